@@ -1,0 +1,87 @@
+#include "zivudid/peripheral/file/HHostPath.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex g_rootLock;
+std::string g_root;
+
+std::string DefaultRoot() {
+  if (const char* env = std::getenv("HALCYRA_ROOT"); env && *env) return env;
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "root";
+  std::string path(exe, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/') + 1) + "root";
+}
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+
+// The entry of folder whose name equals name ignoring case, or name itself.
+std::string MatchNoCase(const std::string& folder, const std::string& name) {
+  if (Exists(folder + "/" + name)) return name;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return name;
+  std::string found = name;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+}  // namespace
+
+namespace HHostPath {
+
+const std::string& Root() {
+  std::lock_guard<std::mutex> g(g_rootLock);
+  if (g_root.empty()) g_root = DefaultRoot();
+  return g_root;
+}
+
+void SetRoot(const std::string& hostFolder) {
+  std::lock_guard<std::mutex> g(g_rootLock);
+  g_root = hostFolder;
+}
+
+std::string DriveFolder(char driveLetter) {
+  return Root() + "/" + static_cast<char>(std::toupper(static_cast<unsigned char>(driveLetter)));
+}
+
+bool ToHost(const std::string& systemPath, std::string& hostPath) {
+  if (systemPath.size() < 2 || systemPath[1] != ':' ||
+      !std::isalpha(static_cast<unsigned char>(systemPath[0])))
+    return false;
+  std::string result = DriveFolder(systemPath[0]);
+  size_t i = 2;
+  while (i <= systemPath.size()) {
+    size_t j = systemPath.find_first_of("\\/", i);
+    if (j == std::string::npos) j = systemPath.size();
+    std::string part = systemPath.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return false;
+    result += "/" + MatchNoCase(result, part);
+  }
+  hostPath = result;
+  return true;
+}
+
+}  // namespace HHostPath

@@ -1,0 +1,24 @@
+#pragma once
+// Where the system's drive-letter paths ("C:\Corbanite\app\exe\envconfig.ini")
+// live on the host: drive X is the folder X under one root. Everything that
+// touches host files goes through here, so the mapping exists once.
+#include <string>
+
+namespace HHostPath {
+
+// The root folder of the drive tree. Taken from HALCYRA_ROOT when set, else
+// the folder "root" beside the executable.
+const std::string& Root();
+// Replaces the root (tests point it at a temporary folder).
+void SetRoot(const std::string& hostFolder);
+
+// Maps a system path with a drive letter to a host path. Backslashes become
+// slashes; a component that does not exist with its exact name is matched
+// case-insensitively, as the system's file names are. Returns false for a
+// path without a drive letter or with a ".." component.
+bool ToHost(const std::string& systemPath, std::string& hostPath);
+
+// The host folder of one drive letter (no check that it exists).
+std::string DriveFolder(char driveLetter);
+
+}  // namespace HHostPath
