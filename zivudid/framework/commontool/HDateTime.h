@@ -1,6 +1,7 @@
 #pragma once
 // Calendar values: a date as a Julian day number (0 = no date), a time of day
 // in milliseconds, and the two together, compared date first.
+#include <compare>
 #include <cstdint>
 
 class HDate {
