@@ -11,6 +11,11 @@ if(HALCYRA_SANITIZE)
   add_link_options(-fsanitize=${HALCYRA_SANITIZE})
 endif()
 
+if(HALCYRA_FUZZ)
+  # Coverage for the fuzzers reaches into every library they link.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # hal_library(name DIRS dir... [EXCLUDE file...] [DEPS target...])
 # Sources are every .cpp/.c below the listed folders, so an area grows by
 # adding files; an area without sources yet becomes an interface library.
