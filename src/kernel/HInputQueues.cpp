@@ -1,0 +1,60 @@
+#include "src/kernel/HInputQueues.h"
+
+#include "src/kernel/HObject.h"
+
+namespace {
+
+template <typename T>
+HQueue<T>& Queue(int which) {
+  static HQueue<T> queues[2] = {HQueue<T>(INPUT_QUEUE_CAPACITY), HQueue<T>(INPUT_QUEUE_CAPACITY)};
+  return queues[which];
+}
+
+}  // namespace
+
+HQueue<HMessage>& KernelMailQueue() {
+  static HQueue<HMessage> queue(INPUT_QUEUE_CAPACITY);
+  return queue;
+}
+
+bool PopMail(HMessage& record) { return KernelMailQueue().Pop(record); }
+
+void PostUiInput(int32_t itemId, int32_t action, int32_t value) {
+  Queue<HStandardUi>(0).Push(HStandardUi{itemId, action, value});
+}
+void PostUiInput2(int32_t itemId, int32_t action, int32_t value) {
+  Queue<HStandardUi>(1).Push(HStandardUi{itemId, action, value});
+}
+bool PopUiInput(HStandardUi& record) { return Queue<HStandardUi>(0).Pop(record); }
+bool PopUiInput2(HStandardUi& record) { return Queue<HStandardUi>(1).Pop(record); }
+void ClearUiInputs() {
+  Queue<HStandardUi>(0).Clear();
+  Queue<HStandardUi>(1).Clear();
+}
+
+void PostKeyInput(int32_t type, int32_t value, int16_t key, uint8_t extra) {
+  Queue<HStandardKio>(0).Push(HStandardKio{type, value, key, extra});
+  FlushKeyInput();
+}
+void PostKeyInputRecord(const HStandardKio& record) { Queue<HStandardKio>(0).Push(record); }
+void PostKeyInput2(int32_t type, int32_t value, int16_t key) {
+  Queue<HStandardKio>(1).Push(HStandardKio{type, value, key, 0});
+}
+bool PopKeyInput(HStandardKio& record) { return Queue<HStandardKio>(0).Pop(record); }
+bool PopKeyInput2(HStandardKio& record) { return Queue<HStandardKio>(1).Pop(record); }
+void ClearKeyInputs() {
+  Queue<HStandardKio>(0).Clear();
+  Queue<HStandardKio>(1).Clear();
+}
+
+void FlushKeyInput() {
+  // The control panel (object 10) drains key queue 1 on this mail.
+  HObject sender;
+  sender.SendMail(10, 0x404c, 0, 0);
+}
+
+void ResetInputQueues() {
+  KernelMailQueue().Clear();
+  ClearUiInputs();
+  ClearKeyInputs();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The process-wide queues of the application thread: posted mails, the two UI
+// input queues and the two key queues. Application thread only; other
+// threads reach them through interrupt lines and the thread's message queue.
+#include <cstdint>
+
+#include "src/kernel/HMail.h"
+#include "src/kernel/HQueue.h"
+
+struct HStandardUi {
+  int32_t itemId = 0;
+  int32_t action = 0;
+  int32_t value = 0;
+};
+
+enum HUiAction : int32_t {
+  UI_DOWN = 0,
+  UI_UP = 1,
+  UI_CLICK = 2,
+  UI_DOUBLE_CLICK = 3,
+  UI_INC_DEC = 4,
+  UI_SET_VALUE = 5,
+};
+
+struct HStandardKio {
+  int32_t type = 0;
+  int32_t value = 0;
+  int16_t key = 0;
+  uint8_t extra = 0;
+};
+
+constexpr int32_t INPUT_QUEUE_CAPACITY = 512;
+
+HQueue<HMessage>& KernelMailQueue();
+bool PopMail(HMessage& record);
+
+void PostUiInput(int32_t itemId, int32_t action, int32_t value);
+void PostUiInput2(int32_t itemId, int32_t action, int32_t value);
+bool PopUiInput(HStandardUi& record);
+bool PopUiInput2(HStandardUi& record);
+void ClearUiInputs();
+
+// Pushes onto key queue 1 and lets the control panel drain it at once.
+void PostKeyInput(int32_t type, int32_t value, int16_t key, uint8_t extra);
+void PostKeyInputRecord(const HStandardKio& record);
+void PostKeyInput2(int32_t type, int32_t value, int16_t key);
+bool PopKeyInput(HStandardKio& record);
+bool PopKeyInput2(HStandardKio& record);
+void ClearKeyInputs();
+void FlushKeyInput();
+
+// Empties every queue (program start and tests).
+void ResetInputQueues();
