@@ -51,11 +51,13 @@ class Recorder : public HObject {
 
 class KernelTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // In the constructor and destructor, so that a derived fixture's members
+  // are built after the reset and gone before the next one.
+  KernelTest() {
     ResetObjectIds();
     ResetInputQueues();
   }
-  void TearDown() override {
+  ~KernelTest() override {
     ResetObjectIds();
     ResetInputQueues();
   }

@@ -1,0 +1,22 @@
+#pragma once
+// Specs that resource claims own and clone: the tool-button spec of a pointer
+// claim, the cascading-menu spec of a menu claim and the soft-key spec of a
+// multi-button claim. The widget toolkit derives the real ones.
+
+class HToolButtonSpec {
+ public:
+  virtual ~HToolButtonSpec() = default;
+  virtual HToolButtonSpec* Clone() const = 0;
+};
+
+class HCascadingMenuSpec {
+ public:
+  virtual ~HCascadingMenuSpec() = default;
+  virtual HCascadingMenuSpec* Clone() const = 0;
+};
+
+class HMultiButtonSpec {
+ public:
+  virtual ~HMultiButtonSpec() = default;
+  virtual HMultiButtonSpec* Clone() const = 0;
+};
