@@ -1,7 +1,104 @@
-// Halcyra: start-up of the program on the host.
+// Halcyra: start-up on the host. The main thread loads the start-up files,
+// runs the 10-ms tick and starts the application thread, on which nearly all
+// of the program runs; it ends when that thread's loop ends.
+#include <signal.h>
+
+#include <atomic>
+#include <ctime>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/KernelGlue.h"
+#include "zivudid/application/HZivudidApp.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+
+namespace {
+
+// The program's own folder in the system's path form.
+constexpr const char* kProgramFolder = "C:\\Corbanite\\app\\exe\\";
+
+KernelMsgQueue* g_appQueue = nullptr;
+KernelHeap* g_heap = nullptr;
+uint32_t g_exitAfterMs = 0;
+bool g_signalled = false;
+std::atomic<bool> g_appEnded{false};
+
+void ApplicationThreadProc() {
+  auto* app = new HZivudidApp;
+  HQuitTimer quitTimer;
+  app->Init();
+  if (g_exitAfterMs) quitTimer.Start(g_exitAfterMs * 1000u, true);
+  app->Run();
+  quitTimer.Stop();
+  app->ReleaseUiSources();
+  delete app;
+  g_appEnded = true;
+}
+
+void Usage() {
+  std::printf("usage: halcyra [--exit-after MILLISECONDS] [--root FOLDER]\n");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::printf("Halcyra\n");
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--exit-after") && i + 1 < argc) {
+      g_exitAfterMs = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (!std::strcmp(argv[i], "--root") && i + 1 < argc) {
+      HHostPath::SetRoot(argv[++i]);
+    } else {
+      Usage();
+      return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+    }
+  }
+  std::printf("Halcyra: drive tree at %s\n", HHostPath::Root().c_str());
+
+  // Ctrl-C and termination are taken here, in normal context, and turned
+  // into the loop's quit; every thread started later inherits the block.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  HEnvironmentConfig::Instance().SetFile((std::string(kProgramFolder) + "envconfig.ini").c_str());
+
+  if (KernelStartDisplayTimer() != 0) std::fprintf(stderr, "Halcyra: the 10-ms timer did not start\n");
+
+  g_heap = KernelHeapCreate(0, KERNEL_APP_HEAP_SIZE);
+  void* block = nullptr;
+  const uint32_t queueBytes = KERNEL_APP_QUEUE_SLOTS * sizeof(HMessage);
+  if (!g_heap || KernelHeapAlloc(g_heap, &block, queueBytes) != 0) {
+    std::fprintf(stderr, "Halcyra: no memory for the application queue\n");
+    return 1;
+  }
+  g_appQueue = KernelCreateMsgQueue(block, queueBytes, sizeof(HMessage));
+  SetAppMsgQueue(g_appQueue);
+
+  KernelHandle thread = KernelCreateThread(ApplicationThreadProc, nullptr, KERNEL_APP_STACK_SIZE, 0, 1);
+  if (!thread) {
+    std::fprintf(stderr, "Halcyra: the application thread did not start\n");
+    return 1;
+  }
+  while (!g_appEnded) {
+    timespec wait{0, 50 * 1000 * 1000};
+    if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) {
+      g_signalled = true;
+      HMsgManager::QuitLoop();
+    }
+  }
+  KernelWaitForever(thread);
+  KernelCloseHandle(thread);
+
+  SetAppMsgQueue(nullptr);
+  KernelDeleteMsgQueue(g_appQueue);
+  KernelHeapDestroy(g_heap);
+  KernelStopDisplayTimer();
+  std::printf("Halcyra: %s\n", g_signalled ? "stopped by signal" : "ended");
   return 0;
 }

@@ -41,6 +41,9 @@ class HMonotonicCommonTimerImp : public HCommonTimerImp {
   int64_t m_originNs;
 };
 
+// The name the rest of the system knows the host timer by.
+using HWin32CommonTimerImp = HMonotonicCommonTimerImp;
+
 // A timer that moves only when told to: for tests.
 class HManualCommonTimerImp : public HCommonTimerImp {
  public:
@@ -59,6 +62,7 @@ class HManualCommonTimerImp : public HCommonTimerImp {
 // The installed timer; installing none puts the pseudo timer back.
 HCommonTimerImp& GetCommonTimer();
 void InstallCommonTimer(HCommonTimerImp* timer);
+inline void SetCommonTimer(HCommonTimerImp* timer) { InstallCommonTimer(timer); }
 // The host timer, created on first use.
 HCommonTimerImp& GetMonotonicCommonTimer();
 // Spins for n microseconds on the installed timer.

@@ -15,6 +15,19 @@ void HAbstractScreen::OnMail(HMessage& record) {
     Repaint();
     return;
   }
+  if (record.mailId == SCREEN_MAIL_POINTER_ACTIVITY) {
+    OnPointerActivity(record.data == 1);
+    return;
+  }
+  // The widget under the cursor receives what the input managers route here.
+  if (record.mailId == SCREEN_MAIL_ROUTE_POINTER) {
+    if (auto* routed = reinterpret_cast<HMessage*>(record.data)) record.result = RouteMailA(*routed);
+    return;
+  }
+  if (record.mailId >= SCREEN_MAIL_TOUCH_FIRST && record.mailId <= SCREEN_MAIL_TOUCH_LAST) {
+    if (auto* routed = reinterpret_cast<HMessage*>(record.data)) record.result = RouteMailB(*routed);
+    return;
+  }
   HObject::OnMail(record);
 }
 

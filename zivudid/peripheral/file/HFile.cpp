@@ -1,156 +1,164 @@
 #include "zivudid/peripheral/file/HFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
-#include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HMediumFile.h"
+#include "zivudid/peripheral/file/HPathTool.h"
 
-namespace {
-
-int32_t ErrnoToFileError(int e) {
-  switch (e) {
-    case ENOENT: case ENOTDIR: return 2;
-    case EACCES: case EPERM: case EROFS: return 5;
-    case ENOSPC: return 22;
-    case ENAMETOOLONG: return FILE_ERR_PATH_TOO_LONG;
-    default: return 1;
-  }
-}
-
-}  // namespace
+HFile::HFile() = default;
 
 HFile::~HFile() {
-  if (m_fd >= 0) close(m_fd);
+  if (m_medium) Close();
 }
 
 bool HFile::Open(const char* path, uint32_t mode) {
-  if (m_fd >= 0) {
+  if (m_medium) {
     m_error = FILE_ERR_ALREADY_OPEN;
     return false;
   }
-  if (!path) {
+  if (!path || !*path) {
     m_error = FILE_ERR_BAD_ARGUMENT;
     return false;
   }
-  if (std::strlen(path) > 255) {
+  std::unique_ptr<HMediumFile> medium(HDrvSymbol::Instance().CreateMediumFile(path[0]));
+  if (!medium) {
+    m_error = FILE_ERR_NO_DRIVE;
+    return false;
+  }
+  if (std::strlen(path) > static_cast<size_t>(kMaxFilePath)) {
     m_error = FILE_ERR_PATH_TOO_LONG;
     return false;
   }
-  std::string host;
-  if (!HHostPath::ToHost(path, host)) {
-    m_error = (std::strlen(path) >= 2 && path[1] == ':') ? FILE_ERR_BAD_NAME : FILE_ERR_NO_DRIVE;
+  char name[kMaxFilePath + 1];
+  HPathTool::GetFileNamePart(path, name);
+  HPathTool::StripSuffix(name, name);
+  if (!medium->CheckName(name)) {
+    m_error = FILE_ERR_BAD_NAME;
     return false;
   }
-  int flags = O_CLOEXEC;
-  bool writable = (mode & 3) != 0;
-  if (!writable) flags |= O_RDONLY;
-  else flags |= O_RDWR;
-  if (mode & 0x100) flags |= O_CREAT;
-  if (mode & 0x200) flags |= O_TRUNC;
-  int fd = open(host.c_str(), flags, 0644);
-  if (fd < 0) {
-    m_error = ErrnoToFileError(errno);
+  m_writable = (mode & 3) != 0;
+  if (!medium->Open(path, mode)) {
+    m_error = medium->GetError();
+    // A failing back end never leaves the success code behind.
+    if (m_error == FILE_ERR_NONE) m_error = FILE_ERR_OPEN_FAILED;
+    m_writable = false;
     return false;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    m_error = 5;
-    return false;
-  }
-  m_fd = fd;
-  m_writable = writable;
+  m_medium = std::move(medium);
   m_error = FILE_ERR_NONE;
   return true;
 }
 
 bool HFile::Close() {
-  if (m_fd < 0) {
+  if (!m_medium) {
     m_error = FILE_ERR_NOT_OPEN;
     return false;
   }
-  int rc = close(m_fd);
-  m_fd = -1;
+  bool ok = m_medium->Close();
+  m_error = ok ? FILE_ERR_NONE : m_medium->GetError();
+  m_medium.reset();
   m_writable = false;
-  m_error = rc == 0 ? FILE_ERR_NONE : ErrnoToFileError(errno);
-  return rc == 0;
+  return ok;
 }
 
 int64_t HFile::GetSize() {
-  if (m_fd < 0) {
+  if (!m_medium) {
     m_error = FILE_ERR_NOT_OPEN;
     return -1;
   }
-  struct stat st;
-  if (fstat(m_fd, &st) != 0) {
-    m_error = ErrnoToFileError(errno);
-    return -1;
-  }
-  return st.st_size;
+  int64_t n = m_medium->GetSize();
+  m_error = n < 0 ? m_medium->GetError() : FILE_ERR_NONE;
+  return n;
 }
 
 int32_t HFile::Read(void* buffer, int32_t count) {
+  if (!m_medium) {
+    m_error = FILE_ERR_NOT_OPEN;
+    return -1;
+  }
   if (!buffer || count < 0) {
     m_error = FILE_ERR_BAD_ARGUMENT;
     return -1;
   }
-  if (m_fd < 0) {
-    m_error = FILE_ERR_NOT_OPEN;
-    return -1;
-  }
-  int32_t done = 0;
-  while (done < count) {
-    ssize_t n = read(m_fd, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      m_error = ErrnoToFileError(errno);
-      return -1;
-    }
-    if (n == 0) break;
-    done += static_cast<int32_t>(n);
-  }
-  m_error = FILE_ERR_NONE;
-  return done;
+  int32_t n = m_medium->Read(buffer, count);
+  m_error = m_medium->GetError();
+  return n;
 }
 
 int32_t HFile::Write(const void* buffer, int32_t count) {
+  if (!m_medium) {
+    m_error = FILE_ERR_NOT_OPEN;
+    return -1;
+  }
   if (!buffer || count < 0) {
     m_error = FILE_ERR_BAD_ARGUMENT;
     return -1;
   }
-  if (m_fd < 0 || !m_writable) {
-    m_error = FILE_ERR_NOT_OPEN;
-    return -1;
-  }
-  int32_t done = 0;
-  while (done < count) {
-    ssize_t n = write(m_fd, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      m_error = ErrnoToFileError(errno);
-      return -1;
-    }
-    done += static_cast<int32_t>(n);
-  }
-  m_error = FILE_ERR_NONE;
-  return done;
+  int32_t n = m_medium->Write(buffer, count);
+  m_error = m_medium->GetError();
+  return n;
 }
 
 int64_t HFile::Seek(int64_t offset, int32_t origin) {
-  if (m_fd < 0) {
+  if (!m_medium) {
     m_error = FILE_ERR_NOT_OPEN;
     return -1;
   }
-  int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
-  off_t pos = lseek(m_fd, static_cast<off_t>(offset), whence);
-  if (pos < 0) {
-    m_error = ErrnoToFileError(errno);
+  int64_t pos = m_medium->Seek(offset, origin);
+  m_error = m_medium->GetError();
+  return pos;
+}
+
+int64_t HFile::SeekToBegin() {
+  if (!m_medium) {
+    m_error = FILE_ERR_NOT_OPEN;
     return -1;
   }
-  m_error = FILE_ERR_NONE;
+  int64_t pos = m_medium->SeekToBegin();
+  m_error = m_medium->GetError();
   return pos;
+}
+
+int64_t HFile::SeekToEnd() {
+  if (!m_medium) {
+    m_error = FILE_ERR_NOT_OPEN;
+    return -1;
+  }
+  int64_t pos = m_medium->SeekToEnd();
+  m_error = m_medium->GetError();
+  return pos;
+}
+
+bool HFile::SetLength(int64_t length) {
+  if (!m_medium) {
+    m_error = FILE_ERR_NOT_OPEN;
+    return false;
+  }
+  if (length < 0) {
+    m_error = FILE_ERR_BAD_ARGUMENT;
+    return false;
+  }
+  bool ok = m_medium->SetLength(length);
+  m_error = m_medium->GetError();
+  return ok;
+}
+
+bool HFile::Flush() {
+  if (!m_medium) {
+    m_error = FILE_ERR_NOT_OPEN;
+    return false;
+  }
+  bool ok = m_medium->Flush();
+  m_error = m_medium->GetError();
+  return ok;
+}
+
+const char* HFile::GetPath() {
+  if (!m_medium) {
+    m_error = FILE_ERR_NOT_OPEN;
+    return nullptr;
+  }
+  m_error = FILE_ERR_NONE;
+  return m_medium->GetPath();
 }

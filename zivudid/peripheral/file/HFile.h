@@ -1,29 +1,34 @@
 #pragma once
 // The file handle the rest of the system reads and writes files through.
-// Paths keep the system's drive-letter form; the host mapping is HHostPath.
+// Paths keep the system's drive-letter form; the drive table gives each open
+// file a medium back end for its drive, which does the work.
 #include <cstdint>
+#include <memory>
 #include <string>
 
-enum HFileError : int32_t {
-  FILE_ERR_NOT_OPEN = 3,
-  FILE_ERR_NO_DRIVE = 4,
-  FILE_ERR_PATH_TOO_LONG = 17,
-  FILE_ERR_BAD_NAME = 18,
-  FILE_ERR_ALREADY_OPEN = 37,
-  FILE_ERR_BAD_ARGUMENT = 46,
-  FILE_ERR_NONE = 60,
-};
+#include "zivudid/peripheral/file/HFileError.h"
+
+class HMediumFile;
 
 class HFile {
  public:
+  // Open-mode word: bits 0-1 access, bit 3 append, bits 8-9 disposition.
   enum Mode : uint32_t {
     MODE_READ = 0,
-    MODE_CREATE_WRITE = 257,
-    MODE_READ_WRITE = 258,
-    MODE_CREATE_TRUNCATE = 769,
+    MODE_WRITE = 1,
+    MODE_READ_WRITE_EXISTING = 2,
+    MODE_APPEND = 8,
+    MODE_OPEN_ALWAYS = 0x100,
+    MODE_TRUNCATE_EXISTING = 0x200,
+    MODE_CREATE_ALWAYS = 0x300,
+    MODE_CREATE_WRITE = 0x101,
+    MODE_READ_WRITE = 0x102,
+    MODE_CREATE_TRUNCATE = 0x301,
+    MODE_CREATE_READ_WRITE = 0x302,
   };
 
-  HFile() = default;
+  HFile();
+  HFile(int32_t, int32_t) : HFile() {}
   virtual ~HFile();
   HFile(const HFile&) = delete;
   HFile& operator=(const HFile&) = delete;
@@ -34,13 +39,16 @@ class HFile {
   int32_t Read(void* buffer, int32_t count);
   int32_t Write(const void* buffer, int32_t count);
   int64_t Seek(int64_t offset, int32_t origin);
-  int64_t SeekToBegin() { return Seek(0, 0); }
-  int64_t SeekToEnd() { return Seek(0, 2); }
+  int64_t SeekToBegin();
+  int64_t SeekToEnd();
+  bool SetLength(int64_t length);
+  bool Flush();
+  const char* GetPath();
   int32_t GetError() const { return m_error; }
-  bool IsOpen() const { return m_fd >= 0; }
+  bool IsOpen() const { return m_medium != nullptr; }
 
  private:
-  int m_fd = -1;
+  std::unique_ptr<HMediumFile> m_medium;
   bool m_writable = false;
   int32_t m_error = FILE_ERR_NONE;
 };

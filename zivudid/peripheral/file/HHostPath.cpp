@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -65,10 +66,50 @@ std::string DriveFolder(char driveLetter) {
   return Root() + "/" + static_cast<char>(std::toupper(static_cast<unsigned char>(driveLetter)));
 }
 
+bool HasDriveLetter(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
+
+std::string ToHostName(const std::string& localName) {
+  std::string out;
+  out.reserve(localName.size());
+  for (unsigned char c : localName) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string ToLocalName(const std::string& hostName) {
+  std::string out;
+  out.reserve(hostName.size());
+  for (size_t i = 0; i < hostName.size();) {
+    unsigned char c = static_cast<unsigned char>(hostName[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    uint32_t cp = len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : len == 4 ? (c & 0x07u) : 0xFFFDu;
+    bool ok = len > 1 && i + static_cast<size_t>(len) <= hostName.size();
+    for (int k = 1; ok && k < len; ++k) {
+      unsigned char t = static_cast<unsigned char>(hostName[i + static_cast<size_t>(k)]);
+      if ((t & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (t & 0x3Fu);
+    }
+    out += (ok && cp <= 0xFF) ? static_cast<char>(cp) : '?';
+    i += ok ? static_cast<size_t>(len) : 1;
+  }
+  return out;
+}
+
 bool ToHost(const std::string& systemPath, std::string& hostPath) {
-  if (systemPath.size() < 2 || systemPath[1] != ':' ||
-      !std::isalpha(static_cast<unsigned char>(systemPath[0])))
-    return false;
+  if (!HasDriveLetter(systemPath)) return false;
   std::string result = DriveFolder(systemPath[0]);
   size_t i = 2;
   while (i <= systemPath.size()) {
@@ -78,7 +119,7 @@ bool ToHost(const std::string& systemPath, std::string& hostPath) {
     i = j + 1;
     if (part.empty() || part == ".") continue;
     if (part == "..") return false;
-    result += "/" + MatchNoCase(result, part);
+    result += "/" + MatchNoCase(result, ToHostName(part));
   }
   hostPath = result;
   return true;

@@ -21,4 +21,12 @@ bool ToHost(const std::string& systemPath, std::string& hostPath);
 // The host folder of one drive letter (no check that it exists).
 std::string DriveFolder(char driveLetter);
 
+// True for a text that starts with a drive letter and a colon.
+bool HasDriveLetter(const std::string& path);
+
+// Names cross the host edge as UTF-8 and live in the program in the code page
+// (ISO-8859-1 here); characters the code page lacks become '?'.
+std::string ToHostName(const std::string& localName);
+std::string ToLocalName(const std::string& hostName);
+
 }  // namespace HHostPath

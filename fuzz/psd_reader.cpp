@@ -1,0 +1,35 @@
+// Preset files from outside bytes: header, checksum record and the nested
+// blocks of a store with an inline child.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "zivudid/component/presetframework/HDataServerBase.h"
+
+namespace {
+class Store : public HDataServerBase {
+ public:
+  Store(HObject* parent, int32_t id) : HDataServerBase(parent, 0, id) {}
+  bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override {
+    if (tag == 0x10 && length <= sizeof value) return ReadPresetBytes(s, length, value);
+    return HDataServerBase::ReadRecord(s, tag, length);
+  }
+  bool WriteOwnRecords(HIOBuffer&) override { return true; }
+  void OnBlockRead() override {}
+  void SetDefaults() override {}
+  uint8_t value[16];
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(data, data + size);
+  HMemBuffer s(IOB_READ, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  HPsdHeader header;
+  if (size > 0 && (data[0] & 1)) header.CheckHeader(s);
+  Store owner(nullptr, 0x200);
+  Store child(&owner, 0x201);
+  uint32_t tag, length;
+  if (ReadPresetRecordHeader(s, tag, length)) VerifyPresetChecksum(s, tag, length);
+  if (ReadPresetRecordHeader(s, tag, length)) owner.ReadData(s);
+  return 0;
+}

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""An independent reader of the program's file formats, written from their
+byte layouts alone, used by the tests to check what the program wrote.
+
+  formats_reader.py respack KEYFILE DATAFILE OUTDIR KEYBYTE
+      checks a resource pack, prints one line per used entry in index order
+      ("F key size" or "D key") and writes every packed file below OUTDIR
+      (the key with its drive colon dropped and backslashes as folders)
+  formats_reader.py dataset FILE KIND
+      prints the element tree of a tagged data set (KIND 1, 2 or 3)
+  formats_reader.py psd FILE [--header]
+      checks the checksum record (and the 48-byte header) of a preset file
+      and prints its block tree
+Exit status 1 with a message on stderr when the bytes break the format.
+"""
+import os
+import struct
+import sys
+
+ENTRIES, BUCKETS, ENTRY = 20480, 12288, 200
+
+
+def fail(msg):
+    sys.stderr.write("format error: %s\n" % msg)
+    sys.exit(1)
+
+
+def elf_hash(key):
+    h = 0
+    for b in key:
+        c = b - 256 if b >= 128 else b
+        h = (h << 4) + c
+        h &= 0xFFFFFFFF
+        g = h & 0xF0000000
+        if g:
+            h ^= g >> 24
+        h &= ~g & 0xFFFFFFFF
+    return h
+
+
+def cstr(field):
+    end = field.find(b"\0")
+    if end < 0:
+        fail("name field without NUL")
+    return field[:end]
+
+
+def respack(keyfile, datafile, outdir, keybyte):
+    keys = open(keyfile, "rb").read()
+    data = open(datafile, "rb").read()
+    if len(keys) != ENTRIES * ENTRY:
+        fail("key file is %d bytes" % len(keys))
+    entries = []
+    for i in range(ENTRIES):
+        raw = keys[i * ENTRY:(i + 1) * ENTRY]
+        names = bytes(b ^ keybyte for b in raw[:180])
+        hsh, off, size, nxt, attr = struct.unpack("<iiiii", raw[180:200])
+        entries.append((cstr(names[0:128]), cstr(names[128:176]), cstr(names[176:180]), hsh, off, size, nxt, attr))
+    used = 0
+    for i, (d, n, e, hsh, off, size, nxt, attr) in enumerate(entries):
+        if hsh == -1:
+            if d or n:
+                fail("unused entry %d carries a name" % i)
+            continue
+        used += 1
+        key = d + b"\\" + n
+        if elf_hash(key) != (hsh & 0xFFFFFFFF):
+            fail("hash of entry %d" % i)
+        dot = n.rfind(b".")
+        if e != (n[dot + 1:] if dot >= 0 else b""):
+            fail("extension of entry %d" % i)
+        if i < BUCKETS and elf_hash(key) % BUCKETS != i:
+            fail("entry %d is not in its bucket" % i)
+        if nxt != -1 and not (BUCKETS <= nxt < ENTRIES - 1):
+            fail("chain link of entry %d" % i)
+    # Every overflow entry hangs on the chain of its bucket.
+    for b in range(BUCKETS):
+        j, seen = entries[b][6], 0
+        while j != -1:
+            if elf_hash(entries[j][0] + b"\\" + entries[j][1]) % BUCKETS != b:
+                fail("entry %d chained to the wrong bucket" % j)
+            j = entries[j][6]
+            seen += 1
+            if seen > ENTRIES:
+                fail("chain loop")
+    files = sorted((en[4], en[5], i) for i, en in enumerate(entries) if en[3] != -1 and en[7] == 32)
+    pos = 0
+    for off, _, i in files:
+        size = entries[i][5]
+        if off != pos:
+            fail("gap or overlap before entry %d" % i)
+        pos += size
+    if pos != len(data):
+        fail("pack holds %d bytes, entries %d" % (len(data), pos))
+    for i, (d, n, e, hsh, off, size, nxt, attr) in enumerate(entries):
+        if hsh == -1:
+            continue
+        key = (d + b"\\" + n).decode("latin-1")
+        if attr == 32:
+            print("F %s %d" % (key, size))
+            rel = key.replace(":", "").replace("\\", "/")
+            path = os.path.join(outdir, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data[off:off + size])
+        elif attr == 16:
+            print("D %s" % key)
+        else:
+            fail("attribute %d of entry %d" % (attr, i))
+
+
+def read_tag(buf, pos, kind):
+    if kind == 1:
+        if pos + 4 > len(buf):
+            return None, pos
+        return str(struct.unpack(">i", buf[pos:pos + 4])[0]), pos + 4
+    if kind == 3:
+        if pos + 4 > len(buf):
+            return None, pos
+        g, e = struct.unpack(">HH", buf[pos:pos + 4])
+        return "(%04X,%04X)" % (g, e), pos + 4
+    end = buf.find(b"\0", pos)
+    if end < 0 or end - pos >= 256:
+        return None, pos
+    return '"%s"' % buf[pos:end].decode("latin-1"), end + 1
+
+
+def dataset_group(buf, pos, kind, depth, out):
+    while True:
+        tag, p = read_tag(buf, pos, kind)
+        if tag is None or p + 4 > len(buf):
+            fail("group cut short at %d" % pos)
+        length = struct.unpack(">I", buf[p:p + 4])[0]
+        p += 4
+        if length == 0:
+            return p
+        if length == 0xFFFFFFFF:
+            out.append("  " * depth + "%s {" % tag)
+            pos = dataset_group(buf, p, kind, depth + 1, out)
+            out.append("  " * depth + "}")
+        else:
+            if p + length > len(buf):
+                fail("value of %s runs past the end" % tag)
+            out.append("  " * depth + "%s = %s" % (tag, buf[p:p + length].hex()))
+            pos = p + length
+
+
+def dataset(path, kind):
+    buf = open(path, "rb").read()
+    out, pos = [], 0
+    while pos < len(buf):
+        tag, p = read_tag(buf, pos, kind)
+        if tag is None or p + 4 > len(buf):
+            fail("element cut short at %d" % pos)
+        length = struct.unpack(">I", buf[p:p + 4])[0]
+        p += 4
+        if length == 0:
+            fail("top-level element of length 0")
+        if length == 0xFFFFFFFF:
+            out.append("%s {" % tag)
+            pos = dataset_group(buf, p, kind, 1, out)
+            out.append("}")
+        else:
+            if p + length > len(buf):
+                fail("value of %s runs past the end" % tag)
+            out.append("%s = %s" % (tag, buf[p:p + length].hex()))
+            pos = p + length
+    print("\n".join(out))
+
+
+def psd_block(buf, pos, depth, out):
+    while True:
+        if pos + 8 > len(buf):
+            fail("block cut short at %d" % pos)
+        tag, length = struct.unpack("<II", buf[pos:pos + 8])
+        pos += 8
+        if length == 0:
+            out.append("  " * (depth - 1) + "end %08X" % tag)
+            return pos
+        if length == 0xFFFFFFFF:
+            out.append("  " * depth + "block %08X" % tag)
+            pos = psd_block(buf, pos, depth + 1, out)
+        else:
+            if pos + length > len(buf):
+                fail("record %08X runs past the end" % tag)
+            out.append("  " * depth + "%08X = %s" % (tag, buf[pos:pos + length].hex()))
+            pos += length
+
+
+def psd(path, header):
+    buf = open(path, "rb").read()
+    pos = 0
+    if header:
+        if len(buf) < 48:
+            fail("short header")
+        if struct.unpack(">I", buf[0:4])[0] != 48 or buf[4:8] != b"PSD\0":
+            fail("header start")
+        if buf[8:28].rstrip(b"\0") != b"T7" or buf[28:48].rstrip(b"\0") != b"1L":
+            fail("header words")
+        pos = 48
+    tag, length, stored = struct.unpack("<III", buf[pos:pos + 12])
+    if tag != 0x8FFFFFFE or length != 4:
+        fail("checksum record")
+    covered = buf[pos + 12:]
+    total = 0
+    for i, b in enumerate(covered):
+        total += b << (8 * (i % 4))
+    if total & 0xFFFFFFFF != stored:
+        fail("checksum %08X, stored %08X" % (total & 0xFFFFFFFF, stored))
+    out = []
+    p = pos + 12
+    tag, length = struct.unpack("<II", buf[p:p + 8])
+    if length != 0xFFFFFFFF:
+        fail("file does not start with a block")
+    out.append("block %08X" % tag)
+    p = psd_block(buf, p + 8, 1, out)
+    if p != len(buf):
+        fail("%d bytes after the block" % (len(buf) - p))
+    print("\n".join(out))
+
+
+def main(argv):
+    if len(argv) >= 6 and argv[1] == "respack":
+        respack(argv[2], argv[3], argv[4], int(argv[5], 0))
+    elif len(argv) == 4 and argv[1] == "dataset":
+        dataset(argv[2], int(argv[3]))
+    elif len(argv) in (3, 4) and argv[1] == "psd":
+        psd(argv[2], len(argv) == 4 and argv[3] == "--header")
+    else:
+        sys.stderr.write(__doc__)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

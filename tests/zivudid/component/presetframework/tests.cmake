@@ -1,0 +1,1 @@
+hal_test(test_presetframework DIR zivudid/component/presetframework LIBS hal_presetframework)

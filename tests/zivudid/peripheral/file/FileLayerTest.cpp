@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/TempRoot.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HPathTool.h"
+#include "zivudid/peripheral/file/HWinFile.h"
+
+namespace {
+
+class FileLayer : public ::testing::Test {
+ protected:
+  void SetUp() override { HDrvSymbol::Instance().ResetToHostDefaults(); }
+  void TearDown() override { HDrvSymbol::Instance().ResetToHostDefaults(); }
+  TempRoot root;
+};
+
+TEST_F(FileLayer, OpenFailuresLeaveTheHandleClosedWithTheirCodes) {
+  root.WriteFile("D:\\a\\x.txt", "abc");
+  HFile f;
+  EXPECT_FALSE(f.Open("1:\\a\\x.txt", HFile::MODE_READ));
+  EXPECT_EQ(f.GetError(), FILE_ERR_NO_DRIVE);
+  EXPECT_FALSE(f.Open("D:\\a\\bad;name.txt", HFile::MODE_READ));
+  EXPECT_EQ(f.GetError(), FILE_ERR_BAD_NAME);
+  EXPECT_FALSE(f.Open("D:\\a\\missing.txt", HFile::MODE_READ));
+  EXPECT_EQ(f.GetError(), FILE_ERR_NOT_FOUND);
+  std::string longPath = "D:\\" + std::string(253, 'a');
+  EXPECT_FALSE(f.Open(longPath.c_str(), HFile::MODE_CREATE_TRUNCATE));
+  EXPECT_EQ(f.GetError(), FILE_ERR_PATH_TOO_LONG);
+  EXPECT_FALSE(f.IsOpen());
+
+  // A letter without a file system has no medium.
+  HDrvSymbol::Instance().SetFsType('D', Fs_Unknown);
+  EXPECT_FALSE(f.Open("D:\\a\\x.txt", HFile::MODE_READ));
+  EXPECT_EQ(f.GetError(), FILE_ERR_NO_DRIVE);
+  HDrvSymbol::Instance().SetFsType('D', Fs_Win32);
+
+  ASSERT_TRUE(f.Open("D:\\a\\x.txt", HFile::MODE_READ));
+  char b[4];
+  EXPECT_EQ(f.Read(b, -1), -1);
+  EXPECT_EQ(f.GetError(), FILE_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(f.Read(b, 4), 3);
+  EXPECT_STREQ(f.GetPath(), "D:\\a\\x.txt");
+  ASSERT_TRUE(f.Close());
+  EXPECT_EQ(f.Read(b, 1), -1);
+  EXPECT_EQ(f.GetError(), FILE_ERR_NOT_OPEN);
+  EXPECT_EQ(f.GetPath(), nullptr);
+}
+
+TEST_F(FileLayer, ModesCreateTruncateAppendAndKeepReadOnlyFiles) {
+  HFile f;
+  EXPECT_FALSE(f.Open("D:\\m.bin", HFile::MODE_WRITE));  // existing only
+  ASSERT_TRUE(f.Open("D:\\m.bin", HFile::MODE_CREATE_WRITE));
+  EXPECT_EQ(f.Write("hello", 5), 5);
+  f.Close();
+  ASSERT_TRUE(f.Open("D:\\m.bin", HFile::MODE_WRITE | HFile::MODE_APPEND));
+  EXPECT_EQ(f.Seek(0, 1), 5);
+  EXPECT_EQ(f.Write("!", 1), 1);
+  f.Close();
+  EXPECT_EQ(root.ReadFile("D:\\m.bin"), "hello!");
+  ASSERT_TRUE(f.Open("D:\\m.bin", HFile::MODE_READ_WRITE));
+  EXPECT_TRUE(f.SetLength(2));
+  EXPECT_EQ(f.GetSize(), 2);
+  f.Close();
+  ASSERT_TRUE(f.Open("D:\\m.bin", HFile::MODE_READ));
+  EXPECT_EQ(f.Write("x", 1), -1);  // opened for reading
+  f.Close();
+
+  HFsObj fs;
+  ASSERT_TRUE(fs.SetAttributes("D:\\m.bin", FILE_ATTR_READONLY));
+  int32_t bits = 0;
+  ASSERT_TRUE(fs.GetAttributes("D:\\m.bin", bits));
+  EXPECT_EQ(bits & FILE_ATTR_READONLY, FILE_ATTR_READONLY);
+  EXPECT_FALSE(f.Open("D:\\m.bin", HFile::MODE_CREATE_TRUNCATE));
+  EXPECT_EQ(f.GetError(), FILE_ERR_READ_ONLY);
+  EXPECT_FALSE(fs.DeleteFile("D:\\m.bin"));
+  EXPECT_EQ(fs.GetError(), FILE_ERR_READ_ONLY);
+  ASSERT_TRUE(fs.SetAttributes("D:\\m.bin", 0));
+  EXPECT_TRUE(fs.DeleteFile("D:\\m.bin"));
+}
+
+TEST_F(FileLayer, PresetFolderIsStoredScrambledExceptThePageCounter) {
+  root.WriteFile("D:\\T7\\USERDATA\\Preset\\keep", "");
+  HFile f;
+  ASSERT_TRUE(f.Open("D:\\T7\\USERDATA\\Preset\\a.PSD", HFile::MODE_CREATE_TRUNCATE));
+  ASSERT_EQ(f.Write("\x01\x02\x03\x04", 4), 4);
+  f.Close();
+  std::string onDisk = root.ReadFile("D:\\T7\\USERDATA\\Preset\\a.PSD");
+  ASSERT_EQ(onDisk.size(), 4u);
+  EXPECT_NE(onDisk, std::string("\x01\x02\x03\x04"));
+  ASSERT_TRUE(f.Open("D:\\T7\\USERDATA\\Preset\\a.PSD", HFile::MODE_READ));
+  char back[4];
+  ASSERT_EQ(f.Read(back, 4), 4);
+  EXPECT_EQ(std::string(back, 4), std::string("\x01\x02\x03\x04"));
+  f.Close();
+
+  ASSERT_TRUE(f.Open("D:\\T7\\USERDATA\\Preset\\PageNum.txt", HFile::MODE_CREATE_TRUNCATE));
+  f.Write("12", 2);
+  f.Close();
+  EXPECT_EQ(root.ReadFile("D:\\T7\\USERDATA\\Preset\\PageNum.txt"), "12");
+}
+
+TEST_F(FileLayer, DriveTableListsMountedDrivesByKind) {
+  HDrvSymbol t;
+  t.SetDriveKind('C', DRIVE_HARD_DISK);
+  t.SetMounted('C', true);
+  t.SetDriveKind('d', DRIVE_RECORDER);
+  t.SetDriveKind('E', DRIVE_USB);
+  t.SetMounted('E', true);
+  t.SetFsType('F', Fs_Win32);
+  t.SetMounted('F', true);  // kind 0: never listed
+  char buf[27];
+  int32_t n = -1;
+  t.GetMountedDrives(buf, n);
+  EXPECT_STREQ(buf, "CE");
+  EXPECT_EQ(n, 2);
+  t.GetDrivesOfKind(buf, n, DRIVE_RECORDER);
+  EXPECT_EQ(n, 0);
+  char letter = 0;
+  ASSERT_TRUE(t.FindFirstDriveOfKind(letter, DRIVE_RECORDER));
+  EXPECT_EQ(letter, 'D');
+  EXPECT_EQ(t.CreateMediumFile('c'), nullptr);  // no creator registered in a fresh table
+  EXPECT_EQ(GetDriveKindName(6), nullptr);
+  EXPECT_STREQ(GetDriveKindName(4), "CDR");
+
+  // The process-wide table: C: is a mounted hard disk on the host tree.
+  std::unique_ptr<HMediumFile> m(HDrvSymbol::Instance().CreateMediumFile('c'));
+  EXPECT_NE(dynamic_cast<HWinFile*>(m.get()), nullptr);
+  EXPECT_EQ(HDrvSymbol::Instance().CreateMediumFile('1'), nullptr);
+  EXPECT_TRUE(IsMountedDriveRoot("C:"));
+  EXPECT_TRUE(IsMountedDriveRoot("C:\\"));
+  EXPECT_FALSE(IsMountedDriveRoot("C:\\x"));
+  EXPECT_FALSE(IsMountedDriveRoot("C"));
+}
+
+TEST_F(FileLayer, FindListsMatchingEntriesInNameOrderWithoutLinks) {
+  root.WriteFile("D:\\f\\b.bmp", "12");
+  root.WriteFile("D:\\f\\A.BMP", "1");
+  root.WriteFile("D:\\f\\c.png", "");
+  root.WriteFile("D:\\f\\sub\\x", "");
+  ASSERT_EQ(symlink("/etc", (root.Host("D:\\f") + "/link").c_str()), 0);
+  HFileFind find;
+  HFindRecord r;
+  std::string seen;
+  for (bool ok = find.FindFirst("D:\\f\\*.*", r); ok; ok = find.FindNext(r)) seen += std::string(r.name) + "|";
+  EXPECT_EQ(find.GetError(), FILE_ERR_OPEN_FAILED);
+  find.Close();
+  EXPECT_EQ(seen, "A.BMP|b.bmp|c.png|sub|");
+
+  ASSERT_TRUE(find.FindFirst("D:\\f\\*.bmp", r));
+  EXPECT_STREQ(r.ext, "BMP");
+  EXPECT_EQ(r.attribute & FILE_ATTR_ARCHIVE, FILE_ATTR_ARCHIVE);
+  EXPECT_EQ(r.size, 1u);
+  ASSERT_TRUE(find.FindNext(r));
+  EXPECT_FALSE(find.FindNext(r));
+  find.Close();
+  ASSERT_TRUE(find.FindFirst("D:\\f\\sub.*", r));  // a folder name without extension
+  EXPECT_EQ(r.attribute, FILE_ATTR_DIRECTORY);
+  EXPECT_STREQ(r.ext, "");
+  find.Close();
+
+  root.WriteFile("D:\\empty\\.keep", "");
+  std::remove(root.Host("D:\\empty\\.keep").c_str());
+  EXPECT_FALSE(find.FindFirst("D:\\empty\\*.*", r));
+  EXPECT_EQ(find.GetError(), FILE_ERR_NOT_FOUND);
+  EXPECT_FALSE(find.IsSearching());
+}
+
+TEST_F(FileLayer, PathOperationsCheckTheirArgumentsFirst) {
+  HFsObj fs;
+  std::string longPath = "D:\\" + std::string(253, 'a');
+  EXPECT_FALSE(fs.DeleteFile(longPath.c_str()));
+  EXPECT_EQ(fs.GetError(), FILE_ERR_PATH_TOO_LONG);
+  EXPECT_TRUE(fs.IsDirectory("C:"));
+  EXPECT_TRUE(fs.IsDirectory("C:\\"));
+  EXPECT_FALSE(fs.IsDirectory("F:\\"));
+  EXPECT_EQ(fs.GetError(), FILE_ERR_BAD_NAME);
+  EXPECT_FALSE(fs.IsDirectory("C:\\Windows\\"));
+  EXPECT_EQ(fs.GetError(), FILE_ERR_BAD_NAME);
+  ASSERT_TRUE(fs.MakeDir("D:\\made"));
+  EXPECT_FALSE(fs.MakeDir("D:\\made"));
+  EXPECT_EQ(fs.GetError(), FILE_ERR_EXISTS);
+  EXPECT_TRUE(fs.IsDirectory("D:\\made"));
+  root.WriteFile("D:\\made\\f.txt", "x");
+  EXPECT_FALSE(fs.RemoveDir("D:\\made"));
+  EXPECT_EQ(fs.GetError(), FILE_ERR_NOT_EMPTY);
+  EXPECT_TRUE(fs.Rename("D:\\made\\f.txt", "D:\\made\\f.txt"));
+  EXPECT_TRUE(fs.Rename("D:\\made\\f.txt", "D:\\made\\g.txt"));
+  EXPECT_TRUE(fs.IsFileExist("D:\\made\\G.TXT"));
+  EXPECT_FALSE(fs.IsFileExist("D:\\made"));
+  int32_t attr = 0x37;
+  HFsObj::ClearSpecialAttributes(attr);
+  EXPECT_EQ(attr, 0x10);
+  uint32_t kib = 0;
+  EXPECT_TRUE(fs.GetDiskFreeSpace("D:\\made\\g.txt", kib));
+  EXPECT_GT(kib, 0u);
+}
+
+TEST(FileNames, NamingRulesOfTheHostMedium) {
+  HWinFile m;
+  for (const char* bad : {"", ".x", "x.", " x", "x ", "a;b", "a*b", "a\"b", "a|b", "a+b"}) EXPECT_FALSE(m.CheckName(bad)) << bad;
+  for (const char* good : {"..", "a b", "report-1", "\xC4rger"}) EXPECT_TRUE(m.CheckName(good)) << good;
+}
+
+TEST(PathTool, SplitsNamesFoldersAndSuffixes) {
+  char out[256], out2[256];
+  HPathTool::GetFolder("C:\\a\\b.txt", out);
+  EXPECT_STREQ(out, "C:\\a");
+  HPathTool::GetFolder("nobackslash", out);
+  EXPECT_STREQ(out, "nobackslash");
+  EXPECT_EQ(HPathTool::StripSuffix("archive.tar.gz", out), 11);
+  EXPECT_STREQ(out, "archive.tar");
+  EXPECT_EQ(HPathTool::StripSuffix(".profile", out), 0);
+  EXPECT_STREQ(out, ".profile");
+  HPathTool::GetBaseName("C:\\dir.old\\readme", out);
+  EXPECT_STREQ(out, "readme");
+  HPathTool::SplitName("a.b.c", out, out2);
+  EXPECT_STREQ(out, "a.b");
+  EXPECT_STREQ(out2, "c");
+  char name[] = "Smith, J.*";
+  HPathTool::ReplaceInvalidChars(name, '_');
+  EXPECT_STREQ(name, "Smith__J__");
+}
+
+TEST(FileErrors, TextsFollowTheTable) {
+  EXPECT_STREQ(HFileErrInfo::GetErrorText(59), "");
+  EXPECT_STREQ(HFileErrInfo::GetErrorText(60), "Failed");
+  EXPECT_STREQ(HFileErrInfo::GetErrorText(40), "Failed");
+  EXPECT_STREQ(HFileErrInfo::GetErrorText(2), "Operation failed. Parameters error.");
+  EXPECT_STREQ(HFileErrInfo::GetErrorText(84), "Opening failed. The driver is not ready.");
+  EXPECT_STREQ(HFileErrInfo::GetErrorText(79), "Operation failed. Disk is in write-protect.");
+}
+
+}  // namespace

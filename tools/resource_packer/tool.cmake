@@ -1,0 +1,30 @@
+# Balepress, the resource packing tool. It is built from the resource pack
+# module and the drive-tree mapping alone, so it needs nothing else of the
+# program's libraries.
+add_executable(balepress
+  ${CMAKE_SOURCE_DIR}/tools/resource_packer/BalepressMain.cpp
+  ${CMAKE_SOURCE_DIR}/zivudid/peripheral/file/HResourcePack.cpp
+  ${CMAKE_SOURCE_DIR}/zivudid/peripheral/file/HHostPath.cpp)
+target_include_directories(balepress PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(balepress PRIVATE ${HAL_WARNINGS})
+
+# The program's resource folder (data/resources is what lies under
+# C:\Corbanite) is packed with the freshly built tool into the program folder,
+# under the keys the program looks its files up by.
+file(GLOB_RECURSE hal_resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/resources/*)
+set(hal_pack_root ${CMAKE_BINARY_DIR}/packsource)
+set(hal_exe_folder ${CMAKE_BINARY_DIR}/root/C/Corbanite/app/exe)
+add_custom_command(
+  OUTPUT ${hal_exe_folder}/Resource.bin ${hal_exe_folder}/Reskey.bin
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${hal_pack_root}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data/resources ${hal_pack_root}/C/Corbanite
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${hal_exe_folder}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${hal_exe_folder}
+          ${CMAKE_COMMAND} -E env HALCYRA_ROOT=${hal_pack_root} $<TARGET_FILE:balepress> "C:\\Corbanite"
+  DEPENDS balepress ${hal_resource_files}
+  COMMENT "Packing the resource folder"
+  VERBATIM)
+add_custom_target(halcyra_resources ALL DEPENDS ${hal_exe_folder}/Resource.bin ${hal_exe_folder}/Reskey.bin)
+if(TARGET halcyra)
+  add_dependencies(halcyra halcyra_resources)
+endif()

@@ -1,0 +1,139 @@
+#include "zivudid/application/HZivudidApp.h"
+
+#include <cstdio>
+
+#include "pal/HPALFactory.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/periapp/HPCPanel.h"
+#include "zivudid/framework/arch/HAcceleratorStrategy.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HCursor.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+
+using HOperationSystem::HRealTimeClockBase;
+
+// ------------------------------------------------------------ system timer
+
+HZivudidSysTimer::HZivudidSysTimer(HObject* parent, HRealTimeClockBase* clock)
+    : HSysTimer(parent, SYSTEM_TIMER_ID), m_clock(clock) {}
+
+HZivudidSysTimer::~HZivudidSysTimer() { delete m_clock; }
+
+bool HZivudidSysTimer::OnAlarm() {
+  ReadClock();
+  return true;
+}
+
+void HZivudidSysTimer::ReadClock() {
+  if (!m_clock) return;
+  int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+  m_clock->GetDate(&y, &mo, &d);
+  m_clock->GetTime(&h, &mi, &s, &ms);
+  HDateTime& now = CurrentDateTime();
+  now.date = HDate::HDateYMD(y, mo, d);
+  now.time = HTime::HTimeHMS(h, mi, s, 0);  // whole seconds
+  PublishTime();
+}
+
+void HZivudidSysTimer::ApplyDateTime() {
+  if (!m_clock) return;
+  const HDateTime& now = CurrentDateTime();
+  int32_t y, mo, d, h, mi, s, ms;
+  now.date.GetYMD(y, mo, d);
+  now.time.GetHMS(h, mi, s, ms);
+  if (m_clock->SetDate(y, mo, d) != 0 || m_clock->SetTime(h, mi, s, ms) != 0)
+    std::fprintf(stderr, "HZivudidSysTimer: the host refused the new date and time\n");
+}
+
+// ------------------------------------------------------------------ machine
+
+void HZivudidPlatform::InitPC() {
+  HEnvironmentConfig::Instance().Load();
+  const char* logDir = HEnvironmentConfig::Instance().GetValue("SystemLogDir");
+  m_logDir = logDir ? logDir : DEFAULT_LOG_DIR;
+  InstallCommonTimer(&GetMonotonicCommonTimer());
+  InitInterrupts();
+  InitTimers();
+  auto* timer = new HZivudidSysTimer(GetParent(), HOperationSystem::GetPALFactory().CreateRealTimeClock());
+  timer->StartAlarm();
+  timer->ReadClock();
+}
+
+void HZivudidPlatform::ExitPC() { StopAllTimers(); }
+
+void HZivudidArchitecture::InitPC() {
+  // The UI centre is the loop's input source; the application object takes it.
+  HObject* app = HMsgManager::Instance();
+  auto* centre = new HUICenter(app, nullptr);
+  new HFocusResManager(centre);
+  new HMultiEncResManager(centre, 11);
+  new HMultiEncResManager(centre, 863);
+  auto* screen = HMsgManager::Instance()->GetScreen();
+  if (screen) {
+    screen->SetCursor(new HCursor(nullptr, ScreenWidth, ScreenHeight));
+    new HMouseResManager(screen, screen);
+    new HTouchScreenResManager(screen, screen);
+  }
+  new HModeResManager(this);
+  SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_SCREEN_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
+  SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
+}
+
+void HZivudidPeripheral::InitPC() { new HPCPanel(GetParent()); }
+
+HMachine::HMachine(HObject* parent) : HMachineBase(parent, MACHINE_OBJECT_ID) {
+  m_peripheral = new HZivudidPeripheral(this);
+  m_platform = new HZivudidPlatform(this);
+  m_architecture = new HZivudidArchitecture(this);
+  m_image = new HMachinePart(this, HObject::AutoId{});
+  m_application = new HMachinePart(this, HObject::AutoId{});
+}
+
+// -------------------------------------------------------------- application
+
+HZivudidApp::HZivudidApp() : HMsgManager(nullptr, 1) {}
+
+void HZivudidApp::Init() {
+  CreateScreen();
+  m_machine = new HMachine(this);
+  m_machine->Init();
+  SetUiInputSource(dynamic_cast<HUiCenterBase*>(FindObjectById(UI_CENTER_ID)));
+  if (m_screen) m_screen->Redraw();
+  SetModalEnable(1);
+}
+
+void HZivudidApp::CreateScreen() {
+  SetScreen(new HAbstractScreen(this, SCREEN_OBJECT_ID, 0, 0, ScreenWidth, ScreenHeight));
+}
+
+void HZivudidApp::ReleaseUiSources() {
+  // The UI centre is a child of the machine's parts' parent: the tree owns it.
+  SetUiInputSource(nullptr);
+  if (m_machine) {
+    m_machine->Exit();
+    delete m_machine;
+    m_machine = nullptr;
+  }
+  HMsgManager::ReleaseUiSources();
+}
+
+void HZivudidApp::OnBroadcast(HMessage& record) {
+  if (record.mailId == LOOP_MAIL_RECONFIGURE && m_machine) m_machine->Reconfigure(record.data != 0 ? 1 : 0);
+  HMsgManager::OnBroadcast(record);
+}
+
+void HZivudidApp::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case 0x5836:
+      CreateScreen();
+      return;
+    case 0x5837:
+      delete m_screen;
+      m_screen = nullptr;
+      return;
+    default:
+      HMsgManager::OnMail(record);
+  }
+}

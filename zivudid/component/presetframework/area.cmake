@@ -1,0 +1,1 @@
+hal_library(hal_presetframework DIRS zivudid/component/presetframework DEPS hal_file hal_kernel hal_commontool)

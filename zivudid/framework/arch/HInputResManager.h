@@ -1,0 +1,135 @@
+#pragma once
+// The managers of the input resources: keyboard focus (12), pointer (13),
+// touch screen (14), knobs (11 and 863) and run mode (27). The arbitration is
+// HResManager's; these route the input mails that the UI centre addresses to
+// them on to the holder, and the pointer manager drives the screen's cursor.
+// Application thread only.
+#include <cstdint>
+
+#include "src/kernel/HInterrupt.h"
+#include "src/kernel/HResManager.h"
+
+class HAbstractScreen;
+class HCursor;
+
+constexpr int32_t KNOB_MANAGER_ID = 11;
+constexpr int32_t KNOB_MANAGER2_ID = 863;
+constexpr int32_t FOCUS_MANAGER_ID = 12;
+constexpr int32_t MOUSE_MANAGER_ID = 13;
+constexpr int32_t TOUCH_MANAGER_ID = 14;
+constexpr int32_t MODE_MANAGER_ID = 27;
+constexpr int32_t IME_MANAGER_ID = 5;
+constexpr int32_t CURSOR_COOL_BAR_ID = 25;
+
+// Function item through which an unclaimed knob still acts.
+constexpr int32_t KNOB_UNCLAIMED_ITEM = 0x9002;
+
+enum HInputMail : int32_t {
+  INPUT_MAIL_IDLE = 2,
+  INPUT_MAIL_KEY = 3,
+  INPUT_MAIL_KEY2 = 4,
+  INPUT_MAIL_ERASE_COUNT = 30,
+  INPUT_MAIL_ADD_CURSOR_BUTTONS = 56,
+  INPUT_MAIL_DROP_CURSOR_BUTTONS = 57,
+  INPUT_MAIL_POINTER_DELIVERED = 82,
+  INPUT_MAIL_SCREEN_DISPATCH = 0x43,
+  INPUT_MAIL_KNOB_STEP = 0x400e,
+  INPUT_MAIL_POINTER_ACTIVITY = 0x4020,
+  INPUT_MAIL_ROUTE_POINTER = 0x402a,
+  INPUT_MAIL_MOVE = 0x4030,
+  INPUT_MAIL_LEFT_BUTTON = 0x4031,
+  INPUT_MAIL_RIGHT_BUTTON = 0x4035,
+  INPUT_MAIL_TOUCH_FIRST = 0x4039,
+  INPUT_MAIL_TOUCH_LAST = 0x403e,
+  INPUT_MAIL_FIRST_ACTIVE_CLAIM = 0x4058,
+  INPUT_MAIL_GET_SCREEN_ACCEL = 0x4083,
+  INPUT_MAIL_SET_SCREEN_ACCEL = 0x4084,
+  INPUT_MAIL_GET_HOLDER_ACCEL = 0x4085,
+  INPUT_MAIL_SET_HOLDER_ACCEL = 0x4086,
+  INPUT_MAIL_SCREEN_ACCEL_LEVEL = 0x4087,
+  INPUT_MAIL_HOLDER_ACCEL_LEVEL = 0x4088,
+  INPUT_MAIL_FLUSH_MOVES = 0x4089,
+  INPUT_MAIL_CURSOR_VISIBILITY = 0x4095,
+};
+
+// Common base of the focus, pointer, touch and knob managers.
+class HPanelResManager : public HResManager {
+ public:
+  HPanelResManager(HObject* parent, int32_t id) : HResManager(parent, id) {}
+};
+
+class HFocusResManager : public HPanelResManager {
+ public:
+  explicit HFocusResManager(HObject* parent, int32_t id = FOCUS_MANAGER_ID) : HPanelResManager(parent, id) {}
+  // A key (mail 3) passes the input-method manager first.
+  void OnMail(HMessage& record) override;
+  void OnResourceMail(HMessage& record) override;
+};
+
+class HTouchScreenResManager : public HPanelResManager {
+ public:
+  HTouchScreenResManager(HObject* parent, HAbstractScreen* screen, int32_t id = TOUCH_MANAGER_ID)
+      : HPanelResManager(parent, id), m_screen(screen) {}
+  void OnResourceMail(HMessage& record) override;
+
+ private:
+  HAbstractScreen* m_screen;  // not owned
+};
+
+class HMultiEncResManager : public HPanelResManager {
+ public:
+  HMultiEncResManager(HObject* parent, int32_t id);
+  ~HMultiEncResManager() override;
+  void OnMail(HMessage& record) override;
+  void OnResourceMail(HMessage& record) override;
+
+ private:
+  HMultiEncoderAcceleratorstrategy* m_defaultAccelerator;  // owned
+};
+
+class HModeResManager : public HResManager {
+ public:
+  explicit HModeResManager(HObject* parent, int32_t id = MODE_MANAGER_ID) : HResManager(parent, id) {}
+  // Mail 0x4094 answers the holder's mode value (0 without holder).
+  void OnMail(HMessage& record) override;
+};
+
+class HMouseResManager : public HPanelResManager {
+ public:
+  HMouseResManager(HObject* parent, HAbstractScreen* screen, int32_t id = MOUSE_MANAGER_ID);
+  ~HMouseResManager() override;
+
+  void OnMail(HMessage& record) override;
+  void OnResourceMail(HMessage& record) override;
+  intptr_t Apply(const ResUserInfo& request) override;
+  void Release(const ResUserInfo& request) override;
+  int32_t Query(const ResUserInfo& request) override;
+  void NotifyLost(const ResUserInfo& previous, const ResUserInfo& current) override;
+  void NotifyGained(const ResUserInfo& previous, const ResUserInfo& current) override;
+  void PublishOwner() override;
+
+  bool IsHiddenByIdle() const { return m_hiddenByIdle; }
+  bool IsSubscribedToIdle() const { return m_subscribed; }
+  int32_t GetIdleTicks() const { return m_idleTicks; }
+  HMouseAcceleratorStrategy* GetScreenDispatchAccelerator() const { return m_screenAccelerator; }
+  HMouseAcceleratorStrategy* GetHolderAccelerator() const { return m_holderAccelerator; }
+
+ private:
+  void RouteToHolder(HMessage& record);
+  void HideForIdle();
+  void SubscribeIdle();
+  void StoreCursorPosition(const ResUserInfo& claim);
+  void EndPointerInteractionOfTarget();
+  HCursor* Cursor() const;
+  MouseResUserInfo* FindClaim(const ResUserInfo& request) const;
+
+  bool m_hiddenByIdle = false;
+  bool m_subscribed = false;
+  int32_t m_idleTicks = 0;
+  int16_t m_moveSumX = 0;
+  int16_t m_moveSumY = 0;
+  HInterruptDispatcher* m_flushTimer;               // owned
+  HAbstractScreen* m_screen;                        // not owned
+  HMouseAcceleratorStrategy* m_screenAccelerator = nullptr;  // owned
+  HMouseAcceleratorStrategy* m_holderAccelerator = nullptr;  // owned
+};

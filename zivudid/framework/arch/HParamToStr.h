@@ -1,0 +1,57 @@
+#pragma once
+// Converters that turn a parameter value into the text a menu, tool button
+// or parameter display shows. Every text a converter returns is newly
+// allocated (new[]) and released by the caller with delete[]. Converters
+// keep no state that changes after construction, so displays share them.
+#include <cstdint>
+
+class HParamToStr {
+ public:
+  HParamToStr() = default;
+  virtual ~HParamToStr() = default;
+  virtual bool FirstOption() const { return false; }
+  virtual bool SecondOption() const { return true; }
+  // The value is a 32-bit number, or for text converters a pointer to a text.
+  virtual char* Convert(intptr_t value) const = 0;
+};
+
+// Decimal; empty for the "no value" marker (upper 16 bits exactly 1).
+class HIntToStr : public HParamToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// Decimal followed by "%"; empty for the "no value" marker.
+class HPercentToStr : public HParamToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// The translated text for true (value not 0) or for false.
+class HBoolToStr : public HParamToStr {
+ public:
+  // Source texts, kept by address (string constants).
+  HBoolToStr(const char* trueText, const char* falseText) : m_trueText(trueText), m_falseText(falseText) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  const char* m_trueText;
+  const char* m_falseText;
+};
+
+// The value points to a text: a copy of it, none for none.
+class HStrToStr : public HParamToStr {
+ public:
+  bool FirstOption() const override { return true; }
+  char* Convert(intptr_t value) const override;
+};
+
+// Base of the floating-point converters: displays of float values call
+// ConvertFloat; Convert of an integer answers none.
+class HFloatToStr : public HParamToStr {
+ public:
+  char* Convert(intptr_t value) const override { return nullptr; }
+  // "%.1f" of the value, with values above 100000, below 0 or not a number
+  // shown as 0; at most 19 characters.
+  virtual char* ConvertFloat(float value) const;
+};

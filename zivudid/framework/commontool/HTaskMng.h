@@ -1,0 +1,200 @@
+#pragma once
+// The common background task worker: one low-priority thread that runs job
+// trees one after the other from a first-in first-out queue, while the
+// application thread stays responsive. The manager keeps every job it was
+// given in a table ordered by creation time, reports the worker's activity to
+// the application thread through a state notifier, remembers which tasks
+// changed for the task-management screen, and deletes cancelled jobs when
+// the worker is idle.
+//
+// Locks: the table lock (table, changed tasks, busy, worker ended, the
+// notifier's worker state), the queue lock, the adding lock and the cine
+// lock. The table lock is never held while a task lock is taken: task
+// requests report to the manager with their tree locked, so the failure
+// scans and the purge judge jobs by the state each stored last (read without
+// its state lock), and jobs are pruned and deleted after the table lock is
+// released.
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+#include "pal/HPALTypes.h"
+#include "pal/HSemaphore.h"
+#include "src/kernel/KernelGlue.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTaskObject.h"
+
+class HInfoHandlerStrategy;
+
+// The worker's activity, shown on the application thread.
+class HTaskMngStateNotify : public HTaskMessage {
+ public:
+  enum WorkerState : int32_t { WORKER_IDLE = 0, WORKER_WORKING = 1, WORKER_IDLE_WITH_FAILURES = 2 };
+  // The show operation; the application's subclass displays the state.
+  void Execute() override {}
+  int32_t GetWorkerState() const { return m_workerState.load(std::memory_order_acquire); }
+  void SetWorkerState(int32_t state) { m_workerState.store(state, std::memory_order_release); }
+
+ private:
+  std::atomic<int32_t> m_workerState{WORKER_IDLE};
+};
+
+// The worker's queue: one semaphore unit per queued task. The list is
+// guarded by a lock that the owner shares among its queue operations.
+template <typename T>
+class HThreadData {
+ public:
+  explicit HThreadData(KernelLock& lock) : m_lock(lock), m_semaphore(new HOperationSystem::HSemaphore(0, 0x8000)) {}
+  virtual ~HThreadData() { delete m_semaphore; }
+  HThreadData(const HThreadData&) = delete;
+  HThreadData& operator=(const HThreadData&) = delete;
+
+  void Push(T task) {
+    m_lock.Lock();
+    m_tasks.push_back(task);
+    m_lock.Unlock();
+    m_semaphore->Post();
+  }
+  void PushFront(T task) {
+    m_lock.Lock();
+    m_tasks.push_front(task);
+    m_lock.Unlock();
+    m_semaphore->Post();
+  }
+  // Waits for a task; T{} when the waiting thread is being stopped. A unit
+  // whose task was removed meanwhile sends it back to waiting.
+  T Pop() {
+    for (;;) {
+      if (m_semaphore->Wait(HOperationSystem::PAL_WAIT_FOREVER) != HOperationSystem::PAL_OK) return T{};
+      m_lock.Lock();
+      if (!m_tasks.empty()) {
+        T task = m_tasks.front();
+        m_tasks.pop_front();
+        m_lock.Unlock();
+        return task;
+      }
+      m_lock.Unlock();
+    }
+  }
+  void Remove(T task) {
+    m_lock.Lock();
+    for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it) {
+      if (*it == task) {
+        m_tasks.erase(it);
+        break;
+      }
+    }
+    m_lock.Unlock();
+  }
+  int32_t GetCount() {
+    m_lock.Lock();
+    auto n = static_cast<int32_t>(m_tasks.size());
+    m_lock.Unlock();
+    return n;
+  }
+  // Empties the list and answers what it held (for the owner's clean-up).
+  std::vector<T> TakeAll() {
+    m_lock.Lock();
+    std::vector<T> all(m_tasks.begin(), m_tasks.end());
+    m_tasks.clear();
+    m_lock.Unlock();
+    return all;
+  }
+
+ private:
+  KernelLock& m_lock;
+  HOperationSystem::HSemaphore* m_semaphore;
+  std::list<T> m_tasks;
+};
+
+// Stops the worker when the worker takes it; never run.
+class HShutDownObject : public HTaskObject {
+ public:
+  explicit HShutDownObject(HInfoHandlerStrategy* handler) : HTaskObject(nullptr, handler) { SetType(TASK_TYPE_STOP); }
+  ~HShutDownObject() override = default;
+};
+
+class HTaskMng {
+ public:
+  HTaskMng();
+  ~HTaskMng();
+  HTaskMng(const HTaskMng&) = delete;
+  HTaskMng& operator=(const HTaskMng&) = delete;
+
+  // --- worker control (application thread) ---
+  // With startThread and no queue yet: creates the queue and starts the
+  // worker at the lowest priority. Then installs the notifier (taken over;
+  // a plain one when none is given). Without a thread, AddTask runs jobs on
+  // the caller's thread.
+  void StartWorker(bool startThread, HTaskMngStateNotify* notifier);
+  // Queues the stop once (after the queued jobs, or at the front with the
+  // abort request set) and answers whether the worker has ended; called
+  // again until it answers true.
+  bool StopWorker(bool finishQueued);
+  // The forced way out: sets the abort request and asks the worker thread to
+  // stop. False when it did not end in time; the handle is then kept, so
+  // that the manager's destruction still waits for it.
+  bool KillWorker();
+  bool IsBusy();
+  bool IsWorkerEnded();
+  void SetAddingEnabled(bool enabled);
+  bool IsAddingEnabled();
+  void SetCineStorageRunning(bool running);
+  bool IsCineStorageRunning();
+
+  // --- jobs ---
+  // Takes ownership of a root task and queues it; false (task deleted) while
+  // adding is disabled or a cine storage runs, which the handler is told.
+  bool AddTask(HTaskObject* task, HInfoHandlerStrategy* handler);
+  // Retries the task and remembers its root for SubmitPendingTasks.
+  void RetryTask(HTaskObject* task);
+  void SubmitPendingTasks();
+  // Every job of the table, newest first; clears the changed tasks.
+  int32_t GetTasks(std::vector<HTaskObject*>& list);
+  int32_t TakeChangedTasks(std::vector<HTaskObject*>& list);
+  // From the task objects, on whatever thread changed the state.
+  void OnTaskStateChanged(HTaskObject* task, int32_t state);
+  // Deletes cancelled jobs and cancelled subtrees (application thread, while
+  // the worker is idle).
+  void PurgeCancelledTasks();
+
+  HTaskMngStateNotify* GetStateNotify();
+  int32_t GetQueuedCount();
+
+ private:
+  static void WorkerThreadProc(void* manager);
+  void WorkerLoop();
+  // Under the table lock.
+  bool AnyFailedLocked() const;
+  void SubmitNotifierLocked();
+
+  KernelHandle m_thread = nullptr;
+  std::vector<HTaskObject*> m_pendingRoots;  // application thread only
+  bool m_purgePending = false;               // table lock
+
+  KernelLock m_tableLock;
+  KernelLock m_queueLock;
+  KernelLock m_addingLock;
+  KernelLock m_cineLock;
+  std::map<HDateTime, HTaskObject*> m_table;
+  std::vector<HTaskObject*> m_changedList;
+  std::unordered_set<HTaskObject*> m_changedSet;
+  bool m_busy = false;
+  bool m_workerEnded = false;
+  bool m_stopQueued = false;  // application thread only
+  bool m_addingEnabled = true;
+  bool m_cineStorageRunning = false;
+  HThreadData<HTaskObject*>* m_queue = nullptr;
+  HTaskMngStateNotify* m_notifier = nullptr;
+};
+
+// The process-wide manager, made on first use.
+HTaskMng* GetTaskMng();
+// Destroys the manager: waits for a worker thread still held (stop it
+// first), deletes every job of the table, the queue and the notifier.
+void DestroyTaskMng();
+// Passes a task's state change to the manager when one exists.
+void ReportTaskStateChanged(HTaskObject* task, int32_t state);

@@ -1,0 +1,52 @@
+#pragma once
+// A directory search over the medium of the pattern's drive, and the
+// path-based file-system operations.
+#include <cstdint>
+#include <memory>
+
+#include "zivudid/peripheral/file/HMediumFile.h"
+
+class HFileFind {
+ public:
+  HFileFind() = default;
+  ~HFileFind();
+  HFileFind(const HFileFind&) = delete;
+  HFileFind& operator=(const HFileFind&) = delete;
+
+  bool FindFirst(const char* pattern, HFindRecord& record);
+  bool FindNext(HFindRecord& record);
+  void Close();
+  int32_t GetError() const { return m_error; }
+  bool IsSearching() const { return m_medium != nullptr; }
+
+ private:
+  int32_t m_error = FILE_ERR_NONE;
+  std::unique_ptr<HMediumFile> m_medium;
+};
+
+class HFsObj {
+ public:
+  int32_t GetError() const { return m_error; }
+
+  // The medium for a path whose name passes the medium's naming rules.
+  HMediumFile* GetMediumForPath(const char* path, bool stripExtension);
+  bool DeleteFile(const char* path);
+  bool IsFileExist(const char* path);
+  bool MakeDir(const char* path);
+  bool RemoveDir(const char* path);
+  bool IsDirectory(const char* path);
+  bool GetAttributes(const char* fileName, int32_t& bits);
+  bool SetAttributes(const char* fileName, int32_t bits);
+  static void ClearSpecialAttributes(int32_t& bits) { bits &= ~0x27; }
+  bool Rename(const char* oldName, const char* newName);
+  bool CheckName(const char* path, const char* name);
+  // Puts fromPath in place of toPath in one step, so toPath is never missing.
+  bool ReplaceFile(const char* fromPath, const char* toPath);
+  // Creates every missing folder of the path's parent.
+  bool MakeParentFolders(const char* path);
+  bool GetDiskFreeSpace(const char* path, uint32_t& kilobytes);
+  bool GetDiskTotalSpace(const char* path, uint32_t& kilobytes);
+
+ private:
+  int32_t m_error = FILE_ERR_NONE;
+};

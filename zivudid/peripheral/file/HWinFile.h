@@ -1,0 +1,79 @@
+#pragma once
+// The hard-disk and USB back end of the file layer on the host's POSIX file
+// API (drive type 4). Paths under "C:\Corbanite" are served from the resource
+// pack when the pack holds them; the files of the user-data preset folder are
+// stored scrambled.
+#include <dirent.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/peripheral/file/HMediumFile.h"
+
+class HResourcePackFile;
+
+// Key byte of the preset-folder scrambling. A setting with this default; the
+// start-up may set another from the environment configuration.
+constexpr uint8_t kDefaultPresetScrambleKey = 0xA7;
+void SetPresetScrambleKey(uint8_t key);
+uint8_t GetPresetScrambleKey();
+
+class HWinFile : public HMediumFile {
+ public:
+  HWinFile();
+  ~HWinFile() override;
+
+  bool GetAvailableSpace(const char* path, uint32_t& kilobytes) override;
+  bool GetTotalSpace(const char* path, uint32_t& kilobytes) override;
+  bool MakeDir(const char* path) override;
+  bool RemoveDir(const char* path) override;
+  bool FindFirst(const char* pattern, HFindRecord& record) override;
+  bool FindNext(HFindRecord& record) override;
+  bool FindClose() override;
+  bool Open(const char* path, uint32_t mode) override;
+  bool Close() override;
+  bool Rename(const char* oldPath, const char* newPath) override;
+  bool DeleteFile(const char* path) override;
+  bool Replace(const char* fromPath, const char* toPath) override;
+  bool IsSameFile(const char* pathA, const char* pathB) override;
+  int64_t GetSize() override;
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void* buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, int32_t whence) override;
+  int64_t SeekToBegin() override;
+  int64_t SeekToEnd() override;
+  bool SetLength(int64_t length) override;
+  bool Flush() override;
+  bool SetAttributes(const char* path, int32_t bits) override;
+  bool GetAttributes(const char* path, int32_t& bits) override;
+  bool CheckName(const char* name) override;
+  bool IsFileExist(const char* path) override;
+  bool IsDirectory(const char* path) override;
+
+  // Whether a path is routed to the pack, and whether a path's files are scrambled.
+  static bool IsPackPath(const char* path);
+  static bool IsScrambledPath(const char* path);
+
+ private:
+  bool HostPath(const char* path, std::string& host);
+  bool FillFromDisk(HFindRecord& record);
+
+  std::unique_ptr<HResourcePackFile> m_packed;
+  bool m_scrambled = false;
+  bool m_writable = false;
+  // The running search: either the pack's results or a folder listing.
+  bool m_packSearch = false;
+  bool m_searchOpen = false;
+  std::vector<int32_t> m_packResults;
+  std::vector<std::string> m_diskNames;
+  std::string m_diskFolder;
+  std::string m_diskPattern;
+  size_t m_next = 0;
+};
+
+HMediumFile* CreateWin32MediumFile();
+void RegisterWin32MediumFile();
+// Loads the resource pack from the program folder (a system path such as
+// "C:\Corbanite\app\exe\"); false when either file is missing.
+bool LoadResourcePackFrom(const char* systemFolder);
