@@ -7,7 +7,9 @@
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HCommonDlgManager.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
@@ -77,6 +79,10 @@ void HZivudidArchitecture::InitPC() {
     new HTouchScreenResManager(screen, screen);
   }
   new HModeResManager(this);
+  // Requests of worker threads (message boxes and other work) run here.
+  new HTaskMsgManager(app, HTaskMsgManager::kDefaultCapacity);
+  HTaskMsgManager::SetQueuedHook(&HMsgManager::WakeLoop);
+  new HCommonDlgManager(app);
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_SCREEN_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
 }

@@ -14,6 +14,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -28,11 +29,14 @@ bool g_signalled = false;
 std::atomic<bool> g_appEnded{false};
 
 void ApplicationThreadProc() {
+  RecordApplicationThread();
   auto* app = new HZivudidApp;
   HQuitTimer quitTimer;
   app->Init();
   if (g_exitAfterMs) quitTimer.Start(g_exitAfterMs * 1000u, true);
   app->Run();
+  // Workers still waiting for a box are released with "cancel".
+  HTaskMsgManager::CloseRequestQueue();
   quitTimer.Stop();
   app->ReleaseUiSources();
   delete app;
