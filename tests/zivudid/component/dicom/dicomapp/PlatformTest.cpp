@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "support/TempRoot.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmFile.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALErr.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPixelCoder.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmThread.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyMediaVisitor.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
+
+class MyDcmPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MyDcmPALFactory::Install(); }
+  TempRoot root;
+};
+
+TEST_F(MyDcmPlatformTest, OpenModesRecordFailures) {
+  MyDcmFile file;
+  MyDcmPALErr::Instance().SetLastError(0);
+  EXPECT_EQ(file.Open("D:\\missing.bin", "rb"), nullptr);
+  char text[64];
+  int32_t code = 0;
+  file.GetLastError(text, sizeof(text), &code);
+  EXPECT_STREQ(text, "PAL_FILE_ERROR");
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(MyDcmPALErr::Instance().GetLastError(), code);
+  void* h = file.Open("D:\\new.bin", "wb");
+  ASSERT_NE(h, nullptr);
+  int32_t n = 0;
+  EXPECT_TRUE(file.Write(h, "0123456789", 10, &n));
+  EXPECT_EQ(file.Tell(h), 10);
+  EXPECT_TRUE(file.Close(h));
+  h = file.Open("D:\\new.bin", "a+");
+  EXPECT_TRUE(file.Write(h, "AB", 2, &n));
+  file.Close(h);
+  EXPECT_EQ(root.ReadFile("D:\\new.bin"), "0123456789AB");
+}
+
+TEST_F(MyDcmPlatformTest, SeekOriginsAndDirections) {
+  root.WriteFile("D:\\s.bin", "0123456789ABCDEFGHIJ");
+  MyDcmFile file;
+  void* h = file.Open("D:\\s.bin", "rb");
+  ASSERT_NE(h, nullptr);
+  char c = 0;
+  int32_t n = 0;
+  EXPECT_TRUE(file.Seek(h, 10, IDcmFile::SEEK_ORIGIN_END, IDcmFile::SEEK_BACKWARD));
+  file.Read(h, &c, 1, &n);
+  EXPECT_EQ(c, 'A');
+  EXPECT_TRUE(file.Seek(h, 0, IDcmFile::SEEK_ORIGIN_BEGIN, IDcmFile::SEEK_FORWARD));
+  file.Read(h, &c, 1, &n);
+  EXPECT_EQ(c, '0');
+  EXPECT_TRUE(file.Seek(h, 2, IDcmFile::SEEK_ORIGIN_CURRENT, IDcmFile::SEEK_FORWARD));
+  file.Read(h, &c, 1, &n);
+  EXPECT_EQ(c, '3');
+  EXPECT_FALSE(file.Seek(h, 0, 3, 0));
+  EXPECT_FALSE(file.Seek(h, 0, 0, 2));
+  EXPECT_EQ(file.GetLength(h), 20);
+  file.Close(h);
+  EXPECT_EQ(file.GetLength(nullptr), -1);
+}
+
+TEST_F(MyDcmPlatformTest, FolderSearchAndDirectories) {
+  root.WriteFile("D:\\DIR\\A.DCM", "a");
+  root.WriteFile("D:\\DIR\\SUB\\B.DCM", "b");
+  MyDcmFile file;
+  DcmFindData entry;
+  void* search = file.FindFirst("D:\\DIR\\*", &entry);
+  ASSERT_NE(search, nullptr);
+  int files = 0, folders = 0;
+  do {
+    if (entry.kind == DcmFindData::KIND_FILE) ++files;
+    if (entry.kind == DcmFindData::KIND_FOLDER) ++folders;
+  } while (file.FindNext(search, &entry));
+  EXPECT_TRUE(file.FindClose(search));
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(folders, 1);
+  EXPECT_TRUE(file.IsDirectory("D:\\DIR\\SUB"));
+  EXPECT_FALSE(file.FileExists("D:\\DIR\\SUB"));
+  EXPECT_FALSE(file.RemoveDirectory("D:\\DIR\\SUB"));
+  EXPECT_TRUE(file.DeleteFile("D:\\DIR\\SUB\\B.DCM"));
+  EXPECT_TRUE(file.RemoveDirectory("D:\\DIR\\SUB"));
+  EXPECT_TRUE(file.CreateNewFile("D:\\DIR\\C.DCM"));
+  EXPECT_FALSE(file.CreateNewFile("D:\\DIR\\C.DCM"));
+}
+
+TEST_F(MyDcmPlatformTest, DiskBackupMakesFoldersAndStopsWhenCancelled) {
+  root.WriteFile("D:\\SRC\\ONE", "1");
+  root.WriteFile("D:\\SRC\\TWO", "22");
+  char s1[] = "D:\\SRC\\ONE", t1[] = "D:\\MEDIA\\DICOM\\IMG1", s2[] = "D:\\SRC\\TWO", t2[] = "D:\\MEDIA\\DICOM\\IMG2";
+  DcmMediaFileEntry second{s2, t2, nullptr};
+  DcmMediaFileEntry first{s1, t1, &second};
+  MyMagneticDiskVisitor visitor("D:\\MEDIA");
+  ASSERT_TRUE(visitor.Backup(&first, nullptr));
+  EXPECT_EQ(root.ReadFile("D:\\MEDIA\\DICOM\\IMG2"), "22");
+  struct Stop : IMediaVisitorProgressNotify {
+    bool Notify(double) override { return false; }
+  } stop;
+  EXPECT_FALSE(visitor.Backup(&first, &stop));
+  char text[32];
+  int32_t code = 0;
+  visitor.GetLastError(text, sizeof(text), &code);
+  EXPECT_EQ(code, 59);
+  EXPECT_FALSE(visitor.Backup(nullptr, nullptr));
+}
+
+TEST_F(MyDcmPlatformTest, EventsAndSuspendedThreads) {
+  MyEvent event;
+  ASSERT_TRUE(event.Create(true, false));
+  EXPECT_FALSE(event.Wait(0));
+  event.Set();
+  EXPECT_TRUE(event.Wait(0));
+  EXPECT_TRUE(event.Wait(0));  // manual reset stays set
+
+  struct Shared {
+    std::atomic<int> runs{0};
+    MyEvent done;
+  } shared;
+  shared.done.Create(false, false);
+  MyDcmThread threads;
+  void* t = threads.Create(
+      [](void* p) -> uint32_t {
+        Shared* s = static_cast<Shared*>(p);
+        s->runs++;
+        s->done.Set();
+        return 0;
+      },
+      &shared, nullptr, 64 * 1024, 1);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(shared.runs.load(), 0);
+  ASSERT_TRUE(threads.Resume(t));
+  EXPECT_TRUE(shared.done.Wait(0xFFFFFFFFu));
+  EXPECT_TRUE(threads.Close(t));
+  EXPECT_EQ(shared.runs.load(), 1);
+}
+
+TEST_F(MyDcmPlatformTest, PixelCoderArgumentsAndMissingCoders) {
+  EXPECT_EQ(MyDcmPixelCoder::PhotometricCode("RGB"), 3);
+  EXPECT_EQ(MyDcmPixelCoder::PhotometricCode("rgb"), 0);
+  EXPECT_STREQ(MyDcmPixelCoder::PhotometricText(5), "YBR_FULL_422");
+  EXPECT_EQ(MyDcmPixelCoder::MapLevel(0), 1);
+  EXPECT_EQ(MyDcmPixelCoder::MapLevel(3), 4);
+  MyDcmPixelCoder coder;
+  uint8_t frame[12] = {};
+  uint8_t* out = nullptr;
+  uint32_t length = 0;
+  uint64_t asserts = DcmAssertCount();
+  EXPECT_FALSE(coder.Encode(frame, 2, 2, 24, "RGB", 0, 8, 1, 4, "YBR_FULL_422", 0, &out, &length));
+  EXPECT_EQ(DcmAssertCount(), asserts + 1);
+  EXPECT_FALSE(coder.Encode(frame, 2, 2, 24, "RGB", 0, 8, 4, 0, "RGB", 0, &out, &length));
+  EXPECT_EQ(DcmAssertCount(), asserts + 1);
+  // Until the picture coders are in the program, every codec says no.
+  for (int32_t codec = 0; codec < 4; ++codec)
+    EXPECT_FALSE(coder.Encode(frame, 2, 2, 24, "RGB", 0, 8, codec, 0, "RGB", 0, &out, &length));
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(MyDcmPlatformTest, ToolkitClockAndErrorObject) {
+  MyDcmToolkit toolkit;
+  DcmTimeRecord t;
+  ASSERT_EQ(toolkit.GetLocalTime(&t), &t);
+  EXPECT_GE(t.year, 2020);
+  EXPECT_GE(t.month, 1);
+  EXPECT_LE(t.million_second, 999);
+  EXPECT_FALSE(toolkit.SaveJpeg(2, 2, 16, nullptr, "D:\\x.jpg"));
+  IDcmPALErr* err = IDcmPALFactory::m_spPALFactory->GetErrorObject();
+  err->SetLastError(77);
+  EXPECT_EQ(err->GetLastError(), 77);
+  IDcmPALFactory::m_spPALFactory->ReleaseErrorObject(err);
+  EXPECT_EQ(IDcmPALFactory::m_spPALFactory->GetErrorObject()->GetLastError(), 77);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The process-wide last platform error of the DICOM library.
+#include "pal/HLock.h"
+#include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+
+class MyDcmPALErr : public IDcmPALErr {
+ public:
+  // Made on first use; lives until the program ends.
+  static MyDcmPALErr& Instance();
+
+  int32_t GetLastError() override;
+  bool SetLastError(int32_t code) override;
+
+ private:
+  MyDcmPALErr() = default;
+  HOperationSystem::HLock m_lock;
+  int32_t m_code = 0;
+};
+
+// A lock the holding thread may take again.
+class MyDcmCriticalSection : public IDcmCriticalSection {
+ public:
+  void Enter() override { m_lock.Lock(); }
+  void Leave() override { m_lock.Unlock(); }
+
+ private:
+  HOperationSystem::HLock m_lock;
+};
+
+// Buffers on the same heap as the library's element values.
+class MyDcmMemoryHandle : public IDcmMemoryHandle {
+ public:
+  void* Alloc(uint32_t length) override;
+  void Free(void* buffer) override;
+};
+
+class MyDcmToolkit : public IDcmPALToolkit {
+ public:
+  DcmTimeRecord* GetLocalTime(DcmTimeRecord* time) override;
+  // No JPEG picture writer is in the program yet; answers false.
+  bool SaveJpeg(int32_t width, int32_t height, int32_t bitsPerPixel, uint8_t* pixels, const char* path) override;
+};
+
+class MyDcmTest : public IDcmTest {
+ public:
+  uint64_t GetThreadId(const char* threadName) override;
+};

@@ -1,0 +1,27 @@
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
+
+#include <new>
+
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmFile.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALErr.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPixelCoder.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmThread.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyMediaVisitor.h"
+
+void MyDcmPALFactory::Install() {
+  static MyDcmPALFactory* factory = new MyDcmPALFactory();
+  IDcmPALFactory::m_spPALFactory = factory;
+}
+
+IDcmFile* MyDcmPALFactory::CreateFile() { return new (std::nothrow) MyDcmFile(); }
+IDcmMemoryHandle* MyDcmPALFactory::CreateMemoryHandle() { return new (std::nothrow) MyDcmMemoryHandle(); }
+IDcmCriticalSection* MyDcmPALFactory::CreateCriticalSection() { return new (std::nothrow) MyDcmCriticalSection(); }
+IDcmPixelCoder* MyDcmPALFactory::CreatePixelCoder() { return new (std::nothrow) MyDcmPixelCoder(); }
+IDcmThread* MyDcmPALFactory::CreateThread() { return new (std::nothrow) MyDcmThread(); }
+IDcmPALToolkit* MyDcmPALFactory::CreateToolkit() { return new (std::nothrow) MyDcmToolkit(); }
+IDcmEvent* MyDcmPALFactory::CreateEvent() { return new (std::nothrow) MyEvent(); }
+IDcmMediaVisitor* MyDcmPALFactory::CreateMediaVisitor(const char* mediaPath) {
+  return new (std::nothrow) MyMagneticDiskVisitor(mediaPath);
+}
+IDcmTest* MyDcmPALFactory::CreateTest() { return new (std::nothrow) MyDcmTest(); }
+IDcmPALErr* MyDcmPALFactory::GetErrorObject() { return &MyDcmPALErr::Instance(); }

@@ -1,0 +1,100 @@
+#pragma once
+// The streams every reader and writer of the data layer works on: a file or a
+// block of memory. Positions and counts are 64-bit.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DcmStatus;
+class IDcmFile;
+
+class DcmIOBuffer {
+ public:
+  enum Orientation : int32_t { FORWARD = 0, BACKWARD = 1 };
+
+  DcmIOBuffer(bool readMode, uint64_t length);
+  virtual ~DcmIOBuffer();
+  DcmIOBuffer(const DcmIOBuffer&) = delete;
+  DcmIOBuffer& operator=(const DcmIOBuffer&) = delete;
+
+  // Bytes that can still be read (read mode) or written (write mode; a file
+  // reports unlimited room as UINT64_MAX). False with 0 when unusable.
+  virtual bool GetAvailable(uint64_t& count) = 0;
+  virtual uint64_t Tell() = 0;
+  virtual bool Seek(uint64_t count, int32_t orientation, bool relative) = 0;
+  virtual bool SeekToEnd() = 0;
+  virtual bool IsEnd() = 0;
+  virtual uint64_t Read(void* buffer, uint64_t count) = 0;
+  virtual uint64_t Write(const void* buffer, uint64_t count) = 0;
+
+  bool IsReadMode() const { return m_read; }
+  uint64_t GetLength() const { return m_length; }
+  const DcmStatus& GetStatus() const { return *m_status; }
+
+ protected:
+  bool m_read;
+  uint64_t m_length;
+  const DcmStatus* m_status;
+};
+
+class DcmFileBuffer : public DcmIOBuffer {
+ public:
+  // path: a drive-letter path; nothing is opened yet.
+  DcmFileBuffer(const char* path, bool readMode);
+  ~DcmFileBuffer() override;
+
+  bool Open();
+  void Close();
+  bool IsOpen() const { return m_handle != nullptr; }
+
+  bool GetAvailable(uint64_t& count) override;
+  uint64_t Tell() override;
+  bool Seek(uint64_t count, int32_t orientation, bool relative) override;
+  bool SeekToEnd() override;
+  bool IsEnd() override;
+  uint64_t Read(void* buffer, uint64_t count) override;
+  uint64_t Write(const void* buffer, uint64_t count) override;
+
+ private:
+  bool SeekFile(uint64_t position);
+  uint64_t ReadFile(uint8_t* buffer, uint64_t count);
+
+  IDcmFile* m_file = nullptr;
+  void* m_handle = nullptr;
+  std::string m_path;
+  uint64_t m_pos = 0;      // logical position
+  uint64_t m_filePos = 0;  // where the platform file stands
+  // Read-ahead, so that header-sized reads do not each reach the file.
+  std::vector<uint8_t> m_cache;
+  uint64_t m_cacheStart = 0;
+  uint64_t m_cacheLength = 0;
+};
+
+class DcmMemBuffer : public DcmIOBuffer {
+ public:
+  // Owns a new block of capacity bytes.
+  DcmMemBuffer(bool readMode, uint64_t capacity);
+  // Wraps the caller's bytes without owning them.
+  DcmMemBuffer(bool readMode, void* data, uint64_t length);
+  ~DcmMemBuffer() override;
+
+  bool GetAvailable(uint64_t& count) override;
+  uint64_t Tell() override { return m_position; }
+  bool Seek(uint64_t count, int32_t orientation, bool relative) override;
+  bool SeekToEnd() override { return false; }
+  bool IsEnd() override;
+  uint64_t Read(void* buffer, uint64_t count) override;
+  uint64_t Write(const void* buffer, uint64_t count) override;
+
+  const uint8_t* GetData() const { return m_data; }
+  // Bytes valid (read) or written so far (write).
+  uint64_t GetEnd() const { return m_end; }
+  // Empties a write stream so the next fragment starts at the beginning.
+  void Reset() { m_position = 0; m_end = m_read ? m_end : 0; }
+
+ private:
+  uint64_t m_end = 0;
+  uint64_t m_position = 0;
+  uint8_t* m_data = nullptr;
+  bool m_ownsData = false;
+};

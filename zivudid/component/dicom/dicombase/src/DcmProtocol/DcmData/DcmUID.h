@@ -1,0 +1,36 @@
+#pragma once
+// UID generation and the small text checks of the library.
+#include <cstdint>
+#include <string>
+
+class DcmUID {
+ public:
+  // Writes a new UID (at most 64 characters) into buffer (at least 65 bytes):
+  // prefix (default root.device.serial), a full local time stamp with
+  // milliseconds, a random number drawn once per run and a running counter,
+  // so that neither two calls nor two runs give the same UID.
+  static char* GenerateUID(char* buffer, const char* prefix = nullptr);
+  // root.device.0.1.0.1
+  static char* GetImplementationClassUID(char* buffer);
+  // The default SOP class source marker of Part 10 files: root.1.0.1
+  static std::string GetDefaultMarker();
+  static bool SetSerialNumber(const char* text);
+  static bool SetDeviceCode(const char* text);
+  // The organisation's registered UID root; a configuration value.
+  static bool SetRoot(const char* root);
+  static std::string GetRoot();
+  static std::string GetDeviceCode();
+};
+
+namespace DcmCodeToolkit {
+// Digits 0-9 then a-z; a minus sign only in radix 10.
+char* IntToText(int32_t value, char* buffer, int32_t radix);
+bool IsCodeStringText(const char* text);
+// Capital letters, digits, "_" and the separator; components of at most 8
+// characters, at most 8 components, no separator first or last. With
+// rejectEmpty, two separators in a row are refused too (IDs read from media).
+bool IsValidFileID(const char* text, char separator, bool rejectEmpty = false);
+bool IsSupportedCharSet(const char* term);
+std::string ToLower(const std::string& text);
+int32_t ToUpperInPlace(char* text);
+}  // namespace DcmCodeToolkit

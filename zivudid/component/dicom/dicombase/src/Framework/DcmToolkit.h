@@ -1,0 +1,37 @@
+#pragma once
+// Helpers of the job framework that the media services use, and the image
+// provider a media storage job hands to the file-set buffer.
+#include <cstdint>
+
+class DcmDataset;
+
+namespace DcmToolkit {
+// Creates every missing folder of the path before its last component.
+bool MakeFoldersOfPath(const char* path);
+// Number of Frames of an image (1 when missing or empty); false without Pixel Data.
+bool GetFrameCount(const DcmDataset* dataset, int32_t& count);
+}  // namespace DcmToolkit
+
+// Pixel parameters of a job: compression, colour conversion, crop.
+struct DcmPixelParam {
+  int32_t compression = 0;
+  int32_t colourConversion = 0;  // 0 keep, 1 to RGB, 2 to MONOCHROME2
+  uint8_t cropEnabled = 0;
+  uint16_t cropX = 0;
+  uint16_t cropY = 0;
+  uint16_t cropColumns = 0;
+  uint16_t cropRows = 0;
+};
+
+// The image provider of a job.
+class DcmShareData {
+ public:
+  virtual ~DcmShareData() = default;
+  virtual int32_t GetImageCount() = 0;
+  // A new data set the caller releases, or null.
+  virtual DcmDataset* GetImageDataset(int32_t imageIndex) = 0;
+  // The frame's bytes in the job's target syntax, in a buffer the caller
+  // frees with IDcmMemoryHandle::Free; a buffer passed in may be reused.
+  virtual bool GetFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
+                        const DcmPixelParam& param) = 0;
+};
