@@ -155,9 +155,11 @@ std::unique_ptr<HFunctionManager>& ManagerSlot() {
   return instance;
 }
 
-// XIGMA terms allowed per top-level evaluation, so that a formula typed with
-// a huge index range (or nested sums) ends instead of running for hours.
-constexpr int32_t kTermBudget = 100000;
+// Sum terms evaluated per top-level evaluation, and the longest index range
+// of one sum, so that a formula typed with a huge range (or nested sums)
+// ends instead of running for hours.
+constexpr int32_t kTermBudget = 10000;
+constexpr int64_t kMaxSumRange = 1000000;
 thread_local int32_t g_depth = 0;
 thread_local int32_t g_termsLeft = 0;
 
@@ -720,7 +722,7 @@ float HCalculator::Xigma(const HExpressionParser& parser, int32_t tokenIndex, fl
                          const HVarTable& table) {
   if (!(from >= 0) || !(to >= from) || to > 2147483647.0f) return kNoValue;
   auto lo = static_cast<int64_t>(std::trunc(from)), hi = static_cast<int64_t>(std::trunc(to));
-  if (hi < lo) return kNoValue;
+  if (hi < lo || hi - lo >= kMaxSumRange) return kNoValue;
   const HExprToken& t = parser.Token(tokenIndex);
   std::string summand = parser.Text().substr(static_cast<size_t>(t.start), static_cast<size_t>(t.end - t.start + 1));
   HExpressionParser sp;
@@ -743,7 +745,14 @@ float HCalculator::Xigma(const HExpressionParser& parser, int32_t tokenIndex, fl
     refs.push_back({i, r.array});
   }
   float sum = 0.0f;
+  // Without array references every term is the same text: evaluated once.
+  bool haveTerm = false;
+  float sameTerm = 0.0f;
   for (int64_t i = lo; i <= hi; ++i) {
+    if (refs.empty() && haveTerm) {
+      sum += sameTerm;
+      continue;
+    }
     if (--g_termsLeft < 0) return kNoValue;
     std::string term;
     size_t ref = 0;
@@ -767,6 +776,8 @@ float HCalculator::Xigma(const HExpressionParser& parser, int32_t tokenIndex, fl
     float v = calc.Evaluate(term.c_str(), table);
     if (Bad(v)) return kNoValue;
     sum += v;
+    haveTerm = true;
+    sameTerm = v;
   }
   return sum;
 }

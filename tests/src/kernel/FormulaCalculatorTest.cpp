@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/framework/commontool/HStringList.h"
@@ -232,7 +233,16 @@ TEST(FormulaLimits, LongFormulasAreRefusedNotOverrun) {
 
 TEST(FormulaLimits, HugeSumRangesEnd) {
   EXPECT_TRUE(IsNoValue(Eval("XIGMA(0,1e9,1)")));
-  EXPECT_TRUE(IsNoValue(Eval("XIGMA(0,1000,XIGMA(0,1000,1))")));
+  // Found by fuzzing: a range of a million terms ran for many seconds.
+  EXPECT_TRUE(IsNoValue(Eval("2+XIGMA(0,1111111,11111+2-112+2)")));
+  EXPECT_FLOAT_EQ(Eval("XIGMA(0,999999,1)"), 1000000);
+  EXPECT_FLOAT_EQ(Eval("XIGMA(0,1000,XIGMA(0,1000,1))"), 1002001);
+  // Terms that differ are evaluated one by one, up to a budget.
+  std::vector<float> many(20000, 1.0f);
+  HVarTable big;
+  big.SetArray("A", static_cast<int32_t>(many.size()), many.data());
+  EXPECT_FLOAT_EQ(Eval("XIGMA(0,999,A)", big), 1000);
+  EXPECT_TRUE(IsNoValue(Eval("XIGMA(0,19999,A)", big)));
   EXPECT_FLOAT_EQ(Eval("XIGMA(0,9,2)"), 20);
   EXPECT_FLOAT_EQ(Eval("XIGMA(0,1,XIGMA(0,2,1))"), 6);
 }

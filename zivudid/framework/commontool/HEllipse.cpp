@@ -222,6 +222,16 @@ HArc::HArc(HPoint centre, int16_t radius, float start, float end) : m_centre(cen
 
 void HArc::GeneratePoints() {
   if (!UsableAngle(m_start) || !UsableAngle(m_end)) return;
+  // Angles more than a turn out (the constructor moves them by one turn
+  // only) are brought into the first turn, so that an arc never walks more
+  // than one circle.
+  auto turn = [](float a) {
+    if (a >= 0 && a <= kTwoPi) return a;
+    a = std::fmod(a, kTwoPi);
+    return a < 0 ? a + kTwoPi : a;
+  };
+  m_start = turn(m_start);
+  m_end = turn(m_end);
   float span = m_end - m_start;
   if (std::fabs(span) < 0.01f) return;
   if (span < 0) span += kTwoPi;

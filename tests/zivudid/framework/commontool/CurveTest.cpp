@@ -168,7 +168,10 @@ TEST(Arc, BadRadiiAndAnglesDrawNothingHarmful) {
   HArc(HPoint(0, 0), 32767, 0.0f, 6.0f).Export(&sink, 0);
   HArc(HPoint(0, 0), 5, std::nanf(""), 3.0f).Export(&sink, 0);
   HArc(HPoint(0, 0), 5, 1e30f, -1e30f).Export(&sink, 0);
-  SUCCEED();
+  // Found by fuzzing: an end angle of 785 rad walked the circle 125 times.
+  RecordingSink many;
+  HArc(HPoint(0, 0), 100, 0.00595f, 785.0f).Export(&many, 0);
+  EXPECT_LT(many.points.size(), 800u);
 }
 
 TEST(AnnulusSector, RadialLinesThenArcs) {
