@@ -1,6 +1,7 @@
 #include "zivudid/application/HZivudidApp.h"
 
 #include <cstdio>
+#include <string>
 
 #include "pal/HPALFactory.h"
 #include "src/kernel/HEnvironmentConfig.h"
@@ -12,6 +13,7 @@
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 
 using HOperationSystem::HRealTimeClockBase;
@@ -51,10 +53,26 @@ void HZivudidSysTimer::ApplyDateTime() {
 
 // ------------------------------------------------------------------ machine
 
+bool SelectLanguageFile(int32_t language, const char* folder) {
+  static const char* const kFiles[] = {
+      "\\ustrlib_english.nls",    "\\ustrlib_french.nls",  "\\ustrlib_german.nls",  "\\ustrlib_spanish.nls",
+      "\\ustrlib_italian.nls",    "\\ustrlib_portuguese.nls", "\\ustrlib_russian.nls", "\\ustrlib_polish.nls",
+      "\\ustrlib_czech.nls",      "\\ustrlib_turkish.nls", "\\ustrlib_finnish.nls", "\\ustrlib_danish.nls",
+      "\\ustrlib_chinese.nls",    "\\ustrlib_icelandic.nls", "\\ustrlib_norwegian.nls", "\\ustrlib_swedish.nls"};
+  if (language < 1 || language > 16 || !folder) return false;
+  std::string path = folder;
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  path += kFiles[language - 1];
+  return LoadLanguageFile(path.c_str());
+}
+
 void HZivudidPlatform::InitPC() {
   HEnvironmentConfig::Instance().Load();
   const char* logDir = HEnvironmentConfig::Instance().GetValue("SystemLogDir");
   m_logDir = logDir ? logDir : DEFAULT_LOG_DIR;
+  LargeBufferPoolStartup();
+  // English until the system preset chooses another language.
+  if (const char* nls = HEnvironmentConfig::Instance().GetValue("NLS_DIR")) SelectLanguageFile(1, nls);
   InstallCommonTimer(&GetMonotonicCommonTimer());
   InitInterrupts();
   InitTimers();
@@ -63,7 +81,10 @@ void HZivudidPlatform::InitPC() {
   timer->ReadClock();
 }
 
-void HZivudidPlatform::ExitPC() { StopAllTimers(); }
+void HZivudidPlatform::ExitPC() {
+  StopAllTimers();
+  LargeBufferPoolShutdown();
+}
 
 void HZivudidArchitecture::InitPC() {
   // The UI centre is the loop's input source; the application object takes it.

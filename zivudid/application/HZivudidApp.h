@@ -54,6 +54,9 @@ class HZivudidPlatform : public HMachinePart {
   const char* m_logDir = DEFAULT_LOG_DIR;
 };
 
+// The language files, in the order of the language numbers 1 to 16.
+bool SelectLanguageFile(int32_t language, const char* folder);
+
 class HZivudidArchitecture : public HMachinePart {
  public:
   explicit HZivudidArchitecture(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}

@@ -6,6 +6,7 @@
 
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/periapp/HWlanProbeKeys.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
 
@@ -16,9 +17,8 @@ constexpr int32_t kHelpBarId = 17;
 constexpr int32_t kOperationLoggerId = 42;
 constexpr int32_t kWirelessProbeId = 930;
 
-// Texts shown to the user go through the translation of the current
-// language; until one is loaded a text stands for itself.
-const char* ShownText(const char* text) { return text ? text : ""; }
+// Texts shown to the user go through the translation of the current language.
+const char* ShownText(const char* text) { return text ? Translate(text) : ""; }
 
 // Handed to the wireless probe object by address.
 struct ProbeKeyRecord {

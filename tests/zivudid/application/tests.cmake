@@ -1,0 +1,1 @@
+hal_test(test_application DIR zivudid/application LIBS hal_application)
