@@ -11,6 +11,9 @@ byte layouts alone, used by the tests to check what the program wrote.
   formats_reader.py psd FILE [--header]
       checks the checksum record (and the 48-byte header) of a preset file
       and prints its block tree
+  formats_reader.py resultclient PORT
+      asks the measurement result server on 127.0.0.1:PORT for its results
+      and its image block, prints what came back, and says goodbye
 Exit status 1 with a message on stderr when the bytes break the format.
 """
 import os
@@ -219,6 +222,63 @@ def psd(path, header):
     print("\n".join(out))
 
 
+def recv_exact(sock, n):
+    data = b""
+    while len(data) < n:
+        part = sock.recv(n - len(data))
+        if not part:
+            fail("connection closed after %d of %d bytes" % (len(data), n))
+        data += part
+    return data
+
+
+def field(raw):
+    return repr(raw.rstrip(b"\0"))
+
+
+def resultclient(port):
+    import socket
+    sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+    sock.sendall(struct.pack("<I", 0xFAFAFAFA))
+    buf = recv_exact(sock, 932)
+    one, size, minus, zero, count = struct.unpack("<IIIII", buf[:20])
+    if (one, size, minus, zero) != (1, 916, 0xFFFFFFFF, 0) or count > 6:
+        fail("reply head %r" % (buf[:20],))
+    out = ["groups %d" % count]
+    for k in range(6):
+        slot = buf[20 + 152 * k:20 + 152 * (k + 1)]
+        n = struct.unpack("<I", slot[:4])[0]
+        if n > 4:
+            fail("slot %d claims %d values" % (k, n))
+        if any(slot[4 + 37 * n:]):
+            fail("bytes after the values of slot %d" % k)
+        if k >= count:
+            if any(slot):
+                fail("unused slot %d is not empty" % k)
+            continue
+        out.append("slot %d values %d" % (k, n))
+        for i in range(n):
+            v = slot[4 + 37 * i:4 + 37 * (i + 1)]
+            value = struct.unpack("<f", v[17:21])[0]
+            out.append("  %r %s %g %s" % (chr(v[0]) if v[0] else "", field(v[1:17]), value, field(v[21:37])))
+    sock.sendall(struct.pack("<I", 0xFBFBFAFA))
+    parts, blank = [], True
+    for i in range(150):
+        packet = recv_exact(sock, 8212)
+        cmd, size, minus, zero, part = struct.unpack("<IIIII", packet[:20])
+        if (cmd, size, minus, zero) != (0xFBFBFAFA, 8212, 0xFFFFFFFF, 0):
+            fail("image packet %d head" % i)
+        parts.append(part)
+        blank = blank and not any(packet[20:])
+    out.append("image packets %d first %d middle %s last %d %s" % (
+        len(parts), parts[0], ",".join(sorted(set(str(p) for p in parts[1:-1]))), parts[-1],
+        "zeros" if blank else "data"))
+    sock.sendall(struct.pack("<I", 0xFDFAFAFA))
+    if sock.recv(1) != b"":
+        fail("server did not close after the close command")
+    print("\n".join(out))
+
+
 def main(argv):
     if len(argv) >= 6 and argv[1] == "respack":
         respack(argv[2], argv[3], argv[4], int(argv[5], 0))
@@ -226,6 +286,8 @@ def main(argv):
         dataset(argv[2], int(argv[3]))
     elif len(argv) in (3, 4) and argv[1] == "psd":
         psd(argv[2], len(argv) == 4 and argv[3] == "--header")
+    elif len(argv) == 3 and argv[1] == "resultclient":
+        resultclient(int(argv[2]))
     else:
         sys.stderr.write(__doc__)
         return 2

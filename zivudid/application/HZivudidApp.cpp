@@ -4,6 +4,9 @@
 #include <string>
 
 #include "pal/HPALFactory.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/peripheral/file/HFileUtilDialogs.h"
+#include "zivudid/peripheral/file/HResultServer.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
@@ -15,6 +18,7 @@
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
 
 using HOperationSystem::HRealTimeClockBase;
 
@@ -66,6 +70,9 @@ bool SelectLanguageFile(int32_t language, const char* folder) {
   return LoadLanguageFile(path.c_str());
 }
 
+HZivudidPlatform::HZivudidPlatform(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
+HZivudidPlatform::~HZivudidPlatform() = default;
+
 void HZivudidPlatform::InitPC() {
   HEnvironmentConfig::Instance().Load();
   const char* logDir = HEnvironmentConfig::Instance().GetValue("SystemLogDir");
@@ -79,9 +86,20 @@ void HZivudidPlatform::InitPC() {
   auto* timer = new HZivudidSysTimer(GetParent(), HOperationSystem::GetPALFactory().CreateRealTimeClock());
   timer->StartAlarm();
   timer->ReadClock();
+  // Questions and messages of the file layer and the preset stores become boxes.
+  SetFileConfirmHook(&ShowConfirmBox);
+  SetPresetMessageSink(&ShowErrorBox);
+  // Measurement results for the service console, on the configured address
+  // (loopback unless configured otherwise); it can be switched off.
+  m_resultServer = std::make_unique<HResultServer>();
+  if (!m_resultServer->StartResultServer()) m_resultServer.reset();
 }
 
 void HZivudidPlatform::ExitPC() {
+  if (m_resultServer) m_resultServer->StopResultServer();
+  m_resultServer.reset();
+  SetFileConfirmHook(nullptr);
+  SetPresetMessageSink(nullptr);
   StopAllTimers();
   LargeBufferPoolShutdown();
 }
@@ -95,7 +113,10 @@ void HZivudidArchitecture::InitPC() {
   new HMultiEncResManager(centre, 863);
   auto* screen = HMsgManager::Instance()->GetScreen();
   if (screen) {
-    screen->SetCursor(new HCursor(nullptr, ScreenWidth, ScreenHeight));
+    // Graphics: the frame device of display 0, drawn on by the screen under its cursor.
+    HFrameDevice* frame = RegisterMainFrameDevice();
+    screen->SetCursor(new HCursor(frame, ScreenWidth, ScreenHeight));
+    screen->AttachDevice(frame);
     new HMouseResManager(screen, screen);
     new HTouchScreenResManager(screen, screen);
   }

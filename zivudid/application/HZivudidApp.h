@@ -4,12 +4,15 @@
 // architecture, peripherals) and the ultrasound side (image, application).
 #include <cstdint>
 
+#include <memory>
+
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 
 namespace HOperationSystem {
 class HRealTimeClockBase;
 }
+class HResultServer;
 
 constexpr int32_t MACHINE_OBJECT_ID = 853;
 constexpr int32_t SYSTEM_TIMER_ID = 19;
@@ -45,13 +48,15 @@ class HMachinePart : public HObject {
 
 class HZivudidPlatform : public HMachinePart {
  public:
-  explicit HZivudidPlatform(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
+  explicit HZivudidPlatform(HObject* parent);
+  ~HZivudidPlatform() override;
   void InitPC() override;
   void ExitPC() override;
   const char* LogDir() const { return m_logDir; }
 
  private:
   const char* m_logDir = DEFAULT_LOG_DIR;
+  std::unique_ptr<HResultServer> m_resultServer;
 };
 
 // The language files, in the order of the language numbers 1 to 16.

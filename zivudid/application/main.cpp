@@ -9,13 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
 
@@ -26,6 +30,7 @@ KernelMsgQueue* g_appQueue = nullptr;
 KernelHeap* g_heap = nullptr;
 uint32_t g_exitAfterMs = 0;
 bool g_signalled = false;
+std::string g_snapshotPath;  // host path of the PNG saved on SIGUSR1 and at the end
 std::atomic<bool> g_appEnded{false};
 
 void ApplicationThreadProc() {
@@ -44,7 +49,7 @@ void ApplicationThreadProc() {
 }
 
 void Usage() {
-  std::printf("usage: halcyra [--exit-after MILLISECONDS] [--root FOLDER]\n");
+  std::printf("usage: halcyra [--exit-after MILLISECONDS] [--root FOLDER] [--snapshot PNG-FILE]\n");
 }
 
 }  // namespace
@@ -53,6 +58,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--exit-after") && i + 1 < argc) {
       g_exitAfterMs = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (!std::strcmp(argv[i], "--snapshot") && i + 1 < argc) {
+      g_snapshotPath = argv[++i];
     } else if (!std::strcmp(argv[i], "--root") && i + 1 < argc) {
       HHostPath::SetRoot(argv[++i]);
     } else {
@@ -68,9 +75,23 @@ int main(int argc, char** argv) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGUSR1);  // saves a snapshot of the display
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  // The resource pack is read whole before anything asks for the files it holds.
+  if (!LoadResourcePackFrom(kProgramFolder))
+    std::fprintf(stderr, "Halcyra: no resource pack in %s; reading files from the drive tree\n", kProgramFolder);
   HEnvironmentConfig::Instance().SetFile((std::string(kProgramFolder) + "envconfig.ini").c_str());
+
+  // --- display: a window (SDL) or headless; presented from the 10-ms timer at 50 Hz ---
+  std::unique_ptr<HPresenter> presenter(CreatePresenter("Zivudid", 1368, 768));
+  AuthorizeInFirewall(argv[0]);
+  if (!StartDisplay(presenter.get())) {
+    std::fprintf(stderr, "Halcyra: HDisplayDeviceManager::EnumDisplayDevices Failed.\n");
+    return 1;
+  }
+  std::printf("Halcyra: display %s\n", presenter->Name());
+  const bool windowed = std::strcmp(presenter->Name(), "headless") != 0;
 
   if (KernelStartDisplayTimer() != 0) std::fprintf(stderr, "Halcyra: the 10-ms timer did not start\n");
 
@@ -89,20 +110,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Halcyra: the application thread did not start\n");
     return 1;
   }
+  // The main thread runs the window (its events and the frames the timer
+  // presents) until the application thread ends.
+  bool closeAsked = false;
   while (!g_appEnded) {
-    timespec wait{0, 50 * 1000 * 1000};
-    if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) {
+    if (!presenter->Pump(20) && !closeAsked) {
+      closeAsked = true;
+      HMsgManager::QuitLoop();
+    }
+    timespec wait{0, windowed ? 0 : 50 * 1000 * 1000};
+    int sig = sigtimedwait(&stopSignals, nullptr, &wait);
+    if (sig == SIGUSR1) {
+      if (!g_snapshotPath.empty() && !presenter->SaveFramePng(g_snapshotPath))
+        std::fprintf(stderr, "Halcyra: the snapshot was not written\n");
+    } else if (sig > 0) {
       g_signalled = true;
       HMsgManager::QuitLoop();
     }
   }
   KernelWaitForever(thread);
   KernelCloseHandle(thread);
+  if (!g_snapshotPath.empty()) {
+    PresentNow();
+    if (!presenter->SaveFramePng(g_snapshotPath)) std::fprintf(stderr, "Halcyra: the snapshot was not written\n");
+  }
 
   SetAppMsgQueue(nullptr);
   KernelDeleteMsgQueue(g_appQueue);
   KernelHeapDestroy(g_heap);
   KernelStopDisplayTimer();
+  StopDisplay();
+  presenter.reset();
   std::printf("Halcyra: %s\n", g_signalled ? "stopped by signal" : "ended");
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "zivudid/application/periapp/HPCPanel.h"
 
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
 
 namespace {
 constexpr int32_t kOperationLogger = 42;
@@ -35,6 +36,7 @@ void HPCPanel::OnMail(HMessage& record) {
   HObject* sender = record.sender;
   switch (record.mailId) {
     case PANEL_MAIL_PUMP:
+      DrainInputRing();  // window keys and pointer reach the key queue through the input ring
       PumpInput();
       return;
     case PANEL_MAIL_SET_TARGET:

@@ -1,38 +1,178 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 
 #include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/simulator/HPatternManager.h"
 
-HFrameDeviceRegistry& GetFrameDeviceRegistry() {
-  static HFrameDeviceRegistry registry;
-  return registry;
+namespace {
+HAbstractScreen* g_screen = nullptr;
 }
+
+HAbstractScreen* GetTheScreen() { return g_screen; }
 
 HAbstractScreen::HAbstractScreen(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
-    : HObject(parent, id), m_x(x), m_y(y), m_width(width), m_height(height) {}
-
-void HAbstractScreen::OnMail(HMessage& record) {
-  if (record.mailId == SCREEN_MAIL_REPAINT_TICK) {
-    Repaint();
-    return;
-  }
-  if (record.mailId == SCREEN_MAIL_POINTER_ACTIVITY) {
-    OnPointerActivity(record.data == 1);
-    return;
-  }
-  // The widget under the cursor receives what the input managers route here.
-  if (record.mailId == SCREEN_MAIL_ROUTE_POINTER) {
-    if (auto* routed = reinterpret_cast<HMessage*>(record.data)) record.result = RouteMailA(*routed);
-    return;
-  }
-  if (record.mailId >= SCREEN_MAIL_TOUCH_FIRST && record.mailId <= SCREEN_MAIL_TOUCH_LAST) {
-    if (auto* routed = reinterpret_cast<HMessage*>(record.data)) record.result = RouteMailB(*routed);
-    return;
-  }
-  HObject::OnMail(record);
+    : HRectView(parent, id, x, y, width, height),
+      m_screenRect(x, y, x + width, y + height),
+      m_screenRegion(m_screenRect),
+      m_mouseRange(0, 0, width, height) {
+  m_invalid = &m_invalidRegion;
+  CreateChildMailQueue(32);
+  m_focusable = true;
+  m_focused = true;
+  m_focusIndex = 0;
+  m_mouseRequest = 2;
+  if (!g_screen) g_screen = this;
 }
 
-void HAbstractScreen::Repaint() {
-  if (m_invalid) ++m_repaints;
-  m_invalid = false;
-  if (HFrameDevice* device = GetFrameDeviceRegistry().Get(0)) device->Flush();
+HAbstractScreen::~HAbstractScreen() {
+  Erase();
+  if (g_screen == this) g_screen = nullptr;
+  if (m_device && m_device->GetCursor() == m_cursor.get()) m_device->SetCursor(nullptr);
+  m_invalid = nullptr;
+}
+
+void HAbstractScreen::AttachDevice(HFrameDevice* device) {
+  m_device = device;
+  if (device) {
+    if (m_cursor) {
+      m_cursor->SetDevice(device);
+      device->SetCursor(m_cursor.get());
+    }
+    m_patterns.reset(new HPatternManager(device, GetWidth(), GetHeight(), this));
+  } else {
+    m_patterns.reset();
+  }
+}
+
+void HAbstractScreen::SetCursor(HCursor* cursor) {
+  if (m_device && m_device->GetCursor() == m_cursor.get()) m_device->SetCursor(cursor);
+  m_cursor.reset(cursor);
+}
+
+void HAbstractScreen::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case SCREEN_MAIL_REPAINT_TICK:
+      Repaint();
+      return;
+    case SCREEN_MAIL_POINTER_ACTIVITY:
+      OnPointerActivity(record.data == 1);
+      if (record.data != 0) {
+        m_armed = true;
+      } else if (m_armed) {
+        m_armed = false;
+        PostMail(m_mouseArbiterId, GM_MOUSE_MOVE, 1, 0);
+      }
+      return;
+    case SCREEN_MAIL_APPLY_POINTER:
+      OnApplyPointer(static_cast<int16_t>(record.data & 0xFFFF), static_cast<int16_t>((record.data >> 16) & 0xFFFF));
+      return;
+    case SCREEN_MAIL_ROUTE_POINTER:
+      if (auto* routed = reinterpret_cast<HMessage*>(record.data)) record.result = RouteMailA(*routed);
+      return;
+    default:
+      if (record.mailId >= SCREEN_MAIL_TOUCH_FIRST && record.mailId <= SCREEN_MAIL_TOUCH_LAST) {
+        if (auto* routed = reinterpret_cast<HMessage*>(record.data)) record.result = RouteMailB(*routed);
+        return;
+      }
+      HObject::OnMail(record);
+  }
+}
+
+void HAbstractScreen::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == GN_WHICH_SCREEN) {
+    record.result = reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(this));
+    return;
+  }
+  if (record.mailId == GN_POINTER_OVER) {
+    record.result = reinterpret_cast<HGraphObject*>(record.data) == m_hoverObject ? 1 : 0;
+    return;
+  }
+  HGraphObject::OnChildNotify(record);
+}
+
+bool HAbstractScreen::Repaint() {
+  if (m_invalidRegion.IsEmpty()) return false;
+  ++m_repaints;
+  std::vector<HGraphObject*> order = GraphTreeOrder(this);
+  if (m_patterns) m_patterns->RepaintRange(this, order.back());
+  if (m_device) {
+    for (HGraphObject* o : order) {
+      if (!o->IsShown() || o->IsGroup() || o->DirtyRegion().IsEmpty()) continue;
+      HRegion clip = o->DirtyRegion().Intersected(o->ShapeRegion());
+      if (clip.IsEmpty()) continue;
+      HPainter painter(m_device, m_patterns.get(), &clip, o->GetX(), o->GetY(), &o->DirtyRegion());
+      o->Paint(painter);
+    }
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) (*it)->ClearDirty();
+  m_invalidRegion.Clear();
+  if (m_device) m_device->Flush();
+  return true;
+}
+
+void HAbstractScreen::PaintAll() {
+  if (m_patterns) m_patterns->RepaintAllLayers();
+  if (!m_device) return;
+  for (HGraphObject* o : GraphTreeOrder(this)) {
+    if (!o->IsShown()) continue;
+    HRegion alt = o->ShapeRegion().Intersected(HRegion(m_screenRect));
+    if (alt.IsEmpty()) continue;
+    HPainter painter(m_device, m_patterns.get(), &o->ShapeRegion(), o->GetX(), o->GetY(), &alt);
+    o->Paint(painter);
+  }
+  m_device->Flush();
+}
+
+void HAbstractScreen::Erase() {
+  if (!m_shown) return;
+  MarkHidden();
+  if (m_device) {
+    HPainter painter(m_device, m_patterns.get(), &m_screenRegion, 0, 0);
+    Paint(painter);
+  }
+  SendMail(2, GM_HOVER_CHECK, 0, 0);
+}
+
+void HAbstractScreen::Paint(HPainter& painter) {
+  painter.SetBackColor(0);
+  painter.FillRect(0, 0, GetWidth() - 1, GetHeight() - 1);
+}
+
+void HAbstractScreen::Redraw() {
+  if (!m_shown) {
+    Show();
+  } else {
+    Invalidate();
+  }
+  Repaint();
+}
+
+void HAbstractScreen::FocusNext(HChildMessage& record) {
+  HGraphObject* n = NextFocusable();
+  if (m_focusedChild) m_focusedChild->LoseFocus();
+  m_focusedChild = n;
+  if (n) n->TakeFocus(GN_FOCUS_REQUEST);
+}
+
+void HAbstractScreen::FocusPrevious(HChildMessage& record) {
+  HGraphObject* n = PrevFocusable();
+  if (m_focusedChild) m_focusedChild->LoseFocus();
+  m_focusedChild = n;
+  if (n) n->TakeFocus(GN_FOCUS_REQUEST);
+}
+
+void HAbstractScreen::FocusChildRequest(HChildMessage& record) {
+  auto* c = reinterpret_cast<HGraphObject*>(record.data);
+  if (m_focusedChild) m_focusedChild->LoseFocus();
+  if (c && c->CanTakeFocus()) {
+    m_focusedChild = c;
+    c->TakeFocus(record.mailId);
+  } else {
+    m_focusedChild = nullptr;
+  }
+}
+
+void HAbstractScreen::EndPointerInteraction(HObject* target) {
+  if (target && target->IsGraphObject())
+    if (HGraphObjectState* s = static_cast<HGraphObject*>(target)->GetState()) s->OnEndDrag(nullptr);
 }

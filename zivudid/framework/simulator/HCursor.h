@@ -5,6 +5,8 @@
 // it draws from.
 #include <cstdint>
 
+#include "zivudid/framework/simulator/HRegion.h"
+
 class HFrameDevice;
 struct HMessage;
 
@@ -63,6 +65,14 @@ class HCursor {
   HCursorShape* BuiltInShape() { return &m_builtIn; }
 
   HFrameDevice* GetDevice() const { return m_device; }
+  void SetDevice(HFrameDevice* device) { m_device = device; }
+
+  // The rectangle the drawn shape covers on the device (empty while nothing
+  // is drawn), and the test of the frame device's cursor-aware writes: true
+  // when the shape covers the pixel, which the cursor then keeps as the
+  // colour beneath it instead of the device.
+  virtual HRect GetImageRect() const { return HRect(); }
+  virtual bool TakePixel(int32_t x, int32_t y, uint32_t colour) { return false; }
 
  private:
   HFrameDevice* m_device;

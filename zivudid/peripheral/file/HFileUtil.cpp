@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <strings.h>
 #include <deque>
@@ -442,6 +443,82 @@ bool HFileUtil::GetFileSizeKiB(const char* path, int32_t& kib) {
   if (!path || !find.FindFirst(path, r)) return false;
   find.Close();
   kib = static_cast<int32_t>(r.size / 1024);
+  return true;
+}
+
+bool HFileUtil::GetDiscDataSize(const char* path, int32_t& kib, int32_t& folderCounter, bool isFile,
+                                int32_t baseDepth) {
+  constexpr int32_t kMaxDiscFolders = 256;
+  constexpr int32_t kMaxDiscLevels = 6;
+  char recorders[27];
+  int32_t count = 0;
+  HDrvSymbol::Instance().GetDrivesOfKind(recorders, count, DRIVE_RECORDER);
+  if (count < 2) {
+    m_error = FILE_ERR_NO_RECORDERS;
+    return false;
+  }
+  if (!path) {
+    m_error = FILE_ERR_BAD_ARGUMENT;
+    return false;
+  }
+  HFsObj fs;
+  if (isFile) {
+    if (!fs.IsFileExist(path)) {
+      m_error = fs.GetError();
+      return false;
+    }
+    if (!fs.CheckName(path, BaseNameOf(NameOf(path)).c_str())) {
+      m_error = FILE_ERR_BAD_NAME;
+      return false;
+    }
+    if (!GetFileSizeKiB(path, kib)) {
+      m_error = FILE_ERR_NOT_FOUND;
+      return false;
+    }
+    m_error = FILE_ERR_NONE;
+    return true;
+  }
+  kib = 0;
+  if (++folderCounter > kMaxDiscFolders) {
+    m_error = FILE_ERR_TOO_MANY_FOLDERS;
+    return false;
+  }
+  std::string folder = StripTrailingBackslash(path);
+  std::vector<HFindRecord> entries;
+  int32_t err = FILE_ERR_NONE;
+  if (!ListEntries(folder, entries, err)) {
+    m_error = err;
+    return false;
+  }
+  // Sizes add up in 64 bits and are kept within the 32-bit result.
+  int64_t total = 0;
+  std::vector<std::string> subFolders;
+  for (const HFindRecord& r : entries) {
+    if (!fs.CheckName(folder.c_str(), BaseNameOf(r.name).c_str())) {
+      m_error = FILE_ERR_BAD_NAME;
+      return false;
+    }
+    std::string sub = folder + "\\" + r.name;
+    if (sub.size() > static_cast<size_t>(kMaxFilePath)) {
+      m_error = FILE_ERR_PATH_TOO_LONG;
+      return false;
+    }
+    if (r.attribute & FILE_ATTR_DIRECTORY)
+      subFolders.push_back(sub);
+    else if (!(r.attribute & FILE_ATTR_VOLUME))
+      total += r.size / 1024;
+  }
+  for (const std::string& sub : subFolders) {
+    if (CountBackslashes(sub.c_str()) - baseDepth + 2 > kMaxDiscLevels) {
+      m_error = FILE_ERR_TOO_DEEP;
+      return false;
+    }
+    int32_t part = 0;
+    if (!GetDiscDataSize(sub.c_str(), part, folderCounter, false, baseDepth)) return false;
+    if (part > 0) total += part;
+  }
+  kib = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+  m_error = FILE_ERR_NONE;
   return true;
 }
 

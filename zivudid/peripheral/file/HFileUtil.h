@@ -66,6 +66,10 @@ class HFileUtil {
   double GetTotalSizeOf(const char* path);
   bool GetPathSize(const char* path, int32_t& fileCount, uint64_t& bytes);
   static bool GetFileSizeKiB(const char* path, int32_t& kib);
+  // What a data disc would take of the path, in KiB, under the disc's limits
+  // (at most 256 folders counted in folderCounter, at most 6 levels below
+  // baseDepth); needs two mounted disc recorders.
+  bool GetDiscDataSize(const char* path, int32_t& kib, int32_t& folderCounter, bool isFile, int32_t baseDepth);
   static bool ParseExtensionFilter(char* filter, int32_t& count, char table[][8]);
 
  private:

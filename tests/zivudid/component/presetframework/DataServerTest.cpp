@@ -240,8 +240,36 @@ TEST_F(DataServer, ReadOnlyPrimaryFileKeepsItsContentWhenASaveFails) {
   s.value = 99;
   bool saved = s.SaveToFile();
   chmod(tempRoot.Host("D:\\T7\\Preset").c_str(), 0755);
-  if (geteuid() != 0) EXPECT_FALSE(saved);
-  if (!saved) EXPECT_EQ(tempRoot.ReadFile("D:\\T7\\Preset\\k.PSD"), before);
+  if (geteuid() != 0) {
+    EXPECT_FALSE(saved);
+  }
+  if (!saved) {
+    EXPECT_EQ(tempRoot.ReadFile("D:\\T7\\Preset\\k.PSD"), before);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_shown;
+
+TEST_F(DataServer, FactoryLoadTellsTheUserOnlyWhenAsked) {
+  g_shown.clear();
+  SetPresetMessageSink([](const char* text) { g_shown.emplace_back(text); });
+  root.factory = "C:\\T7\\Nowhere\\";
+  Store s(&root, 0x900, 1);
+  s.SetFileName("f.PSD");
+  EXPECT_FALSE(s.LoadFile());
+  s.SetReportErrors(false);
+  EXPECT_FALSE(s.LoadFile());
+  EXPECT_EQ(g_shown, (std::vector<std::string>{"No Factory Data!"}));
+  // A factory copy that is there but damaged fails without a message.
+  s.SetReportErrors(true);
+  tempRoot.WriteFile("C:\\T7\\Nowhere\\f.PSD", "damaged");
+  EXPECT_FALSE(s.LoadFile());
+  EXPECT_EQ(g_shown.size(), 1u);
+  SetPresetMessageSink(nullptr);
 }
 
 }  // namespace

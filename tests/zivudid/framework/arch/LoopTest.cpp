@@ -86,6 +86,10 @@ class LoopTest : public ::testing::Test {
     GetFuncItemCatalog().SetStaticTable(0, nullptr, nullptr);
     app = new TestApp(&trace);
     app->CreateScreen();
+    // A shown screen with nothing left to paint: invalidating it makes the loop tick.
+    app->GetScreen()->Show();
+    app->GetScreen()->Repaint();
+    KernelMailQueue().Clear();  // the hover re-evaluation that showing posts
     center = new HUICenter(app, nullptr);
     app->SetUiInputSource(center);
   }

@@ -151,9 +151,8 @@ TEST_F(MyDcmPlatformTest, PixelCoderArgumentsAndMissingCoders) {
   EXPECT_EQ(DcmAssertCount(), asserts + 1);
   EXPECT_FALSE(coder.Encode(frame, 2, 2, 24, "RGB", 0, 8, 4, 0, "RGB", 0, &out, &length));
   EXPECT_EQ(DcmAssertCount(), asserts + 1);
-  // Until the picture coders are in the program, every codec says no.
-  for (int32_t codec = 0; codec < 4; ++codec)
-    EXPECT_FALSE(coder.Encode(frame, 2, 2, 24, "RGB", 0, 8, codec, 0, "RGB", 0, &out, &length));
+  // A frame the coder refuses (baseline JPEG takes 8 or 24 bits) hands nothing out.
+  EXPECT_FALSE(coder.Encode(frame, 2, 2, 16, "MONOCHROME2", 0, 12, 1, 0, "MONOCHROME2", 0, &out, &length));
   EXPECT_EQ(out, nullptr);
 }
 

@@ -121,9 +121,14 @@ TEST_F(DcmMediaTest, UnfinishedFilesAreNotLeftBehind) {
   }
   EXPECT_FALSE(Exists("D:\\part.dcm"));
   {
-    // No pixel coder for JPEG yet: the frame fails and the file goes.
+    // A frame the coder refuses (baseline JPEG of 16-bit grey) fails and the file goes.
     DcmMWrite writer("D:\\jpeg.dcm", "1.2.840.10008.1.2.4.50", "1.2.840.10008.5.1.4.1.1.3.1");
     std::unique_ptr<DcmDataset> ds(ImageHeader(1));
+    ds->PutUint16(0x0028, 0x0002, 1);
+    ds->PutString(0x0028, 0x0004, "MONOCHROME2");
+    ds->PutUint16(0x0028, 0x0100, 16);
+    ds->PutUint16(0x0028, 0x0101, 12);
+    ds->PutUint16(0x0028, 0x0102, 11);
     ASSERT_EQ(writer.Write(ds.get()), DCM_NORMAL);
     EXPECT_EQ(writer.WriteFrame(FrameBytes(0, 0).data()), DCM_ERR_WRITE_FAILED);
   }

@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <new>
 
 #include "pal/HPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
+#include "zivudid/framework/Picture/others/src/Jpeg/HJpegCodec.h"
+#include "zivudid/framework/commontool/HPhotoFile.h"
 
 MyDcmPALErr& MyDcmPALErr::Instance() {
   static MyDcmPALErr* instance = new MyDcmPALErr();
@@ -55,9 +59,23 @@ DcmTimeRecord* MyDcmToolkit::GetLocalTime(DcmTimeRecord* time) {
   return time;
 }
 
-bool MyDcmToolkit::SaveJpeg(int32_t, int32_t, int32_t bitsPerPixel, uint8_t*, const char*) {
+bool MyDcmToolkit::SaveJpeg(int32_t width, int32_t height, int32_t bitsPerPixel, uint8_t* pixels, const char* path) {
   if (bitsPerPixel != 8 && bitsPerPixel != 24) return false;
-  return false;
+  if (!pixels || !path || width <= 0 || height <= 0) return false;
+  HJpgFile jpg;
+  if (bitsPerPixel == 24) {
+    // The picture file takes blue-green-red pixels; the caller's buffer is
+    // turned around in place rather than copied.
+    SwapRedBlue(pixels, width, height);
+    if (!jpg.SetPixels(width, height, 24, pixels)) return false;
+  } else {
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::unique_ptr<uint8_t[]> wide(new (std::nothrow) uint8_t[count * 3]);
+    if (!wide) return false;
+    for (size_t i = 0; i < count; ++i) wide[3 * i] = wide[3 * i + 1] = wide[3 * i + 2] = pixels[i];
+    if (!jpg.SetPixels(width, height, 24, wide.get())) return false;
+  }
+  return jpg.Save(path);
 }
 
 uint64_t MyDcmTest::GetThreadId(const char*) { return HOperationSystem::CurrentThreadId(); }

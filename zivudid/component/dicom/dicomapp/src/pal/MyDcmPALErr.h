@@ -37,7 +37,8 @@ class MyDcmMemoryHandle : public IDcmMemoryHandle {
 class MyDcmToolkit : public IDcmPALToolkit {
  public:
   DcmTimeRecord* GetLocalTime(DcmTimeRecord* time) override;
-  // No JPEG picture writer is in the program yet; answers false.
+  // Writes 8-bit grey or 24-bit red-green-blue pixels (the latter turned to
+  // blue-green-red in place) as a JPEG picture file; other depths: false.
   bool SaveJpeg(int32_t width, int32_t height, int32_t bitsPerPixel, uint8_t* pixels, const char* path) override;
 };
 

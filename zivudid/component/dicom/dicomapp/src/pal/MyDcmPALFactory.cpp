@@ -5,6 +5,7 @@
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmFile.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALErr.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPixelCoder.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmSocket.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmThread.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyMediaVisitor.h"
 
@@ -17,6 +18,7 @@ IDcmFile* MyDcmPALFactory::CreateFile() { return new (std::nothrow) MyDcmFile();
 IDcmMemoryHandle* MyDcmPALFactory::CreateMemoryHandle() { return new (std::nothrow) MyDcmMemoryHandle(); }
 IDcmCriticalSection* MyDcmPALFactory::CreateCriticalSection() { return new (std::nothrow) MyDcmCriticalSection(); }
 IDcmPixelCoder* MyDcmPALFactory::CreatePixelCoder() { return new (std::nothrow) MyDcmPixelCoder(); }
+IDcmSocket* MyDcmPALFactory::CreateSocket() { return new (std::nothrow) MyDcmSocket(); }
 IDcmThread* MyDcmPALFactory::CreateThread() { return new (std::nothrow) MyDcmThread(); }
 IDcmPALToolkit* MyDcmPALFactory::CreateToolkit() { return new (std::nothrow) MyDcmToolkit(); }
 IDcmEvent* MyDcmPALFactory::CreateEvent() { return new (std::nothrow) MyEvent(); }

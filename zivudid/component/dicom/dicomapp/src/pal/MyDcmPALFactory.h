@@ -17,8 +17,7 @@ class MyDcmPALFactory : public IDcmPALFactory {
   void ReleasePixelCoder(IDcmPixelCoder* p) override { delete p; }
   IDcmThread* CreateThread() override;
   void ReleaseThread(IDcmThread* p) override { delete p; }
-  // Sockets come with the network services.
-  IDcmSocket* CreateSocket() override { return nullptr; }
+  IDcmSocket* CreateSocket() override;
   void ReleaseSocket(IDcmSocket* p) override { delete p; }
   IDcmPALToolkit* CreateToolkit() override;
   void ReleaseToolkit(IDcmPALToolkit* p) override { delete p; }

@@ -164,6 +164,16 @@ class IDcmSocket {
                             int32_t mode) = 0;
   virtual bool Send(const void* buffer, uint32_t length, uint32_t* sent, int32_t timeout,
                     int32_t mode) = 0;
+  // The acceptor's side: listen on a dotted IPv4 address (port 0 picks a free
+  // one, read back with GetLocalPort) and take one waiting connection as a new
+  // socket, which the caller releases through the factory; null when none
+  // arrived within the time-out (milliseconds here, so an acceptor loop can
+  // look at its stop flag often).
+  virtual bool Listen(const char* host, uint16_t port, int32_t backlog) = 0;
+  virtual uint16_t GetLocalPort() = 0;
+  virtual IDcmSocket* Accept(int32_t timeoutMs) = 0;
+  // The connected peer as dotted IPv4 text (at least 16 bytes) and port.
+  virtual bool GetPeer(char* host, int32_t hostSize, uint16_t* port) = 0;
 };
 
 class IDcmPALToolkit {

@@ -1,0 +1,241 @@
+// Sending 100 ultrasound images of 1.4 MB (800 x 600 RGB) to DCMTK's storescp
+// on loopback: our storage SCU beside DCMTK's storescu sending the same
+// images to the same storescp, in the same run; the ratio is printed.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
+#include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
+
+extern char** environ;
+
+namespace {
+constexpr int kImages = 100;
+constexpr uint16_t kRows = 600, kColumns = 800;
+
+uint16_t FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  socklen_t len = sizeof(a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+bool PortAccepts(uint16_t port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  close(fd);
+  return ok;
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& s : args) argv.push_back(const_cast<char*>(s.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+class Images : public DcmShareData {
+ public:
+  int32_t GetImageCount() override { return kImages; }
+  DcmDataset* GetImageDataset(int32_t) override {
+    DcmDataset* ds = new DcmDataset();
+    ds->PutString(0x0008, 0x0016, "1.2.840.10008.5.1.4.1.1.6.1");
+    char uid[65];
+    DcmUID::GenerateUID(uid);
+    ds->PutString(0x0008, 0x0018, uid);
+    ds->PutString(0x0008, 0x0060, "US");
+    ds->PutUint16(0x0028, 0x0002, 3);
+    ds->PutString(0x0028, 0x0004, "RGB");
+    ds->PutUint16(0x0028, 0x0006, 0);
+    ds->PutUint16(0x0028, 0x0010, kRows);
+    ds->PutUint16(0x0028, 0x0011, kColumns);
+    ds->PutUint16(0x0028, 0x0100, 8);
+    ds->PutUint16(0x0028, 0x0101, 8);
+    ds->PutUint16(0x0028, 0x0102, 7);
+    ds->PutUint16(0x0028, 0x0103, 0);
+    ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0), true);
+    return ds;
+  }
+  bool GetFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const DcmPixelParam&) override {
+    uint32_t bytes = uint32_t(kRows) * kColumns * 3;
+    if (!frame) {
+      IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+      frame = static_cast<uint8_t*>(mem->Alloc(bytes));
+      DcmPALFactory()->ReleaseMemoryHandle(mem);
+      for (uint32_t i = 0; i < bytes; ++i) frame[i] = static_cast<uint8_t>(i * 13);
+    }
+    length = bytes;
+    return true;
+  }
+};
+
+struct Archive {
+  uint16_t port = 0;
+  pid_t pid = -1;
+  std::string dir;
+  Archive() {
+    char folder[] = "/tmp/dicom-storescu-bench-XXXXXX";
+    dir = mkdtemp(folder);
+    port = FreePort();
+    // --ignore: storescp receives everything but writes nothing, so the disk
+    // does not take part in the measurement.
+    pid = Spawn({"storescp", "--ignore", "-pdu", "131072", std::to_string(port)});
+    for (int i = 0; i < 500 && !PortAccepts(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~Archive() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      Wait(pid);
+    }
+    Wait(Spawn({"rm", "-rf", dir}));
+  }
+};
+
+Archive& TheArchive() {
+  static Archive archive;
+  return archive;
+}
+
+bool SendOurs(uint16_t port) {
+  DcmStorageSCU scu;
+  DcmConfigParam cfg;
+  std::snprintf(cfg.m_local.aeTitle, 17, "%s", "HALSCU");
+  std::snprintf(cfg.m_remote.aeTitle, 17, "%s", "ANY-SCP");
+  std::snprintf(cfg.m_remote.host, 64, "%s", "127.0.0.1");
+  cfg.m_remote.port = port;
+  cfg.m_remote.maxPDU = 131072;
+  cfg.m_local.maxPDU = 131072;
+  cfg.m_transferSyntaxes = {"1.2.840.10008.1.2.1"};
+  cfg.m_defaultTransferSyntax = "1.2.840.10008.1.2.1";
+  scu.UseOwnPDUBuffer(131072 + 128);
+  scu.SetConfig(&cfg);
+  if (scu.InitAssocParam(&cfg).IsError()) return false;
+  scu.AddPresentationContexts("1.2.840.10008.5.1.4.1.1.6.1");
+  if (scu.Associate().IsError()) return false;
+  Images images;
+  bool ok = scu.ProcessStorage(images, "1.2.840.10008.1.2.1").IsGood();
+  if (ok) scu.Release();
+  else scu.Abort();
+  return ok;
+}
+
+// One image as a Part 10 file for DCMTK's storescu, made by sending one of
+// ours to a storescp that writes it.
+std::string MakeFile() {
+  static std::string file = [] {
+    char folder[] = "/tmp/dicom-storescu-src-XXXXXX";
+    std::string dir = mkdtemp(folder);
+    uint16_t port = FreePort();
+    pid_t pid = Spawn({"storescp", "-od", dir, "-pdu", "131072", std::to_string(port)});
+    for (int i = 0; i < 500 && !PortAccepts(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    DcmStorageSCU scu;
+    DcmConfigParam cfg;
+    std::snprintf(cfg.m_remote.host, 64, "%s", "127.0.0.1");
+    std::snprintf(cfg.m_remote.aeTitle, 17, "%s", "ANY-SCP");
+    std::snprintf(cfg.m_local.aeTitle, 17, "%s", "HALSCU");
+    cfg.m_remote.port = port;
+    cfg.m_transferSyntaxes = {"1.2.840.10008.1.2.1"};
+    scu.UseOwnPDUBuffer(0x4000 + 128);
+    scu.SetConfig(&cfg);
+    scu.InitAssocParam(&cfg);
+    scu.AddPresentationContexts("1.2.840.10008.5.1.4.1.1.6.1");
+    scu.Associate();
+    struct One : Images {
+      int32_t GetImageCount() override { return 1; }
+    } one;
+    scu.ProcessStorage(one, "1.2.840.10008.1.2.1");
+    scu.Release();
+    kill(pid, SIGTERM);
+    Wait(pid);
+    std::string found;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.') found = dir + "/" + e->d_name;
+      closedir(d);
+    }
+    return found;
+  }();
+  return file;
+}
+
+double g_ours = 0, g_dcmtk = 0;
+
+void BM_OurStorageSCU(benchmark::State& state) {
+  MyDcmPALFactory::Install();
+  DcmDict::Instance().Load(true);
+  Archive& a = TheArchive();
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!SendOurs(a.port)) state.SkipWithError("send failed");
+    g_ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["images"] = kImages;
+}
+
+void BM_DcmtkStorescu(benchmark::State& state) {
+  MyDcmPALFactory::Install();
+  DcmDict::Instance().Load(true);
+  Archive& a = TheArchive();
+  std::string file = MakeFile();
+  std::vector<std::string> args = {"storescu", "-pdu", "131072", "-xe", "127.0.0.1", std::to_string(a.port)};
+  for (int i = 0; i < kImages; ++i) args.push_back(file);
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (Wait(Spawn(args)) != 0) state.SkipWithError("storescu failed");
+    g_dcmtk = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  if (g_ours > 0) state.counters["storescu_over_ours"] = g_dcmtk / g_ours;
+  std::printf("100 images: ours %.3f s, storescu %.3f s, ratio storescu/ours %.2f\n", g_ours, g_dcmtk,
+              g_ours > 0 ? g_dcmtk / g_ours : 0.0);
+}
+
+BENCHMARK(BM_OurStorageSCU)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DcmtkStorescu)->Unit(benchmark::kMillisecond)->Iterations(3);
+}  // namespace
+
+BENCHMARK_MAIN();

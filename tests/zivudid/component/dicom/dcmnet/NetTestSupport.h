@@ -1,0 +1,246 @@
+#pragma once
+// Peers and servers for the network tests: free loopback ports, DCMTK tools
+// started with an argument vector and stopped again, our own SCP serving
+// connections on threads, and a small image provider.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../DicomTestSupport.h"
+#include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCP.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
+
+extern char** environ;
+
+namespace nettest {
+
+// A port that was free a moment ago (bound to port 0 and read back).
+inline uint16_t FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  socklen_t len = sizeof(a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+inline bool PortAccepts(uint16_t port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  close(fd);
+  return ok;
+}
+
+// A peer program running for the length of a test.
+class Peer {
+ public:
+  Peer(const std::vector<std::string>& args, uint16_t port) {
+    std::vector<char*> argv;
+    for (const std::string& s : args) argv.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&m_pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    // Readiness: the port accepts connections (bounded polling).
+    for (int i = 0; i < 400 && m_pid > 0 && !PortAccepts(port); ++i) {
+      int st = 0;
+      if (waitpid(m_pid, &st, WNOHANG) == m_pid) {
+        m_pid = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_ready = m_pid > 0 && PortAccepts(port);
+  }
+  ~Peer() { Stop(); }
+  bool Ready() const { return m_ready; }
+  // Stops the peer and checks it ended.
+  bool Stop() {
+    if (m_pid <= 0) return true;
+    kill(m_pid, SIGTERM);
+    int st = 0;
+    for (int i = 0; i < 500; ++i) {
+      if (waitpid(m_pid, &st, WNOHANG) == m_pid) {
+        m_pid = -1;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, &st, 0);
+    m_pid = -1;
+    return false;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  bool m_ready = false;
+};
+
+// Our SCP on a loopback port: one thread accepts, each connection is served
+// on its own thread, as the job framework's SCP processor does.
+class OurSCP : public DcmServiceProgressNotifyInterface {
+ public:
+  explicit OurSCP(const char* storePath, const char* aeTitle = "HALSCP", uint32_t receiveTimeout = 5)
+      : m_storePath(storePath), m_receiveTimeout(receiveTimeout) {
+    m_config.UseAllTransferSyntaxes();
+    std::snprintf(m_config.m_local.aeTitle, 17, "%s", aeTitle);
+    m_config.m_local.maxPDU = 0x10000;
+    m_config.m_remote.maxPDU = 0x10000;
+    m_listener = DcmPALFactory()->CreateSocket();
+    m_listener->Create(1);
+    m_listener->Listen("127.0.0.1", 0, 8);
+    m_port = m_listener->GetLocalPort();
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~OurSCP() override {
+    m_stop = true;
+    m_thread.join();
+    for (auto& t : m_workers) t.join();
+    DcmPALFactory()->ReleaseSocket(m_listener);
+  }
+  uint16_t Port() const { return m_port; }
+  DcmConfigParam& Config() { return m_config; }
+  int Stored() const { return m_stored; }
+  std::vector<const DcmStatus*> Results() {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_results;
+  }
+  std::vector<std::string> Reports() {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_reports;
+  }
+  const DcmStatus& Notify(DcmULService* service) override {
+    DcmSCP* scp = static_cast<DcmSCP*>(service);
+    if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0001) scp->SetStorePath(m_storePath.c_str());
+    if (scp->GetNotifyKind() == 1) ++m_stored;
+    if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0100) {
+      std::lock_guard<std::mutex> l(m_lock);
+      m_reports.push_back(scp->GetTransactionUID());
+      delete scp->TakeReportDataset();
+    }
+    return DCM_NORMAL;
+  }
+
+ private:
+  void Run() {
+    while (!m_stop) {
+      IDcmSocket* s = m_listener->Accept(50);
+      if (!s) continue;
+      m_workers.emplace_back([this, s] { Serve(s); });
+    }
+  }
+  void Serve(IDcmSocket* s) {
+    DcmSCP scp;
+    scp.UseOwnPDUBuffer(0x10000 + 128);
+    scp.SetConfig(&m_config);
+    scp.SetSocket(s);
+    scp.SetReceiveTimeout(m_receiveTimeout);
+    const DcmStatus* r = &scp.InitSCPParam();
+    scp.SetProgressNotify(this);
+    if (r->IsGood()) r = &scp.AcceptAssociation();
+    if (r->IsGood()) r = &scp.ExcuteSCPService();
+    std::lock_guard<std::mutex> l(m_lock);
+    m_results.push_back(r);
+  }
+  DcmConfigParam m_config;
+  std::string m_storePath;
+  uint32_t m_receiveTimeout;
+  IDcmSocket* m_listener = nullptr;
+  uint16_t m_port = 0;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_stored{0};
+  std::thread m_thread;
+  std::vector<std::thread> m_workers;
+  std::mutex m_lock;
+  std::vector<const DcmStatus*> m_results;
+  std::vector<std::string> m_reports;
+};
+
+// Ultrasound images of a chosen size whose pixels are a known pattern.
+class TestImages : public DcmShareData {
+ public:
+  TestImages(int count, uint16_t rows, uint16_t columns, uint16_t samples = 1, uint16_t bits = 8,
+             const char* sopClass = "1.2.840.10008.5.1.4.1.1.6.1")
+      : m_count(count), m_rows(rows), m_columns(columns), m_samples(samples), m_bits(bits), m_class(sopClass) {}
+  int32_t GetImageCount() override { return m_count; }
+  DcmDataset* GetImageDataset(int32_t i) override {
+    DcmDataset* ds = new DcmDataset();
+    ds->PutString(0x0008, 0x0016, m_class.c_str());
+    char uid[65];
+    DcmUID::GenerateUID(uid);
+    ds->PutString(0x0008, 0x0018, uid);
+    m_uids.push_back(uid);
+    ds->PutString(0x0008, 0x0060, "US");
+    ds->PutString(0x0010, 0x0010, "Rex^Dog");
+    ds->PutString(0x0010, 0x0020, ("PID" + std::to_string(i)).c_str());
+    ds->PutUint16(0x0028, 0x0002, m_samples);
+    ds->PutString(0x0028, 0x0004, m_samples == 3 ? "RGB" : "MONOCHROME2");
+    if (m_samples == 3) ds->PutUint16(0x0028, 0x0006, 0);
+    ds->PutUint16(0x0028, 0x0010, m_rows);
+    ds->PutUint16(0x0028, 0x0011, m_columns);
+    ds->PutUint16(0x0028, 0x0100, m_bits);
+    ds->PutUint16(0x0028, 0x0101, m_bits);
+    ds->PutUint16(0x0028, 0x0102, static_cast<uint16_t>(m_bits - 1));
+    ds->PutUint16(0x0028, 0x0103, 0);
+    ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, m_bits == 16 ? EVR_OW : EVR_OB), 0), true);
+    return ds;
+  }
+  uint32_t FrameBytes() const { return uint32_t(m_rows) * m_columns * m_samples * (m_bits / 8); }
+  bool GetFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const DcmPixelParam&) override {
+    IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+    if (!frame || length != FrameBytes()) {
+      if (frame) mem->Free(frame);
+      frame = static_cast<uint8_t*>(mem->Alloc(FrameBytes()));
+    }
+    DcmPALFactory()->ReleaseMemoryHandle(mem);
+    length = FrameBytes();
+    for (uint32_t i = 0; i < length; ++i) frame[i] = static_cast<uint8_t>(i * 7 + 3);
+    return true;
+  }
+  std::vector<std::string> m_uids;
+
+ private:
+  int m_count;
+  uint16_t m_rows, m_columns, m_samples, m_bits;
+  std::string m_class;
+};
+
+inline void FillRemote(DcmConfigParam& cfg, const char* aet, uint16_t port, uint32_t pdu = 0x4000) {
+  std::snprintf(cfg.m_local.aeTitle, 17, "%s", "HALSCU");
+  std::snprintf(cfg.m_remote.aeTitle, 17, "%s", aet);
+  std::snprintf(cfg.m_remote.host, 64, "%s", "127.0.0.1");
+  cfg.m_remote.port = port;
+  cfg.m_remote.maxPDU = pdu;
+  cfg.m_local.maxPDU = pdu;
+}
+
+}  // namespace nettest

@@ -1,0 +1,1 @@
+hal_test(test_picture DIR zivudid/framework/Picture LIBS hal_picture LABELS picture)

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "pal/HAssert.h"
+#include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
+#include "zivudid/framework/simulator/HLocks.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+
+namespace {
+class DisplayFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(HDisplayDeviceManager::EnumDisplayDevices(1), 1);
+    device = GetDisplayDevice(0);
+    ASSERT_TRUE(device->InitDisplayDevice(&presenter, true, 16, 8));
+  }
+  void TearDown() override {
+    GetFrameDeviceRegistry().DeleteAll();
+    HDisplayDeviceManager::CloseAllDisplayDevices();
+  }
+  std::vector<uint32_t> Frame() {
+    std::vector<uint32_t> f;
+    int32_t w, h;
+    EXPECT_TRUE(presenter.CopyFrame(f, w, h));
+    return f;
+  }
+  HHeadlessPresenter presenter;
+  HDisplayDevice* device = nullptr;
+};
+}  // namespace
+
+TEST_F(DisplayFixture, LayersComposeBottomToTopWithTheirKeyColour) {
+  int32_t image = device->CreateBufferedSurface(false, 0);
+  int32_t overlay = device->CreateBufferedSurface(true, 0);
+  ASSERT_TRUE(device->AddLayer(image, -1));
+  ASSERT_TRUE(device->AddLayer(overlay, -1));
+  HFrameDevice frame(0);
+  EXPECT_EQ(device->LayerCount(), 3);
+  EXPECT_FALSE(device->GetSurface(image)->IsTransparent());  // position 0 stays opaque
+
+  device->GetSurface(image)->Fill(0x112233, nullptr);
+  HRect o(2, 0, 4, 8);
+  device->GetSurface(overlay)->Fill(0x00FF00, &o);
+  frame.FillRect(3, 0, 5, 7, 0xABCDEF);
+  frame.SetPixel(0, 0, 0);  // black is the frame layer's key: the layers beneath show
+  ASSERT_TRUE(frame.Flush());
+  device->SetChanged();
+  ASSERT_EQ(device->PresentFrame(), DISPLAY_OK);
+  std::vector<uint32_t> f = Frame();
+  EXPECT_EQ(f[0], 0x112233u);
+  EXPECT_EQ(f[1], 0x112233u);
+  EXPECT_EQ(f[2], 0x00FF00u);
+  EXPECT_EQ(f[3], 0xABCDEFu);
+  EXPECT_EQ(f[5 + 16 * 7], 0xABCDEFu);
+  EXPECT_EQ(f[6], 0x112233u);
+
+  // Nothing changed: the whole source still reaches the presenter.
+  uint64_t before = presenter.FrameCount();
+  device->PresentFrame();
+  EXPECT_EQ(presenter.FrameCount(), before + 1);
+}
+
+TEST_F(DisplayFixture, SurfaceAndLayerLimitsAndRefusals) {
+  bool quiet = HSetAssertQuiet(true);
+  std::vector<int32_t> handles;
+  for (int i = 0; i < MAX_SURFACES_PER_DEVICE; ++i) handles.push_back(device->CreateBufferedSurface(false, 0));
+  EXPECT_EQ(device->CreateBufferedSurface(false, 0), SURFACE_HANDLE_NULL);  // a ninth surface
+  for (int32_t h : handles) EXPECT_TRUE(device->AddLayer(h, -1));
+  device->DestroySurface(handles[3]);
+  EXPECT_EQ(device->LayerCount(), 7);
+  HRect outside(0, 0, 17, 8);
+  EXPECT_FALSE(device->SetSourceRect(&outside));
+  EXPECT_FALSE(device->ClearSurface(handles[0], &outside));
+  EXPECT_TRUE(device->IsChanged());  // set even when refused
+  HSetAssertQuiet(quiet);
+  HDisplayDevice fresh(1);
+  EXPECT_EQ(fresh.PresentFrame(), DISPLAY_NOT_INITED);
+}
+
+TEST_F(DisplayFixture, FrameDeviceGrowsOneDirtyRectangleAndFlushesIt) {
+  HFrameDevice frame(0);
+  frame.SetPixel(5, 7, 1);
+  EXPECT_EQ(frame.GetDirtyRect(), HRect(5, 7, 6, 8));
+  frame.HLine(10, 12, 7, 1);
+  EXPECT_EQ(frame.GetDirtyRect(), HRect(5, 7, 13, 8));
+  ASSERT_TRUE(frame.Flush());
+  EXPECT_TRUE(frame.GetDirtyRect().IsEmpty());
+  uint32_t block[6] = {1, 2, 3, 4, 5, 6};
+  frame.WriteBlock(1, 2, 3, 2, block);
+  EXPECT_EQ(frame.GetDirtyRect(), HRect(1, 2, 4, 4));
+  uint32_t out[6] = {};
+  EXPECT_EQ(frame.ReadBlock(1, 2, 3, 0, out), out);
+  EXPECT_EQ(frame.ReadBlock(1, 2, 3, 2, out), out + 6);
+  EXPECT_EQ(out[5], 6u);
+  // A failed flush (no surface to take it) keeps the rectangle for the next.
+  device->DestroySurface(frame.GetSurfaceHandle());
+  bool quiet = HSetAssertQuiet(true);
+  EXPECT_FALSE(frame.Flush());
+  HSetAssertQuiet(quiet);
+  EXPECT_EQ(frame.GetDirtyRect(), HRect(1, 2, 4, 4));
+}
+
+TEST_F(DisplayFixture, LostSurfacesRecomposeTheWholeFrame) {
+  int32_t image = device->CreateBufferedSurface(false, 0);
+  device->AddLayer(image, -1);
+  device->GetSurface(image)->Fill(0x445566, nullptr);
+  device->PresentFrame();
+  device->LoseSurfaces();
+  EXPECT_EQ(device->PresentFrame(), DISPLAY_OK);
+  EXPECT_EQ(Frame()[16 * 8 - 1], 0x445566u);
+}
+
+TEST(HeadlessPresenter, SavesPngThatAnotherReaderReadsBack) {
+  HHeadlessPresenter p;
+  std::vector<uint32_t> px = {0x102030, 0xFFFFFF, 0x000000, 0x0000FF, 0x00FF00, 0xFF0000};
+  p.Present(px.data(), 3, HRect(0, 0, 3, 2));
+  std::string path = ::testing::TempDir() + "/frame.png";
+  ASSERT_TRUE(p.SaveFramePng(path));
+  std::vector<uint32_t> back;
+  int32_t w, h;
+  ASSERT_TRUE(ReadPngFile(path, back, w, h));
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(h, 2);
+  EXPECT_EQ(back, px);
+  // Python's imaging library reads the same pixels.
+  std::string cmd = "/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + path +
+                    "').convert('RGB'); print(im.size, im.getpixel((0,0)), im.getpixel((2,1)))\"";
+  FILE* f = popen(cmd.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char line[128] = {};
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  pclose(f);
+  EXPECT_STREQ(line, "(3, 2) (16, 32, 48) (255, 0, 0)\n");
+}
+
+TEST(InputRing, HoldsFiveHundredElevenAndMergesMoves) {
+  ResetInputRing();
+  ClearKeyInputs();
+  for (int i = 0; i < INPUT_RING_SLOTS; ++i) PostInputEvent(INPUT_KEY, i, 0, 0);
+  EXPECT_EQ(InputEventCount(), 511);
+  HInputEvent e;
+  ASSERT_TRUE(PopInputEvent(e));
+  EXPECT_EQ(e.code, 0);
+  PostInputEvent(INPUT_KEY, 999, 0, 0);
+  PostInputEvent(INPUT_KEY, 1000, 0, 0);  // full again: dropped
+  EXPECT_EQ(InputEventCount(), 511);
+  ResetInputRing();
+
+  PostInputEvent(INPUT_BUTTON_REL, 0, 0x100, 0);
+  EXPECT_FALSE(PopInputEventIfType(e, INPUT_POINTER_REL));
+  EXPECT_EQ(InputEventCount(), 1);
+  ResetInputRing();
+
+  ClearUiInputs();
+  PostInputEvent(INPUT_FUNCTION, 1, 23, 0);
+  EXPECT_EQ(InputEventCount(), 0);
+  HStandardUi ui;
+  ASSERT_TRUE(PopUiInput(ui));
+  EXPECT_EQ(ui.itemId, 0xD008);
+  EXPECT_EQ(ui.action, 5);
+  EXPECT_EQ(ui.value, 1);
+
+  PostInputEvent(INPUT_POINTER_REL, PackRelativeMove(-1, 2), 0, 0);
+  EXPECT_EQ(PackRelativeMove(-1, 2), 0x0002FFFF);
+  PostInputEvent(INPUT_POINTER_REL, PackRelativeMove(-32768, 1), 0, 0);
+  PostInputEvent(INPUT_BUTTON_REL, 0, 0x100, 1);
+  PostInputEvent(INPUT_POINTER_REL, PackRelativeMove(3, 3), 0, 0);
+  EXPECT_TRUE(DrainInputRing());
+  HStandardKio k;
+  ASSERT_TRUE(PopKeyInput(k));
+  EXPECT_EQ(k.type, INPUT_POINTER_REL);
+  EXPECT_EQ(k.value, PackRelativeMove(32767, 3));  // 16-bit wrap-around sum
+  ASSERT_TRUE(PopKeyInput(k));
+  EXPECT_EQ(k.type, INPUT_BUTTON_REL);
+  EXPECT_EQ(k.key, 0x100);
+  EXPECT_EQ(k.extra, 1);
+  ASSERT_TRUE(PopKeyInput(k));
+  EXPECT_EQ(k.value, PackRelativeMove(3, 3));
+  EXPECT_FALSE(PopKeyInput(k));
+  ClearUiInputs();
+}
+
+TEST(InputRing, SeveralProducersLoseNothingBelowCapacity) {
+  ResetInputRing();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < 100; ++i) PostInputEvent(INPUT_KEY, t * 1000 + i, static_cast<int16_t>(t), 0);
+    });
+  for (auto& th : threads) th.join();
+  std::vector<int> next(4, 0);
+  HInputEvent e;
+  int n = 0;
+  while (PopInputEvent(e)) {
+    ASSERT_EQ(e.code, e.value * 1000 + next[static_cast<size_t>(e.value)]);  // each producer's order kept
+    ++next[static_cast<size_t>(e.value)];
+    ++n;
+  }
+  EXPECT_EQ(n, 400);
+}
+
+TEST(Locks, SpinMutexAndCappedCounter) {
+  HSpinLock spin;
+  ASSERT_TRUE(spin.TryLock());
+  EXPECT_FALSE(spin.TryLock());
+  spin.Unlock();
+  EXPECT_TRUE(spin.TryLock());
+  spin.Unlock();
+  HMutexLock m;
+  m.Lock();
+  m.Lock();
+  m.Unlock();
+  m.Unlock();
+  std::thread other([&] {
+    EXPECT_TRUE(m.TryLock());
+    m.Unlock();
+  });
+  other.join();
+  HCappedCounter c(8, 10);
+  c.Add(5);
+  EXPECT_EQ(c.Value(), 10);
+  HCappedCounter z(0, 3);
+  EXPECT_FALSE(z.TryTake());
+  // Counted spin-lock increments from several threads.
+  int counter = 0;
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 4; ++t)
+    ts.emplace_back([&] {
+      for (int i = 0; i < 10000; ++i) {
+        HLockGuard g(&spin);
+        ++counter;
+      }
+    });
+  for (auto& t : ts) t.join();
+  EXPECT_EQ(counter, 40000);
+}

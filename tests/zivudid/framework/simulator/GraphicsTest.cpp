@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HInputQueues.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/simulator/HShapeGenerator.h"
+#include "zivudid/framework/simulator/HSdlPresenter.h"
+
+#include <cstdio>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+
+// ------------------------------------------------------------ DIB and image
+
+TEST(Image, DibConversionTable) {
+  uint8_t grey[3] = {0, 1, 255};
+  HImage g(HDIB(1, 3, 8, grey));
+  EXPECT_EQ(g.GetPixels()[0], 0x010101u);
+  EXPECT_EQ(g.GetPixels()[1], 0x010101u);
+  EXPECT_EQ(g.GetPixels()[2], 0xFFFFFFu);
+  uint8_t bgr[3] = {0x10, 0x20, 0x30};
+  HImage c(HDIB(1, 1, 24, bgr));
+  EXPECT_EQ(c.GetPixels()[0], 0x302010u);
+  uint8_t back[3] = {};
+  HDIB out(1, 1, 24, back);
+  c.CopyToDIB(out);
+  EXPECT_EQ(back[0], 0x10);
+  EXPECT_EQ(back[2], 0x30);
+  uint8_t rgb[3] = {};
+  c.CopyRectToRGB(rgb, HRect(0, 0, 1, 1));
+  EXPECT_EQ(rgb[0], 0x30);
+  uint8_t w565[4] = {0xFF, 0xFF, 0, 0};
+  HImage h(HDIB(1, 2, 16, w565));
+  EXPECT_EQ(h.GetPixels()[0], 0xF8FCF8u);
+  EXPECT_EQ(h.GetPixels()[1], 0x010101u);
+  uint8_t bits[4] = {0xFF, 0xC0, 0x00, 0x00};
+  HImage b(HDIB(2, 10, 1, bits));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(b.GetPixels()[i], 0xC8C8C8u);
+  EXPECT_EQ(b.GetPixels()[10], 0x010101u);
+  EXPECT_EQ(HDIB(3, 3, 1, nullptr).GetImageSize(), 1);
+  uint8_t any[8] = {};
+  HImage odd(HDIB(2, 2, 4, any));
+  EXPECT_EQ(odd.GetPixels()[3], 0x01010101u);
+  HImage e;
+  e.SetImage(0, 5, nullptr);
+  EXPECT_EQ(e.GetPixels(), nullptr);
+  EXPECT_EQ(e.GetHeight(), 5);
+}
+
+TEST(Image, RecordsThatClaimMoreThanTheyHoldAreRefused) {
+  const uint8_t rec[] = {1, 2, 2, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12};  // 2 x 2 x 32-bit needs 16
+  EXPECT_EQ(ImageFromBuiltinRecord(rec, sizeof rec - 1).GetPixels(), nullptr);
+  HImage ok = ImageFromBuiltinRecord(rec, 3 + 16);
+  ASSERT_NE(ok.GetPixels(), nullptr);
+  EXPECT_EQ(ok.GetPixels()[0], 0x030201u);
+  HImage* cached = HBuiltinImageCache::Instance().GetImage(rec, sizeof rec);
+  EXPECT_EQ(HBuiltinImageCache::Instance().GetImage(rec, sizeof rec), cached);
+  HImagePtr a(new HImage(2, 2, nullptr));
+  {
+    HImagePtr b2 = a;
+    EXPECT_EQ(a.UseCount(), 2);
+  }
+  EXPECT_EQ(a.UseCount(), 1);
+}
+
+// ------------------------------------------------------------------ painter
+
+namespace {
+struct Canvas {
+  std::vector<uint32_t> px = std::vector<uint32_t>(20 * 20, 0);
+  HGRamDevice dev{px.data(), 20, nullptr};
+  HRegion clip{HRect(0, 0, 20, 20)};
+  HPainter p{&dev, nullptr, &clip, 0, 0};
+  int Count() const {
+    int n = 0;
+    for (uint32_t v : px) n += v != 0;
+    return n;
+  }
+  uint32_t At(int x, int y) const { return px[static_cast<size_t>(x + 20 * y)]; }
+};
+}  // namespace
+
+TEST(Painter, PrimitivesDrawTheirExactPixels) {
+  Canvas a, b;
+  a.p.SetColor(1);
+  b.p.SetColor(1);
+  a.p.DrawSlantLine(0, 0, 3, 1);
+  b.p.DrawSlantLine(3, 1, 0, 0);
+  EXPECT_EQ(a.px, b.px);
+  EXPECT_EQ(a.Count(), 4);
+  Canvas f;
+  f.p.SetBackColor(7);
+  f.p.FillRect(5, 5, 4, 9);
+  EXPECT_EQ(f.Count(), 0);
+  f.p.FillRect(5, 5, 5, 5);
+  EXPECT_EQ(f.Count(), 1);
+  Canvas g;
+  g.p.GradientFill(3, 0, 3, 4, 0x000000, 0x0000FF, 0);
+  EXPECT_EQ(g.At(3, 0), 0xFFu);
+  EXPECT_EQ(g.p.GetColor(), 0xFFu);
+  Canvas d;
+  d.p.SetColor(1);
+  d.p.DrawDashedHLine(10, 0, 0, 3, 2);
+  EXPECT_EQ(d.At(10, 0), 1u);
+  EXPECT_EQ(d.At(13, 0), 1u);
+  EXPECT_EQ(d.At(9, 0), 0u);
+  // The clip region cuts a line; the origin moves it.
+  Canvas c;
+  c.clip = HRegion(HRect(2, 0, 5, 20));
+  c.p.SetOrigin(1, 1);
+  c.p.SetColor(9);
+  c.p.DrawHLine(0, 10, 0);
+  EXPECT_EQ(c.Count(), 3);
+  EXPECT_EQ(c.At(2, 1), 9u);
+  EXPECT_EQ(c.At(4, 1), 9u);
+}
+
+TEST(ShapeGenerator, RoundedCornersCutOnlyTheirCorner) {
+  HRegion r;
+  EXPECT_FALSE(HRoundRectGenerator(0, 4, true, true, true, true).Generate(HRect(0, 0, 20, 10), r));
+  EXPECT_EQ(r.Rects(), std::vector<HRect>{HRect(0, 0, 20, 10)});
+  ASSERT_TRUE(HRoundRectGenerator(4, 4, true, false, false, false).Generate(HRect(10, 10, 30, 30), r));
+  EXPECT_FALSE(r.ContainsPoint(10, 10));
+  EXPECT_TRUE(r.ContainsPoint(14, 10));
+  for (int x = 10; x < 30; ++x) EXPECT_TRUE(r.ContainsPoint(x, 14));
+  EXPECT_TRUE(r.ContainsPoint(29, 10));  // the other corners stay square
+  EXPECT_TRUE(r.ContainsPoint(10, 29));
+}
+
+// --------------------------------------------------------- graph object tree
+
+namespace {
+// Paints a view in one colour.
+class SolidView : public HRectView {
+ public:
+  SolidView(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour)
+      : HRectView(parent, 0, x, y, w, h), m_colour(colour) {}
+  void Paint(HPainter& p) override {
+    ++paints;
+    p.SetBackColor(m_colour);
+    p.FillRect(0, 0, GetWidth() - 1, GetHeight() - 1);
+  }
+  void OnLButtonDown(HMessage&) override { ++presses; }
+  void OnMouseEnter(HMessage&) override { ++enters; }
+  int paints = 0, presses = 0, enters = 0;
+
+ private:
+  uint32_t m_colour;
+};
+
+class TreeFixture : public ::testing::Test {
+ protected:
+  TreeFixture() {
+    ResetObjectIds();
+    root = new HObject(nullptr, 1);
+    screen = new HAbstractScreen(root, SCREEN_OBJECT_ID, 0, 0, 64, 48);
+    frame = new HFrameDevice(7);  // detached: no display device 7
+    screen->AttachDevice(frame);
+  }
+  ~TreeFixture() override {
+    delete root;
+    delete frame;
+    KernelMailQueue().Clear();
+    ResetObjectIds();
+  }
+  uint32_t Px(int x, int y) { return frame->GetPixel(x, y); }
+  HObject* root;
+  HAbstractScreen* screen;
+  HFrameDevice* frame;
+};
+}  // namespace
+
+TEST_F(TreeFixture, ShowRepaintHideAndCoverFollowTheTree) {
+  auto* below = new SolidView(screen, 4, 4, 20, 20, 0x0000FF);
+  auto* above = new SolidView(screen, 10, 10, 20, 20, 0xFF0000);
+  auto* hiddenParent = new HGraphGroup(screen, 0, 40, 0, 20, 20);
+  hiddenParent->SetVisibleFlag(false);
+  auto* child = new SolidView(hiddenParent, 0, 0, 5, 5, 0x00FF00);
+  screen->Show();
+  EXPECT_FALSE(child->IsShown());  // its parent is hidden
+  ASSERT_TRUE(screen->Repaint());
+  EXPECT_EQ(Px(5, 5), 0x0000FFu);
+  EXPECT_EQ(Px(12, 12), 0xFF0000u);
+  EXPECT_EQ(Px(0, 0), 0u);
+  EXPECT_TRUE(below->VisibleRegion().ContainsPoint(5, 5));
+  EXPECT_FALSE(below->VisibleRegion().ContainsPoint(12, 12));
+  EXPECT_FALSE(screen->Repaint());  // nothing invalid: nothing painted
+
+  // Invalidating a wholly covered part invalidates nothing.
+  below->InvalidateRect(HRect(12, 12, 14, 14));
+  EXPECT_TRUE(screen->IsInvalidRegionEmpty());
+
+  // Hiding the upper view shows what lay beneath it.
+  above->Hide();
+  ASSERT_TRUE(screen->Repaint());
+  EXPECT_EQ(Px(12, 12), 0x0000FFu);
+  EXPECT_EQ(Px(28, 28), 0u);
+  int paints = below->paints;
+  below->MoveBy(0, 0);
+  EXPECT_FALSE(screen->Repaint());
+  EXPECT_EQ(below->paints, paints);
+
+  // Moving: the old place is repainted by the screen.
+  below->MoveBy(30, 0);
+  ASSERT_TRUE(screen->Repaint());
+  EXPECT_EQ(Px(5, 5), 0u);
+  EXPECT_EQ(Px(35, 5), 0x0000FFu);
+  hiddenParent->SetVisibleFlag(true);
+  hiddenParent->Show();
+  EXPECT_TRUE(child->IsShown());
+}
+
+TEST_F(TreeFixture, PointerMailsReachOnlyTheUpperObjectUnderThePointer) {
+  auto* lower = new SolidView(screen, 0, 0, 30, 30, 1);
+  auto* upper = new SolidView(screen, 10, 10, 30, 30, 2);
+  auto* glass = new HGraphGroup(screen, 0, 0, 0);  // no size: mouse transparent
+  screen->Show();
+  HMessage move(nullptr, 0, GM_MOUSE_MOVE, 0, PackData(15, 15));
+  screen->RouteMailA(move);
+  EXPECT_EQ(screen->GetHoverObject(), upper);
+  EXPECT_EQ(upper->enters, 1);
+  HMessage down(nullptr, 0, GM_LBUTTON_DOWN, 0, PackData(15, 15));
+  screen->RouteMailA(down);
+  EXPECT_EQ(upper->presses, 1);
+  EXPECT_EQ(lower->presses, 0);
+  HMessage moveLower(nullptr, 0, GM_MOUSE_MOVE, 0, PackData(5, 5));
+  screen->RouteMailA(moveLower);
+  EXPECT_EQ(screen->GetHoverObject(), lower);
+  EXPECT_FALSE(upper->IsHover());
+  EXPECT_NE(screen->GetHoverObject(), glass);
+}
+
+TEST_F(TreeFixture, FocusRequestsClimbAndComeBackDown) {
+  auto* group = new HGraphGroup(screen, 0, 0, 0, 64, 48);
+  group->SetFocusable();
+  auto* a = new SolidView(group, 0, 0, 10, 10, 1);
+  auto* b = new SolidView(group, 20, 0, 10, 10, 1);
+  a->SetFocusable();
+  b->SetFocusable();
+  screen->Show();
+  b->SetFocus();
+  EXPECT_EQ(screen->GetFocusLeaf(), b);
+  EXPECT_TRUE(group->IsFocused());
+  b->PassFocusBackward();
+  EXPECT_EQ(screen->GetFocusLeaf(), a);
+  EXPECT_FALSE(b->IsFocused());
+  a->SetEnabled(false);
+  b->SetFocus();
+  EXPECT_EQ(screen->GetFocusLeaf(), b);
+  a->SetFocus();  // disabled: nothing
+  EXPECT_EQ(screen->GetFocusLeaf(), b);
+  // Equal indexes: the sibling holding it is pushed on.
+  b->SetFocusIndex(a->GetFocusIndex());
+  EXPECT_EQ(a->GetFocusIndex(), b->GetFocusIndex() + 1);
+}
+
+// --------------------------------------------------------- golden frame
+
+namespace {
+// A small scene through the whole display path: views painted by the
+// screen's repaint into the frame device, flushed into the frame layer over
+// an image layer and an overlay, composed and presented.
+void RenderScene(HPresenter* presenter, std::vector<uint32_t>& frameOut, int32_t& w, int32_t& h) {
+  ResetObjectIds();
+  ASSERT_TRUE(StartDisplay(presenter, 64, 48));
+  HDisplayDevice* d = GetDisplayDevice(0);
+  HRect imageRect(0, 24, 64, 48);
+  d->GetSurface(MainLayerHandle())->Fill(0x203040, &imageRect);
+  HRect overlayRect(40, 30, 60, 34);
+  d->GetSurface(OverlayLayerHandle())->Fill(0xFFFF00, &overlayRect);
+  HFrameDevice* frame = RegisterMainFrameDevice();
+  auto* root = new HObject(nullptr, 1);
+  auto* screen = new HAbstractScreen(root, SCREEN_OBJECT_ID, 0, 0, 64, 48);
+  screen->AttachDevice(frame);
+  new SolidView(screen, 4, 4, 24, 16, 0x3366CC);
+  auto* rounded = new SolidView(screen, 20, 8, 30, 30, 0xE04020);
+  rounded->SetEdgeVisible(4, true);
+  struct Lines : HRectView {
+    Lines(HObject* p) : HRectView(p, 0, 2, 26, 36, 20) {}
+    void Paint(HPainter& p) override {
+      p.SetBackColor(0x101010);
+      p.FillRect(0, 0, 35, 19);
+      p.SetColor(0x00FF80);
+      p.DrawLine(0, 0, 35, 19);
+      p.DrawRect(2, 2, 33, 17);
+      p.GradientFill(4, 12, 30, 15, 0x0000FF, 0xFF0000, 0);
+    }
+  };
+  auto* lines = new Lines(screen);
+  lines->MoveToFront();  // to the bottom of the screen's children
+  screen->Show();
+  screen->Repaint();
+  d->SetChanged();
+  PresentNow();
+  delete root;
+  ASSERT_TRUE(presenter->CopyFrame(frameOut, w, h));
+  StopDisplay();
+  KernelMailQueue().Clear();
+  ResetObjectIds();
+}
+
+std::string Golden() { return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/framework/simulator/golden/scene.png"; }
+}  // namespace
+
+TEST(GoldenFrame, HeadlessFrameMatchesTheCommittedPicture) {
+  HHeadlessPresenter presenter;
+  std::vector<uint32_t> frame;
+  int32_t w = 0, h = 0;
+  RenderScene(&presenter, frame, w, h);
+  ASSERT_EQ(w, 64);
+  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) ASSERT_TRUE(WritePngFile(Golden(), frame.data(), w, h, w));
+  std::vector<uint32_t> golden;
+  int32_t gw = 0, gh = 0;
+  ASSERT_TRUE(ReadPngFile(Golden(), golden, gw, gh)) << "missing " << Golden();
+  ASSERT_EQ(gw, w);
+  ASSERT_EQ(gh, h);
+  EXPECT_EQ(golden, frame);
+}
+
+// The window presenter under a real X server: a screenshot of its window
+// taken by another program equals the headless frame of the same scene.
+TEST(XvfbWindow, ScreenshotEqualsTheHeadlessFrame) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string fd = std::to_string(fds[1]);
+  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  close(fds[1]);
+  char buf[32] = {};
+  ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the server writes its display number when ready
+  close(fds[0]);
+  ASSERT_GT(n, 0) << "Xvfb did not start";
+  std::string display = ":" + std::to_string(std::atoi(buf));
+  std::string oldDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);  // no GL driver is loaded into the test
+
+  std::vector<uint32_t> headless;
+  int32_t w = 0, h = 0;
+  {
+    HHeadlessPresenter plain;
+    RenderScene(&plain, headless, w, h);
+  }
+  std::string shot = ::testing::TempDir() + "/xvfb_shot.png";
+  std::remove(shot.c_str());
+  // The window side runs in a child process that ends with _exit: the X and
+  // D-Bus client libraries SDL loads keep allocations the leak checker of
+  // this process would otherwise report.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HSdlPresenter sdl;
+    if (!sdl.Create("Zivudid", 64, 48)) _exit(2);
+    std::vector<uint32_t> shown;
+    int32_t sw = 0, sh = 0;
+    RenderScene(&sdl, shown, sw, sh);
+    for (int i = 0; i < 200 && sdl.ShownCount() == 0; ++i) sdl.Pump(20);
+    if (sdl.ShownCount() == 0) _exit(3);
+    for (int i = 0; i < 5; ++i) sdl.Pump(20);  // let the server draw the window
+    std::string cmd = "/usr/bin/python3 -c \"from PIL import ImageGrab; ImageGrab.grab(xdisplay='" + display +
+                      "', bbox=(0, 0, 64, 48)).convert('RGB').save('" + shot + "')\"";
+    if (system(cmd.c_str()) != 0) _exit(4);
+    _exit(shown == headless ? 0 : 5);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "window side failed with " << status;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  if (oldDisplay.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", oldDisplay.c_str(), 1);
+  }
+  std::vector<uint32_t> grabbed;
+  int32_t gw = 0, gh = 0;
+  ASSERT_TRUE(ReadPngFile(shot, grabbed, gw, gh));
+  ASSERT_EQ(gw, 64);
+  ASSERT_EQ(gh, 48);
+  EXPECT_EQ(grabbed, headless);
+}

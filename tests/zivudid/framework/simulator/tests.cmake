@@ -1,0 +1,1 @@
+hal_test(test_simulator DIR zivudid/framework/simulator LIBS hal_simulator hal_arch)

@@ -1,0 +1,250 @@
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmSocket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+constexpr int kBufferSize = 64 * 1024;
+
+bool ParseAddress(const char* host, uint16_t port, sockaddr_in& addr) {
+  if (!host) return false;
+  std::memset(&addr, 0, sizeof(addr));
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  return inet_pton(AF_INET, host, &addr.sin_addr) == 1;
+}
+
+// Waits until fd is ready for events; 1 ready, 0 time-out, -1 error.
+int WaitFor(int fd, short events, int timeoutMs) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    int r = poll(&p, 1, timeoutMs);
+    if (r < 0 && errno == EINTR) continue;
+    return r;
+  }
+}
+
+int SecondsToMs(int32_t seconds) { return seconds <= 0 ? -1 : (seconds > 2000000 ? 2000000000 : seconds * 1000); }
+}  // namespace
+
+MyDcmSocket::MyDcmSocket(int acceptedFd) : m_client(acceptedFd) { Configure(acceptedFd); }
+
+MyDcmSocket::~MyDcmSocket() { Close(); }
+
+void MyDcmSocket::Configure(int fd) {
+  int size = kBufferSize;
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  // A peer that vanished must not kill the process with SIGPIPE.
+  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof(one));
+}
+
+bool MyDcmSocket::Fail(int32_t code, int sysErrno) {
+  m_error = code;
+  IDcmPALFactory* f = IDcmPALFactory::m_spPALFactory;
+  if (f) {
+    IDcmPALErr* e = f->GetErrorObject();
+    if (e) e->SetLastError(sysErrno ? sysErrno : code);
+    f->ReleaseErrorObject(e);
+  }
+  return false;
+}
+
+bool MyDcmSocket::Create(int32_t kind) {
+  if (kind != 0 && kind != 1) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
+  int& slot = kind == 0 ? m_client : m_server;
+  if (slot >= 0) {
+    ::close(slot);
+    slot = -1;
+  }
+  slot = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (slot < 0) return Fail(SOCK_FAILED, errno);
+  if (kind == 0) {
+    Configure(slot);
+  } else {
+    int one = 1;
+    setsockopt(slot, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+  }
+  m_error = SOCK_OK;
+  return true;
+}
+
+bool MyDcmSocket::Close() {
+  if (m_client >= 0) {
+    ::shutdown(m_client, SHUT_RDWR);
+    ::close(m_client);
+    m_client = -1;
+  }
+  if (m_server >= 0) {
+    ::shutdown(m_server, SHUT_RDWR);
+    ::close(m_server);
+    m_server = -1;
+  }
+  return true;
+}
+
+int32_t MyDcmSocket::GetLastErrorKind() {
+  int32_t c = m_error;
+  if (c >= 0 && c <= 16) return c;
+  if (c >= 17 && c <= 19) return c + 1;
+  return SOCK_OTHER;
+}
+
+void MyDcmSocket::GetErrorText(char* text, int32_t textSize, int32_t* code) {
+  if (text && textSize > 0) std::snprintf(text, static_cast<size_t>(textSize), "%s", "PAL_SOCKET_ERROR");
+  if (code) *code = m_error;
+}
+
+bool MyDcmSocket::Connect(const char* host, uint16_t port, int32_t timeout, int32_t mode) {
+  sockaddr_in addr;
+  if (m_client < 0) return Fail(SOCK_NOT_CONNECTED, ENOTCONN);
+  if (!ParseAddress(host, port, addr)) {
+    Close();
+    return Fail(SOCK_BAD_ARGUMENT, EINVAL);
+  }
+  if (mode != 1) {
+    if (::connect(m_client, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+      int e = errno;
+      Close();
+      return Fail(SOCK_FAILED, e);
+    }
+    return true;
+  }
+  int flags = fcntl(m_client, F_GETFL, 0);
+  fcntl(m_client, F_SETFL, flags | O_NONBLOCK);
+  int r = ::connect(m_client, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  if (r != 0 && errno != EINPROGRESS) {
+    int e = errno;
+    Close();
+    return Fail(SOCK_FAILED, e);
+  }
+  if (r != 0) {
+    int w = WaitFor(m_client, POLLOUT, SecondsToMs(timeout));
+    if (w == 0) {
+      Close();
+      return Fail(SOCK_TIMEOUT, ETIMEDOUT);
+    }
+    int soError = 0;
+    socklen_t len = sizeof(soError);
+    if (w < 0 || getsockopt(m_client, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0) {
+      int e = soError ? soError : errno;
+      Close();
+      return Fail(SOCK_FAILED, e);
+    }
+  }
+  fcntl(m_client, F_SETFL, flags & ~O_NONBLOCK);
+  m_error = SOCK_OK;
+  return true;
+}
+
+bool MyDcmSocket::ReceiveExact(void* buffer, uint32_t length, uint32_t* received, int32_t timeout, int32_t) {
+  if (received) *received = 0;
+  if (m_client < 0) return Fail(SOCK_NOT_CONNECTED, ENOTCONN);
+  if (!buffer && length) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
+  uint8_t* p = static_cast<uint8_t*>(buffer);
+  uint32_t got = 0;
+  while (got < length) {
+    int w = WaitFor(m_client, POLLIN, SecondsToMs(timeout));
+    if (w == 0) return Fail(SOCK_TIMEOUT, ETIMEDOUT);
+    if (w < 0) return Fail(SOCK_FAILED, errno);
+    // Acknowledge at once: a peer that writes a PDU in two pieces without
+    // TCP_NODELAY would otherwise wait for our delayed acknowledgement
+    // (about 40 ms) before sending the second piece. Linux clears the flag
+    // after use, so it is set before every read.
+    int one = 1;
+    setsockopt(m_client, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof(one));
+    ssize_t n = ::recv(m_client, p + got, length - got, 0);
+    if (n == 0) return Fail(SOCK_CLOSED, ECONNRESET);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return Fail(SOCK_FAILED, errno);
+    }
+    got += static_cast<uint32_t>(n);
+    if (received) *received = got;
+  }
+  return true;
+}
+
+bool MyDcmSocket::Send(const void* buffer, uint32_t length, uint32_t* sent, int32_t timeout, int32_t) {
+  if (sent) *sent = 0;
+  if (m_client < 0) return Fail(SOCK_NOT_CONNECTED, ENOTCONN);
+  if (!buffer && length) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
+  const uint8_t* p = static_cast<const uint8_t*>(buffer);
+  uint32_t done = 0;
+  while (done < length) {
+    int w = WaitFor(m_client, POLLOUT, SecondsToMs(timeout));
+    if (w == 0) return Fail(SOCK_TIMEOUT, ETIMEDOUT);
+    if (w < 0) return Fail(SOCK_FAILED, errno);
+    ssize_t n = ::send(m_client, p + done, length - done, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return Fail(errno == EPIPE ? SOCK_CLOSED : SOCK_FAILED, errno);
+    }
+    done += static_cast<uint32_t>(n);
+    if (sent) *sent = done;
+  }
+  return true;
+}
+
+bool MyDcmSocket::Listen(const char* host, uint16_t port, int32_t backlog) {
+  sockaddr_in addr;
+  if (m_server < 0 && !Create(1)) return false;
+  if (!ParseAddress(host, port, addr)) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
+  if (::bind(m_server, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) return Fail(SOCK_FAILED, errno);
+  if (::listen(m_server, backlog > 0 ? backlog : 8) != 0) return Fail(SOCK_FAILED, errno);
+  return true;
+}
+
+uint16_t MyDcmSocket::GetLocalPort() {
+  int fd = m_server >= 0 ? m_server : m_client;
+  sockaddr_in addr{};
+  socklen_t len = sizeof(addr);
+  if (fd < 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
+  return ntohs(addr.sin_port);
+}
+
+IDcmSocket* MyDcmSocket::Accept(int32_t timeoutMs) {
+  if (m_server < 0) {
+    Fail(SOCK_NOT_CONNECTED, ENOTCONN);
+    return nullptr;
+  }
+  int w = WaitFor(m_server, POLLIN, timeoutMs < 0 ? -1 : timeoutMs);
+  if (w == 0) {
+    Fail(SOCK_TIMEOUT, ETIMEDOUT);
+    return nullptr;
+  }
+  if (w < 0) {
+    Fail(SOCK_FAILED, errno);
+    return nullptr;
+  }
+  int fd = ::accept4(m_server, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) {
+    Fail(SOCK_FAILED, errno);
+    return nullptr;
+  }
+  MyDcmSocket* s = new (std::nothrow) MyDcmSocket(fd);
+  if (!s) ::close(fd);
+  return s;
+}
+
+bool MyDcmSocket::GetPeer(char* host, int32_t hostSize, uint16_t* port) {
+  sockaddr_in addr{};
+  socklen_t len = sizeof(addr);
+  if (m_client < 0 || getpeername(m_client, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return false;
+  if (host && hostSize > 0 && !inet_ntop(AF_INET, &addr.sin_addr, host, static_cast<socklen_t>(hostSize)))
+    return false;
+  if (port) *port = ntohs(addr.sin_port);
+  return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The DICOM library's TCP socket over POSIX sockets. Small PDUs (responses,
+// release and abort) must not wait for Nagle's algorithm, so every connected
+// socket sets TCP_NODELAY.
+#include <atomic>
+#include <cstdint>
+
+#include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+
+class MyDcmSocket : public IDcmSocket {
+ public:
+  // Error codes of GetLastErrorKind.
+  enum Code : int32_t {
+    SOCK_OK = 0, SOCK_FAILED = 1, SOCK_NOT_CONNECTED = 9, SOCK_TIMEOUT = 13, SOCK_CLOSED = 14,
+    SOCK_BAD_ARGUMENT = 15, SOCK_OTHER = 17,
+  };
+  MyDcmSocket() = default;
+  ~MyDcmSocket() override;
+  bool Create(int32_t kind) override;
+  bool Close() override;
+  int32_t GetLastErrorKind() override;
+  void GetErrorText(char* text, int32_t textSize, int32_t* code) override;
+  bool Connect(const char* host, uint16_t port, int32_t timeout, int32_t mode) override;
+  bool ReceiveExact(void* buffer, uint32_t length, uint32_t* received, int32_t timeout,
+                    int32_t mode) override;
+  bool Send(const void* buffer, uint32_t length, uint32_t* sent, int32_t timeout, int32_t mode) override;
+  bool Listen(const char* host, uint16_t port, int32_t backlog) override;
+  uint16_t GetLocalPort() override;
+  IDcmSocket* Accept(int32_t timeoutMs) override;
+  bool GetPeer(char* host, int32_t hostSize, uint16_t* port) override;
+
+ private:
+  explicit MyDcmSocket(int acceptedFd);
+  bool Fail(int32_t code, int sysErrno);
+  static void Configure(int fd);
+  int m_client = -1;
+  int m_server = -1;
+  std::atomic<int32_t> m_error{0};
+};

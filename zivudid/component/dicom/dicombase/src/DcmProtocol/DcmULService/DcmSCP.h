@@ -1,0 +1,63 @@
+#pragma once
+// The accepting side of one association: negotiation against the
+// configuration, then the requests of the peer (C-ECHO, C-STORE into Part 10
+// files, storage commitment N-EVENT-REPORT) until it releases or aborts.
+#include <cstdint>
+#include <string>
+
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmULService.h"
+
+class DcmDataset;
+class DcmCmdSet;
+class DcmFileBuffer;
+
+class DcmSCP : public DcmULService {
+ public:
+  DcmSCP();
+  ~DcmSCP() override;
+  // Takes the accepted socket only when none is set yet.
+  void SetSocket(IDcmSocket* socket);
+  const DcmStatus& InitSCPParam();
+  const DcmStatus& AcceptAssociation();
+  const DcmStatus& ExcuteSCPService();
+  // Seconds the SCP waits for the next request (60 unless changed).
+  void SetReceiveTimeout(uint32_t seconds) { m_receiveTimeout = seconds; }
+
+  uint16_t GetCommandField() const { return m_commandField; }
+  const std::string& GetTransactionUID() const { return m_transactionUID; }
+  int32_t GetNotifyKind() const { return m_notifyKind; }
+  DcmDataset* GetReceivedInfo() const { return m_receivedInfo; }
+  DcmDataset* TakeReportDataset();
+  void SetStorePath(const char* path) { m_storePath = path ? path : ""; }
+  // Who is on the other end: the calling AE title and the peer's address, so
+  // that a report can be matched with the node its job was sent to.
+  const char* GetCallingAETitle() const { return m_assoc.callingAETitle; }
+  const std::string& GetPeerHost() const { return m_peerHost; }
+
+  const DcmStatus& DIMSE_echoProvider();
+  const DcmStatus& DIMSE_storeProvider(const std::string& storePath);
+  const DcmStatus& DIMSE_SCNEventReportProvider();
+
+  // Reads the command of the first PDV of the P-DATA-TF in the buffer.
+  const DcmStatus& ReadCommandFromPDUBuffer(DcmCmdSet& cmd, uint8_t& contextID);
+  // A name made from a SOP Instance UID is safe only for a well-formed UID.
+  static bool IsValidUID(const std::string& uid);
+
+ private:
+  const DcmStatus& SendResponse(DcmCmdSet& rsp, uint8_t contextID);
+  const DcmStatus& SendStoreRsp(uint16_t messageID, uint8_t contextID, const std::string& sopClass,
+                                const std::string& sopInstance, uint16_t status);
+  const DcmStatus& CreateReceiveFile(const std::string& storePath, const std::string& sopClass,
+                                     const std::string& sopInstance, uint8_t contextID, DcmFileBuffer*& file,
+                                     std::string& path);
+  const DcmStatus& RecordReceived(const std::string& path, const std::string& sopInstance);
+  const DcmStatus& NotifyFramework();
+  uint32_t m_receiveTimeout = 60;
+  uint16_t m_commandField = 0;
+  std::string m_transactionUID;
+  DcmDataset* m_reportDataset = nullptr;
+  std::string m_storePath;
+  int32_t m_notifyKind = 0xFFFF;
+  DcmDataset* m_receivedInfo = nullptr;
+  std::string m_peerHost;
+};

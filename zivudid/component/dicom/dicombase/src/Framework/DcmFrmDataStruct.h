@@ -1,0 +1,24 @@
+#pragma once
+// The records and callbacks of the job framework that the network services
+// use: the association parameters of one end and the progress notifier.
+#include <cstdint>
+class DcmStatus;
+class DcmULService;
+
+namespace DcmFrmDataStruct {
+struct DcmAssociateParam {
+  char aeTitle[17] = {};
+  char host[64] = {};
+  uint16_t port = 0;
+  uint32_t maxPDU = 0x4000;
+};
+}  // namespace DcmFrmDataStruct
+
+// Installed on a service by its proxy; called synchronously on the job thread
+// at the progress points of the service. Its answer becomes the service's
+// status, so an error ends the exchange.
+class DcmServiceProgressNotifyInterface {
+ public:
+  virtual ~DcmServiceProgressNotifyInterface() = default;
+  virtual const DcmStatus& Notify(DcmULService* service) = 0;
+};

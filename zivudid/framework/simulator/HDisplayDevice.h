@@ -1,0 +1,174 @@
+#pragma once
+// Display devices and their surfaces. A device owns up to eight surfaces
+// stacked as layers and a back buffer; producers write into surfaces from any
+// thread and mark what changed; PresentFrame composes the changed rectangles
+// of every layer, bottom to top (colour-keyed layers leave their key pixels
+// out), into the back buffer and hands the whole source rectangle to the
+// device's presenter, which puts it on the screen (a window or nothing).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zivudid/framework/simulator/HLocks.h"
+#include "zivudid/framework/simulator/HRegion.h"
+
+class HDisplayDevice;
+class HPresenter;
+
+constexpr int32_t MAX_SURFACES_PER_DEVICE = 8;
+constexpr int32_t MAX_DISPLAY_DEVICE_NR = 4;
+constexpr int32_t SURFACE_HANDLE_NULL = -1;
+// Results of PresentFrame.
+constexpr int32_t DISPLAY_OK = 0;
+constexpr int32_t DISPLAY_NOT_INITED = 1;
+constexpr int32_t DISPLAY_SURFACE_LOST = -2;
+
+class HDisplaySurface {
+ public:
+  HDisplaySurface(HDisplayDevice* device, int32_t width, int32_t height);
+  virtual ~HDisplaySurface();
+  HDisplaySurface(const HDisplaySurface&) = delete;
+  HDisplaySurface& operator=(const HDisplaySurface&) = delete;
+
+  // rect null: the whole surface; pitch in pixels, below 1: the row width.
+  virtual bool Write(const uint32_t* pixels, int32_t pitch, const HRect* rect, bool flag);
+  virtual bool WriteStretched(const uint32_t* pixels, int32_t pitch, int32_t srcWidth, int32_t srcHeight,
+                              const HRect* dstRect);
+  virtual bool Read(uint32_t* pixels, int32_t pitch, const HRect* rect);
+  // Takes the surface lock until Unlock.
+  virtual bool Lock(uint32_t** pixels, int32_t* pitch, const HRect* rect, uint32_t flags);
+  virtual void Unlock(const HRect* rect);
+  virtual void Clear(const HRect* rect);
+  virtual void Fill(uint32_t colour, const HRect* rect);
+  // Appends the dirty rectangle (when not empty) to the list and resets it.
+  virtual bool LoadDirtyRect(HRect* list, int32_t& count);
+
+  void SetColorKey(uint32_t colour);
+  void AddDirtyRect(const HRect* rect);
+  bool IsTransparent() const { return m_transparent; }
+  void SetTransparent(bool on) { m_transparent = on; }
+  bool IsKeyInstalled() const { return m_keyInstalled; }
+  uint32_t GetColorKey() const { return m_background; }
+  int32_t GetWidth() const { return m_width; }
+  int32_t GetHeight() const { return m_height; }
+  HRect GetDirtyRect();
+  // The pixels (composition reads them under the surface lock).
+  const uint32_t* Pixels() const { return m_pixels.data(); }
+  HLockBase& SurfaceLock() { return *m_lock; }
+
+ protected:
+  HRect Whole() const { return HRect(0, 0, m_width, m_height); }
+  void GrowDirty(const HRect& r);
+  void FillLocked(uint32_t colour, const HRect& r);
+
+  bool m_transparent = false;
+  bool m_keyInstalled = false;
+  uint32_t m_background = 0;
+  int32_t m_width, m_height;
+  HRect m_dirty{0x7FFF, 0x7FFF, 0, 0};
+  std::unique_ptr<HLockBase> m_lock;
+  HDisplayDevice* m_device;
+  std::vector<uint32_t> m_pixels;
+};
+
+// A surface whose system-memory copy is the master: Clear zero-fills.
+class HDisplaySurfaceBuffered : public HDisplaySurface {
+ public:
+  using HDisplaySurface::HDisplaySurface;
+  void Clear(const HRect* rect) override;
+};
+
+class HDisplayDevice {
+ public:
+  explicit HDisplayDevice(int32_t index);
+  ~HDisplayDevice();
+  HDisplayDevice(const HDisplayDevice&) = delete;
+  HDisplayDevice& operator=(const HDisplayDevice&) = delete;
+
+  // The presenter is not owned; null presents into the back buffer only.
+  bool InitDisplayDevice(HPresenter* presenter, bool windowed, int32_t width, int32_t height);
+  void ReleaseDisplayDevice();
+  bool IsInited() const { return m_inited; }
+
+  int32_t CreateBufferedSurface(bool withKey, uint32_t keyColour);
+  int32_t CreateFrameSurface(bool withKey, uint32_t keyColour);
+  void DestroySurface(int32_t handle);
+  bool AddLayer(int32_t handle, int32_t position);
+  bool RemoveLayer(int32_t handle);
+  int32_t FindLayer(int32_t handle);
+  int32_t GetLayerOrder(int32_t* handles, int32_t max);
+  int32_t LayerCount() const { return m_layerCount; }
+  void SetLayerTransparent(int32_t handle, bool on, uint32_t keyColour);
+
+  int32_t PresentFrame();
+  void ClearAndPresent();
+  void MarkAllDirty();
+  bool SetSourceRect(const HRect* rect);
+  void SetDestRect(const HRect* rect);
+  // Simulates a lost device: presents fail until the surfaces are restored.
+  void LoseSurfaces() { m_lastResult = DISPLAY_SURFACE_LOST; }
+
+  bool IsHandleValid(int32_t handle) const;
+  bool IsRectValid(const HRect* rect) const;
+  HDisplaySurface* GetSurface(int32_t handle);
+  bool WriteSurface(int32_t handle, const uint32_t* pixels, int32_t pitch, const HRect* rect, bool flag);
+  bool ReadSurface(int32_t handle, uint32_t* pixels, int32_t pitch, const HRect* rect);
+  bool LockSurface(int32_t handle, uint32_t** pixels, int32_t* pitch, const HRect* rect, uint32_t flags);
+  bool UnlockSurface(int32_t handle, const HRect* rect);
+  bool ClearSurface(int32_t handle, const HRect* rect);
+  // Reads the composed frame (the back buffer), or with lowerLayersOnly the
+  // first two layers composed alone.
+  bool CaptureScreen(bool lowerLayersOnly, uint32_t* dst, int32_t dstPitch, const HRect* rect);
+
+  int32_t GetWidth() const { return m_width; }
+  int32_t GetHeight() const { return m_height; }
+  int32_t GetIndex() const { return m_index; }
+  bool IsChanged() const { return m_changed.load() != 0; }
+  void SetChanged() { m_changed.store(1); }
+  HPresenter* GetPresenter() const { return m_presenter; }
+  const uint32_t* BackBuffer() const { return m_backBuffer.data(); }
+
+ private:
+  int32_t CreateSurface(std::unique_ptr<HDisplaySurface> surface, bool withKey, uint32_t keyColour);
+  void RebuildLayerSurfaces();
+  bool ComposeInto(std::vector<uint32_t>& target, const HRect& r, int32_t firstLayer, int32_t lastLayer);
+  void PresentBackBuffer();
+  int32_t Restore();
+
+  HDisplaySurface* m_frameSurface = nullptr;
+  int32_t m_lastResult = DISPLAY_OK;
+  std::vector<uint32_t> m_backBuffer;
+  HPresenter* m_presenter = nullptr;
+  HDisplaySurface* m_slots[MAX_SURFACES_PER_DEVICE] = {};
+  HDisplaySurface* m_layerSurfaces[MAX_SURFACES_PER_DEVICE] = {};
+  int32_t m_freeList[MAX_SURFACES_PER_DEVICE];
+  int32_t m_layerOrder[MAX_SURFACES_PER_DEVICE];
+  int32_t m_firstFree;
+  int32_t m_surfaceCount = 0;
+  int32_t m_layerCount = 0;
+  int32_t m_handleBase, m_handleEnd;
+  std::atomic<int32_t> m_changed{0};
+  HRect m_dirtyList[MAX_SURFACES_PER_DEVICE + 1];
+  int32_t m_dirtyCount = 0;
+  bool m_released = false;
+  int32_t m_width = 0, m_height = 0;
+  HRect m_destRect, m_srcRect;
+  HSpinLock m_presentLock;
+  HSpinLock m_renderLock;
+  bool m_windowed = true;
+  int32_t m_index;
+  bool m_inited = false;
+};
+
+namespace HDisplayDeviceManager {
+// Makes device objects up to deviceNeeded (1..4); the number of displays
+// found (at least 1: the host always has one, real or not).
+int32_t EnumDisplayDevices(int32_t deviceNeeded);
+HDisplayDevice* GetDisplayDevice(int32_t index);
+HDisplayDevice* GetDisplayDeviceOfHandle(int32_t handle);
+void CloseAllDisplayDevices();
+int32_t DevicesOpened();
+}  // namespace HDisplayDeviceManager
+
+inline HDisplayDevice* GetDisplayDevice(int32_t index) { return HDisplayDeviceManager::GetDisplayDevice(index); }

@@ -1,0 +1,51 @@
+#pragma once
+// Presenters put the composed frame on the host's screen. The display
+// device's present (on the 10-ms timer thread) hands each frame over with
+// Present; a window presenter shows it from the main thread in Pump. The
+// headless presenter only keeps the frame, which can be saved as PNG.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "zivudid/framework/simulator/HRegion.h"
+
+class HPresenter {
+ public:
+  virtual ~HPresenter() = default;
+  virtual const char* Name() const = 0;
+  // Any thread: keeps a copy of the source rectangle of the frame.
+  void Present(const uint32_t* pixels, int32_t pitch, const HRect& source);
+  // The last presented frame; false before the first.
+  bool CopyFrame(std::vector<uint32_t>& out, int32_t& width, int32_t& height) const;
+  uint64_t FrameCount() const;
+  // Main thread: handles window events for at most waitMs and shows a new
+  // frame; false once the user asked to close.
+  virtual bool Pump(int32_t waitMs) = 0;
+  // Writes the last frame as a PNG file at a host path; false on failure.
+  bool SaveFramePng(const std::string& hostPath) const;
+
+ protected:
+  virtual void OnFramePresented() {}
+  mutable std::mutex m_mutex;
+  std::vector<uint32_t> m_frame;
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+  uint64_t m_frames = 0;
+};
+
+class HHeadlessPresenter : public HPresenter {
+ public:
+  const char* Name() const override { return "headless"; }
+  bool Pump(int32_t waitMs) override { return true; }
+};
+
+// Writes 0x00RRGGBB pixels as an 8-bit RGB PNG, through a temporary file
+// renamed over the target.
+bool WritePngFile(const std::string& hostPath, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch);
+// Reads an 8-bit RGB or RGBA PNG into 0x00RRGGBB pixels; false on failure.
+bool ReadPngFile(const std::string& hostPath, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
+
+// The presenter chosen by HALCYRA_DISPLAY (sdl or headless); without it a
+// window when the host has a display, else headless. Owned by the caller.
+HPresenter* CreatePresenter(const char* title, int32_t width, int32_t height);

@@ -1,0 +1,70 @@
+#pragma once
+// The opaque rectangular graph object, painted by the UI delegate of its
+// widget kind; base of every widget and of the screen. Its shape covers what
+// lies below and clips its children.
+#include <cstdint>
+
+#include "zivudid/framework/simulator/HGraphObject.h"
+
+// Look-and-feel painter of one widget kind.
+class HAbstractUIDelegate {
+ public:
+  virtual ~HAbstractUIDelegate() = default;
+  virtual void Paint(HPainter& painter, class HRectView* view) = 0;
+};
+
+// The registered delegate of a widget kind (none until the UI manager holds one).
+using HDelegateLookup = HAbstractUIDelegate* (*)(int32_t kind);
+void SetUIDelegateLookup(HDelegateLookup lookup);
+
+class HRectView : public HGraphObject {
+ public:
+  HRectView(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~HRectView() override;
+  const char* GetClassName() const override { return "HRectView"; }
+  int32_t GetKind() const override { return 1; }
+  void MoveBy(int32_t dx, int32_t dy) override;
+  void Erase() override;
+  void Paint(HPainter& painter) override;
+  void ChildExtentChanged(HGraphObject* child) override;
+  void Occlude(HRegion& r) override;
+  void ClipTo(const HRegion& r) override;
+  void Cover(const HRegion& r) override;
+  void CoverUpward(const HRegion& r) override;
+  void ClipToParent(HGraphObject* parent) override;
+  void Expose(HRegion& r) override;
+  void DamageAbove(const HRegion& r) override;
+  void DamageBelow(HRegion& r) override;
+  void ComputeShape() override;
+  void AttachToParent() override;
+  void RemoveOccluded() override { RemoveOccludedWalk(); }
+  void CoverBelow() override;
+  void ClipVisibleToParent() override;
+  void CoverParent() override;
+
+  virtual void SetUIDelegate(HAbstractUIDelegate* delegate);
+  // Inclusive corners.
+  virtual void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height);
+  virtual void SetRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  virtual void SetCornerRadiusX(int32_t r) { m_radiusX = r; }
+  virtual void SetCornerRadiusY(int32_t r) { m_radiusY = r; }
+  virtual void SetEdgeVisible(int32_t corner, bool flag);
+  virtual void SetRoundedFlag(bool flag) { m_rounded = flag; }
+  virtual void RebuildShapeGenerator();
+
+  void SetStyle(int32_t style) { m_style = style; }
+  int32_t GetStyle() const { return m_style; }
+  HAbstractUIDelegate* GetUIDelegate() const;
+  bool IsEdgeVisible(int32_t corner) const;
+  void SetCornerRadius(int32_t rx, int32_t ry);
+  int32_t RadiusX() const { return m_radiusX; }
+  int32_t RadiusY() const { return m_radiusY; }
+  bool IsRounded() const { return m_rounded; }
+
+ private:
+  int32_t m_style = 0;
+  HAbstractUIDelegate* m_delegate = nullptr;
+  int32_t m_radiusX = 0, m_radiusY = 0;
+  bool m_corners[4] = {false, false, false, false};
+  bool m_rounded = false;
+};

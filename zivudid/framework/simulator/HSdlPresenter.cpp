@@ -1,0 +1,198 @@
+#include "zivudid/framework/simulator/HSdlPresenter.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "zivudid/framework/simulator/HInputEventRing.h"
+
+uint8_t ModifierBitsFromSdl(uint32_t mod) {
+  uint8_t bits = 0;
+  if (mod & KMOD_SHIFT) bits |= 1;
+  if (mod & KMOD_ALT) bits |= 2;
+  if (mod & KMOD_CTRL) bits |= 4;
+  return bits;
+}
+
+namespace {
+int32_t PackPosition(int32_t x, int32_t y, int32_t w, int32_t h) {
+  x = std::clamp(x, 0, std::max(0, w - 1));
+  y = std::clamp(y, 0, std::max(0, h - 1));
+  return static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x));
+}
+
+// Keys that produce no text travel as their virtual-key codes.
+int32_t VirtualKeyOf(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_PAGEUP: return 0x21;
+    case SDLK_PAGEDOWN: return 0x22;
+    case SDLK_END: return 0x23;
+    case SDLK_HOME: return 0x24;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    case SDLK_INSERT: return 0x2D;
+    case SDLK_DELETE: return 0x2E;
+    default:
+      if (k >= SDLK_F1 && k <= SDLK_F12) return 0x70 + (k - SDLK_F1);
+      return -1;
+  }
+}
+}  // namespace
+
+bool TranslateSdlEvent(const SDL_Event& e, int32_t w, int32_t h) {
+  switch (e.type) {
+    case SDL_QUIT:
+      return true;
+    case SDL_WINDOWEVENT:
+      return e.window.event == SDL_WINDOWEVENT_CLOSE;
+    case SDL_MOUSEMOTION:
+      PostInputEvent(INPUT_POINTER_ABS, PackPosition(e.motion.x, e.motion.y, w, h), 0,
+                     ModifierBitsFromSdl(SDL_GetModState()));
+      return false;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      int32_t pos = PackPosition(e.button.x, e.button.y, w, h);
+      uint8_t mods = ModifierBitsFromSdl(SDL_GetModState());
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        int32_t type = !down ? INPUT_LEFT_UP : (e.button.clicks >= 2 ? INPUT_LEFT_DOUBLE : INPUT_LEFT_DOWN);
+        PostInputEvent(type, pos, 0, mods);
+      } else if (e.button.button == SDL_BUTTON_RIGHT && down) {
+        PostInputEvent(INPUT_RIGHT_DOWN, pos, 0, mods);
+      }
+      return false;
+    }
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.y != 0) PostInputEvent(INPUT_ENCODER, e.wheel.y > 0 ? 1 : 0, 0x1001, 0);
+      return false;
+    case SDL_TEXTINPUT: {
+      // Text arrives as UTF-8; the program's texts are single bytes of the
+      // code page, so Latin-1 characters pass and others are dropped.
+      const auto* s = reinterpret_cast<const unsigned char*>(e.text.text);
+      for (size_t i = 0; i < sizeof e.text.text && s[i];) {
+        uint32_t cp = s[i];
+        size_t n = 1;
+        if (cp >= 0xC0 && cp < 0xE0 && i + 1 < sizeof e.text.text && (s[i + 1] & 0xC0) == 0x80) {
+          cp = ((cp & 0x1F) << 6) | (s[i + 1] & 0x3F);
+          n = 2;
+        } else if (cp >= 0x80) {
+          while (i + n < sizeof e.text.text && (s[i + n] & 0xC0) == 0x80) ++n;
+          cp = 0x100;
+        }
+        if (cp < 0x100) PostInputEvent(INPUT_KEY, static_cast<int32_t>(cp), 0, 0);
+        i += n;
+      }
+      return false;
+    }
+    case SDL_KEYDOWN: {
+      int32_t vk = VirtualKeyOf(e.key.keysym.sym);
+      uint8_t mods = ModifierBitsFromSdl(e.key.keysym.mod);
+      if (vk == 0x73 && (mods & 2)) return true;  // Alt+F4 closes the window
+      if (vk >= 0) PostInputEvent(INPUT_KEY, vk | (mods << 8), 0, mods);
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+HSdlPresenter::~HSdlPresenter() {
+  if (m_texture) SDL_DestroyTexture(m_texture);
+  if (m_renderer) SDL_DestroyRenderer(m_renderer);
+  if (m_window) SDL_DestroyWindow(m_window);
+  if (m_window || m_frameEvent) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool HSdlPresenter::Create(const char* title, int32_t width, int32_t height) {
+  // Ctrl-C stays with the program's own signal handling.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  m_window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  if (!m_window) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+  if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  if (!m_renderer) return false;
+  SDL_RenderSetLogicalSize(m_renderer, width, height);
+  SDL_ShowCursor(SDL_DISABLE);
+  m_frameEvent = SDL_RegisterEvents(1);
+  SDL_StartTextInput();
+  return true;
+}
+
+void HSdlPresenter::OnFramePresented() {
+  if (m_frameEvent == 0 || m_frameEvent == static_cast<uint32_t>(-1)) return;
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = m_frameEvent;
+  SDL_PushEvent(&e);
+}
+
+void HSdlPresenter::ShowLatest() {
+  std::lock_guard<std::mutex> g(m_mutex);
+  if (m_frames == m_lastShownFrame || m_frame.empty()) return;
+  if (!m_texture || m_texWidth != m_width || m_texHeight != m_height) {
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
+    m_texWidth = m_width;
+    m_texHeight = m_height;
+  }
+  if (!m_texture) return;
+  SDL_UpdateTexture(m_texture, nullptr, m_frame.data(), m_width * 4);
+  m_lastShownFrame = m_frames;
+  SDL_RenderClear(m_renderer);
+  SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+  SDL_RenderPresent(m_renderer);
+  ++m_shown;
+}
+
+bool HSdlPresenter::Pump(int32_t waitMs) {
+  if (!m_window) return !m_quit;
+  SDL_Event e;
+  int32_t w, h;
+  {
+    std::lock_guard<std::mutex> g(m_mutex);
+    w = m_width ? m_width : 1368;
+    h = m_height ? m_height : 768;
+  }
+  if (SDL_WaitEventTimeout(&e, waitMs)) {
+    do {
+      if (e.type != m_frameEvent && TranslateSdlEvent(e, w, h)) m_quit = true;
+    } while (SDL_PollEvent(&e));
+  }
+  ShowLatest();
+  return !m_quit;
+}
+
+HPresenter* CreatePresenter(const char* title, int32_t width, int32_t height) {
+  const char* choice = std::getenv("HALCYRA_DISPLAY");
+  bool wantSdl;
+  if (choice && std::strcmp(choice, "headless") == 0) {
+    wantSdl = false;
+  } else if (choice && std::strcmp(choice, "sdl") == 0) {
+    wantSdl = true;
+  } else {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    wantSdl = (x && *x) || (wl && *wl);
+  }
+  if (wantSdl) {
+    auto* sdl = new HSdlPresenter;
+    if (sdl->Create(title, width, height)) return sdl;
+    std::fprintf(stderr, "Halcyra: no window (%s); presenting headless\n", SDL_GetError());
+    delete sdl;
+  }
+  return new HHeadlessPresenter;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The window presenter: an SDL2 window (scaled to its size, the system
+// cursor hidden because the program draws its own) that shows each presented
+// frame, and turns window events into input-ring records. Create, Pump and
+// the destructor run on the main thread; Present may come from any thread.
+#include <cstdint>
+
+#include "zivudid/framework/simulator/HPresenter.h"
+
+union SDL_Event;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+class HSdlPresenter : public HPresenter {
+ public:
+  HSdlPresenter() = default;
+  ~HSdlPresenter() override;
+  // False when the host gives no window (no display, no SDL video).
+  bool Create(const char* title, int32_t width, int32_t height);
+  const char* Name() const override { return "sdl"; }
+  bool Pump(int32_t waitMs) override;
+  // The frames shown in the window so far.
+  uint64_t ShownCount() const { return m_shown; }
+
+ protected:
+  void OnFramePresented() override;
+
+ private:
+  void ShowLatest();
+  SDL_Window* m_window = nullptr;
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Texture* m_texture = nullptr;
+  int32_t m_texWidth = 0, m_texHeight = 0;
+  uint32_t m_frameEvent = 0;
+  uint64_t m_shown = 0;
+  uint64_t m_lastShownFrame = 0;
+  bool m_quit = false;
+};
+
+// Turns one SDL event into input-ring records (posted with PostInputEvent);
+// true when the event asks the program to close. Positions arrive in frame
+// coordinates (the renderer's logical size) and are held to the frame.
+bool TranslateSdlEvent(const SDL_Event& event, int32_t frameWidth, int32_t frameHeight);
+// Bit 0 Shift, bit 1 Alt, bit 2 Ctrl from SDL modifier flags.
+uint8_t ModifierBitsFromSdl(uint32_t sdlMod);
