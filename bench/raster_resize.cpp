@@ -17,9 +17,8 @@ namespace {
 
 class ArraySink : public HPointExport {
  public:
-  using HPointExport::Put;
-  void Put(int16_t x, int16_t y, int32_t) override {
-    if (n < points.size()) points[n++] = HPoint(x, y);
+  void PutPoint(int32_t x, int32_t y, bool) override {
+    if (n < points.size()) points[n++] = HPoint(static_cast<int16_t>(x), static_cast<int16_t>(y));
   }
   void Begin() override { n = 0; }
   std::vector<HPoint> points = std::vector<HPoint>(1 << 20);

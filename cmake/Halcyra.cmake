@@ -52,7 +52,7 @@ endfunction()
 function(hal_optional_areas)
   file(GLOB_RECURSE frags CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/zivudid/area.cmake
        ${CMAKE_SOURCE_DIR}/zivudid/*/area.cmake ${CMAKE_SOURCE_DIR}/zivudid/*/*/area.cmake
-       ${CMAKE_SOURCE_DIR}/zivudid/*/*/*/area.cmake)
+       ${CMAKE_SOURCE_DIR}/zivudid/*/*/*/area.cmake ${CMAKE_SOURCE_DIR}/graphics/area.cmake)
   foreach(f IN LISTS frags)
     include(${f})
   endforeach()

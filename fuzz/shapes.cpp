@@ -12,8 +12,7 @@ namespace {
 
 class CountSink : public HPointExport {
  public:
-  using HPointExport::Put;
-  void Put(int16_t, int16_t, int32_t) override { ++count; }
+  void PutPoint(int32_t, int32_t, bool) override { ++count; }
   long count = 0;
 };
 

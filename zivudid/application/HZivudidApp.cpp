@@ -15,6 +15,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 #include "zivudid/framework/simulator/HCursor.h"
+#include "zivudid/framework/commontool/HImageFactories.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
@@ -121,6 +122,7 @@ void HZivudidArchitecture::InitPC() {
     new HTouchScreenResManager(screen, screen);
   }
   new HModeResManager(this);
+  RegisterImageFactories();
   // Requests of worker threads (message boxes and other work) run here.
   new HTaskMsgManager(app, HTaskMsgManager::kDefaultCapacity);
   HTaskMsgManager::SetQueuedHook(&HMsgManager::WakeLoop);

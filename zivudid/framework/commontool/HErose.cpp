@@ -56,7 +56,7 @@ int32_t HErose::AddPoint(HPointExport* feedback, int16_t x, int16_t y, bool skip
 
 void HErose::DrawSegment(HPointExport* sink, HPoint from, HPoint to) {
   const int32_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
-  auto put = [&](int32_t x, int32_t y) { sink->Put(static_cast<int16_t>(x), static_cast<int16_t>(y), 1); };
+  auto put = [&](int32_t x, int32_t y) { sink->PutPoint(static_cast<int16_t>(x), static_cast<int16_t>(y), true); };
   put(x0, y0);
   if (x0 == x1) {
     int32_t s = y1 > y0 ? 1 : -1;

@@ -35,13 +35,13 @@ void HPointFilter::PutPoint(HPointExport* sink, int16_t x, int16_t y, int32_t) {
   m_counter = static_cast<int16_t>(m_counter + 1);
   int p = m_pens[m_segment];
   if (p == 1) {
-    sink->Put(x, y, 1);
+    sink->PutPoint(x, y, true);
   } else if (p > 1) {
     int lo = -(p / 2);
     int hi = p / 2 + p % 2 - 1;
     for (int i = lo; i <= hi; ++i)
       for (int j = lo; j <= hi; ++j)
-        sink->Put(static_cast<int16_t>(x + i), static_cast<int16_t>(y + j), 1);
+        sink->PutPoint(static_cast<int16_t>(x + i), static_cast<int16_t>(y + j), true);
   }
   if (m_segment == m_n - 1 && static_cast<float>(m_counter) >= m_wrapTotal) {
     m_wrapTotal += m_period;

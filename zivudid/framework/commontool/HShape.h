@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "zivudid/framework/commontool/HPointExport.h"
+#include "zivudid/framework/simulator/HPointExport.h"
 #include "zivudid/framework/commontool/HPointFilter.h"
 
 struct HPoint {
@@ -51,7 +51,7 @@ class HShape {
     if (m_filter) {
       if (m_sink) m_filter->PutPoint(m_sink, sx, sy, 0);
     } else if (m_sink) {
-      m_sink->Put(sx, sy, 1);
+      m_sink->PutPoint(sx, sy, true);
     }
   }
 
@@ -63,8 +63,9 @@ class HShape {
 class UIntArrayExport : public HPointExport {
  public:
   explicit UIntArrayExport(HPoint* array) : m_array(array) {}
-  using HPointExport::Put;
-  void Put(int16_t x, int16_t y, int32_t) override { m_array[static_cast<uint16_t>(m_count++)] = HPoint(x, y); }
+  void PutPoint(int32_t x, int32_t y, bool) override {
+    m_array[static_cast<uint16_t>(m_count++)] = HPoint(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  }
   int32_t GetCount() const override { return m_count; }
   int16_t m_count = 0;
 
@@ -75,8 +76,9 @@ class UIntArrayExport : public HPointExport {
 class UPtArrayExport : public HPointExport {
  public:
   explicit UPtArrayExport(HPoint* array) : m_array(array) {}
-  using HPointExport::Put;
-  void Put(int16_t x, int16_t y, int32_t) override { m_array[m_count++] = HPoint(x, y); }
+  void PutPoint(int32_t x, int32_t y, bool) override {
+    m_array[m_count++] = HPoint(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  }
   int32_t m_count = 0;
 
  private:
@@ -87,8 +89,7 @@ class UPtArrayExport : public HPointExport {
 // whose point count a filter with a wide pen can multiply.
 class UVectorExport : public HPointExport {
  public:
-  using HPointExport::Put;
-  void Put(int16_t x, int16_t y, int32_t) override { points.emplace_back(x, y); }
+  void PutPoint(int32_t x, int32_t y, bool) override { points.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
   int32_t GetCount() const override { return static_cast<int32_t>(points.size()); }
   void Clear() override { points.clear(); }
   std::vector<HPoint> points;

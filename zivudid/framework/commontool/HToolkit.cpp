@@ -109,8 +109,7 @@ std::string PrepareLikePattern(const std::string& text) {
   s = ReplaceAll(s, "_", "!_");
   s = ReplaceAll(s, "%", "!%");
   s = ReplaceAll(s, "*", "%");
-  s = ReplaceAll(s, "?", "_");
-  return ReplaceAll(s, "'", "''");
+  return ReplaceAll(s, "?", "_");
 }
 
 bool PrepareLikePattern(char* text, int32_t size) {
@@ -121,13 +120,33 @@ bool PrepareLikePattern(char* text, int32_t size) {
   return true;
 }
 
-std::string SqlEqualsText(const char* column, const char* value) {
-  return std::string(column ? column : "") + "='" + ReplaceAll(std::string(value ? value : ""), "'", "''") + "'";
+namespace {
+// Column names come from the program, but a name that is not plain never
+// reaches SQL text.
+bool IsPlainColumnName(const char* column) {
+  if (!column || !*column) return false;
+  for (const char* c = column; *c; ++c)
+    if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_' ||
+          *c == '.'))
+      return false;
+  return true;
+}
+}  // namespace
+
+HSqlCondition SqlEqualsText(const char* column, const char* value) {
+  if (!IsPlainColumnName(column)) return {};
+  return {std::string(column) + "=?", {value ? value : ""}};
+}
+
+HSqlCondition SqlLikeText(const char* column, const char* userText) {
+  if (!IsPlainColumnName(column)) return {};
+  return {std::string(column) + " LIKE ? ESCAPE '!'", {PrepareLikePattern(std::string(userText ? userText : ""))}};
 }
 
 std::string SqlEqualsInt(const char* column, int32_t value) {
+  if (!IsPlainColumnName(column)) return {};
   char b[12];
-  return std::string(column ? column : "") + "=" + IntToDecimal(value, b);
+  return std::string(column) + "=" + IntToDecimal(value, b);
 }
 
 // ----------------------------------------------------------- number texts

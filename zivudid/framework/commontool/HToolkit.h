@@ -4,6 +4,7 @@
 // species names, SQL condition texts, hexadecimal texts and byte comparison.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // How long-running work reports messages, asks questions and shows a waiting
 // box without knowing how they are shown. This one does nothing and agrees.
@@ -67,14 +68,24 @@ const char* SkipBlanks(const char* text);
 // Translated name of species 0 Dog .. 5 Other; none for other indices.
 const char* GetSpeciesName(int32_t index);
 
-// column='value' with every ' of the value doubled.
-std::string SqlEqualsText(const char* column, const char* value);
+// A condition for the database code: SQL text whose values are "?" markers,
+// and the values to bind to them in order. Values never become SQL text.
+// A column that is not a plain name gives an empty condition text.
+struct HSqlCondition {
+  std::string text;
+  std::vector<std::string> params;
+};
+// column=? with the value bound.
+HSqlCondition SqlEqualsText(const char* column, const char* value);
 std::string SqlEqualsInt(const char* column, int32_t value);
+// column LIKE ? ESCAPE '!' with the user's search text (see PrepareLikePattern) bound.
+HSqlCondition SqlLikeText(const char* column, const char* userText);
 // Replaces every occurrence, left to right, never searching a replacement
 // again. False (text unchanged) when the result would not fit size bytes.
 bool ReplaceAll(char* text, int32_t size, const char* find, const char* replacement);
 std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replacement);
-// A user's search text for LIKE ... ESCAPE '!': * and ? become the wildcards.
+// A user's search text for LIKE ... ESCAPE '!': * and ? become the wildcards,
+// literal %, _ and ! are escaped. The result is a value to bind, not SQL text.
 bool PrepareLikePattern(char* text, int32_t size);
 std::string PrepareLikePattern(const std::string& text);
 

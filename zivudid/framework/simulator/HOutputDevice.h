@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/framework/simulator/HPointExport.h"
 #include "zivudid/framework/simulator/HRegion.h"
 
 class HCursor;
@@ -17,18 +18,6 @@ class HBackgroundSource {
  public:
   virtual ~HBackgroundSource() = default;
   virtual uint32_t GetColorAt(int32_t x, int32_t y) = 0;
-};
-
-class HPointExport {
- public:
-  virtual ~HPointExport() = default;
-  virtual void PutCoveragePoint(int32_t x, int32_t y, uint8_t coverage, bool checkClip) { PutPoint(x, y, true); }
-  virtual void PutPoint(int32_t x, int32_t y, bool checkClip) = 0;
-  virtual void Begin() {}
-  virtual void End() {}
-  virtual void Clear() {}
-  virtual void RemoveLast(int32_t count) {}
-  virtual int32_t GetCount() { return 0; }
 };
 
 class HDevExport : public HPointExport {

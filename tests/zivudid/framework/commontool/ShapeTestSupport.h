@@ -7,8 +7,7 @@
 
 class RecordingSink : public HPointExport {
  public:
-  using HPointExport::Put;
-  void Put(int16_t x, int16_t y, int32_t) override { points.emplace_back(x, y); }
+  void PutPoint(int32_t x, int32_t y, bool) override { points.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
   void Begin() override { ++begins; }
   void End() override { ++ends; }
   void Clear() override {

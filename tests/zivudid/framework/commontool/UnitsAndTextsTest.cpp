@@ -117,9 +117,10 @@ TEST(Texts, ChecksAndSql) {
   EXPECT_FALSE(IsAllDigits("12a"));
   EXPECT_FALSE(IsAllDigits(nullptr));
   EXPECT_STREQ(SkipBlanks("  x "), "x ");
-  EXPECT_EQ(SqlEqualsText("Name", "O'Brien"), "Name='O''Brien'");
-  EXPECT_EQ(SqlEqualsText("Name", ""), "Name=''");
-  EXPECT_EQ(SqlEqualsText("Name", nullptr), "Name=''");
+  EXPECT_EQ(SqlEqualsText("Name", "O'Brien").text, "Name=?");
+  EXPECT_EQ(SqlEqualsText("Name", "O'Brien").params, std::vector<std::string>{"O'Brien"});
+  EXPECT_EQ(SqlEqualsText("Name", nullptr).params, std::vector<std::string>{""});
+  EXPECT_EQ(SqlEqualsText("Name='x' OR 1", "v").text, "");
   EXPECT_EQ(SqlEqualsInt("Id", -7), "Id=-7");
   char t[32] = "aaa";
   EXPECT_TRUE(ReplaceAll(t, sizeof t, "a", "aa"));
@@ -129,7 +130,7 @@ TEST(Texts, ChecksAndSql) {
   EXPECT_STREQ(small, "aaa");
   char like[64] = "50%_a*?'x!";
   EXPECT_TRUE(PrepareLikePattern(like, sizeof like));
-  EXPECT_STREQ(like, "50!%!_a%_''x!!");
+  EXPECT_STREQ(like, "50!%!_a%_'x!!");
   EXPECT_STREQ(GetSpeciesName(2), "Equine");
   EXPECT_EQ(GetSpeciesName(6), nullptr);
 }

@@ -1,5 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 
+#include <cctype>
 #include <new>
 
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmFile.h"
@@ -8,6 +9,7 @@
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmSocket.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmThread.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyMediaVisitor.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 
 void MyDcmPALFactory::Install() {
   static MyDcmPALFactory* factory = new MyDcmPALFactory();
@@ -23,7 +25,18 @@ IDcmThread* MyDcmPALFactory::CreateThread() { return new (std::nothrow) MyDcmThr
 IDcmPALToolkit* MyDcmPALFactory::CreateToolkit() { return new (std::nothrow) MyDcmToolkit(); }
 IDcmEvent* MyDcmPALFactory::CreateEvent() { return new (std::nothrow) MyEvent(); }
 IDcmMediaVisitor* MyDcmPALFactory::CreateMediaVisitor(const char* mediaPath) {
-  return new (std::nothrow) MyMagneticDiskVisitor(mediaPath);
+  if (!mediaPath || !std::isalpha(static_cast<unsigned char>(mediaPath[0])) || mediaPath[1] != ':') return nullptr;
+  switch (HDrvSymbol::Instance().GetDriveKind(mediaPath[0])) {
+    case DRIVE_RECORDER:
+      return new (std::nothrow) MyCompactDiscVisitor(mediaPath);
+    case DRIVE_FLOPPY:
+    case DRIVE_HARD_DISK:
+    case DRIVE_USB:
+    case DRIVE_FLASH:
+      return new (std::nothrow) MyMagneticDiskVisitor(mediaPath);
+    default:
+      return nullptr;
+  }
 }
 IDcmTest* MyDcmPALFactory::CreateTest() { return new (std::nothrow) MyDcmTest(); }
 IDcmPALErr* MyDcmPALFactory::GetErrorObject() { return &MyDcmPALErr::Instance(); }

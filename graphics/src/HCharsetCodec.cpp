@@ -1,0 +1,222 @@
+#include "graphics/src/HCharsetCodec.h"
+
+#include <iterator>
+
+namespace {
+#include "graphics/src/HCharsetTables.inc"
+
+struct SymbolPair {
+  uint16_t code;
+  uint32_t shown;
+};
+constexpr SymbolPair kSymbols[] = {
+    {2, 0x25CF},  {3, 0x25CB},  {4, 0x03B8},  {5, 0x03C3},  {6, 0x00B1},  {7, 0x2264},  {8, 0x2265},
+    {11, 0xFF5E}, {12, 0x00B0}, {14, 0x2642}, {15, 0x2640}, {16, 0x2191}, {17, 0x2193}, {18, 0x2190},
+    {19, 0x2192}, {20, 0x2199}, {21, 0x2198}, {22, 0x2196}, {23, 0x2197}, {24, 0x00D7}, {25, 0x221A},
+    {26, 0x00B2}, {27, 0x00B3}, {28, 0x03B1}, {29, 0x03B2}, {30, 0x03B3}, {31, 0x03C1},
+};
+
+constexpr uint16_t kGbkOpening[] = {0xA1AE, 0xA1B0, 0xA1B6, 0xA3A8};
+constexpr uint16_t kGbkClosing[] = {0xA1A2, 0xA1A3, 0xA1AD, 0xA1AF, 0xA1B1, 0xA1B7,
+                                    0xA3A1, 0xA3A9, 0xA3AC, 0xA3BA, 0xA3BB, 0xA3BF};
+
+template <size_t N>
+bool InList(const uint16_t (&list)[N], uint16_t c) {
+  for (uint16_t v : list)
+    if (v == c) return true;
+  return false;
+}
+
+// Latin-1 code points that ISO 8859-9 and -15 put other characters in place of.
+struct Replacement {
+  uint8_t code;
+  uint16_t unicode;
+};
+constexpr Replacement kLatin5[] = {{0xD0, 0x011E}, {0xDD, 0x0130}, {0xDE, 0x015E},
+                                   {0xF0, 0x011F}, {0xFD, 0x0131}, {0xFE, 0x015F}};
+constexpr Replacement kLatin9[] = {{0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
+                                   {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178}};
+
+template <size_t N>
+uint32_t LatinToUnicode(const Replacement (&table)[N], uint16_t code) {
+  if (code > 0xFF) return 0;
+  for (const auto& r : table)
+    if (r.code == code) return r.unicode;
+  return code;
+}
+
+template <size_t N>
+uint16_t LatinFromUnicode(const Replacement (&table)[N], uint32_t u) {
+  for (const auto& r : table) {
+    if (r.unicode == u) return r.code;
+    if (r.code == u) return 0;  // the Latin-1 character this code no longer holds
+  }
+  return u <= 0xFF ? static_cast<uint16_t>(u) : 0;
+}
+
+}  // namespace
+
+uint16_t HCharsetCodec::Decode(const char* p) const {
+  const auto* b = reinterpret_cast<const uint8_t*>(p);
+  return CharLength(p) == 1 ? b[0] : static_cast<uint16_t>(b[0] << 8 | b[1]);
+}
+
+const char* HCharsetCodec::WordEnd(const char* p) const {
+  if (CharLength(p) == 2) return p + 2;
+  while (*p != 0 && CharLength(p) == 1 && !IsSpace(p)) ++p;
+  return p;
+}
+
+const char* HCharsetCodec::NextWord(const char* p) const {
+  p = WordEnd(p);
+  while (*p != 0 && IsSpace(p)) p = Next(p);
+  return p;
+}
+
+int32_t HCharsetCodec::GetCharCount(const char* p) const {
+  int32_t n = 0;
+  // A two-byte lead at the very end cannot run past the terminator: CharLength
+  // only answers 2 when the second byte is a trail byte, never 0.
+  for (; *p != 0; p = Next(p)) ++n;
+  return n;
+}
+
+int32_t HCharsetCodec::CountChars(const char* p, int32_t length) const {
+  int32_t n = 0;
+  for (const char* end = p + length; p < end && *p != 0; p = Next(p)) ++n;
+  return n;
+}
+
+uint32_t HCharsetCodec::MapSymbol(uint32_t u) {
+  for (const auto& s : kSymbols)
+    if (s.code == u) return s.shown;
+  return u;
+}
+
+uint32_t HCharsetCodec::UnmapSymbol(uint32_t u) {
+  for (const auto& s : kSymbols)
+    if (s.shown == u) return s.code;
+  return u;
+}
+
+bool HCharsetCodec::IsAsciiClosing(uint16_t c) {
+  switch (c) {
+    case '!': case ')': case ',': case '.': case ':': case ';': case '?': case ']': case '}':
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t HGBKCodec::CharLength(const char* p) const {
+  const auto* b = reinterpret_cast<const uint8_t*>(p);
+  return (b[0] >= 0x81 && b[0] <= 0xFE && b[1] >= 0x40 && b[1] <= 0xFE) ? 2 : 1;
+}
+
+bool HGBKCodec::IsSpace(const char* p) const {
+  return CharLength(p) == 1 && IsWhiteByte(static_cast<uint8_t>(*p));
+}
+
+bool HGBKCodec::IsOpeningPunct(const char* p) const {
+  uint16_t c = Decode(p);
+  return IsAsciiOpening(c) || InList(kGbkOpening, c);
+}
+
+bool HGBKCodec::IsClosingPunct(const char* p) const {
+  uint16_t c = Decode(p);
+  return IsAsciiClosing(c) || InList(kGbkClosing, c);
+}
+
+uint32_t HGBKCodec::ToUnicode(uint16_t code) const {
+  uint32_t lead = code >> 8, trail = code & 0xFF;
+  // The single byte 0x80 is the euro sign of code page 936.
+  if (code == 0x80) return 0x20AC;
+  if (code < 0x8140 || code > 0xFEFE || trail < 0x40) return code;
+  // 0x7F and 0xFF are no trail bytes of GBK; the slot formula would hand them
+  // their neighbour's character.
+  if (trail == 0x7F || trail == 0xFF) return 0;
+  size_t index = (lead - 0x81) * 190 + (trail - 0x40) - (trail >= 0x80 ? 1 : 0);
+  return index < std::size(kGbkToUnicode) ? kGbkToUnicode[index] : 0;
+}
+
+uint16_t HGBKCodec::FromUnicode(uint32_t u) const {
+  if (u <= 128) return static_cast<uint16_t>(u);
+  if (u == 0x20AC) return 0x80;
+  if (m_reverse.empty()) {
+    // Where two codes share a code point the first keeps it, as iconv answers.
+    for (size_t i = 0; i < std::size(kGbkToUnicode); ++i) {
+      if (kGbkToUnicode[i] == 0) continue;
+      uint32_t trail = 0x40 + i % 190;
+      if (trail >= 0x7F) ++trail;
+      m_reverse.emplace(kGbkToUnicode[i], static_cast<uint16_t>((0x81 + i / 190) << 8 | trail));
+    }
+  }
+  auto it = m_reverse.find(u);
+  return it == m_reverse.end() ? 0 : it->second;
+}
+
+uint32_t HISO8859_2Codec::ToUnicode(uint16_t code) const {
+  if (code > 0xFF) return 0;
+  return code <= 0xA0 ? code : kIso8859_2High[code - 0xA1];
+}
+
+uint16_t HISO8859_2Codec::FromUnicode(uint32_t u) const {
+  if (u <= 0xA0) return static_cast<uint16_t>(u);
+  if (m_reverse.empty()) {
+    for (size_t i = 0; i < std::size(kIso8859_2High); ++i)
+      if (kIso8859_2High[i] != 0) m_reverse.emplace(kIso8859_2High[i], static_cast<uint16_t>(0xA1 + i));
+  }
+  auto it = m_reverse.find(u);
+  return it == m_reverse.end() ? 0 : it->second;
+}
+
+uint32_t HISO8859_5Codec::ToUnicode(uint16_t code) const {
+  if (code > 0xFF) return 0;
+  if (code <= 0xA0 || code == 0xAD) return code;
+  if (code == 0xF0) return 0x2116;
+  if (code == 0xFD) return 0x00A7;
+  return code + 0x360u;
+}
+
+uint16_t HISO8859_5Codec::FromUnicode(uint32_t u) const {
+  if (u <= 0xA0 || u == 0xAD) return static_cast<uint16_t>(u);
+  if (u == 0x2116) return 0xF0;
+  if (u == 0x00A7) return 0xFD;
+  if (u >= 0x401 && u <= 0x45F && u != 0x40D && u != 0x450 && u != 0x45D) return static_cast<uint16_t>(u - 0x360);
+  return 0;
+}
+
+uint32_t HISO8859_9Codec::ToUnicode(uint16_t code) const { return LatinToUnicode(kLatin5, code); }
+uint16_t HISO8859_9Codec::FromUnicode(uint32_t u) const { return LatinFromUnicode(kLatin5, u); }
+uint32_t HISO8859_15Codec::ToUnicode(uint16_t code) const { return LatinToUnicode(kLatin9, code); }
+uint16_t HISO8859_15Codec::FromUnicode(uint32_t u) const { return LatinFromUnicode(kLatin9, u); }
+
+std::unique_ptr<HCharsetCodec> MakeCodecForLanguage(int32_t language) {
+  switch (language) {
+    case 1:
+    case 13:
+      return std::make_unique<HGBKCodec>();
+    case 7:
+      return std::make_unique<HISO8859_5Codec>();
+    case 8:
+    case 9:
+      return std::make_unique<HISO8859_2Codec>();
+    case 10:
+      return std::make_unique<HISO8859_9Codec>();
+    default:
+      return std::make_unique<HISO8859_15Codec>();
+  }
+}
+
+HCharsetCodecRegistry::HCharsetCodecRegistry() : m_codec(std::make_unique<HGBKCodec>()) {}
+
+HCharsetCodecRegistry& HCharsetCodecRegistry::Instance() {
+  static HCharsetCodecRegistry registry;
+  return registry;
+}
+
+HCharsetCodec* HCharsetCodecRegistry::SelectForLanguage(int32_t language) {
+  m_codec.reset();
+  m_codec = MakeCodecForLanguage(language);
+  return m_codec.get();
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Charset codecs: how a UI text in the language's code page is walked (one or
+// two bytes per character), where words and lines may break, and how a
+// character code maps to a Unicode code point and back. UI texts are byte
+// strings in one code page: GBK for English and Chinese, an ISO 8859 part for
+// the other languages.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+class HCharsetCodec {
+ public:
+  virtual ~HCharsetCodec() = default;
+  virtual int32_t CharLength(const char* p) const = 0;
+  virtual bool IsSpace(const char* p) const = 0;
+  // Must not end a line.
+  virtual bool IsOpeningPunct(const char* p) const = 0;
+  // Must not start a line.
+  virtual bool IsClosingPunct(const char* p) const = 0;
+  // Unicode code point of a character code, 0 when it has none.
+  virtual uint32_t ToUnicode(uint16_t code) const = 0;
+  // Character code of a code point, 0 when the charset has none.
+  virtual uint16_t FromUnicode(uint32_t codePoint) const = 0;
+
+  const char* Next(const char* p) const { return p + CharLength(p); }
+  // Byte value, or the two bytes big-endian.
+  uint16_t Decode(const char* p) const;
+  const char* WordEnd(const char* p) const;
+  const char* NextWord(const char* p) const;
+  int32_t GetCharCount(const char* p) const;
+  int32_t CountChars(const char* p, int32_t length) const;
+  uint32_t ToDisplayCode(uint16_t code) const { return MapSymbol(ToUnicode(code)); }
+  // The low control codes that texts use for symbols, and back.
+  static uint32_t MapSymbol(uint32_t codePoint);
+  static uint32_t UnmapSymbol(uint32_t codePoint);
+
+ protected:
+  static bool IsWhiteByte(uint8_t b) { return b == ' ' || (b >= 9 && b <= 13); }
+  static bool IsAsciiOpening(uint16_t c) { return c == '(' || c == '[' || c == '{'; }
+  static bool IsAsciiClosing(uint16_t c);
+};
+
+class HGBKCodec : public HCharsetCodec {
+ public:
+  int32_t CharLength(const char* p) const override;
+  bool IsSpace(const char* p) const override;
+  bool IsOpeningPunct(const char* p) const override;
+  bool IsClosingPunct(const char* p) const override;
+  uint32_t ToUnicode(uint16_t code) const override;
+  uint16_t FromUnicode(uint32_t codePoint) const override;
+
+ private:
+  mutable std::unordered_map<uint32_t, uint16_t> m_reverse;
+};
+
+class HISO8859Codec : public HCharsetCodec {
+ public:
+  int32_t CharLength(const char*) const override { return 1; }
+  bool IsSpace(const char* p) const override { return IsWhiteByte(static_cast<uint8_t>(*p)); }
+  bool IsOpeningPunct(const char* p) const override { return IsAsciiOpening(static_cast<uint8_t>(*p)); }
+  bool IsClosingPunct(const char* p) const override { return IsAsciiClosing(static_cast<uint8_t>(*p)); }
+};
+
+class HISO8859_2Codec : public HISO8859Codec {
+ public:
+  uint32_t ToUnicode(uint16_t code) const override;
+  uint16_t FromUnicode(uint32_t codePoint) const override;
+
+ private:
+  mutable std::unordered_map<uint32_t, uint16_t> m_reverse;
+};
+
+class HISO8859_5Codec : public HISO8859Codec {
+ public:
+  uint32_t ToUnicode(uint16_t code) const override;
+  uint16_t FromUnicode(uint32_t codePoint) const override;
+};
+
+class HISO8859_9Codec : public HISO8859Codec {
+ public:
+  uint32_t ToUnicode(uint16_t code) const override;
+  uint16_t FromUnicode(uint32_t codePoint) const override;
+};
+
+class HISO8859_15Codec : public HISO8859Codec {
+ public:
+  uint32_t ToUnicode(uint16_t code) const override;
+  uint16_t FromUnicode(uint32_t codePoint) const override;
+};
+
+// A new codec for a UI language code (1 English and 13 Chinese: GBK; 7
+// Russian: 8859-5; 8 Polish and 9 Czech: 8859-2; 10 Turkish: 8859-9; any
+// other: 8859-15).
+std::unique_ptr<HCharsetCodec> MakeCodecForLanguage(int32_t language);
+
+class HCharsetCodecRegistry {
+ public:
+  static HCharsetCodecRegistry& Instance();
+  HCharsetCodec* GetCodec() const { return m_codec.get(); }
+  HCharsetCodec* SelectForLanguage(int32_t language);
+
+  const char* Next(const char* p) const { return m_codec->Next(p); }
+  const char* WordEnd(const char* p) const { return m_codec->WordEnd(p); }
+  const char* NextWord(const char* p) const { return m_codec->NextWord(p); }
+  uint16_t Decode(const char* p) const { return m_codec->Decode(p); }
+  int32_t GetCharCount(const char* p) const { return m_codec->GetCharCount(p); }
+  int32_t CountChars(const char* p, int32_t n) const { return m_codec->CountChars(p, n); }
+  uint32_t ToDisplayCode(uint16_t code) const { return m_codec->ToDisplayCode(code); }
+  int32_t CharLength(const char* p) const { return m_codec->CharLength(p); }
+
+ private:
+  HCharsetCodecRegistry();
+  std::unique_ptr<HCharsetCodec> m_codec;
+};

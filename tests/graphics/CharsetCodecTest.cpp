@@ -1,0 +1,155 @@
+// The codecs against the C library's iconv, code by code, and the walking
+// rules of the UI texts.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <memory>
+#include <string>
+
+#include "graphics/src/HCharsetCodec.h"
+
+namespace {
+
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+  ~Iconv() {
+    if (m_cd != reinterpret_cast<iconv_t>(-1)) iconv_close(m_cd);
+  }
+  // Converted bytes, or empty when iconv refuses the input.
+  std::string Convert(const std::string& in) {
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    std::string src = in;
+    char out[16];
+    char *ip = src.data(), *op = out;
+    size_t il = src.size(), ol = sizeof out;
+    if (iconv(m_cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il) return {};
+    return std::string(out, op - out);
+  }
+
+ private:
+  iconv_t m_cd;
+};
+
+uint32_t Ucs4(const std::string& s) {
+  if (s.size() != 4) return 0;
+  return static_cast<uint8_t>(s[0]) | static_cast<uint8_t>(s[1]) << 8 | static_cast<uint8_t>(s[2]) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24;
+}
+
+std::string AsUcs4(uint32_t u) {
+  return std::string{static_cast<char>(u & 0xFF), static_cast<char>(u >> 8 & 0xFF), static_cast<char>(u >> 16 & 0xFF),
+                     static_cast<char>(u >> 24)};
+}
+
+uint16_t CodeOf(const std::string& bytes) {
+  if (bytes.size() == 1) return static_cast<uint8_t>(bytes[0]);
+  if (bytes.size() == 2) return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1]));
+  return 0;
+}
+
+TEST(CharsetCodec, GbkAgreesWithIconvForEveryTwoByteCode) {
+  HGBKCodec gbk;
+  Iconv toU("UCS-4LE", "GBK"), fromU("GBK", "UCS-4LE");
+  int mapped = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      std::string b{static_cast<char>(lead), static_cast<char>(trail)};
+      uint16_t code = static_cast<uint16_t>(lead << 8 | trail);
+      uint32_t want = Ucs4(toU.Convert(b));
+      ASSERT_EQ(gbk.ToUnicode(code), want) << std::hex << code;
+      if (want) {
+        ++mapped;
+        // Back through iconv's own choice where two codes share a code point.
+        ASSERT_EQ(gbk.FromUnicode(want), CodeOf(fromU.Convert(AsUcs4(want)))) << std::hex << code;
+      }
+    }
+  }
+  EXPECT_GT(mapped, 21000);
+  // The one single byte above ASCII that code page 936 gives a character.
+  EXPECT_EQ(gbk.ToUnicode(0x80), Ucs4(toU.Convert("\x80")));
+  EXPECT_EQ(gbk.FromUnicode(0x20AC), 0x80);
+  for (uint32_t a = 0; a < 0x80; ++a) EXPECT_EQ(gbk.FromUnicode(a), a);
+}
+
+TEST(CharsetCodec, GbkFromUnicodeIsZeroWhereIconvHasNoCode) {
+  HGBKCodec gbk;
+  Iconv fromU("GBK", "UCS-4LE");
+  // Code points up to 128 pass unchanged (the system's rule; U+0080 included).
+  EXPECT_EQ(gbk.FromUnicode(0x80), 0x80);
+  for (uint32_t u = 0x81; u <= 0xFFFF; ++u) {
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    ASSERT_EQ(gbk.FromUnicode(u), CodeOf(fromU.Convert(AsUcs4(u)))) << std::hex << u;
+  }
+}
+
+struct SingleByteCase {
+  int language;
+  const char* charset;
+};
+
+class SingleByteCodec : public ::testing::TestWithParam<SingleByteCase> {};
+
+TEST_P(SingleByteCodec, AgreesWithIconvBothWays) {
+  auto codec = MakeCodecForLanguage(GetParam().language);
+  Iconv toU("UCS-4LE", GetParam().charset), fromU(GetParam().charset, "UCS-4LE");
+  for (int c = 0; c <= 0xFF; ++c) {
+    uint32_t want = Ucs4(toU.Convert(std::string(1, static_cast<char>(c))));
+    ASSERT_EQ(codec->ToUnicode(static_cast<uint16_t>(c)), want) << std::hex << c;
+  }
+  for (uint32_t u = 0; u <= 0xFFFF; ++u) {
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    ASSERT_EQ(codec->FromUnicode(u), CodeOf(fromU.Convert(AsUcs4(u)))) << std::hex << u;
+  }
+  EXPECT_EQ(codec->ToUnicode(0x100), 0u);
+  EXPECT_EQ(codec->CharLength("\xB0\xA1"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, SingleByteCodec,
+                         ::testing::Values(SingleByteCase{8, "ISO-8859-2"}, SingleByteCase{7, "ISO-8859-5"},
+                                           SingleByteCase{10, "ISO-8859-9"}, SingleByteCase{2, "ISO-8859-15"}));
+
+TEST(CharsetCodec, GbkWalksOneOrTwoBytes) {
+  HGBKCodec gbk;
+  EXPECT_EQ(gbk.CharLength("\x81\x3F"), 1);
+  EXPECT_EQ(gbk.CharLength("\x81\x40"), 2);
+  EXPECT_EQ(gbk.Decode("\x81\x40"), 0x8140);
+  EXPECT_EQ(gbk.ToUnicode(0x8140), 0x4E02u);
+  EXPECT_EQ(gbk.GetCharCount("ab\xD6\xD0\x81\x3F"), 5);
+  EXPECT_EQ(gbk.CountChars("\xD6\xD0\xCE\xC4x", 3), 2);  // a character starting in range counts whole
+  // A lead byte before the terminator is one character, never a read past it.
+  EXPECT_EQ(gbk.GetCharCount("a\x81"), 2);
+  // No GBK code has 0x7F or 0xFF as trail byte; the slot formula must not
+  // hand them a neighbour's character.
+  EXPECT_EQ(gbk.ToUnicode(0x817F), 0u);
+  EXPECT_EQ(gbk.ToUnicode(0x81FF), 0u);
+}
+
+TEST(CharsetCodec, WordsAndPunctuation) {
+  HGBKCodec gbk;
+  const char* t = "abc def";
+  EXPECT_EQ(gbk.WordEnd(t), t + 3);
+  EXPECT_EQ(gbk.NextWord(t), t + 4);
+  const char* c = "\xD6\xD0\xCE\xC4";
+  EXPECT_EQ(gbk.WordEnd(c), c + 2);
+  EXPECT_TRUE(gbk.IsOpeningPunct("\xA1\xB0"));
+  EXPECT_TRUE(gbk.IsClosingPunct("\xA3\xAC"));
+  EXPECT_TRUE(gbk.IsClosingPunct("?"));
+  EXPECT_FALSE(gbk.IsClosingPunct("a"));
+  EXPECT_TRUE(gbk.IsSpace("\t"));
+  EXPECT_FALSE(gbk.IsSpace("\xA1\xA1"));
+}
+
+TEST(CharsetCodec, SymbolsAndRegistry) {
+  for (int lang : {1, 7, 8, 10, 3}) EXPECT_EQ(MakeCodecForLanguage(lang)->ToDisplayCode(7), 0x2264u);
+  EXPECT_EQ(HCharsetCodec::UnmapSymbol(0x2642), 14u);
+  EXPECT_EQ(HCharsetCodec::MapSymbol(9), 9u);
+  auto& reg = HCharsetCodecRegistry::Instance();
+  EXPECT_NE(dynamic_cast<HGBKCodec*>(reg.SelectForLanguage(13)), nullptr);
+  EXPECT_NE(dynamic_cast<HGBKCodec*>(reg.SelectForLanguage(1)), nullptr);
+  EXPECT_NE(dynamic_cast<HISO8859_15Codec*>(reg.SelectForLanguage(0)), nullptr);
+  EXPECT_NE(dynamic_cast<HISO8859_2Codec*>(reg.SelectForLanguage(9)), nullptr);
+  reg.SelectForLanguage(1);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "support/TempRoot.h"
+#include "zivudid/framework/commontool/HUserConvention.h"
+#include "zivudid/peripheral/file/RunProgram.h"
+
+namespace {
+
+// The sqlite3 shell as an independent reader of the store's file.
+std::string Sqlite(const std::string& hostFile, const std::string& sql) {
+  ProgramResult r = RunProgram({"/usr/bin/sqlite3", hostFile, sql});
+  EXPECT_EQ(r.status, 0) << sql;
+  return r.out;
+}
+
+class UserConventionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { HEnvironmentConfig::Instance().Reset(); }
+  void TearDown() override { HEnvironmentConfig::Instance().Reset(); }
+  TempRoot root;
+};
+
+TEST_F(UserConventionTest, DefaultFileHoldsOneRowPerKeyReadableBySqliteShell) {
+  std::string host = root.Host(HUserConvention::kDefaultPath);
+  {
+    HUserConvention store;
+    ASSERT_TRUE(store.IsReady());
+    EXPECT_EQ(store.GetPath(), "D:\\T7\\temporary\\UTemp.UDB");
+    EXPECT_FALSE(store.SetInt("TAG_SendMediumType", 3));  // new key: insert
+    EXPECT_TRUE(store.SetInt("TAG_SendMediumType", -12));  // existing key: update
+    EXPECT_FALSE(store.SetString("TAG_SendInitPath", "E:\\O'Brien"));
+    EXPECT_FALSE(store.SetDouble("TAG_Ratio", 0.5));
+    int32_t v = 0;
+    EXPECT_TRUE(store.GetInt("TAG_SendMediumType", v));
+    EXPECT_EQ(v, -12);
+  }
+  EXPECT_EQ(Sqlite(host, "SELECT name FROM pragma_table_info('UserInfo');"), "TAG_UserInfoID\nTAG_UserInfoValue\n");
+  EXPECT_EQ(Sqlite(host, "SELECT TAG_UserInfoID || '=' || TAG_UserInfoValue FROM UserInfo ORDER BY rowid;"),
+            "TAG_SendMediumType=-12\nTAG_SendInitPath=E:\\O'Brien\nTAG_Ratio=0.5000000\n");
+
+  // A row written by the shell is read back by a new store.
+  Sqlite(host, "INSERT INTO UserInfo VALUES ('TAG_Wide', '70000');");
+  HUserConvention again;
+  int16_t s = 0;
+  EXPECT_TRUE(again.GetShort("TAG_Wide", s));
+  EXPECT_EQ(s, 4464);
+  double d = 0;
+  EXPECT_TRUE(again.GetDouble("TAG_Ratio", d));
+  EXPECT_DOUBLE_EQ(d, 0.5);
+}
+
+TEST_F(UserConventionTest, KeysAreDataNeverSql) {
+  HUserConvention store;
+  ASSERT_TRUE(store.IsReady());
+  store.SetString("plain", "kept");
+  // A key shaped like an SQL condition matches nothing and changes nothing.
+  const char* hostile = "x' OR '1'='1";
+  char buf[256] = "untouched";
+  EXPECT_FALSE(store.GetString(hostile, buf, 255));
+  EXPECT_STREQ(buf, "untouched");
+  EXPECT_FALSE(store.SetString(hostile, "evil"));
+  EXPECT_TRUE(store.GetString("plain", buf, 255));
+  EXPECT_STREQ(buf, "kept");
+  EXPECT_TRUE(store.GetString(hostile, buf, 255));
+  EXPECT_STREQ(buf, "evil");
+  EXPECT_EQ(Sqlite(root.Host(store.GetPath()), "SELECT count(*) FROM UserInfo;"), "2\n");
+}
+
+TEST_F(UserConventionTest, StringCapacityAndAbsentKeys) {
+  HUserConvention store;
+  store.SetString("k255", std::string(255, 'a').c_str());
+  store.SetString("k256", std::string(256, 'b').c_str());
+  char buf[256];
+  EXPECT_TRUE(store.GetString("k255", buf, 255));
+  EXPECT_EQ(std::string(buf), std::string(255, 'a'));
+  EXPECT_FALSE(store.GetString("k256", buf, 255));
+  int32_t v = 77;
+  EXPECT_FALSE(store.GetInt("missing", v));
+  EXPECT_EQ(v, 77);
+  EXPECT_TRUE(store.GetString("k255", nullptr, 255));
+}
+
+TEST_F(UserConventionTest, ConfiguredPathAndDamagedFileIsRebuilt) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nUserConvention_PID=E:\\Prefs\\u.udb\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  root.WriteFile("E:\\Prefs\\u.udb", std::string(4096, 'Z'));  // not a database
+  {
+    HUserConvention store;
+    EXPECT_EQ(store.GetPath(), "E:\\Prefs\\u.udb");
+    ASSERT_TRUE(store.IsReady());
+    EXPECT_FALSE(store.SetInt("a", 1));
+    EXPECT_TRUE(store.Begin());
+    EXPECT_TRUE(store.SetInt("a", 2));
+    EXPECT_TRUE(store.Commit());
+  }
+  EXPECT_EQ(Sqlite(root.Host("E:\\Prefs\\u.udb"), "SELECT TAG_UserInfoValue FROM UserInfo;"), "2\n");
+}
+
+}  // namespace
+
+#include "zivudid/component/patient/HSqliteDb.h"
+#include "zivudid/framework/commontool/HToolkit.h"
+
+namespace {
+
+// The condition helpers against a real SQLite database: hostile values stay
+// values, and LIKE wildcards typed by the user are the only wildcards.
+TEST(SqlConditions, BoundValuesAndEscapedLike) {
+  TempRoot root;
+  HSqliteDb db;
+  ASSERT_TRUE(db.Open(root.Path() + "/t.db"));
+  ASSERT_TRUE(db.Execute("CREATE TABLE P (Name TEXT);"));
+  for (const char* n : {"O'Brien", "50% off", "500 off", "a_b", "axb", "x' OR '1'='1"})
+    ASSERT_TRUE(db.Execute("INSERT INTO P VALUES (?);", {n}));
+  auto count = [&](const HSqlCondition& c) {
+    std::vector<HSqliteDb::Row> rows;
+    EXPECT_TRUE(db.Execute(("SELECT Name FROM P WHERE " + c.text + ";").c_str(), c.params, &rows)) << c.text;
+    return rows.size();
+  };
+  EXPECT_EQ(count(SqlEqualsText("Name", "O'Brien")), 1u);
+  EXPECT_EQ(count(SqlEqualsText("Name", "x' OR '1'='1")), 1u);
+  EXPECT_EQ(count(SqlEqualsText("Name", "nobody' OR '1'='1")), 0u);
+  EXPECT_EQ(count(SqlLikeText("Name", "50%*")), 1u);  // % is literal
+  EXPECT_EQ(count(SqlLikeText("Name", "a_b")), 1u);   // _ is literal
+  EXPECT_EQ(count(SqlLikeText("Name", "a?b")), 2u);   // ? is the user's one-character wildcard
+  EXPECT_EQ(count(SqlLikeText("Name", "O'*")), 1u);
+  EXPECT_EQ(SqlLikeText("Name;DROP TABLE P", "x").text, "");
+}
+
+}  // namespace

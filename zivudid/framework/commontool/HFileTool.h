@@ -1,0 +1,87 @@
+#pragma once
+// File helpers of the screens and tasks: copy with an overwrite question and
+// a progress display, delete of trees and lists, folder creation, path
+// splitting and the archive's file types. A failure leaves the file layer's
+// code in LastFileError.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
+
+class HStringList;
+
+extern std::atomic<int32_t> LastFileError;
+
+// Turns byte counts into steps of a 100-step display on the progress-bar
+// manager (object 21). Without that object the steps are only handed to
+// OnStep, so a caller without a screen still sees them.
+class HFileCopyProgress : public HFileUtilProgressNotify {
+ public:
+  static constexpr int32_t kProgressBarId = 21;
+
+  explicit HFileCopyProgress(int32_t expectedBytes) : m_expected(expectedBytes) {}
+  ~HFileCopyProgress() override = default;
+  int32_t OnProgress(uint64_t total, uint64_t done) override;
+  void BeginDisplay();
+  void EndDisplay();
+
+ protected:
+  virtual void OnBegin(int32_t steps) {}
+  virtual void OnStep(int32_t steps) {}
+  virtual void OnEnd() {}
+
+ private:
+  bool DisplayExists() const;
+
+  int64_t m_expected;
+  int64_t m_reported = 0;
+  HObject m_sender;
+};
+
+// Asks the user before an existing file is replaced.
+class HFileInquireDlgShowButDel : public HFileUtilInquire {
+ public:
+  int32_t AskReplace(const char* target) override;
+  int32_t AskProtected(const char* path) override { return 0; }
+};
+
+bool CopyFileToFolder(const char* folder, const char* source, HFileCopyProgress* progress);
+bool CopyFileTo(const char* target, const char* source, HFileCopyProgress* progress);
+bool CopyFileToAnswered(const char* target, const char* source, bool replace, bool goOnWithAttributes,
+                        HFileCopyProgress* progress);
+bool CopyNamedFileToFolder(const char* folder, const char* sourceFolder, const char* name,
+                           HFileCopyProgress* progress);
+bool DeleteFolderTree(const char* path);
+bool DeleteFileList(const HStringList* paths);
+
+bool IsDriveOnly(const char* path);
+bool FolderExists(const char* path);
+bool CreateFolderPath(const char* path);
+bool CreateParentFolder(const char* path);
+double GetFolderSize(const char* folder);
+bool GetSpaceLeftAfterCopy(const char* destination, const std::vector<std::string>& files, int64_t& kilobytes);
+bool AddFileAttributes(const char* path, int32_t bits);
+
+// folder + "\" + name (the folder's own trailing backslash is not doubled);
+// nothing is written when it would not fit.
+bool JoinPath(const char* folder, const char* name, char* buffer, int32_t size);
+std::string JoinPath(const std::string& folder, const std::string& name);
+bool SplitPath(const char* path, std::string* folder, std::string* name);
+std::string GetFileName(const char* path);
+std::string GetFolderPart(const char* path);
+std::string GetFileTitle(const char* path);
+void SplitExtension(const char* path, std::string* base, std::string* extension);
+
+int32_t GetFileTypeByExtension(const char* path);
+const char* GetFileTypeExtension(int32_t code);
+const char* GetFileTypeName(int32_t code);
+bool IsStillImageFileType(int32_t code);
+bool IsMovieFileType(int32_t code);
+
+// Whole-file helpers. ReadWholeFile hands out a new[] buffer (NUL-terminated).
+int64_t ReadWholeFile(const char* path, char*& text);
+bool WriteWholeFile(const void* data, int64_t size, const char* path);
+int32_t ReadLines(const char* path, HStringList* list);

@@ -1,0 +1,221 @@
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "pal/HTask.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileError.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+
+namespace {
+
+// Where a target of the job lands on the simulated disc: its drive part is
+// replaced by the recorder's. Targets that climb out of the disc ("..") or
+// name nothing are refused.
+bool DiscPath(char recorder, const std::string& target, std::string& out) {
+  std::string rest = target;
+  if (rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') rest.erase(0, 2);
+  while (!rest.empty() && rest[0] == '\\') rest.erase(0, 1);
+  if (rest.empty() || rest.back() == '\\') return false;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find('\\', start);
+    if (end == std::string::npos) end = rest.size();
+    std::string part = rest.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  out = std::string(1, recorder) + ":\\" + rest;
+  return true;
+}
+
+// Writes one file onto the simulated disc. The disc keeps names as the disc
+// file system spells them ("IMG1." included), which the drive tree's own
+// medium back end would refuse, so the disc side is written as the drive
+// itself would: straight into the recorder's host folder, through a
+// temporary name so that a broken write never leaves a half-written file.
+int32_t CopyToDisc(const std::string& source, const std::string& target) {
+  std::string host;
+  if (!HHostPath::ToHost(target, host)) return FILE_ERR_BAD_NAME;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
+  if (ec) return FILE_ERR_COPY_FAILED;
+  HFile in;
+  if (!in.Open(source.c_str(), HFile::MODE_READ)) return in.GetError();
+  std::string temp = host + ".part";
+  std::FILE* out = std::fopen(temp.c_str(), "wb");
+  if (!out) return FILE_ERR_OPEN_FAILED;
+  std::vector<uint8_t> buffer(1 << 18);
+  int32_t error = FILE_ERR_NONE;
+  while (true) {
+    int32_t n = in.Read(buffer.data(), static_cast<int32_t>(buffer.size()));
+    if (n < 0) {
+      error = in.GetError();
+      break;
+    }
+    if (n == 0) break;
+    if (std::fwrite(buffer.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
+      error = FILE_ERR_NO_SPACE;
+      break;
+    }
+  }
+  if (std::fclose(out) != 0 && error == FILE_ERR_NONE) error = FILE_ERR_NO_SPACE;
+  if (error == FILE_ERR_NONE && std::rename(temp.c_str(), host.c_str()) != 0) error = FILE_ERR_COPY_FAILED;
+  if (error != FILE_ERR_NONE) std::remove(temp.c_str());
+  return error;
+}
+
+}  // namespace
+
+// The simulated disc writer: one thread per job.
+class HBurnWriterTask : public HOperationSystem::HTask {
+ public:
+  HBurnWriterTask(HBurnMng* mng, HBurnList list, int32_t job, char recorder)
+      : m_mng(mng), m_list(std::move(list)), m_job(job), m_recorder(recorder) {}
+  ~HBurnWriterTask() override { Terminate(); }
+
+  int32_t Run() override {
+    const int32_t count = static_cast<int32_t>(m_list.size());
+    for (int32_t i = 0; i < count; ++i) {
+      if (m_mng->m_hold) m_mng->m_steps.Wait(HOperationSystem::PAL_WAIT_FOREVER);
+      if (m_mng->m_cancel || IsStopRequested()) return Finish(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+      std::string target;
+      if (!DiscPath(m_recorder, m_list[static_cast<size_t>(i)].target, target))
+        return Finish(BURN_RESULT_FAILED, FILE_ERR_BAD_NAME);
+      int32_t error = CopyToDisc(m_list[static_cast<size_t>(i)].source, target);
+      if (error != FILE_ERR_NONE) return Finish(BURN_RESULT_FAILED, error);
+      m_mng->Notify(BURN_NOTICE_PROGRESS, m_job, (i + 1) * 100 / count, FILE_ERR_NONE);
+    }
+    return Finish(BURN_RESULT_DONE, FILE_ERR_NONE);
+  }
+
+ private:
+  // The manager takes new jobs before the finished notice goes out, so that
+  // whoever waits for it may start the next job at once.
+  int32_t Finish(int32_t result, int32_t error) {
+    m_mng->JobEnded();
+    m_mng->Notify(BURN_NOTICE_FINISHED, m_job, result, error);
+    return result;
+  }
+
+  HBurnMng* m_mng;
+  HBurnList m_list;
+  int32_t m_job;
+  char m_recorder;
+};
+
+HBurnMng* HBurnMng::Instance() {
+  // Lives until the program ends, so that a job still writing at exit never
+  // outlives its manager.
+  static HBurnMng* mng = new HBurnMng();
+  return mng;
+}
+
+HBurnMng::HBurnMng() { SetRecorderDrive('E'); }
+
+void HBurnMng::SetRecorderDrive(char letter) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  m_recorder = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  HDrvSymbol::Instance().SetDriveKind(m_recorder, DRIVE_RECORDER);
+  HDrvSymbol::Instance().SetMounted(m_recorder, true);
+}
+
+char HBurnMng::GetRecorderDrive() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  return m_recorder;
+}
+
+int32_t HBurnMng::StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t) {
+  if (list.empty()) return BURN_BAD_LIST;
+  for (const HBurnNode& n : list)
+    if (n.source.empty() || n.target.empty()) return BURN_BAD_LIST;
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  if (m_running) return BURN_BUSY;
+  if (m_task) {
+    // The last job has reported its end; its thread is only returning.
+    m_task->Wait(HOperationSystem::PAL_WAIT_FOREVER);
+    delete m_task;
+    m_task = nullptr;
+  }
+  // The drive table may have been rebuilt since the recorder was set.
+  SetRecorderDrive(m_recorder);
+  int32_t id = m_nextJobId++;
+  m_cancel = false;
+  m_task = new HBurnWriterTask(this, list, id, m_recorder);
+  m_running = true;
+  if (jobId) *jobId = id;
+  m_task->Resume();
+  return BURN_ACCEPTED;
+}
+
+bool HBurnMng::CancelDiscBurn() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  if (!m_running) return false;
+  m_cancel = true;
+  m_steps.Post();
+  return true;
+}
+
+bool HBurnMng::IsBusy() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  return m_running;
+}
+
+void HBurnMng::HoldJobs(bool hold) {
+  if (hold) {
+    while (m_steps.Wait(HOperationSystem::PAL_NO_WAIT) == HOperationSystem::PAL_OK) {
+    }
+  }
+  m_hold = hold;
+  if (!hold) m_steps.Post();
+}
+
+void HBurnMng::AllowFiles(int32_t count) {
+  for (int32_t i = 0; i < count; ++i) m_steps.Post();
+}
+
+int32_t HBurnMng::WaitForIdle(int32_t ticks) {
+  HBurnWriterTask* task;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_stateLock);
+    task = m_task;
+  }
+  return task ? task->Wait(ticks) : HOperationSystem::PAL_OK;
+}
+
+void HBurnMng::JobEnded() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  m_running = false;
+}
+
+bool HBurnMng::RegisterNotice(HBurnNoticeCallback callback) {
+  if (!callback) return false;
+  std::lock_guard<std::mutex> g(m_noticeLock);
+  if (std::find(m_callbacks.begin(), m_callbacks.end(), callback) != m_callbacks.end()) return false;
+  m_callbacks.push_back(callback);
+  return true;
+}
+
+bool HBurnMng::UnregisterNotice(HBurnNoticeCallback callback) {
+  std::lock_guard<std::mutex> g(m_noticeLock);
+  auto it = std::find(m_callbacks.begin(), m_callbacks.end(), callback);
+  if (it == m_callbacks.end()) return false;
+  m_callbacks.erase(it);
+  return true;
+}
+
+void HBurnMng::Notify(int32_t kind, int32_t job, int32_t value, int32_t error) {
+  int32_t values[BURN_VALUE_COUNT] = {};
+  values[BURN_VALUE_JOB] = job;
+  values[BURN_VALUE_PROGRESS] = value;
+  values[BURN_VALUE_ERROR] = error;
+  // Held while calling, so that an unregistered callback is never running.
+  std::lock_guard<std::mutex> g(m_noticeLock);
+  for (HBurnNoticeCallback cb : m_callbacks) cb(kind, values);
+}

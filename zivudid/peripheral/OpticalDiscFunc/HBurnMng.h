@@ -1,0 +1,93 @@
+#pragma once
+// The disc burn manager: one object for the whole process. It runs one disc
+// backup job at a time on its own writer thread and reports progress and the
+// end of the job to the registered notice callbacks (on the writer thread).
+//
+// No disc hardware is driven yet: the writer behind the manager is simulated
+// and copies each file of the job into the folder of the recorder drive of
+// the drive tree (a drive letter of kind DRIVE_RECORDER, E: unless set).
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "pal/HSemaphore.h"
+
+struct HBurnNode {
+  std::string source;
+  std::string target;
+};
+using HBurnList = std::vector<HBurnNode>;
+
+// Answers of StartDiscBurn.
+constexpr int32_t BURN_ACCEPTED = 60;
+constexpr int32_t BURN_BUSY = 61;
+constexpr int32_t BURN_NO_MANAGER = 37;
+constexpr int32_t BURN_BAD_LIST = 46;
+
+// Notice kinds and the values of a finished notice.
+constexpr int32_t BURN_NOTICE_PROGRESS = 0;
+constexpr int32_t BURN_NOTICE_FINISHED = 1;
+constexpr int32_t BURN_RESULT_DONE = 0;
+constexpr int32_t BURN_RESULT_FAILED = 1;
+constexpr int32_t BURN_RESULT_CANCELLED = 2;
+
+// Positions in the four values of a notice.
+constexpr int BURN_VALUE_JOB = 0;
+constexpr int BURN_VALUE_RESERVED = 1;
+constexpr int BURN_VALUE_PROGRESS = 2;  // progress in percent, or the result
+constexpr int BURN_VALUE_ERROR = 3;     // file-layer code; 60 none, 59 cancelled
+constexpr int BURN_VALUE_COUNT = 4;
+
+using HBurnNoticeCallback = void (*)(int32_t kind, const int32_t* values);
+
+class HBurnWriterTask;
+
+class HBurnMng {
+ public:
+  static HBurnMng* Instance();
+
+  // Starts a backup job of the list; 60 with the job id written, 61 while a
+  // job runs, 46 for an empty list or a node without a path.
+  int32_t StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t reserved);
+  // Asks the running job to stop; it then finishes with BURN_RESULT_CANCELLED.
+  bool CancelDiscBurn();
+  bool IsBusy();
+
+  bool RegisterNotice(HBurnNoticeCallback callback);
+  // Once this answers, the callback is not running and will not be called.
+  bool UnregisterNotice(HBurnNoticeCallback callback);
+
+  // The drive the simulated writer writes to; marked as a mounted recorder
+  // in the drive table.
+  void SetRecorderDrive(char letter);
+  char GetRecorderDrive();
+
+  // Simulated writer: while held, a job waits before each file for a file
+  // allowed by AllowFiles and reports nothing in between, until it is
+  // cancelled or the hold is lifted (a slow or stalled drive). Switching the
+  // hold on forgets earlier allowances.
+  void HoldJobs(bool hold);
+  void AllowFiles(int32_t count);
+  // Waits until the last job's thread has ended; 0 ended, 2 timed out.
+  int32_t WaitForIdle(int32_t ticks);
+
+ private:
+  friend class HBurnWriterTask;
+  HBurnMng();
+  void Notify(int32_t kind, int32_t job, int32_t value, int32_t error);
+  void JobEnded();
+
+  std::recursive_mutex m_stateLock;
+  HBurnWriterTask* m_task = nullptr;
+  bool m_running = false;
+  int32_t m_nextJobId = 1;
+  char m_recorder = 'E';
+  std::atomic<bool> m_cancel{false};
+  std::atomic<bool> m_hold{false};
+  HOperationSystem::HSemaphore m_steps{0, 1 << 20};
+
+  std::mutex m_noticeLock;
+  std::vector<HBurnNoticeCallback> m_callbacks;
+};
