@@ -352,8 +352,17 @@ bool HDisplayDevice::ComposeInto(std::vector<uint32_t>& target, const HRect& r, 
       if (!keyed) {
         std::memcpy(drow + r.left, srow + r.left, sizeof(uint32_t) * static_cast<size_t>(r.Width()));
       } else {
-        for (int32_t x = r.left; x < r.right; ++x)
-          if ((srow[x] & 0x00FFFFFF) != key) drow[x] = srow[x];
+        // A row without the key colour is a plain copy; otherwise a
+        // branch-free select, which the compiler can vectorise.
+        // A row that is all key colour leaves the target as it is.
+        int32_t keys = 0;
+        for (int32_t x = r.left; x < r.right; ++x) keys += (srow[x] & 0x00FFFFFF) == key;
+        if (keys == r.Width()) continue;
+        if (keys == 0) {
+          std::memcpy(drow + r.left, srow + r.left, sizeof(uint32_t) * static_cast<size_t>(r.Width()));
+        } else {
+          for (int32_t x = r.left; x < r.right; ++x) drow[x] = (srow[x] & 0x00FFFFFF) != key ? srow[x] : drow[x];
+        }
       }
     }
   }
@@ -426,6 +435,8 @@ bool HDisplayDevice::SetSourceRect(const HRect* rect) {
       return false;
     }
   }
+  // The back buffer is cleared while no frame is being composed into it.
+  HLockGuard g(&m_renderLock);
   ClearAndPresent();
   return true;
 }

@@ -102,6 +102,7 @@ class HDisplayDevice {
   void SetLayerTransparent(int32_t handle, bool on, uint32_t keyColour);
 
   int32_t PresentFrame();
+  // Clears the back buffer and presents it; the caller holds the render lock.
   void ClearAndPresent();
   void MarkAllDirty();
   bool SetSourceRect(const HRect* rect);

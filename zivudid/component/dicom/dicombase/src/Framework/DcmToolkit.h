@@ -35,3 +35,18 @@ class DcmShareData {
   virtual bool GetFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
                         const DcmPixelParam& param) = 0;
 };
+
+// The framework's serial stream: persistence of job records.
+class DcmSerialStream {
+ public:
+  virtual ~DcmSerialStream() = default;
+  virtual bool WriteBytes(const void* bytes, uint32_t count, uint32_t& position) = 0;
+  virtual bool ReadBytes(void* bytes, uint32_t count, uint32_t& position) = 0;
+};
+
+// One result of a job (a framework data-set object), destroyed through its
+// virtual destructor by whoever owns the list it is in.
+class DcmResultData {
+ public:
+  virtual ~DcmResultData() = default;
+};

@@ -1,5 +1,11 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 
+#include <cstring>
+
+#include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
+
 namespace {
 const char* const kAllTransferSyntaxes[] = {
     "1.2.840.10008.1.2", "1.2.840.10008.1.2.1", "1.2.840.10008.1.2.2", "1.2.840.10008.1.2.4.50",
@@ -38,4 +44,139 @@ DcmStorageConfigParam::DcmStorageConfigParam(int32_t compression) : m_compressio
   if (!ts) ts = "1.2.840.10008.1.2";
   m_defaultTransferSyntax = ts;
   if (compression != 0 && TransferSyntaxOfCompression(compression)) m_transferSyntaxes.push_back(ts);
+}
+
+// ------------------------------------------------------------ mutual param
+
+class DcmMutualParam::Lock {
+ public:
+  explicit Lock(IDcmCriticalSection* cs) : m_cs(cs) {
+    if (m_cs) m_cs->Enter();
+  }
+  ~Lock() {
+    if (m_cs) m_cs->Leave();
+  }
+
+ private:
+  IDcmCriticalSection* m_cs;
+};
+
+namespace {
+void CopyText64(char (&field)[65], const char* text) {
+  std::memset(field, 0, sizeof(field));
+  if (!text) return;
+  size_t n = std::strlen(text);
+  std::memcpy(field, text, n < 64 ? n : 64);
+}
+}  // namespace
+
+DcmMutualParam::DcmMutualParam() : m_statusCode(DCM_UNKNOWN.GetCode()) {
+  m_lock = DcmPALFactory()->CreateCriticalSection();
+}
+
+DcmMutualParam::~DcmMutualParam() {
+  SetResults(nullptr);
+  DcmPALFactory()->ReleaseCriticalSection(m_lock);
+}
+
+void DcmMutualParam::SetJobState(int32_t state) { Lock l(m_lock); m_jobState = state; }
+int32_t DcmMutualParam::GetJobState() const { Lock l(m_lock); return m_jobState; }
+void DcmMutualParam::SetProgress(double progress) { Lock l(m_lock); m_progress = progress; }
+void DcmMutualParam::AddProgress(double delta) { Lock l(m_lock); m_progress += delta; }
+void DcmMutualParam::ResetProgress() { Lock l(m_lock); m_progress = 0; }
+double DcmMutualParam::GetProgress() const { Lock l(m_lock); return m_progress; }
+void DcmMutualParam::SetStatusCode(uint16_t code) { Lock l(m_lock); m_statusCode = code; }
+uint16_t DcmMutualParam::GetStatusCode() const { Lock l(m_lock); return m_statusCode; }
+void DcmMutualParam::SetValue16(int16_t value) { Lock l(m_lock); m_value16 = value; }
+int16_t DcmMutualParam::GetValue16() const { Lock l(m_lock); return m_value16; }
+void DcmMutualParam::SetPatientID(const char* text) { Lock l(m_lock); CopyText64(m_patientID, text); }
+std::string DcmMutualParam::GetPatientID() const { Lock l(m_lock); return m_patientID; }
+void DcmMutualParam::SetPatientName(const char* text) { Lock l(m_lock); CopyText64(m_patientName, text); }
+std::string DcmMutualParam::GetPatientName() const { Lock l(m_lock); return m_patientName; }
+
+void DcmMutualParam::SetError(const std::string& text, int32_t number) {
+  Lock l(m_lock);
+  m_errorText = text;
+  m_errorNumber = number;
+}
+
+void DcmMutualParam::GetError(std::string& text, int32_t& number) const {
+  Lock l(m_lock);
+  text = m_errorText;
+  number = m_errorNumber;
+}
+
+void DcmMutualParam::SetMessage(const std::string& text) { Lock l(m_lock); m_message = text; }
+std::string DcmMutualParam::GetMessage() const { Lock l(m_lock); return m_message; }
+
+void DcmMutualParam::SetResults(ResultList* results) {
+  ResultList* old = nullptr;
+  {
+    Lock l(m_lock);
+    old = m_results;
+    m_results = results;
+  }
+  // Results are destroyed outside the lock: their destructors are foreign code.
+  if (old) {
+    for (DcmResultData* r : *old) delete r;
+    delete old;
+  }
+}
+
+DcmMutualParam::ResultList* DcmMutualParam::GetResults() const { Lock l(m_lock); return m_results; }
+
+void DcmMutualParam::MergeStatus(const DcmStatus& status) {
+  Lock l(m_lock);
+  if (status == DCM_UNKNOWN) return;
+  bool unknown = m_statusCode == DCM_UNKNOWN.GetCode();
+  if (status == DCM_NORMAL) {
+    if (unknown) m_statusCode = DCM_NORMAL.GetCode();
+    return;
+  }
+  if (unknown || m_statusCode == DCM_NORMAL.GetCode()) m_statusCode = status.GetCode();
+}
+
+bool DcmMutualParam::Serialize(DcmSerialStream& stream, uint32_t& position) {
+  Lock l(m_lock);
+  // Each field in its own bytes, little-endian, whatever the host.
+  uint8_t b[16];
+  uint32_t state = static_cast<uint32_t>(m_jobState);
+  uint64_t progress;
+  std::memcpy(&progress, &m_progress, 8);
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(state >> (8 * i));
+  for (int i = 0; i < 8; ++i) b[4 + i] = static_cast<uint8_t>(progress >> (8 * i));
+  b[12] = static_cast<uint8_t>(m_statusCode);
+  b[13] = static_cast<uint8_t>(m_statusCode >> 8);
+  uint16_t v = static_cast<uint16_t>(m_value16);
+  b[14] = static_cast<uint8_t>(v);
+  b[15] = static_cast<uint8_t>(v >> 8);
+  return stream.WriteBytes(b, 4, position) && stream.WriteBytes(b + 4, 8, position) &&
+         stream.WriteBytes(b + 12, 2, position) && stream.WriteBytes(b + 14, 2, position);
+}
+
+bool DcmMutualParam::Deserialize(DcmSerialStream& stream, uint32_t& position) {
+  uint8_t b[16];
+  if (!stream.ReadBytes(b, 4, position) || !stream.ReadBytes(b + 4, 8, position) ||
+      !stream.ReadBytes(b + 12, 2, position) || !stream.ReadBytes(b + 14, 2, position))
+    return false;
+  uint32_t state = 0;
+  uint64_t progress = 0;
+  for (int i = 0; i < 4; ++i) state |= static_cast<uint32_t>(b[i]) << (8 * i);
+  for (int i = 0; i < 8; ++i) progress |= static_cast<uint64_t>(b[4 + i]) << (8 * i);
+  Lock l(m_lock);
+  m_jobState = static_cast<int32_t>(state);
+  std::memcpy(&m_progress, &progress, 8);
+  m_statusCode = static_cast<uint16_t>(b[12] | (b[13] << 8));
+  m_value16 = static_cast<int16_t>(static_cast<uint16_t>(b[14] | (b[15] << 8)));
+  return true;
+}
+
+// ------------------------------------------------------ worklist attribute
+
+DcmWorklistAttribute::~DcmWorklistAttribute() { delete m_dataset; }
+
+void DcmWorklistAttribute::SetDataset(DcmDataset* dataset) {
+  if (dataset == m_dataset) return;
+  delete m_dataset;
+  m_dataset = dataset;
 }
