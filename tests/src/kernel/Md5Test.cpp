@@ -10,32 +10,16 @@
 #include <string>
 
 #include "src/kernel/HMd5.h"
+#include "support/RunProgram.h"
 #include "support/TempRoot.h"
 
 namespace {
 
 // md5sum's digest of a host file, in upper case; empty when it did not run.
 std::string Md5sum(const std::string& hostPath) {
-  int fds[2];
-  if (pipe(fds) != 0) return std::string();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    execlp("md5sum", "md5sum", hostPath.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.size() < 32) return std::string();
-  std::string hex = out.substr(0, 32);
+  ProgramResult run = RunProgram({"md5sum", hostPath});
+  if (run.status != 0 || run.out.size() < 32) return std::string();
+  std::string hex = run.out.substr(0, 32);
   for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return hex;
 }

@@ -1,15 +1,24 @@
 #include "zivudid/framework/commontool/HFileTool.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HStringList.h"
+#include "zivudid/framework/commontool/HStringUtil.h"
+#include "zivudid/framework/commontool/HToolkitValues.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 std::atomic<int32_t> LastFileError{0};
+
+namespace {
+std::atomic<int32_t> g_uniqueNameCounter{0};
+}  // namespace
 
 namespace {
 
@@ -263,6 +272,66 @@ bool AddFileAttributes(const char* path, int32_t bits) {
   return true;
 }
 
+// ------------------------------------------------------------ listings
+
+namespace {
+
+bool IsDotEntry(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
+
+// The names of the subfolders of folder, as the search returns them.
+std::vector<std::string> SubfolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  HFileFind find;
+  HFindRecord r;
+  if (!find.FindFirst((folder + "\\*.*").c_str(), r)) return names;
+  do {
+    if ((r.attribute & FILE_ATTR_DIRECTORY) && !IsDotEntry(r.name)) names.emplace_back(r.name);
+  } while (find.FindNext(r));
+  find.Close();
+  return names;
+}
+
+}  // namespace
+
+bool IsFolderEmpty(const char* folder) { return HFileUtil::IsFolderEmpty(folder); }
+
+bool ListFolderFiles(const char* folder, HStringList* list, const char* filter) {
+  if (!folder || !list) return false;
+  HFileUtil util;
+  std::vector<std::string> found;
+  if (!util.ListFilesByExtension(folder, found, filter && *filter ? filter : nullptr)) {
+    LastFileError = util.GetError();
+    return false;
+  }
+  for (const std::string& f : found) list->Add(f.c_str());
+  return true;
+}
+
+void ListSubfolderNames(const char* path, HStringList* list) {
+  if (!list) return;
+  list->Clear();
+  if (!path || !FolderExists(path)) return;
+  for (const std::string& n : SubfolderNames(StripOneBackslash(path))) list->Add(n.c_str());
+}
+
+void ListSubfolderNamesCopy(const char* path, std::vector<char*>& list) {
+  for (char* t : list) delete[] t;
+  list.clear();
+  HStringList names;
+  ListSubfolderNames(path, &names);
+  for (int32_t i = 0; i < names.GetCount(); ++i) list.push_back(DupString(names.GetAt(i)));
+}
+
+void ListSubfolderPaths(const char* folder, std::vector<std::string>& list) {
+  list.clear();
+  if (!folder || !FolderExists(folder)) return;
+  std::string base = StripOneBackslash(folder);
+  for (const std::string& n : SubfolderNames(base)) {
+    std::string p = base + "\\" + n;
+    list.push_back(p.size() < 256 ? p : std::string());
+  }
+}
+
 // ------------------------------------------------------------ paths
 
 bool JoinPath(const char* folder, const char* name, char* buffer, int32_t size) {
@@ -313,6 +382,37 @@ void SplitExtension(const char* path, std::string* base, std::string* extension)
   if (base) *base = dot == std::string::npos ? p : p.substr(0, dot);
   if (extension) *extension = dot == std::string::npos ? std::string() : p.substr(dot);
 }
+
+bool AppendExtension(const char* path, const char* extension, char* buffer, int32_t size) {
+  if (!buffer || size <= 0) return false;
+  std::string r = path ? path : "";
+  // An empty extension adds nothing, not a bare dot.
+  if (extension && *extension) {
+    if (*extension != '.') r += '.';
+    r += extension;
+  }
+  size_t n = std::min(r.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, r.data(), n);
+  buffer[n] = '\0';
+  return n == r.size();
+}
+
+char* MakeUniqueName(char* buffer, int32_t size, const HDateTime& now) {
+  int32_t n = g_uniqueNameCounter.load();
+  while (!g_uniqueNameCounter.compare_exchange_weak(n, (n + 1) % 10000)) {
+  }
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%.4d", (n + 1) % 10000);
+  std::string name = FormatDateTimeStamp(now) + digits;
+  if (buffer && size > 0) {
+    size_t len = std::min(name.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, name.data(), len);
+    buffer[len] = '\0';
+  }
+  return buffer;
+}
+
+char* MakeUniqueName(char* buffer, int32_t size) { return MakeUniqueName(buffer, size, LocalDateTimeNow()); }
 
 // ------------------------------------------------------------ file types
 
@@ -378,4 +478,34 @@ int32_t ReadLines(const char* path, HStringList* list) {
     list->Add(all.substr(from).c_str());
   }
   return list->GetCount();
+}
+
+int64_t ReadFileHead(const char* path, char* buffer, int64_t size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = '\0';
+  HFile f;
+  if (!path || !f.Open(path, HFile::MODE_READ)) return 0;
+  int32_t want = static_cast<int32_t>(std::min<int64_t>(size - 1, INT32_MAX));
+  int32_t got = want > 0 ? f.Read(buffer, want) : 0;
+  if (got < 0) got = 0;
+  buffer[got] = '\0';
+  return got;
+}
+
+bool WriteLine(HFile* file, const char* text) {
+  if (!file) return false;
+  if (!text || !*text) return true;
+  std::string line = std::string(text) + "\r\n";
+  if (line.size() >= INT32_MAX) return false;
+  if (file->Write(line.data(), static_cast<int32_t>(line.size())) == static_cast<int32_t>(line.size())) return true;
+  LastFileError = file->GetError();
+  return false;
+}
+
+bool WriteLines(HFile* file, const HStringList* texts) {
+  if (!file) return false;
+  if (!texts) return true;
+  for (int32_t i = 0; i < texts->GetCount(); ++i)
+    if (!WriteLine(file, texts->GetAt(i))) return false;
+  return true;
 }

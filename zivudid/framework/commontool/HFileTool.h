@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
+class HFile;
 class HStringList;
 
 extern std::atomic<int32_t> LastFileError;
@@ -65,6 +67,21 @@ double GetFolderSize(const char* folder);
 bool GetSpaceLeftAfterCopy(const char* destination, const std::vector<std::string>& files, int64_t& kilobytes);
 bool AddFileAttributes(const char* path, int32_t bits);
 
+// True when the folder holds nothing but volume labels (or cannot be listed).
+bool IsFolderEmpty(const char* folder);
+// Appends folder + "\" + name of every plain file passing the file layer's
+// extension filter ("JPG|BMP"; null or empty: all files). A failed search
+// leaves its code in LastFileError.
+bool ListFolderFiles(const char* folder, HStringList* list, const char* filter = nullptr);
+// The names of the folder's subfolders ("." and ".." left out); the list is
+// emptied first and stays empty when the path is not a folder.
+void ListSubfolderNames(const char* path, HStringList* list);
+// As above, as DupString copies; the texts already in the list are released.
+void ListSubfolderNamesCopy(const char* path, std::vector<char*>& list);
+// folder + "\" + name of each subfolder; a path that would not fit in 255
+// characters is listed as an empty text, so the count still tells.
+void ListSubfolderPaths(const char* folder, std::vector<std::string>& list);
+
 // folder + "\" + name (the folder's own trailing backslash is not doubled);
 // nothing is written when it would not fit.
 bool JoinPath(const char* folder, const char* name, char* buffer, int32_t size);
@@ -74,6 +91,14 @@ std::string GetFileName(const char* path);
 std::string GetFolderPart(const char* path);
 std::string GetFileTitle(const char* path);
 void SplitExtension(const char* path, std::string* base, std::string* extension);
+// path + extension, with a dot put in front of an extension without one. The
+// result is cut to size - 1 characters; false when it was cut (or no buffer).
+bool AppendExtension(const char* path, const char* extension, char* buffer, int32_t size);
+// "%Y%m%d%H%M%S" of now followed by four digits of a process-wide counter
+// that wraps after 9999, cut to size - 1 characters. Names made within one
+// second differ in the counter.
+char* MakeUniqueName(char* buffer, int32_t size);
+char* MakeUniqueName(char* buffer, int32_t size, const HDateTime& now);
 
 int32_t GetFileTypeByExtension(const char* path);
 const char* GetFileTypeExtension(int32_t code);
@@ -85,3 +110,11 @@ bool IsMovieFileType(int32_t code);
 int64_t ReadWholeFile(const char* path, char*& text);
 bool WriteWholeFile(const void* data, int64_t size, const char* path);
 int32_t ReadLines(const char* path, HStringList* list);
+// At most size - 1 bytes from the start of the file, terminated; the count
+// read, 0 when the file cannot be opened.
+int64_t ReadFileHead(const char* path, char* buffer, int64_t size);
+// Each non-empty text followed by CR LF; WriteLines stops at the first short
+// write. True when everything was written; a short write leaves the
+// file's code in LastFileError.
+bool WriteLine(HFile* file, const char* text);
+bool WriteLines(HFile* file, const HStringList* texts);

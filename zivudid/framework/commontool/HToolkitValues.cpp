@@ -108,14 +108,15 @@ char* MakeUniqueName(char* buffer, const char* prefix, const HDateTime& now) {
   return buffer;
 }
 
-char* MakeUniqueName(char* buffer, const char* prefix) {
+HDateTime LocalDateTimeNow() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  HDateTime now(HDate::HDateYMD(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
-                HTime::HTimeHMS(tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59), 0));
-  return MakeUniqueName(buffer, prefix, now);
+  return HDateTime(HDate::HDateYMD(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+                   HTime::HTimeHMS(tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59), 0));
 }
+
+char* MakeUniqueName(char* buffer, const char* prefix) { return MakeUniqueName(buffer, prefix, LocalDateTimeNow()); }
 
 bool CropDIB(const HDIB& source, int32_t x0, int32_t y0, int32_t x1, int32_t y1, HDIB& destination,
              HLargeBuffer& buffer) {

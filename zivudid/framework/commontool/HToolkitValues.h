@@ -28,7 +28,11 @@ std::string JoinNames(const char* first, const char* second, const char* third, 
 // Appends while the buffer (room for 64 characters and the NUL) holds at most
 // 64, then drops trailing dots.
 void AppendLimited(char* buffer, const char* text);
-// prefix + a process-wide counter + the current time "%S%M%H%d%m%Y".
+// The host's local date and time, to the second (a leap second reads as 59).
+HDateTime LocalDateTimeNow();
+// prefix + a process-wide counter + the current time "%S%M%H%d%m%Y". Not the
+// same name as the file helpers' MakeUniqueName(buffer, size): the stored
+// names of both kinds keep their own order and counter.
 char* MakeUniqueName(char* buffer, const char* prefix);
 char* MakeUniqueName(char* buffer, const char* prefix, const HDateTime& now);
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmByteString.h"
@@ -37,36 +38,15 @@ inline void InstallPlatform() {
 
 // Runs a program with an argument vector (no shell); answers its exit status
 // and collects standard output and error.
+// Runs a peer tool; its exit code (-1 when it could not run), with standard
+// output and error in *output.
 inline int RunTool(const std::vector<std::string>& args, std::string* output = nullptr) {
-  char outTemplate[] = "/tmp/dicomtool-XXXXXX";
-  int fd = mkstemp(outTemplate);
-  if (fd < 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fd, 1);
-  posix_spawn_file_actions_adddup2(&actions, fd, 2);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fd);
-  int status = -1;
-  if (rc == 0) waitpid(pid, &status, 0);
-  std::ifstream in(outTemplate, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (output) *output = ss.str();
-  unlink(outTemplate);
-  if (rc != 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ProgramResult run = RunProgram(args, "", {}, true);
+  if (output) *output = run.out;
+  return run.status;
 }
 
-inline bool ToolAvailable(const char* name) {
-  std::string out;
-  return RunTool({"sh", "-c", std::string("command -v ") + name}, &out) == 0 && !out.empty();
-}
+inline bool ToolAvailable(const char* name) { return ProgramAvailable(name); }
 
 // A writable memory stream large enough for test data sets.
 inline std::vector<uint8_t> Encode(DcmObject& obj, int32_t xfer, int32_t enc, size_t capacity = 1 << 20) {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../peripheral/file/RunProgram.h"
+#include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../peripheral/file/RunProgram.h"
+#include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/presetframework/HMetaDataPresetServer.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zivudid/peripheral/file/RunProgram.h"
+#include "support/RunProgram.h"
 
 namespace dicompeer {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "RunTool.h"
+#include "support/RunProgram.h"
 #include "zivudid/framework/commontool/HDateFormat.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
@@ -36,10 +36,9 @@ TEST(Date, AgreesWithPythonOverTheWholeCalendar) {
       "    d = datetime.date.fromordinal(o)\n"
       "    out.append('%d %d %d %d %d' % (o + 1721425, d.year, d.month, d.day, d.isoweekday()))\n"
       "print('\\n'.join(out))\n";
-  bool ok = false;
-  std::string out = RunTool({"python3", "-c", script}, ok);
-  ASSERT_TRUE(ok) << "python3 did not run";
-  std::istringstream in(out);
+  ProgramResult run = RunProgram({Python3(), "-c", script});
+  ASSERT_EQ(run.status, 0) << "python3 did not run";
+  std::istringstream in(run.out);
   int jdn, y, m, d, wd, n = 0;
   while (in >> jdn >> y >> m >> d >> wd) {
     ++n;

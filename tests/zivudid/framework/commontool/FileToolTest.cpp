@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,8 +10,10 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HFileTool.h"
 #include "zivudid/framework/commontool/HStringList.h"
+#include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 
@@ -219,6 +223,194 @@ TEST_F(FileToolTest, PathsAndFileTypes) {
   EXPECT_STREQ(GetFileTypeExtension(99), "");
   EXPECT_TRUE(IsStillImageFileType(42));
   EXPECT_TRUE(IsMovieFileType(23));
+}
+
+std::vector<std::string> Sorted(const HStringList& list) {
+  std::vector<std::string> v;
+  for (int32_t i = 0; i < list.GetCount(); ++i) v.emplace_back(list.GetAt(i) ? list.GetAt(i) : "(null)");
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST_F(FileToolTest, FolderListings) {
+  root.WriteFile("D:\\L\\a.txt", "a");
+  root.WriteFile("D:\\L\\b.JPG", "b");
+  root.WriteFile("D:\\L\\c.jpg", "c");
+  root.WriteFile("D:\\L\\s1\\inner.txt", "i");
+  ASSERT_TRUE(CreateFolderPath("D:\\L\\s2"));
+
+  struct FilesCase {
+    const char* folder;
+    const char* filter;
+    std::vector<std::string> expected;
+  };
+  for (const FilesCase& c : {
+           FilesCase{"D:\\L", nullptr, {"D:\\L\\a.txt", "D:\\L\\b.JPG", "D:\\L\\c.jpg"}},
+           FilesCase{"D:\\L\\", "", {"D:\\L\\a.txt", "D:\\L\\b.JPG", "D:\\L\\c.jpg"}},
+           FilesCase{"D:\\L", "jpg", {"D:\\L\\b.JPG", "D:\\L\\c.jpg"}},
+           FilesCase{"D:\\L", "BMP|TXT", {"D:\\L\\a.txt"}},
+           FilesCase{"D:\\L\\s2", nullptr, {}},
+       }) {
+    HStringList list;
+    list.Add("kept");  // appended to, never emptied
+    ASSERT_TRUE(ListFolderFiles(c.folder, &list, c.filter)) << c.folder << " " << (c.filter ? c.filter : "-");
+    std::vector<std::string> want = c.expected;
+    want.push_back("kept");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Sorted(list), want) << c.folder << " " << (c.filter ? c.filter : "-");
+  }
+  HStringList none;
+  EXPECT_FALSE(ListFolderFiles("D:\\L", &none, "*.jpg"));  // not a filter the file layer reads
+  EXPECT_NE(LastFileError, 0);
+  EXPECT_EQ(none.GetCount(), 0);
+
+  HStringList names;
+  names.Add("stale");
+  ListSubfolderNames("D:\\L\\", &names);
+  EXPECT_EQ(Sorted(names), (std::vector<std::string>{"s1", "s2"}));
+  ListSubfolderNames("D:\\L\\a.txt", &names);
+  EXPECT_EQ(names.GetCount(), 0);
+
+  std::vector<char*> copies{DupString("stale")};  // released by the call (ASan checks)
+  ListSubfolderNamesCopy("D:\\L", copies);
+  ASSERT_EQ(copies.size(), 2u);
+  std::vector<std::string> copied(copies.begin(), copies.end());
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(copied, (std::vector<std::string>{"s1", "s2"}));
+  ListSubfolderNamesCopy("D:\\missing", copies);
+  EXPECT_TRUE(copies.empty());
+
+  std::vector<std::string> paths{"stale"};
+  ListSubfolderPaths("D:\\L\\", paths);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"D:\\L\\s1", "D:\\L\\s2"}));
+  // A subfolder whose full path would need 256 characters is listed empty.
+  std::string deep = "D:\\" + std::string(240, 'f');
+  root.WriteFile(deep + "\\short\\x", "x");
+  root.WriteFile(deep + "\\" + std::string(12, 'n') + "\\x", "x");  // 243 + 1 + 12 = 256
+  ListSubfolderPaths(deep.c_str(), paths);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"", deep + "\\short"}));
+  ListSubfolderPaths("D:\\L\\a.txt", paths);
+  EXPECT_TRUE(paths.empty());
+
+  struct EmptyCase {
+    const char* folder;
+    bool empty;
+  };
+  ASSERT_TRUE(CreateFolderPath("D:\\E\\only\\sub"));
+  for (EmptyCase c : {EmptyCase{"D:\\L\\s2", true}, EmptyCase{"D:\\L\\s2\\", true}, EmptyCase{"D:\\L\\s1", false},
+                      EmptyCase{"D:\\E\\only", false}, EmptyCase{"D:\\nowhere", true}})
+    EXPECT_EQ(IsFolderEmpty(c.folder), c.empty) << c.folder;
+}
+
+TEST_F(FileToolTest, HeadsLinesAndExtensions) {
+  root.WriteFile("D:\\h.txt", "hello");
+  struct HeadCase {
+    const char* path;
+    int64_t size;
+    int64_t count;
+    const char* text;
+  };
+  for (HeadCase c : {HeadCase{"D:\\h.txt", 1, 0, ""}, HeadCase{"D:\\h.txt", 4, 3, "hel"},
+                     HeadCase{"D:\\h.txt", 6, 5, "hello"}, HeadCase{"D:\\h.txt", 100, 5, "hello"},
+                     HeadCase{"D:\\none.txt", 100, 0, ""}}) {
+    std::vector<char> buf(static_cast<size_t>(c.size) + 1, '#');
+    EXPECT_EQ(ReadFileHead(c.path, buf.data(), c.size), c.count) << c.path << " " << c.size;
+    EXPECT_STREQ(buf.data(), c.text) << c.size;
+    EXPECT_EQ(buf[static_cast<size_t>(c.size)], '#') << "wrote past the buffer, size " << c.size;
+  }
+
+  HStringList lines;
+  lines.Add("first");
+  lines.Add("");
+  lines.Add(nullptr);
+  lines.Add("last");
+  {
+    HFile f;
+    ASSERT_TRUE(CreateFolderPath("D:\\w"));
+    ASSERT_TRUE(f.Open("D:\\w\\out.txt", HFile::MODE_CREATE_TRUNCATE));
+    EXPECT_TRUE(WriteLines(&f, &lines));
+    EXPECT_TRUE(WriteLine(&f, "tail"));
+    EXPECT_TRUE(WriteLine(&f, ""));
+    f.Close();
+  }
+  EXPECT_EQ(root.ReadFile("D:\\w\\out.txt"), "first\r\nlast\r\ntail\r\n");
+  EXPECT_FALSE(WriteLine(nullptr, "x"));
+
+  // A disk that fills after the first write: the walk stops there.
+  HDrvSymbol::Instance().RegisterCreator(&CreateFilling, 9);
+  HDrvSymbol::Instance().SetFsType('E', 9);
+  HDrvSymbol::Instance().SetMounted('E', true);
+  FillingMedium::written = 0;
+  root.WriteFile("E:\\full.txt", "");
+  {
+    HFile f;
+    ASSERT_TRUE(f.Open("E:\\full.txt", HFile::MODE_CREATE_TRUNCATE));
+    HStringList three;
+    for (const char* t : {"one", "two", "three"}) three.Add(t);
+    EXPECT_FALSE(WriteLines(&f, &three));
+    EXPECT_EQ(LastFileError, FILE_ERR_NO_SPACE);
+    f.Close();
+  }
+  EXPECT_EQ(root.ReadFile("E:\\full.txt"), "one\r\n");
+  HDrvSymbol::Instance().UnregisterCreator(9);
+
+  struct ExtCase {
+    const char* path;
+    const char* ext;
+    int32_t size;
+    bool whole;
+    const char* result;
+  };
+  for (ExtCase c : {ExtCase{"D:\\a\\x", "jpg", 64, true, "D:\\a\\x.jpg"},
+                    ExtCase{"D:\\a\\x", ".jpg", 64, true, "D:\\a\\x.jpg"},
+                    ExtCase{"D:\\a\\x", "", 64, true, "D:\\a\\x"},
+                    ExtCase{"D:\\a\\x", nullptr, 64, true, "D:\\a\\x"},
+                    ExtCase{"D:\\a\\x", "jpg", 11, true, "D:\\a\\x.jpg"},
+                    ExtCase{"D:\\a\\x", "jpg", 10, false, "D:\\a\\x.jp"}}) {
+    char buf[64];
+    EXPECT_EQ(AppendExtension(c.path, c.ext, buf, c.size), c.whole) << c.size;
+    EXPECT_STREQ(buf, c.result);
+  }
+}
+
+TEST_F(FileToolTest, UniqueNamesDifferInTheCounterAndWrap) {
+  const HDateTime now(HDate::HDateYMD(2024, 3, 5), HTime::HTimeHMS(7, 8, 9, 0));
+  char a[32], b[32];
+  MakeUniqueName(a, sizeof a, now);
+  MakeUniqueName(b, sizeof b, now);
+  ASSERT_EQ(std::strlen(a), 18u);
+  EXPECT_EQ(std::string(a, 14), "20240305070809");
+  EXPECT_EQ(std::string(b, 14), "20240305070809");
+  const int first = std::atoi(a + 14);
+  EXPECT_EQ(std::atoi(b + 14), (first + 1) % 10000);
+
+  // Over a whole turn of the counter every name differs, and 9999 is followed
+  // by 0000.
+  std::vector<std::string> seen;
+  bool wrapped = false;
+  std::string previous = b + 14;
+  for (int i = 0; i < 10000; ++i) {
+    MakeUniqueName(a, sizeof a, now);
+    std::string counter = a + 14;
+    if (previous == "9999") {
+      EXPECT_EQ(counter, "0000");
+      wrapped = true;
+    }
+    seen.push_back(counter);
+    previous = counter;
+  }
+  EXPECT_TRUE(wrapped);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+
+  MakeUniqueName(a, sizeof a, HDateTime());  // no valid date-time: just the counter
+  EXPECT_EQ(std::strlen(a), 4u);
+  std::memset(a, '#', sizeof a);
+  MakeUniqueName(a, 9, now);
+  EXPECT_STREQ(a, "20240305");
+  EXPECT_EQ(std::strlen(MakeUniqueName(a, sizeof a)), 18u);  // from the host's clock
 }
 
 }  // namespace

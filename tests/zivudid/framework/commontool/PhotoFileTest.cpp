@@ -11,7 +11,7 @@
 #include "zivudid/framework/commontool/HPhotoFile.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HWinFile.h"
-#include "zivudid/peripheral/file/RunProgram.h"
+#include "support/RunProgram.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/commontool/HUserConvention.h"
-#include "zivudid/peripheral/file/RunProgram.h"
+#include "support/RunProgram.h"
 
 namespace {
 

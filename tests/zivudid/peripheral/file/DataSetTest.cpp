@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "RunProgram.h"
+#include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "RunProgram.h"
+#include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFile.h"

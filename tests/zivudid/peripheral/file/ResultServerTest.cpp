@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "RunProgram.h"
+#include "support/RunProgram.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
 #include "zivudid/peripheral/file/HByteOrder.h"

@@ -1,11 +1,14 @@
 #pragma once
-// Runs a program of the host for a test: an argument vector (no shell), an
-// optional working folder and extra environment, standard output captured.
+// Runs a host program for a test: an argument vector (never a shell; the
+// program is looked up in PATH when it has no slash), an optional working
+// folder and extra environment, its standard output captured (and its
+// standard error too, when asked).
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,9 @@ struct ProgramResult {
 };
 
 inline ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd = "",
-                                const std::vector<std::string>& extraEnv = {}) {
+                                const std::vector<std::string>& extraEnv = {}, bool withStderr = false) {
   ProgramResult r;
+  if (args.empty()) return r;
   int pipefd[2];
   if (pipe(pipefd) != 0) return r;
   std::vector<std::string> envStore;
@@ -32,10 +36,11 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
   pid_t pid = fork();
   if (pid == 0) {
     dup2(pipefd[1], 1);
+    if (withStderr) dup2(pipefd[1], 2);
     close(pipefd[0]);
     close(pipefd[1]);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-    execve(argv[0], argv.data(), envp.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(pipefd[1]);
@@ -43,7 +48,7 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
     close(pipefd[0]);
     return r;
   }
-  char buf[4096];
+  char buf[65536];
   ssize_t n;
   while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
   close(pipefd[0]);
@@ -53,10 +58,31 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
   return r;
 }
 
+// Whether a program of that name can be run (found in PATH).
+inline bool ProgramAvailable(const std::string& name) {
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Debian's interpreter, which has the packages the tests install (PIL).
 inline std::string Python3() {
   for (const char* p : {"/usr/bin/python3", "/usr/local/bin/python3"})
     if (access(p, X_OK) == 0) return p;
   return "python3";
 }
 
+#ifdef HALCYRA_SOURCE_DIR
+// The independent reader of our file formats (tests/tools/formats_reader.py).
 inline std::string FormatsReader() { return std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/formats_reader.py"; }
+#endif
