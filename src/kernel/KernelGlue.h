@@ -118,6 +118,18 @@ class KernelLock {
   HOperationSystem::HLock* m_lock = nullptr;
 };
 
+// Holds a kernel lock for a scope.
+class KernelLockGuard {
+ public:
+  explicit KernelLockGuard(KernelLock& lock) : m_lock(lock) { m_lock.Lock(); }
+  ~KernelLockGuard() { m_lock.Unlock(); }
+  KernelLockGuard(const KernelLockGuard&) = delete;
+  KernelLockGuard& operator=(const KernelLockGuard&) = delete;
+
+ private:
+  KernelLock& m_lock;
+};
+
 // --- the loop's waiter ---
 
 struct LoopWaiter {

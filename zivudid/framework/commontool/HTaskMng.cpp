@@ -5,16 +5,7 @@
 
 namespace {
 
-class Hold {
- public:
-  explicit Hold(KernelLock& lock) : m_lock(lock) { m_lock.Lock(); }
-  ~Hold() { m_lock.Unlock(); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  KernelLock& m_lock;
-};
+using Hold = KernelLockGuard;
 
 // Win32's lowest thread priority.
 constexpr int32_t kWorkerPriority = -2;

@@ -8,26 +8,11 @@
 
 #include "pal/HAssert.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegCodec.h"
+#include "zivudid/framework/Picture/others/src/Jpeg/HJpegErrorJump.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegLossless.h"
 
 namespace {
 
-struct ErrorJump {
-  jpeg_error_mgr pub;
-  jmp_buf jump;
-  char message[200];
-};
-
-void ErrorExit(j_common_ptr cinfo) {
-  ErrorJump* err = reinterpret_cast<ErrorJump*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
-  longjmp(err->jump, 1);
-}
-
-void OutputMessage(j_common_ptr cinfo) {
-  ErrorJump* err = reinterpret_cast<ErrorJump*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
-}
 
 struct MemorySource {
   jpeg_source_mgr pub;
@@ -86,7 +71,7 @@ void YccToRgb(uint8_t* p, size_t pixels) {
 
 struct HJDecompressIJG8Bit::State {
   jpeg_decompress_struct cinfo;
-  ErrorJump err;
+  HJpegErrorJump err;
   MemorySource src;
 };
 
@@ -106,8 +91,8 @@ bool HJDecompressIJG8Bit::Init() {
   if (!m_state) return false;
   std::memset(&m_state->cinfo, 0, sizeof m_state->cinfo);
   m_state->cinfo.err = jpeg_std_error(&m_state->err.pub);
-  m_state->err.pub.error_exit = ErrorExit;
-  m_state->err.pub.output_message = OutputMessage;
+  m_state->err.pub.error_exit = HJpegErrorExit;
+  m_state->err.pub.output_message = HJpegOutputMessage;
   m_state->err.message[0] = 0;
   if (setjmp(m_state->err.jump)) {
     jpeg_destroy_decompress(&m_state->cinfo);

@@ -8,26 +8,11 @@
 
 #include "pal/HAssert.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegCodec.h"
+#include "zivudid/framework/Picture/others/src/Jpeg/HJpegErrorJump.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegLossless.h"
 
 namespace {
 
-struct ErrorJump {
-  jpeg_error_mgr pub;
-  jmp_buf jump;
-  char message[200];
-};
-
-void ErrorExit(j_common_ptr cinfo) {
-  ErrorJump* err = reinterpret_cast<ErrorJump*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
-  longjmp(err->jump, 1);
-}
-
-void OutputMessage(j_common_ptr cinfo) {
-  ErrorJump* err = reinterpret_cast<ErrorJump*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
-}
 
 struct BlockDestination {
   jpeg_destination_mgr pub;
@@ -120,11 +105,11 @@ bool HJCompressIJG8Bit::Encode8Bit(uint16_t columns, uint16_t rows, int32_t colo
   }
 
   jpeg_compress_struct cinfo;
-  ErrorJump err;
+  HJpegErrorJump err;
   std::memset(&cinfo, 0, sizeof cinfo);
   cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = ErrorExit;
-  err.pub.output_message = OutputMessage;
+  err.pub.error_exit = HJpegErrorExit;
+  err.pub.output_message = HJpegOutputMessage;
   err.message[0] = 0;
   BlockDestination dest;
   if (setjmp(err.jump)) {
