@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "zivudid/framework/commontool/HDIB.h"
+#include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/commontool/HImageResize.h"
 #include "zivudid/peripheral/file/HFile.h"
 

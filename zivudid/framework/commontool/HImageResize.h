@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "zivudid/framework/commontool/HDIB.h"
+#include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 float Lanczos3(float x);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
-#include "zivudid/framework/commontool/HDIB.h"
+#include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 // Error codes set by the picture files themselves (others are the file layer's).

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zivudid/framework/commontool/HDIB.h"
+#include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
