@@ -49,5 +49,9 @@ endforeach()
 add_custom_target(hal_font_folder ALL
   ${_font_cmds}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/generated/graphics/GridChinese14.fnt ${_exe_dir}/GridChinese14.fnt
+  # The font-group file also lies in the drive tree, for runs without a pack.
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/root/C/Corbanite/res/font
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/data/resources/res/font/FontGroup.txt
+          ${CMAKE_BINARY_DIR}/root/C/Corbanite/res/font/FontGroup.txt
   DEPENDS ${CMAKE_BINARY_DIR}/generated/graphics/GridChinese14.fnt ${CMAKE_SOURCE_DIR}/data/resources/res/font/FontSubstitutes.txt
   COMMENT "Laying out the program's fonts")

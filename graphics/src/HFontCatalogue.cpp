@@ -117,7 +117,8 @@ bool BuildFontCatalogue(const char* folder, HFontManager::Library& catalogue) {
       }
     } while (find.FindNext(rec));
   }
-  find.Close();
+  // A folder without fonts leaves nothing open to close.
+  if (find.IsSearching()) find.Close();
   std::string pfb = dir + "pfb\\";
   HFileFind sub;
   if (sub.FindFirst((pfb + "*.*").c_str(), rec)) {
@@ -127,6 +128,6 @@ bool BuildFontCatalogue(const char* folder, HFontManager::Library& catalogue) {
       }
     } while (sub.FindNext(rec));
   }
-  sub.Close();
+  if (sub.IsSearching()) sub.Close();
   return true;
 }

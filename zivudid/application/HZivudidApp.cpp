@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "graphics/src/HFontLibrary.h"
 #include "pal/HPALFactory.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
@@ -106,6 +107,7 @@ void HZivudidPlatform::ExitPC() {
 }
 
 void HZivudidArchitecture::InitPC() {
+  InitFontLibrary();
   // The UI centre is the loop's input source; the application object takes it.
   HObject* app = HMsgManager::Instance();
   auto* centre = new HUICenter(app, nullptr);

@@ -1,9 +1,10 @@
 #pragma once
-// The integer layout values of the layout information file, by key name.
-// Every key answers 0 until the layout file is loaded or when it is missing.
-// The graphics layer fills the table from the file; until then values can be
-// set by hand (start-up defaults, tests).
+// The integer layout values of the layout information file, by key name
+// (ASCII letters compared in upper case). Every key answers 0 until the
+// defaults are installed or the layout file is loaded; a name the table does
+// not hold answers 0 as well.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -13,16 +14,28 @@ class HLayoutInfoFile {
     static HLayoutInfoFile instance;
     return instance;
   }
+  virtual ~HLayoutInfoFile() = default;
 
-  int32_t GetValue(const char* name) const {
-    if (!name) return 0;
-    auto it = m_values.find(name);
-    return it == m_values.end() ? 0 : it->second;
-  }
-  void SetValue(const char* name, int32_t value) {
-    if (name) m_values[name] = value;
-  }
+  // Longest key name (and referenced name) the file may use.
+  static constexpr size_t kMaxName = 255;
+
+  int32_t GetValue(const char* name) const;
+  void SetValue(const char* name, int32_t value);
   void Clear() { m_values.clear(); }
+  bool HasValue(const char* name) const;
+
+  // Reads the layout file: each key=value line of every section, in file
+  // order, overrides the table. False when the path is too short or the file
+  // cannot be read; the table then keeps what it held.
+  bool Load(const char* path);
+  // A value text: an optional '-' and decimal digits that fit 32 bits; the
+  // empty text is 0; any other text names a key whose current value it takes.
+  // False for a number that does not fit or a name that is too long; value is
+  // then untouched.
+  bool ParseValue(const std::string& text, int32_t& value) const;
+  void Apply(const std::function<void(HLayoutInfoFile&)>& install) {
+    if (install) install(*this);
+  }
 
  private:
   HLayoutInfoFile() = default;

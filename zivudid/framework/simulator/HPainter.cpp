@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "zivudid/framework/commontool/HEllipse.h"
 #include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/simulator/HShapeGenerator.h"
 
 HPainter::HPainter(HOutputDevice* device, HBackgroundSource* background, const HRegion* clip, int32_t originX,
                    int32_t originY, const HRegion* alternate)
@@ -262,6 +264,81 @@ void HPainter::DrawDottedRect(const HRect& rect, uint32_t colour) {
     DrawPoint(X + w - 1, Y + j);
   }
   m_colour = saved;
+}
+
+void HPainter::DrawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t rx, int32_t ry,
+                             uint32_t edgeColour, uint32_t fillColour, uint32_t flags, bool cornerPixels, bool fill) {
+  if (x2 < x1 || y2 < y1) return;
+  const bool tl = flags & kRoundTopLeft, tr = flags & kRoundTopRight;
+  const bool bl = flags & kRoundBottomLeft, br = flags & kRoundBottomRight;
+  rx = std::max(rx, 0);
+  ry = std::max(ry, 0);
+  const int32_t height = y2 - y1 + 1, width = x2 - x1 + 1;
+  if (((tl && bl) || (tr && br)) && height < 2 * ry) ry = height / 2;
+  if (((tl && tr) || (bl && br)) && width < 2 * rx) rx = width / 2;
+  const std::vector<HPoint16> pts = QuarterEllipsePoints(rx, ry);
+
+  if (fill && !pts.empty()) {
+    m_colour = fillColour;
+    const int32_t widen = 2 + (rx != ry ? 1 : 0);
+    int32_t k = 1;  // the first run counts its first point twice
+    for (size_t i = 0; i < pts.size(); ++i) {
+      ++k;
+      const bool last = i + 1 == pts.size();
+      if (!last && pts[i + 1].y == pts[i].y) continue;
+      const int32_t px = pts[i].x, py = pts[i].y;
+      const int32_t w = last ? 0 : std::min(k / 2 - 1, widen);
+      k = 0;
+      auto span = [&](int32_t a, int32_t b, int32_t y) {
+        if (b >= a) DrawHLine(a, b, y);
+      };
+      const int32_t top = y1 + ry - py, bottom = y2 - ry + py;
+      if (tl) span(x1, x1 + rx - px + w, top);
+      if (tr) span(x2 - rx + px - w, x2, top);
+      if (bl) span(x1, x1 + rx - px + w, bottom);
+      if (br) span(x2 - rx + px - w, x2, bottom);
+    }
+  }
+
+  m_colour = edgeColour;
+  const int32_t v = edgeColour == fillColour ? 0 : rx;
+  if (flags & kRoundTopEdge) DrawHLine(tl ? x1 + v + 1 : x1, tr ? x2 - v - 1 : x2 - 1, y1);
+  if (flags & kRoundBottomEdge) DrawHLine(bl ? x1 + v + 1 : x1, br ? x2 - v - 1 : x2 - 1, y2);
+  if (flags & kRoundLeftEdge) DrawVLine(x1, tl ? y1 + ry : y1, bl ? y2 - ry : y2);
+  if (flags & kRoundRightEdge) DrawVLine(x2, tr ? y1 + ry : y1, br ? y2 - ry : y2);
+
+  if (cornerPixels) {
+    // The rasteriser gives one point per pixel of the curve, each fully covered.
+    constexpr uint8_t kCoverage = 255;
+    for (const HPoint16& p : pts) {
+      const int32_t top = y1 + ry - p.y, bottom = y2 - ry + p.y;
+      if (edgeColour == fillColour && (top <= y1 || bottom > y2)) continue;
+      if (tl) BlendPoint(x1 + rx - p.x, top, kCoverage);
+      if (tr) BlendPoint(x2 - rx + p.x, top, kCoverage);
+      if (bl) BlendPoint(x1 + rx - p.x, bottom, kCoverage);
+      if (br) BlendPoint(x2 - rx + p.x, bottom, kCoverage);
+    }
+  }
+}
+
+void HPainter::DrawArc(int16_t cx, int16_t cy, int16_t radius, float start, float end, uint32_t colour) {
+  if (!m_device || !m_clip) return;
+  HDevExport* sink = m_device->GetPointSink();
+  if (!sink) return;
+  sink->SetColor(colour);
+  sink->SetRegion(m_clip);
+  HArc arc(HPoint(cx, cy), radius, start, end);  // brings the angles into 0..2 pi
+  arc.ExportFiltered(sink, 100, 1, 3);
+}
+
+void HPainter::DrawText(int32_t x, int32_t y, const char* text, int32_t length) {
+  if (!text || length <= 0 || !m_font || !m_device || !m_clip) return;
+  HDevExport* sink = m_device->GetPointSink();
+  if (!sink) return;
+  sink->SetColor(m_colour);
+  sink->SetRegion(m_clip);
+  sink->SetBackgroundSource(m_background);
+  m_font->DrawText(sink, x + m_originX, y + m_originY, text, length);
 }
 
 void ScaleImageBlock(uint32_t* dst, int32_t x, int32_t y, int32_t dstRowLength, int32_t width, int32_t height,

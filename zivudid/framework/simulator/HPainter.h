@@ -10,6 +10,29 @@
 #include "zivudid/framework/simulator/HRegion.h"
 
 class HImage;
+class HPointExport;
+
+// What the painter needs of a font: draw the first length bytes of a text
+// with the pen at (x, y) through a point sink. The font library implements
+// it over its font descriptor; the painter stays free of font code.
+class HPainterFont {
+ public:
+  virtual ~HPainterFont() = default;
+  virtual void DrawText(HPointExport* sink, int32_t x, int32_t y, const char* text, int32_t length) = 0;
+};
+
+// The eight flags of DrawRoundRect, in order.
+enum HRoundRectFlags : uint32_t {
+  kRoundTopEdge = 1u << 0,
+  kRoundBottomEdge = 1u << 1,
+  kRoundLeftEdge = 1u << 2,
+  kRoundRightEdge = 1u << 3,
+  kRoundTopLeft = 1u << 4,
+  kRoundTopRight = 1u << 5,
+  kRoundBottomLeft = 1u << 6,
+  kRoundBottomRight = 1u << 7,
+  kRoundAll = 0xFFu,
+};
 
 class HPainter {
  public:
@@ -41,6 +64,22 @@ class HPainter {
   // Every second pixel of the outline of a half-open rectangle.
   void DrawDottedRect(const HRect& rect, uint32_t colour);
 
+  // Rectangle with quarter-ellipse corners; flags from HRoundRectFlags.
+  // Corner points are blended in the edge colour when cornerPixels is set;
+  // with fill set, the corner rows are spanned in the fill colour.
+  void DrawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t rx, int32_t ry, uint32_t edgeColour,
+                     uint32_t fillColour, uint32_t flags, bool cornerPixels, bool fill);
+
+  // Arc around a centre in device coordinates (the origin is not added),
+  // angles in radians, drawn with a 3-pixel square pen.
+  void DrawArc(int16_t cx, int16_t cy, int16_t radius, float start, float end, uint32_t colour);
+
+  // Text in the painter's colour through the device's point sink; nothing
+  // without a text or a font.
+  void DrawText(int32_t x, int32_t y, const char* text, int32_t length);
+  void SetFont(HPainterFont* font) { m_font = font; }
+  HPainterFont* GetFont() const { return m_font; }
+
   HOutputDevice* GetDevice() const { return m_device; }
   HBackgroundSource* GetBackgroundSource() const { return m_background; }
   const HRegion* GetClipRegion() const { return m_clip; }
@@ -68,6 +107,7 @@ class HPainter {
   int32_t m_originX, m_originY;
   uint32_t m_colour = 0;
   uint32_t m_backColour = 0;
+  HPainterFont* m_font = nullptr;
 };
 
 // Nearest-neighbour copy of a source rectangle of an image into a

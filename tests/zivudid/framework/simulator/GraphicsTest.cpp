@@ -130,6 +130,91 @@ TEST(Painter, PrimitivesDrawTheirExactPixels) {
   EXPECT_EQ(c.At(4, 1), 9u);
 }
 
+TEST(Painter, RoundRectDrawsEdgesCornerPointsAndCornerFill) {
+  Canvas c;
+  c.p.DrawRoundRect(2, 2, 9, 7, 2, 2, 1, 5, kRoundAll, true, true);
+  const char* want[] = {
+      "51111115",
+      "10000001",
+      "10000001",
+      "10000001",
+      "10000001",
+      "51111115",
+  };
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      uint32_t w = 0;
+      if (y >= 2 && y <= 7 && x >= 2 && x <= 9) w = static_cast<uint32_t>(want[y - 2][x - 2] - '0');
+      EXPECT_EQ(c.At(x, y), w) << x << "," << y;
+    }
+  }
+  // Square corners keep the full edges (the top one stops short of x2).
+  Canvas s;
+  s.p.DrawRoundRect(0, 0, 5, 2, 1, 9, 3, 3, kRoundTopEdge | kRoundLeftEdge, false, false);
+  EXPECT_EQ(s.Count(), 5 + 3 - 1);
+  EXPECT_EQ(s.At(4, 0), 3u);
+  EXPECT_EQ(s.At(5, 0), 0u);
+  EXPECT_EQ(s.At(0, 2), 3u);
+  // A vertical radius taller than the rounded side is cut to half its height.
+  Canvas h;
+  h.p.DrawRoundRect(0, 0, 5, 2, 1, 9, 3, 3, kRoundLeftEdge | kRoundTopLeft | kRoundBottomLeft, false, false);
+  EXPECT_EQ(h.Count(), 1);
+  EXPECT_EQ(h.At(0, 1), 3u);
+  // Equal edge and fill colours drop the corner points on the border rows.
+  Canvas e;
+  e.p.DrawRoundRect(0, 0, 5, 5, 2, 2, 3, 3, kRoundTopLeft, true, false);
+  EXPECT_EQ(e.At(2, 0), 0u);
+  EXPECT_EQ(e.At(0, 1), 3u);
+  EXPECT_EQ(e.At(0, 2), 3u);
+  EXPECT_EQ(e.Count(), 2);
+}
+
+TEST(Painter, ArcIsDrawnWithASquarePenAroundADeviceCentre) {
+  Canvas c;
+  c.p.SetOrigin(3, 3);  // the arc ignores it
+  c.p.SetColor(9);
+  c.p.DrawArc(10, 10, 5, 0.0f, 1.5707964f, 2);
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) EXPECT_EQ(c.At(15 + dx, 10 + dy), 2u) << dx << "," << dy;
+  EXPECT_EQ(c.At(10, 10), 0u);
+  EXPECT_EQ(c.At(5, 10), 0u);
+  EXPECT_EQ(c.At(18, 13), 0u);
+  EXPECT_EQ(c.p.GetColor(), 9u);
+  // An angle beyond a full turn is brought back once: the same arc.
+  Canvas d;
+  d.p.DrawArc(10, 10, 5, 6.2831855f, 6.2831855f + 1.5707964f, 2);
+  EXPECT_EQ(c.px, d.px);
+}
+
+namespace {
+// Puts one point per byte at the pen, one column apart.
+struct DotFont : HPainterFont {
+  void DrawText(HPointExport* sink, int32_t x, int32_t y, const char* text, int32_t length) override {
+    for (int32_t i = 0; i < length; ++i)
+      if (text[i] != ' ') sink->PutPoint(x + i, y, true);
+  }
+};
+}  // namespace
+
+TEST(Painter, TextGoesThroughTheFontInColourOriginAndClip) {
+  Canvas c;
+  DotFont font;
+  c.clip = HRegion(HRect(0, 0, 6, 20));
+  c.p.SetOrigin(2, 3);
+  c.p.SetColor(4);
+  c.p.DrawText(0, 0, "ab", 2);  // no font yet
+  EXPECT_EQ(c.Count(), 0);
+  c.p.SetFont(&font);
+  c.p.DrawText(0, 0, nullptr, 2);
+  c.p.DrawText(0, 0, "ab cdef", 3);
+  EXPECT_EQ(c.Count(), 2);
+  EXPECT_EQ(c.At(2, 3), 4u);
+  EXPECT_EQ(c.At(3, 3), 4u);
+  c.p.DrawText(1, 1, "abcdef", 6);  // columns 3..8; the clip keeps 3..5
+  EXPECT_EQ(c.Count(), 5);
+  EXPECT_EQ(c.At(6, 4), 0u);
+}
+
 TEST(ShapeGenerator, RoundedCornersCutOnlyTheirCorner) {
   HRegion r;
   EXPECT_FALSE(HRoundRectGenerator(0, 4, true, true, true, true).Generate(HRect(0, 0, 20, 10), r));

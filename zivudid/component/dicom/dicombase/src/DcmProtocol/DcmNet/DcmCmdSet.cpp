@@ -131,4 +131,44 @@ const DcmStatus& BuildCMoveRQ(CMoveRQCmd& cmd, uint16_t messageID, const char* s
   DCM_TRY(AddUS(cmd, 0x0000, 0x0700, priority));
   return AddTextElement(cmd, 0x0000, 0x0600, destination);
 }
+
+const DcmStatus& BuildNCreateRQ(NCreateRQCmd& cmd, uint16_t messageID, const char* sopClass, uint16_t dataSetType,
+                                const char* sopInstance) {
+  DCM_TRY(AddRequestHeader(cmd, DIMSE_N_CREATE_RQ, messageID, dataSetType));
+  return AddAffectedSOP(cmd, sopClass, sopInstance);
+}
+
+const DcmStatus& BuildNSetRQ(NSetRQCmd& cmd, uint16_t messageID, const char* sopClass, uint16_t dataSetType,
+                             const char* sopInstance) {
+  return AddNRequestHeader(cmd, DIMSE_N_SET_RQ, messageID, sopClass, dataSetType, sopInstance);
+}
+
+const DcmStatus& BuildNGetRQ(NGetRQCmd& cmd, uint16_t messageID, const char* sopClass, const char* sopInstance,
+                             DcmElement* attributeList) {
+  const DcmStatus& s = AddNRequestHeader(cmd, DIMSE_N_GET_RQ, messageID, sopClass, DIMSE_DATASET_ABSENT, sopInstance);
+  if (!(s == DCM_NORMAL)) {
+    delete attributeList;
+    return s;
+  }
+  if (!attributeList) return DCM_NORMAL;
+  return cmd.Insert(attributeList, true);
+}
+
+const DcmStatus& BuildNActionRQ(NActionRQCmd& cmd, uint16_t messageID, const char* sopClass, uint16_t dataSetType,
+                                const char* sopInstance, uint16_t actionTypeID) {
+  DCM_TRY(AddNRequestHeader(cmd, DIMSE_N_ACTION_RQ, messageID, sopClass, dataSetType, sopInstance));
+  return AddUS(cmd, 0x0000, 0x1008, actionTypeID);
+}
+
+const DcmStatus& BuildNDeleteRQ(NDeleteRQCmd& cmd, uint16_t messageID, const char* sopClass, const char* sopInstance) {
+  return AddNRequestHeader(cmd, DIMSE_N_DELETE_RQ, messageID, sopClass, DIMSE_DATASET_ABSENT, sopInstance);
+}
+
+const DcmStatus& BuildNEventReportRsp(NEventReportRspCmd& cmd, uint16_t respondedID, const char* sopClass,
+                                      uint16_t dataSetType, uint16_t status, const char* sopInstance,
+                                      uint16_t eventTypeID) {
+  DCM_TRY(AddResponseHeader(cmd, DIMSE_N_EVENT_REPORT_RSP, respondedID, dataSetType, status));
+  DCM_TRY(AddAffectedSOP(cmd, sopClass, sopInstance));
+  return AddUS(cmd, 0x0000, 0x1002, eventTypeID);
+}
 }  // namespace DcmCmd

@@ -74,4 +74,22 @@ const DcmStatus& BuildCStoreRsp(CStoreRspCmd& cmd, uint16_t respondedID, uint16_
 const DcmStatus& BuildCFindRQ(CFindRQCmd& cmd, uint16_t messageID, const char* sopClass, uint16_t priority);
 const DcmStatus& BuildCMoveRQ(CMoveRQCmd& cmd, uint16_t messageID, const char* sopClass, uint16_t priority,
                               const char* destination);
+
+// DIMSE-N command sets this system sends. dataSetType is DIMSE_DATASET_ABSENT
+// (0x0101) when no data set follows, 1 when one does.
+const DcmStatus& BuildNCreateRQ(NCreateRQCmd& cmd, uint16_t messageID, const char* sopClass, uint16_t dataSetType,
+                                const char* sopInstance);
+const DcmStatus& BuildNSetRQ(NSetRQCmd& cmd, uint16_t messageID, const char* sopClass, uint16_t dataSetType,
+                             const char* sopInstance);
+// attributeList (optional, e.g. Attribute Identifier List (0000,1005)) is
+// taken over by the command set, replacing an element of the same tag; it is
+// released when the build fails before it is inserted.
+const DcmStatus& BuildNGetRQ(NGetRQCmd& cmd, uint16_t messageID, const char* sopClass, const char* sopInstance,
+                             DcmElement* attributeList = nullptr);
+const DcmStatus& BuildNActionRQ(NActionRQCmd& cmd, uint16_t messageID, const char* sopClass, uint16_t dataSetType,
+                                const char* sopInstance, uint16_t actionTypeID);
+const DcmStatus& BuildNDeleteRQ(NDeleteRQCmd& cmd, uint16_t messageID, const char* sopClass, const char* sopInstance);
+const DcmStatus& BuildNEventReportRsp(NEventReportRspCmd& cmd, uint16_t respondedID, const char* sopClass,
+                                      uint16_t dataSetType, uint16_t status, const char* sopInstance,
+                                      uint16_t eventTypeID);
 }  // namespace DcmCmd
