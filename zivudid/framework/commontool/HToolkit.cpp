@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -37,15 +38,16 @@ bool HStorable::LoadFrom(const HStorableRecord& record) {
   return true;
 }
 
-void HTextStorable::SetText(const char* text) {
-  if (!text) {
+void HStorableText::SetText(const char* text) {
+  const size_t n = text ? std::strlen(text) + 1 : 0;
+  if (!text || n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     SetData(nullptr, 0);
     return;
   }
-  SetData(text, static_cast<uint32_t>(std::strlen(text) + 1));
+  SetData(text, static_cast<uint32_t>(n));
 }
 
-std::string HTextStorable::GetText() const {
+std::string HStorableText::GetText() const {
   const uint8_t* d = GetData();
   if (!d) return std::string();
   return std::string(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), GetSize()));

@@ -53,10 +53,10 @@ class HStorable {
 };
 
 // A text item ("TXT"): the text with its terminating NUL.
-class HTextStorable : public HStorable {
+// A text on the clipboard: its bytes with the terminating NUL.
+class HStorableText : public HStorable {
  public:
-  HTextStorable() : HStorable("TXT") {}
-  explicit HTextStorable(const char* text) : HStorable("TXT") { SetText(text); }
+  explicit HStorableText(const char* text = nullptr) : HStorable("TXT") { SetText(text); }
   void SetText(const char* text);
   std::string GetText() const;
 };

@@ -28,9 +28,3 @@ HStorableDIB::HStorableDIB(const HDIB* dib) : HStorable("DIB") {
   SetData(block.data(), static_cast<uint32_t>(block.size()));
 }
 
-HStorableText::HStorableText(const char* text) : HStorable("TXT") {
-  if (!text) return;
-  const size_t n = std::strlen(text) + 1;
-  if (n > std::numeric_limits<int32_t>::max()) return;
-  SetData(text, static_cast<uint32_t>(n));
-}

@@ -17,7 +17,3 @@ class HStorableDIB : public HStorable {
 };
 
 // Data: the text with its terminating zero byte; no data without a text.
-class HStorableText : public HStorable {
- public:
-  explicit HStorableText(const char* text = nullptr);
-};

@@ -111,9 +111,9 @@ TEST(LargeBuffer, AllocAndFree) {
 
 TEST(Clipboard, CopyAndPasteByTag) {
   HClipboard& c = HClipboard::GetInstance();
-  HTextStorable text("hello");
+  HStorableText text("hello");
   ASSERT_TRUE(c.Copy(text));
-  HTextStorable pasted;
+  HStorableText pasted;
   ASSERT_TRUE(c.Paste(pasted));
   EXPECT_EQ(pasted.GetText(), "hello");
   class Picture : public HStorable {
@@ -122,7 +122,7 @@ TEST(Clipboard, CopyAndPasteByTag) {
   } picture;
   EXPECT_FALSE(c.Paste(picture));
   EXPECT_EQ(picture.GetSize(), 0u);
-  HTextStorable empty;
+  HStorableText empty;
   EXPECT_FALSE(c.Copy(empty));
   EXPECT_EQ(c.Size(), 0u);
   EXPECT_FALSE(c.Paste(pasted));  // the clipboard is empty now; the item empties too
