@@ -94,36 +94,31 @@ int32_t ResultCode(bool ok, const HMediumFile& m, int32_t fallback) {
 }
 }  // namespace
 
-bool HFsObj::DeleteFile(const char* path) {
-  std::unique_ptr<HMediumFile> m(GetMediumForPath(path, true));
+// Runs one path operation on the medium of the path's drive and records the
+// error code it leaves (never success for a failure).
+template <typename Op>
+bool HFsObj::OnMedium(const char* path, bool stripExtension, int32_t fallback, Op op) {
+  std::unique_ptr<HMediumFile> m(GetMediumForPath(path, stripExtension));
   if (!m) return false;
-  bool ok = m->DeleteFile(path);
-  m_error = ResultCode(ok, *m, FILE_ERR_GENERAL);
+  bool ok = op(*m);
+  m_error = ResultCode(ok, *m, fallback);
   return ok;
+}
+
+bool HFsObj::DeleteFile(const char* path) {
+  return OnMedium(path, true, FILE_ERR_GENERAL, [&](HMediumFile& m) { return m.DeleteFile(path); });
 }
 
 bool HFsObj::IsFileExist(const char* path) {
-  std::unique_ptr<HMediumFile> m(GetMediumForPath(path, true));
-  if (!m) return false;
-  bool ok = m->IsFileExist(path);
-  m_error = ResultCode(ok, *m, FILE_ERR_NOT_FOUND);
-  return ok;
+  return OnMedium(path, true, FILE_ERR_NOT_FOUND, [&](HMediumFile& m) { return m.IsFileExist(path); });
 }
 
 bool HFsObj::MakeDir(const char* path) {
-  std::unique_ptr<HMediumFile> m(GetMediumForPath(path, false));
-  if (!m) return false;
-  bool ok = m->MakeDir(path);
-  m_error = ResultCode(ok, *m, FILE_ERR_GENERAL);
-  return ok;
+  return OnMedium(path, false, FILE_ERR_GENERAL, [&](HMediumFile& m) { return m.MakeDir(path); });
 }
 
 bool HFsObj::RemoveDir(const char* path) {
-  std::unique_ptr<HMediumFile> m(GetMediumForPath(path, false));
-  if (!m) return false;
-  bool ok = m->RemoveDir(path);
-  m_error = ResultCode(ok, *m, FILE_ERR_GENERAL);
-  return ok;
+  return OnMedium(path, false, FILE_ERR_GENERAL, [&](HMediumFile& m) { return m.RemoveDir(path); });
 }
 
 bool HFsObj::IsDirectory(const char* path) {
@@ -140,11 +135,7 @@ bool HFsObj::IsDirectory(const char* path) {
     m_error = FILE_ERR_BAD_NAME;
     return false;
   }
-  std::unique_ptr<HMediumFile> m(GetMediumForPath(path, false));
-  if (!m) return false;
-  bool ok = m->IsDirectory(path);
-  m_error = ResultCode(ok, *m, FILE_ERR_NOT_FOUND);
-  return ok;
+  return OnMedium(path, false, FILE_ERR_NOT_FOUND, [&](HMediumFile& m) { return m.IsDirectory(path); });
 }
 
 bool HFsObj::GetAttributes(const char* fileName, int32_t& bits) {
@@ -251,11 +242,7 @@ bool HFsObj::ReplaceFile(const char* fromPath, const char* toPath) {
     m_error = FILE_ERR_BAD_ARGUMENT;
     return false;
   }
-  std::unique_ptr<HMediumFile> m(GetMediumForPath(toPath, true));
-  if (!m) return false;
-  bool ok = m->Replace(fromPath, toPath);
-  m_error = ResultCode(ok, *m, FILE_ERR_GENERAL);
-  return ok;
+  return OnMedium(toPath, true, FILE_ERR_GENERAL, [&](HMediumFile& m) { return m.Replace(fromPath, toPath); });
 }
 
 bool HFsObj::MakeParentFolders(const char* path) {

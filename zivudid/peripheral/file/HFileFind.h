@@ -30,6 +30,8 @@ class HFsObj {
 
   // The medium for a path whose name passes the medium's naming rules.
   HMediumFile* GetMediumForPath(const char* path, bool stripExtension);
+  template <typename Op>
+  bool OnMedium(const char* path, bool stripExtension, int32_t fallback, Op op);
   bool DeleteFile(const char* path);
   bool IsFileExist(const char* path);
   bool MakeDir(const char* path);

@@ -156,7 +156,9 @@ bool HWinFile::HostPath(const char* path, std::string& host) {
   return true;
 }
 
-bool HWinFile::GetAvailableSpace(const char* path, uint32_t& kilobytes) {
+// Free (available to us) or total space of the path's drive, in KiB capped
+// to 32 bits.
+bool HWinFile::DriveSpace(const char* path, bool total, uint32_t& kilobytes) {
   if (!path || !*path) {
     m_error = FILE_ERR_BAD_ARGUMENT;
     return false;
@@ -166,27 +168,16 @@ bool HWinFile::GetAvailableSpace(const char* path, uint32_t& kilobytes) {
     m_error = MapErrno(errno);
     return false;
   }
-  uint64_t kib = static_cast<uint64_t>(vs.f_bavail) * vs.f_frsize / 1024;
+  uint64_t blocks = total ? static_cast<uint64_t>(vs.f_blocks) : static_cast<uint64_t>(vs.f_bavail);
+  uint64_t kib = blocks * vs.f_frsize / 1024;
   kilobytes = static_cast<uint32_t>(std::min<uint64_t>(kib, 0xFFFFFFFFu));
   m_error = FILE_ERR_NONE;
   return true;
 }
 
-bool HWinFile::GetTotalSpace(const char* path, uint32_t& kilobytes) {
-  if (!path || !*path) {
-    m_error = FILE_ERR_BAD_ARGUMENT;
-    return false;
-  }
-  struct statvfs vs;
-  if (statvfs(HHostPath::DriveFolder(path[0]).c_str(), &vs) != 0) {
-    m_error = MapErrno(errno);
-    return false;
-  }
-  uint64_t kib = static_cast<uint64_t>(vs.f_blocks) * vs.f_frsize / 1024;
-  kilobytes = static_cast<uint32_t>(std::min<uint64_t>(kib, 0xFFFFFFFFu));
-  m_error = FILE_ERR_NONE;
-  return true;
-}
+bool HWinFile::GetAvailableSpace(const char* path, uint32_t& kilobytes) { return DriveSpace(path, false, kilobytes); }
+
+bool HWinFile::GetTotalSpace(const char* path, uint32_t& kilobytes) { return DriveSpace(path, true, kilobytes); }
 
 bool HWinFile::MakeDir(const char* path) {
   std::string host;

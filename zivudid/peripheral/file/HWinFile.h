@@ -56,6 +56,7 @@ class HWinFile : public HMediumFile {
   static bool IsScrambledPath(const char* path);
 
  private:
+  bool DriveSpace(const char* path, bool total, uint32_t& kilobytes);
   bool HostPath(const char* path, std::string& host);
   bool FillFromDisk(HFindRecord& record);
 
