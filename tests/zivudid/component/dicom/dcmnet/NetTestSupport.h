@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,7 +61,8 @@ inline bool PortAccepts(uint16_t port) {
 // A peer program running for the length of a test.
 class Peer {
  public:
-  Peer(const std::vector<std::string>& args, uint16_t port) {
+  // waitSteps: how many 10 ms steps the peer gets to open its port.
+  Peer(const std::vector<std::string>& args, uint16_t port, int waitSteps = 400) {
     std::vector<char*> argv;
     for (const std::string& s : args) argv.push_back(const_cast<char*>(s.c_str()));
     argv.push_back(nullptr);
@@ -70,7 +73,7 @@ class Peer {
     if (posix_spawnp(&m_pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&fa);
     // Readiness: the port accepts connections (bounded polling).
-    for (int i = 0; i < 400 && m_pid > 0 && !PortAccepts(port); ++i) {
+    for (int i = 0; i < waitSteps && m_pid > 0 && !PortAccepts(port); ++i) {
       int st = 0;
       if (waitpid(m_pid, &st, WNOHANG) == m_pid) {
         m_pid = -1;
@@ -138,14 +141,42 @@ class OurSCP : public DcmServiceProgressNotifyInterface {
     std::lock_guard<std::mutex> l(m_lock);
     return m_reports;
   }
+  // A storage commitment report as the framework's notifier saw it.
+  struct Report {
+    std::string transactionUID, callingAE, peerHost;
+    bool taken = false;
+    std::shared_ptr<DcmDataset> data;
+  };
+  // Decides whether a report belongs to a waiting job (as the framework's
+  // notifier does); without one every report is taken.
+  void SetReportMatcher(std::function<bool(const DcmSCP&)> match) {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_match = std::move(match);
+  }
+  std::vector<Report> ReportRecords() {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_reportRecords;
+  }
+  // Waits until n connections have ended (bounded by limit); false otherwise.
+  bool WaitForResults(size_t n, std::chrono::seconds limit) {
+    std::unique_lock<std::mutex> l(m_lock);
+    return m_changed.wait_for(l, limit, [&] { return m_results.size() >= n; });
+  }
   const DcmStatus& Notify(DcmULService* service) override {
     DcmSCP* scp = static_cast<DcmSCP*>(service);
     if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0001) scp->SetStorePath(m_storePath.c_str());
     if (scp->GetNotifyKind() == 1) ++m_stored;
     if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0100) {
       std::lock_guard<std::mutex> l(m_lock);
-      m_reports.push_back(scp->GetTransactionUID());
-      delete scp->TakeReportDataset();
+      Report r{scp->GetTransactionUID(), scp->GetCallingAETitle(), scp->GetPeerHost(), false, nullptr};
+      r.taken = !m_match || m_match(*scp);
+      if (r.taken) {
+        m_reports.push_back(scp->GetTransactionUID());
+        r.data.reset(scp->TakeReportDataset());
+      }
+      m_reportRecords.push_back(r);
+      m_changed.notify_all();
+      if (!r.taken) return DCM_ERR_USER_REJECTION;
     }
     return DCM_NORMAL;
   }
@@ -170,6 +201,7 @@ class OurSCP : public DcmServiceProgressNotifyInterface {
     if (r->IsGood()) r = &scp.ExcuteSCPService();
     std::lock_guard<std::mutex> l(m_lock);
     m_results.push_back(r);
+    m_changed.notify_all();
   }
   DcmConfigParam m_config;
   std::string m_storePath;
@@ -183,6 +215,9 @@ class OurSCP : public DcmServiceProgressNotifyInterface {
   std::mutex m_lock;
   std::vector<const DcmStatus*> m_results;
   std::vector<std::string> m_reports;
+  std::vector<Report> m_reportRecords;
+  std::function<bool(const DcmSCP&)> m_match;
+  std::condition_variable m_changed;
 };
 
 // Ultrasound images of a chosen size whose pixels are a known pattern.

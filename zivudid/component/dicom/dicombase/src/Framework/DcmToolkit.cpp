@@ -1,6 +1,7 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
@@ -48,6 +49,104 @@ bool GetFrameCount(const DcmDataset* dataset, int32_t& count) {
     return true;
   }
   count = std::atoi(frames.c_str());
+  return true;
+}
+
+bool AdjustFrame(const uint8_t* frame, uint32_t length, const DcmFrameLayout& in, const DcmPixelParam& param,
+                 uint16_t outPlanar, std::vector<uint8_t>& out) {
+  out.clear();
+  if (!frame || in.rows == 0 || in.columns == 0 || (in.samples != 1 && in.samples != 3)) return false;
+  if (in.bitsAllocated != 8 && in.bitsAllocated != 16) return false;
+  const size_t bytes = in.bitsAllocated / 8u;
+  const size_t plane = size_t(in.rows) * in.columns;
+  if (uint64_t(length) < uint64_t(plane) * in.samples * bytes) return false;
+
+  size_t x0 = 0, y0 = 0, columns = in.columns, rows = in.rows;
+  if (param.cropEnabled) {
+    x0 = param.cropX;
+    y0 = param.cropY;
+    columns = param.cropColumns;
+    rows = param.cropRows;
+    if (columns == 0 || rows == 0 || x0 + columns > in.columns || y0 + rows > in.rows) return false;
+  }
+  const std::string photometric = in.photometric ? in.photometric : "";
+  bool toRGB = false, toGrey = false;
+  switch (param.colourConversion) {
+    case 0: break;
+    case 1: toRGB = in.samples == 1; break;
+    case 2: toGrey = in.samples == 3; break;
+    default: return false;
+  }
+  if ((toRGB || toGrey) && in.bitsAllocated != 8) return false;
+  if (toRGB && photometric != "MONOCHROME2" && photometric != "MONOCHROME1") return false;
+  if (toGrey && photometric != "RGB" && photometric != "YBR_FULL") return false;
+  const size_t samples = toRGB ? 3 : (toGrey ? 1 : in.samples);
+  const bool inPlanes = in.samples == 3 && in.planar == 1;
+  const bool outPlanes = samples == 3 && outPlanar == 1;
+  const size_t outPlane = rows * columns;
+  out.resize(outPlane * samples * bytes);
+  uint8_t* dst = out.data();
+
+  if (!toRGB && !toGrey) {
+    // A crop only: whole rows, plane by plane when the colours are planes.
+    const size_t planes = inPlanes ? 3 : 1;
+    const size_t perPixel = inPlanes ? bytes : bytes * in.samples;
+    const size_t rowBytes = columns * perPixel;
+    if (inPlanes == outPlanes || in.samples == 1) {
+      for (size_t p = 0; p < planes; ++p)
+        for (size_t y = 0; y < rows; ++y)
+          std::memcpy(dst + (p * outPlane + y * columns) * perPixel,
+                      frame + (p * plane + (y0 + y) * in.columns + x0) * perPixel, rowBytes);
+      return true;
+    }
+    // Colour planes turned into interleaved samples or back.
+    for (size_t y = 0; y < rows; ++y)
+      for (size_t x = 0; x < columns; ++x)
+        for (size_t s = 0; s < 3; ++s) {
+          size_t pixel = (y0 + y) * in.columns + x0 + x;
+          size_t from = inPlanes ? s * plane + pixel : pixel * 3 + s;
+          size_t to = outPlanes ? s * outPlane + y * columns + x : (y * columns + x) * 3 + s;
+          std::memcpy(dst + to * bytes, frame + from * bytes, bytes);
+        }
+    return true;
+  }
+  if (toRGB) {
+    const bool invert = photometric == "MONOCHROME1";
+    for (size_t y = 0; y < rows; ++y) {
+      const uint8_t* src = frame + (y0 + y) * in.columns + x0;
+      for (size_t x = 0; x < columns; ++x) {
+        uint8_t v = invert ? static_cast<uint8_t>(255 - src[x]) : src[x];
+        size_t at = y * columns + x;
+        if (outPlanes) {
+          dst[at] = v;
+          dst[outPlane + at] = v;
+          dst[2 * outPlane + at] = v;
+        } else {
+          dst[3 * at] = v;
+          dst[3 * at + 1] = v;
+          dst[3 * at + 2] = v;
+        }
+      }
+    }
+    return true;
+  }
+  // To grey: luminance of RGB, or the Y samples of YBR_FULL.
+  const bool luminance = photometric == "RGB";
+  const size_t step = inPlanes ? 1 : 3;
+  const size_t gap = inPlanes ? plane : 1;
+  for (size_t y = 0; y < rows; ++y) {
+    size_t first = (y0 + y) * in.columns + x0;
+    const uint8_t* src = frame + (inPlanes ? first : first * 3);
+    uint8_t* row = dst + y * columns;
+    for (size_t x = 0; x < columns; ++x, src += step) {
+      if (luminance) {
+        uint32_t r = src[0], g = src[gap], b = src[2 * gap];
+        row[x] = static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
+      } else {
+        row[x] = src[0];
+      }
+    }
+  }
   return true;
 }
 

@@ -2,6 +2,7 @@
 // Helpers of the job framework that the media services use, and the image
 // provider a media storage job hands to the file-set buffer.
 #include <cstdint>
+#include <vector>
 
 class DcmDataset;
 
@@ -22,6 +23,28 @@ struct DcmPixelParam {
   uint16_t cropColumns = 0;
   uint16_t cropRows = 0;
 };
+
+// Layout of one uncompressed frame.
+struct DcmFrameLayout {
+  uint16_t rows = 0;
+  uint16_t columns = 0;
+  uint16_t samples = 1;
+  uint16_t bitsAllocated = 8;
+  uint16_t planar = 0;      // 1: colour planes one after another
+  const char* photometric = "MONOCHROME2";
+};
+
+namespace DcmToolkit {
+// Applies a job's crop and colour conversion to one uncompressed frame, so
+// that it matches the image pixel module the storage SCU announces for it.
+// Colour to MONOCHROME2 takes the luminance (ITU-R BT.601) of RGB or the Y
+// plane of YBR_FULL; MONOCHROME1/2 to RGB repeats the grey value (MONOCHROME1
+// inverted). A three-sample result is laid out as outPlanar says. False for
+// a crop outside the frame, a short frame, a conversion of other than 8-bit
+// samples or of another photometric interpretation.
+bool AdjustFrame(const uint8_t* frame, uint32_t length, const DcmFrameLayout& layout,
+                 const DcmPixelParam& param, uint16_t outPlanar, std::vector<uint8_t>& out);
+}  // namespace DcmToolkit
 
 // The image provider of a job.
 class DcmShareData {

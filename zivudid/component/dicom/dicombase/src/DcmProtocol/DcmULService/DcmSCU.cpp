@@ -7,6 +7,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmTransferSyntax.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
@@ -198,7 +199,8 @@ const DcmStatus& DcmSCU::ReceiveMessage(int32_t total, int32_t slice) {
   if (!pdata) return DCM_ERR_PROTOCOL;
   pdata->Reset();
   int32_t event = EVT_RECEIVE_FAILED;
-  const DcmStatus& w = WaitForPDUSliced(event, total, slice);
+  // Without a total the association's own time-out bounds one plain wait.
+  const DcmStatus& w = total > 0 ? WaitForPDUSliced(event, total, slice) : WaitForPDU(event);
   if (w.IsError()) return w;
   if (event != EVT_P_DATA_TF_PDU_RCV) {
     // An abort or release request instead of the answer ends the exchange.
@@ -307,6 +309,68 @@ bool DcmStorageSCU::PrepareDataset(DcmDataset* ds, const char* ts, int32_t frame
   return true;
 }
 
+const DcmStatus& DcmStorageSCU::AdjustPixelModule(DcmDataset* ds, int32_t frames) {
+  uint16_t rows = 0, columns = 0, samples = 0;
+  if (!ds->FindUint16(0x0028, 0x0010, rows) || !ds->FindUint16(0x0028, 0x0011, columns) ||
+      !ds->FindUint16(0x0028, 0x0002, samples))
+    return DCM_NORMAL;
+  if (frames < 0) return DCM_ERR_INVALID_VALUE;
+  const bool crop = m_pixel.cropEnabled != 0;
+  if (crop) {
+    // The provider cannot deliver a rectangle outside the image.
+    if (m_pixel.cropColumns == 0 || m_pixel.cropRows == 0 ||
+        uint32_t(m_pixel.cropX) + m_pixel.cropColumns > columns || uint32_t(m_pixel.cropY) + m_pixel.cropRows > rows)
+      return DCM_ERR_ILLEGAL_PARAMETER;
+    rows = m_pixel.cropRows;
+    columns = m_pixel.cropColumns;
+    ds->PutUint16(0x0028, 0x0010, rows);
+    ds->PutUint16(0x0028, 0x0011, columns);
+  }
+  uint16_t newSamples = samples;
+  const char* photometric = nullptr;
+  switch (m_pixel.colourConversion) {
+    case 0: break;
+    case 1: newSamples = 3; photometric = "RGB"; break;
+    case 2: newSamples = 1; photometric = "MONOCHROME2"; break;
+    default: return DCM_ERR_ILLEGAL_PARAMETER;
+  }
+  const bool samplesChanged = newSamples != samples;
+  if (samplesChanged) {
+    ds->PutUint16(0x0028, 0x0002, newSamples);
+    if (ds->FindElement(0x0028, 0x0004)) ds->PutString(0x0028, 0x0004, photometric);
+    if (samples == 1 && newSamples == 3 && !ds->FindElement(0x0028, 0x0006)) ds->PutUint16(0x0028, 0x0006, 0);
+  }
+  if (crop || samplesChanged) {
+    uint16_t bitsAllocated = 8;
+    ds->FindUint16(0x0028, 0x0100, bitsAllocated);
+    // The announced length counts bytes, so 16-bit samples count twice.
+    uint64_t bytes = uint64_t(newSamples) * columns * rows * uint64_t(frames) * ((bitsAllocated + 7u) / 8u);
+    if (bytes >= 0xFFFFFFFFull) return DCM_ERR_INVALID_VALUE;
+    int32_t vr = bitsAllocated > 8 ? EVR_OW : EVR_OB;
+    delete ds->Remove(DcmTag(0x7FE0, 0x0010));
+    ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, vr), static_cast<uint32_t>(bytes)), true);
+  }
+  if (crop && (m_pixel.cropX != 0 || m_pixel.cropY != 0)) {
+    // Region coordinates are relative to the image's top left corner; every
+    // region moves with the crop (a region left of or above the crop starts
+    // at 0 rather than wrapping round).
+    auto* regions = dynamic_cast<DcmSequenceOfItems*>(ds->FindElement(0x0018, 0x6011));
+    for (uint32_t i = 0; regions && i < regions->Card(); ++i) {
+      DcmItem* item = regions->GetItem(i);
+      if (!item) continue;
+      const struct {
+        uint16_t element;
+        uint32_t shift;
+      } coords[] = {{0x6018, m_pixel.cropX}, {0x601C, m_pixel.cropX}, {0x601A, m_pixel.cropY}, {0x601E, m_pixel.cropY}};
+      for (const auto& c : coords) {
+        uint32_t v = 0;
+        if (item->FindUint32(0x0018, c.element, v)) item->PutUint32(0x0018, c.element, v > c.shift ? v - c.shift : 0);
+      }
+    }
+  }
+  return DCM_NORMAL;
+}
+
 const DcmStatus& DcmStorageSCU::ProcessStorage(DcmShareData& images, const char* ts) {
   m_status = &DCM_NORMAL;
   int32_t n = images.GetImageCount();
@@ -334,6 +398,15 @@ const DcmStatus& DcmStorageSCU::ProcessStorage(DcmShareData& images, const char*
       frames = 1;
       std::string nf;
       if (ds->FindString(0x0028, 0x0008, nf)) frames = std::atoi(nf.c_str());
+    }
+    if (frames != 0) {
+      const DcmStatus& a = AdjustPixelModule(ds, frames);
+      if (a.IsError()) {
+        m_status = &a;
+        DcmNetLog::Trace("DcmStorageSCU::ProcessStorage, corrupt data in the image %d of %d image(s)\n", i, n);
+        delete ds;
+        break;
+      }
     }
     std::string sopClass;
     if (!PrepareDataset(ds, ts, frames, sopClass) || m_status->IsError()) {

@@ -34,7 +34,8 @@ class DcmSCU : public DcmULService {
   // Queues cmd (and data when given) on the context for abstractSyntax and
   // sends it; the P-DATA PDU is reset afterwards.
   const DcmStatus& SendMessage(DcmCmdSet* cmd, DcmDataset* data, const char* abstractSyntax);
-  // Waits (in slices, calling the notifier) for one whole DIMSE message.
+  // Waits (in slices, calling the notifier) for one whole DIMSE message; a
+  // total of 0 waits once, for the association's own time-out.
   const DcmStatus& ReceiveMessage(int32_t totalSeconds, int32_t sliceSeconds);
   uint8_t m_associated = 0;
 };
@@ -68,6 +69,9 @@ class DcmStorageSCU : public DcmSCU {
                              bool padEven);
   const DcmStatus& CStoreRSP();
   bool PrepareDataset(DcmDataset* ds, const char* transferSyntax, int32_t frames, std::string& sopClass);
+  // Announces the job's crop and colour conversion in the image pixel module
+  // (the image provider delivers the frames that way).
+  const DcmStatus& AdjustPixelModule(DcmDataset* ds, int32_t frames);
   const DcmStatus& Notify();
   IDcmMemoryHandle* m_memory = nullptr;
   DcmDataset* m_patient = nullptr;
