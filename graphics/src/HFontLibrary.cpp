@@ -7,6 +7,7 @@
 #include "graphics/src/HFTFontManager.h"
 #include "graphics/src/HFontConfig.h"
 #include "graphics/src/HGridFontManager.h"
+#include "graphics/src/HPainterFontAdapter.h"
 #include "graphics/src/Hfontdesc.h"
 #include "src/kernel/HEnvironmentConfig.h"
 
@@ -20,6 +21,9 @@ constexpr int32_t kOverrideValue = 17;
 struct Library {
   std::unique_ptr<HFTFontManager> manager;
   std::unique_ptr<HFontDescriptor> defaultFont;
+  // The painter's fonts: new painters write in "System", notices in "Default".
+  HFontDescriptor systemFont, noticeFont;
+  HPainterFontAdapter systemAdapter{&systemFont}, noticeAdapter{&noticeFont};
   HFontLibraryState state;
 };
 Library g_library;
@@ -27,6 +31,19 @@ Library g_library;
 const char* ConfiguredPath(const char* key) {
   const char* value = HEnvironmentConfig::Instance().GetValue(key);
   return value && *value ? value : nullptr;
+}
+
+// Binds a descriptor to a font group; an unknown group falls back to the
+// manager's own defaults, so the descriptor is bound whenever any face loads.
+bool BindGroup(const char* group, HFontDescriptor& descriptor) {
+  HFontConfig& cfg = HFontConfig::Instance();
+  g_library.manager->LoadFontPair(cfg.GetEnglishFont(group), cfg.GetChineseFont(group), &descriptor);
+  return descriptor.IsBound();
+}
+
+void ReleaseBound(HFontDescriptor& descriptor) {
+  if (descriptor.IsBound()) g_library.manager->ReleaseFont(&descriptor);
+  descriptor = HFontDescriptor();
 }
 
 }  // namespace
@@ -54,6 +71,8 @@ HFontLibraryState InitFontLibrary(const char* programFolder) {
   std::printf("ReadFontGrp ++ == %d ms\n", static_cast<int>(ms.count()));
 
   g_library.defaultFont = std::make_unique<HFontDescriptor>();
+  if (BindGroup("System", g_library.systemFont)) HPainter::SetDefaultFont(&g_library.systemAdapter);
+  if (BindGroup("Default", g_library.noticeFont)) SetNoticeFont(&g_library.noticeAdapter);
   g_library.state = state;
   return state;
 }
@@ -62,6 +81,10 @@ void ExitFontLibrary() {
   if (!g_library.manager) return;
   if (g_library.defaultFont && g_library.defaultFont->IsBound()) g_library.manager->ReleaseFont(g_library.defaultFont.get());
   g_library.defaultFont.reset();
+  if (HPainter::GetDefaultFont() == &g_library.systemAdapter) HPainter::SetDefaultFont(nullptr);
+  if (GetNoticeFont() == &g_library.noticeAdapter) SetNoticeFont(nullptr);
+  ReleaseBound(g_library.systemFont);
+  ReleaseBound(g_library.noticeFont);
   if (GetFontManager() == g_library.manager.get()) SetFontManager(nullptr);
   g_library.manager.reset();
   HFontConfig::Instance().Clear();

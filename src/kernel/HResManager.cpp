@@ -23,7 +23,7 @@ char* CopyText(const char* text) {
 
 void FillMouseRequest(MouseResUserInfo& r, HResourceApplicant* who, bool absolute, bool screenDispatch,
                       uint16_t tag, int32_t priority, bool cursorVisible, const HToolButtonSpec* spec,
-                      bool restorePosition, HCursorShape* shape, int32_t moveInterval) {
+                      bool restorePosition, HCursorStrategy* shape, int32_t moveInterval) {
   r.applicant = who;
   r.tag = tag;
   r.priority = priority;
@@ -178,7 +178,7 @@ void HPanelResApplicant::Forward(HMessage& record) { m_owner->OnBroadcast(record
 
 intptr_t HMouseResApplicant::Apply(bool absolute, bool screenDispatch, uint16_t tag, int32_t priority,
                                    bool cursorVisible, const HToolButtonSpec* spec, bool restorePosition,
-                                   HCursorShape* shape, int32_t moveInterval) {
+                                   HCursorStrategy* shape, int32_t moveInterval) {
   MouseResUserInfo r;
   FillMouseRequest(r, this, absolute, screenDispatch, tag, priority, cursorVisible, spec, restorePosition, shape,
                    moveInterval);
@@ -202,7 +202,7 @@ void HMouseResApplicant::ShowCursor(bool visible, uint16_t tag) {
   Request(RES_MAIL_CURSOR_SHOW, r);
 }
 
-void HMouseResApplicant::SetCursorShape(HCursorShape* shape, uint16_t tag) {
+void HMouseResApplicant::SetCursorShape(HCursorStrategy* shape, uint16_t tag) {
   MouseResUserInfo r;
   r.applicant = this;
   r.tag = tag;
@@ -212,7 +212,7 @@ void HMouseResApplicant::SetCursorShape(HCursorShape* shape, uint16_t tag) {
 
 intptr_t HTouchScreenResApplicant::Apply(bool absolute, bool screenDispatch, uint16_t tag, int32_t priority,
                                          bool cursorVisible, const HToolButtonSpec* spec, bool restorePosition,
-                                         HCursorShape* shape, int32_t moveInterval) {
+                                         HCursorStrategy* shape, int32_t moveInterval) {
   MouseResUserInfo r;
   FillMouseRequest(r, this, absolute, screenDispatch, tag, priority, cursorVisible, spec, restorePosition, shape,
                    moveInterval);

@@ -15,7 +15,7 @@ class HMultiButtonSpec;
 class HMouseAcceleratorStrategy;
 class HMultiEncoderAcceleratorstrategy;
 class HMultiEncoderDispatchStrategy;
-class HCursorShape;
+class HCursorStrategy;
 
 // Mail ids of the resource protocol.
 enum HResMail : int32_t {
@@ -73,7 +73,7 @@ class MouseResUserInfo : public ResUserInfo {
   bool cursorVisible = false;
   bool restorePosition = false;
   HToolButtonSpec* toolButtonSpec = nullptr;  // owned
-  HCursorShape* cursorShape = nullptr;        // not owned
+  HCursorStrategy* cursorShape = nullptr;     // not owned
   HMouseAcceleratorStrategy* accelerator = nullptr;  // owned
   int16_t cursorX = 0;
   int16_t cursorY = 0;
@@ -198,10 +198,10 @@ class HMouseResApplicant : public HPanelResApplicant {
   using HResourceApplicant::Apply;
   // The caller keeps its spec; the request carries a clone.
   intptr_t Apply(bool absolute, bool screenDispatch, uint16_t tag, int32_t priority, bool cursorVisible,
-                 const HToolButtonSpec* spec, bool restorePosition, HCursorShape* shape, int32_t moveInterval);
+                 const HToolButtonSpec* spec, bool restorePosition, HCursorStrategy* shape, int32_t moveInterval);
   void SetCursorPosition(int16_t x, int16_t y, uint16_t tag);
   void ShowCursor(bool visible, uint16_t tag);
-  void SetCursorShape(HCursorShape* shape, uint16_t tag);
+  void SetCursorShape(HCursorStrategy* shape, uint16_t tag);
 };
 
 class HTouchScreenResApplicant : public HPanelResApplicant {
@@ -209,7 +209,7 @@ class HTouchScreenResApplicant : public HPanelResApplicant {
   HTouchScreenResApplicant(HObject* owner, int32_t managerId = 14) : HPanelResApplicant(owner, managerId) {}
   using HResourceApplicant::Apply;
   intptr_t Apply(bool absolute, bool screenDispatch, uint16_t tag, int32_t priority, bool cursorVisible,
-                 const HToolButtonSpec* spec, bool restorePosition, HCursorShape* shape, int32_t moveInterval);
+                 const HToolButtonSpec* spec, bool restorePosition, HCursorStrategy* shape, int32_t moveInterval);
 };
 
 class HMultiEncoderResApplicant : public HPanelResApplicant {

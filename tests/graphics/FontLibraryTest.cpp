@@ -10,6 +10,7 @@
 #include "graphics/src/HFontLibrary.h"
 #include "graphics/src/HGridFontManager.h"
 #include "graphics/src/Hfontdesc.h"
+#include "zivudid/framework/simulator/HPainter.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "tests/support/TempRoot.h"
 
@@ -54,6 +55,13 @@ TEST_F(FontLibrary, ShippedConfigurationFindsTheShippedFiles) {
   ASSERT_NE(GetDefaultFontDescriptor(), nullptr);
   EXPECT_FALSE(GetDefaultFontDescriptor()->IsBound());
 
+  // Painters write in the "System" group and notices in "Default" (both grid
+  // faces in the shipped file): a capital has width, and both go at exit.
+  ASSERT_NE(HPainter::GetDefaultFont(), nullptr);
+  ASSERT_NE(GetNoticeFont(), nullptr);
+  EXPECT_GT(HPainter::GetDefaultFont()->GetCharWidth("M"), 0);
+  EXPECT_GT(GetNoticeFont()->GetLineHeight(), 0);
+
   // A second start-up keeps the first manager.
   HFontManager* first = GetFontManager();
   InitFontLibrary();
@@ -62,6 +70,8 @@ TEST_F(FontLibrary, ShippedConfigurationFindsTheShippedFiles) {
   ExitFontLibrary();
   EXPECT_EQ(GetFontManager(), nullptr);
   EXPECT_EQ(GetDefaultFontDescriptor(), nullptr);
+  EXPECT_EQ(HPainter::GetDefaultFont(), nullptr);
+  EXPECT_EQ(GetNoticeFont(), nullptr);
   EXPECT_FALSE(HFontConfig::Instance().HasGroup("Menu"));
 }
 

@@ -9,6 +9,7 @@
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
 #include "zivudid/peripheral/file/HResultServer.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/HUISetup.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -16,6 +17,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 #include "zivudid/framework/simulator/HCursor.h"
+#include "zivudid/application/HIconSkin.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -108,6 +110,11 @@ void HZivudidPlatform::ExitPC() {
 
 void HZivudidArchitecture::InitPC() {
   InitFontLibrary();
+  // Colours and delegates first from an empty layout, then again once the
+  // built-in layout values and the layout file are in place.
+  CreateUIDelegates();
+  LoadLayoutValues();
+  CreateUIDelegates();
   // The UI centre is the loop's input source; the application object takes it.
   HObject* app = HMsgManager::Instance();
   auto* centre = new HUICenter(app, nullptr);
@@ -125,6 +132,8 @@ void HZivudidArchitecture::InitPC() {
   }
   new HModeResManager(this);
   RegisterImageFactories();
+  // Start-up pictures, then the skin's folder and the compiled-in pictures.
+  StartIconLibrary();
   // Requests of worker threads (message boxes and other work) run here.
   new HTaskMsgManager(app, HTaskMsgManager::kDefaultCapacity);
   HTaskMsgManager::SetQueuedHook(&HMsgManager::WakeLoop);

@@ -18,6 +18,7 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/os/WinEnv/HMainApp.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 
@@ -52,6 +53,59 @@ void Usage() {
   std::printf("usage: halcyra [--exit-after MILLISECONDS] [--root FOLDER] [--snapshot PNG-FILE]\n");
 }
 
+// Closing the window asks the application thread's loop to end; the pump
+// ends when that thread has ended.
+class HalcyraWindow : public HMainWindow {
+ public:
+  void OnClose() override {
+    ReleaseMouse();
+    HMsgManager::QuitLoop();
+  }
+};
+
+class HalcyraApp : public HMainApp {
+ public:
+  HalcyraApp(sigset_t stopSignals, KernelHandle* thread) : m_signals(stopSignals), m_thread(thread) {}
+  // Signals are taken here, in normal context: Ctrl-C and termination
+  // become the loop's quit, SIGUSR1 saves a snapshot of the display.
+  bool OnIdle(int32_t) override {
+    timespec none{0, 0};
+    int sig = sigtimedwait(&m_signals, nullptr, &none);
+    if (sig == SIGUSR1) {
+      if (!g_snapshotPath.empty() && !GetMainWindow()->GetPresenter()->SaveFramePng(g_snapshotPath))
+        std::fprintf(stderr, "Halcyra: the snapshot was not written\n");
+    } else if (sig > 0) {
+      g_signalled = true;
+      HMsgManager::QuitLoop();
+    }
+    if (g_appEnded) PostQuit(0);
+    return true;
+  }
+  int32_t ExitInstance() override {
+    if (*m_thread) {
+      KernelWaitForever(*m_thread);
+      KernelCloseHandle(*m_thread);
+      *m_thread = nullptr;
+    }
+    if (!g_snapshotPath.empty()) {
+      PresentNow();
+      if (!GetMainWindow()->GetPresenter()->SaveFramePng(g_snapshotPath))
+        std::fprintf(stderr, "Halcyra: the snapshot was not written\n");
+    }
+    SetAppMsgQueue(nullptr);
+    if (g_appQueue) KernelDeleteMsgQueue(g_appQueue);
+    if (g_heap) KernelHeapDestroy(g_heap);
+    g_appQueue = nullptr;
+    g_heap = nullptr;
+    // The application timer stops and the display devices close.
+    return HMainApp::ExitInstance();
+  }
+
+ private:
+  sigset_t m_signals;
+  KernelHandle* m_thread;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,17 +137,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Halcyra: no resource pack in %s; reading files from the drive tree\n", kProgramFolder);
   HEnvironmentConfig::Instance().SetFile((std::string(kProgramFolder) + "envconfig.ini").c_str());
 
-  // --- display: a window (SDL) or headless; presented from the 10-ms timer at 50 Hz ---
-  std::unique_ptr<HPresenter> presenter(CreatePresenter("Zivudid", 1368, 768));
-  AuthorizeInFirewall(argv[0]);
-  if (!StartDisplay(presenter.get())) {
+  // --- the application object, its window (SDL or headless) and the 10-ms
+  // timer that counts the ticks and presents at 50 Hz ---
+  KernelHandle thread = nullptr;
+  HalcyraApp app(stopSignals, &thread);
+  app.SetExecutablePath(argv[0]);
+  if (!app.InitInstance()) {
+    std::fprintf(stderr, "Halcyra: HMainApp::InitInstance Failed.\n");
+    return 1;
+  }
+  auto* window = new HalcyraWindow;
+  app.SetMainWindow(window);
+  if (!window->Create(0, 0, window->GetDefaultWidth(), window->GetDefaultHeight(), "Zivudid")) {
     std::fprintf(stderr, "Halcyra: HDisplayDeviceManager::EnumDisplayDevices Failed.\n");
     return 1;
   }
-  std::printf("Halcyra: display %s\n", presenter->Name());
-  const bool windowed = std::strcmp(presenter->Name(), "headless") != 0;
+  std::printf("Halcyra: display %s\n", window->GetPresenter()->Name());
 
-  if (KernelStartDisplayTimer() != 0) std::fprintf(stderr, "Halcyra: the 10-ms timer did not start\n");
+  if (!app.GetTimer()->InitTimer(10, 10, &DisplayTimerCallback))
+    std::fprintf(stderr, "Halcyra: InitTimer Failed.\n");
+  else if (!app.GetTimer()->StartTimer())
+    std::fprintf(stderr, "Halcyra: StartTimer Failed.\n");
 
   g_heap = KernelHeapCreate(0, KERNEL_APP_HEAP_SIZE);
   void* block = nullptr;
@@ -105,42 +169,15 @@ int main(int argc, char** argv) {
   g_appQueue = KernelCreateMsgQueue(block, queueBytes, sizeof(HMessage));
   SetAppMsgQueue(g_appQueue);
 
-  KernelHandle thread = KernelCreateThread(ApplicationThreadProc, nullptr, KERNEL_APP_STACK_SIZE, 0, 1);
+  thread = KernelCreateThread(ApplicationThreadProc, nullptr, KERNEL_APP_STACK_SIZE, 0, 1);
   if (!thread) {
     std::fprintf(stderr, "Halcyra: the application thread did not start\n");
+    app.ExitInstance();
     return 1;
   }
   // The main thread runs the window (its events and the frames the timer
   // presents) until the application thread ends.
-  bool closeAsked = false;
-  while (!g_appEnded) {
-    if (!presenter->Pump(20) && !closeAsked) {
-      closeAsked = true;
-      HMsgManager::QuitLoop();
-    }
-    timespec wait{0, windowed ? 0 : 50 * 1000 * 1000};
-    int sig = sigtimedwait(&stopSignals, nullptr, &wait);
-    if (sig == SIGUSR1) {
-      if (!g_snapshotPath.empty() && !presenter->SaveFramePng(g_snapshotPath))
-        std::fprintf(stderr, "Halcyra: the snapshot was not written\n");
-    } else if (sig > 0) {
-      g_signalled = true;
-      HMsgManager::QuitLoop();
-    }
-  }
-  KernelWaitForever(thread);
-  KernelCloseHandle(thread);
-  if (!g_snapshotPath.empty()) {
-    PresentNow();
-    if (!presenter->SaveFramePng(g_snapshotPath)) std::fprintf(stderr, "Halcyra: the snapshot was not written\n");
-  }
-
-  SetAppMsgQueue(nullptr);
-  KernelDeleteMsgQueue(g_appQueue);
-  KernelHeapDestroy(g_heap);
-  KernelStopDisplayTimer();
-  StopDisplay();
-  presenter.reset();
+  const int32_t exitCode = app.Run();
   std::printf("Halcyra: %s\n", g_signalled ? "stopped by signal" : "ended");
-  return 0;
+  return exitCode;
 }

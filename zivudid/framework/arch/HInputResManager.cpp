@@ -216,7 +216,7 @@ void HMouseResManager::OnMail(HMessage& record) {
           if (request->cursorVisible) {
             cursor->Show();
             claim->cursorVisible = true;
-          } else if (cursor->IsVisible()) {
+          } else if (cursor->IsShown()) {
             HideForIdle();
             claim->cursorVisible = false;
           }
@@ -233,7 +233,7 @@ void HMouseResManager::OnMail(HMessage& record) {
       MouseResUserInfo* claim = FindClaim(*request);
       if (!claim || claim->screenDispatch) return;
       claim->cursorShape = request->cursorShape;
-      if (claim == holder && cursor) cursor->SetShape(claim->cursorShape);
+      if (claim == holder && cursor) cursor->SetStrategy(claim->cursorShape);
       return;
     }
 
@@ -378,8 +378,8 @@ void HMouseResManager::Release(const ResUserInfo& request) {
   HCursor* cursor = Cursor();
   if (wasHolder && cursor) {
     const MouseResUserInfo& claim = AsMouse(holder);
-    if (!claim.screenDispatch && cursor->CurrentShape() == claim.cursorShape)
-      cursor->SetBuiltInShape(kDefaultCursorShape, 0);
+    if (!claim.screenDispatch && cursor->GetStrategy() == claim.cursorShape)
+      cursor->SetShape(kDefaultCursorShape, 0);
   }
   SendMail(CURSOR_COOL_BAR_ID, INPUT_MAIL_DROP_CURSOR_BUTTONS, 0, reinterpret_cast<intptr_t>(request.applicant));
   HObject* releasingOwner = request.applicant ? request.applicant->GetOwner() : nullptr;
@@ -431,7 +431,7 @@ void HMouseResManager::NotifyGained(const ResUserInfo& previous, const ResUserIn
   if (!cur.screenDispatch) {
     HCursor* cursor = Cursor();
     if (cur.restorePosition && cur.cursorVisible && cursor) {
-      if (cur.cursorShape) cursor->SetShape(cur.cursorShape);
+      if (cur.cursorShape) cursor->SetStrategy(cur.cursorShape);
       cursor->MoveTo(cur.cursorX, cur.cursorY);
     }
     if (HObject* owner = OwnerOf(&current))
@@ -452,7 +452,7 @@ void HMouseResManager::PublishOwner() {
       m_hiddenByIdle = false;
       SubscribeIdle();
       m_idleTicks = 0;
-    } else if (cursor && cursor->IsVisible()) {
+    } else if (cursor && cursor->IsShown()) {
       HideForIdle();
     }
     int16_t interval = MoveInterval(claim);

@@ -8,7 +8,7 @@
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
-HImage* HBmpIconFileParser::LoadIcon(const char* path) {
+HImage* HBmpIconFileParser::Load(const char* path) {
   std::unique_ptr<HPhotoFile> file(CreatePhotoFileByExtension(path));
   if (!file || !file->Load(path)) return nullptr;
   HDIB dib;
@@ -20,7 +20,7 @@ HImage* HBmpIconFileParser::LoadIcon(const char* path) {
   return NewIconImage(dib.GetWidth(), dib.GetHeight(), bits, dib.GetBits(), static_cast<size_t>(size));
 }
 
-void HBmpIconFileParser::ParseFolder(const char* folder) {
+void HBmpIconFileParser::ScanFolder(const char* folder) {
   if (!folder) return;
   const std::string base(folder);
   const size_t suffix = std::strlen(".bmp");
@@ -33,7 +33,7 @@ void HBmpIconFileParser::ParseFolder(const char* folder) {
     const size_t n = std::strlen(r.name);
     if (n <= suffix) continue;
     const std::string name(r.name, n - suffix);
-    HIconLib::Instance().AddIconFile(name.c_str(), (base + r.name).c_str());
+    HIconLib::Instance().SetAlias(name.c_str(), (base + r.name).c_str());
   } while (find.FindNext(r));
   find.Close();
 }

@@ -11,9 +11,9 @@ class HIconParser {
  public:
   virtual ~HIconParser() = default;
   // A new 32-bit image of the file (the caller owns it), or none.
-  virtual HImage* LoadIcon(const char* path) = 0;
+  virtual HImage* Load(const char* path) = 0;
   // Registers the folder's icon files with the icon library.
-  virtual void ParseFolder(const char* folder) = 0;
+  virtual void ScanFolder(const char* folder) = 0;
 };
 
 // BMP icons of a skin folder. Loading goes through the picture file for the
@@ -22,8 +22,8 @@ class HBmpIconFileParser : public HIconParser {
  public:
   // None when the file does not load or its picture has other than 1, 8, 24
   // or 32 bits per pixel.
-  HImage* LoadIcon(const char* path) override;
+  HImage* Load(const char* path) override;
   // Every file matching folder + "*.bmp" is registered under its name less
   // the ".bmp", with the path folder + name. The folder ends with "\".
-  void ParseFolder(const char* folder) override;
+  void ScanFolder(const char* folder) override;
 };

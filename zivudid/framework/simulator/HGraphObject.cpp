@@ -303,6 +303,16 @@ HGraphObject::~HGraphObject() {
     if (s != this && s->GetHoverObject() == this) s->SetHoverObject(nullptr);
   delete m_state;
   m_state = nullptr;
+  if (m_cursorStrategy) {
+    // Also when the pointer has left: the cursor must never be left holding
+    // a destroyed strategy.
+    HCursor* c = GetCursor();
+    if (c && (NotifyParent(GN_POINTER_OVER, 0, reinterpret_cast<intptr_t>(this)) == 1 ||
+              c->GetStrategy() == m_cursorStrategy))
+      c->SetShape(0, 0);
+    delete m_cursorStrategy;
+    m_cursorStrategy = nullptr;
+  }
   delete m_generator;
   m_generator = nullptr;
 }
@@ -382,7 +392,7 @@ void HGraphObject::SetHoverObject(HGraphObject* object) {
   HGraphObject* s = GetScreen();
   if (!s || s == this) return;
   if (!object && s->GetHoverObject() == this)
-    if (HCursor* c = s->GetCursor()) c->SetBuiltInShape(13, 0);
+    if (HCursor* c = s->GetCursor()) c->SetShape(kCursorShapeNone, 0);
   s->SetHoverObject(object);
 }
 HCursor* HGraphObject::GetCursor() const {
@@ -697,11 +707,48 @@ void HGraphObject::ApplyCursor() {
   HCursor* c = GetCursor();
   if (!c) return;
   if (IsDisabled()) {
-    c->SetBuiltInShape(0, 0);
+    c->SetShape(0, 0);
     return;
   }
-  int32_t shape = (m_cursorShape == 21 || m_cursorShape == 22) ? 0 : m_cursorShape;
-  c->SetBuiltInShape(shape, 0);
+  // Modes 21 and 22 without their record or strategy (SetCursorShape(21)
+  // or (22)) show the arrow, as those shape numbers do in any other mode.
+  switch (m_cursorMode) {
+    case 21:
+      if (m_bitmapCursor)
+        c->SetBitmapShape(m_bitmapCursor, 0);
+      else
+        c->SetShape(0, 0);
+      return;
+    case 22:
+      if (m_cursorStrategy)
+        c->SetStrategy(m_cursorStrategy);
+      else
+        c->SetShape(0, 0);
+      return;
+    default:
+      c->SetShape((m_cursorShape == 21 || m_cursorShape == 22) ? 0 : m_cursorShape, 0);
+  }
+}
+
+void HGraphObject::SetCustomCursor(const HCursorShapeRecord* record) {
+  m_cursorShape = kCursorShapeDirect;
+  m_cursorMode = 21;
+  m_bitmapCursor = record;
+  if (m_hover) ApplyCursor();
+}
+
+void HGraphObject::SetCursorStrategy(HCursorStrategy* strategy) {
+  HCursorStrategy* previous = m_cursorStrategy;
+  m_cursorStrategy = strategy;
+  m_cursorShape = strategy ? strategy->GetShape() : 0;
+  m_cursorMode = 22;
+  if (m_hover) ApplyCursor();
+  if (previous && previous != strategy) {
+    // The cursor must not keep drawing with a strategy about to go.
+    HCursor* c = GetCursor();
+    if (c && c->GetStrategy() == previous) c->SetShape(kCursorShapeNone, 0);
+    delete previous;
+  }
 }
 
 // --- mouse and touch dispatch ---

@@ -15,7 +15,8 @@
 #include "zivudid/framework/simulator/HShapeGenerator.h"
 
 class HCursor;
-class HCursorShape;
+class HCursorStrategy;
+struct HCursorShapeRecord;
 class HFrameDevice;
 class HGraphObject;
 class HPainter;
@@ -304,6 +305,13 @@ class HGraphObject : public HObject {
   void SetMouseTransparent(bool flag);
   bool IsMouseTransparent() const { return m_mouseTransparent; }
   void SetCursorShape(int32_t shape);
+  // A shape record of the caller's (not owned), shown over this object.
+  void SetCustomCursor(const HCursorShapeRecord* record);
+  // A strategy drawn over this object; the object owns it and destroys the
+  // one it replaces.
+  void SetCursorStrategy(HCursorStrategy* strategy);
+  int32_t GetCursorShape() const { return m_cursorShape; }
+  int32_t GetCursorMode() const { return m_cursorMode; }
   void SetVisibleFlag(bool flag) { m_visibleFlag = flag; }
   void SetShownFlag(bool flag) { m_shown = flag; }
   bool IsShown() const { return m_shown; }
@@ -359,6 +367,8 @@ class HGraphObject : public HObject {
   bool m_mouseTransparent = false;
   int32_t m_cursorShape = 0;
   int32_t m_cursorMode = 0;
+  const HCursorShapeRecord* m_bitmapCursor = nullptr;
+  HCursorStrategy* m_cursorStrategy = nullptr;
   HRect m_rect{0, 0, 1368, 768};
   HRect m_bounding;
   HRegion m_shape;

@@ -3,30 +3,26 @@
 #include <cstring>
 #include <string_view>
 
+#include "zivudid/framework/simulator/HBuiltInIcons.h"
 #include "zivudid/framework/simulator/HImage.h"
 
 namespace {
 
-// Names are at most 255 bytes; longer ones are cut.
-constexpr size_t kMaxName = 255;
-
 // The key of a name: ASCII letters upper-cased; for a request also cut at
 // the first ".bmp" (else at the first ".BMP"), so that callers may ask by
-// file name. Returns the key's length in buf.
-size_t MakeKey(const char* name, bool cutSuffix, char (&buf)[kMaxName + 1]) {
-  size_t n = std::strlen(name);
-  if (n > kMaxName) n = kMaxName;
-  std::memcpy(buf, name, n);
-  buf[n] = '\0';
-  char* cut = cutSuffix ? std::strstr(buf, ".bmp") : nullptr;
-  if (cutSuffix && !cut) cut = std::strstr(buf, ".BMP");
-  if (cut) {
-    *cut = '\0';
-    n = static_cast<size_t>(cut - buf);
+// file name. False for names longer than the key may be.
+bool MakeKey(const char* name, bool cutSuffix, std::string& key) {
+  const size_t n = std::strlen(name);
+  if (n > HIconLib::kMaxName) return false;
+  key.assign(name, n);
+  if (cutSuffix) {
+    size_t cut = key.find(".bmp");
+    if (cut == std::string::npos) cut = key.find(".BMP");
+    if (cut != std::string::npos) key.resize(cut);
   }
-  for (size_t i = 0; i < n; ++i)
-    if (buf[i] >= 'a' && buf[i] <= 'z') buf[i] = static_cast<char>(buf[i] - 'a' + 'A');
-  return n;
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return true;
 }
 
 }  // namespace
@@ -36,30 +32,44 @@ HIconLib& HIconLib::Instance() {
   return instance;
 }
 
-HIconLib::HIconLib() = default;
-HIconLib::~HIconLib() { Clear(); }
-
-HImage* HIconLib::GetIcon(const char* name, bool /*noFallback*/) {
-  if (!name || !*name) return nullptr;
-  char buf[kMaxName + 1];
-  const std::string_view key(buf, MakeKey(name, true, buf));
-  if (auto hit = m_cache.find(key); hit != m_cache.end()) return hit->second.get();
-  if (!m_parser) return nullptr;
-  auto file = m_files.find(key);
-  if (file == m_files.end()) return nullptr;
-  std::unique_ptr<HImage> image(m_parser->LoadIcon(file->second.c_str()));
-  if (!image) return nullptr;
-  HImage* raw = image.get();
-  m_cache.emplace(std::string(key), std::move(image));
-  return raw;
+HIconLib::HIconLib() {
+  if (const HBuiltInPicture* fallback = FallbackPicture()) m_fallback.reset(NewBuiltInImage(*fallback));
 }
 
-void HIconLib::AddIconFile(const char* name, const char* path) {
+HIconLib::~HIconLib() { Clear(); }
+
+HImage* HIconLib::GetIcon(const char* name, bool noFallback) {
+  if (!name || !*name) return nullptr;
+  HImage* fallback = noFallback ? nullptr : m_fallback.get();
+  std::string key;
+  if (!MakeKey(name, true, key)) return fallback;
+  if (auto hit = m_cache.find(key); hit != m_cache.end()) return hit->second.get();
+  if (!m_defaultsRegistered) {
+    RegisterBuiltIn("IconVolumePro", FindBuiltInPicture("IconVolumePro"));
+    m_defaultsRegistered = true;
+  }
+  HImage* made = nullptr;
+  if (auto b = m_builtIn.find(key); b != m_builtIn.end()) made = NewBuiltInImage(*b->second);
+  if (!made && m_parser)
+    if (auto a = m_alias.find(key); a != m_alias.end()) made = m_parser->Load(a->second.c_str());
+  if (!made) return fallback;
+  // Entered under the key itself: the cut name would give the same key.
+  m_cache.insert_or_assign(key, std::unique_ptr<HImage>(made));
+  return made;
+}
+
+void HIconLib::RegisterBuiltIn(const char* name, const HBuiltInPicture* record) {
+  if (!name || !*name || !record) return;
+  std::string key;
+  if (!MakeKey(name, false, key)) return;
+  m_builtIn.insert_or_assign(std::move(key), record);
+}
+
+void HIconLib::SetAlias(const char* name, const char* path) {
   if (!name || !*name || !path || !*path) return;
-  char buf[kMaxName + 1];
-  const size_t n = MakeKey(name, false, buf);
-  if (n == 0) return;
-  m_files.insert_or_assign(std::string(buf, n), std::string(path));
+  std::string key;
+  if (!MakeKey(name, false, key)) return;
+  m_alias.insert_or_assign(std::move(key), std::string(path));
 }
 
 void HIconLib::SetParser(HIconParser* parser) {
@@ -67,21 +77,43 @@ void HIconLib::SetParser(HIconParser* parser) {
   m_parser.reset(parser);
 }
 
-void HIconLib::LoadFolder(const char* folder) {
+void HIconLib::ScanFolder(const char* folder) {
   if (!m_parser || !folder || !*folder) return;
-  m_parser->ParseFolder(folder);
+  m_parser->ScanFolder(folder);
 }
 
-const char* HIconLib::GetIconFile(const char* name) const {
+void HIconLib::Put(const char* name, HImage* image) {
+  std::unique_ptr<HImage> owned(image);
+  if (!name || !*name || !image) return;
+  std::string key;
+  if (!MakeKey(name, false, key)) return;
+  auto it = m_cache.find(key);
+  if (it != m_cache.end()) {
+    if (it->second.get() == image) {
+      owned.release();  // already ours
+      return;
+    }
+    it->second = std::move(owned);  // the earlier image is destroyed here
+    return;
+  }
+  m_cache.emplace(std::move(key), std::move(owned));
+}
+
+const char* HIconLib::GetAlias(const char* name) const {
   if (!name || !*name) return nullptr;
-  char buf[kMaxName + 1];
-  auto it = m_files.find(std::string_view(buf, MakeKey(name, true, buf)));
-  return it == m_files.end() ? nullptr : it->second.c_str();
+  std::string key;
+  if (!MakeKey(name, true, key)) return nullptr;
+  auto it = m_alias.find(key);
+  return it == m_alias.end() ? nullptr : it->second.c_str();
 }
 
 void HIconLib::Clear() {
+  // Key order, as the map holds them.
+  for (auto& [key, image] : m_cache) image.reset();
   m_cache.clear();
-  m_files.clear();
+  m_builtIn.clear();
+  m_alias.clear();
+  m_defaultsRegistered = false;
 }
 
 HImage* NewIconImage(int32_t width, int32_t height, int32_t bitCount, const uint8_t* pixels, size_t size) {
@@ -91,4 +123,13 @@ HImage* NewIconImage(int32_t width, int32_t height, int32_t bitCount, const uint
   auto image = std::make_unique<HImage>(dib, size);
   if (!image->GetPixels()) return nullptr;
   return image.release();
+}
+
+HImage* NewBuiltInImage(const HBuiltInPicture& record) {
+  if (!record.bytes || record.size < kBuiltInPictureHeader) return nullptr;
+  static constexpr int32_t kBits[] = {8, 32, 16};
+  const uint8_t format = record.bytes[0];
+  if (format > 2) return nullptr;
+  return NewIconImage(record.bytes[1], record.bytes[2], kBits[format], record.bytes + kBuiltInPictureHeader,
+                      record.size - kBuiltInPictureHeader);
 }

@@ -117,7 +117,8 @@ bool AnalyseSkinImage(const HImage& image, ImgUiInfo& info) {
 
 bool BuildImgUiInfo(const char* name, ImgUiInfo& info) {
   if (!name || !*name) return false;
-  const HImage* image = HIconLib::Instance().GetIcon(name);
+  // The fallback picture is no skin picture: a name without one fails.
+  const HImage* image = HIconLib::Instance().GetIcon(name, true);
   if (!image || !AnalyseSkinImage(*image, info)) return false;
   HImgUiInfoCache::Instance().Store(name, info);
   return true;

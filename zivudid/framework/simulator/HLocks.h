@@ -1,10 +1,13 @@
 #pragma once
 // The simulator layer's locks: a lock interface with a recursive mutex lock
 // and a busy-waiting spin lock, a scoped guard, the shared back-off step, a
+// counting semaphore, an event-based condition, a bounded message queue, a
 // fixed-size block pool and a capped atomic counter.
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -97,4 +100,118 @@ class HCappedCounter {
  private:
   std::atomic<int32_t> m_value;
   int32_t m_max;
+};
+
+// Result of a wait whose time-out expired.
+constexpr int32_t SYNC_WAIT_TIMEOUT = 0x7FFFFFFF;
+
+// A counting semaphore with the maximum 0x7FFFFFFF.
+class HCountingSemaphore {
+ public:
+  static constexpr int32_t kMaximum = 0x7FFFFFFF;
+  // An initial count outside 0..maximum throws "CreateSemaphore Failed.".
+  explicit HCountingSemaphore(int32_t initialCount);
+  HCountingSemaphore(const HCountingSemaphore&) = delete;
+  HCountingSemaphore& operator=(const HCountingSemaphore&) = delete;
+  // Adds one unit: 0, or -1 when the maximum is reached already.
+  int32_t Release();
+  // 0 when a unit was taken, else -1; never waits.
+  int32_t TryWait();
+  // Waits for a unit: 0.
+  int32_t Wait();
+  // 0 when a unit was taken, SYNC_WAIT_TIMEOUT when none came within ms.
+  int32_t Wait(uint32_t ms);
+  int32_t Count();
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_available;
+  int32_t m_count;
+};
+
+// A condition over any HLockBase. Waiters are woken in arrival order, each by
+// an event of its own, so a notification reaches exactly the waiters that
+// were listed when it was given.
+class HEventCondition {
+ public:
+  HEventCondition() = default;
+  ~HEventCondition();
+  HEventCondition(const HEventCondition&) = delete;
+  HEventCondition& operator=(const HEventCondition&) = delete;
+  // Releases lock (held once by the caller), waits for a notification and
+  // takes lock again. 0 when woken, SYNC_WAIT_TIMEOUT when ms passed first.
+  int32_t Wait(HLockBase& lock);
+  int32_t Wait(HLockBase& lock, uint32_t ms);
+  void NotifyOne();
+  void NotifyAll();
+  // Waiters not yet notified.
+  int32_t WaiterCount();
+
+ private:
+  struct Event {
+    bool signalled = false;
+    std::condition_variable cv;
+  };
+  static constexpr int kCacheSlots = 9;  // one slot stays free: 8 spare events
+  int32_t WaitFor(HLockBase& lock, bool timed, uint32_t ms);
+  Event* TakeEvent();
+  void ReturnEvent(Event* e);
+
+  std::mutex m_mutex;
+  // m_WaitEvents.size(), readable without m_mutex: a notification with
+  // nobody listed takes no lock.
+  std::atomic<int32_t> m_listed{0};
+  Event* m_cache[kCacheSlots] = {};
+  int m_cacheRead = 0, m_cacheWrite = 0;
+  std::deque<Event*> m_WaitEvents;
+};
+
+// A bounded queue of fixed-size messages, copied in and out. Put and Get
+// wait while the queue is full or empty; Abort empties it and sends every
+// caller waiting at that moment back with 1.
+class HBoundedQueue {
+ public:
+  // buffer: messageSize * capacity bytes kept by the caller, or null to
+  // have the queue allocate and own them.
+  HBoundedQueue(uint32_t messageSize, uint32_t capacity, void* buffer = nullptr);
+  ~HBoundedQueue();
+  HBoundedQueue(const HBoundedQueue&) = delete;
+  HBoundedQueue& operator=(const HBoundedQueue&) = delete;
+  // 0 when moved, -1 when full / empty.
+  int32_t TryPut(const void* message);
+  int32_t TryGet(void* message);
+  // 0 when moved, 1 when aborted.
+  int32_t Put(const void* message);
+  int32_t Get(void* message);
+  // 0 when moved, 1 when aborted, SYNC_WAIT_TIMEOUT when a wait of ms passed
+  // with the queue still full / empty.
+  int32_t Put(const void* message, uint32_t ms);
+  int32_t Get(void* message, uint32_t ms);
+  void Abort();
+  int32_t Count();
+  uint32_t Capacity() const { return m_capacity; }
+  // Callers now waiting in Put / Get.
+  int32_t WaitingWriters() { return m_notFull.WaiterCount(); }
+  int32_t WaitingReaders() { return m_notEmpty.WaiterCount(); }
+
+ private:
+  int32_t PutWith(const void* message, bool timed, uint32_t ms);
+  int32_t GetWith(void* message, bool timed, uint32_t ms);
+  int32_t PutLocked(const void* message, bool timed, uint32_t ms);
+  int32_t GetLocked(void* message, bool timed, uint32_t ms);
+  void PushLocked(const void* message);
+  void PopLocked(void* message);
+
+  uint32_t m_size;
+  uint32_t m_capacity;
+  unsigned char* m_buffer;
+  bool m_ownsBuffer;
+  std::atomic<uint32_t> m_count{0};
+  uint32_t m_write = 0, m_read = 0;
+  HMutexLock m_lock;
+  HEventCondition m_notFull;
+  HEventCondition m_notEmpty;
+  // Raised by every Abort; a waiter that finds it changed since it began was
+  // aborted, even when a later caller has begun since.
+  uint64_t m_abortGeneration = 0;
 };

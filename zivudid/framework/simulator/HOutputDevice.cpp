@@ -53,10 +53,7 @@ void HPrinterLikeDevExport::PutCoveragePoint(int32_t x, int32_t y, uint8_t cover
 // ------------------------------------------------------ pixel-array device
 
 bool HPixelArrayDevice::CursorTakes(int32_t x, int32_t y, uint32_t colour) {
-  if (!m_cursor || !m_cursor->IsVisible()) return false;
-  HRect r = m_cursor->GetImageRect();
-  if (!r.ContainsPoint(x, y)) return false;
-  return m_cursor->TakePixel(x, y, colour);
+  return m_cursor && m_cursor->CaptureWrite(x, y, colour);
 }
 
 uint32_t* HPixelArrayDevice::ReadBlock(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t* out) {
@@ -151,8 +148,8 @@ void HPixelArrayDevice::WriteBlockUnderCursor(int32_t x, int32_t y, int32_t w, i
 }
 
 void HPixelArrayDevice::SplitClip(const HRegion& clip, HRegion& cursorPart, HRegion& openPart) {
-  if (m_cursor && m_cursor->IsVisible()) {
-    HRect r = m_cursor->GetImageRect();
+  if (m_cursor && m_cursor->IsShown()) {
+    HRect r = m_cursor->GetRect();
     HRegion cr(r);
     HRegion::Intersect(cursorPart, clip, cr);
     HRegion::Subtract(openPart, clip, cr);

@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HPatternManager.h"
 
 #include "zivudid/framework/commontool/HEllipse.h"
+#include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HShapeGenerator.h"
 
@@ -15,7 +22,18 @@ HPainter::HPainter(HOutputDevice* device, HBackgroundSource* background, const H
       m_alternate(alternate ? alternate : clip),
       m_savedClip(clip),
       m_originX(originX),
-      m_originY(originY) {}
+      m_originY(originY),
+      m_font(GetDefaultFont()) {}
+
+namespace {
+HPainterFont* g_defaultFont = nullptr;
+HPainterFont* g_noticeFont = nullptr;
+}  // namespace
+
+void HPainter::SetDefaultFont(HPainterFont* font) { g_defaultFont = font; }
+HPainterFont* HPainter::GetDefaultFont() { return g_defaultFont; }
+void SetNoticeFont(HPainterFont* font) { g_noticeFont = font; }
+HPainterFont* GetNoticeFont() { return g_noticeFont; }
 
 // Calls plain(x1, y1, x2, y2) for the extent (device coordinates, inclusive)
 // clamped to each rectangle of the open part, then cursor(...) over the
@@ -266,6 +284,63 @@ void HPainter::DrawDottedRect(const HRect& rect, uint32_t colour) {
   m_colour = saved;
 }
 
+void HPainter::DrawDottedRect(const HRect& rect, int32_t rx, int32_t ry, uint32_t colour, bool rounded) {
+  const int32_t w = rect.Width(), h = rect.Height();
+  if (w <= 0 || h <= 0 || !m_device || !m_clip) return;
+  HDevExport* sink = m_device->GetPointSink();
+  if (!sink) return;
+  sink->SetColor(colour);
+  sink->SetRegion(m_clip);
+  if (rx != 0) {
+    if (2 * rx >= w) rx = (w - 1) / 2;
+    if (2 * ry >= h) ry = (h - 1) / 2;
+    rx = ry = std::min(rx, ry);
+  }
+  const int32_t X = rect.left + m_originX, Y = rect.top + m_originY;
+  const int32_t R = X + w - 1, B = Y + h - 1;
+  if (!rounded) {
+    auto dotted = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+      HLine(x1, y1, x2, y2).ExportFiltered(sink, 1, 1, 1);
+    };
+    dotted(X, Y, R, Y);
+    dotted(X, B, R, B);
+    // The sides start below the top row's dots; a rectangle too low for
+    // them has none (their runs would leave it).
+    if (h >= 4) {
+      dotted(X, Y + 2, X, Y + h - 2);
+      dotted(R, Y + 2, R, Y + h - 2);
+    }
+    return;
+  }
+  const int32_t r = std::max(0, std::min(rx, ry));
+  // One quarter circle by Bresenham's three-way stepping, from the point on
+  // the side (r, 0) towards the one on the top (0, r), both ends left to the
+  // straight runs.
+  std::vector<HPoint> quarter;
+  for (int32_t x = -r, y = 0, err = 2 - 2 * r; x < 0;) {
+    if (y > 0) quarter.emplace_back(-x, y);
+    const int32_t e = err;
+    if (e <= y) err += ++y * 2 + 1;
+    if (e > x || err > y) err += ++x * 2 + 1;
+  }
+  // Every second point of each corner and each run, counted afresh.
+  auto corner = [&](int32_t cx, int32_t cy, int32_t sx, int32_t sy) {
+    for (size_t i = 0; i < quarter.size(); i += 2) sink->PutPoint(cx + sx * quarter[i].x, cy + sy * quarter[i].y, true);
+  };
+  auto run = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    for (int32_t k = 0, x = x1, y = y1; x <= x2 && y <= y2; k += 2, x = x1 + (y1 == y2 ? k : 0), y = y1 + (x1 == x2 ? k : 0))
+      sink->PutPoint(x, y, true);
+  };
+  corner(X + r, Y + r, -1, -1);
+  corner(R - r, Y + r, 1, -1);
+  corner(X + r, B - r, -1, 1);
+  corner(R - r, B - r, 1, 1);
+  run(X + r, Y, R - r, Y);
+  run(X + r, B, R - r, B);
+  run(X, Y + r, X, B - r);
+  run(R, Y + r, R, B - r);
+}
+
 void HPainter::DrawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t rx, int32_t ry,
                              uint32_t edgeColour, uint32_t fillColour, uint32_t flags, bool cornerPixels, bool fill) {
   if (x2 < x1 || y2 < y1) return;
@@ -331,14 +406,164 @@ void HPainter::DrawArc(int16_t cx, int16_t cy, int16_t radius, float start, floa
   arc.ExportFiltered(sink, 100, 1, 3);
 }
 
-void HPainter::DrawText(int32_t x, int32_t y, const char* text, int32_t length) {
-  if (!text || length <= 0 || !m_font || !m_device || !m_clip) return;
+HDevExport* HPainter::TextSink() {
+  if (!m_font || !m_device || !m_clip) return nullptr;
   HDevExport* sink = m_device->GetPointSink();
-  if (!sink) return;
+  if (!sink) return nullptr;
   sink->SetColor(m_colour);
   sink->SetRegion(m_clip);
   sink->SetBackgroundSource(m_background);
-  m_font->DrawText(sink, x + m_originX, y + m_originY, text, length);
+  return sink;
+}
+
+namespace {
+bool IsEmptyCharacter(const char* p) { return *p == 0 || *p == '\n' || *p == '\r'; }
+}  // namespace
+
+HFontGlyphGrids HPainter::DrawGlyph(int32_t x, int32_t y, const char* character, HPointExport* sink,
+                                  int32_t underlineLength) {
+  if (IsEmptyCharacter(character)) return {};
+  const HFontGlyphGrids g = m_font->GetGlyph(character);
+  if (g.pitch <= 0 || g.rows <= 0 || !g.bitmap) return g;
+  const int32_t bx = x + m_originX + g.left, by = y + m_originY + g.top;
+  for (int32_t r = 0; r < g.rows; ++r) {
+    const uint8_t* row = g.bitmap + static_cast<intptr_t>(r) * g.pitch;
+    if (g.grays) {
+      for (int32_t c = 0; c < g.pitch; ++c)
+        if (row[c]) sink->PutCoveragePoint(bx + c, by + r, row[c], true);
+    } else {
+      for (int32_t k = 0; k < g.pitch; ++k)
+        for (int32_t b = 0; b < 8; ++b)
+          if (row[k] & (0x80u >> b)) sink->PutPoint(bx + 8 * k + b, by + r, true);
+    }
+  }
+  // The line runs from the bitmap's left column over the length, both ends
+  // included, so that the lines of neighbouring glyphs join.
+  const int32_t length = underlineLength ? underlineLength : g.advance;
+  auto line = [&](int32_t position, int32_t thickness) {
+    for (int32_t t = 0; t < thickness; ++t)
+      for (int32_t c = 0; c <= length; ++c) sink->PutPoint(bx + c, y + m_originY + position + t, true);
+  };
+  if (m_font->HasUnderline()) line(m_font->GetUnderlinePosition(), m_font->GetUnderlineThickness());
+  if (m_font->HasStrikeOut()) line(m_font->GetStrikePosition(), m_font->GetStrikeThickness());
+  return g;
+}
+
+HFontGlyphGrids HPainter::DrawChar(int32_t x, int32_t y, const char* character) {
+  HDevExport* sink = character ? TextSink() : nullptr;
+  if (!sink) return {};
+  return DrawGlyph(x, y, character, sink, 0);
+}
+
+void HPainter::DrawText(int32_t x, int32_t y, const char* text, int32_t length) {
+  HDevExport* sink = text ? TextSink() : nullptr;
+  if (!sink) return;
+  int32_t pen = 0;
+  for (const char* p = text; p < text + length; p = m_font->Next(p)) pen += DrawGlyph(x + pen, y, p, sink, 0).advance;
+}
+
+void HPainter::DrawTextSpaced(int32_t x, int32_t y, const char* text, int32_t length, const int32_t* advances,
+                              int32_t count) {
+  if (!advances) {
+    DrawText(x, y, text, length);
+    return;
+  }
+  HDevExport* sink = text ? TextSink() : nullptr;
+  if (!sink) return;
+  int32_t pen = 0;
+  const char* p = text;
+  for (int32_t i = 0; i < count && p < text + length; ++i, p = m_font->Next(p)) {
+    DrawGlyph(x + pen, y, p, sink, advances[i]);
+    pen += advances[i];
+  }
+}
+
+void HPainter::DrawTextEllipsis(int32_t x, int32_t y, int32_t width, const char* text) {
+  HDevExport* sink = text ? TextSink() : nullptr;
+  if (!sink) return;
+  static const char kDot[] = ".";
+  const int32_t dot = m_font->GetCharWidth(kDot);
+  int32_t pen = 0;
+  const char* p = text;
+  if (m_font->GetTextWidth(text, -1) <= width) {
+    for (; *p; p = m_font->Next(p)) {
+      DrawGlyph(x + pen, y, p, sink, 0);
+      pen += m_font->GetCharWidth(p);
+    }
+    return;
+  }
+  for (; *p; p = m_font->Next(p)) {
+    const int32_t cw = m_font->GetCharWidth(p);
+    if (pen + cw > width - 3 * dot) break;
+    DrawGlyph(x + pen, y, p, sink, 0);
+    pen += cw;
+  }
+  for (int32_t i = 0; i < 3 && pen + dot <= width; ++i) {
+    DrawGlyph(x + pen, y, kDot, sink, 0);
+    pen += dot;
+  }
+}
+
+int32_t HPainter::DrawTextWrapped(int32_t x, int32_t y, int32_t width, int32_t height, const char* text,
+                                  int32_t lineGap) {
+  if (!m_font) return 0;
+  const int32_t L = m_font->GetLineHeight();
+  HDevExport* sink = text ? TextSink() : nullptr;
+  if (!sink || !*text) return L;
+  int32_t c = 0, r = 0, h = 0;
+  const char* p = text;
+  auto wrap = [&] {
+    r += lineGap + h;
+    h = 0;
+    c = 0;
+  };
+  while (r <= height && *p) {
+    if (m_font->IsSpace(p)) {
+      if (*p == '\n') {
+        r += lineGap + h;
+        if (c == 0) r += L;
+        h = 0;
+        c = 0;
+      } else if (*p != '\r') {
+        const int32_t cw = m_font->GetCharWidth(p);
+        if (c + cw > width) {
+          r += lineGap + h;
+          c = 0;
+        }
+        DrawGlyph(x + c, y + r, p, sink, 0);
+        h = L;
+        c += cw;
+      }
+      p = m_font->Next(p);
+      continue;
+    }
+    const char* e = m_font->WordEnd(p);
+    // A codec that finds no word still moves on by one character.
+    if (e <= p) e = m_font->Next(p);
+    const int32_t ww = m_font->GetTextWidth(p, static_cast<int32_t>(e - p));
+    if (c + ww <= width) {
+      DrawText(x + c, y + r, p, static_cast<int32_t>(e - p));
+      h = L;
+      c += ww;
+      p = e;
+    } else if (c > 0) {
+      wrap();
+    } else {
+      // A word wider than a whole line is split by characters.
+      while (p < e) {
+        const int32_t cw = m_font->GetCharWidth(p);
+        if (c + cw > width && c > 0) {
+          wrap();
+          break;
+        }
+        DrawGlyph(x + c, y + r, p, sink, 0);
+        c += cw;
+        h = L;
+        p = m_font->Next(p);
+      }
+    }
+  }
+  return r + L;
 }
 
 void ScaleImageBlock(uint32_t* dst, int32_t x, int32_t y, int32_t dstRowLength, int32_t width, int32_t height,
@@ -350,4 +575,103 @@ void ScaleImageBlock(uint32_t* dst, int32_t x, int32_t y, int32_t dstRowLength, 
     uint32_t* drow = dst + x + static_cast<intptr_t>(y + i) * dstRowLength;
     for (int32_t j = 0; j < width; ++j) drow[j] = srow[srcX + int64_t(j) * srcWidth / width];
   }
+}
+
+void ScaleImageBlockTransparent(uint32_t* dst, int32_t x, int32_t y, int32_t dstRowLength, int32_t width,
+                                int32_t height, const HImage& image, int32_t srcX, int32_t srcY, int32_t srcRowLength,
+                                int32_t srcWidth, int32_t srcHeight, uint32_t key) {
+  if (dstRowLength <= 0 || !dst || !image.GetPixels() || width <= 0 || height <= 0) return;
+  for (int32_t i = 0; i < height; ++i) {
+    const uint32_t* srow = image.GetPixels() + static_cast<intptr_t>(srcY + int64_t(i) * srcHeight / height) * srcRowLength;
+    uint32_t* drow = dst + x + static_cast<intptr_t>(y + i) * dstRowLength;
+    for (int32_t j = 0; j < width; ++j) {
+      const uint32_t p = srow[srcX + int64_t(j) * srcWidth / width];
+      if (p != key) drow[j] = p;
+    }
+  }
+}
+
+void ScaleImageRows(uint32_t* dst, int32_t width, int32_t height, const HImage& image, int32_t srcX, int32_t srcY,
+                    int32_t srcWidth, int32_t srcHeight) {
+  ScaleImageBlock(dst, 0, 0, width, width, height, image, srcX, srcY, image.GetWidth(), srcWidth, srcHeight);
+}
+
+void DrawNoticeBox(int32_t x, int32_t y, int32_t width, int32_t height, const char* text, uint32_t colour,
+                   uint32_t backColour) {
+  HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+  auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID));
+  const HRegion* clip = screen ? screen->GetScreenRegion() : nullptr;
+  if (!device || !clip || !g_noticeFont) return;
+  HPainter painter(device, screen->GetPatternManager(), clip, x, y);
+  painter.SetFont(g_noticeFont);
+  painter.SetBackColor(backColour);
+  painter.FillRect(0, 0, width - 1, height - 1);
+  painter.SetColor(colour);
+  // The text keeps its 5-pixel margin on the right too and stays inside the
+  // box, so that it never writes over what lies beside the notice.
+  HRegion inside(*clip);
+  inside.IntersectWith(HRect(x, y, x + width, y + height));
+  painter.SetClipRegion(&inside);
+  painter.DrawTextWrapped(5, 4, width - 10, height - 4, text, 0);
+  device->Flush();
+}
+
+int32_t ClipOutCode(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  int32_t code = 0;
+  if (x < left) {
+    code |= kClipLeft;
+  } else if (x > right) {
+    code |= kClipRight;
+  }
+  if (y < top) {
+    code |= kClipAbove;
+  } else if (y > bottom) {
+    code |= kClipBelow;
+  }
+  return code;
+}
+
+bool ClipSegment(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, int32_t left, int32_t top, int32_t right,
+                 int32_t bottom) {
+  if (right < left || bottom < top) return false;
+  int64_t ax = x1, ay = y1, bx = x2, by = y2;
+  int32_t ca = ClipOutCode(x1, y1, left, top, right, bottom);
+  int32_t cb = ClipOutCode(x2, y2, left, top, right, bottom);
+  // Every pass puts one end point on the line of one edge, which clears that
+  // edge's bit for good; eight passes cover both ends on all four edges.
+  for (int pass = 0; pass < 8 && (ca | cb); ++pass) {
+    if (ca & cb) return false;
+    const bool first = ca != 0;
+    const int32_t code = first ? ca : cb;
+    int64_t x, y;
+    if (code & kClipAbove) {
+      y = top;
+      x = ax + (bx - ax) * (top - ay) / (by - ay);
+    } else if (code & kClipBelow) {
+      y = bottom;
+      x = ax + (bx - ax) * (bottom - ay) / (by - ay);
+    } else if (code & kClipLeft) {
+      x = left;
+      y = ay + (by - ay) * (left - ax) / (bx - ax);
+    } else {
+      x = right;
+      y = ay + (by - ay) * (right - ax) / (bx - ax);
+    }
+    const int32_t nx = static_cast<int32_t>(x), ny = static_cast<int32_t>(y);
+    if (first) {
+      ax = nx;
+      ay = ny;
+      ca = ClipOutCode(nx, ny, left, top, right, bottom);
+    } else {
+      bx = nx;
+      by = ny;
+      cb = ClipOutCode(nx, ny, left, top, right, bottom);
+    }
+  }
+  if (ca | cb) return false;
+  x1 = static_cast<int32_t>(ax);
+  y1 = static_cast<int32_t>(ay);
+  x2 = static_cast<int32_t>(bx);
+  y2 = static_cast<int32_t>(by);
+  return true;
 }

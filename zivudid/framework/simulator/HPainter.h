@@ -6,19 +6,38 @@
 // End points and rectangle corners are inclusive unless an HRect is taken.
 #include <cstdint>
 
+#include "graphics/src/HFontGlyphGrids.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
 #include "zivudid/framework/simulator/HRegion.h"
 
 class HImage;
 class HPointExport;
 
-// What the painter needs of a font: draw the first length bytes of a text
-// with the pen at (x, y) through a point sink. The font library implements
-// it over its font descriptor; the painter stays free of font code.
+// What the painter needs of a font: glyphs, widths, the walk through a text
+// in its code page and the line decorations. The font library implements it
+// over its font descriptor; the painter stays free of font code.
 class HPainterFont {
  public:
   virtual ~HPainterFont() = default;
-  virtual void DrawText(HPointExport* sink, int32_t x, int32_t y, const char* text, int32_t length) = 0;
+  // The glyph of the character at p.
+  virtual HFontGlyphGrids GetGlyph(const char* p) = 0;
+  // Width of the character at p as text measuring counts it.
+  virtual int32_t GetCharWidth(const char* p) = 0;
+  // Width of the characters starting within the first length bytes (up to a
+  // zero byte); length < 0 measures up to the terminating zero.
+  virtual int32_t GetTextWidth(const char* text, int32_t length) = 0;
+  virtual int32_t GetLineHeight() = 0;
+  // The text walk of the font's code page.
+  virtual const char* Next(const char* p) = 0;
+  virtual bool IsSpace(const char* p) = 0;
+  virtual const char* WordEnd(const char* p) = 0;
+  // Line decorations, in pixels below the top of the text line.
+  virtual bool HasUnderline() = 0;
+  virtual int32_t GetUnderlinePosition() = 0;
+  virtual int32_t GetUnderlineThickness() = 0;
+  virtual bool HasStrikeOut() = 0;
+  virtual int32_t GetStrikePosition() = 0;
+  virtual int32_t GetStrikeThickness() = 0;
 };
 
 // The eight flags of DrawRoundRect, in order.
@@ -63,6 +82,10 @@ class HPainter {
   void DrawImageScaledTransparent(const HRect& dst, const HImage& image, const HRect& src, uint32_t key);
   // Every second pixel of the outline of a half-open rectangle.
   void DrawDottedRect(const HRect& rect, uint32_t colour);
+  // The same through the point sink in the given colour; with rounded set
+  // the corners are quarter circles of the smaller radius (each clamped to
+  // fit the rectangle), dotted like the edges.
+  void DrawDottedRect(const HRect& rect, int32_t rx, int32_t ry, uint32_t colour, bool rounded);
 
   // Rectangle with quarter-ellipse corners; flags from HRoundRectFlags.
   // Corner points are blended in the edge colour when cornerPixels is set;
@@ -74,11 +97,26 @@ class HPainter {
   // angles in radians, drawn with a 3-pixel square pen.
   void DrawArc(int16_t cx, int16_t cy, int16_t radius, float start, float end, uint32_t colour);
 
-  // Text in the painter's colour through the device's point sink; nothing
-  // without a text or a font.
+  // Text in the painter's colour through the device's point sink, the pen
+  // at the top-left of the line; nothing without a text or a font. The
+  // characters 0, line feed and carriage return draw nothing and do not move
+  // the pen.
+  HFontGlyphGrids DrawChar(int32_t x, int32_t y, const char* character);
   void DrawText(int32_t x, int32_t y, const char* text, int32_t length);
+  // After character i the pen moves by advances[i]; its underline spans
+  // advances[i] (the glyph's advance when that is 0).
+  void DrawTextSpaced(int32_t x, int32_t y, const char* text, int32_t length, const int32_t* advances, int32_t count);
+  // The whole text when it fits the width, else what fits followed by up to
+  // three dots.
+  void DrawTextEllipsis(int32_t x, int32_t y, int32_t width, const char* text);
+  // Word-wrapped text in a width x height box; returns the height used.
+  int32_t DrawTextWrapped(int32_t x, int32_t y, int32_t width, int32_t height, const char* text, int32_t lineGap);
   void SetFont(HPainterFont* font) { m_font = font; }
   HPainterFont* GetFont() const { return m_font; }
+  // The font new painters start with (process-wide, not owned): the
+  // application binds it to the "System" group at start-up.
+  static void SetDefaultFont(HPainterFont* font);
+  static HPainterFont* GetDefaultFont();
 
   HOutputDevice* GetDevice() const { return m_device; }
   HBackgroundSource* GetBackgroundSource() const { return m_background; }
@@ -98,6 +136,12 @@ class HPainter {
   void ForEachClipRect(const HRect& extent, Plain plain, Cursor cursor);
   void PlotPoint(int32_t x, int32_t y, const HRegion& open, const HRegion& cursorPart);
   void ScaledImpl(const HRect& dst, const HImage& image, const HRect& src, bool keyed, uint32_t key);
+  // The device's point sink set up for text in the painter's colour; null
+  // when there is nothing to draw into.
+  HDevExport* TextSink();
+  // One glyph with its underline and strike-out through the sink. An
+  // underline length of 0 spans the glyph's advance.
+  HFontGlyphGrids DrawGlyph(int32_t x, int32_t y, const char* character, HPointExport* sink, int32_t underlineLength);
 
   HOutputDevice* m_device;
   HBackgroundSource* m_background;
@@ -107,7 +151,7 @@ class HPainter {
   int32_t m_originX, m_originY;
   uint32_t m_colour = 0;
   uint32_t m_backColour = 0;
-  HPainterFont* m_font = nullptr;
+  HPainterFont* m_font;
 };
 
 // Nearest-neighbour copy of a source rectangle of an image into a
@@ -115,3 +159,33 @@ class HPainter {
 void ScaleImageBlock(uint32_t* dst, int32_t x, int32_t y, int32_t dstRowLength, int32_t width, int32_t height,
                      const HImage& image, int32_t srcX, int32_t srcY, int32_t srcRowLength, int32_t srcWidth,
                      int32_t srcHeight);
+
+// The same, leaving destination pixels unchanged where the source pixel
+// equals the key colour.
+void ScaleImageBlockTransparent(uint32_t* dst, int32_t x, int32_t y, int32_t dstRowLength, int32_t width,
+                                int32_t height, const HImage& image, int32_t srcX, int32_t srcY, int32_t srcRowLength,
+                                int32_t srcWidth, int32_t srcHeight, uint32_t key);
+// The same into a packed destination of exactly width pixels a row; the
+// source rows are the image's own.
+void ScaleImageRows(uint32_t* dst, int32_t width, int32_t height, const HImage& image, int32_t srcX, int32_t srcY,
+                    int32_t srcWidth, int32_t srcHeight);
+
+// A notice drawn straight onto the main frame device (registry index 0),
+// clipped to the screen, in the notice font, and flushed at once: for
+// messages that must show while the normal repaint is not running. The text
+// is wrapped 5 pixels inside the box and never leaves it. Nothing is drawn
+// without frame device 0, a screen or a notice font.
+void DrawNoticeBox(int32_t x, int32_t y, int32_t width, int32_t height, const char* text, uint32_t colour,
+                   uint32_t backColour);
+// The notice font (process-wide, not owned): the "Default" font group.
+void SetNoticeFont(HPainterFont* font);
+HPainterFont* GetNoticeFont();
+
+// Clipping of segments against an inclusive rectangle left..right x
+// top..bottom. The outcode has 1 for left of it, 2 right, 4 above, 8 below.
+enum HClipOutCode : int32_t { kClipLeft = 1, kClipRight = 2, kClipAbove = 4, kClipBelow = 8 };
+int32_t ClipOutCode(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// Cohen-Sutherland: moves the end points onto the rectangle; false (points
+// unchanged) when the segment lies wholly outside.
+bool ClipSegment(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, int32_t left, int32_t top, int32_t right,
+                 int32_t bottom);

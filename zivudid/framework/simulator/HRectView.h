@@ -6,11 +6,22 @@
 
 #include "zivudid/framework/simulator/HGraphObject.h"
 
-// Look-and-feel painter of one widget kind.
+class HWidget;
+class HCtrlAbstractFactory;
+
+// Look-and-feel of one widget kind: builds its widgets, gives them their
+// style (colour group) and paints them.
 class HAbstractUIDelegate {
  public:
   virtual ~HAbstractUIDelegate() = default;
   virtual void Paint(HPainter& painter, class HRectView* view) = 0;
+  virtual void ApplyStyle(HWidget* widget, int32_t style) {}
+  // A new widget of the delegate's kind as a child of parent; none when the
+  // delegate builds no widgets.
+  virtual HWidget* Create(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                          HCtrlAbstractFactory* factory) {
+    return nullptr;
+  }
 };
 
 // The registered delegate of a widget kind (none until the UI manager holds one).

@@ -57,9 +57,11 @@ struct NodePool {
   }
 };
 
+// Never destroyed: regions held by static caches give their nodes back
+// during exit, after any ordinary static pool would be gone.
 NodePool& Pool() {
-  static NodePool pool;
-  return pool;
+  static NodePool* pool = new NodePool;
+  return *pool;
 }
 }  // namespace
 

@@ -137,7 +137,7 @@ TEST_F(InputManagerTest, ScreenDispatchHolderHandsPointerMailsToTheScreen) {
   EXPECT_EQ(appA.Apply(false, true, 0, 2, false, nullptr, false, nullptr, 0), 1);
   EXPECT_EQ(appA.Query(0), 3);
   EXPECT_EQ(Send(MOUSE_MANAGER_ID, INPUT_MAIL_SCREEN_DISPATCH, 0, 0), 1);
-  EXPECT_TRUE(Cursor().IsVisible());
+  EXPECT_TRUE(Cursor().IsShown());
   Cursor().MoveTo(100, 50);
   Take();
 
@@ -242,20 +242,20 @@ TEST_F(InputManagerTest, MoveIntervalBatchesMovesOnTheFlushTimer) {
 TEST_F(InputManagerTest, RestingPointerHidesTheCursorWhileTheScreenHasATarget) {
   HObject loop(&root, 50);
   appA.Apply(false, false, 0, 2, true, nullptr, false, nullptr, 0);
-  ASSERT_TRUE(Cursor().IsVisible());
+  ASSERT_TRUE(Cursor().IsShown());
   loop.PublishMail(INPUT_MAIL_IDLE, 0, 200);
   loop.PublishMail(INPUT_MAIL_IDLE, 0, 101);
-  EXPECT_TRUE(Cursor().IsVisible());  // no pointer target
+  EXPECT_TRUE(Cursor().IsShown());  // no pointer target
   screen.SetPointerTarget(&b);
   loop.PublishMail(INPUT_MAIL_IDLE, 0, 1);
-  EXPECT_FALSE(Cursor().IsVisible());
+  EXPECT_FALSE(Cursor().IsShown());
   EXPECT_TRUE(mouse.IsHiddenByIdle());
   EXPECT_FALSE(mouse.IsSubscribedToIdle());
   loop.PublishMail(INPUT_MAIL_IDLE, 0, 5);
   EXPECT_EQ(mouse.GetIdleTicks(), 302);
 
   Move(1, 0);
-  EXPECT_TRUE(Cursor().IsVisible());
+  EXPECT_TRUE(Cursor().IsShown());
   EXPECT_FALSE(mouse.IsHiddenByIdle());
   EXPECT_TRUE(mouse.IsSubscribedToIdle());
   EXPECT_EQ(mouse.GetIdleTicks(), 0);
@@ -264,36 +264,36 @@ TEST_F(InputManagerTest, RestingPointerHidesTheCursorWhileTheScreenHasATarget) {
 TEST_F(InputManagerTest, ShowAndHideRequestsOfHolderAndWaitingClaims) {
   appA.Apply(false, false, 0, 2, true, nullptr, false, nullptr, 0);
   appA.ShowCursor(false, 0);
-  EXPECT_FALSE(Cursor().IsVisible());
+  EXPECT_FALSE(Cursor().IsShown());
   Move(1, 1);  // the holder no longer wants the cursor: it stays hidden
-  EXPECT_FALSE(Cursor().IsVisible());
+  EXPECT_FALSE(Cursor().IsShown());
   appA.ShowCursor(true, 0);
-  EXPECT_TRUE(Cursor().IsVisible());
+  EXPECT_TRUE(Cursor().IsShown());
 
   // B waits behind A; its wish is stored and applies when it holds.
   appB.Apply(false, false, 0, 1, true, nullptr, false, nullptr, 0);
   appB.ShowCursor(false, 0);
-  EXPECT_TRUE(Cursor().IsVisible());
+  EXPECT_TRUE(Cursor().IsShown());
   appA.Release(0);
-  EXPECT_FALSE(Cursor().IsVisible());
+  EXPECT_FALSE(Cursor().IsShown());
 
   Send(MOUSE_MANAGER_ID, INPUT_MAIL_CURSOR_VISIBILITY, 1, 0);
-  EXPECT_TRUE(Cursor().IsVisible());
+  EXPECT_TRUE(Cursor().IsShown());
   Send(MOUSE_MANAGER_ID, INPUT_MAIL_CURSOR_VISIBILITY, 0, 1);  // parameter 0: nothing
-  EXPECT_TRUE(Cursor().IsVisible());
+  EXPECT_TRUE(Cursor().IsShown());
   Send(MOUSE_MANAGER_ID, INPUT_MAIL_CURSOR_VISIBILITY, 1, 1);
-  EXPECT_FALSE(Cursor().IsVisible());
+  EXPECT_FALSE(Cursor().IsShown());
 }
 
 TEST_F(InputManagerTest, LastReleaseHidesTheCursorAndTheFirstClaimShowsIt) {
   appA.Apply(false, true, 0, 2, true, nullptr, false, nullptr, 0);
-  EXPECT_TRUE(Cursor().IsVisible());
+  EXPECT_TRUE(Cursor().IsShown());
   Take();
   appA.Release(0);
-  EXPECT_FALSE(Cursor().IsVisible());
+  EXPECT_FALSE(Cursor().IsShown());
   EXPECT_EQ(Take(), (Log{"screen:activity 0"}));  // the tick mail
   appB.Apply(false, false, 0, 2, false, nullptr, false, nullptr, 0);
-  EXPECT_TRUE(Cursor().IsVisible());
+  EXPECT_TRUE(Cursor().IsShown());
 }
 
 TEST_F(InputManagerTest, WaitingClaimStoresItsPositionUntilItRegainsThePointer) {
@@ -330,11 +330,11 @@ TEST_F(InputManagerTest, MailsWithoutHolderAnswerZeroAndChangeNothing) {
   EXPECT_EQ(Send(MODE_MANAGER_ID, RES_MAIL_HOLDS_MODE, 0, 0), 0);
   appA.SetCursorPosition(10, 10, 0);
   appA.ShowCursor(true, 0);
-  HCursorShape shape(4);
+  HCursorInternalStrategy shape(4);
   appA.SetCursorShape(&shape, 0);
-  EXPECT_EQ(Cursor().GetX(), 0);
-  EXPECT_FALSE(Cursor().IsVisible());
-  EXPECT_EQ(Cursor().CurrentShape(), nullptr);
+  EXPECT_EQ(Cursor().GetX(), ScreenWidth / 2);  // where a new cursor starts
+  EXPECT_FALSE(Cursor().IsShown());
+  EXPECT_EQ(Cursor().GetStrategy(), Cursor().GetInternalStrategy());
   Move(1, 1);
   Send(MOUSE_MANAGER_ID, INPUT_MAIL_FLUSH_MOVES, 0, 0);
   EXPECT_EQ(Take(), (Log{"screen:activity 1"}));
@@ -342,22 +342,22 @@ TEST_F(InputManagerTest, MailsWithoutHolderAnswerZeroAndChangeNothing) {
   // A shape request of an applicant without a claim leaves the holder's shape.
   appB.Apply(false, false, 0, 2, true, nullptr, false, nullptr, 0);
   appA.SetCursorShape(&shape, 0);
-  EXPECT_EQ(Cursor().CurrentShape(), nullptr);
+  EXPECT_EQ(Cursor().GetStrategy(), Cursor().GetInternalStrategy());
 }
 
 TEST_F(InputManagerTest, ReleasingTheHolderResetsItsShapeAndEndsTheDrag) {
   Holder g(&root, 103, "G", &log, true);
   HMouseResApplicant appG(&g);
-  HCursorShape shape(4);
+  HCursorInternalStrategy shape(4);
   appG.Apply(false, false, 0, 2, true, nullptr, false, nullptr, 0);
   appG.SetCursorShape(&shape, 0);
-  EXPECT_EQ(Cursor().CurrentShape(), &shape);
+  EXPECT_EQ(Cursor().GetStrategy(), &shape);
   screen.SetPointerTarget(&b);
   Take();
   appG.Release(0);
-  ASSERT_NE(Cursor().CurrentShape(), nullptr);
-  EXPECT_EQ(Cursor().CurrentShape()->GetKind(), 13);
-  EXPECT_FALSE(Cursor().IsVisible());
+  ASSERT_EQ(Cursor().GetStrategy(), Cursor().GetInternalStrategy());
+  EXPECT_EQ(Cursor().GetStrategy()->GetShape(), 13);
+  EXPECT_FALSE(Cursor().IsShown());
   EXPECT_EQ(Take(), (Log{"screen:end B", "screen:activity 0"}));
 }
 

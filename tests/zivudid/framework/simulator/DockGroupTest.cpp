@@ -5,6 +5,8 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/simulator/HRectView.h"
 
 namespace {
 class DockFixture : public ::testing::Test {
@@ -106,4 +108,90 @@ TEST_F(DockFixture, NestedHostsReportToTheOutermostAndCannotContainThemselves) {
   keeper->SetKeepHeightWhenEmpty(false);
   keeper->Relayout();
   EXPECT_EQ(keeper->GetHeight(), 0);
+}
+
+namespace {
+class Fill : public HRectView {
+ public:
+  Fill(HObject* parent, int32_t w, int32_t h, uint32_t colour) : HRectView(parent, 0, 0, 0, w, h), m_colour(colour) {}
+  void Paint(HPainter& p) override {
+    p.SetBackColor(m_colour);
+    p.FillRect(0, 0, GetWidth() - 1, GetHeight() - 1);
+  }
+
+ private:
+  uint32_t m_colour;
+};
+}  // namespace
+
+// Moving a host lays its column out at once, wherever the docked groups sit
+// in the object tree: beside the host (children of the screen) or inside it.
+TEST_F(DockFixture, MovingAHostCarriesItsColumnAlong) {
+  host->Show();
+  HDockGraphGroup* beside = Panel(20);  // a child of the screen
+  auto* inside = new HDockGraphGroup(host, 0, 0, 0, 10, 30);  // a child of the host
+  inside->SetKeepHeightWhenEmpty(true);
+  HDockGraphGroup* hidden = Panel(7);
+  for (HDockGraphGroup* g : {beside, hidden, inside}) {
+    if (g != hidden) g->Show();
+    host->Dock(g);
+  }
+  Drain();
+  ASSERT_EQ(inside->GetY(), 23);
+  const int32_t hiddenX = hidden->GetX(), hiddenY = hidden->GetY();
+
+  host->MoveBy(11, 4);  // no mail loop needed
+  EXPECT_EQ(host->GetX(), 16);
+  EXPECT_EQ(host->GetY(), 7);
+  EXPECT_EQ(beside->GetX(), 16);
+  EXPECT_EQ(beside->GetY(), 7);
+  EXPECT_EQ(inside->GetX(), 16);  // moved once, not once by the tree and again by the layout
+  EXPECT_EQ(inside->GetY(), 27);
+  int32_t rx = 0, ry = 0;
+  inside->GetRelativePosition(rx, ry);
+  EXPECT_EQ(rx, 0);
+  EXPECT_EQ(ry, 20);
+  EXPECT_EQ(host->GetHeight(), 50);
+  EXPECT_EQ(hidden->GetX(), hiddenX);  // a hidden group is not laid out
+  EXPECT_EQ(hidden->GetY(), hiddenY);
+  Drain();  // requests made during the move change nothing further
+  EXPECT_EQ(beside->GetY(), 7);
+  EXPECT_EQ(inside->GetY(), 27);
+
+  host->MoveBy(-16, -7);
+  EXPECT_EQ(beside->GetX(), 0);
+  EXPECT_EQ(inside->GetY(), 20);
+  EXPECT_EQ(inside->GetWidth(), 40);
+}
+
+TEST_F(DockFixture, MovingAnOuterHostLaysOutTheNestedColumnsAndRepaintsThem) {
+  host->Show();
+  HDockGraphGroup* inner = Panel(0);
+  inner->SetKeepHeightWhenEmpty(false);
+  HDockGraphGroup* top = Panel(6);
+  HDockGraphGroup* leaf = Panel(8);
+  new Fill(leaf, 40, 8, 0x00FF00);
+  new Fill(top, 40, 6, 0xFF0000);
+  for (HDockGraphGroup* g : {top, inner, leaf}) g->Show();
+  host->Dock(top);
+  host->Dock(inner);
+  inner->Dock(leaf);
+  Drain();
+  screen->Repaint();
+  ASSERT_EQ(leaf->GetY(), 9);
+  EXPECT_EQ(frame->GetPixel(6, 10), 0x00FF00u);
+
+  host->MoveBy(4, 30);
+  EXPECT_EQ(top->GetY(), 33);
+  EXPECT_EQ(inner->GetY(), 39);
+  EXPECT_EQ(leaf->GetX(), 9);
+  EXPECT_EQ(leaf->GetY(), 39);
+  EXPECT_EQ(leaf->GetWidth(), 40);
+  EXPECT_EQ(host->GetHeight(), 14);
+  screen->Repaint();
+  EXPECT_EQ(frame->GetPixel(10, 33), 0xFF0000u);
+  EXPECT_EQ(frame->GetPixel(10, 40), 0x00FF00u);
+  EXPECT_EQ(frame->GetPixel(48, 46), 0x00FF00u);
+  EXPECT_EQ(frame->GetPixel(6, 10), 0u);  // the old place shows the screen again
+  EXPECT_EQ(frame->GetPixel(6, 4), 0u);
 }

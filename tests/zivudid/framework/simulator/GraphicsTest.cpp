@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -189,10 +190,29 @@ TEST(Painter, ArcIsDrawnWithASquarePenAroundADeviceCentre) {
 namespace {
 // Puts one point per byte at the pen, one column apart.
 struct DotFont : HPainterFont {
-  void DrawText(HPointExport* sink, int32_t x, int32_t y, const char* text, int32_t length) override {
-    for (int32_t i = 0; i < length; ++i)
-      if (text[i] != ' ') sink->PutPoint(x + i, y, true);
+  HFontGlyphGrids GetGlyph(const char* p) override {
+    static const uint8_t kDot = 0x80;
+    HFontGlyphGrids g;
+    g.advance = 1;
+    if (*p != ' ') {
+      g.bitmap = &kDot;
+      g.pitch = 1;
+      g.rows = 1;
+    }
+    return g;
   }
+  int32_t GetCharWidth(const char*) override { return 1; }
+  int32_t GetTextWidth(const char* t, int32_t n) override { return n < 0 ? int32_t(strlen(t)) : n; }
+  int32_t GetLineHeight() override { return 1; }
+  const char* Next(const char* p) override { return p + 1; }
+  bool IsSpace(const char* p) override { return *p == ' '; }
+  const char* WordEnd(const char* p) override { return p + 1; }
+  bool HasUnderline() override { return false; }
+  int32_t GetUnderlinePosition() override { return 0; }
+  int32_t GetUnderlineThickness() override { return 0; }
+  bool HasStrikeOut() override { return false; }
+  int32_t GetStrikePosition() override { return 0; }
+  int32_t GetStrikeThickness() override { return 0; }
 };
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "IconFiles.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/commontool/HIconParser.h"
+#include "zivudid/framework/simulator/HBuiltInIcons.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
@@ -46,7 +47,7 @@ TEST_F(IconLibTest, FolderRegistersBmpFilesByNameWithTheirPaths) {
   root.WriteFile("D:\\Skin\\readme.txt", "text");
   root.WriteFile("D:\\Skin\\sub.bmp\\inner.bin", "x");  // a folder named like an icon
 
-  lib().LoadFolder("D:\\Skin\\");
+  lib().ScanFolder("D:\\Skin\\");
 
   struct Case {
     const char* name;
@@ -58,7 +59,7 @@ TEST_F(IconLibTest, FolderRegistersBmpFilesByNameWithTheirPaths) {
       {"readme", nullptr},              {"sub", nullptr},   {"Far", nullptr},
   };
   for (const Case& c : cases) {
-    const char* got = lib().GetIconFile(c.name);
+    const char* got = lib().GetAlias(c.name);
     if (c.path) {
       ASSERT_NE(got, nullptr) << c.name;
       EXPECT_STREQ(got, c.path) << c.name;
@@ -66,16 +67,16 @@ TEST_F(IconLibTest, FolderRegistersBmpFilesByNameWithTheirPaths) {
       EXPECT_EQ(got, nullptr) << c.name;
     }
   }
-  EXPECT_NE(lib().GetIcon("Arrow"), nullptr);
-  EXPECT_NE(lib().GetIcon("Close"), nullptr);
-  EXPECT_EQ(lib().GetIcon("Far"), nullptr);
+  EXPECT_NE(lib().GetIcon("Arrow", true), nullptr);
+  EXPECT_NE(lib().GetIcon("Close", true), nullptr);
+  EXPECT_EQ(lib().GetIcon("Far", true), nullptr);
 
   // Without a parser, or without a folder, nothing is registered.
   lib().Clear();
-  lib().LoadFolder("");
+  lib().ScanFolder("");
   lib().SetParser(nullptr);
-  lib().LoadFolder("D:\\Skin\\");
-  EXPECT_EQ(lib().GetIconFile("Arrow"), nullptr);
+  lib().ScanFolder("D:\\Skin\\");
+  EXPECT_EQ(lib().GetAlias("Arrow"), nullptr);
 }
 
 TEST_F(IconLibTest, IconsCarryTheFilePixelsForEachBitCount) {
@@ -97,7 +98,7 @@ TEST_F(IconLibTest, IconsCarryTheFilePixelsForEachBitCount) {
   for (const Case& c : cases) {
     const std::string path = std::string("D:\\Skin\\") + c.name + ".bmp";
     ASSERT_TRUE(WriteIconBmp(path.c_str(), c.width, c.height, c.bits, c.rows)) << c.name;
-    lib().AddIconFile(c.name, path.c_str());
+    lib().SetAlias(c.name, path.c_str());
     HImage* icon = lib().GetIcon(c.name);
     ASSERT_NE(icon, nullptr) << c.name;
     EXPECT_EQ(icon->GetWidth(), c.width) << c.name;
@@ -113,7 +114,7 @@ TEST_F(IconLibTest, IconsCarryTheFilePixelsForEachBitCount) {
 
 TEST_F(IconLibTest, LoadedIconsAreKeptAndSharedAcrossSpellings) {
   WriteIcon("D:\\Skin\\Arrow.bmp");
-  lib().LoadFolder("D:\\Skin\\");
+  lib().ScanFolder("D:\\Skin\\");
   HImage* first = lib().GetIcon("Arrow");
   ASSERT_NE(first, nullptr);
   for (const char* name : {"Arrow", "arrow", "ARROW.BMP", "Arrow.bmp"}) EXPECT_EQ(lib().GetIcon(name), first) << name;
@@ -123,33 +124,33 @@ TEST_F(IconLibTest, LoadedIconsAreKeptAndSharedAcrossSpellings) {
   // another file changes an icon already handed out.
   root.WriteFile("D:\\Skin\\Arrow.bmp", "");
   ASSERT_TRUE(WriteIconBmp("D:\\Skin\\Other.bmp", 1, 1, 8, {7}));
-  lib().AddIconFile("Arrow", "D:\\Skin\\Other.bmp");
+  lib().SetAlias("Arrow", "D:\\Skin\\Other.bmp");
   EXPECT_EQ(lib().GetIcon("Arrow"), first);
   EXPECT_EQ(Pixels(first), (std::vector<uint32_t>{0x302010, 0x605040}));
 
   // Clearing forgets both the images and the registered files.
   lib().Clear();
   EXPECT_EQ(lib().CachedCount(), 0u);
-  EXPECT_EQ(lib().GetIcon("Arrow"), nullptr);
-  EXPECT_EQ(lib().GetIconFile("Arrow"), nullptr);
+  EXPECT_EQ(lib().GetIcon("Arrow", true), nullptr);
+  EXPECT_EQ(lib().GetAlias("Arrow"), nullptr);
 }
 
 TEST_F(IconLibTest, EmptyNamesAndPathsAreIgnored) {
   WriteIcon("D:\\Skin\\A.bmp");
-  lib().AddIconFile("", "D:\\Skin\\A.bmp");
-  lib().AddIconFile(nullptr, "D:\\Skin\\A.bmp");
-  lib().AddIconFile("A", "");
-  lib().AddIconFile("A", nullptr);
-  EXPECT_EQ(lib().GetIconFile("A"), nullptr);
+  lib().SetAlias("", "D:\\Skin\\A.bmp");
+  lib().SetAlias(nullptr, "D:\\Skin\\A.bmp");
+  lib().SetAlias("A", "");
+  lib().SetAlias("A", nullptr);
+  EXPECT_EQ(lib().GetAlias("A"), nullptr);
   EXPECT_EQ(lib().GetIcon(""), nullptr);
   EXPECT_EQ(lib().GetIcon(nullptr), nullptr);
 
   // A registered icon needs a parser to load.
-  lib().AddIconFile("A", "D:\\Skin\\A.bmp");
+  lib().SetAlias("A", "D:\\Skin\\A.bmp");
   lib().SetParser(nullptr);
-  EXPECT_EQ(lib().GetIcon("A"), nullptr);
+  EXPECT_EQ(lib().GetIcon("A", true), nullptr);
   lib().SetParser(new HBmpIconFileParser);
-  EXPECT_NE(lib().GetIcon("A"), nullptr);
+  EXPECT_NE(lib().GetIcon("A", true), nullptr);
 }
 
 TEST_F(IconLibTest, BrokenFilesGiveNoIconAndAreTriedAgainOnceRepaired) {
@@ -179,14 +180,14 @@ TEST_F(IconLibTest, BrokenFilesGiveNoIconAndAreTriedAgainOnceRepaired) {
   for (const Case& c : cases) {
     const std::string path = std::string("D:\\Skin\\") + c.name + ".bmp";
     root.WriteFile(path, c.bytes);
-    lib().AddIconFile(c.name, path.c_str());
-    EXPECT_EQ(lib().GetIcon(c.name), nullptr) << c.name;
+    lib().SetAlias(c.name, path.c_str());
+    EXPECT_EQ(lib().GetIcon(c.name, true), nullptr) << c.name;
   }
-  lib().AddIconFile("missing", "D:\\Skin\\missing.bmp");
-  lib().AddIconFile("text", "D:\\Skin\\notes.txt");
+  lib().SetAlias("missing", "D:\\Skin\\missing.bmp");
+  lib().SetAlias("text", "D:\\Skin\\notes.txt");
   root.WriteFile("D:\\Skin\\notes.txt", good);
-  EXPECT_EQ(lib().GetIcon("missing"), nullptr);
-  EXPECT_EQ(lib().GetIcon("text"), nullptr);
+  EXPECT_EQ(lib().GetIcon("missing", true), nullptr);
+  EXPECT_EQ(lib().GetIcon("text", true), nullptr);
   EXPECT_EQ(lib().CachedCount(), 0u);
 
   // A refusal is not remembered: once the file is sound the icon loads.
@@ -205,6 +206,134 @@ TEST(IconImage, RowsMustFitTheirBytes) {
   EXPECT_EQ(NewIconImage(2, 1, 4, px, sizeof px), nullptr);
   EXPECT_EQ(NewIconImage(0, 1, 24, px, sizeof px), nullptr);
   EXPECT_EQ(NewIconImage(1, 1, 24, nullptr, 3), nullptr);
+}
+
+TEST_F(IconLibTest, NamesMatchWithoutCaseAndTheBmpSuffixCutsThem) {
+  RegisterSkinBuiltIns();
+  HImage* play = lib().GetIcon("IconPlay", true);
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(play->GetWidth(), 27);
+  EXPECT_EQ(play->GetHeight(), 15);
+  for (const char* name : {"iconplay", "ICONPLAY.bmp", "IconPlay.BMP", "IconPlay.bmp.bmp"})
+    EXPECT_EQ(lib().GetIcon(name, true), play) << name;
+
+  // Only ".bmp" and ".BMP" end a name; "Foo.Bmp" is a name of its own.
+  WriteIcon("D:\\Skin\\Foo.bmp");
+  ASSERT_TRUE(WriteIconBmp("D:\\Skin\\FooMixed.bmp", 1, 1, 8, {9}));
+  lib().SetAlias("Foo", "D:\\Skin\\Foo.bmp");
+  HImage* foo = lib().GetIcon("Foo.bmp.bmp", true);
+  ASSERT_NE(foo, nullptr);
+  EXPECT_EQ(foo->GetWidth(), 2);
+  EXPECT_EQ(lib().GetIcon("Foo.Bmp", true), nullptr);
+  lib().SetAlias("foo.BMP", "D:\\Skin\\FooMixed.bmp");  // registered under FOO.BMP
+  HImage* mixed = lib().GetIcon("Foo.Bmp", true);
+  ASSERT_NE(mixed, nullptr);
+  EXPECT_EQ(mixed->GetWidth(), 1);
+  EXPECT_EQ(lib().GetIcon("FOO", true), foo);
+
+  // Names longer than the library keeps are neither entered nor looked up.
+  const std::string longName(HIconLib::kMaxName + 1, 'A');
+  lib().SetAlias(longName.c_str(), "D:\\Skin\\Foo.bmp");
+  EXPECT_EQ(lib().GetAlias(longName.c_str()), nullptr);
+  EXPECT_EQ(lib().GetIcon(longName.c_str(), true), nullptr);
+  const std::string longest(HIconLib::kMaxName, 'B');
+  lib().SetAlias(longest.c_str(), "D:\\Skin\\Foo.bmp");
+  EXPECT_NE(lib().GetIcon(longest.c_str(), true), nullptr);
+}
+
+TEST_F(IconLibTest, UnknownNamesGiveTheUncachedFallbackOrNone) {
+  const size_t before = lib().CachedCount();
+  HImage* fallback = lib().GetIcon("NoSuchPicture");
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_EQ(fallback, lib().GetFallback());
+  EXPECT_EQ(fallback->GetWidth(), 13);
+  EXPECT_EQ(fallback->GetHeight(), 15);
+  EXPECT_EQ(lib().GetIcon("NoSuchPicture", true), nullptr);
+  EXPECT_EQ(lib().CachedCount(), before);
+  // A later file for the name is found: the fallback was not remembered.
+  WriteIcon("D:\\Skin\\NoSuchPicture.bmp");
+  lib().ScanFolder("D:\\Skin\\");
+  HImage* found = lib().GetIcon("NoSuchPicture");
+  ASSERT_NE(found, nullptr);
+  EXPECT_NE(found, fallback);
+  EXPECT_EQ(lib().GetIcon(""), nullptr);  // no name: none even with a fallback
+}
+
+TEST_F(IconLibTest, ClearKeepsTheLibrarysOwnPictureButForgetsScannedFiles) {
+  WriteIcon("D:\\Skin\\Arrow.bmp");
+  lib().ScanFolder("D:\\Skin\\");
+  HImage* volume = lib().GetIcon("IconVolumePro", true);
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(volume->GetWidth(), 11);
+  EXPECT_EQ(volume->GetHeight(), 16);
+  ASSERT_NE(lib().GetIcon("Arrow", true), nullptr);
+  lib().Clear();
+  EXPECT_NE(lib().GetIcon("IconVolumePro", true), nullptr);
+  EXPECT_EQ(lib().GetIcon("Arrow", true), nullptr);
+  lib().ScanFolder("D:\\Skin\\");
+  EXPECT_NE(lib().GetIcon("Arrow", true), nullptr);
+  // Compiled-in pictures win over a file of the same name.
+  ASSERT_TRUE(WriteIconBmp("D:\\Skin\\IconStop.bmp", 1, 1, 8, {9}));
+  lib().ScanFolder("D:\\Skin\\");
+  RegisterSkinBuiltIns();
+  ASSERT_NE(lib().GetIcon("IconStop", true), nullptr);
+  EXPECT_EQ(lib().GetIcon("IconStop", true)->GetWidth(), 27);
+}
+
+// Counts the images destroyed.
+struct CountedImage : HImage {
+  explicit CountedImage(int* deaths) : HImage(1, 1, &kPixel), m_deaths(deaths) {}
+  ~CountedImage() override { ++*m_deaths; }
+  static constexpr uint32_t kPixel = 0x445566;
+  int* m_deaths;
+};
+
+TEST_F(IconLibTest, PutReplacesAndDestroysTheEarlierImage) {
+  int deaths = 0;
+  auto* first = new CountedImage(&deaths);
+  lib().Put("Mine", first);
+  EXPECT_EQ(lib().GetIcon("MINE", true), first);
+  lib().Put("Mine", first);  // the same image again: kept
+  EXPECT_EQ(deaths, 0);
+  auto* second = new CountedImage(&deaths);
+  lib().Put("mine", second);
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(lib().GetIcon("Mine", true), second);
+  lib().Put("", new CountedImage(&deaths));  // refused, and not leaked
+  EXPECT_EQ(deaths, 2);
+  lib().Put("Other", nullptr);
+  lib().Clear();
+  EXPECT_EQ(deaths, 3);
+}
+
+TEST(BuiltInPicture, RecordsOfEachFormatAndBrokenRecords) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> expected;  // empty: refused
+  };
+  const Case cases[] = {
+      {"8-bit", {0, 2, 1, 0x00, 0x80}, {0x010101, 0x808080}},
+      {"32-bit", {1, 1, 1, 0x10, 0x20, 0x30, 0x00}, {0x302010}},
+      {"16-bit", {2, 1, 1, 0x00, 0xF8}, {0xF80000}},
+      {"format 3", {3, 1, 1, 1, 2, 3, 4}, {}},
+      {"short", {1, 2, 2, 1, 2, 3, 4}, {}},
+      {"zero width", {1, 0, 5}, {}},
+      {"header only", {1, 1}, {}},
+  };
+  for (const Case& c : cases) {
+    HBuiltInPicture record{c.bytes.data(), c.bytes.size()};
+    std::unique_ptr<HImage> image(NewBuiltInImage(record));
+    if (c.expected.empty()) {
+      EXPECT_EQ(image, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(image, nullptr) << c.name;
+    std::vector<uint32_t> got(image->GetPixels(), image->GetPixels() + c.expected.size());
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+  for (const char* name : kSkinBuiltInNames) EXPECT_NE(FindBuiltInPicture(name), nullptr) << name;
+  EXPECT_EQ(FindBuiltInPicture("NoSuchPicture"), nullptr);
 }
 
 }  // namespace

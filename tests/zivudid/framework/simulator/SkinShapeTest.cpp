@@ -1,6 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include "IconFiles.h"
+#include "support/TempRoot.h"
+#include "zivudid/framework/commontool/HIconParser.h"
+#include "zivudid/framework/simulator/HBuiltInIcons.h"
+#include "zivudid/framework/simulator/HIconLib.h"
 
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HImageDevice.h"
@@ -116,4 +126,85 @@ TEST(ImageRectGenerator, CutsTheSkinCornersFromTheRectangle) {
   EXPECT_TRUE(square.Generate(HRect(0, 0, 4, 4), out));
   EXPECT_EQ(out.GetExtents(), HRect(0, 0, 4, 4));
   EXPECT_TRUE(out.ContainsPoint(0, 0));
+}
+
+// ------------------------------------------- corner shapes of loaded icons
+
+class SkinIconFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HIconLib::Instance().Clear();
+    HIconLib::Instance().SetParser(new HBmpIconFileParser);
+  }
+  void TearDown() override {
+    HIconLib::Instance().Clear();
+    HIconLib::Instance().SetParser(nullptr);
+  }
+  TempRoot root;
+};
+
+TEST_F(SkinIconFixture, CornersComeFromAPictureFileOfTheSkinFolder) {
+  // 12 x 6, 24 bits, rows top first: black corners of 2 + 1 pixels.
+  const int w = 12, h = 6;
+  std::vector<uint8_t> rows;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int edge = std::min(y, h - 1 - y);
+      const int cut = edge == 0 ? 2 : edge == 1 ? 1 : 0;
+      const bool clear = x < cut || x >= w - cut;
+      for (uint8_t b : {uint8_t(0x20), uint8_t(0x40), uint8_t(0x60)}) rows.push_back(clear ? 0 : b);
+    }
+  ASSERT_TRUE(WriteIconBmp("D:\\Skin\\SkinShapeTestButton.bmp", w, h, 24, rows));
+  HIconLib::Instance().ScanFolder("D:\\Skin\\");
+
+  ImgUiInfo info;
+  ASSERT_TRUE(HImgUiInfoCache::Instance().Lookup("SkinShapeTestButton", info));
+  EXPECT_EQ(info.boxRight, w);
+  EXPECT_EQ(info.boxBottom, h);
+  EXPECT_EQ(Points(info.topLeft), (P{{0, 0}, {1, 0}, {0, 1}}));
+  EXPECT_EQ(Points(info.bottomRight), (P{{1, 0}, {0, 1}, {1, 1}}));
+  EXPECT_EQ(info.leftBorder, 2);
+  EXPECT_EQ(info.bottomBorder, 2);
+
+  // Cached: the file may go, the shape stays.
+  root.WriteFile("D:\\Skin\\SkinShapeTestButton.bmp", "");
+  HIconLib::Instance().Clear();
+  ImgUiInfo again;
+  ASSERT_TRUE(HImgUiInfoCache::Instance().Lookup("SkinShapeTestButton", again));
+  EXPECT_EQ(Points(again.topLeft), Points(info.topLeft));
+
+  // A name the library only has the fallback picture for has no shape.
+  EXPECT_FALSE(HImgUiInfoCache::Instance().Lookup("SkinShapeTestMissing", info));
+}
+
+TEST_F(SkinIconFixture, TheCompiledInPanelAndTheShippedProgressBarHaveRoundCorners) {
+  RegisterSkinBuiltIns();
+  ImgUiInfo panel;
+  ASSERT_TRUE(HImgUiInfoCache::Instance().Lookup("RectGenerator_Pic", panel));
+  EXPECT_EQ(panel.boxRight, 140);
+  EXPECT_EQ(panel.boxBottom, 68);
+  EXPECT_EQ(Points(panel.topLeft), (P{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {0, 2}, {0, 3}}));
+  EXPECT_EQ(panel.leftBorder, 4);
+  EXPECT_EQ(panel.topBorder, 4);
+  EXPECT_EQ(panel.rightBorder, 4);
+  EXPECT_EQ(panel.bottomBorder, 4);
+
+  // The progress pictures as the resource folder ships them.
+  for (const char* name : {"StartupProgress_BackGround", "StartupProgress_FrontGround"}) {
+    std::ifstream in(std::string(HALCYRA_SOURCE_DIR) + "/data/resources/res/startup/" + name + ".bmp",
+                     std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    root.WriteFile(std::string("C:\\Corbanite\\res\\startup\\") + name + ".bmp",
+                   std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  HIconLib::Instance().ScanFolder("C:\\Corbanite\\res\\startup\\");
+  ImgUiInfo back, front;
+  ASSERT_TRUE(HImgUiInfoCache::Instance().Lookup("StartupProgress_BackGround", back));
+  EXPECT_EQ(back.leftBorder + back.rightBorder + back.topBorder + back.bottomBorder, 0);
+  ASSERT_TRUE(HImgUiInfoCache::Instance().Lookup("StartupProgress_FrontGround", front));
+  EXPECT_EQ(front.boxRight, 64);
+  EXPECT_EQ(front.boxBottom, 18);
+  EXPECT_EQ(Points(front.topLeft), (P{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}}));
+  EXPECT_EQ(front.leftBorder, 3);
+  EXPECT_EQ(front.topBorder, 3);
 }

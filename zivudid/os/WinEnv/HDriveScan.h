@@ -1,0 +1,33 @@
+#pragma once
+// The scan of the logical drives that fills the file layer's drive table.
+// On this host a logical drive is a one-letter folder under the drive root
+// (HALCYRA_ROOT); the host cannot tell its folders' kinds apart, so each is
+// reported as a fixed disk.
+#include <cstdint>
+#include <vector>
+
+// Drive types as the host's logical-drive query reports them.
+enum HHostDriveType : int32_t {
+  HOST_DRIVE_UNKNOWN = 0,
+  HOST_DRIVE_NO_ROOT = 1,
+  HOST_DRIVE_REMOVABLE = 2,
+  HOST_DRIVE_FIXED = 3,
+  HOST_DRIVE_REMOTE = 4,
+  HOST_DRIVE_CDROM = 5,
+  HOST_DRIVE_RAMDISK = 6,
+};
+
+struct HLogicalDrive {
+  char letter;
+  int32_t type;  // HHostDriveType
+};
+
+// The one-letter folders under the drive root, in letter order.
+std::vector<HLogicalDrive> HostLogicalDrives();
+
+// Registers the host file back end for file-system type 4 and records the
+// drives: removable (C to Z only) as USB, fixed as hard disk, remote as
+// network, each mounted; CD-ROM as recorder with its mounted flag left
+// alone; other types are skipped.
+void ScanLogicalDrives(const std::vector<HLogicalDrive>& drives);
+void ScanLogicalDrives();
