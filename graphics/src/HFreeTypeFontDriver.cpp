@@ -55,6 +55,11 @@ std::string HFreeTypeFontDriver::HostPath(const char* path) {
 
 int32_t HFreeTypeFontDriver::GetFontKind(const char* path) {
   size_t n = path ? std::strlen(path) : 0;
+  // Bitmap fonts are installed gzip-compressed on this host; FreeType reads
+  // them as they are, so the kind is that of the name inside.
+  if (n >= 7 && (path[n - 3] == '.') && std::toupper(static_cast<unsigned char>(path[n - 2])) == 'G' &&
+      std::toupper(static_cast<unsigned char>(path[n - 1])) == 'Z')
+    n -= 3;
   if (n < 3) return kOther;
   char ext[4];
   for (int i = 0; i < 3; ++i) ext[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[n - 3 + i])));

@@ -159,6 +159,9 @@ TEST(FreeTypeDriver, KindsByExtension) {
   EXPECT_EQ(HFreeTypeFontDriver::GetFontKind("a.pfb"), 3);
   EXPECT_EQ(HFreeTypeFontDriver::GetFontKind("a.otf"), 4);
   EXPECT_EQ(HFreeTypeFontDriver::GetFontKind("tf"), 4);
+  EXPECT_EQ(HFreeTypeFontDriver::GetFontKind("7x14.pcf.gz"), 1);
+  EXPECT_EQ(HFreeTypeFontDriver::GetFontKind("a.bdf.GZ"), 2);
+  EXPECT_EQ(HFreeTypeFontDriver::GetFontKind("a.gz"), 4);
 }
 
 // A PCF file (FreeType reads the gzip-compressed Debian copy as well) gives

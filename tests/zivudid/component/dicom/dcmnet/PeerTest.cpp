@@ -39,7 +39,7 @@ class PeerTest : public ::testing::Test {
 };
 
 const DcmStatus& Echo(uint16_t port, const char* aet, uint32_t pdu = 0x4000) {
-  DcmVerificationSCU scu;
+  DcmVerifySCU scu;
   DcmConfigParam cfg;
   FillRemote(cfg, aet, port, pdu);
   scu.UseOwnPDUBuffer(pdu + 128);

@@ -15,6 +15,7 @@
 
 #include "NetTestSupport.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintSCU.h"
 
@@ -90,19 +91,15 @@ class PrintImages : public DcmShareData {
   }
 };
 
-// One film box record holding an image box per job image, as the film box
-// builder makes it.
+// One film box record holding an image box per job image, made by the film
+// box builder; a test may then give it other positions to make it faulty.
 std::unique_ptr<DcmPrintSessionParam> Session(PrintImages& images, const char* format, int16_t positions,
                                               const char* photometric = "MONOCHROME2") {
   auto session = std::make_unique<DcmPrintSessionParam>();
   session->m_imageDisplayFormat = format;
   session->m_ConfigParam.photometricInterpretion = photometric;
-  DcmFilmBoxParam* box = session->AddFilmBox(new DcmFilmBoxParam());
-  box->m_imagePositions = positions;
-  for (int32_t i = 0; i < images.GetImageCount(); ++i) {
-    DcmImageBoxParam* image = box->AddImageBox(new DcmImageBoxParam(photometric));
-    image->SetImage(&images, i);
-  }
+  EXPECT_TRUE(BuildFilmBox(session.get(), &images, images.GetImageCount(), "1.2.840.10008.1.2"));
+  session->m_filmBoxes.Last()->record->m_imagePositions = positions;
   return session;
 }
 

@@ -380,6 +380,7 @@ TEST(ScpCommandReader, LengthsThatDoNotFitAreRefused) {
       {"PDU of 3 bytes", 3, 0xFFFFFFF0},
       {"item longer than the PDU", 20, 20},
       {"item without context and header", 20, 1},
+      {"item of odd length", 20, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,7 +4,9 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintParam.h"
 
 namespace {
 const char* const kAllTransferSyntaxes[] = {
@@ -44,6 +46,80 @@ DcmStorageConfigParam::DcmStorageConfigParam(int32_t compression) : m_compressio
   if (!ts) ts = "1.2.840.10008.1.2";
   m_defaultTransferSyntax = ts;
   if (compression != 0 && TransferSyntaxOfCompression(compression)) m_transferSyntaxes.push_back(ts);
+}
+
+DcmPrintConfigParam::DcmPrintConfigParam() : m_printSession(new DcmPrintSessionParam()) {}
+
+DcmPrintConfigParam::~DcmPrintConfigParam() { delete m_printSession; }
+
+DcmMediaStorageConfigParam::DcmMediaStorageConfigParam(const DcmFrmDataStruct::DcmMediaStorageParam& media)
+    : m_pdiOption(media.m_pdiOption),
+      m_targetPath(media.m_targetPath),
+      m_operationKind(media.m_operationKind),
+      m_indexPageSource(media.m_indexPageSource),
+      m_readmeSource(media.m_readmeSource),
+      m_extraFolder(media.m_extraFolder) {}
+
+// ---------------------------------------------------------- film box builder
+
+namespace {
+// The film layouts (columns, rows) a film box can be built for.
+const struct {
+  uint8_t columns;
+  uint8_t rows;
+} kFilmLayouts[] = {
+    {1, 1}, {1, 2}, {2, 1}, {1, 3}, {3, 1}, {2, 2}, {2, 3}, {3, 2},  {2, 4},  {4, 2},  {3, 3}, {3, 4}, {4, 3}, {3, 5},
+    {5, 3}, {3, 6}, {6, 3}, {4, 4}, {4, 5}, {5, 4}, {4, 6}, {6, 4},  {4, 7},  {7, 4},  {4, 8}, {8, 4}, {5, 5}, {5, 6},
+    {6, 5}, {5, 7}, {7, 5}, {5, 8}, {8, 5}, {6, 6}, {6, 7}, {7, 6},  {6, 8},  {8, 6},  {6, 9}, {9, 6}, {6, 10}, {10, 6},
+    {7, 7}, {7, 8}, {8, 7}, {7, 9}, {9, 7}, {7, 10}, {10, 7}, {8, 8}, {8, 9}, {9, 8}, {8, 10}, {10, 8},
+};
+
+// A count of one or two decimal digits without a leading zero, starting at
+// pos; pos moves past it. Anything longer could not be a known layout, so
+// the walk stops there instead of accumulating an overflowing number.
+bool ReadCount(const std::string& text, size_t& pos, int32_t& value) {
+  size_t start = pos;
+  value = 0;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+    if (pos - start == 2) return false;
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
+  }
+  return pos > start && text[start] != '0';
+}
+}  // namespace
+
+int32_t FilmBoxPositions(const std::string& format) {
+  static const char kPrefix[] = "STANDARD\\";
+  const size_t prefixLength = sizeof(kPrefix) - 1;
+  if (format.compare(0, prefixLength, kPrefix) != 0) return 0;
+  size_t pos = prefixLength;
+  int32_t columns = 0, rows = 0;
+  if (!ReadCount(format, pos, columns)) return 0;
+  if (pos >= format.size() || format[pos] != ',') return 0;
+  ++pos;
+  if (!ReadCount(format, pos, rows) || pos != format.size()) return 0;
+  for (const auto& layout : kFilmLayouts)
+    if (layout.columns == columns && layout.rows == rows) return columns * rows;
+  return 0;
+}
+
+bool BuildFilmBox(DcmPrintSessionParam* session, DcmShareData* images, int32_t imageCount,
+                  const char* transferSyntaxUID) {
+  DCM_ASSERT(0 != session);
+  if (!session) return false;
+  DcmFilmBoxParam* box = session->AddFilmBox(new DcmFilmBoxParam());
+  DCM_ASSERT(!session->m_imageDisplayFormat.empty());
+  int32_t positions = FilmBoxPositions(session->m_imageDisplayFormat);
+  if (positions == 0) return false;
+  box->m_imagePositions = static_cast<int16_t>(positions);
+  const char* photometric = session->m_ConfigParam.photometricInterpretion.c_str();
+  for (int32_t i = 0; i < imageCount; ++i) {
+    DcmImageBoxParam* image = box->AddImageBox(new DcmImageBoxParam(photometric));
+    image->SetImage(images, i);
+    if (transferSyntaxUID) image->m_transferSyntaxUID = transferSyntaxUID;
+  }
+  return true;
 }
 
 // ------------------------------------------------------------ mutual param

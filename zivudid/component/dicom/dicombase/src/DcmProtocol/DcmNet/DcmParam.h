@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmDataStruct.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmMediaStorageParam.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 class DcmDataset;
+class DcmPrintSessionParam;
 class DcmStatus;
 class IDcmCriticalSection;
 
@@ -40,6 +42,13 @@ class DcmConfigParam {
   bool m_checkCalledAETitle = true;
 };
 
+// One accepted connection served as a job of its own.
+class DcmConnectConfigParam : public DcmConfigParam {
+ public:
+  explicit DcmConnectConfigParam(uint32_t connection = 0) : m_connection(connection) {}
+  uint32_t m_connection = 0;  // the platform handle of the accepted connection
+};
+
 class DcmStorageConfigParam : public DcmConfigParam {
  public:
   explicit DcmStorageConfigParam(int32_t compression = 0);
@@ -50,6 +59,43 @@ class DcmStorageConfigParam : public DcmConfigParam {
   uint8_t m_allowMultiFrame = 1;
   uint8_t m_enableSR = 0;
   int32_t m_colourConversion = 0;
+  // The rectangle sent images are cut to, when enabled.
+  uint8_t m_cropEnabled = 0;
+  uint16_t m_cropX = 0;
+  uint16_t m_cropY = 0;
+  uint16_t m_cropColumns = 0;
+  uint16_t m_cropRows = 0;
+};
+
+class DcmMPPSConfigParam : public DcmConfigParam {
+ public:
+  DcmDataset* m_mppsRequest = nullptr;  // the job's step attributes, not owned
+};
+
+// Carries the configured print settings; each print job copies them into a
+// session record of its own.
+class DcmPrintConfigParam : public DcmConfigParam {
+ public:
+  DcmPrintConfigParam();
+  ~DcmPrintConfigParam() override;
+  DcmPrintConfigParam(const DcmPrintConfigParam&) = delete;
+  DcmPrintConfigParam& operator=(const DcmPrintConfigParam&) = delete;
+  DcmPrintSessionParam* GetPrintSession() const { return m_printSession; }
+
+ private:
+  DcmPrintSessionParam* m_printSession;  // owned
+};
+
+class DcmMediaStorageConfigParam : public DcmConfigParam {
+ public:
+  DcmMediaStorageConfigParam() = default;
+  explicit DcmMediaStorageConfigParam(const DcmFrmDataStruct::DcmMediaStorageParam& media);
+  int32_t m_pdiOption = 0;
+  std::string m_targetPath;
+  int32_t m_operationKind = DcmFrmDataStruct::DcmMediaStorageParam::MEDIA_READ;
+  std::string m_indexPageSource;
+  std::string m_readmeSource;
+  std::string m_extraFolder;
 };
 
 class DcmQRConfigParam : public DcmConfigParam {
@@ -57,6 +103,15 @@ class DcmQRConfigParam : public DcmConfigParam {
   int32_t m_informationModel = 1;  // 0 Patient Root, 1 Study Root
   uint32_t m_responseWait = 60;
 };
+
+// Adds a film box for the session's image display format ("STANDARD\C,R"
+// with one of the known column and row pairs) and one image box for each of
+// the first imageCount images of the provider. False, leaving the new film
+// box without image boxes, for a format it does not know.
+bool BuildFilmBox(DcmPrintSessionParam* session, DcmShareData* images, int32_t imageCount,
+                  const char* transferSyntaxUID);
+// Number of image positions of a display format text; 0 when not known.
+int32_t FilmBoxPositions(const std::string& displayFormat);
 
 // The status record a job and the service running it share: state,
 // progress, the first failure and the results. Every operation takes the

@@ -140,7 +140,7 @@ const DcmStatus& DcmSCP::ReadCommandFromPDUBuffer(DcmCmdSet& cmd, uint8_t& conte
     return DCM_ERR_PROTOCOL;
   uint32_t itemLength = Get32(b + 6);
   // A PDU too short for one PDV header must not wrap the bound below.
-  if (pduLength < 6 || itemLength < 2 || itemLength > pduLength - 4) return DCM_ERR_PROTOCOL;
+  if (pduLength < 6 || itemLength < 2 || (itemLength & 1) || itemLength > pduLength - 4) return DCM_ERR_PROTOCOL;
   contextID = b[10];
   if ((b[11] & 1) == 0) return DCM_ERR_PROTOCOL;
   DcmMemBuffer in(true, const_cast<uint8_t*>(b + 12), itemLength - 2);

@@ -61,3 +61,16 @@ class DcmSCP : public DcmULService {
   DcmDataset* m_receivedInfo = nullptr;
   std::string m_peerHost;
 };
+
+// Acceptors limited to one service by name; they serve exactly like DcmSCP.
+class DcmVerificationSCP : public DcmSCP {
+ public:
+  DcmVerificationSCP() = default;
+  ~DcmVerificationSCP() override = default;
+};
+
+class DcmStorageSCP : public DcmSCP {
+ public:
+  DcmStorageSCP() = default;
+  ~DcmStorageSCP() override = default;
+};

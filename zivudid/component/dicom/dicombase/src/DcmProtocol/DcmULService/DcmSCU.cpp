@@ -215,8 +215,13 @@ const DcmStatus& DcmSCU::ReceiveMessage(int32_t total, int32_t slice) {
 
 // ------------------------------------------------------- verification SCU
 
-const DcmStatus& DcmVerificationSCU::DIMSE_echoUser() {
-  DcmNetLog::Trace("DcmVerificationSCU::DIMSE_echoUser, send C-ECHO-RQ\n");
+DcmVerifySCU::DcmVerifySCU() : m_result(new DcmDataset()) {}
+
+DcmVerifySCU::~DcmVerifySCU() { delete m_result; }
+
+const DcmStatus& DcmVerifySCU::DIMSE_echoUser() {
+  m_errorComment.clear();
+  DcmNetLog::Trace("DcmVerifySCU::DIMSE_echoUser, send C-ECHO-RQ\n");
   CEchoRQCmd cmd;
   uint16_t id = NextMessageID();
   const DcmStatus& b = DcmCmd::BuildCEchoRQ(cmd, id, kVerification);
@@ -232,6 +237,12 @@ const DcmStatus& DcmVerificationSCU::DIMSE_echoUser() {
   const DcmStatus& g = DcmCmd::GetResponseIDAndStatus(*rsp, responded, status);
   if (g.IsError()) return g;
   if (responded != id) return DCM_ERR_INVALID_VALUE;
+  std::string comment;
+  if (rsp->FindString(0x0000, 0x0902, comment)) {
+    m_errorComment = comment;
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "Error Comment : %s\n",
+                                          DcmNetLog::Clean(comment).c_str());
+  }
   return MapDimseStatus(status);
 }
 
@@ -248,10 +259,31 @@ DcmStorageSCU::~DcmStorageSCU() {
   delete m_patient;
 }
 
+bool DcmStorageSCU::IsSecondaryCaptureClass(const std::string& c) {
+  return c == "1.2.840.10008.5.1.4.1.1.7" || c == "1.2.840.10008.5.1.4.1.1.7.4";
+}
+
+bool DcmStorageSCU::IsUltrasoundImageClass(const std::string& c) {
+  return c == "1.2.840.10008.5.1.4.1.1.6.1" || c == "1.2.840.10008.5.1.4.1.1.6";
+}
+
+bool DcmStorageSCU::IsUltrasoundMultiFrameClass(const std::string& c) {
+  return c == "1.2.840.10008.5.1.4.1.1.3.1" || c == "1.2.840.10008.5.1.4.1.1.3";
+}
+
 bool DcmStorageSCU::IsImageStorageClass(const std::string& c) {
-  return c == "1.2.840.10008.5.1.4.1.1.6.1" || c == "1.2.840.10008.5.1.4.1.1.3.1" ||
-         c == "1.2.840.10008.5.1.4.1.1.6" || c == "1.2.840.10008.5.1.4.1.1.3" ||
-         c == "1.2.840.10008.5.1.4.1.1.7" || c == "1.2.840.10008.5.1.4.1.1.7.4";
+  return IsSecondaryCaptureClass(c) || IsUltrasoundImageClass(c) || IsUltrasoundMultiFrameClass(c);
+}
+
+bool DcmStorageSCU::IsSendableWithoutFrames(const std::string& sopClass) const {
+  return sopClass != "1.2.840.10008.5.1.4.1.1.88.33" || m_enableSR != 0;
+}
+
+bool DcmStorageSCU::IsSent(const std::string& sopClass, int32_t frames) const {
+  if (frames == 0) return IsSendableWithoutFrames(sopClass);
+  if (IsSecondaryCaptureClass(sopClass) || IsUltrasoundImageClass(sopClass)) return true;
+  if (IsUltrasoundMultiFrameClass(sopClass)) return m_allowMultiFrame != 0;
+  return false;
 }
 
 const DcmStatus& DcmStorageSCU::Notify() {
@@ -414,11 +446,7 @@ const DcmStatus& DcmStorageSCU::ProcessStorage(DcmShareData& images, const char*
       delete ds;
       break;
     }
-    bool send;
-    if (frames == 0) send = sopClass != "1.2.840.10008.5.1.4.1.1.88.33" || m_enableSR;
-    else if (sopClass == "1.2.840.10008.5.1.4.1.1.3.1" || sopClass == "1.2.840.10008.5.1.4.1.1.3") send = m_allowMultiFrame;
-    else send = IsImageStorageClass(sopClass);
-    if (!send) {
+    if (!IsSent(sopClass, frames)) {
       // A skipped object is not a success: the job learns of it at the end.
       skipped = true;
       DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR,

@@ -40,9 +40,21 @@ class DcmSCU : public DcmULService {
   uint8_t m_associated = 0;
 };
 
-class DcmVerificationSCU : public DcmSCU {
+class DcmVerifySCU : public DcmSCU {
  public:
+  DcmVerifySCU();
+  ~DcmVerifySCU() override;
+  DcmVerifySCU(const DcmVerifySCU&) = delete;
+  DcmVerifySCU& operator=(const DcmVerifySCU&) = delete;
   const DcmStatus& DIMSE_echoUser();
+  // Stays empty: an echo has no result, but the notifier reads one from
+  // every service.
+  DcmDataset* GetResultDataset() const { return m_result; }
+  const std::string& GetErrorComment() const { return m_errorComment; }
+
+ private:
+  DcmDataset* m_result;
+  std::string m_errorComment;
 };
 
 class DcmStorageSCU : public DcmSCU {
@@ -61,6 +73,12 @@ class DcmStorageSCU : public DcmSCU {
   const DcmStatus& ProcessStorage(DcmShareData& images, const char* transferSyntax);
   // The SOP classes this SCU sends.
   static bool IsImageStorageClass(const std::string& sopClass);
+  static bool IsSecondaryCaptureClass(const std::string& sopClass);
+  static bool IsUltrasoundImageClass(const std::string& sopClass);
+  static bool IsUltrasoundMultiFrameClass(const std::string& sopClass);
+  // For an object without pixel data: only a structured report waits for
+  // structured reporting to be enabled.
+  bool IsSendableWithoutFrames(const std::string& sopClass) const;
 
  private:
   const DcmStatus& SendImage(DcmShareData& images, double share, DcmDataset* ds, int32_t index,
@@ -73,6 +91,8 @@ class DcmStorageSCU : public DcmSCU {
   // (the image provider delivers the frames that way).
   const DcmStatus& AdjustPixelModule(DcmDataset* ds, int32_t frames);
   const DcmStatus& Notify();
+  // Whether an object of this class with this many frames goes to the peer.
+  bool IsSent(const std::string& sopClass, int32_t frames) const;
   IDcmMemoryHandle* m_memory = nullptr;
   DcmDataset* m_patient = nullptr;
   double m_progress = 0;
