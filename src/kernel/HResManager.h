@@ -200,6 +200,8 @@ class HMouseResApplicant : public HPanelResApplicant {
   intptr_t Apply(bool absolute, bool screenDispatch, uint16_t tag, int32_t priority, bool cursorVisible,
                  const HToolButtonSpec* spec, bool restorePosition, HCursorStrategy* shape, int32_t moveInterval);
   void SetCursorPosition(int16_t x, int16_t y, uint16_t tag);
+  // Hands a pointer position or movement to the arbiter (mail 0x4027).
+  void ApplySimple(int16_t x, int16_t y, uint16_t value) { SetCursorPosition(x, y, value); }
   void ShowCursor(bool visible, uint16_t tag);
   void SetCursorShape(HCursorStrategy* shape, uint16_t tag);
 };

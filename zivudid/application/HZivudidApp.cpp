@@ -23,6 +23,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HScreen.h"
 
 using HOperationSystem::HRealTimeClockBase;
 
@@ -166,7 +167,9 @@ void HZivudidApp::Init() {
 }
 
 void HZivudidApp::CreateScreen() {
-  SetScreen(new HAbstractScreen(this, SCREEN_OBJECT_ID, 0, 0, ScreenWidth, ScreenHeight));
+  auto* screen = new HScreen(this, SCREEN_OBJECT_ID, 0, 0, ScreenWidth, ScreenHeight);
+  SetScreen(screen);
+  screen->CreateLayers();
 }
 
 void HZivudidApp::ReleaseUiSources() {

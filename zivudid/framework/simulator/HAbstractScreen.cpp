@@ -26,6 +26,10 @@ HAbstractScreen::HAbstractScreen(HObject* parent, int32_t id, int32_t x, int32_t
 
 HAbstractScreen::~HAbstractScreen() {
   Erase();
+  // The tree goes while the screen is still whole: a child that ends a drag
+  // or releases an input resource as it goes may still ask the screen (its
+  // cursor, its hover object) through the arbiters.
+  DeleteChildren();
   if (g_screen == this) g_screen = nullptr;
   if (m_device && m_device->GetCursor() == m_cursor.get()) m_device->SetCursor(nullptr);
   m_invalid = nullptr;

@@ -87,7 +87,9 @@ void HBitPtnBase::OrdinaryErase() {
   CollectVisibleRegion(a);
   MarkHidden();
   ExposeArea(a);
-  a.UnionWith(m_patternRegion);
+  HRegion recorded;
+  GetPatternRegion(recorded);
+  a.UnionWith(recorded);
   if (!a.IsEmpty())
     if (HPatternManager* pm = GetPatternManager()) pm->AddDirtyRegion(this, a);
   SendMail(2, GM_HOVER_CHECK, 0, 0);

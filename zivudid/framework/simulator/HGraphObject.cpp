@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "src/kernel/HResManager.h"
+#include "zivudid/framework/commontool/HShape.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/simulator/HScreen.h"
 
 // ------------------------------------------------------------------ walks
 
@@ -217,10 +221,37 @@ void HGraphObjectNormalState::OnObjectNotify(intptr_t object, intptr_t a, intptr
   if (m_owner->IsHover() && reinterpret_cast<HGraphObject*>(object) != m_owner) OnLeave();
 }
 
-HGraphObjectMovingState::HGraphObjectMovingState(HGraphObject* owner, const HRect& limit, bool touch)
-    : HGraphObjectState(owner), m_limit(limit), m_touch(touch) {}
+namespace {
+constexpr int32_t kMouseArbiterId = 13;
+constexpr int32_t kTouchArbiterId = 14;
+}  // namespace
 
-intptr_t HGraphObjectMovingState::RouteMouseMail(HMessage& mail) { return m_owner->HandleMailA(mail, 1); }
+HGraphObjectMovingState::HGraphObjectMovingState(HGraphObject* owner, const HRect& limit, bool touch)
+    : HGraphObjectState(owner), m_limit(limit) {
+  if (!touch) {
+    // Relative, delivered to the owner directly, no cursor of its own; the
+    // owner's request value is the claim's priority.
+    m_mouseApplicant = new HMouseResApplicant(owner, kMouseArbiterId);
+    m_mouseApplicant->Apply(false, false, kMoveTag, owner->GetFocusPolicy(), false, nullptr, true, nullptr, 0);
+  } else {
+    m_touchApplicant = new HTouchScreenResApplicant(owner, kTouchArbiterId);
+    m_touchApplicant->Apply(true, false, 0, 4, true, nullptr, true, nullptr, 0);
+  }
+}
+
+HGraphObjectMovingState::~HGraphObjectMovingState() {
+  // An applicant still holding its resource gives it back as it goes.
+  delete m_mouseApplicant;
+  m_mouseApplicant = nullptr;
+  delete m_touchApplicant;
+  m_touchApplicant = nullptr;
+}
+
+intptr_t HGraphObjectMovingState::RouteMouseMail(HMessage& mail) {
+  if (mail.mailId == GM_MOUSE_MOVE && m_mouseApplicant && m_mouseApplicant->Query(RES_TAG_ANY) != 0)
+    m_mouseApplicant->ApplySimple(PointerX(mail), PointerY(mail), 0);
+  return m_owner->HandleMailA(mail, 1);
+}
 intptr_t HGraphObjectMovingState::RouteTouchMail(HMessage& mail) { return m_owner->HandleMailB(mail, 1); }
 
 void HGraphObjectMovingState::ClampStep(const HRect& b, const HRect& limit, int32_t dx, int32_t dy, int32_t& mx,
@@ -247,7 +278,8 @@ void HGraphObjectMovingState::ClampStep(const HRect& b, const HRect& limit, int3
 }
 
 void HGraphObjectMovingState::OnMove(HMessage& mail) {
-  if (mail.data != 0 && m_owner->GetParent() && m_owner->GetParent()->IsGraphObject() && !m_touch) {
+  if (mail.data != 0 && m_owner->GetParent() && m_owner->GetParent()->IsGraphObject() && m_mouseApplicant &&
+      m_mouseApplicant->Query(kMoveTag) == 2) {
     HRect b = GetBounds();
     int32_t dx = PointerX(mail), dy = PointerY(mail);
     if (dx || dy) {
@@ -284,6 +316,61 @@ void HGraphObjectRealTimeMovingState::MoveObjectBy(int32_t dx, int32_t dy, bool 
       c->MoveTo(static_cast<int16_t>(c->GetX() + dx), static_cast<int16_t>(c->GetY() + dy));
 }
 
+namespace {
+// The drag outline lives in the tree (the topmost layer or the screen) but
+// belongs to its state; when the tree goes first, the state is told.
+class HDragOutline : public HSinglePtn {
+ public:
+  HDragOutline(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h, HSinglePtn** holder)
+      : HSinglePtn(parent, 0, x, y, w, h), m_holder(holder) {}
+  ~HDragOutline() override {
+    if (*m_holder == this) *m_holder = nullptr;
+  }
+
+ private:
+  HSinglePtn** m_holder;
+};
+}  // namespace
+
+HGraphObjectEmulationMovingState::HGraphObjectEmulationMovingState(HGraphObject* owner, const HRect& limit,
+                                                                   bool touch)
+    : HGraphObjectMovingState(owner, limit, touch) {
+  HGraphObject* screen = owner->GetScreen();
+  HGraphObject* parent = screen;
+  if (screen && screen->GetObjectId() == SCREEN_OBJECT_ID)
+    if (HGraphObject* topmost = GetTopmostGraphObject()) parent = topmost;
+  const HRect r = owner->GetRect();
+  int32_t x = r.left, y = r.top;
+  if (parent) {
+    x -= parent->GetX();
+    y -= parent->GetY();
+  }
+  m_outline = new HDragOutline(parent, x, y, r.Width(), r.Height(), &m_outline);
+  m_outline->SetColor(kOutlineColour);
+  HRectangle frame(r.left, r.top, r.right - 1, r.bottom - 1);
+  HBitPatternExport sink(m_outline);
+  frame.Export(&sink, 0);
+  m_outline->Show();
+}
+
+HGraphObjectEmulationMovingState::~HGraphObjectEmulationMovingState() {
+  delete m_outline;
+  m_outline = nullptr;
+  // An owner being destroyed has no state any more and does not move.
+  if (m_owner->GetState()) m_owner->MoveBy(m_totalDx, m_totalDy);
+}
+
+HRect HGraphObjectEmulationMovingState::GetBounds() { return m_outline ? m_outline->GetRect() : m_owner->GetRect(); }
+
+void HGraphObjectEmulationMovingState::MoveObjectBy(int32_t dx, int32_t dy, bool fromTouch) {
+  if (!m_outline) return;
+  m_totalDx = static_cast<int16_t>(m_totalDx + dx);
+  m_totalDy = static_cast<int16_t>(m_totalDy + dy);
+  m_outline->MoveBy(dx, dy);
+  if (!fromTouch)
+    if (HCursor* c = m_owner->GetCursor()) c->MoveBy(dx, dy);
+}
+
 // ----------------------------------------------------------- graph object
 
 HGraphObject::HGraphObject(HObject* parent, int32_t id, int32_t x, int32_t y)
@@ -301,8 +388,11 @@ HGraphObject::~HGraphObject() {
     if (p->m_focusedChild == this) p->m_focusedChild = nullptr;
   if (HGraphObject* s = GetScreen())
     if (s != this && s->GetHoverObject() == this) s->SetHoverObject(nullptr);
-  delete m_state;
+  // Detached first: a state that gives back an input resource as it goes
+  // must not find itself installed in an object that is going away.
+  HGraphObjectState* state = m_state;
   m_state = nullptr;
+  delete state;
   if (m_cursorStrategy) {
     // Also when the pointer has left: the cursor must never be left holding
     // a destroyed strategy.
@@ -469,7 +559,7 @@ void HGraphObject::InheritInvalidRegion() {
   if (HGraphObject* p = AsGraph(GetParent())) m_invalid = p->m_invalid;
 }
 
-void HGraphObject::MarkShownSteps() {
+void HGraphObject::MarkShown() {
   InheritInvalidRegion();
   m_shown = true;
   ComputeShape();
@@ -544,7 +634,7 @@ void HGraphObject::Draw() {
   if (!CanShow()) return;
   if (!m_shown) {
     if (!CanShow()) return;
-    MarkShownSteps();
+    MarkShown();
   }
   RedrawSubtree();
   SendHoverCheck();

@@ -19,8 +19,11 @@ class HCursorStrategy;
 struct HCursorShapeRecord;
 class HFrameDevice;
 class HGraphObject;
+class HMouseResApplicant;
 class HPainter;
 class HPatternManager;
+class HSinglePtn;
+class HTouchScreenResApplicant;
 
 enum HGraphNotify : int32_t {
   GN_PARENT_SHOWN = 0,
@@ -98,9 +101,19 @@ class HGraphObjectNormalState : public HGraphObjectState {
 
 // Drags the owner inside a limit rectangle; every pointer mail goes to the
 // owner without a hit test. A left press, touch release or end-drag ends it.
+// While it lasts the owner holds the pointer (trackball drag) or the touch
+// screen (touch drag) through the state's applicant; ending the state gives
+// the resource back.
 class HGraphObjectMovingState : public HGraphObjectState {
  public:
+  // The claim's tag with the pointer arbiter: trackball steps count only
+  // while the arbiter names this claim as the holder.
+  static constexpr uint16_t kMoveTag = 10;
+
   HGraphObjectMovingState(HGraphObject* owner, const HRect& limit, bool touch);
+  ~HGraphObjectMovingState() override;
+  HGraphObjectMovingState(const HGraphObjectMovingState&) = delete;
+  HGraphObjectMovingState& operator=(const HGraphObjectMovingState&) = delete;
   intptr_t RouteMouseMail(HMessage& mail) override;
   void OnMove(HMessage& mail) override;
   void OnLButtonDown(HMessage& mail) override;
@@ -113,10 +126,14 @@ class HGraphObjectMovingState : public HGraphObjectState {
   virtual void MoveObjectBy(int32_t dx, int32_t dy, bool fromTouch) {}
   // The clamped step for a movement of the bounds by (dx, dy).
   static void ClampStep(const HRect& bounds, const HRect& limit, int32_t dx, int32_t dy, int32_t& mx, int32_t& my);
+  HMouseResApplicant* GetMouseApplicant() const { return m_mouseApplicant; }
+  HTouchScreenResApplicant* GetTouchApplicant() const { return m_touchApplicant; }
+  const HRect& GetLimit() const { return m_limit; }
 
  protected:
+  HMouseResApplicant* m_mouseApplicant = nullptr;        // owned; trackball drag
+  HTouchScreenResApplicant* m_touchApplicant = nullptr;  // owned; touch drag
   HRect m_limit;
-  bool m_touch;
 };
 
 class HGraphObjectRealTimeMovingState : public HGraphObjectMovingState {
@@ -124,6 +141,27 @@ class HGraphObjectRealTimeMovingState : public HGraphObjectMovingState {
   using HGraphObjectMovingState::HGraphObjectMovingState;
   HRect GetBounds() override;
   void MoveObjectBy(int32_t dx, int32_t dy, bool fromTouch) override;
+};
+
+// Drags a grey outline of the owner instead of the owner itself, which is
+// cheap for large objects; the owner jumps once, when the state ends, to
+// where the outline was dropped.
+class HGraphObjectEmulationMovingState : public HGraphObjectMovingState {
+ public:
+  static constexpr uint32_t kOutlineColour = 13158600;  // 200, 200, 200
+
+  HGraphObjectEmulationMovingState(HGraphObject* owner, const HRect& limit, bool touch);
+  ~HGraphObjectEmulationMovingState() override;
+  HRect GetBounds() override;
+  void MoveObjectBy(int32_t dx, int32_t dy, bool fromTouch) override;
+  HSinglePtn* GetOutline() const { return m_outline; }
+  int16_t GetTotalDx() const { return m_totalDx; }
+  int16_t GetTotalDy() const { return m_totalDy; }
+
+ private:
+  HSinglePtn* m_outline = nullptr;  // owned
+  int16_t m_totalDx = 0;
+  int16_t m_totalDy = 0;
 };
 
 // ------------------------------------------------------- focus strategies
@@ -170,15 +208,22 @@ class HGraphObject : public HObject {
   void MoveToBack() override;
   void MoveToFront() override;
   void OnChildNotify(HChildMessage& record) override;
-  void DelegateCallA(intptr_t a, intptr_t b, intptr_t c) override { m_state->OnObjectNotify(a, b, c); }
-  void DelegateCallB(intptr_t a, intptr_t b, intptr_t c) override { m_state->OnSecondHook(a, b, c); }
-  intptr_t RouteMailA(HMessage& record) override { return m_state->RouteMouseMail(record); }
-  intptr_t RouteMailB(HMessage& record) override { return m_state->RouteTouchMail(record); }
+  // No state while the object is being destroyed: nothing is routed then.
+  void DelegateCallA(intptr_t a, intptr_t b, intptr_t c) override {
+    if (m_state) m_state->OnObjectNotify(a, b, c);
+  }
+  void DelegateCallB(intptr_t a, intptr_t b, intptr_t c) override {
+    if (m_state) m_state->OnSecondHook(a, b, c);
+  }
+  intptr_t RouteMailA(HMessage& record) override { return m_state ? m_state->RouteMouseMail(record) : 0; }
+  intptr_t RouteMailB(HMessage& record) override { return m_state ? m_state->RouteTouchMail(record) : 0; }
   intptr_t HandleMailA(HMessage& record, uint8_t phase) override;
   intptr_t HandleMailB(HMessage& record, uint8_t phase) override;
   void SetParent(HObject* parent) override;
 
   // --- queries ---
+  // What the pattern manager last recorded for this object in its layer.
+  virtual void GetPatternRegion(HRegion& out) const { out.Assign(m_patternRegion); }
   virtual int32_t GetKind() const { return 0; }
   virtual bool IsGroup() const { return false; }
   virtual bool IsDisabled();
@@ -339,7 +384,8 @@ class HGraphObject : public HObject {
   // of an area left by this object.
   void RedrawSubtree();
   void ExposeArea(HRegion area);
-  void MarkShownSteps();
+  // The show steps of an object that is not shown yet.
+  void MarkShown();
   void ShowAsChild();
   void DamageObjectsAbove(const HRegion& area, bool includeDescendants);
   void DamageObjectsBelow(HRegion area);
@@ -384,6 +430,8 @@ class HGraphGroup : public HGraphObject {
   HGraphGroup(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   ~HGraphGroup() override;
   const char* GetClassName() const override { return "HGraphGroup"; }
+  // A group has nothing of its own in a pattern layer.
+  void GetPatternRegion(HRegion& out) const override { out.Clear(); }
   bool IsGroup() const override { return true; }
   void Erase() override;
   void ChildExtentChanged(HGraphObject* child) override;

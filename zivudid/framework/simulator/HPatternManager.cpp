@@ -184,7 +184,9 @@ void HPatternManager::RepaintAllLayers() {
 }
 
 void HPatternManager::AddDirty(HGraphObject* object) {
-  HRegion gone = object->PatternRegion().Subtracted(object->VisibleRegion());
+  HRegion recorded;
+  object->GetPatternRegion(recorded);
+  HRegion gone = recorded.Subtracted(object->VisibleRegion());
   if (!gone.IsEmpty()) m_entries[FindEntry(object)].dirty.UnionWith(gone);
 }
 

@@ -34,7 +34,9 @@ void HRectView::Erase() {
   CollectVisibleRegion(a);
   MarkHidden();
   ExposeArea(a);
-  a.UnionWith(m_patternRegion);
+  HRegion recorded;
+  GetPatternRegion(recorded);
+  a.UnionWith(recorded);
   if (!a.IsEmpty())
     if (HPatternManager* pm = GetPatternManager()) pm->AddDirtyRegion(this, a);
   SendMail(2, GM_HOVER_CHECK, 0, 0);

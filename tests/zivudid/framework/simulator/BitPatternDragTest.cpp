@@ -1,9 +1,11 @@
 // Dragging a bit pattern: trackball steps and touch points move the pattern
-// (and so its points on the screen) inside a limit rectangle.
+// (and so its points on the screen) inside a limit rectangle. A trackball
+// drag holds the pointer through the screen's pointer arbiter.
 #include <gtest/gtest.h>
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -37,6 +39,7 @@ class DragFixture : public ::testing::Test {
     screen = new HAbstractScreen(root, SCREEN_OBJECT_ID, 0, 0, 100, 80);
     frame = new HFrameDevice(7);
     screen->AttachDevice(frame);
+    new HMouseResManager(screen, screen);
     group = new HGraphGroup(screen, 0, 20, 10, 60, 60);
     pattern = new CountingPtn(group, 0, 5, 5, 10, 10);  // screen (25, 15)
     pattern->SetColor(kRed);
