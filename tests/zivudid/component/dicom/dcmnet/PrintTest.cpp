@@ -727,6 +727,21 @@ TEST_F(PrintPeerTest, SkippedImagesLeaveTheirPositionAndOtherStudiesOpenAFilm) {
   EXPECT_NEAR(progress.total, 100.0, 1e-6);
 }
 
+// Images that cannot go on film are skipped; a job made only of them prints
+// nothing, and that must not read as a success.
+TEST_F(PrintPeerTest, AJobOfOnlySkippedImagesIsAnError) {
+  Start("ok");
+  PrintImages images;
+  Picture multi = Gray(2, 2, 50);
+  multi.frames = "3";
+  Picture sr = Gray(2, 2, 60);
+  sr.sopClass = "1.2.840.10008.5.1.4.1.1.88.33";
+  images.pictures = {multi, sr, multi, multi, multi, multi};
+  auto session = Session(images, "STANDARD\\2,2", 4);
+  EXPECT_EQ(Run(*session, nullptr), DCM_ERR_PRINT_IMAGE_BOX);
+  EXPECT_EQ(Commands().find("N-ACTION"), std::string::npos) << Commands();
+}
+
 TEST_F(PrintPeerTest, StopAfterTheSecondImageDeletesTheFilmUnprinted) {
   Start("ok");
   PrintImages images;
