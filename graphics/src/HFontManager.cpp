@@ -23,8 +23,12 @@ bool SameUpper(const std::string& a, const std::string& b) {
   return true;
 }
 
+// Sizes come from the font-group file unchecked: the difference is taken in
+// 64 bits and a distance beyond any real one is capped.
 int32_t Distance(const HFontManager::FontLibParam& k, const HFontAttribute& a) {
-  return (k.fixed ? std::abs(k.size - a.size) : 0) + (k.bold != a.bold ? 1 : 0) + (k.italic != a.italic ? 1 : 0);
+  int64_t d = k.fixed ? std::llabs(static_cast<int64_t>(k.size) - a.size) : 0;
+  d += (k.bold != a.bold ? 1 : 0) + (k.italic != a.italic ? 1 : 0);
+  return static_cast<int32_t>(std::min<int64_t>(d, INT32_MAX));
 }
 
 }  // namespace
@@ -101,7 +105,10 @@ int32_t HFontManager::ComposeFontId(int32_t index, const HFontAttribute& a) {
   id |= static_cast<uint32_t>(a.size) << 14;
   id |= static_cast<uint32_t>(a.paramB) << 10;
   if (a.offset > 0) id |= 1u << 9;
-  id |= static_cast<uint32_t>(std::abs(a.offset)) << 5;
+  // The magnitude in unsigned arithmetic: the most negative offset has no
+  // signed absolute value.
+  uint32_t magnitude = a.offset < 0 ? 0u - static_cast<uint32_t>(a.offset) : static_cast<uint32_t>(a.offset);
+  id |= magnitude << 5;
   if (a.paramA != 0) id |= 1u << 4;
   if (a.bold) id |= 1u << 3;
   if (a.italic) id |= 1u << 2;
@@ -152,7 +159,7 @@ int32_t HFontManager::Purge(int32_t keep) {
 
 void HFontManager::AdjustScaledFace(HFontAttribute& a) {
   if (a.face != kScaledFaceName) return;
-  a.size = static_cast<int32_t>(a.size * 1.3);
+  a.size = static_cast<int32_t>(std::clamp(a.size * 1.3, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
   if (a.paramA == 0) a.paramA = 17;
 }
 

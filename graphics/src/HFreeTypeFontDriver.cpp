@@ -158,7 +158,10 @@ HFontGlyphGrids& HFreeTypeFontDriver::GetGlyph(HFontGlyphGrids& out, uint32_t gl
   rec.advance = static_cast<int16_t>(Px(slot->advance.x));
   rec.height = static_cast<int16_t>(m_size);
   rec.left = static_cast<int16_t>(Px(slot->metrics.horiBearingX));
-  rec.top = static_cast<int16_t>(m_yOffset + Px(m_face->size->metrics.ascender - slot->metrics.horiBearingY));
+  // The offset is configured, not measured: summed in 64 bits before the
+  // record's 16-bit field takes it.
+  rec.top = static_cast<int16_t>(static_cast<int64_t>(m_yOffset) +
+                                 Px(m_face->size->metrics.ascender - slot->metrics.horiBearingY));
   m_lastGlyph = glyph;
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
   const FT_Bitmap& bm = slot->bitmap;

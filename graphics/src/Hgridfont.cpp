@@ -43,5 +43,7 @@ HFontGlyphGrids& HGridFontDriver::GetGlyph(HFontGlyphGrids& out, uint32_t glyph)
 void HGridFontDriver::DrawGlyph(HPointExport* target, int32_t x, int32_t y, const HFontGlyphGrids& g, int32_t,
                                 int32_t, int32_t, int32_t) {
   ExportGlyphPixels(target, x, y, g.bitmap, g.pitch, g.rows, false, g.advance);
-  // The point sinks of this graphics core buffer nothing, so no flush follows.
+  // Sinks that batch points (the bit-pattern export) hand them on at the end
+  // of each glyph, so a glyph is complete in its target once drawn.
+  if (target) target->End();
 }

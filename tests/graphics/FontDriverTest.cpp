@@ -18,6 +18,7 @@
 #include "graphics/src/HPfbFontDriver.h"
 #include "graphics/src/Hgridfont.h"
 #include "support/TempRoot.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 
 namespace {
 
@@ -124,6 +125,14 @@ TEST(FreeTypeDriver, VerticalOffsetMovesEveryGlyph) {
   moved.DrawGlyph(&rb, 10, 20, b, 0, 0, 0, 0);
   ASSERT_EQ(ra.points.size(), rb.points.size());
   EXPECT_EQ(ra.points.begin()->first.second + 3, rb.points.begin()->first.second);
+  // An offset from the font-group file far beyond any real one is still
+  // added, wrapping into the record's 16-bit field rather than overflowing.
+  HFreeTypeFontDriver far(kDejaVu, 14);
+  far.SetYOffset(INT32_MAX);
+  HFontGlyphGrids c;
+  far.GetGlyph(c, far.GetGlyphIndex('H'));
+  ASSERT_GT(a.top, 0);
+  EXPECT_EQ(c.top, static_cast<int16_t>(static_cast<int64_t>(INT32_MAX) + a.top));
 }
 
 TEST(FreeTypeDriver, MissingFileAnswersEmptyResults) {
@@ -269,6 +278,30 @@ TEST(GridFontDriver, EnglishCellsAndReplacement) {
   RecordingExport r2;
   full.DrawGlyph(&r2, 0, 0, none, 0, 0, 0, 0);
   EXPECT_TRUE(r2.points.empty());
+}
+
+// A sink that batches points (the bit-pattern export) holds every pixel of a
+// grid glyph once the glyph is drawn: the driver ends each glyph.
+TEST(GridFontDriver, BatchingSinkHoldsEachGlyphOnceDrawn) {
+  std::unique_ptr<HGridFontDriver> d(HGridFontManager::Instance().CreateGridDriver(0, 1));
+  ASSERT_TRUE(d);
+  HSinglePtn pattern(nullptr, 0, 0, 0, 64, 32);
+  HBitPatternExport sink(&pattern);
+  int32_t expected = 0;
+  int32_t pen = 0;
+  for (char ch : {'A', 'B'}) {
+    HFontGlyphGrids g;
+    d->GetGlyph(g, d->GetGlyphIndex(static_cast<uint8_t>(ch)));
+    int32_t ink = 0;
+    for (int32_t r = 0; r < g.rows; ++r)
+      for (int32_t c = 0; c < g.advance; ++c) ink += (g.bitmap[r * g.pitch + c / 8] >> (7 - c % 8)) & 1;
+    ASSERT_GT(ink, 0);
+    d->DrawGlyph(&sink, pen, 0, g, 0, 0, 0, 0);
+    expected += ink;
+    EXPECT_EQ(sink.Batched(), 0) << ch;
+    EXPECT_EQ(pattern.GetPointCount(), expected) << ch;
+    pen += g.advance;
+  }
 }
 
 TEST(GridFontDriver, ChineseDataFileIsBounded) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 #include "graphics/src/HCurveHelpers.h"
 #include "graphics/src/HFTFontManager.h"
@@ -236,6 +237,44 @@ TEST(FontManager, DistanceRulesAndIds) {
   HFontManager::AdjustScaledFace(s);
   EXPECT_EQ(s.size, 26);
   EXPECT_EQ(s.paramA, 17);
+}
+
+// Sizes and offsets reach the manager from the font-group file unchecked;
+// the most extreme values still give a distance, an id and a load.
+TEST(FontManager, ExtremeRequestsStayDefined) {
+  struct Case {
+    const char* face;
+    int32_t size;
+    int32_t offset;
+    int32_t index;  // library entry matched; a distance beyond 65535 matches nothing
+  };
+  const Case cases[] = {
+      {"GRID_ENGLISH", INT32_MIN, 0, -1},
+      {"GRID_ENGLISH", INT32_MAX, INT32_MIN, -1},
+      {"GRID_ENGLISH", 14 + 65534, 0, 1},  // bold differs too: 65535, the last distance that matches
+      {"Arial", 12, INT32_MIN, 0},
+      {"Arial", 12, INT32_MAX, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.size) + " " + std::to_string(c.offset));
+    TestManager m;
+    HFontAttribute a;
+    a.face = c.face;
+    a.size = c.size;
+    a.offset = c.offset;
+    a.kind = 2;  // fixed-size entries first
+    EXPECT_EQ(m.LoadFontLib(a, a, nullptr), c.index);
+    const int32_t id = m.MakeFontId(a);
+    EXPECT_EQ((id >> 9) & 1, c.offset > 0 ? 1 : 0);
+    HFontDescriptor d;
+    EXPECT_EQ(m.LoadFont(a, &d), c.index != -1);
+    if (c.index != -1) EXPECT_EQ(d.GetNarrowId(), id);
+  }
+  HFontAttribute scaled;
+  scaled.face = kScaledFaceName;
+  scaled.size = INT32_MAX;
+  HFontManager::AdjustScaledFace(scaled);
+  EXPECT_EQ(scaled.size, INT32_MAX);
 }
 
 TEST(FontManager, MissingFaceFallsBackToDefaultGroup) {

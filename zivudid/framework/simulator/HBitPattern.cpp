@@ -386,6 +386,9 @@ void HSinglePtn::LoadRecord(const uint8_t* record, size_t size) {
   int32_t ox = 0, oy = 0;
   std::vector<HPatternPoint> points;
   if (!DecodeRecord(record, size, n, colour, ox, oy, points)) return;
+  // The old points leave the screen and the map while the map rectangle is
+  // still where they were counted; moving it first would uncount other cells.
+  ClearPoints();
   if (n > 0) {
     const int32_t dx = ox + m_x - m_rect.left, dy = oy + m_y - m_rect.top;
     m_ownRect.Offset(dx, dy);
@@ -430,6 +433,10 @@ std::vector<HInGroupPtn*> HBitPtnGroup::Members() const {
   for (HGraphObject* c : GraphChildren())
     if (auto* m = dynamic_cast<HInGroupPtn*>(c)) out.push_back(m);
   return out;
+}
+
+HRectangle HBitPtnGroup::GetShape() const {
+  return HRectangle(m_rect.left, m_rect.top, m_rect.right - 1, m_rect.bottom - 1);
 }
 
 void HBitPtnGroup::DrawIntoMap() {

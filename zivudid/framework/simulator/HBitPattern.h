@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
 
@@ -175,6 +176,8 @@ class HBitPtnGroup : public HBitPtnBase {
   bool IsGroup() const override { return true; }
   HInGroupPtn* CreateMember(int32_t id, int32_t dx, int32_t dy);
   std::vector<HInGroupPtn*> Members() const;
+  // The group's rectangle with inclusive corners.
+  virtual HRectangle GetShape() const;
 
   void DrawIntoMap() override;
   bool AttachToManager() override;

@@ -15,5 +15,3 @@ class HStorableDIB : public HStorable {
   explicit HStorableDIB(const HDIB* dib = nullptr);
   static constexpr uint32_t kHeaderSize = 12;
 };
-
-// Data: the text with its terminating zero byte; no data without a text.

@@ -165,6 +165,11 @@ TEST_F(PatternFixture, GroupMembersShareOneEntry) {
   group->SetColor(kRed);
   HInGroupPtn* a = group->CreateMember(0, 0, 0);
   HInGroupPtn* b = group->CreateMember(0, 2, 0);
+  const HRectangle shape = group->GetShape();  // inclusive corners
+  EXPECT_EQ(shape.X1(), 30);
+  EXPECT_EQ(shape.Y1(), 30);
+  EXPECT_EQ(shape.X2(), 49);
+  EXPECT_EQ(shape.Y2(), 39);
   group->Show();
   screen->Repaint();
   a->AppendPoint(35, 32);
@@ -194,4 +199,25 @@ TEST_F(PatternFixture, RecordsLoadAndShortRecordsAreIgnored) {
   EXPECT_EQ(pattern->GetPoint(1).x, 6);
   EXPECT_EQ(pattern->GetPoint(1).y, 8);
   EXPECT_EQ(Px(5, 6), 0x123456u);
+}
+
+TEST_F(PatternFixture, ReloadingAShownPatternTakesItsOldPointsOffTheScreen) {
+  pattern->AppendPoint(30, 30);
+  ASSERT_TRUE(pattern->IsAttached());
+  ASSERT_EQ(Px(30, 30), kRed);
+  // One point at (2, 2) from origin (4, 6): the rectangle moves by (4, 6).
+  const uint8_t rec[] = {1, 0, 0, 0, 0, 0, 0xFF, 0, 4, 0, 6, 0, 0, 0, 0, 0, 2, 0, 2, 0};
+  pattern->LoadRecord(rec, sizeof rec);
+  ASSERT_EQ(pattern->GetPointCount(), 1);
+  EXPECT_EQ(Px(30, 30), 0u);   // the old point is gone, the screen shows again
+  EXPECT_EQ(Px(6, 8), 0xFFu);  // the new one, in the record's colour
+  const HPatternCoverageMap* map = pattern->GetCoverageMap();
+  const HRect* r = pattern->GetMapRect();
+  ASSERT_EQ(r->left, 4);
+  ASSERT_EQ(r->top, 6);
+  int32_t total = 0;
+  for (int32_t y = 0; y < map->Height(); ++y)
+    for (int32_t x = 0; x < map->Width(); ++x) total += map->CountAt(x, y);
+  EXPECT_EQ(total, 1);  // only the new point is counted
+  EXPECT_EQ(map->CountAt(2, 2), 1);
 }

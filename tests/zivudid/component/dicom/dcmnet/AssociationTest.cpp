@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../DicomTestSupport.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmAssocItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmCmdSet.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmPDataPDU.h"
@@ -86,6 +87,20 @@ TEST(StateTable, ChosenCells) {
     EXPECT_EQ(action, c.action) << c.event << "," << c.state;
     EXPECT_EQ(next, c.next) << c.event << "," << c.state;
   }
+}
+
+std::vector<std::string> g_assertions;
+void RecordAssertion(const char* condition, const char*, int) { g_assertions.push_back(condition); }
+
+TEST(ULService, MissingPDUBufferIsReported) {
+  dicomtest::InstallPlatform();
+  DcmULService service;
+  g_assertions.clear();
+  DcmSetAssertHandler(&RecordAssertion);
+  service.SetPDUBuffer(nullptr, 16);
+  DcmSetAssertHandler(nullptr);
+  ASSERT_EQ(g_assertions.size(), 1u);
+  EXPECT_EQ(g_assertions[0], "0 != pBuf && 0 != pBufSize");
 }
 
 // Builds P-DATA PDUs of a message and feeds them to a receiving PDU.

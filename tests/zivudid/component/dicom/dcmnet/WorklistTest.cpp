@@ -9,6 +9,7 @@
 
 #include "NetTestSupport.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
 
 namespace {
@@ -74,6 +75,33 @@ TEST(WorklistIdentifier, StepItemIsCompletedFromItsKeys) {
   DcmSequenceOfItems* protocol = Seq(*step, 0x0040, 0x0008);
   ASSERT_NE(protocol, nullptr);
   EXPECT_EQ(protocol->Card(), 0u);
+}
+
+std::vector<std::string> g_assertions;
+void RecordAssertion(const char* condition, const char*, int) { g_assertions.push_back(condition); }
+
+TEST(WorklistIdentifier, KeySequenceWithTwoItemsIsReportedAndReadOnce) {
+  dicomtest::InstallPlatform();
+  DcmDataset* keys = new DcmDataset();
+  auto* seq = new DcmSequenceOfItems(DcmTag(0x0040, 0x0100, EVR_SQ), 0);
+  for (const char* modality : {"US", "CT"}) {
+    auto* item = new DcmItem();
+    item->PutString(0x0008, 0x0060, modality);
+    seq->Append(item);
+  }
+  keys->Insert(seq, true);
+  g_assertions.clear();
+  DcmSetAssertHandler(&RecordAssertion);
+  std::unique_ptr<DcmDataset> id(Build(keys));
+  DcmSetAssertHandler(nullptr);
+  ASSERT_FALSE(g_assertions.empty());
+  EXPECT_EQ(g_assertions.front(), "1 == pItemList->size() || 0 == pItemList->size()");
+  DcmSequenceOfItems* steps = Seq(*id, 0x0040, 0x0100);
+  ASSERT_NE(steps, nullptr);
+  ASSERT_EQ(steps->Card(), 1u);
+  std::string modality;
+  EXPECT_TRUE(steps->GetItem(0)->FindString(0x0008, 0x0060, modality));
+  EXPECT_EQ(modality, "US");
 }
 
 TEST(WorklistIdentifier, EmptyKeyStaysAUniversalMatch) {

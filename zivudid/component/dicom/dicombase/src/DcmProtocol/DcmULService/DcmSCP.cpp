@@ -216,18 +216,21 @@ const DcmStatus& DcmSCP::SendResponse(DcmCmdSet& rsp, uint8_t contextID) {
 }
 
 const DcmStatus& DcmSCP::DIMSE_echoProvider() {
-  DcmPDataPDU* pdata = GetPDataPDU();
+  DcmNetLog::Trace("DcmSCP::DIMSE_echoProvider, Start processing Echo Request\n");
   const DcmStatus& r = StateEvent(EVT_P_DATA_TF_PDU_RCV, m_assoc.state);
   if (r.IsError()) return r;
+  DcmPDataPDU* pdata = GetPDataPDU();
+  if (!pdata) return DCM_ERR_ILLEGAL_CALL;
   DcmCmdSet* rq = pdata->GetCommandSet();
   uint16_t id = 0;
-  if (!rq || DcmCmd::GetMessageID(*rq, id).IsError()) return DCM_ERR_MISSING_COMMAND_ELEMENT;
-  std::string sopClass = "1.2.840.10008.1.1";
-  DcmCmd::GetAffectedSOPClassUID(*rq, sopClass);
+  std::string sopClass;
+  if (!rq || DcmCmd::GetAffectedSOPClassUID(*rq, sopClass).IsError() || DcmCmd::GetMessageID(*rq, id).IsError())
+    return DCM_ERR_MISSING_COMMAND_ELEMENT;
   uint8_t ctx = pdata->GetContextID();
   m_notifyKind = 0;
   const DcmStatus& n = NotifyFramework();
   if (n.IsError()) return n;
+  DcmNetLog::Trace("DcmSCP::DIMSE_echoProvider, Send Echo Rsp\n");
   CEchoRspCmd rsp;
   DcmCmd::BuildCEchoRsp(rsp, id, sopClass.c_str());
   return SendResponse(rsp, ctx);
@@ -315,6 +318,14 @@ const DcmStatus& DcmSCP::SendStoreRsp(uint16_t messageID, uint8_t contextID, con
 
 const DcmStatus& DcmSCP::DIMSE_storeProvider(const std::string& storePathIn) {
   DcmNetLog::Trace("DcmSCP::DIMSE_storeProvider, Start processing Storage Request\n");
+  const DcmStatus& result = StoreRequest(storePathIn);
+  // Every request ends in this line, refused ones included, so the log
+  // shows why a sender got no answer.
+  DcmNetLog::Trace("DcmSCP::DIMSE_storeProvider, Processing Storage Rquest Ended, Code: %d\n", result.GetCode());
+  return result;
+}
+
+const DcmStatus& DcmSCP::StoreRequest(const std::string& storePathIn) {
   DcmCmdSet cmd;
   uint8_t ctx = 0;
   uint16_t id = 0;
@@ -361,7 +372,6 @@ const DcmStatus& DcmSCP::DIMSE_storeProvider(const std::string& storePathIn) {
       result = &SendStoreRsp(id, ctx, sopClass, sopInstance, 0x0000);
     }
   }
-  DcmNetLog::Trace("DcmSCP::DIMSE_storeProvider, Processing Storage Rquest Ended, Code: %d\n", result->GetCode());
   if (deleteOnExit) {
     IDcmFile* fs = DcmPALFactory()->CreateFile();
     if (fs) fs->DeleteFile(path.c_str());

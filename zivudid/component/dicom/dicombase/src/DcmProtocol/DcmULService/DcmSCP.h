@@ -45,6 +45,8 @@ class DcmSCP : public DcmULService {
 
  private:
   const DcmStatus& SendResponse(DcmCmdSet& rsp, uint8_t contextID);
+  // One C-STORE from the command in the buffer to the response.
+  const DcmStatus& StoreRequest(const std::string& storePath);
   const DcmStatus& SendStoreRsp(uint16_t messageID, uint8_t contextID, const std::string& sopClass,
                                 const std::string& sopInstance, uint16_t status);
   const DcmStatus& CreateReceiveFile(const std::string& storePath, const std::string& sopClass,

@@ -221,29 +221,35 @@ DcmVerifySCU::~DcmVerifySCU() { delete m_result; }
 
 const DcmStatus& DcmVerifySCU::DIMSE_echoUser() {
   m_errorComment.clear();
-  DcmNetLog::Trace("DcmVerifySCU::DIMSE_echoUser, send C-ECHO-RQ\n");
+  DcmNetLog::Trace("DcmVerifySCU::DIMSE_echoUser, Prepare Cmd Set\n");
   CEchoRQCmd cmd;
   uint16_t id = NextMessageID();
   const DcmStatus& b = DcmCmd::BuildCEchoRQ(cmd, id, kVerification);
   if (b.IsError()) return b;
+  DcmNetLog::Trace("DcmVerifySCU::DIMSE_echoUser, Send C-Echo RQ\n");
   const DcmStatus& s = SendMessage(&cmd, nullptr, kVerification);
   if (s.IsError()) return s;
-  int32_t slice = m_assoc.config ? static_cast<int32_t>(m_assoc.config->m_responseWaitSlice) : 30;
-  const DcmStatus& r = ReceiveMessage(static_cast<int32_t>(m_assoc.timeout > 0 ? m_assoc.timeout : 15), slice);
+  // One plain wait for the answer: the notifier hears of an error comment,
+  // not of silence.
+  const DcmStatus& r = ReceiveMessage(0, 0);
   if (r.IsError()) return r;
+  DcmNetLog::Trace("DcmVerifySCU::DIMSE_echoUser, Receive C-Echo Rsp, Start parse Rsp\n");
   DcmCmdSet* rsp = GetPDataPDU()->GetCommandSet();
   uint16_t field = 0, responded = 0, status = 0;
   if (DcmCmd::GetCommandField(*rsp, field).IsError() || field != DIMSE_C_ECHO_RSP) return DCM_ERR_INVALID_VALUE;
   const DcmStatus& g = DcmCmd::GetResponseIDAndStatus(*rsp, responded, status);
   if (g.IsError()) return g;
   if (responded != id) return DCM_ERR_INVALID_VALUE;
+  const DcmStatus& result = MapDimseStatus(status);
   std::string comment;
   if (rsp->FindString(0x0000, 0x0902, comment)) {
     m_errorComment = comment;
     DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "Error Comment : %s\n",
                                           DcmNetLog::Clean(comment).c_str());
+    // The job shows the comment; what the notifier answers changes nothing.
+    if (m_notify) m_notify->Notify(this);
   }
-  return MapDimseStatus(status);
+  return result;
 }
 
 // ------------------------------------------------------------ storage SCU

@@ -103,10 +103,10 @@ DcmULService::~DcmULService() {
   m_assoc.state = 0;
 }
 
-void DcmULService::SetPDUBuffer(uint8_t* buffer, uint32_t size) {
-  DCM_ASSERT(0 != buffer && 0 != size);
-  m_assoc.pduBuffer = buffer;
-  m_assoc.bufferSize = size;
+void DcmULService::SetPDUBuffer(uint8_t* pBuf, uint32_t pBufSize) {
+  DCM_ASSERT(0 != pBuf && 0 != pBufSize);
+  m_assoc.pduBuffer = pBuf;
+  m_assoc.bufferSize = pBufSize;
 }
 
 void DcmULService::UseOwnPDUBuffer(uint32_t size) {

@@ -37,7 +37,7 @@ class DcmULService {
   void CloseConnection();
   void SetConfig(DcmConfigParam* config) { m_assoc.config = config; }
   DcmConfigParam* GetConfig() const { return m_assoc.config; }
-  void SetPDUBuffer(uint8_t* buffer, uint32_t size);
+  void SetPDUBuffer(uint8_t* pBuf, uint32_t pBufSize);
   // Convenience for callers without a framework buffer: a buffer this service owns.
   void UseOwnPDUBuffer(uint32_t size);
   void SetProgressNotify(DcmServiceProgressNotifyInterface* n) { m_notify = n; }

@@ -57,7 +57,9 @@ DcmItem* KeyItem(const DcmItem* keys, uint16_t group, uint16_t element) {
   DcmSequenceOfItems* seq =
       keys ? dynamic_cast<DcmSequenceOfItems*>(keys->FindElement(group, element)) : nullptr;
   if (!seq) return nullptr;
-  DCM_ASSERT(1 == seq->Card() || 0 == seq->Card());
+  // The report names the condition on the key sequence's item list.
+  if (!(1 == seq->Card() || 0 == seq->Card()))
+    DcmAssertFailed("1 == pItemList->size() || 0 == pItemList->size()", __FILE__, __LINE__);
   return seq->Card() ? seq->GetItem(0) : nullptr;
 }
 
