@@ -28,6 +28,8 @@ class HIniProfile {
   virtual bool Load(const char* path);
 
   std::vector<std::string> GetSections() const;
+  // Every section and entry as read, in file order, repeats included.
+  const std::vector<Section>& GetSectionList() const { return m_sections; }
   std::vector<std::string> GetKeys(const char* section) const;
   // The first entry of that key among the sections of that name, or null.
   const char* GetValue(const char* section, const char* key) const;

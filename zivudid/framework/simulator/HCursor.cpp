@@ -346,8 +346,10 @@ bool HCursor::CaptureWrite(int32_t x, int32_t y, uint32_t colour) {
 void HCursor::ToAbsolute(HMessage& record) const {
   auto dx = static_cast<int16_t>(record.data & 0xFFFF);
   auto dy = static_cast<int16_t>((record.data >> 16) & 0xFFFF);
-  int32_t x = static_cast<int16_t>(m_x + dx);
-  int32_t y = static_cast<int16_t>(m_y + dy);
+  // Summed at full width: a large movement must end at the far edge, not
+  // wrap round to the opposite one.
+  int32_t x = m_x + dx;
+  int32_t y = m_y + dy;
   if (x > m_clip.right - 1) x = m_clip.right - 1;
   if (x < m_clip.left) x = m_clip.left;
   if (y > m_clip.bottom - 1) y = m_clip.bottom - 1;

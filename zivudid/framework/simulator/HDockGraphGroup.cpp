@@ -44,6 +44,9 @@ void HDockGraphGroup::Dock(HDockGraphGroup* group) {
   // column contain itself.
   for (HDockGraphGroup* h = this; h; h = h->m_host)
     if (h == group) return;
+  // A group lies in one column only: the host it leaves must not keep it
+  // listed, or that host would lay out a group it outlives.
+  if (group->m_host && group->m_host != this) group->m_host->Undock(group);
   group->m_host = this;
   m_docked.push_back(group);
   RequestRelayout();
@@ -53,6 +56,9 @@ void HDockGraphGroup::Undock(HDockGraphGroup* group) {
   const auto end = std::remove(m_docked.begin(), m_docked.end(), group);
   if (end == m_docked.end()) return;
   m_docked.erase(end, m_docked.end());
+  // The group forgets this host too, so that it never reaches it again
+  // (its own requests, its destruction) after this host has gone.
+  if (group->m_host == this) group->m_host = nullptr;
   RequestRelayout();
 }
 

@@ -22,7 +22,9 @@ class HDockGraphGroup : public HGraphGroup {
   void Hide() override;
   virtual void Relayout();
 
+  // A group docked elsewhere leaves that column first.
   void Dock(HDockGraphGroup* group);
+  // The group's host becomes none when it was this group.
   void Undock(HDockGraphGroup* group);
   HDockGraphGroup* GetHost() const { return m_host; }
   void RequestRelayout();

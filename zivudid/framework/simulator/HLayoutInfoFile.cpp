@@ -63,12 +63,15 @@ bool HLayoutInfoFile::Load(const char* path) {
   if (!path || !path[0] || !path[1]) return false;
   HIniProfile ini;
   if (!ini.Load(path)) return false;
-  for (const std::string& section : ini.GetSections()) {
-    for (const std::string& key : ini.GetKeys(section.c_str())) {
+  // Line by line in file order, so that a key written again (in a repeated
+  // section or twice in one) takes the later line's value, and a reference
+  // sees exactly the lines above it.
+  for (const HIniProfile::Section& section : ini.GetSectionList()) {
+    for (const HIniProfile::Entry& entry : section.entries) {
+      const std::string& key = entry.key;
       if (key.empty() || key.size() > kMaxName) continue;
-      const char* text = ini.GetValue(section.c_str(), key.c_str());
       int32_t value = 0;
-      if (!ParseValue(text ? text : "", value)) {
+      if (!ParseValue(entry.value, value)) {
         // An unusable value keeps the key's default rather than wrapping.
         std::fprintf(stderr, "Layout: value of %s ignored\n", key.c_str());
         continue;

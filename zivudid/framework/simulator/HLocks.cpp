@@ -30,8 +30,12 @@ void HSpinLock::Lock() {
 }
 
 HFixedPool::HFixedPool(size_t objectSize, int32_t blocksPerChunk)
-    : m_objectSize(std::max<size_t>(sizeof(void*), (objectSize + 3) & ~size_t{3})),
-      m_blocks(std::max(4, blocksPerChunk)) {
+    : m_requestSize((objectSize + 3) & ~size_t{3}),
+      m_objectSize(std::max<size_t>(sizeof(void*), m_requestSize)),
+      m_blocks(blocksPerChunk) {
+  // Fewer blocks would make a chunk hardly worth its link; the pool still
+  // works with the least count.
+  if (!HASSERT_TEXT(blocksPerChunk >= 4, "DESIRED_CNT >= 4")) m_blocks = 4;
   // Blocks hold the free-list link in their first word, so they are at least
   // pointer-sized and pointer-aligned.
   m_objectSize = (m_objectSize + alignof(void*) - 1) & ~(alignof(void*) - 1);
@@ -42,7 +46,7 @@ HFixedPool::~HFixedPool() {
 }
 
 void* HFixedPool::Allocate(size_t size) {
-  if (((size + 3) & ~size_t{3}) > m_objectSize) return nullptr;
+  if (!HASSERT_TEXT(((size + 3) & ~size_t{3}) == m_requestSize, "m_pBuf && OBJECT_SIZE == sz")) return nullptr;
   if (!m_free) {
     auto* chunk = new unsigned char[m_objectSize * static_cast<size_t>(m_blocks)];
     m_chunks.push_back(chunk);
@@ -58,13 +62,15 @@ void* HFixedPool::Allocate(size_t size) {
 }
 
 void HFixedPool::Free(void* block, size_t size) {
-  if (!block) return;
+  // A block of another size comes from another pool: chaining it here would
+  // hand it out later as one of ours.
+  if (!HASSERT_TEXT(block && ((size + 3) & ~size_t{3}) == m_requestSize, "p_obj && OBJECT_SIZE == sz")) return;
   *static_cast<void**>(block) = m_free;
   m_free = block;
 }
 
 void HCappedCounter::Add(int32_t n) {
-  if (n <= 0) return;
+  if (!HASSERT_TEXT(n > 0, "cnt > 0")) return;
   int32_t v = m_value.load();
   while (v != m_max) {
     int32_t next = static_cast<int32_t>(std::min<int64_t>(int64_t{v} + n, m_max));

@@ -69,7 +69,9 @@ class HLockGuard {
 // Attempt below 512: four pause hints; 512..1023: yield; then sleep 1 ms.
 void SpinBackOff(uint32_t attempt);
 
-// Blocks of one size carved from chunks of at least four blocks.
+// Blocks of one size carved from chunks of at least four blocks. A request
+// or a return whose size is not the pool's (rounded up to a multiple of 4)
+// is reported and refused.
 class HFixedPool {
  public:
   HFixedPool(size_t objectSize, int32_t blocksPerChunk);
@@ -78,10 +80,16 @@ class HFixedPool {
   HFixedPool& operator=(const HFixedPool&) = delete;
   // nullptr when size is not the pool's object size.
   void* Allocate(size_t size);
+  // A null block or one of another size is not taken back.
   void Free(void* block, size_t size);
-  size_t ObjectSize() const { return m_objectSize; }
+  // The size that callers name, rounded up to a multiple of 4.
+  size_t ObjectSize() const { return m_requestSize; }
+  size_t ChunkCount() const { return m_chunks.size(); }
 
  private:
+  size_t m_requestSize;
+  // The block's stride: at least a pointer, since a free block holds the
+  // free-list link.
   size_t m_objectSize;
   int32_t m_blocks;
   std::vector<unsigned char*> m_chunks;

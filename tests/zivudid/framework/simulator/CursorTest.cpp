@@ -325,7 +325,10 @@ TEST_F(CursorFixture, RelativeMovesBecomeClampedPositions) {
   struct Case {
     int dx, dy, x, y;
   };
-  for (const Case c : {Case{5, -3, 15, 7}, Case{-20, 0, 0, 10}, Case{100, 100, W - 1, H - 1}, Case{0, -11, 10, 0}}) {
+  // The extreme movements must clamp to the edge they head for, not wrap
+  // round to the opposite one.
+  for (const Case c : {Case{5, -3, 15, 7}, Case{-20, 0, 0, 10}, Case{100, 100, W - 1, H - 1}, Case{0, -11, 10, 0},
+                       Case{32767, 32767, W - 1, H - 1}, Case{-32768, -32768, 0, 0}}) {
     HMessage m{};
     m.data = PackData(static_cast<uint16_t>(c.dy), static_cast<uint16_t>(c.dx));
     cursor.ToAbsolute(m);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
@@ -108,6 +110,43 @@ TEST_F(DockFixture, NestedHostsReportToTheOutermostAndCannotContainThemselves) {
   keeper->SetKeepHeightWhenEmpty(false);
   keeper->Relayout();
   EXPECT_EQ(keeper->GetHeight(), 0);
+}
+
+// A group that changes columns or leaves one never reaches a former host
+// again, so it may outlive that host.
+TEST_F(DockFixture, GroupsLeaveTheirFormerColumnAndOutliveItsHost) {
+  host->Show();
+  auto* other = new HDockGraphGroup(screen, 0, 50, 3, 10, 0);
+  other->Show();
+  HDockGraphGroup* a = Panel(20);
+  HDockGraphGroup* b = Panel(30);
+  for (HDockGraphGroup* g : {a, b}) {
+    g->Show();
+    host->Dock(g);
+  }
+  other->Dock(a);  // moves a from host's column into other's
+  EXPECT_EQ(a->GetHost(), other);
+  EXPECT_EQ(host->Docked(), std::vector<HDockGraphGroup*>{b});
+  Drain();
+  HMessage wake{};
+  other->OnBroadcast(wake);
+  EXPECT_EQ(host->GetHeight(), 30);
+  EXPECT_EQ(other->GetHeight(), 20);
+  EXPECT_EQ(a->GetX(), 50);
+
+  other->Undock(a);
+  EXPECT_EQ(a->GetHost(), nullptr);
+  delete other;
+  a->Hide();  // asks only itself to lay out: no former host is reached
+  a->Show();
+  delete a;
+
+  host->Undock(b);
+  EXPECT_EQ(b->GetHost(), nullptr);
+  Drain();
+  EXPECT_EQ(host->GetHeight(), 0);
+  delete b;
+  EXPECT_TRUE(host->Docked().empty());
 }
 
 namespace {

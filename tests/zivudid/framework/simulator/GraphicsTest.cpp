@@ -374,6 +374,66 @@ TEST_F(TreeFixture, FocusRequestsClimbAndComeBackDown) {
   EXPECT_EQ(a->GetFocusIndex(), b->GetFocusIndex() + 1);
 }
 
+TEST_F(TreeFixture, ByIndexFocusFollowsTheIndexesNotTheChildOrder) {
+  // The moves below stay inside outer: the screen itself re-enters a child
+  // by its remembered focus, not by its first or last candidate.
+  auto* outer = new HGraphGroup(screen, 0, 0, 0, 64, 48);
+  outer->SetFocusable();
+  auto* before = new SolidView(outer, 0, 30, 10, 10, 1);
+  auto* group = new HGraphGroup(outer, 0, 0, 0, 64, 24);
+  auto* after = new SolidView(outer, 20, 30, 10, 10, 1);
+  group->SetFocusable();
+  group->SetFocusStrategy(GetByIndexStrategy());
+  // Child order x, y, z, loose; indexes given in the order y, z, x.
+  auto* x = new SolidView(group, 0, 0, 10, 10, 1);
+  auto* y = new SolidView(group, 12, 0, 10, 10, 1);
+  auto* z = new SolidView(group, 24, 0, 10, 10, 1);
+  auto* loose = new SolidView(group, 36, 0, 10, 10, 1);
+  y->SetFocusable();
+  z->SetFocusable();
+  x->SetFocusable();
+  loose->SetFocusableFlag(true);  // focusable, but without an index
+  before->SetFocusable();
+  after->SetFocusable();
+  screen->Show();
+  ASSERT_EQ(y->GetFocusIndex(), 0);
+  ASSERT_EQ(z->GetFocusIndex(), 1);
+  ASSERT_EQ(x->GetFocusIndex(), 2);
+  ASSERT_EQ(loose->GetFocusIndex(), -1);
+
+  // Entering forward takes the smallest index, whatever the child order.
+  before->SetFocus();
+  ASSERT_EQ(screen->GetFocusLeaf(), before);
+  before->PassFocusForward();
+  EXPECT_EQ(screen->GetFocusLeaf(), y);
+  y->PassFocusForward();
+  EXPECT_EQ(screen->GetFocusLeaf(), z);
+  z->PassFocusForward();
+  EXPECT_EQ(screen->GetFocusLeaf(), x);
+  // The largest index has no next one: the move goes up and on to the
+  // group's next sibling; the object without an index is never chosen.
+  x->PassFocusForward();
+  EXPECT_EQ(screen->GetFocusLeaf(), after);
+  EXPECT_FALSE(group->IsFocused());
+  EXPECT_FALSE(x->IsFocused());
+
+  // Entering backward takes the largest index; then down the indexes.
+  after->PassFocusBackward();
+  EXPECT_EQ(screen->GetFocusLeaf(), x);
+  x->PassFocusBackward();
+  EXPECT_EQ(screen->GetFocusLeaf(), z);
+  z->PassFocusBackward();
+  EXPECT_EQ(screen->GetFocusLeaf(), y);
+  y->PassFocusBackward();
+  EXPECT_EQ(screen->GetFocusLeaf(), before);
+
+  // A hidden candidate is passed over.
+  z->Hide();
+  y->SetFocus();
+  y->PassFocusForward();
+  EXPECT_EQ(screen->GetFocusLeaf(), x);
+}
+
 // --------------------------------------------------------- golden frame
 
 namespace {

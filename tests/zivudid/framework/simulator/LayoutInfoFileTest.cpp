@@ -94,6 +94,28 @@ TEST_F(LayoutInfo, SameKeyInTwoSectionsLaterWins) {
   EXPECT_EQ(Table().GetValue("MUF_HEADER_HEIGHT"), 2);
 }
 
+TEST_F(LayoutInfo, RepeatedKeysAndSectionsTakeTheLaterLine) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int32_t header;  // MUF_HEADER_HEIGHT afterwards
+    int32_t seen;    // SEEN, a reference made between the two lines
+  } cases[] = {
+      {"twice in one section", "[A]\nMUF_HEADER_HEIGHT=1\nSEEN=MUF_HEADER_HEIGHT\nMUF_HEADER_HEIGHT=2\n", 2, 1},
+      {"a section named again",
+       "[A]\nMUF_HEADER_HEIGHT=1\n[B]\nMUF_HEADER_HEIGHT=2\nSEEN=MUF_HEADER_HEIGHT\n[a]\nX=0\n", 2, 2},
+      {"a section named again, key in both",
+       "[A]\nMUF_HEADER_HEIGHT=1\n[B]\nSEEN=MUF_HEADER_HEIGHT\n[A]\nMUF_HEADER_HEIGHT=3\n", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();  // each case starts from the fixture's table
+    m_root.WriteFile("C:\\layout\\again.ini", c.text);
+    ASSERT_TRUE(Table().Load("C:\\layout\\again.ini")) << c.name;
+    EXPECT_EQ(Table().GetValue("MUF_HEADER_HEIGHT"), c.header) << c.name;
+    EXPECT_EQ(Table().GetValue("SEEN"), c.seen) << c.name;
+  }
+}
+
 TEST_F(LayoutInfo, UnreadablePathsLeaveTheTable) {
   for (const char* path : {static_cast<const char*>(nullptr), "", "C", "C:\\layout\\missing.ini"}) {
     EXPECT_FALSE(Table().Load(path)) << (path ? path : "null");

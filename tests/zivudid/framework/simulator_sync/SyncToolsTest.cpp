@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -296,5 +297,91 @@ TEST(BoundedQueue, ZeroTimeOutAndZeroCapacityAreReportedNotHung) {
   EXPECT_EQ(q.Get(&out, 0u), SYNC_WAIT_TIMEOUT);
   EXPECT_EQ(HAssertCount() - before, 5u);
   EXPECT_EQ(HAssertLast().condition, "milli_second > 0");
+  HSetAssertQuiet(quiet);
+}
+
+TEST(FixedPool, HandsOutFreedBlocksFirstAndGrowsByWholeChunks) {
+  HFixedPool pool(6, 4);  // 6 rounds up to 8
+  EXPECT_EQ(pool.ObjectSize(), 8u);
+  std::vector<unsigned char*> blocks;
+  for (int i = 0; i < 4; ++i) {
+    auto* b = static_cast<unsigned char*>(pool.Allocate(6));
+    ASSERT_NE(b, nullptr);
+    std::memset(b, 0xA0 + i, 8);  // the whole rounded size is the caller's
+    blocks.push_back(b);
+  }
+  EXPECT_EQ(pool.ChunkCount(), 1u);
+  std::vector<unsigned char*> sorted = blocks;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(blocks[static_cast<size_t>(i)][7], 0xA0 + i);  // no overlap
+
+  void* fifth = pool.Allocate(8);
+  ASSERT_NE(fifth, nullptr);
+  EXPECT_EQ(pool.ChunkCount(), 2u);
+  // The latest return is the next block given out, without a new chunk.
+  pool.Free(blocks[2], 6);
+  pool.Free(blocks[0], 8);
+  EXPECT_EQ(pool.Allocate(8), blocks[0]);
+  EXPECT_EQ(pool.Allocate(5), blocks[2]);
+  EXPECT_EQ(pool.ChunkCount(), 2u);
+}
+
+TEST(FixedPool, MisusesAreReportedAndRefused) {
+  const bool quiet = HSetAssertQuiet(true);
+  struct Case {
+    const char* what;
+    std::function<void(HFixedPool&, void*)> call;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"allocate a larger size", [](HFixedPool& p, void*) { EXPECT_EQ(p.Allocate(12), nullptr); },
+       "m_pBuf && OBJECT_SIZE == sz"},
+      {"allocate a smaller size", [](HFixedPool& p, void*) { EXPECT_EQ(p.Allocate(4), nullptr); },
+       "m_pBuf && OBJECT_SIZE == sz"},
+      {"free a null block", [](HFixedPool& p, void*) { p.Free(nullptr, 8); }, "p_obj && OBJECT_SIZE == sz"},
+      {"free with another size", [](HFixedPool& p, void* b) { p.Free(b, 16); }, "p_obj && OBJECT_SIZE == sz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HFixedPool pool(8, 4);
+    void* held = pool.Allocate(8);
+    ASSERT_NE(held, nullptr);
+    const uint64_t before = HAssertCount();
+    c.call(pool, held);
+    EXPECT_EQ(HAssertCount() - before, 1u);
+    EXPECT_EQ(HAssertLast().condition, c.text);
+    // Nothing was chained in: the remaining three blocks of the chunk come
+    // out, none of them the block still held.
+    for (int i = 0; i < 3; ++i) EXPECT_NE(pool.Allocate(8), held);
+    EXPECT_EQ(pool.ChunkCount(), 1u);
+  }
+
+  // Too few blocks per chunk: reported, and a chunk still holds four.
+  const uint64_t before = HAssertCount();
+  HFixedPool small(8, 2);
+  EXPECT_EQ(HAssertCount() - before, 1u);
+  EXPECT_EQ(HAssertLast().condition, "DESIRED_CNT >= 4");
+  for (int i = 0; i < 4; ++i) ASSERT_NE(small.Allocate(8), nullptr);
+  EXPECT_EQ(small.ChunkCount(), 1u);
+  HSetAssertQuiet(quiet);
+}
+
+TEST(CappedCounter, AddsUpToTheMaximumAndRefusesNonPositiveSteps) {
+  const bool quiet = HSetAssertQuiet(true);
+  HCappedCounter c(8, 10);
+  c.Add(5);
+  EXPECT_EQ(c.Value(), 10);
+  c.Add(1);  // already at the maximum
+  EXPECT_EQ(c.Value(), 10);
+  for (int32_t bad : {0, -3}) {
+    const uint64_t before = HAssertCount();
+    c.Add(bad);
+    EXPECT_EQ(HAssertCount() - before, 1u);
+    EXPECT_EQ(HAssertLast().condition, "cnt > 0");
+    EXPECT_EQ(c.Value(), 10);
+  }
+  EXPECT_TRUE(c.TryTake());
+  EXPECT_EQ(c.Value(), 9);
   HSetAssertQuiet(quiet);
 }

@@ -254,6 +254,10 @@ TEST(MutualParam, ResultsAreOwnedAndReplaced) {
     p.SetResults(new DcmMutualParam::ResultList{new CountedResult(&alive)});
     EXPECT_EQ(alive, 1);
     EXPECT_EQ(p.GetResults()->size(), 1u);
+    p.SetResults(p.GetResults());
+    EXPECT_EQ(alive, 1);
+    ASSERT_NE(p.GetResults(), nullptr);
+    EXPECT_EQ(p.GetResults()->size(), 1u);
   }
   EXPECT_EQ(alive, 0);
 }

@@ -4,6 +4,9 @@
 
 #include <dirent.h>
 
+#include <cstring>
+#include <vector>
+
 #include "NetTestSupport.h"
 #include <sys/stat.h>
 
@@ -150,6 +153,118 @@ TEST_F(PeerTest, UnsentClassIsReportedNotSkipped) {
   TestImages images(1, 8, 8, 1, 8, "1.2.840.10008.5.1.4.1.1.3.1");
   EXPECT_EQ(scu.ProcessStorage(images, "1.2.840.10008.1.2"), DCM_DIMSE_SOP_CLASS_NOT_SUPPORTED);
   scu.Abort();
+}
+
+TEST_F(PeerTest, JobWithoutImagesSendsNothingAndKeepsTheAssociation) {
+  uint16_t port = FreePort();
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", m_host + "/in", std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  DcmStorageSCU scu;
+  DcmConfigParam cfg;
+  FillRemote(cfg, "ARCHIVE", port);
+  scu.UseOwnPDUBuffer(0x4000 + 128);
+  scu.SetConfig(&cfg);
+  ASSERT_EQ(scu.InitAssocParam(&cfg), DCM_NORMAL);
+  scu.AddPresentationContexts("1.2.840.10008.5.1.4.1.1.6.1");
+  ASSERT_EQ(scu.Associate(), DCM_NORMAL);
+  TestImages images(0, 8, 8);
+  testing::internal::CaptureStdout();
+  const DcmStatus& s = scu.ProcessStorage(images, "1.2.840.10008.1.2");
+  std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(s, DCM_ERR_INVALID_VALUE);
+  EXPECT_EQ(scu.GetStatus(), DCM_ERR_INVALID_VALUE);
+  EXPECT_NE(console.find("DCM ProcessStorage... = 0 .\n"), std::string::npos) << console;
+  EXPECT_TRUE(images.m_uids.empty());
+  // Nothing half-sent: the peer still takes an orderly release.
+  EXPECT_EQ(scu.Release(), DCM_NORMAL);
+  EXPECT_TRUE(peer.Stop());
+  EXPECT_TRUE(ListFiles(m_host + "/in").empty());
+}
+
+// Two-frame 8 x 8 grey images whose frames come as RLE Lossless, the way a
+// compressed job's scratch file reads back: frame 0 opens the encapsulated
+// element with its offset table, the last frame closes it.
+class RleImages : public TestImages {
+ public:
+  static constexpr uint32_t kFragment = 64 + 4 * 17;  // RLE header, four literal runs of 16
+  explicit RleImages(int count) : TestImages(count, 8, 8, 1, 8, "1.2.840.10008.5.1.4.1.1.3.1") {}
+  DcmDataset* GetImageDataset(int32_t i) override {
+    DcmDataset* ds = TestImages::GetImageDataset(i);
+    ds->PutString(0x0028, 0x0008, "2");
+    return ds;
+  }
+  static uint8_t Pixel(int32_t frame, uint32_t i) { return static_cast<uint8_t>(i * 5 + frame * 17); }
+  bool GetFrame(int32_t, int32_t k, uint8_t*& frame, uint32_t& length, const DcmPixelParam&) override {
+    std::vector<uint8_t> b;
+    auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); };
+    if (k == 0) {
+      u16(0x7FE0); u16(0x0010); b.push_back('O'); b.push_back('B'); u16(0); u32(0xFFFFFFFF);
+      u16(0xFFFE); u16(0xE000); u32(8); u32(0); u32(8 + kFragment);
+    }
+    u16(0xFFFE); u16(0xE000); u32(kFragment);
+    u32(1); u32(64);
+    for (int s = 1; s < 15; ++s) u32(0);
+    for (uint32_t run = 0; run < 4; ++run) {
+      b.push_back(15);
+      for (uint32_t i = 0; i < 16; ++i) b.push_back(Pixel(k, run * 16 + i));
+    }
+    if (k == 1) { u16(0xFFFE); u16(0xE0DD); u32(0); }
+    IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+    if (frame) mem->Free(frame);
+    frame = static_cast<uint8_t*>(mem->Alloc(static_cast<uint32_t>(b.size())));
+    DcmPALFactory()->ReleaseMemoryHandle(mem);
+    std::memcpy(frame, b.data(), b.size());
+    length = static_cast<uint32_t>(b.size());
+    return true;
+  }
+};
+
+TEST_F(PeerTest, CompressedFramesFollowTheDataSetAsOneEncapsulatedElement) {
+  const char* rle = "1.2.840.10008.1.2.5";
+  uint16_t port = FreePort();
+  Peer peer({"storescp", "-aet", "ARCHIVE", "+xa", "-od", m_host + "/in", std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  DcmStorageSCU scu;
+  DcmStorageConfigParam cfg(1);
+  FillRemote(cfg, "ARCHIVE", port);
+  cfg.m_transferSyntaxes = {rle};
+  cfg.m_defaultTransferSyntax = rle;
+  scu.UseOwnPDUBuffer(0x4000 + 128);
+  scu.SetConfig(&cfg);
+  ASSERT_EQ(scu.InitAssocParam(&cfg), DCM_NORMAL);
+  scu.AddPresentationContexts("1.2.840.10008.5.1.4.1.1.3.1");
+  ASSERT_EQ(scu.Associate(), DCM_NORMAL);
+  DcmPixelParam pixel;
+  pixel.compression = 1;
+  scu.SetPixelParams(pixel);
+  RleImages images(2);
+  testing::internal::CaptureStdout();
+  const DcmStatus& s = scu.ProcessStorage(images, rle);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(s, DCM_NORMAL);
+  EXPECT_EQ(scu.Release(), DCM_NORMAL);
+  EXPECT_TRUE(peer.Stop());
+  std::vector<std::string> files = ListFiles(m_host + "/in");
+  ASSERT_EQ(files.size(), 2u);
+  // DCMTK's decoder must find both frames with our pixels (it writes them as
+  // little-endian words).
+  std::string expected;
+  for (uint32_t j = 0; j < 64; ++j) {
+    char hex[8];
+    uint32_t lo = 2 * j, hi = 2 * j + 1;
+    std::snprintf(hex, sizeof(hex), "%02x%02x", RleImages::Pixel(int32_t(hi / 64), hi % 64),
+                  RleImages::Pixel(int32_t(lo / 64), lo % 64));
+    expected += (expected.empty() ? "" : "\\") + std::string(hex);
+  }
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    std::string plain = f + ".plain";
+    ASSERT_EQ(dicomtest::RunTool({"dcmdrle", f, plain}), 0);
+    std::string dump;
+    ASSERT_EQ(dicomtest::RunTool({"dcmdump", "+L", "+P", "7fe0,0010", plain}, &dump), 0);
+    EXPECT_NE(dump.find(expected), std::string::npos) << dump;
+  }
 }
 
 TEST_F(PeerTest, StorescuToOurScpWithSmallAndLargePdus) {

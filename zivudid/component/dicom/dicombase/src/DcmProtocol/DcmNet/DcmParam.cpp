@@ -189,6 +189,9 @@ void DcmMutualParam::SetResults(ResultList* results) {
   ResultList* old = nullptr;
   {
     Lock l(m_lock);
+    // Handing back the held list keeps it: destroying it would leave the
+    // record holding freed results.
+    if (results == m_results) return;
     old = m_results;
     m_results = results;
   }

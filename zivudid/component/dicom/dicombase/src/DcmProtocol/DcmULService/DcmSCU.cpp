@@ -412,6 +412,10 @@ const DcmStatus& DcmStorageSCU::AdjustPixelModule(DcmDataset* ds, int32_t frames
 const DcmStatus& DcmStorageSCU::ProcessStorage(DcmShareData& images, const char* ts) {
   m_status = &DCM_NORMAL;
   int32_t n = images.GetImageCount();
+  // The service console shows how many images a job brings, whatever the log
+  // level says.
+  std::printf("DCM ProcessStorage... = %d .\n", n);
+  std::fflush(stdout);
   if (n <= 0) {
     DcmNetLog::Trace("DcmStorageSCU::ProcessStorage, image number is zero \n");
     m_status = &DCM_ERR_INVALID_VALUE;
@@ -518,9 +522,20 @@ const DcmStatus& DcmStorageSCU::SendImage(DcmShareData& images, double share, Dc
   DcmTransferSyntax xfer(acceptedTs.c_str());
   uint16_t bitsAllocated = 8;
   ds->FindUint16(0x0028, 0x0100, bitsAllocated);
-  bool streamFrames = frames > 0 && !xfer.IsEncapsulated();
+  // In an encapsulated syntax the provider's frames are the raw bytes of the
+  // whole encapsulated element (header, offset table, one item per frame and,
+  // after the last, the delimiter), and the data set's Pixel Data is an empty
+  // placeholder that writes nothing. A data set that already carries its
+  // pixels goes as it is.
+  bool encapsulatedFrames = false;
+  if (frames > 0 && xfer.IsEncapsulated()) {
+    DcmElement* e = ds->FindElement(0x7FE0, 0x0010);
+    DcmPixelData* pd = e && e->Ident() == EIDENT_pixelData ? static_cast<DcmPixelData*>(e) : nullptr;
+    encapsulatedFrames = pd && !pd->HasNativeValue() && !pd->GetPixelSequence();
+  }
+  bool streamFrames = frames > 0 && (!xfer.IsEncapsulated() || encapsulatedFrames);
   DcmDataset* trailing = nullptr;
-  if (streamFrames) {
+  if (streamFrames && !encapsulatedFrames) {
     uint16_t rows = 0, columns = 0, samples = 1;
     ds->FindUint16(0x0028, 0x0010, rows);
     ds->FindUint16(0x0028, 0x0011, columns);
@@ -533,6 +548,8 @@ const DcmStatus& DcmStorageSCU::SendImage(DcmShareData& images, double share, Dc
     int32_t vr = (bitsAllocated == 16) ? EVR_OW : EVR_OB;
     delete ds->Remove(DcmTag(0x7FE0, 0x0010));
     ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, vr), static_cast<uint32_t>(bytes)), true);
+  }
+  if (streamFrames) {
     trailing = ds->SplitAbove(DcmTag(0x7FE0, 0x0010));
     if (trailing && trailing->Card() == 0) {
       delete trailing;
