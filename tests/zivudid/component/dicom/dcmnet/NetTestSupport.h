@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "../DicomTestSupport.h"
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
@@ -276,6 +278,19 @@ inline void FillRemote(DcmConfigParam& cfg, const char* aet, uint16_t port, uint
   cfg.m_remote.port = port;
   cfg.m_remote.maxPDU = pdu;
   cfg.m_local.maxPDU = pdu;
+}
+
+// Gives an SCU its own PDU buffer and the configuration, proposes one SOP
+// class and opens the association.
+inline ::testing::AssertionResult Associate(DcmSCU& scu, DcmConfigParam& cfg, const char* sopClass) {
+  scu.UseOwnPDUBuffer(0x4000 + 128);
+  scu.SetConfig(&cfg);
+  const DcmStatus& init = scu.InitAssocParam(&cfg);
+  if (!(init == DCM_NORMAL)) return ::testing::AssertionFailure() << "association parameters refused, code " << init.GetCode();
+  scu.AddPresentationContexts(sopClass);
+  const DcmStatus& a = scu.Associate();
+  if (!(a == DCM_NORMAL)) return ::testing::AssertionFailure() << "association refused, code " << a.GetCode();
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace nettest

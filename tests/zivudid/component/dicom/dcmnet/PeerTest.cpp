@@ -116,11 +116,7 @@ TEST_F(PeerTest, StoreToStorescpInEveryUncompressedSyntax) {
     FillRemote(cfg, "ARCHIVE", port);
     cfg.m_transferSyntaxes = {c.ts};
     cfg.m_defaultTransferSyntax = c.ts;
-    scu.UseOwnPDUBuffer(0x4000 + 128);
-    scu.SetConfig(&cfg);
-    ASSERT_EQ(scu.InitAssocParam(&cfg), DCM_NORMAL);
-    scu.AddPresentationContexts("1.2.840.10008.5.1.4.1.1.6.1");
-    ASSERT_EQ(scu.Associate(), DCM_NORMAL);
+    ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.6.1"));
     TestImages images(2, 101, 67, c.samples, c.bits);  // odd sizes on purpose
     EXPECT_EQ(scu.ProcessStorage(images, c.ts), DCM_NORMAL);
     EXPECT_EQ(scu.Release(), DCM_NORMAL);
@@ -144,11 +140,7 @@ TEST_F(PeerTest, UnsentClassIsReportedNotSkipped) {
   DcmStorageSCU scu;
   DcmConfigParam cfg;
   FillRemote(cfg, "ARCHIVE", port);
-  scu.UseOwnPDUBuffer(0x4000 + 128);
-  scu.SetConfig(&cfg);
-  ASSERT_EQ(scu.InitAssocParam(&cfg), DCM_NORMAL);
-  scu.AddPresentationContexts("1.2.840.10008.5.1.4.1.1.3.1");
-  ASSERT_EQ(scu.Associate(), DCM_NORMAL);
+  ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.3.1"));
   scu.SetAllowMultiFrame(false);
   TestImages images(1, 8, 8, 1, 8, "1.2.840.10008.5.1.4.1.1.3.1");
   EXPECT_EQ(scu.ProcessStorage(images, "1.2.840.10008.1.2"), DCM_DIMSE_SOP_CLASS_NOT_SUPPORTED);
@@ -162,11 +154,7 @@ TEST_F(PeerTest, JobWithoutImagesSendsNothingAndKeepsTheAssociation) {
   DcmStorageSCU scu;
   DcmConfigParam cfg;
   FillRemote(cfg, "ARCHIVE", port);
-  scu.UseOwnPDUBuffer(0x4000 + 128);
-  scu.SetConfig(&cfg);
-  ASSERT_EQ(scu.InitAssocParam(&cfg), DCM_NORMAL);
-  scu.AddPresentationContexts("1.2.840.10008.5.1.4.1.1.6.1");
-  ASSERT_EQ(scu.Associate(), DCM_NORMAL);
+  ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.6.1"));
   TestImages images(0, 8, 8);
   testing::internal::CaptureStdout();
   const DcmStatus& s = scu.ProcessStorage(images, "1.2.840.10008.1.2");
@@ -230,11 +218,7 @@ TEST_F(PeerTest, CompressedFramesFollowTheDataSetAsOneEncapsulatedElement) {
   FillRemote(cfg, "ARCHIVE", port);
   cfg.m_transferSyntaxes = {rle};
   cfg.m_defaultTransferSyntax = rle;
-  scu.UseOwnPDUBuffer(0x4000 + 128);
-  scu.SetConfig(&cfg);
-  ASSERT_EQ(scu.InitAssocParam(&cfg), DCM_NORMAL);
-  scu.AddPresentationContexts("1.2.840.10008.5.1.4.1.1.3.1");
-  ASSERT_EQ(scu.Associate(), DCM_NORMAL);
+  ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.3.1"));
   DcmPixelParam pixel;
   pixel.compression = 1;
   scu.SetPixelParams(pixel);
@@ -278,11 +262,7 @@ TEST_F(PeerTest, StorescuToOurScpWithSmallAndLargePdus) {
     DcmStorageSCU scu;
     DcmConfigParam cfg;
     FillRemote(cfg, "ANY", port);
-    scu.UseOwnPDUBuffer(0x4000 + 128);
-    scu.SetConfig(&cfg);
-    ASSERT_EQ(scu.InitAssocParam(&cfg), DCM_NORMAL);
-    scu.AddPresentationContexts("1.2.840.10008.5.1.4.1.1.6.1");
-    ASSERT_EQ(scu.Associate(), DCM_NORMAL);
+    ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.6.1"));
     TestImages images(1, 300, 257);
     ASSERT_EQ(scu.ProcessStorage(images, "1.2.840.10008.1.2"), DCM_NORMAL);
     scu.Release();

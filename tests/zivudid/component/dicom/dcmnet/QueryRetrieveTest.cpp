@@ -97,11 +97,7 @@ class QueryRetrieveTest : public ::testing::Test {
   template <class Scu>
   void Connect(Scu& scu, DcmConfigParam& cfg, const char* sopClass) {
     FillRemote(cfg, "ARCHIVE", m_port);
-    scu.UseOwnPDUBuffer(0x4000 + 128);
-    scu.SetConfig(&cfg);
-    ASSERT_EQ(scu.InitAssocParam(&cfg), DCM_NORMAL);
-    scu.AddPresentationContexts(sopClass);
-    ASSERT_EQ(scu.Associate(), DCM_NORMAL);
+    ASSERT_TRUE(nettest::Associate(scu, cfg, sopClass));
   }
 
   const DcmStatus& Find(DcmDataset& keys, Collector& seen) {

@@ -277,11 +277,7 @@ TEST_F(OrthancCommitmentTest, RequestNeedsACommitmentContextAndASaneUID) {
   DcmStorageCommitmentSCU scu;
   DcmConfigParam cfg;
   FillRemote(cfg, "ARCHIVE", m_port);
-  scu.UseOwnPDUBuffer(0x4000 + 128);
-  scu.SetConfig(&cfg);
-  ASSERT_EQ(scu.InitAssocParam(&cfg), DCM_NORMAL);
-  scu.AddPresentationContexts("1.2.840.10008.1.1");
-  ASSERT_EQ(scu.Associate(), DCM_NORMAL);
+  ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.1.1"));
   auto request = CommitmentRequest(stored);
   EXPECT_EQ(scu.DIMSE_storageCommitUser(*request), DCM_ERR_NO_PRESENTATION_CONTEXT);
   EXPECT_EQ(scu.GetStatus(), DCM_ERR_NO_PRESENTATION_CONTEXT);
