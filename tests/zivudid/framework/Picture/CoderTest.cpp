@@ -282,7 +282,9 @@ TEST(RleCoder, DcmtkReadsOursAndWeReadDcmtks) {
     std::vector<uint8_t> planes = dicompeer::NativePixels(dir / "plain.dcm");
     ASSERT_GE(planes.size(), px.size());
     planes.resize(px.size());  // odd lengths come padded
-    if (c.samples == 3) ASSERT_TRUE(PlanarToInterleaved(planes.data(), static_cast<int64_t>(planes.size()), 3, false));
+    if (c.samples == 3) {
+      ASSERT_TRUE(PlanarToInterleaved(planes.data(), static_cast<int64_t>(planes.size()), 3, false));
+    }
     EXPECT_EQ(planes, px) << c.photometric;
 
     // dcmcrle -> ours.

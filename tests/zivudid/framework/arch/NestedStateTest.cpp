@@ -174,7 +174,7 @@ TEST_F(NestedStateTest, MessagesWhileBusyWaitForTheOutermostOperation) {
   b->onEnter = [](HNestedStateContext& c) { EXPECT_FALSE(c.DispatchEvent(7, 0, 0)); };
   a1->handles = 8;
   a1->onMessage = [](HNestedStateContext& c, HMessage& m) {
-    if (m.mailId == 8) EXPECT_FALSE(c.DispatchEvent(9, 0, 0));
+    if (m.mailId == 8) { EXPECT_FALSE(c.DispatchEvent(9, 0, 0)); }
   };
   a1->ChangeTo(context, 21);
   // Queued during the switch, offered after it to the state current then.

@@ -488,7 +488,7 @@ TEST(GoldenFrame, HeadlessFrameMatchesTheCommittedPicture) {
   int32_t w = 0, h = 0;
   RenderScene(&presenter, frame, w, h);
   ASSERT_EQ(w, 64);
-  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) ASSERT_TRUE(WritePngFile(Golden(), frame.data(), w, h, w));
+  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) { ASSERT_TRUE(WritePngFile(Golden(), frame.data(), w, h, w)); }
   std::vector<uint32_t> golden;
   int32_t gw = 0, gh = 0;
   ASSERT_TRUE(ReadPngFile(Golden(), golden, gw, gh)) << "missing " << Golden();

@@ -105,7 +105,7 @@ TEST(NCmdSet, EachBuilderRoundTripsWithItsFields) {
     EXPECT_EQ(Text(*got, k.affected ? 0x0002 : 0x0003), kMpps);
     EXPECT_EQ(Text(*got, k.affected ? 0x1000 : 0x1001), kInstance);
     EXPECT_EQ(got->FindElement(0x0000, k.affected ? 0x0003 : 0x0002), nullptr);
-    if (k.extraTag) EXPECT_EQ(US(*got, k.extraTag), k.extraValue);
+    if (k.extraTag) { EXPECT_EQ(US(*got, k.extraTag), k.extraValue); }
     ++id;
   }
 }

@@ -89,7 +89,7 @@ TEST(FrameAdjust, CropsAndConvertsExactly) {
     EXPECT_EQ(DcmToolkit::AdjustFrame(c.source.data(), static_cast<uint32_t>(c.source.size()), c.layout, c.param,
                                       c.outPlanar, out),
               c.ok);
-    if (c.ok) EXPECT_EQ(out, c.expected);
+    if (c.ok) { EXPECT_EQ(out, c.expected); }
   }
 }
 
@@ -181,7 +181,7 @@ class PixelAdjustPeerTest : public ::testing::Test {
     scu.SetPixelParams(param);
     const DcmStatus& s = scu.ProcessStorage(image, "1.2.840.10008.1.2.1");
     EXPECT_EQ(s, expected) << s.GetFullCode();
-    if (s.IsGood()) EXPECT_EQ(scu.Release(), DCM_NORMAL);
+    if (s.IsGood()) { EXPECT_EQ(scu.Release(), DCM_NORMAL); }
     else scu.Abort();
     EXPECT_TRUE(peer.Stop());
     std::string found;

@@ -175,7 +175,7 @@ class OrthancCommitmentTest : public ::testing::Test {
     scu.SetProgressNotify(&m_jobs);
     const DcmStatus& s = scu.DIMSE_storageCommitUser(request);
     if (transactionUID) *transactionUID = scu.GetTransactionUID();
-    if (s.IsGood()) EXPECT_EQ(scu.Release(), DCM_NORMAL);
+    if (s.IsGood()) { EXPECT_EQ(scu.Release(), DCM_NORMAL); }
     else scu.Abort();
     return s;
   }
@@ -332,7 +332,7 @@ TEST(StorageCommitmentResponse, ChecksCommandMessageAndStatus) {
         EXPECT_TRUE(DcmMapDimseStatus(status).IsError());
       }
       EXPECT_EQ(hasComment, c.comment != nullptr);
-      if (c.comment) EXPECT_EQ(comment, c.comment);
+      if (c.comment) { EXPECT_EQ(comment, c.comment); }
     }
   }
 }

@@ -38,7 +38,8 @@ void DcmSCP::SetSocket(IDcmSocket* socket) {
   uint16_t port = 0;
   if (socket->GetPeer(host, sizeof(host), &port)) {
     m_peerHost = host;
-    std::snprintf(m_assoc.peerAddress, 64, "%s:%d", host, port);
+    // "host:port" must fit the first 64 bytes whatever the host text.
+    std::snprintf(m_assoc.peerAddress, 64, "%.57s:%u", host, static_cast<unsigned>(port));
   }
 }
 

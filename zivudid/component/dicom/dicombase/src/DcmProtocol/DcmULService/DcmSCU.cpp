@@ -39,7 +39,9 @@ const DcmStatus& DcmSCU::MapDimseStatus(uint16_t status) { return DcmMapDimseSta
 const DcmStatus& DcmSCU::InitAssocParam(DcmConfigParam* config) {
   if (!config || !m_assoc.config) return DCM_ERR_ILLEGAL_PARAMETER;
   std::memset(m_assoc.peerAddress, 0, sizeof(m_assoc.peerAddress));
-  std::snprintf(m_assoc.peerAddress, 64, "%s:%d", config->m_remote.host, config->m_remote.port);
+  // "host:port" must fit the first 64 bytes whatever the host text.
+  std::snprintf(m_assoc.peerAddress, 64, "%.57s:%u", config->m_remote.host,
+                static_cast<unsigned>(config->m_remote.port));
   std::memcpy(m_assoc.peerAddress + 64, config->m_remote.aeTitle, 17);
   m_assoc.peerAddress[80] = 0;
   m_assoc.maxPDULength = config->m_remote.maxPDU;
