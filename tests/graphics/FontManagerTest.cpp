@@ -268,7 +268,7 @@ TEST(FontManager, ExtremeRequestsStayDefined) {
     EXPECT_EQ((id >> 9) & 1, c.offset > 0 ? 1 : 0);
     HFontDescriptor d;
     EXPECT_EQ(m.LoadFont(a, &d), c.index != -1);
-    if (c.index != -1) EXPECT_EQ(d.GetNarrowId(), id);
+    if (c.index != -1) { EXPECT_EQ(d.GetNarrowId(), id); }
   }
   HFontAttribute scaled;
   scaled.face = kScaledFaceName;
@@ -305,6 +305,13 @@ TEST(FontManager, PurgesUnusedDriversAtFifty) {
   EXPECT_LE(m.CachedCount(), 50u);
 }
 
+// A catalogue look-up key: entries are found by name alone.
+HFontManager::FontLibParam Key(const char* name) {
+  HFontManager::FontLibParam k;
+  k.name = name;
+  return k;
+}
+
 TEST(FontCatalogue, ScansProgramFolder) {
   TempRoot root;
   root.WriteFile("C:\\fonts\\SIMSUN_REGULAR.TTF", "x");
@@ -318,14 +325,14 @@ TEST(FontCatalogue, ScansProgramFolder) {
   for (const auto& [k, p] : lib) names.insert(k.name);
   EXPECT_EQ(names, (std::set<std::string>{"GRID_ENGLISH", "GRID_POLAND", "GRID_RUSSIAN", "GRID_SIM_CHINESE",
                                           "SIMSUN", "TIMES"}));
-  auto simsun = lib.find({"SIMSUN"});
+  auto simsun = lib.find(Key("SIMSUN"));
   EXPECT_EQ(simsun->first.alias, "\xCB\xCE\xCC\xE5");
   EXPECT_EQ(simsun->second, "C:\\fonts\\SIMSUN_REGULAR.TTF");
-  auto times = lib.find({"TIMES"});
+  auto times = lib.find(Key("TIMES"));
   EXPECT_TRUE(times->first.bold);
   EXPECT_TRUE(times->first.italic);
   EXPECT_EQ(times->second, "C:\\fonts\\pfb\\TIMES_REGULAR.PFB\\");  // the Type 1 folder came last
-  EXPECT_EQ(lib.find({"GRID_ENGLISH"})->first.size, 14);
+  EXPECT_EQ(lib.find(Key("GRID_ENGLISH"))->first.size, 14);
   HFontManager::Library only;
   EXPECT_FALSE(BuildFontCatalogue(std::string(257, 'a').c_str(), only));
   EXPECT_EQ(only.size(), 4u);

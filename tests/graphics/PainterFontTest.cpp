@@ -129,12 +129,16 @@ void ExpectFrame(const std::string& name, const std::vector<Line>& lines, std::v
   std::vector<uint32_t> frame = PaintFrame(lines, height);
   bool decorated = false;
   for (const Line& l : lines) decorated |= l.font.HasUnderline();
-  if (!decorated) EXPECT_EQ(frame, DescriptorFrame(lines, height)) << name << ": painter and driver disagree";
+  if (!decorated) {
+    EXPECT_EQ(frame, DescriptorFrame(lines, height)) << name << ": painter and driver disagree";
+  }
   // A frame with nothing in it would make a worthless picture.
   size_t inked = 0;
   for (uint32_t p : frame) inked += p != kPaper;
   EXPECT_GT(inked, lines.size() * 100) << name;
-  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) ASSERT_TRUE(WritePngFile(GoldenPath(name), frame.data(), kWidth, height, kWidth));
+  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(WritePngFile(GoldenPath(name), frame.data(), kWidth, height, kWidth));
+  }
   std::vector<uint32_t> golden;
   int32_t gw = 0, gh = 0;
   ASSERT_TRUE(ReadPngFile(GoldenPath(name), golden, gw, gh)) << "missing " << GoldenPath(name);
@@ -218,7 +222,9 @@ TEST(PainterFontFrame, NoticeBoxThroughTheHeadlessDisplay) {
   ResetObjectIds();
   ASSERT_EQ(w, W);
   ASSERT_EQ(h, H);
-  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) ASSERT_TRUE(WritePngFile(GoldenPath("notice"), frame.data(), w, h, w));
+  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(WritePngFile(GoldenPath("notice"), frame.data(), w, h, w));
+  }
   std::vector<uint32_t> golden;
   int32_t gw = 0, gh = 0;
   ASSERT_TRUE(ReadPngFile(GoldenPath("notice"), golden, gw, gh)) << "missing " << GoldenPath("notice");

@@ -282,7 +282,7 @@ TEST(PainterText, NoticeBoxFillsAndWritesOnTheMainFrameDevice) {
   EXPECT_EQ(frame->GetPixel(33, 6), 0x0000FFu);  // b goes to the next line
   for (int32_t y = 0; y < 20; ++y)
     for (int32_t x = 23; x < 40; ++x)
-      if (!box.ContainsPoint(x, y)) EXPECT_EQ(frame->GetPixel(x, y), 0u) << x << "," << y;
+      if (!box.ContainsPoint(x, y)) { EXPECT_EQ(frame->GetPixel(x, y), 0u) << x << "," << y; }
   SetNoticeFont(nullptr);
   DrawNoticeBox(30, 12, 5, 5, "ab", 0x00FF00, 0x0000FF);  // no notice font: nothing
   EXPECT_EQ(frame->GetPixel(30, 12), 0u);
