@@ -2,4 +2,4 @@
 # an exam and their save strategies, with the parts of the patient archive
 # they stand on. The database layer below it has a library of its own.
 hal_library(hal_patient DIRS zivudid/component/patient
-            DEPS hal_database hal_kernel hal_file hal_commontool hal_arch hal_dicombase)
+            DEPS hal_database hal_measure hal_kernel hal_file hal_commontool hal_arch hal_dicombase hal_opticaldisc)

@@ -153,6 +153,16 @@ bool HDBMaintenance::DropAllTriggers() {
   return true;
 }
 
+void AddPatientDatabaseTables(HDBMaintenance& m) {
+  m.AddTable(&PatientBasicInfo, kPatientBasicInfoVersion);
+  m.AddTable(&PatientStudyInfo, kPatientStudyInfoVersion);
+  m.AddTable(&PatientSeriesInfo, kPatientSeriesInfoVersion);
+  m.AddTable(&PatientStudyInfoEx, kPatientStudyInfoExVersion);
+  m.AddTable(&PatientSeriesInfoEx, kPatientSeriesInfoExVersion);
+  m.AddTable(&ExamFiles, kExamFilesVersion);
+  m.AddTable(&HistMeasTable, kHistMeasTableVersion);
+}
+
 void HDBMaintenance::ShowMismatchMessage() {
   if (m_message.empty()) return;
   GetDBHost().ShowWarning(m_message.c_str());

@@ -26,6 +26,10 @@ struct HDBVersionRow {
 constexpr int32_t kDBVersionColumnCount = 5;
 const HColumnDescriptor* DBVersionColumns();
 
+class HDBMaintenance;
+// Registers the tables of the patient database with their versions.
+void AddPatientDatabaseTables(HDBMaintenance& maintenance);
+
 class HDBMaintenance {
  public:
   struct UDBTableDescription {

@@ -12,13 +12,7 @@ namespace {
 class Maintenance : public HDBMaintenance {
  public:
   explicit Maintenance(HDBSession* session) : HDBMaintenance(session) {
-    AddTable(&PatientBasicInfo, kPatientBasicInfoVersion);
-    AddTable(&PatientStudyInfo, kPatientStudyInfoVersion);
-    AddTable(&PatientSeriesInfo, kPatientSeriesInfoVersion);
-    AddTable(&PatientStudyInfoEx, kPatientStudyInfoExVersion);
-    AddTable(&PatientSeriesInfoEx, kPatientSeriesInfoExVersion);
-    AddTable(&ExamFiles, kExamFilesVersion);
-    AddTable(&HistMeasTable, kHistMeasTableVersion);
+    AddPatientDatabaseTables(*this);
     Row().MachineType = "T7";
     Row().FileType = 21;
     Row().FileStrType = ".PID";
