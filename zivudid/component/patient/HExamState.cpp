@@ -305,10 +305,7 @@ bool HStateNormal::CancelExam(HExamContext& context, HPatientRecord& record, HIn
   HPatientArchives* archives = Archives().GetCurrentArchives(reporter);
   bool writable = false;
   if (archives) {
-    HPatientQueryRecord query;
-    query.patientIndex = record.basic->TAG_PatientIndex;
-    query.studyIndex = record.study->TAG_StudyIndex;
-    query.seriesIndex = record.series->TAG_SeriesIndex;
+    const HPatientQueryRecord query = MakeQueryRecord(record);
     HPatientInfoEx trees;
     archives->LoadExamInfo(query, trees);
     writable = archives->SaveExamInfo(trees, reporter);
@@ -617,10 +614,7 @@ bool SaveExamMeasurements(const HPatientRecord& record, HDBMeasManage* database,
 bool StampSeriesDicomInfo(const HPatientRecord& record, HInfoHandlerStrategy* reporter) {
   HPatientArchives* archives = Archives().GetDefaultArchives(reporter);
   if (!archives || !archives->GetExamTable()) return false;
-  HPatientQueryRecord query;
-  query.patientIndex = record.basic->TAG_PatientIndex;
-  query.studyIndex = record.study->TAG_StudyIndex;
-  query.seriesIndex = record.series->TAG_SeriesIndex;
+  const HPatientQueryRecord query = MakeQueryRecord(record);
   HPatientInfoEx trees;
   archives->LoadExamInfo(query, trees);
   const std::string seriesUid = GenerateDicomUid();
@@ -646,11 +640,7 @@ bool StampSeriesDicomInfo(const HPatientRecord& record, HInfoHandlerStrategy* re
 }
 
 void SendExamToStorage(const HPatientRecord& record) {
-  HPatientQueryRecord query;
-  query.patientIndex = record.basic->TAG_PatientIndex;
-  query.studyIndex = record.study->TAG_StudyIndex;
-  query.seriesIndex = record.series->TAG_SeriesIndex;
-  HDicomAppInterface::GetInstance()->SendExam(query, nullptr);
+  HDicomAppInterface::GetInstance()->SendExam(MakeQueryRecord(record), nullptr);
 }
 
 // --------------------------------------------------- measurement block

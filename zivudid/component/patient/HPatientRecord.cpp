@@ -88,6 +88,14 @@ HPatientRecord& HPatientRecord::operator=(const HPatientRecord& other) {
 
 void HPatientRecord::Clear() { *this = HPatientRecord(); }
 
+HPatientQueryRecord MakeQueryRecord(const HPatientRecord& record) {
+  HPatientQueryRecord query;
+  query.patientIndex = record.basic->TAG_PatientIndex;
+  query.studyIndex = record.study->TAG_StudyIndex;
+  query.seriesIndex = record.series->TAG_SeriesIndex;
+  return query;
+}
+
 bool IsAnonymousPatientId(const char* id) { return !id || !*id; }
 
 const char* GetExamTypeAbbrev(int32_t examType) {

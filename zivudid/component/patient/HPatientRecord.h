@@ -138,6 +138,9 @@ struct HPatientQueryRecord {
   std::vector<std::string> files;
 };
 
+// The query record of an exam record's three indexes.
+HPatientQueryRecord MakeQueryRecord(const HPatientRecord& record);
+
 // One saved file of an exam (a row of ExamFiles).
 struct HExamFileRecord {
   int32_t TAG_ExamFileIndex = 0;
