@@ -298,6 +298,41 @@ bool MakeExportFileName(const HPatientRecord& record, int32_t number, int32_t fi
   return WriteOut(name + GetFileTypeExtension(fileType), out, length);
 }
 
+namespace {
+bool LoadExamBySeries(HPatientArchives* archives, int32_t seriesIndex, HPatientRecord& record) {
+  return archives && archives->LoadSeries(seriesIndex, record) &&
+         archives->LoadRecord(record.series->TAG_PatientIndex, record.series->TAG_StudyIndex, seriesIndex, record);
+}
+}  // namespace
+
+bool GetExportExamFolder(const char* archiveFolder, int32_t seriesIndex, const char* destination, char* out,
+                         int32_t& length, HInfoHandlerStrategy* reporter) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetArchivesByPath(archiveFolder, reporter);
+  HPatientRecord record;
+  const bool loaded = LoadExamBySeries(archives, seriesIndex, record);
+  manager->ReleaseArchives(archives);
+  if (!loaded) {
+    length = -1;
+    return false;
+  }
+  return MakeExportExamFolder(record, destination, out, length);
+}
+
+bool GetExportFilePath(HPatientArchives* archives, int32_t seriesIndex, int32_t number, int32_t fileType,
+                       const char* destination, char* out, int32_t& length) {
+  HPatientRecord record;
+  char folder[512], name[512];
+  int32_t folderLength = sizeof folder, nameLength = sizeof name;
+  if (!LoadExamBySeries(archives, seriesIndex, record) ||
+      !MakeExportExamFolder(record, destination, folder, folderLength) ||
+      !MakeExportFileName(record, number, fileType, name, nameLength)) {
+    length = -1;
+    return false;
+  }
+  return WriteOut(std::string(folder) + "\\" + name, out, length);
+}
+
 int32_t BurnArchiveFiles(const char* discRoot, const std::vector<std::string>& files, int32_t job) {
   std::string root = discRoot ? discRoot : "";
   if (root.empty() || root.back() != '\\') root += '\\';

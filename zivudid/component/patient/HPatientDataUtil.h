@@ -70,6 +70,13 @@ void AddRecentEntry(std::vector<std::vector<std::string>>& lists, const char* te
 bool MakeExportExamFolder(const HPatientRecord& record, const char* destination, char* out, int32_t& length);
 bool MakeExportFileName(const HPatientRecord& record, int32_t number, int32_t fileType, char* out, int32_t& length);
 
+// The same names for a stored exam, found by its series index in the
+// archive; the length is -1 when the exam cannot be read.
+bool GetExportExamFolder(const char* archiveFolder, int32_t seriesIndex, const char* destination, char* out,
+                         int32_t& length, HInfoHandlerStrategy* reporter);
+bool GetExportFilePath(HPatientArchives* archives, int32_t seriesIndex, int32_t number, int32_t fileType,
+                       const char* destination, char* out, int32_t& length);
+
 // The disc-burn call-back of the archive: the files staged below
 // "TempCDROMArchives" go to the same places below the disc root. 0 when the
 // burn was accepted, 2 when refused, -1 when no list was made.

@@ -62,6 +62,20 @@ TEST_F(PatientTest, ExportNamesAreFileNameSafe) {
   record.basic->TAG_PatientsLastName = std::string(300, 'x');
   length = sizeof out;
   EXPECT_FALSE(MakeExportExamFolder(record, "F:\\export", out, length));
+
+  // A stored exam is named from its rows.
+  HPatientRecord stored = Patient("12/3", "A.B C");
+  stored.study->TAG_StudyID = "S-1";
+  stored.study->TAG_StudyDateTime = DateTimeToMs(when);
+  stored.series->TAG_ExamType = 0;
+  ASSERT_TRUE(manager->NewExam(&stored, &reporter, nullptr, EXAM_OP_NEW));
+  length = sizeof out;
+  ASSERT_TRUE(GetExportFilePath(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), 1, 1, 41,
+                                "F:\\export", out, length));
+  EXPECT_STREQ(out, "F:\\export\\A_B_C12_3\\OB20120506070809\\OB20120506070809_1.RTF");
+  length = sizeof out;
+  EXPECT_FALSE(GetExportExamFolder(kFolder, 99, "F:\\export", out, length, &reporter));
+  EXPECT_EQ(length, -1);
 }
 
 TEST_F(PatientTest, ObstetricDating) {
