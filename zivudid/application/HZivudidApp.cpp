@@ -9,7 +9,9 @@
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
 #include "zivudid/peripheral/file/HResultServer.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/HUISetup.h"
+#include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -91,8 +93,10 @@ void HZivudidPlatform::InitPC() {
   auto* timer = new HZivudidSysTimer(GetParent(), HOperationSystem::GetPALFactory().CreateRealTimeClock());
   timer->StartAlarm();
   timer->ReadClock();
-  // Questions and messages of the file layer and the preset stores become boxes.
+  // Questions and messages of the file layer and the preset stores become
+  // boxes; the database layer reaches files, settings and boxes the same way.
   SetFileConfirmHook(&ShowConfirmBox);
+  InstallDatabaseHost();
   SetPresetMessageSink(&ShowErrorBox);
   // Measurement results for the service console, on the configured address
   // (loopback unless configured otherwise); it can be switched off.
@@ -105,6 +109,7 @@ void HZivudidPlatform::ExitPC() {
   m_resultServer.reset();
   SetFileConfirmHook(nullptr);
   SetPresetMessageSink(nullptr);
+  SetDBHost(nullptr);
   StopAllTimers();
   LargeBufferPoolShutdown();
 }
@@ -145,12 +150,15 @@ void HZivudidArchitecture::InitPC() {
 
 void HZivudidPeripheral::InitPC() { new HPCPanel(GetParent()); }
 
+void HZivudidApplication::InitUltrasound() { StartPatientApplication(); }
+void HZivudidApplication::ExitUltrasound() { StopPatientApplication(); }
+
 HMachine::HMachine(HObject* parent) : HMachineBase(parent, MACHINE_OBJECT_ID) {
   m_peripheral = new HZivudidPeripheral(this);
   m_platform = new HZivudidPlatform(this);
   m_architecture = new HZivudidArchitecture(this);
   m_image = new HMachinePart(this, HObject::AutoId{});
-  m_application = new HMachinePart(this, HObject::AutoId{});
+  m_application = new HZivudidApplication(this);
 }
 
 // -------------------------------------------------------------- application

@@ -74,6 +74,15 @@ class HZivudidPeripheral : public HMachinePart {
   void InitPC() override;
 };
 
+// The application side of the machine: for now the patient manager and
+// its database.
+class HZivudidApplication : public HMachinePart {
+ public:
+  explicit HZivudidApplication(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
+  void InitUltrasound() override;
+  void ExitUltrasound() override;
+};
+
 class HMachine : public HMachineBase {
  public:
   explicit HMachine(HObject* parent);
