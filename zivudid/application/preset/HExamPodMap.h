@@ -84,6 +84,7 @@ class HExamPodMapServer : public HDataServerBase {
   void SetDefaults() override;
   const HExamPodMap& Map() const { return m_map; }
   int32_t GetPod(int32_t probe);
+  int32_t GetExamModeId() const { return m_examMode; }
 
  private:
   void StoreEntry(uint16_t probe, uint16_t pattern);

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint32_t kPunctureTag = 0x804000;
-constexpr size_t kShelfSlotBytes = 142;
 constexpr size_t kEmptyShelfBytes = 140;
 constexpr size_t kNameBytes = 32;
 

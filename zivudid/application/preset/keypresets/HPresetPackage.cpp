@@ -52,12 +52,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return ok;
 }
 
-struct Entry {
-  std::string path;
-  size_t offset = 0;
-  uint32_t length = 0;
-};
-
 // Reads one element header inside [pos, end); false when it does not fit.
 bool NextHeader(const std::vector<uint8_t>& b, size_t& pos, size_t end, uint32_t& tag, uint32_t& length) {
   if (end - pos < 8) return false;
@@ -67,8 +61,10 @@ bool NextHeader(const std::vector<uint8_t>& b, size_t& pos, size_t end, uint32_t
   return true;
 }
 
-// Parses the package group; every size is checked against the bytes present.
-bool ParsePackage(const std::vector<uint8_t>& b, std::vector<Entry>& entries) {
+}  // namespace
+
+// Every size is checked against the bytes present.
+bool ParsePresetPackage(const std::vector<uint8_t>& b, std::vector<HPackageEntry>& entries) {
   size_t pos = 0, end = b.size();
   uint32_t tag, length;
   if (!NextHeader(b, pos, end, tag, length) || tag != 0 || length != kGroup) return false;
@@ -76,7 +72,7 @@ bool ParsePackage(const std::vector<uint8_t>& b, std::vector<Entry>& entries) {
     if (!NextHeader(b, pos, end, tag, length)) return false;
     if (length == 0) return tag == 0 && pos == end;  // the group's end closes the file
     if (length != kGroup || tag != kEntryTag + index) return false;
-    Entry e;
+    HPackageEntry e;
     bool havePath = false, haveData = false;
     for (;;) {
       if (!NextHeader(b, pos, end, tag, length)) return false;
@@ -99,6 +95,8 @@ bool ParsePackage(const std::vector<uint8_t>& b, std::vector<Entry>& entries) {
     entries.push_back(std::move(e));
   }
 }
+
+namespace {
 
 std::string StagingFolder(const std::string& target) {
   std::string t = target;
@@ -231,13 +229,13 @@ bool UnpackFilesToFolder(const char* target, HFile& file, const HUnpackOptions& 
   for (size_t i = 4; i < bytes.size(); ++i) sum += bytes[i];
   if (sum != GetLE32(bytes.data())) return false;
   std::vector<uint8_t> body(bytes.begin() + 4, bytes.end());
-  std::vector<Entry> entries;
-  if (!ParsePackage(body, entries)) return false;
+  std::vector<HPackageEntry> entries;
+  if (!ParsePresetPackage(body, entries)) return false;
 
   // Everything is checked before anything is written.
-  std::vector<const Entry*> chosen;
+  std::vector<const HPackageEntry*> chosen;
   int64_t total = 0;
-  for (const Entry& e : entries) {
+  for (const HPackageEntry& e : entries) {
     if (!IsPlainPackagePath(e.path)) return false;
     if (o.allowed && std::find(o.allowed->begin(), o.allowed->end(), e.path) == o.allowed->end()) return false;
     if (o.skip && o.skip(e.path.c_str(), o.skipContext)) continue;
@@ -249,7 +247,7 @@ bool UnpackFilesToFolder(const char* target, HFile& file, const HUnpackOptions& 
   std::string staging = StagingFolder(folder);
   HFileUtil::DeleteFolder(staging.c_str(), nullptr, nullptr);
   bool ok = true;
-  for (const Entry* e : chosen) {
+  for (const HPackageEntry* e : chosen) {
     ok = WriteFileBytes(staging + WithoutLead(e->path), body.data() + e->offset, e->length, o, total32);
     if (!ok) break;
   }

@@ -67,6 +67,16 @@ struct HUnpackOptions {
 // target as it was.
 bool UnpackFilesToFolder(const char* target, HFile& file, const HUnpackOptions& options);
 
+// The entries of a package body (what follows its checksum word): each
+// entry's relative path and where its bytes lie in the body. False for a
+// body that is not a whole, well-formed package.
+struct HPackageEntry {
+  std::string path;
+  size_t offset = 0;
+  uint32_t length = 0;
+};
+bool ParsePresetPackage(const std::vector<uint8_t>& body, std::vector<HPackageEntry>& entries);
+
 // A plain relative path: "\a\b.PSD" without empty, "." or ".." parts, drive
 // letters or forward slashes.
 bool IsPlainPackagePath(const std::string& path);

@@ -110,6 +110,7 @@ class HMeasExamFreeExportModeDataSvr : public HPlainDataServer {
       : HPlainDataServer(parent, objectId, serverId, "MeasExportModeData", nullptr, nullptr), m_examMode(examModeId) {}
   // Merges the user-defined measurements into the live presets, filling the map.
   void Merge(HMeasIdMap& ids) {}
+  int32_t GetExamModeId() const { return m_examMode; }
 
  private:
   int32_t m_examMode;
