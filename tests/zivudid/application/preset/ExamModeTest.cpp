@@ -7,6 +7,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetTransfer.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
@@ -253,6 +254,90 @@ TEST_F(ExamModes, AFamilyRestoreRebuildsThePresetTreeAfterItsMail) {
   EXPECT_NE(presets->GetExamModeManager(), nullptr);
   EXPECT_NE(FindObjectById(EXAM_MODE_MANAGER_ID), nullptr);
   EXPECT_EQ(Mail(EXAM_MODE_MANAGER_ID, MAIL_RESTORE_FACTORY, 0, 1), 0);  // the preset manager's
+}
+
+}  // namespace
+
+namespace {
+
+// The report template store (object 2147) as the accessor reaches it.
+class ReportTemplateStore : public HObject {
+ public:
+  explicit ReportTemplateStore(HObject* parent) : HObject(parent, 2147) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 26609) {
+      const auto& id = *reinterpret_cast<const std::string*>(r.data);
+      for (const HReportTemplate& t : store)
+        if (t.id == id) r.result = reinterpret_cast<intptr_t>(new HReportTemplate(t));
+    } else if (r.mailId == 26605) {
+      auto& list = *reinterpret_cast<HReportTemplateList*>(r.data);
+      for (const HReportTemplate& t : store) list.push_back(new HReportTemplate(t));
+    } else if (r.mailId == 26598) {
+      const auto& list = *reinterpret_cast<const HReportTemplateList*>(r.data);
+      if (list.size() > 50) return;
+      store.clear();
+      for (const HReportTemplate* t : list) store.push_back(*t);
+      ++saves;
+      r.result = 1;
+    }
+  }
+  std::vector<HReportTemplate> store;
+  int32_t saves = 0;
+};
+
+class ExamModeTemplates : public ExamModes {
+ protected:
+  ReportTemplateStore& Install() { return *new ReportTemplateStore(&sender); }
+  void UseTemplate(uint16_t examMode, const std::string& id) {
+    std::string text = id;
+    Mail(EXAM_MODE_MANAGER_ID, 26495, examMode, &text);
+  }
+  std::string TemplateOf(uint16_t examMode) {
+    std::string text;
+    Mail(EXAM_MODE_MANAGER_ID, 26494, examMode, &text);
+    return text;
+  }
+};
+
+TEST_F(ExamModeTemplates, AnExamModesReportTemplateTravelsWithItUnderANewId) {
+  Start();
+  RegisterProgress();
+  ReportTemplateStore& templates = Install();
+  templates.store = {{"custom-1", "Liver report"}, {"EM_OB", "OB"}};
+  UseTemplate(0, "custom-1");
+  UseTemplate(2, "EM_OB");
+  ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, MAIL_EXPORT_EXAM_MODE, 0, "D:\\abd.PSD"), EXPORT_DONE);
+  ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, MAIL_EXPORT_EXAM_MODE, 2, "D:\\gyn.PSD"), EXPORT_DONE);
+  ProgramResult r = RunProgram({Python3(), FormatsReader(), "package", root.Host("D:\\abd.PSD"), "PRESET DATA"}, "", {}, true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\\MeasReportExport.PSD "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\\MeasCommonExport.PSD "), std::string::npos) << r.out;
+
+  // A built-in template merges nothing.
+  ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, MAIL_IMPORT_EXAM_MODE, 33, "D:\\gyn.PSD"), 1);
+  EXPECT_EQ(templates.saves, 0);
+  // A new name joins the store under a new id, which the exam mode now uses.
+  templates.store = {{"EM_OB", "OB"}};
+  ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, MAIL_IMPORT_EXAM_MODE, 33, "D:\\abd.PSD"), 1);
+  ASSERT_EQ(templates.saves, 1);
+  ASSERT_EQ(templates.store.size(), 2u);
+  EXPECT_EQ(templates.store[1].name, "Liver report");
+  EXPECT_NE(templates.store[1].id, "custom-1");
+  EXPECT_EQ(TemplateOf(33), templates.store[1].id);
+  // A full store refuses a new template and keeps its 50.
+  templates.store.clear();
+  for (int i = 0; i < 50; ++i) templates.store.push_back({"t" + std::to_string(i), "Name " + std::to_string(i)});
+  ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, MAIL_IMPORT_EXAM_MODE, 24, "D:\\abd.PSD"), 1);
+  EXPECT_EQ(templates.saves, 1);
+  EXPECT_EQ(templates.store.size(), 50u);
+  // Nothing of the transfer is left in the preset folders.
+  HFileUtil util;
+  std::vector<std::string> files;
+  util.ListFiles("D:\\T7\\Preset\\Current\\", files);
+  for (const std::string& f : files) {
+    EXPECT_EQ(f.find("MeasExport"), std::string::npos) << f;
+    EXPECT_EQ(f.find("MeasReportExprot"), std::string::npos) << f;
+  }
 }
 
 }  // namespace
