@@ -295,6 +295,10 @@ int32_t HNetAdapterManager::ApplyNetworkSettings(const NetAdapterInfo& r) {
           return 0;
         }
     }
+    // The board monitor clears an ended process; until it watches ours, a
+    // process that has ended is noticed here.
+    bool failed = false;
+    PollRunningProcess(false, failed);
     if (m_process != 0) {
       ShowErrorBoxUi(Translate("Last IP setting is in process, please try again later."));
     } else {

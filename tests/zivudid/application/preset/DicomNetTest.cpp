@@ -115,10 +115,13 @@ TEST_F(NetworkSettings, AFixedAddressIsAppliedWithIpAndKeptByTheStore) {
   EXPECT_EQ(dryRun->commands[0], (std::vector<std::string>{"addr flush dev eth0", "addr add 192.168.7.20/24 dev eth0",
                                                              "link set dev eth0 up"}));
   // While that runs, another request is refused and the settings stay.
+  dryRun->processEnded = false;
   request.gateway = "192.168.7.1";
   EXPECT_EQ(Manager().ApplyNetworkSettings(request), 1);
   EXPECT_EQ(dryRun->commands.size(), 1u);
   bool failed = true;
+  EXPECT_FALSE(Manager().PollRunningProcess(false, failed));
+  dryRun->processEnded = true;
   EXPECT_TRUE(Manager().PollRunningProcess(false, failed));
   EXPECT_FALSE(failed);
   EXPECT_EQ(Manager().ApplyNetworkSettings(request), 1);
