@@ -5,6 +5,7 @@
 
 #include "graphics/src/HFontLibrary.h"
 #include "pal/HPALFactory.h"
+#include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
 #include "zivudid/peripheral/file/HResultServer.h"
@@ -146,6 +147,12 @@ void HZivudidArchitecture::InitPC() {
   new HCommonDlgManager(app);
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_SCREEN_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
+  // The preset tree: every store reads its file while it is made.
+  new HPresetServerMng(this, 870, 0);
+}
+
+void HZivudidArchitecture::ExitPC() {
+  if (auto* presets = dynamic_cast<HPresetServerMng*>(FindObjectById(870))) presets->ReleaseResources();
 }
 
 void HZivudidPeripheral::InitPC() { new HPCPanel(GetParent()); }
