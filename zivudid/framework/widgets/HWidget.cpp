@@ -360,6 +360,9 @@ void HWidget::SetFont(const HFontAttribute& latin, const HFontAttribute& other) 
   m_font = &m_ownFont;
   RepaintWidget();
   FontManager().LoadFontPair(latin, other, &m_ownFont);
+  // A font group that cannot be loaded leaves the text readable in the
+  // default font rather than drawing nothing.
+  if (!m_ownFont.IsBound()) m_font = GetDefaultFont();
 }
 
 void HWidget::SetFontGroup(const char* group) {
@@ -372,6 +375,7 @@ void HWidget::SetFontFace(const char* face, int32_t size, uint8_t bold, uint8_t 
   m_font = &m_ownFont;
   RepaintWidget();
   FontManager().LoadFont(face ? face : "", size, bold, italic, underline, strikeOut, 0, extra, 0, &m_ownFont);
+  if (!m_ownFont.IsBound()) m_font = GetDefaultFont();
 }
 
 void HWidget::SetFontDescriptor(HFontDescriptor* font) {

@@ -189,12 +189,19 @@ void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {
   }
 
   if (w->HasBorder()) {
-    painter.SetColor(GetBorderColor(w));
+    // Raised edges: the border colour above and left, its partner role
+    // below and right.
+    const uint32_t upper = GetBorderColor(w);
+    const uint32_t lower = dynamic_cast<HColorChangableWidget*>(w)
+                               ? upper
+                               : RoleColour(w->GetStyle(), 7 + 4 * PlainState(w->GetDrawState()), upper);
     for (int32_t i = 0; i < w->GetBorderWidth() && i <= r - i && i <= b - i; ++i) {
-      painter.DrawHLine(i, r - i, i);
+      painter.SetColor(lower);
       painter.DrawHLine(i, r - i, b - i);
-      painter.DrawVLine(i, i, b - i);
       painter.DrawVLine(r - i, i, b - i);
+      painter.SetColor(upper);
+      painter.DrawHLine(i, r - i, i);
+      painter.DrawVLine(i, i, b - i);
     }
   }
 }
