@@ -13,6 +13,7 @@
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HLayoutDefaults.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HUIManager.h"
@@ -161,6 +162,46 @@ void WidgetHarness::TypeComposed(const std::string& text) {
   m_texts.push_back(text);
   m_app->PostMail(FOCUS_MANAGER_ID, 0x401e, 0, reinterpret_cast<intptr_t>(m_texts.back().c_str()));
   Settle();
+}
+
+bool WidgetHarness::ForwardWindowInput() {
+  // Keys without text come as virtual-key codes; the widgets take their own.
+  static const std::pair<int32_t, int32_t> kVirtualKeys[] = {
+      {0x08, KEY_BACKSPACE}, {0x09, KEY_TAB},  {0x0D, KEY_ENTER},    {0x21, KEY_PAGE_UP}, {0x22, KEY_PAGE_DOWN},
+      {0x23, KEY_END},       {0x24, KEY_HOME}, {0x25, KEY_LEFT},     {0x26, KEY_UP},      {0x27, KEY_RIGHT},
+      {0x28, KEY_DOWN},      {0x2D, KEY_INSERT}, {0x2E, KEY_DELETE}};
+  bool any = false;
+  HInputEvent e;
+  while (PopInputEvent(e)) {
+    any = true;
+    switch (e.type) {
+      case INPUT_POINTER_ABS: {
+        const int32_t x = e.code & 0xFFFF, y = (e.code >> 16) & 0xFFFF;
+        m_app->PostMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackData(y - PointerYNow(), x - PointerXNow()));
+        Settle();
+        break;
+      }
+      case INPUT_LEFT_DOWN:
+      case INPUT_LEFT_DOUBLE:
+        LeftDown();
+        break;
+      case INPUT_LEFT_UP:
+        LeftUp();
+        break;
+      case INPUT_KEY: {
+        int32_t code = e.code & 0xFF;
+        const bool textual = (e.code & ~0xFF) == 0 && e.modifiers == 0 && code >= 32;
+        if (!textual)
+          for (const auto& [vk, key] : kVirtualKeys)
+            if (vk == code) code = key;
+        Key(code, e.modifiers);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return any;
 }
 
 void WidgetHarness::Settle() {

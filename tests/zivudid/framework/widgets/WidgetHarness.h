@@ -63,6 +63,9 @@ class WidgetHarness : public ::testing::Test {
   void Type(const std::string& text);
   // Text committed by an input method (mail 0x401e) to the focus holder.
   void TypeComposed(const std::string& text);
+  // Hands the window's input records (the input ring that the SDL window
+  // fills) to the input managers as their mails; true when there was any.
+  bool ForwardWindowInput();
   // Lets the loop run until nothing is queued and it goes idle; the repaint
   // tick is due on every pass.
   void Settle();
