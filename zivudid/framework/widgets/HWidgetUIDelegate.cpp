@@ -13,6 +13,7 @@
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HFormatEditText.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
@@ -157,6 +158,9 @@ void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {
       painter.FillRect(caret.left - wx, caret.top - wy, caret.right - 1 - wx, caret.bottom - 1 - wy);
     }
     if (font.Usable()) edit->PaintText(painter, text, RoleColour(w->GetStyle(), 88, 0xFFFFFF));
+  } else if (auto* format = dynamic_cast<HFormatEditText*>(w)) {
+    format->PaintFields(painter, text, RoleColour(w->GetStyle(), 86, 0x3060A0), RoleColour(w->GetStyle(), 88, 0xFFFFFF));
+    format->PaintCaret(painter, text);
   } else if (auto* bar = dynamic_cast<HProgressCtrl*>(w)) {
     HRect fill;
     bar->GetBarRect(fill);
@@ -231,6 +235,7 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
     case 50: return new HHeadButton(parent, id, x, y, width, height);
     case 51: return new HSlideBlock(parent, id, x, y, width, height);
     case 52: return new HClickNodeT(parent, id, x, y, width, height);
+    case 53: return new HFormatEditText(parent, id, x, y, width, height);
     case 54: return new HHelpBar(parent, id, x, y, width, height);
     case 58: return new HUpDown(parent, id, x, y, width, height, factory);
     case 60: return new HLeftRight(parent, id, x, y, width, height, factory);
