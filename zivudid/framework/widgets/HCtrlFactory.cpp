@@ -3,6 +3,7 @@
 #include "zivudid/framework/simulator/HUIManager.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -47,6 +48,7 @@ T* As(HWidget* w) {
 HAL_CREATE(CreateButton, HButton, KIND_BUTTON)
 HAL_CREATE(CreateCheckBox, HCheckBox, KIND_CHECK_BOX)
 HAL_CREATE(CreateClickNode, HClickNodeT, KIND_CLICK_NODE)
+HAL_CREATE(CreateEditBox, HEditBox, KIND_EDIT_BOX)
 HAL_CREATE(CreateEditText, HEditText, KIND_EDIT_TEXT)
 HAL_CREATE(CreateGroupBox, HGroupBox, KIND_GROUP_BOX)
 HAL_CREATE(CreateHScrollBar, HHScrollBar, KIND_HSCROLL_BAR)

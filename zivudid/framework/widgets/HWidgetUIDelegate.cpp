@@ -12,6 +12,7 @@
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HFormatEditText.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
@@ -158,6 +159,9 @@ void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {
       painter.FillRect(caret.left - wx, caret.top - wy, caret.right - 1 - wx, caret.bottom - 1 - wy);
     }
     if (font.Usable()) edit->PaintText(painter, text, RoleColour(w->GetStyle(), 88, 0xFFFFFF));
+  } else if (auto* box = dynamic_cast<HEditBox*>(w)) {
+    box->PaintText(painter, text);
+    if (box->IsFocused()) box->PaintCaret(painter, text);
   } else if (auto* format = dynamic_cast<HFormatEditText*>(w)) {
     format->PaintFields(painter, text, RoleColour(w->GetStyle(), 86, 0x3060A0), RoleColour(w->GetStyle(), 88, 0xFFFFFF));
     format->PaintCaret(painter, text);
@@ -213,6 +217,7 @@ void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {
 HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                             int32_t height, HCtrlAbstractFactory* factory) {
   switch (kind) {
+    case 4: return new HViewPort(parent, id, x, y, width, height);
     case 6: return new HColorChangableWidget(parent, id, x, y, width, height);
     case 7: return new HButton(parent, id, x, y, width, height);
     case 8: return new HEditText(parent, id, x, y, width, height);
@@ -221,11 +226,22 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
     case 15: return new HProgressCtrl(parent, id, x, y, width, height);
     case 16: return new HSplitVLine(parent, id, x, y, width, height);
     case 17: return new HSplitHLine(parent, id, x, y, width, height);
+    case 19: {
+      // The edit box fills the view port of a scroll view of its own, which
+      // scrolls it vertically when needed and never horizontally.
+      auto* frame = new HScrollView(parent, 0, x, y, width, height, factory);
+      frame->SetVScrollBarMode(2);
+      frame->SetHScrollBarMode(0);
+      auto* box = new HEditBox(frame->GetViewPort(), id);
+      frame->GetViewPort()->SetView(box);
+      return box;
+    }
     case 21: return new HLabel(parent, id, x, y, width, height);
     case 22: return new HMultiText(parent, id, x, y, width, height);
     case 25: return new HGroupBox(parent, id, x, y, width, height, factory);
     case 26: return new HCheckBox(parent, id, x, y, width, height);
     case 27: return new HRadioButton(parent, id, x, y, width, height);
+    case 38: return new HScrollView(parent, id, x, y, width, height, factory);
     case 43: return new HPanelCtrl(parent, id, x, y, width, height);
     case 44:
       return new HVScrollBar(parent, id, x, y, width, height, factory, static_cast<int16_t>(height) > 300);
