@@ -50,6 +50,8 @@ HScrollView::HScrollView(HObject* parent, int32_t id, int32_t x, int32_t y, int3
                          HCtrlAbstractFactory*)
     : HWidget(parent, id, x, y, width, height), m_port(new HViewPort(this, -2, 0, 0, width, height)) {
   CreateChildMailQueue(8);
+  SetFocusable();
+  m_keepsFocus = false;
 }
 
 HScrollable* HScrollView::Content() const { return dynamic_cast<HScrollable*>(m_port->GetView()); }

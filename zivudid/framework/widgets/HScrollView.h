@@ -44,7 +44,10 @@ class HScrollable : public HWidget {
 class HViewPort : public HWidget {
  public:
   HViewPort(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
-      : HWidget(parent, id, x, y, width, height) {}
+      : HWidget(parent, id, x, y, width, height) {
+    SetFocusable();  // the focus passes through to the content
+    m_keepsFocus = false;
+  }
   const char* GetClassName() const override { return "HViewPort"; }
   int32_t GetKind() const override { return 4; }
   void SetView(HWidget* view) { m_view = view; }

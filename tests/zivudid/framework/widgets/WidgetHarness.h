@@ -110,5 +110,29 @@ class WidgetHarness : public ::testing::Test {
   std::vector<int32_t> m_stepDepths;  // modal depth at which each running step began
 };
 
-// A parent widget that records the child notifications of its children.
-class NoticeRecorder;
+
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+
+// A panel on the screen that records what its children tell it, sent and
+// posted, and otherwise behaves as a panel.
+class NoticeRecorder : public HPanelCtrl {
+ public:
+  NoticeRecorder(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h)
+      : HPanelCtrl(parent, 0x6000, x, y, w, h) {
+    CreateChildMailQueue(64);
+  }
+  void OnChildNotify(HChildMessage& r) override {
+    notices.push_back({r.mailId, r.param, r.data, false});
+    HPanelCtrl::OnChildNotify(r);
+  }
+  void OnChildMail(HChildMessage& r) override { notices.push_back({r.mailId, r.param, r.data, true}); }
+  // The codes received, in order, leaving out the focus and state questions
+  // the graph layer asks on its own.
+  std::vector<int32_t> Codes() const {
+    std::vector<int32_t> c;
+    for (const Notice& n : notices)
+      if (n.code != 0 && n.code != 3 && n.code != 92 && n.code != 98 && n.code != 109 && n.code != 25) c.push_back(n.code);
+    return c;
+  }
+  std::vector<Notice> notices;
+};
