@@ -216,7 +216,7 @@ HScrollBar::HScrollBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_
                 : new HSlideBlock(this, SCROLL_THUMB_ID, thumbAt, m, 8, cross);
   m_thumb->SetBitmapName(v ? "SlideBlock_Vertial" : "ScrollBlock_Horizontal");
   m_thumb->SetVertical(v);
-  m_thumb->MoveToFront();  // drawn last, over the track
+  m_thumb->MoveToBack();  // the last child: drawn over the track and hit first
   SetBorder(0, 0);
   UpdateThumb();
 }

@@ -59,6 +59,7 @@ HWidget::~HWidget() {
     delete m_tip;
     m_tip = nullptr;
   }
+  delete m_retiredTip;
   UnsubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
   delete[] m_tipText;
   delete[] m_text;
@@ -424,11 +425,20 @@ uint32_t HWidget::GetBackColor() {
 
 // --------------------------------------------------------------- tooltip
 
+void HWidget::RetireToolTip() {
+  delete m_retiredTip;
+  m_retiredTip = m_tip;
+  m_tip = nullptr;
+  if (m_retiredTip) {
+    m_retiredTip->Hide();
+    m_retiredTip->DetachFromParent();
+  }
+}
+
 void HWidget::HideToolTip() {
   if (m_tip) {
     NotifyParentData(WN_TIP_SHOWN, 0);
-    delete m_tip;
-    m_tip = nullptr;
+    RetireToolTip();
   }
   m_elapsed = 0;
 }
@@ -448,8 +458,7 @@ void HWidget::SetToolTipText(const char* text) {
 
 void HWidget::ShowToolTip() {
   if (!m_tipEnabled) return;
-  delete m_tip;
-  m_tip = nullptr;
+  RetireToolTip();
   if (!m_tipText || !m_tipText[0]) return;
   if (m_tipWidth == -1 || m_tipHeight == -1) {
     int32_t w = 0, h = 0;

@@ -222,6 +222,10 @@ class HWidget : public HRectView {
 
   bool m_textCutCheck = true;
   HMultiText* m_tip = nullptr;
+  // A hidden tooltip is taken out of the tree at once but freed only at the
+  // next tooltip change: the pointer walk that hid it may still hold it.
+  HMultiText* m_retiredTip = nullptr;
+  void RetireToolTip();
   bool m_tipEnabled = false;
   int16_t m_tipHeight = -1;
   int16_t m_tipWidth = -1;

@@ -122,6 +122,9 @@ int16_t WidgetHarness::PointerXNow() const { return m_screen->GetCursor()->GetX(
 int16_t WidgetHarness::PointerYNow() const { return m_screen->GetCursor()->GetY(); }
 
 void WidgetHarness::MovePointer(int32_t x, int32_t y) {
+  // The loop keeps only the first of a run of queued moves: the screen's
+  // own re-evaluation move must be delivered before this one is queued.
+  Settle();
   const int32_t dx = x - PointerXNow(), dy = y - PointerYNow();
   m_app->PostMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackData(dy, dx));
   Settle();
@@ -176,9 +179,7 @@ bool WidgetHarness::ForwardWindowInput() {
     any = true;
     switch (e.type) {
       case INPUT_POINTER_ABS: {
-        const int32_t x = e.code & 0xFFFF, y = (e.code >> 16) & 0xFFFF;
-        m_app->PostMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackData(y - PointerYNow(), x - PointerXNow()));
-        Settle();
+        MovePointer(e.code & 0xFFFF, (e.code >> 16) & 0xFFFF);
         break;
       }
       case INPUT_LEFT_DOWN:
