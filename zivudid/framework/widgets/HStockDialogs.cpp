@@ -270,7 +270,7 @@ const HRect& GetMessageBoxRect(const char* text) {
   HFontDescriptor* font = HWidget::GetDefaultFont();
   auto measure = [&](int32_t width) {
     int16_t w = 0, h = 0;
-    if (font && font->IsBound() && text) font->MeasureWrapped(width, kScreenHeight, text, 0, w, h);
+    if (font && font->IsBound() && text && *text) font->MeasureWrapped(width, kScreenHeight, text, 0, w, h);
     return static_cast<int32_t>(h);
   };
   int32_t h = measure(200) + 10, a = 200;

@@ -61,7 +61,8 @@ TEST_F(DialogTest, TypedTextReachesTheFocusedEditAndEnterPressesTheDefaultButton
             typed = form.edit->GetText();
             form.dialog->SetDefaultButton(form.ok);
             Key(KEY_ENTER);
-          }});
+          },
+          [&] { form.dialog->EndDialog(0x99); }});  // only if Enter did not end it
   EXPECT_EQ(form.dialog->DoModal(), DIALOG_OK);
   EXPECT_EQ(typed, "ab3");
 }
@@ -115,16 +116,27 @@ TEST_F(DialogTest, HookedMailsEndTheDialog) {
 TEST_F(DialogTest, TabCyclesInsideTheDialog) {
   Form form(this);
   std::vector<HGraphObject*> focused;
+  auto note = [&] { focused.push_back(form.dialog->GetFocusedChild()); };
   Script({[&] {
-    for (int i = 0; i < 3; ++i) {
-      focused.push_back(form.dialog->GetFocusedChild());
-      Key(KEY_TAB);
-    }
-    focused.push_back(form.dialog->GetFocusedChild());
-    Key(KEY_TAB, KEY_MOD_SHIFT);
-    focused.push_back(form.dialog->GetFocusedChild());
-    form.dialog->EndDialog(1);
-  }});
+            note();
+            Key(KEY_TAB);
+          },
+          [&] {
+            note();
+            Key(KEY_TAB);
+          },
+          [&] {
+            note();
+            Key(KEY_TAB);
+          },
+          [&] {
+            note();
+            Key(KEY_TAB, KEY_MOD_SHIFT);
+          },
+          [&] {
+            note();
+            form.dialog->EndDialog(1);
+          }});
   form.dialog->DoModal();
   ASSERT_EQ(focused.size(), 5u);
   EXPECT_EQ(focused[0], form.edit);
@@ -181,12 +193,14 @@ TEST_F(DialogTest, TheInputBoxEnablesOkOnlyForAcceptedText) {
   input.UpdateOkButton();
   std::vector<bool> okEnabled;
   Script({[&] {
-    okEnabled.push_back(!input.GetOk()->IsDisabled());
-    Type("42");
-    okEnabled.push_back(!input.GetOk()->IsDisabled());
-    ExpectGolden("input.png", input.GetRect());
-    Click(input.GetOk()->GetX() + 10, input.GetOk()->GetY() + 10);
-  }});
+            okEnabled.push_back(!input.GetOk()->IsDisabled());
+            Type("42");
+          },
+          [&] {
+            okEnabled.push_back(!input.GetOk()->IsDisabled());
+            ExpectGolden("input.png", input.GetRect());
+            Click(input.GetOk()->GetX() + 10, input.GetOk()->GetY() + 10);
+          }});
   EXPECT_EQ(input.DoModal(), DIALOG_OK);
   EXPECT_EQ(okEnabled, (std::vector<bool>{false, true}));
   int32_t value = 0;

@@ -152,9 +152,13 @@ void WidgetHarness::DoubleClick(int32_t x, int32_t y) {
   Settle();
 }
 
+bool WidgetHarness::InModalStep() const { return !m_stepDepths.empty() && HBaseDialog::GetModalCount() > 0; }
+
 void WidgetHarness::Key(int32_t code, int32_t modifiers) {
   m_app->PostMail(FOCUS_MANAGER_ID, INPUT_MAIL_KEY, static_cast<uint16_t>((modifiers << 8) | (code & 0xFF)), 0);
-  Settle();
+  // Inside a dialog's loop the keys are left to that loop, which offers each
+  // to the dialog's key filter first; the next step sees their effect.
+  if (!InModalStep()) Settle();
 }
 
 void WidgetHarness::Type(const std::string& text) {
@@ -164,7 +168,7 @@ void WidgetHarness::Type(const std::string& text) {
 void WidgetHarness::TypeComposed(const std::string& text) {
   m_texts.push_back(text);
   m_app->PostMail(FOCUS_MANAGER_ID, 0x401e, 0, reinterpret_cast<intptr_t>(m_texts.back().c_str()));
-  Settle();
+  if (!InModalStep()) Settle();
 }
 
 bool WidgetHarness::ForwardWindowInput() {

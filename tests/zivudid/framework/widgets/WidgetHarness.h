@@ -59,6 +59,8 @@ class WidgetHarness : public ::testing::Test {
   void LeftUp();
   void Click(int32_t x, int32_t y);
   void DoubleClick(int32_t x, int32_t y);
+  // Inside a scripted step of a dialog's loop, keys are only queued: that
+  // loop delivers them through the dialog's key filter before the next step.
   void Key(int32_t code, int32_t modifiers = 0);
   void Type(const std::string& text);
   // Text committed by an input method (mail 0x401e) to the focus holder.
@@ -95,6 +97,7 @@ class WidgetHarness : public ::testing::Test {
  private:
   friend class HarnessScript;
   void RunScriptStep();
+  bool InModalStep() const;
 
   HHeadlessPresenter m_presenter;
   alignas(HMessage) unsigned char m_queueBuffer[256 * sizeof(HMessage)];
