@@ -38,12 +38,12 @@ void HClockLabel::Start(bool imagingTimer) {
   Take(now);
   SubscribeMail(m_source, ANY_SENDER);
   SubscribeMail(CLOCK_MAIL_FORMAT, ANY_SENDER);
-  Refresh();
+  RefreshText();
 }
 
 void HClockLabel::OnMail(HMessage& record) {
   if (record.mailId == m_source && record.data) {
-    if (Take(*reinterpret_cast<const HDateTime*>(record.data))) Refresh();
+    if (Take(*reinterpret_cast<const HDateTime*>(record.data))) RefreshText();
   } else if (record.mailId == CLOCK_MAIL_FORMAT && record.data) {
     SetSystemFormat(*reinterpret_cast<const HDateFormat*>(record.data));
     return;
@@ -53,18 +53,18 @@ void HClockLabel::OnMail(HMessage& record) {
 
 void HClockLabel::SetSystemFormat(const HDateFormat& format) {
   m_system = format;
-  Refresh();
+  RefreshText();
 }
 
 void HClockLabel::SetOwnFormat(const HDateFormat& format) {
   m_own = format;
   m_useOwn = true;
-  Refresh();
+  RefreshText();
 }
 
 void HClockLabel::UseSystemFormat() {
   m_useOwn = false;
-  Refresh();
+  RefreshText();
 }
 
 HDateCtrl::HDateCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -82,10 +82,10 @@ bool HDateCtrl::Take(const HDateTime& now) {
 void HDateCtrl::SetDate(HDate date) {
   if (date.GetDayNumber() == m_date.GetDayNumber()) return;
   m_date = date;
-  Refresh();
+  RefreshText();
 }
 
-void HDateCtrl::Refresh() { SetText(Format().FormatDate(m_date).c_str()); }
+void HDateCtrl::RefreshText() { SetText(Format().FormatDate(m_date).c_str()); }
 
 HTimeCtrl::HTimeCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                      const HDateFormat& format, bool imagingTimer)
@@ -102,10 +102,10 @@ bool HTimeCtrl::Take(const HDateTime& now) {
 void HTimeCtrl::SetTime(HTime time) {
   if (time == m_time) return;
   m_time = time;
-  Refresh();
+  RefreshText();
 }
 
-void HTimeCtrl::Refresh() { SetText(Format().FormatTime(m_time).c_str()); }
+void HTimeCtrl::RefreshText() { SetText(Format().FormatTime(m_time).c_str()); }
 
 // ------------------------------------------------------- progress with icon
 

@@ -27,7 +27,8 @@ class HClockLabel : public HColorChangableWidget {
   void SetSystemFormat(const HDateFormat& format);
   void SetOwnFormat(const HDateFormat& format);
   void UseSystemFormat();
-  virtual void Refresh() = 0;
+  // The text of the shown value in the format in use.
+  virtual void RefreshText() = 0;
   int32_t GetSourceMail() const { return m_source; }
 
  protected:
@@ -51,7 +52,7 @@ class HDateCtrl : public HClockLabel {
   const char* GetClassName() const override { return "HDateCtrl"; }
   void SetDate(HDate date);
   HDate GetDate() const { return m_date; }
-  void Refresh() override;
+  void RefreshText() override;
 
  protected:
   bool Take(const HDateTime& now) override;
@@ -69,7 +70,7 @@ class HTimeCtrl : public HClockLabel {
   const char* GetClassName() const override { return "HTimeCtrl"; }
   void SetTime(HTime time);
   HTime GetTime() const { return m_time; }
-  void Refresh() override;
+  void RefreshText() override;
 
  protected:
   bool Take(const HDateTime& now) override;

@@ -744,38 +744,35 @@ bool HEditBox::DeleteSelection() {
 
 // --------------------------------------------------------------- movement
 
-void HEditBox::MoveCaretLeft() {
-  const Pos before = m_top;
-  if (!MoveLeft()) return;
+void HEditBox::FollowCaret(Pos before) {
   const Pos row{m_caret.paragraph, RowOfOffset(m_caret.paragraph, m_caret.offset)};
-  if (m_count > 0 && m_caret < Pos{m_rows[0].paragraph, m_rows[0].start}) m_top = row;
+  if (m_count > 0 && m_caret < Pos{m_rows[0].paragraph, m_rows[0].start}) {
+    m_top = row;
+  } else {
+    const ViewRow& last = m_rows[static_cast<size_t>(std::max(0, m_count - 1))];
+    if (Pos{last.paragraph, last.end} < m_caret) ScrollRowToBottom(row);
+  }
   FillView();
   RepaintDirtyRows();
   UpdateCaret();
   PostScroll(before);
 }
 
+void HEditBox::MoveCaretLeft() {
+  const Pos before = m_top;
+  if (MoveLeft()) FollowCaret(before);
+}
+
 void HEditBox::MoveCaretRight() {
   const Pos before = m_top;
-  if (!MoveRight()) return;
-  const ViewRow& last = m_rows[static_cast<size_t>(std::max(0, m_count - 1))];
-  if (Pos{last.paragraph, last.end} < m_caret)
-    ScrollRowToBottom(Pos{m_caret.paragraph, RowOfOffset(m_caret.paragraph, m_caret.offset)});
-  FillView();
-  RepaintDirtyRows();
-  UpdateCaret();
-  PostScroll(before);
+  if (MoveRight()) FollowCaret(before);
 }
 
 void HEditBox::MoveCaretHome() {
   if (m_caret.offset == 0) return;
   const Pos before = m_top;
   m_caret.offset = 0;
-  if (m_count > 0 && m_caret < Pos{m_rows[0].paragraph, m_rows[0].start}) m_top = Pos{m_caret.paragraph, 0};
-  FillView();
-  RepaintDirtyRows();
-  UpdateCaret();
-  PostScroll(before);
+  FollowCaret(before);
 }
 
 void HEditBox::MoveCaretEnd() {
@@ -783,13 +780,7 @@ void HEditBox::MoveCaretEnd() {
   if (m_caret.offset == end) return;
   const Pos before = m_top;
   m_caret.offset = end;
-  const ViewRow& last = m_rows[static_cast<size_t>(std::max(0, m_count - 1))];
-  if (Pos{last.paragraph, last.end} < m_caret)
-    ScrollRowToBottom(Pos{m_caret.paragraph, RowOfOffset(m_caret.paragraph, m_caret.offset)});
-  FillView();
-  RepaintDirtyRows();
-  UpdateCaret();
-  PostScroll(before);
+  FollowCaret(before);
 }
 
 void HEditBox::MoveCaretUp() {

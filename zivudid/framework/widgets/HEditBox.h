@@ -170,6 +170,9 @@ class HEditBox : public HCustomEdit {
   void InvalidateTextArea();
   void Changed();
   void PostScroll(Pos before);
+  // After a caret move: the view follows the caret up or down, then the
+  // caret mark and the scroll position are brought up to date.
+  void FollowCaret(Pos before);
   void DocInsert(const std::string& text);
   uint32_t DeleteChars(uint32_t m);
   bool MoveLeft();

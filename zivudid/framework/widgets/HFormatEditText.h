@@ -58,6 +58,7 @@ class HFormatEditText : public HWidget {
   int32_t PrevSelectableField(int32_t index) const;
   int32_t ValidateField(int32_t index) const;
   bool IsBlank() const;
+  using HWidget::HitTest;
   bool HitTest(int32_t x, int32_t& index);
   void EnsureCaretVisible();
   bool MoveToField(int32_t target, int32_t cursor, bool ask = true);

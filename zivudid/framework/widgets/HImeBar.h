@@ -88,7 +88,7 @@ class HImeBar : public HAbstractImeBar {
   void SetWidth(int32_t w) override;
   void Reset();
   std::string GetLatinPart() const;
-  int32_t GetCaretOffset() const { return m_offset; }
+  int32_t GetCaretPixels() const { return m_offset; }
   HColorChangableWidget* GetCompositionLine() const { return m_composition; }
   HColorChangableWidget* GetCandidateLine() const { return m_candidates; }
 

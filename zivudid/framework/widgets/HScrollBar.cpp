@@ -80,7 +80,7 @@ void HSlideBlock::DragStart(HMessage& mail, bool touch) {
   m_moves = 0;
   m_dragging = true;
   m_touchDrag = touch;
-  SetState(new HSlideMovingState(this, touch));
+  SetState(new HSlideMovingState(this));
   if (touch) {
     m_touch->Apply(true, false, 0, GetFocusPolicy(), true, nullptr, true, nullptr, 0);
   } else {

@@ -64,7 +64,7 @@ class HSlideNormalState : public HGraphObjectNormalState {
 };
 class HSlideMovingState : public HGraphObjectState {
  public:
-  HSlideMovingState(HSlideBlock* block, bool touch) : HGraphObjectState(block), m_touch(touch) {}
+  explicit HSlideMovingState(HSlideBlock* block) : HGraphObjectState(block) {}
   intptr_t RouteMouseMail(HMessage& mail) override { return m_owner->HandleMailA(mail, 1); }
   intptr_t RouteTouchMail(HMessage& mail) override { return m_owner->HandleMailB(mail, 1); }
   void OnMove(HMessage& mail) override;
@@ -72,9 +72,6 @@ class HSlideMovingState : public HGraphObjectState {
   void OnTouchMove(HMessage& mail) override;
   void OnTouchUp(HMessage& mail) override;
   void OnEndDrag(HMessage* mail) override;
-
- private:
-  bool m_touch;
 };
 
 class HScrollBar : public HWidget {
@@ -109,6 +106,7 @@ class HScrollBar : public HWidget {
   virtual double GetTrackLength();
 
   void SetRange(int32_t maximum, int32_t minimum);
+  using HWidget::SetPosition;
   void SetPosition(int32_t position);
   void SetLineStep(int32_t step) { m_line = step <= 0 ? 1 : step; }
   void SetPageStep(int32_t step) { m_page = step; }

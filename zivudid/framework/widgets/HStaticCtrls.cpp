@@ -194,15 +194,15 @@ void HProgressCtrl::Check() {
 
 void HProgressCtrl::SetRange(int32_t maximum) {
   m_max = maximum;
-  Refresh();
+  RefreshBar();
 }
 
 void HProgressCtrl::StepBy(int32_t delta) {
   m_pos += delta;
-  Refresh();
+  RefreshBar();
 }
 
-void HProgressCtrl::Refresh() {
+void HProgressCtrl::RefreshBar() {
   Check();
   RepaintWidget();
   RepaintNow();

@@ -146,7 +146,9 @@ class HProgressCtrl : public HWidget {
     m_max = maximum;
     m_pos = 0;
   }
-  void Refresh();
+  // The checks, then an immediate repaint (the graph object's own Refresh
+  // reshapes; this one re-reads the position).
+  void RefreshBar();
   // Position in percent of the maximum; a maximum of 0 or less counts as 100.
   int32_t GetPercent() const;
   void GetBarRect(HRect& out);
