@@ -19,6 +19,7 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
+#include "zivudid/framework/widgets/HWidgetToolkit.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/application/HIconSkin.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
@@ -136,6 +137,8 @@ void HZivudidArchitecture::InitPC() {
     screen->AttachDevice(frame);
     new HMouseResManager(screen, screen);
     new HTouchScreenResManager(screen, screen);
+    screen->ApplyPointerResources();
+    screen->ApplyFocusResource();
   }
   new HModeResManager(this);
   RegisterImageFactories();
@@ -144,7 +147,9 @@ void HZivudidArchitecture::InitPC() {
   // Requests of worker threads (message boxes and other work) run here.
   new HTaskMsgManager(app, HTaskMsgManager::kDefaultCapacity);
   HTaskMsgManager::SetQueuedHook(&HMsgManager::WakeLoop);
-  new HCommonDlgManager(app);
+  // The common-dialog manager lives in the system layer; without a screen
+  // boxes still need their receiver.
+  if (!FindObjectById(COMMON_DLG_MANAGER_ID)) new HCommonDlgManager(app);
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_SCREEN_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
   // The preset tree: every store reads its file while it is made.
@@ -182,6 +187,7 @@ void HZivudidApp::Init() {
 }
 
 void HZivudidApp::CreateScreen() {
+  InstallWidgetToolkit();
   auto* screen = new HScreen(this, SCREEN_OBJECT_ID, 0, 0, ScreenWidth, ScreenHeight);
   SetScreen(screen);
   screen->CreateLayers();
