@@ -7,25 +7,64 @@
 #include <cstring>
 #include <memory>
 
+namespace {
+void CopyRect(std::vector<uint32_t>& out, const uint32_t* first, int32_t pitch, int32_t width, int32_t height) {
+  out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int32_t y = 0; y < height; ++y)
+    std::memcpy(out.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
+                first + static_cast<intptr_t>(y) * pitch, sizeof(uint32_t) * static_cast<size_t>(width));
+}
+}  // namespace
+
 void HPresenter::Present(const uint32_t* pixels, int32_t pitch, const HRect& source) {
   {
     std::lock_guard<std::mutex> g(m_mutex);
     m_width = source.Width();
     m_height = source.Height();
-    m_frame.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
-    for (int32_t y = 0; y < m_height; ++y)
-      std::memcpy(m_frame.data() + static_cast<size_t>(y) * static_cast<size_t>(m_width),
-                  pixels + source.left + static_cast<intptr_t>(source.top + y) * pitch,
-                  sizeof(uint32_t) * static_cast<size_t>(m_width));
+    m_inPlace = nullptr;
+    CopyRect(m_frame, pixels + source.left + static_cast<intptr_t>(source.top) * pitch, pitch, m_width, m_height);
     ++m_frames;
   }
   OnFramePresented();
 }
 
+void HPresenter::PresentInPlace(std::unique_lock<std::mutex>& guard, const uint32_t* pixels, int32_t pitch,
+                                const HRect& source) {
+  if (guard.mutex() != &m_mutex || !guard.owns_lock()) guard = LockFrame();
+  m_width = source.Width();
+  m_height = source.Height();
+  m_inPlace = pixels + source.left + static_cast<intptr_t>(source.top) * pitch;
+  m_inPlacePitch = pitch;
+  ++m_frames;
+  guard.unlock();
+  OnFramePresented();
+}
+
+void HPresenter::Withdraw(const uint32_t* buffer, size_t pixelCount) {
+  std::lock_guard<std::mutex> g(m_mutex);
+  const auto at = reinterpret_cast<uintptr_t>(m_inPlace), start = reinterpret_cast<uintptr_t>(buffer);
+  if (!m_inPlace || !buffer || at < start || at >= start + pixelCount * sizeof(uint32_t)) return;
+  // The frame lies inside the buffer that goes away: keep a copy of it.
+  CopyRect(m_frame, m_inPlace, m_inPlacePitch, m_width, m_height);
+  m_inPlace = nullptr;
+}
+
+const uint32_t* HPresenter::FramePixels(int32_t& pitch) const {
+  if (m_frames == 0) return nullptr;
+  if (m_inPlace) {
+    pitch = m_inPlacePitch;
+    return m_inPlace;
+  }
+  pitch = m_width;
+  return m_frame.data();
+}
+
 bool HPresenter::CopyFrame(std::vector<uint32_t>& out, int32_t& width, int32_t& height) const {
   std::lock_guard<std::mutex> g(m_mutex);
-  if (m_frames == 0) return false;
-  out = m_frame;
+  int32_t pitch = 0;
+  const uint32_t* first = FramePixels(pitch);
+  if (!first) return false;
+  CopyRect(out, first, pitch, m_width, m_height);
   width = m_width;
   height = m_height;
   return true;
