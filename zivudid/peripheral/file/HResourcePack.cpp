@@ -75,27 +75,35 @@ bool FieldEquals(const char* field, size_t fieldSize, const std::string& text) {
   return n == text.size() && std::memcmp(field, text.data(), n) == 0;
 }
 
+// Up to `want` bytes from fd (fewer at its end); ok false on a read error.
+size_t ReadUpTo(int fd, uint8_t* to, size_t want, bool& ok) {
+  size_t got = 0;
+  while (got < want) {
+    ssize_t n = read(fd, to + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
 // The first `limit` bytes of a file (all when it is shorter), read at the
-// size the file has: one allocation and one read for the whole. A file that
-// is longer than it said is read on to its end.
+// size the file has: one allocation and one read for the whole.
 bool ReadWholeFile(const char* hostPath, std::vector<uint8_t>& out, size_t limit) {
   int fd = open(hostPath, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   bool ok = fstat(fd, &st) == 0;
-  std::vector<uint8_t> bytes;
-  if (ok && st.st_size > 0) bytes.resize(std::min(static_cast<size_t>(st.st_size), limit));
-  size_t got = 0;
-  while (ok && got < limit) {
-    uint8_t more[4096];
-    uint8_t* to = got < bytes.size() ? bytes.data() + got : more;
-    size_t room = got < bytes.size() ? bytes.size() - got : std::min(sizeof more, limit - got);
-    ssize_t n = read(fd, to, room);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (to == more) bytes.insert(bytes.end(), more, more + n);
-    got += static_cast<size_t>(n);
+  std::vector<uint8_t> bytes(ok && st.st_size > 0 ? std::min(static_cast<size_t>(st.st_size), limit) : 0);
+  size_t got = ReadUpTo(fd, bytes.data(), bytes.size(), ok);
+  // A file that grew since its size was taken is read on to its end.
+  uint8_t more[4096];
+  while (ok && got == bytes.size() && got < limit) {
+    size_t n = ReadUpTo(fd, more, std::min(sizeof more, limit - got), ok);
+    if (n == 0) break;
+    bytes.insert(bytes.end(), more, more + n);
+    got += n;
   }
   close(fd);
   if (!ok) return false;
@@ -270,13 +278,9 @@ bool HResourcePackIndex::SaveKeyFile(const char* hostPath) const {
   return ok;
 }
 
-void HResourcePackIndex::LoadKeyBytes(const uint8_t* bytes, size_t size) {
-  size = std::min(size, static_cast<size_t>(kResPackKeyFileBytes));
-  size_t whole = size / kResPackEntryBytes;
-  // Every entry the bytes hold is written below; only the rest is cleared.
-  ClearFrom(whole);
-  for (size_t i = 0; i < whole; ++i) {
-    const uint8_t* p = bytes + i * kResPackEntryBytes;
+void HResourcePackIndex::DecodeEntries(size_t first, size_t count, const uint8_t* bytes) {
+  for (size_t i = first; i < first + count; ++i) {
+    const uint8_t* p = bytes + (i - first) * kResPackEntryBytes;
     HResourcePackEntry& e = m_entries[i];
     uint8_t names[kNameBytes];
     for (int k = 0; k < kNameBytes; ++k) names[k] = Scramble(p[k], m_scrambleKey);
@@ -297,11 +301,36 @@ void HResourcePackIndex::LoadKeyBytes(const uint8_t* bytes, size_t size) {
   }
 }
 
+void HResourcePackIndex::LoadKeyBytes(const uint8_t* bytes, size_t size) {
+  size = std::min(size, static_cast<size_t>(kResPackKeyFileBytes));
+  size_t whole = size / kResPackEntryBytes;
+  // Every entry the bytes hold is written below; only the rest is cleared.
+  ClearFrom(whole);
+  DecodeEntries(0, whole, bytes);
+}
+
 bool HResourcePackIndex::LoadKeyFile(const char* hostPath) {
-  std::vector<uint8_t> bytes;
-  if (!hostPath || !ReadWholeFile(hostPath, bytes, static_cast<size_t>(kResPackKeyFileBytes))) return false;
-  LoadKeyBytes(bytes.data(), bytes.size());
-  return true;
+  int fd = hostPath ? open(hostPath, O_RDONLY | O_CLOEXEC) : -1;
+  if (fd < 0) return false;
+  // Decoded a slice at a time as it is read: the 4 MB of the file never lie
+  // in memory twice. A read that fails leaves the index empty.
+  constexpr size_t kSlice = 512 * kResPackEntryBytes;
+  std::vector<uint8_t> slice(kSlice);
+  Clear();
+  size_t whole = 0;
+  bool ok = true;
+  for (;;) {
+    const size_t want = std::min(kSlice, static_cast<size_t>(kResPackKeyFileBytes) - whole * kResPackEntryBytes);
+    if (want == 0) break;
+    const size_t held = ReadUpTo(fd, slice.data(), want, ok);
+    const size_t entries = held / kResPackEntryBytes;
+    DecodeEntries(whole, entries, slice.data());
+    whole += entries;
+    if (!ok || held < want) break;
+  }
+  close(fd);
+  if (!ok) Clear();
+  return ok;
 }
 
 // ---------------------------------------------------------------- pack

@@ -76,6 +76,8 @@ class HResourcePackIndex {
   const HResourcePackEntry* FindConst(const char* key) const;
   // Empties the entries from first on and forgets the counts.
   void ClearFrom(size_t first);
+  // Decodes count stored entries into the entries from first on.
+  void DecodeEntries(size_t first, size_t count, const uint8_t* bytes);
 
   std::vector<HResourcePackEntry> m_entries;
   std::vector<int32_t> m_results;
