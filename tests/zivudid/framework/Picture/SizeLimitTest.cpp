@@ -218,3 +218,28 @@ TEST(PictureSizeLimits, DicomCodersDecodeOnlyTheDataSetsSize) {
     delete[] stream;
   }
 }
+
+// An RLE frame's segments must be able to hold the data set's rows and
+// columns (a segment byte makes at most 64 pixels): a header with nearly no
+// segment bytes is refused before the planes are allocated.
+TEST(PictureSizeLimits, RleSegmentsTooShortForTheDataSetAreRefused) {
+  std::vector<uint8_t> frame(64, 0);
+  frame[0] = 1;
+  frame[4] = 64;
+  frame.insert(frame.end(), {0x81, 7});  // one run of 128
+  uint8_t* out = nullptr;
+  int64_t n = 0;
+  HDecodedInfo info;
+  size_t largest = LargestAllocation([&] {
+    EXPECT_FALSE(DecodeFrame(2, Frame(2, 512, 512), frame.data(), static_cast<int64_t>(frame.size()), out, n, info));
+  });
+  delete[] out;
+  EXPECT_LT(largest, size_t(1) << 16);
+  // The same segment fills a plane of 128 (and one of 129 would need more).
+  ASSERT_TRUE(DecodeFrame(2, Frame(2, 16, 8), frame.data(), static_cast<int64_t>(frame.size()), out, n, info));
+  EXPECT_EQ(std::vector<uint8_t>(out, out + n), std::vector<uint8_t>(128, 7));
+  delete[] out;
+  out = nullptr;
+  EXPECT_FALSE(DecodeFrame(2, Frame(2, 129, 1), frame.data(), static_cast<int64_t>(frame.size()), out, n, info));
+  delete[] out;
+}

@@ -176,6 +176,13 @@ int HDcmRLECoder::Decode() {
   }
   const int64_t plane = int64_t(im.nRows) * im.nColumns;
   if (plane * count > kMaxDecodedBytes) return 0;
+  // A segment of n bytes decodes to at most 64 n (replicate packets of two
+  // bytes for 128): one too short for the data set's rows and columns is not
+  // this frame's, and nothing is allocated for it.
+  for (uint32_t s = 0; s < count; ++s) {
+    const int64_t end = s + 1 < count ? offsets[s + 1] : m_nInputLength;
+    if (plane > 64 * (end - offsets[s])) return 0;
+  }
   std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[static_cast<size_t>(plane * count)]);
   if (!out) return 0;
   for (uint32_t s = 0; s < count; ++s) {
