@@ -44,6 +44,30 @@ class Scope {
   std::chrono::steady_clock::time_point m_start;
 };
 
+// Runs ours and the reference one after the other in every iteration (which
+// goes first alternates), each timed on its own, so that a neighbour's burst
+// on a shared machine falls on both alike.
+template <typename Ours, typename Reference>
+void Alternate(benchmark::State& state, const char* ours, const char* reference, Ours&& runOurs,
+               Reference&& runReference) {
+  bool oursFirst = true;
+  for (auto _ : state) {
+    if (oursFirst) {
+      Scope t(ours);
+      runOurs();
+    }
+    {
+      Scope t(reference);
+      runReference();
+    }
+    if (!oursFirst) {
+      Scope t(ours);
+      runOurs();
+    }
+    oursFirst = !oursFirst;
+  }
+}
+
 struct Pair {
   const char* ours;
   const char* reference;

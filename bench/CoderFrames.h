@@ -1,7 +1,7 @@
 #pragma once
 // Frames and options shared by the coder benchmarks: a speckled echo-like
 // picture, the option record of a frame, a frame encoded by our coders, and a
-// timed decode through our coder framework as the DICOM side calls it.
+// decode through our coder framework as the DICOM side calls it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -51,20 +51,16 @@ inline std::vector<uint8_t> Encoded(int kind, const HCoderOption& o, const std::
   return v;
 }
 
-// Our coder framework end to end, as the DICOM side calls it.
-inline void RunDecode(benchmark::State& state, const char* name, int kind, const HCoderOption& o,
-                      const std::vector<uint8_t>& stream, size_t frameBytes) {
-  for (auto _ : state) {
-    benchratio::Scope t(name);
-    uint8_t* out = nullptr;
-    int64_t n = 0;
-    HDecodedInfo info;
-    if (!DecodeFrame(kind, o, stream.data(), static_cast<int64_t>(stream.size()), out, n, info))
-      state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(out);
-    delete[] out;
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(frameBytes));
+// One frame through our coder framework end to end, as the DICOM side calls
+// it; false when the decode fails.
+inline bool DecodeOnce(int kind, const HCoderOption& o, const std::vector<uint8_t>& stream) {
+  uint8_t* out = nullptr;
+  int64_t n = 0;
+  HDecodedInfo info;
+  bool ok = DecodeFrame(kind, o, stream.data(), static_cast<int64_t>(stream.size()), out, n, info);
+  benchmark::DoNotOptimize(out);
+  delete[] out;
+  return ok;
 }
 
 }  // namespace coderframes

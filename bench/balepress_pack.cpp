@@ -1,7 +1,7 @@
 // Balepress packing 2,000 resource files of 200 MB in all (20 folders of 100
-// files, 20 to 180 KB each), the whole process, beside cat writing the same
-// files in the same order into one file: the floor of reading every file and
-// writing their bytes once.
+// files, 20 to 180 KB each), the whole process, alternating with cat writing
+// the same files in the same order into one file: the floor of reading every
+// file and writing their bytes once.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -77,30 +77,24 @@ int Run(const std::vector<std::string>& args, const std::string& stdoutFile) {
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-void BM_Balepress(benchmark::State& state) {
+void BM_BalepressAndCat(benchmark::State& state) {
   Tree& tree = TheTree();
-  for (auto _ : state) {
-    benchratio::Scope t("balepress");
-    if (Run({HAL_BALEPRESS, "res"}, "") != 0) state.SkipWithError("balepress failed");
-  }
+  std::vector<std::string> cat = {"/bin/cat"};
+  cat.insert(cat.end(), tree.files.begin(), tree.files.end());
+  benchratio::Alternate(
+      state, "balepress", "cat",
+      [&] {
+        if (Run({HAL_BALEPRESS, "res"}, "") != 0) state.SkipWithError("balepress failed");
+      },
+      [&] {
+        if (Run(cat, "cat.bin") != 0) state.SkipWithError("cat failed");
+      });
   struct stat st {};
   stat((tree.root + "/Resource.bin").c_str(), &st);
   if (static_cast<uint64_t>(st.st_size) != tree.bytes) state.SkipWithError("the pack does not hold every byte");
   state.SetBytesProcessed(int64_t(state.iterations()) * static_cast<int64_t>(tree.bytes));
 }
-BENCHMARK(BM_Balepress)->Unit(benchmark::kMillisecond)->Iterations(7);
-
-void BM_Cat(benchmark::State& state) {
-  Tree& tree = TheTree();
-  std::vector<std::string> args = {"/bin/cat"};
-  args.insert(args.end(), tree.files.begin(), tree.files.end());
-  for (auto _ : state) {
-    benchratio::Scope t("cat");
-    if (Run(args, "cat.bin") != 0) state.SkipWithError("cat failed");
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * static_cast<int64_t>(tree.bytes));
-}
-BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_BalepressAndCat)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // is empty or holds a few widgets (a result window, calipers, a comment, a
 // body mark). Every compose is a whole one (all layers marked dirty), the
 // worst a present meets; a live image frame (new pixels in the image area,
-// then a present) is timed beside it.
+// then a present) is timed too. Each alternates with the memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -71,8 +71,10 @@ struct Scene {
   HDisplayDevice* device = nullptr;
   HFrameDevice* frame = nullptr;
   std::vector<uint32_t> echo[2];
+  // The reference: a plain copy of a frame's bytes.
+  std::vector<uint32_t> from, to;
 
-  explicit Scene(bool widgets) {
+  explicit Scene(bool widgets) : from(static_cast<size_t>(kW) * kH, 0x336699), to(from.size()) {
     StartDisplay(&presenter, kW, kH);
     device = GetDisplayDevice(0);
     frame = RegisterMainFrameDevice();
@@ -85,22 +87,28 @@ struct Scene {
     device->PresentFrame();
   }
   ~Scene() { StopDisplay(); }
+  void Memcpy() {
+    std::memcpy(to.data(), from.data(), from.size() * 4);
+    benchmark::DoNotOptimize(to.data());
+  }
 };
 
-void ComposeWhole(benchmark::State& state, bool widgets, const char* name) {
+void ComposeWhole(benchmark::State& state, bool widgets, const char* name, const char* reference) {
   Scene scene(widgets);
-  for (auto _ : state) {
-    benchratio::Scope t(name);
-    scene.device->MarkAllDirty();
-    scene.device->PresentFrame();
-  }
+  benchratio::Alternate(
+      state, name, reference,
+      [&] {
+        scene.device->MarkAllDirty();
+        scene.device->PresentFrame();
+      },
+      [&] { scene.Memcpy(); });
   state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
 }
 
-void BM_ComposePresentEmptyOverlay(benchmark::State& state) { ComposeWhole(state, false, "empty"); }
+void BM_ComposePresentEmptyOverlay(benchmark::State& state) { ComposeWhole(state, false, "empty", "memcpy-1"); }
 BENCHMARK(BM_ComposePresentEmptyOverlay)->Unit(benchmark::kMillisecond);
 
-void BM_ComposePresentTypicalOverlay(benchmark::State& state) { ComposeWhole(state, true, "widgets"); }
+void BM_ComposePresentTypicalOverlay(benchmark::State& state) { ComposeWhole(state, true, "widgets", "memcpy-2"); }
 BENCHMARK(BM_ComposePresentTypicalOverlay)->Unit(benchmark::kMillisecond);
 
 // A live frame: the imaging side writes a new picture into the main layer's
@@ -108,12 +116,14 @@ BENCHMARK(BM_ComposePresentTypicalOverlay)->Unit(benchmark::kMillisecond);
 void BM_LiveImageFrame(benchmark::State& state) {
   Scene scene(true);
   size_t n = 0;
-  for (auto _ : state) {
-    benchratio::Scope t("live");
-    const std::vector<uint32_t>& px = scene.echo[++n & 1];
-    scene.device->WriteSurface(MainLayerHandle(), px.data(), kImageArea.Width(), &kImageArea, true);
-    scene.device->PresentFrame();
-  }
+  benchratio::Alternate(
+      state, "live", "memcpy-3",
+      [&] {
+        const std::vector<uint32_t>& px = scene.echo[++n & 1];
+        scene.device->WriteSurface(MainLayerHandle(), px.data(), kImageArea.Width(), &kImageArea, true);
+        scene.device->PresentFrame();
+      },
+      [&] { scene.Memcpy(); });
   state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
 }
 BENCHMARK(BM_LiveImageFrame)->Unit(benchmark::kMillisecond);
@@ -132,19 +142,8 @@ void BM_FlushFullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FlushFullFrame)->Unit(benchmark::kMillisecond);
 
-void BM_MemcpyFrame(benchmark::State& state) {
-  std::vector<uint32_t> a(static_cast<size_t>(kW) * kH, 0x336699), b(a.size());
-  for (auto _ : state) {
-    benchratio::Scope t("memcpy");
-    std::memcpy(b.data(), a.data(), a.size() * 4);
-    benchmark::DoNotOptimize(b.data());
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
-}
-BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-BENCH_RATIO_MAIN({"empty", "memcpy", "compose + present, empty overlay", 2.0},
-                 {"widgets", "memcpy", "compose + present, a few widgets", 2.0},
-                 {"live", "memcpy", "live image frame + present", 2.0})
+BENCH_RATIO_MAIN({"empty", "memcpy-1", "compose + present, empty overlay", 2.0},
+                 {"widgets", "memcpy-2", "compose + present, a few widgets", 2.0},
+                 {"live", "memcpy-3", "live image frame + present", 2.0})

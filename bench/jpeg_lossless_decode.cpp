@@ -1,8 +1,8 @@
 // Decoding a lossless JPEG frame of a scanner's full image size (1024 x 768,
 // grey and RGB, first-order prediction as our encoder writes it for the DICOM
-// lossless transfer syntaxes) through our coder framework, beside DCMTK's
-// lossless decoder called the same way: a decoder made for the frame, one
-// frame from memory into a new buffer.
+// lossless transfer syntaxes) through our coder framework, alternating with
+// DCMTK's lossless decoder called the same way: a decoder made for the frame,
+// one frame from memory into a new buffer.
 #include <benchmark/benchmark.h>
 
 #include <dcmtk/config/osconfig.h>
@@ -26,38 +26,33 @@ HCoderOption LosslessOption(int samples) {
   return Option(samples, code, code, 1, false, kLosslessW, kLosslessH);
 }
 
-void Ours(benchmark::State& state, int samples, const char* name) {
+void Lossless(benchmark::State& state, int samples, const char* ours, const char* dcmtk) {
   std::vector<uint8_t> px = Frame(samples, kLosslessW, kLosslessH);
-  HCoderOption o = LosslessOption(samples);
-  RunDecode(state, name, 0, o, Encoded(0, o, px), px.size());
-}
-
-void Dcmtk(benchmark::State& state, int samples, const char* name) {
-  std::vector<uint8_t> px = Frame(samples, kLosslessW, kLosslessH);
-  std::vector<uint8_t> stream = Encoded(0, LosslessOption(samples), px);
+  const HCoderOption o = LosslessOption(samples);
+  std::vector<uint8_t> stream = Encoded(0, o, px);
   DJCodecParameter cp(ECC_lossyYCbCr, EDC_never, EUC_never, EPC_default);
-  for (auto _ : state) {
-    benchratio::Scope t(name);
-    DJDecompressIJG8Bit dec(cp, OFFalse);
-    std::unique_ptr<uint8_t[]> out(new uint8_t[px.size()]);
-    if (dec.init().bad() ||
-        dec.decode(stream.data(), static_cast<Uint32>(stream.size()), out.get(), static_cast<Uint32>(px.size()),
-                   OFFalse)
-            .bad())
-      state.SkipWithError("DCMTK decode failed");
-    benchmark::DoNotOptimize(out.get());
-  }
+  benchratio::Alternate(
+      state, ours, dcmtk,
+      [&] {
+        if (!DecodeOnce(0, o, stream)) state.SkipWithError("decode failed");
+      },
+      [&] {
+        DJDecompressIJG8Bit dec(cp, OFFalse);
+        std::unique_ptr<uint8_t[]> out(new uint8_t[px.size()]);
+        if (dec.init().bad() ||
+            dec.decode(stream.data(), static_cast<Uint32>(stream.size()), out.get(), static_cast<Uint32>(px.size()),
+                       OFFalse)
+                .bad())
+          state.SkipWithError("DCMTK decode failed");
+        benchmark::DoNotOptimize(out.get());
+      });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(px.size()));
 }
 
-void BM_LosslessGreyOurs(benchmark::State& state) { Ours(state, 1, "grey"); }
-BENCHMARK(BM_LosslessGreyOurs)->Unit(benchmark::kMillisecond);
-void BM_LosslessGreyDcmtk(benchmark::State& state) { Dcmtk(state, 1, "grey-dcmtk"); }
-BENCHMARK(BM_LosslessGreyDcmtk)->Unit(benchmark::kMillisecond);
-void BM_LosslessRgbOurs(benchmark::State& state) { Ours(state, 3, "rgb"); }
-BENCHMARK(BM_LosslessRgbOurs)->Unit(benchmark::kMillisecond);
-void BM_LosslessRgbDcmtk(benchmark::State& state) { Dcmtk(state, 3, "rgb-dcmtk"); }
-BENCHMARK(BM_LosslessRgbDcmtk)->Unit(benchmark::kMillisecond);
+void BM_LosslessGrey(benchmark::State& state) { Lossless(state, 1, "grey", "grey-dcmtk"); }
+BENCHMARK(BM_LosslessGrey)->Unit(benchmark::kMillisecond);
+void BM_LosslessRgb(benchmark::State& state) { Lossless(state, 3, "rgb", "rgb-dcmtk"); }
+BENCHMARK(BM_LosslessRgb)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -52,28 +52,27 @@ void BM_BaselineEncodeTurboJpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineEncodeTurboJpeg);
 
-void BM_BaselineDecodeOurs(benchmark::State& state) {
+// Ours through the coder framework, alternating with libjpeg-turbo at its
+// fastest: one handle and one output buffer for all.
+void BM_BaselineDecode(benchmark::State& state) {
   std::vector<uint8_t> px = Frame(3);
-  std::vector<uint8_t> stream = Encoded(1, Option(3, CT_RGB, CT_YBR_FULL_422, 3), px);
-  RunDecode(state, "baseline", 1, Option(3, CT_RGB, CT_YBR_FULL_422, 3), stream, px.size());
-}
-BENCHMARK(BM_BaselineDecodeOurs);
-
-void BM_BaselineDecodeTurboJpeg(benchmark::State& state) {
-  std::vector<uint8_t> px = Frame(3);
-  std::vector<uint8_t> stream = Encoded(1, Option(3, CT_RGB, CT_YBR_FULL_422, 3), px);
-  // libjpeg-turbo at its fastest: one handle and one output buffer for all.
-  std::vector<uint8_t> out(px.size());
+  const HCoderOption o = Option(3, CT_RGB, CT_YBR_FULL_422, 3);
+  std::vector<uint8_t> stream = Encoded(1, o, px), out(px.size());
   tjhandle tj = tjInitDecompress();
-  for (auto _ : state) {
-    benchratio::Scope t("baseline-turbojpeg");
-    tjDecompress2(tj, stream.data(), static_cast<unsigned long>(stream.size()), out.data(), kW, 0, kH, TJPF_RGB, 0);
-    benchmark::DoNotOptimize(out.data());
-  }
+  benchratio::Alternate(
+      state, "baseline", "baseline-turbojpeg",
+      [&] {
+        if (!DecodeOnce(1, o, stream)) state.SkipWithError("decode failed");
+      },
+      [&] {
+        tjDecompress2(tj, stream.data(), static_cast<unsigned long>(stream.size()), out.data(), kW, 0, kH, TJPF_RGB,
+                      0);
+        benchmark::DoNotOptimize(out.data());
+      });
   tjDestroy(tj);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(px.size()));
 }
-BENCHMARK(BM_BaselineDecodeTurboJpeg);
+BENCHMARK(BM_BaselineDecode);
 
 void BM_LosslessEncodeOurs(benchmark::State& state) {
   std::vector<uint8_t> px = Frame(1);
@@ -151,15 +150,8 @@ void BM_Jpeg2000EncodeOpenJpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_Jpeg2000EncodeOpenJpeg)->Unit(benchmark::kMillisecond);
 
-void BM_Jpeg2000DecodeOurs(benchmark::State& state) {
-  std::vector<uint8_t> px = Frame(1);
-  HCoderOption o = Option(1, CT_MONOCHROME2, CT_MONOCHROME2, 1);
-  RunDecode(state, "jpeg2000", 3, o, Encoded(3, o, px), px.size());
-}
-BENCHMARK(BM_Jpeg2000DecodeOurs)->Unit(benchmark::kMillisecond);
-
 // OpenJPEG on its own: the same codestream from a memory stream, its samples
-// narrowed into a new frame buffer.
+// narrowed into a new frame buffer; each decode alternates with ours.
 struct Source {
   const std::vector<uint8_t>* bytes;
   size_t pos;
@@ -183,38 +175,47 @@ OPJ_BOOL SourceSeek(OPJ_OFF_T n, void* user) {
   return OPJ_TRUE;
 }
 
-void BM_Jpeg2000DecodeOpenJpeg(benchmark::State& state) {
-  std::vector<uint8_t> px = Frame(1);
-  std::vector<uint8_t> stream = Encoded(3, Option(1, CT_MONOCHROME2, CT_MONOCHROME2, 1), px);
-  for (auto _ : state) {
-    benchratio::Scope t("jpeg2000-openjpeg");
-    opj_dparameters_t p;
-    opj_set_default_decoder_parameters(&p);
-    opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_J2K);
-    Source src{&stream, 0};
-    opj_stream_t* s = opj_stream_default_create(OPJ_TRUE);
-    opj_stream_set_user_data(s, &src, nullptr);
-    opj_stream_set_user_data_length(s, stream.size());
-    opj_stream_set_read_function(s, SourceRead);
-    opj_stream_set_skip_function(s, SourceSkip);
-    opj_stream_set_seek_function(s, SourceSeek);
-    opj_image_t* image = nullptr;
-    std::unique_ptr<uint8_t[]> out(new uint8_t[px.size()]);
-    if (!opj_setup_decoder(codec, &p) || !opj_read_header(s, codec, &image) || !opj_decode(codec, s, image) ||
-        !opj_end_decompress(codec, s)) {
-      state.SkipWithError("OpenJPEG decode failed");
-    } else {
-      const OPJ_INT32* d = image->comps[0].data;
-      for (size_t i = 0; i < px.size(); ++i) out[i] = static_cast<uint8_t>(d[i]);
-    }
-    benchmark::DoNotOptimize(out.get());
-    if (image) opj_image_destroy(image);
-    opj_stream_destroy(s);
-    opj_destroy_codec(codec);
+bool DecodeWithOpenJpeg(const std::vector<uint8_t>& stream, uint8_t* out, size_t samples) {
+  opj_dparameters_t p;
+  opj_set_default_decoder_parameters(&p);
+  opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_J2K);
+  Source src{&stream, 0};
+  opj_stream_t* s = opj_stream_default_create(OPJ_TRUE);
+  opj_stream_set_user_data(s, &src, nullptr);
+  opj_stream_set_user_data_length(s, stream.size());
+  opj_stream_set_read_function(s, SourceRead);
+  opj_stream_set_skip_function(s, SourceSkip);
+  opj_stream_set_seek_function(s, SourceSeek);
+  opj_image_t* image = nullptr;
+  bool ok = opj_setup_decoder(codec, &p) && opj_read_header(s, codec, &image) && opj_decode(codec, s, image) &&
+            opj_end_decompress(codec, s);
+  if (ok) {
+    const OPJ_INT32* d = image->comps[0].data;
+    for (size_t i = 0; i < samples; ++i) out[i] = static_cast<uint8_t>(d[i]);
   }
+  if (image) opj_image_destroy(image);
+  opj_stream_destroy(s);
+  opj_destroy_codec(codec);
+  return ok;
+}
+
+void BM_Jpeg2000Decode(benchmark::State& state) {
+  std::vector<uint8_t> px = Frame(1);
+  const HCoderOption o = Option(1, CT_MONOCHROME2, CT_MONOCHROME2, 1);
+  std::vector<uint8_t> stream = Encoded(3, o, px);
+  benchratio::Alternate(
+      state, "jpeg2000", "jpeg2000-openjpeg",
+      [&] {
+        if (!DecodeOnce(3, o, stream)) state.SkipWithError("decode failed");
+      },
+      [&] {
+        std::unique_ptr<uint8_t[]> out(new uint8_t[px.size()]);
+        if (!DecodeWithOpenJpeg(stream, out.get(), px.size())) state.SkipWithError("OpenJPEG decode failed");
+        benchmark::DoNotOptimize(out.get());
+      });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(px.size()));
 }
-BENCHMARK(BM_Jpeg2000DecodeOpenJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Jpeg2000Decode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

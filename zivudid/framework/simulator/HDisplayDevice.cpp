@@ -120,10 +120,6 @@ HRect Clipped(HRect r, int32_t width, int32_t height) {
 }
 }  // namespace
 
-HZeroedPixels AllocateZeroedPixels(size_t count) {
-  return HZeroedPixels(static_cast<uint32_t*>(std::calloc(count ? count : 1, sizeof(uint32_t))));
-}
-
 // ---------------------------------------------------------------- surface
 
 HDisplaySurface::HDisplaySurface(HDisplayDevice* device, int32_t width, int32_t height)
@@ -322,9 +318,10 @@ void HDisplayDevice::ReleaseDisplayDevice() {
   m_surfaceCount = 0;
   m_layerCount = 0;
   m_frameSurface = nullptr;
-  // The presenter may be showing the back buffer in place; it keeps a copy.
+  // The presenter may be showing the back buffer in place: the buffer goes
+  // to it, and with it the last frame.
   if (m_presenter && m_backBuffer)
-    m_presenter->Withdraw(m_backBuffer.get(), static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+    m_presenter->Withdraw(std::move(m_backBuffer), static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
   m_presenter = nullptr;
   m_srcRect = m_destRect = HRect();
 }
@@ -493,6 +490,7 @@ struct LayerRows {
   const HRowSpans* rows;
   uint32_t key;
   bool keyed;
+  bool zero;  // all pixels 0 and never touched: copied as a fill, not read
 };
 
 // What a stretch of a row takes: the layer copied whole (-1: none, the
@@ -527,8 +525,23 @@ Plan PlanFor(const LayerRows* layers, int32_t count, int32_t y, int32_t a, int32
 
 void Apply(uint32_t* dst, const LayerRows* layers, int32_t y, int32_t width, int32_t a, int32_t b, const Plan& p) {
   const intptr_t row = static_cast<intptr_t>(y) * width;
-  if (p.base >= 0) std::memcpy(dst + a, layers[p.base].pixels + row + a, sizeof(uint32_t) * static_cast<size_t>(b - a));
-  for (uint32_t m = p.mixed; m; m &= m - 1) {
+  uint32_t mixed = p.mixed;
+  if (p.base >= 0 && !layers[p.base].zero && mixed && !(mixed & (mixed - 1))) {
+    // One mixed layer over the base: both read, the target written once.
+    const LayerRows& L = layers[__builtin_ctz(mixed)];
+    const uint32_t* src = L.pixels + row;
+    const uint32_t* under = layers[p.base].pixels + row;
+    const uint32_t key = L.key;
+    for (int32_t x = a; x < b; ++x) dst[x] = (src[x] & kRgbMask) != key ? src[x] : under[x];
+    return;
+  }
+  if (p.base >= 0) {
+    if (layers[p.base].zero)
+      std::memset(dst + a, 0, sizeof(uint32_t) * static_cast<size_t>(b - a));
+    else
+      std::memcpy(dst + a, layers[p.base].pixels + row + a, sizeof(uint32_t) * static_cast<size_t>(b - a));
+  }
+  for (uint32_t m = mixed; m; m &= m - 1) {
     const LayerRows& L = layers[__builtin_ctz(m)];
     const uint32_t* src = L.pixels + row;
     const uint32_t key = L.key;
@@ -599,7 +612,7 @@ void HDisplayDevice::ComposeInto(uint32_t* target, const HRect* rects, int32_t c
   for (int32_t i = 0; i < n; ++i) {
     HDisplaySurface* s = m_layerSurfaces[firstLayer + i];
     s->SurfaceLock().Lock();
-    layers[i] = LayerRows{s->Pixels(), s->RowSpans(), s->GetColorKey(), s->IsTransparent()};
+    layers[i] = LayerRows{s->Pixels(), s->RowSpans(), s->GetColorKey(), s->IsTransparent(), s->IsAllZero()};
   }
   HRect box(0x7FFFFFFF, 0x7FFFFFFF, 0, 0);
   for (int32_t k = 0; k < count; ++k) {

@@ -15,13 +15,13 @@
 // the presenter in place, not copied.
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "zivudid/framework/simulator/HLocks.h"
 #include "zivudid/framework/simulator/HRegion.h"
+#include "zivudid/framework/simulator/HZeroedPixels.h"
 
 class HDisplayDevice;
 class HPresenter;
@@ -33,15 +33,6 @@ constexpr int32_t SURFACE_HANDLE_NULL = -1;
 constexpr int32_t DISPLAY_OK = 0;
 constexpr int32_t DISPLAY_NOT_INITED = 1;
 constexpr int32_t DISPLAY_SURFACE_LOST = -2;
-
-// Pixel memory that starts zero and costs nothing until it is touched: large
-// zeroed blocks come from the system as untouched pages.
-struct HZeroedPixelsFree {
-  void operator()(uint32_t* p) const { std::free(p); }
-};
-using HZeroedPixels = std::unique_ptr<uint32_t[], HZeroedPixelsFree>;
-// Null when the memory is not there.
-HZeroedPixels AllocateZeroedPixels(size_t count);
 
 // What a surface knows of one of its rows: every pixel that is not the key
 // colour lies in [inkLeft, inkRight), every key-coloured one in [keyLeft,
@@ -84,6 +75,8 @@ class HDisplaySurface {
   // the surface lock).
   const uint32_t* Pixels() const { return m_pixels.get(); }
   const HRowSpans* RowSpans() const { return m_rows.data(); }
+  // Every pixel is still 0 (nothing was drawn but fills with 0).
+  bool IsAllZero() const { return m_allZero; }
   HLockBase& SurfaceLock() { return *m_lock; }
 
  protected:

@@ -22,6 +22,7 @@ void HPresenter::Present(const uint32_t* pixels, int32_t pitch, const HRect& sou
     m_width = source.Width();
     m_height = source.Height();
     m_inPlace = nullptr;
+    m_kept.reset();
     CopyRect(m_frame, pixels + source.left + static_cast<intptr_t>(source.top) * pitch, pitch, m_width, m_height);
     ++m_frames;
   }
@@ -35,18 +36,17 @@ void HPresenter::PresentInPlace(std::unique_lock<std::mutex>& guard, const uint3
   m_height = source.Height();
   m_inPlace = pixels + source.left + static_cast<intptr_t>(source.top) * pitch;
   m_inPlacePitch = pitch;
+  m_kept.reset();
   ++m_frames;
   guard.unlock();
   OnFramePresented();
 }
 
-void HPresenter::Withdraw(const uint32_t* buffer, size_t pixelCount) {
+void HPresenter::Withdraw(HZeroedPixels buffer, size_t pixelCount) {
   std::lock_guard<std::mutex> g(m_mutex);
-  const auto at = reinterpret_cast<uintptr_t>(m_inPlace), start = reinterpret_cast<uintptr_t>(buffer);
-  if (!m_inPlace || !buffer || at < start || at >= start + pixelCount * sizeof(uint32_t)) return;
-  // The frame lies inside the buffer that goes away: keep a copy of it.
-  CopyRect(m_frame, m_inPlace, m_inPlacePitch, m_width, m_height);
-  m_inPlace = nullptr;
+  const auto at = reinterpret_cast<uintptr_t>(m_inPlace), start = reinterpret_cast<uintptr_t>(buffer.get());
+  // Kept only when the frame lies in it; any other buffer is simply freed.
+  if (m_inPlace && buffer && at >= start && at < start + pixelCount * sizeof(uint32_t)) m_kept = std::move(buffer);
 }
 
 const uint32_t* HPresenter::FramePixels(int32_t& pitch) const {
@@ -93,7 +93,9 @@ bool WritePngFile(const std::string& hostPath, const uint32_t* pixels, int32_t w
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-  bool ok = false;
+  // Set after the last library call, so a jump back from an error finds it
+  // still false; volatile, as it lives across setjmp.
+  volatile bool ok = false;
   if (png && info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zivudid/framework/simulator/HRegion.h"
+#include "zivudid/framework/simulator/HZeroedPixels.h"
 
 class HPresenter {
  public:
@@ -20,12 +21,12 @@ class HPresenter {
   // A frame that stays where it was composed (a display device's back
   // buffer) is shown from there, without a copy. Its owner writes that buffer
   // only under the guard of LockFrame, ends each frame with PresentInPlace
-  // (which lets the guard go), and calls Withdraw before the buffer is freed;
-  // the presenter then keeps a copy of the last frame.
+  // (which lets the guard go), and when it lets the buffer go hands it over
+  // with Withdraw: the presenter keeps it, and in it the last frame.
   std::unique_lock<std::mutex> LockFrame() const { return std::unique_lock<std::mutex>(m_mutex); }
   void PresentInPlace(std::unique_lock<std::mutex>& guard, const uint32_t* pixels, int32_t pitch,
                       const HRect& source);
-  void Withdraw(const uint32_t* buffer, size_t pixelCount);
+  void Withdraw(HZeroedPixels buffer, size_t pixelCount);
   // The last presented frame; false before the first.
   bool CopyFrame(std::vector<uint32_t>& out, int32_t& width, int32_t& height) const;
   uint64_t FrameCount() const;
@@ -44,6 +45,7 @@ class HPresenter {
   mutable std::mutex m_mutex;
   std::vector<uint32_t> m_frame;  // the copy, when the frame is not in place
   const uint32_t* m_inPlace = nullptr;
+  HZeroedPixels m_kept;  // a withdrawn buffer the frame is still shown from
   int32_t m_inPlacePitch = 0;
   int32_t m_width = 0;
   int32_t m_height = 0;
