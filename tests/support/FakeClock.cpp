@@ -25,6 +25,12 @@ int32_t FakeClock::SleepMs(int32_t ms) {
   {
     std::lock_guard<std::mutex> guard(m_lock);
     ++m_sleepsBegun;
+    if (m_autoAdvance && ms > 0 && std::this_thread::get_id() == m_autoThread) {
+      m_nowUs += static_cast<int64_t>(ms) * 1000;
+      WakeDueLocked();
+      m_changed.notify_all();
+      return 0;
+    }
     if (ms <= 0) {
       m_changed.notify_all();
       return 0;
@@ -45,6 +51,12 @@ int32_t FakeClock::SleepMs(int32_t ms) {
 void FakeClock::WakeDueLocked() {
   for (Sleeper& s : m_sleepers)
     if (s.deadlineUs <= m_nowUs) s.wake->Set();
+}
+
+void FakeClock::SetAutoAdvance(bool on) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_autoAdvance = on;
+  m_autoThread = std::this_thread::get_id();
 }
 
 void FakeClock::Advance(int64_t ms) { AdvanceUs(ms * 1000); }

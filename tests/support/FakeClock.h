@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "pal/HMonotonicClock.h"
@@ -22,6 +23,10 @@ class FakeClock : public HOperationSystem::HMonotonicClock {
   int64_t NowUs() override;
   int32_t SleepMs(int32_t ms) override;
 
+  // With auto-advance on, sleeps of the thread that switched it on move time
+  // on by themselves and return at once (code under test on the test's own
+  // thread); other threads still wait for time to be moved.
+  void SetAutoAdvance(bool on);
   // Moves time on and wakes every sleeper whose deadline has come.
   void Advance(int64_t ms);
   void AdvanceUs(int64_t us);
@@ -44,6 +49,8 @@ class FakeClock : public HOperationSystem::HMonotonicClock {
   std::condition_variable m_changed;
   int64_t m_nowUs;
   int64_t m_sleepsBegun = 0;
+  bool m_autoAdvance = false;
+  std::thread::id m_autoThread;
   std::vector<Sleeper> m_sleepers;
 };
 
