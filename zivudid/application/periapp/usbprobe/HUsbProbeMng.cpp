@@ -1,6 +1,7 @@
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 
@@ -125,9 +126,14 @@ bool HUsbProbeMng::LooksLost(uint8_t* buffer) {
 int32_t HUsbProbeMng::ReadImage(uint8_t* buffer, int32_t capacity, int32_t* length) {
   if (length) *length = 0;
   if (!buffer || capacity < 2 * kHalf) return READ_IMAGE_NONE;
+  // A B frame kept for its colour half takes that half first: frames that
+  // come faster than they are read would otherwise keep the colour waiting.
+  const bool colourFirst = m_bHeld.load() && g_bModeC;
   HWaitable* events[3] = {m_bReady.GetWaitable(), m_cReady.GetWaitable(), m_tlReady.GetWaitable()};
+  if (colourFirst) std::swap(events[0], events[1]);
   int32_t which = -1;
   if (WaitForObjects(events, 3, false, kReadWaitTicks, &which) != PAL_OK) return READ_IMAGE_NONE;
+  if (colourFirst && which < 2) which = 1 - which;
   if (m_opened.load() != 1) return READ_IMAGE_NONE;
   switch (which) {
     case 0: {
@@ -148,9 +154,11 @@ int32_t HUsbProbeMng::ReadImage(uint8_t* buffer, int32_t capacity, int32_t* leng
       }
       if (length) *length = n;
       // With colour on, the frame waits for its colour half.
+      m_bHeld = g_bModeC.load();
       return g_bModeC ? READ_IMAGE_NONE : READ_IMAGE_B;
     }
     case 1: {
+      m_bHeld = false;
       int32_t n = m_device->ReadCImage(buffer, capacity);
       if (n < 0) {
         // A failed colour read must not pass stale bytes on as a frame.

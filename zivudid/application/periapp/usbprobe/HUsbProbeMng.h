@@ -102,5 +102,6 @@ class HUsbProbeMng {
   std::vector<uint8_t> m_frame;
   bool m_lossReported = false;  // status thread only
   std::atomic<int64_t> m_lossReports{0};
+  std::atomic<bool> m_bHeld{false};  // a B frame waits for its colour half
   std::unique_ptr<HUsbStatusThread> m_status;
 };

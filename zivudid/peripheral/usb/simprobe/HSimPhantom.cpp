@@ -72,7 +72,11 @@ double HSimHeart::Contraction(double timeMs) const {
 }
 
 HSimPhantom::HSimPhantom(uint64_t seed)
-    : m_seed(seed), m_field(static_cast<size_t>(kLines) * kSamples), m_phases(kScatterGroups), m_pwNoise(seed ^ 0x5057) {
+    : m_seed(seed),
+      m_field(static_cast<size_t>(kLines) * kSamples),
+      m_compressed(m_field.size()),
+      m_phases(kScatterGroups),
+      m_pwNoise(seed ^ 0x5057) {
   HSimRandom r(seed);
   for (double& p : m_phases) p = 2.0 * kPi * r.Uniform();
   for (int32_t i = 0; i < kLines; ++i) {
@@ -93,6 +97,7 @@ HSimPhantom::HSimPhantom(uint64_t seed)
       }
       a *= std::pow(10.0, -kAttenuationDbPerMm * z / 20.0);
       m_field[static_cast<size_t>(i) * kSamples + j] = static_cast<float>(a);
+      m_compressed[static_cast<size_t>(i) * kSamples + j] = Compress(a);
     }
   }
 }
@@ -105,12 +110,20 @@ uint8_t HSimPhantom::Compress(double amplitude) {
 }
 
 void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed) const {
+  // The tissue is still; only the receiver's noise changes from frame to
+  // frame, a step or two of grey.
   HSimRandom noise(m_seed ^ Mix(frameSeed));
   for (int32_t i = 0; i < kLines; ++i) {
     uint8_t* line = out + i * kLineBytes;
     std::memset(line, 0, kHeaderBytes);
-    const float* f = &m_field[static_cast<size_t>(i) * kSamples];
-    for (int32_t j = 0; j < kSamples; ++j) line[kHeaderBytes + j] = Compress(f[j] + 0.01 * Rayleigh(noise.Uniform()));
+    const uint8_t* base = &m_compressed[static_cast<size_t>(i) * kSamples];
+    uint64_t bits = 0;
+    for (int32_t j = 0; j < kSamples; ++j) {
+      if ((j & 15) == 0) bits = noise.Next();
+      int32_t v = base[j] + static_cast<int32_t>(bits & 3) - 1;
+      bits >>= 4;
+      line[kHeaderBytes + j] = static_cast<uint8_t>(std::clamp(v, 0, 254));
+    }
   }
 }
 

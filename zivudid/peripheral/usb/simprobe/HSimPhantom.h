@@ -80,6 +80,7 @@ class HSimPhantom {
   uint64_t m_seed;
   HSimHeart m_heart;
   std::vector<float> m_field;  // attenuated echo amplitude per line and sample
+  std::vector<uint8_t> m_compressed;  // the same, log-compressed
   // PW: phases of the scatterer groups and the clutter, kept across blocks.
   std::vector<double> m_phases;
   double m_clutterPhase = 0.0;

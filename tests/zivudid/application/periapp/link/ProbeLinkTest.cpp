@@ -11,6 +11,7 @@
 #include "pal/HEvent.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/KernelGlue.h"
+#include "support/AppMailQueue.h"
 #include "support/FakeClock.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
@@ -21,30 +22,6 @@
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
-
-// The application thread's queue, read back by the test.
-class AppQueue {
- public:
-  AppQueue() : m_buffer(64 * sizeof(HMessage)) {
-    m_queue = KernelCreateMsgQueue(m_buffer.data(), static_cast<uint32_t>(m_buffer.size()), sizeof(HMessage));
-    SetAppMsgQueue(m_queue);
-  }
-  ~AppQueue() {
-    SetAppMsgQueue(nullptr);
-    KernelDeleteMsgQueue(m_queue);
-  }
-  std::vector<HMessage> Drain() {
-    std::vector<HMessage> out;
-    HMessage m;
-    uint32_t length = 0;
-    while (KernelReceiveMsg(m_queue, &m, sizeof m, &length, 0) == 0) out.push_back(m);
-    return out;
-  }
-
- private:
-  std::vector<uint8_t> m_buffer;
-  KernelMsgQueue* m_queue;
-};
 
 class ProbeLinkTest : public ::testing::Test {
  protected:
@@ -85,7 +62,7 @@ class ProbeLinkTest : public ::testing::Test {
   }
   ScopedFakeClock clock;
   HSimProbe sim;
-  AppQueue app;
+  AppMailQueue app;
   HUsbProbeMng* mng = nullptr;
 };
 
