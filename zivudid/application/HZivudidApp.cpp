@@ -10,6 +10,7 @@
 #include "zivudid/peripheral/file/HResultServer.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HUISetup.h"
+#include "zivudid/application/HZivudidImage.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -149,7 +150,7 @@ HMachine::HMachine(HObject* parent) : HMachineBase(parent, MACHINE_OBJECT_ID) {
   m_peripheral = new HZivudidPeripheral(this);
   m_platform = new HZivudidPlatform(this);
   m_architecture = new HZivudidArchitecture(this);
-  m_image = new HMachinePart(this, HObject::AutoId{});
+  m_image = new HZivudidImage(this);
   m_application = new HMachinePart(this, HObject::AutoId{});
 }
 

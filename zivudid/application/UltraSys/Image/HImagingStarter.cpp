@@ -85,7 +85,7 @@ bool HImagingStarter::SetScanMode(int32_t code, bool ecg) {
   // What a USB probe delivers: 256 PW samples and 16 M lines a block.
   HFeImgParam& fe = HFeImgParam::GetInstance();
   fe.m_Pw.ReadDotCount = 256;
-  fe.m_M.ReadLineCount = 32;
+  fe.m_M.ReadLineCount = 16;
   HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
   if (cine) {
     cine->Reset();

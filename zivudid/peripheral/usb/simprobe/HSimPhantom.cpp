@@ -90,8 +90,9 @@ HSimPhantom::HSimPhantom(uint64_t seed)
       else if (dv < kVesselRadiusMm + 0.8) a *= 3.0;       // walls
       if (InCircle(x, z, -8.0, 45.0, 5.0)) a *= 0.03;     // anechoic cyst
       if (InCircle(x, z, 8.0, 65.0, 6.0)) a *= 3.5;       // bright inclusion
-      // Point targets every 10 mm down the centre.
-      for (int32_t k = 1; k <= 10; ++k) {
+      // Point targets every 10 mm down the centre (only the nearest counts).
+      const int32_t k = static_cast<int32_t>(std::lround(z / 10.0));
+      if (k >= 1 && k <= 10 && std::fabs(x) < 1.5) {
         double dz = (z - 10.0 * k) / 0.3, dx = x / 0.3;
         a += 40.0 * std::exp(-(dz * dz + dx * dx));
       }

@@ -318,7 +318,8 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   }
   const bool bMode = !CodeIn(code, {1, 4, 5, 14, 15, 19});
   if (bMode && !m_bPending && nowUs >= m_nextFrameUs) {
-    m_phantom.MakeBFrame(m_bFrame.data(), m_counter);
+    const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce;
+    if (fresh) m_phantom.MakeBFrame(m_bFrame.data(), m_counter);
     StampFrameLocked(m_bFrame.data(), m_counter);
     if (Take(m_ffFrames)) {
       std::memset(m_bFrame.data(), 0xFF, m_bFrame.size());
@@ -326,9 +327,10 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     }
     m_bPending = true;
     if (ColourModeLocked()) {
-      m_phantom.MakeColourFrame(m_cFrame.data(), static_cast<double>(nowUs) / 1000.0, m_counter);
+      if (fresh) m_phantom.MakeColourFrame(m_cFrame.data(), static_cast<double>(nowUs) / 1000.0, m_counter);
       m_cPending = true;
     }
+    m_framesMadeOnce = true;
     m_counter = (m_counter + 1) & 0x1FFFFFF;
     ++m_framesMade;
     m_nextFrameUs += m_config.bFramePeriodUs;

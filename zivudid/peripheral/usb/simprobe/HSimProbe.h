@@ -25,6 +25,9 @@ struct HSimProbeConfig {
   uint8_t fpgaVariant = 1;
   // The frame counter starts here (near its 25-bit wrap by default).
   uint32_t counterStart = 0x1FFFFFF - 64;
+  // The phantom's B and colour pictures are made once and sent again with
+  // fresh counters and stamps (to time the host's side alone).
+  bool repeatFrames = false;
 };
 
 class HSimProbe : public HUsbTransport {
@@ -128,6 +131,7 @@ class HSimProbe : public HUsbTransport {
   bool m_bPending = false;
   bool m_cPending = false;
   bool m_tlPending = false;
+  bool m_framesMadeOnce = false;
   std::vector<uint8_t> m_bFrame;
   std::vector<uint8_t> m_cFrame;
   std::vector<uint8_t> m_tlBlock;

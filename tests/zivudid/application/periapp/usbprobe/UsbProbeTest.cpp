@@ -101,6 +101,32 @@ class UsbProbeTest : public ::testing::Test {
   LoggingTransport logging;
 };
 
+TEST_F(UsbProbeTest, ControllerAdapterRequestsAndLinks) {
+  HCyUsbAdapter& a = HCyUsbAdapter::Instance();
+  std::vector<CyUsbDev_t> found(3);
+  EXPECT_EQ(a.Enumerate(0x1234, 0x5678, found), 0);
+  EXPECT_TRUE(found.empty());
+  ASSERT_EQ(a.Enumerate(HSimProbe::kVendorId, HSimProbe::kProductId, found), 1);
+  CyUsbDev_t link = found[0];
+  ASSERT_TRUE(a.Attach(link));
+  const uint8_t value[2] = {1, 0};
+  EXPECT_EQ(a.VendorRequest(&link, 21, value, 2, nullptr, nullptr), 2) << "sent: the result given for it";
+  uint8_t reply[64] = {};
+  int32_t length = 0;
+  EXPECT_EQ(a.VendorRequest(&link, 64, nullptr, 0, reply, &length), 1);
+  EXPECT_EQ(reply[0], 5);
+  EXPECT_EQ(a.VendorRequest(nullptr, 64, nullptr, 0, reply, &length), -1);
+  HCyControlRecord record;
+  record.length = 64;
+  EXPECT_EQ(a.VendorRead(&link, 65, record), 1);
+  EXPECT_EQ(record.data[0], 1) << "the FPGA variant";
+  CyUsbDev_t other = link;
+  other.deviceIndex = 1;  // the adapter reopens its device for another index
+  EXPECT_EQ(a.VendorRead(&other, 65, record), -1) << "no controller at index 1";
+  EXPECT_EQ(a.VendorRead(&link, 65, record), 1);
+  a.Detach(link);
+}
+
 TEST_F(UsbProbeTest, MemoryReadsSkipThePreambleOfWholeSectors) {
   auto p = AttachedProbe();
   uint8_t b[4] = {};

@@ -7,6 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include "pal/HEvent.h"
+#include "pal/HMailbox.h"
+#include "pal/HTask.h"
 #include "zivudid/component/ultrasys/RecordingWindow.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -185,6 +188,54 @@ TEST_F(ImagingThreadsTest, MLinesHandedOverAreSteppedIntoTheirCineMemoryAtOnce) 
   uint8_t first = 0;
   ASSERT_TRUE(cine->ReadFrame(&first, 1, 4));
   EXPECT_EQ(first, 5);
+}
+
+// A thread of the test's own standing in for an imaging thread: it pumps its
+// mailbox until the quit message and keeps the order requests came in.
+class OrderThread : public HOperationSystem::HTask, public HOperationSystem::HMailboxHandler {
+ public:
+  ~OrderThread() override { Terminate(); }
+  int32_t Run() override {
+    HImgWindow w = CreateImgWindow(IMG_WINDOW_ECG);
+    w->Attach(this);
+    ready.Set();
+    while (!quit && w->Wait(HOperationSystem::PAL_WAIT_FOREVER) == HOperationSystem::PAL_OK) w->Pump();
+    CloseImgWindow(IMG_WINDOW_ECG);
+    return 0;
+  }
+  intptr_t OnMailboxMessage(uint32_t id, uintptr_t wparam, intptr_t) override {
+    if (id == IMG_MSG_QUIT) quit = true;
+    else order.push_back(static_cast<int32_t>(wparam));
+    return static_cast<intptr_t>(wparam) * 10;
+  }
+  HOperationSystem::HEvent ready{false, false};
+  std::vector<int32_t> order;
+  bool quit = false;
+};
+
+TEST(ImagingRequests, SendsAndPostsAreHandledInTheOrderTheyCame) {
+  // Each row: true sends (and waits for the answer), false posts.
+  const std::vector<std::vector<bool>> rows = {
+      {true, true, true}, {false, false, true}, {false, true, false, true}, {true, false, false, false, true}};
+  for (const auto& row : rows) {
+    OrderThread t;
+    t.Resume();
+    t.ready.Wait(HOperationSystem::PAL_WAIT_FOREVER);
+    HImgWindow w = GetImgWindow(IMG_WINDOW_ECG);
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (row[i]) {
+        EXPECT_EQ(HRealImgTool::SendToThread(w, 2000, i, 0), static_cast<intptr_t>(i) * 10) << "the answer of the send";
+      } else {
+        EXPECT_TRUE(HRealImgTool::PostToThread(w, 2000, i, 0));
+      }
+    }
+    HRealImgTool::PostToThread(w, IMG_MSG_QUIT, 0, 0);
+    ASSERT_EQ(t.Wait(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+    std::vector<int32_t> want(row.size());
+    for (size_t i = 0; i < row.size(); ++i) want[i] = static_cast<int32_t>(i);
+    EXPECT_EQ(t.order, want);
+    EXPECT_EQ(HRealImgTool::SendToThread(GetImgWindow(IMG_WINDOW_ECG), 2000, 1, 0), 0) << "a closed window answers 0";
+  }
 }
 
 TEST(TimeLineSteps, PassesPerTickFollowDivisorAndLink) {

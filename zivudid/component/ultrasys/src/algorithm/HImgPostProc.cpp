@@ -12,6 +12,11 @@ HImgPostProcAlgmBC* CreateAlgorithm(bool cine) {
 
 HImgPostProcBc::HImgPostProcBc() : m_current(CreateAlgorithm(false)), m_real(m_current) {}
 
+void HImgPostProcBc::SetRun(bool on) {
+  m_run = on;
+  if (on && m_real) m_current = m_real;
+}
+
 bool HImgPostProcBc::Process() {
   if (!m_current) return false;
   const int32_t record[4] = {HBaseImgParam::GetInstance()->GetCurBcSn(), -1, -1, -1};

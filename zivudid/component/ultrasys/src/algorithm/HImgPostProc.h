@@ -20,7 +20,8 @@ class HImgPostProcBc : public HImgPostProcS {
  public:
   HImgPostProcBc();
   int32_t OnCommand(uint32_t request, intptr_t argument) override;
-  void SetRun(bool on) override { m_run = on; }
+  // Scanning again takes the real-time algorithm back from cine review.
+  void SetRun(bool on) override;
   bool Process() override;
   bool IsRunning() const { return m_run; }
 
