@@ -67,33 +67,6 @@ TEST(CineMemory, WritesOutsideTheHeldRangeOrLargerThanTheirPlaceAreRefused) {
   EXPECT_FALSE(m.Read(&b, 1, 2));
 }
 
-// A file over bytes in memory, as the image factory's file objects would be.
-class MemFile : public HFileInterface {
- public:
-  explicit MemFile(std::vector<uint8_t> bytes, bool opens = true) : m_bytes(std::move(bytes)), m_opens(opens) {}
-  bool Open(const char*, uint32_t) override { return m_opens; }
-  bool Close() override { return true; }
-  int64_t GetSize() override { return static_cast<int64_t>(m_bytes.size()); }
-  const char* GetOpenPath() override { return "mem"; }
-  int32_t Read(void* buffer, int32_t length) override {
-    int64_t n = std::min<int64_t>(length, static_cast<int64_t>(m_bytes.size()) - m_pos);
-    if (n < 0) n = 0;
-    std::memcpy(buffer, m_bytes.data() + m_pos, static_cast<size_t>(n));
-    m_pos += n;
-    return static_cast<int32_t>(n);
-  }
-  int64_t Seek(int64_t offset, int32_t origin) override {
-    if (origin != 0 || offset < 0) return -1;
-    m_pos = offset;
-    return m_pos;
-  }
-
- private:
-  std::vector<uint8_t> m_bytes;
-  bool m_opens;
-  int64_t m_pos = 0;
-};
-
 struct CineFileBytes {
   std::vector<uint8_t> bytes;
   uint8_t header[CINE_HEADER_BYTES] = {};
@@ -139,7 +112,7 @@ CineFileBytes MakeCineFile(int32_t frames, int32_t size, int32_t claimedFrames, 
 
 TEST(CineFile, ReadsTheFramesItsPageTableNames) {
   CineFileBytes f = MakeCineFile(3, 40, 3, 2);
-  HRealCineFile file("C:\\x.bin", f.header, std::make_unique<MemFile>(f.bytes));
+  HRealCineFile file("C:\\x.bin", f.header, std::make_unique<HByteFile>(f.bytes.data(), f.bytes.size()));
   EXPECT_EQ(file.GetCount(), 3);
   EXPECT_EQ(file.GetLastIndex(), 2);
   EXPECT_EQ(file.GetVolumeInfo()->GetCount(), 2);
@@ -155,7 +128,7 @@ TEST(CineFile, CountsAndOffsetsAreHeldToWhatTheFileHas) {
   // A header claiming far more frames than the file holds, or a page record
   // pointing outside the file, never makes a read leave the file.
   CineFileBytes f = MakeCineFile(2, 40, 0x7FFFFFF0, 0, 0x7FFFFFF0);
-  HRealCineFile file("C:\\x.bin", f.header, std::make_unique<MemFile>(f.bytes));
+  HRealCineFile file("C:\\x.bin", f.header, std::make_unique<HByteFile>(f.bytes.data(), f.bytes.size()));
   EXPECT_EQ(file.GetCount(), 2);
   EXPECT_EQ(file.GetVolumeInfo()->GetCount(), 0);
   std::vector<uint8_t> got(4096);
@@ -167,12 +140,12 @@ TEST(CineFile, CountsAndOffsetsAreHeldToWhatTheFileHas) {
   p.size = 40;
   HRealCineFileHeader h = HRealCineFileHeader::Decode(bad.header);
   p.Encode(&bad.bytes[static_cast<size_t>(h.pageTableOffset)]);
-  HRealCineFile far("C:\\x.bin", bad.header, std::make_unique<MemFile>(bad.bytes));
+  HRealCineFile far("C:\\x.bin", bad.header, std::make_unique<HByteFile>(bad.bytes.data(), bad.bytes.size()));
   EXPECT_FALSE(far.Read(got.data(), 40, 0));
 
   // A file that cannot be opened: reads fail, the header's count stays.
   CineFileBytes ok = MakeCineFile(2, 40, 2);
-  HRealCineFile closed("C:\\x.bin", ok.header, std::make_unique<MemFile>(ok.bytes, false));
+  HRealCineFile closed("C:\\x.bin", ok.header, std::make_unique<HByteFile>(ok.bytes.data(), ok.bytes.size(), false));
   EXPECT_EQ(closed.GetCount(), 2);
   EXPECT_FALSE(closed.Read(got.data(), 40, 0));
   HRealCineFile none("C:\\x.bin", ok.header, nullptr);

@@ -2,7 +2,9 @@
 // The engine's abstract file and the fixed sizes of the cine frame records.
 // The application makes the file objects (through the image factory) over
 // its file layer and installs the one cine data interface.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // File-layer result for "no error".
 constexpr int32_t IMG_FILE_NO_ERROR = 60;
@@ -31,6 +33,25 @@ class HFileInterface {
   virtual bool IsDirectory(const char* path) { return false; }
   virtual bool RemoveDir(const char* path) { return false; }
   virtual bool Rename(const char* oldPath, const char* newPath) { return false; }
+};
+
+// A read-only file over bytes held in memory (a cine file that was read or
+// received whole).
+class HByteFile : public HFileInterface {
+ public:
+  HByteFile(const uint8_t* data, size_t size, bool opens = true);
+  bool Open(const char* path, uint32_t mode) override { return m_opens && mode == IMG_FILE_READ; }
+  bool Close() override { return true; }
+  int64_t GetSize() override { return static_cast<int64_t>(m_bytes.size()); }
+  const char* GetOpenPath() override { return m_opens ? "memory" : nullptr; }
+  int32_t Read(void* buffer, int32_t length) override;
+  int64_t Seek(int64_t offset, int32_t origin) override;
+  int64_t Tell() override { return m_pos; }
+
+ private:
+  std::vector<uint8_t> m_bytes;
+  bool m_opens;
+  int64_t m_pos = 0;
 };
 
 class HCineDataInterface {
