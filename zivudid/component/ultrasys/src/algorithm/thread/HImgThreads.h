@@ -1,9 +1,8 @@
 #pragma once
 // The five imaging threads. Each is a platform task with a mailbox in place
-// of a hidden window: requests (Part of the imaging request set) arrive as
-// numbered messages and are handled on the thread between its steps, and a
-// quit message ends its loop. Besides its mailbox each thread waits on its
-// own wake-up objects.
+// of a hidden window: imaging requests arrive as numbered messages and are
+// handled on the thread between its steps, and a quit message ends its loop.
+// Besides its mailbox each thread waits on its own wake-up objects.
 #include <atomic>
 #include <cstdint>
 #include <memory>
