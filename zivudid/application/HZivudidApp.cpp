@@ -12,6 +12,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/HUISetup.h"
+#include "zivudid/application/HZivudidImage.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
@@ -169,7 +170,7 @@ HMachine::HMachine(HObject* parent) : HMachineBase(parent, MACHINE_OBJECT_ID) {
   m_peripheral = new HZivudidPeripheral(this);
   m_platform = new HZivudidPlatform(this);
   m_architecture = new HZivudidArchitecture(this);
-  m_image = new HMachinePart(this, HObject::AutoId{});
+  m_image = new HZivudidImage(this);
   m_application = new HZivudidApplication(this);
 }
 
