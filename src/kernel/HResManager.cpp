@@ -239,7 +239,7 @@ void HMenuResApplicant::OnGained(HResourceApplicant* other, uint16_t otherTag, u
   m_owner->SpareHookB(reinterpret_cast<intptr_t>(other), otherTag, ownTag);
 }
 
-intptr_t HMenuResApplicant::ShowMenu(const HCascadingMenuSpec* spec, uint16_t tag) {
+intptr_t HMenuResApplicant::ShowMenu(const HAbstractMenuElemSpec* spec, uint16_t tag) {
   MenuResUserInfo r;
   r.applicant = this;
   r.tag = tag;
@@ -248,7 +248,7 @@ intptr_t HMenuResApplicant::ShowMenu(const HCascadingMenuSpec* spec, uint16_t ta
   return Request(RES_MAIL_SHOW_MENU, r);
 }
 
-intptr_t HMenuResApplicant::ApplyAt(int32_t anchor, const HCascadingMenuSpec* spec, uint16_t tag,
+intptr_t HMenuResApplicant::ApplyAt(int32_t anchor, const HAbstractMenuElemSpec* spec, uint16_t tag,
                                     int32_t priority) {
   MenuResUserInfo r;
   r.applicant = this;

@@ -10,7 +10,7 @@
 
 class HResourceApplicant;
 class HToolButtonSpec;
-class HCascadingMenuSpec;
+class HAbstractMenuElemSpec;
 class HMultiButtonSpec;
 class HMouseAcceleratorStrategy;
 class HMultiEncoderAcceleratorstrategy;
@@ -98,7 +98,7 @@ class MenuResUserInfo : public ResUserInfo {
   ResUserInfo* Clone() const override;
   void ReleaseOwned() override;
 
-  HCascadingMenuSpec* menuSpec = nullptr;  // owned
+  HAbstractMenuElemSpec* menuSpec = nullptr;  // owned
   int32_t position = -10;
   uint8_t flagA = 0;
   uint8_t flagB = 0;
@@ -228,8 +228,8 @@ class HMenuResApplicant : public HResourceApplicant {
   explicit HMenuResApplicant(HObject* owner) : HResourceApplicant(owner, 16) {}
   void OnLost(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override;
   void OnGained(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override;
-  intptr_t ShowMenu(const HCascadingMenuSpec* spec, uint16_t tag);
-  intptr_t ApplyAt(int32_t anchor, const HCascadingMenuSpec* spec, uint16_t tag, int32_t priority);
+  intptr_t ShowMenu(const HAbstractMenuElemSpec* spec, uint16_t tag);
+  intptr_t ApplyAt(int32_t anchor, const HAbstractMenuElemSpec* spec, uint16_t tag, int32_t priority);
   intptr_t SendMenuState(int32_t position, uint8_t flag, uint16_t tag);
   void SetMenuFlag(uint8_t value) { m_menuFlag = value; }
   uint8_t GetMenuFlag() const { return m_menuFlag; }

@@ -1,7 +1,7 @@
 #pragma once
 // Specs that resource claims own and clone: the tool-button spec of a pointer
-// claim, the cascading-menu spec of a menu claim and the soft-key spec of a
-// multi-button claim. The widget toolkit derives the real ones.
+// claim, the root of the menu element specs of a menu claim and the soft-key
+// spec of a multi-button claim. The widget toolkit derives the real ones.
 
 #include <cstdint>
 
@@ -18,10 +18,10 @@ class HToolButtonSpec {
   int32_t tag = 0;
 };
 
-class HCascadingMenuSpec {
+class HAbstractMenuElemSpec {
  public:
-  virtual ~HCascadingMenuSpec() = default;
-  virtual HCascadingMenuSpec* Clone() const = 0;
+  virtual ~HAbstractMenuElemSpec() = default;
+  virtual HAbstractMenuElemSpec* Clone() const = 0;
 };
 
 class HMultiButtonSpec {
