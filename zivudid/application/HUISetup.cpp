@@ -9,6 +9,7 @@
 #include "zivudid/framework/simulator/HLayoutDefaults.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HUIManager.h"
+#include "zivudid/framework/widgets/HToolkitUIDelegates.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 HColorGroup* g_dialogColorGroup = nullptr;
@@ -16,9 +17,10 @@ HColorGroup* g_imageColorGroup = nullptr;
 
 namespace {
 
-// One delegate per kind, in this order. The controls' own looks are not built
-// yet: each kind gets the default look, which builds plain widgets that report
-// that kind, so every kind that is created or painted has a delegate.
+// One delegate per kind, in this order. The lists, choosers, calendar, items
+// and menus have looks of their own; every other kind gets the default look,
+// which builds the kind's class (or a plain widget reporting the kind), so
+// every kind that is created or painted has a delegate.
 constexpr int32_t kKinds[] = {
     2,  6,  7,  49, 40, 65, 41, 55, 54,  11,  12,
     13, 17, 16, 8,  19, 53, 15, 21, 26,  27,  28,
@@ -44,7 +46,7 @@ void CreateUIDelegates() {
   g_dialogColorGroup = lib.GetGroup(0);
   g_imageColorGroup = lib.GetGroup(1);
   HUIManager& ui = HUIManager::Instance();
-  for (int32_t kind : kKinds) ui.RegisterDelegate(kind, new HWidgetUIDelegate(kind));
+  for (int32_t kind : kKinds) ui.RegisterDelegate(kind, CreateToolkitUIDelegate(kind));
 }
 
 const char* LayoutFileKey(const char* manufacturer) {
