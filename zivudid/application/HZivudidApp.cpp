@@ -7,7 +7,9 @@
 #include "pal/HPALFactory.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
+#include "zivudid/peripheral/file/HResourcePack.h"
 #include "zivudid/peripheral/file/HResultServer.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/periapp/HPCPanel.h"
@@ -80,6 +82,10 @@ HZivudidPlatform::~HZivudidPlatform() = default;
 
 void HZivudidPlatform::InitPC() {
   HEnvironmentConfig::Instance().Load();
+  // The preset folder's files are scrambled with the configured key; the
+  // files written before the setting existed used the default.
+  SetPresetScrambleKey(
+      ParseScrambleKey(HEnvironmentConfig::Instance().GetValue(kPresetScrambleKeySetting), kDefaultPresetScrambleKey));
   const char* logDir = HEnvironmentConfig::Instance().GetValue("SystemLogDir");
   m_logDir = logDir ? logDir : DEFAULT_LOG_DIR;
   LargeBufferPoolStartup();

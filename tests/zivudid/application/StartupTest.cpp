@@ -11,6 +11,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
 
@@ -73,6 +74,32 @@ TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {
   EXPECT_EQ(ActiveTimerCount(), 0);
   delete app;
   EXPECT_EQ(FindObjectById(1), nullptr);
+}
+
+// The preset folder's key comes from the configuration, the former fixed
+// key when the configuration names none.
+TEST_F(Startup, ThePresetFolderKeyIsTakenFromTheConfiguration) {
+  struct Case {
+    const char* config;
+    uint8_t key;
+  } cases[] = {{"[CONFIG]\n", kDefaultPresetScrambleKey},
+               {"[CONFIG]\nPresetScrambleKey=0x3C\n", 0x3C},
+               {"[CONFIG]\nPresetScrambleKey=77\n", 77},
+               {"[CONFIG]\nPresetScrambleKey=0x1FF\n", kDefaultPresetScrambleKey}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    SetPresetScrambleKey(0);
+    HEnvironmentConfig::Instance().Reset();
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", c.config);
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    auto* app = new HZivudidApp;
+    app->Init();
+    EXPECT_EQ(GetPresetScrambleKey(), c.key);
+    app->ReleaseUiSources();
+    delete app;
+    ResetObjectIds();
+  }
+  SetPresetScrambleKey(kDefaultPresetScrambleKey);
 }
 
 }  // namespace

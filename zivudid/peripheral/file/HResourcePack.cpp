@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -106,6 +107,19 @@ uint32_t ResourcePackHash(const char* key) {
 
 void SetResourcePackScrambleKey(uint8_t key) { g_scrambleKey = key; }
 uint8_t GetResourcePackScrambleKey() { return g_scrambleKey; }
+
+uint8_t ParseScrambleKey(const char* text, uint8_t fallback) {
+  if (!text || !*text) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long v = std::strtoul(text, &end, 0);
+  if (errno != 0 || end == text || *end != '\0' || v > 255 || text[0] == '-') return fallback;
+  return static_cast<uint8_t>(v);
+}
+
+void ApplyResourcePackScrambleKeySetting() {
+  SetResourcePackScrambleKey(ParseScrambleKey(std::getenv(kResourceScrambleKeyVariable), kDefaultResourceScrambleKey));
+}
 
 // ---------------------------------------------------------------- index
 

@@ -352,7 +352,9 @@ bool HWinFile::Open(const char* path, uint32_t mode) {
   uint32_t access = mode & 3;
   uint32_t disposition = mode & 0x300;
   bool writable = access != 0;
-  int flags = O_CLOEXEC | (access == 0 ? O_RDONLY : access == 2 ? O_RDWR : O_WRONLY);
+  // The path was checked to pass no link; a link put in its place since is
+  // not followed either.
+  int flags = O_CLOEXEC | O_NOFOLLOW | (access == 0 ? O_RDONLY : access == 2 ? O_RDWR : O_WRONLY);
   if (disposition & 0x100) flags |= O_CREAT;
   if ((disposition & 0x200) && writable) flags |= O_TRUNC;
   struct stat st;
@@ -417,16 +419,40 @@ bool HWinFile::Replace(const char* fromPath, const char* toPath) {
   std::string from, to;
   if (!HostPath(fromPath, from) || !HostPath(toPath, to)) return false;
   struct stat st;
-  if (lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    m_error = FILE_ERR_READ_ONLY;
-    return false;
+  if (lstat(to.c_str(), &st) == 0) {
+    // A read-only target stays as it is, as it does for Open; the super-user
+    // included. A target that may be replaced passes its mode on.
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
+      m_error = FILE_ERR_READ_ONLY;
+      return false;
+    }
+    if (chmod(from.c_str(), st.st_mode & 07777) != 0) {
+      m_error = MapErrno(errno);
+      return false;
+    }
   }
   if (rename(from.c_str(), to.c_str()) != 0) {
     m_error = MapErrno(errno);
     return false;
   }
+  // The rename is on disk only with its folder: after a power cut the folder
+  // names the old file or the new one.
+  if (!FlushFolder(to.substr(0, to.rfind('/')))) return false;
   m_error = FILE_ERR_NONE;
   return true;
+}
+
+bool HWinFile::FlushFolder(const std::string& hostFolder) {
+  int fd = open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    m_error = MapErrno(errno);
+    return false;
+  }
+  // Some file systems cannot flush a folder; they keep their renames anyway.
+  bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  if (!ok) m_error = MapErrno(errno);
+  close(fd);
+  return ok;
 }
 
 bool HWinFile::IsSameFile(const char* pathA, const char* pathB) {

@@ -16,6 +16,8 @@ class HResourcePackFile;
 // Key byte of the preset-folder scrambling. A setting with this default; the
 // start-up may set another from the environment configuration.
 constexpr uint8_t kDefaultPresetScrambleKey = 0xA7;
+// Its name in the environment configuration.
+constexpr const char* kPresetScrambleKeySetting = "PresetScrambleKey";
 void SetPresetScrambleKey(uint8_t key);
 uint8_t GetPresetScrambleKey();
 
@@ -54,6 +56,10 @@ class HWinFile : public HMediumFile {
   // Whether a path is routed to the pack, and whether a path's files are scrambled.
   static bool IsPackPath(const char* path);
   static bool IsScrambledPath(const char* path);
+
+ protected:
+  // Puts a folder's entries (a rename in it) on disk.
+  virtual bool FlushFolder(const std::string& hostFolder);
 
  private:
   bool DriveSpace(const char* path, bool total, uint32_t& kilobytes);

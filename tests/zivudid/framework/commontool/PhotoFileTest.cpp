@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "support/TempRoot.h"
@@ -271,6 +272,27 @@ TEST(PhotoFile, FullDiskGivesError22AndLeavesNoFile) {
     EXPECT_FALSE(fs::exists(root.Host("F:\\b.jpg")));
     for (auto& e : fs::directory_iterator(root.Host("F:\\"))) EXPECT_EQ(e.path().filename(), "b.bmp");
   }
+}
+
+// A save over a read-only picture fails with the file layer's read-only
+// error; the file keeps its bytes and its mode, and no temporary is left.
+TEST(PhotoFile, ReadOnlyPictureFilesAreNotReplaced) {
+  PictureRoot root;
+  std::vector<uint8_t> px = Pattern(8, 4, 3);
+  for (const char* path : {"D:\\p.bmp", "D:\\p.jpg", "D:\\p.png", "D:\\p.tif"}) {
+    SCOPED_TRACE(path);
+    root.WriteFile(path, "old");
+    root.SetMode(path, 0444);
+    std::unique_ptr<HPhotoFile> f(CreatePhotoFileByExtension(path));
+    ASSERT_TRUE(f->SetPixels(8, 4, 24, px.data()));
+    EXPECT_FALSE(f->Save(path));
+    EXPECT_EQ(f->GetErrorCode(), FILE_ERR_READ_ONLY);
+    EXPECT_EQ(root.ReadFile(path), "old");
+    EXPECT_EQ(root.Mode(path), 0444u);
+  }
+  std::set<std::string> names;
+  for (auto& e : fs::directory_iterator(root.Host("D:\\"))) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"p.bmp", "p.jpg", "p.png", "p.tif", "pics"}));
 }
 
 TEST(PhotoFile, JpegQualitySizeLimitsAndPil) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +222,42 @@ TEST_F(PackedTree, ToolPacksAFolderThatTheReaderServesBack) {
   EXPECT_NE(py.out.find("D C:\\Corbanite\\res\\sub\n"), std::string::npos) << py.out;
   EXPECT_EQ(Slurp(out + "/C/Corbanite/res/sub/c.ini"), "[x]\n");
   EXPECT_EQ(Slurp(out + "/C/Corbanite/res/b.bmp"), "BB");
+}
+
+// The index's key is a setting with the former fixed key as its default,
+// read alike by the tool that writes the pack and the program that reads it.
+TEST_F(PackedTree, ThePackKeyIsASettingOfTheToolAndTheProgramAlike) {
+  root.WriteFile("C:\\Corbanite\\res\\a.bmp", "AAAA");
+  const std::string exe = root.Host("C:\\Corbanite\\app\\exe");
+  fs::create_directories(exe);
+  struct Case {
+    const char* setting;
+    uint8_t key;
+  };
+  for (Case c : {Case{nullptr, kDefaultResourceScrambleKey}, Case{"0x21", 0x21}, Case{"300", kDefaultResourceScrambleKey}}) {
+    SCOPED_TRACE(c.setting ? c.setting : "none");
+    unsetenv(kResourceScrambleKeyVariable);  // the tool gets only what the case gives it
+    std::vector<std::string> env{"HALCYRA_ROOT=" + root.Path()};
+    if (c.setting) env.push_back(std::string(kResourceScrambleKeyVariable) + "=" + c.setting);
+    ASSERT_EQ(RunProgram({BALEPRESS_PATH, "C:\\Corbanite\\res"}, exe, env).status, 0);
+    for (uint8_t readKey : {c.key, static_cast<uint8_t>(c.key ^ 0x80)}) {
+      ProgramResult py = RunProgram({Python3(), FormatsReader(), "respack", exe + "/Reskey.bin", exe + "/Resource.bin",
+                                     root.Path() + "/out", std::to_string(readKey)});
+      EXPECT_EQ(py.out.find("F C:\\Corbanite\\res\\a.bmp 4") != std::string::npos, readKey == c.key) << py.out;
+    }
+    if (c.setting)
+      setenv(kResourceScrambleKeyVariable, c.setting, 1);
+    else
+      unsetenv(kResourceScrambleKeyVariable);
+    ApplyResourcePackScrambleKeySetting();
+    EXPECT_EQ(GetResourcePackScrambleKey(), c.key);
+    HResourcePack pack;
+    ASSERT_TRUE(pack.LoadFromFolder(exe));
+    EXPECT_NE(pack.FindFile("C:\\Corbanite\\res\\a.bmp"), nullptr);
+  }
+  unsetenv(kResourceScrambleKeyVariable);
+  ApplyResourcePackScrambleKeySetting();
+  EXPECT_EQ(GetResourcePackScrambleKey(), kDefaultResourceScrambleKey);
 }
 
 TEST_F(PackedTree, ToolReportsWhatItCannotReadAndStillFinishes) {
