@@ -415,44 +415,45 @@ bool HWinFile::Rename(const char* oldPath, const char* newPath) {
   return true;
 }
 
+int32_t ReplaceHostFile(const std::string& fromHost, const std::string& toHost) {
+  struct stat st;
+  if (lstat(toHost.c_str(), &st) == 0) {
+    // A read-only target stays as it is, as it does for Open; the super-user
+    // included. A target that may be replaced passes its mode on.
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return FILE_ERR_READ_ONLY;
+    if (chmod(fromHost.c_str(), st.st_mode & 07777) != 0) return MapErrno(errno);
+  }
+  if (rename(fromHost.c_str(), toHost.c_str()) != 0) return MapErrno(errno);
+  return FILE_ERR_NONE;
+}
+
+int32_t FlushHostFolder(const std::string& hostFolder) {
+  int fd = open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return MapErrno(errno);
+  // Some file systems cannot flush a folder; they keep their renames anyway.
+  int32_t error = fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? FILE_ERR_NONE : MapErrno(errno);
+  close(fd);
+  return error;
+}
+
+int32_t FlushHostFile(std::FILE* file) {
+  if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) return MapErrno(errno);
+  return FILE_ERR_NONE;
+}
+
 bool HWinFile::Replace(const char* fromPath, const char* toPath) {
   std::string from, to;
   if (!HostPath(fromPath, from) || !HostPath(toPath, to)) return false;
-  struct stat st;
-  if (lstat(to.c_str(), &st) == 0) {
-    // A read-only target stays as it is, as it does for Open; the super-user
-    // included. A target that may be replaced passes its mode on.
-    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
-      m_error = FILE_ERR_READ_ONLY;
-      return false;
-    }
-    if (chmod(from.c_str(), st.st_mode & 07777) != 0) {
-      m_error = MapErrno(errno);
-      return false;
-    }
-  }
-  if (rename(from.c_str(), to.c_str()) != 0) {
-    m_error = MapErrno(errno);
-    return false;
-  }
+  m_error = ReplaceHostFile(from, to);
+  if (m_error != FILE_ERR_NONE) return false;
   // The rename is on disk only with its folder: after a power cut the folder
   // names the old file or the new one.
-  if (!FlushFolder(to.substr(0, to.rfind('/')))) return false;
-  m_error = FILE_ERR_NONE;
-  return true;
+  return FlushFolder(to.substr(0, to.rfind('/')));
 }
 
 bool HWinFile::FlushFolder(const std::string& hostFolder) {
-  int fd = open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    m_error = MapErrno(errno);
-    return false;
-  }
-  // Some file systems cannot flush a folder; they keep their renames anyway.
-  bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-  if (!ok) m_error = MapErrno(errno);
-  close(fd);
-  return ok;
+  m_error = FlushHostFolder(hostFolder);
+  return m_error == FILE_ERR_NONE;
 }
 
 bool HWinFile::IsSameFile(const char* pathA, const char* pathB) {

@@ -5,6 +5,7 @@
 // stored scrambled.
 #include <dirent.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,14 @@ class HWinFile : public HMediumFile {
   std::string m_diskPattern;
   size_t m_next = 0;
 };
+
+// The host steps of writing a file through a temporary, for writers that
+// work on host paths; each answers a file-layer error code. Replacing refuses
+// a read-only target (leaving it as it is) and gives the new file the mode
+// of the one it replaces.
+int32_t ReplaceHostFile(const std::string& fromHost, const std::string& toHost);
+int32_t FlushHostFolder(const std::string& hostFolder);
+int32_t FlushHostFile(std::FILE* file);
 
 HMediumFile* CreateWin32MediumFile();
 void RegisterWin32MediumFile();
