@@ -66,6 +66,14 @@ TEST(Image, DibConversionTable) {
 TEST(Image, RecordsThatClaimMoreThanTheyHoldAreRefused) {
   const uint8_t rec[] = {1, 2, 2, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12};  // 2 x 2 x 32-bit needs 16
   EXPECT_EQ(ImageFromBuiltinRecord(rec, sizeof rec - 1).GetPixels(), nullptr);
+  // A descriptor with a bit count the converter does not know is refused, not
+  // turned into a picture of the size it claims.
+  for (int32_t bits : {0, 2, 4, 7, 64}) {
+    std::vector<uint8_t> some(16);
+    EXPECT_EQ(HImage(HDIB(4000, 4000, bits, some.data()), some.size()).GetPixels(), nullptr) << bits;
+  }
+  const uint8_t unknownFormat[] = {9, 200, 200, 1, 2, 3};
+  EXPECT_EQ(ImageFromBuiltinRecord(unknownFormat, sizeof unknownFormat).GetPixels(), nullptr);
   HImage ok = ImageFromBuiltinRecord(rec, 3 + 16);
   ASSERT_NE(ok.GetPixels(), nullptr);
   EXPECT_EQ(ok.GetPixels()[0], 0x030201u);
