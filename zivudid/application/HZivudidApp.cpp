@@ -13,6 +13,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/periapp/HPCPanel.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -139,6 +140,7 @@ void HZivudidArchitecture::InitPC() {
   }
   new HModeResManager(this);
   RegisterImageFactories();
+  RegisterDicomImageFactories();
   // Start-up pictures, then the skin's folder and the compiled-in pictures.
   StartIconLibrary();
   // Requests of worker threads (message boxes and other work) run here.

@@ -1,6 +1,7 @@
 #include "zivudid/peripheral/file/HWinFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -462,6 +463,29 @@ bool HWinFile::IsSameFile(const char* pathA, const char* pathB) {
   struct stat sa, sb;
   if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool HWinFile::LockOpenFile(bool lock) {
+  if (m_packed) return true;  // read-only memory: nobody writes it
+  if (m_handle < 0) {
+    m_error = FILE_ERR_NOTHING_OPEN;
+    return false;
+  }
+  int rc;
+  do {
+    rc = flock(m_handle, lock ? LOCK_EX : LOCK_UN);
+  } while (rc != 0 && errno == EINTR);
+  m_error = rc == 0 ? FILE_ERR_NONE : MapErrno(errno);
+  return rc == 0;
+}
+
+bool HWinFile::IsOpenFileAt(const char* path) {
+  if (m_packed) return true;
+  std::string host;
+  if (m_handle < 0 || !HostPath(path, host)) return false;
+  struct stat held, named;
+  return fstat(m_handle, &held) == 0 && stat(host.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
 }
 
 bool HWinFile::DeleteFile(const char* path) {

@@ -40,6 +40,8 @@ class HWinFile : public HMediumFile {
   bool DeleteFile(const char* path) override;
   bool Replace(const char* fromPath, const char* toPath) override;
   bool IsSameFile(const char* pathA, const char* pathB) override;
+  bool LockOpenFile(bool lock) override;
+  bool IsOpenFileAt(const char* path) override;
   int64_t GetSize() override;
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
