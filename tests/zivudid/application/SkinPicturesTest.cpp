@@ -3,17 +3,16 @@
 // shipped configuration, and shown in a frame that matches the committed one.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "support/GoldenFrame.h"
 #include "zivudid/application/HIconSkin.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
 #include "zivudid/framework/simulator/HPainter.h"
-#include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/simulator/HRegion.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
@@ -68,15 +67,7 @@ TEST_F(SkinPictures, ThePackedSkinIsFoundAndShownAsTheCommittedFrame) {
   draw("StartupProgress_BackGround", 4, 40);
   draw("StartupProgress_FrontGround", 72, 40);
 
-  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(WritePngFile(Golden(), frame.data(), kWidth, kHeight, kWidth));
-  }
-  std::vector<uint32_t> golden;
-  int32_t w = 0, h = 0;
-  ASSERT_TRUE(ReadPngFile(Golden(), golden, w, h)) << "missing " << Golden();
-  ASSERT_EQ(w, kWidth);
-  ASSERT_EQ(h, kHeight);
-  EXPECT_EQ(golden, frame);
+  ExpectGoldenFrame(Golden(), frame, kWidth, kHeight);
 }
 
 }  // namespace

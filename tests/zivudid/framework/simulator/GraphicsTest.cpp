@@ -7,6 +7,7 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
+#include "support/GoldenFrame.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -496,13 +497,7 @@ TEST(GoldenFrame, HeadlessFrameMatchesTheCommittedPicture) {
   int32_t w = 0, h = 0;
   RenderScene(&presenter, frame, w, h);
   ASSERT_EQ(w, 64);
-  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) { ASSERT_TRUE(WritePngFile(Golden(), frame.data(), w, h, w)); }
-  std::vector<uint32_t> golden;
-  int32_t gw = 0, gh = 0;
-  ASSERT_TRUE(ReadPngFile(Golden(), golden, gw, gh)) << "missing " << Golden();
-  ASSERT_EQ(gw, w);
-  ASSERT_EQ(gh, h);
-  EXPECT_EQ(golden, frame);
+  ExpectGoldenFrame(Golden(), frame, w, h);
 }
 
 // The window presenter under a real X server: a screenshot of its window
