@@ -103,13 +103,13 @@ void HZivudidPlatform::InitPC() {
   SetPresetMessageSink(&ShowErrorBox);
   // Measurement results for the service console, on the configured address
   // (loopback unless configured otherwise); it can be switched off.
-  m_resultServer = std::make_unique<HResultServer>();
-  if (!m_resultServer->StartResultServer()) m_resultServer.reset();
+  // The process-wide server: the answers of the result window go to it.
+  m_resultServerStarted = ResultServerInstance().StartResultServer();
 }
 
 void HZivudidPlatform::ExitPC() {
-  if (m_resultServer) m_resultServer->StopResultServer();
-  m_resultServer.reset();
+  if (m_resultServerStarted) ResultServerInstance().StopResultServer();
+  m_resultServerStarted = false;
   SetFileConfirmHook(nullptr);
   SetPresetMessageSink(nullptr);
   StopAllTimers();

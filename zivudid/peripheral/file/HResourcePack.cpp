@@ -444,7 +444,14 @@ bool HResourcePackBuilder::AddFolder(const std::string& keyFolder, const std::st
   std::sort(names.begin(), names.end());
   for (const std::string& hostName : names) {
     std::string hostPath = hostFolder + "/" + hostName;
-    std::string key = keyFolder + "\\" + HHostPath::ToLocalName(hostName);
+    const std::string localName = HHostPath::ToLocalName(hostName);
+    // A name the code page cannot spell would be packed under another name
+    // (and two such names under one): it is refused, by its name.
+    if (HHostPath::ToHostName(localName) != hostName) {
+      std::printf("%s\\%s name outside the code page!\n", keyFolder.c_str(), hostName.c_str());
+      continue;
+    }
+    std::string key = keyFolder + "\\" + localName;
     struct stat st;
     if (lstat(hostPath.c_str(), &st) != 0) continue;
     if (S_ISLNK(st.st_mode)) continue;  // walks stay inside the tree they walk

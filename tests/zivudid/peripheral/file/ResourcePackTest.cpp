@@ -274,6 +274,23 @@ TEST_F(PackedTree, ToolReportsWhatItCannotReadAndStillFinishes) {
   else
     EXPECT_EQ(r.out, "Resource.bin ....res\\locked.txt open fail!\nfinish!\n");
 
+  // Names the code page cannot spell (two Chinese names would both become
+  // "?.txt") are refused by name; the rest is packed, a Latin name included.
+  fs::create_directories(work + "/names");
+  std::ofstream(work + "/names/\xE4\xB8\xAD.txt") << "zhong";
+  std::ofstream(work + "/names/\xE6\x96\x87.txt") << "wen";
+  std::ofstream(work + "/names/caf\xC3\xA9.txt") << "latin";
+  ProgramResult names = RunProgram({BALEPRESS_PATH, "names"}, work);
+  ASSERT_EQ(names.status, 0);
+  EXPECT_EQ(names.out,
+            "Resource.bin ....names\\\xE4\xB8\xAD.txt name outside the code page!\n"
+            "names\\\xE6\x96\x87.txt name outside the code page!\nfinish!\n");
+  HResourcePack pack;
+  pack.LoadFromFolder(work);
+  EXPECT_NE(pack.FindFile("names\\caf\xE9.txt"), nullptr);
+  EXPECT_EQ(pack.FindFile("names\\?.txt"), nullptr);
+  EXPECT_EQ(fs::file_size(work + "/Resource.bin"), 5u);
+
   ProgramResult missing = RunProgram({BALEPRESS_PATH, "nothere"}, work);
   EXPECT_EQ(missing.status, 0);
   EXPECT_EQ(missing.out, "Resource.bin ....Invalid File Handle. GetLastError reports nothere \nfinish!\n");
