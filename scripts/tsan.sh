@@ -7,6 +7,6 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHALCYRA_SANITIZE=thread -DHALCYRA_TESTS=ON
 cmake --build build-tsan --target test_pal test_kernel test_simulator_sync test_winenv test_commontool test_arch
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp
 ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -L 'platform|kernel'
 ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R '^(TaskWorkerTest|TaskMsgTest|InfoHandlerBox)\.'

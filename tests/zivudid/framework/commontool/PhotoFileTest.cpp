@@ -220,6 +220,18 @@ std::string ClaimingTiff(uint32_t width, uint32_t height, uint16_t compression) 
   return t + std::string(16, '\x55');
 }
 
+// A 24-bit BMP header of the given size followed by a hundred bytes.
+std::string ClaimingBmp(uint32_t width, uint32_t height) {
+  std::string b("BM", 2);
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
+  };
+  put32(0), put32(0), put32(54), put32(40), put32(width), put32(height);
+  b += std::string("\x01\x00\x18\x00", 4);
+  b += std::string(24, '\0');
+  return b + std::string(100, '\x33');
+}
+
 // A GIF with a logical screen of the given size and one 16 x 12 frame.
 std::string ClaimingGif(uint32_t width, uint32_t height) {
   std::string g("GIF89a", 6);
@@ -240,6 +252,7 @@ TEST(PhotoFile, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAnythingIsAll
     const char* path;
     std::string bytes;
   } cases[] = {
+      {"D:\\big.bmp", ClaimingBmp(30000, 30000)},
       {"D:\\big.png", ClaimingPng(8000, 8000)},
       {"D:\\big.tif", ClaimingTiff(8000, 8000, 1)},   // no coding: 16 bytes for 64 MB
       {"D:\\lzw.tif", ClaimingTiff(8000, 8000, 5)},   // LZW: 16 bytes cannot hold 64 MB either
