@@ -260,6 +260,8 @@ class HListView : public HScrollable {
   // --- painting and scrolling ---
   void RepaintItem(HListItem* row);
   void RepaintItemAt(int32_t index) { RepaintItem(GetItem(index)); }
+  // The graph object's own refresh stays reachable beside the row one.
+  using HScrollable::Refresh;
   void Refresh(int32_t index);
   void RefreshItem(HListItem* row) { Refresh(GetItemIndex(row)); }
   void NotifyContentChanged();

@@ -5,6 +5,7 @@
 
 #include "graphics/src/HCharsetCodec.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HButton.h"
 
 void HScrollable::OnChildNotify(HChildMessage& record) {
@@ -113,6 +114,9 @@ void HViewPort::SetHeight(int32_t h) {
 HViewHeader::HViewHeader(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                          int32_t count, const int16_t* widths, const char* const* titles, int32_t)
     : HWidget(parent, id, x, y, width, height) {
+  // The head buttons' clicks are turned into column notifications here, not
+  // passed on to the scroll view as clicks of unknown children.
+  CreateChildMailQueue(8);
   int32_t left = 0;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t w = widths ? widths[i] : 0;
@@ -172,6 +176,11 @@ void HViewHeader::SetEdges(bool topLeft, bool topRight, bool bottomLeft, bool bo
 HPopupScrollView::HPopupScrollView(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                    int32_t height, HCtrlAbstractFactory* factory)
     : HScrollView(parent, id, x, y, width, height, factory) {
+  // Screens created after the layers would lie above the layer this frame
+  // opens in: the layer is re-linked as the screen's last, frontmost child.
+  HObject* layer = GetParent();
+  HObject* screen = layer ? layer->GetParent() : nullptr;
+  if (layer == GetTopmostGraphObject() && screen && screen->GetLastChild() != layer) layer->HObject::SetParent(screen);
   // Presses elsewhere on the screen are seen as the pointer manager hands
   // them out.
   SubscribeMail(INPUT_MAIL_POINTER_DELIVERED, MOUSE_MANAGER_ID);
