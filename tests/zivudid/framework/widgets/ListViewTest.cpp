@@ -8,7 +8,9 @@
 
 #include "WidgetHarness.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 
 namespace {
@@ -219,6 +221,91 @@ TEST_F(ListViewTest, ClicksSelectByModeAndAClickBesideTheRowsTellsTheLastChoice)
   Click(x, RowCentreY(2) + 3 * list->GetRowHeight());
   EXPECT_EQ(Data(LV_MAIL_CLICK_OUTSIDE), std::vector<intptr_t>{1});
   EXPECT_TRUE(Selected().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A short list whose columns are a check box, a radio button, an edited
+// text and a text chosen from a drop-down.
+class ListCellTest : public WidgetHarness {
+ protected:
+  ListCellTest() {
+    panel = new NoticeRecorder(Screen(), 100, 100, 800, 500);
+    panel->Show();
+    list = HCtrlAbstractFactory::GetFactory(0)->CreateListView(panel, 0x5001, 10, 10, 600, 200);
+    list->SetSelectionMode(0);
+    for (int32_t i = 0; i < 3; ++i) {
+      auto* row = new HListItem("row");
+      row->SetOwner(list);
+      row->AddCell(new HCheckBoxListCell(row, false, "tick"));
+      row->AddCell(new HRadioButtonListCell(row, true, 2, "pick"));
+      auto* edit = new HEditTextListCell(row, 20);
+      edit->SetText(("text " + std::to_string(i)).c_str());
+      row->AddCell(edit);
+      auto* combo = new HComboBoxListColumn(row);
+      for (const char* c : {"left", "right", "both"}) combo->AddChoice(c);
+      combo->SetText("right");
+      row->AddCell(combo);
+      list->InsertItem(row, -1);
+    }
+    const int16_t widths[] = {80, 80, 200, 150};
+    list->SetColumnWidths(4, widths);
+    static_cast<HWidget*>(static_cast<HGraphObject*>(list->GetParent())->GetParent())->Show();
+    list->Refresh(0);
+    Settle();
+  }
+  void ClickCell(int32_t column, int32_t row) {
+    const HRect r = list->GetItemRect(row);
+    Click(list->GetX() + list->GetItem(row)->GetCellX(column) + 10, (r.top + r.bottom) / 2);
+  }
+  template <class T>
+  T* Cell(int32_t column, int32_t row) const {
+    return dynamic_cast<T*>(list->GetCell(column, row));
+  }
+  NoticeRecorder* panel;
+  HListView* list;
+};
+
+TEST_F(ListCellTest, CheckBoxesToggleAloneAndRadioButtonsKeepOneChoicePerColumn) {
+  // The radio of the row inserted first starts chosen.
+  std::vector<bool> radios;
+  for (int32_t r = 0; r < 3; ++r) radios.push_back(Cell<HRadioButtonListCell>(1, r)->IsSelected());
+  EXPECT_EQ(radios, (std::vector<bool>{true, false, false}));
+  ClickCell(0, 1);
+  ClickCell(0, 2);
+  ClickCell(0, 2);
+  std::vector<bool> ticks;
+  for (int32_t r = 0; r < 3; ++r) ticks.push_back(Cell<HCheckBoxListCell>(0, r)->IsChecked());
+  EXPECT_EQ(ticks, (std::vector<bool>{false, true, false}));
+  ClickCell(1, 2);
+  radios.clear();
+  for (int32_t r = 0; r < 3; ++r) radios.push_back(Cell<HRadioButtonListCell>(1, r)->IsSelected());
+  EXPECT_EQ(radios, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(ListCellTest, EditingCellsPutAControlOverThemselvesAndKeepItsTextWhenTheEditEnds) {
+  ClickCell(2, 1);
+  HEditText* editor = Cell<HEditTextListCell>(2, 1)->GetEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_STREQ(editor->GetText(), "text 1");
+  editor->SetText("changed");
+  ClickCell(0, 0);  // another row: the edit of the first ends
+  EXPECT_EQ(Cell<HEditTextListCell>(2, 1)->GetEditor(), nullptr);
+  EXPECT_STREQ(list->GetItemText(2, 1), "changed");
+
+  auto* combo = Cell<HComboBoxListColumn>(3, 2);
+  ClickCell(3, 2);
+  HComboBox* chooser = combo->GetEditor();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_TRUE(chooser->IsDropDownOpen());
+  EXPECT_EQ(chooser->GetCount(), 3);
+  EXPECT_EQ(chooser->GetCurSel(), 1);  // the cell's own text
+  chooser->SetCurSel(2);
+  list->EndEdit();
+  EXPECT_EQ(combo->GetEditor(), nullptr);
+  EXPECT_STREQ(list->GetItemText(3, 2), "both");
 }
 
 }  // namespace
