@@ -251,6 +251,14 @@ bool HIntListCell::IsLess(HListCell* other) {
 
 // ---------------------------------------------------------- combo column
 
+HComboBox* CreateCellChooser(HListView* view, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (!view) return nullptr;
+  HCtrlAbstractFactory* factory = view->GetFactory() ? view->GetFactory() : HCtrlAbstractFactory::GetFactory(0);
+  HComboBox* chooser = factory->CreateComboBox(view, HComboBoxListColumn::kEditorId, x, y, width, height);
+  if (chooser) chooser->SetDropDownHeight(static_cast<int16_t>(3 * height));
+  return chooser;
+}
+
 HComboBoxListColumn::~HComboBoxListColumn() { delete m_editor; }
 
 const char* HComboBoxListColumn::GetText() { return m_editor ? m_editor->GetText() : HListCell::GetText(); }
@@ -268,10 +276,8 @@ void HComboBoxListColumn::BeginEdit(int32_t x, int32_t y, int32_t width, int32_t
   if (!view || m_editor) return;
   m_editX = static_cast<int16_t>(x);
   m_editY = static_cast<int16_t>(y);
-  HCtrlAbstractFactory* factory = view->GetFactory() ? view->GetFactory() : HCtrlAbstractFactory::GetFactory(0);
-  m_editor = factory->CreateComboBox(view, kEditorId, x, y, width, height);
+  m_editor = CreateCellChooser(view, x, y, width, height);
   if (!m_editor) return;
-  m_editor->SetDropDownHeight(static_cast<int16_t>(3 * height));
   for (const std::string& choice : m_choices) m_editor->InsertItem(choice.c_str(), -1, 0, nullptr, 0);
   int32_t chosen = 0;
   const char* own = HListCell::GetText();

@@ -258,6 +258,10 @@ class HListItem {
   bool m_imageRequested = false;
 };
 
+// The drop-down a cell edits with, at the cell's rectangle in the list (its
+// list opens three rows high); none without a list.
+HComboBox* CreateCellChooser(HListView* view, int32_t x, int32_t y, int32_t width, int32_t height);
+
 // Icon of a cell or row by name: the library's picture, or none (no
 // stand-in picture: a missing skin icon leaves the space empty).
 HImage* LookUpListIcon(const std::string& name);
