@@ -90,6 +90,8 @@ class HBoolButton : public HButton {
       : HButton(parent, id, x, y, width, height) {}
   const char* GetClassName() const override { return "HBoolButton"; }
   void SetStateText(const char* text, bool state);
+  // The graph object's pointer states stay reachable beside the two values.
+  using HButton::SetState;
   void SetState(bool state);
   bool GetState() const { return m_state; }
   void ShowStateText();
