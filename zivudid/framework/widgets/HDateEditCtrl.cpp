@@ -10,7 +10,10 @@
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCalendar.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HEditTextField.h"
 
@@ -230,11 +233,16 @@ HDateEditCtrl::HDateEditCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, 
 }
 
 HDateEditCtrl::~HDateEditCtrl() {
+  CloseCalendar();
   UnsubscribeMail(MAIL_DATE_FORMAT, ANY_SENDER);
   ReleaseDynamicObjectId(m_ownerId, this);
 }
 
 void HDateEditCtrl::OnMail(HMessage& record) {
+  if (record.mailId == MAIL_POPUP_GONE) {
+    if (record.data == reinterpret_cast<intptr_t>(m_calendar)) m_calendar = nullptr;
+    return;
+  }
   if (record.mailId != MAIL_DATE_FORMAT) {
     HWidget::OnMail(record);
     return;
@@ -255,8 +263,22 @@ void HDateEditCtrl::OnChildMail(HChildMessage& record) {
     case WN_FOCUS_GAINED:
       NotifyParentAsync(record.mailId, 0, 0);
       return;
+    case WN_CLICK:
+      if (record.senderId == kPartId) OpenCalendar();
+      return;
+    case CALENDAR_MAIL_OUTSIDE:
+      CloseCalendar();
+      return;
+    case CALENDAR_MAIL_CHOSEN:
+      if (m_calendar) {
+        SetDateValue(m_calendar->GetYear() << 16 | m_calendar->GetMonth() << 8 | m_calendar->GetDay());
+        m_text->SetFocus();
+        m_text->SelectAllFields(false);
+        CloseCalendar();
+        NotifyParentAsync(WN_TEXT_CHANGED, 0, 0);
+      }
+      return;
     default:
-      // The calendar's own mails have no calendar to reach yet.
       if (record.mailId >= 4 && record.mailId <= 32) return;
       HObject::OnChildMail(record);
   }
@@ -269,6 +291,37 @@ void HDateEditCtrl::OnChildNotify(HChildMessage& record) {
     return;
   }
   HWidget::OnChildNotify(record);
+}
+
+void HDateEditCtrl::OpenCalendar() {
+  int32_t x = m_x + GetWidth() - 20, y = m_y + GetHeight();
+  if (x + HCalendar::kWidth > 1368) x = 1368 - HCalendar::kWidth - 2;
+  if (y + HCalendar::kHeight > 768) y = 768 - HCalendar::kHeight - 2;
+  CloseCalendar();
+  HGraphObject* layer = GetTopmostGraphObject();
+  if (!layer) return;
+  m_calendar = new HCalendar(layer, -1, x - layer->GetX(), y - layer->GetY(), m_firstYear, m_lastYear);
+  if (m_yearRows != 0) m_calendar->SetYearListMaxRows(static_cast<int16_t>(m_yearRows));
+  m_calendar->SetEdgeVisible(4, true);
+  m_calendar->SetCornerRadiusX(10);
+  m_calendar->SetCornerRadiusY(10);
+  m_calendar->SetOwnerId(m_ownerId);
+  int32_t year = 0, month = 0, day = 0;
+  m_text->GetYMD(year, month, day);
+  if (year != -1 && month != -1 && day != -1 && HDate::IsValidYMD(year, month, day)) {
+    m_calendar->SetDate(year, month, day);
+  } else {
+    HDate today;
+    GetCurrentDate(today);
+    m_calendar->SetDate(today.GetYear(), today.GetMonth(), today.GetDay());
+  }
+  m_calendar->Show();
+}
+
+void HDateEditCtrl::CloseCalendar() {
+  HCalendar* calendar = m_calendar;
+  m_calendar = nullptr;
+  delete calendar;
 }
 
 bool HDateEditCtrl::GetDateValue(int32_t& value) const {

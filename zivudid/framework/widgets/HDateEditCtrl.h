@@ -10,6 +10,7 @@
 #include "zivudid/framework/widgets/HFormatEditText.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
+class HCalendar;
 class HEditTextField;
 
 constexpr int32_t MAIL_DATE_FORMAT = 90;
@@ -110,9 +111,13 @@ class HDateEditCtrl : public HPanelCtrl {
   int32_t GetLastYear() const { return m_lastYear; }
   HDateEditText* GetDateText() const { return m_text; }
   int32_t GetOwnerId() const { return m_ownerId; }
+  void OpenCalendar();
+  HCalendar* GetCalendar() const { return m_calendar; }
 
  private:
+  void CloseCalendar();
   HDateEditText* m_text;
+  HCalendar* m_calendar = nullptr;
   int32_t m_ownerId;
   int32_t m_firstYear;
   int32_t m_lastYear;

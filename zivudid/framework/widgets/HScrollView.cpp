@@ -173,30 +173,39 @@ void HViewHeader::SetEdges(bool topLeft, bool topRight, bool bottomLeft, bool bo
 
 // ------------------------------------------------------------ pop-up frame
 
+void KeepTopmostLayerInFront() {
+  // Screens created after the layers would lie above the topmost layer: it
+  // is re-linked as the screen's last, frontmost child.
+  HObject* layer = GetTopmostGraphObject();
+  HObject* screen = layer ? layer->GetParent() : nullptr;
+  if (screen && screen->GetLastChild() != layer) layer->HObject::SetParent(screen);
+}
+
 HPopupScrollView::HPopupScrollView(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                    int32_t height, HCtrlAbstractFactory* factory)
     : HScrollView(parent, id, x, y, width, height, factory) {
-  // Screens created after the layers would lie above the layer this frame
-  // opens in: the layer is re-linked as the screen's last, frontmost child.
-  HObject* layer = GetParent();
-  HObject* screen = layer ? layer->GetParent() : nullptr;
-  if (layer == GetTopmostGraphObject() && screen && screen->GetLastChild() != layer) layer->HObject::SetParent(screen);
+  KeepTopmostLayerInFront();
   // Presses elsewhere on the screen are seen as the pointer manager hands
   // them out.
   SubscribeMail(INPUT_MAIL_POINTER_DELIVERED, MOUSE_MANAGER_ID);
 }
 
 HPopupScrollView::~HPopupScrollView() {
+  // Owners are registered under dynamic ids, which the fixed-id table does
+  // not know: the mail goes wherever the id is found.
   HObject sender;
-  if (IsObjectIdRegistered(m_ownerId))
-    sender.SendMail(m_ownerId, 88, 0, reinterpret_cast<intptr_t>(this));
+  sender.SendMail(m_ownerId, 88, 0, reinterpret_cast<intptr_t>(this));
+}
+
+void PostChildMailToOwner(int32_t ownerId, int32_t senderId, int32_t mailId, uint16_t param, intptr_t data) {
+  HObject* owner = FindObjectById(ownerId);
+  if (!owner) return;
+  HChildMessage r{senderId, mailId, param, data, 0};
+  owner->PostChildMail(r);
 }
 
 void HPopupScrollView::PostToOwner(int32_t mailId, uint16_t param, intptr_t data) {
-  HObject* owner = FindObjectById(m_ownerId);
-  if (!owner) return;
-  HChildMessage r{GetObjectId(), mailId, param, data, 0};
-  owner->PostChildMail(r);
+  PostChildMailToOwner(m_ownerId, GetObjectId(), mailId, param, data);
 }
 
 void HPopupScrollView::OnMail(HMessage& record) {

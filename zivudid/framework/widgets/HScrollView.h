@@ -147,6 +147,15 @@ class HPopupScrollView : public HScrollView {
   int32_t m_ownerId = -1;
 };
 
+// What opens in the topmost layer (drop-down lists, calendars, menus) calls
+// this so that the layer lies above every screen.
+void KeepTopmostLayerInFront();
+
+// A child mail into the queue of the object registered under an owner id
+// (pop-ups in the topmost layer are not their owners' children); nothing
+// when no object has the id.
+void PostChildMailToOwner(int32_t ownerId, int32_t senderId, int32_t mailId, uint16_t param, intptr_t data);
+
 // The order the scrollable views sort texts by: character by character
 // through the font's code page, single-byte letters without case. Negative,
 // 0 or positive.

@@ -6,6 +6,8 @@
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HCalendar.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HListView.h"
 
@@ -208,7 +210,15 @@ HAbstractUIDelegate* CreateToolkitUIDelegate(int32_t kind) {
   }
 }
 
-void HCalendarUIDel::Paint(HPainter& painter, HRectView* view) { HWidgetUIDelegate::Paint(painter, view); }
+void HCalendarUIDel::Paint(HPainter& painter, HRectView* view) {
+  HWidgetUIDelegate::Paint(painter, view);
+  auto* calendar = dynamic_cast<HCalendar*>(view);
+  if (!calendar) return;
+  HDelegateFontScope font(painter, calendar);
+  calendar->PaintWeekdayHeader(painter,
+                               static_cast<uint32_t>(HLayoutInfoFile::Instance().GetValue("Calendar_WeekDay_Color")));
+  calendar->PaintDays(painter);
+}
 void HItemUIDel::Paint(HPainter& painter, HRectView* view) { HWidgetUIDelegate::Paint(painter, view); }
 void HMenuElementUIDel::Paint(HPainter& painter, HRectView* view) { HWidgetUIDelegate::Paint(painter, view); }
 void HMenuElementUIDel::ApplyStyle(HWidget* widget, int32_t style) { HWidgetUIDelegate::ApplyStyle(widget, style); }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "WidgetHarness.h"
+#include "zivudid/framework/widgets/HCalendar.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditTextField.h"
 
@@ -106,6 +108,86 @@ TEST_F(DateEditTest, ASystemFormatChangeKeepsAValidDateInTheNewOrder) {
   App()->PublishMail(MAIL_DATE_FORMAT, 0, 2);
   Settle();
   EXPECT_EQ(Shown(d), "dd/mm/yyyy");
+}
+
+}  // namespace
+
+namespace {
+
+class CalendarTest : public DateEditTest {
+ protected:
+  // The calendar of a date entry whose right edge is at x 500.
+  HCalendar* Open(int32_t value) {
+    entry = Make(0);
+    entry->SetDateValue(value);
+    entry->OpenCalendar();
+    Settle();
+    return entry->GetCalendar();
+  }
+  void ClickCell(HCalendar* c, int32_t row, int32_t column) {
+    const HRect r = c->GetCellRect(row, column);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  HDateEditCtrl* entry = nullptr;
+};
+
+TEST_F(CalendarTest, TheGridShowsTheMonthAfterTheDaysOfThePreviousOne) {
+  struct Case {
+    int32_t year, month;
+    int32_t first;  // cell of the 1st
+    int32_t cell0;  // value of the first cell
+    int32_t last;   // days in the month
+  } const cases[] = {
+      {2024, 9, 7, 25, 30},  // a Sunday: the whole first row is August
+      {2024, 2, 4, 28, 29},  {2023, 2, 3, 29, 28}, {1900, 2, 4, 28, 28}, {2000, 2, 2, 30, 29},
+  };
+  HCalendar* c = Open(2024 << 16 | 1 << 8 | 31);
+  ASSERT_NE(c, nullptr);
+  for (const Case& k : cases) {
+    c->SetDate(k.year, k.month, 1);
+    EXPECT_EQ(c->GetGridValue(k.first / 7, k.first % 7), 1) << k.year << "-" << k.month;
+    EXPECT_EQ(c->GetGridValue(0, 0), k.cell0) << k.year << "-" << k.month;
+    const int32_t end = k.first + k.last - 1;
+    EXPECT_EQ(c->GetGridValue(end / 7, end % 7), k.last) << k.year << "-" << k.month;
+    EXPECT_EQ(c->GetMonthBox()->GetCurSel(), k.month - 1);
+    EXPECT_STREQ(c->GetYearBox()->GetText(), std::to_string(k.year).c_str());
+  }
+}
+
+TEST_F(CalendarTest, PickingADayOfTheNextMonthTurnsTheYearAndOkHandsTheDateBack) {
+  HCalendar* c = Open(2024 << 16 | 12 << 8 | 10);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->GetDay(), 10);
+  ExpectGolden("calendar.png", c->GetRect());
+  // December 2024 starts on a Sunday; row 5 holds 1 to 4 January.
+  ClickCell(c, 5, 3);
+  EXPECT_EQ(c->GetYear(), 2025);
+  EXPECT_EQ(c->GetMonth(), 1);
+  EXPECT_EQ(c->GetDay(), 1);
+  EXPECT_STREQ(c->GetYearBox()->GetText(), "2025");
+  // The header changes nothing.
+  Click(c->GetX() + 30, c->GetY() + c->GetYearBox()->GetHeight() + 16);
+  EXPECT_EQ(c->GetDay(), 1);
+  HWidget* ok = static_cast<HWidget*>(c->FindChildById(HCalendar::kOkId));
+  ASSERT_NE(ok, nullptr);
+  Click(ok->GetX() + 10, ok->GetY() + 10);
+  EXPECT_EQ(entry->GetCalendar(), nullptr);
+  int32_t value = 0;
+  ASSERT_TRUE(entry->GetDateValue(value));
+  EXPECT_EQ(value, 2025 << 16 | 1 << 8 | 1);
+}
+
+TEST_F(CalendarTest, AMonthChangeKeepsTheDayInsideTheMonthAndAPressOutsideCloses) {
+  HCalendar* c = Open(2024 << 16 | 1 << 8 | 31);
+  ASSERT_NE(c, nullptr);
+  c->GetMonthBox()->SetCurSel(1);
+  EXPECT_EQ(c->GetMonth(), 2);
+  EXPECT_EQ(c->GetDay(), 29);
+  Click(1200, 700);
+  EXPECT_EQ(entry->GetCalendar(), nullptr);
+  int32_t value = 0;
+  ASSERT_TRUE(entry->GetDateValue(value));
+  EXPECT_EQ(value, 2024 << 16 | 1 << 8 | 31);  // unchanged
 }
 
 }  // namespace
