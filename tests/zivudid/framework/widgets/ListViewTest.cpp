@@ -309,3 +309,52 @@ TEST_F(ListCellTest, EditingCellsPutAControlOverThemselvesAndKeepItsTextWhenTheE
 }
 
 }  // namespace
+
+namespace {
+
+class ThumbnailListTest : public WidgetHarness {
+ protected:
+  ThumbnailListTest() {
+    panel = new NoticeRecorder(Screen(), 100, 100, 800, 500);
+    panel->Show();
+    list = HCtrlAbstractFactory::GetFactory(0)->CreateListView(panel, 0x5001, 10, 10, 400, 300);
+    for (int32_t i = 0; i < 50; ++i) list->InsertItem(new HListItem(("picture " + std::to_string(i)).c_str()), -1);
+    list->SetViewMode(LV_MODE_THUMBNAILS);
+    static_cast<HWidget*>(static_cast<HGraphObject*>(list->GetParent())->GetParent())->Show();
+    list->Refresh(0);
+    Settle();
+  }
+  NoticeRecorder* panel;
+  HListView* list;
+};
+
+TEST_F(ThumbnailListTest, ThumbnailsWrapIntoRowsThatTheKeysAndClicksFollow) {
+  const int32_t perRow = list->GetItemsPerRow();
+  ASSERT_EQ(perRow, list->GetViewportWidth() / list->GetThumbWidth());
+  ASSERT_GT(perRow, 1);
+  EXPECT_EQ(list->GetRowCount(), (50 + perRow - 1) / perRow);
+  list->SetFocus();
+  Settle();
+  struct Step {
+    int32_t key;
+    int32_t expected;
+  };
+  const Step steps[] = {{kHome, 0}, {146, 1}, {kDown, 1 + perRow}, {147, perRow}, {kUp, 0}, {kEnd, 49}};
+  for (const Step& s : steps) {
+    Key(s.key);
+    Settle();
+    EXPECT_EQ(list->GetItemIndex(list->GetCurrentItem()), s.expected) << "key " << s.key;
+  }
+  // A click on the second thumbnail of the first shown row.
+  list->SetTopIndex(0);
+  list->Refresh(0);
+  Settle();
+  const HRect r = list->GetItemRect(1);
+  Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_EQ(list->GetItemIndex(list->GetCurrentItem()), 1);
+  // One strip without wrapping: every thumbnail in one row.
+  list->SetWrapThumbnails(false);
+  EXPECT_EQ(list->GetRowCount(), 1);
+}
+
+}  // namespace
