@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "support/HexText.h"
 #include "zivudid/application/colormap/MapFixtures.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
@@ -288,20 +289,11 @@ TEST_F(GrayStore, SavedMapLandsAtItsPlacesInBothFiles) {
   std::vector<std::string> lines = ReaderLines({"graymap", root.Host(kFolder + "BGrayMap.bin")});
   ASSERT_EQ(lines.size(), 1u + kMaps);
   EXPECT_EQ(lines[0], "count 5");
-  auto hex = [](const uint8_t* p, size_t n) {
-    std::string h;
-    char b[3];
-    for (size_t i = 0; i < n; ++i) {
-      std::snprintf(b, sizeof b, "%02x", p[i]);
-      h += b;
-    }
-    return h;
-  };
   uint8_t y2[9], old3[256], y3[9];
   for (int32_t k = 0; k < 9; ++k) y2[k] = NodeY(2, k), y3[k] = NodeY(3, k);
   for (int32_t i = 0; i < 256; ++i) old3[i] = CurveOf(3, i);
-  EXPECT_EQ(lines[2], "map 2 " + hex(curve.data(), 256) + " " + hex(y2, 9) + " 3 9");
-  EXPECT_EQ(lines[3], "map 3 " + hex(old3, 256) + " " + hex(y3, 9) + " 3 3");
+  EXPECT_EQ(lines[2], "map 2 " + HexText(curve.data(), 256) + " " + HexText(y2, 9) + " 3 9");
+  EXPECT_EQ(lines[3], "map 3 " + HexText(old3, 256) + " " + HexText(y3, 9) + " 3 3");
   std::vector<std::string> nodes = ReaderLines({"xnode", root.Host(kFolder + "BXNode.bin")});
   ASSERT_EQ(nodes.size(), 30u);
   EXPECT_EQ(nodes[1], "0 20 40 60 80 100 120 140 255");
@@ -392,12 +384,7 @@ TEST(ShippedGrayMaps, ReadAsTheIndependentReaderReadsThem) {
         uint8_t remap = 0, rejection = 0;
         store.GetRemapIndex(&remap);
         store.GetRejection(&rejection);
-        std::string hex;
-        for (uint8_t b : curve) {
-          char h[3];
-          std::snprintf(h, sizeof h, "%02x", b);
-          hex += h;
-        }
+        const std::string hex = HexText(curve.data(), curve.size());
         std::istringstream in(lines[static_cast<size_t>(n)]);
         std::string word, listedCurve, nodes;
         int32_t listed = 0, listedRemap = -1, listedRejection = -1;

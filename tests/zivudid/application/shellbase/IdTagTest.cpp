@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/HexText.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/shellbase/HSysFileHeader.h"
@@ -15,16 +16,6 @@ std::string Field(const char* text) {
   std::string f(text);
   f.resize(32, '\0');
   return f;
-}
-
-std::string Hex(const std::string& bytes) {
-  std::string h;
-  char b[3];
-  for (unsigned char c : bytes) {
-    std::snprintf(b, sizeof b, "%02x", c);
-    h += b;
-  }
-  return h;
 }
 
 // A header group written by hand: tag kind 1, the given group tag and values.
@@ -94,7 +85,7 @@ TEST(FileHeader, WrittenHeaderIsTheDocumentedGroupAndReadsBack) {
   ASSERT_TRUE(h.Save("D:\\img\\a.SFR", "SFR", "second"));
   ProgramResult py = RunProgram({Python3(), FormatsReader(), "dataset", root.Host("D:\\img\\a.SFR"), "1"});
   ASSERT_EQ(py.status, 0);
-  EXPECT_EQ(py.out, "0 {\n  0 = " + Hex(Field("SFR")) + "\n  1 = " + Hex(Field("second")) + "\n  2 = " + Hex(Field("T7")) +
+  EXPECT_EQ(py.out, "0 {\n  0 = " + HexText(Field("SFR")) + "\n  1 = " + HexText(Field("second")) + "\n  2 = " + HexText(Field("T7")) +
                         "\n}\n");
   HSysFileHeader r;
   r.Init("T7");
