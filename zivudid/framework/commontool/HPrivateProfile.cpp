@@ -141,6 +141,8 @@ bool WritePrivateProfileText(const char* section, const char* key, const char* v
   }
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
+  HFsObj fs;
+  if (!exists && !fs.MakeParentFolders(path)) return false;
   return WriteFileReplacing(path, [&](HFile& out) {
     int32_t n = static_cast<int32_t>(text.size());
     return out.Write(text.data(), n) == n;

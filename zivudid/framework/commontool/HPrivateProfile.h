@@ -10,6 +10,7 @@
 // Answers the number of characters copied.
 uint32_t GetPrivateProfileText(const char* section, const char* key, const char* defaultText, char* buffer,
                                uint32_t size, const char* path);
-// Sets key=value in the section, making the file, the section or the key
-// when missing. False when the file cannot be read or written.
+// Sets key=value in the section, making the file (and its folders), the
+// section or the key when missing. False when the file cannot be read or
+// written.
 bool WritePrivateProfileText(const char* section, const char* key, const char* value, const char* path);
