@@ -7,12 +7,14 @@
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static HObject screen(nullptr, 0);
-  static HDeliverManager* manager = new HDeliverManager(&screen);
-  static HDeliverParaView* view = new HDeliverParaView(&screen, 0, 0);
-  (void)manager;
-  (void)view;
+  // Made once and kept to the end: they are the program's, not the input's.
+  static HObject* screen = [] {
+    auto* s = new HObject(nullptr, 0);
+    new HDeliverManager(s);
+    new HDeliverParaView(s, 0, 0);
+    return s;
+  }();
   HPCKeyPhy::Instance().DeliverAux(data, static_cast<int32_t>(size));
-  screen.SendMail(DELIVER_MANAGER_ID, DELIVER_MAIL_RECEIVED, 0, 0);
+  screen->SendMail(DELIVER_MANAGER_ID, DELIVER_MAIL_RECEIVED, 0, 0);
   return 0;
 }

@@ -10,6 +10,9 @@ class HandShake : public ::testing::Test {
   HandShake() {
     InstallCommonTimer(&clock);
     InitTimers();
+    // It lives for the whole program; a test before this one may have
+    // emptied the id table it is entered in.
+    HPeriDevHandShake::GetInstance().SetObjectId(PERI_HANDSHAKE_ID);
   }
   ~HandShake() override {
     StopAllTimers();

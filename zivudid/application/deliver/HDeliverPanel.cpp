@@ -348,7 +348,8 @@ void HDeliverManager::TogglePainStart() {
 }
 
 void HDeliverManager::ChangeStrength(int32_t by, uint8_t subCommand) {
-  m_strength = std::clamp(m_strength + by, 1, 50);
+  // The strength may have come from the device as any number.
+  m_strength = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(m_strength) + by, 1, 50));
   SendCommand(4, subCommand, m_strength);
 }
 

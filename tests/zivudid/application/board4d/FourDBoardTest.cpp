@@ -26,6 +26,9 @@ class FourDBoard : public ::testing::Test {
     HDspPci::Instance().SetPresent(true);
     HDspPci::Instance().Close();
     app = H4DApp::GetInstance();
+    // The port application lives for the whole program; a test before this
+    // one may have emptied the id table it is entered in.
+    app->SetObjectId(H4D_APP_ID);
     // Anything a former test left queued.
     PortAppDataType r;
     while (app->ReadRecord(0, 1, r)) {

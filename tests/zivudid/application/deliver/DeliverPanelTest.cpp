@@ -277,6 +277,10 @@ TEST_F(DeliverPanel, BadFramesAndFloodsAreSkippedWithinTheBuffer) {
   EXPECT_EQ(manager->GetStrength(), 9);
   uint8_t rest[16];
   EXPECT_EQ(HPCKeyPhy::Instance().DrainAux(rest, sizeof rest), 0) << "the queue was emptied";
+  // A strength the device reports as any number still steps within 1 to 50.
+  DeviceReports(Bytes({MakeDeliverFrame(4, 0, 0x7FFFFFFF)}));
+  Key(DELIVER_MAIL_PAIN_UP);
+  EXPECT_EQ(Sent(1), (std::vector<Frame>{MakeDeliverFrame(4, 1, 50)}));
 }
 
 TEST_F(DeliverPanel, SaveAndResetKeepTheSettingsInTheIniFile) {

@@ -62,8 +62,7 @@ void HByteRing::Clear() {
   m_queue.Clear();
 }
 
-HGeneralPort::HGeneralPort(int32_t owner, int32_t second, int32_t comNumber)
-    : m_owner(owner), m_second(second), m_comNumber(comNumber) {}
+HGeneralPort::HGeneralPort(int32_t, int32_t, int32_t comNumber) : m_comNumber(comNumber) {}
 
 HGeneralPort::~HGeneralPort() = default;
 

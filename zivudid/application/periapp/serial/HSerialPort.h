@@ -46,6 +46,8 @@ class HGeneralPort {
  public:
   static constexpr int32_t kRingCapacity = 8192;
 
+  // The owner and second values of a channel are read by nothing; the port
+  // number names the channel in its notices.
   HGeneralPort(int32_t owner, int32_t second, int32_t comNumber);
   virtual ~HGeneralPort();
   HGeneralPort(const HGeneralPort&) = delete;
@@ -66,8 +68,6 @@ class HGeneralPort {
  private:
   HByteRing m_receive{kRingCapacity};
   HByteRing m_send{kRingCapacity};
-  int32_t m_owner;
-  int32_t m_second;
   int32_t m_comNumber;
 };
 
