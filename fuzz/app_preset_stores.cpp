@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "zivudid/application/appstores/HAppPresetStores.h"
+#include "zivudid/application/preset/HAppTempStore.h"
+#include "zivudid/application/preset/HExamPodMap.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 
 struct Stores {
   Stores() {
-    char folder[] = "/tmp/fuzz-appstores-XXXXXX";
+    char folder[] = "/tmp/fuzz-app-stores-XXXXXX";
     if (mkdtemp(folder)) HHostPath::SetRoot(folder);
     root = std::make_unique<Root>();
     map = new HExamPodMapCommonServer(root.get(), 0, 1104);

@@ -8,10 +8,9 @@
 #include "zivudid/application/deliver/HDeliverPanel.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
-#include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
 
-void CreateShellServices(HObject* app, HObject* screen) {
+void CreateShellServices(HObject* screen) {
   // The multi-function board's keyboard line, when this host has one, is
   // named by the configuration; serial ports come from the host's list.
   if (const char* line = HEnvironmentConfig::Instance().GetValue("MultiFunKeyboardLine"))
@@ -21,7 +20,6 @@ void CreateShellServices(HObject* app, HObject* screen) {
   HPeriDevHandShake::GetInstance();
   HColorSpectrumStore::Instance();
   HGrayMapStore::Instance();
-  new HExammodeCommonDataMng(app, EXAM_COMMON_DATA_ID, 1036);
   if (screen) {
     new HDeliverManager(screen);
     new HDeliverParaView(screen, 0, 0);
