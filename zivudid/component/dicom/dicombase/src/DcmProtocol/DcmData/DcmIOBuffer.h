@@ -44,6 +44,9 @@ class DcmFileBuffer : public DcmIOBuffer {
   ~DcmFileBuffer() override;
 
   bool Open();
+  // Write mode only: creates the file, failing when the name is taken, so
+  // that two writers never end up in one file.
+  bool OpenNew();
   void Close();
   bool IsOpen() const { return m_handle != nullptr; }
 
@@ -56,6 +59,7 @@ class DcmFileBuffer : public DcmIOBuffer {
   uint64_t Write(const void* buffer, uint64_t count) override;
 
  private:
+  bool OpenWith(const char* mode);
   bool SeekFile(uint64_t position);
   uint64_t ReadFile(uint8_t* buffer, uint64_t count);
 
