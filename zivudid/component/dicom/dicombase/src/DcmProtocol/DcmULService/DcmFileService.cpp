@@ -20,20 +20,6 @@ uint32_t FrameCountOf(const DcmDataset* ds) {
   return n > 0 ? static_cast<uint32_t>(n) : 0;
 }
 
-uint32_t CoderOf(int32_t xfer, bool& known) {
-  known = true;
-  switch (xfer) {
-    case EXS_LittleEndianImplicit:
-    case EXS_LittleEndianExplicit:
-    case EXS_BigEndianExplicit: return 0;
-    case EXS_JPEGBaseline: return 100;
-    case EXS_JPEGLossless: return 6;
-    case EXS_RLELossless: return 1;
-    case EXS_JPEG2000LosslessOnly: return 2;
-    case EXS_JPEG2000: return 3;
-    default: known = false; return 0;
-  }
-}
 }  // namespace
 
 // ---------------------------------------------------------------- read
@@ -57,7 +43,10 @@ const DcmStatus& DcmMRead::Read(DcmDataset*& dataset) {
   if (!stream.Open()) return DCM_UNKNOWN;
   DcmFile file;
   file.TransferInit();
-  if (file.Read(stream) != DCM_NORMAL || !file.GetDataset()) return DCM_UNKNOWN;
+  const DcmStatus& r = file.Read(stream);
+  // A syntax we cannot decode is said as such: the file is not damaged.
+  if (r == DCM_ERR_UNSUPPORTED_TRANSFER_SYNTAX) return r;
+  if (r != DCM_NORMAL || !file.GetDataset()) return DCM_UNKNOWN;
   m_dataset = file.TakeDataset();
   m_metaInfo = static_cast<DcmMetaInfo*>(file.GetMetaInfo()->Clone());
   stream.Close();
@@ -186,8 +175,8 @@ const DcmStatus& DcmMWrite::Write(DcmDataset* dataset) {
   const DcmDataset* toWrite = dataset;
   std::unique_ptr<DcmDataset> adjusted;
   if (hasPixels && ts.IsEncapsulated() && m_samplesPerPixel > 1) {
-    bool known = false;
-    uint32_t coder = CoderOf(xfer, known);
+    uint32_t coder = 0;
+    bool known = DcmCoderOfTransferSyntax(xfer, coder);
     int32_t codec = 0, level = 0;
     const char* target = nullptr;
     if (known && DcmCoderParameters(coder, codec, level, target) && target && m_photometric != target) {
@@ -231,9 +220,9 @@ const DcmStatus& DcmMWrite::Write(DcmDataset* dataset) {
 
 const DcmStatus& DcmMWrite::WriteFrame(const uint8_t* frame) {
   if (!m_handle || !m_build) return DCM_ERR_ILLEGAL_CALL;
-  bool known = false;
-  uint32_t coder = CoderOf(DcmTransferSyntax(m_transferSyntaxUID.c_str()).GetBit(), known);
-  if (!known) return DCM_ERR_UNSUPPORTED_TRANSFER_SYNTAX;
+  uint32_t coder = 0;
+  if (!DcmCoderOfTransferSyntax(DcmTransferSyntax(m_transferSyntaxUID.c_str()).GetBit(), coder))
+    return DCM_ERR_UNSUPPORTED_TRANSFER_SYNTAX;
   bool ok = m_build->AppendFrame(frame, coder, m_photometric.c_str(), static_cast<int32_t>(m_planar), m_bitsStored);
   return ok ? DCM_NORMAL : DCM_ERR_WRITE_FAILED;
 }

@@ -364,19 +364,24 @@ DcmPixelDataBuild* CreatePixelDataBuildByCoder(uint32_t coder, int32_t columns, 
   return new UCompressedDataBuild(columns, rows, bitsAllocated, samplesPerPixel, frames, fileHandle, coder);
 }
 
-DcmPixelDataBuild* CreatePixelDataBuild(int32_t xfer, int32_t columns, int32_t rows, int32_t bitsAllocated,
-                                        int32_t samplesPerPixel, int32_t frames, void* fileHandle) {
-  uint32_t coder;
+bool DcmCoderOfTransferSyntax(int32_t xfer, uint32_t& coder) {
   switch (xfer) {
     case EXS_LittleEndianImplicit:
     case EXS_LittleEndianExplicit:
-    case EXS_BigEndianExplicit: coder = 0; break;
-    case EXS_JPEGBaseline: coder = 100; break;
-    case EXS_JPEGLossless: coder = 6; break;
-    case EXS_RLELossless: coder = 1; break;
-    case EXS_JPEG2000LosslessOnly: coder = 2; break;
-    case EXS_JPEG2000: coder = 3; break;
-    default: return nullptr;
+    case EXS_BigEndianExplicit: coder = 0; return true;
+    case EXS_JPEGBaseline: coder = 100; return true;
+    case EXS_JPEGLossless:
+    case EXS_JPEGLosslessAnyPredictor: coder = 6; return true;
+    case EXS_RLELossless: coder = 1; return true;
+    case EXS_JPEG2000LosslessOnly: coder = 2; return true;
+    case EXS_JPEG2000: coder = 3; return true;
+    default: coder = 0; return false;
   }
+}
+
+DcmPixelDataBuild* CreatePixelDataBuild(int32_t xfer, int32_t columns, int32_t rows, int32_t bitsAllocated,
+                                        int32_t samplesPerPixel, int32_t frames, void* fileHandle) {
+  uint32_t coder = 0;
+  if (!DcmCoderOfTransferSyntax(xfer, coder)) return nullptr;
   return CreatePixelDataBuildByCoder(coder, columns, rows, bitsAllocated, samplesPerPixel, frames, fileHandle);
 }

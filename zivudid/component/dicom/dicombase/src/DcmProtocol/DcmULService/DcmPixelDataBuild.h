@@ -90,3 +90,6 @@ DcmPixelDataBuild* CreatePixelDataBuildByCoder(uint32_t coder, int32_t columns, 
                                                int32_t samplesPerPixel, int32_t frames, void* fileHandle);
 // Codec, level and target photometric interpretation of a coder number.
 bool DcmCoderParameters(uint32_t coder, int32_t& codec, int32_t& level, const char*& target);
+// The coder that writes (and reads) frames in a transfer syntax; false for a
+// syntax without one.
+bool DcmCoderOfTransferSyntax(int32_t xfer, uint32_t& coder);

@@ -23,13 +23,7 @@ const char* const kVersionName = "VARNE_V1.0";
 const char* const kVerification = "1.2.840.10008.1.1";
 const int32_t kResponseWaitTotal = 900;
 
-bool IsCompressedUID(const char* ts) {
-  static const char* const list[] = {"1.2.840.10008.1.2.4.50", "1.2.840.10008.1.2.4.70", "1.2.840.10008.1.2.4.91",
-                                     "1.2.840.10008.1.2.4.90", "1.2.840.10008.1.2.5"};
-  for (const char* s : list)
-    if (std::strcmp(s, ts) == 0) return true;
-  return false;
-}
+bool IsCompressedUID(const char* ts) { return DcmTransferSyntax(ts).IsEncapsulated(); }
 }  // namespace
 
 // ------------------------------------------------------------------ DcmSCU
