@@ -9,6 +9,7 @@
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
 #include "zivudid/peripheral/file/HResultServer.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomStartup.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
@@ -80,6 +81,7 @@ HZivudidPlatform::~HZivudidPlatform() = default;
 
 void HZivudidPlatform::InitPC() {
   HEnvironmentConfig::Instance().Load();
+  StartDicomLibrary(HEnvironmentConfig::Instance().GetValue("DICOM_UID_ROOT"));
   const char* logDir = HEnvironmentConfig::Instance().GetValue("SystemLogDir");
   m_logDir = logDir ? logDir : DEFAULT_LOG_DIR;
   LargeBufferPoolStartup();

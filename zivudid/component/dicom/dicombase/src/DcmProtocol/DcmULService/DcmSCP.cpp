@@ -49,18 +49,7 @@ DcmDataset* DcmSCP::TakeReportDataset() {
   return d;
 }
 
-bool DcmSCP::IsValidUID(const std::string& uid) {
-  // Digits in non-empty components: nothing a path could read as a folder, a
-  // separator or a way up. Components with leading zeros are not well formed
-  // but harmless in a name, and such senders exist; their objects are kept.
-  if (uid.empty() || uid.size() > 64 || uid.front() == '.' || uid.back() == '.') return false;
-  char prev = '.';
-  for (char c : uid) {
-    if (c == '.' ? prev == '.' : (c < '0' || c > '9')) return false;
-    prev = c;
-  }
-  return true;
-}
+bool DcmSCP::IsValidUID(const std::string& uid) { return DcmCodeToolkit::IsUIDText(uid); }
 
 const DcmStatus& DcmSCP::InitSCPParam() {
   DcmConfigParam* cfg = m_assoc.config;
