@@ -3,7 +3,6 @@
 // file's syntax. The frame buffer is what a caller sizes from the data set.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <vector>
 
 #include "fuzz/FuzzPeer.h"
@@ -12,10 +11,9 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& root = FuzzDicomSetUp();
+  FuzzDicomSetUp();
   if (size > (4u << 20)) return 0;
-  std::ofstream(root + "/D/frames.dcm", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  FuzzWriteFile("D/frames.dcm", data, size);
   DcmMRead reader("D:\\frames.dcm");
   DcmDataset* ds = nullptr;
   if (reader.Read(ds) != DCM_NORMAL || !ds) return 0;

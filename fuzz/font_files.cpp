@@ -5,11 +5,10 @@
 // script are taken and drawn, at two sizes.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "fuzz/FuzzRoot.h"
 #include "graphics/src/HFontGlyphGrids.h"
 #include "graphics/src/HFreeTypeFontDriver.h"
 #include "graphics/src/HPfbFontDriver.h"
@@ -21,15 +20,6 @@ class CountSink : public HPointExport {
   void PutPoint(int32_t, int32_t, bool) override { ++points; }
   int64_t points = 0;
 };
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    char tmpl[] = "/tmp/halcyra-fuzz-fonts-XXXXXX";
-    std::string f = mkdtemp(tmpl);
-    return f + "/";
-  }();
-  return folder;
-}
 
 void Exercise(HFontDriver& driver) {
   CountSink sink;
@@ -50,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   const int kind = data[0] % 4;
   static const char* const kNames[] = {"font.ttf", "font.pcf", "font.bdf", "PfbTimesEu_Regular.pfb"};
-  const std::string path = Folder() + kNames[kind];
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  FuzzWriteFile(std::string("D/fonts/") + kNames[kind], data + 1, size - 1);
+  const std::string folder = FuzzDriveRoot() + "/D/fonts/";
+  const std::string path = folder + kNames[kind];
   if (kind == 3) {
-    HPfbFontDriver driver(Folder().c_str(), 14, 1);
+    HPfbFontDriver driver(folder.c_str(), 14, 1);
     Exercise(driver);
     return 0;
   }
