@@ -4,7 +4,9 @@
 Every seed is a real input: written by the program's own writers (the
 fuzz_seed_writer built with the tests), by the peers the tests check against
 (DCMTK's tools, PIL), taken from the files the program ships, or a font from
-Debian's packages. Each corpus stays small (a few kilobytes to a few hundred).
+Debian's packages; the imaging simulator and the small generators beside this
+one write the seeds of the probe packages, cine files, preset records and
+database rows. Each corpus stays small (a few kilobytes to a few hundred).
 
     tools/fuzz_corpora/make_fuzz_corpora.py [--build build-test] [--out fuzz/corpus]
 
@@ -285,17 +287,28 @@ def main():
     writer = os.path.join(args.build, "fuzz_seed_writer")
     if not os.path.exists(writer):
         sys.exit("%s is missing: build the tests first" % writer)
-    if os.path.isdir(args.out):
-        shutil.rmtree(args.out)
-    os.makedirs(args.out)
+    os.makedirs(args.out, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="halcyra-corpora-") as tmp:
-        if not run([writer, args.out], env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0")):
+        # Made apart and then put in place target by target: corpora of
+        # targets this tool does not make (committed by hand) stay.
+        fresh = os.path.join(tmp, "corpus")
+        os.makedirs(fresh)
+        if not run([writer, fresh], env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0")):
             sys.exit("the seed writer failed")
-        dcmtk_files(args.out, tmp)
-        pictures(args.out)
-        fonts(args.out, tmp)
-        texts(args.out, args.build)
-        resource_pack(args.out, args.build, tmp)
+        dcmtk_files(fresh, tmp)
+        pictures(fresh)
+        fonts(fresh, tmp)
+        texts(fresh, args.build)
+        resource_pack(fresh, args.build, tmp)
+        # The imaging simulator writes the probe-package and cine-file seeds.
+        run([os.path.join(args.build, "imaging_sim"), "--write-seeds", fresh],
+            env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        for target, script in (("preset_records", "make_preset_record_seeds.py"),
+                               ("database_rows", "make_database_rows.py")):
+            run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])
+        for target in os.listdir(fresh):
+            shutil.rmtree(os.path.join(args.out, target), ignore_errors=True)
+            shutil.move(os.path.join(fresh, target), os.path.join(args.out, target))
     total = 0
     for target in sorted(os.listdir(args.out)):
         folder = os.path.join(args.out, target)
