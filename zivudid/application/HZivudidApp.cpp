@@ -12,6 +12,7 @@
 #include "zivudid/peripheral/file/HResultServer.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomStartup.h"
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/HShellServices.h"
 #include "zivudid/application/HUISetup.h"
@@ -89,6 +90,7 @@ HZivudidPlatform::~HZivudidPlatform() = default;
 
 void HZivudidPlatform::InitPC() {
   HEnvironmentConfig::Instance().Load();
+  StartDicomLibrary(HEnvironmentConfig::Instance().GetValue("DICOM_UID_ROOT"));
   // The preset folder's files are scrambled with the configured key; the
   // files written before the setting existed used the default.
   SetPresetScrambleKey(
