@@ -23,7 +23,7 @@ class ModelConsistencyTest : public WidgetHarness {
  protected:
   HNewListView* MakeList(int32_t id) {
     auto* view = dynamic_cast<HNewListView*>(
-        HCtrlAbstractFactory::GetFactory(0)->CreateByKind(Screen(), 0x7100, id, 100, 300, 200, 48));
+        HCtrlAbstractFactory::GetFactory(0)->CreateByKind(Screen(), id, 100, 100, 300, 200, 48));
     if (!view) return nullptr;
     view->SetModel(model);
     view->SetModelColumn(0);
@@ -38,10 +38,10 @@ class ModelConsistencyTest : public WidgetHarness {
     // Mails reach the newest subscriber first: the tester comes before the
     // views, so that it checks what they made of each change.
     tester = new ModelTester(model);
-    list = MakeList(100);
+    list = MakeList(0x7100);
     ASSERT_NE(list, nullptr);
     // A second view of the same model: every view must see every change.
-    second = MakeList(101);
+    second = MakeList(0x7101);
     ASSERT_NE(second, nullptr);
     other = second->GetSelectionModel();
     tester->Watch(list->GetSelectionModel());
