@@ -88,6 +88,18 @@ TEST_F(ListViewTest, ClicksSelectRowsAndKeysScrollTheCurrentRowIntoView) {
   EXPECT_EQ(list->GetVOffset(), 0);
 }
 
+TEST_F(ListViewTest, ShowsTheRowsInViewWithTheCurrentSelectedRow) {
+  for (int32_t r = 0; r < 40; ++r)
+    model->SetData(model->Index(r, 0, HModelIndex()), HVariant(("Study " + std::to_string(r)).c_str()),
+                   ROLE_DISPLAY, true);
+  list->SelectRow(3, true, true);
+  Settle();
+  ExpectGolden("listview.png", HRect(100, 100, 400, 300));
+  for (int32_t i = 0; i < 30; ++i) list->KeyDown(0);
+  Settle();
+  ExpectGolden("listview_scrolled.png", HRect(100, 100, 400, 300));
+}
+
 TEST_F(ListViewTest, EditsAreWrittenBackInTheCellsKindAndDroppedWithTheirRow) {
   const HModelIndex row3 = model->Index(3, 0, HModelIndex());
   ASSERT_TRUE(list->Edit(row3));
