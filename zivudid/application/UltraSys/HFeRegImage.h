@@ -67,7 +67,55 @@ class HFeRegImage {
     for (Block& b : m_blocks) b.dirty = 0;
     m_frameRate = 8.0f;
     m_soundSpeed = 1540;
+    m_scanMode = m_compound = m_cEnsemble = m_dPeriod = m_nullBeforeD = 0;
+    m_bDepth = m_cDepth = m_pwGate = 0.0f;
   }
+  // --- scan parameters the front-end computation sets ---
+  // Scan mode and its class in control word 0x8048 bits 2-4.
+  void SetScanMode(int32_t code) {
+    m_scanMode = code;
+    uint32_t cls = 0;
+    if (code == 1) cls = 1;
+    else if (code == 5 || code == 7) cls = 4;
+    else if (code == 8) cls = 3;
+    else if (code == 9) cls = 2;
+    SetCtrlField(kModeWord, 2, 3, cls);
+  }
+  int32_t GetScanMode() const { return m_scanMode; }
+  void SetDepthValue(float depth) { m_bDepth = m_cDepth = depth; }
+  float GetBDepth() const { return m_bDepth; }
+  void SetBSpaceCompound(int32_t on) {
+    m_compound = on;
+    SetCtrlField(kModeWord, 5, 1, static_cast<uint32_t>(on));
+  }
+  void SetBEmitFocus(const uint16_t pair[2]) { SetCtrl(10, static_cast<uint32_t>(pair[1]) << 16 | pair[0]); }
+  void SetCEmitFocus(int32_t value) { SetHalf(0x2C, static_cast<uint16_t>(value)); }
+  // The gate time in 40-MHz ticks of the round trip to the gate depth (mm).
+  void SetPwGate(float depth) {
+    m_pwGate = depth;
+    const double ticks = static_cast<double>(depth) / (m_soundSpeed * 1000.0) * 4.0 * 4e7;
+    SetHalf(0x2E, static_cast<uint16_t>(static_cast<int32_t>(ticks >= 0 ? ticks + 0.5 : ticks - 0.5)));
+  }
+  void SetPwAngles(const int32_t pair[2]) {
+    SetHalf(0xA4, static_cast<uint16_t>(pair[0] < 0 ? -pair[0] : pair[0]));
+    SetHalf(0xA6, static_cast<uint16_t>(pair[1] < 0 ? -pair[1] : pair[1]));
+  }
+  void SetCEnsemble(int32_t n) {
+    m_cEnsemble = n;
+    SetCtrlField(kColourWord, 0, 4, static_cast<uint32_t>(n - 1));
+  }
+  void SetCExtraCount(int32_t extra) { SetCtrlField(kColourWord, 8, 4, static_cast<uint32_t>(extra)); }
+  void SetColourControlFlag(int32_t flag) { SetCtrlField(kColourWord, 6, 1, static_cast<uint32_t>(flag)); }
+  int32_t GetColourFlagBit6() const { return static_cast<int32_t>(Ctrl(kColourWord) >> 6 & 1); }
+  int32_t GetColourFlagBit4() const { return static_cast<int32_t>(Ctrl(kColourWord) >> 4 & 1); }
+  // Stored only when it changes.
+  void SetDPeriod(int32_t ticks) {
+    if (ticks != m_dPeriod) m_dPeriod = ticks;
+  }
+  int32_t GetDPeriod() const { return m_dPeriod; }
+  void SetNullScanBeforeD(float x) { m_nullBeforeD = static_cast<int32_t>(x + 0.5f); }
+  int32_t GetNullScanBeforeD() const { return m_nullBeforeD; }
+
   float GetFrameRate() const { return m_frameRate.load(); }
   void SetFrameRate(float fps) { m_frameRate.store(fps); }
   int16_t GetSoundSpeed() const { return m_soundSpeed; }
@@ -90,6 +138,14 @@ class HFeRegImage {
       {27, 0x11400, 256},  {-1, 0, 512},        {28, 0x12000, 1024}, {29, 0x13000, 256},  {30, 0x13400, 10240},
       {31, 0x1D400, 1024}};
   static constexpr size_t kBlock1Start = kScanRamWords;
+  static constexpr int32_t kModeWord = 18;    // 0x8048
+  static constexpr int32_t kColourWord = 45;  // 0x80B4
+
+  // A 16-bit half of a control word by its byte offset (little-endian
+  // halves: the lower address is the low half).
+  void SetHalf(uint32_t byteOffset, uint16_t value) {
+    SetCtrlField(static_cast<int32_t>(byteOffset / 4), (byteOffset & 2) ? 16 : 0, 16, value);
+  }
 
   static size_t StorageWords() {
     size_t n = kBlock1Start + kControlWords;
@@ -110,6 +166,8 @@ class HFeRegImage {
   Block m_blocks[kBlocks];
   std::atomic<float> m_frameRate{8.0f};
   int16_t m_soundSpeed = 1540;
+  int32_t m_scanMode = 0, m_compound = 0, m_cEnsemble = 0, m_dPeriod = 0, m_nullBeforeD = 0;
+  float m_bDepth = 0, m_cDepth = 0, m_pwGate = 0;
 };
 
 inline HFeRegImage& GetFeRegImage() {

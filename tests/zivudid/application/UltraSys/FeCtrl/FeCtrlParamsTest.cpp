@@ -12,6 +12,12 @@
 
 namespace {
 
+// The probe's address of each block of the register image.
+constexpr uint32_t kBlockAddress[HFeRegImage::kBlocks] = {
+    0x00000, 0x08000, 0x08800, 0x08400, 0x09000, 0x09400, 0x09800, 0x0A800, 0x0AC00, 0x0B000, 0x0B800,
+    0x0D800, 0x0C000, 0x0D000, 0x0D400, 0x0DC00, 0x0DE00, 0x0E000, 0x0E400, 0x0E800, 0x0EC00, 0x0F000,
+    0x0F400, 0x10000, 0x11000, 0x0F800, 0x0FC00, 0x11400, 0x12000, 0x13000, 0x13400, 0x1D400};
+
 class FeCtrlTest : public ::testing::Test, public SimUsbProbeSession {
  protected:
   FeCtrlTest() : SimUsbProbeSession(HSimProbeConfig{}) {
@@ -48,13 +54,9 @@ TEST_F(FeCtrlTest, WriteAllSendsEveryBlockInItsOrderWholeAndClearsOnlyTheCompute
   ASSERT_TRUE(fe.WriteAll());
   std::vector<HSimProbe::RegisterWrite> log = Writes();
   ASSERT_EQ(log.size() * 4, 116736u) << "blocks 0 to 30, dirty or not";
-  const uint32_t firstAddress[] = {0x00000, 0x08000, 0x08800, 0x08400, 0x09000, 0x09400, 0x09800, 0x0A800,
-                                   0x0AC00, 0x0B000, 0x0B800, 0x0D800, 0x0C000, 0x0D000, 0x0D400, 0x0DC00,
-                                   0x0DE00, 0x0E000, 0x0E400, 0x0E800, 0x0EC00, 0x0F000, 0x0F400, 0x10000,
-                                   0x11000, 0x0F800, 0x0FC00, 0x11400, 0x12000, 0x13000, 0x13400};
   size_t at = 0;
   for (int32_t n = 0; n <= 30; ++n) {
-    EXPECT_EQ(log[at].address, firstAddress[n]) << "block " << n;
+    EXPECT_EQ(log[at].address, kBlockAddress[n]) << "block " << n;
     if (n == 1) {
       EXPECT_EQ(log[at + 4].value, 800u) << "control word 4 after Init";
       EXPECT_EQ(log[at + 80].value, 0xC0FFEEu);
@@ -154,6 +156,51 @@ TEST_F(FeCtrlTest, FieldSettersKeepTheOtherBitsAndMarkOnlyWhereTheyShould) {
   EXPECT_EQ(image.Ctrl(9), 800u);
   EXPECT_EQ(fe.GetRegImage(0), &image);
   EXPECT_EQ(fe.GetRegImage(1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FeRegImage, ANewImageHasItsBlockTableAndDefaults) {
+  HFeRegImage image;
+  for (int32_t n = 0; n < HFeRegImage::kBlocks; ++n) {
+    EXPECT_EQ(image.GetBlock(n).address, kBlockAddress[n]) << n;
+    EXPECT_EQ(image.GetBlock(n).dirty, 0) << n;
+  }
+  // Block 1's 256 words run on into block 3's table.
+  EXPECT_EQ(image.GetBlock(1).source + HFeRegImage::kControlWords, image.GetBlock(3).source);
+  EXPECT_EQ(image.GetBlock(31).words, 1024);
+  EXPECT_EQ(image.GetSoundSpeed(), 1540);
+  EXPECT_FLOAT_EQ(image.GetFrameRate(), 8.0f);
+}
+
+TEST(FeRegImage, ScanParametersLandInTheirControlWordBits) {
+  HFeRegImage image;
+  struct Mode {
+    int32_t code;
+    uint32_t cls;
+  };
+  for (const Mode& m : {Mode{0, 0}, Mode{1, 1}, Mode{5, 4}, Mode{7, 4}, Mode{8, 3}, Mode{9, 2}, Mode{3, 0}}) {
+    image.SetCtrl(18, 0xFFFFFFFF);
+    image.SetScanMode(m.code);
+    EXPECT_EQ(image.Ctrl(18), 0xFFFFFFE3u | m.cls << 2) << m.code;
+  }
+  image.SetCtrl(11, 0);
+  image.SetCEmitFocus(0x1234);
+  image.SetPwGate(10.0f);  // 10 mm at 1540 m/s: 1038.96 ticks of the round trip
+  EXPECT_EQ(image.Ctrl(11), 1039u << 16 | 0x1234);
+  const int32_t angles[2] = {-5, 7};
+  image.SetPwAngles(angles);
+  EXPECT_EQ(image.Ctrl(41), 7u << 16 | 5u);
+  image.SetCEnsemble(8);
+  image.SetCExtraCount(3);
+  image.SetColourControlFlag(1);
+  EXPECT_EQ(image.Ctrl(45), 0x347u);
+  EXPECT_EQ(image.GetColourFlagBit6(), 1);
+  EXPECT_EQ(image.GetColourFlagBit4(), 0);
+  image.SetNullScanBeforeD(2.5f);
+  EXPECT_EQ(image.GetNullScanBeforeD(), 3);
 }
 
 }  // namespace
