@@ -70,8 +70,15 @@ bool HFeCtrlParams::SendAfeWord(uint16_t word) {
   return Log(ok, "front-end chip word", HBackboneDev::kProbeRegisterBase + 4 * kAfeDataReg);
 }
 
-bool HFeCtrlParams::AfeSuspend() { return SendAfeWord(0x0802) & SendAfeWord(0xFF01); }
-bool HFeCtrlParams::AfeResume() { return SendAfeWord(0x0800) & SendAfeWord(0xFF01); }
+// Both words go out even when the first failed.
+bool HFeCtrlParams::AfeSuspend() {
+  const bool ok = SendAfeWord(0x0802);
+  return SendAfeWord(0xFF01) && ok;
+}
+bool HFeCtrlParams::AfeResume() {
+  const bool ok = SendAfeWord(0x0800);
+  return SendAfeWord(0xFF01) && ok;
+}
 
 bool HFeCtrlParams::ProgramAfe(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e, uint8_t f, uint8_t g,
                                uint8_t h, uint8_t l) {
