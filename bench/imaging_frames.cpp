@@ -15,6 +15,7 @@
 #include "pal/HMonotonicClock.h"
 #include "pal/HPALTypes.h"
 #include "pal/HTask.h"
+#include "bench/StepClock.h"
 #include "zivudid/application/UltraSys/Image/PackageProc/HBCPackProc.h"
 #include "zivudid/application/periapp/usbprobe/HSeUsbProbe.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -24,21 +25,6 @@
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
-
-// Time that moves only when the benchmark moves it.
-class StepClock : public HOperationSystem::HMonotonicClock {
- public:
-  int64_t NowMs() override { return m_us.load() / 1000; }
-  int64_t NowUs() override { return m_us.load(); }
-  int32_t SleepMs(int32_t ms) override {
-    m_us += static_cast<int64_t>(ms) * 1000;
-    return 0;
-  }
-  void Advance(int64_t us) { m_us += us; }
-
- private:
-  std::atomic<int64_t> m_us{0};
-};
 
 void BM_PollToCineAppend(benchmark::State& state) {
   StepClock clock;

@@ -1,22 +1,10 @@
 // Tagged data sets from outside bytes: every tag kind, both index modes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
 #include <string>
 
+#include "fuzz/FuzzRoot.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
-#include "zivudid/peripheral/file/HHostPath.h"
-
-static std::string SetUpRoot() {
-  char templ[] = "/tmp/halcyra-fuzz-XXXXXX";
-  std::string root = mkdtemp(templ);
-  HHostPath::SetRoot(root);
-  std::string d = root + "/D";
-  mkdir(d.c_str(), 0755);
-  return root;
-}
 
 static void Walk(HElement* e, HFile& f, int depth) {
   if (!e->IsGroup()) {
@@ -29,12 +17,8 @@ static void Walk(HElement* e, HFile& f, int depth) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string root = SetUpRoot();
   if (size < 1) return 0;
-  std::string host = root + "/D/in.bin";
-  FILE* out = std::fopen(host.c_str(), "wb");
-  std::fwrite(data + 1, 1, size - 1, out);
-  std::fclose(out);
+  FuzzWriteFile("D/in.bin", data + 1, size - 1);
   HFile f;
   if (!f.Open("D:\\in.bin", HFile::MODE_READ)) return 0;
   HDataSet set(1 + data[0] % 3, (data[0] >> 2) & 1);

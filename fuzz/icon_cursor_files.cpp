@@ -6,12 +6,11 @@
 // 3: the rest as an icon name, entered and looked up in the icon library.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzRoot.h"
 #include "zivudid/framework/commontool/HIconParser.h"
 #include "zivudid/framework/simulator/HBuiltInIcons.h"
 #include "zivudid/framework/simulator/HCursor.h"
@@ -19,20 +18,8 @@
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HImgUiInfo.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
-#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
-const std::string& Root() {
-  static const std::string root = [] {
-    char tmpl[] = "/tmp/halcyra-fuzz-icons-XXXXXX";
-    std::string r = mkdtemp(tmpl);
-    std::filesystem::create_directories(r + "/D");
-    HHostPath::SetRoot(r);
-    return r;
-  }();
-  return root;
-}
-
 void Analyse(const HImage* image) {
   if (!image) return;
   ImgUiInfo info;
@@ -47,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t n = size - 1;
   switch (kind) {
     case 0: {
-      std::ofstream(Root() + "/D/icon.bmp", std::ios::binary)
-          .write(reinterpret_cast<const char*>(body), static_cast<std::streamsize>(n));
+      FuzzWriteFile("D/icon.bmp", body, n);
       HBmpIconFileParser parser;
       std::unique_ptr<HImage> image(parser.Load("D:\\icon.bmp"));
       Analyse(image.get());

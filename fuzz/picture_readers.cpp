@@ -3,29 +3,15 @@
 // rest is the file or frame.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "fuzz/FuzzRoot.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegCodec.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegLossless.h"
 #include "zivudid/framework/Picture/others/src/dcm/HDcmCoders.h"
 #include "zivudid/framework/commontool/HPhotoFile.h"
-#include "zivudid/peripheral/file/HHostPath.h"
 
-namespace {
-const std::string& Root() {
-  static const std::string root = [] {
-    char tmpl[] = "/tmp/halcyra-fuzz-pictures-XXXXXX";
-    std::string r = mkdtemp(tmpl);
-    std::filesystem::create_directories(r + "/D");
-    HHostPath::SetRoot(r);
-    return r;
-  }();
-  return root;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -34,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t n = size - 1;
   if (kind < 5) {
     static const char* const kNames[] = {"f.bmp", "f.jpg", "f.tif", "f.png", "f.gif"};
-    std::ofstream(Root() + "/D/" + kNames[kind], std::ios::binary).write(reinterpret_cast<const char*>(body),
-                                                                          static_cast<std::streamsize>(n));
+    FuzzWriteFile(std::string("D/") + kNames[kind], body, n);
     std::string path = std::string("D:\\") + kNames[kind];
     std::unique_ptr<HPhotoFile> file(CreatePhotoFileByExtension(path.c_str()));
     if (file && file->Load(path.c_str())) {

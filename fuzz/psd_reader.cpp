@@ -1,5 +1,7 @@
-// Preset files from outside bytes: header, checksum record and the nested
-// blocks of a store with an inline child.
+// Preset files from outside bytes, read as the loader reads a .PSD file: the
+// 48-byte header, the checksum record, then the store's block with an
+// inline child. A sum that does not match ends the loader there; the reader
+// goes on regardless, so that the blocks behind it meet any bytes as well.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -25,11 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
   HMemBuffer s(IOB_READ, bytes.data(), static_cast<uint32_t>(bytes.size()));
   HPsdHeader header;
-  if (size > 0 && (data[0] & 1)) header.CheckHeader(s);
+  if (!header.CheckHeader(s)) return 0;
   Store owner(nullptr, 0x200);
   Store child(&owner, 0x201);
-  uint32_t tag, length;
-  if (ReadPresetRecordHeader(s, tag, length)) VerifyPresetChecksum(s, tag, length);
-  if (ReadPresetRecordHeader(s, tag, length)) owner.ReadData(s);
+  uint32_t tag = 0, length = 0;
+  if (!ReadPresetRecordHeader(s, tag, length)) return 0;
+  VerifyPresetChecksum(s, tag, length);
+  if (ReadPresetRecordHeader(s, tag, length) && static_cast<int32_t>(tag) == 0x200) owner.ReadData(s);
   return 0;
 }

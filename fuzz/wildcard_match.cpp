@@ -33,10 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (pattern.find('[') != std::string::npos &&
       (text.find_first_of("/\\") != std::string::npos || pattern.find_first_of("/\\") != std::string::npos))
     return 0;
-  // An unterminated bracket is an ordinary '[' to POSIX; the host has its
-  // own ideas when a '*' follows it.
-  size_t lastOpen = pattern.rfind('[');
-  if (lastOpen != std::string::npos && pattern.find(']', lastOpen) == std::string::npos) return 0;
+  // An unterminated bracket is an ordinary '[' to POSIX (and to ours); the
+  // host has its own ideas about it. A bracket is found the way a matcher
+  // reads it: a ']' right after the '[' (or after its '!' or '^') is a member,
+  // not the end, so "[]a" is unterminated although a ']' follows the '['.
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '[') continue;
+    size_t j = i + 1;
+    if (j < pattern.size() && (pattern[j] == '!' || pattern[j] == '^')) ++j;
+    if (j < pattern.size() && pattern[j] == ']') ++j;
+    size_t close = pattern.find(']', j);
+    if (close == std::string::npos) return 0;
+    i = close;
+  }
   bool quotes = !(flags & WILD_NOESCAPE);
   if ((quotes && !pattern.empty() && pattern.back() == '/') || (quotes && pattern.find("/\\") != std::string::npos) ||
       pattern.find("[:") != std::string::npos || pattern.find("[=") != std::string::npos ||

@@ -58,13 +58,18 @@ HFontDriver* HGridFontManager::CreateDriver(HFontAttribute attribute, FontLibPar
   return CreateGridDriver(LanguageOfFace(attribute.face), 1);
 }
 
-bool HGridFontManager::LoadGridDataBytes(int32_t language, int32_t slot, std::vector<uint8_t> bytes) {
-  if (language < 0 || language >= kLanguages || slot < 0 || slot >= kSlots) return false;
+int32_t HGridFontManager::GridGlyphCount(int32_t language, int32_t slot, size_t bytes) const {
+  if (language < 0 || language >= kLanguages || slot < 0 || slot >= kSlots) return 0;
   const Entry& e = m_table[language][slot];
   size_t glyphBytes = static_cast<size_t>((e.cellWidth + 7) / 8) * e.cellHeight;
-  if (bytes.empty() || bytes.size() % glyphBytes != 0 || bytes.size() / glyphBytes > static_cast<size_t>(e.largestCode))
-    return false;
-  int32_t count = static_cast<int32_t>(bytes.size() / glyphBytes);
+  if (glyphBytes == 0 || bytes == 0 || bytes % glyphBytes != 0 || bytes / glyphBytes > static_cast<size_t>(e.largestCode))
+    return 0;
+  return static_cast<int32_t>(bytes / glyphBytes);
+}
+
+bool HGridFontManager::LoadGridDataBytes(int32_t language, int32_t slot, std::vector<uint8_t> bytes) {
+  int32_t count = GridGlyphCount(language, slot, bytes.size());
+  if (count == 0) return false;
   m_owned.push_back(std::move(bytes));
   RegisterGridData(language, slot, m_owned.back().data(), count);
   return true;

@@ -26,6 +26,9 @@ class HGridFontManager : public HFontManager {
   HFontDriver* CreateDriver(HFontAttribute attribute, FontLibParam key) override;
 
   static int32_t LanguageOfFace(const std::string& face);
+  // How many whole glyphs of the slot's cell size bytes hold; 0 when they are
+  // not whole glyphs, none, or more than the slot's codes.
+  int32_t GridGlyphCount(int32_t language, int32_t slot, size_t bytes) const;
   // Reads a grid glyph data file (whole glyphs of the slot's cell size, one
   // after another) and registers it; the manager keeps the bytes. False when
   // the file is missing, empty, too large or not made of whole glyphs.

@@ -1,31 +1,173 @@
 #pragma once
 // The front-end register image: the process-wide shadow of the probe's
-// control registers that the front-end computation fills and the probe link
-// and frame sources consult. Only the words those readers use are kept so
-// far; each word is read and written whole from any thread.
+// register and table space that the front-end computation fills, block by
+// block, and writes to the probe. The probe link and frame sources read a
+// few control words from other threads, so single words are read and
+// written through atomic references; whole blocks are filled and sent on
+// the application thread only.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 class HFeRegImage {
  public:
+  // Block 1 as the readers outside the front end see it: its 256 words
+  // (the 80 control words, then the first 176 words of block 3).
   static constexpr uint32_t kBytes = 0x400;
   // Byte offsets of the words read outside the front end.
   static constexpr uint32_t kCompoundMode = 0xF4;  // 4 three-frame, 2 two-frame, else none
   static constexpr uint32_t kWord76 = 0x130;       // bit 3: B frames of 2 MiB in four pieces
   static constexpr uint32_t kColourBits = 0x1B0;   // bits 6 and 4 select the colour conversion
 
+  static constexpr int32_t kBlocks = 32;
+  static constexpr int32_t kScanRamWords = 8192;
+  static constexpr int32_t kControlWords = 80;
+  static constexpr uint32_t kControlBase = 0x8000;
+
+  struct Block {
+    uint8_t dirty = 0;
+    uint32_t* source = nullptr;
+    uint32_t address = 0;
+    uint16_t words = 0;
+  };
+
+  HFeRegImage() : m_storage(StorageWords(), 0) { BuildBlocks(); }
+  HFeRegImage(const HFeRegImage&) = delete;
+  HFeRegImage& operator=(const HFeRegImage&) = delete;
+
+  // Word at a byte offset into block 1 (0 outside it).
   uint32_t Word(uint32_t byteOffset) const {
-    return byteOffset < kBytes ? m_words[byteOffset / 4].load(std::memory_order_relaxed) : 0;
+    if (byteOffset >= kBytes) return 0;
+    return std::atomic_ref<uint32_t>(m_storage[kBlock1Start + byteOffset / 4]).load(std::memory_order_relaxed);
   }
   void SetWord(uint32_t byteOffset, uint32_t value) {
-    if (byteOffset < kBytes) m_words[byteOffset / 4].store(value, std::memory_order_relaxed);
+    if (byteOffset < kBytes)
+      std::atomic_ref<uint32_t>(m_storage[kBlock1Start + byteOffset / 4]).store(value, std::memory_order_relaxed);
   }
-  void Clear() {
-    for (auto& w : m_words) w.store(0, std::memory_order_relaxed);
+  // Control word n of block 1 by index, and one of its bit fields (the
+  // value truncated to the field, the other bits kept).
+  uint32_t Ctrl(int32_t n) const { return Word(static_cast<uint32_t>(n) * 4); }
+  void SetCtrl(int32_t n, uint32_t value) { SetWord(static_cast<uint32_t>(n) * 4, value); }
+  void SetCtrlField(int32_t n, int32_t lowBit, int32_t width, uint32_t value) {
+    const uint32_t mask = width >= 32 ? 0xFFFFFFFFu : ((1u << width) - 1u);
+    SetCtrl(n, (Ctrl(n) & ~(mask << lowBit)) | ((value & mask) << lowBit));
   }
 
+  Block& GetBlock(int32_t n) { return m_blocks[n]; }
+  const Block& GetBlock(int32_t n) const { return m_blocks[n]; }
+  void MarkDirty(int32_t n) {
+    if (n >= 0 && n < kBlocks) m_blocks[n].dirty = 1;
+  }
+  uint32_t* ScanRam() { return m_storage.data(); }
+
+  // Zero-filled storage, all blocks clean, the defaults of a new image.
+  void Clear() {
+    std::memset(m_storage.data(), 0, m_storage.size() * sizeof(uint32_t));
+    for (Block& b : m_blocks) b.dirty = 0;
+    m_frameRate = 8.0f;
+    m_soundSpeed = 1540;
+    m_scanMode = m_compound = m_cEnsemble = m_dPeriod = m_nullBeforeD = 0;
+    m_bDepth = m_cDepth = m_pwGate = 0.0f;
+  }
+  // --- scan parameters the front-end computation sets ---
+  // Scan mode and its class in control word 0x8048 bits 2-4.
+  void SetScanMode(int32_t code) {
+    m_scanMode = code;
+    uint32_t cls = 0;
+    if (code == 1) cls = 1;
+    else if (code == 5 || code == 7) cls = 4;
+    else if (code == 8) cls = 3;
+    else if (code == 9) cls = 2;
+    SetCtrlField(kModeWord, 2, 3, cls);
+  }
+  int32_t GetScanMode() const { return m_scanMode; }
+  void SetDepthValue(float depth) { m_bDepth = m_cDepth = depth; }
+  float GetBDepth() const { return m_bDepth; }
+  void SetBSpaceCompound(int32_t on) {
+    m_compound = on;
+    SetCtrlField(kModeWord, 5, 1, static_cast<uint32_t>(on));
+  }
+  void SetBEmitFocus(const uint16_t pair[2]) { SetCtrl(10, static_cast<uint32_t>(pair[1]) << 16 | pair[0]); }
+  void SetCEmitFocus(int32_t value) { SetHalf(0x2C, static_cast<uint16_t>(value)); }
+  // The gate time in 40-MHz ticks of the round trip to the gate depth (mm).
+  void SetPwGate(float depth) {
+    m_pwGate = depth;
+    const double ticks = static_cast<double>(depth) / (m_soundSpeed * 1000.0) * 4.0 * 4e7;
+    SetHalf(0x2E, static_cast<uint16_t>(static_cast<int32_t>(ticks >= 0 ? ticks + 0.5 : ticks - 0.5)));
+  }
+  void SetPwAngles(const int32_t pair[2]) {
+    SetHalf(0xA4, static_cast<uint16_t>(pair[0] < 0 ? -pair[0] : pair[0]));
+    SetHalf(0xA6, static_cast<uint16_t>(pair[1] < 0 ? -pair[1] : pair[1]));
+  }
+  void SetCEnsemble(int32_t n) {
+    m_cEnsemble = n;
+    SetCtrlField(kColourWord, 0, 4, static_cast<uint32_t>(n - 1));
+  }
+  void SetCExtraCount(int32_t extra) { SetCtrlField(kColourWord, 8, 4, static_cast<uint32_t>(extra)); }
+  void SetColourControlFlag(int32_t flag) { SetCtrlField(kColourWord, 6, 1, static_cast<uint32_t>(flag)); }
+  int32_t GetColourFlagBit6() const { return static_cast<int32_t>(Ctrl(kColourWord) >> 6 & 1); }
+  int32_t GetColourFlagBit4() const { return static_cast<int32_t>(Ctrl(kColourWord) >> 4 & 1); }
+  // Stored only when it changes.
+  void SetDPeriod(int32_t ticks) {
+    if (ticks != m_dPeriod) m_dPeriod = ticks;
+  }
+  int32_t GetDPeriod() const { return m_dPeriod; }
+  void SetNullScanBeforeD(float x) { m_nullBeforeD = static_cast<int32_t>(x + 0.5f); }
+  int32_t GetNullScanBeforeD() const { return m_nullBeforeD; }
+
+  float GetFrameRate() const { return m_frameRate.load(); }
+  void SetFrameRate(float fps) { m_frameRate.store(fps); }
+  int16_t GetSoundSpeed() const { return m_soundSpeed; }
+  void SetSoundSpeed(int32_t value) { m_soundSpeed = static_cast<int16_t>(value); }
+
  private:
-  std::atomic<uint32_t> m_words[kBytes / 4] = {};
+  struct Layout {
+    int32_t block;
+    uint32_t address;
+    uint16_t words;
+  };
+  // Blocks 2 to 31 in the order their stretches follow each other after the
+  // scan RAM and block 1's 80 control words; -1 is an unused gap.
+  static constexpr Layout kStretches[] = {
+      {3, 0x08400, 256},   {2, 0x08800, 256},   {4, 0x09000, 256},   {5, 0x09400, 256},   {6, 0x09800, 1024},
+      {7, 0x0A800, 256},   {8, 0x0AC00, 256},   {9, 0x0B000, 512},   {10, 0x0B800, 512},  {12, 0x0C000, 1024},
+      {13, 0x0D000, 256},  {14, 0x0D400, 256},  {11, 0x0D800, 256},  {15, 0x0DC00, 128},  {16, 0x0DE00, 128},
+      {17, 0x0E000, 256},  {18, 0x0E400, 256},  {19, 0x0E800, 256},  {20, 0x0EC00, 256},  {21, 0x0F000, 256},
+      {22, 0x0F400, 256},  {25, 0x0F800, 256},  {26, 0x0FC00, 256},  {23, 0x10000, 1024}, {24, 0x11000, 256},
+      {27, 0x11400, 256},  {-1, 0, 512},        {28, 0x12000, 1024}, {29, 0x13000, 256},  {30, 0x13400, 10240},
+      {31, 0x1D400, 1024}};
+  static constexpr size_t kBlock1Start = kScanRamWords;
+  static constexpr int32_t kModeWord = 18;    // 0x8048
+  static constexpr int32_t kColourWord = 45;  // 0x80B4
+
+  // A 16-bit half of a control word by its byte offset (little-endian
+  // halves: the lower address is the low half).
+  void SetHalf(uint32_t byteOffset, uint16_t value) {
+    SetCtrlField(static_cast<int32_t>(byteOffset / 4), (byteOffset & 2) ? 16 : 0, 16, value);
+  }
+
+  static size_t StorageWords() {
+    size_t n = kBlock1Start + kControlWords;
+    for (const Layout& l : kStretches) n += l.words;
+    return n;
+  }
+  void BuildBlocks() {
+    m_blocks[0] = {0, m_storage.data(), 0x00000, kScanRamWords};
+    m_blocks[1] = {0, m_storage.data() + kBlock1Start, kControlBase, 256};
+    size_t at = kBlock1Start + kControlWords;
+    for (const Layout& l : kStretches) {
+      if (l.block >= 0) m_blocks[l.block] = {0, m_storage.data() + at, l.address, l.words};
+      at += l.words;
+    }
+  }
+
+  mutable std::vector<uint32_t> m_storage;
+  Block m_blocks[kBlocks];
+  std::atomic<float> m_frameRate{8.0f};
+  int16_t m_soundSpeed = 1540;
+  int32_t m_scanMode = 0, m_compound = 0, m_cEnsemble = 0, m_dPeriod = 0, m_nullBeforeD = 0;
+  float m_bDepth = 0, m_cDepth = 0, m_pwGate = 0;
 };
 
 inline HFeRegImage& GetFeRegImage() {

@@ -1,6 +1,8 @@
 #pragma once
-// The current probe link. Link types: 0 none, 2 wireless without register
-// path, 3 USB mass-storage probe, 4 USB probe, 5 wireless probe.
+// The current probe link. Link types: 0 none (1 counts as none), 2 wireless
+// without register path, 3 USB mass-storage probe, 4 USB probe, 5 wireless
+// probe. Probe objects set the type from their own threads while the
+// application thread reads it, so type, state and channel count are atomic.
 #include <atomic>
 #include <cstdint>
 
@@ -12,7 +14,16 @@ class HProbeLink {
   }
   int32_t GetLinkType() const { return m_linkType.load(); }
   void SetLinkType(int32_t type) { m_linkType.store(type); }
+  // 0 no probe, 1 probe linked, 2 wireless link ready.
+  int32_t GetState() const { return m_state.load(); }
+  void SetState(int32_t state) { m_state.store(state); }
+  bool IsLinked() const { return m_state.load() != 0; }
+  // Receive channels of the probe's front end (32 until the probe says).
+  int32_t GetChannelCount() const { return m_channels.load(); }
+  void SetChannelCount(int32_t channels) { m_channels.store(channels); }
 
  private:
   std::atomic<int32_t> m_linkType{0};
+  std::atomic<int32_t> m_state{0};
+  std::atomic<int32_t> m_channels{32};
 };

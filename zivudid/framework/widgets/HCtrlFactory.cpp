@@ -8,6 +8,7 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
+#include "zivudid/framework/widgets/HSpinBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 HUltraCtrlFactory4Dlg* HUltraCtrlFactory4Dlg::Instance() {
@@ -65,6 +66,7 @@ HAL_CREATE(CreatePicture, HPicture, KIND_PICTURE)
 HAL_CREATE(CreateProgressCtrl, HProgressCtrl, KIND_PROGRESS)
 HAL_CREATE(CreateRadioButton, HRadioButton, KIND_RADIO_BUTTON)
 HAL_CREATE(CreateSlideBlock, HSlideBlock, KIND_SLIDE_BLOCK)
+HAL_CREATE(CreateSpinBox, HSpinBox, KIND_SPIN_BOX)
 HAL_CREATE(CreateSplitHLine, HSplitHLine, KIND_SPLIT_HLINE)
 HAL_CREATE(CreateSplitVLine, HSplitVLine, KIND_SPLIT_VLINE)
 HAL_CREATE(CreateUpDown, HUpDown, KIND_UP_DOWN)

@@ -24,6 +24,7 @@ class HPicture;
 class HProgressCtrl;
 class HRadioButton;
 class HSlideBlock;
+class HSpinBox;
 class HSplitHLine;
 class HSplitVLine;
 class HUpDown;
@@ -65,6 +66,7 @@ enum HWidgetKind : int32_t {
   KIND_HELP_BAR = 54,
   KIND_COMBO_LABEL = 56,
   KIND_UP_DOWN = 58,
+  KIND_SPIN_BOX = 59,
   KIND_LEFT_RIGHT = 60,
   KIND_HSLIDER_BAR = 63,
 };
@@ -103,6 +105,7 @@ class HCtrlAbstractFactory {
                                   int32_t height);
   HSlideBlock* CreateSlideBlock(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                 int32_t height);
+  HSpinBox* CreateSpinBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HSplitHLine* CreateSplitHLine(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                 int32_t height);
   HSplitVLine* CreateSplitVLine(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,

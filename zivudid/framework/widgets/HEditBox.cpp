@@ -892,7 +892,7 @@ int32_t HEditBox::GetContentHeight() {
   return rows * LineHeight() + m_borderWidth + 6;
 }
 
-int32_t HEditBox::GetVScrollPos() {
+int32_t HEditBox::GetVOffset() {
   int32_t sum = 0;
   Pos row{0, 0};
   if (m_paragraphs.empty()) return 0;
@@ -903,7 +903,7 @@ int32_t HEditBox::GetVScrollPos() {
   return sum;
 }
 
-void HEditBox::ScrollTo(int32_t, int32_t v) {
+void HEditBox::SetScrollOffsets(int32_t, int32_t v) {
   ClearSelection();
   Pos row{0, 0};
   int32_t sum = 0;

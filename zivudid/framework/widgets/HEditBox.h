@@ -22,6 +22,8 @@ class HCustomEdit : public HScrollable {
   int32_t GetDrawState() override { return m_readOnly ? 5 : HScrollable::GetDrawState(); }
   void LoseFocus() override;
   void OnKey(HMessage& key) override;
+  // The caret blinks on the idle tick, which a plain scrollable drops.
+  void ProcessMail(HMessage& record) override { HWidget::ProcessMail(record); }
 
   virtual void SetReadOnly(bool on);
   virtual void SetMaxLength(uint32_t n) { m_maxLength = n; }
@@ -118,11 +120,16 @@ class HEditBox : public HCustomEdit {
   void Copy() override;
   void Paste() override;
 
-  int32_t GetVScrollStep() override { return LineHeight(); }
-  int32_t GetVPageStep() override { return m_capacity * LineHeight(); }
+  // The box wraps its rows and never scrolls sideways; its vertical offset
+  // follows from the top row.
+  int32_t GetHLineStep() override { return 1; }
+  int32_t GetVLineStep() override { return LineHeight(); }
+  int32_t GetViewportWidth() override { return GetWidth(); }
+  int32_t GetViewportHeight() override { return m_capacity * LineHeight(); }
+  int32_t GetContentWidth() override { return GetWidth(); }
   int32_t GetContentHeight() override;
-  int32_t GetVScrollPos() override;
-  void ScrollTo(int32_t h, int32_t v) override;
+  int32_t GetVOffset() override;
+  void SetScrollOffsets(int32_t h, int32_t v) override;
 
   virtual void PaintText(HPainter& painter, uint32_t colour);
   virtual void PaintCaret(HPainter& painter, uint32_t colour);

@@ -79,7 +79,7 @@ void HListCell::SetIcon(const char* name, uint32_t keyColour) {
 
 bool HListCell::IsLess(HListCell* other) {
   HListView* view = GetListView();
-  return CollateTexts(GetText(), other ? other->GetText() : nullptr, view ? view->GetFont() : nullptr) < 0;
+  return CompareItemText(GetText(), other ? other->GetText() : nullptr, view ? view->GetFont() : nullptr) < 0;
 }
 
 void HListCell::OnClick(int32_t x, int32_t y, int32_t width, int32_t height, const HMessage* mail) {
@@ -345,7 +345,7 @@ void HListItem::SetImage(HDIB* image, HImageList* from) {
 }
 
 bool HListItem::IsLess(HListItem* other) {
-  return CollateTexts(m_name, other ? other->m_name : nullptr, m_view ? m_view->GetFont() : nullptr) < 0;
+  return CompareItemText(m_name, other ? other->m_name : nullptr, m_view ? m_view->GetFont() : nullptr) < 0;
 }
 
 bool HListItem::IsLessBySortColumn(HListItem* other) {

@@ -12,7 +12,6 @@ HListView::HListView(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t 
     : HScrollable(parent, id, x, y, width, height),
       m_searchTimer(new HListviewAlarmee(this)),
       m_factory(factory),
-      m_rowHeight(static_cast<int16_t>(HLayoutInfoFile::Instance().GetValue("MUF_DefaultListItemHeight"))),
       m_strategy(HListViewDetailsStrategy::Instance()) {
   SetCornerRadius(0, 0);
   SetRoundedFlag(false);
@@ -48,12 +47,12 @@ void HListView::OnBroadcast(HMessage& record) {
 }
 
 void HListView::OnMail(HMessage& record) {
-  if (record.mailId == MAIL_SELECT_HOT) {
+  if (record.mailId == MAIL_KNOB_SELECT) {
     SelectHotItem();
     MarkHandled(record);
     return;
   }
-  if (record.mailId == MAIL_ACTIVATE_HOT) {
+  if (record.mailId == MAIL_KNOB_ACTIVATE) {
     if (m_hot && m_selectable && m_hot == m_current) NotifyParentAsync(LV_MAIL_ACTIVATE, 0, GetItemIndex(m_hot));
     MarkHandled(record);
     return;
@@ -74,8 +73,8 @@ void HListView::OnChildNotify(HChildMessage& record) {
   HScrollable::OnChildNotify(record);
 }
 
-int32_t HListView::GetViewportWidth() { return static_cast<int32_t>(NotifyParent(LV_NOTIFY_VIEWPORT_WIDTH, 9, 0)); }
-int32_t HListView::GetViewportHeight() {
+int32_t HListView::GetPortWidth() { return static_cast<int32_t>(NotifyParent(LV_NOTIFY_VIEWPORT_WIDTH, 9, 0)); }
+int32_t HListView::GetPortHeight() {
   return static_cast<int32_t>(NotifyParent(LV_NOTIFY_VIEWPORT_HEIGHT, 9, 0));
 }
 
@@ -102,10 +101,10 @@ void HListView::GetToolTipPosition(int32_t& x, int32_t& y) {
 
 // ------------------------------------------------------- scroll content
 
-int32_t HListView::GetHScrollStep() { return m_items.empty() ? 5 : m_strategy->GetHLineStep(this); }
-int32_t HListView::GetVScrollStep() { return m_items.empty() ? 0 : m_strategy->GetVLineStep(this); }
-int32_t HListView::GetHPageStep() { return m_items.empty() ? 10 : m_strategy->GetHPageStep(this); }
-int32_t HListView::GetVPageStep() { return m_items.empty() ? 0 : m_strategy->GetVPageStep(this); }
+int32_t HListView::GetHLineStep() { return m_items.empty() ? 5 : m_strategy->GetHLineStep(this); }
+int32_t HListView::GetVLineStep() { return m_items.empty() ? 0 : m_strategy->GetVLineStep(this); }
+int32_t HListView::GetViewportWidth() { return m_items.empty() ? 10 : m_strategy->GetHPageStep(this); }
+int32_t HListView::GetViewportHeight() { return m_items.empty() ? 0 : m_strategy->GetVPageStep(this); }
 
 int32_t HListView::GetContentWidth() {
   if (m_items.empty() && !m_header) return 0;
@@ -115,22 +114,22 @@ int32_t HListView::GetContentWidth() {
 
 int32_t HListView::GetContentHeight() { return m_items.empty() ? 0 : m_strategy->GetContentHeight(this); }
 int32_t HListView::GetReservedWidth() { return m_header ? GetListBorder() : 0; }
-int32_t HListView::GetVScrollPos() { return m_items.empty() ? 0 : m_strategy->GetVScrollPos(this); }
+int32_t HListView::GetVOffset() { return m_items.empty() ? 0 : m_strategy->GetVScrollPos(this); }
 
-void HListView::OnHScrollBarRemoved() {
-  if (m_header) m_header->SetHScrollOffset(0);
+void HListView::ResetHOffset() {
+  if (m_header) m_header->ShiftColumns(-m_hOffset);
   m_hOffset = 0;
 }
 
-void HListView::OnVScrollBarRemoved() {
+void HListView::ResetVOffset() {
   m_top = 0;
   if (m_header) m_header->RepaintWidget();
   NotifyContentChanged();
   RepaintAll();
 }
 
-void HListView::ScrollTo(int32_t x, int32_t y) {
-  if (m_header) m_header->SetHScrollOffset(x);
+void HListView::SetScrollOffsets(int32_t x, int32_t y) {
+  if (m_header) m_header->ShiftColumns(x - m_hOffset);
   m_hOffset = x;
   m_vOffset = y;
   if (!m_items.empty()) {
@@ -140,29 +139,27 @@ void HListView::ScrollTo(int32_t x, int32_t y) {
   RepaintAll();
 }
 
-int32_t HListView::OnHeaderClick(int32_t column) {
+int32_t HListView::SortByColumn(int32_t column, int32_t, intptr_t) {
   if (!m_header || m_items.empty()) return m_sortDirection;
   const int32_t direction = m_sortDirection == 1 ? -1 : 1;
-  if (SortByColumn(column, direction)) m_header->SetSortMark(m_sortable);
-  return direction;
+  // Without a sort the header shows no mark.
+  return SortByColumn(column, direction) ? direction : 0;
 }
 
-void HListView::OnHeaderAutoFit(HChildMessage& record) {
+void HListView::FitColumnWidth(HChildMessage& record) {
   const int32_t column = static_cast<int32_t>(record.data);
   if (column < 0 || column >= GetColumnCount()) return;
   const int32_t width = AutoFitColumnWidth(column);
   m_columnWidths[static_cast<size_t>(column)] = static_cast<int16_t>(width);
   record.result = width;
   MarkContentChanged();
-  if (m_header) {
-    m_header->SetColumnWidth(column, width);
-    m_header->RepaintWidget();
-  }
+  // The header sizes its own button from the answer.
+  if (m_header) m_header->RepaintWidget();
   NotifyContentChanged();
   RepaintAll();
 }
 
-void HListView::OnColumnResized(HObject*, int32_t column, int32_t width) {
+void HListView::OnColumnResized(int32_t, int32_t column, int32_t width) {
   if (column < 0 || column >= GetColumnCount()) return;
   EndEdit();
   m_columnWidths[static_cast<size_t>(column)] = static_cast<int16_t>(width);
@@ -451,7 +448,7 @@ bool HListView::SortByColumn(int32_t column, int32_t direction) {
 
 void HListView::SetSortable(bool on) {
   m_sortable = on;
-  if (m_header) m_header->SetSortMark(on);
+  if (m_header) m_header->SetSortingEnabled(on);
 }
 
 // ------------------------------------------------------ columns, header
@@ -494,7 +491,7 @@ int32_t HListView::SetColumnWidths(int32_t count, const int16_t* widths) {
 void HListView::SetColumnAlign(int32_t column, int32_t align) {
   if (column < 0 || column >= GetColumnCount()) return;
   m_columnAligns[static_cast<size_t>(column)] = align;
-  if (m_header) m_header->SetColumnAlign(column, align);
+  if (m_header) m_header->SetColumnTextAlign(column, align);
 }
 
 int32_t HListView::GetColumnAlign(int32_t column) const {
@@ -517,13 +514,13 @@ int32_t HListView::SetHeaderTitles(int32_t count, const int16_t* widths, const c
   DropHeader();
   if (h < 1) return h;
   SetColumnWidths(count, widths);
-  m_header = new HViewHeader(frame, -2, 0, 0, GetWidth(), h, count, widths, titles, 0);
-  for (int32_t i = 0; i < count; ++i) m_header->SetColumnAlign(i, GetColumnAlign(i));
+  m_header = new HViewHeader(frame, -2, 0, 0, GetWidth(), h, count, widths, titles, false);
+  for (int32_t i = 0; i < count; ++i) m_header->SetColumnTextAlign(i, GetColumnAlign(i));
   m_headerHeight = static_cast<int16_t>(h + 1);
   port->MoveTo(0, h + 1);
   port->SetHeight(port->GetHeight() - (h + 1));
-  m_header->SetEdges(true, true, false, false);
-  m_header->SetSortMark(m_sortable);
+  m_header->SquareOuterCorners(true, true, false, false);
+  m_header->SetSortingEnabled(m_sortable);
   m_header->Show();
   SetEdgeVisible(0, false);
   SetEdgeVisible(1, false);
@@ -601,7 +598,7 @@ void HPopupListview::OnTouchDown(HMessage& mail) {
 }
 
 void HPopupListview::OnPointerUp(HMessage& mail) {
-  if (m_pressedInside && !m_dragged) OnItemClick(mail);
+  if (m_pressedInside && !WasScrolledByDrag()) OnItemClick(mail);
   m_pressedInside = false;
   HScrollable::OnPointerUp(mail);
 }

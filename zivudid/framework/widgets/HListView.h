@@ -12,6 +12,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HScrollView.h"
+#include "zivudid/framework/widgets/HViewHeader.h"
 
 class HCtrlAbstractFactory;
 class HImageList;
@@ -30,10 +31,6 @@ enum HListViewMail : int32_t {
   LV_NOTIFY_VIEWPORT_HEIGHT = 63,
 };
 
-// Published mails a focused list subscribes to: choose the hot row, activate.
-constexpr int32_t MAIL_SELECT_HOT = 58;
-constexpr int32_t MAIL_ACTIVATE_HOT = 43;
-constexpr int32_t MAIL_KNOB_STEP = 0x400e;
 
 enum HListViewMode : int32_t {
   LV_MODE_THUMBNAILS = 0,
@@ -200,24 +197,24 @@ class HListView : public HScrollable {
   void OnPointerUp(HMessage& mail) override;
   int32_t GetDrawState() override { return IsDisabled() ? 1 : 0; }
   void GetToolTipPosition(int32_t& x, int32_t& y) override;
-  int32_t GetHScrollStep() override;
-  int32_t GetVScrollStep() override;
-  int32_t GetHPageStep() override;
-  int32_t GetVPageStep() override;
+  int32_t GetHLineStep() override;
+  int32_t GetVLineStep() override;
+  int32_t GetViewportWidth() override;
+  int32_t GetViewportHeight() override;
   int32_t GetContentWidth() override;
   int32_t GetContentHeight() override;
   int32_t GetReservedWidth() override;
   int32_t GetReservedHeight() override { return m_headerHeight; }
-  int32_t GetVScrollPos() override;
-  void OnHScrollBarRemoved() override;
-  void OnVScrollBarRemoved() override;
-  void ScrollTo(int32_t x, int32_t y) override;
+  int32_t GetVOffset() override;
+  void ResetHOffset() override;
+  void ResetVOffset() override;
+  void SetScrollOffsets(int32_t x, int32_t y) override;
   bool IsEmpty() override { return m_items.empty(); }
-  int32_t OnHeaderClick(int32_t column) override;
-  void OnHeaderAutoFit(HChildMessage& record) override;
-  void OnColumnResized(HObject* sender, int32_t column, int32_t width) override;
+  int32_t SortByColumn(int32_t column, int32_t senderId, intptr_t data) override;
+  void FitColumnWidth(HChildMessage& record) override;
+  void OnColumnResized(int32_t senderId, int32_t column, int32_t width) override;
   bool HasHeader() override { return m_header != nullptr; }
-  int32_t GetItemsPerRow() override { return m_strategy->GetItemsPerRow(this); }
+  int32_t GetColumnsPerRow() override { return m_strategy->GetItemsPerRow(this); }
 
   // --- new virtual operations ---
   virtual void SetImageSource(HImageList* source) { m_imageSource = source; }
@@ -328,8 +325,9 @@ class HListView : public HScrollable {
   const std::string& GetSearchText() const { return m_searchText; }
 
   // --- the rest ---
-  int32_t GetViewportWidth();
-  int32_t GetViewportHeight();
+  // The port's size as the scroll view tells it.
+  int32_t GetPortWidth();
+  int32_t GetPortHeight();
   void SetListFont(HFontDescriptor* font);
   void SetThumbWidth(int16_t w) { m_thumbWidth = w; }
   void SetThumbHeight(int16_t h) { m_thumbHeight = h; }
@@ -341,7 +339,6 @@ class HListView : public HScrollable {
   bool GetShowCaptions() const { return m_showCaptions; }
   void SetWrapThumbnails(bool on) { m_wrap = on; }
   bool IsWrapping() const { return m_wrap; }
-  void SetRowHeight(int16_t h) { m_rowHeight = h; }
   int16_t GetRowHeightField() const { return m_rowHeight; }
   void SetHotHighlight(bool on) { m_hotHighlight = on; }
   bool GetHotHighlight() const { return m_hotHighlight; }
@@ -392,7 +389,6 @@ class HListView : public HScrollable {
   int32_t m_viewMode = LV_MODE_DETAILS;
   int16_t m_thumbWidth = 90;
   int16_t m_thumbHeight = 69;
-  int16_t m_rowHeight;
   bool m_wrap = true;
   HListItem* m_tooltipRow = nullptr;
   HListItem* m_hot = nullptr;

@@ -38,16 +38,16 @@ void HListView::ClaimKnob(int32_t mode) {
     m_knob->Apply(0, mode, nullptr, nullptr);
   }
   if (m_wantsKeyMails && !m_keyMailsSubscribed) {
-    SubscribeMail(MAIL_SELECT_HOT, ANY_SENDER);
-    SubscribeMail(MAIL_ACTIVATE_HOT, ANY_SENDER);
+    SubscribeMail(MAIL_KNOB_SELECT, ANY_SENDER);
+    SubscribeMail(MAIL_KNOB_ACTIVATE, ANY_SENDER);
     m_keyMailsSubscribed = true;
   }
 }
 
 void HListView::ReleaseKnob() {
   if (m_keyMailsSubscribed) {
-    UnsubscribeMail(MAIL_SELECT_HOT, ANY_SENDER);
-    UnsubscribeMail(MAIL_ACTIVATE_HOT, ANY_SENDER);
+    UnsubscribeMail(MAIL_KNOB_SELECT, ANY_SENDER);
+    UnsubscribeMail(MAIL_KNOB_ACTIVATE, ANY_SENDER);
     m_keyMailsSubscribed = false;
   }
   if (m_usesKnob && m_knob) m_knob->Release(RES_TAG_ANY);
@@ -157,7 +157,7 @@ void HListView::OnTouchDown(HMessage& mail) {
 }
 
 void HListView::OnPointerUp(HMessage& mail) {
-  if (!m_dragged) OnItemClick(mail);
+  if (!WasScrolledByDrag()) OnItemClick(mail);
   HScrollable::OnPointerUp(mail);
 }
 

@@ -33,7 +33,7 @@ int32_t HListViewDetailsStrategy::GetHLineStep(HListView* v) { return v->GetItem
 
 int32_t HListViewDetailsStrategy::GetHPageStep(HListView* v) {
   if (v->GetItemCount() == 0) return 0;
-  return v->GetViewportWidth() - HWidget::TextWidth(HWidget::GetDefaultFont(), "M");
+  return v->GetPortWidth() - HWidget::TextWidth(HWidget::GetDefaultFont(), "M");
 }
 
 int32_t HListViewDetailsStrategy::GetContentWidth(HListView* v) {
@@ -174,7 +174,7 @@ HListViewThumbStrategy* HListViewThumbStrategy::Instance() {
 int32_t HListViewThumbStrategy::GetItemsPerRow(HListView* v) {
   if (!v->IsWrapping()) return v->GetItemCount();
   const int32_t tw = v->GetThumbWidth();
-  return tw > 0 ? std::max(1, v->GetViewportWidth() / tw) : 1;
+  return tw > 0 ? std::max(1, v->GetPortWidth() / tw) : 1;
 }
 
 int32_t HListViewThumbStrategy::GetRowCount(HListView* v) { return CeilDiv(v->GetItemCount(), GetItemsPerRow(v)); }

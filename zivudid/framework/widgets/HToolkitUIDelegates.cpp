@@ -108,7 +108,7 @@ void PaintDetails(HPainter& p, HListView* list) {
       for (int32_t c = 0; c < list->GetColumnCount() && c < row->GetCellCount(); ++c) {
         HListCell* cell = row->GetCell(c);
         cell->SetAlign(list->GetColumnAlign(c));
-        const int32_t x = row->GetCellX(c) - list->GetHScrollPos();
+        const int32_t x = row->GetCellX(c) - list->GetHOffset();
         const int32_t w = list->GetColumnWidths()[static_cast<size_t>(c)];
         if (cell->HasOwnPaint()) {
           cell->Paint(x, y, w, p, text, back);
@@ -117,7 +117,7 @@ void PaintDetails(HPainter& p, HListView* list) {
         }
       }
     } else {
-      PaintRowName(p, list, row, b - list->GetHScrollPos(), y, list->GetWidth() - 2 * b, r, text);
+      PaintRowName(p, list, row, b - list->GetHOffset(), y, list->GetWidth() - 2 * b, r, text);
     }
     if (list->HoldsFocus() && row == list->GetFocusItem() && !row->IsSelected() && list->IsSelectable())
       p.DrawDottedRect(HRect{b, y, list->GetWidth() - b, y + r}, text);

@@ -186,6 +186,7 @@ class HWidget : public HRectView {
   int32_t GetBorderWidth() const { return m_borderWidth; }
   bool HasBorder() const { return m_hasBorder; }
   bool IsHighlighted() const { return m_highlight; }
+  void SetHighlighted(bool on) { m_highlight = on; }
   bool IsTextCut() const { return m_textCut; }
   void SetTextCutCheck(bool on) { m_textCutCheck = on; }
   int32_t GetHAlign() const { return m_hAlign; }

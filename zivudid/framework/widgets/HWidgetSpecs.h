@@ -4,14 +4,31 @@
 // spec of a multi-button claim. The widget toolkit derives the real ones.
 
 #include <cstdint>
+#include <string>
 
 class HResourceApplicant;
 
+class HImage;
+class HToolButton;
+
+// What a component hands a tool bar for one button: the bar asks the spec
+// for the button and never keeps the spec.
 class HToolButtonSpec {
  public:
+  HToolButtonSpec() = default;
+  HToolButtonSpec(int32_t id, const char* pictureName, HImage* image, const char* tipText, int32_t barId)
+      : id(id), pictureName(pictureName ? pictureName : ""), image(image), tipText(tipText), barId(barId) {}
   virtual ~HToolButtonSpec() = default;
   virtual HToolButtonSpec* Clone() const = 0;
+  // A new button owned by the caller; none from a spec that makes none.
+  virtual HToolButton* CreateButton() const { return nullptr; }
 
+  int32_t id = -1;
+  std::string pictureName;
+  HImage* image = nullptr;       // not owned
+  const char* tipText = nullptr;  // not owned
+  // The tool bar inside a cool bar that takes the button; -1 for none.
+  int32_t barId = -1;
   // Filled by the mouse manager before the spec goes to the cursor cool bar:
   // the claim's applicant and its tag, sign-extended.
   HResourceApplicant* applicant = nullptr;

@@ -1,18 +1,66 @@
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
 
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 
 namespace {
 
+int32_t Layout(const char* name) { return HLayoutInfoFile::Instance().GetValue(name); }
+
+// The function tool bar that components fill with their buttons, and the
+// cool bar with one cursor tool bar per imaging context. Both stay empty
+// until a component or a trackball claim adds buttons.
+void BuildToolBars(HSysLayer* layer) {
+  const int32_t buttonWidth = Layout("MUF_FUNC_TOOLBUTTON_WIDTH"), buttonHeight = Layout("MUF_FUNC_TOOLBUTTON_HEIGHT");
+  if (Layout("MUF_FUNC_TOOLBAR_ON") == 1) {
+    auto* bar = new HToolBar(layer, 23, Layout("MUF_FUNC_TOOLBAR_POSI_X"), Layout("MUF_FOOTER_POSI_Y"), 0,
+                             Layout("MUF_FOOTER_HEIGHT"), buttonWidth, buttonHeight);
+    bar->SetMaxWidth(Layout("MUF_FUNC_TOOLBAR_MAXWIDTH"));
+  }
+  if (Layout("MUF_CURSOR_COOLBAR_ON") != 1) return;
+  auto* cool = new HCoolBar(layer, 25, Layout("MUF_CURSOR_COOLBAR_POSI_X"), Layout("MUF_CURSOR_COOLBAR_POSI_Y"),
+                            Layout("MUF_CURSOR_COOLBAR_WIDTH"), Layout("MUF_CURSOR_COOLBAR_HEIGHT"));
+  static const struct {
+    int32_t id;
+    const char* on;
+    const char* maxWidth;
+  } kBars[] = {
+      {28, "IMG_CURSOR_TOOLBAR_ON", "IMG_CURSOR_TOOLBAR_MAXWIDTH"},
+      {29, "CINEMA_CURSOR_TOOLBAR_ON", "CINEMA__CURSOR_TOOLBAR_MAXWIDTH"},
+      {32, "MEAS_CURSOR_TOOLBAR_ON", "MEAS_CURSOR_TOOLBAR_MAXWIDTH"},
+      {30, "COMMENT_CURSOR_TOOLBAR_ON", "COMMENT_CURSOR_TOOLBAR_MAXWIDTH"},
+      {31, "BODYMARK_CURSOR_TOOLBAR_ON", "BODYMARK_CURSOR_TOOLBAR_MAXWIDTH"},
+  };
+  for (const auto& b : kBars) {
+    if (Layout(b.on) != 1) continue;
+    auto* bar = new HCursorToolBar(cool, b.id, 0, 0, 0, Layout("MUF_FOOTER_HEIGHT"), buttonWidth, buttonHeight);
+    bar->SetMaxWidth(Layout(b.maxWidth));
+  }
+}
+
 void BuildSystemLayer(HSysLayer* layer) {
-  // The system menu, the progress bars and the function tool bar come with
-  // the menu and tool-bar parts of the toolkit.
+  // The system menu and the progress bars come with the menu parts of the
+  // toolkit.
   new HHelpBarResManager(layer);
+  BuildToolBars(layer);
   new HCommonDlgManager(layer);
+}
+
+HGraphObject* MakeOverlayPicture(HGraphObject* layer, int32_t id, int32_t width, int32_t height,
+                                 const uint32_t* pixels) {
+  HPicture* picture = HUltraCtrlFactory4Dlg::Instance()->CreatePicture(layer, id, 0, 0, width, height);
+  if (picture) picture->SetPixels(pixels);
+  return picture;
 }
 
 }  // namespace
 
-void InstallWidgetToolkit() { HSysLayer::SetBuilder(&BuildSystemLayer); }
+void InstallWidgetToolkit() {
+  HSysLayer::SetBuilder(&BuildSystemLayer);
+  HScreen::SetOverlayMaker(&MakeOverlayPicture);
+}

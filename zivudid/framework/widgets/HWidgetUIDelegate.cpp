@@ -5,6 +5,7 @@
 #include <string>
 
 #include "zivudid/framework/simulator/HColorRoleLib.h"
+#include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -16,7 +17,9 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HFormatEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
+#include "zivudid/framework/widgets/HSpinBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
 
@@ -61,6 +64,65 @@ void DrawDelegateIcon(HPainter& p, const HImage* icon, int32_t x, int32_t y, uin
   if (!icon || !icon->GetPixels()) return;
   p.DrawImageTransparent(x, y, icon->GetWidth(), icon->GetHeight(), icon->GetPixels(), key);
 }
+
+namespace {
+
+// The default drawing of one item: the icon named by role 3 two pixels in,
+// centred, then the role-0 text after it, in white.
+void DrawItemCell(HPainter& p, const HModelIndex& index, const HItemStyleOption& o, bool textUsable) {
+  const HRect& r = o.itemRect;
+  if (o.state & (HItemStyleOption::StateSelected | HItemStyleOption::StateHover)) {
+    p.SetBackColor(o.state & HItemStyleOption::StateSelected ? 0x3060A0 : 0x2A4A6A);
+    p.FillRect(r.left, r.top, r.right - 1, r.bottom - 1);
+  }
+  int32_t x = r.left + 2;
+  HVariant value;
+  index.Data(ROLE_ICON, value);
+  if (const char* name = value.ToString(); *name) {
+    if (const HImage* icon = HIconLib::Instance().GetIcon(name, true)) {
+      DrawDelegateIcon(p, icon, x, r.top + (r.bottom - r.top - icon->GetHeight()) / 2, 0x010101);
+      x += icon->GetWidth();
+    }
+  }
+  if (!textUsable) return;
+  HVariant text;
+  index.Data(ROLE_DISPLAY, text);
+  const char* shown = text.ToString();
+  if (!*shown) return;
+  const int32_t height = o.font ? o.font->GetHeight() : 0;
+  p.SetColor(0xFFFFFF);
+  const int32_t y = r.top + (r.bottom - r.top - height) / 2;
+  if (o.elideText) {
+    p.DrawTextEllipsis(x, y, r.right - x, shown);
+  } else {
+    p.DrawText(x, y, shown, static_cast<int32_t>(std::strlen(shown)));
+  }
+  if (o.state & HItemStyleOption::StateCurrent) p.DrawDottedRect(r, 0xFFFFFF);
+}
+
+// Item by item from the first one shown, each through its delegate or
+// the default drawing, then the column-resize line.
+void PaintListView(HPainter& p, HNewListView* v, bool textUsable) {
+  int32_t pixel = 0;
+  int32_t row = v->FirstVisibleItem(v->GetVOffset(), pixel);
+  const int32_t rows = v->ModelRowCount();
+  const bool focused = v->IsFocused();
+  for (; row >= 0 && row < rows; ++row) {
+    if (v->IsRowHidden(row)) continue;
+    const HModelIndex index = v->IndexOfRow(row);
+    HItemStyleOption option = v->ItemOption(row);
+    v->VisualRect(option.itemRect, index);
+    if (option.itemRect.IsEmpty()) continue;
+    if (option.itemRect.top >= v->GetHeight()) break;
+    const bool selected = option.state & HItemStyleOption::StateSelected;
+    option.textColour = HWidgetUIDelegate::RoleColour(v->GetStyle(), selected ? (focused ? 100 : 101) : 93, 0xE0E0E0);
+    option.backColour = HWidgetUIDelegate::RoleColour(v->GetStyle(), 96, 0x1A2230);
+    if (!v->DelegateForIndex(index)->Paint(p, index, option)) DrawItemCell(p, index, option, textUsable);
+  }
+  v->PaintResizeLine(p);
+}
+
+}  // namespace
 
 uint32_t HWidgetUIDelegate::RoleColour(int32_t style, int32_t role, uint32_t fallback) {
   const HColorGroup* g = HColorRoleLib::Instance().GetGroup(style);
@@ -136,7 +198,9 @@ void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {
   painter.FillRect(0, 0, r, b);
   const uint32_t text = w->GetTextColor() ? w->GetTextColor() : GetTextColor(w);
 
-  if (auto* edit = dynamic_cast<HEditText*>(w)) {
+  if (auto* list = dynamic_cast<HNewListView*>(w)) {
+    PaintListView(painter, list, font.Usable());
+  } else if (auto* edit = dynamic_cast<HEditText*>(w)) {
     if (edit->IsSelectionActive() && edit->GetAnchor() != edit->GetCaret() && font.Usable()) {
       int32_t ax = 0, ay = 0, cx = 0, cy = 0;
       edit->GetTextPointAfter(ax, ay, edit->GetDisplayText(), edit->GetAnchor() - edit->GetFirstVisible());
@@ -247,6 +311,16 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
       return new HVScrollBar(parent, id, x, y, width, height, factory, static_cast<int16_t>(height) > 300);
     case 45:
       return new HHScrollBar(parent, id, x, y, width, height, factory, static_cast<int16_t>(width) > 300);
+    case 48: {
+      // The list view lives in the view port of a scroll view of its own,
+      // which shows either bar when needed.
+      auto* frame = new HScrollView(parent, 0x8000, x, y, width, height, factory);
+      auto* list = new HNewListView(frame->GetViewPort(), id, 0, 0, width, height);
+      frame->GetViewPort()->SetView(list);
+      frame->SetHScrollBarMode(2);
+      frame->SetVScrollBarMode(2);
+      return list;
+    }
     case 49: return new HButtonWithPtn(parent, id, x, y, width, height);
     case 50: return new HHeadButton(parent, id, x, y, width, height);
     case 51: return new HSlideBlock(parent, id, x, y, width, height);
@@ -255,6 +329,7 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
     case 54: return new HHelpBar(parent, id, x, y, width, height);
     case 56: return new HComboBoxLabel(parent, id, x, y, width, height);
     case 58: return new HUpDown(parent, id, x, y, width, height, factory);
+    case 59: return new HSpinBox(parent, id, x, y, width, height, factory);
     case 60: return new HLeftRight(parent, id, x, y, width, height, factory);
     case 63: return new HHSliderBar(parent, id, x, y, width, height, 0, factory);
     default: return new HWidget(parent, id, x, y, width, height, kind);

@@ -12,7 +12,9 @@ class HMediumFile;
 
 class HFile {
  public:
-  // Open-mode word: bits 0-1 access, bit 3 append, bits 8-9 disposition.
+  // Open-mode word: bits 0-1 access, bit 3 append, bits 8-9 disposition,
+  // bit 10 exclusive creation (a file or link already there is refused with
+  // FILE_ERR_EXISTS, so two writers never share one file).
   enum Mode : uint32_t {
     MODE_READ = 0,
     MODE_WRITE = 1,
@@ -25,6 +27,7 @@ class HFile {
     MODE_READ_WRITE = 0x102,
     MODE_CREATE_TRUNCATE = 0x301,
     MODE_CREATE_READ_WRITE = 0x302,
+    MODE_CREATE_NEW = 0x400,
   };
 
   HFile();

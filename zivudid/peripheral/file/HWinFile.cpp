@@ -353,21 +353,27 @@ bool HWinFile::Open(const char* path, uint32_t mode) {
   uint32_t access = mode & 3;
   uint32_t disposition = mode & 0x300;
   bool writable = access != 0;
+  bool exclusive = (mode & 0x400) != 0;
   // The path was checked to pass no link; a link put in its place since is
   // not followed either.
   int flags = O_CLOEXEC | O_NOFOLLOW | (access == 0 ? O_RDONLY : access == 2 ? O_RDWR : O_WRONLY);
   if (disposition & 0x100) flags |= O_CREAT;
   if ((disposition & 0x200) && writable) flags |= O_TRUNC;
+  // The check and the creation are one step for the kernel: nothing can
+  // appear in between, and a link in the name's place is not followed.
+  if (exclusive) flags = (flags & ~O_TRUNC) | O_CREAT | O_EXCL;
   struct stat st;
-  if (stat(host.c_str(), &st) == 0) {
-    // The read-only attribute holds for everybody, the super-user included.
-    if (S_ISDIR(st.st_mode) || (writable && !(st.st_mode & S_IWUSR))) {
-      m_error = FILE_ERR_READ_ONLY;
+  if (!exclusive) {
+    if (stat(host.c_str(), &st) == 0) {
+      // The read-only attribute holds for everybody, the super-user included.
+      if (S_ISDIR(st.st_mode) || (writable && !(st.st_mode & S_IWUSR))) {
+        m_error = FILE_ERR_READ_ONLY;
+        return false;
+      }
+    } else if ((disposition & 0x100) == 0) {
+      m_error = MapErrno(errno);
       return false;
     }
-  } else if ((disposition & 0x100) == 0) {
-    m_error = MapErrno(errno);
-    return false;
   }
   int fd = open(host.c_str(), flags, 0644);
   if (fd < 0) {

@@ -95,7 +95,7 @@ TEST_F(ExamModes, TheImagePresetProxyAsksTheRestoreDataSetFirst) {
 }
 
 TEST_F(ExamModes, MailsForOneExamModeReachItsStoresByIdAndUnknownIdsAreRefused) {
-  HFeParamFacade::GetInstance().SetProbeData({Probe(5, {0, 3})});
+  HPodProbeDirectory::GetInstance().SetProbeData({Probe(5, {0, 3})});
   Start();
   // 1156 on exam mode 23: probe 5 gets pattern 3; the other modes keep 0.
   Mail(EXAM_MODE_MANAGER_ID, 1156, 23, (5 << 16) | 3);
@@ -149,7 +149,7 @@ TEST_F(ExamModes, AUserDefinedExamModeSurvivesARestart) {
 }
 
 TEST(ExamModeValidators, TheLoadSequenceBringsBothSidesIntoAgreement) {
-  HFeParamFacade::GetInstance().SetProbeData({Probe(9)});
+  HPodProbeDirectory::GetInstance().SetProbeData({Probe(9)});
   ExamModeConfigLib lib;
   for (int16_t id : {7, 3}) {
     auto* r = new ExamModeRecord;
@@ -180,11 +180,11 @@ TEST(ExamModeValidators, TheLoadSequenceBringsBothSidesIntoAgreement) {
   EXPECT_FALSE(IsImtExamMode(26));
   EXPECT_FALSE(IsUserExamMode(0));
   EXPECT_TRUE(IsUserExamMode(1));
-  HFeParamFacade::GetInstance().SetProbeData({});
+  HPodProbeDirectory::GetInstance().SetProbeData({});
 }
 
 TEST_F(ExamModes, ProbeMapsHoldTheInstalledProbesAndEmptySlots) {
-  HFeParamFacade::GetInstance().SetProbeData({Probe(3, {2, 5}), Probe(7), Probe(9)});
+  HPodProbeDirectory::GetInstance().SetProbeData({Probe(3, {2, 5}), Probe(7), Probe(9)});
   Start();
   // Read back from its file, probe 3's pattern 0 is not among its patterns:
   // the first one is taken.
@@ -214,7 +214,7 @@ TEST_F(ExamModes, ProbeMapsHoldTheInstalledProbesAndEmptySlots) {
 }
 
 TEST_F(ExamModes, PacksAndSingleExamModesTravelThroughPresetDataFiles) {
-  HFeParamFacade::GetInstance().SetProbeData({Probe(5, {0, 3})});
+  HPodProbeDirectory::GetInstance().SetProbeData({Probe(5, {0, 3})});
   Start();
   RegisterProgress();
   Mail(EXAM_MODE_MANAGER_ID, 1156, 0, (5 << 16) | 3);

@@ -30,7 +30,7 @@ class PresetFixture : public ::testing::Test {
     ResetObjectIds();
     ResetInputQueues();
     HEnvironmentConfig::Instance().Reset();
-    HFeParamFacade::GetInstance().SetProbeData({});
+    HPodProbeDirectory::GetInstance().SetProbeData({});
     auto backend = std::make_unique<HDryRunNetworkBackend>();
     dryRun = backend.get();
     HNetAdapterManager::SetBackend(std::move(backend));
@@ -38,7 +38,7 @@ class PresetFixture : public ::testing::Test {
   ~PresetFixture() override {
     presets.reset();
     HNetAdapterManager::ResetInstance();
-    HFeParamFacade::GetInstance().SetProbeData({});
+    HPodProbeDirectory::GetInstance().SetProbeData({});
     ResetInputQueues();
     ResetObjectIds();
   }

@@ -38,7 +38,7 @@ class PresetTree : public PresetFixture {
 };
 
 TEST_F(PresetTree, AFreshStartWritesEveryStoreFileAndARestartReadsThemBackUnchanged) {
-  HFeParamFacade::GetInstance().SetProbeData({Probe(3), Probe(7)});
+  HPodProbeDirectory::GetInstance().SetProbeData({Probe(3), Probe(7)});
   Start();
   const auto first = Snapshot();
   // The locale, system data server's eleven, 12 exam modes x 5 and the rest.

@@ -77,7 +77,7 @@ TEST_F(SettingsStores, FieldMailsKeepTheirRanges) {
 }
 
 TEST_F(SettingsStores, OutOfRangeValuesReadFromFilesTakeTheirReplacements) {
-  HFeParamFacade::GetInstance().SetProbeData({Probe(21), Probe(22)});
+  HPodProbeDirectory::GetInstance().SetProbeData({Probe(21), Probe(22)});
   Start();
   HSystemServer* system = presets->GetSystemServer();
   PatchRecord(system->GetGeneralStore(), 0x804035, 20);       // standby minutes
@@ -212,7 +212,7 @@ TEST(PunctureRecord, TheRecordKeepsItsSlotsAndRefusesWhatItCannotHold) {
 }
 
 TEST_F(SettingsStores, ARefreshKeepsTheUsersBracketAndValuesWithinNewLimits) {
-  HFeParamFacade::GetInstance().SetProbeData({BiopsyProbe(4, {"B1"})});
+  HPodProbeDirectory::GetInstance().SetProbeData({BiopsyProbe(4, {"B1"})});
   Start();
   HPuncturePresetSpec spec = *reinterpret_cast<const HPuncturePresetSpec*>(Mail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SPEC, 0, 0));
   ASSERT_EQ(spec.probes.size(), 1u);
@@ -220,7 +220,7 @@ TEST_F(SettingsStores, ARefreshKeepsTheUsersBracketAndValuesWithinNewLimits) {
   spec.probes[0].shelves[0].thimbles[0].factors[0].value = 7.5f;
   spec.probes[0].shelves[0].thimbles[1].factors[2].value = 50.0f;  // above the limit
   Mail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SET, 4, &spec);
-  HFeParamFacade::GetInstance().SetProbeData({BiopsyProbe(4, {"B1", "B2"})});
+  HPodProbeDirectory::GetInstance().SetProbeData({BiopsyProbe(4, {"B1", "B2"})});
   Mail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_REFRESH, 0, 0);
   const auto& now = *reinterpret_cast<const HPuncturePresetSpec*>(Mail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_SPEC, 0, 0));
   ASSERT_EQ(now.probes[0].shelves.size(), 2u);

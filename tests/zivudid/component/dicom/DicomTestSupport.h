@@ -2,11 +2,16 @@
 // Shared helpers of the DICOM library tests: the platform factory and the
 // dictionary, a temporary drive tree, running the DCMTK tools as peers.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,6 +34,11 @@
 
 extern char** environ;
 
+// Failures name the status, not its bytes.
+inline void PrintTo(const DcmStatus& s, std::ostream* os) {
+  *os << "status " << s.GetModule() << ":" << s.GetCode() << (s.IsError() ? " (error)" : s.IsWarning() ? " (warning)" : "");
+}
+
 namespace dicomtest {
 
 inline void InstallPlatform() {
@@ -47,6 +57,53 @@ inline int RunTool(const std::vector<std::string>& args, std::string* output = n
 }
 
 inline bool ToolAvailable(const char* name) { return ProgramAvailable(name); }
+
+inline std::vector<uint8_t> Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The pixel data DCMTK itself extracts (dcmdump +W): the native value, or one
+// file per fragment of an encapsulated value (offset table first), in order.
+inline std::vector<std::vector<uint8_t>> DcmtkPixelItems(const std::string& file, const std::string& folder) {
+  mkdir(folder.c_str(), 0700);
+  std::string out;
+  EXPECT_EQ(RunTool({"dcmdump", "+W", folder, file}, &out), 0) << out;
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::strstr(e->d_name, ".raw")) names.push_back(e->d_name);
+    closedir(d);
+  }
+  // Names end in ".<element number>.raw"; numeric order is item order.
+  auto number = [](const std::string& n) {
+    size_t end = n.rfind(".raw"), dot = n.rfind('.', end - 1);
+    return std::atoi(n.substr(dot + 1, end - dot - 1).c_str());
+  };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) { return number(a) < number(b); });
+  std::vector<std::vector<uint8_t>> items;
+  for (const std::string& n : names) items.push_back(Slurp(folder + "/" + n));
+  return items;
+}
+
+inline std::vector<uint8_t> DcmtkNativePixels(const std::string& file, const std::string& folder) {
+  auto items = DcmtkPixelItems(file, folder);
+  return items.size() == 1 ? items[0] : std::vector<uint8_t>();
+}
+
+// The pixels OpenJPEG decodes from one JPEG 2000 codestream: the last bytes
+// of the picture file it writes (after the header); empty on failure.
+inline std::vector<uint8_t> OpenJpegPixels(const std::vector<uint8_t>& codestream, const std::string& base,
+                                           size_t bytes) {
+  const std::string j2k = base + ".j2k", pnm = base + (bytes % 3 == 0 ? ".ppm" : ".pgm");
+  std::ofstream(j2k, std::ios::binary)
+      .write(reinterpret_cast<const char*>(codestream.data()), static_cast<std::streamsize>(codestream.size()));
+  std::string out;
+  EXPECT_EQ(RunTool({"opj_decompress", "-i", j2k, "-o", pnm}, &out), 0) << out;
+  std::vector<uint8_t> image = Slurp(pnm);
+  if (image.size() < bytes) return {};
+  return std::vector<uint8_t>(image.end() - static_cast<long>(bytes), image.end());
+}
 
 // A writable memory stream large enough for test data sets.
 inline std::vector<uint8_t> Encode(DcmObject& obj, int32_t xfer, int32_t enc, size_t capacity = 1 << 20) {

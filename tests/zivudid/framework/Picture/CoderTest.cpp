@@ -160,9 +160,9 @@ TEST(CoderFramework, NullDestinationAndUnknownKindFail) {
 TEST(Photometric, ConversionsOfTheTable) {
   uint8_t red[3] = {255, 0, 0};
   ASSERT_TRUE(ConvertPhotometric(red, 3, CT_RGB, false, 3, 8, CT_YBR_FULL, false));
-  EXPECT_EQ(red[0], 76);
-  EXPECT_EQ(red[1], 84);
-  EXPECT_EQ(red[2], 255);
+  EXPECT_EQ(red[0], 76);   // 76.2
+  EXPECT_EQ(red[1], 85);   // 84.98: to the nearest level
+  EXPECT_EQ(red[2], 255);  // 255.5, kept in range
 
   uint8_t mono[2] = {0, 255};
   ASSERT_TRUE(ConvertPhotometric(mono, 2, CT_MONOCHROME1, false, 1, 8, CT_MONOCHROME2, false));
@@ -187,7 +187,7 @@ TEST(Photometric, PlanarRoundTripAndColourRoundTripStayClose) {
   EXPECT_EQ(copy, px);
   ASSERT_TRUE(ConvertPhotometric(copy.data(), 135, CT_RGB, false, 3, 8, CT_YBR_FULL, true));
   ASSERT_TRUE(ConvertPhotometric(copy.data(), 135, CT_YBR_FULL, true, 3, 8, CT_RGB, false));
-  for (size_t i = 0; i < px.size(); ++i) EXPECT_NEAR(copy[i], px[i], 3) << i;
+  for (size_t i = 0; i < px.size(); ++i) EXPECT_NEAR(copy[i], px[i], 1) << i;
 }
 
 // --- RLE ---

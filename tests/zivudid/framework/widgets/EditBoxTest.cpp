@@ -153,7 +153,7 @@ TEST_F(EditBoxTest, TheCaretRowIsKeptInViewAndUpScrollsAtTheTop) {
   Key(KEY_UP);
   EXPECT_EQ(box->GetTop().paragraph, 1u);  // up on the first visible row scrolls one row
   EXPECT_EQ(box->GetCaret().paragraph, 1u);
-  box->ScrollTo(0, 1000 * line);
+  box->SetScrollOffsets(0, 1000 * line);
   EXPECT_EQ(box->GetTop().paragraph, 5u);
 }
 

@@ -182,12 +182,12 @@ TEST_F(ListViewTest, TheKnobMovesOnlyTheHighlightAndTheChooseMailSelectsIt) {
   EXPECT_EQ(list->GetItemIndex(list->GetHotItem()), kRows - 1);
   EXPECT_GT(list->GetTopIndex() + list->GetVisibleRowCount(), kRows - 1);
   EXPECT_TRUE(Selected().empty() || Selected() == std::vector<int32_t>{0});
-  App()->PublishMail(MAIL_SELECT_HOT, 0, 0);
+  App()->PublishMail(MAIL_KNOB_SELECT, 0, 0);
   Settle();
   EXPECT_EQ(Selected(), std::vector<int32_t>{kRows - 1});
   EXPECT_EQ(Data(LV_MAIL_HOT).back(), kRows - 1);
   EXPECT_EQ(Data(LV_MAIL_CURRENT).back(), kRows - 1);
-  App()->PublishMail(MAIL_ACTIVATE_HOT, 0, 0);
+  App()->PublishMail(MAIL_KNOB_ACTIVATE, 0, 0);
   Settle();
   EXPECT_EQ(Data(LV_MAIL_ACTIVATE), std::vector<intptr_t>{kRows - 1});
 }
@@ -329,8 +329,8 @@ class ThumbnailListTest : public WidgetHarness {
 };
 
 TEST_F(ThumbnailListTest, ThumbnailsWrapIntoRowsThatTheKeysAndClicksFollow) {
-  const int32_t perRow = list->GetItemsPerRow();
-  ASSERT_EQ(perRow, list->GetViewportWidth() / list->GetThumbWidth());
+  const int32_t perRow = list->GetColumnsPerRow();
+  ASSERT_EQ(perRow, list->GetPortWidth() / list->GetThumbWidth());
   ASSERT_GT(perRow, 1);
   EXPECT_EQ(list->GetRowCount(), (50 + perRow - 1) / perRow);
   list->SetFocus();

@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
@@ -63,7 +65,18 @@ bool HImagingStarter::Start(HUsbTransport* transport) {
   HRealImgCmd::GetInstance().SelectBcPostProc();
   if (mng->BuildProbeList() > 0 && !mng->GetProbeList().empty())
     mng->SelectProbe(mng->GetProbeList().front().descriptor->GetNumber(), "", 1);
+  StartFrontEnd(mng->GetProbeId(false));
   return m_started;
+}
+
+void HImagingStarter::StartFrontEnd(int32_t probeId) {
+  // The opened probe's blocks from the probe data store (none for a probe
+  // the store does not know), then its front-end chip is woken and the
+  // whole register image goes to it once.
+  m_podPackage = probeId >= 0 ? SelectProbePodSet(probeId, 0, 0) : std::string();
+  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
+  fe.AfeResume();
+  fe.WriteAll();
 }
 
 void HImagingStarter::Stop() {

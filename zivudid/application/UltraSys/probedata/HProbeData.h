@@ -1,7 +1,8 @@
 #pragma once
-// The probe-data store behind the front-end parameter facade, reduced to what
-// the preset stores ask of it: the installed probes in ascending id order, the
-// patterns each offers, its model name and the biopsy brackets of its data.
+// Probe data as the preset stores see it: the probes with data in ascending
+// id order, the patterns each offers, its model name and the biopsy
+// brackets of its data. It reads the probe data store, unless the probe
+// list was given (simulated hardware, tests).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,16 +29,20 @@ struct HProbeDataEntry {
   std::vector<HProbeBracket> brackets;
 };
 
-class HFeParamFacade {
+class HPodProbeDirectory {
  public:
-  static HFeParamFacade& GetInstance();
-  // Replaces what the store holds (the probe loader, simulated hardware, tests).
+  static HPodProbeDirectory& GetInstance();
+  // Replaces what the store holds (simulated hardware, tests).
   void SetProbeData(std::vector<HProbeDataEntry> entries);
-  const HProbeDataEntry* FindProbe(int32_t probeId) const;
-  const std::vector<HProbeDataEntry>& Probes() const { return m_entries; }
+  // Back to reading the probe data store.
+  void UseStore();
+  const HProbeDataEntry* FindProbe(int32_t probeId);
+  const std::vector<HProbeDataEntry>& Probes();
 
  private:
-  HFeParamFacade() = default;
+  HPodProbeDirectory() = default;
+  bool m_given = false;
+  bool m_read = false;
   std::vector<HProbeDataEntry> m_entries;  // ascending by id
 };
 

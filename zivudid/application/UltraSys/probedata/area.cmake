@@ -1,4 +1,5 @@
-# Probe data as the preset stores see it: which probes have parameter data
-# installed, their patterns, model names and biopsy brackets. The probe-data
-# loader of the front end fills it; until then it holds what was registered.
-hal_library(hal_probedata DIRS zivudid/application/UltraSys/probedata DEPS hal_kernel)
+# The probe data store: parameter blocks and their name table, a probe's
+# block set, the package readers, the pattern registry, the store that scans
+# the probe data folder and loads blocks, and the reads of the blocks. The
+# preset stores see it through the probe directory.
+hal_library(hal_probedata DIRS zivudid/application/UltraSys/probedata DEPS hal_file hal_kernel)

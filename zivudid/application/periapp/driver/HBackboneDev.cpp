@@ -179,8 +179,11 @@ bool HBackboneDev::ReadProbeRegs(uint32_t address, uint32_t* buffer, int32_t cou
 
 bool HBackboneDev::WriteProbeRegs(uint32_t address, const uint32_t* buffer, int32_t count) {
   int32_t kind = HProbeLink::GetInstance().GetLinkType();
+  // A failed USB write is carried up: the front end logs it and knows the
+  // probe does not hold what the register image says. Without a link there
+  // is nothing to write to.
   if (kind == kLinkUsb) {
-    if (HUsbProbeMng* mng = HUsbProbeMng::Existing()) mng->WriteReg(address, buffer, count);
+    if (HUsbProbeMng* mng = HUsbProbeMng::Existing()) return mng->WriteReg(address, buffer, count) >= 0;
   } else if (kind == kLinkWireless) {
     HWlanRegLink::Instance().WriteMem(address, buffer, count * 4);
   }
@@ -232,6 +235,5 @@ bool HBackboneDev::WriteCtrlReg(int32_t, int32_t reg, uint32_t value) {
     m_runMode = w;
     value = w;
   }
-  WriteProbeRegs(kProbeRegisterBase + 4 * r, &value, 1);
-  return true;
+  return WriteProbeRegs(kProbeRegisterBase + 4 * r, &value, 1);
 }

@@ -23,7 +23,7 @@ HPuncturePresetSpec::HProbeSpec* HPuncturePresetSpec::FindProbe(int32_t probeId)
 }
 
 bool GetProbeShelfSpecs(std::vector<HPunctureShelfSpec>& list, int32_t probeId) {
-  const HProbeDataEntry* probe = HFeParamFacade::GetInstance().FindProbe(probeId);
+  const HProbeDataEntry* probe = HPodProbeDirectory::GetInstance().FindProbe(probeId);
   if (!probe || !probe->hasBiopsyBlock) return false;
   list.clear();
   for (const HProbeBracket& b : probe->brackets) {

@@ -13,6 +13,7 @@
 #include "src/kernel/KernelGlue.h"
 #include "support/AppMailQueue.h"
 #include "support/FakeClock.h"
+#include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDriver.h"
@@ -23,24 +24,11 @@
 
 namespace {
 
-class ProbeLinkTest : public ::testing::Test {
+class ProbeLinkTest : public ::testing::Test, public SimUsbProbeSession {
  protected:
-  ProbeLinkTest() : sim(Config(), *clock) {
-    InstallUsbTransport(&sim);
-    HProbeLink::GetInstance().SetLinkType(0);
-    HBackboneDev::Instance().ResetForTests();
-    // Sleeps on this thread move the clock; the status thread waits for it.
-    clock->SetAutoAdvance(true);
-    mng = HUsbProbeMng::Instance();
-    EXPECT_EQ(mng->BuildProbeList(), 1);
-    mng->SelectProbe(0, "", 1);
-  }
-  ~ProbeLinkTest() override {
-    HUsbProbeMng::DestroyInstance();
-    InstallUsbTransport(nullptr);
-    HProbeLink::GetInstance().SetLinkType(0);
-    ClearAllModes();
-  }
+  // Sleeps on this thread move the clock; the status thread waits for it.
+  ProbeLinkTest() : SimUsbProbeSession(Config()) { EXPECT_TRUE(opened); }
+  ~ProbeLinkTest() override { ClearAllModes(); }
   static HSimProbeConfig Config() {
     HSimProbeConfig c;
     c.bFramePeriodUs = 20000;
@@ -60,10 +48,6 @@ class ProbeLinkTest : public ::testing::Test {
     clock->WaitForSleepsBegun(begun + 1);
     clock->WaitForSleepers(1);
   }
-  ScopedFakeClock clock;
-  HSimProbe sim;
-  AppMailQueue app;
-  HUsbProbeMng* mng = nullptr;
 };
 
 TEST_F(ProbeLinkTest, RegisterWritesReachTheProbeAndItsLog) {

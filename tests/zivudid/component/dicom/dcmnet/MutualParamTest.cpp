@@ -63,7 +63,7 @@ TEST(ConfigParam, DefaultsOfferTheUncompressedSyntaxesAndAcceptorsAll) {
   EXPECT_EQ(c.m_transferSyntaxes,
             (Syntaxes{"1.2.840.10008.1.2", "1.2.840.10008.1.2.1", "1.2.840.10008.1.2.2", "1.2.840.10008.1.2.4.50",
                       "1.2.840.10008.1.2.5", "1.2.840.10008.1.2.4.70", "1.2.840.10008.1.2.4.91",
-                      "1.2.840.10008.1.2.4.90"}));
+                      "1.2.840.10008.1.2.4.90", "1.2.840.10008.1.2.4.57"}));
 }
 
 TEST(ConfigParam, StorageCompressionChoosesTheSyntaxOffered) {

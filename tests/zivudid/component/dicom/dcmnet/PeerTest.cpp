@@ -4,10 +4,14 @@
 
 #include <dirent.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "../UltrasoundSample.h"
 #include "NetTestSupport.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPixelDataBuild.h"
 #include <sys/stat.h>
 
 namespace {
@@ -248,6 +252,142 @@ TEST_F(PeerTest, CompressedFramesFollowTheDataSetAsOneEncapsulatedElement) {
     std::string dump;
     ASSERT_EQ(dicomtest::RunTool({"dcmdump", "+L", "+P", "7fe0,0010", plain}, &dump), 0);
     EXPECT_NE(dump.find(expected), std::string::npos) << dump;
+  }
+}
+
+// Colour cines coded the way the job framework codes them before a send:
+// frame by frame into a scratch file by the pixel data builder, then handed
+// to the SCU raw, the encapsulated element in pieces.
+class CodedCines : public DcmShareData {
+ public:
+  static constexpr uint16_t kRows = 48, kColumns = 64;
+  static constexpr int32_t kFrames = 2;
+  static constexpr uint32_t kFrameSize = uint32_t(kRows) * kColumns * 3;
+  CodedCines(uint32_t coder, const std::string& scratch) : m_coder(coder), m_scratch(scratch) {}
+  ~CodedCines() override {
+    if (m_handle) m_file->Close(m_handle);
+    if (m_file) DcmPALFactory()->ReleaseFile(m_file);
+  }
+  static std::vector<uint8_t> Frame(int32_t k) {
+    std::vector<uint8_t> f(kFrameSize);
+    for (uint32_t i = 0; i < kFrameSize; i += 3) {
+      uint32_t x = (i / 3) % kColumns, y = (i / 3) / kColumns;
+      f[i] = static_cast<uint8_t>(x * 4 + k * 9);
+      f[i + 1] = static_cast<uint8_t>(y * 5 + k * 3);
+      f[i + 2] = static_cast<uint8_t>(128 + 100 * std::sin((x + y + k * 4) / 9.0));
+    }
+    return f;
+  }
+  int32_t GetImageCount() override { return 1; }
+  DcmDataset* GetImageDataset(int32_t) override {
+    DcmDataset* ds = dicomtest::MakeUltrasoundImage(kRows, kColumns, kFrames, false);
+    ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0), true);
+    return ds;
+  }
+  bool GetFrame(int32_t, int32_t k, uint8_t*& frame, uint32_t& length, const DcmPixelParam&) override {
+    if (!m_build && !Code()) return false;
+    IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+    if (frame) mem->Free(frame);
+    const uint32_t room = 4 * kFrameSize;
+    frame = static_cast<uint8_t*>(mem->Alloc(room));
+    DcmPALFactory()->ReleaseMemoryHandle(mem);
+    return m_file->Seek(m_handle, 0, IDcmFile::SEEK_ORIGIN_BEGIN, IDcmFile::SEEK_FORWARD) &&
+           m_build->ReadFrameRawData(k, room, frame, &length);
+  }
+
+ private:
+  bool Code() {
+    m_file = DcmPALFactory()->CreateFile();
+    m_handle = m_file->Open(m_scratch.c_str(), "w+b");
+    if (!m_handle) return false;
+    m_build.reset(CreatePixelDataBuildByCoder(m_coder, kColumns, kRows, 8, 3, kFrames, m_handle));
+    for (int32_t k = 0; k < kFrames; ++k)
+      if (!m_build || !m_build->AppendFrame(Frame(k).data(), m_coder, "RGB", 0, 8)) return false;
+    return true;
+  }
+  uint32_t m_coder;
+  std::string m_scratch;
+  IDcmFile* m_file = nullptr;
+  void* m_handle = nullptr;
+  std::unique_ptr<DcmPixelDataBuild> m_build;
+};
+
+TEST_F(PeerTest, CompressedSyntaxesArriveDecodableAtStorescp) {
+  if (!dicomtest::ToolAvailable("dcmdjpeg")) GTEST_SKIP() << "DCMTK tools are not installed";
+  struct Case {
+    const char* ts;
+    int32_t compression;
+    bool jpeg2000;
+    double meanError;     // against our frames; 0: exact
+    const char* lossy;    // Lossy Image Compression that arrives
+  };
+  const Case cases[] = {
+      {"1.2.840.10008.1.2.4.50", 100, false, 2.5, "01"},
+      {"1.2.840.10008.1.2.4.70", 6, false, 0, "00"},
+      {"1.2.840.10008.1.2.4.90", 2, true, 0, "00"},
+      {"1.2.840.10008.1.2.4.91", 3, true, 2.5, "01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ts);
+    if (c.jpeg2000 && !dicomtest::ToolAvailable("opj_decompress")) continue;
+    const std::string dir = m_host + "/in_" + std::to_string(c.compression);
+    mkdir(dir.c_str(), 0755);
+    uint16_t port = FreePort();
+    Peer peer({"storescp", "-aet", "ARCHIVE", "+xa", "-od", dir, std::to_string(port)}, port);
+    ASSERT_TRUE(peer.Ready());
+    DcmStorageSCU scu;
+    DcmStorageConfigParam cfg(c.compression);
+    FillRemote(cfg, "ARCHIVE", port);
+    cfg.m_transferSyntaxes = {c.ts};
+    cfg.m_defaultTransferSyntax = c.ts;
+    ASSERT_TRUE(nettest::Associate(scu, cfg, "1.2.840.10008.5.1.4.1.1.3.1"));
+    DcmPixelParam pixel;
+    pixel.compression = c.compression;
+    scu.SetPixelParams(pixel);
+    uint32_t coder = 0;
+    ASSERT_TRUE(DcmCoderOfTransferSyntax(DcmTransferSyntax(c.ts).GetBit(), coder));
+    CodedCines images(coder, "D:\\scratch_" + std::to_string(c.compression) + ".bin");
+    testing::internal::CaptureStdout();
+    const DcmStatus& s = scu.ProcessStorage(images, c.ts);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s, DCM_NORMAL);
+    EXPECT_EQ(scu.Release(), DCM_NORMAL);
+    EXPECT_TRUE(peer.Stop());
+    std::vector<std::string> files = ListFiles(dir);
+    ASSERT_EQ(files.size(), 1u);
+    std::string dump;
+    ASSERT_EQ(dicomtest::RunTool({"dcmdump", "-Un", "+P", "0002,0010", "+P", "0028,2110", files[0]}, &dump), 0);
+    EXPECT_NE(dump.find(c.ts), std::string::npos) << dump;
+    EXPECT_NE(dump.find(std::string("[") + c.lossy + "]"), std::string::npos) << dump;
+    // What arrived, decoded by the peers' own decoders.
+    std::vector<std::vector<uint8_t>> theirs;
+    if (c.jpeg2000) {
+      auto items = dicomtest::DcmtkPixelItems(files[0], files[0] + ".items");
+      ASSERT_EQ(items.size(), size_t(CodedCines::kFrames) + 1);
+      for (int32_t k = 0; k < CodedCines::kFrames; ++k)
+        theirs.push_back(dicomtest::OpenJpegPixels(items[size_t(k) + 1], files[0] + std::to_string(k),
+                                                   CodedCines::kFrameSize));
+    } else {
+      const std::string native = files[0] + ".native";
+      std::string out;
+      ASSERT_EQ(dicomtest::RunTool({"dcmdjpeg", "+px", files[0], native}, &out), 0) << out;
+      std::vector<uint8_t> all = dicomtest::DcmtkNativePixels(native, native + ".raw");
+      ASSERT_EQ(all.size(), size_t(CodedCines::kFrameSize) * CodedCines::kFrames);
+      for (int32_t k = 0; k < CodedCines::kFrames; ++k)
+        theirs.emplace_back(all.begin() + long(k) * CodedCines::kFrameSize,
+                            all.begin() + long(k + 1) * CodedCines::kFrameSize);
+    }
+    for (int32_t k = 0; k < CodedCines::kFrames; ++k) {
+      std::vector<uint8_t> ours = CodedCines::Frame(k);
+      ASSERT_EQ(theirs[size_t(k)].size(), ours.size()) << k;
+      double sum = 0;
+      for (size_t i = 0; i < ours.size(); ++i) sum += std::abs(int(ours[i]) - int(theirs[size_t(k)][i]));
+      if (c.meanError == 0) {
+        EXPECT_EQ(theirs[size_t(k)], ours) << k;
+      } else {
+        EXPECT_LT(sum / ours.size(), c.meanError) << k;
+      }
+    }
   }
 }
 

@@ -24,7 +24,6 @@ using nettest::FillRemote;
 using nettest::FreePort;
 using nettest::Peer;
 
-const char* const kMultiFrameUS = "1.2.840.10008.5.1.4.1.1.3.1";
 
 // One job image: its pixels (interleaved when colour) and what the data set says.
 struct Picture {
@@ -192,7 +191,8 @@ TEST(PrintRecords, SessionsCarryTheirOwnUIDAndCopiesKeepOnlySettings) {
   EXPECT_EQ(job.m_imageDisplayFormat, "STANDARD\\2,3");
   EXPECT_EQ(job.m_printLevel, 1);
   EXPECT_EQ(job.m_filmBoxes.Count(), 1);  // its own, not the first's
-  job = job;
+  DcmPrintSessionParam& same = job;  // assignment to itself, through another name
+  job = same;
   EXPECT_EQ(job.m_filmBoxes.Count(), 1);
   DcmPrintSessionParam copy(first);
   EXPECT_STREQ(copy.m_filmSessionUID, first.m_filmSessionUID);

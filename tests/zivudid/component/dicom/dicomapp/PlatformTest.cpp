@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 
 #include "support/TempRoot.h"
@@ -37,6 +39,24 @@ TEST_F(MyDcmPlatformTest, OpenModesRecordFailures) {
   EXPECT_TRUE(file.Write(h, "AB", 2, &n));
   file.Close(h);
   EXPECT_EQ(root.ReadFile("D:\\new.bin"), "0123456789AB");
+}
+
+TEST_F(MyDcmPlatformTest, ExclusiveCreationNeverOpensWhatIsThere) {
+  MyDcmFile file;
+  void* h = file.Open("D:\\x.bin", "wbx");
+  ASSERT_NE(h, nullptr);
+  int32_t n = 0;
+  EXPECT_TRUE(file.Write(h, "first", 5, &n));
+  file.Close(h);
+  // A second creator, and one that finds a link where the name should be.
+  std::string outside = root.Path() + "/outside.bin";
+  ASSERT_EQ(symlink(outside.c_str(), root.Host("D:\\link.bin").c_str()), 0);
+  for (const char* taken : {"D:\\x.bin", "D:\\link.bin"}) {
+    SCOPED_TRACE(taken);
+    EXPECT_EQ(file.Open(taken, "wbx"), nullptr);
+  }
+  EXPECT_EQ(root.ReadFile("D:\\x.bin"), "first");
+  EXPECT_NE(access(outside.c_str(), F_OK), 0);
 }
 
 TEST_F(MyDcmPlatformTest, SeekOriginsAndDirections) {

@@ -8,7 +8,7 @@ namespace {
 
 const int32_t kAllSyntaxes[] = {EXS_LittleEndianImplicit, EXS_LittleEndianExplicit, EXS_BigEndianExplicit,
                                 EXS_JPEGBaseline,         EXS_JPEGLossless,         EXS_RLELossless,
-                                EXS_JPEG2000LosslessOnly, EXS_JPEG2000};
+                                EXS_JPEG2000LosslessOnly, EXS_JPEG2000,           EXS_JPEGLosslessAnyPredictor};
 
 // A data set with one element of most kinds and a nested sequence.
 DcmDataset* MakeSample() {
@@ -265,4 +265,117 @@ TEST_F(DcmDatasetTest, NestedSequenceLongerThanItsInputEndsTheRead) {
     std::unique_ptr<DcmDataset> back(Decode(bytes, xfer, &s));
     EXPECT_NE(*s, DCM_NORMAL);
   }
+}
+
+namespace {
+
+// Little helpers to lay out elements byte by byte.
+struct Bytes {
+  std::vector<uint8_t> b;
+  bool big = false;
+  void u16(uint16_t v) {
+    if (big) b.insert(b.end(), {uint8_t(v >> 8), uint8_t(v)});
+    else b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)});
+  }
+  void u32(uint32_t v) {
+    if (big) { u16(uint16_t(v >> 16)); u16(uint16_t(v)); }
+    else { u16(uint16_t(v)); u16(uint16_t(v >> 16)); }
+  }
+  void text(const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+  // Explicit VR with a 16-bit length.
+  void shortElement(uint16_t g, uint16_t e, const char* vr, const std::string& value) {
+    u16(g); u16(e); text(vr); u16(uint16_t(value.size())); text(value);
+  }
+  void implicitElement(uint16_t g, uint16_t e, const std::string& value) {
+    u16(g); u16(e); u32(uint32_t(value.size())); text(value);
+  }
+};
+
+// A private element of VR UN and undefined length holding one item, its
+// content in Implicit VR Little Endian as the standard says, between two
+// ordinary elements of the data set's own syntax.
+std::vector<uint8_t> UnknownVRSequence(bool big) {
+  Bytes d;
+  d.big = big;
+  d.shortElement(0x0009, 0x0010, "LO", "ACME 1.0");
+  d.u16(0x0009); d.u16(0x1010); d.text("UN"); d.u16(0); d.u32(0xFFFFFFFF);
+  Bytes inner;  // always little endian, implicit VR
+  inner.u16(0xFFFE); inner.u16(0xE000); inner.u32(0xFFFFFFFF);
+  inner.implicitElement(0x0010, 0x0010, "REX^DOG ");
+  inner.implicitElement(0x0009, 0x1011, "ABCD");
+  inner.u16(0xFFFE); inner.u16(0xE00D); inner.u32(0);
+  inner.u16(0xFFFE); inner.u16(0xE0DD); inner.u32(0);
+  d.b.insert(d.b.end(), inner.b.begin(), inner.b.end());
+  d.shortElement(0x0010, 0x0020, "LO", "ID0042");
+  return d.b;
+}
+
+}  // namespace
+
+TEST_F(DcmDatasetTest, UnknownVRSequencesAreReadInImplicitLittleEndian) {
+  for (int32_t xfer : {EXS_LittleEndianExplicit, EXS_BigEndianExplicit}) {
+    SCOPED_TRACE(xfer);
+    const DcmStatus* s = nullptr;
+    std::unique_ptr<DcmDataset> ds(Decode(UnknownVRSequence(xfer == EXS_BigEndianExplicit), xfer, &s));
+    ASSERT_EQ(*s, DCM_NORMAL);
+    auto* sq = dynamic_cast<DcmSequenceOfItems*>(ds->FindElement(0x0009, 0x1010));
+    ASSERT_NE(sq, nullptr);
+    EXPECT_EQ(sq->GetVRCode(), EVR_SQ);
+    ASSERT_EQ(sq->Card(), 1u);
+    std::string text;
+    EXPECT_TRUE(sq->GetItem(0)->FindString(0x0010, 0x0010, text));
+    EXPECT_EQ(text, "REX^DOG");
+    EXPECT_TRUE(ds->FindString(0x0010, 0x0020, text));
+    EXPECT_EQ(text, "ID0042");
+    // Written again it is an ordinary sequence, and reads back the same.
+    std::unique_ptr<DcmDataset> again(Decode(Encode(*ds, xfer, EET_UndefinedLength), xfer, &s));
+    ASSERT_EQ(*s, DCM_NORMAL);
+    sq = dynamic_cast<DcmSequenceOfItems*>(again->FindElement(0x0009, 0x1010));
+    ASSERT_NE(sq, nullptr);
+    ASSERT_EQ(sq->Card(), 1u);
+    EXPECT_TRUE(sq->GetItem(0)->FindString(0x0010, 0x0010, text));
+    EXPECT_EQ(text, "REX^DOG");
+  }
+}
+
+TEST_F(DcmDatasetTest, UnknownVRSequenceFileReadsAsDcmtkReadsIt) {
+  if (!ToolAvailable("dcmdump")) GTEST_SKIP() << "DCMTK tools are not installed";
+  TempRoot root;
+  DcmFile file;
+  DcmDataset* ds = new DcmDataset();
+  ds->PutString(0x0008, 0x0016, "1.2.840.10008.5.1.4.1.1.7");
+  ds->PutString(0x0008, 0x0018, "1.2.3.4.5");
+  file.SetDataset(ds, true);
+  ASSERT_EQ(WriteFile(file, "D:\\un.dcm", EXS_LittleEndianExplicit), DCM_NORMAL);
+  std::vector<uint8_t> tail = UnknownVRSequence(false);
+  root.WriteFile("D:\\un.dcm", root.ReadFile("D:\\un.dcm") + std::string(tail.begin(), tail.end()));
+  std::unique_ptr<DcmFile> ours(ReadFile("D:\\un.dcm"));
+  ASSERT_NE(ours, nullptr);
+  ASSERT_EQ(WriteFile(*ours, "D:\\again.dcm", EXS_LittleEndianExplicit), DCM_NORMAL);
+  for (const char* f : {"D:\\un.dcm", "D:\\again.dcm"}) {
+    SCOPED_TRACE(f);
+    std::string dump;
+    ASSERT_EQ(RunTool({"dcmdump", "-q", "+p", "+P", "0010,0010", root.Host(f)}, &dump), 0) << dump;
+    EXPECT_NE(dump.find("(0009,1010).(0010,0010) PN [REX^DOG]"), std::string::npos) << dump;
+  }
+}
+
+TEST_F(DcmDatasetTest, FragmentsInANativeSyntaxAreRefused) {
+  // Encapsulated pixel data under a syntax that says native: what the reader
+  // sees of a file in a syntax it does not know (JPEG Extended, JPEG-LS).
+  Bytes d;
+  d.shortElement(0x0028, 0x0010, "US", std::string("\x08\x00", 2));
+  d.u16(0x7FE0); d.u16(0x0010); d.text("OB"); d.u16(0); d.u32(0xFFFFFFFF);
+  d.u16(0xFFFE); d.u16(0xE000); d.u32(0);
+  d.u16(0xFFFE); d.u16(0xE000); d.u32(4); d.text("\xFF\xD8\xFF\xD9");
+  d.u16(0xFFFE); d.u16(0xE0DD); d.u32(0);
+  for (int32_t xfer : {EXS_LittleEndianExplicit, EXS_Unknown}) {
+    const DcmStatus* s = nullptr;
+    std::unique_ptr<DcmDataset> ds(Decode(d.b, xfer, &s));
+    EXPECT_EQ(*s, DCM_ERR_UNSUPPORTED_TRANSFER_SYNTAX) << xfer;
+  }
+  // In an encapsulated syntax the same bytes are fine.
+  const DcmStatus* s = nullptr;
+  std::unique_ptr<DcmDataset> ds(Decode(d.b, EXS_JPEGLossless, &s));
+  EXPECT_EQ(*s, DCM_NORMAL);
 }

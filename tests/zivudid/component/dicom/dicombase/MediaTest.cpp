@@ -35,7 +35,7 @@ DcmDataset* ImageHeader(uint32_t frames, const std::string& patient = "PID1", co
 // The job's image provider: images of one series and patient.
 class TestImages : public DcmShareData {
  public:
-  TestImages(int count, uint32_t frames) : m_frames(frames) {
+  TestImages(int count, uint32_t frames) {
     std::string study = NewUID(), series = NewUID();
     for (int i = 0; i < count; ++i) m_images.emplace_back(ImageHeader(frames, "PID1", study, series));
   }
@@ -56,7 +56,6 @@ class TestImages : public DcmShareData {
   int failFrame = -1;
 
  private:
-  uint32_t m_frames;
   std::vector<std::unique_ptr<DcmDataset>> m_images;
 };
 
@@ -356,4 +355,62 @@ TEST_F(DcmMediaTest, HostileDicomDirsAreRefused) {
   root.WriteFile("D:\\L\\DICOMDIR", climbing);
   EXPECT_EQ(reader.ReadDicomDir("D:\\L\\DICOMDIR"), DCM_ERR_DICOMDIR_MISSING_ELEMENT);
   EXPECT_TRUE(reader.GetReferencedFiles().empty());
+}
+
+namespace {
+
+// A DICOMDIR of one chain of records, each the only lower-level record of
+// the one before, written by our writer and linked by patching the offsets.
+std::string NestedDicomDir(TempRoot& root, int levels) {
+  DcmDataset* ds = new DcmDataset();
+  ds->PutString(0x0004, 0x1130, "DEEP");
+  ds->PutUint32(0x0004, 0x1200, 0);
+  ds->PutUint32(0x0004, 0x1202, 0);
+  ds->PutUint16(0x0004, 0x1212, 0);
+  DcmSequenceOfItems* records = new DcmSequenceOfItems(DcmTag(0x0004, 0x1220, EVR_SQ), 0);
+  for (int i = 0; i < levels; ++i) {
+    DcmItem* r = new DcmItem();
+    r->PutUint32(0x0004, 0x1400, 0);
+    r->PutUint16(0x0004, 0x1410, 0xFFFF);
+    r->PutUint32(0x0004, 0x1420, 0);
+    r->PutString(0x0004, 0x1430, "SERIES");
+    records->Append(r);
+  }
+  ds->Insert(records, true);
+  DcmFile file("1.2.840.10008.1.3.10");
+  file.SetDataset(ds, true);
+  EXPECT_EQ(WriteFile(file, "D:\\DEEP\\DICOMDIR", EXS_LittleEndianExplicit), DCM_NORMAL);
+  std::string bytes = root.ReadFile("D:\\DEEP\\DICOMDIR");
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  const std::string item("\xFE\xFF\x00\xE0", 4), lower("\x04\x00\x20\x14UL\x04\x00", 8);
+  size_t first = bytes.find(item, bytes.find(std::string("\x04\x00\x20\x12", 4)));
+  EXPECT_NE(first, std::string::npos);
+  put32(bytes.find(std::string("\x04\x00\x00\x12UL\x04\x00", 8)) + 8, static_cast<uint32_t>(first));
+  for (size_t at = first, next; (next = bytes.find(item, at + 8)) != std::string::npos; at = next)
+    put32(bytes.find(lower, at) + 8, static_cast<uint32_t>(next));
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(DcmMediaTest, DicomDirNestingIsBounded) {
+  for (int levels : {DcmDicomDir::kMaxRecordLevels, DcmDicomDir::kMaxRecordLevels + 1}) {
+    SCOPED_TRACE(levels);
+    root.WriteFile("D:\\DEEP\\DICOMDIR", NestedDicomDir(root, levels));
+    DcmMediaStorageManager reader;
+    const DcmStatus& s = reader.ReadDicomDir("D:\\DEEP\\DICOMDIR");
+    int read = 0;
+    for (DcmDirNode* n = HMultiTree<DcmDirRecord*>::PreOrderNext(reader.GetRootNode()); n;
+         n = HMultiTree<DcmDirRecord*>::PreOrderNext(n))
+      ++read;
+    if (levels <= DcmDicomDir::kMaxRecordLevels) {
+      EXPECT_EQ(s, DCM_NORMAL);
+      EXPECT_EQ(read, levels);
+    } else {
+      EXPECT_EQ(s, DCM_ERR_DICOMDIR_MISSING_ELEMENT);
+      EXPECT_EQ(read, 0);
+    }
+  }
 }

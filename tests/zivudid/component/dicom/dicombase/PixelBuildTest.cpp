@@ -72,8 +72,19 @@ TEST_F(DcmPixelBuildTest, EncapsulatedLayoutWithOffsetTable) {
   }
   EXPECT_EQ(FakeCoder::lastTarget, "YBR_FULL_422");
   EXPECT_FALSE(build->AppendFrame(frame.data(), 100, "RGB", 0, 8));
+  // The builder that wrote the frames reads them back raw as they lie (a
+  // send codes into a scratch file first, then hands the pieces on).
+  std::string again;
+  std::vector<uint8_t> piece(8192);
+  for (int f = 0; f < 3; ++f) {
+    uint32_t n = 0;
+    ASSERT_TRUE(file.Seek(h, 0, IDcmFile::SEEK_ORIGIN_BEGIN, IDcmFile::SEEK_FORWARD));
+    ASSERT_TRUE(build->ReadFrameRawData(f, static_cast<uint32_t>(piece.size()), piece.data(), &n)) << f;
+    again.append(reinterpret_cast<char*>(piece.data()), n);
+  }
   file.Close(h);
   std::string b = root.ReadFile("D:\\enc.bin");
+  EXPECT_EQ(again, b);
   auto le32 = [&](size_t at) { return DcmLoad32(reinterpret_cast<const uint8_t*>(b.data()) + at, EBO_LittleEndian); };
   EXPECT_EQ(b.substr(0, 8), std::string("\xE0\x7F\x10\x00OB\x00\x00", 8));
   EXPECT_EQ(le32(8), 0xFFFFFFFFu);

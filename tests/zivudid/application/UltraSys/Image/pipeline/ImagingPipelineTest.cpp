@@ -49,6 +49,23 @@ class ImagingPipeline : public ::testing::Test {
   std::unique_ptr<HSimProbe> sim;
 };
 
+TEST_F(ImagingPipeline, StartUpWakesTheFrontEndChipAndWritesTheRegisterImageOnce) {
+  std::vector<HSimProbe::RegisterWrite> log = sim->WriteLog();
+  int32_t blockStarts = 0, controlBlocks = 0, chipWords = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i].address == 0x00000) ++blockStarts;
+    if (log[i].address == 0x08010) {
+      ++controlBlocks;
+      EXPECT_EQ(log[i].value & 0xFFF, 800u) << "control word 4 as the front end set it up";
+    }
+    if (log[i].address == 0x1FC24 && (log[i].value == 0x0800 || log[i].value == 0xFF01)) ++chipWords;
+  }
+  EXPECT_EQ(blockStarts, 1);
+  EXPECT_EQ(controlBlocks, 1);
+  EXPECT_EQ(chipWords, 2) << "the resume pair";
+  EXPECT_EQ(log.back().address, 0x13400u + 4 * (10240 - 1)) << "the last word of block 30 comes last";
+}
+
 TEST_F(ImagingPipeline, BFramesReachTheTwoDThreadOncePerFrameWithRisingNumbers) {
   HImagingStarter& s = HImagingStarter::Instance();
   ASSERT_TRUE(s.SetScanMode(0));

@@ -153,14 +153,16 @@ void* MyDcmFile::Open(const char* path, const char* mode) {
     kind = 'r';
   }
   bool update = kind && m[1] == '+';
-  bool exists = FileExists(path);
+  // "x" after "w" (as in C's fopen): create the file, refusing one that is
+  // already there, in one step.
+  bool exclusive = kind == 'w' && std::strchr(m, 'x') != nullptr;
   uint32_t flags = 0;
   switch (kind) {
     case 'r': flags = update ? HFile::MODE_READ_WRITE_EXISTING : HFile::MODE_READ; break;
     case 'w': flags = (update ? HFile::MODE_READ_WRITE_EXISTING : HFile::MODE_WRITE) | HFile::MODE_CREATE_ALWAYS; break;
     default: flags = (update ? HFile::MODE_READ_WRITE_EXISTING : HFile::MODE_WRITE) | HFile::MODE_APPEND | HFile::MODE_OPEN_ALWAYS; break;
   }
-  (void)exists;
+  if (exclusive) flags |= HFile::MODE_CREATE_NEW;
   OpenFile* f = new OpenFile();
   DCM_ASSERT(f);
   if (!f->file.Open(path, flags)) {

@@ -87,7 +87,8 @@ class IDcmFile {
   virtual bool FindClose(void* search) = 0;
   virtual int64_t Tell(void* file) = 0;
   virtual int64_t GetLength(void* file) = 0;
-  // mode: "rb", "wb", "r+b", "a+", "w+", "r+", "a", "w".
+  // mode: "rb", "wb", "r+b", "a+", "w+", "r+", "a", "w"; "wbx" creates a new
+  // file and fails when one of that name exists.
   virtual void* Open(const char* path, const char* mode) = 0;
   virtual bool Read(void* file, void* buffer, int32_t length, int32_t* count) = 0;
   virtual bool Write(void* file, const void* buffer, int32_t length, int32_t* count) = 0;

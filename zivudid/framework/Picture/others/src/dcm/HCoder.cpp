@@ -1,6 +1,7 @@
 #include "zivudid/framework/Picture/others/src/dcm/HCoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -20,8 +21,9 @@ constexpr PhotometricName kPhotometricNames[] = {
 };
 
 uint8_t ClampByte(float v) {
-  // Truncation toward zero, then the byte range.
-  int32_t i = static_cast<int32_t>(v);
+  // To the nearest step, then the byte range: truncating loses up to two
+  // levels over a colour transform there and back.
+  int32_t i = static_cast<int32_t>(std::floor(v + 0.5f));
   return static_cast<uint8_t>(std::clamp(i, 0, 255));
 }
 

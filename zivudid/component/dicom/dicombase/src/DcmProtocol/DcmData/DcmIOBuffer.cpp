@@ -30,10 +30,14 @@ DcmFileBuffer::~DcmFileBuffer() {
   if (m_file && IDcmPALFactory::m_spPALFactory) IDcmPALFactory::m_spPALFactory->ReleaseFile(m_file);
 }
 
-bool DcmFileBuffer::Open() {
+bool DcmFileBuffer::Open() { return OpenWith(m_read ? "rb" : "wb"); }
+
+bool DcmFileBuffer::OpenNew() { return !m_read && OpenWith("wbx"); }
+
+bool DcmFileBuffer::OpenWith(const char* mode) {
   if (m_path.empty() || !m_file) return false;
   if (m_handle) return true;
-  m_handle = m_file->Open(m_path.c_str(), m_read ? "rb" : "wb");
+  m_handle = m_file->Open(m_path.c_str(), mode);
   if (!m_handle) {
     char text[256] = {};
     int32_t code = 0;

@@ -47,6 +47,9 @@ class DcmFileBuffer : public DcmIOBuffer {
   ~DcmFileBuffer() override;
 
   bool Open();
+  // Write mode only: creates the file, failing when the name is taken, so
+  // that two writers never end up in one file.
+  bool OpenNew();
   // Writes out what is still held and closes; false when the held bytes
   // could not be written (a write stream is complete only after this).
   bool Close();
@@ -62,6 +65,7 @@ class DcmFileBuffer : public DcmIOBuffer {
   bool Flush() override;
 
  private:
+  bool OpenWith(const char* mode);
   bool SeekFile(uint64_t position);
   uint64_t ReadFile(uint8_t* buffer, uint64_t count);
   // Hands bytes to the platform file; false (and the status) on failure.

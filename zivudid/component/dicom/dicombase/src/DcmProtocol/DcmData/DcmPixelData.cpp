@@ -165,6 +165,10 @@ const DcmStatus& DcmPixelData::Read(DcmIOBuffer& stream, int32_t xfer, int32_t, 
     if (m_readLength) stream.Seek(m_readLength, DcmIOBuffer::FORWARD, true);
     m_length = m_readLength;
   } else {
+    // Fragments belong to an encapsulated syntax. Read in a native one, the
+    // file names a syntax we do not know (or none): its frames cannot be
+    // taken as pixels.
+    if (!DcmTransferSyntax(xfer).IsEncapsulated()) return SetStatus(DCM_ERR_UNSUPPORTED_TRANSFER_SYNTAX);
     if (SkipFragments(stream, xfer).IsError()) return *m_status;
     m_length = 0;
   }

@@ -150,6 +150,11 @@ const DcmStatus& DcmSequenceOfItems::Read(DcmIOBuffer& stream, int32_t xfer, int
   if (stream.IsEnd()) return SetStatus(DCM_WARN_END_OF_STREAM);
   if (t_sequenceDepth >= kDcmMaxSequenceDepth) return SetStatus(DCM_ERR_CORRUPTED_DATA);
   DepthGuard guard;
+  // An element of unknown VR and undefined length holds a sequence whose
+  // content is Implicit VR Little Endian whatever the data set is in; once
+  // read it is a sequence like any other.
+  const bool unknownVR = GetVRCode() == EVR_UN && m_length == DCM_UNDEFINED_LENGTH;
+  if (unknownVR) xfer = EXS_LittleEndianImplicit;
   int32_t order = DcmTransferSyntax(xfer).GetByteOrder();
   if (order == EBO_unknown) return SetStatus(DCM_ERR_ILLEGAL_CALL);
   if (m_transferState == ERW_init) {
@@ -203,7 +208,10 @@ const DcmStatus& DcmSequenceOfItems::Read(DcmIOBuffer& stream, int32_t xfer, int
   if (*s == DCM_NORMAL && (m_transferred < m_length || !m_lastItemComplete)) s = &DCM_WARN_STREAM_INCOMPLETE;
   if (*s == DCM_WARN_SEQUENCE_END) s = &DCM_NORMAL;
   SetStatus(*s);
-  if (*s == DCM_NORMAL) m_transferState = ERW_ready;
+  if (*s == DCM_NORMAL) {
+    m_transferState = ERW_ready;
+    if (unknownVR) m_tag.SetVR(DcmVR(EVR_SQ));
+  }
   return *m_status;
 }
 

@@ -26,6 +26,7 @@ const XferRow kXfers[] = {
     {"1.2.840.10008.1.2.5", EXS_RLELossless, EBO_LittleEndian, 1, EEC_RLE},
     {"1.2.840.10008.1.2.4.90", EXS_JPEG2000LosslessOnly, EBO_LittleEndian, 1, EEC_JPEG2000LosslessOnly},
     {"1.2.840.10008.1.2.4.91", EXS_JPEG2000, EBO_LittleEndian, 1, EEC_JPEG2000},
+    {"1.2.840.10008.1.2.4.57", EXS_JPEGLosslessAnyPredictor, EBO_LittleEndian, 1, EEC_JPEG},
 };
 constexpr int kXferCount = static_cast<int>(sizeof(kXfers) / sizeof(kXfers[0]));
 

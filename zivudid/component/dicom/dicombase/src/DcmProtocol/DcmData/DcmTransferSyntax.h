@@ -15,6 +15,9 @@ enum DcmXfer : int32_t {
   EXS_RLELossless = 32,
   EXS_JPEG2000LosslessOnly = 64,
   EXS_JPEG2000 = 128,
+  // JPEG lossless with any predictor; the first-order syntax above is the
+  // special case of predictor 1, so the same coder reads both.
+  EXS_JPEGLosslessAnyPredictor = 256,
 };
 
 enum DcmEncapsulation : int32_t {

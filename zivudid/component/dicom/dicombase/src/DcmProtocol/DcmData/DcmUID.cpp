@@ -12,8 +12,7 @@
 namespace {
 
 std::mutex g_settingsLock;
-// A placeholder root for development; installations set their registered root.
-std::string g_root = "1.2.999.7317";
+std::string g_root = DcmUID::kPlaceholderRoot;
 std::string g_deviceCode = "1";
 std::string g_serial = "0";
 std::atomic<uint32_t> g_counter{1};
@@ -120,9 +119,8 @@ bool DcmUID::SetDeviceCode(const char* text) {
 }
 
 bool DcmUID::SetRoot(const char* root) {
-  if (!root || !*root || std::strlen(root) > 24) return false;
-  for (const char* p = root; *p; ++p)
-    if (!((*p >= '0' && *p <= '9') || *p == '.')) return false;
+  // Room is left for the device code, serial number, time stamp and counter.
+  if (!root || std::strlen(root) > 24 || !DcmCodeToolkit::IsUIDText(root)) return false;
   std::lock_guard<std::mutex> g(g_settingsLock);
   g_root = root;
   return true;
@@ -132,6 +130,8 @@ std::string DcmUID::GetRoot() {
   std::lock_guard<std::mutex> g(g_settingsLock);
   return g_root;
 }
+
+bool DcmUID::IsPlaceholderRoot() { return GetRoot() == kPlaceholderRoot; }
 
 std::string DcmUID::GetDeviceCode() {
   std::lock_guard<std::mutex> g(g_settingsLock);
@@ -158,6 +158,19 @@ char* IntToText(int32_t value, char* buffer, int32_t radix) {
   while (n) *p++ = tmp[--n];
   *p = 0;
   return buffer;
+}
+
+bool IsUIDText(const std::string& uid) {
+  // Digits in non-empty components: nothing a path could read as a folder, a
+  // separator or a way up. Components with leading zeros are not well formed
+  // but harmless, and such senders exist.
+  if (uid.empty() || uid.size() > 64 || uid.front() == '.' || uid.back() == '.') return false;
+  char prev = '.';
+  for (char c : uid) {
+    if (c == '.' ? prev == '.' : (c < '0' || c > '9')) return false;
+    prev = c;
+  }
+  return true;
 }
 
 bool IsCodeStringText(const char* text) {

@@ -16,9 +16,13 @@ class DcmUID {
   static std::string GetDefaultMarker();
   static bool SetSerialNumber(const char* text);
   static bool SetDeviceCode(const char* text);
-  // The organisation's registered UID root; a configuration value.
+  // The organisation's registered UID root; a configuration value. Until one
+  // is set, a placeholder that belongs to nobody stands in.
   static bool SetRoot(const char* root);
   static std::string GetRoot();
+  static bool IsPlaceholderRoot();
+  // Development only: an installation sets its registered root.
+  static constexpr const char* kPlaceholderRoot = "1.2.999.7317";
   static std::string GetDeviceCode();
 };
 
@@ -26,6 +30,8 @@ namespace DcmCodeToolkit {
 // Digits 0-9 then a-z; a minus sign only in radix 10.
 char* IntToText(int32_t value, char* buffer, int32_t radix);
 bool IsCodeStringText(const char* text);
+// Dotted digits, at most 64 characters, no empty component.
+bool IsUIDText(const std::string& uid);
 // Capital letters, digits, "_" and the separator; components of at most 8
 // characters, at most 8 components, no separator first or last. With
 // rejectEmpty, two separators in a row are refused too (IDs read from media).

@@ -608,10 +608,10 @@ const DcmStatus& DcmAbortPDU::DoAction(int32_t action) {
     case AA_5:
     case AA_6: return DCM_NORMAL;
     case AA_7:
-      SetSourceReason(2, 2);
+      SetSourceReason(2, TakeProviderReason());
       return BuildAndSend();
     case AA_8: {
-      SetSourceReason(2, 2);
+      SetSourceReason(2, TakeProviderReason());
       const DcmStatus& s = BuildAndSend();
       return s.IsError() ? s : DCM_ERR_ASSOCIATION_ABORTED;
     }

@@ -201,7 +201,17 @@ class DcmAbortPDU : public DcmPDU {
   }
   uint32_t GetSource() const { return m_source; }
   uint32_t GetReason() const { return m_reason; }
+  // The reason the next abort of our own (as service provider) gives: 2, an
+  // unexpected PDU, unless a check asked for another (6, an invalid PDU
+  // parameter value); used once.
+  void SetProviderReason(uint32_t reason) { m_providerReason = reason; }
 
  private:
+  uint32_t TakeProviderReason() {
+    uint32_t r = m_providerReason;
+    m_providerReason = 2;
+    return r;
+  }
   uint32_t m_source = 0, m_reason = 0;
+  uint32_t m_providerReason = 2;
 };

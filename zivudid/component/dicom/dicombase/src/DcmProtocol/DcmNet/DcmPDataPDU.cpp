@@ -203,10 +203,13 @@ const DcmStatus& DcmPDataPDU::Parse() {
       }
       m_current = m_pdvs.back().get();
     }
+    // A message on a context that was never accepted has no syntax to be
+    // read in: the peer breaks the association's terms.
+    const char* ts = m_assoc->FindAcceptedTransferSyntax(id);
+    if (!ts) return DCM_ERR_NO_PRESENTATION_CONTEXT;
     if (m_contextID == 0 || (m_transferSyntax == -1 && m_contextID == id)) {
       m_contextID = id;
-      const char* ts = m_assoc->FindAcceptedTransferSyntax(id);
-      m_transferSyntax = ts ? DcmTransferSyntax(ts).GetBit() : -1;
+      m_transferSyntax = DcmTransferSyntax(ts).GetBit();
     } else if (id != m_contextID) {
       return DCM_ERR_INVALID_VALUE;
     }

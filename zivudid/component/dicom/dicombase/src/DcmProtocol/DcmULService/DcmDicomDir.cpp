@@ -34,7 +34,6 @@ const char* const kSRClasses[] = {"1.2.840.10008.5.1.4.1.1.88.11", "1.2.840.1000
                                   "1.2.840.10008.5.1.4.1.1.88.33"};
 
 const char kDirectoryClass[] = "1.2.840.10008.1.3.10";
-constexpr int kMaxRecordDepth = 16;
 
 struct Key {
   uint16_t group, element;
@@ -470,7 +469,7 @@ const DcmStatus& DcmDicomDir::Write(DcmFileBuffer& stream, int32_t xfer, int32_t
 // ---------------------------------------------------------------- reading
 
 const DcmStatus& DcmDicomDir::ReadRecordChain(uint32_t offset, DcmFileBuffer& stream, DcmDirNode* parent, int depth) {
-  if (depth > kMaxRecordDepth) return DCM_ERR_DICOMDIR_MISSING_ELEMENT;
+  if (depth >= kMaxRecordLevels) return DCM_ERR_DICOMDIR_MISSING_ELEMENT;
   const DcmStatus* result = &DCM_NORMAL;
   while (offset != 0) {
     if (!m_visited.insert(offset).second) return DCM_ERR_DICOMDIR_MISSING_ELEMENT;

@@ -59,6 +59,11 @@ class DcmDicomDir {
   DcmDicomDir(const DcmDicomDir&) = delete;
   DcmDicomDir& operator=(const DcmDicomDir&) = delete;
 
+  // Records nest patient, study, series, image and a few more; a directory
+  // read from media that nests deeper is refused before it can exhaust the
+  // stack.
+  static constexpr int kMaxRecordLevels = 17;
+
   // Reads the Part 10 file at path; fileID is its path below the file-set
   // root with "\" between components.
   const DcmStatus& AddFile(const char* path, const char* fileID);

@@ -1,6 +1,8 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
@@ -13,6 +15,11 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPixelDataBuild.h"
 
 namespace {
+// Where the ratio of lossy coding goes until the frames are written: a
+// valid decimal string of the full 16 characters that no real value has.
+const char kRatioPlaceholder[] = "+000000000000E+0";
+static_assert(sizeof(kRatioPlaceholder) == 17, "a decimal string holds 16 characters");
+
 uint32_t FrameCountOf(const DcmDataset* ds) {
   std::string frames;
   if (!ds->FindString(0x0028, 0x0008, frames) || frames.empty()) return 1;
@@ -20,20 +27,6 @@ uint32_t FrameCountOf(const DcmDataset* ds) {
   return n > 0 ? static_cast<uint32_t>(n) : 0;
 }
 
-uint32_t CoderOf(int32_t xfer, bool& known) {
-  known = true;
-  switch (xfer) {
-    case EXS_LittleEndianImplicit:
-    case EXS_LittleEndianExplicit:
-    case EXS_BigEndianExplicit: return 0;
-    case EXS_JPEGBaseline: return 100;
-    case EXS_JPEGLossless: return 6;
-    case EXS_RLELossless: return 1;
-    case EXS_JPEG2000LosslessOnly: return 2;
-    case EXS_JPEG2000: return 3;
-    default: known = false; return 0;
-  }
-}
 }  // namespace
 
 // ---------------------------------------------------------------- read
@@ -57,7 +50,10 @@ const DcmStatus& DcmMRead::Read(DcmDataset*& dataset) {
   if (!stream.Open()) return DCM_UNKNOWN;
   DcmFile file;
   file.TransferInit();
-  if (file.Read(stream) != DCM_NORMAL || !file.GetDataset()) return DCM_UNKNOWN;
+  const DcmStatus& r = file.Read(stream);
+  // A syntax we cannot decode is said as such: the file is not damaged.
+  if (r == DCM_ERR_UNSUPPORTED_TRANSFER_SYNTAX) return r;
+  if (r != DCM_NORMAL || !file.GetDataset()) return DCM_UNKNOWN;
   m_dataset = file.TakeDataset();
   m_metaInfo = static_cast<DcmMetaInfo*>(file.GetMetaInfo()->Clone());
   stream.Close();
@@ -183,20 +179,23 @@ const DcmStatus& DcmMWrite::Write(DcmDataset* dataset) {
   } else {
     m_frames = 0;
   }
-  // Compressed colour frames change their photometric interpretation; the
-  // written data set names the one the coder produces.
+  // The written data set says what the coder makes of the frames: the
+  // photometric interpretation and planar configuration of colour frames,
+  // and for lossy coding that it happened, how, and (once the frames are
+  // written) at what ratio, filled into a placeholder then.
   const DcmDataset* toWrite = dataset;
   std::unique_ptr<DcmDataset> adjusted;
-  if (hasPixels && ts.IsEncapsulated() && m_samplesPerPixel > 1) {
-    bool known = false;
-    uint32_t coder = CoderOf(xfer, known);
-    int32_t codec = 0, level = 0;
-    const char* target = nullptr;
-    if (known && DcmCoderParameters(coder, codec, level, target) && target && m_photometric != target) {
-      adjusted.reset(static_cast<DcmDataset*>(dataset->Clone()));
-      adjusted->PutString(0x0028, 0x0004, target);
-      toWrite = adjusted.get();
+  uint32_t coder = 0;
+  if (hasPixels && ts.IsEncapsulated() && DcmCoderOfTransferSyntax(xfer, coder)) {
+    adjusted.reset(static_cast<DcmDataset*>(dataset->Clone()));
+    DcmAnnounceCoding(*adjusted, coder);
+    if (DcmIsLossyCoder(coder)) {
+      std::string ratios;
+      if (!adjusted->FindString(0x0028, 0x2112, ratios)) ratios.clear();
+      ratios += (ratios.empty() ? "" : "\\") + std::string(kRatioPlaceholder);
+      adjusted->PutString(0x0028, 0x2112, ratios.c_str());
     }
+    toWrite = adjusted.get();
   }
   {
     DcmFile file(m_sopClassUID.c_str());
@@ -225,6 +224,12 @@ const DcmStatus& DcmMWrite::Write(DcmDataset* dataset) {
     DeleteFile();
     return DCM_ERR_FILE_OPEN;
   }
+  if (coder && DcmIsLossyCoder(coder) && !FindRatioPlaceholder()) {
+    m_file->Close(m_handle);
+    m_handle = nullptr;
+    DeleteFile();
+    return DCM_ERR_WRITE_FAILED;
+  }
   m_file->Seek(m_handle, 0, IDcmFile::SEEK_ORIGIN_END, IDcmFile::SEEK_FORWARD);
   m_build = CreatePixelDataBuild(xfer, static_cast<int32_t>(m_columns), static_cast<int32_t>(m_rows),
                                  static_cast<int32_t>(m_bitsAllocated), m_samplesPerPixel,
@@ -235,19 +240,50 @@ const DcmStatus& DcmMWrite::Write(DcmDataset* dataset) {
 
 const DcmStatus& DcmMWrite::WriteFrame(const uint8_t* frame) {
   if (!m_handle || !m_build) return DCM_ERR_ILLEGAL_CALL;
-  bool known = false;
-  uint32_t coder = CoderOf(DcmTransferSyntax(m_transferSyntaxUID.c_str()).GetBit(), known);
-  if (!known) return DCM_ERR_UNSUPPORTED_TRANSFER_SYNTAX;
+  uint32_t coder = 0;
+  if (!DcmCoderOfTransferSyntax(DcmTransferSyntax(m_transferSyntaxUID.c_str()).GetBit(), coder))
+    return DCM_ERR_UNSUPPORTED_TRANSFER_SYNTAX;
   bool ok = m_build->AppendFrame(frame, coder, m_photometric.c_str(), static_cast<int32_t>(m_planar), m_bitsStored);
   return ok ? DCM_NORMAL : DCM_ERR_WRITE_FAILED;
 }
 
+bool DcmMWrite::FindRatioPlaceholder() {
+  // The data set lies before the frames and is small: read it back and take
+  // the placeholder's only occurrence.
+  int64_t length = m_file->GetLength(m_handle);
+  if (length <= 0 || length > (64 << 20)) return false;
+  std::string bytes(static_cast<size_t>(length), '\0');
+  int32_t got = 0;
+  if (!m_file->Seek(m_handle, 0, IDcmFile::SEEK_ORIGIN_BEGIN, IDcmFile::SEEK_FORWARD) ||
+      !m_file->Read(m_handle, bytes.data(), static_cast<int32_t>(length), &got) || got != length)
+    return false;
+  size_t at = bytes.find(kRatioPlaceholder);
+  if (at == std::string::npos || bytes.find(kRatioPlaceholder, at + 1) != std::string::npos) return false;
+  m_ratioOffset = static_cast<int64_t>(at);
+  return true;
+}
+
+bool DcmMWrite::FillRatio() {
+  UCompressedDataBuild* coded = dynamic_cast<UCompressedDataBuild*>(m_build);
+  if (m_ratioOffset < 0 || !coded || coded->GetCodedBytes() == 0) return true;
+  double ratio = static_cast<double>(coded->FrameSize()) * m_frames / static_cast<double>(coded->GetCodedBytes());
+  char text[32];
+  std::snprintf(text, sizeof(text), "%-16.6g", ratio);
+  int32_t done = 0;
+  return std::strlen(text) == 16 &&
+         m_file->Seek(m_handle, static_cast<uint32_t>(m_ratioOffset), IDcmFile::SEEK_ORIGIN_BEGIN,
+                      IDcmFile::SEEK_FORWARD) &&
+         m_file->Write(m_handle, text, 16, &done) && done == 16;
+}
+
 const DcmStatus& DcmMWrite::Close() {
   if (m_handle) {
+    bool complete = !m_build || m_build->GetFramesWritten() >= static_cast<int32_t>(m_frames);
+    bool filled = complete && FillRatio();
     m_file->Close(m_handle);
     m_handle = nullptr;
     // A file closed before all its frames arrived is not left behind.
-    if (m_build && m_build->GetFramesWritten() < static_cast<int32_t>(m_frames)) {
+    if (!complete || !filled) {
       DeleteFile();
       return DCM_ERR_WRITE_FAILED;
     }

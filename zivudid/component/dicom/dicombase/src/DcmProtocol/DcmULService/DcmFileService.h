@@ -54,6 +54,8 @@ class DcmMWrite {
 
  private:
   void DeleteFile();
+  bool FindRatioPlaceholder();
+  bool FillRatio();
   std::string m_path, m_transferSyntaxUID, m_sopClassUID;
   uint32_t m_columns = 0, m_rows = 0, m_bitsAllocated = 0;
   int32_t m_bitsStored = 0;
@@ -63,4 +65,5 @@ class DcmMWrite {
   IDcmFile* m_file = nullptr;
   void* m_handle = nullptr;
   DcmPixelDataBuild* m_build = nullptr;
+  int64_t m_ratioOffset = -1;  // of the lossy ratio's placeholder
 };

@@ -1,9 +1,11 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPixelDataBuild.h"
 
 #include <cstring>
+#include <string>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmByteOrder.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmTransferSyntax.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
@@ -191,6 +193,7 @@ bool UCompressedDataBuild::WriteFrame(const uint8_t* frame, uint32_t coder, cons
   f->ReleasePixelCoder(pc);
   if (!ok || !encoded) return false;
   m_codedPhotometric = target;
+  m_codedBytes += encodedLength;
   uint32_t padded = (encodedLength + 3u) & ~3u;
   uint8_t h[8];
   DcmStore16(h, 0xFFFE, EBO_LittleEndian);
@@ -221,7 +224,10 @@ bool UCompressedDataBuild::Finish() {
   uint32_t offset = 0;
   for (size_t i = 0; i < m_fragments.size(); ++i) {
     DcmStore32(table.data() + 8 + 4 * i, offset, EBO_LittleEndian);
-    offset += 8 + m_fragments[i];
+    uint32_t length = m_fragments[i];
+    // From here on the table holds what reading expects: the offsets.
+    m_fragments[i] = offset;
+    offset += 8 + length;
   }
   return SeekTo(m_offsetTablePosition) && WriteAll(table.data(), static_cast<uint32_t>(table.size())) && SeekTo(end);
 }
@@ -364,19 +370,49 @@ DcmPixelDataBuild* CreatePixelDataBuildByCoder(uint32_t coder, int32_t columns, 
   return new UCompressedDataBuild(columns, rows, bitsAllocated, samplesPerPixel, frames, fileHandle, coder);
 }
 
-DcmPixelDataBuild* CreatePixelDataBuild(int32_t xfer, int32_t columns, int32_t rows, int32_t bitsAllocated,
-                                        int32_t samplesPerPixel, int32_t frames, void* fileHandle) {
-  uint32_t coder;
+bool DcmCoderOfTransferSyntax(int32_t xfer, uint32_t& coder) {
   switch (xfer) {
     case EXS_LittleEndianImplicit:
     case EXS_LittleEndianExplicit:
-    case EXS_BigEndianExplicit: coder = 0; break;
-    case EXS_JPEGBaseline: coder = 100; break;
-    case EXS_JPEGLossless: coder = 6; break;
-    case EXS_RLELossless: coder = 1; break;
-    case EXS_JPEG2000LosslessOnly: coder = 2; break;
-    case EXS_JPEG2000: coder = 3; break;
-    default: return nullptr;
+    case EXS_BigEndianExplicit: coder = 0; return true;
+    case EXS_JPEGBaseline: coder = 100; return true;
+    case EXS_JPEGLossless:
+    case EXS_JPEGLosslessAnyPredictor: coder = 6; return true;
+    case EXS_RLELossless: coder = 1; return true;
+    case EXS_JPEG2000LosslessOnly: coder = 2; return true;
+    case EXS_JPEG2000: coder = 3; return true;
+    default: coder = 0; return false;
   }
+}
+
+bool DcmIsLossyCoder(uint32_t coder) { return (coder >= 3 && coder <= 5) || coder == 80 || coder == 90 || coder == 100; }
+
+bool DcmAnnounceCoding(DcmDataset& ds, uint32_t coder) {
+  if (coder == 0) return true;
+  int32_t codec = 0, level = 0;
+  const char* target = nullptr;
+  if (!DcmCoderParameters(coder, codec, level, target)) return false;
+  uint16_t samples = 1;
+  ds.FindUint16(0x0028, 0x0002, samples);
+  if (samples > 1) {
+    if (target && ds.FindElement(0x0028, 0x0004)) ds.PutString(0x0028, 0x0004, target);
+    ds.PutUint16(0x0028, 0x0006, codec == 2 ? 1 : 0);
+  }
+  if (!DcmIsLossyCoder(coder)) return true;
+  const char* method = codec == 1 ? "ISO_10918_1" : "ISO_15444_1";
+  std::string before, methods;
+  const bool wasLossy = ds.FindString(0x0028, 0x2110, before) && before == "01";
+  if (!wasLossy || !ds.FindString(0x0028, 0x2114, methods)) methods.clear();
+  if (!wasLossy) delete ds.Remove(DcmTag(0x0028, 0x2112));
+  methods += (methods.empty() ? "" : "\\") + std::string(method);
+  ds.PutString(0x0028, 0x2110, "01");
+  ds.PutString(0x0028, 0x2114, methods.c_str());
+  return true;
+}
+
+DcmPixelDataBuild* CreatePixelDataBuild(int32_t xfer, int32_t columns, int32_t rows, int32_t bitsAllocated,
+                                        int32_t samplesPerPixel, int32_t frames, void* fileHandle) {
+  uint32_t coder = 0;
+  if (!DcmCoderOfTransferSyntax(xfer, coder)) return nullptr;
   return CreatePixelDataBuildByCoder(coder, columns, rows, bitsAllocated, samplesPerPixel, frames, fileHandle);
 }

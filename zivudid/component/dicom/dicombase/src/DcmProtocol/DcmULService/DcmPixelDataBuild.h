@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+class DcmDataset;
 class IDcmFile;
 
 // Coder numbers: 0 native, 1 RLE, 2 JPEG 2000 lossless, 3-5 JPEG 2000,
@@ -73,6 +74,8 @@ class UCompressedDataBuild : public DcmPixelDataBuild {
 
   // The photometric interpretation the coder produced for the last frame.
   const char* GetCodedPhotometric() const { return m_codedPhotometric; }
+  // Bytes the coder made of the frames written so far.
+  uint64_t GetCodedBytes() const { return m_codedBytes; }
 
  private:
   bool ReadOffsetTable();
@@ -81,6 +84,7 @@ class UCompressedDataBuild : public DcmPixelDataBuild {
   int64_t m_offsetTablePosition = 0;
   std::vector<uint32_t> m_fragments;
   const char* m_codedPhotometric = nullptr;
+  uint64_t m_codedBytes = 0;
 };
 
 // For a transfer syntax bit; null for a syntax without a builder.
@@ -90,3 +94,15 @@ DcmPixelDataBuild* CreatePixelDataBuildByCoder(uint32_t coder, int32_t columns, 
                                                int32_t samplesPerPixel, int32_t frames, void* fileHandle);
 // Codec, level and target photometric interpretation of a coder number.
 bool DcmCoderParameters(uint32_t coder, int32_t& codec, int32_t& level, const char*& target);
+// The coder that writes (and reads) frames in a transfer syntax; false for a
+// syntax without one.
+bool DcmCoderOfTransferSyntax(int32_t xfer, uint32_t& coder);
+// Whether a coder loses information (JPEG baseline, JPEG 2000 beyond lossless).
+bool DcmIsLossyCoder(uint32_t coder);
+// Says in the data set what coding its frames with the coder makes of them:
+// a colour image takes the photometric interpretation the coder produces and
+// the planar configuration of its stream (RLE codes colour planes one after
+// another); a lossy coder sets Lossy Image Compression "01" and adds its
+// method to those of earlier lossy steps (a ratio left from no lossy step
+// goes). False for an unknown coder.
+bool DcmAnnounceCoding(DcmDataset& ds, uint32_t coder);

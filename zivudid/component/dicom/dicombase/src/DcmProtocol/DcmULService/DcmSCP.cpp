@@ -49,21 +49,7 @@ DcmDataset* DcmSCP::TakeReportDataset() {
   return d;
 }
 
-bool DcmSCP::IsValidUID(const std::string& uid) {
-  if (uid.empty() || uid.size() > 64 || uid.front() == '.' || uid.back() == '.') return false;
-  char prev = '.';
-  for (char c : uid) {
-    if (c == '.') {
-      if (prev == '.') return false;
-    } else if (c < '0' || c > '9') {
-      return false;
-    } else if (c == '0' && prev == '.') {
-      // A component may be "0" but not start with 0 otherwise; checked below.
-    }
-    prev = c;
-  }
-  return true;
-}
+bool DcmSCP::IsValidUID(const std::string& uid) { return DcmCodeToolkit::IsUIDText(uid); }
 
 const DcmStatus& DcmSCP::InitSCPParam() {
   DcmConfigParam* cfg = m_assoc.config;
@@ -198,7 +184,14 @@ const DcmStatus& DcmSCP::ExcuteSCPService() {
       default: s = &DCM_DIMSE_NOT_SUPPORTED; break;
     }
     if (s->IsError()) {
-      StateEvent(EVT_A_ABORT_RQ_LOCAL, m_assoc.state);
+      if (*s == DCM_ERR_NO_PRESENTATION_CONTEXT) {
+        // The peer used a context it was not given: a provider abort that
+        // names the invalid parameter.
+        if (DcmAbortPDU* abort = static_cast<DcmAbortPDU*>(GetPDU(7))) abort->SetProviderReason(6);
+        StateEvent(EVT_INVALID_PDU, m_assoc.state);
+      } else {
+        StateEvent(EVT_A_ABORT_RQ_LOCAL, m_assoc.state);
+      }
       CloseConnection();
       return *s;
     }
@@ -241,33 +234,42 @@ const DcmStatus& DcmSCP::CreateReceiveFile(const std::string& storePath, const s
                                            const std::string& sopInstance, uint8_t contextID, DcmFileBuffer*& file,
                                            std::string& path) {
   file = nullptr;
+  const char* ts = m_assoc.FindAcceptedTransferSyntax(contextID);
+  if (!ts) return DCM_ERR_NO_PRESENTATION_CONTEXT;
   std::string base = sopInstance;
   for (char& c : base)
     if (c == '.') c = '_';
   IDcmFile* fs = DcmPALFactory()->CreateFile();
   if (!fs) return DCM_DIMSE_OUT_OF_RESOURCES;
+  // Each name is taken by creating its file exclusively: associations that
+  // store the same instance at once each get a file of their own, and a
+  // name that turns up between a look and the creation is never overwritten.
   char buffer[128];
-  bool found = false;
-  for (int i = -1; i < 10 && !found; ++i) {
+  const DcmStatus* result = &DCM_ERR_DUPLICATE_INSTANCE;
+  for (int i = -1; i < 10; ++i) {
     int n = i < 0 ? std::snprintf(buffer, sizeof(buffer), "%s\\%s.dcm", storePath.c_str(), base.c_str())
                   : std::snprintf(buffer, sizeof(buffer), "%s\\%s_%d.dcm", storePath.c_str(), base.c_str(), i);
     if (n < 0 || n >= static_cast<int>(sizeof(buffer))) {
-      DcmPALFactory()->ReleaseFile(fs);
-      return DCM_ERR_BAD_PDU_LENGTH;
+      result = &DCM_ERR_BAD_PDU_LENGTH;
+      break;
     }
-    if (!fs->FileExists(buffer)) found = true;
-  }
-  DcmPALFactory()->ReleaseFile(fs);
-  if (!found) return DCM_ERR_DUPLICATE_INSTANCE;
-  path = buffer;
-  file = new DcmFileBuffer(buffer, false);
-  if (!file->Open()) {
+    file = new DcmFileBuffer(buffer, false);
+    if (file->OpenNew()) {
+      result = &DCM_NORMAL;
+      break;
+    }
     delete file;
     file = nullptr;
-    return DCM_ERR_FILE_OPEN;
+    if (!fs->FileExists(buffer)) {
+      // Not a clash: the folder cannot take the file.
+      result = &DCM_ERR_FILE_OPEN;
+      break;
+    }
   }
+  DcmPALFactory()->ReleaseFile(fs);
+  if (!file) return *result;
+  path = buffer;
   // The Part 10 header; the data set fragments follow it as they arrive.
-  const char* ts = m_assoc.FindAcceptedTransferSyntax(contextID);
   char classUID[65] = {};
   DcmUID::GetImplementationClassUID(classUID);
   DcmMetaInfo meta;
@@ -281,7 +283,7 @@ const DcmStatus& DcmSCP::CreateReceiveFile(const std::string& storePath, const s
   meta.PutUint32(0x0002, 0x0000, 0);
   meta.PutString(0x0002, 0x0002, sopClass.c_str());
   meta.PutString(0x0002, 0x0003, sopInstance.c_str());
-  meta.PutString(0x0002, 0x0010, ts ? ts : "1.2.840.10008.1.2");
+  meta.PutString(0x0002, 0x0010, ts);
   meta.PutString(0x0002, 0x0012, classUID);
   meta.PutString(0x0002, 0x0013, kVersionName);
   meta.ComputeGroupLengthAndPadding(EGL_recalcGL, EPD_noChange, EXS_LittleEndianExplicit, EET_ExplicitLength);
@@ -291,6 +293,11 @@ const DcmStatus& DcmSCP::CreateReceiveFile(const std::string& storePath, const s
   if (!(w == DCM_NORMAL)) {
     delete file;
     file = nullptr;
+    // The name was ours: give it back.
+    if (IDcmFile* fd = DcmPALFactory()->CreateFile()) {
+      fd->DeleteFile(path.c_str());
+      DcmPALFactory()->ReleaseFile(fd);
+    }
     return w.IsError() ? w : DCM_ERR_WRITE_FAILED;
   }
   return DCM_NORMAL;
@@ -336,6 +343,14 @@ const DcmStatus& DcmSCP::StoreRequest(const std::string& storePathIn) {
   if (DcmCmd::GetMessageID(cmd, id).IsError() || DcmCmd::GetAffectedSOPClassUID(cmd, sopClass).IsError() ||
       DcmCmd::GetAffectedSOPInstanceUID(cmd, sopInstance).IsError())
     return DCM_ERR_MISSING_COMMAND_ELEMENT;
+  // Without an accepted context there is no syntax the data set could be
+  // filed in; nothing is stored.
+  if (!m_assoc.FindAcceptedTransferSyntax(ctx)) {
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR,
+                                          "DcmSCP::DIMSE_storeProvider, presentation context %u was not accepted\n",
+                                          static_cast<unsigned>(ctx));
+    return DCM_ERR_NO_PRESENTATION_CONTEXT;
+  }
   m_notifyKind = 0;
   const DcmStatus& n = NotifyFramework();
   if (n.IsError()) return n;

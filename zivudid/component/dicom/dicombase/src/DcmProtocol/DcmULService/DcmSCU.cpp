@@ -16,6 +16,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmPDataPDU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmNetLog.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPixelDataBuild.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 
 namespace {
@@ -23,13 +24,7 @@ const char* const kVersionName = "VARNE_V1.0";
 const char* const kVerification = "1.2.840.10008.1.1";
 const int32_t kResponseWaitTotal = 900;
 
-bool IsCompressedUID(const char* ts) {
-  static const char* const list[] = {"1.2.840.10008.1.2.4.50", "1.2.840.10008.1.2.4.70", "1.2.840.10008.1.2.4.91",
-                                     "1.2.840.10008.1.2.4.90", "1.2.840.10008.1.2.5"};
-  for (const char* s : list)
-    if (std::strcmp(s, ts) == 0) return true;
-  return false;
-}
+bool IsCompressedUID(const char* ts) { return DcmTransferSyntax(ts).IsEncapsulated(); }
 }  // namespace
 
 // ------------------------------------------------------------------ DcmSCU
@@ -317,10 +312,6 @@ bool DcmStorageSCU::PrepareDataset(DcmDataset* ds, const char* ts, int32_t frame
     m_status = &DCM_ERR_INVALID_VALUE;
     return false;
   }
-  std::string tmp;
-  if ((std::strcmp(ts, "1.2.840.10008.1.2.4.50") == 0 || std::strcmp(ts, "1.2.840.10008.1.2.4.91") == 0) &&
-      !ds->FindString(0x0028, 0x2110, tmp))
-    ds->PutString(0x0028, 0x2110, "01");
   const char* derivation = nullptr;
   switch (m_pixel.compression) {
     case 0: derivation = "Uncompressed"; break;
@@ -333,19 +324,12 @@ bool DcmStorageSCU::PrepareDataset(DcmDataset* ds, const char* ts, int32_t frame
   if (derivation) ds->PutString(0x0008, 0x2111, derivation);
   uint16_t samples = 1;
   ds->FindUint16(0x0028, 0x0002, samples);
-  if (samples < 2) {
-    delete ds->Remove(DcmTag(0x0028, 0x0006));
-    return true;
-  }
-  const char* photometric = nullptr;
-  int planar = -1;
-  if (std::strcmp(ts, "1.2.840.10008.1.2.4.50") == 0) { photometric = "YBR_FULL_422"; planar = 0; }
-  else if (std::strcmp(ts, "1.2.840.10008.1.2.4.70") == 0) { planar = 0; }
-  else if (std::strcmp(ts, "1.2.840.10008.1.2.5") == 0) { photometric = "YBR_FULL"; planar = 1; }
-  else if (std::strcmp(ts, "1.2.840.10008.1.2.4.90") == 0) { photometric = "YBR_RCT"; planar = 0; }
-  else if (std::strcmp(ts, "1.2.840.10008.1.2.4.91") == 0) { photometric = "YBR_ICT"; planar = 0; }
-  if (photometric && ds->FindString(0x0028, 0x0004, tmp)) ds->PutString(0x0028, 0x0004, photometric);
-  if (planar >= 0 && ds->FindElement(0x0028, 0x0006)) ds->PutUint16(0x0028, 0x0006, static_cast<uint16_t>(planar));
+  if (samples < 2) delete ds->Remove(DcmTag(0x0028, 0x0006));
+  // The frames come coded for the syntax: the data set says so, the same
+  // way the media writer does. The ratio of lossy coding is known only to
+  // the provider that coded them.
+  uint32_t coder = 0;
+  if (DcmCoderOfTransferSyntax(DcmTransferSyntax(ts).GetBit(), coder)) DcmAnnounceCoding(*ds, coder);
   return true;
 }
 

@@ -1,0 +1,85 @@
+// The front end's two heavy steps: the bulk write of the whole register
+// image to the simulated probe (116,736 bytes over the USB link), beside a
+// plain copy of those bytes; and selecting a probe's block set from the
+// probe data store the build writes, beside reading its package with fread.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/StepClock.h"
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace {
+
+constexpr size_t kImageBytes = 116736;
+
+void BM_WriteAllToTheSimulatedProbe(benchmark::State& state) {
+  StepClock clock;
+  HOperationSystem::HMonotonicClock* previous = HOperationSystem::InstallMonotonicClock(&clock);
+  HSimProbe sim(HSimProbeConfig{}, clock);
+  InstallUsbTransport(&sim);
+  HUsbProbeMng* mng = HUsbProbeMng::Instance();
+  if (mng->BuildProbeList() != 1) state.SkipWithError("no simulated probe");
+  mng->SelectProbe(0, "", 1);
+  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
+  for (auto _ : state) benchmark::DoNotOptimize(fe.WriteAll());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kImageBytes));
+  HUsbProbeMng::DestroyInstance();
+  InstallUsbTransport(nullptr);
+  HProbeLink::GetInstance().SetLinkType(0);
+  HOperationSystem::InstallMonotonicClock(previous);
+}
+BENCHMARK(BM_WriteAllToTheSimulatedProbe);
+
+void BM_MemcpyOfTheRegisterImage(benchmark::State& state) {
+  std::vector<uint8_t> from(kImageBytes, 0x5A), to(kImageBytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), kImageBytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kImageBytes));
+}
+BENCHMARK(BM_MemcpyOfTheRegisterImage);
+
+const char* const kPackage = "/C/T7/image/PID/lv-5/pattern0/Normal.pod";
+
+void BM_SelectProbePodSet(benchmark::State& state) {
+  HHostPath::SetRoot(HAL_DRIVE_ROOT);
+  for (auto _ : state) {
+    if (SelectProbePodSet(5, 0, 0).empty()) {
+      state.SkipWithError("no probe data store in the drive tree");
+      break;
+    }
+  }
+  ReleasePodStore();
+}
+BENCHMARK(BM_SelectProbePodSet);
+
+void BM_FreadOfThePackage(benchmark::State& state) {
+  const std::string path = std::string(HAL_DRIVE_ROOT) + kPackage;
+  std::vector<uint8_t> bytes(1 << 20);
+  for (auto _ : state) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      state.SkipWithError("no package");
+      break;
+    }
+    benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+  }
+}
+BENCHMARK(BM_FreadOfThePackage);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
+
+using namespace FeKernel;
+
+namespace {
+
+std::vector<double> Reference(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {HALCYRA_PYTHON, std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/fe_reference.py"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ProgramResult r = RunProgram(argv);
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<double> values;
+  std::istringstream in(r.out);
+  for (double v; in >> v;) values.push_back(v);
+  return values;
+}
+
+// ------------------------------------------------------ against numpy/scipy
+
+TEST(FeKernelReference, WindowsAreThoseOfNumpy) {
+  for (int32_t type = 0; type < 3; ++type)
+    for (int32_t n : {5, 16, 31}) {
+      std::vector<float> w(static_cast<size_t>(n));
+      MakeWindow(type, w.data(), n);
+      std::vector<double> ref = Reference({"window", std::to_string(type), std::to_string(n)});
+      ASSERT_EQ(ref.size(), w.size());
+      for (size_t i = 0; i < w.size(); ++i) EXPECT_NEAR(w[i], ref[i], 2e-7) << type << " " << n << " " << i;
+    }
+}
+
+TEST(FeKernelReference, DecimationFiltersAreWindowedSincsOfScipyBeforeQuantisation) {
+  struct Case {
+    int32_t ratio, d, e, factor, window;
+    float cutoff;
+  };
+  // The down-sampler runs at 40 MHz / (d + 1) / (e + 1); its cut-off is f / 2.
+  for (const Case& c : {Case{4, 0, 1, 4, 1, 3.0f}, Case{3, 1, 0, 5, 0, 2.5f}, Case{8, 0, 0, 4, 2, 1.0f}}) {
+    const int32_t n = c.ratio * c.factor;
+    std::vector<float> taps(static_cast<size_t>(n));
+    std::vector<int16_t> table(1024);
+    ASSERT_TRUE(DesignDownSampleFir(false, c.window, c.ratio, c.d, c.e, c.cutoff, 255, table.data(), 16, c.factor,
+                                    taps.data()));
+    // firwin's cut-off is relative to the Nyquist rate: half of f / 2 over half the clock.
+    const double clock = 40.0 / (c.d + 1) / (c.e + 1);
+    std::vector<double> ref = Reference({"firwin", std::to_string(n), std::to_string(c.cutoff * 0.5 / clock),
+                                         std::to_string(c.window)});
+    ASSERT_EQ(ref.size(), taps.size());
+    for (size_t i = 0; i < taps.size(); ++i) EXPECT_NEAR(taps[i], ref[i], 2e-6) << i;
+    // Quantised to Q15 and centred; the sum stays near unit gain.
+    int32_t sum = 0;
+    for (int32_t i = 0; i < n; ++i) sum += table[static_cast<size_t>(i)];
+    EXPECT_NEAR(sum, 32768, n);
+  }
+  std::vector<float> taps(24);
+  std::vector<int16_t> table(1024);
+  ASSERT_TRUE(DesignZivudidFir(6, 1, 1.2f, 255, table.data(), 16, 4, taps.data()));
+  std::vector<double> ref = Reference({"firwin", "24", std::to_string(1.2 * 0.5 / (6 * 20.0)), "1"});
+  for (size_t i = 0; i < taps.size(); ++i) EXPECT_NEAR(taps[i], ref[i], 2e-6) << i;
+}
+
+TEST(FeKernelReference, ChannelDelaysFollowTheTimeOfFlightWithinOneClock) {
+  // A 64-element linear array, an on-axis far focus at 30 mm, the line at the
+  // array's centre: each channel's delay is the ceiling less the extra path.
+  const int16_t n = 64, c = 1540;
+  const float pitch = 0.3f;
+  std::vector<float> xz(2 * n);
+  CalcElementPositions(0, n, pitch, 0.0f, c, xz.data());
+  std::vector<uint32_t> words(n);
+  for (int32_t i = 0; i < n; ++i)
+    words[static_cast<size_t>(i)] = static_cast<uint32_t>(static_cast<uint16_t>(Nearest(4 * xz[2 * i + 1]))) << 16 |
+                                    static_cast<uint16_t>(Nearest(4 * xz[2 * i]));
+  const float T = kClockUs, step = 4.0f * 30.0f / 32.0f;
+  HChannelDelayInput in{};
+  in.aperture = 16;
+  in.T = T;
+  in.c = c;
+  in.elements = n;
+  in.direction[0] = 0;
+  in.direction[1] = 32767;
+  in.x = 0;
+  in.z = 0;
+  in.centre = 31.5f;
+  in.positions = words.data();
+  in.positionCount = n;
+  in.apertureLimit = 16;
+  in.focusStep = step;
+  in.focusIndex = 100;  // a far focus at (132 - 100) * step / 4 = 30 mm
+  in.steer = 0;
+  in.ceiling = 300.0f;
+  in.channelKind = 2;
+  const float focusMm = (132 - in.focusIndex) * step * 0.25f;
+  std::vector<float> delays(64);
+  uint32_t mask[4];
+  ASSERT_TRUE(CalcChannelDelays(in, delays.data(), mask));
+  const int32_t first = 24;  // the 16 elements about the centre 31.5: 24 to 39
+  std::vector<double> ref = Reference({"delays", "64", "0.3", "1540", std::to_string(focusMm), "300", std::to_string(first), "16"});
+  ASSERT_EQ(ref.size(), 16u);
+  // Identity map of kind 2, taken modulo the aperture: element first + i
+  // lands on channel (first + i) mod 16.
+  for (int32_t i = 0; i < 16; ++i)
+    EXPECT_NEAR(delays[static_cast<size_t>((first + i) % 16)], ref[static_cast<size_t>(i)], 1.0) << i;
+  EXPECT_EQ(mask[0], 0xFFFFu);
+}
+
+TEST(FeKernelReference, Q15DirectionsRoundAsNumpyDoes) {
+  const std::vector<float> angles = {0.0f, 0.5f, -1.2f, 1.5707964f, -0.7853982f, 3.0f, 1e-5f};
+  std::vector<std::string> args = {"q15"};
+  for (float a : angles) args.push_back(std::to_string(a));
+  std::vector<double> ref = Reference(args);
+  ASSERT_EQ(ref.size(), 2 * angles.size());
+  for (size_t i = 0; i < angles.size(); ++i) {
+    int32_t q[2];
+    ToQ15SinCos(std::stof(args[i + 1]), q);
+    EXPECT_EQ(q[0], ref[2 * i]) << angles[i];
+    EXPECT_EQ(q[1], ref[2 * i + 1]) << angles[i];
+  }
+}
+
+// ---------------------------------------------------------- edge cases
+
+TEST(FeKernelTables, AtgcSplitKeepsWhatTheAnalogStageCannotGive) {
+  std::vector<float> curve(256, 60.0f), residual(256);
+  std::vector<uint8_t> codes(256);
+  SplitAtgcCurve(curve.data(), 0.0f, 15, 100.0f, codes.data(), residual.data(), 0.0f);  // span 1.7: 239 codes
+  EXPECT_EQ(codes[0], 239);
+  EXPECT_FLOAT_EQ(residual[0], 9.0f);
+  curve.assign(256, 0.0f);
+  SplitAtgcCurve(curve.data(), 2.0f, 15, 100.0f, codes.data(), residual.data(), 1.7f);  // level 15 ignores the step
+  EXPECT_EQ(codes[0], 0);
+  EXPECT_FLOAT_EQ(residual[0], -9.0f);
+}
+
+TEST(FeKernelTables, FilterTapsAreQuantisedWithTheirOddLowerLimit) {
+  const float taps[3] = {10.0f, -10.0f, 0.25f};
+  int16_t out[5] = {9, 9, 9, 9, 9};
+  ASSERT_TRUE(PlaceFirTaps(false, taps, 5, 3, out, 15));
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], 8191);
+  EXPECT_EQ(out[2], -8193);
+  EXPECT_EQ(out[3], 4096);
+  EXPECT_EQ(out[4], 0);
+}
+
+TEST(FeKernelTables, TransmitPulsesAndPatterns) {
+  const uint8_t levels[16] = {2, 0, 1};
+  const uint8_t durations[16] = {1, 200, 10};
+  uint32_t words[32];
+  EncodeTxPulse(levels, durations, 3, 2, 0, words);
+  EXPECT_EQ(words[0], 64u);            // level 2 -> code 1, length 0
+  EXPECT_EQ(words[1], 2u * 64 + 61);   // level 0 -> code 2, 200 -> 63 - 2
+  EXPECT_EQ(words[2], 8u);             // any other level -> code 0
+  EXPECT_EQ(words[5], 8u);
+  EXPECT_EQ(words[6], 0u);
+  uint8_t pattern[2048];
+  uint8_t flag = 9;
+  const uint8_t lv[16] = {1};
+  uint8_t du[16] = {250};
+  ExpandTxPattern(lv, du, 1, 4, pattern, &flag);  // 1000 samples
+  EXPECT_EQ(pattern[999], 1);
+  EXPECT_EQ(pattern[1000], 3);
+  EXPECT_EQ(pattern[1023], 3);
+  EXPECT_EQ(pattern[1024], 0);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(CalcHalfPulse(durations, 3, 3), Nearest(211 * 3 * 0.5f));
+}
+
+TEST(FeKernelGeometry, FocusOffsetsElementsAndRegionsHoldTheirLimits) {
+  int16_t p[64], q[64];
+  CalcEmitDeltaFocus(0, 30.0f, 38.4f, 64, 128, 1, 1.0f, 0.0f, 1540, 1.0f, p, q);
+  EXPECT_NE(p[0], 0);
+  EXPECT_NE(p[63], 0);
+  EXPECT_EQ(p[0], -p[63]);
+  CalcEmitDeltaFocus(0, 30.0f, 38.4f, 0, 128, 1, 1.0f, 0.0f, 1540, 1.0f, p, q);
+  for (int32_t i = 0; i < 64; ++i) EXPECT_EQ(p[i] | q[i], 0);
+  CalcEmitDeltaFocus(7, 30.0f, 38.4f, 64, 128, 1, 1.0f, 0.0f, 1540, 1.0f, p, q);
+  EXPECT_EQ(p[10], 0);
+
+  float xz[6];
+  CalcElementPositions(0, 3, 1.0f, 0.0f, 1000, xz);  // k = -1, 0, 1
+  const float u = 1.0f * kClockUs;
+  EXPECT_FLOAT_EQ(xz[0], -0.5f / u);
+  EXPECT_FLOAT_EQ(xz[4], 1.5f / u);
+
+  uint16_t v[320];
+  for (int32_t kind : {0, 1, 2})
+    for (int32_t steered : {0, 1}) {
+      CalcScanRegionStart(kind, 128, kind == 1 ? 0.4f : 0.01f, 40.0f, 128, 0.01f, 5.0f, 80.0f, v, steered, 1, 1, 1);
+      for (uint16_t x : v) EXPECT_LE(x, 420);
+    }
+  EXPECT_FLOAT_EQ(CalcScaledApexDepth(0, 0.3f, 128, 0, 128, 1, 1.0f, 0.01f, 0.0f), 0.0f);  // share 0
+  EXPECT_NE(CalcScaledApexDepth(0, 0.3f, 128, 0, 128, 1, 1.0f, 0.0f, 0.0f), 0.0f);        // share 1
+}
+
+TEST(FeKernelGeometry, ChannelsPastTheWindowRepeatItsLastElementUnmarked) {
+  std::vector<uint32_t> words(8, 0);
+  HChannelDelayInput in{};
+  in.aperture = 8;
+  in.T = kClockUs;
+  in.c = 1540;
+  in.elements = 8;
+  in.direction[1] = 32767;
+  in.centre = 3.5f;
+  in.positions = words.data();
+  in.positionCount = 8;
+  in.apertureLimit = 4;  // a narrower window than the aperture
+  in.focusStep = 1.0f;
+  in.focusIndex = 10;
+  in.ceiling = -5.0f;    // every delay below zero is clamped
+  in.channelKind = 2;
+  float delays[64];
+  uint32_t mask[4];
+  ASSERT_TRUE(CalcChannelDelays(in, delays, mask));
+  // Centre 4 and a window of 4: elements 2 to 5 on channels 2 to 5 are
+  // marked; channels 6, 7, 0 and 1 repeat element 5 and stay unmarked.
+  EXPECT_EQ(mask[0], 0x3Cu);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(delays[i], 0.0f);
+  in.aperture = 17;  // more than the 16 channels of kind 2
+  EXPECT_FALSE(CalcChannelDelays(in, delays, mask));
+}
+
+TEST(FeKernelGeometry, NineBitValuesPackMostSignificantFirst) {
+  int32_t v[16];
+  for (int32_t i = 0; i < 16; ++i) v[i] = 0x1FF;
+  int32_t out[20];
+  PackNineBitWords(0x1234, v, out);
+  EXPECT_EQ(out[0], 0x12);
+  EXPECT_EQ(out[1], 0x34);
+  for (int32_t i = 2; i < 20; ++i) EXPECT_EQ(out[i], 0xFF) << i;
+  for (int32_t i = 0; i < 16; ++i) v[i] = i == 0 ? 0x100 : 0;
+  PackNineBitWords(0, v, out);
+  EXPECT_EQ(out[2], 0x80);
+  EXPECT_EQ(out[3], 0);
+}
+
+}  // namespace

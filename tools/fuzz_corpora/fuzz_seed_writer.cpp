@@ -1,0 +1,786 @@
+// Writes the seed inputs of the fuzz targets that the program's own writers
+// make: files, records and whole DICOM conversations produced by the code the
+// program writes them with, so that each target starts from real inputs.
+// The peers' inputs (DCMTK, PIL, Debian's fonts) come from the script beside.
+//
+//   fuzz_seed_writer OUTDIR      writes OUTDIR/<target>/<name>
+//
+// The DICOM conversations are our SCUs talking to a small responder that
+// answers every request with success; what each side sent is kept.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzMetaStore.h"
+#include "fuzz/FuzzPeer.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPixelCoder.h"
+#include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmFile.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmTransferSyntax.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmCmdSet.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmPDataPDU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmPDU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmWire.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmMPPSSCU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmMediaStorageManager.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintParam.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintSCU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmQRSCU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/framework/Picture/others/src/Jpeg/HJpegLossless.h"
+#include "zivudid/framework/commontool/HDBImageList.h"
+#include "zivudid/framework/commontool/HImageFactories.h"
+#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string g_out;
+std::string g_root;
+
+void Put(const std::string& target, const std::string& name, const Bytes& bytes) {
+  std::filesystem::create_directories(g_out + "/" + target);
+  std::ofstream(g_out + "/" + target + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Prefixed(uint8_t first, const Bytes& rest) {
+  Bytes b{first};
+  b.insert(b.end(), rest.begin(), rest.end());
+  return b;
+}
+
+Bytes ReadHost(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// ------------------------------------------------------------------ DICOM data
+
+// An ultrasound image of the given geometry; pixels only when asked.
+DcmDataset* Image(uint16_t rows, uint16_t columns, uint16_t samples, uint32_t frames, bool pixels) {
+  DcmDataset* ds = new DcmDataset();
+  ds->PutString(0x0008, 0x0005, "ISO_IR 100");
+  ds->PutString(0x0008, 0x0016, frames > 1 ? "1.2.840.10008.5.1.4.1.1.3.1" : "1.2.840.10008.5.1.4.1.1.6.1");
+  ds->PutString(0x0008, 0x0018, "1.2.826.0.1.3680043.2.1125.1.1");
+  ds->PutString(0x0008, 0x0060, "US");
+  ds->PutString(0x0010, 0x0010, "REX^DOG");
+  ds->PutString(0x0010, 0x0020, "PID0001");
+  ds->PutString(0x0020, 0x000D, "1.2.826.0.1.3680043.2.1125.2");
+  ds->PutString(0x0020, 0x000E, "1.2.826.0.1.3680043.2.1125.3");
+  DcmSequenceOfItems* regions = new DcmSequenceOfItems(DcmTag(0x0018, 0x6011, EVR_SQ), 0);
+  DcmItem* region = new DcmItem();
+  region->PutUint16(0x0018, 0x6012, 1);
+  region->PutUint32(0x0018, 0x6018, 0);
+  region->PutUint32(0x0018, 0x601C, columns);
+  regions->Append(region);
+  ds->Insert(regions, true);
+  ds->PutUint16(0x0028, 0x0002, samples);
+  ds->PutString(0x0028, 0x0004, samples == 3 ? "RGB" : "MONOCHROME2");
+  if (samples == 3) ds->PutUint16(0x0028, 0x0006, 0);
+  if (frames > 1) ds->PutString(0x0028, 0x0008, std::to_string(frames).c_str());
+  ds->PutUint16(0x0028, 0x0010, rows);
+  ds->PutUint16(0x0028, 0x0011, columns);
+  ds->PutUint16(0x0028, 0x0100, 8);
+  ds->PutUint16(0x0028, 0x0101, 8);
+  ds->PutUint16(0x0028, 0x0102, 7);
+  ds->PutUint16(0x0028, 0x0103, 0);
+  ds->PutString(0x0028, 0x2110, "00");
+  const uint32_t size = uint32_t(rows) * columns * samples * frames;
+  if (pixels) {
+    Bytes px(size);
+    for (uint32_t i = 0; i < size; ++i) px[i] = static_cast<uint8_t>(i * 7 + i / columns);
+    DcmPixelData* pd = new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0);
+    pd->PutUint8Array(px.data(), size);
+    ds->Insert(pd, true);
+  } else {
+    ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), size), true);
+  }
+  return ds;
+}
+
+Bytes Frame(uint16_t rows, uint16_t columns, uint16_t samples, int k) {
+  Bytes f(size_t(rows) * columns * samples);
+  for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<uint8_t>(i * 3 + (i / columns) * 5 + k * 40);
+  return f;
+}
+
+Bytes Encode(DcmItem& item, int32_t xfer) {
+  DcmMemBuffer out(false, 1 << 20);
+  item.TransferInit();
+  item.Write(out, xfer, EET_UndefinedLength);
+  return Bytes(out.GetData(), out.GetData() + out.GetEnd());
+}
+
+void DataSets() {
+  std::unique_ptr<DcmDataset> grey(Image(4, 4, 1, 1, true)), colour(Image(2, 3, 3, 1, true));
+  for (int32_t xfer : {EXS_LittleEndianImplicit, EXS_LittleEndianExplicit, EXS_BigEndianExplicit}) {
+    Put("dicom_dataset", "grey_" + std::to_string(xfer), Encode(*grey, xfer));
+    Put("dicom_dataset", "colour_" + std::to_string(xfer), Encode(*colour, xfer));
+  }
+  // A film box answer as a printer sends it (Implicit VR Little Endian).
+  DcmDataset box;
+  box.PutString(0x2010, 0x0010, "STANDARD\\2,2");
+  DcmSequenceOfItems* boxes = new DcmSequenceOfItems(DcmTag(0x2010, 0x0510, EVR_SQ), 0);
+  for (int i = 0; i < 4; ++i) {
+    DcmItem* item = new DcmItem();
+    item->PutString(0x0008, 0x1150, "1.2.840.10008.5.1.1.4");
+    item->PutString(0x0008, 0x1155, ("1.2.3.4.5." + std::to_string(i + 1)).c_str());
+    boxes->Append(item);
+  }
+  box.Insert(boxes, true);
+  Put("dicom_print_response", "film_box", Encode(box, EXS_LittleEndianImplicit));
+}
+
+// Part 10 files written by our file writer and our media writer.
+void Files() {
+  const std::string folder = g_root + "/D/files";
+  std::filesystem::create_directories(folder);
+  for (int32_t xfer : {EXS_LittleEndianImplicit, EXS_LittleEndianExplicit, EXS_BigEndianExplicit}) {
+    DcmFile file;
+    file.SetDataset(Image(4, 4, 1, 2, true), true);
+    const std::string path = "D:\\files\\native" + std::to_string(xfer) + ".dcm";
+    DcmFileBuffer stream(path.c_str(), false);
+    if (!stream.Open()) continue;
+    file.TransferInit();
+    file.Write(stream, xfer, EET_ExplicitLength);
+    stream.Close();
+    Bytes b = ReadHost(folder + "/native" + std::to_string(xfer) + ".dcm");
+    Put("dicom_part10", "native" + std::to_string(xfer), b);
+    Put("dicom_frames", "native" + std::to_string(xfer), b);
+  }
+  const struct {
+    const char* name;
+    const char* uid;
+  } kCoded[] = {{"rle", "1.2.840.10008.1.2.5"},     {"baseline", "1.2.840.10008.1.2.4.50"},
+                {"lossless", "1.2.840.10008.1.2.4.70"}, {"lossless_any", "1.2.840.10008.1.2.4.57"},
+                {"j2k_lossless", "1.2.840.10008.1.2.4.90"}, {"j2k", "1.2.840.10008.1.2.4.91"}};
+  for (const auto& c : kCoded)
+    for (uint16_t samples : {uint16_t(1), uint16_t(3)}) {
+      const std::string name = std::string(c.name) + (samples == 3 ? "_colour" : "_grey");
+      const std::string path = "D:\\files\\" + name + ".dcm";
+      DcmMWrite writer(path.c_str(), c.uid, "1.2.840.10008.5.1.4.1.1.3.1");
+      std::unique_ptr<DcmDataset> ds(Image(8, 8, samples, 2, false));
+      if (writer.Write(ds.get()) != DCM_NORMAL) continue;
+      for (int k = 0; k < 2; ++k) writer.WriteFrame(Frame(8, 8, samples, k).data());
+      writer.Close();
+      Bytes b = ReadHost(folder + "/" + name + ".dcm");
+      Put("dicom_part10", name, b);
+      Put("dicom_frames", name, b);
+    }
+}
+
+// Coded frames as the pixel coder's dispatch takes them (see the target).
+void PixelStreams() {
+  MyDcmPixelCoder coder;
+  const struct {
+    int32_t codec, level;
+    const char* target;
+  } kCodecs[] = {{0, 0, nullptr}, {1, 1, "YBR_FULL_422"}, {2, 0, "YBR_FULL"}, {3, 0, "YBR_RCT"}, {3, 1, "YBR_ICT"}};
+  for (const auto& c : kCodecs)
+    for (uint16_t samples : {uint16_t(1), uint16_t(3)}) {
+      Bytes frame = Frame(8, 8, samples, 1);
+      const char* source = samples == 3 ? "RGB" : "MONOCHROME2";
+      const char* target = samples == 3 && c.target ? c.target : source;
+      uint8_t* coded = nullptr;
+      uint32_t length = 0;
+      if (!coder.Encode(frame.data(), 8, 8, 8 * samples, source, 0, 8, c.codec, c.level, target,
+                        c.codec == 2 && samples == 3 ? 1 : 0, &coded, &length))
+        continue;
+      std::unique_ptr<uint8_t[]> keep(coded);
+      static const char* const kCodedNames[] = {"MONOCHROME2", "RGB", "YBR_FULL", "YBR_FULL_422", "YBR_RCT", "YBR_ICT"};
+      uint8_t flags = samples == 3 ? 1 : 0;
+      for (uint8_t n = 1; n < 6; ++n)
+        if (samples == 3 && std::strcmp(kCodedNames[n], target) == 0) flags = static_cast<uint8_t>(1 | ((n - 1) << 3));
+      Bytes seed = {static_cast<uint8_t>(c.codec), 8, 0, 8, 0, flags};
+      seed.insert(seed.end(), coded, coded + length);
+      Put("dicom_pixel_coders", "codec" + std::to_string(c.codec) + "_" + std::to_string(c.level) + "_" +
+                                    std::to_string(samples),
+          seed);
+    }
+}
+
+void DicomDir() {
+  DcmMediaStorageManager manager;
+  manager.ResetDirectory("SEEDS");
+  for (int i = 0; i < 2; ++i) {
+    DcmFile file;
+    DcmDataset* ds = Image(4, 4, 1, 1, true);
+    ds->PutString(0x0008, 0x0018, ("1.2.826.0.1.3680043.2.1125.9." + std::to_string(i + 1)).c_str());
+    file.SetDataset(ds, true);
+    const std::string path = "D:\\media\\DCMIMG\\IMG" + std::to_string(i);
+    std::filesystem::create_directories(g_root + "/D/media/DCMIMG");
+    DcmFileBuffer stream(path.c_str(), false);
+    if (!stream.Open()) return;
+    file.TransferInit();
+    file.Write(stream, EXS_LittleEndianExplicit, EET_ExplicitLength);
+    stream.Close();
+    manager.AddFile("D:\\media", path.c_str());
+  }
+  if (manager.WriteDicomDir("D:\\media") == DCM_NORMAL) Put("dicom_dicomdir", "two_images", ReadHost(g_root + "/D/media/DICOMDIR"));
+}
+
+// ------------------------------------------------------------------ DICOM conversations
+
+// PDUs built by our PDU classes on a scratch association.
+struct PduBuilder {
+  explicit PduBuilder(uint32_t maxPDU = 0x4000) : buffer(0x10000 + 128) {
+    assoc.pduBuffer = buffer.data();
+    assoc.bufferSize = static_cast<uint32_t>(buffer.size());
+    assoc.maxPDULength = maxPDU;
+    assoc.receiveLimit = 0x10000 + 64;
+  }
+  Bytes Take() const { return Bytes(buffer.begin(), buffer.begin() + assoc.bytesInBuffer); }
+  // The PDUs of one message on a context.
+  std::vector<Bytes> Message(DcmCmdSet& cmd, DcmDataset* data, uint8_t context, const char* ts) {
+    DcmPDataPDU p;
+    p.SetAssocParam(&assoc);
+    p.Reset();
+    p.AddPDV(&cmd, DcmPDV::PDV_COMMAND, false, true);
+    if (data) p.AddPDV(data, DcmPDV::PDV_DATASET, false, true);
+    p.SetContext(context, ts);
+    p.Prepare();
+    std::vector<Bytes> out;
+    for (int i = 0; i < 4096; ++i) {
+      const DcmStatus& s = p.Build();
+      if (s.IsError()) break;
+      out.push_back(Take());
+      if (!(s == DCM_WARN_STREAM_INCOMPLETE)) break;
+    }
+    p.Reset();
+    return out;
+  }
+  std::vector<uint8_t> buffer;
+  DCM_ASSOC_PARAM assoc;
+};
+
+void Append(Bytes& to, const std::vector<Bytes>& pdus) {
+  for (const Bytes& p : pdus) to.insert(to.end(), p.begin(), p.end());
+}
+
+// What either side of one conversation sent.
+struct Conversation {
+  Bytes fromSCU, toSCU;
+};
+
+// The acceptor our SCUs talk to in the seed conversations: it accepts every
+// proposed context in its first syntax and answers each request with
+// success, as a cooperative peer would, keeping what either side sent.
+class Responder : public FuzzSocketBase {
+ public:
+  Responder(Conversation& record, uint32_t maxPDU) : m_record(record), m_maxPDU(maxPDU), m_in(0x10000 + 128) {
+    m_assoc.pduBuffer = m_in.data();
+    m_assoc.bufferSize = static_cast<uint32_t>(m_in.size());
+    m_assoc.receiveLimit = 0x10000 + 64;
+    m_pdata.SetAssocParam(&m_assoc);
+    m_pdata.Reset();
+  }
+  bool ReceiveExact(void* buffer, uint32_t length, uint32_t* received, int32_t, int32_t) override {
+    if (m_record.toSCU.size() - m_read < length) {
+      if (received) *received = 0;
+      return false;
+    }
+    std::memcpy(buffer, m_record.toSCU.data() + m_read, length);
+    m_read += length;
+    if (received) *received = length;
+    return true;
+  }
+  bool Send(const void* buffer, uint32_t length, uint32_t* sent, int32_t, int32_t) override {
+    const uint8_t* b = static_cast<const uint8_t*>(buffer);
+    m_record.fromSCU.insert(m_record.fromSCU.end(), b, b + length);
+    m_pending.insert(m_pending.end(), b, b + length);
+    while (m_pending.size() >= 6) {
+      size_t total = 6 + DcmWire::Get32(m_pending.data() + 2);
+      if (m_pending.size() < total) break;
+      Bytes pdu(m_pending.begin(), m_pending.begin() + static_cast<long>(total));
+      m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(total));
+      Handle(pdu);
+    }
+    if (sent) *sent = length;
+    return true;
+  }
+ private:
+  void Handle(const Bytes& pdu) {
+    if (pdu.size() > m_in.size()) return;
+    std::memcpy(m_in.data(), pdu.data(), pdu.size());
+    m_assoc.bytesInBuffer = static_cast<int32_t>(pdu.size());
+    switch (pdu[0]) {
+      case 1: Accept(); break;
+      case 4:
+        if (m_pdata.Parse() == DCM_WARN_STREAM_INCOMPLETE) return;
+        if (DcmCmdSet* cmd = m_pdata.GetCommandSet()) Answer(*cmd, m_pdata.GetDataset(), m_pdata.GetContextID());
+        m_pdata.Reset();
+        break;
+      case 5: {
+        const uint8_t rp[] = {6, 0, 0, 0, 0, 4, 0, 0, 0, 0};
+        m_record.toSCU.insert(m_record.toSCU.end(), rp, rp + sizeof rp);
+        break;
+      }
+      default: break;
+    }
+  }
+  void Accept() {
+    DcmAssocRQPDU rq;
+    rq.SetAssocParam(&m_assoc);
+    if (!rq.Parse().IsGood()) return;
+    PduBuilder out;
+    DcmAssocACPDU ac;
+    ac.SetAssocParam(&out.assoc);
+    ac.SetAppContext(rq.GetAppContext());
+    ac.SetUserInfo(m_maxPDU, "1.2.826.0.1.3680043.2.1125.0.1", "SEEDS", nullptr);
+    for (const auto& c : rq.GetPresContexts()) {
+      const char* ts = c->GetTransferSyntaxCount() ? c->GetTransferSyntax(0) : "1.2.840.10008.1.2";
+      ac.AddPresContextAC(c->GetID(), ts, 0);
+      m_assoc.acceptedContexts.push_back({c->GetID(), ts});
+    }
+    if (ac.Build().IsGood()) Queue({out.Take()});
+  }
+  void Queue(const std::vector<Bytes>& pdus) { Append(m_record.toSCU, pdus); }
+  void Answer(DcmCmdSet& rq, DcmDataset* data, uint8_t context) {
+    uint16_t field = 0, id = 0;
+    DcmCmd::GetCommandField(rq, field);
+    DcmCmd::GetMessageID(rq, id);
+    std::string affectedClass, affectedInstance, requestedClass, requestedInstance;
+    rq.FindString(0x0000, 0x0002, affectedClass);
+    rq.FindString(0x0000, 0x1000, affectedInstance);
+    rq.FindString(0x0000, 0x0003, requestedClass);
+    rq.FindString(0x0000, 0x1001, requestedInstance);
+    const char* ts = m_assoc.FindAcceptedTransferSyntax(context);
+    if (!ts) return;
+    PduBuilder out(m_maxPDU);
+    auto send = [&](uint16_t status, DcmDataset* answer, const char* cls, const char* inst,
+                    const std::function<void(DcmCmdSet&)>& more = nullptr) {
+      DcmCmdSet rsp;
+      DcmCmd::AddResponseHeader(rsp, static_cast<uint16_t>(field | 0x8000), id,
+                                answer ? DIMSE_DATASET_PRESENT : DIMSE_DATASET_ABSENT, status);
+      DcmCmd::AddAffectedSOP(rsp, cls, inst);
+      if (more) more(rsp);
+      Queue(out.Message(rsp, answer, context, ts));
+    };
+    switch (field) {
+      case DIMSE_C_ECHO_RQ:
+      case DIMSE_C_STORE_RQ: send(0x0000, nullptr, affectedClass.c_str(), affectedInstance.empty() ? nullptr : affectedInstance.c_str()); break;
+      case DIMSE_C_FIND_RQ:
+        for (int i = 0; i < 2; ++i) {
+          std::unique_ptr<DcmDataset> match(data ? static_cast<DcmDataset*>(data->Clone()) : new DcmDataset());
+          match->PutString(0x0010, 0x0010, i ? "FIDO^DOG" : "REX^DOG");
+          match->PutString(0x0010, 0x0020, i ? "PID2" : "PID1");
+          if (match->FindElement(0x0020, 0x000D)) match->PutString(0x0020, 0x000D, "1.2.826.0.1.3680043.2.1125.2");
+          send(0xFF00, match.get(), affectedClass.c_str(), nullptr);
+        }
+        send(0x0000, nullptr, affectedClass.c_str(), nullptr);
+        break;
+      case DIMSE_C_MOVE_RQ: {
+        auto counts = [](uint16_t remaining, uint16_t completed) {
+          return [=](DcmCmdSet& rsp) {
+            DcmCmd::AddUS(rsp, 0x0000, 0x1020, remaining);
+            DcmCmd::AddUS(rsp, 0x0000, 0x1021, completed);
+            DcmCmd::AddUS(rsp, 0x0000, 0x1022, 0);
+            DcmCmd::AddUS(rsp, 0x0000, 0x1023, 0);
+          };
+        };
+        send(0xFF00, nullptr, affectedClass.c_str(), nullptr, counts(1, 1));
+        send(0x0000, nullptr, affectedClass.c_str(), nullptr, counts(0, 2));
+        break;
+      }
+      case DIMSE_N_CREATE_RQ: {
+        std::string instance = affectedInstance.empty() ? "1.2.826.0.1.3680043.2.1125.5.1" : affectedInstance;
+        std::unique_ptr<DcmDataset> answer;
+        std::string format;
+        if (affectedClass == "1.2.840.10008.5.1.1.2" && data && data->FindString(0x2010, 0x0010, format)) {
+          int columns = 1, rows = 1;
+          std::sscanf(format.c_str(), "STANDARD\\%d,%d", &columns, &rows);
+          answer = std::make_unique<DcmDataset>();
+          DcmSequenceOfItems* boxes = new DcmSequenceOfItems(DcmTag(0x2010, 0x0510, EVR_SQ), 0);
+          for (int i = 0; i < columns * rows && i < 64; ++i) {
+            DcmItem* item = new DcmItem();
+            item->PutString(0x0008, 0x1150, "1.2.840.10008.5.1.1.4");
+            item->PutString(0x0008, 0x1155, ("1.2.826.0.1.3680043.2.1125.6." + std::to_string(i + 1)).c_str());
+            boxes->Append(item);
+          }
+          answer->Insert(boxes, true);
+        }
+        send(0x0000, answer.get(), affectedClass.c_str(), instance.c_str());
+        break;
+      }
+      case DIMSE_N_GET_RQ: {
+        DcmDataset status;
+        status.PutString(0x2110, 0x0010, "NORMAL");
+        status.PutString(0x2110, 0x0020, "NORMAL");
+        status.PutString(0x2110, 0x0030, "SEEDS");
+        send(0x0000, &status, requestedClass.c_str(), requestedInstance.c_str());
+        break;
+      }
+      case DIMSE_N_SET_RQ:
+      case DIMSE_N_ACTION_RQ:
+      case DIMSE_N_DELETE_RQ: send(0x0000, nullptr, requestedClass.c_str(), requestedInstance.c_str()); break;
+      default: break;
+    }
+  }
+
+  Conversation& m_record;
+  uint32_t m_maxPDU;
+  std::vector<uint8_t> m_in;
+  DCM_ASSOC_PARAM m_assoc;
+  DcmPDataPDU m_pdata;
+  Bytes m_pending;
+  size_t m_read = 0;
+};
+
+template <class Scu, class Run>
+Conversation Talk(Scu& scu, std::initializer_list<const char*> classes, std::vector<std::string> syntaxes,
+                  uint32_t maxPDU, Run run) {
+  DcmConfigParam cfg;
+  FuzzScuConfig(cfg, std::move(syntaxes), maxPDU);
+  Conversation c;
+  if (FuzzAssociate(scu, cfg, new Responder(c, maxPDU), classes)) {
+    run();
+    scu.Release();
+  }
+  scu.CloseConnection();
+  return c;
+}
+
+// One grey image of 8 x 8 for the storage conversation.
+class OneImage : public DcmShareData {
+ public:
+  int32_t GetImageCount() override { return 1; }
+  DcmDataset* GetImageDataset(int32_t) override { return Image(8, 8, 1, 1, false); }
+  bool GetFrame(int32_t, int32_t, uint8_t*& frame, uint32_t& length, const DcmPixelParam&) override {
+    IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+    if (frame) mem->Free(frame);
+    Bytes f = Frame(8, 8, 1, 0);
+    frame = static_cast<uint8_t*>(mem->Alloc(static_cast<uint32_t>(f.size())));
+    DcmPALFactory()->ReleaseMemoryHandle(mem);
+    std::memcpy(frame, f.data(), f.size());
+    length = static_cast<uint32_t>(f.size());
+    return true;
+  }
+};
+
+// PDUs of a stream, each with the 2-byte length the P-DATA target reads.
+Bytes LengthPrefixedPData(const Bytes& stream) {
+  Bytes out;
+  for (size_t pos = 0; pos + 6 <= stream.size();) {
+    size_t total = 6 + DcmWire::Get32(stream.data() + pos + 2);
+    if (pos + total > stream.size()) break;
+    if (stream[pos] == 4 && total <= 0xFFFF) {
+      out.push_back(static_cast<uint8_t>(total >> 8));
+      out.push_back(static_cast<uint8_t>(total));
+      out.insert(out.end(), stream.begin() + static_cast<long>(pos), stream.begin() + static_cast<long>(pos + total));
+    }
+    pos += total;
+  }
+  return out;
+}
+
+Bytes FirstPdu(const Bytes& stream) {
+  if (stream.size() < 6) return {};
+  size_t total = std::min<size_t>(stream.size(), 6 + DcmWire::Get32(stream.data() + 2));
+  return Bytes(stream.begin(), stream.begin() + static_cast<long>(total));
+}
+
+void Conversations() {
+  const std::vector<std::string> implicitOnly = {"1.2.840.10008.1.2"};
+  const std::vector<std::string> both = {"1.2.840.10008.1.2", "1.2.840.10008.1.2.1"};
+  std::map<std::string, Conversation> talks;
+  {
+    DcmVerifySCU scu;
+    talks["echo"] = Talk(scu, {"1.2.840.10008.1.1"}, implicitOnly, 0x4000, [&] { scu.DIMSE_echoUser(); });
+  }
+  for (uint32_t pdu : {0x4000u, 512u}) {
+    DcmStorageSCU scu;
+    OneImage images;
+    talks["store" + std::to_string(pdu)] =
+        Talk(scu, {"1.2.840.10008.5.1.4.1.1.6.1"}, both, pdu, [&] { scu.ProcessStorage(images, "1.2.840.10008.1.2.1"); });
+  }
+  {
+    DcmQuerySCU scu;
+    DcmDataset id;
+    FuzzIdentifier(0, id);
+    talks["find"] = Talk(scu, {scu.GetSOPClass().c_str()}, both, 0x4000, [&] { scu.ProcessQueryInfo(id); });
+  }
+  {
+    DcmRetrieveSCU scu;
+    scu.SetResponseWait(2);
+    scu.SetResponseSlice(1);
+    DcmDataset id;
+    FuzzIdentifier(1, id);
+    talks["move"] = Talk(scu, {scu.GetSOPClass().c_str()}, both, 0x4000, [&] { scu.ProcessRetrieve(id); });
+  }
+  {
+    DcmWorkListSCU scu;
+    DcmDataset id;
+    FuzzIdentifier(2, id);
+    talks["worklist"] = Talk(scu, {DcmWorkListSCU::kSOPClass}, both, 0x4000, [&] { scu.ProcessWorkList(id); });
+  }
+  for (int kind = 0; kind < 2; ++kind) {
+    DcmMPPSSCU scu;
+    DcmDataset step;
+    FuzzProcedureStep(kind, step);
+    talks[kind == 0 ? "mpps_create" : "mpps_set"] = Talk(scu, {DcmMPPSSCU::kSOPClass}, implicitOnly, 0x4000, [&] {
+      if (kind == 0) scu.DIMSE_MPPSCreateUser(step);
+      else scu.DIMSE_MPPSSetUser(step);
+    });
+  }
+  {
+    FuzzPrintImages images;
+    DcmPrintSessionParam session;
+    if (FuzzPrintSession(session, images)) {
+      DcmPrintSCU scu;
+      talks["print"] = Talk(scu, {DcmPrintSCU::kGrayscaleMetaClass, "1.2.840.10008.5.1.1.14"}, implicitOnly, 0x4000,
+                            [&] {
+                              scu.SetPrintParam(&session);
+                              scu.DIMSE_printUser("1.2.840.10008.1.2");
+                            });
+    }
+  }
+  for (const auto& [name, c] : talks) {
+    Put("dicom_pdu_framing", name + "_requests", c.fromSCU);
+    Put("dicom_pdu_framing", name + "_answers", c.toSCU);
+    Put("dicom_pdata", name + "_requests", LengthPrefixedPData(c.fromSCU));
+    Put("dicom_pdata", name + "_answers", LengthPrefixedPData(c.toSCU));
+  }
+  Put("dicom_association", "request", FirstPdu(talks["store512"].fromSCU));
+  Put("dicom_association", "print_request", FirstPdu(talks["print"].fromSCU));
+  Put("dicom_association", "accept", FirstPdu(talks["print"].toSCU));
+  for (const char* n : {"echo", "store16384", "store512"}) Put("dicom_scp_requests", n, talks[n].fromSCU);
+  Put("dicom_query_responses", "find", Prefixed(0, talks["find"].toSCU));
+  Put("dicom_query_responses", "move", Prefixed(1, talks["move"].toSCU));
+  Put("dicom_query_responses", "worklist", Prefixed(2, talks["worklist"].toSCU));
+  Put("dicom_mpps_print_responses", "mpps_create", Prefixed(0, talks["mpps_create"].toSCU));
+  Put("dicom_mpps_print_responses", "mpps_set", Prefixed(1, talks["mpps_set"].toSCU));
+  Put("dicom_mpps_print_responses", "print", Prefixed(2, talks["print"].toSCU));
+
+  // A storage commitment report as the archive sends it to our SCP.
+  {
+    PduBuilder b;
+    DcmAssocRQPDU rq;
+    rq.SetAssocParam(&b.assoc);
+    rq.SetAETitles("HALSCP", "ARCHIVE");
+    rq.SetAppContext("1.2.840.10008.3.1.1.1");
+    rq.SetUserInfo(0x4000, "1.2.826.0.1.3680043.2.1125.0.2", "SEEDS", nullptr);
+    rq.AddPresContext(1, "1.2.840.10008.1.20.1", "1.2.840.10008.1.2");
+    Bytes stream;
+    if (rq.Build().IsGood()) stream = b.Take();
+    DcmCmdSet cmd;
+    DcmCmd::AddRequestHeader(cmd, DIMSE_N_EVENT_REPORT_RQ, 1, DIMSE_DATASET_PRESENT);
+    DcmCmd::AddAffectedSOP(cmd, "1.2.840.10008.1.20.1", "1.2.840.10008.1.20.1.1");
+    DcmCmd::AddUS(cmd, 0x0000, 0x1002, 1);
+    DcmDataset report;
+    report.PutString(0x0008, 0x1195, "1.2.826.0.1.3680043.2.1125.7.1");
+    DcmSequenceOfItems* refs = new DcmSequenceOfItems(DcmTag(0x0008, 0x1199, EVR_SQ), 0);
+    DcmItem* ref = new DcmItem();
+    ref->PutString(0x0008, 0x1150, "1.2.840.10008.5.1.4.1.1.6.1");
+    ref->PutString(0x0008, 0x1155, "1.2.826.0.1.3680043.2.1125.1.1");
+    refs->Append(ref);
+    report.Insert(refs, true);
+    Append(stream, b.Message(cmd, &report, 1, "1.2.840.10008.1.2"));
+    const uint8_t release[] = {5, 0, 0, 0, 0, 4, 0, 0, 0, 0};
+    stream.insert(stream.end(), release, release + sizeof release);
+    Put("dicom_scp_requests", "commitment_report", stream);
+    Put("dicom_ncommand", "event_report", Prefixed(1, Encode(cmd, EXS_LittleEndianImplicit)));
+    Put("dicom_pdata", "commitment_report", LengthPrefixedPData(stream));
+  }
+  // Command sets of the N services as the SCUs read them.
+  {
+    DcmCmdSet rsp;
+    DcmCmd::AddResponseHeader(rsp, DIMSE_N_ACTION_RSP, 3, DIMSE_DATASET_ABSENT, 0x0000);
+    DcmCmd::AddAffectedSOP(rsp, "1.2.840.10008.1.20.1", "1.2.840.10008.1.20.1.1");
+    DcmCmd::AddUS(rsp, 0x0000, 0x1008, 1);
+    Put("dicom_ncommand", "action_response", Prefixed(1, Encode(rsp, EXS_LittleEndianImplicit)));
+    PduBuilder b;
+    std::vector<Bytes> pdus = b.Message(rsp, nullptr, 1, "1.2.840.10008.1.2");
+    if (!pdus.empty()) Put("dicom_ncommand", "action_response_pdu", Prefixed(0, pdus[0]));
+  }
+  // A rejection and an abort.
+  {
+    PduBuilder b;
+    DcmAssocRJPDU rj;
+    rj.SetAssocParam(&b.assoc);
+    rj.SetReject(1, 1, 7);
+    if (rj.Build().IsGood()) Put("dicom_association", "reject", b.Take());
+    DcmAbortPDU ab;
+    ab.SetAssocParam(&b.assoc);
+    ab.SetSourceReason(2, 6);
+    if (ab.Build().IsGood()) Put("dicom_association", "abort", b.Take());
+  }
+}
+
+// ------------------------------------------------------------------ other readers
+
+// Preset files: the standard header, the checksum record, a store's block.
+class SeedStore : public HDataServerBase {
+ public:
+  SeedStore(HObject* parent, int32_t id) : HDataServerBase(parent, 0, id) {}
+  bool WriteOwnRecords(HIOBuffer& s) override {
+    const uint8_t value[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    return WritePresetRecord(s, 0x10, sizeof value, value) && WritePresetRecord(s, 0x11, 4, value);
+  }
+  void OnBlockRead() override {}
+  void SetDefaults() override {}
+};
+
+void Presets() {
+  SeedStore owner(nullptr, 0x200);
+  SeedStore child(&owner, 0x201);
+  owner.SetKeyName("SEED");
+  HMemBuffer block(IOB_WRITE, 1 << 16);
+  if (!owner.WriteData(block)) return;
+  HMemBuffer file(IOB_WRITE, 1 << 17);
+  HPsdHeader header;
+  uint8_t sum[4];
+  uint32_t checksum = PresetChecksum(block.GetData(), block.GetDataSize());
+  for (int i = 0; i < 4; ++i) sum[i] = static_cast<uint8_t>(checksum >> (8 * i));
+  if (!header.WriteHeader(file) || !WritePresetRecord(file, kPresetChecksumTag, 4, sum) ||
+      file.Write(block.GetData(), static_cast<int32_t>(block.GetDataSize())) != static_cast<int32_t>(block.GetDataSize()))
+    return;
+  Put("psd_reader", "two_stores", Bytes(file.GetData(), file.GetData() + file.GetDataSize()));
+}
+
+// Table-shaped preset data: the metadata target's store with two rows.
+void MetaData() {
+  FuzzMetaStore store(true);
+  HMemBuffer block(IOB_WRITE, 1 << 16);
+  if (store.WriteData(block)) Put("metadata_reader", "two_tables", Bytes(block.GetData(), block.GetData() + block.GetDataSize()));
+}
+
+// Built-in picture records and DIB descriptors (width, height, bit count, pixels).
+void PictureRecords() {
+  for (uint8_t bits : {uint8_t(8), uint8_t(24), uint8_t(32)}) {
+    Bytes seed = {4, 0, 3, 0, bits};
+    for (int i = 0; i < 4 * 3 * bits / 8; ++i) seed.push_back(static_cast<uint8_t>(i * 13));
+    Put("picture_records", "dib" + std::to_string(bits), seed);
+  }
+}
+
+// Tagged data sets of every tag kind (first byte: the kind, as the target reads it).
+void TaggedDataSets() {
+  std::filesystem::create_directories(g_root + "/D");
+  for (int32_t kind : {TAG_KIND_INT, TAG_KIND_STRING, TAG_KIND_GROUP}) {
+    HDataSet set(kind);
+    std::unique_ptr<HIDTag> a, b;
+    if (kind == TAG_KIND_INT) {
+      a = std::make_unique<HIntIDTag>(7);
+      b = std::make_unique<HIntIDTag>(70000);
+    } else if (kind == TAG_KIND_STRING) {
+      a = std::make_unique<HStringIDTag>("Gain");
+      b = std::make_unique<HStringIDTag>("Depth");
+    } else {
+      a = std::make_unique<HGroupIDTag>(0x0010, 0x0010);
+      b = std::make_unique<HGroupIDTag>(0x0028, 0x0011);
+    }
+    auto* group = new HGroupElement(kind, a.get());
+    if (kind == TAG_KIND_INT) {
+      AddIntTagValue("\x01\x02\x03\x04", 4, 5, group);
+      AddIntTagValueBE32(0x12345678, 4, 6, group);
+    }
+    set.AddChild(group);
+    set.AddChild(new HGroupElement(kind, b.get()));
+    HFile f;
+    if (!f.Open("D:\\set.bin", HFile::MODE_CREATE_TRUNCATE) || !set.Write(f)) continue;
+    f.Close();
+    Put("dataset_reader", "kind" + std::to_string(kind), Prefixed(static_cast<uint8_t>(kind - 1), ReadHost(g_root + "/D/set.bin")));
+  }
+}
+
+void Pictures() {
+  Bytes rgb(8 * 6 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 11);
+  const char* const kNames[] = {"bmp", "jpg", "tif", "png", "gif"};
+  for (uint8_t k = 0; k < 5; ++k) {
+    const std::string path = std::string("D:\\picture.") + kNames[k];
+    std::unique_ptr<HPhotoFile> file(CreatePhotoFileByExtension(path.c_str()));
+    if (!file || !file->SetPixels(8, 6, 24, rgb.data()) || !file->Save(path.c_str())) continue;
+    Put("picture_readers", std::string("ours.") + kNames[k], Prefixed(k, ReadHost(g_root + "/D/picture." + kNames[k])));
+  }
+  std::vector<uint8_t> lossless;
+  if (HJpegLossless::Encode8(rgb.data(), 8, 6, 3, 1, 0, lossless)) Put("picture_readers", "ours.ljpeg", Prefixed(5, lossless));
+}
+
+void Thumbnails() {
+  std::filesystem::create_directories(g_root + "/D/T");
+  RegisterImageFactories();
+  Bytes rgb(40 * 30 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 5);
+  for (const char* name : {"a.bmp", "b.bmp"}) {
+    HBmpFile bmp;
+    if (!bmp.SetPixels(40, 30, 24, rgb.data()) || !bmp.Save((std::string("D:\\T\\") + name).c_str())) return;
+  }
+  {
+    HDBImageList list;
+    list.SetFolder("D:\\T");
+    list.OpenStore();
+    for (const char* name : {"a.bmp", "b.bmp"}) list.ReleaseImage(list.GetImage(name));
+    list.CloseStore();
+  }
+  Bytes store = ReadHost(g_root + "/D/T/Thumbs.dbu");
+  if (!store.empty()) Put("thumbnail_store", "two_thumbnails", store);
+}
+
+// Pattern records as the target splits them (first byte: where the second begins).
+void Patterns() {
+  const Bytes a = {3, 0, 0, 0, 0x12, 0, 0x56, 0x34, 4, 0, 6, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 2, 0, 2, 0, 2, 0};
+  const Bytes b = {1, 0, 0, 0, 0, 0, 0xFF, 0, 4, 0, 6, 0, 0, 0, 0, 0, 2, 0, 2, 0};
+  Bytes seed = {static_cast<uint8_t>(256 * (a.size() + 1) / (a.size() + b.size() + 1))};
+  seed.insert(seed.end(), a.begin(), a.end());
+  seed.insert(seed.end(), b.begin(), b.end());
+  Put("pattern_records", "two_records", seed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seed_writer OUTDIR\n");
+    return 2;
+  }
+  g_out = argv[1];
+  char tmpl[] = "/tmp/halcyra-seeds-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  g_root = tmpl;
+  std::filesystem::create_directories(g_root + "/D");
+  HHostPath::SetRoot(g_root);
+  MyDcmPALFactory::Install();
+  DcmDict::Instance().Load(true);
+  DataSets();
+  Files();
+  PixelStreams();
+  DicomDir();
+  Conversations();
+  Presets();
+  TaggedDataSets();
+  Pictures();
+  Thumbnails();
+  Patterns();
+  MetaData();
+  PictureRecords();
+  std::error_code ec;
+  std::filesystem::remove_all(g_root, ec);
+  return 0;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The one path from the front-end computation to the probe: field setters
+// and dirty markers on the register image, the bulk write of its blocks at
+// the end of a change, direct register writes, the analog front-end chip's
+// serial words and the probe's run mode. All callers run on the
+// application thread.
+#include <cstdint>
+
+class HFeRegImage;
+
+class HFeCtrlParams {
+ public:
+  static HFeCtrlParams& GetInstance();
+  HFeCtrlParams(const HFeCtrlParams&) = delete;
+  HFeCtrlParams& operator=(const HFeCtrlParams&) = delete;
+
+  void Init();
+  // Every block 0 to 30 (31 only when control word 18 bit 14 asks), dirty
+  // or not, then the dirty flags of the computed blocks are cleared. False
+  // when a write failed (also logged); the remaining blocks still go out.
+  bool WriteAll();
+  void ClearDirtyFlags();
+  bool WriteRegs(uint32_t address, const uint32_t* words, int32_t count);
+  bool WriteDspWeightTable();
+  bool WritePostDtgcTable();
+  bool WriteCurveTable();
+
+  // Analog front-end chip: 16-bit serial words, register in the high byte.
+  bool SendAfeWord(uint16_t word);
+  bool AfeSuspend();
+  bool AfeResume();
+  bool ProgramAfe(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e, uint8_t f, uint8_t g, uint8_t h,
+                  uint8_t l);
+
+  // 0 stop (then waits for the probe to settle), 1 run, 2 run with the
+  // second run word; anything else stops without waiting.
+  bool SetRunMode(int32_t mode);
+  int32_t GetRunFlag() const { return m_run; }
+  bool IsReady() const { return m_ready != 0; }
+
+  // Dirty markers: the caller filled the block's table first.
+  void MarkTxWave();
+  void MarkAtgcCodes();
+  void MarkElemCorr();
+  void MarkEmitDeltaFocus();
+  void MarkApoStep();
+  void MarkPresetApo();
+  void MarkAtgcGains();
+  void MarkTxSinCosApod();
+  void MarkDownSampleCoef();
+
+  // Field setters of the control words.
+  void SetCtrl0Byte(uint32_t v);
+  void SetCtrl5Field(uint32_t v);
+  void SetCtrl7Field(uint32_t v);
+  void SetCtrl8Field(uint32_t v);
+  void SetCtrl12Bit0(uint32_t v);
+  void SetCtrl12Bit16(uint32_t v);
+  void SetCtrl12Bit20(uint32_t v);
+  void SetSumCutOff(uint32_t v);
+  void SetCtrl13Bit0(uint32_t v);
+  void SetCtrl13Bit1(uint32_t v);
+  void SetCtrl13Bit4(uint32_t v);
+  void SetCtrl13Bit5(uint32_t v);
+  void SetBSsrCount(uint32_t v);
+  void SetMSsrCount(uint32_t v);
+  void SetBSsrSpan(uint32_t v);
+  void SetBCutbits(uint32_t v);
+  void SetMCutbits(uint32_t v);
+  void SetMCutPoint(uint32_t v);
+  void SetCSsrSpan(uint32_t v);
+  void SetCCutbits(uint32_t v);
+  void SetDSsrCount(uint32_t v);
+  void SetDSsrSpan(uint32_t v);
+  void SetPwCutbits(uint32_t v);
+  void SetCtrlWord17(uint32_t v);
+  void SetPwGateLow(uint32_t v);
+  void SetPwGateHigh(uint32_t v);
+  void SetCNdrThre0(uint32_t v);
+  void SetCNdrThre1(uint32_t v);
+  void SetCNdrThre2(uint32_t v);
+  void SetBGSup(const uint16_t values[9]);
+
+  void SetDspWeightTableA(const uint8_t* table);
+  void SetDspWeightTableB(const uint8_t* table);
+  const uint8_t* DspWeightTableA() const { return m_tableA; }
+  const uint8_t* DspWeightTableB() const { return m_tableB; }
+  // The register image for flag 0, nothing otherwise.
+  HFeRegImage* GetRegImage(int32_t flag);
+
+ private:
+  HFeCtrlParams() = default;
+  void Field(int32_t word, int32_t lowBit, int32_t width, uint32_t value, bool mark = true);
+  bool WriteBlock(int32_t n);
+
+  uint8_t m_tableA[2048] = {};
+  uint8_t m_tableB[2048] = {};
+  int32_t m_run = 0;
+  uint8_t m_ready = 0;
+};
