@@ -525,3 +525,31 @@ void HCascadingMenu::OnChildNotify(HChildMessage& record) {
     default: HMenuElement::OnChildNotify(record); return;
   }
 }
+
+void HCascadingMenu::Reposition() {
+  const int32_t width = std::clamp(GetPreferredWidth(), Layout("MUF_Min_Menu_Width"),
+                                   std::max(Layout("MUF_Min_Menu_Width"), Layout("MUF_Max_Menu_Width")));
+  const bool shown = IsShown();
+  if (shown) Hide();
+  SetGeometry(Layout("MUF_MENU_POSI_X"), Layout("MUF_MENU_POSI_Y") + 1, width, -1);
+  if (shown) Show();
+}
+
+int32_t HCascadingMenu::GetVisibleItemCount() {
+  int32_t n = 0;
+  for (HMenuElement* e : m_elements) {
+    if (e->IsFullRow()) continue;
+    n += e->GetKind() == MENU_KIND_CASCADING ? static_cast<HCascadingMenu*>(e)->GetVisibleItemCount() : 1;
+  }
+  return n;
+}
+
+HMenuElement* HCascadingMenu::GetFirstVisibleItem() {
+  for (HMenuElement* e : m_elements) {
+    if (e->IsFullRow()) continue;
+    return e->GetKind() == MENU_KIND_CASCADING ? static_cast<HCascadingMenu*>(e)->GetFirstVisibleItem() : e;
+  }
+  return nullptr;
+}
+
+int32_t HCascadingMenu::LastIndexOnPage() const { return std::min(ChildCount(), m_first + m_rows - 1); }

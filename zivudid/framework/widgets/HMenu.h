@@ -209,6 +209,11 @@ class HCascadingMenu : public HMenuElement {
   HMenuElement* PreviousNavigable(bool skipDisabled);
   HMenuElement* FirstDefaultItem();
   void TurnPage(bool next);
+  // To the home position at the preferred width, laid out again.
+  void Reposition();
+  int32_t GetVisibleItemCount();
+  HMenuElement* GetFirstVisibleItem();
+  int32_t LastIndexOnPage() const;
 
   HMenuElement* GetCurrentItem() const { return m_current; }
   int32_t GetFirst() const { return m_first; }

@@ -8,7 +8,9 @@
 
 #include "WidgetHarness.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
@@ -149,6 +151,63 @@ TEST_F(MenuTest, SpecsCloneWithoutIdsFindByIdBelowThePackageAndPathToAFunction) 
   path.clear();
   EXPECT_EQ(copy->FindFunctionPath(path, 999), -1);
   EXPECT_EQ(path[0], -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the published menu-changed mails (63): rows shown and the first.
+class MenuChangeWatcher : public HObject {
+ public:
+  explicit MenuChangeWatcher(HObject* parent) : HObject(parent, HObject::AutoId{}) { SubscribeMail(63, -20); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 63) seen.push_back({r.param, r.data});
+  }
+  std::vector<std::pair<uint16_t, intptr_t>> seen;
+};
+
+TEST_F(MenuTest, TheSystemMenuFollowsItsOwnerAndShowsAtHomeOnRequest) {
+  auto* manager = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+  ASSERT_NE(manager, nullptr);
+  MenuChangeWatcher watcher(App());
+  HObject a(App(), HObject::AutoId{}), b(App(), HObject::AutoId{});
+  HMenuResApplicant first(&a), second(&b);
+  HCascadingMenuSpec specA(nullptr, 4), specB(nullptr, 4);
+  for (int32_t i = 0; i < 10; ++i) specA.AddElement(new HMenuCustomCmdItemSpec(100 + i, "a"));
+  specB.AddElement(new HMenuCustomCmdItemSpec(200, "b"));
+  first.ApplyAt(0, &specA, 1, RES_DEFAULT_PRIORITY);
+  Settle();
+  HCascadingMenu* menu = manager->GetMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetParent(), SystemLayer());
+  EXPECT_FALSE(menu->IsShown());
+  ASSERT_FALSE(watcher.seen.empty());
+  EXPECT_EQ(watcher.seen.back(), (std::pair<uint16_t, intptr_t>{4, 100}));
+  HObject asker(App(), HObject::AutoId{});
+  asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 1);
+  EXPECT_TRUE(menu->IsShown());
+  EXPECT_EQ(asker.SendMail(HMenuResManager::kId, MENU_RES_IS_SHOWN, 0, 0), 1);
+  EXPECT_EQ(asker.SendMail(HMenuResManager::kId, MENU_RES_LEFT, 0, 0), HLayoutInfoFile::Instance().GetValue("MUF_MENU_POSI_X"));
+  ASSERT_NE(menu->GetCurrentItem(), nullptr);
+  EXPECT_EQ(menu->GetCurrentItem()->GetFunctionId(), 100);
+  // A page turn goes through the layer, which lays the menu out again and
+  // tells the rows now shown.
+  menu->TurnPage(true);
+  Settle();
+  EXPECT_EQ(watcher.seen.back(), (std::pair<uint16_t, intptr_t>{4, 104}));
+  // Another owner with a higher claim gets its own menu, still shown.
+  second.ApplyAt(0, &specB, 1, RES_DEFAULT_PRIORITY + 1);
+  Settle();
+  ASSERT_NE(manager->GetMenu(), nullptr);
+  EXPECT_NE(manager->GetMenu()->GetFirstVisibleItem(), nullptr);
+  EXPECT_EQ(manager->GetMenu()->GetFirstVisibleItem()->GetFunctionId(), 200);
+  EXPECT_TRUE(manager->GetMenu()->IsShown());
+  second.Release(RES_TAG_ANY);
+  first.Release(RES_TAG_ANY);
+  Settle();
+  EXPECT_EQ(manager->GetMenu(), nullptr);
+  EXPECT_EQ(asker.SendMail(HMenuResManager::kId, MENU_RES_IS_SHOWN, 0, 0), 0);
 }
 
 }  // namespace
