@@ -369,7 +369,7 @@ void HCascadingMenu::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t he
       ey = newRow ? top : top - e->GetHeight();
       ew = m_columnWidth - LeftIndent();
     }
-    e->SetGeometry(m_x + ex, m_y + ey, ew, -1);
+    e->SetGeometry(ex, ey, ew, -1);
     if (newRow) top += e->GetHeight();
     if (e->IsFullRow() || m_columns == 1) column = 0;
     SetHeight(Layout("MUF_MENU_LAYER_FOOTER_INDENT") + GetBorderWidth() + top);

@@ -211,3 +211,24 @@ TEST_F(MenuTest, TheSystemMenuFollowsItsOwnerAndShowsAtHomeOnRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuTest, AnOpenMenuShowsItsTitleRowsSeparatorAndCurrentRow) {
+  spec = std::make_unique<HCascadingMenuSpec>("Menu", 6);
+  spec->AddElement(new HMenuCustomCmdItemSpec(100, "First"));
+  spec->AddElement(new HMenuCustomCmdItemSpec(101, "Second"));
+  spec->AddElement(new HMenuSeparatorSpec);
+  spec->AddElement(new HMenuCustomCmdItemSpec(102, "Third"));
+  auto* menu = static_cast<HCascadingMenu*>(spec->CreateElement());
+  menu->SetParent(SystemLayer());
+  menu->SetActive(true);
+  menu->Reposition();
+  menu->Show();
+  menu->SetCurrentItem(menu->FirstDefaultItem());
+  ExpectGolden("menu_open.png", HRect{menu->GetX(), menu->GetY(), menu->GetX() + menu->GetWidth(),
+                                      menu->GetY() + menu->GetHeight()});
+  delete menu;
+}
+
+}  // namespace
