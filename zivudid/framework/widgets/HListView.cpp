@@ -383,7 +383,7 @@ void HListView::PageUp() {
   Refresh(m_top);
 }
 
-void HListView::ScrollBy(int32_t rows) {
+void HListView::ScrollRows(int32_t rows) {
   const int32_t target = m_top + rows;
   if (m_items.empty() || rows == 0 || target < 0 || target >= GetItemCount()) return;
   m_top = static_cast<int16_t>(target);

@@ -271,7 +271,7 @@ class HListView : public HScrollable {
   void ClampTopIndex();
   void PageUp();
   void PageDown();
-  void ScrollBy(int32_t rows);
+  void ScrollRows(int32_t rows);
   void ScrollToEnd();
   int32_t GetVisibleRowCount();
   int32_t GetFullRowCount();

@@ -51,7 +51,7 @@ class HMenuElement : public HWidget {
   int32_t GetTextAreaWidth() override;
 
   virtual int32_t GetPreferredWidth();
-  virtual void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height);
+  void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) override;
   virtual HMenuElement* FindElementById(int32_t id) { return nullptr; }
   virtual bool IsCountedRow() { return true; }
   virtual void CollectNavigable(std::vector<HMenuElement*>& out) {}
