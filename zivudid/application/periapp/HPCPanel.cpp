@@ -50,10 +50,10 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
     case INPUT_RIGHT_DOWN:
       // The button acts where the window saw it.
       MovePointerTo(sender, record.value);
-      SendButton(sender, record.type == INPUT_LEFT_DOWN   ? GM_LBUTTON_DOWN
-                         : record.type == INPUT_LEFT_UP   ? GM_LBUTTON_UP
-                         : record.type == INPUT_LEFT_DOUBLE ? GM_LBUTTON_EXTRA
-                                                            : INPUT_MAIL_RIGHT_BUTTON);
+      SendButton(sender, record.type == INPUT_LEFT_DOWN     ? int32_t{GM_LBUTTON_DOWN}
+                         : record.type == INPUT_LEFT_UP     ? int32_t{GM_LBUTTON_UP}
+                         : record.type == INPUT_LEFT_DOUBLE ? int32_t{GM_LBUTTON_EXTRA}
+                                                            : int32_t{INPUT_MAIL_RIGHT_BUTTON});
       return;
     case INPUT_POINTER_REL:
       if (record.value) sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, record.value);
