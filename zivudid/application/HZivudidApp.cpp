@@ -13,6 +13,7 @@
 #include "zivudid/peripheral/file/HWinFile.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HPatientAppStartup.h"
+#include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/HZivudidImage.h"
@@ -136,6 +137,8 @@ void HZivudidPlatform::InitUltrasound() {
   // The control panel drains the window's input ring into the key queue;
   // it binds its interrupt line after the standard-PC phase reset them all.
   new HPCPanel(GetParent());
+  // Shut-down requests (power key, the window's close) end in its orderly exit.
+  new HPowerSwitch(this);
 }
 
 void HZivudidPlatform::ExitPC() {

@@ -16,6 +16,7 @@
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/HCrashReport.h"
 #include "zivudid/application/HErrorLog.h"
+#include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/HSingleInstance.h"
 #include "zivudid/application/HZivudidApp.h"
@@ -69,13 +70,19 @@ void Usage() {
   std::printf("usage: halcyra [--exit-after MILLISECONDS] [--root FOLDER] [--snapshot PNG-FILE] [START-ARGUMENT...]\n");
 }
 
-// Closing the window asks the application thread's loop to end; the pump
-// ends when that thread has ended.
+// Closing the window is a shut-down request to the power switch, which ends
+// the application thread's loop once every component agrees; the pump ends
+// when that thread has ended.
 class HalcyraWindow : public HMainWindow {
  public:
   void OnClose() override {
     ReleaseMouse();
-    HMsgManager::QuitLoop();
+    if (IsShuttingDown()) {
+      HMsgManager::QuitLoop();
+      return;
+    }
+    RaiseInterrupt(POWER_INTERRUPT_LINE);
+    HMsgManager::WakeLoop();
   }
 };
 
