@@ -12,10 +12,13 @@
 #include "zivudid/peripheral/file/HResultServer.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/HImagingLayout.h"
+#include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/HUISetup.h"
+#include "zivudid/application/HVolumeKeyArbiter.h"
 #include "zivudid/application/HZivudidImage.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/application/periapp/HPCPanel.h"
@@ -219,6 +222,15 @@ HMachine::~HMachine() {
   delete m_architecture;
   delete m_platform;
   delete m_peripheral;
+}
+
+void HMachine::InitUltrasoundStep4() {
+  // The imaging screens' layout comes from the table the architecture loaded.
+  LoadImagingLayoutVariables();
+  Step("InitImage", &HMachinePart::InitUltrasound, m_image);
+  // Services of the imaging side every screen may ask for.
+  if (!FindObjectById(IMAGE_CLOCK_ID)) new HImgTimer(m_image);
+  if (!FindObjectById(VOLUME_KEY_ARBITER_ID)) new HVolumeKeyArbiter(m_image, nullptr);
 }
 
 void HMachine::Start() {

@@ -121,7 +121,7 @@ class HMachine : public HMachineBase {
   void InitUltrasoundStep3() override {
     Step("InitPeripheralUltrasound", &HMachinePart::InitUltrasound, m_peripheral);
   }
-  void InitUltrasoundStep4() override { Step("InitImage", &HMachinePart::InitUltrasound, m_image); }
+  void InitUltrasoundStep4() override;
   void InitUltrasoundStep5() override { Step("InitApplication", &HMachinePart::InitUltrasound, m_application); }
   void ReconfigureStep1(int32_t f) override { m_architecture->Reconfigure(f); }
   void ReconfigureStep2(int32_t f) override { m_platform->Reconfigure(f); }
