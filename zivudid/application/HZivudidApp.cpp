@@ -17,6 +17,7 @@
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HProjectOptionStore.h"
+#include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/HVolumeKeyArbiter.h"
 #include "zivudid/application/HZivudidImage.h"
@@ -204,6 +205,13 @@ void HZivudidArchitecture::ExitPC() {
 
 void HZivudidPeripheral::InitPC() {}
 
+void HZivudidPeripheral::InitUltrasound() {
+  // Panel inputs pass the power-save controller first while it idles.
+  new HPanelMonitor(this);
+}
+
+void HZivudidArchitecture::InitUltrasound() { new HOtherMenuMng(this); }
+
 void HZivudidApplication::InitUltrasound() { StartPatientApplication(); }
 void HZivudidApplication::ExitUltrasound() { StopPatientApplication(); }
 
@@ -231,6 +239,7 @@ void HMachine::InitUltrasoundStep4() {
   // Services of the imaging side every screen may ask for.
   if (!FindObjectById(IMAGE_CLOCK_ID)) new HImgTimer(m_image);
   if (!FindObjectById(VOLUME_KEY_ARBITER_ID)) new HVolumeKeyArbiter(m_image, nullptr);
+  if (!FindObjectById(DEBUG_CMD_ID)) new HDebugCmd(m_image);
 }
 
 void HMachine::Start() {

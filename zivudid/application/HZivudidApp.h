@@ -84,6 +84,7 @@ class HZivudidArchitecture : public HMachinePart {
  public:
   explicit HZivudidArchitecture(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
   void InitPC() override;
+  void InitUltrasound() override;
   void ExitPC() override;
 };
 
@@ -91,6 +92,7 @@ class HZivudidPeripheral : public HMachinePart {
  public:
   explicit HZivudidPeripheral(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
   void InitPC() override;
+  void InitUltrasound() override;
 };
 
 // The application side of the machine: for now the patient manager and

@@ -78,8 +78,9 @@ TEST_F(ShellTest, TheMachineStepsRunInTheirOrderAndBackwardsOnTheWayDown) {
   // The screen exists from the architecture's step on; the panel after the
   // platform's ultrasound step.
   EXPECT_NE(app->GetScreen(), nullptr);
-  // The control panel, image clock, power switch and volume key arbiter.
-  for (int32_t id : {10, 26, 351, 3939}) EXPECT_NE(FindObjectById(id), nullptr) << id;
+  // The control panel, image clock, panel monitor, power switch, "Other"
+  // menu, debug query object and volume key arbiter.
+  for (int32_t id : {10, 26, 342, 351, 1387, 3665, 3939}) EXPECT_NE(FindObjectById(id), nullptr) << id;
 
   HObject asker;
   EXPECT_EQ(asker.SendMail(1, APP_MAIL_IS_PRESENT, 0, 0), 1);
