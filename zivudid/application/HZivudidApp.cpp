@@ -17,6 +17,7 @@
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HProjectOptionStore.h"
+#include "zivudid/application/HScreenZoomCtrl.h"
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/HVolumeKeyArbiter.h"
@@ -141,6 +142,7 @@ void HZivudidPlatform::InitUltrasound() {
   // The control panel drains the window's input ring into the key queue;
   // it binds its interrupt line after the standard-PC phase reset them all.
   new HPCPanel(GetParent());
+  new HScreenZoomCtrl(this);
   // Shut-down requests (power key, the window's close) end in its orderly exit.
   new HPowerSwitch(this);
 }

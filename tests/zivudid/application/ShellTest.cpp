@@ -79,8 +79,8 @@ TEST_F(ShellTest, TheMachineStepsRunInTheirOrderAndBackwardsOnTheWayDown) {
   // platform's ultrasound step.
   EXPECT_NE(app->GetScreen(), nullptr);
   // The control panel, image clock, panel monitor, power switch, "Other"
-  // menu, debug query object and volume key arbiter.
-  for (int32_t id : {10, 26, 342, 351, 1387, 3665, 3939}) EXPECT_NE(FindObjectById(id), nullptr) << id;
+  // menu, debug query object, screen zoom and volume key arbiter.
+  for (int32_t id : {10, 26, 342, 351, 1387, 3665, 3900, 3939}) EXPECT_NE(FindObjectById(id), nullptr) << id;
 
   HObject asker;
   EXPECT_EQ(asker.SendMail(1, APP_MAIL_IS_PRESENT, 0, 0), 1);
