@@ -19,6 +19,7 @@
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/HScreenZoomCtrl.h"
 #include "zivudid/application/HShellObjects.h"
+#include "zivudid/application/HShellServices.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/HVolumeKeyArbiter.h"
 #include "zivudid/application/HZivudidImage.h"
@@ -257,6 +258,9 @@ HZivudidApp::HZivudidApp() : HMsgManager(nullptr, APPLICATION_OBJECT_ID) {}
 void HZivudidApp::Init() {
   m_machine = new HMachine(this);
   m_machine->Init();
+  // The shell's services stand on the machine's parts (configuration, timers,
+  // screen); the bootstrap's own phases will make them in their place.
+  CreateShellServices(m_screen);
   SetUiInputSource(dynamic_cast<HUiCenterBase*>(FindObjectById(UI_CENTER_ID)));
   if (m_screen) m_screen->Redraw();
   SetModalEnable(1);
@@ -278,6 +282,7 @@ void HZivudidApp::CreateScreen() {
 void HZivudidApp::ReleaseUiSources() {
   // The UI centre is a child of the machine's parts' parent: the tree owns it.
   SetUiInputSource(nullptr);
+  ReleaseShellServices();
   if (m_machine) {
     m_machine->Exit();
     delete m_machine;

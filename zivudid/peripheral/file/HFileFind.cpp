@@ -5,6 +5,7 @@
 #include <string>
 
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/peripheral/file/HPathTool.h"
 
@@ -260,5 +261,28 @@ bool HFsObj::MakeParentFolders(const char* path) {
     i += step ? step : 1;
   }
   m_error = FILE_ERR_NONE;
+  return true;
+}
+
+bool WriteFileReplacing(const char* path, const std::function<bool(HFile&)>& write) {
+  if (!path) return false;
+  HFsObj fs;
+  int32_t bits = 0;
+  if (fs.IsFileExist(path) && (!fs.GetAttributes(path, bits) || (bits & FILE_ATTR_READONLY))) return false;
+  std::string temp = std::string(path) + ".tmp";
+  {
+    HFile out;
+    if (!out.Open(temp.c_str(), HFile::MODE_CREATE_TRUNCATE)) return false;
+    bool ok = write(out) && out.Flush();
+    ok = out.Close() && ok;
+    if (!ok) {
+      fs.DeleteFile(temp.c_str());
+      return false;
+    }
+  }
+  if (!fs.ReplaceFile(temp.c_str(), path)) {
+    fs.DeleteFile(temp.c_str());
+    return false;
+  }
   return true;
 }
