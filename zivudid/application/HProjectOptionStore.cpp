@@ -7,9 +7,10 @@
 #include <string>
 
 #include "src/kernel/HObject.h"
-#include "zivudid/application/HPrivateProfile.h"
+#include "zivudid/application/shellbase/HProfileValues.h"
 #include "zivudid/application/HProjectOption.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
+#include "zivudid/framework/commontool/HPrivateProfile.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -61,7 +62,7 @@ void LoadProjectOptions() {
   HProjectOption& store = HProjectOption::GetInstance();
   for (const HProjectOptionRow& r : kRows) {
     char text[64] = {};
-    ReadProfileText(PROJECT_OPTION_SECTION, r.name, "", text, sizeof text, PROJECT_OPTION_FILE);
+    GetPrivateProfileText(PROJECT_OPTION_SECTION, r.name, "", text, sizeof text, PROJECT_OPTION_FILE);
     if (r.kind == OPTION_TEXT)
       store.SetString(r.number, text);
     else
@@ -90,7 +91,7 @@ void SetProjectOptionNumber(int32_t option, int32_t value) {
 void SetProjectOptionText(int32_t option, const char* text) {
   const HProjectOptionRow* row = ProjectOptionRow(option);
   if (!row || !text) return;
-  WriteProfileText(PROJECT_OPTION_SECTION, row->name, text, PROJECT_OPTION_FILE);
+  WritePrivateProfileText(PROJECT_OPTION_SECTION, row->name, text, PROJECT_OPTION_FILE);
   HProjectOption::GetInstance().SetString(option, text);
 }
 

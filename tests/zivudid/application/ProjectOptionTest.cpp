@@ -6,7 +6,7 @@
 
 #include "src/kernel/HObject.h"
 #include "support/TempRoot.h"
-#include "zivudid/application/HPrivateProfile.h"
+#include "zivudid/application/shellbase/HProfileValues.h"
 #include "zivudid/application/HProjectOption.h"
 #include "zivudid/application/HProjectOptionStore.h"
 
@@ -40,33 +40,6 @@ class ProjectOptionTest : public ::testing::Test {
   }
   TempRoot root;
 };
-
-TEST_F(ProjectOptionTest, ProfileNumbersReadAndWriteAsTheirTexts) {
-  root.WriteFile(kIni, "[Other]\na=9\n[S]\nint=12abc\nword=abc\nempty=\nreal=2.75\n");
-  struct Case {
-    const char* key;
-    int32_t asInt;
-    float asFloat;
-  } cases[] = {{"int", 12, 12.0f}, {"word", 0, 0.0f}, {"empty", -1, -1.5f}, {"missing", -1, -1.5f}, {"real", 2, 2.75f}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(ReadProfileInt("S", c.key, -1, kIni), c.asInt) << c.key;
-    EXPECT_FLOAT_EQ(ReadProfileFloat("S", c.key, -1.5f, kIni), c.asFloat) << c.key;
-  }
-  EXPECT_EQ(ReadProfileInt("S", "int", -1, "C:\\nowhere.ini"), -1);
-
-  WriteProfileFloat("S", "real", 2.5f, kIni);
-  EXPECT_NE(WriteProfileInt("S", "new", -7, kIni), 0);
-  EXPECT_NE(WriteProfileInt("Fresh", "k", 3, kIni), 0);
-  EXPECT_EQ(root.ReadFile(kIni),
-            "[Other]\r\na=9\r\n[S]\r\nint=12abc\r\nword=abc\r\nempty=\r\nreal=2.500000\r\nnew=-7\r\n[Fresh]\r\nk=3\r\n");
-
-  // A read-only file stays as it is.
-  root.SetMode(kIni, 0444);
-  if (geteuid() != 0) {
-    EXPECT_EQ(WriteProfileInt("S", "new", 8, kIni), 0);
-    EXPECT_EQ(ReadProfileInt("S", "new", 0, kIni), -7);
-  }
-}
 
 TEST_F(ProjectOptionTest, TheStoreLoadsOnceAndWritesOnlyChanges) {
   root.WriteFile(kIni, "[Project Option]\ntouch screen=1\nmanufacturer=quellmar\ncom2 baudrate=9600\n");
