@@ -13,9 +13,16 @@
 #include "zivudid/peripheral/file/HWinFile.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomStartup.h"
+#include "zivudid/application/HImagingLayout.h"
+#include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
+#include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/application/HProjectOptionStore.h"
+#include "zivudid/application/HScreenZoomCtrl.h"
+#include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/HShellServices.h"
 #include "zivudid/application/HUISetup.h"
+#include "zivudid/application/HVolumeKeyArbiter.h"
 #include "zivudid/application/HZivudidImage.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/application/periapp/HPCPanel.h"
@@ -72,6 +79,21 @@ void HZivudidSysTimer::ApplyDateTime() {
 
 // ------------------------------------------------------------------ machine
 
+namespace {
+std::vector<std::string>& StepTrace() {
+  static std::vector<std::string> trace;
+  return trace;
+}
+}  // namespace
+
+void TraceMachineStep(const char* step) {
+  StepTrace().emplace_back(step);
+  std::printf("Halcyra: machine step %s\n", step);
+}
+
+const std::vector<std::string>& MachineStepTrace() { return StepTrace(); }
+void ResetMachineStepTrace() { StepTrace().clear(); }
+
 bool SelectLanguageFile(int32_t language, const char* folder) {
   static const char* const kFiles[] = {
       "\\ustrlib_english.nls",    "\\ustrlib_french.nls",  "\\ustrlib_german.nls",  "\\ustrlib_spanish.nls",
@@ -89,6 +111,8 @@ HZivudidPlatform::HZivudidPlatform(HObject* parent) : HMachinePart(parent, HObje
 HZivudidPlatform::~HZivudidPlatform() = default;
 
 void HZivudidPlatform::InitPC() {
+  // The unit's factory options, read once from their file.
+  LoadProjectOptions();
   HEnvironmentConfig::Instance().Load();
   StartDicomLibrary(HEnvironmentConfig::Instance().GetValue("DICOM_UID_ROOT"));
   // The preset folder's files are scrambled with the configured key; the
@@ -117,6 +141,15 @@ void HZivudidPlatform::InitPC() {
   m_resultServerStarted = ResultServerInstance().StartResultServer();
 }
 
+void HZivudidPlatform::InitUltrasound() {
+  // The control panel drains the window's input ring into the key queue;
+  // it binds its interrupt line after the standard-PC phase reset them all.
+  new HPCPanel(GetParent());
+  new HScreenZoomCtrl(this);
+  // Shut-down requests (power key, the window's close) end in its orderly exit.
+  new HPowerSwitch(this);
+}
+
 void HZivudidPlatform::ExitPC() {
   if (m_resultServerStarted) ResultServerInstance().StopResultServer();
   m_resultServerStarted = false;
@@ -128,6 +161,8 @@ void HZivudidPlatform::ExitPC() {
 }
 
 void HZivudidArchitecture::InitPC() {
+  // The screen object comes first: everything below draws on it.
+  SendMail(APPLICATION_OBJECT_ID, APP_MAIL_CREATE_VIEW, 0, 0);
   InitFontLibrary();
   // Colours and delegates first from an empty layout, then again once the
   // built-in layout values and the layout file are in place.
@@ -140,6 +175,7 @@ void HZivudidArchitecture::InitPC() {
   new HFocusResManager(centre);
   new HMultiEncResManager(centre, 11);
   new HMultiEncResManager(centre, 863);
+  RegisterWindowCharacterItem();
   auto* screen = HMsgManager::Instance()->GetScreen();
   if (screen) {
     // Graphics: the frame device of display 0, drawn on by the screen under its cursor.
@@ -172,7 +208,14 @@ void HZivudidArchitecture::ExitPC() {
   if (auto* presets = dynamic_cast<HPresetServerMng*>(FindObjectById(870))) presets->ReleaseResources();
 }
 
-void HZivudidPeripheral::InitPC() { new HPCPanel(GetParent()); }
+void HZivudidPeripheral::InitPC() {}
+
+void HZivudidPeripheral::InitUltrasound() {
+  // Panel inputs pass the power-save controller first while it idles.
+  new HPanelMonitor(this);
+}
+
+void HZivudidArchitecture::InitUltrasound() { new HOtherMenuMng(this); }
 
 void HZivudidApplication::InitUltrasound() { StartPatientApplication(); }
 void HZivudidApplication::ExitUltrasound() { StopPatientApplication(); }
@@ -185,12 +228,36 @@ HMachine::HMachine(HObject* parent) : HMachineBase(parent, MACHINE_OBJECT_ID) {
   m_application = new HZivudidApplication(this);
 }
 
+HMachine::~HMachine() {
+  // The parts go in the reverse order of their making.
+  delete m_application;
+  delete m_image;
+  delete m_architecture;
+  delete m_platform;
+  delete m_peripheral;
+}
+
+void HMachine::InitUltrasoundStep4() {
+  // The imaging screens' layout comes from the table the architecture loaded.
+  LoadImagingLayoutVariables();
+  Step("InitImage", &HMachinePart::InitUltrasound, m_image);
+  // Services of the imaging side every screen may ask for.
+  if (!FindObjectById(IMAGE_CLOCK_ID)) new HImgTimer(m_image);
+  if (!FindObjectById(VOLUME_KEY_ARBITER_ID)) new HVolumeKeyArbiter(m_image, nullptr);
+  if (!FindObjectById(DEBUG_CMD_ID)) new HDebugCmd(m_image);
+}
+
+void HMachine::Start() {
+  m_peripheral->Start();
+  m_platform->Start();
+  m_application->Start();
+}
+
 // -------------------------------------------------------------- application
 
-HZivudidApp::HZivudidApp() : HMsgManager(nullptr, 1) {}
+HZivudidApp::HZivudidApp() : HMsgManager(nullptr, APPLICATION_OBJECT_ID) {}
 
 void HZivudidApp::Init() {
-  CreateScreen();
   m_machine = new HMachine(this);
   m_machine->Init();
   // The shell's services stand on the machine's parts (configuration, timers,
@@ -199,6 +266,12 @@ void HZivudidApp::Init() {
   SetUiInputSource(dynamic_cast<HUiCenterBase*>(FindObjectById(UI_CENTER_ID)));
   if (m_screen) m_screen->Redraw();
   SetModalEnable(1);
+  Start();
+}
+
+void HZivudidApp::Start() {
+  m_running = true;
+  if (m_machine) m_machine->Start();
 }
 
 void HZivudidApp::CreateScreen() {
@@ -227,10 +300,15 @@ void HZivudidApp::OnBroadcast(HMessage& record) {
 
 void HZivudidApp::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case 0x5836:
-      CreateScreen();
+    case LOOP_MAIL_LONG_IDLE:
       return;
-    case 0x5837:
+    case APP_MAIL_IS_PRESENT:
+      record.result = 1;
+      return;
+    case APP_MAIL_CREATE_VIEW:
+      if (!m_screen) CreateScreen();
+      return;
+    case APP_MAIL_DELETE_VIEW:
       delete m_screen;
       m_screen = nullptr;
       return;
