@@ -648,7 +648,8 @@ bool GlyphFormatBase::EndCell(bool stretch, int32_t reserve) {
     }
   }
   row->Attach(cell);
-  breakPages = 1;
+  // Lines break onto new sheets again, unless this table sits in a cell itself.
+  breakPages = row->parent && row->parent->parent ? 0 : 1;
   return fits;
 }
 

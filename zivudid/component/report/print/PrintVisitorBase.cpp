@@ -338,20 +338,24 @@ bool PrintVisitorBase::FormatLastTwoRows(HTableGlyph* t) {
   const int32_t n = static_cast<int32_t>(t->rows.size());
   bool allFit = true;
   int32_t columns = 0;
-  FormatedLogicalPage* remembered = nullptr;
+  FormatedLogicalPage* boxes[2] = {nullptr, nullptr};
+  int32_t failed = -1;
   for (int32_t i = n - 2; i < n && allFit; ++i) {
     f.ShiftRowCells();
     f.OpenRow();
-    remembered = f.currentPage;
+    boxes[i - (n - 2)] = f.currentPage;
     const bool fits = FormatRow(t->rows[static_cast<size_t>(i)], i, n, &columns, t->rows.back());
     const bool placed = f.PlaceRow(this, t, i, true);
     if (!placed && t->outerBorder) f.CloseBordersAtBreak();
-    if (!fits || !placed) allFit = false;
+    if (!fits || !placed) {
+      allFit = false;
+      failed = i;
+    }
   }
   if (allFit) return true;
   StartCarrySheet();
   f.ClearColumnStacks();
-  StretchToBottom(t, remembered, true);
+  StretchToBottom(t, FillerFor(failed == n - 1, boxes[0], boxes[1]), true);
   return false;
 }
 
@@ -380,7 +384,10 @@ void PrintVisitorBase::FormatIndivisibleTable(HTableGlyph* t) {
       allFit = fits && placed;
     }
     if (allFit) return;
-    FormatedLogicalPage* stretched = held.back();
+    const bool lastFailed = held.size() == static_cast<size_t>(n);
+    FormatedLogicalPage* last = lastFailed ? held.back() : nullptr;
+    if (lastFailed) held.pop_back();
+    FormatedLogicalPage* stretched = FillerFor(lastFailed, held.back(), last);
     held.pop_back();
     CarryRows(held, true);
     StretchToBottom(t, stretched, false);
@@ -396,6 +403,20 @@ void PrintVisitorBase::FormatIndivisibleTable(HTableGlyph* t) {
     held.clear();
   }
   if (!FormatLastTwoRows(t) && carried && !carried->children.empty()) carried->children.front()->borderBottom = 1;
+}
+
+FormatedLogicalPage* PrintVisitorBase::FillerFor(bool lastFailed, FormatedLogicalPage* beforeLast,
+                                                FormatedLogicalPage* last) {
+  if (!lastFailed || !beforeLast) return last ? last : beforeLast;
+  // The last row is laid out again below the filler: its own box would show
+  // it twice, so the row before it, the one meant to stretch, fills instead.
+  GlyphFormatBase& f = *format;
+  if (last->parent) static_cast<FormatedLogicalPage*>(last->parent)->RemoveChild(last);
+  f.rowCells.clear();
+  f.previousRowCells.clear();
+  f.ClearColumnStacks();
+  delete last;
+  return beforeLast;
 }
 
 // --- trial formatting ---

@@ -72,6 +72,8 @@ class PrintVisitorBase : public HGlyphVisitor {
   void FormatIndivisibleTable(HTableGlyph* table);
   FormatedLogicalPage* CarryRows(std::vector<FormatedLogicalPage*>& held, bool newSheet);
   void StretchToBottom(HTableGlyph* table, FormatedLogicalPage* rowPage, bool topBorder);
+  // The row box that becomes the stretched filler when rows had to move.
+  FormatedLogicalPage* FillerFor(bool lastFailed, FormatedLogicalPage* beforeLast, FormatedLogicalPage* last);
   // A measuring pass lays stretch cells out as plain cells: measuring the row
   // after a stretch cell must not stretch again, or measuring never ends.
   virtual bool Stretches() const { return true; }
