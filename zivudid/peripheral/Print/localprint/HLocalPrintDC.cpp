@@ -309,6 +309,9 @@ bool HLocalPrintDC::Open() {
   s.textAlign = PRINT_ALIGN_TOP_LEFT;
   s.penX = s.penY = 0;
   s.open = true;
+  // Like any device context, an open printer has a font before one is chosen.
+  HLocalPrintContext().CreateFont("Arial", 10, false, false, false, false);
+  s.lastError = PRINT_ERR_NONE;
   return true;
 }
 
