@@ -29,7 +29,13 @@ int32_t HFTFontManager::DoLoadFontPair(const HFontAttribute& narrow, const HFont
   if (LoadFontLib(n, n, &narrowKey) == -1 || LoadFontLib(w, w, &wideKey) == -1) {
     n = cfg.GetEnglishFont("Default");
     w = cfg.GetChineseFont("Default");
-    if (descriptor) BindPair(MakeFontId(n), MakeFontId(w), descriptor);
+    if (descriptor) {
+      // The fallback fonts are there once start-up bound the "Default" group;
+      // before that they are made here, so the descriptor never binds to nothing.
+      LoadFont(n, nullptr);
+      LoadFont(w, nullptr);
+      BindPair(MakeFontId(n), MakeFontId(w), descriptor);
+    }
     return 0;
   }
   int32_t offset = 0;
