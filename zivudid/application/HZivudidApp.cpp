@@ -5,12 +5,14 @@
 
 #include "graphics/src/HFontLibrary.h"
 #include "pal/HPALFactory.h"
+#include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
 #include "zivudid/peripheral/file/HResultServer.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/HUISetup.h"
+#include "zivudid/application/HZivudidImage.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
@@ -18,6 +20,7 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
+#include "zivudid/framework/widgets/HWidgetToolkit.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/application/HIconSkin.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
@@ -135,6 +138,8 @@ void HZivudidArchitecture::InitPC() {
     screen->AttachDevice(frame);
     new HMouseResManager(screen, screen);
     new HTouchScreenResManager(screen, screen);
+    screen->ApplyPointerResources();
+    screen->ApplyFocusResource();
   }
   new HModeResManager(this);
   RegisterImageFactories();
@@ -143,9 +148,17 @@ void HZivudidArchitecture::InitPC() {
   // Requests of worker threads (message boxes and other work) run here.
   new HTaskMsgManager(app, HTaskMsgManager::kDefaultCapacity);
   HTaskMsgManager::SetQueuedHook(&HMsgManager::WakeLoop);
-  new HCommonDlgManager(app);
+  // The common-dialog manager lives in the system layer; without a screen
+  // boxes still need their receiver.
+  if (!FindObjectById(COMMON_DLG_MANAGER_ID)) new HCommonDlgManager(app);
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_SCREEN_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
+  // The preset tree: every store reads its file while it is made.
+  new HPresetServerMng(this, 870, 0);
+}
+
+void HZivudidArchitecture::ExitPC() {
+  if (auto* presets = dynamic_cast<HPresetServerMng*>(FindObjectById(870))) presets->ReleaseResources();
 }
 
 void HZivudidPeripheral::InitPC() { new HPCPanel(GetParent()); }
@@ -157,7 +170,7 @@ HMachine::HMachine(HObject* parent) : HMachineBase(parent, MACHINE_OBJECT_ID) {
   m_peripheral = new HZivudidPeripheral(this);
   m_platform = new HZivudidPlatform(this);
   m_architecture = new HZivudidArchitecture(this);
-  m_image = new HMachinePart(this, HObject::AutoId{});
+  m_image = new HZivudidImage(this);
   m_application = new HZivudidApplication(this);
 }
 
@@ -175,6 +188,7 @@ void HZivudidApp::Init() {
 }
 
 void HZivudidApp::CreateScreen() {
+  InstallWidgetToolkit();
   auto* screen = new HScreen(this, SCREEN_OBJECT_ID, 0, 0, ScreenWidth, ScreenHeight);
   SetScreen(screen);
   screen->CreateLayers();

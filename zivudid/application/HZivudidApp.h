@@ -66,6 +66,7 @@ class HZivudidArchitecture : public HMachinePart {
  public:
   explicit HZivudidArchitecture(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
   void InitPC() override;
+  void ExitPC() override;
 };
 
 class HZivudidPeripheral : public HMachinePart {

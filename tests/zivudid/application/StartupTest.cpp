@@ -61,6 +61,8 @@ TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {
   EXPECT_FALSE(SelectLanguageFile(1, "C:\\Corbanite\\app\\exe\\nls"));
   EXPECT_TRUE(SelectLanguageFile(2, "C:\\Corbanite\\app\\exe\\nls\\"));
   EXPECT_FALSE(SelectLanguageFile(17, "C:\\Corbanite\\app\\exe\\nls"));
+  // A recorder takes the help-bar manager's place under its id.
+  delete FindObjectById(17);
   auto* bar = new HelpBar(app);  // the tree owns it
   app->SendMail(9, UI_MAIL_HELP_MODE, 0, 0);
   EXPECT_EQ(bar->text, "Aide en ligne");

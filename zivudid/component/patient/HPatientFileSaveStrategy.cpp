@@ -130,8 +130,8 @@ bool HUSBSaveStrategy::Save(int32_t type, HExamFileRequest& request, int32_t fla
 }
 
 const char* HDcmStorageStrategy::StatusText(int32_t type) const {
-  return IsStillImageFileType(type) ? "Sending the single frame image to DICOM storage server\x85"
-                                    : "Sending the multi-frame image to DICOM storage server\x85";
+  return IsStillImageFileType(type) ? "Sending the single frame image to DICOM storage server..."
+                                    : "Sending the multi-frame image to DICOM storage server...";
 }
 
 bool HDcmStorageStrategy::Save(int32_t type, HExamFileRequest& request, int32_t, const int32_t* captureArea,

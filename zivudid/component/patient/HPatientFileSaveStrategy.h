@@ -62,7 +62,7 @@ class HDcmPrintSaveStrategy : public HDcmStorageStrategy {
  protected:
   int32_t ServerKind() const override { return 11; }
   int32_t SendMailId() const override { return 25876; }
-  const char* StatusText(int32_t) const override { return "Sending the single frame image to DICOM print server\x85"; }
+  const char* StatusText(int32_t) const override { return "Sending the single frame image to DICOM print server..."; }
 };
 
 class HNetworkStorageSaveStrategy : public HPatientFileSaveStrategy {

@@ -34,40 +34,40 @@ bool EachChar(const char* text, Check check) {
 bool Wildcard(unsigned char c) { return c == '*' || c == '?'; }
 }  // namespace
 
-bool HIPAddrVerifier::CheckText(const char* text) {
+bool HIPAddrVerifier::Verify(const char* text) {
   for (const char* p = text; p && *p; ++p)
-    if (!CheckChar(static_cast<unsigned char>(*p))) return false;
+    if (!Accepts(static_cast<unsigned char>(*p))) return false;
   return true;
 }
 
-bool HStudyIdVerifier::CheckChar(unsigned char c) {
+bool HStudyIdVerifier::Accepts(unsigned char c) const {
   if (Wildcard(c)) return m_wildcards;
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-bool HStudyIdVerifier::CheckInput(const char* inserted) {
+bool HStudyIdVerifier::VerifyInput(const char* inserted) {
   for (const char* p = inserted; p && *p; ++p)
-    if (!CheckChar(static_cast<unsigned char>(*p))) return false;
+    if (!Accepts(static_cast<unsigned char>(*p))) return false;
   return true;
 }
 
-bool HPatientIdVerifier::CheckChar(unsigned char c) {
+bool HPatientIdVerifier::Accepts(unsigned char c) const {
   if (Wildcard(c)) return m_wildcards;
   return !(c >= 14 && c <= 23) && c != '\\';
 }
 
-bool HPatientIdVerifier::CheckInput(const char* inserted) {
-  return EachChar(inserted, [this](unsigned char c) { return CheckChar(c); });
+bool HPatientIdVerifier::VerifyInput(const char* inserted) {
+  return EachChar(inserted, [this](unsigned char c) { return Accepts(c); });
 }
 
-bool HPatientNameVerifier::CheckChar(unsigned char c) {
+bool HPatientNameVerifier::Accepts(unsigned char c) const {
   if (IsLead(c)) return true;
   if (Wildcard(c)) return m_wildcards;
   return !(c >= 14 && c <= 23) && c != ',' && c != '=' && c != '\\' && c != '^';
 }
 
-bool HPatientNameVerifier::CheckInput(const char* inserted) {
-  return EachChar(inserted, [this](unsigned char c) { return CheckChar(c); });
+bool HPatientNameVerifier::VerifyInput(const char* inserted) {
+  return EachChar(inserted, [this](unsigned char c) { return Accepts(c); });
 }
 
 void SetValidationLanguage(int32_t languageCode) { g_language = languageCode; }
@@ -75,24 +75,24 @@ int32_t GetLastValidationError() { return g_lastError; }
 
 bool ValidatePatientId(const char* text) {
   if (!text || !*text) return Fail(VALIDATE_NO_PATIENT_ID);
-  if (std::strlen(text) > 64 || !HPatientIdVerifier(false).CheckInput(text)) return Fail(VALIDATE_BAD_PATIENT_ID);
+  if (std::strlen(text) > 64 || !HPatientIdVerifier(false).VerifyInput(text)) return Fail(VALIDATE_BAD_PATIENT_ID);
   return true;
 }
 
 bool ValidateFirstName(const char* text) {
-  if (!text || std::strlen(text) > 30 || !HPatientNameVerifier(true).CheckInput(text)) return Fail(VALIDATE_BAD_NAME);
+  if (!text || std::strlen(text) > 30 || !HPatientNameVerifier(true).VerifyInput(text)) return Fail(VALIDATE_BAD_NAME);
   return true;
 }
 
 bool ValidateMiddleName(const char* text) {
   if (!text || std::strlen(text) >= 2) return Fail(VALIDATE_BAD_NAME);
-  if (*text && !HPatientNameVerifier(true).CheckChar(static_cast<unsigned char>(*text))) return Fail(VALIDATE_BAD_NAME);
+  if (*text && !HPatientNameVerifier(true).Accepts(static_cast<unsigned char>(*text))) return Fail(VALIDATE_BAD_NAME);
   return true;
 }
 
 bool ValidateLastName(const char* text, int32_t languageCode) {
   const size_t limit = languageCode == 13 ? 64 : 30;
-  if (!text || std::strlen(text) > limit || !HPatientNameVerifier(true).CheckInput(text)) return Fail(VALIDATE_BAD_NAME);
+  if (!text || std::strlen(text) > limit || !HPatientNameVerifier(true).VerifyInput(text)) return Fail(VALIDATE_BAD_NAME);
   return true;
 }
 
@@ -106,7 +106,7 @@ bool ValidateBirthDate(int32_t packedDate) {
 }
 
 bool ValidateStudyId(const char* text) {
-  if (!text || !*text || std::strlen(text) > 64 || !HStudyIdVerifier(false).CheckInput(text))
+  if (!text || !*text || std::strlen(text) > 64 || !HStudyIdVerifier(false).VerifyInput(text))
     return Fail(VALIDATE_BAD_STUDY_ID);
   return true;
 }

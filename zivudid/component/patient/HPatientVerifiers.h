@@ -15,16 +15,18 @@ struct HPatientSeriesRecord;
 
 class HIPAddrVerifier : public HEditCtrlVerifier {
  public:
-  bool CheckText(const char* text) override;
-  bool CheckChar(unsigned char c) override { return (c >= '0' && c <= '9') || c == '.'; }
+  bool Verify(const char* text) override;
+  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  bool Accepts(unsigned char c) const { return (c >= '0' && c <= '9') || c == '.'; }
   HEditCtrlVerifier* Clone() const override { return new HIPAddrVerifier; }
 };
 
 class HStudyIdVerifier : public HEditCtrlVerifier {
  public:
   explicit HStudyIdVerifier(bool allowWildcards = false) : m_wildcards(allowWildcards) {}
-  bool CheckChar(unsigned char c) override;
-  bool CheckInput(const char* inserted) override;
+  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  bool Accepts(unsigned char c) const;
+  bool VerifyInput(const char* inserted) override;
   HEditCtrlVerifier* Clone() const override { return new HStudyIdVerifier(m_wildcards); }
 
  private:
@@ -37,8 +39,9 @@ class HStudyIdVerifier : public HEditCtrlVerifier {
 class HPatientIdVerifier : public HEditCtrlVerifier {
  public:
   explicit HPatientIdVerifier(bool allowWildcards = false) : m_wildcards(allowWildcards) {}
-  bool CheckChar(unsigned char c) override;
-  bool CheckInput(const char* inserted) override;
+  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  bool Accepts(unsigned char c) const;
+  bool VerifyInput(const char* inserted) override;
   HEditCtrlVerifier* Clone() const override { return new HPatientIdVerifier(m_wildcards); }
 
  private:
@@ -48,8 +51,9 @@ class HPatientIdVerifier : public HEditCtrlVerifier {
 class HPatientNameVerifier : public HEditCtrlVerifier {
  public:
   explicit HPatientNameVerifier(bool allowWildcards = false) : m_wildcards(allowWildcards) {}
-  bool CheckChar(unsigned char c) override;
-  bool CheckInput(const char* inserted) override;
+  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  bool Accepts(unsigned char c) const;
+  bool VerifyInput(const char* inserted) override;
   HEditCtrlVerifier* Clone() const override { return new HPatientNameVerifier(m_wildcards); }
 
  private:

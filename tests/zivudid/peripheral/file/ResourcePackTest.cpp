@@ -223,6 +223,48 @@ TEST_F(PackedTree, ToolPacksAFolderThatTheReaderServesBack) {
   EXPECT_EQ(Slurp(out + "/C/Corbanite/res/b.bmp"), "BB");
 }
 
+// Files of every size the copy meets (empty, a byte, around a page, larger
+// than any one copy buffer), and one that may not be written: the pack holds
+// each file's bytes in walk order, and each entry its place and size.
+TEST_F(PackedTree, FilesOfAnySizeArePackedByteForByte) {
+  std::string work = root.Path() + "/work";
+  fs::create_directories(work + "/res");
+  std::string expected;
+  std::map<std::string, std::pair<size_t, size_t>> places;
+  uint32_t seed = 5;
+  for (size_t size : {size_t(0), size_t(1), size_t(4095), size_t(4097), size_t(1) << 20, (size_t(3) << 20) + 7}) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+      seed = seed * 1103515245 + 12345;
+      c = static_cast<char>(seed >> 24);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "f%08zu.bin", size);
+    std::ofstream(work + "/res/" + name, std::ios::binary) << bytes;
+    places[std::string("res\\") + name] = {expected.size(), size};
+    expected += bytes;
+  }
+  std::ofstream(work + "/res/z_readonly.bin") << "ro";
+  chmod((work + "/res/z_readonly.bin").c_str(), 0444);
+  ProgramResult r = RunProgram({BALEPRESS_PATH, "res"}, work);
+  ASSERT_EQ(r.status, 0);
+  if (geteuid() != 0) {
+    EXPECT_EQ(r.out, "Resource.bin ....res\\z_readonly.bin open fail!\nfinish!\n");
+  } else {
+    expected += "ro";
+  }
+  EXPECT_EQ(Slurp(work + "/Resource.bin"), expected);
+  HResourcePackIndex index;
+  ASSERT_TRUE(index.LoadKeyFile((work + "/Reskey.bin").c_str()));
+  for (const auto& [key, place] : places) {
+    const HResourcePackEntry* e = index.Find(key.c_str());
+    ASSERT_NE(e, nullptr) << key;
+    EXPECT_EQ(e->offset, static_cast<int32_t>(place.first)) << key;
+    EXPECT_EQ(e->size, static_cast<int32_t>(place.second)) << key;
+    EXPECT_EQ(e->attribute, kResPackAttrFile);
+  }
+}
+
 TEST_F(PackedTree, ToolReportsWhatItCannotReadAndStillFinishes) {
   std::string work = root.Path() + "/work";
   fs::create_directories(work + "/res/sub");

@@ -137,14 +137,14 @@ TEST_F(PatientTest, ObDatesCarryOverWhileTheyStillApply) {
 
 TEST(PatientVerifiers, CharactersAndRecords) {
   HIPAddrVerifier ip;
-  EXPECT_TRUE(ip.CheckText("192.168.0.1"));
-  EXPECT_FALSE(ip.CheckText("192.168.0.a"));
+  EXPECT_TRUE(ip.Verify("192.168.0.1"));
+  EXPECT_FALSE(ip.Verify("192.168.0.a"));
   HStudyIdVerifier study(false), wildcards(true);
-  EXPECT_TRUE(study.CheckInput("AB-12.3"));
-  EXPECT_FALSE(study.CheckInput("AB*"));
-  EXPECT_TRUE(wildcards.CheckInput("AB*"));
+  EXPECT_TRUE(study.VerifyInput("AB-12.3"));
+  EXPECT_FALSE(study.VerifyInput("AB*"));
+  EXPECT_TRUE(wildcards.VerifyInput("AB*"));
   std::unique_ptr<HEditCtrlVerifier> copy(wildcards.Clone());
-  EXPECT_TRUE(copy->CheckInput("A?"));
+  EXPECT_TRUE(copy->VerifyInput("A?"));
 
   CurrentDateTime() = HDateTime(HDate::HDateYMD(2012, 6, 1), HTime());
   struct Case {

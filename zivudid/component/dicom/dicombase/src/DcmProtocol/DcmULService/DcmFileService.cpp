@@ -202,8 +202,10 @@ const DcmStatus& DcmMWrite::Write(DcmDataset* dataset) {
     if (!stream.Open()) return DCM_ERR_FILE_OPEN;
     file.SetDataset(const_cast<DcmDataset*>(toWrite), false);
     file.TransferInit();
-    const DcmStatus& s = file.Write(stream, xfer, EET_UndefinedLength);
-    stream.Close();
+    const DcmStatus* written = &file.Write(stream, xfer, EET_UndefinedLength);
+    // The last bytes reach the file only as it closes.
+    if (!stream.Close() && *written == DCM_NORMAL) written = &DCM_ERR_WRITE_FAILED;
+    const DcmStatus& s = *written;
     file.SetDataset(nullptr, false);
     if (s != DCM_NORMAL) {
       DeleteFile();
