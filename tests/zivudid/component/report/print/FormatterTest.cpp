@@ -14,6 +14,7 @@ using namespace printtest;
 class TextLayout : public ::testing::Test {
  protected:
   TextLayout() : format(device = new FixedFormatDC, true) {
+    device->record = true;
     HCharsetCodecRegistry::Instance().SelectForLanguage(1);
   }
   void Begin(int32_t width, int32_t height = 100000, int32_t language = 1) {
