@@ -8,13 +8,16 @@
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
+#include "zivudid/peripheral/file/HResourcePack.h"
 #include "zivudid/peripheral/file/HResultServer.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/HZivudidImage.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/application/periapp/HPCPanel.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -86,6 +89,10 @@ HZivudidPlatform::~HZivudidPlatform() = default;
 
 void HZivudidPlatform::InitPC() {
   HEnvironmentConfig::Instance().Load();
+  // The preset folder's files are scrambled with the configured key; the
+  // files written before the setting existed used the default.
+  SetPresetScrambleKey(
+      ParseScrambleKey(HEnvironmentConfig::Instance().GetValue(kPresetScrambleKeySetting), kDefaultPresetScrambleKey));
   const char* logDir = HEnvironmentConfig::Instance().GetValue("SystemLogDir");
   m_logDir = logDir ? logDir : DEFAULT_LOG_DIR;
   LargeBufferPoolStartup();
@@ -104,13 +111,13 @@ void HZivudidPlatform::InitPC() {
   SetPresetMessageSink(&ShowErrorBox);
   // Measurement results for the service console, on the configured address
   // (loopback unless configured otherwise); it can be switched off.
-  m_resultServer = std::make_unique<HResultServer>();
-  if (!m_resultServer->StartResultServer()) m_resultServer.reset();
+  // The process-wide server: the answers of the result window go to it.
+  m_resultServerStarted = ResultServerInstance().StartResultServer();
 }
 
 void HZivudidPlatform::ExitPC() {
-  if (m_resultServer) m_resultServer->StopResultServer();
-  m_resultServer.reset();
+  if (m_resultServerStarted) ResultServerInstance().StopResultServer();
+  m_resultServerStarted = false;
   SetFileConfirmHook(nullptr);
   SetPresetMessageSink(nullptr);
   SetDBHost(nullptr);
@@ -144,6 +151,7 @@ void HZivudidArchitecture::InitPC() {
   }
   new HModeResManager(this);
   RegisterImageFactories();
+  RegisterDicomImageFactories();
   // Local printing: the page device makes printer device contexts for the
   // report printing and the preview, writing its jobs where the
   // configuration says.

@@ -56,7 +56,7 @@ class HZivudidPlatform : public HMachinePart {
 
  private:
   const char* m_logDir = DEFAULT_LOG_DIR;
-  std::unique_ptr<HResultServer> m_resultServer;
+  bool m_resultServerStarted = false;
 };
 
 // The language files, in the order of the language numbers 1 to 16.

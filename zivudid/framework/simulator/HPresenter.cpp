@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "zivudid/peripheral/file/HWinFile.h"
+
 namespace {
 void CopyRect(std::vector<uint32_t>& out, const uint32_t* first, int32_t pitch, int32_t width, int32_t height) {
   out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -114,12 +116,14 @@ bool WritePngFile(const std::string& hostPath, const uint32_t* pixels, int32_t w
     ok = true;
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  ok = ok && FlushHostFile(f) == FILE_ERR_NONE;
   ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), hostPath.c_str()) != 0) {
+  if (!ok || ReplaceHostFile(tmp, hostPath) != FILE_ERR_NONE) {
     std::remove(tmp.c_str());
     return false;
   }
-  return true;
+  std::string folder = hostPath.find('/') == std::string::npos ? "." : hostPath.substr(0, hostPath.rfind('/') + 1);
+  return FlushHostFolder(folder) == FILE_ERR_NONE;
 }
 
 bool ReadPngFile(const std::string& hostPath, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) {

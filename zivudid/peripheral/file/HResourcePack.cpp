@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -127,6 +128,19 @@ uint32_t ResourcePackHash(const char* key) {
 
 void SetResourcePackScrambleKey(uint8_t key) { g_scrambleKey = key; }
 uint8_t GetResourcePackScrambleKey() { return g_scrambleKey; }
+
+uint8_t ParseScrambleKey(const char* text, uint8_t fallback) {
+  if (!text || !*text) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long v = std::strtoul(text, &end, 0);
+  if (errno != 0 || end == text || *end != '\0' || v > 255 || text[0] == '-') return fallback;
+  return static_cast<uint8_t>(v);
+}
+
+void ApplyResourcePackScrambleKeySetting() {
+  SetResourcePackScrambleKey(ParseScrambleKey(std::getenv(kResourceScrambleKeyVariable), kDefaultResourceScrambleKey));
+}
 
 // ---------------------------------------------------------------- index
 
@@ -569,7 +583,14 @@ bool HResourcePackBuilder::AddFolder(const std::string& keyFolder, const std::st
   std::sort(names.begin(), names.end());
   for (const std::string& hostName : names) {
     std::string hostPath = hostFolder + "/" + hostName;
-    std::string key = keyFolder + "\\" + HHostPath::ToLocalName(hostName);
+    const std::string localName = HHostPath::ToLocalName(hostName);
+    // A name the code page cannot spell would be packed under another name
+    // (and two such names under one): it is refused, by its name.
+    if (HHostPath::ToHostName(localName) != hostName) {
+      std::printf("%s\\%s name outside the code page!\n", keyFolder.c_str(), hostName.c_str());
+      continue;
+    }
+    std::string key = keyFolder + "\\" + localName;
     struct stat st;
     if (lstat(hostPath.c_str(), &st) != 0) continue;
     if (S_ISLNK(st.st_mode)) continue;  // walks stay inside the tree they walk

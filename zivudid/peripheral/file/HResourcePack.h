@@ -134,6 +134,15 @@ HResourcePack& ResourcePackInstance();
 void SetResourcePackScrambleKey(uint8_t key);
 uint8_t GetResourcePackScrambleKey();
 
+// A key byte given as a setting's text (decimal, or hexadecimal after "0x");
+// the fallback for no text or one that is not a byte.
+uint8_t ParseScrambleKey(const char* text, uint8_t fallback);
+// The pack is read before any configuration file (the configuration is in
+// it), so its key comes from the environment of the program and of the
+// packing tool alike; the default when the variable is not set.
+constexpr const char* kResourceScrambleKeyVariable = "HALCYRA_RESOURCE_KEY";
+void ApplyResourcePackScrambleKeySetting();
+
 class HResourcePackFile {
  public:
   explicit HResourcePackFile(const HResourcePack& pack = ResourcePackInstance()) : m_pack(pack) {}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 #include <thread>
@@ -283,6 +284,15 @@ TEST(HeadlessPresenter, SavesPngThatAnotherReaderReadsBack) {
   ASSERT_NE(fgets(line, sizeof line, f), nullptr);
   pclose(f);
   EXPECT_STREQ(line, "(3, 2) (16, 32, 48) (255, 0, 0)\n");
+
+  // A read-only snapshot file stays as it is.
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  std::vector<uint32_t> other(6, 0x123456);
+  p.Present(other.data(), 3, HRect(0, 0, 3, 2));
+  EXPECT_FALSE(p.SaveFramePng(path));
+  ASSERT_TRUE(ReadPngFile(path, back, w, h));
+  EXPECT_EQ(back, px);
+  std::remove(path.c_str());
 }
 
 TEST(InputRing, HoldsFiveHundredElevenAndMergesMoves) {

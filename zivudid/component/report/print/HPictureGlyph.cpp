@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
 #include "zivudid/framework/commontool/HPhotoFile.h"
 

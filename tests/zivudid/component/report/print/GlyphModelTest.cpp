@@ -6,6 +6,7 @@
 #include <map>
 
 #include "PrintTestSupport.h"
+#include "support/RunProgram.h"
 #include "zivudid/framework/commontool/HPhotoFile.h"
 
 namespace {
@@ -210,6 +211,26 @@ TEST_F(PictureFiles, BmpPicturesLoadOnDemandAndReleaseOnce) {
   EXPECT_FALSE(g.HasPixels());
   EXPECT_FALSE(g.IsLoaded());
   EXPECT_EQ(g.dib.GetWidth(), 4);
+}
+
+// A DICOM picture is decoded by the DICOM reader into its own holder, which
+// unloading gives back.
+TEST_F(PictureFiles, DicomPicturesLoadTheirFirstFrame) {
+  if (!ProgramAvailable("img2dcm")) GTEST_SKIP() << "img2dcm is not installed";
+  std::vector<uint8_t> px(6 * 4 * 3);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 7);
+  HBmpFile writer;
+  ASSERT_TRUE(writer.SetPixels(6, 4, 24, px.data()));
+  ASSERT_TRUE(writer.Save("D:\\pic.bmp"));
+  ASSERT_EQ(RunProgram({"img2dcm", "-i", "BMP", root.Host("D:\\pic.bmp"), root.Host("D:\\pic.dcm")}).status, 0);
+  HDcmPictureGlyph g(nullptr, "D:\\pic.dcm", 1368, 768, 24, 0, 0, 0);
+  ASSERT_TRUE(g.Load());
+  ASSERT_EQ(g.dib.GetWidth(), 6);
+  ASSERT_EQ(g.dib.GetHeight(), 4);
+  ASSERT_EQ(g.dib.GetBitCount(), 24);
+  EXPECT_EQ(std::memcmp(g.dib.GetBits(), px.data(), px.size()), 0);
+  EXPECT_TRUE(g.Unload());
+  EXPECT_FALSE(g.HasPixels());
 }
 
 TEST_F(PictureFiles, PicturesThatCannotLoadHoldNothing) {

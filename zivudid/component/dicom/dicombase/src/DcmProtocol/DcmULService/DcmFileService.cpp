@@ -114,6 +114,8 @@ const DcmStatus& DcmMRead::ReadFrame(uint32_t index, uint8_t* buffer, uint32_t s
         m_dataset->FindUint16(0x0028, 0x0006, planar16);
         int32_t planar = planar16;
         ok = m_build->ReadFrame(static_cast<int32_t>(index), size, buffer, length, photometric, planar);
+        m_framePhotometric = photometric ? photometric : "";
+        m_framePlanar = planar;
       }
     }
   }
