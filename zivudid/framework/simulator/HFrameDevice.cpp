@@ -65,11 +65,25 @@ void HFrameDevice::BindSurface(int32_t handle) {
   Bind(m_buffer.get(), m_width);
 }
 
-HFrameDevice* RegisterMainFrameDevice() {
+HFrameDeviceSetup& GetFrameDeviceSetup() {
+  static HFrameDeviceSetup setup;
+  return setup;
+}
+
+HFrameDevice* HFrameDeviceSetup::CreatePrimaryFrameDevice(int32_t mode) {
+  m_mode = mode;
   auto* device = new HFrameDevice(0, nullptr);
   GetFrameDeviceRegistry().Set(device, 0);
   return device;
 }
+
+HFrameDevice* HFrameDeviceSetup::CreateSecondaryFrameDevice() {
+  auto* device = new HFrameDevice(1, nullptr);
+  GetFrameDeviceRegistry().Set(device, 1);
+  return device;
+}
+
+HFrameDevice* RegisterMainFrameDevice() { return GetFrameDeviceSetup().CreatePrimaryFrameDevice(0); }
 
 // ---------------------------------------------------------------- registry
 

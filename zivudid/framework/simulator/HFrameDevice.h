@@ -58,5 +58,21 @@ class HFrameDevice : public HPixelArrayDevice {
   uint64_t m_flushes = 0;
 };
 
-// Start-up: makes the frame device of display 0 and registers it at index 0.
+// Which frame devices the displays get, set up before the screen exists.
+// Process-wide, made on first use.
+class HFrameDeviceSetup {
+ public:
+  // The first display's frame device, registered as device 0.
+  HFrameDevice* CreatePrimaryFrameDevice(int32_t mode);
+  // The second display's, registered as device 1 (detached while the host
+  // has no second display).
+  HFrameDevice* CreateSecondaryFrameDevice();
+  int32_t GetDisplayMode() const { return m_mode; }
+
+ private:
+  int32_t m_mode = 0;
+};
+HFrameDeviceSetup& GetFrameDeviceSetup();
+
+// Start-up: the primary frame device in display mode 0.
 HFrameDevice* RegisterMainFrameDevice();

@@ -1,13 +1,17 @@
 #include "zivudid/framework/simulator/HScreen.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "src/kernel/HResManager.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HPainter.h"
 
 namespace {
 HGraphObject* g_topmost = nullptr;
 HGraphObject* g_sysLayer = nullptr;
 HSysLayer::Builder g_builder = nullptr;
+HScreen::OverlayMaker g_overlayMaker = nullptr;
 
 constexpr int32_t kHelpBarManagerId = 17;
 constexpr int32_t kIdleTicksMail = 2;
@@ -26,6 +30,11 @@ void ShowLayerChildren(HObject* layer, std::initializer_list<int32_t> ids, bool 
       g->SetVisibleFlag(false);
     }
   }
+}
+bool Within(const HObject* object, const HObject* ancestor) {
+  for (const HObject* p = object; p; p = p->GetParent())
+    if (p == ancestor) return true;
+  return false;
 }
 }  // namespace
 
@@ -126,6 +135,8 @@ void HSystemTip::Hide() {
 
 // ----------------------------------------------------------------- screen
 
+void HScreen::SetOverlayMaker(OverlayMaker maker) { g_overlayMaker = maker; }
+
 HScreen::HScreen(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : HAbstractScreen(parent, id, x, y, width, height),
       m_focusApplicant(new HFocusResApplicant(this)),
@@ -138,8 +149,9 @@ HScreen::HScreen(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t widt
 
 HScreen::~HScreen() {
   // The tree goes first, while the applicants can still give back what the
-  // children hold through the screen.
+  // children hold through the screen; the overlay picture goes with it.
   DeleteChildren();
+  m_overlay = nullptr;
   delete m_focusApplicant;
   delete m_mouseApplicant;
   delete m_captureApplicant;
@@ -182,8 +194,89 @@ void HScreen::OnBroadcast(HMessage& record) {
   HAbstractScreen::OnBroadcast(record);
 }
 
+void HScreen::ShowOverlay(const uint32_t* pixels) {
+  if (!pixels || !m_sysLayer) return;
+  const size_t count = static_cast<size_t>(GetWidth()) * static_cast<size_t>(GetHeight());
+  if (m_overlayBuffer.size() != count) m_overlayBuffer.assign(count, 0);
+  m_overlayInUse = true;
+  // 0 is the layers' colour key: left as it is, the screen below would show
+  // through the overlay.
+  std::transform(pixels, pixels + count, m_overlayBuffer.begin(),
+                 [](uint32_t p) { return p == 0 ? 0x010101u : p; });
+  m_overlayPixels = m_overlayBuffer.data();
+  // The layer may have deleted the old picture by its id in the meantime.
+  if (m_overlay && m_sysLayer->FindChildById(OVERLAY_PICTURE_ID) == m_overlay) delete m_overlay;
+  m_overlay = nullptr;
+  if (g_overlayMaker)
+    m_overlay = g_overlayMaker(m_sysLayer, OVERLAY_PICTURE_ID, GetWidth(), GetHeight(), m_overlayPixels);
+  if (m_overlay) m_overlay->Draw();
+  Repaint();
+}
+
+void HScreen::RemoveOverlay() {
+  if (m_overlay && m_sysLayer && m_sysLayer->FindChildById(OVERLAY_PICTURE_ID) == m_overlay) delete m_overlay;
+  m_overlay = nullptr;
+  m_overlayPixels = nullptr;
+  m_overlayInUse = false;
+  std::vector<uint32_t>().swap(m_overlayBuffer);
+  Repaint();
+}
+
+HGraphObject* HScreen::FindCaptureStart() {
+  std::vector<HGraphObject*> order = GraphTreeOrder(this);
+  if (m_captureFlag && m_sysLayer) {
+    auto from = std::find(order.begin(), order.end(), m_sysLayer);
+    auto start = std::find_if(from, order.end(), [](HGraphObject* o) { return o->GetKind() == CAPTURE_START_KIND; });
+    if (start != order.end()) return *start;
+  }
+  if (m_overlay && std::find(order.begin(), order.end(), m_overlay) != order.end()) return m_overlay;
+  return order.empty() ? nullptr : order.front();
+}
+
+void HScreen::CaptureInto(uint32_t* buffer) {
+  if (!buffer) return;
+  HGraphObject* start = FindCaptureStart();
+  std::vector<HGraphObject*> order = GraphTreeOrder(this);
+  auto it = std::find(order.begin(), order.end(), start);
+  HGRamDevice target(buffer, GetWidth(), nullptr);
+  const HRegion whole(HRect(0, 0, GetWidth(), GetHeight()));
+  std::vector<HGraphObject*> skipped;
+  for (; it != order.end(); ++it) {
+    HGraphObject* o = *it;
+    // An excluded widget takes what it holds with it.
+    if (std::any_of(skipped.begin(), skipped.end(), [o](HGraphObject* s) { return Within(o, s); })) continue;
+    if (std::find(m_exclusions.begin(), m_exclusions.end(), o->GetKind()) != m_exclusions.end()) {
+      skipped.push_back(o);
+      continue;
+    }
+    if (!o->IsShown()) continue;
+    HRegion clip = o->ShapeRegion().Intersected(whole);
+    if (clip.IsEmpty()) continue;
+    HPainter painter(&target, nullptr, &clip, o->GetX(), o->GetY(), &clip);
+    o->Paint(painter);
+  }
+  if (HFrameDevice* device = GetDevice()) device->Flush();
+}
+
 void HScreen::OnMail(HMessage& record) {
   switch (record.mailId) {
+    case SCREEN_MAIL_SHOW_OVERLAY:
+      ShowOverlay(reinterpret_cast<const uint32_t*>(record.data));
+      return;
+    case SCREEN_MAIL_REMOVE_OVERLAY:
+      RemoveOverlay();
+      return;
+    case SCREEN_MAIL_CAPTURE:
+      CaptureInto(reinterpret_cast<uint32_t*>(record.data));
+      return;
+    case SCREEN_MAIL_WRITE_FRAME:
+      // Straight to the frame, past the tree: the next repaint of an object
+      // draws over it.
+      if (HFrameDevice* device = GetDevice(); device && record.data) {
+        device->WriteBlock(0, 0, GetWidth(), GetHeight(), reinterpret_cast<const uint32_t*>(record.data));
+        device->Flush();
+      }
+      return;
     case SCREEN_MAIL_CAPTURE_ON:
       SetMouseCapture(true);
       return;

@@ -15,6 +15,10 @@ class HTouchScreenResApplicant;
 
 constexpr int32_t TOPMOST_LAYER_ID = 6;
 constexpr int32_t SYSTEM_LAYER_ID = 18;
+constexpr int32_t OVERLAY_PICTURE_ID = -100;
+// Captures with the capture flag set start at the first object of this kind
+// (a dialog) above the system layer.
+constexpr int32_t CAPTURE_START_KIND = 11;
 
 enum HScreenMail : int32_t {
   SCREEN_MAIL_REDRAWN = 24,
@@ -22,8 +26,12 @@ enum HScreenMail : int32_t {
   LAYER_MAIL_SHOW_BARS = 66,
   LAYER_MAIL_DELETE_CHILD = 0x400b,
   LAYER_MAIL_FIND_CHILD = 0x400c,
+  SCREEN_MAIL_SHOW_OVERLAY = 0x4002,
+  SCREEN_MAIL_REMOVE_OVERLAY = 0x4003,
+  SCREEN_MAIL_CAPTURE = 0x4004,
   SCREEN_MAIL_CAPTURE_ON = 0x4010,
   SCREEN_MAIL_CAPTURE_OFF = 0x4011,
+  SCREEN_MAIL_WRITE_FRAME = 0x401f,
   SCREEN_MAIL_FOCUS_TARGET = 0x4060,
   SCREEN_MAIL_CAPTURE_FLAG = 0x4074,
   SCREEN_MAIL_EXCLUSIONS = 0x4075,
@@ -98,7 +106,24 @@ class HScreen : public HAbstractScreen {
   void SetCaptureFlag(bool on) { m_captureFlag = on; }
   const std::vector<int32_t>& GetExclusions() const { return m_exclusions; }
 
+  // What makes the full-screen overlay picture (the widget toolkit installs
+  // it): a picture of the given size under `layer` showing `pixels`, which
+  // stay the screen's.
+  using OverlayMaker = HGraphObject* (*)(HGraphObject* layer, int32_t id, int32_t width, int32_t height,
+                                         const uint32_t* pixels);
+  static void SetOverlayMaker(OverlayMaker maker);
+  HGraphObject* GetOverlayPicture() const { return m_overlay; }
+  const uint32_t* GetOverlayPixels() const { return m_overlayPixels; }
+  // Shows width x height pixels above every screen layer; pixels of value 0
+  // would read as the colour key, so they show as the darkest non-key colour.
+  void ShowOverlay(const uint32_t* pixels);
+  void RemoveOverlay();
+  // Draws the screen into a width x height buffer, leaving out widgets whose
+  // kind is excluded.
+  void CaptureInto(uint32_t* buffer);
+
  private:
+  HGraphObject* FindCaptureStart();
   HSysLayer* m_sysLayer = nullptr;          // child of the screen
   HTopmostLayer* m_topmostLayer = nullptr;  // child of the screen
   HFocusResApplicant* m_focusApplicant;
@@ -107,6 +132,11 @@ class HScreen : public HAbstractScreen {
   HTouchScreenResApplicant* m_touchApplicant;
   bool m_captureFlag = false;
   std::vector<int32_t> m_exclusions;
+  HGraphObject* m_overlay = nullptr;  // child of the system layer
+  uint32_t* m_overlayPixels = nullptr;
+  // Kept from the first overlay to its removal; a second overlay reuses it.
+  std::vector<uint32_t> m_overlayBuffer;
+  bool m_overlayInUse = false;
 };
 
 // The process-wide layers (none while they do not exist).

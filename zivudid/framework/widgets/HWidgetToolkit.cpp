@@ -2,7 +2,9 @@
 
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
 
@@ -13,6 +15,16 @@ void BuildSystemLayer(HSysLayer* layer) {
   new HCommonDlgManager(layer);
 }
 
+HGraphObject* MakeOverlayPicture(HGraphObject* layer, int32_t id, int32_t width, int32_t height,
+                                 const uint32_t* pixels) {
+  HPicture* picture = HUltraCtrlFactory4Dlg::Instance()->CreatePicture(layer, id, 0, 0, width, height);
+  if (picture) picture->SetPixels(pixels);
+  return picture;
+}
+
 }  // namespace
 
-void InstallWidgetToolkit() { HSysLayer::SetBuilder(&BuildSystemLayer); }
+void InstallWidgetToolkit() {
+  HSysLayer::SetBuilder(&BuildSystemLayer);
+  HScreen::SetOverlayMaker(&MakeOverlayPicture);
+}
