@@ -16,6 +16,9 @@ seeds = {
                                   b"a{b}c\\d", b"@PageNum1@", b"footer"]),
     # Chinese word breaks with two-byte runs beside Latin ones.
     "chinese": report(1, 10, 2, 2, [b"AB\xd6\xd0\xce\xc4\xd6\xd0\xce\xc4CD", b"\xd6\xd0" * 20, b"x y z"]),
+    # Stray high bytes that no trail byte follows, beside a pair whose trail
+    # is below 0x80.
+    "stray": report(1, 2, 2, 2, [b"\xd0\xce\xc4\xd6\xd0\xff\xff\xfc|\xce\xc4CD", b"ABC\xd6\xd0DEF" * 3]),
     # A word wider than any line, cut at a one-line limit.
     "long": report(0, 1, 1, 4, [b"A" * 300, b"B" * 40 + b" " + b"C" * 40, b"\t\t\t"]),
 }

@@ -334,14 +334,16 @@ void GlyphFormatBase::ShowError() {
 
 // --- text ---
 
-int32_t GlyphFormatBase::AddTextRun(const char* bytes, int32_t length, int32_t step) {
+int32_t GlyphFormatBase::AddTextRun(const char* bytes, int32_t length) {
   EnsureLine();
   const int32_t w = MeasureText(bytes, length);
   if (w < 0) return -1;
   if (currentLine->AddText(bytes, length, w, textHeight, measuredWidths)) return length;
   const int32_t room = currentLine->RemainingWidth();
   int32_t fit = 0;
-  for (int32_t k = step; k < length; k += step) {
+  // Cuts fall between characters: half a two-byte character would be drawn
+  // as two wrong ones, one on each line.
+  for (int32_t k = Codec().CharLength(bytes); k < length; k += Codec().CharLength(bytes + k)) {
     if (MeasureText(bytes, k) > room) break;
     fit = k;
   }
@@ -391,7 +393,7 @@ bool GlyphFormatBase::PlaceWord(const std::string& text, size_t start, size_t le
     }
     ++breaks;
     if (breaks == maxLines) {
-      AddTextRun(word, len, 1);
+      AddTextRun(word, len);
       Ellipsize(true);
       return true;
     }
@@ -401,15 +403,15 @@ bool GlyphFormatBase::PlaceWord(const std::string& text, size_t start, size_t le
     return false;
   }
   // Wider than a whole line: cut character by character.
-  int32_t placed = AddTextRun(word, len, 1);
+  int32_t placed = AddTextRun(word, len);
   if (placed <= 0) {
     if (!Wrap(maxLines, breaks, true)) return true;
-    placed = AddTextRun(word, len, 1);
+    placed = AddTextRun(word, len);
   }
   int32_t at = std::max(placed, 0);
   while (at < len && placed > 0) {
     if (!Wrap(maxLines, breaks, true)) return true;
-    placed = AddTextRun(word + at, len - at, 1);
+    placed = AddTextRun(word + at, len - at);
     at += std::max(placed, 0);
   }
   return false;
@@ -481,23 +483,25 @@ void GlyphFormatBase::FormatText(const std::string& text, int32_t maxLines) {
       NewLine(lineSpacing);
       ++i;
     } else if (b == 9) {
-      AddTextRun("    ", 4, 1);
+      AddTextRun("    ", 4);
       ++i;
     } else if ((b & 0x80) && Codec().CharLength(text.c_str() + i) == 2) {
       size_t j = i;
-      while (j < n && (static_cast<uint8_t>(text[j]) & 0x80)) j += 2;
+      // The run ends on a character boundary even where stray high bytes
+      // stand alone.
+      while (j < n && (static_cast<uint8_t>(text[j]) & 0x80)) j += static_cast<size_t>(Codec().CharLength(text.c_str() + j));
       j = std::min(j, n);
       const char* run = text.c_str() + i;
       const int32_t len = static_cast<int32_t>(j - i);
-      int32_t placed = AddTextRun(run, len, 2);
+      int32_t placed = AddTextRun(run, len);
       if (placed == 0) {
         if (!Wrap(maxLines, breaks, true)) return;
-        placed = AddTextRun(run, len, 2);
+        placed = AddTextRun(run, len);
       }
       int32_t at = std::max(placed, 0);
       while (at < len && placed > 0) {
         if (!Wrap(maxLines, breaks, true)) return;
-        placed = AddTextRun(run + at, len - at, 2);
+        placed = AddTextRun(run + at, len - at);
         at += std::max(placed, 0);
       }
       i = j;
@@ -531,9 +535,9 @@ void GlyphFormatBase::FormatCombinedText(const HTextGlyph* first, const HTextGly
   SetFont(first->singleByteFont, first->doubleByteFont, first->colour);
   std::string head = first->text;
   if (head.compare(0, 4, "    ") == 0) head.erase(0, 4);
-  AddTextRun(head.c_str(), static_cast<int32_t>(head.size()), 1);
+  AddTextRun(head.c_str(), static_cast<int32_t>(head.size()));
   SetFont(second->singleByteFont, second->doubleByteFont, second->colour);
-  AddTextRun(second->text.c_str(), static_cast<int32_t>(second->text.size()), 1);
+  AddTextRun(second->text.c_str(), static_cast<int32_t>(second->text.size()));
 }
 
 void GlyphFormatBase::FormatPicture(int32_t w, int32_t h, int32_t left, int32_t right, int32_t top, int32_t bottom,

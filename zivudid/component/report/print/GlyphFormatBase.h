@@ -115,7 +115,7 @@ class GlyphFormatBase {
   static FormatedFont DefaultFont();
 
  private:
-  int32_t AddTextRun(const char* bytes, int32_t length, int32_t step);
+  int32_t AddTextRun(const char* bytes, int32_t length);
   size_t FindWordEnd(const std::string& text, size_t start) const;
   bool PlaceWord(const std::string& text, size_t start, size_t length, int32_t maxLines, int32_t& breaks);
   void Ellipsize(bool scan);

@@ -1,6 +1,7 @@
 #pragma once
 // A measuring device with fixed metrics for the layout's tests, fuzz target
 // and benchmark.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ class FixedFormatDC : public HGlyphFormatDC {
     if (record) measured.push_back(std::string(1, selected) + ":" + std::string(bytes, static_cast<size_t>(length)));
     w = 0;
     const HCharsetCodec& c = *HCharsetCodecRegistry::Instance().GetCodec();
+    // Only the bytes given count: a cut two-byte character is one byte wide.
     for (const char* p = bytes; p < bytes + length && *p;) {
-      const int32_t n = c.CharLength(p);
+      const int32_t n = std::min<int32_t>(c.CharLength(p), static_cast<int32_t>(bytes + length - p));
       w += n == 1 ? 100 : 200;
       p += n;
     }

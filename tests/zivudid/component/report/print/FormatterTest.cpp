@@ -95,6 +95,40 @@ TEST_F(TextLayout, DoubleByteTextBreaksWordsOnlyForChinese) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4", "\xD6\xD0"}));
 }
 
+// Lines are cut between characters, also where a two-byte character stands
+// in a long Latin word or stray high bytes stand alone; every character keeps
+// one width.
+TEST_F(TextLayout, CutsNeverSplitATwoByteCharacter) {
+  struct Case {
+    const char* text;
+    int32_t width, language;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"ABC\xD6\xD0" "DEF", 400, 1, {"ABC", "\xD6\xD0" "DE", "F"}},
+      // 0xFF is no trail byte: the 0xD0 before it and both 0xFF are
+      // characters of their own, and the 0xFC after them leads a character
+      // whose trail is below 0x80.
+      {"\xD0\xCE\xD0\xFF\xFF\xFC\x7C" "AB", 10000, FORMAT_LANGUAGE_CHINESE,
+       {"\xD0\xCE\xD0\xFF\xFF\xFC\x7C" "AB"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Begin(c.width, 100000, c.language);
+    format.FormatText(c.text, 1024);
+    EXPECT_EQ(Lines(), c.lines);
+    const HCharsetCodec& codec = *HCharsetCodecRegistry::Instance().GetCodec();
+    for (const FormatedPageBase* line : format.pages.at(0)->children)
+      for (const FormatedElementBase* e : static_cast<const FormatedLinePage*>(line)->elements)
+        if (e->type == FORMATED_TEXT) {
+          const auto* t = static_cast<const FormatedTextElement*>(e);
+          EXPECT_EQ(t->charWidths.size(),
+                    static_cast<size_t>(codec.CountChars(t->text.c_str(), static_cast<int32_t>(t->text.size()))))
+              << t->text;
+        }
+  }
+  HCharsetCodecRegistry::Instance().SelectForLanguage(1);
+}
+
 TEST_F(TextLayout, PicturesWiderThanTheLineShrinkToItKeepingTheirShape) {
   Begin(2400);
   HDIB dib(150, 300, 24, nullptr);
