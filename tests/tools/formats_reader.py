@@ -15,6 +15,14 @@ byte layouts alone, used by the tests to check what the program wrote.
   formats_reader.py resultclient PORT
       asks the measurement result server on 127.0.0.1:PORT for its results
       and its image block, prints what came back, and says goodbye
+  formats_reader.py spectra FILE LINES
+      prints one line per colour spectrum record of LINES lines: its name and
+      the 0xRRGGBB values of its first and its last line
+  formats_reader.py graymap FILE
+      prints the map count and one line per map of a gray-map file: the
+      curve, the nine node values, the remap index and the rejection
+  formats_reader.py xnode FILE
+      prints the nine x positions of each of the 30 records of an x-node file
 Exit status 1 with a message on stderr when the bytes break the format.
 """
 import os
@@ -332,6 +340,43 @@ def resultclient(port):
     print("\n".join(out))
 
 
+def spectra(path, lines):
+    data = open(path, "rb").read()
+    size = 10 + lines * 1024
+    out = []
+    for at in range(0, len(data) - size + 1, size):
+        name = data[at:at + 10].split(b"\0")[0].decode("latin-1")
+        values = struct.unpack(">%dI" % (lines * 256), data[at + 10:at + size])
+        rgb = [v & 0xFFFFFF for v in values]  # byte 0 of each entry is unused
+        first, last = rgb[:256], rgb[-256:]
+        out.append("%s %s %s" % (name, ",".join("%06x" % v for v in first), ",".join("%06x" % v for v in last)))
+    print("\n".join(out))
+
+
+def graymap(path):
+    data = open(path, "rb").read()
+    if len(data) < 9:
+        fail("gray-map file of %d bytes" % len(data))
+    c = data[8]
+    if len(data) < 9 + 278 * c:
+        fail("gray-map file of %d bytes for %d maps" % (len(data), c))
+    out = ["count %d" % c]
+    for n in range(c):
+        curve = data[9 + 256 * n:9 + 256 * (n + 1)]
+        nodes = data[9 + 256 * c + 20 * n:9 + 256 * c + 20 * n + 9]
+        remap = data[9 + 276 * c + n]
+        rejection = data[9 + 277 * c + n]
+        out.append("map %d %s %s %d %d" % (n + 1, curve.hex(), nodes.hex(), remap, rejection))
+    print("\n".join(out))
+
+
+def xnode(path):
+    data = open(path, "rb").read()
+    if len(data) < 8 + 270:
+        fail("x-node file of %d bytes" % len(data))
+    print("\n".join(" ".join(str(b) for b in data[8 + 9 * n:17 + 9 * n]) for n in range(30)))
+
+
 def main(argv):
     if len(argv) >= 6 and argv[1] == "respack":
         respack(argv[2], argv[3], argv[4], int(argv[5], 0))
@@ -343,6 +388,12 @@ def main(argv):
         psd(argv[2], "--header" in argv[3:], "--empty-values" in argv[3:])
     elif len(argv) == 3 and argv[1] == "resultclient":
         resultclient(int(argv[2]))
+    elif len(argv) == 4 and argv[1] == "spectra":
+        spectra(argv[2], int(argv[3]))
+    elif len(argv) == 3 and argv[1] == "graymap":
+        graymap(argv[2])
+    elif len(argv) == 3 and argv[1] == "xnode":
+        xnode(argv[2])
     else:
         sys.stderr.write(__doc__)
         return 2

@@ -13,6 +13,7 @@
 #include "zivudid/peripheral/file/HWinFile.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HPatientAppStartup.h"
+#include "zivudid/application/HShellServices.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/HZivudidImage.h"
 #include "zivudid/component/patient/HDBHostImp.h"
@@ -197,6 +198,9 @@ void HZivudidApp::Init() {
   CreateScreen();
   m_machine = new HMachine(this);
   m_machine->Init();
+  // The shell's services stand on the machine's parts (configuration, timers,
+  // screen); the bootstrap's own phases will make them in their place.
+  CreateShellServices(m_screen);
   SetUiInputSource(dynamic_cast<HUiCenterBase*>(FindObjectById(UI_CENTER_ID)));
   if (m_screen) m_screen->Redraw();
   SetModalEnable(1);
@@ -212,6 +216,7 @@ void HZivudidApp::CreateScreen() {
 void HZivudidApp::ReleaseUiSources() {
   // The UI centre is a child of the machine's parts' parent: the tree owns it.
   SetUiInputSource(nullptr);
+  ReleaseShellServices();
   if (m_machine) {
     m_machine->Exit();
     delete m_machine;

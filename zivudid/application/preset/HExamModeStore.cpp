@@ -95,7 +95,7 @@ HExammodeCommonDataMng::HExammodeCommonDataMng(HObject* parent, int32_t objectId
   m_measReport = new HMeasReportPresetSvr(this, 2157, 1103);
   m_comment = new HCommentPresetCommonSvr(this, 2901, 2052);
   m_bodyMark = new HBodyMarkPresetCommonSvr(this, 1354, 2053);
-  m_appTemp = new HAppPresetSvr4tmpData(this, 2897, 2057);
+  m_appTemp = new HAppPresetSvr4tmpData(this, APP_TEMP_STORE_ID, 2057);
   GetMeasFactoryHolder().Set(new HKT30MeasFactory);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Stores of the preset tree whose owners come later: the administrator
-// settings of the user accounts (object 894, "Admin.PSD") and the temporary
-// application data (object 2897, "AppTemp.PSD"). The administrator store
-// keeps whether the site has set it, which whole-preset imports respect.
+// settings of the user accounts (object 894, "Admin.PSD"), which keep whether
+// the site has set them, which whole-preset imports respect. The temporary
+// application data store has a header of its own.
+#include "zivudid/application/preset/HAppTempStore.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 
 class HAdminPresetServer : public HDataServerBase {
@@ -18,12 +19,4 @@ class HAdminPresetServer : public HDataServerBase {
 
  private:
   int32_t m_factoryState = 1;
-};
-
-class HAppPresetSvr4tmpData : public HPlainDataServer {
- public:
-  HAppPresetSvr4tmpData(HObject* parent, int32_t objectId, int32_t serverId)
-      : HPlainDataServer(parent, objectId, serverId, "AppTempPreset", "AppTemp\\", "AppTemp.PSD") {
-    Load();
-  }
 };

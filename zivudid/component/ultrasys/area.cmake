@@ -1,4 +1,6 @@
 # The imaging engine core: imaging threads and requests, the cine device,
 # shared imaging parameters, the interfaces through which the engine reaches
-# the device, the packet parser, the image tool and the file layer.
+# the device, the packet parser, the image tool and the file layer; the
+# back-end image parameters' table slots that the colour and gray maps are
+# handed to, and the wide-view parameters.
 hal_library(hal_imgcore DIRS zivudid/component/ultrasys/src/algorithm DEPS hal_pal hal_kernel hal_file)

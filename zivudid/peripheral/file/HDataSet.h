@@ -30,6 +30,9 @@ class HIDTag {
   virtual bool Write(HFile& file) const = 0;
   virtual int32_t GetSizeOnFile() const = 0;
   virtual std::unique_ptr<HIDTag> Clone() const = 0;
+  // The size an element header counts for the tag: for a string tag its
+  // text without the NUL that the written form carries.
+  virtual int32_t GetSize() const { return GetSizeOnFile(); }
 };
 
 class HIntIDTag : public HIDTag {
@@ -61,6 +64,7 @@ class HStringIDTag : public HIDTag {
   bool Read(HFile& file) override;
   bool Write(HFile& file) const override;
   int32_t GetSizeOnFile() const override { return static_cast<int32_t>(m_text.size()) + 1; }
+  int32_t GetSize() const override { return static_cast<int32_t>(m_text.size()); }
   std::unique_ptr<HIDTag> Clone() const override;
   // A copy of the text, or the empty text when given none.
   void SetText(const char* text);

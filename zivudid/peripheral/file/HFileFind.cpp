@@ -5,8 +5,10 @@
 #include <string>
 
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/peripheral/file/HPathTool.h"
+#include "zivudid/peripheral/file/HSafeFile.h"
 
 HFileFind::~HFileFind() {
   assert(!m_medium && "!m_pMediumFile");
@@ -261,4 +263,14 @@ bool HFsObj::MakeParentFolders(const char* path) {
   }
   m_error = FILE_ERR_NONE;
   return true;
+}
+
+bool WriteFileReplacing(const char* path, const std::function<bool(HFile&)>& write) {
+  if (!path) return false;
+  HFsObj fs;
+  int32_t bits = 0;
+  if (fs.IsFileExist(path) && (!fs.GetAttributes(path, bits) || (bits & FILE_ATTR_READONLY))) return false;
+  // A temporary left by a failed write goes with the safe file.
+  HSafeFile out;
+  return out.Open(path) && write(out.GetFile()) && out.Commit();
 }

@@ -2,6 +2,7 @@
 // A directory search over the medium of the pattern's drive, and the
 // path-based file-system operations.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "zivudid/peripheral/file/HMediumFile.h"
@@ -52,3 +53,11 @@ class HFsObj {
  private:
   int32_t m_error = FILE_ERR_NONE;
 };
+
+class HFile;
+
+// Writes a whole file that matters: write() fills a new file beside path,
+// which then takes path's place in one step, so a failed or interrupted write
+// leaves the old file as it was. A read-only path is refused (nothing is
+// written). The parent folder must exist.
+bool WriteFileReplacing(const char* path, const std::function<bool(HFile&)>& write);

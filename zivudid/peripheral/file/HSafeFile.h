@@ -26,6 +26,9 @@ class HSafeFile {
   // Drops the temporary; the file stays as it was.
   void Discard();
   bool IsOpen() const { return m_file.IsOpen(); }
+  // The temporary, for writers that take a file; Commit still checks that it
+  // flushes and closes.
+  HFile& GetFile() { return m_file; }
   // FILE_ERR_NONE, or the code of the first failure.
   int32_t GetError() const { return m_error; }
 

@@ -1,4 +1,6 @@
 # Board devices: the backbone board's register path (its PCI face through an
-# installed board driver, none on this host) and the probe face that routes
-# control registers to the current probe.
-hal_library(hal_periapp_driver DIRS zivudid/application/periapp/driver DEPS hal_usbprobe hal_media hal_pal)
+# installed board driver, none on this host), the probe face that routes
+# control registers to the current probe, the DSP board's register file
+# (simulated on this host) and the multi-function board's keyboard serial
+# line, a tty here.
+hal_library(hal_periapp_driver DIRS zivudid/application/periapp/driver DEPS hal_usbprobe hal_media hal_periserial hal_shellbase hal_pal)

@@ -1,0 +1,51 @@
+// The blocks of the application's small preset stores from outside bytes:
+// the common exam map's key and value group, and the temporary application
+// data's tables. The stores are made once in a temporary drive tree (making
+// them writes their default files); each input is then read into both.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/application/preset/HAppTempStore.h"
+#include "zivudid/application/preset/HExamPodMap.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+
+namespace {
+
+struct Stores {
+  Stores() {
+    char folder[] = "/tmp/fuzz-app-stores-XXXXXX";
+    if (mkdtemp(folder)) HHostPath::SetRoot(folder);
+    root = std::make_unique<Root>();
+    map = new HExamPodMapCommonServer(root.get(), 0, 1104);
+    app = new HAppPresetSvr4tmpData(root.get(), 0, 2057);
+  }
+  class Root : public HDataServerBase {
+   public:
+    Root() : HDataServerBase(nullptr, 0, 1036) {
+      SetRootFolder(true);
+      SetFolderName("D:\\T7\\Preset\\");
+    }
+    bool WriteOwnRecords(HIOBuffer&) override { return true; }
+    void OnBlockRead() override {}
+    void SetDefaults() override {}
+  };
+  std::unique_ptr<Root> root;
+  HExamPodMapCommonServer* map;
+  HAppPresetSvr4tmpData* app;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Stores stores;
+  std::vector<uint8_t> bytes(data, data + size);
+  for (HDataServerBase* store : {static_cast<HDataServerBase*>(stores.map), static_cast<HDataServerBase*>(stores.app)}) {
+    HMemBuffer s(IOB_READ, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    uint32_t tag, length;
+    if (ReadPresetRecordHeader(s, tag, length)) store->ReadData(s);
+  }
+  return 0;
+}

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "zivudid/application/colormap/MapFixtures.h"
+#include "zivudid/application/colormap/HColorSpectrumStore.h"
+#include "zivudid/component/imaging/views/HCinePlayParaTable.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+
+using namespace mapfixtures;
+
+namespace {
+
+const std::string kFolder = "C:\\maps\\color\\";
+
+// Red counts the entry, green the reverse, blue names the spectrum.
+uint32_t Ramp(int32_t id, int32_t line, int32_t i) {
+  return static_cast<uint32_t>(i) << 16 | static_cast<uint32_t>(255 - i) << 8 | static_cast<uint32_t>(id + line);
+}
+
+class SpectrumStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HBeImgParam::GetInstance()->Clear();
+    HCinePlayParaTable::Instance().ClearChanges();
+    // Eight tint maps, three power and two directional power maps, two
+    // velocity maps and one 16-line velocity-variance map.
+    std::string tint, power, dpower, velocity;
+    for (int32_t k = 1; k <= 8; ++k)
+      tint += SpectrumRecord("Tint Map" + std::to_string(k), 1, [k](int32_t l, int32_t i) { return Ramp(k, l, i); });
+    for (int32_t k = 1; k <= 3; ++k)
+      power += SpectrumRecord("P" + std::to_string(k), 1, [k](int32_t l, int32_t i) { return Ramp(20 + k, l, i); });
+    for (int32_t k = 1; k <= 2; ++k)
+      dpower += SpectrumRecord("dP" + std::to_string(k), 1, [k](int32_t l, int32_t i) { return Ramp(30 + k, l, i); });
+    velocity = SpectrumRecord("v1", 1, [](int32_t l, int32_t i) { return Ramp(40, l, i); }) +
+               SpectrumRecord("V2", 1, [](int32_t l, int32_t i) { return Ramp(41, l, i); });
+    Write("Tintmap.bin", tint);
+    Write("Pmap.bin", power);
+    Write("dPmap.bin", dpower);
+    // A trailing partial record is not a spectrum.
+    Write("Vmap.bin", velocity + std::string(100, 'x'));
+    Write("VVmap.bin", SpectrumRecord("VV1", 16, [](int32_t l, int32_t i) { return Ramp(100, l, i); }));
+    // Key 0 of the tint table enables positions 3 and 5; key 1 positions 0..7.
+    std::vector<Selection> tintKey0, tintKey1;
+    for (int32_t p = 0; p < 10; ++p) tintKey0.emplace_back(0, p + 1 > 8 ? 8 : p + 1, (p == 3 || p == 5) ? 1 : 0);
+    for (int32_t p = 0; p < 8; ++p) tintKey1.emplace_back(0, 8 - p, 1);
+    Write("Tintmapgroup.bin", SelectionTable(10, {tintKey0, tintKey1}));
+    // Velocity table: V1, V2, VV1, then an entry whose prefix index lies
+    // outside the name table, then a disabled one (-1 as a signed byte).
+    Write("VMapgroup.bin", SelectionTable(30, {{{3, 1, 1}, {3, 2, 1}, {4, 1, 1}, {9, 1, 1}, {3, 2, 0xFF}}}));
+    Write("Pmapgroup.bin", SelectionTable(20, {{{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {2, 1, 1}, {2, 2, 1}, {1, 9, 1}}}));
+    // Probe 0: key 0 for every type; probe 1: key 1; probe 2: a key byte
+    // outside the four keys for type 6.
+    Write("Colormapindex.bin", ProbeTable({std::string(8, '\0'), std::string(8, '\x01'), std::string("\0\0\0\0\0\0\x07\0", 8)}));
+  }
+  void Write(const std::string& name, const std::string& bytes) { root.WriteFile(kFolder + name, bytes); }
+  static std::string Name(HColorSpectrumStore& s) {
+    char n[10];
+    s.GetName(n);
+    return std::string(n, strnlen(n, 10));
+  }
+  static std::vector<uint32_t> Palette(HColorSpectrumStore& s) {
+    int32_t lines = 0, entries = 0;
+    s.GetSize(lines, entries);
+    std::vector<uint32_t> p(static_cast<size_t>(lines * entries));
+    s.GetPalette(p.data());
+    return p;
+  }
+  TempRoot root;
+};
+
+}  // namespace
+
+TEST_F(SpectrumStore, ReadsEveryWholeRecordInFileOrder) {
+  HColorSpectrumStore store(kFolder, false);
+  std::vector<std::string> names;
+  for (const HSpectrum& s : store.Spectra()) names.push_back(s.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Tint Map1", "Tint Map2", "Tint Map3", "Tint Map4", "Tint Map5",
+                                             "Tint Map6", "Tint Map7", "Tint Map8", "P1", "P2", "P3", "dP1", "dP2",
+                                             "v1", "V2", "VV1"}));
+  EXPECT_EQ(store.Spectra().back().lines, 16);
+  // The disabled entry and its signed enabled byte; the others in file order.
+  EXPECT_EQ(store.EnabledPositions(1, 0), (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(store.EnabledPositions(0, 0), (std::vector<int32_t>{3, 5}));
+}
+
+TEST_F(SpectrumStore, MapNumberPicksTheEnabledEntryOfTheProbesKeyAndType) {
+  struct Case {
+    bool shortList;
+    int32_t probe, type, map;
+    const char* name;
+  } cases[] = {
+      // Type 6 uses the tint table; the short list puts positions 0, 2, 4, 6
+      // in key 0's place, so map 2 is position 2 (the third map).
+      {true, 0, 6, 2, "Tint Map3"},
+      {false, 0, 6, 2, "Tint Map6"},
+      {false, 0, 3, 1, "Tint Map4"},
+      {true, 1, 7, 3, "Tint Map6"},  // key 1 keeps its own list
+      {false, 0, 0, 2, "V2"},
+      {false, 0, 0, 1, "V1"},       // stored as "v1": names compare without case
+      {false, 0, 2, 4, "dP1"},
+      {false, 0, 5, 5, "dP2"},
+  };
+  for (const Case& c : cases) {
+    HColorSpectrumStore store(kFolder, c.shortList);
+    EXPECT_TRUE(store.Configure(c.probe, c.type, c.map, 0, false)) << c.name;
+    EXPECT_EQ(Name(store), c.name);
+  }
+}
+
+TEST_F(SpectrumStore, SelectionsOutsideTheTablesLoadNothing) {
+  HColorSpectrumStore store(kFolder, false);
+  ASSERT_TRUE(store.Configure(0, 6, 1, 0, false));
+  ASSERT_EQ(Name(store), "Tint Map4");
+  EXPECT_EQ(store.GetMapCount(), 2);
+  struct Case {
+    int32_t probe, type, map;
+  } refused[] = {
+      {0, 6, 0},   // map numbers count from 1
+      {0, 6, 3},   // key 0 enables two tint maps
+      {0, 0, 4},   // prefix index 9 names nothing
+      {0, 2, 6},   // "P9" is not in the list
+      {2, 6, 1},   // key byte 7 from the probe table
+      {0, 8, 1},   // spectrum types are 0 to 7
+      {0, -1, 1},
+  };
+  for (const Case& c : refused) {
+    EXPECT_FALSE(store.Configure(c.probe, c.type, c.map, 0, false)) << c.probe << " " << c.type << " " << c.map;
+    EXPECT_EQ(Name(store), "Tint Map4") << "the previous spectrum stays in use";
+  }
+  store.Configure(2, 6, 1, 0, false);
+  EXPECT_EQ(store.GetMapCount(), 0);
+  // Probe numbers without a record, and negative ones, read as key 0.
+  for (int32_t probe : {-5, 3, 1000000}) {
+    EXPECT_TRUE(store.Configure(probe, 6, 2, 0, false)) << probe;
+    EXPECT_EQ(Name(store), "Tint Map6");
+  }
+}
+
+TEST_F(SpectrumStore, BaselineZeroPalettesAreTheSpectrumPackedAndEqual) {
+  HColorSpectrumStore store(kFolder, false);
+  ASSERT_TRUE(store.Configure(0, 6, 1, 0, false));
+  std::vector<uint32_t> p = Palette(store);
+  ASSERT_EQ(p.size(), 256u);
+  for (int32_t i : {0, 1, 127, 200, 255}) EXPECT_EQ(p[static_cast<size_t>(i)], Ramp(4, 0, i));
+  EXPECT_EQ(store.GetBackEndPalette(), p);
+  store.SetInverted(true);
+  std::vector<uint32_t> inv = Palette(store);
+  for (int32_t i : {0, 9, 255}) EXPECT_EQ(inv[static_cast<size_t>(i)], Ramp(4, 0, 255 - i));
+  EXPECT_EQ(store.GetBackEndPalette(), inv);
+}
+
+TEST_F(SpectrumStore, BaselineStretchesTheFirstHalfAndRotatesTheBackEndPalette) {
+  HColorSpectrumStore store(kFolder, false);
+  ASSERT_TRUE(store.Configure(0, 6, 1, 2, false));
+  std::vector<uint32_t> p = Palette(store);
+  auto red = [&](int32_t i) { return static_cast<int32_t>(p[static_cast<size_t>(i)] >> 16); };
+  // First half: 128 entries spread over 160 (x = 0.8 i): below 1 the first
+  // entry, then interpolated and truncated, from 127 on the last.
+  EXPECT_EQ(red(0), 0);
+  EXPECT_EQ(red(1), 0);
+  EXPECT_EQ(red(2), 1);   // 1.6
+  EXPECT_EQ(red(10), 8);  // 8.0
+  EXPECT_EQ(red(159), 127);
+  // Second half: 128 entries squeezed into 96 (x = 1.333 i).
+  EXPECT_EQ(red(160), 128);
+  EXPECT_EQ(red(161), 129);  // 1.333
+  EXPECT_EQ(red(162), 130);  // 2.667
+  EXPECT_EQ(red(255), 254);  // 126.667
+  // The back end gets the line rotated by (16 - 2) * 16 = 224 entries.
+  const std::vector<uint32_t>& back = store.GetBackEndPalette();
+  for (int32_t k : {0, 31, 32, 200, 255}) EXPECT_EQ(back[static_cast<size_t>((k + 224) % 256)], p[static_cast<size_t>(k)]);
+  store.SetInverted(true);
+  p = Palette(store);
+  const std::vector<uint32_t>& backInv = store.GetBackEndPalette();
+  for (int32_t k : {0, 100, 255}) EXPECT_EQ(backInv[static_cast<size_t>((k + 32) % 256)], p[static_cast<size_t>(k)]);
+  // Baselines beyond eight steps would leave a half without entries.
+  store.SetBaseline(50);
+  store.SetInverted(false);
+  p = Palette(store);
+  EXPECT_EQ(p.size(), 256u);
+  EXPECT_EQ(red(255), 127) << "baseline 8: the whole line is the first half";
+}
+
+TEST_F(SpectrumStore, SixteenLineSpectrumGivesSixteenLinePalettes) {
+  HColorSpectrumStore store(kFolder, false);
+  ASSERT_TRUE(store.Configure(0, 1, 3, 0, false));
+  EXPECT_EQ(Name(store), "VV1");
+  int32_t lines = 0, entries = 0;
+  store.GetSize(lines, entries);
+  EXPECT_EQ(lines, 16);
+  EXPECT_EQ(entries, 256);
+  std::vector<uint32_t> p = Palette(store);
+  EXPECT_EQ(p[15 * 256 + 7], Ramp(100, 15, 7));
+  EXPECT_EQ(store.GetColorMode(), 4);
+}
+
+TEST(SpectrumColorMode, FollowsTheFirstLettersOfTheName) {
+  struct Case {
+    const char* name;
+    int32_t mode;
+  } cases[] = {{"D1", 3}, {"dP2", 3}, {"P1", 2}, {"p", 2}, {"Q7", 5}, {"q", 5}, {"VR1", 1}, {"Vr", 1},
+               {"VV1", 4}, {"Vv", 4}, {"V3", 0}, {"V", 0}, {"Tint Map1", 9}, {"v1", 9}, {"", 9}};
+  for (const Case& c : cases) EXPECT_EQ(SpectrumColorMode(c.name, 9), c.mode) << c.name;
+}
+
+TEST_F(SpectrumStore, UploadHandsTheBackEndPaletteToTheSlotOfItsKind) {
+  HColorSpectrumStore store(kFolder, false);
+  ASSERT_TRUE(store.Configure(0, 0, 2, 1, false));  // V2: velocity, copied whole
+  const std::vector<uint32_t> back = store.GetBackEndPalette();
+  store.Upload(7, 0, 0);
+  store.Upload(7, 1, 0);
+  store.Upload(7, 9, 0);
+  store.Upload(7, 4, 0);  // no slot: nothing at all
+  HBeColorSlot flow = HBeImgParam::GetInstance()->GetColorFlowMap(7);
+  EXPECT_EQ(flow.mode, 0);
+  EXPECT_EQ(flow.values, back);
+  HBeColorSlot second = HBeImgParam::GetInstance()->GetColorSlot(7, 1);
+  EXPECT_EQ(second.values, back);
+  EXPECT_EQ(HBeImgParam::GetInstance()->GetColorSlot(7, 9).values, back);
+  const auto& changes = HCinePlayParaTable::Instance().GetChanges();
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].code, HCinePlayParaTable::kMainTable);
+  EXPECT_EQ(changes[1].code, 3);
+  EXPECT_EQ(changes[2].code, 9);
+  for (const auto& c : changes) EXPECT_EQ(c.target, 7);
+
+  // A 16-line palette is cut to what a colour slot holds.
+  ASSERT_TRUE(store.Configure(0, 1, 3, 0, false));
+  store.Upload(8, 1, 0);
+  store.Upload(8, 0, 0);
+  EXPECT_EQ(HBeImgParam::GetInstance()->GetColorSlot(8, 1).values.size(), 256u);
+  EXPECT_EQ(HBeImgParam::GetInstance()->GetColorSlot(8, 1).mode, 4);
+  EXPECT_EQ(HBeImgParam::GetInstance()->GetColorFlowMap(8).values.size(), 16u * 256u);
+}
+
+TEST_F(SpectrumStore, PowerMapsAreStretchedByTheGainOnUpload) {
+  HColorSpectrumStore store(kFolder, false);
+  ASSERT_TRUE(store.Configure(0, 2, 1, 0, false));  // P1: power
+  ASSERT_EQ(store.GetColorMode(), 2);
+  const std::vector<uint32_t> back = store.GetBackEndPalette();
+  store.Upload(1, 0, 0);
+  std::vector<uint32_t> v = HBeImgParam::GetInstance()->GetColorFlowMap(1).values;
+  ASSERT_EQ(v.size(), 256u);
+  EXPECT_EQ(v[0], back[0]);
+  EXPECT_EQ(v[1], back[2]);      // 2.75
+  EXPECT_EQ(v[113], back[254]);  // 254.75
+  EXPECT_EQ(v[114], back[255]);  // 257: the last entry
+  store.Upload(1, 0, 40);        // factor 1.25
+  v = HBeImgParam::GetInstance()->GetColorFlowMap(1).values;
+  EXPECT_EQ(v[100], back[125]);
+  store.Upload(1, 0, 1000000000);  // any gain stays inside the palette
+  EXPECT_EQ(HBeImgParam::GetInstance()->GetColorFlowMap(1).values[200], back[0]);
+
+  ASSERT_TRUE(store.Configure(0, 2, 4, 0, false));  // dP1: directional power
+  ASSERT_EQ(store.GetColorMode(), 3);
+  const std::vector<uint32_t> dback = store.GetBackEndPalette();
+  store.Upload(1, 0, 0);
+  v = HBeImgParam::GetInstance()->GetColorFlowMap(1).values;
+  EXPECT_EQ(v[0], dback[0]);      // i = -128: far below the palette
+  EXPECT_EQ(v[127], dback[127]);  // i = -1: -1.75 truncates to -1
+  EXPECT_EQ(v[128], dback[128]);  // i = 0
+  EXPECT_EQ(v[138], dback[151]);  // i = 10: 23
+  EXPECT_EQ(v[255], dback[255]);
+}
+
+TEST_F(SpectrumStore, MissingFilesLeaveNothingToSelect) {
+  HColorSpectrumStore store("C:\\nowhere\\", false);
+  EXPECT_TRUE(store.Spectra().empty());
+  EXPECT_EQ(store.GetMapCount(), 0);
+  EXPECT_FALSE(store.Configure(0, 6, 1, 0, false));
+  std::vector<uint32_t> p = Palette(store);
+  EXPECT_EQ(p, std::vector<uint32_t>(256, 0));
+}
+
+TEST(ShippedSpectra, ReadAsTheIndependentReaderReadsThem) {
+  TempRoot root;
+  ASSERT_TRUE(MakeShippedMaps(root, "C:\\res\\ColorMap\\", "C:\\res\\GrayMap\\"));
+  HColorSpectrumStore store("C:\\res\\ColorMap\\", false);
+  std::vector<std::string> lines = ReaderLines({"spectra", root.Host("C:\\res\\ColorMap\\VVmap.bin"), "16"});
+  ASSERT_FALSE(lines.empty());
+  // Every velocity-variance map of the reader's listing, selected through
+  // the velocity table, gives the reader's first and last line.
+  int32_t checked = 0;
+  ASSERT_TRUE(store.Configure(0, 1, 1, 0, false));
+  const int32_t count = store.GetMapCount();
+  for (int32_t map = 1; map <= count; ++map) {
+    ASSERT_TRUE(store.Configure(0, 1, map, 0, false)) << map;
+    char name[11] = {};
+    store.GetName(name);
+    for (const std::string& line : lines) {
+      std::istringstream in(line);
+      std::string n, first, last;
+      in >> n >> first >> last;
+      if (n != name) continue;
+      std::vector<uint32_t> p(16 * 256);
+      store.GetPalette(p.data());
+      std::ostringstream a, b;
+      for (int32_t i = 0; i < 256; ++i) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%s%06x", i ? "," : "", p[static_cast<size_t>(i)]);
+        a << buf;
+        std::snprintf(buf, sizeof buf, "%s%06x", i ? "," : "", p[static_cast<size_t>(15 * 256 + i)]);
+        b << buf;
+      }
+      EXPECT_EQ(a.str(), first) << n;
+      EXPECT_EQ(b.str(), last) << n;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 4) << "the velocity table lists four velocity-variance maps";
+}

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Writes the colour spectra and gray maps the program ships, from the
+authored descriptions below, in the byte layouts the program reads.
+
+  make_color_maps.py COLOR_FOLDER GRAY_FOLDER
+
+COLOR_FOLDER gets Tintmap.bin, Pmap.bin, dPmap.bin, Vmap.bin, VVmap.bin, the
+three selection tables and Colormapindex.bin; GRAY_FOLDER gets the gray maps,
+their group index and x-node files for rows B and D.
+"""
+import os
+import struct
+import sys
+
+HEADER = b"HALCYRA\0"  # 8 bytes the program does not interpret
+
+
+def clamp(v):
+    return max(0, min(255, int(v)))
+
+
+def ramp(c0, c1, i, n):
+    f = i / float(n - 1) if n > 1 else 0.0
+    return tuple(clamp(a + (b - a) * f) for a, b in zip(c0, c1))
+
+
+def gradient(stops, i):
+    """Colour of entry i (0..255) along a list of (position, (r, g, b))."""
+    for (p0, c0), (p1, c1) in zip(stops, stops[1:]):
+        if p0 <= i <= p1:
+            return ramp(c0, c1, i - p0, p1 - p0 + 1)
+    return stops[-1][1]
+
+
+def record(name, lines):
+    """A spectrum record: 10-byte name, then lines * 256 entries of 4 bytes
+    (an unused byte, red, green, blue)."""
+    out = name.encode("ascii").ljust(10, b"\0")[:10]
+    for line in lines:
+        assert len(line) == 256
+        for r, g, b in line:
+            out += bytes([0, r, g, b])
+    return out
+
+
+def tint_maps():
+    tints = [(255, 200, 140), (150, 190, 255), (170, 255, 170), (255, 255, 190), (255, 170, 220),
+             (200, 255, 255), (235, 235, 235), (255, 215, 120)]
+    return [record("Tint Map%d" % (k + 1), [[ramp((0, 0, 0), t, i, 256) for i in range(256)]])
+            for k, t in enumerate(tints)]
+
+
+def power_maps():
+    shapes = [
+        [(0, (0, 0, 0)), (96, (128, 0, 0)), (192, (255, 128, 0)), (255, (255, 255, 128))],
+        [(0, (0, 0, 0)), (128, (160, 32, 96)), (255, (255, 200, 255))],
+        [(0, (0, 0, 0)), (128, (200, 80, 0)), (255, (255, 255, 0))],
+        [(0, (0, 0, 0)), (255, (255, 255, 255))],
+        [(0, (0, 0, 64)), (128, (0, 128, 255)), (255, (200, 255, 255))],
+        [(0, (0, 0, 0)), (64, (96, 0, 0)), (160, (255, 64, 0)), (255, (255, 230, 200))],
+    ]
+    return [record("P%d" % (k + 1), [[gradient(s, i) for i in range(256)]]) for k, s in enumerate(shapes)]
+
+
+def signed_line(pos_stops, neg_stops):
+    """Entries 0..127 are flow towards the probe, 128..255 away from it."""
+    line = [gradient(pos_stops, i * 2) for i in range(128)]
+    line += [gradient(neg_stops, 255 - (i - 128) * 2) for i in range(128, 256)]
+    return line
+
+
+def directional_power_maps():
+    pairs = [
+        ([(0, (0, 0, 0)), (255, (255, 160, 0))], [(0, (0, 0, 0)), (255, (0, 160, 255))]),
+        ([(0, (0, 0, 0)), (255, (255, 64, 64))], [(0, (0, 0, 0)), (255, (64, 64, 255))]),
+        ([(0, (0, 0, 0)), (255, (255, 255, 0))], [(0, (0, 0, 0)), (255, (0, 255, 255))]),
+        ([(0, (32, 0, 0)), (255, (255, 200, 160))], [(0, (0, 0, 32)), (255, (160, 200, 255))]),
+    ]
+    return [record("dP%d" % (k + 1), [signed_line(p, n)]) for k, (p, n) in enumerate(pairs)]
+
+
+VELOCITY = [
+    ([(0, (0, 0, 0)), (128, (160, 0, 0)), (255, (255, 255, 0))], [(0, (0, 0, 0)), (128, (0, 0, 160)), (255, (0, 255, 255))]),
+    ([(0, (0, 0, 0)), (255, (255, 0, 0))], [(0, (0, 0, 0)), (255, (0, 0, 255))]),
+    ([(0, (0, 0, 0)), (160, (255, 96, 0)), (255, (255, 255, 200))], [(0, (0, 0, 0)), (160, (0, 96, 255)), (255, (200, 255, 255))]),
+    ([(0, (0, 0, 0)), (255, (255, 128, 128))], [(0, (0, 0, 0)), (255, (128, 128, 255))]),
+    ([(0, (0, 32, 0)), (255, (255, 255, 0))], [(0, (0, 32, 0)), (255, (0, 255, 160))]),
+    ([(0, (0, 0, 0)), (96, (128, 0, 64)), (255, (255, 160, 160))], [(0, (0, 0, 0)), (96, (64, 0, 128)), (255, (160, 160, 255))]),
+]
+
+
+def velocity_maps():
+    return [record("V%d" % (k + 1), [signed_line(p, n)]) for k, (p, n) in enumerate(VELOCITY)]
+
+
+def velocity_variance_maps():
+    maps = []
+    for k in range(4):
+        p, n = VELOCITY[k]
+        base = signed_line(p, n)
+        lines = []
+        for v in range(16):
+            add = v * 16
+            lines.append([(r, clamp(g + add), b) for r, g, b in base])
+        maps.append(record("VV%d" % (k + 1), lines))
+    return maps
+
+
+def selection_table(per_key, keys):
+    """8-byte header, then 4 keys of per_key entries: prefix index (16 bits,
+    high byte first), map number, enabled."""
+    out = HEADER
+    for key in range(4):
+        entries = keys[key] if key < len(keys) else keys[0]
+        for i in range(per_key):
+            if i < len(entries):
+                prefix, number, enabled = entries[i]
+            else:
+                prefix, number, enabled = 0, 0, 0
+            out += struct.pack(">HBb", prefix, number, enabled)
+    return out
+
+
+def probe_table(probes):
+    out = HEADER
+    for p in range(probes):
+        # Linear probes (every fourth number) use the second key of the
+        # velocity and tint tables.
+        k = 1 if p % 4 == 1 else 0
+        out += bytes([k, k, 0, k, k, 0, k, k])
+    return out
+
+
+def natural_spline(xs, ys):
+    n = len(xs)
+    h = [xs[i + 1] - xs[i] for i in range(n - 1)]
+    s = [(ys[i + 1] - ys[i]) / h[i] for i in range(n - 1)]
+    m = [0.0] * n
+    cp = [0.0] * n
+    dp = [0.0] * n
+    for i in range(1, n - 1):
+        a, b, d = h[i - 1], 2 * (h[i - 1] + h[i]), 6 * (s[i] - s[i - 1])
+        piv = b - a * cp[i - 1]
+        cp[i] = h[i] / piv
+        dp[i] = (d - a * dp[i - 1]) / piv
+    for i in range(n - 2, 0, -1):
+        m[i] = dp[i] - cp[i] * m[i + 1]
+    curve = []
+    i = 0
+    for j in range(256):
+        while i + 2 < n and j > xs[i + 1]:
+            i += 1
+        t = j - xs[i]
+        e = (m[i + 1] - m[i]) / h[i]
+        v = ys[i] + s[i] * t + t * (t - h[i]) * (e * t + 2 * m[i] + m[i + 1]) / 6
+        curve.append(clamp(v))
+    return curve
+
+
+X_DEFAULT = [0, 32, 64, 96, 128, 160, 192, 224, 255]
+
+
+def gray_maps(count, seed):
+    """count maps: y at the default x positions bending from a soft to a hard
+    curve; each map's stored curve is the spline through its points."""
+    maps = []
+    for k in range(count):
+        bend = (k - count / 2.0) / count  # -0.5 .. 0.5
+        ys = []
+        for x in X_DEFAULT:
+            f = x / 255.0
+            ys.append(clamp(255 * (f + bend * f * (1 - f) * 1.6)))
+        ys[0] = (seed + k * 3) % 12
+        ys[-1] = 255 - (k % 3) * 8
+        maps.append((ys, natural_spline(X_DEFAULT, ys), k % 4, (k * 2) % 5))
+    return maps
+
+
+def gray_file(maps):
+    c = len(maps)
+    out = HEADER + bytes([c])
+    for ys, curve, _, _ in maps:
+        out += bytes(curve)
+    for ys, _, _, _ in maps:
+        out += bytes(ys) + bytes(11)
+    out += bytes(m[2] for m in maps)
+    out += bytes(m[3] for m in maps)
+    assert len(out) == 9 + 278 * c
+    return out
+
+
+def group_index(count):
+    groups = bytes((key % 6) + 1 for key in range(30))
+    table = bytearray()
+    for g in range(6):
+        for col in range(18):
+            n = (g * 3 + col) % (count + 2)
+            table.append(n if n <= count else 0)
+    return HEADER + groups + bytes(table)
+
+
+def xnode_file():
+    return HEADER + bytes(X_DEFAULT) * 30
+
+
+def write(folder, name, data):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.stderr.write(__doc__)
+        return 2
+    color, gray = argv[1], argv[2]
+    write(color, "Tintmap.bin", b"".join(tint_maps()))
+    write(color, "Pmap.bin", b"".join(power_maps()))
+    write(color, "dPmap.bin", b"".join(directional_power_maps()))
+    write(color, "Vmap.bin", b"".join(velocity_maps()))
+    write(color, "VVmap.bin", b"".join(velocity_variance_maps()))
+    tint = [(0, n, 1) for n in range(1, 9)]
+    write(color, "Tintmapgroup.bin", selection_table(10, [tint, [(0, n, 1) for n in (2, 4, 6, 8, 1)]]))
+    velocity = [(3, n, 1) for n in range(1, 7)] + [(4, n, 1) for n in range(1, 5)]
+    write(color, "VMapgroup.bin", selection_table(30, [velocity, [(3, n, 1) for n in (2, 1, 3)] + [(4, 1, 1)]]))
+    power = [(1, n, 1) for n in range(1, 7)] + [(2, n, 1) for n in range(1, 5)]
+    write(color, "Pmapgroup.bin", selection_table(20, [power, [(1, n, 1) for n in (1, 3)] + [(2, 1, 1), (2, 2, 1)]]))
+    write(color, "Colormapindex.bin", probe_table(64))
+    for letter, count, seed in (("B", 12, 0), ("D", 8, 5)):
+        maps = gray_maps(count, seed)
+        write(gray, letter + "GrayMap.bin", gray_file(maps))
+        write(gray, letter + "GrayMapGroupIndex.bin", group_index(count))
+        write(gray, letter + "XNode.bin", xnode_file())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

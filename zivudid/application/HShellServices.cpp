@@ -1,0 +1,32 @@
+#include "zivudid/application/HShellServices.h"
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/HPeriDevHandShake.h"
+#include "zivudid/application/board4d/H4DBoard.h"
+#include "zivudid/application/colormap/HColorSpectrumStore.h"
+#include "zivudid/application/colormap/HGrayMapStore.h"
+#include "zivudid/application/deliver/HDeliverPanel.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/serial/HPeriPortManager.h"
+#include "zivudid/application/shellbase/HDeviceInterface.h"
+
+void CreateShellServices(HObject* screen) {
+  // The multi-function board's keyboard line, when this host has one, is
+  // named by the configuration; serial ports come from the host's list.
+  if (const char* line = HEnvironmentConfig::Instance().GetValue("MultiFunKeyboardLine"))
+    if (*line) HDeviceInterfaceTable::Instance().Add({kMultiFunBoardClass, line, "multi-function board", 0});
+  HPeriPortManager::Instance().BuildPortTables();
+  H4DApp::GetInstance();
+  HPeriDevHandShake::GetInstance();
+  HColorSpectrumStore::Instance();
+  HGrayMapStore::Instance();
+  if (screen) {
+    new HDeliverManager(screen);
+    new HDeliverParaView(screen, 0, 0);
+  }
+}
+
+void ReleaseShellServices() {
+  HMultiFunDev::Instance().CloseKeyboardLine();
+  HPeriPortManager::Instance().ReleasePortTables();
+}

@@ -1,0 +1,328 @@
+#include "zivudid/application/colormap/HColorSpectrumStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/HProjectOption.h"
+#include "zivudid/application/colormap/HMapFile.h"
+#include "zivudid/component/imaging/views/HCinePlayParaTable.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HFile.h"
+
+namespace {
+
+constexpr int32_t kOptionPseudoMore = 7;
+constexpr int32_t kHeaderBytes = 8;
+constexpr int32_t kSelectionEntryBytes = 4;
+
+struct SpectrumFile {
+  const char* name;
+  int32_t lines;
+};
+constexpr SpectrumFile kSpectrumFiles[] = {
+    {"Tintmap.bin", 1}, {"Pmap.bin", 1}, {"dPmap.bin", 1}, {"Vmap.bin", 1}, {"VVmap.bin", 16},
+};
+
+struct SelectionFile {
+  int32_t table;
+  const char* name;
+  int32_t perKey;
+};
+constexpr SelectionFile kSelectionFiles[] = {
+    {0, "Tintmapgroup.bin", 10}, {1, "VMapgroup.bin", 30}, {2, "Pmapgroup.bin", 20}};
+
+constexpr const char* kPrefixes[] = {"Tint Map", "P", "dP", "V", "VV"};
+constexpr int32_t kPrefixCount = static_cast<int32_t>(std::size(kPrefixes));
+// The selection table of each spectrum type.
+constexpr int32_t kTypeTable[HColorSpectrumStore::kTypes] = {1, 1, 2, 0, 0, 2, 0, 0};
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// At most 10 characters compared, letters without regard to case, and both
+// names must end together.
+bool SameSpectrumName(const std::string& a, const std::string& b) {
+  size_t n = std::min<size_t>(a.size(), HColorSpectrumStore::kNameChars);
+  size_t m = std::min<size_t>(b.size(), HColorSpectrumStore::kNameChars);
+  if (n != m) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+std::string NameField(const uint8_t* field) {
+  const char* p = reinterpret_cast<const char*>(field);
+  return std::string(p, strnlen(p, HColorSpectrumStore::kNameChars));
+}
+
+}  // namespace
+
+int32_t SpectrumColorMode(const std::string& name, int32_t current) {
+  if (name.empty()) return current;
+  switch (name[0]) {
+    case 'D':
+    case 'd': return 3;
+    case 'P':
+    case 'p': return 2;
+    case 'Q':
+    case 'q': return 5;
+    case 'V': {
+      char second = name.size() > 1 ? name[1] : '\0';
+      if (second == 'R' || second == 'r') return 1;
+      if (second == 'V' || second == 'v') return 4;
+      return 0;
+    }
+    default: return current;
+  }
+}
+
+void ResampleEntries(const uint8_t* source, int32_t n, uint8_t* destination, int32_t m) {
+  if (m <= 0 || n <= 0) return;
+  const float step = static_cast<float>(n) / static_cast<float>(m);
+  for (int32_t i = 0; i < m; ++i) {
+    float x = step * static_cast<float>(i);
+    if (x >= static_cast<float>(n - 1)) {
+      destination[i] = source[n - 1];
+    } else if (x < 1.0f) {
+      destination[i] = source[0];
+    } else {
+      int32_t k = static_cast<int32_t>(x);
+      float a = source[k];
+      float b = source[k + 1];
+      destination[i] = static_cast<uint8_t>(a + (b - a) * (x - static_cast<float>(k)));
+    }
+  }
+}
+
+HColorSpectrumStore& HColorSpectrumStore::Instance() {
+  static HColorSpectrumStore store([] {
+    const char* folder = HEnvironmentConfig::Instance().GetValue("ColorSpectrum");
+    return std::string(folder ? folder : "");
+  }(), HProjectOption::GetInstance().GetValue(kOptionPseudoMore) == 0);
+  return store;
+}
+
+HColorSpectrumStore::HColorSpectrumStore(const std::string& folder, bool shortMapList) : m_folder(folder) {
+  m_red.assign(kEntries, 0);
+  m_green.assign(kEntries, 0);
+  m_blue.assign(kEntries, 0);
+  std::vector<uint8_t> bytes;
+  for (const SpectrumFile& f : kSpectrumFiles)
+    if (ReadMapFile(m_folder + f.name, bytes)) AddSpectra(bytes, f.lines);
+  for (const SelectionFile& f : kSelectionFiles) {
+    ReadMapFile(m_folder + f.name, bytes, kHeaderBytes + kKeys * f.perKey * kSelectionEntryBytes);
+    SetSelectionTable(f.table, bytes, f.perKey);
+  }
+  if (shortMapList) {
+    m_tables[1].enabled[0] = {1, 3, 4, 5, 6, 9};
+    m_tables[0].enabled[0] = {0, 2, 4, 6};
+  }
+}
+
+void HColorSpectrumStore::AddSpectra(const std::vector<uint8_t>& bytes, int32_t lines) {
+  if (lines < 1 || lines > kMaxLines) return;
+  const size_t values = static_cast<size_t>(lines) * kEntries;
+  const size_t record = kNameChars + values * 4;
+  for (size_t at = 0; at + record <= bytes.size(); at += record) {
+    HSpectrum s;
+    s.name = NameField(&bytes[at]);
+    s.lines = lines;
+    s.red.resize(values);
+    s.green.resize(values);
+    s.blue.resize(values);
+    const uint8_t* entry = &bytes[at + kNameChars];
+    for (size_t i = 0; i < values; ++i, entry += 4) {
+      s.red[i] = entry[1];
+      s.green[i] = entry[2];
+      s.blue[i] = entry[3];
+    }
+    m_spectra.push_back(std::move(s));
+  }
+}
+
+void HColorSpectrumStore::SetSelectionTable(int32_t table, const std::vector<uint8_t>& bytes, int32_t perKey) {
+  if (table < 0 || table >= static_cast<int32_t>(m_tables.size()) || perKey < 1 || perKey > 256) return;
+  SelectionTable& t = m_tables[static_cast<size_t>(table)];
+  t.perKey = perKey;
+  t.entries.assign(static_cast<size_t>(kKeys * perKey), HSpectrumSelection{});
+  for (auto& list : t.enabled) list.clear();
+  // A short file gives only the entries it holds whole; the rest stay off.
+  for (size_t i = 0; i < t.entries.size(); ++i) {
+    size_t at = kHeaderBytes + i * kSelectionEntryBytes;
+    if (at + kSelectionEntryBytes > bytes.size()) break;
+    HSpectrumSelection& e = t.entries[i];
+    e.prefix = GetBE16(&bytes[at]);
+    e.mapNumber = bytes[at + 2];
+    e.enabled = static_cast<int8_t>(bytes[at + 3]) > 0;
+  }
+  for (int32_t key = 0; key < kKeys; ++key)
+    for (int32_t i = 0; i < perKey; ++i)
+      if (t.entries[static_cast<size_t>(key * perKey + i)].enabled) t.enabled[key].push_back(i);
+}
+
+void HColorSpectrumStore::SelectProbe(int32_t probe) {
+  if (probe == m_probe) return;
+  m_probe = probe;
+  m_probeKeys.fill(0);
+  uint8_t keys[kTypes];
+  HFile f;
+  if (probe >= 0 && f.Open((m_folder + "Colormapindex.bin").c_str(), HFile::MODE_READ) &&
+      f.Seek(kHeaderBytes + static_cast<int64_t>(probe) * kTypes, 0) >= 0 && f.Read(keys, kTypes) == kTypes)
+    std::copy(std::begin(keys), std::end(keys), m_probeKeys.begin());
+  m_spectrumLoaded = false;
+}
+
+void HColorSpectrumStore::SetType(int32_t type) { Change(m_type, type, m_spectrumLoaded); }
+void HColorSpectrumStore::SetMapNumber(int32_t number) { Change(m_mapNumber, number, m_spectrumLoaded); }
+void HColorSpectrumStore::SetBaseline(int32_t shift) {
+  Change(m_baseline, std::clamp(shift, -kMaxBaseline, kMaxBaseline), m_paletteBuilt);
+}
+void HColorSpectrumStore::SetInverted(bool inverted) { Change(m_inverted, inverted, m_paletteBuilt); }
+
+bool HColorSpectrumStore::Configure(int32_t probe, int32_t type, int32_t mapNumber, int32_t baseline, bool inverted) {
+  SelectProbe(probe);
+  m_type = type;
+  m_mapNumber = mapNumber;
+  m_baseline = std::clamp(baseline, -kMaxBaseline, kMaxBaseline);
+  m_inverted = inverted;
+  m_spectrumLoaded = false;
+  if (!LoadSpectrum()) return false;
+  BuildPalette();
+  return true;
+}
+
+int32_t HColorSpectrumStore::GetMapCount() const {
+  if (m_type < 0 || m_type >= kTypes) return 0;
+  uint8_t key = m_probeKeys[static_cast<size_t>(m_type)];
+  if (key >= kKeys) return 0;
+  return static_cast<int32_t>(m_tables[kTypeTable[m_type]].enabled[key].size());
+}
+
+bool HColorSpectrumStore::LoadSpectrum() {
+  // Keys and prefix indices come from the data files: one outside its table
+  // selects nothing.
+  if (m_type < 0 || m_type >= kTypes) return false;
+  uint8_t key = m_probeKeys[static_cast<size_t>(m_type)];
+  if (key >= kKeys) return false;
+  const SelectionTable& table = m_tables[kTypeTable[m_type]];
+  const std::vector<int32_t>& enabled = table.enabled[key];
+  if (m_mapNumber < 1 || m_mapNumber > static_cast<int32_t>(enabled.size())) return false;
+  int32_t position = enabled[static_cast<size_t>(m_mapNumber - 1)];
+  if (position < 0 || position >= table.perKey) return false;
+  const HSpectrumSelection& entry = table.entries[static_cast<size_t>(key * table.perKey + position)];
+  if (entry.prefix >= kPrefixCount) return false;
+  std::string name = std::string(kPrefixes[entry.prefix]) + std::to_string(entry.mapNumber);
+  if (name.size() > static_cast<size_t>(kNameChars)) name.resize(kNameChars);
+  auto found = std::find_if(m_spectra.begin(), m_spectra.end(),
+                            [&](const HSpectrum& s) { return SameSpectrumName(s.name, name); });
+  if (found == m_spectra.end()) return false;
+  m_name = name;
+  m_colorMode = SpectrumColorMode(name, m_colorMode);
+  m_lines = found->lines;
+  m_red = found->red;
+  m_green = found->green;
+  m_blue = found->blue;
+  m_spectrumLoaded = true;
+  m_paletteBuilt = false;
+  return true;
+}
+
+void HColorSpectrumStore::BuildPalette() {
+  const size_t values = static_cast<size_t>(m_lines) * kEntries;
+  std::vector<uint8_t> comp[3] = {m_red, m_green, m_blue};
+  if (m_baseline != 0) {
+    const int32_t first = kEntries / 2 + 16 * m_baseline;
+    const int32_t second = kEntries - first;
+    const std::vector<uint8_t>* source[3] = {&m_red, &m_green, &m_blue};
+    for (int32_t c = 0; c < 3; ++c)
+      for (int32_t line = 0; line < m_lines; ++line) {
+        const uint8_t* from = source[c]->data() + line * kEntries;
+        uint8_t* to = comp[c].data() + line * kEntries;
+        ResampleEntries(from, kEntries / 2, to, first);
+        ResampleEntries(from + kEntries / 2, kEntries / 2, to + first, second);
+      }
+  }
+  m_displayPalette.resize(values);
+  for (size_t i = 0; i < values; ++i)
+    m_displayPalette[i] = static_cast<uint32_t>(comp[0][i]) << 16 | static_cast<uint32_t>(comp[1][i]) << 8 | comp[2][i];
+  if (m_inverted)
+    for (int32_t line = 0; line < m_lines; ++line)
+      std::reverse(m_displayPalette.begin() + line * kEntries, m_displayPalette.begin() + (line + 1) * kEntries);
+  m_backEndPalette = m_displayPalette;
+  if (m_baseline != 0) {
+    const int32_t s = m_inverted ? 1 : -1;
+    const int32_t offset = (((16 + s * m_baseline) * 16) % kEntries + kEntries) % kEntries;
+    for (int32_t line = 0; line < m_lines; ++line)
+      for (int32_t k = 0; k < kEntries; ++k)
+        m_backEndPalette[static_cast<size_t>(line * kEntries + (offset + k) % kEntries)] =
+            m_displayPalette[static_cast<size_t>(line * kEntries + k)];
+  }
+  m_paletteBuilt = true;
+}
+
+void HColorSpectrumStore::EnsureBuilt() {
+  if (!m_spectrumLoaded) LoadSpectrum();
+  if (!m_paletteBuilt) BuildPalette();
+}
+
+const std::vector<uint32_t>& HColorSpectrumStore::GetBackEndPalette() {
+  EnsureBuilt();
+  return m_backEndPalette;
+}
+
+void HColorSpectrumStore::GetPalette(uint32_t* destination) {
+  EnsureBuilt();
+  if (destination) std::copy(m_displayPalette.begin(), m_displayPalette.end(), destination);
+}
+
+void HColorSpectrumStore::GetSize(int32_t& lines, int32_t& entries) {
+  EnsureBuilt();
+  lines = m_lines;
+  entries = kEntries;
+}
+
+void HColorSpectrumStore::GetName(char* destination) {
+  EnsureBuilt();
+  if (!destination) return;
+  std::memset(destination, 0, kNameChars);
+  std::memcpy(destination, m_name.data(), std::min<size_t>(m_name.size(), kNameChars));
+}
+
+void HColorSpectrumStore::Upload(int32_t target, int32_t kind, int32_t extra) {
+  EnsureBuilt();
+  std::vector<uint32_t> values;
+  if (m_colorMode == 2 || m_colorMode == 3) {
+    // Power maps are stretched by the gain; the index is bounded before it
+    // becomes an integer, so no gain can overflow it.
+    const double scale = 2.25 - extra / 40.0;
+    const int32_t from = m_colorMode == 2 ? 0 : -kEntries / 2;
+    const int32_t shift = m_colorMode == 2 ? 0 : kEntries / 2;
+    values.resize(kEntries);
+    for (int32_t i = from; i < from + kEntries; ++i) {
+      double t = std::clamp(i * scale + 0.5, -4.0 * kEntries, 4.0 * kEntries);
+      int32_t at = std::clamp(static_cast<int32_t>(t) + shift, 0, kEntries - 1);
+      values[static_cast<size_t>(i - from)] = m_backEndPalette[static_cast<size_t>(at)];
+    }
+  } else {
+    values = m_backEndPalette;
+  }
+  const int32_t count = static_cast<int32_t>(values.size());
+  HBeImgParam* block = HBeImgParam::GetInstance();
+  {
+    HBeImgParamLock lock(block);
+    switch (kind) {
+      case 0: block->SetColorFlowMap(target, m_colorMode, values.data(), count); break;
+      case 1:
+        block->SetColorSlotMode(target, 1, m_colorMode);
+        block->SetColorSlot(target, 1, values.data(), count);
+        break;
+      case 9: block->SetColorSlot(target, 9, values.data(), count); break;
+      default: return;
+    }
+  }
+  if (kind == 0)
+    HCinePlayParaTable::Instance().OnTableChanged(target);
+  else
+    HCinePlayParaTable::Instance().OnTableChanged(kind == 1 ? 3 : 9, target);
+}

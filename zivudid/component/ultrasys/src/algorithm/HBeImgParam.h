@@ -1,0 +1,70 @@
+#pragma once
+// The back-end image parameters as far as the display tables go: for each
+// image (the target, its serial number) the gray-map slot, the colour slots
+// of kinds 1, 2, 3 and 9 and the colour-flow slot. The system-control side
+// writes them on the application thread; the imaging threads read them, so
+// every access holds the block's lock.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "pal/HLock.h"
+
+// What a colour slot holds: the colour mode its palette was made for and the
+// palette itself.
+struct HBeColorSlot {
+  int32_t mode = 0;
+  std::vector<uint32_t> values;
+};
+
+class HBeImgParam {
+ public:
+  // The gray-map slot keeps every second entry of a 256-entry table.
+  static constexpr int32_t kGrayMapValues = 128;
+  // A colour slot of kind 1, 2, 3 or 9 takes 1024 bytes.
+  static constexpr int32_t kColorSlotValues = 256;
+  // The colour-flow slot takes a palette of up to 16 lines.
+  static constexpr int32_t kColorFlowValues = 16 * 256;
+
+  static HBeImgParam* GetInstance();
+
+  void Lock() { m_lock.Lock(); }
+  void Unlock() { m_lock.Unlock(); }
+
+  // Writers; the caller holds the lock. Tables longer than the slot are cut
+  // to it, shorter ones fill its start.
+  void SetGrayMap(int32_t target, const uint32_t* table256);
+  // Kinds 1, 2, 3 and 9; false for any other kind. The palette and the mode
+  // are written apart: not every writer knows the mode.
+  bool SetColorSlot(int32_t target, int32_t kind, const uint32_t* values, int32_t count);
+  bool SetColorSlotMode(int32_t target, int32_t kind, int32_t mode);
+  void SetColorFlowMap(int32_t target, int32_t mode, const uint32_t* values, int32_t count);
+
+  // Readers (they take the lock themselves); empty when never written.
+  std::vector<uint32_t> GetGrayMap(int32_t target);
+  HBeColorSlot GetColorSlot(int32_t target, int32_t kind);
+  HBeColorSlot GetColorFlowMap(int32_t target);
+  // Forgets every target (tests).
+  void Clear();
+
+ private:
+  struct Tables {
+    std::vector<uint32_t> grayMap;
+    std::map<int32_t, HBeColorSlot> colorSlots;
+    HBeColorSlot colorFlow;
+  };
+  HOperationSystem::HLock m_lock;
+  std::map<int32_t, Tables> m_tables;
+};
+
+// Holds the block's lock for one scope.
+class HBeImgParamLock {
+ public:
+  explicit HBeImgParamLock(HBeImgParam* block) : m_block(block) { m_block->Lock(); }
+  ~HBeImgParamLock() { m_block->Unlock(); }
+  HBeImgParamLock(const HBeImgParamLock&) = delete;
+  HBeImgParamLock& operator=(const HBeImgParamLock&) = delete;
+
+ private:
+  HBeImgParam* m_block;
+};
