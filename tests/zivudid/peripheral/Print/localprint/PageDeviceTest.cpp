@@ -131,7 +131,7 @@ TEST_F(PageDevice, TextLinesAndPicturesLandOnThePage) {
 }
 
 TEST(CupsSpooler, OnlyPlainPrinterNamesReachACommandLine) {
-  for (const char* good : {"Office", "HP_LaserJet-2", "a"}) EXPECT_TRUE(HCupsSpooler::IsValidPrinterName(good)) << good;
+  for (const char* good : {"Office", "Ward_Printer-2", "a"}) EXPECT_TRUE(HCupsSpooler::IsValidPrinterName(good)) << good;
   for (const char* bad : {"", "-d", "two words", "a/b", "a#b", "tab\tname", "quo'te", "back\\slash"})
     EXPECT_FALSE(HCupsSpooler::IsValidPrinterName(bad)) << bad;
   EXPECT_FALSE(HCupsSpooler::IsValidPrinterName(std::string(128, 'p')));
