@@ -36,6 +36,7 @@
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/application/HIconSkin.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
@@ -190,6 +191,12 @@ void HZivudidArchitecture::InitPC() {
   new HModeResManager(this);
   RegisterImageFactories();
   RegisterDicomImageFactories();
+  // Local printing: the page device makes printer device contexts for the
+  // report printing and the preview, writing its jobs where the
+  // configuration says.
+  PrintDCCreatorTable::Instance().Register(nullptr);
+  PrintDCCreatorTable::Instance().Select(0);
+  ConfigurePageDevice();
   // Start-up pictures, then the skin's folder and the compiled-in pictures.
   StartIconLibrary();
   // Requests of worker threads (message boxes and other work) run here.
