@@ -45,6 +45,31 @@ bool HPresenter::SaveFramePng(const std::string& hostPath) const {
 
 // ------------------------------------------------------------------- PNG
 
+namespace {
+// libpng reports a failure by longjmp back to the setjmp here. Nothing that
+// this function changes after the setjmp is read on that way back, and the
+// row buffer belongs to the caller, so no local can be left stale.
+bool WritePngRows(png_structp png, png_infop info, FILE* f, const uint32_t* pixels, int32_t width, int32_t height,
+                  int32_t pitch, png_byte* row) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* src = pixels + static_cast<intptr_t>(y) * pitch;
+    for (int32_t x = 0; x < width; ++x) {
+      row[3 * static_cast<size_t>(x)] = static_cast<png_byte>(src[x] >> 16);
+      row[3 * static_cast<size_t>(x) + 1] = static_cast<png_byte>(src[x] >> 8);
+      row[3 * static_cast<size_t>(x) + 2] = static_cast<png_byte>(src[x]);
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+}  // namespace
+
 bool WritePngFile(const std::string& hostPath, const uint32_t* pixels, int32_t width, int32_t height,
                   int32_t pitch) {
   if (!pixels || width < 1 || height < 1 || pitch < width) return false;
@@ -54,24 +79,7 @@ bool WritePngFile(const std::string& hostPath, const uint32_t* pixels, int32_t w
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-  bool ok = false;
-  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int32_t y = 0; y < height; ++y) {
-      const uint32_t* src = pixels + static_cast<intptr_t>(y) * pitch;
-      for (int32_t x = 0; x < width; ++x) {
-        row[3 * static_cast<size_t>(x)] = static_cast<png_byte>(src[x] >> 16);
-        row[3 * static_cast<size_t>(x) + 1] = static_cast<png_byte>(src[x] >> 8);
-        row[3 * static_cast<size_t>(x) + 2] = static_cast<png_byte>(src[x]);
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    ok = true;
-  }
+  bool ok = png && info && WritePngRows(png, info, f, pixels, width, height, pitch, row.data());
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   ok = std::fclose(f) == 0 && ok;
   if (!ok || std::rename(tmp.c_str(), hostPath.c_str()) != 0) {

@@ -84,7 +84,6 @@ class HFileUtil {
   std::unique_ptr<HFileUtilInquire> m_defaultInquiry;
   uint64_t m_total = 0;
   uint64_t m_done = 0;
-  uint64_t m_lastTransferred = 0;
   int32_t m_error = FILE_ERR_NONE;
 };
 

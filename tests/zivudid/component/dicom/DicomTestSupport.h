@@ -48,6 +48,11 @@ inline int RunTool(const std::vector<std::string>& args, std::string* output = n
 
 inline bool ToolAvailable(const char* name) { return ProgramAvailable(name); }
 
+// dcmdump's complaints about what it read.
+inline bool HasWarnings(const std::string& dump) {
+  return dump.find("W: ") != std::string::npos || dump.find("E: ") != std::string::npos;
+}
+
 // A writable memory stream large enough for test data sets.
 inline std::vector<uint8_t> Encode(DcmObject& obj, int32_t xfer, int32_t enc, size_t capacity = 1 << 20) {
   DcmMemBuffer out(false, capacity);

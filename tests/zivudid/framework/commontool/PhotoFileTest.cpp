@@ -133,7 +133,8 @@ TEST(PhotoFile, ExtensionChoosesTheClass) {
       EXPECT_EQ(f, nullptr) << c.path;
     } else {
       ASSERT_NE(f, nullptr) << c.path;
-      EXPECT_NE(std::string(typeid(*f).name()).find(c.kind), std::string::npos) << c.path;
+      const HPhotoFile& made = *f;
+      EXPECT_NE(std::string(typeid(made).name()).find(c.kind), std::string::npos) << c.path;
     }
   }
   EXPECT_EQ(CreatePhotoFileByExtension(nullptr), nullptr);

@@ -192,7 +192,8 @@ TEST(PrintRecords, SessionsCarryTheirOwnUIDAndCopiesKeepOnlySettings) {
   EXPECT_EQ(job.m_imageDisplayFormat, "STANDARD\\2,3");
   EXPECT_EQ(job.m_printLevel, 1);
   EXPECT_EQ(job.m_filmBoxes.Count(), 1);  // its own, not the first's
-  job = job;
+  const DcmPrintSessionParam& itself = job;
+  job = itself;
   EXPECT_EQ(job.m_filmBoxes.Count(), 1);
   DcmPrintSessionParam copy(first);
   EXPECT_STREQ(copy.m_filmSessionUID, first.m_filmSessionUID);

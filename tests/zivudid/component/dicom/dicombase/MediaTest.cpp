@@ -35,7 +35,7 @@ DcmDataset* ImageHeader(uint32_t frames, const std::string& patient = "PID1", co
 // The job's image provider: images of one series and patient.
 class TestImages : public DcmShareData {
  public:
-  TestImages(int count, uint32_t frames) : m_frames(frames) {
+  TestImages(int count, uint32_t frames) {
     std::string study = NewUID(), series = NewUID();
     for (int i = 0; i < count; ++i) m_images.emplace_back(ImageHeader(frames, "PID1", study, series));
   }
@@ -56,13 +56,8 @@ class TestImages : public DcmShareData {
   int failFrame = -1;
 
  private:
-  uint32_t m_frames;
   std::vector<std::unique_ptr<DcmDataset>> m_images;
 };
-
-bool HasWarnings(const std::string& dump) {
-  return dump.find("W: ") != std::string::npos || dump.find("E: ") != std::string::npos;
-}
 
 }  // namespace
 
