@@ -81,5 +81,3 @@ void ReferenceMapLookup(benchmark::State& state) {
 BENCHMARK(ReferenceMapLookup);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -122,4 +122,3 @@ BENCHMARK(BM_LibraryRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryConvert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DcmtkDcmconv)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

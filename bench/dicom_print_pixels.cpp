@@ -101,5 +101,3 @@ void BM_ReferencePlanarLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferencePlanarLoop);
 }  // namespace
-
-BENCHMARK_MAIN();

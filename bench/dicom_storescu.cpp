@@ -237,5 +237,3 @@ void BM_DcmtkStorescu(benchmark::State& state) {
 BENCHMARK(BM_OurStorageSCU)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DcmtkStorescu)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -47,5 +47,3 @@ static void BM_MemcpyFrame(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * 1368 * 768 * 4);
 }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

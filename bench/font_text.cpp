@@ -75,5 +75,3 @@ void FreeTypeDirect(benchmark::State& state) {
 BENCHMARK(FreeTypeDirect);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -86,5 +86,3 @@ void DescriptorMeasureWrapped(benchmark::State& state) {
 BENCHMARK(DescriptorMeasureWrapped);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -187,5 +187,3 @@ void BM_Jpeg2000EncodeOpenJpeg(benchmark::State& state) {
 BENCHMARK(BM_Jpeg2000EncodeOpenJpeg)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -187,5 +187,3 @@ void BM_NearestPlainReference(benchmark::State& state) {
 BENCHMARK(BM_NearestPlainReference);
 
 }  // namespace
-
-BENCHMARK_MAIN();

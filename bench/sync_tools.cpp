@@ -101,5 +101,3 @@ void BM_DequeUnderMutexPutGet(benchmark::State& state) {  // reference
 BENCHMARK(BM_DequeUnderMutexPutGet);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -31,6 +31,14 @@ extern char** environ;
 
 namespace dicomtest {
 
+// What the DICOM library's assertion hook reported, for tests that install
+// RecordAssertion and check what it saw.
+inline std::vector<std::string>& RecordedAssertions() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+inline void RecordAssertion(const char* condition, const char*, int) { RecordedAssertions().push_back(condition); }
+
 inline void InstallPlatform() {
   MyDcmPALFactory::Install();
   DcmDict::Instance().Load(true);
