@@ -81,3 +81,5 @@ void ReferenceMapLookup(benchmark::State& state) {
 BENCHMARK(ReferenceMapLookup);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -64,7 +64,8 @@ bool WriteWhole(DcmFile& file, const char* path, int32_t xfer) {
   DcmFileBuffer out(path, false);
   if (!out.Open()) return false;
   file.TransferInit();
-  return file.Write(out, xfer, EET_ExplicitLength) == DCM_NORMAL;
+  bool written = file.Write(out, xfer, EET_ExplicitLength) == DCM_NORMAL;
+  return out.Close() && written;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -122,3 +123,4 @@ BENCHMARK(BM_LibraryRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryConvert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DcmtkDcmconv)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

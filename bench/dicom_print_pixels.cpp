@@ -101,3 +101,5 @@ void BM_ReferencePlanarLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferencePlanarLoop);
 }  // namespace
+
+BENCHMARK_MAIN();

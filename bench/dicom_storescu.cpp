@@ -1,6 +1,7 @@
 // Sending 100 ultrasound images of 1.4 MB (800 x 600 RGB) to DCMTK's storescp
 // on loopback: our storage SCU beside DCMTK's storescu sending the same
-// images to the same storescp, in the same run; the ratio is printed.
+// images to the same storescp, in the same run; the ratio of the medians of
+// their times is printed.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
@@ -203,16 +205,13 @@ std::string MakeFile() {
   return file;
 }
 
-double g_ours = 0, g_dcmtk = 0;
-
 void BM_OurStorageSCU(benchmark::State& state) {
   MyDcmPALFactory::Install();
   DcmDict::Instance().Load(true);
   Archive& a = TheArchive();
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+    benchratio::Scope t("ours");
     if (!SendOurs(a.port)) state.SkipWithError("send failed");
-    g_ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   state.counters["images"] = kImages;
 }
@@ -225,15 +224,13 @@ void BM_DcmtkStorescu(benchmark::State& state) {
   std::vector<std::string> args = {"storescu", "-pdu", "131072", "-xe", "127.0.0.1", std::to_string(a.port)};
   for (int i = 0; i < kImages; ++i) args.push_back(file);
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+    benchratio::Scope t("storescu");
     if (Wait(Spawn(args)) != 0) state.SkipWithError("storescu failed");
-    g_dcmtk = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
-  if (g_ours > 0) state.counters["storescu_over_ours"] = g_dcmtk / g_ours;
-  std::printf("100 images: ours %.3f s, storescu %.3f s, ratio storescu/ours %.2f\n", g_ours, g_dcmtk,
-              g_ours > 0 ? g_dcmtk / g_ours : 0.0);
 }
 
 BENCHMARK(BM_OurStorageSCU)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DcmtkStorescu)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
+
+BENCH_RATIO_MAIN({"ours", "storescu", "100 images: our storage SCU / storescu", 0})

@@ -75,3 +75,5 @@ void FreeTypeDirect(benchmark::State& state) {
 BENCHMARK(FreeTypeDirect);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -86,3 +86,5 @@ void DescriptorMeasureWrapped(benchmark::State& state) {
 BENCHMARK(DescriptorMeasureWrapped);
 
 }  // namespace
+
+BENCHMARK_MAIN();

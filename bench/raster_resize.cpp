@@ -187,3 +187,5 @@ void BM_NearestPlainReference(benchmark::State& state) {
 BENCHMARK(BM_NearestPlainReference);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -101,3 +101,5 @@ void BM_DequeUnderMutexPutGet(benchmark::State& state) {  // reference
 BENCHMARK(BM_DequeUnderMutexPutGet);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -17,11 +17,21 @@
 #     hal_compile_alone(hal_dicombase DcmFoo.cpp)
 # Configuring with -DHALCYRA_UNITY=OFF builds every file on its own, which
 # also shows a file that forgot an include its group-mates happened to make.
+# A file added to a folder can move its neighbours into other groups, so a
+# clash can show up in files nobody touched: mend it the same way.
+#
+# Test runs: CTest runs a test program once, all its cases in one process,
+# or in shards (GoogleTest's GTEST_SHARD_INDEX/GTEST_TOTAL_SHARDS), one per
+# HALCYRA_TEST_SHARD_FILES test files, named program:0, program:1, ... A test
+# that runs its own program again (a second instance, a child in a
+# namespace) starts it through tests/support/RunProgram.h, which keeps the
+# shard variables from the child, so that its --gtest_filter alone decides.
 
 set(HAL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 option(HALCYRA_UNITY "Compile each folder's sources in groups (unity build)" ON)
 set(HALCYRA_UNITY_BATCH 16 CACHE STRING "Most source files in one unity group")
+set(HALCYRA_TEST_SHARD_FILES 4 CACHE STRING "Test files per CTest run of a test program")
 
 # A fast linker when there is one: the sanitizer build links a few dozen
 # large programs with full debug information.
@@ -180,6 +190,12 @@ endfunction()
 function(hal_test name)
   cmake_parse_arguments(A "" "DIR" "LIBS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
+  # A subfolder with a tests.cmake of its own is another test program.
+  file(GLOB_RECURSE subtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*/tests.cmake)
+  foreach(t IN LISTS subtests)
+    get_filename_component(tdir ${t} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${tdir}/")
+  endforeach()
   if(NOT srcs)
     return()
   endif()
@@ -193,12 +209,29 @@ function(hal_test name)
   # One test run per program, not per test case: under the sanitizers a
   # process start and the leak check at its end cost more than most cases.
   # Single cases run with `tests/<program> --gtest_filter=Suite.Case`.
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # A program of many test files is split into shards (GoogleTest's own
+  # sharding, every case in exactly one shard) so that it does not hold one
+  # processor while the other has run out of work; shards may run at the same
+  # time, as the cases of one program always could.
+  list(LENGTH srcs nfiles)
+  math(EXPR shards "(${nfiles} + ${HALCYRA_TEST_SHARD_FILES} - 1) / ${HALCYRA_TEST_SHARD_FILES}")
   # CTest starts the costliest first when it has no timings of its own yet;
   # the number of test files is a fair guess at the cost.
-  list(LENGTH srcs cost)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900 COST ${cost})
+  math(EXPR cost "(${nfiles} + ${shards} - 1) / ${shards}")
+  set(tests)
+  if(shards LESS_EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    list(APPEND tests ${name})
+  else()
+    math(EXPR last "${shards} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}:${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}:${i} PROPERTIES ENVIRONMENT "GTEST_SHARD_INDEX=${i};GTEST_TOTAL_SHARDS=${shards}")
+      list(APPEND tests ${name}:${i})
+    endforeach()
+  endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 900 COST ${cost})
   if(A_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+    set_tests_properties(${tests} PROPERTIES LABELS "${A_LABELS}")
   endif()
 endfunction()

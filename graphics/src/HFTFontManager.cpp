@@ -38,7 +38,7 @@ int32_t HFTFontManager::DoLoadFontPair(const HFontAttribute& narrow, const HFont
     LoadFont(w, nullptr);
     HFontDriver* nd = GetDriver(MakeFontId(probe));
     HFontDriver* wd = GetDriver(MakeFontId(w));
-    offset = (nd && wd) ? wd->GetAscent() - nd->GetAscent() : 0;
+    offset = (nd && wd && nd->IsOpen() && wd->IsOpen()) ? wd->GetAscent() - nd->GetAscent() : 0;
     n.offset = offset;
   }
   LoadFont(n, nullptr);

@@ -31,6 +31,8 @@ class HFontDriver {
   virtual int32_t GetStrikeOutThickness() = 0;
   // True when codes must be converted to Unicode before GetGlyphIndex.
   virtual bool IsUnicode() = 0;
+  // False for a driver whose font file did not open: it draws nothing.
+  virtual bool IsOpen() { return true; }
 };
 
 // The shared bitmap of glyphs without pixels; never freed.

@@ -214,7 +214,9 @@ void HFontManager::BindSingle(int32_t id, HFontDescriptor* d) {
 void HFontManager::BindPair(int32_t n, int32_t w, HFontDescriptor* d) {
   if (d->GetNarrowId() != -1) Release(d->GetNarrowId());
   if (d->GetWideId() != -1) Release(d->GetWideId());
-  if (!GetDriver(w)) w = n;
+  // A wide face that is missing, or whose file did not open, would draw no
+  // two-byte character at all: the narrow face draws them instead.
+  if (HFontDriver* wide = GetDriver(w); !wide || !wide->IsOpen()) w = n;
   HFontDriver* nd = GetDriver(n);
   HFontDriver* wd = GetDriver(w);
   d->SetNarrowFace(n, nd);

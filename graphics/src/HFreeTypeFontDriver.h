@@ -39,6 +39,7 @@ class HFreeTypeFontDriver : public HFontDriver {
   int32_t GetStrikeOutPosition() override;
   int32_t GetStrikeOutThickness() override;
   bool IsUnicode() override { return m_unicode; }
+  bool IsOpen() override { return m_valid; }
 
   // Set right after construction: cached glyphs keep the offset they had.
   void SetYOffset(int32_t pixels) { m_yOffset = pixels; }

@@ -452,7 +452,9 @@ void HExpressionParser::Tokenize() {
   const std::string& s = m_text;
   const int32_t len = static_cast<int32_t>(s.size());
   int32_t i = 0;
-  while (i < len) {
+  // Once the token list is full the formula is refused as a whole: the rest
+  // of the text is not looked at, however long it is.
+  while (i < len && !m_overflow) {
     char c = s[static_cast<size_t>(i)];
     if (c == ' ') {
       ++i;
@@ -720,9 +722,12 @@ bool HCalculator::ApplyFunction(int16_t entry) {
 
 float HCalculator::Xigma(const HExpressionParser& parser, int32_t tokenIndex, float from, float to,
                          const HVarTable& table) {
-  if (!(from >= 0) || !(to >= from) || to > 2147483647.0f) return kNoValue;
-  auto lo = static_cast<int64_t>(std::trunc(from)), hi = static_cast<int64_t>(std::trunc(to));
-  if (hi < lo || hi - lo >= kMaxSumRange) return kNoValue;
+  // The bounds are whole numbers first and checked afterwards, so that
+  // XIGMA(1.7,1.2,A) is the one term of index 1.
+  const double first = std::trunc(static_cast<double>(from)), last = std::trunc(static_cast<double>(to));
+  if (!(first >= 0) || !(last >= first) || last > 2147483647.0) return kNoValue;
+  const auto lo = static_cast<int64_t>(first), hi = static_cast<int64_t>(last);
+  if (hi - lo >= kMaxSumRange) return kNoValue;
   const HExprToken& t = parser.Token(tokenIndex);
   std::string summand = parser.Text().substr(static_cast<size_t>(t.start), static_cast<size_t>(t.end - t.start + 1));
   HExpressionParser sp;
@@ -732,11 +737,18 @@ float HCalculator::Xigma(const HExpressionParser& parser, int32_t tokenIndex, fl
     std::vector<float> values;
   };
   std::vector<ArrayRef> refs;
+  // The summand of a sum inside this one runs over that sum's own index: its
+  // arrays are left for the inner sum to substitute.
+  int32_t innerEnd = -1;
   for (int32_t i = 0; i < sp.TokenCount(); ++i) {
     const HExprToken& st = sp.Token(i);
-    int32_t kind = st.kind == HExprToken::kSummand ? st.firstKind : st.kind;
-    if (kind != HExprToken::kVariable) continue;
-    std::string name = sp.TokenTextRange(st.start, st.kind == HExprToken::kSummand ? st.firstEnd : st.end);
+    if (i < innerEnd) continue;
+    if (st.kind == HExprToken::kSummand) {
+      innerEnd = st.closeIndex;
+      continue;
+    }
+    if (st.kind != HExprToken::kVariable) continue;
+    std::string name = sp.TokenText(i);
     HValueRecord r;
     if (!table.GetValue(name.c_str(), r) || r.kind != HValueRecord::kArray) continue;
     // Room for ten array references in a summand.

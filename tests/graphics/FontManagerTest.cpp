@@ -2,6 +2,8 @@
 // curve helpers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -292,6 +294,27 @@ TEST(FontManager, MissingFaceFallsBackToDefaultGroup) {
   m.BindPair(id, 12345, &d);
   EXPECT_EQ(d.GetWideId(), id);
   EXPECT_EQ(d.GetWideFace(), d.GetNarrowFace());
+}
+
+// A wide face whose file does not open draws nothing: the pair falls back
+// to the narrow face for two-byte characters, and no offset is measured on it.
+TEST(FTFontManager, AWideFaceThatDoesNotOpenFallsBackToTheNarrowOne) {
+  TempRoot root;
+  std::ifstream dejavu("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  root.WriteFile("C:\\fonts\\DEJAVU_REGULAR.TTF", std::string(std::istreambuf_iterator<char>(dejavu), {}));
+  root.WriteFile("C:\\fonts\\BROKEN_REGULAR.TTF", "not a font file at all");
+  HFTFontManager m("C:\\fonts");
+  HFontAttribute narrow, wide;
+  narrow.face = "DEJAVU";
+  wide.face = "BROKEN";
+  narrow.size = wide.size = 14;
+  HFontDescriptor d;
+  EXPECT_EQ(m.LoadFontPair(narrow, wide, &d), 0);
+  ASSERT_NE(d.GetNarrowFace(), nullptr);
+  EXPECT_EQ(d.GetWideFace(), d.GetNarrowFace());
+  EXPECT_EQ(d.GetWideId(), d.GetNarrowId());
+  EXPECT_GT(d.GetTextExtent("\xD6\xD0").width, 0);
+  m.ReleaseFont(&d);
 }
 
 TEST(FontManager, PurgesUnusedDriversAtFifty) {

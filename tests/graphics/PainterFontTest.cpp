@@ -162,7 +162,9 @@ TEST(PainterFontFrame, TrueType) {
 }
 
 TEST(PainterFontFrame, Type1) {
-  // The program folder's Type 1 faces, laid out from the Debian fonts.
+  // The program folder's Type 1 faces, laid out from the Debian fonts. The
+  // frame has no Chinese line: Debian ships no Chinese Type 1 (CID-keyed)
+  // font, and the program's Type 1 faces are European only.
   const std::string folder = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/app/exe/pfb/TIMESPFB_REGULAR.PFB/";
   HPfbFontDriver english(folder.c_str(), 16, 1), russian(folder.c_str(), 16, 7), polish(folder.c_str(), 16, 8);
   ASSERT_TRUE(english.GetLanguageFace()->IsValid()) << folder;
@@ -234,30 +236,37 @@ TEST(PainterFontFrame, NoticeBoxThroughTheHeadlessDisplay) {
 }
 
 namespace {
-std::vector<Line> CellFontLines(HFontDriver* driver) {
-  return {{Bind(driver, nullptr, Codec(1)), kEnglish},
+// The European lines in the cell font, and the Chinese line with a Chinese
+// bitmap font of the same kind as the wide face.
+std::vector<Line> CellFontLines(HFontDriver* driver, HFontDriver* chinese) {
+  return {{Bind(driver, chinese, Codec(1)), kEnglish},
           {Bind(driver, nullptr, Codec(7)), kRussian},
-          {Bind(driver, nullptr, Codec(8)), kPolish}};
+          {Bind(driver, nullptr, Codec(8)), kPolish},
+          {Bind(driver, chinese, Codec(1)), kChinese}};
 }
 }  // namespace
 
+#if defined(HAL_TEST_CHINESE_PCF)
 TEST(PainterFontFrame, PcfAndBdf) {
-  HFreeTypeFontDriver pcf(kPcf, 14);
-  ASSERT_TRUE(pcf.IsValid());
+  HFreeTypeFontDriver pcf(kPcf, 14), pcfChinese(HAL_TEST_CHINESE_PCF, 14);
+  ASSERT_TRUE(pcf.IsValid() && pcfChinese.IsValid());
   std::vector<uint32_t> pcfFrame;
-  ExpectFrame("pcf", CellFontLines(&pcf), &pcfFrame);
-#ifdef HAL_TEST_BDF_FONT
+  ExpectFrame("pcf", CellFontLines(&pcf, &pcfChinese), &pcfFrame);
+#if defined(HAL_TEST_BDF_FONT) && defined(HAL_TEST_CHINESE_BDF)
   // The same cells converted to BDF by pcf2bdf draw the same frame.
-  HFreeTypeFontDriver bdf(HAL_TEST_BDF_FONT, 14);
-  ASSERT_TRUE(bdf.IsValid());
+  HFreeTypeFontDriver bdf(HAL_TEST_BDF_FONT, 14), bdfChinese(HAL_TEST_CHINESE_BDF, 14);
+  ASSERT_TRUE(bdf.IsValid() && bdfChinese.IsValid());
   ASSERT_EQ(bdf.GetKind(), HFreeTypeFontDriver::kBdf);
   std::vector<uint32_t> bdfFrame;
-  ExpectFrame("bdf", CellFontLines(&bdf), &bdfFrame);
+  ExpectFrame("bdf", CellFontLines(&bdf, &bdfChinese), &bdfFrame);
   EXPECT_EQ(bdfFrame, pcfFrame);
 #else
   GTEST_SKIP() << "pcf2bdf was not found at configure time: no BDF font";
 #endif
 }
+#else
+TEST(PainterFontFrame, PcfAndBdf) { GTEST_SKIP() << "no Chinese bitmap font (package xfonts-wqy)"; }
+#endif
 
 // ------------------------------------------------------------- underline
 

@@ -43,3 +43,11 @@ std::string TempRoot::ReadFile(const std::string& systemPath) const {
   ss << in.rdbuf();
   return ss.str();
 }
+
+unsigned TempRoot::Mode(const std::string& systemPath) const {
+  return static_cast<unsigned>(fs::status(Host(systemPath)).permissions() & fs::perms::mask);
+}
+
+void TempRoot::SetMode(const std::string& systemPath, unsigned mode) const {
+  fs::permissions(Host(systemPath), static_cast<fs::perms>(mode));
+}

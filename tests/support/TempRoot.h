@@ -15,6 +15,9 @@ class TempRoot {
   // Writes a file by its system path, creating folders on the way.
   void WriteFile(const std::string& systemPath, const std::string& bytes) const;
   std::string ReadFile(const std::string& systemPath) const;
+  // The permission bits of a file or folder, and setting them.
+  unsigned Mode(const std::string& systemPath) const;
+  void SetMode(const std::string& systemPath, unsigned mode) const;
 
  private:
   std::string m_path;

@@ -8,7 +8,11 @@ byte layouts alone, used by the tests to check what the program wrote.
       (the key with its drive colon dropped and backslashes as folders)
   formats_reader.py dataset FILE KIND
       prints the element tree of a tagged data set (KIND 1, 2 or 3)
-  formats_reader.py psd FILE [--header]
+  formats_reader.py psd FILE [--header] [--empty-values]
+  formats_reader.py psd-each [--header] [--empty-values] FILE...
+      the same check of every FILE in one run (their block trees are not
+      printed); each file that breaks the format is named after its message
+  formats_reader.py package FILE VERSION
       checks the checksum record (and the 48-byte header) of a preset file
       and prints its block tree
   formats_reader.py resultclient PORT
@@ -17,6 +21,7 @@ byte layouts alone, used by the tests to check what the program wrote.
 Exit status 1 with a message on stderr when the bytes break the format.
 """
 import os
+import hashlib
 import struct
 import sys
 
@@ -171,18 +176,20 @@ def dataset(path, kind):
     print("\n".join(out))
 
 
-def psd_block(buf, pos, depth, out):
+def psd_block(buf, pos, depth, out, group=None, empty_values=False):
+    # With empty_values, a record of length 0 ends only its own group (stores
+    # that write empty texts that way); else any length 0 ends the group.
     while True:
         if pos + 8 > len(buf):
             fail("block cut short at %d" % pos)
         tag, length = struct.unpack("<II", buf[pos:pos + 8])
         pos += 8
-        if length == 0:
+        if length == 0 and (not empty_values or tag == group):
             out.append("  " * (depth - 1) + "end %08X" % tag)
             return pos
         if length == 0xFFFFFFFF:
             out.append("  " * depth + "block %08X" % tag)
-            pos = psd_block(buf, pos, depth + 1, out)
+            pos = psd_block(buf, pos, depth + 1, out, tag, empty_values)
         else:
             if pos + length > len(buf):
                 fail("record %08X runs past the end" % tag)
@@ -190,7 +197,7 @@ def psd_block(buf, pos, depth, out):
             pos += length
 
 
-def psd(path, header):
+def psd(path, header, empty_values=False):
     buf = open(path, "rb").read()
     pos = 0
     if header:
@@ -216,9 +223,58 @@ def psd(path, header):
     if length != 0xFFFFFFFF:
         fail("file does not start with a block")
     out.append("block %08X" % tag)
-    p = psd_block(buf, p + 8, 1, out)
+    p = psd_block(buf, p + 8, 1, out, tag, empty_values)
     if p != len(buf):
         fail("%d bytes after the block" % (len(buf) - p))
+    print("\n".join(out))
+
+
+def preset_package(path, version):
+    # A preset data file: the 48-byte header with the version text, the kind
+    # element (tag 513), then the package: a byte-sum checksum and a group of
+    # entries, each with its relative path and contents (big-endian words).
+    buf = open(path, "rb").read()
+    if len(buf) < 56 or struct.unpack(">I", buf[0:4])[0] != 48 or buf[4:8] != b"PSD\0":
+        fail("header start")
+    if buf[8:28].rstrip(b"\0") != b"T7" or buf[28:48].rstrip(b"\0") != version.encode():
+        fail("header words")
+    tag, n = struct.unpack(">II", buf[48:56])
+    if tag != 513 or n == 0 or buf[56 + n - 1] != 0:
+        fail("kind element")
+    out = ["kind " + buf[56:56 + n - 1].decode("latin-1")]
+    pos = 56 + n
+    stored = struct.unpack("<I", buf[pos:pos + 4])[0]
+    if sum(buf[pos + 4:]) & 0xFFFFFFFF != stored:
+        fail("package checksum")
+    pos += 4
+    tag, length = struct.unpack(">II", buf[pos:pos + 8])
+    if tag != 0 or length != 0xFFFFFFFF:
+        fail("package group")
+    pos += 8
+    index = 0
+    while True:
+        tag, length = struct.unpack(">II", buf[pos:pos + 8])
+        pos += 8
+        if length == 0:
+            if tag != 0 or pos != len(buf):
+                fail("package end")
+            break
+        if tag != 4096 + index or length != 0xFFFFFFFF:
+            fail("entry %d" % index)
+        name = None
+        data = None
+        while True:
+            t, l = struct.unpack(">II", buf[pos:pos + 8])
+            pos += 8
+            if l == 0:
+                break
+            if t == 1:
+                name = buf[pos:pos + l - 1].decode("latin-1")
+            elif t == 2:
+                data = buf[pos:pos + l]
+            pos += l
+        out.append("%s %d %s" % (name, len(data), hashlib.md5(data).hexdigest()))
+        index += 1
     print("\n".join(out))
 
 
@@ -279,13 +335,33 @@ def resultclient(port):
     print("\n".join(out))
 
 
+def psd_each(args):
+    import contextlib
+    import io
+    flags = [a for a in args if a.startswith("--")]
+    broken = 0
+    for path in (a for a in args if not a.startswith("--")):
+        try:
+            with contextlib.redirect_stdout(io.StringIO()):
+                psd(path, "--header" in flags, "--empty-values" in flags)
+        except SystemExit:
+            sys.stderr.write("  in %s\n" % path)
+            broken += 1
+    if broken:
+        fail("%d files broken" % broken)
+
+
 def main(argv):
     if len(argv) >= 6 and argv[1] == "respack":
         respack(argv[2], argv[3], argv[4], int(argv[5], 0))
     elif len(argv) == 4 and argv[1] == "dataset":
         dataset(argv[2], int(argv[3]))
-    elif len(argv) in (3, 4) and argv[1] == "psd":
-        psd(argv[2], len(argv) == 4 and argv[3] == "--header")
+    elif len(argv) == 4 and argv[1] == "package":
+        preset_package(argv[2], argv[3])
+    elif len(argv) in (3, 4, 5) and argv[1] == "psd":
+        psd(argv[2], "--header" in argv[3:], "--empty-values" in argv[3:])
+    elif len(argv) >= 3 and argv[1] == "psd-each":
+        psd_each(argv[2:])
     elif len(argv) == 3 and argv[1] == "resultclient":
         resultclient(int(argv[2]))
     else:

@@ -5,7 +5,9 @@
 //                               through the drive tree under HALCYRA_ROOT)
 //   balepress res               a folder of the host, relative or absolute
 //
-// The keys are the argument exactly as typed, a backslash and the names.
+// The keys are the argument exactly as typed, a backslash and the names. The
+// key file is scrambled with HALCYRA_RESOURCE_KEY when it is set, as the
+// program reads it.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,7 +26,8 @@ void ReleaseBuilder() { Builder().reset(); }
 
 HResourcePackBuilder& BuilderInstance() {
   if (!Builder()) {
-    Builder() = std::make_unique<HResourcePackBuilder>();
+    ApplyResourcePackScrambleKeySetting();
+    Builder() = std::make_unique<HResourcePackBuilder>(GetResourcePackScrambleKey());
     std::atexit(ReleaseBuilder);
   }
   return *Builder();

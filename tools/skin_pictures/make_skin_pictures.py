@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the pictures the program loads from its resource folder and writes
-them as 24-bit BMP files (bottom-up rows, no compression).
+them as 24-bit BMP files (bottom-up rows, no compression): the start-up
+screen's progress bar and the skin's message-box icons (which also stand for
+pictures that cannot be shown).
 
 The pictures are our own simple drawings. Black (0, 0, 0) is the transparent
 colour of skin pictures: the corner analysis treats a black top-left pixel as
@@ -16,7 +18,7 @@ import struct
 import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-OUT = os.path.join(ROOT, "data", "resources", "res", "startup")
+RES = os.path.join(ROOT, "data", "resources", "res")
 
 
 def bmp24(width, height, pixel):
@@ -58,17 +60,111 @@ def progress_front(width, height):
     return pixel
 
 
-PICTURES = {
+# --- the message-box icons: 30 x 30, a round or triangular badge with a
+# white (or dark) mark, on the transparent black ---
+
+ICON = 30
+TRANSPARENT = (0, 0, 0)
+WHITE = (0xF4, 0xF4, 0xF4)
+DARK = (0x28, 0x28, 0x28)
+
+# Marks drawn at twice their size: "#" is ink.
+QUESTION = [
+    ".###.",
+    "#...#",
+    "....#",
+    "...#.",
+    "..#..",
+    ".....",
+    "..#..",
+]
+EXCLAMATION = [
+    "#",
+    "#",
+    "#",
+    "#",
+    "#",
+    ".",
+    "#",
+]
+
+
+def in_disc(x, y):
+    cx = cy = (ICON - 1) / 2.0
+    return (x - cx) ** 2 + (y - cy) ** 2 <= 13.5 ** 2
+
+
+def in_triangle(x, y):
+    # Apex at the top middle, base along row 27.
+    if y < 2 or y > 27:
+        return False
+    half = (y - 2) * 14.5 / 25.0
+    return abs(x - (ICON - 1) / 2.0) <= half
+
+
+def mark_at(pattern, x, y):
+    """Whether the mark, doubled and centred, covers (x, y)."""
+    w, h = len(pattern[0]) * 2, len(pattern) * 2
+    left, top = (ICON - w) // 2, (ICON - h) // 2
+    if x < left or y < top or x >= left + w or y >= top + h:
+        return False
+    return pattern[(y - top) // 2][(x - left) // 2] == "#"
+
+
+def badge(shape, fill, pattern, ink):
+    def pixel(x, y):
+        if not shape(x, y):
+            return TRANSPARENT
+        return ink if mark_at(pattern, x, y) else fill
+    return pixel
+
+
+def error_icon(x, y):
+    if not in_disc(x, y):
+        return TRANSPARENT
+    # A white cross of two diagonals, three pixels wide.
+    u, v = x - 14.5, y - 14.5
+    if max(abs(u), abs(v)) <= 7.5 and (abs(u - v) <= 1.5 or abs(u + v) <= 1.5):
+        return WHITE
+    return (0xC8, 0x28, 0x28)
+
+
+def waiting_icon(x, y):
+    if not in_disc(x, y):
+        return TRANSPARENT
+    # A clock face: a light disc with a dark rim, hands at twelve and three.
+    cx = cy = 14.5
+    r2 = (x - cx) ** 2 + (y - cy) ** 2
+    if r2 >= 11.5 ** 2:
+        return (0x30, 0x80, 0x78)
+    if 14 <= x <= 15 and 5 <= y <= 15:
+        return DARK
+    if 14 <= y <= 15 and 14 <= x <= 22:
+        return DARK
+    return (0xE8, 0xF0, 0xEC)
+
+
+STARTUP = {
     "StartupProgress_BackGround.bmp": bmp24(64, 18, progress_back),
     "StartupProgress_FrontGround.bmp": bmp24(64, 18, progress_front(64, 18)),
 }
+
+SKIN = {
+    "IconConfirmDlg.bmp": bmp24(ICON, ICON, badge(in_disc, (0x30, 0x70, 0xD0), QUESTION, WHITE)),
+    "IconWarningDlg.bmp": bmp24(ICON, ICON, badge(in_triangle, (0xF0, 0xC0, 0x20), EXCLAMATION, DARK)),
+    "IconErrorDlg.bmp": bmp24(ICON, ICON, error_icon),
+    "IconWaitingDlg.bmp": bmp24(ICON, ICON, waiting_icon),
+}
+
+PICTURES = {os.path.join("startup", n): d for n, d in STARTUP.items()}
+PICTURES.update({os.path.join("skin", n): d for n, d in SKIN.items()})
 
 
 def main():
     check = "--check" in sys.argv[1:]
     stale = []
     for name, data in PICTURES.items():
-        path = os.path.join(OUT, name)
+        path = os.path.join(RES, name)
         if check:
             try:
                 with open(path, "rb") as f:
@@ -77,7 +173,7 @@ def main():
             except OSError:
                 stale.append(name)
         else:
-            os.makedirs(OUT, exist_ok=True)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(data)
     if stale:

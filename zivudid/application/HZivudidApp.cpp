@@ -5,17 +5,25 @@
 
 #include "graphics/src/HFontLibrary.h"
 #include "pal/HPALFactory.h"
+#include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
+#include "zivudid/peripheral/file/HResourcePack.h"
 #include "zivudid/peripheral/file/HResultServer.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/HUISetup.h"
+#include "zivudid/application/HZivudidImage.h"
+#include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/application/periapp/HPCPanel.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
+#include "zivudid/framework/widgets/HWidgetToolkit.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/application/HIconSkin.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
@@ -80,6 +88,10 @@ HZivudidPlatform::~HZivudidPlatform() = default;
 
 void HZivudidPlatform::InitPC() {
   HEnvironmentConfig::Instance().Load();
+  // The preset folder's files are scrambled with the configured key; the
+  // files written before the setting existed used the default.
+  SetPresetScrambleKey(
+      ParseScrambleKey(HEnvironmentConfig::Instance().GetValue(kPresetScrambleKeySetting), kDefaultPresetScrambleKey));
   const char* logDir = HEnvironmentConfig::Instance().GetValue("SystemLogDir");
   m_logDir = logDir ? logDir : DEFAULT_LOG_DIR;
   LargeBufferPoolStartup();
@@ -91,20 +103,23 @@ void HZivudidPlatform::InitPC() {
   auto* timer = new HZivudidSysTimer(GetParent(), HOperationSystem::GetPALFactory().CreateRealTimeClock());
   timer->StartAlarm();
   timer->ReadClock();
-  // Questions and messages of the file layer and the preset stores become boxes.
+  // Questions and messages of the file layer and the preset stores become
+  // boxes; the database layer reaches files, settings and boxes the same way.
   SetFileConfirmHook(&ShowConfirmBox);
+  InstallDatabaseHost();
   SetPresetMessageSink(&ShowErrorBox);
   // Measurement results for the service console, on the configured address
   // (loopback unless configured otherwise); it can be switched off.
-  m_resultServer = std::make_unique<HResultServer>();
-  if (!m_resultServer->StartResultServer()) m_resultServer.reset();
+  // The process-wide server: the answers of the result window go to it.
+  m_resultServerStarted = ResultServerInstance().StartResultServer();
 }
 
 void HZivudidPlatform::ExitPC() {
-  if (m_resultServer) m_resultServer->StopResultServer();
-  m_resultServer.reset();
+  if (m_resultServerStarted) ResultServerInstance().StopResultServer();
+  m_resultServerStarted = false;
   SetFileConfirmHook(nullptr);
   SetPresetMessageSink(nullptr);
+  SetDBHost(nullptr);
   StopAllTimers();
   LargeBufferPoolShutdown();
 }
@@ -130,27 +145,41 @@ void HZivudidArchitecture::InitPC() {
     screen->AttachDevice(frame);
     new HMouseResManager(screen, screen);
     new HTouchScreenResManager(screen, screen);
+    screen->ApplyPointerResources();
+    screen->ApplyFocusResource();
   }
   new HModeResManager(this);
   RegisterImageFactories();
+  RegisterDicomImageFactories();
   // Start-up pictures, then the skin's folder and the compiled-in pictures.
   StartIconLibrary();
   // Requests of worker threads (message boxes and other work) run here.
   new HTaskMsgManager(app, HTaskMsgManager::kDefaultCapacity);
   HTaskMsgManager::SetQueuedHook(&HMsgManager::WakeLoop);
-  new HCommonDlgManager(app);
+  // The common-dialog manager lives in the system layer; without a screen
+  // boxes still need their receiver.
+  if (!FindObjectById(COMMON_DLG_MANAGER_ID)) new HCommonDlgManager(app);
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_SCREEN_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
+  // The preset tree: every store reads its file while it is made.
+  new HPresetServerMng(this, 870, 0);
+}
+
+void HZivudidArchitecture::ExitPC() {
+  if (auto* presets = dynamic_cast<HPresetServerMng*>(FindObjectById(870))) presets->ReleaseResources();
 }
 
 void HZivudidPeripheral::InitPC() { new HPCPanel(GetParent()); }
+
+void HZivudidApplication::InitUltrasound() { StartPatientApplication(); }
+void HZivudidApplication::ExitUltrasound() { StopPatientApplication(); }
 
 HMachine::HMachine(HObject* parent) : HMachineBase(parent, MACHINE_OBJECT_ID) {
   m_peripheral = new HZivudidPeripheral(this);
   m_platform = new HZivudidPlatform(this);
   m_architecture = new HZivudidArchitecture(this);
-  m_image = new HMachinePart(this, HObject::AutoId{});
-  m_application = new HMachinePart(this, HObject::AutoId{});
+  m_image = new HZivudidImage(this);
+  m_application = new HZivudidApplication(this);
 }
 
 // -------------------------------------------------------------- application
@@ -167,6 +196,7 @@ void HZivudidApp::Init() {
 }
 
 void HZivudidApp::CreateScreen() {
+  InstallWidgetToolkit();
   auto* screen = new HScreen(this, SCREEN_OBJECT_ID, 0, 0, ScreenWidth, ScreenHeight);
   SetScreen(screen);
   screen->CreateLayers();

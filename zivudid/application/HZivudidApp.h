@@ -56,7 +56,7 @@ class HZivudidPlatform : public HMachinePart {
 
  private:
   const char* m_logDir = DEFAULT_LOG_DIR;
-  std::unique_ptr<HResultServer> m_resultServer;
+  bool m_resultServerStarted = false;
 };
 
 // The language files, in the order of the language numbers 1 to 16.
@@ -66,12 +66,22 @@ class HZivudidArchitecture : public HMachinePart {
  public:
   explicit HZivudidArchitecture(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
   void InitPC() override;
+  void ExitPC() override;
 };
 
 class HZivudidPeripheral : public HMachinePart {
  public:
   explicit HZivudidPeripheral(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
   void InitPC() override;
+};
+
+// The application side of the machine: for now the patient manager and
+// its database.
+class HZivudidApplication : public HMachinePart {
+ public:
+  explicit HZivudidApplication(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
+  void InitUltrasound() override;
+  void ExitUltrasound() override;
 };
 
 class HMachine : public HMachineBase {

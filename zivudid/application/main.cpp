@@ -20,6 +20,7 @@
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/os/WinEnv/HMainApp.h"
 #include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/file/HResourcePack.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   // The resource pack is read whole before anything asks for the files it holds.
+  ApplyResourcePackScrambleKeySetting();
   if (!LoadResourcePackFrom(kProgramFolder))
     std::fprintf(stderr, "Halcyra: no resource pack in %s; reading files from the drive tree\n", kProgramFolder);
   HEnvironmentConfig::Instance().SetFile((std::string(kProgramFolder) + "envconfig.ini").c_str());

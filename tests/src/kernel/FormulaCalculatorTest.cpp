@@ -146,6 +146,13 @@ TEST(FormulaVariables, ArraysOnlyInsideSums) {
   EXPECT_TRUE(IsNoValue(Eval("A+1", table)));
   EXPECT_TRUE(IsNoValue(Eval("XIGMA(2,1,A)", table)));
   EXPECT_TRUE(IsNoValue(Eval("XIGMA(-1,1,A)", table)));
+  // The bounds become whole numbers before they are checked.
+  EXPECT_FLOAT_EQ(Eval("XIGMA(1.7,1.2,A)", table), 2);
+  EXPECT_FLOAT_EQ(Eval("XIGMA(0.5,2.9,A)", table), 6);
+  // A sum inside a sum runs over its own index: the outer one adds the inner
+  // sum (6) once per term.
+  EXPECT_FLOAT_EQ(Eval("XIGMA(0,1,XIGMA(0,2,A))", table), 12);
+  EXPECT_FLOAT_EQ(Eval("XIGMA(0,2,A*XIGMA(0,1,A))", table), 18);
 
   HVarTable small;
   const float b[1] = {0.004f};
@@ -222,6 +229,18 @@ TEST(FormulaLimits, LongFormulasAreRefusedNotOverrun) {
   HCalculator calc;
   EXPECT_TRUE(IsNoValue(calc.Evaluate(deep.c_str(), table)));
   EXPECT_EQ(calc.LastError(), "Expression too complex!");
+
+  // Scanning ends at the limit: nothing after it is looked at (no second
+  // error for the bad number there), and a text of 200000 "(" is refused
+  // after its first 99 without walking the rest.
+  HExpressionParser cut;
+  EXPECT_FALSE(cut.Parse((tooLong + "+1.2.3").c_str(), table));
+  EXPECT_TRUE(cut.HasError("Too many tokens!"));
+  EXPECT_FALSE(cut.HasError("more dot in a constant!"));
+  HExpressionParser opens;
+  EXPECT_FALSE(opens.Parse(std::string(200000, '(').c_str(), table));
+  EXPECT_TRUE(opens.HasError("Too many tokens!"));
+  EXPECT_TRUE(IsNoValue(Eval(std::string(200000, '(').c_str())));
 
   // A very long name is cut, and a huge text of spaces is just spaces.
   std::string name(5000, 'N');

@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -11,6 +15,8 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HResultServer.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
 
@@ -61,6 +67,8 @@ TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {
   EXPECT_FALSE(SelectLanguageFile(1, "C:\\Corbanite\\app\\exe\\nls"));
   EXPECT_TRUE(SelectLanguageFile(2, "C:\\Corbanite\\app\\exe\\nls\\"));
   EXPECT_FALSE(SelectLanguageFile(17, "C:\\Corbanite\\app\\exe\\nls"));
+  // A recorder takes the help-bar manager's place under its id.
+  delete FindObjectById(17);
   auto* bar = new HelpBar(app);  // the tree owns it
   app->SendMail(9, UI_MAIL_HELP_MODE, 0, 0);
   EXPECT_EQ(bar->text, "Aide en ligne");
@@ -73,6 +81,64 @@ TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {
   EXPECT_EQ(ActiveTimerCount(), 0);
   delete app;
   EXPECT_EQ(FindObjectById(1), nullptr);
+}
+
+// A free TCP port of the loopback address for this test's server.
+uint16_t FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof a;
+  uint16_t port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+    port = ntohs(a.sin_port);
+  close(fd);
+  return port;
+}
+
+// The result window answers the result server through the process-wide
+// server: the one the application starts must be that one.
+TEST_F(Startup, TheResultServerTheApplicationStartsIsTheOneAnswersReach) {
+  const uint16_t port = FreePort();
+  ASSERT_NE(port, 0);
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
+                 "[CONFIG]\nRESULT_SERVER_PORT=" + std::to_string(port) + "\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  auto* app = new HZivudidApp;
+  app->Init();
+  EXPECT_TRUE(ResultServerInstance().IsRunning());
+  EXPECT_EQ(ResultServerInstance().GetPort(), port);
+  app->ReleaseUiSources();
+  delete app;
+  EXPECT_FALSE(ResultServerInstance().IsRunning());
+}
+
+// The preset folder's key comes from the configuration, the former fixed
+// key when the configuration names none.
+TEST_F(Startup, ThePresetFolderKeyIsTakenFromTheConfiguration) {
+  struct Case {
+    const char* config;
+    uint8_t key;
+  } cases[] = {{"[CONFIG]\n", kDefaultPresetScrambleKey},
+               {"[CONFIG]\nPresetScrambleKey=0x3C\n", 0x3C},
+               {"[CONFIG]\nPresetScrambleKey=77\n", 77},
+               {"[CONFIG]\nPresetScrambleKey=0x1FF\n", kDefaultPresetScrambleKey}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    SetPresetScrambleKey(0);
+    HEnvironmentConfig::Instance().Reset();
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", c.config);
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    auto* app = new HZivudidApp;
+    app->Init();
+    EXPECT_EQ(GetPresetScrambleKey(), c.key);
+    app->ReleaseUiSources();
+    delete app;
+    ResetObjectIds();
+  }
+  SetPresetScrambleKey(kDefaultPresetScrambleKey);
 }
 
 }  // namespace

@@ -1,1 +1,5 @@
 hal_test(test_application DIR zivudid/application LIBS hal_application)
+# The skin test reads the pack and the drive tree the build lays out.
+if(TARGET halcyra_resources)
+  add_dependencies(test_application halcyra_resources halcyra_root)
+endif()

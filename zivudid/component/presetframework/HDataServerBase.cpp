@@ -406,7 +406,15 @@ bool HDataServerBase::WriteData(HIOBuffer& s) {
 
 bool HDataServerBase::ReadFromPath(const char* path, bool showErrors) {
   HFileBuffer stream(path, IOB_READ);
+  m_readError = FILE_ERR_NONE;
+  // A file that is missing is healed; one that is there but cannot be read
+  // (permissions, a read error) is an error that nothing may write over.
+  auto noteReadError = [&] {
+    int32_t e = stream.GetLastFileError();
+    if (e != FILE_ERR_NONE && e != FILE_ERR_NOT_FOUND) m_readError = e;
+  };
   if (!stream.Open()) {
+    noteReadError();
     if (showErrors) ShowMessage("Load Preset Data Failed!");
     return false;
   }
@@ -419,6 +427,7 @@ bool HDataServerBase::ReadFromPath(const char* path, bool showErrors) {
   uint32_t tag = 0, length = 0;
   m_checksumValid = ReadPresetRecordHeader(stream, tag, length) && VerifyPresetChecksum(stream, tag, length);
   if (!m_checksumValid) {
+    noteReadError();
     stream.Close();
     return false;
   }
@@ -454,6 +463,7 @@ bool HDataServerBase::LoadFile() {
 bool HDataServerBase::Load() {
   bool loaded = LoadDataFile();
   if (loaded && !m_needsConversion && !m_loadedFromFactory) return true;
+  if (!loaded && m_readError != FILE_ERR_NONE) return false;
   // A missing or damaged primary file is healed from the factory copy (or the
   // built-in values); a file of another version is rewritten in this one.
   if (!loaded) LoadFactoryCopy();

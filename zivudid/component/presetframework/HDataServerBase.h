@@ -168,6 +168,9 @@ class HDataServerBase : public HObject {
   bool m_listed = false;
   bool m_checksumValid = false;
   bool m_reportErrors = true;
+  // The file layer's error of the last read that could not get at the file's
+  // bytes (it is there but unreadable); none for a missing file.
+  int32_t m_readError = FILE_ERR_NONE;
 };
 
 // Whether an object of the tree is a data server.

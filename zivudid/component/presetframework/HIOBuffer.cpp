@@ -68,6 +68,12 @@ void HFileBuffer::Close() {
     RawWrite(m_buffer.data(), static_cast<int32_t>(m_valid));
     m_valid = 0;
   }
+  // What was written reaches the disk before anyone renames the file into
+  // place, so that a power cut leaves the old file or the whole new one.
+  if (m_mode == IOB_WRITE && m_file->IsOpen() && m_ok && !m_file->Flush()) {
+    m_ok = false;
+    m_lastFileError = m_file->GetError();
+  }
   if (m_file->IsOpen() && !m_file->Close() && m_ok) {
     m_ok = false;
     m_lastFileError = m_file->GetError();

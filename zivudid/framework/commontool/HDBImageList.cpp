@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/simulator/HIconLib.h"
+#include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
@@ -74,8 +76,31 @@ bool HDBImageList::OpenStore() {
   if (!m_hasFolder) return false;
   if (m_storeOpen) return true;
   m_storeOpen = m_store.Open(StorePath("Thumbs.dbu").c_str(), HFile::MODE_READ_WRITE);
-  ReadIndex();
+  if (m_storeOpen) {
+    StoreLock hold(*this);
+    ReadIndex();
+  } else {
+    ReadIndex();
+  }
   return m_storeOpen;
+}
+
+// Other processes (another list on the same folder) append to the same store
+// and cut its torn tail: both happen only under the store's lock. A store
+// that another writer compacted in the meantime is a new file at the path:
+// the old one is let go and the new one taken.
+HDBImageList::StoreLock::StoreLock(HDBImageList& list) : m_list(list) {
+  const std::string path = list.StorePath("Thumbs.dbu");
+  m_locked = list.m_store.Lock();
+  if (m_locked && !list.m_store.IsAt(path.c_str())) {
+    list.m_store.Close();
+    list.m_storeOpen = list.m_store.Open(path.c_str(), HFile::MODE_READ_WRITE);
+    m_locked = list.m_storeOpen && list.m_store.Lock();
+  }
+}
+
+HDBImageList::StoreLock::~StoreLock() {
+  if (m_locked && m_list.m_store.IsOpen()) m_list.m_store.Unlock();
 }
 
 void HDBImageList::CloseStore() {
@@ -97,11 +122,13 @@ void HDBImageList::ReadIndex() {
   if (!m_storeOpen) return;
   int64_t size = m_store.GetSize();
   if (size <= 0 || m_store.SeekToBegin() < 0) return;
-  // Walk the elements; a truncated tail (a crash during an append) ends the
-  // walk and is overwritten by the next append.
-  int64_t pos = 0;
+  // Walk the elements; a torn element at the end (a crash during an append)
+  // is cut off from its first byte, so that the next append starts where it
+  // started and no later element is read under a broken key.
+  int64_t complete = 0;
   std::string key;
-  while (pos < size) {
+  while (complete < size) {
+    int64_t pos = complete;
     key.clear();
     char c = 0;
     while (pos < size && m_store.Read(&c, 1) == 1) {
@@ -117,11 +144,11 @@ void HDBImageList::ReadIndex() {
     if (static_cast<int64_t>(n) > size - pos) break;
     if (m_index.find(key) == m_index.end()) m_indexOrder.push_back(key);
     m_index[key] = IndexItem{pos, n};
-    pos += n;
-    if (m_store.Seek(pos, 0) != pos) break;
+    complete = pos + n;
+    if (m_store.Seek(complete, 0) != complete) break;
   }
-  if (pos < size) m_store.SetLength(pos);
-  m_store.Seek(pos, 0);
+  if (complete < size) m_store.SetLength(complete);
+  m_store.Seek(complete, 0);
 }
 
 bool HDBImageList::ReadStoredValue(const IndexItem& item, std::vector<uint8_t>& value) {
@@ -171,9 +198,12 @@ HDBImageList::Entry* HDBImageList::MakeEntry(const HDIB& picture, const std::str
     e.value = BuildThumbHeader(static_cast<uint32_t>(out.size()) + kHeaderSize, static_cast<uint8_t>(bits),
                                static_cast<uint16_t>(w), static_cast<uint16_t>(h), out.data());
   }
-  if (m_storeOpen && m_store.SeekToEnd() >= 0 && WriteElement(m_store, e.key, e.value)) {
-    m_store.SeekToBegin();
-    ReadIndex();
+  if (m_storeOpen) {
+    StoreLock hold(*this);
+    if (m_storeOpen && m_store.SeekToEnd() >= 0 && WriteElement(m_store, e.key, e.value)) {
+      m_store.SeekToBegin();
+      ReadIndex();
+    }
   }
   return AddToCache(std::move(e));
 }
@@ -218,21 +248,33 @@ HDIB* HDBImageList::ErrorPicture() {
   if (Entry* e = Find(kErrorKey)) {
     if (HDIB* d = Decode(*e)) return d;
   }
-  // A plain mark of the error picture's size: grey field, red diagonal cross.
-  const int32_t s = kErrorPictureSize;
-  auto px = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(s) * s * 3, 0xC0);
-  for (int32_t i = 0; i < s; ++i)
-    for (int32_t j : {i, s - 1 - i}) {
-      uint8_t* p = px->data() + (static_cast<size_t>(i) * s + j) * 3;
-      p[0] = 0, p[1] = 0, p[2] = 0xFF;
-    }
+  // The confirmation icon of the icon library at its own size; without an
+  // icon library picture, a plain mark: grey field, red diagonal cross.
+  int32_t w = kErrorPictureSize, h = kErrorPictureSize;
+  std::shared_ptr<std::vector<uint8_t>> px;
+  const HImage* icon = HIconLib::Instance().GetIcon(kErrorIcon);
+  if (icon && icon->GetPixels() && icon->GetWidth() > 0 && icon->GetHeight() > 0 && icon->GetWidth() <= 0xFFFF &&
+      icon->GetHeight() <= 0xFFFF) {
+    w = icon->GetWidth(), h = icon->GetHeight();
+    px = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * h * 3);
+    HDIB dib(h, w, 24, px->data());
+    icon->CopyToDIB(dib);
+  } else {
+    px = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * h * 3, 0xC0);
+    for (int32_t i = 0; i < w; ++i)
+      for (int32_t j : {i, w - 1 - i}) {
+        uint8_t* p = px->data() + (static_cast<size_t>(i) * w + j) * 3;
+        p[0] = 0, p[1] = 0, p[2] = 0xFF;
+      }
+  }
   Entry e;
   e.key = kErrorKey;
-  e.value = BuildThumbHeader(static_cast<uint32_t>(px->size()) + kHeaderSize, 24, s, s, px->data());
+  e.value = BuildThumbHeader(static_cast<uint32_t>(px->size()) + kHeaderSize, 24, static_cast<uint16_t>(w),
+                             static_cast<uint16_t>(h), px->data());
   e.decoded = px;
   // Kept raw: the error picture must never depend on a coder that may fail.
   Entry* added = AddToCache(std::move(e));
-  return HandOut(s, s, 24, added->decoded);
+  return HandOut(w, h, 24, added->decoded);
 }
 
 HDIB* HDBImageList::GetImage(const char* fileName) {
@@ -284,6 +326,11 @@ bool HDBImageList::Compact() {
   const std::string temp = StorePath("Thumbs2.dbu"), store = StorePath("Thumbs.dbu");
   HFsObj fs;
   HFile out;
+  // The store stays locked until the compacted file is in its place; a writer
+  // waiting for the lock then finds the new file at the path.
+  StoreLock hold(*this);
+  if (!m_storeOpen) return false;
+  ReadIndex();
   if (!out.Open(temp.c_str(), HFile::MODE_CREATE_TRUNCATE)) return false;
   bool ok = true;
   std::vector<uint8_t> value;
@@ -303,11 +350,13 @@ bool HDBImageList::Compact() {
   }
   // One rename puts the compacted file in place: a crash before it leaves the
   // old store whole, a crash after it the new one.
-  m_store.Close();
-  m_storeOpen = false;
   bool replaced = fs.ReplaceFile(temp.c_str(), store.c_str());
   if (!replaced) fs.DeleteFile(temp.c_str());
+  m_store.Close();  // lets go of the lock on the file that was replaced
   m_storeOpen = m_store.Open(store.c_str(), HFile::MODE_READ_WRITE);
-  ReadIndex();
+  if (m_storeOpen) {
+    StoreLock fresh(*this);
+    ReadIndex();
+  }
   return replaced && m_storeOpen;
 }

@@ -34,6 +34,9 @@ class HDBImageList : public HImageList {
   static constexpr int64_t kStoreLimit = 33554432;
   static constexpr int32_t kHeaderSize = 9;
   static constexpr const char* kErrorKey = "DefaultErrorDib";
+  // Files that cannot be shown show this icon of the icon library.
+  static constexpr const char* kErrorIcon = "IconConfirmDlg";
+  // The size of the mark drawn when not even the icon library has a picture.
   static constexpr int32_t kErrorPictureSize = 32;
 
   explicit HDBImageList(bool rawMode = false);
@@ -78,6 +81,20 @@ class HDBImageList : public HImageList {
   struct IndexItem {
     int64_t offset;
     uint32_t length;
+  };
+
+  // Holds the store's lock between processes for a scope, taking the file
+  // now at the store's path when another writer replaced it.
+  class StoreLock {
+   public:
+    explicit StoreLock(HDBImageList& list);
+    ~StoreLock();
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+   private:
+    HDBImageList& m_list;
+    bool m_locked = false;
   };
 
   std::string StorePath(const char* name) const;

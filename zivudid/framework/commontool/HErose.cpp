@@ -58,6 +58,9 @@ void HErose::DrawSegment(HPointExport* sink, HPoint from, HPoint to) {
   const int32_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
   auto put = [&](int32_t x, int32_t y) { sink->PutPoint(static_cast<int16_t>(x), static_cast<int16_t>(y), true); };
   put(x0, y0);
+  // A segment of one point: the steps below would walk away from the end
+  // point and never reach it.
+  if (x0 == x1 && y0 == y1) return;
   if (x0 == x1) {
     int32_t s = y1 > y0 ? 1 : -1;
     for (int32_t y = y0 + s; y != y1; y += s) put(x0, y);

@@ -7,6 +7,4 @@ void RegisterImageFactories() {
   r.Register(23, new HAviImageFactory);
   r.Register(1, new HSysImageFactory);
   r.Register(2, new HSysImageFactory);
-  r.Register(16, new HDicomImageFactory);
-  r.Register(28, new HUnknownImageFactory);
 }

@@ -30,6 +30,9 @@ std::string TrimString(const std::string& text) {
 bool HIniProfile::ReadLine(HFile& file, char* block, int64_t fileSize, int64_t& position, std::string& line) {
   line.clear();
   bool consumed = false;
+  // A NUL ended the file before; the read-ahead would otherwise fetch the
+  // block after it when the NUL lay on a block's first byte.
+  if (position >= fileSize) return false;
   for (;;) {
     if (position % kBlock == 0) {
       // The last block is the remainder of the size; a whole number of
@@ -41,7 +44,11 @@ bool HIniProfile::ReadLine(HFile& file, char* block, int64_t fileSize, int64_t& 
       if (want < kBlock) block[want] = '\0';
     }
     char c = block[position % kBlock];
-    if (c == '\0') return consumed;
+    if (c == '\0') {
+      // A NUL ends the file wherever it falls.
+      position = fileSize;
+      return consumed;
+    }
     ++position;
     consumed = true;
     if (c == '\n') return true;

@@ -15,6 +15,16 @@ namespace {
 
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
 
+// The most bytes one byte of a coded stream can stand for: no coding 1,
+// PackBits 64 (two bytes give 128), deflate 1032; LZW strings (up to 4096
+// bytes for a 12-bit code) stay under 4096. A header claiming more than its
+// data could hold is refused before anything is allocated for it.
+constexpr uint64_t kDeflateRatio = 1032;
+constexpr uint64_t kPackBitsRatio = 64;
+constexpr uint64_t kLzwRatio = 4096;
+
+bool FitsCodedBytes(uint64_t decoded, uint64_t coded, uint64_t ratio) { return decoded <= coded * ratio; }
+
 // --- TIFF over memory ---
 
 struct TiffMemory {
@@ -86,6 +96,25 @@ bool HTiffFile::ReadFile(const char* path, HPhotoBuffer& buffer) {
   bool ok = bps == 8 && (spp == 1 || spp == 3 || spp == 4) && planar == PLANARCONFIG_CONTIG && w > 0 && h > 0 &&
             w <= 65535 && h <= 65535 && int64_t(w) * h <= kMaxPixels && !TIFFIsTiled(tif) &&
             TIFFScanlineSize64(tif) == uint64_t(w) * spp;
+  // The strips must lie in the file and be able to hold the pixels claimed.
+  uint64_t* counts = nullptr;
+  uint64_t coded = 0;
+  const uint32_t strips = ok ? TIFFNumberOfStrips(tif) : 0;
+  ok = ok && strips > 0 && TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts) == 1 && counts;
+  for (uint32_t i = 0; ok && i < strips; ++i) {
+    coded += counts[i];
+    ok = counts[i] <= bytes.size() && coded <= bytes.size();
+  }
+  if (ok) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t ratio = compression == COMPRESSION_NONE        ? 1
+                           : compression == COMPRESSION_PACKBITS  ? kPackBitsRatio
+                           : compression == COMPRESSION_DEFLATE || compression == COMPRESSION_ADOBE_DEFLATE
+                               ? kDeflateRatio
+                               : kLzwRatio;
+    ok = FitsCodedBytes(uint64_t(w) * h * spp, coded, ratio);
+  }
   if (ok) {
     buffer.assign(size_t(w) * h * spp, 0);
     for (uint32_t row = 0; ok && row < h; ++row) ok = TIFFReadScanline(tif, buffer.data() + size_t(row) * w * spp, row, 0) >= 0;
@@ -204,12 +233,16 @@ bool DecodePng(const uint8_t* data, size_t length, PngPicture* pic) {
   png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   int colorType = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
   if (int64_t(w) * h > kMaxPixels) png_error(png, "too large");
+  // Every row is deflated with its filter byte; the file must be able to
+  // hold that much.
+  if (!FitsCodedBytes(uint64_t(h) * (png_get_rowbytes(png, info) + 1), length, kDeflateRatio))
+    png_error(png, "larger than its data");
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   if (depth == 16) png_set_strip_16(png);
-  png_color_16p background = nullptr;
-  if (png_get_bKGD(png, info, &background)) png_set_background(png, background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
+  // A background colour in the file is only a suggestion for viewers: the
+  // picture keeps its alpha and its own colours.
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   int channels = png_get_channels(png, info);
@@ -340,7 +373,11 @@ bool ParseGif(HGifImage& g) {
   if (b.size() < 13 || (std::memcmp(b.data(), "GIF87a", 6) != 0 && std::memcmp(b.data(), "GIF89a", 6) != 0)) return false;
   g.width = b[6] | b[7] << 8;
   g.height = b[8] | b[9] << 8;
-  if (g.width == 0 || g.height == 0 || int64_t(g.width) * g.height > kMaxPixels) return false;
+  // Every frame shown is drawn on the whole logical screen, so the screen's
+  // own size bounds it, as it does a JPEG's: a small file with a huge canvas
+  // would cost that canvas for each frame.
+  if (g.width == 0 || g.height == 0 || g.width > HJpgFile::kMaxWidth || g.height > HJpgFile::kMaxHeight)
+    return false;
   size_t pos = 13;
   std::vector<uint8_t> global;
   if (b[10] & 0x80) {

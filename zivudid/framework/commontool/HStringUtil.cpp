@@ -162,3 +162,5 @@ void* GetCtrlFactory(int32_t kind) {
 
 int32_t SetPictureQuality(int32_t level) { return g_pictureQuality.exchange(level); }
 int32_t GetPictureQuality() { return g_pictureQuality.load(); }
+
+bool IsSymbolChar(uint8_t code) { return (code >= 5 && code <= 8) || code == 11 || code == 12 || (code >= 14 && code <= 31); }

@@ -10,6 +10,9 @@ class HUltraCtrlFactory4Img;
 // A heap copy (delete[] by the caller), none for none.
 char* DupString(const char* text);
 void ToUpperInPlace(char* text);
+// Codes 5..8, 11, 12 and 14..31: the system's symbol characters (arrows,
+// male and female signs), which count as typeable.
+bool IsSymbolChar(uint8_t code);
 void ToLowerInPlace(char* text);
 // Trailing blanks (' ' only) go.
 void TrimRight(char* text);

@@ -1,5 +1,7 @@
 #include "zivudid/framework/commontool/HTaskMng.h"
 
+#include <optional>
+
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -200,6 +202,7 @@ void HTaskMng::WorkerLoop() {
     HTaskObject* task = m_queue->Pop();
     if (!task) break;  // the thread is being stopped
     if (task->GetType() == TASK_TYPE_STOP) {
+      m_queue->Release();
       delete task;
       break;
     }
@@ -212,6 +215,7 @@ void HTaskMng::WorkerLoop() {
       }
     }
     task->Run();
+    m_queue->Release();
     if (m_queue->GetCount() != 0) continue;
     Hold t(m_tableLock);
     if (m_notifier)
@@ -327,12 +331,28 @@ void HTaskMng::PurgeCancelledTasks() {
   // Cancelled jobs leave the table under its lock, judged by the state they
   // stored last; the trees are pruned and deleted after it is released, so
   // that the table lock is never held while a task lock is taken.
+  //
+  // The worker may have taken a job from the queue without having marked
+  // itself busy yet, so "not busy" read by the caller proves nothing. The
+  // queue lock is held for the whole purge instead: the worker can neither
+  // take a job nor let go of one meanwhile, and the job it holds (if any) is
+  // neither deleted nor pruned. The worker never waits for the queue lock
+  // while it holds the table lock or a task lock.
+  std::optional<KernelLockGuard> queueHold;
+  HTaskObject* held = nullptr;
+  if (m_queue) {
+    queueHold.emplace(m_queueLock);
+    held = m_queue->Held();
+  }
   std::vector<HTaskObject*> cancelled;
   std::vector<HTaskObject*> kept;
   {
     Hold t(m_tableLock);
     for (auto it = m_table.begin(); it != m_table.end();) {
-      if (it->second->PeekState() == TASK_CANCEL) {
+      if (it->second == held) {
+        // Left for a later purge, once the worker has let go of it.
+        ++it;
+      } else if (it->second->PeekState() == TASK_CANCEL) {
         cancelled.push_back(it->second);
         it = m_table.erase(it);
       } else {
@@ -342,7 +362,8 @@ void HTaskMng::PurgeCancelledTasks() {
     }
     m_changedList.clear();
     m_changedSet.clear();
-    m_purgePending = false;
+    // The job the worker holds is looked at again by a later purge.
+    m_purgePending = held != nullptr;
   }
   for (HTaskObject* job : cancelled) {
     if (m_queue) m_queue->Remove(job);

@@ -8,8 +8,9 @@
 // the worker is idle.
 //
 // Locks: the table lock (table, changed tasks, busy, worker ended, the
-// notifier's worker state), the queue lock, the adding lock and the cine
-// lock. The table lock is never held while a task lock is taken: task
+// notifier's worker state), the queue lock (the queue and the job the worker
+// holds), the adding lock and the cine lock. Only the purge holds two at
+// once: the queue lock, then the table lock. The table lock is never held while a task lock is taken: task
 // requests report to the manager with their tree locked, so the failure
 // scans and the purge judge jobs by the state each stored last (read without
 // its state lock), and jobs are pruned and deleted after the table lock is
@@ -65,7 +66,9 @@ class HThreadData {
     m_semaphore->Post();
   }
   // Waits for a task; T{} when the waiting thread is being stopped. A unit
-  // whose task was removed meanwhile sends it back to waiting.
+  // whose task was removed meanwhile sends it back to waiting. The task taken
+  // is held by the taker, in the same step under the lock, until Release:
+  // whoever frees queued tasks asks Held first.
   T Pop() {
     for (;;) {
       if (m_semaphore->Wait(HOperationSystem::PAL_WAIT_FOREVER) != HOperationSystem::PAL_OK) return T{};
@@ -73,12 +76,22 @@ class HThreadData {
       if (!m_tasks.empty()) {
         T task = m_tasks.front();
         m_tasks.pop_front();
+        m_held = task;
         m_lock.Unlock();
         return task;
       }
       m_lock.Unlock();
     }
   }
+  // The taker is done with the task it popped.
+  void Release() {
+    m_lock.Lock();
+    m_held = T{};
+    m_lock.Unlock();
+  }
+  // The task popped and not yet released (T{} for none). Only meaningful
+  // while the caller holds the queue lock.
+  T Held() const { return m_held; }
   void Remove(T task) {
     m_lock.Lock();
     for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it) {
@@ -108,6 +121,7 @@ class HThreadData {
   KernelLock& m_lock;
   HOperationSystem::HSemaphore* m_semaphore;
   std::list<T> m_tasks;
+  T m_held{};
 };
 
 // Stops the worker when the worker takes it; never run.
@@ -157,8 +171,8 @@ class HTaskMng {
   int32_t TakeChangedTasks(std::vector<HTaskObject*>& list);
   // From the task objects, on whatever thread changed the state.
   void OnTaskStateChanged(HTaskObject* task, int32_t state);
-  // Deletes cancelled jobs and cancelled subtrees (application thread, while
-  // the worker is idle).
+  // Deletes cancelled jobs and cancelled subtrees (application thread), never
+  // the job the worker holds.
   void PurgeCancelledTasks();
 
   HTaskMngStateNotify* GetStateNotify();

@@ -83,45 +83,6 @@ const char* GetSpeciesName(int32_t index) {
 
 // -------------------------------------------------------------------- SQL
 
-std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replacement) {
-  if (find.empty()) return text;
-  std::string out;
-  size_t pos = 0;
-  for (;;) {
-    size_t hit = text.find(find, pos);
-    if (hit == std::string::npos) break;
-    out.append(text, pos, hit - pos);
-    out += replacement;
-    pos = hit + find.size();
-  }
-  out.append(text, pos, std::string::npos);
-  return out;
-}
-
-bool ReplaceAll(char* text, int32_t size, const char* find, const char* replacement) {
-  if (!text || !find || !replacement || size <= 0) return false;
-  std::string r = ReplaceAll(std::string(text), find, replacement);
-  if (r.size() + 1 > static_cast<size_t>(size)) return false;
-  std::memcpy(text, r.c_str(), r.size() + 1);
-  return true;
-}
-
-std::string PrepareLikePattern(const std::string& text) {
-  std::string s = ReplaceAll(text, "!", "!!");
-  s = ReplaceAll(s, "_", "!_");
-  s = ReplaceAll(s, "%", "!%");
-  s = ReplaceAll(s, "*", "%");
-  return ReplaceAll(s, "?", "_");
-}
-
-bool PrepareLikePattern(char* text, int32_t size) {
-  if (!text || size <= 0) return false;
-  std::string r = PrepareLikePattern(std::string(text));
-  if (r.size() + 1 > static_cast<size_t>(size)) return false;
-  std::memcpy(text, r.c_str(), r.size() + 1);
-  return true;
-}
-
 namespace {
 // Column names come from the program, but a name that is not plain never
 // reaches SQL text.

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// ReplaceAll and PrepareLikePattern are the database layer's.
+#include "zivudid/component/patient/database/HDBText.h"
+
 // How long-running work reports messages, asks questions and shows a waiting
 // box without knowing how they are shown. This one does nothing and agrees.
 class HInfoHandlerStrategy {
@@ -80,14 +83,6 @@ HSqlCondition SqlEqualsText(const char* column, const char* value);
 std::string SqlEqualsInt(const char* column, int32_t value);
 // column LIKE ? ESCAPE '!' with the user's search text (see PrepareLikePattern) bound.
 HSqlCondition SqlLikeText(const char* column, const char* userText);
-// Replaces every occurrence, left to right, never searching a replacement
-// again. False (text unchanged) when the result would not fit size bytes.
-bool ReplaceAll(char* text, int32_t size, const char* find, const char* replacement);
-std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replacement);
-// A user's search text for LIKE ... ESCAPE '!': * and ? become the wildcards,
-// literal %, _ and ! are escaped. The result is a value to bind, not SQL text.
-bool PrepareLikePattern(char* text, int32_t size);
-std::string PrepareLikePattern(const std::string& text);
 
 // The value with exactly decimals (0-10) decimals, rounded half away from
 // zero; none for a missing output or a size of 0.

@@ -2,19 +2,25 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "zivudid/framework/commontool/HStringHashTable.h"
 #include "zivudid/peripheral/file/HFile.h"
 
 namespace {
 
+// The cache finds an entry by the address of the source text, but a buffer
+// can hold another text later: an entry keeps a copy of the text it was made
+// for and answers only while the buffer still holds that text.
 struct CacheEntry {
   const char* key;
   const char* value;
   CacheEntry* next;
+  const char* text;  // the cached copy of the source text
 };
 
 constexpr int kHeads = 4096;
@@ -27,6 +33,8 @@ struct Cache {
 };
 
 Cache g_cache;  // zero at start
+// The copies of the cached source texts; emptied with the cache.
+std::deque<std::string> g_cachedTexts;
 
 // The cache and the dictionary are meant for the application thread; the
 // lock keeps a call from another thread from seeing half an insertion.
@@ -59,12 +67,20 @@ HStringHashTable*& Dictionary() {
 
 bool g_loaded = false;
 
-void ClearCache() { std::memset(&g_cache, 0, sizeof g_cache); }
+void ClearCache() {
+  std::memset(&g_cache, 0, sizeof g_cache);
+  g_cachedTexts.clear();
+}
+
+const char* KeepText(const char* text) {
+  g_cachedTexts.emplace_back(text);
+  return g_cachedTexts.back().c_str();
+}
 
 void CachePut(const char* key, const char* value) {
   CacheEntry& head = g_cache.heads[reinterpret_cast<uintptr_t>(key) & 0xFFF];
   if (!head.key) {
-    head = CacheEntry{key, value, nullptr};
+    head = CacheEntry{key, value, nullptr, KeepText(key)};
     return;
   }
   for (int w = 0; w < kOverflow / 32; ++w) {
@@ -73,7 +89,7 @@ void CachePut(const char* key, const char* value) {
     while (g_cache.bitmap[w] & (1u << b)) ++b;
     g_cache.bitmap[w] |= 1u << b;
     CacheEntry* e = &g_cache.overflow[w * 32 + b];
-    *e = CacheEntry{key, value, nullptr};
+    *e = CacheEntry{key, value, nullptr, KeepText(key)};
     CacheEntry* tail = &head;
     while (tail->next) tail = tail->next;
     tail->next = e;
@@ -120,17 +136,24 @@ void LargeBufferPoolIdle() {}
 const char* Translate(const char* text) {
   if (!text) return nullptr;
   std::lock_guard<std::mutex> lock(Lock());
+  CacheEntry* stale = nullptr;
   for (CacheEntry* e = &g_cache.heads[reinterpret_cast<uintptr_t>(text) & 0xFFF]; e; e = e->next) {
     if (e->key == text) {
-      if (e->value) return e->value;
+      if (e->value && std::strcmp(e->text, text) == 0) return e->value;
+      // The buffer holds another text now (or held one without a
+      // translation): the entry is made again from the dictionary.
+      stale = e;
       break;
     }
   }
-  if (!g_loaded) return text;
-  const auto* value = static_cast<const char*>(Dictionary()->Find(text));
-  if (!value) return text;
-  CachePut(text, value);
-  return value;
+  const auto* value = g_loaded ? static_cast<const char*>(Dictionary()->Find(text)) : nullptr;
+  if (stale) {
+    stale->value = value;
+    stale->text = value ? KeepText(text) : "";
+  } else if (value) {
+    CachePut(text, value);
+  }
+  return value ? value : text;
 }
 
 void LoadDictionary(const char* bytes, int64_t length) {

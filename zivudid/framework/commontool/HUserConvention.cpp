@@ -6,11 +6,18 @@
 #include <cstring>
 
 #include "src/kernel/HEnvironmentConfig.h"
-#include "zivudid/component/patient/HSqliteDb.h"
+#include "zivudid/component/patient/database/HDBSession.h"
+#include "zivudid/component/patient/database/HPatientTables.h"
 #include "zivudid/framework/commontool/HFileTool.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HHostPath.h"
+
+// One row of the store: a key and its value as text.
+struct HUserInfoRow {
+  std::string key;
+  std::string value;
+};
 
 namespace {
 // One guard for the whole process: the repair itself runs statements that
@@ -18,6 +25,45 @@ namespace {
 std::atomic<bool> g_repairing{false};
 
 std::string IntText(int64_t v) { return std::to_string(v); }
+
+const HDBColumnDef kUserInfoColumnDefs[] = {DbColumn(HUserConvention::kKeyColumn, DB_TYPE_STRING),
+                                            DbColumn(HUserConvention::kValueColumn, DB_TYPE_STRING)};
+const HDBTableDef kUserInfo = {HUserConvention::kTable, kUserInfoColumnDefs, 2, nullptr, 0, nullptr, nullptr,
+                               nullptr, 0, nullptr, nullptr, nullptr, 0};
+
+const HColumnDescriptor* UserInfoColumns() {
+  static const HColumnDescriptor columns[] = {
+      {&kUserInfo, HUserConvention::kKeyColumn, FieldOffset(&HUserInfoRow::key), DB_TYPE_STRING, true, true},
+      {&kUserInfo, HUserConvention::kValueColumn, FieldOffset(&HUserInfoRow::value), DB_TYPE_STRING, true, true}};
+  return columns;
+}
+
+HRecordKindCache& UserInfoKind() {
+  static HRecordKindCache cache;
+  return cache;
+}
+
+// A persist object over one row, with the statements shared by all rows.
+struct HUserInfoObject : HPersistObject {
+  explicit HUserInfoObject(HUserInfoRow* row) : HPersistObject(UserInfoColumns(), 2, row) {
+    SetSchema("main");
+    SetStatementSlots(&UserInfoKind().insertId, &UserInfoKind().updateId);
+    SetCachedSelect(&UserInfoKind().select);
+  }
+};
+
+// Remembers the codes after which the file is checked and rebuilt.
+class HUserConventionNotify : public HDBEventNotify {
+ public:
+  explicit HUserConventionNotify(int32_t* repairCode) : m_repairCode(repairCode) {}
+  void OnError(int32_t code, const char* message, const char* sql) override {
+    HDBEventNotify::OnError(code, message, sql);
+    if (HUserConvention::IsRepairCode(code & 0xFF)) *m_repairCode = code;
+  }
+
+ private:
+  int32_t* m_repairCode;
+};
 }  // namespace
 
 HUserConvention::HUserConvention() { Open(); }
@@ -26,6 +72,16 @@ HUserConvention::~HUserConvention() = default;
 
 bool HUserConvention::IsRepairCode(int32_t code) {
   return code == 1 || code == 10 || code == 11 || code == 14 || code == 26;
+}
+
+bool HUserConvention::OpenSession() {
+  m_db = std::make_unique<HDBSession>(m_hostPath.c_str(), new HUserConventionNotify(&m_repairCode));
+  // A file that is not a database only shows itself at the first read.
+  int32_t tables = 0;
+  bool ok = m_db->IsOpen() && m_db->SelectValueBySql(&tables, DB_TYPE_INT, "SELECT count(*) FROM sqlite_master;");
+  m_repairCode = 0;
+  if (!ok) m_db->Close();
+  return ok;
 }
 
 void HUserConvention::Open() {
@@ -37,28 +93,27 @@ void HUserConvention::Open() {
     m_ready = false;
     return;
   }
-  m_db = std::make_unique<HSqliteDb>();
-  bool open = m_db->Open(m_hostPath);
+  bool open = OpenSession();
   if (!open) {
-    m_db->Close();
+    m_db.reset();
     HFsObj fs;
     fs.DeleteFile(m_path.c_str());
-    m_db = std::make_unique<HSqliteDb>();
-    open = m_db->Open(m_hostPath);
+    open = OpenSession();
   }
-  m_db->SetErrorCallback([this](int32_t code, const char*) { OnError(code); });
   m_ready = open;
   if (!m_ready) return;
-  m_db->Execute("PRAGMA main.journal_mode=MEMORY;");
+  m_db->SetJournalMode("main", DB_JOURNAL_MEMORY);
   if (!m_db->TableExists(kTable)) m_ready = CreateTable();
 }
 
 bool HUserConvention::CreateTable() {
+  // The columns keep their declared text type, as files written before have it.
   return m_db->Execute("CREATE TABLE main.UserInfo (TAG_UserInfoID TEXT, TAG_UserInfoValue TEXT);");
 }
 
-void HUserConvention::OnError(int32_t code) {
-  if (!IsRepairCode(code & 0xFF)) return;
+void HUserConvention::RepairIfAsked() {
+  if (!m_repairCode) return;
+  m_repairCode = 0;
   bool expected = false;
   if (!g_repairing.compare_exchange_strong(expected, true)) return;
   Repair();
@@ -68,41 +123,52 @@ void HUserConvention::OnError(int32_t code) {
 void HUserConvention::Repair() {
   if (!m_db) return;
   if (m_db->IsOpen()) {
-    std::vector<std::string> cols = m_db->TableColumns(kTable);
+    std::vector<std::string> cols;
+    m_db->GetEngine()->GetColumnNames(kTable, cols);
     if (cols.size() == 2 && cols[0] == kKeyColumn && cols[1] == kValueColumn && m_db->IntegrityCheck()) return;
   }
-  m_db->Close();
+  m_db.reset();
   HFsObj fs;
   fs.DeleteFile(m_path.c_str());
-  if (m_db->Open(m_hostPath)) CreateTable();
+  m_ready = OpenSession() && CreateTable();
 }
 
-bool HUserConvention::Begin() { return m_ready && m_db->Begin(); }
-bool HUserConvention::Commit() { return m_ready && m_db->Commit(); }
+bool HUserConvention::Begin() {
+  bool ok = m_ready && m_db->BeginDeferred();
+  RepairIfAsked();
+  return ok;
+}
 
-bool HUserConvention::Lookup(const char* key, int64_t& rowId, std::string& value) {
+bool HUserConvention::Commit() {
+  bool ok = m_ready && m_db->Commit();
+  RepairIfAsked();
+  return ok;
+}
+
+bool HUserConvention::Lookup(const char* key, HUserInfoRow& row, int64_t* rowId) {
   if (!m_ready || !key) return false;
-  std::vector<HSqliteDb::Row> rows;
-  if (!m_db->Execute("SELECT rowid, TAG_UserInfoValue FROM main.UserInfo WHERE TAG_UserInfoID=? LIMIT 1;", {key},
-                     &rows) ||
-      rows.empty() || rows[0].size() < 2)
-    return false;
-  rowId = std::strtoll(rows[0][0].c_str(), nullptr, 10);
-  value = rows[0][1];
-  return true;
+  HUserInfoObject object(&row);
+  HQueryExpression where(1);
+  where.AddAnd(MakeCharEqual(kKeyColumn, key));
+  HDBPropertyExp tail(1);
+  tail.SetLimit(1);
+  bool found = m_db->Query(&where, &object, &tail);
+  RepairIfAsked();
+  if (found && rowId) *rowId = object.GetRowId();
+  return found;
 }
 
 bool HUserConvention::Store(const char* key, const std::string& value) {
   if (!key) return false;
+  HUserInfoRow found;
   int64_t rowId = 0;
-  std::string old;
-  bool existed = Lookup(key, rowId, old);
+  bool existed = Lookup(key, found, &rowId);
   if (m_ready && !m_db->IsReadOnly()) {
-    if (existed)
-      m_db->Execute("UPDATE main.UserInfo SET TAG_UserInfoID=?, TAG_UserInfoValue=? WHERE rowid=?;",
-                    {key, value, IntText(rowId)});
-    else
-      m_db->Execute("INSERT INTO main.UserInfo (TAG_UserInfoID, TAG_UserInfoValue) VALUES (?, ?);", {key, value});
+    HUserInfoRow row{key, value};
+    HUserInfoObject object(&row);
+    if (existed) object.SetRowId(rowId);
+    m_db->SaveObject(&object, false);
+    RepairIfAsked();
   }
   return existed;
 }
@@ -115,25 +181,23 @@ bool HUserConvention::GetShort(const char* key, int16_t& value) {
 }
 
 bool HUserConvention::GetInt(const char* key, int32_t& value) {
-  int64_t row = 0;
-  std::string text;
-  if (!Lookup(key, row, text)) return false;
-  value = static_cast<int32_t>(static_cast<uint32_t>(std::strtoll(text.c_str(), nullptr, 10)));
+  HUserInfoRow row;
+  if (!Lookup(key, row)) return false;
+  value = static_cast<int32_t>(static_cast<uint32_t>(std::strtoll(row.value.c_str(), nullptr, 10)));
   return true;
 }
 
 bool HUserConvention::GetDouble(const char* key, double& value) {
-  int64_t row = 0;
-  std::string text;
-  if (!Lookup(key, row, text)) return false;
-  std::sscanf(text.c_str(), "%lf", &value);
+  HUserInfoRow row;
+  if (!Lookup(key, row)) return false;
+  std::sscanf(row.value.c_str(), "%lf", &value);
   return true;
 }
 
 bool HUserConvention::GetString(const char* key, char* buffer, int32_t capacity) {
-  int64_t row = 0;
-  std::string text;
-  if (!Lookup(key, row, text)) return false;
+  HUserInfoRow row;
+  if (!Lookup(key, row)) return false;
+  const std::string& text = row.value;
   if (capacity < 0 || text.size() > static_cast<size_t>(capacity)) return false;
   if (!buffer) return true;
   std::memcpy(buffer, text.data(), text.size());

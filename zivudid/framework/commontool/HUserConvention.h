@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
-class HSqliteDb;
+class HDBSession;
+class HPersistObject;
+struct HUserInfoRow;
 
 class HUserConvention {
  public:
@@ -41,15 +43,19 @@ class HUserConvention {
 
  private:
   void Open();
-  bool Lookup(const char* key, int64_t& rowId, std::string& value);
+  bool OpenSession();
+  bool Lookup(const char* key, HUserInfoRow& row, int64_t* rowId = nullptr);
   bool Store(const char* key, const std::string& value);
   bool CreateTable();
-  void OnError(int32_t code);
+  // A damaged or vanished file is rebuilt after the failing call returned,
+  // never from inside the engine that reported it.
+  void RepairIfAsked();
   void Repair();
 
   std::string m_path;
   std::string m_hostPath;
-  std::unique_ptr<HSqliteDb> m_db;
+  std::unique_ptr<HDBSession> m_db;
+  int32_t m_repairCode = 0;
   bool m_ready = false;
 };
 

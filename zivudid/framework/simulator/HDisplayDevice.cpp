@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <utility>
 
 #include "pal/HAssert.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -13,11 +18,105 @@
 namespace {
 bool IsEmptyDirty(const HRect& r) { return !(r.left < r.right && r.top < r.bottom); }
 const HRect kReset(0x7FFF, 0x7FFF, 0, 0);
+constexpr uint32_t kRgbMask = 0x00FFFFFF;
 
 void CopyRows(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t srcPitch, int32_t w, int32_t h) {
   for (int32_t y = 0; y < h; ++y)
     std::memcpy(dst + static_cast<intptr_t>(y) * dstPitch, src + static_cast<intptr_t>(y) * srcPitch,
                 sizeof(uint32_t) * static_cast<size_t>(w));
+}
+
+// ------------------------------------------------------------ row spans
+
+struct Span {
+  int32_t left, right;
+  bool Empty() const { return left >= right; }
+};
+constexpr Span kNone{0, 0};
+
+Span Join(Span a, Span b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.left, b.left), std::max(a.right, b.right)};
+}
+
+// The bounds of a once [l, r) has been rewritten: what a held outside
+// [l, r). A hole in its middle cannot be shown, so a stays as it was.
+Span Outside(Span a, int32_t l, int32_t r) {
+  if (a.Empty() || r <= a.left || l >= a.right) return a;
+  if (l <= a.left && r >= a.right) return kNone;
+  if (l <= a.left) return {r, a.right};
+  if (r >= a.right) return {a.left, l};
+  return a;
+}
+
+// [l, r) of the row now holds ink only in `ink` and key pixels only in `keys`.
+void Rewrite(HRowSpans& s, int32_t l, int32_t r, Span ink, Span keys) {
+  Span i = Join(Outside({s.inkLeft, s.inkRight}, l, r), ink);
+  Span k = Join(Outside({s.keyLeft, s.keyRight}, l, r), keys);
+  s = HRowSpans{i.left, i.right, k.left, k.right};
+}
+
+// The first x in [a, b) whose pixel is (wantKey) or is not the key colour,
+// b when none is; then the last such x, a - 1 when none. They look at blocks
+// of 16 pixels with a test the compiler vectorises, and at single pixels only
+// inside the block that holds the answer.
+constexpr int32_t kBlock = 16;
+
+// Whether a block of kBlock pixels holds a key pixel (wantKey) or another.
+bool BlockHas(const uint32_t* p, uint32_t key, bool wantKey) {
+#if defined(__SSE2__)
+  const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(kRgbMask));
+  const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
+  __m128i any = _mm_setzero_si128(), all = _mm_set1_epi32(-1);
+  for (int32_t i = 0; i < kBlock; i += 4) {
+    __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), mask);
+    __m128i eq = _mm_cmpeq_epi32(v, k);
+    any = _mm_or_si128(any, eq);
+    all = _mm_and_si128(all, eq);
+  }
+  return wantKey ? _mm_movemask_epi8(any) != 0 : _mm_movemask_epi8(all) != 0xFFFF;
+#else
+  for (int32_t i = 0; i < kBlock; ++i)
+    if (((p[i] & kRgbMask) == key) == wantKey) return true;
+  return false;
+#endif
+}
+
+int32_t FirstOf(const uint32_t* row, int32_t a, int32_t b, uint32_t key, bool wantKey) {
+  int32_t x = a;
+  while (x + kBlock <= b && !BlockHas(row + x, key, wantKey)) x += kBlock;
+  for (; x < b; ++x)
+    if (((row[x] & kRgbMask) == key) == wantKey) return x;
+  return b;
+}
+
+int32_t LastOf(const uint32_t* row, int32_t a, int32_t b, uint32_t key, bool wantKey) {
+  int32_t x = b;
+  while (x - kBlock >= a && !BlockHas(row + x - kBlock, key, wantKey)) x -= kBlock;
+  for (--x; x >= a; --x)
+    if (((row[x] & kRgbMask) == key) == wantKey) return x;
+  return a - 1;
+}
+
+// Where the ink and the key pixels of row[l, r) lie.
+void Classify(const uint32_t* row, int32_t l, int32_t r, uint32_t key, Span& ink, Span& keys) {
+  int32_t a = FirstOf(row, l, r, key, false);
+  ink = a < r ? Span{a, LastOf(row, a, r, key, false) + 1} : kNone;
+  a = FirstOf(row, l, r, key, true);
+  keys = a < r ? Span{a, LastOf(row, a, r, key, true) + 1} : kNone;
+}
+
+// Sorts a handful of values in place (the cuts and runs of one row).
+template <typename T>
+void SortFew(T* v, int32_t n) {
+  for (int32_t i = 1; i < n; ++i)
+    for (int32_t j = i; j > 0 && v[j] < v[j - 1]; --j) std::swap(v[j], v[j - 1]);
+}
+
+HRect Clipped(HRect r, int32_t width, int32_t height) {
+  r.IntersectWith(HRect(0, 0, width, height));
+  return r;
 }
 }  // namespace
 
@@ -27,7 +126,10 @@ HDisplaySurface::HDisplaySurface(HDisplayDevice* device, int32_t width, int32_t 
     : m_width(width),
       m_height(height),
       m_device(device),
-      m_pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0u) {
+      m_pixels(AllocateZeroedPixels(static_cast<size_t>(width) * static_cast<size_t>(height))),
+      // All pixels are 0, the key colour until another is installed.
+      m_rows(static_cast<size_t>(height), HRowSpans{0, 0, 0, width}) {
+  if (!m_pixels) throw std::bad_alloc();
   if (GetPCInformation().LogicalCpuCount() > 1) {
     m_lock.reset(new HSpinLock);
   } else {
@@ -54,12 +156,27 @@ HRect HDisplaySurface::GetDirtyRect() {
   return m_dirty;
 }
 
+void HDisplaySurface::PixelsChanged(const HRect& rect) {
+  m_allZero = false;
+  HRect r = Clipped(rect, m_width, m_height);
+  if (r.IsEmpty()) return;
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    Span ink{r.left, r.right}, keys{r.left, r.right};
+    // Only a keyed layer's spans steer composition; an opaque one's are
+    // left wide (always safe) rather than read back.
+    if (m_transparent)
+      Classify(m_pixels.get() + static_cast<intptr_t>(y) * m_width, r.left, r.right, m_background, ink, keys);
+    Rewrite(m_rows[static_cast<size_t>(y)], r.left, r.right, ink, keys);
+  }
+}
+
 bool HDisplaySurface::Write(const uint32_t* pixels, int32_t pitch, const HRect* rect, bool flag) {
   HRect r = rect ? *rect : Whole();
   if (pitch < 1) pitch = r.Width();
   HLockGuard g(m_lock.get());
-  CopyRows(m_pixels.data() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width, pixels, pitch, r.Width(),
+  CopyRows(m_pixels.get() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width, pixels, pitch, r.Width(),
            r.Height());
+  PixelsChanged(r);
   GrowDirty(r);
   return true;
 }
@@ -73,9 +190,10 @@ bool HDisplaySurface::WriteStretched(const uint32_t* pixels, int32_t pitch, int3
   HLockGuard g(m_lock.get());
   for (int32_t y = 0; y < d.Height(); ++y) {
     const uint32_t* srow = pixels + static_cast<intptr_t>(y * srcHeight / d.Height()) * pitch;
-    uint32_t* drow = m_pixels.data() + d.left + static_cast<intptr_t>(d.top + y) * m_width;
+    uint32_t* drow = m_pixels.get() + d.left + static_cast<intptr_t>(d.top + y) * m_width;
     for (int32_t x = 0; x < d.Width(); ++x) drow[x] = srow[x * srcWidth / d.Width()];
   }
+  PixelsChanged(d);
   GrowDirty(d);
   return true;
 }
@@ -84,7 +202,7 @@ bool HDisplaySurface::Read(uint32_t* pixels, int32_t pitch, const HRect* rect) {
   HRect r = rect ? *rect : Whole();
   if (pitch < 1) pitch = r.Width();
   HLockGuard g(m_lock.get());
-  CopyRows(pixels, pitch, m_pixels.data() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width, r.Width(),
+  CopyRows(pixels, pitch, m_pixels.get() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width, r.Width(),
            r.Height());
   return true;
 }
@@ -92,20 +210,36 @@ bool HDisplaySurface::Read(uint32_t* pixels, int32_t pitch, const HRect* rect) {
 bool HDisplaySurface::Lock(uint32_t** pixels, int32_t* pitch, const HRect* rect, uint32_t flags) {
   HRect r = rect ? *rect : Whole();
   m_lock->Lock();
-  *pixels = m_pixels.data() + r.left + static_cast<intptr_t>(r.top) * m_width;
+  m_locked = r;
+  *pixels = m_pixels.get() + r.left + static_cast<intptr_t>(r.top) * m_width;
   *pitch = m_width;
   return true;
 }
 
 void HDisplaySurface::Unlock(const HRect* rect) {
-  GrowDirty(rect ? *rect : Whole());
+  HRect r = rect ? *rect : Whole();
+  // The holder may have written anywhere in what it locked.
+  HRect changed = m_locked;
+  changed.UnionWith(r);
+  PixelsChanged(changed);
+  GrowDirty(r);
   m_lock->Unlock();
 }
 
-void HDisplaySurface::FillLocked(uint32_t colour, const HRect& r) {
-  for (int32_t y = r.top; y < r.bottom; ++y)
-    std::fill_n(m_pixels.data() + r.left + static_cast<intptr_t>(y) * m_width, r.Width(), colour);
-  GrowDirty(r);
+void HDisplaySurface::FillLocked(uint32_t colour, const HRect& rect) {
+  HRect r = Clipped(rect, m_width, m_height);
+  if (!(colour == 0 && m_allZero)) {
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      std::fill_n(m_pixels.get() + r.left + static_cast<intptr_t>(y) * m_width, r.Width(), colour);
+    m_allZero = m_allZero && colour == 0;
+  }
+  if (!r.IsEmpty()) {
+    const bool key = (colour & kRgbMask) == m_background;
+    const Span all{r.left, r.right};
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      Rewrite(m_rows[static_cast<size_t>(y)], r.left, r.right, key ? kNone : all, key ? all : kNone);
+  }
+  GrowDirty(rect);
 }
 
 void HDisplaySurface::Clear(const HRect* rect) { Fill(m_background, rect); }
@@ -126,7 +260,12 @@ bool HDisplaySurface::LoadDirtyRect(HRect* list, int32_t& count) {
 }
 
 void HDisplaySurface::SetColorKey(uint32_t colour) {
-  m_background = colour & 0x00FFFFFF;
+  HLockGuard g(m_lock.get());
+  const uint32_t key = colour & kRgbMask;
+  // The spans were taken against the old key: with another they say nothing.
+  if (key != m_background)
+    for (HRowSpans& row : m_rows) row = HRowSpans{0, m_width, 0, m_width};
+  m_background = key;
   m_transparent = true;
   m_keyInstalled = true;
 }
@@ -152,7 +291,9 @@ bool HDisplayDevice::InitDisplayDevice(HPresenter* presenter, bool windowed, int
   m_windowed = windowed;
   m_width = width;
   m_height = height;
-  m_backBuffer.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+  m_backBuffer = AllocateZeroedPixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  if (!m_backBuffer) return false;
+  m_backBufferZero = true;
   m_srcRect = m_destRect = HRect(0, 0, width, height);
   m_released = false;
   m_lastResult = DISPLAY_OK;
@@ -177,6 +318,10 @@ void HDisplayDevice::ReleaseDisplayDevice() {
   m_surfaceCount = 0;
   m_layerCount = 0;
   m_frameSurface = nullptr;
+  // The presenter may be showing the back buffer in place: the buffer goes
+  // to it, and with it the last frame.
+  if (m_presenter && m_backBuffer)
+    m_presenter->Withdraw(std::move(m_backBuffer), static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
   m_presenter = nullptr;
   m_srcRect = m_destRect = HRect();
 }
@@ -338,44 +483,178 @@ void HDisplayDevice::MarkAllDirty() {
   m_changed.store(1);
 }
 
-bool HDisplayDevice::ComposeInto(std::vector<uint32_t>& target, const HRect& r, int32_t firstLayer,
-                                 int32_t lastLayer) {
-  for (int32_t i = firstLayer; i <= lastLayer && i < m_layerCount; ++i) {
-    HDisplaySurface* s = m_layerSurfaces[i];
-    HLockGuard g(&s->SurfaceLock());
-    const uint32_t* src = s->Pixels();
-    const bool keyed = s->IsTransparent();
-    const uint32_t key = s->GetColorKey();
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-      const uint32_t* srow = src + static_cast<intptr_t>(y) * m_width;
-      uint32_t* drow = target.data() + static_cast<intptr_t>(y) * m_width;
-      if (!keyed) {
-        std::memcpy(drow + r.left, srow + r.left, sizeof(uint32_t) * static_cast<size_t>(r.Width()));
-      } else {
-        // A row without the key colour is a plain copy; otherwise a
-        // branch-free select, which the compiler can vectorise.
-        // A row that is all key colour leaves the target as it is.
-        int32_t keys = 0;
-        for (int32_t x = r.left; x < r.right; ++x) keys += (srow[x] & 0x00FFFFFF) == key;
-        if (keys == r.Width()) continue;
-        if (keys == 0) {
-          std::memcpy(drow + r.left, srow + r.left, sizeof(uint32_t) * static_cast<size_t>(r.Width()));
-        } else {
-          for (int32_t x = r.left; x < r.right; ++x) drow[x] = (srow[x] & 0x00FFFFFF) != key ? srow[x] : drow[x];
-        }
-      }
+namespace {
+// One layer as composition reads it.
+struct LayerRows {
+  const uint32_t* pixels;
+  const HRowSpans* rows;
+  uint32_t key;
+  bool keyed;
+  bool zero;  // all pixels 0 and never touched: copied as a fill, not read
+};
+
+// What a stretch of a row takes: the layer copied whole (-1: none, the
+// target keeps what it holds), then, bottom to top, the layers above it that
+// mix key and other pixels there.
+struct Plan {
+  int32_t base;
+  uint32_t mixed;  // bit i: layer i
+  bool operator==(const Plan&) const = default;
+};
+
+Plan PlanFor(const LayerRows* layers, int32_t count, int32_t y, int32_t a, int32_t b) {
+  Plan p{-1, 0};
+  for (int32_t i = count - 1; i >= 0; --i) {
+    const LayerRows& L = layers[i];
+    if (!L.keyed) {
+      p.base = i;
+      break;
     }
+    const HRowSpans& s = L.rows[y];
+    const bool ink = s.inkLeft < b && a < s.inkRight && s.inkLeft < s.inkRight;
+    const bool keys = s.keyLeft < b && a < s.keyRight && s.keyLeft < s.keyRight;
+    if (!ink) continue;  // all key colour here: the layer shows nothing
+    if (!keys) {
+      p.base = i;  // no key colour here: it hides everything beneath
+      break;
+    }
+    p.mixed |= 1u << i;
   }
-  return true;
+  return p;
 }
 
-void HDisplayDevice::PresentBackBuffer() {
+void Apply(uint32_t* dst, const LayerRows* layers, int32_t y, int32_t width, int32_t a, int32_t b, const Plan& p) {
+  const intptr_t row = static_cast<intptr_t>(y) * width;
+  uint32_t mixed = p.mixed;
+  if (p.base >= 0 && !layers[p.base].zero && mixed && !(mixed & (mixed - 1))) {
+    // One mixed layer over the base: both read, the target written once.
+    const LayerRows& L = layers[__builtin_ctz(mixed)];
+    const uint32_t* src = L.pixels + row;
+    const uint32_t* under = layers[p.base].pixels + row;
+    const uint32_t key = L.key;
+    for (int32_t x = a; x < b; ++x) dst[x] = (src[x] & kRgbMask) != key ? src[x] : under[x];
+    return;
+  }
+  if (p.base >= 0) {
+    if (layers[p.base].zero)
+      std::memset(dst + a, 0, sizeof(uint32_t) * static_cast<size_t>(b - a));
+    else
+      std::memcpy(dst + a, layers[p.base].pixels + row + a, sizeof(uint32_t) * static_cast<size_t>(b - a));
+  }
+  for (uint32_t m = mixed; m; m &= m - 1) {
+    const LayerRows& L = layers[__builtin_ctz(m)];
+    const uint32_t* src = L.pixels + row;
+    const uint32_t key = L.key;
+    // Branch-free, so that the compiler vectorises it.
+    for (int32_t x = a; x < b; ++x) dst[x] = (src[x] & kRgbMask) != key ? src[x] : dst[x];
+  }
+}
+
+// The stretches of one row's [l, r) with their plans: the row is cut where
+// any keyed layer's spans begin or end, each stretch planned once and
+// neighbours with the same plan joined. Rows that repeat the row above (the
+// same spans in every layer over the same [l, r)) reuse its stretches.
+struct RowPlan {
+  static constexpr int32_t kMax = 4 * MAX_SURFACES_PER_DEVICE + 1;
+  int32_t y = -1, l = 0, r = 0;
+  int32_t count = 0;
+  int32_t from[kMax], to[kMax];
+  Plan plan[kMax];
+
+  bool Repeats(const LayerRows* layers, int32_t n, int32_t row, int32_t left, int32_t right) const {
+    if (y < 0 || left != l || right != r) return false;
+    for (int32_t i = 0; i < n; ++i)
+      if (layers[i].keyed && std::memcmp(&layers[i].rows[row], &layers[i].rows[y], sizeof(HRowSpans)) != 0)
+        return false;
+    return true;
+  }
+
+  void Make(const LayerRows* layers, int32_t n, int32_t row, int32_t left, int32_t right) {
+    int32_t cuts[4 * MAX_SURFACES_PER_DEVICE + 2];
+    int32_t c = 0;
+    cuts[c++] = left;
+    cuts[c++] = right;
+    for (int32_t i = 0; i < n; ++i) {
+      if (!layers[i].keyed) continue;
+      const HRowSpans& s = layers[i].rows[row];
+      for (int32_t v : {s.inkLeft, s.inkRight, s.keyLeft, s.keyRight})
+        if (v > left && v < right) cuts[c++] = v;
+    }
+    SortFew(cuts, c);
+    c = static_cast<int32_t>(std::unique(cuts, cuts + c) - cuts);
+    count = 0;
+    for (int32_t k = 0; k + 1 < c; ++k) {
+      Plan p = PlanFor(layers, n, row, cuts[k], cuts[k + 1]);
+      if (count > 0 && plan[count - 1] == p) {
+        to[count - 1] = cuts[k + 1];
+      } else {
+        from[count] = cuts[k];
+        to[count] = cuts[k + 1];
+        plan[count++] = p;
+      }
+    }
+    y = row;
+    l = left;
+    r = right;
+  }
+};
+
+}  // namespace
+
+void HDisplayDevice::ComposeInto(uint32_t* target, const HRect* rects, int32_t count, int32_t firstLayer,
+                                 int32_t lastLayer) {
+  lastLayer = std::min(lastLayer, m_layerCount - 1);
+  if (firstLayer > lastLayer || count <= 0) return;
+  LayerRows layers[MAX_SURFACES_PER_DEVICE];
+  const int32_t n = lastLayer - firstLayer + 1;
+  // Every layer stays locked for the whole composition (bottom to top, the
+  // one order in which the present takes them).
+  for (int32_t i = 0; i < n; ++i) {
+    HDisplaySurface* s = m_layerSurfaces[firstLayer + i];
+    s->SurfaceLock().Lock();
+    layers[i] = LayerRows{s->Pixels(), s->RowSpans(), s->GetColorKey(), s->IsTransparent(), s->IsAllZero()};
+  }
+  HRect box(0x7FFFFFFF, 0x7FFFFFFF, 0, 0);
+  for (int32_t k = 0; k < count; ++k) {
+    box.left = std::min(box.left, rects[k].left);
+    box.top = std::min(box.top, rects[k].top);
+    box.right = std::max(box.right, rects[k].right);
+    box.bottom = std::max(box.bottom, rects[k].bottom);
+  }
+  // One plan per run of a row; a row repeating the one above reuses them.
+  RowPlan plans[MAX_SURFACES_PER_DEVICE + 1];
+  for (int32_t y = box.top; y < box.bottom; ++y) {
+    // The rectangles' stretches of this row, overlaps joined, so that no
+    // pixel is composed twice.
+    std::pair<int32_t, int32_t> runs[MAX_SURFACES_PER_DEVICE + 1];
+    int32_t m = 0;
+    for (int32_t k = 0; k < count && m < MAX_SURFACES_PER_DEVICE + 1; ++k)
+      if (rects[k].top <= y && y < rects[k].bottom) runs[m++] = {rects[k].left, rects[k].right};
+    SortFew(runs, m);
+    int32_t used = 0;
+    for (int32_t k = 0; k < m;) {
+      int32_t l = runs[k].first, r = runs[k].second;
+      for (++k; k < m && runs[k].first <= r; ++k) r = std::max(r, runs[k].second);
+      RowPlan& plan = plans[used++];
+      if (!plan.Repeats(layers, n, y, l, r)) plan.Make(layers, n, y, l, r);
+      uint32_t* dst = target + static_cast<intptr_t>(y) * m_width;
+      for (int32_t i = 0; i < plan.count; ++i) Apply(dst, layers, y, m_width, plan.from[i], plan.to[i], plan.plan[i]);
+    }
+  }
+  for (int32_t i = n - 1; i >= 0; --i) m_layerSurfaces[firstLayer + i]->SurfaceLock().Unlock();
+}
+
+std::unique_lock<std::mutex> HDisplayDevice::LockBackBuffer() {
+  return m_presenter ? m_presenter->LockFrame() : std::unique_lock<std::mutex>();
+}
+
+void HDisplayDevice::PresentBackBuffer(std::unique_lock<std::mutex>& backBuffer) {
   HRect src;
   {
     HLockGuard g(&m_presentLock);
     src = m_srcRect;
   }
-  if (m_presenter && !src.IsEmpty()) m_presenter->Present(m_backBuffer.data(), m_width, src);
+  if (m_presenter && !src.IsEmpty()) m_presenter->PresentInPlace(backBuffer, m_backBuffer.get(), m_width, src);
 }
 
 int32_t HDisplayDevice::Restore() {
@@ -401,26 +680,37 @@ int32_t HDisplayDevice::PresentFrame() {
     MarkAllDirty();
   }
   int32_t changed = m_changed.exchange(0);
+  HLockGuard g(&m_renderLock);
+  std::unique_lock<std::mutex> backBuffer = LockBackBuffer();
   if (!m_released && changed) {
-    HLockGuard g(&m_renderLock);
     m_dirtyCount = 0;
     for (int32_t i = 0; i < m_layerCount; ++i) m_layerSurfaces[i]->LoadDirtyRect(m_dirtyList, m_dirtyCount);
     // Every listed rectangle is composed from all layers, bottom to top, so a
     // change in one layer shows what lies beneath it.
+    HRect rects[MAX_SURFACES_PER_DEVICE + 1];
+    int32_t n = 0;
     for (int32_t k = 0; k < m_dirtyCount; ++k) {
       HRect r = m_dirtyList[k];
       r.IntersectWith(HRect(0, 0, m_width, m_height));
-      if (!r.IsEmpty()) ComposeInto(m_backBuffer, r, 0, m_layerCount - 1);
+      if (r.left < r.right && r.top < r.bottom) rects[n++] = r;
+    }
+    if (n > 0) {
+      ComposeInto(m_backBuffer.get(), rects, n, 0, m_layerCount - 1);
+      m_backBufferZero = false;
     }
   }
-  PresentBackBuffer();
+  PresentBackBuffer(backBuffer);
   m_lastResult = DISPLAY_OK;
   return DISPLAY_OK;
 }
 
 void HDisplayDevice::ClearAndPresent() {
-  std::fill(m_backBuffer.begin(), m_backBuffer.end(), 0u);
-  PresentBackBuffer();
+  std::unique_lock<std::mutex> backBuffer = LockBackBuffer();
+  if (!m_backBufferZero) {
+    std::fill_n(m_backBuffer.get(), static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0u);
+    m_backBufferZero = true;
+  }
+  PresentBackBuffer(backBuffer);
 }
 
 bool HDisplayDevice::SetSourceRect(const HRect* rect) {
@@ -455,12 +745,13 @@ bool HDisplayDevice::CaptureScreen(bool lowerLayersOnly, uint32_t* dst, int32_t 
   HLockGuard g(&m_renderLock);
   if (lowerLayersOnly) {
     HASSERT_TEXT(m_index == 0, "m_DevIdx == 0");
-    std::vector<uint32_t> tmp(m_backBuffer.size(), 0u);
-    ComposeInto(tmp, r, 0, 1);
-    CopyRows(dst, dstPitch, tmp.data() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width, r.Width(),
+    HZeroedPixels tmp = AllocateZeroedPixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+    if (!tmp) return false;
+    ComposeInto(tmp.get(), &r, 1, 0, 1);
+    CopyRows(dst, dstPitch, tmp.get() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width, r.Width(),
              r.Height());
   } else {
-    CopyRows(dst, dstPitch, m_backBuffer.data() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width,
+    CopyRows(dst, dstPitch, m_backBuffer.get() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width,
              r.Width(), r.Height());
   }
   return true;

@@ -5,13 +5,23 @@
 // of every layer, bottom to top (colour-keyed layers leave their key pixels
 // out), into the back buffer and hands the whole source rectangle to the
 // device's presenter, which puts it on the screen (a window or nothing).
+//
+// Composition runs at 50 Hz over a frame of a million pixels, so it works row
+// by row and touches each pixel of a changed rectangle once: every surface
+// keeps, per row, bounds of where its key-coloured pixels and its other
+// pixels lie, so that a keyed layer with nothing in a stretch of a row is
+// passed over and one without key pixels there is copied whole; only where a
+// layer mixes both does a per-pixel select run. The back buffer is handed to
+// the presenter in place, not copied.
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "zivudid/framework/simulator/HLocks.h"
 #include "zivudid/framework/simulator/HRegion.h"
+#include "zivudid/framework/simulator/HZeroedPixels.h"
 
 class HDisplayDevice;
 class HPresenter;
@@ -23,6 +33,14 @@ constexpr int32_t SURFACE_HANDLE_NULL = -1;
 constexpr int32_t DISPLAY_OK = 0;
 constexpr int32_t DISPLAY_NOT_INITED = 1;
 constexpr int32_t DISPLAY_SURFACE_LOST = -2;
+
+// What a surface knows of one of its rows: every pixel that is not the key
+// colour lies in [inkLeft, inkRight), every key-coloured one in [keyLeft,
+// keyRight); a span is empty when its left is not below its right. They are
+// bounds, wider than the pixels when a row changes in its middle.
+struct HRowSpans {
+  int32_t inkLeft, inkRight, keyLeft, keyRight;
+};
 
 class HDisplaySurface {
  public:
@@ -53,14 +71,21 @@ class HDisplaySurface {
   int32_t GetWidth() const { return m_width; }
   int32_t GetHeight() const { return m_height; }
   HRect GetDirtyRect();
-  // The pixels (composition reads them under the surface lock).
-  const uint32_t* Pixels() const { return m_pixels.data(); }
+  // The pixels and the spans of every row (composition reads them under
+  // the surface lock).
+  const uint32_t* Pixels() const { return m_pixels.get(); }
+  const HRowSpans* RowSpans() const { return m_rows.data(); }
+  // Every pixel is still 0 (nothing was drawn but fills with 0).
+  bool IsAllZero() const { return m_allZero; }
   HLockBase& SurfaceLock() { return *m_lock; }
 
  protected:
   HRect Whole() const { return HRect(0, 0, m_width, m_height); }
   void GrowDirty(const HRect& r);
   void FillLocked(uint32_t colour, const HRect& r);
+  // After pixels of r changed: the spans of its rows follow what the rows now
+  // hold there (read back when the layer is keyed, else taken as unknown).
+  void PixelsChanged(const HRect& r);
 
   bool m_transparent = false;
   bool m_keyInstalled = false;
@@ -69,7 +94,11 @@ class HDisplaySurface {
   HRect m_dirty{0x7FFF, 0x7FFF, 0, 0};
   std::unique_ptr<HLockBase> m_lock;
   HDisplayDevice* m_device;
-  std::vector<uint32_t> m_pixels;
+  HZeroedPixels m_pixels;
+  std::vector<HRowSpans> m_rows;
+  // Every pixel is 0 (a fill with 0 has nothing to write).
+  bool m_allZero = true;
+  HRect m_locked;  // the rectangle handed out by Lock
 };
 
 // A surface whose system-memory copy is the master: Clear zero-fills.
@@ -128,18 +157,26 @@ class HDisplayDevice {
   bool IsChanged() const { return m_changed.load() != 0; }
   void SetChanged() { m_changed.store(1); }
   HPresenter* GetPresenter() const { return m_presenter; }
-  const uint32_t* BackBuffer() const { return m_backBuffer.data(); }
+  const uint32_t* BackBuffer() const { return m_backBuffer.get(); }
 
  private:
   int32_t CreateSurface(std::unique_ptr<HDisplaySurface> surface, bool withKey, uint32_t keyColour);
   void RebuildLayerSurfaces();
-  bool ComposeInto(std::vector<uint32_t>& target, const HRect& r, int32_t firstLayer, int32_t lastLayer);
-  void PresentBackBuffer();
+  // Composes the layers firstLayer..lastLayer, bottom to top, into target
+  // (device-sized) over the rectangles, each pixel once however they overlap.
+  void ComposeInto(uint32_t* target, const HRect* rects, int32_t count, int32_t firstLayer, int32_t lastLayer);
+  // The back buffer is written only under this guard (the presenter's frame
+  // lock: it shows the buffer in place); empty without a presenter.
+  std::unique_lock<std::mutex> LockBackBuffer();
+  // Hands the back buffer to the presenter and lets the guard go; the caller
+  // holds the render lock.
+  void PresentBackBuffer(std::unique_lock<std::mutex>& backBuffer);
   int32_t Restore();
 
   HDisplaySurface* m_frameSurface = nullptr;
   int32_t m_lastResult = DISPLAY_OK;
-  std::vector<uint32_t> m_backBuffer;
+  HZeroedPixels m_backBuffer;
+  bool m_backBufferZero = true;
   HPresenter* m_presenter = nullptr;
   HDisplaySurface* m_slots[MAX_SURFACES_PER_DEVICE] = {};
   HDisplaySurface* m_layerSurfaces[MAX_SURFACES_PER_DEVICE] = {};

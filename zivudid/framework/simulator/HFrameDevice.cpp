@@ -1,6 +1,7 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 
 #include <algorithm>
+#include <new>
 
 #include "pal/HAssert.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
@@ -22,8 +23,9 @@ HFrameDevice::HFrameDevice(int32_t displayIndex, HCursor* cursor) : m_displayInd
   } else {
     m_display = nullptr;
   }
-  m_buffer.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0u);
-  Bind(m_buffer.data(), m_width);
+  m_buffer = AllocateZeroedPixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+  if (!m_buffer) throw std::bad_alloc();
+  Bind(m_buffer.get(), m_width);
 }
 
 HFrameDevice::~HFrameDevice() {
@@ -54,11 +56,13 @@ void HFrameDevice::BindSurface(int32_t handle) {
   m_display = d;
   m_surface = handle;
   if (static_cast<int64_t>(d->GetWidth()) * d->GetHeight() != static_cast<int64_t>(m_width) * m_height) {
-    m_buffer.assign(static_cast<size_t>(d->GetWidth()) * static_cast<size_t>(d->GetHeight()), 0u);
+    HZeroedPixels buffer = AllocateZeroedPixels(static_cast<size_t>(d->GetWidth()) * static_cast<size_t>(d->GetHeight()));
+    if (!buffer) throw std::bad_alloc();
+    m_buffer = std::move(buffer);
   }
   m_width = d->GetWidth();
   m_height = d->GetHeight();
-  Bind(m_buffer.data(), m_width);
+  Bind(m_buffer.get(), m_width);
 }
 
 HFrameDevice* RegisterMainFrameDevice() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
 
 class HCursor;
@@ -47,7 +48,8 @@ class HFrameDevice : public HPixelArrayDevice {
 
  private:
   HRect m_dirty;
-  std::vector<uint32_t> m_buffer;
+  // Its contents are the screen's to paint; it starts zero at no cost.
+  HZeroedPixels m_buffer;
   int32_t m_width = FRAME_DEFAULT_WIDTH;
   int32_t m_height = FRAME_DEFAULT_HEIGHT;
   int32_t m_displayIndex;

@@ -1047,8 +1047,20 @@ void HGraphObject::LoseFocus() {
   m_focused = false;
 }
 
-void HGraphObject::OnKey(int32_t key) {
+void HGraphObject::OnKey(HMessage& key) {
   if (m_focused && m_focusedChild) m_focusedChild->OnKey(key);
+}
+
+void HGraphObject::GetMouseInfo(int16_t& x, int16_t& y, int32_t& cursorWidth, int32_t& cursorHeight) {
+  x = y = 0;
+  cursorWidth = cursorHeight = 0;
+  if (HCursor* c = GetCursor()) {
+    x = c->GetX();
+    y = c->GetY();
+    const HRect r = c->GetRect();
+    cursorWidth = r.Width();
+    cursorHeight = r.Height();
+  }
 }
 
 void HGraphObject::FocusNext(HChildMessage& record) {

@@ -231,6 +231,15 @@ class HGraphObject : public HObject {
   virtual bool IsScreen() const { return false; }
   // Through the screen (none without one).
   virtual bool Repaint();
+  // The screen paints its invalid region now instead of at the next tick.
+  bool RepaintNow() { return Repaint(); }
+  // The caret of an edit, relative to the object; (0, 0) for others.
+  virtual void GetCaretOffset(int32_t& x, int32_t& y) {
+    x = 0;
+    y = 0;
+  }
+  // The pointer position and the cursor picture's size, from the screen.
+  void GetMouseInfo(int16_t& x, int16_t& y, int32_t& cursorWidth, int32_t& cursorHeight);
   virtual void PaintAll();
   virtual HFrameDevice* GetDevice();
   virtual const HRegion* GetScreenRegion();
@@ -243,6 +252,9 @@ class HGraphObject : public HObject {
 
   // --- geometry and showing ---
   virtual void SetPosition(int32_t x, int32_t y);
+  // Relative to the parent, like SetPosition; shown objects are erased and
+  // drawn again at the new place.
+  virtual void MoveTo(int32_t x, int32_t y) { SetPosition(x, y); }
   virtual void MoveBy(int32_t dx, int32_t dy);
   virtual bool HasVisibleArea();
   virtual bool CanShow();
@@ -285,7 +297,9 @@ class HGraphObject : public HObject {
   virtual void TakeFocus(int32_t code);
   virtual bool CanTakeFocus();
   virtual void LoseFocus();
-  virtual void OnKey(int32_t key);
+  // A key mail (3: key code in the low byte of the param, modifier bits in
+  // the high byte) or a text mail; the base hands it to the focused child.
+  virtual void OnKey(HMessage& key);
   virtual void FocusNext(HChildMessage& record);
   virtual void FocusPrevious(HChildMessage& record);
   virtual void FocusChildRequest(HChildMessage& record);

@@ -45,7 +45,10 @@ void HDIB::CopyFrom(const HDIB& o) {
 HImage::HImage(const HDIB& dib) : m_width(dib.GetWidth()), m_height(dib.GetHeight()) { Convert(dib); }
 
 HImage::HImage(const HDIB& dib, size_t available) : m_width(dib.GetWidth()), m_height(dib.GetHeight()) {
-  if (dib.GetReadableSize() <= static_cast<int64_t>(available)) Convert(dib);
+  // Outside bytes: a bit count the converter does not know reads nothing
+  // (size 0) and would still get a picture of the claimed size.
+  const int64_t needed = dib.GetReadableSize();
+  if (needed > 0 && needed <= static_cast<int64_t>(available)) Convert(dib);
 }
 
 void HImage::Convert(const HDIB& dib) {

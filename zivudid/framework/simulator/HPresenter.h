@@ -3,12 +3,14 @@
 // device's present (on the 10-ms timer thread) hands each frame over with
 // Present; a window presenter shows it from the main thread in Pump. The
 // headless presenter only keeps the frame, which can be saved as PNG.
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "zivudid/framework/simulator/HRegion.h"
+#include "zivudid/framework/simulator/HZeroedPixels.h"
 
 class HPresenter {
  public:
@@ -16,6 +18,15 @@ class HPresenter {
   virtual const char* Name() const = 0;
   // Any thread: keeps a copy of the source rectangle of the frame.
   void Present(const uint32_t* pixels, int32_t pitch, const HRect& source);
+  // A frame that stays where it was composed (a display device's back
+  // buffer) is shown from there, without a copy. Its owner writes that buffer
+  // only under the guard of LockFrame, ends each frame with PresentInPlace
+  // (which lets the guard go), and when it lets the buffer go hands it over
+  // with Withdraw: the presenter keeps it, and in it the last frame.
+  std::unique_lock<std::mutex> LockFrame() const { return std::unique_lock<std::mutex>(m_mutex); }
+  void PresentInPlace(std::unique_lock<std::mutex>& guard, const uint32_t* pixels, int32_t pitch,
+                      const HRect& source);
+  void Withdraw(HZeroedPixels buffer, size_t pixelCount);
   // The last presented frame; false before the first.
   bool CopyFrame(std::vector<uint32_t>& out, int32_t& width, int32_t& height) const;
   uint64_t FrameCount() const;
@@ -27,8 +38,15 @@ class HPresenter {
 
  protected:
   virtual void OnFramePresented() {}
+  // The first pixel of the last frame and its pitch in pixels (null before
+  // the first); under m_mutex.
+  const uint32_t* FramePixels(int32_t& pitch) const;
+
   mutable std::mutex m_mutex;
-  std::vector<uint32_t> m_frame;
+  std::vector<uint32_t> m_frame;  // the copy, when the frame is not in place
+  const uint32_t* m_inPlace = nullptr;
+  HZeroedPixels m_kept;  // a withdrawn buffer the frame is still shown from
+  int32_t m_inPlacePitch = 0;
   int32_t m_width = 0;
   int32_t m_height = 0;
   uint64_t m_frames = 0;

@@ -3,6 +3,7 @@
 // widget kind; base of every widget and of the screen. Its shape covers what
 // lies below and clips its children.
 #include <cstdint>
+#include <string>
 
 #include "zivudid/framework/simulator/HGraphObject.h"
 
@@ -16,6 +17,15 @@ class HAbstractUIDelegate {
   virtual ~HAbstractUIDelegate() = default;
   virtual void Paint(HPainter& painter, class HRectView* view) = 0;
   virtual void ApplyStyle(HWidget* widget, int32_t style) {}
+  // The skin picture of a widget kind in a draw state; empty when the look
+  // has none.
+  virtual void GetBitmapName(std::string& out, int32_t kind, int32_t drawState) { out.clear(); }
+  // Colours of the widget's look in its current draw state (0x00RRGGBB).
+  virtual uint32_t GetTextColor(HWidget* widget) { return 0; }
+  virtual uint32_t GetBorderColor(HWidget* widget) { return 0; }
+  virtual uint32_t GetBackColor(HWidget* widget) { return 0; }
+  // Whether widgets take their outline from their skin picture.
+  virtual bool UsesBitmapShape() const { return false; }
   // A new widget of the delegate's kind as a child of parent; none when the
   // delegate builds no widgets.
   virtual HWidget* Create(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,

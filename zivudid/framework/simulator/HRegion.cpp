@@ -40,20 +40,34 @@ void HRect::IncludePoint(int32_t x, int32_t y) {
 // ------------------------------------------------------------------- pool
 
 namespace {
+using HRegionNodePool::kGrowNodes;
+using HRegionNodePool::kInitialNodes;
+
+// Nodes come back on the free list; new ones are taken from the end of the
+// newest block in order, so that its memory is touched only as far as it is
+// used (a block is 4 MB, a screen's regions use a small part of it).
 struct NodePool {
   std::vector<std::unique_ptr<HRegionNode[]>> blocks;
   HRegionNode* freeList = nullptr;
+  HRegionNode* fresh = nullptr;  // the next never-used node of the newest block
+  HRegionNode* freshEnd = nullptr;
   int64_t capacity = 0;
   int64_t inUse = 0;
 
   void Grow(int32_t n) {
     blocks.emplace_back(new HRegionNode[n]);
-    HRegionNode* b = blocks.back().get();
-    for (int32_t i = n - 1; i >= 0; --i) {
-      b[i].next = freeList;
-      freeList = &b[i];
-    }
+    fresh = blocks.back().get();
+    freshEnd = fresh + n;
     capacity += n;
+  }
+  HRegionNode* Take() {
+    if (freeList) {
+      HRegionNode* n = freeList;
+      freeList = n->next;
+      return n;
+    }
+    if (fresh == freshEnd) Grow(capacity == 0 ? kInitialNodes : kGrowNodes);
+    return fresh++;
   }
 };
 
@@ -68,9 +82,7 @@ NodePool& Pool() {
 namespace HRegionNodePool {
 HRegionNode* Allocate() {
   NodePool& p = Pool();
-  if (!p.freeList) p.Grow(p.capacity == 0 ? kInitialNodes : kGrowNodes);
-  HRegionNode* n = p.freeList;
-  p.freeList = n->next;
+  HRegionNode* n = p.Take();
   ++p.inUse;
   *n = HRegionNode{0, 0, 0, 0, nullptr, nullptr};
   return n;

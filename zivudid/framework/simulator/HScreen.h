@@ -1,21 +1,47 @@
 #pragma once
 // The concrete screen and its two fixed layers. The system layer (object 18)
-// holds the dialogs above every screen layer; the topmost layer (object 6)
-// lies above everything the application puts on the screen and holds
-// pop-ups and drag outlines. Both are reachable process-wide while they
-// exist. Application thread only.
+// holds the dialogs and the system's own bars above every screen layer; the
+// topmost layer (object 6) lies above everything the application puts on the
+// screen and holds pop-ups and drag outlines. Both are reachable
+// process-wide while they exist. Application thread only.
 #include <cstdint>
+#include <vector>
 
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 
+class HFocusResApplicant;
+class HMouseResApplicant;
+class HTouchScreenResApplicant;
+
 constexpr int32_t TOPMOST_LAYER_ID = 6;
 constexpr int32_t SYSTEM_LAYER_ID = 18;
+
+enum HScreenMail : int32_t {
+  SCREEN_MAIL_REDRAWN = 24,
+  LAYER_MAIL_HIDE_BARS = 65,
+  LAYER_MAIL_SHOW_BARS = 66,
+  LAYER_MAIL_DELETE_CHILD = 0x400b,
+  LAYER_MAIL_FIND_CHILD = 0x400c,
+  SCREEN_MAIL_CAPTURE_ON = 0x4010,
+  SCREEN_MAIL_CAPTURE_OFF = 0x4011,
+  SCREEN_MAIL_FOCUS_TARGET = 0x4060,
+  SCREEN_MAIL_CAPTURE_FLAG = 0x4074,
+  SCREEN_MAIL_EXCLUSIONS = 0x4075,
+  TIP_MAIL_SHOW = 0x4016,
+  TIP_MAIL_HIDE = 0x4017,
+};
 
 class HSysLayer : public HGraphGroup {
  public:
   explicit HSysLayer(HGraphObject* screen);
   ~HSysLayer() override;
   const char* GetClassName() const override { return "HSysLayer"; }
+  void OnMail(HMessage& record) override;
+
+  // What builds the layer's own children (the managers of the help bar,
+  // the common dialogs and the rest); the widget toolkit installs it.
+  using Builder = void (*)(HSysLayer* layer);
+  static void SetBuilder(Builder builder);
 };
 
 class HTopmostLayer : public HGraphGroup {
@@ -23,21 +49,64 @@ class HTopmostLayer : public HGraphGroup {
   explicit HTopmostLayer(HGraphObject* screen);
   ~HTopmostLayer() override;
   const char* GetClassName() const override { return "HTopmostLayer"; }
+  void OnMail(HMessage& record) override;
+};
+
+// Shows a short text on the help bar for a time (mail 0x4016: param the
+// duration in milliseconds, data the text), counting the idle ticks.
+class HSystemTip : public HObject {
+ public:
+  explicit HSystemTip(HObject* parent) : HObject(parent, HObject::AutoId{}) {}
+  ~HSystemTip() override;
+  void OnMail(HMessage& record) override;
+  virtual void Show(HMessage& record);
+  virtual void Hide();
+  virtual void OnTick(int32_t ticks);
+  bool IsTicking() const { return m_ticking; }
+  int32_t GetDuration() const { return m_duration; }
+
+ private:
+  int32_t m_duration = -1;
+  int32_t m_elapsed = 0;
+  bool m_ticking = false;
 };
 
 class HScreen : public HAbstractScreen {
  public:
   HScreen(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~HScreen() override;
   const char* GetClassName() const override { return "HScreen"; }
+  void OnBroadcast(HMessage& record) override;
+  void OnMail(HMessage& record) override;
+  void Redraw() override;
   // The system layer, then the topmost layer above it; a second call
   // changes nothing.
   void CreateLayers() override;
+  // The screen holds the keyboard focus resource: keys come to it and go
+  // down the focus path.
+  void ApplyFocusResource() override;
+  // The pointer and the touch screen, lowest in rank: whatever no other
+  // claim takes is routed through the screen's tree.
+  void ApplyPointerResources() override;
+  // The pointer position an object's input state saw goes to the arbiter,
+  // which moves the cursor there.
+  void OnApplyPointer(int16_t x, int16_t y) override;
+  virtual void SetMouseCapture(bool on);
   HSysLayer* GetSystemLayer() const { return m_sysLayer; }
   HTopmostLayer* GetTopmostLayer() const { return m_topmostLayer; }
+  bool GetCaptureFlag() const { return m_captureFlag; }
+  void SetCaptureFlag(bool on) { m_captureFlag = on; }
+  const std::vector<int32_t>& GetExclusions() const { return m_exclusions; }
 
  private:
   HSysLayer* m_sysLayer = nullptr;          // child of the screen
   HTopmostLayer* m_topmostLayer = nullptr;  // child of the screen
+  HFocusResApplicant* m_focusApplicant;
+  HMouseResApplicant* m_mouseApplicant;
+  HMouseResApplicant* m_captureApplicant;
+  HTouchScreenResApplicant* m_touchApplicant;
+  bool m_captureFlag = false;
+  std::vector<int32_t> m_exclusions;
 };
 
 // The process-wide layers (none while they do not exist).

@@ -142,7 +142,9 @@ void HSdlPresenter::OnFramePresented() {
 
 void HSdlPresenter::ShowLatest() {
   std::lock_guard<std::mutex> g(m_mutex);
-  if (m_frames == m_lastShownFrame || m_frame.empty()) return;
+  int32_t pitch = 0;
+  const uint32_t* pixels = FramePixels(pitch);
+  if (m_frames == m_lastShownFrame || !pixels || m_width < 1 || m_height < 1) return;
   if (!m_texture || m_texWidth != m_width || m_texHeight != m_height) {
     if (m_texture) SDL_DestroyTexture(m_texture);
     m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
@@ -150,7 +152,7 @@ void HSdlPresenter::ShowLatest() {
     m_texHeight = m_height;
   }
   if (!m_texture) return;
-  SDL_UpdateTexture(m_texture, nullptr, m_frame.data(), m_width * 4);
+  SDL_UpdateTexture(m_texture, nullptr, pixels, pitch * 4);
   m_lastShownFrame = m_frames;
   SDL_RenderClear(m_renderer);
   SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);

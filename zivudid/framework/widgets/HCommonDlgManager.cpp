@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HStockDialogs.h"
 
 namespace {
 
@@ -29,13 +31,38 @@ intptr_t HHeadlessDlgPresenter::ShowBox(Kind kind, const char* icon, const char*
   return kind == BOX_CONFIRM ? m_confirmAnswer : DLG_RESULT_OK;
 }
 
-HCommonDlgManager::HCommonDlgManager(HObject* parent)
-    : HObject(parent, COMMON_DLG_MANAGER_ID), m_presenter(&m_headless) {}
+intptr_t HDialogBoxPresenter::ShowBox(Kind kind, const char* icon, const char* caption, const MUFBoxInfo& info) {
+  const HRect& r = GetMessageBoxRect(info.GetText());
+  const int32_t x = r.left, y = r.top, w = r.Width(), h = r.Height();
+  HMessageDialog* box;
+  if (kind == BOX_CONFIRM) {
+    auto* confirm = new HConfirmDlg(nullptr, 8, x, y, w, h, info.GetFirstButtonText(), info.GetSecondButtonText());
+    confirm->SetMessage(info.GetText());
+    box = confirm;
+  } else {
+    auto* warning = new HWarningDlg(nullptr, 0, x, y, w, h, icon);
+    warning->SetMessage(info.GetText());
+    box = warning;
+  }
+  box->MoveTo((kScreenWidth - box->GetWidth()) / 2, (kScreenHeight - box->GetHeight()) / 2);
+  box->SetTitle(caption);
+  const intptr_t answer = box->DoModal();
+  delete box;
+  return answer;
+}
+
+HCommonDlgManager::HCommonDlgManager(HObject* parent) : HObject(parent, COMMON_DLG_MANAGER_ID) {}
 
 HCommonDlgPresenter* HCommonDlgManager::SetPresenter(HCommonDlgPresenter* presenter) {
-  HCommonDlgPresenter* previous = m_presenter == &m_headless ? nullptr : m_presenter;
-  m_presenter = presenter ? presenter : &m_headless;
+  HCommonDlgPresenter* previous = m_presenter;
+  m_presenter = presenter;
   return previous;
+}
+
+HCommonDlgPresenter* HCommonDlgManager::CurrentPresenter() {
+  static HDialogBoxPresenter dialogs;
+  if (m_presenter) return m_presenter;
+  return GetSystemLayer() ? static_cast<HCommonDlgPresenter*>(&dialogs) : &m_headless;
 }
 
 intptr_t HCommonDlgManager::RunBox(HCommonDlgPresenter::Kind kind, const char* icon, const char* caption,
@@ -44,9 +71,15 @@ intptr_t HCommonDlgManager::RunBox(HCommonDlgPresenter::Kind kind, const char* i
   // yet allowed modal dialogs.
   if (FindObjectById(kApplicationObjectId) && SendMail(kApplicationObjectId, kLoopMailModalValue, kModalValueQuery, 0) == 0)
     return DLG_RESULT_CANCEL;
-  SendMail(kOperationLoggerId, kLoggerMailReport, startReport, reinterpret_cast<intptr_t>(&info));
-  intptr_t answer = m_presenter->ShowBox(kind, icon, caption, info);
-  SendMail(kOperationLoggerId, kLoggerMailReport, endReport, reinterpret_cast<intptr_t>(&info));
+  // The error box reports its text, the others their record.
+  const intptr_t subject = kind == HCommonDlgPresenter::BOX_ERROR ? reinterpret_cast<intptr_t>(info.GetText())
+                                                                   : reinterpret_cast<intptr_t>(&info);
+  HCommonDlgPresenter* presenter = CurrentPresenter();
+  // A real dialog logs its own opening and closing by its title.
+  const bool dialogLogs = kind == HCommonDlgPresenter::BOX_CONFIRM && presenter != &m_headless && !m_presenter;
+  if (!dialogLogs) SendMail(kOperationLoggerId, kLoggerMailReport, startReport, subject);
+  intptr_t answer = presenter->ShowBox(kind, icon, caption, info);
+  if (!dialogLogs) SendMail(kOperationLoggerId, kLoggerMailReport, endReport, subject);
   return answer;
 }
 

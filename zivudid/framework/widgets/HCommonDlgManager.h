@@ -1,9 +1,9 @@
 #pragma once
 // The common-dialog manager (object 45): shows warning, error and
-// confirmation boxes for the box calls that any thread may make. Until the
-// dialog toolkit exists, what a box answers is decided by a presenter; the
-// default one is headless (it writes the box to the standard error stream and
-// answers without a user).
+// confirmation boxes for the box calls that any thread may make. A box is a
+// modal dialog in the system layer; without a screen (no system layer) the
+// headless presenter writes it to the standard error stream and answers
+// without a user. A presenter of the caller's may stand in for both.
 #include <cstdint>
 #include <cstring>
 
@@ -79,13 +79,20 @@ class HHeadlessDlgPresenter : public HCommonDlgPresenter {
   intptr_t m_confirmAnswer;
 };
 
+// Shows each box as a modal dialog of the stock kinds.
+class HDialogBoxPresenter : public HCommonDlgPresenter {
+ public:
+  intptr_t ShowBox(Kind kind, const char* icon, const char* caption, const MUFBoxInfo& info) override;
+};
+
 class HCommonDlgManager : public HObject {
  public:
   // Object 45; the application makes it a child of the system layer.
   explicit HCommonDlgManager(HObject* parent);
   void OnMail(HMessage& record) override;
 
-  // Not owned; nullptr puts the headless presenter back. Answers the previous.
+  // Not owned; nullptr puts the default back (dialogs when a system layer
+  // exists, else headless). Answers the previous one set.
   HCommonDlgPresenter* SetPresenter(HCommonDlgPresenter* presenter);
   HHeadlessDlgPresenter& GetHeadlessPresenter() { return m_headless; }
 
@@ -93,6 +100,8 @@ class HCommonDlgManager : public HObject {
   intptr_t RunBox(HCommonDlgPresenter::Kind kind, const char* icon, const char* caption, const MUFBoxInfo& info,
                   uint16_t startReport, uint16_t endReport);
 
+  HCommonDlgPresenter* CurrentPresenter();
+
   HHeadlessDlgPresenter m_headless;
-  HCommonDlgPresenter* m_presenter;
+  HCommonDlgPresenter* m_presenter = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
 
@@ -65,10 +66,14 @@ int32_t CopyToDisc(const std::string& source, const std::string& target) {
       break;
     }
   }
+  if (error == FILE_ERR_NONE) error = FlushHostFile(out);
   if (std::fclose(out) != 0 && error == FILE_ERR_NONE) error = FILE_ERR_NO_SPACE;
-  if (error == FILE_ERR_NONE && std::rename(temp.c_str(), host.c_str()) != 0) error = FILE_ERR_COPY_FAILED;
-  if (error != FILE_ERR_NONE) std::remove(temp.c_str());
-  return error;
+  if (error == FILE_ERR_NONE) error = ReplaceHostFile(temp, host);
+  if (error != FILE_ERR_NONE) {
+    std::remove(temp.c_str());
+    return error;
+  }
+  return FlushHostFolder(host.substr(0, host.rfind('/')));
 }
 
 }  // namespace

@@ -154,6 +154,18 @@ bool HFile::Flush() {
   return ok;
 }
 
+bool HFile::SetLock(bool lock) {
+  if (!m_medium) {
+    m_error = FILE_ERR_NOT_OPEN;
+    return false;
+  }
+  bool ok = m_medium->LockOpenFile(lock);
+  m_error = ok ? FILE_ERR_NONE : m_medium->GetError();
+  return ok;
+}
+
+bool HFile::IsAt(const char* path) { return m_medium && path && m_medium->IsOpenFileAt(path); }
+
 const char* HFile::GetPath() {
   if (!m_medium) {
     m_error = FILE_ERR_NOT_OPEN;

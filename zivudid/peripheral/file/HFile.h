@@ -43,11 +43,19 @@ class HFile {
   int64_t SeekToEnd();
   bool SetLength(int64_t length);
   bool Flush();
+  // An exclusive lock on the open file between processes that write it
+  // (waits for it), and letting go of it.
+  bool Lock() { return SetLock(true); }
+  bool Unlock() { return SetLock(false); }
+  // Whether the open file is still the one the path names.
+  bool IsAt(const char* path);
   const char* GetPath();
   int32_t GetError() const { return m_error; }
   bool IsOpen() const { return m_medium != nullptr; }
 
  private:
+  bool SetLock(bool lock);
+
   std::unique_ptr<HMediumFile> m_medium;
   bool m_writable = false;
   int32_t m_error = FILE_ERR_NONE;

@@ -26,14 +26,8 @@ std::string DefaultRoot() {
   return path.substr(0, path.rfind('/') + 1) + "root";
 }
 
-bool Exists(const std::string& p) {
-  struct stat st;
-  return lstat(p.c_str(), &st) == 0;
-}
-
 // The entry of folder whose name equals name ignoring case, or name itself.
 std::string MatchNoCase(const std::string& folder, const std::string& name) {
-  if (Exists(folder + "/" + name)) return name;
   DIR* d = opendir(folder.c_str());
   if (!d) return name;
   std::string found = name;
@@ -119,7 +113,18 @@ bool ToHost(const std::string& systemPath, std::string& hostPath) {
     i = j + 1;
     if (part.empty() || part == ".") continue;
     if (part == "..") return false;
-    result += "/" + MatchNoCase(result, ToHostName(part));
+    std::string next = result + "/" + ToHostName(part);
+    struct stat st;
+    bool found = lstat(next.c_str(), &st) == 0;
+    if (!found) {
+      next = result + "/" + MatchNoCase(result, ToHostName(part));
+      found = lstat(next.c_str(), &st) == 0;
+    }
+    // What lies under a drive letter (media, copied folders) is outside
+    // input: a symbolic link there could lead anywhere on the host, so no
+    // path goes through one, whether to read, write or create.
+    if (found && S_ISLNK(st.st_mode)) return false;
+    result = std::move(next);
   }
   hostPath = result;
   return true;

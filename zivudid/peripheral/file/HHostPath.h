@@ -15,7 +15,8 @@ void SetRoot(const std::string& hostFolder);
 // Maps a system path with a drive letter to a host path. Backslashes become
 // slashes; a component that does not exist with its exact name is matched
 // case-insensitively, as the system's file names are. Returns false for a
-// path without a drive letter or with a ".." component.
+// path without a drive letter, with a ".." component, or through a symbolic
+// link below the drive's folder (the drive folders themselves may be links).
 bool ToHost(const std::string& systemPath, std::string& hostPath);
 
 // The host folder of one drive letter (no check that it exists).

@@ -63,6 +63,13 @@ class HMediumFile {
   }
   // Whether two paths name the same file (device and inode on the host).
   virtual bool IsSameFile(const char* pathA, const char* pathB) { return false; }
+  // Takes (or lets go of) an exclusive lock on the open file that other
+  // processes writing the same file take too; waits for it. Media that
+  // nobody else can write answer true.
+  virtual bool LockOpenFile(bool lock) { return true; }
+  // Whether the open file is still the one the path names (another writer
+  // may have put a new file in its place).
+  virtual bool IsOpenFileAt(const char* path) { return true; }
   virtual int32_t Reserved1() { return 0; }
   virtual int32_t Reserved2() { return 0; }
 

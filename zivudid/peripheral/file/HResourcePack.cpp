@@ -1,12 +1,14 @@
 #include "zivudid/peripheral/file/HResourcePack.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -74,21 +76,41 @@ bool FieldEquals(const char* field, size_t fieldSize, const std::string& text) {
   return n == text.size() && std::memcmp(field, text.data(), n) == 0;
 }
 
-bool ReadWholeFile(const char* hostPath, std::vector<uint8_t>& out, size_t limit) {
-  FILE* f = std::fopen(hostPath, "rb");
-  if (!f) return false;
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    size_t take = std::min(n, limit - bytes.size());
-    bytes.insert(bytes.end(), chunk, chunk + take);
-    if (bytes.size() >= limit) break;
+// Up to `want` bytes from fd (fewer at its end); ok false on a read error.
+size_t ReadUpTo(int fd, uint8_t* to, size_t want, bool& ok) {
+  size_t got = 0;
+  while (got < want) {
+    ssize_t n = read(fd, to + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
   }
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (ok) out.swap(bytes);
-  return ok;
+  return got;
+}
+
+// The first `limit` bytes of a file (all when it is shorter), read at the
+// size the file has: one allocation and one read for the whole.
+bool ReadWholeFile(const char* hostPath, std::vector<uint8_t>& out, size_t limit) {
+  int fd = open(hostPath, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  std::vector<uint8_t> bytes(ok && st.st_size > 0 ? std::min(static_cast<size_t>(st.st_size), limit) : 0);
+  size_t got = ReadUpTo(fd, bytes.data(), bytes.size(), ok);
+  // A file that grew since its size was taken is read on to its end.
+  uint8_t more[4096];
+  while (ok && got == bytes.size() && got < limit) {
+    size_t n = ReadUpTo(fd, more, std::min(sizeof more, limit - got), ok);
+    if (n == 0) break;
+    bytes.insert(bytes.end(), more, more + n);
+    got += n;
+  }
+  close(fd);
+  if (!ok) return false;
+  bytes.resize(got);
+  out.swap(bytes);
+  return true;
 }
 
 }  // namespace
@@ -107,16 +129,37 @@ uint32_t ResourcePackHash(const char* key) {
 void SetResourcePackScrambleKey(uint8_t key) { g_scrambleKey = key; }
 uint8_t GetResourcePackScrambleKey() { return g_scrambleKey; }
 
-// ---------------------------------------------------------------- index
-
-HResourcePackIndex::HResourcePackIndex(uint8_t scrambleKey)
-    : m_entries(kResPackEntryCount), m_results(), m_scrambleKey(scrambleKey) {
-  m_results.reserve(kResPackEntryCount);
-  Clear();
+uint8_t ParseScrambleKey(const char* text, uint8_t fallback) {
+  if (!text || !*text) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long v = std::strtoul(text, &end, 0);
+  if (errno != 0 || end == text || *end != '\0' || v > 255 || text[0] == '-') return fallback;
+  return static_cast<uint8_t>(v);
 }
 
-void HResourcePackIndex::Clear() {
-  for (HResourcePackEntry& e : m_entries) ClearEntry(e);
+void ApplyResourcePackScrambleKeySetting() {
+  SetResourcePackScrambleKey(ParseScrambleKey(std::getenv(kResourceScrambleKeyVariable), kDefaultResourceScrambleKey));
+}
+
+// ---------------------------------------------------------------- index
+
+namespace {
+HResourcePackEntry EmptyEntry() {
+  HResourcePackEntry e;
+  ClearEntry(e);
+  return e;
+}
+}  // namespace
+
+HResourcePackIndex::HResourcePackIndex(uint8_t scrambleKey)
+    : m_entries(kResPackEntryCount, EmptyEntry()), m_results(), m_scrambleKey(scrambleKey) {}
+
+void HResourcePackIndex::Clear() { ClearFrom(0); }
+
+void HResourcePackIndex::ClearFrom(size_t first) {
+  const HResourcePackEntry empty = EmptyEntry();
+  std::fill(m_entries.begin() + static_cast<std::ptrdiff_t>(std::min(first, m_entries.size())), m_entries.end(), empty);
   m_results.clear();
   m_bucketCount = kResPackBucketCount;
   m_entryCount = 0;
@@ -210,11 +253,10 @@ int32_t HResourcePackIndex::FindWildcard(const char* pattern, std::vector<int32_
   return static_cast<int32_t>(results.size());
 }
 
-std::vector<uint8_t> HResourcePackIndex::EncodeKeyFile() const {
-  std::vector<uint8_t> out(static_cast<size_t>(kResPackKeyFileBytes));
-  for (int32_t i = 0; i < kResPackEntryCount; ++i) {
+void HResourcePackIndex::EncodeEntries(int32_t first, int32_t count, uint8_t* out) const {
+  for (int32_t i = first; i < first + count; ++i) {
     const HResourcePackEntry& e = m_entries[static_cast<size_t>(i)];
-    uint8_t* p = out.data() + static_cast<size_t>(i) * kResPackEntryBytes;
+    uint8_t* p = out + static_cast<size_t>(i - first) * kResPackEntryBytes;
     std::memcpy(p + kDirAt, e.dir, sizeof e.dir);
     std::memcpy(p + kNameAt, e.name, sizeof e.name);
     std::memcpy(p + kExtAt, e.ext, sizeof e.ext);
@@ -225,24 +267,34 @@ std::vector<uint8_t> HResourcePackIndex::EncodeKeyFile() const {
     PutI32(p + kNextAt, e.next);
     PutI32(p + kAttrAt, e.attribute);
   }
+}
+
+std::vector<uint8_t> HResourcePackIndex::EncodeKeyFile() const {
+  std::vector<uint8_t> out(static_cast<size_t>(kResPackKeyFileBytes));
+  EncodeEntries(0, kResPackEntryCount, out.data());
   return out;
 }
 
 bool HResourcePackIndex::SaveKeyFile(const char* hostPath) const {
   FILE* f = std::fopen(hostPath, "wb");
   if (!f) return false;
-  std::vector<uint8_t> bytes = EncodeKeyFile();
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  // A slice of entries at a time, through one small buffer.
+  constexpr int32_t kSlice = 512;
+  std::vector<uint8_t> bytes(static_cast<size_t>(kSlice) * kResPackEntryBytes);
+  bool ok = true;
+  for (int32_t i = 0; ok && i < kResPackEntryCount; i += kSlice) {
+    const int32_t n = std::min(kSlice, kResPackEntryCount - i);
+    EncodeEntries(i, n, bytes.data());
+    const size_t length = static_cast<size_t>(n) * kResPackEntryBytes;
+    ok = std::fwrite(bytes.data(), 1, length, f) == length;
+  }
   ok = (std::fclose(f) == 0) && ok;
   return ok;
 }
 
-void HResourcePackIndex::LoadKeyBytes(const uint8_t* bytes, size_t size) {
-  Clear();
-  size = std::min(size, static_cast<size_t>(kResPackKeyFileBytes));
-  size_t whole = size / kResPackEntryBytes;
-  for (size_t i = 0; i < whole; ++i) {
-    const uint8_t* p = bytes + i * kResPackEntryBytes;
+void HResourcePackIndex::DecodeEntries(size_t first, size_t count, const uint8_t* bytes) {
+  for (size_t i = first; i < first + count; ++i) {
+    const uint8_t* p = bytes + (i - first) * kResPackEntryBytes;
     HResourcePackEntry& e = m_entries[i];
     uint8_t names[kNameBytes];
     for (int k = 0; k < kNameBytes; ++k) names[k] = Scramble(p[k], m_scrambleKey);
@@ -263,11 +315,36 @@ void HResourcePackIndex::LoadKeyBytes(const uint8_t* bytes, size_t size) {
   }
 }
 
+void HResourcePackIndex::LoadKeyBytes(const uint8_t* bytes, size_t size) {
+  size = std::min(size, static_cast<size_t>(kResPackKeyFileBytes));
+  size_t whole = size / kResPackEntryBytes;
+  // Every entry the bytes hold is written below; only the rest is cleared.
+  ClearFrom(whole);
+  DecodeEntries(0, whole, bytes);
+}
+
 bool HResourcePackIndex::LoadKeyFile(const char* hostPath) {
-  std::vector<uint8_t> bytes;
-  if (!hostPath || !ReadWholeFile(hostPath, bytes, static_cast<size_t>(kResPackKeyFileBytes))) return false;
-  LoadKeyBytes(bytes.data(), bytes.size());
-  return true;
+  int fd = hostPath ? open(hostPath, O_RDONLY | O_CLOEXEC) : -1;
+  if (fd < 0) return false;
+  // Decoded a slice at a time as it is read: the 4 MB of the file never lie
+  // in memory twice. A read that fails leaves the index empty.
+  constexpr size_t kSlice = 512 * kResPackEntryBytes;
+  std::vector<uint8_t> slice(kSlice);
+  Clear();
+  size_t whole = 0;
+  bool ok = true;
+  for (;;) {
+    const size_t want = std::min(kSlice, static_cast<size_t>(kResPackKeyFileBytes) - whole * kResPackEntryBytes);
+    if (want == 0) break;
+    const size_t held = ReadUpTo(fd, slice.data(), want, ok);
+    const size_t entries = held / kResPackEntryBytes;
+    DecodeEntries(whole, entries, slice.data());
+    whole += entries;
+    if (!ok || held < want) break;
+  }
+  close(fd);
+  if (!ok) Clear();
+  return ok;
 }
 
 // ---------------------------------------------------------------- pack
@@ -367,10 +444,15 @@ int32_t HResourcePackFile::Seek(int32_t offset, int32_t whence) {
 
 // ---------------------------------------------------------------- builder
 
+HResourcePackBuilder::~HResourcePackBuilder() {
+  if (m_pack >= 0) close(m_pack);
+}
+
 bool HResourcePackBuilder::CreatePackFile(const char* hostPath) {
-  FILE* f = std::fopen(hostPath, "wb");
-  if (!f) return false;
-  if (std::fclose(f) != 0) return false;
+  if (m_pack >= 0) close(m_pack);
+  m_pack = open(hostPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  m_offset = 0;
+  if (m_pack < 0) return false;
   m_packName = hostPath;
   return true;
 }
@@ -382,32 +464,103 @@ bool HResourcePackBuilder::AddFolderEntry(const char* key) {
   return true;
 }
 
-bool HResourcePackBuilder::AppendFile(const uint8_t* bytes, size_t size, const char* key) {
-  if (m_packName.empty() || size > static_cast<size_t>(INT32_MAX)) return false;
-  FILE* f = std::fopen(m_packName.c_str(), "rb+");
-  if (!f) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long offset = ok ? std::ftell(f) : -1;
-  ok = ok && offset >= 0 && static_cast<uint64_t>(offset) + size <= static_cast<uint64_t>(INT32_MAX);
+bool HResourcePackBuilder::Enter(const char* key, int64_t offset, int64_t size, bool written) {
   // A refused key stores nothing in the pack.
-  ok = ok && m_index.Insert(key);
-  if (ok) {
-    bool written = size == 0 || std::fwrite(bytes, 1, size, f) == size;
-    written = std::fflush(f) == 0 && written;
+  bool entered = m_index.Insert(key);
+  if (entered) {
     HResourcePackEntry* e = m_index.Find(key);
     e->offset = static_cast<int32_t>(offset);
     e->attribute = kResPackAttrFile;
-    if (written) {
-      e->size = static_cast<int32_t>(size);
-    } else {
-      // What did reach the file is cut off again, and the entry stays empty.
-      e->size = 0;
-      (void)!ftruncate(fileno(f), offset);
-      ok = false;
-    }
+    e->size = written ? static_cast<int32_t>(size) : 0;
   }
-  std::fclose(f);
-  return ok;
+  if (entered && written) {
+    m_offset = offset + size;
+    return true;
+  }
+  // What did reach the file is cut off again.
+  (void)!ftruncate(m_pack, offset);
+  return false;
+}
+
+bool HResourcePackBuilder::AppendFile(const uint8_t* bytes, size_t size, const char* key) {
+  if (m_pack < 0 || size > static_cast<size_t>(INT32_MAX)) return false;
+  const int64_t offset = m_offset;
+  if (offset + static_cast<int64_t>(size) > INT32_MAX) return false;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = pwrite(m_pack, bytes + done, size - done, offset + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return Enter(key, offset, static_cast<int64_t>(size), done == size);
+}
+
+bool HResourcePackBuilder::AppendHostFile(const char* hostPath, const char* key, bool& unreadable) {
+  unreadable = false;
+  // The walk takes only files it could also write, as it always has.
+  int in = open(hostPath, O_RDWR | O_CLOEXEC);
+  if (in < 0) {
+    unreadable = true;
+    return false;
+  }
+  struct stat st;
+  if (fstat(in, &st) != 0) {
+    close(in);
+    unreadable = true;
+    return false;
+  }
+  const int64_t offset = m_offset;
+  if (m_pack < 0 || offset + st.st_size > INT32_MAX) {
+    close(in);
+    return false;
+  }
+  // The kernel copies file to file where it can; elsewhere (or after an
+  // error, which the plain reads and writes then tell apart) one buffer
+  // reused for every file carries the bytes.
+  int64_t copied = 0;
+  bool readFailed = false, writeFailed = false, kernelCopies = true;
+  for (;;) {
+    if (kernelCopies) {
+      // The size the file has is copied; the kernel's copy ends early only
+      // at an end that came sooner (or on an error).
+      if (copied >= st.st_size) break;
+      loff_t to = offset + copied;
+      ssize_t n = copy_file_range(in, nullptr, m_pack, &to, static_cast<size_t>(st.st_size - copied), 0);
+      if (n > 0) {
+        copied += n;
+        continue;
+      }
+      if (n == 0) break;
+      if (errno == EINTR) continue;
+      kernelCopies = false;
+    }
+    if (m_buffer.empty()) m_buffer.resize(static_cast<size_t>(std::clamp<int64_t>(st.st_size, 4096, 1 << 20)));
+    ssize_t n = read(in, m_buffer.data(), m_buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) readFailed = true;
+    if (n <= 0) break;
+    for (ssize_t put = 0; put < n && !writeFailed;) {
+      ssize_t w = pwrite(m_pack, m_buffer.data() + put, static_cast<size_t>(n - put), offset + copied + put);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) writeFailed = true;
+      else put += w;
+    }
+    if (writeFailed) break;
+    copied += n;
+  }
+  close(in);
+  if (readFailed) {
+    (void)!ftruncate(m_pack, offset);
+    unreadable = true;
+    return false;
+  }
+  // A file that grew past what a pack can address is not stored.
+  if (offset + copied > INT32_MAX) {
+    (void)!ftruncate(m_pack, offset);
+    return false;
+  }
+  return Enter(key, offset, copied, !writeFailed);
 }
 
 bool HResourcePackBuilder::AddFolder(const std::string& keyFolder, const std::string& hostFolder) {
@@ -430,7 +583,14 @@ bool HResourcePackBuilder::AddFolder(const std::string& keyFolder, const std::st
   std::sort(names.begin(), names.end());
   for (const std::string& hostName : names) {
     std::string hostPath = hostFolder + "/" + hostName;
-    std::string key = keyFolder + "\\" + HHostPath::ToLocalName(hostName);
+    const std::string localName = HHostPath::ToLocalName(hostName);
+    // A name the code page cannot spell would be packed under another name
+    // (and two such names under one): it is refused, by its name.
+    if (HHostPath::ToHostName(localName) != hostName) {
+      std::printf("%s\\%s name outside the code page!\n", keyFolder.c_str(), hostName.c_str());
+      continue;
+    }
+    std::string key = keyFolder + "\\" + localName;
     struct stat st;
     if (lstat(hostPath.c_str(), &st) != 0) continue;
     if (S_ISLNK(st.st_mode)) continue;  // walks stay inside the tree they walk
@@ -439,22 +599,9 @@ bool HResourcePackBuilder::AddFolder(const std::string& keyFolder, const std::st
       AddFolderEntry(key.c_str());
       AddFolder(key, hostPath);
     } else if (S_ISREG(st.st_mode)) {
-      FILE* f = std::fopen(hostPath.c_str(), "rb+");
-      if (!f) {
-        std::printf("%s open fail!\n", key.c_str());
-        continue;
-      }
-      std::vector<uint8_t> bytes;
-      uint8_t chunk[65536];
-      size_t n;
-      while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-      bool readOk = !std::ferror(f);
-      std::fclose(f);
-      if (!readOk) {
-        std::printf("%s open fail!\n", key.c_str());
-        continue;
-      }
-      AppendFile(bytes.data(), bytes.size(), key.c_str());
+      bool unreadable = false;
+      AppendHostFile(hostPath.c_str(), key.c_str(), unreadable);
+      if (unreadable) std::printf("%s open fail!\n", key.c_str());
     }
   }
   if (enumError) std::printf("Unable to find next file.");

@@ -63,6 +63,8 @@ class HResourcePackIndex {
   void LoadKeyBytes(const uint8_t* bytes, size_t size);
   // The 4,096,000 bytes of the key file.
   std::vector<uint8_t> EncodeKeyFile() const;
+  // The stored form of count entries from first, 200 bytes each, into out.
+  void EncodeEntries(int32_t first, int32_t count, uint8_t* out) const;
 
   const HResourcePackEntry& Entry(int32_t index) const { return m_entries[static_cast<size_t>(index)]; }
   HResourcePackEntry& Entry(int32_t index) { return m_entries[static_cast<size_t>(index)]; }
@@ -72,6 +74,10 @@ class HResourcePackIndex {
 
  private:
   const HResourcePackEntry* FindConst(const char* key) const;
+  // Empties the entries from first on and forgets the counts.
+  void ClearFrom(size_t first);
+  // Decodes count stored entries into the entries from first on.
+  void DecodeEntries(size_t first, size_t count, const uint8_t* bytes);
 
   std::vector<HResourcePackEntry> m_entries;
   std::vector<int32_t> m_results;
@@ -128,6 +134,15 @@ HResourcePack& ResourcePackInstance();
 void SetResourcePackScrambleKey(uint8_t key);
 uint8_t GetResourcePackScrambleKey();
 
+// A key byte given as a setting's text (decimal, or hexadecimal after "0x");
+// the fallback for no text or one that is not a byte.
+uint8_t ParseScrambleKey(const char* text, uint8_t fallback);
+// The pack is read before any configuration file (the configuration is in
+// it), so its key comes from the environment of the program and of the
+// packing tool alike; the default when the variable is not set.
+constexpr const char* kResourceScrambleKeyVariable = "HALCYRA_RESOURCE_KEY";
+void ApplyResourcePackScrambleKeySetting();
+
 class HResourcePackFile {
  public:
   explicit HResourcePackFile(const HResourcePack& pack = ResourcePackInstance()) : m_pack(pack) {}
@@ -147,10 +162,17 @@ class HResourcePackFile {
   int32_t m_size = 0;
 };
 
-// Builds a pack: appends files to the pack file and enters their keys.
+// Builds a pack: appends files to the pack file and enters their keys. The
+// pack file stays open from its creation to the builder's end, and each file
+// is copied into it at the running offset by the kernel (or through one
+// buffer reused for all), so that two thousand files cost two thousand
+// copies and nothing more.
 class HResourcePackBuilder {
  public:
   explicit HResourcePackBuilder(uint8_t scrambleKey = kDefaultResourceScrambleKey) : m_index(scrambleKey) {}
+  ~HResourcePackBuilder();
+  HResourcePackBuilder(const HResourcePackBuilder&) = delete;
+  HResourcePackBuilder& operator=(const HResourcePackBuilder&) = delete;
 
   // Creates or empties the pack file (a host path) and remembers its name.
   bool CreatePackFile(const char* hostPath);
@@ -158,10 +180,22 @@ class HResourcePackBuilder {
   // where it lies on the host. Entries go in name order; links are skipped.
   bool AddFolder(const std::string& keyFolder, const std::string& hostFolder);
   bool AppendFile(const uint8_t* bytes, size_t size, const char* key);
+  // Appends the file at a host path under the key. unreadable: the file
+  // could not be opened (for reading and writing) or read; nothing of it is
+  // in the pack then.
+  bool AppendHostFile(const char* hostPath, const char* key, bool& unreadable);
   bool AddFolderEntry(const char* key);
   HResourcePackIndex& Index() { return m_index; }
 
  private:
+  // Enters a key for the bytes now at [offset, offset + size) of the pack:
+  // refused, they are cut off again; when writing them failed (written
+  // false) the entry stays empty and they are cut off too.
+  bool Enter(const char* key, int64_t offset, int64_t size, bool written);
+
   std::string m_packName;
+  int m_pack = -1;        // the open pack file
+  int64_t m_offset = 0;   // where the next file's bytes go
+  std::vector<uint8_t> m_buffer;  // the copy buffer where the kernel cannot copy
   HResourcePackIndex m_index;
 };

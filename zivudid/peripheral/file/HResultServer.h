@@ -98,7 +98,6 @@ class HResultServer {
   using RequestHook = bool (*)();
   static RequestHook SetRequestHook(RequestHook hook);
 
-  HResultServer();
   ~HResultServer();
   HResultServer(const HResultServer&) = delete;
   HResultServer& operator=(const HResultServer&) = delete;
@@ -121,6 +120,9 @@ class HResultServer {
   bool Deliver(std::unique_ptr<HResultSnapshot>& snapshot);
 
  private:
+  // One server per process: the answers to mail 2065 go to it.
+  friend HResultServer& ResultServerInstance();
+  HResultServer();
   void DrainQueue();
 
   std::unique_ptr<HOperationSystem::HLock> m_lock;  // guards the queue pointer
@@ -130,5 +132,6 @@ class HResultServer {
   Config m_config;
 };
 
-// The process-wide server (made on first use).
+// The process-wide server (made on first use), the only one: the answers of
+// the application thread are delivered to it.
 HResultServer& ResultServerInstance();

@@ -1,6 +1,7 @@
 #include "zivudid/peripheral/file/HWinFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -352,7 +353,9 @@ bool HWinFile::Open(const char* path, uint32_t mode) {
   uint32_t access = mode & 3;
   uint32_t disposition = mode & 0x300;
   bool writable = access != 0;
-  int flags = O_CLOEXEC | (access == 0 ? O_RDONLY : access == 2 ? O_RDWR : O_WRONLY);
+  // The path was checked to pass no link; a link put in its place since is
+  // not followed either.
+  int flags = O_CLOEXEC | O_NOFOLLOW | (access == 0 ? O_RDONLY : access == 2 ? O_RDWR : O_WRONLY);
   if (disposition & 0x100) flags |= O_CREAT;
   if ((disposition & 0x200) && writable) flags |= O_TRUNC;
   struct stat st;
@@ -413,20 +416,45 @@ bool HWinFile::Rename(const char* oldPath, const char* newPath) {
   return true;
 }
 
+int32_t ReplaceHostFile(const std::string& fromHost, const std::string& toHost) {
+  struct stat st;
+  if (lstat(toHost.c_str(), &st) == 0) {
+    // A read-only target stays as it is, as it does for Open; the super-user
+    // included. A target that may be replaced passes its mode on.
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return FILE_ERR_READ_ONLY;
+    if (chmod(fromHost.c_str(), st.st_mode & 07777) != 0) return MapErrno(errno);
+  }
+  if (rename(fromHost.c_str(), toHost.c_str()) != 0) return MapErrno(errno);
+  return FILE_ERR_NONE;
+}
+
+int32_t FlushHostFolder(const std::string& hostFolder) {
+  int fd = open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return MapErrno(errno);
+  // Some file systems cannot flush a folder; they keep their renames anyway.
+  int32_t error = fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? FILE_ERR_NONE : MapErrno(errno);
+  close(fd);
+  return error;
+}
+
+int32_t FlushHostFile(std::FILE* file) {
+  if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) return MapErrno(errno);
+  return FILE_ERR_NONE;
+}
+
 bool HWinFile::Replace(const char* fromPath, const char* toPath) {
   std::string from, to;
   if (!HostPath(fromPath, from) || !HostPath(toPath, to)) return false;
-  struct stat st;
-  if (lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    m_error = FILE_ERR_READ_ONLY;
-    return false;
-  }
-  if (rename(from.c_str(), to.c_str()) != 0) {
-    m_error = MapErrno(errno);
-    return false;
-  }
-  m_error = FILE_ERR_NONE;
-  return true;
+  m_error = ReplaceHostFile(from, to);
+  if (m_error != FILE_ERR_NONE) return false;
+  // The rename is on disk only with its folder: after a power cut the folder
+  // names the old file or the new one.
+  return FlushFolder(to.substr(0, to.rfind('/')));
+}
+
+bool HWinFile::FlushFolder(const std::string& hostFolder) {
+  m_error = FlushHostFolder(hostFolder);
+  return m_error == FILE_ERR_NONE;
 }
 
 bool HWinFile::IsSameFile(const char* pathA, const char* pathB) {
@@ -435,6 +463,29 @@ bool HWinFile::IsSameFile(const char* pathA, const char* pathB) {
   struct stat sa, sb;
   if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool HWinFile::LockOpenFile(bool lock) {
+  if (m_packed) return true;  // read-only memory: nobody writes it
+  if (m_handle < 0) {
+    m_error = FILE_ERR_NOTHING_OPEN;
+    return false;
+  }
+  int rc;
+  do {
+    rc = flock(m_handle, lock ? LOCK_EX : LOCK_UN);
+  } while (rc != 0 && errno == EINTR);
+  m_error = rc == 0 ? FILE_ERR_NONE : MapErrno(errno);
+  return rc == 0;
+}
+
+bool HWinFile::IsOpenFileAt(const char* path) {
+  if (m_packed) return true;
+  std::string host;
+  if (m_handle < 0 || !HostPath(path, host)) return false;
+  struct stat held, named;
+  return fstat(m_handle, &held) == 0 && stat(host.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
 }
 
 bool HWinFile::DeleteFile(const char* path) {

@@ -5,6 +5,7 @@
 // stored scrambled.
 #include <dirent.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ class HResourcePackFile;
 // Key byte of the preset-folder scrambling. A setting with this default; the
 // start-up may set another from the environment configuration.
 constexpr uint8_t kDefaultPresetScrambleKey = 0xA7;
+// Its name in the environment configuration.
+constexpr const char* kPresetScrambleKeySetting = "PresetScrambleKey";
 void SetPresetScrambleKey(uint8_t key);
 uint8_t GetPresetScrambleKey();
 
@@ -37,6 +40,8 @@ class HWinFile : public HMediumFile {
   bool DeleteFile(const char* path) override;
   bool Replace(const char* fromPath, const char* toPath) override;
   bool IsSameFile(const char* pathA, const char* pathB) override;
+  bool LockOpenFile(bool lock) override;
+  bool IsOpenFileAt(const char* path) override;
   int64_t GetSize() override;
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
@@ -55,6 +60,10 @@ class HWinFile : public HMediumFile {
   static bool IsPackPath(const char* path);
   static bool IsScrambledPath(const char* path);
 
+ protected:
+  // Puts a folder's entries (a rename in it) on disk.
+  virtual bool FlushFolder(const std::string& hostFolder);
+
  private:
   bool DriveSpace(const char* path, bool total, uint32_t& kilobytes);
   bool HostPath(const char* path, std::string& host);
@@ -72,6 +81,14 @@ class HWinFile : public HMediumFile {
   std::string m_diskPattern;
   size_t m_next = 0;
 };
+
+// The host steps of writing a file through a temporary, for writers that
+// work on host paths; each answers a file-layer error code. Replacing refuses
+// a read-only target (leaving it as it is) and gives the new file the mode
+// of the one it replaces.
+int32_t ReplaceHostFile(const std::string& fromHost, const std::string& toHost);
+int32_t FlushHostFolder(const std::string& hostFolder);
+int32_t FlushHostFile(std::FILE* file);
 
 HMediumFile* CreateWin32MediumFile();
 void RegisterWin32MediumFile();

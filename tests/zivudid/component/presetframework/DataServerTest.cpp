@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
 
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "support/Unprivileged.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
 
@@ -246,6 +249,76 @@ TEST_F(DataServer, ReadOnlyPrimaryFileKeepsItsContentWhenASaveFails) {
   if (!saved) {
     EXPECT_EQ(tempRoot.ReadFile("D:\\T7\\Preset\\k.PSD"), before);
   }
+}
+
+TEST_F(DataServer, ReadOnlyOrUnreadablePrimaryFileIsNeitherReplacedNorLoadedOver) {
+  Store s(&root, 0xA00, 4);
+  s.SetFileName("r.PSD");
+  ASSERT_TRUE(s.SaveToFile());
+  const char* path = "D:\\T7\\Preset\\r.PSD";
+  const std::string before = tempRoot.ReadFile(path);
+
+  // Read-only: a save fails with the file layer's read-only error and the
+  // file keeps its bytes and its mode (the super-user included).
+  tempRoot.SetMode(path, 0444);
+  s.value = 99;
+  EXPECT_FALSE(s.SaveToFile());
+  EXPECT_EQ(tempRoot.ReadFile(path), before);
+  EXPECT_EQ(tempRoot.Mode(path), 0444u);
+
+  // There but unreadable (write-only, in folders anybody may write): the
+  // load is an error and the built-in values are not written over the file.
+  tempRoot.SetMode(path, 0200);
+  ASSERT_EQ(chmod(tempRoot.Path().c_str(), 0777), 0);
+  for (const char* folder : {"D:\\", "D:\\T7", "D:\\T7\\Preset"}) tempRoot.SetMode(folder, 0777);
+  bool loaded = true;
+  {
+    UnprivilegedFiles user;
+    Store t(&root, 0xA00, 1);
+    t.SetFileName("r.PSD");
+    loaded = t.Load();
+  }
+  EXPECT_FALSE(loaded);
+  tempRoot.SetMode(path, 0644);
+  EXPECT_EQ(tempRoot.ReadFile(path), before);
+}
+
+// Records the steps of the host medium that make a save durable.
+class RecordingFile : public HWinFile {
+ public:
+  static std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+  }
+  static HMediumFile* Create() { return new RecordingFile; }
+  bool Flush() override {
+    Log().push_back(std::string("flush ") + (GetPath() ? GetPath() : ""));
+    return HWinFile::Flush();
+  }
+  bool Replace(const char* from, const char* to) override {
+    Log().push_back(std::string("replace ") + to);
+    return HWinFile::Replace(from, to);
+  }
+
+ protected:
+  bool FlushFolder(const std::string& folder) override {
+    Log().push_back("flush folder " + folder.substr(folder.rfind('/') + 1));
+    return HWinFile::FlushFolder(folder);
+  }
+};
+
+TEST_F(DataServer, SaveFlushesTheNewFileAndThenItsFolderAroundTheRename) {
+  Store s(&root, 0xB00, 4);
+  s.SetFileName("d.PSD");
+  ASSERT_TRUE(s.SaveToFile());  // the folders exist from here on
+  RecordingFile::Log().clear();
+  HDrvSymbol::Instance().RegisterCreator(&RecordingFile::Create, Fs_Win32);
+  s.value = 5;
+  bool saved = s.SaveToFile();
+  HDrvSymbol::Instance().ResetToHostDefaults();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(RecordingFile::Log(), (std::vector<std::string>{"flush D:\\T7\\Preset\\d.PSD.tmp",
+                                                            "replace D:\\T7\\Preset\\d.PSD", "flush folder Preset"}));
 }
 
 }  // namespace

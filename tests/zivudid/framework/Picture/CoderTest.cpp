@@ -90,6 +90,10 @@ class TempDir {
   std::string m_path;
 };
 
+std::vector<uint8_t> Samples(const HJpegLossless::Image& img) {
+  return std::vector<uint8_t>(img.samples.get(), img.samples.get() + img.SampleCount());
+}
+
 struct QuietAsserts {
   QuietAsserts() : previous(HSetAssertQuiet(true)) {}
   ~QuietAsserts() { HSetAssertQuiet(previous); }
@@ -307,7 +311,7 @@ TEST(JpegLossless, EveryPredictorRoundTripsEverySize) {
       ASSERT_TRUE(HJpegLossless::Encode8(px.data(), w, h, comps, predictor, 0, stream));
       HJpegLossless::Image img;
       ASSERT_TRUE(HJpegLossless::Decode(stream.data(), stream.size(), img)) << predictor << " " << w;
-      EXPECT_EQ(img.samples, px) << "predictor " << predictor << " " << w << "x" << h;
+      EXPECT_EQ(Samples(img), px) << "predictor " << predictor << " " << w << "x" << h;
     }
 }
 
@@ -384,6 +388,111 @@ TEST(JpegLossless, DcmtkReadsOursAndWeReadDcmtks) {
       std::vector<uint8_t> theirs = dicompeer::CompressedFrame(dir / "theirs.dcm");
       ASSERT_FALSE(theirs.empty());
       EXPECT_EQ(Decode(0, Option(w, h, 8 * c.samples, 8, c.code, c.code), theirs), px) << c.photometric << " sv " << sv;
+    }
+  }
+}
+
+// Streams written by hand, bit by bit: "|" ends the entropy-coded bits of a
+// restart interval (the byte padded with ones) and puts the next restart
+// marker there. One Huffman table codes category 0 as "0" and category 1 as
+// "1" (a difference of -1 with extra bit 0, +1 with 1).
+std::vector<uint8_t> HandWritten(int w, int h, int components, int restartInterval,
+                                 const std::vector<std::pair<std::vector<int>, std::string>>& scans, int predictor) {
+  std::vector<uint8_t> s = {0xFF, 0xD8, 0xFF, 0xC3, 0, static_cast<uint8_t>(8 + 3 * components), 8,
+                            0, static_cast<uint8_t>(h), 0, static_cast<uint8_t>(w), static_cast<uint8_t>(components)};
+  for (int c = 0; c < components; ++c) s.insert(s.end(), {static_cast<uint8_t>(c + 1), 0x11, 0});
+  s.insert(s.end(), {0xFF, 0xC4, 0, 21, 0x00, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  if (restartInterval) s.insert(s.end(), {0xFF, 0xDD, 0, 4, 0, static_cast<uint8_t>(restartInterval)});
+  for (const auto& [ids, bits] : scans) {
+    s.insert(s.end(), {0xFF, 0xDA, 0, static_cast<uint8_t>(6 + 2 * ids.size()), static_cast<uint8_t>(ids.size())});
+    for (int id : ids) s.insert(s.end(), {static_cast<uint8_t>(id), 0x00});
+    s.insert(s.end(), {static_cast<uint8_t>(predictor), 0, 0});
+    uint32_t acc = 0;
+    int n = 0, rst = 0;
+    auto flush = [&] {
+      while (n % 8) {
+        acc = acc << 1 | 1;
+        ++n;
+      }
+      for (; n; n -= 8) s.push_back(static_cast<uint8_t>(acc >> (n - 8)));
+    };
+    for (char b : bits) {
+      if (b == '|') {
+        flush();
+        s.insert(s.end(), {0xFF, static_cast<uint8_t>(0xD0 + (rst++ & 7))});
+      } else if (b == '0' || b == '1') {
+        acc = acc << 1 | (b - '0');
+        if (++n == 8) flush();
+      }
+    }
+    flush();
+  }
+  s.insert(s.end(), {0xFF, 0xD9});
+  return s;
+}
+
+// A restart interval of one line makes the next line a first line again
+// (predicted from the left, its first sample from the middle of the range);
+// scans may hold one component each; a restart inside a line, a missing
+// marker or data running out are faults.
+TEST(JpegLossless, HandWrittenStreamsOfRestartsAndSeparateScans) {
+  // Line 1: +1, -1, 0 from 128; line 2 after the restart: 0, +1, 0 from the left.
+  const std::string twoLines = "11 10 0 | 0 11 0";
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> stream;
+    std::vector<uint8_t> samples;  // empty: refused
+  };
+  const Case cases[] = {
+      {"restart per line, predictor 2", HandWritten(3, 2, 1, 3, {{{1}, twoLines}}, 2), {129, 128, 128, 128, 129, 129}},
+      {"no restarts, predictor 2", HandWritten(3, 2, 1, 0, {{{1}, "11 10 0 0 11 0"}}, 2),
+       {129, 128, 128, 129, 129, 128}},
+      {"restart inside a line", HandWritten(3, 2, 1, 2, {{{1}, "11 10 | 0 0 11 0"}}, 2), {}},
+      {"marker missing", HandWritten(3, 2, 1, 3, {{{1}, "11 10 0 0 11 0"}}, 2), {}},
+      {"data run out", HandWritten(3, 2, 1, 0, {{{1}, "11 10 0 0 1"}}, 2), {}},
+      {"one scan per component", HandWritten(2, 1, 2, 0, {{{2}, "0 11"}, {{1}, "11 0"}}, 1), {129, 128, 129, 129}},
+      {"a component never coded", HandWritten(2, 1, 2, 0, {{{2}, "0 11"}}, 1), {}},
+  };
+  for (const Case& c : cases) {
+    HJpegLossless::Image img;
+    bool ok = HJpegLossless::Decode(c.stream.data(), c.stream.size(), img);
+    EXPECT_EQ(ok, !c.samples.empty()) << c.name;
+    if (ok) {
+      EXPECT_EQ(Samples(img), c.samples) << c.name;
+    }
+  }
+}
+
+// DCMTK's encoder with every selection value and several point transforms:
+// our decoder gives exactly what DCMTK's decoder gives for the same files.
+TEST(JpegLossless, EveryPredictorAndPointTransformDecodesAsDcmdjpegDoes) {
+  TempDir dir;
+  struct Case {
+    int samples;
+    const char* photometric;
+    int code;
+    std::vector<std::pair<int, int>> predictorAndTransform;
+  };
+  for (const Case& c : {Case{1, "MONOCHROME2", CT_MONOCHROME2, {{1, 0}, {2, 3}, {3, 1}, {4, 0}, {5, 7}, {6, 2}, {7, 0}}},
+                        Case{3, "RGB", CT_RGB, {{4, 2}, {7, 5}}}}) {
+    const int w = 67, h = 29;
+    std::vector<uint8_t> px = TestPicture(w, h, c.samples, 3);
+    dicompeer::Frame f{h, w, c.samples, 8, 8, 0, c.photometric};
+    dicompeer::Write(dir / "native.dcm", f, dicompeer::kExplicitLE, px);
+    for (auto [sv, pt] : c.predictorAndTransform) {
+      SCOPED_TRACE(std::string(c.photometric) + " sv " + std::to_string(sv) + " pt " + std::to_string(pt));
+      ASSERT_TRUE(dicompeer::Run({"/usr/bin/dcmcjpeg", "+el", "+sv", std::to_string(sv), "+pt", std::to_string(pt),
+                                  dir / "native.dcm", dir / "theirs.dcm"}));
+      ASSERT_TRUE(dicompeer::Run({"/usr/bin/dcmdjpeg", dir / "theirs.dcm", dir / "plain.dcm"}));
+      std::vector<uint8_t> expected = dicompeer::NativePixels(dir / "plain.dcm");
+      ASSERT_GE(expected.size(), px.size());
+      expected.resize(px.size());  // odd lengths come padded
+      std::vector<uint8_t> ours =
+          Decode(0, Option(w, h, 8 * c.samples, 8, c.code, c.code), dicompeer::CompressedFrame(dir / "theirs.dcm"));
+      EXPECT_EQ(ours, expected);
+      if (pt == 0) {
+        EXPECT_EQ(ours, px);
+      }
     }
   }
 }

@@ -211,6 +211,10 @@ TEST(Erose, FeedbackSegments) {
   RecordingSink steep;
   HErose::DrawSegment(&steep, HPoint(0, 0), HPoint(2, 5));
   EXPECT_EQ(Str(steep.points), Str(Pts({{0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}})));
+  // A segment whose two ends are one point draws that point and returns.
+  RecordingSink dot;
+  HErose::DrawSegment(&dot, HPoint(7, 3), HPoint(7, 3));
+  EXPECT_EQ(Str(dot.points), Str(Pts({{7, 3}})));
 }
 
 TEST(Erose, PerimeterSkipsClosePoints) {

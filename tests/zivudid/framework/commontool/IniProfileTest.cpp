@@ -44,6 +44,24 @@ TEST(IniProfile, BlockBoundariesAndEmptyFiles) {
     ASSERT_NE(p.GetValue("S", "k"), nullptr) << pad;
     EXPECT_EQ(std::string(p.GetValue("S", "k")).size(), static_cast<size_t>(pad)) << pad;
   }
+  // A NUL ends the file wherever it falls: inside a block, on a block's first
+  // byte at a line start or inside a line. What follows it (long enough to
+  // fill further blocks) is never read.
+  for (size_t at : {size_t{100}, size_t{1024}, size_t{2048}}) {
+    for (bool midLine : {false, true}) {
+      std::string body = "[S]\nk=";
+      body += std::string(at - body.size() - 1, 'a');
+      body += midLine ? 'a' : '\n';
+      ASSERT_EQ(body.size(), at);
+      body += std::string(1, '\0') + std::string(1023, 'x') + "\n[After]\nz=1\n" + std::string(3000, ';');
+      root.WriteFile("D:\\nul.ini", body);
+      HIniProfile p;
+      ASSERT_TRUE(p.Load("D:\\nul.ini"));
+      EXPECT_EQ(p.GetSections(), std::vector<std::string>{"S"}) << at << " " << midLine;
+      ASSERT_NE(p.GetValue("S", "k"), nullptr);
+      EXPECT_EQ(std::string(p.GetValue("S", "k")).size(), at - 7 + (midLine ? 1 : 0)) << at;
+    }
+  }
   root.WriteFile("D:\\e.ini", "");
   HIniProfile empty;
   EXPECT_TRUE(empty.Load("D:\\e.ini"));

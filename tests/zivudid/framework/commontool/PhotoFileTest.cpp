@@ -1,12 +1,15 @@
 // Picture files: exact BMP layout, each format against PIL in both
 // directions, hostile headers, full disks and the image factory registry.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
+#include "support/AllocationWatch.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/commontool/HPhotoFile.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
@@ -133,8 +136,8 @@ TEST(PhotoFile, ExtensionChoosesTheClass) {
       EXPECT_EQ(f, nullptr) << c.path;
     } else {
       ASSERT_NE(f, nullptr) << c.path;
-      const HPhotoFile& made = *f;
-      EXPECT_NE(std::string(typeid(made).name()).find(c.kind), std::string::npos) << c.path;
+      const HPhotoFile& object = *f;
+      EXPECT_NE(std::string(typeid(object).name()).find(c.kind), std::string::npos) << c.path;
     }
   }
   EXPECT_EQ(CreatePhotoFileByExtension(nullptr), nullptr);
@@ -168,10 +171,120 @@ TEST(PhotoFile, BmpHeaderIsExactAndPilReadsIt) {
   EXPECT_EQ(std::vector<uint8_t>(dib.GetBits(), dib.GetBits() + 30000), px);
 }
 
+// --- files whose headers claim more than they hold ---
+
+void PutBe32(std::string& out, uint32_t v) {
+  for (int i = 3; i >= 0; --i) out += static_cast<char>(v >> (8 * i));
+}
+
+std::string PngChunk(const char* type, const std::string& data) {
+  std::string c;
+  PutBe32(c, static_cast<uint32_t>(data.size()));
+  std::string body = std::string(type, 4) + data;
+  c += body;
+  PutBe32(c, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  return c;
+}
+
+// A PNG whose header says width x height RGBA with one small deflated block.
+std::string ClaimingPng(uint32_t width, uint32_t height) {
+  std::string ihdr;
+  PutBe32(ihdr, width);
+  PutBe32(ihdr, height);
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+  std::string raw(4096, '\0');
+  uLongf n = compressBound(static_cast<uLong>(raw.size()));
+  std::string z(n, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
+  z.resize(n);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", z) + PngChunk("IEND", "");
+}
+
+// A little-endian one-strip grey TIFF of the given size and compression with
+// sixteen bytes of strip data.
+std::string ClaimingTiff(uint32_t width, uint32_t height, uint16_t compression) {
+  std::string t("II\x2A\x00", 4);
+  auto put16 = [&](uint32_t v) { t += static_cast<char>(v), t += static_cast<char>(v >> 8); };
+  auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+  put32(8);
+  const uint32_t dataAt = 8 + 2 + 10 * 12 + 4;
+  struct Tag {
+    uint16_t tag, type;
+    uint32_t value;
+  } tags[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},      {259, 3, compression}, {262, 3, 1},
+              {273, 4, dataAt}, {277, 3, 1},     {278, 4, height}, {279, 4, 16},          {284, 3, 1}};
+  put16(10);
+  for (const Tag& g : tags) {
+    put16(g.tag), put16(g.type), put32(1), put32(g.value);
+  }
+  put32(0);
+  return t + std::string(16, '\x55');
+}
+
+// A 24-bit BMP header of the given size followed by a hundred bytes.
+std::string ClaimingBmp(uint32_t width, uint32_t height) {
+  std::string b("BM", 2);
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
+  };
+  put32(0), put32(0), put32(54), put32(40), put32(width), put32(height);
+  b += std::string("\x01\x00\x18\x00", 4);
+  b += std::string(24, '\0');
+  return b + std::string(100, '\x33');
+}
+
+// A GIF with a logical screen of the given size and one 16 x 12 frame.
+std::string ClaimingGif(uint32_t width, uint32_t height) {
+  std::string g("GIF89a", 6);
+  auto put16 = [&](uint32_t v) { g += static_cast<char>(v), g += static_cast<char>(v >> 8); };
+  put16(width), put16(height);
+  g += std::string("\x80\x00\x00", 3);  // a global table of two colours
+  g += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
+  g += '\x2C';
+  put16(0), put16(0), put16(16), put16(12);
+  g += '\x00';
+  g += std::string("\x02\x02\x4C\x01\x00\x3B", 6);  // clear, one pixel, end; trailer
+  return g;
+}
+
+TEST(PhotoFile, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAnythingIsAllocated) {
+  PictureRoot root;
+  struct Case {
+    const char* path;
+    std::string bytes;
+  } cases[] = {
+      {"D:\\big.bmp", ClaimingBmp(30000, 30000)},
+      {"D:\\big.png", ClaimingPng(8000, 8000)},
+      {"D:\\big.tif", ClaimingTiff(8000, 8000, 1)},   // no coding: 16 bytes for 64 MB
+      {"D:\\lzw.tif", ClaimingTiff(8000, 8000, 5)},   // LZW: 16 bytes cannot hold 64 MB either
+      {"D:\\pack.tif", ClaimingTiff(4000, 4000, 32773)},
+      {"D:\\big.gif", ClaimingGif(6657, 4108)},       // found by fuzzing: a huge canvas, a small frame
+      {"D:\\wide.gif", ClaimingGif(HJpgFile::kMaxWidth + 1, 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    root.WriteFile(c.path, c.bytes);
+    std::unique_ptr<HPhotoFile> f(CreatePhotoFileByExtension(c.path));
+    AllocationWatch watch;
+    EXPECT_FALSE(f->Load(c.path));
+    if (AllocationWatch::Available()) {
+      EXPECT_LT(watch.LargestBytes(), size_t{16} << 20);
+    }
+  }
+  // The screen's own size is still a picture.
+  root.WriteFile("D:\\screen.gif", ClaimingGif(HJpgFile::kMaxWidth, HJpgFile::kMaxHeight));
+  HGifFile screen;
+  ASSERT_TRUE(screen.Load("D:\\screen.gif"));
+  HDIB d;
+  screen.GetDib(d);
+  EXPECT_EQ(d.GetWidth(), HJpgFile::kMaxWidth);
+  EXPECT_EQ(d.GetHeight(), HJpgFile::kMaxHeight);
+}
+
 TEST(PhotoFile, BmpRowsOrderWidthRoundingAndHostileHeaders) {
   PictureRoot root;
   // A hand-made 2x2 8-bit file, top-down, and the same bottom-up.
-  auto make = [](int32_t width, int32_t height, int bits, const std::string& pixels, uint32_t offset = 1078) {
+  auto header = [](int32_t width, int32_t height, int bits, uint32_t offset) {
     std::string h(54, '\0');
     auto put = [&](size_t at, uint32_t v, int n) {
       for (int i = 0; i < n; ++i) h[at + i] = static_cast<char>(v >> (8 * i));
@@ -184,7 +297,10 @@ TEST(PhotoFile, BmpRowsOrderWidthRoundingAndHostileHeaders) {
     put(22, static_cast<uint32_t>(height), 4);
     put(26, 1, 2);
     put(28, static_cast<uint32_t>(bits), 2);
-    return h + std::string(offset - 54, '\0') + pixels;
+    return h;
+  };
+  auto make = [&](int32_t width, int32_t height, int bits, const std::string& pixels, uint32_t offset = 1078) {
+    return header(width, height, bits, offset) + std::string(offset - 54, '\0') + pixels;
   };
   std::string rows("\x01\x02\0\0\x03\x04\0\0", 8);
   root.WriteFile("D:\\td.bmp", make(2, -2, 8, rows));
@@ -210,7 +326,7 @@ TEST(PhotoFile, BmpRowsOrderWidthRoundingAndHostileHeaders) {
       make(2, 2, 8, rows).substr(0, 60),                 // cut in the header
       make(2, 2, 8, rows.substr(0, 5)),                  // pixel data short
       make(60000, 60000, 24, rows),                      // sizes far beyond the file
-      make(2, 2, 8, rows, 0x7FFFFFF0u).substr(0, 1100),  // offset beyond the file
+      header(2, 2, 8, 0x7FFFFFF0u) + std::string(1046, '\0'),  // offset beyond the file
       make(2, 2, 4, rows),                               // unsupported bit count
       make(0, 2, 8, rows),                               // no width
       "BM",
@@ -272,6 +388,27 @@ TEST(PhotoFile, FullDiskGivesError22AndLeavesNoFile) {
     EXPECT_FALSE(fs::exists(root.Host("F:\\b.jpg")));
     for (auto& e : fs::directory_iterator(root.Host("F:\\"))) EXPECT_EQ(e.path().filename(), "b.bmp");
   }
+}
+
+// A save over a read-only picture fails with the file layer's read-only
+// error; the file keeps its bytes and its mode, and no temporary is left.
+TEST(PhotoFile, ReadOnlyPictureFilesAreNotReplaced) {
+  PictureRoot root;
+  std::vector<uint8_t> px = Pattern(8, 4, 3);
+  for (const char* path : {"D:\\p.bmp", "D:\\p.jpg", "D:\\p.png", "D:\\p.tif"}) {
+    SCOPED_TRACE(path);
+    root.WriteFile(path, "old");
+    root.SetMode(path, 0444);
+    std::unique_ptr<HPhotoFile> f(CreatePhotoFileByExtension(path));
+    ASSERT_TRUE(f->SetPixels(8, 4, 24, px.data()));
+    EXPECT_FALSE(f->Save(path));
+    EXPECT_EQ(f->GetErrorCode(), FILE_ERR_READ_ONLY);
+    EXPECT_EQ(root.ReadFile(path), "old");
+    EXPECT_EQ(root.Mode(path), 0444u);
+  }
+  std::set<std::string> names;
+  for (auto& e : fs::directory_iterator(root.Host("D:\\"))) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"p.bmp", "p.jpg", "p.png", "p.tif", "pics"}));
 }
 
 TEST(PhotoFile, JpegQualitySizeLimitsAndPil) {
@@ -382,6 +519,22 @@ TEST(PhotoFile, TiffAndPngMatchPilBothWays) {
   PeerRead r4 = PilRead(root.Host("D:\\a4out.png"));
   EXPECT_EQ(r4.mode, "RGBA");
   EXPECT_EQ(r4.raw, rgba);
+  // The same with a background colour named in the file: still four
+  // channels, the colours not blended onto the background.
+  ASSERT_TRUE(PilWrite(root.Host("D:\\bg.png"), "RGBA+bKGD", w, h, rgba));
+  ASSERT_NE(root.ReadFile("D:\\bg.png").find("bKGD"), std::string::npos);
+  HPngFile bg;
+  ASSERT_TRUE(bg.Load("D:\\bg.png"));
+  EXPECT_EQ(bg.GetChannels(), 4);
+  std::vector<uint8_t> alpha(static_cast<size_t>(w) * h), colour(static_cast<size_t>(w) * h * 3);
+  for (size_t i = 0; i < alpha.size(); ++i) {
+    alpha[i] = rgba[4 * i + 3];
+    for (int c = 0; c < 3; ++c) colour[3 * i + c] = rgba[4 * i + 2 - c];  // blue, green, red
+  }
+  EXPECT_EQ(bg.GetAlpha(), alpha);
+  HDIB bgd;
+  bg.GetDib(bgd);
+  EXPECT_EQ(std::vector<uint8_t>(bgd.GetBits(), bgd.GetBits() + colour.size()), colour);
 
   // Palette PNG expands to RGB.
   std::vector<uint8_t> idx = Pattern(w, h, 1);

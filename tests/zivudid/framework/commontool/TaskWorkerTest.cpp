@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pal/HEvent.h"
@@ -284,6 +285,65 @@ TEST_F(TaskWorkerTest, ACancelledJobIsPurgedByTheFirstAddThatFindsTheWorkerIdle)
   std::vector<HTaskObject*> list = Tasks();
   EXPECT_EQ(std::find(list.begin(), list.end(), failed), list.end());
   EXPECT_EQ(list.size(), 3u);
+}
+
+// A notifier whose showing runs a step of the test. Shown on the
+// application thread, it runs while the manager holds its table lock, so a
+// worker that took a job from the queue waits there, before it can mark
+// itself busy.
+class SteppingNotify : public HTaskMngStateNotify {
+ public:
+  void Execute() override {
+    std::function<void()> step = std::move(onShown);
+    onShown = nullptr;
+    if (step) step();
+  }
+  std::function<void()> onShown;
+};
+
+// Adding a job purges when it finds the worker idle with an empty queue,
+// which it also is right after the worker took a job and before it marked
+// itself busy. A job cancelled in that moment is the worker's: the purge
+// leaves it (AddressSanitizer reports the use after free when it does not),
+// and a later purge deletes it.
+TEST_F(TaskWorkerTest, APurgeNeverFreesTheJobTheWorkerHolds) {
+  auto* notify = new SteppingNotify;
+  mng->StartWorker(true, notify);
+  Job* failed = new Job(nullptr, "failed", &journal,
+                        [](Job& j) { j.SetState(TASK_FAILED, nullptr, -1.0, nullptr, false); });
+  failed->SetPermissions(true, false, true);
+  ASSERT_TRUE(mng->AddTask(failed, nullptr));
+  Wait(journal.finished);
+  WaitSubmitted();  // working
+  WaitSubmitted();  // idle with failures
+  ServeRequests();
+  ASSERT_TRUE(failed->RequestRetry());  // no failure left; the notifier still shows one
+
+  Job* taken = nullptr;
+  notify->onShown = [&] {
+    taken = new Job(nullptr, "taken", &journal);
+    ASSERT_TRUE(mng->AddTask(taken, nullptr));
+    while (mng->GetQueuedCount() != 0) std::this_thread::yield();  // the worker took it
+    EXPECT_TRUE(taken->RequestCancel());
+    ASSERT_TRUE(mng->AddTask(new Job(nullptr, "next", &journal), nullptr));  // finds the worker "idle"
+  };
+  // Cancelling a task the manager does not hold clears the shown failure:
+  // the notifier is shown at once, with the table lock held.
+  Job outsider(nullptr, "outsider", &journal);
+  EXPECT_TRUE(outsider.RequestCancel());
+  ASSERT_NE(taken, nullptr);
+  Wait(journal.finished);  // "next", after the worker let go of the cancelled job
+  std::vector<HTaskObject*> list = Tasks();
+  EXPECT_NE(std::find(list.begin(), list.end(), taken), list.end());
+  EXPECT_EQ(journal.deleted, 0);
+
+  WaitSubmitted();  // working, from the cancelled job on
+  WaitSubmitted();  // idle after "next"
+  ASSERT_FALSE(mng->IsBusy());
+  ASSERT_TRUE(mng->AddTask(new Job(nullptr, "late", &journal), nullptr));
+  list = Tasks();
+  EXPECT_EQ(std::find(list.begin(), list.end(), taken), list.end());
+  EXPECT_EQ(journal.deleted, 1);
 }
 
 TEST_F(TaskWorkerTest, ARetriedJobRunsAgainAtTheEndOfTheQueue) {

@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,8 +13,12 @@
 #include "zivudid/framework/commontool/HFileTool.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
 #include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/simulator/HIconLib.h"
+#include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -40,15 +48,58 @@ std::string PeerList(const std::string& hostFile) {
   return r.out;
 }
 
+// The error picture: the confirmation icon, 20 x 14 of one colour.
+constexpr int32_t kIconWidth = 20, kIconHeight = 14;
+constexpr uint32_t kIconColour = 0x3366CC;
+
 class ThumbnailTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HDrvSymbol::Instance().ResetToHostDefaults();
     GetImageFactoryRegistry().Clear();
     RegisterImageFactories();
+    std::vector<uint32_t> px(static_cast<size_t>(kIconWidth) * kIconHeight, kIconColour);
+    auto* icon = new HImage;
+    icon->SetImage(kIconWidth, kIconHeight, px.data());
+    HIconLib::Instance().Put(HDBImageList::kErrorIcon, icon);
   }
-  void TearDown() override { GetImageFactoryRegistry().Clear(); }
+  void TearDown() override {
+    GetImageFactoryRegistry().Clear();
+    HIconLib::Instance().Clear();
+    HDrvSymbol::Instance().ResetToHostDefaults();
+  }
   TempRoot root;
+};
+
+// Records, for every write to a thumbnail store and every cut of one,
+// whether another open file description could have taken its lock then.
+class LockCheckingFile : public HWinFile {
+ public:
+  static std::vector<bool>& Unlocked() {
+    static std::vector<bool> seen;
+    return seen;
+  }
+  static HMediumFile* Create() { return new LockCheckingFile; }
+  int32_t Write(const void* buffer, int32_t count) override {
+    Note();
+    return HWinFile::Write(buffer, count);
+  }
+  bool SetLength(int64_t length) override {
+    Note();
+    return HWinFile::SetLength(length);
+  }
+
+ private:
+  void Note() {
+    const char* path = GetPath();
+    if (!path || !std::strstr(path, "Thumbs.dbu")) return;
+    std::string host;
+    HHostPath::ToHost(path, host);
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    Unlocked().push_back(free);
+  }
 };
 
 TEST_F(ThumbnailTest, StoreLayoutKeysAndSharedPixels) {
@@ -111,17 +162,22 @@ TEST_F(ThumbnailTest, PicturesOutliveEvictionAndFailuresGiveTheErrorPicture) {
   ASSERT_EQ(got[0]->GetWidth(), 1000);
   for (HDIB* d : got) list.ReleaseImage(d);
 
+  // The error picture is the icon library's confirmation icon at its own size.
   HDIB* missing = list.GetImage("NONE.BMP");
-  EXPECT_EQ(missing->GetWidth(), HDBImageList::kErrorPictureSize);
-  root.WriteFile("D:\\Big\\X.DCM", "DICM?");  // no factory reads it yet
+  ASSERT_EQ(missing->GetWidth(), kIconWidth);
+  EXPECT_EQ(missing->GetHeight(), kIconHeight);
+  EXPECT_EQ(missing->GetBitCount(), 24);
+  const uint8_t* p = missing->GetBits() + 3 * (kIconWidth * 5 + 7);
+  EXPECT_EQ(p[0] | p[1] << 8 | p[2] << 16, static_cast<int>(kIconColour));
+  root.WriteFile("D:\\Big\\X.DCM", "DICM?");  // no factory for DICOM files here
   HDIB* dicom = list.GetImage("X.DCM");
-  EXPECT_EQ(dicom->GetWidth(), HDBImageList::kErrorPictureSize);
+  EXPECT_EQ(dicom->GetWidth(), kIconWidth);
   list.ReleaseImage(missing);
   list.ReleaseImage(dicom);
 
   HDBImageList noFolder;
   HDIB* none = noFolder.GetImage("A.BMP");
-  EXPECT_EQ(none->GetHeight(), HDBImageList::kErrorPictureSize);
+  EXPECT_EQ(none->GetHeight(), kIconHeight);
   noFolder.ReleaseImage(none);
 }
 
@@ -160,6 +216,75 @@ TEST_F(ThumbnailTest, CompactionDropsGoneFilesAndSurvivesAnInterruptedRun) {
   HDIB* a = list.GetImage("A.BMP");
   EXPECT_EQ(a->GetWidth(), 16);
   list.ReleaseImage(a);
+}
+
+// A crash during an append leaves a torn element at the end. Whatever byte
+// it was torn at, the store is cut at its first byte: the elements before it
+// stay, and the next append starts a whole element there.
+TEST_F(ThumbnailTest, ATornTailIsCutWhereItsElementBegins) {
+  for (const char* n : {"A.BMP", "B.BMP"}) WriteBmp((std::string("D:\\T\\") + n).c_str(), 20, 10, 8, 4);
+  auto list = [] {
+    auto l = std::make_unique<HDBImageList>();
+    l->SetThumbWidth(16);
+    l->SetThumbHeight(8);
+    l->SetFolder("D:\\T");
+    return l;
+  };
+  {
+    auto l = list();
+    ASSERT_TRUE(l->OpenStore());
+    l->ReleaseImage(l->GetImage("A.BMP"));
+  }
+  const std::string whole = root.ReadFile("D:\\T\\Thumbs.dbu");
+  const std::string key = "D:\\T\\Z.BMP_0016_0008";
+  const std::string torn = key + std::string(1, '\0') + std::string("\0\0\0\x89", 4) + std::string(40, '\x08');
+  struct Case {
+    const char* where;
+    size_t keep;
+  } cases[] = {{"inside the key", 5},
+               {"after the key's end", key.size() + 1},
+               {"inside the length", key.size() + 3},
+               {"after a whole header", key.size() + 5},
+               {"inside the record", key.size() + 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    root.WriteFile("D:\\T\\Thumbs.dbu", whole + torn.substr(0, c.keep));
+    auto l = list();
+    ASSERT_TRUE(l->OpenStore());
+    EXPECT_EQ(root.ReadFile("D:\\T\\Thumbs.dbu"), whole);
+    l->ReleaseImage(l->GetImage("B.BMP"));
+    EXPECT_EQ(PeerList(root.Host("D:\\T\\Thumbs.dbu")),
+              "D:\\T\\A.BMP_0016_0008 137 8 16 8 128\nD:\\T\\B.BMP_0016_0008 137 8 16 8 128\n");
+  }
+}
+
+// Two lists on one folder stand for two processes writing one store: every
+// write to it and every cut of it happens under its lock, and a store that
+// one of them compacted is the one the other appends to afterwards.
+TEST_F(ThumbnailTest, WritersOfOneStoreTakeItsLockAndFollowACompaction) {
+  for (const char* n : {"A.BMP", "B.BMP", "C.BMP", "D.BMP"}) WriteBmp((std::string("D:\\S\\") + n).c_str(), 20, 10, 8, 5);
+  root.WriteFile("D:\\S\\Thumbs.dbu", std::string("D:\\S\\TORN", 9));
+  LockCheckingFile::Unlocked().clear();
+  HDrvSymbol::Instance().RegisterCreator(&LockCheckingFile::Create, Fs_Win32);
+  HDBImageList first, second;
+  for (HDBImageList* l : {&first, &second}) {
+    l->SetThumbWidth(16);
+    l->SetThumbHeight(8);
+    l->SetFolder("D:\\S");
+    ASSERT_TRUE(l->OpenStore());
+  }
+  first.ReleaseImage(first.GetImage("A.BMP"));
+  second.ReleaseImage(second.GetImage("B.BMP"));
+  ASSERT_TRUE(first.Compact());
+  second.ReleaseImage(second.GetImage("C.BMP"));  // after the other one compacted
+  first.ReleaseImage(first.GetImage("D.BMP"));
+  HDrvSymbol::Instance().ResetToHostDefaults();
+  ASSERT_FALSE(LockCheckingFile::Unlocked().empty());
+  for (size_t i = 0; i < LockCheckingFile::Unlocked().size(); ++i)
+    EXPECT_FALSE(LockCheckingFile::Unlocked()[i]) << "write " << i << " without the lock";
+  EXPECT_EQ(PeerList(root.Host("D:\\S\\Thumbs.dbu")),
+            "D:\\S\\A.BMP_0016_0008 137 8 16 8 128\nD:\\S\\B.BMP_0016_0008 137 8 16 8 128\n"
+            "D:\\S\\C.BMP_0016_0008 137 8 16 8 128\nD:\\S\\D.BMP_0016_0008 137 8 16 8 128\n");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "support/TempRoot.h"
@@ -71,6 +73,29 @@ TEST(Translate, ByContentCachedByAddress) {
   EXPECT_EQ(TranslationCacheCount(), 2);  // untranslated texts are not cached
   static const char dangling[] = "Dangling";
   EXPECT_EQ(Translate(dangling), dangling);  // an odd zero count: no pair
+}
+
+// One buffer that holds one text, then another: each gets its own
+// translation, whatever the cache remembers of the address.
+TEST(Translate, AReusedBufferIsTranslatedByWhatItHoldsNow) {
+  LanguageReset reset;
+  static const std::string file = Pairs({{"Yes", "Oui"}, {"No", "Non"}});
+  LoadDictionary(file.data(), static_cast<int64_t>(file.size()));
+  char buffer[16];
+  struct Step {
+    const char* text;
+    const char* shown;  // none: the text itself
+  } steps[] = {{"Yes", "Oui"}, {"No", "Non"}, {"Maybe", nullptr}, {"Yes", "Oui"}, {"No", "Non"}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.text);
+    std::strcpy(buffer, s.text);
+    const char* got = Translate(buffer);
+    if (s.shown) {
+      EXPECT_STREQ(got, s.shown);
+    } else {
+      EXPECT_EQ(got, buffer);
+    }
+  }
 }
 
 TEST(Translate, ReloadingReplacesTranslations) {

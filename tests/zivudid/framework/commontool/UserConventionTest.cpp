@@ -102,7 +102,7 @@ TEST_F(UserConventionTest, ConfiguredPathAndDamagedFileIsRebuilt) {
 
 }  // namespace
 
-#include "zivudid/component/patient/HSqliteDb.h"
+#include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 
 namespace {
@@ -111,16 +111,21 @@ namespace {
 // values, and LIKE wildcards typed by the user are the only wildcards.
 TEST(SqlConditions, BoundValuesAndEscapedLike) {
   TempRoot root;
-  HSqliteDb db;
-  ASSERT_TRUE(db.Open(root.Path() + "/t.db"));
+  HDBSession db((root.Path() + "/t.db").c_str());
+  ASSERT_TRUE(db.IsOpen());
   ASSERT_TRUE(db.Execute("CREATE TABLE P (Name TEXT);"));
-  for (const char* n : {"O'Brien", "50% off", "500 off", "a_b", "axb", "x' OR '1'='1"})
-    ASSERT_TRUE(db.Execute("INSERT INTO P VALUES (?);", {n}));
-  auto count = [&](const HSqlCondition& c) {
-    std::vector<HSqliteDb::Row> rows;
-    EXPECT_TRUE(db.Execute(("SELECT Name FROM P WHERE " + c.text + ";").c_str(), c.params, &rows)) << c.text;
-    return rows.size();
+  auto run = [&](const std::string& sql, const std::vector<std::string>& params) {
+    HDBStatement* s = db.GetEngine()->Prepare(sql.c_str(), -1, true);
+    EXPECT_NE(s, nullptr) << sql;
+    size_t rows = 0;
+    if (!s) return rows;
+    for (size_t i = 0; i < params.size(); ++i) s->BindText(static_cast<int32_t>(i + 1), params[i].c_str());
+    for (HDBRecordSet* r = s->Execute(); r && !r->IsEOF(); r->MoveNext()) ++rows;
+    db.GetEngine()->ReleaseStatement(s);
+    return rows;
   };
+  for (const char* n : {"O'Brien", "50% off", "500 off", "a_b", "axb", "x' OR '1'='1"}) run("INSERT INTO P VALUES (?);", {n});
+  auto count = [&](const HSqlCondition& c) { return run("SELECT Name FROM P WHERE " + c.text + ";", c.params); };
   EXPECT_EQ(count(SqlEqualsText("Name", "O'Brien")), 1u);
   EXPECT_EQ(count(SqlEqualsText("Name", "x' OR '1'='1")), 1u);
   EXPECT_EQ(count(SqlEqualsText("Name", "nobody' OR '1'='1")), 0u);

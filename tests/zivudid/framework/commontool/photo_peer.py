@@ -4,6 +4,7 @@
   photo_peer.py read PATH RAWOUT      -> prints "W H MODE FRAMES", RAWOUT gets the first frame's
                                          bytes (mode P: indices; palette and transparency printed)
   photo_peer.py write PATH MODE W H RAWIN [transparency]
+      (MODE RGBA+bKGD: an RGBA PNG that also names a background colour)
 """
 import sys
 from PIL import Image
@@ -30,5 +31,10 @@ else:
             im.save(path, save_all=True, append_images=[im2], **kw)
         else:
             im.save(path, **kw)
+    elif mode == "RGBA+bKGD":
+        from PIL import PngImagePlugin
+        info = PngImagePlugin.PngInfo()
+        info.add(b"bKGD", bytes([0, 0x20, 0, 0x40, 0, 0x60]))
+        Image.frombytes("RGBA", (int(w), int(h)), data).save(path, pnginfo=info)
     else:
         Image.frombytes(mode, (int(w), int(h)), data).save(path)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -115,6 +117,152 @@ TEST_F(DisplayFixture, LostSurfacesRecomposeTheWholeFrame) {
   EXPECT_EQ(Frame()[16 * 8 - 1], 0x445566u);
 }
 
+namespace {
+// The composition rule pixel by pixel, from the surfaces' own pixels: over
+// the rectangles, start from what the target held and let each layer, bottom
+// to top, replace the pixel unless it is keyed and the pixel (its colour
+// bits) is its key colour.
+void ComposeByTheRule(HDisplayDevice* d, int32_t firstLayer, int32_t lastLayer, const std::vector<HRect>& rects,
+                      std::vector<uint32_t>& target) {
+  int32_t handles[MAX_SURFACES_PER_DEVICE];
+  int32_t n = d->GetLayerOrder(handles, MAX_SURFACES_PER_DEVICE);
+  const int32_t w = d->GetWidth();
+  for (int32_t y = 0; y < d->GetHeight(); ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      bool inside = false;
+      for (const HRect& r : rects) inside = inside || r.ContainsPoint(x, y);
+      if (!inside) continue;
+      uint32_t& out = target[static_cast<size_t>(y) * w + x];
+      for (int32_t i = firstLayer; i <= lastLayer && i < n; ++i) {
+        HDisplaySurface* s = d->GetSurface(handles[i]);
+        uint32_t p = s->Pixels()[static_cast<size_t>(y) * w + x];
+        if (!s->IsTransparent() || (p & 0x00FFFFFF) != s->GetColorKey()) out = p;
+      }
+    }
+}
+
+HRect RandomRect(std::mt19937& rng, int32_t w, int32_t h) {
+  int32_t l = static_cast<int32_t>(rng() % w), t = static_cast<int32_t>(rng() % h);
+  int32_t r = l + 1 + static_cast<int32_t>(rng() % (w - l)), b = t + 1 + static_cast<int32_t>(rng() % (h - t));
+  return HRect(l, t, r, b);
+}
+}  // namespace
+
+// Writes, fills, locked writes, stretched writes, key and transparency
+// changes on four layers in random order: every present shows exactly what
+// the rule makes of the surfaces' pixels over their dirty rectangles, and a
+// capture of the two lower layers likewise. The colours are few (and include
+// each key, with and without high bits set) so that rows mix key and other
+// pixels in every way the composition's row bounds must follow.
+TEST_F(DisplayFixture, ComposedFrameFollowsThePixelRuleThroughRandomChanges) {
+  const int32_t w = device->GetWidth(), h = device->GetHeight();
+  int32_t image = device->CreateBufferedSurface(false, 0);
+  int32_t overlay = device->CreateBufferedSurface(true, 0);
+  int32_t green = device->CreateBufferedSurface(true, 0x00FF00);
+  ASSERT_TRUE(device->AddLayer(image, -1));
+  ASSERT_TRUE(device->AddLayer(overlay, -1));
+  ASSERT_TRUE(device->AddLayer(green, -1));
+  HFrameDevice frame(0);
+  const std::vector<int32_t> handles = {image, overlay, green, frame.GetSurfaceHandle()};
+  const uint32_t palette[] = {0, 0xFF000000, 0x00FF00, 0x7F00FF00, 0x123456, 0xFFFFFF, 0x010101, 0xAB000000};
+  std::mt19937 rng(2024);
+  auto colour = [&] { return palette[rng() % std::size(palette)]; };
+
+  std::vector<uint32_t> expected(static_cast<size_t>(w) * h, 0);
+  device->MarkAllDirty();
+  for (int step = 0; step < 3000; ++step) {
+    HDisplaySurface* s = device->GetSurface(handles[rng() % handles.size()]);
+    HRect r = RandomRect(rng, w, h);
+    switch (rng() % 10) {
+      case 0:
+      case 1: s->Fill(colour(), &r); break;
+      case 2:
+      case 3: {
+        std::vector<uint32_t> px(static_cast<size_t>(r.Width()) * r.Height());
+        for (uint32_t& p : px) p = colour();
+        ASSERT_TRUE(s->Write(px.data(), r.Width(), &r, true));
+        break;
+      }
+      case 4: {
+        uint32_t* p = nullptr;
+        int32_t pitch = 0;
+        ASSERT_TRUE(s->Lock(&p, &pitch, &r, 0));
+        for (int32_t y = 0; y < r.Height(); ++y)
+          for (int32_t x = 0; x < r.Width(); ++x)
+            if (rng() % 3) p[y * pitch + x] = colour();
+        // Unlocked with a smaller rectangle, or the whole surface.
+        HRect u(r.left, r.top, r.left + 1, r.top + 1);
+        s->Unlock(rng() % 2 ? &u : nullptr);
+        break;
+      }
+      case 5: {
+        uint32_t src[6] = {colour(), colour(), colour(), colour(), colour(), colour()};
+        ASSERT_TRUE(s->WriteStretched(src, 3, 3, 2, &r));
+        break;
+      }
+      case 6:
+        device->SetLayerTransparent(handles[rng() % 3 + 1], rng() % 4 != 0, 0);
+        break;
+      case 7:
+        if (rng() % 4 == 0) s->SetColorKey(colour());
+        else s->Clear(&r);
+        break;
+      case 8:
+        if (rng() % 8 == 0) device->MarkAllDirty();
+        else s->AddDirtyRect(&r);
+        break;
+      default: {
+        std::vector<HRect> dirty;
+        for (int32_t hd : handles) {
+          HRect d = device->GetSurface(hd)->GetDirtyRect();
+          d.IntersectWith(HRect(0, 0, w, h));
+          if (d.left < d.right && d.top < d.bottom) dirty.push_back(d);
+        }
+        ComposeByTheRule(device, 0, 3, dirty, expected);
+        device->SetChanged();
+        ASSERT_EQ(device->PresentFrame(), DISPLAY_OK);
+        ASSERT_EQ(Frame(), expected) << "step " << step;
+        HRect c = RandomRect(rng, w, h);
+        std::vector<uint32_t> lower(static_cast<size_t>(w) * h, 0), got(static_cast<size_t>(c.Width()) * c.Height());
+        ComposeByTheRule(device, 0, 1, {c}, lower);
+        ASSERT_TRUE(device->CaptureScreen(true, got.data(), 0, &c));
+        for (int32_t y = 0; y < c.Height(); ++y)
+          for (int32_t x = 0; x < c.Width(); ++x)
+            ASSERT_EQ(got[static_cast<size_t>(y) * c.Width() + x],
+                      lower[static_cast<size_t>(c.top + y) * w + c.left + x])
+                << "step " << step;
+      }
+    }
+  }
+}
+
+// The presenter shows the back buffer where it lies: a source rectangle is
+// read out of it with the device's pitch, and when the device goes away the
+// presenter keeps its own copy of the last frame.
+TEST_F(DisplayFixture, PresenterShowsTheBackBufferInPlaceAndKeepsTheLastFrame) {
+  int32_t image = device->CreateBufferedSurface(false, 0);
+  ASSERT_TRUE(device->AddLayer(image, -1));
+  std::vector<uint32_t> px(16 * 8);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint32_t>(i);
+  ASSERT_TRUE(device->WriteSurface(image, px.data(), 16, nullptr, true));
+  HRect src(2, 3, 7, 6);
+  ASSERT_TRUE(device->SetSourceRect(&src));
+  uint64_t before = presenter.FrameCount();
+  ASSERT_EQ(device->PresentFrame(), DISPLAY_OK);
+  EXPECT_EQ(presenter.FrameCount(), before + 1);
+  std::vector<uint32_t> f;
+  int32_t fw = 0, fh = 0;
+  ASSERT_TRUE(presenter.CopyFrame(f, fw, fh));
+  ASSERT_EQ(fw, 5);
+  ASSERT_EQ(fh, 3);
+  EXPECT_EQ(f[0], 3u * 16 + 2);
+  EXPECT_EQ(f[14], 5u * 16 + 6);
+  HDisplayDeviceManager::CloseAllDisplayDevices();
+  std::vector<uint32_t> after;
+  ASSERT_TRUE(presenter.CopyFrame(after, fw, fh));
+  EXPECT_EQ(after, f);
+}
+
 TEST(HeadlessPresenter, SavesPngThatAnotherReaderReadsBack) {
   HHeadlessPresenter p;
   std::vector<uint32_t> px = {0x102030, 0xFFFFFF, 0x000000, 0x0000FF, 0x00FF00, 0xFF0000};
@@ -136,6 +284,15 @@ TEST(HeadlessPresenter, SavesPngThatAnotherReaderReadsBack) {
   ASSERT_NE(fgets(line, sizeof line, f), nullptr);
   pclose(f);
   EXPECT_STREQ(line, "(3, 2) (16, 32, 48) (255, 0, 0)\n");
+
+  // A read-only snapshot file stays as it is.
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  std::vector<uint32_t> other(6, 0x123456);
+  p.Present(other.data(), 3, HRect(0, 0, 3, 2));
+  EXPECT_FALSE(p.SaveFramePng(path));
+  ASSERT_TRUE(ReadPngFile(path, back, w, h));
+  EXPECT_EQ(back, px);
+  std::remove(path.c_str());
 }
 
 TEST(InputRing, HoldsFiveHundredElevenAndMergesMoves) {

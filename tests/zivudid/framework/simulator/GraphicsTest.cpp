@@ -7,6 +7,7 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
+#include "support/GoldenFrame.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -66,6 +67,14 @@ TEST(Image, DibConversionTable) {
 TEST(Image, RecordsThatClaimMoreThanTheyHoldAreRefused) {
   const uint8_t rec[] = {1, 2, 2, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12};  // 2 x 2 x 32-bit needs 16
   EXPECT_EQ(ImageFromBuiltinRecord(rec, sizeof rec - 1).GetPixels(), nullptr);
+  // A descriptor with a bit count the converter does not know is refused, not
+  // turned into a picture of the size it claims.
+  for (int32_t bits : {0, 2, 4, 7, 64}) {
+    std::vector<uint8_t> some(16);
+    EXPECT_EQ(HImage(HDIB(4000, 4000, bits, some.data()), some.size()).GetPixels(), nullptr) << bits;
+  }
+  const uint8_t unknownFormat[] = {9, 200, 200, 1, 2, 3};
+  EXPECT_EQ(ImageFromBuiltinRecord(unknownFormat, sizeof unknownFormat).GetPixels(), nullptr);
   HImage ok = ImageFromBuiltinRecord(rec, 3 + 16);
   ASSERT_NE(ok.GetPixels(), nullptr);
   EXPECT_EQ(ok.GetPixels()[0], 0x030201u);
@@ -488,13 +497,7 @@ TEST(GoldenFrame, HeadlessFrameMatchesTheCommittedPicture) {
   int32_t w = 0, h = 0;
   RenderScene(&presenter, frame, w, h);
   ASSERT_EQ(w, 64);
-  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) { ASSERT_TRUE(WritePngFile(Golden(), frame.data(), w, h, w)); }
-  std::vector<uint32_t> golden;
-  int32_t gw = 0, gh = 0;
-  ASSERT_TRUE(ReadPngFile(Golden(), golden, gw, gh)) << "missing " << Golden();
-  ASSERT_EQ(gw, w);
-  ASSERT_EQ(gh, h);
-  EXPECT_EQ(golden, frame);
+  ExpectGoldenFrame(Golden(), frame, w, h);
 }
 
 // The window presenter under a real X server: a screenshot of its window

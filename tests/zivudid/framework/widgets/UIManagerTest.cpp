@@ -147,6 +147,7 @@ TEST(WidgetLook, ViewsPaintThroughTheRegistryInTheColoursOfTheirStyle) {
   for (int32_t style = 0; style < 3; ++style) {
     HWidget w(nullptr, 0, 2, 1, 6, 4);
     w.SetStyle(style);
+    w.SetBorder(1, 1);  // the edges are drawn for a widget with a border
     ASSERT_EQ(w.GetUIDelegate(), HUIManager::Instance().GetDelegate(WIDGET_KIND_PLAIN));
     HImage img(10, 6, nullptr);
     HImageDevice dev(&img, 10);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/TempRoot.h"
@@ -82,6 +86,70 @@ TEST_F(FileLayer, ModesCreateTruncateAppendAndKeepReadOnlyFiles) {
   EXPECT_EQ(fs.GetError(), FILE_ERR_READ_ONLY);
   ASSERT_TRUE(fs.SetAttributes("D:\\m.bin", 0));
   EXPECT_TRUE(fs.DeleteFile("D:\\m.bin"));
+}
+
+TEST_F(FileLayer, ReplacingRefusesReadOnlyTargetsAndPassesTheTargetsModeOn) {
+  root.WriteFile("D:\\r\\target", "old");
+  root.WriteFile("D:\\r\\new.tmp", "new");
+  // Read-only holds for everybody, the super-user included: the target stays.
+  root.SetMode("D:\\r\\target", 0444);
+  HFsObj fs;
+  EXPECT_FALSE(fs.ReplaceFile("D:\\r\\new.tmp", "D:\\r\\target"));
+  EXPECT_EQ(fs.GetError(), FILE_ERR_READ_ONLY);
+  EXPECT_EQ(root.ReadFile("D:\\r\\target"), "old");
+  EXPECT_EQ(root.Mode("D:\\r\\target"), 0444u);
+  // A private file replaced stays private.
+  root.SetMode("D:\\r\\target", 0600);
+  ASSERT_TRUE(fs.ReplaceFile("D:\\r\\new.tmp", "D:\\r\\target"));
+  EXPECT_EQ(root.ReadFile("D:\\r\\target"), "new");
+  EXPECT_EQ(root.Mode("D:\\r\\target"), 0600u);
+}
+
+// Media and copied folders are outside input: a link under a drive letter
+// leads nowhere, whether it is read, written, created through or asked about,
+// and "exists" agrees with "open". The drive's own folder may be a link.
+TEST_F(FileLayer, LinksUnderADriveLetterAreNeitherFollowedNorListed) {
+  std::string outside = root.Path() + "-outside";
+  ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+  std::ofstream(outside + "/secret.txt") << "secret";
+  root.WriteFile("D:\\media\\real.txt", "real");
+  const std::string media = root.Host("D:\\media");
+  ASSERT_EQ(symlink(outside.c_str(), (media + "/dirlink").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/secret.txt").c_str(), (media + "/filelink.txt").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/made.txt").c_str(), (media + "/dangling.txt").c_str()), 0);
+  ASSERT_EQ(symlink((media + "/real.txt").c_str(), (media + "/inside.txt").c_str()), 0);
+
+  HFsObj fs;
+  HFile f;
+  for (const char* path : {"D:\\media\\filelink.txt", "D:\\media\\dangling.txt", "D:\\media\\inside.txt",
+                           "D:\\media\\dirlink\\secret.txt", "D:\\MEDIA\\DIRLINK\\SECRET.TXT"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(f.Open(path, HFile::MODE_READ));
+    EXPECT_FALSE(f.Open(path, HFile::MODE_CREATE_TRUNCATE));
+    EXPECT_FALSE(f.Open(path, HFile::MODE_READ_WRITE));
+    EXPECT_FALSE(fs.IsFileExist(path));
+  }
+  EXPECT_FALSE(f.Open("D:\\media\\dirlink\\new.txt", HFile::MODE_CREATE_TRUNCATE));
+  EXPECT_FALSE(fs.MakeDir("D:\\media\\dirlink\\sub"));
+  EXPECT_FALSE(fs.IsDirectory("D:\\media\\dirlink"));
+  struct stat st {};
+  EXPECT_NE(stat((outside + "/made.txt").c_str(), &st), 0);
+  EXPECT_NE(stat((outside + "/new.txt").c_str(), &st), 0);
+  EXPECT_NE(stat((outside + "/sub").c_str(), &st), 0);
+  std::string secret;
+  std::ifstream(outside + "/secret.txt") >> secret;
+  EXPECT_EQ(secret, "secret");
+
+  // The plain file beside the links is served as always.
+  ASSERT_TRUE(f.Open("D:\\media\\real.txt", HFile::MODE_READ));
+  f.Close();
+  EXPECT_TRUE(fs.IsFileExist("D:\\media\\real.txt"));
+
+  // A drive letter whose folder is a link (how an installation places a drive).
+  ASSERT_EQ(symlink(media.c_str(), (root.Path() + "/E").c_str()), 0);
+  EXPECT_TRUE(f.Open("E:\\real.txt", HFile::MODE_READ));
+  f.Close();
+  std::filesystem::remove_all(outside);
 }
 
 TEST_F(FileLayer, PresetFolderIsStoredScrambledExceptThePageCounter) {

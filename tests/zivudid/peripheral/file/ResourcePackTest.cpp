@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +224,84 @@ TEST_F(PackedTree, ToolPacksAFolderThatTheReaderServesBack) {
   EXPECT_EQ(Slurp(out + "/C/Corbanite/res/b.bmp"), "BB");
 }
 
+// Files of every size the copy meets (empty, a byte, around a page, larger
+// than any one copy buffer), and one that may not be written: the pack holds
+// each file's bytes in walk order, and each entry its place and size.
+TEST_F(PackedTree, FilesOfAnySizeArePackedByteForByte) {
+  std::string work = root.Path() + "/work";
+  fs::create_directories(work + "/res");
+  std::string expected;
+  std::map<std::string, std::pair<size_t, size_t>> places;
+  uint32_t seed = 5;
+  for (size_t size : {size_t(0), size_t(1), size_t(4095), size_t(4097), size_t(1) << 20, (size_t(3) << 20) + 7}) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+      seed = seed * 1103515245 + 12345;
+      c = static_cast<char>(seed >> 24);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "f%08zu.bin", size);
+    std::ofstream(work + "/res/" + name, std::ios::binary) << bytes;
+    places[std::string("res\\") + name] = {expected.size(), size};
+    expected += bytes;
+  }
+  std::ofstream(work + "/res/z_readonly.bin") << "ro";
+  chmod((work + "/res/z_readonly.bin").c_str(), 0444);
+  ProgramResult r = RunProgram({BALEPRESS_PATH, "res"}, work);
+  ASSERT_EQ(r.status, 0);
+  if (geteuid() != 0) {
+    EXPECT_EQ(r.out, "Resource.bin ....res\\z_readonly.bin open fail!\nfinish!\n");
+  } else {
+    expected += "ro";
+  }
+  EXPECT_EQ(Slurp(work + "/Resource.bin"), expected);
+  HResourcePackIndex index;
+  ASSERT_TRUE(index.LoadKeyFile((work + "/Reskey.bin").c_str()));
+  for (const auto& [key, place] : places) {
+    const HResourcePackEntry* e = index.Find(key.c_str());
+    ASSERT_NE(e, nullptr) << key;
+    EXPECT_EQ(e->offset, static_cast<int32_t>(place.first)) << key;
+    EXPECT_EQ(e->size, static_cast<int32_t>(place.second)) << key;
+    EXPECT_EQ(e->attribute, kResPackAttrFile);
+  }
+}
+
+// The index's key is a setting with the former fixed key as its default,
+// read alike by the tool that writes the pack and the program that reads it.
+TEST_F(PackedTree, ThePackKeyIsASettingOfTheToolAndTheProgramAlike) {
+  root.WriteFile("C:\\Corbanite\\res\\a.bmp", "AAAA");
+  const std::string exe = root.Host("C:\\Corbanite\\app\\exe");
+  fs::create_directories(exe);
+  struct Case {
+    const char* setting;
+    uint8_t key;
+  };
+  for (Case c : {Case{nullptr, kDefaultResourceScrambleKey}, Case{"0x21", 0x21}, Case{"300", kDefaultResourceScrambleKey}}) {
+    SCOPED_TRACE(c.setting ? c.setting : "none");
+    unsetenv(kResourceScrambleKeyVariable);  // the tool gets only what the case gives it
+    std::vector<std::string> env{"HALCYRA_ROOT=" + root.Path()};
+    if (c.setting) env.push_back(std::string(kResourceScrambleKeyVariable) + "=" + c.setting);
+    ASSERT_EQ(RunProgram({BALEPRESS_PATH, "C:\\Corbanite\\res"}, exe, env).status, 0);
+    for (uint8_t readKey : {c.key, static_cast<uint8_t>(c.key ^ 0x80)}) {
+      ProgramResult py = RunProgram({Python3(), FormatsReader(), "respack", exe + "/Reskey.bin", exe + "/Resource.bin",
+                                     root.Path() + "/out", std::to_string(readKey)});
+      EXPECT_EQ(py.out.find("F C:\\Corbanite\\res\\a.bmp 4") != std::string::npos, readKey == c.key) << py.out;
+    }
+    if (c.setting)
+      setenv(kResourceScrambleKeyVariable, c.setting, 1);
+    else
+      unsetenv(kResourceScrambleKeyVariable);
+    ApplyResourcePackScrambleKeySetting();
+    EXPECT_EQ(GetResourcePackScrambleKey(), c.key);
+    HResourcePack pack;
+    ASSERT_TRUE(pack.LoadFromFolder(exe));
+    EXPECT_NE(pack.FindFile("C:\\Corbanite\\res\\a.bmp"), nullptr);
+  }
+  unsetenv(kResourceScrambleKeyVariable);
+  ApplyResourcePackScrambleKeySetting();
+  EXPECT_EQ(GetResourcePackScrambleKey(), kDefaultResourceScrambleKey);
+}
+
 TEST_F(PackedTree, ToolReportsWhatItCannotReadAndStillFinishes) {
   std::string work = root.Path() + "/work";
   fs::create_directories(work + "/res/sub");
@@ -236,6 +315,23 @@ TEST_F(PackedTree, ToolReportsWhatItCannotReadAndStillFinishes) {
     EXPECT_EQ(r.out, "Resource.bin ....finish!\n");
   else
     EXPECT_EQ(r.out, "Resource.bin ....res\\locked.txt open fail!\nfinish!\n");
+
+  // Names the code page cannot spell (two Chinese names would both become
+  // "?.txt") are refused by name; the rest is packed, a Latin name included.
+  fs::create_directories(work + "/names");
+  std::ofstream(work + "/names/\xE4\xB8\xAD.txt") << "zhong";
+  std::ofstream(work + "/names/\xE6\x96\x87.txt") << "wen";
+  std::ofstream(work + "/names/caf\xC3\xA9.txt") << "latin";
+  ProgramResult names = RunProgram({BALEPRESS_PATH, "names"}, work);
+  ASSERT_EQ(names.status, 0);
+  EXPECT_EQ(names.out,
+            "Resource.bin ....names\\\xE4\xB8\xAD.txt name outside the code page!\n"
+            "names\\\xE6\x96\x87.txt name outside the code page!\nfinish!\n");
+  HResourcePack pack;
+  pack.LoadFromFolder(work);
+  EXPECT_NE(pack.FindFile("names\\caf\xE9.txt"), nullptr);
+  EXPECT_EQ(pack.FindFile("names\\?.txt"), nullptr);
+  EXPECT_EQ(fs::file_size(work + "/Resource.bin"), 5u);
 
   ProgramResult missing = RunProgram({BALEPRESS_PATH, "nothere"}, work);
   EXPECT_EQ(missing.status, 0);

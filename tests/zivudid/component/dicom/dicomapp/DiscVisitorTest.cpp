@@ -181,6 +181,13 @@ TEST_F(DiscVisitorTest, WriterFailuresReachTheVisitor) {
   EXPECT_NE(code, 18);
   EXPECT_NE(code, 60);
   EXPECT_STREQ(text, "PAL_FILE_ERROR");
+
+  // A read-only file on the disc is not replaced.
+  root.WriteFile("E:\\DICOM\\IMG1.", "burned before");
+  root.SetMode("E:\\DICOM\\IMG1.", 0444);
+  FileSet again(root, {{"E:\\DICOM\\IMG1", "new"}});
+  EXPECT_FALSE(v.Backup(again.Head(), nullptr));
+  EXPECT_EQ(root.ReadFile("E:\\DICOM\\IMG1."), "burned before");
 }
 
 }  // namespace

@@ -1,8 +1,42 @@
 #include <gtest/gtest.h>
 
 #include "../DicomTestSupport.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmFile.h"
 
 using namespace dicomtest;
+
+namespace {
+// The platform's files, counting the writes that reach them; a limit makes
+// the file full after that many bytes.
+struct WriteCount {
+  int writes = 0;
+  int64_t bytes = 0;
+  int64_t limit = INT64_MAX;
+};
+
+class CountingFile : public MyDcmFile {
+ public:
+  explicit CountingFile(WriteCount& count) : m_count(count) {}
+  bool Write(void* file, const void* buffer, int32_t length, int32_t* count) override {
+    ++m_count.writes;
+    if (m_count.bytes + length > m_count.limit) {
+      *count = 0;
+      return false;
+    }
+    m_count.bytes += length;
+    return MyDcmFile::Write(file, buffer, length, count);
+  }
+
+ private:
+  WriteCount& m_count;
+};
+
+class CountingFactory : public MyDcmPALFactory {
+ public:
+  IDcmFile* CreateFile() override { return new CountingFile(count); }
+  WriteCount count;
+};
+}  // namespace
 
 class DcmStreamTest : public ::testing::Test {
  protected:
@@ -88,4 +122,46 @@ TEST_F(DcmStreamTest, FileStreamReadsAcrossItsCacheAndSeeks) {
   ASSERT_EQ(in.Read(ten, 10), 10u);
   EXPECT_EQ(0, memcmp(ten, big.data() + pos - 10, 10));
   EXPECT_EQ(0, memcmp(got.data(), big.data(), pos));
+}
+
+// A data set is written as many small element headers and values: they reach
+// the platform file in a few large writes, the same bytes in the same order;
+// a write that fails while the bytes are held is reported when they are let
+// go (a later write or the close), never lost.
+TEST_F(DcmStreamTest, FileStreamWritesSmallPiecesTogetherAndReportsFailure) {
+  TempRoot root;
+  CountingFactory counting;
+  IDcmPALFactory* previous = IDcmPALFactory::m_spPALFactory;
+  IDcmPALFactory::m_spPALFactory = &counting;
+  std::string expected;
+  {
+    DcmFileBuffer out("D:\\pieces.bin", false);
+    ASSERT_TRUE(out.Open());
+    for (int i = 0; i < 3000; ++i) {
+      std::string piece(static_cast<size_t>(i % 9 + 1), static_cast<char>('a' + i % 26));
+      ASSERT_EQ(out.Write(piece.data(), piece.size()), piece.size());
+      expected += piece;
+      if (i == 1500) {
+        std::string value(100000, 'v');  // a large value passes straight through
+        ASSERT_EQ(out.Write(value.data(), value.size()), value.size());
+        expected += value;
+      }
+    }
+    EXPECT_EQ(out.Tell(), expected.size());
+    EXPECT_TRUE(out.Close());
+  }
+  EXPECT_EQ(root.ReadFile("D:\\pieces.bin"), expected);
+  EXPECT_LE(counting.count.writes, 4);
+
+  counting.count = WriteCount();
+  counting.count.limit = 100;
+  {
+    DcmFileBuffer out("D:\\full.bin", false);
+    ASSERT_TRUE(out.Open());
+    std::string piece(50, 'x');
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(out.Write(piece.data(), piece.size()), piece.size());
+    EXPECT_FALSE(out.Close());
+    EXPECT_EQ(out.GetStatus(), DCM_ERR_WRITE_FAILED);
+  }
+  IDcmPALFactory::m_spPALFactory = previous;
 }

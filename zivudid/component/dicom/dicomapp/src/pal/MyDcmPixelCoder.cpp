@@ -14,11 +14,13 @@ const char* const kPhotometric[] = {"", "MONOCHROME2", "MONOCHROME1", "RGB", "YB
                                     "YBR_ICT", "YBR_RCT"};
 constexpr int32_t kPhotometricCount = 8;
 
-// A zero-length result still gets a real buffer, so the caller can tell it
-// from "nothing was handed out".
-uint8_t* NewOutput(int64_t length) {
+// The coder's result handed over (its own buffer where it holds one); a
+// zero-length result still gets a real buffer, so the caller can tell it from
+// "nothing was handed out".
+uint8_t* TakeOutput(HCoder& coder) {
+  int64_t length = coder.GetOutputLength();
   if (length < 0 || length > 0xFFFFFFFFll) return nullptr;
-  return new (std::nothrow) uint8_t[static_cast<size_t>(length > 0 ? length : 1)];
+  return coder.ReleaseResult();
 }
 }  // namespace
 
@@ -83,9 +85,8 @@ bool MyDcmPixelCoder::Encode(const uint8_t* pixels, int32_t columns, int32_t row
   coder->SetOption(option);
   if (!coder->Encode()) return false;
   int64_t length = coder->GetOutputLength();
-  uint8_t* out = NewOutput(length);
+  uint8_t* out = TakeOutput(*coder);
   if (!out) return false;
-  coder->CopyResult(out);
   *encoded = out;
   *encodedLength = static_cast<uint32_t>(length);
   return true;
@@ -105,8 +106,7 @@ bool MyDcmPixelCoder::Decode(const uint8_t* coded, uint32_t codedLength, int32_t
     coder->SetInput(coded, codedLength);
     if (coder->Decode()) {
       int64_t length = coder->GetOutputLength();
-      if (uint8_t* out = NewOutput(length)) {
-        coder->CopyResult(out);
+      if (uint8_t* out = TakeOutput(*coder)) {
         *decoded = out;
         *decodedLength = static_cast<uint32_t>(length);
         ok = true;

@@ -11,6 +11,8 @@ struct DcmAssociateParam {
   char host[64] = {};
   uint16_t port = 0;
   uint32_t maxPDU = 0x4000;
+  // The device of the settings' device list that the address was taken from.
+  char deviceName[17] = {};
 };
 }  // namespace DcmFrmDataStruct
 

@@ -188,6 +188,17 @@ bool HJpeg2000Encoder::Encode8Bit(uint16_t columns, uint16_t rows, int32_t color
   return true;
 }
 
+bool HJpeg2000Decoder::HeaderAccepted(const opj_image_t& image) const {
+  // One or three components of the picture's full size only; other layouts
+  // are refused.
+  const uint32_t n = image.numcomps;
+  if ((n != 1 && n != 3) || !image.comps || image.x1 <= image.x0 || image.y1 <= image.y0) return false;
+  const int64_t w = int64_t(image.x1) - image.x0, h = int64_t(image.y1) - image.y0;
+  for (uint32_t c = 0; c < n; ++c)
+    if (image.comps[c].dx != 1 || image.comps[c].dy != 1 || image.comps[c].prec > 32) return false;
+  return w <= 65535 && h <= 65535 && w * h * n <= kMaxJ2kSamples && SizeAccepted(w, h, n);
+}
+
 bool HJpeg2000Decoder::Decode(const uint8_t* data, uint32_t length, uint8_t*& out, uint16_t& width,
                               uint16_t& height) {
   out = nullptr;
@@ -210,9 +221,9 @@ bool HJpeg2000Decoder::Decode(const uint8_t* data, uint32_t length, uint8_t*& ou
     opj_stream_set_skip_function(stream, SkipIn);
     opj_stream_set_seek_function(stream, SeekIn);
     if (opj_setup_decoder(codec, &params) && opj_read_header(stream, codec, &image) && image) {
-      int64_t declared = int64_t(image->x1 - image->x0) * (image->y1 - image->y0) * image->numcomps;
-      ok = declared > 0 && declared <= kMaxJ2kSamples && opj_decode(codec, stream, image) &&
-           opj_end_decompress(codec, stream);
+      // The size and layout are settled from the header, before the library
+      // allocates anything for the picture.
+      ok = HeaderAccepted(*image) && opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
     }
   }
   if (stream) opj_stream_destroy(stream);

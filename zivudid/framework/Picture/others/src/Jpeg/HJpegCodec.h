@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+struct jpeg_decompress_struct;
+typedef struct opj_image opj_image_t;
+
 // Colour models exchanged with the encoders and decoders.
 enum HJpegColorModel : int32_t {
   JCM_UNKNOWN = 0,
@@ -65,6 +68,9 @@ class HJCompressIJG8Bit : public HJpegEncoder {
   int32_t m_subsampling = 2;
 };
 
+// Largest picture a decoder takes (samples), whatever its header claims.
+constexpr int64_t kJpegMaxSamples = int64_t(1) << 28;
+
 class HJpegDecoder {
  public:
   virtual ~HJpegDecoder() = default;
@@ -73,6 +79,24 @@ class HJpegDecoder {
   virtual uint16_t GetBytesPerSample() = 0;
   virtual void SetColorModel(int32_t requested) {}
   virtual int32_t GetColorModel() = 0;
+  // The size the caller knows the picture has (a data set's columns and
+  // rows): a stream of another size is refused right after its header,
+  // before anything is allocated for it. 0 accepts any size.
+  void SetExpectedSize(int32_t width, int32_t height) {
+    m_expectedWidth = width;
+    m_expectedHeight = height;
+  }
+  // The largest picture accepted, in pixels (at most kJpegMaxSamples samples
+  // are taken in any case).
+  void SetMaxPixels(int64_t pixels) { m_maxPixels = pixels; }
+
+ protected:
+  // Whether a header's size is one the caller accepts.
+  bool SizeAccepted(int64_t width, int64_t height, int64_t components) const;
+
+  int32_t m_expectedWidth = 0;
+  int32_t m_expectedHeight = 0;
+  int64_t m_maxPixels = kJpegMaxSamples;
 };
 
 class HJDecompressIJG8Bit : public HJpegDecoder {
@@ -92,6 +116,8 @@ class HJDecompressIJG8Bit : public HJpegDecoder {
  private:
   struct State;
   void Release();
+  // Whether the header's size is accepted and the data can hold it.
+  bool HeaderAccepted(const jpeg_decompress_struct& cinfo, uint32_t length) const;
   bool DecodeLossless(const uint8_t* data, uint32_t length, uint8_t*& out, uint16_t& width, uint16_t& height);
 
   std::unique_ptr<State> m_state;
@@ -135,6 +161,8 @@ class HJpeg2000Decoder : public HJpegDecoder {
   int32_t GetPrecision() const { return m_precision; }
 
  private:
+  bool HeaderAccepted(const opj_image_t& image) const;
+
   int32_t m_colorModel = JCM_UNKNOWN;
   int32_t m_precision = 0;
   uint16_t m_bytesPerSample = 1;
@@ -144,7 +172,10 @@ class HJpeg2000Decoder : public HJpegDecoder {
 // colour, else grey with one. False at once for no pixels or a zero size.
 bool EncodeJpegPicture(uint8_t*& out, uint32_t& outLength, const uint8_t* pixels, uint16_t width, uint16_t height,
                        bool colour, uint8_t quality);
-// Three bytes per pixel whatever the stream (grey widened); null on failure.
-uint8_t* DecodeJpegPicture(uint16_t& width, uint16_t& height, const uint8_t* data, uint32_t length);
+// Three bytes per pixel whatever the stream (grey widened); null on failure,
+// also for a picture of more than maxPixels pixels (0: the decoder's limit),
+// which is refused before anything is allocated for it.
+uint8_t* DecodeJpegPicture(uint16_t& width, uint16_t& height, const uint8_t* data, uint32_t length,
+                           int64_t maxPixels = 0);
 bool SwapRedBlue(uint8_t* pixels, int32_t pixelsPerRow, int32_t rows);
 bool ConvertRgbToGrey(uint8_t* pixels, int32_t pixelsPerRow, int32_t rows);

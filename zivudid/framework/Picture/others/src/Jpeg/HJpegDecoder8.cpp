@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -67,7 +68,26 @@ void YccToRgb(uint8_t* p, size_t pixels) {
   }
 }
 
+// The number of MCUs of a frame: every scan codes at least that many units
+// (blocks of its components), whatever their sampling.
+int64_t MinimumUnits(const jpeg_decompress_struct& cinfo) {
+  int32_t h = 1, v = 1;
+  for (int i = 0; i < cinfo.num_components; ++i) {
+    h = std::max(h, cinfo.comp_info[i].h_samp_factor);
+    v = std::max(v, cinfo.comp_info[i].v_samp_factor);
+  }
+  return ((int64_t(cinfo.image_width) + 8 * h - 1) / (8 * h)) * ((int64_t(cinfo.image_height) + 8 * v - 1) / (8 * v));
+}
+
 }  // namespace
+
+bool HJDecompressIJG8Bit::HeaderAccepted(const jpeg_decompress_struct& cinfo, uint32_t length) const {
+  if (!SizeAccepted(cinfo.image_width, cinfo.image_height, cinfo.num_components)) return false;
+  // A Huffman code is at least one bit, and each unit of a scan takes one:
+  // a stream too short for the units its header claims is not this picture.
+  // (Arithmetic coding can be shorter; its size limit bounds it.)
+  return cinfo.arith_code || MinimumUnits(cinfo) <= 8 * int64_t(length);
+}
 
 struct HJDecompressIJG8Bit::State {
   jpeg_decompress_struct cinfo;
@@ -112,10 +132,21 @@ bool HJDecompressIJG8Bit::Init() {
   return true;
 }
 
+bool HJpegDecoder::SizeAccepted(int64_t width, int64_t height, int64_t components) const {
+  if (width < 1 || height < 1 || components < 1) return false;
+  if ((m_expectedWidth > 0 && width != m_expectedWidth) || (m_expectedHeight > 0 && height != m_expectedHeight))
+    return false;
+  return width * height <= m_maxPixels && width * height * components <= kJpegMaxSamples;
+}
+
 bool HJDecompressIJG8Bit::DecodeLossless(const uint8_t* data, uint32_t length, uint8_t*& out, uint16_t& width,
                                          uint16_t& height) {
   HJpegLossless::Image image;
-  if (!HJpegLossless::Decode(data, length, image)) {
+  HJpegLossless::Limits limits;
+  limits.width = m_expectedWidth;
+  limits.height = m_expectedHeight;
+  limits.maxPixels = m_maxPixels;
+  if (!HJpegLossless::Decode(data, length, image, limits)) {
     m_stage = 3;
     return false;
   }
@@ -130,10 +161,11 @@ bool HJDecompressIJG8Bit::DecodeLossless(const uint8_t* data, uint32_t length, u
       break;
     default: break;
   }
-  out = new (std::nothrow) uint8_t[image.samples.size()];
-  if (!out) return false;
-  std::memcpy(out, image.samples.data(), image.samples.size());
-  if (m_requested == JCM_YCBCR) YccToRgb(out, image.samples.size() / 3);
+  // The decoder's buffer is the caller's now, no copy.
+  const size_t count = image.SampleCount();
+  out = image.samples.release();
+  if (m_requested == JCM_YCBCR) YccToRgb(out, count / 3);
+  m_stage = 0;
   width = static_cast<uint16_t>(image.width);
   height = static_cast<uint16_t>(image.height);
   m_components = components;
@@ -166,7 +198,7 @@ bool HJDecompressIJG8Bit::Decode(const uint8_t* data, uint32_t length, uint8_t*&
     Release();
     return false;
   }
-  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !HeaderAccepted(cinfo, length)) {
     Release();
     return false;
   }
@@ -210,10 +242,12 @@ bool HJDecompressIJG8Bit::Decode(const uint8_t* data, uint32_t length, uint8_t*&
   return true;
 }
 
-uint8_t* DecodeJpegPicture(uint16_t& width, uint16_t& height, const uint8_t* data, uint32_t length) {
+uint8_t* DecodeJpegPicture(uint16_t& width, uint16_t& height, const uint8_t* data, uint32_t length,
+                           int64_t maxPixels) {
   if (!data || length < 2) return nullptr;
   width = height = 0;
   HJDecompressIJG8Bit dec;
+  if (maxPixels > 0) dec.SetMaxPixels(maxPixels);
   uint8_t* out = nullptr;
   uint16_t w = 0, h = 0;
   if (!dec.Init() || !dec.Decode(data, length, out, w, h)) {

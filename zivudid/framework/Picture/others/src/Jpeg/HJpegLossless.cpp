@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace HJpegLossless {
 namespace {
 
 constexpr int32_t kMaxComponents = 4;
+constexpr int32_t kLookBits = 9;
+constexpr int32_t kFastBits = 11;
 
 int32_t Category(int32_t diff) {
   uint32_t a = static_cast<uint32_t>(diff < 0 ? -diff : diff);
@@ -19,16 +24,9 @@ int32_t Category(int32_t diff) {
   return n;
 }
 
-// Prediction of the sample at (x, y) from its reconstructed neighbours; the
-// first line of a scan (or of a restart interval) uses the left neighbour and
-// its first sample the middle of the range.
-inline int32_t Predict(const uint16_t* plane, int32_t stride, int32_t x, int32_t y, bool firstLine, int32_t predictor,
-                       int32_t initial) {
-  if (firstLine) return x == 0 ? initial : plane[(y * stride + x - 1)];
-  if (x == 0) return plane[(y - 1) * stride];
-  int32_t ra = plane[y * stride + x - 1];
-  int32_t rb = plane[(y - 1) * stride + x];
-  int32_t rc = plane[(y - 1) * stride + x - 1];
+// Prediction of a sample from its left (ra), upper (rb) and upper-left (rc)
+// reconstructed neighbours by the predictor (selection value) 1 to 7.
+inline int32_t PredictFrom(int32_t predictor, int32_t ra, int32_t rb, int32_t rc) {
   switch (predictor) {
     case 1: return ra;
     case 2: return rb;
@@ -40,6 +38,17 @@ inline int32_t Predict(const uint16_t* plane, int32_t stride, int32_t x, int32_t
   }
 }
 
+// Prediction of the sample at (x, y) of a plane; the first line of a scan
+// (or of a restart interval) uses the left neighbour and its first sample
+// the middle of the range.
+inline int32_t Predict(const uint16_t* plane, int32_t stride, int32_t x, int32_t y, bool firstLine, int32_t predictor,
+                       int32_t initial) {
+  if (firstLine) return x == 0 ? initial : plane[(y * stride + x - 1)];
+  if (x == 0) return plane[(y - 1) * stride];
+  return PredictFrom(predictor, plane[y * stride + x - 1], plane[(y - 1) * stride + x],
+                     plane[(y - 1) * stride + x - 1]);
+}
+
 // --- Huffman tables ---
 
 struct Table {
@@ -48,10 +57,19 @@ struct Table {
   // Encoder side.
   std::array<uint16_t, 256> code{};
   std::array<uint8_t, 256> size{};
-  // Decoder side.
+  // Decoder side: the limits of each code length, and for every value of
+  // the next kLookBits bits the length and symbol of the code they start
+  // with (length 0: a longer code, or none).
   std::array<int32_t, 18> maxcode{};
   std::array<int32_t, 17> mincode{};
   std::array<int32_t, 17> valptr{};
+  std::array<uint8_t, 1 << kLookBits> lookLength{};
+  std::array<uint8_t, 1 << kLookBits> lookSymbol{};
+  // For every value of the next kFastBits bits that holds a whole code and
+  // its extra bits: how many bits they take and the difference they code
+  // (0 bits: decode the slow way).
+  std::array<uint8_t, 1 << kFastBits> fastBits{};
+  std::array<int16_t, 1 << kFastBits> fastDiff{};
   bool present = false;
 };
 
@@ -137,6 +155,34 @@ bool BuildTable(Table& t) {
     code <<= 1;
   }
   t.maxcode[17] = INT32_MAX;
+  t.lookLength.fill(0);
+  t.fastBits.fill(0);
+  for (int l = 1; l <= kLookBits || l <= kFastBits; ++l) {
+    if (l > 16) break;
+    const int32_t first = t.mincode[static_cast<size_t>(l)], last = t.maxcode[static_cast<size_t>(l)];
+    for (int32_t c = first; last >= 0 && c <= last; ++c) {
+      const uint8_t symbol = t.values[static_cast<size_t>(t.valptr[static_cast<size_t>(l)] + c - first)];
+      if (l <= kLookBits) {
+        const int32_t shift = kLookBits - l;
+        for (int32_t k = c << shift; k < (c + 1) << shift; ++k) {
+          t.lookLength[static_cast<size_t>(k)] = static_cast<uint8_t>(l);
+          t.lookSymbol[static_cast<size_t>(k)] = symbol;
+        }
+      }
+      // Differences of 1 to 15 bits whose code and extra bits fit together.
+      const int32_t extra = symbol;
+      if (extra > 15 || l + extra > kFastBits) continue;
+      const int32_t shift = kFastBits - l - extra;
+      for (int32_t v = 0; v < (1 << extra); ++v) {
+        const int32_t diff = extra == 0 ? 0 : v < (1 << (extra - 1)) ? v - (1 << extra) + 1 : v;
+        const int32_t at = ((c << extra) | v) << shift;
+        for (int32_t k = at; k < at + (1 << shift); ++k) {
+          t.fastBits[static_cast<size_t>(k)] = static_cast<uint8_t>(l + extra);
+          t.fastDiff[static_cast<size_t>(k)] = static_cast<int16_t>(diff);
+        }
+      }
+    }
+  }
   t.present = true;
   return true;
 }
@@ -270,40 +316,43 @@ bool Encode8(const uint8_t* pixels, int32_t width, int32_t height, int32_t compo
 
 namespace {
 
+// The entropy-coded bits of a scan, kept up to 64 at a time in one word.
+// Bytes are taken until the marker that ends the data (or the buffer's end);
+// past them the word reads as zeros, and a symbol that needed those fails the
+// decode, as the data were truncated.
 class BitReader {
  public:
   BitReader(const uint8_t* data, size_t length, size_t pos) : m_data(data), m_length(length), m_pos(pos) {}
-  // -1 when the entropy-coded data end (a marker or the end of the buffer).
-  int32_t Bit() {
-    if (m_count == 0) {
-      if (m_marker || m_pos >= m_length) return -1;
-      uint8_t b = m_data[m_pos];
-      if (b == 0xFF) {
-        if (m_pos + 1 >= m_length || m_data[m_pos + 1] != 0) {
-          m_marker = true;
-          return -1;
-        }
-        m_pos += 2;
-      } else {
-        ++m_pos;
-      }
-      m_acc = b;
-      m_count = 8;
-    }
-    --m_count;
-    return (m_acc >> m_count) & 1;
+
+  // The next 16 bits, high bit first.
+  uint32_t Peek16() {
+    if (m_count < 16) Fill();
+    return static_cast<uint32_t>(m_acc >> 48);
   }
+  // At least 32 bits at hand (or all the data has): enough for any code
+  // with its extra bits.
+  void Ensure32() {
+    if (m_count < 32) Fill();
+  }
+  // The next n bits after Ensure32.
+  uint32_t Look(int32_t n) const { return static_cast<uint32_t>(m_acc >> (64 - n)); }
+  // Drops n bits (at most 16); false when they ran past the data.
+  bool Skip(int32_t n) {
+    m_acc <<= n;
+    m_count -= n;
+    return m_count >= 0;
+  }
+  // n bits (1..16) as a number; -1 past the data.
   int32_t Bits(int32_t n) {
-    int32_t v = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      int32_t b = Bit();
-      if (b < 0) return -1;
-      v = (v << 1) | b;
-    }
-    return v;
+    if (m_count < n) Fill();
+    int32_t v = static_cast<int32_t>(m_acc >> (64 - n));
+    return Skip(n) ? v : -1;
   }
-  // Drops the rest of the byte and expects a restart marker.
+  // Drops the rest of the byte and expects a restart marker. A whole byte
+  // of data not yet used before it is a fault of the stream.
   bool Restart(int32_t expected) {
+    if (m_count >= 8) return false;
+    m_acc = 0;
     m_count = 0;
     m_marker = false;
     while (m_pos < m_length && m_data[m_pos] == 0xFF && m_pos + 1 < m_length && m_data[m_pos + 1] == 0xFF) ++m_pos;
@@ -318,24 +367,59 @@ class BitReader {
   }
 
  private:
+  void Fill() {
+    if (m_count < 0) return;  // the data already ran out
+    // As many whole bytes as the word takes, at once, while none of them is
+    // 0xFF (no stuffing, no marker), which is nearly always.
+    if (m_pos + 8 <= m_length) {
+      const int32_t k = (64 - m_count) >> 3;
+      uint64_t w;
+      std::memcpy(&w, m_data + m_pos, 8);
+      // A byte of 0xFF is a zero byte of ~w; only the first k bytes count.
+      const uint64_t inv = ~w, mask = k == 8 ? ~0ull : (1ull << (8 * k)) - 1;
+      if ((((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) & mask) == 0) {
+        const uint64_t be = __builtin_bswap64(w);
+        m_acc |= (be >> (64 - 8 * k)) << (64 - 8 * k - m_count);
+        m_count += 8 * k;
+        m_pos += static_cast<size_t>(k);
+        return;
+      }
+    }
+    while (m_count <= 56 && !m_marker && m_pos < m_length) {
+      uint8_t b = m_data[m_pos];
+      if (b == 0xFF) {
+        if (m_pos + 1 >= m_length || m_data[m_pos + 1] != 0) {
+          m_marker = true;
+          break;
+        }
+        m_pos += 2;
+      } else {
+        ++m_pos;
+      }
+      m_acc |= static_cast<uint64_t>(b) << (56 - m_count);
+      m_count += 8;
+    }
+  }
+
   const uint8_t* m_data;
   size_t m_length;
   size_t m_pos;
-  uint32_t m_acc = 0;
-  int32_t m_count = 0;
+  uint64_t m_acc = 0;   // the next bits, from the top; zeros below the count
+  int32_t m_count = 0;  // how many of them came from the data
   bool m_marker = false;
 };
 
 int32_t DecodeSymbol(BitReader& br, const Table& t) {
-  int32_t code = 0;
-  for (int l = 1; l <= 16; ++l) {
-    int32_t b = br.Bit();
-    if (b < 0) return -1;
-    code = (code << 1) | b;
+  const uint32_t look = br.Peek16();
+  const size_t k = look >> (16 - kLookBits);
+  if (int32_t l = t.lookLength[k]) return br.Skip(l) ? t.lookSymbol[k] : -1;
+  for (int l = kLookBits + 1; l <= 16; ++l) {
+    const int32_t code = static_cast<int32_t>(look >> (16 - l));
     if (t.maxcode[static_cast<size_t>(l)] >= 0 && code <= t.maxcode[static_cast<size_t>(l)] &&
         code >= t.mincode[static_cast<size_t>(l)]) {
       size_t idx = static_cast<size_t>(t.valptr[static_cast<size_t>(l)] + code - t.mincode[static_cast<size_t>(l)]);
-      return idx < t.values.size() ? t.values[idx] : -1;
+      if (idx >= t.values.size() || !br.Skip(l)) return -1;
+      return t.values[idx];
     }
   }
   return -1;
@@ -347,6 +431,131 @@ struct FrameComponent {
 };
 
 uint32_t Word(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
+
+// The difference coded by a symbol (its extra bits read); INT32_MIN when the
+// data end or the symbol is not one of the process.
+inline int32_t Difference(BitReader& br, const Table& t) {
+  int32_t s = DecodeSymbol(br, t);
+  if (s <= 0) return s == 0 ? 0 : INT32_MIN;
+  if (s >= 16) return s == 16 ? 32768 : INT32_MIN;
+  int32_t v = br.Bits(s);
+  if (v < 0) return INT32_MIN;
+  return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+}
+
+// One scan's samples: each predicted from the row above and the sample to
+// its left of the same component (kept as 16-bit values, the process's
+// arithmetic being modulo 2^16) and written straight into the interleaved
+// 8-bit output, shifted back up by the point transform.
+struct Scan {
+  BitReader* br;
+  const Table* tables[kMaxComponents];
+  int32_t comps[kMaxComponents];  // the frame's index of each scan component
+  int32_t count;                  // components in the scan
+  int32_t width, height, components;
+  int32_t pointTransform, initial, restartInterval;
+  uint8_t* out;
+};
+
+// The next difference, through the table of whole codes with their extra
+// bits where it holds them; INT32_MIN at the end of the data or for a
+// symbol the process does not have.
+inline int32_t NextDifference(BitReader& br, const Table& t) {
+  br.Ensure32();
+  const uint32_t k = br.Look(kFastBits);
+  if (const int32_t bits = t.fastBits[k]) return br.Skip(bits) ? t.fastDiff[k] : INT32_MIN;
+  return Difference(br, t);
+}
+
+// Predictor 0 stands for the first line of a scan or of a restart interval,
+// which predicts from the left alone.
+template <int Predictor, int Count>
+bool DecodeRow(const Scan& sc, uint16_t* const* above, uint16_t* const* here, uint8_t* line, int32_t x0) {
+  BitReader& br = *sc.br;
+  const int32_t stride = sc.components, pt = sc.pointTransform, w = sc.width;
+  for (int32_t x = x0; x < w; ++x) {
+    for (int32_t i = 0; i < Count; ++i) {
+      const int32_t diff = NextDifference(br, *sc.tables[i]);
+      if (diff == INT32_MIN) return false;
+      const int32_t ra = here[i][x - 1];
+      const int32_t px = Predictor == 0 ? ra : PredictFrom(Predictor, ra, above[i][x], above[i][x - 1]);
+      const uint16_t v = static_cast<uint16_t>(px + diff);
+      here[i][x] = v;
+      line[static_cast<size_t>(x) * stride + sc.comps[i]] = static_cast<uint8_t>(v << pt);
+    }
+  }
+  return true;
+}
+
+template <int Predictor, int Count>
+bool DecodeScan(const Scan& sc) {
+  const int32_t w = sc.width;
+  // Two rows per scan component, the row above and this one.
+  std::vector<uint16_t> rows(static_cast<size_t>(w) * 2 * Count);
+  uint16_t* above[Count];
+  uint16_t* here[Count];
+  for (int32_t i = 0; i < Count; ++i) {
+    above[i] = rows.data() + static_cast<size_t>(w) * 2 * static_cast<size_t>(i);
+    here[i] = above[i] + w;
+  }
+  BitReader& br = *sc.br;
+  const int32_t stride = sc.components;
+  const int64_t ri = sc.restartInterval;
+  int32_t nextRestart = 0;
+  bool firstLine = true;
+  for (int32_t y = 0; y < sc.height; ++y) {
+    // One sample per component is one unit of a restart interval here, and
+    // the intervals span whole lines in this process: a restart at a line's
+    // start begins a first line again; one inside a line is a fault.
+    const int64_t start = static_cast<int64_t>(y) * w;
+    if (ri > 0) {
+      if (start > 0 && start % ri == 0) {
+        if (!br.Restart(nextRestart)) return false;
+        nextRestart = (nextRestart + 1) & 7;
+        firstLine = true;
+      }
+      if ((start / ri + 1) * ri < start + w) return false;
+    }
+    uint8_t* line = sc.out + static_cast<size_t>(start) * static_cast<size_t>(stride);
+    // The line's first sample: the middle of the range on a first line, else
+    // the one above.
+    for (int32_t i = 0; i < Count; ++i) {
+      const int32_t diff = NextDifference(br, *sc.tables[i]);
+      if (diff == INT32_MIN) return false;
+      const int32_t px = firstLine ? sc.initial : above[i][0];
+      const uint16_t v = static_cast<uint16_t>(px + diff);
+      here[i][0] = v;
+      line[sc.comps[i]] = static_cast<uint8_t>(v << sc.pointTransform);
+    }
+    if (!(firstLine ? DecodeRow<0, Count>(sc, above, here, line, 1) : DecodeRow<Predictor, Count>(sc, above, here, line, 1)))
+      return false;
+    firstLine = false;
+    for (int32_t i = 0; i < Count; ++i) std::swap(above[i], here[i]);
+  }
+  return true;
+}
+
+template <int Count>
+bool DecodeScanOf(int32_t predictor, const Scan& sc) {
+  switch (predictor) {
+    case 1: return DecodeScan<1, Count>(sc);
+    case 2: return DecodeScan<2, Count>(sc);
+    case 3: return DecodeScan<3, Count>(sc);
+    case 4: return DecodeScan<4, Count>(sc);
+    case 5: return DecodeScan<5, Count>(sc);
+    case 6: return DecodeScan<6, Count>(sc);
+    default: return DecodeScan<7, Count>(sc);
+  }
+}
+
+bool DecodeScanWith(int32_t predictor, const Scan& sc) {
+  switch (sc.count) {
+    case 1: return DecodeScanOf<1>(predictor, sc);
+    case 2: return DecodeScanOf<2>(predictor, sc);
+    case 3: return DecodeScanOf<3>(predictor, sc);
+    default: return DecodeScanOf<4>(predictor, sc);
+  }
+}
 
 }  // namespace
 
@@ -367,14 +576,13 @@ bool IsLossless(const uint8_t* data, size_t length) {
   return false;
 }
 
-bool Decode(const uint8_t* data, size_t length, Image& image) {
+bool Decode(const uint8_t* data, size_t length, Image& image, const Limits& limits) {
   image = Image();
   if (!data || length < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
   Table tables[4];
   FrameComponent comps[kMaxComponents];
   bool haveFrame = false;
   int32_t restartInterval = 0;
-  std::vector<uint16_t> planes;  // one plane per component, reconstructed values
   size_t pos = 2;
   for (;;) {
     if (pos + 2 > length) return false;
@@ -401,7 +609,15 @@ bool Decode(const uint8_t* data, size_t length, Image& image) {
       if (image.precision < 2 || image.precision > 8 || image.width == 0 || image.height == 0) return false;
       if (image.components < 1 || image.components > kMaxComponents || n < 6 + 3 * static_cast<size_t>(image.components))
         return false;
-      if (static_cast<int64_t>(image.width) * image.height * image.components > kMaxSamples) return false;
+      // The size is settled here, before anything is allocated for it: the
+      // caller's size when it names one, its limit, and what the data can
+      // hold (every sample takes at least one bit).
+      const int64_t pixels = static_cast<int64_t>(image.width) * image.height;
+      const int64_t samples = pixels * image.components;
+      if ((limits.width > 0 && image.width != limits.width) || (limits.height > 0 && image.height != limits.height))
+        return false;
+      if (pixels > limits.maxPixels || samples > kMaxSamples || samples > 8 * static_cast<int64_t>(length))
+        return false;
       for (int32_t c = 0; c < image.components; ++c) {
         comps[c].id = seg[6 + 3 * c];
         // Every component at full resolution: equal sampling factors only.
@@ -440,8 +656,7 @@ bool Decode(const uint8_t* data, size_t length, Image& image) {
       if (!haveFrame || n < 1) return false;
       int32_t ns = seg[0];
       if (ns < 1 || ns > image.components || n < 4 + 2 * static_cast<size_t>(ns)) return false;
-      int32_t scanComp[kMaxComponents];
-      const Table* scanTable[kMaxComponents];
+      Scan sc{};
       for (int32_t i = 0; i < ns; ++i) {
         int32_t id = seg[1 + 2 * i];
         int32_t idx = -1;
@@ -449,73 +664,39 @@ bool Decode(const uint8_t* data, size_t length, Image& image) {
           if (comps[c].id == id) idx = c;
         if (idx < 0) return false;
         for (int32_t k = 0; k < i; ++k)
-          if (scanComp[k] == idx) return false;
+          if (sc.comps[k] == idx) return false;
         int32_t td = seg[2 + 2 * i] >> 4;
         if (td > 3 || !tables[td].present) return false;
-        scanComp[i] = idx;
-        scanTable[i] = &tables[td];
+        sc.comps[i] = idx;
+        sc.tables[i] = &tables[td];
       }
       int32_t predictor = seg[1 + 2 * ns];
       int32_t pt = seg[3 + 2 * ns] & 0x0F;
       if (predictor < 1 || predictor > 7 || pt >= image.precision) return false;
-      const int32_t initial = 1 << (image.precision - pt - 1);
-      const int64_t count = static_cast<int64_t>(image.width) * image.height;
-      if (planes.empty()) planes.assign(static_cast<size_t>(count * image.components), 0);
-      BitReader br(data, length, pos + segLength);
-      int64_t mcus = 0;
-      int32_t nextRestart = 0;
-      bool firstLine = true;
-      for (int32_t y = 0; y < image.height; ++y) {
-        for (int32_t x = 0; x < image.width; ++x) {
-          if (restartInterval > 0 && mcus > 0 && mcus % restartInterval == 0) {
-            if (!br.Restart(nextRestart)) return false;
-            nextRestart = (nextRestart + 1) & 7;
-            // Restart intervals span whole lines in this process.
-            if (x != 0) return false;
-            firstLine = true;
-          }
-          for (int32_t i = 0; i < ns; ++i) {
-            uint16_t* plane = planes.data() + static_cast<size_t>(scanComp[i]) * static_cast<size_t>(count);
-            int32_t s = DecodeSymbol(br, *scanTable[i]);
-            if (s < 0 || s > 16) return false;
-            int32_t diff;
-            if (s == 0) {
-              diff = 0;
-            } else if (s == 16) {
-              diff = 32768;
-            } else {
-              int32_t v = br.Bits(s);
-              if (v < 0) return false;
-              diff = v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
-            }
-            int32_t px = Predict(plane, image.width, x, y, firstLine, predictor, initial);
-            plane[static_cast<size_t>(y) * image.width + x] = static_cast<uint16_t>((px + diff) & 0xFFFF);
-          }
-          ++mcus;
-        }
-        firstLine = false;
+      if (!image.samples) {
+        image.samples.reset(new (std::nothrow) uint8_t[image.SampleCount()]);
+        if (!image.samples) return false;
       }
-      // Point transform: the samples were coded shifted down.
-      if (pt > 0)
-        for (int32_t i = 0; i < ns; ++i) {
-          uint16_t* plane = planes.data() + static_cast<size_t>(scanComp[i]) * static_cast<size_t>(count);
-          for (int64_t k = 0; k < count; ++k) plane[k] = static_cast<uint16_t>(plane[k] << pt);
-        }
-      for (int32_t i = 0; i < ns; ++i) comps[scanComp[i]].decoded = true;
+      BitReader br(data, length, pos + segLength);
+      sc.br = &br;
+      sc.count = ns;
+      sc.width = image.width;
+      sc.height = image.height;
+      sc.components = image.components;
+      sc.pointTransform = pt;
+      sc.initial = 1 << (image.precision - pt - 1);
+      sc.restartInterval = restartInterval;
+      sc.out = image.samples.get();
+      if (!DecodeScanWith(predictor, sc)) return false;
+      for (int32_t i = 0; i < ns; ++i) comps[sc.comps[i]].decoded = true;
       pos = br.End();
       continue;
     }
     pos += segLength;
   }
-  if (!haveFrame || planes.empty()) return false;
+  if (!haveFrame || !image.samples) return false;
   for (int32_t c = 0; c < image.components; ++c)
     if (!comps[c].decoded) return false;
-  const int64_t count = static_cast<int64_t>(image.width) * image.height;
-  image.samples.resize(static_cast<size_t>(count * image.components));
-  for (int64_t i = 0; i < count; ++i)
-    for (int32_t c = 0; c < image.components; ++c)
-      image.samples[static_cast<size_t>(i * image.components + c)] =
-          static_cast<uint8_t>(planes[static_cast<size_t>(c * count + i)] & 0xFF);
   return true;
 }
 

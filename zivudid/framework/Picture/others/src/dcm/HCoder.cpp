@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "pal/HAssert.h"
 #include "zivudid/framework/Picture/others/src/dcm/HDcmCoders.h"
@@ -128,9 +129,21 @@ HCoder::~HCoder() {
 }
 
 int HCoder::CopyResult(uint8_t* destination) {
-  if (!destination || !m_pMemMng) return 0;
+  if (!destination) return 0;
+  if (m_result) {
+    if (m_nOutputLength > 0) std::memcpy(destination, m_result.get(), static_cast<size_t>(m_nOutputLength));
+    return 1;
+  }
+  if (!m_pMemMng) return 0;
   m_pMemMng->CopyTo(destination);
   return 1;
+}
+
+uint8_t* HCoder::ReleaseResult() {
+  if (m_result && m_nOutputLength > 0) return m_result.release();
+  uint8_t* out = new (std::nothrow) uint8_t[static_cast<size_t>(std::max<int64_t>(m_nOutputLength, 1))];
+  if (out) CopyResult(out);
+  return out;
 }
 
 // --- photometric conversions ---
@@ -250,9 +263,8 @@ bool EncodeFrame(int32_t kind, const HCoderOption& option, const uint8_t* pixels
   coder->SetInput(pixels, length);
   coder->SetOption(option);
   if (!coder->Encode()) return false;
-  out = new (std::nothrow) uint8_t[static_cast<size_t>(std::max<int64_t>(coder->GetOutputLength(), 1))];
+  out = coder->ReleaseResult();
   if (!out) return false;
-  coder->CopyResult(out);
   outLength = coder->GetOutputLength();
   return true;
 }
@@ -266,9 +278,8 @@ bool DecodeFrame(int32_t kind, const HCoderOption& option, const uint8_t* data, 
   coder->SetOption(option);
   coder->SetInput(data, length);
   if (!coder->Decode()) return false;
-  out = new (std::nothrow) uint8_t[static_cast<size_t>(std::max<int64_t>(coder->GetOutputLength(), 1))];
+  out = coder->ReleaseResult();
   if (!out) return false;
-  coder->CopyResult(out);
   outLength = coder->GetOutputLength();
   info = coder->GetDecodedInfo();
   return true;

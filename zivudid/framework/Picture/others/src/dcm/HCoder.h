@@ -90,8 +90,12 @@ class HCoder {
 
   virtual int Encode() = 0;
   virtual int Decode() = 0;
-  // 0 for no destination; else the pool's bytes (m_nOutputLength of them).
+  // 0 for no destination; else the result's bytes (m_nOutputLength of them).
   virtual int CopyResult(uint8_t* destination);
+  // The result in a new[] buffer of at least one byte that the caller frees:
+  // the codec's own buffer when the coder holds one (no copy), else a copy
+  // of the pool. Null when no memory is left.
+  uint8_t* ReleaseResult();
 
   void SetInput(const uint8_t* data, int64_t length) {
     m_pInput = data;
@@ -108,6 +112,9 @@ class HCoder {
   int64_t m_nInputLength = 0;
   HCoderMemMng* m_pMemMng = nullptr;
   int64_t m_nOutputLength = 0;
+  // A codec's whole output, handed over as it came (the pool is then
+  // unused): a frame is not copied into blocks and out again.
+  std::unique_ptr<uint8_t[]> m_result;
 };
 
 // In-place conversion of a frame between photometric codes and planar

@@ -4,6 +4,8 @@
 
 #include "zivudid/framework/Picture/others/src/dcm/HCoder.h"
 
+class HJpegDecoder;
+
 class HDcmJpegCoder : public HCoder {
  public:
   HDcmJpegCoder();
@@ -12,7 +14,13 @@ class HDcmJpegCoder : public HCoder {
   int Decode() override { return 0; }
 
  protected:
-  // Appends a codec's output and frees it; returns 1.
+  // Empties the pool and drops any result before a new run.
+  void ClearResult();
+  // Gives the decoder the data set's size as the only one it may decode;
+  // false when the option record names none.
+  bool ExpectDataSetSize(HJpegDecoder& decoder) const;
+  // Takes over a codec's whole output (new[], at least length bytes) as the
+  // result; returns 1.
   int TakeOutput(uint8_t* buffer, int64_t length);
 };
 

@@ -27,16 +27,30 @@ HDcmJpegCoder::~HDcmJpegCoder() {
 }
 
 int HDcmJpegCoder::TakeOutput(uint8_t* buffer, int64_t length) {
-  m_pMemMng->Append(buffer, length);
-  delete[] buffer;
+  m_result.reset(buffer);
   m_nOutputLength = length;
   return 1;
+}
+
+void HDcmJpegCoder::ClearResult() {
+  m_pMemMng->Clear();
+  m_result.reset();
+  m_nOutputLength = 0;
+}
+
+bool HDcmJpegCoder::ExpectDataSetSize(HJpegDecoder& decoder) const {
+  const auto& im = m_CoderOption.uCoderType.image;
+  // The data set's columns and rows are what the frame must have; without
+  // them nothing can be checked, so nothing is decoded.
+  if (im.nColumns <= 0 || im.nRows <= 0) return false;
+  decoder.SetExpectedSize(im.nColumns, im.nRows);
+  return true;
 }
 
 // --- baseline ---
 
 int HDcmJpegBaseLineCoder::Encode() {
-  m_pMemMng->Clear();
+  ClearResult();
   const auto& im = m_CoderOption.uCoderType.image;
   if (im.nBitAllocated != 8 && im.nBitAllocated != 24) return 0;
   if (im.nColumns <= 0 || im.nRows <= 0 || im.nColumns > 65535 || im.nRows > 65535) return 0;
@@ -90,8 +104,10 @@ int HDcmJpegBaseLineCoder::Decode() {
   else if (ct == CT_YBR_FULL_422) requested = JCM_YCBCR;
   else return 0;
   if (!m_pInput || m_nInputLength <= 0 || m_nInputLength > 0xFFFFFFFF) return 0;
+  ClearResult();
   HJDecompressIJG8Bit dec;
   dec.SetColorModel(requested);
+  if (!ExpectDataSetSize(dec)) return 0;
   uint8_t* out = nullptr;
   uint16_t w = 0, h = 0;
   if (!dec.Init() || !dec.Decode(m_pInput, static_cast<uint32_t>(m_nInputLength), out, w, h)) {
@@ -114,7 +130,7 @@ int HDcmJpegBaseLineCoder::Decode() {
 // --- lossless ---
 
 int HDcmJpegLosslessCoder::Encode() {
-  m_pMemMng->Clear();
+  ClearResult();
   const auto& im = m_CoderOption.uCoderType.image;
   int32_t stored = im.nBitStored;
   if (stored < 8 || stored > 16) return 0;
@@ -186,8 +202,10 @@ int HDcmJpegLosslessCoder::Decode() {
   else if (ct == CT_RGB) requested = JCM_RGB;
   else if (ct == CT_YBR_FULL) requested = JCM_YCBCR;
   else return 0;
+  ClearResult();
   HJDecompressIJG8Bit dec;
   dec.SetColorModel(requested);
+  if (!ExpectDataSetSize(dec)) return 0;
   uint8_t* out = nullptr;
   uint16_t w = 0, h = 0;
   if (!dec.Init() || !dec.Decode(m_pInput, static_cast<uint32_t>(m_nInputLength), out, w, h)) {
@@ -211,7 +229,7 @@ int HDcmJpegLosslessCoder::Decode() {
 // --- JPEG 2000 ---
 
 int HDcmJpeg2000Coder::Encode() {
-  m_pMemMng->Clear();
+  ClearResult();
   const auto& im = m_CoderOption.uCoderType.image;
   if (im.nColumns <= 0 || im.nRows <= 0 || im.nColumns > 65535 || im.nRows > 65535) return 0;
   HJpeg2000Encoder enc;
@@ -269,7 +287,9 @@ int HDcmJpeg2000Coder::Encode() {
 
 int HDcmJpeg2000Coder::Decode() {
   if (!m_pInput || m_nInputLength <= 0 || m_nInputLength > 0xFFFFFFFF) return 0;
+  ClearResult();
   HJpeg2000Decoder dec;
+  if (!ExpectDataSetSize(dec)) return 0;
   uint8_t* out = nullptr;
   uint16_t w = 0, h = 0;
   if (!dec.Init() || !dec.Decode(m_pInput, static_cast<uint32_t>(m_nInputLength), out, w, h)) {

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "pal/HAssert.h"
@@ -103,6 +106,7 @@ int HDcmRLECoder::Encode() {
   const auto& im = m_CoderOption.uCoderType.image;
   if (im.nColumns <= 0 || m_nInputLength <= 0 || !m_pInput || !m_header) return 0;
   m_pMemMng->Clear();
+  m_result.reset();
   m_nOutputLength = 0;
   std::memset(m_header, 0, kHeaderSize);
   WriteLe32(m_header, 1);
@@ -157,6 +161,8 @@ int HDcmRLECoder::Encode() {
 
 int HDcmRLECoder::Decode() {
   m_pMemMng->Clear();
+  m_result.reset();
+  m_nOutputLength = 0;
   const auto& im = m_CoderOption.uCoderType.image;
   if (!m_pInput || m_nInputLength < kHeaderSize || im.nRows <= 0 || im.nColumns <= 0) return 0;
   std::memcpy(m_header, m_pInput, kHeaderSize);
@@ -170,11 +176,19 @@ int HDcmRLECoder::Decode() {
   }
   const int64_t plane = int64_t(im.nRows) * im.nColumns;
   if (plane * count > kMaxDecodedBytes) return 0;
-  std::vector<uint8_t> out(static_cast<size_t>(plane * count), 0);
+  // A segment of n bytes decodes to at most 64 n (replicate packets of two
+  // bytes for 128): one too short for the data set's rows and columns is not
+  // this frame's, and nothing is allocated for it.
+  for (uint32_t s = 0; s < count; ++s) {
+    const int64_t end = s + 1 < count ? offsets[s + 1] : m_nInputLength;
+    if (plane > 64 * (end - offsets[s])) return 0;
+  }
+  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[static_cast<size_t>(plane * count)]);
+  if (!out) return 0;
   for (uint32_t s = 0; s < count; ++s) {
     const int64_t end = s + 1 < count ? offsets[s + 1] : m_nInputLength;
     int64_t pos = offsets[s];
-    uint8_t* dst = out.data() + s * plane;
+    uint8_t* dst = out.get() + s * plane;
     int64_t filled = 0;
     while (pos < end) {
       uint8_t n = m_pInput[pos++];
@@ -196,19 +210,20 @@ int HDcmRLECoder::Decode() {
     }
     // A short plane is padded with zeros so that the planes after it keep
     // their places.
+    if (filled < plane) std::memset(dst + filled, 0, static_cast<size_t>(plane - filled));
   }
   m_DecodedInfo.nBitsPerPixel = static_cast<int32_t>(count * 8);
   const int64_t total = plane * count;
   if (count == 3) {
-    if (!ConvertPhotometric(out.data(), total, m_CoderOption.cCompressedType, true, 3, 8, CT_RGB, false)) return 0;
+    if (!ConvertPhotometric(out.get(), total, m_CoderOption.cCompressedType, true, 3, 8, CT_RGB, false)) return 0;
     m_DecodedInfo.cPhotometric = CT_RGB;
   } else {
-    if (!PlanarToInterleaved(out.data(), total, static_cast<int32_t>(count), count != 1)) return 0;
+    if (!PlanarToInterleaved(out.get(), total, static_cast<int32_t>(count), count != 1)) return 0;
     m_DecodedInfo.cPhotometric = m_CoderOption.cCompressedType;
   }
   m_DecodedInfo.bByPlane = false;
-  m_pMemMng->Clear();
-  m_pMemMng->Append(out.data(), total);
+  // The decoded frame is the result as it stands, not copied into the pool.
+  m_result = std::move(out);
   m_nOutputLength = total;
   return 1;
 }

@@ -49,10 +49,12 @@ bool DcmFileBuffer::Open() {
   return true;
 }
 
-void DcmFileBuffer::Close() {
+bool DcmFileBuffer::Close() {
+  bool ok = Flush();
   if (m_handle && m_file) m_file->Close(m_handle);
   m_handle = nullptr;
   m_cacheLength = 0;
+  return ok;
 }
 
 bool DcmFileBuffer::GetAvailable(uint64_t& count) {
@@ -177,6 +179,31 @@ uint64_t DcmFileBuffer::Read(void* buffer, uint64_t count) {
   return done;
 }
 
+bool DcmFileBuffer::WriteFile(const uint8_t* data, uint64_t count) {
+  uint64_t done = 0;
+  while (done < count) {
+    int32_t want = static_cast<int32_t>(std::min(count - done, kChunk));
+    int32_t put = 0;
+    bool ok = m_file->Write(m_handle, data + done, want, &put);
+    if (put > 0) done += static_cast<uint64_t>(put);
+    if (!ok || put != want) {
+      m_status = &DCM_ERR_WRITE_FAILED;
+      m_filePos += done;
+      return false;
+    }
+  }
+  m_filePos += done;
+  return true;
+}
+
+bool DcmFileBuffer::Flush() {
+  if (m_read || !m_handle || m_cacheLength == 0) return *m_status == DCM_NORMAL;
+  // In a write stream the cache holds the bytes not yet written.
+  uint64_t held = m_cacheLength;
+  m_cacheLength = 0;
+  return WriteFile(m_cache.data(), held);
+}
+
 uint64_t DcmFileBuffer::Write(const void* buffer, uint64_t count) {
   if (m_read) {
     m_status = &DCM_ERR_WRONG_STREAM_MODE;
@@ -184,23 +211,23 @@ uint64_t DcmFileBuffer::Write(const void* buffer, uint64_t count) {
   }
   if (!m_handle || !buffer || count == 0 || *m_status != DCM_NORMAL) return 0;
   const uint8_t* in = static_cast<const uint8_t*>(buffer);
-  uint64_t done = 0;
-  while (done < count) {
-    int32_t want = static_cast<int32_t>(std::min(count - done, kChunk));
-    int32_t put = 0;
-    bool ok = m_file->Write(m_handle, in + done, want, &put);
-    if (put > 0) done += static_cast<uint64_t>(put);
-    if (!ok || put != want) {
-      m_status = &DCM_ERR_WRITE_FAILED;
-      m_pos += done;
-      m_filePos = m_pos;
+  if (m_cacheLength + count > kCacheSize) {
+    if (!Flush()) return 0;
+  }
+  if (count >= kCacheSize) {
+    // Large values (pixel data) go to the file as they are.
+    if (!WriteFile(in, count)) {
+      m_pos = m_filePos;
       return 0;
     }
+  } else {
+    if (m_cache.size() < kCacheSize) m_cache.resize(kCacheSize);
+    std::memcpy(m_cache.data() + m_cacheLength, in, count);
+    m_cacheLength += count;
   }
-  m_pos += done;
-  m_filePos = m_pos;
+  m_pos += count;
   if (m_pos > m_length) m_length = m_pos;
-  return done;
+  return count;
 }
 
 // ---------------------------------------------------------------- memory

@@ -26,6 +26,9 @@ class DcmIOBuffer {
   virtual bool IsEnd() = 0;
   virtual uint64_t Read(void* buffer, uint64_t count) = 0;
   virtual uint64_t Write(const void* buffer, uint64_t count) = 0;
+  // Writes out what a write stream still holds; false (and the write-failed
+  // status) when that fails.
+  virtual bool Flush() { return true; }
 
   bool IsReadMode() const { return m_read; }
   uint64_t GetLength() const { return m_length; }
@@ -44,7 +47,9 @@ class DcmFileBuffer : public DcmIOBuffer {
   ~DcmFileBuffer() override;
 
   bool Open();
-  void Close();
+  // Writes out what is still held and closes; false when the held bytes
+  // could not be written (a write stream is complete only after this).
+  bool Close();
   bool IsOpen() const { return m_handle != nullptr; }
 
   bool GetAvailable(uint64_t& count) override;
@@ -54,17 +59,22 @@ class DcmFileBuffer : public DcmIOBuffer {
   bool IsEnd() override;
   uint64_t Read(void* buffer, uint64_t count) override;
   uint64_t Write(const void* buffer, uint64_t count) override;
+  bool Flush() override;
 
  private:
   bool SeekFile(uint64_t position);
   uint64_t ReadFile(uint8_t* buffer, uint64_t count);
+  // Hands bytes to the platform file; false (and the status) on failure.
+  bool WriteFile(const uint8_t* data, uint64_t count);
 
   IDcmFile* m_file = nullptr;
   void* m_handle = nullptr;
   std::string m_path;
   uint64_t m_pos = 0;      // logical position
   uint64_t m_filePos = 0;  // where the platform file stands
-  // Read-ahead, so that header-sized reads do not each reach the file.
+  // Read-ahead, so that header-sized reads do not each reach the file; and
+  // write-behind, so that a data set's element headers and short values
+  // (several per element) do not each become a write of the file.
   std::vector<uint8_t> m_cache;
   uint64_t m_cacheStart = 0;
   uint64_t m_cacheLength = 0;

@@ -114,6 +114,8 @@ const DcmStatus& DcmMRead::ReadFrame(uint32_t index, uint8_t* buffer, uint32_t s
         m_dataset->FindUint16(0x0028, 0x0006, planar16);
         int32_t planar = planar16;
         ok = m_build->ReadFrame(static_cast<int32_t>(index), size, buffer, length, photometric, planar);
+        m_framePhotometric = photometric ? photometric : "";
+        m_framePlanar = planar;
       }
     }
   }
@@ -202,8 +204,10 @@ const DcmStatus& DcmMWrite::Write(DcmDataset* dataset) {
     if (!stream.Open()) return DCM_ERR_FILE_OPEN;
     file.SetDataset(const_cast<DcmDataset*>(toWrite), false);
     file.TransferInit();
-    const DcmStatus& s = file.Write(stream, xfer, EET_UndefinedLength);
-    stream.Close();
+    const DcmStatus* written = &file.Write(stream, xfer, EET_UndefinedLength);
+    // The last bytes reach the file only as it closes.
+    if (!stream.Close() && *written == DCM_NORMAL) written = &DCM_ERR_WRITE_FAILED;
+    const DcmStatus& s = *written;
     file.SetDataset(nullptr, false);
     if (s != DCM_NORMAL) {
       DeleteFile();

@@ -22,9 +22,15 @@ class DcmMRead {
   virtual const DcmStatus& ReadFrame(uint32_t index, uint8_t* buffer, uint32_t size, uint32_t* length);
   virtual const DcmStatus& GetMetaInfo(DcmMetaInfo*& meta);
   uint32_t GetFrameCount() const { return m_frames; }
+  // How the last frame read came out of its coder: a decoder may give
+  // another photometric interpretation (RGB from YBR) than the data set names.
+  const std::string& GetFramePhotometric() const { return m_framePhotometric; }
+  int32_t GetFramePlanar() const { return m_framePlanar; }
 
  private:
   std::string m_path;
+  std::string m_framePhotometric;
+  int32_t m_framePlanar = 0;
   DcmDataset* m_dataset = nullptr;
   DcmMetaInfo* m_metaInfo = nullptr;
   uint32_t m_columns = 0, m_rows = 0, m_bitsAllocated = 0, m_samplesPerPixel = 0, m_frames = 0;

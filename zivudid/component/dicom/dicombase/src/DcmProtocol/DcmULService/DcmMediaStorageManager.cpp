@@ -81,8 +81,10 @@ const DcmStatus& DcmMediaStorageManager::WriteDicomDir(const char* root) {
   std::string temp = path + ".TMP";
   DcmFileBuffer stream(temp.c_str(), false);
   if (!stream.Open()) return DCM_ERR_FILE_OPEN;
-  const DcmStatus& s = m_dicomDir->Write(stream, EXS_LittleEndianExplicit, EET_UndefinedLength);
-  stream.Close();
+  const DcmStatus* written = &m_dicomDir->Write(stream, EXS_LittleEndianExplicit, EET_UndefinedLength);
+  // The last bytes reach the file only as it closes.
+  if (!stream.Close() && *written == DCM_NORMAL) written = &DCM_ERR_WRITE_FAILED;
+  const DcmStatus& s = *written;
   PalFile pal;
   if (s != DCM_NORMAL) {
     if (pal.file) pal.file->DeleteFile(temp.c_str());
@@ -101,7 +103,7 @@ const DcmStatus& DcmMediaStorageManager::WriteDicomDir(const char* root) {
     if (n == 0 || out.Write(buffer.data(), n) != n) ok = false;
   }
   in.Close();
-  out.Close();
+  ok = out.Close() && ok;
   pal.file->DeleteFile(temp.c_str());
   if (!ok) {
     pal.file->DeleteFile(path.c_str());

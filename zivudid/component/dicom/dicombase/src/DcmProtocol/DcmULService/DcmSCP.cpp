@@ -357,7 +357,8 @@ const DcmStatus& DcmSCP::StoreRequest(const std::string& storePathIn) {
   pdata->SetFileBuffer(file);
   result = &StateEvent(EVT_P_DATA_TF_PDU_RCV, m_assoc.state);
   pdata->ClearFileBuffer();
-  file->Close();
+  // The object is stored only once its last bytes are written.
+  if (!file->Close() && !result->IsError()) result = &DCM_ERR_WRITE_FAILED;
   delete file;
   if (!result->IsError()) {
     deleteOnExit = false;

@@ -1,0 +1,105 @@
+#pragma once
+// Every iteration's time of the benchmarks of one program, and after the run
+// the ratio of the medians of each pair (ours over the reference measured in
+// the same run). The medians keep a neighbour's burst on a shared machine out
+// of the comparison, which the mean or the last iteration would not.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchratio {
+
+inline std::map<std::string, std::vector<double>>& Samples() {
+  static std::map<std::string, std::vector<double>> samples;
+  return samples;
+}
+
+inline void Record(const std::string& name, double seconds) { Samples()[name].push_back(seconds); }
+
+// 0 when nothing was recorded under the name.
+inline double Median(const std::string& name) {
+  auto it = Samples().find(name);
+  if (it == Samples().end() || it->second.empty()) return 0;
+  std::vector<double> v = it->second;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Times the rest of the scope and records it under the name.
+class Scope {
+ public:
+  explicit Scope(const char* name) : m_name(name), m_start(std::chrono::steady_clock::now()) {}
+  ~Scope() { Record(m_name, std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count()); }
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+ private:
+  const char* m_name;
+  std::chrono::steady_clock::time_point m_start;
+};
+
+// Runs ours and the reference one after the other in every iteration (which
+// goes first alternates), each timed on its own, so that a neighbour's burst
+// on a shared machine falls on both alike.
+template <typename Ours, typename Reference>
+void Alternate(benchmark::State& state, const char* ours, const char* reference, Ours&& runOurs,
+               Reference&& runReference) {
+  bool oursFirst = true;
+  for (auto _ : state) {
+    if (oursFirst) {
+      Scope t(ours);
+      runOurs();
+    }
+    {
+      Scope t(reference);
+      runReference();
+    }
+    if (!oursFirst) {
+      Scope t(ours);
+      runOurs();
+    }
+    oursFirst = !oursFirst;
+  }
+}
+
+struct Pair {
+  const char* ours;
+  const char* reference;
+  const char* what;
+  double goal;  // the ratio the pair must stay at or below; 0: no goal
+};
+
+inline void PrintRatios(std::initializer_list<Pair> pairs) {
+  std::printf("\nRatios of medians (ours / reference, same run):\n");
+  for (const Pair& p : pairs) {
+    double a = Median(p.ours), b = Median(p.reference);
+    if (a <= 0 || b <= 0) {
+      std::printf("  %-44s not measured\n", p.what);
+      continue;
+    }
+    double r = a / b;
+    std::printf("  %-44s %8.3f ms / %8.3f ms = %5.2f", p.what, a * 1e3, b * 1e3, r);
+    if (p.goal > 0) std::printf("  (goal <= %.2f) %s", p.goal, r <= p.goal ? "met" : "MISSED");
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace benchratio
+
+// A main that runs the benchmarks and then prints the ratios of the pairs.
+#define BENCH_RATIO_MAIN(...)                          \
+  int main(int argc, char** argv) {                    \
+    benchmark::Initialize(&argc, argv);                \
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
+    benchmark::RunSpecifiedBenchmarks();               \
+    benchmark::Shutdown();                             \
+    benchratio::PrintRatios({__VA_ARGS__});            \
+    return 0;                                          \
+  }

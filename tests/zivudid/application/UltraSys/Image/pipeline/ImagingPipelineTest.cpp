@@ -1,0 +1,114 @@
+// The receiving path as a whole, on its threads and the real clock: the
+// simulated probe scans, the probe manager fetches, the read thread parses,
+// the package processors fill the engine's cine memory and wake the 2-D
+// thread. The probe runs fast, so each case takes a fraction of a second.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "support/AppMailQueue.h"
+#include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/Image/HImgDataSource.h"
+#include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
+#include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace {
+
+// A safety net only: the waits below end as soon as their data is there.
+constexpr int32_t kPatienceMs = 30000;
+
+class ImagingPipeline : public ::testing::Test {
+ protected:
+  ImagingPipeline() {
+    HBaseImgParam::ResetForTests();
+    HFeImgParam::GetInstance().ResetForTests();
+    for (int32_t k : {4, 5, 6}) HRecordingPreproc::Clear(k);
+    // Near the 25-bit wrap: a second of frames comes before it.
+    HImgDataSource::SetDefaultCounterOrigin(0x1FFFFFF - 2000);
+    HSimProbeConfig config;
+    config.bFramePeriodUs = 5000;
+    sim = std::make_unique<HSimProbe>(config, HOperationSystem::GetMonotonicClock());
+    EXPECT_TRUE(HImagingStarter::Instance().Start(sim.get()));
+  }
+  ~ImagingPipeline() override {
+    HImagingStarter::Instance().Stop();
+    HImgDataSource::SetDefaultCounterOrigin(0);
+    ClearAllModes();
+  }
+  int32_t Mails(int32_t id) { return app.Count(id); }
+  AppMailQueue app;
+  std::unique_ptr<HSimProbe> sim;
+};
+
+TEST_F(ImagingPipeline, BFramesReachTheTwoDThreadOncePerFrameWithRisingNumbers) {
+  HImagingStarter& s = HImagingStarter::Instance();
+  ASSERT_TRUE(s.SetScanMode(0));
+  const int64_t stored = HBcPreProcessor::FramesStoredTotal();
+  const int64_t released = SImgThreadSemReleases();
+  s.Unfreeze();
+  // Frames until one numbered past the wrap has come.
+  for (int64_t want = stored + 1;; ++want) {
+    ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(want, kPatienceMs));
+    if (s.Factory()->RealBC() && s.Factory()->RealBC()->LastFrameNumber() > 0x1FFFFFF) break;
+  }
+  s.Freeze();
+  EXPECT_EQ(SImgThreadSemReleases() - released, HBcPreProcessor::FramesStoredTotal() - stored)
+      << "one release per frame";
+  HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+  ASSERT_TRUE(cine);
+  ASSERT_GE(cine->GetFrameCount(), 2);
+  EXPECT_EQ(cine->GetFrameSize(), 32 + 131072);
+  uint8_t header[32];
+  int32_t last = -1;
+  for (int32_t i = cine->GetFirstIndex(); i <= cine->GetLastIndex(); ++i) {
+    ASSERT_TRUE(cine->ReadFrame(header, 32, i));
+    auto n = static_cast<int32_t>(GetLE32(header));
+    EXPECT_GT(n, last) << "frame " << i;
+    last = n;
+  }
+  EXPECT_GT(last, 0x1FFFFFF) << "the counter wrapped and the numbers went on rising";
+}
+
+TEST_F(ImagingPipeline, BAndColourFramesComeWhole) {
+  HImagingStarter& s = HImagingStarter::Instance();
+  ASSERT_TRUE(s.SetScanMode(8));
+  const int64_t stored = HBcPreProcessor::FramesStoredTotal();
+  s.Unfreeze();
+  ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + 5, kPatienceMs));
+  s.Freeze();
+  HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+  ASSERT_TRUE(cine);
+  std::vector<uint8_t> frame(32 + 262144);
+  ASSERT_TRUE(cine->ReadFrame(frame.data(), static_cast<int32_t>(frame.size()), -1));
+  EXPECT_EQ(frame[11], 1) << "a combined B + colour block";
+  EXPECT_EQ(cine->GetBuffer()->GetPageInfo()->Back().size, 32 + 262144);
+}
+
+TEST_F(ImagingPipeline, ADroppedPwPackageIsCountedAndReported) {
+  HImagingStarter& s = HImagingStarter::Instance();
+  ASSERT_TRUE(s.SetScanMode(7));  // B + PW
+  Mails(MAIL_PACKAGE_LOST);
+  s.Unfreeze();
+  // Past the first package: the one after number 0 is never taken as a loss.
+  ASSERT_TRUE(HRecordingPreproc::WaitTaken(4, 2 * 256, kPatienceMs));
+  sim->InjectDroppedPackages(1);
+  ASSERT_TRUE(HRecordingPreproc::WaitTaken(4, 5 * 256, kPatienceMs));
+  HImgPreProcImp* pre = s.Factory()->LastPreProc();
+  ASSERT_NE(pre, nullptr);
+  s.Freeze();
+  EXPECT_GE(pre->Parser().Zivudid()->Lost().LostTotal(), 1);
+  EXPECT_EQ(Mails(MAIL_PACKAGE_LOST), 1);
+  HRecordingPreproc::Journal j = HRecordingPreproc::Read(4);
+  EXPECT_EQ(j.outOfOrder, 0) << "PW records leave in stamp order";
+}
+
+}  // namespace

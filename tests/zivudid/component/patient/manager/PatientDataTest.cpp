@@ -1,0 +1,209 @@
+#include <sys/stat.h>
+
+#include "PatientTestSupport.h"
+#include "zivudid/component/measure/HObDating.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/component/patient/database/HDBEventNotify.h"
+#include "zivudid/framework/commontool/HToolkitValues.h"
+
+namespace {
+
+int32_t Day(int32_t y, int32_t m, int32_t d) { return PackDate(y, m, d); }
+
+TEST_F(PatientTest, IdsTextsAndLimits) {
+  char a[32], b[32];
+  ASSERT_TRUE(MakeTimeStampId(a, sizeof a));
+  ASSERT_TRUE(MakeTimeStampId(b, sizeof b));
+  EXPECT_NE(std::string(a), std::string(b));
+  EXPECT_EQ(std::string(a).substr(0, 14), std::string(b).substr(0, 14).substr(0, 14));
+  EXPECT_FALSE(MakeTimeStampId(nullptr, 32));
+
+  EXPECT_STREQ(ExamTypeText(3, 11), "CART");
+  EXPECT_STREQ(ExamTypeText(5, 6), "KDY");
+  EXPECT_STREQ(ExamTypeText(6, 24), "NRV");
+  EXPECT_STREQ(ExamTypeText(6, 0), "SMP");
+  EXPECT_STREQ(ExamTypeText(8, 0), "");
+  EXPECT_STREQ(SexCodeToText(3), "Female_Vet_neutered");
+  EXPECT_STREQ(SexCodeToText(5), "");
+  EXPECT_STREQ(ObDateKindText(9), "UNDEFINED TYPE");
+  EXPECT_TRUE(IsAgeWithinLimit(1800, 21002));
+  EXPECT_FALSE(IsAgeWithinLimit(1801, 21002));
+  EXPECT_TRUE(IsAgeWithinLimit(150, 21003));
+  EXPECT_EQ(CalcBsaFromWeightAndHeight(0, 8000, 50, 3001), 0.0f);
+  EXPECT_EQ(CalcBsaFromWeight(-1, 8000), -1.0f);
+
+  std::vector<std::vector<std::string>> lists(3);
+  for (int i = 0; i < 21; ++i) AddRecentEntry(lists, ("Dr " + std::to_string(i)).c_str(), 1);
+  AddRecentEntry(lists, "Dr 3", 1);
+  AddRecentEntry(lists, "", 1);
+  EXPECT_EQ(lists[1].size(), 21u);
+  AddRecentEntry(lists, "Dr 21", 1);
+  EXPECT_EQ(lists[1].size(), 21u);
+  EXPECT_EQ(lists[1].front(), "Dr 1");
+}
+
+TEST_F(PatientTest, ExportNamesAreFileNameSafe) {
+  HPatientRecord record = Patient("12/3", "A.B C");
+  record.series->TAG_ExamType = 0;
+  HDateTime when(HDate::HDateYMD(2012, 5, 6), HTime::HTimeHMS(7, 8, 9, 0));
+  record.study->TAG_StudyDateTime = DateTimeToMs(when);
+  record.series->TAG_Gestation = 2;
+  char out[300];
+  int32_t length = sizeof out;
+  ASSERT_TRUE(MakeExportExamFolder(record, "F:\\export", out, length));
+  EXPECT_STREQ(out, "F:\\export\\A_B_C12_3\\OB20120506070809");
+  length = 4;
+  EXPECT_FALSE(MakeExportExamFolder(record, "F:\\export", out, length));
+  EXPECT_EQ(length, 37);
+  length = sizeof out;
+  ASSERT_TRUE(MakeExportFileName(record, 2, 41, out, length));
+  EXPECT_STREQ(out, "OB20120506070809_2.RTF");
+  record.basic->TAG_PatientsLastName = std::string(300, 'x');
+  length = sizeof out;
+  EXPECT_FALSE(MakeExportExamFolder(record, "F:\\export", out, length));
+
+  // A stored exam is named from its rows.
+  HPatientRecord stored = Patient("12/3", "A.B C");
+  stored.study->TAG_StudyID = "S-1";
+  stored.study->TAG_StudyDateTime = DateTimeToMs(when);
+  stored.series->TAG_ExamType = 0;
+  ASSERT_TRUE(manager->NewExam(&stored, &reporter, nullptr, EXAM_OP_NEW));
+  length = sizeof out;
+  ASSERT_TRUE(GetExportFilePath(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), 1, 1, 41,
+                                "F:\\export", out, length));
+  EXPECT_STREQ(out, "F:\\export\\A_B_C12_3\\OB20120506070809\\OB20120506070809_1.RTF");
+  length = sizeof out;
+  EXPECT_FALSE(GetExportExamFolder(kFolder, 99, "F:\\export", out, length, &reporter));
+  EXPECT_EQ(length, -1);
+}
+
+TEST_F(PatientTest, ObstetricDating) {
+  SetGestationDays(63);
+  const int32_t today = Day(2012, 6, 1);
+  int32_t age = 0;
+  // An LMP of today is not valid; a BBT date of today is, when its age is.
+  EXPECT_FALSE(IsObDateValid(today, 0, 0, today));
+  EXPECT_TRUE(IsObDateValid(Day(2012, 5, 1), 0, 0, today));
+  ASSERT_TRUE(CalcGestationalAge(age, Day(2012, 5, 1), 0, today, 0));
+  EXPECT_EQ(age, 31);
+  EXPECT_TRUE(IsObDateValid(Day(2012, 5, 25), 3, 0, today));
+  int32_t edd = 0;
+  ASSERT_TRUE(CalcEddFromObDate(edd, Day(2012, 5, 1), 0, today, 0));
+  EXPECT_EQ(edd, Day(2012, 7, 3));
+  int32_t lmp = 0;
+  ASSERT_TRUE(CalcLmpFromEdd(lmp, edd, today));
+  EXPECT_EQ(lmp, Day(2012, 5, 1));
+  // A due date gives the age at the reference date while that is an age.
+  EXPECT_TRUE(IsObDateValid(Day(2012, 7, 3), 4, 0, today));
+  ASSERT_TRUE(CalcAgeFromEdd(age, Day(2012, 7, 3), today));
+  EXPECT_EQ(age, 31);
+  EXPECT_FALSE(CalcAgeFromEdd(age, Day(2012, 5, 20), today));
+  EXPECT_FALSE(IsObDateValid(Day(2012, 5, 1), 5, 0, today));
+
+  HPatientRecord record = Patient("OB");
+  record.study->TAG_StudyDateTime = DateTimeToMs(CurrentDateTime());
+  record.series->TAG_EDDInputType = 0;
+  record.series->TAG_EDDInputdate = Day(2012, 5, 1);
+  UpdateDerivedLmp(record);
+  EXPECT_EQ(record.series->TAG_LMP, Day(2012, 5, 1));
+  record.series->TAG_EDDInputdate = -1;
+  UpdateDerivedLmp(record);
+  EXPECT_EQ(record.series->TAG_LMP, -1);
+}
+
+TEST_F(PatientTest, ObDatesCarryOverWhileTheyStillApply) {
+  SetGestationDays(400);
+  struct Case {
+    int32_t lmp;
+    bool carried;
+  } cases[] = {{Day(2011, 7, 22), true}, {Day(2011, 7, 21), false}};  // 315 and 316 days before 1 June 2012
+  for (const Case& c : cases) {
+    HPatientRecord earlier = Patient("OBC");
+    earlier.series->TAG_EDDInputType = 0;
+    earlier.series->TAG_EDDInputdate = c.lmp;
+    earlier.series->TAG_SeriesDateTime = DateTimeToMs(HDateTime(HDate::HDateYMD(2011, 8, 1), HTime()));
+    earlier.study->TAG_StudyDateTime = earlier.series->TAG_SeriesDateTime;
+    ASSERT_TRUE(manager->NewExam(&earlier, &reporter, nullptr, EXAM_OP_NEW));
+    ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
+    HPatientRecord next = Patient("OBC");
+    next.study->TAG_StudyDateTime = DateTimeToMs(CurrentDateTime());
+    CarryOverObDate(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), next);
+    EXPECT_EQ(next.series->TAG_EDDInputdate, c.carried ? c.lmp : -1) << c.lmp;
+    Sql("DELETE FROM PatientSeriesInfo;");
+  }
+  SetGestationDays(63);
+}
+
+TEST(PatientVerifiers, CharactersAndRecords) {
+  HIPAddrVerifier ip;
+  EXPECT_TRUE(ip.Verify("192.168.0.1"));
+  EXPECT_FALSE(ip.Verify("192.168.0.a"));
+  HStudyIdVerifier study(false), wildcards(true);
+  EXPECT_TRUE(study.VerifyInput("AB-12.3"));
+  EXPECT_FALSE(study.VerifyInput("AB*"));
+  EXPECT_TRUE(wildcards.VerifyInput("AB*"));
+  std::unique_ptr<HEditCtrlVerifier> copy(wildcards.Clone());
+  EXPECT_TRUE(copy->VerifyInput("A?"));
+
+  CurrentDateTime() = HDateTime(HDate::HDateYMD(2012, 6, 1), HTime());
+  struct Case {
+    const char* what;
+    void (*change)(HPatientRecord&);
+    bool valid;
+    int32_t code;
+  } cases[] = {
+      {"all fine", [](HPatientRecord&) {}, true, -1},
+      {"64 character ID", [](HPatientRecord& r) { r.basic->TAG_PatientID = std::string(64, 'a'); }, true, -1},
+      {"65 character ID", [](HPatientRecord& r) { r.basic->TAG_PatientID = std::string(65, 'a'); }, false, 1},
+      {"empty ID", [](HPatientRecord& r) { r.basic->TAG_PatientID = ""; }, false, 0},
+      {"backslash in the ID", [](HPatientRecord& r) { r.basic->TAG_PatientID = "a\\b"; }, false, 1},
+      {"caret in a name", [](HPatientRecord& r) { r.basic->TAG_PatientsLastName = "a^b"; }, false, 2},
+      {"two-letter middle name", [](HPatientRecord& r) { r.basic->TAG_PatientsMiName = "ab"; }, false, 2},
+      {"born today", [](HPatientRecord& r) { r.basic->TAG_Birth = PackDate(2012, 6, 1); }, false, 3},
+      {"born yesterday", [](HPatientRecord& r) { r.basic->TAG_Birth = PackDate(2012, 5, 31); }, true, -1},
+      {"study ID with a blank", [](HPatientRecord& r) { r.study->TAG_StudyID = "a b"; }, false, 4},
+      {"151 years", [](HPatientRecord& r) { r.study->TAG_PatientsAgeValue = 151; }, false, 5},
+      {"1800 months", [](HPatientRecord& r) {
+         r.study->TAG_PatientsAgeValue = 1800;
+         r.study->TAG_PatientsAgeUnit = 21002;
+       }, true, -1},
+      {"height 1000", [](HPatientRecord& r) { r.study->TAG_Height = 1000; }, false, 6},
+      {"weight 1000", [](HPatientRecord& r) { r.study->TAG_Weight = 1000; }, false, 7},
+      {"LMP tomorrow", [](HPatientRecord& r) { r.series->TAG_LMP = PackDate(2012, 6, 2); }, false, 8},
+  };
+  for (const Case& c : cases) {
+    HPatientRecord record;
+    record.basic->TAG_PatientID = "ID-1";
+    record.basic->TAG_PatientsLastName = "Rex";
+    record.study->TAG_StudyID = "S-1";
+    record.study->TAG_PatientsAgeValue = 150;
+    c.change(record);
+    EXPECT_EQ(ValidatePatientRecord(record), c.valid) << c.what;
+    if (!c.valid) {
+      EXPECT_EQ(GetLastValidationError(), c.code) << c.what;
+    }
+  }
+}
+
+// The error log goes through the file layer to the configured folder and is
+// moved aside once it grows too big.
+TEST_F(PatientTest, TheErrorLogStaysBounded) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nUDBTempDir=E:\\T7\\temporary\\\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  root.WriteFile("E:\\T7\\temporary\\keep", "");
+  HDBEventNotify notify;
+  notify.OnError(1, "first", "SELECT 'Owner Name'");
+  const std::string log = root.ReadFile("E:\\T7\\temporary\\sqlite_error.txt");
+  EXPECT_NE(log.find("SELECT '?'\nDB_ERROR[1]: first\n\n"), std::string::npos);
+  const std::string big(200, 'x');
+  for (int i = 0; i < 6; ++i) GetDBHost().AppendToLog("E:\\T7\\temporary\\sqlite_error.txt", big, 500);
+  struct stat st {};
+  ASSERT_EQ(stat(root.Host("E:\\T7\\temporary\\sqlite_error.txt").c_str(), &st), 0);
+  EXPECT_LE(st.st_size, 800);
+  EXPECT_EQ(stat(root.Host("E:\\T7\\temporary\\sqlite_error.txt.old").c_str(), &st), 0);
+  HEnvironmentConfig::Instance().Reset();
+}
+
+}  // namespace

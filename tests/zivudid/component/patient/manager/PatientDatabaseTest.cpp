@@ -1,0 +1,158 @@
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "PatientTestSupport.h"
+
+namespace {
+
+// The patient database as its tables are defined, written out from the
+// definitions of the tables (columns, defaults, keys and indexes).
+const char* const kSchema =
+    "CREATE TABLE PatientDBVersion (MachineType,FileType,FileStrType,FileDescription,PatientDBVersion);\n"
+    "CREATE TABLE PatientBasicInfo (TAG_PatientIndex INTEGER PRIMARY KEY,TAG_PatientID,TAG_PatientPath,"
+    "TAG_AnimalNumber,TAG_AnimalSpecies DEFAULT  0 ,TAG_AnimalHost,TAG_PatientsLastName,TAG_PatientsFirstName,"
+    "TAG_PatientsMiName,TAG_PatientsSex,TAG_Birth,TAG_OtherPatientID,TAG_PatientComment,TAG_PatientEthnicGroup);\n"
+    "CREATE INDEX PatientBasicInfo_INDEX ON PatientBasicInfo(TAG_PatientID);\n"
+    "CREATE INDEX PatientBasicInfo_INDEX1 ON PatientBasicInfo(TAG_Birth);\n"
+    "CREATE TABLE PatientStudyInfo (TAG_PatientIndex,TAG_StudyIndex INTEGER PRIMARY KEY,TAG_StudyDateTime,"
+    "TAG_Accession,TAG_Discription,TAG_RefPhy,TAG_StudyID,TAG_PatientsAgeValue,TAG_PatientsAgeUnit,TAG_Height,"
+    "TAG_HeightUnit,TAG_Weight,TAG_WeightUnit,TAG_BSAFomulaMode,TAG_IsSmoker DEFAULT  0 ,TAG_IsDiabetes DEFAULT  0 ,"
+    "TAG_TotalCholesterol,TAG_TotalCholesterolUnit,TAG_HDLcholesterol,TAG_HDLcholesterolUnit,TAG_StudyPath);\n"
+    "CREATE INDEX PatientStudyInfo_INDEX ON PatientStudyInfo(TAG_PatientIndex,TAG_StudyID);\n"
+    "CREATE TABLE PatientSeriesInfo (TAG_PatientIndex,TAG_StudyIndex,TAG_SeriesIndex INTEGER PRIMARY KEY,"
+    "TAG_SeriesDateTime,TAG_SeriesInstanceUID,TAG_SeriesNumber,TAG_SeriesProtocolName,TAG_Comment,TAG_LMP,"
+    "TAG_EDDInputdate,TAG_EDDInputType,TAG_InputGA,TAG_Gestation,TAG_GRAVIDA,TAG_PARA,TAG_Ectopic,TAG_ABORTA,"
+    "TAG_RAPress,TAG_RAPressUnit,TAG_BPLow,TAG_BPLowUnit,TAG_BPHigh,TAG_BPHighUnit,TAG_HR,TAG_HRUnit,TAG_BPLeftLow,"
+    "TAG_BPLeftLowUnit,TAG_BPLeftHigh,TAG_BPLeftHighUnit,TAG_BPRightLow,TAG_BPRightLowUnit,TAG_BPRightHigh,"
+    "TAG_BPRightHighUnit,TAG_SerumPSA,TAG_SerumPSAUnit,TAG_PPSACoef,TAG_PPSACoefUnit,TAG_ReportDiagnose,"
+    "TAG_ReportSymp,TAG_ReportComment,TAG_MedicalAlerts,TAG_ContrastAllergies,TAG_PregnancyStatus,"
+    "TAG_AdditionalPatientsHistorys,TAG_AdmissionID,TAG_CurPatLocation,TAG_AdmDiagnosisDescription,"
+    "TAG_NamesOfIntendedRecipientsOfResults,TAG_PatTransportArrange,TAG_PerfPhy,TAG_Operator,TAG_User,"
+    "TAG_RequestingPhysicianName,TAG_RequestingService,TAG_ImagingServReqComments,TAG_Lateralit,TAG_SeriesPath,"
+    "TAG_ExamStatus DEFAULT  0 ,TAG_IsFromWorklist DEFAULT  0 ,TAG_IsBackedUp DEFAULT  0 ,TAG_MPPSSOPInstanceUID,"
+    "TAG_StoreClientStatus,TAG_CPT4Code,TAG_CPT4Description,TAG_SeriesID,TAG_ExamType DEFAULT  0 ,"
+    "TAG_ExamMode DEFAULT  0 ,TAG_ProbeId DEFAULT  0 ,TAG_IsMeasChanged DEFAULT  0 ,TAG_PrimaryIndications DEFAULT '' ,"
+    "TAG_SecondaryIndications DEFAULT '' ,TAG_MaxImgInstanceNumber DEFAULT  0 ,TAG_ImageNumber DEFAULT  0 ,"
+    "TAG_ClipNumber DEFAULT  0 );\n"
+    "CREATE INDEX PatientSeriesInfo_INDEX ON PatientSeriesInfo(TAG_StudyIndex,TAG_SeriesID);\n"
+    "CREATE INDEX PatientSeriesInfo_INDEX1 ON PatientSeriesInfo(TAG_SeriesDateTime);\n"
+    "CREATE INDEX PatientSeriesInfo_INDEX2 ON PatientSeriesInfo(TAG_Operator);\n"
+    "CREATE TABLE PatientStudyInfoEx (TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value);\n"
+    "CREATE INDEX PatientStudyInfoEx_INDEX ON PatientStudyInfoEx(TAG_TreeID);\n"
+    "CREATE TABLE PatientSeriesInfoEx (TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value);\n"
+    "CREATE INDEX PatientSeriesInfoEx_INDEX ON PatientSeriesInfoEx(TAG_TreeID);\n"
+    "CREATE TABLE ExamFiles (TAG_ExamFileIndex INTEGER PRIMARY KEY,TAG_PatientIndex,TAG_StudyIndex,"
+    "TAG_SeriesIndex,TAG_ExamFiles,TAG_ImgType,TAG_ImgSavedDateTime,TAG_ExamFileLength,"
+    "TAG_InstanceNumber DEFAULT  0 ,TAG_SOPInstanceUID,TAG_PhotometricInterpretation);\n"
+    "CREATE INDEX ExamFiles_INDEX ON ExamFiles(TAG_SeriesIndex,TAG_ExamFiles);\n"
+    "CREATE TABLE HistMeasTable (TAG_PatientIndex,TAG_StudyIndex,TAG_SeriesIndex,Category,StudyId,StudyGUId,"
+    "MeasId,MeasGUId,Qualifier,DataId,DataGUId,DataItemId,ResultNo DEFAULT  0 ,Value,Edit DEFAULT  0 ,Unit,"
+    "DataType,Valid DEFAULT  1 ,ScanMode);\n"
+    "CREATE INDEX HistMeasTable_INDEX ON HistMeasTable(TAG_SeriesIndex);\n"
+    "CREATE INDEX HistMeasTable_INDEX1 ON HistMeasTable(TAG_PatientIndex,DataId,Qualifier);\n";
+
+// Every table's columns, in order, and every index with its columns: what
+// an upgraded database must have, whatever text its rebuilt tables keep.
+std::string Shape(PatientTest& t) {
+  return t.Sql("SELECT m.name || ':' || group_concat(c.name, ',') FROM sqlite_master m, pragma_table_info(m.name) c "
+               "WHERE m.type = 'table' GROUP BY m.name ORDER BY m.name;") +
+         t.Sql("SELECT m.name || ':' || group_concat(c.name, ',') FROM sqlite_master m, pragma_index_info(m.name) c "
+               "WHERE m.type = 'index' GROUP BY m.name ORDER BY m.name;");
+}
+
+TEST_F(PatientTest, ANewDatabaseHasTheDefinedSchema) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  EXPECT_EQ(Sql(".schema"), kSchema);
+  EXPECT_EQ(Sql("PRAGMA user_version;"), "10200\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM PatientDBVersion WHERE MachineType = 'T7' AND FileType = 21;"), "8\n");
+  EXPECT_EQ(Sql("PRAGMA integrity_check;"), "ok\n");
+}
+
+// Databases as older versions left them: the same patient in each.
+struct OldVersion {
+  const char* name;
+  int32_t version;
+  const char* sql;
+};
+
+const OldVersion kOldVersions[] = {
+    {"10010, one version row and the first columns", 10010,
+     "CREATE TABLE PatientDBVersion (MachineType,FileType,FileStrType,FileDescription,PatientDBVersion);"
+     "INSERT INTO PatientDBVersion VALUES ('T7',21,'.PID','Patient DB',10010);"
+     "CREATE TABLE PatientBasicInfo (TAG_PatientIndex INTEGER PRIMARY KEY,TAG_PatientID,TAG_PatientPath,"
+     "TAG_PatientsLastName,TAG_PatientsSex,TAG_Birth);"
+     "INSERT INTO PatientBasicInfo VALUES (1,'OLD-1','P1','Rex',0,-1);"
+     "CREATE TABLE PatientStudyInfo (TAG_PatientIndex,TAG_StudyIndex INTEGER PRIMARY KEY,TAG_StudyID,TAG_StudyPath);"
+     "INSERT INTO PatientStudyInfo VALUES (1,1,'S1','P1\\S1');"
+     "CREATE TABLE PatientSeriesInfo (TAG_PatientIndex,TAG_StudyIndex,TAG_SeriesIndex INTEGER PRIMARY KEY,"
+     "TAG_SeriesID,TAG_SeriesPath,TAG_ExamStatus);"
+     "INSERT INTO PatientSeriesInfo VALUES (1,1,1,'E1','E1',0);"
+     "PRAGMA user_version = 10010;"},
+    {"10120, per-table rows, the series without its last columns", 10120,
+     "CREATE TABLE PatientDBVersion (MachineType,FileType,FileStrType,FileDescription,PatientDBVersion);"
+     "INSERT INTO PatientDBVersion VALUES ('T7',21,'.PID','PatientDBVersion',10020),"
+     "('T7',21,'.PID','PatientBasicInfo',10120),('T7',21,'.PID','PatientSeriesInfo',10120);"
+     "CREATE TABLE PatientBasicInfo (TAG_PatientIndex INTEGER PRIMARY KEY,TAG_PatientID,TAG_PatientPath,"
+     "TAG_AnimalNumber,TAG_AnimalSpecies DEFAULT  0 ,TAG_AnimalHost,TAG_PatientsLastName,TAG_PatientsFirstName,"
+     "TAG_PatientsMiName,TAG_PatientsSex,TAG_Birth,TAG_OtherPatientID,TAG_PatientComment,TAG_PatientEthnicGroup);"
+     "INSERT INTO PatientBasicInfo (TAG_PatientIndex,TAG_PatientID,TAG_PatientPath,TAG_PatientsLastName) "
+     "VALUES (1,'OLD-1','P1','Rex');"
+     "CREATE INDEX PatientBasicInfo_INDEX ON PatientBasicInfo(TAG_PatientID);"
+     "CREATE INDEX PatientBasicInfo_INDEX1 ON PatientBasicInfo(TAG_Birth);"
+     "CREATE TABLE PatientSeriesInfo (TAG_PatientIndex,TAG_StudyIndex,TAG_SeriesIndex INTEGER PRIMARY KEY,"
+     "TAG_SeriesID,TAG_SeriesPath,TAG_ExamStatus,TAG_ExamType);"
+     "INSERT INTO PatientSeriesInfo VALUES (1,1,1,'E1','E1',0,4);"
+     "PRAGMA user_version = 10120;"},
+};
+
+TEST_F(PatientTest, OlderDatabasesAreUpgradedKeepingTheirRows) {
+  // The current shape, from a new database in another folder.
+  HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  const std::string current = Shape(*this);
+  for (const OldVersion& old : kOldVersions) {
+    HPatientManager::ReleaseInstance();
+    ASSERT_EQ(unlink(DatabaseFile().c_str()), 0);
+    Sql(old.sql);
+    manager = HPatientManager::Instance();
+    ASSERT_NE(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr) << old.name;
+    EXPECT_EQ(Sql("PRAGMA user_version;"), "10200\n") << old.name;
+    EXPECT_EQ(Shape(*this), current) << old.name;
+    EXPECT_EQ(Sql("SELECT TAG_PatientID, TAG_PatientsLastName, TAG_AnimalSpecies FROM PatientBasicInfo;"),
+              "OLD-1|Rex|0\n")
+        << old.name;
+    EXPECT_EQ(Sql("SELECT TAG_SeriesID, TAG_ImageNumber, TAG_PrimaryIndications FROM PatientSeriesInfo;"), "E1|0|\n")
+        << old.name;
+    EXPECT_EQ(Sql("SELECT count(*) FROM PatientDBVersion;"), "8\n") << old.name;
+    EXPECT_EQ(Sql("PRAGMA integrity_check;"), "ok\n");
+  }
+}
+
+TEST_F(PatientTest, NewerAndForeignDatabasesAreRefused) {
+  struct Case {
+    const char* sql;
+    const char* shown;
+  } cases[] = {
+      {"CREATE TABLE x(a); PRAGMA user_version = 10300;", "Patient Database is Too New,The System Can't Use It!"},
+      {"CREATE TABLE PatientDBVersion (MachineType,FileType,FileStrType,FileDescription,PatientDBVersion);"
+       "INSERT INTO PatientDBVersion VALUES ('T9',21,'.PID','PatientDBVersion',10020); PRAGMA user_version = 10200;",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    HPatientManager::ReleaseInstance();
+    unlink(DatabaseFile().c_str());
+    reporter.errors.clear();
+    root.WriteFile("D:\\T7\\PATIENTDATA\\x", "");
+    Sql(c.sql);
+    const std::string before = Sql(".dump");
+    manager = HPatientManager::Instance();
+    EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+    if (c.shown) {
+      ASSERT_EQ(reporter.errors.size(), 1u);
+      EXPECT_EQ(reporter.errors[0], c.shown);
+    }
+    EXPECT_EQ(Sql(".dump"), before);
+  }
+}
+
+}  // namespace

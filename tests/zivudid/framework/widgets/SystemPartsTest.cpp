@@ -1,0 +1,241 @@
+// The system layer's parts on the headless desktop: the help bar and its
+// manager, the system tip, the progress box and its counter, message box
+// sizes, date displays, the input-method bar, and the service console.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "WidgetHarness.h"
+#include "zivudid/framework/commontool/HShell.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
+#include "zivudid/framework/widgets/HEditBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/widgets/HImeBar.h"
+#include "zivudid/framework/widgets/HStockDialogs.h"
+
+namespace {
+
+class SystemParts : public WidgetHarness {
+ protected:
+  HHelpBarResManager* Manager() { return dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID)); }
+  HHelpBar* Bar() { return Manager()->GetHelpBar(); }
+  std::string BarText() { return Bar()->GetText() ? Bar()->GetText() : ""; }
+};
+
+TEST_F(SystemParts, TheHelpBarShowsTheOwnersStatusTextOnly) {
+  HObject a(App(), 0x7100), b(App(), 0x7101);
+  EXPECT_EQ(ShowHelpBarText(&a, "Saving Image. . ."), 1);
+  EXPECT_TRUE(Bar()->IsShown());
+  EXPECT_EQ(BarText(), "Saving Image. . .");
+  EXPECT_EQ(ShowHelpBarText(&b, "Hello"), 1);  // granted, but not a status text
+  EXPECT_FALSE(Bar()->IsShown());
+  ClearHelpBarText(&b);  // a's request owns again and comes back
+  EXPECT_TRUE(Bar()->IsShown());
+  EXPECT_EQ(BarText(), "Saving Image. . .");
+  ShowHelpBarText(&b, "Sending to node 3");
+  EXPECT_EQ(BarText(), "Sending to node 3");
+  ClearHelpBarText(&b);
+  ClearHelpBarText(&a);
+  EXPECT_FALSE(Bar()->IsShown());
+}
+
+TEST_F(SystemParts, ATransientTextFadesAfterFiveHundredIdleMails) {
+  App()->PublishMail(HELP_BAR_MAIL_TRANSIENT, 0, reinterpret_cast<intptr_t>("Printing"));
+  EXPECT_EQ(BarText(), "Printing");
+  Idle(1, 501);
+  EXPECT_EQ(BarText(), "Printing");
+  Idle(1);
+  EXPECT_EQ(BarText(), "");
+  EXPECT_TRUE(Bar()->IsShown());
+}
+
+TEST_F(SystemParts, TheSystemTipHidesAfterItsDuration) {
+  HObject* layer = SystemLayer();
+  HSystemTip* tip = nullptr;
+  for (HObject* c = layer->GetFirstChild(); c; c = c->IsLastChild() ? nullptr : c->NextSibling())
+    if (auto* t = dynamic_cast<HSystemTip*>(c)) tip = t;
+  ASSERT_NE(tip, nullptr);
+  HMessage show(nullptr, 0, TIP_MAIL_SHOW, 0, reinterpret_cast<intptr_t>("Saving Image. . ."));
+  tip->Show(show);  // a duration of 0: nothing
+  EXPECT_FALSE(tip->IsTicking());
+  show.param = 3000;
+  tip->Show(show);
+  EXPECT_TRUE(tip->IsTicking());
+  EXPECT_EQ(BarText(), "Saving Image. . .");
+  Idle(2, 149);
+  EXPECT_TRUE(tip->IsTicking());
+  Idle(2);
+  EXPECT_FALSE(tip->IsTicking());
+  EXPECT_FALSE(Bar()->IsShown());
+}
+
+TEST_F(SystemParts, ALongHelpTextScrollsFromTheThirdTick) {
+  Bar()->SetShownFlag(true);
+  Bar()->Show();
+  Bar()->SetText("short");
+  EXPECT_FALSE(Bar()->IsScrolling());
+  Bar()->SetText(std::string(200, 'x').c_str());
+  EXPECT_TRUE(Bar()->IsScrolling());
+  EXPECT_GT(Bar()->GetScrollPeriod(), 0);
+  EXPECT_LE(Bar()->GetScrollPeriod(), 500);
+  Bar()->Scroll();
+  Bar()->Scroll();
+  EXPECT_EQ(Bar()->GetScrollOffset(), 0);
+  Bar()->Scroll();
+  EXPECT_EQ(Bar()->GetScrollOffset(), 1);
+}
+
+TEST_F(SystemParts, MessageBoxesGrowWithTheirText) {
+  const HRect& small = GetMessageBoxRect("");  // no more than 10 pixels of text
+  EXPECT_EQ(small, HRect(569, 359, 569 + 230, 359 + 50));
+  std::string words;
+  for (int i = 0; i < 120; ++i) words += "word ";
+  const HRect& wide = GetMessageBoxRect(words.c_str());
+  EXPECT_EQ(wide.Width(), 490);
+  EXPECT_LE(wide.Height(), 190);
+}
+
+TEST_F(SystemParts, TheProgressCounterMovesTheBarOncePerHundredthOfTheTotal) {
+  HProgressDlgHolder holder("Copy", 1000, nullptr);
+  EXPECT_EQ(holder.GetDialog()->GetHeight(), 60);
+  for (int i = 0; i < 3; ++i) UpdateProgressCounter(holder, 3);
+  EXPECT_EQ(holder.GetDialog()->GetBar()->GetPos(), 0);
+  UpdateProgressCounter(holder, 3);
+  EXPECT_EQ(holder.GetDialog()->GetBar()->GetPos(), 12);
+  holder.SetTotal(0);  // every positive step shows at once
+  UpdateProgressCounter(holder, 1);
+  EXPECT_EQ(holder.GetDialog()->GetBar()->GetPos(), 1);
+  holder.GetDialog()->SetPos(500);
+  EXPECT_STREQ(holder.GetDialog()->GetPercent()->GetText(), "100%");
+}
+
+TEST_F(SystemParts, ADateDisplayFollowsTheSystemFormatUnlessItHasItsOwn) {
+  HDateCtrl date(Screen(), 0x7110, 10, 10, 150, 20, false);
+  HDateTime now;
+  now.date = HDate::HDateYMD(2024, 3, 9);
+  App()->PublishMail(CLOCK_MAIL_TIME, 0, reinterpret_cast<intptr_t>(&now));
+  const std::string first = date.GetText();
+  EXPECT_FALSE(first.empty());
+  HDateFormat other(1, 29);
+  other.SetDateOrder(other.GetDateOrder() == 0 ? 2 : 0);
+  date.SetOwnFormat(HDateFormat(1, 29));
+  App()->PublishMail(CLOCK_MAIL_FORMAT, 0, reinterpret_cast<intptr_t>(&other));
+  EXPECT_EQ(date.GetText(), first);  // its own format stays in use
+  date.UseSystemFormat();
+  EXPECT_NE(date.GetText(), first);
+}
+
+TEST_F(SystemParts, TheCandidateBarStaysOnTheScreenAndCodesWithoutABarDoNothing) {
+  HImeBarCtrl ctrl(Screen()->GetTopmostLayer());
+  HChildMessage move;
+  move.mailId = '1';
+  move.data = 3;
+  ctrl.OnChildNotify(move);  // no bar: nothing
+  EXPECT_EQ(ctrl.GetBar(), nullptr);
+  ctrl.ShowChineseBar();
+  ASSERT_NE(ctrl.GetBar(), nullptr);
+  ctrl.GetBar()->SetComposition("zhong");
+  ctrl.GetBar()->ShowCandidates("1.a 2.b 3.c", 1350);
+  EXPECT_LE(ctrl.GetBar()->GetX() + ctrl.GetBar()->GetWidth(), 1358);
+  EXPECT_TRUE(ctrl.CloseBar());
+  EXPECT_FALSE(ctrl.CloseBar());
+}
+
+// --------------------------------------------------------------- the shell
+
+class EchoCommand : public HShellCommand {
+ public:
+  explicit EchoCommand(std::string text) : m_text(std::move(text)) {}
+  std::string Execute() override { return "[" + m_text + "]"; }
+
+ private:
+  std::string m_text;
+};
+
+TEST_F(SystemParts, CommandsAreLookedUpByNameAndServiceCommandsNeedTheLogin) {
+  auto& registry = HShellCommandRegistry::Instance();
+  registry.Register("echo", [](const std::string& a) { return new EchoCommand(a); });
+  registry.Register("peek", [](const std::string& a) { return new EchoCommand("memory " + a); }, true);
+  auto run = [](const char* line) {
+    std::unique_ptr<HShellCommand> c(CreateShellCommand(line));
+    return c->Execute();
+  };
+  EXPECT_EQ(run("   "), "Invalid command.");
+  EXPECT_EQ(run("  echo   a b"), "[a b]");
+  EXPECT_EQ(run("nothing"), "Invalid command.");
+  EXPECT_EQ(run("peek 0x1000"), "Invalid command.");  // no service login: off
+  SetServiceShellAllowed(true);
+  EXPECT_EQ(run("peek 0x1000"), "[memory 0x1000]");
+  SetServiceShellAllowed(false);
+  registry.Unregister("echo");
+  registry.Unregister("peek");
+}
+
+class TestShell : public HShell {
+ public:
+  using HShell::HShell;
+  void Begin() override { m_console = console = new HVirtualConsole(nullptr, 364, 0, 640, 120); }
+  void End() override {
+    delete m_console;
+    m_console = nullptr;
+  }
+  HShellCommand* ParseCommand(const char* line) override { return CreateShellCommand(line); }
+  std::string GetPrompt() override { return ">"; }
+  HVirtualConsole* console = nullptr;
+  std::string output;
+};
+
+TEST_F(SystemParts, TheConsoleRunsCommandsKeepsTheirHistoryAndEndsOnCtrlZ) {
+  TestShell shell(App(), 0x7120);
+  shell.Run();  // no service login: the shell does not start
+  EXPECT_EQ(shell.console, nullptr);
+  SetServiceShellAllowed(true);
+  HShellCommandRegistry::Instance().Register("echo", [](const std::string& a) { return new EchoCommand(a); });
+  std::vector<std::string> seen;
+  Script({[&] {
+            Type("echo one");
+            Key(KEY_ENTER);
+          },
+          [&] {
+            seen.push_back(shell.console->GetOutput()->GetText());
+            Type("bad");
+            Key(KEY_ENTER);
+          },
+          [&] {
+            seen.push_back(shell.console->GetOutput()->GetText());
+            Key(KEY_UP);
+          },
+          [&] {
+            seen.push_back(shell.console->GetInput()->GetText());
+            Key(KEY_UP);
+          },
+          [&] {
+            seen.push_back(shell.console->GetInput()->GetText());
+            Key(KEY_DOWN);
+            Key(KEY_DOWN);
+          },
+          [&] {
+            seen.push_back(shell.console->GetInput()->GetText());
+            Key('z', KEY_MOD_CTRL);
+          }});
+  shell.Run();
+  SetServiceShellAllowed(false);
+  HShellCommandRegistry::Instance().Unregister("echo");
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0], "echo one\n[one]");
+  EXPECT_EQ(seen[1], "echo one\n[one]\nbad\nInvalid command.");
+  EXPECT_EQ(seen[2], "bad");
+  EXPECT_EQ(seen[3], "echo one");
+  EXPECT_EQ(seen[4], "");
+}
+
+TEST_F(SystemParts, TheHistoryKeepsTheLastTwentyCommands) {
+  HVirtualConsole console(nullptr, 364, 0, 640, 120);
+  for (int i = 0; i < 25; ++i) console.AddHistory("cmd" + std::to_string(i));
+  ASSERT_EQ(console.HistoryCount(), 20);
+  EXPECT_EQ(console.HistoryEntry(0), "cmd5");
+  EXPECT_EQ(console.HistoryEntry(19), "cmd24");
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#pragma once
+// A headless desktop for widget tests: the real mail loop (an application
+// object with a screen, its system and topmost layers), the UI centre and
+// the input managers (focus 12, knobs 11, pointer 13, touch 14), the default
+// looks, the layout and colour tables and a bitmap font, and a display that
+// frames can be read from. Input is given as mails to the input managers and
+// runs through the loop; steps scripted for a modal dialog run each time the
+// nested loop goes idle. An operation logger (object 42) records reports.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/src/Hfontdesc.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/simulator/HScreen.h"
+
+class HUICenter;
+struct KernelMsgQueue;
+
+// Records the operator log's reports: {type, data}.
+class ReportLog : public HObject {
+ public:
+  explicit ReportLog(HObject* parent) : HObject(parent, 42) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 0x408a) reports.push_back({r.param, r.data});
+  }
+  std::vector<uint16_t> Types() const {
+    std::vector<uint16_t> t;
+    for (const auto& r : reports) t.push_back(r.first);
+    return t;
+  }
+  std::vector<std::pair<uint16_t, intptr_t>> reports;
+};
+
+// Child notifications a test parent receives, sent and posted.
+struct Notice {
+  int32_t code;
+  uint16_t param;
+  intptr_t data;
+  bool posted;
+  bool operator==(const Notice&) const = default;
+};
+
+class WidgetHarness : public ::testing::Test {
+ protected:
+  WidgetHarness();
+  ~WidgetHarness() override;
+
+  // --- input, through the managers and the loop ---
+  void MovePointer(int32_t x, int32_t y);
+  void LeftDown();
+  void LeftUp();
+  void Click(int32_t x, int32_t y);
+  void DoubleClick(int32_t x, int32_t y);
+  // Inside a scripted step of a dialog's loop, keys are only queued: that
+  // loop delivers them through the dialog's key filter before the next step.
+  void Key(int32_t code, int32_t modifiers = 0);
+  void Type(const std::string& text);
+  // Text committed by an input method (mail 0x401e) to the focus holder.
+  void TypeComposed(const std::string& text);
+  // Hands the window's input records (the input ring that the SDL window
+  // fills) to the input managers as their mails; true when there was any.
+  bool ForwardWindowInput();
+  // Lets the loop run until nothing is queued and it goes idle; the repaint
+  // tick is due on every pass.
+  void Settle();
+  // Idle mails 2 carrying `ticks` 10-ms ticks, as the loop publishes them.
+  void Idle(int32_t ticks, int32_t times = 1);
+  // Steps for a nested (modal) loop: each runs when that loop goes idle.
+  void Script(std::vector<std::function<void()>> steps);
+  bool ScriptDone() const { return m_steps.empty(); }
+
+  // --- frames ---
+  // The screen repainted and presented; the rectangle cut out of the frame.
+  std::vector<uint32_t> Capture(const HRect& rect);
+  // Compares a rectangle of the frame with a committed PNG (written instead
+  // when HALCYRA_UPDATE_GOLDEN is set).
+  void ExpectGolden(const std::string& name, const HRect& rect);
+
+  HMsgManager* App() const { return m_app; }
+  HScreen* Screen() const { return m_screen; }
+  HObject* SystemLayer() const { return m_screen->GetSystemLayer(); }
+  HFontDescriptor* Font() { return &m_font; }
+  ReportLog* Log() const { return m_log; }
+  int16_t PointerXNow() const;
+  int16_t PointerYNow() const;
+
+  HManualCommonTimerImp m_clock;
+
+ private:
+  friend class HarnessScript;
+  void RunScriptStep();
+  bool InModalStep() const;
+
+  HHeadlessPresenter m_presenter;
+  alignas(HMessage) unsigned char m_queueBuffer[256 * sizeof(HMessage)];
+  KernelMsgQueue* m_queue = nullptr;
+  HMsgManager* m_app = nullptr;
+  HScreen* m_screen = nullptr;
+  HUICenter* m_center = nullptr;
+  ReportLog* m_log = nullptr;
+  HFontDescriptor m_font;
+  std::deque<std::function<void()>> m_steps;
+  std::deque<std::string> m_texts;  // composed texts stay alive until delivered
+  HObject* m_script = nullptr;
+  std::vector<int32_t> m_stepDepths;  // modal depth at which each running step began
+};
+
+
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+
+// A panel on the screen that records what its children tell it, sent and
+// posted, and otherwise behaves as a panel.
+class NoticeRecorder : public HPanelCtrl {
+ public:
+  NoticeRecorder(HObject* parent, int32_t x, int32_t y, int32_t w, int32_t h)
+      : HPanelCtrl(parent, 0x6000, x, y, w, h) {
+    CreateChildMailQueue(64);
+  }
+  void OnChildNotify(HChildMessage& r) override {
+    notices.push_back({r.mailId, r.param, r.data, false});
+    HPanelCtrl::OnChildNotify(r);
+  }
+  void OnChildMail(HChildMessage& r) override { notices.push_back({r.mailId, r.param, r.data, true}); }
+  // The codes received, in order, leaving out the focus and state questions
+  // the graph layer asks on its own.
+  std::vector<int32_t> Codes() const {
+    std::vector<int32_t> c;
+    for (const Notice& n : notices)
+      if (n.code != 0 && n.code != 3 && n.code != 92 && n.code != 98 && n.code != 109 && n.code != 25) c.push_back(n.code);
+    return c;
+  }
+  std::vector<Notice> notices;
+};

@@ -1,0 +1,257 @@
+// The simulated probe: what it images, and how it speaks the probe protocol
+// on a clock the test moves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numeric>
+#include <vector>
+
+#include "support/FakeClock.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace {
+
+using Phantom = HSimPhantom;
+
+double MeanOf(const std::vector<uint8_t>& f, int32_t line0, int32_t line1, double z0, double z1) {
+  double sum = 0;
+  int32_t n = 0;
+  for (int32_t i = line0; i < line1; ++i)
+    for (int32_t j = static_cast<int32_t>(z0 / Phantom::kSampleMm); j < static_cast<int32_t>(z1 / Phantom::kSampleMm); ++j) {
+      sum += f[static_cast<size_t>(i) * Phantom::kLineBytes + Phantom::kHeaderBytes + j];
+      ++n;
+    }
+  return sum / n;
+}
+
+int32_t LineOfX(double xMm) { return static_cast<int32_t>(std::lround(xMm / Phantom::kPitchMm + (Phantom::kLines - 1) / 2.0)); }
+
+TEST(SimPhantom, BFramesShowTheStructuresAndKeepTheFrameRules) {
+  Phantom p(7);
+  std::vector<uint8_t> f(Phantom::kLines * Phantom::kLineBytes);
+  p.MakeBFrame(f.data(), 1);
+  EXPECT_EQ(std::count(f.begin(), f.end(), 0xFF), 0);
+  EXPECT_EQ(f[0] & 0x80, 0);
+  // Deep tissue is darker than shallow tissue of the same kind.
+  EXPECT_GT(MeanOf(f, 0, 40, 5, 15), MeanOf(f, 0, 40, 85, 95) + 20);
+  // The cyst (x -8, z 45, r 5) is near black beside its surroundings; the
+  // inclusion (x 8, z 65, r 6) brighter.
+  EXPECT_LT(MeanOf(f, LineOfX(-9), LineOfX(-7), 44, 46), MeanOf(f, LineOfX(-18), LineOfX(-15), 44, 46) - 40);
+  EXPECT_GT(MeanOf(f, LineOfX(7), LineOfX(9), 64, 66), MeanOf(f, LineOfX(15.5), LineOfX(18.5), 64, 66) + 10);
+  // Point targets every 10 mm down the centre stand out of their depth.
+  const int32_t c = Phantom::kLines / 2;
+  for (int32_t k = 1; k <= 9; ++k)
+    EXPECT_GT(MeanOf(f, c - 1, c + 1, 10.0 * k - 0.2, 10.0 * k + 0.2), MeanOf(f, c - 1, c + 1, 10.0 * k + 3, 10.0 * k + 4))
+        << k;
+  // Seeded: the same seed gives the same frame, another seed another.
+  std::vector<uint8_t> g(f.size()), h(f.size());
+  Phantom(7).MakeBFrame(g.data(), 1);
+  Phantom(8).MakeBFrame(h.data(), 1);
+  EXPECT_EQ(f, g);
+  EXPECT_NE(f, h);
+}
+
+TEST(SimPhantom, ColourFlowPulsesAndAliasesInSystole) {
+  Phantom p(3);
+  std::vector<uint8_t> sys(Phantom::kLines * Phantom::kLineBytes), dia(sys.size());
+  const double period = p.Heart().periodMs;
+  p.MakeColourFrame(sys.data(), 0.15 * period, 1);
+  p.MakeColourFrame(dia.data(), 0.7 * period, 1);
+  const int32_t line = Phantom::kLines / 2;
+  const double depthPerSample = Phantom::kSamples * Phantom::kSampleMm / 256.0;
+  auto sample = [&](double z) { return static_cast<int32_t>(z / depthPerSample); };
+  auto velocity = [&](const std::vector<uint8_t>& f, double z) {
+    return static_cast<int8_t>(f[static_cast<size_t>(line) * Phantom::kLineBytes + sample(z)]);
+  };
+  const double centre = p.VesselCentreMm(0);
+  // Slow flow in diastole reads forward; the systolic peak in the centre is
+  // beyond the scale and wraps round, while slower flow near the wall does not.
+  EXPECT_GT(velocity(dia, centre), 0);
+  EXPECT_LT(velocity(sys, centre), 0);
+  EXPECT_GT(velocity(sys, centre + 2.7), 0);
+  EXPECT_EQ(velocity(sys, centre + 10), 0);
+  for (int32_t l = 0; l < 2; ++l) {
+    const uint8_t* power = &sys[static_cast<size_t>(l) * Phantom::kLineBytes + 256];
+    EXPECT_TRUE(std::any_of(power, power + 256, [](uint8_t b) { return b != 0; })) << "the noise floor marks every line";
+  }
+}
+
+TEST(SimPhantom, MWallMovesWithTheHeart) {
+  Phantom p(5);
+  uint8_t relaxed[512], contracted[512];
+  p.MakeMLine(relaxed, 0.0, 1);
+  p.MakeMLine(contracted, 0.2 * p.Heart().periodMs, 2);
+  auto peak = [](const uint8_t* l) {
+    int32_t from = static_cast<int32_t>(35 / Phantom::kSampleMm), to = static_cast<int32_t>(50 / Phantom::kSampleMm);
+    return static_cast<int32_t>(std::max_element(l + from, l + to) - l);
+  };
+  EXPECT_NEAR(peak(relaxed) * Phantom::kSampleMm, 45.0, 1.0);
+  EXPECT_NEAR(peak(contracted) * Phantom::kSampleMm, 39.0, 1.0);
+}
+
+// The highest positive Doppler frequency holding a quarter of the strongest
+// bin's power, above the wall clutter.
+double SpectralEdgeHz(Phantom& p, int64_t first) {
+  uint8_t raw[256 * 8];
+  p.MakePwSamples(raw, first, 256);
+  std::vector<std::complex<double>> x(256);
+  for (int32_t n = 0; n < 256; ++n) {
+    auto word = [&](int32_t o) {
+      return static_cast<int32_t>(raw[o] | raw[o + 1] << 8 | raw[o + 2] << 16 | static_cast<uint32_t>(raw[o + 3]) << 24);
+    };
+    x[static_cast<size_t>(n)] = {static_cast<double>(word(n * 8)), static_cast<double>(word(n * 8 + 4))};
+  }
+  std::vector<double> power(128);
+  for (int32_t k = 8; k < 128; ++k) {  // above 125 Hz
+    std::complex<double> s;
+    for (int32_t n = 0; n < 256; ++n) s += x[static_cast<size_t>(n)] * std::polar(1.0, -2.0 * M_PI * k * n / 256.0);
+    power[static_cast<size_t>(k)] = std::norm(s);
+  }
+  double strongest = *std::max_element(power.begin(), power.end());
+  int32_t edge = 0;
+  for (int32_t k = 8; k < 128; ++k)
+    if (power[static_cast<size_t>(k)] > strongest / 4) edge = k;
+  return edge * Phantom::kPrfHz / 256.0;
+}
+
+TEST(SimPhantom, PwSpectrumBroadensUpToTheFlowOfTheMoment) {
+  Phantom p(9);
+  const double period = p.Heart().periodMs;
+  const auto at = [&](double phase) { return static_cast<int64_t>(phase * period / 1000.0 * Phantom::kPrfHz); };
+  double lateDiastole = SpectralEdgeHz(p, at(0.9));
+  double earlyDiastole = SpectralEdgeHz(p, at(0.22));
+  EXPECT_GT(earlyDiastole, lateDiastole + 300);
+  // 0.25 m/s seen at 60 degrees at 5 MHz shifts by about 0.8 kHz.
+  EXPECT_LT(earlyDiastole, 1000);
+}
+
+TEST(SimPhantom, EcgTableMarksEachRWaveOnce) {
+  std::vector<uint16_t> t = Phantom::MakeEcgTable();
+  ASSERT_EQ(t.size(), 512u);
+  std::vector<size_t> marks;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (t[i] == 0x3F00) marks.push_back(i);
+  EXPECT_EQ(marks, (std::vector<size_t>{0, 256}));
+}
+
+// ------------------------------------------------------------- protocol
+
+class SimProbeTest : public ::testing::Test {
+ protected:
+  SimProbeTest() : probe(Config(), clock) { dev = probe.Open(0); }
+  static HSimProbeConfig Config() {
+    HSimProbeConfig c;
+    c.seed = 11;
+    c.bFramePeriodUs = 10000;
+    return c;
+  }
+  int32_t Request(uint8_t r, uint16_t value = 0) { return probe.ControlIn(dev, r, value, 0, answer, 64, 500); }
+  void WriteWord(uint32_t address, uint32_t value) {
+    uint8_t a[4], v[4];
+    for (int32_t i = 0; i < 4; ++i) a[i] = static_cast<uint8_t>(address >> (8 * i)), v[i] = static_cast<uint8_t>(value >> (8 * i));
+    Request(48);
+    probe.BulkWrite(dev, 0x02, a, 4, 1000);
+    Request(49);
+    probe.BulkWrite(dev, 0x02, v, 4, 1000);
+  }
+  int32_t Read(uint32_t address, std::vector<uint8_t>& out, int32_t length) {
+    uint8_t a[4];
+    for (int32_t i = 0; i < 4; ++i) a[i] = static_cast<uint8_t>(address >> (8 * i));
+    Request(48);
+    probe.BulkWrite(dev, 0x02, a, 4, 1000);
+    Request(49);
+    out.assign(static_cast<size_t>(length + 2048), 0);
+    return probe.BulkRead(dev, 0x86, out.data(), length + 2048, 1000);
+  }
+  uint8_t Status() {
+    Request(50);
+    return answer[0];
+  }
+  FakeClock clock;
+  HSimProbe probe;
+  intptr_t dev;
+  uint8_t answer[64] = {};
+};
+
+TEST_F(SimProbeTest, ScansOnlyWhileRegisterFifteenSaysSo) {
+  EXPECT_EQ(Status(), 0);
+  WriteWord(0x1FC00 + 4 * 1, 8);   // B + colour
+  WriteWord(0x1FC00 + 4 * 15, 5);  // run
+  ASSERT_EQ(probe.WriteLog().size(), 2u);
+  EXPECT_EQ(probe.WriteLog()[1].address, 0x1FC3Cu);
+  EXPECT_EQ(probe.Register(15), 5u);
+  clock.Advance(9);
+  EXPECT_EQ(Status(), 0);
+  clock.Advance(1);
+  EXPECT_EQ(Status(), 3);
+  // A frame waits in the probe until it is read: time passing adds none.
+  clock.Advance(100);
+  EXPECT_EQ(probe.FramesMade(), 1u);
+  std::vector<uint8_t> b, c;
+  ASSERT_EQ(Read(0x20000, b, 0x20000), 0x20000 + 2048);
+  EXPECT_EQ(Status() & 1, 1) << "the next frame came due meanwhile";
+  ASSERT_EQ(Read(0x20000, c, 0x20000), 0x20000 + 2048);
+  EXPECT_NE(std::vector<uint8_t>(b.begin() + 2048, b.end()), std::vector<uint8_t>(c.begin() + 2048, c.end()));
+  // Each line carries the frame counter (halves exchanged) at byte 2; it
+  // started just below its 25-bit wrap.
+  const uint8_t* line = b.data() + 2048 + 512;
+  uint32_t raw = line[2] | line[3] << 8 | line[4] << 16 | static_cast<uint32_t>(line[5]) << 24;
+  uint32_t decoded = ((raw << 16) & 0x1FFFFFF) | (raw >> 16);
+  EXPECT_EQ(decoded, (0x1FFFFFFu - 64) & 0x1FFFFFF);
+  WriteWord(0x1FC00 + 4 * 15, 4);  // stop
+  clock.Advance(100);
+  Read(0x20000, b, 0x20000);
+  EXPECT_EQ(Status() & 1, 0);
+}
+
+TEST_F(SimProbeTest, TakesAnFpgaImageAfterAConfigurationPulse) {
+  Request(16);
+  Request(19);
+  EXPECT_EQ(answer[0], 0);
+  Request(18, 1);
+  Request(18, 0);
+  Request(18, 1);
+  Request(19);
+  EXPECT_EQ(answer[0], 1);
+  Request(20);
+  EXPECT_EQ(answer[0], 0);
+  uint8_t image[1000] = {};
+  probe.BulkWrite(dev, 0x02, image, 1000, 1000);
+  Request(20);
+  EXPECT_EQ(answer[0], 1);
+  Request(17);
+  EXPECT_EQ(probe.FpgaBytes(), 1000);
+  EXPECT_EQ(Request(64), 1);
+  EXPECT_EQ(answer[0], 5);
+}
+
+TEST_F(SimProbeTest, SwitchesInjectTheFaultsAProbeLinkMeets) {
+  WriteWord(0x1FC00 + 4 * 1, 7);  // B + PW
+  WriteWord(0x1FC00 + 4 * 15, 5);
+  clock.Advance(64);
+  ASSERT_EQ(Status(), 3);
+  std::vector<uint8_t> out;
+  probe.InjectDroppedPackages(1);
+  EXPECT_EQ(Read(0x60000, out, 2048), 2048 + 1024) << "a dropped package comes back short";
+  probe.InjectTimeouts(1);
+  EXPECT_EQ(Read(0x20000, out, 0x20000), USB_TIMED_OUT);
+  probe.InjectShortReads(1);
+  EXPECT_LT(Read(0x20000, out, 0x20000), 0x20000);
+  probe.InjectFfFrames(1);
+  clock.Advance(40);
+  Status();
+  Read(0x20000, out, 0x20000);
+  EXPECT_EQ(out[2048], 0x7F);
+  EXPECT_GE(std::count(out.begin() + 2048, out.end(), 0xFF), 0x20000 - 1);
+  probe.SetLost(true);
+  EXPECT_EQ(Request(50), 2);
+  EXPECT_EQ(answer[1], '8');
+  EXPECT_LT(Read(0x20000, out, 0x20000), 0);
+  probe.SetLost(false);
+  probe.PressButton();
+  EXPECT_EQ(Status() & 8, 8);
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// imaging_sim: the imaging engine on the simulated probe, without a screen.
+// It starts the imaging threads, scans in a mode for some seconds, freezes
+// and stops, and checks what arrived: the engine's 2-D frames in order and
+// each announced to the 2-D thread once, time-line records in stamp order,
+// dropped packages counted and reported. It can dump the raw packages, and
+// write the seed corpora of the imaging fuzz targets.
+//
+//   imaging_sim [--mode b|bc|m|pw] [--seconds S] [--seed N] [--frame-ms F]
+//               [--root DIR] [--dump] [--drop N]
+//   imaging_sim --write-seeds DIR
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pal/HMonotonicClock.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HMail.h"
+#include "src/kernel/KernelGlue.h"
+#include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/Image/HImgDataSource.h"
+#include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
+#include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
+#include "zivudid/application/UltraSys/Image/PackageProc/HPackProc.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+  std::string mode = "b";
+  double seconds = 5.0;
+  uint64_t seed = 1;
+  double frameMs = 33.3;
+  std::string root;
+  bool dump = false;
+  int32_t drop = 0;
+  std::string seeds;
+};
+
+int32_t ScanCode(const std::string& mode) {
+  if (mode == "bc") return 8;
+  if (mode == "m") return 9;
+  if (mode == "pw") return 7;
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: imaging_sim [--mode b|bc|m|pw] [--seconds S] [--seed N] [--frame-ms F] [--root DIR] [--dump] "
+               "[--drop N]\n       imaging_sim --write-seeds DIR\n");
+  return 2;
+}
+
+bool Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (a == "--dump") o.dump = true;
+    else if (a == "--mode" && (v = next())) o.mode = v;
+    else if (a == "--seconds" && (v = next())) o.seconds = std::atof(v);
+    else if (a == "--seed" && (v = next())) o.seed = std::strtoull(v, nullptr, 10);
+    else if (a == "--frame-ms" && (v = next())) o.frameMs = std::atof(v);
+    else if (a == "--root" && (v = next())) o.root = v;
+    else if (a == "--drop" && (v = next())) o.drop = std::atoi(v);
+    else if (a == "--write-seeds" && (v = next())) o.seeds = v;
+    else return false;
+  }
+  return ScanCode(o.mode) != 0 || o.mode == "b";
+}
+
+// The application thread's queue: the mails the engine sends are counted.
+class MailCounter {
+ public:
+  MailCounter() : m_buffer(64 * sizeof(HMessage)) {
+    m_queue = KernelCreateMsgQueue(m_buffer.data(), static_cast<uint32_t>(m_buffer.size()), sizeof(HMessage));
+    SetAppMsgQueue(m_queue);
+  }
+  ~MailCounter() {
+    SetAppMsgQueue(nullptr);
+    KernelDeleteMsgQueue(m_queue);
+  }
+  int32_t Count(int32_t id) {
+    HMessage m;
+    uint32_t length = 0;
+    while (KernelReceiveMsg(m_queue, &m, sizeof m, &length, 0) == 0) m_counts[m.mailId & 0xFFFF] += 1;
+    return m_counts[id & 0xFFFF];
+  }
+
+ private:
+  std::vector<uint8_t> m_buffer;
+  KernelMsgQueue* m_queue;
+  int32_t m_counts[65536] = {};
+};
+
+// Checks the engine's 2-D frames: consecutive cine indices with rising frame
+// numbers. Answers the number of frames held.
+int32_t Check2d(std::string& failure, int32_t* lastNumber) {
+  HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+  if (!cine || cine->GetFrameCount() == 0) {
+    failure = "no 2-D frames in the engine's cine memory";
+    return 0;
+  }
+  uint8_t header[32];
+  int64_t last = -1;
+  for (int32_t i = cine->GetFirstIndex(); i <= cine->GetLastIndex(); ++i) {
+    if (!cine->ReadFrame(header, 32, i)) {
+      failure = "a held frame does not read back";
+      break;
+    }
+    auto n = static_cast<int32_t>(GetLE32(header));
+    if (n <= last) {
+      failure = "frame numbers do not rise at index " + std::to_string(i);
+      break;
+    }
+    last = n;
+  }
+  *lastNumber = static_cast<int32_t>(last);
+  return cine->GetFrameCount();
+}
+
+int32_t CheckM(std::string& failure) {
+  HCineMemoryAccess cine(CINE_KIND_M, 0);
+  if (!cine || cine->GetFrameCount() == 0) {
+    failure = "no M lines reached the time-line thread";
+    return 0;
+  }
+  uint8_t line[544];
+  uint32_t last = 0;
+  for (int32_t i = cine->GetFirstIndex(); i <= cine->GetLastIndex(); ++i) {
+    cine->ReadFrame(line, sizeof line, i);
+    uint32_t n = GetLE32(line);
+    if (i > cine->GetFirstIndex() && n < last) failure = "M lines out of stamp order at " + std::to_string(i);
+    last = n;
+  }
+  return cine->GetFrameCount();
+}
+
+void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Seeds of the packages target: packages of each mode as the frame source
+// builds them from the simulated probe's data (first byte: the mode flags the
+// target sets), and of the cine-file target: small cine files with their
+// section header.
+int WriteSeeds(const std::string& dir) {
+  HSimPhantom phantom(7);
+  auto package = [](uint8_t mode, const std::vector<uint8_t>& payload, uint32_t number, uint8_t frames) {
+    std::vector<uint8_t> p(PACKAGE_HEADER_BYTES + payload.size());
+    HPackageHeader h;
+    h.number = number;
+    h.mode = mode;
+    h.payloadWords = static_cast<uint32_t>(payload.size() / 4);
+    h.blockLength = h.payloadWords / (frames ? frames : 1);
+    h.frames = frames;
+    h.counter = 0x00050012;
+    h.Encode(p.data());
+    std::copy(payload.begin(), payload.end(), p.begin() + PACKAGE_HEADER_BYTES);
+    return p;
+  };
+  auto seed = [&](const char* name, uint8_t flags, const std::vector<uint8_t>& pkg) {
+    std::vector<uint8_t> bytes{flags};
+    bytes.insert(bytes.end(), pkg.begin(), pkg.end());
+    WriteFile(fs::path(dir) / "imaging_packages" / name, bytes);
+  };
+  // Small frames keep the corpus small: 8 lines of B and of colour.
+  std::vector<uint8_t> b(HSimPhantom::kLines * HSimPhantom::kLineBytes);
+  phantom.MakeBFrame(b.data(), 1);
+  b.resize(8 * 512);
+  seed("b", 0x01, package(1, b, 1, 1));
+  seed("c", 0x03, package(2, b, 1, 1));
+  std::vector<uint8_t> m(2 * 520);
+  for (int32_t i = 0; i < 2; ++i) phantom.MakeMLine(m.data() + i * 520 + 8, i, static_cast<uint64_t>(i));
+  seed("m", 0x04, package(4, m, 3, 1));
+  std::vector<uint8_t> iq(16 * 8), pw(16 * 16);
+  phantom.MakePwSamples(iq.data(), 0, 16);
+  for (int32_t i = 0; i < 16; ++i) std::copy(iq.begin() + i * 8, iq.begin() + i * 8 + 8, pw.begin() + i * 16 + 8);
+  seed("pw", 0x10, package(16, pw, 4, 1));
+  std::vector<uint8_t> ecg(48 * 16);
+  std::vector<uint16_t> table = HSimPhantom::MakeEcgTable();
+  for (int32_t i = 0; i < 48; ++i) PutLE32(&ecg[static_cast<size_t>(i) * 16 + 12], table[static_cast<size_t>(i)] >> 5);
+  seed("ecg", 0x40, package(64, ecg, 5, 48));
+  std::vector<uint8_t> volume(2 * 64);
+  seed("volume", 0x80, package(128, volume, 6, 2));
+  // A cine file: 64 bytes of padding, two frames of 40 bytes, their page
+  // table; the section header comes first in the seed.
+  std::vector<uint8_t> file(64 + 80, 0x11);
+  for (int32_t i = 0; i < 2; ++i) {
+    HImgDef::PageInfo page;
+    page.frameNo = i;
+    page.size = 40;
+    page.offset = 40 * i;
+    uint8_t rec[32];
+    page.Encode(rec);
+    file.insert(file.end(), rec, rec + 32);
+  }
+  HRealCineFileHeader h;
+  h.frameCount = 2;
+  h.totalBytes = 80;
+  h.dataOffset = 64;
+  h.pageTableOffset = 144;
+  h.volumeTableOffset = 208;
+  h.frameSize = 40;
+  std::vector<uint8_t> cineSeed(CINE_HEADER_BYTES);
+  h.Encode(cineSeed.data());
+  cineSeed.insert(cineSeed.end(), file.begin(), file.end());
+  WriteFile(fs::path(dir) / "imaging_cine_file" / "two_frames", cineSeed);
+  std::printf("imaging_sim: seeds written to %s\n", dir.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!Parse(argc, argv, o)) return Usage();
+  if (!o.seeds.empty()) return WriteSeeds(o.seeds);
+
+  // A drive tree of its own: the dump goes to E:\dump of it.
+  bool ownRoot = o.root.empty();
+  if (ownRoot) {
+    std::string templ = (fs::temp_directory_path() / "imaging-sim-XXXXXX").string();
+    if (!mkdtemp(templ.data())) return 1;
+    o.root = templ;
+  }
+  HHostPath::SetRoot(o.root);
+  fs::create_directories(fs::path(o.root) / "C" / "Corbanite" / "app" / "exe");
+  fs::create_directories(fs::path(o.root) / "E" / "dump");
+  std::ofstream(fs::path(o.root) / "C" / "Corbanite" / "app" / "exe" / "envconfig.ini")
+      << "[CONFIG]\nPresetTempDir=E:\\dump\\\n";
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  MailCounter mails;
+
+  // The frame counter wraps at four fifths of the run.
+  const auto wrapAt = static_cast<uint32_t>(o.seconds * 1000 * 0.8 * 2);
+  HImgDataSource::SetDefaultCounterOrigin(0x2000000u - wrapAt);
+  HSimProbeConfig config;
+  config.seed = o.seed;
+  config.bFramePeriodUs = static_cast<int32_t>(o.frameMs * 1000);
+  HSimProbe probe(config, HOperationSystem::GetMonotonicClock());
+  HImagingStarter& starter = HImagingStarter::Instance();
+  if (!starter.Start(&probe)) {
+    std::fprintf(stderr, "imaging_sim: the imaging threads did not start\n");
+    return 1;
+  }
+  starter.SetScanMode(ScanCode(o.mode));
+  const int64_t releases = SImgThreadSemReleases();
+  const int64_t stored = HBcPreProcessor::FramesStoredTotal();
+  if (o.dump) HRealImgCmd::GetInstance().SetGatherRead(1);
+  starter.Unfreeze();
+  HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
+  const auto runMs = static_cast<int32_t>(o.seconds * 1000);
+  clock.SleepMs(o.drop > 0 ? runMs / 2 : runMs);
+  if (o.drop > 0) {
+    probe.InjectDroppedPackages(o.drop);
+    clock.SleepMs(runMs - runMs / 2);
+  }
+  if (o.dump) HRealImgCmd::GetInstance().SetGatherRead(0);
+  int64_t lostCounted = 0;
+  if (HImgFactoryImp* f = starter.Factory())
+    if (HImgPreProcImp* pre = f->LastPreProc())
+      if (HDPackProc* d = pre->Parser().Zivudid()) lostCounted = d->Lost().LostTotal();
+  const auto freezeStart = std::chrono::steady_clock::now();
+  starter.Freeze();
+
+  std::string failure;
+  const int64_t frames = HBcPreProcessor::FramesStoredTotal() - stored;
+  const int64_t released = SImgThreadSemReleases() - releases;
+  int32_t lastNumber = 0;
+  int32_t held = 0, mLines = 0;
+  HRecordingPreproc::Journal pw = HRecordingPreproc::Read(4);
+  if (o.mode == "b" || o.mode == "bc") {
+    held = Check2d(failure, &lastNumber);
+    if (frames == 0) failure = "no frames";
+    if (released != frames) failure = "SImgThreadSem released " + std::to_string(released) + " times for " +
+                                      std::to_string(frames) + " frames";
+  }
+  if (o.mode == "m") mLines = CheckM(failure);
+  if (o.mode == "pw") {
+    if (pw.taken == 0) failure = "no PW records";
+    if (pw.outOfOrder != 0) failure = "PW records out of stamp order";
+  }
+  const int32_t lostMails = mails.Count(2336);
+  if (o.drop > 0 && (lostMails < 1 || lostCounted < 1)) failure = "a dropped package was not counted and reported";
+  starter.Stop();
+  const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                            freezeStart).count();
+  std::printf("imaging_sim: mode %s, %.1f s: frames %lld (held %d, last number %d), M lines %d, PW records %lld, "
+              "lost %lld (mails %d); freeze and stop took %lld ms\n",
+              o.mode.c_str(), o.seconds, static_cast<long long>(frames), held, lastNumber, mLines,
+              static_cast<long long>(pw.taken), static_cast<long long>(lostCounted), lostMails,
+              static_cast<long long>(stopMs));
+  if (o.dump) std::printf("imaging_sim: packages dumped to %s\n", (fs::path(o.root) / "E" / "dump").c_str());
+  if (ownRoot && !o.dump) fs::remove_all(o.root);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "imaging_sim: FAILED: %s\n", failure.c_str());
+    return 1;
+  }
+  std::printf("imaging_sim: ok\n");
+  return 0;
+}

@@ -1,0 +1,26 @@
+# The factory preset set: a tool of ours builds the preset tree with its
+# defaults in a staging drive tree and packs it; the result replaces the
+# program's preset folder in the drive tree, so the next start installs it.
+add_executable(make_factory_presets ${CMAKE_SOURCE_DIR}/tools/preset_factory/make_factory_presets.cpp)
+target_include_directories(make_factory_presets PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(make_factory_presets PRIVATE ${HAL_WARNINGS})
+target_link_libraries(make_factory_presets PRIVATE hal_preset)
+
+set(hal_preset_stage ${CMAKE_BINARY_DIR}/presetstage)
+set(hal_preset_out ${CMAKE_BINARY_DIR}/root/C/T7/app/Preset)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/presetstage.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${hal_preset_stage}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${hal_preset_stage}
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:make_factory_presets> ${hal_preset_stage}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${hal_preset_out}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${hal_preset_stage}/C/T7/app/Preset ${hal_preset_out}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/presetstage.stamp
+  DEPENDS make_factory_presets
+  COMMENT "Building the factory preset set"
+  VERBATIM)
+add_custom_target(halcyra_presets ALL DEPENDS ${CMAKE_BINARY_DIR}/presetstage.stamp)
+add_dependencies(halcyra_presets halcyra_root)
+if(TARGET halcyra)
+  add_dependencies(halcyra halcyra_presets)
+endif()

@@ -1,0 +1,42 @@
+#include "zivudid/application/HZivudidImage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "pal/HMonotonicClock.h"
+#include "pal/HPALFactory.h"
+#include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/peripheral/usb/libusb/HLibUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+std::unique_ptr<HUsbTransport> MakeProbeTransport() {
+  const char* choice = std::getenv("HALCYRA_PROBE");
+  const bool wantSim = choice && std::strcmp(choice, "sim") == 0;
+  const bool wantUsb = choice && std::strcmp(choice, "usb") == 0;
+  if (!wantSim) {
+    auto usb = std::make_unique<HLibUsbTransport>();
+    std::vector<CyUsbDev_t> found;
+    if (wantUsb || usb->Enumerate(HSimProbe::kVendorId, HSimProbe::kProductId, found) > 0) return usb;
+  }
+  return std::make_unique<HSimProbe>(HSimProbeConfig{}, HOperationSystem::GetMonotonicClock());
+}
+
+HZivudidImage::HZivudidImage(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
+
+HZivudidImage::~HZivudidImage() { ExitUltrasound(); }
+
+void HZivudidImage::InitUltrasound() {
+  // Register reads that fail close the probes only on this thread.
+  HUsbProbeMng::SetApplicationThread(HOperationSystem::CurrentThreadId());
+  m_transport = MakeProbeTransport();
+  if (!HImagingStarter::Instance().Start(m_transport.get()))
+    std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
+}
+
+void HZivudidImage::ExitUltrasound() {
+  HImagingStarter::Instance().Stop();
+  m_transport.reset();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The machine's image part: its ultrasound phase brings the imaging engine
+// up (USB link, device, image factory, imaging threads, first probe) and its
+// exit takes it down again before the device goes.
+#include <memory>
+
+#include "zivudid/application/HZivudidApp.h"
+
+class HUsbTransport;
+
+class HZivudidImage : public HMachinePart {
+ public:
+  explicit HZivudidImage(HObject* parent);
+  ~HZivudidImage() override;
+  void InitUltrasound() override;
+  void ExitUltrasound() override;
+
+ private:
+  std::unique_ptr<HUsbTransport> m_transport;
+};
+
+// The USB link to use: libusb when a probe is plugged (or HALCYRA_PROBE=usb
+// asks for it), the simulated probe otherwise (or with HALCYRA_PROBE=sim).
+std::unique_ptr<HUsbTransport> MakeProbeTransport();

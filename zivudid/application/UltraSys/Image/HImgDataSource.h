@@ -1,0 +1,57 @@
+#pragma once
+// Where the read thread gets its packages when no PCI board delivers them:
+// the USB probe manager, the bitstream frame service, or simulation files
+// named in the configuration. Every call writes one complete package (a
+// 32-byte header, then the payload) into the caller's buffer and says how
+// long it is; frames get counters from the clock, two per millisecond.
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class HImgDataSource {
+ public:
+  static constexpr int32_t kReadBytes = 512 * 1024;
+  static constexpr int32_t kHalf = 128 * 1024;
+
+  HImgDataSource();
+  ~HImgDataSource();
+  void Reset();
+  bool ReadFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
+  // A time-line package from the bitstream frame service (bitstream links
+  // only; the wait is bounded and no lock is held during it).
+  bool Poll(uint8_t* buffer, int32_t capacity, int32_t* length);
+  // The value the synthetic counter starts from (for this source, and for
+  // every source made afterwards).
+  void SetCounterOrigin(uint32_t origin);
+  static void SetDefaultCounterOrigin(uint32_t origin);
+  // The next counter value (halves exchanged, as packages carry it).
+  uint32_t NextCounter();
+
+ private:
+  bool ReadVolumeSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
+  bool ReadBcFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
+  // Reads a frame or block from the linked probe: the result code, the bytes
+  // delivered in *bytes.
+  int32_t ReadLinked(uint8_t* buffer, int32_t capacity, int32_t* bytes, bool* bitstream);
+  bool MakeBHeader(uint8_t* buffer, int32_t capacity, int32_t* length);
+  bool MakeCHeader(uint8_t* buffer, int32_t capacity, int32_t* length);
+  bool MakeMHeader(uint8_t* buffer, int32_t capacity, int32_t received, int32_t* length);
+  bool MakeTimeLinePackage(uint8_t* buffer, int32_t capacity, int32_t received, int32_t* length);
+  bool ReadColourMSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
+  void CompoundFrame(uint8_t* payload, int32_t bytes);
+  void DumpWirelessFrame();
+
+  std::mutex m_lock;
+  uint32_t m_lastCounter = 0;
+  uint32_t m_origin = 0;
+  uint32_t m_timeLineNumber = 0;
+  uint32_t m_2dNumber = 0;
+  bool m_colourPending = false;
+  bool m_cmToggle = false;
+  int64_t m_startMs = 0;
+  std::vector<uint8_t> m_read;
+  std::vector<uint8_t> m_histories[3];
+  int32_t m_slotCounter[3] = {};
+  int32_t m_discard = 0;
+  int32_t m_colourReads = 0;
+};

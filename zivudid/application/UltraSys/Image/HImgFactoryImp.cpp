@@ -1,0 +1,280 @@
+#include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <map>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+// ------------------------------------------------------ recording pre-proc
+
+namespace {
+std::mutex g_journalLock;
+std::condition_variable g_journalChanged;
+std::map<int32_t, HRecordingPreproc::Journal>& Journals() {
+  static std::map<int32_t, HRecordingPreproc::Journal> journals;
+  return journals;
+}
+}  // namespace
+
+void HRecordingPreproc::Process(const uint8_t* records, int32_t count) {
+  if (!records || count <= 0) return;
+  std::lock_guard<std::mutex> guard(g_journalLock);
+  Journal& j = Journals()[m_kind];
+  for (int32_t i = 0; i < count; ++i) {
+    const auto frame = static_cast<int32_t>(GetLE32(records + static_cast<size_t>(i) * 16 + (m_kind == 6 ? 0 : 2)));
+    if (j.any && frame < j.last) ++j.outOfOrder;
+    j.any = true;
+    j.last = frame;
+    if (j.frames.size() >= kKept) j.frames.erase(j.frames.begin());
+    j.frames.push_back(frame);
+  }
+  j.taken += count;
+  g_journalChanged.notify_all();
+}
+
+bool HRecordingPreproc::WaitTaken(int32_t kind, int64_t n, int32_t timeoutMs) {
+  std::unique_lock<std::mutex> guard(g_journalLock);
+  return g_journalChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return Journals()[kind].taken >= n; });
+}
+
+void HRecordingPreproc::Reset() {
+  std::lock_guard<std::mutex> guard(g_journalLock);
+  Journals()[m_kind].any = false;
+}
+
+HRecordingPreproc::Journal HRecordingPreproc::Read(int32_t kind) {
+  std::lock_guard<std::mutex> guard(g_journalLock);
+  return Journals()[kind];
+}
+
+void HRecordingPreproc::Clear(int32_t kind) {
+  std::lock_guard<std::mutex> guard(g_journalLock);
+  Journals()[kind] = Journal{};
+}
+
+// ------------------------------------------------------- 2-D algorithm
+
+bool HImgPostProcAlgmRealBC::Process(const int32_t* record) {
+  if (!record) return false;
+  HCineMemoryAccess cine(CINE_KIND_PRE_2D, record[0]);
+  if (!cine || cine->GetFrameCount() == 0) return false;
+  m_frame.resize(static_cast<size_t>(cine->GetFrameSize()));
+  if (!cine->ReadFrame(m_frame.data(), cine->GetFrameSize(), cine->GetLastIndex())) return false;
+  m_lastFrame = static_cast<int32_t>(GetLE32(m_frame.data()));
+  ++m_shown;
+  return true;
+}
+
+int32_t HCineDataInterfaceKT30::GetHeaderValue(const void* frameHeader) {
+  return frameHeader ? static_cast<int32_t>(GetLE32(static_cast<const uint8_t*>(frameHeader))) : 0;
+}
+
+// -------------------------------------------------------------- file object
+
+HFileInterfaceImp::HFileInterfaceImp(int32_t a, int32_t b) : m_a(a), m_b(b) {}
+HFileInterfaceImp::~HFileInterfaceImp() = default;
+
+HFile& HFileInterfaceImp::File() {
+  if (!m_file) m_file = std::make_unique<HFile>(m_a, m_b);
+  return *m_file;
+}
+
+HFsObj& HFileInterfaceImp::Fs() {
+  if (!m_fs) m_fs = std::make_unique<HFsObj>();
+  return *m_fs;
+}
+
+bool HFileInterfaceImp::Open(const char* path, uint32_t mode) { return File().Open(path, mode); }
+bool HFileInterfaceImp::Close() { return File().Close(); }
+int64_t HFileInterfaceImp::GetSize() { return File().GetSize(); }
+const char* HFileInterfaceImp::GetOpenPath() { return File().IsOpen() ? File().GetPath() : nullptr; }
+int32_t HFileInterfaceImp::Read(void* buffer, int32_t length) { return File().Read(buffer, length); }
+int32_t HFileInterfaceImp::Write(const void* buffer, int32_t length) { return File().Write(buffer, length); }
+int64_t HFileInterfaceImp::Seek(int64_t offset, int32_t origin) { return File().Seek(offset, origin); }
+int64_t HFileInterfaceImp::Tell() { return File().Seek(0, 1); }
+int64_t HFileInterfaceImp::SeekToEnd() { return File().SeekToEnd(); }
+int32_t HFileInterfaceImp::GetError() { return File().GetError(); }
+bool HFileInterfaceImp::IsFileExist(const char* path) { return Fs().IsFileExist(path); }
+bool HFileInterfaceImp::DeleteFile(const char* path) { return Fs().DeleteFile(path); }
+bool HFileInterfaceImp::IsDirectory(const char* path) { return Fs().IsDirectory(path); }
+bool HFileInterfaceImp::RemoveDir(const char* path) { return Fs().RemoveDir(path); }
+bool HFileInterfaceImp::Rename(const char* oldPath, const char* newPath) { return Fs().Rename(oldPath, newPath); }
+
+// ---------------------------------------------------------------- image tool
+
+namespace {
+
+int32_t SurfaceHandle(int32_t kind) {
+  if (kind == 1) return MainLayerHandle();
+  if (kind == 2) return OverlayLayerHandle();
+  return 0;
+}
+
+bool InsideDisplay(HDisplayDevice* d, const HImgRect* r) {
+  return !r || (r->left >= 0 && r->left < r->right && r->right <= d->GetWidth() && r->top >= 0 && r->top < r->bottom &&
+                r->bottom <= d->GetHeight());
+}
+
+HRect ToRect(const HImgRect& r) { return HRect(r.left, r.top, r.right, r.bottom); }
+
+}  // namespace
+
+HRealImgToolImp::HRealImgToolImp() : m_scratch(0x40000) {}
+HRealImgToolImp::~HRealImgToolImp() = default;
+
+int32_t HRealImgToolImp::FrameBytes(int32_t lines, int32_t, int32_t frames) {
+  return (GetFrameHeaderSize() + lines * 512) * frames;
+}
+
+int32_t HRealImgToolImp::EcgCyclesToTime(int32_t cycles) {
+  HCineMemoryAccess cine(CINE_KIND_ECG, HBaseImgParam::GetInstance()->GetCurEcgSn());
+  if (!cine) return 0;
+  int32_t taken = 0, markers = 0;
+  uint8_t record[40];
+  for (int32_t i = cine->GetLastIndex(); i >= cine->GetFirstIndex() && cine->GetFrameCount() > 0; --i) {
+    if (!cine->ReadFrame(record, sizeof record, i) || markers > cycles) break;
+    ++taken;
+    if (record[32]) ++markers;
+  }
+  return taken * HBaseImgParam::GetInstance()->GetSpeedDiv();
+}
+
+int32_t HRealImgToolImp::TimeLineFramesInTime(int32_t ms) { return ms / HBaseImgParam::GetInstance()->GetSpeedDiv(); }
+
+int32_t HRealImgToolImp::BcFramesInTime(int32_t ms) {
+  return static_cast<int32_t>(HFeImgParam::GetInstance().m_Bc.BUploadFrmRate * static_cast<float>(ms) / 1000.0f);
+}
+
+uintptr_t* HRealImgToolImp::GetRedrawTable() {
+  return m_global.redrawTable.empty() ? nullptr : m_global.redrawTable.data();
+}
+
+uint8_t* HRealImgToolImp::GetRedrawBuffer() {
+  return m_global.redrawTable.empty() ? nullptr : reinterpret_cast<uint8_t*>(m_global.redrawTable[0]);
+}
+
+void HRealImgToolImp::PutCopy(const void* source, int32_t length) {
+  if (!source || length < 0 || length > static_cast<int32_t>(sizeof m_global.exchange)) return;
+  std::memcpy(m_global.exchange, source, static_cast<size_t>(length));
+  m_global.exchangeLength = length;
+}
+
+void HRealImgToolImp::GetCopy(void* destination, int32_t length) {
+  if (!destination || length < 0 || length > static_cast<int32_t>(sizeof m_global.exchange)) return;
+  std::memcpy(destination, m_global.exchange, static_cast<size_t>(length));
+}
+
+void HRealImgToolImp::AllocRedrawBuffer() {
+  if (!m_global.redrawTable.empty()) return;
+  m_global.redrawBuffer.assign(HRealImgGlobal::kRedrawBufferBytes, 0);
+  m_global.redrawTable.assign(HRealImgGlobal::kRedrawTableBytes / 4, 0);
+  m_global.redrawTable[0] = reinterpret_cast<uintptr_t>(m_global.redrawBuffer.data());
+}
+
+void HRealImgToolImp::FreeRedrawBuffer() {
+  m_global.redrawTable.clear();
+  m_global.redrawBuffer.clear();
+  m_global.redrawBuffer.shrink_to_fit();
+}
+
+void HRealImgToolImp::SetDisplayRecord1(const void* record) {
+  if (record) std::memcpy(m_global.sweepA, record, HRealImgGlobal::kRecordBytes);
+}
+
+void HRealImgToolImp::SetDisplayRecord2(const void* record) {
+  if (record) std::memcpy(m_global.sweepB, record, HRealImgGlobal::kRecordBytes);
+}
+
+void HRealImgToolImp::RefreshZivudid() {
+  m_global.sweepA[0] = 0;
+  HRealImgCmd::GetInstance().RefreshTimeLine(5);
+  HRealImgCmd::GetInstance().RefreshTimeLine(4);
+}
+
+bool HRealImgToolImp::UpdateSurface(int32_t kind, const HImgRect* rect) {
+  HDisplayDevice* d = GetDisplayDevice(0);
+  if (!d || !InsideDisplay(d, rect)) return false;
+  HDisplaySurface* s = d->GetSurface(SurfaceHandle(kind));
+  if (!s) return false;
+  HRect r = rect ? ToRect(*rect) : HRect(0, 0, d->GetWidth(), d->GetHeight());
+  s->AddDirtyRect(&r);
+  d->SetChanged();
+  return true;
+}
+
+// A rectangle outside the display is refused: a lock never hands out memory
+// beyond the surface.
+bool HRealImgToolImp::LockSurface(int32_t kind, uint32_t** pixels, int32_t* pitchBytes, const HImgRect* rect) {
+  HDisplayDevice* d = GetDisplayDevice(0);
+  if (!d || !pixels || !pitchBytes || !InsideDisplay(d, rect)) return false;
+  HRect r = rect ? ToRect(*rect) : HRect(0, 0, d->GetWidth(), d->GetHeight());
+  int32_t pitch = 0;
+  if (!d->LockSurface(SurfaceHandle(kind), pixels, &pitch, &r, 0)) return false;
+  *pitchBytes = pitch * 4;
+  return true;
+}
+
+bool HRealImgToolImp::UnlockSurface(int32_t kind, const HImgRect* rect) {
+  HDisplayDevice* d = GetDisplayDevice(0);
+  if (!d || !InsideDisplay(d, rect)) return false;
+  HRect r = rect ? ToRect(*rect) : HRect(0, 0, d->GetWidth(), d->GetHeight());
+  if (!d->UnlockSurface(SurfaceHandle(kind), &r)) return false;
+  d->SetChanged();
+  return true;
+}
+
+bool HRealImgToolImp::DrawText(const char* text, const HImgRect* rect) { return text && rect && UpdateSurface(1, rect); }
+
+bool HRealImgToolImp::SetTickTimer(int32_t periodMs, int32_t resolutionMs, HOperationSystem::HSemaphore** tick) {
+  if (tick) *tick = m_timer.Semaphore();
+  return m_timer.Configure(periodMs, resolutionMs);
+}
+
+const char* HRealImgToolImp::GetBaseTempDir() { return HEnvironmentConfig::Instance().GetValue("BaseTempDir"); }
+const char* HRealImgToolImp::GetImgSimData() { return HEnvironmentConfig::Instance().GetValue("ImgSimData"); }
+
+// ----------------------------------------------------------------- factory
+
+HImgFactoryImp::HImgFactoryImp() = default;
+
+HImgFactoryImp::~HImgFactoryImp() {
+  if (HRealImgTool::GetInstance() == m_tool.get()) HRealImgTool::Install(nullptr);
+  if (GetCineDataInterface() == m_cineData.get()) SetCineDataInterface(nullptr);
+}
+
+void HImgFactoryImp::Init() {
+  HBaseImgParam::GetInstance();
+  HFeImgParam::GetInstance();
+  if (!m_tool) m_tool = std::make_unique<HRealImgToolImp>();
+  HRealImgTool::Install(m_tool.get());
+  if (!m_cineData) m_cineData = std::make_unique<HCineDataInterfaceKT30>();
+  SetCineDataInterface(m_cineData.get());
+}
+
+HTImgPreprocAlgm* HImgFactoryImp::CreatePwPreproc() { return new HRecordingPreproc(4); }
+HTImgPreprocAlgm* HImgFactoryImp::CreateCwPreproc() { return new HRecordingPreproc(5); }
+HTImgPreprocAlgm* HImgFactoryImp::CreateEcgPreproc() { return new HRecordingPreproc(6); }
+HImgPreProc* HImgFactoryImp::CreatePreProc() {
+  auto* p = new HImgPreProcImp(this);
+  m_lastPreProc = p;
+  return p;
+}
+
+HImgPostProcAlgmBC* HImgFactoryImp::CreatePostProcBc(bool cine) {
+  std::unique_ptr<HImgPostProcAlgmRealBC>& slot = cine ? m_cine : m_real;
+  if (!slot) slot = std::make_unique<HImgPostProcAlgmRealBC>();
+  return slot.get();
+}
+
+HFileInterface* HImgFactoryImp::CreateFileInterface(int32_t a, int32_t b) { return new HFileInterfaceImp(a, b); }

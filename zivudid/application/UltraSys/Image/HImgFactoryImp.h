@@ -1,0 +1,174 @@
+#pragma once
+// The application's image factory, its image tool, cine data interface and
+// file objects, and the pre- and post-processing that this build gives the
+// engine: PW, CW and ECG pre-processing that keeps what it was given in
+// order, and a 2-D algorithm that takes the newest frame of the current
+// 2-D image.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "zivudid/component/ultrasys/src/algorithm/HFileInterface.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/tools/HImgTickTimer.h"
+
+class HFile;
+class HFsObj;
+class HImgPreProcImp;
+
+// Keeps, per kind, what its pre-processing was given: the journal outlives
+// the processors, which are made anew at every start.
+class HRecordingPreproc : public HTImgPreprocAlgm {
+ public:
+  static constexpr size_t kKept = 4096;
+  struct Journal {
+    std::vector<int32_t> frames;  // the newest kKept frame numbers
+    int64_t taken = 0;
+    int64_t outOfOrder = 0;  // records that came before the one taken last
+    bool any = false;
+    int32_t last = 0;
+  };
+  explicit HRecordingPreproc(int32_t kind) : m_kind(kind) {}
+  void Process(const uint8_t* records, int32_t count) override;
+  void Reset() override;
+  int32_t Kind() const { return m_kind; }
+  // A copy of the journal of a kind (4 PW, 5 CW, 6 ECG); Clear empties it.
+  static Journal Read(int32_t kind);
+  static void Clear(int32_t kind);
+  // Waits until the kind has taken at least n records (false after timeoutMs).
+  static bool WaitTaken(int32_t kind, int64_t n, int32_t timeoutMs);
+
+ private:
+  int32_t m_kind;
+};
+
+class HImgPostProcAlgmRealBC : public HImgPostProcAlgmBC {
+ public:
+  bool Process(const int32_t* record) override;
+  int64_t Shown() const { return m_shown.load(); }
+  int32_t LastFrameNumber() const { return m_lastFrame.load(); }
+
+ private:
+  std::vector<uint8_t> m_frame;
+  std::atomic<int64_t> m_shown{0};
+  std::atomic<int32_t> m_lastFrame{0};
+};
+
+class HCineDataInterfaceKT30 : public HCineDataInterface {
+ public:
+  int32_t GetFrameHeaderSize() override { return 32; }
+  int32_t GetHeaderValue(const void* frameHeader) override;
+  int32_t GetZivudidFrameSize() override { return 5164; }
+  int32_t GetMFrameSize(bool withHeader) override { return withHeader ? 544 : 1056; }
+  int32_t GetAmFrameSize() override { return 2448; }
+  int32_t GetEcgFrameSize() override { return 40; }
+};
+
+class HFileInterfaceImp : public HFileInterface {
+ public:
+  HFileInterfaceImp(int32_t a, int32_t b);
+  ~HFileInterfaceImp() override;
+  bool Open(const char* path, uint32_t mode) override;
+  bool Close() override;
+  int64_t GetSize() override;
+  const char* GetOpenPath() override;
+  int32_t Read(void* buffer, int32_t length) override;
+  int32_t Write(const void* buffer, int32_t length) override;
+  int64_t Seek(int64_t offset, int32_t origin) override;
+  int64_t Tell() override;
+  int64_t SeekToEnd() override;
+  int32_t GetError() override;
+  bool IsFileExist(const char* path) override;
+  bool DeleteFile(const char* path) override;
+  bool IsDirectory(const char* path) override;
+  bool RemoveDir(const char* path) override;
+  bool Rename(const char* oldPath, const char* newPath) override;
+
+ private:
+  HFile& File();
+  HFsObj& Fs();
+  std::unique_ptr<HFile> m_file;
+  std::unique_ptr<HFsObj> m_fs;
+  int32_t m_a, m_b;
+};
+
+class HRealImgToolImp : public HRealImgTool {
+ public:
+  HRealImgToolImp();
+  ~HRealImgToolImp() override;
+  int32_t FrameBytes(int32_t lines, int32_t ignored, int32_t frames) override;
+  int32_t EcgCyclesToTime(int32_t cycles) override;
+  int32_t TimeLineFramesInTime(int32_t ms) override;
+  int32_t BcFramesInTime(int32_t ms) override;
+  int32_t GetLineLength() override { return 256; }
+  int32_t GetMaxLines() override { return 512; }
+  int32_t GetScreenWidth() override { return 1368; }
+  int32_t GetScreenHeight() override { return 768; }
+  int32_t GetImageHeight() override { return 480; }
+  int32_t GetFrameHeaderSize() override { return 32; }
+  int32_t GetTimeLineRecordSize() override { return 16; }
+  uintptr_t* GetRedrawTable() override;
+  uint8_t* GetRedrawBuffer() override;
+  int32_t GetGlobalWord1() override { return m_global.word1; }
+  int32_t GetGlobalWord2() override { return m_global.word2; }
+  void PutCopy(const void* source, int32_t length) override;
+  void GetCopy(void* destination, int32_t length) override;
+  void AllocRedrawBuffer() override;
+  void FreeRedrawBuffer() override;
+  int32_t GetValueB() override { return m_valueB; }
+  void SetValueB(int32_t v) override { m_valueB = v; }
+  int32_t GetValueA() override { return m_valueA; }
+  void SetValueA(int32_t v) override { m_valueA = v; }
+  void SetDisplayRecord1(const void* record) override;
+  const uint8_t* GetDisplayRecord1() override { return m_global.sweepA; }
+  void SetDisplayRecord2(const void* record) override;
+  const uint8_t* GetDisplayRecord2() override { return m_global.sweepB; }
+  void RefreshZivudid() override;
+  int32_t GetCineTag() override { return 1; }
+  uint8_t* GetScratch() override { return m_scratch.data(); }
+  bool UpdateSurface(int32_t kind, const HImgRect* rect) override;
+  bool LockSurface(int32_t kind, uint32_t** pixels, int32_t* pitchBytes, const HImgRect* rect) override;
+  bool UnlockSurface(int32_t kind, const HImgRect* rect) override;
+  bool DrawText(const char* text, const HImgRect* rect) override;
+  bool SetTickTimer(int32_t periodMs, int32_t resolutionMs, HOperationSystem::HSemaphore** tick) override;
+  void StopTickTimer() override { m_timer.Stop(); }
+  bool StartTickTimer() override { return m_timer.Start(); }
+  const char* GetBaseTempDir() override;
+  const char* GetImgSimData() override;
+
+ private:
+  HRealImgGlobal m_global;
+  std::vector<uint8_t> m_scratch;
+  HImgTickTimer m_timer;
+  int32_t m_valueA = 0;
+  int32_t m_valueB = 0;
+};
+
+class HImgFactoryImp : public HImgFactory {
+ public:
+  HImgFactoryImp();
+  ~HImgFactoryImp() override;
+  void Init() override;
+  HTImgPreprocAlgm* CreatePwPreproc() override;
+  HTImgPreprocAlgm* CreateCwPreproc() override;
+  HTImgPreprocAlgm* CreateEcgPreproc() override;
+  HImgPreProc* CreatePreProc() override;
+  HImgPostProcAlgmBC* CreatePostProcBc(bool cine) override;
+  HFileInterface* CreateFileInterface(int32_t a, int32_t b) override;
+  HRealImgToolImp* Tool() const { return m_tool.get(); }
+  HImgPostProcAlgmRealBC* RealBC() const { return m_real.get(); }
+  // The read thread's pre-processor while the read thread lives.
+  HImgPreProcImp* LastPreProc() const { return m_lastPreProc.load(); }
+  void ForgetPreProc(HImgPreProcImp* p) { m_lastPreProc.compare_exchange_strong(p, nullptr); }
+
+ private:
+  std::unique_ptr<HRealImgToolImp> m_tool;
+  std::unique_ptr<HCineDataInterfaceKT30> m_cineData;
+  std::unique_ptr<HImgPostProcAlgmRealBC> m_real;
+  std::unique_ptr<HImgPostProcAlgmRealBC> m_cine;
+  std::atomic<HImgPreProcImp*> m_lastPreProc{nullptr};
+};

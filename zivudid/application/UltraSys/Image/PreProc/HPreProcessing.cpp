@@ -1,0 +1,77 @@
+#include "zivudid/application/UltraSys/Image/PreProc/HPreProcessing.h"
+
+#include <cstring>
+
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+std::mutex g_storedLock;
+std::condition_variable g_storedChanged;
+int64_t g_stored = 0;
+}  // namespace
+
+int64_t HBcPreProcessor::FramesStoredTotal() {
+  std::lock_guard<std::mutex> guard(g_storedLock);
+  return g_stored;
+}
+
+bool HBcPreProcessor::WaitFramesStored(int64_t n, int32_t timeoutMs) {
+  std::unique_lock<std::mutex> guard(g_storedLock);
+  return g_storedChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return g_stored >= n; });
+}
+
+void HFrameTag::Encode(uint8_t* out) const {
+  std::memset(out, 0, 16);
+  PutLE32(out, static_cast<uint32_t>(frameNumber));
+  out[5] = packageByte;
+  PutLE16(out + 6, position);
+  out[8] = positionBit15;
+  out[9] = positionBit14;
+  out[10] = liveVolume;
+  out[11] = combined;
+  PutLE32(out + 12, static_cast<uint32_t>(volumeWord));
+}
+
+bool HBcPreProcessor::Process(const uint8_t* data, int32_t length, const HFrameTag& tag) {
+  const HFeImgParam& fe = HFeImgParam::GetInstance();
+  const int32_t bBytes = fe.m_Bc.BLineCount * LINE_BYTES;
+  const int32_t cBytes = g_bModeC ? fe.m_Bc.CLineCount * LINE_BYTES : 0;
+  // A frame that does not hold its lines is no frame.
+  if (!data || length < bBytes + cBytes) return false;
+  const int32_t size = FRAME_HEADER_BYTES + bBytes + cBytes;
+  m_frame.resize(static_cast<size_t>(size));
+  std::memset(m_frame.data(), 0, FRAME_HEADER_BYTES);
+  tag.Encode(m_frame.data());
+  std::memcpy(m_frame.data() + FRAME_HEADER_BYTES, data, static_cast<size_t>(bBytes + cBytes));
+  HCineMemoryAccess cine(CINE_KIND_PRE_2D, HBaseImgParam::GetInstance()->GetCurBcSn());
+  if (!cine || !cine->WriteFrame(m_frame.data(), size, -1)) return false;
+  std::lock_guard<std::mutex> guard(g_storedLock);
+  ++g_stored;
+  g_storedChanged.notify_all();
+  return true;
+}
+
+bool HGapFill::Fill(uint8_t* records, int32_t* count, int32_t block, int32_t gap) {
+  *count = 0;
+  if (block <= 0) return false;
+  std::vector<uint8_t> current(records, records + static_cast<size_t>(block) * kRecordBytes);
+  if (!m_have) {
+    m_previous = std::move(current);
+    m_gap = gap;
+    m_have = true;
+    return false;
+  }
+  const auto prevRecords = static_cast<int32_t>(m_previous.size() / kRecordBytes);
+  std::memcpy(records, m_previous.data(), m_previous.size());
+  uint8_t* last = records + static_cast<size_t>(prevRecords - 1) * kRecordBytes;
+  for (int32_t g = 0; g < m_gap; ++g)
+    std::memcpy(records + static_cast<size_t>(prevRecords + g) * kRecordBytes, last, kRecordBytes);
+  *count = prevRecords + m_gap;
+  m_previous = std::move(current);
+  m_gap = gap;
+  return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// What the package processors hand their decoded data to: the B/C
+// pre-processor, which assembles each 2-D frame and puts it into the cine
+// memory of kind 12 of the current 2-D image, the volume sink, the gap
+// filler of the PW path and the ECG cycle counter. (The pre-processing
+// algorithms proper come with the image processing; these keep the data
+// moving and in order.)
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// The 16-byte frame tag built for every 2-D frame.
+struct HFrameTag {
+  int32_t frameNumber = 0;
+  uint8_t packageByte = 0;
+  uint16_t position = 0;
+  uint8_t positionBit15 = 0;
+  uint8_t positionBit14 = 0;
+  uint8_t liveVolume = 0;
+  uint8_t combined = 0;
+  int32_t volumeWord = 0;
+  void Encode(uint8_t* out) const;
+};
+
+constexpr int32_t FRAME_HEADER_BYTES = 32;
+constexpr int32_t LINE_BYTES = 512;
+
+class HBcPreProcessor {
+ public:
+  virtual ~HBcPreProcessor() = default;
+  // data holds length bytes: the B lines, then in colour imaging the colour
+  // lines. True when a frame was completed (and stored).
+  virtual bool Process(const uint8_t* data, int32_t length, const HFrameTag& tag);
+  // Frames stored by every B/C pre-processor of the process; the wait ends
+  // when there are at least n, or after timeoutMs (false then).
+  static int64_t FramesStoredTotal();
+  static bool WaitFramesStored(int64_t n, int32_t timeoutMs);
+
+ private:
+  std::vector<uint8_t> m_frame;
+};
+
+class HVolumeSink {
+ public:
+  virtual ~HVolumeSink() = default;
+  virtual void Take(const uint8_t* subFrame, int32_t length, const HFrameTag& tag) { ++m_taken; }
+  int64_t Taken() const { return m_taken; }
+
+ private:
+  int64_t m_taken = 0;
+};
+
+// Fills the samples that go missing while B and colour lines are fired.
+class HGapFill {
+ public:
+  static constexpr int32_t kRecordBytes = 16;
+  void Clear() { m_have = false; }
+  // records holds room for block + the previous gap's records. The first call
+  // after a clear only keeps the block; later calls write the previous
+  // block, then the previous gap filled (the last sample held), and answer
+  // the count of records written.
+  bool Fill(uint8_t* records, int32_t* count, int32_t block, int32_t gap);
+
+ private:
+  bool m_have = false;
+  int32_t m_gap = 0;
+  std::vector<uint8_t> m_previous;
+};
+
+class HEcgLoopCounter {
+ public:
+  void AddCycles(int32_t n) { m_cycles += n; }
+  int32_t Cycles() const { return m_cycles.load(); }
+
+ private:
+  std::atomic<int32_t> m_cycles{0};
+};

@@ -1,0 +1,4 @@
+# Media output. So far the live-stream service only as the bitstream frame
+# service of the imaging frame source: it is made at start and delivers
+# nothing until the live stream is built.
+hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_pal)

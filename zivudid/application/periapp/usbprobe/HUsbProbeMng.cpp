@@ -1,0 +1,312 @@
+#include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+
+#include <algorithm>
+#include <utility>
+#include <cstdio>
+#include <cstring>
+
+#include "pal/HMonotonicClock.h"
+#include "pal/HPALFactory.h"
+#include "pal/HTask.h"
+#include "src/kernel/HMail.h"
+#include "src/kernel/KernelGlue.h"
+#include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
+#include "zivudid/application/periapp/usbprobe/HProbeTrace.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbeDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+
+using namespace HOperationSystem;
+
+namespace {
+std::mutex g_instanceLock;
+std::atomic<HUsbProbeMng*> g_instance{nullptr};
+std::atomic<uint32_t> g_appThread{0};
+constexpr int32_t kReadWaitTicks = 50;  // 500 ms
+constexpr int32_t kLostFfCount = 65535;
+
+// A record for the application thread, published there by its mail id.
+void QueueMail(intptr_t receiver, int32_t mailId, uint16_t param, intptr_t data) {
+  KernelMsgQueue* q = GetAppMsgQueue();
+  if (!q) return;
+  HMessage record(nullptr, receiver, mailId, param, data);
+  if (KernelSendMsg(q, &record, sizeof record) == 0) HMsgManager::WakeLoop();
+}
+}  // namespace
+
+class HUsbStatusThread : public HTask {
+ public:
+  explicit HUsbStatusThread(HUsbProbeMng& owner) : m_owner(owner) {}
+  ~HUsbStatusThread() override { Terminate(); }
+  int32_t Run() override {
+    while (!IsStopRequested()) {
+      if (GetMonotonicClock().SleepMs(2) != 0) break;
+      m_owner.StatusPass();
+    }
+    return 0;
+  }
+
+ private:
+  HUsbProbeMng& m_owner;
+};
+
+HUsbProbeMng* HUsbProbeMng::Instance() {
+  if (HUsbProbeMng* m = g_instance.load()) return m;
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  if (!g_instance.load()) g_instance = new HUsbProbeMng();
+  return g_instance.load();
+}
+
+HUsbProbeMng* HUsbProbeMng::Existing() { return g_instance.load(); }
+
+void HUsbProbeMng::DestroyInstance() {
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  delete g_instance.exchange(nullptr);
+}
+
+void HUsbProbeMng::SetApplicationThread(uint32_t threadId) { g_appThread = threadId; }
+
+HUsbProbeMng::HUsbProbeMng() : m_device(std::make_unique<HUsbProbeDevice>()), m_frame(kFrameBufferBytes) {
+  m_status = std::make_unique<HUsbStatusThread>(*this);
+  m_status->SetPriority(PAL_PRIORITY_HIGHEST);
+  m_status->Resume();
+}
+
+HUsbProbeMng::~HUsbProbeMng() {
+  // The status thread ends before the device it polls goes.
+  if (m_status->Terminate() != PAL_OK) {
+    std::fprintf(stderr, "HUsbProbeMng: the probe status thread did not end\n");
+    (void)m_status.release();
+    (void)m_device.release();
+    return;
+  }
+  m_status.reset();
+  m_device.reset();
+}
+
+void HUsbProbeMng::ReportLoss() {
+  ++m_lossReports;
+  QueueMail(PROBE_LOST_IMAGING_TARGET, MAIL_PROBE_LOST_IMAGING, 1, 1);
+  QueueMail(PROBE_LOST_DIALOGS_TARGET, MAIL_PROBE_LOST_DIALOGS, 1, 1);
+}
+
+void HUsbProbeMng::StatusPass() {
+  int32_t status = m_device->PollStatus();
+  if (status < 0) {
+    if (status == -2 && !m_lossReported) {
+      ReportLoss();
+      m_lossReported = true;
+    }
+    GetMonotonicClock().SleepMs(100);
+    return;
+  }
+  m_lossReported = false;
+  uint32_t kind = static_cast<uint32_t>(status) >> 16;
+  if (kind == 4) {
+    if (status & POLL_B) m_bReady.Set();
+    if (status & POLL_COLOUR) m_cReady.Set();
+    if (status & POLL_TIMELINE) {
+      m_tlReady.Set();
+      ProbeTrace("USBProbe T Img Int  %lld \n", static_cast<long long>(GetMonotonicClock().NowMs()));
+    }
+  } else if (kind == 3) {
+    if (status & POLL_B) m_storageFrame.Set();
+    if (status & POLL_TIMELINE) m_storageTimeLine.Set();
+  }
+}
+
+bool HUsbProbeMng::LooksLost(uint8_t* buffer) {
+  if (buffer[0] & 0x80)
+    for (int32_t i = 0; i < kHalf; ++i) buffer[i] = static_cast<uint8_t>(~buffer[i]);
+  int32_t ff = 0;
+  for (int32_t i = 0; i < kHalf; ++i) ff += buffer[i] == 0xFF;
+  return ff >= kLostFfCount;
+}
+
+int32_t HUsbProbeMng::ReadImage(uint8_t* buffer, int32_t capacity, int32_t* length) {
+  if (length) *length = 0;
+  if (!buffer || capacity < 2 * kHalf) return READ_IMAGE_NONE;
+  // A B frame kept for its colour half takes that half first: frames that
+  // come faster than they are read would otherwise keep the colour waiting.
+  const bool colourFirst = m_bHeld.load() && g_bModeC;
+  HWaitable* events[3] = {m_bReady.GetWaitable(), m_cReady.GetWaitable(), m_tlReady.GetWaitable()};
+  if (colourFirst) std::swap(events[0], events[1]);
+  int32_t which = -1;
+  if (WaitForObjects(events, 3, false, kReadWaitTicks, &which) != PAL_OK) return READ_IMAGE_NONE;
+  if (colourFirst && which < 2) which = 1 - which;
+  if (m_opened.load() != 1) return READ_IMAGE_NONE;
+  switch (which) {
+    case 0: {
+      int32_t n = m_device->ReadBImage(buffer, capacity);
+      if (n >= 0 && n >= kHalf && LooksLost(buffer)) {
+        ReportLoss();
+        return READ_IMAGE_NONE;
+      }
+      if (n < 0) {
+        m_opened = 0;
+        m_device->CloseAll();
+        ProbeTrace("USBProbe B Img Read Error \n");
+        return READ_IMAGE_NONE;
+      }
+      {
+        std::lock_guard<std::mutex> guard(m_frameLock);
+        std::memcpy(m_frame.data(), buffer, static_cast<size_t>(n));
+      }
+      if (length) *length = n;
+      // With colour on, the frame waits for its colour half.
+      m_bHeld = g_bModeC.load();
+      return g_bModeC ? READ_IMAGE_NONE : READ_IMAGE_B;
+    }
+    case 1: {
+      m_bHeld = false;
+      int32_t n = m_device->ReadCImage(buffer, capacity);
+      if (n < 0) {
+        // A failed colour read must not pass stale bytes on as a frame.
+        m_opened = 0;
+        m_device->CloseAll();
+        ProbeTrace("USBProbe C Img Read Error \n");
+        return READ_IMAGE_NONE;
+      }
+      if (buffer[0] & 0x80)
+        for (int32_t i = 0; i < kHalf; ++i) buffer[i] = static_cast<uint8_t>(~buffer[i]);
+      std::lock_guard<std::mutex> guard(m_frameLock);
+      std::memcpy(m_frame.data() + kHalf, buffer, kHalf);
+      std::memcpy(buffer, m_frame.data(), 2 * kHalf);
+      if (length) *length = 2 * kHalf;
+      return READ_IMAGE_BC;
+    }
+    default: {
+      int64_t start = GetMonotonicClock().NowMs();
+      int32_t n = m_device->ReadMDImage(buffer, capacity);
+      if (n < 0) {
+        m_opened = 0;
+        m_device->CloseAll();
+        ProbeTrace("USBProbe MD Img Read Error \n");
+        return READ_IMAGE_NONE;
+      }
+      ProbeTrace("USBProbe MD Img Read  %lld \n", static_cast<long long>(GetMonotonicClock().NowMs() - start));
+      if (length) *length = n;
+      if (g_bModePw) return READ_IMAGE_PW;
+      return g_bModeM ? READ_IMAGE_M : READ_IMAGE_NONE;
+    }
+  }
+}
+
+int32_t HUsbProbeMng::ReadStorageImage(uint8_t* buffer, int32_t capacity, int32_t* length) {
+  HWaitable* events[2] = {m_storageFrame.GetWaitable(), m_storageTimeLine.GetWaitable()};
+  int32_t which = -1;
+  if (WaitForObjects(events, 2, false, PAL_WAIT_FOREVER, &which) != PAL_OK) return -1;
+  if (which == 0) {
+    *length = m_device->ReadStorageFrame(buffer, capacity);
+    return 103;
+  }
+  *length = m_device->ReadMDImage(buffer, capacity);
+  return 85;
+}
+
+int32_t HUsbProbeMng::ReadReg(uint32_t address, int32_t* destination, int32_t count) {
+  if (!destination || count < 0) return -1;
+  int32_t r = m_device->ReadMem(address, reinterpret_cast<uint8_t*>(destination), 4 * count);
+  if (r < 0 && g_appThread.load() != 0 && CurrentThreadId() == g_appThread.load()) m_device->CloseAll();
+  return r;
+}
+
+int32_t HUsbProbeMng::WriteReg(uint32_t address, const uint32_t* source, int32_t count) {
+  if (!source || count < 0) return -1;
+  // The words go out little-endian, whatever the host order.
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * 4);
+  for (int32_t i = 0; i < count; ++i)
+    for (int32_t b = 0; b < 4; ++b) bytes[static_cast<size_t>(i) * 4 + b] = static_cast<uint8_t>(source[i] >> (8 * b));
+  int32_t r = m_device->WriteMem(address, bytes.data(), 4 * count);
+  if (r < 0) m_device->CloseAll();
+  GetMonotonicClock().SleepMs(1);
+  return r;
+}
+
+int32_t HUsbProbeMng::SendCommand(const uint8_t* packet, int32_t length) {
+  int32_t r = m_device->SendCommand(packet, length);
+  if (r < 0) {
+    if (m_opened.load() == 1) GetMonotonicClock().SleepMs(100);
+    else m_device->CloseAll();
+  }
+  GetMonotonicClock().SleepMs(1);
+  return r;
+}
+
+int32_t HUsbProbeMng::ReadReply(uint8_t* buffer, int32_t capacity) { return m_device->ReadReply(buffer, capacity); }
+
+void HUsbProbeMng::GetFrame(uint8_t* destination, int32_t length) {
+  if (!destination || length <= 0) return;
+  std::lock_guard<std::mutex> guard(m_frameLock);
+  std::memcpy(destination, m_frame.data(), static_cast<size_t>(std::min(length, kFrameBufferBytes)));
+}
+
+void HUsbProbeMng::PutFrame(const uint8_t* source, int32_t length) {
+  std::lock_guard<std::mutex> guard(m_frameLock);
+  std::memset(m_frame.data(), 0, m_frame.size());
+  if (source && length > 0) std::memcpy(m_frame.data(), source, static_cast<size_t>(std::min(length, kFrameBufferBytes)));
+}
+
+int32_t HUsbProbeMng::BuildProbeList() {
+  int32_t count = m_device->Rescan();
+  m_list.clear();
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < count; ++i) {
+    auto number = static_cast<int8_t>(i);
+    int32_t id = m_device->GetProbeIdAt(number);
+    if (id <= 0) continue;
+    HUsbAvailableData entry;
+    entry.descriptor = std::make_unique<HUsbProbe>();
+    entry.descriptor->SetNumber(number);
+    entry.descriptor->SetProbeId(id);
+    const char* model = ProbeModelNameById(static_cast<uint8_t>(id));
+    std::string name = model ? model : "Probe " + std::to_string(id);
+    int32_t same = static_cast<int32_t>(std::count(names.begin(), names.end(), name));
+    names.push_back(name);
+    entry.name = same > 0 ? name + std::to_string(same) : name;
+    entry.open = m_device->IsProbeOpenAt(number) ? 1 : 0;
+    m_list.push_back(std::move(entry));
+  }
+  return count;
+}
+
+bool HUsbProbeMng::IsEntryOpen(int32_t row) const {
+  return row >= 0 && row < static_cast<int32_t>(m_list.size()) && m_list[static_cast<size_t>(row)].open != 0;
+}
+
+int32_t HUsbProbeMng::GetEntryProbeId(int32_t row) const {
+  if (row < 0 || row >= static_cast<int32_t>(m_list.size())) return 0;
+  return m_list[static_cast<size_t>(row)].descriptor->StoredProbeId();
+}
+
+void HUsbProbeMng::SelectProbe(int32_t number, const char*, int32_t open) {
+  for (HUsbAvailableData& entry : m_list) {
+    if (entry.descriptor->GetNumber() != number) continue;
+    entry.descriptor->SetOpen(open != 0);
+    m_opened = open;
+    if (open) m_device->OpenProbe(number);
+    else m_device->CloseProbe(number);
+    return;
+  }
+}
+
+void HUsbProbeMng::ResetProbes() { m_device->CloseAll(); }
+
+void HUsbProbeMng::DropLostProbe() {
+  m_device->DropLostProbe();
+  m_opened = 0;
+}
+
+int32_t HUsbProbeMng::GetProbeKind() { return m_device->GetCurrentKind(); }
+int32_t HUsbProbeMng::GetFpgaVariant() { return m_device->GetFpgaVariant(); }
+int32_t HUsbProbeMng::GetProbeId(bool refresh) { return m_device->GetProbeId(refresh); }
+void HUsbProbeMng::GetHeadInfo(int32_t* word) {
+  if (word) *word = m_device->GetHeadInfo();
+}
+int32_t HUsbProbeMng::ReadProbeInfo(int32_t index) { return m_device->ReadProbeInfo(index); }
+int32_t HUsbProbeMng::ReadFrameDirect(uint8_t* buffer, int32_t capacity, int32_t* out) {
+  int32_t r = m_device->ReadFrameDirect(buffer, capacity);
+  if (out) *out = r;
+  return r;
+}
+int32_t HUsbProbeMng::TakeDroppedBlocks() { return m_device->TakeDroppedBlocks(); }

@@ -1,0 +1,107 @@
+#pragma once
+// The single entry to the USB probes: it owns the probe device, polls the
+// current probe every 2 ms on its status thread and turns the answers into
+// data-ready events, hands image data to the imaging read thread, gives the
+// board device register access to the probe, keeps the list of connected
+// probes, and reports a lost probe by mail.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "pal/HEvent.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbe.h"
+
+class HUsbProbeDevice;
+class HUsbStatusThread;
+
+// The probe-loss mails: live imaging halts, the probe dialogs end.
+constexpr int32_t MAIL_PROBE_LOST_IMAGING = 116;
+constexpr int32_t PROBE_LOST_IMAGING_TARGET = 3761;
+constexpr int32_t MAIL_PROBE_LOST_DIALOGS = 2456;
+constexpr int32_t PROBE_LOST_DIALOGS_TARGET = 865;
+
+// ReadImage results.
+constexpr int32_t READ_IMAGE_NONE = -1;
+constexpr int32_t READ_IMAGE_B = 0;
+constexpr int32_t READ_IMAGE_M = 1;
+constexpr int32_t READ_IMAGE_BC = 2;
+constexpr int32_t READ_IMAGE_PW = 3;
+
+struct HUsbAvailableData {
+  std::string name;
+  int32_t open = 0;
+  std::unique_ptr<HUsbProbe> descriptor;  // number, id and kind only
+};
+
+class HUsbProbeMng {
+ public:
+  static constexpr int32_t kFrameBufferBytes = 3 * 1024 * 1024;
+  static constexpr int32_t kHalf = 131072;
+
+  static HUsbProbeMng* Instance();
+  static void DestroyInstance();
+  // The manager if it exists, without making one.
+  static HUsbProbeMng* Existing();
+
+  // Waits up to 500 ms for data and copies it into buffer (capacity bytes,
+  // at least 256 KiB); *length gets the bytes the read delivered.
+  int32_t ReadImage(uint8_t* buffer, int32_t capacity, int32_t* length = nullptr);
+  int32_t ReadStorageImage(uint8_t* buffer, int32_t capacity, int32_t* length);
+  int32_t ReadReg(uint32_t address, int32_t* destination, int32_t count);
+  int32_t WriteReg(uint32_t address, const uint32_t* source, int32_t count);
+  int32_t SendCommand(const uint8_t* packet, int32_t length);
+  int32_t ReadReply(uint8_t* buffer, int32_t capacity);
+  void GetFrame(uint8_t* destination, int32_t length);
+  void PutFrame(const uint8_t* source, int32_t length);
+  int32_t BuildProbeList();
+  const std::vector<HUsbAvailableData>& GetProbeList() const { return m_list; }
+  bool IsEntryOpen(int32_t row) const;
+  int32_t GetEntryProbeId(int32_t row) const;
+  void SelectProbe(int32_t number, const char* name, int32_t open);
+  int32_t IsOpened() const { return m_opened.load(); }
+  void ResetProbes();
+  void DropLostProbe();
+
+  int32_t GetProbeKind();
+  int32_t GetFpgaVariant();
+  int32_t GetProbeId(bool refresh);
+  void GetHeadInfo(int32_t* word);
+  int32_t ReadProbeInfo(int32_t index);
+  int32_t ReadFrameDirect(uint8_t* buffer, int32_t capacity, int32_t* out);
+  // Time-line blocks lost on the way since the last call.
+  int32_t TakeDroppedBlocks();
+  // The loss reports queued so far (each puts the two mails in the queue).
+  int64_t LossReports() const { return m_lossReports.load(); }
+
+  HUsbProbeDevice* Device() const { return m_device.get(); }
+  // The application thread (register reads close the probes only there).
+  static void SetApplicationThread(uint32_t threadId);
+
+ private:
+  friend class HUsbStatusThread;
+  HUsbProbeMng();
+  ~HUsbProbeMng();
+  void StatusPass();
+  void ReportLoss();
+  // Inverts a frame whose first byte has bit 7 set; true when then at least
+  // 65,535 of its first 131,072 bytes are 0xFF (the probe is gone).
+  static bool LooksLost(uint8_t* buffer);
+
+  std::mutex m_frameLock;
+  std::atomic<int32_t> m_opened{0};
+  std::vector<HUsbAvailableData> m_list;
+  HOperationSystem::HEvent m_bReady{false, true};
+  HOperationSystem::HEvent m_cReady{false, true};
+  HOperationSystem::HEvent m_tlReady{false, true};
+  HOperationSystem::HEvent m_storageFrame{false, true};
+  HOperationSystem::HEvent m_storageTimeLine{false, true};
+  std::unique_ptr<HUsbProbeDevice> m_device;
+  std::vector<uint8_t> m_frame;
+  bool m_lossReported = false;  // status thread only
+  std::atomic<int64_t> m_lossReports{0};
+  std::atomic<bool> m_bHeld{false};  // a B frame waits for its colour half
+  std::unique_ptr<HUsbStatusThread> m_status;
+};

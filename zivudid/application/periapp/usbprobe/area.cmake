@@ -1,0 +1,4 @@
+# The USB probes: the probe objects of both families, the probe device that
+# knows every plugged probe, and the probe manager with its status thread.
+hal_library(hal_usbprobe DIRS zivudid/application/periapp/usbprobe
+            DEPS hal_usb hal_usbddk hal_imgcore hal_arch hal_kernel hal_file hal_pal)

@@ -1,0 +1,693 @@
+#include "zivudid/application/preset/HExamModeStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HExamPodMap.h"
+#include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HPresetPaths.h"
+#include "zivudid/application/preset/HPresetTransfer.h"
+#include "zivudid/application/preset/HSiteStores.h"
+#include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/patient/annotation/HAnnotationPresets.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+
+constexpr int32_t kRestoreActive = 24340;
+constexpr int32_t kImagingPanelNotify = 2720;
+
+// The application's implementations of the measurement interfaces. Their
+// operations come with the measurement runtime; the preset-information
+// accessor already reaches the report template of each exam mode.
+class HMeasImgInterfaceImp : public HMeasImgInterface {};
+class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {};
+class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {};
+class HMeasPatientInterfaceImp : public HMeasPatientInterface {};
+class HKT30MeasFactory : public HMeasFactoryImp {};
+
+class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {
+ public:
+  void GetExamReportTemplateId(int32_t examModeId, std::string& id) override {
+    HObject sender;
+    sender.SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_GET_REPORT_TEMPLATE, static_cast<uint16_t>(examModeId),
+                    reinterpret_cast<intptr_t>(&id));
+  }
+  // The report template store answers these once it exists.
+  HReportTemplate* GetReportTemplate(const std::string& id) override {
+    HObject sender;
+    return reinterpret_cast<HReportTemplate*>(sender.SendMail(2147, 26609, 0, reinterpret_cast<intptr_t>(&id)));
+  }
+  void GetReportTemplates(HReportTemplateList& list) override {
+    HObject sender;
+    sender.SendMail(2147, 26605, 0, reinterpret_cast<intptr_t>(&list));
+  }
+  bool SaveReportTemplates(const HReportTemplateList& list) override {
+    HObject sender;
+    return sender.SendMail(2147, 26598, 0, reinterpret_cast<intptr_t>(&list)) != 0;
+  }
+};
+
+bool IsPresetServer(HObject* o) { return o && o->GetObjectKind() == kDataServerKind; }
+
+std::string DataPathOf(HDataServerBase& s) {
+  char path[kPresetPathBuffer] = {};
+  s.GetDataFilePath(path, sizeof path);
+  return path;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ proxies
+
+void HImgPresetProxy::OnMail(HMessage& r) {
+  if (SendMail(RESTORE_DATA_SET_ID, kRestoreActive, 24, 0) != 0) {
+    r.result = SendMail(RESTORE_DATA_SET_ID, r.mailId, r.param, r.data);
+    const auto* block = reinterpret_cast<const int32_t*>(r.data);
+    if (block && *block != 0) return;
+  }
+  HPresetProxy::OnMail(r);
+}
+
+// ------------------------------------------------------------ common data
+
+HExammodeCommonDataMng::HExammodeCommonDataMng(HObject* parent, int32_t objectId, int32_t serverId)
+    : HPlainDataServer(parent, objectId, serverId, "EXAM_COMMON_DATA", "CommonData\\", nullptr) {
+  m_library = new HExamModeConfigLibServer(this, EXAM_LIBRARY_ID, 1032);
+  m_podMap = new HExamPodMapCommonServer(this, EXAM_POD_MAP_COMMON_ID, 1104);
+  GetMeasImgInterfaceHolder().Set(new HMeasImgInterfaceImp);
+  GetShapeDrawerInterfaceHolder().Set(new HShapeDrawerInterfaceImp);
+  GetMeasDataSourceHolder().Set(new HMeasPatientInfoAccessorImp);
+  GetMeasPatientInterfaceHolder().Set(new HMeasPatientInterfaceImp);
+  GetMeasPresetInfoAccessorHolder().Set(new HMeasPresetInfoAccessorImp);
+  m_measCustom = new HMeasCustomPresetSvr(this, 2155, 1102);
+  m_measCommon = new HMeasPresetCommonSvr(this, 2150, 1099);
+  m_measReport = new HMeasReportPresetSvr(this, 2157, 1103);
+  m_comment = new HCommentPresetCommonSvr(this, 2901, 2052);
+  m_bodyMark = new HBodyMarkPresetCommonSvr(this, 1354, 2053);
+  m_appTemp = new HAppPresetSvr4tmpData(this, 2897, 2057);
+  GetMeasFactoryHolder().Set(new HKT30MeasFactory);
+}
+
+HExammodeCommonDataMng::~HExammodeCommonDataMng() {
+  GetMeasImgInterfaceHolder().DeleteHeld();
+  GetShapeDrawerInterfaceHolder().DeleteHeld();
+  GetMeasDataSourceHolder().DeleteHeld();
+  GetMeasPatientInterfaceHolder().DeleteHeld();
+}
+
+void HExammodeCommonDataMng::OnMail(HMessage& r) {
+  if (r.mailId != MAIL_PRESET_RELOAD) return;
+  for (HObject* store : {static_cast<HObject*>(m_library), static_cast<HObject*>(m_podMap), static_cast<HObject*>(m_bodyMark),
+                         static_cast<HObject*>(m_comment)}) {
+    HMessage copy = r;
+    store->OnMail(copy);
+  }
+  m_measCustom->ReloadPreset();
+  m_measCommon->ReloadPreset();
+}
+
+void HExammodeCommonDataMng::OnChildNotify(HChildMessage& r) {
+  switch (r.mailId) {
+    // The exam-mode preset panel, the save-as dialog and the exam-type
+    // dialog come with the imaging preset screens; until then a save-as is
+    // not confirmed.
+    case NOTIFY_OPEN_MODE_PANEL:
+    case NOTIFY_OPEN_TYPES: return;
+    case NOTIFY_SAVE_AS: r.result = 0; return;
+    default: HPlainDataServer::OnChildNotify(r); return;
+  }
+}
+
+// --------------------------------------------------------------- exam mode
+
+HExamModeServer::HExamModeServer(HObject* parent, int32_t objectId, int32_t examModeId)
+    : HPlainDataServer(parent, objectId, 1037, "EXAM_DATA", nullptr, nullptr), m_examMode(examModeId) {
+  SetFolderName(("Exam" + std::to_string(examModeId) + "\\").c_str());
+  m_image = new HExamImgPresetServer(this, 0, 1033);
+  m_podMap = new HExamPodMapServer(this, 0, 1105, examModeId);
+  m_comment = new HCommentPresetSvrEx(this, 0, 2052, examModeId);
+  m_bodyMark = new HBodyMarkPresetSvrEx(this, 0, 2053, examModeId);
+  m_meas = new HMeasPresetSvr(this, 0, 2048);
+}
+
+void HExamModeServer::OnMail(HMessage& r) {
+  HObject* target = nullptr;
+  int32_t mail = r.mailId;
+  switch (r.mailId) {
+    case 1131: case 26494: case 26495: case 26607: case 26608: target = m_meas; break;
+    case MAIL_RELOAD_EXAM_IMAGE: target = m_image; mail = MAIL_PRESET_RELOAD; break;
+    case 23300: case 24066: case 31139: case 31140: case 31142: case 31143: target = m_image; break;
+    case 1156: case 1173: case 1184: case 1185: case 24579: target = m_podMap; break;
+    case 27393: target = m_bodyMark; mail = MAIL_PRESET_SAVE; break;
+    case 27490: target = m_bodyMark; mail = MAIL_PRESET_RELOAD; break;
+    case 27491: target = m_bodyMark; mail = MAIL_PRESET_RESTORE_BLOCK; break;
+    case 27916: target = m_comment; mail = MAIL_PRESET_RELOAD; break;
+    case 27917: target = m_comment; mail = MAIL_PRESET_RESTORE_BLOCK; break;
+    case 27918: target = m_comment; mail = MAIL_PRESET_SAVE; break;
+    default: return;
+  }
+  HMessage routed = r;
+  routed.mailId = mail;
+  target->OnMail(routed);
+  r.result = routed.result;
+}
+
+void HExamModeServer::OnChildNotify(HChildMessage& r) {
+  if (r.mailId == NOTIFY_EXAM_MODE_ID) {
+    r.result = m_examMode;
+  } else if (r.mailId == kImagingPanelNotify) {
+    // The imaging preset panel comes with the imaging preset screens.
+  } else {
+    HPlainDataServer::OnChildNotify(r);
+  }
+}
+
+// ----------------------------------------------------------------- manager
+
+HExamModeServerMng::HExamModeServerMng(HObject* parent, int32_t objectId, int32_t serverId)
+    : HPlainDataServer(parent, objectId, serverId, "EXAM_MNG_DATA", "ExamMode\\", nullptr) {
+  BuildPresetTempExportPath();
+  BuildTree();
+  HExamModeServer* first = GetNode(0);
+  m_imgProxy = new HImgPresetProxy(this, IMG_PRESET_PROXY_ID, first ? first->GetImagePresets() : nullptr);
+  m_commentProxy = new HCommentPresetProxy(this, COMMENT_PRESET_PROXY_ID, first ? first->GetCommentPresets() : nullptr);
+  m_bodyMarkProxy = new HBodymarkPresetProxy(this, BODYMARK_PRESET_PROXY_ID, first ? first->GetBodyMarkPresets() : nullptr);
+  m_measProxy = new HMeasPresetProxy(this, MEAS_PRESET_PROXY_ID, first ? first->GetMeasPresets() : nullptr);
+}
+
+HExamModeServerMng::~HExamModeServerMng() = default;
+
+HExamModeServer* HExamModeServerMng::GetNode(int32_t position) const {
+  return position >= 0 && position < m_nodeCount ? m_nodes[position] : nullptr;
+}
+
+void HExamModeServerMng::BuildTree() {
+  m_common = new HExammodeCommonDataMng(this, EXAM_COMMON_DATA_ID, 1036);
+  SendMail(SCREEN_OBJECT, MAIL_START_PROGRESS, 2, 0);
+  ExamModeConfigLib library;
+  SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_COPY_LIBRARY, 0, reinterpret_cast<intptr_t>(&library));
+  m_nodeCount = 0;
+  for (const ExamModeRecord* r : library.modes) {
+    if (m_nodeCount == kMaxExamModes) break;
+    m_nodes[m_nodeCount++] = new HExamModeServer(this, 0, r->id);
+  }
+}
+
+void HExamModeServerMng::DestroyTree() {
+  for (int32_t i = 0; i < m_nodeCount; ++i) {
+    delete m_nodes[i];
+    m_nodes[i] = nullptr;
+  }
+  m_nodeCount = 0;
+  delete m_common;
+  m_common = nullptr;
+}
+
+void HExamModeServerMng::Rebuild() {
+  const HExamModeServer* current = GetNode(m_current);
+  const int32_t currentId = current ? current->GetExamModeId() : -1;
+  if (m_imgProxy) m_imgProxy->SetTarget(nullptr);
+  if (m_commentProxy) m_commentProxy->SetTarget(nullptr);
+  if (m_bodyMarkProxy) m_bodyMarkProxy->SetTarget(nullptr);
+  if (m_measProxy) m_measProxy->SetTarget(nullptr);
+  DestroyTree();
+  BuildTree();
+  m_current = 0;
+  if (currentId >= 0 && FindExamModeIndex(static_cast<int16_t>(currentId)) >= 0) SelectExamMode(static_cast<uint16_t>(currentId));
+  else SelectExamMode(GetNode(0) ? static_cast<uint16_t>(GetNode(0)->GetExamModeId()) : 0);
+}
+
+int32_t HExamModeServerMng::FindExamModeIndex(int16_t id) const {
+  for (int32_t i = 0; i < m_nodeCount; ++i)
+    if (static_cast<int16_t>(m_nodes[i]->GetExamModeId()) == id) return i;
+  return -1;
+}
+
+void HExamModeServerMng::SelectExamMode(uint16_t id) {
+  // An id that names no exam mode leaves the current one as it is.
+  const int32_t position = FindExamModeIndex(static_cast<int16_t>(id));
+  if (position < 0) return;
+  m_current = position;
+  HExamModeServer* node = m_nodes[position];
+  m_imgProxy->SetTarget(node->GetImagePresets());
+  m_commentProxy->SetTarget(node->GetCommentPresets());
+  m_bodyMarkProxy->SetTarget(node->GetBodyMarkPresets());
+  m_measProxy->SetTarget(node->GetMeasPresets());
+}
+
+void HExamModeServerMng::ReloadAll() {
+  for (int32_t i = 0; i < m_nodeCount; ++i) {
+    HExamModeServer* n = m_nodes[i];
+    for (HObject* store : {static_cast<HObject*>(n->GetImagePresets()), static_cast<HObject*>(n->GetPodMap()),
+                           static_cast<HObject*>(n->GetCommentPresets()), static_cast<HObject*>(n->GetBodyMarkPresets()),
+                           static_cast<HObject*>(n->GetMeasPresets())}) {
+      HMessage reload(this, 0, MAIL_PRESET_RELOAD, 0, 0);
+      store->OnMail(reload);
+    }
+  }
+  HMessage reload(this, 0, MAIL_PRESET_RELOAD, 0, 0);
+  m_common->OnMail(reload);
+}
+
+void HExamModeServerMng::BroadcastToPresetServers(int32_t mailId, uint16_t param) {
+  auto relay = [&](HObject* node) {
+    for (HObject* child = node->GetFirstChild(); child;) {
+      if (IsPresetServer(child)) {
+        HMessage m(this, 0, mailId, param, 0);
+        child->OnMail(m);
+      }
+      child = child->NextSibling();
+      if (child == node->GetFirstChild()) break;
+    }
+  };
+  relay(m_common);
+  for (int32_t i = 0; i < m_nodeCount; ++i) relay(m_nodes[i]);
+}
+
+std::string HExamModeServerMng::DataFolder() const { return DataPathOf(*const_cast<HExamModeServerMng*>(this)); }
+
+std::string HExamModeServerMng::FactoryPathOf(HDataServerBase& store) const {
+  // The store's place below the working root, taken below the factory root.
+  return GetPresetFactoryPath() + PathBelow(GetPresetCurrentPath(), DataPathOf(store));
+}
+
+void HExamModeServerMng::CollectDataFiles(std::vector<std::string>& files) const {
+  for (int32_t i = 0; i < m_nodeCount; ++i) files.push_back(DataPathOf(*m_nodes[i]->GetImagePresets()));
+  files.push_back(DataPathOf(*m_common->GetExamTypeLibrary()));
+  for (int32_t i = 0; i < m_nodeCount; ++i) files.push_back(DataPathOf(*m_nodes[i]->GetPodMap()));
+  files.push_back(DataPathOf(*m_common->GetExamPodMapCommon()));
+}
+
+void HExamModeServerMng::CollectFactoryFiles(std::vector<std::string>& files) const {
+  std::vector<std::string> current;
+  CollectDataFiles(current);
+  for (const std::string& path : current) {
+    std::string factory = GetPresetFactoryPath() + PathBelow(GetPresetCurrentPath(), path);
+    if (PresetFileExists(factory)) files.push_back(factory);
+  }
+}
+
+std::vector<std::string> HExamModeServerMng::PackFiles(int32_t pack) const {
+  std::vector<std::string> files;
+  for (int32_t i = 0; i < m_nodeCount; ++i) {
+    HExamModeServer* n = m_nodes[i];
+    HDataServerBase* store = pack == PACK_IMAGE     ? static_cast<HDataServerBase*>(n->GetImagePresets())
+                             : pack == PACK_COMMENT ? static_cast<HDataServerBase*>(n->GetCommentPresets())
+                             : pack == PACK_BODYMARK ? static_cast<HDataServerBase*>(n->GetBodyMarkPresets())
+                                                     : static_cast<HDataServerBase*>(n->GetMeasPresets());
+    files.push_back(DataPathOf(*store));
+  }
+  switch (pack) {
+    case PACK_IMAGE: files.push_back(DataPathOf(*m_common->GetExamTypeLibrary())); break;
+    case PACK_COMMENT: files.push_back(DataPathOf(*m_common->GetCommentCommon())); break;
+    case PACK_BODYMARK: files.push_back(DataPathOf(*m_common->GetBodyMarkCommon())); break;
+    default:
+      files.push_back(DataPathOf(*m_common->GetMeasPresetCommon()));
+      files.push_back(DataPathOf(*m_common->GetMeasReportPreset()));
+      break;
+  }
+  return files;
+}
+
+// ---------------------------------------------------------------- transfers
+
+namespace {
+
+const char kPresetPackNameTable[4][32] = {"IMG_PARA_PACK", "COMMENT_PACK", "BODYMARK_PACK", "MEAS_PACK"};
+constexpr const char* kCommonConfigKind = "ExamMode_Common_Config";
+constexpr const char* kExamModeKind = "ExamMode";
+// Names under which the shared measurement export files travel in an
+// exam-mode file, inside the exam mode's own folder.
+constexpr const char* kMeasCommonName = "MeasCommonExport.PSD";
+constexpr const char* kMeasReportName = "MeasReportExport.PSD";
+constexpr const char* kReportExportFile = "MeasReportExprotModePreset.PSD";
+
+std::string NewTemplateUid() {
+  char uid[65] = {};
+  DcmUID::GenerateUID(uid);
+  uid[63] = '\0';
+  return uid;
+}
+
+bool ShowPresetConfirm(const char* text) {
+  return ShowConfirmBoxUi(text, Translate("Confirm"), Translate("OK"), Translate("Cancel"));
+}
+
+void ShowPresetWarning(const char* text) { ShowWarningBoxUi(text); }
+
+std::string ReplaceFileName(const std::string& path, const char* name) {
+  size_t slash = path.rfind('\\');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1) + name;
+}
+
+bool MoveFile(const std::string& from, const std::string& to) {
+  HFsObj fs;
+  return PresetFileExists(from) && fs.MakeParentFolders(to.c_str()) && fs.ReplaceFile(from.c_str(), to.c_str());
+}
+
+// Unpacks an exam-mode file over base, taking only the allowed files.
+bool UnpackAllowed(const std::string& base, HFile& file, const std::vector<std::string>& allowed,
+                   const PresetProgressCallback& progress) {
+  HUnpackOptions options;
+  options.allowed = &allowed;
+  options.progress = progress.progress;
+  options.user = progress.user;
+  const bool ok = UnpackFilesToFolder(base.c_str(), file, options);
+  file.Close();
+  return ok;
+}
+
+void DeleteFiles(const std::vector<std::string>& files) {
+  HFsObj fs;
+  for (const std::string& f : files)
+    if (PresetFileExists(f)) fs.DeleteFile(f.c_str());
+}
+
+}  // namespace
+
+int32_t HExamModeServerMng::ExportPack(int32_t pack, const char* target) {
+  if (pack < 0 || pack > 3 || !target) return EXPORT_FAILED;
+  HExportJob job;
+  job.version = kExamPresetDataVersion;
+  job.kind = kPresetPackNameTable[pack];
+  job.files = PackFiles(pack);
+  job.base = DataFolder();
+  job.target = target;
+  job.progress = m_progress;
+  return ExportPresetFiles(job);
+}
+
+int32_t HExamModeServerMng::ExportCommonConfig(const char* target) {
+  if (!target) return EXPORT_FAILED;
+  HExportJob job;
+  job.version = kExamPresetDataVersion;
+  job.kind = kCommonConfigKind;
+  job.files = {DataPathOf(*m_common->GetExamTypeLibrary())};
+  job.base = DataFolder();
+  job.target = target;
+  job.progress = m_progress;
+  return ExportPresetFiles(job);
+}
+
+int32_t HExamModeServerMng::ExportExamMode(uint16_t id, const char* target) {
+  HExamModeServer* node = GetNode(FindExamModeIndex(static_cast<int16_t>(id)));
+  if (!node || !target) return EXPORT_FAILED;
+  HExportJob job;
+  job.version = kExamPresetDataVersion;
+  job.kind = kExamModeKind;
+  job.base = DataPathOf(*node);
+  job.files = {DataPathOf(*node->GetImagePresets()), DataPathOf(*node->GetPodMap())};
+  std::vector<std::string> meas;
+  CollectMeasExportFiles(id, meas);
+  // meas: the common file, the report template file when it was written, the exam file.
+  for (const std::string& f : meas) {
+    if (!PathBelow(job.base, f).empty()) job.files.push_back(f);
+    else job.extra.push_back({f, std::string("\\") + (f == meas.front() ? kMeasCommonName : kMeasReportName)});
+  }
+  job.target = target;
+  job.progress = m_progress;
+  const int32_t result = ExportPresetFiles(job);
+  DeleteFiles(meas);
+  return result;
+}
+
+void HExamModeServerMng::CollectMeasExportFiles(uint16_t id, std::vector<std::string>& files) {
+  HExamModeServer* node = GetNode(FindExamModeIndex(static_cast<int16_t>(id)));
+  if (!node) return;
+  std::string commonPath;
+  {
+    auto* common = new HMeasCommonExportModeDataSvr(m_common, 0, 1099, id);
+    common->Save();
+    commonPath = DataPathOf(*common);
+    delete common;
+  }
+  files.push_back(commonPath);
+  const std::string reportPath = ReplaceFileName(commonPath, kReportExportFile);
+  if (!reportPath.empty()) {
+    HReportTemplateList list;
+    if (HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get())
+      if (HReportTemplate* t = a->GetReportTemplate(ExamReportTemplateId(id))) list.push_back(t);
+    HReportTemplateExportService service(list, reportPath);
+    if (!list.empty() && RunPresetService(service)) files.push_back(reportPath);
+    DeleteReportTemplates(list);
+  }
+  auto* exam = new HMeasExportModeDataSvr(node, 0, 2048, nullptr);
+  exam->Save();
+  files.push_back(DataPathOf(*exam));
+  delete exam;
+}
+
+int32_t HExamModeServerMng::ImportPack(int32_t pack, const char* source) {
+  HFile file;
+  std::string kind = pack >= 0 && pack <= 3 ? kPresetPackNameTable[pack] : "";
+  switch (OpenPresetDataFile(file, source, kExamPresetDataVersion, kind)) {
+    case IMPORT_CANNOT_OPEN: return IMPORT_NOT_OPENED;
+    case IMPORT_NOT_PRESET_DATA: return IMPORT_WRONG_FORMAT;
+    case IMPORT_OTHER_KIND: return IMPORT_WRONG_KIND;
+    case IMPORT_OK: break;
+  }
+  if (!m_progress) return IMPORT_UNPACK_FAILED;
+  const std::string base = DataFolder();
+  if (!UnpackAllowed(base, file, RelativePaths(PackFiles(pack), base), *m_progress)) return IMPORT_UNPACK_FAILED;
+  Rebuild();
+  return IMPORT_DONE;
+}
+
+int32_t HExamModeServerMng::ImportCommonConfig(const char* source) {
+  HFile file;
+  if (OpenPresetDataFile(file, source, kExamPresetDataVersion, kCommonConfigKind) != IMPORT_OK || !m_progress) return 0;
+  const std::string base = DataFolder();
+  if (!UnpackAllowed(base, file, RelativePaths({DataPathOf(*m_common->GetExamTypeLibrary())}, base), *m_progress)) return 0;
+  Rebuild();
+  return 1;
+}
+
+int32_t HExamModeServerMng::ImportExamMode(uint16_t id, const char* source) {
+  HExamModeServer* node = GetNode(FindExamModeIndex(static_cast<int16_t>(id)));
+  HFile file;
+  if (!node || OpenPresetDataFile(file, source, kExamPresetDataVersion, kExamModeKind) != IMPORT_OK || !m_progress) return 0;
+  const std::string base = DataPathOf(*node);
+  std::vector<std::string> allowed = RelativePaths({DataPathOf(*node->GetImagePresets()), DataPathOf(*node->GetPodMap())}, base);
+  {
+    auto* temp = new HMeasExportModeDataSvr(node, 0, 2048, nullptr);
+    allowed.push_back(PackageRelativePath(DataPathOf(*temp), base));
+    delete temp;
+  }
+  allowed.push_back(std::string("\\") + kMeasCommonName);
+  allowed.push_back(std::string("\\") + kMeasReportName);
+  if (!UnpackAllowed(base, file, allowed, *m_progress)) return 0;
+  Rebuild();
+  ImportExamModeMeasurement(id);
+  return 1;
+}
+
+void HExamModeServerMng::ImportExamModeMeasurement(uint16_t id) {
+  HExamModeServer* node = GetNode(FindExamModeIndex(static_cast<int16_t>(id)));
+  if (!node) return;
+  const std::string nodeBase = DataPathOf(*node);
+  std::string commonPath;
+  {
+    HMeasCommonExportModeDataSvr* probe = new HMeasCommonExportModeDataSvr(m_common, 0, 1099, id);
+    commonPath = DataPathOf(*probe);
+    delete probe;
+  }
+  const std::string reportPath = ReplaceFileName(commonPath, kReportExportFile);
+  // The shared files travelled inside the exam mode's folder; they go back to
+  // where the measurement side reads them.
+  MoveFile(nodeBase + kMeasCommonName, commonPath);
+  if (!reportPath.empty()) MoveFile(nodeBase + kMeasReportName, reportPath);
+
+  HMeasIdMap ids;
+  auto* common = new HMeasCommonExportModeDataSvr(m_common, 0, 1099, id);
+  const bool loaded = common->IsLoaded();
+  if (loaded) common->Merge(ids);
+  delete common;
+  DeleteFiles({commonPath});
+  if (!loaded) return;
+  auto* exam = new HMeasExportModeDataSvr(node, 0, 2048, &ids);
+  const std::string examPath = DataPathOf(*exam);
+  delete exam;
+  DeleteFiles({examPath});
+
+  // The report template the exam mode uses comes along unless it is built in.
+  HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
+  HReportTemplateList imported;
+  HReportTemplateImportService service(imported, reportPath);
+  if (accessor && !reportPath.empty() && RunPresetService(service) && !imported.empty()) {
+    HReportTemplate* t = imported.front();
+    static const char* const kBuiltIn[] = {"EM_FAST", "EM_ABD", "EM_SF", "EM_VAS", "EM_OB", "IMTReportTemplate"};
+    const bool builtIn = std::any_of(std::begin(kBuiltIn), std::end(kBuiltIn), [&](const char* b) { return t->id == b; });
+    if (!builtIn) {
+      HReportTemplateList all;
+      accessor->GetReportTemplates(all);
+      std::vector<size_t> same;
+      for (size_t i = 0; i < all.size(); ++i)
+        if (all[i]->name == t->name) same.push_back(i);
+      bool go = same.empty() || ShowPresetConfirm((t->name + " " + Translate("report template exists already. Are you sure to cover it?")).c_str());
+      if (go && all.size() - same.size() + imported.size() > 50) {
+        ShowPresetWarning(Translate("Template data cann't be saved when exceeding max templates number defined!"));
+        go = false;
+      }
+      if (go) {
+        const std::string newId = NewTemplateUid();
+        if (!same.empty()) {
+          for (int32_t i = 0; i < m_nodeCount; ++i) {
+            const auto other = static_cast<uint16_t>(m_nodes[i]->GetExamModeId());
+            if (other == id) continue;
+            std::unique_ptr<HReportTemplate> used(accessor->GetReportTemplate(ExamReportTemplateId(other)));
+            if (used && used->name == t->name) {
+              std::string text = newId;
+              HMessage m(this, 0, MEAS_MAIL_SET_REPORT_TEMPLATE, other, reinterpret_cast<intptr_t>(&text));
+              m_nodes[i]->OnMail(m);
+            }
+          }
+          for (auto it = same.rbegin(); it != same.rend(); ++it) {
+            delete all[*it];
+            all.erase(all.begin() + static_cast<std::ptrdiff_t>(*it));
+          }
+        }
+        t->id = newId;
+        all.push_back(t);
+        imported.erase(imported.begin());
+        accessor->SaveReportTemplates(all);
+        std::string text = newId;
+        HMessage m(this, 0, MEAS_MAIL_SET_REPORT_TEMPLATE, id, reinterpret_cast<intptr_t>(&text));
+        node->OnMail(m);
+      }
+      DeleteReportTemplates(all);
+    }
+  }
+  DeleteReportTemplates(imported);
+  BroadcastToPresetServers(MEAS_MAIL_SAVE, 0);
+  DeleteFiles({reportPath});
+}
+
+int32_t HExamModeServerMng::CopyExamModeData(int32_t source, int32_t target) {
+  HExamModeServer* from = GetNode(source);
+  HExamModeServer* to = GetNode(target);
+  if (!from || !to || from == to) return 0;
+  const std::string fromBase = DataPathOf(*from), toBase = DataPathOf(*to);
+  // The exam mode's files, named below its folder, land below the other's.
+  std::vector<std::string> files;
+  for (HDataServerBase* s : {static_cast<HDataServerBase*>(from->GetImagePresets()), static_cast<HDataServerBase*>(from->GetPodMap()),
+                             static_cast<HDataServerBase*>(from->GetCommentPresets()),
+                             static_cast<HDataServerBase*>(from->GetBodyMarkPresets()),
+                             static_cast<HDataServerBase*>(from->GetMeasPresets())}) {
+    const std::string path = DataPathOf(*s);
+    if (PresetFileExists(path)) files.push_back(path);
+  }
+  const std::string temp = GetPresetTempDir() + "tmp.bak";
+  CreateParentFolder(temp.c_str());
+  HFile out;
+  bool ok = out.Open(temp.c_str(), HFile::MODE_CREATE_TRUNCATE) && PackFilesToDataSet(files, out, fromBase.c_str(), nullptr, 0);
+  ok = out.Close() && ok;
+  if (ok) {
+    HFile in;
+    HUnpackOptions options;
+    ok = in.Open(temp.c_str(), HFile::MODE_READ) && UnpackFilesToFolder(toBase.c_str(), in, options);
+    in.Close();
+  }
+  HFsObj fs;
+  fs.DeleteFile(temp.c_str());
+  if (ok) Rebuild();
+  return ok ? 1 : 0;
+}
+
+int32_t HExamModeServerMng::RestoreFamilyFromFactory(int32_t param, bool restore) {
+  std::vector<std::string> list;
+  auto add = [&](HDataServerBase* store) {
+    std::string path = FactoryPathOf(*store);
+    if (PresetFileExists(path)) list.push_back(path);
+  };
+  for (int32_t i = 0; i < m_nodeCount; ++i) {
+    HExamModeServer* n = m_nodes[i];
+    add(param == 2 ? static_cast<HDataServerBase*>(n->GetImagePresets())
+        : param == 3 ? static_cast<HDataServerBase*>(n->GetMeasPresets())
+        : param == 4 ? static_cast<HDataServerBase*>(n->GetBodyMarkPresets())
+                     : static_cast<HDataServerBase*>(n->GetCommentPresets()));
+  }
+  switch (param) {
+    case 2: add(m_common->GetExamTypeLibrary()); break;
+    case 3:
+      add(m_common->GetMeasPresetCommon());
+      add(m_common->GetMeasReportPreset());
+      break;
+    case 4: add(m_common->GetBodyMarkCommon()); break;
+    default: add(m_common->GetCommentCommon()); break;
+  }
+  if (list.empty()) return RESTORE_NO_FACTORY_DATA;
+  if (!restore) return RESTORE_FAILED;
+  HUnpackOptions options;
+  if (!RestoreFilesFromFactory(list, GetPresetFactoryPath(), GetPresetCurrentPath(), options)) return RESTORE_FAILED;
+  Rebuild();
+  RebuildPresetTree();
+  return RESTORE_DONE;
+}
+
+int32_t HExamModeServerMng::RestoreLibraryFromFactory(bool restore) {
+  if (!restore) return RESTORE_FAILED;
+  const std::vector<std::string> list{FactoryPathOf(*m_common->GetExamTypeLibrary())};
+  HUnpackOptions options;
+  if (!RestoreFilesFromFactory(list, GetPresetFactoryPath(), GetPresetCurrentPath(), options)) return RESTORE_FAILED;
+  RebuildPresetTree();
+  return RESTORE_DONE;
+}
+
+void HExamModeServerMng::RebuildPresetTree() {
+  // The preset manager's rebuild deletes this manager too, so it runs after
+  // the mail that asked for it has returned.
+  PostMail(PRESET_MANAGER_ID, MAIL_REBUILD_PRESETS, 0, 0);
+  SendMail(PRESET_MANAGER_ID, MAIL_MARK_EXAM_MODES_CHANGED, 0, 0);
+}
+
+void HExamModeServerMng::OnMail(HMessage& r) {
+  const auto target = reinterpret_cast<const char*>(r.data);
+  switch (r.mailId) {
+    case MAIL_COPY_EXAM_MODE: {
+      const auto* positions = reinterpret_cast<const int32_t*>(r.data);
+      r.result = positions ? CopyExamModeData(positions[0], positions[1]) : 0;
+      return;
+    }
+    case MAIL_EXPORT_IMAGE: r.result = ExportPack(r.param, target); return;
+    case MAIL_EXPORT_COMMON_CONFIG: r.result = ExportCommonConfig(target); return;
+    case MAIL_EXPORT_EXAM_MODE: r.result = ExportExamMode(r.param, target); return;
+    case MAIL_IMPORT_IMAGE: r.result = ImportPack(r.param, target); return;
+    case MAIL_IMPORT_COMMON_CONFIG: r.result = ImportCommonConfig(target); return;
+    case MAIL_IMPORT_EXAM_MODE: r.result = ImportExamMode(r.param, target); return;
+    case MAIL_RESTORE_FACTORY:
+      if (r.param >= 2 && r.param <= 5) r.result = RestoreFamilyFromFactory(r.param, r.data != 0);
+      else if (r.param == 9) r.result = RestoreLibraryFromFactory(r.data != 0);
+      return;
+    case MAIL_RELOAD_IMAGE_PRESETS:
+      for (int32_t i = 0; i < m_nodeCount; ++i) {
+        HMessage m(this, 0, MAIL_RELOAD_EXAM_IMAGE, 0, 0);
+        m_nodes[i]->OnMail(m);
+      }
+      return;
+    case MAIL_SET_PROGRESS: m_progress = reinterpret_cast<const PresetProgressCallback*>(r.data); return;
+    case 1156: case 1173: case 1184: case 1185: case 23300: case 24066: case 24579: case 26494: case 26495:
+    case 26607: case 26608: case 27393: case 27490: case 27491: case 27916: case 27917: case 27918: case 31139:
+    case 31140: case 31142: case 31143:
+      if (HExamModeServer* node = GetNode(FindExamModeIndex(static_cast<int16_t>(r.param)))) node->OnMail(r);
+      return;
+    case MAIL_PRESET_RELOAD: ReloadAll(); return;
+    case MAIL_SELECT_EXAM_MODE: SelectExamMode(r.param); return;
+    case MEAS_MAIL_SAVE:
+    case MEAS_MAIL_RELOAD: BroadcastToPresetServers(r.mailId, r.param); return;
+    case 31137: r.result = 0; return;
+    default:
+      if (m_imgProxy) m_imgProxy->OnMail(r);
+      return;
+  }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The stored settings of the local DICOM node and of one remote service, as
+// the DICOM preset stores keep them and the DICOM application reads them.
+#include <cstdint>
+#include <string>
+
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmDataStruct.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmPrintServiceParam.h"
+
+namespace DcmFrmDataStruct {
+
+constexpr uint16_t kDefaultDicomPort = 104;
+constexpr int32_t kServiceTypeNone = 12;
+
+struct DcmLocalServiceParam {
+  int32_t serviceType = kServiceTypeNone;
+  bool imageStorageSCP = false;
+  int32_t simultaneousAssociations = 1;
+  int32_t logLevel = 1;  // 0 none, 1 results, 2 process, 65535 all
+  std::string logFileName;
+};
+
+struct DcmLocalConfig {
+  DcmLocalConfig() { associate.port = kDefaultDicomPort; }
+  DcmAssociateParam associate;
+  DcmLocalServiceParam service;
+};
+
+struct DcmRemoteServiceParam {
+  DcmRemoteServiceParam() {
+    print.m_magnificationType = "NONE";
+    print.m_imageDisplayFormat.clear();
+  }
+  int32_t serviceType = kServiceTypeNone;  // 3, 5, 7, 9, 11 or 17
+  char serviceName[65] = {};
+  int32_t maxRetries = 0;
+  int32_t intervalSeconds = 15;
+  int32_t timeoutSeconds = 15;
+  int32_t fourthTiming = 30;
+  int32_t compression = 0;
+  int32_t secondServiceValue = 0;
+  bool allowMultiFrame = true;
+  bool secondServiceFlag = true;
+  bool structuredReporting = false;
+  // Print texts: an empty text means none is chosen.
+  DcmPrintServiceParam print;
+  char scheduledStationAE[17] = {};
+  char associatedStorage[65] = {};
+};
+
+struct DcmRemoteConfig {
+  DcmRemoteConfig() { associate.port = kDefaultDicomPort; }
+  DcmAssociateParam associate;
+  DcmRemoteServiceParam service;
+};
+
+}  // namespace DcmFrmDataStruct

@@ -1,0 +1,134 @@
+#pragma once
+// The measurement preset stores of the preset tree. Their packages, studies
+// and tables come with the measurement presets; until then each keeps key and
+// version, and the report-template map keeps each exam mode's template id.
+#include <map>
+#include <string>
+
+#include "zivudid/component/presetframework/HPlainDataServer.h"
+
+enum HMeasPresetMail : int32_t {
+  MEAS_MAIL_RELOAD_CUSTOM = 26377,
+  MEAS_MAIL_RELOAD_COMMON = 26389,
+  MEAS_MAIL_SAVE = 26463,
+  MEAS_MAIL_RELOAD = 26464,
+  MEAS_MAIL_GET_REPORT_TEMPLATE = 26494,
+  MEAS_MAIL_SET_REPORT_TEMPLATE = 26495,
+};
+constexpr int32_t MEAS_MANAGER_ID = 2130;
+
+// User-defined measurements: site data, kept on restore.
+class HMeasCustomPresetSvr : public HPlainDataServer {
+ public:
+  HMeasCustomPresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
+  // Reloads the file and tells the measurement manager.
+  void ReloadPreset();
+};
+
+class HMeasPresetCommonSvr : public HPlainDataServer {
+ public:
+  HMeasPresetCommonSvr(HObject* parent, int32_t objectId, int32_t serverId);
+  void ReloadPreset();
+};
+
+class HMeasReportPresetSvr : public HPlainDataServer {
+ public:
+  HMeasReportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
+      : HPlainDataServer(parent, objectId, serverId, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD") {
+    Load();
+  }
+};
+
+// The report template an exam mode uses, by template id.
+class HRptTemplateExamMapSvr : public HDataServerBase {
+ public:
+  HRptTemplateExamMapSvr(HObject* parent, int32_t objectId, int32_t serverId);
+  void OnMail(HMessage& record) override;
+  bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
+  bool WriteOwnRecords(HIOBuffer& s) override;
+  void OnBlockRead() override {}
+  void SetDefaults() override { m_templateId.clear(); }
+  const std::string& GetTemplateId() const { return m_templateId; }
+
+ private:
+  std::string m_templateId;
+};
+
+// The measurement presets of one exam mode.
+class HMeasPresetSvr : public HDataServerBase {
+ public:
+  HMeasPresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
+  void OnMail(HMessage& record) override;
+  bool WriteOwnRecords(HIOBuffer&) override { return true; }
+  void OnBlockRead() override {}
+  void SetDefaults() override {}
+  HRptTemplateExamMapSvr* GetTemplateMap() const { return m_map; }
+
+ private:
+  HRptTemplateExamMapSvr* m_map;
+};
+
+// Stores of the system folder that the measurement side owns.
+class HMeasOptionPresetSvr : public HPlainDataServer {
+ public:
+  HMeasOptionPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
+      : HPlainDataServer(parent, objectId, serverId, "Measure Option", nullptr, "MeasOption.PSD") {
+    Load();
+  }
+};
+class HResultWindowPositionSvr : public HPlainDataServer {
+ public:
+  HResultWindowPositionSvr(HObject* parent, int32_t objectId, int32_t serverId)
+      : HPlainDataServer(parent, objectId, serverId, "MeasRstWndPos", nullptr, "ResultWndPos.PSD") {
+    Load();
+  }
+};
+// OB tables: site data, kept on restore.
+class HObGAFGTablePreSvr : public HPlainDataServer {
+ public:
+  HObGAFGTablePreSvr(HObject* parent, int32_t objectId, int32_t serverId)
+      : HPlainDataServer(parent, objectId, serverId, "OB_GA_FG_TABLE_SVR", nullptr, "ObGAFGTable.PSD") {
+    SetListed(true);
+    Load();
+  }
+};
+class HObFormulaPreSvr : public HPlainDataServer {
+ public:
+  HObFormulaPreSvr(HObject* parent, int32_t objectId, int32_t serverId)
+      : HPlainDataServer(parent, objectId, serverId, "OB_FORMULA_DATA", nullptr, "ObFormula.PSD", 2) {
+    Load();
+  }
+};
+
+// Old measurement ids of an imported exam mode to the ids they get here.
+using HMeasIdMap = std::map<int32_t, int32_t>;
+
+// The exam-independent part of an exam mode's measurement export.
+class HMeasExamFreeExportModeDataSvr : public HPlainDataServer {
+ public:
+  HMeasExamFreeExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, int32_t examModeId)
+      : HPlainDataServer(parent, objectId, serverId, "MeasExportModeData", nullptr, nullptr), m_examMode(examModeId) {}
+  // Merges the user-defined measurements into the live presets, filling the map.
+  void Merge(HMeasIdMap& ids) {}
+  int32_t GetExamModeId() const { return m_examMode; }
+
+ private:
+  int32_t m_examMode;
+};
+
+class HMeasCommonExportModeDataSvr : public HPlainDataServer {
+ public:
+  HMeasCommonExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, int32_t examModeId);
+  bool IsLoaded() const { return m_loaded; }
+  void Merge(HMeasIdMap& ids) { m_free->Merge(ids); }
+
+ private:
+  HMeasExamFreeExportModeDataSvr* m_free;
+  bool m_loaded = false;
+};
+
+class HMeasExportModeDataSvr : public HPlainDataServer {
+ public:
+  // Loads its file only when a map is given (an import).
+  HMeasExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, const HMeasIdMap* ids);
+};

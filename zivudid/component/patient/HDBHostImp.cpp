@@ -1,0 +1,50 @@
+#include "zivudid/component/patient/HDBHostImp.h"
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HToolkitValues.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+
+bool HDBHostImp::ToHostPath(const char* path, std::string& hostPath) {
+  if (!path) return false;
+  if (!HHostPath::HasDriveLetter(path)) {
+    hostPath = path;
+    return true;
+  }
+  return HHostPath::ToHost(path, hostPath);
+}
+
+const char* HDBHostImp::GetConfigValue(const char* key) { return HEnvironmentConfig::Instance().GetValue(key); }
+
+bool HDBHostImp::AppendToLog(const char* path, const std::string& text, int64_t maxBytes) {
+  if (!path) return false;
+  HFsObj fs;
+  {
+    HFile probe;
+    if (probe.Open(path, HFile::MODE_READ) && probe.GetSize() > maxBytes) {
+      probe.Close();
+      // The log keeps one older part beside it and no more.
+      const std::string older = std::string(path) + ".old";
+      fs.DeleteFile(older.c_str());
+      fs.Rename(path, older.c_str());
+    }
+  }
+  HFile file;
+  if (!file.Open(path, HFile::MODE_CREATE_WRITE)) return false;
+  bool ok = file.SeekToEnd() >= 0 &&
+            file.Write(text.data(), static_cast<int32_t>(text.size())) == static_cast<int32_t>(text.size());
+  return file.Close() && ok;
+}
+
+void HDBHostImp::ShowError(const char* text) { ShowErrorBox(text); }
+void HDBHostImp::ShowWarning(const char* text) { ShowWarningBox(text); }
+const char* HDBHostImp::Translate(const char* text) { return ::Translate(text); }
+std::string HDBHostImp::FormatNow(const char* pattern) { return FormatDateTime(LocalDateTimeNow(), pattern); }
+
+void InstallDatabaseHost() {
+  static HDBHostImp host;
+  SetDBHost(&host);
+}

@@ -1,0 +1,451 @@
+#include "zivudid/component/patient/HPatientArchives.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/HStringUtil.h"
+#include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+constexpr const char* kNoSpace = "Operation failed. No enough space. Please clean the disk and retry.";
+constexpr const char* kHistorySchema = "Hist_DB";
+
+std::string UpperText(std::string text) {
+  ToUpperInPlace(text.data());
+  return text;
+}
+
+// Folder names come from the clock, never from what the user typed.
+std::string NewFolderName() {
+  char name[32];
+  MakeUniqueName(name, sizeof name);
+  return name;
+}
+
+void ShowError(HInfoHandlerStrategy* reporter, const char* text) {
+  if (reporter) reporter->ShowError(Translate(text));
+}
+
+// A condition of one integer column.
+struct ByIndex : HQueryExpression {
+  ByIndex(const char* column, int32_t index) : HQueryExpression(2) { AddAnd(MakeIntEqual(column, index)); }
+};
+}  // namespace
+
+// -------------------------------------------------------- maintenance
+
+HPatientDBInit::HPatientDBInit(HDBSession* session) : HDBMaintenance(session) {
+  AddPatientDatabaseTables(*this);
+  Row().MachineType = PatientDataSettings::Instance().machineType;
+  Row().FileType = 21;
+  Row().FileStrType = ".PID";
+}
+
+bool HPatientDBInit::Open(HInfoHandlerStrategy* reporter) {
+  HDBSession* session = GetSession();
+  const int32_t version = session->GetUserVersion();
+  SetMessage(Translate("Patient Database isn't Match The Machine Type,It can't be Used!"));
+  int32_t stored = 0;
+  if (version == 0) return CreateAll(kPatientDatabaseVersion);
+  if (version > 0 && version < kPatientDatabaseVersion) {
+    if (!CheckTable(nullptr, stored)) return false;
+    if (reporter) reporter->ShowWaiting(Translate("Please Wait While Updating!"), nullptr);
+    const bool ok = CheckAndUpgrade(version, kPatientDatabaseVersion);
+    if (reporter) reporter->CloseWaiting();
+    return ok;
+  }
+  if (version == kPatientDatabaseVersion) return CheckTable(nullptr, stored);
+  if (version > kPatientDatabaseVersion && version < 20000) {
+    ShowError(reporter, "Patient Database is Too New,The System Can't Use It!");
+    return false;
+  }
+  session->ReportError();
+  return false;
+}
+
+// ---------------------------------------------------------- exam table
+
+bool HExamDataBase::OpenHistoryDatabase(const HPatientRecord& record, HDBManage* engine, const char* table,
+                                        bool) {
+  const int32_t series = record.series->TAG_SeriesIndex;
+  if (series <= 0 || !engine) return true;
+  HDBSession db(engine, nullptr);
+  if (!db.Attach(m_archives->GetDatabasePath().c_str(), kHistorySchema)) return false;
+  ByIndex bySeries("TAG_SeriesIndex", series);
+  bool ok = db.BeginTransaction() && db.DeleteRecords(table, nullptr) &&
+            db.CopyRows(table, "Hist_DB.HistMeasTable", &bySeries) && db.Commit();
+  if (!ok) db.Rollback();
+  db.Detach(kHistorySchema);
+  return ok;
+}
+
+bool HExamDataBase::SaveSeriesMeasurements(HDBManage* engine, const char* table, int32_t patientIndex,
+                                           int32_t studyIndex, int32_t seriesIndex, int32_t examStatus, bool changed,
+                                           HInfoHandlerStrategy* reporter) {
+  if (!engine || m_archives->IsReadOnly() || patientIndex <= 0 || studyIndex <= 0 || seriesIndex <= 0) return false;
+  HDBSession db(engine, nullptr);
+  if (!db.Attach(m_archives->GetDatabasePath().c_str(), kHistorySchema)) return false;
+  const HDBColumnValue indexes[] = {{"TAG_PatientIndex", patientIndex},
+                                    {"TAG_StudyIndex", studyIndex},
+                                    {"TAG_SeriesIndex", seriesIndex}};
+  const HDBColumnValue status[] = {{"TAG_ExamStatus", examStatus}, {"TAG_IsMeasChanged", changed ? 1 : 0}};
+  ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
+  bool ok = db.BeginTransaction() && db.UpdateRecords(table, indexes, 3, nullptr) &&
+            db.DeleteRecords("Hist_DB.HistMeasTable", &bySeries) && db.CopyRows("Hist_DB.HistMeasTable", table) &&
+            db.UpdateRecords("Hist_DB.PatientSeriesInfo", status, 2, &bySeries);
+  // The last code tells a full disk from the other failures.
+  int32_t code = ok ? 0 : db.GetLastError();
+  if (ok) {
+    ok = db.Commit();
+    if (!ok) code = 13;
+  }
+  if (!ok) {
+    db.Rollback();
+    if (code == 13) ShowError(reporter, kNoSpace);
+  }
+  db.Detach(kHistorySchema);
+  return ok;
+}
+
+// -------------------------------------------------------------- archive
+
+HPatientArchives::HPatientArchives(const std::string& folder) : m_folder(folder) {
+  while (!m_folder.empty() && m_folder.back() == '\\') m_folder.pop_back();
+}
+
+HPatientArchives::~HPatientArchives() = default;
+
+bool HPatientArchives::Open(HInfoHandlerStrategy* reporter) {
+  m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str());
+  if (!m_session->IsOpen()) return false;
+  if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
+  HPatientDBInit init(m_session.get());
+  if (!init.Open(reporter)) {
+    m_session.reset();
+    return false;
+  }
+  m_exam = std::make_unique<HExamDataBase>(this);
+  return true;
+}
+
+bool HPatientArchives::IsReadOnly() const { return !m_session || m_session->IsReadOnly(); }
+
+int32_t HPatientArchives::FindPatientIndex(const char* patientId) {
+  if (!m_session) return 0;
+  HQueryExpression where(1);
+  where.AddAnd(MakeCharEqual("TAG_PatientID", patientId ? patientId : ""));
+  int32_t index = 0;
+  return m_session->SelectValue(&index, DB_TYPE_INT, PatientBasicInfo.name, "TAG_PatientIndex", &where) ? index : 0;
+}
+
+int32_t HPatientArchives::FindStudyIndex(int32_t patientIndex, const char* studyId) {
+  if (!m_session || patientIndex <= 0 || !studyId || !*studyId) return 0;
+  HQueryExpression where(2);
+  where.AddAnd(MakeIntEqual("TAG_PatientIndex", patientIndex));
+  where.AddAnd(MakeCharEqual("TAG_StudyID", studyId));
+  int32_t index = 0;
+  return m_session->SelectValue(&index, DB_TYPE_INT, PatientStudyInfo.name, "TAG_StudyIndex", &where) ? index : 0;
+}
+
+int32_t HPatientArchives::FindSeriesIndex(int32_t studyIndex, const char* seriesId) {
+  if (!m_session || studyIndex <= 0 || !seriesId || !*seriesId) return 0;
+  HQueryExpression where(2);
+  where.AddAnd(MakeIntEqual("TAG_StudyIndex", studyIndex));
+  where.AddAnd(MakeCharEqual("TAG_SeriesID", seriesId));
+  int32_t index = 0;
+  return m_session->SelectValue(&index, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_SeriesIndex", &where) ? index : 0;
+}
+
+std::string HPatientArchives::SelectText(const char* table, const char* column, const char* key, int32_t index) {
+  std::string text;
+  ByIndex where(key, index);
+  if (!m_session || !m_session->SelectValue(&text, DB_TYPE_STRING, table, column, &where)) text.clear();
+  return text;
+}
+
+bool HPatientArchives::WriteExamRows(HPatientRecord& record) {
+  HDBSession& db = *m_session;
+  auto& basic = record.basic.fields;
+  auto& study = record.study.fields;
+  auto& series = record.series.fields;
+  if (basic.TAG_PatientIndex <= 0) basic.TAG_PatientIndex = FindPatientIndex(basic.TAG_PatientID.c_str());
+  if (basic.TAG_PatientIndex > 0) {
+    record.basic.object.SetRowId(basic.TAG_PatientIndex);
+    basic.TAG_PatientPath = SelectText(PatientBasicInfo.name, "TAG_PatientPath", "TAG_PatientIndex",
+                                       basic.TAG_PatientIndex);
+  } else {
+    record.basic.object.SetRowId(0);
+    basic.TAG_PatientPath = NewFolderName();
+  }
+  if (!db.SaveObject(&record.basic.object)) return false;
+
+  study.TAG_PatientIndex = basic.TAG_PatientIndex;
+  record.study.object.SetRowId(study.TAG_StudyIndex > 0 ? study.TAG_StudyIndex : 0);
+  if (study.TAG_StudyIndex <= 0) study.TAG_StudyPath = basic.TAG_PatientPath + "\\" + NewFolderName();
+  if (!db.SaveObject(&record.study.object)) return false;
+
+  series.TAG_PatientIndex = basic.TAG_PatientIndex;
+  series.TAG_StudyIndex = study.TAG_StudyIndex;
+  record.series.object.SetRowId(series.TAG_SeriesIndex > 0 ? series.TAG_SeriesIndex : 0);
+  if (series.TAG_SeriesIndex <= 0) series.TAG_SeriesPath = NewFolderName();
+  if (!db.SaveObject(&record.series.object)) return false;
+
+  HPatientQueryRecord key;
+  key.studyIndex = study.TAG_StudyIndex;
+  key.seriesIndex = series.TAG_SeriesIndex;
+  std::string folder;
+  return GetSeriesFolder(key, folder) && (FolderExists(folder.c_str()) || CreateFolderPath(folder.c_str()));
+}
+
+bool HPatientArchives::AddExam(HPatientRecord& record, HInfoHandlerStrategy* reporter) {
+  if (IsReadOnly()) return false;
+  const HPatientRecord before = record;
+  if (!m_session->BeginTransaction()) return false;
+  if (!WriteExamRows(record) || !m_session->Commit()) {
+    m_session->Rollback();
+    record = before;  // no half-given indexes
+    return false;
+  }
+  const PatientDataSettings& settings = PatientDataSettings::Instance();
+  if (settings.countPatients && settings.patientLimit > 0 && CountPatients() >= settings.patientLimit && reporter)
+    reporter->ShowWarning(Translate("The number of patients is too much!\nPlease clean it as soon as possible."));
+  return true;
+}
+
+bool HPatientArchives::AddExamFile(HExamFileRecord& file) {
+  if (IsReadOnly()) return false;
+  HDBSession& db = *m_session;
+  if (!db.BeginTransaction()) return false;
+  ByIndex bySeries("TAG_SeriesIndex", file.TAG_SeriesIndex);
+  int32_t instance = 0;
+  db.SelectValue(&instance, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_MaxImgInstanceNumber", &bySeries);
+  file.TAG_InstanceNumber = instance;
+  HPersistObject object(ExamFileColumns(), kExamFileColumnCount, &file);
+  object.SetStatementSlots(&ExamFileKind().insertId, &ExamFileKind().updateId);
+  const bool picture = IsStillImageFileType(file.TAG_ImgType);
+  const HDBColumnValue counters[] = {
+      {"TAG_MaxImgInstanceNumber", "TAG_MaxImgInstanceNumber+1", true},
+      {picture ? "TAG_ImageNumber" : "TAG_ClipNumber", picture ? "TAG_ImageNumber+1" : "TAG_ClipNumber+1", true}};
+  if (db.SaveObject(&object) && db.UpdateRecords(PatientSeriesInfo.name, counters, 2, &bySeries) && db.Commit())
+    return true;
+  db.Rollback();
+  return false;
+}
+
+bool HPatientArchives::LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex,
+                                  HPatientRecord& record) {
+  if (!m_session) return false;
+  ByIndex byPatient("TAG_PatientIndex", patientIndex);
+  ByIndex byStudy("TAG_StudyIndex", studyIndex);
+  return m_session->Query(&byPatient, &record.basic.object) && m_session->Query(&byStudy, &record.study.object) &&
+         LoadSeries(seriesIndex, record);
+}
+
+bool HPatientArchives::LoadSeries(int32_t seriesIndex, HPatientRecord& record) {
+  ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
+  return m_session && m_session->Query(&bySeries, &record.series.object);
+}
+
+bool HPatientArchives::LoadStudyTree(int32_t patientIndex, int32_t studyIndex, HSimplePersistTree& tree) {
+  if (!m_session || studyIndex <= 0) return false;
+  tree.Clear();
+  tree.SetTreeId(studyIndex);
+  ByIndex byTree("TAG_TreeID", studyIndex);
+  return m_session->LoadTree(&byTree, &tree);
+}
+
+bool HPatientArchives::LoadExamInfo(const HPatientQueryRecord& query, HPatientInfoEx& trees) {
+  if (!m_session) return false;
+  trees.study.SetTreeId(query.studyIndex);
+  trees.series.SetTreeId(query.seriesIndex);
+  ByIndex byStudy("TAG_TreeID", query.studyIndex);
+  ByIndex bySeries("TAG_TreeID", query.seriesIndex);
+  const bool study = query.studyIndex > 0 && m_session->LoadTree(&byStudy, &trees.study);
+  const bool series = query.seriesIndex > 0 && m_session->LoadTree(&bySeries, &trees.series);
+  return study || series;
+}
+
+bool HPatientArchives::SaveExamInfo(HPatientInfoEx& trees, HInfoHandlerStrategy* reporter) {
+  if (IsReadOnly()) return false;
+  HDBSession& db = *m_session;
+  bool ok = db.BeginTransaction() && db.SaveObjects(&trees.study) && db.SaveObjects(&trees.series);
+  const int32_t code = ok ? 0 : db.GetLastError();
+  if (ok && db.Commit()) return true;
+  db.Rollback();
+  if (code == 13) ShowError(reporter, kNoSpace);
+  return false;
+}
+
+void HPatientArchives::SetActiveSeries(const HPatientRecord& record) {
+  m_activeSeries = record.series->TAG_ExamStatus == 3 ? record.series->TAG_SeriesIndex : 0;
+}
+
+bool HPatientArchives::SetSeriesMppsUid(int32_t seriesIndex, const char* uid) {
+  if (IsReadOnly()) return false;
+  const HDBColumnValue value("TAG_MPPSSOPInstanceUID", uid ? uid : "", false);
+  ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
+  return m_session->UpdateRecords(PatientSeriesInfo.name, &value, 1, &bySeries);
+}
+
+bool HPatientArchives::GetSeriesFolder(const HPatientQueryRecord& key, std::string& folder) {
+  const std::string study = SelectText(PatientStudyInfo.name, "TAG_StudyPath", "TAG_StudyIndex", key.studyIndex);
+  const std::string series =
+      SelectText(PatientSeriesInfo.name, "TAG_SeriesPath", "TAG_SeriesIndex", key.seriesIndex);
+  if (study.empty() || series.empty()) return false;
+  folder = m_folder + "\\" + study + "\\" + series;
+  return true;
+}
+
+bool HPatientArchives::GetExamFileRecord(const HPatientQueryRecord& key, const char* fileName,
+                                         HExamFileRecord& file) {
+  if (!m_session || !fileName) return false;
+  HQueryExpression where(2);
+  where.AddAnd(MakeIntEqual("TAG_SeriesIndex", key.seriesIndex));
+  where.AddAnd(MakeCharEqual("TAG_ExamFiles", UpperText(fileName).c_str()));
+  HPersistObject object(ExamFileColumns(), kExamFileColumnCount, &file);
+  object.SetCachedSelect(&ExamFileKind().select);
+  return m_session->Query(&where, &object);
+}
+
+int32_t HPatientArchives::CountPatients() {
+  int32_t n = 0;
+  HQueryExpression all(1);
+  return m_session && m_session->SelectValue(&n, DB_TYPE_INT, PatientBasicInfo.name, "count(*)", &all) ? n : 0;
+}
+
+int32_t HPatientArchives::GetLatestObExam(int32_t patientIndex) {
+  if (!m_session || patientIndex <= 0) return 0;
+  HQueryExpression where(2);
+  where.AddAnd(MakeIntEqual("TAG_PatientIndex", patientIndex));
+  where.AddAnd(MakeIntGreater("TAG_EDDInputdate", 0));
+  HDBPropertyExp latest(1);
+  latest.AddOrderByDesc("TAG_SeriesDateTime");
+  latest.SetLimit(1);
+  int32_t series = 0;
+  return m_session->SelectValue(&series, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_SeriesIndex", &where, &latest)
+             ? series
+             : 0;
+}
+
+namespace {
+// Megabytes of a configured limit, or the default.
+int64_t ConfiguredMegabytes(const char* key, int64_t fallback) {
+  const char* text = HEnvironmentConfig::Instance().GetValue(key);
+  return text && *text ? std::strtoll(text, nullptr, 10) : fallback;
+}
+
+bool g_spaceErrorShown = false;
+bool g_spaceWarningShown = false;
+}  // namespace
+
+bool HPatientArchives::CheckSpaceBeforeSave(HInfoHandlerStrategy* reporter) {
+  HFsObj fs;
+  uint32_t kilobytes = 0;
+  if (!fs.GetDiskFreeSpace(m_folder.c_str(), kilobytes)) return true;
+  if (static_cast<int64_t>(kilobytes) >= ConfiguredMegabytes("PatDiskDeadLine", 100) * 1024) return true;
+  if (!g_spaceErrorShown) {
+    g_spaceErrorShown = true;
+    ShowError(reporter, kNoSpace);
+    g_spaceErrorShown = false;
+  }
+  return false;
+}
+
+void HPatientArchives::CheckSpaceAfterSave(HInfoHandlerStrategy* reporter) {
+  HFsObj fs;
+  uint32_t kilobytes = 0;
+  if (!fs.GetDiskFreeSpace(m_folder.c_str(), kilobytes)) return;
+  if (static_cast<int64_t>(kilobytes) >= ConfiguredMegabytes("PatDiskStartWarning", 500) * 1024) return;
+  if (g_spaceWarningShown || !reporter) return;
+  g_spaceWarningShown = true;
+  reporter->ShowMessage(Translate("No Space Warning"), nullptr);
+  g_spaceWarningShown = false;
+}
+
+bool LoadPatientRecord(HPatientArchives* archives, const HPatientQueryRecord& key, HPatientRecord& record) {
+  return archives && archives->LoadRecord(key.patientIndex, key.studyIndex, key.seriesIndex, record);
+}
+
+// -------------------------------------------------------------- manager
+
+namespace {
+HPatientArchivesManager* g_manager = nullptr;
+}  // namespace
+
+HPatientArchivesManager* HPatientArchivesManager::Instance() {
+  if (!g_manager) g_manager = new HPatientArchivesManager;
+  return g_manager;
+}
+
+void HPatientArchivesManager::ReleaseInstance() {
+  delete g_manager;
+  g_manager = nullptr;
+}
+
+HPatientArchivesManager::~HPatientArchivesManager() {
+  std::string temp = PatientDataSettings::Instance().patientDataFolder + "\\TempCDROMArchives";
+  m_open.clear();
+  if (FolderExists(temp.c_str())) DeleteFolderTree(temp.c_str());
+}
+
+HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfoHandlerStrategy* reporter,
+                                                bool create) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (folder.empty()) return nullptr;
+  const std::string key = UpperText(folder);
+  auto it = m_open.find(key);
+  if (it != m_open.end()) return it->second.get();
+  if (!FolderExists(folder.c_str()) && !(create && CreateFolderPath(folder.c_str()))) return nullptr;
+  auto archives = std::make_unique<HPatientArchives>(folder);
+  if (!archives->Open(reporter)) return nullptr;
+  // The default archives take over the exam's in-memory measurement session.
+  if (key == UpperText(PatientDataSettings::Instance().patientDataFolder))
+    if (HDBSession* meas = TakeExamMeasSession()) archives->AdoptMeasSession(meas);
+  return (m_open[key] = std::move(archives)).get();
+}
+
+HPatientArchives* HPatientArchivesManager::GetDefaultArchives(HInfoHandlerStrategy* reporter) {
+  return Open(PatientDataSettings::Instance().patientDataFolder, reporter, true);
+}
+
+HPatientArchives* HPatientArchivesManager::GetCurrentArchives(HInfoHandlerStrategy* reporter) {
+  return Open(PatientDataSettings::Instance().patientDataFolder, reporter, false);
+}
+
+HPatientArchives* HPatientArchivesManager::GetArchivesByPath(const char* folder, HInfoHandlerStrategy* reporter) {
+  return Open(folder ? folder : "", reporter, false);
+}
+
+void HPatientArchivesManager::ReleaseArchives(HPatientArchives* archives, bool flag) {
+  // Archives stay open until the manager ends; nothing to give back yet.
+}
+
+bool HPatientArchivesManager::IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!archives) return false;
+  auto it = m_inUse.find({UpperText(archives->GetFolder()), seriesIndex});
+  return it != m_inUse.end() && it->second != std::this_thread::get_id();
+}
+
+bool HPatientArchivesManager::LockExam(HPatientArchives* archives, const char* patientId, const char* studyId,
+                                       const char* seriesId, int32_t& patientIndex, int32_t& studyIndex,
+                                       int32_t& seriesIndex) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!archives) return false;
+  patientIndex = archives->FindPatientIndex(patientId);
+  studyIndex = archives->FindStudyIndex(patientIndex, studyId);
+  seriesIndex = archives->FindSeriesIndex(studyIndex, seriesId);
+  if (patientIndex <= 0 || studyIndex <= 0 || seriesIndex <= 0 || IsSeriesInUse(archives, seriesIndex)) return false;
+  m_inUse[{UpperText(archives->GetFolder()), seriesIndex}] = std::this_thread::get_id();
+  return true;
+}
+
+void HPatientArchivesManager::UnlockExam(const char* folder, int32_t seriesIndex) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  HPatientArchives probe(folder ? folder : "");
+  m_inUse.erase({UpperText(probe.GetFolder()), seriesIndex});
+}

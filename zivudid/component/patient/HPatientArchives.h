@@ -1,0 +1,126 @@
+#pragma once
+// The patient archive as the patient manager uses it: one patient database
+// ("PATIENTINFO.UDB") per patient-data folder with a folder per patient,
+// study and series, its maintenance, the exam table that moves measurements
+// between an exam's in-memory database and the history table, and the
+// manager that hands archives out to threads.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/database/HDBMaintenance.h"
+
+class HInfoHandlerStrategy;
+class HPatientArchives;
+
+// The maintenance of the patient database.
+class HPatientDBInit : public HDBMaintenance {
+ public:
+  explicit HPatientDBInit(HDBSession* session);
+  // Creates, checks or upgrades the database by its version; false (with
+  // the reason shown) when it cannot be used.
+  bool Open(HInfoHandlerStrategy* reporter);
+};
+
+// Moves an exam's measurements between its in-memory database and the
+// archive's history table (attached as "Hist_DB"). Loading always reads the
+// stored rows again: the exam's table may have been emptied since.
+class HExamDataBase {
+ public:
+  explicit HExamDataBase(HPatientArchives* archives) : m_archives(archives) {}
+  bool OpenHistoryDatabase(const HPatientRecord& record, HDBManage* engine, const char* table, bool notify);
+  bool SaveSeriesMeasurements(HDBManage* engine, const char* table, int32_t patientIndex, int32_t studyIndex,
+                              int32_t seriesIndex, int32_t examStatus, bool changed, HInfoHandlerStrategy* reporter);
+
+ private:
+  HPatientArchives* m_archives;
+};
+
+class HPatientArchives {
+ public:
+  static constexpr const char* kDatabaseName = "PATIENTINFO.UDB";
+
+  explicit HPatientArchives(const std::string& folder);
+  ~HPatientArchives();
+  bool Open(HInfoHandlerStrategy* reporter);
+
+  const std::string& GetFolder() const { return m_folder; }
+  std::string GetDatabasePath() const { return m_folder + "\\" + kDatabaseName; }
+  HDBSession* GetSession() const { return m_session.get(); }
+  HExamDataBase* GetExamTable() const { return m_exam.get(); }
+  bool IsReadOnly() const;
+  // Keeps the exam's in-memory measurement session for the rest of the run.
+  void AdoptMeasSession(HDBSession* session) { m_measSession.reset(session); }
+
+  int32_t FindPatientIndex(const char* patientId);
+  int32_t FindStudyIndex(int32_t patientIndex, const char* studyId);
+  int32_t FindSeriesIndex(int32_t studyIndex, const char* seriesId);
+  // Writes the exam's rows in one transaction (patient reused or inserted,
+  // study and series inserted or updated) and makes the series folder.
+  bool AddExam(HPatientRecord& record, HInfoHandlerStrategy* reporter);
+  // Registers a saved file and raises the series' counters.
+  bool AddExamFile(HExamFileRecord& file);
+  bool LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex, HPatientRecord& record);
+  bool LoadSeries(int32_t seriesIndex, HPatientRecord& record);
+  bool LoadStudyTree(int32_t patientIndex, int32_t studyIndex, HSimplePersistTree& tree);
+  bool LoadExamInfo(const HPatientQueryRecord& query, HPatientInfoEx& trees);
+  bool SaveExamInfo(HPatientInfoEx& trees, HInfoHandlerStrategy* reporter);
+  void SetActiveSeries(const HPatientRecord& record);
+  int32_t GetActiveSeries() const { return m_activeSeries; }
+  bool SetSeriesMppsUid(int32_t seriesIndex, const char* uid);
+  bool GetSeriesFolder(const HPatientQueryRecord& key, std::string& folder);
+  // File names are kept upper-case; the look-up upper-cases the name asked for.
+  bool GetExamFileRecord(const HPatientQueryRecord& key, const char* fileName, HExamFileRecord& file);
+  int32_t CountPatients();
+  int32_t GetLatestObExam(int32_t patientIndex);
+
+  // The space checks around a save: an error when space is short (false),
+  // an information when it is low; each box at most once at a time.
+  bool CheckSpaceBeforeSave(HInfoHandlerStrategy* reporter);
+  void CheckSpaceAfterSave(HInfoHandlerStrategy* reporter);
+
+ private:
+  bool WriteExamRows(HPatientRecord& record);
+  std::string SelectText(const char* table, const char* column, const char* key, int32_t index);
+
+  std::string m_folder;
+  std::unique_ptr<HDBSession> m_session;
+  std::unique_ptr<HExamDataBase> m_exam;
+  std::unique_ptr<HDBSession> m_measSession;
+  int32_t m_activeSeries = 0;
+};
+
+class HPatientArchivesManager {
+ public:
+  static HPatientArchivesManager* Instance();
+  static void ReleaseInstance();
+
+  // The archive of the configured patient-data folder, made when missing.
+  HPatientArchives* GetDefaultArchives(HInfoHandlerStrategy* reporter);
+  // The same, but only when the folder exists.
+  HPatientArchives* GetCurrentArchives(HInfoHandlerStrategy* reporter);
+  HPatientArchives* GetArchivesByPath(const char* folder, HInfoHandlerStrategy* reporter);
+  void ReleaseArchives(HPatientArchives* archives, bool flag = false);
+
+  // Held by another thread (a thread's own hold does not count).
+  bool IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex);
+  bool LockExam(HPatientArchives* archives, const char* patientId, const char* studyId, const char* seriesId,
+                int32_t& patientIndex, int32_t& studyIndex, int32_t& seriesIndex);
+  void UnlockExam(const char* folder, int32_t seriesIndex);
+
+ private:
+  HPatientArchivesManager() = default;
+  ~HPatientArchivesManager();
+  HPatientArchives* Open(const std::string& folder, HInfoHandlerStrategy* reporter, bool create);
+
+  std::recursive_mutex m_lock;
+  std::map<std::string, std::unique_ptr<HPatientArchives>> m_open;
+  std::map<std::pair<std::string, int32_t>, std::thread::id> m_inUse;
+};
+
+// Reads the key's patient, study and series rows into the record.
+bool LoadPatientRecord(HPatientArchives* archives, const HPatientQueryRecord& key, HPatientRecord& record);

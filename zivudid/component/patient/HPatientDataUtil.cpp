@@ -1,0 +1,348 @@
+#include "zivudid/component/patient/HPatientDataUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "zivudid/component/measure/HObDating.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
+#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/framework/commontool/HToolkitValues.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/file/HPathTool.h"
+
+bool MakeTimeStampId(char* buffer, int32_t size) {
+  if (!buffer || size <= 0) return false;
+  MakeUniqueName(buffer, size);
+  return *buffer != '\0';
+}
+
+const char* ExamTypeText(int32_t examType, int32_t subKind) {
+  if (examType == 3 && subKind == 11) return "CART";
+  if (examType == 5 && subKind == 6) return "KDY";
+  if (examType == 6 && subKind == 23) return "MSK";
+  if (examType == 6 && subKind == 24) return "NRV";
+  static const char* const kNames[] = {"OB", "GYN", "CARD", "VAS", "ABD", "URO", "SMP", "PED"};
+  return examType >= 0 && examType < 8 ? kNames[examType] : "";
+}
+
+const char* SexCodeToText(int32_t code) {
+  static const char* const kNames[] = {"Male_Vet", "Female_Vet", "Male_Vet_neutered", "Female_Vet_neutered",
+                                       "Unknown"};
+  return code >= 0 && code < 5 ? Translate(kNames[code]) : "";
+}
+
+const char* ObDateKindText(int32_t kind) {
+  static const char* const kNames[] = {"LMP", "IVF", "PRV", "BBT", "EDD"};
+  return kind >= 0 && kind < 5 ? kNames[kind] : "UNDEFINED TYPE";
+}
+
+bool IsAgeWithinLimit(int32_t value, int32_t unit) {
+  if (unit == 21002) return value <= 1800;
+  if (unit == 21003) return value <= 150;
+  return true;
+}
+
+float CalcBsaFromWeight(float weight, int32_t weightUnit) {
+  if (weight < 0) return -1.0f;
+  return CalcBodySurfaceArea(weight, weightUnit, HMeasParamMng::GetInstance()->GetSpecies());
+}
+
+float CalcBsaFromWeightAndHeight(float weight, int32_t weightUnit, float height, int32_t heightUnit) {
+  if (weight < 0 || height < 0) return -1.0f;
+  if (weight == 0 || height == 0) return 0.0f;
+  return CalcBodySurfaceAreaHW(height, heightUnit, weight, weightUnit, HMeasParamMng::GetInstance()->GetSpecies());
+}
+
+bool FormatLength(float value, int32_t unit, int32_t displayUnit, char* buffer, int32_t size) {
+  if (!buffer || size <= 0) return false;
+  if (displayUnit != 3004 && displayUnit != 3003) {
+    FormatValueWithUnit(value, unit, displayUnit, buffer, size);
+    return true;
+  }
+  int32_t feet = 0;
+  float inches = 0;
+  SplitUnits(unit, value, 3004, feet, 3003, inches);
+  std::string text = std::to_string(feet) + Translate("ft");
+  if (std::fabs(inches) > 1e-6) text += " " + FormatFloatString(inches, GetUnitDecimals(3003)) + GetUnitName(3003);
+  std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
+  return true;
+}
+
+// ------------------------------------------------------------ send records
+
+namespace {
+int32_t g_sendRecordCounter = 0;
+}  // namespace
+
+void NextSendRecord(HSendRecord& record) {
+  record.number = g_sendRecordCounter++;
+  record.dateTime = LocalDateTimeNow();
+  record.sopInstanceUid = GenerateDicomUid();
+}
+
+void ResetSendRecordCounter() { g_sendRecordCounter = 0; }
+
+// ------------------------------------------------------------ OB dating
+
+namespace {
+// Days between two packed dates; false when either is not a date.
+bool DayOf(int32_t packed, int32_t& day) {
+  day = PackedDateToDay(packed);
+  return day != 0;
+}
+
+// The reference lies no later than 35 days after the due date.
+bool WithinEddGrace(int32_t edd, int32_t reference) {
+  int32_t e = 0, r = 0;
+  return edd >= 0 && DayOf(edd, e) && DayOf(reference, r) && r <= e + 35;
+}
+
+int32_t AgeByKind(int32_t obDate, int32_t kind, int32_t reference, int32_t extra) {
+  switch (kind) {
+    case 0: return CalcGAFromLmp(obDate, reference);
+    case 1: return CalcGAFromIvf(obDate, reference);
+    case 2: return CalcGAFromPreviousExam(obDate, extra, reference);
+    case 3: return CalcGAFromBbt(obDate, reference);
+    default: return kMeasNoValue;
+  }
+}
+
+int32_t StudyDatePacked(const HPatientRecord& record) {
+  HDateTime dt;
+  MsToDateTime(record.study->TAG_StudyDateTime, dt);
+  return dt.date.IsValid() ? PackDate(dt.date.GetYear(), dt.date.GetMonth(), dt.date.GetDay()) : kMeasNoValue;
+}
+}  // namespace
+
+bool CalcGestationalAge(int32_t& out, int32_t obDate, int32_t kind, int32_t reference, int32_t extra) {
+  if (obDate < 0 || obDate > reference) return false;
+  const int32_t age = AgeByKind(obDate, kind, reference, extra);
+  if (!IsValidGestationAge(age)) return false;
+  out = age;
+  return true;
+}
+
+bool CalcEddFromObDate(int32_t& out, int32_t obDate, int32_t kind, int32_t reference, int32_t extra) {
+  int32_t age = 0;
+  if (!CalcGestationalAge(age, obDate, kind, reference, extra)) return false;
+  const int32_t edd = GetGestationDateFromGA(age, reference);
+  if (edd == kMeasNoValue) return false;
+  out = edd;
+  return true;
+}
+
+bool CalcLmpFromEdd(int32_t& out, int32_t edd, int32_t reference) {
+  if (!WithinEddGrace(edd, reference)) return false;
+  const int32_t lmp = GetLmpFromEdd(edd);
+  if (lmp == kMeasNoValue || !IsValidGestationAge(CalcGAFromLmp(lmp, reference))) return false;
+  out = lmp;
+  return true;
+}
+
+bool CalcLmpFromObDate(int32_t& out, int32_t obDate, int32_t kind, int32_t reference, int32_t extra) {
+  int32_t edd = 0;
+  return CalcEddFromObDate(edd, obDate, kind, reference, extra) && CalcLmpFromEdd(out, edd, reference);
+}
+
+bool CalcAgeFromEdd(int32_t& out, int32_t edd, int32_t reference) {
+  if (!WithinEddGrace(edd, reference)) return false;
+  const int32_t age = CalcGAFromEdd(edd, reference);
+  if (!IsValidGestationAge(age)) return false;
+  out = age;
+  return true;
+}
+
+bool CalcConceptionDate(int32_t& out, int32_t obDate, int32_t kind, int32_t reference, int32_t extra) {
+  int32_t edd = 0;
+  if (!CalcEddFromObDate(edd, obDate, kind, reference, extra)) return false;
+  const int32_t conception = GetConceptionFromEdd(edd);
+  if (conception == kMeasNoValue) return false;
+  out = conception;
+  return true;
+}
+
+bool IsObDateValid(int32_t obDate, int32_t kind, int32_t extra, int32_t reference) {
+  int32_t age = 0;
+  if (kind == 4) return CalcAgeFromEdd(age, obDate, reference);
+  if (kind == 0 && !(obDate < reference)) return false;
+  if (kind < 0 || kind > 4 || obDate > reference) return false;
+  return CalcGestationalAge(age, obDate, kind, reference, extra);
+}
+
+bool IsLmpPairValid(int32_t lmp, int32_t reference) {
+  return lmp >= 0 && lmp <= reference && IsValidGestationAge(CalcGAFromLmp(lmp, reference));
+}
+
+// ---------------------------------------------------------------- records
+
+bool ExamExists(const HPatientRecord& record, HInfoHandlerStrategy* reporter, bool useDefaultArchives) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives =
+      useDefaultArchives ? manager->GetDefaultArchives(reporter) : manager->GetCurrentArchives(reporter);
+  if (!archives) return false;
+  const int32_t patient = archives->FindPatientIndex(record.basic->TAG_PatientID.c_str());
+  const int32_t study = archives->FindStudyIndex(patient, record.study->TAG_StudyID.c_str());
+  const bool exists = archives->FindSeriesIndex(study, record.series->TAG_SeriesID.c_str()) > 0;
+  manager->ReleaseArchives(archives);
+  return exists;
+}
+
+void UpdateDerivedLmp(HPatientRecord& record) {
+  auto& series = record.series.fields;
+  int32_t lmp = -1;
+  if (series.TAG_EDDInputdate > 0) {
+    const int32_t reference = StudyDatePacked(record);
+    const bool ok = series.TAG_EDDInputType == 4
+                        ? CalcLmpFromEdd(lmp, series.TAG_EDDInputdate, reference)
+                        : CalcLmpFromObDate(lmp, series.TAG_EDDInputdate, series.TAG_EDDInputType, reference,
+                                            series.TAG_InputGA);
+    if (!ok) lmp = -1;
+  }
+  series.TAG_LMP = lmp;
+}
+
+void CarryOverObDate(HPatientArchives* archives, HPatientRecord& record) {
+  if (!archives || (record.study->TAG_StudyIndex > 0 && record.series->TAG_SeriesIndex > 0)) return;
+  auto& series = record.series.fields;
+  const int32_t patient = archives->FindPatientIndex(record.basic->TAG_PatientID.c_str());
+  const int32_t latest = archives->GetLatestObExam(patient);
+  HPatientRecord earlier;
+  if (latest <= 0 || !archives->LoadSeries(latest, earlier)) return;
+  const auto& e = earlier.series.fields;
+  if (e.TAG_EDDInputdate <= 0) return;
+  HDateTime when;
+  MsToDateTime(e.TAG_SeriesDateTime, when);
+  const int32_t earlierDate =
+      when.date.IsValid() ? PackDate(when.date.GetYear(), when.date.GetMonth(), when.date.GetDay()) : kMeasNoValue;
+  const int32_t today = TodayPacked();
+  int32_t lmp = kMeasNoValue, kind = e.TAG_EDDInputType, date = e.TAG_EDDInputdate, age = e.TAG_InputGA;
+  switch (kind) {
+    case 0: lmp = date; break;
+    case 2:
+      // The age at the earlier exam, then the LMP from that exam's date.
+      if (CalcGestationalAge(age, date, 2, earlierDate, e.TAG_InputGA)) {
+        date = earlierDate;
+        CalcLmpFromObDate(lmp, earlierDate, 2, today, age);
+      }
+      break;
+    case 4: CalcLmpFromEdd(lmp, date, earlierDate); break;
+    default: CalcLmpFromObDate(lmp, date, kind, earlierDate, e.TAG_InputGA); break;
+  }
+  const int32_t lmpDay = PackedDateToDay(lmp);
+  const int32_t todayDay = PackedDateToDay(today);
+  if (!lmpDay || !todayDay || todayDay - lmpDay > 315) {
+    series.TAG_EDDInputdate = -1;
+  } else {
+    series.TAG_EDDInputType = kind;
+    series.TAG_EDDInputdate = date;
+    if (kind == 2) series.TAG_InputGA = age;
+  }
+  UpdateDerivedLmp(record);
+}
+
+void AddRecentEntry(std::vector<std::vector<std::string>>& lists, const char* text, int32_t index) {
+  if (!text || !*text || index < 0 || index >= static_cast<int32_t>(lists.size())) return;
+  auto& list = lists[index];
+  if (std::find(list.begin(), list.end(), text) != list.end()) return;
+  if (list.size() > 20) list.erase(list.begin());
+  list.emplace_back(text);
+}
+
+// ---------------------------------------------------------------- export
+
+namespace {
+std::string SafeName(std::string text, size_t limit) {
+  if (text.size() > limit) text.resize(limit);
+  const size_t first = text.find_first_not_of(' ');
+  text = first == std::string::npos ? std::string() : text.substr(first);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  HPathTool::ReplaceInvalidChars(text.data(), '_');
+  return text;
+}
+
+std::string StudyStamp(const HPatientRecord& record) {
+  HDateTime dt;
+  MsToDateTime(record.study->TAG_StudyDateTime, dt);
+  return SafeName(FormatDateTime(dt, "%Y%m%d%H%M%S"), 64);
+}
+
+bool WriteOut(const std::string& text, char* out, int32_t& length) {
+  const auto needed = static_cast<int32_t>(text.size() + 1);
+  const bool fits = out && needed <= length;
+  if (fits) std::memcpy(out, text.c_str(), text.size() + 1);
+  length = needed;
+  return fits;
+}
+}  // namespace
+
+bool MakeExportExamFolder(const HPatientRecord& record, const char* destination, char* out, int32_t& length) {
+  const std::string last = SafeName(record.basic->TAG_PatientsLastName, 254);
+  const std::string id = SafeName(record.basic->TAG_PatientID, 254);
+  const std::string patient = std::string(destination ? destination : "") + "\\" + last + id;
+  if (patient.size() > 256) return false;
+  HPatientManagerInterface& face = GetPatientManagerInterface();
+  if (face.IsAutoSendEnabled()) face.SetLastExportFolder(patient.c_str());
+  const std::string exam = SafeName(ExamTypeText(record.series->TAG_ExamType, -1), 64) + StudyStamp(record);
+  return WriteOut(patient + "\\" + exam, out, length);
+}
+
+bool MakeExportFileName(const HPatientRecord& record, int32_t number, int32_t fileType, char* out, int32_t& length) {
+  std::string name = SafeName(ExamTypeText(record.series->TAG_ExamType, -1), 64) + StudyStamp(record);
+  if (number >= 0) name += SafeName("_" + std::to_string(number), 16);
+  return WriteOut(name + GetFileTypeExtension(fileType), out, length);
+}
+
+namespace {
+bool LoadExamBySeries(HPatientArchives* archives, int32_t seriesIndex, HPatientRecord& record) {
+  return archives && archives->LoadSeries(seriesIndex, record) &&
+         archives->LoadRecord(record.series->TAG_PatientIndex, record.series->TAG_StudyIndex, seriesIndex, record);
+}
+}  // namespace
+
+bool GetExportExamFolder(const char* archiveFolder, int32_t seriesIndex, const char* destination, char* out,
+                         int32_t& length, HInfoHandlerStrategy* reporter) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetArchivesByPath(archiveFolder, reporter);
+  HPatientRecord record;
+  const bool loaded = LoadExamBySeries(archives, seriesIndex, record);
+  manager->ReleaseArchives(archives);
+  if (!loaded) {
+    length = -1;
+    return false;
+  }
+  return MakeExportExamFolder(record, destination, out, length);
+}
+
+bool GetExportFilePath(HPatientArchives* archives, int32_t seriesIndex, int32_t number, int32_t fileType,
+                       const char* destination, char* out, int32_t& length) {
+  HPatientRecord record;
+  char folder[512], name[512];
+  int32_t folderLength = sizeof folder, nameLength = sizeof name;
+  if (!LoadExamBySeries(archives, seriesIndex, record) ||
+      !MakeExportExamFolder(record, destination, folder, folderLength) ||
+      !MakeExportFileName(record, number, fileType, name, nameLength)) {
+    length = -1;
+    return false;
+  }
+  return WriteOut(std::string(folder) + "\\" + name, out, length);
+}
+
+int32_t BurnArchiveFiles(const char* discRoot, const std::vector<std::string>& files, int32_t job) {
+  std::string root = discRoot ? discRoot : "";
+  if (root.empty() || root.back() != '\\') root += '\\';
+  const std::string staged = PatientDataSettings::Instance().patientDataFolder + "\\TempCDROMArchives";
+  HBurnList list;
+  for (const std::string& source : files) {
+    if (source.size() <= staged.size() + 1 || source.compare(0, staged.size(), staged) != 0) return -1;
+    list.push_back({source, root + source.substr(staged.size() + 1)});
+  }
+  if (list.empty()) return -1;
+  int32_t jobId = job;
+  return HBurnMng::Instance()->StartDiscBurn(list, &jobId, 0) == BURN_ACCEPTED ? 0 : 2;
+}

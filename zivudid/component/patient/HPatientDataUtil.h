@@ -1,0 +1,83 @@
+#pragma once
+// Plain functions shared by the patient screens, the archive, the exam
+// states and the send code: generated IDs, exam and sex texts, obstetric
+// dating, age limits, body surface area, lengths, export names and the
+// recent-entry lists of the registration page. They report by their result
+// and never show a message.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zivudid/framework/commontool/HDateTime.h"
+
+class HInfoHandlerStrategy;
+class HPatientArchives;
+class HPatientRecord;
+
+// "%Y%m%d%H%M%S" and a four-digit counter (modulo 10000), cut to size - 1;
+// false for no buffer or an empty result.
+bool MakeTimeStampId(char* buffer, int32_t size);
+
+// "OB" ... "PED"; "CART", "KDY", "MSK" and "NRV" for the sub-kinds 11, 6, 23
+// and 24; empty for no application.
+const char* ExamTypeText(int32_t examType, int32_t subKind);
+const char* SexCodeToText(int32_t code);
+const char* ObDateKindText(int32_t kind);
+bool IsAgeWithinLimit(int32_t value, int32_t unit);
+float CalcBsaFromWeight(float weight, int32_t weightUnit);
+float CalcBsaFromWeightAndHeight(float weight, int32_t weightUnit, float height, int32_t heightUnit);
+// The value in the display unit: feet and inches for 3004 and 3003, else
+// the converted value with the unit's decimals and name.
+bool FormatLength(float value, int32_t unit, int32_t displayUnit, char* buffer, int32_t size);
+
+// A DICOM send record: its number, when it was made and its SOP instance UID.
+struct HSendRecord {
+  int32_t number = 0;
+  HDateTime dateTime;
+  std::string sopInstanceUid;
+};
+void NextSendRecord(HSendRecord& record);
+void ResetSendRecordCounter();
+
+// Obstetric dating (packed dates). kind 0 LMP, 1 IVF, 2 previous exam
+// (extra = its age in days), 3 BBT, 4 EDD. Each leaves out unchanged and
+// answers false when a date or the age is not valid.
+bool CalcGestationalAge(int32_t& out, int32_t obDate, int32_t kind, int32_t reference, int32_t extra);
+bool CalcEddFromObDate(int32_t& out, int32_t obDate, int32_t kind, int32_t reference, int32_t extra);
+bool CalcLmpFromEdd(int32_t& out, int32_t edd, int32_t reference);
+bool CalcLmpFromObDate(int32_t& out, int32_t obDate, int32_t kind, int32_t reference, int32_t extra);
+bool CalcAgeFromEdd(int32_t& out, int32_t edd, int32_t reference);
+bool CalcConceptionDate(int32_t& out, int32_t obDate, int32_t kind, int32_t reference, int32_t extra);
+bool IsObDateValid(int32_t obDate, int32_t kind, int32_t extra, int32_t reference);
+bool IsLmpPairValid(int32_t lmp, int32_t reference);
+
+// The exam of the record (patient ID, study and series UIDs) is stored.
+bool ExamExists(const HPatientRecord& record, HInfoHandlerStrategy* reporter, bool useDefaultArchives);
+// TAG_LMP from the entered OB date, its kind and TAG_InputGA, at the study date.
+void UpdateDerivedLmp(HPatientRecord& record);
+// A new exam takes the OB date of the patient's latest OB exam while it
+// still applies (its LMP not more than 315 days back).
+void CarryOverObDate(HPatientArchives* archives, HPatientRecord& record);
+
+// Recent entries of the registration page (diagnosticians, referring
+// physicians, operators): at most 21 kept, the oldest dropped first.
+void AddRecentEntry(std::vector<std::vector<std::string>>& lists, const char* text, int32_t index);
+
+// destination + "\" + last name + ID, then + "\" + exam type + date-time,
+// every part made file-name safe. false (and the needed length in length)
+// when it does not fit, or when the patient folder would be longer than
+// 256 characters.
+bool MakeExportExamFolder(const HPatientRecord& record, const char* destination, char* out, int32_t& length);
+bool MakeExportFileName(const HPatientRecord& record, int32_t number, int32_t fileType, char* out, int32_t& length);
+
+// The same names for a stored exam, found by its series index in the
+// archive; the length is -1 when the exam cannot be read.
+bool GetExportExamFolder(const char* archiveFolder, int32_t seriesIndex, const char* destination, char* out,
+                         int32_t& length, HInfoHandlerStrategy* reporter);
+bool GetExportFilePath(HPatientArchives* archives, int32_t seriesIndex, int32_t number, int32_t fileType,
+                       const char* destination, char* out, int32_t& length);
+
+// The disc-burn call-back of the archive: the files staged below
+// "TempCDROMArchives" go to the same places below the disc root. 0 when the
+// burn was accepted, 2 when refused, -1 when no list was made.
+int32_t BurnArchiveFiles(const char* discRoot, const std::vector<std::string>& files, int32_t job);

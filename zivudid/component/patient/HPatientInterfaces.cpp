@@ -1,0 +1,19 @@
+#include "zivudid/component/patient/HPatientInterfaces.h"
+
+namespace {
+HPatientManagerInterface g_defaultFace;
+HPatientManagerInterface* g_face = nullptr;
+HDicomAppInterface g_defaultDicom;
+HDicomAppInterface* g_dicom = nullptr;
+HPatientFileHandlerInterface g_defaultHandler;
+HPatientFileHandlerInterface* g_handler = nullptr;
+}  // namespace
+
+HPatientManagerInterface& GetPatientManagerInterface() { return g_face ? *g_face : g_defaultFace; }
+void SetPatientManagerInterface(HPatientManagerInterface* face) { g_face = face; }
+
+HDicomAppInterface* HDicomAppInterface::GetInstance() { return g_dicom ? g_dicom : &g_defaultDicom; }
+void HDicomAppInterface::SetInstance(HDicomAppInterface* instance) { g_dicom = instance; }
+
+HPatientFileHandlerInterface& GetPatientFileHandler() { return g_handler ? *g_handler : g_defaultHandler; }
+void SetPatientFileHandler(HPatientFileHandlerInterface* handler) { g_handler = handler; }

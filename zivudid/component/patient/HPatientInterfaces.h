@@ -1,0 +1,101 @@
+#pragma once
+// What the patient manager asks of the parts above it. The patient screens
+// implement the manager interface and the file handlers, the DICOM
+// application the exam events and sends; each installs its implementation
+// at start-up. Until one is installed the defaults below answer: nothing is
+// shown or sent, and the answers are those of a system without screens.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HPatientRecord;
+struct HPatientQueryRecord;
+
+// Notices to the screens and questions about the imaging set-up.
+class HPatientManagerInterface {
+ public:
+  virtual ~HPatientManagerInterface() = default;
+  // Object 870 answers mail 23860 with 1.
+  virtual bool IsBusy() { return false; }
+  // A modal dialog of the widget toolkit is open.
+  virtual bool IsModalDialogOpen() { return false; }
+  // Mail 24973 to the imaging system; true when it holds the live image.
+  virtual bool HoldLiveImage() { return false; }
+  virtual void ReleaseLiveImageIfHeld() {}
+  // Mail 3177 to the patient application.
+  virtual void PostPage(int32_t value) {}
+  // Mail 3176 to the patient application: the exam's pending DICOM job.
+  virtual bool FlushPendingDicomJob() { return true; }
+  virtual bool WriteReportFile(const char* path, int32_t fetus) { return false; }
+  // The exam type of the current exam mode; 9 when none is known.
+  virtual int32_t GetCurrentExamType() { return 9; }
+  // The outputs keep the caller's values when nothing answers.
+  virtual void GetCurrentModeAndProbe(int32_t& examMode, int32_t& probeId) {}
+  virtual bool SwitchModeAndProbe(int32_t examMode, int32_t probeId) { return false; }
+  // The logged-in user, or none.
+  virtual const char* GetUserName() { return nullptr; }
+  // Mail 25888: the registration page.
+  virtual void OpenRegistration() {}
+  virtual bool GetDriveSpace(const char* drive, int64_t& total, int64_t& available) { return false; }
+  virtual void PublishPatientRecord(const HPatientRecord& record) {}  // mail 4379
+  virtual void PublishFormatsChanged() {}                               // mail 1301
+  virtual void PublishExamClosing() {}                                  // mail 1300
+  virtual void PublishImageListReset() {}                               // mail 3172
+  virtual void SetFetusCount(int32_t count) {}                          // mail 26439
+  virtual void RefreshMeasStudy() {}                                    // mail 26451
+  virtual void NotifyFileClosed() {}                                    // mail 1313
+  virtual void ReloadExamSetup() {}                                     // notification 2554
+  virtual void PublishExamChanged() {}                                  // mail 1328
+  virtual void PublishExamChanging() {}                                 // mail 1329
+  // Automatic sending: on when the program was started with a first
+  // command-line word; the second word names the destination.
+  virtual bool IsAutoSendEnabled() { return false; }
+  virtual const char* GetAutoSendDestination() { return ""; }
+  virtual void AutoSend(const HPatientQueryRecord& record, const char* destination) {}
+  // The folder the image review screens open after an automatic export.
+  virtual void SetLastExportFolder(const char* folder) {}
+};
+
+HPatientManagerInterface& GetPatientManagerInterface();
+// Installs the screens' implementation (not owned); null goes back to the default.
+void SetPatientManagerInterface(HPatientManagerInterface* face);
+
+// The DICOM application as the exam code uses it.
+class HDicomAppInterface {
+ public:
+  virtual ~HDicomAppInterface() = default;
+  // 1 paused, 2 cancelled, 3 continued, 4 resumed, 5 new, 7 ended.
+  virtual bool ReportExamEvent(const HPatientRecord& record, int32_t event) { return true; }
+  virtual bool SendExam(const HPatientQueryRecord& query, const char* archiveFolder) { return false; }
+  // Kind 3 storage, 11 print.
+  virtual bool GetDefaultServers(int32_t kind, std::vector<std::string>& servers) {
+    servers.clear();
+    return false;
+  }
+  // The DICOM file carries a Number of Frames attribute.
+  virtual bool IsMultiFrameDicomFile(const char* path) { return false; }
+
+  static HDicomAppInterface* GetInstance();
+  static void SetInstance(HDicomAppInterface* instance);
+};
+
+// The writers and viewers of the archive's file types.
+class HPatientFileHandlerInterface {
+ public:
+  // The writer of BMP, JPEG and AVI files: the path and a capture rectangle.
+  using Writer = bool (*)(const char* path, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+  virtual ~HPatientFileHandlerInterface() = default;
+  // mode 0 writes, 1 shows: the receiving object and a mail id (or, for the
+  // writers of types 0, 14 and 23, a Writer); false when there is none.
+  virtual bool GetFileHandler(int32_t type, int32_t mode, int32_t& receiver, intptr_t& second) { return false; }
+  virtual bool CanSaveFile(int32_t type) { return false; }
+  virtual bool CanSaveToUsb(int32_t type) { return false; }
+  virtual bool SaveImageFile(const int32_t* captureArea, int32_t flags, const char* path) { return false; }
+  virtual bool LoadPicture(const char* path) { return false; }
+  // The destination chosen for removable media, or empty when no drive is there.
+  virtual std::string GetRemovableDestination() { return {}; }
+};
+
+HPatientFileHandlerInterface& GetPatientFileHandler();
+void SetPatientFileHandler(HPatientFileHandlerInterface* handler);

@@ -1,0 +1,169 @@
+#include "zivudid/component/patient/HPatientManager.h"
+
+#include "zivudid/component/measure/HObDating.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/component/patient/HPatientFileAgent.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/HToolkitValues.h"
+
+namespace {
+HPatientManager* g_manager = nullptr;
+
+// The archive's SQL functions on every connection it opens: the layer's
+// "CharLike" is there already; the archive adds its own later.
+void InstallPatientSqlFunctions(HDBSession*) {}
+}  // namespace
+
+HPatientStartupSettings& HPatientManager::StartupSettings() {
+  static HPatientStartupSettings settings;
+  return settings;
+}
+
+HPatientManager* HPatientManager::Instance() {
+  if (!g_manager) g_manager = new HPatientManager;
+  return g_manager;
+}
+
+void HPatientManager::ReleaseInstance() {
+  delete g_manager;
+  g_manager = nullptr;
+}
+
+HPatientManager::HPatientManager() {
+  ApplyPatientSettings();
+  HPatientArchivesManager::Instance();
+  m_context = std::make_unique<HExamContext>();
+  m_agent = std::make_unique<HPatientFileAgent>();
+  CopyFormats();
+}
+
+HPatientManager::~HPatientManager() {
+  m_context.reset();
+  m_agent.reset();
+  HPatientArchivesManager::ReleaseInstance();
+  // The measurement session no archive took over.
+  delete TakeExamMeasSession();
+}
+
+void HPatientManager::ApplyPatientSettings() {
+  PatientDataSettings& settings = PatientDataSettings::Instance();
+  const HPatientStartupSettings& startup = StartupSettings();
+  settings.machineType = "T7";
+  settings.patientDataFolder = startup.patientDataFolder;
+  settings.defaultFolder = startup.defaultFolder;
+  settings.backupFolder = startup.backupFolder;
+  settings.countPatients = true;
+  settings.patientLimit = 2000;
+  settings.sqlFunctions = &InstallPatientSqlFunctions;
+  settings.discBurn = &BurnArchiveFiles;
+}
+
+void HPatientManager::CopyFormats() {
+  SetDateDisplayOrder(GetExamSettings().dateFormat);
+  SetTwelveHourClock(GetExamSettings().timeFormat);
+}
+
+void HPatientManager::ApplyDateTimeFormats() {
+  CopyFormats();
+  m_context->OnSettingsChanged();
+  GetPatientManagerInterface().PublishFormatsChanged();
+}
+
+bool HPatientManager::NewExam(HPatientRecord* record, HInfoHandlerStrategy* reporter, HPatientInfoEx* trees,
+                              int32_t code) {
+  if (!record) return false;
+  const bool ok = m_context->NewExam(*record, reporter, trees, code);
+  if (ok) SetGestationDays(HMeasParamMng::GetInstance()->GetGestationDays());
+  return ok;
+}
+
+bool HPatientManager::NewAnonymousExam(HInfoHandlerStrategy* reporter) {
+  if (!GetExamSettings().quickExam) {
+    GetPatientManagerInterface().OpenRegistration();
+    return false;
+  }
+  char id[65];
+  return MakeTimeStampId(id, sizeof id) && NewExamWithId(id, reporter);
+}
+
+bool HPatientManager::NewExamWithId(const char* patientId, HInfoHandlerStrategy* reporter) {
+  if (!patientId) return false;
+  HPatientRecord record;
+  record.basic->TAG_PatientID = patientId;
+  record.series->TAG_ExamType = 8;
+  record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+  record.series->TAG_SeriesDateTime = record.study->TAG_StudyDateTime;
+  record.series->TAG_SeriesNumber = "1";
+  return m_context->NewExam(record, reporter, nullptr, EXAM_OP_NEW);
+}
+
+bool HPatientManager::Transition(HPatientRecord* record,
+                                 bool (HExamContext::*operation)(HPatientRecord&, HInfoHandlerStrategy*),
+                                 HInfoHandlerStrategy* reporter) {
+  return record && (m_context.get()->*operation)(*record, reporter);
+}
+
+bool HPatientManager::ContinueExam(HPatientRecord* record, HInfoHandlerStrategy* reporter) {
+  return Transition(record, &HExamContext::ContinueExam, reporter);
+}
+bool HPatientManager::ResumeExam(HPatientRecord* record, HInfoHandlerStrategy* reporter) {
+  return Transition(record, &HExamContext::ResumeExam, reporter);
+}
+bool HPatientManager::CancelExam(HPatientRecord* record, HInfoHandlerStrategy* reporter) {
+  return Transition(record, &HExamContext::CancelExam, reporter);
+}
+bool HPatientManager::PauseExam(HPatientRecord* record, HInfoHandlerStrategy* reporter) {
+  return Transition(record, &HExamContext::PauseExam, reporter);
+}
+bool HPatientManager::ReviewExam(HPatientRecord* record, HInfoHandlerStrategy* reporter) {
+  return Transition(record, &HExamContext::ReviewExam, reporter);
+}
+bool HPatientManager::UpdateExam(HPatientRecord* record, HInfoHandlerStrategy* reporter) {
+  return Transition(record, &HExamContext::UpdateExam, reporter);
+}
+
+bool HPatientManager::PauseCurrentExam(HInfoHandlerStrategy* reporter) {
+  if (IsSavingFile()) return false;
+  HPatientRecord copy = m_context->GetRecord();
+  return m_context->PauseExam(copy, reporter);
+}
+
+bool HPatientManager::EndExam(HInfoHandlerStrategy* reporter, int32_t code) {
+  return m_context->EndExam(reporter, code);
+}
+
+HPatientRecord& HPatientManager::GetCurrentRecord(HPatientRecord& out) {
+  out = m_context->GetRecord();
+  return out;
+}
+
+HPatientSeriesRecord& HPatientManager::GetActiveRecord(HPatientRecord& out) {
+  out = m_context->GetRecord();
+  if (out.series->TAG_ExamStatus != EXAM_IN_PROGRESS) out.Clear();
+  return out.series.fields;
+}
+
+bool HPatientManager::IsObDateOpen() {
+  const MeasPatientInfo& info = GetMeasDatabase()->GetPatientInfo();
+  return !(info.eddInputType == 5 && PackedDateToDay(info.eddInputDate) != 0);
+}
+
+bool HPatientManager::SaveExamFile(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags,
+                                   HInfoHandlerStrategy* reporter) {
+  return m_agent->SaveExamFile(type, strategy, flags, reporter);
+}
+
+bool HPatientManager::SaveFileOnly(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags,
+                                   HInfoHandlerStrategy* reporter) {
+  return m_agent->SaveFileOnly(type, strategy, flags, reporter);
+}
+
+bool HPatientManager::OpenExamFile(const HPatientQueryRecord& file, HInfoHandlerStrategy* reporter) {
+  return m_agent->OpenExamFile(file, reporter);
+}
+
+void HPatientManager::CloseExamFile(bool keepExam, HInfoHandlerStrategy* reporter) {
+  m_agent->CloseExamFile(keepExam, reporter);
+}

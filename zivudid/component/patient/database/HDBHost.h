@@ -1,0 +1,36 @@
+#pragma once
+// What the database layer needs from the rest of the program: configuration
+// values, the file layer for its error log, message boxes, translations and
+// the program's clock. The layer sits below the framework, so start-up
+// installs an implementation (the patient component has one); without it
+// the log is not written, nothing is shown and texts stay untranslated.
+#include <cstdint>
+#include <string>
+
+class HDBHost {
+ public:
+  virtual ~HDBHost() = default;
+  // The host file of a system path; false when it cannot be mapped. The
+  // default takes every path as a host path.
+  virtual bool ToHostPath(const char* path, std::string& hostPath) {
+    hostPath = path ? path : "";
+    return path != nullptr;
+  }
+  // The configuration value of the key, or none.
+  virtual const char* GetConfigValue(const char* key) { return nullptr; }
+  // Appends text to the file at a system path, first moving a file that has
+  // grown beyond maxBytes aside (its previous copy is dropped), so that the
+  // log never grows without bound. True when everything was written.
+  virtual bool AppendToLog(const char* path, const std::string& text, int64_t maxBytes) { return false; }
+  // Texts are shown as given (already translated).
+  virtual void ShowError(const char* text) {}
+  virtual void ShowWarning(const char* text) {}
+  virtual const char* Translate(const char* text) { return text; }
+  // The current local date-time by a "%Y-%m-%d %H:%M:%S"-like pattern.
+  virtual std::string FormatNow(const char* pattern);
+};
+
+// Installs the host (not owned; null goes back to the silent default) and
+// answers the previous one.
+HDBHost* SetDBHost(HDBHost* host);
+HDBHost& GetDBHost();

@@ -1,0 +1,30 @@
+#pragma once
+// Text helpers of the database layer: replacements, the preparation of a
+// user's search text for LIKE, checks of names that go into statement text,
+// and the masking of quoted literals before a text is logged.
+#include <cstdint>
+#include <string>
+
+// Replaces every occurrence, left to right, never searching a replacement
+// again. The buffer form leaves the text unchanged and answers false when the
+// result would not fit size bytes, or for a missing argument.
+std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replacement);
+bool ReplaceAll(char* text, int32_t size, const char* find, const char* replacement);
+
+// A user's search text for "LIKE ... ESCAPE '!'": literal "!", "_" and "%"
+// get a "!" in front, "*" and "?" become the wildcards "%" and "_". The
+// result is a value to bind, never statement text, so quotes stay as typed.
+std::string PrepareLikePattern(const std::string& text);
+bool PrepareLikePattern(char* text, int32_t size);
+
+// Names that the layer writes into statement text (tables, columns, schema
+// and index names) come from the program's definitions; anything that is not
+// a plain name is refused before it reaches the engine.
+bool IsPlainSqlName(const char* name, bool allowDot = false);
+
+// The text with every single-quoted literal replaced by '?', so that a
+// statement or an engine message can be logged without the values in it.
+std::string MaskSqlLiterals(const std::string& text);
+
+// Signed text of the value in radix 2 to 16 (digits "0123456789abcdef").
+std::string Int64ToText(int64_t value, int32_t radix = 10);

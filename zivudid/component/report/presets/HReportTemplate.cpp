@@ -1,0 +1,102 @@
+#include "zivudid/component/report/presets/HReportTemplate.h"
+
+#include <cstring>
+
+#include "zivudid/component/presetframework/HDataServerBase.h"
+
+namespace {
+
+constexpr uint32_t kTemplateGroup = 0x804000;
+constexpr uint32_t kTemplateId = 0x804001;
+constexpr uint32_t kTemplateName = 0x804002;
+// Ids and names are short texts; anything longer is not a template file of ours.
+constexpr uint32_t kMaxText = 1024;
+constexpr size_t kMaxTemplates = 1000;
+
+// The template list travels as one preset block of its own server id.
+class TemplateFile : public HDataServerBase {
+ public:
+  explicit TemplateFile(HReportTemplateList* out) : HDataServerBase(nullptr, 0, 0x7A00), m_out(out) {
+    SetKeyName("Report Template PresetData");
+  }
+  const HReportTemplateList* source = nullptr;
+
+  bool WriteOwnRecords(HIOBuffer& s) override {
+    if (!source) return true;
+    for (const HReportTemplate* t : *source) {
+      if (!WritePresetGroupStart(s, kTemplateGroup) || !WriteText(s, kTemplateId, t->id) ||
+          !WriteText(s, kTemplateName, t->name) || !WritePresetEndRecord(s, kTemplateGroup))
+        return false;
+    }
+    return true;
+  }
+  bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override {
+    if (tag != kTemplateGroup || length != kPresetGroupLength || !m_out) return HDataServerBase::ReadRecord(s, tag, length);
+    auto* t = new HImpReportTemplate;
+    bool ok = true;
+    for (;;) {
+      uint32_t t2, len;
+      if (!ReadPresetRecordHeader(s, t2, len)) { ok = false; break; }
+      if (len == 0) break;
+      std::string* field = t2 == kTemplateId ? &t->id : t2 == kTemplateName ? &t->name : nullptr;
+      if (field && len <= kMaxText && static_cast<int64_t>(len) <= s.Remaining()) {
+        field->assign(len, '\0');
+        if (!ReadPresetBytes(s, len, field->data())) { ok = false; break; }
+        field->resize(std::strlen(field->c_str()));
+      } else if (!SkipPresetRecord(s, len)) {
+        ok = false;
+        break;
+      }
+    }
+    if (!ok || m_out->size() >= kMaxTemplates) {
+      delete t;
+      return false;
+    }
+    m_out->push_back(t);
+    return true;
+  }
+  void OnBlockRead() override {}
+  void SetDefaults() override {}
+
+  bool SaveTo(const char* path) {
+    SetFolderName(path);
+    SetRootFolder(true);
+    return SaveToFile();
+  }
+  bool LoadFrom(const char* path) {
+    SetFolderName(path);
+    SetRootFolder(true);
+    return LoadDataFile();
+  }
+
+ private:
+  static bool WriteText(HIOBuffer& s, uint32_t tag, const std::string& text) {
+    // A length of 0 would end the group: an empty text keeps its NUL.
+    return WritePresetRecord(s, tag, static_cast<uint32_t>(text.size() + 1), text.c_str());
+  }
+  HReportTemplateList* m_out;
+};
+
+}  // namespace
+
+void DeleteReportTemplates(HReportTemplateList& list) {
+  for (HReportTemplate* t : list) delete t;
+  list.clear();
+}
+
+bool HReportTemplateExportService::Run() {
+  TemplateFile file(nullptr);
+  file.source = &m_list;
+  return file.SaveTo(m_path.c_str());
+}
+
+bool HReportTemplateImportService::Run() {
+  HReportTemplateList read;
+  TemplateFile file(&read);
+  if (!file.LoadFrom(m_path.c_str())) {
+    DeleteReportTemplates(read);
+    return false;
+  }
+  m_list.insert(m_list.end(), read.begin(), read.end());
+  return true;
+}

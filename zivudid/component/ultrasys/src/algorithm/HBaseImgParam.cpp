@@ -1,0 +1,207 @@
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+
+#include <cstring>
+
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
+
+using namespace HBaseImgParamDef;
+
+// Built at program start in this order and emptied at exit.
+HSnList<AmBeParam> HBaseImgParam::s_Am;
+HSnList<BcBeParam> HBaseImgParam::s_Bc;
+HSnList<CwBeParam> HBaseImgParam::s_Cw;
+HSnList<EcgBeParam> HBaseImgParam::s_Ecg;
+HSnList<MBeParam> HBaseImgParam::s_M;
+HSnList<PwBeParam> HBaseImgParam::s_Pw;
+
+HBaseImgParam* HBaseImgParam::GetInstance() {
+  static HBaseImgParam instance;
+  return &instance;
+}
+
+HBaseImgParam::HBaseImgParam() : m_pSync(std::make_unique<HSyncObject>()) {}
+HBaseImgParam::~HBaseImgParam() = default;
+
+bool HBaseImgParam::SetSpeedDiv(int32_t div) {
+  if (div < 1 || div > 16) return false;
+  m_nSpeedDiv = div;
+  return true;
+}
+
+int32_t HBaseImgParam::AddAmParam() { return s_Am.Add(); }
+void HBaseImgParam::DelAmParam(int32_t sn) { s_Am.Remove(sn); }
+int32_t HBaseImgParam::AddBcParam() { return s_Bc.Add(); }
+void HBaseImgParam::DelBcParam(int32_t sn) { s_Bc.Remove(sn); }
+int32_t HBaseImgParam::AddMParam() { return s_M.Add(); }
+void HBaseImgParam::DelMParam(int32_t sn) { s_M.Remove(sn); }
+
+// The strip kinds keep a track per record under the record's own serial
+// number, so that tracks follow their records whatever order they go in.
+namespace {
+template <typename T>
+int32_t AddTracked(HSnList<T>& list, int32_t table) {
+  HTrackRegistry::GetInstance().AddTrack(table, list.NewSn());
+  return list.Add();
+}
+template <typename T>
+void DelTracked(HSnList<T>& list, int32_t table, int32_t sn) {
+  if (!list.Find(sn)) return;
+  HTrackRegistry::GetInstance().RemoveTrack(table, sn);
+  list.Remove(sn);
+}
+}  // namespace
+
+int32_t HBaseImgParam::AddCwParam() { return AddTracked(s_Cw, TRACK_TABLE_CW); }
+void HBaseImgParam::DelCwParam(int32_t sn) { DelTracked(s_Cw, TRACK_TABLE_CW, sn); }
+int32_t HBaseImgParam::AddEcgParam() { return AddTracked(s_Ecg, TRACK_TABLE_ECG); }
+void HBaseImgParam::DelEcgParam(int32_t sn) { DelTracked(s_Ecg, TRACK_TABLE_ECG, sn); }
+int32_t HBaseImgParam::AddPwParam() { return AddTracked(s_Pw, TRACK_TABLE_PW); }
+void HBaseImgParam::DelPwParam(int32_t sn) { DelTracked(s_Pw, TRACK_TABLE_PW, sn); }
+
+namespace {
+template <typename T>
+HImgRect RectOf(const HSnList<T>& list, int32_t sn) {
+  const T* r = list.Find(sn);
+  return r ? r->m_Rect : HImgRect{};
+}
+template <typename T>
+bool ShowOf(const HSnList<T>& list, int32_t sn) {
+  const T* r = list.Find(sn);
+  return r && r->m_bShow;
+}
+template <typename T>
+void SetShowOf(const HSnList<T>& list, int32_t sn, bool show) {
+  if (T* r = list.Find(sn)) r->m_bShow = show;
+}
+template <typename T>
+bool SetRectOf(const HSnList<T>& list, int32_t sn, int32_t l, int32_t t, int32_t r, int32_t b) {
+  T* rec = list.Find(sn);
+  if (!rec) return false;
+  rec->m_Rect = HImgRect{l, t, r, b};
+  return true;
+}
+}  // namespace
+
+HImgRect HBaseImgParam::GetAmRect(int32_t sn) { return RectOf(s_Am, sn); }
+HImgRect HBaseImgParam::GetCwRect(int32_t sn) { return RectOf(s_Cw, sn); }
+HImgRect HBaseImgParam::GetEcgRect(int32_t sn) { return RectOf(s_Ecg, sn); }
+HImgRect HBaseImgParam::GetMRect(int32_t sn) { return RectOf(s_M, sn); }
+HImgRect HBaseImgParam::GetPwRect(int32_t sn) { return RectOf(s_Pw, sn); }
+bool HBaseImgParam::IsAmShow(int32_t sn) { return ShowOf(s_Am, sn); }
+bool HBaseImgParam::IsCwShow(int32_t sn) { return ShowOf(s_Cw, sn); }
+bool HBaseImgParam::IsEcgShow(int32_t sn) { return ShowOf(s_Ecg, sn); }
+bool HBaseImgParam::IsMShow(int32_t sn) { return ShowOf(s_M, sn); }
+bool HBaseImgParam::IsPwShow(int32_t sn) { return ShowOf(s_Pw, sn); }
+void HBaseImgParam::SetAmShow(int32_t sn, bool show) { SetShowOf(s_Am, sn, show); }
+void HBaseImgParam::SetCwShow(int32_t sn, bool show) { SetShowOf(s_Cw, sn, show); }
+void HBaseImgParam::SetEcgShow(int32_t sn, bool show) { SetShowOf(s_Ecg, sn, show); }
+void HBaseImgParam::SetMShow(int32_t sn, bool show) { SetShowOf(s_M, sn, show); }
+void HBaseImgParam::SetPwShow(int32_t sn, bool show) { SetShowOf(s_Pw, sn, show); }
+
+// The strips take up a new geometry on the time-line thread.
+void HBaseImgParam::SetAmRect(int32_t sn, int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (SetRectOf(s_Am, sn, l, t, r, b)) HRealImgCmd::GetInstance().ResetTimeLineStrip(TIMELINE_KIND_AM, 0);
+}
+void HBaseImgParam::SetCwRect(int32_t sn, int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (SetRectOf(s_Cw, sn, l, t, r, b)) HRealImgCmd::GetInstance().ResetTimeLineStrip(TIMELINE_KIND_CW, 0);
+}
+void HBaseImgParam::SetPwRect(int32_t sn, int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (SetRectOf(s_Pw, sn, l, t, r, b)) HRealImgCmd::GetInstance().ResetTimeLineStrip(TIMELINE_KIND_PW, 0);
+}
+void HBaseImgParam::SetMRect(int32_t sn, int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (SetRectOf(s_M, sn, l, t, r, b)) HRealImgCmd::GetInstance().ResetTimeLineStrip(TIMELINE_KIND_M, sn);
+}
+void HBaseImgParam::SetEcgRect(int32_t sn, int32_t l, int32_t t, int32_t r, int32_t b) {
+  SetRectOf(s_Ecg, sn, l, t, r, b);
+}
+
+void HBaseImgParam::GetAmRange(int32_t sn, int32_t& start, int32_t& end) {
+  if (const AmBeParam* r = s_Am.Find(sn)) {
+    start = r->m_nStart;
+    end = r->m_nEnd;
+  }
+}
+void HBaseImgParam::SetAmRange(int32_t sn, int32_t start, int32_t end) {
+  if (AmBeParam* r = s_Am.Find(sn)) {
+    r->m_nStart = start;
+    r->m_nEnd = end;
+  }
+}
+bool HBaseImgParam::GetAmChanged(int32_t sn) {
+  const AmBeParam* r = s_Am.Find(sn);
+  return r && r->m_bChanged;
+}
+void HBaseImgParam::SetAmChanged(int32_t sn, bool changed) {
+  if (AmBeParam* r = s_Am.Find(sn)) r->m_bChanged = changed;
+}
+bool HBaseImgParam::GetAmBlank(int32_t sn) {
+  const AmBeParam* r = s_Am.Find(sn);
+  return r && r->m_bBlank;
+}
+void HBaseImgParam::SetAmBlank(int32_t sn, bool blank) {
+  if (AmBeParam* r = s_Am.Find(sn)) r->m_bBlank = blank;
+}
+int32_t HBaseImgParam::GetEcgSource(int32_t sn) {
+  const EcgBeParam* r = s_Ecg.Find(sn);
+  return r ? r->m_nSource : 0;
+}
+void HBaseImgParam::SetEcgSource(int32_t sn, int32_t source) {
+  if (EcgBeParam* r = s_Ecg.Find(sn)) r->m_nSource = static_cast<int16_t>(source);
+}
+float HBaseImgParam::GetEcgPos(int32_t sn) {
+  const EcgBeParam* r = s_Ecg.Find(sn);
+  return r ? r->m_fPos : 1.0f;
+}
+void HBaseImgParam::SetEcgPos(int32_t sn, float pos) {
+  EcgBeParam* r = s_Ecg.Find(sn);
+  if (!r) return;
+  r->m_fPos = pos;
+  HRealImgCmd::GetInstance().ResetTimeLineStrip(TIMELINE_KIND_ECG, sn);
+}
+uint8_t HBaseImgParam::GetEcgGain(int32_t sn) {
+  const EcgBeParam* r = s_Ecg.Find(sn);
+  return r ? r->m_ucGain : 1;
+}
+void HBaseImgParam::SetEcgGain(int32_t sn, uint8_t gain) {
+  if (EcgBeParam* r = s_Ecg.Find(sn)) r->m_ucGain = gain;
+}
+
+HImgRect HBaseImgParam::GetEcgTraceRect(int32_t sn) {
+  // The band height of ECG record 0 sets the margin of every trace.
+  int32_t g = GetEcgGain(0);
+  int32_t margin = ((g * 127) / 32 + 10) / 2;
+  HImgRect r = GetEcgRect(sn);
+  r.top -= margin;
+  r.bottom += margin;
+  return r;
+}
+
+bool HBaseImgParam::GetMOption(int32_t sn) {
+  const MBeParam* r = s_M.Find(sn);
+  return r && r->m_bOption;
+}
+void HBaseImgParam::SetMOption(int32_t sn, bool option) {
+  if (MBeParam* r = s_M.Find(sn)) r->m_bOption = option;
+}
+void HBaseImgParam::GetMSweepState(int32_t sn, int32_t* words) {
+  if (const MBeParam* r = s_M.Find(sn)) std::memcpy(words, r->m_SweepState, sizeof r->m_SweepState);
+}
+void HBaseImgParam::SetMSweepState(int32_t sn, const int32_t* words) {
+  if (MBeParam* r = s_M.Find(sn)) std::memcpy(r->m_SweepState, words, sizeof r->m_SweepState);
+}
+
+void HBaseImgParam::ResetForTests() {
+  s_Am.Clear();
+  s_Bc.Clear();
+  s_Cw.Clear();
+  s_Ecg.Clear();
+  s_M.Clear();
+  s_Pw.Clear();
+  HBaseImgParam* p = GetInstance();
+  p->m_nCurBcSn = 0;
+  p->m_nCurEcgSn = 0;
+  p->m_nCurMSn = 0;
+  p->m_nSpeedDiv = 8;
+  HTrackRegistry::GetInstance().Clear();
+}

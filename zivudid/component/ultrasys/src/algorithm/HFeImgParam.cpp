@@ -1,0 +1,27 @@
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+
+HFeImgParam& HFeImgParam::GetInstance() {
+  static HFeImgParam block;
+  return block;
+}
+
+HFeImgParam::HFeImgParam() {
+  m_Cw.Prf = 96.0f;
+  m_bReady = true;
+}
+
+void HFeImgParam::ResetForTests() {
+  m_Bc = HBcFePara{};
+  m_Pw = HZivudidFePara{};
+  m_Cw = HZivudidFePara{};
+  m_Cw.Prf = 96.0f;
+  m_M.ScanDotPerLine = 512;
+  m_M.ReadLineCount = 8;
+  m_M.LineCoefft = 51;
+  m_M.LineUpSpeed = 1;
+  m_M.LineUpCount = 0;
+  m_Cm = HCmFePara{};
+  m_Ecg = HEcgFePara{};
+  m_nPacketCount = 0;
+  m_bZoom = 0;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The factory through which the engine creates its per-mode algorithms, its
+// read-thread pre-processor and its file objects. The application supplies
+// the implementation; the base answers null everywhere.
+#include <cstdint>
+#include <memory>
+
+class HImgPreProc;
+class HFileInterface;
+
+// A time-line pre-processing algorithm (PW, CW, ECG): takes the 16-byte
+// records its package processor built.
+class HTImgPreprocAlgm {
+ public:
+  virtual ~HTImgPreprocAlgm() = default;
+  virtual void Process(const uint8_t* records, int32_t count) = 0;
+  virtual void Reset() {}
+  virtual void Reload() {}
+  virtual void SetBackFile(intptr_t value) {}
+};
+
+// A 2-D post-processing algorithm: shows the newest frame of the 2-D images.
+class HImgPostProcAlgmBC {
+ public:
+  virtual ~HImgPostProcAlgmBC() = default;
+  // record: serial number of the current 2-D image, then three values.
+  virtual bool Process(const int32_t* record) = 0;
+  virtual void Restart() {}
+};
+
+class HImgFactory {
+ public:
+  virtual ~HImgFactory() = default;
+  virtual void Init() {}
+  virtual HTImgPreprocAlgm* CreatePwPreproc() { return nullptr; }
+  virtual HTImgPreprocAlgm* CreateCwPreproc() { return nullptr; }
+  virtual HTImgPreprocAlgm* CreateEcgPreproc() { return nullptr; }
+  virtual HImgPreProc* CreatePreProc() { return nullptr; }
+  // The factory keeps the algorithm; the caller does not own it.
+  virtual HImgPostProcAlgmBC* CreatePostProcBc(bool cine) { return nullptr; }
+  virtual HFileInterface* CreateFileInterface(int32_t a, int32_t b) { return nullptr; }
+
+  // The installed factory (not owned by the slot).
+  static void Install(HImgFactory* factory);
+  static HImgFactory* GetInstance();
+};
+
+// Owner of the application's factory: the application hands it over at
+// start-up, and the imaging start installs and initialises it before any
+// imaging thread runs.
+class HImgFactoryCtrl {
+ public:
+  static HImgFactoryCtrl& GetInstance();
+  virtual ~HImgFactoryCtrl();
+  void SetFactory(std::unique_ptr<HImgFactory> factory);
+  HImgFactory* GetFactory() const { return m_factory.get(); }
+  // Installs the factory and runs its Init.
+  void Install();
+  // Uninstalls and destroys the factory (after the threads have ended).
+  void Release();
+
+ private:
+  HImgFactoryCtrl() = default;
+  std::unique_ptr<HImgFactory> m_factory;
+};

@@ -1,0 +1,98 @@
+#pragma once
+// The engine's toolbox: frame geometry, conversions between time spans and
+// frame counts, the image tool's shared buffers, the surface operations
+// through which the 2-D and time-line displays draw, the time-line tick
+// timer, and the two delivery helpers of every imaging request. The base
+// gives the defaults; the application installs its own tool.
+#include <cstdint>
+
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
+
+namespace HOperationSystem {
+class HSemaphore;
+}
+struct HImgRect;
+
+class HRealImgTool {
+ public:
+  virtual ~HRealImgTool() = default;
+  virtual void SpareA(int32_t, int32_t, int32_t) {}
+  virtual int32_t FrameBytes(int32_t lines, int32_t ignored, int32_t frames);
+  virtual int32_t FrameBytes2(int32_t lines, int32_t ignored, int32_t frames) { return FrameBytes(lines, ignored, frames); }
+  int32_t FrameBytesBC(int32_t bLines, int32_t, int32_t cLines, int32_t) {
+    return GetFrameHeaderSize() + bLines * 1024 + cLines * 512;
+  }
+  int32_t FrameBytesSum(int32_t aLines, int32_t, int32_t bLines, int32_t) {
+    return GetFrameHeaderSize() + (aLines + bLines) * 512;
+  }
+  virtual int32_t EcgCyclesToTime(int32_t cycles) { return 0; }
+  virtual int32_t TimeLineFramesInTime(int32_t ms) { return 1; }
+  virtual int32_t BcFramesInTime(int32_t ms) { return 0; }
+  virtual int32_t VolumeFramesInTime(int32_t ms) { return 0; }
+  virtual int32_t GetLineLength() { return 500; }
+  virtual int32_t GetMaxLines() { return 500; }
+  virtual int32_t GetScreenWidth() { return 1280; }
+  virtual int32_t GetScreenHeight() { return 1024; }
+  virtual int32_t GetImageWidth() { return 800; }
+  virtual int32_t GetImageHeight() { return 600; }
+  virtual int32_t GetFrameHeaderSize() { return 12; }
+  virtual int32_t GetRecordHeaderSize() { return 32; }
+  virtual int32_t GetTimeLineRecordSize() { return 12; }
+  virtual int32_t GetSampleSize() { return 4; }
+  virtual uintptr_t* GetRedrawTable() { return nullptr; }
+  virtual uint8_t* GetRedrawBuffer() { return nullptr; }
+  virtual int32_t GetGlobalWord1() { return 0; }
+  virtual int32_t GetGlobalWord2() { return 0; }
+  virtual void PutCopy(const void* source, int32_t length) {}
+  virtual void GetCopy(void* destination, int32_t length) {}
+  virtual void AllocRedrawBuffer() {}
+  virtual void FreeRedrawBuffer() {}
+  virtual int32_t GetValueB() { return 0; }
+  virtual void SetValueB(int32_t) {}
+  virtual int32_t GetValueA() { return 0; }
+  virtual void SetValueA(int32_t) {}
+  virtual void SetDisplayRecord1(const void* record) {}
+  virtual const uint8_t* GetDisplayRecord1() { return nullptr; }
+  virtual void SetDisplayRecord2(const void* record) {}
+  virtual const uint8_t* GetDisplayRecord2() { return nullptr; }
+  virtual void RefreshZivudid() {}
+  virtual void ReadEcg(void* buffer) {}
+  virtual int32_t GetCineTag() { return 0; }
+  virtual uint8_t* GetScratch() { return nullptr; }
+  // Surface kind 1 or 2; rect null means the whole surface. Pitch in bytes.
+  virtual bool UpdateSurface(int32_t kind, const HImgRect* rect) { return false; }
+  virtual bool LockSurface(int32_t kind, uint32_t** pixels, int32_t* pitchBytes, const HImgRect* rect) { return false; }
+  virtual bool UnlockSurface(int32_t kind, const HImgRect* rect) { return false; }
+  virtual bool DrawText(const char* text, const HImgRect* rect) { return false; }
+  // Configures the tick timer without starting it and hands out its
+  // semaphore (maximum 1000), released once per tick.
+  virtual bool SetTickTimer(int32_t periodMs, int32_t resolutionMs, HOperationSystem::HSemaphore** tick) { return false; }
+  virtual void StopTickTimer() {}
+  virtual bool StartTickTimer() { return false; }
+  virtual const char* GetBaseTempDir() { return nullptr; }
+  virtual const char* GetImgSimData() { return nullptr; }
+
+  int32_t FrameBytesAB(int32_t a, int32_t b) { return GetFrameHeaderSize() + a * b; }
+
+  // Every imaging request goes through these two. Send waits until the
+  // target thread has handled the request and answers its result; a null
+  // or closed window does nothing and answers 0.
+  static intptr_t SendToThread(HImgWindow window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+  static bool PostToThread(HImgWindow window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+  // The installed tool (owned by the slot's installer).
+  static void Install(HRealImgTool* tool);
+  static HRealImgTool* GetInstance();
+};
+
+// The paced clock of the real-time 2-D and wide-view algorithms: Due answers
+// true once per period of elapsed time, carrying the remainder.
+class HPaceClock {
+ public:
+  void Start();
+  bool Due(int32_t periodMs, int32_t* elapsedMs);
+
+ private:
+  int64_t m_lastUs = 0;
+  int32_t m_accumulatedMs = 0;
+};

@@ -1,0 +1,77 @@
+#include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
+
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+
+namespace {
+constexpr int32_t kZivudidLineBytes = 5164;
+constexpr int32_t kMLineBytes = 544;
+constexpr int32_t kMRingLines = 500;
+// The M package processor hands over at most this many lines at once.
+constexpr int32_t kMaxMLinesPerRequest = 64;
+}  // namespace
+
+void HRealTImg::StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size) {
+  HCineMemoryAccess cine(kind, index);
+  if (cine && cine->WriteFrame(line, size, -1)) ++m_stored;
+}
+
+HRealPWImg::HRealPWImg() : m_line(kZivudidLineBytes) {}
+
+bool HRealPWImg::HasData(bool) {
+  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
+  if (!ring) return false;
+  ring->Lock();
+  bool any = ring->Available() > 0;
+  ring->Unlock();
+  return any;
+}
+
+bool HRealPWImg::Step() {
+  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
+  if (!ring || ring->BlockSize() != kZivudidLineBytes) return false;
+  ring->Lock();
+  bool got = ring->Read(m_line.data(), 1);
+  ring->Unlock();
+  if (got) StoreLine(CINE_KIND_PW, 0, m_line.data(), kZivudidLineBytes);
+  return got;
+}
+
+HRealMImg::HRealMImg() : m_memory(static_cast<size_t>(kMRingLines) * kMLineBytes), m_line(kMLineBytes) {
+  m_ring.Attach(m_memory.data(), static_cast<int32_t>(m_memory.size()), kMLineBytes);
+}
+
+void HRealMImg::Start(int32_t) {
+  m_ring.Lock();
+  m_ring.Reset();
+  m_ring.Unlock();
+}
+
+int32_t HRealMImg::OnRequest(uint32_t message, intptr_t param) {
+  if (message != 1039 || !param) return 0;
+  int32_t n = HFeImgParam::GetInstance().m_M.LineUpCount.load();
+  if (n <= 0) return 0;
+  if (n > kMaxMLinesPerRequest) n = kMaxMLinesPerRequest;
+  m_ring.Lock();
+  m_ring.Write(reinterpret_cast<const uint8_t*>(param), n);
+  m_ring.Unlock();
+  m_received += n;
+  return 1;
+}
+
+bool HRealMImg::HasData(bool) {
+  m_ring.Lock();
+  bool any = m_ring.Available() > 0;
+  m_ring.Unlock();
+  return any;
+}
+
+bool HRealMImg::Step() {
+  m_ring.Lock();
+  bool got = m_ring.Read(m_line.data(), 1);
+  m_ring.Unlock();
+  if (got) StoreLine(CINE_KIND_M, HBaseImgParam::GetInstance()->GetCurMSn(), m_line.data(), kMLineBytes);
+  return got;
+}

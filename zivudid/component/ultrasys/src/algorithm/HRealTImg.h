@@ -1,0 +1,61 @@
+#pragma once
+// The time-line images the time-line thread steps: each takes lines from its
+// line source and appends them to its cine memory. (This keeps the images'
+// receiving side; sweeping the lines into drawn strips comes with the
+// time-line algorithms.)
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
+
+class HRealTImg {
+ public:
+  virtual ~HRealTImg() = default;
+  virtual void Start(int32_t speedDiv) = 0;
+  virtual int32_t OnRequest(uint32_t message, intptr_t param) { return 0; }
+  virtual bool Step() { return false; }
+  virtual void Halt() {}
+  virtual bool HasData(bool flag) = 0;
+  int32_t LinesStored() const { return m_stored; }
+
+ protected:
+  // Appends one line to the cine memory of (kind, index) when there is one.
+  void StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size);
+  int32_t m_stored = 0;
+};
+
+// PW: lines of 5164 bytes from the PW ring of the upload buffer.
+class HRealPWImg : public HRealTImg {
+ public:
+  HRealPWImg();
+  void Start(int32_t speedDiv) override {}
+  bool Step() override;
+  bool HasData(bool) override;
+
+ private:
+  std::vector<uint8_t> m_line;
+};
+
+// M: the M package processor hands over its resampled lines (request 1039);
+// they wait in the image's own ring of 500 lines of 544 bytes.
+class HRealMImg : public HRealTImg {
+ public:
+  HRealMImg();
+  void Start(int32_t speedDiv) override;
+  int32_t OnRequest(uint32_t message, intptr_t param) override;
+  bool Step() override;
+  bool HasData(bool) override;
+  int32_t LinesReceived() const { return m_received; }
+
+ private:
+  std::vector<uint8_t> m_memory;
+  HTImgBuffer m_ring;
+  std::vector<uint8_t> m_line;
+  int32_t m_received = 0;
+};
+
+class HRealAMImg : public HRealTImg {
+ public:
+  void Start(int32_t speedDiv) override {}
+  bool HasData(bool) override { return false; }
+};

@@ -1,0 +1,68 @@
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+
+#include "zivudid/framework/simulator/HUIManager.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HEditBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HScrollBar.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+
+HUltraCtrlFactory4Dlg* HUltraCtrlFactory4Dlg::Instance() {
+  static HUltraCtrlFactory4Dlg factory;
+  return &factory;
+}
+HUltraCtrlFactory4Img* HUltraCtrlFactory4Img::Instance() {
+  static HUltraCtrlFactory4Img factory;
+  return &factory;
+}
+HUltraCtrlFactoryTouch* HUltraCtrlFactoryTouch::Instance() {
+  static HUltraCtrlFactoryTouch factory;
+  return &factory;
+}
+
+HCtrlAbstractFactory* HCtrlAbstractFactory::GetFactory(int32_t index) {
+  if (index == 0) return HUltraCtrlFactory4Dlg::Instance();
+  return HUltraCtrlFactory4Img::Instance();
+}
+
+HWidget* HCtrlAbstractFactory::CreateByKind(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                            int32_t height, int32_t kind) {
+  return HUIManager::Instance().CreateWidget(kind, m_style, parent, id, x, y, width, height, this);
+}
+
+namespace {
+// The delegate of a kind may build another class than the one asked for
+// (a stand-in look); the caller then gets none rather than a wrong pointer.
+template <class T>
+T* As(HWidget* w) {
+  return dynamic_cast<T*>(w);
+}
+}  // namespace
+
+#define HAL_CREATE(Name, Type, Kind)                                                                            \
+  Type* HCtrlAbstractFactory::Name(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,       \
+                                   int32_t height) {                                                            \
+    return As<Type>(CreateByKind(parent, id, x, y, width, height, Kind));                                      \
+  }
+HAL_CREATE(CreateButton, HButton, KIND_BUTTON)
+HAL_CREATE(CreateCheckBox, HCheckBox, KIND_CHECK_BOX)
+HAL_CREATE(CreateClickNode, HClickNodeT, KIND_CLICK_NODE)
+HAL_CREATE(CreateEditBox, HEditBox, KIND_EDIT_BOX)
+HAL_CREATE(CreateEditText, HEditText, KIND_EDIT_TEXT)
+HAL_CREATE(CreateGroupBox, HGroupBox, KIND_GROUP_BOX)
+HAL_CREATE(CreateHScrollBar, HHScrollBar, KIND_HSCROLL_BAR)
+HAL_CREATE(CreateHeadButton, HHeadButton, KIND_HEAD_BUTTON)
+HAL_CREATE(CreateLabel, HLabel, KIND_LABEL)
+HAL_CREATE(CreateLeftRight, HLeftRight, KIND_LEFT_RIGHT)
+HAL_CREATE(CreateMultiText, HMultiText, KIND_MULTI_TEXT)
+HAL_CREATE(CreatePanelCtrl, HPanelCtrl, KIND_PANEL)
+HAL_CREATE(CreatePicture, HPicture, KIND_PICTURE)
+HAL_CREATE(CreateProgressCtrl, HProgressCtrl, KIND_PROGRESS)
+HAL_CREATE(CreateRadioButton, HRadioButton, KIND_RADIO_BUTTON)
+HAL_CREATE(CreateSlideBlock, HSlideBlock, KIND_SLIDE_BLOCK)
+HAL_CREATE(CreateSplitHLine, HSplitHLine, KIND_SPLIT_HLINE)
+HAL_CREATE(CreateSplitVLine, HSplitVLine, KIND_SPLIT_VLINE)
+HAL_CREATE(CreateUpDown, HUpDown, KIND_UP_DOWN)
+HAL_CREATE(CreateVScrollBar, HVScrollBar, KIND_VSCROLL_BAR)
+#undef HAL_CREATE

@@ -1,0 +1,126 @@
+#pragma once
+// Control factories: screens ask one for a control of a class at a place;
+// the factory hands the class's widget kind and its own style value to the
+// UI manager, whose delegate for the kind builds the widget and styles it.
+#include <cstdint>
+
+class HButton;
+class HCheckBox;
+class HClickNodeT;
+class HEditBox;
+class HEditText;
+class HFormatEditText;
+class HGraphObject;
+class HGroupBox;
+class HHScrollBar;
+class HHeadButton;
+class HLabel;
+class HLeftRight;
+class HMultiText;
+class HPanelCtrl;
+class HPicture;
+class HProgressCtrl;
+class HRadioButton;
+class HSlideBlock;
+class HSplitHLine;
+class HSplitVLine;
+class HUpDown;
+class HVScrollBar;
+class HWidget;
+
+// Widget kinds that select the delegate and the skin of a class.
+enum HWidgetKind : int32_t {
+  KIND_WIDGET = 2,
+  KIND_COLOR_CHANGABLE = 6,
+  KIND_BUTTON = 7,
+  KIND_EDIT_TEXT = 8,
+  KIND_DIALOG = 11,
+  KIND_DIALOG_TITLE = 12,
+  KIND_MESSAGE_DIALOG = 13,
+  KIND_PICTURE = 14,
+  KIND_PROGRESS = 15,
+  KIND_SPLIT_VLINE = 16,
+  KIND_SPLIT_HLINE = 17,
+  KIND_EDIT_BOX = 19,
+  KIND_LABEL = 21,
+  KIND_MULTI_TEXT = 22,
+  KIND_GROUP_BOX = 25,
+  KIND_CHECK_BOX = 26,
+  KIND_RADIO_BUTTON = 27,
+  KIND_SCROLL_VIEW = 38,
+  KIND_PANEL = 43,
+  KIND_VSCROLL_BAR = 44,
+  KIND_HSCROLL_BAR = 45,
+  KIND_BUTTON_WITH_PTN = 49,
+  KIND_HEAD_BUTTON = 50,
+  KIND_SLIDE_BLOCK = 51,
+  KIND_CLICK_NODE = 52,
+  KIND_FORMAT_EDIT = 53,
+  KIND_HELP_BAR = 54,
+  KIND_UP_DOWN = 58,
+  KIND_LEFT_RIGHT = 60,
+  KIND_HSLIDER_BAR = 63,
+};
+
+class HCtrlAbstractFactory {
+ public:
+  explicit HCtrlAbstractFactory(int32_t style) : m_style(style) {}
+  virtual ~HCtrlAbstractFactory() = default;
+  int32_t GetStyle() const { return m_style; }
+
+  // Index 0: the dialog factory; any other: the imaging-screen factory.
+  static HCtrlAbstractFactory* GetFactory(int32_t index);
+
+  HButton* CreateButton(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HCheckBox* CreateCheckBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HClickNodeT* CreateClickNode(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                               int32_t height);
+  HEditBox* CreateEditBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HEditText* CreateEditText(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HGroupBox* CreateGroupBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HHScrollBar* CreateHScrollBar(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                int32_t height);
+  HHeadButton* CreateHeadButton(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                int32_t height);
+  HLabel* CreateLabel(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HLeftRight* CreateLeftRight(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HMultiText* CreateMultiText(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HPanelCtrl* CreatePanelCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HPicture* CreatePicture(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HProgressCtrl* CreateProgressCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                    int32_t height);
+  HRadioButton* CreateRadioButton(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                  int32_t height);
+  HSlideBlock* CreateSlideBlock(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                int32_t height);
+  HSplitHLine* CreateSplitHLine(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                int32_t height);
+  HSplitVLine* CreateSplitVLine(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                int32_t height);
+  HUpDown* CreateUpDown(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HVScrollBar* CreateVScrollBar(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                int32_t height);
+  // Whatever the kind's delegate builds.
+  HWidget* CreateByKind(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                        int32_t kind);
+
+ private:
+  int32_t m_style;
+};
+
+// The three process-wide factories, built on first use.
+class HUltraCtrlFactory4Dlg : public HCtrlAbstractFactory {
+ public:
+  static HUltraCtrlFactory4Dlg* Instance();
+  HUltraCtrlFactory4Dlg() : HCtrlAbstractFactory(0) {}
+};
+class HUltraCtrlFactory4Img : public HCtrlAbstractFactory {
+ public:
+  static HUltraCtrlFactory4Img* Instance();
+  HUltraCtrlFactory4Img() : HCtrlAbstractFactory(1) {}
+};
+class HUltraCtrlFactoryTouch : public HCtrlAbstractFactory {
+ public:
+  static HUltraCtrlFactoryTouch* Instance();
+  HUltraCtrlFactoryTouch() : HCtrlAbstractFactory(1) {}
+};

@@ -1,0 +1,88 @@
+#pragma once
+// What the simulated probe scans: a seeded tissue phantom (Rayleigh speckle
+// with depth attenuation, point targets every 10 mm, an anechoic cyst, a
+// bright inclusion and a tilted vessel), a heart that sets the pace of the
+// vessel's pulsing flow and of a moving wall, and an ECG with R markers.
+// Every output depends only on the seed and the times asked for.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A small seeded generator, the same on every platform.
+class HSimRandom {
+ public:
+  explicit HSimRandom(uint64_t seed) : m_state(seed ^ 0x9E3779B97F4A7C15ULL) {}
+  uint64_t Next();
+  // Uniform in (0, 1].
+  double Uniform();
+  // Standard normal.
+  double Gaussian();
+
+ private:
+  uint64_t m_state;
+};
+
+// The cardiac cycle: phase 0 is the R wave.
+struct HSimHeart {
+  double periodMs = 800.0;
+  double Phase(double timeMs) const;
+  // Peak velocity in the vessel centre (m/s): a systolic peak, then a
+  // diastolic run-off.
+  double PeakVelocity(double timeMs) const;
+  // Contraction of the wall, 0 (relaxed) to 1.
+  double Contraction(double timeMs) const;
+};
+
+class HSimPhantom {
+ public:
+  static constexpr int32_t kLines = 256;
+  static constexpr int32_t kLineBytes = 512;
+  static constexpr int32_t kHeaderBytes = 8;
+  static constexpr int32_t kSamples = kLineBytes - kHeaderBytes;
+  static constexpr double kPitchMm = 0.15;
+  static constexpr double kSampleMm = 0.2;
+  // Vessel: centre depth at the array centre, tilt per mm across, radius.
+  static constexpr double kVesselDepthMm = 25.0;
+  static constexpr double kVesselTilt = 0.25;
+  static constexpr double kVesselRadiusMm = 3.0;
+  static constexpr double kNyquistMs = 0.3;  // colour velocity scale (m/s)
+  static constexpr double kPrfHz = 4000.0;
+  // The line the M lines run along (x = +4 mm).
+  static constexpr int32_t kMLine = kLines / 2 + 27;
+  static constexpr double kTransmitHz = 5.0e6;
+
+  explicit HSimPhantom(uint64_t seed);
+  const HSimHeart& Heart() const { return m_heart; }
+
+  // A B frame of kLines lines: each line an 8-byte header (left zero here)
+  // and kSamples log-compressed samples below 0xFF.
+  void MakeBFrame(uint8_t* out, uint64_t frameSeed) const;
+  // A colour block of kLines lines: 256 velocity bytes (signed, aliased at
+  // the Nyquist velocity) then 256 power bytes; a faint noise floor keeps
+  // every line non-zero.
+  void MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed) const;
+  // One M line of 512 samples along kMLine at a time, with the
+  // wall moving with the heart.
+  void MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const;
+  // n PW samples from the gate in the vessel centre, as I then Q (32-bit
+  // little-endian each), starting at sample index first (at kPrfHz).
+  void MakePwSamples(uint8_t* out, int64_t first, int32_t n);
+  // 512 16-bit ECG samples, two beats; the R peak samples are exactly 0x3F00.
+  static std::vector<uint16_t> MakeEcgTable();
+
+  double VesselCentreMm(double xMm) const { return kVesselDepthMm + kVesselTilt * xMm; }
+  // Reflectivity of the static phantom before attenuation (tests).
+  double Reflectivity(int32_t line, int32_t sample) const { return m_field[static_cast<size_t>(line) * kSamples + sample]; }
+  double WallDepthMm(double timeMs) const;
+
+ private:
+  static uint8_t Compress(double amplitude);
+  uint64_t m_seed;
+  HSimHeart m_heart;
+  std::vector<float> m_field;  // attenuated echo amplitude per line and sample
+  std::vector<uint8_t> m_compressed;  // the same, log-compressed
+  // PW: phases of the scatterer groups and the clutter, kept across blocks.
+  std::vector<double> m_phases;
+  double m_clutterPhase = 0.0;
+  HSimRandom m_pwNoise;
+};

@@ -1,0 +1,355 @@
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr intptr_t kHandle = 1;
+constexpr const char* kPath = "sim:probe0";
+constexpr size_t kMaxLog = 65536;
+constexpr int32_t kMLinesPerBlock = 16;
+constexpr int32_t kPwSamplesPerBlock = 256;
+
+void PutLE32(uint8_t* p, uint32_t v) {
+  for (int32_t i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t GetLE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+bool CodeIn(uint32_t code, std::initializer_list<uint32_t> set) {
+  return std::find(set.begin(), set.end(), code) != set.end();
+}
+
+}  // namespace
+
+HSimProbe::HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonicClock& clock)
+    : m_config(config),
+      m_clock(clock),
+      m_phantom(config.seed),
+      m_counter(config.counterStart & 0x1FFFFFF),
+      m_bFrame(kFrameBytes),
+      m_cFrame(kFrameBytes),
+      m_tlBlock(kMBlockBytes) {
+  m_registers[15] = 4;
+}
+
+bool HSimProbe::Take(std::atomic<int32_t>& counter) {
+  int32_t n = counter.load();
+  while (n > 0)
+    if (counter.compare_exchange_weak(n, n - 1)) return true;
+  return false;
+}
+
+// ------------------------------------------------------------- transport
+
+int32_t HSimProbe::Enumerate(uint16_t vendorId, uint16_t productId, std::vector<CyUsbDev_t>& records) {
+  if (!m_plugged || vendorId != kVendorId || productId != kProductId) return 0;
+  CyUsbDev_t r;
+  r.vendorId = vendorId;
+  r.productId = productId;
+  std::strncpy(r.name, "Simulated probe", sizeof r.name - 1);
+  r.deviceIndex = 0;
+  std::strncpy(r.path, kPath, sizeof r.path - 1);
+  records.push_back(r);
+  return 1;
+}
+
+bool HSimProbe::IsPresent(const char* path) { return m_plugged && path && std::strcmp(path, kPath) == 0; }
+
+intptr_t HSimProbe::Open(int32_t index) {
+  if (!m_plugged || index != 0) return 0;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_open = true;
+  return kHandle;
+}
+
+void HSimProbe::Close(intptr_t) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_phase = Phase::Idle;
+}
+
+bool HSimProbe::Reset(intptr_t) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_phase = Phase::Idle;
+  ++m_resets;
+  return true;
+}
+
+int32_t HSimProbe::ControlOut(intptr_t device, uint8_t request, uint16_t value, uint16_t index, const uint8_t*,
+                              int32_t length, int32_t timeoutMs) {
+  uint8_t scratch[64] = {};
+  int32_t r = ControlIn(device, request, value, index, scratch, 64, timeoutMs);
+  return r < 0 ? r : length;
+}
+
+int32_t HSimProbe::ControlIn(intptr_t device, uint8_t request, uint16_t value, uint16_t, uint8_t* data, int32_t length,
+                             int32_t) {
+  if (device != kHandle || !m_plugged || !data || length < 0) return USB_FAILED;
+  std::lock_guard<std::mutex> guard(m_lock);
+  uint8_t answer[64] = {};
+  int32_t n = 0;
+  const auto v0 = static_cast<uint8_t>(value & 0xFF);
+  if (m_lost) {
+    // A probe that has gone answers its status with "\0" '8'.
+    if (request != 50) return USB_FAILED;
+    answer[1] = '8';
+    n = 2;
+  } else {
+    switch (request) {
+      case 16:
+        m_downloading = true;
+        m_fpgaBytes = 0;
+        m_configReady = false;
+        break;
+      case 17:
+        m_downloading = false;
+        break;
+      case 18:
+        if (v0 == 0) m_configLow = true;
+        else if (m_configLow) m_configReady = true, m_configLow = false;
+        break;
+      case 19:
+        answer[0] = m_configReady ? 1 : 0;
+        n = 1;
+        break;
+      case 20:
+        answer[0] = m_configReady && m_fpgaBytes > 0 ? 1 : 0;
+        n = 1;
+        break;
+      case 21:
+        m_switch = v0;
+        break;
+      case 48:
+        m_phase = Phase::WantAddress;
+        break;
+      case 49:
+        m_phase = m_phase == Phase::HaveAddress ? Phase::Data : Phase::Idle;
+        break;
+      case 50: {
+        AdvanceLocked(m_clock.NowUs());
+        uint8_t status = 0;
+        if (m_bPending) status |= 1;
+        if (m_cPending || m_tlPending) status |= 2;
+        if (m_button.exchange(false)) status |= 8;
+        answer[0] = status;
+        n = 64;
+        break;
+      }
+      case 64:
+        answer[0] = m_config.probeId;
+        n = 1;
+        break;
+      case 65:
+        answer[0] = m_config.fpgaVariant;
+        n = 1;
+        break;
+      case 81:
+        n = 2;
+        break;
+      default:
+        break;
+    }
+  }
+  n = std::min(n, length);
+  std::memcpy(data, answer, static_cast<size_t>(n));
+  return n;
+}
+
+int32_t HSimProbe::BulkWrite(intptr_t device, uint8_t endpoint, const uint8_t* data, int32_t length, int32_t) {
+  if (device != kHandle || !m_plugged || endpoint != 0x02 || !data || length < 0) return USB_FAILED;
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_downloading) {
+    m_fpgaBytes += length;
+    return length;
+  }
+  if (m_phase == Phase::WantAddress && length == 4) {
+    m_address = GetLE32(data);
+    m_phase = Phase::HaveAddress;
+    return length;
+  }
+  if (m_phase == Phase::Data) {
+    m_phase = Phase::Idle;
+    WriteMemoryLocked(m_address, data, length);
+    return length;
+  }
+  m_phase = Phase::Idle;
+  return USB_FAILED;
+}
+
+int32_t HSimProbe::BulkRead(intptr_t device, uint8_t endpoint, uint8_t* data, int32_t length, int32_t) {
+  if (device != kHandle || !m_plugged || m_lost || endpoint != 0x86 || !data || length < kPreambleBytes)
+    return USB_FAILED;
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_phase != Phase::Data) return USB_FAILED;
+  m_phase = Phase::Idle;
+  if (Take(m_timeouts)) return USB_TIMED_OUT;
+  std::memset(data, 0, kPreambleBytes);
+  int32_t payload = length - kPreambleBytes;
+  return kPreambleBytes + ReadMemoryLocked(m_address, data + kPreambleBytes, payload);
+}
+
+// ----------------------------------------------------------------- memory
+
+uint32_t HSimProbe::Register(int32_t r) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return r >= 0 && r < kRegisters ? m_registers[r] : 0;
+}
+
+std::vector<HSimProbe::RegisterWrite> HSimProbe::WriteLog() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_log;
+}
+
+bool HSimProbe::IsRunning() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return (m_registers[15] & 1) != 0;
+}
+
+int32_t HSimProbe::FpgaBytes() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_fpgaBytes;
+}
+
+uint32_t HSimProbe::FramesMade() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_framesMade;
+}
+
+uint32_t HSimProbe::FramesRead() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_framesRead;
+}
+
+int32_t HSimProbe::TimeLineBlocksMade() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return static_cast<int32_t>(m_blockIndex);
+}
+
+int32_t HSimProbe::Resets() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_resets;
+}
+
+void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length) {
+  for (int32_t w = 0; w + 4 <= length; w += 4) {
+    uint32_t a = address + static_cast<uint32_t>(w), v = GetLE32(data + w);
+    if (m_log.size() < kMaxLog) m_log.push_back({a, v});
+    if (a >= kRegisterBase && a < kRegisterBase + 4 * kRegisters) m_registers[(a - kRegisterBase) / 4] = v;
+  }
+  // Scanning starts (or stops) with the write, not at the next poll.
+  AdvanceLocked(m_clock.NowUs());
+}
+
+int32_t HSimProbe::ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length) {
+  std::memset(out, 0, static_cast<size_t>(length));
+  if (address >= kRegisterBase && address < kRegisterBase + 4 * kRegisters) {
+    for (int32_t w = 0; w + 4 <= length; w += 4) {
+      uint32_t r = (address - kRegisterBase) / 4 + static_cast<uint32_t>(w / 4);
+      uint32_t v = r == 0 ? 0x5A5A0000u | (m_framesMade & 0xFFFF) : (r < kRegisters ? m_registers[r] : 0);
+      PutLE32(out + w, v);
+    }
+    return length;
+  }
+  if (address == kTimeLineAddress) {
+    if (!m_tlPending) return length;
+    m_tlPending = false;
+    std::memcpy(out, m_tlBlock.data(), static_cast<size_t>(std::min(length, m_tlBytes)));
+    // A dropped package: the block is gone, the read comes back short.
+    if (Take(m_drops)) return length / 2;
+    return length;
+  }
+  const bool quarter = length == 0x80000 && address < 0x200000 && address % 0x80000 == 0;
+  if (address == kFrameAddress || quarter) {
+    const bool shortRead = Take(m_shortReads);
+    if (m_bPending) {
+      for (int32_t off = 0; off < length; off += kFrameBytes)
+        std::memcpy(out + off, m_bFrame.data(), static_cast<size_t>(std::min(kFrameBytes, length - off)));
+      if (!quarter || address == 0x180000) {
+        m_bPending = false;
+        ++m_framesRead;
+      }
+    } else if (m_cPending) {
+      m_cPending = false;
+      std::memcpy(out, m_cFrame.data(), static_cast<size_t>(std::min(kFrameBytes, length)));
+    }
+    return shortRead ? length / 2 : length;
+  }
+  return length;
+}
+
+// --------------------------------------------------------------- scanning
+
+bool HSimProbe::TimeLineModeLocked() const { return CodeIn(m_registers[1], {1, 5, 7, 9, 10, 19, 20}); }
+bool HSimProbe::ColourModeLocked() const { return CodeIn(m_registers[1], {2, 8, 10, 18}); }
+
+void HSimProbe::StampFrameLocked(uint8_t* frame, uint32_t counter) {
+  const uint32_t swapped = counter << 16 | counter >> 16;
+  const auto stamp = static_cast<uint16_t>(m_clock.NowMs());
+  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+    uint8_t* line = frame + i * HSimPhantom::kLineBytes;
+    line[0] = static_cast<uint8_t>(i);
+    line[1] = static_cast<uint8_t>(i >> 8);
+    PutLE32(line + 2, swapped);
+    line[6] = static_cast<uint8_t>(stamp);
+    line[7] = static_cast<uint8_t>(stamp >> 8);
+  }
+  // Byte 0 carries the frame type and keeps bit 7 clear (a set bit 7 would
+  // mark the frame as inverted).
+  frame[0] = (counter & 1) ? 0x60 : 0x10;
+}
+
+void HSimProbe::AdvanceLocked(int64_t nowUs) {
+  const bool running = (m_registers[15] & 1) != 0;
+  if (!running) {
+    m_wasRunning = false;
+    return;
+  }
+  const uint32_t code = m_registers[1];
+  const bool pw = CodeIn(code, {5, 7, 10});
+  const int64_t blockUs = pw ? static_cast<int64_t>(kPwSamplesPerBlock * 1e6 / HSimPhantom::kPrfHz)
+                             : static_cast<int64_t>(kMLinesPerBlock) * m_config.mLinePeriodUs;
+  if (!m_wasRunning) {
+    m_wasRunning = true;
+    m_nextFrameUs = nowUs + m_config.bFramePeriodUs;
+    m_nextBlockUs = nowUs + blockUs;
+  }
+  const bool bMode = !CodeIn(code, {1, 4, 5, 14, 15, 19});
+  if (bMode && !m_bPending && nowUs >= m_nextFrameUs) {
+    const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce;
+    if (fresh) m_phantom.MakeBFrame(m_bFrame.data(), m_counter);
+    StampFrameLocked(m_bFrame.data(), m_counter);
+    if (Take(m_ffFrames)) {
+      std::memset(m_bFrame.data(), 0xFF, m_bFrame.size());
+      if (!m_ffWhole) m_bFrame[0] = 0x7F;
+    }
+    m_bPending = true;
+    if (ColourModeLocked()) {
+      if (fresh) m_phantom.MakeColourFrame(m_cFrame.data(), static_cast<double>(nowUs) / 1000.0, m_counter);
+      m_cPending = true;
+    }
+    m_framesMadeOnce = true;
+    m_counter = (m_counter + 1) & 0x1FFFFFF;
+    ++m_framesMade;
+    m_nextFrameUs += m_config.bFramePeriodUs;
+    if (m_nextFrameUs <= nowUs - m_config.bFramePeriodUs) m_nextFrameUs = nowUs + m_config.bFramePeriodUs;
+  }
+  if (TimeLineModeLocked() && !m_tlPending && nowUs >= m_nextBlockUs) {
+    if (pw) {
+      m_phantom.MakePwSamples(m_tlBlock.data(), m_blockIndex * kPwSamplesPerBlock, kPwSamplesPerBlock);
+      m_tlBytes = kPwBlockBytes;
+    } else {
+      for (int32_t l = 0; l < kMLinesPerBlock; ++l) {
+        int64_t line = m_blockIndex * kMLinesPerBlock + l;
+        m_phantom.MakeMLine(m_tlBlock.data() + l * 512, static_cast<double>(line) * m_config.mLinePeriodUs / 1000.0,
+                            static_cast<uint64_t>(line));
+      }
+      m_tlBytes = kMBlockBytes;
+    }
+    m_tlPending = true;
+    ++m_blockIndex;
+    m_nextBlockUs += blockUs;
+  }
+}

@@ -1,0 +1,148 @@
+#pragma once
+// A simulated vendor-request probe behind the USB transport interface. It
+// answers the vendor requests and memory transfers of the probe protocol,
+// keeps its control registers at 0x1FC00 + 4 r with a log of every write,
+// takes an FPGA image, and scans the phantom while register 15 says so:
+// register 1 holds the scan-mode code (B, B + colour, M, PW and their
+// combinations). Frames are made on the clock the probe is given, at the
+// configured rates, and wait in the probe until they are read. Switches
+// inject a lost probe, frames of 0xFF, time-outs, short reads and dropped
+// time-line packages.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "pal/HMonotonicClock.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+
+struct HSimProbeConfig {
+  uint64_t seed = 1;
+  int32_t bFramePeriodUs = 33333;
+  int32_t mLinePeriodUs = 1000;  // 16 lines a block
+  uint8_t probeId = 5;           // answered to the probe-code request
+  uint8_t fpgaVariant = 1;
+  // The frame counter starts here (near its 25-bit wrap by default).
+  uint32_t counterStart = 0x1FFFFFF - 64;
+  // The phantom's B and colour pictures are made once and sent again with
+  // fresh counters and stamps (to time the host's side alone).
+  bool repeatFrames = false;
+};
+
+class HSimProbe : public HUsbTransport {
+ public:
+  static constexpr uint16_t kVendorId = 0x04B4;
+  static constexpr uint16_t kProductId = 0x1004;
+  static constexpr uint32_t kRegisterBase = 0x1FC00;
+  static constexpr int32_t kRegisters = 17;
+  static constexpr uint32_t kFrameAddress = 0x20000;
+  static constexpr uint32_t kTimeLineAddress = 0x60000;
+  static constexpr int32_t kFrameBytes = 0x20000;
+  static constexpr int32_t kMBlockBytes = 8192;
+  static constexpr int32_t kPwBlockBytes = 2048;
+  static constexpr int32_t kPreambleBytes = 2048;
+
+  struct RegisterWrite {
+    uint32_t address;
+    uint32_t value;
+  };
+
+  HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonicClock& clock);
+
+  // --- the transport ---
+  int32_t Enumerate(uint16_t vendorId, uint16_t productId, std::vector<CyUsbDev_t>& records) override;
+  bool IsPresent(const char* path) override;
+  intptr_t Open(int32_t index) override;
+  void Close(intptr_t device) override;
+  int32_t ControlIn(intptr_t device, uint8_t request, uint16_t value, uint16_t index, uint8_t* data, int32_t length,
+                    int32_t timeoutMs) override;
+  int32_t ControlOut(intptr_t device, uint8_t request, uint16_t value, uint16_t index, const uint8_t* data,
+                     int32_t length, int32_t timeoutMs) override;
+  int32_t BulkWrite(intptr_t device, uint8_t endpoint, const uint8_t* data, int32_t length, int32_t timeoutMs) override;
+  int32_t BulkRead(intptr_t device, uint8_t endpoint, uint8_t* data, int32_t length, int32_t timeoutMs) override;
+  bool Reset(intptr_t device) override;
+
+  // --- what the probe holds ---
+  uint32_t Register(int32_t r);
+  std::vector<RegisterWrite> WriteLog();
+  bool IsRunning();
+  int32_t FpgaBytes();
+  uint32_t FramesMade();
+  uint32_t FramesRead();
+  int32_t TimeLineBlocksMade();
+  int32_t Resets();
+
+  // --- switches (any thread) ---
+  void SetPlugged(bool plugged) { m_plugged = plugged; }
+  // The probe answers its status with the two bytes of a lost probe.
+  void SetLost(bool lost) { m_lost = lost; }
+  // The next n B frames are 0xFF behind a first byte whose bit 7 is clear
+  // (what a gone sensor leaves); with whole true, byte 0 is 0xFF as well.
+  void InjectFfFrames(int32_t n, bool whole = false) {
+    m_ffFrames = n;
+    m_ffWhole = whole;
+  }
+  // The next n bulk reads time out with the transfer pending.
+  void InjectTimeouts(int32_t n) { m_timeouts = n; }
+  // The next n B or colour reads come back short.
+  void InjectShortReads(int32_t n) { m_shortReads = n; }
+  // The next n time-line blocks are lost on the way (their reads come back
+  // short).
+  void InjectDroppedPackages(int32_t n) { m_drops = n; }
+  // The probe's button: status bit 3 at the next poll.
+  void PressButton() { m_button = true; }
+
+ private:
+  enum class Phase { Idle, WantAddress, HaveAddress, Data };
+  void AdvanceLocked(int64_t nowUs);
+  bool TimeLineModeLocked() const;
+  bool ColourModeLocked() const;
+  int32_t ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length);
+  void WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length);
+  void StampFrameLocked(uint8_t* frame, uint32_t counter);
+  static bool Take(std::atomic<int32_t>& counter);
+
+  HSimProbeConfig m_config;
+  HOperationSystem::HMonotonicClock& m_clock;
+  HSimPhantom m_phantom;
+
+  std::mutex m_lock;
+  Phase m_phase = Phase::Idle;
+  uint32_t m_address = 0;
+  uint32_t m_registers[kRegisters] = {};
+  std::vector<RegisterWrite> m_log;
+  bool m_downloading = false;
+  bool m_configLow = false;
+  bool m_configReady = false;
+  int32_t m_fpgaBytes = 0;
+  uint8_t m_switch = 0;
+  bool m_open = false;
+  int32_t m_resets = 0;
+
+  // Scanning state.
+  bool m_wasRunning = false;
+  int64_t m_nextFrameUs = 0;
+  int64_t m_nextBlockUs = 0;
+  int64_t m_blockIndex = 0;  // time-line blocks made since the start
+  uint32_t m_counter;
+  uint32_t m_framesMade = 0;
+  uint32_t m_framesRead = 0;
+  bool m_bPending = false;
+  bool m_cPending = false;
+  bool m_tlPending = false;
+  bool m_framesMadeOnce = false;
+  std::vector<uint8_t> m_bFrame;
+  std::vector<uint8_t> m_cFrame;
+  std::vector<uint8_t> m_tlBlock;
+  int32_t m_tlBytes = 0;
+
+  std::atomic<bool> m_plugged{true};
+  std::atomic<bool> m_lost{false};
+  std::atomic<int32_t> m_ffFrames{0};
+  std::atomic<bool> m_ffWhole{false};
+  std::atomic<int32_t> m_timeouts{0};
+  std::atomic<int32_t> m_shortReads{0};
+  std::atomic<int32_t> m_drops{0};
+  std::atomic<bool> m_button{false};
+};
