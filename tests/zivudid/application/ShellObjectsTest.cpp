@@ -11,9 +11,9 @@
 namespace {
 
 // Answers every mail with a fixed result and notes it.
-class Peer : public HObject {
+class MailPeer : public HObject {
  public:
-  Peer(int32_t id, intptr_t answer) : HObject(nullptr, id), m_answer(answer) {}
+  MailPeer(int32_t id, intptr_t answer) : HObject(nullptr, id), m_answer(answer) {}
   void OnMail(HMessage& r) override {
     mails.push_back(r.mailId);
     r.result = m_answer;
@@ -35,7 +35,7 @@ class ShellObjectsTest : public ::testing::Test {
 
 TEST_F(ShellObjectsTest, ThePowerSaveControllerSeesPanelInputsFirst) {
   HPanelMonitor monitor(nullptr);
-  Peer listener(600, 0);
+  MailPeer listener(600, 0);
   listener.SubscribeMail(591, ANY_SENDER);
   HObject panel;
   struct Case {
@@ -44,7 +44,7 @@ TEST_F(ShellObjectsTest, ThePowerSaveControllerSeesPanelInputsFirst) {
     size_t announced;
   } cases[] = {{1, 1, 0}, {0, 0, 1}};
   for (const Case& c : cases) {
-    Peer powerSave(POWER_SAVE_CONTROLLER_ID, c.powerSaveAnswer);
+    MailPeer powerSave(POWER_SAVE_CONTROLLER_ID, c.powerSaveAnswer);
     listener.mails.clear();
     EXPECT_EQ(panel.SendMail(PANEL_MONITOR_ID, PANEL_MAIL_TARGET_RECORD, 0, 1234), c.result);
     EXPECT_EQ(powerSave.mails, std::vector<int32_t>{590});
@@ -53,7 +53,7 @@ TEST_F(ShellObjectsTest, ThePowerSaveControllerSeesPanelInputsFirst) {
   listener.UnsubscribeMail(591, ANY_SENDER);
 
   // Idle states route the panel's inputs here; leaving them ends that.
-  Peer control(PANEL_OBJECT_ID, 0);
+  MailPeer control(PANEL_OBJECT_ID, 0);
   panel.SendMail(PANEL_MONITOR_ID, 600, 0, 0);
   panel.SendMail(PANEL_MONITOR_ID, 601, 0, 0);
   EXPECT_EQ(control.mails, (std::vector<int32_t>{PANEL_MAIL_SET_TARGET, PANEL_MAIL_RELEASE_TARGET}));

@@ -161,8 +161,8 @@ void HPrintViewWidget::ShowPrevPages(int32_t topShift) {
   NotifyPageInfo();
 }
 
-int32_t HPrintViewWidget::GetVScrollStep() { return std::max(1, static_cast<int32_t>(pageHeight * zoom * 0.0625)); }
-int32_t HPrintViewWidget::GetVPageStep() { return static_cast<int32_t>(pageHeight * zoom); }
+int32_t HPrintViewWidget::GetVLineStep() { return std::max(1, static_cast<int32_t>(pageHeight * zoom * 0.0625)); }
+int32_t HPrintViewWidget::GetViewportHeight() { return static_cast<int32_t>(pageHeight * zoom); }
 int32_t HPrintViewWidget::GetContentWidth() { return std::max(GetWidth(), static_cast<int32_t>(pageWidth * zoom)); }
 int32_t HPrintViewWidget::GetContentHeight() { return (GetHeight() + scrollExtra) * screenCount; }
 
@@ -178,7 +178,7 @@ void HPrintViewWidget::Spans(double& s, double& g) const {
   s = spanRatio * g;
 }
 
-int32_t HPrintViewWidget::GetVScrollPos() {
+int32_t HPrintViewWidget::GetVOffset() {
   double s, g;
   Spans(s, g);
   return static_cast<int32_t>((s + g) * screenIndex + (scrollDirection == 0 ? s : 0));

@@ -46,17 +46,19 @@ class HPrintViewWidget : public HScrollable {
   // A scroll bar moved (also a drag of the content).
   void OnScroll(int32_t x, int32_t y);
 
-  int32_t GetHScrollStep() override { return 10; }
-  int32_t GetVScrollStep() override;
-  int32_t GetHPageStep() override { return 30; }
-  int32_t GetVPageStep() override;
+  int32_t GetHLineStep() override { return 10; }
+  int32_t GetVLineStep() override;
+  // The scroll bars page by what these answer: sideways by 30 pixels, down
+  // by one zoomed page.
+  int32_t GetViewportWidth() override { return 30; }
+  int32_t GetViewportHeight() override;
   int32_t GetContentWidth() override;
   int32_t GetContentHeight() override;
   int32_t GetReservedWidth() override { return 0; }
   int32_t GetReservedHeight() override { return 0; }
-  int32_t GetHScrollPos() override { return 0; }
-  int32_t GetVScrollPos() override;
-  void ScrollTo(int32_t h, int32_t v) override { OnScroll(h, v); }
+  int32_t GetHOffset() override { return 0; }
+  int32_t GetVOffset() override;
+  void SetScrollOffsets(int32_t h, int32_t v) override { OnScroll(h, v); }
 
   int32_t PageCount() const { return pages ? static_cast<int32_t>(pages->size()) : 0; }
   // The first and last page numbers (1-based) of the screenful shown.
