@@ -4,6 +4,7 @@
 
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 
 namespace {
 HFeParamCalc* g_calc = nullptr;
@@ -77,7 +78,12 @@ void HFeParamCalc::StopScanning() {
   m_info->Scanning = 0;
 }
 
-void HFeParamCalc::ReconfigureAndDownload() { HFeCtrlParams::GetInstance().WriteAll(); }
+void HFeParamCalc::ReconfigureAndDownload() {
+  HFeCtrlParams::GetInstance().WriteAll();
+  // Scanning starts again here: the engineering tools' snapshot follows it.
+  HMemSimIO::GetInstance().ClearParaInfo();
+  WriteParaInfo();
+}
 
 bool HFeParamCalc::IsBLineMode(int32_t mode) { return InSet(mode, {0, 7, 8, 9, 10, 14, 15, 17, 18, 20}); }
 bool HFeParamCalc::IsColourMode(int32_t mode) { return InSet(mode, {2, 8, 10, 18}); }

@@ -32,6 +32,10 @@ class HFeParamCalc {
   void BeginParaChange();
   void EndParaChange();
 
+  // Appends the parameter-information snapshot of the record to the
+  // simulated IO's text; callers clear the text first.
+  void WriteParaInfo();
+
   // The empty computation: what a dropped request becomes.
   void NullUpdate() {}
 
@@ -39,6 +43,7 @@ class HFeParamCalc {
   const UpdateList& Updates() const { return m_updates; }
   int32_t ScanStopLevel() const { return m_scanStopLevel; }
   const std::string& CurPodDir() const { return m_curPodDir; }
+  void SetCurPodDir(const std::string& dir) { m_curPodDir = dir; }
 
   // Scan-mode families.
   static bool IsBLineMode(int32_t mode);

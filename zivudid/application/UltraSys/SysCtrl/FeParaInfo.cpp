@@ -18,6 +18,14 @@ void FeParaInfo::UpdateSysDepthLevel() {
   }
 }
 
+int32_t FeParaInfo::BGainLevelOf(int32_t index) {
+  // Fine steps at both ends of the range, coarse ones in the middle.
+  static constexpr int32_t kLevels[54] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 14, 16, 18, 20, 22, 24,
+                                          26, 28, 30, 33, 36, 39, 42, 45, 48, 51, 54, 57, 60, 63, 66, 69, 72, 74,
+                                          76, 78, 80, 82, 84, 86, 88, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100};
+  return index >= 0 && index < 54 ? kLevels[index] : 0;
+}
+
 namespace {
 void Notify(int32_t receiver, int32_t mail) {
   HObject sender;

@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 
 namespace {
 
@@ -78,9 +79,11 @@ TEST_F(FeParamCalcTest, EveryBatchLevelIsAnnouncedAndRecomputesTheSystemDepthLev
 
 TEST_F(FeParamCalcTest, TheFirstEndAfterStartUpWritesTheFrontEndAndAnExtraEndDoesNothing) {
   Mark();
+  HMemSimIO::GetInstance().ClearParaInfo();
   calc->EndParaChange();
   EXPECT_EQ(ImagesWritten(), 1u);
   EXPECT_EQ(calc->ScanStopLevel(), 0);
+  EXPECT_EQ(HMemSimIO::GetInstance().ParaInfo().compare(0, 7, ";------"), 0) << "the snapshot of the new set-up";
   Mark();
   calc->EndParaChange();
   EXPECT_EQ(calc->ScanStopLevel(), 0) << "held at zero";
