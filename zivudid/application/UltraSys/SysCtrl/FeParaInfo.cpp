@@ -1,5 +1,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
+#include <cmath>
+
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 
@@ -36,3 +38,15 @@ void Notify(int32_t receiver, int32_t mail) {
 void SendPostParaChangeBegin() { Notify(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeBegin); }
 void SendPostParaChangeEnd() { Notify(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeEnd); }
 void SendScanStopped() { Notify(FeMail::kScanStateReceiver, FeMail::kScanStopped); }
+
+namespace {
+// Down to one decimal; the tolerance keeps a float such as 0.7f (stored a
+// hair below) at 0.7.
+float OneDecimal(float v) { return static_cast<float>(std::floor(static_cast<double>(v) * 10.0 + 1e-4) / 10.0); }
+}  // namespace
+
+void SendAcousticOutput(float mi, float tis, float tib, float tic) {
+  FeAcousticOutput out{OneDecimal(mi), OneDecimal(tis), OneDecimal(tib), OneDecimal(tic)};
+  HObject sender;
+  sender.SendMail(FeMail::kAcousticDisplay, FeMail::kAcousticOutput, 0, reinterpret_cast<intptr_t>(&out));
+}

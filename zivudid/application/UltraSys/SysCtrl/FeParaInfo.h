@@ -90,3 +90,14 @@ constexpr int32_t kPostParaChangeEnd = 24569;
 constexpr int32_t kScanStateReceiver = 3761;
 constexpr int32_t kScanStopped = 24527;
 }  // namespace FeMail
+
+// The acoustic-output display: each index truncated to one decimal.
+namespace FeMail {
+constexpr int32_t kAcousticDisplay = 3685;
+constexpr int32_t kAcousticOutput = 24342;
+}  // namespace FeMail
+// The record the mail's data points at: MI, TIS, TIB, TIC.
+struct FeAcousticOutput {
+  float mi, tis, tib, tic;
+};
+void SendAcousticOutput(float mi, float tis, float tib, float tic);
