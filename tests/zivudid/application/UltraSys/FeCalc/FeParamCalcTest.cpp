@@ -8,6 +8,7 @@
 #include "src/kernel/HObject.h"
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
@@ -101,6 +102,27 @@ TEST_F(FeParamCalcTest, NestedReconfigurationsStopOnceAndWriteAtTheLastEnd) {
   EXPECT_EQ(ImagesWritten(), 0u);
   calc->EndParaChange();
   EXPECT_EQ(ImagesWritten(), 1u);
+}
+
+TEST_F(FeParamCalcTest, AParameterBatchThroughTheFacadeStopsOnceAndWritesOnceAtItsEnd) {
+  calc->EndParaChange();  // the first set-up is done
+  Mark();
+  // The parameter system's batch: deferral first, then the change bracket;
+  // at the end the deferral closes first and the bracket last.
+  for (int32_t round = 0; round < 2; ++round) {
+    HFeParamFacade::BeginDeferredUpdates();
+    HFeParamFacade::BeginParaChange();
+  }
+  for (int32_t round = 0; round < 2; ++round) {
+    HFeParamFacade::EndDeferredUpdates();
+    HFeParamFacade::EndParaChange();
+  }
+  using namespace FeMail;
+  EXPECT_EQ(mails, (std::vector<int32_t>{kPostParaChangeBegin, kScanStopped, kPostParaChangeBegin, kPostParaChangeEnd,
+                                         kPostParaChangeEnd}));
+  EXPECT_EQ(ImagesWritten(), 1u);
+  EXPECT_EQ(calc->ScanStopLevel(), 0);
+  EXPECT_EQ(calc->Updates().Level(), 0);
 }
 
 TEST(FeParamCalcModes, ScanModeFamiliesAndPowerBoardModes) {
