@@ -1,0 +1,99 @@
+#pragma once
+// The node-based tree view: rows of equal height, one for each node whose
+// ancestors are all expanded, optionally without a row for the root. Nothing
+// is stored per row: positions are found by walking the visible order from
+// the root or the top node; only the content width is cached.
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/framework/widgets/HScrollView.h"
+
+class HTreeNode;
+
+class HTreeView : public HScrollable {
+ public:
+  HTreeView(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~HTreeView() override;
+  const char* GetClassName() const override { return "HTreeView"; }
+  int32_t GetKind() const override { return 46; }
+  void ProcessMail(HMessage& record) override;
+  int32_t GetDrawState() override { return 0; }
+
+  // --- the scrollable's questions ---
+  int32_t GetHLineStep() override;
+  int32_t GetVLineStep() override;
+  int32_t GetViewportWidth() override;
+  int32_t GetViewportHeight() override;
+  int32_t GetContentWidth() override;
+  int32_t GetContentHeight() override;
+  bool IsEmpty() override { return !m_root || !m_top; }
+
+  // --- structure ---
+  // The previous root is not deleted.
+  void SetRootNode(HTreeNode* node);
+  void AddNode(HTreeNode* parent, HTreeNode* node);
+  void DeleteNode(HTreeNode* node);
+  void DeleteSelectedNode();
+  // Clears every reference the view keeps to the node.
+  void ForgetNode(HTreeNode* node);
+  void SetShowRoot(bool show);
+  void MarkLayoutDirty() {
+    m_layoutDirty = true;
+    m_contentWidth = -1;
+  }
+  bool IsLayoutDirty() const { return m_layoutDirty; }
+
+  // --- queries ---
+  HTreeNode* GetRootNode() const { return m_root; }
+  HTreeNode* GetTopNode() const { return m_top; }
+  HTreeNode* GetHoveredNode() const { return m_hovered; }
+  HTreeNode* GetSelectedNode() const;
+  void SetSelectedNodeField(HTreeNode* node) { m_selected = node; }
+  int32_t CountNodes() const;
+  bool IsRootShown() const { return m_showRoot; }
+  bool IsSelectable() const { return m_selectable; }
+  int16_t GetIndentStep() const { return m_indentStep; }
+  void SetIndentStep(int16_t step) { m_indentStep = step; }
+  int32_t GetColumnWidth(size_t column) const { return column < m_columnWidths.size() ? m_columnWidths[column] : 0; }
+  int32_t GetSortOrder() const { return m_sortOrder; }
+  int32_t GetSortColumn() const { return m_sortColumn; }
+
+  // Visible order: a node's first child when it is expanded, else the next
+  // sibling of it or of its nearest ancestor that has one; after the last
+  // row the order wraps back to the root.
+  static HTreeNode* NextVisible(HTreeNode* node);
+  static HTreeNode* PrevVisible(HTreeNode* node);
+  HTreeNode* NextVisibleNode(HTreeNode* node);
+  HTreeNode* PrevVisibleNode(HTreeNode* node);
+  // Number of rows shown, the root's included when it is shown.
+  int32_t CountVisibleRows() const;
+
+  // --- sorting ---
+  // Sets the order and column as a head-button click does (the first click
+  // ascends, each further click turns the order round), sorts the tree.
+  int32_t SortByColumn(int32_t column, int32_t senderId, intptr_t data) override;
+  void SetSortable(bool sortable) { m_sortable = sortable; }
+  // Sorts the node's children and every level below, collapsed ones included.
+  void Sort(HTreeNode* node);
+
+  // --- repainting ---
+  void InvalidateNode(HTreeNode* node);
+  void RepaintAll();
+
+ private:
+  HTreeNode* FirstShownRow() const;
+
+  int32_t m_sortColumn = 0;
+  HTreeNode* m_root = nullptr;  // owned
+  HTreeNode* m_top = nullptr;
+  int16_t m_indentStep = 10;
+  bool m_layoutDirty = false;
+  int32_t m_contentWidth = -1;
+  bool m_showRoot = true;
+  bool m_selectable = true;
+  HTreeNode* m_selected = nullptr;
+  HTreeNode* m_hovered = nullptr;
+  bool m_sortable = true;
+  std::vector<int16_t> m_columnWidths;
+  int32_t m_sortOrder = 0;
+};
