@@ -1,6 +1,7 @@
 #include "zivudid/framework/widgets/HTreeView.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "zivudid/framework/widgets/HTreeNode.h"
 
@@ -192,7 +193,7 @@ int32_t HTreeView::GetContentWidth() {
   if (!m_columnWidths.empty()) {
     for (int16_t w : m_columnWidths) width += w;
   } else {
-    for (HTreeNode* n = FirstShownRow(); n; n = NextVisibleNode(n)) width = std::max(width, n->GetRowWidth());
+    for (HTreeNode* n = FirstShownRow(); n; n = NextVisibleNode(n)) width = std::max(width, RowWidth(n));
   }
   m_contentWidth = width;
   return width;
@@ -206,7 +207,9 @@ int32_t HTreeView::SortByColumn(int32_t column, int32_t, intptr_t) {
   if (IsEmpty() || !m_sortable) return 0;
   m_sortOrder = m_sortOrder == 1 ? -1 : 1;
   m_sortColumn = column;
+  const int32_t v = GetVOffset();
   Sort(m_root);
+  SetScrollOffsets(GetHOffset(), v);
   RepaintAll();
   return m_sortOrder;
 }
@@ -234,6 +237,139 @@ void HTreeView::Sort(HTreeNode* node) {
 }
 
 // --------------------------------------------------------------- repainting
+
+HTreeNode* HTreeView::NodeAtOffset(HTreeNode* start, int32_t dy) {
+  const int32_t rowHeight = GetRowHeight();
+  if (!m_root || !start || rowHeight <= 0) return nullptr;
+  const int32_t n = (std::abs(dy) + rowHeight - 1) / rowHeight;
+  HTreeNode* node = start;
+  if (dy >= 0) {
+    for (int32_t i = 1; i < n; ++i) {
+      node = NextVisible(node);
+      if (node == m_root) return nullptr;
+    }
+    return node;
+  }
+  if (start == m_root) return n == 0 ? m_root : nullptr;
+  for (int32_t i = 1; i < n && node; ++i) node = PrevVisible(node);
+  return node;
+}
+
+int32_t HTreeView::RowsAbove(HTreeNode* node) {
+  int32_t rows = 0;
+  for (HTreeNode* n = FirstShownRow(); n && n != node; n = NextVisibleNode(n)) ++rows;
+  return rows;
+}
+
+int32_t HTreeView::CountRowsOnScreen() {
+  if (!m_root || !m_top) return 0;
+  const int32_t rowHeight = GetRowHeight(), h = ViewportHeight();
+  int32_t rows = 0;
+  for (HTreeNode* n = m_top; n; n = NextVisibleNode(n)) {
+    ++rows;
+    if (GetBorderWidth() + rows * rowHeight > h) break;
+  }
+  return rows;
+}
+
+int32_t HTreeView::RowWidth(HTreeNode* node) {
+  int32_t width = node->HasCheckBox() ? node->GetCheckBoxX() + TREE_MARK_SIZE
+                                      : node->GetIndent() + TREE_MARK_SIZE + 2 +
+                                            (node->GetPictureName() ? GetRowHeight() : 0);
+  const char* text = node->GetText();
+  if (text && *text) width += 2 + TextWidth(GetFont(), text);
+  return width;
+}
+
+int32_t HTreeView::GetVOffset() { return m_top && m_top != m_root ? RowsAbove(m_top) * GetRowHeight() : 0; }
+
+void HTreeView::SetTopNode(HTreeNode* node) {
+  if (!m_root) return;
+  if (node) {
+    m_top = node;
+    if (!m_showRoot && node == m_root) {
+      m_root->SetExpanded(true);
+      m_top = NextVisible(m_root);
+      if (m_top == m_root) m_top = nullptr;
+    }
+  }
+  if (!m_top) m_top = FirstShownRow();
+  if (m_top && m_top != m_root) {
+    // Rows left empty below the last one are filled by moving the top up,
+    // never above the first shown row.
+    const int32_t rowHeight = GetRowHeight(), h = ViewportHeight();
+    int32_t y = GetBorderWidth();
+    for (HTreeNode* n = m_top; n; n = NextVisibleNode(n)) y += rowHeight;
+    if (y < h && rowHeight > 0) {
+      const int32_t empty = (h - y) / rowHeight;
+      const int32_t above = RowsAbove(m_top);
+      HTreeNode* top = FirstShownRow();
+      for (int32_t i = 0; i < above - empty && top; ++i) top = NextVisibleNode(top);
+      m_top = top;
+    }
+  }
+  NotifyScrollView();
+  Invalidate();
+}
+
+bool HTreeView::EnsureVisible(HTreeNode* node) {
+  if (!node || !m_top || node == m_top) return false;
+  node->Reveal();
+  const int32_t t = RowsAbove(m_top), a = RowsAbove(node);
+  if (a == t) return false;
+  if (a < t) {
+    m_top = node;
+  } else {
+    const int32_t rows = GetRowHeight() > 0 ? GetHeight() / GetRowHeight() : 0;
+    if (a - t < rows) return true;
+    for (int32_t i = 0; i < a - t - rows + 1 && m_top; ++i) m_top = NextVisibleNode(m_top);
+  }
+  SetTopNode(nullptr);
+  return true;
+}
+
+void HTreeView::ScrollToLastNode() {
+  if (!m_root) return;
+  HTreeNode* n = m_root;
+  while (HTreeNode* last = AsTreeNode(n->GetLastChild())) n = last;
+  EnsureVisible(n);
+}
+
+void HTreeView::ResetVOffset() {
+  if (!m_root) return;
+  HTreeNode* first = FirstShownRow();
+  if (m_top != first) {
+    m_top = first;
+    return;  // the scroll view's relayout that called this redraws
+  }
+  NotifyScrollView();
+  Invalidate();
+}
+
+void HTreeView::SetScrollOffsets(int32_t x, int32_t y) {
+  SetHOffsetField(std::max(x, 0));
+  if (!m_root) return;
+  const int32_t rowHeight = GetRowHeight();
+  HTreeNode* node = NodeAtOffset(m_root, y + (m_showRoot ? 1 : 2) * rowHeight - 1);
+  if (!node) return;
+  m_top = node;
+  RepaintAll();
+}
+
+void HTreeView::OnColumnResized(int32_t, int32_t column, int32_t width) {
+  if (column < 0 || static_cast<size_t>(column) >= m_columnWidths.size()) return;
+  m_columnWidths[static_cast<size_t>(column)] = static_cast<int16_t>(width);
+  MarkLayoutDirty();
+  SetTopNode(nullptr);
+}
+
+void HTreeView::NotifyScrollView() {
+  if (m_layoutDirty) {
+    NotifyParentAsync(WN_CONTENT_SIZE, 0, 0);
+    m_layoutDirty = false;
+  }
+  NotifyParentAsync(WN_SCROLL_STATE, 0, 0);
+}
 
 void HTreeView::InvalidateNode(HTreeNode* node) {
   if (!node || !m_top) return;

@@ -26,6 +26,10 @@ class HTreeView : public HScrollable {
   int32_t GetViewportHeight() override;
   int32_t GetContentWidth() override;
   int32_t GetContentHeight() override;
+  int32_t GetVOffset() override;
+  void ResetVOffset() override;
+  void SetScrollOffsets(int32_t x, int32_t y) override;
+  void OnColumnResized(int32_t senderId, int32_t column, int32_t width) override;
   bool IsEmpty() override { return !m_root || !m_top; }
 
   // --- structure ---
@@ -67,6 +71,15 @@ class HTreeView : public HScrollable {
   HTreeNode* PrevVisibleNode(HTreeNode* node);
   // Number of rows shown, the root's included when it is shown.
   int32_t CountVisibleRows() const;
+  // The node dy pixels of content below the start's row (above for a
+  // negative dy); none past either end.
+  HTreeNode* NodeAtOffset(HTreeNode* start, int32_t dy);
+  // Width the node's row needs: indent, mark, picture or check box, text.
+  int32_t RowWidth(HTreeNode* node);
+  void SetColumnWidths(const std::vector<int16_t>& widths) {
+    m_columnWidths = widths;
+    MarkLayoutDirty();
+  }
 
   // --- sorting ---
   // Sets the order and column as a head-button click does (the first click
@@ -76,12 +89,24 @@ class HTreeView : public HScrollable {
   // Sorts the node's children and every level below, collapsed ones included.
   void Sort(HTreeNode* node);
 
-  // --- repainting ---
+  // --- scrolling and repainting ---
+  // With none: lays out again, keeping the rows below the top filling the
+  // view port as far as the tree allows, and repaints.
+  void SetTopNode(HTreeNode* node);
+  // Scrolls the node's row into view; true when anything moved.
+  bool EnsureVisible(HTreeNode* node);
+  void ScrollToLastNode();
+  // The rows on screen from the top node, while they fit the view port.
+  int32_t CountRowsOnScreen();
   void InvalidateNode(HTreeNode* node);
+  void NotifyScrollView();
   void RepaintAll();
 
  private:
   HTreeNode* FirstShownRow() const;
+  // Rows from the first shown row down to (not including) the node.
+  int32_t RowsAbove(HTreeNode* node);
+  int32_t ViewportHeight() { return static_cast<int32_t>(NotifyParent(SN_VIEWPORT_HEIGHT, 9, 0)); }
 
   int32_t m_sortColumn = 0;
   HTreeNode* m_root = nullptr;  // owned

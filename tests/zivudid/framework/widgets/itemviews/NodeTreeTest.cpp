@@ -4,11 +4,13 @@
 // deleted nodes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
 
@@ -222,6 +224,73 @@ TEST_F(NodeTreeTest, DeletedNodesAreForgottenByTheView) {
   EXPECT_EQ(view->GetRootNode(), nullptr);
   EXPECT_TRUE(view->IsEmpty());
   EXPECT_EQ(view->CountNodes(), 0);
+}
+
+// A long list in a view made by the control factory, inside its scroll view.
+class NodeTreeScrollTest : public WidgetHarness {
+ protected:
+  NodeTreeScrollTest() {
+    view = dynamic_cast<HTreeView*>(
+        HCtrlAbstractFactory::GetFactory(0)->CreateByKind(Screen(), 0x7310, 100, 100, 300, 200, 46));
+    root = new HTreeNode(nullptr, "root", nullptr, true);
+    for (int i = 0; i < 30; ++i) {
+      char text[8];
+      std::snprintf(text, sizeof text, "n%02d", 29 - i);  // reverse order, for sorting
+      nodes.push_back(new HTreeNode(root, text));
+    }
+    if (view) view->SetRootNode(root);
+  }
+  ~NodeTreeScrollTest() override {
+    if (view) delete view->GetParent()->GetParent();
+  }
+  int32_t Row(HTreeNode* n) {  // counted from the root's row
+    int32_t r = 0;
+    for (HTreeNode* x = root; x && x != n; x = view->NextVisibleNode(x)) ++r;
+    return r;
+  }
+  // Rows that fit the view port below the border.
+  int32_t Fitting() {
+    return (dynamic_cast<HGraphObject*>(view->GetParent())->GetHeight() - view->GetBorderWidth()) /
+           view->GetRowHeight();
+  }
+  HTreeView* view;
+  HTreeNode* root;
+  std::vector<HTreeNode*> nodes;
+};
+
+TEST_F(NodeTreeScrollTest, TheTopRowNeverLeavesEmptyRowsBelowTheLast) {
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetKind(), 46);
+  ASSERT_GT(view->GetRowHeight(), 0);
+  ASSERT_LT(Fitting(), 31);
+  view->SetTopNode(nodes.back());
+  EXPECT_EQ(Row(nodes.back()) - Row(view->GetTopNode()) + 1, Fitting());
+  EXPECT_EQ(view->GetVOffset(), Row(view->GetTopNode()) * view->GetRowHeight());
+
+  view->SetTopNode(root);
+  EXPECT_EQ(view->GetTopNode(), root);
+  EXPECT_TRUE(view->EnsureVisible(nodes[20]));
+  EXPECT_EQ(Row(nodes[20]) - Row(view->GetTopNode()), view->GetHeight() / view->GetRowHeight() - 1);
+  EXPECT_FALSE(view->EnsureVisible(view->GetTopNode()));
+  EXPECT_TRUE(view->EnsureVisible(nodes[1]));
+  EXPECT_EQ(view->GetTopNode(), nodes[1]);
+
+  // A tree that fits the view port shows from its first row.
+  for (size_t i = 5; i < nodes.size(); ++i) view->DeleteNode(nodes[i]);
+  view->SetTopNode(nodes[4]);
+  EXPECT_EQ(view->GetTopNode(), root);
+}
+
+TEST_F(NodeTreeScrollTest, ScrollOffsetsPickTheTopRowAndSortingKeepsIt) {
+  ASSERT_NE(view, nullptr);
+  const int32_t rh = view->GetRowHeight();
+  view->SetScrollOffsets(-5, 4 * rh);
+  EXPECT_EQ(view->GetHOffset(), 0);
+  EXPECT_EQ(view->GetTopNode(), nodes[3]);  // the row below the root counts first
+  EXPECT_EQ(view->GetVOffset(), 4 * rh);
+  EXPECT_EQ(view->SortByColumn(0, 0, 0), 1);
+  EXPECT_EQ(view->GetVOffset(), 4 * rh);
+  EXPECT_STREQ(view->GetTopNode()->GetText(), "n03");
 }
 
 }  // namespace
