@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HViewHeader.h"
 
 namespace {
 
 constexpr int32_t MAIL_SORT_TREE = 42;
+constexpr int32_t MAIL_NODE_EXPANDED = 67;
 
 HTreeNode* FirstChildNode(HObject* node) { return AsTreeNode(node->GetFirstChild()); }
 
@@ -347,7 +350,9 @@ void HTreeView::ResetVOffset() {
 }
 
 void HTreeView::SetScrollOffsets(int32_t x, int32_t y) {
-  SetHOffsetField(std::max(x, 0));
+  x = std::max(x, 0);
+  if (m_header) m_header->ShiftColumns(x - GetHOffset());
+  SetHOffsetField(x);
   if (!m_root) return;
   const int32_t rowHeight = GetRowHeight();
   HTreeNode* node = NodeAtOffset(m_root, y + (m_showRoot ? 1 : 2) * rowHeight - 1);
@@ -388,4 +393,58 @@ void HTreeView::RepaintAll() {
     m_layoutDirty = false;
   }
   Invalidate();
+}
+
+// ------------------------------------------------------------------ columns
+
+void HTreeView::SetSortable(bool sortable) {
+  m_sortable = sortable;
+  if (m_header) m_header->SetSortingEnabled(sortable);
+}
+
+void HTreeView::SetColumns(int32_t count, const int16_t* widths, const char* const* texts) {
+  auto* port = dynamic_cast<HWidget*>(GetParent());
+  HObject* frame = port ? port->GetParent() : nullptr;
+  if (count <= 0 || !widths || !frame) return;
+  if (m_header) {
+    delete m_header;
+    m_header = nullptr;
+    port->MoveTo(0, 0);
+    port->SetHeight(port->GetHeight() + m_headerHeight);
+  }
+  const int32_t h = HLayoutInfoFile::Instance().GetValue("MUF_Default_HeadButton_Height");
+  m_columnWidths.assign(widths, widths + count);
+  m_header = new HViewHeader(frame, -1, 0, 0, GetWidth(), h, count, widths, texts, false);
+  m_headerHeight = static_cast<int16_t>(h + 1);
+  m_header->MoveToFront();
+  port->MoveTo(0, h + 1);
+  port->SetHeight(port->GetHeight() - (h + 1));
+  m_header->SetSortingEnabled(m_sortable);
+  m_header->SetShownFlag(true);
+  m_header->Show();
+  MarkLayoutDirty();
+}
+
+void HTreeView::SetSubtreeExpanded(HTreeNode* node, bool expand) {
+  if (!node) return;
+  const int32_t level = node->GetLevel();
+  const auto set = [&](HTreeNode* n) {
+    n->SetExpanded(expand);
+    NotifyParentAsync(MAIL_NODE_EXPANDED, expand ? 1 : 0, reinterpret_cast<intptr_t>(n));
+  };
+  set(node);
+  // Depth first below the node, never beyond its own subtree.
+  HObject* n = node->GetFirstChild();
+  while (n) {
+    if (HTreeNode* t = AsTreeNode(n)) set(t);
+    if (n->GetFirstChild()) {
+      n = n->GetFirstChild();
+      continue;
+    }
+    while (n != node && n->IsLastChild()) n = n->GetParent();
+    if (n == node) break;
+    n = n->NextSibling();
+    if (HTreeNode* t = AsTreeNode(n); t && t->GetLevel() <= level) break;
+  }
+  SetTopNode(nullptr);
 }

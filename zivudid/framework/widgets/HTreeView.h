@@ -9,6 +9,7 @@
 #include "zivudid/framework/widgets/HScrollView.h"
 
 class HTreeNode;
+class HViewHeader;
 
 class HTreeView : public HScrollable {
  public:
@@ -31,6 +32,8 @@ class HTreeView : public HScrollable {
   void SetScrollOffsets(int32_t x, int32_t y) override;
   void OnColumnResized(int32_t senderId, int32_t column, int32_t width) override;
   bool IsEmpty() override { return !m_root || !m_top; }
+  int32_t GetReservedHeight() override { return m_headerHeight; }
+  bool HasHeader() override { return m_header != nullptr; }
 
   // --- structure ---
   // The previous root is not deleted.
@@ -80,12 +83,16 @@ class HTreeView : public HScrollable {
     m_columnWidths = widths;
     MarkLayoutDirty();
   }
+  // A header of head buttons above the view port, in the scroll view; a
+  // second call replaces the first header and gives its height back first.
+  void SetColumns(int32_t count, const int16_t* widths, const char* const* texts);
+  HViewHeader* GetHeader() const { return m_header; }
 
   // --- sorting ---
   // Sets the order and column as a head-button click does (the first click
   // ascends, each further click turns the order round), sorts the tree.
   int32_t SortByColumn(int32_t column, int32_t senderId, intptr_t data) override;
-  void SetSortable(bool sortable) { m_sortable = sortable; }
+  void SetSortable(bool sortable);
   // Sorts the node's children and every level below, collapsed ones included.
   void Sort(HTreeNode* node);
 
@@ -96,6 +103,9 @@ class HTreeView : public HScrollable {
   // Scrolls the node's row into view; true when anything moved.
   bool EnsureVisible(HTreeNode* node);
   void ScrollToLastNode();
+  // Expands or collapses the node and every node below it, telling the
+  // parent of each (child mail 67), and lays out again.
+  void SetSubtreeExpanded(HTreeNode* node, bool expand);
   // The rows on screen from the top node, while they fit the view port.
   int32_t CountRowsOnScreen();
   void InvalidateNode(HTreeNode* node);
@@ -120,5 +130,7 @@ class HTreeView : public HScrollable {
   HTreeNode* m_hovered = nullptr;
   bool m_sortable = true;
   std::vector<int16_t> m_columnWidths;
+  int16_t m_headerHeight = 0;
   int32_t m_sortOrder = 0;
+  HViewHeader* m_header = nullptr;  // a child of the scroll view
 };

@@ -293,4 +293,37 @@ TEST_F(NodeTreeScrollTest, ScrollOffsetsPickTheTopRowAndSortingKeepsIt) {
   EXPECT_STREQ(view->GetTopNode()->GetText(), "n03");
 }
 
+TEST_F(NodeTreeScrollTest, ColumnsPutAHeaderAboveTheViewPortOnce) {
+  ASSERT_NE(view, nullptr);
+  auto* port = dynamic_cast<HGraphObject*>(view->GetParent());
+  const int32_t total = port->GetHeight();
+  const int16_t widths[] = {120, 60};
+  const char* const texts[] = {"Name", "Size"};
+  view->SetColumns(2, widths, texts);
+  ASSERT_NE(view->GetHeader(), nullptr);
+  EXPECT_TRUE(view->HasHeader());
+  EXPECT_EQ(view->GetContentWidth(), 180);
+  EXPECT_EQ(port->GetHeight() + view->GetReservedHeight(), total);
+  view->SetColumns(2, widths, texts);  // the first header's height comes back first
+  EXPECT_EQ(port->GetHeight() + view->GetReservedHeight(), total);
+  view->OnColumnResized(0, 1, 90);
+  EXPECT_EQ(view->GetContentWidth(), 210);
+  view->SetColumns(0, widths, texts);
+  EXPECT_EQ(view->GetColumnWidth(1), 90);
+}
+
+TEST_F(NodeTreeTest, ASubtreeExpandsAndCollapsesAsAWhole) {
+  view->SetSubtreeExpanded(a, true);
+  EXPECT_TRUE(a->IsExpanded());
+  EXPECT_TRUE(a2->IsExpanded());
+  EXPECT_TRUE(a2x->IsExpanded());
+  EXPECT_FALSE(b->IsExpanded());  // a sibling is not part of it
+  EXPECT_EQ(Rows(), "root a a1 a2 a2x b c ");
+  view->SetSubtreeExpanded(root, false);
+  EXPECT_FALSE(root->IsExpanded());
+  EXPECT_FALSE(a2->IsExpanded());
+  EXPECT_FALSE(c->IsExpanded());
+  EXPECT_EQ(Rows(), "root ");
+}
+
 }  // namespace
