@@ -141,12 +141,17 @@ class MultiButtonResUserInfo : public ResUserInfo {
   char* name = nullptr;  // owned
 };
 
+// A claim on the system progress bar, with the applicant's own range and
+// position kept while another applicant holds the bar.
 class ProgressResUserInfo : public ResUserInfo {
  public:
   ProgressResUserInfo() = default;
   ResUserInfo* Clone() const override { return new ProgressResUserInfo(*this); }
-  int32_t valueA = 0;
-  int32_t valueB = 0;
+  int32_t applicantId = 0;
+  int32_t kind = 2;
+  uint8_t flag = 0;
+  int32_t maximum = 0;
+  int32_t position = 0;
 };
 
 // ------------------------------------------------------------- applicants

@@ -5,6 +5,7 @@
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/widgets/HProgressBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 
@@ -44,9 +45,9 @@ void BuildToolBars(HSysLayer* layer) {
 }
 
 void BuildSystemLayer(HSysLayer* layer) {
-  // The system menu and the progress bars come with the menu parts of the
-  // toolkit.
+  // The system menu comes with the menu parts of the toolkit.
   new HHelpBarResManager(layer);
+  new HProgressBarResManager(layer);
   BuildToolBars(layer);
   new HCommonDlgManager(layer);
 }
