@@ -273,3 +273,82 @@ void HUserCnDict::SaveData() {
   }
   if (ReplaceWith(m_strDictPath, bytes)) m_vecDirtyUnits.clear();
 }
+
+// ---------------------------------------------------------- English words
+
+HUserEnDict::HUserEnDict(const char* indexPath, const char* dictPath) : HUserDict(indexPath, dictPath) { Load(); }
+
+void HUserEnDict::Load() {
+  if (!m_bValid) return;
+  std::vector<uint8_t> bytes;
+  HFile file;
+  // Both files are installed: a missing one is never created here.
+  auto readExisting = [&](const std::string& path) {
+    bytes.clear();
+    if (!file.Open(path.c_str(), HFile::MODE_READ_WRITE_EXISTING)) return false;
+    const int64_t size = file.GetSize();
+    if (size > 0 && size <= kMaxUserFile) {
+      bytes.resize(static_cast<size_t>(size));
+      const int32_t got = file.Read(bytes.data(), static_cast<int32_t>(size));
+      bytes.resize(static_cast<size_t>(std::max(got, 0)));
+    }
+    file.Close();
+    return true;
+  };
+  if (readExisting(m_strIndexPath) && bytes.size() >= 4) {
+    const int64_t claimed = static_cast<int32_t>(GetLE32(bytes.data()));
+    m_nIndexSize = static_cast<int32_t>(std::clamp<int64_t>(claimed, 0, static_cast<int64_t>(bytes.size() - 4) / 6));
+    m_vecIndex.assign(static_cast<size_t>(m_nIndexSize), DictIndex{});
+    for (int32_t i = 0; i < m_nIndexSize; ++i) {
+      const uint8_t* r = bytes.data() + 4 + static_cast<size_t>(i) * 6;
+      std::memcpy(m_vecIndex[i].szKey, r, 2);
+      m_vecIndex[i].nPos = static_cast<int32_t>(GetLE32(r + 2));
+    }
+  }
+  if (readExisting(m_strDictPath) && bytes.size() >= 4) {
+    const int64_t claimed = static_cast<int32_t>(GetLE32(bytes.data()));
+    m_nDataSize = static_cast<int32_t>(std::clamp<int64_t>(claimed, 0, static_cast<int64_t>(bytes.size() - 4)));
+    m_pData.assign(static_cast<size_t>(m_nDataSize) + 1, ' ');
+    std::memcpy(m_pData.data(), bytes.data() + 4, static_cast<size_t>(m_nDataSize));
+  }
+}
+
+int32_t HUserEnDict::FindPosition(const char* text) {
+  if (!m_bValid || m_vecIndex.empty() || !text) return -1;
+  if (std::strcmp(text, m_vecIndex.front().szKey) < 0) return -1;
+  int32_t hi = static_cast<int32_t>(m_vecIndex.size()) - 1;
+  if (std::strcmp(text, m_vecIndex[hi].szKey) >= 0) return m_vecIndex[hi].nPos;
+  int32_t lo = 0;
+  while (lo <= hi) {
+    const int32_t mid = (lo + hi) / 2;
+    const int32_t c = std::strcmp(text, m_vecIndex[mid].szKey);
+    if (c == 0) return m_vecIndex[mid].nPos;
+    if (c < 0)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  return m_vecIndex[std::max(hi, 0)].nPos;
+}
+
+uint16_t HUserEnDict::UseOf(int32_t counter) const {
+  if (counter < 0 || counter + 2 > m_nDataSize) return 0;
+  return GetLE16(reinterpret_cast<const uint8_t*>(m_pData.data()) + counter);
+}
+
+void HUserEnDict::IncreaseUse(int32_t counter) {
+  if (counter < 0 || counter + 2 > m_nDataSize) return;
+  auto* p = reinterpret_cast<uint8_t*>(m_pData.data()) + counter;
+  const uint16_t use = GetLE16(p);
+  if (use < 0xFFFF) PutLE16(p, static_cast<uint16_t>(use + 1));
+  m_vecDirtyCounters.push_back(counter);
+}
+
+void HUserEnDict::SaveData() {
+  if (!m_bValid || m_vecDirtyCounters.empty() || m_pData.empty()) return;
+  std::vector<uint8_t> bytes(4 + static_cast<size_t>(m_nDataSize));
+  PutLE32(bytes.data(), static_cast<uint32_t>(m_nDataSize));
+  std::memcpy(bytes.data() + 4, m_pData.data(), static_cast<size_t>(m_nDataSize));
+  // Counters that could not be written stay queued for the next save.
+  if (ReplaceWith(m_strDictPath, bytes)) m_vecDirtyCounters.clear();
+}

@@ -77,3 +77,33 @@ class HUserCnDict : public HUserDict {
   void PromoteWord(const char* phrase, int32_t position);
   std::string BuildChainText(const std::vector<int32_t>& chain, const char* phrase) const;
 };
+
+// The English word list: prepared outside, installed as an index of
+// two-letter keys and a text of entries "word, space, 16-bit use counter";
+// only the counters change.
+class HUserEnDict : public HUserDict {
+ public:
+  struct DictIndex {
+    char szKey[4] = {};
+    int32_t nPos = 0;
+  };
+
+  HUserEnDict(const char* indexPath, const char* dictPath);
+  ~HUserEnDict() override = default;
+
+  void Load() override;
+  int32_t FindPosition(const char* text) override;
+  void SaveIndex() override {}
+  void SaveData() override;
+  // counter: the offset in the text of a counter's first byte.
+  void IncreaseUse(int32_t counter);
+  uint16_t UseOf(int32_t counter) const;
+  const char* GetData() const { return m_pData.empty() ? nullptr : m_pData.data(); }
+
+  int32_t m_nIndexSize = 0;
+  int32_t m_nDataSize = 0;
+  std::vector<DictIndex> m_vecIndex;
+  // The text and one space behind it; empty until loaded.
+  std::vector<char> m_pData;
+  std::vector<int32_t> m_vecDirtyCounters;
+};
