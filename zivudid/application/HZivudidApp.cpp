@@ -26,6 +26,7 @@
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/application/HIconSkin.h"
+#include "zivudid/application/HImeStartup.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -97,6 +98,7 @@ void HZivudidPlatform::InitPC() {
   LargeBufferPoolStartup();
   // English until the system preset chooses another language.
   if (const char* nls = HEnvironmentConfig::Instance().GetValue("NLS_DIR")) SelectLanguageFile(1, nls);
+  RegisterImeDictionaryFiles();
   InstallCommonTimer(&GetMonotonicCommonTimer());
   InitInterrupts();
   InitTimers();
@@ -149,6 +151,7 @@ void HZivudidArchitecture::InitPC() {
     screen->ApplyFocusResource();
   }
   new HModeResManager(this);
+  StartInputMethods(this);
   RegisterImageFactories();
   RegisterDicomImageFactories();
   // Start-up pictures, then the skin's folder and the compiled-in pictures.
@@ -163,6 +166,7 @@ void HZivudidArchitecture::InitPC() {
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
   // The preset tree: every store reads its file while it is made.
   new HPresetServerMng(this, 870, 0);
+  SetInputLanguageFromLocale(this);
 }
 
 void HZivudidArchitecture::ExitPC() {
