@@ -3,8 +3,8 @@
 
   pinyin dictionary   rime-data-pinyin-simp (words and readings, re-coded to
                       GBK), wrapped in an update-file container
-  pinyin map          unicode-data's Unihan readings (kMandarin), a text
-                      file "GBK-character pinyin" per line
+  pinyin map          unicode-data's Unihan readings (kMandarin): per
+                      syllable a line of the GBK characters read so
   English word list   wamerican, with its two-letter index and a zero use
                       counter per word
 
@@ -124,23 +124,23 @@ def pinyin_image(rime_path, table):
     return image + bytes(body)
 
 
-def pinyin_map(unihan_path):
-    out = []
+def pinyin_map(unihan_path, table):
+    """One line per syllable: "syllable TAB characters" (GBK pairs), CR LF."""
+    lines = {}
     opener = bz2.open if unihan_path.endswith(".bz2") else open
     with opener(unihan_path, "rt", encoding="utf-8") as f:
         for raw in f:
             parts = raw.rstrip("\n").split("\t")
             if len(parts) != 3 or parts[1] != "kMandarin":
                 continue
-            ch = chr(int(parts[0][2:], 16))
-            data = gbk(ch)
+            data = gbk(chr(int(parts[0][2:], 16)))
             if data is None:
                 continue
-            reading = parts[2].split()[0].translate(TONELESS)
-            if re.fullmatch(r"[a-z]+", reading):
-                out.append((data, reading))
-    out.sort()
-    return b"".join(d + b" " + r.encode("ascii") + b"\n" for d, r in out)
+            for reading in parts[2].split():
+                reading = reading.translate(TONELESS).replace("lve", "lue").replace("nve", "nue")
+                if reading in table and data not in lines.setdefault(reading, []):
+                    lines[reading].append(data)
+    return b"".join(s.encode("ascii") + b"\t" + b"".join(sorted(lines[s])) + b"\r\n" for s in sorted(lines))
 
 
 def english(words_path):
@@ -174,7 +174,7 @@ def main():
     os.makedirs(a.outdir, exist_ok=True)
     table = syllable_table()
     write(os.path.join(a.outdir, "PinYin.dat"), container("PYD", pinyin_image(a.rime, table)))
-    write(os.path.join(a.outdir, "PinYinMap.txt"), pinyin_map(a.unihan))
+    write(os.path.join(a.outdir, "PinYinMap.txt"), pinyin_map(a.unihan, table))
     idx, data = english(a.words)
     write(os.path.join(a.outdir, "EnIndex.dat"), idx)
     write(os.path.join(a.outdir, "EnDict.dat"), data)

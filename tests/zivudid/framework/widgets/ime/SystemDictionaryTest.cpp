@@ -9,7 +9,9 @@
 #include "support/TempRoot.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
 #include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
+#include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/framework/widgets/ime/HPinYinInput.h"
+#include "zivudid/framework/widgets/ime/HPinYinTool.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -95,4 +97,22 @@ TEST_F(SystemDictionary, GeneratedPinYinDictionaryOffersNihao) {
               engine.m_vecCandidates.end()) << c.code;
   }
   SetPinYinDictData(nullptr, 0);
+}
+
+TEST_F(SystemDictionary, GeneratedPinYinMapConvertsNames) {
+  const std::string built = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/res/ime/PinYinMap.txt";
+  std::ifstream in(built, std::ios::binary);
+  ASSERT_TRUE(in) << built;
+  root.WriteFile("C:\\res\\map.txt", std::string(std::istreambuf_iterator<char>(in), {}));
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\npinyinmap=C:\\res\\map.txt\n");
+  HEnvironmentConfig::Instance().Reset();
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  HPinYinTool::Load();
+  char out[64];
+  HPinYinTool::ToFirstPinyin("\xD5\xC5\xC8\xFD", out, sizeof(out));  // 张三
+  EXPECT_STREQ(out, "zhangsan");
+  EXPECT_TRUE(HPinYinTool::IsChineseText("\xC4\xE3\xBA\xC3"));
+  HPinYinTool::Unload();
+  HEnvironmentConfig::Instance().Reset();
 }
