@@ -35,6 +35,7 @@
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/application/HIconSkin.h"
+#include "zivudid/application/HImeStartup.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
@@ -125,6 +126,7 @@ void HZivudidPlatform::InitPC() {
   LargeBufferPoolStartup();
   // English until the system preset chooses another language.
   if (const char* nls = HEnvironmentConfig::Instance().GetValue("NLS_DIR")) SelectLanguageFile(1, nls);
+  RegisterImeDictionaryFiles();
   InstallCommonTimer(&GetMonotonicCommonTimer());
   InitInterrupts();
   InitTimers();
@@ -189,6 +191,7 @@ void HZivudidArchitecture::InitPC() {
     screen->ApplyFocusResource();
   }
   new HModeResManager(this);
+  StartInputMethods(this);
   RegisterImageFactories();
   RegisterDicomImageFactories();
   // Local printing: the page device makes printer device contexts for the
@@ -209,6 +212,7 @@ void HZivudidArchitecture::InitPC() {
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
   // The preset tree: every store reads its file while it is made.
   new HPresetServerMng(this, 870, 0);
+  SetInputLanguageFromLocale(this);
 }
 
 void HZivudidArchitecture::ExitPC() {

@@ -1,0 +1,5 @@
+hal_test(test_ime DIR zivudid/framework/widgets/ime LIBS hal_ime hal_maintenance hal_widgets hal_database hal_commontool hal_arch)
+# The dictionary test reads what the build generated.
+if(TARGET test_ime AND TARGET halcyra_ime_dicts)
+  add_dependencies(test_ime halcyra_ime_dicts)
+endif()
