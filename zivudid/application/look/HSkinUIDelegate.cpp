@@ -119,13 +119,23 @@ void HSkinUIDelegate::DrawText(HWidget* widget) {
 }
 
 void HSkinUIDelegate::DrawBorder(HWidget* widget, bool top, bool bottom, bool left, bool right) {
-  const int32_t r = widget->GetWidth() - 1, b = widget->GetHeight() - 1;
-  if (!m_painter || r < 0 || b < 0) return;
-  m_painter->SetColor(GetBorderColor(widget));
-  if (top) m_painter->DrawHLine(0, r, 0);
-  if (bottom) m_painter->DrawHLine(0, r, b);
-  if (left) m_painter->DrawVLine(0, 0, b);
-  if (right) m_painter->DrawVLine(r, 0, b);
+  const uint32_t c = GetBorderColor(widget);
+  DrawBorderLines(widget, c, c, top, bottom, left, right);
+}
+
+void HSkinUIDelegate::DrawBorderLines(HWidget* widget, uint32_t light, uint32_t dark, bool top, bool bottom,
+                                      bool left, bool right) {
+  const int32_t W = widget->GetWidth(), H = widget->GetHeight();
+  if (!m_painter || !widget->HasBorder() || W <= 0 || H <= 0) return;
+  // Ring by ring from the outside; the upper edge owns its corner pixels.
+  for (int32_t i = 0; i < widget->GetBorderWidth() && i <= W - 1 - i && i <= H - 1 - i; ++i) {
+    m_painter->SetColor(light);
+    if (top) m_painter->DrawHLine(i, W - 1 - i, i);
+    if (left) m_painter->DrawVLine(i, i + (top ? 1 : 0), H - 1 - i);
+    m_painter->SetColor(dark);
+    if (bottom) m_painter->DrawHLine(i, W - 1 - i, H - 1 - i);
+    if (right) m_painter->DrawVLine(W - 1 - i, i + (top ? 1 : 0), H - 1 - i - (bottom ? 1 : 0));
+  }
 }
 
 void HSkinUIDelegate::DrawScaledImage(const HRect& target, const HRect& source, const HImage& image) {

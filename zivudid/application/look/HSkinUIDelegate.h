@@ -49,6 +49,9 @@ class HSkinUIDelegate : public HAbstractUIDelegate {
   virtual void FillBackground(HWidget* widget, uint32_t colour);
   virtual void DrawText(HWidget* widget);
   virtual void DrawBorder(HWidget* widget, bool top, bool bottom, bool left, bool right);
+  // The chosen edges, border width rings deep: light above and left, dark
+  // below and right; nothing while the border is hidden.
+  void DrawBorderLines(HWidget* widget, uint32_t light, uint32_t dark, bool top, bool bottom, bool left, bool right);
   void DrawScaledImage(const HRect& target, const HRect& source, const HImage& image);
 
   int32_t GetKind() const { return m_kind; }
