@@ -13,6 +13,7 @@
 #include "support/GoldenFrame.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/look/HControlDelegates.h"
+#include "zivudid/application/look/HMenuDelegates.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
@@ -77,6 +78,17 @@ std::vector<Row> Rows() {
       {[] { return new HDialogUIDelegate; }, Plain(11)},
       {[] { return new HPictureUIDel; }, Make<HPicture>()},
       {[] { return new HMultiTextUIDel; }, Make<HMultiText>()},
+      // Menus are built against the look interface; plain widgets of their
+      // kinds stand in for the menu items.
+      {[] { return new HMenuItemElemUIdel; }, Plain(29)},
+      {[] { return new HMenuPageItemUIDel; }, Plain(30)},
+      {[] { return new HMenuCmdSelectableItemUIDel; }, Plain(31)},
+      {[] { return new HMenuSelectableTitleUIDel; }, Plain(32)},
+      {[] { return new HCascadingMenuUIDel; }, Plain(33)},
+      {[] { return new HMenuParamItemUIDel; }, Plain(34)},
+      {[] { return new HMenuSelectableParamItemUIDel; }, Plain(35)},
+      {[] { return new HMenuStaticItemUIDel; }, Plain(36)},
+      {[] { return new HSingleSelectedMenuCellUIDel; }, Plain(37)},
   };
 }
 

@@ -1,12 +1,14 @@
 #include "zivudid/application/look/HSkinDelegates.h"
 
 #include "zivudid/application/look/HControlDelegates.h"
+#include "zivudid/application/look/HMenuDelegates.h"
 #include "zivudid/application/look/HUiInfoTable.h"
 #include "zivudid/framework/simulator/HUIManager.h"
 
 namespace {
 
-constexpr int32_t kKinds[] = {2, 6, 7, 49, 50, 17, 16, 21, 26, 27, 43, 38, 11, 14, 22};
+constexpr int32_t kKinds[] = {2, 6, 7, 49, 50, 17, 16, 21, 26, 27, 43, 38, 11, 14, 22,
+                              29, 30, 31, 32, 33, 34, 35, 36, 37};
 
 }  // namespace
 
@@ -29,6 +31,15 @@ HAbstractUIDelegate* NewSkinDelegate(int32_t kind) {
     case 11: return new HDialogUIDelegate(11);
     case 14: return new HPictureUIDel;
     case 22: return new HMultiTextUIDel;
+    case 29: return new HMenuItemElemUIdel;
+    case 30: return new HMenuPageItemUIDel;
+    case 31: return new HMenuCmdSelectableItemUIDel;
+    case 32: return new HMenuSelectableTitleUIDel;
+    case 33: return new HCascadingMenuUIDel;
+    case 34: return new HMenuParamItemUIDel;
+    case 35: return new HMenuSelectableParamItemUIDel;
+    case 36: return new HMenuStaticItemUIDel;
+    case 37: return new HSingleSelectedMenuCellUIDel;
     default: return nullptr;
   }
 }

@@ -14,6 +14,7 @@
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HWidget.h"
+#include "PaintTarget.h"
 
 namespace {
 
@@ -26,15 +27,7 @@ void NumberRoles() {
       roles.SetColor(s, role, 0x10000u * static_cast<uint32_t>(s) + static_cast<uint32_t>(role));
 }
 
-struct Surface {
-  Surface(int32_t w, int32_t h) : image(w, h, nullptr), device(&image, w), clip(HRect(0, 0, w, h)),
-                                  painter(&device, nullptr, &clip, 0, 0) {}
-  uint32_t At(int32_t x, int32_t y) const { return image.GetPixels()[y * image.GetWidth() + x]; }
-  HImage image;
-  HImageDevice device;
-  HRegion clip;
-  HPainter painter;
-};
+using Surface = PaintTarget;
 
 TEST(ControlLook, FocusFrameInsetFollowsTheRoomAroundTheText) {
   struct Case {

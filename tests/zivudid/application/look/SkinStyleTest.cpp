@@ -13,6 +13,7 @@
 #include "zivudid/framework/simulator/HImageDevice.h"
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/widgets/HWidget.h"
+#include "PaintTarget.h"
 
 namespace {
 
@@ -63,16 +64,8 @@ TEST(SkinStyleTable, PicturesByKindAndStateKeepTheirRoles) {
 }
 
 // A painter over a small image, and the widget whose coordinates it uses.
-struct Canvas {
-  explicit Canvas(int32_t w, int32_t h) : image(w, h, nullptr), device(&image, w), clip(HRect(0, 0, w, h)),
-                                          painter(&device, nullptr, &clip, 0, 0), widget(nullptr, 0, 0, 0, w, h) {
-    look.BeginPaint(painter, &widget);
-  }
-  uint32_t At(int32_t x, int32_t y) const { return image.GetPixels()[y * image.GetWidth() + x]; }
-  HImage image;
-  HImageDevice device;
-  HRegion clip;
-  HPainter painter;
+struct Canvas : PaintTarget {
+  Canvas(int32_t w, int32_t h) : PaintTarget(w, h), widget(nullptr, 0, 0, 0, w, h) { look.BeginPaint(painter, &widget); }
   HWidget widget;
   HSkinUIDelegate look;
 };
