@@ -1,0 +1,1 @@
+hal_test(test_look DIR zivudid/application/look LIBS hal_look)
