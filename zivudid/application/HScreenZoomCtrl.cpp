@@ -24,7 +24,6 @@ constexpr int32_t kVideoPrint = 366;
 constexpr int32_t kVideoPrintArea = 20482;
 constexpr size_t kPrinterRecordBytes = 5468;
 
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
 }  // namespace
 
 void SetDisplaySourceRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

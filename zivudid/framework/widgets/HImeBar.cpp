@@ -11,7 +11,6 @@ namespace {
 bool g_subscribed8 = false;
 constexpr int32_t kIndicatorId = 32778;
 constexpr int32_t kSystemToolBar = 24;
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
 int32_t Width(HWidget* w, const std::string& text) { return HWidget::TextWidth(w->GetFont(), text.c_str()); }
 }  // namespace
 

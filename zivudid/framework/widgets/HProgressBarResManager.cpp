@@ -7,8 +7,6 @@
 
 namespace {
 
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
-
 // Applicants are told apart by the object that sent the mail; the record
 // keeps its address as its identity and nothing reaches through it.
 ProgressResUserInfo RecordOf(const HMessage& record) {

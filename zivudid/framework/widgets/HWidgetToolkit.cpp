@@ -11,8 +11,6 @@
 
 namespace {
 
-int32_t Layout(const char* name) { return HLayoutInfoFile::Instance().GetValue(name); }
-
 // The function tool bar that components fill with their buttons, and the
 // cool bar with one cursor tool bar per imaging context. Both stay empty
 // until a component or a trackball claim adds buttons.
