@@ -1,6 +1,53 @@
 # Build helpers shared by every area.
+#
+# Unity build (HALCYRA_UNITY, on by default): the sources of a library or a
+# test program are compiled a few at a time in one translation unit, the
+# files of one folder together and never with another folder's. Headers,
+# above all GoogleTest's, are then parsed and instantiated once per group
+# instead of once per file, which is most of what the sanitizer build costs.
+# A group is the sorted files of one folder, HALCYRA_UNITY_BATCH at a time.
+#
+# What breaks, and how to mend it: two files of one folder that define the
+# same name in an anonymous namespace or as `static` (helpers, constants, test
+# fixtures) no longer compile, and a `#define` or `using namespace` at file
+# scope leaks into the files after it. Prefer giving the helper a name of its
+# own, moving a shared one into a header, or #undef-ing a file's macro at its
+# end. Where that is not worth it, name the file in hal_compile_alone()
+# after the hal_library() or hal_test() that builds it:
+#     hal_compile_alone(hal_dicombase DcmFoo.cpp)
+# Configuring with -DHALCYRA_UNITY=OFF builds every file on its own, which
+# also shows a file that forgot an include its group-mates happened to make.
+# A file added to a folder can move its neighbours into other groups, so a
+# clash can show up in files nobody touched: mend it the same way.
+#
+# Test runs: CTest runs a test program once, all its cases in one process,
+# or in shards (GoogleTest's GTEST_SHARD_INDEX/GTEST_TOTAL_SHARDS), one per
+# HALCYRA_TEST_SHARD_FILES test files, named program:0, program:1, ... A test
+# that runs its own program again (a second instance, a child in a
+# namespace) starts it through tests/support/RunProgram.h, which keeps the
+# shard variables from the child, so that its --gtest_filter alone decides.
 
 set(HAL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+option(HALCYRA_UNITY "Compile each folder's sources in groups (unity build)" ON)
+set(HALCYRA_UNITY_BATCH 16 CACHE STRING "Most source files in one unity group")
+set(HALCYRA_TEST_SHARD_FILES 4 CACHE STRING "Test files per CTest run of a test program")
+
+# A fast linker when there is one: the sanitizer build links a few dozen
+# large programs with full debug information.
+option(HALCYRA_FAST_LINKER "Link with mold (or lld) when installed" ON)
+if(HALCYRA_FAST_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=mold" HAL_HAVE_MOLD)
+  if(HAL_HAVE_MOLD)
+    add_link_options(-fuse-ld=mold)
+  else()
+    check_linker_flag(CXX "-fuse-ld=lld" HAL_HAVE_LLD)
+    if(HAL_HAVE_LLD)
+      add_link_options(-fuse-ld=lld)
+    endif()
+  endif()
+endif()
 
 if(HALCYRA_SANITIZE)
   set(_san "-fsanitize=${HALCYRA_SANITIZE}")
@@ -15,6 +62,70 @@ if(HALCYRA_FUZZ)
   # Coverage for the fuzzers reaches into every library they link.
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Spreads a target's sources over unity groups: each folder's files, in
+# sorted order, split evenly into groups of at most HALCYRA_UNITY_BATCH, so
+# that a file added to one folder moves no file of another.
+function(_hal_unity_groups target)
+  if(NOT HALCYRA_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # In a unity file every source is an included file, so GCC takes a test
+  # fixture that holds a type of its file's anonymous namespace for a header
+  # that leaks one; on their own such files are fine.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  set(srcs ${ARGN})
+  list(SORT srcs)
+  set(dirs)
+  foreach(src IN LISTS srcs)
+    get_filename_component(dir ${src} DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${dir}" id)
+    list(APPEND dirs ${id})
+    list(APPEND files_${id} ${src})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(id IN LISTS dirs)
+    list(LENGTH files_${id} n)
+    math(EXPR groups "(${n} + ${HALCYRA_UNITY_BATCH} - 1) / ${HALCYRA_UNITY_BATCH}")
+    set(i 0)
+    foreach(src IN LISTS files_${id})
+      math(EXPR g "${i} * ${groups} / ${n}")
+      get_filename_component(dir ${src} DIRECTORY)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+      string(MAKE_C_IDENTIFIER "${rel}_${g}" group)
+      set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${group})
+      math(EXPR i "${i} + 1")
+    endforeach()
+  endforeach()
+endfunction()
+
+# hal_compile_alone(target file...): the named sources of the target (file
+# names, or paths ending in them) are compiled on their own, outside the
+# unity groups. For the rare file that cannot share a translation unit.
+function(hal_compile_alone target)
+  get_target_property(srcs ${target} SOURCES)
+  foreach(f IN LISTS ARGN)
+    set(found FALSE)
+    foreach(src IN LISTS srcs)
+      string(LENGTH "${src}" ls)
+      string(LENGTH "/${f}" lf)
+      if(ls GREATER_EQUAL lf)
+        math(EXPR at "${ls} - ${lf}")
+        string(SUBSTRING "${src}" ${at} -1 tail)
+        if(tail STREQUAL "/${f}")
+          set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          set(found TRUE)
+        endif()
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "hal_compile_alone: ${target} has no source ${f}")
+    endif()
+  endforeach()
+endfunction()
 
 # hal_library(name DIRS dir... [EXCLUDE file...] [DEPS target...])
 # Sources are every .cpp/.c below the listed folders, so an area grows by
@@ -40,6 +151,7 @@ function(hal_library name)
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    _hal_unity_groups(${name} ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${HAL_WARNINGS})
     if(A_DEPS)
@@ -74,7 +186,7 @@ function(hal_optional_tools)
 endfunction()
 
 # hal_test(name DIR folder LIBS target... [LABELS label...])
-# One GoogleTest program per test folder, every .cpp in it.
+# One GoogleTest program per test folder, every .cpp in it, run as one test.
 function(hal_test name)
   cmake_parse_arguments(A "" "DIR" "LIBS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
@@ -88,14 +200,38 @@ function(hal_test name)
     return()
   endif()
   add_executable(${name} ${srcs})
+  _hal_unity_groups(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${HAL_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} hal_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     HALCYRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HALCYRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(props)
-  if(A_LABELS)
-    set(props PROPERTIES LABELS "${A_LABELS}")
+  # One test run per program, not per test case: under the sanitizers a
+  # process start and the leak check at its end cost more than most cases.
+  # Single cases run with `tests/<program> --gtest_filter=Suite.Case`.
+  # A program of many test files is split into shards (GoogleTest's own
+  # sharding, every case in exactly one shard) so that it does not hold one
+  # processor while the other has run out of work; shards may run at the same
+  # time, as the cases of one program always could.
+  list(LENGTH srcs nfiles)
+  math(EXPR shards "(${nfiles} + ${HALCYRA_TEST_SHARD_FILES} - 1) / ${HALCYRA_TEST_SHARD_FILES}")
+  # CTest starts the costliest first when it has no timings of its own yet;
+  # the number of test files is a fair guess at the cost.
+  math(EXPR cost "(${nfiles} + ${shards} - 1) / ${shards}")
+  set(tests)
+  if(shards LESS_EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    list(APPEND tests ${name})
+  else()
+    math(EXPR last "${shards} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}:${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}:${i} PROPERTIES ENVIRONMENT "GTEST_SHARD_INDEX=${i};GTEST_TOTAL_SHARDS=${shards}")
+      list(APPEND tests ${name}:${i})
+    endforeach()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 900 COST ${cost})
+  if(A_LABELS)
+    set_tests_properties(${tests} PROPERTIES LABELS "${A_LABELS}")
+  endif()
 endfunction()

@@ -1,12 +1,8 @@
 #include "pel/HPosixMailbox.h"
 
-#include <unistd.h>
+#include "pel/HPosixSync.h"
 
 namespace HOperationSystem {
-
-namespace {
-uint32_t ThisThread() { return static_cast<uint32_t>(gettid()); }
-}  // namespace
 
 HPosixMailbox::HPosixMailbox(int32_t capacity) : m_ring(static_cast<size_t>(capacity > 0 ? capacity : 0)) {
   pthread_mutex_init(&m_lock, nullptr);
@@ -19,7 +15,7 @@ HPosixMailbox::~HPosixMailbox() {
 
 int32_t HPosixMailbox::Attach(HMailboxHandler* handler) {
   m_handler.store(handler, std::memory_order_release);
-  m_owner.store(ThisThread(), std::memory_order_release);
+  m_owner.store(PosixCurrentThreadId(), std::memory_order_release);
   return PAL_OK;
 }
 
@@ -44,7 +40,7 @@ int32_t HPosixMailbox::Post(uint32_t id, uintptr_t wparam, intptr_t lparam) {
 
 int32_t HPosixMailbox::Send(uint32_t id, uintptr_t wparam, intptr_t lparam, intptr_t* result, int32_t ticks) {
   HMailboxHandler* handler = m_handler.load(std::memory_order_acquire);
-  if (handler && m_owner.load(std::memory_order_acquire) == ThisThread()) {
+  if (handler && m_owner.load(std::memory_order_acquire) == PosixCurrentThreadId()) {
     // The owner waiting for itself would never answer: handle it here.
     intptr_t answer = handler->OnMailboxMessage(id, wparam, lparam);
     if (result) *result = answer;

@@ -1,7 +1,5 @@
 #include "pel/HPosixPALFactory.h"
 
-#include <unistd.h>
-
 #include <new>
 
 #include "pal/HAssert.h"
@@ -79,7 +77,7 @@ int32_t HPosixPALFactory::WaitForObjects(HWaitable* const* objects, int32_t coun
 
 int32_t HPosixPALFactory::SleepTicks(int32_t ticks) { return SleepPosixTicks(ticks); }
 
-uint32_t HPosixPALFactory::CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
+uint32_t HPosixPALFactory::CurrentThreadId() { return PosixCurrentThreadId(); }
 
 bool HPosixPALFactory::CurrentThreadStopRequested() { return PosixThreadStopRequested(); }
 

@@ -14,21 +14,19 @@ HPosixLock::HPosixLock() {
 
 HPosixLock::~HPosixLock() { pthread_mutex_destroy(&m_mutex); }
 
-namespace {
-uint32_t ThisThread() {
+uint32_t PosixCurrentThreadId() {
   thread_local const auto tid = static_cast<uint32_t>(gettid());
   return tid;
 }
-}  // namespace
 
 int32_t HPosixLock::Lock() {
   if (pthread_mutex_lock(&m_mutex) != 0) return PAL_FAILED;
-  if (m_depth++ == 0) m_owner.store(ThisThread(), std::memory_order_relaxed);
+  if (m_depth++ == 0) m_owner.store(PosixCurrentThreadId(), std::memory_order_relaxed);
   return PAL_OK;
 }
 
 int32_t HPosixLock::Unlock() {
-  if (m_owner.load(std::memory_order_relaxed) != ThisThread()) return PAL_FAILED;
+  if (m_owner.load(std::memory_order_relaxed) != PosixCurrentThreadId()) return PAL_FAILED;
   if (--m_depth == 0) m_owner.store(0, std::memory_order_relaxed);
   return pthread_mutex_unlock(&m_mutex) == 0 ? PAL_OK : PAL_FAILED;
 }

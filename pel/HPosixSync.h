@@ -9,6 +9,10 @@
 
 namespace HOperationSystem {
 
+// The calling thread's kernel id (cached per thread): owners of locks and
+// mailboxes are recorded by it.
+uint32_t PosixCurrentThreadId();
+
 class HPosixLock : public HLockBase {
  public:
   HPosixLock();

@@ -11,4 +11,6 @@ cmake --build build-tsan --target test_pal test_kernel test_simulator_sync test_
   test_imgthreads test_probelink test_imagingpipeline
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp
 ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -L 'platform|kernel|imaging'
-ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R '^(TaskWorkerTest|TaskMsgTest|InfoHandlerBox)\.'
+# The threaded cases of two larger programs, picked by GoogleTest's filter.
+(cd build-tsan/tests && ./test_commontool --gtest_filter='TaskWorkerTest.*:InfoHandlerBox.*' &&
+  ./test_arch --gtest_filter='TaskMsgTest.*')

@@ -23,26 +23,37 @@ HFontDriver* HFTFontManager::CreateDriver(HFontAttribute a, FontLibParam key) {
 int32_t HFTFontManager::DoLoadFontPair(const HFontAttribute& narrow, const HFontAttribute& wide,
                                        HFontDescriptor* descriptor) {
   HFontConfig& cfg = HFontConfig::Instance();
+  // The caller's settings stay as they are: the adjustments below work on copies.
   HFontAttribute n = narrow, w = wide;
-  if (LoadFontLib(n, n, nullptr) == -1 || LoadFontLib(w, w, nullptr) == -1) {
+  FontLibParam narrowKey, wideKey;
+  if (LoadFontLib(n, n, &narrowKey) == -1 || LoadFontLib(w, w, &wideKey) == -1) {
     n = cfg.GetEnglishFont("Default");
     w = cfg.GetChineseFont("Default");
+    if (descriptor) {
+      // The fallback fonts are there once start-up bound the "Default" group;
+      // before that they are made here, so the descriptor never binds to nothing.
+      LoadFont(n, nullptr);
+      LoadFont(w, nullptr);
+      BindPair(MakeFontId(n), MakeFontId(w), descriptor);
+    }
+    return 0;
   }
-  // The offset is measured on faces without one, then the narrow face is
-  // loaded with it.
-  int32_t offset = n.offset;
-  if (!n.offsetGiven) {
-    HFontAttribute probe = n;
-    probe.offset = 0;
-    LoadFont(probe, nullptr);
-    LoadFont(w, nullptr);
-    HFontDriver* nd = GetDriver(MakeFontId(probe));
-    HFontDriver* wd = GetDriver(MakeFontId(w));
-    offset = (nd && wd && nd->IsOpen() && wd->IsOpen()) ? wd->GetAscent() - nd->GetAscent() : 0;
-    n.offset = offset;
+  int32_t offset = 0;
+  if (!IsFixedSize(narrowKey)) {
+    AdjustScaledFace(n);
+    AdjustScaledFace(w);
+    // The narrow face moves down by what the wide one is taller, so both
+    // stand on one baseline.
+    if (!n.offsetGiven) {
+      n.offset = w.offset + w.size - n.size;
+      n.offsetGiven = true;
+      offset = n.offset;
+    }
   }
-  LoadFont(n, nullptr);
-  LoadFont(w, nullptr);
-  if (descriptor) BindPair(MakeFontId(n), MakeFontId(w), descriptor);
+  const int32_t narrowId = MakeFontId(n);
+  if (!IsLoaded(narrowId)) RegisterDriver(narrowId, CreateDriver(n, narrowKey), 0);
+  const int32_t wideId = MakeFontId(w);
+  if (!IsLoaded(wideId)) RegisterDriver(wideId, CreateDriver(w, wideKey), narrowId);
+  if (descriptor) BindPair(narrowId, wideId, descriptor);
   return offset;
 }

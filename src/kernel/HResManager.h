@@ -141,12 +141,17 @@ class MultiButtonResUserInfo : public ResUserInfo {
   char* name = nullptr;  // owned
 };
 
+// A claim on the system progress bar, with the applicant's own range and
+// position kept while another applicant holds the bar.
 class ProgressResUserInfo : public ResUserInfo {
  public:
   ProgressResUserInfo() = default;
   ResUserInfo* Clone() const override { return new ProgressResUserInfo(*this); }
-  int32_t valueA = 0;
-  int32_t valueB = 0;
+  int32_t applicantId = 0;
+  int32_t kind = 2;
+  uint8_t flag = 0;
+  int32_t maximum = 0;
+  int32_t position = 0;
 };
 
 // ------------------------------------------------------------- applicants
@@ -216,7 +221,7 @@ class HTouchScreenResApplicant : public HPanelResApplicant {
 
 class HMultiEncoderResApplicant : public HPanelResApplicant {
  public:
-  HMultiEncoderResApplicant(HObject* owner, int32_t managerId) : HPanelResApplicant(owner, managerId) {}
+  HMultiEncoderResApplicant(HObject* owner, int32_t managerId = 11) : HPanelResApplicant(owner, managerId) {}
   using HResourceApplicant::Apply;
   // The strategies belong to the request and are deleted before returning.
   intptr_t Apply(uint16_t tag, int32_t priority, HMultiEncoderAcceleratorstrategy* accelerator,

@@ -37,9 +37,9 @@
 
 namespace {
 
-const char* kLiberation = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+const char* kLiberationSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 const char* kLiberationSerif = "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf";
-const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 const char* kPcf = "/usr/share/fonts/X11/misc/7x14.pcf.gz";
 
@@ -151,7 +151,7 @@ void ExpectFrame(const std::string& name, const std::vector<Line>& lines, std::v
 }  // namespace
 
 TEST(PainterFontFrame, TrueType) {
-  HFreeTypeFontDriver sans(kLiberation, 14), serif(kLiberationSerif, 14), dejavu(kDejaVu, 14), hei(kMicroHei, 14);
+  HFreeTypeFontDriver sans(kLiberationSans, 14), serif(kLiberationSerif, 14), dejavu(kDejaVuSans, 14), hei(kMicroHei, 14);
   ASSERT_TRUE(sans.IsValid() && serif.IsValid() && dejavu.IsValid() && hei.IsValid());
   ExpectFrame("truetype", {{Bind(&sans, &hei, Codec(1)), kEnglish},
                            {Bind(&serif, &hei, Codec(7)), kRussian},
@@ -333,13 +333,13 @@ TEST_P(PainterUnderline, LiesWhereFreeTypesMetricsPutIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, PainterUnderline,
-                         ::testing::Values(UnderlineCase{kDejaVu, 14}, UnderlineCase{kDejaVu, 24},
-                                           UnderlineCase{kLiberation, 16}, UnderlineCase{kLiberationSerif, 30}));
+                         ::testing::Values(UnderlineCase{kDejaVuSans, 14}, UnderlineCase{kDejaVuSans, 24},
+                                           UnderlineCase{kLiberationSans, 16}, UnderlineCase{kLiberationSerif, 30}));
 
 // ------------------------------------------------------------ wrapping
 
 TEST(PainterFontWrap, UsesTheHeightTheDescriptorMeasures) {
-  HFreeTypeFontDriver sans(kLiberation, 14), hei(kMicroHei, 14);
+  HFreeTypeFontDriver sans(kLiberationSans, 14), hei(kMicroHei, 14);
   HFontDescriptor d = Bind(&sans, &hei, Codec(1));
   HPainterFontAdapter font(&d);
   std::vector<uint32_t> px(200 * 400, 0);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,11 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
   int pipefd[2];
   if (pipe(pipefd) != 0) return r;
   std::vector<std::string> envStore;
-  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+  // A test program run as a shard (see hal_test) passes its share on to no
+  // child: a test that runs its own program again picks its cases itself.
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "GTEST_SHARD_", 12) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0)
+      envStore.emplace_back(*e);
   for (const std::string& e : extraEnv) envStore.push_back(e);
   std::vector<char*> argv, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

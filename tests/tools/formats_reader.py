@@ -9,6 +9,9 @@ byte layouts alone, used by the tests to check what the program wrote.
   formats_reader.py dataset FILE KIND
       prints the element tree of a tagged data set (KIND 1, 2 or 3)
   formats_reader.py psd FILE [--header] [--empty-values]
+  formats_reader.py psd-each [--header] [--empty-values] FILE...
+      the same check of every FILE in one run (their block trees are not
+      printed); each file that breaks the format is named after its message
   formats_reader.py package FILE VERSION
       checks the checksum record (and the 48-byte header) of a preset file
       and prints its block tree
@@ -377,6 +380,22 @@ def xnode(path):
     print("\n".join(" ".join(str(b) for b in data[8 + 9 * n:17 + 9 * n]) for n in range(30)))
 
 
+def psd_each(args):
+    import contextlib
+    import io
+    flags = [a for a in args if a.startswith("--")]
+    broken = 0
+    for path in (a for a in args if not a.startswith("--")):
+        try:
+            with contextlib.redirect_stdout(io.StringIO()):
+                psd(path, "--header" in flags, "--empty-values" in flags)
+        except SystemExit:
+            sys.stderr.write("  in %s\n" % path)
+            broken += 1
+    if broken:
+        fail("%d files broken" % broken)
+
+
 def main(argv):
     if len(argv) >= 6 and argv[1] == "respack":
         respack(argv[2], argv[3], argv[4], int(argv[5], 0))
@@ -386,6 +405,8 @@ def main(argv):
         preset_package(argv[2], argv[3])
     elif len(argv) in (3, 4, 5) and argv[1] == "psd":
         psd(argv[2], "--header" in argv[3:], "--empty-values" in argv[3:])
+    elif len(argv) >= 3 and argv[1] == "psd-each":
+        psd_each(argv[2:])
     elif len(argv) == 3 and argv[1] == "resultclient":
         resultclient(int(argv[2]))
     elif len(argv) == 4 and argv[1] == "spectra":

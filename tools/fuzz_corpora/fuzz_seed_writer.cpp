@@ -330,7 +330,7 @@ class Responder : public FuzzSocketBase {
     std::memcpy(m_in.data(), pdu.data(), pdu.size());
     m_assoc.bytesInBuffer = static_cast<int32_t>(pdu.size());
     switch (pdu[0]) {
-      case 1: Accept(); break;
+      case 1: AcceptAssociation(); break;
       case 4:
         if (m_pdata.Parse() == DCM_WARN_STREAM_INCOMPLETE) return;
         if (DcmCmdSet* cmd = m_pdata.GetCommandSet()) Answer(*cmd, m_pdata.GetDataset(), m_pdata.GetContextID());
@@ -344,7 +344,7 @@ class Responder : public FuzzSocketBase {
       default: break;
     }
   }
-  void Accept() {
+  void AcceptAssociation() {
     DcmAssocRQPDU rq;
     rq.SetAssocParam(&m_assoc);
     if (!rq.Parse().IsGood()) return;

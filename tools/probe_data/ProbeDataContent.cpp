@@ -45,8 +45,6 @@ class Bytes {
   std::vector<uint8_t> m_b;
 };
 
-constexpr double kPi = 3.14159265358979323846;
-
 const std::vector<HProbeModel> kProbes = {
     {5, "LV-5", "LV-5 Linear", 0, 128, 300, 0, 38.4f, 0.5f, 128.0f, {60, 75, 100, 120, 140, 160}, {60, 75},
      {50, 60}, 0},

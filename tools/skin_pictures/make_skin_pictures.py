@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the pictures the program loads from its resource folder and writes
 them as 24-bit BMP files (bottom-up rows, no compression): the start-up
-screen's progress bar and the skin's message-box icons (which also stand for
-pictures that cannot be shown).
+screen's progress bar, the skin's message-box icons and the rounded faces of
+the controls ("Not_Found" is the face of a control without a picture of its
+own).
 
 The pictures are our own simple drawings. Black (0, 0, 0) is the transparent
 colour of skin pictures: the corner analysis treats a black top-left pixel as
@@ -144,6 +145,52 @@ def waiting_icon(x, y):
     return (0xE8, 0xF0, 0xEC)
 
 
+# --- the control faces: rounded frames that the look stretches in nine
+# parts, so their corners stay as drawn whatever the widget's size ---
+
+# Transparent pixels per row, counted from each end, for a corner of radius 3.
+CORNER = [3, 1, 1]
+
+
+def frame(width, height, edge, top, bottom, rounded=True):
+    """A one-pixel edge around a vertical gradient from top to bottom."""
+    def pixel(x, y):
+        row = min(y, height - 1 - y)
+        if rounded and row < len(CORNER) and (x < CORNER[row] or x >= width - CORNER[row]):
+            return TRANSPARENT
+        if x in (0, width - 1) or y in (0, height - 1):
+            return edge
+        t = (y - 1) / max(1, height - 3)
+        return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom))
+    return bmp24(width, height, pixel)
+
+
+EDGE = (0x64, 0x6E, 0x8A)
+FLOAT_EDGE = (0xA0, 0xB4, 0xD8)
+FIELD = (0x16, 0x1C, 0x26)
+FIELD_OFF = (0x2A, 0x2D, 0x33)
+FACE_TOP, FACE_BOTTOM = (0x5A, 0x74, 0x96), (0x2E, 0x42, 0x5C)
+TAB_ON, TAB_OFF = (0x3A, 0x59, 0x77), (0x24, 0x30, 0x3E)
+
+FACES = {
+    "Not_Found.bmp": frame(24, 24, EDGE, FACE_TOP, FACE_BOTTOM),
+    "EditText_Normal.bmp": frame(20, 16, EDGE, FIELD, FIELD),
+    "EditText_Disable.bmp": frame(20, 16, (0x44, 0x48, 0x50), FIELD_OFF, FIELD_OFF),
+    "EditText_Float.bmp": frame(20, 16, FLOAT_EDGE, FIELD, FIELD),
+    "EditBox_Normal.bmp": frame(20, 16, EDGE, FIELD, FIELD),
+    "EditBox_Float.bmp": frame(20, 16, FLOAT_EDGE, FIELD, FIELD),
+    "ComboBox_EditText_Normal.bmp": frame(20, 16, EDGE, FIELD, FIELD),
+    "ComboBox_EditText_Disable.bmp": frame(20, 16, (0x44, 0x48, 0x50), FIELD_OFF, FIELD_OFF),
+    "ComboBox_EditText_Float.bmp": frame(20, 16, FLOAT_EDGE, FIELD, FIELD),
+    "PageTab_Active.bmp": frame(20, 16, FLOAT_EDGE, TAB_ON, TAB_ON),
+    "PageTab_Not_Active.bmp": frame(20, 16, EDGE, TAB_OFF, TAB_OFF),
+    "Main_PageTab_Active.bmp": frame(20, 16, FLOAT_EDGE, TAB_ON, TAB_ON),
+    "Main_PageTab_Not_Active.bmp": frame(20, 16, EDGE, TAB_OFF, TAB_OFF),
+    "Page_Normal.bmp": frame(32, 32, EDGE, TAB_ON, (0x1E, 0x2A, 0x38)),
+    "GroupBox_Normal.bmp": frame(16, 16, EDGE, (0x26, 0x30, 0x3C), (0x26, 0x30, 0x3C)),
+}
+
+
 STARTUP = {
     "StartupProgress_BackGround.bmp": bmp24(64, 18, progress_back),
     "StartupProgress_FrontGround.bmp": bmp24(64, 18, progress_front(64, 18)),
@@ -158,6 +205,7 @@ SKIN = {
 
 PICTURES = {os.path.join("startup", n): d for n, d in STARTUP.items()}
 PICTURES.update({os.path.join("skin", n): d for n, d in SKIN.items()})
+PICTURES.update({os.path.join("skin", n): d for n, d in FACES.items()})
 
 
 def main():

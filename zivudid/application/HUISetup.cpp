@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/look/HSkinDelegates.h"
 #include "zivudid/application/HProjectOption.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutDefaults.h"
@@ -17,10 +18,11 @@ HColorGroup* g_imageColorGroup = nullptr;
 
 namespace {
 
-// One delegate per kind, in this order. The lists, choosers, calendar, items
-// and menus have looks of their own; every other kind gets the default look,
-// which builds the kind's class (or a plain widget reporting the kind), so
-// every kind that is created or painted has a delegate.
+// One delegate per kind, in this order. Each kind first gets the toolkit's
+// look (the lists, choosers, calendar, items and menus have their own; every
+// other kind the default look, which builds the kind's widget), so every kind
+// that is created or painted has a delegate; the skinned looks then take over
+// the kinds they cover.
 constexpr int32_t kKinds[] = {
     2,  6,  7,  49, 40, 65, 41, 55, 54,  11,  12,
     13, 17, 16, 8,  19, 53, 15, 21, 26,  27,  28,
@@ -47,6 +49,8 @@ void CreateUIDelegates() {
   g_imageColorGroup = lib.GetGroup(1);
   HUIManager& ui = HUIManager::Instance();
   for (int32_t kind : kKinds) ui.RegisterDelegate(kind, CreateToolkitUIDelegate(kind));
+  // The skinned looks replace the defaults for the kinds they cover.
+  RegisterSkinDelegates(ui);
 }
 
 const char* LayoutFileKey(const char* manufacturer) {

@@ -13,9 +13,16 @@
 #include "zivudid/peripheral/file/HWinFile.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomStartup.h"
+#include "zivudid/application/HImagingLayout.h"
+#include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
+#include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/application/HProjectOptionStore.h"
+#include "zivudid/application/HScreenZoomCtrl.h"
+#include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/HShellServices.h"
 #include "zivudid/application/HUISetup.h"
+#include "zivudid/application/HVolumeKeyArbiter.h"
 #include "zivudid/application/HZivudidImage.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/application/periapp/HPCPanel.h"
@@ -28,7 +35,9 @@
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/application/HIconSkin.h"
+#include "zivudid/application/HImeStartup.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
@@ -72,6 +81,21 @@ void HZivudidSysTimer::ApplyDateTime() {
 
 // ------------------------------------------------------------------ machine
 
+namespace {
+std::vector<std::string>& StepTrace() {
+  static std::vector<std::string> trace;
+  return trace;
+}
+}  // namespace
+
+void TraceMachineStep(const char* step) {
+  StepTrace().emplace_back(step);
+  std::printf("Halcyra: machine step %s\n", step);
+}
+
+const std::vector<std::string>& MachineStepTrace() { return StepTrace(); }
+void ResetMachineStepTrace() { StepTrace().clear(); }
+
 bool SelectLanguageFile(int32_t language, const char* folder) {
   static const char* const kFiles[] = {
       "\\ustrlib_english.nls",    "\\ustrlib_french.nls",  "\\ustrlib_german.nls",  "\\ustrlib_spanish.nls",
@@ -89,6 +113,8 @@ HZivudidPlatform::HZivudidPlatform(HObject* parent) : HMachinePart(parent, HObje
 HZivudidPlatform::~HZivudidPlatform() = default;
 
 void HZivudidPlatform::InitPC() {
+  // The unit's factory options, read once from their file.
+  LoadProjectOptions();
   HEnvironmentConfig::Instance().Load();
   StartDicomLibrary(HEnvironmentConfig::Instance().GetValue("DICOM_UID_ROOT"));
   // The preset folder's files are scrambled with the configured key; the
@@ -100,6 +126,7 @@ void HZivudidPlatform::InitPC() {
   LargeBufferPoolStartup();
   // English until the system preset chooses another language.
   if (const char* nls = HEnvironmentConfig::Instance().GetValue("NLS_DIR")) SelectLanguageFile(1, nls);
+  RegisterImeDictionaryFiles();
   InstallCommonTimer(&GetMonotonicCommonTimer());
   InitInterrupts();
   InitTimers();
@@ -117,6 +144,15 @@ void HZivudidPlatform::InitPC() {
   m_resultServerStarted = ResultServerInstance().StartResultServer();
 }
 
+void HZivudidPlatform::InitUltrasound() {
+  // The control panel drains the window's input ring into the key queue;
+  // it binds its interrupt line after the standard-PC phase reset them all.
+  new HPCPanel(GetParent());
+  new HScreenZoomCtrl(this);
+  // Shut-down requests (power key, the window's close) end in its orderly exit.
+  new HPowerSwitch(this);
+}
+
 void HZivudidPlatform::ExitPC() {
   if (m_resultServerStarted) ResultServerInstance().StopResultServer();
   m_resultServerStarted = false;
@@ -128,6 +164,8 @@ void HZivudidPlatform::ExitPC() {
 }
 
 void HZivudidArchitecture::InitPC() {
+  // The screen object comes first: everything below draws on it.
+  SendMail(APPLICATION_OBJECT_ID, APP_MAIL_CREATE_VIEW, 0, 0);
   InitFontLibrary();
   // Colours and delegates first from an empty layout, then again once the
   // built-in layout values and the layout file are in place.
@@ -140,6 +178,7 @@ void HZivudidArchitecture::InitPC() {
   new HFocusResManager(centre);
   new HMultiEncResManager(centre, 11);
   new HMultiEncResManager(centre, 863);
+  RegisterWindowCharacterItem();
   auto* screen = HMsgManager::Instance()->GetScreen();
   if (screen) {
     // Graphics: the frame device of display 0, drawn on by the screen under its cursor.
@@ -152,8 +191,15 @@ void HZivudidArchitecture::InitPC() {
     screen->ApplyFocusResource();
   }
   new HModeResManager(this);
+  StartInputMethods(this);
   RegisterImageFactories();
   RegisterDicomImageFactories();
+  // Local printing: the page device makes printer device contexts for the
+  // report printing and the preview, writing its jobs where the
+  // configuration says.
+  PrintDCCreatorTable::Instance().Register(nullptr);
+  PrintDCCreatorTable::Instance().Select(0);
+  ConfigurePageDevice();
   // Start-up pictures, then the skin's folder and the compiled-in pictures.
   StartIconLibrary();
   // Requests of worker threads (message boxes and other work) run here.
@@ -166,13 +212,21 @@ void HZivudidArchitecture::InitPC() {
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
   // The preset tree: every store reads its file while it is made.
   new HPresetServerMng(this, 870, 0);
+  SetInputLanguageFromLocale(this);
 }
 
 void HZivudidArchitecture::ExitPC() {
   if (auto* presets = dynamic_cast<HPresetServerMng*>(FindObjectById(870))) presets->ReleaseResources();
 }
 
-void HZivudidPeripheral::InitPC() { new HPCPanel(GetParent()); }
+void HZivudidPeripheral::InitPC() {}
+
+void HZivudidPeripheral::InitUltrasound() {
+  // Panel inputs pass the power-save controller first while it idles.
+  new HPanelMonitor(this);
+}
+
+void HZivudidArchitecture::InitUltrasound() { new HOtherMenuMng(this); }
 
 void HZivudidApplication::InitUltrasound() { StartPatientApplication(); }
 void HZivudidApplication::ExitUltrasound() { StopPatientApplication(); }
@@ -185,12 +239,36 @@ HMachine::HMachine(HObject* parent) : HMachineBase(parent, MACHINE_OBJECT_ID) {
   m_application = new HZivudidApplication(this);
 }
 
+HMachine::~HMachine() {
+  // The parts go in the reverse order of their making.
+  delete m_application;
+  delete m_image;
+  delete m_architecture;
+  delete m_platform;
+  delete m_peripheral;
+}
+
+void HMachine::InitUltrasoundStep4() {
+  // The imaging screens' layout comes from the table the architecture loaded.
+  LoadImagingLayoutVariables();
+  Step("InitImage", &HMachinePart::InitUltrasound, m_image);
+  // Services of the imaging side every screen may ask for.
+  if (!FindObjectById(IMAGE_CLOCK_ID)) new HImgTimer(m_image);
+  if (!FindObjectById(VOLUME_KEY_ARBITER_ID)) new HVolumeKeyArbiter(m_image, nullptr);
+  if (!FindObjectById(DEBUG_CMD_ID)) new HDebugCmd(m_image);
+}
+
+void HMachine::Start() {
+  m_peripheral->Start();
+  m_platform->Start();
+  m_application->Start();
+}
+
 // -------------------------------------------------------------- application
 
-HZivudidApp::HZivudidApp() : HMsgManager(nullptr, 1) {}
+HZivudidApp::HZivudidApp() : HMsgManager(nullptr, APPLICATION_OBJECT_ID) {}
 
 void HZivudidApp::Init() {
-  CreateScreen();
   m_machine = new HMachine(this);
   m_machine->Init();
   // The shell's services stand on the machine's parts (configuration, timers,
@@ -199,6 +277,12 @@ void HZivudidApp::Init() {
   SetUiInputSource(dynamic_cast<HUiCenterBase*>(FindObjectById(UI_CENTER_ID)));
   if (m_screen) m_screen->Redraw();
   SetModalEnable(1);
+  Start();
+}
+
+void HZivudidApp::Start() {
+  m_running = true;
+  if (m_machine) m_machine->Start();
 }
 
 void HZivudidApp::CreateScreen() {
@@ -227,10 +311,15 @@ void HZivudidApp::OnBroadcast(HMessage& record) {
 
 void HZivudidApp::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case 0x5836:
-      CreateScreen();
+    case LOOP_MAIL_LONG_IDLE:
       return;
-    case 0x5837:
+    case APP_MAIL_IS_PRESENT:
+      record.result = 1;
+      return;
+    case APP_MAIL_CREATE_VIEW:
+      if (!m_screen) CreateScreen();
+      return;
+    case APP_MAIL_DELETE_VIEW:
       delete m_screen;
       m_screen = nullptr;
       return;

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/framework/arch/HMsgManager.h"
@@ -14,7 +16,12 @@ class HRealTimeClockBase;
 }
 class HResultServer;
 
+constexpr int32_t APPLICATION_OBJECT_ID = 1;
 constexpr int32_t MACHINE_OBJECT_ID = 853;
+// Mails to the application object.
+constexpr int32_t APP_MAIL_IS_PRESENT = 1326;
+constexpr int32_t APP_MAIL_CREATE_VIEW = 22582;
+constexpr int32_t APP_MAIL_DELETE_VIEW = 22583;
 constexpr int32_t SYSTEM_TIMER_ID = 19;
 constexpr const char* DEFAULT_LOG_DIR = "D:\\T7\\USERDATA\\Log\\";
 
@@ -36,6 +43,10 @@ class HZivudidSysTimer : public HSysTimer {
 };
 
 // One part of the machine; each phase step of the machine calls into one.
+// The standard-PC phase (InitPC) brings up what a plain PC program needs,
+// the ultrasound phase (InitUltrasound) what the scanner adds; exits mirror
+// them, Reconfigure runs when presets have been applied, Start once the
+// whole tree is up.
 class HMachinePart : public HObject {
  public:
   using HObject::HObject;
@@ -44,13 +55,20 @@ class HMachinePart : public HObject {
   virtual void ExitPC() {}
   virtual void ExitUltrasound() {}
   virtual void Reconfigure(int32_t flag) {}
+  virtual void Start() {}
 };
+
+// The machine's steps as they ran, in order (start-up log and tests).
+void TraceMachineStep(const char* step);
+const std::vector<std::string>& MachineStepTrace();
+void ResetMachineStepTrace();
 
 class HZivudidPlatform : public HMachinePart {
  public:
   explicit HZivudidPlatform(HObject* parent);
   ~HZivudidPlatform() override;
   void InitPC() override;
+  void InitUltrasound() override;
   void ExitPC() override;
   const char* LogDir() const { return m_logDir; }
 
@@ -66,6 +84,7 @@ class HZivudidArchitecture : public HMachinePart {
  public:
   explicit HZivudidArchitecture(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
   void InitPC() override;
+  void InitUltrasound() override;
   void ExitPC() override;
 };
 
@@ -73,6 +92,7 @@ class HZivudidPeripheral : public HMachinePart {
  public:
   explicit HZivudidPeripheral(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
   void InitPC() override;
+  void InitUltrasound() override;
 };
 
 // The application side of the machine: for now the patient manager and
@@ -84,34 +104,54 @@ class HZivudidApplication : public HMachinePart {
   void ExitUltrasound() override;
 };
 
+// Drives its five parts through the phases. The standard-PC phase runs
+// peripheral, platform, architecture; the ultrasound phase architecture,
+// platform, peripheral, image, application; the exits run in exactly the
+// reverse order of the steps.
 class HMachine : public HMachineBase {
  public:
   explicit HMachine(HObject* parent);
+  ~HMachine() override;
 
-  // The platform comes first: it loads the configuration everyone reads.
-  void InitPCStep1() override { m_platform->InitPC(); }
-  void InitPCStep2() override { m_architecture->InitPC(); }
-  void InitPCStep3() override { m_peripheral->InitPC(); }
-  void InitUltrasoundStep1() override { m_image->InitUltrasound(); }
-  void InitUltrasoundStep2() override { m_application->InitUltrasound(); }
-  void InitUltrasoundStep3() override {}
-  void InitUltrasoundStep4() override {}
-  void InitUltrasoundStep5() override {}
-  void ReconfigureStep1(int32_t f) override { m_peripheral->Reconfigure(f); }
+  void InitPCStep1() override { Step("InitPeripheralStandardPC", &HMachinePart::InitPC, m_peripheral); }
+  void InitPCStep2() override { Step("InitPlatformStandardPC", &HMachinePart::InitPC, m_platform); }
+  void InitPCStep3() override { Step("InitArchitectureStandardPC", &HMachinePart::InitPC, m_architecture); }
+  void InitUltrasoundStep1() override {
+    Step("InitArchitectureUltrasound", &HMachinePart::InitUltrasound, m_architecture);
+  }
+  void InitUltrasoundStep2() override { Step("InitPlatformUltrasound", &HMachinePart::InitUltrasound, m_platform); }
+  void InitUltrasoundStep3() override {
+    Step("InitPeripheralUltrasound", &HMachinePart::InitUltrasound, m_peripheral);
+  }
+  void InitUltrasoundStep4() override;
+  void InitUltrasoundStep5() override { Step("InitApplication", &HMachinePart::InitUltrasound, m_application); }
+  void ReconfigureStep1(int32_t f) override { m_architecture->Reconfigure(f); }
   void ReconfigureStep2(int32_t f) override { m_platform->Reconfigure(f); }
-  void ReconfigureStep3(int32_t f) override { m_architecture->Reconfigure(f); }
-  void ReconfigureStep4(int32_t f) override { m_image->Reconfigure(f); }
-  void ReconfigureStep5(int32_t f) override { m_application->Reconfigure(f); }
-  void ExitPCStep1() override { m_platform->ExitPC(); }
-  void ExitPCStep2() override { m_architecture->ExitPC(); }
-  void ExitPCStep3() override { m_peripheral->ExitPC(); }
-  void ExitUltrasoundStep1() override { m_image->ExitUltrasound(); }
-  void ExitUltrasoundStep2() override { m_application->ExitUltrasound(); }
-  void ExitUltrasoundStep3() override {}
-  void ExitUltrasoundStep4() override {}
-  void ExitUltrasoundStep5() override {}
+  void ReconfigureStep3(int32_t f) override { m_peripheral->Reconfigure(f); }
+  void ReconfigureStep4(int32_t f) override { m_application->Reconfigure(f); }
+  void ReconfigureStep5(int32_t f) override { m_image->Reconfigure(f); }
+  void ExitPCStep1() override { Step("ExitPeripheralStandardPC", &HMachinePart::ExitPC, m_peripheral); }
+  void ExitPCStep2() override { Step("ExitPlatformStandardPC", &HMachinePart::ExitPC, m_platform); }
+  void ExitPCStep3() override { Step("ExitArchitectureStandardPC", &HMachinePart::ExitPC, m_architecture); }
+  void ExitUltrasoundStep1() override {
+    Step("ExitArchitectureUltrasound", &HMachinePart::ExitUltrasound, m_architecture);
+  }
+  void ExitUltrasoundStep2() override { Step("ExitPlatformUltrasound", &HMachinePart::ExitUltrasound, m_platform); }
+  void ExitUltrasoundStep3() override {
+    Step("ExitPeripheralUltrasound", &HMachinePart::ExitUltrasound, m_peripheral);
+  }
+  void ExitUltrasoundStep4() override { Step("ExitImage", &HMachinePart::ExitUltrasound, m_image); }
+  void ExitUltrasoundStep5() override { Step("ExitApplication", &HMachinePart::ExitUltrasound, m_application); }
+
+  // Peripheral, platform, then the application's start.
+  void Start();
 
  private:
+  void Step(const char* name, void (HMachinePart::*operation)(), HMachinePart* part) {
+    TraceMachineStep(name);
+    (part->*operation)();
+  }
+
   HMachinePart* m_peripheral;
   HZivudidPlatform* m_platform;
   HMachinePart* m_architecture;
@@ -129,9 +169,13 @@ class HZivudidApp : public HMsgManager {
   void OnBroadcast(HMessage& record) override;
   void OnMail(HMessage& record) override;
   HMachine* GetMachine() const { return m_machine; }
+  // Ends the start-up: sets the running flag and starts the machine.
+  void Start();
+  bool IsRunning() const { return m_running; }
 
  private:
   HMachine* m_machine = nullptr;
+  bool m_running = false;
 };
 
 // Ends the loop after a time (smoke runs): a one-shot timer that quits.

@@ -14,6 +14,11 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/application/HCrashReport.h"
+#include "zivudid/application/HErrorLog.h"
+#include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/application/HProjectOptionStore.h"
+#include "zivudid/application/HSingleInstance.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -35,8 +40,19 @@ bool g_signalled = false;
 std::string g_snapshotPath;  // host path of the PNG saved on SIGUSR1 and at the end
 std::atomic<bool> g_appEnded{false};
 
+HSingleInstance g_instance;
+
+// A start-up failure is logged as the error log's line and ends the
+// program with a non-zero code.
+int StartFailed(const char* text) {
+  std::fprintf(stderr, "Halcyra: %s\n", text);
+  AppendErrorLog(FormatErrorLine(text, "initializing"));
+  return 1;
+}
+
 void ApplicationThreadProc() {
   RecordApplicationThread();
+  PrepareThreadForCrashes();
   auto* app = new HZivudidApp;
   HQuitTimer quitTimer;
   app->Init();
@@ -51,16 +67,22 @@ void ApplicationThreadProc() {
 }
 
 void Usage() {
-  std::printf("usage: halcyra [--exit-after MILLISECONDS] [--root FOLDER] [--snapshot PNG-FILE]\n");
+  std::printf("usage: halcyra [--exit-after MILLISECONDS] [--root FOLDER] [--snapshot PNG-FILE] [START-ARGUMENT...]\n");
 }
 
-// Closing the window asks the application thread's loop to end; the pump
-// ends when that thread has ended.
+// Closing the window is a shut-down request to the power switch, which ends
+// the application thread's loop once every component agrees; the pump ends
+// when that thread has ended.
 class HalcyraWindow : public HMainWindow {
  public:
   void OnClose() override {
     ReleaseMouse();
-    HMsgManager::QuitLoop();
+    if (IsShuttingDown()) {
+      HMsgManager::QuitLoop();
+      return;
+    }
+    RaiseInterrupt(POWER_INTERRUPT_LINE);
+    HMsgManager::WakeLoop();
   }
 };
 
@@ -93,6 +115,7 @@ class HalcyraApp : public HMainApp {
       if (!GetMainWindow()->GetPresenter()->SaveFramePng(g_snapshotPath))
         std::fprintf(stderr, "Halcyra: the snapshot was not written\n");
     }
+    g_instance.Release();
     SetAppMsgQueue(nullptr);
     if (g_appQueue) KernelDeleteMsgQueue(g_appQueue);
     if (g_heap) KernelHeapDestroy(g_heap);
@@ -110,7 +133,13 @@ class HalcyraApp : public HMainApp {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Words that are not options are the start arguments (a patient to open).
+  std::string startArguments;
   for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] != '-') {
+      startArguments += (startArguments.empty() ? "" : " ") + std::string(argv[i]);
+      continue;
+    }
     if (!std::strcmp(argv[i], "--exit-after") && i + 1 < argc) {
       g_exitAfterMs = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     } else if (!std::strcmp(argv[i], "--snapshot") && i + 1 < argc) {
@@ -122,6 +151,20 @@ int main(int argc, char** argv) {
       return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
     }
   }
+  ParseStartArguments(startArguments.c_str());
+  // One instance per drive tree: a second one ends at once, silently.
+  switch (g_instance.Take(HSingleInstance::DefaultLockFile())) {
+    case HSingleInstance::HELD_ELSEWHERE:
+      return 0;
+    case HSingleInstance::UNAVAILABLE:
+      std::fprintf(stderr, "Halcyra: cannot lock %s; not guarding against a second instance\n",
+                   HSingleInstance::DefaultLockFile().c_str());
+      break;
+    case HSingleInstance::TAKEN:
+      break;
+  }
+  // Faults that nothing handles reach the error log and the crash folder.
+  InstallCrashHandler();
   std::printf("Halcyra: drive tree at %s\n", HHostPath::Root().c_str());
 
   // Ctrl-C and termination are taken here, in normal context, and turned
@@ -144,22 +187,15 @@ int main(int argc, char** argv) {
   KernelHandle thread = nullptr;
   HalcyraApp app(stopSignals, &thread);
   app.SetExecutablePath(argv[0]);
-  if (!app.InitInstance()) {
-    std::fprintf(stderr, "Halcyra: HMainApp::InitInstance Failed.\n");
-    return 1;
-  }
+  if (!app.InitInstance()) return StartFailed("HMainApp::InitInstance Failed.");
   auto* window = new HalcyraWindow;
   app.SetMainWindow(window);
-  if (!window->Create(0, 0, window->GetDefaultWidth(), window->GetDefaultHeight(), "Zivudid")) {
-    std::fprintf(stderr, "Halcyra: HDisplayDeviceManager::EnumDisplayDevices Failed.\n");
-    return 1;
-  }
+  if (!window->Create(0, 0, window->GetDefaultWidth(), window->GetDefaultHeight(), "Zivudid"))
+    return StartFailed("Create Main Window Failed.");
   std::printf("Halcyra: display %s\n", window->GetPresenter()->Name());
 
-  if (!app.GetTimer()->InitTimer(10, 10, &DisplayTimerCallback))
-    std::fprintf(stderr, "Halcyra: InitTimer Failed.\n");
-  else if (!app.GetTimer()->StartTimer())
-    std::fprintf(stderr, "Halcyra: StartTimer Failed.\n");
+  if (!app.GetTimer()->InitTimer(10, 10, &DisplayTimerCallback)) return StartFailed("InitTimer Failed.");
+  if (!app.GetTimer()->StartTimer()) return StartFailed("StartTimer Failed.");
 
   g_heap = KernelHeapCreate(0, KERNEL_APP_HEAP_SIZE);
   void* block = nullptr;

@@ -305,12 +305,12 @@ TEST(KernelSemaphore, StartsAvailableWithMaximumOne) {
 }
 
 namespace {
-struct Counter {
+struct LockedCounter {
   KernelLock lock;
   int64_t value = 0;  // plain: only the lock protects it
 };
 void CountUnderLock(void* p) {
-  auto* c = static_cast<Counter*>(p);
+  auto* c = static_cast<LockedCounter*>(p);
   for (int i = 0; i < 5000; ++i) {
     c->lock.Lock();
     c->lock.Lock();
@@ -322,7 +322,7 @@ void CountUnderLock(void* p) {
 }  // namespace
 
 TEST(KernelLockTest, IsRecursiveAndExcludes) {
-  Counter c;
+  LockedCounter c;
   EXPECT_EQ(c.lock.Lock(), -1);  // not created yet
   c.lock.Create();
   std::vector<KernelHandle> threads;

@@ -6,17 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "src/kernel/HEnvironmentConfig.h"
+#include "PackedSkin.h"
 #include "support/GoldenFrame.h"
-#include "zivudid/application/HIconSkin.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/simulator/HRegion.h"
-#include "zivudid/peripheral/file/HHostPath.h"
-#include "zivudid/peripheral/file/HResourcePack.h"
-#include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
 
@@ -24,29 +20,11 @@ constexpr int32_t kWidth = 140, kHeight = 62;
 
 std::string Golden() { return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/skin.png"; }
 
-class SkinPictures : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_previousRoot = HHostPath::Root();
-    HHostPath::SetRoot(std::string(HALCYRA_BINARY_DIR) + "/root");
-    HEnvironmentConfig::Instance().Reset();
-  }
-  void TearDown() override {
-    HIconLib::Instance().Clear();
-    HIconLib::Instance().SetParser(nullptr);
-    ResourcePackInstance().Unload();
-    HEnvironmentConfig::Instance().Reset();
-    HHostPath::SetRoot(m_previousRoot);
-  }
-  std::string m_previousRoot;
-};
+using SkinPictures = PackedSkin;
 
 TEST_F(SkinPictures, ThePackedSkinIsFoundAndShownAsTheCommittedFrame) {
-  ASSERT_TRUE(LoadResourcePackFrom("C:\\Corbanite\\app\\exe\\")) << "the build packs data/resources";
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
-  ASSERT_NE(HEnvironmentConfig::Instance().GetValue("CLASSIC"), nullptr);
-  StartIconLibrary();
+  StartSkin();
+  if (HasFatalFailure()) return;
 
   std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0x404040);
   HGRamDevice device(frame.data(), kWidth, nullptr);

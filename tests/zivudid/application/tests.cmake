@@ -3,3 +3,5 @@ hal_test(test_application DIR zivudid/application LIBS hal_application)
 if(TARGET halcyra_resources)
   add_dependencies(test_application halcyra_resources halcyra_root)
 endif()
+# The program tests start the program itself.
+add_dependencies(test_application halcyra)

@@ -15,3 +15,4 @@ add_custom_command(OUTPUT ${_color_dir}/Tintmap.bin ${_gray_dir}/BGrayMap.bin
   DEPENDS ${_maps_tool}
   COMMENT "Writing the shipped colour spectra and gray maps")
 add_custom_target(hal_color_maps ALL DEPENDS ${_color_dir}/Tintmap.bin ${_gray_dir}/BGrayMap.bin)
+hal_compile_alone(hal_colormap HGrayMapStore.cpp)

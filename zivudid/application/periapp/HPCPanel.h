@@ -8,6 +8,14 @@
 #include "zivudid/framework/arch/HLogicalPanel.h"
 #include "src/kernel/HObject.h"
 
+// The function item of a character or key typed on the window.
+constexpr int32_t WINDOW_CHARACTER_ITEM = 0x8003;
+// Makes the window's characters reach the holder of the focus.
+void RegisterWindowCharacterItem();
+
+// Besides the panel's own records it takes the window's: pointer records go
+// to the mouse manager, the wheel to the main knob, keys through the
+// function-item catalogue.
 class KavrinLogicalPanel : public HLogicalPanel {
  public:
   void MapToUiRecord(const HStandardKio& record) override;

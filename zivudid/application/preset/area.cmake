@@ -3,3 +3,5 @@
 hal_library(hal_preset DIRS zivudid/application/preset
   DEPS hal_presetframework hal_file hal_kernel hal_commontool hal_arch hal_simulator hal_pal
        hal_measpresets hal_reportpresets hal_annotation hal_imagingpresets hal_probedata hal_brightness hal_dicombase)
+# File-local helpers of the same name as a folder-mate's: compiled on their own.
+hal_compile_alone(hal_preset HLocalePresetServer.cpp HNetAdapter.cpp)

@@ -5,33 +5,16 @@
 #include "zivudid/framework/commontool/HPhotoFile.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
-
-void PutLe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutBe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-uint16_t GetLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t GetLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint32_t GetBe32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 // One store element: key, NUL, big-endian length, record.
 bool WriteElement(HFile& file, const std::string& key, const std::vector<uint8_t>& value) {
   std::vector<uint8_t> bytes(key.size() + 1 + 4 + value.size());
   std::memcpy(bytes.data(), key.c_str(), key.size() + 1);
-  PutBe32(&bytes[key.size() + 1], static_cast<uint32_t>(value.size()));
+  PutBE32(&bytes[key.size() + 1], static_cast<uint32_t>(value.size()));
   if (!value.empty()) std::memcpy(&bytes[key.size() + 5], value.data(), value.size());
   return file.Write(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
 }
@@ -50,9 +33,9 @@ std::vector<uint8_t> HDBImageList::BuildThumbHeader(uint32_t totalSize, uint8_t 
   if (totalSize < static_cast<uint32_t>(kHeaderSize)) return {};
   std::vector<uint8_t> r(totalSize);
   r[0] = bits;
-  PutLe16(&r[1], width);
-  PutLe16(&r[3], height);
-  PutLe32(&r[5], totalSize - kHeaderSize);
+  PutLE16(&r[1], width);
+  PutLE16(&r[3], height);
+  PutLE32(&r[5], totalSize - kHeaderSize);
   if (data && totalSize > static_cast<uint32_t>(kHeaderSize)) std::memcpy(&r[9], data, totalSize - kHeaderSize);
   return r;
 }
@@ -61,9 +44,9 @@ bool HDBImageList::ParseThumbHeader(const std::vector<uint8_t>& record, uint8_t&
                                     uint16_t& height, uint32_t& length) {
   if (record.size() < static_cast<size_t>(kHeaderSize)) return false;
   bits = record[0];
-  width = GetLe16(&record[1]);
-  height = GetLe16(&record[3]);
-  length = GetLe32(&record[5]);
+  width = GetLE16(&record[1]);
+  height = GetLE16(&record[3]);
+  length = GetLE32(&record[5]);
   return length <= record.size() - kHeaderSize;
 }
 
@@ -157,7 +140,7 @@ void HDBImageList::ReadIndex() {
     uint8_t len[4];
     if (pos + 4 > size || m_store.Read(len, 4) != 4) break;
     pos += 4;
-    uint32_t n = GetBe32(len);
+    uint32_t n = GetBE32(len);
     if (static_cast<int64_t>(n) > size - pos) break;
     if (m_index.find(key) == m_index.end()) m_indexOrder.push_back(key);
     m_index[key] = IndexItem{pos, n};

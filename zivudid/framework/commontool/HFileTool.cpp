@@ -95,16 +95,23 @@ int32_t HFileCopyProgress::OnProgress(uint64_t, uint64_t done) {
   return 0;
 }
 
-int32_t HFileInquireDlgShowButDel::AskReplace(const char*) {
-  return ShowConfirmBox(Translate("File existed,replace it or not?"), Translate("Confirm"), Translate("OK"),
-                        Translate("Cancel"))
-             ? 0
-             : 1;
-}
-
 // ------------------------------------------------------------ copy and delete
 
 namespace {
+
+// Asks the user, in the UI's language, before an existing file is replaced;
+// protected files go without asking. Its own name: the file layer's inquiry
+// of the same kind asks through its installed hook instead.
+class ReplaceAskingInquiry : public HFileUtilInquire {
+ public:
+  int32_t AskReplace(const char*) override {
+    return ShowConfirmBox(Translate("File existed,replace it or not?"), Translate("Confirm"), Translate("OK"),
+                          Translate("Cancel"))
+               ? 0
+               : 1;
+  }
+  int32_t AskProtected(const char*) override { return 0; }
+};
 
 bool RunCopy(const char* target, const char* source, HFileCopyProgress* progress, HFileUtilInquire& inquiry,
              bool display) {
@@ -141,14 +148,14 @@ bool CopyFileToFolder(const char* folder, const char* source, HFileCopyProgress*
   }
   HFsObj fs;
   if (fs.IsFileExist(target.c_str()) && !ClearSpecialBits(target.c_str())) return false;
-  HFileInquireDlgShowButDel inquiry;
+  ReplaceAskingInquiry inquiry;
   return RunCopy(target.c_str(), source, progress, inquiry, true);
 }
 
 bool CopyFileTo(const char* target, const char* source, HFileCopyProgress* progress) {
   if (!target || !*target || !source || !*source) return false;
   if (!PrepareCopyTarget(target)) return false;
-  HFileInquireDlgShowButDel inquiry;
+  ReplaceAskingInquiry inquiry;
   return RunCopy(target, source, progress, inquiry, true);
 }
 

@@ -43,13 +43,6 @@ class HFileCopyProgress : public HFileUtilProgressNotify {
   HObject m_sender;
 };
 
-// Asks the user before an existing file is replaced.
-class HFileInquireDlgShowButDel : public HFileUtilInquire {
- public:
-  int32_t AskReplace(const char* target) override;
-  int32_t AskProtected(const char* path) override { return 0; }
-};
-
 bool CopyFileToFolder(const char* folder, const char* source, HFileCopyProgress* progress);
 bool CopyFileTo(const char* target, const char* source, HFileCopyProgress* progress);
 bool CopyFileToAnswered(const char* target, const char* source, bool replace, bool goOnWithAttributes,

@@ -7,8 +7,6 @@
 #include "zivudid/framework/simulator/HPatternManager.h"
 
 namespace {
-HGraphObject* AsGraph(HObject* o) { return o && o->IsGraphObject() ? static_cast<HGraphObject*>(o) : nullptr; }
-
 int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -73,12 +71,12 @@ void HBitPtnBase::ComputeShape() {
 }
 
 void HBitPtnBase::AttachToParent() {
-  if (HGraphObject* p = AsGraph(GetParent())) p->ChildExtentChanged(this);
+  if (HGraphObject* p = AsGraphObject(GetParent())) p->ChildExtentChanged(this);
   SetVisibleRegion(m_extent);
 }
 
 void HBitPtnBase::ClipVisibleToParent() {
-  if (HGraphObject* p = AsGraph(GetParent())) SetVisibleRegion(m_visible.Intersected(p->VisibleRegion()));
+  if (HGraphObject* p = AsGraphObject(GetParent())) SetVisibleRegion(m_visible.Intersected(p->VisibleRegion()));
 }
 
 void HBitPtnBase::OrdinaryErase() {
@@ -99,7 +97,7 @@ void HBitPtnBase::RecomputeRegions() {
   if (!m_shown) return;
   ComputeShape();
   AttachToParent();
-  if (HGraphObject* p = AsGraph(GetParent())) SetVisibleRegion(m_visible.Intersected(p->ExtentRegion()));
+  if (HGraphObject* p = AsGraphObject(GetParent())) SetVisibleRegion(m_visible.Intersected(p->ExtentRegion()));
 }
 
 // ------------------------------------------------------------ point list
@@ -351,7 +349,7 @@ void HSinglePtn::MarkHidden() {
 
 void HSinglePtn::SetPosition(int32_t x, int32_t y) {
   int32_t tx = x, ty = y;
-  if (HGraphObject* p = AsGraph(GetParent())) {
+  if (HGraphObject* p = AsGraphObject(GetParent())) {
     tx += p->GetX();
     ty += p->GetY();
   }
@@ -399,7 +397,7 @@ void HSinglePtn::LoadRecord(const uint8_t* record, size_t size) {
 
 HBitPattern* HSinglePtn::Clone() {
   int32_t rx = m_rect.left, ry = m_rect.top;
-  if (HGraphObject* p = AsGraph(GetParent())) {
+  if (HGraphObject* p = AsGraphObject(GetParent())) {
     rx -= p->GetX();
     ry -= p->GetY();
   }
@@ -492,7 +490,7 @@ void HBitPtnGroup::MarkHidden() {
 
 void HBitPtnGroup::SetPosition(int32_t x, int32_t y) {
   int32_t tx = x, ty = y;
-  if (HGraphObject* p = AsGraph(GetParent())) {
+  if (HGraphObject* p = AsGraphObject(GetParent())) {
     tx += p->GetX();
     ty += p->GetY();
   }
@@ -551,7 +549,7 @@ void HBitPtnGroup::ChildExtentChanged(HGraphObject* child) {
   m_extent.UnionWith(child->ExtentRegion());
   m_extent.IntersectWith(m_shape);
   child->ClipToParent(this);
-  if (HGraphObject* p = AsGraph(GetParent())) p->ChildExtentChanged(this);
+  if (HGraphObject* p = AsGraphObject(GetParent())) p->ChildExtentChanged(this);
 }
 
 // ------------------------------------------------------------ in-group
@@ -643,7 +641,7 @@ void HBitPatternExport::Clear() {
 
 void HBitPatternMovingState::MoveObjectBy(int32_t dx, int32_t dy, bool) {
   int32_t px = 0, py = 0;
-  if (HGraphObject* p = AsGraph(m_owner->GetParent())) {
+  if (HGraphObject* p = AsGraphObject(m_owner->GetParent())) {
     px = p->GetX();
     py = p->GetY();
   }

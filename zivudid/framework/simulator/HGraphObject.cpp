@@ -30,8 +30,6 @@ HObject* TopOf(HGraphObject* o) {
   while (r->GetParent() && r->GetParent()->IsGraphObject()) r = r->GetParent();
   return r;
 }
-
-HGraphObject* AsGraph(HObject* o) { return o && o->IsGraphObject() ? static_cast<HGraphObject*>(o) : nullptr; }
 }  // namespace
 
 std::vector<HGraphObject*> GraphTreeOrder(HObject* root) {
@@ -384,7 +382,7 @@ HGraphObject::~HGraphObject() {
   if (m_hover && m_state) m_state->OnLeave();
   if (m_touchPressed && m_state) m_state->OnTouchLeave();
   if (m_focused) NotifyParent(GN_FOCUS_PREV, 0, reinterpret_cast<intptr_t>(this));
-  if (HGraphObject* p = AsGraph(GetParent()))
+  if (HGraphObject* p = AsGraphObject(GetParent()))
     if (p->m_focusedChild == this) p->m_focusedChild = nullptr;
   if (HGraphObject* s = GetScreen())
     if (s != this && s->GetHoverObject() == this) s->SetHoverObject(nullptr);
@@ -415,7 +413,7 @@ HGraphObject* HGraphObject::GetScreen() {
 void HGraphObject::GetRelativePosition(int32_t& x, int32_t& y) const {
   x = m_x;
   y = m_y;
-  if (HGraphObject* p = AsGraph(GetParent())) {
+  if (HGraphObject* p = AsGraphObject(GetParent())) {
     x -= p->m_x;
     y -= p->m_y;
   }
@@ -507,7 +505,7 @@ void HGraphObject::SendHoverCheck() { SendMail(2, GM_HOVER_CHECK, 0, 0); }
 
 void HGraphObject::SetPosition(int32_t x, int32_t y) {
   int32_t tx = x, ty = y;
-  if (HGraphObject* p = AsGraph(GetParent())) {
+  if (HGraphObject* p = AsGraphObject(GetParent())) {
     tx += p->m_x;
     ty += p->m_y;
   }
@@ -556,7 +554,7 @@ void HGraphObject::SetHeight(int32_t h) {
 
 void HGraphObject::InheritInvalidRegion() {
   if (IsScreen()) return;
-  if (HGraphObject* p = AsGraph(GetParent())) m_invalid = p->m_invalid;
+  if (HGraphObject* p = AsGraphObject(GetParent())) m_invalid = p->m_invalid;
 }
 
 void HGraphObject::MarkShown() {
@@ -575,7 +573,7 @@ void HGraphObject::ShowAsChild() {
   m_shown = true;
   ComputeShape();
   AttachToParent();
-  HGraphObject* p = AsGraph(GetParent());
+  HGraphObject* p = AsGraphObject(GetParent());
   if (p && m_shape.Subtracted(p->m_shape).IsEmpty()) {
     ClipVisibleToParent();
     CoverParent();
@@ -709,13 +707,13 @@ void HGraphObject::ExposeArea(HRegion area) {
       HObject* first = parent->GetFirstChild();
       for (HObject* s = x; s != first && !area.IsEmpty();) {
         s = s->PrevSibling();
-        if (HGraphObject* g = AsGraph(s); g && g->IsShown()) {
+        if (HGraphObject* g = AsGraphObject(s); g && g->IsShown()) {
           OfferSubtree(g, area);
           if (!area.IsEmpty()) ExposeOne(g, area);
         }
       }
       if (area.IsEmpty()) break;
-      if (HGraphObject* pg = AsGraph(parent)) ExposeOne(pg, area);
+      if (HGraphObject* pg = AsGraphObject(parent)) ExposeOne(pg, area);
     }
     if (x == top || !parent) break;
     x = parent;
@@ -768,7 +766,7 @@ void HGraphObject::MoveToFront() {
 
 void HGraphObject::SetParent(HObject* parent) {
   HObject::SetParent(parent);
-  if (HGraphObject* p = AsGraph(parent); p && m_focusable && !IsDisabled()) {
+  if (HGraphObject* p = AsGraphObject(parent); p && m_focusable && !IsDisabled()) {
     int32_t n = 0;
     for (HGraphObject* c : p->GraphChildren())
       if (c->IsFocusable()) ++n;
@@ -984,7 +982,7 @@ int32_t HGraphObject::GetFocusState() const {
 
 void HGraphObject::SetFocusable() {
   m_focusable = true;
-  HGraphObject* p = AsGraph(GetParent());
+  HGraphObject* p = AsGraphObject(GetParent());
   if (p && m_focusIndex < 0) {
     int32_t largest = -1;
     for (HGraphObject* c : p->GraphChildren()) largest = std::max(largest, c->m_focusIndex);
@@ -997,7 +995,7 @@ HGraphObject* HGraphObject::FindSiblingByFocusIndex(int32_t index) {
   for (;;) {
     s = s->PrevSibling();
     if (!s || s == this) return nullptr;
-    if (HGraphObject* g = AsGraph(s); g && g->m_focusIndex == index) return g;
+    if (HGraphObject* g = AsGraphObject(s); g && g->m_focusIndex == index) return g;
   }
 }
 
@@ -1009,7 +1007,7 @@ void HGraphObject::SetFocusIndex(int32_t index) {
   // from going round for ever.
   HGraphObject* cur = this;
   size_t guard = 1;
-  if (HGraphObject* p = AsGraph(GetParent())) guard += p->GraphChildren().size();
+  if (HGraphObject* p = AsGraphObject(GetParent())) guard += p->GraphChildren().size();
   while (guard-- > 0) {
     HGraphObject* other = cur->FindSiblingByFocusIndex(cur->m_focusIndex);
     if (!other || !other->m_focusable) return;
@@ -1148,9 +1146,9 @@ void HGraphGroup::Erase() {
 void HGraphGroup::ChildExtentChanged(HGraphObject* child) {
   m_bounding.UnionWith(child->GetBoundingRect());
   m_extent = m_shape.United(HRegion(m_bounding));
-  if (HGraphObject* p = AsGraph(GetParent())) ClipToParent(p);
+  if (HGraphObject* p = AsGraphObject(GetParent())) ClipToParent(p);
   child->ClipToParent(this);
-  if (HGraphObject* p = AsGraph(GetParent())) p->ChildExtentChanged(this);
+  if (HGraphObject* p = AsGraphObject(GetParent())) p->ChildExtentChanged(this);
 }
 
 void HGraphGroup::Occlude(HRegion& r) {
@@ -1176,9 +1174,9 @@ void HGraphGroup::CoverUpward(const HRegion& r) {
   HObject* first = GetParent() ? GetParent()->GetFirstChild() : nullptr;
   for (HObject* s = this; first && s != first;) {
     s = s->PrevSibling();
-    if (HGraphObject* g = AsGraph(s); g && g->IsShown()) g->Cover(r);
+    if (HGraphObject* g = AsGraphObject(s); g && g->IsShown()) g->Cover(r);
   }
-  if (HGraphObject* p = AsGraph(GetParent())) p->CoverUpward(r);
+  if (HGraphObject* p = AsGraphObject(GetParent())) p->CoverUpward(r);
 }
 
 void HGraphGroup::ClipToParent(HGraphObject* p) {
@@ -1209,7 +1207,7 @@ void HGraphGroup::ComputeExtent() {
 }
 
 void HGraphGroup::AttachToParent() {
-  if (HGraphObject* p = AsGraph(GetParent())) p->ChildExtentChanged(this);
+  if (HGraphObject* p = AsGraphObject(GetParent())) p->ChildExtentChanged(this);
   SetVisibleRegion(m_extent);
   SetVisibleRegion(m_shape);
 }
@@ -1226,14 +1224,14 @@ void HGraphObject::RemoveOccludedWalk() {
     HObject* last = parent->GetLastChild();
     for (HObject* s = x; s != last && !m_visible.IsEmpty();) {
       s = s->NextSibling();
-      if (HGraphObject* g = AsGraph(s); g && g->IsShown()) g->Occlude(m_visible);
+      if (HGraphObject* g = AsGraphObject(s); g && g->IsShown()) g->Occlude(m_visible);
     }
-    HGraphObject* pg = AsGraph(parent);
+    HGraphObject* pg = AsGraphObject(parent);
     if (!pg || pg->IsScreen()) break;
     x = parent;
   }
 }
 
 void HGraphGroup::ClipVisibleToParent() {
-  if (HGraphObject* p = AsGraph(GetParent())) SetVisibleRegion(m_visible.Intersected(p->VisibleRegion()));
+  if (HGraphObject* p = AsGraphObject(GetParent())) SetVisibleRegion(m_visible.Intersected(p->VisibleRegion()));
 }

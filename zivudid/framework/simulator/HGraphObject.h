@@ -466,3 +466,8 @@ class HGraphGroup : public HGraphObject {
 
 // Objects in paint (pre-)order from `root`, graph objects only.
 std::vector<HGraphObject*> GraphTreeOrder(HObject* root);
+
+// The object as a graph object; null for none or another kind of object.
+inline HGraphObject* AsGraphObject(HObject* o) {
+  return o && o->IsGraphObject() ? static_cast<HGraphObject*>(o) : nullptr;
+}

@@ -41,3 +41,6 @@ class HLayoutInfoFile {
   HLayoutInfoFile() = default;
   std::map<std::string, int32_t, std::less<>> m_values;
 };
+
+// A layout value of the shared table by key name (0 when it has none).
+inline int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }

@@ -217,7 +217,6 @@ void HScreen::ShowOverlay(const uint32_t* pixels) {
   if (!pixels || !m_sysLayer) return;
   const size_t count = static_cast<size_t>(GetWidth()) * static_cast<size_t>(GetHeight());
   if (m_overlayBuffer.size() != count) m_overlayBuffer.assign(count, 0);
-  m_overlayInUse = true;
   // 0 is the layers' colour key: left as it is, the screen below would show
   // through the overlay.
   std::transform(pixels, pixels + count, m_overlayBuffer.begin(),
@@ -236,7 +235,6 @@ void HScreen::RemoveOverlay() {
   if (m_overlay && m_sysLayer && m_sysLayer->FindChildById(OVERLAY_PICTURE_ID) == m_overlay) delete m_overlay;
   m_overlay = nullptr;
   m_overlayPixels = nullptr;
-  m_overlayInUse = false;
   std::vector<uint32_t>().swap(m_overlayBuffer);
   Repaint();
 }

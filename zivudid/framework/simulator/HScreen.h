@@ -142,7 +142,6 @@ class HScreen : public HAbstractScreen {
   uint32_t* m_overlayPixels = nullptr;
   // Kept from the first overlay to its removal; a second overlay reuses it.
   std::vector<uint32_t> m_overlayBuffer;
-  bool m_overlayInUse = false;
 };
 
 // The process-wide layers (none while they do not exist).

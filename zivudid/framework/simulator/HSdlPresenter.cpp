@@ -24,28 +24,36 @@ int32_t PackPosition(int32_t x, int32_t y, int32_t w, int32_t h) {
   return static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x));
 }
 
-// Keys that produce no text travel as their virtual-key codes.
-int32_t VirtualKeyOf(SDL_Keycode k) {
+// Keys that produce no text travel as the program's own key codes (the
+// codes of the key mail), never as the host's: those would collide with
+// characters ('%' and the left arrow share one virtual-key number).
+int32_t ProgramKeyOf(SDL_Keycode k) {
   switch (k) {
-    case SDLK_BACKSPACE: return 0x08;
-    case SDLK_TAB: return 0x09;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 0x0D;
-    case SDLK_ESCAPE: return 0x1B;
-    case SDLK_PAGEUP: return 0x21;
-    case SDLK_PAGEDOWN: return 0x22;
-    case SDLK_END: return 0x23;
-    case SDLK_HOME: return 0x24;
-    case SDLK_LEFT: return 0x25;
-    case SDLK_UP: return 0x26;
-    case SDLK_RIGHT: return 0x27;
-    case SDLK_DOWN: return 0x28;
-    case SDLK_INSERT: return 0x2D;
-    case SDLK_DELETE: return 0x2E;
-    default:
-      if (k >= SDLK_F1 && k <= SDLK_F12) return 0x70 + (k - SDLK_F1);
-      return -1;
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_INSERT: return 10;
+    case SDLK_DELETE: return 127;
+    case SDLK_UP: return 144;
+    case SDLK_DOWN: return 145;
+    case SDLK_RIGHT: return 146;
+    case SDLK_LEFT: return 147;
+    case SDLK_PAGEUP: return 148;
+    case SDLK_PAGEDOWN: return 149;
+    case SDLK_HOME: return 150;
+    case SDLK_END: return 151;
+    default: return -1;
   }
+}
+
+// F1 to F11 are control-panel keys (F9 has none); F12 is a key only with a
+// modifier.
+int32_t PanelKeyOfFunctionKey(SDL_Keycode k) {
+  static const int32_t kPanelKeys[] = {69, 60, 62, 70, 68, 4, 6, 71, -1, 96, 4135};
+  if (k >= SDLK_F1 && k <= SDLK_F11) return kPanelKeys[k - SDLK_F1];
+  return -1;
 }
 }  // namespace
 
@@ -73,7 +81,8 @@ bool TranslateSdlEvent(const SDL_Event& e, int32_t w, int32_t h) {
       return false;
     }
     case SDL_MOUSEWHEEL:
-      if (e.wheel.y != 0) PostInputEvent(INPUT_ENCODER, e.wheel.y > 0 ? 1 : 0, 0x1001, 0);
+      // Turned away from the user steps down, as the panel's encoders do.
+      if (e.wheel.y != 0) PostInputEvent(INPUT_ENCODER, e.wheel.y > 0 ? -1 : 1, 0x1001, 0);
       return false;
     case SDL_TEXTINPUT: {
       // Text arrives as UTF-8; the program's texts are single bytes of the
@@ -95,10 +104,16 @@ bool TranslateSdlEvent(const SDL_Event& e, int32_t w, int32_t h) {
       return false;
     }
     case SDL_KEYDOWN: {
-      int32_t vk = VirtualKeyOf(e.key.keysym.sym);
+      const SDL_Keycode sym = e.key.keysym.sym;
       uint8_t mods = ModifierBitsFromSdl(e.key.keysym.mod);
-      if (vk == 0x73 && (mods & 2)) return true;  // Alt+F4 closes the window
-      if (vk >= 0) PostInputEvent(INPUT_KEY, vk | (mods << 8), 0, mods);
+      if (sym == SDLK_F4 && (mods & 2)) return true;  // Alt+F4 closes the window
+      if (const int32_t panelKey = PanelKeyOfFunctionKey(sym); panelKey >= 0) {
+        if (!e.key.repeat) PostInputEvent(INPUT_FUNCTION, 0, static_cast<int16_t>(panelKey), 0);
+      } else if (sym == SDLK_F12) {
+        if (mods) PostInputEvent(INPUT_KEY, 252 | (mods << 8), 0, mods);
+      } else if (const int32_t key = ProgramKeyOf(sym); key >= 0) {
+        PostInputEvent(INPUT_KEY, key | (mods << 8), 0, mods);
+      }
       return false;
     }
     default:

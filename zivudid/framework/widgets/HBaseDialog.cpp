@@ -29,7 +29,6 @@ int32_t g_modalCount = 0;
 
 uint32_t GlobalRole(int32_t role) { return HColorRoleLib::Instance().GetColor(role, 0); }
 
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
 
 HObject* SystemLayerParent() { return GetSystemLayer(); }
 

@@ -12,7 +12,6 @@ namespace {
 constexpr uint16_t kLogButton = 15;
 constexpr int32_t kCursorHand = 4;
 
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
 
 }  // namespace
 

@@ -15,10 +15,7 @@
 
 namespace {
 
-constexpr int32_t kKnobManagerId = 11;
 constexpr int32_t kMailLeftDown = 0x4031;
-
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
 
 bool Equal(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
@@ -111,7 +108,7 @@ HComboBox::HComboBox(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t 
   RegisterDynamicObject(m_ownerId, this);
   CreateChildMailQueue(32);
   SetFocusable();
-  m_knob = new HMultiEncoderResApplicant(this, kKnobManagerId);
+  m_knob = new HMultiEncoderResApplicant(this);
   m_node = m_factory->CreateClickNode(this, -2, width - m_nodeWidth, 0, m_nodeWidth, height);
   if (!m_node) m_node = new HClickNodeT(this, -2, width - m_nodeWidth, 0, m_nodeWidth, height);
   m_node->SetEdgeVisible(0, false);

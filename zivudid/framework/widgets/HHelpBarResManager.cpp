@@ -15,7 +15,6 @@ constexpr const char* kStatusTexts[] = {"Saving Image. . .",         "Saving Cin
                                         "Cine Save Succeed!",        "No Cine data to be saved!", "Buffer Error!",
                                         "Loading DVD Disk. . ."};
 
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
 
 // Requests are told apart by the object that sent them; the record keeps
 // that object's address as its identity and nothing reaches through it.

@@ -40,7 +40,6 @@ class HHelpBarResManager : public HResManager {
   void ClearBar();
 
   HHelpBar* m_bar;  // a child of the system layer
-  int32_t m_reserved = 0;
   HHelpBarManagerAlarmee* m_alarmee;
   int32_t m_ticks = 0;
   bool m_transientShown = false;

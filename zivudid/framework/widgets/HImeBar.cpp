@@ -11,7 +11,6 @@ namespace {
 bool g_subscribed8 = false;
 constexpr int32_t kIndicatorId = 32778;
 constexpr int32_t kSystemToolBar = 24;
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
 int32_t Width(HWidget* w, const std::string& text) { return HWidget::TextWidth(w->GetFont(), text.c_str()); }
 }  // namespace
 
@@ -24,13 +23,37 @@ void AsciiToUpper(char* text) {
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
 }
 
+// ------------------------------------------------------ input method base
+
+HImeBase::~HImeBase() {
+  if (m_bListening) UnsubscribeMail(8, ANY_SENDER);
+}
+
+void HImeBase::Open() {
+  if (m_bListening) return;
+  SubscribeMail(8, ANY_SENDER);
+  m_bListening = true;
+}
+
+void HImeBase::OnMail(HMessage& record) {
+  if (record.mailId == 8) {
+    if (Close()) MarkHandled(record);
+    return;
+  }
+  if (record.mailId == 32) {
+    m_bCapsLock = record.param == 1;
+    return;
+  }
+  HObject::OnMail(record);
+}
+
 // --------------------------------------------------------- language state
 
 void HLanguageState::Leave() {
-  m_manager->RemoveIndicator();
-  if (HImeBarCtrl* ctrl = m_manager->GetBarCtrl()) ctrl->CloseBar();
-  delete m_manager->GetInputMethod();
-  m_manager->SetInputMethod(nullptr);
+  m_pManager->RemoveIndicator();
+  if (HImeBarCtrl* ctrl = m_pManager->GetBarCtrl()) ctrl->CloseBar();
+  delete m_pManager->GetInputMethod();
+  m_pManager->SetInputMethod(nullptr);
 }
 
 // ------------------------------------------------------------ bar control
@@ -236,53 +259,42 @@ void HImeEnBar::ShowCandidates(const char* text, int32_t caretX) {
 
 HAbstractImeManager::HAbstractImeManager(HObject* parent, int32_t id) : HObject(parent, id) {
   HObject* layer = GetTopmostGraphObject() ? GetTopmostGraphObject() : parent;
-  m_barCtrl = new HImeBarCtrl(layer);
+  m_pImeBarCtrl = new HImeBarCtrl(layer);
   SubscribeMail(77, ANY_SENDER);
 }
 
 HAbstractImeManager::~HAbstractImeManager() {
   UnsubscribeMail(77, ANY_SENDER);
-  m_ime = nullptr;
-  m_barCtrl = nullptr;
-  m_state = nullptr;
+  m_pCurIme = nullptr;
+  m_pImeBarCtrl = nullptr;
+  m_pLanguageState = nullptr;
 }
 
 void HAbstractImeManager::ToggleInput() {
-  if (m_state) m_state->OnKeySwitch();
+  if (m_pLanguageState) m_pLanguageState->Toggle();
 }
 
-void HAbstractImeManager::SendValue(intptr_t value) {
-  if (m_state) m_state->OnValue(value);
+void HAbstractImeManager::SetOption(intptr_t data) {
+  if (m_pLanguageState) m_pLanguageState->SetOption(data);
 }
 
-void HAbstractImeManager::RemoveIndicator() { SendMail(kSystemToolBar, 57, 0, kIndicatorId); }
-
-void HAbstractImeManager::AddIndicator(const char* icon, const char* text) {
-  // The tool-button spec comes with the tool bar; the indicator is named by
-  // its id until then.
-  (void)icon;
-  (void)text;
-  SendMail(kSystemToolBar, 56, 0, kIndicatorId);
+void HAbstractImeManager::RemoveIndicator() {
+  m_indicatorIcon.clear();
+  m_indicatorCaption.clear();
+  SendMail(kSystemToolBar, 57, 0, kIndicatorId);
 }
 
-void HAbstractImeManager::ReleaseIme() {
-  if (m_barCtrl) m_barCtrl->CloseBar();
-  delete m_ime;
-  m_ime = nullptr;
-}
-
-void HAbstractImeManager::PublishText(const char* text, intptr_t data) {
-  struct Record {
-    std::string text;
-    intptr_t data;
-  } record{text ? text : "", data};
-  PublishMail(12, 4, reinterpret_cast<intptr_t>(&record));
+void HAbstractImeManager::ShowIndicator(const char* icon, const char* caption) {
+  // The system tool bar takes the button as a tool-button spec, which comes
+  // with the tool bars; until then the manager only remembers what it shows.
+  m_indicatorIcon = icon ? icon : "";
+  m_indicatorCaption = caption ? caption : "";
 }
 
 void HAbstractImeManager::OnMail(HMessage& record) {
   switch (record.mailId) {
     case 3: {
-      if (!m_enabled) {
+      if (!m_bEnabled) {
         record.result = 0;
         return;
       }
@@ -293,45 +305,46 @@ void HAbstractImeManager::OnMail(HMessage& record) {
         record.result = 1;
         return;
       }
-      if (!m_ime) {
+      if (!m_pCurIme) {
         record.result = 0;
         return;
       }
-      record.result = m_ime->HandleKey(*key);
+      record.result = m_pCurIme->ProcessKey(*key);
       if (record.result == 2) {
         key->mailId = 0x401e;
-        key->data = reinterpret_cast<intptr_t>(m_ime->GetProducedText());
+        key->data = reinterpret_cast<intptr_t>(m_pCurIme->GetResult());
         key->param = 0;
       }
       return;
     }
     case 8:
     case 0x4031:
-      if (m_ime) {
-        m_ime->CancelComposition();
+      if (m_pCurIme) {
+        m_pCurIme->Close();
         MarkHandled(record);
       }
       return;
-    case 26: ChangeLanguage(record); return;
-    case 27: OnMail27(); return;
-    case 28: OnMail28(); return;
-    case 77: DeactivateState(); return;
-    case 29: record.result = m_ime ? m_ime->GetLanguageValue() : 17; return;
+    case 26: SetLanguage(record); return;
+    case 27: SwitchToEnglish(); return;
+    case 28: SwitchToPassThrough(); return;
+    case 77: CloseInput(); return;
+    case 29: record.result = m_pCurIme ? m_pCurIme->GetType() : 17; return;
     case 30:
-      if (m_ime) record.result = m_ime->GetStateValue();
+      if (m_pCurIme) record.result = m_pCurIme->GetReplaceCount();
       return;
     case 0x4022:
       if (record.param == 0) {
         ToggleInput();
       } else if (record.param == 9) {
-        record.result = m_ime ? m_ime->GetLanguageValue() : 17;
+        // Before a language, or after the input was closed: pass-through.
+        record.result = m_pCurIme ? m_pCurIme->GetType() : 0;
       } else {
-        SendValue(record.data);
+        SetOption(record.data);
       }
       return;
     case 0x4071:
     case 0x408d:
-      m_enabled = record.data != 0;
+      m_bEnabled = record.data != 0;
       return;
     default:
       HObject::OnMail(record);

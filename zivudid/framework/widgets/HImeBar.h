@@ -11,32 +11,44 @@
 class HAbstractImeManager;
 class HSinglePtn;
 
-// An input method as the manager drives it; the methods themselves belong
-// to the text-input part.
+// Every input method: the manager asks it about each key before the
+// focused widget sees it. Its parent is the bar control, whose bars it
+// opens and fills through child notifications.
 class HImeBase : public HObject {
  public:
-  using HObject::HObject;
-  // 2 when the key produced text (then GetProducedText holds it).
-  virtual int32_t HandleKey(HMessage& key) = 0;
-  virtual const char* GetProducedText() = 0;
-  virtual void CancelComposition() = 0;
-  virtual int32_t GetLanguageValue() = 0;
-  virtual int32_t GetStateValue() = 0;
+  HImeBase(HObject* parent, int32_t id) : HObject(parent, id) {}
+  ~HImeBase() override;
+  // 0 pass the key on, 1 swallow it, 2 GetResult holds the text for it.
+  virtual int32_t ProcessKey(HMessage& key) = 0;
+  virtual const char* GetResult() = 0;
+  // True when a bar was open and is now closed.
+  virtual bool Close() { return false; }
+  virtual int32_t GetType() { return m_nType; }
+  // Characters before the caret that the result replaces.
+  virtual int32_t GetReplaceCount() { return 0; }
+  virtual void Open();
+  void OnMail(HMessage& record) override;
+  bool IsCapsLock() const { return m_bCapsLock; }
+
+ protected:
+  bool m_bListening = false;
+  int32_t m_nType = 0;
+  bool m_bCapsLock = false;
 };
 
 class HLanguageState {
  public:
-  explicit HLanguageState(HAbstractImeManager* manager) : m_manager(manager) {}
-  virtual ~HLanguageState() = default;
+  explicit HLanguageState(HAbstractImeManager* manager) : m_pManager(manager) {}
+  virtual ~HLanguageState() { m_pManager = nullptr; }
   virtual void Enter() = 0;
   virtual void Leave();
-  virtual void OnKeySwitch() = 0;
-  virtual void OnValue(intptr_t value) {}
-  virtual void OnMail27() = 0;
-  virtual void OnMail28() = 0;
+  virtual void Toggle() = 0;
+  virtual void SetOption(intptr_t) {}
+  virtual void SwitchToEnglish() = 0;
+  virtual void SwitchToPassThrough() = 0;
 
  protected:
-  HAbstractImeManager* m_manager;
+  HAbstractImeManager* m_pManager;
 };
 
 class HAbstractImeBar : public HColorChangableWidget {
@@ -119,29 +131,32 @@ class HAbstractImeManager : public HObject {
   HAbstractImeManager(HObject* parent, int32_t id);
   ~HAbstractImeManager() override;
   void OnMail(HMessage& record) override;
-  virtual void OnMail27() = 0;
-  virtual void OnMail28() = 0;
-  virtual void DeactivateState() = 0;
-  virtual void ChangeLanguage(HMessage& mail) = 0;
+  virtual void SwitchToEnglish() = 0;
+  virtual void SwitchToPassThrough() = 0;
+  virtual void CloseInput() = 0;
+  virtual void SetLanguage(HMessage& mail) = 0;
   virtual void ToggleInput();
-  virtual void SendValue(intptr_t value);
+  virtual void SetOption(intptr_t data);
   virtual void RemoveIndicator();
-  virtual void AddIndicator(const char* icon, const char* text);
-  void ReleaseIme();
-  void PublishText(const char* text, intptr_t data);
+  virtual void ShowIndicator(const char* icon, const char* caption);
 
-  HImeBase* GetInputMethod() const { return m_ime; }
-  void SetInputMethod(HImeBase* ime) { m_ime = ime; }
-  HImeBarCtrl* GetBarCtrl() const { return m_barCtrl; }
-  HLanguageState* GetState() const { return m_state; }
-  void SetState(HLanguageState* state) { m_state = state; }
-  bool IsEnabled() const { return m_enabled; }
+  HImeBase* GetInputMethod() const { return m_pCurIme; }
+  void SetInputMethod(HImeBase* ime) { m_pCurIme = ime; }
+  HImeBarCtrl* GetBarCtrl() const { return m_pImeBarCtrl; }
+  HLanguageState* GetState() const { return m_pLanguageState; }
+  void SetState(HLanguageState* state) { m_pLanguageState = state; }
+  bool IsEnabled() const { return m_bEnabled; }
+  // The input-language button as last shown (empty when removed).
+  const std::string& GetIndicatorIcon() const { return m_indicatorIcon; }
+  const std::string& GetIndicatorCaption() const { return m_indicatorCaption; }
 
  protected:
-  HImeBase* m_ime = nullptr;
-  HImeBarCtrl* m_barCtrl = nullptr;
-  HLanguageState* m_state = nullptr;
-  bool m_enabled = true;
+  HImeBase* m_pCurIme = nullptr;
+  HImeBarCtrl* m_pImeBarCtrl = nullptr;
+  HLanguageState* m_pLanguageState = nullptr;
+  bool m_bEnabled = true;
+  std::string m_indicatorIcon;
+  std::string m_indicatorCaption;
 };
 
 void AsciiToLower(char* text);

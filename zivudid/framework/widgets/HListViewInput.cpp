@@ -10,7 +10,6 @@
 #include "zivudid/framework/widgets/HListView.h"
 
 namespace {
-constexpr int32_t kKnobManagerId = 11;
 constexpr int32_t kTypeAheadPause = 100000;  // microseconds
 }  // namespace
 
@@ -34,7 +33,7 @@ void HListView::LoseFocus() {
 
 void HListView::ClaimKnob(int32_t mode) {
   if (m_usesKnob) {
-    if (!m_knob) m_knob = new HMultiEncoderResApplicant(this, kKnobManagerId);
+    if (!m_knob) m_knob = new HMultiEncoderResApplicant(this);
     m_knob->Apply(0, mode, nullptr, nullptr);
   }
   if (m_wantsKeyMails && !m_keyMailsSubscribed) {

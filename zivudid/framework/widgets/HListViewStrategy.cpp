@@ -6,12 +6,6 @@
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/widgets/HListView.h"
 
-namespace {
-
-int32_t CeilDiv(int32_t a, int32_t b) { return b > 0 ? (a + b - 1) / b : 0; }
-
-}  // namespace
-
 // --------------------------------------------------------------- details
 
 HListViewDetailsStrategy* HListViewDetailsStrategy::Instance() {

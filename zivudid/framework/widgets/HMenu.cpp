@@ -9,8 +9,6 @@
 
 namespace {
 
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
-
 int32_t ItemWidth() { return Layout("MUF_MENU_ITEM_WIDTH"); }
 int32_t ItemHeight() { return Layout("MUF_MENU_ITEM_HEIGHT"); }
 int32_t LeftIndent() { return Layout("MUF_MENU_LEFT_INDENT"); }

@@ -7,8 +7,6 @@
 
 namespace {
 
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
-
 // The function item of the show-menu control.
 constexpr int32_t kShowMenuFunction = 0x8009;
 

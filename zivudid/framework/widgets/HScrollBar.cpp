@@ -11,7 +11,6 @@
 
 namespace {
 
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
 bool CapsExist() { return Layout("MUF_ScrollBarCapExist") == 1; }
 
 int16_t Low(intptr_t v) { return static_cast<int16_t>(v & 0xFFFF); }

@@ -12,8 +12,6 @@
 
 namespace {
 
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
-
 // A move that stays below this many pixels on both axes does not scroll.
 constexpr int32_t kDragThreshold = 8;
 

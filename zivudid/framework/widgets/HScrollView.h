@@ -36,6 +36,9 @@ constexpr int32_t MAIL_KNOB_STEP = 0x400e;
 constexpr int32_t MAIL_KNOB_SELECT = 58;
 constexpr int32_t MAIL_KNOB_ACTIVATE = 43;
 
+// Whole rows (or pages) needed to hold a items b to a row; none for b <= 0.
+constexpr int32_t CeilDiv(int32_t a, int32_t b) { return b > 0 ? (a + b - 1) / b : 0; }
+
 class HScrollable : public HWidget {
  public:
   HScrollable(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -16,7 +16,6 @@
 
 namespace {
 
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
 uint32_t KeyColour() { return HColorRoleLib::Instance().GetColor(384, 0); }
 
 HButton* MakeButton(HBaseDialog* d, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, const char* text) {

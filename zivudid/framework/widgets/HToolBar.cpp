@@ -28,7 +28,6 @@ constexpr int32_t kNotifyTipQuery = 58;
 constexpr int32_t kNotifyRelayout = 106;
 constexpr int32_t kChildMailClicked = 4;
 
-int32_t Layout(const char* name) { return HLayoutInfoFile::Instance().GetValue(name); }
 uint32_t RoleColour(int32_t style, int32_t role) { return HColorRoleLib::Instance().GetColor(role, style); }
 
 // The common picture set-up of every spec's button.

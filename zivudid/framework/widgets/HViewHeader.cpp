@@ -15,8 +15,6 @@
 
 namespace {
 
-int32_t Layout(const char* key) { return HLayoutInfoFile::Instance().GetValue(key); }
-
 uint32_t GlobalColour(int32_t role) {
   const HColorGroup* g = HColorRoleLib::Instance().GetGroup(0);
   return g ? g->GetColor(role) : 0;

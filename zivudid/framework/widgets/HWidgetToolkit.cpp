@@ -7,12 +7,11 @@
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/framework/widgets/HProgressBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 
 namespace {
-
-int32_t Layout(const char* name) { return HLayoutInfoFile::Instance().GetValue(name); }
 
 // The function tool bar that components fill with their buttons, and the
 // cool bar with one cursor tool bar per imaging context. Both stay empty
@@ -48,6 +47,7 @@ void BuildToolBars(HSysLayer* layer) {
 void BuildSystemLayer(HSysLayer* layer) {
   new HMenuResManager(layer);
   new HHelpBarResManager(layer);
+  new HProgressBarResManager(layer);
   BuildToolBars(layer);
   new HCommonDlgManager(layer);
 }

@@ -22,6 +22,7 @@
 #include "zivudid/framework/widgets/HSpinBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
+#include "zivudid/framework/widgets/HTreeView.h"
 
 namespace {
 
@@ -276,6 +277,23 @@ void HWidgetUIDelegate::PaintBorder(HPainter& painter, HWidget* w) {
   }
 }
 
+namespace {
+
+// The list and tree views live in the view port of a scroll view of their
+// own, which shows either bar when needed.
+template <typename View>
+View* InOwnScrollView(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                      HCtrlAbstractFactory* factory) {
+  auto* frame = new HScrollView(parent, 0x8000, x, y, width, height, factory);
+  auto* view = new View(frame->GetViewPort(), id, 0, 0, width, height);
+  frame->GetViewPort()->SetView(view);
+  frame->SetHScrollBarMode(2);
+  frame->SetVScrollBarMode(2);
+  return view;
+}
+
+}  // namespace
+
 HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                             int32_t height, HCtrlAbstractFactory* factory) {
   switch (kind) {
@@ -311,16 +329,8 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
       return new HVScrollBar(parent, id, x, y, width, height, factory, static_cast<int16_t>(height) > 300);
     case 45:
       return new HHScrollBar(parent, id, x, y, width, height, factory, static_cast<int16_t>(width) > 300);
-    case 48: {
-      // The list view lives in the view port of a scroll view of its own,
-      // which shows either bar when needed.
-      auto* frame = new HScrollView(parent, 0x8000, x, y, width, height, factory);
-      auto* list = new HNewListView(frame->GetViewPort(), id, 0, 0, width, height);
-      frame->GetViewPort()->SetView(list);
-      frame->SetHScrollBarMode(2);
-      frame->SetVScrollBarMode(2);
-      return list;
-    }
+    case 46: return InOwnScrollView<HTreeView>(parent, id, x, y, width, height, factory);
+    case 48: return InOwnScrollView<HNewListView>(parent, id, x, y, width, height, factory);
     case 49: return new HButtonWithPtn(parent, id, x, y, width, height);
     case 50: return new HHeadButton(parent, id, x, y, width, height);
     case 51: return new HSlideBlock(parent, id, x, y, width, height);

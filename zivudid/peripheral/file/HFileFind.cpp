@@ -8,6 +8,7 @@
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/peripheral/file/HPathTool.h"
+#include "zivudid/peripheral/file/HSafeFile.h"
 
 HFileFind::~HFileFind() {
   assert(!m_medium && "!m_pMediumFile");
@@ -269,20 +270,7 @@ bool WriteFileReplacing(const char* path, const std::function<bool(HFile&)>& wri
   HFsObj fs;
   int32_t bits = 0;
   if (fs.IsFileExist(path) && (!fs.GetAttributes(path, bits) || (bits & FILE_ATTR_READONLY))) return false;
-  std::string temp = std::string(path) + ".tmp";
-  {
-    HFile out;
-    if (!out.Open(temp.c_str(), HFile::MODE_CREATE_TRUNCATE)) return false;
-    bool ok = write(out) && out.Flush();
-    ok = out.Close() && ok;
-    if (!ok) {
-      fs.DeleteFile(temp.c_str());
-      return false;
-    }
-  }
-  if (!fs.ReplaceFile(temp.c_str(), path)) {
-    fs.DeleteFile(temp.c_str());
-    return false;
-  }
-  return true;
+  // A temporary left by a failed write goes with the safe file.
+  HSafeFile out;
+  return out.Open(path) && write(out.GetFile()) && out.Commit();
 }

@@ -18,7 +18,7 @@ using namespace mapfixtures;
 
 namespace {
 
-const std::string kFolder = "C:\\maps\\gray\\";
+const std::string kGrayFolder = "C:\\maps\\gray\\";
 constexpr int32_t kMaps = 5;
 
 uint8_t CurveOf(int32_t n, int32_t i) { return static_cast<uint8_t>(i * n + 7 * n); }
@@ -75,9 +75,9 @@ class GrayStore : public ::testing::Test {
     HBeImgParam::GetInstance()->Clear();
     HCinePlayParaTable::Instance().ClearChanges();
     HWideViewParam::Instance().Reset();
-    root.WriteFile(kFolder + "BGrayMap.bin", GrayFile(kMaps));
-    root.WriteFile(kFolder + "BGrayMapGroupIndex.bin", GroupIndex());
-    root.WriteFile(kFolder + "BXNode.bin", XNodes());
+    root.WriteFile(kGrayFolder + "BGrayMap.bin", GrayFile(kMaps));
+    root.WriteFile(kGrayFolder + "BGrayMapGroupIndex.bin", GroupIndex());
+    root.WriteFile(kGrayFolder + "BXNode.bin", XNodes());
   }
   static std::array<uint8_t, 256> Result(HGrayMapStore& s) {
     std::array<uint8_t, 256> r{};
@@ -95,7 +95,7 @@ class GrayStore : public ::testing::Test {
 }  // namespace
 
 TEST_F(GrayStore, LookupGoesThroughTheKeysGroupToTheColumnsMap) {
-  HGrayMapStore store(kFolder, nullptr);
+  HGrayMapStore store(kGrayFolder, nullptr);
   EXPECT_EQ(store.GetMapCount(0), kMaps);
   EXPECT_EQ(store.GetMapCount(1), 0) << "no D files";
   struct Case {
@@ -114,7 +114,7 @@ TEST_F(GrayStore, LookupGoesThroughTheKeysGroupToTheColumnsMap) {
 }
 
 TEST_F(GrayStore, StoredCurveAndValuesAreThoseOfTheSelectedMap) {
-  HGrayMapStore store(kFolder, nullptr);
+  HGrayMapStore store(kGrayFolder, nullptr);
   store.SetKey(1);  // map 3
   std::array<uint8_t, 256> curve{};
   store.LoadStoredCurve(curve.data());
@@ -141,7 +141,7 @@ TEST_F(GrayStore, StoredCurveAndValuesAreThoseOfTheSelectedMap) {
 }
 
 TEST_F(GrayStore, ResultRemapsTheCurveAndRejectsItsLowEnd) {
-  HGrayMapStore store(kFolder, nullptr);
+  HGrayMapStore store(kGrayFolder, nullptr);
   std::array<uint8_t, 256> id = Identity();
   store.SetCurve(0, 0, 1, 0, 0, id.data(), false);
   std::array<uint8_t, 256> r = Result(store);
@@ -170,9 +170,9 @@ TEST_F(GrayStore, SelectionDerivesTheCurveFromTheMapsControlPoints) {
   // the identity, so a store reading such points gives the identity result.
   std::string f = GrayFile(1);
   for (int32_t k = 0; k < 9; ++k) f[static_cast<size_t>(9 + 256 + k)] = static_cast<char>(k == 8 ? 255 : 32 * k);
-  root.WriteFile(kFolder + "BGrayMap.bin", f);
-  root.WriteFile(kFolder + "BXNode.bin", "XNODEHDR" + std::string("\x00\x20\x40\x60\x80\xA0\xC0\xE0\xFF", 9));
-  HGrayMapStore store(kFolder, nullptr);
+  root.WriteFile(kGrayFolder + "BGrayMap.bin", f);
+  root.WriteFile(kGrayFolder + "BXNode.bin", "XNODEHDR" + std::string("\x00\x20\x40\x60\x80\xA0\xC0\xE0\xFF", 9));
+  HGrayMapStore store(kGrayFolder, nullptr);
   store.SetColumn(2);
   store.SetColumn(1);
   std::array<uint8_t, 256> r = Result(store);
@@ -213,7 +213,7 @@ TEST_F(GrayStore, TableIsGrayOrTintedWithTheCurrentSpectrum) {
   root.WriteFile("C:\\maps\\color\\Tintmapgroup.bin", SelectionTable(10, {{{0, 1, 1}}}));
   HColorSpectrumStore spectra("C:\\maps\\color\\", false);
   ASSERT_TRUE(spectra.Configure(0, 6, 1, 3, true));
-  HGrayMapStore store(kFolder, &spectra);
+  HGrayMapStore store(kGrayFolder, &spectra);
   std::array<uint8_t, 256> curve = Identity();
   curve[10] = 200;
   store.SetCurve(0, 0, 1, 0, 0, curve.data(), false);
@@ -232,7 +232,7 @@ TEST_F(GrayStore, TableIsGrayOrTintedWithTheCurrentSpectrum) {
 }
 
 TEST_F(GrayStore, UploadWritesTheSlotOfItsKindAndTellsTheCineTable) {
-  HGrayMapStore store(kFolder, nullptr);
+  HGrayMapStore store(kGrayFolder, nullptr);
   std::array<uint8_t, 256> id = Identity();
   store.SetCurve(0, 0, 1, 0, 0, id.data(), false);
   for (int32_t kind : {0, 1, 2, 3, 9, 7, 5}) store.Upload(4, kind);
@@ -256,7 +256,7 @@ TEST_F(GrayStore, UploadWritesTheSlotOfItsKindAndTellsTheCineTable) {
 }
 
 TEST_F(GrayStore, BandUploadColoursOnlyTheBand) {
-  HGrayMapStore store(kFolder, nullptr);
+  HGrayMapStore store(kGrayFolder, nullptr);
   std::array<uint8_t, 256> id = Identity();
   store.SetCurve(0, 0, 1, 0, 0, id.data(), false);
   store.UploadBand(2, 0xFF0000, 10, 13);
@@ -272,7 +272,7 @@ TEST_F(GrayStore, BandUploadColoursOnlyTheBand) {
 }
 
 TEST_F(GrayStore, SavedMapLandsAtItsPlacesInBothFiles) {
-  HGrayMapStore store(kFolder, nullptr);
+  HGrayMapStore store(kGrayFolder, nullptr);
   std::array<uint8_t, 256> curve{};
   for (int32_t i = 0; i < 256; ++i) curve[static_cast<size_t>(i)] = static_cast<uint8_t>(255 - i);
   const int32_t xs[9] = {0x100, 20, 40, 60, 80, 100, 120, 140, 0x3FF};  // low bytes 0 .. 255
@@ -280,13 +280,13 @@ TEST_F(GrayStore, SavedMapLandsAtItsPlacesInBothFiles) {
 
   // Five maps: the curve of map 2 at byte 265, its remap index at byte 1390
   // and its rejection at byte 1395.
-  std::string bytes = root.ReadFile(kFolder + "BGrayMap.bin");
+  std::string bytes = root.ReadFile(kGrayFolder + "BGrayMap.bin");
   ASSERT_EQ(bytes.size(), 9u + 278u * kMaps);
   EXPECT_EQ(bytes.substr(265, 256), std::string(curve.begin(), curve.end()));
   EXPECT_EQ(bytes[1390], 3);
   EXPECT_EQ(bytes[1395], 9);
   // The independent reader finds map 2 changed and the others as they were.
-  std::vector<std::string> lines = ReaderLines({"graymap", root.Host(kFolder + "BGrayMap.bin")});
+  std::vector<std::string> lines = ReaderLines({"graymap", root.Host(kGrayFolder + "BGrayMap.bin")});
   ASSERT_EQ(lines.size(), 1u + kMaps);
   EXPECT_EQ(lines[0], "count 5");
   uint8_t y2[9], old3[256], y3[9];
@@ -294,7 +294,7 @@ TEST_F(GrayStore, SavedMapLandsAtItsPlacesInBothFiles) {
   for (int32_t i = 0; i < 256; ++i) old3[i] = CurveOf(3, i);
   EXPECT_EQ(lines[2], "map 2 " + HexText(curve.data(), 256) + " " + HexText(y2, 9) + " 3 9");
   EXPECT_EQ(lines[3], "map 3 " + HexText(old3, 256) + " " + HexText(y3, 9) + " 3 3");
-  std::vector<std::string> nodes = ReaderLines({"xnode", root.Host(kFolder + "BXNode.bin")});
+  std::vector<std::string> nodes = ReaderLines({"xnode", root.Host(kGrayFolder + "BXNode.bin")});
   ASSERT_EQ(nodes.size(), 30u);
   EXPECT_EQ(nodes[1], "0 20 40 60 80 100 120 140 255");
   EXPECT_EQ(nodes[2], "3 31 59 87 115 143 171 199 255");
@@ -305,7 +305,7 @@ TEST_F(GrayStore, SavedMapLandsAtItsPlacesInBothFiles) {
   EXPECT_EQ(x[1], 20);
   EXPECT_EQ(y[1], 235);
   // The same store and a fresh one read the saved map back.
-  for (HGrayMapStore* s : {&store, new HGrayMapStore(kFolder, nullptr)}) {
+  for (HGrayMapStore* s : {&store, new HGrayMapStore(kGrayFolder, nullptr)}) {
     s->SetKey(0);
     s->SetColumn(2);
     std::array<uint8_t, 256> back{};
@@ -321,10 +321,10 @@ TEST_F(GrayStore, SavedMapLandsAtItsPlacesInBothFiles) {
 TEST_F(GrayStore, SaveNeverWritesOutsideTheMapsPlaces) {
   std::array<uint8_t, 256> curve = Identity();
   const int32_t xs[9] = {0, 32, 64, 96, 128, 160, 192, 224, 255};
-  const std::string before = root.ReadFile(kFolder + "BGrayMap.bin");
-  const std::string nodesBefore = root.ReadFile(kFolder + "BXNode.bin");
+  const std::string before = root.ReadFile(kGrayFolder + "BGrayMap.bin");
+  const std::string nodesBefore = root.ReadFile(kGrayFolder + "BXNode.bin");
   {
-    HGrayMapStore store(kFolder, nullptr);
+    HGrayMapStore store(kGrayFolder, nullptr);
     struct Case {
       int32_t map, row;
     } cases[] = {{0, 0}, {6, 0}, {-1, 0}, {1, 1}, {1, 2}, {1, -1}};
@@ -332,26 +332,26 @@ TEST_F(GrayStore, SaveNeverWritesOutsideTheMapsPlaces) {
     EXPECT_FALSE(store.SaveMap(nullptr, xs, 0, 0, 1, 0));
     EXPECT_FALSE(store.SaveMap(curve.data(), nullptr, 0, 0, 1, 0));
   }
-  EXPECT_EQ(root.ReadFile(kFolder + "BGrayMap.bin"), before);
-  EXPECT_EQ(root.ReadFile(kFolder + "BXNode.bin"), nodesBefore);
+  EXPECT_EQ(root.ReadFile(kGrayFolder + "BGrayMap.bin"), before);
+  EXPECT_EQ(root.ReadFile(kGrayFolder + "BXNode.bin"), nodesBefore);
 
   // The file changed under the store: it no longer holds the maps it had.
-  HGrayMapStore store(kFolder, nullptr);
-  root.WriteFile(kFolder + "BGrayMap.bin", before.substr(0, 1000));
+  HGrayMapStore store(kGrayFolder, nullptr);
+  root.WriteFile(kGrayFolder + "BGrayMap.bin", before.substr(0, 1000));
   EXPECT_FALSE(store.SaveMap(curve.data(), xs, 0, 0, 5, 0));
-  EXPECT_EQ(root.ReadFile(kFolder + "BGrayMap.bin"), before.substr(0, 1000));
+  EXPECT_EQ(root.ReadFile(kGrayFolder + "BGrayMap.bin"), before.substr(0, 1000));
   // A read-only file stays as it is.
-  root.WriteFile(kFolder + "BGrayMap.bin", before);
-  ASSERT_EQ(chmod(root.Host(kFolder + "BGrayMap.bin").c_str(), 0444), 0);
+  root.WriteFile(kGrayFolder + "BGrayMap.bin", before);
+  ASSERT_EQ(chmod(root.Host(kGrayFolder + "BGrayMap.bin").c_str(), 0444), 0);
   EXPECT_FALSE(store.SaveMap(curve.data(), xs, 0, 0, 1, 0));
-  EXPECT_EQ(root.ReadFile(kFolder + "BGrayMap.bin"), before);
+  EXPECT_EQ(root.ReadFile(kGrayFolder + "BGrayMap.bin"), before);
 }
 
 TEST_F(GrayStore, DamagedOrMissingFilesGiveNoMapsAndTheDefaultNodes) {
   // A map count the file cannot hold: no maps at all.
-  root.WriteFile(kFolder + "BGrayMap.bin", GrayFile(kMaps).substr(0, 9 + 278 * kMaps - 1));
-  root.WriteFile(kFolder + "BXNode.bin", "XNODEHDR" + std::string(9, '\x05'));  // one record only
-  HGrayMapStore store(kFolder, nullptr);
+  root.WriteFile(kGrayFolder + "BGrayMap.bin", GrayFile(kMaps).substr(0, 9 + 278 * kMaps - 1));
+  root.WriteFile(kGrayFolder + "BXNode.bin", "XNODEHDR" + std::string(9, '\x05'));  // one record only
+  HGrayMapStore store(kGrayFolder, nullptr);
   EXPECT_EQ(store.GetMapCount(0), 0);
   EXPECT_EQ(store.GetMapNumber(0, 1, 0), 0);
   HGrayMapStore none("C:\\nowhere\\", nullptr);

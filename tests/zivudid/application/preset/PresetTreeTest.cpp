@@ -46,11 +46,15 @@ TEST_F(PresetTree, AFreshStartWritesEveryStoreFileAndARestartReadsThemBackUnchan
   // File and folder names go through the framework's alias tables.
   EXPECT_EQ(DataPath(presets->GetSystemServer()->GetSystemStore()), "D:\\T7\\Preset\\Current\\Preset10_22.PSD");
   EXPECT_EQ(DataPath(presets->GetPeriAndNetStore()->GetDicomStore()), "D:\\T7\\Preset\\Current\\Preset8_7.PSD");
+  // One run of the reader checks them all: a process per file costs more
+  // than the check.
+  std::vector<std::string> args{Python3(), FormatsReader(), "psd-each", "--header", "--empty-values"};
   for (const auto& [path, bytes] : first) {
     ASSERT_GT(bytes.size(), 60u) << path;
-    ProgramResult r = ReadPsd(root.Host(path), true);
-    EXPECT_EQ(r.status, 0) << path << "\n" << r.out;
+    args.push_back(root.Host(path));
   }
+  ProgramResult r = RunProgram(args, "", {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
   // Every store saves what it read: the files come out byte for byte the same.
   Restart();
   std::vector<std::string> files;

@@ -41,6 +41,14 @@ inline void PrintTo(const DcmStatus& s, std::ostream* os) {
 
 namespace dicomtest {
 
+// What the DICOM library's assertion hook reported, for tests that install
+// RecordAssertion and check what it saw.
+inline std::vector<std::string>& RecordedAssertions() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+inline void RecordAssertion(const char* condition, const char*, int) { RecordedAssertions().push_back(condition); }
+
 inline void InstallPlatform() {
   MyDcmPALFactory::Install();
   DcmDict::Instance().Load(true);
@@ -103,6 +111,11 @@ inline std::vector<uint8_t> OpenJpegPixels(const std::vector<uint8_t>& codestrea
   std::vector<uint8_t> image = Slurp(pnm);
   if (image.size() < bytes) return {};
   return std::vector<uint8_t>(image.end() - static_cast<long>(bytes), image.end());
+}
+
+// dcmdump's complaints about what it read.
+inline bool HasWarnings(const std::string& dump) {
+  return dump.find("W: ") != std::string::npos || dump.find("E: ") != std::string::npos;
 }
 
 // A writable memory stream large enough for test data sets.

@@ -14,9 +14,9 @@
 
 namespace {
 
-class RootServer : public HDataServerBase {
+class PresetRoot : public HDataServerBase {
  public:
-  RootServer() : HDataServerBase(nullptr, 0, 0x100) {
+  PresetRoot() : HDataServerBase(nullptr, 0, 0x100) {
     SetRootFolder(true);
     SetFolderName("D:\\T7\\Preset\\");
   }
@@ -116,7 +116,7 @@ class MetaData : public ::testing::Test {
     return r.status == 0 ? r.out : "BAD " + r.out;
   }
   TempRoot tempRoot;
-  RootServer root;
+  PresetRoot root;
 };
 
 const MetaColumnDescriptor kMarks[] = {

@@ -253,7 +253,7 @@ TEST(RleCoder, RefusalsAndTolerances) {
   std::vector<uint8_t> over(64, 0);
   over[0] = 1;
   over[4] = 64;
-  over.insert(over.end(), {0x81, 9, 0x00, 1});
+  for (uint8_t b : {0x81, 9, 0x00, 1}) over.push_back(b);
   EXPECT_EQ(Decode(2, Option(2, 2, 8, 8, CT_MONOCHROME2, CT_MONOCHROME2), over), std::vector<uint8_t>(4, 9));
 
   // Headers the format cannot describe.

@@ -35,9 +35,9 @@ class Sink : public HObject {
   Trace* m_trace;
 };
 
-class TestScreen : public HAbstractScreen {
+class RepaintScreen : public HAbstractScreen {
  public:
-  TestScreen(HObject* parent, Trace* t) : HAbstractScreen(parent, 2, 0, 0, 1368, 768), m_trace(t) {}
+  RepaintScreen(HObject* parent, Trace* t) : HAbstractScreen(parent, 2, 0, 0, 1368, 768), m_trace(t) {}
   void OnMail(HMessage& r) override {
     if (r.mailId == SCREEN_MAIL_REPAINT_TICK) m_trace->mails.push_back("screen:repaint");
     HAbstractScreen::OnMail(r);
@@ -52,7 +52,7 @@ class TestApp : public HMsgManager {
   explicit TestApp(Trace* t) : HMsgManager(nullptr, 1), m_trace(t) {}
   void Init() override {}
   void AfterMail5Broadcast() override { m_trace->mails.push_back("after5"); }
-  void CreateScreen() override { SetScreen(new TestScreen(this, m_trace)); }
+  void CreateScreen() override { SetScreen(new RepaintScreen(this, m_trace)); }
 
  private:
   Trace* m_trace;
@@ -136,7 +136,7 @@ TEST_F(LoopTest, SourcesAreTakenInTheirFixedOrder) {
   sink.SubscribeMail(600, ANY_SENDER);
 
   PostUiInput2(0x200, UI_CLICK, 0);
-  static_cast<TestScreen*>(app->GetScreen())->Invalidate();
+  static_cast<RepaintScreen*>(app->GetScreen())->Invalidate();
   HMessage fromWorker(nullptr, 77, 600, 0, 9);  // addressed to 77, but published
   ASSERT_EQ(KernelSendMsg(queue, &fromWorker, sizeof fromWorker), 0);
   PostUiInput(0x100, UI_CLICK, 0);
@@ -186,9 +186,9 @@ TEST_F(LoopTest, RepaintTickNeedsAnInvalidScreenAndWaitsItsTurn) {
   IdleListener idle(app, &trace);
   clock.Advance(40000);
   EXPECT_EQ(Next(), "idle1");  // nothing invalid: no tick
-  static_cast<TestScreen*>(app->GetScreen())->Invalidate();
+  static_cast<RepaintScreen*>(app->GetScreen())->Invalidate();
   EXPECT_EQ(Next(), "screen:repaint");  // at once, the stopwatch kept running
-  static_cast<TestScreen*>(app->GetScreen())->Invalidate();
+  static_cast<RepaintScreen*>(app->GetScreen())->Invalidate();
   clock.Advance(24000);
   EXPECT_EQ(Next(), "idle1");
   clock.Advance(1000);

@@ -22,15 +22,15 @@ class Watcher : public HObject {
 };
 
 // Resets before the fixture's members register their ids.
-struct FreshIds : ::testing::Test {
-  FreshIds() {
+struct FreshUiState : ::testing::Test {
+  FreshUiState() {
     ResetObjectIds();
     ResetInputQueues();
   }
-  ~FreshIds() override { ResetObjectIds(); }
+  ~FreshUiState() override { ResetObjectIds(); }
 };
 
-class UiCenterTest : public FreshIds {
+class UiCenterTest : public FreshUiState {
  protected:
   UiCenterTest() {
     GetFuncItemCatalog().SetStaticTable(static_cast<int32_t>(std::size(table)), table, flags);

@@ -24,7 +24,7 @@ class Solid : public HRectView {
   uint32_t m_colour;
 };
 
-constexpr uint32_t kBlue = 0x0000FF, kGreen = 0x00FF00, kRed = 0xFF0000, kGrey = 0x404040;
+constexpr uint32_t kBlueView = 0x0000FF, kGreen = 0x00FF00, kRed = 0xFF0000, kDarkGrey = 0x404040;
 
 // Screen 64 x 48 filled black; a blue view below the pattern's place in the
 // tree and a green one above it.
@@ -36,7 +36,7 @@ class PatternFixture : public ::testing::Test {
     screen = new HAbstractScreen(root, SCREEN_OBJECT_ID, 0, 0, 64, 48);
     frame = new HFrameDevice(7);
     screen->AttachDevice(frame);
-    below = new Solid(screen, 0, 0, 20, 20, kBlue);
+    below = new Solid(screen, 0, 0, 20, 20, kBlueView);
     pattern = new HSinglePtn(screen, 0, 0, 0, 40, 40);
     pattern->SetColor(kRed);
     above = new Solid(screen, 10, 10, 10, 10, kGreen);
@@ -70,7 +70,7 @@ TEST_F(PatternFixture, PointsComposeInTreeOrderWithoutARepaint) {
   EXPECT_EQ(Px(5, 5), kRed);
   EXPECT_EQ(Px(15, 15), kGreen);
   EXPECT_EQ(Px(30, 30), kRed);
-  EXPECT_EQ(Px(6, 5), kBlue);
+  EXPECT_EQ(Px(6, 5), kBlueView);
 
   // Two points on one pixel: erasing one keeps the colour.
   pattern->AppendPoint(5, 5);
@@ -79,18 +79,18 @@ TEST_F(PatternFixture, PointsComposeInTreeOrderWithoutARepaint) {
   // Erasing the rest recomposes what lies beneath.
   pattern->RemoveLast(3);
   EXPECT_EQ(pattern->GetPointCount(), 0);
-  EXPECT_EQ(Px(5, 5), kBlue);
+  EXPECT_EQ(Px(5, 5), kBlueView);
   EXPECT_EQ(Px(15, 15), kGreen);
   EXPECT_EQ(Px(30, 30), 0u);  // the screen's own black
 
   // The background source answers the layers, never the points.
   pattern->AppendPoint(7, 7);
-  EXPECT_EQ(pm()->GetColorAt(7, 7), kBlue);
+  EXPECT_EQ(pm()->GetColorAt(7, 7), kBlueView);
   EXPECT_EQ(pm()->GetColorAt(15, 15), kGreen);
 
   // Recolouring recomposes the shown points.
-  pattern->SetColor(kGrey);
-  EXPECT_EQ(Px(7, 7), kGrey);
+  pattern->SetColor(kDarkGrey);
+  EXPECT_EQ(Px(7, 7), kDarkGrey);
 }
 
 TEST_F(PatternFixture, PointListEdges) {
@@ -105,7 +105,7 @@ TEST_F(PatternFixture, PointListEdges) {
   EXPECT_EQ(pattern->GetLastPoint().y, 3);
   pattern->RemoveFirst(1);
   EXPECT_EQ(pattern->GetPoint(0).x, 1);
-  EXPECT_EQ(Px(9, 9), kBlue);
+  EXPECT_EQ(Px(9, 9), kBlueView);
   // The ring grows past its first capacity and keeps the order.
   for (int i = 0; i < 130; ++i) pattern->AppendPoint(i % 40, 39);
   EXPECT_EQ(pattern->GetPointCount(), 133);
@@ -116,14 +116,14 @@ TEST_F(PatternFixture, PointListEdges) {
 TEST_F(PatternFixture, HidingAndMovingRestoreWhatWasCovered) {
   pattern->AppendPoint(5, 5);
   pattern->SetPosition(2, 0);
-  EXPECT_EQ(Px(5, 5), kBlue);
+  EXPECT_EQ(Px(5, 5), kBlueView);
   EXPECT_EQ(Px(7, 5), kRed);
   EXPECT_EQ(pattern->GetPoint(0).x, 7);
   pattern->Hide();
   EXPECT_FALSE(pattern->IsAttached());
   EXPECT_EQ(pm()->EntryCount(), 1);
   screen->Repaint();
-  EXPECT_EQ(Px(7, 5), kBlue);
+  EXPECT_EQ(Px(7, 5), kBlueView);
 }
 
 TEST_F(PatternFixture, SinkBatchesAHundredPoints) {

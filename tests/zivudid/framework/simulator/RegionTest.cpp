@@ -2,6 +2,8 @@
 
 #include <random>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "zivudid/framework/simulator/HRegion.h"
 
@@ -133,14 +135,24 @@ TEST(Region, OperationsMatchPixelSets) {
 // of failing, and the nodes in use stay valid.
 TEST(Region, NodePoolGrowsWhenExhausted) {
   // Rows of 1000 one-pixel stripes, shifted on alternate rows so that no two
-  // bands merge: more nodes than the pool's first block.
-  HRegion big;
+  // bands merge: more nodes than the pool's first block. One row is built
+  // stripe by stripe, the others are moved copies of it, and the rows are
+  // united pairwise, so that the work stays linear in the nodes.
   const int rows = HRegionNodePool::kInitialNodes / 1000 + 8;
+  HRegion row;
+  for (int j = 0; j < 1000; ++j) row.UnionWith(HRect(2 * j, 0, 2 * j + 1, 1));
+  std::vector<HRegion> parts;
   for (int i = 0; i < rows; ++i) {
-    HRegion row;
-    for (int j = 0; j < 1000; ++j) row.UnionWith(HRect(2 * j + (i & 1), i, 2 * j + (i & 1) + 1, i + 1));
-    big.UnionWith(row);
+    parts.emplace_back(row);
+    parts.back().Offset(i & 1, i);
   }
+  while (parts.size() > 1) {
+    std::vector<HRegion> merged;
+    for (size_t k = 0; k + 1 < parts.size(); k += 2) merged.push_back(parts[k].United(parts[k + 1]));
+    if (parts.size() % 2) merged.push_back(std::move(parts.back()));
+    parts = std::move(merged);
+  }
+  HRegion big = std::move(parts.front());
   EXPECT_EQ(big.GetCount(), rows * 1000);
   EXPECT_GT(HRegionNodePool::Capacity(), HRegionNodePool::kInitialNodes);
   HRegion copy = big;

@@ -1,6 +1,3 @@
-# The simulator layer's synchronisation tools on their own, so that the
-# ThreadSanitizer run (label "platform") needs nothing of the display layer.
-hal_test(test_simulator_sync DIR zivudid/framework/simulator_sync LIBS hal_pal LABELS platform)
-if(TARGET test_simulator_sync)
-  target_sources(test_simulator_sync PRIVATE ${CMAKE_SOURCE_DIR}/zivudid/framework/simulator/HLocks.cpp)
-endif()
+# The simulator layer's synchronisation tools on their own test program, so
+# that the ThreadSanitizer run (label "platform") can run them by themselves.
+hal_test(test_simulator_sync DIR zivudid/framework/simulator_sync LIBS hal_simulator LABELS platform)

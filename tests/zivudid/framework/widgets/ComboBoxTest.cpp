@@ -14,8 +14,6 @@
 
 namespace {
 
-enum : int32_t { kEnter = 13, kUp = 144, kDown = 145 };
-
 class ComboBoxTest : public WidgetHarness {
  protected:
   ComboBoxTest() {
@@ -148,19 +146,19 @@ TEST_F(ComboBoxTest, KeysAndTypedLettersChooseFromTheList) {
   Fill({"apple", "Banana", "berry"});
   box->SetFocus();
   Settle();
-  Key(kDown);  // opens without choosing
+  Key(KEY_DOWN);  // opens without choosing
   Settle();
   ASSERT_TRUE(box->IsDropDownOpen());
   EXPECT_EQ(box->GetCurSel(), -1);
-  Key(kEnter);  // nothing highlighted: the first entry
+  Key(KEY_ENTER);  // nothing highlighted: the first entry
   Settle();
   EXPECT_FALSE(box->IsDropDownOpen());
   EXPECT_EQ(box->GetCurSel(), 0);
-  Key(kDown);
-  Key(kDown);
-  Key(kDown);
-  Key(kUp);
-  Key(kEnter);
+  Key(KEY_DOWN);
+  Key(KEY_DOWN);
+  Key(KEY_DOWN);
+  Key(KEY_UP);
+  Key(KEY_ENTER);
   Settle();
   EXPECT_EQ(box->GetCurSel(), 1);
   // The first entry that starts with the letter, in either case.

@@ -15,8 +15,6 @@
 
 namespace {
 
-enum : int32_t { kUp = 144, kDown = 145, kPageUp = 148, kPageDown = 149, kHome = 150, kEnd = 151 };
-
 class ListViewTest : public WidgetHarness {
  protected:
   static constexpr int32_t kRows = 3000;
@@ -123,8 +121,8 @@ TEST_F(ListViewTest, KeysMoveTheCurrentRowAndReportEachStep) {
     int32_t expected;
   };
   const int32_t page = list->GetFullRowCount();
-  const Step steps[] = {{kDown, 1}, {kDown, 2}, {kUp, 1}, {kEnd, kRows - 1}, {kDown, kRows - 1}, {kHome, 0},
-                        {kUp, 0}};
+  const Step steps[] = {{KEY_DOWN, 1}, {KEY_DOWN, 2}, {KEY_UP, 1}, {KEY_END, kRows - 1}, {KEY_DOWN, kRows - 1}, {KEY_HOME, 0},
+                        {KEY_UP, 0}};
   for (const Step& s : steps) {
     Key(s.key);
     Settle();
@@ -135,7 +133,7 @@ TEST_F(ListViewTest, KeysMoveTheCurrentRowAndReportEachStep) {
     EXPECT_LT(s.expected, list->GetTopIndex() + list->GetVisibleRowCount());
   }
   EXPECT_EQ(Data(LV_MAIL_CURRENT), (std::vector<intptr_t>{1, 2, 1, kRows - 1, kRows - 1, 0, 0}));
-  Key(kPageDown);
+  Key(KEY_PAGE_DOWN);
   Settle();
   EXPECT_EQ(list->GetTopIndex(), page);
 }
@@ -339,7 +337,7 @@ TEST_F(ThumbnailListTest, ThumbnailsWrapIntoRowsThatTheKeysAndClicksFollow) {
     int32_t key;
     int32_t expected;
   };
-  const Step steps[] = {{kHome, 0}, {146, 1}, {kDown, 1 + perRow}, {147, perRow}, {kUp, 0}, {kEnd, 49}};
+  const Step steps[] = {{KEY_HOME, 0}, {KEY_RIGHT, 1}, {KEY_DOWN, 1 + perRow}, {KEY_LEFT, perRow}, {KEY_UP, 0}, {KEY_END, 49}};
   for (const Step& s : steps) {
     Key(s.key);
     Settle();

@@ -1,9 +1,11 @@
 // The system layer's parts on the headless desktop: the help bar and its
-// manager, the system tip, the progress box and its counter, message box
-// sizes, date displays, the input-method bar, and the service console.
+// manager, the system progress bar and its manager, the system tip, the
+// progress box and its counter, message box sizes, date displays, the
+// input-method bar, and the service console.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "WidgetHarness.h"
 #include "zivudid/framework/commontool/HShell.h"
@@ -12,6 +14,8 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HImeBar.h"
+#include "zivudid/framework/widgets/HProgressBarResManager.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
 
 namespace {
@@ -236,6 +240,74 @@ TEST_F(SystemParts, TheHistoryKeepsTheLastTwentyCommands) {
   ASSERT_EQ(console.HistoryCount(), 20);
   EXPECT_EQ(console.HistoryEntry(0), "cmd5");
   EXPECT_EQ(console.HistoryEntry(19), "cmd24");
+}
+
+// ------------------------------------------------------- system progress bar
+
+class ProgressBar : public WidgetHarness {
+ protected:
+  HProgressBarResManager* Manager() {
+    return dynamic_cast<HProgressBarResManager*>(FindObjectById(PROGRESS_BAR_MANAGER_ID));
+  }
+  HProgressCtrl* Bar() { return Manager()->GetProgressCtrl(); }
+  // {maximum, position, shown} of the bar.
+  std::tuple<int32_t, int32_t, bool> State() { return {Bar()->GetMax(), Bar()->GetPos(), Bar()->IsShown()}; }
+  HObject a{App(), 0x7100}, b{App(), 0x7101}, stranger{App(), 0x7102};
+};
+
+TEST_F(ProgressBar, TheBarClampsItsRangeAndStepsAndOnlyTheHolderMovesIt) {
+  ASSERT_NE(Manager(), nullptr);
+  EXPECT_EQ(Bar(), nullptr);  // made on first need
+  EXPECT_EQ(ApplyProgressBar(&a, 0, 30), 1);
+  ASSERT_NE(Bar(), nullptr);
+  EXPECT_EQ(Bar()->GetParent(), GetTopmostGraphObject());
+  EXPECT_EQ(State(), std::make_tuple(100, 30, true));  // a maximum of 0 is 100
+  EXPECT_EQ(ApplyProgressBar(&a, 40, -5), 1);
+  EXPECT_EQ(State(), std::make_tuple(40, 0, true));
+  StepProgressBar(&stranger, 10);
+  EXPECT_EQ(Bar()->GetPos(), 0);
+  StepProgressBar(&a, 25);
+  StepProgressBar(&a, 25);
+  EXPECT_EQ(Bar()->GetPos(), 40);  // full, not beyond
+  ApplyProgressBar(&a, 40, 10);
+  StepProgressBar(&a, -30);
+  EXPECT_EQ(Bar()->GetPos(), 0);
+  ReleaseProgressBar(&stranger);
+  EXPECT_NE(Bar(), nullptr);
+  ReleaseProgressBar(&a);
+  EXPECT_EQ(Bar(), nullptr);
+}
+
+TEST_F(ProgressBar, AWaitingApplicantGetsBackThePositionItWasSteppedTo) {
+  ApplyProgressBar(&a, 200, 20);
+  EXPECT_EQ(ApplyProgressBar(&b, 50, 5), 1);  // the later applicant takes the bar
+  EXPECT_EQ(State(), std::make_tuple(50, 5, true));
+  StepProgressBar(&a, 30);  // a waits: only its own record moves
+  StepProgressBar(&b, 10);
+  EXPECT_EQ(State(), std::make_tuple(50, 15, true));
+  ReleaseProgressBar(&b);
+  ASSERT_NE(Bar(), nullptr);
+  EXPECT_EQ(State(), std::make_tuple(200, 50, true));
+  ReleaseProgressBar(&a);
+  EXPECT_EQ(Bar(), nullptr);
+}
+
+TEST_F(ProgressBar, HiddenBarsFollowTheirApplicantUntilShownAgain) {
+  App()->SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_HIDE, 0, 0);
+  ApplyProgressBar(&a, 80, 8);
+  EXPECT_EQ(State(), std::make_tuple(80, 8, false));
+  ApplyProgressBar(&b, 60, 6);
+  EXPECT_EQ(State(), std::make_tuple(60, 6, false));
+  App()->SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_SHOW, 0, 0);
+  EXPECT_EQ(State(), std::make_tuple(60, 6, true));
+  App()->SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_HIDE, 0, 0);
+  ReleaseProgressBar(&b);
+  ReleaseProgressBar(&a);
+  App()->SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_SHOW, 0, 0);  // no bar: only the flag
+  EXPECT_TRUE(Manager()->IsVisible());
+  ApplyProgressBar(&a, 10, 1);
+  EXPECT_EQ(State(), std::make_tuple(10, 1, true));
+  ReleaseProgressBar(&a);
 }
 
 }  // namespace

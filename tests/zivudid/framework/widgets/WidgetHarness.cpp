@@ -1,5 +1,10 @@
 #include "WidgetHarness.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "graphics/src/HFontConfig.h"
@@ -21,6 +26,8 @@
 #include "zivudid/framework/widgets/HToolkitUIDelegates.h"
 #include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
+
+extern char** environ;
 
 namespace {
 
@@ -266,4 +273,57 @@ void WidgetHarness::ExpectGolden(const std::string& name, const HRect& rect) {
   ASSERT_EQ(w, rect.Width());
   ASSERT_EQ(h, rect.Height());
   EXPECT_TRUE(golden == pixels) << name << " differs from the frame";
+}
+
+bool WidgetHarness::MoveToWindow(HPresenter* window) {
+  Screen()->GetCursor()->SetDevice(nullptr);
+  Screen()->AttachDevice(nullptr);
+  StopDisplay();
+  if (!StartDisplay(window, kScreenWidth, kScreenHeight)) return false;
+  Screen()->AttachDevice(RegisterMainFrameDevice());
+  Screen()->Redraw();
+  return true;
+}
+
+bool RunTool(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = -1;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int RunUnderXvfb(const std::function<void()>& windowSide) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  std::string fd = std::to_string(fds[1]);
+  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x800x24", "-nolisten", "tcp", nullptr};
+  pid_t server = 0;
+  if (posix_spawnp(&server, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return -1;
+  }
+  close(fds[1]);
+  char buf[32] = {};
+  const ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the server writes its display number when ready
+  close(fds[0]);
+  int status = -1;
+  if (n > 0) {
+    const std::string display = ":" + std::to_string(std::atoi(buf));
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("DISPLAY", display.c_str(), 1);
+      setenv("SDL_RENDER_DRIVER", "software", 1);
+      windowSide();
+      _exit(9);
+    }
+    if (child > 0) waitpid(child, &status, 0);
+  }
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -84,6 +84,10 @@ class WidgetHarness : public ::testing::Test {
   // when HALCYRA_UPDATE_GOLDEN is set).
   void ExpectGolden(const std::string& name, const HRect& rect);
 
+  // The headless display goes; the screen and its cursor move to the
+  // window's presenter. False when the window's display does not start.
+  bool MoveToWindow(HPresenter* window);
+
   HMsgManager* App() const { return m_app; }
   HScreen* Screen() const { return m_screen; }
   HObject* SystemLayer() const { return m_screen->GetSystemLayer(); }
@@ -139,3 +143,11 @@ class NoticeRecorder : public HPanelCtrl {
   }
   std::vector<Notice> notices;
 };
+
+// Runs a tool with an argument vector; true when it exited with 0.
+bool RunTool(std::vector<std::string> args);
+// Starts an Xvfb server and runs windowSide in a child process whose
+// DISPLAY is that server (the child must end with _exit, as the X client
+// libraries keep allocations the leak checker would report); answers the
+// child's exit code, or -1 when no server started or the child was killed.
+int RunUnderXvfb(const std::function<void()>& windowSide);

@@ -25,30 +25,13 @@ namespace {
 
 constexpr const char* kTitle = "Halcyra dialog under X";
 
-bool RunTool(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = -1;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 class XvfbDialog : public WidgetHarness {
  protected:
   // The window side; its exit code tells the parent what went wrong.
   [[noreturn]] void WindowSide() {
     HSdlPresenter sdl;
     if (!sdl.Create(kTitle, kScreenWidth, kScreenHeight)) _exit(2);
-    // The headless display goes; the screen and its cursor move to the window's.
-    Screen()->GetCursor()->SetDevice(nullptr);
-    Screen()->AttachDevice(nullptr);
-    StopDisplay();
-    if (!StartDisplay(&sdl, kScreenWidth, kScreenHeight)) _exit(3);
-    Screen()->AttachDevice(RegisterMainFrameDevice());
-    Screen()->Redraw();
+    if (!MoveToWindow(&sdl)) _exit(3);
 
     auto* dialog = new HBaseDialog(0x5000, 500, 300, 300, 150);
     dialog->SetTitle("Under X");
@@ -84,32 +67,8 @@ class XvfbDialog : public WidgetHarness {
 TEST_F(XvfbDialog, ADialogInTheWindowAnswersARealClickAndKey) {
   if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
   if (system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (package xdotool)";
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x800x24", "-nolisten", "tcp", nullptr};
-  pid_t server = 0;
-  ASSERT_EQ(posix_spawnp(&server, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-  close(fds[1]);
-  char buf[32] = {};
-  ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the server writes its display number when ready
-  close(fds[0]);
-  ASSERT_GT(n, 0) << "Xvfb did not start";
-  const std::string display = ":" + std::to_string(std::atoi(buf));
-  // The window side runs in a child that ends with _exit: the X client
-  // libraries SDL loads keep allocations the leak checker would report here.
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    WindowSide();
-  }
-  int status = -1;
-  waitpid(child, &status, 0);
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "window side ended with " << status;
+  const int status = RunUnderXvfb([&] { WindowSide(); });
+  EXPECT_EQ(status, 0) << "window side ended with " << status;
 }
 
 }  // namespace

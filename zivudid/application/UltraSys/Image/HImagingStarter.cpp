@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
@@ -71,18 +71,17 @@ bool HImagingStarter::Start(HUsbTransport* transport) {
 
 void HImagingStarter::StartFrontEnd(int32_t probeId) {
   // The opened probe's blocks from the probe data store (none for a probe
-  // the store does not know), then its front-end chip is woken and the
-  // whole register image goes to it once.
+  // the store does not know). The calculator wakes the front-end chip as it
+  // is made; the end of this first set-up writes the whole register image.
   m_podPackage = probeId >= 0 ? SelectProbePodSet(probeId, 0, 0) : std::string();
-  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
-  fe.AfeResume();
-  fe.WriteAll();
+  if (HFeParamCalc* calc = HFeParamCalc::GetInstance()) calc->EndParaChange();
 }
 
 void HImagingStarter::Stop() {
   if (!m_started) return;
   Freeze();
   HVirtualMachine::GetInstance().Stop();
+  HFeParamCalc::DeleteInstance();
   HUsbProbeMng::DestroyInstance();
   HRealDevice::Install(nullptr);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PRE_2D, -1);

@@ -89,18 +89,17 @@ TEST(StateTable, ChosenCells) {
   }
 }
 
-std::vector<std::string> g_assertions;
-void RecordAssertion(const char* condition, const char*, int) { g_assertions.push_back(condition); }
+using dicomtest::RecordAssertion;
 
 TEST(ULService, MissingPDUBufferIsReported) {
   dicomtest::InstallPlatform();
   DcmULService service;
-  g_assertions.clear();
+  dicomtest::RecordedAssertions().clear();
   DcmSetAssertHandler(&RecordAssertion);
   service.SetPDUBuffer(nullptr, 16);
   DcmSetAssertHandler(nullptr);
-  ASSERT_EQ(g_assertions.size(), 1u);
-  EXPECT_EQ(g_assertions[0], "0 != pBuf && 0 != pBufSize");
+  ASSERT_EQ(dicomtest::RecordedAssertions().size(), 1u);
+  EXPECT_EQ(dicomtest::RecordedAssertions()[0], "0 != pBuf && 0 != pBufSize");
 }
 
 // Builds P-DATA PDUs of a message and feeds them to a receiving PDU.

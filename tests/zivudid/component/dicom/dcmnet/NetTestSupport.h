@@ -3,6 +3,7 @@
 // started with an argument vector and stopped again, our own SCP serving
 // connections on threads, and a small image provider.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -35,6 +36,17 @@
 extern char** environ;
 
 namespace nettest {
+
+// The files in a folder (not its dot entries), as paths.
+inline std::vector<std::string> ListFiles(const std::string& dir) {
+  std::vector<std::string> out;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') out.push_back(dir + "/" + e->d_name);
+  closedir(d);
+  return out;
+}
 
 // A port that was free a moment ago (bound to port 0 and read back).
 inline uint16_t FreePort() {

@@ -22,15 +22,7 @@ using nettest::OurSCP;
 using nettest::Peer;
 using nettest::TestImages;
 
-std::vector<std::string> ListFiles(const std::string& dir) {
-  std::vector<std::string> out;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return out;
-  while (dirent* e = readdir(d))
-    if (e->d_name[0] != '.') out.push_back(dir + "/" + e->d_name);
-  closedir(d);
-  return out;
-}
+using nettest::ListFiles;
 
 class PeerTest : public ::testing::Test {
  protected:

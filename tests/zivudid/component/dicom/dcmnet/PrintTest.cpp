@@ -150,7 +150,7 @@ std::string PixelsByDcmdump(const std::string& file, const std::string& scratch)
   return bytes;
 }
 
-std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+std::string AsText(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 class PrintFixture : public ::testing::Test {
  protected:
@@ -419,9 +419,9 @@ TEST_F(DcmprscpTest, FilmsOfGrayAndColourImagesAreStoredWithOurPixels) {
     ASSERT_EQ(fresh.size(), 5u);
     EXPECT_EQ(prints, 2u);
     // (10,20,30) -> 18 and (200,100,50) -> 124 as luminance bytes.
-    std::vector<std::string> want = {Bytes(images.pictures[0].pixels), Bytes(images.pictures[1].pixels),
-                                     std::string("\x12\x7C", 2), Bytes(images.pictures[3].pixels),
-                                     Bytes(images.pictures[4].pixels)};
+    std::vector<std::string> want = {AsText(images.pictures[0].pixels), AsText(images.pictures[1].pixels),
+                                     std::string("\x12\x7C", 2), AsText(images.pictures[3].pixels),
+                                     AsText(images.pictures[4].pixels)};
     std::vector<std::string> got;
     for (const std::string& h : fresh) {
       std::string px = PixelsByDcmdump(h, m_root.Path() + "/raw");
@@ -581,7 +581,7 @@ TEST_F(PrintPeerTest, SevenImagesOnFourPositionsMakeTwoFilmsInOrder) {
   ASSERT_TRUE(set);
   auto* seq = dynamic_cast<DcmSequenceOfItems*>(set->GetDataset()->FindElement(0x2020, 0x0110));
   ASSERT_TRUE(seq && seq->Card() == 1);
-  EXPECT_EQ(PixelsByDcmdump(m_folder + "/nset-6.dcm", m_root.Path() + "/raw"), Bytes(images.pictures[5].pixels));
+  EXPECT_EQ(PixelsByDcmdump(m_folder + "/nset-6.dcm", m_root.Path() + "/raw"), AsText(images.pictures[5].pixels));
 }
 
 TEST_F(PrintPeerTest, SessionLevelPrintingActsOnTheSessionOnly) {
@@ -723,7 +723,7 @@ TEST_F(PrintPeerTest, SkippedImagesLeaveTheirPositionAndOtherStudiesOpenAFilm) {
             "N-CREATE N-SET N-ACTION N-DELETE N-DELETE");
   const uint16_t positions[] = {1, 2, 1, 1};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(ImagePosition(i + 1), positions[i]) << i;
-  EXPECT_EQ(PixelsByDcmdump(m_folder + "/nset-2.dcm", m_root.Path() + "/raw"), Bytes(images.pictures[3].pixels));
+  EXPECT_EQ(PixelsByDcmdump(m_folder + "/nset-2.dcm", m_root.Path() + "/raw"), AsText(images.pictures[3].pixels));
   EXPECT_NEAR(progress.total, 100.0, 1e-6);
 }
 

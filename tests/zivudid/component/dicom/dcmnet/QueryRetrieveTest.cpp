@@ -37,15 +37,7 @@ class Collector : public DcmServiceProgressNotifyInterface {
   std::vector<DcmDataset> results;
 };
 
-std::vector<std::string> ListFiles(const std::string& dir) {
-  std::vector<std::string> out;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return out;
-  while (dirent* e = readdir(d))
-    if (e->d_name[0] != '.') out.push_back(dir + "/" + e->d_name);
-  closedir(d);
-  return out;
-}
+using nettest::ListFiles;
 
 class QueryRetrieveTest : public ::testing::Test {
  protected:

@@ -24,9 +24,10 @@ namespace {
 using nettest::FillRemote;
 using nettest::OurSCP;
 
-const char* const kUSImage = "1.2.840.10008.5.1.4.1.1.6.1";
+const char* const kUsImageClass = "1.2.840.10008.5.1.4.1.1.6.1";
 
-std::vector<std::string> ListFiles(const std::string& dir) {
+// The names in a folder, sorted.
+std::vector<std::string> FileNames(const std::string& dir) {
   std::vector<std::string> out;
   DIR* d = opendir(dir.c_str());
   if (!d) return out;
@@ -113,7 +114,7 @@ TEST_F(ScpStoreTest, ANameTakenBetweenLookAndCreationIsNotOverwritten) {
     EXPECT_EQ(scp.Stored(), 1);
   }
   IDcmPALFactory::m_spPALFactory = saved;
-  EXPECT_EQ(ListFiles(m_in), (std::vector<std::string>{"1_2_3_4.dcm", "1_2_3_4_0.dcm"}));
+  EXPECT_EQ(FileNames(m_in), (std::vector<std::string>{"1_2_3_4.dcm", "1_2_3_4_0.dcm"}));
   EXPECT_EQ(m_root.ReadFile("D:\\in\\1_2_3_4.dcm"), "another writer's object");
   std::string dump;
   EXPECT_EQ(dicomtest::RunTool({"dcmdump", "+P", "0008,0018", m_in + "/1_2_3_4_0.dcm"}, &dump), 0) << dump;
@@ -136,7 +137,7 @@ TEST_F(ScpStoreTest, ParallelStoresOfOneInstanceEachKeepAFile) {
   ASSERT_TRUE(scp.WaitForResults(kSenders, std::chrono::seconds(20)));
   for (int c : codes) EXPECT_EQ(c, 0);
   EXPECT_EQ(scp.Stored(), kSenders);
-  std::vector<std::string> files = ListFiles(m_in);
+  std::vector<std::string> files = FileNames(m_in);
   ASSERT_EQ(files.size(), static_cast<size_t>(kSenders));
   std::string reference;
   ASSERT_EQ(dicomtest::RunTool({"dcmdump", "+L", "+P", "7fe0,0010", image}, &reference), 0);
@@ -154,7 +155,7 @@ struct Client {
   explicit Client(uint16_t port) {
     FillRemote(cfg, "HALSCP", port);
     cfg.m_transferSyntaxes = {"1.2.840.10008.1.2", "1.2.840.10008.1.2.4.51"};
-    ok = nettest::Associate(scu, cfg, kUSImage);
+    ok = nettest::Associate(scu, cfg, kUsImageClass);
   }
   // Sends the command (and data set) on the context and reads what comes back.
   void Send(DcmCmdSet& cmd, DcmDataset* data, uint8_t context) {
@@ -186,8 +187,8 @@ TEST_F(ScpStoreTest, RequestsOutsideTheTermsAreAbortedAndNothingIsStored) {
   auto store = [](const char* instance) {
     return [instance](DcmDataset& data) -> std::unique_ptr<DcmCmdSet> {
       auto cmd = std::make_unique<CStoreRQCmd>();
-      DcmCmd::BuildCStoreRQ(*cmd, 1, kUSImage, instance, 0, 0, nullptr);
-      data.PutString(0x0008, 0x0016, kUSImage);
+      DcmCmd::BuildCStoreRQ(*cmd, 1, kUsImageClass, instance, 0, 0, nullptr);
+      data.PutString(0x0008, 0x0016, kUsImageClass);
       data.PutString(0x0008, 0x0018, instance);
       data.PutString(0x0010, 0x0010, "REX^DOG");
       return cmd;
@@ -232,7 +233,7 @@ TEST_F(ScpStoreTest, RequestsOutsideTheTermsAreAbortedAndNothingIsStored) {
     EXPECT_EQ(scp.Stored(), 0);
   }
   log.Release();
-  EXPECT_TRUE(ListFiles(m_in).empty());
+  EXPECT_TRUE(FileNames(m_in).empty());
   // Peer text reaches the log as one line without its control characters.
   std::string text = m_root.ReadFile("D:\\LOGS\\store.log");
   EXPECT_NE(text.find("bad SOP Instance UID 1.2.3?..?[2J\\..\\..\\x\n"), std::string::npos) << text;

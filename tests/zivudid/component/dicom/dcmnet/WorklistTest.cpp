@@ -77,8 +77,7 @@ TEST(WorklistIdentifier, StepItemIsCompletedFromItsKeys) {
   EXPECT_EQ(protocol->Card(), 0u);
 }
 
-std::vector<std::string> g_assertions;
-void RecordAssertion(const char* condition, const char*, int) { g_assertions.push_back(condition); }
+using dicomtest::RecordAssertion;
 
 TEST(WorklistIdentifier, KeySequenceWithTwoItemsIsReportedAndReadOnce) {
   dicomtest::InstallPlatform();
@@ -90,12 +89,12 @@ TEST(WorklistIdentifier, KeySequenceWithTwoItemsIsReportedAndReadOnce) {
     seq->Append(item);
   }
   keys->Insert(seq, true);
-  g_assertions.clear();
+  dicomtest::RecordedAssertions().clear();
   DcmSetAssertHandler(&RecordAssertion);
   std::unique_ptr<DcmDataset> id(Build(keys));
   DcmSetAssertHandler(nullptr);
-  ASSERT_FALSE(g_assertions.empty());
-  EXPECT_EQ(g_assertions.front(), "1 == pItemList->size() || 0 == pItemList->size()");
+  ASSERT_FALSE(dicomtest::RecordedAssertions().empty());
+  EXPECT_EQ(dicomtest::RecordedAssertions().front(), "1 == pItemList->size() || 0 == pItemList->size()");
   DcmSequenceOfItems* steps = Seq(*id, 0x0040, 0x0100);
   ASSERT_NE(steps, nullptr);
   ASSERT_EQ(steps->Card(), 1u);

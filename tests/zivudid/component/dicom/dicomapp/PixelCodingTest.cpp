@@ -489,11 +489,6 @@ void WritePlain(const Plain& p, const std::string& path) {
 
 TEST_F(MyDcmPixelCodingTest, DcmtkLosslessOfAnyPredictorDecodesInOurs) {
   if (!haveDcmtk) GTEST_SKIP() << "DCMTK tools are not installed";
-  // Streams the lossless decoder cannot read yet (colour whose differences
-  // need the longest codes); its rewrite takes them on.
-  auto awaitingDecoder = [](const Plain& p, int predictor, int pointTransform) {
-    return p.samples == 3 && (predictor == 2 || predictor == 3) && pointTransform == 0;
-  };
   for (const Plain& p : {Plain{"grey", 1, 8, 8}, Plain{"rgb", 3, 8, 8}}) {
     WritePlain(p, std::string("D:\\LL\\") + p.name + ".dcm");
     const std::string native = Host(std::string("D:\\LL\\") + p.name + ".dcm");
@@ -501,7 +496,6 @@ TEST_F(MyDcmPixelCodingTest, DcmtkLosslessOfAnyPredictorDecodesInOurs) {
     // involved one.
     for (auto [predictor, pointTransform] : std::vector<std::pair<int, int>>{
              {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {1, 2}, {7, 3}}) {
-      if (awaitingDecoder(p, predictor, pointTransform)) continue;
       SCOPED_TRACE(std::string(p.name) + " predictor " + std::to_string(predictor) + " point transform " +
                    std::to_string(pointTransform));
       const std::string tag = std::string(p.name) + "_" + std::to_string(predictor) + std::to_string(pointTransform);
@@ -532,6 +526,43 @@ TEST_F(MyDcmPixelCodingTest, DcmtkLosslessOfAnyPredictorDecodesInOurs) {
           EXPECT_EQ(ours, PlainFrame(p, static_cast<int>(f))) << f;
         }
       }
+    }
+  }
+}
+
+// Pictures without runs grow under RLE, and colour with predictors 2 and 3
+// grows under lossless JPEG: their coded frames are longer than the decoded
+// ones and must still be read.
+TEST_F(MyDcmPixelCodingTest, FramesCodedLongerThanTheirPixelsAreRead) {
+  if (!haveDcmtk) GTEST_SKIP() << "DCMTK tools are not installed";
+  struct Case {
+    Plain plain;
+    std::vector<std::string> coder;
+  };
+  for (const Case& c : {Case{{"grey", 1, 8, 8}, {"dcmcrle"}}, Case{{"rgb", 3, 8, 8}, {"dcmcrle"}},
+                        Case{{"rgb", 3, 8, 8}, {"dcmcjpeg", "+el", "+sv", "2"}},
+                        Case{{"rgb", 3, 8, 8}, {"dcmcjpeg", "+el", "+sv", "3"}}}) {
+    const std::string tag = std::string(c.plain.name) + "_" + c.coder.back();
+    SCOPED_TRACE(tag);
+    const std::string plainPath = "D:\\LONG\\" + tag + ".dcm", codedPath = "D:\\LONG\\" + tag + "_coded.dcm";
+    WritePlain(c.plain, plainPath);
+    std::vector<std::string> args = c.coder;
+    args.push_back(Host(plainPath));
+    args.push_back(Host(codedPath));
+    std::string out;
+    ASSERT_EQ(RunTool(args, &out), 0) << out;
+    DcmMRead reader(codedPath.c_str());
+    DcmDataset* ds = nullptr;
+    ASSERT_EQ(reader.Read(ds), DCM_NORMAL);
+    const size_t frameSize = PlainFrame(c.plain, 0).size();
+    auto items = DcmtkPixelItems(Host(codedPath), Host(codedPath) + ".items");
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_GT(items[1].size(), frameSize);  // what makes the case
+    for (uint32_t f = 0; f < 2; ++f) {
+      std::vector<uint8_t> ours(frameSize);
+      uint32_t length = 0;
+      ASSERT_EQ(reader.ReadFrame(f, ours.data(), static_cast<uint32_t>(ours.size()), &length), DCM_NORMAL) << f;
+      EXPECT_EQ(ours, PlainFrame(c.plain, static_cast<int>(f))) << f;
     }
   }
 }

@@ -8,10 +8,6 @@ using namespace dicomtest;
 
 namespace {
 
-bool HasWarnings(const std::string& dump) {
-  return dump.find("W: ") != std::string::npos || dump.find("E: ") != std::string::npos;
-}
-
 uint32_t Le32(const std::string& s, size_t at) {
   return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16 |
          static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;

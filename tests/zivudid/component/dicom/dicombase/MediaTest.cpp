@@ -59,10 +59,6 @@ class TestImages : public DcmShareData {
   std::vector<std::unique_ptr<DcmDataset>> m_images;
 };
 
-bool HasWarnings(const std::string& dump) {
-  return dump.find("W: ") != std::string::npos || dump.find("E: ") != std::string::npos;
-}
-
 }  // namespace
 
 class DcmMediaTest : public ::testing::Test {

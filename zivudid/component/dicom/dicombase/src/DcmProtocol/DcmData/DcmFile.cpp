@@ -10,10 +10,6 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 
-namespace {
-const char kImplementationVersionName[] = "VARNE_V1.0";
-}
-
 // ---------------------------------------------------------------- meta information
 
 DcmMetaInfo::DcmMetaInfo() : DcmItem(DcmTag(0xFFFE, 0xE000, EVR_na), DCM_UNDEFINED_LENGTH) { ResetPreamble(); }
@@ -255,7 +251,7 @@ void DcmFile::FillMetaInfo(int32_t xfer) {
     char uid[65];
     v->PutString(DcmUID::GetImplementationClassUID(uid));
   }
-  if (DcmElement* v = element(0x0013, EVR_SH)) v->PutString(kImplementationVersionName);
+  if (DcmElement* v = element(0x0013, EVR_SH)) v->PutString(DcmUID::kImplementationVersionName);
   mi->ComputeGroupLengthAndPadding(EGL_withGL, EPD_noChange, EXS_LittleEndianExplicit, EET_UndefinedLength);
 }
 

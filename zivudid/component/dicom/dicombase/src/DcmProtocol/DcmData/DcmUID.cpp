@@ -227,4 +227,10 @@ int32_t ToUpperInPlace(char* text) {
   return n;
 }
 
+void CopyToField(char* field, size_t capacity, const char* text) {
+  if (capacity == 0) return;
+  std::memset(field, 0, capacity);
+  if (text) std::memcpy(field, text, strnlen(text, capacity - 1));
+}
+
 }  // namespace DcmCodeToolkit

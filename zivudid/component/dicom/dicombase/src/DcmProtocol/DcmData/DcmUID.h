@@ -1,10 +1,16 @@
 #pragma once
 // UID generation and the small text checks of the library.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 class DcmUID {
  public:
+  // Announced in associations and written into file meta information.
+  static constexpr const char* kImplementationVersionName = "VARNE_V1.0";
+  // The transfer syntax every peer must accept.
+  static constexpr const char* kImplicitVRLittleEndian = "1.2.840.10008.1.2";
+
   // Writes a new UID (at most 64 characters) into buffer (at least 65 bytes):
   // prefix (default root.device.serial), a full local time stamp with
   // milliseconds, a random number drawn once per run and a running counter,
@@ -39,4 +45,7 @@ bool IsValidFileID(const char* text, char separator, bool rejectEmpty = false);
 bool IsSupportedCharSet(const char* term);
 std::string ToLower(const std::string& text);
 int32_t ToUpperInPlace(char* text);
+// Fills a fixed text field of capacity bytes: text (nullptr: none) cut to
+// capacity - 1 bytes, the rest zero, so the field always ends in one.
+void CopyToField(char* field, size_t capacity, const char* text);
 }  // namespace DcmCodeToolkit

@@ -4,6 +4,7 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintParam.h"
@@ -138,15 +139,6 @@ class DcmMutualParam::Lock {
   IDcmCriticalSection* m_cs;
 };
 
-namespace {
-void CopyText64(char (&field)[65], const char* text) {
-  std::memset(field, 0, sizeof(field));
-  if (!text) return;
-  size_t n = std::strlen(text);
-  std::memcpy(field, text, n < 64 ? n : 64);
-}
-}  // namespace
-
 DcmMutualParam::DcmMutualParam() : m_statusCode(DCM_UNKNOWN.GetCode()) {
   m_lock = DcmPALFactory()->CreateCriticalSection();
 }
@@ -166,9 +158,9 @@ void DcmMutualParam::SetStatusCode(uint16_t code) { Lock l(m_lock); m_statusCode
 uint16_t DcmMutualParam::GetStatusCode() const { Lock l(m_lock); return m_statusCode; }
 void DcmMutualParam::SetValue16(int16_t value) { Lock l(m_lock); m_value16 = value; }
 int16_t DcmMutualParam::GetValue16() const { Lock l(m_lock); return m_value16; }
-void DcmMutualParam::SetPatientID(const char* text) { Lock l(m_lock); CopyText64(m_patientID, text); }
+void DcmMutualParam::SetPatientID(const char* text) { Lock l(m_lock); DcmCodeToolkit::CopyToField(m_patientID, sizeof(m_patientID), text); }
 std::string DcmMutualParam::GetPatientID() const { Lock l(m_lock); return m_patientID; }
-void DcmMutualParam::SetPatientName(const char* text) { Lock l(m_lock); CopyText64(m_patientName, text); }
+void DcmMutualParam::SetPatientName(const char* text) { Lock l(m_lock); DcmCodeToolkit::CopyToField(m_patientName, sizeof(m_patientName), text); }
 std::string DcmMutualParam::GetPatientName() const { Lock l(m_lock); return m_patientName; }
 
 void DcmMutualParam::SetError(const std::string& text, int32_t number) {

@@ -287,7 +287,13 @@ bool UCompressedDataBuild::ReadFrame(int32_t index, uint32_t bufferSize, uint8_t
     uint32_t l = DcmLoad32(h + 4, EBO_LittleEndian);
     if (g != 0xFFFE) { ok = false; break; }
     if (e == 0xE0DD) break;
-    if (e != 0xE000 || l > bufferSize || coded.size() + l > bufferSize) { ok = false; break; }
+    // A coded frame may well be longer than the decoded one (noise coded
+    // without loss grows), so only the file bounds what is taken.
+    const int64_t here = m_file->Tell(m_handle), size = m_file->GetLength(m_handle);
+    if (e != 0xE000 || here < 0 || size < here || l > static_cast<uint64_t>(size - here)) {
+      ok = false;
+      break;
+    }
     size_t at = coded.size();
     coded.resize(at + l);
     if (!ReadAll(coded.data() + at, l)) {

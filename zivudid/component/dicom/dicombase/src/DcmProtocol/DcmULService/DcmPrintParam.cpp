@@ -5,13 +5,6 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 
-namespace {
-void CopyText(char* to, size_t capacity, const char* from) {
-  std::memset(to, 0, capacity);
-  if (from) std::strncpy(to, from, capacity - 1);
-}
-}  // namespace
-
 DcmImageBoxParam::DcmImageBoxParam(const char* photometric) {
   img_info.photometric = photometric ? photometric : "";
 }
@@ -36,7 +29,7 @@ DcmImageBoxParam* DcmFilmBoxParam::AddImageBox(DcmImageBoxParam* box) {
   return m_imageBoxes->Append(box);
 }
 
-void DcmFilmBoxParam::SetFilmBoxUID(const char* uid) { CopyText(m_filmBoxUID, sizeof(m_filmBoxUID), uid); }
+void DcmFilmBoxParam::SetFilmBoxUID(const char* uid) { DcmCodeToolkit::CopyToField(m_filmBoxUID, sizeof(m_filmBoxUID), uid); }
 
 DcmPrintSessionParam::DcmPrintSessionParam() {
   char uid[65] = {};
@@ -68,5 +61,5 @@ DcmFilmBoxParam* DcmPrintSessionParam::AddFilmBox(DcmFilmBoxParam* box) {
 }
 
 void DcmPrintSessionParam::SetFilmSessionUID(const char* uid) {
-  CopyText(m_filmSessionUID, sizeof(m_filmSessionUID), uid);
+  DcmCodeToolkit::CopyToField(m_filmSessionUID, sizeof(m_filmSessionUID), uid);
 }

@@ -23,7 +23,6 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 namespace {
-const char* const kImplicitLittleEndian = "1.2.840.10008.1.2";
 const char* const kComprehensiveSR = "1.2.840.10008.5.1.4.1.1.88.33";
 // A peer that keeps sending event reports instead of the awaited response
 // cannot hold the run forever.
@@ -152,7 +151,7 @@ const DcmStatus& DcmPrintSCU::DIMSE_printUser(const char* transferSyntaxUID) {
   if (c.IsError()) return Keep(c);
 
   DcmNetLog::Trace("DcmPrintSCU::DIMSE_printUser, Prepare param.\n");
-  m_transferSyntax = transferSyntaxUID && *transferSyntaxUID ? transferSyntaxUID : kImplicitLittleEndian;
+  m_transferSyntax = transferSyntaxUID && *transferSyntaxUID ? transferSyntaxUID : DcmUID::kImplicitVRLittleEndian;
   m_status = &FindRequestedContext(m_transferSyntax, m_contextID, true);
   Notify(5);
   if (m_status->IsError()) return *m_status;
@@ -303,7 +302,7 @@ const DcmStatus& DcmPrintSCU::HandlePrinterEvent(DcmCmdSet& event) {
   const DcmStatus& b = DcmCmd::BuildNEventReportRsp(answer, messageID, sopClass.c_str(), DIMSE_DATASET_ABSENT,
                                                     status, kPrinterInstance, answerType);
   if (b.IsError()) return b;
-  std::string ts = kImplicitLittleEndian;
+  std::string ts = DcmUID::kImplicitVRLittleEndian;
   uint8_t id = 0;
   const DcmStatus& c = FindRequestedContext(ts, id, true);
   if (c.IsError()) return c;

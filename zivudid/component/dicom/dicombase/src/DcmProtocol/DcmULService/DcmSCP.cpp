@@ -20,10 +20,6 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmDataStruct.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 
-namespace {
-const char* const kVersionName = "VARNE_V1.0";
-}
-
 DcmSCP::DcmSCP() = default;
 
 DcmSCP::~DcmSCP() {
@@ -105,7 +101,7 @@ const DcmStatus& DcmSCP::AcceptAssociation() {
   ac->SetAppContext(m_assoc.config->m_appContextNames[0].c_str());
   char classUID[65] = {};
   DcmUID::GetImplementationClassUID(classUID);
-  ac->SetUserInfo(m_assoc.localMaxLength, classUID, kVersionName, &m_assoc.roles);
+  ac->SetUserInfo(m_assoc.localMaxLength, classUID, DcmUID::kImplementationVersionName, &m_assoc.roles);
   for (const DcmNegotiationResult& res : results) {
     ac->AddPresContextAC(res.id, res.transferSyntax.c_str(), res.result);
     if (res.result == 0) m_assoc.acceptedContexts.push_back({res.id, res.transferSyntax});
@@ -285,7 +281,7 @@ const DcmStatus& DcmSCP::CreateReceiveFile(const std::string& storePath, const s
   meta.PutString(0x0002, 0x0003, sopInstance.c_str());
   meta.PutString(0x0002, 0x0010, ts);
   meta.PutString(0x0002, 0x0012, classUID);
-  meta.PutString(0x0002, 0x0013, kVersionName);
+  meta.PutString(0x0002, 0x0013, DcmUID::kImplementationVersionName);
   meta.ComputeGroupLengthAndPadding(EGL_recalcGL, EPD_noChange, EXS_LittleEndianExplicit, EET_ExplicitLength);
   meta.TransferInit();
   const DcmStatus& w = meta.Write(*file, EXS_LittleEndianExplicit, EET_ExplicitLength);

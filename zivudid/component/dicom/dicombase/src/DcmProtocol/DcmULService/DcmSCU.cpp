@@ -20,7 +20,6 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 
 namespace {
-const char* const kVersionName = "VARNE_V1.0";
 const char* const kVerification = "1.2.840.10008.1.1";
 const int32_t kResponseWaitTotal = 900;
 
@@ -62,7 +61,7 @@ const DcmStatus& DcmSCU::InitAssocParam(DcmConfigParam* config) {
   rq->SetAppContext(config->m_appContextNames.empty() ? "" : config->m_appContextNames[0].c_str());
   char classUID[65] = {};
   DcmUID::GetImplementationClassUID(classUID);
-  rq->SetUserInfo(m_assoc.localMaxLength, classUID, kVersionName, nullptr);
+  rq->SetUserInfo(m_assoc.localMaxLength, classUID, DcmUID::kImplementationVersionName, nullptr);
   rq->SetAETitles(config->m_remote.aeTitle, config->m_local.aeTitle);
   m_presContextCounter = 0;
   m_messageID = 0;

@@ -15,7 +15,6 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmDataStruct.h"
 
 namespace {
-const char* const kImplicitLittleEndian = "1.2.840.10008.1.2";
 constexpr uint16_t kActionRequestCommitment = 1;
 constexpr size_t kMaxUIDLength = 64;
 
@@ -112,7 +111,7 @@ const DcmStatus& DcmStorageCommitmentSCU::SendNAction(const DcmDataset& request)
   }
   // Only a context negotiated for storage commitment may carry the request;
   // Implicit VR Little Endian is preferred, another accepted syntax serves.
-  std::string ts = kImplicitLittleEndian;
+  std::string ts = DcmUID::kImplicitVRLittleEndian;
   uint8_t id = 0;
   const DcmStatus& f = FindAcceptedContext(ts, kSOPClass, id, true);
   if (f.IsError()) {

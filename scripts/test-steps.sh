@@ -1,0 +1,24 @@
+# The test command's three steps, shared by test.sh and time-test.sh so that
+# what is timed is what runs. Source it from the repository's top folder.
+# HALCYRA_TEST_CMAKE_ARGS adds configure options (CI turns warnings into errors).
+
+# The sanitizer build uses clang, which compiles these sources without
+# optimisation in about half the time GCC takes; scripts/run.sh builds with
+# GCC, so both compilers keep seeing the code.
+hal_test_configure() {
+  # shellcheck disable=SC2086  # the extra options are words
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DHALCYRA_SANITIZE=address,undefined -DHALCYRA_TESTS=ON -DHALCYRA_BENCH=ON \
+        ${HALCYRA_TEST_CMAKE_ARGS:-}
+}
+
+hal_test_build() {
+  cmake --build "$1"
+}
+
+hal_test_run() {
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300
+}

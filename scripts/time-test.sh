@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Times the test command as CI's two-core machine runs it: a clean build
+# folder, the compiler cache off, pinned to two processors. Prints each step
+# (configure, build, test) in wall-clock and processor seconds (user + sys of
+# every process it started), the cost per thousand lines of code, and the
+# slowest compiles and test programs. Packages are installed first, untimed.
+#   scripts/time-test.sh [build folder]      (default build-timing)
+#   HALCYRA_TIMING_CPUS=2,3 scripts/time-test.sh   other processors
+# On a shared machine wall-clock time depends on what else runs; processor
+# seconds depend on it much less, so compare those, and repeat.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build-timing}
+cpus=${HALCYRA_TIMING_CPUS:-0,1}
+if [ -z "${HAL_TIMING_PINNED:-}" ]; then
+  scripts/install-deps.sh
+  HAL_TIMING_PINNED=1 exec taskset -c "$cpus" "$0" "$@"
+fi
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+export CCACHE_DISABLE=1
+source scripts/test-steps.sh
+
+rm -rf "$dir"
+mkdir -p "$dir"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+TIMEFORMAT='%R %U %S'
+printf '%-10s %9s %9s\n' step wall_s cpu_s
+total_wall=0
+total_cpu=0
+for step in configure build run; do
+  if ! t=$( { time "hal_test_$step" "$dir" >"$logs/$step.log" 2>&1; } 2>&1 ); then
+    tail -n 40 "$logs/$step.log"
+    echo "time-test: the $step step failed" >&2
+    exit 1
+  fi
+  read -r wall user sys <<<"$t"
+  name=$step; [ "$step" = run ] && name=test
+  awk -v n="$name" -v w="$wall" -v u="$user" -v s="$sys" 'BEGIN { printf "%-10s %9.1f %9.1f\n", n, w, u + s }'
+  total_wall=$(awk -v a="$total_wall" -v b="$wall" 'BEGIN { print a + b }')
+  total_cpu=$(awk -v a="$total_cpu" -v u="$user" -v s="$sys" 'BEGIN { print a + u + s }')
+done
+printf '%-10s %9.1f %9.1f\n' total "$total_wall" "$total_cpu"
+
+lines=$(git ls-files -z -- '*.cpp' '*.c' '*.h' | xargs -0 cat | wc -l)
+echo "processors: $(nproc) ($cpus); lines of sources, tests, benchmarks and fuzz targets: $lines"
+awk -v w="$total_wall" -v c="$total_cpu" -v l="$lines" \
+  'BEGIN { printf "per thousand lines: %.1f s wall, %.1f processor-s\n", w * 1000 / l, c * 1000 / l }'
+
+echo "slowest compiles and links (s):"
+awk 'NR > 1 { printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' "$dir/.ninja_log" | sort -rn | head -n 8
+echo "slowest tests (s):"
+grep -E 'Test +#[0-9]+: ' "$logs/run.log" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' |
+  sort -rn | head -n 8 | awk '{ printf "%8.1f %s\n", $1, $2 }'

@@ -1,0 +1,129 @@
+// One widget of each skinned look in each draw state, painted off the screen
+// with the packed skin pictures and the built-in colours, and compared with
+// the committed gallery. A deliberate change of look regenerates it with
+// HALCYRA_UPDATE_GOLDEN=1 (and is looked at before it is committed).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PackedSkin.h"
+#include "support/GoldenFrame.h"
+#include "zivudid/application/HUISetup.h"
+#include "zivudid/application/look/HControlDelegates.h"
+#include "zivudid/application/look/HMenuDelegates.h"
+#include "zivudid/framework/simulator/HColorRoleLib.h"
+#include "zivudid/framework/simulator/HIconLib.h"
+#include "zivudid/framework/simulator/HOutputDevice.h"
+#include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+
+namespace {
+
+constexpr int32_t kStates = 12, kCellW = 36, kCellH = 18, kStepX = 40, kStepY = 22;
+
+// A widget that reports the draw state the gallery asks for.
+template <class W>
+class Posed : public W {
+ public:
+  Posed(HObject* parent, int32_t state) : W(parent, 0, 0, 0, kCellW, kCellH), m_state(state) {}
+  int32_t GetDrawState() override { return m_state; }
+
+ private:
+  int32_t m_state;
+};
+
+class PosedPlain : public HWidget {
+ public:
+  PosedPlain(HObject* parent, int32_t state, int32_t kind)
+      : HWidget(parent, 0, 0, 0, kCellW, kCellH, kind), m_state(state) {}
+  int32_t GetDrawState() override { return m_state; }
+
+ private:
+  int32_t m_state;
+};
+
+struct Row {
+  std::function<HAbstractUIDelegate*()> look;
+  std::function<HWidget*(HObject* parent, int32_t state)> widget;
+};
+
+template <class W>
+std::function<HWidget*(HObject*, int32_t)> Make() {
+  return [](HObject* parent, int32_t state) -> HWidget* { return new Posed<W>(parent, state); };
+}
+
+std::function<HWidget*(HObject*, int32_t)> Plain(int32_t kind) {
+  return [kind](HObject* parent, int32_t state) -> HWidget* { return new PosedPlain(parent, state, kind); };
+}
+
+std::vector<Row> Rows() {
+  return {
+      {[] { return new HSkinUIDelegate(2); }, Plain(2)},
+      {[] { return new HColorChangableWidgetUIDel; }, Make<HColorChangableWidget>()},
+      {[] { return new HButtonUIDelegate; }, Make<HButton>()},
+      {[] { return new HButtonWithPtnUIDel; }, Make<HButtonWithPtn>()},
+      {[] { return new HHeadButtonUIDel; }, Make<HHeadButton>()},
+      {[] { return new HLineUIDelegate(1); }, Plain(16)},
+      {[] { return new HLineUIDelegate(0); }, Plain(17)},
+      {[] { return new HLabelUIDel; }, Make<HLabel>()},
+      {[] { return new HCheckBoxUIDel; }, Make<HCheckBox>()},
+      {[] { return new HRadioButtonUIDel; }, Make<HRadioButton>()},
+      {[] { return new HPanelCtrlUIDel; }, Plain(43)},
+      {[] { return new HScrollViewUIDel; }, Plain(38)},
+      {[] { return new HDialogUIDelegate; }, Plain(11)},
+      {[] { return new HPictureUIDel; }, Make<HPicture>()},
+      {[] { return new HMultiTextUIDel; }, Make<HMultiText>()},
+      // Menus are built against the look interface; plain widgets of their
+      // kinds stand in for the menu items.
+      {[] { return new HMenuItemElemUIdel; }, Plain(29)},
+      {[] { return new HMenuPageItemUIDel; }, Plain(30)},
+      {[] { return new HMenuCmdSelectableItemUIDel; }, Plain(31)},
+      {[] { return new HMenuSelectableTitleUIDel; }, Plain(32)},
+      {[] { return new HCascadingMenuUIDel; }, Plain(33)},
+      {[] { return new HMenuParamItemUIDel; }, Plain(34)},
+      {[] { return new HMenuSelectableParamItemUIDel; }, Plain(35)},
+      {[] { return new HMenuStaticItemUIDel; }, Plain(36)},
+      {[] { return new HSingleSelectedMenuCellUIDel; }, Plain(37)},
+  };
+}
+
+using LookGallery = PackedSkin;
+
+TEST_F(LookGallery, EachLookInEachStateMatchesTheCommittedGallery) {
+  StartSkin();
+  if (HasFatalFailure()) return;
+  // The colours as the program has them: built-in values, then the shipped
+  // layout file.
+  ASSERT_TRUE(LoadLayoutValues());
+  InstallColorRoles();
+
+  const std::vector<Row> rows = Rows();
+  const int32_t width = kStates * kStepX + 4, height = static_cast<int32_t>(rows.size()) * kStepY + 4;
+  std::vector<uint32_t> frame(size_t(width) * size_t(height), 0x404040);
+  HGRamDevice device(frame.data(), width, nullptr);
+  // Panels and scroll views show this parent's colour.
+  HColorChangableWidget parent(nullptr, 0, 0, 0, width, height);
+  parent.SetUIDelegate(new HColorChangableWidgetUIDel);
+  parent.SetBackColor(0x2A3440);
+
+  for (size_t r = 0; r < rows.size(); ++r) {
+    std::unique_ptr<HAbstractUIDelegate> look(rows[r].look());
+    for (int32_t state = 0; state < kStates; ++state) {
+      std::unique_ptr<HWidget> widget(rows[r].widget(&parent, state));
+      widget->SetBorder(1, 1);
+      const int32_t x = 4 + state * kStepX, y = 4 + static_cast<int32_t>(r) * kStepY;
+      HRegion clip(HRect(x, y, x + kCellW, y + kCellH));
+      HPainter painter(&device, nullptr, &clip, x, y);
+      look->Paint(painter, widget.get());
+    }
+  }
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/look_gallery.png", frame,
+                    width, height);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "src/kernel/HInterrupt.h"
+#include "src/kernel/HMail.h"
+#include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
+
+namespace {
+
+// A component that is not ready to power off for its first `busy` queries.
+class Component : public HObject {
+ public:
+  explicit Component(int busy) : HObject(nullptr, HObject::AutoId{}), m_busy(busy) {
+    SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+  }
+  ~Component() override { UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId != POWER_MAIL_OFF) return;
+    ++queries;
+    if (queries <= m_busy) r.result = 1;
+  }
+  int queries = 0;
+
+ private:
+  int m_busy;
+};
+
+// Time moves only when the test says so.
+class PowerSwitchTest : public ::testing::Test {
+ protected:
+  PowerSwitchTest() {
+    ResetObjectIds();
+    InstallCommonTimer(&clock);
+    InitTimers();
+    InitInterrupts();
+    HMsgManager::ResetQuitFlagForTests();
+    ResetShuttingDownForTests();
+  }
+  ~PowerSwitchTest() override {
+    StopAllTimers();
+    InitInterrupts();
+    InstallCommonTimer(nullptr);
+    HMsgManager::ResetQuitFlagForTests();
+    ResetShuttingDownForTests();
+    ResetObjectIds();
+  }
+  // One pass of the loop's interrupt and timer service after the clock moved.
+  void Pass(uint64_t advanceUs) {
+    clock.Advance(advanceUs);
+    ServiceInterrupts();
+    ServiceTimers();
+  }
+  HManualCommonTimerImp clock;
+};
+
+TEST_F(PowerSwitchTest, TheProgramEndsOnceEveryoneAgreesAndNoSoonerThanTheLeastDelay) {
+  HObject root(nullptr, HObject::AutoId{});
+  auto* power = new HPowerSwitch(&root);
+  Component slow(3);
+
+  // The power key, pressed twice quickly: one sequence.
+  RaiseInterrupt(POWER_INTERRUPT_LINE);
+  Pass(0);
+  Pass(0);
+  RaiseInterrupt(POWER_INTERRUPT_LINE);
+  Pass(0);
+  Pass(0);
+  EXPECT_TRUE(power->IsPending());
+  EXPECT_EQ(slow.queries, 1);
+
+  // Asked again every half second while the component is busy.
+  for (int q = 2; q <= 3; ++q) {
+    Pass(POWER_POLL_US - 1);
+    EXPECT_EQ(slow.queries, q - 1);
+    Pass(1);
+    EXPECT_EQ(slow.queries, q);
+    EXPECT_FALSE(IsShuttingDown());
+  }
+  Pass(POWER_POLL_US);  // the fourth answer is "ready": the exit begins
+  EXPECT_EQ(slow.queries, 4);
+  EXPECT_TRUE(IsShuttingDown());
+  EXPECT_TRUE(HMsgManager::IsQuitting());
+
+  RaiseInterrupt(POWER_INTERRUPT_LINE);  // after the exit began: ignored
+  Pass(POWER_POLL_US);
+  Pass(POWER_POLL_US);
+  EXPECT_EQ(slow.queries, 4);
+}
+
+TEST_F(PowerSwitchTest, AReadyProgramStillWaitsTheLeastDelay) {
+  HObject root(nullptr, HObject::AutoId{});
+  new HPowerSwitch(&root);
+  Component ready(0);
+  HObject sender;
+  sender.SendMail(POWER_SWITCH_ID, POWER_MAIL_OFF, 0, 0);
+  EXPECT_EQ(ready.queries, 1);
+  EXPECT_FALSE(IsShuttingDown());
+  Pass(POWER_MIN_DELAY_US - 1);
+  EXPECT_FALSE(IsShuttingDown());
+  Pass(1);
+  EXPECT_TRUE(IsShuttingDown());
+  EXPECT_TRUE(HMsgManager::IsQuitting());
+}
+
+}  // namespace

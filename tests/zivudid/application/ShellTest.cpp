@@ -1,0 +1,142 @@
+// The application object and its machine on the test's thread: the order of
+// the machine's steps, the mails the application answers, and the window's
+// input reaching the holders of focus, mouse and knob.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HInputQueues.h"
+#include "src/kernel/HResManager.h"
+#include "support/TempRoot.h"
+#include "zivudid/application/HZivudidApp.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HCursor.h"
+#include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
+
+namespace {
+
+// Notes every input mail that reaches it as "mail/param/data": keys and
+// knob steps come as the holder's broadcasts, pointer mails routed.
+class Recorder : public HObject {
+ public:
+  explicit Recorder(HObject* parent) : HObject(parent, HObject::AutoId{}) {}
+  void OnBroadcast(HMessage& r) override { Note(r); }
+  intptr_t RouteMailA(HMessage& r) override {
+    Note(r);
+    return 0;
+  }
+  void Note(const HMessage& r) {
+    if (r.mailId == INPUT_MAIL_KEY || r.mailId == INPUT_MAIL_MOVE || r.mailId == GM_LBUTTON_DOWN ||
+        r.mailId == GM_LBUTTON_UP || r.mailId == INPUT_MAIL_KNOB_STEP)
+      mails.push_back(std::to_string(r.mailId) + "/" + std::to_string(r.param) + "/" + std::to_string(r.data));
+  }
+  std::vector<std::string> mails;
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  ShellTest() {
+    ResetObjectIds();
+    ResetInputQueues();
+    ResetInputRing();
+    HEnvironmentConfig::Instance().Reset();
+    HMsgManager::ResetQuitFlagForTests();
+    ResetMachineStepTrace();
+    app = new HZivudidApp;
+    app->Init();
+  }
+  ~ShellTest() override {
+    app->ReleaseUiSources();
+    delete app;
+    UnloadLanguage();
+    HEnvironmentConfig::Instance().Reset();
+    InstallCommonTimer(nullptr);
+    ResetInputRing();
+    ResetInputQueues();
+    ResetObjectIds();
+  }
+  void Pump() {
+    for (int i = 0; i < 60; ++i) app->RunPass();
+  }
+  TempRoot root;
+  HZivudidApp* app = nullptr;
+};
+
+TEST_F(ShellTest, TheMachineStepsRunInTheirOrderAndBackwardsOnTheWayDown) {
+  EXPECT_TRUE(app->IsRunning());
+  EXPECT_EQ(MachineStepTrace(),
+            (std::vector<std::string>{"InitPeripheralStandardPC", "InitPlatformStandardPC",
+                                      "InitArchitectureStandardPC", "InitArchitectureUltrasound",
+                                      "InitPlatformUltrasound", "InitPeripheralUltrasound", "InitImage",
+                                      "InitApplication"}));
+  // The screen exists from the architecture's step on; the panel after the
+  // platform's ultrasound step.
+  EXPECT_NE(app->GetScreen(), nullptr);
+  // The control panel, image clock, panel monitor, power switch, "Other"
+  // menu, debug query object, screen zoom and volume key arbiter.
+  for (int32_t id : {10, 26, 342, 351, 1387, 3665, 3900, 3939}) EXPECT_NE(FindObjectById(id), nullptr) << id;
+
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(1, APP_MAIL_IS_PRESENT, 0, 0), 1);
+  EXPECT_EQ(asker.SendMail(1, LOOP_MAIL_LONG_IDLE, 0, 0), 0);
+
+  ResetMachineStepTrace();
+  app->ReleaseUiSources();
+  EXPECT_EQ(MachineStepTrace(),
+            (std::vector<std::string>{"ExitApplication", "ExitImage", "ExitPeripheralUltrasound",
+                                      "ExitPlatformUltrasound", "ExitArchitectureUltrasound",
+                                      "ExitArchitectureStandardPC", "ExitPlatformStandardPC",
+                                      "ExitPeripheralStandardPC"}));
+  EXPECT_EQ(FindObjectById(MACHINE_OBJECT_ID), nullptr);
+}
+
+TEST_F(ShellTest, WindowKeysPointerAndWheelReachTheirHolders) {
+  auto* widget = new Recorder(app);  // the tree owns it
+  HFocusResApplicant focus(widget);
+  ASSERT_EQ(focus.Apply(0, 2), 1);
+  HMouseResApplicant mouse(widget);
+  ASSERT_EQ(mouse.Apply(true, false, 0, 2, true, nullptr, false, nullptr, 0), 1);
+  HPanelResApplicant knob(widget, 11);
+  ASSERT_EQ(knob.Apply(0, 2), 1);
+  Pump();
+  widget->mails.clear();
+
+  // Characters, then Ctrl+Left as the window posts it: the program's own
+  // key code with the modifiers in the high byte.
+  PostInputEvent(INPUT_KEY, 'a', 0, 0);
+  PostInputEvent(INPUT_KEY, (4 << 8) | 147, 0, 4);
+  Pump();
+  EXPECT_EQ(widget->mails, (std::vector<std::string>{"3/97/0", "3/1171/0"}));
+  widget->mails.clear();
+
+  // A click at (300, 200): the cursor moves there first, then the button.
+  HCursor* cursor = app->GetScreen()->GetCursor();
+  ASSERT_NE(cursor, nullptr);
+  PostInputEvent(INPUT_LEFT_DOWN, (200 << 16) | 300, 0, 0);
+  PostInputEvent(INPUT_LEFT_UP, (200 << 16) | 300, 0, 0);
+  Pump();
+  EXPECT_EQ(cursor->GetX(), 300);
+  EXPECT_EQ(cursor->GetY(), 200);
+  // Absolute positions as the holder receives them: y high, x low.
+  const std::string at = "/0/" + std::to_string((200 << 16) | 300);
+  EXPECT_EQ(widget->mails, (std::vector<std::string>{std::to_string(INPUT_MAIL_MOVE) + at,
+                                                     std::to_string(GM_LBUTTON_DOWN) + at,
+                                                     std::to_string(GM_LBUTTON_UP) + at}));
+  widget->mails.clear();
+
+  // The wheel turned away from the user steps the main knob down.
+  PostInputEvent(INPUT_ENCODER, -1, 0x1001, 0);
+  PostInputEvent(INPUT_ENCODER, 1, 0x1001, 0);
+  Pump();
+  ASSERT_EQ(widget->mails.size(), 2u);
+  EXPECT_EQ(widget->mails[0].substr(0, widget->mails[0].find('/', 6)), std::to_string(INPUT_MAIL_KNOB_STEP) + "/3");
+  EXPECT_EQ(widget->mails[1].substr(0, widget->mails[1].find('/', 6)), std::to_string(INPUT_MAIL_KNOB_STEP) + "/2");
+}
+
+}  // namespace

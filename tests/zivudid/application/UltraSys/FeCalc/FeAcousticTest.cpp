@@ -1,0 +1,101 @@
+// Acoustic output indices: the reference set-up scaled to the current one,
+// never above the reference, the combined modes, and what the display is
+// sent.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeAcoustic.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+
+namespace {
+
+class AcousticDisplay : public HObject {
+ public:
+  AcousticDisplay() : HObject(nullptr, FeMail::kAcousticDisplay) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == FeMail::kAcousticOutput) got.push_back(*reinterpret_cast<const FeAcousticOutput*>(r.data));
+  }
+  std::vector<FeAcousticOutput> got;
+};
+
+FeAcousticSetup MakeSetup(double f, uint16_t pressure, int32_t volt = 15, double a = 1, double b = 1, double rate = 1) {
+  return {f, pressure, volt, a, b, rate};
+}
+
+TEST(FeAcoustic, PressurePairsFollowTheVoltageAndKeepTheirFloor) {
+  struct Case {
+    uint16_t entry;
+    int32_t volt;
+    double hi, lo;
+  };
+  const Case cases[] = {
+      {0x6450, 15, 100, 80},                                        // factor 1
+      {0x6450, 0, 35, 35},                                          // 100 x 0.316 is below the floor
+      {0xC8FF, 5, 200 * std::sqrt(0.4), 255 * std::sqrt(0.4)},
+  };
+  for (const Case& c : cases) {
+    double hi = 0, lo = 0;
+    AcousticPressurePair(c.entry, c.volt, hi, lo);
+    EXPECT_DOUBLE_EQ(hi, c.hi) << c.entry << " " << c.volt;
+    EXPECT_DOUBLE_EQ(lo, c.lo) << c.entry << " " << c.volt;
+  }
+}
+
+TEST(FeAcoustic, RatiosScaleDownAndNeverAboveTheReference) {
+  const FeAcousticSetup ref = MakeSetup(5, 0xC8C8);
+  const FeAcousticIndices refIdx{1.2, 0.7, 0.9};
+  struct Case {
+    const char* what;
+    FeAcousticSetup cur;
+    double mi, ti;
+  };
+  const Case cases[] = {
+      {"the reference itself", ref, 1, 1},
+      {"half the pressure", MakeSetup(5, 0x6464), 0.5, std::sqrt(0.5)},
+      {"a lower frequency would raise MI", MakeSetup(1.25, 0xC8C8), 1, 0.5},
+      {"twice the line rate", MakeSetup(5, 0xC8C8, 15, 1, 1, 2), 1, 0.5},
+      {"a narrower focus", MakeSetup(5, 0xC8C8, 15, 0.5, 1), 0.5, 0.5},
+      {"a missing frequency is no excuse to show less", MakeSetup(0, 0x6464), 1, 1},
+      {"nor a missing line rate", MakeSetup(5, 0xC8C8, 15, 1, 1, 0), 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(AcousticMiRatio(c.cur, ref), c.mi) << c.what;
+    EXPECT_DOUBLE_EQ(AcousticTiRatio(c.cur, ref), c.ti) << c.what;
+    const FeAcousticIndices got = ScaleAcousticReference(refIdx, c.cur, ref);
+    EXPECT_DOUBLE_EQ(got.mi, 1.2 * c.mi) << c.what;
+    EXPECT_DOUBLE_EQ(got.tis, 0.7 * c.ti) << c.what;
+    EXPECT_DOUBLE_EQ(got.tib, 0.9 * c.ti) << c.what;
+  }
+}
+
+TEST(FeAcoustic, CombinedModes) {
+  const FeAcousticIndices b{1.0, 0.4, 0.6}, other{0.8, 0.5, 0.7};
+  const FeAcousticIndices bc = CombineAcousticBColour(b, other);
+  EXPECT_DOUBLE_EQ(bc.mi, 1.0) << "the larger MI, not the sum";
+  EXPECT_DOUBLE_EQ(bc.tis, 0.9);
+  EXPECT_DOUBLE_EQ(bc.tib, 1.3);
+  const FeAcousticIndices bm = CombineAcousticBM(b, other, 0);
+  EXPECT_DOUBLE_EQ(bm.mi, 1.0);
+  EXPECT_DOUBLE_EQ(bm.tis, 0.9);
+  EXPECT_DOUBLE_EQ(bm.tib, 0.7);
+  EXPECT_DOUBLE_EQ(CombineAcousticBM(b, other, 1).tis, 0.5);
+}
+
+TEST(FeAcoustic, TheDisplayGetsOneDecimalAndAtLeastATenth) {
+  AcousticDisplay display;
+  ReportAcousticOutput({1.27, 0.7f, 0.03});
+  ReportAcousticOutput({0.0, 2.0, 0.1});
+  ASSERT_EQ(display.got.size(), 2u);
+  const float want[2][4] = {{1.2f, 0.7f, 0.1f, 0.1f}, {0.1f, 2.0f, 0.1f, 0.1f}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_FLOAT_EQ(display.got[i].mi, want[i][0]) << i;
+    EXPECT_FLOAT_EQ(display.got[i].tis, want[i][1]) << i;
+    EXPECT_FLOAT_EQ(display.got[i].tib, want[i][2]) << i;
+    EXPECT_FLOAT_EQ(display.got[i].tic, want[i][3]) << i;
+  }
+}
+
+}  // namespace

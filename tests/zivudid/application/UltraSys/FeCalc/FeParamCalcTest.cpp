@@ -1,0 +1,157 @@
+// The calculator's brackets against the simulated probe: what the
+// post-parameter transmitter and the scan-state receiver are told, when the
+// register image goes out, and the scan-mode families.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "support/SimUsbProbeSession.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+
+namespace {
+
+class MailTap : public HObject {
+ public:
+  MailTap(int32_t id, std::vector<int32_t>* log) : HObject(nullptr, id), m_log(log) {}
+  void OnMail(HMessage& r) override { m_log->push_back(r.mailId); }
+
+ private:
+  std::vector<int32_t>* m_log;
+};
+
+class FeParamCalcTest : public ::testing::Test, public SimUsbProbeSession {
+ protected:
+  FeParamCalcTest() : SimUsbProbeSession(HSimProbeConfig{}) {
+    EXPECT_TRUE(opened);
+    GetFeRegImage().Clear();
+    GetFeParaInfo().Reset();
+    calc = HFeParamCalc::GetInstance();
+  }
+  ~FeParamCalcTest() override {
+    HFeParamCalc::DeleteInstance();
+    GetFeParaInfo().Reset();
+    GetFeRegImage().Clear();
+  }
+  // Whole register images the probe received: each starts with block 0 at 0.
+  size_t ImagesWritten() {
+    size_t n = 0;
+    std::vector<HSimProbe::RegisterWrite> log = sim.WriteLog();
+    for (size_t i = logStart; i < log.size(); ++i)
+      if (log[i].address == 0 && i + 1 < log.size() && log[i + 1].address == 4) ++n;
+    return n;
+  }
+  void Mark() { logStart = sim.WriteLog().size(); }
+
+  std::vector<int32_t> mails;
+  MailTap transmitter{FeMail::kPostParaTransmitter, &mails};
+  MailTap scanState{FeMail::kScanStateReceiver, &mails};
+  HFeParamCalc* calc = nullptr;
+  size_t logStart = 0;
+};
+
+TEST_F(FeParamCalcTest, ConstructionPutsTheFrontEndIntoItsPowerOnState) {
+  ASSERT_NE(calc, nullptr);
+  EXPECT_EQ(HFeParamCalc::GetInstance(), calc);
+  HFeRegImage& image = GetFeRegImage();
+  EXPECT_EQ(image.Ctrl(13) & 0x33u, 0x30u);
+  EXPECT_EQ(image.Ctrl(12) & 0x110001u, 0u);
+  EXPECT_EQ(image.Ctrl(17), 0xFFFFFFFFu);
+  EXPECT_TRUE(image.GetBlock(1).dirty);
+  EXPECT_EQ(calc->ScanStopLevel(), 1);
+}
+
+TEST_F(FeParamCalcTest, EveryBatchLevelIsAnnouncedAndRecomputesTheSystemDepthLevel) {
+  calc->BeginDeferredUpdates();
+  calc->BeginDeferredUpdates();
+  GetFeParaInfo().SysDepth_Level = 6;
+  calc->RunDeferredUpdates();
+  EXPECT_NE(GetFeParaInfo().SysDepth_Level, 6) << "recomputed at the inner end too";
+  EXPECT_EQ(calc->Updates().Level(), 1);
+  calc->RunDeferredUpdates();
+  EXPECT_EQ(calc->Updates().Level(), 0);
+  EXPECT_EQ(mails, (std::vector<int32_t>{FeMail::kPostParaChangeBegin, FeMail::kPostParaChangeBegin,
+                                         FeMail::kPostParaChangeEnd, FeMail::kPostParaChangeEnd}));
+}
+
+TEST_F(FeParamCalcTest, TheFirstEndAfterStartUpWritesTheFrontEndAndAnExtraEndDoesNothing) {
+  Mark();
+  HMemSimIO::GetInstance().ClearParaInfo();
+  calc->EndParaChange();
+  EXPECT_EQ(ImagesWritten(), 1u);
+  EXPECT_EQ(calc->ScanStopLevel(), 0);
+  EXPECT_EQ(HMemSimIO::GetInstance().ParaInfo().compare(0, 7, ";------"), 0) << "the snapshot of the new set-up";
+  Mark();
+  calc->EndParaChange();
+  EXPECT_EQ(calc->ScanStopLevel(), 0) << "held at zero";
+  EXPECT_EQ(ImagesWritten(), 0u);
+  EXPECT_TRUE(mails.empty());
+}
+
+TEST_F(FeParamCalcTest, NestedReconfigurationsStopOnceAndWriteAtTheLastEnd) {
+  calc->EndParaChange();
+  Mark();
+  calc->BeginParaChange();
+  calc->BeginParaChange();
+  EXPECT_EQ(mails, std::vector<int32_t>{FeMail::kScanStopped});
+  calc->EndParaChange();
+  EXPECT_EQ(ImagesWritten(), 0u);
+  calc->EndParaChange();
+  EXPECT_EQ(ImagesWritten(), 1u);
+}
+
+TEST_F(FeParamCalcTest, AParameterBatchThroughTheFacadeStopsOnceAndWritesOnceAtItsEnd) {
+  calc->EndParaChange();  // the first set-up is done
+  Mark();
+  // The parameter system's batch: deferral first, then the change bracket;
+  // at the end the deferral closes first and the bracket last.
+  for (int32_t round = 0; round < 2; ++round) {
+    HFeParamFacade::BeginDeferredUpdates();
+    HFeParamFacade::BeginParaChange();
+  }
+  for (int32_t round = 0; round < 2; ++round) {
+    HFeParamFacade::EndDeferredUpdates();
+    HFeParamFacade::EndParaChange();
+  }
+  using namespace FeMail;
+  EXPECT_EQ(mails, (std::vector<int32_t>{kPostParaChangeBegin, kScanStopped, kPostParaChangeBegin, kPostParaChangeEnd,
+                                         kPostParaChangeEnd}));
+  EXPECT_EQ(ImagesWritten(), 1u);
+  EXPECT_EQ(calc->ScanStopLevel(), 0);
+  EXPECT_EQ(calc->Updates().Level(), 0);
+}
+
+TEST(FeParamCalcModes, ScanModeFamiliesAndPowerBoardModes) {
+  // mode: B-line, colour, colour M, CW, M-line, PW, PW gate, power board
+  struct Row {
+    int32_t mode;
+    bool b, c, cm, cw, m, pw, gate;
+    int32_t power;
+  };
+  const Row rows[] = {
+      {0, true, false, false, false, false, false, false, 1},  {1, false, false, false, false, true, false, false, 1},
+      {2, false, true, false, false, false, false, false, 1},  {3, false, false, true, false, true, false, false, 1},
+      {4, false, false, false, true, false, false, false, 2},  {5, false, false, false, false, false, true, true, 1},
+      {7, true, false, false, false, false, true, true, 1},    {8, true, true, false, false, false, false, false, 1},
+      {9, true, false, false, false, true, false, false, 1},   {10, true, true, false, false, false, true, true, 1},
+      {11, false, false, false, false, false, false, true, 1}, {15, true, false, false, false, false, false, false, 3},
+      {19, false, false, true, false, true, false, false, 1},  {20, true, false, true, false, true, false, false, 1},
+      {6, false, false, false, false, false, false, false, 1},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(HFeParamCalc::IsBLineMode(r.mode), r.b) << r.mode;
+    EXPECT_EQ(HFeParamCalc::IsColourMode(r.mode), r.c) << r.mode;
+    EXPECT_EQ(HFeParamCalc::IsColourMMode(r.mode), r.cm) << r.mode;
+    EXPECT_EQ(HFeParamCalc::IsCwMode(r.mode), r.cw) << r.mode;
+    EXPECT_EQ(HFeParamCalc::IsMLineMode(r.mode), r.m) << r.mode;
+    EXPECT_EQ(HFeParamCalc::IsPwMode(r.mode), r.pw) << r.mode;
+    EXPECT_EQ(HFeParamCalc::IsPwGateMode(r.mode), r.gate) << r.mode;
+    EXPECT_EQ(HFeParamCalc::PowerBoardMode(r.mode), r.power) << r.mode;
+  }
+}
+
+}  // namespace

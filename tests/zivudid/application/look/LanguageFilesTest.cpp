@@ -1,0 +1,95 @@
+// Language files: which file a code picks in the configured folder, and what
+// a switch loads, in which order, and what it leaves alone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TempRoot.h"
+#include "zivudid/application/look/HLanguageFiles.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+namespace {
+
+TEST(LanguageFiles, CodesPickTheirFilesInTheFolder) {
+  LanguageFolder& folder = LanguageFolder::Instance();
+  ASSERT_TRUE(folder.SetFolder("D:\\lang\\"));
+  struct Case {
+    int32_t code;
+    const char* maker;
+    const char* path;
+  } cases[] = {
+      {1, "", "D:\\lang\\ustrlib_english.nls"},
+      {1, "trevalune medical", "D:\\lang\\trevalune_ustrlib_english.nls"},
+      {1, "Trevalune", "D:\\lang\\ustrlib_english.nls"},  // compared case-sensitively
+      {4, "trevalune", "D:\\lang\\trevalune_ustrlib_spanish.nls"},
+      {2, "trevalune", "D:\\lang\\ustrlib_french.nls"},
+      {13, nullptr, "D:\\lang\\ustrlib_chinese.nls"},
+      {16, "", "D:\\lang\\ustrlib_swedish.nls"},
+      {0, "", ""},
+      {17, "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(folder.FilePath(c.code, c.maker), c.path) << c.code;
+}
+
+TEST(LanguageFiles, AFolderWithoutRoomForTheLongestNameIsRefused) {
+  LanguageFolder& folder = LanguageFolder::Instance();
+  ASSERT_TRUE(folder.SetFolder("C:\\nls"));
+  const std::string longest = "\\trevalune_ustrlib_english.nls";
+  const std::string fits = "C:\\" + std::string(LanguageFolder::kMaxPath - longest.size() - 3, 'a');
+  EXPECT_TRUE(folder.SetFolder(fits));
+  EXPECT_EQ(folder.FilePath(1, "trevalune").size(), LanguageFolder::kMaxPath);
+  EXPECT_FALSE(folder.SetFolder(fits + "a"));
+  EXPECT_EQ(folder.GetFolder(), fits);
+  EXPECT_FALSE(folder.SetFolder(""));
+}
+
+class LanguageSwitch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto pair = [](const char* from, const char* to) {
+      return std::string(from) + '\0' + to + '\0';
+    };
+    m_root.WriteFile("C:\\nls\\ustrlib_english.nls", pair("Freeze", "Freeze"));
+    m_root.WriteFile("C:\\nls\\ustrlib_chinese.nls", pair("Freeze", "\xB6\xB3\xBD\xE1"));
+    m_root.WriteFile("C:\\nls\\ustrlib_french.nls", pair("Freeze", "Geler"));
+    LanguageFolder& folder = LanguageFolder::Instance();
+    ASSERT_TRUE(folder.SetFolder("C:\\nls"));
+    folder.ResetEnglishCache();
+    // The cache builder notes the translation it sees while it runs.
+    folder.SetEnglishCacheBuilder([this] { m_seen.push_back(Translate("Freeze")); });
+    UnloadLanguage();
+  }
+  void TearDown() override {
+    LanguageFolder::Instance().SetEnglishCacheBuilder(nullptr);
+    UnloadLanguage();
+  }
+  TempRoot m_root;
+  std::vector<std::string> m_seen;
+};
+
+TEST_F(LanguageSwitch, TheFirstSwitchAwayFromEnglishKeepsTheEnglishTextsFirst) {
+  ASSERT_TRUE(SetLanguage(13));
+  EXPECT_EQ(m_seen, std::vector<std::string>{"Freeze"});
+  EXPECT_STREQ(Translate("Freeze"), "\xB6\xB3\xBD\xE1");
+  ASSERT_TRUE(SetLanguage(2));
+  EXPECT_EQ(m_seen.size(), 1u);  // only the French file this time
+  EXPECT_STREQ(Translate("Freeze"), "Geler");
+}
+
+TEST_F(LanguageSwitch, EnglishNeverBuildsTheCacheAndUnknownCodesKeepTheTable) {
+  ASSERT_TRUE(SetLanguage(2));
+  LanguageFolder::Instance().ResetEnglishCache();
+  m_seen.clear();
+  ASSERT_TRUE(SetLanguage(1));
+  EXPECT_TRUE(m_seen.empty());
+  EXPECT_FALSE(LanguageFolder::Instance().HasEnglishCache());
+  EXPECT_STREQ(Translate("Freeze"), "Freeze");
+  ASSERT_TRUE(SetLanguage(2));
+  for (int32_t code : {0, 17, 3}) {  // 3: German has no file here
+    EXPECT_FALSE(SetLanguage(code)) << code;
+    EXPECT_STREQ(Translate("Freeze"), "Geler") << code;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The dictionaries as the build generates them, read the way start-up
+// reads them: through the static data registry and the container check.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "support/TempRoot.h"
+#include "zivudid/component/Maintenance/HSystemDataRegistry.h"
+#include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/framework/widgets/ime/HPinYinInput.h"
+#include "zivudid/framework/widgets/ime/HPinYinTool.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+std::string Element(uint32_t tag, const std::string& value) {
+  uint8_t head[8];
+  PutBE32(head, tag);
+  PutBE32(head + 4, static_cast<uint32_t>(value.size()));
+  return std::string(reinterpret_cast<char*>(head), 8) + value;
+}
+std::string Checksum(uint32_t sum) {
+  uint8_t b[4];
+  PutBE32(b, sum);
+  return std::string(reinterpret_cast<char*>(b), 4);
+}
+
+struct SystemDictionary : ::testing::Test {
+  ~SystemDictionary() override { SystemDataRegistry::Instance().Clear(); }
+  TempRoot root;
+};
+}  // namespace
+
+TEST_F(SystemDictionary, ContainerGivesItsPayloadOnlyWhenIntact) {
+  const std::string payload = "0123456789ABCDEF";
+  uint32_t sum = 0;
+  for (unsigned char c : payload) sum += c;
+  const std::string good = Element(1, "PYD") + Element(4, "1.0") + Element(6, Checksum(sum)) + Element(7, payload);
+  const struct {
+    std::string bytes;
+    int32_t result;
+  } cases[] = {
+      {good, 0},
+      {Element(1, "PYD") + Element(6, Checksum(sum + 1)) + Element(7, payload), 11},
+      {Element(6, Checksum(0)) + Element(7, "damaged payload"), 0},  // no sum stored: not compared
+      {good.substr(0, good.size() - 3), 12},                       // cut short
+      {Element(7, payload) + std::string("\xFF\xFF\xFF\xFF", 4), 12},
+  };
+  HBufferUpdateFileChecker checker;
+  for (const auto& c : cases) {
+    root.WriteFile("C:\\data\\f.dat", c.bytes);
+    EXPECT_EQ(checker.CheckContent("C:\\data\\f.dat"), c.result);
+  }
+  EXPECT_EQ(checker.CheckContent("C:\\data\\missing.dat"), 7);
+
+  root.WriteFile("C:\\data\\good.dat", good);
+  root.WriteFile("C:\\data\\bad.dat", cases[1].bytes);
+  SystemDataRegistry& registry = SystemDataRegistry::Instance();
+  registry.Register(kPinYinDictDataId, &CreateFileDataLoader, "C:\\data\\good.dat");
+  registry.Register(kWuBiDictDataId, &CreateFileDataLoader, "C:\\data\\bad.dat");
+  ASSERT_NE(registry.GetData(kPinYinDictDataId), nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(registry.GetData(kPinYinDictDataId)), 16), payload);
+  EXPECT_EQ(registry.GetSize(kPinYinDictDataId), 16);
+  EXPECT_EQ(registry.GetData(kWuBiDictDataId), nullptr);
+  EXPECT_EQ(registry.GetSize(kWuBiDictDataId), static_cast<int32_t>(cases[1].bytes.size()));
+  EXPECT_EQ(registry.GetSize(1), -1);
+}
+
+TEST_F(SystemDictionary, GeneratedPinYinDictionaryOffersNihao) {
+  const std::string built = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/res/ime/PinYin.dat";
+  ASSERT_TRUE(std::filesystem::exists(built)) << built;
+  std::ifstream in(built, std::ios::binary);
+  root.WriteFile("C:\\res\\PinYin.dat", std::string(std::istreambuf_iterator<char>(in), {}));
+  SystemDataRegistry::Instance().Register(kPinYinDictDataId, &CreateFileDataLoader, "C:\\res\\PinYin.dat");
+  SetPinYinDictData(SystemDataRegistry::Instance().GetData(kPinYinDictDataId),
+                    SystemDataRegistry::Instance().GetSize(kPinYinDictDataId));
+  HPinYinInput engine;
+  ASSERT_TRUE(engine.m_bDataReady);
+  const struct {
+    const char* code;
+    const char* first;
+  } cases[] = {
+      {"nihao", "\xC4\xE3\xBA\xC3"},  // 你好
+      {"nh", "\xC4\xE3\xBA\xC3"},
+      {"zhongguo", "\xD6\xD0\xB9\xFA"},  // 中国
+      {"xi'an", "\xCE\xF7\xB0\xB2"},     // 西安
+  };
+  for (const auto& c : cases) {
+    engine.SetCode(c.code);
+    engine.SplitCode();
+    engine.Search();
+    ASSERT_FALSE(engine.m_vecCandidates.empty()) << c.code;
+    EXPECT_NE(std::find(engine.m_vecCandidates.begin(), engine.m_vecCandidates.begin() +
+                            std::min<size_t>(5, engine.m_vecCandidates.size()), c.first),
+              engine.m_vecCandidates.end()) << c.code;
+  }
+  SetPinYinDictData(nullptr, 0);
+}
+
+TEST_F(SystemDictionary, GeneratedPinYinMapConvertsNames) {
+  const std::string built = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/res/ime/PinYinMap.txt";
+  std::ifstream in(built, std::ios::binary);
+  ASSERT_TRUE(in) << built;
+  root.WriteFile("C:\\res\\map.txt", std::string(std::istreambuf_iterator<char>(in), {}));
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\npinyinmap=C:\\res\\map.txt\n");
+  HEnvironmentConfig::Instance().Reset();
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  HPinYinTool::Load();
+  char out[64];
+  HPinYinTool::ToFirstPinyin("\xD5\xC5\xC8\xFD", out, sizeof(out));  // 张三
+  EXPECT_STREQ(out, "zhangsan");
+  EXPECT_TRUE(HPinYinTool::IsChineseText("\xC4\xE3\xBA\xC3"));
+  HPinYinTool::Unload();
+  HEnvironmentConfig::Instance().Reset();
+}

@@ -1,0 +1,152 @@
+// The page device behind the printing interfaces: its brackets and errors,
+// text, lines and pictures on the page, the spooler's names and commands.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "graphics/src/HCharsetCodec.h"
+#include "graphics/src/HFTFontManager.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/simulator/HDIB.h"
+#include "zivudid/peripheral/Print/localprint/HHostProgram.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
+
+namespace {
+
+class PageDevice : public ::testing::Test {
+ protected:
+  PageDevice() {
+    std::filesystem::create_directory_symlink(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C");
+    root.WriteFile("D:\\README", "");
+    manager = std::make_unique<HFTFontManager>("C:\\Corbanite\\app\\exe");
+    SetFontManager(manager.get());
+    HCharsetCodecRegistry::Instance().SelectForLanguage(1);
+    saved = GetPageDeviceSettings();
+    GetPageDeviceSettings().resolution = 72;
+    GetPageDeviceSettings().outputFolder = "D:\\Jobs";
+  }
+  ~PageDevice() override {
+    GetPageDeviceSettings() = saved;
+    SetFontManager(nullptr);
+  }
+  // The single page of the last job, as printed.
+  HDIB LastPage(HPngFile& png) {
+    HDIB dib;
+    EXPECT_EQ(GetLastPrintJob().pages.size(), 1u);
+    if (!GetLastPrintJob().pages.empty() && png.Load(GetLastPrintJob().pages[0].c_str())) png.GetDib(dib);
+    return dib;
+  }
+  static uint8_t At(const HDIB& d, int x, int y, int channel = 0) {
+    return d.GetBits()[(static_cast<size_t>(y) * d.GetWidth() + x) * 3 + channel];
+  }
+  TempRoot root;
+  std::unique_ptr<HFTFontManager> manager;
+  HPageDeviceSettings saved;
+  HLocalPrintContext context;
+};
+
+TEST_F(PageDevice, WithoutAPrinterNothingOpens) {
+  EXPECT_EQ(context.GetLogPixelsX(), -1);
+  EXPECT_EQ(context.GetHorzRes(), -1);
+  HLocalPrintDC none(nullptr, nullptr);
+  EXPECT_FALSE(none.StartDoc());
+  EXPECT_EQ(none.GetLastError(), PRINT_ERR_FAILED);
+  EXPECT_EQ(context.GetLogPixelsY(), -1);
+  EXPECT_FALSE(none.EndDoc());
+  double x, y;
+  EXPECT_FALSE(none.GetPhysicalOffsetMM(x, y));
+}
+
+TEST_F(PageDevice, PaperAndResolutionGiveThePageSize) {
+  struct Case {
+    int32_t size, orientation, width, height;
+  } cases[] = {{9, 1, 595, 841}, {9, 2, 841, 595}, {1, 1, 612, 792}, {13, 1, 515, 728}};
+  for (const Case& c : cases) {
+    HPaperSettings paper{c.size, c.orientation};
+    HLocalPrintDC dc(kFilePrinterName, &paper);
+    ASSERT_TRUE(dc.Open());
+    EXPECT_EQ(context.GetHorzRes(), c.width) << c.size;
+    EXPECT_EQ(context.GetVertRes(), c.height) << c.size;
+    EXPECT_EQ(context.GetLogPixelsX(), 72);
+    dc.Close();
+  }
+  SetLocalPaperKind(3);  // a printer's own paper follows the paper kind
+  HLocalPrintDC letter(kFilePrinterName, nullptr);
+  ASSERT_TRUE(letter.Open());
+  EXPECT_EQ(context.GetHorzRes(), 612);
+  SetLocalPaperKind(0);
+}
+
+TEST_F(PageDevice, TextLinesAndPicturesLandOnThePage) {
+  HLocalPrintDC dc(kFilePrinterName, nullptr);
+  ASSERT_TRUE(dc.StartDoc());
+  ASSERT_TRUE(dc.StartPage());
+  ASSERT_TRUE(context.CreateFont("Arial", 24, false, false, false, false));
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(context.GetTextExtent("Hello", 5, w, h));
+  EXPECT_GT(w, 40);
+  EXPECT_GT(h, 20);
+  ASSERT_TRUE(context.CreateFont("Arial", 24, true, false, false, false));
+  int32_t bold = 0;
+  ASSERT_TRUE(context.GetTextExtent("Hello", 5, bold, h));
+  EXPECT_GT(bold, w);
+  ASSERT_TRUE(context.SetTextAlign(PRINT_ALIGN_BASELINE));
+  ASSERT_TRUE(context.SetTextColor(0xFF0000));
+  ASSERT_TRUE(dc.TextOut(50, 100, "Hello", 5));
+  ASSERT_TRUE(dc.MoveTo(10, 200));
+  ASSERT_TRUE(dc.LineTo(300, 200));
+  uint8_t grey[2 * 2] = {0, 255, 255, 0};
+  HDIB picture(2, 2, 8, grey);
+  ASSERT_TRUE(dc.DrawImage(400, 300, 20, 20, 0, 0, &picture));
+  uint8_t deep[4 * 4] = {};
+  HDIB tooDeep(2, 2, 32, deep);
+  EXPECT_FALSE(dc.DrawImage(400, 300, 20, 20, 0, 0, &tooDeep));
+  EXPECT_EQ(dc.GetLastError(), PRINT_ERR_FAILED);
+  ASSERT_TRUE(dc.EndPage());
+  ASSERT_TRUE(dc.EndDoc());
+  HPngFile png;
+  HDIB page = LastPage(png);
+  ASSERT_EQ(page.GetWidth(), 595);
+  // Red ink above the baseline, none below the descender-free word.
+  bool red = false;
+  for (int y = 80; y < 100; ++y)
+    for (int x = 50; x < 50 + bold; ++x) red = red || (At(page, x, y, 2) > 200 && At(page, x, y, 0) < 80);
+  EXPECT_TRUE(red);
+  for (int x = 50; x < 50 + bold; ++x) EXPECT_EQ(At(page, x, 104), 255) << x;
+  EXPECT_EQ(At(page, 10, 200), 0);
+  EXPECT_EQ(At(page, 299, 200), 0);
+  EXPECT_EQ(At(page, 300, 200), 255);  // the end point is not drawn
+  EXPECT_EQ(At(page, 402, 302), 0);
+  EXPECT_EQ(At(page, 415, 302), 255);
+  EXPECT_EQ(At(page, 402, 315), 255);
+  EXPECT_TRUE(std::filesystem::exists(root.Host(GetLastPrintJob().pdf)));
+  EXPECT_EQ(GetLastPrintJob().folder, "D:\\Jobs\\Job0001");
+  // The next document takes the next free job folder.
+  ASSERT_TRUE(dc.StartDoc());
+  ASSERT_TRUE(dc.EndDoc());
+  EXPECT_EQ(GetLastPrintJob().folder, "D:\\Jobs\\Job0002");
+}
+
+TEST(CupsSpooler, OnlyPlainPrinterNamesReachACommandLine) {
+  for (const char* good : {"Office", "Ward_Printer-2", "a"}) EXPECT_TRUE(HCupsSpooler::IsValidPrinterName(good)) << good;
+  for (const char* bad : {"", "-d", "two words", "a/b", "a#b", "tab\tname", "quo'te", "back\\slash"})
+    EXPECT_FALSE(HCupsSpooler::IsValidPrinterName(bad)) << bad;
+  EXPECT_FALSE(HCupsSpooler::IsValidPrinterName(std::string(128, 'p')));
+  HCupsSpooler cups;
+  EXPECT_EQ(cups.CheckPrinter("--help"), PRINT_ERR_FAILED);
+  EXPECT_FALSE(cups.Submit("-x", "/dev/null", "t"));
+}
+
+TEST(HostProgram, ArgumentsArriveAsGivenAndTheStatusIsTheProgramsOwn) {
+  HHostProgramResult echo = RunHostProgram({"printf", "%s|%s", "a b", "$HOME;x"});
+  EXPECT_EQ(echo.status, 0);
+  EXPECT_EQ(echo.output, "a b|$HOME;x");
+  EXPECT_EQ(RunHostProgram({"false"}).status, 1);
+  EXPECT_EQ(RunHostProgram({"no-such-program-here"}).status, -1);
+  EXPECT_EQ(RunHostProgram({}).status, -1);
+}
+
+}  // namespace

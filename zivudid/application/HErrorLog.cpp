@@ -1,0 +1,119 @@
+#include "zivudid/application/HErrorLog.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "zivudid/framework/commontool/HIniProfile.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+
+namespace {
+char g_errorLine[ERROR_LINE_CAPACITY];
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+}  // namespace
+
+std::string ExpandIniMacros(const char* iniPath, const char* value) {
+  std::string out;
+  if (!value) return out;
+  HIniProfile ini;
+  bool loaded = false;
+  const std::string text = value;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t open = text.find('%', pos);
+    if (open == std::string::npos) {
+      out.append(text, pos, std::string::npos);
+      break;
+    }
+    out.append(text, pos, open - pos);
+    const size_t close = text.find('%', open + 1);
+    if (close == std::string::npos) {
+      out.append(text, open, std::string::npos);
+      break;
+    }
+    size_t b = open + 1, e = close;
+    while (b < e && IsBlank(text[b])) ++b;
+    while (e > b && IsBlank(text[e - 1])) --e;
+    if (b == e) {
+      out.append(text, open, close - open + 1);
+    } else {
+      if (!loaded) loaded = iniPath && ini.Load(iniPath);
+      const char* macro = loaded ? ini.GetValue("MACROS", text.substr(b, e - b).c_str()) : nullptr;
+      // Values are cut as the profile functions cut them.
+      if (macro) out.append(macro, strnlen(macro, 259));
+    }
+    pos = close + 1;
+  }
+  return out;
+}
+
+std::string ReadExpandedConfigValue(const char* key, const char* fallback) {
+  HIniProfile ini;
+  const char* value = ini.Load(HIniProfile::kEnvConfigPath) ? ini.GetValue("CONFIG", key) : nullptr;
+  std::string raw = value ? std::string(value, strnlen(value, 260)) : std::string(fallback ? fallback : "");
+  return ExpandIniMacros(HIniProfile::kEnvConfigPath, raw.c_str());
+}
+
+bool ErrorLogHostPath(const std::string& systemPath, std::string& hostPath) {
+  if (HHostPath::HasDriveLetter(systemPath)) return HHostPath::ToHost(systemPath, hostPath);
+  std::string p = systemPath;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  // A relative folder stays below the current one.
+  if (p.empty() || p[0] == '/') return false;
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t end = p.find('/', start);
+    if (end == std::string::npos) end = p.size();
+    if (p.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+    start = end + 1;
+  }
+  hostPath = p;
+  return true;
+}
+
+std::string ErrorLogHostFile() {
+  std::string host;
+  if (!ErrorLogHostPath(ReadExpandedConfigValue("SystemLogDir", DEFAULT_SYSTEM_LOG_DIR) + "error.txt", host))
+    return std::string();
+  return host;
+}
+
+const char* FormatErrorLine(const char* what, const char* activity) {
+  char date[80] = "";
+  char clock[80] = "";
+  const time_t now = time(nullptr);
+  struct tm local {};
+  if (localtime_r(&now, &local)) {
+    strftime(date, sizeof date, "%A, %B %d, %Y", &local);
+    strftime(clock, sizeof clock, "%H:%M:%S", &local);
+  }
+  const int n = std::snprintf(g_errorLine, sizeof g_errorLine, "%s(Rev.%d):[%s %s]%s while %s\n",
+                              program_invocation_short_name, ERROR_LOG_REVISION, date, clock, what ? what : "",
+                              activity ? activity : "");
+  // A cut line still ends the log's line.
+  if (n >= static_cast<int>(sizeof g_errorLine)) g_errorLine[sizeof g_errorLine - 2] = '\n';
+  return g_errorLine;
+}
+
+void AppendErrorLog(const char* line) {
+  if (!line) return;
+  const std::string file = ErrorLogHostFile();
+  if (file.empty()) return;
+  const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  const size_t len = std::strlen(line);
+  size_t done = 0;
+  while (done < len) {
+    const ssize_t w = write(fd, line + done, len - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
+  close(fd);
+}

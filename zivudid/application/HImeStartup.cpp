@@ -1,0 +1,29 @@
+#include "zivudid/application/HImeStartup.h"
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/Maintenance/HSystemDataRegistry.h"
+#include "zivudid/framework/widgets/ime/HDictManager.h"
+#include "zivudid/framework/widgets/ime/HImeManager.h"
+#include "zivudid/framework/widgets/ime/HPinYinInput.h"
+
+void RegisterImeDictionaryFiles() {
+  SystemDataRegistry& registry = SystemDataRegistry::Instance();
+  if (const char* path = HEnvironmentConfig::Instance().GetValue("CIMDATA_PY_PATH"))
+    registry.Register(kPinYinDictDataId, &CreateFileDataLoader, path);
+  if (const char* path = HEnvironmentConfig::Instance().GetValue("CIMDATA_WB_PATH"))
+    registry.Register(kWuBiDictDataId, &CreateFileDataLoader, path);
+}
+
+void StartInputMethods(HObject* architecture) {
+  if (!FindObjectById(HImeManager::kObjectId)) new HImeManager(architecture);
+  SystemDataRegistry& registry = SystemDataRegistry::Instance();
+  SetPinYinDictData(registry.GetData(kPinYinDictDataId), registry.GetSize(kPinYinDictDataId));
+  SetWuBiDictData(registry.GetData(kWuBiDictDataId), registry.GetSize(kWuBiDictDataId));
+}
+
+void SetInputLanguageFromLocale(HObject* sender) {
+  const intptr_t language = sender->SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE, 24, 0);
+  sender->SendMail(HImeManager::kObjectId, 26, 0, language);
+}

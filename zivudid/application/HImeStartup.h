@@ -1,0 +1,12 @@
+#pragma once
+// Start-up of the text input: the dictionary files in the static data
+// registry, the input method manager (object 5) with the dictionary images
+// handed to their engines, and the first input language.
+class HObject;
+
+// Before the architecture object: one loader per configured dictionary.
+void RegisterImeDictionaryFiles();
+// Under the architecture object, once the configuration is loaded.
+void StartInputMethods(HObject* architecture);
+// Once the locale store exists: the input follows the system language.
+void SetInputLanguageFromLocale(HObject* sender);

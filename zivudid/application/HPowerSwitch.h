@@ -1,0 +1,62 @@
+#pragma once
+// The power switch (object 351): the power key, closing the main window and
+// other shut-down requests raise one interrupt line; the switch then asks
+// every interested component whether it may power off (the query is mail
+// 77, published; a nonzero answer means "not yet"), asks again every half
+// second until all agree, and ends the program in an orderly way. On this
+// host powering off is ending the program: the host itself is never shut
+// down from here.
+#include <cstdint>
+#include <memory>
+
+#include "src/kernel/HInterrupt.h"
+#include "src/kernel/HObject.h"
+
+constexpr int32_t POWER_SWITCH_ID = 351;
+constexpr uint32_t POWER_INTERRUPT_LINE = 0x80000000u;
+constexpr int32_t POWER_MAIL_OFF = 77;
+constexpr int32_t POWER_MAIL_SAVE_STATE = 109;
+// The query is asked again this often while a component is not ready.
+constexpr uint32_t POWER_POLL_US = 500000;
+// At least this long passes between the request and the exit.
+constexpr uint32_t POWER_MIN_DELAY_US = 100000;
+
+class HStopwatch;
+
+class HPowerSwitch : public HObject {
+ public:
+  explicit HPowerSwitch(HObject* parent);
+  ~HPowerSwitch() override;
+  void OnMail(HMessage& record) override;
+
+  bool IsPending() const { return m_pending; }
+  // Ends the program once the request has stood for the least delay.
+  void ShutDown();
+
+ private:
+  class PollTimer : public HInterrupt {
+   public:
+    explicit PollTimer(HPowerSwitch* owner) : m_owner(owner) {}
+    void OnInterrupt() override;
+
+   private:
+    HPowerSwitch* m_owner;
+  };
+
+  void Request();
+  // True when every component agrees to power off.
+  bool AllReady();
+
+  bool m_pending = false;
+  uint16_t m_kind = 1;
+  std::unique_ptr<HStopwatch> m_stopwatch;
+  std::unique_ptr<PollTimer> m_poll;
+};
+
+// Set once, when the orderly exit begins; read by the main window's close.
+bool IsShuttingDown();
+// Tests: back to a running program.
+void ResetShuttingDownForTests();
+// The orderly exit: the application thread's loop ends and the main window
+// with it (the host process then exits through its normal path).
+void CloseMainWindowOrExit();

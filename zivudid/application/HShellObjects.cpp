@@ -1,0 +1,91 @@
+#include "zivudid/application/HShellObjects.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "src/kernel/HMail.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/KernelGlue.h"
+#include "zivudid/framework/arch/HLogicalPanel.h"
+
+namespace {
+constexpr int32_t kPowerSaveInput = 590;
+constexpr int32_t kPanelInputAnnounce = 591;
+constexpr int32_t kPowerSaveIdle = 600;
+constexpr int32_t kPowerSaveAwake = 601;
+constexpr int32_t kConsoleNotice = 1995;
+constexpr int32_t kOtherMenuShow = 597;
+constexpr int32_t kOtherMenuShown = 24970;
+std::atomic<KernelMsgQueue*> g_replyQueue{nullptr};
+}  // namespace
+
+void HPanelMonitor::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case PANEL_MAIL_TARGET_RECORD:
+      // The power-save controller may take the input (it wakes the unit);
+      // otherwise everyone who listens hears of it before it is handled.
+      record.result = SendMail(POWER_SAVE_CONTROLLER_ID, kPowerSaveInput, 0, 0);
+      if (record.result == 0) record.result = PublishMail(kPanelInputAnnounce, 0, record.data);
+      return;
+    case kPowerSaveIdle:
+      SendMail(PANEL_OBJECT_ID, PANEL_MAIL_SET_TARGET, 0, 0);
+      return;
+    case kPowerSaveAwake:
+      SendMail(PANEL_OBJECT_ID, PANEL_MAIL_RELEASE_TARGET, 0, 0);
+      return;
+    default:
+      HObject::OnMail(record);
+  }
+}
+
+void SetDebugReplyQueue(KernelMsgQueue* queue) { g_replyQueue = queue; }
+
+HDebugCmd::HDebugCmd(HObject* parent) : HObject(parent, DEBUG_CMD_ID) {
+  SubscribeMail(kConsoleNotice, ANY_SENDER);
+  SubscribeMail(DEBUG_MAIL_RULER_QUERY, ANY_SENDER);
+}
+
+HDebugCmd::~HDebugCmd() {
+  UnsubscribeMail(kConsoleNotice, ANY_SENDER);
+  UnsubscribeMail(DEBUG_MAIL_RULER_QUERY, ANY_SENDER);
+}
+
+void HDebugCmd::OnMail(HMessage& record) {
+  if (record.mailId == kConsoleNotice) return;
+  if (record.mailId != DEBUG_MAIL_RULER_QUERY) {
+    HObject::OnMail(record);
+    return;
+  }
+  auto* reply = new char[DEBUG_REPLY_BYTES]();
+  static const char* const kQueries[] = {"Query C Ruler Param", "Query D Ruler Param"};
+  if (record.param < 2) {
+    HObject asker;
+    const auto* text = reinterpret_cast<const char*>(
+        asker.SendMail(IMAGING_CORE_ID, DEBUG_MAIL_RULER_QUERY, 0, reinterpret_cast<intptr_t>(kQueries[record.param])));
+    if (text) std::strncpy(reply, text, DEBUG_REPLY_BYTES - 1);
+  }
+  HMessage answer(nullptr, 0, DEBUG_MAIL_RULER_QUERY, static_cast<uint16_t>(DEBUG_REPLY_BYTES),
+                  reinterpret_cast<intptr_t>(reply));
+  KernelMsgQueue* queue = g_replyQueue.load();
+  // Not delivered (no console, or its queue full): the text is ours to free.
+  if (!queue || KernelSendMsg(queue, &answer, sizeof answer) != 0) delete[] reply;
+}
+
+HOtherMenuMng::HOtherMenuMng(HObject* parent)
+    : HObject(parent, OTHER_MENU_MANAGER_ID), m_menu(std::make_unique<HMenuResApplicant>(this)) {}
+
+HOtherMenuMng::~HOtherMenuMng() {
+  if (m_menu->Query(0xFFFF) != 0) m_menu->Release(0xFFFF);
+}
+
+void HOtherMenuMng::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kOtherMenuShown:
+      record.result = m_menu->Query(0xFFFF) == 2 ? 1 : 0;
+      return;
+    case kOtherMenuShow:
+      return;
+    default:
+      HObject::OnMail(record);
+  }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Three small objects of the shell: the panel input monitor (object 342),
+// which lets the power-save controller see every panel input first while it
+// idles; the debug query object (3665), which answers the engineering
+// console's ruler-parameter queries; and the "Other" menu manager (1387).
+#include <cstdint>
+#include <memory>
+
+#include "src/kernel/HObject.h"
+
+struct KernelMsgQueue;
+class HMenuResApplicant;
+
+constexpr int32_t PANEL_MONITOR_ID = 342;
+constexpr int32_t POWER_SAVE_CONTROLLER_ID = 871;
+constexpr int32_t DEBUG_CMD_ID = 3665;
+constexpr int32_t IMAGING_CORE_ID = 3761;
+constexpr int32_t OTHER_MENU_MANAGER_ID = 1387;
+constexpr int32_t DEBUG_MAIL_RULER_QUERY = 2454;
+constexpr uint32_t DEBUG_REPLY_BYTES = 4096;
+
+class HPanelMonitor : public HObject {
+ public:
+  explicit HPanelMonitor(HObject* parent) : HObject(parent, PANEL_MONITOR_ID) {}
+  void OnMail(HMessage& record) override;
+};
+
+// The console thread's reply queue (24-byte mail records); the console owns
+// the reply texts it takes from it. None: replies are dropped.
+void SetDebugReplyQueue(KernelMsgQueue* queue);
+
+class HDebugCmd : public HObject {
+ public:
+  explicit HDebugCmd(HObject* parent);
+  ~HDebugCmd() override;
+  void OnMail(HMessage& record) override;
+};
+
+// The cascading "Other" menu. Its items come from menu specs of the widget
+// toolkit; until those exist it answers only whether it is shown.
+class HOtherMenuMng : public HObject {
+ public:
+  explicit HOtherMenuMng(HObject* parent);
+  ~HOtherMenuMng() override;
+  void OnMail(HMessage& record) override;
+
+ private:
+  std::unique_ptr<HMenuResApplicant> m_menu;
+};

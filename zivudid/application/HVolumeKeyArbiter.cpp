@@ -1,0 +1,40 @@
+#include "zivudid/application/HVolumeKeyArbiter.h"
+
+#include <atomic>
+
+namespace {
+constexpr int32_t kVolumeUp = 25243;
+constexpr int32_t kVolumeDown = 25244;
+constexpr int32_t kVideoVolume = 24322;
+std::atomic<bool> g_videoPlaying{false};
+}  // namespace
+
+bool IsVideoPlaying() { return g_videoPlaying.load(); }
+void SetVideoPlaying(bool playing) { g_videoPlaying = playing; }
+
+HVolumeKeyArbiter::HVolumeKeyArbiter(HObject* parent, PlaybackQuery playing)
+    : HObject(parent, VOLUME_KEY_ARBITER_ID), m_playing(playing ? playing : &IsVideoPlaying) {}
+
+void HVolumeKeyArbiter::OnMail(HMessage& record) {
+  int32_t receiver = 0;
+  switch (record.mailId) {
+    case kVideoVolume:
+    case 25212:
+    case 25236:
+      receiver = IMAGING_KEY_ARBITER_ID;
+      break;
+    case kVolumeUp:
+    case kVolumeDown:
+      receiver = IMAGING_KEY_ARBITER_ID;
+      if (m_playing()) {
+        receiver = VIDEO_OBJECT_ID;
+        // The video object takes the volume step as its own volume mail.
+        if (record.mailId == kVolumeUp) record.mailId = kVideoVolume;
+      }
+      break;
+    default:
+      HObject::OnMail(record);
+      return;
+  }
+  record.result = SendMail(receiver, record.mailId, record.param, record.data);
+}

@@ -1,0 +1,61 @@
+#include "zivudid/application/UltraSys/FeCalc/HFeAcoustic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+
+double AcousticVoltageFactor(int32_t level) { return std::sqrt((level * 6.0 + 10.0) / 100.0); }
+
+void AcousticPressurePair(uint16_t entry, int32_t voltLevel, double& hi, double& lo) {
+  const double v = AcousticVoltageFactor(voltLevel);
+  hi = std::max(35.0, (entry >> 8) * v);
+  lo = std::max(35.0, (entry & 0xFF) * v);
+}
+
+namespace {
+struct Shared {
+  bool ok;
+  double pressure;  // (hi_c + lo_c) / (hi_r + lo_r)
+  double focal;     // (a_c / a_r) x (b_r / b_c)
+};
+Shared SharedTerms(const FeAcousticSetup& cur, const FeAcousticSetup& ref) {
+  double hc, lc, hr, lr;
+  AcousticPressurePair(cur.pressure, cur.voltLevel, hc, lc);
+  AcousticPressurePair(ref.pressure, ref.voltLevel, hr, lr);
+  if (cur.freqMHz <= 0 || ref.freqMHz <= 0 || ref.focalA == 0 || cur.focalB == 0) return {false, 0, 0};
+  return {true, (hc + lc) / (hr + lr), (cur.focalA / ref.focalA) * (ref.focalB / cur.focalB)};
+}
+}  // namespace
+
+double AcousticMiRatio(const FeAcousticSetup& cur, const FeAcousticSetup& ref) {
+  const Shared s = SharedTerms(cur, ref);
+  if (!s.ok) return 1.0;
+  return std::min(1.0, std::sqrt(ref.freqMHz / cur.freqMHz) * s.pressure * s.focal);
+}
+
+double AcousticTiRatio(const FeAcousticSetup& cur, const FeAcousticSetup& ref) {
+  const Shared s = SharedTerms(cur, ref);
+  if (!s.ok || cur.lineRate == 0) return 1.0;
+  return std::min(1.0, std::sqrt(s.pressure) * std::sqrt(cur.freqMHz / ref.freqMHz) * s.focal *
+                           (ref.lineRate / cur.lineRate));
+}
+
+FeAcousticIndices ScaleAcousticReference(const FeAcousticIndices& ref, const FeAcousticSetup& cur,
+                                         const FeAcousticSetup& refSetup) {
+  const double mi = AcousticMiRatio(cur, refSetup), ti = AcousticTiRatio(cur, refSetup);
+  return {mi * ref.mi, ref.tis * ti, ref.tib * ti};
+}
+
+FeAcousticIndices CombineAcousticBColour(const FeAcousticIndices& b, const FeAcousticIndices& c) {
+  return {std::max(b.mi, c.mi), b.tis + c.tis, b.tib + c.tib};
+}
+
+FeAcousticIndices CombineAcousticBM(const FeAcousticIndices& b, const FeAcousticIndices& m, int32_t sumFlag) {
+  return {std::max(b.mi, m.mi), sumFlag == 1 ? std::max(b.tis, m.tis) : b.tis + m.tis, std::max(b.tib, m.tib)};
+}
+
+void ReportAcousticOutput(const FeAcousticIndices& indices) {
+  auto atLeast = [](double v) { return static_cast<float>(std::max(0.1, v)); };
+  SendAcousticOutput(atLeast(indices.mi), atLeast(indices.tis), atLeast(indices.tib), 0.1f);
+}

@@ -1,0 +1,98 @@
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+
+#include <new>
+
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+
+namespace {
+HFeParamCalc* g_calc = nullptr;
+
+bool InSet(int32_t mode, std::initializer_list<int32_t> set) {
+  for (int32_t m : set)
+    if (m == mode) return true;
+  return false;
+}
+}  // namespace
+
+HFeParamCalc* HFeParamCalc::GetInstance() {
+  // A failed allocation leaves the pointer empty so that the next call tries again.
+  if (!g_calc) g_calc = new (std::nothrow) HFeParamCalc();
+  return g_calc;
+}
+
+void HFeParamCalc::DeleteInstance() {
+  delete g_calc;
+  g_calc = nullptr;
+}
+
+HFeParamCalc::HFeParamCalc() : m_info(&GetFeParaInfo()) {
+  // The front end's power-on state.
+  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
+  fe.AfeResume();
+  fe.SetCtrl13Bit5(1);
+  fe.SetCtrl13Bit4(1);
+  fe.SetCtrl13Bit1(0);
+  fe.SetCtrl13Bit0(0);
+  fe.SetCtrl12Bit0(0);
+  fe.SetCtrl12Bit16(0);
+  fe.SetCtrl12Bit20(0);
+  fe.SetCtrlWord17(0xFFFFFFFFu);
+}
+
+void HFeParamCalc::DeferUpdate(UpdateFn fn, const char* name) {
+  if (HFeParamCalc* calc = GetInstance()) calc->m_updates.Append(fn, name);
+}
+
+void HFeParamCalc::BeginDeferredUpdates() {
+  m_updates.Open();
+  SendPostParaChangeBegin();
+}
+
+void HFeParamCalc::RunDeferredUpdates() {
+  m_updates.Close();
+  m_info->UpdateSysDepthLevel();
+  m_updates.RunIfIdle(*this);
+  SendPostParaChangeEnd();
+}
+
+void HFeParamCalc::BeginParaChange() {
+  if (++m_scanStopLevel != 1) return;
+  StopScanning();
+  SendScanStopped();
+}
+
+void HFeParamCalc::EndParaChange() {
+  if (--m_scanStopLevel < 0) {
+    m_scanStopLevel = 0;
+    return;
+  }
+  if (m_scanStopLevel == 0) ReconfigureAndDownload();
+}
+
+void HFeParamCalc::StopScanning() {
+  if (!m_info->Scanning) return;
+  m_info->FrontEndRunning = 0;
+  HFeCtrlParams::GetInstance().SetRunMode(0);
+  m_info->Scanning = 0;
+}
+
+void HFeParamCalc::ReconfigureAndDownload() {
+  HFeCtrlParams::GetInstance().WriteAll();
+  // Scanning starts again here: the engineering tools' snapshot follows it.
+  HMemSimIO::GetInstance().ClearParaInfo();
+  WriteParaInfo();
+}
+
+bool HFeParamCalc::IsBLineMode(int32_t mode) { return InSet(mode, {0, 7, 8, 9, 10, 14, 15, 17, 18, 20}); }
+bool HFeParamCalc::IsColourMode(int32_t mode) { return InSet(mode, {2, 8, 10, 18}); }
+bool HFeParamCalc::IsColourMMode(int32_t mode) { return InSet(mode, {3, 19, 20}); }
+bool HFeParamCalc::IsMLineMode(int32_t mode) { return InSet(mode, {1, 3, 9, 19, 20}); }
+bool HFeParamCalc::IsPwMode(int32_t mode) { return InSet(mode, {5, 7, 10}); }
+bool HFeParamCalc::IsPwGateMode(int32_t mode) { return InSet(mode, {5, 7, 10, 11, 12}); }
+
+int32_t HFeParamCalc::PowerBoardMode(int32_t mode) {
+  if (mode == 4) return 2;
+  return mode == 15 ? 3 : 1;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The front-end parameter calculator: turns the imaging parameters and the
+// probe's parameter blocks into the front end's register tables. It owns no
+// tables; results go into the register image and reach the probe through
+// the control registers. One instance per process, used on the application
+// thread only.
+#include <cstdint>
+#include <string>
+
+#include "zivudid/application/UltraSys/FeCalc/HFeUpdateList.h"
+
+struct FeParaInfo;
+
+class HFeParamCalc {
+ public:
+  using UpdateFn = void (HFeParamCalc::*)();
+  using UpdateList = HFeUpdateList<HFeParamCalc>;
+
+  // Creates the calculator on first use.
+  static HFeParamCalc* GetInstance();
+  static void DeleteInstance();
+
+  // Parameter batches: computations requested inside run once each when
+  // the outermost batch closes. Callers pair them strictly.
+  void BeginDeferredUpdates();
+  void RunDeferredUpdates();
+  static void DeferUpdate(UpdateFn fn, const char* name);
+
+  // The scan-stop bracket: scanning stops at the first begin, the front end
+  // is set up again and its tables written when the last one ends. The
+  // level starts at 1, so the end of the first probe set-up needs no begin.
+  void BeginParaChange();
+  void EndParaChange();
+
+  // Appends the parameter-information snapshot of the record to the
+  // simulated IO's text; callers clear the text first.
+  void WriteParaInfo();
+
+  // The empty computation: what a dropped request becomes.
+  void NullUpdate() {}
+
+  FeParaInfo& Info() { return *m_info; }
+  const UpdateList& Updates() const { return m_updates; }
+  int32_t ScanStopLevel() const { return m_scanStopLevel; }
+  const std::string& CurPodDir() const { return m_curPodDir; }
+  void SetCurPodDir(const std::string& dir) { m_curPodDir = dir; }
+
+  // Scan-mode families.
+  static bool IsBLineMode(int32_t mode);
+  static bool IsColourMode(int32_t mode);
+  static bool IsColourMMode(int32_t mode);
+  static bool IsCwMode(int32_t mode) { return mode == 4; }
+  static bool IsMLineMode(int32_t mode);
+  static bool IsPwMode(int32_t mode);
+  static bool IsPwGateMode(int32_t mode);
+  // What the power board is told of a scan mode.
+  static int32_t PowerBoardMode(int32_t mode);
+  // B frequency levels 0 to 2 are fundamental, 3 to 5 harmonic.
+  static bool IsFundamentalLevel(int32_t level) { return level >= 0 && level <= 2; }
+  static bool IsHarmonicLevel(int32_t level) { return level >= 3 && level <= 5; }
+
+  HFeParamCalc(const HFeParamCalc&) = delete;
+  HFeParamCalc& operator=(const HFeParamCalc&) = delete;
+
+ private:
+  HFeParamCalc();
+  ~HFeParamCalc() = default;
+  // Least forms of the scan control, until it is built in full: stopping
+  // stops the probe; the end of a reconfiguration writes the whole
+  // register image.
+  void StopScanning();
+  void ReconfigureAndDownload();
+
+  FeParaInfo* m_info;
+  UpdateList m_updates;
+  int32_t m_scanStopLevel = 1;
+  std::string m_curPodDir;
+};

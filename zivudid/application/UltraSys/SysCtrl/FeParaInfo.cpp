@@ -1,0 +1,52 @@
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+
+#include <cmath>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+
+FeParaInfo& GetFeParaInfo() {
+  static FeParaInfo info;
+  return info;
+}
+
+void FeParaInfo::UpdateSysDepthLevel() {
+  const float depth = PodGetDepthStep() * static_cast<float>(DisplayH_Level + 2);
+  for (int32_t i = 0; i < 8; ++i) {
+    if (depth <= PodGetBScanCtrlF7(i)) {
+      SysDepth_Level = i;
+      return;
+    }
+  }
+}
+
+int32_t FeParaInfo::BGainLevelOf(int32_t index) {
+  // Fine steps at both ends of the range, coarse ones in the middle.
+  static constexpr int32_t kLevels[54] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 14, 16, 18, 20, 22, 24,
+                                          26, 28, 30, 33, 36, 39, 42, 45, 48, 51, 54, 57, 60, 63, 66, 69, 72, 74,
+                                          76, 78, 80, 82, 84, 86, 88, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100};
+  return index >= 0 && index < 54 ? kLevels[index] : 0;
+}
+
+namespace {
+void Notify(int32_t receiver, int32_t mail) {
+  HObject sender;
+  sender.SendMail(receiver, mail, 0, 0);
+}
+}  // namespace
+
+void SendPostParaChangeBegin() { Notify(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeBegin); }
+void SendPostParaChangeEnd() { Notify(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeEnd); }
+void SendScanStopped() { Notify(FeMail::kScanStateReceiver, FeMail::kScanStopped); }
+
+namespace {
+// Down to one decimal; the tolerance keeps a float such as 0.7f (stored a
+// hair below) at 0.7.
+float OneDecimal(float v) { return static_cast<float>(std::floor(static_cast<double>(v) * 10.0 + 1e-4) / 10.0); }
+}  // namespace
+
+void SendAcousticOutput(float mi, float tis, float tib, float tic) {
+  FeAcousticOutput out{OneDecimal(mi), OneDecimal(tis), OneDecimal(tib), OneDecimal(tic)};
+  HObject sender;
+  sender.SendMail(FeMail::kAcousticDisplay, FeMail::kAcousticOutput, 0, reinterpret_cast<intptr_t>(&out));
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The front-end parameter record: the imaging parameters the front-end
+// computation works from and the values it derives. One process-wide
+// instance, read and written on the application thread.
+#include <cstdint>
+
+struct FeParaInfo {
+  // --- common ---
+  int32_t CurScanMode = 0;
+  int32_t Expand_Mode = 0;
+  int16_t TSI_Level = 0;
+  int32_t DisplayH_Level = 5;
+  int32_t SysDepth_Level = 0;
+  int32_t ApowerLevel = 0;
+  int32_t TDI_Mode = 0;
+  float FrameRate = 0.5f;
+  // --- B ---
+  int32_t B_Density = 1;
+  int32_t THI_PN = 0;
+  int32_t B_Freq = 0;
+  int32_t B_SteerLevel = 0;
+  int32_t B_GainIndex = 0;  // 0..53, shown through the gain table
+  int32_t Strovi_On = 0;
+  int32_t BUploadPointNum = 0;
+  int32_t BRecvLineStart = 0;
+  int32_t BRecvLineEnd = 0;
+  int32_t Cur_DR_Level = 0;
+  int32_t DTGCLevel[8] = {};
+  int32_t B_SmoothLevel = 0;
+  // --- colour ---
+  int32_t C_Freq = 0;
+  int32_t CFocusNo = 0;
+  int32_t C_GainLevel = 0;
+  int32_t C_PowerMode = 0;
+  int32_t C_RecvLineStart = 0;
+  int32_t C_RecvLineEnd = 0;
+  int32_t C_SteerLevel = 0;
+  int32_t C_Scale_Level = 0;
+  int32_t C_SmoothLevel = 0;
+  int32_t VTP_Average_Level = 0;
+  int32_t C_FlowStatus = 0;
+  int32_t PacketSize_Level = 0;
+  int32_t C_Density = 1;
+  float C_FocusPosition_Rate = 0.5f;
+  int32_t C_DispPointStart = 0;
+  int32_t C_DispPointEnd = 0;
+  int32_t CSSRUp = 0;
+  int32_t CSSRDown = 0;
+  int32_t V_TH_Level = 1;
+  // --- PW, CW, M, colour M ---
+  float PW_GatePos = 0.0f;   // cm
+  float PW_GateSize = 0.0f;  // cm
+  int32_t PW_Freq = 0;
+  int32_t PW_SteerLevel = 0;
+  int32_t PW_FocusNo = 15;
+  int32_t D_Scale_Level = 0;
+  int32_t D_TxLineNum = 0;  // the Zivudid transmit line, PW and CW alike
+  int32_t M_TxLineNum = 0;
+  int32_t CM_Scale_Level = 0;
+  int32_t CM_UserPRT = 0;
+  float CW_GatePos = 0.0f;      // cm
+  uint8_t CW_DigitalPath = 0;  // the dump writes its negation as CW_AnalogSwitch
+  // --- scan state ---
+  uint8_t Scanning = 0;
+  uint8_t FrontEndRunning = 0;
+
+  // The dump's B gain level of the gain index (0 outside 0..53).
+  static int32_t BGainLevelOf(int32_t index);
+
+  // The smallest system depth level whose limit holds the displayed depth;
+  // kept when none holds it.
+  void UpdateSysDepthLevel();
+  // The start values.
+  void Reset() { *this = FeParaInfo{}; }
+};
+
+FeParaInfo& GetFeParaInfo();
+
+// Post-parameter transmitter: begin and end of a parameter change (it sends
+// the pending tables when the count of open changes returns to zero).
+void SendPostParaChangeBegin();
+void SendPostParaChangeEnd();
+// Scanning has stopped for a reconfiguration.
+void SendScanStopped();
+
+namespace FeMail {
+constexpr int32_t kPostParaTransmitter = 3734;
+constexpr int32_t kPostParaChangeBegin = 24568;
+constexpr int32_t kPostParaChangeEnd = 24569;
+constexpr int32_t kScanStateReceiver = 3761;
+constexpr int32_t kScanStopped = 24527;
+}  // namespace FeMail
+
+// The acoustic-output display: each index truncated to one decimal.
+namespace FeMail {
+constexpr int32_t kAcousticDisplay = 3685;
+constexpr int32_t kAcousticOutput = 24342;
+}  // namespace FeMail
+// The record the mail's data points at: MI, TIS, TIB, TIC.
+struct FeAcousticOutput {
+  float mi, tis, tib, tic;
+};
+void SendAcousticOutput(float mi, float tis, float tib, float tic);

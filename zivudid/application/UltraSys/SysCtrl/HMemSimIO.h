@@ -1,0 +1,31 @@
+#pragma once
+// The simulated hardware IO's parameter-information text: one snapshot of
+// the front-end parameter record that engineering tools read. Lines that
+// would overflow the buffer are dropped; later lines are still tried.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class HMemSimIO {
+ public:
+  static constexpr size_t kParaInfoCapacity = 64 * 1024;
+  static constexpr size_t kValueLineMax = 199;    // with its line end
+  static constexpr size_t kSectionLineMax = 127;  // with its line end
+
+  static HMemSimIO& GetInstance();
+
+  void ClearParaInfo() { m_paraInfo.clear(); }
+  // ";" title "\r\n".
+  void WriteParaSection(const char* title);
+  // Key in 30 columns, the value with six decimals in 10, ";" comment "\n".
+  void WriteParaValue(const char* key, double value, const char* comment);
+  const std::string& ParaInfo() const { return m_paraInfo; }
+
+ private:
+  HMemSimIO() = default;
+  // A line over its limit keeps its end so that the next line still starts
+  // on a line of its own.
+  void Append(std::string line, size_t limit, const char* end);
+
+  std::string m_paraInfo;
+};

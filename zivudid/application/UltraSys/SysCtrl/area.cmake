@@ -1,0 +1,4 @@
+# The imaging system control's front-end parameter record and the notices
+# the front-end computation sends to the post-parameter transmitter and the
+# scan-state receiver.
+hal_library(hal_sysctrl DIRS zivudid/application/UltraSys/SysCtrl DEPS hal_probedata hal_kernel)

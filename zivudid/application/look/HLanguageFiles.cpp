@@ -1,0 +1,84 @@
+#include "zivudid/application/look/HLanguageFiles.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/src/HFontManager.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/HProjectOption.h"
+#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+namespace {
+
+constexpr const char* kDefaultFolder = "C:\\T7\\app\\exe\\nls";
+constexpr int32_t kEnglish = 1;
+
+const char* const kFiles[] = {
+    "\\ustrlib_english.nls",    "\\ustrlib_french.nls",    "\\ustrlib_german.nls",  "\\ustrlib_spanish.nls",
+    "\\ustrlib_italian.nls",    "\\ustrlib_portuguese.nls", "\\ustrlib_russian.nls", "\\ustrlib_polish.nls",
+    "\\ustrlib_czech.nls",      "\\ustrlib_turkish.nls",   "\\ustrlib_finnish.nls", "\\ustrlib_danish.nls",
+    "\\ustrlib_chinese.nls",    "\\ustrlib_icelandic.nls", "\\ustrlib_norwegian.nls", "\\ustrlib_swedish.nls"};
+
+// The longest file name, so that every language fits behind the folder.
+size_t LongestName() {
+  size_t longest = std::strlen("\\trevalune_ustrlib_english.nls");
+  for (const char* name : kFiles) longest = std::max(longest, std::strlen(name));
+  return longest;
+}
+
+bool OwnFilesMaker(const char* manufacturer) {
+  return manufacturer && std::strncmp(manufacturer, "trevalune", 9) == 0;
+}
+
+}  // namespace
+
+LanguageFolder& LanguageFolder::Instance() {
+  static LanguageFolder folder;
+  return folder;
+}
+
+LanguageFolder::LanguageFolder() {
+  const char* configured = HEnvironmentConfig::Instance().GetValue("NLS_DIR");
+  if (!configured || !*configured || !SetFolder(configured)) m_folder = kDefaultFolder;
+}
+
+bool LanguageFolder::SetFolder(const std::string& folder) {
+  if (folder.empty() || folder.size() + LongestName() > kMaxPath) return false;
+  m_folder = folder;
+  return true;
+}
+
+const char* LanguageFileName(int32_t code, const char* manufacturer) {
+  if (code < 1 || code > 16) return "";
+  if (OwnFilesMaker(manufacturer)) {
+    if (code == 1) return "\\trevalune_ustrlib_english.nls";
+    if (code == 4) return "\\trevalune_ustrlib_spanish.nls";
+  }
+  return kFiles[code - 1];
+}
+
+std::string LanguageFolder::FilePath(int32_t code, const char* manufacturer) const {
+  const char* name = LanguageFileName(code, manufacturer);
+  if (!*name) return {};
+  // The path helper joins with one backslash whether or not the folder ends
+  // with one; a path past the limit is never handed to the file layer.
+  std::string path = JoinPath(m_folder, name + 1);
+  if (path.size() > kMaxPath) return {};
+  return path;
+}
+
+bool SetLanguage(int32_t code) {
+  if (HFontManager* fonts = GetFontManager()) fonts->SetLanguage(code);
+  LanguageFolder& folder = LanguageFolder::Instance();
+  const char* manufacturer = HProjectOption::GetInstance().GetString(PROJECT_OPTION_MANUFACTURER);
+  if (code != kEnglish && !folder.m_cacheBuilt) {
+    // The English texts are kept once, before another language replaces them.
+    const std::string english = folder.FilePath(kEnglish, nullptr);
+    if (!english.empty()) LoadLanguageFile(english.c_str());
+    if (folder.m_builder) folder.m_builder();
+    folder.m_cacheBuilt = true;
+  }
+  const std::string path = folder.FilePath(code, manufacturer);
+  return !path.empty() && LoadLanguageFile(path.c_str());
+}

@@ -1,0 +1,559 @@
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/src/HCharsetCodec.h"
+#include "graphics/src/HFontConfig.h"
+#include "graphics/src/HFontManager.h"
+#include "graphics/src/Hfontdesc.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/simulator/HDIB.h"
+#include "zivudid/peripheral/Print/localprint/HHostProgram.h"
+#include "zivudid/peripheral/Print/localprint/HPdfWriter.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/file/HSafeFile.h"
+
+const char kFilePrinterName[] = "Print to File";
+
+namespace {
+
+constexpr const char* kDocumentName = "PrintFile Text";
+constexpr int32_t kMaxJobs = 9999;
+// Pages beyond this size (in pixels) are refused rather than allocated.
+constexpr int64_t kMaxPagePixels = int64_t{1} << 28;
+
+// The current font of the device: one driver for every character of a run.
+struct DeviceFont {
+  std::unique_ptr<HFontDriver> driver;
+  HFontDescriptor descriptor;
+  int32_t pixels = 0;
+  int32_t boldShift = 0;
+};
+
+// One printer state for every local object, as one printer is driven at a time.
+struct PrinterState {
+  std::string name;
+  int32_t lastError = PRINT_ERR_NONE;
+  bool open = false;
+  // The open device.
+  int32_t dpi = 0;
+  int32_t widthPx = 0, heightPx = 0;
+  double widthMM = 0, heightMM = 0;
+  uint32_t textColour = 0;
+  uint32_t textAlign = PRINT_ALIGN_TOP_LEFT;
+  int32_t penX = 0, penY = 0;
+  DeviceFont font;
+  // The running document.
+  bool inDocument = false;
+  bool inPage = false;
+  std::vector<uint8_t> page;
+  std::vector<HPdfWriter::Text> pageTexts;
+  HPdfWriter pdf;
+  HPrintJobFiles job;
+};
+
+PrinterState& State() {
+  static PrinterState state;
+  return state;
+}
+
+HPrintJobFiles g_lastJob;
+int32_t g_paperKind = 0;
+
+HPrintSpooler& Spooler() {
+  static HCupsSpooler cups;
+  HPrintSpooler* s = GetPageDeviceSettings().spooler;
+  return s ? *s : cups;
+}
+
+bool Failed(int32_t code = PRINT_ERR_FAILED) {
+  State().lastError = code;
+  return false;
+}
+
+void DropDevice(PrinterState& s) {
+  s.open = false;
+  s.font = DeviceFont();
+  s.inPage = false;
+  s.page.clear();
+  s.page.shrink_to_fit();
+  s.pageTexts.clear();
+  s.inDocument = false;
+  s.pdf.Clear();
+}
+
+// Paints single points of the page in the text colour.
+class PageSink : public HPointExport {
+ public:
+  PageSink(PrinterState& s, uint32_t colour) : m_s(s), m_colour(colour) {}
+  void PutPoint(int32_t x, int32_t y, bool) override { PutCoveragePoint(x, y, 255, true); }
+  void PutCoveragePoint(int32_t x, int32_t y, uint8_t coverage, bool) override {
+    if (x < 0 || y < 0 || x >= m_s.widthPx || y >= m_s.heightPx || coverage == 0) return;
+    uint8_t* p = m_s.page.data() + (static_cast<size_t>(y) * m_s.widthPx + x) * 3;
+    const uint8_t c[3] = {static_cast<uint8_t>(m_colour), static_cast<uint8_t>(m_colour >> 8),
+                          static_cast<uint8_t>(m_colour >> 16)};
+    for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>(p[i] + (c[i] - p[i]) * coverage / 255);
+  }
+
+ private:
+  PrinterState& m_s;
+  uint32_t m_colour;
+};
+
+// Walks a run of the program's code page character by character; fn gets
+// the character's bytes and its glyph.
+template <class Fn>
+void ForEachGlyph(DeviceFont& f, const char* text, int32_t length, Fn fn) {
+  std::string run(text, static_cast<size_t>(std::max(length, 0)));
+  HCharsetCodec* codec = f.descriptor.GetCodec();
+  for (const char* p = run.c_str(); *p != 0 && p < run.c_str() + run.size(); p = codec->Next(p))
+    fn(p, f.descriptor.GetGlyph(p));
+}
+
+int32_t MeasureRun(DeviceFont& f, const char* text, int32_t length) {
+  int32_t width = 0;
+  ForEachGlyph(f, text, length, [&](const char*, const HFontGlyphGrids& g) { width += g.advance + f.boldShift; });
+  return width;
+}
+
+// The face of a request in the application's font catalogue: the face
+// itself, else the print group's face, else Arial, as a printer substitutes.
+HFontDriver* MakeDriver(const char* face, int32_t pixels, bool bold, bool italic) {
+  HFontManager* m = GetFontManager();
+  if (!m) return nullptr;
+  HFontAttribute a;
+  a.size = pixels;
+  a.bold = bold;
+  a.italic = italic;
+  a.kind = 1;
+  const std::string candidates[] = {face, HFontConfig::Instance().GetEnglishFont("Print").face, "ARIAL"};
+  for (const std::string& name : candidates) {
+    a.face = name;
+    HFontManager::FontLibParam key;
+    if (!name.empty() && m->LoadFontLib(a, a, &key) != -1) return m->CreateDriver(a, key);
+  }
+  return nullptr;
+}
+
+std::string WinAnsiText(DeviceFont& f, const char* text, int32_t length) {
+  std::string out;
+  HCharsetCodec* codec = f.descriptor.GetCodec();
+  ForEachGlyph(f, text, length, [&](const char* p, const HFontGlyphGrids&) {
+    out += HPdfWriter::ToWinAnsi(codec->ToUnicode(codec->Decode(p)));
+  });
+  return out;
+}
+
+bool MakeJobFolder(PrinterState& s) {
+  const std::string base = GetPageDeviceSettings().outputFolder;
+  HFsObj fs;
+  if (!fs.IsDirectory(base.c_str()) && !fs.MakeParentFolders((base + "\\x").c_str())) return false;
+  for (int32_t n = 1; n <= kMaxJobs; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "\\Job%04d", static_cast<int>(n));
+    const std::string folder = base + name;
+    // Creating the folder claims it: two documents never share one.
+    if (fs.MakeDir(folder.c_str())) {
+      s.job = HPrintJobFiles();
+      s.job.folder = folder;
+      s.job.printer = s.name;
+      return true;
+    }
+    if (fs.GetError() != FILE_ERR_EXISTS) return false;
+  }
+  return false;
+}
+
+bool WritePdf(PrinterState& s) {
+  const std::string path = s.job.folder + "\\Print.pdf";
+  const std::string bytes = s.pdf.Finish(kDocumentName);
+  HSafeFile file;
+  if (!file.Open(path.c_str()) || !file.WriteAll(bytes.data(), static_cast<int64_t>(bytes.size())) || !file.Commit())
+    return false;
+  s.job.pdf = path;
+  return true;
+}
+
+}  // namespace
+
+// --- settings and spooler ---
+
+HPageDeviceSettings& GetPageDeviceSettings() {
+  static HPageDeviceSettings settings;
+  return settings;
+}
+
+void ConfigurePageDevice() {
+  if (const char* folder = HEnvironmentConfig::Instance().GetValue("PrintOutputDir"); folder && *folder) {
+    std::string f = folder;
+    while (!f.empty() && f.back() == '\\') f.pop_back();
+    GetPageDeviceSettings().outputFolder = f;
+  }
+}
+
+const HPrintJobFiles& GetLastPrintJob() { return g_lastJob; }
+
+bool HCupsSpooler::IsValidPrinterName(const std::string& name) {
+  if (name.empty() || name.size() > 127 || name[0] == '-') return false;
+  for (unsigned char c : name)
+    if (c <= 32 || c == 127 || c == '/' || c == '#' || c == '\\' || c == '\'' || c == '"') return false;
+  return true;
+}
+
+int32_t HCupsSpooler::CheckPrinter(const std::string& name) {
+  if (!IsValidPrinterName(name)) return PRINT_ERR_FAILED;
+  HHostProgramResult r = RunHostProgram({"lpstat", "-p", name});
+  if (r.status != 0) return PRINT_ERR_FAILED;
+  return r.output.find(" disabled") != std::string::npos ? PRINT_ERR_OFFLINE : PRINT_ERR_NONE;
+}
+
+bool HCupsSpooler::Submit(const std::string& name, const std::string& hostPdfPath, const std::string& title) {
+  if (!IsValidPrinterName(name)) return false;
+  return RunHostProgram({"lp", "-d", name, "-t", title, "--", hostPdfPath}).status == 0;
+}
+
+bool HCupsSpooler::ListPrinters(std::vector<std::string>& names) {
+  HHostProgramResult r = RunHostProgram({"lpstat", "-e"});
+  if (r.status != 0) return false;
+  size_t start = 0;
+  while (start < r.output.size()) {
+    size_t end = r.output.find('\n', start);
+    if (end == std::string::npos) end = r.output.size();
+    std::string line = r.output.substr(start, end - start);
+    if (IsValidPrinterName(line)) names.push_back(line);
+    start = end + 1;
+  }
+  return true;
+}
+
+// --- creator table ---
+
+PrintDCCreatorTable::PrintDCCreatorTable() = default;
+
+PrintDCCreatorTable& PrintDCCreatorTable::Instance() {
+  static PrintDCCreatorTable table;
+  return table;
+}
+
+void PrintDCCreatorTable::Register(PrintDCCreator* creator) {
+  static HLocalPrintDCCreator local;
+  m_slots[0] = creator ? creator : &local;
+}
+
+void PrintDCCreatorTable::Select(int32_t index) {
+  if (index >= 0 && index < kSlots) m_current = index;
+}
+
+PrintDCCreator* PrintDCCreatorTable::GetCurrent() const {
+  if (!m_slots[m_current]) const_cast<PrintDCCreatorTable*>(this)->Register(nullptr);
+  return m_slots[m_current] ? m_slots[m_current] : m_slots[0];
+}
+
+HPrintDC* PrintDCCreatorTable::CreatePrintDC(const char* printerName, const HPaperSettings* paper) {
+  return GetCurrent()->CreatePrintDC(printerName, paper);
+}
+
+HPrintContext* PrintDCCreatorTable::CreatePrintContext() { return GetCurrent()->CreatePrintContext(); }
+
+void SetLocalPaperKind(int32_t kind) { g_paperKind = kind; }
+int32_t GetLocalPaperKind() { return g_paperKind; }
+
+void PaperSizeMM(const HPaperSettings& paper, double& w, double& h) {
+  switch (paper.paperSize & 0xFFFF) {
+    case 1: w = 215.9, h = 279.4; break;
+    case 5: w = 215.9, h = 355.6; break;
+    case 8: w = 297, h = 420; break;
+    case 11: w = 148, h = 210; break;
+    case 12: w = 257, h = 364; break;
+    case 13: w = 182, h = 257; break;
+    default: w = 210, h = 297; break;
+  }
+  if ((paper.orientation & 0xFFFF) == 2) std::swap(w, h);
+}
+
+// --- device context ---
+
+HLocalPrintDC::HLocalPrintDC(const char* printerName, const HPaperSettings* paper) {
+  PrinterState& s = State();
+  s.name = printerName ? std::string(printerName).substr(0, 259) : std::string();
+  if (paper) {
+    m_paper = *paper;
+    m_paperGiven = true;
+  }
+}
+
+HLocalPrintDC::~HLocalPrintDC() {
+  PrinterState& s = State();
+  if (s.open) DropDevice(s);
+}
+
+bool HLocalPrintDC::Open() {
+  PrinterState& s = State();
+  if (s.open) Close();
+  if (s.name.empty()) return false;
+  HPaperSettings paper = m_paper;
+  if (!m_paperGiven) {
+    const int32_t kind = GetLocalPaperKind();
+    paper.paperSize = kind == 2 ? 13 : kind == 3 ? 1 : 9;
+  }
+  PaperSizeMM(paper, s.widthMM, s.heightMM);
+  s.dpi = std::clamp(GetPageDeviceSettings().resolution, 36, 1200);
+  s.widthPx = static_cast<int32_t>(s.widthMM / 25.4 * s.dpi);
+  s.heightPx = static_cast<int32_t>(s.heightMM / 25.4 * s.dpi);
+  s.textColour = 0;
+  s.textAlign = PRINT_ALIGN_TOP_LEFT;
+  s.penX = s.penY = 0;
+  s.open = true;
+  // Like any device context, an open printer has a font before one is chosen.
+  HLocalPrintContext().CreateFont("Arial", 10, false, false, false, false);
+  s.lastError = PRINT_ERR_NONE;
+  return true;
+}
+
+bool HLocalPrintDC::Close() {
+  PrinterState& s = State();
+  if (!s.open) return false;
+  DropDevice(s);
+  return true;
+}
+
+bool HLocalPrintDC::StartDoc() {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!Open()) return Failed();
+  int32_t state = PRINT_ERR_NONE;
+  if (s.name != kFilePrinterName) state = Spooler().CheckPrinter(s.name);
+  if (state == PRINT_ERR_NONE && !MakeJobFolder(s)) state = PRINT_ERR_FAILED;
+  if (state != PRINT_ERR_NONE) {
+    Close();
+    return Failed(state);
+  }
+  s.pdf.Clear();
+  s.inDocument = true;
+  return true;
+}
+
+bool HLocalPrintDC::EndDoc() {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!s.open) return Failed();
+  bool ok = true;
+  if (s.inDocument) {
+    if (s.inPage) ok = EndPage();
+    ok = WritePdf(s) && ok;
+    if (ok && s.job.printer != kFilePrinterName) {
+      std::string host;
+      ok = HHostPath::ToHost(s.job.pdf, host) && Spooler().Submit(s.job.printer, host, kDocumentName);
+    }
+    g_lastJob = s.job;
+  }
+  Close();
+  return ok ? true : Failed();
+}
+
+bool HLocalPrintDC::StartPage() {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!s.open || !s.inDocument || s.inPage) return Failed();
+  if (int64_t{s.widthPx} * s.heightPx > kMaxPagePixels || s.widthPx <= 0 || s.heightPx <= 0) return Failed();
+  s.page.assign(static_cast<size_t>(s.widthPx) * static_cast<size_t>(s.heightPx) * 3, 0xFF);
+  s.pageTexts.clear();
+  s.penX = s.penY = 0;
+  s.inPage = true;
+  return true;
+}
+
+bool HLocalPrintDC::EndPage() {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!s.inPage) return Failed();
+  s.inPage = false;
+  char name[24];
+  std::snprintf(name, sizeof name, "\\Page%03d.png", static_cast<int>(s.job.pages.size() + 1));
+  const std::string path = s.job.folder + name;
+  HPngFile png;
+  bool ok = png.SetPixels(s.widthPx, s.heightPx, 24, s.page.data()) && png.Save(path.c_str());
+  ok = s.pdf.AddPage(s.widthPx, s.heightPx, s.dpi, s.dpi, s.page.data(), s.pageTexts) && ok;
+  if (ok) s.job.pages.push_back(path);
+  s.page.clear();
+  s.pageTexts.clear();
+  return ok ? true : Failed();
+}
+
+bool HLocalPrintDC::TextOut(int32_t x, int32_t y, const char* text, int32_t length) {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!s.inPage || !s.font.driver || !text || length < 0) return Failed();
+  HFontDriver* driver = s.font.driver.get();
+  const int32_t top = s.textAlign & PRINT_ALIGN_BASELINE ? y - driver->GetAscent() : y;
+  PageSink sink(s, s.textColour);
+  int32_t pen = x;
+  ForEachGlyph(s.font, text, length, [&](const char*, const HFontGlyphGrids& g) {
+    driver->DrawGlyph(&sink, pen, top, g, 0, 0, 0, 0);
+    // Bold without a bold face: the glyph once more, a little to the right.
+    for (int32_t k = 1; k <= s.font.boldShift; ++k) driver->DrawGlyph(&sink, pen + k, top, g, 0, 0, 0, 0);
+    pen += g.advance + s.font.boldShift;
+  });
+  s.pageTexts.push_back({static_cast<double>(x), static_cast<double>(top + driver->GetAscent()),
+                         static_cast<double>(s.font.pixels), WinAnsiText(s.font, text, length)});
+  return true;
+}
+
+bool HLocalPrintDC::MoveTo(int32_t x, int32_t y) {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!s.open) return Failed();
+  s.penX = x;
+  s.penY = y;
+  return true;
+}
+
+bool HLocalPrintDC::LineTo(int32_t x, int32_t y) {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!s.open) return Failed();
+  if (s.inPage) {
+    // A one-pixel black pen; like the platform's, the end point is not drawn.
+    PageSink sink(s, 0);
+    int32_t x0 = s.penX, y0 = s.penY;
+    const int32_t dx = std::abs(x - x0), dy = -std::abs(y - y0);
+    const int32_t sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
+    int32_t err = dx + dy;
+    while (x0 != x || y0 != y) {
+      sink.PutPoint(x0, y0, true);
+      const int32_t e2 = 2 * err;
+      if (e2 >= dy) err += dy, x0 += sx;
+      if (e2 <= dx) err += dx, y0 += sy;
+    }
+  }
+  s.penX = x;
+  s.penY = y;
+  return true;
+}
+
+bool HLocalPrintDC::DrawImage(int32_t x, int32_t y, int32_t width, int32_t height, int32_t srcX, int32_t srcY,
+                              const HDIB* image) {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!s.open || !image || !image->GetBits()) return Failed();
+  const int32_t bytes = image->GetBitCount() / 8;
+  if (bytes != 1 && bytes != 3) return Failed();
+  const int32_t iw = image->GetWidth(), ih = image->GetHeight();
+  if (iw <= 0 || ih <= 0 || width <= 0 || height <= 0 || !s.inPage) return true;
+  const uint8_t* src = image->GetBits();
+  const int32_t x0 = std::max(x, 0), x1 = std::min(x + width, s.widthPx);
+  const int32_t y0 = std::max(y, 0), y1 = std::min(y + height, s.heightPx);
+  for (int32_t py = y0; py < y1; ++py) {
+    const int64_t sy = srcY + int64_t{py - y} * ih / height;
+    if (sy < 0 || sy >= ih) continue;
+    uint8_t* d = s.page.data() + (static_cast<size_t>(py) * s.widthPx + x0) * 3;
+    for (int32_t px = x0; px < x1; ++px, d += 3) {
+      const int64_t sx = srcX + int64_t{px - x} * iw / width;
+      if (sx < 0 || sx >= iw) continue;
+      const uint8_t* p = src + (sy * iw + sx) * bytes;
+      d[0] = p[0];
+      d[1] = bytes == 3 ? p[1] : p[0];
+      d[2] = bytes == 3 ? p[2] : p[0];
+    }
+  }
+  return true;
+}
+
+int32_t HLocalPrintDC::GetLastError() { return State().lastError; }
+
+bool HLocalPrintDC::GetPhysicalOffsetMM(double& x, double& y) {
+  PrinterState& s = State();
+  if (!s.open || s.dpi == 0) return false;
+  // The page device prints to the edge of the sheet.
+  x = 0;
+  y = 0;
+  return true;
+}
+
+// --- print context ---
+
+bool HLocalPrintContext::GetTextMetrics(HPrintTextMetrics* m) {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!s.open || !m || !s.font.driver) return Failed();
+  HFontDriver* d = s.font.driver.get();
+  *m = HPrintTextMetrics();
+  m->ascent = d->GetAscent();
+  m->descent = d->GetDescent();
+  m->height = m->ascent + m->descent;
+  m->aveCharWidth = MeasureRun(s.font, "x", 1);
+  m->maxCharWidth = MeasureRun(s.font, "W", 1);
+  m->weight = s.font.boldShift ? 700 : 400;
+  m->aspectX = m->aspectY = s.dpi;
+  return true;
+}
+
+int32_t HLocalPrintContext::GetLogPixelsX() { return State().open ? State().dpi : -1; }
+int32_t HLocalPrintContext::GetLogPixelsY() { return State().open ? State().dpi : -1; }
+int32_t HLocalPrintContext::GetHorzSize() { return State().open ? static_cast<int32_t>(State().widthMM) : -1; }
+int32_t HLocalPrintContext::GetVertSize() { return State().open ? static_cast<int32_t>(State().heightMM) : -1; }
+int32_t HLocalPrintContext::GetHorzRes() { return State().open ? State().widthPx : -1; }
+int32_t HLocalPrintContext::GetVertRes() { return State().open ? State().heightPx : -1; }
+int32_t HLocalPrintContext::GetPhysicalWidth() { return GetHorzRes(); }
+int32_t HLocalPrintContext::GetPhysicalHeight() { return GetVertRes(); }
+int32_t HLocalPrintContext::GetPhysicalOffsetX() { return State().open ? 0 : -1; }
+int32_t HLocalPrintContext::GetPhysicalOffsetY() { return State().open ? 0 : -1; }
+
+bool HLocalPrintContext::SetTextColor(uint32_t colour) {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!s.open) return Failed();
+  s.textColour = colour & 0xFFFFFF;
+  return true;
+}
+
+bool HLocalPrintContext::SetTextAlign(uint32_t flags) {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!s.open) return Failed();
+  s.textAlign = flags;
+  return true;
+}
+
+bool HLocalPrintContext::CreateFont(const char* face, int32_t pointSize, bool bold, bool italic, bool, bool) {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!s.open || !face || !*face || pointSize <= 0 || pointSize > 1000) return Failed();
+  const int32_t pixels = std::max(1, static_cast<int32_t>(int64_t{pointSize} * s.dpi / 72));
+  std::unique_ptr<HFontDriver> driver(MakeDriver(face, pixels, bold, italic));
+  if (!driver) return Failed();
+  s.font = DeviceFont();
+  s.font.driver = std::move(driver);
+  s.font.pixels = pixels;
+  s.font.boldShift = bold ? std::max(1, pixels / 24) : 0;
+  HFontDriver* d = s.font.driver.get();
+  s.font.descriptor.SetNarrowFace(0, d);
+  s.font.descriptor.SetWideFace(0, d);
+  s.font.descriptor.SetNarrowUnicode(d->IsUnicode());
+  s.font.descriptor.SetWideUnicode(d->IsUnicode());
+  s.font.descriptor.SetHeight(d->GetAscent() + d->GetDescent());
+  return true;
+}
+
+bool HLocalPrintContext::GetTextExtent(const char* text, int32_t length, int32_t& width, int32_t& height) {
+  PrinterState& s = State();
+  s.lastError = PRINT_ERR_NONE;
+  if (!s.open || !s.font.driver || !text || length < 0) return Failed();
+  width = MeasureRun(s.font, text, length);
+  height = s.font.driver->GetAscent() + s.font.driver->GetDescent();
+  return true;
+}
+
+bool HLocalPrintContext::EnumPrinters(std::vector<std::string>& names) {
+  names.clear();
+  names.push_back(kFilePrinterName);
+  Spooler().ListPrinters(names);
+  return true;
+}
+
+int32_t HLocalPrintContext::GetLastError() { return State().lastError; }

@@ -1,0 +1,121 @@
+#pragma once
+// The local printer: a page device of our own behind the printing
+// interfaces. It measures and draws text with the program's fonts at the
+// device's resolution and rasterises lines and pictures into a page; every
+// page is kept as a PNG file and the document as a PDF file in a job folder
+// of its own, and the PDF goes to the named printer through the spooler
+// unless the printer is the built-in file printer, which keeps the files only.
+//
+// All local objects share one printer state (the open device, the printer
+// name and the last error); one document is open at a time.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/peripheral/Print/localprint/HPrintDC.h"
+
+// The printer that writes the job files and sends nothing.
+extern const char kFilePrinterName[];
+
+// Who takes finished documents to real printers.
+class HPrintSpooler {
+ public:
+  virtual ~HPrintSpooler() = default;
+  // PRINT_ERR_NONE when the printer can take a job, PRINT_ERR_OFFLINE when it
+  // is disabled, PRINT_ERR_FAILED when it is unknown or cannot be asked.
+  virtual int32_t CheckPrinter(const std::string& name) = 0;
+  // Hands a PDF file (a host path) to the printer; true once it was queued.
+  virtual bool Submit(const std::string& name, const std::string& hostPdfPath, const std::string& title) = 0;
+  // The printers the spooler knows.
+  virtual bool ListPrinters(std::vector<std::string>& names) = 0;
+};
+
+// CUPS through its command-line clients (lpstat, lp), run with argument vectors.
+class HCupsSpooler : public HPrintSpooler {
+ public:
+  int32_t CheckPrinter(const std::string& name) override;
+  bool Submit(const std::string& name, const std::string& hostPdfPath, const std::string& title) override;
+  bool ListPrinters(std::vector<std::string>& names) override;
+  // CUPS destination names: printable, no white space, '/', '#' or leading
+  // '-', at most 127 bytes. Anything else never reaches a command line.
+  static bool IsValidPrinterName(const std::string& name);
+};
+
+struct HPageDeviceSettings {
+  // Dots per inch of the pages, both axes.
+  int32_t resolution = 300;
+  // System path of the folder that receives one job folder per document.
+  std::string outputFolder = "D:\\T7\\USERDATA\\Print";
+  // Not owned; null uses the process-wide CUPS spooler.
+  HPrintSpooler* spooler = nullptr;
+};
+HPageDeviceSettings& GetPageDeviceSettings();
+// Reads the output folder from the configuration key PrintOutputDir.
+void ConfigurePageDevice();
+
+// What the last document left behind: system paths of its job folder, its
+// page pictures in order and its PDF file.
+struct HPrintJobFiles {
+  std::string folder;
+  std::vector<std::string> pages;
+  std::string pdf;
+  std::string printer;
+};
+const HPrintJobFiles& GetLastPrintJob();
+
+class HLocalPrintDC : public HPrintDC {
+ public:
+  HLocalPrintDC(const char* printerName, const HPaperSettings* paper);
+  ~HLocalPrintDC() override;
+  bool Open() override;
+  bool Close() override;
+  bool StartDoc() override;
+  bool EndDoc() override;
+  bool StartPage() override;
+  bool EndPage() override;
+  bool TextOut(int32_t x, int32_t y, const char* text, int32_t length) override;
+  bool LineTo(int32_t x, int32_t y) override;
+  bool MoveTo(int32_t x, int32_t y) override;
+  bool DrawImage(int32_t x, int32_t y, int32_t width, int32_t height, int32_t srcX, int32_t srcY,
+                 const HDIB* image) override;
+  int32_t GetLastError() override;
+  bool GetPhysicalOffsetMM(double& x, double& y) override;
+
+ private:
+  HPaperSettings m_paper;
+  bool m_paperGiven = false;
+};
+
+class HLocalPrintContext : public HPrintContext {
+ public:
+  bool GetTextMetrics(HPrintTextMetrics* metrics) override;
+  int32_t GetLogPixelsX() override;
+  int32_t GetLogPixelsY() override;
+  int32_t GetHorzSize() override;
+  int32_t GetVertSize() override;
+  int32_t GetHorzRes() override;
+  int32_t GetVertRes() override;
+  int32_t GetPhysicalWidth() override;
+  int32_t GetPhysicalHeight() override;
+  int32_t GetPhysicalOffsetX() override;
+  int32_t GetPhysicalOffsetY() override;
+  bool SetTextColor(uint32_t colour) override;
+  bool SetTextAlign(uint32_t flags) override;
+  bool CreateFont(const char* face, int32_t pointSize, bool bold, bool italic, bool underline,
+                  bool strikeOut) override;
+  bool GetTextExtent(const char* text, int32_t length, int32_t& width, int32_t& height) override;
+  bool EnumPrinters(std::vector<std::string>& names) override;
+  int32_t GetLastError() override;
+};
+
+class HLocalPrintDCCreator : public PrintDCCreator {
+ public:
+  HPrintDC* CreatePrintDC(const char* printerName, const HPaperSettings* paper) override {
+    return new HLocalPrintDC(printerName, paper);
+  }
+  HPrintContext* CreatePrintContext() override { return new HLocalPrintContext; }
+};
+
+// The paper of a settings pair in millimetres (portrait or landscape).
+void PaperSizeMM(const HPaperSettings& paper, double& widthMM, double& heightMM);

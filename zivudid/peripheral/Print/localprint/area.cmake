@@ -1,0 +1,6 @@
+# Local printing: the printing interfaces and their creator table, and the
+# page device behind them, which renders pages with the program's fonts into
+# PNG pages and a PDF and hands the PDF to CUPS.
+find_package(ZLIB REQUIRED)
+hal_library(hal_localprint DIRS zivudid/peripheral/Print/localprint
+            DEPS hal_graphics hal_commontool hal_file hal_kernel ZLIB::ZLIB)
