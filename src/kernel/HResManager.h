@@ -11,7 +11,7 @@
 class HResourceApplicant;
 class HToolButtonSpec;
 class HAbstractMenuElemSpec;
-class HMultiButtonSpec;
+class HAbstractMultiButtonSpec;
 class HMouseAcceleratorStrategy;
 class HMultiEncoderAcceleratorstrategy;
 class HMultiEncoderDispatchStrategy;
@@ -134,11 +134,13 @@ class MultiButtonResUserInfo : public ResUserInfo {
   ResUserInfo* Clone() const override;
   void ReleaseOwned() override;
 
-  HMultiButtonSpec* spec = nullptr;  // owned
-  int32_t* buttons = nullptr;        // owned, kButtons entries
-  int32_t used = 1;
-  int32_t value = 0;
+  HAbstractMultiButtonSpec* package = nullptr;  // owned
+  int32_t* ids = nullptr;                       // owned, kButtons entries
+  int32_t idCount = 1;
+  int32_t index = 0;
   char* name = nullptr;  // owned
+  // Copies a text into name (none stays none), dropping the old one.
+  void SetName(const char* text);
 };
 
 // A claim on the system progress bar, with the applicant's own range and

@@ -41,8 +41,11 @@ class HAbstractMenuElemSpec {
   virtual HAbstractMenuElemSpec* Clone() const = 0;
 };
 
-class HMultiButtonSpec {
+// Root of the soft-key specs: the specs themselves and their packages live
+// with the soft-key bar; a claim only clones and deletes them.
+class HAbstractMultiButtonSpec {
  public:
-  virtual ~HMultiButtonSpec() = default;
-  virtual HMultiButtonSpec* Clone() const = 0;
+  virtual ~HAbstractMultiButtonSpec() = default;
+  // A heap copy of the same class; the root has nothing to copy.
+  virtual HAbstractMultiButtonSpec* Clone() const { return nullptr; }
 };
