@@ -51,20 +51,7 @@ uint32_t FallbackBack(int32_t kind, int32_t state) {
   }
 }
 
-// Text drawn through the widget's font; nothing without a bound font.
-class FontScope {
- public:
-  FontScope(HPainter& painter, HWidget* w) : m_painter(painter), m_saved(painter.GetFont()), m_adapter(w->GetFont()) {
-    if (w->GetFont() && w->GetFont()->IsBound()) m_painter.SetFont(&m_adapter);
-  }
-  ~FontScope() { m_painter.SetFont(m_saved); }
-  bool Usable() const { return m_painter.GetFont() == &m_adapter; }
-
- private:
-  HPainter& m_painter;
-  HPainterFont* m_saved;
-  HPainterFontAdapter m_adapter;
-};
+using FontScope = HWidgetFontScope;
 
 void DrawIcon(HPainter& p, const HImage* icon, int32_t x, int32_t y, uint32_t key) {
   if (!icon || !icon->GetPixels()) return;
@@ -174,6 +161,11 @@ uint32_t HWidgetUIDelegate::GetBackColor(HWidget* widget) {
   const int32_t state = PlainState(widget->GetDrawState());
   if (kind == 11 || kind == 13) return RoleColour(widget->GetStyle(), 118, FallbackBack(kind, state));
   return RoleColour(widget->GetStyle(), 5 + 4 * state, FallbackBack(kind, state));
+}
+
+HWidgetFontScope::HWidgetFontScope(HPainter& painter, HWidget* w)
+    : m_painter(painter), m_saved(painter.GetFont()), m_adapter(w->GetFont()) {
+  if (w->GetFont() && w->GetFont()->IsBound()) m_painter.SetFont(&m_adapter);
 }
 
 void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/src/HPainterFontAdapter.h"
 #include "zivudid/framework/simulator/HRectView.h"
 
 class HWidget;
@@ -16,6 +17,22 @@ constexpr int32_t ROLE_WIDGET_NORMAL_BACK = 5;
 constexpr int32_t ROLE_WIDGET_NORMAL_LU_BORDER = 6;
 constexpr int32_t ROLE_WIDGET_NORMAL_RD_BORDER = 7;
 constexpr int32_t ROLE_WIDGET_DISABLED_BACK = 9;
+
+// Text drawn through the widget's font while the scope lasts; nothing
+// without a bound font.
+class HWidgetFontScope {
+ public:
+  HWidgetFontScope(HPainter& painter, HWidget* w);
+  ~HWidgetFontScope() { m_painter.SetFont(m_saved); }
+  HWidgetFontScope(const HWidgetFontScope&) = delete;
+  HWidgetFontScope& operator=(const HWidgetFontScope&) = delete;
+  bool Usable() const { return m_painter.GetFont() == &m_adapter; }
+
+ private:
+  HPainter& m_painter;
+  HPainterFont* m_saved;
+  HPainterFontAdapter m_adapter;
+};
 
 class HWidgetUIDelegate : public HAbstractUIDelegate {
  public:

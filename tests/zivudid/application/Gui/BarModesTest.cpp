@@ -50,7 +50,9 @@ TEST_F(SoftKeyBarTest, TabsOfferTheBuiltInPackagesAndTheOwnersFunctions) {
   // The owner's current function's tab is the selected one; a display-mode tab names its mode.
   for (const HModeTab* t : m_bar->GetTabs()) {
     EXPECT_EQ(t->IsSelected(), t->index == 5 || t->index == 8) << t->index;
-    if (t->index == 5) EXPECT_STREQ(const_cast<HModeTab*>(t)->GetText(), "K1012");
+    if (t->index == 5) {
+      EXPECT_STREQ(const_cast<HModeTab*>(t)->GetText(), "K1012");
+    }
   }
   std::string picture;
   m_bar->GetTabs().back()->GetSkinBitmapName(picture);
