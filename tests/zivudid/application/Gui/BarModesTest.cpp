@@ -164,3 +164,20 @@ TEST_F(SoftKeyBarTest, TheBarAnswersWhereThePageIsAndWhatIsCurrent) {
   App()->SendMail(SOFTKEY_BAR_ID, SK_MAIL_PROBE_RING, 0, 40);
   EXPECT_EQ(m_bar->GetFreezeKey()->GetRingPercent(), 40);
 }
+
+TEST_F(SoftKeyBarTest, TheBarGoesWithWhicheverOfItsOwnersGoesFirst) {
+  // The bar's place goes first: the manager finds its bar gone and leaves it.
+  auto* place = new HPanelCtrl(Screen(), 0x6100, 0, 600, 1368, 168);
+  new HMultiButtonResManager(place);
+  HObject* bar = nullptr;
+  for (HGraphObject* c : place->GraphChildren())
+    if (dynamic_cast<HColorChangableWidget*>(c)) bar = c;
+  ASSERT_NE(bar, nullptr);
+  delete bar;
+  delete place;
+  // And the other way round: the manager takes its bar with it.
+  place = new HPanelCtrl(Screen(), 0x6100, 0, 600, 1368, 168);
+  delete new HMultiButtonResManager(place);
+  EXPECT_EQ(place->GetFirstChild(), nullptr);
+  delete place;
+}
