@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/Gui/HSoftKeyUIDelegate.h"
 #include "zivudid/application/look/HSkinDelegates.h"
 #include "zivudid/application/HProjectOption.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
@@ -51,6 +52,7 @@ void CreateUIDelegates() {
   for (int32_t kind : kKinds) ui.RegisterDelegate(kind, CreateToolkitUIDelegate(kind));
   // The skinned looks replace the defaults for the kinds they cover.
   RegisterSkinDelegates(ui);
+  RegisterSoftKeyDelegates(ui);
 }
 
 const char* LayoutFileKey(const char* manufacturer) {

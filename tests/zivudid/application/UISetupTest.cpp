@@ -116,6 +116,7 @@ TEST_F(UISetup, TwoPassesGiveColoursFromTheBuiltInValuesAndTheShippedFile) {
 // The program reads these keys from the file only; the shipped file gives
 // each, and every reference names a key already known at its line.
 TEST_F(UISetup, TheShippedFileSuppliesItsKeysAndEveryReferenceResolves) {
+  const std::set<std::string> kScreenOverrides = {"MULTIBUTTONBAR_WIDTH"};
   Layout().Apply(&InstallLayoutDefaults);
   HIniProfile ini;
   ASSERT_TRUE(ini.Load(kShipped));
@@ -129,17 +130,21 @@ TEST_F(UISetup, TheShippedFileSuppliesItsKeysAndEveryReferenceResolves) {
       if (!number) {
         EXPECT_TRUE(Layout().HasValue(text.c_str())) << key << " refers to " << text;
       }
-      EXPECT_FALSE(Layout().HasValue(key.c_str())) << key << " has a built-in value already";
+      // A few values are set for this screen over their built-in default;
+      // any other key named here would be a typo shadowing a default.
+      if (!kScreenOverrides.count(key))
+        EXPECT_FALSE(Layout().HasValue(key.c_str())) << key << " has a built-in value already";
       int32_t v = 0;
       ASSERT_TRUE(Layout().ParseValue(text, v)) << key;
       Layout().SetValue(key.c_str(), v);
     }
   }
-  EXPECT_EQ(keys, 107);
+  EXPECT_EQ(keys, 108);
   for (const char* key : {"MUF_SCREEN_WIDTH", "Widget_Normal_RDBorderColor", "Dialog_LUBorder", "TGC_PANEL_X",
                           "ComBoBox_Float_Font", "Zoom_View_Finder_Color", "MA_Adjust_Param3"})
     EXPECT_TRUE(Layout().HasValue(key)) << key;
   EXPECT_EQ(Layout().GetValue("MUF_SCREEN_WIDTH"), 1368);
+  EXPECT_LE(Layout().GetValue("MULTIBUTTONBAR_POSI_X") + Layout().GetValue("MULTIBUTTONBAR_WIDTH"), 1368);
   EXPECT_EQ(Layout().GetValue("MEAS_PANEL_WIDTH"), Layout().GetValue("BODYMARK_PANEL_WIDTH"));
 }
 

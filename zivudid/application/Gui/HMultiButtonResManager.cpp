@@ -116,11 +116,20 @@ HMultiButtonResManager::HMultiButtonResManager(HObject* screen) : HResManager(sc
 }
 
 HMultiButtonResManager::~HMultiButtonResManager() {
-  // The keys and the panel are the bar's children; the tabs are ours.
-  if (m_paramPanel) m_paramPanel->Bind(nullptr);
-  DeleteTabs();
   UnsubscribeAllMails();
-  delete m_bar;
+  // The keys, the panel and the tabs are the bar's children. When the screen
+  // goes first it may already have taken the bar: only a bar still under the
+  // screen is ours to delete (its address is compared, never followed).
+  HObject* screen = GetParent();
+  const bool barAlive = screen && screen->FindChildIf(
+                                      [](HObject* child, intptr_t bar) { return reinterpret_cast<intptr_t>(child) == bar; },
+                                      reinterpret_cast<intptr_t>(m_bar)) != nullptr;
+  if (barAlive) {
+    m_paramPanel->Bind(nullptr);
+    DeleteTabs();
+    delete m_bar;
+  }
+  m_tabs.clear();
 }
 
 HMultiButtonResManager* CreateSoftKeyBar(HObject* screen) {

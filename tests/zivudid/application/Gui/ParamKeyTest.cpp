@@ -143,7 +143,9 @@ TEST_F(SoftKeyBarTest, WithTheTouchScreenPanelParametersOpenThePanelInsteadOfSte
   EXPECT_TRUE(m_bar->IsCountdownArmed());
   for (int32_t k = 0; k < HParamPanel::kButtons; ++k) {
     EXPECT_EQ(panel->GetValueButton(k)->IsShown(), k < 5) << k;
-    if (k < 5) EXPECT_STREQ(panel->GetValueButton(k)->GetText(), std::to_string(k).c_str()) << k;
+    if (k < 5) {
+      EXPECT_STREQ(panel->GetValueButton(k)->GetText(), std::to_string(k).c_str()) << k;
+    }
   }
   // Button 4 sets minimum + 4 steps at once.
   const HRect b = panel->GetValueButton(4)->GetRect();
@@ -222,4 +224,36 @@ TEST_F(SoftKeyBarTest, APanelMailForAKeyNoLongerOnTheBarIsRefused) {
   App()->SendMail(SOFTKEY_BAR_ID, SK_MAIL_OPEN_PANEL, 0, gone);
   EXPECT_EQ(m_bar->GetParamPanel()->GetKey(), nullptr);
   EXPECT_FALSE(m_bar->GetParamPanel()->IsShown());
+}
+
+TEST_F(SoftKeyBarTest, ThePointerStepAndTheParameterBroadcastReachTheKeyUnderThePointer) {
+  HMultiButtonResApplicant screen(App()), other(App());
+  screen.Apply(Params({kDepthSteps}).get(), "Image", 0, 2);
+  HParamMultiButton* key = ParamKey(0, 0);
+  const HRect r = key->GetRect();
+  MovePointer(r.left + 20, r.top + 20);
+  ASSERT_TRUE(key->IsListening());
+  // The step goes down by one, unless the last screen to take the bar
+  // steps on its own (measurements, comments, pictograms).
+  const struct {
+    const char* lastApplicant;
+    int32_t value;
+  } cases[] = {{"Meas", 3}, {"Comment", 3}, {"Image", 2}, {nullptr, 1}};
+  for (const auto& c : cases) {
+    if (c.lastApplicant) {
+      other.Apply(nullptr, c.lastApplicant, 1, 1);  // waits behind the screen's request
+      other.Release(RES_TAG_ANY);
+    }
+    App()->PublishMail(SK_MAIL_POINTER_STEP, 0, 0);
+    Settle();
+    EXPECT_EQ(m_param->value, c.value) << (c.lastApplicant ? c.lastApplicant : "none");
+  }
+  HMessage up(nullptr, 0, SK_MAIL_PARAM_BROADCAST, 2, 0), down(nullptr, 0, SK_MAIL_PARAM_BROADCAST, 3, 0);
+  key->OnBroadcast(up);
+  key->OnBroadcast(up);
+  key->OnBroadcast(down);
+  Settle();
+  EXPECT_EQ(m_param->value, 2);
+  MovePointer(10, 10);
+  EXPECT_FALSE(key->IsListening());
 }

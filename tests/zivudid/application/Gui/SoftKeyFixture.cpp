@@ -1,6 +1,8 @@
 #include "SoftKeyFixture.h"
 
+#include "zivudid/application/Gui/HSoftKeyUIDelegate.h"
 #include "zivudid/application/HProjectOption.h"
+#include "zivudid/framework/simulator/HUIManager.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -44,6 +46,7 @@ SoftKeyBarTest::SoftKeyBarTest() {
   add(kSliderValue, SK_ITEM_KIND_PARAMETER, FakeParameter::kId, "Trace Level");
   add(SK_FUNC_NAV_MODE, 0, 0, "Mode Row");
   GetFuncItemCatalog().AddItems(items);
+  RegisterSoftKeyDelegates(HUIManager::Instance());
   m_param = new FakeParameter(App());
   m_bar = new HMultiButtonResManager(Screen());
   Settle();
