@@ -11,6 +11,7 @@ namespace {
 bool g_subscribed8 = false;
 constexpr int32_t kIndicatorId = 32778;
 constexpr int32_t kSystemToolBar = 24;
+constexpr int32_t kControlPanel = 10;
 int32_t Width(HWidget* w, const std::string& text) { return HWidget::TextWidth(w->GetFont(), text.c_str()); }
 }  // namespace
 
@@ -27,6 +28,13 @@ void AsciiToUpper(char* text) {
 
 HImeBase::~HImeBase() {
   if (m_bListening) UnsubscribeMail(8, ANY_SENDER);
+  if (m_bFollowingCaps) UnsubscribeMail(32, ANY_SENDER);
+}
+
+void HImeBase::FollowCapsLock() {
+  m_bCapsLock = SendMail(kControlPanel, 0x4082, 9, 0) == 1;
+  if (!m_bFollowingCaps) SubscribeMail(32, ANY_SENDER);
+  m_bFollowingCaps = true;
 }
 
 void HImeBase::Open() {

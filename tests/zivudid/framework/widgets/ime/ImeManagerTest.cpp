@@ -112,14 +112,22 @@ TEST_F(ImeManager, EuropeanTogglesItsLayout) {
   const struct {
     int32_t language, type;
     const char* indicator;
-  } cases[] = {{3, 6, "IconInputGerman/German"}, {7, 4, "IconInputRussian/Russian"},
-               {16, 13, "IconInputSwedish/Swedish"}, {15, 15, "IconInputNorwegian/Norwegian"}};
+    char key;
+    const char* text;
+  } cases[] = {{3, 6, "IconInputGerman/German", ';', "\xF6"},
+               {7, 4, "IconInputRussian/Russian", 'q', "\xD9"},
+               {16, 13, "IconInputSwedish/Swedish", ';', "\xF6"},
+               {15, 15, "IconInputNorwegian/Norwegian", ';', "\xF8"}};
   for (const auto& c : cases) {
     listener.switches.clear();
     Language(c.language);
     Key(kCtrl | ' ');
     EXPECT_EQ(Type(), c.type) << c.language;
     EXPECT_EQ(manager->GetInputMethod()->GetObjectId(), 37);
+    // The national character reaches the widget as text.
+    EXPECT_EQ(Key(static_cast<uint16_t>(c.key)), 2);
+    EXPECT_EQ(key.mailId, 0x401E);
+    EXPECT_STREQ(reinterpret_cast<const char*>(key.data), c.text);
     Key(kCtrl | ' ');
     EXPECT_EQ(Type(), 0);
     EXPECT_EQ(listener.switches, (std::vector<std::string>{c.indicator, "IconInputEN/English"}));
