@@ -12,6 +12,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/framework/widgets/ime/HPinYinInput.h"
 #include "zivudid/framework/widgets/ime/HPinYinTool.h"
+#include "zivudid/framework/widgets/ime/HZiXingInput.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -27,8 +28,29 @@ std::string Checksum(uint32_t sum) {
   return std::string(reinterpret_cast<char*>(b), 4);
 }
 
+// Whether the engine lists the word among its first candidates for the code.
+bool OffersAmongFirst(HChineseInput& engine, const char* code, const std::string& word, size_t within) {
+  engine.SetCode(code);
+  engine.SplitCode();
+  engine.Search();
+  const HWordList& c = engine.m_vecCandidates;
+  const auto end = c.begin() + static_cast<std::ptrdiff_t>(std::min(within, c.size()));
+  return std::find(c.begin(), end, word) != end;
+}
+
 struct SystemDictionary : ::testing::Test {
   ~SystemDictionary() override { SystemDataRegistry::Instance().Clear(); }
+  // A file the build generated, copied into the drive tree and registered
+  // as start-up registers it.
+  bool RegisterBuilt(const char* name, int32_t id) {
+    const std::string built = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/res/ime/" + name;
+    std::ifstream in(built, std::ios::binary);
+    if (!in) return false;
+    const std::string path = std::string("C:\\res\\") + name;
+    root.WriteFile(path.c_str(), std::string(std::istreambuf_iterator<char>(in), {}));
+    SystemDataRegistry::Instance().Register(id, &CreateFileDataLoader, path.c_str());
+    return SystemDataRegistry::Instance().GetData(id) != nullptr;
+  }
   TempRoot root;
 };
 }  // namespace
@@ -69,34 +91,43 @@ TEST_F(SystemDictionary, ContainerGivesItsPayloadOnlyWhenIntact) {
 }
 
 TEST_F(SystemDictionary, GeneratedPinYinDictionaryOffersNihao) {
-  const std::string built = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/res/ime/PinYin.dat";
-  ASSERT_TRUE(std::filesystem::exists(built)) << built;
-  std::ifstream in(built, std::ios::binary);
-  root.WriteFile("C:\\res\\PinYin.dat", std::string(std::istreambuf_iterator<char>(in), {}));
-  SystemDataRegistry::Instance().Register(kPinYinDictDataId, &CreateFileDataLoader, "C:\\res\\PinYin.dat");
+  ASSERT_TRUE(RegisterBuilt("PinYin.dat", kPinYinDictDataId));
   SetPinYinDictData(SystemDataRegistry::Instance().GetData(kPinYinDictDataId),
                     SystemDataRegistry::Instance().GetSize(kPinYinDictDataId));
   HPinYinInput engine;
   ASSERT_TRUE(engine.m_bDataReady);
   const struct {
     const char* code;
+    const char* word;
+    size_t within;
+  } cases[] = {
+      {"nihao", "\xC4\xE3\xBA\xC3", 5},  // 你好
+      // Initials list the lines in code order: ni comes after na and ne.
+      {"nh", "\xC4\xE3\xBA\xC3", 200},
+      {"zhongguo", "\xD6\xD0\xB9\xFA", 5},  // 中国
+      {"xi'an", "\xCE\xF7\xB0\xB2", 5},     // 西安
+  };
+  for (const auto& c : cases) EXPECT_TRUE(OffersAmongFirst(engine, c.code, c.word, c.within)) << c.code;
+  SetPinYinDictData(nullptr, 0);
+}
+
+TEST_F(SystemDictionary, GeneratedWuBiDictionaryOffersCharactersAndWords) {
+  ASSERT_TRUE(RegisterBuilt("WuBi.dat", kWuBiDictDataId));
+  SetWuBiDictData(SystemDataRegistry::Instance().GetData(kWuBiDictDataId),
+                  SystemDataRegistry::Instance().GetSize(kWuBiDictDataId));
+  HWuBiInput engine;
+  ASSERT_TRUE(engine.m_bDataReady);
+  const struct {
+    const char* code;
     const char* first;
   } cases[] = {
-      {"nihao", "\xC4\xE3\xBA\xC3"},  // 你好
-      {"nh", "\xC4\xE3\xBA\xC3"},
-      {"zhongguo", "\xD6\xD0\xB9\xFA"},  // 中国
-      {"xi'an", "\xCE\xF7\xB0\xB2"},     // 西安
+      {"wqiy", "\xC4\xE3"},          // 你, its full code
+      {"wq", "\xC4\xE3"},            // and its short one
+      {"khlg", "\xD6\xD0\xB9\xFA"},  // 中国
+      {"a", "\xB9\xA4"},             // 工
   };
-  for (const auto& c : cases) {
-    engine.SetCode(c.code);
-    engine.SplitCode();
-    engine.Search();
-    ASSERT_FALSE(engine.m_vecCandidates.empty()) << c.code;
-    EXPECT_NE(std::find(engine.m_vecCandidates.begin(), engine.m_vecCandidates.begin() +
-                            std::min<size_t>(5, engine.m_vecCandidates.size()), c.first),
-              engine.m_vecCandidates.end()) << c.code;
-  }
-  SetPinYinDictData(nullptr, 0);
+  for (const auto& c : cases) EXPECT_TRUE(OffersAmongFirst(engine, c.code, c.first, 1)) << c.code;
+  SetWuBiDictData(nullptr, 0);
 }
 
 TEST_F(SystemDictionary, GeneratedPinYinMapConvertsNames) {
