@@ -1,12 +1,16 @@
 #pragma once
 // Stand-ins for what the input methods talk to: the IME bar control and
-// the dialog manager that shows their warning boxes.
+// the dialog manager that shows their warning boxes; and a pinyin map for
+// one test.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HObject.h"
+#include "support/TempRoot.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
+#include "zivudid/framework/widgets/ime/HPinYinTool.h"
 
 // Records the bar requests of a Chinese input method and keeps the caret in
 // its code, as the real bar does.
@@ -43,4 +47,33 @@ class WarningBoxes : public HObject {
     delete info;
   }
   std::vector<std::string> texts;
+};
+
+// A pinyin map of these bytes, named by a fresh configuration.
+inline void ConfigurePinYinMap(const TempRoot& root, const std::string& map) {
+  root.WriteFile("C:\\res\\map.txt", map);
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\npinyinmap=C:\\res\\map.txt\n");
+  HEnvironmentConfig::Instance().Reset();
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+}
+
+// Holds the pinyin tool's tables, read from the configured map, for one
+// test. The tool's process-wide instance keeps a reference of its own from
+// its first use on; that one is handed back once, so that each test reads
+// its own map.
+class PinYinMapScope {
+ public:
+  PinYinMapScope() {
+    static const bool instanceReleased = [] {
+      HPinYinTool::GetInstance();
+      HPinYinTool::Unload();
+      return true;
+    }();
+    (void)instanceReleased;
+    HPinYinTool::Load();
+  }
+  ~PinYinMapScope() { HPinYinTool::Unload(); }
+  PinYinMapScope(const PinYinMapScope&) = delete;
+  PinYinMapScope& operator=(const PinYinMapScope&) = delete;
 };

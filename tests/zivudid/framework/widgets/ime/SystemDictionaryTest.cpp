@@ -10,6 +10,8 @@
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
 #include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "ImeStandIns.h"
+#include "zivudid/framework/widgets/ime/HChnVocabularyFinder.h"
 #include "zivudid/framework/widgets/ime/HPinYinInput.h"
 #include "zivudid/framework/widgets/ime/HPinYinTool.h"
 #include "zivudid/framework/widgets/ime/HZiXingInput.h"
@@ -40,16 +42,28 @@ bool OffersAmongFirst(HChineseInput& engine, const char* code, const std::string
 
 struct SystemDictionary : ::testing::Test {
   ~SystemDictionary() override { SystemDataRegistry::Instance().Clear(); }
-  // A file the build generated, copied into the drive tree and registered
-  // as start-up registers it.
-  bool RegisterBuilt(const char* name, int32_t id) {
+  // A file the build generated, copied into the drive tree; its system
+  // path, or empty when the build made none.
+  std::string CopyBuilt(const char* name) {
     const std::string built = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/res/ime/" + name;
     std::ifstream in(built, std::ios::binary);
-    if (!in) return false;
+    if (!in) return {};
     const std::string path = std::string("C:\\res\\") + name;
-    root.WriteFile(path.c_str(), std::string(std::istreambuf_iterator<char>(in), {}));
+    root.WriteFile(path, std::string(std::istreambuf_iterator<char>(in), {}));
+    return path;
+  }
+  // ... and registered as start-up registers it.
+  bool RegisterBuilt(const char* name, int32_t id) {
+    const std::string path = CopyBuilt(name);
+    if (path.empty()) return false;
     SystemDataRegistry::Instance().Register(id, &CreateFileDataLoader, path.c_str());
     return SystemDataRegistry::Instance().GetData(id) != nullptr;
+  }
+  // The generated pinyin map, named by the configuration.
+  bool UseBuiltMap() {
+    std::ifstream in(std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/res/ime/PinYinMap.txt", std::ios::binary);
+    ConfigurePinYinMap(root, std::string(std::istreambuf_iterator<char>(in), {}));
+    return static_cast<bool>(in);
   }
   TempRoot root;
 };
@@ -131,19 +145,36 @@ TEST_F(SystemDictionary, GeneratedWuBiDictionaryOffersCharactersAndWords) {
 }
 
 TEST_F(SystemDictionary, GeneratedPinYinMapConvertsNames) {
-  const std::string built = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/res/ime/PinYinMap.txt";
-  std::ifstream in(built, std::ios::binary);
-  ASSERT_TRUE(in) << built;
-  root.WriteFile("C:\\res\\map.txt", std::string(std::istreambuf_iterator<char>(in), {}));
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\npinyinmap=C:\\res\\map.txt\n");
-  HEnvironmentConfig::Instance().Reset();
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
+  ASSERT_TRUE(UseBuiltMap());
   HPinYinTool::Load();
   char out[64];
   HPinYinTool::ToFirstPinyin("\xD5\xC5\xC8\xFD", out, sizeof(out));  // 张三
   EXPECT_STREQ(out, "zhangsan");
   EXPECT_TRUE(HPinYinTool::IsChineseText("\xC4\xE3\xBA\xC3"));
   HPinYinTool::Unload();
+  HEnvironmentConfig::Instance().Reset();
+}
+
+TEST_F(SystemDictionary, GeneratedDictionaryAndMapCutChineseTextIntoWords) {
+  ASSERT_TRUE(RegisterBuilt("PinYin.dat", kPinYinDictDataId));
+  ASSERT_TRUE(UseBuiltMap());
+  {
+    PinYinMapScope map;
+    HVocabularyFinder::SetDictionaryImage(SystemDataRegistry::Instance().GetData(kPinYinDictDataId),
+                                          SystemDataRegistry::Instance().GetSize(kPinYinDictDataId));
+    InstallChineseWordFinder();
+    // 我们是中国人: the dictionary knows 我们 and 是中国人.
+    const char* text = "\xCE\xD2\xC3\xC7\xCA\xC7\xD6\xD0\xB9\xFA\xC8\xCB";
+    const struct {
+      int32_t pos, start, end;
+    } cases[] = {{1, 0, 2}, {4, 2, 6}};
+    for (const auto& c : cases) {
+      int32_t start = -1, end = -1;
+      HVocabularyFinder::Instance().FindWord(text, c.pos, nullptr, start, end);
+      EXPECT_EQ(std::make_pair(start, end), std::make_pair(c.start, c.end)) << c.pos;
+    }
+    HVocabularyFinder::SetDictionaryImage(nullptr, 0);
+    HVocabularyFinder::SetChineseStrategyMaker(nullptr);
+  }
   HEnvironmentConfig::Instance().Reset();
 }
