@@ -55,7 +55,7 @@ BENCHMARK(ReferencePixelCopies)->Arg(0)->Arg(2)->Arg(17);
 void IconCacheHit(benchmark::State& state) {
   HIconLib& lib = HIconLib::Instance();
   lib.Clear();
-  RegisterSkinBuiltIns();
+  RegisterBuiltinIcons();
   for (const char* name : kSkinBuiltInNames) lib.GetIcon(name, true);
   for (auto _ : state) benchmark::DoNotOptimize(lib.GetIcon("IconPlay", false));
   lib.Clear();

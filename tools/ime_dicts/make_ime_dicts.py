@@ -3,6 +3,8 @@
 
   pinyin dictionary   rime-data-pinyin-simp (words and readings, re-coded to
                       GBK), wrapped in an update-file container
+  WuBi dictionary     rime-data-wubi (shape codes of up to four letters,
+                      re-coded to GBK), wrapped in an update-file container
   pinyin map          unicode-data's Unihan readings (kMandarin): per
                       syllable a line of the GBK characters read so
   English word list   wamerican, with its two-letter index and a zero use
@@ -10,9 +12,9 @@
 
 Nothing it writes is committed; the build runs it into the drive tree.
 
-    make_ime_dicts.py OUTDIR [--rime FILE] [--unihan FILE] [--words FILE]
+    make_ime_dicts.py OUTDIR [--rime FILE] [--wubi FILE] [--unihan FILE] [--words FILE]
 
-OUTDIR receives PinYin.dat, PinYinMap.txt, EnIndex.dat, EnDict.dat.
+OUTDIR receives PinYin.dat, WuBi.dat, PinYinMap.txt, EnIndex.dat, EnDict.dat.
 """
 import argparse
 import bz2
@@ -68,10 +70,10 @@ def container(type_code, payload):
             element(6, struct.pack(">I", checksum)) + element(7, payload))
 
 
-def pinyin_image(rime_path, table):
-    lines = {}
+def rime_entries(path):
+    """(word, code columns) of a rime dictionary's body, comments left out."""
     in_body = False
-    for raw in open(rime_path, encoding="utf-8"):
+    for raw in open(path, encoding="utf-8"):
         raw = raw.rstrip("\n")
         if raw == "...":
             in_body = True
@@ -79,11 +81,44 @@ def pinyin_image(rime_path, table):
         if not in_body or not raw or raw.startswith("#"):
             continue
         parts = raw.split("\t")
-        if len(parts) < 2:
-            continue
-        word, reading = parts[0], parts[1].split()
-        weight = int(parts[2]) if len(parts) > 2 and parts[2].isdigit() else 0
-        reading = [s.replace("lve", "lue").replace("nve", "nue") for s in reading]
+        if len(parts) >= 2:
+            weight = int(parts[2]) if len(parts) > 2 and parts[2].isdigit() else 0
+            yield parts[0], parts[1], weight
+
+
+def dict_image(lines, keys):
+    """Count, index of keys (each pointing at the first line whose code does
+    not sort below it), then the lines "code word word" in code order; within
+    a line single characters before longer words, then by weight."""
+    body = bytearray()
+    starts = []
+    for code in sorted(lines):
+        words, seen = [], set()
+        for _, _, data in sorted(lines[code]):
+            if data not in seen:
+                seen.add(data)
+                words.append(data)
+        starts.append((code.encode("ascii"), len(body)))
+        body += code.encode("ascii") + b" " + b" ".join(words) + b"\n"
+    offsets, i = [], 0
+    for key in sorted(k.encode("ascii") for k in keys):
+        while i < len(starts) and starts[i][0] < key:
+            i += 1
+        offsets.append((key, starts[i][1] if i < len(starts) else len(body)))
+    image = struct.pack("<H", len(offsets))
+    for key, off in offsets:
+        image += key.ljust(8, b"\0") + struct.pack("<i", off)
+    return image + bytes(body)
+
+
+def add_word(lines, code, data, weight):
+    lines.setdefault(code, []).append((len(data) > 2, -weight, data))
+
+
+def pinyin_image(rime_path, table):
+    lines, keys = {}, set()
+    for word, reading, weight in rime_entries(rime_path):
+        reading = [s.replace("lve", "lue").replace("nve", "nue") for s in reading.split()]
         if not reading or any(s not in table for s in reading) or len(reading) != len(word):
             continue
         data = gbk(word)
@@ -93,35 +128,24 @@ def pinyin_image(rime_path, table):
         code = joined if split(joined, table) == reading else "'".join(reading)
         if len(code) > 49:
             continue
-        lines.setdefault(code, []).append((len(data) > 2, -weight, data))
-    body = bytearray()
-    keys = {}
-    for code in sorted(lines):
-        first = code.split("'")[0]
-        first = split(first, table)[0] if "'" not in code else first
-        keys.setdefault(first[:7], None)
-        words, seen = [], set()
-        for _, _, data in sorted(lines[code]):
-            if data not in seen:
-                seen.add(data)
-                words.append(data)
-        body += code.encode("ascii") + b" " + b" ".join(words) + b"\n"
-    # Each key points at the first line whose code does not sort below it.
-    offsets, at = [], 0
-    starts = []
-    for line in bytes(body).split(b"\n")[:-1]:
-        starts.append((line.split(b" ")[0], at))
-        at += len(line) + 1
-    sorted_keys = sorted(k.encode("ascii") for k in keys)
-    i = 0
-    for key in sorted_keys:
-        while i < len(starts) and starts[i][0] < key:
-            i += 1
-        offsets.append((key, starts[i][1] if i < len(starts) else at))
-    image = struct.pack("<H", len(offsets))
-    for key, off in offsets:
-        image += key.ljust(8, b"\0") + struct.pack("<i", off)
-    return image + bytes(body)
+        add_word(lines, code, data, weight)
+        keys.add((reading[0] if "'" in code else split(code, table)[0])[:7])
+    return dict_image(lines, keys)
+
+
+def wubi_image(wubi_path):
+    """Codes of one to four letters; the index is keyed by their first one
+    and two letters, as the engine looks a code up by its first two."""
+    lines, keys = {}, set()
+    for word, code, weight in rime_entries(wubi_path):
+        if not re.fullmatch(r"[a-z]{1,4}", code):
+            continue
+        data = gbk(word)
+        if data is None or len(data) > 32:
+            continue
+        add_word(lines, code, data, weight)
+        keys.update({code[:1], code[:2]})
+    return dict_image(lines, keys)
 
 
 def pinyin_map(unihan_path, table):
@@ -168,12 +192,14 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("outdir")
     ap.add_argument("--rime", default="/usr/share/rime-data/pinyin_simp.dict.yaml")
+    ap.add_argument("--wubi", default="/usr/share/rime-data/wubi86.dict.yaml")
     ap.add_argument("--unihan", default="/usr/share/unicode/Unihan_Readings.txt.bz2")
     ap.add_argument("--words", default="/usr/share/dict/american-english")
     a = ap.parse_args()
     os.makedirs(a.outdir, exist_ok=True)
     table = syllable_table()
     write(os.path.join(a.outdir, "PinYin.dat"), container("PYD", pinyin_image(a.rime, table)))
+    write(os.path.join(a.outdir, "WuBi.dat"), container("WBD", wubi_image(a.wubi)))
     write(os.path.join(a.outdir, "PinYinMap.txt"), pinyin_map(a.unihan, table))
     idx, data = english(a.words)
     write(os.path.join(a.outdir, "EnIndex.dat"), idx)

@@ -38,7 +38,7 @@ void SetupIconSkin(int32_t skin, bool clearFirst) {
   if (clearFirst) lib.Clear();
   lib.SetParser(new HBmpIconFileParser);
   if (const char* folder = HEnvironmentConfig::Instance().GetValue(SkinFolderKey(skin))) lib.ScanFolder(folder);
-  RegisterSkinBuiltIns();
+  RegisterBuiltinIcons();
 }
 
 void StartIconLibrary() {

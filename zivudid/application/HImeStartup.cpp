@@ -4,6 +4,8 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
+#include "zivudid/framework/widgets/HVocabularyFinder.h"
+#include "zivudid/framework/widgets/ime/HChnVocabularyFinder.h"
 #include "zivudid/framework/widgets/ime/HDictManager.h"
 #include "zivudid/framework/widgets/ime/HImeManager.h"
 #include "zivudid/framework/widgets/ime/HPinYinInput.h"
@@ -20,6 +22,9 @@ void StartInputMethods(HObject* architecture) {
   if (!FindObjectById(HImeManager::kObjectId)) new HImeManager(architecture);
   SystemDataRegistry& registry = SystemDataRegistry::Instance();
   SetPinYinDictData(registry.GetData(kPinYinDictDataId), registry.GetSize(kPinYinDictDataId));
+  // The edit texts find Chinese words in the same dictionary.
+  HVocabularyFinder::SetDictionaryImage(registry.GetData(kPinYinDictDataId), registry.GetSize(kPinYinDictDataId));
+  InstallChineseWordFinder();
   SetWuBiDictData(registry.GetData(kWuBiDictDataId), registry.GetSize(kWuBiDictDataId));
 }
 

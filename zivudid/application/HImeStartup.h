@@ -1,7 +1,8 @@
 #pragma once
 // Start-up of the text input: the dictionary files in the static data
 // registry, the input method manager (object 5) with the dictionary images
-// handed to their engines, and the first input language.
+// handed to their engines and to the edit texts' word finder, and the first
+// input language.
 class HObject;
 
 // Before the architecture object: one loader per configured dictionary.

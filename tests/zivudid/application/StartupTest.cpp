@@ -15,6 +15,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/ime/HChnVocabularyFinder.h"
 #include "zivudid/peripheral/file/HResultServer.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 
@@ -61,6 +62,10 @@ TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {
     EXPECT_NE(FindObjectById(id), nullptr) << "object " << id;
   EXPECT_EQ(app->GetModalEnable(), 1);
   EXPECT_NE(app->GetUiInputSource(), nullptr);
+  // Edit texts reach the input area's Chinese word finder.
+  int32_t first = 0, end = 0;
+  HVocabularyFinder::Instance().FindWord("\xC4\xE3\xBA\xC3", 1, nullptr, first, end);
+  EXPECT_NE(dynamic_cast<HChnVocabularyFindStrategy*>(HVocabularyFinder::Instance().GetStrategy()), nullptr);
 
   // English is loaded at start: the NLS folder has no English file, so texts
   // stay as they are; switching to French translates the UI centre's texts.

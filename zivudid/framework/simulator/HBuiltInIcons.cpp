@@ -102,14 +102,14 @@ std::vector<uint8_t> Draw(const std::string& name) {
     return c.Record();
   }
   if (name == "IconPause") {
-    Canvas c(27, 15);
-    c.Fill(8, 1, 11, 13, kInk);
-    c.Fill(15, 1, 18, 13, kInk);
+    Canvas c(29, 23);
+    c.Fill(9, 4, 12, 18, kInk);
+    c.Fill(16, 4, 19, 18, kInk);
     return c.Record();
   }
   if (name == "IconStop") {
-    Canvas c(27, 15);
-    c.Fill(7, 1, 19, 13, kInk);
+    Canvas c(29, 23);
+    c.Fill(8, 5, 20, 17, kInk);
     return c.Record();
   }
   if (name == "IconRewind" || name == "IconFF") {
@@ -134,74 +134,76 @@ std::vector<uint8_t> Draw(const std::string& name) {
     c.Frame(6, 6, 133, 61, kInk);
     return c.Record();
   }
+  // The soft-key pictures share the keys' 27 x 15 (26 x 15) size.
   if (name == "IconPseudocolorNew") {  // a colour bar
-    Canvas c(24, 24);
-    for (int32_t y = 2; y <= 21; ++y) {
-      const auto level = static_cast<uint32_t>(y * 12);
-      c.Fill(8, y, 15, y, (level << 16) | 0x2000u | (255u - level));
+    Canvas c(27, 15);
+    for (int32_t x = 3; x <= 23; ++x) {
+      const auto level = static_cast<uint32_t>((x - 3) * 12);
+      c.Fill(x, 4, x, 10, (level << 16) | 0x2000u | (255u - level));
     }
-    c.Frame(7, 1, 16, 22, kInk);
+    c.Frame(2, 3, 24, 11, kInk);
     return c.Record();
   }
   if (name == "IconSendNew") {  // an arrow into a tray
-    Canvas c(24, 24);
-    c.Fill(11, 2, 12, 13, kInk);
-    c.Line(6, 9, 11, 14, kInk);
-    c.Line(17, 9, 12, 14, kInk);
-    c.Fill(3, 17, 20, 18, kInk);
-    c.Fill(3, 14, 4, 18, kInk);
-    c.Fill(19, 14, 20, 18, kInk);
+    Canvas c(27, 15);
+    c.Fill(3, 7, 16, 8, kInk);
+    c.Line(12, 3, 16, 7, kInk);
+    c.Line(12, 12, 16, 8, kInk);
+    c.Fill(20, 2, 21, 13, kInk);
+    c.Fill(18, 2, 21, 3, kInk);
+    c.Fill(18, 12, 21, 13, kInk);
     return c.Record();
   }
   if (name == "IconVReverseNew" || name == "IconPwReverse") {  // up and down arrows
-    Canvas c(24, 24);
-    c.Fill(11, 4, 12, 19, kInk);
-    c.Line(7, 8, 11, 4, kInk);
-    c.Line(16, 8, 12, 4, kInk);
-    c.Line(7, 15, 11, 19, kInk);
-    c.Line(16, 15, 12, 19, kInk);
-    if (name == "IconPwReverse") c.Fill(4, 11, 19, 12, kAccent);
+    const bool pw = name == "IconPwReverse";
+    Canvas c(pw ? 27 : 26, 15);
+    c.Fill(12, 1, 13, 13, kInk);
+    c.Line(8, 5, 12, 1, kInk);
+    c.Line(17, 5, 13, 1, kInk);
+    c.Line(8, 9, 12, 13, kInk);
+    c.Line(17, 9, 13, 13, kInk);
+    if (pw) c.Fill(5, 7, 20, 7, kAccent);
     return c.Record();
   }
   if (name == "IconHReverseNew") {  // left and right arrows
-    Canvas c(24, 24);
-    c.Fill(4, 11, 19, 12, kInk);
-    c.Line(8, 7, 4, 11, kInk);
-    c.Line(8, 16, 4, 12, kInk);
-    c.Line(15, 7, 19, 11, kInk);
-    c.Line(15, 16, 19, 12, kInk);
+    Canvas c(26, 15);
+    c.Fill(3, 7, 22, 8, kInk);
+    c.Line(7, 3, 3, 7, kInk);
+    c.Line(7, 12, 3, 8, kInk);
+    c.Line(18, 3, 22, 7, kInk);
+    c.Line(18, 12, 22, 8, kInk);
     return c.Record();
   }
   if (name == "IconFontSizeNew") {  // a large and a small letter A
-    Canvas c(24, 24);
-    c.Line(2, 20, 8, 3, kInk);
-    c.Line(8, 3, 14, 20, kInk);
-    c.Fill(5, 13, 11, 13, kInk);
-    c.Line(15, 20, 18, 11, kInk);
-    c.Line(18, 11, 21, 20, kInk);
-    c.Fill(16, 17, 20, 17, kInk);
+    Canvas c(27, 15);
+    c.Line(3, 13, 8, 1, kInk);
+    c.Line(8, 1, 13, 13, kInk);
+    c.Fill(5, 9, 11, 9, kInk);
+    c.Line(16, 13, 19, 6, kInk);
+    c.Line(19, 6, 22, 13, kInk);
+    c.Fill(17, 11, 21, 11, kInk);
     return c.Record();
   }
   if (name == "IconCloPictureNew") {  // a framed picture with a cross
-    Canvas c(24, 24);
-    c.Frame(2, 4, 21, 19, kInk);
-    c.Line(6, 8, 17, 16, kAccent);
-    c.Line(17, 8, 6, 16, kAccent);
+    Canvas c(27, 15);
+    c.Frame(3, 1, 23, 13, kInk);
+    c.Line(7, 4, 19, 10, kAccent);
+    c.Line(19, 4, 7, 10, kAccent);
     return c.Record();
   }
   if (name == "IconArrowSizeNew") {  // a diagonal double arrow
-    Canvas c(24, 24);
-    c.Line(4, 19, 19, 4, kInk);
-    c.Fill(13, 4, 19, 4, kInk);
-    c.Fill(19, 4, 19, 10, kInk);
-    c.Fill(4, 19, 10, 19, kInk);
-    c.Fill(4, 13, 4, 19, kInk);
+    Canvas c(27, 15);
+    c.Line(7, 13, 19, 1, kInk);
+    c.Fill(14, 1, 19, 1, kInk);
+    c.Fill(19, 1, 19, 6, kInk);
+    c.Fill(7, 13, 12, 13, kInk);
+    c.Fill(7, 8, 7, 13, kInk);
     return c.Record();
   }
   if (name == "IconResultSwitchNew") {  // two stacked result boxes
-    Canvas c(24, 24);
-    c.Frame(2, 3, 15, 12, kInk);
-    c.Frame(8, 11, 21, 20, kAccent);
+    Canvas c(27, 15);
+    c.Frame(3, 1, 15, 8, kInk);
+    c.Frame(10, 6, 23, 13, kAccent);
     return c.Record();
   }
   if (name == "*fallback*") {  // a framed question box
@@ -246,7 +248,7 @@ const HBuiltInPicture* FindBuiltInPicture(const char* name) {
 
 const HBuiltInPicture* FallbackPicture() { return Find("*fallback*"); }
 
-void RegisterSkinBuiltIns() {
+void RegisterBuiltinIcons() {
   HIconLib& lib = HIconLib::Instance();
   for (const char* name : kSkinBuiltInNames) lib.RegisterBuiltIn(name, FindBuiltInPicture(name));
 }

@@ -24,4 +24,4 @@ const HBuiltInPicture* FallbackPicture();
 constexpr int32_t kSkinBuiltInCount = 15;
 extern const char* const kSkinBuiltInNames[kSkinBuiltInCount];
 // Registers those fifteen with the icon library.
-void RegisterSkinBuiltIns();
+void RegisterBuiltinIcons();

@@ -1010,7 +1010,7 @@ void HEditBox::OnLButtonExtra(HMessage& mail) {
   HCharsetCodec* codec = m_font ? m_font->GetCodec() : HCharsetCodecRegistry::Instance().GetCodec();
   const int32_t index = codec->CountChars(t.c_str(), static_cast<int32_t>(m_caret.offset));
   int32_t first = 0, end = 0;
-  HVocabularyFinder::Instance().FindWordAt(t.c_str(), index, m_font, first, end);
+  HVocabularyFinder::Instance().FindWord(t.c_str(), index, m_font, first, end);
   auto offsetOf = [&](int32_t chars) {
     const char* p = t.c_str();
     for (int32_t i = 0; i < chars && *p; ++i) p = codec->Next(p);

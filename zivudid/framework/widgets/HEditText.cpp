@@ -20,40 +20,7 @@ HCharsetCodec* CodecOf(const HFontDescriptor* font) {
   return font ? font->GetCodec() : HCharsetCodecRegistry::Instance().GetCodec();
 }
 
-bool IsDigitOrPoint(char c) { return (c >= '0' && c <= '9') || c == '.'; }
-
 }  // namespace
-
-// ---------------------------------------------------------- word finder
-
-HVocabularyFinder& HVocabularyFinder::Instance() {
-  static HVocabularyFinder finder;
-  return finder;
-}
-
-void HVocabularyFinder::FindWordAt(const char* text, int32_t index, const HFontDescriptor* font, int32_t& first,
-                                   int32_t& end) {
-  first = end = 0;
-  if (!text || !*text) return;
-  HCharsetCodec* codec = CodecOf(font);
-  std::vector<const char*> chars;
-  for (const char* p = text; *p; p = codec->Next(p)) chars.push_back(p);
-  const int32_t n = static_cast<int32_t>(chars.size());
-  const int32_t at = std::clamp(index < n ? index : n - 1, 0, n - 1);
-  auto cls = [&](int32_t i) {
-    const char* p = chars[i];
-    if (codec->CharLength(p) == 2) return 3;
-    if (IsDigitOrPoint(*p)) return 1;
-    const auto b = static_cast<uint8_t>(*p);
-    return b > 32 && b < 127 ? 2 : 0;
-  };
-  const int32_t c = cls(at);
-  first = at;
-  end = at + 1;
-  if (c == 0) return;
-  while (first > 0 && cls(first - 1) == c) --first;
-  while (end < n && cls(end) == c) ++end;
-}
 
 // ------------------------------------------------------------- edit text
 
@@ -485,7 +452,7 @@ void HEditText::SetSelection(int32_t anchor, int32_t caret) {
 
 void HEditText::SelectWordAtCaret() {
   int32_t first = 0, end = 0;
-  HVocabularyFinder::Instance().FindWordAt(m_value.c_str(), m_caret, m_font, first, end);
+  HVocabularyFinder::Instance().FindWord(m_value.c_str(), m_caret, m_font, first, end);
   m_anchor = first;
   m_caret = static_cast<int16_t>(std::min(end, GetTextLength()));
   UpdateDisplayText();

@@ -6,21 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "zivudid/framework/widgets/HVocabularyFinder.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 class HEditCtrlVerifier;
 class HMouseResApplicant;
 class HTouchScreenResApplicant;
 class HPainter;
-
-// Finds the word around a character: digits and '.' form a number, other
-// single-byte characters an English word, double-byte characters a Chinese
-// word. first and end are character indexes.
-class HVocabularyFinder {
- public:
-  static HVocabularyFinder& Instance();
-  void FindWordAt(const char* text, int32_t index, const HFontDescriptor* font, int32_t& first, int32_t& end);
-};
 
 class HEditText : public HWidget {
  public:

@@ -6,11 +6,13 @@
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 
 namespace {
 bool g_subscribed8 = false;
 constexpr int32_t kIndicatorId = 32778;
 constexpr int32_t kSystemToolBar = 24;
+constexpr int32_t kControlPanel = 10;
 int32_t Width(HWidget* w, const std::string& text) { return HWidget::TextWidth(w->GetFont(), text.c_str()); }
 }  // namespace
 
@@ -27,6 +29,13 @@ void AsciiToUpper(char* text) {
 
 HImeBase::~HImeBase() {
   if (m_bListening) UnsubscribeMail(8, ANY_SENDER);
+  if (m_bFollowingCaps) UnsubscribeMail(32, ANY_SENDER);
+}
+
+void HImeBase::FollowCapsLock() {
+  m_bCapsLock = SendMail(kControlPanel, 0x4082, 9, 0) == 1;
+  if (!m_bFollowingCaps) SubscribeMail(32, ANY_SENDER);
+  m_bFollowingCaps = true;
 }
 
 void HImeBase::Open() {
@@ -281,14 +290,15 @@ void HAbstractImeManager::SetOption(intptr_t data) {
 void HAbstractImeManager::RemoveIndicator() {
   m_indicatorIcon.clear();
   m_indicatorCaption.clear();
-  SendMail(kSystemToolBar, 57, 0, kIndicatorId);
+  SendMail(kSystemToolBar, TOOLBAR_REMOVE_KEY, 0, kIndicatorId);
 }
 
 void HAbstractImeManager::ShowIndicator(const char* icon, const char* caption) {
-  // The system tool bar takes the button as a tool-button spec, which comes
-  // with the tool bars; until then the manager only remembers what it shows.
   m_indicatorIcon = icon ? icon : "";
   m_indicatorCaption = caption ? caption : "";
+  // The bar makes its button from the spec while the mail is handled.
+  HFuncToolButtonSpec spec(kIndicatorId, m_indicatorIcon.c_str(), nullptr, m_indicatorCaption.c_str(), -1);
+  SendMail(kSystemToolBar, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
 }
 
 void HAbstractImeManager::OnMail(HMessage& record) {

@@ -31,7 +31,12 @@ class HImeBase : public HObject {
   bool IsCapsLock() const { return m_bCapsLock; }
 
  protected:
+  // Asks the control panel for Caps Lock and follows its changes (mail 32)
+  // until the method is deleted.
+  void FollowCapsLock();
+
   bool m_bListening = false;
+  bool m_bFollowingCaps = false;
   int32_t m_nType = 0;
   bool m_bCapsLock = false;
 };

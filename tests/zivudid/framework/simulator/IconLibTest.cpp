@@ -209,7 +209,7 @@ TEST(IconImage, RowsMustFitTheirBytes) {
 }
 
 TEST_F(IconLibTest, NamesMatchWithoutCaseAndTheBmpSuffixCutsThem) {
-  RegisterSkinBuiltIns();
+  RegisterBuiltinIcons();
   HImage* play = lib().GetIcon("IconPlay", true);
   ASSERT_NE(play, nullptr);
   EXPECT_EQ(play->GetWidth(), 27);
@@ -275,9 +275,9 @@ TEST_F(IconLibTest, ClearKeepsTheLibrarysOwnPictureButForgetsScannedFiles) {
   // Compiled-in pictures win over a file of the same name.
   ASSERT_TRUE(WriteIconBmp("D:\\Skin\\IconStop.bmp", 1, 1, 8, {9}));
   lib().ScanFolder("D:\\Skin\\");
-  RegisterSkinBuiltIns();
+  RegisterBuiltinIcons();
   ASSERT_NE(lib().GetIcon("IconStop", true), nullptr);
-  EXPECT_EQ(lib().GetIcon("IconStop", true)->GetWidth(), 27);
+  EXPECT_EQ(lib().GetIcon("IconStop", true)->GetWidth(), 29);
 }
 
 // Counts the images destroyed.
@@ -334,6 +334,31 @@ TEST(BuiltInPicture, RecordsOfEachFormatAndBrokenRecords) {
   }
   for (const char* name : kSkinBuiltInNames) EXPECT_NE(FindBuiltInPicture(name), nullptr) << name;
   EXPECT_EQ(FindBuiltInPicture("NoSuchPicture"), nullptr);
+}
+
+TEST_F(IconLibTest, TheSkinBuiltInsHaveTheirKeysSizesInThirtyTwoBits) {
+  const struct {
+    const char* name;
+    int32_t width, height;
+  } sizes[kSkinBuiltInCount] = {
+      {"IconPseudocolorNew", 27, 15}, {"IconSendNew", 27, 15},         {"IconVReverseNew", 26, 15},
+      {"IconFontSizeNew", 27, 15},    {"IconCloPictureNew", 27, 15},   {"IconHReverseNew", 26, 15},
+      {"IconArrowSizeNew", 27, 15},   {"IconResultSwitchNew", 27, 15}, {"IconRewind", 29, 23},
+      {"IconPlay", 27, 15},           {"IconFF", 29, 23},              {"IconStop", 29, 23},
+      {"IconPause", 29, 23},          {"IconPwReverse", 27, 15},       {"RectGenerator_Pic", 140, 68}};
+  RegisterBuiltinIcons();
+  for (int32_t i = 0; i < kSkinBuiltInCount; ++i) {
+    const auto& s = sizes[i];
+    EXPECT_STREQ(kSkinBuiltInNames[i], s.name);  // registered in this order
+    const HBuiltInPicture* record = FindBuiltInPicture(s.name);
+    ASSERT_NE(record, nullptr) << s.name;
+    EXPECT_EQ(record->bytes[0], 1) << s.name;
+    EXPECT_EQ(record->size, kBuiltInPictureHeader + 4u * static_cast<size_t>(s.width * s.height)) << s.name;
+    HImage* icon = lib().GetIcon(s.name, true);
+    ASSERT_NE(icon, nullptr) << s.name;
+    EXPECT_EQ(icon->GetWidth(), s.width) << s.name;
+    EXPECT_EQ(icon->GetHeight(), s.height) << s.name;
+  }
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST_F(SkinIconFixture, CornersComeFromAPictureFileOfTheSkinFolder) {
 }
 
 TEST_F(SkinIconFixture, TheCompiledInPanelAndTheShippedProgressBarHaveRoundCorners) {
-  RegisterSkinBuiltIns();
+  RegisterBuiltinIcons();
   ImgUiInfo panel;
   ASSERT_TRUE(HImgUiInfoCache::Instance().Lookup("RectGenerator_Pic", panel));
   EXPECT_EQ(panel.boxRight, 140);

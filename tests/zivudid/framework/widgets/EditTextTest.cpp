@@ -178,4 +178,12 @@ TEST_F(EditTextTest, ThePointerRestingOnAnUnfocusedEditFocusesItAndSelects) {
   other->SetHoverFocus(false);
 }
 
+TEST_F(EditTextTest, ADoubleClickSelectsTheWordAtTheCaret) {
+  other->SetText("foo, bar");
+  other->SetCaretPos(6);
+  other->SelectWordAtCaret();
+  EXPECT_EQ(other->GetAnchor(), 5);
+  EXPECT_EQ(other->GetCaret(), 8);
+}
+
 }  // namespace

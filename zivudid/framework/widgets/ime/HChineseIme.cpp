@@ -5,18 +5,15 @@
 #include <cstring>
 
 namespace {
-constexpr int32_t kPanelObject = 10;
 constexpr int32_t kMaxComposed = 31;
 bool IsLetter(int32_t k) { return (k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z'); }
 }  // namespace
 
 HChineseIme::HChineseIme(HObject* parent, int32_t id) : HImeBase(parent, id) {
-  m_bCapsLock = SendMail(kPanelObject, 0x4082, 9, 0) == 1;
-  SubscribeMail(32, ANY_SENDER);
+  FollowCapsLock();
 }
 
 HChineseIme::~HChineseIme() {
-  UnsubscribeMail(32, ANY_SENDER);
   delete m_pInput;
 }
 

@@ -6,7 +6,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/ime/HChineseIme.h"
 #include "zivudid/framework/widgets/ime/HEnglishIme.h"
-#include "zivudid/framework/widgets/ime/HLayoutIme.h"
+#include "zivudid/framework/widgets/ime/HEuropeanIme.h"
 #include "zivudid/framework/widgets/ime/HPinYinInput.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"

@@ -4,4 +4,4 @@
 hal_library(hal_ime DIRS zivudid/framework/widgets/ime
             DEPS hal_widgets hal_database hal_file hal_kernel hal_commontool hal_arch)
 # File-local helpers of the same name as a folder-mate's: compiled on their own.
-hal_compile_alone(hal_ime HEnglishIme.cpp HLayoutIme.cpp)
+hal_compile_alone(hal_ime HEnglishIme.cpp HEuropeanIme.cpp)

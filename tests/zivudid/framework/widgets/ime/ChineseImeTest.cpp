@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "ImeStandIns.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/widgets/ime/HChineseIme.h"
 
@@ -37,28 +38,6 @@ class ScriptedInput : public HChineseInput {
   bool IsValidCode(const char*) override { return true; }
   HWordList words;
   int learned = 0;
-};
-
-class BarStandIn : public HObject {
- public:
-  BarStandIn() : HObject(nullptr, HObject::AutoId{}) {}
-  void OnChildNotify(HChildMessage& r) override {
-    switch (r.mailId) {
-      case 47: open = true; break;
-      case 48: r.result = open ? 1 : 0; open = false; caret = 0; break;
-      case 49: caret += static_cast<int32_t>(r.data); break;
-      case 50: r.result = caret; break;
-      case 51: line = r.data ? reinterpret_cast<const char*>(r.data) : ""; break;
-      case 52: composition = reinterpret_cast<const char*>(r.data); break;
-      case 81: caret = codeLength() - static_cast<int32_t>(r.data); break;
-      case 82: caret = static_cast<int32_t>(r.data); break;
-      default: break;
-    }
-  }
-  std::function<int32_t()> codeLength;
-  bool open = false;
-  int32_t caret = 0;
-  std::string line, composition;
 };
 
 struct ChineseIme : ::testing::Test {

@@ -8,6 +8,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HObject.h"
 #include "support/TempRoot.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/framework/widgets/ime/HChineseIme.h"
 #include "zivudid/framework/widgets/ime/HEnglishIme.h"
 #include "zivudid/framework/widgets/ime/HImeManager.h"
@@ -31,6 +32,21 @@ class Listener : public HObject {
   }
   std::vector<std::string> switches;
   std::vector<int32_t> touch;
+};
+
+// The system tool bar (object 24): what the manager adds and removes.
+class SystemToolBarStandIn : public HObject {
+ public:
+  SystemToolBarStandIn() : HObject(nullptr, 24) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == TOOLBAR_ADD_SPEC) {
+      const auto* spec = reinterpret_cast<const HFuncToolButtonSpec*>(r.data);
+      calls.push_back("add " + std::to_string(spec->funcId) + " " + spec->pictureName + " " + spec->tipText);
+    } else if (r.mailId == TOOLBAR_REMOVE_KEY) {
+      calls.push_back("remove " + std::to_string(r.data));
+    }
+  }
+  std::vector<std::string> calls;
 };
 
 struct ImeManager : ::testing::Test {
@@ -112,18 +128,35 @@ TEST_F(ImeManager, EuropeanTogglesItsLayout) {
   const struct {
     int32_t language, type;
     const char* indicator;
-  } cases[] = {{3, 6, "IconInputGerman/German"}, {7, 4, "IconInputRussian/Russian"},
-               {16, 13, "IconInputSwedish/Swedish"}, {15, 15, "IconInputNorwegian/Norwegian"}};
+    char key;
+    const char* text;
+  } cases[] = {{3, 6, "IconInputGerman/German", ';', "\xF6"},
+               {7, 4, "IconInputRussian/Russian", 'q', "\xD9"},
+               {16, 13, "IconInputSwedish/Swedish", ';', "\xF6"},
+               {15, 15, "IconInputNorwegian/Norwegian", ';', "\xF8"}};
   for (const auto& c : cases) {
     listener.switches.clear();
     Language(c.language);
     Key(kCtrl | ' ');
     EXPECT_EQ(Type(), c.type) << c.language;
     EXPECT_EQ(manager->GetInputMethod()->GetObjectId(), 37);
+    // The national character reaches the widget as text.
+    EXPECT_EQ(Key(static_cast<uint16_t>(c.key)), 2);
+    EXPECT_EQ(key.mailId, 0x401E);
+    EXPECT_STREQ(reinterpret_cast<const char*>(key.data), c.text);
     Key(kCtrl | ' ');
     EXPECT_EQ(Type(), 0);
     EXPECT_EQ(listener.switches, (std::vector<std::string>{c.indicator, "IconInputEN/English"}));
   }
+}
+
+TEST_F(ImeManager, TheLanguageButtonGoesOnTheSystemToolBar) {
+  SystemToolBarStandIn toolBar;
+  Language(3);
+  Language(3);  // the same language again: the button is replaced
+  Language(1);  // English has no button
+  EXPECT_EQ(toolBar.calls, (std::vector<std::string>{"add 32778 IconInputEN English", "remove 32778",
+                                                     "add 32778 IconInputEN English", "remove 32778"}));
 }
 
 TEST_F(ImeManager, NoLanguageClosedOrDisabledLetsKeysThrough) {

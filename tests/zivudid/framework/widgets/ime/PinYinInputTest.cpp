@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "DictImage.h"
+#include "ImeStandIns.h"
 #include "src/kernel/HObject.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -27,17 +28,6 @@ const std::vector<std::pair<std::string, std::string>> kLines = {
 };
 constexpr const char* kNi = "\xC4\xE3";
 constexpr const char* kNiHao = "\xC4\xE3\xBA\xC3";
-
-class Boxes : public HObject {
- public:
-  Boxes() : HObject(nullptr, COMMON_DLG_MANAGER_ID) {}
-  void OnMail(HMessage& r) override {
-    auto* info = reinterpret_cast<MUFBoxInfo*>(r.data);
-    texts.push_back(info->GetText() ? info->GetText() : "");
-    delete info;
-  }
-  std::vector<std::string> texts;
-};
 
 struct PinYinInput : ::testing::Test {
   PinYinInput() {
@@ -171,7 +161,7 @@ TEST_F(PinYinInput, PhraseKeysAndUndo) {
 
 TEST_F(PinYinInput, WithoutDictionaryEachEngineSaysSoAndOffersNothing) {
   RecordApplicationThread();
-  Boxes boxes;
+  WarningBoxes boxes;
   SetPinYinDictData(nullptr, 0);
   for (int i = 0; i < 2; ++i) {
     auto e = Engine();

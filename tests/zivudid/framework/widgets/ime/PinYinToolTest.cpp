@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "ImeStandIns.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/patient/database/HDBManage.h"
@@ -20,14 +21,9 @@ constexpr const char* kXing = "\xD0\xD0";
 
 struct PinYinTool : ::testing::Test {
   PinYinTool() {
-    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\npinyinmap=C:\\res\\map.txt\n");
-    root.WriteFile("C:\\res\\map.txt", std::string("an\t") + kAn + "\r\nchang\t" + kChang +
-                                           "\r\nhang\t" + kXing + "\r\nli\t\xC0\xEE\r\nsan\t" + kSan +
-                                           "\r\nxi\t" + kXi + "\r\nxing\t" + kXing + "\r\nzhang\t" + kZhang +
-                                           kChang + "\r\nhao\t\xBA\xC3");  // no CR LF: not read
-    HEnvironmentConfig::Instance().Reset();
-    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-    HEnvironmentConfig::Instance().Load();
+    ConfigurePinYinMap(root, std::string("an\t") + kAn + "\r\nchang\t" + kChang + "\r\nhang\t" + kXing +
+                                 "\r\nli\t\xC0\xEE\r\nsan\t" + kSan + "\r\nxi\t" + kXi + "\r\nxing\t" + kXing +
+                                 "\r\nzhang\t" + kZhang + kChang + "\r\nhao\t\xBA\xC3");  // no CR LF: not read
     HPinYinTool::Load();
   }
   ~PinYinTool() override {

@@ -10,8 +10,11 @@
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
 #include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "ImeStandIns.h"
+#include "zivudid/framework/widgets/ime/HChnVocabularyFinder.h"
 #include "zivudid/framework/widgets/ime/HPinYinInput.h"
 #include "zivudid/framework/widgets/ime/HPinYinTool.h"
+#include "zivudid/framework/widgets/ime/HZiXingInput.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -27,8 +30,41 @@ std::string Checksum(uint32_t sum) {
   return std::string(reinterpret_cast<char*>(b), 4);
 }
 
+// Whether the engine lists the word among its first candidates for the code.
+bool OffersAmongFirst(HChineseInput& engine, const char* code, const std::string& word, size_t within) {
+  engine.SetCode(code);
+  engine.SplitCode();
+  engine.Search();
+  const HWordList& c = engine.m_vecCandidates;
+  const auto end = c.begin() + static_cast<std::ptrdiff_t>(std::min(within, c.size()));
+  return std::find(c.begin(), end, word) != end;
+}
+
 struct SystemDictionary : ::testing::Test {
   ~SystemDictionary() override { SystemDataRegistry::Instance().Clear(); }
+  // A file the build generated, copied into the drive tree; its system
+  // path, or empty when the build made none.
+  std::string CopyBuilt(const char* name) {
+    const std::string built = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/res/ime/" + name;
+    std::ifstream in(built, std::ios::binary);
+    if (!in) return {};
+    const std::string path = std::string("C:\\res\\") + name;
+    root.WriteFile(path, std::string(std::istreambuf_iterator<char>(in), {}));
+    return path;
+  }
+  // ... and registered as start-up registers it.
+  bool RegisterBuilt(const char* name, int32_t id) {
+    const std::string path = CopyBuilt(name);
+    if (path.empty()) return false;
+    SystemDataRegistry::Instance().Register(id, &CreateFileDataLoader, path.c_str());
+    return SystemDataRegistry::Instance().GetData(id) != nullptr;
+  }
+  // The generated pinyin map, named by the configuration.
+  bool UseBuiltMap() {
+    std::ifstream in(std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/res/ime/PinYinMap.txt", std::ios::binary);
+    ConfigurePinYinMap(root, std::string(std::istreambuf_iterator<char>(in), {}));
+    return static_cast<bool>(in);
+  }
   TempRoot root;
 };
 }  // namespace
@@ -69,50 +105,76 @@ TEST_F(SystemDictionary, ContainerGivesItsPayloadOnlyWhenIntact) {
 }
 
 TEST_F(SystemDictionary, GeneratedPinYinDictionaryOffersNihao) {
-  const std::string built = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/res/ime/PinYin.dat";
-  ASSERT_TRUE(std::filesystem::exists(built)) << built;
-  std::ifstream in(built, std::ios::binary);
-  root.WriteFile("C:\\res\\PinYin.dat", std::string(std::istreambuf_iterator<char>(in), {}));
-  SystemDataRegistry::Instance().Register(kPinYinDictDataId, &CreateFileDataLoader, "C:\\res\\PinYin.dat");
+  ASSERT_TRUE(RegisterBuilt("PinYin.dat", kPinYinDictDataId));
   SetPinYinDictData(SystemDataRegistry::Instance().GetData(kPinYinDictDataId),
                     SystemDataRegistry::Instance().GetSize(kPinYinDictDataId));
   HPinYinInput engine;
   ASSERT_TRUE(engine.m_bDataReady);
   const struct {
     const char* code;
-    const char* first;
+    const char* word;
+    size_t within;
   } cases[] = {
-      {"nihao", "\xC4\xE3\xBA\xC3"},  // 你好
-      {"nh", "\xC4\xE3\xBA\xC3"},
-      {"zhongguo", "\xD6\xD0\xB9\xFA"},  // 中国
-      {"xi'an", "\xCE\xF7\xB0\xB2"},     // 西安
+      {"nihao", "\xC4\xE3\xBA\xC3", 5},  // 你好
+      // Initials list the lines in code order: ni comes after na and ne.
+      {"nh", "\xC4\xE3\xBA\xC3", 200},
+      {"zhongguo", "\xD6\xD0\xB9\xFA", 5},  // 中国
+      {"xi'an", "\xCE\xF7\xB0\xB2", 5},     // 西安
   };
-  for (const auto& c : cases) {
-    engine.SetCode(c.code);
-    engine.SplitCode();
-    engine.Search();
-    ASSERT_FALSE(engine.m_vecCandidates.empty()) << c.code;
-    EXPECT_NE(std::find(engine.m_vecCandidates.begin(), engine.m_vecCandidates.begin() +
-                            std::min<size_t>(5, engine.m_vecCandidates.size()), c.first),
-              engine.m_vecCandidates.end()) << c.code;
-  }
+  for (const auto& c : cases) EXPECT_TRUE(OffersAmongFirst(engine, c.code, c.word, c.within)) << c.code;
   SetPinYinDictData(nullptr, 0);
 }
 
+TEST_F(SystemDictionary, GeneratedWuBiDictionaryOffersCharactersAndWords) {
+  ASSERT_TRUE(RegisterBuilt("WuBi.dat", kWuBiDictDataId));
+  SetWuBiDictData(SystemDataRegistry::Instance().GetData(kWuBiDictDataId),
+                  SystemDataRegistry::Instance().GetSize(kWuBiDictDataId));
+  HWuBiInput engine;
+  ASSERT_TRUE(engine.m_bDataReady);
+  const struct {
+    const char* code;
+    const char* first;
+  } cases[] = {
+      {"wqiy", "\xC4\xE3"},          // 你, its full code
+      {"wq", "\xC4\xE3"},            // and its short one
+      {"khlg", "\xD6\xD0\xB9\xFA"},  // 中国
+      {"a", "\xB9\xA4"},             // 工
+  };
+  for (const auto& c : cases) EXPECT_TRUE(OffersAmongFirst(engine, c.code, c.first, 1)) << c.code;
+  SetWuBiDictData(nullptr, 0);
+}
+
 TEST_F(SystemDictionary, GeneratedPinYinMapConvertsNames) {
-  const std::string built = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/res/ime/PinYinMap.txt";
-  std::ifstream in(built, std::ios::binary);
-  ASSERT_TRUE(in) << built;
-  root.WriteFile("C:\\res\\map.txt", std::string(std::istreambuf_iterator<char>(in), {}));
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\npinyinmap=C:\\res\\map.txt\n");
-  HEnvironmentConfig::Instance().Reset();
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
+  ASSERT_TRUE(UseBuiltMap());
   HPinYinTool::Load();
   char out[64];
   HPinYinTool::ToFirstPinyin("\xD5\xC5\xC8\xFD", out, sizeof(out));  // 张三
   EXPECT_STREQ(out, "zhangsan");
   EXPECT_TRUE(HPinYinTool::IsChineseText("\xC4\xE3\xBA\xC3"));
   HPinYinTool::Unload();
+  HEnvironmentConfig::Instance().Reset();
+}
+
+TEST_F(SystemDictionary, GeneratedDictionaryAndMapCutChineseTextIntoWords) {
+  ASSERT_TRUE(RegisterBuilt("PinYin.dat", kPinYinDictDataId));
+  ASSERT_TRUE(UseBuiltMap());
+  {
+    PinYinMapScope map;
+    HVocabularyFinder::SetDictionaryImage(SystemDataRegistry::Instance().GetData(kPinYinDictDataId),
+                                          SystemDataRegistry::Instance().GetSize(kPinYinDictDataId));
+    InstallChineseWordFinder();
+    // 我们是中国人: the dictionary knows 我们 and 是中国人.
+    const char* text = "\xCE\xD2\xC3\xC7\xCA\xC7\xD6\xD0\xB9\xFA\xC8\xCB";
+    const struct {
+      int32_t pos, start, end;
+    } cases[] = {{1, 0, 2}, {4, 2, 6}};
+    for (const auto& c : cases) {
+      int32_t start = -1, end = -1;
+      HVocabularyFinder::Instance().FindWord(text, c.pos, nullptr, start, end);
+      EXPECT_EQ(std::make_pair(start, end), std::make_pair(c.start, c.end)) << c.pos;
+    }
+    HVocabularyFinder::SetDictionaryImage(nullptr, 0);
+    HVocabularyFinder::SetChineseStrategyMaker(nullptr);
+  }
   HEnvironmentConfig::Instance().Reset();
 }
