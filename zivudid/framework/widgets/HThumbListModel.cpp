@@ -45,6 +45,13 @@ HThumbListModel::HThumbListModel(HObject* parent) : HTreeModel(parent) {
   for (const char* e : kDefaultExtensions) m_extensions.Add(e);
 }
 
+HThumbListModel::~HThumbListModel() = default;
+
+void HThumbListModel::AdoptSource(HImageList* source) {
+  m_ownedSource.reset(source);
+  m_source = source;
+}
+
 void HThumbListModel::SetIdleCleanup(bool on) {
   if (on == m_idleSubscribed) return;
   if (on) {
@@ -86,16 +93,26 @@ void HThumbListModel::AddRows(const char* folder, const std::vector<std::string>
   for (size_t i = 0; i < files.size(); ++i) {
     const char* name = files[i].c_str();
     if (!IsAcceptedFile(name)) continue;
-    auto* item = new HTreeWidgetItem(this, RootItem());
-    HVariant thumb;
-    thumb.SetThumbnailName(name);
-    item->SetData(0, ROLE_THUMBNAIL, thumb);
-    if (withTooltip) item->SetData(0, ROLE_TOOLTIP, HVariant(name));
-    // A name beginning with '0' stands for "no icon"; an empty one is kept.
-    if (const char* icon = iconOf(i, name); icon && icon[0] != '0') item->SetData(0, ROLE_ICON, HVariant(icon));
+    MakeRow(name, withTooltip, iconOf(i, name));
     ++count;
   }
   if (count > 0) PublishRowsInserted(0, count, HModelIndex());
+}
+
+void HThumbListModel::MakeRow(const char* name, bool withTooltip, const char* icon) {
+  auto* item = new HTreeWidgetItem(this, RootItem());
+  HVariant thumb;
+  thumb.SetThumbnailName(name);
+  item->SetData(0, ROLE_THUMBNAIL, thumb);
+  if (withTooltip) item->SetData(0, ROLE_TOOLTIP, HVariant(name));
+  // A name beginning with '0' stands for "no icon"; an empty one is kept.
+  if (icon && icon[0] != '0') item->SetData(0, ROLE_ICON, HVariant(icon));
+}
+
+void HThumbListModel::AppendRow(const char* name, const char* icon) {
+  if (!name) return;
+  MakeRow(name, true, icon);
+  PublishRowsInserted(RowCount(HModelIndex()) - 1, 1, HModelIndex());
 }
 
 void HThumbListModel::SetFiles(const char* folder, const std::vector<std::string>& files, bool withTooltip,
