@@ -14,6 +14,7 @@
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/commontool/HThumbCtrl.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HResultServer.h"
 #include "zivudid/peripheral/file/HWinFile.h"
@@ -61,6 +62,10 @@ TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {
     EXPECT_NE(FindObjectById(id), nullptr) << "object " << id;
   EXPECT_EQ(app->GetModalEnable(), 1);
   EXPECT_NE(app->GetUiInputSource(), nullptr);
+  // Thumbnail grids can tell clips from single pictures.
+  ASSERT_NE(HThumbCtrl::GetMultiFrameChecker(), nullptr);
+  EXPECT_TRUE(HThumbCtrl::GetMultiFrameChecker()->IsMultiFrame("D:\\Exam", "LOOP.MFR"));
+  EXPECT_FALSE(HThumbCtrl::GetMultiFrameChecker()->IsMultiFrame("D:\\Exam", "IMG.BMP"));
 
   // English is loaded at start: the NLS folder has no English file, so texts
   // stay as they are; switching to French translates the UI centre's texts.

@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr int32_t kInnerPictureId = -1;
-constexpr int32_t kChildMailCapacity = 32;
-constexpr uint16_t kEveryTag = 0xFFFF;
+constexpr int32_t kFullScreenInnerId = -1;
+constexpr int32_t kFullScreenChildMails = 32;
+constexpr uint16_t kFullScreenEveryTag = 0xFFFF;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ HAbstractFullScreen::HAbstractFullScreen(HObject* parent, int32_t id, const HIma
       m_focus(new HFocusResApplicant(this)) {
   if (image) MakeInnerPicture(image);
   SetFocusable();
-  CreateChildMailQueue(kChildMailCapacity);
+  CreateChildMailQueue(kFullScreenChildMails);
 }
 
 HAbstractFullScreen::~HAbstractFullScreen() {
@@ -34,7 +34,7 @@ void HAbstractFullScreen::MakeInnerPicture(const HImage* image) {
   // negative offsets and keeps its centre on the area's centre.
   const auto x = static_cast<int16_t>((GetWidth() - image->GetWidth()) / 2);
   const auto y = static_cast<int16_t>((GetHeight() - image->GetHeight()) / 2);
-  m_inner = new HPicture(this, kInnerPictureId, x, y, image->GetWidth(), image->GetHeight());
+  m_inner = new HPicture(this, kFullScreenInnerId, x, y, image->GetWidth(), image->GetHeight());
   m_inner->SetPixels(image->GetPixels());
 }
 
@@ -59,7 +59,7 @@ void HAbstractFullScreen::Show() {
 
 void HAbstractFullScreen::ReleaseMouse() {
   if (!m_mouseHeld) return;
-  m_mouse->Release(kEveryTag);
+  m_mouse->Release(kFullScreenEveryTag);
   m_mouseHeld = false;
 }
 

@@ -5,16 +5,15 @@
 
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HDBImageList.h"
+#include "zivudid/framework/commontool/HFileTool.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/widgets/HWaitingDlg.h"
-#include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
 
 constexpr const char* kDefaultExtensions[] = {"MFR", "DCM", "SFR", "AVI", "BMP", "JPG"};
 constexpr uint8_t kSkippedAttributes = 0x10 | 0x08;  // folders and volume labels
-constexpr int32_t kFinderNoMoreFiles = 24;
 
 void AddOnce(std::vector<HModelIndex>& list, const HModelIndex& index) {
   if (std::find(list.begin(), list.end(), index) == list.end()) list.push_back(index);
@@ -131,15 +130,9 @@ void HThumbListModel::SetFilesWithIcons(const char* folder, const std::vector<st
 void HThumbListModel::LoadFolder(const char* folder, bool withTooltip, IconFunction icon) {
   if (!folder || !*folder) return;
   std::vector<std::string> names;
-  HFileFind finder;
-  HFindRecord record;
-  const std::string pattern = std::string(folder) + "\\*.*";
-  if (finder.FindFirst(pattern.c_str(), record) && finder.GetError() != kFinderNoMoreFiles) {
-    do {
-      if (!(record.attribute & kSkippedAttributes)) names.emplace_back(record.name);
-    } while (finder.FindNext(record));
-  }
-  finder.Close();
+  ForEachFoundEntry((std::string(folder) + "\\*.*").c_str(), [&](const HFindRecord& record) {
+    if (!(record.attribute & kSkippedAttributes)) names.emplace_back(record.name);
+  });
   SetFilesWithIcons(folder, names, withTooltip, icon);
 }
 
