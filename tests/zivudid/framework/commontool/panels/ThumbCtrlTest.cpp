@@ -176,6 +176,15 @@ TEST_F(ThumbCtrlTest, TheGridShowsEachPictureInItsCell) {
   ctrl->SelectByName("P4.BMP");
   Settle();
   ExpectGolden("thumbctrl.png", HRect(20, 20, 340, 220));
+  // A click on a cell makes its picture the current and only selected one.
+  HRect cell;
+  view->VisualRect(cell, view->IndexOfRow(1));
+  Click(view->GetX() + cell.left + 10, view->GetY() + cell.top + 10);
+  EXPECT_EQ(ctrl->GetCurrentRow(), 1);
+  ASSERT_EQ(ctrl->GetSelectedCount(), 1);
+  std::string path;
+  ASSERT_TRUE(ctrl->GetPath(ctrl->GetCurrentRow(), path));
+  EXPECT_EQ(path, "D:\\Exam\\P1.BMP");
 }
 
 }  // namespace
