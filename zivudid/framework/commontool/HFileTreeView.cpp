@@ -13,24 +13,24 @@
 
 namespace {
 
-constexpr int32_t kNotifyNodePath = 70;
-constexpr int32_t kMailExpandNode = 67;
+constexpr int32_t kTreeNotifyNodePath = 70;
+constexpr int32_t kTreeMailExpandNode = 67;
 constexpr int32_t kTreeViewKind = 46;
 constexpr int32_t kTreeChildMails = 32;
-constexpr uint8_t kVolumeLabel = 0x08;
-constexpr const char* kFolderIcon = "folder";
+constexpr uint8_t kTreeVolumeLabel = 0x08;
+constexpr const char* kTreeFolderIcon = "folder";
 
-bool IsFolderEntry(const HFindRecord& r) { return (r.attribute & FILE_ATTR_DIRECTORY) && !IsDotEntry(r.name); }
+bool TreeIsFolderEntry(const HFindRecord& r) { return (r.attribute & FILE_ATTR_DIRECTORY) && !IsDotEntry(r.name); }
 
 // Cuts a path to what a buffer of kTreePathSize holds.
-void StorePath(char* buffer, const std::string& path) {
+void TreeStorePath(char* buffer, const std::string& path) {
   const size_t n = std::min(path.size(), static_cast<size_t>(kTreePathSize - 1));
   std::memcpy(buffer, path.data(), n);
   buffer[n] = '\0';
 }
 
 // The search pattern of the node's folder.
-std::string FolderPattern(HTreeNode* node) {
+std::string TreeFolderPattern(HTreeNode* node) {
   char path[kTreePathSize];
   GetNodePath(node, path);
   std::string pattern = path;
@@ -39,7 +39,7 @@ std::string FolderPattern(HTreeNode* node) {
 }
 
 // Through the view when there is one, so that it lays the node out.
-void AddChildNode(HTreeNode* parent, HTreeNode* child) {
+void TreeAddChildNode(HTreeNode* parent, HTreeNode* child) {
   if (parent->GetView()) {
     parent->GetView()->AddNode(parent, child);
   } else {
@@ -47,7 +47,7 @@ void AddChildNode(HTreeNode* parent, HTreeNode* child) {
   }
 }
 
-std::vector<HTreeNode*> ChildNodes(HTreeNode* node) {
+std::vector<HTreeNode*> TreeChildNodes(HTreeNode* node) {
   std::vector<HTreeNode*> out;
   HObject* first = node ? node->GetFirstChild() : nullptr;
   // Siblings form a ring: the walk ends back at the first child.
@@ -59,7 +59,7 @@ std::vector<HTreeNode*> ChildNodes(HTreeNode* node) {
   return out;
 }
 
-HFolderTreeNode* AsFolderNode(HTreeNode* node) { return dynamic_cast<HFolderTreeNode*>(node); }
+HFolderTreeNode* TreeAsFolderNode(HTreeNode* node) { return dynamic_cast<HFolderTreeNode*>(node); }
 
 }  // namespace
 
@@ -69,7 +69,7 @@ HFolderTreeNode::HFolderTreeNode(const char* text, const char* iconName, bool ex
     : HTreeNode(nullptr, text, iconName, false), m_expandable(expandable) {}
 
 void HFolderTreeNode::OnChildNotify(HChildMessage& record) {
-  if (record.mailId != kNotifyNodePath) {
+  if (record.mailId != kTreeNotifyNodePath) {
     HTreeNode::OnChildNotify(record);
     return;
   }
@@ -77,8 +77,8 @@ void HFolderTreeNode::OnChildNotify(HChildMessage& record) {
   // root has no parent and ends it.
   auto* buffer = reinterpret_cast<char*>(record.data);
   const std::string below = buffer;
-  StorePath(buffer, std::string(GetText() ? GetText() : "") + "\\" + below);
-  NotifyParentData(kNotifyNodePath, record.data);
+  TreeStorePath(buffer, std::string(GetText() ? GetText() : "") + "\\" + below);
+  NotifyParentData(kTreeNotifyNodePath, record.data);
 }
 
 bool HFolderTreeNode::BeginExpand(bool expand) {
@@ -95,11 +95,11 @@ void HFolderTreeNode::SetExpanded(bool expand) {
 }
 
 void HFolderTreeNode::AddEntries() {
-  ForEachFoundEntry(FolderPattern(this).c_str(), [&](const HFindRecord& r) {
-    if (IsFolderEntry(r)) {
-      AddChildNode(this, new HFolderTreeNode(r.name, kFolderIcon, true));
-    } else if (!(r.attribute & (kVolumeLabel | FILE_ATTR_DIRECTORY)) && r.name[0]) {
-      AddChildNode(this, new HFolderTreeNode(r.name, nullptr, false));
+  ForEachFoundEntry(TreeFolderPattern(this).c_str(), [&](const HFindRecord& r) {
+    if (TreeIsFolderEntry(r)) {
+      TreeAddChildNode(this, new HFolderTreeNode(r.name, kTreeFolderIcon, true));
+    } else if (!(r.attribute & (kTreeVolumeLabel | FILE_ATTR_DIRECTORY)) && r.name[0]) {
+      TreeAddChildNode(this, new HFolderTreeNode(r.name, nullptr, false));
     }
   });
 }
@@ -109,8 +109,8 @@ void HFileTreeNode::SetExpanded(bool expand) {
 }
 
 void HFileTreeNode::AddEntries() {
-  ForEachFoundEntry(FolderPattern(this).c_str(), [&](const HFindRecord& r) {
-    if (IsFolderEntry(r)) AddChildNode(this, new HFileTreeNode(r.name, kFolderIcon, true));
+  ForEachFoundEntry(TreeFolderPattern(this).c_str(), [&](const HFindRecord& r) {
+    if (TreeIsFolderEntry(r)) TreeAddChildNode(this, new HFileTreeNode(r.name, kTreeFolderIcon, true));
   });
 }
 
@@ -120,8 +120,8 @@ void GetNodePath(HTreeNode* node, char* buffer) {
   if (!buffer) return;
   buffer[0] = '\0';
   if (!node) return;
-  StorePath(buffer, node->GetText() ? node->GetText() : "");
-  node->NotifyParentData(kNotifyNodePath, reinterpret_cast<intptr_t>(buffer));
+  TreeStorePath(buffer, node->GetText() ? node->GetText() : "");
+  node->NotifyParentData(kTreeNotifyNodePath, reinterpret_cast<intptr_t>(buffer));
 }
 
 HTreeNode* FindNodeByPath(HTreeNode* start, const char* path) {
@@ -129,13 +129,13 @@ HTreeNode* FindNodeByPath(HTreeNode* start, const char* path) {
   char own[kTreePathSize];
   GetNodePath(start, own);
   if (EqualsNoCase(own, path) == 0) return start;
-  for (HTreeNode* child : ChildNodes(start))
+  for (HTreeNode* child : TreeChildNodes(start))
     if (HTreeNode* found = FindNodeByPath(child, path)) return found;
   return nullptr;
 }
 
 void RefreshFolderNode(HTreeNode* start, const char* path) {
-  auto* node = AsFolderNode(FindNodeByPath(start, path));
+  auto* node = TreeAsFolderNode(FindNodeByPath(start, path));
   if (!node) return;
   node->SetPopulated(false);
   // The shown state decides: a file-tree node does not keep a flag of its own.
@@ -151,7 +151,7 @@ bool NodeNameEquals(HTreeNode* node, const char* name) {
 }
 
 HTreeNode* FindChildByName(const char* name, HTreeNode* parent) {
-  for (HTreeNode* child : ChildNodes(parent))
+  for (HTreeNode* child : TreeChildNodes(parent))
     if (NodeNameEquals(child, name)) return child;
   return nullptr;
 }
@@ -159,12 +159,12 @@ HTreeNode* FindChildByName(const char* name, HTreeNode* parent) {
 bool IsExpanded(HTreeNode* node) { return node && node->IsExpanded(); }
 
 bool NeedsPopulate(HTreeNode* node) {
-  HFolderTreeNode* f = AsFolderNode(node);
+  HFolderTreeNode* f = TreeAsFolderNode(node);
   return f && f->IsExpandable() && !f->IsPopulated();
 }
 
 void SetPopulated(HTreeNode* node, bool populated) {
-  if (HFolderTreeNode* f = AsFolderNode(node)) f->SetPopulated(populated);
+  if (HFolderTreeNode* f = TreeAsFolderNode(node)) f->SetPopulated(populated);
 }
 
 // -------------------------------------------------------------- tree view
@@ -182,7 +182,7 @@ int32_t HFileTreeView::SetRootPath(const char* path) {
   std::string text = path;
   if (!text.empty() && StrLastChLocal(text.c_str()) == '\\') text.pop_back();
   delete m_tree->GetRootNode();
-  auto* root = new HFileTreeNode(text.c_str(), kFolderIcon, true);
+  auto* root = new HFileTreeNode(text.c_str(), kTreeFolderIcon, true);
   m_tree->SetRootNode(root);
   root->SetExpanded(true);
   m_tree->SetTopNode(nullptr);
@@ -193,8 +193,8 @@ int32_t HFileTreeView::PopulateNode(HFolderTreeNode* node) {
   if (!NeedsPopulate(node)) return 0;
   node->SetPopulated(true);
   // Sub-folders only, whatever the node's class: this is a folder tree.
-  ForEachFoundEntry(FolderPattern(node).c_str(), [&](const HFindRecord& r) {
-    if (IsFolderEntry(r)) AddChildNode(node, new HFileTreeNode(r.name, kFolderIcon, true));
+  ForEachFoundEntry(TreeFolderPattern(node).c_str(), [&](const HFindRecord& r) {
+    if (TreeIsFolderEntry(r)) TreeAddChildNode(node, new HFileTreeNode(r.name, kTreeFolderIcon, true));
   });
   if (m_tree) m_tree->SetTopNode(nullptr);
   return 0;
@@ -218,7 +218,7 @@ int32_t HFileTreeView::SelectPath(const char* path) {
   if (parts.back().empty()) parts.pop_back();
   HTreeNode* node = root;
   for (size_t i = 1; i < parts.size(); ++i) {
-    PopulateNode(AsFolderNode(node));
+    PopulateNode(TreeAsFolderNode(node));
     node = FindChildByName(parts[i].c_str(), node);
     if (!node) return -1;
   }
@@ -239,14 +239,14 @@ int32_t HFileTreeView::GetSelectedPath(char* buffer) const {
 
 HChildMessage* HFileTreeView::OnExpandRequest(HChildMessage* record) {
   if (record && record->param == 1) {
-    PopulateNode(AsFolderNode(reinterpret_cast<HTreeNode*>(record->data)));
+    PopulateNode(TreeAsFolderNode(reinterpret_cast<HTreeNode*>(record->data)));
     return nullptr;
   }
   return record;
 }
 
 void HFileTreeView::OnChildMail(HChildMessage& record) {
-  if (record.mailId == kMailExpandNode && record.param == 1)
-    PopulateNode(AsFolderNode(reinterpret_cast<HTreeNode*>(record.data)));
+  if (record.mailId == kTreeMailExpandNode && record.param == 1)
+    PopulateNode(TreeAsFolderNode(reinterpret_cast<HTreeNode*>(record.data)));
   HWidget::OnChildMail(record);
 }
