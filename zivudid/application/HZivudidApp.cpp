@@ -40,6 +40,7 @@
 #include "zivudid/framework/commontool/HImageFactories.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/commontool/HThumbCtrl.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -197,6 +198,9 @@ void HZivudidArchitecture::InitPC() {
   StartInputMethods(this);
   RegisterImageFactories();
   RegisterDicomImageFactories();
+  // Thumbnail grids mark clips by the file type their names give.
+  static HFileTypeMultiFrameChecker multiFrameChecker;
+  HThumbCtrl::SetMultiFrameChecker(&multiFrameChecker);
   // Local printing: the page device makes printer device contexts for the
   // report printing and the preview, writing its jobs where the
   // configuration says.

@@ -14,6 +14,7 @@
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/commontool/HThumbCtrl.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/ime/HChnVocabularyFinder.h"
 #include "zivudid/peripheral/file/HResultServer.h"
@@ -66,6 +67,10 @@ TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {
   int32_t first = 0, end = 0;
   HVocabularyFinder::Instance().FindWord("\xC4\xE3\xBA\xC3", 1, nullptr, first, end);
   EXPECT_NE(dynamic_cast<HChnVocabularyFindStrategy*>(HVocabularyFinder::Instance().GetStrategy()), nullptr);
+  // Thumbnail grids can tell clips from single pictures.
+  ASSERT_NE(HThumbCtrl::GetMultiFrameChecker(), nullptr);
+  EXPECT_TRUE(HThumbCtrl::GetMultiFrameChecker()->IsMultiFrame("D:\\Exam", "LOOP.MFR"));
+  EXPECT_FALSE(HThumbCtrl::GetMultiFrameChecker()->IsMultiFrame("D:\\Exam", "IMG.BMP"));
 
   // English is loaded at start: the NLS folder has no English file, so texts
   // stay as they are; switching to French translates the UI centre's texts.

@@ -281,20 +281,26 @@ bool AddFileAttributes(const char* path, int32_t bits) {
 
 // ------------------------------------------------------------ listings
 
-namespace {
-
 bool IsDotEntry(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
+
+void ForEachFoundEntry(const char* pattern, const std::function<void(const HFindRecord&)>& visit) {
+  HFileFind find;
+  HFindRecord r;
+  if (!pattern || !find.FindFirst(pattern, r)) return;
+  do {
+    visit(r);
+  } while (find.FindNext(r));
+  find.Close();
+}
+
+namespace {
 
 // The names of the subfolders of folder, as the search returns them.
 std::vector<std::string> SubfolderNames(const std::string& folder) {
   std::vector<std::string> names;
-  HFileFind find;
-  HFindRecord r;
-  if (!find.FindFirst((folder + "\\*.*").c_str(), r)) return names;
-  do {
+  ForEachFoundEntry((folder + "\\*.*").c_str(), [&](const HFindRecord& r) {
     if ((r.attribute & FILE_ATTR_DIRECTORY) && !IsDotEntry(r.name)) names.emplace_back(r.name);
-  } while (find.FindNext(r));
-  find.Close();
+  });
   return names;
 }
 

@@ -5,12 +5,14 @@
 // code in LastFileError.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
+#include "zivudid/peripheral/file/HMediumFile.h"
 
 class HFile;
 class HStringList;
@@ -60,6 +62,11 @@ double GetFolderSize(const char* folder);
 bool GetSpaceLeftAfterCopy(const char* destination, const std::vector<std::string>& files, int64_t& kilobytes);
 bool AddFileAttributes(const char* path, int32_t bits);
 
+// Hands every entry that the search pattern finds to visit, in the order
+// found; nothing when the search finds nothing or fails.
+void ForEachFoundEntry(const char* pattern, const std::function<void(const HFindRecord&)>& visit);
+// "." and "..".
+bool IsDotEntry(const char* name);
 // True when the folder holds nothing but volume labels (or cannot be listed).
 bool IsFolderEmpty(const char* folder);
 // Appends folder + "\" + name of every plain file passing the file layer's

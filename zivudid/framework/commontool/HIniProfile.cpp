@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/peripheral/file/HFile.h"
 
 namespace {
 
 constexpr int64_t kBlock = 1024;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
 
@@ -22,8 +21,8 @@ std::string ToUpperString(const std::string& text) {
 
 std::string TrimString(const std::string& text) {
   size_t b = 0, e = text.size();
-  while (b < e && IsBlank(text[b])) ++b;
-  while (e > b && IsBlank(text[e - 1])) --e;
+  while (b < e && IsWhiteSpace(text[b])) ++b;
+  while (e > b && IsWhiteSpace(text[e - 1])) --e;
   return text.substr(b, e - b);
 }
 

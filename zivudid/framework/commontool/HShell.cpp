@@ -1,9 +1,9 @@
 #include "zivudid/framework/commontool/HShell.h"
 
 #include <atomic>
-#include <cctype>
 #include <memory>
 
+#include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
@@ -14,7 +14,6 @@
 namespace {
 std::atomic<bool> g_serviceShell{false};
 constexpr int32_t kExitId = -1, kClearId = -2;
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 }  // namespace
 
 void SetServiceShellAllowed(bool allowed) { g_serviceShell = allowed; }
@@ -34,11 +33,11 @@ void HShellCommandRegistry::Unregister(const std::string& name) { m_entries.eras
 HShellCommand* CreateShellCommand(const char* line) {
   const std::string text = line ? line : "";
   size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
+  while (i < text.size() && IsWhiteSpace(text[i])) ++i;
   size_t end = i;
-  while (end < text.size() && !IsBlank(text[end])) ++end;
+  while (end < text.size() && !IsWhiteSpace(text[end])) ++end;
   const std::string name = text.substr(i, end - i);
-  while (end < text.size() && IsBlank(text[end])) ++end;
+  while (end < text.size() && IsWhiteSpace(text[end])) ++end;
   auto& entries = HShellCommandRegistry::Instance().m_entries;
   auto it = entries.find(name);
   if (name.empty() || it == entries.end()) return new UInvalidCommand;

@@ -69,6 +69,8 @@ int32_t CompareNoCase(const char* a, const char* b) {
   }
 }
 
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
 bool IsBlank(const char* text, int32_t n) {
   if (!text || !*text || n <= 0) return false;
   for (int32_t i = 0; i < n; ++i)

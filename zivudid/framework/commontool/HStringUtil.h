@@ -24,6 +24,8 @@ int32_t EqualsNoCase(const char* a, const char* b);
 int32_t CompareNoCase(const char* a, const char* b);
 // The first n characters are all blanks.
 bool IsBlank(const char* text, int32_t n);
+// Space, tab, and the line and page breaks (the C locale's white space).
+bool IsWhiteSpace(char c);
 // The control characters 5-8, 11, 12 and 14-31.
 bool IsInvalidTextChar(int32_t c);
 

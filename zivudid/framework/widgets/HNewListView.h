@@ -99,6 +99,14 @@ class HNewListView : public HAbstractItemView {
   void SetViewMode(int32_t mode) { m_viewMode = mode; }
   int32_t GetViewMode() const { return m_viewMode; }
   void SetWrap(bool wrap) { m_wrap = wrap; }
+  // The space kept free around a grid cell's picture, left and right, top
+  // and bottom.
+  void SetCellMargins(int16_t horizontal, int16_t vertical) {
+    m_hMargin = horizontal;
+    m_vMargin = vertical;
+  }
+  int16_t GetHMargin() const { return m_hMargin; }
+  int16_t GetVMargin() const { return m_vMargin; }
   bool GetWrap() const { return m_wrap; }
   int32_t GetHoverRow() const { return m_hoverRow; }
   int32_t GetTooltipRow() const { return m_tooltipRow; }
@@ -133,4 +141,5 @@ class HNewListView : public HAbstractItemView {
   int32_t m_anchorRow = -1;
   HItemScrollStrategy* m_strategy = nullptr;  // owned
   int16_t m_lastPointerX = -1, m_lastPointerY = -1;
+  int16_t m_hMargin = 0, m_vMargin = 0;
 };

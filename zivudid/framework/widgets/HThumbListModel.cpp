@@ -5,16 +5,15 @@
 
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HDBImageList.h"
+#include "zivudid/framework/commontool/HFileTool.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/widgets/HWaitingDlg.h"
-#include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
 
 constexpr const char* kDefaultExtensions[] = {"MFR", "DCM", "SFR", "AVI", "BMP", "JPG"};
 constexpr uint8_t kSkippedAttributes = 0x10 | 0x08;  // folders and volume labels
-constexpr int32_t kFinderNoMoreFiles = 24;
 
 void AddOnce(std::vector<HModelIndex>& list, const HModelIndex& index) {
   if (std::find(list.begin(), list.end(), index) == list.end()) list.push_back(index);
@@ -43,6 +42,13 @@ HThumbListModel::HThumbListModel(HObject* parent) : HTreeModel(parent) {
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   SetIdleCleanup(true);
   for (const char* e : kDefaultExtensions) m_extensions.Add(e);
+}
+
+HThumbListModel::~HThumbListModel() = default;
+
+void HThumbListModel::AdoptSource(HImageList* source) {
+  m_ownedSource.reset(source);
+  m_source = source;
 }
 
 void HThumbListModel::SetIdleCleanup(bool on) {
@@ -86,16 +92,26 @@ void HThumbListModel::AddRows(const char* folder, const std::vector<std::string>
   for (size_t i = 0; i < files.size(); ++i) {
     const char* name = files[i].c_str();
     if (!IsAcceptedFile(name)) continue;
-    auto* item = new HTreeWidgetItem(this, RootItem());
-    HVariant thumb;
-    thumb.SetThumbnailName(name);
-    item->SetData(0, ROLE_THUMBNAIL, thumb);
-    if (withTooltip) item->SetData(0, ROLE_TOOLTIP, HVariant(name));
-    // A name beginning with '0' stands for "no icon"; an empty one is kept.
-    if (const char* icon = iconOf(i, name); icon && icon[0] != '0') item->SetData(0, ROLE_ICON, HVariant(icon));
+    MakeRow(name, withTooltip, iconOf(i, name));
     ++count;
   }
   if (count > 0) PublishRowsInserted(0, count, HModelIndex());
+}
+
+void HThumbListModel::MakeRow(const char* name, bool withTooltip, const char* icon) {
+  auto* item = new HTreeWidgetItem(this, RootItem());
+  HVariant thumb;
+  thumb.SetThumbnailName(name);
+  item->SetData(0, ROLE_THUMBNAIL, thumb);
+  if (withTooltip) item->SetData(0, ROLE_TOOLTIP, HVariant(name));
+  // A name beginning with '0' stands for "no icon"; an empty one is kept.
+  if (icon && icon[0] != '0') item->SetData(0, ROLE_ICON, HVariant(icon));
+}
+
+void HThumbListModel::AppendRow(const char* name, const char* icon) {
+  if (!name) return;
+  MakeRow(name, true, icon);
+  PublishRowsInserted(RowCount(HModelIndex()) - 1, 1, HModelIndex());
 }
 
 void HThumbListModel::SetFiles(const char* folder, const std::vector<std::string>& files, bool withTooltip,
@@ -114,15 +130,9 @@ void HThumbListModel::SetFilesWithIcons(const char* folder, const std::vector<st
 void HThumbListModel::LoadFolder(const char* folder, bool withTooltip, IconFunction icon) {
   if (!folder || !*folder) return;
   std::vector<std::string> names;
-  HFileFind finder;
-  HFindRecord record;
-  const std::string pattern = std::string(folder) + "\\*.*";
-  if (finder.FindFirst(pattern.c_str(), record) && finder.GetError() != kFinderNoMoreFiles) {
-    do {
-      if (!(record.attribute & kSkippedAttributes)) names.emplace_back(record.name);
-    } while (finder.FindNext(record));
-  }
-  finder.Close();
+  ForEachFoundEntry((std::string(folder) + "\\*.*").c_str(), [&](const HFindRecord& record) {
+    if (!(record.attribute & kSkippedAttributes)) names.emplace_back(record.name);
+  });
   SetFilesWithIcons(folder, names, withTooltip, icon);
 }
 

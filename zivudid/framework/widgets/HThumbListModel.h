@@ -6,6 +6,7 @@
 // rows around them is loaded too and every other picture is dropped, so
 // memory holds only the pictures around the visible window.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ class HThumbListModel : public HTreeModel {
   using IconFunction = const char* (*)(const char* folder, const char* fileName);
 
   explicit HThumbListModel(HObject* parent);
-  ~HThumbListModel() override = default;
+  ~HThumbListModel() override;
   const char* GetClassName() const override { return "HThumbListModel"; }
 
   void OnMail(HMessage& record) override;
@@ -39,10 +40,16 @@ class HThumbListModel : public HTreeModel {
   // Lists the folder's files (no folders, no volume labels) in the
   // finder's order.
   void LoadFolder(const char* folder, bool withTooltip, IconFunction icon);
+  // One row more at the end, whatever its extension, with the row's name
+  // as tooltip and the icon given (none or one beginning with '0': no icon).
+  void AppendRow(const char* name, const char* icon);
   void AddExtension(const char* extension);
   bool IsAcceptedFile(const char* name) const;
 
   void SetSource(HImageList* source) { m_source = source; }
+  // The same, the model owning the list: it then lives exactly as long as
+  // the model that draws from it.
+  void AdoptSource(HImageList* source);
   HImageList* GetSource() const { return m_source; }
   void SetTicksPerLoad(int32_t ticks) { m_ticksPerLoad = ticks; }
   void SetWaitDialogEnabled(bool on) { m_waitDialog = on; }
@@ -66,6 +73,7 @@ class HThumbListModel : public HTreeModel {
  private:
   void AddRows(const char* folder, const std::vector<std::string>& files, bool withTooltip,
                const auto& iconOf);
+  void MakeRow(const char* name, bool withTooltip, const char* icon);
   void OnTick();
   void OnIdle();
   void Preload();
@@ -75,6 +83,7 @@ class HThumbListModel : public HTreeModel {
 
   std::string m_folder;
   HImageList* m_source = nullptr;
+  std::unique_ptr<HImageList> m_ownedSource;
   std::vector<HModelIndex> m_shown;
   std::vector<HModelIndex> m_pending;
   bool m_preloaded = false;

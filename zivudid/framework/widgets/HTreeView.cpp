@@ -124,6 +124,21 @@ HTreeNode* HTreeView::GetSelectedNode() const {
   return found;
 }
 
+void HTreeView::SetNodeSelected(HTreeNode* node, bool selected) {
+  if (!node) return;
+  if (selected) {
+    ForEachInTree(m_root, [&](HTreeNode* n) {
+      if (n != node && n->IsSelected()) {
+        n->SetSelectedFlag(false);
+        InvalidateNode(n);
+      }
+    });
+  }
+  node->SetSelectedFlag(selected);
+  m_selected = selected ? node : (m_selected == node ? nullptr : m_selected);
+  InvalidateNode(node);
+}
+
 int32_t HTreeView::CountNodes() const {
   int32_t count = 0;
   ForEachInTree(m_root, [&](HTreeNode*) { ++count; });

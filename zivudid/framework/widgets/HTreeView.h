@@ -56,6 +56,8 @@ class HTreeView : public HScrollable {
   HTreeNode* GetHoveredNode() const { return m_hovered; }
   HTreeNode* GetSelectedNode() const;
   void SetSelectedNodeField(HTreeNode* node) { m_selected = node; }
+  // One node selected at a time: selecting a node deselects the others.
+  void SetNodeSelected(HTreeNode* node, bool selected);
   int32_t CountNodes() const;
   bool IsRootShown() const { return m_showRoot; }
   bool IsSelectable() const { return m_selectable; }

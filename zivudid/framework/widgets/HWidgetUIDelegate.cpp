@@ -70,7 +70,8 @@ namespace {
 
 // The default drawing of one item: the icon named by role 3 two pixels in,
 // centred, then the role-0 text after it, in white.
-void DrawItemCell(HPainter& p, const HModelIndex& index, const HItemStyleOption& o, bool textUsable) {
+void DrawItemCell(HPainter& p, const HModelIndex& index, const HItemStyleOption& o, bool textUsable, int32_t hMargin,
+                  int32_t vMargin) {
   const HRect& r = o.itemRect;
   if (o.state & (HItemStyleOption::StateSelected | HItemStyleOption::StateHover)) {
     p.SetBackColor(o.state & HItemStyleOption::StateSelected ? 0x3060A0 : 0x2A4A6A);
@@ -78,6 +79,17 @@ void DrawItemCell(HPainter& p, const HModelIndex& index, const HItemStyleOption&
   }
   int32_t x = r.left + 2;
   HVariant value;
+  // A grid cell with a loaded thumbnail shows it centred inside the margins.
+  index.Data(ROLE_THUMBNAIL, value);
+  if (const HThumbImage* thumb = value.Thumbnail(); thumb && thumb->Picture() && thumb->Picture()->GetPixels()) {
+    const HImage* picture = thumb->Picture();
+    const int32_t w = std::min(picture->GetWidth(), r.right - r.left - 2 * hMargin);
+    const int32_t h = std::min(picture->GetHeight(), r.bottom - r.top - 2 * vMargin);
+    if (w > 0 && h > 0) {
+      const int32_t left = r.left + (r.right - r.left - w) / 2, top = r.top + (r.bottom - r.top - h) / 2;
+      p.DrawImageRect(left, top, left + w - 1, top + h - 1, picture->GetPixels(), picture->GetWidth());
+    }
+  }
   index.Data(ROLE_ICON, value);
   if (const char* name = value.ToString(); *name) {
     if (const HImage* icon = HIconLib::Instance().GetIcon(name, true)) {
@@ -118,7 +130,8 @@ void PaintListView(HPainter& p, HNewListView* v, bool textUsable) {
     const bool selected = option.state & HItemStyleOption::StateSelected;
     option.textColour = HWidgetUIDelegate::RoleColour(v->GetStyle(), selected ? (focused ? 100 : 101) : 93, 0xE0E0E0);
     option.backColour = HWidgetUIDelegate::RoleColour(v->GetStyle(), 96, 0x1A2230);
-    if (!v->DelegateForIndex(index)->Paint(p, index, option)) DrawItemCell(p, index, option, textUsable);
+    if (!v->DelegateForIndex(index)->Paint(p, index, option))
+      DrawItemCell(p, index, option, textUsable, v->GetHMargin(), v->GetVMargin());
   }
   v->PaintResizeLine(p);
 }
