@@ -122,7 +122,8 @@ void HThumbListModel::LoadFolder(const char* folder, bool withTooltip, IconFunct
       if (!(record.attribute & kSkippedAttributes)) names.emplace_back(record.name);
     } while (finder.FindNext(record));
   }
-  finder.Close();
+  // A folder that is missing or empty leaves no search open to close.
+  if (finder.IsSearching()) finder.Close();
   SetFilesWithIcons(folder, names, withTooltip, icon);
 }
 
