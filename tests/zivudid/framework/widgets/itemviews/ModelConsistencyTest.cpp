@@ -15,6 +15,7 @@
 #include "zivudid/framework/widgets/HItemDelegate.h"
 #include "zivudid/framework/widgets/HItemSelectionModel.h"
 #include "zivudid/framework/widgets/HNewListView.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
 #include "zivudid/framework/widgets/HTreeModel.h"
 
 namespace {
@@ -46,6 +47,15 @@ class ModelConsistencyTest : public WidgetHarness {
     other = second->GetSelectionModel();
     tester->Watch(list->GetSelectionModel());
     tester->Watch(other);
+    tree = dynamic_cast<HNewTreeView*>(
+        HCtrlAbstractFactory::GetFactory(0)->CreateByKind(Screen(), 0x7102, 420, 100, 300, 200, 47));
+    ASSERT_NE(tree, nullptr);
+    tree->SetModel(model);
+    tree->SetRootIndex(HModelIndex());
+    tree->SetItemDelegate(new HItemDelegate);
+    tree->SetSelectionMode(3);
+    dynamic_cast<HGraphObject*>(tree->GetParent()->GetParent())->Show();
+    tester->Watch(tree->GetSelectionModel());
   }
   ~ModelConsistencyTest() override { delete tester; }
 
@@ -83,7 +93,7 @@ class ModelConsistencyTest : public WidgetHarness {
     const std::vector<HModelIndex> parents = Parents();
     const HModelIndex parent = parents[static_cast<size_t>(Pick(0, static_cast<int32_t>(parents.size()) - 1))];
     const int32_t rows = model->RowCount(parent), columns = model->ColumnCount(parent);
-    switch (Pick(0, 11)) {
+    switch (Pick(0, 12)) {
       case 0:
       case 1: {
         const int32_t at = Pick(0, rows), count = Pick(1, 3);
@@ -146,9 +156,47 @@ class ModelConsistencyTest : public WidgetHarness {
       case 10:
         if (Pick(0, 9) == 0) model->InsertColumns(Pick(0, columns), 1, HModelIndex());
         break;
+      case 11: TreeStep(); break;
       default:
         if (Pick(0, 4) == 0) Settle();
         break;
+    }
+  }
+
+  // What a user and the screens do to the tree view: open and close rows,
+  // hide and show them, click, step, select all, sort by a column.
+  void TreeStep() {
+    const int32_t rows = tree->RowCount();
+    const int32_t row = Pick(-1, rows);
+    switch (Pick(0, 7)) {
+      case 0: tree->ToggleExpanded(row); break;
+      case 1: {
+        const HModelIndex index = tree->IndexOfRow(row);
+        if (index.IsValid()) tree->SetIndexHidden(model->Index(index.Row(), 0, index.Parent()), Pick(0, 1) != 0, true);
+        break;
+      }
+      case 2: {
+        static const int32_t kModifiers[] = {0, 1, 4};
+        tree->SetSelectionMode(Pick(0, 3));
+        HMessage click(nullptr, 0, 0x4031, static_cast<uint16_t>(kModifiers[Pick(0, 2)]),
+                       static_cast<intptr_t>(static_cast<uint32_t>(tree->GetY() + Pick(0, 199)) << 16 |
+                                             static_cast<uint16_t>(tree->GetX() + Pick(0, 299))));
+        tree->OnLButtonDown(click);
+        break;
+      }
+      case 3: (Pick(0, 1) ? tree->KeyDown(0) : tree->KeyRight(0)); break;
+      case 4: (Pick(0, 1) ? tree->KeyUp(0) : tree->KeyLeft(0)); break;
+      case 5:
+        tree->SelectAll(Pick(0, 1) != 0);
+        EXPECT_LE(tree->SelectedRowCount(), tree->RowCount());
+        break;
+      case 6: tree->SetHoverRow(row); tree->MoveHover(Pick(0, 1) != 0, Pick(0, 3)); break;
+      default: {
+        const int32_t column = Pick(0, model->ColumnCount(HModelIndex()) - 1);
+        tester->ExpectSort(column, tree->GetSortOrder() == 1 ? -1 : 1);
+        tree->ToggleSort(column);
+        break;
+      }
     }
   }
 
@@ -161,6 +209,7 @@ class ModelConsistencyTest : public WidgetHarness {
     if (list->GetEditor()) {
       EXPECT_TRUE(list->GetEditingIndex().IsValid());
     }
+    CheckTreeViewRows(*tree, "the tree view");
   }
 
   std::mt19937 rng;
@@ -168,6 +217,7 @@ class ModelConsistencyTest : public WidgetHarness {
   HNewListView* list = nullptr;
   HNewListView* second = nullptr;
   HItemSelectionModel* other = nullptr;
+  HNewTreeView* tree = nullptr;
   ModelTester* tester = nullptr;
 };
 
@@ -194,8 +244,10 @@ TEST_F(ModelConsistencyTest, RandomChangesKeepModelSelectionsAndViewConsistent) 
     delete tester;
     tester = nullptr;
     EXPECT_TRUE(other->Selection().empty());
+    EXPECT_EQ(tree->GetModel(), nullptr);
     delete list->GetParent()->GetParent();
     delete second->GetParent()->GetParent();
+    delete tree->GetParent()->GetParent();
     Settle();
   }
 }
