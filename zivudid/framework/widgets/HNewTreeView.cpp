@@ -19,8 +19,6 @@ namespace {
 
 // The header's column click asks the view to sort.
 constexpr int32_t kNotifySortColumn = 4;
-constexpr int32_t kModifierRange = 1;
-constexpr int32_t kModifierToggle = 4;
 
 int32_t HeadButtonHeight() { return HLayoutInfoFile::Instance().GetValue("MUF_Default_HeadButton_Height"); }
 
@@ -168,6 +166,9 @@ void HNewTreeView::SetRootIndex(const HModelIndex& index) {
 void HNewTreeView::Reset() {
   m_currentRow = m_hoverRow = m_anchorRow = -1;
   m_rows.clear();
+  // The model emptied itself without removal notices: the hidden rows'
+  // items are gone.
+  m_hidden.clear();
   HAbstractItemView::Reset();
 }
 
@@ -334,6 +335,23 @@ void HNewTreeView::OnColumnsInserted(const HModelStructureRecord&) {
 void HNewTreeView::OnColumnsRemoved(const HModelStructureRecord&) {
   ContentChanged();
   Invalidate();
+}
+
+void HNewTreeView::OnModelDestroyed() {
+  m_hidden.clear();
+  m_rows.clear();
+  m_currentRow = m_hoverRow = m_anchorRow = -1;
+  HAbstractItemView::OnModelDestroyed();
+}
+
+bool HNewTreeView::OnRowsReordered(const HModelReorderRecord& record) {
+  if (!HAbstractItemView::OnRowsReordered(record)) return false;
+  // Hidden rows stay hidden at their new places.
+  const auto n = static_cast<int32_t>(record.rowMap.size());
+  for (HModelIndex& h : m_hidden)
+    if (h.Row() >= 0 && h.Row() < n && SameRow(h.Parent(), record.parent))
+      h.SetRow(record.rowMap[static_cast<size_t>(h.Row())]);
+  return true;
 }
 
 // --------------------------------------------------------------- hiding
@@ -833,10 +851,10 @@ void HNewTreeView::ClickAt(int32_t x, int32_t y, int32_t modifier) {
     case 3: {
       HItemSelectionRange range(index, index);
       uint32_t flags = SelClear | SelSelect;
-      if (modifier == kModifierToggle) {
+      if (modifier == KEY_MOD_CTRL) {
         flags = SelToggle;
         SetCurrentRow(r, false, false, true);
-      } else if (modifier == kModifierRange) {
+      } else if (modifier == KEY_MOD_SHIFT) {
         if (m_anchorRow < 0) m_anchorRow = 0;
         if (r != m_currentRow) {
           RepaintRow(m_currentRow);

@@ -78,6 +78,8 @@ class HNewTreeView : public HAbstractItemView {
   void VisualRect(HRect& out, const HModelIndex& index) override { CellRect(out, index); }
   HRect& EditRect(HRect& out, const HModelIndex& index) override;
   void OnRangeRemoving(const HModelIndex& topLeft, const HModelIndex& bottomRight) override;
+  void OnModelDestroyed() override;
+  bool OnRowsReordered(const HModelReorderRecord& record) override;
   bool KeyUp(int32_t modifier) override;
   bool KeyDown(int32_t modifier) override;
   bool KeyLeft(int32_t modifier) override;

@@ -18,6 +18,7 @@
 #include "zivudid/framework/widgets/HFormatEditText.h"
 #include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
+#include "zivudid/framework/widgets/HTableView.h"
 #include "zivudid/framework/widgets/HHeaderView.h"
 #include "zivudid/framework/widgets/HAbstractModel.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
@@ -184,6 +185,46 @@ void PaintTreeView(HPainter& p, HNewTreeView* v, bool textUsable) {
   v->PaintResizeLine(p);
 }
 
+// From the top-left cell shown, row by row and column by column (hidden
+// ones skipped) until the view is filled; selected, hovered or current
+// cells first get a two-tone fill, then the cell's delegate or the default
+// drawing. Spans are not drawn merged.
+void PaintTableView(HPainter& p, HTableView* v, bool textUsable) {
+  int32_t dx = 0, dy = 0;
+  const HModelIndex first = v->TopLeftVisibleIndex(dx, dy);
+  if (!first.IsValid()) return;
+  const bool focused = v->IsFocused();
+  const int32_t rows = v->VisibleRowCount(), columns = v->ColumnCount();
+  for (int32_t r = first.Row(), y = -dy; r < rows && y < v->GetHeight(); ++r) {
+    if (v->IsRowHidden(r)) continue;
+    const int32_t h = v->RowHeight(r);
+    for (int32_t c = first.Column(), x = -dx; c < columns && x < v->GetWidth(); ++c) {
+      if (v->IsColumnHidden(c)) continue;
+      const int32_t w = v->ColumnWidth(c);
+      const HModelIndex index = v->IndexOf(r, c);
+      HItemStyleOption option;
+      option.itemRect = HRect(x, y, x + w, y + h);
+      const bool selected = v->IsSelected(index), current = focused && index == v->CurrentIndex();
+      option.state = (selected ? uint32_t{HItemStyleOption::StateSelected} : 0u) |
+                     (current ? uint32_t{HItemStyleOption::StateCurrent} : 0u);
+      option.textAlignment = v->ColumnAlignment(c);
+      option.textColour = HWidgetUIDelegate::RoleColour(v->GetStyle(), selected ? (focused ? 100 : 101) : 93, 0xE0E0E0);
+      option.backColour = HWidgetUIDelegate::RoleColour(v->GetStyle(), 96, 0x1A2230);
+      option.font = v->GetFont();
+      if (selected || current) {
+        p.SetBackColor(0x3868A8);
+        p.FillRect(x, y, x + w - 1, y + h / 2 - 1);
+        p.SetBackColor(0x2C5490);
+        p.FillRect(x, y + h / 2, x + w - 1, y + h - 1);
+      }
+      if (!v->DelegateForIndex(index)->Paint(p, index, option)) DrawItemCell(p, index, option, textUsable);
+      x += w;
+    }
+    y += h;
+  }
+  v->PaintResizeLine(p);
+}
+
 }  // namespace
 
 uint32_t HWidgetUIDelegate::RoleColour(int32_t style, int32_t role, uint32_t fallback) {
@@ -264,6 +305,8 @@ void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {
     PaintListView(painter, list, font.Usable());
   } else if (auto* tree = dynamic_cast<HNewTreeView*>(w)) {
     PaintTreeView(painter, tree, font.Usable());
+  } else if (auto* table = dynamic_cast<HTableView*>(w)) {
+    PaintTableView(painter, table, font.Usable());
   } else if (auto* edit = dynamic_cast<HEditText*>(w)) {
     if (edit->IsSelectionActive() && edit->GetAnchor() != edit->GetCaret() && font.Usable()) {
       int32_t ax = 0, ay = 0, cx = 0, cy = 0;
@@ -385,6 +428,7 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
       return new HVScrollBar(parent, id, x, y, width, height, factory, static_cast<int16_t>(height) > 300);
     case 45:
       return new HHScrollBar(parent, id, x, y, width, height, factory, static_cast<int16_t>(width) > 300);
+    case 10: return InOwnScrollView<HTableView>(parent, id, x, y, width, height, factory);
     case 46: return InOwnScrollView<HTreeView>(parent, id, x, y, width, height, factory);
     case 47: return InOwnScrollView<HNewTreeView>(parent, id, x, y, width, height, factory);
     case 48: return InOwnScrollView<HNewListView>(parent, id, x, y, width, height, factory);

@@ -16,6 +16,9 @@
 #include "zivudid/framework/widgets/HItemSelectionModel.h"
 #include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
+#include "zivudid/framework/widgets/HHeaderView.h"
+#include "zivudid/framework/widgets/HTableHeader.h"
+#include "zivudid/framework/widgets/HTableView.h"
 #include "zivudid/framework/widgets/HTreeModel.h"
 
 namespace {
@@ -56,6 +59,14 @@ class ModelConsistencyTest : public WidgetHarness {
     tree->SetSelectionMode(3);
     dynamic_cast<HGraphObject*>(tree->GetParent()->GetParent())->Show();
     tester->Watch(tree->GetSelectionModel());
+    table = dynamic_cast<HTableView*>(
+        HCtrlAbstractFactory::GetFactory(0)->CreateByKind(Screen(), 0x7103, 100, 320, 300, 150, 10));
+    ASSERT_NE(table, nullptr);
+    table->SetModel(model);
+    table->SetRootIndex(HModelIndex());
+    table->CreateHeader(0, 30);
+    dynamic_cast<HGraphObject*>(table->GetParent()->GetParent())->Show();
+    tester->Watch(table->GetSelectionModel());
   }
   ~ModelConsistencyTest() override { delete tester; }
 
@@ -93,7 +104,7 @@ class ModelConsistencyTest : public WidgetHarness {
     const std::vector<HModelIndex> parents = Parents();
     const HModelIndex parent = parents[static_cast<size_t>(Pick(0, static_cast<int32_t>(parents.size()) - 1))];
     const int32_t rows = model->RowCount(parent), columns = model->ColumnCount(parent);
-    switch (Pick(0, 12)) {
+    switch (Pick(0, 13)) {
       case 0:
       case 1: {
         const int32_t at = Pick(0, rows), count = Pick(1, 3);
@@ -157,6 +168,7 @@ class ModelConsistencyTest : public WidgetHarness {
         if (Pick(0, 9) == 0) model->InsertColumns(Pick(0, columns), 1, HModelIndex());
         break;
       case 11: TreeStep(); break;
+      case 12: TableStep(); break;
       default:
         if (Pick(0, 4) == 0) Settle();
         break;
@@ -178,9 +190,9 @@ class ModelConsistencyTest : public WidgetHarness {
       case 2: {
         static const int32_t kModifiers[] = {0, 1, 4};
         tree->SetSelectionMode(Pick(0, 3));
-        HMessage click(nullptr, 0, 0x4031, static_cast<uint16_t>(kModifiers[Pick(0, 2)]),
-                       static_cast<intptr_t>(static_cast<uint32_t>(tree->GetY() + Pick(0, 199)) << 16 |
-                                             static_cast<uint16_t>(tree->GetX() + Pick(0, 299))));
+        // One pick after the other, so that every compiler draws the same run.
+        const int32_t x = Pick(0, 299), y = Pick(0, 199), modifier = kModifiers[Pick(0, 2)];
+        HMessage click = PointerMail(0x4031, tree->GetX() + x, tree->GetY() + y, modifier);
         tree->OnLButtonDown(click);
         break;
       }
@@ -190,13 +202,68 @@ class ModelConsistencyTest : public WidgetHarness {
         tree->SelectAll(Pick(0, 1) != 0);
         EXPECT_LE(tree->SelectedRowCount(), tree->RowCount());
         break;
-      case 6: tree->SetHoverRow(row); tree->MoveHover(Pick(0, 1) != 0, Pick(0, 3)); break;
+      case 6: {
+        const bool up = Pick(0, 1) != 0;
+        const int32_t count = Pick(0, 3);
+        tree->SetHoverRow(row);
+        tree->MoveHover(up, count);
+        break;
+      }
       default: {
         const int32_t column = Pick(0, model->ColumnCount(HModelIndex()) - 1);
         tester->ExpectSort(column, tree->GetSortOrder() == 1 ? -1 : 1);
         tree->ToggleSort(column);
         break;
       }
+    }
+  }
+
+  // What a user and the worksheets do to the table: click cells, move with
+  // keys, merge cells, hide rows, sort by a head button.
+  void TableStep() {
+    const int32_t rows = table->VisibleRowCount();
+    switch (Pick(0, 5)) {
+      case 0: {
+        static const int32_t kModifiers[] = {0, 1, 4};
+        table->SetSelectionMode(Pick(0, 3));
+        // One pick after the other, so that every compiler draws the same run.
+        const int32_t x = Pick(0, 299), y = Pick(0, 149), modifier = kModifiers[Pick(0, 2)];
+        HMessage click = PointerMail(0x4031, table->GetX() + x, table->GetY() + y, modifier);
+        table->OnLButtonDown(click);
+        break;
+      }
+      case 1: {
+        using Key = bool (HTableView::*)(int32_t);
+        static const Key kKeys[] = {&HTableView::KeyUp,  &HTableView::KeyDown,  &HTableView::KeyLeft,
+                                    &HTableView::KeyRight, &HTableView::KeyTab, &HTableView::KeyHome,
+                                    &HTableView::KeyEnd, &HTableView::KeyEnter};
+        (table->*kKeys[Pick(0, 7)])(Pick(0, 3) == 0 ? 1 : 0);
+        break;
+      }
+      case 2: {
+        const int32_t row = Pick(0, std::max(rows, 1)), column = Pick(0, 3), down = Pick(1, 2), across = Pick(1, 2);
+        table->SetSpan(row, column, down, across);
+        break;
+      }
+      case 3:
+        if (rows > 0) {
+          const int32_t row = Pick(0, rows - 1);
+          table->GetVerticalHeader()->SetSectionHidden(row, Pick(0, 1) != 0);
+        }
+        break;
+      case 4:
+        if (rows > 0) table->SetCurrentAndSelect(model->Index(Pick(0, rows - 1), 0, HModelIndex()), 3, true);
+        break;
+      default:
+        if (HHeader* top = table->GetTopHeader(); top && !top->Buttons().empty()) {
+          const int32_t c = Pick(0, static_cast<int32_t>(top->Buttons().size()) - 1);
+          if (c < model->ColumnCount(HModelIndex())) {
+            tester->ExpectSort(table->GetHorizontalHeader()->LogicalIndex(c), top->SortOrderOf(c) == 1 ? -1 : 1);
+            HChildMessage click{0x8000 + c, 4, 0, 0, 0};
+            top->OnChildMail(click);
+          }
+        }
+        break;
     }
   }
 
@@ -210,6 +277,11 @@ class ModelConsistencyTest : public WidgetHarness {
       EXPECT_TRUE(list->GetEditingIndex().IsValid());
     }
     CheckTreeViewRows(*tree, "the tree view");
+    // The table's row store and current cell follow the model's rows.
+    EXPECT_EQ(table->GetVerticalHeader()->Count(), table->VisibleRowCount());
+    if (table->CurrentIndex().IsValid()) {
+      EXPECT_LT(table->CurrentIndex().Row(), table->VisibleRowCount());
+    }
   }
 
   std::mt19937 rng;
@@ -218,6 +290,7 @@ class ModelConsistencyTest : public WidgetHarness {
   HNewListView* second = nullptr;
   HItemSelectionModel* other = nullptr;
   HNewTreeView* tree = nullptr;
+  HTableView* table = nullptr;
   ModelTester* tester = nullptr;
 };
 
@@ -248,6 +321,7 @@ TEST_F(ModelConsistencyTest, RandomChangesKeepModelSelectionsAndViewConsistent) 
     delete list->GetParent()->GetParent();
     delete second->GetParent()->GetParent();
     delete tree->GetParent()->GetParent();
+    delete table->GetParent()->GetParent();
     Settle();
   }
 }

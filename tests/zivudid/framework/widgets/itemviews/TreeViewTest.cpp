@@ -80,9 +80,7 @@ class TreeViewTest : public WidgetHarness {
   }
   // The screen point of a view point.
   void ClickView(int32_t x, int32_t y, int32_t modifier = 0) {
-    HMessage down(nullptr, 0, 0x4031, static_cast<uint16_t>(modifier),
-                  static_cast<intptr_t>(static_cast<uint32_t>(view->GetY() + y) << 16 |
-                                        static_cast<uint16_t>(view->GetX() + x)));
+    HMessage down = PointerMail(0x4031, view->GetX() + x, view->GetY() + y, modifier);
     view->OnLButtonDown(down);
     Settle();
   }
