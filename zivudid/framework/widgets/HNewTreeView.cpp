@@ -461,6 +461,9 @@ void HNewTreeView::CreateHeader(int32_t count, const int16_t* widths) {
   m_header->SetSortingEnabled(true);
   m_header->SetShownFlag(true);
   m_header->Show();
+  // The header sits on the view's top edge.
+  SetEdgeVisible(0, false);
+  SetEdgeVisible(1, false);
 }
 
 void HNewTreeView::CreateHeader() {

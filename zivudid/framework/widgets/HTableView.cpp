@@ -539,7 +539,7 @@ bool HTableView::CurrentUsable() {
          IsSelected(m_current);
 }
 
-bool HTableView::MoveTo(const HModelIndex& index) {
+bool HTableView::MoveCurrentTo(const HModelIndex& index) {
   if (!index.IsValid()) return true;  // consumed, nothing moves
   SetCurrentIndex(index, true);
   if (m_selection) m_selection->Select(index, SelClear | SelSelect);
@@ -548,7 +548,7 @@ bool HTableView::MoveTo(const HModelIndex& index) {
 
 bool HTableView::KeyMove(int32_t modifier, int32_t dr, int32_t dc) {
   if (modifier != 0 || !CurrentUsable()) return false;
-  return MoveTo(Search(m_current.Row(), m_current.Column(), dr, dc, false, false));
+  return MoveCurrentTo(Search(m_current.Row(), m_current.Column(), dr, dc, false, false));
 }
 
 bool HTableView::KeyUp(int32_t modifier) { return KeyMove(modifier, -1, 0); }
@@ -559,12 +559,12 @@ bool HTableView::KeyEnter(int32_t) { return KeyMove(0, 1, 0); }
 
 bool HTableView::KeyHome(int32_t modifier) {
   if (modifier != 0 || !CurrentUsable()) return false;
-  return MoveTo(Search(m_current.Row(), -1, 0, 1, false, false));
+  return MoveCurrentTo(Search(m_current.Row(), -1, 0, 1, false, false));
 }
 
 bool HTableView::KeyEnd(int32_t modifier) {
   if (modifier != 0 || !CurrentUsable()) return false;
-  return MoveTo(Search(m_current.Row(), ColumnCount(), 0, -1, false, false));
+  return MoveCurrentTo(Search(m_current.Row(), ColumnCount(), 0, -1, false, false));
 }
 
 bool HTableView::KeyTab(int32_t modifier) {
@@ -573,7 +573,7 @@ bool HTableView::KeyTab(int32_t modifier) {
   if (backward && m_current.Row() == 0 && m_current.Column() == 0) return true;
   const HModelIndex next = Search(m_current.Row(), m_current.Column(), 0, backward ? -1 : 1, true, false);
   if (!next.IsValid()) return false;
-  return MoveTo(next);
+  return MoveCurrentTo(next);
 }
 
 // ------------------------------------------------------ editor navigation

@@ -121,7 +121,7 @@ class HTableView : public HAbstractItemView {
   HModelIndex Search(int32_t row, int32_t column, int32_t dr, int32_t dc, bool readingOrder, bool skipSpanned);
   bool KeyMove(int32_t modifier, int32_t dr, int32_t dc);
   bool CurrentUsable();
-  bool MoveTo(const HModelIndex& index);
+  bool MoveCurrentTo(const HModelIndex& index);
   bool EditAt(const HModelIndex& index);
   int32_t Sum(const HHeaderView* view, int32_t count) const;
   void ClickAt(HMessage& mail);

@@ -70,6 +70,7 @@ HToolButton* HCursorToolButtonSpec::CreateButton() const {
                                   Layout("MUF_FUNC_TOOLBUTTON_HEIGHT"));
   Finish(b, *this, 0);
   b->SetApplicant(applicant, tag);
+  for (int32_t corner : {0, 1, 3, 2}) b->SetEdgeVisible(corner, true);  // rounded all round
   return b;
 }
 

@@ -356,6 +356,7 @@ TEST_F(ToolBarTest, TheCursorCoolBarShowsTheHoldersBarAndItsButtonsHandTheTrackb
   ASSERT_EQ(image->Buttons().size(), 2u);
   auto* zoomButton = static_cast<HCursorToolButton*>(image->Buttons()[0]);
   auto* caliperButton = static_cast<HCursorToolButton*>(image->Buttons()[1]);
+  for (int32_t corner = 0; corner < 4; ++corner) EXPECT_TRUE(zoomButton->IsEdgeVisible(corner));
   EXPECT_EQ(image->GetActive(), caliperButton);
   EXPECT_TRUE(caliperButton->IsHighlighted());
   EXPECT_EQ(shown(), std::pair(true, false));
