@@ -286,11 +286,14 @@ bool IsDotEntry(const char* name) { return std::strcmp(name, ".") == 0 || std::s
 void ForEachFoundEntry(const char* pattern, const std::function<void(const HFindRecord&)>& visit) {
   HFileFind find;
   HFindRecord r;
-  if (!pattern || !find.FindFirst(pattern, r)) return;
-  do {
-    visit(r);
-  } while (find.FindNext(r));
-  find.Close();
+  if (!pattern) return;
+  if (find.FindFirst(pattern, r) && find.GetError() != FILE_ERR_NOT_FOUND) {
+    do {
+      visit(r);
+    } while (find.FindNext(r));
+  }
+  // A folder that is missing or empty leaves no search open to close.
+  if (find.IsSearching()) find.Close();
 }
 
 namespace {

@@ -39,19 +39,27 @@ void HHeaderView::ReorderSections(const std::vector<int32_t>& map) {
   if (n > Count()) return;
   for (int32_t m : map)
     if (m < 0 || m >= n) return;
+  // The hidden flag travels with its section.
   const std::vector<USectionSpec> copy(m_sections.begin(), m_sections.begin() + n);
-  for (int32_t i = 0; i < n; ++i) m_sections[static_cast<size_t>(i)] = copy[static_cast<size_t>(map[static_cast<size_t>(i)])];
+  const std::vector<bool> hidden(m_hidden.begin(), m_hidden.begin() + n);
+  for (int32_t i = 0; i < n; ++i) {
+    const auto from = static_cast<size_t>(map[static_cast<size_t>(i)]);
+    m_sections[static_cast<size_t>(i)] = copy[from];
+    m_hidden[static_cast<size_t>(i)] = hidden[from];
+  }
 }
 
 void HHeaderView::InsertSections(int32_t first, int32_t count) {
   if (first < 0 || first > Count() || count < 1) return;
   const USectionSpec model = m_sections.empty() ? USectionSpec{30, 0, 1} : m_sections.back();
   m_sections.insert(m_sections.begin() + first, static_cast<size_t>(count), model);
+  m_hidden.insert(m_hidden.begin() + first, static_cast<size_t>(count), false);
 }
 
 void HHeaderView::RemoveSections(int32_t first, int32_t count) {
   if (first < 0 || count < 1 || first + count > Count()) return;
   m_sections.erase(m_sections.begin() + first, m_sections.begin() + first + count);
+  m_hidden.erase(m_hidden.begin() + first, m_hidden.begin() + first + count);
 }
 
 void HHeaderView::ResetSections(int32_t count) {

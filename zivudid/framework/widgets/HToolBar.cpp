@@ -5,12 +5,15 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HScreen.h"
 
 namespace {
 
@@ -22,6 +25,10 @@ constexpr int32_t kCursorCoolBarId = 25;
 constexpr int32_t kCursorSelectMail = 0x4044;
 constexpr int32_t kCursorNextMail = 0x4045;
 constexpr int32_t kImageBarId = 28;
+constexpr int32_t kScreenId = 2;
+constexpr int32_t kCaptureAnswerMail = 67;
+constexpr int32_t kCoolBarCaptureMail = 58;
+constexpr int32_t kCoolBarColourRole = 377;
 // Child notifications of the buttons: a tip is shown, is a tip shown, lay out again.
 constexpr int32_t kNotifyTipShown = 57;
 constexpr int32_t kNotifyTipQuery = 58;
@@ -63,6 +70,7 @@ HToolButton* HCursorToolButtonSpec::CreateButton() const {
                                   Layout("MUF_FUNC_TOOLBUTTON_HEIGHT"));
   Finish(b, *this, 0);
   b->SetApplicant(applicant, tag);
+  for (int32_t corner : {0, 1, 3, 2}) b->SetEdgeVisible(corner, true);  // rounded all round
   return b;
 }
 
@@ -87,9 +95,20 @@ void HToolButton::SetImage(HImage* image) {
   delete m_imageChild;
   m_imageChild = nullptr;
   if (!image) return;
-  m_imageChild = new HSinglePtn(this, -2, 0, (GetHeight() - image->GetHeight()) / 2, image->GetWidth(),
-                                image->GetHeight());
+  const int32_t w = image->GetWidth(), h = image->GetHeight();
+  m_imageChild = new HSinglePtn(this, -2, 0, (GetHeight() - h) / 2, w, h);
   m_imageChild->SetColor(RoleColour(0, 1));
+  // The picture is a mask: every pixel that is not black is drawn in the
+  // child's one colour, so enabling and disabling only recolours it.
+  const uint32_t* pixels = image->GetPixels();
+  if (!pixels) return;
+  const HRect& at = m_imageChild->GetRect();
+  std::vector<HPatternPoint> points;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFFFFFFu)
+        points.push_back({static_cast<int16_t>(at.left + x), static_cast<int16_t>(at.top + y)});
+  m_imageChild->AppendPoints(points.data(), static_cast<int32_t>(points.size()));
 }
 
 void HToolButton::OnMouseEnter(HMessage& mail) {
@@ -159,17 +178,7 @@ void HFuncToolButton::OnRButtonUp(HMessage& mail) {
   HToolButton::OnRButtonUp(mail);
 }
 
-void HFuncToolButton::SetAnimationTimer(bool on) {
-  if (on != m_tickSubscribed) {
-    if (on) {
-      SubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
-    } else {
-      UnsubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
-    }
-    m_tickSubscribed = on;
-  }
-  m_ticks = 0;
-}
+void HFuncToolButton::SetAnimationTimer(bool on) { SetTicking(m_tickSubscribed, on); }
 
 bool HFuncToolButton::DetectAnimation(const char* name) {
   m_frameCount = m_currentFrame = 0;
@@ -239,10 +248,12 @@ void HFuncToolButton::OnMail(HMessage& record) {
     }
     return;
   }
-  if (record.mailId == MAIL_IDLE_TICKS && m_tickSubscribed) {
-    if (GetDrawState() == 0) m_ticks += static_cast<int32_t>(record.data);
-    if (m_animated && m_ticks >= kFrameTicks) {
-      m_ticks = 0;
+  if (record.mailId == MAIL_IDLE_TICKS) {
+    // The frames count in the same accumulator as the tooltip's delay: the
+    // two never run together, the pointer stops the animation.
+    if (GetDrawState() == 0) SetElapsedTicks(GetElapsedTicks() + static_cast<int32_t>(record.data));
+    if (m_animated && GetElapsedTicks() >= kFrameTicks) {
+      SetElapsedTicks(0);
       AdvanceFrame();
       Invalidate();
     }
@@ -254,11 +265,14 @@ void HFuncToolButton::OnMouseEnter(HMessage& mail) {
   // The picture holds still under the pointer.
   if (m_animated && m_tickSubscribed) SetAnimationTimer(false);
   HToolButton::OnMouseEnter(mail);
+  // The widget subscribed to the ticks for its tooltip.
+  if (IsToolTipEnabled()) m_tickSubscribed = true;
 }
 
 void HFuncToolButton::OnMouseLeave() {
   m_rightPressed = false;
   HToolButton::OnMouseLeave();
+  if (IsToolTipEnabled()) m_tickSubscribed = false;  // the widget dropped them
   if (m_animated && !m_tickSubscribed) SetAnimationTimer(true);
 }
 
@@ -280,6 +294,8 @@ void HCursorToolButton::OnMouseLeave() {
 
 void HCursorToolButton::OnPointerUp(HMessage& mail) {
   HToolButton::OnPointerUp(mail);
+  // The hand-over changes what the imaging system is driven by: one batch.
+  HChiefChangeScope batch;
   SendMail(kCursorCoolBarId, kCursorSelectMail, kImageBarId, reinterpret_cast<intptr_t>(this));
 }
 
@@ -470,6 +486,20 @@ void HToolBar::OnChildNotify(HChildMessage& record) {
 
 // ------------------------------------------------------ cursor tool bar
 
+HCursorToolBar::HCursorToolBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                               int32_t buttonWidth, int32_t rowHeight)
+    : HToolBar(parent, id, x, y, width, height, buttonWidth, rowHeight) {
+  SubscribeMail(RES_MAIL_OWNER, MOUSE_MANAGER_ID);
+}
+
+void HCursorToolBar::OnMail(HMessage& record) {
+  if (record.mailId == RES_MAIL_OWNER) {
+    if (record.data) ShowHolder(*reinterpret_cast<const ResUserInfo*>(record.data));
+    return;
+  }
+  HToolBar::OnMail(record);
+}
+
 void HCursorToolBar::AddButtonBySpec(const HToolButtonSpec& spec) {
   Insert(spec.CreateButton(), -1);
   Relayout();
@@ -494,15 +524,16 @@ void HCursorToolBar::Relayout() {
   Invalidate();
 }
 
-void HCursorToolBar::ShowHolder(const HResourceApplicant* holder) {
+void HCursorToolBar::ShowHolder(const ResUserInfo& holder) {
   if (m_active) {
     m_active->SetHighlighted(false);
     m_active->Invalidate();
   }
-  if (!holder) return;
+  const auto* mouse = dynamic_cast<const MouseResUserInfo*>(&holder);
+  if (!mouse || !mouse->toolButtonSpec) return;
   for (HToolButton* b : m_buttons) {
     auto* c = static_cast<HCursorToolButton*>(b);
-    if (c->GetApplicant() == holder) {
+    if (c->GetApplicant() == holder.applicant) {
       m_active = c;
       c->SetHighlighted(true);
       c->Invalidate();
@@ -590,6 +621,46 @@ void HCoolBar::OnMail(HMessage& record) {
       }
       PlaceBars();
       return;
+    case kCoolBarCaptureMail: {
+      // The manager's answer picks whether the screen takes the pointer.
+      const intptr_t answer = SendMail(MOUSE_MANAGER_ID, kCaptureAnswerMail, 0, 0);
+      SendMail(kScreenId, answer != 0 ? SCREEN_MAIL_CAPTURE_OFF : SCREEN_MAIL_CAPTURE_ON, 0, 0);
+      SendTickMail();
+      MarkHandled(record);
+      return;
+    }
+    default: HColorChangableWidget::OnMail(record); return;
+  }
+}
+
+// ------------------------------------------------------ cursor cool bar
+
+HCursorCoolBar::HCursorCoolBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+    : HCoolBar(parent, id, x, y, width, height) {
+  SubscribeMail(RES_MAIL_OWNER, MOUSE_MANAGER_ID);
+  SubscribeMail(kCoolBarCaptureMail, ANY_SENDER);
+  SetBackColor(RoleColour(1, kCoolBarColourRole));
+}
+
+void HCursorCoolBar::ShowHolderBar() {
+  const auto* holder = reinterpret_cast<const ResUserInfo*>(SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_FIRST_ACTIVE_CLAIM, 0, 0));
+  const auto* mouse = dynamic_cast<const MouseResUserInfo*>(holder);
+  if (!mouse || !mouse->toolButtonSpec) return;
+  for (HToolBar* bar : Bars()) {
+    if (bar->GetObjectId() == mouse->toolButtonSpec->barId) {
+      bar->SetVisibleFlag(true);
+      bar->Show();
+    } else {
+      bar->Hide();
+      bar->SetVisibleFlag(false);
+    }
+  }
+  PlaceBars();
+}
+
+void HCursorCoolBar::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case RES_MAIL_OWNER: ShowHolderBar(); return;
     case kCursorSelectMail:
     case kCursorNextMail: {
       auto* bar = dynamic_cast<HCursorToolBar*>(
@@ -605,6 +676,6 @@ void HCoolBar::OnMail(HMessage& record) {
       }
       return;
     }
-    default: HColorChangableWidget::OnMail(record); return;
+    default: HCoolBar::OnMail(record); return;
   }
 }

@@ -130,7 +130,6 @@ class HFuncToolButton : public HToolButton {
   bool m_tickSubscribed = false;
   bool m_animated = false;
   int32_t m_valueMail = 0;
-  int32_t m_ticks = 0;
 };
 
 class HCursorToolButton : public HToolButton {
@@ -205,17 +204,21 @@ class HToolBar : public HWidget {
 
 class HCursorToolBar : public HToolBar {
  public:
-  using HToolBar::HToolBar;
+  // Follows the trackball manager's holder announcements (64).
+  HCursorToolBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                 int32_t buttonWidth, int32_t rowHeight);
   ~HCursorToolBar() override { m_active = nullptr; }
   const char* GetClassName() const override { return "HCursorToolBar"; }
+  void OnMail(HMessage& record) override;
   void RemoveButton(intptr_t key) override;
   void RemoveAllButtons() override;
   void Relayout() override;
   void AddButtonBySpec(const HToolButtonSpec& spec) override;
 
-  // Highlights the button of the trackball holder named by the applicant;
-  // none found keeps the old one, unlit.
-  void ShowHolder(const HResourceApplicant* holder);
+  // Highlights the button of the trackball holder the claim names; a claim
+  // without a cursor spec, or whose applicant has no button here, keeps the
+  // old one, unlit.
+  void ShowHolder(const ResUserInfo& holder);
   // Hands the trackball to the button's tool.
   void Select(HCursorToolButton* button);
   void SelectPrevious() { Step(false); }
@@ -242,4 +245,18 @@ class HCoolBar : public HColorChangableWidget {
   // The child bars, the first added first, then from the last added back.
   std::vector<HToolBar*> Bars();
   HToolBar* BarById(int32_t id);
+};
+
+// The imaging screen's strip of cursor tool bars: it shows only the bar of
+// the trackball holder's tool and routes the hand-over mails of the cursor
+// buttons and of the holder to the bar they name.
+class HCursorCoolBar : public HCoolBar {
+ public:
+  HCursorCoolBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HCursorCoolBar"; }
+  void OnMail(HMessage& record) override;
+
+ private:
+  // Shows the bar that the holder's cursor spec aims at, hides the others.
+  void ShowHolderBar();
 };

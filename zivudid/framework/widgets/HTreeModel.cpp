@@ -256,11 +256,11 @@ bool HTreeModel::RemoveRows(int32_t row, int32_t count, const HModelIndex& paren
 
 bool HTreeModel::InsertColumns(int32_t column, int32_t count, const HModelIndex& parent) {
   if (count < 1 || column < 0 || column > ColumnCount(parent) || parent.Column() > 0 || !m_header) return false;
-  // The header grows at its end and by itself: growing it through its
-  // values would announce the columns a second time.
-  const int32_t old = m_header->ColumnCount();
-  m_header->InsertColumns(old, count);
-  for (int32_t c = old; c < old + count; ++c) m_header->SetData(c, ROLE_DISPLAY, HVariant(""));
+  // The captions move with their columns' values. The header grows by
+  // itself: growing it through its values would announce the columns a
+  // second time.
+  m_header->InsertColumns(column, count);
+  for (int32_t c = column; c < column + count; ++c) m_header->SetData(c, ROLE_DISPLAY, HVariant(""));
   m_root->InsertColumns(column, count);
   PublishColumnsInserted(column, count, parent);
   return true;

@@ -22,26 +22,6 @@ uint32_t GlobalColour(int32_t role) {
 
 // The 9 x 5 sort triangles as point records of the pattern layer: a
 // 16-byte header (count, colour, origin) and the points.
-std::vector<uint8_t> TriangleRecord(bool up) {
-  std::vector<uint8_t> record(16, 0);
-  auto put = [&record](int32_t v) {
-    record.push_back(static_cast<uint8_t>(v & 0xFF));
-    record.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-  };
-  int32_t n = 0;
-  for (int32_t row = 0; row < 5; ++row) {
-    const int32_t half = up ? row : 4 - row;
-    for (int32_t x = 4 - half; x <= 4 + half; ++x) {
-      put(x);
-      put(row);
-      ++n;
-    }
-  }
-  record[0] = static_cast<uint8_t>(n & 0xFF);
-  record[1] = static_cast<uint8_t>(n >> 8);
-  return record;
-}
-
 constexpr int32_t kMarkWidth = 9, kMarkHeight = 5;
 constexpr int32_t kNarrowestColumn = 5;
 
@@ -314,7 +294,7 @@ void HViewHeader::SetSortMark(int32_t c, intptr_t data) {
   } else if (!m_sortMark) {
     m_sortMark = new HSinglePtn(button, -2, mx, my, m_markWidth, m_markHeight);
   }
-  const std::vector<uint8_t> record = TriangleRecord(answer == 1);
+  const std::vector<uint8_t> record = SortTriangleRecord(answer == 1);
   m_sortMark->LoadRecord(record.data(), record.size());
   m_sortMark->SetColor(GlobalColour(49));
   button->SetSortMark(m_sortMark);
@@ -428,4 +408,24 @@ int32_t CompareItemText(const char* a, const char* b, const HFontDescriptor* fon
   if (result == 0 && !*a && *b) return -1;
   if (result == 0 && *a && !*b) return 1;
   return result;
+}
+
+std::vector<uint8_t> SortTriangleRecord(bool up) {
+  std::vector<uint8_t> record(16, 0);
+  auto put = [&record](int32_t v) {
+    record.push_back(static_cast<uint8_t>(v & 0xFF));
+    record.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  };
+  int32_t n = 0;
+  for (int32_t row = 0; row < 5; ++row) {
+    const int32_t half = up ? row : 4 - row;
+    for (int32_t x = 4 - half; x <= 4 + half; ++x) {
+      put(x);
+      put(row);
+      ++n;
+    }
+  }
+  record[0] = static_cast<uint8_t>(n & 0xFF);
+  record[1] = static_cast<uint8_t>(n >> 8);
+  return record;
 }

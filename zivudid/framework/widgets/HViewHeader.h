@@ -107,6 +107,10 @@ class HPinYinTool {
   std::vector<Entry> m_readings;
 };
 
+// The pattern record of the 9 x 5 sort triangle of head buttons: rows of
+// 1, 3, 5, 7 and 9 points, the apex on top for an ascending order.
+std::vector<uint8_t> SortTriangleRecord(bool up);
+
 // Negative, 0 or positive, one character of the font's codec at a time:
 // single bytes without regard to letter case, double-byte characters by
 // their pinyin reading. A missing text sorts before every text.

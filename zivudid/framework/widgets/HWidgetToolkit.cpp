@@ -24,8 +24,10 @@ void BuildToolBars(HSysLayer* layer) {
     bar->SetMaxWidth(Layout("MUF_FUNC_TOOLBAR_MAXWIDTH"));
   }
   if (Layout("MUF_CURSOR_COOLBAR_ON") != 1) return;
-  auto* cool = new HCoolBar(layer, 25, Layout("MUF_CURSOR_COOLBAR_POSI_X"), Layout("MUF_CURSOR_COOLBAR_POSI_Y"),
-                            Layout("MUF_CURSOR_COOLBAR_WIDTH"), Layout("MUF_CURSOR_COOLBAR_HEIGHT"));
+  auto* cool = new HCursorCoolBar(layer, 25, Layout("MUF_CURSOR_COOLBAR_POSI_X"), Layout("MUF_CURSOR_COOLBAR_POSI_Y"),
+                                  Layout("MUF_CURSOR_COOLBAR_WIDTH"), Layout("MUF_CURSOR_COOLBAR_HEIGHT"));
+  cool->SetBackColor(static_cast<uint32_t>(Layout("Main_Color_Dark")));
+  cool->MoveToFront();
   static const struct {
     int32_t id;
     const char* on;

@@ -18,6 +18,10 @@
 #include "zivudid/framework/widgets/HFormatEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HNewListView.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
+#include "zivudid/framework/widgets/HTableView.h"
+#include "zivudid/framework/widgets/HHeaderView.h"
+#include "zivudid/framework/widgets/HAbstractModel.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HSpinBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -136,6 +140,101 @@ void PaintListView(HPainter& p, HNewListView* v, bool textUsable) {
   v->PaintResizeLine(p);
 }
 
+// Rows from the first one shown while their top is inside the view: the
+// row background, then every shown column's cell, column 0 moved right by
+// the row's indent and its expand mark, each through its delegate or the
+// default drawing; a focus frame on the current row when it is not selected.
+void PaintTreeView(HPainter& p, HNewTreeView* v, bool textUsable) {
+  int32_t remainder = 0;
+  int32_t row = v->FirstVisibleRow(v->GetVOffset(), remainder);
+  HAbstractModel* model = v->GetModel();
+  HHeaderView* header = v->GetHorizontalHeader();
+  if (row < 0 || !model || !header) return;
+  const bool focused = v->IsFocused();
+  for (; row < v->RowCount() && v->RowTop(row) < v->GetHeight(); ++row) {
+    const HTreeViewItem item = v->ItemAt(row);
+    if (!item.index.IsValid()) continue;
+    const int32_t top = v->RowTop(row), bottom = top + v->GetRowHeight();
+    const bool selected = v->IsSelected(item.index);
+    HItemStyleOption option;
+    option.state = selected ? uint32_t{HItemStyleOption::StateSelected}
+                           : v->IsHoverRow(row) ? uint32_t{HItemStyleOption::StateHover} : 0u;
+    option.textColour = HWidgetUIDelegate::RoleColour(v->GetStyle(), selected ? (focused ? 100 : 101) : 93, 0xE0E0E0);
+    option.backColour = HWidgetUIDelegate::RoleColour(v->GetStyle(), selected ? (focused ? 97 : 98) : 96, 0x1A2230);
+    if (option.state) {
+      p.SetBackColor(selected ? 0x3060A0 : 0x2A4A6A);
+      p.FillRect(0, top, v->GetWidth() - 1, bottom - 1);
+    }
+    const HModelIndex parent = model->Parent(item.index);
+    int32_t x = -v->GetHOffset();
+    for (int32_t c = 0; c < header->Count(); ++c) {
+      if (header->IsSectionHidden(c)) continue;
+      const int32_t width = header->SectionSize(c);
+      option.itemRect = HRect(x, top, x + width, bottom);
+      if (c == 0) {
+        const int32_t left = x + v->RowIndent(row);
+        if (item.level > 0 || v->IsRootDecorated()) {
+          option.markRect = HRect(left + 2, top + 2, left + v->GetMarkWidth() - 2, bottom - 2);
+          if (model->HasChildren(item.index)) {
+            // The mark: a box, with a bar across and, while collapsed, one down.
+            const HRect& m = option.markRect;
+            const int32_t cx = (m.left + m.right) / 2, cy = (m.top + m.bottom) / 2;
+            p.SetColor(0xC0C0C0);
+            p.DrawHLine(cx - 4, cx + 4, cy);
+            if (!item.expanded) p.DrawVLine(cx, cy - 4, cy + 4);
+          }
+        }
+        option.itemRect.left = left + 10;
+      }
+      const HModelIndex index = model->Index(item.index.Row(), c, parent);
+      if (!v->DelegateForIndex(index)->Paint(p, index, option)) DrawItemCell(p, index, option, textUsable);
+      x += width;
+    }
+    if (focused && row == v->GetCurrentRow() && !selected) p.DrawDottedRect(HRect(1, top + 1, v->GetWidth() - 1, bottom - 1), 0xFFFFFF);
+  }
+  v->PaintResizeLine(p);
+}
+
+// From the top-left cell shown, row by row and column by column (hidden
+// ones skipped) until the view is filled; selected, hovered or current
+// cells first get a two-tone fill, then the cell's delegate or the default
+// drawing. Spans are not drawn merged.
+void PaintTableView(HPainter& p, HTableView* v, bool textUsable) {
+  int32_t dx = 0, dy = 0;
+  const HModelIndex first = v->TopLeftVisibleIndex(dx, dy);
+  if (!first.IsValid()) return;
+  const bool focused = v->IsFocused();
+  const int32_t rows = v->VisibleRowCount(), columns = v->ColumnCount();
+  for (int32_t r = first.Row(), y = -dy; r < rows && y < v->GetHeight(); ++r) {
+    if (v->IsRowHidden(r)) continue;
+    const int32_t h = v->RowHeight(r);
+    for (int32_t c = first.Column(), x = -dx; c < columns && x < v->GetWidth(); ++c) {
+      if (v->IsColumnHidden(c)) continue;
+      const int32_t w = v->ColumnWidth(c);
+      const HModelIndex index = v->IndexOf(r, c);
+      HItemStyleOption option;
+      option.itemRect = HRect(x, y, x + w, y + h);
+      const bool selected = v->IsSelected(index), current = focused && index == v->CurrentIndex();
+      option.state = (selected ? uint32_t{HItemStyleOption::StateSelected} : 0u) |
+                     (current ? uint32_t{HItemStyleOption::StateCurrent} : 0u);
+      option.textAlignment = v->ColumnAlignment(c);
+      option.textColour = HWidgetUIDelegate::RoleColour(v->GetStyle(), selected ? (focused ? 100 : 101) : 93, 0xE0E0E0);
+      option.backColour = HWidgetUIDelegate::RoleColour(v->GetStyle(), 96, 0x1A2230);
+      option.font = v->GetFont();
+      if (selected || current) {
+        p.SetBackColor(0x3868A8);
+        p.FillRect(x, y, x + w - 1, y + h / 2 - 1);
+        p.SetBackColor(0x2C5490);
+        p.FillRect(x, y + h / 2, x + w - 1, y + h - 1);
+      }
+      if (!v->DelegateForIndex(index)->Paint(p, index, option)) DrawItemCell(p, index, option, textUsable);
+      x += w;
+    }
+    y += h;
+  }
+  v->PaintResizeLine(p);
+}
+
 }  // namespace
 
 uint32_t HWidgetUIDelegate::RoleColour(int32_t style, int32_t role, uint32_t fallback) {
@@ -214,6 +313,10 @@ void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {
 
   if (auto* list = dynamic_cast<HNewListView*>(w)) {
     PaintListView(painter, list, font.Usable());
+  } else if (auto* tree = dynamic_cast<HNewTreeView*>(w)) {
+    PaintTreeView(painter, tree, font.Usable());
+  } else if (auto* table = dynamic_cast<HTableView*>(w)) {
+    PaintTableView(painter, table, font.Usable());
   } else if (auto* edit = dynamic_cast<HEditText*>(w)) {
     if (edit->IsSelectionActive() && edit->GetAnchor() != edit->GetCaret() && font.Usable()) {
       int32_t ax = 0, ay = 0, cx = 0, cy = 0;
@@ -342,7 +445,9 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
       return new HVScrollBar(parent, id, x, y, width, height, factory, static_cast<int16_t>(height) > 300);
     case 45:
       return new HHScrollBar(parent, id, x, y, width, height, factory, static_cast<int16_t>(width) > 300);
+    case 10: return InOwnScrollView<HTableView>(parent, id, x, y, width, height, factory);
     case 46: return InOwnScrollView<HTreeView>(parent, id, x, y, width, height, factory);
+    case 47: return InOwnScrollView<HNewTreeView>(parent, id, x, y, width, height, factory);
     case 48: return InOwnScrollView<HNewListView>(parent, id, x, y, width, height, factory);
     case 49: return new HButtonWithPtn(parent, id, x, y, width, height);
     case 50: return new HHeadButton(parent, id, x, y, width, height);

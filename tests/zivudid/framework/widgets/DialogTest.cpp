@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "WidgetHarness.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -11,6 +12,7 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HEditCtrlVerifier.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HMultiViewDialog.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
 
 namespace {
@@ -206,6 +208,66 @@ TEST_F(DialogTest, TheInputBoxEnablesOkOnlyForAcceptedText) {
   int32_t value = 0;
   input.GetInt(value);
   EXPECT_EQ(value, 42);
+}
+
+// Dialogs that note their showing, hiding and deletion in one shared log.
+class LoggedDialog : public HBaseDialog {
+ public:
+  LoggedDialog(int32_t id, std::vector<std::string>& log, const char* name)
+      : HBaseDialog(id, 100 + id % 16 * 10, 100, 120, 80), m_log(log), m_name(name) {}
+  ~LoggedDialog() override { m_log.push_back("delete " + m_name); }
+  void Show() override {
+    HBaseDialog::Show();
+    m_log.push_back("show " + m_name);
+  }
+  void Hide() override {
+    HBaseDialog::Hide();
+    m_log.push_back("hide " + m_name);
+  }
+
+ private:
+  std::vector<std::string>& m_log;
+  std::string m_name;
+};
+
+class LoggedMultiView : public HMultiViewDialog {
+ public:
+  LoggedMultiView(std::vector<std::string>& log) : HMultiViewDialog(0x5100, 300, 300, 200, 100), m_log(log) {}
+  void Show() override {
+    m_log.push_back("show main");
+    HMultiViewDialog::Show();
+  }
+  void Hide() override {
+    m_log.push_back("hide main");
+    HMultiViewDialog::Hide();
+  }
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
+TEST_F(DialogTest, AMultiViewDialogShowsHidesAndDeletesItsViewsAfterItself) {
+  std::vector<std::string> log;
+  auto* main = new LoggedMultiView(log);
+  auto* a = new LoggedDialog(0x5101, log, "a");
+  auto* b = new LoggedDialog(0x5102, log, "b");
+  auto* c = new LoggedDialog(0x5103, log, "c");
+  main->AddView(a);
+  main->AddView(b);
+  main->AddView(c);
+  main->AddView(a);  // once only
+  main->Show();
+  EXPECT_TRUE(a->IsShown() && b->IsShown() && c->IsShown());
+  main->Hide();
+  EXPECT_FALSE(a->IsShown() || b->IsShown() || c->IsShown());
+  EXPECT_EQ(log, (std::vector<std::string>{"show main", "show a", "show b", "show c", "hide main", "hide a", "hide b",
+                                           "hide c"}));
+  // A view deleted on its own leaves the list; the rest go with the dialog, once each.
+  log.clear();
+  delete b;
+  EXPECT_EQ(main->Views(), (std::vector<HBaseDialog*>{a, c}));
+  delete main;
+  EXPECT_EQ(log, (std::vector<std::string>{"delete b", "delete a", "delete c"}));
 }
 
 }  // namespace

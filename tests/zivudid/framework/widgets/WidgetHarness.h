@@ -56,6 +56,12 @@ class WidgetHarness : public ::testing::Test {
   // --- input, through the managers and the loop ---
   void MovePointer(int32_t x, int32_t y);
   void LeftDown();
+  // A pointer mail at a screen point with a modifier, for a widget's handler.
+  static HMessage PointerMail(int32_t mailId, int32_t x, int32_t y, int32_t modifier = 0) {
+    return HMessage(nullptr, 0, mailId, static_cast<uint16_t>(modifier),
+                    static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16 |
+                                          static_cast<uint16_t>(x)));
+  }
   void LeftUp();
   void Click(int32_t x, int32_t y);
   void DoubleClick(int32_t x, int32_t y);

@@ -131,4 +131,29 @@ TEST(ItemValueTest, RangesIntersectAndSubtractUnderOneParent) {
   EXPECT_EQ(a.Subtract(range(5, 3, 5, 4, top)).size(), 1u);
 }
 
+TEST(TreeModelColumnsTest, InsertedColumnsKeepEveryCaptionOverItsValues) {
+  HTreeModel model(nullptr);
+  for (int32_t c = 0; c < 3; ++c)
+    model.SetHeaderData(c, 0, HVariant(std::string(1, static_cast<char>('a' + c)).c_str()), ROLE_DISPLAY);
+  model.InsertRows(0, 1, HModelIndex());
+  for (int32_t c = 0; c < 3; ++c)
+    model.SetData(model.Index(0, c, HModelIndex()), HVariant(std::string(1, static_cast<char>('A' + c)).c_str()),
+                  ROLE_DISPLAY, false);
+  EXPECT_TRUE(model.InsertColumns(0, 1, HModelIndex()));
+  EXPECT_TRUE(model.InsertColumns(2, 1, HModelIndex()));
+  EXPECT_FALSE(model.InsertColumns(9, 1, HModelIndex()));  // past the end
+  // Each column's caption is the lower case of its value; the new ones are empty.
+  ASSERT_EQ(model.ColumnCount(HModelIndex()), 5);
+  std::string captions, values;
+  for (int32_t c = 0; c < 5; ++c) {
+    HVariant caption, value;
+    model.HeaderData(caption, c, 0, ROLE_DISPLAY);
+    model.Data(model.Index(0, c, HModelIndex()), value, ROLE_DISPLAY);
+    captions += caption.IsEmpty() || !*caption.ToString() ? "-" : caption.ToString();
+    values += value.IsEmpty() || !*value.ToString() ? "-" : value.ToString();
+  }
+  EXPECT_EQ(captions, "-a-bc");
+  EXPECT_EQ(values, "-A-BC");
+}
+
 }  // namespace

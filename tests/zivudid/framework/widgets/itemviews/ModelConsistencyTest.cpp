@@ -15,6 +15,10 @@
 #include "zivudid/framework/widgets/HItemDelegate.h"
 #include "zivudid/framework/widgets/HItemSelectionModel.h"
 #include "zivudid/framework/widgets/HNewListView.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
+#include "zivudid/framework/widgets/HHeaderView.h"
+#include "zivudid/framework/widgets/HTableHeader.h"
+#include "zivudid/framework/widgets/HTableView.h"
 #include "zivudid/framework/widgets/HTreeModel.h"
 
 namespace {
@@ -46,6 +50,23 @@ class ModelConsistencyTest : public WidgetHarness {
     other = second->GetSelectionModel();
     tester->Watch(list->GetSelectionModel());
     tester->Watch(other);
+    tree = dynamic_cast<HNewTreeView*>(
+        HCtrlAbstractFactory::GetFactory(0)->CreateByKind(Screen(), 0x7102, 420, 100, 300, 200, 47));
+    ASSERT_NE(tree, nullptr);
+    tree->SetModel(model);
+    tree->SetRootIndex(HModelIndex());
+    tree->SetItemDelegate(new HItemDelegate);
+    tree->SetSelectionMode(3);
+    dynamic_cast<HGraphObject*>(tree->GetParent()->GetParent())->Show();
+    tester->Watch(tree->GetSelectionModel());
+    table = dynamic_cast<HTableView*>(
+        HCtrlAbstractFactory::GetFactory(0)->CreateByKind(Screen(), 0x7103, 100, 320, 300, 150, 10));
+    ASSERT_NE(table, nullptr);
+    table->SetModel(model);
+    table->SetRootIndex(HModelIndex());
+    table->CreateHeader(0, 30);
+    dynamic_cast<HGraphObject*>(table->GetParent()->GetParent())->Show();
+    tester->Watch(table->GetSelectionModel());
   }
   ~ModelConsistencyTest() override { delete tester; }
 
@@ -83,7 +104,7 @@ class ModelConsistencyTest : public WidgetHarness {
     const std::vector<HModelIndex> parents = Parents();
     const HModelIndex parent = parents[static_cast<size_t>(Pick(0, static_cast<int32_t>(parents.size()) - 1))];
     const int32_t rows = model->RowCount(parent), columns = model->ColumnCount(parent);
-    switch (Pick(0, 11)) {
+    switch (Pick(0, 13)) {
       case 0:
       case 1: {
         const int32_t at = Pick(0, rows), count = Pick(1, 3);
@@ -146,8 +167,102 @@ class ModelConsistencyTest : public WidgetHarness {
       case 10:
         if (Pick(0, 9) == 0) model->InsertColumns(Pick(0, columns), 1, HModelIndex());
         break;
+      case 11: TreeStep(); break;
+      case 12: TableStep(); break;
       default:
         if (Pick(0, 4) == 0) Settle();
+        break;
+    }
+  }
+
+  // What a user and the screens do to the tree view: open and close rows,
+  // hide and show them, click, step, select all, sort by a column.
+  void TreeStep() {
+    const int32_t rows = tree->RowCount();
+    const int32_t row = Pick(-1, rows);
+    switch (Pick(0, 7)) {
+      case 0: tree->ToggleExpanded(row); break;
+      case 1: {
+        const HModelIndex index = tree->IndexOfRow(row);
+        if (index.IsValid()) tree->SetIndexHidden(model->Index(index.Row(), 0, index.Parent()), Pick(0, 1) != 0, true);
+        break;
+      }
+      case 2: {
+        static const int32_t kModifiers[] = {0, 1, 4};
+        tree->SetSelectionMode(Pick(0, 3));
+        // One pick after the other, so that every compiler draws the same run.
+        const int32_t x = Pick(0, 299), y = Pick(0, 199), modifier = kModifiers[Pick(0, 2)];
+        HMessage click = PointerMail(0x4031, tree->GetX() + x, tree->GetY() + y, modifier);
+        tree->OnLButtonDown(click);
+        break;
+      }
+      case 3: (Pick(0, 1) ? tree->KeyDown(0) : tree->KeyRight(0)); break;
+      case 4: (Pick(0, 1) ? tree->KeyUp(0) : tree->KeyLeft(0)); break;
+      case 5:
+        tree->SelectAll(Pick(0, 1) != 0);
+        EXPECT_LE(tree->SelectedRowCount(), tree->RowCount());
+        break;
+      case 6: {
+        const bool up = Pick(0, 1) != 0;
+        const int32_t count = Pick(0, 3);
+        tree->SetHoverRow(row);
+        tree->MoveHover(up, count);
+        break;
+      }
+      default: {
+        const int32_t column = Pick(0, model->ColumnCount(HModelIndex()) - 1);
+        tester->ExpectSort(column, tree->GetSortOrder() == 1 ? -1 : 1);
+        tree->ToggleSort(column);
+        break;
+      }
+    }
+  }
+
+  // What a user and the worksheets do to the table: click cells, move with
+  // keys, merge cells, hide rows, sort by a head button.
+  void TableStep() {
+    const int32_t rows = table->VisibleRowCount();
+    switch (Pick(0, 5)) {
+      case 0: {
+        static const int32_t kModifiers[] = {0, 1, 4};
+        table->SetSelectionMode(Pick(0, 3));
+        // One pick after the other, so that every compiler draws the same run.
+        const int32_t x = Pick(0, 299), y = Pick(0, 149), modifier = kModifiers[Pick(0, 2)];
+        HMessage click = PointerMail(0x4031, table->GetX() + x, table->GetY() + y, modifier);
+        table->OnLButtonDown(click);
+        break;
+      }
+      case 1: {
+        using Key = bool (HTableView::*)(int32_t);
+        static const Key kKeys[] = {&HTableView::KeyUp,  &HTableView::KeyDown,  &HTableView::KeyLeft,
+                                    &HTableView::KeyRight, &HTableView::KeyTab, &HTableView::KeyHome,
+                                    &HTableView::KeyEnd, &HTableView::KeyEnter};
+        (table->*kKeys[Pick(0, 7)])(Pick(0, 3) == 0 ? 1 : 0);
+        break;
+      }
+      case 2: {
+        const int32_t row = Pick(0, std::max(rows, 1)), column = Pick(0, 3), down = Pick(1, 2), across = Pick(1, 2);
+        table->SetSpan(row, column, down, across);
+        break;
+      }
+      case 3:
+        if (rows > 0) {
+          const int32_t row = Pick(0, rows - 1);
+          table->GetVerticalHeader()->SetSectionHidden(row, Pick(0, 1) != 0);
+        }
+        break;
+      case 4:
+        if (rows > 0) table->SetCurrentAndSelect(model->Index(Pick(0, rows - 1), 0, HModelIndex()), 3, true);
+        break;
+      default:
+        if (HHeader* top = table->GetTopHeader(); top && !top->Buttons().empty()) {
+          const int32_t c = Pick(0, static_cast<int32_t>(top->Buttons().size()) - 1);
+          if (c < model->ColumnCount(HModelIndex())) {
+            tester->ExpectSort(table->GetHorizontalHeader()->LogicalIndex(c), top->SortOrderOf(c) == 1 ? -1 : 1);
+            HChildMessage click{0x8000 + c, 4, 0, 0, 0};
+            top->OnChildMail(click);
+          }
+        }
         break;
     }
   }
@@ -161,6 +276,12 @@ class ModelConsistencyTest : public WidgetHarness {
     if (list->GetEditor()) {
       EXPECT_TRUE(list->GetEditingIndex().IsValid());
     }
+    CheckTreeViewRows(*tree, "the tree view");
+    // The table's row store and current cell follow the model's rows.
+    EXPECT_EQ(table->GetVerticalHeader()->Count(), table->VisibleRowCount());
+    if (table->CurrentIndex().IsValid()) {
+      EXPECT_LT(table->CurrentIndex().Row(), table->VisibleRowCount());
+    }
   }
 
   std::mt19937 rng;
@@ -168,6 +289,8 @@ class ModelConsistencyTest : public WidgetHarness {
   HNewListView* list = nullptr;
   HNewListView* second = nullptr;
   HItemSelectionModel* other = nullptr;
+  HNewTreeView* tree = nullptr;
+  HTableView* table = nullptr;
   ModelTester* tester = nullptr;
 };
 
@@ -194,8 +317,11 @@ TEST_F(ModelConsistencyTest, RandomChangesKeepModelSelectionsAndViewConsistent) 
     delete tester;
     tester = nullptr;
     EXPECT_TRUE(other->Selection().empty());
+    EXPECT_EQ(tree->GetModel(), nullptr);
     delete list->GetParent()->GetParent();
     delete second->GetParent()->GetParent();
+    delete tree->GetParent()->GetParent();
+    delete table->GetParent()->GetParent();
     Settle();
   }
 }

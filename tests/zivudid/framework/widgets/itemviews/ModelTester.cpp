@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zivudid/framework/widgets/HItemSelectionModel.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
 
 namespace {
 
@@ -195,4 +196,39 @@ void ModelTester::CheckSelections(const std::set<void*>& living, const std::stri
       EXPECT_EQ(here, s) << "a selected index is not where it says " << Describe(s) << " " << where;
     }
   }
+}
+
+namespace {
+
+// Checks the block of rows laid out for the children of parent from
+// position at on; answers the position after the block.
+int32_t CheckChildren(HNewTreeView& view, const HModelIndex& parent, int32_t level, int32_t at,
+                      const std::string& where) {
+  HAbstractModel* model = view.GetModel();
+  const int32_t n = model->HasChildren(parent) ? model->RowCount(parent) : 0;
+  for (int32_t k = 0; k < n; ++k) {
+    if (view.IsRowHidden(k, parent)) continue;
+    const HTreeViewItem item = view.ItemAt(at);
+    const HModelIndex expected = model->Index(k, 0, parent);
+    if (!(item.index.IsValid() && item.index.Row() == k && item.index.Item() == expected.Item())) {
+      ADD_FAILURE() << where << ": row " << at << " is not child " << k << " of its parent";
+      return view.RowCount();
+    }
+    EXPECT_EQ(item.level, level) << where << ": level of row " << at;
+    const int32_t next = item.expanded ? CheckChildren(view, expected, level + 1, at + 1, where) : at + 1;
+    EXPECT_EQ(item.descendants, next - at - 1) << where << ": descendants of row " << at;
+    at = next;
+  }
+  return at;
+}
+
+}  // namespace
+
+void CheckTreeViewRows(HNewTreeView& view, const std::string& where) {
+  for (int32_t r : {view.GetCurrentRow(), view.GetHoverRow(), view.GetAnchorRow()}) {
+    EXPECT_GE(r, -1) << where;
+    EXPECT_LT(r, view.RowCount()) << where;
+  }
+  if (!view.GetModel()) return;
+  EXPECT_EQ(CheckChildren(view, view.GetRootIndex(), 0, 0, where), view.RowCount()) << where << ": rows left over";
 }

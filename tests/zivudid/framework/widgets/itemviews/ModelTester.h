@@ -18,6 +18,7 @@
 #include "zivudid/framework/widgets/HAbstractModel.h"
 
 class HItemSelectionModel;
+class HNewTreeView;
 
 class ModelTester : public HObject {
  public:
@@ -52,3 +53,10 @@ class ModelTester : public HObject {
   int32_t m_removalFirst = 0, m_removalCount = 0, m_rowsBeforeRemoval = 0;
   int32_t m_sortColumn = -1, m_sortOrder = 0;
 };
+
+// The laid-out rows of a tree view are the pre-order walk of its expanded
+// part: below an expanded row come exactly its model children that are not
+// hidden, in model order, each followed by its own subtree; every row's
+// count of descendants matches; collapsed rows have none; the current,
+// hover and anchor rows lie inside the list or are -1.
+void CheckTreeViewRows(HNewTreeView& view, const std::string& where);

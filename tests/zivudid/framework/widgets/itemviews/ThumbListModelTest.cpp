@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/kernel/HMail.h"
+#include "support/TempRoot.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HDBImageList.h"
 #include "zivudid/framework/widgets/HThumbListModel.h"
@@ -178,6 +179,35 @@ TEST_F(ThumbListModelTest, IdlePreloadsAMarginAndDropsEveryOtherPicture) {
   EXPECT_EQ(RowsWithPictures(), (std::set<int32_t>{13, 15}));  // 13 kept its picture
   Mail(LOOP_MAIL_IDLE_TICKS);  // the preloaded rows load
   EXPECT_EQ(RowsWithPictures(), (std::set<int32_t>{13, 14, 15, 16, 17, 18}));
+}
+
+TEST(ThumbListFolderTest, LoadFolderMakesRowsOfThePictureFilesOnly) {
+  TempRoot root;
+  for (const char* name : {"D:\\IMAGES\\a.MFR", "D:\\IMAGES\\b.MFR", "D:\\IMAGES\\c.txt", "D:\\IMAGES\\sub.MFR\\x.MFR"})
+    root.WriteFile(name, "x");
+  HThumbListModel model(nullptr);
+  // The icon of each file comes from its folder and name.
+  model.LoadFolder("D:\\IMAGES", true, [](const char* folder, const char* name) -> const char* {
+    return std::string(folder) == "D:\\IMAGES" && name[0] == 'a' ? "IconA" : nullptr;
+  });
+  std::set<std::string> rows, tips, icons;
+  for (int32_t r = 0; r < model.RowCount(HModelIndex()); ++r) {
+    HVariant thumb, tip, icon;
+    const HModelIndex index = model.Index(r, 0, HModelIndex());
+    model.Data(index, thumb, ROLE_THUMBNAIL);
+    model.Data(index, tip, ROLE_TOOLTIP);
+    model.Data(index, icon, ROLE_ICON);
+    rows.insert(thumb.Thumbnail()->Name());
+    tips.insert(tip.ToString());
+    icons.insert(icon.IsEmpty() ? "" : icon.ToString());
+  }
+  const std::set<std::string> pictures = {"a.MFR", "b.MFR"};
+  EXPECT_EQ(rows, pictures);  // a folder with a picture's extension is no picture
+  EXPECT_EQ(tips, pictures);
+  EXPECT_EQ(icons, (std::set<std::string>{"", "IconA"}));
+
+  model.LoadFolder("D:\\NOWHERE", false, nullptr);  // a missing folder leaves no rows
+  EXPECT_EQ(model.RowCount(HModelIndex()), 0);
 }
 
 }  // namespace
