@@ -80,6 +80,18 @@ FeParaInfo& GetFeParaInfo();
 // the pending tables when the count of open changes returns to zero).
 void SendPostParaChangeBegin();
 void SendPostParaChangeEnd();
+// A record for the post-parameter transmitter, which copies it: the mail's
+// data points at this description, its parameter is the kind.
+namespace FeMail {
+constexpr int32_t kPostPara = 24570;
+}  // namespace FeMail
+struct FePostPara {
+  const void* record;
+  int32_t size;
+  int32_t reserved;
+  int32_t kind;
+};
+void SendPostPara(const void* record, int32_t size, int32_t reserved, int32_t kind);
 // Scanning has stopped for a reconfiguration.
 void SendScanStopped();
 
