@@ -39,6 +39,35 @@ class HFeParamCalc {
   // The empty computation: what a dropped request becomes.
   void NullUpdate() {}
 
+  // --- register-table computations (B mode, timing, probe geometry) ---
+  // Each starts with the same frame: inside a batch it queues itself;
+  // while the list runs it leaves the work to a later entry of its own.
+  void UpdateRealChannel();
+  void UpdateBSSR();
+  void UpdateMSSR();
+  void UpdateBCutbits();
+  void UpdateMCutbits();
+  void UpdateMCutPoint();
+  void UpdateSumCutOff();
+  void UpdateSampPointGap();
+  void UpdateBPrf();
+  void UpdateBFrameCorre();
+  void UpdateBImgEnhance();
+  void UpdateBGSup();
+  void UpdateBApoStep();
+  void UpdateIQCompPara();
+  void UpdateTxSinCosApod();
+  // Called directly (no name of their own).
+  void UpdateBLinePoints();
+  // What a probe switch recomputes, in order.
+  void RunProbeComputations();
+
+  // Values the computations share.
+  float SoundSpeedMmPerUs() const;
+  float DisplayDepthMm() const;
+  // The 16-channel board on a link of at most 16 channels.
+  static bool IsSixteenChannelCase();
+
   FeParaInfo& Info() { return *m_info; }
   const UpdateList& Updates() const { return m_updates; }
   int32_t ScanStopLevel() const { return m_scanStopLevel; }
@@ -70,6 +99,9 @@ class HFeParamCalc {
   // register image.
   void StopScanning();
   void ReconfigureAndDownload();
+  bool Deferred(UpdateFn fn, const char* name) { return m_updates.Intercept(fn, name); }
+  // B_SSR from the probe for the display depth, and what follows from it.
+  void RefreshBSsr();
 
   FeParaInfo* m_info;
   UpdateList m_updates;

@@ -74,7 +74,10 @@ void HImagingStarter::StartFrontEnd(int32_t probeId) {
   // the store does not know). The calculator wakes the front-end chip as it
   // is made; the end of this first set-up writes the whole register image.
   m_podPackage = probeId >= 0 ? SelectProbePodSet(probeId, 0, 0) : std::string();
-  if (HFeParamCalc* calc = HFeParamCalc::GetInstance()) calc->EndParaChange();
+  HFeParamCalc* calc = HFeParamCalc::GetInstance();
+  if (!calc) return;
+  if (!m_podPackage.empty()) calc->RunProbeComputations();
+  calc->EndParaChange();
 }
 
 void HImagingStarter::Stop() {

@@ -27,6 +27,21 @@ struct FeParaInfo {
   int32_t Cur_DR_Level = 0;
   int32_t DTGCLevel[8] = {};
   int32_t B_SmoothLevel = 0;
+  int32_t B_PersistLevel = 0;
+  int32_t B_EnhanceLevel = 0;
+  // derived B values
+  int32_t B_SSR = 0;
+  int32_t B_SampleCountCode = 0;
+  int32_t B_LineOverhead = 0;
+  int32_t B_LinePointNum = 0;
+  int32_t B_TxDelay = 0;
+  int32_t CUploadPointNum = 0;  // the colour timing's copy of BUploadPointNum
+  float B_ArcDepth = 0.0f;      // mm
+  float DisplayScale = 0.0f;    // mm per display point
+  float DisplayScaleArc = 0.0f;
+  float B_SampleSpacing = 0.0f;  // mm
+  float C_SampleSpacing = 0.0f;  // mm
+  int32_t B_FrameCorre = 0;
   // --- colour ---
   int32_t C_Freq = 0;
   int32_t CFocusNo = 0;
@@ -60,6 +75,7 @@ struct FeParaInfo {
   int32_t CM_UserPRT = 0;
   float CW_GatePos = 0.0f;      // cm
   uint8_t CW_DigitalPath = 0;  // the dump writes its negation as CW_AnalogSwitch
+  uint8_t AuxChannel = 0;  // the ECG channel rides along
   // --- scan state ---
   uint8_t Scanning = 0;
   uint8_t FrontEndRunning = 0;
