@@ -5,11 +5,13 @@
 // the control registers. One instance per process, used on the application
 // thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateList.h"
 
 struct FeParaInfo;
+class HScanSequence;
 
 class HFeParamCalc {
  public:
@@ -61,6 +63,9 @@ class HFeParamCalc {
   void UpdateBLinePoints();
   // What a probe switch recomputes, in order.
   void RunProbeComputations();
+  // The scan sequence of the current mode from the record and the probe.
+  bool CalcScanSequence();
+  const HScanSequence& ScanSequence() const { return *m_sequence; }
 
   // Values the computations share.
   float SoundSpeedMmPerUs() const;
@@ -93,7 +98,7 @@ class HFeParamCalc {
 
  private:
   HFeParamCalc();
-  ~HFeParamCalc() = default;
+  ~HFeParamCalc();
   // Least forms of the scan control, until it is built in full: stopping
   // stops the probe; the end of a reconfiguration writes the whole
   // register image.
@@ -107,4 +112,5 @@ class HFeParamCalc {
   UpdateList m_updates;
   int32_t m_scanStopLevel = 1;
   std::string m_curPodDir;
+  std::unique_ptr<HScanSequence> m_sequence;
 };

@@ -2,6 +2,7 @@
 // Each reads the parameter record and the current probe's blocks and writes
 // its table or control fields into the register image. A probe value of 0
 // that would divide skips the computation and leaves the old values.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 
 #define FE_FRAME(Name) \
@@ -257,4 +259,19 @@ void HFeParamCalc::RunProbeComputations() {
   UpdateBFrameCorre();
   UpdateIQCompPara();
   UpdateTxSinCosApod();
+}
+
+bool HFeParamCalc::CalcScanSequence() {
+  const FeParaInfo& p = *m_info;
+  HScanSeqInput in;
+  in.mode = p.CurScanMode;
+  // Every line the probe's density gives, one transmit per line.
+  in.bScanStart = 0;
+  in.bScanEnd = static_cast<int32_t>(std::lround(PodGetLineDensity())) - 1;
+  in.bLineStep = 1;
+  in.lineInterleave = std::max<int32_t>(PodGetBScanCtrlB6Bits14(), 1);
+  in.bMinLinePeriod = GetFeRegImage().Setup().bLinePeriod;
+  in.mLinePos = p.M_TxLineNum;
+  in.zivudidPrfHz = p.D_Prf;
+  return m_sequence->Calc(in);
 }

@@ -69,6 +69,7 @@ struct FeParaInfo {
   int32_t PW_SteerLevel = 0;
   int32_t PW_FocusNo = 15;
   int32_t D_Scale_Level = 0;
+  float D_Prf = 0.0f;  // Hz
   int32_t D_TxLineNum = 0;  // the Zivudid transmit line, PW and CW alike
   int32_t M_TxLineNum = 0;
   int32_t CM_Scale_Level = 0;
