@@ -57,7 +57,9 @@ class HFeRegImage {
   // Scan set-up values the table computations leave for the scan set-up.
   struct ScanSetup {
     uint8_t ssr = 0;               // low byte of the B sample-rate divisor
-    int32_t bDiv1 = 0, bDiv2 = 0;  // B sampling divisors, each used as value + 1
+    // B sampling divisors, each used as value + 1: the decimation that
+    // the receive path does before the upload.
+    int32_t bDiv1 = 3, bDiv2 = 1;
     int32_t cDiv = 0;              // colour sampling divisor, used as value + 1
     int32_t bSampleDiv = 4;        // B sample divisor of the line overhead
     int32_t bLinePeriod = 0;       // 40-MHz clocks

@@ -72,14 +72,8 @@ void HFeParamCalc::EndParaChange() {
     m_scanStopLevel = 0;
     return;
   }
+  SetEndOfChangeFields();
   if (m_scanStopLevel == 0) ReconfigureAndDownload();
-}
-
-void HFeParamCalc::StopScanning() {
-  if (!m_info->Scanning) return;
-  m_info->FrontEndRunning = 0;
-  HFeCtrlParams::GetInstance().SetRunMode(0);
-  m_info->Scanning = 0;
 }
 
 void HFeParamCalc::ReconfigureAndDownload() {

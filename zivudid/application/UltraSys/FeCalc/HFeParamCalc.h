@@ -63,6 +63,27 @@ class HFeParamCalc {
   void UpdateBLinePoints();
   // What a probe switch recomputes, in order.
   void RunProbeComputations();
+  // --- scan control and probe switch ---
+  void StartScanning();
+  void StopScanning();
+  // Full recomputations after a probe selection (mode folder 0 normal, 1
+  // the second one) and a scan-mode change; SetScanMode answers whether
+  // the board takes the mode.
+  void SelectProbe(int32_t modeIndex);
+  bool SetScanMode(int32_t mode);
+  void ResetParams();
+  void Freeze();
+  void Unfreeze();
+  bool IsStartInProgress() const { return m_starting; }
+  // Setters: store the record field and run what depends on it.
+  void SetDepth(int32_t level);
+  void SetBGain(int32_t index);
+  // Probe family code of the connected probe by its id.
+  static int32_t ProbeFamilyOf(int32_t probeId);
+  // Front-end full-scale reference of a probe family and board kind.
+  static float FeReferenceOf(int32_t family, int32_t boardKind);
+  void UpdateAD9278Control();
+
   // The scan sequence of the current mode from the record and the probe.
   bool CalcScanSequence();
   const HScanSequence& ScanSequence() const { return *m_sequence; }
@@ -102,8 +123,9 @@ class HFeParamCalc {
   // Least forms of the scan control, until it is built in full: stopping
   // stops the probe; the end of a reconfiguration writes the whole
   // register image.
-  void StopScanning();
   void ReconfigureAndDownload();
+  // The end-of-bracket control fields, at every level.
+  void SetEndOfChangeFields();
   bool Deferred(UpdateFn fn, const char* name) { return m_updates.Intercept(fn, name); }
   // B_SSR from the probe for the display depth, and what follows from it.
   void RefreshBSsr();
@@ -111,6 +133,7 @@ class HFeParamCalc {
   FeParaInfo* m_info;
   UpdateList m_updates;
   int32_t m_scanStopLevel = 1;
+  bool m_starting = false;
   std::string m_curPodDir;
   std::unique_ptr<HScanSequence> m_sequence;
 };

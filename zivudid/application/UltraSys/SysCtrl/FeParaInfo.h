@@ -80,6 +80,19 @@ struct FeParaInfo {
   // --- scan state ---
   uint8_t Scanning = 0;
   uint8_t FrontEndRunning = 0;
+  uint8_t Frozen = 0;
+  uint8_t HighPrf = 0;
+  int32_t ExamMode = 0;
+  int32_t ModeIndex = 0;  // the probe's mode folder (0 normal)
+  int32_t ProbeCode = 0;
+  int32_t ProbeFamily = 0;
+  float FeReference = 1.7f;  // full-scale reference of the front end
+  // --- reset values of the Zivudid and colour views ---
+  int32_t PW_SampleCount = 0;
+  int32_t PW_BlockLength = 0;
+  uint8_t PW_ScaleFollow = 0;
+  int32_t M_SweepIndex = 0;
+  uint8_t B_EqualChanged = 0;
 
   // The dump's B gain level of the gain index (0 outside 0..53).
   static int32_t BGainLevelOf(int32_t index);

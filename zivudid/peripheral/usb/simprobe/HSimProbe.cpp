@@ -199,6 +199,13 @@ uint32_t HSimProbe::Register(int32_t r) {
   return r >= 0 && r < kRegisters ? m_registers[r] : 0;
 }
 
+std::vector<HSimProbe::RegisterWrite> HSimProbe::TakeWriteLog() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  std::vector<RegisterWrite> log;
+  log.swap(m_log);
+  return log;
+}
+
 std::vector<HSimProbe::RegisterWrite> HSimProbe::WriteLog() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_log;

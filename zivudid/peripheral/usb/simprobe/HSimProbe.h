@@ -84,6 +84,8 @@ class HSimProbe : public HUsbTransport {
   // --- what the probe holds ---
   uint32_t Register(int32_t r);
   std::vector<RegisterWrite> WriteLog();
+  // The log so far, which starts again empty.
+  std::vector<RegisterWrite> TakeWriteLog();
   bool IsRunning();
   int32_t FpgaBytes();
   uint32_t FramesMade();
