@@ -26,33 +26,38 @@ namespace {
 
 constexpr size_t kImageBytes = 116736;
 
-void BM_WriteAllToTheSimulatedProbe(benchmark::State& state) {
+// The simulated probe opened on the USB link, on a clock that moves only
+// when someone waits.
+struct SimFrontEnd {
+  explicit SimFrontEnd(benchmark::State& state)
+      : previous(HOperationSystem::InstallMonotonicClock(&clock)), sim(HSimProbeConfig{}, clock) {
+    InstallUsbTransport(&sim);
+    HUsbProbeMng* mng = HUsbProbeMng::Instance();
+    if (mng->BuildProbeList() != 1) state.SkipWithError("no simulated probe");
+    mng->SelectProbe(0, "", 1);
+  }
+  ~SimFrontEnd() {
+    HUsbProbeMng::DestroyInstance();
+    InstallUsbTransport(nullptr);
+    HProbeLink::GetInstance().SetLinkType(0);
+    HOperationSystem::InstallMonotonicClock(previous);
+  }
   StepClock clock;
-  HOperationSystem::HMonotonicClock* previous = HOperationSystem::InstallMonotonicClock(&clock);
-  HSimProbe sim(HSimProbeConfig{}, clock);
-  InstallUsbTransport(&sim);
-  HUsbProbeMng* mng = HUsbProbeMng::Instance();
-  if (mng->BuildProbeList() != 1) state.SkipWithError("no simulated probe");
-  mng->SelectProbe(0, "", 1);
-  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
-  for (auto _ : state) benchmark::DoNotOptimize(fe.WriteAll());
+  HOperationSystem::HMonotonicClock* previous;
+  HSimProbe sim;
+};
+
+void BM_WriteAllToTheSimulatedProbe(benchmark::State& state) {
+  SimFrontEnd fe(state);
+  HFeCtrlParams& ctrl = HFeCtrlParams::GetInstance();
+  for (auto _ : state) benchmark::DoNotOptimize(ctrl.WriteAll());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kImageBytes));
-  HUsbProbeMng::DestroyInstance();
-  InstallUsbTransport(nullptr);
-  HProbeLink::GetInstance().SetLinkType(0);
-  HOperationSystem::InstallMonotonicClock(previous);
 }
 BENCHMARK(BM_WriteAllToTheSimulatedProbe);
 
 void BM_DepthStepOnTheSimulatedProbe(benchmark::State& state) {
   HHostPath::SetRoot(HAL_DRIVE_ROOT);
-  StepClock clock;
-  HOperationSystem::HMonotonicClock* previous = HOperationSystem::InstallMonotonicClock(&clock);
-  HSimProbe sim(HSimProbeConfig{}, clock);
-  InstallUsbTransport(&sim);
-  HUsbProbeMng* mng = HUsbProbeMng::Instance();
-  if (mng->BuildProbeList() != 1) state.SkipWithError("no simulated probe");
-  mng->SelectProbe(0, "", 1);
+  SimFrontEnd fe(state);
   if (SelectProbePodSet(5, 0, 0).empty()) state.SkipWithError("no probe data store in the drive tree");
   HFeParamCalc* calc = HFeParamCalc::GetInstance();
   calc->RunProbeComputations();
@@ -69,10 +74,6 @@ void BM_DepthStepOnTheSimulatedProbe(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kImageBytes));
   HFeParamCalc::DeleteInstance();
   ReleasePodStore();
-  HUsbProbeMng::DestroyInstance();
-  InstallUsbTransport(nullptr);
-  HProbeLink::GetInstance().SetLinkType(0);
-  HOperationSystem::InstallMonotonicClock(previous);
 }
 BENCHMARK(BM_DepthStepOnTheSimulatedProbe);
 
