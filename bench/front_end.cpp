@@ -1,7 +1,9 @@
-// The front end's two heavy steps: the bulk write of the whole register
-// image to the simulated probe (116,736 bytes over the USB link), beside a
-// plain copy of those bytes; and selecting a probe's block set from the
-// probe data store the build writes, beside reading its package with fread.
+// The front end's heavy steps: the bulk write of the whole register image
+// to the simulated probe (116,736 bytes over the USB link), and a depth step
+// (the parameter batch with its table updates, the scan sequence and that
+// write), each beside a plain copy of those bytes; and selecting a probe's
+// block set from the probe data store the build writes, beside reading its
+// package with fread.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "bench/StepClock.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
@@ -22,23 +26,56 @@ namespace {
 
 constexpr size_t kImageBytes = 116736;
 
-void BM_WriteAllToTheSimulatedProbe(benchmark::State& state) {
+// The simulated probe opened on the USB link, on a clock that moves only
+// when someone waits.
+struct SimFrontEnd {
+  explicit SimFrontEnd(benchmark::State& state)
+      : previous(HOperationSystem::InstallMonotonicClock(&clock)), sim(HSimProbeConfig{}, clock) {
+    InstallUsbTransport(&sim);
+    HUsbProbeMng* mng = HUsbProbeMng::Instance();
+    if (mng->BuildProbeList() != 1) state.SkipWithError("no simulated probe");
+    mng->SelectProbe(0, "", 1);
+  }
+  ~SimFrontEnd() {
+    HUsbProbeMng::DestroyInstance();
+    InstallUsbTransport(nullptr);
+    HProbeLink::GetInstance().SetLinkType(0);
+    HOperationSystem::InstallMonotonicClock(previous);
+  }
   StepClock clock;
-  HOperationSystem::HMonotonicClock* previous = HOperationSystem::InstallMonotonicClock(&clock);
-  HSimProbe sim(HSimProbeConfig{}, clock);
-  InstallUsbTransport(&sim);
-  HUsbProbeMng* mng = HUsbProbeMng::Instance();
-  if (mng->BuildProbeList() != 1) state.SkipWithError("no simulated probe");
-  mng->SelectProbe(0, "", 1);
-  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
-  for (auto _ : state) benchmark::DoNotOptimize(fe.WriteAll());
+  HOperationSystem::HMonotonicClock* previous;
+  HSimProbe sim;
+};
+
+void BM_WriteAllToTheSimulatedProbe(benchmark::State& state) {
+  SimFrontEnd fe(state);
+  HFeCtrlParams& ctrl = HFeCtrlParams::GetInstance();
+  for (auto _ : state) benchmark::DoNotOptimize(ctrl.WriteAll());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kImageBytes));
-  HUsbProbeMng::DestroyInstance();
-  InstallUsbTransport(nullptr);
-  HProbeLink::GetInstance().SetLinkType(0);
-  HOperationSystem::InstallMonotonicClock(previous);
 }
 BENCHMARK(BM_WriteAllToTheSimulatedProbe);
+
+void BM_DepthStepOnTheSimulatedProbe(benchmark::State& state) {
+  HHostPath::SetRoot(HAL_DRIVE_ROOT);
+  SimFrontEnd fe(state);
+  if (SelectProbePodSet(5, 0, 0).empty()) state.SkipWithError("no probe data store in the drive tree");
+  HFeParamCalc* calc = HFeParamCalc::GetInstance();
+  calc->RunProbeComputations();
+  calc->EndParaChange();
+  int32_t level = 5;
+  for (auto _ : state) {
+    level = level == 5 ? 8 : 5;
+    HFeParamFacade::BeginDeferredUpdates();
+    HFeParamFacade::BeginParaChange();
+    calc->SetDepth(level);
+    HFeParamFacade::EndDeferredUpdates();
+    HFeParamFacade::EndParaChange();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kImageBytes));
+  HFeParamCalc::DeleteInstance();
+  ReleasePodStore();
+}
+BENCHMARK(BM_DepthStepOnTheSimulatedProbe);
 
 void BM_MemcpyOfTheRegisterImage(benchmark::State& state) {
   std::vector<uint8_t> from(kImageBytes, 0x5A), to(kImageBytes);

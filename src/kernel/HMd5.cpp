@@ -157,3 +157,18 @@ bool Md5FileHex(const char* path, char* out, int32_t size) {
   file.Close();
   return ok;
 }
+
+std::string Md5BytesHexLower(const void* data, size_t length) {
+  HMd5Context ctx;
+  Md5Init(ctx);
+  Md5Update(ctx, data, length);
+  uint8_t digest[16];
+  Md5Final(digest, ctx);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t d : digest) {
+    hex += kDigits[d >> 4];
+    hex += kDigits[d & 15];
+  }
+  return hex;
+}

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct HMd5Context {
   uint32_t state[4];
@@ -15,6 +16,9 @@ void Md5Init(HMd5Context& ctx);
 void Md5Update(HMd5Context& ctx, const void* data, size_t length);
 // Writes the 16 digest bytes and clears the context.
 void Md5Final(uint8_t digest[16], HMd5Context& ctx);
+
+// The digest of the bytes as 32 lower-case hexadecimal digits.
+std::string Md5BytesHexLower(const void* data, size_t length);
 
 // A buffer size of 32 or less is refused: nothing is written.
 void Md5StringHex(const char* text, char* out, int32_t size);

@@ -16,20 +16,7 @@
 
 namespace {
 
-std::string Md5(const HPod& block) {
-  HMd5Context ctx;
-  Md5Init(ctx);
-  Md5Update(ctx, block.Data(), block.GetSize());
-  uint8_t digest[16];
-  Md5Final(digest, ctx);
-  std::string hex;
-  char two[3];
-  for (uint8_t d : digest) {
-    std::snprintf(two, sizeof two, "%02x", d);
-    hex += two;
-  }
-  return hex;
-}
+std::string Md5(const HPod& block) { return Md5BytesHexLower(block.Data(), block.GetSize()); }
 
 int List() {
   HPodFileSys* store = HPodFileSys::GetInstance();

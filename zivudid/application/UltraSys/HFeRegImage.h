@@ -54,6 +54,21 @@ class HFeRegImage {
     SetCtrl(n, (Ctrl(n) & ~(mask << lowBit)) | ((value & mask) << lowBit));
   }
 
+  // Scan set-up values the table computations leave for the scan set-up.
+  struct ScanSetup {
+    uint8_t ssr = 0;               // low byte of the B sample-rate divisor
+    // B sampling divisors, each used as value + 1: the decimation that
+    // the receive path does before the upload.
+    int32_t bDiv1 = 3, bDiv2 = 1;
+    int32_t cDiv = 0;              // colour sampling divisor, used as value + 1
+    int32_t bSampleDiv = 4;        // B sample divisor of the line overhead
+    int32_t bLinePeriod = 0;       // 40-MHz clocks
+    int32_t bLinePeriodLevel = 0;  // the system depth level it was made for
+    int32_t bLinePoints = 0;
+    int32_t bUploadLast = 0;       // points per uploaded line - 1
+  };
+  ScanSetup& Setup() { return m_setup; }
+
   Block& GetBlock(int32_t n) { return m_blocks[n]; }
   const Block& GetBlock(int32_t n) const { return m_blocks[n]; }
   void MarkDirty(int32_t n) {
@@ -69,6 +84,7 @@ class HFeRegImage {
     m_soundSpeed = 1540;
     m_scanMode = m_compound = m_cEnsemble = m_dPeriod = m_nullBeforeD = 0;
     m_bDepth = m_cDepth = m_pwGate = 0.0f;
+    m_setup = ScanSetup{};
   }
   // --- scan parameters the front-end computation sets ---
   // Scan mode and its class in control word 0x8048 bits 2-4.
@@ -168,6 +184,7 @@ class HFeRegImage {
   int16_t m_soundSpeed = 1540;
   int32_t m_scanMode = 0, m_compound = 0, m_cEnsemble = 0, m_dPeriod = 0, m_nullBeforeD = 0;
   float m_bDepth = 0, m_cDepth = 0, m_pwGate = 0;
+  ScanSetup m_setup;
 };
 
 inline HFeRegImage& GetFeRegImage() {

@@ -4,7 +4,9 @@
 
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 
 namespace {
 HFeParamCalc* g_calc = nullptr;
@@ -27,7 +29,9 @@ void HFeParamCalc::DeleteInstance() {
   g_calc = nullptr;
 }
 
-HFeParamCalc::HFeParamCalc() : m_info(&GetFeParaInfo()) {
+HFeParamCalc::~HFeParamCalc() = default;
+
+HFeParamCalc::HFeParamCalc() : m_info(&GetFeParaInfo()), m_sequence(std::make_unique<HScanSequence>(GetFeRegImage())) {
   // The front end's power-on state.
   HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
   fe.AfeResume();
@@ -68,17 +72,12 @@ void HFeParamCalc::EndParaChange() {
     m_scanStopLevel = 0;
     return;
   }
+  SetEndOfChangeFields();
   if (m_scanStopLevel == 0) ReconfigureAndDownload();
 }
 
-void HFeParamCalc::StopScanning() {
-  if (!m_info->Scanning) return;
-  m_info->FrontEndRunning = 0;
-  HFeCtrlParams::GetInstance().SetRunMode(0);
-  m_info->Scanning = 0;
-}
-
 void HFeParamCalc::ReconfigureAndDownload() {
+  CalcScanSequence();
   HFeCtrlParams::GetInstance().WriteAll();
   // Scanning starts again here: the engineering tools' snapshot follows it.
   HMemSimIO::GetInstance().ClearParaInfo();

@@ -5,11 +5,13 @@
 // the control registers. One instance per process, used on the application
 // thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateList.h"
 
 struct FeParaInfo;
+class HScanSequence;
 
 class HFeParamCalc {
  public:
@@ -39,6 +41,59 @@ class HFeParamCalc {
   // The empty computation: what a dropped request becomes.
   void NullUpdate() {}
 
+  // --- register-table computations (B mode, timing, probe geometry) ---
+  // Each starts with the same frame: inside a batch it queues itself;
+  // while the list runs it leaves the work to a later entry of its own.
+  void UpdateRealChannel();
+  void UpdateBSSR();
+  void UpdateMSSR();
+  void UpdateBCutbits();
+  void UpdateMCutbits();
+  void UpdateMCutPoint();
+  void UpdateSumCutOff();
+  void UpdateSampPointGap();
+  void UpdateBPrf();
+  void UpdateBFrameCorre();
+  void UpdateBImgEnhance();
+  void UpdateBGSup();
+  void UpdateBApoStep();
+  void UpdateIQCompPara();
+  void UpdateTxSinCosApod();
+  // Called directly (no name of their own).
+  void UpdateBLinePoints();
+  // What a probe switch recomputes, in order.
+  void RunProbeComputations();
+  // --- scan control and probe switch ---
+  void StartScanning();
+  void StopScanning();
+  // Full recomputations after a probe selection (mode folder 0 normal, 1
+  // the second one) and a scan-mode change; SetScanMode answers whether
+  // the board takes the mode.
+  void SelectProbe(int32_t modeIndex);
+  bool SetScanMode(int32_t mode);
+  void ResetParams();
+  void Freeze();
+  void Unfreeze();
+  bool IsStartInProgress() const { return m_starting; }
+  // Setters: store the record field and run what depends on it.
+  void SetDepth(int32_t level);
+  void SetBGain(int32_t index);
+  // Probe family code of the connected probe by its id.
+  static int32_t ProbeFamilyOf(int32_t probeId);
+  // Front-end full-scale reference of a probe family and board kind.
+  static float FeReferenceOf(int32_t family, int32_t boardKind);
+  void UpdateAD9278Control();
+
+  // The scan sequence of the current mode from the record and the probe.
+  bool CalcScanSequence();
+  const HScanSequence& ScanSequence() const { return *m_sequence; }
+
+  // Values the computations share.
+  float SoundSpeedMmPerUs() const;
+  float DisplayDepthMm() const;
+  // The 16-channel board on a link of at most 16 channels.
+  static bool IsSixteenChannelCase();
+
   FeParaInfo& Info() { return *m_info; }
   const UpdateList& Updates() const { return m_updates; }
   int32_t ScanStopLevel() const { return m_scanStopLevel; }
@@ -64,15 +119,21 @@ class HFeParamCalc {
 
  private:
   HFeParamCalc();
-  ~HFeParamCalc() = default;
+  ~HFeParamCalc();
   // Least forms of the scan control, until it is built in full: stopping
   // stops the probe; the end of a reconfiguration writes the whole
   // register image.
-  void StopScanning();
   void ReconfigureAndDownload();
+  // The end-of-bracket control fields, at every level.
+  void SetEndOfChangeFields();
+  bool Deferred(UpdateFn fn, const char* name) { return m_updates.Intercept(fn, name); }
+  // B_SSR from the probe for the display depth, and what follows from it.
+  void RefreshBSsr();
 
   FeParaInfo* m_info;
   UpdateList m_updates;
   int32_t m_scanStopLevel = 1;
+  bool m_starting = false;
   std::string m_curPodDir;
+  std::unique_ptr<HScanSequence> m_sequence;
 };

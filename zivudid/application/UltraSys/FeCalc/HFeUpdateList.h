@@ -66,6 +66,12 @@ class HFeUpdateList {
     m_running = false;
   }
 
+  // Forgets every request (the batch level stays).
+  void Reset() {
+    m_entries.fill(Entry{});
+    m_count = 0;
+  }
+
   int32_t Level() const { return m_level; }
   bool Running() const { return m_running; }
   int32_t Count() const { return m_count; }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
@@ -70,11 +71,20 @@ bool HImagingStarter::Start(HUsbTransport* transport) {
 }
 
 void HImagingStarter::StartFrontEnd(int32_t probeId) {
-  // The opened probe's blocks from the probe data store (none for a probe
-  // the store does not know). The calculator wakes the front-end chip as it
-  // is made; the end of this first set-up writes the whole register image.
-  m_podPackage = probeId >= 0 ? SelectProbePodSet(probeId, 0, 0) : std::string();
-  if (HFeParamCalc* calc = HFeParamCalc::GetInstance()) calc->EndParaChange();
+  // The opened probe is selected in the probe data store (no blocks for a
+  // probe the store does not know) and its tables computed. The calculator
+  // wakes the front-end chip as it is made; the end of this first set-up
+  // builds the scan sequence and writes the whole register image.
+  HFeParamCalc* calc = HFeParamCalc::GetInstance();
+  if (!calc) return;
+  m_podPackage.clear();
+  if (probeId >= 0) {
+    GetFeParaInfo().ProbeCode = probeId;
+    calc->SelectProbe(0);
+    m_podPackage = calc->CurPodDir();
+  }
+  if (!m_podPackage.empty()) calc->RunProbeComputations();
+  calc->EndParaChange();
 }
 
 void HImagingStarter::Stop() {

@@ -37,6 +37,12 @@ void Notify(int32_t receiver, int32_t mail) {
 
 void SendPostParaChangeBegin() { Notify(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeBegin); }
 void SendPostParaChangeEnd() { Notify(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeEnd); }
+void SendPostPara(const void* record, int32_t size, int32_t reserved, int32_t kind) {
+  FePostPara para{record, size, reserved, kind};
+  HObject sender;
+  sender.SendMail(FeMail::kPostParaTransmitter, FeMail::kPostPara, static_cast<uint16_t>(kind),
+                  reinterpret_cast<intptr_t>(&para));
+}
 void SendScanStopped() { Notify(FeMail::kScanStateReceiver, FeMail::kScanStopped); }
 
 namespace {

@@ -27,6 +27,21 @@ struct FeParaInfo {
   int32_t Cur_DR_Level = 0;
   int32_t DTGCLevel[8] = {};
   int32_t B_SmoothLevel = 0;
+  int32_t B_PersistLevel = 0;
+  int32_t B_EnhanceLevel = 0;
+  // derived B values
+  int32_t B_SSR = 0;
+  int32_t B_SampleCountCode = 0;
+  int32_t B_LineOverhead = 0;
+  int32_t B_LinePointNum = 0;
+  int32_t B_TxDelay = 0;
+  int32_t CUploadPointNum = 0;  // the colour timing's copy of BUploadPointNum
+  float B_ArcDepth = 0.0f;      // mm
+  float DisplayScale = 0.0f;    // mm per display point
+  float DisplayScaleArc = 0.0f;
+  float B_SampleSpacing = 0.0f;  // mm
+  float C_SampleSpacing = 0.0f;  // mm
+  int32_t B_FrameCorre = 0;
   // --- colour ---
   int32_t C_Freq = 0;
   int32_t CFocusNo = 0;
@@ -54,15 +69,30 @@ struct FeParaInfo {
   int32_t PW_SteerLevel = 0;
   int32_t PW_FocusNo = 15;
   int32_t D_Scale_Level = 0;
+  float D_Prf = 0.0f;  // Hz
   int32_t D_TxLineNum = 0;  // the Zivudid transmit line, PW and CW alike
   int32_t M_TxLineNum = 0;
   int32_t CM_Scale_Level = 0;
   int32_t CM_UserPRT = 0;
   float CW_GatePos = 0.0f;      // cm
   uint8_t CW_DigitalPath = 0;  // the dump writes its negation as CW_AnalogSwitch
+  uint8_t AuxChannel = 0;  // the ECG channel rides along
   // --- scan state ---
   uint8_t Scanning = 0;
   uint8_t FrontEndRunning = 0;
+  uint8_t Frozen = 0;
+  uint8_t HighPrf = 0;
+  int32_t ExamMode = 0;
+  int32_t ModeIndex = 0;  // the probe's mode folder (0 normal)
+  int32_t ProbeCode = 0;
+  int32_t ProbeFamily = 0;
+  float FeReference = 1.7f;  // full-scale reference of the front end
+  // --- reset values of the Zivudid and colour views ---
+  int32_t PW_SampleCount = 0;
+  int32_t PW_BlockLength = 0;
+  uint8_t PW_ScaleFollow = 0;
+  int32_t M_SweepIndex = 0;
+  uint8_t B_EqualChanged = 0;
 
   // The dump's B gain level of the gain index (0 outside 0..53).
   static int32_t BGainLevelOf(int32_t index);
@@ -80,6 +110,18 @@ FeParaInfo& GetFeParaInfo();
 // the pending tables when the count of open changes returns to zero).
 void SendPostParaChangeBegin();
 void SendPostParaChangeEnd();
+// A record for the post-parameter transmitter, which copies it: the mail's
+// data points at this description, its parameter is the kind.
+namespace FeMail {
+constexpr int32_t kPostPara = 24570;
+}  // namespace FeMail
+struct FePostPara {
+  const void* record;
+  int32_t size;
+  int32_t reserved;
+  int32_t kind;
+};
+void SendPostPara(const void* record, int32_t size, int32_t reserved, int32_t kind);
 // Scanning has stopped for a reconfiguration.
 void SendScanStopped();
 

@@ -1,6 +1,7 @@
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -198,6 +199,13 @@ uint32_t HSimProbe::Register(int32_t r) {
   return r >= 0 && r < kRegisters ? m_registers[r] : 0;
 }
 
+std::vector<HSimProbe::RegisterWrite> HSimProbe::TakeWriteLog() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  std::vector<RegisterWrite> log;
+  log.swap(m_log);
+  return log;
+}
+
 std::vector<HSimProbe::RegisterWrite> HSimProbe::WriteLog() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_log;
@@ -234,11 +242,20 @@ int32_t HSimProbe::Resets() {
 }
 
 void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length) {
+  bool timing = false;
   for (int32_t w = 0; w + 4 <= length; w += 4) {
     uint32_t a = address + static_cast<uint32_t>(w), v = GetLE32(data + w);
     if (m_log.size() < kMaxLog) m_log.push_back({a, v});
     if (a >= kRegisterBase && a < kRegisterBase + 4 * kRegisters) m_registers[(a - kRegisterBase) / 4] = v;
+    if (a < 4 * m_scanRam.size()) {
+      m_scanRam[a / 4] = v;
+      timing = true;
+    } else if (a >= kCtrlBase && a < kCtrlBase + 4 * m_ctrl.size()) {
+      m_ctrl[(a - kCtrlBase) / 4] = v;
+      timing = true;
+    }
   }
+  if (timing) RetimeLocked();
   // Scanning starts (or stops) with the write, not at the next poll.
   AdvanceLocked(m_clock.NowUs());
 }
@@ -282,6 +299,52 @@ int32_t HSimProbe::ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t leng
 
 // --------------------------------------------------------------- scanning
 
+HSimProbe::SequenceTiming HSimProbe::PlaySequence(const uint32_t* ctrl, const uint32_t* scanRam) {
+  // Slot kinds by bits 4-6: B, M and their idle runs take period 1; colour
+  // and Zivudid slots and their idle runs period 2. Idle and Zivudid words
+  // carry a repetition count in bits 24-31.
+  const int64_t periodA = ctrl[1] & 0x7FFFF, periodL = ctrl[2] & 0x7FFFF;
+  const int32_t slots = static_cast<int32_t>(ctrl[3] & 0xFFF) + 1;
+  SequenceTiming t;
+  int64_t period = periodA;
+  for (int32_t i = 6144; i < 8192 && t.slots < slots; ++i) {
+    const uint32_t word = scanRam[i];
+    const uint32_t kind = word >> 4 & 7;
+    int32_t count = 1;
+    if (kind == 4 || kind == 3) count = static_cast<int32_t>(word >> 24) + 1;
+    if (kind == 0 || kind == 1 || kind == 5 || kind == 7) period = periodA;
+    if (kind == 2 || kind == 3 || kind == 6) period = periodL;
+    if (kind == 0 && (word >> 14 & 1)) ++t.bFrames;
+    count = std::min(count, slots - t.slots);
+    t.ticks += period * count;
+    t.slots += count;
+  }
+  return t;
+}
+
+void HSimProbe::RetimeLocked() {
+  m_timing = PlaySequence(m_ctrl.data(), m_scanRam.data());
+  const double frameUs = m_timing.FramePeriodUs();
+  m_bPeriodUs = frameUs >= 1 ? static_cast<int32_t>(std::lround(frameUs)) : 0;
+  const int64_t periodA = m_ctrl[1] & 0x7FFFF;
+  m_mPeriodUs = periodA >= 40 ? static_cast<int32_t>(std::lround(periodA / 40.0)) : 0;
+}
+
+HSimProbe::SequenceTiming HSimProbe::Timing() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_timing;
+}
+
+int32_t HSimProbe::BFramePeriodUs() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_bPeriodUs > 0 ? m_bPeriodUs : m_config.bFramePeriodUs;
+}
+
+int32_t HSimProbe::MLinePeriodUs() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_mPeriodUs > 0 ? m_mPeriodUs : m_config.mLinePeriodUs;
+}
+
 bool HSimProbe::TimeLineModeLocked() const { return CodeIn(m_registers[1], {1, 5, 7, 9, 10, 19, 20}); }
 bool HSimProbe::ColourModeLocked() const { return CodeIn(m_registers[1], {2, 8, 10, 18}); }
 
@@ -309,11 +372,14 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   }
   const uint32_t code = m_registers[1];
   const bool pw = CodeIn(code, {5, 7, 10});
+  // The periods the probe's own sequence gives, else the configured ones.
+  const int32_t framePeriodUs = m_bPeriodUs > 0 ? m_bPeriodUs : m_config.bFramePeriodUs;
+  const int32_t linePeriodUs = m_mPeriodUs > 0 ? m_mPeriodUs : m_config.mLinePeriodUs;
   const int64_t blockUs = pw ? static_cast<int64_t>(kPwSamplesPerBlock * 1e6 / HSimPhantom::kPrfHz)
-                             : static_cast<int64_t>(kMLinesPerBlock) * m_config.mLinePeriodUs;
+                             : static_cast<int64_t>(kMLinesPerBlock) * linePeriodUs;
   if (!m_wasRunning) {
     m_wasRunning = true;
-    m_nextFrameUs = nowUs + m_config.bFramePeriodUs;
+    m_nextFrameUs = nowUs + framePeriodUs;
     m_nextBlockUs = nowUs + blockUs;
   }
   const bool bMode = !CodeIn(code, {1, 4, 5, 14, 15, 19});
@@ -333,8 +399,8 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     m_framesMadeOnce = true;
     m_counter = (m_counter + 1) & 0x1FFFFFF;
     ++m_framesMade;
-    m_nextFrameUs += m_config.bFramePeriodUs;
-    if (m_nextFrameUs <= nowUs - m_config.bFramePeriodUs) m_nextFrameUs = nowUs + m_config.bFramePeriodUs;
+    m_nextFrameUs += framePeriodUs;
+    if (m_nextFrameUs <= nowUs - framePeriodUs) m_nextFrameUs = nowUs + framePeriodUs;
   }
   if (TimeLineModeLocked() && !m_tlPending && nowUs >= m_nextBlockUs) {
     if (pw) {
@@ -343,7 +409,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     } else {
       for (int32_t l = 0; l < kMLinesPerBlock; ++l) {
         int64_t line = m_blockIndex * kMLinesPerBlock + l;
-        m_phantom.MakeMLine(m_tlBlock.data() + l * 512, static_cast<double>(line) * m_config.mLinePeriodUs / 1000.0,
+        m_phantom.MakeMLine(m_tlBlock.data() + l * 512, static_cast<double>(line) * linePeriodUs / 1000.0,
                             static_cast<uint64_t>(line));
       }
       m_tlBytes = kMBlockBytes;

@@ -35,6 +35,7 @@ class HSimProbe : public HUsbTransport {
   static constexpr uint16_t kVendorId = 0x04B4;
   static constexpr uint16_t kProductId = 0x1004;
   static constexpr uint32_t kRegisterBase = 0x1FC00;
+  static constexpr uint32_t kCtrlBase = 0x8000;
   static constexpr int32_t kRegisters = 17;
   static constexpr uint32_t kFrameAddress = 0x20000;
   static constexpr uint32_t kTimeLineAddress = 0x60000;
@@ -47,6 +48,23 @@ class HSimProbe : public HUsbTransport {
     uint32_t address;
     uint32_t value;
   };
+
+  // What the front end makes of a scan sequence: the 40-MHz ticks of one
+  // pass through its slots, the slots played and the B frames completed.
+  struct SequenceTiming {
+    int64_t ticks = 0;
+    int32_t slots = 0;
+    int32_t bFrames = 0;
+    double FramePeriodUs() const { return bFrames > 0 ? static_cast<double>(ticks) / 40.0 / bFrames : 0.0; }
+    double SlotPeriodUs() const { return slots > 0 ? static_cast<double>(ticks) / 40.0 / slots : 0.0; }
+  };
+  // ctrl: the 256 words from 0x8000; scanRam: the 8192 words from 0.
+  static SequenceTiming PlaySequence(const uint32_t* ctrl, const uint32_t* scanRam);
+  // The sequence the probe holds now, and the frame and M-line periods it
+  // scans with (the configured ones until a sequence gives its own).
+  SequenceTiming Timing();
+  int32_t BFramePeriodUs();
+  int32_t MLinePeriodUs();
 
   HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonicClock& clock);
 
@@ -66,6 +84,8 @@ class HSimProbe : public HUsbTransport {
   // --- what the probe holds ---
   uint32_t Register(int32_t r);
   std::vector<RegisterWrite> WriteLog();
+  // The log so far, which starts again empty.
+  std::vector<RegisterWrite> TakeWriteLog();
   bool IsRunning();
   int32_t FpgaBytes();
   uint32_t FramesMade();
@@ -96,6 +116,7 @@ class HSimProbe : public HUsbTransport {
  private:
   enum class Phase { Idle, WantAddress, HaveAddress, Data };
   void AdvanceLocked(int64_t nowUs);
+  void RetimeLocked();
   bool TimeLineModeLocked() const;
   bool ColourModeLocked() const;
   int32_t ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length);
@@ -111,6 +132,11 @@ class HSimProbe : public HUsbTransport {
   Phase m_phase = Phase::Idle;
   uint32_t m_address = 0;
   uint32_t m_registers[kRegisters] = {};
+  std::vector<uint32_t> m_ctrl = std::vector<uint32_t>(256, 0);
+  std::vector<uint32_t> m_scanRam = std::vector<uint32_t>(8192, 0);
+  SequenceTiming m_timing;
+  int32_t m_bPeriodUs = 0;
+  int32_t m_mPeriodUs = 0;
   std::vector<RegisterWrite> m_log;
   bool m_downloading = false;
   bool m_configLow = false;

@@ -254,4 +254,34 @@ TEST_F(SimProbeTest, SwitchesInjectTheFaultsAProbeLinkMeets) {
   EXPECT_EQ(Status() & 8, 8);
 }
 
+TEST(SimProbeSequence, SlotsLastTheirKindsPeriodAndIdleRunsThatOfTheSlotBefore) {
+  std::vector<uint32_t> ctrl(256, 0), ram(8192, 0);
+  ctrl[1] = 100;  // B and M slots
+  ctrl[2] = 1000;  // colour and Zivudid slots
+  const uint32_t b = 0x00, bFirst = 0x4000, idle = 0x40, colour = 0x20, zivudid = 0x30, m = 0x70;
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> words;
+    int32_t slots;
+    int64_t ticks;
+    int32_t frames;
+  };
+  const Case cases[] = {
+      {"B frame, 3 idle at the B period", {bFirst, b, (2u << 24) + idle}, 5, 500, 1},
+      {"colour then its idle run at the colour period", {bFirst, colour, (1u << 24) + idle}, 4, 3100, 1},
+      {"a Zivudid word repeated 4 times", {(3u << 24) + zivudid, m}, 5, 4100, 0},
+      {"the slot count ends the pass inside a run", {bFirst, (9u << 24) + idle, bFirst}, 4, 400, 1},
+      {"two frames", {bFirst, b, bFirst, b}, 4, 400, 2},
+  };
+  for (const Case& c : cases) {
+    std::fill(ram.begin(), ram.end(), 0);
+    std::copy(c.words.begin(), c.words.end(), ram.begin() + 6144);
+    ctrl[3] = static_cast<uint32_t>(c.slots - 1);
+    const HSimProbe::SequenceTiming t = HSimProbe::PlaySequence(ctrl.data(), ram.data());
+    EXPECT_EQ(t.slots, c.slots) << c.what;
+    EXPECT_EQ(t.ticks, c.ticks) << c.what;
+    EXPECT_EQ(t.bFrames, c.frames) << c.what;
+  }
+}
+
 }  // namespace

@@ -203,5 +203,6 @@ void HBaseImgParam::ResetForTests() {
   p->m_nCurEcgSn = 0;
   p->m_nCurMSn = 0;
   p->m_nSpeedDiv = 8;
+  p->m_nCmUserPrt = 0;
   HTrackRegistry::GetInstance().Clear();
 }

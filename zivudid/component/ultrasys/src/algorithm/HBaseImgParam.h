@@ -121,6 +121,9 @@ class HBaseImgParam {
   int32_t GetSpeedDiv() const { return m_nSpeedDiv.load(); }
   // The divisor divides the time-line step counts: only 1 to 16 is taken.
   bool SetSpeedDiv(int32_t div);
+  // The colour-M line repetition the user chose.
+  int32_t GetCmUserPrt() const { return m_nCmUserPrt.load(); }
+  void SetCmUserPrt(int32_t n) { m_nCmUserPrt = n; }
 
 #define HBASE_REGISTRY(Xx, Type)                                                         \
   static int32_t Add##Xx##Param();                                                       \
@@ -190,6 +193,7 @@ class HBaseImgParam {
   std::atomic<int32_t> m_nCurEcgSn{0};
   std::atomic<int32_t> m_nCurMSn{0};
   std::atomic<int32_t> m_nSpeedDiv{8};
+  std::atomic<int32_t> m_nCmUserPrt{0};
 
   static HSnList<HBaseImgParamDef::AmBeParam> s_Am;
   static HSnList<HBaseImgParamDef::BcBeParam> s_Bc;

@@ -66,4 +66,52 @@ HBeColorSlot HBeImgParam::GetColorFlowMap(int32_t target) {
 void HBeImgParam::Clear() {
   HOperationSystem::HLockGuard g(m_lock);
   m_tables.clear();
+  m_fe = HBeFrontEndValues{};
+}
+
+void HBeImgParam::SetMGain(float gain) {
+  HOperationSystem::HLockGuard g(m_lock);
+  m_fe.mGain = gain;
+}
+
+void HBeImgParam::SetMLogTable(const int32_t* table, int32_t count) {
+  HOperationSystem::HLockGuard g(m_lock);
+  m_fe.mLogTable.assign(table, table + (table ? std::max(count, 0) : 0));
+}
+
+void HBeImgParam::SetZivudidSampleRate(float rate) {
+  HOperationSystem::HLockGuard g(m_lock);
+  m_fe.zivudidSampleRate = rate;
+}
+
+void HBeImgParam::SetZivudidPrf(float prf) {
+  HOperationSystem::HLockGuard g(m_lock);
+  m_fe.zivudidPrf = prf;
+}
+
+void HBeImgParam::SetWallFilterCutOff(float cutOff) {
+  HOperationSystem::HLockGuard g(m_lock);
+  m_fe.wallFilterCutOff = cutOff;
+}
+
+void HBeImgParam::SetCDispPointRange(int32_t range, int32_t first, int32_t last) {
+  HOperationSystem::HLockGuard g(m_lock);
+  m_fe.cPointRange = range;
+  m_fe.cPointFirst = first;
+  m_fe.cPointLast = last;
+}
+
+void HBeImgParam::SetPostCurves(const int16_t* values768) {
+  HOperationSystem::HLockGuard g(m_lock);
+  m_fe.postCurves.assign(values768, values768 + (values768 ? 768 : 0));
+}
+
+void HBeImgParam::SetPostCurvesInForce(int32_t inForce) {
+  HOperationSystem::HLockGuard g(m_lock);
+  m_fe.postCurvesInForce = inForce;
+}
+
+HBeFrontEndValues HBeImgParam::GetFrontEndValues() {
+  HOperationSystem::HLockGuard g(m_lock);
+  return m_fe;
 }

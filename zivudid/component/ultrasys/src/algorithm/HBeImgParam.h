@@ -17,6 +17,20 @@ struct HBeColorSlot {
   std::vector<uint32_t> values;
 };
 
+// What the front-end computation hands the back end: M gain and log table,
+// Zivudid rates, the wall-filter cut-off, the colour point range and the
+// post-processing curves.
+struct HBeFrontEndValues {
+  float mGain = 0.0f;
+  std::vector<int32_t> mLogTable;
+  float zivudidSampleRate = 0.0f;
+  float zivudidPrf = 0.0f;
+  float wallFilterCutOff = 0.0f;
+  int32_t cPointRange = 0, cPointFirst = 0, cPointLast = 0;
+  std::vector<int16_t> postCurves;  // three curves of 256
+  int32_t postCurvesInForce = 0;
+};
+
 class HBeImgParam {
  public:
   // The gray-map slot keeps every second entry of a 256-entry table.
@@ -47,6 +61,17 @@ class HBeImgParam {
   // Forgets every target (tests).
   void Clear();
 
+  // Front-end values; each takes the lock itself.
+  void SetMGain(float gain);
+  void SetMLogTable(const int32_t* table, int32_t count);
+  void SetZivudidSampleRate(float rate);
+  void SetZivudidPrf(float prf);
+  void SetWallFilterCutOff(float cutOff);
+  void SetCDispPointRange(int32_t range, int32_t first, int32_t last);
+  void SetPostCurves(const int16_t* values768);
+  void SetPostCurvesInForce(int32_t inForce);
+  HBeFrontEndValues GetFrontEndValues();
+
  private:
   struct Tables {
     std::vector<uint32_t> grayMap;
@@ -55,6 +80,7 @@ class HBeImgParam {
   };
   HOperationSystem::HLock m_lock;
   std::map<int32_t, Tables> m_tables;
+  HBeFrontEndValues m_fe;
 };
 
 // Holds the block's lock for one scope.

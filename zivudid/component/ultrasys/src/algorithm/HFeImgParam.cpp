@@ -24,4 +24,5 @@ void HFeImgParam::ResetForTests() {
   m_Ecg = HEcgFePara{};
   m_nPacketCount = 0;
   m_bZoom = 0;
+  m_Fe = HFeSetupValues{};
 }

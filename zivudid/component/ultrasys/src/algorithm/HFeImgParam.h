@@ -42,6 +42,61 @@ struct HEcgFePara {
   int32_t ReadDotCount = 16;
 };
 
+// The imaging modes whose per-mode parameter sets are in use (1 in use).
+enum HFeImgMode : int32_t {
+  FE_IMG_B,
+  FE_IMG_C,
+  FE_IMG_M,
+  FE_IMG_AM,
+  FE_IMG_PW,
+  FE_IMG_CW,
+  FE_IMG_ECG,
+  FE_IMG_VOL1,
+  FE_IMG_VOL2,
+  FE_IMG_CM,
+  FE_IMG_MODES
+};
+
+// What the front-end computation tells image processing about its set-up:
+// one slot per value it hands over. Written on the application thread
+// between scans.
+struct HFeSetupValues {
+  uint8_t modes[FE_IMG_MODES] = {};
+  uint8_t extraChannel = 0;
+  uint8_t bWithColour = 0, colourM = 0, ecgLayout = 0;
+  int32_t pointCount = 0;
+  float depth = 0.0f;
+  float frameRate = 0.0f;
+  int32_t fixedRate = 0;
+  int32_t bFrameCorre = 0;
+  uint8_t mLineCorre = 0;
+  int32_t bRecvLineA = 0, bRecvLineB = 0;
+  float bRecvLineRatio = 0.0f;
+  int32_t bLinePointsA = 0, bLinePointsB = 0;
+  int32_t sampPointGap = 0;
+  int32_t cDispLines = 0;
+  int32_t cFrameCorre = 0;
+  uint8_t cFrameCorreTable[256] = {};
+  float zivudidSampleRate = 0.0f;
+  float dPrf = 0.0f;
+  int32_t dPrfIndex = 0;
+  uint8_t dLineChanged = 0;
+  int32_t cwScale = 0;
+  int32_t cmLineRepetition = 0;  // 48 over the user's repetition
+  int32_t mPrf = 0;
+  int32_t mLineCount = 0;
+  int32_t pwGateSize = 0;
+  int32_t pwGateRecord[4] = {};
+  int32_t wallFilterA[9] = {};
+  int32_t wallFilterB[9] = {};
+  uint8_t spaceComp[104] = {};
+  uint8_t cEnhance[52] = {};
+  uint8_t endChange = 0;
+  int32_t ctrlTriple[3] = {};
+  int32_t scanSequence = 0;
+  int32_t dBurstSize = 0;
+};
+
 class HFeImgParam {
  public:
   static HFeImgParam& GetInstance();
@@ -56,6 +111,17 @@ class HFeImgParam {
   std::atomic<bool> m_bReady{false};
   std::atomic<int32_t> m_nPacketCount{0};
   std::atomic<uint8_t> m_bZoom{0};
+  HFeSetupValues m_Fe;
+
+  void EnableMode(HFeImgMode mode) { m_Fe.modes[mode] = 1; }
+  void DisableMode(HFeImgMode mode) { m_Fe.modes[mode] = 0; }
+  // Every mode but ECG (which has a switch of its own) and the extra channel.
+  void ClearModes() {
+    for (int32_t m = 0; m < FE_IMG_MODES; ++m)
+      if (m != FE_IMG_ECG) m_Fe.modes[m] = 0;
+    m_Fe.extraChannel = 0;
+  }
+  bool IsModeOn(HFeImgMode mode) const { return m_Fe.modes[mode] != 0; }
 
   // Back to the start values (tests).
   void ResetForTests();

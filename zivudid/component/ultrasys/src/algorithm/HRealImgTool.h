@@ -71,6 +71,9 @@ class HRealImgTool {
   virtual bool StartTickTimer() { return false; }
   virtual const char* GetBaseTempDir() { return nullptr; }
   virtual const char* GetImgSimData() { return nullptr; }
+  // Lines of the current image and the 10-byte record of one of them.
+  virtual int32_t GetImageLineCount() { return 0; }
+  virtual bool ReadLineRecord(int32_t line, uint8_t record[10]) { return false; }
 
   int32_t FrameBytesAB(int32_t a, int32_t b) { return GetFrameHeaderSize() + a * b; }
 

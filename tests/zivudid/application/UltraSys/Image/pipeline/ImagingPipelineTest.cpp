@@ -58,11 +58,15 @@ TEST_F(ImagingPipeline, StartUpWakesTheFrontEndChipAndWritesTheRegisterImageOnce
       ++controlBlocks;
       EXPECT_EQ(log[i].value & 0xFFF, 800u) << "control word 4 as the front end set it up";
     }
-    if (log[i].address == 0x1FC24 && (log[i].value == 0x0800 || log[i].value == 0xFF01)) ++chipWords;
+    // The resume word; the probe's own chip set-up follows it.
+    if (log[i].address == 0x1FC24 && log[i].value == 0x0800) {
+      ++chipWords;
+      EXPECT_EQ(blockStarts, 0) << "the chip wakes before the register image goes out";
+    }
   }
   EXPECT_EQ(blockStarts, 1);
   EXPECT_EQ(controlBlocks, 1);
-  EXPECT_EQ(chipWords, 2) << "the resume pair";
+  EXPECT_EQ(chipWords, 1) << "woken once";
   EXPECT_EQ(log.back().address, 0x13400u + 4 * (10240 - 1)) << "the last word of block 30 comes last";
 }
 

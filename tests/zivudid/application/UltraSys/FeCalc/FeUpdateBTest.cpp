@@ -1,0 +1,222 @@
+// B-mode, timing and probe-geometry computations on the shipped probes'
+// generated data: points per line and their spacing, the line period, the
+// persistence coefficient, the enhancement record, the tables they fill,
+// and the frame every computation shares inside and outside a batch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/probedata/PodFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+
+namespace {
+
+class PostParaTap : public HObject {
+ public:
+  PostParaTap() : HObject(nullptr, FeMail::kPostParaTransmitter) {}
+  void OnMail(HMessage& m) override {
+    if (m.mailId != FeMail::kPostPara) return;
+    const auto* p = reinterpret_cast<const FePostPara*>(m.data);
+    const auto* b = static_cast<const uint8_t*>(p->record);
+    records.emplace_back(b, b + p->size);
+  }
+  std::vector<std::vector<uint8_t>> records;
+};
+
+class FeUpdateBTest : public PodFixture {
+ protected:
+  void SetUp() override {
+    PodFixture::SetUp();
+    WriteProbe("LV-5", Linear(), true);
+    WriteProbe("CV-33", Convex(), true);
+    GetFeRegImage().Clear();
+    GetFeParaInfo().Reset();
+    HFeImgParam::GetInstance().ResetForTests();
+    m_linkBefore = HProbeLink::GetInstance().GetLinkType();
+    HProbeLink::GetInstance().SetLinkType(4);
+    calc = HFeParamCalc::GetInstance();
+    ASSERT_NE(calc, nullptr);
+  }
+  void TearDown() override {
+    HFeParamCalc::DeleteInstance();
+    HProbeLink::GetInstance().SetLinkType(m_linkBefore);
+    GetFeParaInfo().Reset();
+    GetFeRegImage().Clear();
+    PodFixture::TearDown();
+  }
+  void Select(int32_t id) { ASSERT_FALSE(SelectProbePodSet(id, 0, 0).empty()); }
+
+  FeParaInfo& info = GetFeParaInfo();
+  HFeRegImage& image = GetFeRegImage();
+  HFeParamCalc* calc = nullptr;
+  int32_t m_linkBefore = 0;
+};
+
+TEST_F(FeUpdateBTest, PointsPerLineFollowDepthDivisorsProbeAndLink) {
+  struct Case {
+    int32_t probe, depthLevel, link, div2;
+    int32_t points;
+    const char* what;
+  };
+  const Case cases[] = {
+      {5, 5, 4, 1, 248, "35 mm: 228 samples and 20 of the blind area"},
+      {5, 4, 4, 1, 215, "30 mm: shallower, fewer samples per line"},
+      {5, 17, 4, 1, 213, "95 mm with a sample-rate divisor of 3"},
+      {5, 5, 0, 1, 455, "without a USB or wireless link the second divisor and the blind area are left out"},
+      {33, 5, 4, 1, 455, "convex: no blind area"},
+      {33, 5, 4, 0, 512, "convex beyond 512 is held there"},
+  };
+  for (const Case& c : cases) {
+    Select(c.probe);
+    HProbeLink::GetInstance().SetLinkType(c.link);
+    image.Setup().bDiv1 = 3;
+    image.Setup().bDiv2 = c.div2;
+    info.DisplayH_Level = c.depthLevel;
+    calc->UpdateBLinePoints();
+    EXPECT_EQ(info.BUploadPointNum, c.points) << c.what;
+    EXPECT_EQ(info.CUploadPointNum, c.points) << c.what;
+    EXPECT_EQ(info.B_LinePointNum, c.points) << c.what;
+    EXPECT_EQ(image.Setup().bLinePoints, c.points) << c.what;
+    EXPECT_EQ(image.Setup().bUploadLast, c.points - 1) << c.what;
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.bLinePointsA, c.points) << c.what;
+  }
+  // The geometry of the last (convex) case.
+  EXPECT_NEAR(info.B_ArcDepth, 7.79713, 1e-3);
+  EXPECT_FLOAT_EQ(info.DisplayScale, 70.0f / 480.0f);
+  EXPECT_NEAR(info.DisplayScaleArc, (70.0 + 7.79713) / 480.0, 1e-5);
+  EXPECT_NEAR(info.B_SampleSpacing, 1.54 * 0.5 * 1 * 4 * 1 / 40, 1e-6);
+
+  info.CurScanMode = 14;
+  calc->UpdateBLinePoints();
+  EXPECT_EQ(info.B_LinePointNum, 1) << "volume scans take one point whatever the upload count";
+  EXPECT_EQ(info.BUploadPointNum, 512);
+}
+
+TEST_F(FeUpdateBTest, LinePeriodIsTheSlowerOfDepthAndTheProbesLimit) {
+  Select(5);
+  struct Case {
+    int32_t depthLevel, sysDepth;
+    int32_t overhead, period;
+  };
+  // 35 mm could run at 13 kHz but level 2 allows 8; 95 mm runs at 6.38 kHz
+  // under level 0's 12 and is held to 3 at level 6.
+  for (const Case c : {Case{5, 2, 31, 5000}, Case{17, 0, 33, 6270}, Case{17, 6, 33, 13334}}) {
+    info.DisplayH_Level = c.depthLevel;
+    info.SysDepth_Level = c.sysDepth;
+    calc->UpdateBPrf();
+    EXPECT_EQ(info.B_LineOverhead, c.overhead) << c.depthLevel << "/" << c.sysDepth;
+    EXPECT_EQ(image.Setup().bLinePeriod, c.period) << c.depthLevel << "/" << c.sysDepth;
+    EXPECT_EQ(image.Setup().bLinePeriodLevel, c.sysDepth);
+  }
+}
+
+TEST_F(FeUpdateBTest, ZeroProbeValuesLeaveTheOldResults) {
+  // No probe selected: every probe value reads 0.
+  image.Setup().bLinePeriod = 1234;
+  info.BUploadPointNum = 77;
+  info.B_FrameCorre = 99;
+  info.B_PersistLevel = 3;
+  calc->UpdateBPrf();
+  calc->UpdateSampPointGap();
+  calc->UpdateBFrameCorre();
+  calc->UpdateBSSR();
+  EXPECT_EQ(image.Setup().bLinePeriod, 1234);
+  EXPECT_EQ(info.BUploadPointNum, 77);
+  EXPECT_EQ(info.B_FrameCorre, 99);
+  EXPECT_EQ(info.B_SSR, 0);
+}
+
+TEST_F(FeUpdateBTest, PersistenceFollowsLevelFrameRateAndStrobe) {
+  Select(5);
+  info.FrameRate = 20.0f;
+  struct Case {
+    int32_t level, strovi, coef;
+  };
+  for (const Case c : {Case{2, 0, 225}, Case{2, 1, 175}, Case{0, 0, 0}}) {
+    info.B_PersistLevel = c.level;
+    info.Strovi_On = c.strovi;
+    calc->UpdateBFrameCorre();
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.bFrameCorre, c.coef) << c.level << " " << c.strovi;
+  }
+}
+
+TEST_F(FeUpdateBTest, EnhancementIsLookedUpWithTheUsersDensityWhichStays) {
+  Select(5);
+  PostParaTap transmitter;
+  info.B_Freq = 1;
+  info.B_Density = 2;
+  info.B_EnhanceLevel = 3;
+  calc->UpdateBImgEnhance();
+  EXPECT_EQ(info.B_Density, 2);
+  ASSERT_EQ(transmitter.records.size(), 1u);
+  uint8_t want[152];
+  uint32_t state = 0;
+  ASSERT_TRUE(PodLookupBImgEnhance(1, 2, false, 3, &state, want, nullptr));
+  uint8_t packed[152];
+  HFeImgFacade::PackBImgEnhance(static_cast<int32_t>(state), want, packed);
+  EXPECT_EQ(0, std::memcmp(transmitter.records[0].data(), packed, sizeof packed));
+  uint8_t density0[152];
+  ASSERT_TRUE(PodLookupBImgEnhance(1, 0, false, 3, nullptr, density0, nullptr));
+  EXPECT_NE(0, std::memcmp(want, density0, sizeof want)) << "the keys must pick different records";
+}
+
+TEST_F(FeUpdateBTest, InsideABatchTheRecordChangesAtOnceAndTheTableOnceAtTheEnd) {
+  Select(5);
+  info.DisplayH_Level = 17;  // sample-rate divisor 3
+  calc->BeginDeferredUpdates();
+  calc->UpdateBSSR();
+  EXPECT_EQ(info.B_SSR, 3) << "the record at once";
+  EXPECT_EQ(info.B_SampleCountCode, 3 * 85 * 4 - 1);
+  EXPECT_EQ(image.Ctrl(14) & 0x1FFFFu, 0u) << "the control word only when the list runs";
+  for (int32_t i = 0; i < 3; ++i) calc->UpdateBApoStep();
+  EXPECT_EQ(calc->Updates().Count(), 4);
+  EXPECT_FALSE(image.GetBlock(7).dirty);
+  EXPECT_EQ(image.GetBlock(7).source[5], 0u);
+  calc->RunDeferredUpdates();
+  EXPECT_EQ(image.Ctrl(14) & 0x3Fu, 3u);
+  EXPECT_EQ(image.Ctrl(14) >> 6 & 0x7FFu, static_cast<uint32_t>(3 * 85 * 4 - 1));
+  EXPECT_EQ(image.Ctrl(14) >> 17 & 0xFu, 10u) << "the cut bits follow the sample rate";
+  EXPECT_TRUE(image.GetBlock(7).dirty);
+  const uint8_t* curve = PodGetApodizeCurve(info.B_Freq);
+  EXPECT_EQ(image.GetBlock(7).source[5] & 0xFFFFu, static_cast<uint32_t>(curve[10] | curve[11] << 8));
+  EXPECT_EQ(calc->Updates().Count(), 0);
+}
+
+TEST_F(FeUpdateBTest, ChannelsOfEachScanMode) {
+  using M = HFeImgMode;
+  struct Case {
+    int32_t mode;
+    std::vector<M> on;
+  };
+  const Case cases[] = {
+      {0, {FE_IMG_B}},           {1, {FE_IMG_M}},          {2, {FE_IMG_C}},
+      {4, {FE_IMG_CW}},          {5, {FE_IMG_PW}},         {7, {FE_IMG_B, FE_IMG_PW}},
+      {8, {FE_IMG_B, FE_IMG_C}}, {9, {FE_IMG_B, FE_IMG_M}}, {10, {FE_IMG_B, FE_IMG_PW, FE_IMG_C}},
+      {14, {FE_IMG_VOL1}},       {15, {FE_IMG_VOL2}},      {18, {FE_IMG_B, FE_IMG_C}},
+      {19, {FE_IMG_CM, FE_IMG_M}}, {20, {FE_IMG_B, FE_IMG_CM, FE_IMG_M}}, {3, {}},
+  };
+  HFeImgParam& p = HFeImgParam::GetInstance();
+  for (const Case& c : cases) {
+    info.CurScanMode = c.mode;
+    calc->UpdateRealChannel();
+    for (int32_t m = 0; m < FE_IMG_MODES; ++m) {
+      const bool want = std::find(c.on.begin(), c.on.end(), static_cast<M>(m)) != c.on.end();
+      EXPECT_EQ(p.IsModeOn(static_cast<M>(m)), want) << "mode " << c.mode << " channel " << m;
+    }
+    EXPECT_EQ(p.m_Fe.extraChannel, c.mode == 17 || c.mode == 18 ? 1 : 0) << c.mode;
+  }
+  info.CurScanMode = 0;
+  info.AuxChannel = 1;
+  calc->UpdateRealChannel();
+  EXPECT_TRUE(p.IsModeOn(FE_IMG_ECG));
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The scan sequence each mode builds, played by the simulated probe after
+// the end of a reconfiguration: the frame rate the computation reports is
+// the one the probe scans at. And the scan control around it: start and
+// stop, probe selection, mode change, reset and freeze.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+
+#include "support/SimUsbProbeSession.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
+#include "zivudid/application/UltraSys/probedata/PodFixture.h"
+
+namespace {
+
+class ScanSequenceTest : public PodFixture, public SimUsbProbeSession {
+ protected:
+  ScanSequenceTest() : SimUsbProbeSession(HSimProbeConfig{}) {}
+  void SetUp() override {
+    PodFixture::SetUp();
+    ASSERT_TRUE(opened);
+    WriteProbe("LV-5", Linear(), true);
+    ASSERT_FALSE(SelectProbePodSet(5, 0, 0).empty());
+    GetFeRegImage().Clear();
+    GetFeParaInfo().Reset();
+    calc = HFeParamCalc::GetInstance();
+    ASSERT_NE(calc, nullptr);
+    info.DisplayH_Level = 5;
+    info.SysDepth_Level = 2;
+    calc->RunProbeComputations();
+    calc->EndParaChange();
+  }
+  void TearDown() override {
+    HFeParamCalc::DeleteInstance();
+    GetFeParaInfo().Reset();
+    GetFeRegImage().Clear();
+    PodFixture::TearDown();
+  }
+  // A reconfiguration in the mode: the sequence is built and sent.
+  void Reconfigure(int32_t mode) {
+    info.CurScanMode = mode;
+    calc->BeginParaChange();
+    calc->EndParaChange();
+  }
+
+  FeParaInfo& info = GetFeParaInfo();
+  HFeRegImage& image = GetFeRegImage();
+  HFeParamCalc* calc = nullptr;
+};
+
+TEST_F(ScanSequenceTest, TheProbeScansAtTheFrameRateEachModeComputes) {
+  // The linear probe's 128 lines at interleave 2 (65 a group with the idle
+  // pad), 32 idle slots a group, a target of 30 frames a second and a line
+  // period of 5000 ticks at this depth.
+  struct Case {
+    int32_t mode;
+    double fps;
+    int32_t slots;
+  };
+  const Case cases[] = {
+      {0, 4e7 / (97.0 * 13996), 194},            // A = ceil(4e7 / 30 / 97) + 250
+      {17, 4e7 / (97.0 * 13996), 194},
+      {9, 2 / (14222.0 * 225 / 4e7), 225},      // 5 groups of an M line and 44 B or idle slots
+  };
+  for (const Case& c : cases) {
+    Reconfigure(c.mode);
+    const HScanSequence& seq = calc->ScanSequence();
+    EXPECT_EQ(seq.Slots(), c.slots) << c.mode;
+    EXPECT_NEAR(image.GetFrameRate(), c.fps, 1e-3) << c.mode;
+    const HSimProbe::SequenceTiming played = sim.Timing();
+    EXPECT_EQ(played.slots, c.slots) << c.mode;
+    EXPECT_EQ(played.bFrames, 2) << "one frame a line group: " << c.mode;
+    EXPECT_NEAR(played.FramePeriodUs(), 1e6 / image.GetFrameRate(), 0.01) << c.mode;
+    EXPECT_EQ(sim.BFramePeriodUs(), std::lround(1e6 / c.fps)) << c.mode;
+  }
+}
+
+TEST_F(ScanSequenceTest, MAndZivudidLinesTakeTheirPeriodsFromTheSequence) {
+  Reconfigure(1);
+  EXPECT_EQ(calc->ScanSequence().PeriodA(), 14222) << "16 ms over 45 slots";
+  EXPECT_EQ(sim.Timing().slots, 225);
+  EXPECT_DOUBLE_EQ(sim.Timing().SlotPeriodUs(), 14222 / 40.0);
+  EXPECT_EQ(sim.MLinePeriodUs(), 356);
+
+  info.D_Prf = 4000.0f;
+  Reconfigure(5);
+  EXPECT_EQ(calc->ScanSequence().PeriodL(), 10000);
+  EXPECT_EQ(sim.Timing().slots, 1);
+  EXPECT_EQ(sim.Timing().ticks, 10000) << "one Zivudid line a PRF period";
+  EXPECT_EQ(image.Ctrl(3) & 0xFFFu, 0u);
+}
+
+TEST_F(ScanSequenceTest, ModesWithoutASequenceAndProbesWithoutTiming) {
+  for (int32_t mode : {14, 15, 18, 4}) {
+    Reconfigure(mode);
+    EXPECT_EQ(calc->ScanSequence().Slots(), 0) << mode;
+    EXPECT_EQ(image.Ctrl(3) & 0xFFFu, 0xFFFu) << mode;
+  }
+  // Mode 5 without a PRF and B without the probe's target frame rate keep
+  // the sequence they had.
+  Reconfigure(0);
+  const uint32_t period = image.Ctrl(1);
+  info.D_Prf = 0.0f;
+  Reconfigure(5);
+  EXPECT_EQ(image.Ctrl(1), period);
+  ReleasePodStore();
+  Reconfigure(0);
+  EXPECT_EQ(image.Ctrl(1), period);
+}
+
+class MailLog : public HObject {
+ public:
+  MailLog(int32_t id, std::vector<std::pair<int32_t, int32_t>>* log) : HObject(nullptr, id), m_id(id), m_log(log) {}
+  void OnMail(HMessage& m) override { m_log->push_back({m_id, m.mailId}); }
+
+ private:
+  int32_t m_id;
+  std::vector<std::pair<int32_t, int32_t>>* m_log;
+};
+
+using ScanControlTest = ScanSequenceTest;
+
+TEST_F(ScanControlTest, StartAndStopDriveTheProbesRunModeAndTheRecord) {
+  calc->StartScanning();
+  EXPECT_TRUE(info.Scanning);
+  EXPECT_TRUE(info.FrontEndRunning);
+  EXPECT_EQ(HFeCtrlParams::GetInstance().GetRunFlag(), 1);
+  EXPECT_TRUE(sim.IsRunning());
+  EXPECT_FALSE(calc->IsStartInProgress());
+  calc->BeginParaChange();
+  EXPECT_FALSE(info.Scanning) << "the first level of a reconfiguration stops";
+  EXPECT_FALSE(info.FrontEndRunning);
+  EXPECT_FALSE(sim.IsRunning());
+  calc->EndParaChange();
+  EXPECT_FALSE(sim.IsRunning()) << "the end sets the front end up; starting is the cine table's";
+  // The full-scale reference of the front end sets the two level bytes.
+  EXPECT_EQ(image.Ctrl(70) >> 16 & 0xFF, 180u);
+  EXPECT_EQ(image.Ctrl(70) >> 24, 120u);
+}
+
+TEST_F(ScanControlTest, ProbeSelectionIsOneChangeAndSetsTheProbesWords) {
+  std::vector<std::pair<int32_t, int32_t>> mails;
+  MailLog transmitter(FeMail::kPostParaTransmitter, &mails);
+  MailLog holders(3783, &mails);
+  info.ProbeCode = 5;
+  calc->SelectProbe(0);
+  ASSERT_GE(mails.size(), 4u);
+  EXPECT_EQ(mails.front(), std::make_pair(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeBegin));
+  EXPECT_EQ(mails.back(), std::make_pair(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeEnd));
+  EXPECT_EQ(mails[mails.size() - 3], std::make_pair(3783, 24453));
+  EXPECT_EQ(mails[mails.size() - 2], std::make_pair(3783, 24454));
+  EXPECT_EQ(image.Ctrl(0) & 0xFF, 128u) << "elements";
+  EXPECT_EQ(calc->CurPodDir(), "LV-5\\pattern0\\Normal");
+  EXPECT_EQ(info.ModeIndex, 0);
+}
+
+TEST_F(ScanControlTest, ModeChangeSetsFamilyReferenceAndDropsCompounding) {
+  struct Case {
+    int32_t mode;
+    int32_t compoundAfter;
+  };
+  for (const Case c : {Case{0, 1}, Case{7, 0}, Case{8, 0}, Case{9, 0}, Case{10, 0}, Case{12, 0}, Case{1, 1}}) {
+    info.Strovi_On = 1;
+    EXPECT_TRUE(calc->SetScanMode(c.mode));
+    EXPECT_EQ(info.Strovi_On, c.compoundAfter) << c.mode;
+    EXPECT_EQ(image.GetScanMode(), c.mode);
+  }
+  struct Family {
+    int32_t id, family;
+  };
+  for (const Family f : {Family{5, 0}, Family{81, 16}, Family{95, 16}, Family{40, 32}, Family{130, 32},
+                         Family{96, 48}, Family{127, 48}, Family{144, 0}})
+    EXPECT_EQ(HFeParamCalc::ProbeFamilyOf(f.id), f.family) << f.id;
+  struct Reference {
+    int32_t family, board;
+    float ref;
+  };
+  for (const Reference r : {Reference{48, 0, 1.7f}, Reference{16, 0, 1.7f}, Reference{32, 6, 2.5f},
+                            Reference{2, 6, 3.3f}, Reference{1, 6, 2.7f}, Reference{3, 6, 2.7f},
+                            Reference{0, 6, 1.7f}, Reference{2, 0, 1.7f}})
+    EXPECT_EQ(HFeParamCalc::FeReferenceOf(r.family, r.board), r.ref) << r.family << " " << r.board;
+}
+
+TEST_F(ScanControlTest, ResetEmptiesTheListEvenInsideABatchAndRestoresTheViews) {
+  calc->BeginDeferredUpdates();
+  calc->UpdateBApoStep();
+  calc->UpdateBPrf();
+  ASSERT_EQ(calc->Updates().Count(), 2);
+  info.C_RecvLineEnd = 5;
+  info.PW_GatePos = 3.0f;
+  calc->ResetParams();
+  EXPECT_EQ(calc->Updates().Count(), 0);
+  EXPECT_EQ(info.C_RecvLineEnd, 63);
+  EXPECT_EQ(info.C_DispPointStart, 10);
+  EXPECT_EQ(info.C_DispPointEnd, 20);
+  EXPECT_EQ(info.PW_GatePos, 1.0f);
+  EXPECT_EQ(info.PW_GateSize, 0.5f);
+  EXPECT_EQ(info.PW_SampleCount, 8000);
+  calc->RunDeferredUpdates();
+  EXPECT_FALSE(image.GetBlock(7).dirty) << "nothing of before the reset runs";
+}
+
+TEST_F(ScanControlTest, FreezeSuspendsTheReceiveChipAndUnfreezeProgramsItAgain) {
+  sim.TakeWriteLog();
+  calc->Freeze();
+  EXPECT_TRUE(info.Frozen);
+  const size_t suspendWrites = sim.TakeWriteLog().size();
+  EXPECT_GT(suspendWrites, 0u);
+  calc->Unfreeze();
+  EXPECT_FALSE(info.Frozen);
+  EXPECT_GT(sim.TakeWriteLog().size(), suspendWrites) << "woken, then set up from the probe's chip bytes";
+}
+
+}  // namespace

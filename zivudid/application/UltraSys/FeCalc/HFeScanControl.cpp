@@ -1,0 +1,189 @@
+// Starting and stopping the scan, the fields written at the end of every
+// reconfiguration, and the full recomputations after a probe selection, a
+// scan-mode change and a parameter reset.
+#include <cmath>
+
+#include "pal/HMonotonicClock.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
+
+namespace {
+constexpr int32_t kFolderLookup = 258;
+constexpr int32_t kFolderLookupMail = 24579;
+constexpr int32_t kHolderManager = 3783;
+constexpr int32_t kColourLayoutBegin = 24453;
+constexpr int32_t kColourLayoutEnd = 24454;
+
+void Send(int32_t receiver, int32_t mail, uint16_t param = 0, intptr_t data = 0) {
+  HObject sender;
+  sender.SendMail(receiver, mail, param, data);
+}
+}  // namespace
+
+void HFeParamCalc::StartScanning() {
+  m_starting = true;
+  HBackboneDev::Instance().StartScan();
+  m_info->FrontEndRunning = 1;
+  HFeCtrlParams::GetInstance().SetRunMode(HProbeLink::GetInstance().IsLinked() ? 1 : 2);
+  // The digital CW path needs its filters settled before the first line.
+  if (IsCwMode(m_info->CurScanMode) && !m_info->CW_DigitalPath) {
+    HOperationSystem::GetMonotonicClock().SleepMs(1);
+    HOperationSystem::GetMonotonicClock().SleepMs(1);
+  }
+  HMemSimIO::GetInstance().ClearParaInfo();
+  WriteParaInfo();
+  m_info->Scanning = 1;
+  m_starting = false;
+}
+
+void HFeParamCalc::StopScanning() {
+  // A stop that arrives while a start is being done would leave the probe
+  // half started.
+  if (m_starting) return;
+  HBackboneDev::Instance().StopScan();
+  m_info->FrontEndRunning = 0;
+  HFeCtrlParams::GetInstance().SetRunMode(0);
+  m_info->Scanning = 0;
+}
+
+void HFeParamCalc::SetEndOfChangeFields() {
+  HFeRegImage& image = GetFeRegImage();
+  // No project option asks for the test pattern, the strobe fix or the
+  // second clock: their bits stay clear.
+  image.SetCtrlField(61, 1, 1, 0);
+  image.SetCtrlField(61, 0, 1, 0);
+  image.SetCtrlField(70, 1, 1, 0);
+  image.SetCtrlField(70, 2, 1, 0);
+  image.SetCtrlField(70, 3, 1, 0);
+  const float ref = m_info->FeReference > 0 ? m_info->FeReference : 1.7f;
+  image.SetCtrlField(70, 16, 8, static_cast<uint32_t>(std::floor(1.2f / ref * 255.0f)));
+  image.SetCtrlField(70, 24, 8, static_cast<uint32_t>(std::floor(0.8f / ref * 255.0f)));
+}
+
+void HFeParamCalc::UpdateAD9278Control() {
+  uint8_t b[9];
+  for (int32_t i = 0; i < 9; ++i) b[i] = PodGetRevChipCtrlByte(i);
+  HFeCtrlParams::GetInstance().ProgramAfe(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8]);
+}
+
+void HFeParamCalc::SelectProbe(int32_t modeIndex) {
+  SendPostParaChangeBegin();
+  FeParaInfo& p = *m_info;
+  HObject sender;
+  const auto pattern = static_cast<int32_t>(
+      sender.SendMail(kFolderLookup, kFolderLookupMail, static_cast<uint16_t>(p.ExamMode), p.ProbeCode));
+  const std::string folder = SelectProbePodSet(p.ProbeCode, pattern, modeIndex);
+  if (!folder.empty() && folder != m_curPodDir) m_curPodDir = folder;
+  p.ModeIndex = modeIndex;
+  UpdateAD9278Control();
+  if (PodGetProbeType() == 2) p.CW_DigitalPath = 0;
+  UpdateBCutbits();
+  UpdateSumCutOff();
+  UpdateBSSR();
+  UpdateTxSinCosApod();
+  UpdateBLinePoints();
+  UpdateSampPointGap();
+  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
+  fe.SetCtrl0Byte(PodGetElementCount());
+  fe.SetCtrl5Field(PodGetScanRangeW0());
+  fe.SetCtrl7Field(PodGetScanRangeW2());
+  fe.SetCtrl8Field(PodGetScanRangeW8());
+  Send(kHolderManager, kColourLayoutBegin);
+  Send(kHolderManager, kColourLayoutEnd);
+  SendPostParaChangeEnd();
+}
+
+int32_t HFeParamCalc::ProbeFamilyOf(int32_t probeId) {
+  if (probeId >= 81 && probeId <= 95) return 16;
+  if (probeId == 40 || probeId == 41 || (probeId >= 128 && probeId <= 143)) return 32;
+  if (probeId >= 96 && probeId <= 127) return 48;
+  return 0;
+}
+
+float HFeParamCalc::FeReferenceOf(int32_t family, int32_t boardKind) {
+  if (family >= 17) return family == 48 ? 1.7f : 2.5f;
+  if (boardKind == 6) {
+    if (family == 2) return 3.3f;
+    if (family == 1 || family == 3) return 2.7f;
+  }
+  return 1.7f;
+}
+
+bool HFeParamCalc::SetScanMode(int32_t mode) {
+  FeParaInfo& p = *m_info;
+  p.CurScanMode = mode;
+  UpdateAD9278Control();
+  // Compounding does not mix with a second mode.
+  if (mode == 7 || mode == 8 || mode == 9 || mode == 10 || mode == 12) p.Strovi_On = 0;
+  HFeRegImage& image = GetFeRegImage();
+  image.SetCtrlField(0, 8, 1, 0);
+  p.ProbeFamily = ProbeFamilyOf(p.ProbeCode);
+  image.SetCtrlField(0, 24, 8, static_cast<uint32_t>(p.ProbeFamily));
+  p.FeReference = FeReferenceOf(p.ProbeFamily, PodGetProbeTypeHigh());
+  UpdateRealChannel();
+  UpdateBPrf();
+  UpdateBLinePoints();
+  UpdateBSSR();
+  UpdateBApoStep();
+  UpdateBImgEnhance();
+  UpdateBFrameCorre();
+  if (IsMLineMode(mode)) {
+    UpdateMCutPoint();
+    UpdateMCutbits();
+  }
+  UpdateIQCompPara();
+  image.SetScanMode(mode);
+  return true;
+}
+
+void HFeParamCalc::ResetParams() {
+  m_updates.Reset();
+  StopScanning();
+  FeParaInfo& p = *m_info;
+  p.PW_SampleCount = 8000 & ~1;
+  p.PW_BlockLength = 500;
+  p.PW_GatePos = 1.0f;
+  p.PW_GateSize = 0.5f;
+  p.D_Scale_Level = 0;
+  p.PW_ScaleFollow = 1;
+  p.M_SweepIndex = 1;
+  p.B_EqualChanged = 0;
+  p.C_DispPointStart = 10;
+  p.C_DispPointEnd = 20;
+  p.C_RecvLineStart = 0;
+  p.C_RecvLineEnd = 63;
+}
+
+void HFeParamCalc::Freeze() {
+  m_info->Frozen = 1;
+  HFeCtrlParams::GetInstance().AfeSuspend();
+}
+
+void HFeParamCalc::Unfreeze() {
+  m_info->Frozen = 0;
+  HFeCtrlParams::GetInstance().AfeResume();
+  HOperationSystem::GetMonotonicClock().SleepMs(5);
+  UpdateAD9278Control();
+}
+
+void HFeParamCalc::SetDepth(int32_t level) {
+  m_info->DisplayH_Level = level;
+  m_info->UpdateSysDepthLevel();
+  UpdateBSSR();
+  UpdateBPrf();
+  UpdateMSSR();
+  UpdateTxSinCosApod();
+  UpdateBLinePoints();
+  UpdateSampPointGap();
+  UpdateIQCompPara();
+}
+
+void HFeParamCalc::SetBGain(int32_t index) { m_info->B_GainIndex = index; }

@@ -1,0 +1,277 @@
+// Register-table computations of B mode, line timing and probe geometry.
+// Each reads the parameter record and the current probe's blocks and writes
+// its table or control fields into the register image. A probe value of 0
+// that would divide skips the computation and leaves the old values.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+
+#define FE_FRAME(Name) \
+  if (Deferred(&HFeParamCalc::Name, #Name)) return
+
+namespace {
+constexpr int32_t kBlockApoStep = 7;
+constexpr int32_t kBlockSinCos = 10;
+constexpr int32_t kBlockIqComp = 15;
+
+uint16_t Half(const uint8_t* p, int32_t i) { return static_cast<uint16_t>(p[2 * i] | p[2 * i + 1] << 8); }
+void SetLowHalf(uint32_t& w, uint16_t v) { w = (w & 0xFFFF0000u) | v; }
+}  // namespace
+
+float HFeParamCalc::SoundSpeedMmPerUs() const { return static_cast<float>(PodGetTsi(m_info->TSI_Level)) / 1000.0f; }
+
+float HFeParamCalc::DisplayDepthMm() const {
+  return PodGetDepthStep() * static_cast<float>(m_info->DisplayH_Level + 2) * 10.0f;
+}
+
+bool HFeParamCalc::IsSixteenChannelCase() {
+  return PodGetProbeTypeHigh() == 6 && HProbeLink::GetInstance().GetChannelCount() <= 16;
+}
+
+void HFeParamCalc::UpdateRealChannel() {
+  FE_FRAME(UpdateRealChannel);
+  HFeImgFacade& f = HFeImgFacade::GetInstance();
+  f.ClearAllModes();
+  switch (m_info->CurScanMode) {
+    case 0: f.EnableB(); break;
+    case 1: f.EnableM(); break;
+    case 2: f.EnableC(); break;
+    case 4: f.EnableCw(); break;
+    case 5: f.EnablePw(); break;
+    case 7: f.EnableB(); f.EnablePw(); break;
+    case 8: f.EnableB(); f.EnableC(); break;
+    case 9: f.EnableB(); f.EnableM(); break;
+    case 10: f.EnableB(); f.EnablePw(); f.EnableC(); break;
+    case 14: f.EnableVol1(); break;
+    case 15: f.EnableVol2(); break;
+    case 17: f.EnableB(); f.EnableExtraChannel(); break;
+    case 18: f.EnableB(); f.EnableC(); f.EnableExtraChannel(); break;
+    case 19: f.EnableCm(); f.EnableM(); break;
+    case 20: f.EnableB(); f.EnableCm(); f.EnableM(); break;
+    default: break;
+  }
+  if (m_info->AuxChannel) f.EnableEcgMode();
+}
+
+void HFeParamCalc::RefreshBSsr() {
+  const int32_t s = PodGetBDSFilterWord(m_info->DisplayH_Level);
+  m_info->B_SSR = s;
+  GetFeRegImage().Setup().ssr = static_cast<uint8_t>(s);
+  if (s == 0) return;
+  m_info->B_SampleCountCode = s * (256 / s) * (IsSixteenChannelCase() ? 2 : 4) - 1;
+}
+
+void HFeParamCalc::UpdateBSSR() {
+  RefreshBSsr();
+  FE_FRAME(UpdateBSSR);
+  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
+  fe.SetBSsrCount(static_cast<uint32_t>(m_info->B_SSR));
+  fe.SetBSsrSpan(static_cast<uint32_t>(m_info->B_SampleCountCode));
+  UpdateBCutbits();
+}
+
+void HFeParamCalc::UpdateMSSR() {
+  FE_FRAME(UpdateMSSR);
+  RefreshBSsr();
+  HFeCtrlParams::GetInstance().SetMSsrCount(static_cast<uint32_t>(m_info->B_SSR));
+}
+
+void HFeParamCalc::UpdateBCutbits() {
+  FE_FRAME(UpdateBCutbits);
+  HFeCtrlParams::GetInstance().SetBCutbits(PodGetBCutbits());
+}
+
+void HFeParamCalc::UpdateMCutbits() {
+  FE_FRAME(UpdateMCutbits);
+  // The M cut bits share their field with B; the probe keeps one value.
+  HFeCtrlParams::GetInstance().SetMCutbits(PodGetBCutbits());
+}
+
+void HFeParamCalc::UpdateMCutPoint() {
+  FE_FRAME(UpdateMCutPoint);
+  HFeCtrlParams::GetInstance().SetMCutPoint(0);
+}
+
+void HFeParamCalc::UpdateSumCutOff() {
+  FE_FRAME(UpdateSumCutOff);
+  HFeCtrlParams::GetInstance().SetSumCutOff(PodGetBFTrunctbit());
+}
+
+void HFeParamCalc::UpdateSampPointGap() {
+  // The record is kept current at once; inside a batch the table side runs
+  // again at the end.
+  FeParaInfo& p = *m_info;
+  const float c = SoundSpeedMmPerUs();
+  const float depth = DisplayDepthMm();
+  const int32_t s = PodGetBDSFilterWord(p.DisplayH_Level);
+  HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
+  if (c > 0 && s > 0) {
+    const float e = static_cast<float>(PodGetBlindAreaEntry(p.B_Freq) & 0xFF);
+    const float a = depth * 2.0f * 40.0f / c / static_cast<float>(s) / static_cast<float>(setup.bDiv1 + 1);
+    const float b = a / static_cast<float>(setup.bDiv2 + 1);
+    const bool convex = PodGetProbeType() == 1;
+    int32_t points = convex ? std::min(512, static_cast<int32_t>(std::ceil(b)))
+                            : static_cast<int32_t>(std::ceil(b)) + static_cast<int32_t>(std::lround(e / static_cast<float>(s)));
+    if (points > 512) points = 512;
+    const int32_t link = HProbeLink::GetInstance().GetLinkType();
+    if (link != 4 && link != 5) points = std::min(512, static_cast<int32_t>(std::ceil(a)));
+    if (PodGetBScanCtrlB5Bit7()) points = 480;
+    p.BUploadPointNum = p.CUploadPointNum = points;
+    const float pitch = PodGetPitchMm(), radius = PodGetRadiusMm();
+    const float elements = static_cast<float>(PodGetElementCount());
+    p.B_ArcDepth = convex && radius > 0
+                       ? static_cast<float>((1.0 - std::cos((elements - 1.0f) * 0.5f * pitch / radius)) * radius)
+                       : 0.0f;
+    p.DisplayScaleArc = (p.B_ArcDepth + depth) / 480.0f;
+    p.DisplayScale = depth / 480.0f > 0 ? depth / 480.0f : 0.5f;
+    p.B_SampleSpacing = c * 0.5f * static_cast<float>(s) * static_cast<float>(setup.bDiv1 + 1) *
+                        static_cast<float>(setup.bDiv2 + 1) / 40.0f;
+    p.C_SampleSpacing =
+        static_cast<float>(p.CSSRDown) * c * 0.5f * 2.0f * static_cast<float>(setup.cDiv + 1) / 40.0f;
+  }
+  FE_FRAME(UpdateSampPointGap);
+}
+
+void HFeParamCalc::UpdateBLinePoints() {
+  UpdateSampPointGap();
+  RefreshBSsr();
+  FeParaInfo& p = *m_info;
+  p.B_LinePointNum = p.CurScanMode == 14 || p.CurScanMode == 15 ? 1 : p.BUploadPointNum;
+  HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
+  setup.bLinePoints = p.B_LinePointNum;
+  HFeImgFacade::GetInstance().SetBLinePointsA(p.B_LinePointNum);
+  HFeImgFacade::GetInstance().SetBLinePointsB(p.B_LinePointNum);
+  setup.bUploadLast = p.BUploadPointNum - 1;
+}
+
+void HFeParamCalc::UpdateBPrf() {
+  FE_FRAME(UpdateBPrf);
+  RefreshBSsr();
+  FeParaInfo& p = *m_info;
+  const float c = SoundSpeedMmPerUs();
+  const int32_t s = p.B_SSR;
+  const float fMax = PodGetBScanCtrlF39(p.SysDepth_Level);
+  if (c <= 0 || s <= 0 || fMax <= 0) return;
+  const bool sixteen = IsSixteenChannelCase();
+  p.B_TxDelay = sixteen && (PodGetScanFlagBit0() == 0) && p.CurScanMode == 0
+                    ? PodGetBTxWaveA(p.SysDepth_Level, p.B_Freq)[1]
+                    : 0;
+  HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
+  const float b = static_cast<float>(PodGetBScanCtrlB6Bit5());
+  const float f = static_cast<float>(PodGetBlindAreaEntry(p.B_Freq) & 0xFF);
+  float overhead = static_cast<float>(setup.bSampleDiv) / 4.0f / (b + 1.0f) * 38.0f * static_cast<float>(s) / 40.0f +
+                   f / 40.0f + 30.0f;
+  if (sixteen) overhead += 50.0f - static_cast<float>(p.B_TxDelay);
+  p.B_LineOverhead = static_cast<int32_t>(overhead);
+  const float fDepth = 1000.0f / (DisplayDepthMm() * 2.0f / c + overhead);
+  setup.bLinePeriod = static_cast<int32_t>(std::ceil(1000.0f / std::min(fDepth, fMax) * 40.0f));
+  setup.bLinePeriodLevel = p.SysDepth_Level;
+}
+
+void HFeParamCalc::UpdateBFrameCorre() {
+  FE_FRAME(UpdateBFrameCorre);
+  FeParaInfo& p = *m_info;
+  float k = PodGetBAvgCoef(p.B_PersistLevel);
+  if (p.Strovi_On) k /= 3.0f;
+  int32_t coef = 0;
+  if (p.B_PersistLevel != 0) {
+    if (p.FrameRate * k == 0) return;
+    coef = static_cast<int32_t>(std::exp(-1.0f / (p.FrameRate * k)) * 255.0f);
+  }
+  p.B_FrameCorre = coef;
+  HFeImgFacade::GetInstance().SetBFrameCorre(coef);
+}
+
+void HFeParamCalc::UpdateBImgEnhance() {
+  FE_FRAME(UpdateBImgEnhance);
+  FeParaInfo& p = *m_info;
+  // The density the user set is the key; it stays as it is.
+  const int32_t density = p.B_Density;
+  uint32_t state = 0;
+  uint8_t record[152];
+  if (!PodLookupBImgEnhance(p.B_Freq, density, p.Strovi_On != 0, p.B_EnhanceLevel, &state, record, nullptr)) return;
+  HFeImgFacade::GetInstance().SendBImgEnhance(static_cast<int32_t>(state), record);
+}
+
+void HFeParamCalc::UpdateBGSup() {
+  FE_FRAME(UpdateBGSup);
+  const uint8_t* entry = PodGetBBackGSup(std::min(m_info->B_EnhanceLevel, 4));
+  uint16_t values[9];
+  for (int32_t i = 0; i < 9; ++i) values[i] = Half(entry, i);
+  HFeCtrlParams::GetInstance().SetBGSup(values);
+}
+
+void HFeParamCalc::UpdateBApoStep() {
+  FE_FRAME(UpdateBApoStep);
+  const uint8_t* curve = PodGetApodizeCurve(m_info->B_Freq);
+  HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockApoStep);
+  for (int32_t i = 0; i < 256; ++i) SetLowHalf(block.source[i], Half(curve, i));
+  HFeCtrlParams::GetInstance().MarkApoStep();
+}
+
+void HFeParamCalc::UpdateIQCompPara() {
+  FE_FRAME(UpdateIQCompPara);
+  const uint8_t* table = PodGetIQCompTable(m_info->SysDepth_Level, m_info->B_Freq);
+  HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockIqComp);
+  // Four pairs from the start forwards and, mirrored, from the end backwards.
+  for (int32_t k = 0; k < 4; ++k) {
+    float pair[2];
+    std::memcpy(pair, table + 8 * k, sizeof pair);
+    const auto q = [](float v) { return static_cast<uint16_t>(static_cast<int32_t>(std::floor(v * 255.0f))); };
+    const uint32_t word = static_cast<uint32_t>(q(pair[1])) << 16 | q(pair[0]);
+    block.source[k] = word;
+    block.source[block.words - 1 - k] = word;
+  }
+}
+
+void HFeParamCalc::UpdateTxSinCosApod() {
+  FE_FRAME(UpdateTxSinCosApod);
+  FeParaInfo& p = *m_info;
+  HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockSinCos);
+  const uint8_t* b = PodGetBCosTable(p.SysDepth_Level, p.B_Freq);
+  const uint8_t* cd = PodGetCDCosTable(p.C_Freq, p.CFocusNo / 2);
+  const bool pwHigh = IsSixteenChannelCase() && IsPwGateMode(p.CurScanMode);
+  for (int32_t i = 0; i < 256; ++i) {
+    block.source[i] = static_cast<uint32_t>(Half(b, i + 256)) << 16 | Half(b, i);
+    block.source[256 + i] = static_cast<uint32_t>(Half(cd, i + 256)) << 16 | Half(cd, pwHigh ? i + 256 : i);
+  }
+  HFeCtrlParams::GetInstance().MarkTxSinCosApod();
+}
+
+void HFeParamCalc::RunProbeComputations() {
+  UpdateRealChannel();
+  UpdateSumCutOff();
+  UpdateBSSR();
+  UpdateBLinePoints();
+  UpdateBPrf();
+  UpdateBApoStep();
+  UpdateBGSup();
+  UpdateBImgEnhance();
+  UpdateBFrameCorre();
+  UpdateIQCompPara();
+  UpdateTxSinCosApod();
+}
+
+bool HFeParamCalc::CalcScanSequence() {
+  const FeParaInfo& p = *m_info;
+  HScanSeqInput in;
+  in.mode = p.CurScanMode;
+  // Every line the probe's density gives, one transmit per line.
+  in.bScanStart = 0;
+  in.bScanEnd = static_cast<int32_t>(std::lround(PodGetLineDensity())) - 1;
+  in.bLineStep = 1;
+  in.lineInterleave = std::max<int32_t>(PodGetBScanCtrlB6Bits14(), 1);
+  in.bMinLinePeriod = GetFeRegImage().Setup().bLinePeriod;
+  in.mLinePos = p.M_TxLineNum;
+  in.zivudidPrfHz = p.D_Prf;
+  return m_sequence->Calc(in);
+}

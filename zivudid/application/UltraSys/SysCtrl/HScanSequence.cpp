@@ -1,0 +1,265 @@
+#include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+
+namespace {
+constexpr int32_t kWordPeriodA = 1;   // 0x8004
+constexpr int32_t kWordPeriodL = 2;   // 0x8008
+constexpr int32_t kWordSlots = 3;     // 0x800C
+constexpr int32_t kWordLineFlags = 12;  // 0x8030
+constexpr int32_t kWordIdle = 77;     // 0x8134
+constexpr int32_t kWordHd = 79;       // 0x813C
+constexpr int32_t kWordElements = 59;  // 0x80EC
+
+// Halves away from zero, in double.
+double RoundAway(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+float RoundAwayF(float x) { return x < 0 ? -std::floor(-x + 0.5f) : std::floor(x + 0.5f); }
+int32_t Threshold(int32_t period, double span) {
+  return period >= 1 ? static_cast<int32_t>(std::ceil(span / period)) : 0;
+}
+bool LinkIsUsbOrWireless() {
+  const int32_t link = HProbeLink::GetInstance().GetLinkType();
+  return link == 4 || link == 5;
+}
+}  // namespace
+
+HScanSequence::HScanSequence(HFeRegImage& image)
+    : m_image(image), m_stagingA(kFrameWords, 0), m_stagingC(kFrameWords, 0) {}
+
+bool HScanSequence::Calc(const HScanSeqInput& in) {
+  switch (in.mode) {
+    case 0:
+    case 17:
+    case 14:
+    case 15:
+    case 18:
+      if (!PrepareBLines(in)) return false;
+      break;
+    case 1:
+      if (in.bLineStep == 0) return false;
+      PrepareMLines(in);
+      break;
+    case 9:
+      if (in.bLineStep == 0 || !PrepareBLines(in)) return false;
+      m_frameCount = 0;
+      PrepareMLines(in);
+      break;
+    case 5:
+      PrepareZivudidFrame(in);
+      break;
+    default:
+      break;
+  }
+  if (!BuildScanSequence(in)) return false;
+  m_frameCount = 0;
+  return true;
+}
+
+bool HScanSequence::PrepareBLines(const HScanSeqInput& in) {
+  if (in.bLineStep == 0) return false;
+  m_bNullBase = PodGetBScanCtrlByte(71 + in.bRateIndex);
+  if (in.bRateIndex == 0) m_bNullBase &= 0x3F;
+  BuildBLineTable(in);
+  m_image.MarkDirty(0);
+  return true;
+}
+
+void HScanSequence::PrepareMLines(const HScanSeqInput& in) {
+  const auto q = static_cast<uint32_t>((in.mLinePos - in.bScanStart) / in.bLineStep);
+  m_mWord7 = (q << 24) + 0x70;
+  m_mWord1 = (q << 24) + static_cast<uint32_t>(2 * in.mZone) + 16;
+}
+
+void HScanSequence::PrepareZivudidFrame(const HScanSeqInput& in) {
+  std::fill(m_stagingC.begin(), m_stagingC.end(), 0);
+  m_dWord = static_cast<uint32_t>(2 * in.zivudidZone) + 0x30;
+  m_stagingC[kSeqStart] = m_dWord;
+}
+
+void HScanSequence::BuildBLineTable(const HScanSeqInput& in) {
+  const uint32_t s = m_image.Ctrl(kWordLineFlags) >> 8 & 1;
+  const uint32_t f = s ? PodGetScanFlagBit1() : PodGetScanFlagBit0();
+  const uint32_t x = PodGetBScanCtrlByte(5) >> 3 & 3;
+  m_image.SetCtrlField(kWordLineFlags, 9, 2, x);
+  int32_t cnt;
+  if (f == 1)
+    cnt = s == 1 && (in.mode == 0 || in.mode == 9) ? 4 : (in.mode != 8 ? 2 : (s == 1 && x == 0 ? 2 : 1));
+  else
+    cnt = s == 1 && x == 0 ? 2 : 1;
+  const int32_t hd = PodGetBScanCtrlByte(4);
+  m_image.SetCtrlField(kWordHd, 8, 8, static_cast<uint32_t>(hd));
+  const int32_t lines = static_cast<int32_t>(
+      RoundAwayF(static_cast<float>(in.bScanEnd - in.bScanStart) / static_cast<float>(in.bLineStep) /
+                     static_cast<float>(hd + 1) +
+                 1.0f + static_cast<float>(hd)));
+  const int32_t il = std::max(in.lineInterleave, 1);
+  const int32_t per = lines / il + (il > 1 ? 1 : 0);
+  const int32_t passes = in.compound ? 3 : 1;
+  int32_t last = -1;
+  for (int32_t pass = 0; pass < passes; ++pass) {
+    const int32_t zone = in.compound ? pass : in.bZone;
+    for (int32_t v = 1; v <= il; ++v)
+      for (int32_t a = 1; a <= per; ++a)
+        for (int32_t k = 1; k <= cnt; ++k) {
+          const int32_t line = in.apTest ? (lines + 1) / 2 : (a - 1) * il + v;
+          const int32_t first = a == 1 && k == 1 ? 1 : 0;
+          int32_t e, c;
+          if (s == 1) {
+            e = x == 0 ? (k - 1) % 2 : (x == 1 ? (a - 1) % 2 : 0);
+            c = (k - 1) / 2;
+          } else {
+            e = (v + a) % 2;
+            c = k - 1;
+          }
+          const uint32_t word = line > lines ? kIdle
+                                             : static_cast<uint32_t>(c + 2 * zone + 4096 * e + 16384 * first) +
+                                                   (static_cast<uint32_t>(line - 1) << 24);
+          const int32_t index = (((pass * il + v - 1) * per) + a - 1) * cnt + k - 1;
+          // The table holds what fits from its sequence start on.
+          if (index >= kSeqWords) continue;
+          m_stagingA[static_cast<size_t>(kSeqStart + index)] = word;
+          last = std::max(last, index);
+        }
+  }
+  m_bEntries = last + 1;
+  m_image.SetCtrlField(kWordLineFlags, 4, 1, f);
+}
+
+void HScanSequence::AppendIdle(std::vector<uint32_t>& out, int32_t k, int32_t threshold) {
+  const int32_t words = (k - 1) / 256 + 1;
+  for (int32_t idx = 0; idx < words; ++idx) {
+    const bool full = idx < words - 1;
+    const int32_t run = full ? 256 : (k - 1) % 256 + 1;
+    uint32_t word = (static_cast<uint32_t>(run - 1) << 24) + kIdle;
+    if (full && k - 256 * (idx + 1) >= threshold) word += 1u << 20;
+    out.push_back(word);
+  }
+}
+
+void HScanSequence::CopyToScanRam(const std::vector<uint32_t>& words, int32_t count) {
+  uint32_t* ram = m_image.ScanRam();
+  const int32_t n = std::min({count, static_cast<int32_t>(words.size()), kSeqWords});
+  std::fill(ram + kSeqStart, ram + kFrameWords, 0);
+  std::copy(words.begin(), words.begin() + n, ram + kSeqStart);
+}
+
+bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
+  const double z = LinkIsUsbOrWireless() ? 16000.0 : 4000.0;
+  const float w = PodGetBScanCtrlF0();
+  const int32_t il = std::max(in.lineInterleave, 1);
+  const int32_t i = (2 * (in.compound ? 1 : 0) + 1) * il;
+  const int32_t d = m_bEntries / i;
+  int32_t r = 16 * m_bNullBase;
+  if (PodGetProbeTypeHigh() == 6 && (m_image.Ctrl(kWordLineFlags) >> 8 & 1) && PodGetScanFlagBit0() == 0 &&
+      HProbeLink::GetInstance().GetChannelCount() <= 16)
+    r = static_cast<int32_t>(r * 1.5625);
+  r = std::max(r, 1);
+  const bool buildsB = in.mode == 0 || in.mode == 17 || in.mode == 1 || in.mode == 9;
+  // A probe without its target frame rate has no timing to build from.
+  if (buildsB && std::trunc(w) < 1.0f) return false;
+  if (in.mode == 5 && in.zivudidPrfHz <= 0) return false;
+
+  int32_t g = in.bMinLinePeriod;
+  if (buildsB)
+    g = std::max(static_cast<int32_t>(std::ceil(4e7 / std::trunc(w) / static_cast<double>(r + d))), in.bMinLinePeriod);
+  const int32_t h = g > 0 ? 2 * static_cast<int32_t>(std::floor(z / (g / 40.0) * 0.5 - 0.5)) : 0;
+  int32_t a = g + 250, l = 0;
+  if (in.mode == 1 || in.mode == 9) a = static_cast<int32_t>(RoundAway(z / (h + 1) * 40.0));
+  if (in.mode == 5) {
+    a = 0;
+    l = static_cast<int32_t>(std::floor(1000.0 / (in.zivudidPrfHz / 1000.0) * 40.0));
+  }
+  m_periodA = a;
+  m_periodL = l;
+  m_image.SetCtrlField(kWordPeriodA, 0, 19, static_cast<uint32_t>(a));
+  m_image.SetCtrlField(kWordPeriodL, 0, 19, static_cast<uint32_t>(l));
+  const int32_t wIdle = Threshold(a, 8000), w10 = Threshold(a, 80000);
+  const int32_t cw = Threshold(l, 8000), cw10 = Threshold(l, 80000);
+  m_image.SetCtrl(kWordIdle, static_cast<uint32_t>(wIdle & 0xFF) | static_cast<uint32_t>(cw & 0xFF) << 8 |
+                                 static_cast<uint32_t>(w10 & 0xFF) << 16 | static_cast<uint32_t>(cw10 & 0xFF) << 24);
+
+  std::vector<uint32_t> seq;
+  int32_t slots = 0;
+  switch (in.mode) {
+    case 0:
+    case 17: {
+      bool cut = false;
+      if ((r + d) * i > kWorkWords) {
+        r = kWorkWords / i - d;
+        cut = true;
+      }
+      for (int32_t j = 0; j < i; ++j) {
+        for (int32_t k = 0; k < d; ++k) seq.push_back(m_stagingA[static_cast<size_t>(kSeqStart + j * d + k)]);
+        if (r > 0) AppendIdle(seq, r, wIdle);
+      }
+      m_frameRate = static_cast<float>(4e7 / (static_cast<double>(r + d) * a));
+      slots = cut ? kWorkWords : (r + d) * i;
+      CopyToScanRam(seq, 2024);
+      break;
+    }
+    case 1: {
+      const int32_t u = static_cast<int32_t>(std::ceil(static_cast<double>(r + d) * a * i / (40.0 * z - a)));
+      for (int32_t grp = 0; grp < u; ++grp) {
+        seq.push_back(m_mWord1);
+        for (int32_t k = 0; k < h; ++k) seq.push_back(m_mWord7);
+      }
+      // The M sequence is staged like a B table and played from there.
+      const int32_t n = std::min(static_cast<int32_t>(seq.size()), kSeqWords);
+      std::copy(seq.begin(), seq.begin() + n, m_stagingA.begin() + kSeqStart);
+      slots = u * (h + 1);
+      CopyToScanRam(seq, 1024);
+      break;
+    }
+    case 9: {
+      std::vector<uint32_t> work;
+      for (int32_t j = 0; j < i; ++j) {
+        for (int32_t k = 0; k < d; ++k) work.push_back(m_stagingA[static_cast<size_t>(kSeqStart + j * d + k)]);
+        for (int32_t k = 0; k < r; ++k) work.push_back(kIdle);
+      }
+      const int32_t u = static_cast<int32_t>(std::ceil(static_cast<double>(r + d) * a * i / (40.0 * z - a)));
+      size_t next = 0;
+      int32_t idle = 0;
+      const auto flushIdle = [&] {
+        if (idle > 0) AppendIdle(seq, idle, 0x7FFFFFFF);
+        idle = 0;
+      };
+      for (int32_t grp = 0; grp < u; ++grp) {
+        flushIdle();
+        seq.push_back(m_mWord1);
+        for (int32_t k = 0; k < h; ++k) {
+          const uint32_t word = next < work.size() ? work[next++] : kIdle;
+          if (word == kIdle) {
+            ++idle;
+          } else {
+            flushIdle();
+            seq.push_back(word);
+          }
+        }
+      }
+      flushIdle();
+      slots = u * (h + 1);
+      m_frameRate = slots > 0 ? static_cast<float>(i / (static_cast<double>(a) * slots / 4e7)) : 0.0f;
+      CopyToScanRam(seq, kSeqWords);
+      break;
+    }
+    case 5:
+      seq.push_back(m_dWord);
+      slots = 1;
+      CopyToScanRam(seq, 1);
+      break;
+    default:
+      slots = 0;
+      break;
+  }
+  m_slots = slots;
+  m_image.SetCtrlField(kWordSlots, 0, 12, static_cast<uint32_t>(slots - 1));
+  m_image.SetCtrlField(kWordElements, 0, 16, PodGetElementCount() & ~1u);
+  if (in.mode == 0 || in.mode == 17 || in.mode == 9) m_image.SetFrameRate(m_frameRate);
+  m_image.MarkDirty(1);
+  return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The probe's scan sequence: the list of line slots its front end plays, one
+// transmit/receive event (or idle slot) per line period, built in the scan
+// RAM of the register image from the scan mode and the prepared line
+// tables, with the two line periods, the sequence length, the idle-slot
+// thresholds and the frame rate that results. Application thread only.
+#include <cstdint>
+#include <vector>
+
+class HFeRegImage;
+
+// What the sequence is built from: the beam set-up of the current mode.
+struct HScanSeqInput {
+  int32_t mode = 0;
+  // B lines: scan range and step in lines, interleave, zone, compounding.
+  int32_t bScanStart = 0, bScanEnd = 0, bLineStep = 1;
+  int32_t lineInterleave = 1;
+  int32_t bZone = 0;
+  int32_t compound = 0;
+  int32_t bRateIndex = 0;
+  int32_t bMinLinePeriod = 0;  // 40-MHz ticks
+  int32_t b2Fold = 0;
+  // M line and its zone.
+  int32_t mLinePos = 0, mZone = 0;
+  // Zivudid PRF (Hz) and zone code.
+  double zivudidPrfHz = 0;
+  int32_t zivudidZone = 0;
+  // Every B entry targets the centre line (a service switch).
+  int32_t apTest = 0;
+};
+
+class HScanSequence {
+ public:
+  static constexpr int32_t kFrameWords = 8192;
+  static constexpr int32_t kSeqStart = 6144;
+  static constexpr int32_t kSeqWords = 2048;
+  static constexpr int32_t kWorkWords = 4096;
+  static constexpr uint32_t kIdle = 64;
+
+  explicit HScanSequence(HFeRegImage& image);
+
+  // Prepares the mode's tables and builds the sequence. Inputs that would
+  // divide by zero leave the previous sequence as it was (false).
+  bool Calc(const HScanSeqInput& in);
+
+  int32_t Slots() const { return m_slots; }
+  int32_t PeriodA() const { return m_periodA; }
+  int32_t PeriodL() const { return m_periodL; }
+  float FrameRate() const { return m_frameRate; }
+  int32_t BEntries() const { return m_bEntries; }
+  const std::vector<uint32_t>& StagingA() const { return m_stagingA; }
+
+ private:
+  bool PrepareBLines(const HScanSeqInput& in);
+  void PrepareMLines(const HScanSeqInput& in);
+  void PrepareZivudidFrame(const HScanSeqInput& in);
+  void BuildBLineTable(const HScanSeqInput& in);
+  bool BuildScanSequence(const HScanSeqInput& in);
+  // Appends an idle run of k slots as words of at most 256, flagging each
+  // run that leaves at least the threshold of idle slots after its end.
+  static void AppendIdle(std::vector<uint32_t>& out, int32_t k, int32_t threshold);
+  void CopyToScanRam(const std::vector<uint32_t>& words, int32_t count);
+
+  HFeRegImage& m_image;
+  std::vector<uint32_t> m_stagingA, m_stagingC;
+  int32_t m_bEntries = 0;
+  int32_t m_bNullBase = 0;
+  uint32_t m_mWord1 = 0, m_mWord7 = 0;
+  uint32_t m_dWord = 0;
+  int32_t m_slots = 0;
+  int32_t m_periodA = 0, m_periodL = 0;
+  float m_frameRate = 0.0f;
+  int32_t m_frameCount = 1;
+};
