@@ -13,6 +13,8 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HWidgetSpecs.h"
 
+class ResUserInfo;
+
 class HSinglePtn;
 
 // Mails of the bars.

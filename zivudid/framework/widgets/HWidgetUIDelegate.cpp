@@ -74,8 +74,8 @@ namespace {
 
 // The default drawing of one item: the icon named by role 3 two pixels in,
 // centred, then the role-0 text after it, in white.
-void DrawItemCell(HPainter& p, const HModelIndex& index, const HItemStyleOption& o, bool textUsable, int32_t hMargin,
-                  int32_t vMargin) {
+void DrawItemCell(HPainter& p, const HModelIndex& index, const HItemStyleOption& o, bool textUsable,
+                  int32_t hMargin = 0, int32_t vMargin = 0) {
   const HRect& r = o.itemRect;
   if (o.state & (HItemStyleOption::StateSelected | HItemStyleOption::StateHover)) {
     p.SetBackColor(o.state & HItemStyleOption::StateSelected ? 0x3060A0 : 0x2A4A6A);
