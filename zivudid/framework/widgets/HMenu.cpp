@@ -4,8 +4,12 @@
 #include <cstdlib>
 
 #include "src/kernel/HInputQueues.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/framework/widgets/HMenuSteering.h"
 
 namespace {
 
@@ -54,8 +58,8 @@ HMenuItemElem::HMenuItemElem(HObject* parent, int32_t id, int32_t x, int32_t y, 
     : HMenuElement(parent, id, x, y, width, height) {
   SetCursorShape(4);
   // Function items are enabled and disabled by the catalogue's list.
-  SubscribeMail(14, -1);
-  SubscribeMail(21, -1);
+  SubscribeMail(14, ANY_SENDER);
+  SubscribeMail(21, ANY_SENDER);
 }
 
 int32_t HMenuItemElem::GetDrawState() {
@@ -103,6 +107,14 @@ void HMenuItemElem::OnMail(HMessage& record) {
 }
 
 void HMenuItemElem::OnMouseEnter(HMessage& mail) {
+  // Snap the pointer to the row's middle height, so that the smoothing
+  // starts from there and the pointer glides along the row.
+  const int32_t x = PointerX(mail), middle = m_rect.top + GetHeight() / 2;
+  HCursorMoveStrategy4* smoothing = GetSmoothingCursorStrategy();
+  if (m_pointerFollows && GetInstalledCursorStrategy() == smoothing && VisibleRegion().ContainsPoint(x, middle)) {
+    MoveScreenPointer(x, middle);
+    smoothing->Restart(static_cast<int16_t>(x), static_cast<int16_t>(middle));
+  }
   HMenuElement::OnMouseEnter(mail);
   RequestCurrent(true);
   if (!IsDisabled()) Invalidate();
@@ -112,6 +124,11 @@ void HMenuItemElem::OnMouseMove(HMessage& mail) {
   const int32_t at = PointerY(mail) << 16 | (PointerX(mail) & 0xFFFF);
   if (at != m_lastPointer) RequestCurrent(true);
   m_lastPointer = at;
+  HCursorMoveStrategy* steering = GetInstalledCursorStrategy();
+  if (m_pointerFollows && steering) {
+    steering->MovePointer(PointerX(mail), PointerY(mail), m_rect.left + GetWidth() / 2, m_rect.top + GetHeight() / 2);
+    return;
+  }
   HMenuElement::OnMouseMove(mail);
 }
 
@@ -155,6 +172,9 @@ void HMenuItemElem::OnPointerUp(HMessage& mail) {
 HMenuCmdItem::HMenuCmdItem(HObject* parent, int32_t id, int32_t functionId)
     : HMenuItemElem(parent, id, 0, 0, ItemWidth(), ItemHeight()) {
   SetFunctionId(functionId);
+  // A function the catalogue masks is shown but cannot be chosen until the
+  // catalogue's state list enables it.
+  if (GetFuncItemCatalog().IsItemMasked(functionId)) SetEnabled(false);
 }
 
 void HMenuCmdItem::Execute(int32_t arg) {
@@ -242,6 +262,7 @@ HCascadingMenu::HCascadingMenu(HObject* parent, int32_t id, const HMenuElemPacka
       m_headerSpec(headerSpec),
       m_baseHeight(static_cast<int16_t>(Layout("MUF_MENU_LAYER_HEADER_INDENT") + Layout("MUF_MENU_LAYER_FOOTER_INDENT"))) {
   CreateChildMailQueue(32);
+  SubscribeMail(MENU_MAIL_DIALOG_SHOWN, ANY_SENDER);
   SetBorder(0, 1);
   int32_t fit = (Layout("MUF_MENU_HEIGHT") - 2 * ItemHeight() - m_baseHeight) / std::max(1, ItemHeight());
   if (headerSpec && headerSpec->GetRowCount() > 1) fit -= headerSpec->GetRowCount();
@@ -250,6 +271,7 @@ HCascadingMenu::HCascadingMenu(HObject* parent, int32_t id, const HMenuElemPacka
 }
 
 HCascadingMenu::~HCascadingMenu() {
+  delete m_knob;
   // The children go with the widget; the lists must not outlive them.
   m_current = nullptr;
   m_lastExecuted = nullptr;
@@ -500,6 +522,9 @@ void HCascadingMenu::OnChildMail(HChildMessage& record) {
       return;
     case MENU_MAIL_PREVIOUS_PAGE:
     case MENU_MAIL_NEXT_PAGE: TurnPage(record.mailId == MENU_MAIL_NEXT_PAGE); return;
+    case MENU_MAIL_POINTER_ENTERED:
+      if (m_active) ClaimKnob(1, 4);
+      return;
     default: HMenuElement::OnChildMail(record); return;
   }
 }
@@ -515,12 +540,82 @@ void HCascadingMenu::OnChildNotify(HChildMessage& record) {
         MoveCurrent(record.mailId == MENU_NOTIFY_MOVE_FORWARD ? 1 : -1, record.param == 1,
                     static_cast<int32_t>(record.data));
       return;
+    case MENU_NOTIFY_POINTER_LEFT:
+      if (m_active && m_knob) m_knob->Release(1);
+      return;
+    case MENU_NOTIFY_KNOB_ACTIVE:
+      if (!m_active) break;
+      record.result = HoldsKnob() ? 1 : HObject().SendMail(kMenuManagerId, MENU_MAIL_KNOB_HELD, 0, 0);
+      return;
     case MENU_NOTIFY_SIZE_CHANGED:
       RebuildNavigation();
       SetHeight(ShownHeight());
       if (m_active) NotifyParent(MENU_NOTIFY_SIZE_CHANGED, 0, 0);
       return;
-    default: HMenuElement::OnChildNotify(record); return;
+    default: break;
+  }
+  HMenuElement::OnChildNotify(record);
+}
+
+// ------------------------------------------------------------------ knob
+
+void HCascadingMenu::ClaimKnob(uint16_t encoder, int32_t value) {
+  if (!m_knob) m_knob = new HMultiEncoderResApplicant(this, KNOB_MANAGER_ID);
+  if (HoldsKnob()) return;
+  m_knob->Apply(encoder, value, nullptr, new HMultiEncStepOnDispatchStrategy);
+}
+
+bool HCascadingMenu::HoldsKnob() { return m_knob && m_knob->Query(RES_TAG_ANY) == 2; }
+
+void HCascadingMenu::ReleaseKnob() {
+  if (m_knob) m_knob->Release(RES_TAG_ANY);
+}
+
+void HCascadingMenu::Hide() {
+  if (m_active) ReleaseKnob();
+  HMenuElement::Hide();
+}
+
+void HCascadingMenu::RepaintCurrent() {
+  if (m_current) m_current->Invalidate();
+}
+
+void HCascadingMenu::OnKnobStep(HMessage& step) {
+  if (!m_current) {
+    // The first step only lights a row, and only when no row has a
+    // function that wants the knob for itself (flag bit 0 clear).
+    for (HMenuElement* e : m_navigation) {
+      if (!e || e->GetFunctionId() == kNoFunction) continue;
+      HFuncItem item;
+      GetFuncItemCatalog().Find(item, e->GetFunctionId());
+      if (!(item.flags & 1)) return;
+    }
+    SetCurrentItem(FirstNavigable(false));
+    return;
+  }
+  if (step.param != 2 && step.param != 3) return;
+  const intptr_t count = step.data < 0 ? -step.data : step.data;
+  MoveCurrent(step.param == 2 ? 1 : -1, true, static_cast<int32_t>(count));
+}
+
+void HCascadingMenu::OnBroadcast(HMessage& record) {
+  if (record.mailId == INPUT_MAIL_KNOB_STEP) {
+    OnKnobStep(record);
+    return;
+  }
+  HMenuElement::OnBroadcast(record);
+}
+
+void HCascadingMenu::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case MENU_MAIL_DIALOG_SHOWN:
+      if (m_active) ReleaseKnob();
+      return;
+    case RES_MAIL_LOST:
+    case RES_MAIL_GAINED:
+      if (m_active && record.data == KNOB_MANAGER_ID) RepaintCurrent();
+      return;
+    default: HMenuElement::OnMail(record); return;
   }
 }
 

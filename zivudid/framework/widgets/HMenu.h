@@ -12,6 +12,7 @@
 class HMenuElemPackageSpec;
 class HMenuElemSpec;
 class HMenuItemElem;
+class HMultiEncoderResApplicant;
 
 enum HMenuKind : int32_t {
   MENU_KIND_ITEM = 29,
@@ -26,9 +27,11 @@ enum HMenuKind : int32_t {
 };
 
 enum HMenuMail : int32_t {
+  MENU_MAIL_POINTER_ENTERED = 8,
   MENU_NOTIFY_POINTER_LEFT = 9,
   MENU_NOTIFY_MAKE_CURRENT = 37,
   MENU_MAIL_EXECUTED = 43,
+  MENU_MAIL_DIALOG_SHOWN = 79,
   MENU_MAIL_PREVIOUS_PAGE = 55,
   MENU_MAIL_NEXT_PAGE = 56,
   MENU_NOTIFY_NO_DEFAULT = 101,
@@ -38,7 +41,11 @@ enum HMenuMail : int32_t {
   MENU_NOTIFY_KNOB_ACTIVE = 114,
   MENU_MAIL_PAGE_SHOWN_PREVIOUS = 0x4055,
   MENU_MAIL_PAGE_SHOWN_NEXT = 0x4056,
+  // Asked of the menu manager: whether its view port holds the knob.
+  MENU_MAIL_KNOB_HELD = 0x4091,
 };
+
+constexpr int32_t kMenuManagerId = 16;
 
 constexpr int32_t kNoFunction = -10;
 
@@ -102,6 +109,7 @@ class HMenuItemElem : public HMenuElement {
   void SetFunctionId(int32_t id) { m_functionId = id; }
   bool IsCurrent() const { return m_isCurrent != 0; }
   bool IsPressed() const { return m_pressed != 0; }
+  void SetPointerFollows(bool on) { m_pointerFollows = on ? 1 : 0; }
 
  protected:
   // A release that ends a press on this item: true when one was pressed.
@@ -112,6 +120,8 @@ class HMenuItemElem : public HMenuElement {
   uint8_t m_pressed = 0;
   uint8_t m_isCurrent = 0;
   uint8_t m_currentLook = 0;
+  // Pointer moves over the row go through the installed cursor strategy.
+  uint8_t m_pointerFollows = 1;
   int32_t m_lastPointer = -1;
 };
 
@@ -192,6 +202,10 @@ class HCascadingMenu : public HMenuElement {
   void SetWidth(int32_t w) override;
   void OnChildMail(HChildMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
+  void OnBroadcast(HMessage& record) override;
+  void OnMail(HMessage& record) override;
+  // An active menu gives the knob back before it goes off the screen.
+  void Hide() override;
 
   virtual void BuildPage(int32_t start);
   virtual void ClearPage();
@@ -214,6 +228,15 @@ class HCascadingMenu : public HMenuElement {
   int32_t GetVisibleItemCount();
   HMenuElement* GetFirstVisibleItem();
   int32_t LastIndexOnPage() const;
+
+  // The knob, split into single steps that each repaint (see
+  // HMultiEncStepOnDispatchStrategy).
+  void ClaimKnob(uint16_t encoder, int32_t value);
+  void ReleaseKnob();
+  bool HoldsKnob();
+  // One knob step record: param 2 forward, 3 back, data the count.
+  void OnKnobStep(HMessage& step);
+  void RepaintCurrent();
 
   HMenuElement* GetCurrentItem() const { return m_current; }
   int32_t GetFirst() const { return m_first; }
@@ -250,4 +273,5 @@ class HCascadingMenu : public HMenuElement {
   int16_t m_baseHeight;
   uint8_t m_active = 0;
   HMenuElement* m_lastExecuted = nullptr;
+  HMultiEncoderResApplicant* m_knob = nullptr;  // owned
 };

@@ -1,9 +1,11 @@
 #include "zivudid/framework/widgets/HMenuResManager.h"
 
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/framework/widgets/HMenuSteering.h"
 
 namespace {
 
@@ -20,11 +22,53 @@ void HSysMenuOnOffStrategy::Hide(HCascadingMenu* menu) {
   if (menu) menu->Hide();
 }
 
-HMenuResManager::HMenuResManager(HObject* layer) : HResManager(layer, kId), m_strategy(new HSysMenuOnOffStrategy) {}
+// ------------------------------------------------------------- view port
+
+HSysMenuViewPort::HSysMenuViewPort(HObject* manager) : HObject(manager, HObject::AutoId{}) {}
+
+HSysMenuViewPort::~HSysMenuViewPort() { delete m_knob; }
+
+void HSysMenuViewPort::OnBroadcast(HMessage& record) {
+  if (record.mailId != INPUT_MAIL_KNOB_STEP) {
+    HObject::OnBroadcast(record);
+    return;
+  }
+  if (m_menu) m_menu->OnKnobStep(record);
+}
+
+void HSysMenuViewPort::OnMail(HMessage& record) {
+  if (record.mailId == RES_MAIL_LOST || record.mailId == RES_MAIL_GAINED) {
+    if (m_menu) m_menu->RepaintCurrent();
+    return;
+  }
+  HObject::OnMail(record);
+}
+
+void HSysMenuViewPort::ClaimKnob() {
+  if (!m_knob) m_knob = new HMultiEncoderResApplicant(this, KNOB_MANAGER_ID);
+  if (m_knob->Apply(0, RES_DEFAULT_PRIORITY, nullptr, nullptr) == 1 && m_menu) m_menu->RepaintCurrent();
+}
+
+void HSysMenuViewPort::ReleaseKnob() {
+  if (m_knob) m_knob->Release(RES_TAG_ANY);
+}
+
+bool HSysMenuViewPort::IsKnobHeld() { return m_knob && m_knob->Query(RES_TAG_ANY) == 2; }
+
+// --------------------------------------------------------------- manager
+
+HMenuResManager::HMenuResManager(HObject* layer)
+    : HResManager(layer, kId), m_viewPort(new HSysMenuViewPort(this)), m_strategy(new HSysMenuOnOffStrategy) {
+  InstallCursorStrategy(GetSmoothingCursorStrategy());
+}
 
 HMenuResManager::~HMenuResManager() {
-  if (m_menu) m_strategy->Hide(m_menu);
+  if (m_menu) {
+    m_strategy->Hide(m_menu);
+    m_viewPort->ReleaseKnob();
+  }
   DropMenu();
+  delete m_viewPort;
   delete m_spec;
   delete m_strategy;
 }
@@ -46,6 +90,7 @@ void HMenuResManager::FollowOwner() {
   const MenuResUserInfo* owner = Owner();
   if (!owner) {
     if (m_menu) m_strategy->Hide(m_menu);
+    m_viewPort->ReleaseKnob();
     DropMenu();
     m_builtApplicant = nullptr;
     return;
@@ -57,11 +102,25 @@ void HMenuResManager::FollowOwner() {
   Rebuild(owner->menuSpec);
 }
 
+void HMenuResManager::UpdateApplicantSpec(const MenuResUserInfo& request) {
+  for (ResUserInfo* claim : m_claims) {
+    auto* menuClaim = dynamic_cast<MenuResUserInfo*>(claim);
+    if (!menuClaim || !Match(*claim, request)) continue;
+    delete menuClaim->menuSpec;
+    menuClaim->menuSpec = request.menuSpec ? request.menuSpec->Clone() : nullptr;
+    // Only the owner's menu is on the screen; a waiting claim shows its new
+    // spec when it comes to own the menu.
+    if (claim == GetHolder()) Rebuild(menuClaim->menuSpec);
+    return;
+  }
+}
+
 void HMenuResManager::DropMenu() {
   if (!m_menu) return;
   m_strategy->OnMenuDropped(m_menu);
   HCascadingMenu* menu = m_menu;
   m_menu = nullptr;
+  m_viewPort->SetMenu(nullptr);
   delete menu;
   m_laidOut = 0;
 }
@@ -83,9 +142,13 @@ void HMenuResManager::Rebuild(const HAbstractMenuElemSpec* spec) {
   m_menu->MoveToFront();
   m_menu->MoveTo(Layout("MUF_MENU_POSI_X"), Layout("MUF_MENU_POSI_Y"));
   m_menu->SetBorder(3, 1);
+  m_viewPort->SetMenu(m_menu);
   if (m_shown) {
     LayOutOnce();
     m_strategy->Show(m_menu, true);
+    // A menu shown again after a time without owner had given the knob
+    // back; without it the knob would not reach the new menu.
+    if (!m_viewPort->IsKnobHeld()) m_viewPort->ClaimKnob();
     m_menu->SetCurrentItem(m_menu->FirstDefaultItem());
   } else {
     m_menu->Hide();
@@ -103,7 +166,10 @@ void HMenuResManager::LayOutOnce() {
 
 void HMenuResManager::ShowMenu() {
   LayOutOnce();
-  if (m_menu) m_strategy->Show(m_menu, m_shown != 0);
+  if (m_menu) {
+    m_strategy->Show(m_menu, m_shown != 0);
+    if (!m_shown) m_viewPort->ClaimKnob();
+  }
   m_shown = 1;
   static const int32_t kFunction = kShowMenuFunction;
   SendMail(9, 0x4024, 1, reinterpret_cast<intptr_t>(&kFunction));
@@ -114,7 +180,10 @@ void HMenuResManager::ShowMenu() {
 
 void HMenuResManager::HideMenu() {
   SendMail(2, 0x4011, 0, 0);
-  if (m_menu) m_strategy->Hide(m_menu);
+  if (m_menu) {
+    m_strategy->Hide(m_menu);
+    m_viewPort->ReleaseKnob();
+  }
   m_shown = 0;
   static const int32_t kFunction = kShowMenuFunction;
   SendMail(9, 0x4024, 0x101, reinterpret_cast<intptr_t>(&kFunction));
@@ -150,6 +219,11 @@ void HMenuResManager::OnMail(HMessage& record) {
       return;
     case MENU_RES_FIRST_INDEX: record.result = m_menu ? m_menu->GetFirst() : 0; return;
     case MENU_RES_LAST_INDEX: record.result = m_menu ? m_menu->LastIndexOnPage() : 0; return;
+    case MENU_RES_CLAIM_KNOB: m_viewPort->ClaimKnob(); return;
+    case RES_MAIL_SHOW_MENU:
+      if (const auto* request = reinterpret_cast<const MenuResUserInfo*>(record.data)) UpdateApplicantSpec(*request);
+      return;
+    case MENU_RES_KNOB_HELD: record.result = m_viewPort->IsKnobHeld() ? 1 : 0; return;
     case MENU_RES_ACTIVE_MENU: record.result = reinterpret_cast<intptr_t>(static_cast<HObject*>(m_menu)); return;
     default: HResManager::OnMail(record); return;
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/kernel/HResManager.h"
+#include "zivudid/framework/widgets/HMenu.h"
 
 class HCascadingMenu;
 class HMenuElemSpec;
@@ -21,6 +22,24 @@ class HSysMenuOnOffStrategy : public HObject {
   virtual bool IsShown(HCascadingMenu* menu) { return true; }
 };
 
+// Holds the knob while the system menu is shown and hands its steps to the
+// menu, so that the knob walks the rows even with the pointer elsewhere.
+class HSysMenuViewPort : public HObject {
+ public:
+  explicit HSysMenuViewPort(HObject* manager);
+  ~HSysMenuViewPort() override;
+  void OnBroadcast(HMessage& record) override;
+  void OnMail(HMessage& record) override;
+  void SetMenu(HCascadingMenu* menu) { m_menu = menu; }
+  void ClaimKnob();
+  void ReleaseKnob();
+  bool IsKnobHeld();
+
+ private:
+  HCascadingMenu* m_menu = nullptr;               // not owned
+  HMultiEncoderResApplicant* m_knob = nullptr;  // owned
+};
+
 enum HMenuResMail : int32_t {
   MENU_RES_BOTTOM = 33,
   MENU_RES_WIDTH = 34,
@@ -29,14 +48,16 @@ enum HMenuResMail : int32_t {
   MENU_RES_SHOW = 37,
   MENU_RES_IS_SHOWN = 38,
   MENU_RES_STRATEGY = 95,
+  MENU_RES_CLAIM_KNOB = 0x4009,
   MENU_RES_FIRST_INDEX = 0x4046,
   MENU_RES_LAST_INDEX = 0x4047,
   MENU_RES_ACTIVE_MENU = 0x4076,
+  MENU_RES_KNOB_HELD = MENU_MAIL_KNOB_HELD,
 };
 
 class HMenuResManager : public HResManager {
  public:
-  static constexpr int32_t kId = 16;
+  static constexpr int32_t kId = kMenuManagerId;
   explicit HMenuResManager(HObject* layer);
   ~HMenuResManager() override;
   void OnMail(HMessage& record) override;
@@ -44,6 +65,7 @@ class HMenuResManager : public HResManager {
   void Release(const ResUserInfo& request) override;
 
   HCascadingMenu* GetMenu() const { return m_menu; }
+  HSysMenuViewPort* GetViewPort() const { return m_viewPort; }
   bool IsMenuShown() const { return m_shown != 0; }
   void ShowMenu();
   void HideMenu();
@@ -51,10 +73,14 @@ class HMenuResManager : public HResManager {
  private:
   const MenuResUserInfo* Owner() const;
   void FollowOwner();
+  // A claimant's new spec: stored with its claim, and built at once when it
+  // owns the menu.
+  void UpdateApplicantSpec(const MenuResUserInfo& request);
   void Rebuild(const HAbstractMenuElemSpec* spec);
   void DropMenu();
   void LayOutOnce();
 
+  HSysMenuViewPort* m_viewPort;      // a child
   HCascadingMenu* m_menu = nullptr;  // a child of the system layer
   HMenuElemSpec* m_spec = nullptr;   // owned
   // Whose menu is built: the owner's applicant and tag at the last build.

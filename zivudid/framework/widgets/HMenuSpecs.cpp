@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenu.h"
 
@@ -76,6 +77,14 @@ HMenuElement* HCascadingMenuSpec::CreateElement() const {
   menu->BuildPage(0);
   menu->RebuildNavigation();
   return menu;
+}
+
+HMenuElement* HMenuCmdItemSpec::CreateElement() const {
+  auto* item = new HMenuCmdItem(nullptr, -1, GetFunctionId());
+  HFuncItem function;
+  GetFuncItemCatalog().Find(function, GetFunctionId());
+  item->SetText(function.name.c_str());
+  return item;
 }
 
 HMenuElement* HMenuCustomCmdItemSpec::CreateElement() const {

@@ -108,11 +108,22 @@ class HMenuItemSpec : public HMenuElemSpec {
   int32_t m_functionId;
 };
 
+// A command row captioned with its function item's name.
+class HMenuCmdItemSpec : public HMenuItemSpec {
+ public:
+  explicit HMenuCmdItemSpec(int32_t functionId) : HMenuItemSpec(functionId) {}
+  HMenuCmdItemSpec* Clone() const override { return new HMenuCmdItemSpec(*this); }
+  HMenuElement* CreateElement() const override;
+
+ protected:
+  HMenuCmdItemSpec(const HMenuCmdItemSpec&) = default;
+};
+
 // A command row whose caption is given rather than looked up.
-class HMenuCustomCmdItemSpec : public HMenuItemSpec {
+class HMenuCustomCmdItemSpec : public HMenuCmdItemSpec {
  public:
   HMenuCustomCmdItemSpec(int32_t functionId, const char* caption)
-      : HMenuItemSpec(functionId), m_caption(caption ? caption : "") {}
+      : HMenuCmdItemSpec(functionId), m_caption(caption ? caption : "") {}
   HMenuCustomCmdItemSpec* Clone() const override { return new HMenuCustomCmdItemSpec(*this); }
   HMenuElement* CreateElement() const override;
 

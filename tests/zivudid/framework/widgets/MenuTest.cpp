@@ -17,6 +17,10 @@ namespace {
 
 class MenuTest : public WidgetHarness {
  protected:
+  MenuTest() {
+    AddFunctionItems(100, 20);
+    AddFunctionItems(200, 1);
+  }
   // A menu of n command rows (function ids 100, 101, ...), shown on the
   // system layer.
   HCascadingMenu* Build(int32_t n, int32_t rows, int32_t columns = 1) {

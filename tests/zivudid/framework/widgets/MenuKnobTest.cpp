@@ -1,0 +1,172 @@
+// The knob and the trackball over menus: the smoothed pointer height, the
+// step-on dispatch of a knob turn, and the system menu walking its rows by
+// knob while it is shown.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "WidgetHarness.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/framework/widgets/HMenuSteering.h"
+
+namespace {
+
+TEST(MenuSteering, ThePointerHeightIsTheMeanOfTheLastFourSamples) {
+  struct Case {
+    std::vector<int16_t> ys;
+    int16_t expected;
+  } const cases[] = {
+      {{50, 50, 50, 50}, 50},
+      {{0, 0, 0, 100}, 25},
+      {{100, 100, 100, 101}, 100},  // 100.25 + 0.25 still truncates to 100
+      {{1, 2, 2, 2}, 2},            // 1.75 + 0.25 reaches 2
+      {{7, 0, 0, 0, 100}, 25},      // the oldest sample has dropped out
+  };
+  for (const Case& c : cases) {
+    HCursorMoveStrategy4 smoothing;
+    for (int16_t y : c.ys) smoothing.MovePointer(10, y, 0, 0);
+    EXPECT_EQ(smoothing.SmoothedY(), c.expected) << c.ys.size();
+  }
+  HCursorMoveStrategy4 snapped;
+  snapped.MovePointer(0, 400, 0, 0);
+  snapped.Restart(5, 60);  // entering a row starts the smoothing from its middle
+  EXPECT_EQ(snapped.SmoothedY(), 60);
+}
+
+// Records the knob steps it is handed.
+class StepRecorder : public HObject {
+ public:
+  void OnBroadcast(HMessage& r) override { steps.push_back(r.data); }
+  std::vector<intptr_t> steps;
+};
+
+TEST(MenuSteering, AKnobTurnIsHandedOnAsSingleStepsAndACountOfNoneGoesTheNormalWay) {
+  struct Case {
+    bool receiver;
+    intptr_t count;
+    bool consumed;
+    size_t singles;
+  } const cases[] = {{true, 3, true, 3}, {true, 1, true, 1}, {true, 0, false, 0}, {true, -2, false, 0},
+                     {false, 3, false, 0}};
+  for (const Case& c : cases) {
+    StepRecorder menu;
+    HMessage step;
+    step.mailId = INPUT_MAIL_KNOB_STEP;
+    step.param = 2;
+    step.data = c.count;
+    step.receiver = c.receiver ? reinterpret_cast<intptr_t>(&menu) : 0;
+    EXPECT_EQ(HMultiEncStepOnDispatchStrategy().Dispatch(step), c.consumed) << c.count;
+    EXPECT_EQ(menu.steps, std::vector<intptr_t>(c.singles, 1)) << c.count;
+  }
+}
+
+class MenuKnobTest : public WidgetHarness {
+ protected:
+  MenuKnobTest() : owner(App(), HObject::AutoId{}), applicant(&owner), asker(App(), HObject::AutoId{}) {
+    manager = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+    AddFunctionItems(100, 4);
+  }
+  // The system menu of `rows` command rows (function ids 100, 101, ...),
+  // four to a page, shown.
+  HCascadingMenu* ShowMenu(int32_t rows) {
+    spec = std::make_unique<HCascadingMenuSpec>(nullptr, 4);
+    for (int32_t i = 0; i < rows; ++i) spec->AddElement(new HMenuCustomCmdItemSpec(100 + i, "row"));
+    applicant.ApplyAt(0, spec.get(), 1, RES_DEFAULT_PRIORITY);
+    asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 1);
+    Settle();
+    return manager->GetMenu();
+  }
+  // A knob turn as the panel gives it to the knob manager.
+  void Turn(uint16_t direction, intptr_t steps) {
+    asker.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, direction, steps);
+    Settle();
+  }
+  int32_t CurrentFunction() {
+    HMenuElement* current = manager->GetMenu() ? manager->GetMenu()->GetCurrentItem() : nullptr;
+    return current ? current->GetFunctionId() : kNoFunction;
+  }
+  intptr_t Ask(int32_t mail) { return asker.SendMail(HMenuResManager::kId, mail, 0, 0); }
+
+  HMenuResManager* manager;
+  HObject owner;
+  HMenuResApplicant applicant;
+  HObject asker;
+  std::unique_ptr<HCascadingMenuSpec> spec;
+};
+
+TEST_F(MenuKnobTest, TheShownMenuHoldsTheKnobAndItsStepsWalkTheRows) {
+  ASSERT_NE(manager, nullptr);
+  HCascadingMenu* menu = ShowMenu(4);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Ask(MENU_RES_KNOB_HELD), 1);
+  ASSERT_EQ(CurrentFunction(), 100);
+  // The current row looks lit while the knob drives the menu.
+  EXPECT_EQ(menu->GetCurrentItem()->GetDrawState(), 2);
+  struct Step {
+    uint16_t direction;
+    intptr_t count;
+    int32_t current;
+  } const steps[] = {{2, 2, 102}, {3, 1, 101}, {2, 3, 100} /* wraps past the last row */, {3, 1, 103}};
+  for (const Step& s : steps) {
+    Turn(s.direction, s.count);
+    EXPECT_EQ(CurrentFunction(), s.current) << s.direction << " " << s.count;
+  }
+  // Hidden, the menu gives the knob back; the knob no longer reaches it.
+  asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 0);
+  Settle();
+  EXPECT_EQ(Ask(MENU_RES_KNOB_HELD), 0);
+  Turn(2, 1);
+  EXPECT_EQ(CurrentFunction(), 103);
+  // Asked to, the manager takes the knob again.
+  Ask(MENU_RES_CLAIM_KNOB);
+  EXPECT_EQ(Ask(MENU_RES_KNOB_HELD), 1);
+  applicant.Release(RES_TAG_ANY);
+  Settle();
+  EXPECT_EQ(Ask(MENU_RES_KNOB_HELD), 0);
+}
+
+TEST_F(MenuKnobTest, ThePointerOnARowLetsTheMenuTakeTheKnobUntilItLeaves) {
+  HCascadingMenu* menu = ShowMenu(4);
+  ASSERT_NE(menu, nullptr);
+  HMenuElement* second = menu->Navigation().at(1);
+  MovePointer(second->GetX() + 20, second->GetY() + 1);
+  Settle();
+  EXPECT_TRUE(menu->HoldsKnob());
+  EXPECT_EQ(CurrentFunction(), 101);
+  // The pointer was put at the row's middle height.
+  EXPECT_EQ(PointerYNow(), second->GetY() + second->GetHeight() / 2);
+  // The menu's own claim splits a turn into single steps.
+  Turn(2, 2);
+  EXPECT_EQ(CurrentFunction(), 103);
+  MovePointer(menu->GetX() + menu->GetWidth() + 100, 700);
+  Settle();
+  EXPECT_FALSE(menu->HoldsKnob());
+  EXPECT_EQ(Ask(MENU_RES_KNOB_HELD), 1);  // back with the manager's view port
+  applicant.Release(RES_TAG_ANY);
+  Settle();
+}
+
+TEST_F(MenuKnobTest, TheFirstStepLightsARowOnlyWhenNoRowsFunctionWantsTheKnob) {
+  struct Case {
+    uint8_t secondFlags;
+    int32_t current;
+  } const cases[] = {{1, 100}, {0, kNoFunction}};
+  for (const Case& c : cases) {
+    AddFunctionItems(100, 1, 1);
+    AddFunctionItems(101, 1, c.secondFlags);
+    HCascadingMenu* menu = ShowMenu(2);
+    ASSERT_NE(menu, nullptr);
+    menu->SetCurrentItem(nullptr);
+    Turn(2, 1);
+    EXPECT_EQ(CurrentFunction(), c.current) << int(c.secondFlags);
+    applicant.Release(RES_TAG_ANY);
+    Settle();
+  }
+}
+
+}  // namespace
