@@ -4,15 +4,9 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuHotspot.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/widgets/HMenuSteering.h"
-
-namespace {
-
-// The function item of the show-menu control.
-constexpr int32_t kShowMenuFunction = 0x8009;
-
-}  // namespace
 
 void HSysMenuOnOffStrategy::Show(HCascadingMenu* menu, bool) {
   if (menu) menu->Show();
@@ -132,6 +126,8 @@ void HMenuResManager::Rebuild(const HAbstractMenuElemSpec* spec) {
   const MenuResUserInfo* owner = Owner();
   m_builtApplicant = owner ? owner->applicant : nullptr;
   m_builtTag = owner ? owner->tag : 0;
+  m_autoHide = !m_disabled && owner && owner->menuFlag ? 1 : 0;
+  if (m_hotspotId) SendMail(m_hotspotId, HOTSPOT_MAIL_ENABLE, 0, m_autoHide);
   auto* copy = spec ? dynamic_cast<HMenuElemSpec*>(spec->Clone()) : nullptr;
   if (!copy) return;
   m_spec = copy;
@@ -150,6 +146,8 @@ void HMenuResManager::Rebuild(const HAbstractMenuElemSpec* spec) {
     // back; without it the knob would not reach the new menu.
     if (!m_viewPort->IsKnobHeld()) m_viewPort->ClaimKnob();
     m_menu->SetCurrentItem(m_menu->FirstDefaultItem());
+  } else if (HotspotKeepsMenu()) {
+    ShowMenu();
   } else {
     m_menu->Hide();
   }
@@ -171,21 +169,26 @@ void HMenuResManager::ShowMenu() {
     if (!m_shown) m_viewPort->ClaimKnob();
   }
   m_shown = 1;
-  static const int32_t kFunction = kShowMenuFunction;
+  static const int32_t kFunction = MENU_SHOW_FUNCTION;
   SendMail(9, 0x4024, 1, reinterpret_cast<intptr_t>(&kFunction));
   PublishMail(21, 0, 1);
   SendMail(2, 0x4010, 0, 0);
   if (m_menu && !m_menu->GetCurrentItem()) m_menu->SetCurrentItem(m_menu->FirstDefaultItem());
 }
 
+bool HMenuResManager::HotspotKeepsMenu() {
+  return m_hotspotId && SendMail(m_hotspotId, HOTSPOT_MAIL_PIN_STATE, 0, 0) != MENU_UNPINNED;
+}
+
 void HMenuResManager::HideMenu() {
+  if (m_disabled || HotspotKeepsMenu()) return;
   SendMail(2, 0x4011, 0, 0);
   if (m_menu) {
     m_strategy->Hide(m_menu);
     m_viewPort->ReleaseKnob();
   }
   m_shown = 0;
-  static const int32_t kFunction = kShowMenuFunction;
+  static const int32_t kFunction = MENU_SHOW_FUNCTION;
   SendMail(9, 0x4024, 0x101, reinterpret_cast<intptr_t>(&kFunction));
   PublishMail(21, 0, 0);
 }
@@ -220,6 +223,14 @@ void HMenuResManager::OnMail(HMessage& record) {
     case MENU_RES_FIRST_INDEX: record.result = m_menu ? m_menu->GetFirst() : 0; return;
     case MENU_RES_LAST_INDEX: record.result = m_menu ? m_menu->LastIndexOnPage() : 0; return;
     case MENU_RES_CLAIM_KNOB: m_viewPort->ClaimKnob(); return;
+    case HOTSPOT_MAIL_DISABLE:
+      if ((record.data != 0) == (m_disabled != 0)) return;
+      m_disabled = record.data != 0 ? 1 : 0;
+      if (m_hotspotId) SendMail(m_hotspotId, HOTSPOT_MAIL_DISABLE, 0, record.data);
+      return;
+    case HOTSPOT_MAIL_AUTO_HIDE: record.result = !m_disabled && m_autoHide; return;
+    case HOTSPOT_MAIL_REGISTER: m_hotspotId = static_cast<int32_t>(record.data); return;
+    case HOTSPOT_MAIL_OWNER: record.result = m_hotspotId; return;
     case RES_MAIL_SHOW_MENU:
       if (const auto* request = reinterpret_cast<const MenuResUserInfo*>(record.data)) UpdateApplicantSpec(*request);
       return;

@@ -40,6 +40,10 @@ class HSysMenuViewPort : public HObject {
   HMultiEncoderResApplicant* m_knob = nullptr;  // owned
 };
 
+// The function item of the show-menu control: the hotspot opens the menu
+// through it, and the controls bound to it show whether the menu is shown.
+constexpr int32_t MENU_SHOW_FUNCTION = 0x8009;
+
 enum HMenuResMail : int32_t {
   MENU_RES_BOTTOM = 33,
   MENU_RES_WIDTH = 34,
@@ -79,6 +83,8 @@ class HMenuResManager : public HResManager {
   void Rebuild(const HAbstractMenuElemSpec* spec);
   void DropMenu();
   void LayOutOnce();
+  // The hotspot keeps a pinned (or disabled) menu on the screen.
+  bool HotspotKeepsMenu();
 
   HSysMenuViewPort* m_viewPort;      // a child
   HCascadingMenu* m_menu = nullptr;  // a child of the system layer
@@ -89,4 +95,7 @@ class HMenuResManager : public HResManager {
   HSysMenuOnOffStrategy* m_strategy;  // owned
   uint8_t m_shown = 0;
   uint8_t m_laidOut = 0;
+  uint8_t m_disabled = 0;
+  uint8_t m_autoHide = 1;
+  int32_t m_hotspotId = 0;
 };
