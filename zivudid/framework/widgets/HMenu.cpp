@@ -300,6 +300,7 @@ void HCascadingMenu::ClearPage() {
   m_lastExecuted = nullptr;
   std::vector<HMenuElement*> old;
   old.swap(m_elements);
+  m_pageRows.clear();
   m_navigation.clear();
   m_current = nullptr;
   m_rowCount = 0;
@@ -361,6 +362,7 @@ void HCascadingMenu::BuildPage(int32_t start) {
     e->SetSignColumn(HasSignColumn());
     AddElement(e);
     e->MoveToFront();
+    m_pageRows.push_back(e);
   }
   if (paged) AddPageSwitcher();
   Invalidate();
@@ -643,6 +645,26 @@ HMenuElement* HCascadingMenu::GetFirstVisibleItem() {
     return e->GetKind() == MENU_KIND_CASCADING ? static_cast<HCascadingMenu*>(e)->GetFirstVisibleItem() : e;
   }
   return nullptr;
+}
+
+HMenuElement* HCascadingMenu::RestorePath(const std::map<int32_t, int32_t>& path, int32_t level) {
+  const auto at = path.find(level);
+  if (at == path.end() || at->second < 0 || PageSize() <= 0) return nullptr;
+  const int32_t index = at->second;
+  if (index < m_first || index >= m_first + PageSize()) m_first = index / PageSize() * PageSize();
+  ClearPage();
+  if (m_titleOnPage) BeginPage();
+  BuildPage(m_first);
+  HMenuElement* row = nullptr;
+  const size_t onPage = static_cast<size_t>(index - m_first);
+  if (onPage < m_pageRows.size()) {
+    row = m_pageRows[onPage];
+    if (path.count(level + 1) && row->GetKind() == MENU_KIND_CASCADING)
+      row = static_cast<HCascadingMenu*>(row)->RestorePath(path, level + 1);
+  }
+  RebuildNavigation();
+  Invalidate();
+  return row;
 }
 
 int32_t HCascadingMenu::LastIndexOnPage() const { return std::min(ChildCount(), m_first + m_rows - 1); }

@@ -5,6 +5,7 @@
 // forward, 113 my size changed) and child mails (43 executed, 55/56 turn
 // the page).
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "zivudid/framework/widgets/HWidget.h"
@@ -228,6 +229,10 @@ class HCascadingMenu : public HMenuElement {
   int32_t GetVisibleItemCount();
   HMenuElement* GetFirstVisibleItem();
   int32_t LastIndexOnPage() const;
+  // Brings the row that path[level] names (a child index of the spec) onto
+  // the page, descending into embedded menus for deeper levels; answers the
+  // row, none when the path has nothing for this level.
+  HMenuElement* RestorePath(const std::map<int32_t, int32_t>& path, int32_t level);
 
   // The knob, split into single steps that each repaint (see
   // HMultiEncStepOnDispatchStrategy).
@@ -270,6 +275,7 @@ class HCascadingMenu : public HMenuElement {
   HMenuElement* m_current = nullptr;
   std::vector<HMenuElement*> m_navigation;
   std::vector<HMenuElement*> m_elements;  // children
+  std::vector<HMenuElement*> m_pageRows;  // the rows built from the spec, in spec order
   int16_t m_baseHeight;
   uint8_t m_active = 0;
   HMenuElement* m_lastExecuted = nullptr;

@@ -69,6 +69,8 @@ HMenuResManager::~HMenuResManager() {
 
 const MenuResUserInfo* HMenuResManager::Owner() const { return dynamic_cast<const MenuResUserInfo*>(GetHolder()); }
 
+MenuResUserInfo* HMenuResManager::OwnerRecord() { return dynamic_cast<MenuResUserInfo*>(GetHolder()); }
+
 intptr_t HMenuResManager::Apply(const ResUserInfo& request) {
   const intptr_t answer = HResManager::Apply(request);
   FollowOwner();
@@ -112,6 +114,9 @@ void HMenuResManager::UpdateApplicantSpec(const MenuResUserInfo& request) {
 void HMenuResManager::DropMenu() {
   if (!m_menu) return;
   m_strategy->OnMenuDropped(m_menu);
+  const auto* spec = dynamic_cast<const HCascadingMenuSpec*>(m_spec);
+  if (spec && spec->GetPositionKey() >= 0 && m_laidOut && m_menu->GetLastExecuted())
+    m_positions[spec->GetPositionKey()] = m_menu->GetLastExecuted()->GetFunctionId();
   HCascadingMenu* menu = m_menu;
   m_menu = nullptr;
   m_viewPort->SetMenu(nullptr);
@@ -127,6 +132,10 @@ void HMenuResManager::Rebuild(const HAbstractMenuElemSpec* spec) {
   m_builtApplicant = owner ? owner->applicant : nullptr;
   m_builtTag = owner ? owner->tag : 0;
   m_autoHide = !m_disabled && owner && owner->menuFlag ? 1 : 0;
+  if (MenuResUserInfo* record = OwnerRecord()) {
+    record->position = kNoFunction;
+    record->flagA = record->flagB = 0;
+  }
   if (m_hotspotId) SendMail(m_hotspotId, HOTSPOT_MAIL_ENABLE, 0, m_autoHide);
   auto* copy = spec ? dynamic_cast<HMenuElemSpec*>(spec->Clone()) : nullptr;
   if (!copy) return;
@@ -145,7 +154,7 @@ void HMenuResManager::Rebuild(const HAbstractMenuElemSpec* spec) {
     // A menu shown again after a time without owner had given the knob
     // back; without it the knob would not reach the new menu.
     if (!m_viewPort->IsKnobHeld()) m_viewPort->ClaimKnob();
-    m_menu->SetCurrentItem(m_menu->FirstDefaultItem());
+    SelectStartItem(false);
   } else if (HotspotKeepsMenu()) {
     ShowMenu();
   } else {
@@ -173,7 +182,63 @@ void HMenuResManager::ShowMenu() {
   SendMail(9, 0x4024, 1, reinterpret_cast<intptr_t>(&kFunction));
   PublishMail(21, 0, 1);
   SendMail(2, 0x4010, 0, 0);
-  if (m_menu && !m_menu->GetCurrentItem()) m_menu->SetCurrentItem(m_menu->FirstDefaultItem());
+  SelectStartItem(true);
+  SendTickMail();
+}
+
+HMenuElement* HMenuResManager::GoToFunction(int32_t functionId) {
+  if (!m_menu) return nullptr;
+  if (HMenuElement* row = m_menu->FindElementById(functionId)) return row;
+  const auto* spec = dynamic_cast<const HMenuElemPackageSpec*>(m_spec);
+  std::map<int32_t, int32_t> path;
+  if (!spec || spec->FindFunctionPath(path, functionId) < 0) return nullptr;
+  HMenuElement* row = m_menu->RestorePath(path, 0);
+  if (row) {
+    // Another page: the menu is laid out again.
+    m_laidOut = 0;
+    LayOutOnce();
+  }
+  return row;
+}
+
+void HMenuResManager::ParkPointerBeside(HMenuElement* row, int32_t x) {
+  MoveScreenPointer(x, row ? row->GetY() + row->GetHeight() / 2 : Layout("MUF_MENU_POSI_Y"));
+}
+
+void HMenuResManager::SelectStartItem(bool movePointer) {
+  MenuResUserInfo* owner = OwnerRecord();
+  if (!owner || !m_menu) return;
+  HMenuElement* row = nullptr;
+  if (owner->flagA) {
+    row = GoToFunction(owner->position);
+    owner->flagA = owner->flagB = 0;
+  }
+  if (!row) row = m_menu->GetCurrentItem();
+  if (!row) {
+    const auto* spec = dynamic_cast<const HCascadingMenuSpec*>(m_spec);
+    const auto used = spec ? m_positions.find(spec->GetPositionKey()) : m_positions.end();
+    if (used != m_positions.end()) row = GoToFunction(used->second);
+    if (row) m_menu->SetCurrentItem(row);
+  }
+  if (!row) row = m_menu->FirstDefaultItem();
+  if (movePointer) ParkPointerBeside(row, Layout("MUF_MENU_POSI_X") + m_menu->GetWidth() + 10);
+  m_menu->SetCurrentItem(row);
+}
+
+void HMenuResManager::RememberRow(const MenuResUserInfo& request) {
+  MenuResUserInfo* owner = OwnerRecord();
+  if (request.position == kNoFunction || !owner || !Match(*owner, request)) return;
+  if (!m_shown) {
+    // Made current when the menu next shows.
+    owner->position = request.position;
+    owner->flagB = request.flagB;
+    owner->flagA = 1;
+    return;
+  }
+  HMenuElement* row = GoToFunction(request.position);
+  if (!row) return;
+  m_menu->SetCurrentItem(row);
+  if (request.flagB) ParkPointerBeside(row, row->GetX() + row->GetWidth() + 10);
 }
 
 bool HMenuResManager::HotspotKeepsMenu() {
@@ -231,6 +296,10 @@ void HMenuResManager::OnMail(HMessage& record) {
     case HOTSPOT_MAIL_AUTO_HIDE: record.result = !m_disabled && m_autoHide; return;
     case HOTSPOT_MAIL_REGISTER: m_hotspotId = static_cast<int32_t>(record.data); return;
     case HOTSPOT_MAIL_OWNER: record.result = m_hotspotId; return;
+    case RES_MAIL_MENU_STATE:
+      if (const auto* request = reinterpret_cast<const MenuResUserInfo*>(record.data)) RememberRow(*request);
+      return;
+    case MENU_RES_FORGET_POSITIONS: m_positions.clear(); return;
     case RES_MAIL_SHOW_MENU:
       if (const auto* request = reinterpret_cast<const MenuResUserInfo*>(record.data)) UpdateApplicantSpec(*request);
       return;

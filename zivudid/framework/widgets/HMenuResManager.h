@@ -4,6 +4,7 @@
 // spec, at the menu's home position in the system layer. The menu is shown
 // and hidden on request (mail 37) and rebuilt whenever the owner changes.
 #include <cstdint>
+#include <map>
 
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/widgets/HMenu.h"
@@ -56,6 +57,7 @@ enum HMenuResMail : int32_t {
   MENU_RES_FIRST_INDEX = 0x4046,
   MENU_RES_LAST_INDEX = 0x4047,
   MENU_RES_ACTIVE_MENU = 0x4076,
+  MENU_RES_FORGET_POSITIONS = 0x407e,
   MENU_RES_KNOB_HELD = MENU_MAIL_KNOB_HELD,
 };
 
@@ -76,6 +78,16 @@ class HMenuResManager : public HResManager {
 
  private:
   const MenuResUserInfo* Owner() const;
+  MenuResUserInfo* OwnerRecord();
+  // The row of a function brought onto the page (turning pages, embedded
+  // menus' too), none when the menu has no such row.
+  HMenuElement* GoToFunction(int32_t functionId);
+  // The row that is current when the menu shows: one asked for while it was
+  // hidden, the one current already, the one last used in this menu, or the
+  // first default row; the pointer parked beside it on request.
+  void SelectStartItem(bool movePointer);
+  void RememberRow(const MenuResUserInfo& request);
+  void ParkPointerBeside(HMenuElement* row, int32_t x);
   void FollowOwner();
   // A claimant's new spec: stored with its claim, and built at once when it
   // owns the menu.
@@ -98,4 +110,6 @@ class HMenuResManager : public HResManager {
   uint8_t m_disabled = 0;
   uint8_t m_autoHide = 1;
   int32_t m_hotspotId = 0;
+  // Position key of a spec -> function of the row last executed there.
+  std::map<int32_t, int32_t> m_positions;
 };

@@ -1,6 +1,6 @@
 // The knob and the trackball over menus: the smoothed pointer height, the
-// step-on dispatch of a knob turn, and the system menu walking its rows by
-// knob while it is shown.
+// step-on dispatch of a knob turn, the system menu walking its rows by
+// knob while it is shown, and the row it starts at when it shows again.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "WidgetHarness.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
@@ -69,12 +70,13 @@ class MenuKnobTest : public WidgetHarness {
  protected:
   MenuKnobTest() : owner(App(), HObject::AutoId{}), applicant(&owner), asker(App(), HObject::AutoId{}) {
     manager = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
-    AddFunctionItems(100, 4);
+    AddFunctionItems(100, 10);
   }
   // The system menu of `rows` command rows (function ids 100, 101, ...),
   // four to a page, shown.
-  HCascadingMenu* ShowMenu(int32_t rows) {
+  HCascadingMenu* ShowMenu(int32_t rows, int32_t positionKey = -1) {
     spec = std::make_unique<HCascadingMenuSpec>(nullptr, 4);
+    spec->SetPositionKey(positionKey);
     for (int32_t i = 0; i < rows; ++i) spec->AddElement(new HMenuCustomCmdItemSpec(100 + i, "row"));
     applicant.ApplyAt(0, spec.get(), 1, RES_DEFAULT_PRIORITY);
     asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 1);
@@ -167,6 +169,58 @@ TEST_F(MenuKnobTest, TheFirstStepLightsARowOnlyWhenNoRowsFunctionWantsTheKnob) {
     applicant.Release(RES_TAG_ANY);
     Settle();
   }
+}
+
+TEST_F(MenuKnobTest, AMenuShownAgainStartsAtTheRowLastUsedInItWhenItHasAPositionKey) {
+  struct Case {
+    int32_t key;
+    int32_t current;
+  } const cases[] = {{5, 105}, {-1, 100}};
+  for (const Case& c : cases) {
+    HCascadingMenu* menu = ShowMenu(10, c.key);
+    ASSERT_NE(menu, nullptr);
+    menu->TurnPage(true);
+    auto* used = dynamic_cast<HMenuItemElem*>(menu->FindElementById(105));
+    ASSERT_NE(used, nullptr);
+    used->Execute(0);
+    Settle();
+    // Another owner takes the menu over, then gives it back: the first
+    // owner's menu is built anew, on its first page.
+    HObject other(App(), HObject::AutoId{});
+    HMenuResApplicant second(&other);
+    HCascadingMenuSpec otherSpec(nullptr, 4);
+    otherSpec.AddElement(new HMenuCustomCmdItemSpec(100, "other"));
+    second.ApplyAt(0, &otherSpec, 1, RES_DEFAULT_PRIORITY + 1);
+    Settle();
+    second.Release(RES_TAG_ANY);
+    Settle();
+    EXPECT_EQ(CurrentFunction(), c.current) << c.key;
+    EXPECT_EQ(manager->GetMenu()->GetFirst(), c.key >= 0 ? 4 : 0);
+    applicant.Release(RES_TAG_ANY);
+    Settle();
+    Ask(MENU_RES_FORGET_POSITIONS);
+  }
+}
+
+TEST_F(MenuKnobTest, ARowAskedForWhileHiddenIsCurrentWhenTheMenuShowsWithThePointerBesideIt) {
+  HCascadingMenu* menu = ShowMenu(10);
+  ASSERT_NE(menu, nullptr);
+  asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 0);
+  Settle();
+  applicant.SendMenuState(106, 1, 1);
+  EXPECT_EQ(CurrentFunction(), 100);  // nothing happens while hidden
+  applicant.SendMenuState(kNoFunction, 1, 1);  // and "none" is never remembered
+  asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 1);
+  Settle();
+  ASSERT_EQ(CurrentFunction(), 106);
+  HMenuElement* row = menu->GetCurrentItem();
+  EXPECT_EQ(PointerXNow(), HLayoutInfoFile::Instance().GetValue("MUF_MENU_POSI_X") + menu->GetWidth() + 10);
+  EXPECT_EQ(PointerYNow(), row->GetY() + row->GetHeight() / 2);
+  // Shown, a remembered row becomes current at once.
+  applicant.SendMenuState(101, 0, 1);
+  EXPECT_EQ(CurrentFunction(), 101);
+  applicant.Release(RES_TAG_ANY);
+  Settle();
 }
 
 }  // namespace
