@@ -6,6 +6,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
@@ -204,22 +205,154 @@ HMenuSeparator::HMenuSeparator(HObject* parent, int32_t id) : HMenuStaticItem(pa
 }
 
 HMenuPageItem::HMenuPageItem(HObject* parent, int32_t id, bool isNext)
-    : HMenuItemElem(parent, id, 0, 0, ItemWidth(), ItemHeight() * 4 / 10), m_next(isNext) {}
+    : HMenuReleaseItem(parent, id, 0, 0, ItemWidth(), ItemHeight() * 4 / 10), m_next(isNext) {}
 
 void HMenuPageItem::Execute(int32_t) {
   NotifyParentAsync(m_next ? MENU_MAIL_NEXT_PAGE : MENU_MAIL_PREVIOUS_PAGE, 0, 0);
 }
 
-void HMenuPageItem::OnLButtonUp(HMessage& mail) {
-  const bool pressed = IsPressed();
-  if (pressed) Execute(0);
+void HMenuReleaseItem::OnLButtonUp(HMessage& mail) {
+  if (IsPressed()) Execute(0);
   HMenuItemElem::OnLButtonUp(mail);
 }
 
-void HMenuPageItem::OnPointerUp(HMessage& mail) {
-  const bool pressed = IsPressed();
-  if (pressed) Execute(0);
+void HMenuReleaseItem::OnPointerUp(HMessage& mail) {
+  if (IsPressed()) Execute(0);
   HMenuItemElem::OnPointerUp(mail);
+}
+
+HMenuShareFuncItem::HMenuShareFuncItem(int32_t functionId, const char* text, int32_t value)
+    : HMenuReleaseItem(nullptr, -1, 0, 0, ItemWidth(), ItemHeight()), m_value(value) {
+  SetFunctionId(functionId);
+  SetText(text);
+}
+
+void HMenuShareFuncItem::Execute(int32_t arg) {
+  PostUiInput(GetFunctionId(), 5, m_value);
+  HMenuItemElem::Execute(arg);
+}
+
+
+// ------------------------------------------------------ single selection
+
+HSingleSelectedMenuCell::HSingleSelectedMenuCell(HObject* menu, int32_t id, int32_t x, int32_t y, int32_t width,
+                                                 int32_t height)
+    : HMenuItemElem(menu, id, x, y, width, height) {
+  SetCursorShape(4);
+  SetTextAlign(1, 1);
+}
+
+int32_t HSingleSelectedMenuCell::GetDrawState() {
+  if (IsDisabled()) return 1;
+  if (IsPressed()) return 3;
+  if (IsCurrent() && IsKnobActive()) return 2;
+  return m_selected ? 7 : 0;
+}
+
+HMenuElement* HSingleSelectedMenuCell::FindElementById(int32_t id) {
+  auto* row = dynamic_cast<HSingleSelectedMenu*>(GetParent());
+  return row && row->GetFunctionId() == id && m_selected ? this : nullptr;
+}
+
+void HSingleSelectedMenuCell::GetTextOrigin(int32_t& x, int32_t& y, const char* text) {
+  HMenuItemElem::GetTextOrigin(x, y, text);
+  const int32_t half = (GetWidth() - TextWidth(m_font, text)) / 2;
+  if (half > 0) x = m_rect.left + half;
+}
+
+HSingleSelectedMenu::HSingleSelectedMenu(int32_t functionId, const HParamToStr* converter, const int32_t* values,
+                                         int32_t count)
+    : HMenuItemElem(nullptr, -1, 0, 0, ItemWidth(), ItemHeight()) {
+  CreateChildMailQueue(32);
+  SetFunctionId(functionId);
+  HFuncItem function;
+  GetFuncItemCatalog().Find(function, functionId);
+  const intptr_t current =
+      SendMail(function.receiver, function.mail, static_cast<uint16_t>((function.param >> 8) << 8 | 9), 0);
+  m_notifyMail = function.stateMail;
+  if (m_notifyMail > 0) SubscribeMail(m_notifyMail, ANY_SENDER);
+  count = std::max(0, count);
+  const int32_t cellWidth = count > 0 ? GetWidth() / count : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    auto* cell = new HSingleSelectedMenuCell(this, kFirstCellId + i, i * cellWidth, 0, cellWidth, GetHeight());
+    if (values && converter) {
+      m_values.push_back(values[i]);
+      char* text = converter->Convert(values[i]);
+      cell->SetText(text);
+      delete[] text;
+    }
+    m_cells.push_back(cell);
+  }
+  for (size_t i = 0; i < m_values.size() && m_selection < 0; ++i)
+    if (m_values[i] == current) m_selection = static_cast<int32_t>(i);
+  if (m_selection >= 0) m_cells[static_cast<size_t>(m_selection)]->SetSelected(true);
+  if (GetFuncItemCatalog().IsItemMasked(functionId)) SetEnabled(false);
+}
+
+void HSingleSelectedMenu::CollectNavigable(std::vector<HMenuElement*>& out) {
+  out.insert(out.end(), m_cells.begin(), m_cells.end());
+}
+
+void HSingleSelectedMenu::SetWidth(int32_t w) {
+  HMenuItemElem::SetWidth(w);
+  if (m_cells.empty()) return;
+  // Equal cells; what the division leaves over at the right stays uncovered.
+  const int32_t cellWidth = w / static_cast<int32_t>(m_cells.size());
+  for (size_t i = 0; i < m_cells.size(); ++i) {
+    m_cells[i]->MoveTo(m_rect.left + static_cast<int32_t>(i) * cellWidth, m_rect.top);
+    m_cells[i]->SetWidth(cellWidth);
+  }
+}
+
+void HSingleSelectedMenu::SelectCell(int32_t index) {
+  if (index == m_selection || index < 0 || index >= static_cast<int32_t>(m_cells.size())) return;
+  if (m_selection >= 0) {
+    m_cells[static_cast<size_t>(m_selection)]->SetSelected(false);
+    m_cells[static_cast<size_t>(m_selection)]->Invalidate();
+  }
+  m_cells[static_cast<size_t>(index)]->SetSelected(true);
+  m_cells[static_cast<size_t>(index)]->Invalidate();
+  m_selection = index;
+}
+
+void HSingleSelectedMenu::Execute(int32_t arg) {
+  if (m_selection >= 0 && m_selection < static_cast<int32_t>(m_values.size()))
+    PostUiInput(GetFunctionId(), 5, m_values[static_cast<size_t>(m_selection)]);
+  HMenuItemElem::Execute(arg);
+}
+
+void HSingleSelectedMenu::OnMail(HMessage& record) {
+  if (record.mailId == m_notifyMail && m_notifyMail != 0) {
+    const auto at = std::find(m_values.begin(), m_values.end(), record.data);
+    if (at != m_values.end()) SelectCell(static_cast<int32_t>(at - m_values.begin()));
+    return;
+  }
+  HMenuItemElem::OnMail(record);
+}
+
+int32_t HSingleSelectedMenu::CellOf(int32_t senderId) const {
+  const int32_t index = senderId - kFirstCellId;
+  return index >= 0 && index < static_cast<int32_t>(m_cells.size()) ? index : -1;
+}
+
+void HSingleSelectedMenu::OnChildMail(HChildMessage& record) {
+  const int32_t cell = CellOf(record.senderId);
+  if (record.mailId == MENU_MAIL_EXECUTED && cell >= 0) {
+    SelectCell(cell);
+    Execute(0);
+    return;
+  }
+  HMenuItemElem::OnChildMail(record);
+}
+
+void HSingleSelectedMenu::OnChildNotify(HChildMessage& record) {
+  const int32_t cell = CellOf(record.senderId);
+  if ((record.mailId == WN_LEFT_RELEASE || record.mailId == WN_TOUCH_RELEASE) && cell >= 0) {
+    SelectCell(cell);
+    Execute(0);
+    return;
+  }
+  HMenuItemElem::OnChildNotify(record);
 }
 
 HMenuPageSwitcher::HMenuPageSwitcher(HObject* menu, int32_t id, bool hasPrevious, bool hasNext)

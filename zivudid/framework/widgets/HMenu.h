@@ -14,6 +14,7 @@ class HMenuElemPackageSpec;
 class HMenuElemSpec;
 class HMenuItemElem;
 class HMultiEncoderResApplicant;
+class HParamToStr;
 
 enum HMenuKind : int32_t {
   MENU_KIND_ITEM = 29,
@@ -152,7 +153,15 @@ class HMenuSeparator : public HMenuStaticItem {
   bool IsCountedRow() override { return false; }
 };
 
-class HMenuPageItem : public HMenuItemElem {
+// A row that runs when a press on it ends, before the release is handled.
+class HMenuReleaseItem : public HMenuItemElem {
+ public:
+  using HMenuItemElem::HMenuItemElem;
+  void OnLButtonUp(HMessage& mail) override;
+  void OnPointerUp(HMessage& mail) override;
+};
+
+class HMenuPageItem : public HMenuReleaseItem {
  public:
   HMenuPageItem(HObject* parent, int32_t id, bool isNext);
   const char* GetClassName() const override { return "HMenuPageItem"; }
@@ -160,12 +169,68 @@ class HMenuPageItem : public HMenuItemElem {
   bool IsDefaultCandidate() override { return false; }
   int32_t GetPreferredWidth() override { return 18; }
   void Execute(int32_t arg) override;
-  void OnLButtonUp(HMessage& mail) override;
-  void OnPointerUp(HMessage& mail) override;
   bool IsNext() const { return m_next; }
 
  private:
   bool m_next;
+};
+
+// Sets its function to a fixed value.
+class HMenuShareFuncItem : public HMenuReleaseItem {
+ public:
+  HMenuShareFuncItem(int32_t functionId, const char* text, int32_t value);
+  const char* GetClassName() const override { return "HMenuShareFuncItem"; }
+  void Execute(int32_t arg) override;
+
+ private:
+  int32_t m_value;
+};
+
+// One cell of a single-selected menu row: one value of the parameter.
+class HSingleSelectedMenuCell : public HMenuItemElem {
+ public:
+  HSingleSelectedMenuCell(HObject* menu, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HSingleSelectedMenuCell"; }
+  int32_t GetKind() const override { return MENU_KIND_SINGLE_SELECTED_CELL; }
+  int32_t GetDrawState() override;
+  HMenuElement* FindElementById(int32_t id) override;
+  bool IsDefaultCandidate() override { return false; }
+  void GetTextOrigin(int32_t& x, int32_t& y, const char* text) override;
+  bool IsSelected() const { return m_selected != 0; }
+  void SetSelected(bool on) { m_selected = on ? 1 : 0; }
+
+ private:
+  uint8_t m_selected = 0;
+};
+
+// A row of equal cells, one per value of a parameter; the cell of the
+// parameter's value is marked. A cell sets the parameter to its value; the
+// parameter's change mail moves the mark to where it settles.
+class HSingleSelectedMenu : public HMenuItemElem {
+ public:
+  static constexpr int32_t kFirstCellId = 0x8000;
+  HSingleSelectedMenu(int32_t functionId, const HParamToStr* converter, const int32_t* values, int32_t count);
+  const char* GetClassName() const override { return "HSingleSelectedMenu"; }
+  void CollectNavigable(std::vector<HMenuElement*>& out) override;
+  bool IsDefaultCandidate() override { return false; }
+  void SetWidth(int32_t w) override;
+  void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  void Execute(int32_t arg) override;
+
+  void SelectCell(int32_t index);
+  int32_t GetSelection() const { return m_selection; }
+  const std::vector<HSingleSelectedMenuCell*>& Cells() const { return m_cells; }
+
+ private:
+  // The cell that sent a child record; -1 for another sender.
+  int32_t CellOf(int32_t senderId) const;
+
+  std::vector<int32_t> m_values;
+  int32_t m_selection = -1;
+  int32_t m_notifyMail = 0;
+  std::vector<HSingleSelectedMenuCell*> m_cells;  // children
 };
 
 // The page-up / page-down row of a paged menu.

@@ -100,3 +100,17 @@ HMenuElement* HMenuStaticItemSpec::CreateElement() const {
 }
 
 HMenuElement* HMenuSeparatorSpec::CreateElement() const { return new HMenuSeparator(nullptr, -1); }
+
+HMenuElement* HMenuShareFuncItemSpec::CreateElement() const {
+  return new HMenuShareFuncItem(GetFunctionId(), m_text, m_value);
+}
+
+HSingleSelectedMenuSpec::HSingleSelectedMenuSpec(int32_t functionId, const HParamToStr* converter,
+                                                 const int32_t* values, int32_t count)
+    : HMenuItemSpec(functionId), m_converter(converter), m_count(count) {
+  if (count > 0 && values && converter) m_values.assign(values, values + count);
+}
+
+HMenuElement* HSingleSelectedMenuSpec::CreateElement() const {
+  return new HSingleSelectedMenu(GetFunctionId(), m_converter, m_values.empty() ? nullptr : m_values.data(), m_count);
+}

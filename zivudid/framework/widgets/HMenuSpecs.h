@@ -11,6 +11,7 @@
 #include "zivudid/framework/widgets/HWidgetSpecs.h"
 
 class HMenuElement;
+class HParamToStr;
 
 class HMenuElemSpec : public HAbstractMenuElemSpec {
  public:
@@ -130,6 +131,36 @@ class HMenuCustomCmdItemSpec : public HMenuCmdItemSpec {
  private:
   HMenuCustomCmdItemSpec(const HMenuCustomCmdItemSpec&) = default;
   std::string m_caption;
+};
+
+// A row that sets its function to a fixed value. The text is the caller's
+// and must outlive the spec and its copies.
+class HMenuShareFuncItemSpec : public HMenuItemSpec {
+ public:
+  HMenuShareFuncItemSpec(int32_t functionId, const char* text, int32_t value)
+      : HMenuItemSpec(functionId), m_text(text), m_value(value) {}
+  HMenuShareFuncItemSpec* Clone() const override { return new HMenuShareFuncItemSpec(*this); }
+  HMenuElement* CreateElement() const override;
+
+ private:
+  HMenuShareFuncItemSpec(const HMenuShareFuncItemSpec&) = default;
+  const char* m_text;  // not owned
+  int32_t m_value;
+};
+
+// A row of one cell per value of a parameter.
+class HSingleSelectedMenuSpec : public HMenuItemSpec {
+ public:
+  // The values are copied when there are any and a converter to show them.
+  HSingleSelectedMenuSpec(int32_t functionId, const HParamToStr* converter, const int32_t* values, int32_t count);
+  HSingleSelectedMenuSpec* Clone() const override { return new HSingleSelectedMenuSpec(*this); }
+  HMenuElement* CreateElement() const override;
+
+ private:
+  HSingleSelectedMenuSpec(const HSingleSelectedMenuSpec&) = default;
+  const HParamToStr* m_converter;  // not owned
+  std::vector<int32_t> m_values;
+  int32_t m_count;
 };
 
 class HMenuStaticItemSpec : public HMenuItemSpec {
