@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HIconLib.h"
+#include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/widgets/HMenuSteering.h"
 
@@ -437,6 +442,7 @@ void HCascadingMenu::ClearPage() {
   m_navigation.clear();
   m_current = nullptr;
   m_rowCount = 0;
+  m_pinButton = nullptr;
   for (HMenuElement* e : old) delete e;
   DeleteChildren();
   SetHeight(m_baseHeight);
@@ -529,6 +535,35 @@ void HCascadingMenu::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t he
     if (e->IsFullRow() || m_columns == 1) column = 0;
     SetHeight(Layout("MUF_MENU_LAYER_FOOTER_INDENT") + GetBorderWidth() + top);
   }
+  UpdatePinButton();
+}
+
+void HCascadingMenu::UpdatePinButton() {
+  HObject asker;
+  const auto owner = static_cast<int32_t>(asker.SendMail(kMenuManagerId, MENU_MAIL_PIN_OWNER, 0, 0));
+  if (!owner) return;
+  delete m_pinButton;
+  m_pinButton = nullptr;
+  if (asker.SendMail(kMenuManagerId, MENU_MAIL_ACTIVE_MENU, 0, 0) != reinterpret_cast<intptr_t>(static_cast<HObject*>(this)))
+    return;
+  m_pinButton = HCtrlAbstractFactory::GetFactory(0)->CreateButton(
+      this, kMenuPinButtonId, GetWidth() - 2 * LeftIndent() - 38, (ItemHeight() - 8) / 2, 16, 16);
+  if (!m_pinButton) return;
+  SetPinIcon(static_cast<int32_t>(asker.SendMail(owner, MENU_MAIL_PIN_STATE, 0, 0)));
+  m_pinButton->SetEnabled(asker.SendMail(owner, MENU_MAIL_PIN_CHANGEABLE, 0, 0) != 0);
+}
+
+void HCascadingMenu::SetPinIcon(int32_t state) {
+  static const char* const kIcons[] = {"fixedpin", "unfixedpin", "UnChangefixed"};
+  static const char* const kStates[] = {"_Normal", "_Disable", "_Float", "_Sink"};
+  if (!m_pinButton || state < 0 || state > 2) return;
+  for (int32_t i = 0; i < 4; ++i)
+    m_pinButton->SetStateBitmapName(i, (std::string(kIcons[state]) + kStates[i]).c_str());
+  if (const HImage* icon = HIconLib::Instance().GetIcon((std::string(kIcons[state]) + kStates[0]).c_str(), true)) {
+    m_pinButton->SetWidth(icon->GetWidth());
+    m_pinButton->SetHeight(icon->GetHeight());
+  }
+  m_pinButton->Invalidate();
 }
 
 int32_t HCascadingMenu::GetPreferredWidth() {
@@ -660,8 +695,17 @@ void HCascadingMenu::OnChildMail(HChildMessage& record) {
     case MENU_MAIL_POINTER_ENTERED:
       if (m_active) ClaimKnob(1, 4);
       return;
-    default: HMenuElement::OnChildMail(record); return;
+    case WN_CLICK: {
+      if (record.senderId != kMenuPinButtonId) break;
+      HObject asker;
+      const auto owner = static_cast<int32_t>(asker.SendMail(kMenuManagerId, MENU_MAIL_PIN_OWNER, 0, 0));
+      asker.SendMail(owner, MENU_MAIL_PIN_PRESSED, 0, reinterpret_cast<intptr_t>(static_cast<HObject*>(this)));
+      SetPinIcon(static_cast<int32_t>(asker.SendMail(owner, MENU_MAIL_PIN_STATE, 0, 0)));
+      return;
+    }
+    default: break;
   }
+  HMenuElement::OnChildMail(record);
 }
 
 void HCascadingMenu::OnChildNotify(HChildMessage& record) {

@@ -12,6 +12,7 @@
 
 class HMenuElemPackageSpec;
 class HMenuElemSpec;
+class HButton;
 class HMenuItemElem;
 class HMultiEncoderResApplicant;
 class HParamToStr;
@@ -45,7 +46,15 @@ enum HMenuMail : int32_t {
   MENU_MAIL_PAGE_SHOWN_NEXT = 0x4056,
   // Asked of the menu manager: whether its view port holds the knob.
   MENU_MAIL_KNOB_HELD = 0x4091,
+  // The menu manager names the pin's owner, the pin's owner keeps the pin.
+  MENU_MAIL_PIN_OWNER = 0x407c,
+  MENU_MAIL_PIN_PRESSED = 0x4077,
+  MENU_MAIL_PIN_STATE = 0x4078,
+  MENU_MAIL_PIN_CHANGEABLE = 0x407d,
+  MENU_MAIL_ACTIVE_MENU = 0x4076,
 };
+
+constexpr int32_t kMenuPinButtonId = 16422;
 
 constexpr int32_t kMenuManagerId = 16;
 
@@ -307,6 +316,11 @@ class HCascadingMenu : public HMenuElement {
   // One knob step record: param 2 forward, 3 back, data the count.
   void OnKnobStep(HMessage& step);
   void RepaintCurrent();
+  // The pin in the active top menu's corner, showing the pin's state; none
+  // while nothing owns the pin.
+  void UpdatePinButton();
+  void SetPinIcon(int32_t state);
+  HButton* GetPinButton() const { return m_pinButton; }
 
   HMenuElement* GetCurrentItem() const { return m_current; }
   int32_t GetFirst() const { return m_first; }
@@ -345,4 +359,5 @@ class HCascadingMenu : public HMenuElement {
   uint8_t m_active = 0;
   HMenuElement* m_lastExecuted = nullptr;
   HMultiEncoderResApplicant* m_knob = nullptr;  // owned
+  HButton* m_pinButton = nullptr;                // a child
 };

@@ -191,15 +191,15 @@ void HMenuHotspot::OnMail(HMessage& record) {
       // Only the enabling mail brings the automatic hiding back.
       if (record.data != 0) m_enabled = 0;
       return;
-    case HOTSPOT_MAIL_TOGGLE_PIN: TogglePin(); return;
-    case HOTSPOT_MAIL_PIN_STATE:
+    case MENU_MAIL_PIN_PRESSED: TogglePin(); return;
+    case MENU_MAIL_PIN_STATE:
       record.result = !m_enabled ? MENU_PIN_DISABLED : m_fixed ? MENU_PINNED : MENU_UNPINNED;
       return;
     case HOTSPOT_MAIL_ENABLE:
       m_enabled = record.data != 0 ? 1 : 0;
       m_current->OnEnabledChanged(m_enabled != 0);
       return;
-    case HOTSPOT_MAIL_PIN_CHANGEABLE: record.result = m_enabled; return;
+    case MENU_MAIL_PIN_CHANGEABLE: record.result = m_enabled; return;
     default: HGraphGroup::OnMail(record); return;
   }
 }

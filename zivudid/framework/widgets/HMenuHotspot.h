@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/framework/widgets/HMenu.h"
 
 class HMenuHotspot;
 
@@ -18,13 +19,9 @@ enum HMenuHotspotMail : int32_t {
   HOTSPOT_MAIL_RESET_ELAPSED = 0x402d,
   HOTSPOT_MAIL_SUSPEND = 0x402e,
   HOTSPOT_MAIL_DISABLE = 0x4059,
-  HOTSPOT_MAIL_TOGGLE_PIN = 0x4077,
-  HOTSPOT_MAIL_PIN_STATE = 0x4078,
   HOTSPOT_MAIL_ENABLE = 0x4079,
   HOTSPOT_MAIL_AUTO_HIDE = 0x407a,
   HOTSPOT_MAIL_REGISTER = 0x407b,
-  HOTSPOT_MAIL_OWNER = 0x407c,
-  HOTSPOT_MAIL_PIN_CHANGEABLE = 0x407d,
 };
 
 // The answers to the pin-state question (also the pin button's icons).

@@ -242,7 +242,7 @@ void HMenuResManager::RememberRow(const MenuResUserInfo& request) {
 }
 
 bool HMenuResManager::HotspotKeepsMenu() {
-  return m_hotspotId && SendMail(m_hotspotId, HOTSPOT_MAIL_PIN_STATE, 0, 0) != MENU_UNPINNED;
+  return m_hotspotId && SendMail(m_hotspotId, MENU_MAIL_PIN_STATE, 0, 0) != MENU_UNPINNED;
 }
 
 void HMenuResManager::HideMenu() {
@@ -292,10 +292,11 @@ void HMenuResManager::OnMail(HMessage& record) {
       if ((record.data != 0) == (m_disabled != 0)) return;
       m_disabled = record.data != 0 ? 1 : 0;
       if (m_hotspotId) SendMail(m_hotspotId, HOTSPOT_MAIL_DISABLE, 0, record.data);
+      if (m_menu) m_menu->UpdatePinButton();
       return;
     case HOTSPOT_MAIL_AUTO_HIDE: record.result = !m_disabled && m_autoHide; return;
     case HOTSPOT_MAIL_REGISTER: m_hotspotId = static_cast<int32_t>(record.data); return;
-    case HOTSPOT_MAIL_OWNER: record.result = m_hotspotId; return;
+    case MENU_MAIL_PIN_OWNER: record.result = m_hotspotId; return;
     case RES_MAIL_MENU_STATE:
       if (const auto* request = reinterpret_cast<const MenuResUserInfo*>(record.data)) RememberRow(*request);
       return;

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "WidgetHarness.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuHotspot.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
@@ -26,7 +28,7 @@ class MenuHotspotTest : public WidgetHarness {
     show.Set(MENU_SHOW_FUNCTION, 0, 0, HMenuResManager::kId, MENU_RES_SHOW, 0, 0, 0, "Menu", 0, "", 0);
     GetFuncItemCatalog().AddItem(show);
     // A hot area of our own at the system one's place, with a delay of 3 s.
-    auto* system = dynamic_cast<HMenuHotspot*>(FindDynamicObject(static_cast<int32_t>(Ask(HOTSPOT_MAIL_OWNER))));
+    auto* system = dynamic_cast<HMenuHotspot*>(FindDynamicObject(static_cast<int32_t>(Ask(MENU_MAIL_PIN_OWNER))));
     EXPECT_NE(system, nullptr);
     const HRect area = system ? system->GetRect() : HRect(0, 60, 160, 85);
     delete system;
@@ -92,11 +94,11 @@ TEST_F(MenuHotspotTest, APinnedMenuStaysUntilUnpinnedAndThenTheCountStartsAtOnce
     int32_t mail;
     intptr_t data;
     intptr_t pinState;
-  } const steps[] = {{HOTSPOT_MAIL_TOGGLE_PIN, 0, MENU_PINNED}, {HOTSPOT_MAIL_ENABLE, 0, MENU_PIN_DISABLED},
+  } const steps[] = {{MENU_MAIL_PIN_PRESSED, 0, MENU_PINNED}, {HOTSPOT_MAIL_ENABLE, 0, MENU_PIN_DISABLED},
                      {HOTSPOT_MAIL_ENABLE, 1, MENU_PINNED}};
   for (const Step& s : steps) {
     asker.SendMail(hotspot->GetObjectId(), s.mail, 0, s.data);
-    EXPECT_EQ(asker.SendMail(hotspot->GetObjectId(), HOTSPOT_MAIL_PIN_STATE, 0, 0), s.pinState) << s.mail;
+    EXPECT_EQ(asker.SendMail(hotspot->GetObjectId(), MENU_MAIL_PIN_STATE, 0, 0), s.pinState) << s.mail;
   }
   // Pinned: neither the request to hide nor the time away hides it.
   Ask(MENU_RES_SHOW, 0);
@@ -105,7 +107,7 @@ TEST_F(MenuHotspotTest, APinnedMenuStaysUntilUnpinnedAndThenTheCountStartsAtOnce
   EXPECT_TRUE(Shown());
   // Unpinned: the count starts even with the pointer over the menu.
   Open();
-  asker.SendMail(hotspot->GetObjectId(), HOTSPOT_MAIL_TOGGLE_PIN, 0, 0);
+  asker.SendMail(hotspot->GetObjectId(), MENU_MAIL_PIN_PRESSED, 0, 0);
   EXPECT_TRUE(hotspot->GetMouseState()->IsTiming());
   Away();
   Ticks(150);
@@ -133,6 +135,28 @@ TEST_F(MenuHotspotTest, AMouseOwnerThatCapturesThePointerLetsTheMenuHideOnTime) 
   mouse.Release(RES_TAG_ANY);
   Settle();
   EXPECT_EQ(hotspot->GetMouseState(), hotspot->GetNormalState());
+}
+
+TEST_F(MenuHotspotTest, ThePinInTheMenusCornerShowsAndTogglesThePinState) {
+  Open();
+  auto* menu = dynamic_cast<HCascadingMenu*>(reinterpret_cast<HObject*>(Ask(MENU_RES_ACTIVE_MENU)));
+  ASSERT_NE(menu, nullptr);
+  auto look = [&] {
+    std::string name;
+    if (HButton* pin = menu->GetPinButton()) pin->GetSkinBitmapName(name);
+    return name.substr(0, name.find('_'));
+  };
+  ASSERT_NE(menu->GetPinButton(), nullptr);
+  EXPECT_EQ(look(), "unfixedpin");
+  HButton* pin = menu->GetPinButton();
+  Click(pin->GetX() + pin->GetWidth() / 2, pin->GetY() + pin->GetHeight() / 2);
+  EXPECT_TRUE(hotspot->IsFixed());
+  EXPECT_EQ(look(), "fixedpin");
+  // Showing disabled: the pin can no longer be changed.
+  Ask(HOTSPOT_MAIL_DISABLE, 1);
+  ASSERT_NE(menu->GetPinButton(), nullptr);
+  EXPECT_EQ(look(), "UnChangefixed");
+  EXPECT_TRUE(menu->GetPinButton()->IsDisabled());
 }
 
 }  // namespace
