@@ -11,6 +11,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HLogicalPanel.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
@@ -22,6 +23,8 @@ constexpr int32_t kPowerSaveAwake = 601;
 constexpr int32_t kConsoleNotice = 1995;
 constexpr int32_t kOtherMenuShow = 597;
 constexpr int32_t kOtherMenuShown = 24970;
+constexpr int32_t kImagingTreeRoot = 3561;
+constexpr int32_t kAddImagingCommands = 22588;
 std::atomic<KernelMsgQueue*> g_replyQueue{nullptr};
 }  // namespace
 
@@ -86,6 +89,10 @@ HOtherMenuMng::~HOtherMenuMng() {
 
 void HOtherMenuMng::BuildAndShow() {
   auto spec = std::make_unique<HCascadingMenuSpec>(nullptr, Layout("MUF_VisibleMenu_MaxNum"));
+  // The title package heads every page; the imaging tree adds its commands.
+  auto* title = new HMenuTitleSpec(Translate("Other"));
+  SendMail(kImagingTreeRoot, kAddImagingCommands, 25, reinterpret_cast<intptr_t>(title));
+  spec->SetSubMenu(title);
   // The video recorder's row only when one is configured.
   std::vector<uint8_t> printer(kPeriPresetSize, 0);
   SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(printer.data()));

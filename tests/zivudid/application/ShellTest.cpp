@@ -167,10 +167,13 @@ TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
   HCascadingMenu* menu = manager->GetMenu();
   EXPECT_EQ(asker.SendMail(HMenuResManager::kId, MENU_RES_IS_SHOWN, 0, 0), 1);
   EXPECT_EQ(menu->GetParent(), GetSystemLayer());
-  // The rows the knob can reach, in order.
+  // The "Other" title heads the page; the rows the knob can reach follow.
+  auto* title = dynamic_cast<HMenuTitle*>(menu->Elements().at(0));
+  ASSERT_NE(title, nullptr);
+  EXPECT_STREQ(title->Elements().at(0)->GetText(), "Other");
   std::vector<HMenuElement*> rows;
   for (HMenuElement* e : menu->Navigation())
-    if (!e->IsDisabled()) rows.push_back(e);
+    if (!e->IsDisabled() && e->GetKind() != MENU_KIND_STATIC) rows.push_back(e);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_STREQ(rows[1]->GetText(), "Setup");
   ASSERT_EQ(menu->GetCurrentItem(), rows[0]);

@@ -19,6 +19,21 @@
 
 namespace {
 
+// The enabled state of a function in the catalogue's state list (mail 14:
+// records of 8 bytes, the function id, then the enabled byte).
+bool FindItemState(const HMessage& list, int32_t functionId, bool& enabled) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(list.data);
+  for (int32_t i = 0; bytes && i < list.param; ++i) {
+    const uint8_t* r = bytes + 8 * i;
+    const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(r[0]) | static_cast<uint32_t>(r[1]) << 8 |
+                                            static_cast<uint32_t>(r[2]) << 16 | static_cast<uint32_t>(r[3]) << 24);
+    if (id != functionId) continue;
+    enabled = r[4] != 0;
+    return true;
+  }
+  return false;
+}
+
 int32_t ItemWidth() { return Layout("MUF_MENU_ITEM_WIDTH"); }
 int32_t ItemHeight() { return Layout("MUF_MENU_ITEM_HEIGHT"); }
 int32_t LeftIndent() { return Layout("MUF_MENU_LEFT_INDENT"); }
@@ -95,17 +110,11 @@ void HMenuItemElem::MoveByKey(int32_t type, int32_t count) {
 }
 
 void HMenuItemElem::OnMail(HMessage& record) {
-  if (record.mailId == 14 && record.data) {
-    // Records of 8 bytes: the function id, then the enabled byte.
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record.data);
-    for (int32_t i = 0; i < record.param; ++i) {
-      const uint8_t* r = bytes + 8 * i;
-      const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(r[0]) | static_cast<uint32_t>(r[1]) << 8 |
-                                              static_cast<uint32_t>(r[2]) << 16 | static_cast<uint32_t>(r[3]) << 24);
-      if (id != m_functionId) continue;
-      SetEnabled(r[4] != 0);
+  if (record.mailId == UI_MAIL_ITEM_STATES) {
+    bool enabled = false;
+    if (FindItemState(record, m_functionId, enabled)) {
+      SetEnabled(enabled);
       Invalidate();
-      break;
     }
     return;
   }
@@ -722,6 +731,10 @@ void HCascadingMenu::OnChildNotify(HChildMessage& record) {
     case MENU_NOTIFY_POINTER_LEFT:
       if (m_active && m_knob) m_knob->Release(1);
       return;
+    case MENU_NOTIFY_REPOSITION:
+      if (!m_active) break;
+      Reposition();
+      return;
     case MENU_NOTIFY_KNOB_ACTIVE:
       if (!m_active) break;
       record.result = HoldsKnob() ? 1 : HObject().SendMail(kMenuManagerId, MENU_MAIL_KNOB_HELD, 0, 0);
@@ -845,3 +858,98 @@ HMenuElement* HCascadingMenu::RestorePath(const std::map<int32_t, int32_t>& path
 }
 
 int32_t HCascadingMenu::LastIndexOnPage() const { return std::min(ChildCount(), m_first + m_rows - 1); }
+
+// ------------------------------------------------------------ title menu
+
+HMenuTitle::HMenuTitle(const HMenuElemPackageSpec* spec)
+    : HCascadingMenu(nullptr, -1, spec, spec ? spec->GetChildCount() : 0, nullptr),
+      m_package(spec),
+      m_separatorSpec(new HMenuSeparatorSpec) {
+  SubscribeMail(UI_MAIL_ITEM_STATES, ANY_SENDER);
+}
+
+HMenuTitle::~HMenuTitle() { delete m_separatorSpec; }
+
+void HMenuTitle::AddTitleText() {
+  if (!m_package || !m_package->GetTitle()) return;
+  auto* title = new HMenuStaticItem(nullptr, -1);
+  title->SetText(m_package->GetTitle());
+  title->SetFullRow(true);
+  AddElement(title);
+}
+
+void HMenuTitle::BuildAll() {
+  for (int32_t i = 0; m_package && i < m_package->GetChildCount(); ++i) {
+    HMenuElement* e = m_package->GetChild(i)->CreateElement();
+    if (!e) continue;
+    AddElement(e);
+    e->MoveToFront();
+  }
+  AddElement(m_separatorSpec->CreateElement());
+}
+
+void HMenuTitle::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) {
+  MoveTo(x, y);
+  SetWidth(width);
+  int32_t top = height >= 0 ? height : Layout("MUF_MENU_LAYER_HEADER_INDENT") + GetBorderWidth();
+  const auto& rows = Elements();
+  m_hidden.assign(rows.size(), false);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    HMenuElement* e = rows[i];
+    if (e->GetParent() != this) e->SetParent(this);
+    // A disabled function's row collapses; rows of no function keep theirs.
+    int32_t h = e->GetHeight();
+    if (e->IsDisabled()) {
+      h = 0;
+      m_hidden[i] = true;
+    } else if (e->GetFunctionId() != kNoFunction) {
+      h = ItemHeight();
+    }
+    e->SetGeometry(LeftIndent(), top, GetWidth() - RightIndent() - LeftIndent(), h);
+    top += h;
+  }
+  SetHeight(Layout("MUF_MENU_LAYER_FOOTER_INDENT") + GetBorderWidth() + top);
+  UpdatePinButton();
+}
+
+void HMenuTitle::CollectNavigable(std::vector<HMenuElement*>& out) {
+  for (HMenuElement* e : Elements())
+    if (!e->IsDisabled()) e->CollectNavigable(out);
+}
+
+void HMenuTitle::OnMail(HMessage& record) {
+  if (record.mailId != UI_MAIL_ITEM_STATES) {
+    HCascadingMenu::OnMail(record);
+    return;
+  }
+  const auto& rows = Elements();
+  if (m_hidden.size() != rows.size()) return;
+  bool changed = false;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    bool enabled = false;
+    if (rows[i]->GetFunctionId() == kNoFunction || !FindItemState(record, rows[i]->GetFunctionId(), enabled)) continue;
+    if (m_hidden[i] != !enabled) {
+      // The row takes its new state now, so that the layout that follows
+      // sees it whichever of the two hears the list first.
+      rows[i]->SetEnabled(enabled);
+      m_hidden[i] = !enabled;
+      changed = true;
+    }
+  }
+  if (changed) NotifyParent(MENU_NOTIFY_REPOSITION, 0, 0);
+}
+
+// A title menu's rows are never made current by default, and what they run
+// is none of its business.
+void HMenuTitle::OnChildMail(HChildMessage& record) {
+  if (record.mailId == MENU_MAIL_EXECUTED) return;
+  HCascadingMenu::OnChildMail(record);
+}
+
+void HMenuTitle::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == MENU_NOTIFY_NO_DEFAULT) {
+    record.result = 1;
+    return;
+  }
+  HCascadingMenu::OnChildNotify(record);
+}

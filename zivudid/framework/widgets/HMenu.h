@@ -40,6 +40,7 @@ enum HMenuMail : int32_t {
   MENU_NOTIFY_NO_DEFAULT = 101,
   MENU_NOTIFY_MOVE_BACK = 102,
   MENU_NOTIFY_MOVE_FORWARD = 103,
+  MENU_NOTIFY_REPOSITION = 112,
   MENU_NOTIFY_SIZE_CHANGED = 113,
   MENU_NOTIFY_KNOB_ACTIVE = 114,
   MENU_MAIL_PAGE_SHOWN_PREVIOUS = 0x4055,
@@ -360,4 +361,30 @@ class HCascadingMenu : public HMenuElement {
   HMenuElement* m_lastExecuted = nullptr;
   HMultiEncoderResApplicant* m_knob = nullptr;  // owned
   HButton* m_pinButton = nullptr;                // a child
+};
+
+// The root menu of a menu tree: every row on one page; the rows of functions
+// that are disabled collapse to no height until they are enabled again.
+class HMenuTitle : public HCascadingMenu {
+ public:
+  explicit HMenuTitle(const HMenuElemPackageSpec* spec);
+  ~HMenuTitle() override;
+  const char* GetClassName() const override { return "HMenuTitle"; }
+  int32_t GetKind() const override { return MENU_KIND_TITLE; }
+  void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void CollectNavigable(std::vector<HMenuElement*>& out) override;
+  void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+
+  // The spec's title as a full row.
+  void AddTitleText();
+  // Every child of the spec, then the closing separator.
+  void BuildAll();
+  const std::vector<bool>& HiddenBits() const { return m_hidden; }
+
+ private:
+  const HMenuElemPackageSpec* m_package;  // not owned
+  HMenuElemSpec* m_separatorSpec;      // owned
+  std::vector<bool> m_hidden;
 };

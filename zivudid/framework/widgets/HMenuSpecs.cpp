@@ -79,6 +79,30 @@ HMenuElement* HCascadingMenuSpec::CreateElement() const {
   return menu;
 }
 
+HMenuTitleSpec::HMenuTitleSpec(const char* title) : HMenuElemPackageSpec(title, MaxRows()) {}
+
+int32_t HMenuTitleSpec::GetRowCount() const {
+  int32_t rows = 2;
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    const auto* item = dynamic_cast<const HMenuItemSpec*>(GetChild(i));
+    HFuncItem function;
+    if (item) GetFuncItemCatalog().Find(function, item->GetFunctionId());
+    if (!item || !(function.flags & FUNC_FLAG_MASKED)) ++rows;
+  }
+  return rows;
+}
+
+HMenuElement* HMenuTitleSpec::CreateElement() const {
+  auto* menu = new HMenuTitle(this);
+  menu->SetWidth(0);
+  menu->SetSignColumn(false);
+  menu->SetColumns(1);
+  menu->AddTitleText();
+  menu->BuildAll();
+  menu->RebuildNavigation();
+  return menu;
+}
+
 HMenuElement* HMenuCmdItemSpec::CreateElement() const {
   auto* item = new HMenuCmdItem(nullptr, -1, GetFunctionId());
   HFuncItem function;

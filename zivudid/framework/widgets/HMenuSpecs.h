@@ -99,6 +99,20 @@ class HCascadingMenuSpec : public HMenuElemPackageSpec {
   int32_t m_positionKey = -1;
 };
 
+// The root package of a menu tree: its title, then every row on one page.
+class HMenuTitleSpec : public HMenuElemPackageSpec {
+ public:
+  explicit HMenuTitleSpec(const char* title);
+  HMenuTitleSpec* Clone() const override { return new HMenuTitleSpec(*this); }
+  // The title and the closing separator, and the rows of functions the
+  // catalogue does not mask.
+  int32_t GetRowCount() const override;
+  HMenuElement* CreateElement() const override;
+
+ protected:
+  HMenuTitleSpec(const HMenuTitleSpec&) = default;
+};
+
 class HMenuItemSpec : public HMenuElemSpec {
  public:
   explicit HMenuItemSpec(int32_t functionId) : m_functionId(functionId) {}

@@ -9,6 +9,7 @@
 #include "WidgetHarness.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
@@ -219,6 +220,35 @@ TEST_F(MenuKnobTest, ARowAskedForWhileHiddenIsCurrentWhenTheMenuShowsWithThePoin
   // Shown, a remembered row becomes current at once.
   applicant.SendMenuState(101, 0, 1);
   EXPECT_EQ(CurrentFunction(), 101);
+  applicant.Release(RES_TAG_ANY);
+  Settle();
+}
+
+TEST_F(MenuKnobTest, ATitleMenuHasEveryRowOnOnePageAndTheRowsOfDisabledFunctionsCollapse) {
+  HMenuTitleSpec title("Other");
+  for (int32_t i = 0; i < 5; ++i) title.AddElement(new HMenuCmdItemSpec(100 + i));
+  for (int32_t masked : {101, 103}) GetFuncItemCatalog().SetItemFlags(masked, FUNC_FLAG_MASKED, true);
+  EXPECT_EQ(title.GetRowCount(), 2 + 3);
+  applicant.ApplyAt(0, &title, 1, RES_DEFAULT_PRIORITY);
+  asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 1);
+  Settle();
+  auto* menu = dynamic_cast<HMenuTitle*>(manager->GetMenu());
+  ASSERT_NE(menu, nullptr);
+  // The title, five rows and the closing separator.
+  ASSERT_EQ(menu->Elements().size(), 7u);
+  EXPECT_STREQ(menu->Elements()[0]->GetText(), "Other");
+  EXPECT_EQ(menu->HiddenBits(), (std::vector<bool>{false, false, true, false, true, false, false}));
+  EXPECT_EQ(menu->Elements()[2]->GetHeight(), 0);
+  // No row is current by default in a title menu.
+  EXPECT_EQ(menu->GetCurrentItem(), nullptr);
+  // The catalogue enables 101 again: its row opens and the menu grows.
+  const int32_t before = menu->GetHeight();
+  uint8_t states[8] = {101, 0, 0, 0, 1, 0, 0, 0};
+  App()->PublishMail(UI_MAIL_ITEM_STATES, 1, reinterpret_cast<intptr_t>(states));
+  Settle();
+  EXPECT_EQ(menu->HiddenBits()[2], false);
+  EXPECT_EQ(menu->Elements()[2]->GetHeight(), HLayoutInfoFile::Instance().GetValue("MUF_MENU_ITEM_HEIGHT"));
+  EXPECT_EQ(menu->GetHeight(), before + HLayoutInfoFile::Instance().GetValue("MUF_MENU_ITEM_HEIGHT"));
   applicant.Release(RES_TAG_ANY);
   Settle();
 }
