@@ -53,6 +53,7 @@ bool HSysMenuViewPort::IsKnobHeld() { return m_knob && m_knob->Query(RES_TAG_ANY
 
 HMenuResManager::HMenuResManager(HObject* layer)
     : HResManager(layer, kId), m_viewPort(new HSysMenuViewPort(this)), m_strategy(new HSysMenuOnOffStrategy) {
+  SubscribeMail(MENU_RES_SELECTION_CHOSEN, ANY_SENDER);
   InstallCursorStrategy(GetSmoothingCursorStrategy());
 }
 
@@ -108,6 +109,19 @@ void HMenuResManager::UpdateApplicantSpec(const MenuResUserInfo& request) {
     // spec when it comes to own the menu.
     if (claim == GetHolder()) Rebuild(menuClaim->menuSpec);
     return;
+  }
+}
+
+void HMenuResManager::KeepSelection(int32_t groupId, int32_t selection) {
+  // The built menu reads this manager's copy; the owner's copy builds the
+  // menu after the next owner change.
+  const MenuResUserInfo* owner = Owner();
+  for (const HAbstractMenuElemSpec* copy : {static_cast<const HAbstractMenuElemSpec*>(m_spec),
+                                            owner ? static_cast<const HAbstractMenuElemSpec*>(owner->menuSpec) : nullptr}) {
+    const auto* spec = dynamic_cast<const HMenuElemSpec*>(copy);
+    const HMenuElemSpec* found = spec ? spec->FindSpecById(groupId) : nullptr;
+    if (auto* selectable = const_cast<HMenuCmdSelectableItemSpec*>(dynamic_cast<const HMenuCmdSelectableItemSpec*>(found)))
+      selectable->SetSelection(selection);
   }
 }
 
@@ -288,6 +302,7 @@ void HMenuResManager::OnMail(HMessage& record) {
     case MENU_RES_FIRST_INDEX: record.result = m_menu ? m_menu->GetFirst() : 0; return;
     case MENU_RES_LAST_INDEX: record.result = m_menu ? m_menu->LastIndexOnPage() : 0; return;
     case MENU_RES_CLAIM_KNOB: m_viewPort->ClaimKnob(); return;
+    case MENU_RES_SELECTION_CHOSEN: KeepSelection(static_cast<int32_t>(record.data), record.param); return;
     case HOTSPOT_MAIL_DISABLE:
       if ((record.data != 0) == (m_disabled != 0)) return;
       m_disabled = record.data != 0 ? 1 : 0;

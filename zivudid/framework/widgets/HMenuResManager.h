@@ -46,6 +46,7 @@ class HSysMenuViewPort : public HObject {
 constexpr int32_t MENU_SHOW_FUNCTION = 0x8009;
 
 enum HMenuResMail : int32_t {
+  MENU_RES_SELECTION_CHOSEN = 23,
   MENU_RES_BOTTOM = 33,
   MENU_RES_WIDTH = 34,
   MENU_RES_LEFT = 35,
@@ -87,6 +88,8 @@ class HMenuResManager : public HResManager {
   // first default row; the pointer parked beside it on request.
   void SelectStartItem(bool movePointer);
   void RememberRow(const MenuResUserInfo& request);
+  // A selectable row's choice, kept in the specs the menu is built from.
+  void KeepSelection(int32_t groupId, int32_t selection);
   void ParkPointerBeside(HMenuElement* row, int32_t x);
   void FollowOwner();
   // A claimant's new spec: stored with its claim, and built at once when it

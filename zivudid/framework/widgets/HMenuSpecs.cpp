@@ -111,6 +111,36 @@ HMenuElement* HMenuCmdItemSpec::CreateElement() const {
   return item;
 }
 
+HMenuCmdSelectableItemSpec::HMenuCmdSelectableItemSpec(const int32_t* functionIds, int32_t count, const char* caption,
+                                                       int32_t groupId, const char* const* names, int32_t listStyle)
+    : HMenuCmdItemSpec(groupId), m_caption(caption ? caption : ""), m_listStyle(listStyle) {
+  SetId(groupId);
+  if (count <= 0 || !functionIds) return;
+  m_ids.assign(functionIds, functionIds + count);
+  if (names)
+    for (int32_t i = 0; i < count; ++i) m_names.emplace_back(names[i] ? names[i] : "");
+}
+
+HMenuCmdSelectableItemSpec* HMenuCmdSelectableItemSpec::Clone() const {
+  auto* copy = new HMenuCmdSelectableItemSpec(*this);
+  copy->SetId(GetId());
+  return copy;
+}
+
+HMenuElement* HMenuCmdSelectableItemSpec::CreateElement() const {
+  const bool chosen = m_selection >= 0 && m_selection < static_cast<int32_t>(m_ids.size());
+  auto* item = new HMenuCmdItem(nullptr, -1, chosen ? m_ids[static_cast<size_t>(m_selection)] : GetFunctionId());
+  item->SetText(m_caption.c_str());
+  return item;
+}
+
+bool HMenuCmdSelectableItemSpec::ContainsFunction(int32_t functionId) {
+  const auto at = std::find(m_ids.begin(), m_ids.end(), functionId);
+  if (at == m_ids.end()) return false;
+  m_selection = static_cast<int32_t>(at - m_ids.begin());
+  return true;
+}
+
 HMenuElement* HMenuCustomCmdItemSpec::CreateElement() const {
   auto* item = new HMenuCmdItem(nullptr, -1, GetFunctionId());
   item->SetText(m_caption.c_str());

@@ -134,6 +134,35 @@ class HMenuCmdItemSpec : public HMenuItemSpec {
   HMenuCmdItemSpec(const HMenuCmdItemSpec&) = default;
 };
 
+// A command row whose function is chosen from a list; the group function
+// is both its function and its id, and copies keep the id so that a choice
+// can be found again in every copy.
+class HMenuCmdSelectableItemSpec : public HMenuCmdItemSpec {
+ public:
+  // Ids and names are copied when there are any; names may be none.
+  HMenuCmdSelectableItemSpec(const int32_t* functionIds, int32_t count, const char* caption, int32_t groupId,
+                             const char* const* names, int32_t listStyle);
+  HMenuCmdSelectableItemSpec* Clone() const override;
+  // The row runs the chosen function until the drop-down row exists.
+  HMenuElement* CreateElement() const override;
+  // True when the function is one of the list; it becomes the choice.
+  bool ContainsFunction(int32_t functionId) override;
+  void SetSelection(int32_t index) { m_selection = index; }
+  int32_t GetSelection() const { return m_selection; }
+  const std::vector<int32_t>& GetFunctionIds() const { return m_ids; }
+  // One name per function for the drop-down rows; empty: the functions' own.
+  const std::vector<std::string>& GetNames() const { return m_names; }
+  int32_t GetListStyle() const { return m_listStyle; }
+
+ private:
+  HMenuCmdSelectableItemSpec(const HMenuCmdSelectableItemSpec&) = default;
+  std::vector<int32_t> m_ids;
+  std::vector<std::string> m_names;
+  std::string m_caption;
+  int32_t m_selection = 0;
+  int32_t m_listStyle;
+};
+
 // A command row whose caption is given rather than looked up.
 class HMenuCustomCmdItemSpec : public HMenuCmdItemSpec {
  public:

@@ -313,3 +313,56 @@ TEST_F(MenuTest, ASingleSelectedRowMarksTheParametersValueAndACellOrASharedRowSe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuTest, AChoiceOfASelectableRowIsKeptInEveryCopyOfItsSpec) {
+  const int32_t ids[] = {110, 111, 112};
+  HCascadingMenuSpec root(nullptr, 4);
+  const char* const names[] = {"one", "two", "three"};
+  auto* selectable = new HMenuCmdSelectableItemSpec(ids, 3, "Pick", 500, names, 2);
+  root.AddElement(selectable);
+  EXPECT_EQ(selectable->GetNames().at(2), "three");
+  EXPECT_EQ(selectable->GetListStyle(), 2);
+  // Copies keep the group id, and a function of the list becomes the choice.
+  std::unique_ptr<HCascadingMenuSpec> copy(root.Clone());
+  EXPECT_NE(dynamic_cast<const HMenuCmdSelectableItemSpec*>(copy->FindSpecById(500)), nullptr);
+  EXPECT_FALSE(selectable->ContainsFunction(999));
+  EXPECT_EQ(selectable->GetSelection(), 0);
+  EXPECT_TRUE(selectable->ContainsFunction(112));
+  EXPECT_EQ(selectable->GetSelection(), 2);
+  selectable->SetSelection(0);
+
+  auto* manager = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+  ASSERT_NE(manager, nullptr);
+  HObject a(App(), HObject::AutoId{}), b(App(), HObject::AutoId{});
+  HMenuResApplicant first(&a), second(&b);
+  first.ApplyAt(0, &root, 1, RES_DEFAULT_PRIORITY);
+  Settle();
+  auto chosen = [&] {
+    HMenuElement* row = manager->GetMenu() ? manager->GetMenu()->GetFirstVisibleItem() : nullptr;
+    return row ? row->GetFunctionId() : kNoFunction;
+  };
+  ASSERT_EQ(chosen(), 110);
+  // The row's choice, published; a group no spec holds changes nothing.
+  App()->PublishMail(MENU_RES_SELECTION_CHOSEN, 1, 500);
+  App()->PublishMail(MENU_RES_SELECTION_CHOSEN, 2, 501);
+  Settle();
+  // The page built again from the manager's copy ...
+  manager->GetMenu()->TurnPage(false);
+  EXPECT_EQ(chosen(), 111);
+  // ... and the menu built again from the owner's copy after another owner.
+  HCascadingMenuSpec other(nullptr, 4);
+  other.AddElement(new HMenuCustomCmdItemSpec(100, "other"));
+  second.ApplyAt(0, &other, 1, RES_DEFAULT_PRIORITY + 1);
+  Settle();
+  second.Release(RES_TAG_ANY);
+  Settle();
+  EXPECT_EQ(chosen(), 111);
+  EXPECT_EQ(selectable->GetSelection(), 0);  // the applicant's own spec is not the manager's
+  first.Release(RES_TAG_ANY);
+  Settle();
+}
+
+}  // namespace
+
