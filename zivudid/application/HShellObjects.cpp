@@ -2,11 +2,18 @@
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HLogicalPanel.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
 constexpr int32_t kPowerSaveInput = 590;
@@ -16,6 +23,8 @@ constexpr int32_t kPowerSaveAwake = 601;
 constexpr int32_t kConsoleNotice = 1995;
 constexpr int32_t kOtherMenuShow = 597;
 constexpr int32_t kOtherMenuShown = 24970;
+constexpr int32_t kImagingTreeRoot = 3561;
+constexpr int32_t kAddImagingCommands = 22588;
 std::atomic<KernelMsgQueue*> g_replyQueue{nullptr};
 }  // namespace
 
@@ -78,12 +87,38 @@ HOtherMenuMng::~HOtherMenuMng() {
   if (m_menu->Query(0xFFFF) != 0) m_menu->Release(0xFFFF);
 }
 
+void HOtherMenuMng::BuildAndShow() {
+  auto spec = std::make_unique<HCascadingMenuSpec>(nullptr, Layout("MUF_VisibleMenu_MaxNum"));
+  // The title package heads every page; the imaging tree adds its commands.
+  auto* title = new HMenuTitleSpec(Translate("Other"));
+  SendMail(kImagingTreeRoot, kAddImagingCommands, 25, reinterpret_cast<intptr_t>(title));
+  spec->SetSubMenu(title);
+  // The video recorder's row only when one is configured.
+  std::vector<uint8_t> printer(kPeriPresetSize, 0);
+  SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(printer.data()));
+  int32_t videoDevice = 0;
+  std::memcpy(&videoDevice, printer.data() + PERI_CURRENT_RECORDER, sizeof videoDevice);
+  if (videoDevice == 1 || videoDevice == 2) spec->AddElement(new HMenuCmdItemSpec(57365));
+  for (int32_t function : {36877, 36881, 53330}) spec->AddElement(new HMenuCmdItemSpec(function));
+  // Nothing here reviews a loaded image or cine file yet, so only the
+  // catalogue decides these two.
+  const HFuncItemCatalog& catalog = GetFuncItemCatalog();
+  for (int32_t function : {53428, 53429})
+    if (catalog.IsItemMasked(function)) spec->AddElement(new HMenuCmdItemSpec(function));
+  m_spec = std::move(spec);
+  if (m_menu->Query(0xFFFF) == 2)
+    m_menu->ShowMenu(m_spec.get(), 0);
+  else
+    m_menu->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), m_spec.get(), 0, 2);
+}
+
 void HOtherMenuMng::OnMail(HMessage& record) {
   switch (record.mailId) {
     case kOtherMenuShown:
       record.result = m_menu->Query(0xFFFF) == 2 ? 1 : 0;
       return;
     case kOtherMenuShow:
+      BuildAndShow();
       return;
     default:
       HObject::OnMail(record);

@@ -10,6 +10,7 @@
 
 struct KernelMsgQueue;
 class HMenuResApplicant;
+class HCascadingMenuSpec;
 
 constexpr int32_t PANEL_MONITOR_ID = 342;
 constexpr int32_t POWER_SAVE_CONTROLLER_ID = 871;
@@ -36,14 +37,19 @@ class HDebugCmd : public HObject {
   void OnMail(HMessage& record) override;
 };
 
-// The cascading "Other" menu. Its items come from menu specs of the widget
-// toolkit; until those exist it answers only whether it is shown.
+// The cascading "Other" menu: built on request (mail 597) from the units
+// configured and the functions the catalogue offers, and handed to the
+// system menu.
 class HOtherMenuMng : public HObject {
  public:
   explicit HOtherMenuMng(HObject* parent);
   ~HOtherMenuMng() override;
   void OnMail(HMessage& record) override;
+  const HCascadingMenuSpec* GetSpec() const { return m_spec.get(); }
 
  private:
+  void BuildAndShow();
+
   std::unique_ptr<HMenuResApplicant> m_menu;
+  std::unique_ptr<HCascadingMenuSpec> m_spec;
 };

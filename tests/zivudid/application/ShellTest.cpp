@@ -10,14 +10,19 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
 #include "support/TempRoot.h"
+#include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
+#include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 
 namespace {
 
@@ -137,6 +142,52 @@ TEST_F(ShellTest, WindowKeysPointerAndWheelReachTheirHolders) {
   ASSERT_EQ(widget->mails.size(), 2u);
   EXPECT_EQ(widget->mails[0].substr(0, widget->mails[0].find('/', 6)), std::to_string(INPUT_MAIL_KNOB_STEP) + "/3");
   EXPECT_EQ(widget->mails[1].substr(0, widget->mails[1].find('/', 6)), std::to_string(INPUT_MAIL_KNOB_STEP) + "/2");
+}
+
+TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
+  // The program's function table is not filled yet: its rows for the menu.
+  const struct {
+    int32_t id;
+    const char* name;
+  } functions[] = {{36877, "Reprise"}, {36881, "Setup"}, {53330, "Biopsy"}};
+  for (const auto& f : functions) {
+    HFuncItem item;
+    item.Set(f.id, 0, 0, 0, 0, 0, 0, 0, f.name, 0, "", 0);
+    GetFuncItemCatalog().AddItem(item);
+  }
+  HObject asker;
+  asker.SendMail(OTHER_MENU_MANAGER_ID, 597, 0, 0);
+  Pump();
+  auto* manager = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(manager->GetMenu(), nullptr);
+  EXPECT_EQ(asker.SendMail(OTHER_MENU_MANAGER_ID, 24970, 0, 0), 1);
+  asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 1);
+  Pump();
+  HCascadingMenu* menu = manager->GetMenu();
+  EXPECT_EQ(asker.SendMail(HMenuResManager::kId, MENU_RES_IS_SHOWN, 0, 0), 1);
+  EXPECT_EQ(menu->GetParent(), GetSystemLayer());
+  // The "Other" title heads the page; the rows the knob can reach follow.
+  auto* title = dynamic_cast<HMenuTitle*>(menu->Elements().at(0));
+  ASSERT_NE(title, nullptr);
+  EXPECT_STREQ(title->Elements().at(0)->GetText(), "Other");
+  std::vector<HMenuElement*> rows;
+  for (HMenuElement* e : menu->Navigation())
+    if (!e->IsDisabled() && e->GetKind() != MENU_KIND_STATIC) rows.push_back(e);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_STREQ(rows[1]->GetText(), "Setup");
+  ASSERT_EQ(menu->GetCurrentItem(), rows[0]);
+  // The wheel as the window reports it: each notch one step of the main knob.
+  PostInputEvent(INPUT_ENCODER, 1, 0x1001, 0);
+  Pump();
+  EXPECT_EQ(menu->GetCurrentItem(), rows[1]);
+  PostInputEvent(INPUT_ENCODER, -1, 0x1001, 0);
+  PostInputEvent(INPUT_ENCODER, -1, 0x1001, 0);
+  Pump();
+  EXPECT_EQ(menu->GetCurrentItem(), rows.back());  // round past the first row
+  asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 0);
+  Pump();
+  EXPECT_FALSE(menu->IsShown());
 }
 
 }  // namespace

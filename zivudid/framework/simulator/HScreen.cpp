@@ -50,8 +50,9 @@ HSysLayer::MenuRelayout g_menuRelayout = nullptr;
 void HSysLayer::SetMenuRelayout(MenuRelayout relayout) { g_menuRelayout = relayout; }
 
 void HSysLayer::OnChildNotify(HChildMessage& record) {
-  if (record.mailId == 113) {
-    // The system menu changed its size or page.
+  if (record.mailId == 113 || record.mailId == 112) {
+    // The system menu changed its size or page, or rows of its title menu
+    // came or went.
     auto* menu = reinterpret_cast<HObject*>(SendMail(16, 0x4076, 0, 0));
     if (!menu || !g_menuRelayout) return;
     int32_t count = 0, firstId = -10;

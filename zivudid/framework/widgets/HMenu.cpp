@@ -2,12 +2,37 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "src/kernel/HInputQueues.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HParamToStr.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HIconLib.h"
+#include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/framework/widgets/HMenuSteering.h"
 
 namespace {
+
+// The enabled state of a function in the catalogue's state list (mail 14:
+// records of 8 bytes, the function id, then the enabled byte).
+bool FindItemState(const HMessage& list, int32_t functionId, bool& enabled) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(list.data);
+  for (int32_t i = 0; bytes && i < list.param; ++i) {
+    const uint8_t* r = bytes + 8 * i;
+    const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(r[0]) | static_cast<uint32_t>(r[1]) << 8 |
+                                            static_cast<uint32_t>(r[2]) << 16 | static_cast<uint32_t>(r[3]) << 24);
+    if (id != functionId) continue;
+    enabled = r[4] != 0;
+    return true;
+  }
+  return false;
+}
 
 int32_t ItemWidth() { return Layout("MUF_MENU_ITEM_WIDTH"); }
 int32_t ItemHeight() { return Layout("MUF_MENU_ITEM_HEIGHT"); }
@@ -54,8 +79,8 @@ HMenuItemElem::HMenuItemElem(HObject* parent, int32_t id, int32_t x, int32_t y, 
     : HMenuElement(parent, id, x, y, width, height) {
   SetCursorShape(4);
   // Function items are enabled and disabled by the catalogue's list.
-  SubscribeMail(14, -1);
-  SubscribeMail(21, -1);
+  SubscribeMail(14, ANY_SENDER);
+  SubscribeMail(21, ANY_SENDER);
 }
 
 int32_t HMenuItemElem::GetDrawState() {
@@ -85,17 +110,11 @@ void HMenuItemElem::MoveByKey(int32_t type, int32_t count) {
 }
 
 void HMenuItemElem::OnMail(HMessage& record) {
-  if (record.mailId == 14 && record.data) {
-    // Records of 8 bytes: the function id, then the enabled byte.
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record.data);
-    for (int32_t i = 0; i < record.param; ++i) {
-      const uint8_t* r = bytes + 8 * i;
-      const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(r[0]) | static_cast<uint32_t>(r[1]) << 8 |
-                                              static_cast<uint32_t>(r[2]) << 16 | static_cast<uint32_t>(r[3]) << 24);
-      if (id != m_functionId) continue;
-      SetEnabled(r[4] != 0);
+  if (record.mailId == UI_MAIL_ITEM_STATES) {
+    bool enabled = false;
+    if (FindItemState(record, m_functionId, enabled)) {
+      SetEnabled(enabled);
       Invalidate();
-      break;
     }
     return;
   }
@@ -103,6 +122,14 @@ void HMenuItemElem::OnMail(HMessage& record) {
 }
 
 void HMenuItemElem::OnMouseEnter(HMessage& mail) {
+  // Snap the pointer to the row's middle height, so that the smoothing
+  // starts from there and the pointer glides along the row.
+  const int32_t x = PointerX(mail), middle = m_rect.top + GetHeight() / 2;
+  HCursorMoveStrategy4* smoothing = GetSmoothingCursorStrategy();
+  if (m_pointerFollows && GetInstalledCursorStrategy() == smoothing && VisibleRegion().ContainsPoint(x, middle)) {
+    MoveScreenPointer(x, middle);
+    smoothing->Restart(static_cast<int16_t>(x), static_cast<int16_t>(middle));
+  }
   HMenuElement::OnMouseEnter(mail);
   RequestCurrent(true);
   if (!IsDisabled()) Invalidate();
@@ -112,6 +139,11 @@ void HMenuItemElem::OnMouseMove(HMessage& mail) {
   const int32_t at = PointerY(mail) << 16 | (PointerX(mail) & 0xFFFF);
   if (at != m_lastPointer) RequestCurrent(true);
   m_lastPointer = at;
+  HCursorMoveStrategy* steering = GetInstalledCursorStrategy();
+  if (m_pointerFollows && steering) {
+    steering->MovePointer(PointerX(mail), PointerY(mail), m_rect.left + GetWidth() / 2, m_rect.top + GetHeight() / 2);
+    return;
+  }
   HMenuElement::OnMouseMove(mail);
 }
 
@@ -155,6 +187,9 @@ void HMenuItemElem::OnPointerUp(HMessage& mail) {
 HMenuCmdItem::HMenuCmdItem(HObject* parent, int32_t id, int32_t functionId)
     : HMenuItemElem(parent, id, 0, 0, ItemWidth(), ItemHeight()) {
   SetFunctionId(functionId);
+  // A function the catalogue masks is shown but cannot be chosen until the
+  // catalogue's state list enables it.
+  if (GetFuncItemCatalog().IsItemMasked(functionId)) SetEnabled(false);
 }
 
 void HMenuCmdItem::Execute(int32_t arg) {
@@ -184,22 +219,154 @@ HMenuSeparator::HMenuSeparator(HObject* parent, int32_t id) : HMenuStaticItem(pa
 }
 
 HMenuPageItem::HMenuPageItem(HObject* parent, int32_t id, bool isNext)
-    : HMenuItemElem(parent, id, 0, 0, ItemWidth(), ItemHeight() * 4 / 10), m_next(isNext) {}
+    : HMenuReleaseItem(parent, id, 0, 0, ItemWidth(), ItemHeight() * 4 / 10), m_next(isNext) {}
 
 void HMenuPageItem::Execute(int32_t) {
   NotifyParentAsync(m_next ? MENU_MAIL_NEXT_PAGE : MENU_MAIL_PREVIOUS_PAGE, 0, 0);
 }
 
-void HMenuPageItem::OnLButtonUp(HMessage& mail) {
-  const bool pressed = IsPressed();
-  if (pressed) Execute(0);
+void HMenuReleaseItem::OnLButtonUp(HMessage& mail) {
+  if (IsPressed()) Execute(0);
   HMenuItemElem::OnLButtonUp(mail);
 }
 
-void HMenuPageItem::OnPointerUp(HMessage& mail) {
-  const bool pressed = IsPressed();
-  if (pressed) Execute(0);
+void HMenuReleaseItem::OnPointerUp(HMessage& mail) {
+  if (IsPressed()) Execute(0);
   HMenuItemElem::OnPointerUp(mail);
+}
+
+HMenuShareFuncItem::HMenuShareFuncItem(int32_t functionId, const char* text, int32_t value)
+    : HMenuReleaseItem(nullptr, -1, 0, 0, ItemWidth(), ItemHeight()), m_value(value) {
+  SetFunctionId(functionId);
+  SetText(text);
+}
+
+void HMenuShareFuncItem::Execute(int32_t arg) {
+  PostUiInput(GetFunctionId(), 5, m_value);
+  HMenuItemElem::Execute(arg);
+}
+
+
+// ------------------------------------------------------ single selection
+
+HSingleSelectedMenuCell::HSingleSelectedMenuCell(HObject* menu, int32_t id, int32_t x, int32_t y, int32_t width,
+                                                 int32_t height)
+    : HMenuItemElem(menu, id, x, y, width, height) {
+  SetCursorShape(4);
+  SetTextAlign(1, 1);
+}
+
+int32_t HSingleSelectedMenuCell::GetDrawState() {
+  if (IsDisabled()) return 1;
+  if (IsPressed()) return 3;
+  if (IsCurrent() && IsKnobActive()) return 2;
+  return m_selected ? 7 : 0;
+}
+
+HMenuElement* HSingleSelectedMenuCell::FindElementById(int32_t id) {
+  auto* row = dynamic_cast<HSingleSelectedMenu*>(GetParent());
+  return row && row->GetFunctionId() == id && m_selected ? this : nullptr;
+}
+
+void HSingleSelectedMenuCell::GetTextOrigin(int32_t& x, int32_t& y, const char* text) {
+  HMenuItemElem::GetTextOrigin(x, y, text);
+  const int32_t half = (GetWidth() - TextWidth(m_font, text)) / 2;
+  if (half > 0) x = m_rect.left + half;
+}
+
+HSingleSelectedMenu::HSingleSelectedMenu(int32_t functionId, const HParamToStr* converter, const int32_t* values,
+                                         int32_t count)
+    : HMenuItemElem(nullptr, -1, 0, 0, ItemWidth(), ItemHeight()) {
+  CreateChildMailQueue(32);
+  SetFunctionId(functionId);
+  HFuncItem function;
+  GetFuncItemCatalog().Find(function, functionId);
+  const intptr_t current =
+      SendMail(function.receiver, function.mail, static_cast<uint16_t>((function.param >> 8) << 8 | 9), 0);
+  m_notifyMail = function.stateMail;
+  if (m_notifyMail > 0) SubscribeMail(m_notifyMail, ANY_SENDER);
+  count = std::max(0, count);
+  const int32_t cellWidth = count > 0 ? GetWidth() / count : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    auto* cell = new HSingleSelectedMenuCell(this, kFirstCellId + i, i * cellWidth, 0, cellWidth, GetHeight());
+    if (values && converter) {
+      m_values.push_back(values[i]);
+      char* text = converter->Convert(values[i]);
+      cell->SetText(text);
+      delete[] text;
+    }
+    m_cells.push_back(cell);
+  }
+  for (size_t i = 0; i < m_values.size() && m_selection < 0; ++i)
+    if (m_values[i] == current) m_selection = static_cast<int32_t>(i);
+  if (m_selection >= 0) m_cells[static_cast<size_t>(m_selection)]->SetSelected(true);
+  if (GetFuncItemCatalog().IsItemMasked(functionId)) SetEnabled(false);
+}
+
+void HSingleSelectedMenu::CollectNavigable(std::vector<HMenuElement*>& out) {
+  out.insert(out.end(), m_cells.begin(), m_cells.end());
+}
+
+void HSingleSelectedMenu::SetWidth(int32_t w) {
+  HMenuItemElem::SetWidth(w);
+  if (m_cells.empty()) return;
+  // Equal cells; what the division leaves over at the right stays uncovered.
+  const int32_t cellWidth = w / static_cast<int32_t>(m_cells.size());
+  for (size_t i = 0; i < m_cells.size(); ++i) {
+    m_cells[i]->MoveTo(m_rect.left + static_cast<int32_t>(i) * cellWidth, m_rect.top);
+    m_cells[i]->SetWidth(cellWidth);
+  }
+}
+
+void HSingleSelectedMenu::SelectCell(int32_t index) {
+  if (index == m_selection || index < 0 || index >= static_cast<int32_t>(m_cells.size())) return;
+  if (m_selection >= 0) {
+    m_cells[static_cast<size_t>(m_selection)]->SetSelected(false);
+    m_cells[static_cast<size_t>(m_selection)]->Invalidate();
+  }
+  m_cells[static_cast<size_t>(index)]->SetSelected(true);
+  m_cells[static_cast<size_t>(index)]->Invalidate();
+  m_selection = index;
+}
+
+void HSingleSelectedMenu::Execute(int32_t arg) {
+  if (m_selection >= 0 && m_selection < static_cast<int32_t>(m_values.size()))
+    PostUiInput(GetFunctionId(), 5, m_values[static_cast<size_t>(m_selection)]);
+  HMenuItemElem::Execute(arg);
+}
+
+void HSingleSelectedMenu::OnMail(HMessage& record) {
+  if (record.mailId == m_notifyMail && m_notifyMail != 0) {
+    const auto at = std::find(m_values.begin(), m_values.end(), record.data);
+    if (at != m_values.end()) SelectCell(static_cast<int32_t>(at - m_values.begin()));
+    return;
+  }
+  HMenuItemElem::OnMail(record);
+}
+
+int32_t HSingleSelectedMenu::CellOf(int32_t senderId) const {
+  const int32_t index = senderId - kFirstCellId;
+  return index >= 0 && index < static_cast<int32_t>(m_cells.size()) ? index : -1;
+}
+
+void HSingleSelectedMenu::OnChildMail(HChildMessage& record) {
+  const int32_t cell = CellOf(record.senderId);
+  if (record.mailId == MENU_MAIL_EXECUTED && cell >= 0) {
+    SelectCell(cell);
+    Execute(0);
+    return;
+  }
+  HMenuItemElem::OnChildMail(record);
+}
+
+void HSingleSelectedMenu::OnChildNotify(HChildMessage& record) {
+  const int32_t cell = CellOf(record.senderId);
+  if ((record.mailId == WN_LEFT_RELEASE || record.mailId == WN_TOUCH_RELEASE) && cell >= 0) {
+    SelectCell(cell);
+    Execute(0);
+    return;
+  }
+  HMenuItemElem::OnChildNotify(record);
 }
 
 HMenuPageSwitcher::HMenuPageSwitcher(HObject* menu, int32_t id, bool hasPrevious, bool hasNext)
@@ -242,6 +409,7 @@ HCascadingMenu::HCascadingMenu(HObject* parent, int32_t id, const HMenuElemPacka
       m_headerSpec(headerSpec),
       m_baseHeight(static_cast<int16_t>(Layout("MUF_MENU_LAYER_HEADER_INDENT") + Layout("MUF_MENU_LAYER_FOOTER_INDENT"))) {
   CreateChildMailQueue(32);
+  SubscribeMail(MENU_MAIL_DIALOG_SHOWN, ANY_SENDER);
   SetBorder(0, 1);
   int32_t fit = (Layout("MUF_MENU_HEIGHT") - 2 * ItemHeight() - m_baseHeight) / std::max(1, ItemHeight());
   if (headerSpec && headerSpec->GetRowCount() > 1) fit -= headerSpec->GetRowCount();
@@ -250,6 +418,7 @@ HCascadingMenu::HCascadingMenu(HObject* parent, int32_t id, const HMenuElemPacka
 }
 
 HCascadingMenu::~HCascadingMenu() {
+  delete m_knob;
   // The children go with the widget; the lists must not outlive them.
   m_current = nullptr;
   m_lastExecuted = nullptr;
@@ -278,9 +447,11 @@ void HCascadingMenu::ClearPage() {
   m_lastExecuted = nullptr;
   std::vector<HMenuElement*> old;
   old.swap(m_elements);
+  m_pageRows.clear();
   m_navigation.clear();
   m_current = nullptr;
   m_rowCount = 0;
+  m_pinButton = nullptr;
   for (HMenuElement* e : old) delete e;
   DeleteChildren();
   SetHeight(m_baseHeight);
@@ -339,6 +510,7 @@ void HCascadingMenu::BuildPage(int32_t start) {
     e->SetSignColumn(HasSignColumn());
     AddElement(e);
     e->MoveToFront();
+    m_pageRows.push_back(e);
   }
   if (paged) AddPageSwitcher();
   Invalidate();
@@ -372,6 +544,35 @@ void HCascadingMenu::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t he
     if (e->IsFullRow() || m_columns == 1) column = 0;
     SetHeight(Layout("MUF_MENU_LAYER_FOOTER_INDENT") + GetBorderWidth() + top);
   }
+  UpdatePinButton();
+}
+
+void HCascadingMenu::UpdatePinButton() {
+  HObject asker;
+  const auto owner = static_cast<int32_t>(asker.SendMail(kMenuManagerId, MENU_MAIL_PIN_OWNER, 0, 0));
+  if (!owner) return;
+  delete m_pinButton;
+  m_pinButton = nullptr;
+  if (asker.SendMail(kMenuManagerId, MENU_MAIL_ACTIVE_MENU, 0, 0) != reinterpret_cast<intptr_t>(static_cast<HObject*>(this)))
+    return;
+  m_pinButton = HCtrlAbstractFactory::GetFactory(0)->CreateButton(
+      this, kMenuPinButtonId, GetWidth() - 2 * LeftIndent() - 38, (ItemHeight() - 8) / 2, 16, 16);
+  if (!m_pinButton) return;
+  SetPinIcon(static_cast<int32_t>(asker.SendMail(owner, MENU_MAIL_PIN_STATE, 0, 0)));
+  m_pinButton->SetEnabled(asker.SendMail(owner, MENU_MAIL_PIN_CHANGEABLE, 0, 0) != 0);
+}
+
+void HCascadingMenu::SetPinIcon(int32_t state) {
+  static const char* const kIcons[] = {"fixedpin", "unfixedpin", "UnChangefixed"};
+  static const char* const kStates[] = {"_Normal", "_Disable", "_Float", "_Sink"};
+  if (!m_pinButton || state < 0 || state > 2) return;
+  for (int32_t i = 0; i < 4; ++i)
+    m_pinButton->SetStateBitmapName(i, (std::string(kIcons[state]) + kStates[i]).c_str());
+  if (const HImage* icon = HIconLib::Instance().GetIcon((std::string(kIcons[state]) + kStates[0]).c_str(), true)) {
+    m_pinButton->SetWidth(icon->GetWidth());
+    m_pinButton->SetHeight(icon->GetHeight());
+  }
+  m_pinButton->Invalidate();
 }
 
 int32_t HCascadingMenu::GetPreferredWidth() {
@@ -500,8 +701,20 @@ void HCascadingMenu::OnChildMail(HChildMessage& record) {
       return;
     case MENU_MAIL_PREVIOUS_PAGE:
     case MENU_MAIL_NEXT_PAGE: TurnPage(record.mailId == MENU_MAIL_NEXT_PAGE); return;
-    default: HMenuElement::OnChildMail(record); return;
+    case MENU_MAIL_POINTER_ENTERED:
+      if (m_active) ClaimKnob(1, 4);
+      return;
+    case WN_CLICK: {
+      if (record.senderId != kMenuPinButtonId) break;
+      HObject asker;
+      const auto owner = static_cast<int32_t>(asker.SendMail(kMenuManagerId, MENU_MAIL_PIN_OWNER, 0, 0));
+      asker.SendMail(owner, MENU_MAIL_PIN_PRESSED, 0, reinterpret_cast<intptr_t>(static_cast<HObject*>(this)));
+      SetPinIcon(static_cast<int32_t>(asker.SendMail(owner, MENU_MAIL_PIN_STATE, 0, 0)));
+      return;
+    }
+    default: break;
   }
+  HMenuElement::OnChildMail(record);
 }
 
 void HCascadingMenu::OnChildNotify(HChildMessage& record) {
@@ -515,12 +728,86 @@ void HCascadingMenu::OnChildNotify(HChildMessage& record) {
         MoveCurrent(record.mailId == MENU_NOTIFY_MOVE_FORWARD ? 1 : -1, record.param == 1,
                     static_cast<int32_t>(record.data));
       return;
+    case MENU_NOTIFY_POINTER_LEFT:
+      if (m_active && m_knob) m_knob->Release(1);
+      return;
+    case MENU_NOTIFY_REPOSITION:
+      if (!m_active) break;
+      Reposition();
+      return;
+    case MENU_NOTIFY_KNOB_ACTIVE:
+      if (!m_active) break;
+      record.result = HoldsKnob() ? 1 : HObject().SendMail(kMenuManagerId, MENU_MAIL_KNOB_HELD, 0, 0);
+      return;
     case MENU_NOTIFY_SIZE_CHANGED:
       RebuildNavigation();
       SetHeight(ShownHeight());
       if (m_active) NotifyParent(MENU_NOTIFY_SIZE_CHANGED, 0, 0);
       return;
-    default: HMenuElement::OnChildNotify(record); return;
+    default: break;
+  }
+  HMenuElement::OnChildNotify(record);
+}
+
+// ------------------------------------------------------------------ knob
+
+void HCascadingMenu::ClaimKnob(uint16_t encoder, int32_t value) {
+  if (!m_knob) m_knob = new HMultiEncoderResApplicant(this, KNOB_MANAGER_ID);
+  if (HoldsKnob()) return;
+  m_knob->Apply(encoder, value, nullptr, new HMultiEncStepOnDispatchStrategy);
+}
+
+bool HCascadingMenu::HoldsKnob() { return m_knob && m_knob->Query(RES_TAG_ANY) == 2; }
+
+void HCascadingMenu::ReleaseKnob() {
+  if (m_knob) m_knob->Release(RES_TAG_ANY);
+}
+
+void HCascadingMenu::Hide() {
+  if (m_active) ReleaseKnob();
+  HMenuElement::Hide();
+}
+
+void HCascadingMenu::RepaintCurrent() {
+  if (m_current) m_current->Invalidate();
+}
+
+void HCascadingMenu::OnKnobStep(HMessage& step) {
+  if (!m_current) {
+    // The first step only lights a row, and only when no row has a
+    // function that wants the knob for itself (flag bit 0 clear).
+    for (HMenuElement* e : m_navigation) {
+      if (!e || e->GetFunctionId() == kNoFunction) continue;
+      HFuncItem item;
+      GetFuncItemCatalog().Find(item, e->GetFunctionId());
+      if (!(item.flags & 1)) return;
+    }
+    SetCurrentItem(FirstNavigable(false));
+    return;
+  }
+  if (step.param != 2 && step.param != 3) return;
+  const intptr_t count = step.data < 0 ? -step.data : step.data;
+  MoveCurrent(step.param == 2 ? 1 : -1, true, static_cast<int32_t>(count));
+}
+
+void HCascadingMenu::OnBroadcast(HMessage& record) {
+  if (record.mailId == INPUT_MAIL_KNOB_STEP) {
+    OnKnobStep(record);
+    return;
+  }
+  HMenuElement::OnBroadcast(record);
+}
+
+void HCascadingMenu::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case MENU_MAIL_DIALOG_SHOWN:
+      if (m_active) ReleaseKnob();
+      return;
+    case RES_MAIL_LOST:
+    case RES_MAIL_GAINED:
+      if (m_active && record.data == KNOB_MANAGER_ID) RepaintCurrent();
+      return;
+    default: HMenuElement::OnMail(record); return;
   }
 }
 
@@ -550,4 +837,119 @@ HMenuElement* HCascadingMenu::GetFirstVisibleItem() {
   return nullptr;
 }
 
+HMenuElement* HCascadingMenu::RestorePath(const std::map<int32_t, int32_t>& path, int32_t level) {
+  const auto at = path.find(level);
+  if (at == path.end() || at->second < 0 || PageSize() <= 0) return nullptr;
+  const int32_t index = at->second;
+  if (index < m_first || index >= m_first + PageSize()) m_first = index / PageSize() * PageSize();
+  ClearPage();
+  if (m_titleOnPage) BeginPage();
+  BuildPage(m_first);
+  HMenuElement* row = nullptr;
+  const size_t onPage = static_cast<size_t>(index - m_first);
+  if (onPage < m_pageRows.size()) {
+    row = m_pageRows[onPage];
+    if (path.count(level + 1) && row->GetKind() == MENU_KIND_CASCADING)
+      row = static_cast<HCascadingMenu*>(row)->RestorePath(path, level + 1);
+  }
+  RebuildNavigation();
+  Invalidate();
+  return row;
+}
+
 int32_t HCascadingMenu::LastIndexOnPage() const { return std::min(ChildCount(), m_first + m_rows - 1); }
+
+// ------------------------------------------------------------ title menu
+
+HMenuTitle::HMenuTitle(const HMenuElemPackageSpec* spec)
+    : HCascadingMenu(nullptr, -1, spec, spec ? spec->GetChildCount() : 0, nullptr),
+      m_package(spec),
+      m_separatorSpec(new HMenuSeparatorSpec) {
+  SubscribeMail(UI_MAIL_ITEM_STATES, ANY_SENDER);
+}
+
+HMenuTitle::~HMenuTitle() { delete m_separatorSpec; }
+
+void HMenuTitle::AddTitleText() {
+  if (!m_package || !m_package->GetTitle()) return;
+  auto* title = new HMenuStaticItem(nullptr, -1);
+  title->SetText(m_package->GetTitle());
+  title->SetFullRow(true);
+  AddElement(title);
+}
+
+void HMenuTitle::BuildAll() {
+  for (int32_t i = 0; m_package && i < m_package->GetChildCount(); ++i) {
+    HMenuElement* e = m_package->GetChild(i)->CreateElement();
+    if (!e) continue;
+    AddElement(e);
+    e->MoveToFront();
+  }
+  AddElement(m_separatorSpec->CreateElement());
+}
+
+void HMenuTitle::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) {
+  MoveTo(x, y);
+  SetWidth(width);
+  int32_t top = height >= 0 ? height : Layout("MUF_MENU_LAYER_HEADER_INDENT") + GetBorderWidth();
+  const auto& rows = Elements();
+  m_hidden.assign(rows.size(), false);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    HMenuElement* e = rows[i];
+    if (e->GetParent() != this) e->SetParent(this);
+    // A disabled function's row collapses; rows of no function keep theirs.
+    int32_t h = e->GetHeight();
+    if (e->IsDisabled()) {
+      h = 0;
+      m_hidden[i] = true;
+    } else if (e->GetFunctionId() != kNoFunction) {
+      h = ItemHeight();
+    }
+    e->SetGeometry(LeftIndent(), top, GetWidth() - RightIndent() - LeftIndent(), h);
+    top += h;
+  }
+  SetHeight(Layout("MUF_MENU_LAYER_FOOTER_INDENT") + GetBorderWidth() + top);
+  UpdatePinButton();
+}
+
+void HMenuTitle::CollectNavigable(std::vector<HMenuElement*>& out) {
+  for (HMenuElement* e : Elements())
+    if (!e->IsDisabled()) e->CollectNavigable(out);
+}
+
+void HMenuTitle::OnMail(HMessage& record) {
+  if (record.mailId != UI_MAIL_ITEM_STATES) {
+    HCascadingMenu::OnMail(record);
+    return;
+  }
+  const auto& rows = Elements();
+  if (m_hidden.size() != rows.size()) return;
+  bool changed = false;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    bool enabled = false;
+    if (rows[i]->GetFunctionId() == kNoFunction || !FindItemState(record, rows[i]->GetFunctionId(), enabled)) continue;
+    if (m_hidden[i] != !enabled) {
+      // The row takes its new state now, so that the layout that follows
+      // sees it whichever of the two hears the list first.
+      rows[i]->SetEnabled(enabled);
+      m_hidden[i] = !enabled;
+      changed = true;
+    }
+  }
+  if (changed) NotifyParent(MENU_NOTIFY_REPOSITION, 0, 0);
+}
+
+// A title menu's rows are never made current by default, and what they run
+// is none of its business.
+void HMenuTitle::OnChildMail(HChildMessage& record) {
+  if (record.mailId == MENU_MAIL_EXECUTED) return;
+  HCascadingMenu::OnChildMail(record);
+}
+
+void HMenuTitle::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == MENU_NOTIFY_NO_DEFAULT) {
+    record.result = 1;
+    return;
+  }
+  HCascadingMenu::OnChildNotify(record);
+}

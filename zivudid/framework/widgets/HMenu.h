@@ -5,13 +5,17 @@
 // forward, 113 my size changed) and child mails (43 executed, 55/56 turn
 // the page).
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "zivudid/framework/widgets/HWidget.h"
 
 class HMenuElemPackageSpec;
 class HMenuElemSpec;
+class HButton;
 class HMenuItemElem;
+class HMultiEncoderResApplicant;
+class HParamToStr;
 
 enum HMenuKind : int32_t {
   MENU_KIND_ITEM = 29,
@@ -26,19 +30,34 @@ enum HMenuKind : int32_t {
 };
 
 enum HMenuMail : int32_t {
+  MENU_MAIL_POINTER_ENTERED = 8,
   MENU_NOTIFY_POINTER_LEFT = 9,
   MENU_NOTIFY_MAKE_CURRENT = 37,
   MENU_MAIL_EXECUTED = 43,
+  MENU_MAIL_DIALOG_SHOWN = 79,
   MENU_MAIL_PREVIOUS_PAGE = 55,
   MENU_MAIL_NEXT_PAGE = 56,
   MENU_NOTIFY_NO_DEFAULT = 101,
   MENU_NOTIFY_MOVE_BACK = 102,
   MENU_NOTIFY_MOVE_FORWARD = 103,
+  MENU_NOTIFY_REPOSITION = 112,
   MENU_NOTIFY_SIZE_CHANGED = 113,
   MENU_NOTIFY_KNOB_ACTIVE = 114,
   MENU_MAIL_PAGE_SHOWN_PREVIOUS = 0x4055,
   MENU_MAIL_PAGE_SHOWN_NEXT = 0x4056,
+  // Asked of the menu manager: whether its view port holds the knob.
+  MENU_MAIL_KNOB_HELD = 0x4091,
+  // The menu manager names the pin's owner, the pin's owner keeps the pin.
+  MENU_MAIL_PIN_OWNER = 0x407c,
+  MENU_MAIL_PIN_PRESSED = 0x4077,
+  MENU_MAIL_PIN_STATE = 0x4078,
+  MENU_MAIL_PIN_CHANGEABLE = 0x407d,
+  MENU_MAIL_ACTIVE_MENU = 0x4076,
 };
+
+constexpr int32_t kMenuPinButtonId = 16422;
+
+constexpr int32_t kMenuManagerId = 16;
 
 constexpr int32_t kNoFunction = -10;
 
@@ -102,6 +121,7 @@ class HMenuItemElem : public HMenuElement {
   void SetFunctionId(int32_t id) { m_functionId = id; }
   bool IsCurrent() const { return m_isCurrent != 0; }
   bool IsPressed() const { return m_pressed != 0; }
+  void SetPointerFollows(bool on) { m_pointerFollows = on ? 1 : 0; }
 
  protected:
   // A release that ends a press on this item: true when one was pressed.
@@ -112,6 +132,8 @@ class HMenuItemElem : public HMenuElement {
   uint8_t m_pressed = 0;
   uint8_t m_isCurrent = 0;
   uint8_t m_currentLook = 0;
+  // Pointer moves over the row go through the installed cursor strategy.
+  uint8_t m_pointerFollows = 1;
   int32_t m_lastPointer = -1;
 };
 
@@ -141,7 +163,15 @@ class HMenuSeparator : public HMenuStaticItem {
   bool IsCountedRow() override { return false; }
 };
 
-class HMenuPageItem : public HMenuItemElem {
+// A row that runs when a press on it ends, before the release is handled.
+class HMenuReleaseItem : public HMenuItemElem {
+ public:
+  using HMenuItemElem::HMenuItemElem;
+  void OnLButtonUp(HMessage& mail) override;
+  void OnPointerUp(HMessage& mail) override;
+};
+
+class HMenuPageItem : public HMenuReleaseItem {
  public:
   HMenuPageItem(HObject* parent, int32_t id, bool isNext);
   const char* GetClassName() const override { return "HMenuPageItem"; }
@@ -149,12 +179,68 @@ class HMenuPageItem : public HMenuItemElem {
   bool IsDefaultCandidate() override { return false; }
   int32_t GetPreferredWidth() override { return 18; }
   void Execute(int32_t arg) override;
-  void OnLButtonUp(HMessage& mail) override;
-  void OnPointerUp(HMessage& mail) override;
   bool IsNext() const { return m_next; }
 
  private:
   bool m_next;
+};
+
+// Sets its function to a fixed value.
+class HMenuShareFuncItem : public HMenuReleaseItem {
+ public:
+  HMenuShareFuncItem(int32_t functionId, const char* text, int32_t value);
+  const char* GetClassName() const override { return "HMenuShareFuncItem"; }
+  void Execute(int32_t arg) override;
+
+ private:
+  int32_t m_value;
+};
+
+// One cell of a single-selected menu row: one value of the parameter.
+class HSingleSelectedMenuCell : public HMenuItemElem {
+ public:
+  HSingleSelectedMenuCell(HObject* menu, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HSingleSelectedMenuCell"; }
+  int32_t GetKind() const override { return MENU_KIND_SINGLE_SELECTED_CELL; }
+  int32_t GetDrawState() override;
+  HMenuElement* FindElementById(int32_t id) override;
+  bool IsDefaultCandidate() override { return false; }
+  void GetTextOrigin(int32_t& x, int32_t& y, const char* text) override;
+  bool IsSelected() const { return m_selected != 0; }
+  void SetSelected(bool on) { m_selected = on ? 1 : 0; }
+
+ private:
+  uint8_t m_selected = 0;
+};
+
+// A row of equal cells, one per value of a parameter; the cell of the
+// parameter's value is marked. A cell sets the parameter to its value; the
+// parameter's change mail moves the mark to where it settles.
+class HSingleSelectedMenu : public HMenuItemElem {
+ public:
+  static constexpr int32_t kFirstCellId = 0x8000;
+  HSingleSelectedMenu(int32_t functionId, const HParamToStr* converter, const int32_t* values, int32_t count);
+  const char* GetClassName() const override { return "HSingleSelectedMenu"; }
+  void CollectNavigable(std::vector<HMenuElement*>& out) override;
+  bool IsDefaultCandidate() override { return false; }
+  void SetWidth(int32_t w) override;
+  void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  void Execute(int32_t arg) override;
+
+  void SelectCell(int32_t index);
+  int32_t GetSelection() const { return m_selection; }
+  const std::vector<HSingleSelectedMenuCell*>& Cells() const { return m_cells; }
+
+ private:
+  // The cell that sent a child record; -1 for another sender.
+  int32_t CellOf(int32_t senderId) const;
+
+  std::vector<int32_t> m_values;
+  int32_t m_selection = -1;
+  int32_t m_notifyMail = 0;
+  std::vector<HSingleSelectedMenuCell*> m_cells;  // children
 };
 
 // The page-up / page-down row of a paged menu.
@@ -192,6 +278,10 @@ class HCascadingMenu : public HMenuElement {
   void SetWidth(int32_t w) override;
   void OnChildMail(HChildMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
+  void OnBroadcast(HMessage& record) override;
+  void OnMail(HMessage& record) override;
+  // An active menu gives the knob back before it goes off the screen.
+  void Hide() override;
 
   virtual void BuildPage(int32_t start);
   virtual void ClearPage();
@@ -214,6 +304,24 @@ class HCascadingMenu : public HMenuElement {
   int32_t GetVisibleItemCount();
   HMenuElement* GetFirstVisibleItem();
   int32_t LastIndexOnPage() const;
+  // Brings the row that path[level] names (a child index of the spec) onto
+  // the page, descending into embedded menus for deeper levels; answers the
+  // row, none when the path has nothing for this level.
+  HMenuElement* RestorePath(const std::map<int32_t, int32_t>& path, int32_t level);
+
+  // The knob, split into single steps that each repaint (see
+  // HMultiEncStepOnDispatchStrategy).
+  void ClaimKnob(uint16_t encoder, int32_t value);
+  void ReleaseKnob();
+  bool HoldsKnob();
+  // One knob step record: param 2 forward, 3 back, data the count.
+  void OnKnobStep(HMessage& step);
+  void RepaintCurrent();
+  // The pin in the active top menu's corner, showing the pin's state; none
+  // while nothing owns the pin.
+  void UpdatePinButton();
+  void SetPinIcon(int32_t state);
+  HButton* GetPinButton() const { return m_pinButton; }
 
   HMenuElement* GetCurrentItem() const { return m_current; }
   int32_t GetFirst() const { return m_first; }
@@ -247,7 +355,36 @@ class HCascadingMenu : public HMenuElement {
   HMenuElement* m_current = nullptr;
   std::vector<HMenuElement*> m_navigation;
   std::vector<HMenuElement*> m_elements;  // children
+  std::vector<HMenuElement*> m_pageRows;  // the rows built from the spec, in spec order
   int16_t m_baseHeight;
   uint8_t m_active = 0;
   HMenuElement* m_lastExecuted = nullptr;
+  HMultiEncoderResApplicant* m_knob = nullptr;  // owned
+  HButton* m_pinButton = nullptr;                // a child
+};
+
+// The root menu of a menu tree: every row on one page; the rows of functions
+// that are disabled collapse to no height until they are enabled again.
+class HMenuTitle : public HCascadingMenu {
+ public:
+  explicit HMenuTitle(const HMenuElemPackageSpec* spec);
+  ~HMenuTitle() override;
+  const char* GetClassName() const override { return "HMenuTitle"; }
+  int32_t GetKind() const override { return MENU_KIND_TITLE; }
+  void SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void CollectNavigable(std::vector<HMenuElement*>& out) override;
+  void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+
+  // The spec's title as a full row.
+  void AddTitleText();
+  // Every child of the spec, then the closing separator.
+  void BuildAll();
+  const std::vector<bool>& HiddenBits() const { return m_hidden; }
+
+ private:
+  const HMenuElemPackageSpec* m_package;  // not owned
+  HMenuElemSpec* m_separatorSpec;      // owned
+  std::vector<bool> m_hidden;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenu.h"
 
@@ -78,6 +79,68 @@ HMenuElement* HCascadingMenuSpec::CreateElement() const {
   return menu;
 }
 
+HMenuTitleSpec::HMenuTitleSpec(const char* title) : HMenuElemPackageSpec(title, MaxRows()) {}
+
+int32_t HMenuTitleSpec::GetRowCount() const {
+  int32_t rows = 2;
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    const auto* item = dynamic_cast<const HMenuItemSpec*>(GetChild(i));
+    HFuncItem function;
+    if (item) GetFuncItemCatalog().Find(function, item->GetFunctionId());
+    if (!item || !(function.flags & FUNC_FLAG_MASKED)) ++rows;
+  }
+  return rows;
+}
+
+HMenuElement* HMenuTitleSpec::CreateElement() const {
+  auto* menu = new HMenuTitle(this);
+  menu->SetWidth(0);
+  menu->SetSignColumn(false);
+  menu->SetColumns(1);
+  menu->AddTitleText();
+  menu->BuildAll();
+  menu->RebuildNavigation();
+  return menu;
+}
+
+HMenuElement* HMenuCmdItemSpec::CreateElement() const {
+  auto* item = new HMenuCmdItem(nullptr, -1, GetFunctionId());
+  HFuncItem function;
+  GetFuncItemCatalog().Find(function, GetFunctionId());
+  item->SetText(function.name.c_str());
+  return item;
+}
+
+HMenuCmdSelectableItemSpec::HMenuCmdSelectableItemSpec(const int32_t* functionIds, int32_t count, const char* caption,
+                                                       int32_t groupId, const char* const* names, int32_t listStyle)
+    : HMenuCmdItemSpec(groupId), m_caption(caption ? caption : ""), m_listStyle(listStyle) {
+  SetId(groupId);
+  if (count <= 0 || !functionIds) return;
+  m_ids.assign(functionIds, functionIds + count);
+  if (names)
+    for (int32_t i = 0; i < count; ++i) m_names.emplace_back(names[i] ? names[i] : "");
+}
+
+HMenuCmdSelectableItemSpec* HMenuCmdSelectableItemSpec::Clone() const {
+  auto* copy = new HMenuCmdSelectableItemSpec(*this);
+  copy->SetId(GetId());
+  return copy;
+}
+
+HMenuElement* HMenuCmdSelectableItemSpec::CreateElement() const {
+  const bool chosen = m_selection >= 0 && m_selection < static_cast<int32_t>(m_ids.size());
+  auto* item = new HMenuCmdItem(nullptr, -1, chosen ? m_ids[static_cast<size_t>(m_selection)] : GetFunctionId());
+  item->SetText(m_caption.c_str());
+  return item;
+}
+
+bool HMenuCmdSelectableItemSpec::ContainsFunction(int32_t functionId) {
+  const auto at = std::find(m_ids.begin(), m_ids.end(), functionId);
+  if (at == m_ids.end()) return false;
+  m_selection = static_cast<int32_t>(at - m_ids.begin());
+  return true;
+}
+
 HMenuElement* HMenuCustomCmdItemSpec::CreateElement() const {
   auto* item = new HMenuCmdItem(nullptr, -1, GetFunctionId());
   item->SetText(m_caption.c_str());
@@ -91,3 +154,17 @@ HMenuElement* HMenuStaticItemSpec::CreateElement() const {
 }
 
 HMenuElement* HMenuSeparatorSpec::CreateElement() const { return new HMenuSeparator(nullptr, -1); }
+
+HMenuElement* HMenuShareFuncItemSpec::CreateElement() const {
+  return new HMenuShareFuncItem(GetFunctionId(), m_text, m_value);
+}
+
+HSingleSelectedMenuSpec::HSingleSelectedMenuSpec(int32_t functionId, const HParamToStr* converter,
+                                                 const int32_t* values, int32_t count)
+    : HMenuItemSpec(functionId), m_converter(converter), m_count(count) {
+  if (count > 0 && values && converter) m_values.assign(values, values + count);
+}
+
+HMenuElement* HSingleSelectedMenuSpec::CreateElement() const {
+  return new HSingleSelectedMenu(GetFunctionId(), m_converter, m_values.empty() ? nullptr : m_values.data(), m_count);
+}

@@ -11,6 +11,7 @@
 #include "zivudid/framework/widgets/HWidgetSpecs.h"
 
 class HMenuElement;
+class HParamToStr;
 
 class HMenuElemSpec : public HAbstractMenuElemSpec {
  public:
@@ -98,6 +99,20 @@ class HCascadingMenuSpec : public HMenuElemPackageSpec {
   int32_t m_positionKey = -1;
 };
 
+// The root package of a menu tree: its title, then every row on one page.
+class HMenuTitleSpec : public HMenuElemPackageSpec {
+ public:
+  explicit HMenuTitleSpec(const char* title);
+  HMenuTitleSpec* Clone() const override { return new HMenuTitleSpec(*this); }
+  // The title and the closing separator, and the rows of functions the
+  // catalogue does not mask.
+  int32_t GetRowCount() const override;
+  HMenuElement* CreateElement() const override;
+
+ protected:
+  HMenuTitleSpec(const HMenuTitleSpec&) = default;
+};
+
 class HMenuItemSpec : public HMenuElemSpec {
  public:
   explicit HMenuItemSpec(int32_t functionId) : m_functionId(functionId) {}
@@ -108,17 +123,87 @@ class HMenuItemSpec : public HMenuElemSpec {
   int32_t m_functionId;
 };
 
+// A command row captioned with its function item's name.
+class HMenuCmdItemSpec : public HMenuItemSpec {
+ public:
+  explicit HMenuCmdItemSpec(int32_t functionId) : HMenuItemSpec(functionId) {}
+  HMenuCmdItemSpec* Clone() const override { return new HMenuCmdItemSpec(*this); }
+  HMenuElement* CreateElement() const override;
+
+ protected:
+  HMenuCmdItemSpec(const HMenuCmdItemSpec&) = default;
+};
+
+// A command row whose function is chosen from a list; the group function
+// is both its function and its id, and copies keep the id so that a choice
+// can be found again in every copy.
+class HMenuCmdSelectableItemSpec : public HMenuCmdItemSpec {
+ public:
+  // Ids and names are copied when there are any; names may be none.
+  HMenuCmdSelectableItemSpec(const int32_t* functionIds, int32_t count, const char* caption, int32_t groupId,
+                             const char* const* names, int32_t listStyle);
+  HMenuCmdSelectableItemSpec* Clone() const override;
+  // The row runs the chosen function until the drop-down row exists.
+  HMenuElement* CreateElement() const override;
+  // True when the function is one of the list; it becomes the choice.
+  bool ContainsFunction(int32_t functionId) override;
+  void SetSelection(int32_t index) { m_selection = index; }
+  int32_t GetSelection() const { return m_selection; }
+  const std::vector<int32_t>& GetFunctionIds() const { return m_ids; }
+  // One name per function for the drop-down rows; empty: the functions' own.
+  const std::vector<std::string>& GetNames() const { return m_names; }
+  int32_t GetListStyle() const { return m_listStyle; }
+
+ private:
+  HMenuCmdSelectableItemSpec(const HMenuCmdSelectableItemSpec&) = default;
+  std::vector<int32_t> m_ids;
+  std::vector<std::string> m_names;
+  std::string m_caption;
+  int32_t m_selection = 0;
+  int32_t m_listStyle;
+};
+
 // A command row whose caption is given rather than looked up.
-class HMenuCustomCmdItemSpec : public HMenuItemSpec {
+class HMenuCustomCmdItemSpec : public HMenuCmdItemSpec {
  public:
   HMenuCustomCmdItemSpec(int32_t functionId, const char* caption)
-      : HMenuItemSpec(functionId), m_caption(caption ? caption : "") {}
+      : HMenuCmdItemSpec(functionId), m_caption(caption ? caption : "") {}
   HMenuCustomCmdItemSpec* Clone() const override { return new HMenuCustomCmdItemSpec(*this); }
   HMenuElement* CreateElement() const override;
 
  private:
   HMenuCustomCmdItemSpec(const HMenuCustomCmdItemSpec&) = default;
   std::string m_caption;
+};
+
+// A row that sets its function to a fixed value. The text is the caller's
+// and must outlive the spec and its copies.
+class HMenuShareFuncItemSpec : public HMenuItemSpec {
+ public:
+  HMenuShareFuncItemSpec(int32_t functionId, const char* text, int32_t value)
+      : HMenuItemSpec(functionId), m_text(text), m_value(value) {}
+  HMenuShareFuncItemSpec* Clone() const override { return new HMenuShareFuncItemSpec(*this); }
+  HMenuElement* CreateElement() const override;
+
+ private:
+  HMenuShareFuncItemSpec(const HMenuShareFuncItemSpec&) = default;
+  const char* m_text;  // not owned
+  int32_t m_value;
+};
+
+// A row of one cell per value of a parameter.
+class HSingleSelectedMenuSpec : public HMenuItemSpec {
+ public:
+  // The values are copied when there are any and a converter to show them.
+  HSingleSelectedMenuSpec(int32_t functionId, const HParamToStr* converter, const int32_t* values, int32_t count);
+  HSingleSelectedMenuSpec* Clone() const override { return new HSingleSelectedMenuSpec(*this); }
+  HMenuElement* CreateElement() const override;
+
+ private:
+  HSingleSelectedMenuSpec(const HSingleSelectedMenuSpec&) = default;
+  const HParamToStr* m_converter;  // not owned
+  std::vector<int32_t> m_values;
+  int32_t m_count;
 };
 
 class HMenuStaticItemSpec : public HMenuItemSpec {

@@ -6,6 +6,7 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuHotspot.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HProgressBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -48,6 +49,11 @@ void BuildToolBars(HSysLayer* layer) {
 
 void BuildSystemLayer(HSysLayer* layer) {
   new HMenuResManager(layer);
+  // Until a screen places its own, the system menu opens from the hot area
+  // the layout gives it.
+  const int32_t hotspotId = AllocateDynamicObjectId();
+  RegisterDynamicObject(hotspotId, new HMenuHotspot(layer, hotspotId, Layout("MENU_HOTSPOT_X"), Layout("MENU_HOTSPOT_Y"),
+                                                    Layout("MENU_HOTSPOT_WIDTH"), Layout("MENU_HOTSPOT_HEIGHT")));
   new HHelpBarResManager(layer);
   new HProgressBarResManager(layer);
   BuildToolBars(layer);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "zivudid/framework/arch/HParamToStr.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/widgets/HMenu.h"
@@ -17,6 +19,10 @@ namespace {
 
 class MenuTest : public WidgetHarness {
  protected:
+  MenuTest() {
+    AddFunctionItems(100, 20);
+    AddFunctionItems(200, 1);
+  }
   // A menu of n command rows (function ids 100, 101, ...), shown on the
   // system layer.
   HCascadingMenu* Build(int32_t n, int32_t rows, int32_t columns = 1) {
@@ -232,3 +238,131 @@ TEST_F(MenuTest, AnOpenMenuShowsItsTitleRowsSeparatorAndCurrentRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parameter behind function 300: answers the value query (op 9 in the
+// low byte of the param) and records the values the UI centre sets.
+class ModeParameter : public HObject {
+ public:
+  static constexpr int32_t kId = 7001, kFunction = 300, kMail = 1500, kChangeMail = 1501;
+  explicit ModeParameter(HObject* parent, intptr_t value) : HObject(parent, kId), value(value) {
+    HFuncItem item;
+    item.Set(kFunction, 0, 0, kId, kMail, kChangeMail, 0, 0x0100, "Mode", 0, "", 0);
+    GetFuncItemCatalog().AddItem(item);
+  }
+  void OnMail(HMessage& r) override {
+    if (r.mailId != kMail) return HObject::OnMail(r);
+    if ((r.param & 0xFF) == 9)
+      r.result = value;
+    else if (r.param == 4)
+      sets.push_back(r.data);
+  }
+  intptr_t value;
+  std::vector<intptr_t> sets;
+};
+
+TEST_F(MenuTest, ASingleSelectedRowMarksTheParametersValueAndACellOrASharedRowSetsIt) {
+  struct Case {
+    intptr_t value;
+    int32_t selection;
+  } const cases[] = {{20, 1}, {25, -1}};
+  const int32_t values[] = {10, 20, 30};
+  HIntToStr decimal;
+  for (const Case& c : cases) {
+    ModeParameter parameter(App(), c.value);
+    spec = std::make_unique<HCascadingMenuSpec>(nullptr, 6);
+    spec->AddElement(new HSingleSelectedMenuSpec(ModeParameter::kFunction, &decimal, values, 3));
+    spec->AddElement(new HMenuShareFuncItemSpec(ModeParameter::kFunction, "Max", 30));
+    auto* menu = static_cast<HCascadingMenu*>(spec->CreateElement());
+    menu->SetParent(SystemLayer());
+    menu->SetGeometry(0, 0, 200, -1);
+    menu->SetActive(true);
+    menu->Show();
+    auto* row = dynamic_cast<HSingleSelectedMenu*>(menu->Elements().at(0));
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->Cells().size(), 3u);
+    EXPECT_STREQ(row->Cells()[2]->GetText(), "30");
+    EXPECT_EQ(row->GetSelection(), c.selection) << c.value;
+    // The cells are navigated, the row itself is not.
+    EXPECT_EQ(menu->Navigation().front(), row->Cells()[0]);
+    // A click marks its cell at once and sets the parameter to its value.
+    HSingleSelectedMenuCell* first = row->Cells()[0];
+    Click(first->GetX() + first->GetWidth() / 2, first->GetY() + first->GetHeight() / 2);
+    EXPECT_EQ(row->GetSelection(), 0);
+    EXPECT_TRUE(first->IsSelected());
+    // The parameter's announcement moves the mark; a value not offered
+    // changes nothing.
+    App()->PublishMail(ModeParameter::kChangeMail, 0, 30);
+    App()->PublishMail(ModeParameter::kChangeMail, 0, 99);
+    Settle();
+    EXPECT_EQ(row->GetSelection(), 2);
+    EXPECT_FALSE(first->IsSelected());
+    // The shared row sets its fixed value.
+    HMenuElement* shared = menu->Elements().at(1);
+    Click(shared->GetX() + shared->GetWidth() / 2, shared->GetY() + shared->GetHeight() / 2);
+    EXPECT_EQ(parameter.sets, (std::vector<intptr_t>{10, 30}));
+    // Equal cells; the remainder at the right end belongs to none.
+    row->SetWidth(100);
+    for (int32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(row->Cells()[static_cast<size_t>(i)]->GetX(), row->GetX() + 33 * i);
+      EXPECT_EQ(row->Cells()[static_cast<size_t>(i)]->GetWidth(), 33);
+    }
+    delete menu;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuTest, AChoiceOfASelectableRowIsKeptInEveryCopyOfItsSpec) {
+  const int32_t ids[] = {110, 111, 112};
+  HCascadingMenuSpec root(nullptr, 4);
+  const char* const names[] = {"one", "two", "three"};
+  auto* selectable = new HMenuCmdSelectableItemSpec(ids, 3, "Pick", 500, names, 2);
+  root.AddElement(selectable);
+  EXPECT_EQ(selectable->GetNames().at(2), "three");
+  EXPECT_EQ(selectable->GetListStyle(), 2);
+  // Copies keep the group id, and a function of the list becomes the choice.
+  std::unique_ptr<HCascadingMenuSpec> copy(root.Clone());
+  EXPECT_NE(dynamic_cast<const HMenuCmdSelectableItemSpec*>(copy->FindSpecById(500)), nullptr);
+  EXPECT_FALSE(selectable->ContainsFunction(999));
+  EXPECT_EQ(selectable->GetSelection(), 0);
+  EXPECT_TRUE(selectable->ContainsFunction(112));
+  EXPECT_EQ(selectable->GetSelection(), 2);
+  selectable->SetSelection(0);
+
+  auto* manager = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+  ASSERT_NE(manager, nullptr);
+  HObject a(App(), HObject::AutoId{}), b(App(), HObject::AutoId{});
+  HMenuResApplicant first(&a), second(&b);
+  first.ApplyAt(0, &root, 1, RES_DEFAULT_PRIORITY);
+  Settle();
+  auto chosen = [&] {
+    HMenuElement* row = manager->GetMenu() ? manager->GetMenu()->GetFirstVisibleItem() : nullptr;
+    return row ? row->GetFunctionId() : kNoFunction;
+  };
+  ASSERT_EQ(chosen(), 110);
+  // The row's choice, published; a group no spec holds changes nothing.
+  App()->PublishMail(MENU_RES_SELECTION_CHOSEN, 1, 500);
+  App()->PublishMail(MENU_RES_SELECTION_CHOSEN, 2, 501);
+  Settle();
+  // The page built again from the manager's copy ...
+  manager->GetMenu()->TurnPage(false);
+  EXPECT_EQ(chosen(), 111);
+  // ... and the menu built again from the owner's copy after another owner.
+  HCascadingMenuSpec other(nullptr, 4);
+  other.AddElement(new HMenuCustomCmdItemSpec(100, "other"));
+  second.ApplyAt(0, &other, 1, RES_DEFAULT_PRIORITY + 1);
+  Settle();
+  second.Release(RES_TAG_ANY);
+  Settle();
+  EXPECT_EQ(chosen(), 111);
+  EXPECT_EQ(selectable->GetSelection(), 0);  // the applicant's own spec is not the manager's
+  first.Release(RES_TAG_ANY);
+  Settle();
+}
+
+}  // namespace
+

@@ -327,3 +327,11 @@ int RunUnderXvfb(const std::function<void()>& windowSide) {
   waitpid(server, nullptr, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+void AddFunctionItems(int32_t first, int32_t count, uint8_t flags) {
+  for (int32_t id = first; id < first + count; ++id) {
+    HFuncItem item;
+    item.Set(id, 0, 0, 0, 0, 0, 0, 0, "function", flags, "", 0);
+    GetFuncItemCatalog().AddItem(item);
+  }
+}

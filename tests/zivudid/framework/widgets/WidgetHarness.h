@@ -150,6 +150,11 @@ class NoticeRecorder : public HPanelCtrl {
   std::vector<Notice> notices;
 };
 
+// Function items first .. first + count - 1 in the catalogue, which the
+// harness empties for each test: menus enable only the rows of functions
+// the catalogue holds.
+void AddFunctionItems(int32_t first, int32_t count, uint8_t flags = 0);
+
 // Runs a tool with an argument vector; true when it exited with 0.
 bool RunTool(std::vector<std::string> args);
 // Starts an Xvfb server and runs windowSide in a child process whose
