@@ -159,6 +159,7 @@ class HTreeNode : public HObject {
   int32_t GetRowWidth() const;
 
   int16_t GetMarkX() const { return m_markX; }
+  void SetMarkX(int16_t x) { m_markX = x; }
   int16_t GetCheckBoxX() const { return m_checkBoxX; }
   void SetCheckBoxX(int16_t x) { m_checkBoxX = x; }
   int32_t GetTextX() const { return m_textX; }
