@@ -5,6 +5,7 @@
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HSpinBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -68,3 +69,10 @@ HAL_CREATE(CreateSplitVLine, HSplitVLine, KIND_SPLIT_VLINE)
 HAL_CREATE(CreateUpDown, HUpDown, KIND_UP_DOWN)
 HAL_CREATE(CreateVScrollBar, HVScrollBar, KIND_VSCROLL_BAR)
 #undef HAL_CREATE
+
+HPageCtrl* HCtrlAbstractFactory::CreatePageCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y,
+                                                int32_t width, int32_t height, int32_t orientation) {
+  auto* control = As<HPageCtrl>(CreateByKind(parent, id, x, y, width, height, KIND_PAGE_CTRL));
+  if (control) control->SetOrientation(orientation);
+  return control;
+}

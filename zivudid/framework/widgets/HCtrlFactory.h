@@ -17,6 +17,7 @@ class HHeadButton;
 class HLabel;
 class HLeftRight;
 class HMultiText;
+class HPageCtrl;
 class HPanelCtrl;
 class HPicture;
 class HProgressCtrl;
@@ -49,6 +50,7 @@ enum HWidgetKind : int32_t {
   KIND_CHECK_BOX = 26,
   KIND_RADIO_BUTTON = 27,
   KIND_SCROLL_VIEW = 38,
+  KIND_PAGE_CTRL = 39,
   KIND_PANEL = 43,
   KIND_VSCROLL_BAR = 44,
   KIND_HSCROLL_BAR = 45,
@@ -87,6 +89,9 @@ class HCtrlAbstractFactory {
   HLabel* CreateLabel(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HLeftRight* CreateLeftRight(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HMultiText* CreateMultiText(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  // Orientation 0: tabs along the top; 2: down the left edge.
+  HPageCtrl* CreatePageCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                            int32_t orientation);
   HPanelCtrl* CreatePanelCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HPicture* CreatePicture(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HProgressCtrl* CreateProgressCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,

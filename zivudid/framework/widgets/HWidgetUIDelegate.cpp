@@ -18,6 +18,7 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HFormatEditText.h"
 #include "zivudid/framework/widgets/HNewListView.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HSpinBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -136,8 +137,8 @@ void PaintTreeView(HPainter& p, HTreeView* v, HFontDescriptor* font, bool textUs
   const int32_t rh = v->GetRowHeight(), b = v->GetBorderWidth(), x0 = -v->GetHOffset();
   const int32_t right = v->GetWidth() - 1, m = TREE_MARK_SIZE;
   const int32_t textY = font ? (rh - font->GetHeight()) / 2 : 0;
-  const uint32_t backs[2] = {static_cast<uint32_t>(HLayoutInfoFile::Instance().GetValue("Odd_ItemBkColor")),
-                             static_cast<uint32_t>(HLayoutInfoFile::Instance().GetValue("Even_ItemBkColor"))};
+  const uint32_t backs[2] = {static_cast<uint32_t>(Layout("Odd_ItemBkColor")),
+                             static_cast<uint32_t>(Layout("Even_ItemBkColor"))};
   int32_t k = 0;
   v->ForEachRowOnScreen([&](HTreeNode* n) {
     const int32_t y = b + k * rh;
@@ -385,6 +386,7 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
     case 26: return new HCheckBox(parent, id, x, y, width, height);
     case 27: return new HRadioButton(parent, id, x, y, width, height);
     case 38: return new HScrollView(parent, id, x, y, width, height, factory);
+    case 39: return new HPageCtrl(parent, id, x, y, width, height, factory, PAGE_TABS_TOP);
     case 43: return new HPanelCtrl(parent, id, x, y, width, height);
     case 44:
       return new HVScrollBar(parent, id, x, y, width, height, factory, static_cast<int16_t>(height) > 300);
