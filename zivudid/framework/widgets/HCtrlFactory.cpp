@@ -9,6 +9,7 @@
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HSpinBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HTable.h"
 
 HUltraCtrlFactory4Dlg* HUltraCtrlFactory4Dlg::Instance() {
   static HUltraCtrlFactory4Dlg factory;
@@ -66,6 +67,7 @@ HAL_CREATE(CreateSlideBlock, HSlideBlock, KIND_SLIDE_BLOCK)
 HAL_CREATE(CreateSpinBox, HSpinBox, KIND_SPIN_BOX)
 HAL_CREATE(CreateSplitHLine, HSplitHLine, KIND_SPLIT_HLINE)
 HAL_CREATE(CreateSplitVLine, HSplitVLine, KIND_SPLIT_VLINE)
+HAL_CREATE(CreateTable, HTable, KIND_TABLE)
 HAL_CREATE(CreateUpDown, HUpDown, KIND_UP_DOWN)
 HAL_CREATE(CreateVScrollBar, HVScrollBar, KIND_VSCROLL_BAR)
 #undef HAL_CREATE

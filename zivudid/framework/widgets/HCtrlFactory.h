@@ -23,6 +23,7 @@ class HPicture;
 class HProgressCtrl;
 class HRadioButton;
 class HSlideBlock;
+class HTable;
 class HSpinBox;
 class HSplitHLine;
 class HSplitVLine;
@@ -36,6 +37,7 @@ enum HWidgetKind : int32_t {
   KIND_COLOR_CHANGABLE = 6,
   KIND_BUTTON = 7,
   KIND_EDIT_TEXT = 8,
+  KIND_TABLE = 9,
   KIND_DIALOG = 11,
   KIND_DIALOG_TITLE = 12,
   KIND_MESSAGE_DIALOG = 13,
@@ -98,6 +100,7 @@ class HCtrlAbstractFactory {
                                     int32_t height);
   HRadioButton* CreateRadioButton(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                   int32_t height);
+  HTable* CreateTable(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HSlideBlock* CreateSlideBlock(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                 int32_t height);
   HSpinBox* CreateSpinBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);

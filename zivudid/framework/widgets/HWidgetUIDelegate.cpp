@@ -23,6 +23,7 @@
 #include "zivudid/framework/widgets/HSpinBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
+#include "zivudid/framework/widgets/HTable.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
 
@@ -343,8 +344,8 @@ void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {
 
 namespace {
 
-// The list and tree views live in the view port of a scroll view of their
-// own, which shows either bar when needed.
+// The list and tree views and the table live in the view port of a scroll
+// view of their own, which shows either bar when needed.
 template <typename View>
 View* InOwnScrollView(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                       HCtrlAbstractFactory* factory) {
@@ -365,6 +366,7 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
     case 6: return new HColorChangableWidget(parent, id, x, y, width, height);
     case 7: return new HButton(parent, id, x, y, width, height);
     case 8: return new HEditText(parent, id, x, y, width, height);
+    case 9: return InOwnScrollView<HTable>(parent, id, x, y, width, height, factory);
     case 12: return new HDialogTitle(parent, id, x, y, width, height);
     case 14: return new HPicture(parent, id, x, y, width, height);
     case 15: return new HProgressCtrl(parent, id, x, y, width, height);
