@@ -14,6 +14,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomStartup.h"
 #include "zivudid/application/HImagingLayout.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/HPowerSwitch.h"
@@ -189,6 +190,8 @@ void HZivudidArchitecture::InitPC() {
     new HTouchScreenResManager(screen, screen);
     screen->ApplyPointerResources();
     screen->ApplyFocusResource();
+    // The soft-key bar under the image, lent to whichever screen asks for it.
+    CreateSoftKeyBar(screen);
   }
   new HModeResManager(this);
   StartInputMethods(this);

@@ -3,8 +3,10 @@
 #include "zivudid/framework/simulator/HUIManager.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HSpinBox.h"
@@ -51,6 +53,8 @@ T* As(HWidget* w) {
 HAL_CREATE(CreateButton, HButton, KIND_BUTTON)
 HAL_CREATE(CreateCheckBox, HCheckBox, KIND_CHECK_BOX)
 HAL_CREATE(CreateClickNode, HClickNodeT, KIND_CLICK_NODE)
+HAL_CREATE(CreateComboBox, HComboBox, KIND_COMBO_BOX)
+HAL_CREATE(CreateListView, HListView, KIND_LIST_VIEW)
 HAL_CREATE(CreateEditBox, HEditBox, KIND_EDIT_BOX)
 HAL_CREATE(CreateEditText, HEditText, KIND_EDIT_TEXT)
 HAL_CREATE(CreateGroupBox, HGroupBox, KIND_GROUP_BOX)

@@ -7,6 +7,8 @@
 class HButton;
 class HCheckBox;
 class HClickNodeT;
+class HComboBox;
+class HListView;
 class HEditBox;
 class HEditText;
 class HFormatEditText;
@@ -34,6 +36,7 @@ class HWidget;
 // Widget kinds that select the delegate and the skin of a class.
 enum HWidgetKind : int32_t {
   KIND_WIDGET = 2,
+  KIND_COMBO_BOX = 5,
   KIND_COLOR_CHANGABLE = 6,
   KIND_BUTTON = 7,
   KIND_EDIT_TEXT = 8,
@@ -45,12 +48,15 @@ enum HWidgetKind : int32_t {
   KIND_PROGRESS = 15,
   KIND_SPLIT_VLINE = 16,
   KIND_SPLIT_HLINE = 17,
+  KIND_LIST_VIEW = 18,
   KIND_EDIT_BOX = 19,
+  KIND_CALENDAR = 20,
   KIND_LABEL = 21,
   KIND_MULTI_TEXT = 22,
   KIND_GROUP_BOX = 25,
   KIND_CHECK_BOX = 26,
   KIND_RADIO_BUTTON = 27,
+  KIND_ITEM = 28,
   KIND_SCROLL_VIEW = 38,
   KIND_PAGE_CTRL = 39,
   KIND_PANEL = 43,
@@ -62,6 +68,7 @@ enum HWidgetKind : int32_t {
   KIND_CLICK_NODE = 52,
   KIND_FORMAT_EDIT = 53,
   KIND_HELP_BAR = 54,
+  KIND_COMBO_LABEL = 56,
   KIND_UP_DOWN = 58,
   KIND_SPIN_BOX = 59,
   KIND_LEFT_RIGHT = 60,
@@ -81,6 +88,9 @@ class HCtrlAbstractFactory {
   HCheckBox* CreateCheckBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HClickNodeT* CreateClickNode(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                int32_t height);
+  HComboBox* CreateComboBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  // The list view inside the scroll view the kind's look builds around it.
+  HListView* CreateListView(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HEditBox* CreateEditBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HEditText* CreateEditText(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HGroupBox* CreateGroupBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
