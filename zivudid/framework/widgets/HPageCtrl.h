@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/framework/widgets/HPageTab.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 class HCtrlAbstractFactory;
@@ -17,10 +18,6 @@ class HLeftRight;
 constexpr int32_t PAGE_SWITCHED = 22;
 constexpr int32_t PAGE_ACTIVE_TAB_SPAN = 87;
 constexpr int32_t PAGE_HAS_SCROLLER = 88;
-
-// Tab orientations.
-constexpr int32_t PAGE_TABS_TOP = 0;
-constexpr int32_t PAGE_TABS_LEFT = 2;
 
 class HAbstractPage : public HWidget {
  public:
@@ -48,37 +45,6 @@ class HAbstractPage : public HWidget {
  private:
   HCtrlAbstractFactory* m_factory = nullptr;
   uint8_t m_active = 0;
-};
-
-class HPageTab : public HWidget {
- public:
-  HPageTab(const char* text, int32_t id, int32_t width, int32_t height);
-  // The tab a page control makes: its size follows the text and the orientation.
-  HPageTab(const char* text, int32_t orientation);
-  const char* GetClassName() const override { return "HPageTab"; }
-  int32_t GetKind() const override { return m_kind; }
-  void SetParent(HObject* parent) override;
-  // Never narrower than the layout's minimum, and wider while active.
-  void SetWidth(int32_t w) override;
-  void Hide() override;
-  void OnKey(HMessage& key) override;
-  void OnMouseEnter(HMessage& mail) override;
-  void OnMouseLeave() override;
-  int32_t GetDrawState() override;
-
-  void SetRoundCorners();
-  bool IsActive() const { return m_active != 0; }
-  void SetActive(bool active) { m_active = active ? 1 : 0; }
-  int32_t GetOrientation() const { return m_orientation; }
-  int16_t GetBaseWidth() const { return m_baseWidth; }
-  int16_t GetBaseHeight() const { return m_baseHeight; }
-
- private:
-  uint8_t m_active = 0;
-  int32_t m_orientation = PAGE_TABS_TOP;
-  int16_t m_baseWidth = 0;
-  int16_t m_baseHeight = 0;
-  int32_t m_kind = 23;
 };
 
 class HPageCtrl;

@@ -92,7 +92,6 @@ class HTable : public HScrollable {
   std::vector<HWidget*> m_rowHeaderCells;
   std::vector<int32_t> m_columnWidths;
   int16_t m_rowCount = 0, m_columnCount = 0;
-  int16_t m_cellWidth = 0;
   int16_t m_rowHeight = 0;
   uint8_t m_hasColumnHeader = 0, m_hasRowHeader = 0;
   int32_t m_columnHeaderHeight = 0;

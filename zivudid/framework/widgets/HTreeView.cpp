@@ -14,9 +14,6 @@
 namespace {
 
 constexpr int32_t MAIL_SORT_TREE = 42;
-constexpr int32_t MAIL_KNOB_TURNED = 0x400E;
-constexpr int32_t MAIL_KNOB_PUSHED = 58;
-constexpr int32_t MAIL_KNOB_ACTIVATE = 43;
 constexpr int32_t KNOB_MANAGER_ID = 11;
 
 HTreeNode* FirstChildNode(HObject* node) { return AsTreeNode(node->GetFirstChild()); }
@@ -51,7 +48,7 @@ HTreeView::~HTreeView() {
 }
 
 void HTreeView::ProcessMail(HMessage& record) {
-  if (record.mailId == MAIL_KNOB_PUSHED) {
+  if (record.mailId == MAIL_KNOB_SELECT) {
     if (m_root && m_selectable) {
       MoveSelectionTo(m_hovered);
       if (m_hovered)
@@ -654,7 +651,7 @@ void HTreeView::MoveHover(bool up, int32_t count) {
 // -------------------------------------------------------------------- input
 
 void HTreeView::SubscribeKnobMails(bool on) {
-  for (int32_t mail : {MAIL_KNOB_PUSHED, MAIL_KNOB_ACTIVATE}) {
+  for (int32_t mail : {MAIL_KNOB_SELECT, MAIL_KNOB_ACTIVATE}) {
     if (on)
       SubscribeMail(mail, ANY_SENDER);
     else
@@ -680,7 +677,7 @@ void HTreeView::LoseFocus() {
 }
 
 void HTreeView::OnBroadcast(HMessage& record) {
-  if (record.mailId == MAIL_KNOB_TURNED) {
+  if (record.mailId == MAIL_KNOB_STEP) {
     MoveHover(record.param == 3, static_cast<int32_t>(record.data));
     return;
   }

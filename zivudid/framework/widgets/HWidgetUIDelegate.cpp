@@ -166,7 +166,7 @@ void PaintTreeView(HPainter& p, HTreeView* v, HFontDescriptor* font, bool textUs
       x += m;
     } else if (n->GetPictureName()) {
       if (const HImage* icon = HIconLib::Instance().GetIcon(n->GetPictureName(), true))
-        DrawIcon(p, icon, x0 + x, y + (rh - icon->GetHeight()) / 2, kTransparentKey);
+        DrawDelegateIcon(p, icon, x0 + x, y + (rh - icon->GetHeight()) / 2, kTransparentKey);
       x += rh;
     }
     n->SetTextX(x + 2);
