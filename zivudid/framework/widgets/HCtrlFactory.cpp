@@ -7,9 +7,11 @@
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HSpinBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HTable.h"
 
 HUltraCtrlFactory4Dlg* HUltraCtrlFactory4Dlg::Instance() {
   static HUltraCtrlFactory4Dlg factory;
@@ -69,6 +71,14 @@ HAL_CREATE(CreateSlideBlock, HSlideBlock, KIND_SLIDE_BLOCK)
 HAL_CREATE(CreateSpinBox, HSpinBox, KIND_SPIN_BOX)
 HAL_CREATE(CreateSplitHLine, HSplitHLine, KIND_SPLIT_HLINE)
 HAL_CREATE(CreateSplitVLine, HSplitVLine, KIND_SPLIT_VLINE)
+HAL_CREATE(CreateTable, HTable, KIND_TABLE)
 HAL_CREATE(CreateUpDown, HUpDown, KIND_UP_DOWN)
 HAL_CREATE(CreateVScrollBar, HVScrollBar, KIND_VSCROLL_BAR)
 #undef HAL_CREATE
+
+HPageCtrl* HCtrlAbstractFactory::CreatePageCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y,
+                                                int32_t width, int32_t height, int32_t orientation) {
+  auto* control = As<HPageCtrl>(CreateByKind(parent, id, x, y, width, height, KIND_PAGE_CTRL));
+  if (control) control->SetOrientation(orientation);
+  return control;
+}

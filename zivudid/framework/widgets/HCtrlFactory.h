@@ -19,11 +19,13 @@ class HHeadButton;
 class HLabel;
 class HLeftRight;
 class HMultiText;
+class HPageCtrl;
 class HPanelCtrl;
 class HPicture;
 class HProgressCtrl;
 class HRadioButton;
 class HSlideBlock;
+class HTable;
 class HSpinBox;
 class HSplitHLine;
 class HSplitVLine;
@@ -38,6 +40,7 @@ enum HWidgetKind : int32_t {
   KIND_COLOR_CHANGABLE = 6,
   KIND_BUTTON = 7,
   KIND_EDIT_TEXT = 8,
+  KIND_TABLE = 9,
   KIND_DIALOG = 11,
   KIND_DIALOG_TITLE = 12,
   KIND_MESSAGE_DIALOG = 13,
@@ -55,6 +58,7 @@ enum HWidgetKind : int32_t {
   KIND_RADIO_BUTTON = 27,
   KIND_ITEM = 28,
   KIND_SCROLL_VIEW = 38,
+  KIND_PAGE_CTRL = 39,
   KIND_PANEL = 43,
   KIND_VSCROLL_BAR = 44,
   KIND_HSCROLL_BAR = 45,
@@ -97,12 +101,16 @@ class HCtrlAbstractFactory {
   HLabel* CreateLabel(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HLeftRight* CreateLeftRight(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HMultiText* CreateMultiText(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  // Orientation 0: tabs along the top; 2: down the left edge.
+  HPageCtrl* CreatePageCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                            int32_t orientation);
   HPanelCtrl* CreatePanelCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HPicture* CreatePicture(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HProgressCtrl* CreateProgressCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                     int32_t height);
   HRadioButton* CreateRadioButton(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                   int32_t height);
+  HTable* CreateTable(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HSlideBlock* CreateSlideBlock(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                 int32_t height);
   HSpinBox* CreateSpinBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -11,16 +11,10 @@
 #include <vector>
 
 #include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/framework/widgets/HTreeViewMail.h"
 
 class HViewHeader;
 
-// Child mails of the tree view to its parent.
-enum HTreeViewMail : int32_t {
-  TV_ACTIVATED = 35,
-  TV_ROW_SELECTED = 65,
-  TV_CLICK_BELOW_ROWS = 66,
-  TV_ROW_EXPANDED = 67,  // param 1 expanded, 0 collapsed; data the row's record
-};
 
 struct HTreeViewItem {
   HModelIndex index;

@@ -407,14 +407,23 @@ void HScrollView::OnChildNotify(HChildMessage& record) {
     case SN_FIT_COLUMN:
       if (c) c->FitColumnWidth(record);
       return;
+    case WN_TIP_ARMED:
+      // The header names the head button; the scroll view's own tooltip
+      // question (no data) goes the usual way.
+      if (c && record.data) {
+        c->OnHeadTipArmed(record);
+        return;
+      }
+      break;
     case SN_RESIZE_LINE:
       if (c) {
         if (record.param != 0) c->SetResizeLineX(static_cast<int32_t>(record.data) - m_port->GetX() - 1);
         c->SetResizeLineShown(record.param != 0);
       }
       return;
-    default: HWidget::OnChildNotify(record); return;
+    default: break;
   }
+  HWidget::OnChildNotify(record);
 }
 
 void HScrollView::OnTouchDown(HMessage& mail) {

@@ -73,6 +73,8 @@ class HScrollable : public HWidget {
   virtual bool IsEmpty() { return true; }
   virtual int32_t SortByColumn(int32_t column, int32_t senderId, intptr_t data) { return 0; }
   virtual void FitColumnWidth(HChildMessage& record) {}
+  // A head button of the header is about to show its tooltip (data: the button).
+  virtual void OnHeadTipArmed(HChildMessage& record) {}
   virtual bool HasLeftHeader() { return false; }
   virtual bool HasHeader() { return false; }
   virtual void OnHBarShown();

@@ -320,6 +320,20 @@ void HTimeEditCtrl::OnChildNotify(HChildMessage& record) {
   HPanelCtrl::OnChildNotify(record);
 }
 
+bool HTimeEditText::OnUpKey() {
+  auto* control = dynamic_cast<HTimeEditCtrl*>(GetParent());
+  if (!control) return false;
+  control->StepFocused(2, 1);
+  return true;
+}
+
+bool HTimeEditText::OnDownKey() {
+  auto* control = dynamic_cast<HTimeEditCtrl*>(GetParent());
+  if (!control) return false;
+  control->StepFocused(3, 1);
+  return true;
+}
+
 void HTimeEditCtrl::OnBroadcast(HMessage& record) {
   if (record.mailId == kKnobTurned) {
     const int32_t direction = record.param & 0xFF;
@@ -336,6 +350,8 @@ void HTimeEditCtrl::TakeFocus(int32_t code) {
   }
   m_editing = 1;
   HPanelCtrl::TakeFocus(code);
+  // The text is the control's focused child, whichever way the focus came.
+  if (m_focused && !m_focusedChild && m_text->CanTakeFocus()) m_text->SetFocus();
 }
 
 void HTimeEditCtrl::LoseFocus() {

@@ -53,6 +53,9 @@ class HTimeEditText : public HFormatEditText {
   // State 12 names every state.
   void SetPatternName(int32_t state, const char* name);
   HTimeEditFormat& Format() { return *m_format; }
+  // The up and down keys step the current field as the arrows do.
+  bool OnUpKey() override;
+  bool OnDownKey() override;
 
  private:
   HTimeEditFormat* m_format;

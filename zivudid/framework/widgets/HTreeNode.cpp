@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/widgets/HTreeView.h"
 
@@ -266,4 +267,48 @@ int32_t HTreeNode::GetRowWidth() const {
   int32_t width = 0;
   for (size_t i = 0; i <= m_cells.size(); ++i) width += m_view->GetColumnWidth(i);
   return width;
+}
+
+// ------------------------------------------------------------- preset node
+
+HTreeNodeForPreset::HTreeNodeForPreset(HTreeNode* parent, const char* text, int32_t value)
+    : HTreeNode(parent, text, nullptr, false), m_value(value) {}
+
+void HTreeNodeForPreset::SetFunction(int32_t id) {
+  m_functionId = id;
+  HFuncItem item;
+  GetFuncItemCatalog().Find(item, id);
+  if (item.id == FUNC_ITEM_NOT_FOUND) return;
+  m_receiverId = item.receiver;
+  m_mailId = item.mail;
+  m_itemValue = item.stateMail;  // the word that follows the mail id in the record
+  m_paramHigh = static_cast<uint8_t>(item.param >> 8);
+}
+
+HTreeNodeForPreset* CreatePresetNode(HTreeNode* parent, const char* text) {
+  return new HTreeNodeForPreset(parent, text, 0);
+}
+
+HTreeNodeForPreset* AddPresetNode(HTreeNode* parent, const char* text, int32_t value) {
+  auto* node = new HTreeNodeForPreset(nullptr, text, value);
+  // A parent no view shows yet still takes the node, which would be lost otherwise.
+  if (parent && parent->GetView())
+    parent->GetView()->AddNode(parent, node);
+  else if (parent)
+    node->SetParent(parent);
+  return node;
+}
+
+HTreeNodeForPreset* AppendPresetChain(HTreeNode* parent, const char* text, HTreeNode*& chain) {
+  HTreeNodeForPreset* node = CreatePresetNode(parent, text);
+  if (parent) parent->SetExpanded(true);
+  if (chain) node->SetParent(chain);
+  chain = node;
+  return node;
+}
+
+void UpdateStudyIcon(HTreeNode* node) {
+  if (!node) return;
+  const bool open = node->IsExpanded() && !node->IsLeaf();
+  node->SetPicture(open ? "studyiconopn" : "studyiconclosed", 0x00051428);
 }

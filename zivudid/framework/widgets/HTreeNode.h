@@ -159,6 +159,7 @@ class HTreeNode : public HObject {
   int32_t GetRowWidth() const;
 
   int16_t GetMarkX() const { return m_markX; }
+  void SetMarkX(int16_t x) { m_markX = x; }
   int16_t GetCheckBoxX() const { return m_checkBoxX; }
   void SetCheckBoxX(int16_t x) { m_checkBoxX = x; }
   int32_t GetTextX() const { return m_textX; }
@@ -191,3 +192,36 @@ class HTreeNode : public HObject {
 
 // The node itself when it is a tree node, else none.
 HTreeNode* AsTreeNode(HObject* object);
+
+// A node of the settings trees: the screen's value for it (the page it
+// opens) and the function item that selecting it posts, with that item's
+// addressing copied from the catalogue so that it is at hand.
+class HTreeNodeForPreset : public HTreeNode {
+ public:
+  HTreeNodeForPreset(HTreeNode* parent, const char* text, int32_t value);
+
+  // A catalogue that does not know the id leaves the copied addressing as it was.
+  void SetFunction(int32_t id);
+  int32_t GetValue() const { return m_value; }
+  int32_t GetFunctionId() const { return m_functionId; }
+  int32_t GetReceiverId() const { return m_receiverId; }
+  int32_t GetMailId() const { return m_mailId; }
+  int32_t GetItemValue() const { return m_itemValue; }
+  uint8_t GetParamHigh() const { return m_paramHigh; }
+
+ private:
+  int32_t m_value;
+  int32_t m_functionId = 0;
+  int32_t m_receiverId = 0;
+  int32_t m_mailId = 0;
+  int32_t m_itemValue = 0;
+  uint8_t m_paramHigh = 0;
+};
+
+HTreeNodeForPreset* CreatePresetNode(HTreeNode* parent, const char* text);
+// Made without a parent, then attached through the view that shows the parent.
+HTreeNodeForPreset* AddPresetNode(HTreeNode* parent, const char* text, int32_t value);
+// The chain holds the node the next link hangs under; the parent is expanded.
+HTreeNodeForPreset* AppendPresetChain(HTreeNode* parent, const char* text, HTreeNode*& chain);
+// Folder-like study nodes: open only when expanded with children.
+void UpdateStudyIcon(HTreeNode* node);

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "graphics/src/Hfontdesc.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/widgets/HViewHeader.h"
 
 namespace {
 
 constexpr int32_t MAIL_SORT_TREE = 42;
-constexpr int32_t MAIL_NODE_EXPANDED = 67;
 
 HTreeNode* FirstChildNode(HObject* node) { return AsTreeNode(node->GetFirstChild()); }
 
@@ -28,11 +32,15 @@ void ForEachInTree(HTreeNode* node, Fn&& fn) {
 HTreeView::HTreeView(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : HScrollable(parent, id, x, y, width, height) {
   SetFocusable();
+  SetFocusStrategy(GetByIndexStrategy());
+  m_knob = new HMultiEncoderResApplicant(this, KNOB_MANAGER_ID);
   CreateChildMailQueue(32);
   SubscribeMail(MAIL_SORT_TREE, ANY_SENDER);
 }
 
 HTreeView::~HTreeView() {
+  delete m_knob;
+  m_knob = nullptr;
   HTreeNode* root = m_root;
   m_root = nullptr;
   delete root;
@@ -40,6 +48,23 @@ HTreeView::~HTreeView() {
 }
 
 void HTreeView::ProcessMail(HMessage& record) {
+  if (record.mailId == MAIL_KNOB_SELECT) {
+    if (m_root && m_selectable) {
+      MoveSelectionTo(m_hovered);
+      if (m_hovered)
+        PostNode(TV_NODE_SELECTED, m_hovered, m_hovered->IsExpanded());
+      else
+        NotifyParentAsync(TV_CLICK_ON_NOTHING, 0, 0);
+      SetTopNode(nullptr);
+    }
+    MarkHandled(record);
+    return;
+  }
+  if (record.mailId == MAIL_KNOB_ACTIVATE) {
+    if (m_root && m_selectable && m_hovered && m_hovered == m_selected) NotifyParentAsync(TV_ACTIVATED, 0, 0);
+    MarkHandled(record);
+    return;
+  }
   if (record.mailId != MAIL_SORT_TREE) {
     HScrollable::ProcessMail(record);
     return;
@@ -124,21 +149,6 @@ HTreeNode* HTreeView::GetSelectedNode() const {
   return found;
 }
 
-void HTreeView::SetNodeSelected(HTreeNode* node, bool selected) {
-  if (!node) return;
-  if (selected) {
-    ForEachInTree(m_root, [&](HTreeNode* n) {
-      if (n != node && n->IsSelected()) {
-        n->SetSelectedFlag(false);
-        InvalidateNode(n);
-      }
-    });
-  }
-  node->SetSelectedFlag(selected);
-  m_selected = selected ? node : (m_selected == node ? nullptr : m_selected);
-  InvalidateNode(node);
-}
-
 int32_t HTreeView::CountNodes() const {
   int32_t count = 0;
   ForEachInTree(m_root, [&](HTreeNode*) { ++count; });
@@ -196,7 +206,9 @@ int32_t HTreeView::GetVLineStep() { return m_root ? GetRowHeight() : 0; }
 
 int32_t HTreeView::GetViewportWidth() {
   if (!m_root) return m_columnWidths.empty() ? 0 : 5;
-  return static_cast<int32_t>(NotifyParent(SN_VIEWPORT_WIDTH, 9, 0));
+  // One character's room is kept free, so the last text never touches the bar.
+  const int32_t wide = GetFont() ? GetFont()->GetMaxCharWidth() : 0;
+  return static_cast<int32_t>(NotifyParent(SN_VIEWPORT_WIDTH, 9, 0)) - wide;
 }
 
 int32_t HTreeView::GetViewportHeight() {
@@ -443,10 +455,7 @@ void HTreeView::SetColumns(int32_t count, const int16_t* widths, const char* con
 void HTreeView::SetSubtreeExpanded(HTreeNode* node, bool expand) {
   if (!node) return;
   const int32_t level = node->GetLevel();
-  const auto set = [&](HTreeNode* n) {
-    n->SetExpanded(expand);
-    NotifyParentAsync(MAIL_NODE_EXPANDED, expand ? 1 : 0, reinterpret_cast<intptr_t>(n));
-  };
+  const auto set = [&](HTreeNode* n) { SetNodeExpanded(n, expand); };
   set(node);
   // Depth first below the node, never beyond its own subtree.
   HObject* n = node->GetFirstChild();
@@ -462,4 +471,350 @@ void HTreeView::SetSubtreeExpanded(HTreeNode* node, bool expand) {
     if (HTreeNode* t = AsTreeNode(n); t && t->GetLevel() <= level) break;
   }
   SetTopNode(nullptr);
+}
+
+void HTreeView::SetColumnIcon(int32_t column, const char* iconName, int16_t x, uint32_t transparent, int32_t index) {
+  if (!m_header || column < 0 || static_cast<size_t>(column) >= m_columnWidths.size()) return;
+  if (HHeadButton* button = m_header->GetHeadButton(column)) {
+    button->SetIcon(iconName, x, transparent, index);
+    button->Invalidate();
+  }
+}
+
+void HTreeView::PlaceOnColumn(HWidget* widget, int32_t column, int32_t x, int32_t y) {
+  if (!widget || !m_header || column < 0 || static_cast<size_t>(column) >= m_columnWidths.size()) return;
+  HHeadButton* button = m_header->GetHeadButton(column);
+  if (!button) return;
+  widget->SetParent(button);
+  widget->MoveTo(x, y);
+  button->Invalidate();
+}
+
+void HTreeView::ShiftHeader(int32_t dx) {
+  if (m_header) m_header->ShiftColumns(dx);
+}
+
+void HTreeView::ResetHOffset() {
+  if (m_header) m_header->ShiftColumns(-GetHOffset());
+  SetHOffsetField(0);
+}
+
+void HTreeView::OnHeadTipArmed(HChildMessage& record) {
+  auto* button = reinterpret_cast<HWidget*>(record.data);
+  if (!m_header || m_sortOrder == 0 || !button) return;
+  button->SetToolTipText(Translate(m_sortOrder == 1 ? "SortAscend" : "SortDescend"));
+}
+
+void HTreeView::FitColumnWidth(HChildMessage& record) {
+  int32_t widest = 0;
+  ForEachVisible([&](HTreeNode* n) { widest = std::max(widest, RowWidth(n)); });
+  const auto column = static_cast<size_t>(record.data);
+  if (column < m_columnWidths.size()) m_columnWidths[column] = static_cast<int16_t>(widest);
+  record.result = widest;
+  MarkLayoutDirty();
+  SetTopNode(nullptr);
+}
+
+int32_t HTreeView::FirstColumnWidth() {
+  if (!m_columnWidths.empty()) return m_columnWidths[0];
+  return std::max(GetWidth(), GetContentWidth() + (HasBorder() ? GetBorderWidth() : 0));
+}
+
+HRect HTreeView::GetEmptyAreaRight() {
+  if (m_columnWidths.empty() || !m_header) return HRect{};
+  int32_t total = 0;
+  for (int16_t w : m_columnWidths) total += w;
+  const int32_t x = total - GetHOffset();
+  const int32_t width = static_cast<int32_t>(NotifyParent(SN_VIEWPORT_WIDTH, 9, 0));
+  if (x >= width) return HRect{};
+  return HRect{x, GetBorderWidth(), width, ViewportHeight()};
+}
+
+// ---------------------------------------------------------------- iteration
+
+void HTreeView::ForEachVisibleBetween(HTreeNode* from, HTreeNode* to, const HTreeNodeFn& fn) {
+  if (!m_root || !from) return;
+  from->Reveal();
+  if (to) to->Reveal();
+  HTreeNode* n = from;
+  do {
+    fn(n);
+    n = NextVisible(n);
+  } while (n && n != to && n != from);
+}
+
+void HTreeView::ForEachRowOnScreen(const HTreeNodeFn& fn) {
+  if (!m_root || !m_top) return;
+  const int32_t rowHeight = GetRowHeight(), h = ViewportHeight();
+  int32_t y = GetBorderWidth();
+  for (HTreeNode* n = m_top; n && y < h; n = NextVisibleNode(n), y += rowHeight) fn(n);
+}
+
+void HTreeView::ForEachNode(const HTreeNodeFn& fn) { ForEachInTree(m_root, fn); }
+
+// ---------------------------------------------------------------- selection
+
+void HTreeView::SetNodeSelected(HTreeNode* node, bool select) {
+  if (!node || node->IsSelected() == select) return;
+  node->SetSelectedFlag(select);
+  if (!select) return;
+  if (m_selected && m_selected != node) {
+    m_selected->SetSelectedFlag(false);
+    m_selected->ClearFocused();
+  }
+  m_selected = node;
+  node->SetFocused();
+}
+
+void HTreeView::MoveSelectionTo(HTreeNode* node) {
+  if (m_selected) {
+    m_selected->SetSelectedFlag(false);
+    m_selected->ClearFocused();
+  }
+  m_selected = node;
+  if (node) {
+    node->SetSelectedFlag(true);
+    node->SetFocused();
+  }
+}
+
+void HTreeView::PostNode(int32_t mail, HTreeNode* node, bool flag) {
+  NotifyParentAsync(mail, flag ? 1 : 0, reinterpret_cast<intptr_t>(node));
+}
+
+void HTreeView::SetHoverNode(HTreeNode* node) {
+  if (node == m_hovered) return;
+  if (m_hovered) m_hovered->SetHovered(false);
+  m_hovered = node;
+  if (node) node->SetHovered(true);
+}
+
+void HTreeView::SetNodeExpanded(HTreeNode* node, bool expand) {
+  if (!node) return;
+  node->SetExpanded(expand);
+  PostNode(TV_NODE_EXPANDED, node, expand);
+}
+
+void HTreeView::MoveSelection(int16_t n) {
+  if (!m_selected || !m_root || n == 0) return;
+  HTreeNode* node = m_selected;
+  for (int32_t i = 0; i < std::abs(n); ++i) {
+    HTreeNode* next = n > 0 ? NextVisibleNode(node) : PrevVisibleNode(node);
+    if (!next) break;
+    node = next;
+  }
+  MoveSelectionTo(node);
+  EnsureVisible(node);
+  PostNode(TV_NODE_SELECTED, node, node->IsExpanded());
+  RepaintAll();
+}
+
+void HTreeView::ExpandSelected() {
+  if (!m_selected || m_selected->IsLeaf() || m_selected->IsExpanded()) return;
+  m_selected->SetExpanded(true);
+  PostNode(TV_NODE_EXPANDED, m_selected, true);
+  PostNode(TV_NODE_SELECTED, m_selected, true);
+  RepaintAll();
+}
+
+void HTreeView::CollapseOrParent() {
+  HTreeNode* s = m_selected;
+  if (!s) return;
+  if (s->IsExpanded()) {
+    s->SetExpanded(false);
+    PostNode(TV_NODE_EXPANDED, s, false);
+    SetTopNode(nullptr);
+    return;
+  }
+  HTreeNode* parent = AsTreeNode(s->GetParent());
+  if (s == m_root || !parent || (parent == m_root && !m_showRoot)) return;
+  MoveSelectionTo(parent);
+  EnsureVisible(parent);
+  PostNode(TV_NODE_SELECTED, parent, parent->IsExpanded());
+  RepaintAll();
+}
+
+void HTreeView::MoveHover(bool up, int32_t count) {
+  if (IsEmpty() || count <= 0) return;
+  if (!m_hovered) {
+    SetHoverNode(m_top);
+    --count;
+  }
+  for (; count > 0; --count) {
+    HTreeNode* next = up ? PrevVisibleNode(m_hovered) : NextVisibleNode(m_hovered);
+    if (!next) break;
+    SetHoverNode(next);
+    EnsureVisible(next);
+  }
+}
+
+// -------------------------------------------------------------------- input
+
+void HTreeView::SubscribeKnobMails(bool on) {
+  for (int32_t mail : {MAIL_KNOB_SELECT, MAIL_KNOB_ACTIVATE}) {
+    if (on)
+      SubscribeMail(mail, ANY_SENDER);
+    else
+      UnsubscribeMail(mail, ANY_SENDER);
+  }
+}
+
+void HTreeView::TakeFocus(int32_t code) {
+  m_knob->Apply(0, 2, nullptr, nullptr);
+  SubscribeKnobMails(true);
+  HScrollable::TakeFocus(code);
+  if (!m_focused || m_focusedChild) return;
+  // The frame marks where the keys will act; the row is not selected by it.
+  if (!m_selected) m_selected = m_top;
+  if (m_selected) m_selected->SetFocused();
+}
+
+void HTreeView::LoseFocus() {
+  m_knob->Release(RES_TAG_ANY);
+  SubscribeKnobMails(false);
+  HScrollable::LoseFocus();
+  if (m_selected) m_selected->ClearFocused();
+}
+
+void HTreeView::OnBroadcast(HMessage& record) {
+  if (record.mailId == MAIL_KNOB_STEP) {
+    MoveHover(record.param == 3, static_cast<int32_t>(record.data));
+    return;
+  }
+  HScrollable::OnBroadcast(record);
+}
+
+void HTreeView::OnKey(HMessage& key) {
+  if (!m_focused) return;
+  if (m_focusedChild) {
+    m_focusedChild->OnKey(key);
+    return;
+  }
+  if (key.mailId != MAIL_KEY) return;
+  const int32_t code = KeyCodeOf(key), modifier = KeyModifiersOf(key);
+  if (modifier != 0) {
+    if (modifier == KEY_MOD_SHIFT && code == KEY_TAB) NotifyParent(GN_FOCUS_PREV, 0, 0);
+    return;
+  }
+  switch (code) {
+    case KEY_SPACE:
+      if (!m_selected) m_selected = m_top;
+      if (m_selected) {
+        m_selected->SetFocused();
+        m_selected->SetSelectedFlag(true);
+      }
+      return;
+    case KEY_UP: MoveSelection(-1); return;
+    case KEY_DOWN: MoveSelection(1); return;
+    case KEY_RIGHT: ExpandSelected(); return;
+    case KEY_LEFT: CollapseOrParent(); return;
+    default: HScrollable::OnKey(key); return;
+  }
+}
+
+bool HTreeView::ContentPoint(const HMessage& mail, int32_t& cx, int32_t& cy) {
+  const int32_t x = PointerX(mail), y = PointerY(mail), b = GetBorderWidth();
+  if (y <= GetY() + b || x <= GetX() + b) return false;
+  cx = GetHOffset() + x - GetX();
+  cy = y - GetY() - b;
+  return true;
+}
+
+void HTreeView::OnMouseMove(HMessage& mail) {
+  const int32_t x = PointerX(mail), y = PointerY(mail);
+  const bool moved = x != m_lastPointerX || y != m_lastPointerY;
+  m_lastPointerX = x;
+  m_lastPointerY = y;
+  HScrollable::OnMouseMove(mail);
+  int32_t cx = 0, cy = 0;
+  if (!moved || !m_root || !m_top || !ContentPoint(mail, cx, cy)) return;
+  if (HTreeNode* n = NodeAtOffset(m_top, cy)) SetHoverNode(n);
+}
+
+void HTreeView::OnMouseEnter(HMessage& mail) {
+  HScrollable::OnMouseEnter(mail);
+  int32_t cx = 0, cy = 0;
+  if (!m_root || !m_top || !ContentPoint(mail, cx, cy)) return;
+  if (HTreeNode* n = NodeAtOffset(m_top, cy)) SetHoverNode(n);
+}
+
+void HTreeView::OnMouseLeave() {
+  HScrollable::OnMouseLeave();
+  if (m_hovered) m_hovered->SetHovered(false);
+  m_hovered = nullptr;
+}
+
+void HTreeView::ClickNode(HTreeNode* node, int32_t cx) {
+  const int32_t m = TREE_MARK_SIZE;
+  if (node->GetMarkX() <= cx && cx <= node->GetMarkX() + m) {
+    node->ToggleExpanded();
+    return;
+  }
+  if (cx < node->GetCheckBoxX()) return;
+  if (node->HasCheckBox()) node->ToggleChecked();
+  if (cx <= node->GetCheckBoxX() + m || cx <= FirstColumnWidth()) return;
+  int32_t right = FirstColumnWidth();
+  for (size_t c = 1; c < m_columnWidths.size(); ++c) {
+    right += m_columnWidths[c];
+    if (cx > right) continue;
+    if (HTreeCell* cell = node->GetCell(c - 1)) cell->OnClick();
+    return;
+  }
+}
+
+void HTreeView::ClickAt(const HMessage& mail) {
+  int32_t cx = 0, cy = 0;
+  MoveSelectionTo(nullptr);
+  ContentPoint(mail, cx, cy);
+  HTreeNode* node = NodeAtOffset(m_top, cy);
+  if (!node) {
+    NotifyParentAsync(TV_CLICK_ON_NOTHING, 0, 0);
+    return;
+  }
+  const bool expanded = node->IsExpanded();
+  ClickNode(node, cx);
+  if (node->IsExpanded() != expanded) PostNode(TV_NODE_EXPANDED, node, node->IsExpanded());
+  MoveSelectionTo(node);
+  PostNode(TV_NODE_SELECTED, node, node->IsExpanded());
+}
+
+void HTreeView::OnLButtonDown(HMessage& mail) {
+  int32_t cx = 0, cy = 0;
+  if (!ContentPoint(mail, cx, cy) || !m_root || !m_selectable || cy > GetContentHeight()) return;
+  ClickAt(mail);
+  HScrollable::OnLButtonDown(mail);
+  SetTopNode(nullptr);
+}
+
+void HTreeView::OnPointerUp(HMessage& mail) {
+  const bool dragged = WasScrolledByDrag();
+  HScrollable::OnPointerUp(mail);
+  int32_t cx = 0, cy = 0;
+  if (dragged || !ContentPoint(mail, cx, cy) || !m_root || !m_selectable || cy > GetContentHeight()) return;
+  ClickAt(mail);
+  HWidget::OnTouchDown(mail);
+  SetTopNode(nullptr);
+}
+
+bool HTreeView::ActivateAt(HMessage& mail) {
+  int32_t cx = 0, cy = 0;
+  if (!ContentPoint(mail, cx, cy)) return true;
+  if (!m_root || cy > GetContentHeight()) return true;
+  HTreeNode* n = NodeAtOffset(m_top, cy);
+  if (!n || n != m_selected) return false;
+  if (!n->IsLeaf()) {
+    SetNodeExpanded(n, !n->IsExpanded());
+    SetTopNode(nullptr);
+  }
+  NotifyParentAsync(TV_ACTIVATED, 0, 0);
+  return true;
+}
+
+void HTreeView::OnLButtonExtra(HMessage& mail) {
+  if (!ActivateAt(mail)) HScrollable::OnLButtonExtra(mail);
+}
+
+void HTreeView::OnTouchDown(HMessage& mail) {
+  if (mail.mailId == GM_TOUCH_EXTRA && ActivateAt(mail)) return;
+  HScrollable::OnTouchDown(mail);
 }

@@ -4,12 +4,19 @@
 // is stored per row: positions are found by walking the visible order from
 // the root or the top node; only the content width is cached.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "zivudid/framework/widgets/HScrollView.h"
+#include "zivudid/framework/widgets/HTreeViewMail.h"
 
+class HMultiEncoderResApplicant;
 class HTreeNode;
 class HViewHeader;
+class HWidget;
+
+
+using HTreeNodeFn = std::function<void(HTreeNode*)>;
 
 class HTreeView : public HScrollable {
  public:
@@ -18,7 +25,22 @@ class HTreeView : public HScrollable {
   const char* GetClassName() const override { return "HTreeView"; }
   int32_t GetKind() const override { return 46; }
   void ProcessMail(HMessage& record) override;
+  void OnBroadcast(HMessage& record) override;
   int32_t GetDrawState() override { return 0; }
+
+  // --- input ---
+  void TakeFocus(int32_t code) override;
+  void LoseFocus() override;
+  void OnKey(HMessage& key) override;
+  void OnMouseMove(HMessage& mail) override;
+  void OnMouseEnter(HMessage& mail) override;
+  void OnMouseLeave() override;
+  void OnLButtonDown(HMessage& mail) override;
+  void OnLButtonExtra(HMessage& mail) override;
+  // A touch press arms drag scrolling; a touch activation acts as a double click.
+  void OnTouchDown(HMessage& mail) override;
+  void OnPointerUp(HMessage& mail) override;
+  void OnHeadTipArmed(HChildMessage& record) override;
 
   // --- the scrollable's questions ---
   int32_t GetHLineStep() override;
@@ -34,6 +56,9 @@ class HTreeView : public HScrollable {
   bool IsEmpty() override { return !m_root || !m_top; }
   int32_t GetReservedHeight() override { return m_headerHeight; }
   bool HasHeader() override { return m_header != nullptr; }
+  void ResetHOffset() override;
+  // The widest row becomes the column's width (a double click on a grip).
+  void FitColumnWidth(HChildMessage& record) override;
 
   // --- structure ---
   // The previous root is not deleted.
@@ -56,8 +81,6 @@ class HTreeView : public HScrollable {
   HTreeNode* GetHoveredNode() const { return m_hovered; }
   HTreeNode* GetSelectedNode() const;
   void SetSelectedNodeField(HTreeNode* node) { m_selected = node; }
-  // One node selected at a time: selecting a node deselects the others.
-  void SetNodeSelected(HTreeNode* node, bool selected);
   int32_t CountNodes() const;
   bool IsRootShown() const { return m_showRoot; }
   bool IsSelectable() const { return m_selectable; }
@@ -65,6 +88,16 @@ class HTreeView : public HScrollable {
   void SetIndentStep(int16_t step) { m_indentStep = step; }
   int32_t GetColumnWidth(size_t column) const { return column < m_columnWidths.size() ? m_columnWidths[column] : 0; }
   int32_t GetSortOrder() const { return m_sortOrder; }
+  size_t GetColumnCount() const { return m_columnWidths.size(); }
+  // With columns, column 0; without, the view's or the content's width.
+  int32_t FirstColumnWidth();
+  // The view port's height, as the scroll view answers it.
+  int32_t ViewportHeight() { return static_cast<int32_t>(NotifyParent(SN_VIEWPORT_HEIGHT, 9, 0)); }
+  // Right of the last column, when the columns end inside the view port.
+  HRect GetEmptyAreaRight();
+  HMultiEncoderResApplicant* GetKnobApplicant() const { return m_knob; }
+  bool HasTreeLines() const { return m_treeLines; }
+  void SetTreeLines(bool on) { m_treeLines = on; }
   int32_t GetSortColumn() const { return m_sortColumn; }
 
   // Visible order: a node's first child when it is expanded, else the next
@@ -89,6 +122,31 @@ class HTreeView : public HScrollable {
   // second call replaces the first header and gives its height back first.
   void SetColumns(int32_t count, const int16_t* widths, const char* const* texts);
   HViewHeader* GetHeader() const { return m_header; }
+  void SetColumnIcon(int32_t column, const char* iconName, int16_t x, uint32_t transparent, int32_t index);
+  // The widget moves onto the column's head button, at (x, y) within it.
+  void PlaceOnColumn(HWidget* widget, int32_t column, int32_t x, int32_t y);
+  void ShiftHeader(int32_t dx);
+
+  // --- iteration, all in visible order but ForEachNode ---
+  void ForEachVisible(const HTreeNodeFn& fn) { ForEachVisibleBetween(m_root, m_root, fn); }
+  // From `from` up to, not including, `to`; both ends are revealed first.
+  void ForEachVisibleBetween(HTreeNode* from, HTreeNode* to, const HTreeNodeFn& fn);
+  // The top node and the rows below it that fit the view port.
+  void ForEachRowOnScreen(const HTreeNodeFn& fn);
+  // Every node, depth first, collapsed ones included.
+  void ForEachNode(const HTreeNodeFn& fn);
+
+  // --- selection and hover ---
+  void SetNodeSelected(HTreeNode* node, bool select);
+  void SetHoverNode(HTreeNode* node);
+  // Up to |n| rows down (n > 0) or up, never past either end.
+  void MoveSelection(int16_t n);
+  void SelectNext() { MoveSelection(1); }
+  void SelectPrevious() { MoveSelection(-1); }
+  void SetNodeExpanded(HTreeNode* node, bool expand);
+  void MoveHover(bool up, int32_t count);
+  void ExpandSelected();
+  void CollapseOrParent();
 
   // --- sorting ---
   // Sets the order and column as a head-button click does (the first click
@@ -118,7 +176,17 @@ class HTreeView : public HScrollable {
   HTreeNode* FirstShownRow() const;
   // Rows from the first shown row down to (not including) the node.
   int32_t RowsAbove(HTreeNode* node);
-  int32_t ViewportHeight() { return static_cast<int32_t>(NotifyParent(SN_VIEWPORT_HEIGHT, 9, 0)); }
+  // The selected node loses its flag and focus frame; the node (or none)
+  // becomes selected with both.
+  void MoveSelectionTo(HTreeNode* node);
+  void PostNode(int32_t mail, HTreeNode* node, bool flag);
+  // Content y of a pointer mail, and whether it lies inside the border.
+  bool ContentPoint(const HMessage& mail, int32_t& cx, int32_t& cy);
+  void ClickAt(const HMessage& mail);
+  // The node's own hit test: mark, check box, then the cells of the columns.
+  void ClickNode(HTreeNode* node, int32_t cx);
+  bool ActivateAt(HMessage& mail);
+  void SubscribeKnobMails(bool on);
 
   int32_t m_sortColumn = 0;
   HTreeNode* m_root = nullptr;  // owned
@@ -135,4 +203,7 @@ class HTreeView : public HScrollable {
   int16_t m_headerHeight = 0;
   int32_t m_sortOrder = 0;
   HViewHeader* m_header = nullptr;  // a child of the scroll view
+  HMultiEncoderResApplicant* m_knob = nullptr;  // owned
+  bool m_treeLines = false;
+  int32_t m_lastPointerX = -1, m_lastPointerY = -1;
 };

@@ -10,19 +10,27 @@
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HProgressBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HSysToolBar.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 
 namespace {
 
-// The function tool bar that components fill with their buttons, and the
-// cool bar with one cursor tool bar per imaging context. Both stay empty
-// until a component or a trackball claim adds buttons.
+// The function tool bar that components fill with their buttons, the system
+// tool bar of status icons, and the cool bar with one cursor tool bar per
+// imaging context. All stay empty until a component or a trackball claim
+// adds buttons.
 void BuildToolBars(HSysLayer* layer) {
   const int32_t buttonWidth = Layout("MUF_FUNC_TOOLBUTTON_WIDTH"), buttonHeight = Layout("MUF_FUNC_TOOLBUTTON_HEIGHT");
   if (Layout("MUF_FUNC_TOOLBAR_ON") == 1) {
     auto* bar = new HToolBar(layer, 23, Layout("MUF_FUNC_TOOLBAR_POSI_X"), Layout("MUF_FOOTER_POSI_Y"), 0,
                              Layout("MUF_FOOTER_HEIGHT"), buttonWidth, buttonHeight);
     bar->SetMaxWidth(Layout("MUF_FUNC_TOOLBAR_MAXWIDTH"));
+  }
+  if (Layout("MUF_SYS_RES_TOOLBAR_ON") == 1) {
+    // Grows up and to the left from its corner; overflow goes to its popup.
+    auto* bar = new HSysToolBar(layer, 24, Layout("MUF_SYS_RES_TOOLBAR_POSI_X"), Layout("MUF_SYS_RES_TOOLBAR_POSI_Y"),
+                                Layout("MUF_SYSRES_TOOLBUTTON_WIDTH"), Layout("MUF_SYSRES_TOOLBUTTON_HEIGHT"));
+    bar->SetMaxWidth(Layout("MUF_SYS_RES_TOOLBAR_MAXWIDTH"));
   }
   if (Layout("MUF_CURSOR_COOLBAR_ON") != 1) return;
   auto* cool = new HCursorCoolBar(layer, 25, Layout("MUF_CURSOR_COOLBAR_POSI_X"), Layout("MUF_CURSOR_COOLBAR_POSI_Y"),

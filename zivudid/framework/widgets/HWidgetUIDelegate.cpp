@@ -7,6 +7,7 @@
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -22,10 +23,13 @@
 #include "zivudid/framework/widgets/HTableView.h"
 #include "zivudid/framework/widgets/HHeaderView.h"
 #include "zivudid/framework/widgets/HAbstractModel.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HSpinBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
+#include "zivudid/framework/widgets/HTable.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
 
 namespace {
@@ -235,6 +239,67 @@ void PaintTableView(HPainter& p, HTableView* v, bool textUsable) {
   v->PaintResizeLine(p);
 }
 
+// The node tree's rows from the top node down while they fit the view port:
+// alternating backgrounds, the expand mark, the check box, the picture, the
+// text and the cells of further columns. Where the mark, check box and text
+// landed goes back to the node, for its click test and its row width.
+void PaintTreeView(HPainter& p, HTreeView* v, HFontDescriptor* font, bool textUsable) {
+  const int32_t rh = v->GetRowHeight(), b = v->GetBorderWidth(), x0 = -v->GetHOffset();
+  const int32_t right = v->GetWidth() - 1, m = TREE_MARK_SIZE;
+  const int32_t textY = font ? (rh - font->GetHeight()) / 2 : 0;
+  const uint32_t backs[2] = {static_cast<uint32_t>(Layout("Odd_ItemBkColor")),
+                             static_cast<uint32_t>(Layout("Even_ItemBkColor"))};
+  int32_t k = 0;
+  v->ForEachRowOnScreen([&](HTreeNode* n) {
+    const int32_t y = b + k * rh;
+    uint32_t back = backs[k % 2];
+    if (n->IsSelected()) back = 0x3060A0;
+    else if (n->IsHovered()) back = 0x2A4A6A;
+    p.SetBackColor(back);
+    p.FillRect(0, y, right, y + rh - 1);
+    int32_t x = n->GetIndent();
+    n->SetMarkX(static_cast<int16_t>(x));
+    const int32_t mid = y + rh / 2;
+    p.SetColor(0xC0C8D0);
+    if (!n->IsLeaf()) {
+      p.DrawRect(x0 + x + 4, mid - 5, x0 + x + 14, mid + 5);
+      p.DrawHLine(x0 + x + 6, x0 + x + 12, mid);
+      if (!n->IsExpanded()) p.DrawVLine(x0 + x + 9, mid - 3, mid + 3);
+    }
+    x += m + 1;
+    if (n->HasCheckBox()) {
+      n->SetCheckBoxX(static_cast<int16_t>(x));
+      p.DrawRect(x0 + x + 3, mid - 6, x0 + x + 15, mid + 6);
+      if (n->GetCheckState() != TREE_UNCHECKED) {
+        const int32_t inset = n->GetCheckState() == TREE_CHECKED ? 3 : 5;
+        p.SetBackColor(0xC0C8D0);
+        p.FillRect(x0 + x + 3 + inset, mid - 6 + inset, x0 + x + 15 - inset, mid + 6 - inset);
+      }
+      x += m;
+    } else if (n->GetPictureName()) {
+      if (const HImage* icon = HIconLib::Instance().GetIcon(n->GetPictureName(), true))
+        DrawDelegateIcon(p, icon, x0 + x, y + (rh - icon->GetHeight()) / 2, kTransparentKey);
+      x += rh;
+    }
+    n->SetTextX(x + 2);
+    if (textUsable) {
+      p.SetColor(0xE0E0E0);
+      const int32_t first = v->FirstColumnWidth();
+      if (const char* text = n->GetText(); text && *text)
+        p.DrawTextEllipsis(x0 + x + 2, y + textY, std::max(first - x - 2, 0), text);
+      int32_t cx = first;
+      for (size_t c = 1; c < v->GetColumnCount(); ++c) {
+        const HTreeCell* cell = n->GetCell(c - 1);
+        if (cell && cell->GetText() && *cell->GetText())
+          p.DrawTextEllipsis(x0 + cx + 2, y + textY, std::max(v->GetColumnWidth(c) - 4, 0), cell->GetText());
+        cx += v->GetColumnWidth(c);
+      }
+    }
+    if (n->IsFocused() && v->IsFocused()) p.DrawDottedRect(HRect{0, y, right + 1, y + rh}, 0xFFFFFF);
+    ++k;
+  });
+}
+
 }  // namespace
 
 uint32_t HWidgetUIDelegate::RoleColour(int32_t style, int32_t role, uint32_t fallback) {
@@ -317,6 +382,8 @@ void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {
     PaintTreeView(painter, tree, font.Usable());
   } else if (auto* table = dynamic_cast<HTableView*>(w)) {
     PaintTableView(painter, table, font.Usable());
+  } else if (auto* tree = dynamic_cast<HTreeView*>(w)) {
+    PaintTreeView(painter, tree, w->GetFont(), font.Usable());
   } else if (auto* edit = dynamic_cast<HEditText*>(w)) {
     if (edit->IsSelectionActive() && edit->GetAnchor() != edit->GetCaret() && font.Usable()) {
       int32_t ax = 0, ay = 0, cx = 0, cy = 0;
@@ -395,8 +462,8 @@ void HWidgetUIDelegate::PaintBorder(HPainter& painter, HWidget* w) {
 
 namespace {
 
-// The list and tree views live in the view port of a scroll view of their
-// own, which shows either bar when needed.
+// The list and tree views and the table live in the view port of a scroll
+// view of their own, which shows either bar when needed.
 template <typename View>
 View* InOwnScrollView(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                       HCtrlAbstractFactory* factory) {
@@ -418,6 +485,7 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
     case 6: return new HColorChangableWidget(parent, id, x, y, width, height);
     case 7: return new HButton(parent, id, x, y, width, height);
     case 8: return new HEditText(parent, id, x, y, width, height);
+    case 9: return InOwnScrollView<HTable>(parent, id, x, y, width, height, factory);
     case 12: return new HDialogTitle(parent, id, x, y, width, height);
     case 14: return new HPicture(parent, id, x, y, width, height);
     case 15: return new HProgressCtrl(parent, id, x, y, width, height);
@@ -440,6 +508,7 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
     case 26: return new HCheckBox(parent, id, x, y, width, height);
     case 27: return new HRadioButton(parent, id, x, y, width, height);
     case 38: return new HScrollView(parent, id, x, y, width, height, factory);
+    case 39: return new HPageCtrl(parent, id, x, y, width, height, factory, PAGE_TABS_TOP);
     case 43: return new HPanelCtrl(parent, id, x, y, width, height);
     case 44:
       return new HVScrollBar(parent, id, x, y, width, height, factory, static_cast<int16_t>(height) > 300);

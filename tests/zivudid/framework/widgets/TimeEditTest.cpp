@@ -3,12 +3,14 @@
 // knob, and following a fake system clock until the time is set by hand.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "WidgetHarness.h"
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HEditTextField.h"
 #include "zivudid/framework/widgets/HTimeEdit.h"
 
@@ -160,6 +162,37 @@ TEST_F(TimeEditTest, TheClockIsFollowedUntilTheTimeIsSetFarFromIt) {
   EXPECT_EQ(Time(t), (std::vector<int32_t>{1, 0, 1}));
   App()->PublishMail(TIME_EDIT_MAIL_FORMAT, 0, 2);
   EXPECT_EQ(Fields(t), "01|:|00|:|01| |AM|");
+  delete t;
+}
+
+// Through the real input managers: the focus holds the knob, the keys and
+// the knob step the current field, and losing the focus gives the knob back.
+TEST_F(TimeEditTest, TheFocusedControlTakesKeysAndTheKnob) {
+  HTimeEditCtrl* t = Make(0);
+  auto* other = new HEditText(Screen(), 0x7410, 100, 200, 80, 20);
+  HObject sender(nullptr, 0x7411);
+  t->Show();
+  t->SetFocus();
+  Settle();
+  t->GetTimeText()->SetCurrentFieldAtEnd(t->FieldIndex(t->GetTimeText()->Format().MinuteField()));
+  const std::vector<std::pair<std::function<void()>, std::vector<int32_t>>> steps = {
+      {[&] { Key(0x90); }, {9, 16, 0}},
+      {[&] { Key(0x91); }, {9, 15, 0}},
+      {[&] { Key(0x91); }, {9, 14, 0}},
+      {[&] { sender.SendMail(11, 0x400E, 2, 1); }, {9, 15, 0}},
+      {[&] { sender.SendMail(11, 0x400E, 3, 1); }, {9, 14, 0}},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i].first();
+    Settle();
+    EXPECT_EQ(Time(t), steps[i].second) << "step " << i;
+  }
+  other->SetFocus();
+  Settle();
+  sender.SendMail(11, 0x400E, 2, 1);  // the knob went back with the focus
+  Settle();
+  EXPECT_EQ(Time(t), (std::vector<int32_t>{9, 14, 0}));
+  delete other;
   delete t;
 }
 

@@ -67,7 +67,7 @@ WidgetHarness::WidgetHarness() {
   InstallColorRoles();
   // Every kind a class reports; the kinds no class uses stay unregistered.
   for (int32_t kind = 2; kind <= 116; ++kind) {
-    const bool unused = kind == 23 || kind == 24 || kind == 66 || kind == 67 || (kind >= 74 && kind <= 81) ||
+    const bool unused = kind == 24 || kind == 66 || kind == 67 || (kind >= 74 && kind <= 81) ||
                         (kind >= 92 && kind <= 95) || kind == 100 || kind == 106 || kind == 110 || kind == 111;
     if (!unused) HUIManager::Instance().RegisterDelegate(kind, CreateToolkitUIDelegate(kind));
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
@@ -324,6 +325,59 @@ TEST_F(NodeTreeTest, ASubtreeExpandsAndCollapsesAsAWhole) {
   EXPECT_FALSE(a2->IsExpanded());
   EXPECT_FALSE(c->IsExpanded());
   EXPECT_EQ(Rows(), "root ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NodeTreeTest, PresetNodesCopyTheirFunctionItemsAddressing) {
+  HFuncItem item;
+  item.Set(0x7F01, 6, 0, 0x55, 0x4321, 0x99, 7, 0x1234, "Preset", 0, "", 0);
+  GetFuncItemCatalog().AddItem(item);
+  auto* known = AddPresetNode(a, "known", 0x8123);
+  EXPECT_EQ(known->GetParent(), a);
+  EXPECT_EQ(known->GetView(), view);
+  EXPECT_EQ(known->GetValue(), 0x8123);
+  EXPECT_STREQ(known->GetClassName(), "HTreeNode");  // checks pass through it as through any node
+  known->SetFunction(0x7F01);
+  EXPECT_EQ((std::vector<int32_t>{known->GetFunctionId(), known->GetReceiverId(), known->GetMailId(),
+                                  known->GetItemValue(), known->GetParamHigh()}),
+            (std::vector<int32_t>{0x7F01, 0x55, 0x4321, 0x99, 0x12}));
+  known->SetFunction(0x7F02);  // unknown: only the id changes
+  EXPECT_EQ((std::vector<int32_t>{known->GetFunctionId(), known->GetReceiverId(), known->GetMailId(),
+                                  known->GetItemValue(), known->GetParamHigh()}),
+            (std::vector<int32_t>{0x7F02, 0x55, 0x4321, 0x99, 0x12}));
+  GetFuncItemCatalog().RemoveItem(0x7F01);
+
+  auto* loose = new HTreeNode(nullptr, "loose");
+  EXPECT_EQ(AddPresetNode(loose, "kept", 1)->GetParent(), loose);  // no view: still attached
+  delete loose;
+
+  // A chain hangs each new node under the previous one.
+  HTreeNode* chain = nullptr;
+  HTreeNodeForPreset* first = AppendPresetChain(c, "first", chain);
+  HTreeNodeForPreset* second = AppendPresetChain(c, "second", chain);
+  EXPECT_TRUE(c->IsExpanded());
+  EXPECT_EQ(first->GetParent(), c);
+  EXPECT_EQ(second->GetParent(), first);
+  EXPECT_EQ(chain, second);
+}
+
+TEST_F(NodeTreeTest, OnlyAnExpandedNodeWithChildrenShowsTheOpenStudyIcon) {
+  struct Case {
+    HTreeNode* node;
+    bool expand;
+    const char* picture;
+  };
+  for (const Case& k : {Case{a, false, "studyiconclosed"}, Case{b, true, "studyiconclosed"},
+                        Case{a1, false, "studyiconclosed"}, Case{a, true, "studyiconopn"}}) {
+    k.node->SetExpanded(k.expand);
+    UpdateStudyIcon(k.node);
+    EXPECT_STREQ(k.node->GetPictureName(), k.picture) << k.node->GetText();
+    EXPECT_EQ(k.node->GetPictureValue(), 0x00051428u);
+  }
+  UpdateStudyIcon(nullptr);
 }
 
 }  // namespace
