@@ -15,31 +15,13 @@ namespace {
 // cool bar with one cursor tool bar per imaging context. Both stay empty
 // until a component or a trackball claim adds buttons.
 void BuildToolBars(HSysLayer* layer) {
-  const int32_t buttonWidth = Layout("MUF_FUNC_TOOLBUTTON_WIDTH"), buttonHeight = Layout("MUF_FUNC_TOOLBUTTON_HEIGHT");
   if (Layout("MUF_FUNC_TOOLBAR_ON") == 1) {
     auto* bar = new HToolBar(layer, 23, Layout("MUF_FUNC_TOOLBAR_POSI_X"), Layout("MUF_FOOTER_POSI_Y"), 0,
-                             Layout("MUF_FOOTER_HEIGHT"), buttonWidth, buttonHeight);
+                             Layout("MUF_FOOTER_HEIGHT"), Layout("MUF_FUNC_TOOLBUTTON_WIDTH"),
+                             Layout("MUF_FUNC_TOOLBUTTON_HEIGHT"));
     bar->SetMaxWidth(Layout("MUF_FUNC_TOOLBAR_MAXWIDTH"));
   }
-  if (Layout("MUF_CURSOR_COOLBAR_ON") != 1) return;
-  auto* cool = new HCoolBar(layer, 25, Layout("MUF_CURSOR_COOLBAR_POSI_X"), Layout("MUF_CURSOR_COOLBAR_POSI_Y"),
-                            Layout("MUF_CURSOR_COOLBAR_WIDTH"), Layout("MUF_CURSOR_COOLBAR_HEIGHT"));
-  static const struct {
-    int32_t id;
-    const char* on;
-    const char* maxWidth;
-  } kBars[] = {
-      {28, "IMG_CURSOR_TOOLBAR_ON", "IMG_CURSOR_TOOLBAR_MAXWIDTH"},
-      {29, "CINEMA_CURSOR_TOOLBAR_ON", "CINEMA__CURSOR_TOOLBAR_MAXWIDTH"},
-      {32, "MEAS_CURSOR_TOOLBAR_ON", "MEAS_CURSOR_TOOLBAR_MAXWIDTH"},
-      {30, "COMMENT_CURSOR_TOOLBAR_ON", "COMMENT_CURSOR_TOOLBAR_MAXWIDTH"},
-      {31, "BODYMARK_CURSOR_TOOLBAR_ON", "BODYMARK_CURSOR_TOOLBAR_MAXWIDTH"},
-  };
-  for (const auto& b : kBars) {
-    if (Layout(b.on) != 1) continue;
-    auto* bar = new HCursorToolBar(cool, b.id, 0, 0, 0, Layout("MUF_FOOTER_HEIGHT"), buttonWidth, buttonHeight);
-    bar->SetMaxWidth(Layout(b.maxWidth));
-  }
+  if (Layout("MUF_CURSOR_COOLBAR_ON") == 1) CreateCursorCoolBar(layer, Layout("MUF_CURSOR_COOLBAR_POSI_Y"));
 }
 
 void BuildSystemLayer(HSysLayer* layer) {
@@ -58,6 +40,29 @@ HGraphObject* MakeOverlayPicture(HGraphObject* layer, int32_t id, int32_t width,
 }
 
 }  // namespace
+
+HCoolBar* CreateCursorCoolBar(HGraphObject* parent, int32_t y) {
+  const int32_t buttonWidth = Layout("MUF_FUNC_TOOLBUTTON_WIDTH"), buttonHeight = Layout("MUF_FUNC_TOOLBUTTON_HEIGHT");
+  auto* cool = new HCoolBar(parent, 25, Layout("MUF_CURSOR_COOLBAR_POSI_X"), y, Layout("MUF_CURSOR_COOLBAR_WIDTH"),
+                            Layout("MUF_CURSOR_COOLBAR_HEIGHT"));
+  static const struct {
+    int32_t id;
+    const char* on;
+    const char* maxWidth;
+  } kBars[] = {
+      {28, "IMG_CURSOR_TOOLBAR_ON", "IMG_CURSOR_TOOLBAR_MAXWIDTH"},
+      {29, "CINEMA_CURSOR_TOOLBAR_ON", "CINEMA__CURSOR_TOOLBAR_MAXWIDTH"},
+      {32, "MEAS_CURSOR_TOOLBAR_ON", "MEAS_CURSOR_TOOLBAR_MAXWIDTH"},
+      {30, "COMMENT_CURSOR_TOOLBAR_ON", "COMMENT_CURSOR_TOOLBAR_MAXWIDTH"},
+      {31, "BODYMARK_CURSOR_TOOLBAR_ON", "BODYMARK_CURSOR_TOOLBAR_MAXWIDTH"},
+  };
+  for (const auto& b : kBars) {
+    if (Layout(b.on) != 1) continue;
+    auto* bar = new HCursorToolBar(cool, b.id, 0, 0, 0, Layout("MUF_FOOTER_HEIGHT"), buttonWidth, buttonHeight);
+    bar->SetMaxWidth(Layout(b.maxWidth));
+  }
+  return cool;
+}
 
 void InstallWidgetToolkit() {
   HSysLayer::SetBuilder(&BuildSystemLayer);
