@@ -162,7 +162,7 @@ void HParamLayer::BuildThumbnailFrame() {
     m_thumbCaption->SetText(caption);
     m_thumbCaption->Show();
     HFontDescriptor* font = HWidget::GetDefaultFont();
-    const int32_t t = (font ? font->GetTextExtent(caption).width : 0) + 30;
+    const int32_t t = (font && font->IsBound() ? font->GetTextExtent(caption).width : 0) + 30;
     m_captionTopLine = MakeLine(x, y - 32, t, 2);
     m_stripTopLine = MakeLine(x, y - 5, 1022 - left, 2);
     m_captionRightLine = MakeLine(x + t - 2, y - 30, 2, 25);
