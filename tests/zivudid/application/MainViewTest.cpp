@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "src/kernel/HEnvironmentConfig.h"
+#include "AppFixture.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "support/TempRoot.h"
@@ -66,33 +66,12 @@ std::string Bmp(int32_t w, int32_t h) {
   return b;
 }
 
-class MainViewTest : public ::testing::Test {
+class MainViewTest : public AppFixture {
  protected:
-  MainViewTest() {
-    ResetObjectIds();
-    ResetInputQueues();
-    ResetInputRing();
-    HEnvironmentConfig::Instance().Reset();
-    HMsgManager::ResetQuitFlagForTests();
-    app = new HZivudidApp;
-    app->Init();
-    view = dynamic_cast<HZivudidView*>(app->GetScreen());
-  }
-  ~MainViewTest() override {
-    app->ReleaseUiSources();
-    delete app;
-    UnloadLanguage();
-    HEnvironmentConfig::Instance().Reset();
-    InstallCommonTimer(nullptr);
-    ResetInputRing();
-    ResetInputQueues();
-    ResetObjectIds();
-  }
+  MainViewTest() : view(dynamic_cast<HZivudidView*>(app->GetScreen())) {}
   intptr_t Mail(int32_t mail, uint16_t param, intptr_t data) { return app->SendMail(SCREEN_OBJECT_ID, mail, param, data); }
 
-  TempRoot root;
-  HZivudidApp* app = nullptr;
-  HZivudidView* view = nullptr;
+  HZivudidView* view;
 };
 
 TEST_F(MainViewTest, StartUpLeavesTheViewWithItsLayersUnderTheSystemLayerAndItsFurnitureOnTop) {
