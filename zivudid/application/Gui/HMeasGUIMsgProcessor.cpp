@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
+#include "zivudid/component/measure/HMeasStartRecord.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HDBImageList.h"
 
 bool& MeasKeysReleased() {
@@ -98,7 +101,67 @@ const int16_t* GlyphPattern(int32_t index) {
   return index == 0 || index == 1 ? glyphs[index].data() : nullptr;
 }
 
-HMeasGUIMsgProcessor::HMeasGUIMsgProcessor(HObject* parent, int32_t id) : HObject(parent, id) {
+namespace {
+constexpr int32_t kFuncKindParameter = 19;
+constexpr int32_t kSideMail = 3444, kSideData = 3445;
+
+// The keys of each calculation kind between the leading three and the tail;
+// 0 stands for the side key.
+const std::vector<int32_t>& KindKeys(int32_t kind) {
+  static const std::vector<int32_t> kOne = {45009, 44994, 45010, 45011};
+  static const std::vector<int32_t> kThree = {0, 45009, 45011, 44992, 44991, 44993, 45014};
+  static const std::vector<int32_t> kOther = {0,     44978, 44979, 44980, 44990, 44995, 44996,
+                                              44998, 44999, 45000, 45002, 45003};
+  return kind == 1 ? kOne : kind == 3 ? kThree : kOther;
+}
+
+// The side key's function item: the side parameter of the measurement
+// controller, named in the current language.
+void RegisterSideItem() {
+  HFuncItem side;
+  side.Set(HMeasGUIMsgProcessor::kSideFunction, kFuncKindParameter, 0, HMeasGUIMsgProcessor::kMeasControllerId,
+           kSideMail, 0, kSideData, 0, Translate("Side"), 2, nullptr, 0);
+  GetFuncItemCatalog().AddItems({side});
+}
+}  // namespace
+
+std::unique_ptr<HMeasKeyPackage> HMeasGUIMsgProcessor::BuildMeasKeys(const HMeasStartRecord* record) {
+  if (!record || !record->showKeys) return nullptr;
+  const int32_t kind = record->item ? record->item->calcKind : record->kind;
+  bool sideTool = false;
+  if (record->item)
+    for (int32_t tool : record->item->tools) sideTool = sideTool || tool == MEAS_TOOL_SIDE;
+  auto package = std::make_unique<HMeasKeyPackage>();
+  auto command = [&package](int32_t function) {
+    package->keys.push_back({HMeasSoftKey::COMMAND, function, HMeasSoftKey::NO_CONVERTER, 0});
+  };
+  for (int32_t function : {45120, 45061, 45129}) command(function);
+  for (int32_t function : KindKeys(kind)) {
+    if (function != 0) {
+      command(function);
+    } else if (sideTool) {
+      package->keys.push_back({HMeasSoftKey::PARAMETER, kSideFunction, HMeasSoftKey::MEAS_SIDE, kMeasControllerId});
+    } else {
+      command(kBlankKey);
+    }
+  }
+  package->keys.push_back({HMeasSoftKey::PARAMETER, kCursorFunction, HMeasSoftKey::MEAS_CURSOR, kMeasControllerId});
+  // The simplest kind has no room for the pointer key.
+  if (kind != 1) command(kPointerKey);
+  package->name = Translate("Meas");
+  return package;
+}
+
+void HMeasGUIMsgProcessor::ShowMeasKeys(const HMeasStartRecord* record) {
+  if (!record || !record->showKeys) return;
+  // At most one measurement request: an older one goes first.
+  if (m_applicant->HoldsRequest()) m_applicant->Release();
+  RegisterSideItem();
+  if (std::unique_ptr<HMeasKeyPackage> package = BuildMeasKeys(record)) m_applicant->Apply(*package);
+}
+
+HMeasGUIMsgProcessor::HMeasGUIMsgProcessor(HObject* parent, int32_t id)
+    : HObject(parent, id), m_applicant(std::make_unique<HMeasKeysApplicant>()) {
   SubscribeMail(MEAS_MAIL_STARTED, ANY_SENDER);
   SubscribeMail(MEAS_MAIL_ENDED, ANY_SENDER);
 }
@@ -112,9 +175,11 @@ void HMeasGUIMsgProcessor::OnMail(HMessage& record) {
   switch (record.mailId) {
     case MEAS_MAIL_STARTED:
       MeasKeysReleased() = false;
+      ShowMeasKeys(reinterpret_cast<const HMeasStartRecord*>(record.data));
       return;
     case MEAS_MAIL_ENDED:
       MeasKeysReleased() = true;
+      if (m_applicant->HoldsRequest()) m_applicant->Release();
       return;
     case MEAS_GUI_MAIL_GLYPH:
       if (const int16_t* glyph = GlyphPattern(static_cast<int32_t>(record.data)))
