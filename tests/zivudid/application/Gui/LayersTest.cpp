@@ -88,7 +88,9 @@ TEST_F(LayersTest, TheBlankCoverExistsOnceBetweenOnAndOff) {
     Mail(APP_LAYER_ID, APP_LAYER_MAIL_BLANK_COVER, 0, s.data);
     EXPECT_EQ(layer->GetBlankCover() != nullptr, s.present) << s.data;
     if (s.present && !first) first = layer->GetBlankCover();
-    if (s.present) EXPECT_EQ(layer->GetBlankCover(), first);
+    if (s.present) {
+      EXPECT_EQ(layer->GetBlankCover(), first);
+    }
   }
 }
 
