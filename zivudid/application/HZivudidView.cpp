@@ -108,8 +108,6 @@ void HZivudidView::CreateLayers() {
                            Layout("MUF_SYS_RES_TOOLBAR_POSI_Y"), 0, 1, Layout("MUF_SYSRES_TOOLBUTTON_WIDTH"),
                            Layout("MUF_SYSRES_TOOLBUTTON_HEIGHT"));
   bar->SetMaxWidth(Layout("MUF_SYS_RES_TOOLBAR_MAXWIDTH"));
-  // Its overflow opens at the bar's left edge.
-  bar->SetForward(false);
   bar->Show();
   m_backButton = new HButton(this, VIEW_BACK_BUTTON_ID, 1301, 2, 32, 32);
   m_backButton->SetIcon("GoBack", 0, 0, HButton::kStates);
