@@ -102,26 +102,31 @@ void HelpBarResUserInfo::SetOwnedText(const char* value) {
   ownsText = 1;
 }
 
-MultiButtonResUserInfo::MultiButtonResUserInfo() : buttons(new int32_t[kButtons]) {
-  for (int32_t i = 0; i < kButtons; ++i) buttons[i] = -10;
+MultiButtonResUserInfo::MultiButtonResUserInfo() : ids(new int32_t[kButtons]) {
+  for (int32_t i = 0; i < kButtons; ++i) ids[i] = -10;
+}
+
+void MultiButtonResUserInfo::SetName(const char* text) {
+  delete[] name;
+  name = CopyText(text);
 }
 
 ResUserInfo* MultiButtonResUserInfo::Clone() const {
   auto* c = new MultiButtonResUserInfo(*this);
-  c->buttons = new int32_t[kButtons];
-  for (int32_t i = 0; i < kButtons; ++i) c->buttons[i] = -10;
-  int32_t n = used < 0 ? 0 : (used > kButtons ? kButtons : used);
-  if (buttons) std::memcpy(c->buttons, buttons, sizeof(int32_t) * static_cast<size_t>(n));
+  c->ids = new int32_t[kButtons];
+  for (int32_t i = 0; i < kButtons; ++i) c->ids[i] = -10;
+  int32_t n = idCount < 0 ? 0 : (idCount > kButtons ? kButtons : idCount);
+  if (ids) std::memcpy(c->ids, ids, sizeof(int32_t) * static_cast<size_t>(n));
   c->name = CopyText(name);
-  c->spec = CloneOrNull(spec);
+  c->package = CloneOrNull(package);
   return c;
 }
 
 void MultiButtonResUserInfo::ReleaseOwned() {
-  delete spec;
-  spec = nullptr;
-  delete[] buttons;
-  buttons = nullptr;
+  delete package;
+  package = nullptr;
+  delete[] ids;
+  ids = nullptr;
   delete[] name;
   name = nullptr;
 }
@@ -239,7 +244,7 @@ void HMenuResApplicant::OnGained(HResourceApplicant* other, uint16_t otherTag, u
   m_owner->SpareHookB(reinterpret_cast<intptr_t>(other), otherTag, ownTag);
 }
 
-intptr_t HMenuResApplicant::ShowMenu(const HCascadingMenuSpec* spec, uint16_t tag) {
+intptr_t HMenuResApplicant::ShowMenu(const HAbstractMenuElemSpec* spec, uint16_t tag) {
   MenuResUserInfo r;
   r.applicant = this;
   r.tag = tag;
@@ -248,7 +253,7 @@ intptr_t HMenuResApplicant::ShowMenu(const HCascadingMenuSpec* spec, uint16_t ta
   return Request(RES_MAIL_SHOW_MENU, r);
 }
 
-intptr_t HMenuResApplicant::ApplyAt(int32_t anchor, const HCascadingMenuSpec* spec, uint16_t tag,
+intptr_t HMenuResApplicant::ApplyAt(int32_t anchor, const HAbstractMenuElemSpec* spec, uint16_t tag,
                                     int32_t priority) {
   MenuResUserInfo r;
   r.applicant = this;

@@ -10,8 +10,8 @@
 
 class HResourceApplicant;
 class HToolButtonSpec;
-class HCascadingMenuSpec;
-class HMultiButtonSpec;
+class HAbstractMenuElemSpec;
+class HAbstractMultiButtonSpec;
 class HMouseAcceleratorStrategy;
 class HMultiEncoderAcceleratorstrategy;
 class HMultiEncoderDispatchStrategy;
@@ -98,7 +98,7 @@ class MenuResUserInfo : public ResUserInfo {
   ResUserInfo* Clone() const override;
   void ReleaseOwned() override;
 
-  HCascadingMenuSpec* menuSpec = nullptr;  // owned
+  HAbstractMenuElemSpec* menuSpec = nullptr;  // owned
   int32_t position = -10;
   uint8_t flagA = 0;
   uint8_t flagB = 0;
@@ -134,11 +134,13 @@ class MultiButtonResUserInfo : public ResUserInfo {
   ResUserInfo* Clone() const override;
   void ReleaseOwned() override;
 
-  HMultiButtonSpec* spec = nullptr;  // owned
-  int32_t* buttons = nullptr;        // owned, kButtons entries
-  int32_t used = 1;
-  int32_t value = 0;
+  HAbstractMultiButtonSpec* package = nullptr;  // owned
+  int32_t* ids = nullptr;                       // owned, kButtons entries
+  int32_t idCount = 1;
+  int32_t index = 0;
   char* name = nullptr;  // owned
+  // Copies a text into name (none stays none), dropping the old one.
+  void SetName(const char* text);
 };
 
 // A claim on the system progress bar, with the applicant's own range and
@@ -221,7 +223,7 @@ class HTouchScreenResApplicant : public HPanelResApplicant {
 
 class HMultiEncoderResApplicant : public HPanelResApplicant {
  public:
-  HMultiEncoderResApplicant(HObject* owner, int32_t managerId) : HPanelResApplicant(owner, managerId) {}
+  HMultiEncoderResApplicant(HObject* owner, int32_t managerId = 11) : HPanelResApplicant(owner, managerId) {}
   using HResourceApplicant::Apply;
   // The strategies belong to the request and are deleted before returning.
   intptr_t Apply(uint16_t tag, int32_t priority, HMultiEncoderAcceleratorstrategy* accelerator,
@@ -233,8 +235,8 @@ class HMenuResApplicant : public HResourceApplicant {
   explicit HMenuResApplicant(HObject* owner) : HResourceApplicant(owner, 16) {}
   void OnLost(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override;
   void OnGained(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override;
-  intptr_t ShowMenu(const HCascadingMenuSpec* spec, uint16_t tag);
-  intptr_t ApplyAt(int32_t anchor, const HCascadingMenuSpec* spec, uint16_t tag, int32_t priority);
+  intptr_t ShowMenu(const HAbstractMenuElemSpec* spec, uint16_t tag);
+  intptr_t ApplyAt(int32_t anchor, const HAbstractMenuElemSpec* spec, uint16_t tag, int32_t priority);
   intptr_t SendMenuState(int32_t position, uint8_t flag, uint16_t tag);
   void SetMenuFlag(uint8_t value) { m_menuFlag = value; }
   uint8_t GetMenuFlag() const { return m_menuFlag; }

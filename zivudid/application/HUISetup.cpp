@@ -10,6 +10,7 @@
 #include "zivudid/framework/simulator/HLayoutDefaults.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HUIManager.h"
+#include "zivudid/framework/widgets/HToolkitUIDelegates.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 HColorGroup* g_dialogColorGroup = nullptr;
@@ -17,9 +18,11 @@ HColorGroup* g_imageColorGroup = nullptr;
 
 namespace {
 
-// One delegate per kind, in this order. Each kind first gets the default look,
-// which builds the kind's widget, so every kind that is created or painted
-// has a delegate; the skinned looks then take over the kinds they cover.
+// One delegate per kind, in this order. Each kind first gets the toolkit's
+// look (the lists, choosers, calendar, items and menus have their own; every
+// other kind the default look, which builds the kind's widget), so every kind
+// that is created or painted has a delegate; the skinned looks then take over
+// the kinds they cover.
 constexpr int32_t kKinds[] = {
     2,  6,  7,  49, 40, 65, 41, 55, 54,  11,  12,
     13, 17, 16, 8,  19, 53, 15, 21, 26,  27,  28,
@@ -45,7 +48,7 @@ void CreateUIDelegates() {
   g_dialogColorGroup = lib.GetGroup(0);
   g_imageColorGroup = lib.GetGroup(1);
   HUIManager& ui = HUIManager::Instance();
-  for (int32_t kind : kKinds) ui.RegisterDelegate(kind, new HWidgetUIDelegate(kind));
+  for (int32_t kind : kKinds) ui.RegisterDelegate(kind, CreateToolkitUIDelegate(kind));
   // The skinned looks replace the defaults for the kinds they cover.
   RegisterSkinDelegates(ui);
 }

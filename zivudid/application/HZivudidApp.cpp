@@ -14,6 +14,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomStartup.h"
 #include "zivudid/application/HImagingLayout.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/HPowerSwitch.h"
@@ -198,6 +199,8 @@ void HZivudidArchitecture::InitPC() {
     if (!FindObjectById(MOUSE_MANAGER_ID)) new HMouseResManager(screen, screen);
     if (!FindObjectById(TOUCH_MANAGER_ID)) new HTouchScreenResManager(screen, screen);
     screen->ApplyPointerResources();
+    // The soft-key bar under the image, lent to whichever screen asks for it.
+    CreateSoftKeyBar(screen);
   }
   new HModeResManager(this);
   StartInputMethods(this);

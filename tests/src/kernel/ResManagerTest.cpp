@@ -163,16 +163,16 @@ TEST_F(ResManagerTest, ClaimsOwnClonesOfTheirStrategiesAndSpecs) {
 
 TEST_F(ResManagerTest, RecordsCloneTheirOwnedTexts) {
   MultiButtonResUserInfo mb;
-  mb.used = 2;
-  mb.buttons[0] = 5;
-  mb.buttons[1] = 6;
+  mb.idCount = 2;
+  mb.ids[0] = 5;
+  mb.ids[1] = 6;
   mb.name = new char[4]{'a', 'b', 'c', '\0'};
   std::unique_ptr<ResUserInfo> copy(mb.Clone());
   auto* c = static_cast<MultiButtonResUserInfo*>(copy.get());
   EXPECT_NE(c->name, mb.name);
   EXPECT_STREQ(c->name, "abc");
-  EXPECT_EQ(c->buttons[1], 6);
-  EXPECT_EQ(c->buttons[2], -10);
+  EXPECT_EQ(c->ids[1], 6);
+  EXPECT_EQ(c->ids[2], -10);
 
   HelpBarResUserInfo hb;
   hb.SetOwnedText("help");

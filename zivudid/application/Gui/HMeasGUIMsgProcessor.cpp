@@ -6,8 +6,11 @@
 #include <set>
 #include <utility>
 
+#include "zivudid/application/Gui/HMultiButtonResApplicant.h"
+#include "zivudid/application/Gui/HMultiButtonSpec.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
 #include "zivudid/component/measure/HMeasStartRecord.h"
+#include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HDBImageList.h"
@@ -125,43 +128,58 @@ void RegisterSideItem() {
 }
 }  // namespace
 
-std::unique_ptr<HMeasKeyPackage> HMeasGUIMsgProcessor::BuildMeasKeys(const HMeasStartRecord* record) {
+namespace {
+// The measurement side and cursor keys show their values through these
+// until the measurement runtime brings its own converters.
+const HParamToStr* MeasSideConverter() {
+  static const HIntToStr converter;
+  return &converter;
+}
+const HParamToStr* MeasCursorConverter() {
+  static const HIntToStr converter;
+  return &converter;
+}
+}  // namespace
+
+std::unique_ptr<HMultiButtonPackageSpec> HMeasGUIMsgProcessor::BuildMeasKeys(const HMeasStartRecord* record) {
   if (!record || !record->showKeys) return nullptr;
   const int32_t kind = record->item ? record->item->calcKind : record->kind;
   bool sideTool = false;
   if (record->item)
     for (int32_t tool : record->item->tools) sideTool = sideTool || tool == MEAS_TOOL_SIDE;
-  auto package = std::make_unique<HMeasKeyPackage>();
-  auto command = [&package](int32_t function) {
-    package->keys.push_back({HMeasSoftKey::COMMAND, function, HMeasSoftKey::NO_CONVERTER, 0});
-  };
+  auto package = std::make_unique<HMultiButtonPackageSpec>();
+  auto command = [&package](int32_t function) { package->AddButton(new HCmdMultiButtonSpec(function)); };
   for (int32_t function : {45120, 45061, 45129}) command(function);
   for (int32_t function : KindKeys(kind)) {
-    if (function != 0) {
+    if (function != 0)
       command(function);
-    } else if (sideTool) {
-      package->keys.push_back({HMeasSoftKey::PARAMETER, kSideFunction, HMeasSoftKey::MEAS_SIDE, kMeasControllerId});
-    } else {
+    else if (sideTool)
+      package->AddButton(new HParamMultiButtonSpec(kSideFunction, MeasSideConverter(), false, kMeasControllerId));
+    else
       command(kBlankKey);
-    }
   }
-  package->keys.push_back({HMeasSoftKey::PARAMETER, kCursorFunction, HMeasSoftKey::MEAS_CURSOR, kMeasControllerId});
+  package->AddButton(new HParamMultiButtonSpec(kCursorFunction, MeasCursorConverter(), false, kMeasControllerId));
   // The simplest kind has no room for the pointer key.
   if (kind != 1) command(kPointerKey);
-  package->name = Translate("Meas");
   return package;
 }
+
+// Any tag: the one request this processor makes.
+bool HMeasGUIMsgProcessor::HoldsRequest() { return m_applicant->Query(0xFFFF) != 0; }
+void HMeasGUIMsgProcessor::ReleaseRequest() { m_applicant->Release(0xFFFF); }
 
 void HMeasGUIMsgProcessor::ShowMeasKeys(const HMeasStartRecord* record) {
   if (!record || !record->showKeys) return;
   // At most one measurement request: an older one goes first.
-  if (m_applicant->HoldsRequest()) m_applicant->Release();
+  if (HoldsRequest()) ReleaseRequest();
   RegisterSideItem();
-  if (std::unique_ptr<HMeasKeyPackage> package = BuildMeasKeys(record)) m_applicant->Apply(*package);
+  // The bar keeps its own copy of the package; "Meas" gives it two rows.
+  if (std::unique_ptr<HMultiButtonPackageSpec> package = BuildMeasKeys(record))
+    m_applicant->Apply(package.get(), Translate("Meas"), 0, 2);
 }
 
 HMeasGUIMsgProcessor::HMeasGUIMsgProcessor(HObject* parent, int32_t id)
-    : HObject(parent, id), m_applicant(std::make_unique<HMeasKeysApplicant>()) {
+    : HObject(parent, id), m_applicant(std::make_unique<HMultiButtonResApplicant>(this)) {
   SubscribeMail(MEAS_MAIL_STARTED, ANY_SENDER);
   SubscribeMail(MEAS_MAIL_ENDED, ANY_SENDER);
 }
@@ -179,7 +197,7 @@ void HMeasGUIMsgProcessor::OnMail(HMessage& record) {
       return;
     case MEAS_MAIL_ENDED:
       MeasKeysReleased() = true;
-      if (m_applicant->HoldsRequest()) m_applicant->Release();
+      if (HoldsRequest()) ReleaseRequest();
       return;
     case MEAS_GUI_MAIL_GLYPH:
       if (const int16_t* glyph = GlyphPattern(static_cast<int32_t>(record.data)))

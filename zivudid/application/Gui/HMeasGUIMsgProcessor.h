@@ -6,11 +6,11 @@
 // a system data block). Application thread only.
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "src/kernel/HObject.h"
 
+class HMultiButtonPackageSpec;
+class HMultiButtonResApplicant;
 struct HMeasStartRecord;
 
 constexpr int32_t MEAS_GUI_PROCESSOR_ID = 2138;
@@ -35,40 +35,6 @@ bool& MeasKeysReleased();
 const int16_t* CaliperMarkPattern(int32_t style, int32_t size);
 const int16_t* GlyphPattern(int32_t index);
 
-// One key of the measurement package: a command key, or a parameter key
-// that shows its value through a converter and steps it at a receiver.
-struct HMeasSoftKey {
-  enum Kind : int32_t { COMMAND, PARAMETER };
-  enum Converter : int32_t { NO_CONVERTER, MEAS_SIDE, MEAS_CURSOR };
-  Kind kind;
-  int32_t function;
-  Converter converter;
-  int32_t receiver;
-  bool operator==(const HMeasSoftKey&) const = default;
-};
-
-struct HMeasKeyPackage {
-  std::vector<HMeasSoftKey> keys;
-  std::string name;
-  int32_t value = 0;
-  int32_t priority = 2;
-};
-
-// The processor's claim on the soft-key bar. The bar's own applicant takes
-// this place once the bar is part of the program; until then the claim is
-// only kept, so that the package and its life can be seen.
-class HMeasKeysApplicant {
- public:
-  virtual ~HMeasKeysApplicant() = default;
-  virtual void Apply(const HMeasKeyPackage& package) { m_package = std::make_unique<HMeasKeyPackage>(package); }
-  virtual bool HoldsRequest() const { return m_package != nullptr; }
-  virtual void Release() { m_package.reset(); }
-  const HMeasKeyPackage* GetPackage() const { return m_package.get(); }
-
- private:
-  std::unique_ptr<HMeasKeyPackage> m_package;
-};
-
 class HMeasGUIMsgProcessor : public HObject {
  public:
   static constexpr int32_t kSideFunction = 0xA000;
@@ -81,12 +47,14 @@ class HMeasGUIMsgProcessor : public HObject {
   ~HMeasGUIMsgProcessor() override;
   const char* GetClassName() const override { return "HMeasGUIMsgProcessor"; }
   void OnMail(HMessage& record) override;
-  HMeasKeysApplicant* GetApplicant() const { return m_applicant.get(); }
-  // The package for a start record (none when it shows no keys).
-  static std::unique_ptr<HMeasKeyPackage> BuildMeasKeys(const HMeasStartRecord* record);
+  HMultiButtonResApplicant* GetApplicant() const { return m_applicant.get(); }
+  // The soft keys for a start record (none when it shows no keys).
+  static std::unique_ptr<HMultiButtonPackageSpec> BuildMeasKeys(const HMeasStartRecord* record);
 
  private:
   void ShowMeasKeys(const HMeasStartRecord* record);
+  bool HoldsRequest();
+  void ReleaseRequest();
 
-  std::unique_ptr<HMeasKeysApplicant> m_applicant;
+  std::unique_ptr<HMultiButtonResApplicant> m_applicant;
 };

@@ -8,7 +8,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
 #include "zivudid/application/HProjectOption.h"
-#include "zivudid/application/periapp/HPatientText.h"
+#include "zivudid/component/patient/HPatientText.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/HDateFormat.h"
 #include "zivudid/framework/commontool/HTranslate.h"

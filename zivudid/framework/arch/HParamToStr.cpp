@@ -35,6 +35,11 @@ char* HBoolToStr::Convert(intptr_t value) const {
   return CopyText(Translate(static_cast<int32_t>(value) != 0 ? m_trueText : m_falseText));
 }
 
+char* HStrArrayToStr::Convert(intptr_t value) const {
+  const bool inside = m_texts && value >= 0 && value < m_count && m_texts[value];
+  return CopyText(inside ? Translate(m_texts[value]) : "");
+}
+
 char* HStrToStr::Convert(intptr_t value) const { return CopyText(reinterpret_cast<const char*>(value)); }
 
 char* HFloatToStr::ConvertFloat(float value) const {

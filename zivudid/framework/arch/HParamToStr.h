@@ -39,6 +39,18 @@ class HBoolToStr : public HParamToStr {
   const char* m_falseText;
 };
 
+// The text at the value's place in a table of texts (not owned, kept by
+// address); an empty text for a place outside the table.
+class HStrArrayToStr : public HParamToStr {
+ public:
+  HStrArrayToStr(int32_t count, const char* const* texts) : m_count(count), m_texts(texts) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  int32_t m_count;
+  const char* const* m_texts;
+};
+
 // The value points to a text: a copy of it, none for none.
 class HStrToStr : public HParamToStr {
  public:

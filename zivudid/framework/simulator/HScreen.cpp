@@ -43,6 +43,25 @@ HGraphObject* GetSystemLayer() { return g_sysLayer; }
 
 void HSysLayer::SetBuilder(Builder builder) { g_builder = builder; }
 
+namespace {
+HSysLayer::MenuRelayout g_menuRelayout = nullptr;
+}  // namespace
+
+void HSysLayer::SetMenuRelayout(MenuRelayout relayout) { g_menuRelayout = relayout; }
+
+void HSysLayer::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == 113) {
+    // The system menu changed its size or page.
+    auto* menu = reinterpret_cast<HObject*>(SendMail(16, 0x4076, 0, 0));
+    if (!menu || !g_menuRelayout) return;
+    int32_t count = 0, firstId = -10;
+    g_menuRelayout(menu, count, firstId);
+    PublishMail(63, static_cast<uint16_t>(count), firstId);
+    return;
+  }
+  HGraphGroup::OnChildNotify(record);
+}
+
 HSysLayer::HSysLayer(HGraphObject* screen) : HGraphGroup(screen, SYSTEM_LAYER_ID, 0, 0) {
   CreateChildMailQueue(32);
   g_sysLayer = this;

@@ -50,6 +50,12 @@ class HSysLayer : public HGraphGroup {
   // the common dialogs and the rest); the widget toolkit installs it.
   using Builder = void (*)(HSysLayer* layer);
   static void SetBuilder(Builder builder);
+  // Lays the system menu out again after its size or page changed and
+  // tells its visible row count and first row's function id; installed by
+  // the widget toolkit, which knows the menus.
+  using MenuRelayout = void (*)(HObject* menu, int32_t& visibleCount, int32_t& firstId);
+  static void SetMenuRelayout(MenuRelayout relayout);
+  void OnChildNotify(HChildMessage& record) override;
 };
 
 class HTopmostLayer : public HGraphGroup {

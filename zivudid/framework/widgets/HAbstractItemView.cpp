@@ -15,7 +15,6 @@ constexpr int32_t kModelMails[] = {MODEL_INDEX_CHANGED,    MODEL_ROWS_INSERTED, 
                                    MODEL_INDEXES_CHANGED,  MODEL_RESET,            MODEL_DESTROYED,
                                    MODEL_RANGE_REMOVING,   MODEL_ROWS_REORDERED};
 
-constexpr int32_t kKnobManagerId = 11;
 
 template <typename T>
 const T& RecordOf(const HMessage& mail) {
@@ -518,7 +517,7 @@ std::vector<HModelIndex> HAbstractItemView::SelectedRows(bool treeOrder) {
 // ------------------------------------------------------------------- knob
 
 void HAbstractItemView::AcquireEncoder() {
-  if (!m_encoder) m_encoder = new HMultiEncoderResApplicant(this, kKnobManagerId);
+  if (!m_encoder) m_encoder = new HMultiEncoderResApplicant(this);
   if (m_encoder->Query(RES_TAG_ANY) != 2) m_encoder->Apply(0, 2, nullptr, nullptr);
   if (!m_encoderMailsSubscribed) {
     SubscribeMail(MAIL_KNOB_SELECT, ANY_SENDER);

@@ -33,10 +33,6 @@ enum HItemViewMail : int32_t {
   IV_EDITOR_FOCUS_LOST = 111,
 };
 
-// Knob mails the view acts on while the pointer is over it.
-constexpr int32_t MAIL_KNOB_STEP = 0x400e;
-constexpr int32_t MAIL_KNOB_SELECT = 58;
-constexpr int32_t MAIL_KNOB_ACTIVATE = 43;
 
 class HAbstractItemView : public HScrollable {
  public:

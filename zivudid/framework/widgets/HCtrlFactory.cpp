@@ -6,6 +6,7 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HScrollView.h"
@@ -65,8 +66,9 @@ T* As(HWidget* w) {
   }
 HAL_CREATE(CreateButton, HButton, KIND_BUTTON)
 HAL_CREATE(CreateCheckBox, HCheckBox, KIND_CHECK_BOX)
-HAL_CREATE(CreateComboBox, HComboBox, KIND_COMBO_BOX)
 HAL_CREATE(CreateClickNode, HClickNodeT, KIND_CLICK_NODE)
+HAL_CREATE(CreateComboBox, HComboBox, KIND_COMBO_BOX)
+HAL_CREATE(CreateListView, HListView, KIND_LIST_VIEW)
 HAL_CREATE(CreateEditBox, HEditBox, KIND_EDIT_BOX)
 HAL_CREATE(CreateEditText, HEditText, KIND_EDIT_TEXT)
 HAL_CREATE(CreateGroupBox, HGroupBox, KIND_GROUP_BOX)
@@ -75,7 +77,6 @@ HAL_CREATE(CreateHeadButton, HHeadButton, KIND_HEAD_BUTTON)
 HAL_CREATE(CreateItem, HWidget, KIND_ITEM)
 HAL_CREATE(CreateLabel, HLabel, KIND_LABEL)
 HAL_CREATE(CreateLeftRight, HLeftRight, KIND_LEFT_RIGHT)
-HAL_CREATE(CreateListView, HWidget, KIND_LIST_VIEW)
 HAL_CREATE(CreateMultiText, HMultiText, KIND_MULTI_TEXT)
 HAL_CREATE(CreateNewListView, HNewListView, KIND_NEW_LIST_VIEW)
 HAL_CREATE(CreateNewTreeView, HWidget, KIND_NEW_TREE_VIEW)

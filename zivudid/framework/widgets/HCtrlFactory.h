@@ -11,6 +11,8 @@ class HNewListView;
 class HScrollView;
 class HTreeView;
 class HClickNodeT;
+class HComboBox;
+class HListView;
 class HEditBox;
 class HEditText;
 class HFormatEditText;
@@ -51,6 +53,7 @@ enum HWidgetKind : int32_t {
   KIND_SPLIT_HLINE = 17,
   KIND_LIST_VIEW = 18,
   KIND_EDIT_BOX = 19,
+  KIND_CALENDAR = 20,
   KIND_LABEL = 21,
   KIND_MULTI_TEXT = 22,
   KIND_GROUP_BOX = 25,
@@ -71,6 +74,7 @@ enum HWidgetKind : int32_t {
   KIND_CLICK_NODE = 52,
   KIND_FORMAT_EDIT = 53,
   KIND_HELP_BAR = 54,
+  KIND_COMBO_LABEL = 56,
   KIND_UP_DOWN = 58,
   KIND_SPIN_BOX = 59,
   KIND_LEFT_RIGHT = 60,
@@ -91,9 +95,11 @@ class HCtrlAbstractFactory {
 
   HButton* CreateButton(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HCheckBox* CreateCheckBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
-  HComboBox* CreateComboBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HClickNodeT* CreateClickNode(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                int32_t height);
+  HComboBox* CreateComboBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  // The list view inside the scroll view the kind's look builds around it.
+  HListView* CreateListView(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HEditBox* CreateEditBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HEditText* CreateEditText(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HGroupBox* CreateGroupBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
@@ -104,7 +110,6 @@ class HCtrlAbstractFactory {
   HWidget* CreateItem(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HLabel* CreateLabel(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HLeftRight* CreateLeftRight(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
-  HWidget* CreateListView(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HMultiText* CreateMultiText(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HNewListView* CreateNewListView(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                   int32_t height);

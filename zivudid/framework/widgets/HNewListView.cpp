@@ -12,8 +12,6 @@
 
 namespace {
 
-int32_t CeilDiv(int32_t a, int32_t b) { return b > 0 ? (a + b - 1) / b : 0; }
-
 // The right edge of the screen, where a tooltip turns to the item's right.
 constexpr int32_t kTipRightLimit = 1367;
 

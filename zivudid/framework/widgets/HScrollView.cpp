@@ -6,6 +6,7 @@
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 
@@ -430,6 +431,27 @@ void HScrollView::OnPointerUp(HMessage& mail) {
 
 // ------------------------------------------------------- pop-up scroll view
 
+void KeepTopmostLayerInFront() {
+  // Screens created after the layers would lie above the topmost layer: it
+  // is re-linked as the screen's last, frontmost child.
+  HObject* layer = GetTopmostGraphObject();
+  HObject* screen = layer ? layer->GetParent() : nullptr;
+  if (screen && screen->GetLastChild() != layer) layer->HObject::SetParent(screen);
+}
+
+void PostChildMailToOwner(int32_t ownerId, int32_t senderId, int32_t mailId, uint16_t param, intptr_t data) {
+  HObject* owner = FindObjectById(ownerId);
+  if (!owner) return;
+  HChildMessage record{senderId, mailId, param, data, 0};
+  owner->PostChildMail(record);
+}
+
+HPopupScrollView::HPopupScrollView(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                                   HCtrlAbstractFactory* factory)
+    : HScrollView(parent, id, x, y, width, height, factory) {
+  KeepTopmostLayerInFront();
+}
+
 HPopupScrollView::~HPopupScrollView() {
   if (m_ownerId != -1) SendMail(m_ownerId, 88, 0, reinterpret_cast<intptr_t>(this));
 }
@@ -440,10 +462,7 @@ bool HPopupScrollView::Inside(const HMessage& mail) const {
 }
 
 void HPopupScrollView::PostToOwner(int32_t mailId, uint16_t param, intptr_t data) {
-  if (HObject* owner = FindObjectById(m_ownerId)) {
-    HChildMessage record{GetObjectId(), mailId, param, data, 0};
-    owner->PostChildMail(record);
-  }
+  PostChildMailToOwner(m_ownerId, GetObjectId(), mailId, param, data);
 }
 
 intptr_t HPopupScrollView::NotifyOwner(int32_t code, uint16_t param, intptr_t data) {

@@ -30,6 +30,15 @@ enum HScrollNotify : int32_t {
   SN_RESIZE_LINE = 0x404a,
 };
 
+// Knob mails a scrolling view acts on while the pointer is over it: a
+// step, choose the hot row, activate it.
+constexpr int32_t MAIL_KNOB_STEP = 0x400e;
+constexpr int32_t MAIL_KNOB_SELECT = 58;
+constexpr int32_t MAIL_KNOB_ACTIVATE = 43;
+
+// Whole rows (or pages) needed to hold a items b to a row; none for b <= 0.
+constexpr int32_t CeilDiv(int32_t a, int32_t b) { return b > 0 ? (a + b - 1) / b : 0; }
+
 class HScrollable : public HWidget {
  public:
   HScrollable(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
@@ -190,8 +199,7 @@ class HScrollView : public HWidget {
 class HPopupScrollView : public HScrollView {
  public:
   HPopupScrollView(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
-                   HCtrlAbstractFactory* factory = nullptr)
-      : HScrollView(parent, id, x, y, width, height, factory) {}
+                   HCtrlAbstractFactory* factory = nullptr);
   ~HPopupScrollView() override;
   const char* GetClassName() const override { return "HPopupScrollView"; }
   HObject* GetMailTarget() override { return FindObjectById(m_ownerId); }
@@ -213,3 +221,12 @@ class HPopupScrollView : public HScrollView {
 
   int32_t m_ownerId = -1;
 };
+
+// What opens in the topmost layer (drop-down lists, calendars, menus) calls
+// this so that the layer lies above every screen.
+void KeepTopmostLayerInFront();
+
+// A child mail into the queue of the object registered under an owner id
+// (pop-ups in the topmost layer are not their owners' children); nothing
+// when no object has the id.
+void PostChildMailToOwner(int32_t ownerId, int32_t senderId, int32_t mailId, uint16_t param, intptr_t data);

@@ -1,7 +1,7 @@
 #pragma once
 // Specs that resource claims own and clone: the tool-button spec of a pointer
-// claim, the cascading-menu spec of a menu claim and the soft-key spec of a
-// multi-button claim. The widget toolkit derives the real ones.
+// claim, the root of the menu element specs of a menu claim and the soft-key
+// spec of a multi-button claim. The widget toolkit derives the real ones.
 
 #include <cstdint>
 #include <string>
@@ -35,14 +35,17 @@ class HToolButtonSpec {
   int32_t tag = 0;
 };
 
-class HCascadingMenuSpec {
+class HAbstractMenuElemSpec {
  public:
-  virtual ~HCascadingMenuSpec() = default;
-  virtual HCascadingMenuSpec* Clone() const = 0;
+  virtual ~HAbstractMenuElemSpec() = default;
+  virtual HAbstractMenuElemSpec* Clone() const = 0;
 };
 
-class HMultiButtonSpec {
+// Root of the soft-key specs: the specs themselves and their packages live
+// with the soft-key bar; a claim only clones and deletes them.
+class HAbstractMultiButtonSpec {
  public:
-  virtual ~HMultiButtonSpec() = default;
-  virtual HMultiButtonSpec* Clone() const = 0;
+  virtual ~HAbstractMultiButtonSpec() = default;
+  // A heap copy of the same class; the root has nothing to copy.
+  virtual HAbstractMultiButtonSpec* Clone() const { return nullptr; }
 };

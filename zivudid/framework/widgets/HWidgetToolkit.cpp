@@ -5,6 +5,8 @@
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HProgressBarResManager.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HToolBar.h"
@@ -25,7 +27,7 @@ void BuildToolBars(HSysLayer* layer) {
 }
 
 void BuildSystemLayer(HSysLayer* layer) {
-  // The system menu comes with the menu parts of the toolkit.
+  new HMenuResManager(layer);
   new HHelpBarResManager(layer);
   new HProgressBarResManager(layer);
   BuildToolBars(layer);
@@ -37,6 +39,15 @@ HGraphObject* MakeOverlayPicture(HGraphObject* layer, int32_t id, int32_t width,
   HPicture* picture = HUltraCtrlFactory4Dlg::Instance()->CreatePicture(layer, id, 0, 0, width, height);
   if (picture) picture->SetPixels(pixels);
   return picture;
+}
+
+void RelayoutSystemMenu(HObject* menu, int32_t& visibleCount, int32_t& firstId) {
+  auto* m = dynamic_cast<HCascadingMenu*>(menu);
+  if (!m) return;
+  m->Reposition();
+  visibleCount = m->GetVisibleItemCount();
+  HMenuElement* first = m->GetFirstVisibleItem();
+  firstId = first ? first->GetFunctionId() : kNoFunction;
 }
 
 }  // namespace
@@ -66,5 +77,6 @@ HCoolBar* CreateCursorCoolBar(HGraphObject* parent, int32_t y) {
 
 void InstallWidgetToolkit() {
   HSysLayer::SetBuilder(&BuildSystemLayer);
+  HSysLayer::SetMenuRelayout(&RelayoutSystemMenu);
   HScreen::SetOverlayMaker(&MakeOverlayPicture);
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/src/HPainterFontAdapter.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
@@ -12,10 +11,12 @@
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HFormatEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HSpinBox.h"
@@ -51,25 +52,21 @@ uint32_t FallbackBack(int32_t kind, int32_t state) {
   }
 }
 
-// Text drawn through the widget's font; nothing without a bound font.
-class FontScope {
- public:
-  FontScope(HPainter& painter, HWidget* w) : m_painter(painter), m_saved(painter.GetFont()), m_adapter(w->GetFont()) {
-    if (w->GetFont() && w->GetFont()->IsBound()) m_painter.SetFont(&m_adapter);
-  }
-  ~FontScope() { m_painter.SetFont(m_saved); }
-  bool Usable() const { return m_painter.GetFont() == &m_adapter; }
+}  // namespace
 
- private:
-  HPainter& m_painter;
-  HPainterFont* m_saved;
-  HPainterFontAdapter m_adapter;
-};
+HDelegateFontScope::HDelegateFontScope(HPainter& painter, HWidget* w)
+    : m_painter(painter), m_saved(painter.GetFont()), m_adapter(w->GetFont()) {
+  if (w->GetFont() && w->GetFont()->IsBound()) m_painter.SetFont(&m_adapter);
+}
 
-void DrawIcon(HPainter& p, const HImage* icon, int32_t x, int32_t y, uint32_t key) {
+HDelegateFontScope::~HDelegateFontScope() { m_painter.SetFont(m_saved); }
+
+void DrawDelegateIcon(HPainter& p, const HImage* icon, int32_t x, int32_t y, uint32_t key) {
   if (!icon || !icon->GetPixels()) return;
   p.DrawImageTransparent(x, y, icon->GetWidth(), icon->GetHeight(), icon->GetPixels(), key);
 }
+
+namespace {
 
 // The default drawing of one item: the icon named by role 3 two pixels in,
 // centred, then the role-0 text after it, in white.
@@ -84,7 +81,7 @@ void DrawItemCell(HPainter& p, const HModelIndex& index, const HItemStyleOption&
   index.Data(ROLE_ICON, value);
   if (const char* name = value.ToString(); *name) {
     if (const HImage* icon = HIconLib::Instance().GetIcon(name, true)) {
-      DrawIcon(p, icon, x, r.top + (r.bottom - r.top - icon->GetHeight()) / 2, 0x010101);
+      DrawDelegateIcon(p, icon, x, r.top + (r.bottom - r.top - icon->GetHeight()) / 2, 0x010101);
       x += icon->GetWidth();
     }
   }
@@ -183,7 +180,7 @@ void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {
   if (r < 0 || b < 0) return;
   const int32_t kind = w->GetKind();
   const int32_t wx = w->GetX(), wy = w->GetY();
-  FontScope font(painter, w);
+  HDelegateFontScope font(painter, w);
 
   if (auto* picture = dynamic_cast<HPicture*>(w)) {
     if (!picture->GetPixels()) {
@@ -237,15 +234,15 @@ void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {
       painter.DrawTextWrapped(4, 2, w->GetWidth() - 8, w->GetHeight() - 4, w->GetText(), 0);
     }
   } else if (auto* dialog = dynamic_cast<HMessageDialog*>(w)) {
-    DrawIcon(painter, dialog->GetIcon(), dialog->GetIconX(), dialog->GetIconY(), dialog->GetKeyColour());
+    DrawDelegateIcon(painter, dialog->GetIcon(), dialog->GetIconX(), dialog->GetIconY(), dialog->GetKeyColour());
   } else {
     if (auto* label = dynamic_cast<HLabel*>(w)) {
       if (const HImage* icon = label->GetIconImage())
-        DrawIcon(painter, icon, label->GetIconX(), label->GetIconY(), label->GetIconTransparent());
+        DrawDelegateIcon(painter, icon, label->GetIconX(), label->GetIconY(), label->GetIconTransparent());
     } else if (auto* button = dynamic_cast<HButton*>(w)) {
       const int32_t state = std::clamp(w->GetDrawState(), 0, HButton::kStates - 1);
       if (const HImage* icon = button->GetIcon(state).image.get())
-        DrawIcon(painter, icon, button->GetIconX(state), (w->GetHeight() - icon->GetHeight()) / 2,
+        DrawDelegateIcon(painter, icon, button->GetIconX(state), (w->GetHeight() - icon->GetHeight()) / 2,
                  button->GetIcon(state).transparent);
     }
     const char* shown = w->GetDisplayText();
@@ -257,6 +254,11 @@ void HWidgetUIDelegate::Paint(HPainter& painter, HRectView* view) {
     }
   }
 
+  PaintBorder(painter, w);
+}
+
+void HWidgetUIDelegate::PaintBorder(HPainter& painter, HWidget* w) {
+  const int32_t r = w->GetWidth() - 1, b = w->GetHeight() - 1;
   if (w->HasBorder()) {
     // Raised edges: the border colour above and left, its partner role
     // below and right.
@@ -296,6 +298,7 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
                             int32_t height, HCtrlAbstractFactory* factory) {
   switch (kind) {
     case 4: return new HViewPort(parent, id, x, y, width, height);
+    case 5: return new HComboBox(parent, id, x, y, width, height, factory);
     case 6: return new HColorChangableWidget(parent, id, x, y, width, height);
     case 7: return new HButton(parent, id, x, y, width, height);
     case 8: return new HEditText(parent, id, x, y, width, height);
@@ -304,6 +307,7 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
     case 15: return new HProgressCtrl(parent, id, x, y, width, height);
     case 16: return new HSplitVLine(parent, id, x, y, width, height);
     case 17: return new HSplitHLine(parent, id, x, y, width, height);
+    case 18: return CreateListViewInScrollView(parent, id, x, y, width, height, factory);
     case 19: {
       // The edit box fills the view port of a scroll view of its own, which
       // scrolls it vertically when needed and never horizontally.
@@ -333,6 +337,7 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
     case 52: return new HClickNodeT(parent, id, x, y, width, height);
     case 53: return new HFormatEditText(parent, id, x, y, width, height);
     case 54: return new HHelpBar(parent, id, x, y, width, height);
+    case 56: return new HComboBoxLabel(parent, id, x, y, width, height);
     case 58: return new HUpDown(parent, id, x, y, width, height, factory);
     case 59: return new HSpinBox(parent, id, x, y, width, height, factory);
     case 60: return new HLeftRight(parent, id, x, y, width, height, factory);

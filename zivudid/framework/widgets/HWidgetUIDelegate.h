@@ -6,9 +6,30 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/src/HPainterFontAdapter.h"
 #include "zivudid/framework/simulator/HRectView.h"
 
+class HImage;
 class HWidget;
+
+// Text drawn through the widget's font while it lives; nothing without a
+// bound font.
+class HDelegateFontScope {
+ public:
+  HDelegateFontScope(HPainter& painter, HWidget* w);
+  ~HDelegateFontScope();
+  HDelegateFontScope(const HDelegateFontScope&) = delete;
+  HDelegateFontScope& operator=(const HDelegateFontScope&) = delete;
+  bool Usable() const { return m_painter.GetFont() == &m_adapter; }
+
+ private:
+  HPainter& m_painter;
+  HPainterFont* m_saved;
+  HPainterFontAdapter m_adapter;
+};
+
+// An icon with its transparent key colour; nothing without pixels.
+void DrawDelegateIcon(HPainter& painter, const HImage* icon, int32_t x, int32_t y, uint32_t key);
 
 // Roles of a plain widget's look, in runs of four per draw state 0..3:
 // back, upper-left border, lower-right border, text.
@@ -33,6 +54,8 @@ class HWidgetUIDelegate : public HAbstractUIDelegate {
   // transparent key gives the fallback, so that the stand-in look stays
   // readable where the skin would draw a picture.
   static uint32_t RoleColour(int32_t style, int32_t role, uint32_t fallback);
+  // Raised edges of a bordered widget, border width lines deep.
+  void PaintBorder(HPainter& painter, HWidget* w);
 
  private:
   int32_t m_kind;

@@ -8,6 +8,10 @@
 
 #include "WidgetHarness.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
+#include "zivudid/application/Gui/HMultiButtonElem.h"
+#include "zivudid/application/Gui/HMultiButtonResApplicant.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/application/Gui/HMultiButtonSpec.h"
 #include "zivudid/component/measure/HMeasStartRecord.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HDBImageList.h"
@@ -16,17 +20,19 @@ namespace {
 
 class MeasGuiProcessorTest : public WidgetHarness {
  protected:
-  MeasGuiProcessorTest() : processor(new HMeasGUIMsgProcessor(App(), MEAS_GUI_PROCESSOR_ID)) {}
+  MeasGuiProcessorTest()
+      : bar(CreateSoftKeyBar(Screen())), processor(new HMeasGUIMsgProcessor(App(), MEAS_GUI_PROCESSOR_ID)) {}
   ~MeasGuiProcessorTest() override { delete processor; }
   intptr_t Ask(int32_t mail, uint16_t param, intptr_t data) {
     return App()->SendMail(MEAS_GUI_PROCESSOR_ID, mail, param, data);
   }
-  std::vector<int32_t> Functions() const {
+  static std::vector<int32_t> Functions(const HMultiButtonPackageSpec& p) {
     std::vector<int32_t> f;
-    if (const HMeasKeyPackage* p = processor->GetApplicant()->GetPackage())
-      for (const HMeasSoftKey& k : p->keys) f.push_back(k.function);
+    for (int32_t i = 0; i < p.GetButtonCount(); ++i) f.push_back(p.GetButton(i)->id);
     return f;
   }
+  bool Holds() const { return processor->GetApplicant()->Query(0xFFFF) != 0; }
+  HMultiButtonResManager* bar;
   HMeasGUIMsgProcessor* processor;
 };
 
@@ -45,18 +51,19 @@ TEST_F(MeasGuiProcessorTest, EachKindGetsItsKeysAndOnlyTheSimplestLacksThePointe
   };
   for (const auto& c : cases) {
     HMeasStartRecord record{c.item, c.recordKind, true};
-    processor->PublishMail(MEAS_MAIL_STARTED, 0, reinterpret_cast<intptr_t>(&record));
-    EXPECT_EQ(Functions(), c.functions) << c.recordKind;
-    const HMeasKeyPackage* p = processor->GetApplicant()->GetPackage();
+    std::unique_ptr<HMultiButtonPackageSpec> p = HMeasGUIMsgProcessor::BuildMeasKeys(&record);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->name, "Meas");
-    EXPECT_EQ(p->priority, 2);
-    // The cursor key steps the controller's value; the side key too, when there is one.
-    for (const HMeasSoftKey& k : p->keys)
-      if (k.function == 44981 || k.function == 0xA000) {
-        EXPECT_EQ(k.kind, HMeasSoftKey::PARAMETER);
-        EXPECT_EQ(k.receiver, 2141);
-      }
+    EXPECT_EQ(Functions(*p), c.functions) << c.recordKind;
+    // The cursor key steps the controller's value; the side key too, when
+    // there is one; every other key is a command.
+    for (int32_t i = 0; i < p->GetButtonCount(); ++i) {
+      const auto* param = dynamic_cast<const HParamMultiButtonSpec*>(p->GetButton(i));
+      const bool stepped = p->GetButton(i)->id == 44981 || p->GetButton(i)->id == 0xA000;
+      ASSERT_EQ(param != nullptr, stepped) << p->GetButton(i)->id;
+      if (param) EXPECT_EQ(param->receiverId, 2141);
+    }
+    processor->PublishMail(MEAS_MAIL_STARTED, 0, reinterpret_cast<intptr_t>(&record));
+    EXPECT_TRUE(Holds());
   }
   HFuncItem side;
   GetFuncItemCatalog().Find(side, 0xA000);
@@ -69,18 +76,22 @@ TEST_F(MeasGuiProcessorTest, OneClaimAtATimeAndTheEndGivesItBack) {
   MeasKeysReleased() = false;
   processor->PublishMail(MEAS_MAIL_ENDED, 0, 0);  // nothing to give back
   EXPECT_TRUE(MeasKeysReleased());
-  EXPECT_FALSE(processor->GetApplicant()->HoldsRequest());
+  EXPECT_FALSE(Holds());
   HMeasStartRecord hidden{nullptr, 3, false};
   processor->PublishMail(MEAS_MAIL_STARTED, 0, reinterpret_cast<intptr_t>(&hidden));
   processor->PublishMail(MEAS_MAIL_STARTED, 0, 0);
-  EXPECT_FALSE(processor->GetApplicant()->HoldsRequest());
+  EXPECT_FALSE(Holds());
   EXPECT_FALSE(MeasKeysReleased());
+  // A second start replaces the first request: the bar shows the second
+  // package, and one release leaves no request behind.
   HMeasStartRecord first{nullptr, 3, true}, second{nullptr, 1, true};
   processor->PublishMail(MEAS_MAIL_STARTED, 0, reinterpret_cast<intptr_t>(&first));
   processor->PublishMail(MEAS_MAIL_STARTED, 0, reinterpret_cast<intptr_t>(&second));
-  EXPECT_EQ(Functions().size(), 8u);  // the second package only
+  Settle();
+  ASSERT_NE(bar->GetKey(0, 3), nullptr);
+  EXPECT_EQ(bar->GetKey(0, 3)->GetFunctionId(), 45009);
   processor->PublishMail(MEAS_MAIL_ENDED, 0, 0);
-  EXPECT_FALSE(processor->GetApplicant()->HoldsRequest());
+  EXPECT_FALSE(Holds());
   EXPECT_TRUE(MeasKeysReleased());
 }
 

@@ -23,6 +23,7 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HUIManager.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/framework/widgets/HToolkitUIDelegates.h"
 #include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
 
@@ -68,7 +69,7 @@ WidgetHarness::WidgetHarness() {
   for (int32_t kind = 2; kind <= 116; ++kind) {
     const bool unused = kind == 23 || kind == 24 || kind == 66 || kind == 67 || (kind >= 74 && kind <= 81) ||
                         (kind >= 92 && kind <= 95) || kind == 100 || kind == 106 || kind == 110 || kind == 111;
-    if (!unused) HUIManager::Instance().RegisterDelegate(kind, new HWidgetUIDelegate(kind));
+    if (!unused) HUIManager::Instance().RegisterDelegate(kind, CreateToolkitUIDelegate(kind));
   }
   // The 7 x 14 bitmap font built into the grid font driver: frames do not
   // depend on an outline renderer.

@@ -14,7 +14,17 @@ class HFeParamFacade {
   // echoed back to it.
   static void SetProbeSync(bool on) { s_probeSync = on; }
   static bool IsProbeSync() { return s_probeSync; }
+  // The current probe's transmit frequencies in MHz: three fundamental, then
+  // three harmonic. The probe's data sets them when it is loaded.
+  static constexpr int32_t kFrequencies = 6;
+  static float GetFrequency(int32_t index) {
+    return index >= 0 && index < kFrequencies ? s_frequencies[index] : 0.0f;
+  }
+  static void SetFrequency(int32_t index, float mhz) {
+    if (index >= 0 && index < kFrequencies) s_frequencies[index] = mhz;
+  }
 
  private:
   static inline bool s_probeSync = false;
+  static inline float s_frequencies[kFrequencies] = {};
 };

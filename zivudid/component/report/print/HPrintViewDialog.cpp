@@ -62,7 +62,7 @@ HPrintViewDialog::HPrintViewDialog(int32_t x, int32_t y, int32_t width, int32_t 
   controls.language = g_language >= 0 && g_language < Controls::kLanguages ? g_language : 0;
   controls.builders[controls.language](controls);
   const char* zooms[] = {Translate("Whole Page"), Translate("Page Wide"), "100%", "75%", "50%", "25%"};
-  for (const char* z : zooms) controls.zoomList->InsertItem(z, -1);
+  for (const char* z : zooms) controls.zoomList->InsertItem(z, -1, 0, nullptr, 0);
   controls.zoomList->SetCurSel(2);
   controls.zoomList->SetDropDownHeight(100);
   controls.closeButton->SetObjectId(DIALOG_CANCEL_ID);
@@ -96,7 +96,7 @@ void HPrintViewDialog::OnChildMail(HChildMessage& r) {
         return previewWidget->ShowPrevPages(0);
       }
       break;
-    case WN_SELECTION_CHANGED:
+    case COMBO_MAIL_CHOSEN:
       return previewWidget->SetZoomMode(ZoomModeOf(controls.zoomList->GetCurSel()));
     case PREVIEW_PAGE_INFO: {
       // The packed record carries 8 bits a count; the widget's own counts

@@ -51,7 +51,7 @@ class Preview : public WidgetHarness {
   }
   static std::string Label(HPrintViewDialog& d) { return d.GetControls().pageLabel->GetText(); }
   static bool Enabled(HWidget* w) { return !w->IsDisabled(); }
-  static void Zoom(HPrintViewDialog& d, int32_t index) { d.GetControls().zoomList->SelectByUser(index); }
+  static void Zoom(HPrintViewDialog& d, int32_t index) { d.GetControls().zoomList->SelectAndNotify(static_cast<int16_t>(index)); }
 };
 
 TEST_F(Preview, OnePageAtFullSizeHasNoPaging) {

@@ -1,4 +1,4 @@
-#include "zivudid/application/periapp/HPatientText.h"
+#include "zivudid/component/patient/HPatientText.h"
 
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientRecord.h"

@@ -1,0 +1,234 @@
+// Menu specs and cascading menus: pages with their switchers, rows and
+// columns, the current row's navigation and turning the page by its row.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "WidgetHarness.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
+
+namespace {
+
+class MenuTest : public WidgetHarness {
+ protected:
+  // A menu of n command rows (function ids 100, 101, ...), shown on the
+  // system layer.
+  HCascadingMenu* Build(int32_t n, int32_t rows, int32_t columns = 1) {
+    spec = std::make_unique<HCascadingMenuSpec>(nullptr, rows);
+    spec->SetColumns(columns);
+    for (int32_t i = 0; i < n; ++i) spec->AddElement(new HMenuCustomCmdItemSpec(100 + i, "row"));
+    auto* menu = static_cast<HCascadingMenu*>(spec->CreateElement());
+    menu->SetParent(SystemLayer());
+    menu->SetGeometry(0, 0, 200, -1);
+    menu->SetActive(true);
+    menu->Show();
+    return menu;
+  }
+  std::unique_ptr<HCascadingMenuSpec> spec;
+};
+
+TEST_F(MenuTest, ASwitcherRowFramesThePageOnlyWhenTheChildrenDoNotFit) {
+  struct Case {
+    int32_t children;
+    bool switchers;
+  } const cases[] = {{4, false}, {5, true}, {0, false}};
+  for (const Case& c : cases) {
+    HCascadingMenu* menu = Build(c.children, 4);
+    const auto& e = menu->Elements();
+    ASSERT_EQ(e.size(), static_cast<size_t>(std::min(c.children, 4) + (c.switchers ? 2 : 0))) << c.children;
+    if (c.switchers) {
+      // The first page offers only "next", above and below.
+      for (HMenuElement* s : {e.front(), e.back()}) {
+        auto* switcher = dynamic_cast<HMenuPageSwitcher*>(s);
+        ASSERT_NE(switcher, nullptr);
+        EXPECT_EQ(switcher->GetPrevious(), nullptr);
+        EXPECT_NE(switcher->GetNext(), nullptr);
+      }
+      EXPECT_EQ(menu->GetRowCount(), 4);  // switchers are not counted rows
+    }
+    delete menu;
+  }
+}
+
+TEST_F(MenuTest, TwoColumnsPairTheRowsAndAFullRowElementStandsAlone) {
+  spec = std::make_unique<HCascadingMenuSpec>(nullptr, 10);
+  spec->SetColumns(2);
+  for (int32_t i = 0; i < 3; ++i) spec->AddElement(new HMenuCustomCmdItemSpec(100 + i, "row"));
+  spec->AddElement(new HMenuSeparatorSpec);
+  for (int32_t i = 3; i < 5; ++i) spec->AddElement(new HMenuCustomCmdItemSpec(100 + i, "row"));
+  std::unique_ptr<HCascadingMenu> menu(static_cast<HCascadingMenu*>(spec->CreateElement()));
+  menu->SetGeometry(0, 0, 200, -1);
+  std::vector<int32_t> ys, xs;
+  for (HMenuElement* e : menu->Elements()) {
+    ys.push_back(e->GetY());
+    xs.push_back(e->GetX());
+  }
+  const int32_t top = HLayoutInfoFile::Instance().GetValue("MUF_MENU_LAYER_HEADER_INDENT") + menu->GetBorderWidth();
+  const int32_t h = HLayoutInfoFile::Instance().GetValue("MUF_MENU_ITEM_HEIGHT");
+  // [1, 2], [3], separator, [4, 5]
+  EXPECT_EQ(ys, (std::vector<int32_t>{top, top, top + h, top + 2 * h, top + 2 * h + 1, top + 2 * h + 1}));
+  EXPECT_EQ(xs[0], xs[2]);
+  EXPECT_GT(xs[1], xs[0]);
+  EXPECT_EQ(xs[4], xs[0]);
+  EXPECT_EQ(xs[5], xs[1]);
+}
+
+TEST_F(MenuTest, NavigationWrapsPastStaticAndDisabledRows) {
+  spec = std::make_unique<HCascadingMenuSpec>(nullptr, 10);
+  spec->AddElement(new HMenuStaticItemSpec("title"));
+  for (int32_t i = 0; i < 4; ++i) spec->AddElement(new HMenuCustomCmdItemSpec(100 + i, "row"));
+  auto* menu = static_cast<HCascadingMenu*>(spec->CreateElement());
+  menu->SetParent(SystemLayer());
+  menu->SetActive(true);
+  const auto& nav = menu->Navigation();
+  ASSERT_EQ(nav.size(), 5u);
+  nav[1]->SetEnabled(false);
+  EXPECT_EQ(menu->FirstDefaultItem(), nav[2]);
+  menu->SetCurrentItem(nav[4]);
+  EXPECT_TRUE(static_cast<HMenuItemElem*>(nav[4])->IsCurrent());
+  menu->MoveCurrent(1, true, 1);
+  EXPECT_EQ(menu->GetCurrentItem(), nav[2]);
+  EXPECT_FALSE(static_cast<HMenuItemElem*>(nav[4])->IsCurrent());
+  menu->MoveCurrent(-1, true, 2);
+  EXPECT_EQ(menu->GetCurrentItem(), nav[3]);
+  // A row of another menu is refused.
+  HMenuStaticItem stranger(nullptr, -1);
+  menu->SetCurrentItem(&stranger);
+  EXPECT_EQ(menu->GetCurrentItem(), nav[3]);
+  delete menu;
+}
+
+TEST_F(MenuTest, TheNextPageRowTurnsThePageAndTheCurrentRowMovesOntoIt) {
+  HCascadingMenu* menu = Build(10, 4);
+  menu->SetCurrentItem(menu->FirstNavigable(true));
+  auto* next = static_cast<HMenuPageSwitcher*>(menu->Elements().back())->GetNext();
+  ASSERT_NE(next, nullptr);
+  Click(next->GetX() + next->GetWidth() / 2, next->GetY() + next->GetHeight() / 2);
+  EXPECT_EQ(menu->GetFirst(), 4);
+  auto* top = dynamic_cast<HMenuPageSwitcher*>(menu->Elements().front());
+  ASSERT_NE(top, nullptr);
+  EXPECT_NE(top->GetPrevious(), nullptr);
+  EXPECT_NE(top->GetNext(), nullptr);
+  ASSERT_NE(menu->GetCurrentItem(), nullptr);
+  EXPECT_EQ(menu->GetCurrentItem()->GetFunctionId(), -10);  // the first row of the page is the page item
+  // The last page offers no next page.
+  menu->TurnPage(true);
+  EXPECT_EQ(menu->GetFirst(), 8);
+  menu->TurnPage(true);
+  EXPECT_EQ(menu->GetFirst(), 8);
+  EXPECT_EQ(static_cast<HMenuPageSwitcher*>(menu->Elements().back())->GetNext(), nullptr);
+  delete menu;
+}
+
+TEST_F(MenuTest, SpecsCloneWithoutIdsFindByIdBelowThePackageAndPathToAFunction) {
+  HCascadingMenuSpec root("root", 40);
+  EXPECT_EQ(root.GetRows(), HLayoutInfoFile::Instance().GetValue("MUF_VisibleMenu_MaxNum"));
+  root.SetId(7);
+  root.SetSignColumn(1);
+  auto* inner = new HCascadingMenuSpec("inner", 5);
+  inner->AddElement(new HMenuCustomCmdItemSpec(300, "a"));
+  inner->AddElement(new HMenuCustomCmdItemSpec(301, "b"));
+  auto* first = new HMenuCustomCmdItemSpec(200, "x");
+  first->SetId(9);
+  root.AddElement(first);
+  root.AddElement(inner);
+  EXPECT_EQ(first->GetSignColumn(), 1);
+  EXPECT_EQ(root.FindSpecById(7), nullptr);
+  EXPECT_EQ(root.FindSpecById(9), first);
+  std::unique_ptr<HCascadingMenuSpec> copy(root.Clone());
+  EXPECT_EQ(copy->FindSpecById(9), nullptr);
+  EXPECT_EQ(copy->GetChildCount(), 2);
+  EXPECT_STREQ(copy->GetTitle(), "root");
+  std::map<int32_t, int32_t> path;
+  EXPECT_EQ(copy->FindFunctionPath(path, 301), 1);
+  EXPECT_EQ(path, (std::map<int32_t, int32_t>{{0, 1}, {1, 1}}));
+  path.clear();
+  EXPECT_EQ(copy->FindFunctionPath(path, 999), -1);
+  EXPECT_EQ(path[0], -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the published menu-changed mails (63): rows shown and the first.
+class MenuChangeWatcher : public HObject {
+ public:
+  explicit MenuChangeWatcher(HObject* parent) : HObject(parent, HObject::AutoId{}) { SubscribeMail(63, -20); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 63) seen.push_back({r.param, r.data});
+  }
+  std::vector<std::pair<uint16_t, intptr_t>> seen;
+};
+
+TEST_F(MenuTest, TheSystemMenuFollowsItsOwnerAndShowsAtHomeOnRequest) {
+  auto* manager = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+  ASSERT_NE(manager, nullptr);
+  MenuChangeWatcher watcher(App());
+  HObject a(App(), HObject::AutoId{}), b(App(), HObject::AutoId{});
+  HMenuResApplicant first(&a), second(&b);
+  HCascadingMenuSpec specA(nullptr, 4), specB(nullptr, 4);
+  for (int32_t i = 0; i < 10; ++i) specA.AddElement(new HMenuCustomCmdItemSpec(100 + i, "a"));
+  specB.AddElement(new HMenuCustomCmdItemSpec(200, "b"));
+  first.ApplyAt(0, &specA, 1, RES_DEFAULT_PRIORITY);
+  Settle();
+  HCascadingMenu* menu = manager->GetMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetParent(), SystemLayer());
+  EXPECT_FALSE(menu->IsShown());
+  ASSERT_FALSE(watcher.seen.empty());
+  EXPECT_EQ(watcher.seen.back(), (std::pair<uint16_t, intptr_t>{4, 100}));
+  HObject asker(App(), HObject::AutoId{});
+  asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 1);
+  EXPECT_TRUE(menu->IsShown());
+  EXPECT_EQ(asker.SendMail(HMenuResManager::kId, MENU_RES_IS_SHOWN, 0, 0), 1);
+  EXPECT_EQ(asker.SendMail(HMenuResManager::kId, MENU_RES_LEFT, 0, 0), HLayoutInfoFile::Instance().GetValue("MUF_MENU_POSI_X"));
+  ASSERT_NE(menu->GetCurrentItem(), nullptr);
+  EXPECT_EQ(menu->GetCurrentItem()->GetFunctionId(), 100);
+  // A page turn goes through the layer, which lays the menu out again and
+  // tells the rows now shown.
+  menu->TurnPage(true);
+  Settle();
+  EXPECT_EQ(watcher.seen.back(), (std::pair<uint16_t, intptr_t>{4, 104}));
+  // Another owner with a higher claim gets its own menu, still shown.
+  second.ApplyAt(0, &specB, 1, RES_DEFAULT_PRIORITY + 1);
+  Settle();
+  ASSERT_NE(manager->GetMenu(), nullptr);
+  EXPECT_NE(manager->GetMenu()->GetFirstVisibleItem(), nullptr);
+  EXPECT_EQ(manager->GetMenu()->GetFirstVisibleItem()->GetFunctionId(), 200);
+  EXPECT_TRUE(manager->GetMenu()->IsShown());
+  second.Release(RES_TAG_ANY);
+  first.Release(RES_TAG_ANY);
+  Settle();
+  EXPECT_EQ(manager->GetMenu(), nullptr);
+  EXPECT_EQ(asker.SendMail(HMenuResManager::kId, MENU_RES_IS_SHOWN, 0, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuTest, AnOpenMenuShowsItsTitleRowsSeparatorAndCurrentRow) {
+  spec = std::make_unique<HCascadingMenuSpec>("Menu", 6);
+  spec->AddElement(new HMenuCustomCmdItemSpec(100, "First"));
+  spec->AddElement(new HMenuCustomCmdItemSpec(101, "Second"));
+  spec->AddElement(new HMenuSeparatorSpec);
+  spec->AddElement(new HMenuCustomCmdItemSpec(102, "Third"));
+  auto* menu = static_cast<HCascadingMenu*>(spec->CreateElement());
+  menu->SetParent(SystemLayer());
+  menu->SetActive(true);
+  menu->Reposition();
+  menu->Show();
+  menu->SetCurrentItem(menu->FirstDefaultItem());
+  ExpectGolden("menu_open.png", HRect{menu->GetX(), menu->GetY(), menu->GetX() + menu->GetWidth(),
+                                      menu->GetY() + menu->GetHeight()});
+  delete menu;
+}
+
+}  // namespace
