@@ -60,7 +60,9 @@ TEST_F(MeasGuiProcessorTest, EachKindGetsItsKeysAndOnlyTheSimplestLacksThePointe
       const auto* param = dynamic_cast<const HParamMultiButtonSpec*>(p->GetButton(i));
       const bool stepped = p->GetButton(i)->id == 44981 || p->GetButton(i)->id == 0xA000;
       ASSERT_EQ(param != nullptr, stepped) << p->GetButton(i)->id;
-      if (param) EXPECT_EQ(param->receiverId, 2141);
+      if (param) {
+        EXPECT_EQ(param->receiverId, 2141);
+      }
     }
     processor->PublishMail(MEAS_MAIL_STARTED, 0, reinterpret_cast<intptr_t>(&record));
     EXPECT_TRUE(Holds());

@@ -143,7 +143,9 @@ TEST_F(SoftKeyBarTest, WithTheTouchScreenPanelParametersOpenThePanelInsteadOfSte
   EXPECT_TRUE(m_bar->IsCountdownArmed());
   for (int32_t k = 0; k < HParamPanel::kButtons; ++k) {
     EXPECT_EQ(panel->GetValueButton(k)->IsShown(), k < 5) << k;
-    if (k < 5) EXPECT_STREQ(panel->GetValueButton(k)->GetText(), std::to_string(k).c_str()) << k;
+    if (k < 5) {
+      EXPECT_STREQ(panel->GetValueButton(k)->GetText(), std::to_string(k).c_str()) << k;
+    }
   }
   // Button 4 sets minimum + 4 steps at once.
   const HRect b = panel->GetValueButton(4)->GetRect();
