@@ -21,7 +21,8 @@ void CreateShellServices(HObject* screen) {
   HColorSpectrumStore::Instance();
   HGrayMapStore::Instance();
   if (screen) {
-    new HDeliverManager(screen);
+    // The main view makes the manager with its application layer.
+    if (!FindObjectById(DELIVER_MANAGER_ID)) new HDeliverManager(screen);
     new HDeliverParaView(screen, 0, 0);
   }
 }

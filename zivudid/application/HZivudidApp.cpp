@@ -25,6 +25,8 @@
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/HVolumeKeyArbiter.h"
 #include "zivudid/application/HZivudidImage.h"
+#include "zivudid/application/HZivudidView.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
@@ -168,12 +170,19 @@ void HZivudidPlatform::ExitPC() {
 void HZivudidArchitecture::InitPC() {
   // The screen object comes first: everything below draws on it.
   SendMail(APPLICATION_OBJECT_ID, APP_MAIL_CREATE_VIEW, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_SCREEN, 0, 0);
   InitFontLibrary();
   // Colours and delegates first from an empty layout, then again once the
   // built-in layout values and the layout file are in place.
   CreateUIDelegates();
   LoadLayoutValues();
   CreateUIDelegates();
+  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_SCREEN, 1, 0);
+  // Screens make their controls through these two from here on.
+  RegisterDialogFactory(0, GetDlgCtrlFactory());
+  RegisterDialogFactory(1, GetImgCtrlFactory());
+  // The system layers read their bars from the layout now in place.
+  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_SYSTEM_LAYERS, 0, 0);
   // The UI centre is the loop's input source; the application object takes it.
   HObject* app = HMsgManager::Instance();
   auto* centre = new HUICenter(app, nullptr);
@@ -187,10 +196,10 @@ void HZivudidArchitecture::InitPC() {
     HFrameDevice* frame = RegisterMainFrameDevice();
     screen->SetCursor(new HCursor(frame, ScreenWidth, ScreenHeight));
     screen->AttachDevice(frame);
-    new HMouseResManager(screen, screen);
-    new HTouchScreenResManager(screen, screen);
+    // The main view brings its own arbiters; another screen gets them here.
+    if (!FindObjectById(MOUSE_MANAGER_ID)) new HMouseResManager(screen, screen);
+    if (!FindObjectById(TOUCH_MANAGER_ID)) new HTouchScreenResManager(screen, screen);
     screen->ApplyPointerResources();
-    screen->ApplyFocusResource();
     // The soft-key bar under the image, lent to whichever screen asks for it.
     CreateSoftKeyBar(screen);
   }
@@ -220,6 +229,8 @@ void HZivudidArchitecture::InitPC() {
   // The preset tree: every store reads its file while it is made.
   new HPresetServerMng(this, 870, 0);
   SetInputLanguageFromLocale(this);
+  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
+  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
 }
 
 void HZivudidArchitecture::ExitPC() {
@@ -233,7 +244,15 @@ void HZivudidPeripheral::InitUltrasound() {
   new HPanelMonitor(this);
 }
 
-void HZivudidArchitecture::InitUltrasound() { new HOtherMenuMng(this); }
+void HZivudidArchitecture::InitUltrasound() {
+  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_APPLICATION_LAYER, 0, 0);
+  new HOtherMenuMng(this);
+}
+
+void HZivudidArchitecture::Reconfigure(int32_t) {
+  // New hospital presets: the parameter layer's logo and hospital name.
+  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_REFRESH_HEADER, 0, 0);
+}
 
 void HZivudidApplication::InitUltrasound() { StartPatientApplication(); }
 void HZivudidApplication::ExitUltrasound() { StopPatientApplication(); }
@@ -282,6 +301,7 @@ void HZivudidApp::Init() {
   // screen); the bootstrap's own phases will make them in their place.
   CreateShellServices(m_screen);
   SetUiInputSource(dynamic_cast<HUiCenterBase*>(FindObjectById(UI_CENTER_ID)));
+  if (auto* view = dynamic_cast<HZivudidView*>(m_screen)) view->TakeScreenFocus();
   if (m_screen) m_screen->Redraw();
   SetModalEnable(1);
   Start();
@@ -290,13 +310,13 @@ void HZivudidApp::Init() {
 void HZivudidApp::Start() {
   m_running = true;
   if (m_machine) m_machine->Start();
+  if (auto* view = dynamic_cast<HZivudidView*>(m_screen)) view->EndStartup();
 }
 
 void HZivudidApp::CreateScreen() {
   InstallWidgetToolkit();
-  auto* screen = new HScreen(this, SCREEN_OBJECT_ID, 0, 0, ScreenWidth, ScreenHeight);
-  SetScreen(screen);
-  screen->CreateLayers();
+  // Its system layers come later, once the layout is loaded (mail 22585).
+  SetScreen(new HZivudidView(this));
 }
 
 void HZivudidApp::ReleaseUiSources() {

@@ -86,6 +86,7 @@ class HZivudidArchitecture : public HMachinePart {
   void InitPC() override;
   void InitUltrasound() override;
   void ExitPC() override;
+  void Reconfigure(int32_t flag) override;
 };
 
 class HZivudidPeripheral : public HMachinePart {

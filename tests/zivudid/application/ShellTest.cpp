@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFixture.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
@@ -44,34 +45,7 @@ class Recorder : public HObject {
   std::vector<std::string> mails;
 };
 
-class ShellTest : public ::testing::Test {
- protected:
-  ShellTest() {
-    ResetObjectIds();
-    ResetInputQueues();
-    ResetInputRing();
-    HEnvironmentConfig::Instance().Reset();
-    HMsgManager::ResetQuitFlagForTests();
-    ResetMachineStepTrace();
-    app = new HZivudidApp;
-    app->Init();
-  }
-  ~ShellTest() override {
-    app->ReleaseUiSources();
-    delete app;
-    UnloadLanguage();
-    HEnvironmentConfig::Instance().Reset();
-    InstallCommonTimer(nullptr);
-    ResetInputRing();
-    ResetInputQueues();
-    ResetObjectIds();
-  }
-  void Pump() {
-    for (int i = 0; i < 60; ++i) app->RunPass();
-  }
-  TempRoot root;
-  HZivudidApp* app = nullptr;
-};
+class ShellTest : public AppFixture {};
 
 TEST_F(ShellTest, TheMachineStepsRunInTheirOrderAndBackwardsOnTheWayDown) {
   EXPECT_TRUE(app->IsRunning());

@@ -25,6 +25,8 @@ class HParamPanel : public HWidget {
   // style 0 horizontal, 1 vertical.
   HParamPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, int32_t style);
   const char* GetClassName() const override { return "HParamPanel"; }
+  // 0 horizontal, 1 vertical, as made.
+  int32_t GetPanelStyle() const { return m_style; }
   void OnChildNotify(HChildMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
   void Show() override;

@@ -25,8 +25,13 @@ uint8_t Crc8OneWire(const uint8_t* bytes, int32_t count) {
 }
 
 std::vector<uint8_t> Make4DFrame(uint8_t type, uint8_t subType, const uint8_t* data, int32_t length) {
-  std::vector<uint8_t> f = {H4D_SYNC, static_cast<uint8_t>(type & 0x7F), static_cast<uint8_t>(subType & 0x7F),
-                            static_cast<uint8_t>(length)};
+  std::vector<uint8_t> f;
+  // Room for the whole frame first: header, data and check byte.
+  f.reserve(5 + static_cast<size_t>(length > 0 ? length : 0));
+  f.push_back(H4D_SYNC);
+  f.push_back(static_cast<uint8_t>(type & 0x7F));
+  f.push_back(static_cast<uint8_t>(subType & 0x7F));
+  f.push_back(static_cast<uint8_t>(length));
   if (data && length > 0) f.insert(f.end(), data, data + length);
   f.push_back(static_cast<uint8_t>(Crc8OneWire(data, data ? length : 0) & 0x7F));
   return f;

@@ -60,7 +60,7 @@ bool ReadValue(HIOBuffer& s, uint32_t length, int32_t& value) {
 
 void CopyName(char* to, size_t size, const char* from) {
   std::memset(to, 0, size);
-  if (from) std::strncpy(to, from, size - 1);
+  if (from) std::memcpy(to, from, strnlen(from, size - 1));
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ std::string HPresetServerMng::FactoryPathOf(const std::string& dataPath) const {
 // ------------------------------------------------------------------ Setup
 
 bool HPresetServerMng::OnModeEntered() {
-  SendMail(APP_LAYER_ID, 1311, 0, 1);
+  SendMail(APP_LAYER_OBJECT, 1311, 0, 1);
   SendMail(MEAS_MANAGER_OBJECT_ID, 26575, 0, 0);
   uint8_t answer[32] = {};
   SendMail(WIRELESS_PROBE_ID, 661, 149, reinterpret_cast<intptr_t>(answer));
@@ -241,7 +241,7 @@ bool HPresetServerMng::OnModeEntered() {
 }
 
 void HPresetServerMng::OnModeLeft() {
-  SendMail(APP_LAYER_ID, 1311, 0, 0);
+  SendMail(APP_LAYER_OBJECT, 1311, 0, 0);
   if (m_setupActive != 1) return;
   m_setupActive = 0;
   m_imagingStoppedBySetup = 0;

@@ -6,6 +6,10 @@
 
 class HButton;
 class HCheckBox;
+class HComboBox;
+class HNewListView;
+class HScrollView;
+class HTreeView;
 class HClickNodeT;
 class HComboBox;
 class HListView;
@@ -41,6 +45,7 @@ enum HWidgetKind : int32_t {
   KIND_BUTTON = 7,
   KIND_EDIT_TEXT = 8,
   KIND_TABLE = 9,
+  KIND_TABLE_VIEW = 10,
   KIND_DIALOG = 11,
   KIND_DIALOG_TITLE = 12,
   KIND_MESSAGE_DIALOG = 13,
@@ -62,6 +67,9 @@ enum HWidgetKind : int32_t {
   KIND_PANEL = 43,
   KIND_VSCROLL_BAR = 44,
   KIND_HSCROLL_BAR = 45,
+  KIND_TREE_VIEW = 46,
+  KIND_NEW_TREE_VIEW = 47,
+  KIND_NEW_LIST_VIEW = 48,
   KIND_BUTTON_WITH_PTN = 49,
   KIND_HEAD_BUTTON = 50,
   KIND_SLIDE_BLOCK = 51,
@@ -72,6 +80,8 @@ enum HWidgetKind : int32_t {
   KIND_UP_DOWN = 58,
   KIND_SPIN_BOX = 59,
   KIND_LEFT_RIGHT = 60,
+  KIND_TOUCH_BUTTON = 61,
+  KIND_TOUCH_KEYBOARD = 62,
   KIND_HSLIDER_BAR = 63,
 };
 
@@ -81,7 +91,8 @@ class HCtrlAbstractFactory {
   virtual ~HCtrlAbstractFactory() = default;
   int32_t GetStyle() const { return m_style; }
 
-  // Index 0: the dialog factory; any other: the imaging-screen factory.
+  // Index 0: the dialog factory; any other: the imaging-screen factory
+  // (the registry's two places, below).
   static HCtrlAbstractFactory* GetFactory(int32_t index);
 
   HButton* CreateButton(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
@@ -98,19 +109,24 @@ class HCtrlAbstractFactory {
                                 int32_t height);
   HHeadButton* CreateHeadButton(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                 int32_t height);
+  HWidget* CreateItem(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HLabel* CreateLabel(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HLeftRight* CreateLeftRight(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HMultiText* CreateMultiText(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HNewListView* CreateNewListView(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                  int32_t height);
+  HWidget* CreateNewTreeView(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   // Orientation 0: tabs along the top; 2: down the left edge.
   HPageCtrl* CreatePageCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
-                            int32_t orientation);
+                            int32_t orientation = 0);
   HPanelCtrl* CreatePanelCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HPicture* CreatePicture(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HProgressCtrl* CreateProgressCtrl(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                     int32_t height);
   HRadioButton* CreateRadioButton(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                   int32_t height);
-  HTable* CreateTable(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HScrollView* CreateScrollView(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                int32_t height);
   HSlideBlock* CreateSlideBlock(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                 int32_t height);
   HSpinBox* CreateSpinBox(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
@@ -118,6 +134,12 @@ class HCtrlAbstractFactory {
                                 int32_t height);
   HSplitVLine* CreateSplitVLine(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                 int32_t height);
+  HTable* CreateTable(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HWidget* CreateTableView(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HWidget* CreateTouchButton(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  HWidget* CreateTouchKeyBoard(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                               int32_t height);
+  HTreeView* CreateTreeView(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HUpDown* CreateUpDown(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   HVScrollBar* CreateVScrollBar(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                 int32_t height);
@@ -129,7 +151,9 @@ class HCtrlAbstractFactory {
   int32_t m_style;
 };
 
-// The three process-wide factories, built on first use.
+// The three process-wide factories, built on first use. The dialog factory
+// styles controls for dialogs (0); the imaging and the touch factory for the
+// imaging screen and the touch panels (1).
 class HUltraCtrlFactory4Dlg : public HCtrlAbstractFactory {
  public:
   static HUltraCtrlFactory4Dlg* Instance();
@@ -145,3 +169,14 @@ class HUltraCtrlFactoryTouch : public HCtrlAbstractFactory {
   static HUltraCtrlFactoryTouch* Instance();
   HUltraCtrlFactoryTouch() : HCtrlAbstractFactory(1) {}
 };
+
+HCtrlAbstractFactory* GetDlgCtrlFactory();
+HCtrlAbstractFactory* GetImgCtrlFactory();
+HCtrlAbstractFactory* GetTouchCtrlFactory();
+
+// The factory registry: one place for kind 0 (dialogs) and one for every
+// other kind (the imaging screen). The shell fills both before any screen
+// is built; a place not filled answers the built-in factory of its kind,
+// so that code running without the shell still gets its controls.
+HCtrlAbstractFactory* GetDialogFactory(int32_t kind);
+void RegisterDialogFactory(int32_t kind, HCtrlAbstractFactory* factory);

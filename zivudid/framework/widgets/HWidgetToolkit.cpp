@@ -20,10 +20,10 @@ namespace {
 // imaging context. All stay empty until a component or a trackball claim
 // adds buttons.
 void BuildToolBars(HSysLayer* layer) {
-  const int32_t buttonWidth = Layout("MUF_FUNC_TOOLBUTTON_WIDTH"), buttonHeight = Layout("MUF_FUNC_TOOLBUTTON_HEIGHT");
   if (Layout("MUF_FUNC_TOOLBAR_ON") == 1) {
     auto* bar = new HToolBar(layer, 23, Layout("MUF_FUNC_TOOLBAR_POSI_X"), Layout("MUF_FOOTER_POSI_Y"), 0,
-                             Layout("MUF_FOOTER_HEIGHT"), buttonWidth, buttonHeight);
+                             Layout("MUF_FOOTER_HEIGHT"), Layout("MUF_FUNC_TOOLBUTTON_WIDTH"),
+                             Layout("MUF_FUNC_TOOLBUTTON_HEIGHT"));
     bar->SetMaxWidth(Layout("MUF_FUNC_TOOLBAR_MAXWIDTH"));
   }
   if (Layout("MUF_SYS_RES_TOOLBAR_ON") == 1) {
@@ -32,27 +32,7 @@ void BuildToolBars(HSysLayer* layer) {
                                 Layout("MUF_SYSRES_TOOLBUTTON_WIDTH"), Layout("MUF_SYSRES_TOOLBUTTON_HEIGHT"));
     bar->SetMaxWidth(Layout("MUF_SYS_RES_TOOLBAR_MAXWIDTH"));
   }
-  if (Layout("MUF_CURSOR_COOLBAR_ON") != 1) return;
-  auto* cool = new HCursorCoolBar(layer, 25, Layout("MUF_CURSOR_COOLBAR_POSI_X"), Layout("MUF_CURSOR_COOLBAR_POSI_Y"),
-                                  Layout("MUF_CURSOR_COOLBAR_WIDTH"), Layout("MUF_CURSOR_COOLBAR_HEIGHT"));
-  cool->SetBackColor(static_cast<uint32_t>(Layout("Main_Color_Dark")));
-  cool->MoveToFront();
-  static const struct {
-    int32_t id;
-    const char* on;
-    const char* maxWidth;
-  } kBars[] = {
-      {28, "IMG_CURSOR_TOOLBAR_ON", "IMG_CURSOR_TOOLBAR_MAXWIDTH"},
-      {29, "CINEMA_CURSOR_TOOLBAR_ON", "CINEMA__CURSOR_TOOLBAR_MAXWIDTH"},
-      {32, "MEAS_CURSOR_TOOLBAR_ON", "MEAS_CURSOR_TOOLBAR_MAXWIDTH"},
-      {30, "COMMENT_CURSOR_TOOLBAR_ON", "COMMENT_CURSOR_TOOLBAR_MAXWIDTH"},
-      {31, "BODYMARK_CURSOR_TOOLBAR_ON", "BODYMARK_CURSOR_TOOLBAR_MAXWIDTH"},
-  };
-  for (const auto& b : kBars) {
-    if (Layout(b.on) != 1) continue;
-    auto* bar = new HCursorToolBar(cool, b.id, 0, 0, 0, Layout("MUF_FOOTER_HEIGHT"), buttonWidth, buttonHeight);
-    bar->SetMaxWidth(Layout(b.maxWidth));
-  }
+  if (Layout("MUF_CURSOR_COOLBAR_ON") == 1) CreateCursorCoolBar(layer, Layout("MUF_CURSOR_COOLBAR_POSI_Y"));
 }
 
 void BuildSystemLayer(HSysLayer* layer) {
@@ -85,6 +65,31 @@ void RelayoutSystemMenu(HObject* menu, int32_t& visibleCount, int32_t& firstId) 
 }
 
 }  // namespace
+
+HCoolBar* CreateCursorCoolBar(HGraphObject* parent, int32_t y) {
+  const int32_t buttonWidth = Layout("MUF_FUNC_TOOLBUTTON_WIDTH"), buttonHeight = Layout("MUF_FUNC_TOOLBUTTON_HEIGHT");
+  auto* cool = new HCursorCoolBar(parent, 25, Layout("MUF_CURSOR_COOLBAR_POSI_X"), y,
+                                  Layout("MUF_CURSOR_COOLBAR_WIDTH"), Layout("MUF_CURSOR_COOLBAR_HEIGHT"));
+  cool->SetBackColor(static_cast<uint32_t>(Layout("Main_Color_Dark")));
+  cool->MoveToFront();
+  static const struct {
+    int32_t id;
+    const char* on;
+    const char* maxWidth;
+  } kBars[] = {
+      {28, "IMG_CURSOR_TOOLBAR_ON", "IMG_CURSOR_TOOLBAR_MAXWIDTH"},
+      {29, "CINEMA_CURSOR_TOOLBAR_ON", "CINEMA__CURSOR_TOOLBAR_MAXWIDTH"},
+      {32, "MEAS_CURSOR_TOOLBAR_ON", "MEAS_CURSOR_TOOLBAR_MAXWIDTH"},
+      {30, "COMMENT_CURSOR_TOOLBAR_ON", "COMMENT_CURSOR_TOOLBAR_MAXWIDTH"},
+      {31, "BODYMARK_CURSOR_TOOLBAR_ON", "BODYMARK_CURSOR_TOOLBAR_MAXWIDTH"},
+  };
+  for (const auto& b : kBars) {
+    if (Layout(b.on) != 1) continue;
+    auto* bar = new HCursorToolBar(cool, b.id, 0, 0, 0, Layout("MUF_FOOTER_HEIGHT"), buttonWidth, buttonHeight);
+    bar->SetMaxWidth(Layout(b.maxWidth));
+  }
+  return cool;
+}
 
 void InstallWidgetToolkit() {
   HSysLayer::SetBuilder(&BuildSystemLayer);

@@ -1,4 +1,4 @@
+# The soft-key bar and the layers of the main view on the widget tests' headless desktop.
 hal_test(test_gui DIR zivudid/application/Gui LIBS hal_gui hal_widgets hal_commontool hal_arch hal_graphics hal_file)
-# The soft-key bar runs on the widget tests' headless desktop.
 target_sources(test_gui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
 target_include_directories(test_gui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets)

@@ -1,0 +1,154 @@
+// The main view as the program builds it: the screen object with its
+// furniture and drawing layers after start-up, the start-up picture and
+// progress, the recorder's label and the corner buttons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "src/kernel/HInputQueues.h"
+#include "src/kernel/HInterrupt.h"
+#include "support/TempRoot.h"
+#include "zivudid/application/Gui/HAppLayer.h"
+#include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/HZivudidView.h"
+#include "zivudid/application/deliver/HDeliverPanel.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+
+namespace {
+
+// Answers one mail with a fixed value and notes every mail it gets.
+class Stub : public HObject {
+ public:
+  Stub(HObject* parent, int32_t id, int32_t mail, intptr_t answer)
+      : HObject(parent, id), m_mail(mail), m_answer(answer) {}
+  void OnMail(HMessage& r) override {
+    mails.push_back({r.mailId, r.param, r.data});
+    if (r.mailId == m_mail) r.result = m_answer;
+  }
+  struct Got {
+    int32_t mail;
+    uint16_t param;
+    intptr_t data;
+  };
+  std::vector<Got> mails;
+
+ private:
+  int32_t m_mail;
+  intptr_t m_answer;
+};
+
+// A 24-bit BMP file of w x h pixels.
+std::string Bmp(int32_t w, int32_t h) {
+  const int32_t row = (w * 3 + 3) & ~3, size = 54 + row * h;
+  std::string b(static_cast<size_t>(size), '\0');
+  auto put = [&b](int32_t at, uint32_t v, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) b[static_cast<size_t>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, static_cast<uint32_t>(size), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(w), 4);
+  put(22, static_cast<uint32_t>(h), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(34, static_cast<uint32_t>(row * h), 4);
+  for (int32_t i = 54; i < size; ++i) b[static_cast<size_t>(i)] = '\x40';
+  return b;
+}
+
+class MainViewTest : public AppFixture {
+ protected:
+  MainViewTest() : view(dynamic_cast<HZivudidView*>(app->GetScreen())) {}
+  intptr_t Mail(int32_t mail, uint16_t param, intptr_t data) { return app->SendMail(SCREEN_OBJECT_ID, mail, param, data); }
+
+  HZivudidView* view;
+};
+
+TEST_F(MainViewTest, StartUpLeavesTheViewWithItsLayersUnderTheSystemLayerAndItsFurnitureOnTop) {
+  ASSERT_NE(view, nullptr);
+  HAppLayer* layer = view->GetAppLayer();
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->GraphChildren().size(), 6u);
+  // The last child draws on top: the system layer and the topmost layer
+  // come after every drawing layer.
+  const std::vector<HGraphObject*> children = view->GraphChildren();
+  EXPECT_EQ(children.front(), layer);
+  const auto at = [&children](HGraphObject* g) { return std::find(children.begin(), children.end(), g) - children.begin(); };
+  EXPECT_LT(at(view->GetSystemLayer()), at(view->GetTopmostLayer()));
+  EXPECT_EQ(FindObjectById(SYS_TOOL_BAR_ID)->GetParent(), view->GetTopmostLayer());
+  for (int32_t id : {VIEW_BACK_BUTTON_ID, VIEW_EXIT_BUTTON_ID, DELIVER_MANAGER_ID})
+    EXPECT_NE(view->FindChildById(id), nullptr) << id;
+  // The start-up screen is gone and the parameter layer's second phase ran.
+  EXPECT_EQ(view->GetStartupPicture(), nullptr);
+  EXPECT_EQ(view->GetStartupProgress(), nullptr);
+  EXPECT_NE(layer->GetParamLayer()->GetDateCtrl(), nullptr);
+}
+
+TEST_F(MainViewTest, StatusMailsWriteTheStartUpTextAndStepTheBarWithinItsRange) {
+  root.WriteFile("D:\\T7\\startup.bmp", Bmp(16, 8));
+  static const char kPath[] = "D:\\T7\\startup.bmp";
+  Stub maintenance(app, 270, 623, reinterpret_cast<intptr_t>(kPath));
+  // Without a picture the status mails change nothing.
+  Mail(VIEW_MAIL_STARTUP_SCREEN, 1, 0);
+  Mail(VIEW_MAIL_STARTUP_STATUS, 5, reinterpret_cast<intptr_t>("ignored"));
+  EXPECT_EQ(view->GetStartupProgress()->GetPos(), 7);
+  Mail(VIEW_MAIL_STARTUP_SCREEN, 0, 0);
+  HPicture* picture = view->GetStartupPicture();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetRect(), HRect(0, 0, 16, 8));
+  Mail(VIEW_MAIL_STARTUP_SCREEN, 0, 0);
+  EXPECT_EQ(view->GetStartupPicture(), picture);
+  const struct {
+    uint16_t steps;
+    int32_t position;
+  } cases[] = {{0, 7}, {21, 7}, {5, 12}, {20, 20}};
+  for (const auto& c : cases) {
+    const std::string text = "step " + std::to_string(c.steps);
+    Mail(VIEW_MAIL_STARTUP_STATUS, c.steps, reinterpret_cast<intptr_t>(text.c_str()));
+    EXPECT_EQ(picture->GetText(), text);
+    EXPECT_EQ(view->GetStartupProgress()->GetPos(), c.position) << c.steps;
+  }
+}
+
+TEST_F(MainViewTest, TheRecorderLabelAndTheApplicationLayerFollowTheRecorderMails) {
+  Mail(VIEW_MAIL_RECORD_LABEL_OFF, 0, 0);  // nothing to delete
+  Mail(VIEW_MAIL_RECORD_LABEL_ON, 0, 0);
+  HColorChangableWidget* label = view->GetRecordTimeLabel();
+  ASSERT_NE(label, nullptr);
+  Mail(VIEW_MAIL_RECORD_LABEL_ON, 0, 0);
+  EXPECT_EQ(view->GetRecordTimeLabel(), label);
+  Mail(VIEW_MAIL_RECORD_TIME, 0, reinterpret_cast<intptr_t>("00:12"));
+  EXPECT_EQ(label->GetText(), std::string("00:12"));
+  Mail(VIEW_MAIL_RECORD_LABEL_OFF, 0, 0);
+  EXPECT_EQ(view->GetRecordTimeLabel(), nullptr);
+  Mail(VIEW_MAIL_HIDE_APP_LAYER, 0, 0);
+  EXPECT_FALSE(view->GetAppLayer()->IsShown());
+  Mail(VIEW_MAIL_SHOW_APP_LAYER, 0, 0);
+  EXPECT_TRUE(view->GetAppLayer()->IsShown());
+}
+
+TEST_F(MainViewTest, TheExitButtonFreezesTheImageAndAsksThePowerSwitchToEnd) {
+  Stub imaging(app, 3761, 0, 0);
+  HChildMessage back{VIEW_BACK_BUTTON_ID, 4, 0, 0, 0};
+  view->OnChildMail(back);
+  EXPECT_TRUE(imaging.mails.empty());
+  HChildMessage exitClick{VIEW_EXIT_BUTTON_ID, 4, 0, 0, 0};
+  view->OnChildMail(exitClick);
+  ASSERT_EQ(imaging.mails.size(), 1u);
+  EXPECT_EQ(imaging.mails[0].mail, 24972);
+  EXPECT_EQ(imaging.mails[0].param, 1);
+  EXPECT_EQ(imaging.mails[0].data, 1);
+  EXPECT_NE(PendingInterrupts() & 0x80000000u, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+#include "zivudid/application/Gui/HAppLayer.h"
+
+#include <algorithm>
+
+#include "zivudid/application/Gui/HGuiObjectIds.h"
+#include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
+#include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/HProjectOption.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
+#include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/framework/simulator/HDIB.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HToolBar.h"
+#include "zivudid/framework/widgets/HWidgetToolkit.h"
+
+namespace {
+constexpr int32_t kCursorCoolBarId = 25;
+constexpr int32_t kProjectOptionColorZivudid = 18;
+}  // namespace
+
+// ------------------------------------------------------------ application layer
+
+HAppLayer::HAppLayer(HObject* parent, int32_t id) : HLayer(parent, id) {
+  SetFocusable();
+  CreateChildMailQueue(32);
+  m_measGuiProcessor = new HMeasGUIMsgProcessor(this, MEAS_GUI_PROCESSOR_ID);
+  CreateCursorCoolBar();
+}
+
+HAppLayer::~HAppLayer() {
+  // The agent is a plain object among the layer's children; it goes first so
+  // that it gives the soft-key bar back while the screen still stands.
+  delete m_measGuiProcessor;
+  m_measGuiProcessor = nullptr;
+}
+
+void HAppLayer::CreateLayers() {
+  m_commentLayer = new HCommentLayer(this, COMMENT_LAYER_ID);
+  m_layers[0] = m_commentLayer;
+  m_bodyMarkLayer = new HBodyMarkLayer(this, BODY_MARK_LAYER_ID, nullptr, 0);
+  m_layers[1] = m_bodyMarkLayer;
+  new HBodyMarkLayerMng(m_bodyMarkLayer, BODY_MARK_LAYER_MNG_ID, m_bodyMarkLayer);
+  m_measLayer = new HMeasLayer(this, MEAS_LAYER_ID);
+  m_layers[2] = m_measLayer;
+  new HImg2MeasLayerMsgProcessor(m_measLayer, IMG_TO_MEAS_PROCESSOR_ID, m_measLayer);
+  m_paramLayer = new HParamLayer(this, PARAM_LAYER_ID);
+  m_layers[3] = m_paramLayer;
+  m_imageLayer = new HImageLayer(this, IMAGE_LAYER_ID);
+  m_layers[4] = m_imageLayer;
+  m_staticImgLayer = new HStaticImgLayer(this, STATIC_IMG_LAYER_ID);
+  m_layers[5] = m_staticImgLayer;
+  for (HGraphObject* layer : m_layers) layer->Show();
+}
+
+void HAppLayer::InitParamLayer() {
+  if (m_paramLayer) m_paramLayer->Init();
+}
+
+void HAppLayer::RefreshParamLogo() {
+  if (m_paramLayer) m_paramLayer->RefreshLogoAndHospital();
+}
+
+void HAppLayer::CreateCursorCoolBar() {
+  if (Layout("MUF_CURSOR_COOLBAR_ON") != 1) return;
+  // Without the colour option the bar waits below the visible screen.
+  const int32_t y = HProjectOption::GetInstance().GetValue(kProjectOptionColorZivudid) != 0
+                        ? Layout("MUF_CURSOR_COOLBAR_POSI_Y")
+                        : Layout("MUF_SCREEN_HEIGHT");
+  // The system layer may have built the bar already; there is one bar only.
+  auto* cool = dynamic_cast<HCoolBar*>(FindObjectById(kCursorCoolBarId));
+  if (cool) {
+    cool->MoveTo(Layout("MUF_CURSOR_COOLBAR_POSI_X"), y);
+  } else {
+    HGraphObject* sysLayer = GetSystemLayer();
+    if (!sysLayer) return;
+    cool = ::CreateCursorCoolBar(sysLayer, y);
+  }
+  cool->SetBackColor(static_cast<uint32_t>(Layout("Main_Color_Dark")));
+  // Above the system layer's other children (the last child draws on top).
+  cool->MoveToBack();
+}
+
+void HAppLayer::MoveLayer(intptr_t id, bool toFront) {
+  // In the graph tree the last child draws on top and the first at the back,
+  // so bringing a layer to the front makes it the last child.
+  for (HGraphObject* layer : m_layers) {
+    if (!layer || layer->GetObjectId() != id) continue;
+    if (toFront)
+      layer->MoveToBack();
+    else
+      layer->MoveToFront();
+    return;
+  }
+}
+
+void HAppLayer::SetBlankCover(bool on) {
+  if (!on) {
+    delete m_blankCover;
+    m_blankCover = nullptr;
+    return;
+  }
+  if (m_blankCover) return;
+  m_blankCover = new HGraphGroup(this, -1, 0, 0, GetRect().Width(), GetRect().Height());
+  m_blankCover->SetMouseTransparent(false);
+  m_blankCover->SetVisibleFlag(true);
+  m_blankCover->Show();
+}
+
+void HAppLayer::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case APP_LAYER_MAIL_TO_BACK:
+      MoveLayer(record.data, false);
+      return;
+    case APP_LAYER_MAIL_TO_FRONT:
+      MoveLayer(record.data, true);
+      return;
+    case APP_LAYER_MAIL_BLANK_COVER:
+      SetBlankCover(record.data != 0);
+      return;
+    case APP_LAYER_MAIL_DROP_IMAGE_LAYER:
+      if (m_imageLayer) {
+        std::replace(std::begin(m_layers), std::end(m_layers), static_cast<HGraphObject*>(m_imageLayer),
+                     static_cast<HGraphObject*>(nullptr));
+        delete m_imageLayer;
+        m_imageLayer = nullptr;
+      }
+      return;
+    default:
+      HLayer::OnMail(record);
+  }
+}
+
+// ---------------------------------------------------------------- comment layer
+
+HCommentLayer::HCommentLayer(HObject* parent, int32_t id) : HLayer(parent, id) {
+  SetFocusable();
+  m_menu = new HCommentMenu(this);
+  m_board = new HCommentBoard(this, COMMENT_BOARD_ID, Layout("COMMENT_AREA_X"), Layout("COMMENT_AREA_Y"),
+                              Layout("COMMENT_AREA_WIDTH"), Layout("COMMENT_AREA_HEIGHT"), m_menu, 11);
+  m_board->Show();
+  SubscribeMail(GuiIds::kMailScreenFocusReset, ANY_SENDER);
+}
+
+HCommentLayer::~HCommentLayer() { UnsubscribeMail(GuiIds::kMailScreenFocusReset, ANY_SENDER); }
+
+void HCommentLayer::ProcessMail(HMessage& record) {
+  // When the screen resets its focus, typing goes to the comments again.
+  if (record.mailId == GuiIds::kMailScreenFocusReset) {
+    if (!IsFocused()) SetFocus();
+    return;
+  }
+  OnMail(record);
+}
+
+void HCommentLayer::OnKey(HMessage& key) { m_board->OnKey(key); }
+
+void HCommentLayer::LoseFocus() {
+  if (SendMail(GuiIds::kApplication, GuiIds::kMailIsPresent, 0, 0) == 1) {
+    // Typing a comment may have switched the input language; these two
+    // languages get theirs back when it ends.
+    const intptr_t language = SendMail(GuiIds::kLocalePreset, GuiIds::kMailLanguageCode, 24, 0);
+    if (language == 1 || language == 13) SendMail(GuiIds::kImeManager, GuiIds::kMailRestoreLanguage, 0, language);
+  }
+  const std::string* typed = m_board->GetTypedComment();
+  if (typed && !typed->empty()) {
+    m_board->CommitTyped();
+    m_board->EndEditing();
+  }
+  HLayer::LoseFocus();
+}
+
+void HCommentLayer::GetInitialCursorPosition(int32_t& x, int32_t& y) {
+  int16_t px = 0, py = 0;
+  int32_t cw = 0, ch = 0;
+  GetMouseInfo(px, py, cw, ch);
+  const HRect& board = m_board->GetRect();
+  if (px >= board.left && px < board.right && py >= board.top && py < board.bottom) {
+    x = px;
+    y = py;
+    return;
+  }
+  m_board->GetRememberedPosition(x, y);
+  if (x != 0 || y != 0) return;
+  x = (board.left + board.right) / 2;
+  y = (board.top + board.bottom) / 2;
+}
+
+// ----------------------------------------------------------- static image layer
+
+namespace {
+// The mails after which a shown picture must go: the screens and modes that
+// replace the image.
+constexpr int32_t kEndingMails[] = {1282, 1312, 1552, 2243, 2265, 2893, 2897,
+                                    2899, 3462, 3463, 3761, 3777, 3936, 3953};
+}  // namespace
+
+HMeasPicture::~HMeasPicture() { SendMail(STATIC_IMG_LAYER_ID, STATIC_IMG_MAIL_PICTURE_GONE, 0, reinterpret_cast<intptr_t>(this)); }
+
+HStaticImgLayer::HStaticImgLayer(HObject* parent, int32_t id) : HLayer(parent, id) {
+  for (int32_t mail : kEndingMails) SubscribeMail(mail, ANY_SENDER);
+}
+
+HStaticImgLayer::~HStaticImgLayer() {
+  Clear();
+  UnsubscribeAllMails();
+}
+
+void HStaticImgLayer::SubscribeEnding(bool on) {
+  for (int32_t mail : {int32_t{STATIC_IMG_MAIL_KEY_ACTIVITY}, int32_t{STATIC_IMG_MAIL_END}}) {
+    if (on)
+      SubscribeMail(mail, ANY_SENDER);
+    else
+      UnsubscribeMail(mail, ANY_SENDER);
+  }
+}
+
+void HStaticImgLayer::OnMail(HMessage& record) {
+  const int32_t id = record.mailId;
+  if (id == STATIC_IMG_MAIL_SHOW) {
+    ShowImage(reinterpret_cast<const HStaticImageRecord*>(record.data));
+    SubscribeEnding(true);
+    m_keyCountdown = 1;
+    m_shown = true;
+    return;
+  }
+  if (id == STATIC_IMG_MAIL_KEY_ACTIVITY) {
+    // Only the keys that act on the image count; the picture survives the
+    // first of them and goes with the second.
+    const auto* keyClass = reinterpret_cast<const int32_t*>(record.data);
+    if (!keyClass) return;
+    const int32_t k = *keyClass;
+    if (k != 0 && k != 1 && k != 2 && k != 4 && k != 13) return;
+    if (--m_keyCountdown < 0 && m_shown) {
+      SubscribeEnding(false);
+      Clear();
+      m_shown = false;
+    }
+    return;
+  }
+  if (id == STATIC_IMG_MAIL_END || id == STATIC_IMG_MAIL_END_DIRECT ||
+      std::find(std::begin(kEndingMails), std::end(kEndingMails), id) != std::end(kEndingMails)) {
+    if (m_shown) {
+      SubscribeEnding(false);
+      m_shown = false;
+    }
+    Clear();
+    return;
+  }
+  if (id == STATIC_IMG_MAIL_PICTURE_GONE) {
+    if (record.data == reinterpret_cast<intptr_t>(m_imagePicture)) m_imagePicture = nullptr;
+    if (record.data == reinterpret_cast<intptr_t>(m_extraPicture)) m_extraPicture = nullptr;
+    return;
+  }
+  HLayer::OnMail(record);
+}
+
+HMeasPicture* HStaticImgLayer::ShowPart(HObject* parent, const HDIB& bitmap, int32_t left, int32_t top,
+                                        int32_t right, int32_t bottom, HLargeBuffer& pixels) {
+  // Only the part of the rectangle that lies on the bitmap is read.
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, bitmap.GetWidth());
+  bottom = std::min(bottom, bitmap.GetHeight());
+  if (right <= left || bottom <= top || bitmap.GetBitCount() != 24 || !bitmap.GetBits()) return nullptr;
+  const int32_t width = right - left, height = bottom - top;
+  auto* out = static_cast<uint32_t*>(AllocBuffer(pixels, static_cast<size_t>(width) * height * 4));
+  if (!out) return nullptr;
+  pixels.inUse = 1;
+  const uint8_t* bits = bitmap.GetBits();
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* src = bits + (static_cast<size_t>(top + y) * bitmap.GetWidth() + left) * 3;
+    for (int32_t x = 0; x < width; ++x, src += 3)
+      *out++ = uint32_t{src[0]} | (uint32_t{src[1]} << 8) | (uint32_t{src[2]} << 16);
+  }
+  auto* picture = new HMeasPicture(parent, 0, left, top, width, height);
+  picture->SetPixels(static_cast<const uint32_t*>(pixels.data));
+  picture->SetMouseTransparent(true);
+  picture->Show();
+  return picture;
+}
+
+void HStaticImgLayer::ShowImage(const HStaticImageRecord* record) {
+  Clear();
+  if (!record || !record->bitmap) return;
+  m_imagePicture =
+      ShowPart(this, *record->bitmap, record->left, record->top, record->right, record->bottom, m_imagePixels);
+  if (record->extraBottom - record->extraTop > 0) {
+    // Above every layer: the system layer holds it.
+    if (HGraphObject* sysLayer = GetSystemLayer())
+      m_extraPicture = ShowPart(sysLayer, *record->bitmap, record->extraLeft, record->extraTop, record->extraRight,
+                                record->extraBottom, m_extraPixels);
+  }
+}
+
+void HStaticImgLayer::Clear() {
+  delete m_imagePicture;
+  delete m_extraPicture;
+  m_imagePicture = m_extraPicture = nullptr;
+  FreeBuffer(m_imagePixels);
+  FreeBuffer(m_extraPixels);
+}

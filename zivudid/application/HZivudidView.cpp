@@ -1,0 +1,228 @@
+#include "zivudid/application/HZivudidView.h"
+
+#include "src/kernel/HInterrupt.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/Gui/HAppLayer.h"
+#include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/application/deliver/HDeliverPanel.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HToolBar.h"
+
+namespace {
+constexpr int32_t kViewWidth = 1368, kViewHeight = 768;
+constexpr int32_t kApplicationId = 1, kImeManagerId = 5, kLocalePresetId = 268, kMaintenanceConfigId = 270;
+constexpr int32_t kDepthParameterId = 3565, kImagingSystemId = 3761;
+constexpr int32_t kMailIsPresent = 1326, kMailSetLanguage = 26, kMailLanguageCode = 24065;
+constexpr int32_t kMailHolderFlag = 67, kMailStartupLogoPath = 623, kMailTakeEncoder = 0x4016;
+constexpr int32_t kMailIsFrozen = 24973, kMailFreeze = 24972, kMailScreenTick = 0x4020;
+constexpr int32_t kMailResourceLost = 89, kMailResourceLost2 = 0x4040, kMailResourceGained = 0x4041;
+constexpr int32_t kChildCommand = 4, kChildMenuNotice = 43;
+constexpr int32_t kStartupSteps = 20, kStartupFirstStep = 7;
+
+void (*g_minimizeHook)() = nullptr;
+}  // namespace
+
+void HZivudidView::SetMinimizeHook(void (*hook)()) { g_minimizeHook = hook; }
+
+HZivudidView::HZivudidView(HObject* parent) : HScreen(parent, SCREEN_OBJECT_ID, 0, 0, kViewWidth, kViewHeight) {
+  m_mouseManager = new HMouseResManager(this, this);
+  m_touchManager = new HTouchScreenResManager(this, this);
+  SubscribeMail(VIEW_MAIL_MOUSE_REFRESH, ANY_SENDER);
+  m_menuApplicant = std::make_unique<HMenuResApplicant>(this);
+}
+
+HZivudidView::~HZivudidView() {
+  // The drawing layers go while the screen and its arbiters still stand.
+  delete m_appLayer;
+  m_appLayer = nullptr;
+  UnsubscribeAllMails();
+  delete m_recordLabel;
+  m_recordLabel = nullptr;
+}
+
+// ---------------------------------------------------------------- start-up
+
+void HZivudidView::LoadStartupImage() {
+  const auto* path = reinterpret_cast<const char*>(SendMail(kMaintenanceConfigId, kMailStartupLogoPath, 9, 0));
+  if (!path || !*path) return;
+  std::unique_ptr<HPhotoFile> file(CreatePhotoFileByExtension(path));
+  if (!file || !file->Load(path)) return;
+  HDIB dib;
+  file->GetDib(dib);
+  auto image = std::make_unique<HImage>(dib);
+  if (image->GetPixels()) m_startupImage = std::move(image);
+}
+
+void HZivudidView::ShowStartupPicture() {
+  ShowScreen();
+  if (m_startupPicture) return;
+  LoadStartupImage();
+  if (!m_startupImage) return;
+  m_startupPicture = new HPicture(this, -2, 0, 0, m_startupImage->GetWidth(), m_startupImage->GetHeight());
+  m_startupPicture->SetImage(m_startupImage.get());
+  m_startupPicture->Show();
+  RepaintNow();
+}
+
+void HZivudidView::ShowStartupProgress() {
+  if (m_startupProgress) return;
+  m_startupProgress = new HProgressCtrl(this, -1, 0, 750, kViewWidth, 18);
+  m_startupProgress->SetBitmapName("StartupProgress_BackGround");
+  m_startupProgress->Reset(kStartupSteps);
+  m_startupProgress->StepBy(kStartupFirstStep);
+  m_startupProgress->Show();
+  RepaintNow();
+}
+
+void HZivudidView::ShowStartupScreen() {
+  ShowStartupPicture();
+  ShowStartupProgress();
+}
+
+void HZivudidView::EndStartup() {
+  delete m_startupPicture;
+  m_startupPicture = nullptr;
+  delete m_startupProgress;
+  m_startupProgress = nullptr;
+  m_startupImage.reset();
+  if (m_appLayer) m_appLayer->InitParamLayer();
+  if (SendMail(kApplicationId, kMailIsPresent, 0, 0) == 1)
+    SendMail(kImeManagerId, kMailSetLanguage, 0, SendMail(kLocalePresetId, kMailLanguageCode, 24, 0));
+  RedisplayScreen();
+  PublishMail(SCREEN_MAIL_REDRAWN, 0, 0);
+  SubscribeMail(VIEW_MAIL_TRACKBALL_CLAIM, ANY_SENDER);
+  m_running = true;
+}
+
+// -------------------------------------------------------------------- layers
+
+void HZivudidView::CreateLayers() {
+  if (GetSystemLayer()) return;
+  HScreen::CreateLayers();
+  // The system layer's builder makes the system tool bar with its popup
+  // where the layout switches it on; only without it does the view make a
+  // plain one, so status icons always have a bar to go to.
+  if (!FindObjectById(SYS_TOOL_BAR_ID)) {
+    auto* bar = new HToolBar(GetTopmostLayer(), SYS_TOOL_BAR_ID, Layout("MUF_SYS_RES_TOOLBAR_POSI_X"),
+                             Layout("MUF_SYS_RES_TOOLBAR_POSI_Y"), 0, 1, Layout("MUF_SYSRES_TOOLBUTTON_WIDTH"),
+                             Layout("MUF_SYSRES_TOOLBUTTON_HEIGHT"));
+    bar->SetMaxWidth(Layout("MUF_SYS_RES_TOOLBAR_MAXWIDTH"));
+    bar->Show();
+  }
+  m_backButton = new HButton(this, VIEW_BACK_BUTTON_ID, 1301, 2, 32, 32);
+  m_backButton->SetIcon("GoBack", 0, 0, HButton::kStates);
+  m_backButton->Show();
+  m_exitButton = new HButton(this, VIEW_EXIT_BUTTON_ID, 1335, 2, 32, 32);
+  m_exitButton->SetIcon("ExitApp", 0, 0, HButton::kStates);
+  m_exitButton->Show();
+}
+
+void HZivudidView::CreateApplicationLayer() {
+  if (m_appLayer) return;
+  m_appLayer = new HAppLayer(this, APP_LAYER_ID);
+  m_appLayer->CreateLayers();
+  // First among the screen's children: the system and topmost layers keep
+  // drawing above every drawing layer (the last child draws on top).
+  m_appLayer->MoveToFront();
+  m_appLayer->Show();
+  if (!FindObjectById(DELIVER_MANAGER_ID)) new HDeliverManager(this, 0);
+}
+
+// --------------------------------------------------------------------- mails
+
+void HZivudidView::RefreshMouseHolder() { SetMouseCapture(SendMail(MOUSE_MANAGER_ID, kMailHolderFlag, 0, 0) == 0); }
+
+void HZivudidView::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case VIEW_MAIL_STARTUP_STATUS:
+      if (m_startupPicture) {
+        m_startupPicture->SetText(reinterpret_cast<const char*>(record.data));
+        if (m_startupProgress && record.param >= 1 && record.param <= kStartupSteps)
+          m_startupProgress->StepBy(record.param);
+      }
+      return;
+    case VIEW_MAIL_TRACKBALL_CLAIM:
+      if (SendMail(MOUSE_MANAGER_ID, kMailHolderFlag, 0, 0) == 0) {
+        SetMouseCapture(true);
+      } else {
+        SetMouseCapture(false);
+        if (SendMail(kImagingSystemId, kMailIsFrozen, 0, 0) == 0) SendMail(kDepthParameterId, kMailTakeEncoder, 0, 0);
+      }
+      MarkHandled(record);
+      return;
+    case kMailResourceLost:
+    case kMailResourceLost2:
+    case kMailResourceGained:
+      return;
+    case VIEW_MAIL_MOUSE_REFRESH:
+      RefreshMouseHolder();
+      SendMail(SCREEN_OBJECT_ID, kMailScreenTick, 0, 0);
+      return;
+    case VIEW_MAIL_REDRAW_ALL:
+      Redraw();
+      return;
+    case VIEW_MAIL_RECORD_LABEL_ON:
+      if (!m_recordLabel) {
+        m_recordLabel = new HColorChangableWidget(GetTopmostLayer(), 0, Layout("TIMECTRL_POSI_X"),
+                                                  Layout("TIMECTRL_POSI_Y"), 100, 20);
+        m_recordLabel->SetTextColor(0xFF9000);
+        m_recordLabel->SetBackColor(0x010101);
+        m_recordLabel->Show();
+      }
+      return;
+    case VIEW_MAIL_RECORD_LABEL_OFF:
+      delete m_recordLabel;
+      m_recordLabel = nullptr;
+      return;
+    case VIEW_MAIL_RECORD_TIME:
+      if (m_recordLabel) m_recordLabel->SetText(reinterpret_cast<const char*>(record.data));
+      return;
+    case VIEW_MAIL_HIDE_APP_LAYER:
+      if (m_appLayer) {
+        m_appLayer->Hide();
+        m_appLayer->SetVisibleFlag(false);
+      }
+      return;
+    case VIEW_MAIL_SHOW_APP_LAYER:
+      if (m_appLayer) {
+        m_appLayer->SetVisibleFlag(true);
+        m_appLayer->Show();
+      }
+      return;
+    case VIEW_MAIL_STARTUP_SCREEN:
+      if (record.param == 0) ShowStartupPicture();
+      if (record.param == 1) ShowStartupProgress();
+      return;
+    case VIEW_MAIL_SYSTEM_LAYERS:
+      CreateLayers();
+      return;
+    case VIEW_MAIL_APPLICATION_LAYER:
+      CreateApplicationLayer();
+      return;
+    case VIEW_MAIL_REFRESH_HEADER:
+      if (m_appLayer) m_appLayer->RefreshParamLogo();
+      return;
+    default:
+      HScreen::OnMail(record);
+  }
+}
+
+void HZivudidView::OnChildMail(HChildMessage& record) {
+  if (record.mailId == kChildCommand && record.senderId == VIEW_BACK_BUTTON_ID) {
+    if (g_minimizeHook) g_minimizeHook();
+    return;
+  }
+  if (record.mailId == kChildCommand && record.senderId == VIEW_EXIT_BUTTON_ID) {
+    // The image stands still before the power switch ends the program.
+    SendMail(kImagingSystemId, kMailFreeze, 1, 1);
+    RaiseInterrupt(POWER_INTERRUPT_LINE);
+    return;
+  }
+  if (record.mailId == kChildCommand || record.mailId == kChildMenuNotice) return;
+  HScreen::OnChildMail(record);
+}

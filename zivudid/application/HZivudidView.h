@@ -1,0 +1,86 @@
+#pragma once
+// The main view (object 2): the application's screen. On top of the generic
+// screen it shows the start-up picture and progress while the object tree is
+// built, holds the pointer and touch arbiters, puts the system furniture on
+// the top layers (system tool bar, the two corner buttons) and owns the
+// application layer with the drawing layers above the image. Application
+// thread only.
+#include <cstdint>
+#include <memory>
+
+#include "zivudid/framework/simulator/HScreen.h"
+
+class HAppLayer;
+class HButton;
+class HColorChangableWidget;
+class HImage;
+class HMenuResApplicant;
+class HMouseResManager;
+class HPicture;
+class HProgressCtrl;
+class HTouchScreenResManager;
+
+enum HZivudidViewMail : int32_t {
+  VIEW_MAIL_STARTUP_STATUS = 53,
+  VIEW_MAIL_TRACKBALL_CLAIM = 58,
+  VIEW_MAIL_MOUSE_REFRESH = 91,
+  VIEW_MAIL_TOGGLE_MENU = 113,
+  VIEW_MAIL_CLOSE_MENU = 114,
+  VIEW_MAIL_REDRAW_ALL = 1281,
+  VIEW_MAIL_RECORD_LABEL_ON = 20487,
+  VIEW_MAIL_RECORD_LABEL_OFF = 20489,
+  VIEW_MAIL_RECORD_TIME = 20719,
+  VIEW_MAIL_HIDE_APP_LAYER = 20766,
+  VIEW_MAIL_SHOW_APP_LAYER = 20767,
+  VIEW_MAIL_STARTUP_SCREEN = 22584,
+  VIEW_MAIL_SYSTEM_LAYERS = 22585,
+  VIEW_MAIL_APPLICATION_LAYER = 22586,
+  VIEW_MAIL_REFRESH_HEADER = 22587,
+};
+
+constexpr int32_t SYS_TOOL_BAR_ID = 24;
+constexpr int32_t VIEW_BACK_BUTTON_ID = 20512;
+constexpr int32_t VIEW_EXIT_BUTTON_ID = 20513;
+
+class HZivudidView : public HScreen {
+ public:
+  explicit HZivudidView(HObject* parent);
+  ~HZivudidView() override;
+  const char* GetClassName() const override { return "HZivudidView"; }
+  void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+
+  void ShowStartupScreen();
+  void ShowStartupPicture();
+  void ShowStartupProgress();
+  // Takes the start-up screen away and hands the input language over.
+  void EndStartup();
+  // The system and topmost layers, then the furniture on them.
+  void CreateLayers() override;
+  void CreateApplicationLayer() override;
+  void TakeScreenFocus() { ApplyFocusResource(); }
+
+  // What the back button does with the main window (none: nothing).
+  static void SetMinimizeHook(void (*hook)());
+
+  HAppLayer* GetAppLayer() const { return m_appLayer; }
+  HPicture* GetStartupPicture() const { return m_startupPicture; }
+  HProgressCtrl* GetStartupProgress() const { return m_startupProgress; }
+  HColorChangableWidget* GetRecordTimeLabel() const { return m_recordLabel; }
+
+ private:
+  void LoadStartupImage();
+  void RefreshMouseHolder();
+
+  HMouseResManager* m_mouseManager;
+  HTouchScreenResManager* m_touchManager;
+  HAppLayer* m_appLayer = nullptr;
+  HPicture* m_startupPicture = nullptr;
+  HProgressCtrl* m_startupProgress = nullptr;
+  std::unique_ptr<HImage> m_startupImage;
+  HColorChangableWidget* m_recordLabel = nullptr;
+  HButton* m_backButton = nullptr;
+  HButton* m_exitButton = nullptr;
+  std::unique_ptr<HMenuResApplicant> m_menuApplicant;
+  bool m_running = false;
+};
