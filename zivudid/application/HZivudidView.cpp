@@ -11,7 +11,9 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HSysToolBar.h"
 #include "zivudid/framework/widgets/HToolBar.h"
+#include "zivudid/framework/widgets/HWidgetToolkit.h"
 
 namespace {
 constexpr int32_t kViewWidth = 1368, kViewHeight = 768;
@@ -104,16 +106,7 @@ void HZivudidView::EndStartup() {
 void HZivudidView::CreateLayers() {
   if (GetSystemLayer()) return;
   HScreen::CreateLayers();
-  // The system layer's builder makes the system tool bar with its popup
-  // where the layout switches it on; only without it does the view make a
-  // plain one, so status icons always have a bar to go to.
-  if (!FindObjectById(SYS_TOOL_BAR_ID)) {
-    auto* bar = new HToolBar(GetTopmostLayer(), SYS_TOOL_BAR_ID, Layout("MUF_SYS_RES_TOOLBAR_POSI_X"),
-                             Layout("MUF_SYS_RES_TOOLBAR_POSI_Y"), 0, 1, Layout("MUF_SYSRES_TOOLBUTTON_WIDTH"),
-                             Layout("MUF_SYSRES_TOOLBUTTON_HEIGHT"));
-    bar->SetMaxWidth(Layout("MUF_SYS_RES_TOOLBAR_MAXWIDTH"));
-    bar->Show();
-  }
+  CreateSystemToolBar(GetTopmostLayer())->Show();
   m_backButton = new HButton(this, VIEW_BACK_BUTTON_ID, 1301, 2, 32, 32);
   m_backButton->SetIcon("GoBack", 0, 0, HButton::kStates);
   m_backButton->Show();

@@ -21,6 +21,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HSysToolBar.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ TEST_F(MainViewTest, StartUpLeavesTheViewWithItsLayersUnderTheSystemLayerAndItsF
   EXPECT_EQ(children.front(), layer);
   const auto at = [&children](HGraphObject* g) { return std::find(children.begin(), children.end(), g) - children.begin(); };
   EXPECT_LT(at(view->GetSystemLayer()), at(view->GetTopmostLayer()));
+  EXPECT_NE(dynamic_cast<HSysToolBar*>(FindObjectById(SYS_TOOL_BAR_ID)), nullptr);
   EXPECT_EQ(FindObjectById(SYS_TOOL_BAR_ID)->GetParent(), view->GetTopmostLayer());
   for (int32_t id : {VIEW_BACK_BUTTON_ID, VIEW_EXIT_BUTTON_ID, DELIVER_MANAGER_ID})
     EXPECT_NE(view->FindChildById(id), nullptr) << id;

@@ -26,12 +26,6 @@ void BuildToolBars(HSysLayer* layer) {
                              Layout("MUF_FUNC_TOOLBUTTON_HEIGHT"));
     bar->SetMaxWidth(Layout("MUF_FUNC_TOOLBAR_MAXWIDTH"));
   }
-  if (Layout("MUF_SYS_RES_TOOLBAR_ON") == 1) {
-    // Grows up and to the left from its corner; overflow goes to its popup.
-    auto* bar = new HSysToolBar(layer, 24, Layout("MUF_SYS_RES_TOOLBAR_POSI_X"), Layout("MUF_SYS_RES_TOOLBAR_POSI_Y"),
-                                Layout("MUF_SYSRES_TOOLBUTTON_WIDTH"), Layout("MUF_SYSRES_TOOLBUTTON_HEIGHT"));
-    bar->SetMaxWidth(Layout("MUF_SYS_RES_TOOLBAR_MAXWIDTH"));
-  }
   if (Layout("MUF_CURSOR_COOLBAR_ON") == 1) CreateCursorCoolBar(layer, Layout("MUF_CURSOR_COOLBAR_POSI_Y"));
 }
 
@@ -65,6 +59,14 @@ void RelayoutSystemMenu(HObject* menu, int32_t& visibleCount, int32_t& firstId) 
 }
 
 }  // namespace
+
+HSysToolBar* CreateSystemToolBar(HGraphObject* parent) {
+  // Grows up and to the left from its corner; overflow goes to its popup.
+  auto* bar = new HSysToolBar(parent, 24, Layout("MUF_SYS_RES_TOOLBAR_POSI_X"), Layout("MUF_SYS_RES_TOOLBAR_POSI_Y"),
+                              Layout("MUF_SYSRES_TOOLBUTTON_WIDTH"), Layout("MUF_SYSRES_TOOLBUTTON_HEIGHT"));
+  bar->SetMaxWidth(Layout("MUF_SYS_RES_TOOLBAR_MAXWIDTH"));
+  return bar;
+}
 
 HCoolBar* CreateCursorCoolBar(HGraphObject* parent, int32_t y) {
   const int32_t buttonWidth = Layout("MUF_FUNC_TOOLBUTTON_WIDTH"), buttonHeight = Layout("MUF_FUNC_TOOLBUTTON_HEIGHT");

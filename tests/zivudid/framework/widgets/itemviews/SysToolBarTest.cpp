@@ -9,12 +9,13 @@
 #include "WidgetHarness.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HSysToolBar.h"
+#include "zivudid/framework/widgets/HWidgetToolkit.h"
 
 namespace {
 
 class SysToolBarTest : public WidgetHarness {
  protected:
-  SysToolBarTest() : bar(dynamic_cast<HSysToolBar*>(SystemLayer()->FindChildById(24))) {}
+  SysToolBarTest() : bar(CreateSystemToolBar(Screen()->GetTopmostLayer())) { bar->Show(); }
 
   // Function buttons 0x7A01.. for functions 0x5A01..
   void Add(int32_t n) {
