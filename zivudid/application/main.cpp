@@ -20,6 +20,7 @@
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/HSingleInstance.h"
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/HZivudidView.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -65,6 +66,10 @@ void ApplicationThreadProc() {
   delete app;
   g_appEnded = true;
 }
+
+// The window's presenter while the window lives: the corner button's
+// minimise request comes from the application thread.
+std::atomic<HPresenter*> g_presenter{nullptr};
 
 void Usage() {
   std::printf("usage: halcyra [--exit-after MILLISECONDS] [--root FOLDER] [--snapshot PNG-FILE] [START-ARGUMENT...]\n");
@@ -115,6 +120,7 @@ class HalcyraApp : public HMainApp {
       if (!GetMainWindow()->GetPresenter()->SaveFramePng(g_snapshotPath))
         std::fprintf(stderr, "Halcyra: the snapshot was not written\n");
     }
+    g_presenter = nullptr;
     g_instance.Release();
     SetAppMsgQueue(nullptr);
     if (g_appQueue) KernelDeleteMsgQueue(g_appQueue);
@@ -193,6 +199,10 @@ int main(int argc, char** argv) {
   if (!window->Create(0, 0, window->GetDefaultWidth(), window->GetDefaultHeight(), "Zivudid"))
     return StartFailed("Create Main Window Failed.");
   std::printf("Halcyra: display %s\n", window->GetPresenter()->Name());
+  g_presenter = window->GetPresenter();
+  HZivudidView::SetMinimizeHook([] {
+    if (HPresenter* presenter = g_presenter.load()) presenter->RequestMinimize();
+  });
 
   if (!app.GetTimer()->InitTimer(10, 10, &DisplayTimerCallback)) return StartFailed("InitTimer Failed.");
   if (!app.GetTimer()->StartTimer()) return StartFailed("StartTimer Failed.");

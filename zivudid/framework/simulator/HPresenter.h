@@ -33,6 +33,9 @@ class HPresenter {
   // Main thread: handles window events for at most waitMs and shows a new
   // frame; false once the user asked to close.
   virtual bool Pump(int32_t waitMs) = 0;
+  // Asks the window to go to the task bar; from any thread. A presenter
+  // without a window has nothing to minimise.
+  virtual void RequestMinimize() {}
   // Writes the last frame as a PNG file at a host path; false on failure.
   bool SaveFramePng(const std::string& hostPath) const;
 

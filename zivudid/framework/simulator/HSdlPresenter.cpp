@@ -147,13 +147,26 @@ bool HSdlPresenter::Create(const char* title, int32_t width, int32_t height) {
   return true;
 }
 
-void HSdlPresenter::OnFramePresented() {
+namespace {
+// Codes of our own event: a frame to show, or the window to minimise.
+constexpr int32_t kEventFrame = 0;
+constexpr int32_t kEventMinimize = 1;
+}  // namespace
+
+void HSdlPresenter::PushOwnEvent(int32_t code) {
   if (m_frameEvent == 0 || m_frameEvent == static_cast<uint32_t>(-1)) return;
   SDL_Event e;
   std::memset(&e, 0, sizeof e);
   e.type = m_frameEvent;
+  e.user.code = code;
   SDL_PushEvent(&e);
 }
+
+void HSdlPresenter::OnFramePresented() { PushOwnEvent(kEventFrame); }
+
+// SDL's window calls belong to the main thread: the request travels there as
+// an event and Pump minimises.
+void HSdlPresenter::RequestMinimize() { PushOwnEvent(kEventMinimize); }
 
 void HSdlPresenter::ShowLatest() {
   std::lock_guard<std::mutex> g(m_mutex);
@@ -186,7 +199,14 @@ bool HSdlPresenter::Pump(int32_t waitMs) {
   }
   if (SDL_WaitEventTimeout(&e, waitMs)) {
     do {
-      if (e.type != m_frameEvent && TranslateSdlEvent(e, w, h)) m_quit = true;
+      if (e.type == m_frameEvent) {
+        if (e.user.code == kEventMinimize) {
+          SDL_MinimizeWindow(m_window);
+          ++m_minimized;
+        }
+      } else if (TranslateSdlEvent(e, w, h)) {
+        m_quit = true;
+      }
     } while (SDL_PollEvent(&e));
   }
   ShowLatest();

@@ -20,20 +20,25 @@ class HSdlPresenter : public HPresenter {
   bool Create(const char* title, int32_t width, int32_t height);
   const char* Name() const override { return "sdl"; }
   bool Pump(int32_t waitMs) override;
+  void RequestMinimize() override;
   // The frames shown in the window so far.
   uint64_t ShownCount() const { return m_shown; }
+  // The minimise requests the window has carried out.
+  uint32_t MinimizedCount() const { return m_minimized; }
 
  protected:
   void OnFramePresented() override;
 
  private:
   void ShowLatest();
+  void PushOwnEvent(int32_t code);
   SDL_Window* m_window = nullptr;
   SDL_Renderer* m_renderer = nullptr;
   SDL_Texture* m_texture = nullptr;
   int32_t m_texWidth = 0, m_texHeight = 0;
   uint32_t m_frameEvent = 0;
   uint64_t m_shown = 0;
+  uint32_t m_minimized = 0;
   uint64_t m_lastShownFrame = 0;
   bool m_quit = false;
 };

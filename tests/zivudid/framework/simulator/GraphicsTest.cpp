@@ -19,6 +19,7 @@
 #include "zivudid/framework/simulator/HSdlPresenter.h"
 
 #include <cstdio>
+#include <thread>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -545,6 +546,10 @@ TEST(XvfbWindow, ScreenshotEqualsTheHeadlessFrame) {
     std::string cmd = "/usr/bin/python3 -c \"from PIL import ImageGrab; ImageGrab.grab(xdisplay='" + display +
                       "', bbox=(0, 0, 64, 48)).convert('RGB').save('" + shot + "')\"";
     if (system(cmd.c_str()) != 0) _exit(4);
+    // A minimise asked from another thread is carried out by the pump.
+    std::thread([&sdl] { sdl.RequestMinimize(); }).join();
+    for (int i = 0; i < 50 && sdl.MinimizedCount() == 0; ++i) sdl.Pump(20);
+    if (sdl.MinimizedCount() != 1) _exit(6);
     _exit(shown == headless ? 0 : 5);
   }
   int status = -1;
