@@ -132,8 +132,9 @@ TEST_F(UISetup, TheShippedFileSuppliesItsKeysAndEveryReferenceResolves) {
       }
       // A few values are set for this screen over their built-in default;
       // any other key named here would be a typo shadowing a default.
-      if (!kScreenOverrides.count(key))
+      if (!kScreenOverrides.count(key)) {
         EXPECT_FALSE(Layout().HasValue(key.c_str())) << key << " has a built-in value already";
+      }
       int32_t v = 0;
       ASSERT_TRUE(Layout().ParseValue(text, v)) << key;
       Layout().SetValue(key.c_str(), v);
