@@ -11,7 +11,7 @@ namespace {
 using namespace printtest;
 
 // A printer of 600 dpi that measures every text 600 x 100 pixels.
-struct FixedPrinter : HPrintContext {
+struct FixedPrinter : StubPrintContext {
   bool GetTextMetrics(HPrintTextMetrics* m) override {
     if (!metrics) return false;
     m->height = 50;
@@ -20,16 +20,6 @@ struct FixedPrinter : HPrintContext {
   }
   int32_t GetLogPixelsX() override { return 600; }
   int32_t GetLogPixelsY() override { return 600; }
-  int32_t GetHorzSize() override { return 0; }
-  int32_t GetVertSize() override { return 0; }
-  int32_t GetHorzRes() override { return 0; }
-  int32_t GetVertRes() override { return 0; }
-  int32_t GetPhysicalWidth() override { return 0; }
-  int32_t GetPhysicalHeight() override { return 0; }
-  int32_t GetPhysicalOffsetX() override { return 0; }
-  int32_t GetPhysicalOffsetY() override { return 0; }
-  bool SetTextColor(uint32_t) override { return true; }
-  bool SetTextAlign(uint32_t) override { return true; }
   bool CreateFont(const char* face, int32_t size, bool, bool, bool, bool) override {
     selected = std::string(face) + " " + std::to_string(size);
     return true;
@@ -39,8 +29,6 @@ struct FixedPrinter : HPrintContext {
     h = 100;
     return extent;
   }
-  bool EnumPrinters(std::vector<std::string>&) override { return true; }
-  int32_t GetLastError() override { return 0; }
   bool metrics = true, extent = true;
   std::string selected;
 };

@@ -22,8 +22,34 @@
 #include "zivudid/component/report/print/PrintVisitorBase.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
+#include "zivudid/peripheral/Print/localprint/HPrintDC.h"
 
 namespace printtest {
+
+// A printer context that answers every query neutrally (sizes 0, calls
+// succeed); a fake overrides only what its test measures.
+struct StubPrintContext : HPrintContext {
+  bool GetTextMetrics(HPrintTextMetrics*) override { return true; }
+  int32_t GetLogPixelsX() override { return 0; }
+  int32_t GetLogPixelsY() override { return 0; }
+  int32_t GetHorzSize() override { return 0; }
+  int32_t GetVertSize() override { return 0; }
+  int32_t GetHorzRes() override { return 0; }
+  int32_t GetVertRes() override { return 0; }
+  int32_t GetPhysicalWidth() override { return 0; }
+  int32_t GetPhysicalHeight() override { return 0; }
+  int32_t GetPhysicalOffsetX() override { return 0; }
+  int32_t GetPhysicalOffsetY() override { return 0; }
+  bool SetTextColor(uint32_t) override { return true; }
+  bool SetTextAlign(uint32_t) override { return true; }
+  bool CreateFont(const char*, int32_t, bool, bool, bool, bool) override { return true; }
+  bool GetTextExtent(const char*, int32_t, int32_t& w, int32_t& h) override {
+    w = h = 0;
+    return true;
+  }
+  bool EnumPrinters(std::vector<std::string>&) override { return true; }
+  int32_t GetLastError() override { return 0; }
+};
 
 // Plays the application thread and the common-dialog manager: every box's text.
 class BoxRecorder : public HObject {

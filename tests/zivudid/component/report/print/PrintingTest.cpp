@@ -200,7 +200,7 @@ class Recording : public PrintDCCreator {
     }
     Recording& rec;
   };
-  struct Context : HPrintContext {
+  struct Context : StubPrintContext {
     explicit Context(Recording& r) : rec(r) {}
     bool GetTextMetrics(HPrintTextMetrics* m) override {
       m->height = 20;
@@ -209,16 +209,6 @@ class Recording : public PrintDCCreator {
     }
     int32_t GetLogPixelsX() override { return 1200; }
     int32_t GetLogPixelsY() override { return 1200; }
-    int32_t GetHorzSize() override { return 0; }
-    int32_t GetVertSize() override { return 0; }
-    int32_t GetHorzRes() override { return 0; }
-    int32_t GetVertRes() override { return 0; }
-    int32_t GetPhysicalWidth() override { return 0; }
-    int32_t GetPhysicalHeight() override { return 0; }
-    int32_t GetPhysicalOffsetX() override { return 0; }
-    int32_t GetPhysicalOffsetY() override { return 0; }
-    bool SetTextColor(uint32_t) override { return true; }
-    bool SetTextAlign(uint32_t) override { return true; }
     bool CreateFont(const char* face, int32_t, bool, bool, bool, bool) override {
       rec.font = face;
       return true;
@@ -228,8 +218,6 @@ class Recording : public PrintDCCreator {
       h = 200;
       return true;
     }
-    bool EnumPrinters(std::vector<std::string>&) override { return true; }
-    int32_t GetLastError() override { return 0; }
     Recording& rec;
   };
   struct Line {
