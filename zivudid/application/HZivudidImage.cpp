@@ -8,6 +8,7 @@
 #include "pal/HMonotonicClock.h"
 #include "pal/HPALFactory.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/peripheral/usb/libusb/HLibUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -31,6 +32,7 @@ HZivudidImage::~HZivudidImage() { ExitUltrasound(); }
 void HZivudidImage::InitUltrasound() {
   // Register reads that fail close the probes only on this thread.
   HUsbProbeMng::SetApplicationThread(HOperationSystem::CurrentThreadId());
+  if (!m_chief) m_chief = std::make_unique<UltraImgSysChiefCtrl>(nullptr);
   m_transport = MakeProbeTransport();
   if (!HImagingStarter::Instance().Start(m_transport.get()))
     std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
@@ -39,4 +41,5 @@ void HZivudidImage::InitUltrasound() {
 void HZivudidImage::ExitUltrasound() {
   HImagingStarter::Instance().Stop();
   m_transport.reset();
+  m_chief.reset();
 }

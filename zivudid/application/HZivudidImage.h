@@ -7,6 +7,7 @@
 #include "zivudid/application/HZivudidApp.h"
 
 class HUsbTransport;
+class UltraImgSysChiefCtrl;
 
 class HZivudidImage : public HMachinePart {
  public:
@@ -17,6 +18,9 @@ class HZivudidImage : public HMachinePart {
 
  private:
   std::unique_ptr<HUsbTransport> m_transport;
+  // Batches the changes that reach the imaging system (tool bars' trackball
+  // hand-overs among them) while imaging is up.
+  std::unique_ptr<UltraImgSysChiefCtrl> m_chief;
 };
 
 // The USB link to use: libusb when a probe is plugged (or HALCYRA_PROBE=usb

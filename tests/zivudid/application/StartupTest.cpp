@@ -59,7 +59,7 @@ TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {
 
   auto* app = new HZivudidApp;
   app->Init();
-  for (int32_t id : {1, 2, 5, 9, 10, 11, 12, 13, 14, 19, 27, 45, 863, 865})
+  for (int32_t id : {1, 2, 5, 9, 10, 11, 12, 13, 14, 19, 27, 45, 863, 865, 3562})
     EXPECT_NE(FindObjectById(id), nullptr) << "object " << id;
   EXPECT_EQ(app->GetModalEnable(), 1);
   EXPECT_NE(app->GetUiInputSource(), nullptr);
