@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 #include "zivudid/peripheral/usb/libusb/HLibUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -32,7 +33,12 @@ HZivudidImage::~HZivudidImage() { ExitUltrasound(); }
 void HZivudidImage::InitUltrasound() {
   // Register reads that fail close the probes only on this thread.
   HUsbProbeMng::SetApplicationThread(HOperationSystem::CurrentThreadId());
-  if (!m_chief) m_chief = std::make_unique<UltraImgSysChiefCtrl>(nullptr);
+  if (!m_chief) {
+    m_chief = std::make_unique<UltraImgSysChiefCtrl>(nullptr);
+    m_observers = {std::make_unique<HChangeObserverForView>(), std::make_unique<HChangeObserverForImage>(),
+                   std::make_unique<HChangeObserverForApp>()};
+    for (auto& observer : m_observers) m_chief->AddObserver(observer.get());
+  }
   m_transport = MakeProbeTransport();
   if (!HImagingStarter::Instance().Start(m_transport.get()))
     std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
@@ -42,4 +48,5 @@ void HZivudidImage::ExitUltrasound() {
   HImagingStarter::Instance().Stop();
   m_transport.reset();
   m_chief.reset();
+  for (auto& observer : m_observers) observer.reset();
 }

@@ -2,10 +2,12 @@
 // The machine's image part: its ultrasound phase brings the imaging engine
 // up (USB link, device, image factory, imaging threads, first probe) and its
 // exit takes it down again before the device goes.
+#include <array>
 #include <memory>
 
 #include "zivudid/application/HZivudidApp.h"
 
+class HChangeObserver;
 class HUsbTransport;
 class UltraImgSysChiefCtrl;
 
@@ -21,6 +23,9 @@ class HZivudidImage : public HMachinePart {
   // Batches the changes that reach the imaging system (tool bars' trackball
   // hand-overs among them) while imaging is up.
   std::unique_ptr<UltraImgSysChiefCtrl> m_chief;
+  // The views, the image side and the application side hear of each batch's
+  // changes, in that order.
+  std::array<std::unique_ptr<HChangeObserver>, 3> m_observers;
 };
 
 // The USB link to use: libusb when a probe is plugged (or HALCYRA_PROBE=usb

@@ -11,6 +11,8 @@
 #include "src/kernel/HInterrupt.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/views/HCinePlayParaTable.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
@@ -61,6 +63,10 @@ TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {
   app->Init();
   for (int32_t id : {1, 2, 5, 9, 10, 11, 12, 13, 14, 19, 27, 45, 863, 865, 3562})
     EXPECT_NE(FindObjectById(id), nullptr) << "object " << id;
+  // The imaging side hears the end of every change batch.
+  const int32_t applied = HCinePlayParaTable::Instance().GetApplyCount();
+  { HChiefChangeScope batch; }
+  EXPECT_EQ(HCinePlayParaTable::Instance().GetApplyCount(), applied + 1);
   EXPECT_EQ(app->GetModalEnable(), 1);
   EXPECT_NE(app->GetUiInputSource(), nullptr);
   // Edit texts reach the input area's Chinese word finder.

@@ -26,6 +26,13 @@ class HCinePlayParaTable {
   const std::vector<Change>& GetChanges() const { return m_changes; }
   void ClearChanges() { m_changes.clear(); }
 
+  // Called at the end of every imaging change batch. Per-image entries are
+  // not kept yet, so there is nothing pending to apply; the count shows the
+  // call arrives.
+  void Apply() { ++m_applyCount; }
+  int32_t GetApplyCount() const { return m_applyCount; }
+
  private:
   std::vector<Change> m_changes;
+  int32_t m_applyCount = 0;
 };

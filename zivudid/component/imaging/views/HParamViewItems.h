@@ -5,15 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 #include "zivudid/framework/simulator/HRectView.h"
-
-class HChangeInterestedGraphGroup : public HGraphGroup {
- public:
-  HChangeInterestedGraphGroup(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
-      : HGraphGroup(parent, id, x, y, width, height) {}
-  const char* GetClassName() const override { return "HChangeInterestedGraphGroup"; }
-};
 
 // Where a row lies and what it is called.
 struct HValueRowLayout {
