@@ -88,6 +88,8 @@ TEST_F(ChiefCtrlTest, NestedBatchesDeliverOnceAtTheOutermostCloseThenNotifyInCha
   EXPECT_EQ(tdi->last.param, 65);
   EXPECT_EQ(tdi->last.data, 2);
   EXPECT_EQ(tdi->last.sender, chief.get());
+  // Until the next batch the collector still describes this one.
+  EXPECT_EQ(Describe(*HChangeCollector::GetInstance()->GetChangeSet()), set);
 
   // A close without an open is ignored and the next batch still delivers.
   log.entries.clear();
