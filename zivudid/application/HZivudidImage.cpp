@@ -8,6 +8,7 @@
 #include "pal/HMonotonicClock.h"
 #include "pal/HPALFactory.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/peripheral/usb/libusb/HLibUsbTransport.h"
@@ -33,6 +34,7 @@ void HZivudidImage::InitUltrasound() {
   // Register reads that fail close the probes only on this thread.
   HUsbProbeMng::SetApplicationThread(HOperationSystem::CurrentThreadId());
   if (!m_chief) m_chief = std::make_unique<UltraImgSysChiefCtrl>(nullptr);
+  if (!m_paraCtrl) m_paraCtrl = std::make_unique<HParaCtrl>(nullptr);
   m_transport = MakeProbeTransport();
   if (!HImagingStarter::Instance().Start(m_transport.get()))
     std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
@@ -41,5 +43,6 @@ void HZivudidImage::InitUltrasound() {
 void HZivudidImage::ExitUltrasound() {
   HImagingStarter::Instance().Stop();
   m_transport.reset();
+  m_paraCtrl.reset();
   m_chief.reset();
 }

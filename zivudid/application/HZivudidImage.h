@@ -6,6 +6,7 @@
 
 #include "zivudid/application/HZivudidApp.h"
 
+class HParaCtrl;
 class HUsbTransport;
 class UltraImgSysChiefCtrl;
 
@@ -21,6 +22,9 @@ class HZivudidImage : public HMachinePart {
   // Batches the changes that reach the imaging system (tool bars' trackball
   // hand-overs among them) while imaging is up.
   std::unique_ptr<UltraImgSysChiefCtrl> m_chief;
+  // The imaging parameters and the batches their front-end changes make;
+  // the imaging root will own it once it is built.
+  std::unique_ptr<HParaCtrl> m_paraCtrl;
 };
 
 // The USB link to use: libusb when a probe is plugged (or HALCYRA_PROBE=usb
