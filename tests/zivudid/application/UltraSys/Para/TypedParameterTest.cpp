@@ -161,7 +161,9 @@ TEST(FloatParameter, OperationsStepByTheirAmountAndCompareWithinTheTolerance) {
     EXPECT_FLOAT_EQ(*reinterpret_cast<const float*>(r.result), c.value);
     EXPECT_EQ(parent.Count(kParaChangeBegin), c.changes ? 1 : 0);
     ASSERT_EQ(tap.seen.size(), c.changes ? 1u : 0u);
-    if (c.changes) EXPECT_FLOAT_EQ(*reinterpret_cast<const float*>(tap.seen[0].second), c.value);
+    if (c.changes) {
+      EXPECT_FLOAT_EQ(*reinterpret_cast<const float*>(tap.seen[0].second), c.value);
+    }
   }
 }
 
