@@ -1,0 +1,34 @@
+// The chief controller's routing rows: command, notification, target, query,
+// target mail, source message. A row without a notification of its own
+// carries 2480, which nobody subscribes to.
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+
+const ChiefRouteRow kChiefRouteRows[] = {
+    // Re-dispatched as mail 2248 to its listeners. It comes first so that
+    // the rows after it leave change id 0 without a notification.
+    {25412, 2480, CHIEF_TO_LISTENERS, 0, 2248, 0},
+    // The imaging core's general command: no query, no notification.
+    {24463, 0, 3761, 0, 24463, 0},
+    // An on/off value re-published under its own message id.
+    {24935, 2230, 3502, 3502, 24935, 2230},
+    {25019, 0, 3796, 0, 25019, 0},
+    // Cine player commands, passed through unchanged.
+    {25060, 0, 3781, 3781, 25060, 0},
+    {25061, 0, 3781, 3781, 25061, 0},
+    {25070, 0, 3781, 3781, 25070, 0},
+    {25086, 0, 3781, 3781, 25086, 0},
+    {25232, 0, 3781, 3781, 25232, 0},
+    {25241, 0, 3781, 3781, 25241, 0},
+    {25288, 2481, 3943, 3943, 25250, 2459},
+    // One target and mail; each query object has its own notification.
+    {25291, 2482, 3673, 3795, 24443, 1981},
+    {25292, 2483, 3673, 3811, 24443, 1981},
+    {25293, 2484, 3673, 3812, 24443, 1981},
+    {25294, 2485, 3673, 3884, 24443, 1981},
+    {25295, 2486, 3673, 3810, 24443, 1981},
+    // No query object: the notification is keyed with object id 0.
+    {25299, 2487, 3572, 0, 16411, 1905},
+    {25541, 2678, 3790, 3794, 24539, 2043},
+};
+
+const int32_t kChiefRouteRowCount = static_cast<int32_t>(sizeof kChiefRouteRows / sizeof kChiefRouteRows[0]);
