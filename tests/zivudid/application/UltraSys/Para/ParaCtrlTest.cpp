@@ -226,6 +226,14 @@ TEST_F(ParaCtrlTest, AVolumeScanKeepsSixLineValuesAndSetsThemBack) {
                                             "3595:24373 op 4", "3611:24375 op 4", "3645:24410 op 4"}));
 }
 
+TEST_F(ParaCtrlTest, ClearingTheModeSwitchesSetsEachOff) {
+  std::vector<std::string> cleared;
+  CtrlMailTap colourModes(3805, &cleared), zoom(3667, &cleared), ecg(3696, &cleared);
+  ctrl.ClearModeSwitches();
+  EXPECT_EQ(cleared, (std::vector<std::string>{"3805:24487 op 4", "3805:24488 op 4", "3805:24501 op 4",
+                                               "3667:24452 op 4", "3696:24365 op 4", "3696:24361 op 4"}));
+}
+
 TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   std::vector<int32_t> out(1000);
   HParaDepGraph::Instance().GetDependents(HParaCtrl::kObjectId, out.data(), 1000);
