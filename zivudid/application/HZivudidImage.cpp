@@ -8,6 +8,7 @@
 #include "pal/HMonotonicClock.h"
 #include "pal/HPALFactory.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
@@ -39,6 +40,7 @@ void HZivudidImage::InitUltrasound() {
                    std::make_unique<HChangeObserverForApp>()};
     for (auto& observer : m_observers) m_chief->AddObserver(observer.get());
   }
+  if (!m_paraCtrl) m_paraCtrl = std::make_unique<HParaCtrl>(nullptr);
   m_transport = MakeProbeTransport();
   if (!HImagingStarter::Instance().Start(m_transport.get()))
     std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
@@ -47,6 +49,7 @@ void HZivudidImage::InitUltrasound() {
 void HZivudidImage::ExitUltrasound() {
   HImagingStarter::Instance().Stop();
   m_transport.reset();
+  m_paraCtrl.reset();
   m_chief.reset();
   for (auto& observer : m_observers) observer.reset();
 }

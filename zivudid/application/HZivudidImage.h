@@ -8,6 +8,7 @@
 #include "zivudid/application/HZivudidApp.h"
 
 class HChangeObserver;
+class HParaCtrl;
 class HUsbTransport;
 class UltraImgSysChiefCtrl;
 
@@ -26,6 +27,9 @@ class HZivudidImage : public HMachinePart {
   // The views, the image side and the application side hear of each batch's
   // changes, in that order.
   std::array<std::unique_ptr<HChangeObserver>, 3> m_observers;
+  // The imaging parameters and the batches their front-end changes make;
+  // the imaging root will own it once it is built.
+  std::unique_ptr<HParaCtrl> m_paraCtrl;
 };
 
 // The USB link to use: libusb when a probe is plugged (or HALCYRA_PROBE=usb

@@ -1,0 +1,248 @@
+// The parameter controller: the batches it makes of front-end changes
+// (against the front-end calculator on the simulated probe), the reactions
+// to steering changes, the restore of all parameters and the volume scan's
+// kept values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ParaTestSupport.h"
+#include "support/SimUsbProbeSession.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+
+namespace {
+
+// An object that logs the mails it receives as "object:mail" (with the data
+// where it matters) and answers a fixed value.
+class CtrlMailTap : public HObject {
+ public:
+  CtrlMailTap(int32_t id, std::vector<std::string>* log, intptr_t answer = 0)
+      : HObject(nullptr, id), m_log(log), m_answer(answer) {}
+  void OnMail(HMessage& r) override {
+    std::string line = std::to_string(GetObjectId()) + ":" + std::to_string(r.mailId);
+    if (r.mailId == ParaCtrlMail::kHoldOutput || r.mailId == ParaCtrlMail::kPostHoldOutput ||
+        r.mailId == ParaCtrlMail::kSteerLinkageUpdate)
+      line += ":" + std::to_string(r.data);
+    if (r.param != 0) line += " op " + std::to_string(r.param);
+    m_log->push_back(line);
+    r.result = m_answer;
+  }
+
+ private:
+  std::vector<std::string>* m_log;
+  intptr_t m_answer;
+};
+
+// A parameter of the test, below the controller, with hooks.
+class HookedParameter : public HDataParameter {
+ public:
+  HookedParameter(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+    Configure(30000 + id, 0, 100, 0, 1, false, 0);
+  }
+  void Apply() override {
+    if (onApply) onApply();
+  }
+  void Recalculate() override {
+    ++recalculations;
+    if (onRecalculate) onRecalculate();
+  }
+  void ResetToDefault() override {
+    if (onReset) onReset();
+    HDataParameter::ResetToDefault();
+  }
+  std::function<void()> onApply, onRecalculate, onReset;
+  int32_t recalculations = 0;
+};
+
+const std::vector<std::string> kOneBatch = {"3783:24453", "3734:24568", "3783:2058",
+                                            "3734:24569", "3783:24454", "3783:2059"};
+
+class ParaCtrlTest : public ::testing::Test, public SimUsbProbeSession {
+ protected:
+  ParaCtrlTest() : SimUsbProbeSession(HSimProbeConfig{}) {
+    EXPECT_TRUE(opened);
+    calc = HFeParamCalc::GetInstance();
+    calc->EndParaChange();  // the first set-up is done
+    log.clear();
+  }
+  ~ParaCtrlTest() override { HFeParamCalc::DeleteInstance(); }
+
+  HookedParameter& Make(int32_t id) { return *new HookedParameter(&ctrl, id); }
+  void Send(int32_t id, int32_t mailId, uint8_t op, intptr_t data) { sender.SendMail(id, mailId, op, data); }
+  void SetScanMode(int32_t mode) {
+    Send(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, mode);
+    log.clear();
+  }
+
+  std::vector<std::string> log;
+  CtrlMailTap holders{ParaCtrlMail::kHolderManager, &log};
+  CtrlMailTap transmitter{ParaCtrlMail::kPostTransmitter, &log};
+  HFeParamCalc* calc = nullptr;
+  HObject sender{nullptr, HObject::AutoId{}};
+  HParaCtrl ctrl{nullptr};
+};
+
+TEST_F(ParaCtrlTest, ADepthStepIsOneBatchThatRewritesTheFrontEndOnce) {
+  Send(3565, 24343, ParaOp::kStepUp, 0);
+  EXPECT_EQ(sender.SendMail(3565, 24343, ParaOp::kQuery, 0), 1);
+  EXPECT_EQ(log, kOneBatch);
+  EXPECT_EQ(ctrl.GetBatchDepth(), 0);
+  EXPECT_EQ(calc->Updates().Level(), 0);
+  EXPECT_EQ(calc->ScanStopLevel(), 0);
+}
+
+TEST_F(ParaCtrlTest, ChangesOfDependentsNestInsideTheOneBatch) {
+  HookedParameter& lines = Make(3610);
+  lines.AddDependency(3565);
+  int32_t depthInside = 0;
+  lines.onRecalculate = [&] { lines.StepUp(); };
+  lines.onApply = [&] { depthInside = ctrl.GetBatchDepth(); };
+  Send(3565, 24343, ParaOp::kStepUp, 0);
+  EXPECT_EQ(lines.GetValue(), 1);
+  EXPECT_EQ(depthInside, 2);
+  EXPECT_EQ(log, kOneBatch);
+}
+
+TEST(ParaCtrlBatching, WhichChangesAreBatchedUnderWhichScanMode) {
+  struct Case {
+    int32_t id, scanMode;
+    bool batched;
+  };
+  const Case cases[] = {{3565, 0, true},  {3630, 7, true},  {3731, 1, true},  {3625, 1, false},
+                        {3625, 2, true},  {3646, 18, true}, {3645, 5, false}, {3588, 7, true},
+                        {3597, 10, true}, {3684, 2, false}, {3635, 2, false}, {3638, 5, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(HParaCtrl::IsBatched(c.id, c.scanMode), c.batched) << c.id << " in scan mode " << c.scanMode;
+}
+
+TEST_F(ParaCtrlTest, AColourScaleChangeIsBatchedOnlyWhileColourIsScanned) {
+  HookedParameter& scale = Make(3625);
+  SetScanMode(1);
+  scale.StepUp();
+  EXPECT_TRUE(log.empty());
+  SetScanMode(2);
+  scale.StepUp();
+  EXPECT_EQ(log, kOneBatch);
+}
+
+TEST_F(ParaCtrlTest, EachEndClosesWhatItsOwnBeginOpened) {
+  HookedParameter& scale = Make(3625);
+  // Begun under colour, ended after the scan mode left it: still closed.
+  SetScanMode(2);
+  scale.onApply = [&] { ctrl.GetScanModePara()->SetValue(1); };
+  scale.StepUp();
+  EXPECT_EQ(ctrl.GetBatchDepth(), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "3783:24454"), 1);
+  // Begun outside colour, ended inside it: closes nothing of an outer batch.
+  scale.onApply = [&] { ctrl.GetScanModePara()->SetValue(2); };
+  ctrl.BeginParaBatch(0);
+  scale.StepUp();
+  EXPECT_EQ(ctrl.GetBatchDepth(), 1);
+  // An end without a begin closes nothing either.
+  HChildMessage stray{3565, kParaChangeEnd, 0, 0, 0};
+  ctrl.OnChildNotify(stray);
+  EXPECT_EQ(ctrl.GetBatchDepth(), 1);
+  ctrl.EndParaBatch(0);
+  ctrl.EndParaBatch(0);
+  EXPECT_EQ(ctrl.GetBatchDepth(), 0) << "never below 0";
+  EXPECT_EQ(calc->Updates().Level(), 0);
+}
+
+TEST_F(ParaCtrlTest, ASteeringChangeTellsItsLinkageBeforeTheBatchCloses) {
+  CtrlMailTap colour(3658, &log);
+  CtrlMailTap pw(3702, &log);
+  for (int32_t id : {3590, 3598}) {
+    SCOPED_TRACE(id);
+    log.clear();
+    Make(id).StepUp();
+    std::vector<std::string> expected = kOneBatch;
+    const std::string linkage = (id == 3590 ? "3658" : "3702") + std::string(":24432:") + std::to_string(id);
+    expected.insert(expected.begin() + 3, linkage);
+    EXPECT_EQ(log, expected);
+  }
+}
+
+TEST_F(ParaCtrlTest, RestoringAllParametersResetsEachAfterItsPrerequisitesInOneBatch) {
+  FakePresetProxy presets;
+  presets.values = {{24343, 7}};
+  std::vector<int32_t> resets;
+  // Made before what it depends on, so the tree order alone would be wrong.
+  HookedParameter& follower = Make(3627);
+  HookedParameter& leader = Make(3626);
+  follower.AddDependency(3626);
+  ctrl.LinkSubtree();
+  int32_t depthSeen = -1;
+  follower.onReset = [&] {
+    resets.push_back(3627);
+    depthSeen = static_cast<int32_t>(sender.SendMail(3565, 24343, ParaOp::kQuery, 0));
+  };
+  leader.onReset = [&] { resets.push_back(3626); };
+  testing::internal::CaptureStdout();
+  ctrl.RestoreAllPara();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "RestoreAllPara 0 \nRestoreAllPara 1 \nRestoreAllPara 1 1\nRestoreAllPara 2 \nRestoreAllPara 3 \n"
+            "RestoreAllPara 4 \n");
+  EXPECT_EQ(resets, (std::vector<int32_t>{3626, 3627}));
+  EXPECT_EQ(depthSeen, 7);
+  EXPECT_EQ(follower.recalculations, 0);
+  EXPECT_EQ(log, kOneBatch);
+  EXPECT_TRUE(HParaDepGraph::Instance().IsPropagating());
+}
+
+TEST_F(ParaCtrlTest, AProbeOrExamSwitchRestoresWithTheOutputHeld) {
+  testing::internal::CaptureStdout();
+  Send(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 0);
+  EXPECT_TRUE(log.empty()) << "before the switch nothing is restored";
+  Send(HParaCtrl::kObjectId, ParaCtrlMail::kProbeSwitchRestore, 0, 1);
+  testing::internal::GetCapturedStdout();
+  std::vector<std::string> expected = {"3783:25255:0", "3734:24572:0"};
+  expected.insert(expected.end(), kOneBatch.begin(), kOneBatch.end());
+  expected.insert(expected.end(), {"3783:25255:1", "3734:24572:1"});
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(ParaCtrlTest, AVolumeScanKeepsSixLineValuesAndSetsThemBack) {
+  std::vector<std::string> kept;
+  std::vector<std::unique_ptr<CtrlMailTap>> taps;
+  for (int32_t id : {3594, 3610, 3657, 3595, 3611, 3645})
+    taps.push_back(std::make_unique<CtrlMailTap>(id, &kept, id % 100));
+  Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 0);
+  EXPECT_TRUE(kept.empty()) << "nothing saved, nothing set back";
+  Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 1);
+  EXPECT_EQ(kept, (std::vector<std::string>{"3594:24368 op 9", "3610:24367 op 9", "3657:24431 op 9", "3595:24373 op 9",
+                                            "3611:24375 op 9", "3645:24410 op 9"}));
+  kept.clear();
+  Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 5);
+  EXPECT_TRUE(kept.empty());
+  Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 0);
+  EXPECT_EQ(kept, (std::vector<std::string>{"3594:24368 op 4", "3610:24367 op 4", "3657:24431 op 69", "3657:24431 op 4",
+                                            "3595:24373 op 4", "3611:24375 op 4", "3645:24410 op 4"}));
+}
+
+TEST_F(ParaCtrlTest, ClearingTheModeSwitchesSetsEachOff) {
+  std::vector<std::string> cleared;
+  CtrlMailTap colourModes(3805, &cleared), zoom(3667, &cleared), ecg(3696, &cleared);
+  ctrl.ClearModeSwitches();
+  EXPECT_EQ(cleared, (std::vector<std::string>{"3805:24487 op 4", "3805:24488 op 4", "3805:24501 op 4",
+                                               "3667:24452 op 4", "3696:24365 op 4", "3696:24361 op 4"}));
+}
+
+TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
+  std::vector<int32_t> out(1000);
+  HParaDepGraph::Instance().GetDependents(HParaCtrl::kObjectId, out.data(), 1000);
+  std::vector<int32_t> ids(out.begin() + 1, out.begin() + 1 + out[0]);
+  std::vector<int32_t> sorted = ids;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3581, 3633, 3634, 3730}));
+  EXPECT_LT(std::find(ids.begin(), ids.end(), 3634), std::find(ids.begin(), ids.end(), 3633))
+      << "the frequency follows the harmonic switch it depends on";
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBoolParameter.h"
+#include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HParaDepGraph.h"
+
+namespace {
+
+// Parameters whose every change is batched, sorted.
+constexpr std::array<int32_t, 49> kAlwaysBatched = {
+    3476, 3565, 3579, 3580, 3581, 3585, 3587, 3590, 3591, 3593, 3594, 3595, 3596, 3598, 3604, 3606, 3608,
+    3609, 3610, 3611, 3626, 3627, 3628, 3630, 3633, 3634, 3636, 3637, 3639, 3649, 3655, 3657, 3664, 3667,
+    3668, 3669, 3670, 3673, 3674, 3678, 3686, 3691, 3696, 3709, 3712, 3715, 3716, 3730, 3731};
+// Colour scale, colour point range and colour display range: batched only
+// while colour is scanned.
+constexpr std::array<int32_t, 3> kColourBatched = {3625, 3645, 3646};
+constexpr std::array<int32_t, 4> kColourModes = {2, 8, 10, 18};
+// PW gate position, Zivudid focus and the M/D scan line: batched only while
+// PW is scanned.
+constexpr std::array<int32_t, 3> kPwBatched = {3588, 3597, 3684};
+constexpr std::array<int32_t, 3> kPwModes = {5, 7, 10};
+
+template <size_t N>
+bool Holds(const std::array<int32_t, N>& ids, int32_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+constexpr int32_t kColourSteer = 3590;
+constexpr int32_t kPwSteer = 3598;
+constexpr int32_t kColourSteerLinkage = 3658;
+constexpr int32_t kPwSteerLinkage = 3702;
+
+void LinkParameter(HObject* object, intptr_t node) {
+  if (std::strcmp(object->GetClassName(), "HParameter") == 0)
+    static_cast<HParameter*>(object)->AddDependency(static_cast<int32_t>(node));
+  object->ForEachChild2(LinkParameter, node);
+}
+
+void Console(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+HParaCtrl::HParaCtrl(HObject* parent, int32_t id) : HObject(parent, id) {
+  static_assert(std::is_sorted(kAlwaysBatched.begin(), kAlwaysBatched.end()));
+  MakeParameters();
+  LinkSubtree();
+  m_volumeRestore = std::make_unique<HVolumeScanRestore>();
+  m_enabled = 1;
+}
+
+HParaCtrl::~HParaCtrl() = default;
+
+void HParaCtrl::MakeParameters() {
+  // The scan-mode code (0..20) that the batching and the front end follow.
+  m_scanMode = new HDataParameter(this, kScanModeId);
+  m_scanMode->Configure(kScanModeMail, 1949, 20, 0, 1, false, 0);
+
+  // A first share of the B scan group; the full groups replace it.
+  auto* bScan = new HObject(this, 3614);
+  auto* tsi = new HDataParameter(bScan, 3581);
+  tsi->Configure(24356, 1902, 3, 0, 1, true, 0);
+  auto* depth = new HDataParameter(bScan, 3565);
+  depth->Configure(24343, 1900, 29, 0, 1, false, 0);
+  auto* frequency = new HDataParameter(bScan, 3633);
+  frequency->Configure(24406, 1951, 2, 0, 1, true, 0);
+  frequency->AddDependency(3634);
+  frequency->AddDependency(kScanModeId);
+  auto* thi = new HBoolParameter(bScan, 3634);
+  thi->Configure(24429, 1965, false);
+  auto* probeAngle = new HDataParameter(bScan, 3730);
+  probeAngle->Configure(24525, 2031, 35, -35, 5, false, 0);
+}
+
+void HParaCtrl::LinkSubtree() {
+  ForEachChild2(LinkParameter, GetObjectId());
+  HParaDepGraph& graph = HParaDepGraph::Instance();
+  for (HObject* kept : {m_probe, m_examMode, static_cast<HObject*>(m_scanMode)})
+    if (kept) graph.RemoveEdge(kept->GetObjectId(), GetObjectId());
+}
+
+bool HParaCtrl::IsBatched(int32_t id, int32_t scanMode) {
+  if (std::binary_search(kAlwaysBatched.begin(), kAlwaysBatched.end(), id)) return true;
+  if (Holds(kColourBatched, id)) return Holds(kColourModes, scanMode);
+  if (Holds(kPwBatched, id)) return Holds(kPwModes, scanMode);
+  return false;
+}
+
+int32_t HParaCtrl::ReadScanMode() { return static_cast<int32_t>(SendMail(kScanModeId, kScanModeMail, 9, 0)); }
+
+void HParaCtrl::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == 4001) {
+    const bool batched = m_enabled && IsBatched(record.senderId, ReadScanMode());
+    m_openChanges.emplace_back(record.senderId, batched);
+    if (batched) BeginParaBatch(record.senderId);
+  } else if (record.mailId == 4002) {
+    // The end closes what its own begin opened: a scan-mode change between
+    // the two must not close a batch that the begin never joined. An end
+    // without a begin closes nothing.
+    bool opened = false;
+    auto it = std::find_if(m_openChanges.rbegin(), m_openChanges.rend(),
+                           [&](const std::pair<int32_t, bool>& c) { return c.first == record.senderId; });
+    if (it != m_openChanges.rend()) {
+      opened = it->second;
+      m_openChanges.erase(std::next(it).base());
+    }
+    if (record.senderId == kColourSteer)
+      SendMail(kColourSteerLinkage, ParaCtrlMail::kSteerLinkageUpdate, 0, kColourSteer);
+    if (record.senderId == kPwSteer) SendMail(kPwSteerLinkage, ParaCtrlMail::kSteerLinkageUpdate, 0, kPwSteer);
+    if (opened) EndParaBatch(record.senderId);
+  }
+  HObject::OnChildNotify(record);
+}
+
+void HParaCtrl::BeginParaBatch(int32_t id) {
+  if (++m_batchDepth > 1) return;
+  SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kBatchOpen, 0, 0);
+  HFeParamFacade::BeginDeferredUpdates();
+  HFeParamFacade::BeginParaChange();
+  SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kBatchOpened, 0, 0);
+}
+
+void HParaCtrl::EndParaBatch(int32_t id) {
+  if (m_batchDepth <= 0) return;  // never below 0: nothing is open to close
+  if (--m_batchDepth > 0) return;
+  HFeParamFacade::EndDeferredUpdates();
+  SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kBatchClose, 0, 0);
+  SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kBatchClosed, 0, 0);
+  HFeParamFacade::EndParaChange();
+}
+
+void HParaCtrl::RestoreAllPara() {
+  Console("RestoreAllPara 0 \n");
+  BeginParaBatch(0);
+  std::vector<int32_t> list(1000);
+  HParaDepGraph& graph = HParaDepGraph::Instance();
+  graph.GetDependents(GetObjectId(), list.data(), static_cast<int32_t>(list.size()));
+  graph.SetPropagation(false);
+  Console("RestoreAllPara 1 \n");
+  if (m_scanMode) m_scanMode->ResetToDefault();
+  Console("RestoreAllPara 1 1\n");
+  for (int32_t i = 1; i <= list[0]; ++i)
+    if (HParaDepElem* element = HParaDepGraph::GetElement(list[static_cast<size_t>(i)])) element->ResetToDefault();
+  Console("RestoreAllPara 2 \n");
+  graph.SetPropagation(true);
+  Console("RestoreAllPara 3 \n");
+  Console("RestoreAllPara 4 \n");
+  EndParaBatch(0);
+}
+
+void HParaCtrl::RestorePresetValues() {
+  SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kHoldOutput, 0, 0);
+  SendMail(ParaCtrlMail::kPostTransmitter, ParaCtrlMail::kPostHoldOutput, 0, 0);
+  RestoreAllPara();
+  SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kHoldOutput, 0, 1);
+  SendMail(ParaCtrlMail::kPostTransmitter, ParaCtrlMail::kPostHoldOutput, 0, 1);
+}
+
+void HParaCtrl::ClearModeSwitches() {
+  struct Switch {
+    int32_t object;
+    int32_t mail;
+  };
+  static constexpr Switch kSwitches[] = {{3805, 24487}, {3805, 24488}, {3805, 24501},
+                                         {3667, 24452}, {3696, 24365}, {3696, 24361}};
+  for (const Switch& s : kSwitches) SendMail(s.object, s.mail, 4, 0);
+}
+
+void HParaCtrl::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case ParaCtrlMail::kProbeSwitchRestore:
+    case ParaCtrlMail::kExamSwitchRestore:
+      if (record.data != 0) RestorePresetValues();
+      break;
+    case ParaCtrlMail::kVolumeScanKeep:
+      if (record.data == 1)
+        m_volumeRestore->Save(*this);
+      else if (record.data == 0)
+        m_volumeRestore->Restore(*this);
+      break;
+    default:
+      HObject::OnMail(record);
+      break;
+  }
+}

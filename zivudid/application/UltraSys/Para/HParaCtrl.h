@@ -1,0 +1,78 @@
+#pragma once
+// Parent of the imaging parameters. It turns the changes of the parameters
+// that drive the front end into batches: while one is open the front end
+// holds back its register updates and runs them once at the end, and the
+// front-end holders are told when a batch opens and closes. It also resets
+// every parameter below it to its preset, in dependency order, in one batch.
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HVolumeScanRestore.h"
+
+class HDataParameter;
+
+namespace ParaCtrlMail {
+constexpr int32_t kProbeSwitchRestore = 24336;
+constexpr int32_t kExamSwitchRestore = 24337;
+constexpr int32_t kVolumeScanKeep = 24533;
+// To the front-end holder manager.
+constexpr int32_t kHolderManager = 3783;
+constexpr int32_t kBatchOpen = 24453;
+constexpr int32_t kBatchOpened = 2058;
+constexpr int32_t kBatchClose = 24454;
+constexpr int32_t kBatchClosed = 2059;
+constexpr int32_t kHoldOutput = 25255;
+// To the post-processing change transmitter.
+constexpr int32_t kPostTransmitter = 3734;
+constexpr int32_t kPostHoldOutput = 24572;
+// The steering linkages, told after a steering change.
+constexpr int32_t kSteerLinkageUpdate = 24432;
+}  // namespace ParaCtrlMail
+
+class HParaCtrl : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3613;
+  static constexpr int32_t kScanModeId = 3630;
+  static constexpr int32_t kScanModeMail = 24404;
+
+  explicit HParaCtrl(HObject* parent, int32_t id = kObjectId);
+  ~HParaCtrl() override;
+  const char* GetClassName() const override { return "HParaCtrl"; }
+
+  void OnChildNotify(HChildMessage& record) override;
+  void OnMail(HMessage& record) override;
+
+  void BeginParaBatch(int32_t id);
+  void EndParaBatch(int32_t id);
+  void RestorePresetValues();
+  void RestoreAllPara();
+  void ClearModeSwitches();
+
+  // Every parameter below depends on this controller's node, so that its
+  // dependents list is all of them in dependency order; the probe, the exam
+  // mode and the scan mode stay out of it.
+  void LinkSubtree();
+
+  // Whether a change of this parameter joins a batch under this scan mode.
+  static bool IsBatched(int32_t id, int32_t scanMode);
+  int32_t GetBatchDepth() const { return m_batchDepth; }
+  bool IsEnabled() const { return m_enabled != 0; }
+  HDataParameter* GetScanModePara() const { return m_scanMode; }
+
+ private:
+  void MakeParameters();
+  int32_t ReadScanMode();
+
+  HObject* m_examMode = nullptr;
+  HObject* m_probe = nullptr;
+  HDataParameter* m_scanMode = nullptr;
+  int32_t m_batchDepth = 0;
+  uint8_t m_enabled = 0;
+  std::unique_ptr<HVolumeScanRestore> m_volumeRestore;
+  // The changes under way, innermost last: whose they are and whether their
+  // begin opened (or joined) a batch, which their end then closes.
+  std::vector<std::pair<int32_t, bool>> m_openChanges;
+};

@@ -1,0 +1,38 @@
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+
+void HParameter::OnMail(HMessage& record) {
+  if (!IsOwnMail(record.mailId)) return;
+  switch (ParaOpOf(record)) {
+    case ParaOp::kReset:
+      ResetToDefault();
+      break;
+    case ParaOp::kApply:
+      Apply();
+      break;
+    case ParaOp::kRecalculate:
+      Recalculate();
+      break;
+    default:
+      break;
+  }
+}
+
+void HParameter::Update() {
+  NotifyParent(kParaChangeBegin, 0, 0);
+  Apply();
+  UpdateDependents();
+  SendValue();
+  NotifyParent(kParaChangeEnd, 0, 0);
+}
+
+intptr_t HParameter::QueryPresetDefault(bool& found) {
+  int32_t flag = 0;
+  const intptr_t answer =
+      SendMailPackParam(kImgPresetProxyId, m_mailId, 0, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&flag));
+  found = flag != 0;
+  return answer;
+}
+
+void HParameter::PublishValue(intptr_t data) {
+  if (m_targetMailId != 0) PublishMail(m_targetMailId, ParaOp::kPublish, data);
+}
