@@ -28,7 +28,9 @@ void MailRecorder::OnMail(HMessage& r) {
 
 TouchTest::TouchTest() {
   root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
-                 std::string("[CONFIG]\nTK_SWITCH_PATH=") + kSwitchFile + "\nTGCSETTING_PATH=" + kTgcFile + "\n");
+                 std::string("[CONFIG]\nTK_SWITCH_PATH=") + kSwitchFile + "\nTGCSETTING_PATH=" + kTgcFile +
+                     "\nCHINESEUSERINDEXPATH=C:\\USER\\IME\\cnindex.dat\n"
+                     "CHINESEUSERDICTPATH=C:\\USER\\IME\\cndict.dat\n");
   HEnvironmentConfig::Instance().Reset();
   HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
   HEnvironmentConfig::Instance().Load();

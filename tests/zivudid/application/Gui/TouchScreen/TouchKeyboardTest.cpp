@@ -10,12 +10,14 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/ime/DictImage.h"
 #include "zivudid/framework/widgets/ime/HImeManager.h"
+#include "zivudid/framework/widgets/ime/HPinYinInput.h"
 
 namespace {
 // Keys by their place in the layout.
 enum Key : int32_t {
-  kQ = 0, kW = 1, kE = 2, kI = 7, kBackspace = 10, kSeven = 11, kA = 14, kH = 19, kCaps = 27,
+  kQ = 0, kW = 1, kE = 2, kI = 7, kN = 33, kBackspace = 10, kSeven = 11, kA = 14, kH = 19, kCaps = 27,
   kSecondCaps = 36, kLanguage = 37, kPage = 41, kSpace = 44, kEnter = 45,
   // on the symbols page
   kExclamation = 0, kEquals = 15, kPlus = 28,
@@ -125,7 +127,11 @@ TEST_F(TouchKeyboardTest, TypesIntoTheEditFieldInEachLanguage) {
        "\xD9\xE6"},
       {"Spanish", 4, [](HObject& app) { app.SendMail(5, 0x4022, 0, 0); }, 7, "Es",
        {kSecondCaps, kA}, "\xF1" "a"},
+      // Pinyin: the letters compose, the space takes the first candidate.
+      {"Chinese", 13, [](HObject& app) { app.SendMail(5, 0x4022, 0, 0); }, 1, "Ch", {kN, kI, kSpace}, "\xC4\xE3"},
   };
+  const std::vector<uint8_t> dictionary = MakeDictImage({{"ni", "\xC4\xE3"}});
+  SetPinYinDictData(dictionary.data(), static_cast<int32_t>(dictionary.size()));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     App()->SendMail(5, 26, 0, c.system);
@@ -138,6 +144,8 @@ TEST_F(TouchKeyboardTest, TypesIntoTheEditFieldInEachLanguage) {
     for (int32_t key : c.keys) ClickKey(key);
     EXPECT_EQ(Text(), c.typed);
   }
+  App()->SendMail(5, 26, 0, 1);
+  SetPinYinDictData(nullptr, 0);
 }
 
 TEST_F(TouchKeyboardTest, TheLanguageKeySwitchesTheInputMethodAndRelabelsTheKeys) {
