@@ -8,6 +8,7 @@
 #include "TouchFixture.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
+#include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/ime/DictImage.h"
@@ -266,6 +267,24 @@ TEST_F(TouchKeyboardTest, CapsAndThePageKeysRelabelAndRestoreTheCapsPictures) {
   ClickKey(kCaps);
   EXPECT_FALSE(keyboard->IsCapsOn());
   EXPECT_STREQ(keyboard->GetKey(kQ)->GetText(), "q");
+}
+
+TEST_F(TouchKeyboardTest, ATouchedKeyTypesOnItsReleaseAndThePanelsCapsLockRelabelsTheShownKeys) {
+  Language(1, false);
+  FocusEdit();
+  Touch(GM_TOUCH_DOWN, KeyX(kH), KeyY(kH));
+  EXPECT_EQ(keys.Take(), "");
+  Touch(GM_TOUCH_UP, KeyX(kH), KeyY(kH));
+  EXPECT_EQ(keys.Take(), "72d 72u");
+  Deliver();
+  EXPECT_EQ(Text(), "h");
+  App()->PublishMail(32, 1, 0);
+  EXPECT_TRUE(keyboard->IsCapsOn());
+  EXPECT_STREQ(keyboard->GetKey(kQ)->GetText(), "Q");
+  // Hidden, the keyboard leaves its labels as they are.
+  App()->SendMail(TOUCH_MANAGER_OBJECT_ID, TOUCH_MAIL_KEYBOARD, 0, 0);
+  App()->PublishMail(32, 0, 0);
+  EXPECT_TRUE(keyboard->IsCapsOn());
 }
 
 TEST_F(TouchKeyboardTest, GoldenFrameOfTheShownKeyboard) {
