@@ -29,14 +29,15 @@ constexpr AccentKeys kAccentKeys[] = {
     {{0x00, 0x00, 0x00, 0xBA}, {0x00, 0x00, 0xA0, 0xBA}},  // n tilde of the letter key
 };
 
-// Symbols a pop-up key types as two keys on the national layout.
+// Symbols a pop-up key types as two keys on the national layout: the same
+// Shift chords the symbols page types them with.
 struct Chord {
   char base;
   uint8_t first, second;
 };
 constexpr Chord kChords[] = {{'$', 160, 52}, {'%', 160, 53}, {'&', 160, 54},  {'(', 160, 56},
-                             {')', 160, 57}, {'*', 160, 221}, {'_', 160, 191}, {'=', 0, 48},
-                             {'"', 160, 50}, {':', 160, 188}, {';', 0, 190},   {'/', 0, 191}};
+                             {')', 160, 57}, {'*', 160, 221}, {'_', 160, 191}, {'=', 160, 48},
+                             {'"', 160, 50}, {':', 160, 190}, {';', 160, 188}, {'/', 160, 55}};
 }  // namespace
 
 void InjectKey(uint8_t vk, bool up) {

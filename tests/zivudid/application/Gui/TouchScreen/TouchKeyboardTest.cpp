@@ -248,6 +248,30 @@ TEST_F(TouchKeyboardTest, AHeldSpanishLetterOffersItsAccentedFormWhichTypesThrou
   EXPECT_EQ(Text(), "\xE9");
 }
 
+TEST_F(TouchKeyboardTest, AHeldSpanishSymbolOffersItselfAndItsKeyTypesTheSymbol) {
+  Language(4, true);
+  FocusEdit();
+  ClickKey(kPage);
+  const struct {
+    int32_t key;
+    const char* symbol;
+  } cases[] = {{3, "$"}, {kEquals, "="}, {16, ":"}, {17, ";"}, {21, "/"}, {22, "\""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    edit->SetText("");
+    MovePointer(KeyX(c.key), KeyY(c.key));
+    LeftDown();
+    After(500);
+    LeftUp();
+    const auto& popups = dynamic_cast<SpanishKeyProc*>(keyboard->GetKeyProc())->GetPopupKeys();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_STREQ(popups[0]->GetText(), c.symbol);
+    Click(popups[0]->GetX() + 10, popups[0]->GetY() + 10);
+    Deliver();
+    EXPECT_EQ(Text(), c.symbol);
+  }
+}
+
 TEST_F(TouchKeyboardTest, CapsAndThePageKeysRelabelAndRestoreTheCapsPictures) {
   Language(1, false);
   FocusEdit();
