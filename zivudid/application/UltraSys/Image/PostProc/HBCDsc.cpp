@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "zivudid/application/UltraSys/HProbeLink.h"
@@ -159,8 +160,7 @@ void HBCDsc::ScanConvertB(uint8_t* out, const uint8_t* W, HBeImgRecord* R) {
 
 void HBCDsc::ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord* R, const uint8_t* velocity,
                            const uint8_t* variance, const uint8_t* power) {
-  // The variance lines only matter to the zoomed re-sampling, which is not
-  // built yet.
+  // The variance picture comes converted; only the zoomed blend re-samples it.
   (void)variance;
   if (R->powerDisplay) m_colour.ConvertPower(out3, *R, power);
   else m_colour.ConvertVelocity(out1, *R, velocity);
@@ -168,14 +168,48 @@ void HBCDsc::ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRe
   Overlay(R->powerDisplay ? out3 : out1, *R);
 }
 
+namespace {
+
+// The blend of blended colour maps: the gray picture weighted by beta x alpha
+// with the colour value weighted by 1 - alpha; velocities keep their sign.
+struct BlendFactors {
+  double gray;
+  double colour;
+  uint8_t Power(uint8_t power, uint8_t b) const {
+    return power ? SaturateByte(static_cast<int32_t>(std::lround(b * gray + power * colour))) : uint8_t{0};
+  }
+  uint8_t Velocity(int32_t v, uint8_t b) const {
+    if (v > 0) return SaturateSigned(static_cast<int32_t>(std::lround(b * gray + v * colour)));
+    if (v < 0) return SaturateSigned(static_cast<int32_t>(std::lround(v * colour - b * gray)));
+    return 0;
+  }
+};
+
+// Two velocities more than half a turn apart meet across the aliasing
+// edge: the one with the smaller weight (the first on equal weights) moves
+// by a full turn towards the other's sign before they are blended.
+int32_t PhaseBlend(int32_t a, int32_t wa, int32_t b, int32_t wb) {
+  if (std::abs(a - b) > 128) {
+    if (wa <= wb) a += b > 0 ? 256 : -256;
+    else b += a > 0 ? 256 : -256;
+  }
+  return (a * wa + b * wb) >> 10;
+}
+
+}  // namespace
+
 // Blended colour maps mix the gray picture into the colour values inside
-// each row's span and clear everything outside it.
+// each row's span and clear the colour pictures outside it. A zoomed view
+// (or a full-height one narrower than the picture) first re-samples the
+// colour pictures through the zoom entries.
 void HBCDsc::Blend(uint8_t* out1, uint8_t* out2, uint8_t* out3, const HBeImgRecord& R) {
   const int32_t viewW = std::clamp(R.viewRect.Width(), 0, DSC_WIDTH);
   const int32_t viewH = std::clamp(R.viewRect.Height(), 0, DSC_HEIGHT);
-  if (R.zoomed || (viewH == DSC_HEIGHT && viewW != DSC_WIDTH)) return;
-  const double f1 = static_cast<double>(R.blendBeta) * R.blendAlpha;
-  const double f0 = 1.0 - R.blendAlpha;
+  const bool resample = R.zoomed || (viewH == DSC_HEIGHT && viewW != DSC_WIDTH);
+  const BlendFactors blend{static_cast<double>(R.blendBeta) * R.blendAlpha, 1.0 - R.blendAlpha};
+  if (resample) {
+    for (auto* w : {&m_work1, &m_work2, &m_work3}) w->assign(DSC_PIXELS, 0);
+  }
   for (int32_t y = 0; y < viewH; ++y) {
     const size_t row = static_cast<size_t>(y) * DSC_WIDTH;
     const int32_t x0 = std::clamp<int32_t>(R.rowSpans[static_cast<size_t>(y)].first, 0, viewW);
@@ -186,12 +220,37 @@ void HBCDsc::Blend(uint8_t* out1, uint8_t* out2, uint8_t* out3, const HBeImgReco
         out1[i] = out2[i] = out3[i] = 0;
         continue;
       }
-      const double b = m_picture[i];
-      if (out3[i]) out3[i] = SaturateByte(static_cast<int32_t>(std::lround(b * f1 + out3[i] * f0)));
-      const int32_t v = static_cast<int8_t>(out1[i]);
-      if (v > 0) out1[i] = SaturateSigned(static_cast<int32_t>(std::lround(b * f1 + v * f0)));
-      else if (v < 0) out1[i] = SaturateSigned(static_cast<int32_t>(std::lround(v * f0 - b * f1)));
+      const uint8_t b = m_picture[i];
+      if (!resample) {
+        out3[i] = blend.Power(out3[i], b);
+        out1[i] = blend.Velocity(static_cast<int8_t>(out1[i]), b);
+        continue;
+      }
+      if (i >= R.zoomTable.size()) continue;
+      const HZoomEntry& z = R.zoomTable[i];
+      if (z.x + 1 >= DSC_WIDTH || z.y + 1 >= DSC_HEIGHT) continue;
+      const size_t s = static_cast<size_t>(z.y) * DSC_WIDTH + z.x;
+      const size_t below = s + DSC_WIDTH;
+      auto bilinear = [&](const uint8_t* p) {
+        return (p[s] * z.wy0x0 + p[below] * z.wy1x0 + p[s + 1] * z.wy0x1 + p[below + 1] * z.wy1x1) >> 10;
+      };
+      m_work3[i] = blend.Power(SaturateByte(bilinear(out3)), b);
+      m_work2[i] = SaturateByte(bilinear(out2));
+      auto v = [&](size_t at) { return static_cast<int32_t>(static_cast<int8_t>(out1[at])); };
+      const int32_t top = z.wy0x0 + z.wy0x1;
+      const int32_t bottom = z.wy1x0 + z.wy1x1;
+      const int32_t left = PhaseBlend(v(s), top, v(below), bottom);
+      const int32_t right = PhaseBlend(v(s + 1), top, v(below + 1), bottom);
+      const int32_t velocity = std::clamp(PhaseBlend(left, z.wy0x0 + z.wy1x0, right, z.wy0x1 + z.wy1x1), -128, 127);
+      m_work1[i] = blend.Velocity(velocity, b);
     }
+  }
+  if (!resample) return;
+  for (int32_t y = 0; y < viewH; ++y) {
+    const size_t row = static_cast<size_t>(y) * DSC_WIDTH;
+    std::memcpy(out1 + row, m_work1.data() + row, static_cast<size_t>(viewW));
+    std::memcpy(out2 + row, m_work2.data() + row, static_cast<size_t>(viewW));
+    std::memcpy(out3 + row, m_work3.data() + row, static_cast<size_t>(viewW));
   }
 }
 

@@ -74,4 +74,6 @@ class HBCDsc {
   std::vector<uint8_t> m_scratch;
   std::array<uint8_t, 766> m_third{};
   HColourDsc m_colour;
+  // Re-sampled velocity, variance and power of a zoomed blend.
+  std::vector<uint8_t> m_work1, m_work2, m_work3;
 };

@@ -110,4 +110,35 @@ TEST_F(ColourDscTest, BlendedMapMixesGrayInsideTheSpan) {
   EXPECT_EQ(out3[100 * DSC_WIDTH + 501], 0);
 }
 
+// A zoomed view re-samples the colour pictures through its zoom entries;
+// velocities of opposite sign half a turn apart blend to the aliasing edge.
+TEST_F(ColourDscTest, ZoomedBlendResamplesAcrossTheAliasingEdge) {
+  r->powerDisplay = false;
+  r->colourMapMode = 4;
+  r->blendAlpha = 0.0f;
+  r->zoomed = true;
+  r->colourPriority = 0.0f;
+  for (auto& span : r->rowSpans) span = HDscRowSpan{0, 799};
+  r->zoomTable.assign(DSC_PIXELS, HZoomEntry{});
+  // The pixel at (400, 100) takes the four pixels from (10, 10) in equal
+  // parts; the one at (401, 100) takes (20, 10) alone.
+  r->zoomTable[kInside] = HZoomEntry{10, 10, 256, 256, 256, 256};
+  r->zoomTable[kInside + 1] = HZoomEntry{20, 10, 1024, 0, 0, 0};
+  // No colour lines this time: the pictures are filled by hand.
+  r->colourWindow = HColourWindow{0, 1, 0.0f, 256.0f};
+  const size_t at = 10 * DSC_WIDTH + 10;
+  out1[at] = out1[at + 1] = 120;
+  out1[at + DSC_WIDTH] = out1[at + DSC_WIDTH + 1] = static_cast<uint8_t>(-120);
+  out3[at] = 40;
+  out3[at + 1] = 80;
+  out2[at] = out2[at + 1] = out2[at + DSC_WIDTH] = out2[at + DSC_WIDTH + 1] = 60;
+  out1[10 * DSC_WIDTH + 20] = 33;
+  Convert(none, none);
+  EXPECT_EQ(out1[kInside], 0x80);  // -128, where a plain average gives 0
+  EXPECT_EQ(out2[kInside], 60);
+  EXPECT_EQ(out3[kInside], 30);
+  EXPECT_EQ(out1[kInside + 1], 33);
+  EXPECT_EQ(out1[at], 0);  // no zoom entry of its own
+}
+
 }  // namespace
