@@ -2,6 +2,7 @@
 // beside OpenCV's bilinear remap on the same convex fan (its fixed-point
 // maps, remap's fastest form); and the rebuild of one B table beside
 // OpenCV's building of the same maps.
+#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -52,6 +53,8 @@ HBeImgRecord* PublishedRecord() {
 }
 
 void BM_ScanConvertB(benchmark::State& state) {
+  // One core each, as the 2-D thread has.
+  cv::setNumThreads(1);
   HBeImgRecord* record = PublishedRecord();
   const std::vector<uint8_t> lines = Lines();
   HBCDsc dsc;
@@ -73,6 +76,7 @@ void BM_ScanConvertB(benchmark::State& state) {
 BENCHMARK(BM_ScanConvertB)->Unit(benchmark::kMillisecond);
 
 void BM_TableRebuild(benchmark::State& state) {
+  cv::setNumThreads(1);
   Fan().Apply(0);
   HDscCoefTable table;
   cv::Mat fixedXY, fraction;

@@ -56,7 +56,9 @@ TEST_F(DscTableTest, EntriesDescribeTheirPixelsInLineOrder) {
       const int64_t key = static_cast<int64_t>(e.line) * DSC_PIXELS + e.dst;
       ASSERT_GT(key, previousKey) << i;
       previousKey = key;
-      if (probe == DscProbe::Linear) EXPECT_TRUE(pixels.insert(e.dst).second) << "pixel twice " << e.dst;
+      if (probe == DscProbe::Linear) {
+        EXPECT_TRUE(pixels.insert(e.dst).second) << "pixel twice " << e.dst;
+      }
       double line, sample;
       ASSERT_TRUE(fan.Inverse(e.dst % DSC_WIDTH, e.dst / DSC_WIDTH, line, sample)) << e.dst;
       const double S = (e.w10 + e.w11) / 255.0;
