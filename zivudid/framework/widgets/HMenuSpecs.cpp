@@ -5,6 +5,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuPopup.h"
 
 namespace {
 
@@ -79,6 +80,31 @@ HMenuElement* HCascadingMenuSpec::CreateElement() const {
   return menu;
 }
 
+HMenuPopupItemSpec::HMenuPopupItemSpec(const char* title) : HCascadingMenuSpec(title, MaxRows()) {}
+
+HMenuPopupItemSpec::HMenuPopupItemSpec(const HMenuPopupItemSpec& other)
+    : HCascadingMenuSpec(other), m_subMenuSignColumn(other.m_subMenuSignColumn) {
+  // The copied children take the sub-menu's sign column, as adopted ones do.
+  for (int32_t i = 0; i < GetChildCount(); ++i) GetChild(i)->SetSignColumn(m_subMenuSignColumn);
+}
+
+HMenuElemSpec* HMenuPopupItemSpec::AdoptChild(HMenuElemSpec* child) {
+  if (child) child->SetSignColumn(m_subMenuSignColumn);
+  return child;
+}
+
+HMenuElement* HMenuPopupItemSpec::CreateElement() const {
+  auto* item = new HMenuPopupItem(nullptr, -1, Clone());
+  item->SetText(GetTitle());
+  return item;
+}
+
+HMenuElement* HMenuSelectableTitleSpec::CreateElement() const {
+  auto* item = new HMenuSelectableTitle(nullptr, -1, Clone());
+  item->SetText(GetTitle());
+  return item;
+}
+
 HMenuTitleSpec::HMenuTitleSpec(const char* title) : HMenuElemPackageSpec(title, MaxRows()) {}
 
 int32_t HMenuTitleSpec::GetRowCount() const {
@@ -104,7 +130,7 @@ HMenuElement* HMenuTitleSpec::CreateElement() const {
 }
 
 HMenuElement* HMenuCmdItemSpec::CreateElement() const {
-  auto* item = new HMenuCmdItem(nullptr, -1, GetFunctionId());
+  auto* item = new HMenuCmdItem(nullptr, -1, GetFunctionId(), m_icon);
   HFuncItem function;
   GetFuncItemCatalog().Find(function, GetFunctionId());
   item->SetText(function.name.c_str());
