@@ -151,6 +151,10 @@ class HMenuItemElem : public HMenuElement, public HMenuOperateItem {
   bool IsCurrent() const { return m_isCurrent != 0; }
   bool IsPressed() const { return m_pressed != 0; }
   bool IsRightPressed() const { return m_rightPressed != 0; }
+  void SetRightPressedLook(bool on) {
+    m_rightPressed = on ? 1 : 0;
+    Invalidate();
+  }
   void SetPointerFollows(bool on) { m_pointerFollows = on ? 1 : 0; }
   HMenuOperateStrategy* GetStrategy() const { return m_strategy; }
   void SetStrategy(HMenuOperateStrategy* strategy) { m_strategy = strategy; }

@@ -5,6 +5,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuParamItems.h"
 #include "zivudid/framework/widgets/HMenuPopup.h"
 
 namespace {
@@ -193,4 +194,24 @@ HSingleSelectedMenuSpec::HSingleSelectedMenuSpec(int32_t functionId, const HPara
 
 HMenuElement* HSingleSelectedMenuSpec::CreateElement() const {
   return new HSingleSelectedMenu(GetFunctionId(), m_converter, m_values.empty() ? nullptr : m_values.data(), m_count);
+}
+
+HMenuElement* HMenuParamItemSpec::CreateElement() const {
+  return new HMenuParamItem(nullptr, -1, GetFunctionId(), m_converter, m_paramObjectId, m_textAsCaption != 0);
+}
+
+template <>
+HMenuElement* HOnOffMenuItemSpec::CreateElement() const {
+  return new HOnOffMenuItem(GetFunctionId(), GetConverter(), GetParamObjectId(), TextAsCaption());
+}
+
+template <>
+HMenuElement* HMenuLargeScaleParamItemSpec::CreateElement() const {
+  return new HMenuLargeScaleParamItem(nullptr, -1, GetFunctionId(), GetConverter(), GetParamObjectId(),
+                                      TextAsCaption());
+}
+
+template <>
+HMenuElement* HMenuSelectableParamItemSpec::CreateElement() const {
+  return new HMenuSelectableParamItem(GetFunctionId(), GetConverter(), GetParamObjectId(), TextAsCaption());
 }

@@ -212,6 +212,49 @@ class HMenuCustomCmdItemSpec : public HMenuCmdItemSpec {
   std::string m_caption;
 };
 
+// A row that shows and steps a parameter. The converter is the caller's and
+// must outlive the spec and its copies.
+class HMenuParamItemSpec : public HMenuItemSpec {
+ public:
+  HMenuParamItemSpec(int32_t functionId, const HParamToStr* converter, int32_t paramObjectId, int32_t textAsCaption)
+      : HMenuItemSpec(functionId), m_converter(converter), m_paramObjectId(paramObjectId), m_textAsCaption(textAsCaption) {}
+  HMenuParamItemSpec* Clone() const override { return new HMenuParamItemSpec(*this); }
+  HMenuElement* CreateElement() const override;
+  const HParamToStr* GetConverter() const { return m_converter; }
+  int32_t GetParamObjectId() const { return m_paramObjectId; }
+  bool TextAsCaption() const { return m_textAsCaption != 0; }
+
+ protected:
+  HMenuParamItemSpec(const HMenuParamItemSpec&) = default;
+
+ private:
+  const HParamToStr* m_converter;  // not owned
+  int32_t m_paramObjectId;
+  int32_t m_textAsCaption;
+};
+
+// The three parameter rows of their own kind build from the same fields.
+template <class Row, int kTag>
+class HMenuParamRowSpec : public HMenuParamItemSpec {
+ public:
+  using HMenuParamItemSpec::HMenuParamItemSpec;
+  HMenuParamRowSpec* Clone() const override { return new HMenuParamRowSpec(*this); }
+  HMenuElement* CreateElement() const override;
+};
+
+class HOnOffMenuItem;
+class HMenuLargeScaleParamItem;
+class HMenuSelectableParamItem;
+using HOnOffMenuItemSpec = HMenuParamRowSpec<HOnOffMenuItem, 0>;
+using HMenuLargeScaleParamItemSpec = HMenuParamRowSpec<HMenuLargeScaleParamItem, 1>;
+using HMenuSelectableParamItemSpec = HMenuParamRowSpec<HMenuSelectableParamItem, 2>;
+template <>
+HMenuElement* HOnOffMenuItemSpec::CreateElement() const;
+template <>
+HMenuElement* HMenuLargeScaleParamItemSpec::CreateElement() const;
+template <>
+HMenuElement* HMenuSelectableParamItemSpec::CreateElement() const;
+
 // A row that sets its function to a fixed value. The text is the caller's
 // and must outlive the spec and its copies.
 class HMenuShareFuncItemSpec : public HMenuItemSpec {

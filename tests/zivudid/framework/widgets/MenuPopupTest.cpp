@@ -53,11 +53,7 @@ class MenuPopupTest : public WidgetHarness {
     auto* less = new HMenuPopupItemSpec("Less");
     for (int32_t id = 104; id <= 105; ++id) less->AddElement(new HMenuCustomCmdItemSpec(id, "sub"));
     spec->AddElement(less);
-    menu.reset(static_cast<HCascadingMenu*>(spec->CreateElement()));
-    menu->SetParent(SystemLayer());
-    menu->SetGeometry(x, y, 200, -1);
-    menu->SetActive(true);
-    menu->Show();
+    menu.reset(ShowActiveMenu(SystemLayer(), *spec, x, y, 200));
     Settle();
     return menu.get();
   }
@@ -234,11 +230,7 @@ TEST_F(MenuPopupTest, CommandRowsFollowTheirChecksLookAndReportWhatTheyRun) {
   spec = std::make_unique<HCascadingMenuSpec>(nullptr, 4);
   spec->AddElement(new HMenuCmdItemSpec(53280));
   spec->AddElement(new HMenuCmdItemSpec(106));
-  menu.reset(static_cast<HCascadingMenu*>(spec->CreateElement()));
-  menu->SetParent(SystemLayer());
-  menu->SetGeometry(0, 0, 200, -1);
-  menu->SetActive(true);
-  menu->Show();
+  menu.reset(ShowActiveMenu(SystemLayer(), *spec, 0, 0, 200));
   auto* checked = dynamic_cast<HMenuCmdItem*>(menu->Elements().at(0));
   auto* plain = dynamic_cast<HMenuCmdItem*>(menu->Elements().at(1));
   ASSERT_NE(checked, nullptr);
@@ -300,11 +292,7 @@ TEST_F(MenuPopupTest, APageTurnTakesTheCurrentMarkOnlyFromRowsOfTheOldPage) {
   auto* inner = new HCascadingMenuSpec(nullptr, 2);
   for (int32_t id = 101; id <= 106; ++id) inner->AddElement(new HMenuCustomCmdItemSpec(id, "inner"));
   spec->AddElement(inner);
-  menu.reset(static_cast<HCascadingMenu*>(spec->CreateElement()));
-  menu->SetParent(SystemLayer());
-  menu->SetGeometry(0, 0, 200, -1);
-  menu->SetActive(true);
-  menu->Show();
+  menu.reset(ShowActiveMenu(SystemLayer(), *spec, 0, 0, 200));
   auto* embedded = dynamic_cast<HCascadingMenu*>(menu->Elements().at(1));
   ASSERT_NE(embedded, nullptr);
   const auto firstInner = [&] { return embedded->GetFirstVisibleItem()->GetFunctionId(); };

@@ -155,6 +155,12 @@ class NoticeRecorder : public HPanelCtrl {
 // the catalogue holds.
 void AddFunctionItems(int32_t first, int32_t count, uint8_t flags = 0);
 
+class HCascadingMenu;
+class HCascadingMenuSpec;
+// The menu the spec builds, on the layer at (x, y), laid out at the width,
+// operated (active) and shown.
+HCascadingMenu* ShowActiveMenu(HObject* layer, const HCascadingMenuSpec& spec, int32_t x, int32_t y, int32_t width);
+
 // Runs a tool with an argument vector; true when it exited with 0.
 bool RunTool(std::vector<std::string> args);
 // Starts an Xvfb server and runs windowSide in a child process whose
