@@ -57,11 +57,6 @@ class MenuParamTest : public WidgetHarness {
     return dynamic_cast<HMenuParamItem*>(menu->Elements().at(0));
   }
   void PointAt(HGraphObject* o) { MovePointer(o->GetX() + 10, o->GetY() + o->GetHeight() / 2); }
-  void Button(int32_t down, int32_t up) {
-    App()->PostMail(MOUSE_MANAGER_ID, down, 0, 0);
-    App()->PostMail(MOUSE_MANAGER_ID, up, 0, 0);
-    Settle();
-  }
 
   HIntToStr decimal;
   std::unique_ptr<HCascadingMenuSpec> spec;
@@ -119,8 +114,8 @@ TEST_F(MenuParamTest, ClicksStepAndOnlyTheLargeScaleRowsTrackballDoesWhileItsMod
     HMenuParamItem* row = Show(rowSpec);
     ASSERT_NE(row, nullptr);
     PointAt(row);
-    Button(GM_LBUTTON_DOWN, GM_LBUTTON_UP);
-    Button(GM_RBUTTON_DOWN, GM_RBUTTON_UP);
+    PressButton(GM_LBUTTON_DOWN, GM_LBUTTON_UP);
+    PressButton(GM_RBUTTON_DOWN, GM_RBUTTON_UP);
     EXPECT_EQ(gain.steps, c.steps) << c.largeScale;
     // The row's text still shows the parameter's own value.
     EXPECT_STREQ(row->GetValueText(), "10");
@@ -133,7 +128,7 @@ TEST_F(MenuParamTest, ClicksStepAndOnlyTheLargeScaleRowsTrackballDoesWhileItsMod
       App()->PostMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackData(5, 0));
       Settle();
       EXPECT_FALSE(gain.steps.empty());
-      Button(GM_LBUTTON_DOWN, GM_LBUTTON_UP);
+      PressButton(GM_LBUTTON_DOWN, GM_LBUTTON_UP);
       EXPECT_FALSE(large->IsMouseMode());
     }
     menu.reset();

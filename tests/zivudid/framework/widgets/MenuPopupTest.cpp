@@ -267,19 +267,16 @@ TEST_F(MenuPopupTest, CommandRowsFollowTheirChecksLookAndReportWhatTheyRun) {
   Settle();
   EXPECT_EQ(watcher.seen, 1);
   PointAt(plain);
-  LeftDown();
-  LeftUp();
+  PressButton(GM_LBUTTON_DOWN, GM_LBUTTON_UP);
   ASSERT_FALSE(Log()->reports.empty());
   EXPECT_EQ(Log()->reports.back().first, 14);
   EXPECT_STREQ(reinterpret_cast<const char*>(Log()->reports.back().second), plain->GetText());
   EXPECT_EQ(receiver.runs, (std::vector<int32_t>{106, 1, 106}));
   // The right button presses the look only.
-  App()->PostMail(MOUSE_MANAGER_ID, GM_RBUTTON_DOWN, 0, 0);
-  Settle();
+  PressButton(GM_RBUTTON_DOWN, GM_RBUTTON_DOWN);
   EXPECT_TRUE(plain->IsRightPressed());
   EXPECT_EQ(plain->GetDrawState(), 3);
-  App()->PostMail(MOUSE_MANAGER_ID, GM_RBUTTON_UP, 0, 0);
-  Settle();
+  PressButton(GM_RBUTTON_UP, GM_RBUTTON_UP);
   EXPECT_FALSE(plain->IsRightPressed());
   EXPECT_EQ(receiver.runs.size(), 3u);
   PointAway();

@@ -151,6 +151,12 @@ void WidgetHarness::LeftUp() {
   Settle();
 }
 
+void WidgetHarness::PressButton(int32_t downMail, int32_t upMail) {
+  m_app->PostMail(MOUSE_MANAGER_ID, downMail, 0, 0);
+  m_app->PostMail(MOUSE_MANAGER_ID, upMail, 0, 0);
+  Settle();
+}
+
 void WidgetHarness::Click(int32_t x, int32_t y) {
   MovePointer(x, y);
   LeftDown();
