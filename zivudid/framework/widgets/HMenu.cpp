@@ -268,12 +268,14 @@ void HMenuMark::Paint(HPainter& painter) {
       }
       return;
     }
+    // Triangles: each line shorter by one at both ends until they meet.
     case RIGHT_ARROW:
-      for (int32_t i = 0; i < w / 2 && i <= h / 2; ++i) painter.DrawVLine(w / 4 + i, h / 4 + i, h - 1 - h / 4 - i);
+      for (int32_t i = 0; i < w / 2 && h / 4 + i <= h - 1 - h / 4 - i; ++i)
+        painter.DrawVLine(w / 4 + i, h / 4 + i, h - 1 - h / 4 - i);
       return;
     case DOWN_ARROW:
     case UP_ARROW:
-      for (int32_t i = 0; i < h / 2 && i <= w / 2; ++i) {
+      for (int32_t i = 0; i < h / 2 && w / 4 + i <= w - 1 - w / 4 - i; ++i) {
         const int32_t y = m_shape == DOWN_ARROW ? h / 4 + i : h - 1 - h / 4 - i;
         painter.DrawHLine(w / 4 + i, w - 1 - w / 4 - i, y);
       }

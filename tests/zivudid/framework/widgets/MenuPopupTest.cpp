@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HSdlPresenter.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenu.h"
@@ -185,6 +189,64 @@ TEST_F(MenuPopupTest, TheSubMenuOpensUpwardsNearTheFooterAndLeftwardsNearTheRigh
     EXPECT_FALSE(area.ContainsPoint(sub == nullptr ? 0 : c.left ? more->GetX() - 5 : more->GetX() + more->GetWidth() + 5,
                                     more->GetY() + 2));
   }
+}
+
+TEST_F(MenuPopupTest, AnOpenCascadingMenuWithItsSubMenuLooksAsCommitted) {
+  Build(100, 100);
+  HMenuPopupItem* more = Popup(1);
+  menu->SetCurrentItem(more);
+  more->Execute(0);
+  HPopupCascadingMenu* sub = more->GetSubMenu();
+  ASSERT_NE(sub, nullptr);
+  ExpectGolden("menu_popup_open.png", HRect{menu->GetX(), menu->GetY(), sub->GetX() + sub->GetWidth(),
+                                            std::max(menu->GetY() + menu->GetHeight(), sub->GetY() + sub->GetHeight())});
+}
+
+// The menu in the SDL window under a real X server, operated by pointer
+// clicks that another program sends to the window.
+class XvfbMenu : public MenuPopupTest {
+ protected:
+  static constexpr const char* kTitle = "Halcyra menu under X";
+  // The window side; its exit code tells the parent what went wrong.
+  [[noreturn]] void WindowSide() {
+    HSdlPresenter sdl;
+    if (!sdl.Create(kTitle, kScreenWidth, kScreenHeight)) _exit(2);
+    if (!MoveToWindow(&sdl)) _exit(3);
+    Build(100, 100);
+    HMenuPopupItem* more = Popup(1);
+    const auto clickAt = [&](HGraphObject* o) {
+      return RunTool({"xdotool", "search", "--sync", "--name", kTitle, "mousemove", "--window", "%1",
+                      std::to_string(o->GetX() + 20), std::to_string(o->GetY() + o->GetHeight() / 2), "click", "1"});
+    };
+    const auto pump = [&](int rounds, const std::function<bool()>& done) {
+      for (int i = 0; i < rounds && !done(); ++i) {
+        PresentNow();
+        sdl.Pump(10);
+        ForwardWindowInput();
+        Settle();
+      }
+      return done();
+    };
+    pump(20, [] { return false; });
+    // A click on the popup row opens its sub-menu; a click on a row of the
+    // sub-menu runs that row's function and closes the sub-menu.
+    if (!clickAt(more)) _exit(4);
+    if (!pump(3000, [&] { return more->IsOpen(); })) _exit(5);
+    HMenuElement* row = more->GetSubMenu()->Navigation().at(1);
+    if (!clickAt(row)) _exit(6);
+    if (!pump(3000, [&] { return !more->IsOpen() && !receiver.runs.empty(); })) _exit(7);
+    const bool ran = receiver.runs == std::vector<int32_t>{102};
+    menu.reset();
+    StopDisplay();
+    _exit(ran ? 0 : 8);
+  }
+};
+
+TEST_F(XvfbMenu, ARealClickOpensTheSubMenuAndAnotherRunsItsRow) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
+  if (system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (package xdotool)";
+  const int status = RunUnderXvfb([&] { WindowSide(); });
+  EXPECT_EQ(status, 0) << "window side ended with " << status;
 }
 
 // Counts what the rows hand their strategy, and consumes one mail id.
