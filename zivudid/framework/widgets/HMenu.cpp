@@ -505,7 +505,7 @@ void HSingleSelectedMenu::SetWidth(int32_t w) {
   // Equal cells; what the division leaves over at the right stays uncovered.
   const int32_t cellWidth = w / static_cast<int32_t>(m_cells.size());
   for (size_t i = 0; i < m_cells.size(); ++i) {
-    m_cells[i]->MoveTo(m_rect.left + static_cast<int32_t>(i) * cellWidth, m_rect.top);
+    m_cells[i]->MoveTo(static_cast<int32_t>(i) * cellWidth, 0);
     m_cells[i]->SetWidth(cellWidth);
   }
 }
