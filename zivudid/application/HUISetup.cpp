@@ -6,6 +6,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/Gui/HSoftKeyUIDelegate.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchUIDelegates.h"
+#include "zivudid/application/look/HMenuOperateStrategy.h"
 #include "zivudid/application/look/HSkinDelegates.h"
 #include "zivudid/application/HProjectOption.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
@@ -55,6 +56,8 @@ void CreateUIDelegates() {
   RegisterSkinDelegates(ui);
   RegisterSoftKeyDelegates(ui);
   RegisterTouchDelegates(ui);
+  // Menu rows read their select-key and knob behaviour when they are built.
+  InstallMenuOperateStrategies();
 }
 
 const char* LayoutFileKey(const char* manufacturer) {

@@ -6,6 +6,7 @@
 #include "graphics/src/HFontLibrary.h"
 #include "pal/HPALFactory.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
@@ -186,6 +187,8 @@ void HZivudidArchitecture::InitPC() {
   // The UI centre is the loop's input source; the application object takes it.
   HObject* app = HMsgManager::Instance();
   auto* centre = new HUICenter(app, nullptr);
+  // The rows of the system menu and its hot area need their function items.
+  RegisterMenuFunctionItems();
   new HFocusResManager(centre);
   new HMultiEncResManager(centre, 11);
   new HMultiEncResManager(centre, 863);

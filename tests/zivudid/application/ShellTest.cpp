@@ -119,16 +119,7 @@ TEST_F(ShellTest, WindowKeysPointerAndWheelReachTheirHolders) {
 }
 
 TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
-  // The program's function table is not filled yet: its rows for the menu.
-  const struct {
-    int32_t id;
-    const char* name;
-  } functions[] = {{36877, "Reprise"}, {36881, "Setup"}, {53330, "Biopsy"}};
-  for (const auto& f : functions) {
-    HFuncItem item;
-    item.Set(f.id, 0, 0, 0, 0, 0, 0, 0, f.name, 0, "", 0);
-    GetFuncItemCatalog().AddItem(item);
-  }
+  // The rows' function items come from the program's own table.
   HObject asker;
   asker.SendMail(OTHER_MENU_MANAGER_ID, 597, 0, 0);
   Pump();
@@ -150,6 +141,11 @@ TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
     if (!e->IsDisabled() && e->GetKind() != MENU_KIND_STATIC) rows.push_back(e);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_STREQ(rows[1]->GetText(), "Setup");
+  // The select key and the knob reach the rows through the strategies that
+  // start-up installed.
+  auto* setup = dynamic_cast<HMenuItemElem*>(rows[1]);
+  ASSERT_NE(setup, nullptr);
+  EXPECT_NE(setup->GetStrategy(), nullptr);
   ASSERT_EQ(menu->GetCurrentItem(), rows[0]);
   // The wheel as the window reports it: each notch one step of the main knob.
   PostInputEvent(INPUT_ENCODER, 1, 0x1001, 0);
@@ -162,6 +158,14 @@ TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
   asker.SendMail(HMenuResManager::kId, MENU_RES_SHOW, 0, 0);
   Pump();
   EXPECT_FALSE(menu->IsShown());
+  // The pointer in the menu's hot area shows it again through the show-menu
+  // function.
+  const int32_t x = Layout("MENU_HOTSPOT_X") + 5, y = Layout("MENU_HOTSPOT_Y") + 5;
+  PostInputEvent(INPUT_POINTER_ABS, (y << 16) | x, 0, 0);
+  Pump();
+  EXPECT_TRUE(manager->GetMenu() && manager->GetMenu()->IsShown());
+  // The volume rows the program cannot run are shown, but masked.
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(53428));
 }
 
 }  // namespace

@@ -2,16 +2,6 @@
 
 #include "src/kernel/HObject.h"
 
-HMenuOperateStrategy* g_menuCmdItemStrategy = nullptr;
-HMenuOperateStrategy* g_menuItemStrategy = nullptr;
-HMenuOperateStrategy* g_menuParamItemStrategy = nullptr;
-HMenuOperateStrategy* g_menuOnOffItemStrategy = nullptr;
-
-bool HMenuOperateStrategy::OnItemMail(HMessage&, HMenuOperateItem*) { return false; }
-bool HMenuOperateStrategy::OnItemBroadcast(HMessage&, HMenuOperateItem*) { return false; }
-bool HMenuOperateStrategy::OnItemChildMail(HMessage&, HMenuOperateItem*) { return false; }
-bool HMenuOperateStrategy::OnItemChildNotify(HMessage&, HMenuOperateItem*) { return false; }
-
 bool HMenuItemOperateStrategy::OnSelect(HMessage& mail, HMenuOperateItem* item,
                                         void (*action)(HMenuOperateItem*)) {
   HObject* object = item->GetItemObject();

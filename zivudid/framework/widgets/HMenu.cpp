@@ -9,11 +9,13 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HMenuPopup.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/widgets/HMenuSteering.h"
 
@@ -39,7 +41,16 @@ int32_t ItemHeight() { return Layout("MUF_MENU_ITEM_HEIGHT"); }
 int32_t LeftIndent() { return Layout("MUF_MENU_LEFT_INDENT"); }
 int32_t RightIndent() { return Layout("MUF_MENU_RIGHT_INDENT"); }
 
+// Functions whose run changes what other rows offer: the menus are told
+// to look at the catalogue again.
+constexpr int32_t kListChangingFunctions[] = {53280, 53252, 53253, 53270, 53275, 53281, 53279, 45065, 53305, 53276};
+
 }  // namespace
+
+HMenuOperateStrategy* g_menuCmdItemStrategy = nullptr;
+HMenuOperateStrategy* g_menuItemStrategy = nullptr;
+HMenuOperateStrategy* g_menuParamItemStrategy = nullptr;
+HMenuOperateStrategy* g_menuOnOffItemStrategy = nullptr;
 
 // ------------------------------------------------------------ element
 
@@ -76,7 +87,7 @@ void HMenuElement::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t heig
 // ----------------------------------------------------------------- items
 
 HMenuItemElem::HMenuItemElem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
-    : HMenuElement(parent, id, x, y, width, height) {
+    : HMenuElement(parent, id, x, y, width, height), m_strategy(g_menuItemStrategy) {
   SetCursorShape(4);
   // Function items are enabled and disabled by the catalogue's list.
   SubscribeMail(14, ANY_SENDER);
@@ -85,13 +96,14 @@ HMenuItemElem::HMenuItemElem(HObject* parent, int32_t id, int32_t x, int32_t y, 
 
 int32_t HMenuItemElem::GetDrawState() {
   if (IsDisabled()) return 1;
-  if (m_pressed) return 3;
+  if (m_pressed || m_rightPressed) return 3;
   return m_isCurrent && IsKnobActive() ? 2 : 0;
 }
 
 bool HMenuItemElem::SetCurrent(bool on) {
   if ((m_isCurrent != 0) == on) return false;
   m_isCurrent = on ? 1 : 0;
+  if (m_strategy) m_strategy->OnItemActiveChanged(this);
   if (on) m_currentLook = IsKnobActive() ? 1 : 0;
   Invalidate();
   return true;
@@ -109,7 +121,16 @@ void HMenuItemElem::MoveByKey(int32_t type, int32_t count) {
   if (type == 3) NotifyParent(MENU_NOTIFY_MOVE_BACK, 1, count);
 }
 
+void HMenuItemElem::OnFocusChanged(bool on) {
+  if (m_strategy) m_strategy->OnItemShown(this, on);
+}
+
 void HMenuItemElem::OnMail(HMessage& record) {
+  if (m_strategy && m_strategy->OnItemMail(record, this)) return;
+  if (record.mailId == MENU_MAIL_FOCUS) {
+    OnFocusChanged(record.data != 0);
+    return;
+  }
   if (record.mailId == UI_MAIL_ITEM_STATES) {
     bool enabled = false;
     if (FindItemState(record, m_functionId, enabled)) {
@@ -119,6 +140,21 @@ void HMenuItemElem::OnMail(HMessage& record) {
     return;
   }
   HMenuElement::OnMail(record);
+}
+
+void HMenuItemElem::OnBroadcast(HMessage& record) {
+  if (m_strategy && m_strategy->OnItemBroadcast(record, this)) return;
+  HMenuElement::OnBroadcast(record);
+}
+
+void HMenuItemElem::OnChildMail(HChildMessage& record) {
+  if (m_strategy && m_strategy->OnItemChildMail(record, this)) return;
+  HMenuElement::OnChildMail(record);
+}
+
+void HMenuItemElem::OnChildNotify(HChildMessage& record) {
+  if (m_strategy && m_strategy->OnItemChildNotify(record, this)) return;
+  HMenuElement::OnChildNotify(record);
 }
 
 void HMenuItemElem::OnMouseEnter(HMessage& mail) {
@@ -150,6 +186,7 @@ void HMenuItemElem::OnMouseMove(HMessage& mail) {
 void HMenuItemElem::OnMouseLeave() {
   HMenuElement::OnMouseLeave();
   m_pressed = 0;
+  m_rightPressed = 0;
   NotifyParent(MENU_NOTIFY_POINTER_LEFT, 0, reinterpret_cast<intptr_t>(this));
   if (!IsDisabled()) Invalidate();
 }
@@ -176,25 +213,180 @@ bool HMenuItemElem::EndPress(HMessage& mail) {
   return true;
 }
 
+void HMenuItemElem::LogChoice() { LogOperation(14, reinterpret_cast<intptr_t>(GetText())); }
+
 void HMenuItemElem::OnLButtonUp(HMessage& mail) {
-  if (EndPress(mail)) HMenuElement::OnLButtonUp(mail);
+  if (!EndPress(mail)) return;
+  HMenuElement::OnLButtonUp(mail);
+  LogChoice();
+}
+
+void HMenuItemElem::OnRButtonDown(HMessage& mail) {
+  RequestCurrent(true);
+  m_rightPressed = 1;
+  HMenuElement::OnRButtonDown(mail);
+  Invalidate();
+}
+
+void HMenuItemElem::OnRButtonUp(HMessage& mail) {
+  RequestCurrent(true);
+  if (!m_rightPressed) return;
+  m_rightPressed = 0;
+  HMenuElement::OnRButtonUp(mail);
+  Invalidate();
 }
 
 void HMenuItemElem::OnPointerUp(HMessage& mail) {
   if (EndPress(mail)) HMenuElement::OnPointerUp(mail);
 }
 
-HMenuCmdItem::HMenuCmdItem(HObject* parent, int32_t id, int32_t functionId)
+// ------------------------------------------------------------- marks
+
+HMenuMark::HMenuMark(HObject* parent, Shape shape, int32_t x, int32_t y, int32_t width, int32_t height)
+    : HWidget(parent, -2, x, y, width, height), m_shape(shape) {
+  SetBorder(0, 0);
+}
+
+void HMenuMark::SetColour(uint32_t colour) {
+  if (colour == m_colour) return;
+  m_colour = colour;
+  Invalidate();
+}
+
+void HMenuMark::Paint(HPainter& painter) {
+  const int32_t w = GetWidth(), h = GetHeight();
+  if (w <= 0 || h <= 0) return;
+  painter.SetColor(m_colour);
+  switch (m_shape) {
+    case CHECK: {
+      // A short stroke down to the lower third, then a long one up.
+      const int32_t low = h * 3 / 4, knee = w / 3;
+      for (int32_t x = 1; x <= knee; ++x) painter.DrawVLine(x, low - (knee - x), low - (knee - x) + 1);
+      for (int32_t x = knee; x < w - 1; ++x) {
+        const int32_t y = low - (x - knee) * (low - 1) / std::max(1, w - 2 - knee);
+        painter.DrawVLine(x, y, y + 1);
+      }
+      return;
+    }
+    // Triangles: each line shorter by one at both ends until they meet.
+    case RIGHT_ARROW:
+      for (int32_t i = 0; i < w / 2 && h / 4 + i <= h - 1 - h / 4 - i; ++i)
+        painter.DrawVLine(w / 4 + i, h / 4 + i, h - 1 - h / 4 - i);
+      return;
+    case DOWN_ARROW:
+    case UP_ARROW:
+      for (int32_t i = 0; i < h / 2 && w / 4 + i <= w - 1 - w / 4 - i; ++i) {
+        const int32_t y = m_shape == DOWN_ARROW ? h / 4 + i : h - 1 - h / 4 - i;
+        painter.DrawHLine(w / 4 + i, w - 1 - w / 4 - i, y);
+      }
+      return;
+  }
+}
+
+uint32_t MenuMarkColour(int32_t drawState, int32_t style) {
+  const int32_t entry = drawState == 1 ? 12 : drawState == 2 ? 233 : 225;
+  return HColorRoleLib::Instance().GetColor(entry, style);
+}
+
+// ------------------------------------------------------------ command row
+
+HMenuCmdItem::HMenuCmdItem(HObject* parent, int32_t id, int32_t functionId, const HMenuIconSpec* icon)
     : HMenuItemElem(parent, id, 0, 0, ItemWidth(), ItemHeight()) {
+  SetStrategy(g_menuCmdItemStrategy);
   SetFunctionId(functionId);
+  SubscribeMail(MENU_MAIL_CHECK_SIGN, ANY_SENDER);
+  SubscribeMail(MENU_MAIL_CHECK_LOOK, ANY_SENDER);
+  if (icon && icon->width > 0 && icon->height > 0) {
+    m_iconWidth = static_cast<int16_t>(icon->width);
+    m_icon = new HMenuMark(this, icon->shape, 0, 0, icon->width, icon->height);
+    SetWidth(GetWidth());
+  }
+  HFuncItem function;
+  GetFuncItemCatalog().Find(function, functionId);
+  const bool known = function.id != FUNC_ITEM_NOT_FOUND;
   // A function the catalogue masks is shown but cannot be chosen until the
   // catalogue's state list enables it.
-  if (GetFuncItemCatalog().IsItemMasked(functionId)) SetEnabled(false);
+  if (GetFuncItemCatalog().IsItemMasked(functionId) && !IsDisabled()) SetEnabled(false);
+  if (known && (function.flags & 4)) ShowSign(true);
+  m_selectedLook = known && !(function.flags & 1) ? 1 : 0;
+  RecolourIcon();
+}
+
+// The selected look yields to the disabled, pressed and lit looks, as in the
+// single-selected cells, so that the row the knob is on always shows.
+int32_t HMenuCmdItem::GetDrawState() {
+  const int32_t state = HMenuItemElem::GetDrawState();
+  return state == 0 && m_selectedLook ? 7 : state;
+}
+
+int32_t HMenuCmdItem::GetPreferredWidth() {
+  const int32_t base = HMenuItemElem::GetPreferredWidth();
+  if (!m_icon) return base;
+  return base + Layout("MUF_Menu_Caption_Indent") + m_iconWidth + Layout("MUF_Menu_TitleSymbol_Interval");
+}
+
+int32_t HMenuCmdItem::GetTextAreaWidth() {
+  const int32_t w = HMenuItemElem::GetTextAreaWidth();
+  return m_icon ? w - Layout("MUF_Menu_Caption_Indent") - m_iconWidth : w;
+}
+
+void HMenuCmdItem::SetWidth(int32_t w) {
+  HMenuItemElem::SetWidth(w);
+  if (!m_icon) return;
+  const int32_t b = GetBorderWidth();
+  m_icon->MoveTo(w - m_icon->GetWidth() - Layout("MUF_Menu_Caption_Indent"),
+                 b + (GetHeight() - 2 * b - m_icon->GetHeight()) / 2);
+}
+
+void HMenuCmdItem::SetEnabled(bool on) {
+  HMenuItemElem::SetEnabled(on);
+  RecolourIcon();
+}
+
+void HMenuCmdItem::RecolourIcon() {
+  if (m_icon) m_icon->SetColour(MenuMarkColour(GetDrawState(), GetStyle()));
+}
+
+void HMenuCmdItem::ShowSign(bool on) {
+  if (on && !m_sign) {
+    const int32_t side = Layout("MUF_MENU_SIGN_WIDTH");
+    m_sign = new HMenuMark(this, HMenuMark::CHECK, 0, (GetHeight() - side) / 2, side, side);
+    m_sign->SetColour(HColorRoleLib::Instance().GetColor(2, GetStyle()));
+  }
+  if (!m_sign) return;
+  if (on) {
+    m_sign->Show();
+  } else {
+    m_sign->Hide();
+  }
+}
+
+void HMenuCmdItem::OnMail(HMessage& record) {
+  if (record.mailId == MENU_MAIL_CHECK_LOOK) {
+    const auto* id = reinterpret_cast<const int32_t*>(record.data);
+    if (id && *id == LookFunctionId()) {
+      m_selectedLook = (record.param >> 8) == 0 ? 1 : 0;
+      Invalidate();
+    }
+    return;
+  }
+  if (record.mailId == MENU_MAIL_CHECK_SIGN) {
+    if (record.data != LookFunctionId()) return;
+    ShowSign(record.param != 0);
+    if (record.param != 0) m_selectedLook = 0;
+    Invalidate();
+    return;
+  }
+  HMenuItemElem::OnMail(record);
 }
 
 void HMenuCmdItem::Execute(int32_t arg) {
-  PostUiInput(GetFunctionId(), 2, 0);
+  const int32_t function = GetFunctionId();
+  PostUiInput(function, 2, 0);
   HMenuItemElem::Execute(arg);
+  if (std::find(std::begin(kListChangingFunctions), std::end(kListChangingFunctions), function) !=
+      std::end(kListChangingFunctions))
+    PublishMail(MENU_MAIL_FUNCTION_LIST_CHANGED, 0, 0);
 }
 
 // A release over the item runs it even when the press began elsewhere.
@@ -313,7 +505,7 @@ void HSingleSelectedMenu::SetWidth(int32_t w) {
   // Equal cells; what the division leaves over at the right stays uncovered.
   const int32_t cellWidth = w / static_cast<int32_t>(m_cells.size());
   for (size_t i = 0; i < m_cells.size(); ++i) {
-    m_cells[i]->MoveTo(m_rect.left + static_cast<int32_t>(i) * cellWidth, m_rect.top);
+    m_cells[i]->MoveTo(static_cast<int32_t>(i) * cellWidth, 0);
     m_cells[i]->SetWidth(cellWidth);
   }
 }
@@ -436,11 +628,7 @@ void HCascadingMenu::SetWidth(int32_t w) {
 void HCascadingMenu::SetColumns(int32_t n) {
   m_columns = std::max(1, n);
   m_columnWidth = (GetWidth() - RightIndent()) / m_columns;
-  if (!GetParent()) return;
-  ClearPage();
-  if (m_titleOnPage) BeginPage();
-  BuildPage(m_first);
-  RebuildNavigation();
+  if (GetParent()) RebuildPage();
 }
 
 void HCascadingMenu::ClearPage() {
@@ -501,10 +689,22 @@ void HCascadingMenu::AddPageSwitcher() {
 
 void HCascadingMenu::BuildPage(int32_t start) {
   if (!m_spec) return;
+  BuildRows(start, PageSize());
+  Invalidate();
+}
+
+void HCascadingMenu::RebuildPage() {
+  ClearPage();
+  if (m_titleOnPage) BeginPage();
+  BuildPage(m_first);
+  RebuildNavigation();
+}
+
+void HCascadingMenu::BuildRows(int32_t start, int32_t size) {
   m_first = start;
-  const bool paged = PageSize() < ChildCount();
+  const bool paged = size < ChildCount();
   if (paged) AddPageSwitcher();
-  for (int32_t i = start, placed = 0; i < ChildCount() && placed < PageSize(); ++i, ++placed) {
+  for (int32_t i = start, placed = 0; i < ChildCount() && placed < size; ++i, ++placed) {
     HMenuElement* e = m_spec->GetChild(i)->CreateElement();
     if (!e) continue;
     e->SetSignColumn(HasSignColumn());
@@ -513,7 +713,34 @@ void HCascadingMenu::BuildPage(int32_t start) {
     m_pageRows.push_back(e);
   }
   if (paged) AddPageSwitcher();
-  Invalidate();
+}
+
+bool HCascadingMenu::ShowPagePath(const std::vector<int32_t>& pages) {
+  if (pages.empty()) return false;
+  const int32_t first = std::max(0, PageSize() * pages[0]);
+  if (first != m_first) {
+    m_first = first;
+    RebuildPage();
+  }
+  const std::vector<int32_t> rest(pages.begin() + 1, pages.end());
+  for (HMenuElement* e : m_elements)
+    if (e->GetKind() == MENU_KIND_CASCADING) static_cast<HCascadingMenu*>(e)->ShowPagePath(rest);
+  return true;
+}
+
+void HCascadingMenu::CloseOtherPopups(HMenuElement* keep) {
+  // Collected first: closing a sub-menu may post, never rebuild this page.
+  std::vector<HMenuPopupItem*> open;
+  for (HMenuElement* e : m_navigation) {
+    auto* popup = e && e != keep && e->IsPopupItem() ? dynamic_cast<HMenuPopupItem*>(e) : nullptr;
+    if (popup && popup->IsOpen()) open.push_back(popup);
+  }
+  for (HMenuPopupItem* popup : open) popup->Close();
+}
+
+void HCascadingMenu::GetOccupiedRegion(HRegion& region) {
+  region.UnionWith(GetRect());
+  for (HMenuElement* e : m_elements) e->GetOccupiedRegion(region);
 }
 
 void HCascadingMenu::SetGeometry(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -646,7 +873,10 @@ void HCascadingMenu::SetCurrentItem(HMenuElement* item) {
   if (item && item == m_current) return;
   if (m_current) m_current->SetCurrent(false);
   m_current = item;
-  if (item) item->SetCurrent(true);
+  if (item) {
+    CloseOtherPopups(item);
+    item->SetCurrent(true);
+  }
 }
 
 void HCascadingMenu::MoveCurrent(int32_t direction, bool skipDisabled, int32_t count) {
@@ -684,14 +914,22 @@ void HCascadingMenu::TurnPage(bool next) {
   } else {
     m_first = std::max(0, m_first - PageSize());
   }
-  const bool hadCurrent = m_current != nullptr;
-  ClearPage();
-  if (m_titleOnPage) BeginPage();
-  BuildPage(m_first);
-  RebuildNavigation();
+  // The operated menu's current row goes with the old page when it stood
+  // on it, whichever menu that is (this one may be embedded in it).
+  auto* active = reinterpret_cast<HCascadingMenu*>(HObject().SendMail(kMenuManagerId, MENU_MAIL_ACTIVE_MENU, 0, 0));
+  // A menu operated without the manager: the outermost active menu around.
+  for (HObject* up = this; !active && up; up = up->GetParent()) {
+    auto* around = dynamic_cast<HCascadingMenu*>(up);
+    if (around && around->m_active) active = around;
+  }
+  if (!active) active = this;
+  const bool hadCurrent = active->m_current && IndexOf(active->m_current) >= 0;
+  if (hadCurrent) active->SetCurrentItem(nullptr);
+  RebuildPage();
   NotifyParent(MENU_NOTIFY_SIZE_CHANGED, 0, 0);
   PostMail(-20, next ? MENU_MAIL_PAGE_SHOWN_NEXT : MENU_MAIL_PAGE_SHOWN_PREVIOUS, 0, 0);
-  if (hadCurrent) SetCurrentItem(FirstNavigable(true));
+  if (!hadCurrent) return;
+  if (auto* first = dynamic_cast<HMenuItemElem*>(FirstNavigable(true))) first->RequestCurrent(true);
 }
 
 void HCascadingMenu::OnChildMail(HChildMessage& record) {
@@ -719,18 +957,24 @@ void HCascadingMenu::OnChildMail(HChildMessage& record) {
 
 void HCascadingMenu::OnChildNotify(HChildMessage& record) {
   switch (record.mailId) {
+    // An embedded menu is not operated itself: what its rows ask travels on
+    // to the menu that is.
     case MENU_NOTIFY_MAKE_CURRENT:
-      if (m_active) SetCurrentItem(reinterpret_cast<HMenuElement*>(record.data));
+      if (!m_active) break;
+      SetCurrentItem(reinterpret_cast<HMenuElement*>(record.data));
       return;
     case MENU_NOTIFY_MOVE_BACK:
     case MENU_NOTIFY_MOVE_FORWARD:
-      if (m_active && m_current && record.data >= 1)
+      if (!m_active) break;
+      if (m_current && record.data >= 1)
         MoveCurrent(record.mailId == MENU_NOTIFY_MOVE_FORWARD ? 1 : -1, record.param == 1,
                     static_cast<int32_t>(record.data));
       return;
     case MENU_NOTIFY_POINTER_LEFT:
-      if (m_active && m_knob) m_knob->Release(1);
+      if (!m_active) break;
+      if (m_knob) m_knob->Release(1);
       return;
+    case MENU_NOTIFY_CLOSE_POPUPS: CloseOtherPopups(nullptr); return;
     case MENU_NOTIFY_REPOSITION:
       if (!m_active) break;
       Reposition();

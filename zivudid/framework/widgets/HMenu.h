@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "zivudid/framework/simulator/HRegion.h"
+#include "zivudid/framework/widgets/HMenuOperate.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 class HMenuElemPackageSpec;
@@ -16,6 +18,7 @@ class HButton;
 class HMenuItemElem;
 class HMultiEncoderResApplicant;
 class HParamToStr;
+struct HMenuIconSpec;
 
 enum HMenuKind : int32_t {
   MENU_KIND_ITEM = 29,
@@ -32,17 +35,29 @@ enum HMenuKind : int32_t {
 enum HMenuMail : int32_t {
   MENU_MAIL_POINTER_ENTERED = 8,
   MENU_NOTIFY_POINTER_LEFT = 9,
+  // The catalogue's check mark of a function (param: on) and its selected
+  // look (param's high byte: 0 selected).
+  MENU_MAIL_CHECK_LOOK = 13,
+  MENU_MAIL_CHECK_SIGN = 22,
+  MENU_MAIL_FOCUS = 21,
   MENU_NOTIFY_MAKE_CURRENT = 37,
   MENU_MAIL_EXECUTED = 43,
   MENU_MAIL_DIALOG_SHOWN = 79,
   MENU_MAIL_PREVIOUS_PAGE = 55,
   MENU_MAIL_NEXT_PAGE = 56,
   MENU_NOTIFY_NO_DEFAULT = 101,
+  MENU_NOTIFY_CLOSE_POPUPS = 99,
   MENU_NOTIFY_MOVE_BACK = 102,
   MENU_NOTIFY_MOVE_FORWARD = 103,
   MENU_NOTIFY_REPOSITION = 112,
   MENU_NOTIFY_SIZE_CHANGED = 113,
   MENU_NOTIFY_KNOB_ACTIVE = 114,
+  // Published after functions that change what other menus show.
+  MENU_MAIL_FUNCTION_LIST_CHANGED = 114,
+  // Between a popup row and the sub-menu it opened.
+  MENU_MAIL_REPOSITION_SUBMENU = 63,
+  MENU_MAIL_SUBMENU_GONE = 88,
+  MENU_MAIL_CLOSE_SUBMENU = 89,
   MENU_MAIL_PAGE_SHOWN_PREVIOUS = 0x4055,
   MENU_MAIL_PAGE_SHOWN_NEXT = 0x4056,
   // Asked of the menu manager: whether its view port holds the knob.
@@ -78,6 +93,8 @@ class HMenuElement : public HWidget {
   virtual int32_t GetFunctionId() { return kNoFunction; }
   virtual bool SetCurrent(bool on) { return true; }
   virtual bool IsDefaultCandidate() { return false; }
+  // The screen area of the element and of whatever it opened.
+  virtual void GetOccupiedRegion(HRegion& region) { (void)region; }
 
   bool HasSignColumn() const { return m_signColumn != 0; }
   void SetSignColumn(bool on) { m_signColumn = on ? 1 : 0; }
@@ -93,7 +110,8 @@ class HMenuElement : public HWidget {
 };
 
 // A row that stands for one function item and takes part in navigation.
-class HMenuItemElem : public HMenuElement {
+// Its select-key and knob behaviour comes from the installed strategy.
+class HMenuItemElem : public HMenuElement, public HMenuOperateItem {
  public:
   HMenuItemElem(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   const char* GetClassName() const override { return "HMenuItemElem"; }
@@ -105,31 +123,53 @@ class HMenuItemElem : public HMenuElement {
   bool IsDefaultCandidate() override { return NotifyParent(MENU_NOTIFY_NO_DEFAULT, 0, 0) == 0; }
   bool SetCurrent(bool on) override;
   void OnMail(HMessage& record) override;
+  void OnBroadcast(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
   void OnMouseEnter(HMessage& mail) override;
   void OnMouseMove(HMessage& mail) override;
   void OnMouseLeave() override;
   void OnLButtonDown(HMessage& mail) override;
   void OnLButtonUp(HMessage& mail) override;
+  void OnRButtonDown(HMessage& mail) override;
+  void OnRButtonUp(HMessage& mail) override;
   void OnTouchDown(HMessage& mail) override;
   void OnPointerUp(HMessage& mail) override;
 
+  // What the strategy sees of the item.
+  HObject* GetItemObject() override { return this; }
+  bool IsItemActive() const override { return IsCurrent(); }
+  bool IsOperable() override { return !IsDisabled(); }
+
   virtual void RequestCurrent(bool on);
-  virtual void Execute(int32_t arg);
+  void Execute(int32_t arg) override;
   virtual void MoveByKey(int32_t type, int32_t count);
+  virtual void OnFocusChanged(bool on);
   virtual bool IsKnobActive() { return NotifyParent(MENU_NOTIFY_KNOB_ACTIVE, 0, 0) != 0; }
 
   void SetFunctionId(int32_t id) { m_functionId = id; }
   bool IsCurrent() const { return m_isCurrent != 0; }
   bool IsPressed() const { return m_pressed != 0; }
+  bool IsRightPressed() const { return m_rightPressed != 0; }
+  void SetRightPressedLook(bool on) {
+    m_rightPressed = on ? 1 : 0;
+    Invalidate();
+  }
   void SetPointerFollows(bool on) { m_pointerFollows = on ? 1 : 0; }
+  HMenuOperateStrategy* GetStrategy() const { return m_strategy; }
+  void SetStrategy(HMenuOperateStrategy* strategy) { m_strategy = strategy; }
 
  protected:
   // A release that ends a press on this item: true when one was pressed.
   bool EndPress(HMessage& mail);
+  // The operation log's record of a chosen row.
+  void LogChoice();
 
  private:
+  HMenuOperateStrategy* m_strategy;  // not owned
   int32_t m_functionId = kNoFunction;
   uint8_t m_pressed = 0;
+  uint8_t m_rightPressed = 0;
   uint8_t m_isCurrent = 0;
   uint8_t m_currentLook = 0;
   // Pointer moves over the row go through the installed cursor strategy.
@@ -137,14 +177,65 @@ class HMenuItemElem : public HMenuElement {
   int32_t m_lastPointer = -1;
 };
 
-// Executes its command through the UI input queue like a key press.
+// A small shape drawn in one colour: the check sign and the arrows of the
+// rows.
+class HMenuMark : public HWidget {
+ public:
+  enum Shape { CHECK, RIGHT_ARROW, DOWN_ARROW, UP_ARROW };
+  HMenuMark(HObject* parent, Shape shape, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HMenuMark"; }
+  void Paint(HPainter& painter) override;
+  void SetColour(uint32_t colour);
+  uint32_t GetColour() const { return m_colour; }
+  Shape GetShape() const { return m_shape; }
+
+ private:
+  Shape m_shape;
+  uint32_t m_colour = 0;
+};
+
+// The caption icon of a command row.
+struct HMenuIconSpec {
+  int32_t width = 0;
+  int32_t height = 0;
+  HMenuMark::Shape shape = HMenuMark::RIGHT_ARROW;
+};
+
+// The mark colours of a row by draw state: entry 225, 12 when disabled,
+// 233 when floating.
+uint32_t MenuMarkColour(int32_t drawState, int32_t style);
+
+// Executes its command through the UI input queue like a key press; shows
+// the function's check sign and an optional icon.
 class HMenuCmdItem : public HMenuItemElem {
  public:
-  HMenuCmdItem(HObject* parent, int32_t id, int32_t functionId);
+  HMenuCmdItem(HObject* parent, int32_t id, int32_t functionId, const HMenuIconSpec* icon = nullptr);
   const char* GetClassName() const override { return "HMenuCmdItem"; }
+  int32_t GetDrawState() override;
+  int32_t GetPreferredWidth() override;
+  int32_t GetTextAreaWidth() override;
+  void SetWidth(int32_t w) override;
+  void SetEnabled(bool on) override;
+  void OnMail(HMessage& record) override;
   void Execute(int32_t arg) override;
   void OnLButtonUp(HMessage& mail) override;
   void OnPointerUp(HMessage& mail) override;
+
+  HMenuMark* GetSignIcon() const { return m_sign; }
+  HMenuMark* GetCaptionIcon() const { return m_icon; }
+  bool HasSelectedLook() const { return m_selectedLook != 0; }
+
+ protected:
+  // The function whose check and look mails this row follows.
+  virtual int32_t LookFunctionId() { return GetFunctionId(); }
+  void ShowSign(bool on);
+  void RecolourIcon();
+
+ private:
+  HMenuMark* m_sign = nullptr;  // a child, made when first shown
+  HMenuMark* m_icon = nullptr;  // a child
+  uint8_t m_selectedLook = 0;
+  int16_t m_iconWidth = 0;
 };
 
 class HMenuStaticItem : public HMenuItemElem {
@@ -282,9 +373,16 @@ class HCascadingMenu : public HMenuElement {
   void OnMail(HMessage& record) override;
   // An active menu gives the knob back before it goes off the screen.
   void Hide() override;
+  // The menu and every open sub-menu or list of its rows.
+  void GetOccupiedRegion(HRegion& region) override;
 
   virtual void BuildPage(int32_t start);
+  // Shows page pages[0] here and hands the rest to the embedded menus of
+  // that page; false when there was nothing to show.
+  virtual bool ShowPagePath(const std::vector<int32_t>& pages);
   virtual void ClearPage();
+  // Every open sub-menu of the page's popup rows closes, but keep's.
+  void CloseOtherPopups(HMenuElement* keep);
 
   void SetColumns(int32_t n);
   void BeginPage();
@@ -298,7 +396,7 @@ class HCascadingMenu : public HMenuElement {
   HMenuElement* NextNavigable(bool skipDisabled);
   HMenuElement* PreviousNavigable(bool skipDisabled);
   HMenuElement* FirstDefaultItem();
-  void TurnPage(bool next);
+  virtual void TurnPage(bool next);
   // To the home position at the preferred width, laid out again.
   void Reposition();
   int32_t GetVisibleItemCount();
@@ -335,9 +433,17 @@ class HCascadingMenu : public HMenuElement {
   void SetTitleOnPage(bool on) { m_titleOnPage = on ? 1 : 0; }
   HMenuElement* GetLastExecuted() const { return m_lastExecuted; }
 
- private:
-  int32_t PageSize() const { return m_columns * m_rows; }
+ protected:
+  // Spec children placed on one page.
+  virtual int32_t PageSize() const { return m_columns * m_rows; }
   int32_t ChildCount() const;
+  // Builds the rows of the page from start on, at most `size` of them.
+  void BuildRows(int32_t start, int32_t size);
+  // Rebuilds the page that starts at m_first.
+  void RebuildPage();
+  const HMenuElemPackageSpec* GetSpec() const { return m_spec; }
+
+ private:
   // The navigable entry at i, entered when it is an embedded menu; none
   // for entries the searches pass over.
   HMenuElement* Candidate(size_t i, bool skipDisabled, bool forward);

@@ -153,12 +153,13 @@ bool HMenuHotspot::AreaContains(int32_t x, int32_t y, bool atHome) {
   if (GetRect().ContainsPoint(x, y)) return true;
   auto* menu = dynamic_cast<HCascadingMenu*>(reinterpret_cast<HObject*>(AskMenuManager(MENU_RES_ACTIVE_MENU)));
   if (!menu) return false;
-  HRect area = menu->GetRect();
+  // The menu with its open sub-menus and lists.
+  HRegion area;
+  menu->GetOccupiedRegion(area);
   if (atHome) {
     // Pointer moves are judged against the menu where it belongs, even
     // while it has been dragged away.
-    const int32_t dx = Layout("MUF_MENU_POSI_X") - area.left, dy = Layout("MUF_MENU_POSI_Y") - area.top;
-    area = HRect(area.left + dx, area.top + dy, area.right + dx, area.bottom + dy);
+    area.Offset(Layout("MUF_MENU_POSI_X") - menu->GetRect().left, Layout("MUF_MENU_POSI_Y") - menu->GetRect().top);
   }
   return area.ContainsPoint(x, y);
 }

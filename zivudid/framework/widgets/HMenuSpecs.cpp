@@ -5,6 +5,8 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuParamItems.h"
+#include "zivudid/framework/widgets/HMenuPopup.h"
 
 namespace {
 
@@ -79,6 +81,31 @@ HMenuElement* HCascadingMenuSpec::CreateElement() const {
   return menu;
 }
 
+HMenuPopupItemSpec::HMenuPopupItemSpec(const char* title) : HCascadingMenuSpec(title, MaxRows()) {}
+
+HMenuPopupItemSpec::HMenuPopupItemSpec(const HMenuPopupItemSpec& other)
+    : HCascadingMenuSpec(other), m_subMenuSignColumn(other.m_subMenuSignColumn) {
+  // The copied children take the sub-menu's sign column, as adopted ones do.
+  for (int32_t i = 0; i < GetChildCount(); ++i) GetChild(i)->SetSignColumn(m_subMenuSignColumn);
+}
+
+HMenuElemSpec* HMenuPopupItemSpec::AdoptChild(HMenuElemSpec* child) {
+  if (child) child->SetSignColumn(m_subMenuSignColumn);
+  return child;
+}
+
+HMenuElement* HMenuPopupItemSpec::CreateElement() const {
+  auto* item = new HMenuPopupItem(nullptr, -1, Clone());
+  item->SetText(GetTitle());
+  return item;
+}
+
+HMenuElement* HMenuSelectableTitleSpec::CreateElement() const {
+  auto* item = new HMenuSelectableTitle(nullptr, -1, Clone());
+  item->SetText(GetTitle());
+  return item;
+}
+
 HMenuTitleSpec::HMenuTitleSpec(const char* title) : HMenuElemPackageSpec(title, MaxRows()) {}
 
 int32_t HMenuTitleSpec::GetRowCount() const {
@@ -104,7 +131,7 @@ HMenuElement* HMenuTitleSpec::CreateElement() const {
 }
 
 HMenuElement* HMenuCmdItemSpec::CreateElement() const {
-  auto* item = new HMenuCmdItem(nullptr, -1, GetFunctionId());
+  auto* item = new HMenuCmdItem(nullptr, -1, GetFunctionId(), m_icon);
   HFuncItem function;
   GetFuncItemCatalog().Find(function, GetFunctionId());
   item->SetText(function.name.c_str());
@@ -167,4 +194,24 @@ HSingleSelectedMenuSpec::HSingleSelectedMenuSpec(int32_t functionId, const HPara
 
 HMenuElement* HSingleSelectedMenuSpec::CreateElement() const {
   return new HSingleSelectedMenu(GetFunctionId(), m_converter, m_values.empty() ? nullptr : m_values.data(), m_count);
+}
+
+HMenuElement* HMenuParamItemSpec::CreateElement() const {
+  return new HMenuParamItem(nullptr, -1, GetFunctionId(), m_converter, m_paramObjectId, m_textAsCaption != 0);
+}
+
+template <>
+HMenuElement* HOnOffMenuItemSpec::CreateElement() const {
+  return new HOnOffMenuItem(GetFunctionId(), GetConverter(), GetParamObjectId(), TextAsCaption());
+}
+
+template <>
+HMenuElement* HMenuLargeScaleParamItemSpec::CreateElement() const {
+  return new HMenuLargeScaleParamItem(nullptr, -1, GetFunctionId(), GetConverter(), GetParamObjectId(),
+                                      TextAsCaption());
+}
+
+template <>
+HMenuElement* HMenuSelectableParamItemSpec::CreateElement() const {
+  return new HMenuSelectableParamItem(GetFunctionId(), GetConverter(), GetParamObjectId(), TextAsCaption());
 }

@@ -12,6 +12,7 @@
 
 class HMenuElement;
 class HParamToStr;
+struct HMenuIconSpec;
 
 class HMenuElemSpec : public HAbstractMenuElemSpec {
  public:
@@ -99,6 +100,35 @@ class HCascadingMenuSpec : public HMenuElemPackageSpec {
   int32_t m_positionKey = -1;
 };
 
+// A row that opens its children as a sub-menu beside itself; the row works
+// on its own copy of this spec.
+class HMenuPopupItemSpec : public HCascadingMenuSpec {
+ public:
+  explicit HMenuPopupItemSpec(const char* title);
+  HMenuPopupItemSpec* Clone() const override { return new HMenuPopupItemSpec(*this); }
+  HMenuElement* CreateElement() const override;
+  HMenuElemSpec* AdoptChild(HMenuElemSpec* child) override;
+  int32_t GetSubMenuSignColumn() const { return m_subMenuSignColumn; }
+  void SetSubMenuSignColumn(int32_t on) { m_subMenuSignColumn = on; }
+
+ protected:
+  HMenuPopupItemSpec(const HMenuPopupItemSpec& other);
+
+ private:
+  int32_t m_subMenuSignColumn = 0;
+};
+
+// A title row with a drop-down arrow that opens its children at once.
+class HMenuSelectableTitleSpec : public HMenuPopupItemSpec {
+ public:
+  explicit HMenuSelectableTitleSpec(const char* title) : HMenuPopupItemSpec(title) {}
+  HMenuSelectableTitleSpec* Clone() const override { return new HMenuSelectableTitleSpec(*this); }
+  HMenuElement* CreateElement() const override;
+
+ protected:
+  HMenuSelectableTitleSpec(const HMenuSelectableTitleSpec&) = default;
+};
+
 // The root package of a menu tree: its title, then every row on one page.
 class HMenuTitleSpec : public HMenuElemPackageSpec {
  public:
@@ -126,12 +156,18 @@ class HMenuItemSpec : public HMenuElemSpec {
 // A command row captioned with its function item's name.
 class HMenuCmdItemSpec : public HMenuItemSpec {
  public:
-  explicit HMenuCmdItemSpec(int32_t functionId) : HMenuItemSpec(functionId) {}
+  // The icon, when given, is the caller's and must outlive the spec.
+  explicit HMenuCmdItemSpec(int32_t functionId, const HMenuIconSpec* icon = nullptr)
+      : HMenuItemSpec(functionId), m_icon(icon) {}
   HMenuCmdItemSpec* Clone() const override { return new HMenuCmdItemSpec(*this); }
   HMenuElement* CreateElement() const override;
+  const HMenuIconSpec* GetIconSpec() const { return m_icon; }
 
  protected:
   HMenuCmdItemSpec(const HMenuCmdItemSpec&) = default;
+
+ private:
+  const HMenuIconSpec* m_icon;  // not owned
 };
 
 // A command row whose function is chosen from a list; the group function
@@ -175,6 +211,49 @@ class HMenuCustomCmdItemSpec : public HMenuCmdItemSpec {
   HMenuCustomCmdItemSpec(const HMenuCustomCmdItemSpec&) = default;
   std::string m_caption;
 };
+
+// A row that shows and steps a parameter. The converter is the caller's and
+// must outlive the spec and its copies.
+class HMenuParamItemSpec : public HMenuItemSpec {
+ public:
+  HMenuParamItemSpec(int32_t functionId, const HParamToStr* converter, int32_t paramObjectId, int32_t textAsCaption)
+      : HMenuItemSpec(functionId), m_converter(converter), m_paramObjectId(paramObjectId), m_textAsCaption(textAsCaption) {}
+  HMenuParamItemSpec* Clone() const override { return new HMenuParamItemSpec(*this); }
+  HMenuElement* CreateElement() const override;
+  const HParamToStr* GetConverter() const { return m_converter; }
+  int32_t GetParamObjectId() const { return m_paramObjectId; }
+  bool TextAsCaption() const { return m_textAsCaption != 0; }
+
+ protected:
+  HMenuParamItemSpec(const HMenuParamItemSpec&) = default;
+
+ private:
+  const HParamToStr* m_converter;  // not owned
+  int32_t m_paramObjectId;
+  int32_t m_textAsCaption;
+};
+
+// The three parameter rows of their own kind build from the same fields.
+template <class Row, int kTag>
+class HMenuParamRowSpec : public HMenuParamItemSpec {
+ public:
+  using HMenuParamItemSpec::HMenuParamItemSpec;
+  HMenuParamRowSpec* Clone() const override { return new HMenuParamRowSpec(*this); }
+  HMenuElement* CreateElement() const override;
+};
+
+class HOnOffMenuItem;
+class HMenuLargeScaleParamItem;
+class HMenuSelectableParamItem;
+using HOnOffMenuItemSpec = HMenuParamRowSpec<HOnOffMenuItem, 0>;
+using HMenuLargeScaleParamItemSpec = HMenuParamRowSpec<HMenuLargeScaleParamItem, 1>;
+using HMenuSelectableParamItemSpec = HMenuParamRowSpec<HMenuSelectableParamItem, 2>;
+template <>
+HMenuElement* HOnOffMenuItemSpec::CreateElement() const;
+template <>
+HMenuElement* HMenuLargeScaleParamItemSpec::CreateElement() const;
+template <>
+HMenuElement* HMenuSelectableParamItemSpec::CreateElement() const;
 
 // A row that sets its function to a fixed value. The text is the caller's
 // and must outlive the spec and its copies.

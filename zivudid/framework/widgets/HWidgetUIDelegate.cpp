@@ -9,6 +9,7 @@
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/widgets/HItem.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -507,6 +508,7 @@ HWidget* CreateWidgetOfKind(int32_t kind, HGraphObject* parent, int32_t id, int3
     case 25: return new HGroupBox(parent, id, x, y, width, height, factory);
     case 26: return new HCheckBox(parent, id, x, y, width, height);
     case 27: return new HRadioButton(parent, id, x, y, width, height);
+    case 28: return new HItem(parent, id, x, y, width, height, nullptr, nullptr, 0);
     case 38: return new HScrollView(parent, id, x, y, width, height, factory);
     case 39: return new HPageCtrl(parent, id, x, y, width, height, factory, PAGE_TABS_TOP);
     case 43: return new HPanelCtrl(parent, id, x, y, width, height);

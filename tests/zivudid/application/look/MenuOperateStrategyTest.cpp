@@ -30,7 +30,7 @@ class FakeItem : public HObject, public HMenuOperateItem {
   HObject* GetItemObject() override { return this; }
   bool IsItemActive() const override { return active; }
   bool IsEditing() const override { return editing; }
-  void Execute(intptr_t) override { log.push_back("execute"); }
+  void Execute(int32_t) override { log.push_back("execute"); }
   bool IsOperable() override { return operable; }
   void ToggleEdit() override {
     editing = !editing;

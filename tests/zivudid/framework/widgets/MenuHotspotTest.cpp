@@ -13,6 +13,7 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuPopup.h"
 #include "zivudid/framework/widgets/HMenuHotspot.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
@@ -85,6 +86,33 @@ TEST_F(MenuHotspotTest, TheAreaOpensTheMenuAndAwayFromBothItHidesAfterTheDelay) 
   EXPECT_TRUE(Shown());
   Ticks(1);
   EXPECT_FALSE(Shown());
+}
+
+TEST_F(MenuHotspotTest, AnOpenSubMenuCountsAsPartOfTheMenu) {
+  auto withPopup = std::make_unique<HCascadingMenuSpec>(nullptr, 4);
+  auto* more = new HMenuPopupItemSpec("More");
+  more->AddElement(new HMenuCustomCmdItemSpec(100, "sub"));
+  withPopup->AddElement(more);
+  applicant.ShowMenu(withPopup.get(), 1);
+  Open();
+  ASSERT_TRUE(Shown());
+  auto* menu = dynamic_cast<HCascadingMenu*>(reinterpret_cast<HObject*>(Ask(MENU_RES_ACTIVE_MENU)));
+  ASSERT_NE(menu, nullptr);
+  HMenuPopupItem* popup = nullptr;
+  for (HMenuElement* e : menu->Navigation())
+    if (!popup) popup = dynamic_cast<HMenuPopupItem*>(e);
+  ASSERT_NE(popup, nullptr);
+  popup->Execute(0);
+  HPopupCascadingMenu* sub = popup->GetSubMenu();
+  ASSERT_NE(sub, nullptr);
+  const int32_t x = sub->GetX() + 5, y = sub->GetY() + 5;
+  EXPECT_TRUE(hotspot->AreaContains(x, y, false));
+  // Over the sub-menu the count does not start either.
+  MovePointer(x, y);
+  EXPECT_FALSE(hotspot->GetMouseState()->IsTiming());
+  popup->Close();
+  EXPECT_FALSE(hotspot->AreaContains(x, y, false));
+  Away();
 }
 
 TEST_F(MenuHotspotTest, APinnedMenuStaysUntilUnpinnedAndThenTheCountStartsAtOnce) {

@@ -302,11 +302,15 @@ TEST_F(MenuTest, ASingleSelectedRowMarksTheParametersValueAndACellOrASharedRowSe
     HMenuElement* shared = menu->Elements().at(1);
     Click(shared->GetX() + shared->GetWidth() / 2, shared->GetY() + shared->GetHeight() / 2);
     EXPECT_EQ(parameter.sets, (std::vector<intptr_t>{10, 30}));
-    // Equal cells; the remainder at the right end belongs to none.
-    row->SetWidth(100);
-    for (int32_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(row->Cells()[static_cast<size_t>(i)]->GetX(), row->GetX() + 33 * i);
-      EXPECT_EQ(row->Cells()[static_cast<size_t>(i)]->GetWidth(), 33);
+    // Equal cells; the remainder at the right end belongs to none. The cells
+    // follow the row wherever the menu stands.
+    for (int32_t menuX : {0, 50}) {
+      menu->MoveTo(menuX, 0);
+      row->SetWidth(100);
+      for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(row->Cells()[static_cast<size_t>(i)]->GetX(), row->GetX() + 33 * i) << menuX;
+        EXPECT_EQ(row->Cells()[static_cast<size_t>(i)]->GetWidth(), 33);
+      }
     }
     delete menu;
   }

@@ -1,5 +1,8 @@
 #include "WidgetHarness.h"
 
+#include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -145,6 +148,12 @@ void WidgetHarness::LeftDown() {
 
 void WidgetHarness::LeftUp() {
   m_app->PostMail(MOUSE_MANAGER_ID, GM_LBUTTON_UP, 0, 0);
+  Settle();
+}
+
+void WidgetHarness::PressButton(int32_t downMail, int32_t upMail) {
+  m_app->PostMail(MOUSE_MANAGER_ID, downMail, 0, 0);
+  m_app->PostMail(MOUSE_MANAGER_ID, upMail, 0, 0);
   Settle();
 }
 
@@ -326,6 +335,15 @@ int RunUnderXvfb(const std::function<void()>& windowSide) {
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+HCascadingMenu* ShowActiveMenu(HObject* layer, const HCascadingMenuSpec& spec, int32_t x, int32_t y, int32_t width) {
+  auto* menu = static_cast<HCascadingMenu*>(spec.CreateElement());
+  menu->SetParent(layer);
+  menu->SetGeometry(x, y, width, -1);
+  menu->SetActive(true);
+  menu->Show();
+  return menu;
 }
 
 void AddFunctionItems(int32_t first, int32_t count, uint8_t flags) {

@@ -64,6 +64,9 @@ class WidgetHarness : public ::testing::Test {
   }
   void LeftUp();
   void Click(int32_t x, int32_t y);
+  // A press and release of a pointer button where the pointer is (mails
+  // GM_LBUTTON_DOWN/UP, GM_RBUTTON_DOWN/UP to the mouse manager).
+  void PressButton(int32_t downMail, int32_t upMail);
   void DoubleClick(int32_t x, int32_t y);
   // Inside a scripted step of a dialog's loop, keys are only queued: that
   // loop delivers them through the dialog's key filter before the next step.
@@ -154,6 +157,12 @@ class NoticeRecorder : public HPanelCtrl {
 // harness empties for each test: menus enable only the rows of functions
 // the catalogue holds.
 void AddFunctionItems(int32_t first, int32_t count, uint8_t flags = 0);
+
+class HCascadingMenu;
+class HCascadingMenuSpec;
+// The menu the spec builds, on the layer at (x, y), laid out at the width,
+// operated (active) and shown.
+HCascadingMenu* ShowActiveMenu(HObject* layer, const HCascadingMenuSpec& spec, int32_t x, int32_t y, int32_t width);
 
 // Runs a tool with an argument vector; true when it exited with 0.
 bool RunTool(std::vector<std::string> args);

@@ -1,0 +1,42 @@
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+
+namespace {
+
+// Addressees of the rows.
+constexpr int32_t kMenuManager = 16;
+constexpr int32_t kMenuShowMail = 37;
+constexpr int32_t kPresetManager = 870;
+constexpr int32_t kSetupMail = 1026;
+constexpr int32_t kChiefController = 3562;
+constexpr int32_t kBiopsyMail = 2284;
+// Nobody in this program answers the row yet: it shows, and its press goes
+// nowhere.
+constexpr int32_t kNoReceiver = -10;
+
+// Commands (kind 0: a press arrives as param 2, data 1); bit 0 of the flags
+// marks an ordinary command row, bit 1 a row that cannot be chosen.
+constexpr uint8_t kCommand = 1;
+constexpr uint8_t kMasked = 2;
+
+HFuncItem Item(int32_t id, int32_t receiver, int32_t mail, const char* name, uint8_t flags) {
+  HFuncItem item;
+  item.Set(id, 0, 0, receiver, mail, 0, 0, 0, name, flags, "", 0);
+  return item;
+}
+
+}  // namespace
+
+std::vector<HFuncItem> MenuFunctionItems() {
+  return {
+      // The menu's hot area asks the menu manager to show the menu.
+      Item(MENU_FUNC_SHOW_MENU, kMenuManager, kMenuShowMail, "Menu", kCommand),
+      Item(MENU_FUNC_REPRISE, kNoReceiver, 0, "Reprise", kCommand),
+      Item(MENU_FUNC_SETUP, kPresetManager, kSetupMail, "Setup", kCommand),
+      Item(MENU_FUNC_BIOPSY, kChiefController, kBiopsyMail, "Biopsy", kCommand),
+      // No volume imaging here: shown, never chosen.
+      Item(MENU_FUNC_VOLUME, kNoReceiver, 0, "Volumo", kCommand | kMasked),
+      Item(MENU_FUNC_LORVEX, kNoReceiver, 0, "Lorvex", kCommand | kMasked),
+  };
+}
+
+void RegisterMenuFunctionItems() { GetFuncItemCatalog().AddItems(MenuFunctionItems()); }

@@ -1,0 +1,24 @@
+#pragma once
+// The function items behind the system menu's rows and its hot area: what
+// each row is called, whom it addresses and whether it can be chosen. Until
+// the full function table is loaded at start-up, these are the rows the
+// program shows.
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/framework/arch/HUICenter.h"
+
+// Function ids of the rows.
+enum HMenuFunctionId : int32_t {
+  MENU_FUNC_SHOW_MENU = 0x8009,
+  MENU_FUNC_REPRISE = 36877,
+  MENU_FUNC_SETUP = 36881,
+  MENU_FUNC_BIOPSY = 53330,
+  MENU_FUNC_VOLUME = 53428,
+  MENU_FUNC_LORVEX = 53429,
+};
+
+// The items, in the order they are registered.
+std::vector<HFuncItem> MenuFunctionItems();
+// Adds them to the process-wide function-item catalogue.
+void RegisterMenuFunctionItems();
