@@ -122,8 +122,10 @@ void HSkinUIDelegate::FillBackground(HWidget* widget, uint32_t colour) {
   m_painter->FillRect(0, 0, widget->GetWidth() - 1, widget->GetHeight() - 1);
 }
 
+bool HSkinUIDelegate::TextReady() const { return m_painter && m_painter->GetFont() == &m_font; }
+
 void HSkinUIDelegate::DrawText(HWidget* widget) {
-  if (!m_painter || m_painter->GetFont() != &m_font) return;
+  if (!TextReady()) return;
   const char* shown = widget->GetDisplayText();
   if (!shown || !*shown) return;
   int32_t x = 0, y = 0;

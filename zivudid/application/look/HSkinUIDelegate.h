@@ -67,6 +67,8 @@ class HSkinUIDelegate : public HAbstractUIDelegate {
 
  protected:
   const HUiInfo& StyleOf(HWidget* widget);
+  // Text can be drawn: a paint is under way with the widget's bound font.
+  bool TextReady() const;
   HPainter* m_painter = nullptr;
 
  private:
