@@ -14,6 +14,7 @@
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/look/HControlDelegates.h"
 #include "zivudid/application/look/HFieldDelegates.h"
+#include "zivudid/application/look/HItemViewDelegates.h"
 #include "zivudid/application/look/HMenuDelegates.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"
@@ -24,6 +25,7 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
+#include "zivudid/framework/widgets/HTableView.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
@@ -138,6 +140,7 @@ std::vector<Row> Rows() {
       {[] { return new HCoolBarUIDel; }, Make<HColorChangableWidget>()},
       {[] { return new HBackTextUIDel(60); }, Plain(60)},
       {[] { return new HTouchKeyBoardUIDel; }, Plain(62)},
+      {[] { return new HTableViewUIDel; }, Make<HTableView>()},
   };
 }
 

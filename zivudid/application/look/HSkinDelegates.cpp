@@ -2,6 +2,7 @@
 
 #include "zivudid/application/look/HControlDelegates.h"
 #include "zivudid/application/look/HFieldDelegates.h"
+#include "zivudid/application/look/HItemViewDelegates.h"
 #include "zivudid/application/look/HMenuDelegates.h"
 #include "zivudid/application/look/HUiInfoTable.h"
 #include "zivudid/framework/simulator/HUIManager.h"
@@ -10,7 +11,7 @@ namespace {
 
 constexpr int32_t kKinds[] = {2, 6, 7, 49, 50, 17, 16, 21, 26, 27, 43, 38, 11, 14, 22,
                               29, 30, 31, 32, 33, 34, 35, 36, 37, 4,  5,  39, 8,  53, 56, 59, 25, 15,
-                              44, 45, 63, 51, 42, 23, 24, 52, 40, 41, 55, 65, 60, 62};
+                              44, 45, 63, 51, 42, 23, 24, 52, 40, 41, 55, 65, 60, 62, 10};
 
 }  // namespace
 
@@ -62,6 +63,7 @@ HAbstractUIDelegate* NewSkinDelegate(int32_t kind) {
     case 65: return new HCoolBarUIDel;
     case 60: return new HBackTextUIDel(60);
     case 62: return new HTouchKeyBoardUIDel;
+    case 10: return new HTableViewUIDel;
     default: return nullptr;
   }
 }
