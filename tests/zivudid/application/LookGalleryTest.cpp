@@ -15,6 +15,7 @@
 #include "zivudid/application/look/HControlDelegates.h"
 #include "zivudid/application/look/HFieldDelegates.h"
 #include "zivudid/application/look/HItemViewDelegates.h"
+#include "zivudid/application/look/HPanelDelegates.h"
 #include "zivudid/application/look/HMenuDelegates.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"
@@ -141,6 +142,13 @@ std::vector<Row> Rows() {
       {[] { return new HBackTextUIDel(60); }, Plain(60)},
       {[] { return new HTouchKeyBoardUIDel; }, Plain(62)},
       {[] { return new HTableViewUIDel; }, Make<HTableView>()},
+      {[] { return new HDialogTitleUIDelegate; }, Make<HDialogTitle>()},
+      {[] { return new HViewHeaderUIdel; }, Plain(3)},
+      {[] { return new HResultUIDel(75); }, Make<HColorChangableWidget>()},
+      {[] { return new HResultUIDel(76); }, Make<HColorChangableWidget>()},
+      {[] { return new HResultUIDel(77); }, Make<HColorChangableWidget>()},
+      {[] { return new HResultUIDel(78); }, Make<HColorChangableWidget>()},
+      {[] { return new HBitmapItemUIDel; }, Make<HColorChangableWidget>()},
   };
 }
 
