@@ -26,6 +26,7 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
+#include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HTableView.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -142,6 +143,7 @@ std::vector<Row> Rows() {
       {[] { return new HBackTextUIDel(60); }, Plain(60)},
       {[] { return new HTouchKeyBoardUIDel; }, Plain(62)},
       {[] { return new HTableViewUIDel; }, Make<HTableView>()},
+      {[] { return new HNewListViewUIDel; }, Make<HNewListView>()},
       {[] { return new HDialogTitleUIDelegate; }, Make<HDialogTitle>()},
       {[] { return new HViewHeaderUIdel; }, Plain(3)},
       {[] { return new HResultUIDel(75); }, Make<HColorChangableWidget>()},

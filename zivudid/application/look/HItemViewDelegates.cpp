@@ -1,11 +1,15 @@
 #include "zivudid/application/look/HItemViewDelegates.h"
 
+#include <string>
+
 #include "zivudid/application/look/HItemColorSet.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/widgets/HItemData.h"
 #include "zivudid/framework/widgets/HItemDelegate.h"
+#include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HTableView.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
@@ -124,6 +128,84 @@ void HTableViewUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
       x += w;
     }
     y += h;
+  }
+  DrawBorder(widget, true, true, true, true);
+}
+
+// New lists.
+
+int32_t HNewListViewUIDel::ThumbnailFrameRole(uint32_t flags, bool viewFocused) {
+  if (flags & HItemStyleOption::StateSelected) return 0;
+  const bool current = flags & (HItemStyleOption::StateHover | HItemStyleOption::StateCurrent);
+  return current ? (viewFocused ? 107 : 105) : (viewFocused ? 106 : 104);
+}
+
+void HNewListViewUIDel::DrawThumbnail(HWidget* view, const HModelIndex& index, const HItemStyleOption& style,
+                                      int32_t row) {
+  auto* list = dynamic_cast<HNewListView*>(view);
+  if (!m_painter || !list) return;
+  const HRect& r = style.itemRect;
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  HVariant value;
+  index.Data(ROLE_THUMBNAIL, value);
+  if (const HThumbImage* thumb = value.Thumbnail(); thumb && thumb->Picture() && thumb->Picture()->GetPixels()) {
+    const HImage* picture = thumb->Picture();
+    m_painter->DrawImage((w - picture->GetWidth()) / 2 + r.left, (h - picture->GetHeight()) / 2 + r.top,
+                         picture->GetWidth(), picture->GetHeight(), picture->GetPixels());
+  }
+  const HRect inner(r.left + list->GetHMargin(), r.top + list->GetVMargin(), r.right - list->GetHMargin(),
+                    r.bottom - list->GetVMargin());
+  // A clip (an item with a decoration) is marked at the inner top right.
+  index.Data(ROLE_ICON, value);
+  if (const char* decoration = value.ToString(); decoration && *decoration) {
+    const HImage* mark = HIconLib::Instance().GetIcon("CineReplay", true);
+    if (mark && mark->GetPixels())
+      m_painter->DrawImage(inner.right - mark->GetWidth(), inner.top, mark->GetWidth(), mark->GetHeight(),
+                           mark->GetPixels());
+  }
+  const char* badgeName = style.state & HItemStyleOption::StateSelected ? "ThumbIndexSelected"
+                          : style.state & HItemStyleOption::StateHover ? "ThumbIndexAttend"
+                                                                       : "ThumbIndexNormal";
+  const HImage* badge = HIconLib::Instance().GetIcon(badgeName, true);
+  if (badge && badge->GetPixels())
+    m_painter->DrawImageTransparent(r.left + (22 - badge->GetWidth()) / 2, r.top + (19 - badge->GetHeight()) / 2,
+                                    badge->GetWidth(), badge->GetHeight(), badge->GetPixels(), 0);
+  if (TextReady() && style.font) {
+    const std::string number = std::to_string(row + 1);
+    m_painter->SetColor(RoleColour(0, 114));
+    m_painter->DrawTextEllipsis(r.left + (22 - HWidget::TextWidth(style.font, number.c_str())) / 2 + 1,
+                                r.top + (19 - style.font->GetHeight()) / 2 + 1, 22, number.c_str());
+  }
+  const int32_t role = ThumbnailFrameRole(style.state, view->IsFocused());
+  const uint32_t frame = role ? RoleColour(0, role)
+                              : static_cast<uint32_t>(HLayoutInfoFile::Instance().GetValue("Thumbnails_Hight"));
+  m_painter->DrawRoundRect(inner.left, inner.top, inner.right - 1, inner.bottom - 1, 0, 0, frame, RoleColour(0, 93),
+                           kRoundTopEdge | kRoundBottomEdge | kRoundLeftEdge | kRoundRightEdge, true, false);
+}
+
+void HNewListViewUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
+  DrawBackground(widget);
+  if (auto* list = dynamic_cast<HNewListView*>(widget)) {
+    int32_t pixel = 0;
+    const int32_t rows = list->ModelRowCount();
+    for (int32_t row = list->FirstVisibleItem(list->GetVOffset(), pixel); row >= 0 && row < rows; ++row) {
+      if (list->IsRowHidden(row)) continue;
+      const HModelIndex index = list->IndexOfRow(row);
+      HItemStyleOption style = list->ItemOption(row);
+      list->VisualRect(style.itemRect, index);
+      if (style.itemRect.IsEmpty()) continue;
+      if (style.itemRect.top >= widget->GetHeight()) break;
+      style.textColour = RoleColour(widget->GetStyle(), 96);
+      style.backColour = RoleColour(widget->GetStyle(), 93);
+      HAbstractDelegate* cells = list->DelegateForIndex(index);
+      if (cells && cells->Paint(painter, index, style)) continue;
+      if (style.listMode) {
+        DrawItem(index, style);
+      } else {
+        DrawThumbnail(widget, index, style, row);
+      }
+    }
+    list->PaintResizeLine(painter);
   }
   DrawBorder(widget, true, true, true, true);
 }

@@ -39,3 +39,14 @@ class HTableViewUIDel : public HAbstractViewUIDel {
                             bool viewFocused);
   static void PaintCellGrid(HPainter& painter, const HRect& cell);
 };
+
+// New lists: rows in list mode through the item drawing, thumbnails in icon
+// mode with their picture, clip marker, index badge and frame.
+class HNewListViewUIDel : public HAbstractViewUIDel {
+ public:
+  HNewListViewUIDel() : HAbstractViewUIDel(48) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+  void DrawThumbnail(HWidget* view, const HModelIndex& index, const HItemStyleOption& style, int32_t row);
+  // The colour role of a thumbnail's frame (0: the layout's highlight).
+  static int32_t ThumbnailFrameRole(uint32_t flags, bool viewFocused);
+};

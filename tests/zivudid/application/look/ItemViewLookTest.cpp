@@ -78,4 +78,19 @@ TEST(TableLook, AViewWithoutFrameShowsWhatLiesBelowAlongItsEdges) {
   EXPECT_EQ(s.At(3, 2), 0u);
 }
 
+TEST(NewListLook, ThumbnailFramesShowSelectionCurrencyAndFocus) {
+  constexpr uint32_t kSelected = HItemStyleOption::StateSelected, kCurrent = HItemStyleOption::StateHover,
+                     kFocusedCurrent = HItemStyleOption::StateCurrent;
+  struct Case {
+    uint32_t flags;
+    bool focused;
+    int32_t role;  // 0: the layout's thumbnail highlight
+  } cases[] = {
+      {0, false, 104},         {0, true, 106},        {kCurrent, false, 105}, {kCurrent, true, 107},
+      {kFocusedCurrent, true, 107}, {kSelected, false, 0}, {kSelected | kCurrent, true, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HNewListViewUIDel::ThumbnailFrameRole(c.flags, c.focused), c.role) << c.flags << " " << c.focused;
+}
+
 }  // namespace
