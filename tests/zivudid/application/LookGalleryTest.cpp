@@ -144,6 +144,7 @@ std::vector<Row> Rows() {
       {[] { return new HTouchKeyBoardUIDel; }, Plain(62)},
       {[] { return new HTableViewUIDel; }, Make<HTableView>()},
       {[] { return new HNewListViewUIDel; }, Make<HNewListView>()},
+      {[] { return new HHelpBarUIDel; }, Make<HHelpBar>()},
       {[] { return new HDialogTitleUIDelegate; }, Make<HDialogTitle>()},
       {[] { return new HViewHeaderUIdel; }, Plain(3)},
       {[] { return new HResultUIDel(75); }, Make<HColorChangableWidget>()},

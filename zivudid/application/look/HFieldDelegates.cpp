@@ -9,6 +9,7 @@
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HFormatEditText.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
@@ -125,6 +126,26 @@ void HEditTextUIDelegate::DrawWidget(HPainter& painter, HWidget* widget) {
     painter.FillRect(caret.left - wx, caret.top - wy, caret.right - 1 - wx, caret.bottom - 1 - wy);
   }
   if (font) edit->PaintText(painter, text, RoleColour(style, 88));
+}
+
+void HEditBoxUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
+  DrawNamedPicture(widget, SkinName(widget).c_str(), false);
+  auto* box = dynamic_cast<HEditBox*>(widget);
+  if (!box) return;
+  const uint32_t text = GetTextColor(widget);
+  if (TextReady()) box->PaintText(painter, text);
+  if (box->IsFocused()) box->PaintCaret(painter, text);
+}
+
+void HHelpBarUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
+  FillBackground(widget, static_cast<uint32_t>(LayoutValue("Main_Color_Dark")));
+  auto* bar = dynamic_cast<HHelpBar*>(widget);
+  const char* text = widget->GetText();
+  const char* shown = widget->GetDisplayText();
+  if (!bar || !TextReady() || !text || !*text || !shown || !*shown) return;
+  painter.SetColor(GetTextColor(widget));
+  painter.DrawTextEllipsis(0, (widget->GetHeight() - widget->GetFont()->GetHeight()) / 2, widget->GetWidth(),
+                           text + bar->GetScrollOffset());
 }
 
 void HFormatEditTextUIDel::DrawWidget(HPainter& painter, HWidget* widget) {

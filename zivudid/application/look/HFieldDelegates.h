@@ -42,6 +42,20 @@ class HEditTextUIDelegate : public HSkinUIDelegate {
   bool DrawFieldPicture(HWidget* widget);
 };
 
+// Multi-line edit boxes: their picture, then the box's own text and caret.
+class HEditBoxUIDel : public HSkinUIDelegate {
+ public:
+  HEditBoxUIDel() : HSkinUIDelegate(19) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+};
+
+// The help line: dark, its text from the scroll offset on.
+class HHelpBarUIDel : public HSkinUIDelegate {
+ public:
+  HHelpBarUIDel() : HSkinUIDelegate(54) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+};
+
 class HSpinBoxUIDel : public HEditTextUIDelegate {
  public:
   HSpinBoxUIDel() : HEditTextUIDelegate(59) {}

@@ -63,7 +63,9 @@ TEST(SoftKeyLook, ParameterKeysLayTheirTextsOutByRowsRoomAndHighlight) {
     EXPECT_EQ(at.captionX, c.captionX);
     EXPECT_EQ(at.captionY, c.captionY);
     EXPECT_EQ(at.captionWidth, c.captionWidth);
-    if (at.shadow) EXPECT_EQ(at.shadowX, c.captionX + 2);
+    if (at.shadow) {
+      EXPECT_EQ(at.shadowX, c.captionX + 2);
+    }
     if (at.value) {
       EXPECT_EQ(at.valueX, c.valueX);
       EXPECT_EQ(at.valueY, c.valueY);

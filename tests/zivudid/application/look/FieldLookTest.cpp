@@ -156,6 +156,17 @@ TEST(FieldLook, TouchKeyboardIsGreyWithDarkEdgesAndADoubleRightEdge) {
   for (const auto& p : points) EXPECT_EQ(s.At(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
+TEST(FieldLook, TheHelpLineIsDarkBehindItsText) {
+  HLayoutInfoFile::Instance().SetValue("Main_Color_Dark", 0x0A0B0C);
+  HHelpBar bar(nullptr, 0, 0, 0, 12, 6);
+  bar.SetText("Help");
+  HHelpBarUIDel look;
+  PaintTarget s(12, 6);
+  look.Paint(s.painter, &bar);
+  EXPECT_EQ(s.At(0, 0), 0x0A0B0Cu);
+  EXPECT_EQ(s.At(11, 5), 0x0A0B0Cu);
+}
+
 TEST(FieldLook, CoolBarsEndInWhiteLinesOverTheirOwnBackground) {
   HColorChangableWidget bar(nullptr, 0, 0, 0, 10, 4);
   bar.SetBackColor(0x203040);
