@@ -7,6 +7,7 @@
 #include "zivudid/framework/simulator/HImgUiInfo.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/widgets/HCalendar.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
@@ -135,6 +136,14 @@ void HEditBoxUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
   const uint32_t text = GetTextColor(widget);
   if (TextReady()) box->PaintText(painter, text);
   if (box->IsFocused()) box->PaintCaret(painter, text);
+}
+
+void HSkinCalendarUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
+  DrawNamedPicture(widget, SkinName(widget).c_str(), false);
+  auto* calendar = dynamic_cast<HCalendar*>(widget);
+  if (!calendar || !TextReady()) return;
+  calendar->PaintWeekdayHeader(painter, GetTextColor(widget));
+  calendar->PaintDays(painter);
 }
 
 void HHelpBarUIDel::DrawWidget(HPainter& painter, HWidget* widget) {

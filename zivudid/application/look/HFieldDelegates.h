@@ -56,6 +56,13 @@ class HHelpBarUIDel : public HSkinUIDelegate {
   void DrawWidget(HPainter& painter, HWidget* widget) override;
 };
 
+// Calendars: their picture, then the week-day header and the day grid.
+class HSkinCalendarUIDel : public HSkinUIDelegate {
+ public:
+  HSkinCalendarUIDel() : HSkinUIDelegate(20) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+};
+
 class HSpinBoxUIDel : public HEditTextUIDelegate {
  public:
   HSpinBoxUIDel() : HEditTextUIDelegate(59) {}
