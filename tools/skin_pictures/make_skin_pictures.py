@@ -188,7 +188,32 @@ FACES = {
     "Main_PageTab_Not_Active.bmp": frame(20, 16, EDGE, TAB_OFF, TAB_OFF),
     "Page_Normal.bmp": frame(32, 32, EDGE, TAB_ON, (0x1E, 0x2A, 0x38)),
     "GroupBox_Normal.bmp": frame(16, 16, EDGE, (0x26, 0x30, 0x3C), (0x26, 0x30, 0x3C)),
+    "Progress_BackGround.bmp": frame(32, 16, EDGE, FIELD, FIELD),
+    "Progress_FrontGround.bmp": frame(32, 16, FLOAT_EDGE, (0x28, 0xDC, 0x50), (0x28, 0x78, 0x50)),
 }
+
+# Scroll-bar grooves and slider tracks, in both directions.
+for stem in ("ScrollBar_Vertial", "ScrollBar_Vertial_Two_End"):
+    FACES[stem + ".bmp"] = frame(12, 40, EDGE, TAB_OFF, TAB_OFF)
+for stem in ("ScrollBar_Horizontal", "ScrollBar_Horizontal_Two_End"):
+    FACES[stem + ".bmp"] = frame(40, 12, EDGE, TAB_OFF, TAB_OFF)
+# Soft-key faces by state, for the one-row bar, the measurement bar's two
+# rows and the zoomed bar's lower keys.
+KEY_FACES = {
+    "Normal": (EDGE, FACE_TOP, FACE_BOTTOM),
+    "Float": (FLOAT_EDGE, (0x6A, 0x86, 0xAA), (0x3A, 0x50, 0x6C)),
+    "Sink": (FLOAT_EDGE, (0x2E, 0x42, 0x5C), (0x5A, 0x74, 0x96)),
+    "Disable": ((0x44, 0x48, 0x50), FIELD_OFF, FIELD_OFF),
+    "Modify": ((0xD8, 0xB4, 0x40), FACE_TOP, FACE_BOTTOM),
+}
+for state, (edge, top, bottom) in KEY_FACES.items():
+    for suffix in ("", "_Meas", "_izoom1"):
+        FACES["MainScreen_SoftKey_%s_Background%s.bmp" % (state, suffix)] = frame(24, 24, edge, top, bottom)
+for stem in ("SliderBar", "Long_SliderBar"):
+    FACES[stem + "_Horizontal.bmp"] = frame(40, 6, EDGE, FIELD, FIELD, rounded=False)
+    FACES[stem + "_Horizontal_Sink.bmp"] = frame(40, 6, FLOAT_EDGE, FIELD, FIELD, rounded=False)
+    FACES[stem + "_Vertical.bmp"] = frame(6, 40, EDGE, FIELD, FIELD, rounded=False)
+    FACES[stem + "_Vertical_Sink.bmp"] = frame(6, 40, FLOAT_EDGE, FIELD, FIELD, rounded=False)
 
 
 STARTUP = {

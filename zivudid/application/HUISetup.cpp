@@ -7,6 +7,7 @@
 #include "zivudid/application/Gui/HSoftKeyUIDelegate.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchUIDelegates.h"
 #include "zivudid/application/look/HMenuOperateStrategy.h"
+#include "zivudid/application/look/HImgStyleInfo.h"
 #include "zivudid/application/look/HSkinDelegates.h"
 #include "zivudid/application/HProjectOption.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
@@ -73,5 +74,13 @@ bool LoadLayoutValues() {
   if (!path || !path[0]) return true;  // no file named: the built-in values are the layout
   if (layout.Load(path)) return true;
   std::fprintf(stderr, "Layout: cannot read the layout file %s; the built-in layout stays\n", path);
+  return false;
+}
+
+bool LoadImageStyles() {
+  const char* path = HEnvironmentConfig::Instance().GetValue("ImgStyleInfo");
+  if (!path || !path[0]) return true;  // none named: no picture has a style of its own
+  if (HImgStyleInfo::Instance().Load(path)) return true;
+  std::fprintf(stderr, "Layout: cannot read the image style file %s\n", path);
   return false;
 }

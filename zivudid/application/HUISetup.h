@@ -26,3 +26,6 @@ const char* LayoutFileKey(const char* manufacturer);
 // False when a file was named but could not be read (the built-in values
 // stay and the failure is reported); true when it was read or none is named.
 bool LoadLayoutValues();
+// The image style table from the file the configuration names under
+// "ImgStyleInfo"; true when there is none to read or it was read.
+bool LoadImageStyles();

@@ -39,6 +39,7 @@
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/application/HIconSkin.h"
+#include "zivudid/application/look/HLanguageFiles.h"
 #include "zivudid/application/HImeStartup.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
@@ -102,16 +103,8 @@ const std::vector<std::string>& MachineStepTrace() { return StepTrace(); }
 void ResetMachineStepTrace() { StepTrace().clear(); }
 
 bool SelectLanguageFile(int32_t language, const char* folder) {
-  static const char* const kFiles[] = {
-      "\\ustrlib_english.nls",    "\\ustrlib_french.nls",  "\\ustrlib_german.nls",  "\\ustrlib_spanish.nls",
-      "\\ustrlib_italian.nls",    "\\ustrlib_portuguese.nls", "\\ustrlib_russian.nls", "\\ustrlib_polish.nls",
-      "\\ustrlib_czech.nls",      "\\ustrlib_turkish.nls", "\\ustrlib_finnish.nls", "\\ustrlib_danish.nls",
-      "\\ustrlib_chinese.nls",    "\\ustrlib_icelandic.nls", "\\ustrlib_norwegian.nls", "\\ustrlib_swedish.nls"};
-  if (language < 1 || language > 16 || !folder) return false;
-  std::string path = folder;
-  while (!path.empty() && path.back() == '\\') path.pop_back();
-  path += kFiles[language - 1];
-  return LoadLanguageFile(path.c_str());
+  const std::string path = LanguageFilePath(folder ? folder : "", language, nullptr);
+  return !path.empty() && LoadLanguageFile(path.c_str());
 }
 
 HZivudidPlatform::HZivudidPlatform(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
@@ -130,7 +123,10 @@ void HZivudidPlatform::InitPC() {
   m_logDir = logDir ? logDir : DEFAULT_LOG_DIR;
   LargeBufferPoolStartup();
   // English until the system preset chooses another language.
-  if (const char* nls = HEnvironmentConfig::Instance().GetValue("NLS_DIR")) SelectLanguageFile(1, nls);
+  if (const char* nls = HEnvironmentConfig::Instance().GetValue("NLS_DIR")) {
+    LanguageFolder::Instance().SetFolder(nls);
+    SetLanguage(1);
+  }
   RegisterImeDictionaryFiles();
   InstallCommonTimer(&GetMonotonicCommonTimer());
   InitInterrupts();
@@ -177,6 +173,7 @@ void HZivudidArchitecture::InitPC() {
   // built-in layout values and the layout file are in place.
   CreateUIDelegates();
   LoadLayoutValues();
+  LoadImageStyles();
   CreateUIDelegates();
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_SCREEN, 1, 0);
   // Screens make their controls through these two from here on.

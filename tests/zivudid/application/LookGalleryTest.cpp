@@ -13,6 +13,9 @@
 #include "support/GoldenFrame.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/look/HControlDelegates.h"
+#include "zivudid/application/look/HFieldDelegates.h"
+#include "zivudid/application/look/HItemViewDelegates.h"
+#include "zivudid/application/look/HPanelDelegates.h"
 #include "zivudid/application/look/HMenuDelegates.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"
@@ -20,6 +23,12 @@
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HScrollBar.h"
+#include "zivudid/framework/widgets/HNewListView.h"
+#include "zivudid/framework/widgets/HTableView.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
@@ -47,6 +56,17 @@ class PosedPlain : public HWidget {
   int32_t m_state;
 };
 
+// A plain widget that names its own skin picture, as scroll bars do.
+class PosedNamed : public PosedPlain {
+ public:
+  PosedNamed(HObject* parent, int32_t state, int32_t kind, const char* name)
+      : PosedPlain(parent, state, kind), m_name(name) {}
+  void GetSkinBitmapName(std::string& out) override { out = m_name; }
+
+ private:
+  const char* m_name;
+};
+
 struct Row {
   std::function<HAbstractUIDelegate*()> look;
   std::function<HWidget*(HObject* parent, int32_t state)> widget;
@@ -59,6 +79,20 @@ std::function<HWidget*(HObject*, int32_t)> Make() {
 
 std::function<HWidget*(HObject*, int32_t)> Plain(int32_t kind) {
   return [kind](HObject* parent, int32_t state) -> HWidget* { return new PosedPlain(parent, state, kind); };
+}
+
+std::function<HWidget*(HObject*, int32_t)> Named(int32_t kind, const char* name) {
+  return [kind, name](HObject* parent, int32_t state) -> HWidget* {
+    return new PosedNamed(parent, state, kind, name);
+  };
+}
+
+// A progress bar two fifths full.
+HWidget* PartlyDone(HObject* parent, int32_t state) {
+  auto* bar = new Posed<HProgressCtrl>(parent, state);
+  bar->Reset(5);
+  bar->StepBy(2);
+  return bar;
 }
 
 std::vector<Row> Rows() {
@@ -89,6 +123,35 @@ std::vector<Row> Rows() {
       {[] { return new HMenuSelectableParamItemUIDel; }, Plain(35)},
       {[] { return new HMenuStaticItemUIDel; }, Plain(36)},
       {[] { return new HSingleSelectedMenuCellUIDel; }, Plain(37)},
+      {[] { return new HParentFillUIDel(5); }, Plain(5)},
+      {[] { return new HEditTextUIDelegate; }, Make<HEditText>()},
+      {[] { return new HComboBoxLabelUIDel; }, Make<HComboBoxLabel>()},
+      {[] { return new HGroupBoxUIDel; }, Make<HGroupBox>()},
+      {[] { return new HProgressCtrlUIDelegate; }, PartlyDone},
+      {[] { return new HScrollBarUIDel(1); }, Named(44, "ScrollBar_Vertial")},
+      {[] { return new HScrollBarUIDel(0); }, Named(45, "ScrollBar_Horizontal_Two_End")},
+      {[] { return new HHSliderBarUIDel; }, Plain(63)},
+      {[] { return new HSlideBlockUIDel; }, Make<HSlideBlock>()},
+      {[] { return new HPageUIDel; }, Plain(42)},
+      {[] { return new HPictureTextUIDel(23, true); }, Plain(23)},
+      {[] { return new HPictureTextUIDel(24, true); }, Plain(24)},
+      {[] { return new HPictureTextUIDel(52, false); }, Plain(52)},
+      {[] { return new HToolButtonUIDel; }, Make<HToolButton>()},
+      {[] { return new HCursorToolButtonUIDel; }, Plain(41)},
+      {[] { return new HToolBarUIDel; }, Plain(55)},
+      {[] { return new HCoolBarUIDel; }, Make<HColorChangableWidget>()},
+      {[] { return new HBackTextUIDel(60); }, Plain(60)},
+      {[] { return new HTouchKeyBoardUIDel; }, Plain(62)},
+      {[] { return new HTableViewUIDel; }, Make<HTableView>()},
+      {[] { return new HNewListViewUIDel; }, Make<HNewListView>()},
+      {[] { return new HHelpBarUIDel; }, Make<HHelpBar>()},
+      {[] { return new HDialogTitleUIDelegate; }, Make<HDialogTitle>()},
+      {[] { return new HViewHeaderUIdel; }, Plain(3)},
+      {[] { return new HResultUIDel(75); }, Make<HColorChangableWidget>()},
+      {[] { return new HResultUIDel(76); }, Make<HColorChangableWidget>()},
+      {[] { return new HResultUIDel(77); }, Make<HColorChangableWidget>()},
+      {[] { return new HResultUIDel(78); }, Make<HColorChangableWidget>()},
+      {[] { return new HBitmapItemUIDel; }, Make<HColorChangableWidget>()},
   };
 }
 

@@ -13,6 +13,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/HProjectOption.h"
 #include "zivudid/application/HUISetup.h"
+#include "zivudid/application/look/HImgStyleInfo.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutDefaults.h"
@@ -165,6 +166,31 @@ TEST_F(UISetup, ALayoutFileThatCannotBeReadIsReportedAndLeavesTheBuiltInValues) 
   EXPECT_TRUE(LoadLayoutValues());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(Layout().GetValue("MUF_FUNC_TOOLBAR_POSI_X"), 352);
+}
+
+TEST_F(UISetup, TheShippedImageStyleTableIsReadWhereTheConfigurationNamesIt) {
+  constexpr const char* kStyles = "C:\\Corbanite\\res\\layout\\ImgStyleInfo.ini";
+  root.WriteFile(kStyles, ReadSource("data/resources/res/layout/ImgStyleInfo.ini"));
+  // The shipped configuration names the shipped table.
+  EXPECT_NE(ReadSource("data/resources/app/exe/envconfig.ini").find(std::string("ImgStyleInfo=") + kStyles),
+            std::string::npos);
+  Configure(std::string("ImgStyleInfo=") + kStyles + "\n");
+  ASSERT_TRUE(LoadImageStyles());
+  HImgStyleInfo& styles = HImgStyleInfo::Instance();
+  EXPECT_EQ(styles.GetLongRadius("EditText_Normal"), 6);
+  EXPECT_EQ(styles.GetSizingType("Not_Found"), HImgStyleInfo::TRUE_SIZE);
+  int32_t l = 0, t = 0, r = 0, b = 0;
+  styles.GetMargins("Page_Normal", l, t, r, b);
+  EXPECT_EQ(l + t + r + b, 60);
+
+  // A named file that cannot be read is reported and keeps the table.
+  Configure("ImgStyleInfo=C:\\Corbanite\\res\\layout\\Absent.ini\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(LoadImageStyles());
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot read the image style file"), std::string::npos);
+  EXPECT_EQ(styles.GetLongRadius("EditText_Normal"), 6);
+  Configure("FONTGROUP=C:\\x\n");
+  EXPECT_TRUE(LoadImageStyles());
 }
 
 TEST_F(UISetup, TheMakersOwnFileIsReadInsteadOfTheStandardOne) {

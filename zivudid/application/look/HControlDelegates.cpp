@@ -95,17 +95,25 @@ int32_t HButtonUIDelegate::FocusInset(int32_t height, int32_t fontHeight) {
   return e < 2 ? 2 : e + 1;
 }
 
+void HButtonUIDelegate::FocusRadii(int32_t width, int32_t height, int32_t inset, int32_t& rx, int32_t& ry) {
+  if (rx == 0) return;
+  // Radii that still fit inside the inset frame, the smaller for both.
+  if (2 * rx >= width - 2 * inset) rx = (width - 2 * inset - 1) / 2;
+  if (2 * ry >= height - 2 * inset) ry = (height - 2 * inset - 1) / 2;
+  rx = ry = std::min(rx, ry);
+}
+
 void HButtonUIDelegate::DrawFocusFrame(HWidget* widget) {
   if (!m_painter || widget->GetFocusState() == 0) return;
   const int32_t fontHeight = widget->GetFont() ? widget->GetFont()->GetHeight() : 0;
-  const int32_t f = FocusInset(widget->GetHeight(), fontHeight);
-  const int32_t r = widget->GetWidth() - 1 - f, b = widget->GetHeight() - 1 - f;
-  if (r < f || b < f) return;
-  m_painter->SetColor(0xFFFFFF);
-  m_painter->DrawHLine(f, r, f);
-  m_painter->DrawHLine(f, r, b);
-  m_painter->DrawVLine(f, f, b);
-  m_painter->DrawVLine(r, f, b);
+  const int32_t W = widget->GetWidth(), H = widget->GetHeight();
+  const int32_t f = FocusInset(H, fontHeight);
+  int32_t rx = widget->RadiusX(), ry = widget->RadiusY();
+  FocusRadii(W, H, f, rx, ry);
+  const uint32_t edges = kRoundTopEdge | kRoundBottomEdge | kRoundLeftEdge | kRoundRightEdge;
+  const uint32_t flags = rx != 0 || ry != 0 ? CornerFlags(widget) : edges;
+  m_painter->DrawRoundRect(f, f, W - f, H - f, std::max(rx, 0), std::max(ry, 0), 0xFFFFFF, 0xFFFFFF, flags, true,
+                           false);
 }
 
 void HButtonUIDelegate::DrawIcon(HWidget* widget) {

@@ -33,6 +33,8 @@ class HButtonUIDelegate : public HSkinUIDelegate {
   virtual void DrawIcon(HWidget* widget);
   // The inset of the focus frame for a widget height and font height.
   static int32_t FocusInset(int32_t height, int32_t fontHeight);
+  // The focus frame's corner radii reduced to fit the inset frame.
+  static void FocusRadii(int32_t width, int32_t height, int32_t inset, int32_t& rx, int32_t& ry);
 
  protected:
   int32_t m_textRoles[12];

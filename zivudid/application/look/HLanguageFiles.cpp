@@ -58,14 +58,18 @@ const char* LanguageFileName(int32_t code, const char* manufacturer) {
   return kFiles[code - 1];
 }
 
-std::string LanguageFolder::FilePath(int32_t code, const char* manufacturer) const {
+std::string LanguageFilePath(const std::string& folder, int32_t code, const char* manufacturer) {
   const char* name = LanguageFileName(code, manufacturer);
-  if (!*name) return {};
+  if (!*name || folder.empty()) return {};
   // The path helper joins with one backslash whether or not the folder ends
   // with one; a path past the limit is never handed to the file layer.
-  std::string path = JoinPath(m_folder, name + 1);
-  if (path.size() > kMaxPath) return {};
+  std::string path = JoinPath(folder, name + 1);
+  if (path.size() > LanguageFolder::kMaxPath) return {};
   return path;
+}
+
+std::string LanguageFolder::FilePath(int32_t code, const char* manufacturer) const {
+  return LanguageFilePath(m_folder, code, manufacturer);
 }
 
 bool SetLanguage(int32_t code) {

@@ -40,6 +40,10 @@ class LanguageFolder {
 // English and Spanish files.
 const char* LanguageFileName(int32_t code, const char* manufacturer);
 
+// The file of a language code in a folder, joined with one backslash; empty
+// for a code outside 1..16 or a path longer than the folder limit.
+std::string LanguageFilePath(const std::string& folder, int32_t code, const char* manufacturer);
+
 // Switches the user interface to the language; answers whether its file was
 // loaded (false leaves the previous translations).
 bool SetLanguage(int32_t code);

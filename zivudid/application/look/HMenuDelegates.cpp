@@ -102,3 +102,86 @@ void HSingleSelectedMenuCellUIDel::DrawBackground(HWidget* widget) {
     default: FillTwoBands(*m_painter, W, H, s, 0x222832, 0x1C222C, 0x1C222C, 0x161C26); break;
   }
 }
+
+// Item texts.
+
+namespace {
+
+bool Shown(const char* text) { return text && *text; }
+
+int32_t FontHeight(HWidget* widget) { return widget->GetFont() ? widget->GetFont()->GetHeight() : 0; }
+
+int32_t WidthOf(HWidget* widget, const char* text) { return Shown(text) ? HWidget::TextWidth(widget->GetFont(), text) : 0; }
+
+}  // namespace
+
+void HMenuItemElemUIdel::DrawGlyph(const HMarkGlyph& glyph, int32_t x, int32_t y) {
+  for (const auto& [px, py] : glyph.points) m_painter->DrawPoint(x + px, y + py);
+}
+
+void HMenuCmdSelectableItemUIDel::DrawText(HWidget* widget) {
+  if (!m_painter) return;
+  auto* item = dynamic_cast<HMenuItemTexts*>(widget);
+  const HMarkGlyph* glyph = item ? item->GetMarkGlyph() : nullptr;
+  const int32_t W = widget->GetWidth(), H = widget->GetHeight();
+  m_painter->SetColor(GetTextColor(widget));
+  int32_t x0 = W - widget->GetBorderWidth() - (glyph ? glyph->width : 0);
+  if (glyph) DrawGlyph(*glyph, x0, (H - glyph->height) / 2 + glyph->yOffset);
+  if (!TextReady()) return;
+  const char* shortcut = item ? item->GetShortcutText() : nullptr;
+  if (Shown(shortcut)) {
+    const int32_t w = WidthOf(widget, shortcut);
+    x0 -= w;
+    m_painter->DrawTextEllipsis(x0, (H - FontHeight(widget)) / 2, w, shortcut);
+  }
+  const char* caption = widget->GetDisplayText();
+  if (!Shown(caption)) return;
+  int32_t x = 0, y = 0;
+  widget->GetTextOrigin(x, y, caption);
+  x -= widget->GetX(), y -= widget->GetY();
+  m_painter->DrawTextEllipsis(x, y, x0 - x, caption);
+}
+
+void HMenuParamItemUIDel::DrawText(HWidget* widget) {
+  auto* item = dynamic_cast<HMenuItemTexts*>(widget);
+  const char* caption = widget->GetDisplayText();
+  const char* value = item ? item->GetValueText() : nullptr;
+  if (!TextReady() || !Shown(caption)) return;
+  int32_t cw = WidthOf(widget, caption), vw = WidthOf(widget, value);
+  int32_t x = 0, y = 0;
+  widget->GetTextOrigin(x, y, caption);
+  x -= widget->GetX(), y -= widget->GetY();
+  const int32_t indent = static_cast<int32_t>(Named("MUF_Menu_Caption_Indent"));
+  const int32_t gap = indent + (vw >= 1 ? static_cast<int32_t>(Named("MUF_Menu_TitleParam_Interval")) : 0);
+  SplitWidths(widget->GetWidth() - (x + gap), cw, vw);
+  m_painter->SetColor(GetTextColor(widget));
+  m_painter->DrawTextEllipsis(x, y, cw, caption);
+  if (Shown(value)) m_painter->DrawTextEllipsis(widget->GetWidth() - vw - indent, y, vw, value);
+}
+
+void HMenuSelectableParamItemUIDel::DrawText(HWidget* widget) {
+  if (!m_painter) return;
+  auto* item = dynamic_cast<HMenuItemTexts*>(widget);
+  const int32_t W = widget->GetWidth(), H = widget->GetHeight(), b = widget->GetBorderWidth();
+  m_painter->SetColor(GetTextColor(widget));
+  int32_t x = b, y = (H - FontHeight(widget)) / 2;
+  if (TextReady()) {
+    const char* caption = widget->GetDisplayText();
+    if (Shown(caption)) {
+      const int32_t f = WidthOf(widget, caption);
+      widget->GetTextOrigin(x, y, caption);
+      x -= widget->GetX(), y -= widget->GetY();
+      m_painter->DrawTextEllipsis(x, y, f, caption);
+      x += f;
+    }
+    const char* value = item ? item->GetValueText() : nullptr;
+    if (Shown(value)) {
+      const int32_t v = WidthOf(widget, value);
+      m_painter->DrawTextEllipsis(x, y, v, value);
+      x += v;
+    }
+  }
+  const HMarkGlyph* glyph = item ? item->GetMarkGlyph() : nullptr;
+  if (glyph)
+    DrawGlyph(*glyph, x + (W - glyph->width - x - b) / 2 + glyph->xOffset, (H - glyph->height) / 2 + glyph->yOffset);
+}

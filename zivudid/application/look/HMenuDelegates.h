@@ -4,8 +4,27 @@
 // cell forms. The menu item classes supply texts; these looks paint around
 // them through the delegate interface only.
 #include <cstdint>
+#include <vector>
+#include <utility>
 
 #include "zivudid/application/look/HSkinUIDelegate.h"
+
+// A small mark beside a menu item's texts (a tick, an arrow to a sub-menu):
+// points drawn one by one in the pen colour, placed by its offsets.
+struct HMarkGlyph {
+  int32_t xOffset = 0, yOffset = 0, width = 0, height = 0;
+  std::vector<std::pair<int16_t, int16_t>> points;
+};
+
+// What a menu item shows besides its caption; the menu item classes answer
+// it, and the looks read it at paint time.
+class HMenuItemTexts {
+ public:
+  virtual ~HMenuItemTexts() = default;
+  virtual const char* GetValueText() { return nullptr; }
+  virtual const char* GetShortcutText() { return nullptr; }
+  virtual const HMarkGlyph* GetMarkGlyph() { return nullptr; }
+};
 
 class HMenuItemElemUIdel : public HSkinUIDelegate {
  public:
@@ -16,6 +35,8 @@ class HMenuItemElemUIdel : public HSkinUIDelegate {
 
  protected:
   void DrawMenuLines(HWidget* widget, bool withTop);
+  // The item's mark with its offsets added, from (x, y), in the pen colour.
+  void DrawGlyph(const HMarkGlyph& glyph, int32_t x, int32_t y);
 };
 
 class HCascadingMenuUIDel : public HMenuItemElemUIdel {
@@ -24,9 +45,11 @@ class HCascadingMenuUIDel : public HMenuItemElemUIdel {
   void DrawBorder(HWidget* widget, bool, bool, bool, bool) override { DrawMenuLines(widget, true); }
 };
 
+// Caption at its origin; shortcut and mark at the right edge.
 class HMenuCmdSelectableItemUIDel : public HMenuItemElemUIdel {
  public:
   HMenuCmdSelectableItemUIDel() : HMenuItemElemUIdel(31) {}
+  void DrawText(HWidget* widget) override;
 };
 
 class HMenuParamItemUIDel : public HMenuItemElemUIdel {
@@ -36,11 +59,14 @@ class HMenuParamItemUIDel : public HMenuItemElemUIdel {
   // both whole when they fit, else the value keeps its width when it takes
   // at most half, else each gets half.
   static void SplitWidths(int32_t room, int32_t& captionWidth, int32_t& valueWidth);
+  void DrawText(HWidget* widget) override;
 };
 
+// Caption, value after it, and the mark centred in the rest.
 class HMenuSelectableParamItemUIDel : public HMenuItemElemUIdel {
  public:
   HMenuSelectableParamItemUIDel() : HMenuItemElemUIdel(35) {}
+  void DrawText(HWidget* widget) override;
 };
 
 // Page items: one gradient and the line under them, no text.

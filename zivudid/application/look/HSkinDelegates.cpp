@@ -1,6 +1,9 @@
 #include "zivudid/application/look/HSkinDelegates.h"
 
 #include "zivudid/application/look/HControlDelegates.h"
+#include "zivudid/application/look/HFieldDelegates.h"
+#include "zivudid/application/look/HItemViewDelegates.h"
+#include "zivudid/application/look/HPanelDelegates.h"
 #include "zivudid/application/look/HMenuDelegates.h"
 #include "zivudid/application/look/HUiInfoTable.h"
 #include "zivudid/framework/simulator/HUIManager.h"
@@ -8,7 +11,9 @@
 namespace {
 
 constexpr int32_t kKinds[] = {2, 6, 7, 49, 50, 17, 16, 21, 26, 27, 43, 38, 11, 14, 22,
-                              29, 30, 31, 32, 33, 34, 35, 36, 37};
+                              29, 30, 31, 32, 33, 34, 35, 36, 37, 4,  5,  39, 8,  53, 56, 59, 25, 15,
+                              44, 45, 63, 51, 42, 23, 24, 52, 40, 41, 55, 65, 60, 62, 10, 12, 13, 3,  75, 76,
+                              77, 78, 79, 80, 57, 58, 9,  48, 19, 54, 20};
 
 }  // namespace
 
@@ -40,6 +45,39 @@ HAbstractUIDelegate* NewSkinDelegate(int32_t kind) {
     case 35: return new HMenuSelectableParamItemUIDel;
     case 36: return new HMenuStaticItemUIDel;
     case 37: return new HSingleSelectedMenuCellUIDel;
+    case 4: case 5: case 39: return new HParentFillUIDel(kind);
+    case 8: return new HEditTextUIDelegate;
+    case 53: return new HFormatEditTextUIDel;
+    case 56: return new HComboBoxLabelUIDel;
+    case 59: return new HSpinBoxUIDel;
+    case 25: return new HGroupBoxUIDel;
+    case 15: return new HProgressCtrlUIDelegate;
+    case 44: return new HScrollBarUIDel(1);
+    case 45: return new HScrollBarUIDel(0);
+    case 63: return new HHSliderBarUIDel;
+    case 51: return new HSlideBlockUIDel;
+    case 42: return new HPageUIDel;
+    case 23: case 24: return new HPictureTextUIDel(kind, true);
+    case 52: return new HPictureTextUIDel(kind, false);
+    case 40: return new HToolButtonUIDel;
+    case 41: return new HCursorToolButtonUIDel;
+    case 55: return new HToolBarUIDel;
+    case 65: return new HCoolBarUIDel;
+    case 60: return new HBackTextUIDel(60);
+    case 62: return new HTouchKeyBoardUIDel;
+    case 10: return new HTableViewUIDel;
+    case 48: return new HNewListViewUIDel;
+    case 19: return new HEditBoxUIDel;
+    case 54: return new HHelpBarUIDel;
+    case 20: return new HSkinCalendarUIDel;
+    case 12: return new HDialogTitleUIDelegate;
+    case 13: return new HMessageDialogUIdel;
+    case 3: return new HViewHeaderUIdel;
+    case 75: case 76: case 77: case 78: return new HResultUIDel(kind);
+    case 79: return new HBodyMarkBrowserUIDel;
+    case 80: return new HBitmapItemUIDel;
+    case 57: return new HPanelCtrlUIDel(57);
+    case 58: case 9: return new HSkinUIDelegate(kind);
     default: return nullptr;
   }
 }

@@ -41,6 +41,14 @@ HRect ClampToImage(HRect r, const HImage& image) {
 
 }  // namespace
 
+uint32_t CornerFlags(const HRectView* view) {
+  static constexpr uint32_t kCorner[4] = {kRoundTopLeft, kRoundTopRight, kRoundBottomLeft, kRoundBottomRight};
+  uint32_t flags = kRoundTopEdge | kRoundBottomEdge | kRoundLeftEdge | kRoundRightEdge;
+  for (int32_t i = 0; i < 4; ++i)
+    if (view->IsEdgeVisible(i)) flags |= kCorner[i];
+  return flags;
+}
+
 uint32_t HSkinUIDelegate::RoleColour(int32_t style, int32_t role) {
   return HColorRoleLib::Instance().GetColor(role, style);
 }
@@ -57,6 +65,12 @@ void HSkinUIDelegate::ApplyStyle(HWidget* widget, int32_t style) {
 
 void HSkinUIDelegate::GetBitmapName(std::string& out, int32_t kind, int32_t drawState) {
   out = HUiInfoTable::Instance().Get(kind, drawState).picture;
+}
+
+std::string HSkinUIDelegate::SkinName(HWidget* widget) {
+  std::string name = widget->GetSkinBitmapNameString();
+  if (name.empty()) GetBitmapName(name, widget->GetKind(), widget->GetDrawState());
+  return name;
 }
 
 uint32_t HSkinUIDelegate::GetTextColor(HWidget* widget) {
@@ -108,8 +122,10 @@ void HSkinUIDelegate::FillBackground(HWidget* widget, uint32_t colour) {
   m_painter->FillRect(0, 0, widget->GetWidth() - 1, widget->GetHeight() - 1);
 }
 
+bool HSkinUIDelegate::TextReady() const { return m_painter && m_painter->GetFont() == &m_font; }
+
 void HSkinUIDelegate::DrawText(HWidget* widget) {
-  if (!m_painter || m_painter->GetFont() != &m_font) return;
+  if (!TextReady()) return;
   const char* shown = widget->GetDisplayText();
   if (!shown || !*shown) return;
   int32_t x = 0, y = 0;

@@ -18,6 +18,10 @@ constexpr uint32_t PackCorner(int32_t x, int32_t y) {
   return (static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu);
 }
 
+// The rounding flags of a view's frame: all four edges, and the corners the
+// view shows rounded.
+uint32_t CornerFlags(const HRectView* view);
+
 class HSkinUIDelegate : public HAbstractUIDelegate {
  public:
   explicit HSkinUIDelegate(int32_t kind = 2) : m_kind(kind) {}
@@ -55,11 +59,16 @@ class HSkinUIDelegate : public HAbstractUIDelegate {
   void DrawScaledImage(const HRect& target, const HRect& source, const HImage& image);
 
   int32_t GetKind() const { return m_kind; }
+  // The widget's own skin picture name, else this look's for its kind and
+  // state (a widget painted before its kind's look is registered).
+  std::string SkinName(HWidget* widget);
   // The colour of a role in the group of a style (0 outside the groups).
   static uint32_t RoleColour(int32_t style, int32_t role);
 
  protected:
   const HUiInfo& StyleOf(HWidget* widget);
+  // Text can be drawn: a paint is under way with the widget's bound font.
+  bool TextReady() const;
   HPainter* m_painter = nullptr;
 
  private:

@@ -18,15 +18,6 @@
 
 namespace {
 
-// Every role of style s reads s * 0x10000 + role, so a colour names its role.
-void NumberRoles() {
-  HColorRoleLib& roles = HColorRoleLib::Instance();
-  roles.ResetGroups(HColorRoleLib::kRoleCount);
-  for (int32_t s = 0; s < HColorRoleLib::kStyles; ++s)
-    for (int32_t role = 0; role < HColorRoleLib::kRoleCount; ++role)
-      roles.SetColor(s, role, 0x10000u * static_cast<uint32_t>(s) + static_cast<uint32_t>(role));
-}
-
 using Surface = PaintTarget;
 
 TEST(ControlLook, FocusFrameInsetFollowsTheRoomAroundTheText) {

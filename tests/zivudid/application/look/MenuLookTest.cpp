@@ -115,3 +115,49 @@ TEST(MenuParamItem, CaptionAndValueShareTheRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// A menu item with a mark and nothing else to show.
+class MarkedItem : public HWidget, public HMenuItemTexts {
+ public:
+  MarkedItem(int32_t kind, int32_t border) : HWidget(nullptr, 0, 0, 0, 20, 12, kind) {
+    SetBorder(1, border);
+    m_glyph.xOffset = 1, m_glyph.yOffset = 1, m_glyph.width = 4, m_glyph.height = 4;
+    m_glyph.points = {{0, 0}, {3, 3}};
+  }
+  const HMarkGlyph* GetMarkGlyph() override { return &m_glyph; }
+
+ private:
+  HMarkGlyph m_glyph;
+};
+
+TEST(MenuItemMarks, CommandMarksSitAtTheRightAndSelectableMarksInTheMiddle) {
+  NumberRoles();
+  HMenuCmdSelectableItemUIDel command;
+  HMenuSelectableParamItemUIDel selectable;
+  struct Case {
+    HMenuItemElemUIdel* look;
+    int32_t kind, border;
+    int32_t x, y;  // where the mark's first point lands; its last is (x + 3, y + 3)
+  } cases[] = {
+      // W - border - width; (H - height) / 2 + y offset, no x offset.
+      {&command, 31, 1, 15, 5},
+      {&command, 31, 3, 13, 5},
+      // Centred between the borders (without texts), plus the x offset.
+      {&selectable, 35, 1, 9, 5},
+      {&selectable, 35, 3, 9, 5},
+  };
+  for (const Case& c : cases) {
+    MarkedItem item(c.kind, c.border);
+    PaintTarget s(20, 12);
+    c.look->BeginPaint(s.painter, &item);
+    c.look->DrawText(&item);
+    const uint32_t pen = c.look->GetTextColor(&item);
+    EXPECT_EQ(s.At(c.x, c.y), pen) << c.kind << " border " << c.border;
+    EXPECT_EQ(s.At(c.x + 3, c.y + 3), pen) << c.kind << " border " << c.border;
+    EXPECT_EQ(s.At(c.x + 1, c.y), 0u) << c.kind << " border " << c.border;
+  }
+}
+
+}  // namespace

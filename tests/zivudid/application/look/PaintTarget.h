@@ -3,6 +3,7 @@
 // drew pixel by pixel.
 #include <cstdint>
 
+#include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HImageDevice.h"
 #include "zivudid/framework/simulator/HPainter.h"
@@ -16,3 +17,12 @@ struct PaintTarget {
   HRegion clip;
   HPainter painter;
 };
+
+// Every role of style s reads s * 0x10000 + role, so a colour names its role.
+inline void NumberRoles() {
+  HColorRoleLib& roles = HColorRoleLib::Instance();
+  roles.ResetGroups(HColorRoleLib::kRoleCount);
+  for (int32_t s = 0; s < HColorRoleLib::kStyles; ++s)
+    for (int32_t role = 0; role < HColorRoleLib::kRoleCount; ++role)
+      roles.SetColor(s, role, 0x10000u * static_cast<uint32_t>(s) + static_cast<uint32_t>(role));
+}

@@ -42,12 +42,12 @@ HWidget* HTouchButtonUIDel::Create(HGraphObject* parent, int32_t id, int32_t x, 
   return new HTouchButton(parent, id, x, y, width, height);
 }
 
-HWidget* HTouchKeyBoardUIDel::Create(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
-                                     int32_t height, HCtrlAbstractFactory*) {
+HWidget* HTouchKeyBoardBuilderUIDel::Create(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                            int32_t height, HCtrlAbstractFactory*) {
   return new HTouchKeyBoard(parent, id, x, y, width, height);
 }
 
 void RegisterTouchDelegates(HUIManager& ui) {
   ui.RegisterDelegate(61, new HTouchButtonUIDel);
-  ui.RegisterDelegate(62, new HTouchKeyBoardUIDel);
+  ui.RegisterDelegate(62, new HTouchKeyBoardBuilderUIDel);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The plain look of the touch keys and the touch keyboard, and the builders
 // through which the touch control factory makes them.
+#include "zivudid/application/look/HFieldDelegates.h"
 #include "zivudid/framework/widgets/HWidgetUIDelegate.h"
 
 class HUIManager;
@@ -15,9 +16,9 @@ class HTouchButtonUIDel : public HWidgetUIDelegate {
                   HCtrlAbstractFactory* factory) override;
 };
 
-class HTouchKeyBoardUIDel : public HWidgetUIDelegate {
+// The keyboard keeps the skin's look and adds its builder.
+class HTouchKeyBoardBuilderUIDel : public HTouchKeyBoardUIDel {
  public:
-  HTouchKeyBoardUIDel() : HWidgetUIDelegate(62) {}
   HWidget* Create(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                   HCtrlAbstractFactory* factory) override;
 };

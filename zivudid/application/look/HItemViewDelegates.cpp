@@ -1,0 +1,211 @@
+#include "zivudid/application/look/HItemViewDelegates.h"
+
+#include <string>
+
+#include "zivudid/application/look/HItemColorSet.h"
+#include "zivudid/framework/simulator/HIconLib.h"
+#include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/widgets/HItemData.h"
+#include "zivudid/framework/widgets/HItemDelegate.h"
+#include "zivudid/framework/widgets/HNewListView.h"
+#include "zivudid/framework/widgets/HTableView.h"
+#include "zivudid/framework/widgets/HWidget.h"
+
+namespace {
+
+constexpr uint32_t kEdgeKey = 0x010101, kGrid = 0x434C75, kItemText = 0xFFFFFF;
+
+}  // namespace
+
+uint32_t HScrollableUIDel::GetBorderColor(HWidget*) { return HItemColorSet::Instance().GetFrameColor(); }
+
+void HScrollableUIDel::DrawBorder(HWidget* widget, bool, bool, bool, bool) {
+  const int32_t W = widget->GetWidth(), H = widget->GetHeight();
+  if (!m_painter || W <= 1 || H <= 1) return;
+  if (widget->HasBorder()) {
+    m_painter->DrawRoundRect(0, 0, W - 1, H - 1, widget->RadiusX(), widget->RadiusY(), GetBorderColor(widget),
+                             GetBackColor(widget), CornerFlags(widget), true, false);
+    return;
+  }
+  // Without a frame the edges show what lies below the view.
+  m_painter->SetColor(kEdgeKey);
+  m_painter->DrawHLine(0, W - 2, 0);
+  m_painter->DrawVLine(0, 1, H - 2);
+  m_painter->DrawHLine(0, W - 2, H - 2);
+  m_painter->DrawVLine(W - 2, 1, H - 2);
+}
+
+void HAbstractViewUIDel::DrawItem(const HModelIndex& index, const HItemStyleOption& style) {
+  if (!m_painter || !index.IsValid()) return;
+  const HRect& r = style.itemRect;
+  int32_t x = r.left + 2;
+  if (r.right < x) return;
+  m_painter->SetColor(kItemText);
+  HVariant value;
+  index.Data(ROLE_ICON, value);
+  if (const char* name = value.ToString(); name && *name) {
+    const HImage* icon = HIconLib::Instance().GetIcon(name, true);
+    if (icon && icon->GetPixels()) {
+      m_painter->DrawImageTransparent(x, r.top + (r.bottom - r.top - icon->GetHeight()) / 2, icon->GetWidth(),
+                                      icon->GetHeight(), icon->GetPixels(), 0);
+      x += icon->GetWidth();
+    }
+  }
+  if (!TextReady() || !style.font) return;
+  index.Data(ROLE_DISPLAY, value);
+  const char* text = value.ToString();
+  if (!text || !*text) return;
+  const int32_t y = r.top + (r.bottom - r.top - style.font->GetHeight()) / 2;
+  if (style.elideText) {
+    m_painter->DrawTextEllipsis(x, y, r.right - x, text);
+  } else {
+    m_painter->DrawText(x, y, text, -1);
+  }
+}
+
+void HTableViewUIDel::PaintCellBack(HPainter& painter, const HItemColorSet& colours, const HRect& cell,
+                                    uint32_t flags, bool viewFocused) {
+  constexpr uint32_t selected = HItemStyleOption::StateSelected, current = HItemStyleOption::StateHover,
+                     focusedCurrent = HItemStyleOption::StateCurrent;
+  if (!(flags & (selected | current | focusedCurrent))) return;
+  const int32_t entry = flags & (selected | focusedCurrent)
+                            ? (viewFocused ? HItemColorSet::SELECTED_FOCUSED : HItemColorSet::SELECTED_UNFOCUSED)
+                            : HItemColorSet::HIGHLIGHTED;
+  const HItemColorSet::Gradient& g = colours.GetGradient(entry);
+  const int32_t split = cell.top + (cell.bottom - cell.top) / 2;
+  // The lower band runs one column further, into the next cell's grid line.
+  if (split - 1 >= cell.top && cell.right - 1 >= cell.left)
+    painter.GradientFill(static_cast<int16_t>(cell.left), static_cast<int16_t>(cell.top),
+                         static_cast<int16_t>(cell.right - 1), static_cast<int16_t>(split - 1), g.begin, g.midUp, 1);
+  if (cell.bottom - 1 >= split)
+    painter.GradientFill(static_cast<int16_t>(cell.left), static_cast<int16_t>(split),
+                         static_cast<int16_t>(cell.right), static_cast<int16_t>(cell.bottom - 1), g.midDown, g.end,
+                         1);
+}
+
+void HTableViewUIDel::PaintCellGrid(HPainter& painter, const HRect& cell) {
+  if (cell.right - 1 < cell.left || cell.bottom - 1 < cell.top) return;
+  painter.SetColor(kGrid);
+  painter.DrawHLine(cell.left, cell.right - 1, cell.top);
+  painter.DrawHLine(cell.left, cell.right - 1, cell.bottom - 1);
+  painter.DrawVLine(cell.left, cell.top, cell.bottom - 1);
+  painter.DrawVLine(cell.right - 1, cell.top, cell.bottom - 1);
+}
+
+void HTableViewUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
+  DrawBackground(widget);
+  auto* view = dynamic_cast<HTableView*>(widget);
+  if (!view) return;
+  int32_t dx = 0, dy = 0;
+  const HModelIndex first = view->TopLeftVisibleIndex(dx, dy);
+  if (!first.IsValid()) return;  // nothing to show: not even the frame
+  const bool focused = view->IsFocused();
+  const HItemColorSet& colours = HItemColorSet::Instance();
+  const int32_t rows = view->VisibleRowCount(), columns = view->ColumnCount();
+  const int32_t W = widget->GetWidth(), H = widget->GetHeight();
+  for (int32_t r = first.Row(), y = -dy; r < rows && y < H; ++r) {
+    if (view->IsRowHidden(r)) continue;
+    const int32_t h = view->RowHeight(r);
+    for (int32_t c = first.Column(), x = -dx; c < columns && x < W; ++c) {
+      if (view->IsColumnHidden(c)) continue;
+      const int32_t w = view->ColumnWidth(c);
+      const HModelIndex index = view->IndexOf(r, c);
+      HItemStyleOption style;
+      style.itemRect = HRect(x, y, x + w, y + h);
+      const bool selected = view->IsSelected(index);
+      style.state = (selected ? uint32_t{HItemStyleOption::StateSelected} : 0u) |
+                    (focused && index == view->CurrentIndex() ? uint32_t{HItemStyleOption::StateCurrent} : 0u);
+      style.textAlignment = view->ColumnAlignment(c);
+      style.font = view->GetFont();
+      style.textColour = RoleColour(widget->GetStyle(), selected ? (focused ? 100 : 101) : 93);
+      style.backColour = RoleColour(widget->GetStyle(), 96);
+      PaintCellBack(painter, colours, style.itemRect, style.state, focused);
+      HAbstractDelegate* cells = view->DelegateForIndex(index);
+      if (!cells || !cells->Paint(painter, index, style)) DrawItem(index, style);
+      PaintCellGrid(painter, style.itemRect);
+      x += w;
+    }
+    y += h;
+  }
+  DrawBorder(widget, true, true, true, true);
+}
+
+// New lists.
+
+int32_t HNewListViewUIDel::ThumbnailFrameRole(uint32_t flags, bool viewFocused) {
+  if (flags & HItemStyleOption::StateSelected) return 0;
+  const bool current = flags & (HItemStyleOption::StateHover | HItemStyleOption::StateCurrent);
+  return current ? (viewFocused ? 107 : 105) : (viewFocused ? 106 : 104);
+}
+
+void HNewListViewUIDel::DrawThumbnail(HWidget* view, const HModelIndex& index, const HItemStyleOption& style,
+                                      int32_t row) {
+  auto* list = dynamic_cast<HNewListView*>(view);
+  if (!m_painter || !list) return;
+  const HRect& r = style.itemRect;
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  HVariant value;
+  index.Data(ROLE_THUMBNAIL, value);
+  if (const HThumbImage* thumb = value.Thumbnail(); thumb && thumb->Picture() && thumb->Picture()->GetPixels()) {
+    const HImage* picture = thumb->Picture();
+    m_painter->DrawImage((w - picture->GetWidth()) / 2 + r.left, (h - picture->GetHeight()) / 2 + r.top,
+                         picture->GetWidth(), picture->GetHeight(), picture->GetPixels());
+  }
+  const HRect inner(r.left + list->GetHMargin(), r.top + list->GetVMargin(), r.right - list->GetHMargin(),
+                    r.bottom - list->GetVMargin());
+  // A clip (an item with a decoration) is marked at the inner top right.
+  index.Data(ROLE_ICON, value);
+  if (const char* decoration = value.ToString(); decoration && *decoration) {
+    const HImage* mark = HIconLib::Instance().GetIcon("CineReplay", true);
+    if (mark && mark->GetPixels())
+      m_painter->DrawImage(inner.right - mark->GetWidth(), inner.top, mark->GetWidth(), mark->GetHeight(),
+                           mark->GetPixels());
+  }
+  const char* badgeName = style.state & HItemStyleOption::StateSelected ? "ThumbIndexSelected"
+                          : style.state & HItemStyleOption::StateHover ? "ThumbIndexAttend"
+                                                                       : "ThumbIndexNormal";
+  const HImage* badge = HIconLib::Instance().GetIcon(badgeName, true);
+  if (badge && badge->GetPixels())
+    m_painter->DrawImageTransparent(r.left + (22 - badge->GetWidth()) / 2, r.top + (19 - badge->GetHeight()) / 2,
+                                    badge->GetWidth(), badge->GetHeight(), badge->GetPixels(), 0);
+  if (TextReady() && style.font) {
+    const std::string number = std::to_string(row + 1);
+    m_painter->SetColor(RoleColour(0, 114));
+    m_painter->DrawTextEllipsis(r.left + (22 - HWidget::TextWidth(style.font, number.c_str())) / 2 + 1,
+                                r.top + (19 - style.font->GetHeight()) / 2 + 1, 22, number.c_str());
+  }
+  const int32_t role = ThumbnailFrameRole(style.state, view->IsFocused());
+  const uint32_t frame = role ? RoleColour(0, role)
+                              : static_cast<uint32_t>(HLayoutInfoFile::Instance().GetValue("Thumbnails_Hight"));
+  m_painter->DrawRoundRect(inner.left, inner.top, inner.right - 1, inner.bottom - 1, 0, 0, frame, RoleColour(0, 93),
+                           kRoundTopEdge | kRoundBottomEdge | kRoundLeftEdge | kRoundRightEdge, true, false);
+}
+
+void HNewListViewUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
+  DrawBackground(widget);
+  if (auto* list = dynamic_cast<HNewListView*>(widget)) {
+    int32_t pixel = 0;
+    const int32_t rows = list->ModelRowCount();
+    for (int32_t row = list->FirstVisibleItem(list->GetVOffset(), pixel); row >= 0 && row < rows; ++row) {
+      if (list->IsRowHidden(row)) continue;
+      const HModelIndex index = list->IndexOfRow(row);
+      HItemStyleOption style = list->ItemOption(row);
+      list->VisualRect(style.itemRect, index);
+      if (style.itemRect.IsEmpty()) continue;
+      if (style.itemRect.top >= widget->GetHeight()) break;
+      style.textColour = RoleColour(widget->GetStyle(), 96);
+      style.backColour = RoleColour(widget->GetStyle(), 93);
+      HAbstractDelegate* cells = list->DelegateForIndex(index);
+      if (cells && cells->Paint(painter, index, style)) continue;
+      if (style.listMode) {
+        DrawItem(index, style);
+      } else {
+        DrawThumbnail(widget, index, style, row);
+      }
+    }
+    list->PaintResizeLine(painter);
+  }
+  DrawBorder(widget, true, true, true, true);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The skinned looks of the item views: a rounded frame in the shared item
+// frame colour, cells drawn by the view's item delegate or by the default
+// item drawing, and tables whose selected and current cells take the
+// shared row gradients over a grid.
+#include <cstdint>
+
+#include "zivudid/application/look/HSkinUIDelegate.h"
+
+class HItemColorSet;
+class HModelIndex;
+struct HItemStyleOption;
+
+// Views inside a scroll view: framed, or edged in the see-through colour
+// when their frame is hidden.
+class HScrollableUIDel : public HSkinUIDelegate {
+ public:
+  explicit HScrollableUIDel(int32_t kind) : HSkinUIDelegate(kind) {}
+  uint32_t GetBorderColor(HWidget* widget) override;
+  void DrawBorder(HWidget* widget, bool top, bool bottom, bool left, bool right) override;
+};
+
+class HAbstractViewUIDel : public HScrollableUIDel {
+ public:
+  explicit HAbstractViewUIDel(int32_t kind) : HScrollableUIDel(kind) {}
+  // An item's icon and text in white, used where the view has no item
+  // delegate that draws it.
+  virtual void DrawItem(const HModelIndex& index, const HItemStyleOption& style);
+};
+
+class HTableViewUIDel : public HAbstractViewUIDel {
+ public:
+  HTableViewUIDel() : HAbstractViewUIDel(10) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+  // A cell's background by its flags: the focused or unfocused selection
+  // gradient for selected and focused-current cells, the highlight for the
+  // current one, nothing for the rest; then the grid outline.
+  static void PaintCellBack(HPainter& painter, const HItemColorSet& colours, const HRect& cell, uint32_t flags,
+                            bool viewFocused);
+  static void PaintCellGrid(HPainter& painter, const HRect& cell);
+};
+
+// New lists: rows in list mode through the item drawing, thumbnails in icon
+// mode with their picture, clip marker, index badge and frame.
+class HNewListViewUIDel : public HAbstractViewUIDel {
+ public:
+  HNewListViewUIDel() : HAbstractViewUIDel(48) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+  void DrawThumbnail(HWidget* view, const HModelIndex& index, const HItemStyleOption& style, int32_t row);
+  // The colour role of a thumbnail's frame (0: the layout's highlight).
+  static int32_t ThumbnailFrameRole(uint32_t flags, bool viewFocused);
+};
