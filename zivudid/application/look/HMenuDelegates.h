@@ -4,27 +4,9 @@
 // cell forms. The menu item classes supply texts; these looks paint around
 // them through the delegate interface only.
 #include <cstdint>
-#include <vector>
-#include <utility>
 
 #include "zivudid/application/look/HSkinUIDelegate.h"
-
-// A small mark beside a menu item's texts (a tick, an arrow to a sub-menu):
-// points drawn one by one in the pen colour, placed by its offsets.
-struct HMarkGlyph {
-  int32_t xOffset = 0, yOffset = 0, width = 0, height = 0;
-  std::vector<std::pair<int16_t, int16_t>> points;
-};
-
-// What a menu item shows besides its caption; the menu item classes answer
-// it, and the looks read it at paint time.
-class HMenuItemTexts {
- public:
-  virtual ~HMenuItemTexts() = default;
-  virtual const char* GetValueText() { return nullptr; }
-  virtual const char* GetShortcutText() { return nullptr; }
-  virtual const HMarkGlyph* GetMarkGlyph() { return nullptr; }
-};
+#include "zivudid/framework/widgets/HMenuItemTexts.h"
 
 class HMenuItemElemUIdel : public HSkinUIDelegate {
  public:

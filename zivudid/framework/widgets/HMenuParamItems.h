@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuItemTexts.h"
 
 class HMouseResApplicant;
 class HMultiEncoderResApplicant;
@@ -20,7 +21,7 @@ enum HParamNotice : int32_t { PARAM_NOTICE_VALUE = 'A', PARAM_NOTICE_NONE = 'D' 
 // Use the function item's receiver as the parameter.
 constexpr int32_t kParamOfFunction = -20;
 
-class HMenuParamItem : public HMenuItemElem {
+class HMenuParamItem : public HMenuItemElem, public HMenuItemTexts {
  public:
   HMenuParamItem(HObject* parent, int32_t id, int32_t functionId, const HParamToStr* converter,
                  int32_t paramObjectId, bool textAsCaption);
@@ -44,7 +45,7 @@ class HMenuParamItem : public HMenuItemElem {
   void ToggleEdit() override { ToggleAdjustMode(); }
   void ApplyCount(int32_t count) override { StepValue(count); }
 
-  virtual const char* GetValueText() { return m_valueText.empty() && !m_hasValue ? nullptr : m_valueText.c_str(); }
+  const char* GetValueText() override { return m_valueText.empty() && !m_hasValue ? nullptr : m_valueText.c_str(); }
   virtual void ToggleAdjustMode();
   virtual void StepValue(int32_t delta) { Execute(delta); }
   void UpdateValue(intptr_t value);

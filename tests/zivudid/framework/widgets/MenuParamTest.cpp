@@ -92,6 +92,10 @@ TEST_F(MenuParamTest, TheRowShowsWhatTheParameterAnswersAndAnnounces) {
     EXPECT_STREQ(row->GetText(), c.caption) << c.registered << c.converter << c.asCaption;
     if (c.converter && !c.asCaption && c.registered) {
       EXPECT_STREQ(row->GetValueText(), "20");
+      // The skinned looks only see the row through its texts.
+      auto* texts = dynamic_cast<HMenuItemTexts*>(static_cast<HWidget*>(row));
+      ASSERT_NE(texts, nullptr);
+      EXPECT_STREQ(texts->GetValueText(), "20");
       gain->PublishMail(GainParameter::kChangeMail, 'D', 0);
       Settle();
       EXPECT_STREQ(row->GetValueText(), "");
