@@ -139,6 +139,10 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
     UpdateMCutPoint();
     UpdateMCutbits();
   }
+  if (IsColourMode(mode)) UpdateCSSR();
+  if (IsPwMode(mode) || IsCwMode(mode)) UpdateDSSR();
+  UpdateMPrf();
+  UpdateBMPrf();
   UpdateIQCompPara();
   image.SetScanMode(mode);
   return true;
