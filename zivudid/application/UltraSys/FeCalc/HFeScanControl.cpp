@@ -187,6 +187,8 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateTxSinCosApod();
   UpdateBLinePoints();
   UpdateSampPointGap();
+  // Colour decimates to hold its points per line at any depth.
+  if (IsColourMode(m_info->CurScanMode)) UpdateCSSR();
   UpdateIQCompPara();
 }
 

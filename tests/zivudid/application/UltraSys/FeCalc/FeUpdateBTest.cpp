@@ -269,6 +269,12 @@ TEST_F(FeUpdateBTest, ColourDecimationAndPointsFollowDepthDivisorsAndPointMode) 
     EXPECT_EQ(image.Ctrl(18) >> 9 & 1u, flag) << down;
   }
 
+  // A depth change in a colour mode decimates again.
+  info.CurScanMode = 8;
+  calc->SetDepth(17);
+  EXPECT_EQ(info.CSSRDown, 20);
+  EXPECT_EQ(info.C_SampPointNum, 247);
+
   // A convex probe has no blind area; very deep colour is held at 63.
   Select(33);
   info.DisplayH_Level = 5;
