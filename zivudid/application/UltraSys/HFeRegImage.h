@@ -66,6 +66,20 @@ class HFeRegImage {
     int32_t bLinePeriodLevel = 0;  // the system depth level it was made for
     int32_t bLinePoints = 0;
     int32_t bUploadLast = 0;       // points per uploaded line - 1
+    // Colour decimation before the upload, each used as value + 1 (cDiv is
+    // the first one), and the colour point mode: 512 points per line when
+    // set, else 256.
+    int32_t cDiv4 = 0;
+    uint8_t cPoint512Mode = 0;
+    int32_t cSsr = 0;
+    // M timing in 40-MHz clocks and its line grouping.
+    int32_t mLinePeriod = 0;
+    int32_t mFrameGap = 0;
+    int32_t mLineGroup = 0;
+    int32_t mLineStep = 0;
+    // B with M: B lines per frame and B lines between two M groups.
+    int32_t bmFrameLines = 0;
+    int32_t bmBLines = 0;
   };
   ScanSetup& Setup() { return m_setup; }
 

@@ -59,6 +59,16 @@ class HFeParamCalc {
   void UpdateBApoStep();
   void UpdateIQCompPara();
   void UpdateTxSinCosApod();
+  // --- colour, Zivudid and M computations ---
+  void UpdateCSSR();
+  void UpdateCSampPointGap();
+  void UpdateCCutbits();
+  void UpdateDSSR();
+  void UpdatePwCutbits();
+  void UpdateMPrf();
+  void UpdateBMPrf();
+  // The colour display points and the colour decimation they need.
+  void SetCDispPointRange(int32_t start, int32_t end);
   // Called directly (no name of their own).
   void UpdateBLinePoints();
   // What a probe switch recomputes, in order.

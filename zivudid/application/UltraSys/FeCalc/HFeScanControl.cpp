@@ -139,6 +139,10 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
     UpdateMCutPoint();
     UpdateMCutbits();
   }
+  if (IsColourMode(mode)) UpdateCSSR();
+  if (IsPwMode(mode) || IsCwMode(mode)) UpdateDSSR();
+  UpdateMPrf();
+  UpdateBMPrf();
   UpdateIQCompPara();
   image.SetScanMode(mode);
   return true;
@@ -183,6 +187,8 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateTxSinCosApod();
   UpdateBLinePoints();
   UpdateSampPointGap();
+  // Colour decimates to hold its points per line at any depth.
+  if (IsColourMode(m_info->CurScanMode)) UpdateCSSR();
   UpdateIQCompPara();
 }
 

@@ -8,15 +8,13 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
-
-#define FE_FRAME(Name) \
-  if (Deferred(&HFeParamCalc::Name, #Name)) return
 
 namespace {
 constexpr int32_t kBlockApoStep = 7;
@@ -175,6 +173,7 @@ void HFeParamCalc::UpdateBPrf() {
   const float fDepth = 1000.0f / (DisplayDepthMm() * 2.0f / c + overhead);
   setup.bLinePeriod = static_cast<int32_t>(std::ceil(1000.0f / std::min(fDepth, fMax) * 40.0f));
   setup.bLinePeriodLevel = p.SysDepth_Level;
+  p.LineRate = 4e7f / static_cast<float>(setup.bLinePeriod);
 }
 
 void HFeParamCalc::UpdateBFrameCorre() {

@@ -152,7 +152,9 @@ void HFeCtrlParams::SetBSsrSpan(uint32_t v) { Field(14, 6, 11, v); }
 void HFeCtrlParams::SetBCutbits(uint32_t v) { Field(14, 17, 4, v); }
 void HFeCtrlParams::SetMCutbits(uint32_t v) { Field(14, 17, 4, v); }
 void HFeCtrlParams::SetMCutPoint(uint32_t v) { Field(14, 17, 4, v); }
+void HFeCtrlParams::SetCSsrCount(uint32_t v) { Field(15, 0, 6, v); }
 void HFeCtrlParams::SetCSsrSpan(uint32_t v) { Field(15, 6, 11, v); }
+void HFeCtrlParams::SetCPoint512(uint32_t v) { Field(18, 9, 1, v); }
 void HFeCtrlParams::SetCCutbits(uint32_t v) { Field(15, 17, 4, v); }
 void HFeCtrlParams::SetDSsrCount(uint32_t v) { Field(16, 0, 6, v); }
 void HFeCtrlParams::SetDSsrSpan(uint32_t v) { Field(16, 6, 11, v); }

@@ -68,7 +68,9 @@ class HFeCtrlParams {
   void SetBCutbits(uint32_t v);
   void SetMCutbits(uint32_t v);
   void SetMCutPoint(uint32_t v);
+  void SetCSsrCount(uint32_t v);
   void SetCSsrSpan(uint32_t v);
+  void SetCPoint512(uint32_t v);
   void SetCCutbits(uint32_t v);
   void SetDSsrCount(uint32_t v);
   void SetDSsrSpan(uint32_t v);

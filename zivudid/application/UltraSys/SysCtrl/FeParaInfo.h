@@ -62,6 +62,10 @@ struct FeParaInfo {
   int32_t CSSRUp = 0;
   int32_t CSSRDown = 0;
   int32_t V_TH_Level = 1;
+  // derived colour values
+  int32_t C_SampPointNum = 0;
+  int32_t C_SampleCountCode = 0;
+  int32_t C_SampleGap = 0;  // samples of the blind area skipped per colour line
   // --- PW, CW, M, colour M ---
   float PW_GatePos = 0.0f;   // cm
   float PW_GateSize = 0.0f;  // cm
@@ -72,6 +76,12 @@ struct FeParaInfo {
   float D_Prf = 0.0f;  // Hz
   int32_t D_TxLineNum = 0;  // the Zivudid transmit line, PW and CW alike
   int32_t M_TxLineNum = 0;
+  // derived Zivudid and M values
+  int32_t D_SSR = 0;
+  int32_t D_SampleCountCode = 0;
+  int32_t M_LineCount = 1;  // M lines sent together
+  float LineRate = 0.0f;    // B lines per second the line period allows
+  int32_t M_SubFrame = 0;   // B lines between M groups in B with M
   int32_t CM_Scale_Level = 0;
   int32_t CM_UserPRT = 0;
   float CW_GatePos = 0.0f;      // cm

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -14,6 +16,7 @@
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 
@@ -220,3 +223,139 @@ TEST_F(FeUpdateBTest, ChannelsOfEachScanMode) {
 }
 
 }  // namespace
+
+TEST_F(FeUpdateBTest, ColourDecimationAndPointsFollowDepthDivisorsAndPointMode) {
+  Select(5);
+  struct Case {
+    int32_t depthLevel, div3, div4;
+    uint8_t mode512;
+    int32_t down, points;
+    const char* what;
+  };
+  // 35 mm is 1818.2 samples of the 40-MHz clock, 95 mm 4935.1.
+  const Case cases[] = {
+      {5, 0, 0, 0, 8, 228, "35 mm in 256-point lines: 7.1 rounds up to 8"},
+      {5, 0, 0, 1, 4, 455, "the 512-point mode halves the decimation"},
+      {17, 0, 0, 0, 20, 247, "95 mm"},
+      {17, 1, 1, 0, 5, 247, "both decimation stages before the upload"},
+  };
+  for (const Case& c : cases) {
+    image.Setup().cDiv = c.div3;
+    image.Setup().cDiv4 = c.div4;
+    image.Setup().cPoint512Mode = c.mode512;
+    info.DisplayH_Level = c.depthLevel;
+    calc->UpdateCSSR();
+    EXPECT_EQ(info.CSSRDown, c.down) << c.what;
+    EXPECT_EQ(image.Setup().cSsr, c.down) << c.what;
+    EXPECT_EQ(info.C_SampPointNum, c.points) << c.what;
+    EXPECT_EQ(info.C_SampleCountCode, c.down * 4 + 1023) << c.what;
+    EXPECT_EQ(image.Ctrl(15) & 0x3Fu, static_cast<uint32_t>(c.down)) << c.what;
+    EXPECT_EQ(image.Ctrl(15) >> 6 & 0x7FFu, static_cast<uint32_t>(c.down * 4 + 1023)) << c.what;
+    EXPECT_EQ(image.Ctrl(18) >> 9 & 1u, 0u) << c.what;
+  }
+  // The linear probe skips its blind area, in decimated samples.
+  const auto blind = static_cast<float>(PodGetBlindAreaEntry(info.C_Freq) & 0xFF);
+  ASSERT_GT(blind, 0.0f);
+  EXPECT_EQ(info.C_SampleGap, std::lround(blind / 5.0f / 2.0f));
+  EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.sampPointGap, info.C_SampleGap);
+
+  // Past 512 points the flag is raised; past 1023 the count is held.
+  image.Setup().cDiv = image.Setup().cDiv4 = 0;
+  info.DisplayH_Level = 5;
+  for (const auto& [down, points, flag] : {std::tuple{3, 607, 1u}, std::tuple{1, 1023, 1u}, std::tuple{4, 455, 0u}}) {
+    info.CSSRDown = down;
+    calc->UpdateCSampPointGap();
+    EXPECT_EQ(info.C_SampPointNum, points) << down;
+    EXPECT_EQ(image.Ctrl(18) >> 9 & 1u, flag) << down;
+  }
+
+  // A depth change in a colour mode decimates again.
+  info.CurScanMode = 8;
+  calc->SetDepth(17);
+  EXPECT_EQ(info.CSSRDown, 20);
+  EXPECT_EQ(info.C_SampPointNum, 247);
+
+  // A convex probe has no blind area; very deep colour is held at 63.
+  Select(33);
+  info.DisplayH_Level = 5;
+  calc->UpdateCSSR();
+  EXPECT_EQ(info.C_SampleGap, 0);
+  info.DisplayH_Level = 2000;
+  calc->SetCDispPointRange(3, 9);
+  EXPECT_EQ(info.CSSRDown, 63);
+  EXPECT_EQ(info.C_DispPointStart, 3);
+  EXPECT_EQ(info.C_DispPointEnd, 9);
+}
+
+TEST_F(FeUpdateBTest, ZivudidDivisorOfPulsedAndContinuousWave) {
+  Select(5);
+  const int32_t pulsed = PodGetDDSFilterWord(1), cw = PodGetDDSFilterWord(2);
+  ASSERT_GT(pulsed, 0);
+  ASSERT_NE(pulsed, cw);
+  info.CurScanMode = 5;
+  info.PW_Freq = 1;
+  calc->UpdateDSSR();
+  EXPECT_EQ(info.D_SSR, pulsed);
+  EXPECT_EQ(image.Ctrl(16) & 0x3Fu, static_cast<uint32_t>(pulsed));
+  EXPECT_EQ(image.Ctrl(16) >> 6 & 0x7FFu, static_cast<uint32_t>(pulsed * 4 + 1279));
+  EXPECT_EQ(image.Ctrl(16) >> 17 & 0xFu, PodGetPwCutbits());
+  // CW counts with its own divisor but leaves the pulsed one in place.
+  info.CurScanMode = 4;
+  calc->UpdateDSSR();
+  EXPECT_EQ(info.D_SSR, pulsed);
+  EXPECT_EQ(image.Ctrl(16) & 0x3Fu, static_cast<uint32_t>(pulsed));
+  EXPECT_EQ(info.D_SampleCountCode, cw * 4 + 1279);
+}
+
+TEST_F(FeUpdateBTest, MLineTimingRepeatsOnWholeMilliseconds) {
+  struct Case {
+    int32_t mode;
+    float rate;
+    int32_t lines;
+    int32_t period, gap;
+    const char* what;
+  };
+  const Case cases[] = {
+      {1, 8000, 1, 5000, 40000, "one line a millisecond"},
+      {1, 8000, 9, 5000, 40000, "eight more lines fill the first millisecond; the second leaves one"},
+      {1, 8000, 17, 5000, 80000, "sixteen more lines take 2 ms, so the group repeats every 4 ms"},
+      {1, 3000, 1, 13334, 40000, "line period rounded up"},
+      {0, 8000, 1, 0, 0, "B alone has no M timing"},
+      {1, 0, 1, 0, 0, "no line rate yet"},
+  };
+  for (const Case& c : cases) {
+    image.Setup() = HFeRegImage::ScanSetup{};
+    info.CurScanMode = c.mode;
+    info.LineRate = c.rate;
+    info.M_LineCount = c.lines;
+    calc->UpdateMPrf();
+    EXPECT_EQ(image.Setup().mLinePeriod, c.period) << c.what;
+    EXPECT_EQ(image.Setup().mFrameGap, c.gap) << c.what;
+    EXPECT_EQ(image.Setup().mLineGroup, c.period ? 4 : 0) << c.what;
+  }
+}
+
+TEST_F(FeUpdateBTest, BWithMSharesEachPowerOfTwoMillisecondsBetweenMAndB) {
+  struct Case {
+    int32_t lines, link;
+    int32_t frameLines, between, subFrame, group;
+  };
+  // At 8000 lines a second a millisecond holds 8 lines.
+  const Case cases[] = {
+      {1, 4, 8, 7, 7, 16},
+      {4, 4, 8, 4, 4, 16},    // exactly one millisecond of both
+      {6, 0, 16, 10, 6, 4},   // 1.5 ms rounds up to 2; a cabled probe groups by 4
+      {20, 5, 64, 44, 40, 16},
+  };
+  for (const Case& c : cases) {
+    HProbeLink::GetInstance().SetLinkType(c.link);
+    info.CurScanMode = 9;
+    info.LineRate = 8000;
+    info.M_LineCount = c.lines;
+    calc->UpdateBMPrf();
+    EXPECT_EQ(image.Setup().bmFrameLines, c.frameLines) << c.lines;
+    EXPECT_EQ(image.Setup().bmBLines, c.between) << c.lines;
+    EXPECT_EQ(info.M_SubFrame, c.subFrame) << c.lines;
+    EXPECT_EQ(image.Setup().mLineStep, c.group) << c.lines;
+  }
+}
