@@ -6,6 +6,7 @@
 #include "graphics/src/HFontLibrary.h"
 #include "pal/HPALFactory.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
+#include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
@@ -137,6 +138,8 @@ void HZivudidPlatform::InitPC() {
   auto* timer = new HZivudidSysTimer(GetParent(), HOperationSystem::GetPALFactory().CreateRealTimeClock());
   timer->StartAlarm();
   timer->ReadClock();
+  // The running-time statistics count from here; setting the clock moves this.
+  HLogSysStat::SetStartTime(CurrentDateTime());
   // Questions and messages of the file layer and the preset stores become
   // boxes; the database layer reaches files, settings and boxes the same way.
   SetFileConfirmHook(&ShowConfirmBox);

@@ -3,6 +3,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/Gui/HAppLayer.h"
+#include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -107,6 +108,7 @@ void HZivudidView::CreateLayers() {
   if (GetSystemLayer()) return;
   HScreen::CreateLayers();
   CreateSystemToolBar(GetTopmostLayer())->Show();
+  AddSystemClock(this);
   m_backButton = new HButton(this, VIEW_BACK_BUTTON_ID, 1301, 2, 32, 32);
   m_backButton->SetIcon("GoBack", 0, 0, HButton::kStates);
   m_backButton->Show();

@@ -14,6 +14,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/Gui/HAppLayer.h"
 #include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
@@ -88,6 +89,10 @@ TEST_F(MainViewTest, StartUpLeavesTheViewWithItsLayersUnderTheSystemLayerAndItsF
   EXPECT_LT(at(view->GetSystemLayer()), at(view->GetTopmostLayer()));
   EXPECT_NE(dynamic_cast<HSysToolBar*>(FindObjectById(SYS_TOOL_BAR_ID)), nullptr);
   EXPECT_EQ(FindObjectById(SYS_TOOL_BAR_ID)->GetParent(), view->GetTopmostLayer());
+  // The clock sits on the system tool bar.
+  auto* clock = dynamic_cast<HSysTimeFuncToolButton*>(FindObjectById(SYSTIME_BUTTON_ID));
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(clock->GetParent(), FindObjectById(SYS_TOOL_BAR_ID));
   for (int32_t id : {VIEW_BACK_BUTTON_ID, VIEW_EXIT_BUTTON_ID, DELIVER_MANAGER_ID})
     EXPECT_NE(view->FindChildById(id), nullptr) << id;
   // The start-up screen is gone and the parameter layer's second phase ran.
