@@ -3,6 +3,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/Gui/HAppLayer.h"
+#include "zivudid/application/Gui/HStartupPictureUIDel.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
@@ -68,6 +69,7 @@ void HZivudidView::ShowStartupPicture() {
   if (!m_startupImage) return;
   m_startupPicture = new HPicture(this, -2, 0, 0, m_startupImage->GetWidth(), m_startupImage->GetHeight());
   m_startupPicture->SetImage(m_startupImage.get());
+  m_startupPicture->SetUIDelegate(new HStartupPictureUIDel);  // writes the status text over it
   m_startupPicture->Show();
   RepaintNow();
 }

@@ -14,6 +14,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/Gui/HAppLayer.h"
 #include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/Gui/HStartupPictureUIDel.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidView.h"
@@ -113,6 +114,7 @@ TEST_F(MainViewTest, StatusMailsWriteTheStartUpTextAndStepTheBarWithinItsRange) 
   HPicture* picture = view->GetStartupPicture();
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->GetRect(), HRect(0, 0, 16, 8));
+  EXPECT_NE(dynamic_cast<HStartupPictureUIDel*>(picture->GetUIDelegate()), nullptr);  // it writes the status
   Mail(VIEW_MAIL_STARTUP_SCREEN, 0, 0);
   EXPECT_EQ(view->GetStartupPicture(), picture);
   const struct {
