@@ -15,6 +15,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomStartup.h"
 #include "zivudid/application/HImagingLayout.h"
+#include "zivudid/application/Gui/HDiffConicAcceleratorStrategy.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
@@ -227,8 +228,8 @@ void HZivudidArchitecture::InitPC() {
   // The common-dialog manager lives in the system layer; without a screen
   // boxes still need their receiver.
   if (!FindObjectById(COMMON_DLG_MANAGER_ID)) new HCommonDlgManager(app);
-  SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_SCREEN_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
-  SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
+  SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_SCREEN_ACCEL, 0, reinterpret_cast<intptr_t>(new HDiffConicAcceleratorStrategy));
+  SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HDiffConicAcceleratorStrategy));
   // The preset tree: every store reads its file while it is made.
   new HPresetServerMng(this, 870, 0);
   SetInputLanguageFromLocale(this);

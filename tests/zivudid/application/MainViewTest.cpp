@@ -13,12 +13,14 @@
 #include "src/kernel/HInterrupt.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/Gui/HAppLayer.h"
+#include "zivudid/application/Gui/HDiffConicAcceleratorStrategy.h"
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "zivudid/application/Gui/HStartupPictureUIDel.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
@@ -90,6 +92,11 @@ TEST_F(MainViewTest, StartUpLeavesTheViewWithItsLayersUnderTheSystemLayerAndItsF
   EXPECT_LT(at(view->GetSystemLayer()), at(view->GetTopmostLayer()));
   EXPECT_NE(dynamic_cast<HSysToolBar*>(FindObjectById(SYS_TOOL_BAR_ID)), nullptr);
   EXPECT_EQ(FindObjectById(SYS_TOOL_BAR_ID)->GetParent(), view->GetTopmostLayer());
+  // Both trackball slots follow the main view's curve.
+  for (int32_t mail : {INPUT_MAIL_GET_SCREEN_ACCEL, INPUT_MAIL_GET_HOLDER_ACCEL})
+    EXPECT_NE(dynamic_cast<HDiffConicAcceleratorStrategy*>(
+                  reinterpret_cast<HMouseAcceleratorStrategy*>(app->SendMail(MOUSE_MANAGER_ID, mail, 0, 0))),
+              nullptr);
   // The clock sits on the system tool bar.
   auto* clock = dynamic_cast<HSysTimeFuncToolButton*>(FindObjectById(SYSTIME_BUTTON_ID));
   ASSERT_NE(clock, nullptr);
