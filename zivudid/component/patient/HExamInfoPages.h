@@ -82,21 +82,21 @@ class HExamInfoPageVAS : public HExamInfoPageOf<33093, EXAM_TYPE_VAS> {
 };
 
 // The two pages with a height input keep the one the unit system chose.
-class HExamInfoPageABD : public HExamInfoPageOf<32991, EXAM_TYPE_ABD> {
+template <int32_t kId, int32_t kType>
+class HExamInfoPageWithHeight : public HExamInfoPageOf<kId, kType> {
  public:
-  const char* GetClassName() const override { return "HExamInfoPageABD"; }
   HWidget* GetHeightControl() const { return m_height; }
   void SetHeightControl(HWidget* control) { m_height = control; }
 
  private:
   HWidget* m_height = nullptr;  // the form's, not owned
 };
-class HExamInfoPageCARD : public HExamInfoPageOf<33065, EXAM_TYPE_CARD> {
+
+class HExamInfoPageABD : public HExamInfoPageWithHeight<32991, EXAM_TYPE_ABD> {
+ public:
+  const char* GetClassName() const override { return "HExamInfoPageABD"; }
+};
+class HExamInfoPageCARD : public HExamInfoPageWithHeight<33065, EXAM_TYPE_CARD> {
  public:
   const char* GetClassName() const override { return "HExamInfoPageCARD"; }
-  HWidget* GetHeightControl() const { return m_height; }
-  void SetHeightControl(HWidget* control) { m_height = control; }
-
- private:
-  HWidget* m_height = nullptr;  // the form's, not owned
 };
