@@ -5,6 +5,7 @@
 #include "zivudid/application/Gui/HAppLayer.h"
 #include "zivudid/application/Gui/HStartupPictureUIDel.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
+#include "zivudid/application/Gui/HWlanUi.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -128,6 +129,8 @@ void HZivudidView::CreateApplicationLayer() {
   m_appLayer->MoveToFront();
   m_appLayer->Show();
   if (!FindObjectById(DELIVER_MANAGER_ID)) new HDeliverManager(this, 0);
+  // The wireless probe's touch panels wait hidden for its keys.
+  if (!FindObjectById(WLAN_UI_MANAGER_ID)) new HWlanUIManager(this);
 }
 
 // --------------------------------------------------------------------- mails

@@ -17,6 +17,7 @@
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "zivudid/application/Gui/HStartupPictureUIDel.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
+#include "zivudid/application/Gui/HWlanUi.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
@@ -101,7 +102,7 @@ TEST_F(MainViewTest, StartUpLeavesTheViewWithItsLayersUnderTheSystemLayerAndItsF
   auto* clock = dynamic_cast<HSysTimeFuncToolButton*>(FindObjectById(SYSTIME_BUTTON_ID));
   ASSERT_NE(clock, nullptr);
   EXPECT_EQ(clock->GetParent(), FindObjectById(SYS_TOOL_BAR_ID));
-  for (int32_t id : {VIEW_BACK_BUTTON_ID, VIEW_EXIT_BUTTON_ID, DELIVER_MANAGER_ID})
+  for (int32_t id : {VIEW_BACK_BUTTON_ID, VIEW_EXIT_BUTTON_ID, DELIVER_MANAGER_ID, WLAN_UI_MANAGER_ID})
     EXPECT_NE(view->FindChildById(id), nullptr) << id;
   // The start-up screen is gone and the parameter layer's second phase ran.
   EXPECT_EQ(view->GetStartupPicture(), nullptr);
