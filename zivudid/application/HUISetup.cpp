@@ -5,6 +5,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/Gui/HSoftKeyUIDelegate.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchUIDelegates.h"
 #include "zivudid/application/look/HSkinDelegates.h"
 #include "zivudid/application/HProjectOption.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
@@ -53,6 +54,7 @@ void CreateUIDelegates() {
   // The skinned looks replace the defaults for the kinds they cover.
   RegisterSkinDelegates(ui);
   RegisterSoftKeyDelegates(ui);
+  RegisterTouchDelegates(ui);
 }
 
 const char* LayoutFileKey(const char* manufacturer) {

@@ -6,6 +6,7 @@
 #include "zivudid/application/Gui/HStartupPictureUIDel.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "zivudid/application/Gui/HWlanUi.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -42,6 +43,9 @@ HZivudidView::HZivudidView(HObject* parent) : HScreen(parent, SCREEN_OBJECT_ID, 
 }
 
 HZivudidView::~HZivudidView() {
+  // Its panels sit on the system layer: they go while the layer stands.
+  delete m_touchKeyboardManager;
+  m_touchKeyboardManager = nullptr;
   // The drawing layers go while the screen and its arbiters still stand.
   delete m_appLayer;
   m_appLayer = nullptr;
@@ -112,6 +116,8 @@ void HZivudidView::CreateLayers() {
   HScreen::CreateLayers();
   CreateSystemToolBar(GetTopmostLayer())->Show();
   AddSystemClock(this);
+  // The touch panels live on the system layer, so they come after it.
+  if (!FindObjectById(TOUCH_MANAGER_OBJECT_ID)) m_touchKeyboardManager = new HTouchManager(this);
   m_backButton = new HButton(this, VIEW_BACK_BUTTON_ID, 1301, 2, 32, 32);
   m_backButton->SetIcon("GoBack", 0, 0, HButton::kStates);
   m_backButton->Show();

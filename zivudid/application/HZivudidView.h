@@ -19,6 +19,7 @@ class HMouseResManager;
 class HPicture;
 class HProgressCtrl;
 class HTouchScreenResManager;
+class HTouchManager;
 
 enum HZivudidViewMail : int32_t {
   VIEW_MAIL_STARTUP_STATUS = 53,
@@ -74,6 +75,7 @@ class HZivudidView : public HScreen {
 
   HMouseResManager* m_mouseManager;
   HTouchScreenResManager* m_touchManager;
+  HTouchManager* m_touchKeyboardManager = nullptr;
   HAppLayer* m_appLayer = nullptr;
   HPicture* m_startupPicture = nullptr;
   HProgressCtrl* m_startupProgress = nullptr;

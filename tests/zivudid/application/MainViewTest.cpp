@@ -18,6 +18,9 @@
 #include "zivudid/application/Gui/HStartupPictureUIDel.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "zivudid/application/Gui/HWlanUi.h"
+#include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
@@ -108,6 +111,19 @@ TEST_F(MainViewTest, StartUpLeavesTheViewWithItsLayersUnderTheSystemLayerAndItsF
   EXPECT_EQ(view->GetStartupPicture(), nullptr);
   EXPECT_EQ(view->GetStartupProgress(), nullptr);
   EXPECT_NE(layer->GetParamLayer()->GetDateCtrl(), nullptr);
+}
+
+TEST_F(MainViewTest, TheViewMakesTheTouchManagerWithTheKeyboardFromTheTouchLookAndThePanelOnTheSystemLayer) {
+  ASSERT_NE(view, nullptr);
+  auto* manager = dynamic_cast<HTouchManager*>(FindObjectById(TOUCH_MANAGER_OBJECT_ID));
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->GetParent(), view);
+  ASSERT_NE(manager->GetKeyboard(), nullptr);
+  EXPECT_EQ(manager->GetKeyboard()->GetParent(), view);
+  EXPECT_EQ(manager->GetKeyboard()->GetObjectId(), TOUCH_KEYBOARD_ID);
+  EXPECT_FALSE(manager->GetKeyboard()->IsShown());
+  EXPECT_EQ(manager->GetTgcPanel()->GetParent(), view->GetSystemLayer());
+  EXPECT_EQ(view->FindChildById(TOUCH_SWITCH_BUTTON_ID), manager->GetSwitchButton());
 }
 
 TEST_F(MainViewTest, StatusMailsWriteTheStartUpTextAndStepTheBarWithinItsRange) {

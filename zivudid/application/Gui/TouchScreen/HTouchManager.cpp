@@ -1,0 +1,148 @@
+#include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
+
+#include <array>
+
+#include "zivudid/application/Gui/HGuiObjectIds.h"
+#include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchSettingsFile.h"
+#include "zivudid/application/HProjectOption.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+
+namespace {
+constexpr int32_t kControlPanel = 10;
+constexpr int32_t kMailCloseInput = 8, kMailPanelStatus = 564;
+constexpr uint16_t kPanelStatusLocked = 0x0400;
+
+HTouchPanelMaker g_bodyMarkMaker = nullptr;
+HTouchPanelMaker g_measMaker = nullptr;
+
+HWidget* MakePanel(HTouchPanelMaker maker, HObject* layer, int32_t id, int32_t x, int32_t y) {
+  HWidget* panel = maker ? maker(layer, id, x, y) : nullptr;
+  if (panel) {
+    panel->SetVisibleFlag(false);
+    panel->Hide();
+  }
+  return panel;
+}
+}  // namespace
+
+void SetTouchPanelMaker(int32_t panelId, HTouchPanelMaker maker) {
+  if (panelId == TOUCH_BODYMARK_PANEL_ID) g_bodyMarkMaker = maker;
+  if (panelId == TOUCH_MEAS_PANEL_ID) g_measMaker = maker;
+}
+
+// ----------------------------------------------------------------- switch
+
+HTouchKBButton::HTouchKBButton(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+    : HButton(parent, id, x, y, width, height), m_switchFilePath(TouchSettingsPath("TK_SWITCH_PATH")) {
+  uint8_t state = 0;
+  const int32_t got = ReadTouchSettings(m_switchFilePath, &state, 1);
+  if (got == 1)
+    m_enabled = state != 0;
+  else if (got == SETTINGS_ABSENT || got == 0)
+    WriteTouchSettings(m_switchFilePath, &state, 1);
+}
+
+void HTouchKBButton::GetSkinBitmapName(std::string& out) { out = m_enabled ? "touch_kb" : "touch_kb_disable"; }
+
+void HTouchKBButton::OnTouchDown(HMessage& mail) {
+  Toggle();
+  HButton::OnTouchDown(mail);
+}
+
+void HTouchKBButton::Toggle() {
+  m_enabled = !m_enabled;
+  if (!m_switchFilePath) m_switchFilePath = TouchSettingsPath("TK_SWITCH_PATH");
+  const uint8_t state = m_enabled ? 1 : 0;
+  WriteTouchSettings(m_switchFilePath, &state, 1);
+  RepaintWidget();
+  HObject sender;
+  sender.SendMail(TOUCH_MANAGER_OBJECT_ID, TOUCH_MAIL_KEYBOARD_ALLOWED, state, 0);
+}
+
+// ---------------------------------------------------------------- manager
+
+HTouchManager::HTouchManager(HObject* parent) : HObject(parent, TOUCH_MANAGER_OBJECT_ID) {
+  auto* view = dynamic_cast<HScreen*>(parent);
+  HWidget* made = GetTouchCtrlFactory()->CreateTouchKeyBoard(view, TOUCH_KEYBOARD_ID, 0, kScreenHeight - 240, 640,
+                                                            240);
+  m_keyboard = dynamic_cast<HTouchKeyBoard*>(made);
+  if (!m_keyboard) {
+    delete made;
+    m_keyboard = new HTouchKeyBoard(view, TOUCH_KEYBOARD_ID, 0, kScreenHeight - 240, 640, 240);
+  }
+  m_keyboard->SetVisibleFlag(false);
+  m_keyboard->Hide();
+  HObject* layer = view ? static_cast<HObject*>(view->GetSystemLayer()) : nullptr;
+  if (!layer) layer = view;
+  m_tgcPanel = new HTGCDialog(layer, TOUCH_TGC_PANEL_ID, Layout("TGC_PANEL_X"), Layout("TGC_PANEL_Y"));
+  m_tgcPanel->HidePanel();
+  m_bodyMarkPanel = MakePanel(g_bodyMarkMaker, layer, TOUCH_BODYMARK_PANEL_ID, Layout("BODYMARK_PANEL_X"),
+                              Layout("BODYMARK_PANEL_Y") + 40);
+  m_measPanel = MakePanel(g_measMaker, layer, TOUCH_MEAS_PANEL_ID, Layout("MEAS_PANEL_X"), Layout("MEAS_PANEL_Y"));
+  m_switchButton = new HTouchKBButton(view, TOUCH_SWITCH_BUTTON_ID, 1320, 738, 48, 40);
+  m_switchButton->Show();
+  m_keyboardEnabled = m_switchButton->IsEnabledState();
+}
+
+HTouchManager::~HTouchManager() {
+  delete m_tgcPanel;
+  delete m_bodyMarkPanel;
+  delete m_measPanel;
+}
+
+bool HTouchManager::PanelLocked() {
+  // The buffer holds more than the panel's status record; only its first
+  // word is looked at.
+  std::array<uint16_t, 32> status{};
+  return SendMail(kControlPanel, kMailPanelStatus, 2, reinterpret_cast<intptr_t>(status.data())) == 1 &&
+         (status[0] & kPanelStatusLocked);
+}
+
+void HTouchManager::HideKeyboardAndCloseInput() {
+  m_keyboard->HideKeyboard();
+  SendMail(GuiIds::kImeManager, kMailCloseInput, 0, 0);
+}
+
+void HTouchManager::ForwardToPanel(HWidget* panel, HMessage& record) {
+  if (!panel) return;
+  panel->MoveToBack();
+  panel->OnMail(record);
+}
+
+void HTouchManager::OnMail(HMessage& record) {
+  if (PanelLocked()) return;
+  if (HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0) {
+    OnUnservedMail(record);
+    return;
+  }
+  switch (record.mailId) {
+    case TOUCH_MAIL_KEYBOARD:
+      if (record.param == 1) {
+        if (m_keyboardEnabled) m_keyboard->ShowAt(static_cast<int32_t>(record.data));
+      } else if (record.param == 0) {
+        HideKeyboardAndCloseInput();
+      } else if (record.param == 2) {
+        m_keyboard->Relabel();
+      }
+      return;
+    case TOUCH_MAIL_TGC_PANEL:
+      ForwardToPanel(m_tgcPanel, record);
+      return;
+    case TOUCH_MAIL_BODYMARK_PANEL:
+      ForwardToPanel(m_bodyMarkPanel, record);
+      return;
+    case TOUCH_MAIL_MEAS_PANEL:
+      ForwardToPanel(m_measPanel, record);
+      return;
+    case TOUCH_MAIL_KEYBOARD_ALLOWED:
+      m_keyboardEnabled = record.param != 0;
+      if (!m_keyboardEnabled) HideKeyboardAndCloseInput();
+      return;
+    default:
+      OnUnservedMail(record);
+  }
+}
