@@ -166,7 +166,7 @@ HLablePanel::HLablePanel(HObject* parent, int32_t id, const std::vector<Entry>& 
 void HLablePanel::Layout() {
   int32_t y = 0;
   for (HHLLabel* e : m_entries) {
-    e->MoveTo(GetX(), GetY() + y);
+    e->MoveTo(0, y);
     y += e->GetHeight() + kEntryGap;
   }
 }
@@ -265,6 +265,7 @@ void HWlanUiDialog::ShowPanel() {
   m_ticks = 0;
   SetTicking(m_ticking, true);
   m_title->SetText(Translate(m_titleText));
+  SetVisibleFlag(true);
   Show();
   MoveToBack();
   Invalidate();
@@ -273,6 +274,7 @@ void HWlanUiDialog::ShowPanel() {
 
 void HWlanUiDialog::HidePanel() {
   SetTicking(m_ticking, false);
+  SetVisibleFlag(false);
   Hide();
   m_shown = false;
 }
