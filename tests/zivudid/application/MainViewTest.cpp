@@ -18,6 +18,7 @@
 #include "zivudid/application/Gui/HStartupPictureUIDel.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "zivudid/application/Gui/HWlanUi.h"
+#include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
@@ -102,8 +103,9 @@ TEST_F(MainViewTest, StartUpLeavesTheViewWithItsLayersUnderTheSystemLayerAndItsF
     EXPECT_NE(dynamic_cast<HDiffConicAcceleratorStrategy*>(
                   reinterpret_cast<HMouseAcceleratorStrategy*>(app->SendMail(MOUSE_MANAGER_ID, mail, 0, 0))),
               nullptr);
-  // The touch manager made the measurement pad.
+  // The touch manager made the measurement pad and the body-mark panel.
   EXPECT_NE(dynamic_cast<HMeasPanel*>(FindObjectById(TOUCH_MEAS_PANEL_ID)), nullptr);
+  EXPECT_NE(dynamic_cast<HBodyMarkPanel*>(FindObjectById(TOUCH_BODYMARK_PANEL_ID)), nullptr);
   // The clock sits on the system tool bar.
   auto* clock = dynamic_cast<HSysTimeFuncToolButton*>(FindObjectById(SYSTIME_BUTTON_ID));
   ASSERT_NE(clock, nullptr);
