@@ -124,6 +124,11 @@ void HSysTimeFuncToolButton::OnMail(HMessage& record) {
   }
 }
 
+void HSysTimeFuncToolButton::OnBroadcast(HMessage& record) {
+  if (record.mailId == SYSTIME_MAIL_LOCALE_CHANGED) OnMail(record);
+  HFuncToolButton::OnBroadcast(record);
+}
+
 void HSysTimeFuncToolButton::RunDialog() {
   auto dialog = std::make_unique<HDateAndTimeModifyDialog>();
   dialog->DoModal();

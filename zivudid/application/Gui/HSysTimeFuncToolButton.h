@@ -36,6 +36,8 @@ class HSysTimeFuncToolButton : public HFuncToolButton {
                          int32_t funcId);
   const char* GetClassName() const override { return "HSysTimeFuncToolButton"; }
   void OnMail(HMessage& record) override;
+  // The end of a settings change is broadcast: the formats are read again.
+  void OnBroadcast(HMessage& record) override;
   void OnLButtonUp(HMessage& mail) override;
   void OnPointerUp(HMessage& mail) override;
 

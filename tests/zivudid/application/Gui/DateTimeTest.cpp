@@ -125,6 +125,11 @@ TEST_F(DateTimeTest, TheCaptionFollowsTheTimeFormatAndTheTipTheDateFormat) {
     EXPECT_EQ(std::string(b->GetText()), c.caption) << c.timeFormat;
     EXPECT_EQ(Tip(b), c.tip) << c.dateFormat;
   }
+  // The end of a settings change reaches it as a broadcast too.
+  locale.timeFormat = 0;
+  App()->PostMail(MAIL_BROADCAST, SYSTIME_MAIL_LOCALE_CHANGED, 0, 0);
+  Settle();
+  EXPECT_EQ(std::string(b->GetText()), "13:05");
 }
 
 TEST_F(DateTimeTest, TheCaptionChangesWithTheMinuteAndTheTipWithTheDate) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/Gui/HZoomScrnPic.h"
 #include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
@@ -46,6 +47,9 @@ HBodyMarkPanel::HBodyMarkPanel(HObject* parent, int32_t id, int32_t x, int32_t y
   m_rotateCwButton = key(BODYMARK_PANEL_ROTATE_CW, "Rotation", 0, h - 40);
   m_rotateCcwButton = key(BODYMARK_PANEL_ROTATE_CCW, "Rotation_Anti", w - 40, h - 40);
   m_exitButton = key(BODYMARK_PANEL_CLOSE, "Rotation_exit", w - 40, 0);
+  m_picture = new HZoomScrnPic(this, -1, 2, kTitleHeight, w - 4, h - kTitleHeight, nullptr);
+  m_picture->SetMouseTransparent(true);  // presses are the panel's, for dragging the marker
+  m_picture->Show();
   m_probeMark = new HBodyMarkProbeCtrl(this, BODYMARK_PANEL_MARKER, 0, kTitleHeight, 0);
   m_probeMark->SetColor(kMarkerColour);
   MoveTo(x, y);
@@ -59,6 +63,7 @@ HBodyMarkPanel::~HBodyMarkPanel() {
   delete m_rotateCcwButton;
   delete m_exitButton;
   delete m_probeMark;
+  delete m_picture;
 }
 
 bool HBodyMarkPanel::BodyMarkValid() const { return m_bodyMarkCtrl && m_bodyMarkCtrl->IsBodyMarkVisible(); }
@@ -66,6 +71,7 @@ bool HBodyMarkPanel::BodyMarkValid() const { return m_bodyMarkCtrl && m_bodyMark
 void HBodyMarkPanel::SetBodyMark(int32_t id) {
   const HBodyMarkDef* def = HBodyMarkLibDef::FindDef(id);
   m_pictureName = def ? def->largePicture : nullptr;
+  m_picture->SetSource(m_pictureName ? HIconLib::Instance().GetIcon(m_pictureName, true) : nullptr);
   Invalidate();
 }
 

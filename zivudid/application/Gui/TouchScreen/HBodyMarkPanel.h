@@ -11,6 +11,7 @@ class HBodyMarkCtrl;
 class HBodyMarkProbeCtrl;
 class HDialogTitle;
 class HTouchButton;
+class HZoomScrnPic;
 
 enum HBodyMarkPanelIds : int32_t {
   BODYMARK_PANEL_CLOSE = 1361,
@@ -47,6 +48,7 @@ class HBodyMarkPanel : public HWidget {
 
   const char* GetPictureName() const { return m_pictureName; }
   HBodyMarkProbeCtrl* GetProbeMark() const { return m_probeMark; }
+  HZoomScrnPic* GetPicture() const { return m_picture; }
   HBodyMarkCtrl* GetBodyMarkCtrl() const { return m_bodyMarkCtrl; }
   bool IsTicking() const { return m_tickSubscribed; }
   int32_t GetIdleTicks() const { return m_idleTicks; }
@@ -62,6 +64,7 @@ class HBodyMarkPanel : public HWidget {
   HTouchButton* m_rotateCwButton;
   HTouchButton* m_rotateCcwButton;
   HTouchButton* m_exitButton;
+  HZoomScrnPic* m_picture;  // the body mark, stretched below the marker
   HBodyMarkProbeCtrl* m_probeMark;
   HBodyMarkCtrl* m_bodyMarkCtrl = nullptr;  // not owned
   bool m_tickSubscribed = false;

@@ -9,6 +9,9 @@
 #include "TouchFixture.h"
 #include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
+#include "zivudid/application/Gui/HZoomScrnPic.h"
+#include "zivudid/framework/simulator/HIconLib.h"
+#include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -32,6 +35,8 @@ class BodyMarkPanelTest : public TouchTest {
     HLayoutInfoFile::Instance().SetValue("BODYMARK_PANEL_WIDTH", 320);
     HLayoutInfoFile::Instance().SetValue("BODYMARK_PANEL_HEIGHT", 400);
     SetTouchPanelMaker(TOUCH_BODYMARK_PANEL_ID, &MakeBodyMarkPanel);
+    std::vector<uint32_t> dog(8 * 8, 0x00FF00u);
+    HIconLib::Instance().Put("DOG_2", new HImage(8, 8, dog.data()));  // the library keys pictures without extension
     MakeManager();
     panel = dynamic_cast<HBodyMarkPanel*>(FindObjectById(TOUCH_BODYMARK_PANEL_ID));
     control.SetBodyMark(true, 100, 200);
@@ -67,6 +72,18 @@ TEST_F(BodyMarkPanelTest, ShownForABodyMarkWithItsPictureAndTheMarkerWhereTheCon
   EXPECT_TRUE(panel->IsShown());
   EXPECT_EQ(panel->GetBodyMarkCtrl(), &control);
   EXPECT_STREQ(panel->GetPictureName(), "DOG_2.bmp");
+  // The body mark stretched between the title and the rotation buttons.
+  const HImage* shown = panel->GetPicture()->GetZoomedImage();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetWidth(), 320 - 6);
+  EXPECT_EQ(shown->GetHeight(), 400 - 2 * HBodyMarkPanel::kTitleHeight);
+  ASSERT_NE(shown->GetPixels(), nullptr);
+  const uint32_t p = shown->GetPixels()[0];  // green; the picture keeps black out of its pixels
+  EXPECT_EQ((p >> 8) & 0xFF, 0xFFu);
+  EXPECT_LE((p >> 16) & 0xFF, 1u);
+  // A body mark outside the table shows none.
+  control.SendMail(TOUCH_MANAGER_OBJECT_ID, TOUCH_MAIL_BODYMARK_PANEL, 1, 99);
+  EXPECT_EQ(panel->GetPicture()->GetPixels(), nullptr);
   EXPECT_EQ(panel->GetProbeMark()->GetX() - panel->GetX(), 40);
   EXPECT_EQ(panel->GetProbeMark()->GetY() - panel->GetY(), 40 + HBodyMarkPanel::kTitleHeight);
   EXPECT_EQ(panel->GetProbeMark()->GetDirection(), 3);
