@@ -141,10 +141,13 @@ TEST_F(ZoomPictureTest, TheStartUpPictureWritesItsStatusAndIsAPlainPictureWithou
   const auto blue = std::count(status.begin(), status.end(), HStartupPictureUIDel::kTextColour);
   EXPECT_GT(blue, 20);
   // The status sits right of and below its corner, on the picture.
-  for (int32_t y = 0; y < 700; ++y)
-    for (int32_t x = 0; x < 700; ++x)
-      if (status[static_cast<size_t>(y * 700 + x)] == HStartupPictureUIDel::kTextColour)
+  for (int32_t y = 0; y < 700; ++y) {
+    for (int32_t x = 0; x < 700; ++x) {
+      if (status[static_cast<size_t>(y * 700 + x)] == HStartupPictureUIDel::kTextColour) {
         ASSERT_TRUE(x >= HStartupPictureUIDel::kTextX && y >= HStartupPictureUIDel::kTextY - 20) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(ZoomPictureTest, TheShowcastViewIsTheFullScreenPictureViewer) {
