@@ -6,6 +6,7 @@
 #include "graphics/src/HFontLibrary.h"
 #include "pal/HPALFactory.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
+#include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
@@ -15,6 +16,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomStartup.h"
 #include "zivudid/application/HImagingLayout.h"
+#include "zivudid/application/Gui/HDiffConicAcceleratorStrategy.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
@@ -134,6 +136,8 @@ void HZivudidPlatform::InitPC() {
   auto* timer = new HZivudidSysTimer(GetParent(), HOperationSystem::GetPALFactory().CreateRealTimeClock());
   timer->StartAlarm();
   timer->ReadClock();
+  // The running-time statistics count from here; setting the clock moves this.
+  HLogSysStat::SetStartTime(CurrentDateTime());
   // Questions and messages of the file layer and the preset stores become
   // boxes; the database layer reaches files, settings and boxes the same way.
   SetFileConfirmHook(&ShowConfirmBox);
@@ -224,8 +228,8 @@ void HZivudidArchitecture::InitPC() {
   // The common-dialog manager lives in the system layer; without a screen
   // boxes still need their receiver.
   if (!FindObjectById(COMMON_DLG_MANAGER_ID)) new HCommonDlgManager(app);
-  SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_SCREEN_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
-  SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HConicAcceleratorStrategy));
+  SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_SCREEN_ACCEL, 0, reinterpret_cast<intptr_t>(new HDiffConicAcceleratorStrategy));
+  SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HDiffConicAcceleratorStrategy));
   // The preset tree: every store reads its file while it is made.
   new HPresetServerMng(this, 870, 0);
   SetInputLanguageFromLocale(this);

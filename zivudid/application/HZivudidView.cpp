@@ -3,6 +3,11 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/Gui/HAppLayer.h"
+#include "zivudid/application/Gui/HStartupPictureUIDel.h"
+#include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
+#include "zivudid/application/Gui/HWlanUi.h"
+#include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
+#include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
@@ -71,6 +76,7 @@ void HZivudidView::ShowStartupPicture() {
   if (!m_startupImage) return;
   m_startupPicture = new HPicture(this, -2, 0, 0, m_startupImage->GetWidth(), m_startupImage->GetHeight());
   m_startupPicture->SetImage(m_startupImage.get());
+  m_startupPicture->SetUIDelegate(new HStartupPictureUIDel);  // writes the status text over it
   m_startupPicture->Show();
   RepaintNow();
 }
@@ -111,7 +117,10 @@ void HZivudidView::CreateLayers() {
   if (GetSystemLayer()) return;
   HScreen::CreateLayers();
   CreateSystemToolBar(GetTopmostLayer())->Show();
+  AddSystemClock(this);
   // The touch panels live on the system layer, so they come after it.
+  SetTouchPanelMaker(TOUCH_MEAS_PANEL_ID, &MakeMeasPanel);
+  SetTouchPanelMaker(TOUCH_BODYMARK_PANEL_ID, &MakeBodyMarkPanel);
   if (!FindObjectById(TOUCH_MANAGER_OBJECT_ID)) m_touchKeyboardManager = new HTouchManager(this);
   m_backButton = new HButton(this, VIEW_BACK_BUTTON_ID, 1301, 2, 32, 32);
   m_backButton->SetIcon("GoBack", 0, 0, HButton::kStates);
@@ -130,6 +139,8 @@ void HZivudidView::CreateApplicationLayer() {
   m_appLayer->MoveToFront();
   m_appLayer->Show();
   if (!FindObjectById(DELIVER_MANAGER_ID)) new HDeliverManager(this, 0);
+  // The wireless probe's touch panels wait hidden for its keys.
+  if (!FindObjectById(WLAN_UI_MANAGER_ID)) new HWlanUIManager(this);
 }
 
 // --------------------------------------------------------------------- mails

@@ -13,13 +13,20 @@
 #include "src/kernel/HInterrupt.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/Gui/HAppLayer.h"
+#include "zivudid/application/Gui/HDiffConicAcceleratorStrategy.h"
 #include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/Gui/HStartupPictureUIDel.h"
+#include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
+#include "zivudid/application/Gui/HWlanUi.h"
+#include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
+#include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
@@ -91,7 +98,19 @@ TEST_F(MainViewTest, StartUpLeavesTheViewWithItsLayersUnderTheSystemLayerAndItsF
   EXPECT_LT(at(view->GetSystemLayer()), at(view->GetTopmostLayer()));
   EXPECT_NE(dynamic_cast<HSysToolBar*>(FindObjectById(SYS_TOOL_BAR_ID)), nullptr);
   EXPECT_EQ(FindObjectById(SYS_TOOL_BAR_ID)->GetParent(), view->GetTopmostLayer());
-  for (int32_t id : {VIEW_BACK_BUTTON_ID, VIEW_EXIT_BUTTON_ID, DELIVER_MANAGER_ID})
+  // Both trackball slots follow the main view's curve.
+  for (int32_t mail : {INPUT_MAIL_GET_SCREEN_ACCEL, INPUT_MAIL_GET_HOLDER_ACCEL})
+    EXPECT_NE(dynamic_cast<HDiffConicAcceleratorStrategy*>(
+                  reinterpret_cast<HMouseAcceleratorStrategy*>(app->SendMail(MOUSE_MANAGER_ID, mail, 0, 0))),
+              nullptr);
+  // The touch manager made the measurement pad and the body-mark panel.
+  EXPECT_NE(dynamic_cast<HMeasPanel*>(FindObjectById(TOUCH_MEAS_PANEL_ID)), nullptr);
+  EXPECT_NE(dynamic_cast<HBodyMarkPanel*>(FindObjectById(TOUCH_BODYMARK_PANEL_ID)), nullptr);
+  // The clock sits on the system tool bar.
+  auto* clock = dynamic_cast<HSysTimeFuncToolButton*>(FindObjectById(SYSTIME_BUTTON_ID));
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(clock->GetParent(), FindObjectById(SYS_TOOL_BAR_ID));
+  for (int32_t id : {VIEW_BACK_BUTTON_ID, VIEW_EXIT_BUTTON_ID, DELIVER_MANAGER_ID, WLAN_UI_MANAGER_ID})
     EXPECT_NE(view->FindChildById(id), nullptr) << id;
   // The start-up screen is gone and the parameter layer's second phase ran.
   EXPECT_EQ(view->GetStartupPicture(), nullptr);
@@ -124,6 +143,7 @@ TEST_F(MainViewTest, StatusMailsWriteTheStartUpTextAndStepTheBarWithinItsRange) 
   HPicture* picture = view->GetStartupPicture();
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->GetRect(), HRect(0, 0, 16, 8));
+  EXPECT_NE(dynamic_cast<HStartupPictureUIDel*>(picture->GetUIDelegate()), nullptr);  // it writes the status
   Mail(VIEW_MAIL_STARTUP_SCREEN, 0, 0);
   EXPECT_EQ(view->GetStartupPicture(), picture);
   const struct {

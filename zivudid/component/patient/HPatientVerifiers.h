@@ -60,6 +60,16 @@ class HPatientNameVerifier : public HEditCtrlVerifier {
   bool m_wildcards;
 };
 
+// The accession number: control bytes 14 to 23 and the archive's path
+// separator are refused.
+class HAccessionNumberVerifier : public HEditCtrlVerifier {
+ public:
+  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  static bool Accepts(unsigned char c) { return !(c >= 14 && c <= 23) && c != '\\'; }
+  bool VerifyInput(const char* inserted) override { return !inserted || AllValid(inserted); }
+  HEditCtrlVerifier* Clone() const override { return new HAccessionNumberVerifier; }
+};
+
 // Validation error codes.
 enum HValidationError : int32_t {
   VALIDATE_NO_PATIENT_ID = 0,

@@ -315,7 +315,8 @@ void HMouseResManager::OnResourceMail(HMessage& record) {
       HMouseAcceleratorStrategy* accelerator = claim.accelerator;
       if (!accelerator) accelerator = claim.screenDispatch ? m_screenAccelerator : m_holderAccelerator;
       if (accelerator && HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0) {
-        int16_t x, y;
+        // A curve may leave an axis without movement unwritten.
+        int16_t x = 0, y = 0;
         accelerator->Accelerate(LowHalf(record.data), HighHalf(record.data), x, y);
         record.data = PackData(y, x);
       }

@@ -57,9 +57,13 @@ HToolButton* HPictureToolButtonSpec::CreateButton() const {
 }
 
 HToolButton* HFuncToolButtonSpec::CreateButton() const {
-  auto* b = new HFuncToolButton(nullptr, id, 0, 0, Layout("MUF_SYSRES_TOOLBUTTON_WIDTH"),
-                                Layout("MUF_SYSRES_TOOLBUTTON_HEIGHT"), funcId);
-  Finish(b, *this, static_cast<int16_t>(RoleColour(0, kIconYRole)));
+  return Dress(new HFuncToolButton(nullptr, id, 0, 0, Layout("MUF_SYSRES_TOOLBUTTON_WIDTH"),
+                                   Layout("MUF_SYSRES_TOOLBUTTON_HEIGHT"), funcId),
+               static_cast<int16_t>(RoleColour(0, kIconYRole)));
+}
+
+HToolButton* HFuncToolButtonSpec::Dress(HFuncToolButton* b, int16_t iconY) const {
+  Finish(b, *this, iconY);
   b->SetToolTipText(tipText);  // none clears the tip
   b->SetMouseTransparent(mouseTransparent != 0);
   return b;

@@ -16,6 +16,7 @@
 class ResUserInfo;
 
 class HSinglePtn;
+class HFuncToolButton;
 
 // Mails of the bars.
 enum HToolBarMail : int32_t {
@@ -50,6 +51,11 @@ class HFuncToolButtonSpec : public HToolButtonSpec {
 
   uint8_t mouseTransparent = 0;
   int32_t funcId;
+
+ protected:
+  // The spec's picture (its icon at the given height), tip and mouse
+  // transparency on a button made by a subclass; answers the button.
+  HToolButton* Dress(HFuncToolButton* button, int16_t iconY) const;
 };
 
 // The trackball applicant and its value travel in the base's `applicant`
