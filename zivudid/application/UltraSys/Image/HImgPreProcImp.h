@@ -24,6 +24,9 @@ class HImgPreProcImp : public HImgPreProc {
   HParsePacketImp& Parser() { return m_parser; }
   HImgDataSource& Source() { return m_source; }
   HBcPreProcessor& BcPreProcessor() { return m_bc; }
+  // Writes the parameter blocks of the modes in use as text files into a
+  // private folder under the temporary preset folder; the files written.
+  int32_t DumpParameters();
 
  private:
   HParsePacketImp m_parser;
