@@ -4,5 +4,5 @@
 # ThreadSanitizer).
 hal_test(test_packageproc DIR zivudid/application/UltraSys/Image/proc LIBS hal_ultrasys_image)
 hal_test(test_frameproc DIR zivudid/application/UltraSys/Image/preproc LIBS hal_ultrasys_image)
-hal_test(test_bcframes DIR zivudid/application/UltraSys/Image/postproc LIBS hal_ultrasys_image)
+hal_test(test_bcframes DIR zivudid/application/UltraSys/Image/bcframes LIBS hal_ultrasys_image)
 hal_test(test_imagingpipeline DIR zivudid/application/UltraSys/Image/pipeline LIBS hal_ultrasys_image hal_probesim LABELS imaging)
