@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "zivudid/component/ultrasys/src/algorithm/HFrameKeeper.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -184,4 +185,19 @@ HZoomRect ZoomRectangle(const HZoomInput& in) {
     r.right -= quarter;
   }
   return r;
+}
+
+namespace {
+std::mutex g_postZoomLock;
+HZoomRect g_postZoom;
+}  // namespace
+
+HZoomRect PostZoomWindow() {
+  std::lock_guard<std::mutex> guard(g_postZoomLock);
+  return g_postZoom;
+}
+
+void PublishPostZoomWindow(const HZoomRect& window) {
+  std::lock_guard<std::mutex> guard(g_postZoomLock);
+  g_postZoom = window;
 }

@@ -54,6 +54,11 @@ struct HBcAreaFrames {
   int32_t recordSize = 0;
   int32_t lastFrameNumber = 0;
   bool frameReady = false;
+  // How the area reads and paces its frames, beside its back-end record.
+  int32_t groupSize = 1;
+  bool anySubFrame = true;
+  int32_t wantedSubFrame = 0;
+  int32_t displayIntervalMs = 0;
 };
 
 // The frames of area 0..7; null for any other area.
@@ -98,3 +103,8 @@ struct HZoomInput {
 };
 
 HZoomRect ZoomRectangle(const HZoomInput& in);
+
+// The post-zoom window as the zoom view last published it (area 4's screen
+// coordinates); the view writes it on the application thread.
+HZoomRect PostZoomWindow();
+void PublishPostZoomWindow(const HZoomRect& window);
