@@ -177,8 +177,9 @@ TEST_F(AreaFrames, WrittenBackRecordsReadBackAsTheyWereShown) {
     const std::vector<uint8_t>& to = c.mapMode == 2 ? back.power : back.velocity;
     for (size_t l = 0; l < kColourLines; ++l)
       EXPECT_TRUE(std::equal(from.begin() + l * 512, from.begin() + l * 512 + width, to.begin() + l * 512)) << l;
-    if (width == 256)
+    if (width == 256) {
       EXPECT_TRUE(std::equal(shown.power.begin(), shown.power.begin() + 256, back.power.begin()));
+    }
   }
 }
 
