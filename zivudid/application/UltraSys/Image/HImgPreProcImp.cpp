@@ -76,7 +76,7 @@ int32_t HImgPreProcImp::OnCommand(uint32_t request, int32_t kind, intptr_t argum
   return 1;
 }
 
-bool HImgPreProcImp::ReadPass(int32_t eventIndex) {
+bool HImgPreProcImp::ReadAndParse(int32_t eventIndex) {
   uint8_t* buffer = m_parser.GetBuffer();
   int32_t length = 0;
   if (HRealDevice* device = HRealDevice::GetInstance(); device && device->IsBoardOpen()) {
@@ -88,7 +88,7 @@ bool HImgPreProcImp::ReadPass(int32_t eventIndex) {
   return m_parser.Parse(buffer, length, reinterpret_cast<intptr_t>(&m_bc), reinterpret_cast<intptr_t>(&m_volume));
 }
 
-bool HImgPreProcImp::RawPoll() {
+bool HImgPreProcImp::PollAndParse() {
   int32_t length = 0;
   if (!m_source.Poll(m_raw.data(), kRawBytes, &length)) return false;
   return m_parser.Parse(m_raw.data(), length, reinterpret_cast<intptr_t>(&m_bc), reinterpret_cast<intptr_t>(&m_volume));

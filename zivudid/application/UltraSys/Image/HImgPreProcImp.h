@@ -19,8 +19,8 @@ class HImgPreProcImp : public HImgPreProc {
   explicit HImgPreProcImp(HImgFactoryImp* owner = nullptr);
   ~HImgPreProcImp() override;
   int32_t OnCommand(uint32_t request, int32_t kind, intptr_t argument) override;
-  bool ReadPass(int32_t eventIndex) override;
-  bool RawPoll() override;
+  bool ReadAndParse(int32_t eventIndex) override;
+  bool PollAndParse() override;
   HParsePacketImp& Parser() { return m_parser; }
   HImgDataSource& Source() { return m_source; }
   HBcPreProcessor& BcPreProcessor() { return m_bc; }
