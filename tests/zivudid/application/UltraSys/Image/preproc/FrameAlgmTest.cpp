@@ -241,6 +241,25 @@ TEST_F(FrameGroups, AGroupOfThreeWritesOneRecordOfThreeFrames) {
   }
 }
 
+TEST_F(FrameGroups, TheNotifierHearsOfEachWrittenFrameAndMayWakeTheSaveThread) {
+  struct Notifier : HFrameNotifier {
+    bool Notify(int32_t index, int32_t, int32_t) override {
+      indexes.push_back(index);
+      return index == 1;
+    }
+    std::vector<int32_t> indexes;
+  } notifier;
+  while (ImgSaveSem().Wait(HOperationSystem::PAL_NO_WAIT) == HOperationSystem::PAL_OK) {
+  }
+  HBcPreProcessor pre;
+  pre.Holder().SetNotifier(&notifier);
+  std::vector<uint8_t> lines(4 * 512, 1);
+  for (int32_t i = 0; i < 3; ++i) ASSERT_TRUE(pre.Process(lines.data(), static_cast<int32_t>(lines.size()), HFrameTag{}));
+  EXPECT_EQ(notifier.indexes, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(ImgSaveSem().Wait(HOperationSystem::PAL_NO_WAIT), HOperationSystem::PAL_OK);
+  EXPECT_NE(ImgSaveSem().Wait(HOperationSystem::PAL_NO_WAIT), HOperationSystem::PAL_OK) << "released once, for the frame it asked for";
+}
+
 TEST_F(FrameGroups, NothingIsWrittenWhileNoImageIsScanned) {
   HBaseImgParam::GetInstance()->SetCurBcSn(-1);
   HBcPreProcessor pre;
