@@ -27,6 +27,7 @@ void PostUiInput2(int32_t itemId, int32_t action, int32_t value) {
 }
 bool PopUiInput(HStandardUi& record) { return Queue<HStandardUi>(0).Pop(record); }
 bool PopUiInput2(HStandardUi& record) { return Queue<HStandardUi>(1).Pop(record); }
+bool PeekUiInput2(HStandardUi& record) { return Queue<HStandardUi>(1).PeekFront(record); }
 int32_t UiInputCount(int32_t queue) { return Queue<HStandardUi>(queue == 2 ? 1 : 0).Count(); }
 void ClearUiInputs() {
   Queue<HStandardUi>(0).Clear();

@@ -38,6 +38,8 @@ void PostUiInput(int32_t itemId, int32_t action, int32_t value);
 void PostUiInput2(int32_t itemId, int32_t action, int32_t value);
 bool PopUiInput(HStandardUi& record);
 bool PopUiInput2(HStandardUi& record);
+// The oldest record of UI input queue 2, left in place; false when empty.
+bool PeekUiInput2(HStandardUi& record);
 // Records waiting in UI input queue 1 or 2.
 int32_t UiInputCount(int32_t queue);
 void ClearUiInputs();

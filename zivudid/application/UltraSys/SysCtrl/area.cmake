@@ -1,4 +1,5 @@
 # The imaging system control's front-end parameter record and the notices
 # the front-end computation sends to the post-parameter transmitter and the
-# scan-state receiver.
-hal_library(hal_sysctrl DIRS zivudid/application/UltraSys/SysCtrl DEPS hal_probedata hal_kernel)
+# scan-state receiver; the scan-conversion and compounding tables of the
+# image areas.
+hal_library(hal_sysctrl DIRS zivudid/application/UltraSys/SysCtrl DEPS hal_imgcore hal_probedata hal_kernel)

@@ -6,3 +6,9 @@ hal_test(test_packageproc DIR zivudid/application/UltraSys/Image/proc LIBS hal_u
 hal_test(test_frameproc DIR zivudid/application/UltraSys/Image/preproc LIBS hal_ultrasys_image)
 hal_test(test_bcframes DIR zivudid/application/UltraSys/Image/bcframes LIBS hal_ultrasys_image)
 hal_test(test_imagingpipeline DIR zivudid/application/UltraSys/Image/pipeline LIBS hal_ultrasys_image hal_probesim LABELS imaging)
+# Scan conversion and colour overlay, the B pictures checked against
+# OpenCV's remap on the same fans.
+find_package(OpenCV REQUIRED COMPONENTS core imgproc)
+hal_test(test_scanconvert DIR zivudid/application/UltraSys/Image/postproc LIBS hal_ultrasys_image)
+target_include_directories(test_scanconvert SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
+target_link_libraries(test_scanconvert PRIVATE opencv_core opencv_imgproc)

@@ -1,5 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
@@ -22,6 +24,19 @@ HBaseImgParam* HBaseImgParam::GetInstance() {
 
 HBaseImgParam::HBaseImgParam() : m_pSync(std::make_unique<HSyncObject>()) {}
 HBaseImgParam::~HBaseImgParam() = default;
+
+int32_t HBaseImgParam::GetActiveAreaCount() { return m_activeAreaCount.load(); }
+
+int32_t HBaseImgParam::GetActiveAreaId(int32_t n) {
+  if (n < 0 || n >= m_activeAreaCount.load()) return -1;
+  return m_activeAreas[static_cast<size_t>(n)].load();
+}
+
+void HBaseImgParam::SetActiveAreas(const int32_t* ids, int32_t count) {
+  count = ids ? std::clamp(count, 0, static_cast<int32_t>(m_activeAreas.size())) : 0;
+  for (int32_t i = 0; i < count; ++i) m_activeAreas[static_cast<size_t>(i)] = ids[i];
+  m_activeAreaCount = count;
+}
 
 bool HBaseImgParam::SetSpeedDiv(int32_t div) {
   if (div < 1 || div > 16) return false;
@@ -200,6 +215,8 @@ void HBaseImgParam::ResetForTests() {
   s_Pw.Clear();
   HBaseImgParam* p = GetInstance();
   p->m_nCurBcSn = 0;
+  const int32_t firstArea = 0;
+  p->SetActiveAreas(&firstArea, 1);
   p->m_nCurEcgSn = 0;
   p->m_nCurMSn = 0;
   p->m_nSpeedDiv = 8;

@@ -3,6 +3,8 @@
 // parameter: the imaging parameter lock, the current 2-D and M images, the
 // time-line speed divisor, and the registries of display records, one per
 // image kind, keyed by serial number.
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <list>
@@ -124,6 +126,11 @@ class HBaseImgParam {
   // The colour-M line repetition the user chose.
   int32_t GetCmUserPrt() const { return m_nCmUserPrt.load(); }
   void SetCmUserPrt(int32_t n) { m_nCmUserPrt = n; }
+  // The image areas in use, in display order (ids 0 to 7).
+  int32_t GetActiveAreaCount();
+  // -1 when n is outside the list.
+  int32_t GetActiveAreaId(int32_t n);
+  void SetActiveAreas(const int32_t* ids, int32_t count);
 
 #define HBASE_REGISTRY(Xx, Type)                                                         \
   static int32_t Add##Xx##Param();                                                       \
@@ -194,6 +201,9 @@ class HBaseImgParam {
   std::atomic<int32_t> m_nCurMSn{0};
   std::atomic<int32_t> m_nSpeedDiv{8};
   std::atomic<int32_t> m_nCmUserPrt{0};
+  // Written on the application thread, read by the imaging threads.
+  std::array<std::atomic<int32_t>, 8> m_activeAreas{};
+  std::atomic<int32_t> m_activeAreaCount{1};
 
   static HSnList<HBaseImgParamDef::AmBeParam> s_Am;
   static HSnList<HBaseImgParamDef::BcBeParam> s_Bc;

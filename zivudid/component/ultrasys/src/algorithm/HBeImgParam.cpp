@@ -67,6 +67,7 @@ void HBeImgParam::Clear() {
   HOperationSystem::HLockGuard g(m_lock);
   m_tables.clear();
   m_fe = HBeFrontEndValues{};
+  for (auto& record : m_records) record.reset();
 }
 
 void HBeImgParam::SetMGain(float gain) {
@@ -114,4 +115,98 @@ void HBeImgParam::SetPostCurvesInForce(int32_t inForce) {
 HBeFrontEndValues HBeImgParam::GetFrontEndValues() {
   HOperationSystem::HLockGuard g(m_lock);
   return m_fe;
+}
+
+HBeImgRecord* HBeImgParam::GetRecord(int32_t area) {
+  if (area < 0 || area >= DSC_AREAS) return nullptr;
+  auto& record = m_records[static_cast<size_t>(area)];
+  if (!record) {
+    record = std::make_unique<HBeImgRecord>();
+    record->SetDefaults();
+  }
+  return record.get();
+}
+
+namespace {
+
+template <typename T>
+void CopyTable(std::vector<T>& to, const T* from, int32_t count) {
+  if (!from || count <= 0) return;
+  std::copy(from, from + count, to.begin());
+}
+
+}  // namespace
+
+void HBeImgParam::SetBScanTable(int32_t area, const DscCoefEntry* entries, int32_t count, int32_t slot) {
+  HBeImgRecord* r = GetRecord(area);
+  if (!r || slot < 0 || slot >= DSC_B_SLOTS || count <= 0) return;
+  auto& table = r->bTables[static_cast<size_t>(slot)];
+  if (r->bTableCapacity < count || table.empty()) {
+    for (auto& t : r->bTables) t.assign(static_cast<size_t>(count), DscCoefEntry{});
+    r->bTableCapacity = count;
+  }
+  CopyTable(table, entries, count);
+}
+
+void HBeImgParam::SetBLineCounts(int32_t area, const int32_t* counts, int32_t slot) {
+  HBeImgRecord* r = GetRecord(area);
+  if (!r || !counts || slot < 0 || slot >= DSC_B_SLOTS) return;
+  std::copy(counts, counts + DSC_MAX_LINES, r->bLineCounts[static_cast<size_t>(slot)].begin());
+}
+
+void HBeImgParam::SetColorScanTable(int32_t area, const DscCoefEntry* entries, int32_t count) {
+  HBeImgRecord* r = GetRecord(area);
+  if (!r || count <= 0) return;
+  if (r->colourTable.size() < static_cast<size_t>(count)) r->colourTable.assign(static_cast<size_t>(count), DscCoefEntry{});
+  CopyTable(r->colourTable, entries, count);
+}
+
+void HBeImgParam::SetColorLineCounts(int32_t area, const int32_t* counts) {
+  HBeImgRecord* r = GetRecord(area);
+  if (r && counts) std::copy(counts, counts + DSC_MAX_LINES, r->colourLineCounts.begin());
+}
+
+void HBeImgParam::SetColorRowRanges(int32_t area, const HDscRowSpan* ranges) {
+  HBeImgRecord* r = GetRecord(area);
+  if (r && ranges) std::copy(ranges, ranges + DSC_HEIGHT, r->colourRowRanges.begin());
+}
+
+void HBeImgParam::SetDscUpdated(int32_t area, uint8_t value) {
+  if (HBeImgRecord* r = GetRecord(area)) r->dscUpdated = value;
+}
+
+void HBeImgParam::SetSpatCompTable(int32_t area, const SpatCoefEntry* entries, int32_t count, int32_t slot) {
+  HBeImgRecord* r = GetRecord(area);
+  if (!r || slot < 0 || slot >= DSC_B_SLOTS || count <= 0) return;
+  auto& table = r->spatTables[static_cast<size_t>(slot)];
+  // Every compounding table has the same size, so a buffer once made is
+  // reused; a larger copy than it holds is cut to it.
+  if (table.empty()) table.assign(static_cast<size_t>(count), SpatCoefEntry{});
+  CopyTable(table, entries, std::min(count, static_cast<int32_t>(table.size())));
+}
+
+const SpatCoefEntry* HBeImgParam::GetSpatCompTable(int32_t area, int32_t slot) {
+  HBeImgRecord* r = GetRecord(area);
+  if (!r || slot < 0 || slot >= DSC_B_SLOTS) return nullptr;
+  auto& table = r->spatTables[static_cast<size_t>(slot)];
+  return table.empty() ? nullptr : table.data();
+}
+
+void HBeImgParam::SetTransformNeeded(int32_t area, uint8_t value) {
+  if (HBeImgRecord* r = GetRecord(area)) r->transformNeeded = value;
+}
+
+HBSpatCompPara HBeImgParam::GetBSpatCompPara(int32_t area) {
+  HBeImgRecord* r = GetRecord(area);
+  return r ? r->spatCompPara : HBSpatCompPara{};
+}
+
+HLineRange HBeImgParam::GetLineRange(int32_t area) {
+  HBeImgRecord* r = GetRecord(area);
+  return r ? r->lineRange : HLineRange{};
+}
+
+uint16_t HBeImgParam::GetSamplesPerLine(int32_t area) {
+  HBeImgRecord* r = GetRecord(area);
+  return r ? r->bSamplesPerLine : 0;
 }

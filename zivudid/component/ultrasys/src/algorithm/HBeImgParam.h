@@ -5,10 +5,13 @@
 // writes them on the application thread; the imaging threads read them, so
 // every access holds the block's lock.
 #include <cstdint>
+#include <array>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "pal/HLock.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
 // What a colour slot holds: the colour mode its palette was made for and the
 // palette itself.
@@ -72,6 +75,26 @@ class HBeImgParam {
   void SetPostCurvesInForce(int32_t inForce);
   HBeFrontEndValues GetFrontEndValues();
 
+  // The B/colour record of image area 0..7, made with its defaults on first
+  // use; null for any other area.
+  HBeImgRecord* GetRecord(int32_t area);
+  // Scan-conversion and compounding tables as the coefficient control
+  // publishes them, and the area values it reads; the caller holds the lock.
+  // A B table larger than the slots' capacity reallocates all three slots.
+  void SetBScanTable(int32_t area, const DscCoefEntry* entries, int32_t count, int32_t slot);
+  void SetBLineCounts(int32_t area, const int32_t* counts, int32_t slot);
+  void SetColorScanTable(int32_t area, const DscCoefEntry* entries, int32_t count);
+  void SetColorLineCounts(int32_t area, const int32_t* counts);
+  void SetColorRowRanges(int32_t area, const HDscRowSpan* ranges);
+  void SetDscUpdated(int32_t area, uint8_t value);
+  void SetSpatCompTable(int32_t area, const SpatCoefEntry* entries, int32_t count, int32_t slot);
+  // Null when the slot was never published.
+  const SpatCoefEntry* GetSpatCompTable(int32_t area, int32_t slot);
+  void SetTransformNeeded(int32_t area, uint8_t value);
+  HBSpatCompPara GetBSpatCompPara(int32_t area);
+  HLineRange GetLineRange(int32_t area);
+  uint16_t GetSamplesPerLine(int32_t area);
+
  private:
   struct Tables {
     std::vector<uint32_t> grayMap;
@@ -81,6 +104,7 @@ class HBeImgParam {
   HOperationSystem::HLock m_lock;
   std::map<int32_t, Tables> m_tables;
   HBeFrontEndValues m_fe;
+  std::array<std::unique_ptr<HBeImgRecord>, DSC_AREAS> m_records;
 };
 
 // Holds the block's lock for one scope.

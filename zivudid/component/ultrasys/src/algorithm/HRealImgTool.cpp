@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "pal/HMailbox.h"
-#include "pal/HMonotonicClock.h"
 #include "pal/HPALTypes.h"
 
 namespace {
@@ -28,19 +27,3 @@ bool HRealImgTool::PostToThread(HImgWindow window, uint32_t message, uintptr_t w
 
 void HRealImgTool::Install(HRealImgTool* tool) { g_tool.store(tool, std::memory_order_release); }
 HRealImgTool* HRealImgTool::GetInstance() { return g_tool.load(std::memory_order_acquire); }
-
-void HPaceClock::Start() {
-  m_lastUs = HOperationSystem::GetMonotonicClock().NowUs();
-  m_accumulatedMs = 0;
-}
-
-bool HPaceClock::Due(int32_t periodMs, int32_t* elapsedMs) {
-  int64_t now = HOperationSystem::GetMonotonicClock().NowUs();
-  m_accumulatedMs += static_cast<int32_t>((now - m_lastUs) / 1000);
-  m_lastUs = now;
-  if (periodMs <= 0 || m_accumulatedMs < periodMs) return false;
-  if (elapsedMs) *elapsedMs = m_accumulatedMs;
-  m_accumulatedMs -= periodMs;
-  while (m_accumulatedMs >= periodMs) m_accumulatedMs -= periodMs;
-  return true;
-}

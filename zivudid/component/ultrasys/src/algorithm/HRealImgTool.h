@@ -88,14 +88,3 @@ class HRealImgTool {
   static HRealImgTool* GetInstance();
 };
 
-// The paced clock of the real-time 2-D and wide-view algorithms: Due answers
-// true once per period of elapsed time, carrying the remainder.
-class HPaceClock {
- public:
-  void Start();
-  bool Due(int32_t periodMs, int32_t* elapsedMs);
-
- private:
-  int64_t m_lastUs = 0;
-  int32_t m_accumulatedMs = 0;
-};

@@ -1,0 +1,92 @@
+// B scan conversion of 256 lines of 512 samples into the 800 x 480 picture,
+// beside OpenCV's bilinear remap on the same convex fan (its fixed-point
+// maps, remap's fastest form); and the rebuild of one B table beside
+// OpenCV's building of the same maps.
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <vector>
+
+#include "bench/BenchRatio.h"
+#include "tests/zivudid/application/UltraSys/SysCtrl/DscGeometry.h"
+#include "zivudid/application/UltraSys/Image/PostProc/HBCDsc.h"
+
+namespace {
+
+const DscFan& Fan() {
+  static const DscFan fan = DscFan::Of(DscProbe::Convex);
+  return fan;
+}
+
+std::vector<uint8_t> Lines() {
+  std::vector<uint8_t> w(DSC_MAX_LINES * DSC_LINE_PITCH);
+  for (size_t i = 0; i < w.size(); ++i) w[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+  return w;
+}
+
+// The reference's maps: the fan's inverse per display pixel, then packed
+// into remap's fixed-point form.
+void BuildCvMaps(cv::Mat& fixedXY, cv::Mat& fraction) {
+  cv::Mat mapX(DSC_HEIGHT, DSC_WIDTH, CV_32FC1, cv::Scalar(-1));
+  cv::Mat mapY(DSC_HEIGHT, DSC_WIDTH, CV_32FC1, cv::Scalar(-1));
+  for (int32_t row = 0; row < DSC_HEIGHT; ++row) {
+    float* x = mapX.ptr<float>(row);
+    float* y = mapY.ptr<float>(row);
+    for (int32_t col = 0; col < DSC_WIDTH; ++col) {
+      double line, sample;
+      if (!Fan().Inverse(col, row, line, sample)) continue;
+      x[col] = static_cast<float>(sample);
+      y[col] = static_cast<float>(line);
+    }
+  }
+  cv::convertMaps(mapX, mapY, fixedXY, fraction, CV_16SC2);
+}
+
+HBeImgRecord* PublishedRecord() {
+  static HBeImgRecord* record = [] {
+    Fan().Apply(0);
+    HDscCoefCtrl::GetInstance()->UpdateArea(0);
+    return HBeImgParam::GetInstance()->GetRecord(0);
+  }();
+  return record;
+}
+
+void BM_ScanConvertB(benchmark::State& state) {
+  HBeImgRecord* record = PublishedRecord();
+  const std::vector<uint8_t> lines = Lines();
+  HBCDsc dsc;
+  std::vector<uint8_t> out(DSC_PIXELS);
+  cv::Mat src(DSC_MAX_LINES, DSC_LINE_PITCH, CV_8UC1, const_cast<uint8_t*>(lines.data()));
+  cv::Mat fixedXY, fraction, reference;
+  BuildCvMaps(fixedXY, fraction);
+  benchratio::Alternate(
+      state, "ScanConvertB", "cv::remap",
+      [&] {
+        dsc.ScanConvertB(out.data(), lines.data(), record);
+        benchmark::DoNotOptimize(out.data());
+      },
+      [&] {
+        cv::remap(src, reference, fixedXY, fraction, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+        benchmark::DoNotOptimize(reference.data);
+      });
+}
+BENCHMARK(BM_ScanConvertB)->Unit(benchmark::kMillisecond);
+
+void BM_TableRebuild(benchmark::State& state) {
+  Fan().Apply(0);
+  HDscCoefTable table;
+  cv::Mat fixedXY, fraction;
+  benchratio::Alternate(
+      state, "sector B table", "cv map building",
+      [&] { benchmark::DoNotOptimize(table.BuildSector(Fan().lines, 0.0f, 0, 0, false)); },
+      [&] {
+        BuildCvMaps(fixedXY, fraction);
+        benchmark::DoNotOptimize(fixedXY.data);
+      });
+}
+BENCHMARK(BM_TableRebuild)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCH_RATIO_MAIN({"ScanConvertB", "cv::remap", "B conversion 256x512 -> 800x480", 1.0},
+                 {"sector B table", "cv map building", "table rebuild", 0})

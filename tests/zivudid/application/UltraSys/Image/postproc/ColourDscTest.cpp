@@ -1,0 +1,113 @@
+// Colour conversion: velocity codes by phase, interpolation across the
+// aliasing edge, power, the blend of the blended maps and the overlay.
+#include <vector>
+
+#include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
+#include "zivudid/application/UltraSys/Image/PostProc/HBCDsc.h"
+
+namespace {
+
+constexpr size_t kLinesBytes = DSC_MAX_LINES * DSC_LINE_PITCH;
+// A pixel well inside the linear fan's colour window.
+constexpr size_t kInside = 100 * DSC_WIDTH + 400;
+
+class ColourDscTest : public DscFixture {
+ protected:
+  void SetUp() override {
+    DscFixture::SetUp();
+    DscFan::Of(DscProbe::Linear).Apply(0);
+    HDscCoefCtrl::GetInstance()->UpdateArea(0);
+    r = Record();
+    r->colourWindow = HColourWindow{0, 300, 0.0f, 256.0f};
+    r->colourSampleCount = 256;
+    r->colourThreshold = 10;
+  }
+  void Convert(const std::vector<uint8_t>& velocity, const std::vector<uint8_t>& power) {
+    dsc.ConvertColour(out1.data(), out2.data(), out3.data(), r, velocity.data(), variance.data(), power.data());
+  }
+  HBeImgRecord* r = nullptr;
+  HBCDsc dsc;
+  std::vector<uint8_t> out1 = std::vector<uint8_t>(DSC_PIXELS);
+  std::vector<uint8_t> out2 = std::vector<uint8_t>(DSC_PIXELS);
+  std::vector<uint8_t> out3 = std::vector<uint8_t>(DSC_PIXELS);
+  std::vector<uint8_t> variance = std::vector<uint8_t>(kLinesBytes);
+  std::vector<uint8_t> none = std::vector<uint8_t>(kLinesBytes);
+};
+
+// Phases -11 .. 10 stay clear with threshold 10; velocity 245 interpolates
+// to phase -12 through the lookup tables.
+TEST_F(ColourDscTest, VelocityPhaseGivesItsCode) {
+  const struct {
+    uint8_t velocity;
+    uint8_t code;
+  } cases[] = {{0, 0}, {10, 0}, {246, 0}, {245, 0x85}, {20, 0xCA}, {236, 0x8A}, {127, 0xFF}, {128, 0xBF}};
+  for (const auto& c : cases) {
+    Convert(std::vector<uint8_t>(kLinesBytes, c.velocity), none);
+    EXPECT_EQ(out1[kInside], c.code) << int{c.velocity};
+  }
+}
+
+// Neighbouring lines of +120 and -120 meet at the aliasing edge: their
+// blend is a velocity near the limit, not a standstill.
+TEST_F(ColourDscTest, OppositeVelocitiesBlendAtTheAliasingEdge) {
+  std::vector<uint8_t> velocity(kLinesBytes);
+  for (size_t l = 0; l < DSC_MAX_LINES; ++l)
+    std::fill_n(velocity.begin() + static_cast<ptrdiff_t>(l * DSC_LINE_PITCH), DSC_LINE_PITCH, l % 2 ? uint8_t{136} : uint8_t{120});
+  Convert(velocity, none);
+  // Column 103 lies about half way between lines 1 and 2.
+  const uint8_t code = out1[100 * DSC_WIDTH + 103];
+  EXPECT_TRUE((code >= 0xBB && code <= 0xBF) || code >= 0xFC) << int{code};
+}
+
+TEST_F(ColourDscTest, WindowWithoutEntriesKeepsThePreviousPicture) {
+  std::fill(out1.begin(), out1.end(), uint8_t{0x55});
+  r->colourWindow = HColourWindow{0, 1, 0.0f, 256.0f};
+  Convert(std::vector<uint8_t>(kLinesBytes, 20), none);
+  EXPECT_EQ(out1[kInside], 0x55);
+  EXPECT_EQ(dsc.Colour().EntryCount(), 0);
+}
+
+TEST_F(ColourDscTest, PowerAboveTheThresholdIsShown) {
+  r->powerDisplay = true;
+  r->colourThreshold = 50;
+  for (const auto& [power, shown] : std::vector<std::pair<uint8_t, uint8_t>>{{200, 72}, {50, 0}, {51, 179}}) {
+    Convert(none, std::vector<uint8_t>(kLinesBytes, power));
+    EXPECT_EQ(out3[kInside], shown) << int{power};
+  }
+}
+
+// Colour replaces the gray pixel only where the gray picture is darker
+// than the priority's threshold (p x 127 x p).
+TEST_F(ColourDscTest, PriorityDecidesWhereColourIsLaidOver) {
+  const struct {
+    float priority;
+    uint8_t gray;
+    bool coloured;
+  } cases[] = {{1.0f, 126, true}, {1.0f, 127, false}, {0.0f, 0, false}, {0.5f, 30, true}, {0.5f, 31, false}};
+  for (const auto& c : cases) {
+    r->colourPriority = c.priority;
+    std::fill_n(dsc.Picture(), DSC_PIXELS, uint8_t{200});
+    std::fill_n(dsc.SecondPicture(), DSC_PIXELS, c.gray);
+    Convert(std::vector<uint8_t>(kLinesBytes, 127), none);
+    EXPECT_EQ(dsc.Picture()[kInside], c.coloured ? 0xFF : 200) << c.priority << " " << int{c.gray};
+  }
+}
+
+// Blended maps mix the gray picture into the colour inside each row's span
+// and clear the colour pictures outside it.
+TEST_F(ColourDscTest, BlendedMapMixesGrayInsideTheSpan) {
+  r->powerDisplay = true;
+  r->colourThreshold = 50;
+  r->colourMapMode = 3;
+  r->blendAlpha = 0.5f;
+  r->blendBeta = 1.0f;
+  r->colourPriority = 0.0f;
+  for (auto& span : r->rowSpans) span = HDscRowSpan{300, 500};
+  std::fill_n(dsc.Picture(), DSC_PIXELS, uint8_t{100});
+  Convert(none, std::vector<uint8_t>(kLinesBytes, 200));
+  EXPECT_EQ(out3[kInside], 86);  // 100 x 0.5 + 72 x 0.5
+  EXPECT_EQ(out3[100 * DSC_WIDTH + 200], 0);
+  EXPECT_EQ(out3[100 * DSC_WIDTH + 501], 0);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// When an area's tables are rebuilt, what is published, and the view
+// transform derived from the area's values.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
+
+namespace {
+
+class DscCtrlTest : public DscFixture {
+ protected:
+  void SetUp() override {
+    DscFixture::SetUp();
+    DscFan::Of(DscProbe::Linear).Apply(0);
+  }
+  static DscAreaParam& Area() { return HDscCoefParam::GetInstance()->Area(0); }
+  static HDscCoefCtrl& Ctrl() { return *HDscCoefCtrl::GetInstance(); }
+  // Updates the area once more after a change and answers whether its scan
+  // tables were rebuilt.
+  static bool RebuildsAfter(const std::function<void()>& change) {
+    Record()->dscUpdated = 0;
+    change();
+    Area().m_bChanged = 1;
+    Ctrl().UpdateArea(0);
+    EXPECT_EQ(Area().m_bChanged, 0);
+    return Record()->dscUpdated != 0;
+  }
+};
+
+TEST_F(DscCtrlTest, FirstUpdatePublishesEverySlotAndColour) {
+  Ctrl().UpdateArea(0);
+  HBeImgRecord* r = Record();
+  EXPECT_EQ(r->dscUpdated, 1);
+  EXPECT_EQ(r->bTableCapacity, HDscCoefTable::kEntries);
+  for (int32_t slot = 0; slot < DSC_B_SLOTS; ++slot) {
+    int64_t entries = 0;
+    for (int32_t c : r->bLineCounts[static_cast<size_t>(slot)]) entries += c;
+    EXPECT_GT(entries, 100000) << slot;
+  }
+  int64_t colour = 0;
+  for (int32_t c : r->colourLineCounts) colour += c;
+  EXPECT_GT(colour, 100000);
+  EXPECT_EQ(r->colourRowRanges[0].first, 100);
+  EXPECT_EQ(r->colourRowRanges[0].last, 699);
+}
+
+TEST_F(DscCtrlTest, OnlyComparedValuesRebuild) {
+  Ctrl().UpdateArea(0);
+  struct Case {
+    std::string what;
+    std::function<void()> change;
+    bool rebuilds;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, false},
+      {"pixel size only", [] { Area().m_PixelSize = 1.5f; }, false},
+      {"line count", [] { Area().m_BLineCount = 128; }, true},
+      {"sum of drifts 1e-5", [] { Area().m_CHalfSpan += 4e-6f; Area().m_BHalfSpan += 4e-6f; }, false},
+      {"drift above 1e-5", [] { Area().m_BHalfSpan += 3e-5f; }, true},
+      {"engine samples per line", [] { Record()->bSamplesPerLine = 400; }, true},
+      {"scale", [] { Area().m_Scale = 2.0f; }, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RebuildsAfter(c.change), c.rebuilds) << c.what;
+}
+
+TEST_F(DscCtrlTest, UnchangedAreaIsLeftAlone) {
+  Area().m_bChanged = 0;
+  Ctrl().UpdateArea(0);
+  EXPECT_EQ(Record()->dscUpdated, 0);
+  EXPECT_EQ(Record()->bTableCapacity, 0);
+}
+
+TEST_F(DscCtrlTest, ResetAreaRebuildsOnTheNextChange) {
+  Ctrl().UpdateArea(0);
+  Ctrl().ResetArea(0);
+  EXPECT_TRUE(RebuildsAfter([] {}));
+}
+
+// A build the user stopped leaves a partial table; the next change of the
+// area, even of a value no build compares, builds it again.
+TEST_F(DscCtrlTest, StoppedBuildIsRebuiltOnTheNextChange) {
+  PostUiInput2(HDscCoefTable::kStopItem, HDscCoefTable::kStopAction, 0);
+  Ctrl().UpdateArea(0);
+  EXPECT_EQ(Record()->bLineCounts[0][0], 0);
+  ClearUiInputs();
+  EXPECT_TRUE(RebuildsAfter([] { Area().m_PixelSize = 1.0f; }));
+  EXPECT_GT(Record()->bLineCounts[0][0], 0);
+}
+
+TEST_F(DscCtrlTest, ViewTransformFollowsZoomMirrorAndRotation) {
+  struct Case {
+    float zoomX, zoomY, rotation;
+    uint8_t mirrorH, keep;
+    int32_t window[4];
+    uint8_t needed;
+  };
+  const Case cases[] = {
+      {1.0f, 1.0f, 0.0f, 0, 0, {0, 0, 800, 480}, 0},
+      {2.0f, 1.0f, 0.0f, 0, 0, {200, 0, 600, 480}, 0},
+      {1.0f, 2.0f, 0.0f, 0, 0, {0, 120, 800, 360}, 0},
+      {1.0f, 1.0f, 1.5708f, 0, 0, {0, 0, 800, 480}, 1},
+      {1.0f, 1.0f, 1.4137f, 0, 0, {0, 0, 800, 480}, 0},
+      {1.0f, 1.0f, 0.0f, 1, 0, {0, 0, 800, 480}, 1},
+      {0.0f, -1.0f, 0.0f, 0, 0, {0, 0, 800, 480}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zoomX * 100 + c.zoomY * 10 + c.rotation);
+    Area().m_ZoomX = c.zoomX;
+    Area().m_ZoomY = c.zoomY;
+    Area().m_Rotation = c.rotation;
+    Area().m_bMirrorH = c.mirrorH;
+    Area().m_bChanged = 1;
+    Ctrl().UpdateArea(0);
+    HBeImgRecord* r = Record();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(r->zoomWindow[i], c.window[i]) << i;
+    EXPECT_EQ(r->mirrorH, c.mirrorH);
+    EXPECT_FLOAT_EQ(r->rotation, c.rotation);
+    EXPECT_EQ(r->transformNeeded, c.needed);
+  }
+  // A kept zoom window is not recomputed.
+  Record()->zoomWindow[0] = 17;
+  Area().m_bKeepZoomWindow = 1;
+  Area().m_ZoomX = 4.0f;
+  Area().m_bChanged = 1;
+  Ctrl().UpdateArea(0);
+  EXPECT_EQ(Record()->zoomWindow[0], 17);
+  EXPECT_EQ(Record()->transformNeeded, 1);
+}
+
+// Compounding areas get one table per frame; a second area with the same
+// inputs takes the first one's.
+TEST_F(DscCtrlTest, SpatialTablesArePublishedPerFrameAndShared) {
+  for (int32_t area : {0, 1}) {
+    HBSpatCompPara& s = Record(area)->spatCompPara;
+    s.m_bSpatComp = 1;
+    s.m_SpatCompType = 1;
+    s.m_nScanAngleNum = 3;
+    s.m_LineCount = 256;
+    s.m_DotPerLine = 512;
+  }
+  Ctrl().UpdateArea(0);
+  for (int32_t slot = 0; slot < 3; ++slot) {
+    const SpatCoefEntry* t = HBeImgParam::GetInstance()->GetSpatCompTable(0, slot);
+    ASSERT_NE(t, nullptr) << slot;
+    const SpatCoefEntry& e = t[2 * 512 + 1];
+    EXPECT_EQ(e.line, 2);
+    EXPECT_EQ(e.sample, 1);
+    EXPECT_EQ(e.w00, 4095);
+  }
+  const int32_t areas[] = {0, 1};
+  HBaseImgParam::GetInstance()->SetActiveAreas(areas, 2);
+  DscFan::Of(DscProbe::Linear).Apply(1);
+  Ctrl().UpdateArea(1);
+  for (int32_t slot = 0; slot < 3; ++slot) EXPECT_NE(HBeImgParam::GetInstance()->GetSpatCompTable(1, slot), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// Every test starts from fresh area inputs, an empty engine, empty UI
+// queues and no cached builds.
+#include <gtest/gtest.h>
+
+#include "src/kernel/HInputQueues.h"
+#include "tests/zivudid/application/UltraSys/SysCtrl/DscGeometry.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+
+class DscFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetAll(); }
+  void TearDown() override { ResetAll(); }
+  static void ResetAll() {
+    HDscCoefParam::GetInstance()->Reset();
+    HBeImgParam::GetInstance()->Clear();
+    HBaseImgParam::ResetForTests();
+    ClearUiInputs();
+    HDscCoefTable::SetBuildState(0);
+    for (int32_t a = 0; a < HDscCoefParam::kAreas; ++a) HDscCoefCtrl::GetInstance()->ResetArea(a);
+  }
+  static HDscCoefTable& Table() { return HDscCoefCtrl::GetInstance()->Table(); }
+  static HBeImgRecord* Record(int32_t area = 0) { return HBeImgParam::GetInstance()->GetRecord(area); }
+};

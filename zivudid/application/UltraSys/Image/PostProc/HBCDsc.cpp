@@ -1,0 +1,203 @@
+#include "zivudid/application/UltraSys/Image/PostProc/HBCDsc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
+
+namespace {
+
+int32_t HalfUp(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
+
+// The lines of the table's slot that lie in [first, last): where they start
+// among the entries and how many entries they hold.
+struct EntryRange {
+  size_t start = 0;
+  size_t count = 0;
+};
+
+EntryRange LinesOf(const std::array<int32_t, DSC_MAX_LINES>& counts, float firstLine, float lastLine, size_t tableSize) {
+  const int32_t first = std::clamp(static_cast<int32_t>(firstLine), 0, DSC_MAX_LINES);
+  const int32_t last = std::clamp(static_cast<int32_t>(lastLine), first, DSC_MAX_LINES);
+  EntryRange r;
+  for (int32_t i = 0; i < first; ++i) r.start += static_cast<size_t>(std::max(counts[static_cast<size_t>(i)], 0));
+  for (int32_t i = first; i < last; ++i) r.count += static_cast<size_t>(std::max(counts[static_cast<size_t>(i)], 0));
+  r.start = std::min(r.start, tableSize);
+  r.count = std::min(r.count, tableSize - r.start);
+  return r;
+}
+
+template <typename Lookup>
+uint32_t Bilinear(const DscCoefEntry& e, const uint8_t* lines, int32_t sampleOffset, Lookup lookup) {
+  const uint8_t* a = lines + static_cast<size_t>(e.line) * DSC_LINE_PITCH + (e.sample - sampleOffset);
+  const uint8_t* b = a + DSC_LINE_PITCH;
+  return lookup(a[0]) * e.w00 + lookup(a[1]) * e.w01 + lookup(b[0]) * e.w10 + lookup(b[1]) * e.w11;
+}
+
+uint32_t Same(uint8_t v) { return v; }
+
+uint8_t SaturateByte(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+uint8_t SaturateSigned(int32_t v) { return static_cast<uint8_t>(static_cast<int8_t>(std::clamp(v, -128, 127))); }
+
+}  // namespace
+
+HColourDsc::HColourDsc() : m_phase(256 * 256) {
+  constexpr double kStep = 0.0245436921875;  // 2 pi / 256
+  for (int32_t i = 0; i < 256; ++i) {
+    m_cos[static_cast<size_t>(i)] = static_cast<uint8_t>(HalfUp(std::cos(i * kStep) * 127 + 128));
+    m_sin[static_cast<size_t>(i)] = static_cast<uint8_t>(HalfUp(std::sin(i * kStep) * 127 + 128));
+  }
+  for (int32_t i = 0; i < 256; ++i)
+    for (int32_t j = 0; j < 256; ++j) {
+      const int32_t x = i - 128;
+      const int32_t y = j - 128;
+      double a;
+      if (x == 0) {
+        a = y > 0 ? 1.5707963 : (y < 0 ? 4.7123889 : 0.0);
+      } else {
+        a = std::atan(static_cast<double>(y) / x);
+        if (x < 0) a += 3.1415926;
+        else if (y < 0) a += 6.2831852;
+      }
+      m_phase[static_cast<size_t>(i * 256 + j)] = static_cast<uint8_t>(HalfUp(a * 0.5 / 3.1415926 * 255));
+    }
+}
+
+void HColourDsc::Refresh(const HBeImgRecord& R, bool power) {
+  const int32_t link = HProbeLink::GetInstance().GetLinkType();
+  const bool probeLink = link == 4 || link == 5;
+  const bool empty = m_window.firstLine == 0 && m_window.lastLine == 0;
+  bool rebuild = !m_built || power != m_powerList || R.colourWindowChanged || empty || !(m_window == R.colourWindow);
+  if (!probeLink) rebuild = rebuild || !(m_view == R.viewRect);
+  if (!rebuild) return;
+  m_window = R.colourWindow;
+  m_view = R.viewRect;
+  m_powerList = power;
+  m_built = true;
+  const int32_t first = m_window.firstSample;
+  int32_t bound = std::min(m_window.lastSample, first + 255);
+  if (!power && R.colourSampleCount >= 257 && R.colourSampleCount <= 511) bound = std::min(m_window.lastSample, 511);
+  m_entries.clear();
+  const EntryRange range = LinesOf(R.colourLineCounts, m_window.firstLine, m_window.lastLine, R.colourTable.size());
+  for (size_t i = range.start; i < range.start + range.count; ++i) {
+    const DscCoefEntry& e = R.colourTable[i];
+    if (e.sample >= first && e.sample + 1 < bound) m_entries.push_back(e);
+  }
+}
+
+void HColourDsc::ConvertVelocity(uint8_t* out, HBeImgRecord& R, const uint8_t* lines) {
+  Refresh(R, false);
+  R.colourWindowChanged = false;
+  if (m_entries.size() < 3) return;
+  const size_t n = m_entries.size() & ~static_cast<size_t>(1);
+  std::memset(out, 0, DSC_PIXELS);
+  const int32_t offset = R.colourSampleCount >= 512 ? m_window.firstSample : 0;
+  const int32_t T = R.colourThreshold;
+  auto cosOf = [this](uint8_t q) { return static_cast<uint32_t>(m_cos[q]); };
+  auto sinOf = [this](uint8_t q) { return static_cast<uint32_t>(m_sin[q]); };
+  for (size_t i = 0; i < n; ++i) {
+    const DscCoefEntry& e = m_entries[i];
+    const uint32_t c = DscDiv255(Bilinear(e, lines, offset, cosOf)) & 0xFF;
+    const uint32_t d = DscDiv255(Bilinear(e, lines, offset, sinOf)) & 0xFF;
+    const int32_t a = static_cast<int8_t>(m_phase[c * 256 + d]);
+    if (a < -1 - T) out[e.dst] = static_cast<uint8_t>(((-1 - a) >> 1) - 128);
+    else if (a > T) out[e.dst] = static_cast<uint8_t>((a >> 1) - 64);
+  }
+}
+
+void HColourDsc::ConvertPower(uint8_t* out, const HBeImgRecord& R, const uint8_t* lines) {
+  Refresh(R, true);
+  if (m_entries.size() < 3) return;
+  const size_t n = m_entries.size() & ~static_cast<size_t>(1);
+  std::memset(out, 0, DSC_PIXELS);
+  const int32_t offset = R.colourSampleCount >= 256 ? m_window.firstSample : 0;
+  for (size_t i = 0; i < n; ++i) {
+    const DscCoefEntry& e = m_entries[i];
+    const int32_t v = static_cast<int32_t>(DscDiv255(Bilinear(e, lines, offset, Same)));
+    if (v > R.colourThreshold) out[e.dst] = static_cast<uint8_t>(v - 128);
+  }
+}
+
+HBCDsc::HBCDsc() : m_picture(DSC_PIXELS), m_second(DSC_PIXELS), m_scratch(DSC_PIXELS) {
+  for (size_t k = 0; k < m_third.size(); ++k) m_third[k] = static_cast<uint8_t>(k / 3);
+}
+
+void HBCDsc::ConvertFrame(const uint8_t* W, HBeImgRecord* R) {
+  ScanConvertB(m_picture.data(), W, R);
+  if (R->colourOn) {
+    const int32_t secondFirst = std::clamp(static_cast<int32_t>(R->lineRange.lastLine) + 1, 0, DSC_MAX_LINES);
+    ScanConvertB(m_second.data(), W + static_cast<size_t>(secondFirst) * DSC_LINE_PITCH, R);
+  }
+}
+
+void HBCDsc::ScanConvertB(uint8_t* out, const uint8_t* W, HBeImgRecord* R) {
+  const int32_t slot = ((R->subFrameIndex[0] % 3) + 3) % 3;
+  const bool threeDirections = R->scanKind == 4;
+  // One direction converts straight into the picture; three convert into
+  // the ring first and show the mean of the last three.
+  uint8_t* target = threeDirections ? m_scratch.data() : out;
+  {
+    HDscTableLock lock;
+    std::memset(target, 0, DSC_PIXELS);
+    const std::vector<DscCoefEntry>& table = R->bTables[static_cast<size_t>(slot)];
+    const EntryRange range = LinesOf(R->bLineCounts[static_cast<size_t>(slot)], R->lineRange.firstLine, R->lineRange.lastLine, table.size());
+    const DscCoefEntry* e = table.data() + range.start;
+    const DscCoefEntry* end = e + range.count;
+    for (; e != end; ++e) target[e->dst] = static_cast<uint8_t>(DscDiv255(Bilinear(*e, W, 0, Same)));
+  }
+  if (!threeDirections) return;
+  for (auto& picture : R->ring)
+    if (picture.size() != static_cast<size_t>(DSC_PIXELS)) picture.assign(DSC_PIXELS, 0);
+  std::memcpy(R->ring[static_cast<size_t>(slot)].data(), m_scratch.data(), DSC_PIXELS);
+  const uint8_t* r0 = R->ring[0].data();
+  const uint8_t* r1 = R->ring[1].data();
+  const uint8_t* r2 = R->ring[2].data();
+  for (int32_t i = 0; i < DSC_PIXELS; ++i) out[i] = m_third[static_cast<size_t>(r0[i] + r1[i] + r2[i])];
+}
+
+void HBCDsc::ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord* R, const uint8_t* velocity,
+                           const uint8_t* variance, const uint8_t* power) {
+  // The variance lines only matter to the zoomed re-sampling, which is not
+  // built yet.
+  (void)variance;
+  if (R->powerDisplay) m_colour.ConvertPower(out3, *R, power);
+  else m_colour.ConvertVelocity(out1, *R, velocity);
+  if (R->colourMapMode == 3 || R->colourMapMode == 4) Blend(out1, out2, out3, *R);
+  Overlay(R->powerDisplay ? out3 : out1, *R);
+}
+
+// Blended colour maps mix the gray picture into the colour values inside
+// each row's span and clear everything outside it.
+void HBCDsc::Blend(uint8_t* out1, uint8_t* out2, uint8_t* out3, const HBeImgRecord& R) {
+  const int32_t viewW = std::clamp(R.viewRect.Width(), 0, DSC_WIDTH);
+  const int32_t viewH = std::clamp(R.viewRect.Height(), 0, DSC_HEIGHT);
+  if (R.zoomed || (viewH == DSC_HEIGHT && viewW != DSC_WIDTH)) return;
+  const double f1 = static_cast<double>(R.blendBeta) * R.blendAlpha;
+  const double f0 = 1.0 - R.blendAlpha;
+  for (int32_t y = 0; y < viewH; ++y) {
+    const size_t row = static_cast<size_t>(y) * DSC_WIDTH;
+    const int32_t x0 = std::clamp<int32_t>(R.rowSpans[static_cast<size_t>(y)].first, 0, viewW);
+    const int32_t x1 = std::clamp<int32_t>(R.rowSpans[static_cast<size_t>(y)].last, -1, viewW - 1);
+    for (int32_t x = 0; x < viewW; ++x) {
+      const size_t i = row + static_cast<size_t>(x);
+      if (x < x0 || x > x1) {
+        out1[i] = out2[i] = out3[i] = 0;
+        continue;
+      }
+      const double b = m_picture[i];
+      if (out3[i]) out3[i] = SaturateByte(static_cast<int32_t>(std::lround(b * f1 + out3[i] * f0)));
+      const int32_t v = static_cast<int8_t>(out1[i]);
+      if (v > 0) out1[i] = SaturateSigned(static_cast<int32_t>(std::lround(b * f1 + v * f0)));
+      else if (v < 0) out1[i] = SaturateSigned(static_cast<int32_t>(std::lround(v * f0 - b * f1)));
+    }
+  }
+}
+
+void HBCDsc::Overlay(const uint8_t* colour, const HBeImgRecord& R) {
+  const double p = R.colourPriority;
+  const uint8_t h = static_cast<uint8_t>(static_cast<int32_t>(p * 127 * p));
+  for (int32_t i = 0; i < DSC_PIXELS; ++i)
+    if (colour[i] && m_second[static_cast<size_t>(i)] < h) m_picture[static_cast<size_t>(i)] = colour[i];
+}

@@ -1,0 +1,172 @@
+#pragma once
+// The back end's record of one B/colour image area: the published
+// scan-conversion and compounding tables, the area's view transform and the
+// values the scan converter reads per frame. The system-control side writes
+// the tables under the block's lock (and the table lock around the
+// conversion tables); the 2-D thread reads them under the table lock.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The display picture every B/colour area is converted into.
+constexpr int32_t DSC_WIDTH = 800;
+constexpr int32_t DSC_HEIGHT = 480;
+constexpr int32_t DSC_PIXELS = DSC_WIDTH * DSC_HEIGHT;
+// Acquired frames: at most 256 lines of at most 512 samples, one line every
+// 512 bytes.
+constexpr int32_t DSC_MAX_LINES = 256;
+constexpr int32_t DSC_LINE_PITCH = 512;
+constexpr int32_t DSC_AREAS = 8;
+constexpr int32_t DSC_B_SLOTS = 3;
+
+// One display pixel of a scan-conversion table: the pixel and the four
+// samples around it. Weights are in units of 1/255 and the four of an entry
+// add up to 255, so a constant input converts to itself.
+struct DscCoefEntry {
+  int32_t dst = 0;
+  uint16_t line = 0;
+  uint16_t sample = 0;
+  uint8_t w00 = 0;  // (line, sample)
+  uint8_t w01 = 0;  // (line, sample + 1)
+  uint8_t w10 = 0;  // (line + 1, sample)
+  uint8_t w11 = 0;  // (line + 1, sample + 1)
+};
+static_assert(sizeof(DscCoefEntry) == 12);
+
+// The weighted sum of four samples with 1/255 weights, rounded: exact for
+// every sum up to 255 * 257.
+inline uint32_t DscDiv255(uint32_t sum) {
+  uint32_t t = sum + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// One position of a compounding table: where it lies in a steered frame.
+struct SpatCoefEntry {
+  int16_t line = 0;
+  int16_t sample = 0;
+  int16_t w00 = 0;
+  int16_t w01 = 0;
+  int16_t w10 = 0;
+  int16_t w11 = 0;
+};
+static_assert(sizeof(SpatCoefEntry) == 12);
+constexpr int32_t SPAT_SLOT_ENTRIES = 256 * 512;
+
+// The area's spatial-compounding settings as the front end gave them.
+struct HBSpatCompPara {
+  uint8_t m_bSpatComp = 0;
+  int32_t m_nScanAngleNum = 0;
+  int32_t m_SpatCompType = 0;
+  float m_ScanAngle[3] = {};
+  float m_SteerOffsetAngle[3] = {};
+  float m_SteerOffsetDist[3] = {};
+  uint8_t m_Win_Len_L[3] = {};
+  uint8_t m_Win_Len_R[3] = {};
+  float m_Frame_Weight[3] = {};
+  int16_t m_BeforeLineCount = 0;
+  int16_t m_LineCount = 0;
+  int16_t m_DotPerLine = 0;
+};
+
+// The displayed lines of an area.
+struct HLineRange {
+  int32_t first = 0;
+  int32_t last = 0;
+  float firstLine = 0.0f;
+  float lastLine = 0.0f;
+};
+
+struct HDscRowSpan {
+  int16_t first = 0;
+  int16_t last = -1;
+};
+
+// One pixel of the zoomed colour re-sampling: the source pixel and its four
+// neighbours' weights in units of 1/1024.
+struct HZoomEntry {
+  uint16_t x = 0;
+  uint16_t y = 0;
+  int16_t wy0x0 = 0;
+  int16_t wy1x0 = 0;
+  int16_t wy0x1 = 0;
+  int16_t wy1x1 = 0;
+};
+
+struct HColourWindow {
+  int32_t firstSample = 0;
+  int32_t lastSample = 0;
+  float firstLine = 0.0f;
+  float lastLine = 0.0f;
+  bool operator==(const HColourWindow&) const = default;
+};
+
+struct HViewRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = DSC_WIDTH;
+  int32_t bottom = DSC_HEIGHT;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  bool operator==(const HViewRect&) const = default;
+};
+
+class HBeImgRecord {
+ public:
+  // Starting values of a fresh area: a full 800 x 480 view, a gray palette,
+  // no tables.
+  HBeImgRecord& SetDefaults();
+  // Gives back the tables and pictures; their users allocate them again.
+  void ReleaseBuffers();
+
+  bool active = false;
+  int32_t imageId = 0;
+  bool colourOn = false;
+  int32_t colourMapMode = 0;
+  bool powerDisplay = false;
+  HViewRect imageRect;
+  std::array<uint32_t, 256> grayPalette{};
+  float velocityTuning[2] = {0.5f, 0.8f};
+
+  // Acquisition: B samples per line, the steering index of the newest
+  // sub-frame and the scan kind (4: three steering directions averaged).
+  uint16_t bSamplesPerLine = 512;
+  std::array<int32_t, 4> subFrameIndex{};
+  int32_t scanKind = 0;
+  HLineRange lineRange;
+
+  // Scan-conversion tables, one B table per steering slot.
+  std::array<std::vector<DscCoefEntry>, DSC_B_SLOTS> bTables;
+  int32_t bTableCapacity = 0;
+  std::array<std::array<int32_t, DSC_MAX_LINES>, DSC_B_SLOTS> bLineCounts{};
+  std::vector<DscCoefEntry> colourTable;
+  std::array<int32_t, DSC_MAX_LINES> colourLineCounts{};
+  std::array<HDscRowSpan, DSC_HEIGHT> colourRowRanges{};
+  uint8_t dscUpdated = 0;
+
+  // Compounding.
+  HBSpatCompPara spatCompPara;
+  std::array<std::vector<SpatCoefEntry>, DSC_B_SLOTS> spatTables;
+
+  // View transform.
+  int32_t zoomWindow[4] = {0, 0, DSC_WIDTH, DSC_HEIGHT};
+  int32_t mirrorV = 0;
+  int32_t mirrorH = 0;
+  float rotation = 0.0f;
+  uint8_t transformNeeded = 0;
+
+  // Colour.
+  HColourWindow colourWindow;
+  bool colourWindowChanged = false;
+  int32_t colourSampleCount = 256;
+  int32_t colourThreshold = 0;
+  float colourPriority = 1.0f;
+  float blendAlpha = 0.0f;
+  float blendBeta = 0.0f;
+  std::array<HDscRowSpan, DSC_HEIGHT> rowSpans{};
+  std::vector<HZoomEntry> zoomTable;
+  HViewRect viewRect;
+  bool zoomed = false;
+
+  // The last three converted pictures of a three-direction scan.
+  std::array<std::vector<uint8_t>, 3> ring;
+};
