@@ -4,12 +4,18 @@
 // their frame number is 0, and shown again from the display cine.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pal/HMonotonicClock.h"
 #include "support/FakeClock.h"
+#include "support/RunProgram.h"
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
 #include "zivudid/application/HProjectOption.h"
 #include "zivudid/application/UltraSys/Image/PostProc/HImgPostProcAlgm.h"
@@ -185,6 +191,35 @@ TEST_F(PostProc, StoredFramesAreShownAgainForReview) {
   int32_t lines = 0;
   live.CopyLines(reinterpret_cast<intptr_t>(&lines));
   EXPECT_EQ(lines, -1) << "this family keeps no lines";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourTables, MatchTheReferenceByteForByte) {
+  if (RunProgram({"/usr/bin/python3", "-c", "import numpy"}).status != 0) GTEST_SKIP() << "python3 with numpy is not installed";
+  const std::string out = (std::filesystem::temp_directory_path() / ("colour_tables_" + std::to_string(getpid()))).string();
+  ASSERT_EQ(RunProgram({"/usr/bin/python3",
+                        std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/bcframes/colour_tables.py",
+                        out})
+                .status,
+            0);
+  std::ifstream f(out, std::ios::binary);
+  const std::vector<uint8_t> want((std::istreambuf_iterator<char>(f)), {});
+  std::filesystem::remove(out);
+  ASSERT_EQ(want.size(), 256u + 256u + 65536u);
+  HBCDsc dsc;
+  const HColourDsc& c = dsc.Colour();
+  std::vector<uint8_t> got;
+  for (int32_t i = 0; i < 256; ++i) got.push_back(c.Cos(i));
+  for (int32_t i = 0; i < 256; ++i) got.push_back(c.Sin(i));
+  for (int32_t i = 0; i < 256; ++i)
+    for (int32_t j = 0; j < 256; ++j) got.push_back(c.Phase(i, j));
+  size_t mismatches = 0;
+  for (size_t k = 0; k < got.size(); ++k)
+    if (got[k] != want[k] && ++mismatches <= 5) ADD_FAILURE() << "entry " << k << ": " << int(got[k]) << " vs " << int(want[k]);
+  EXPECT_EQ(mismatches, 0u);
 }
 
 }  // namespace
