@@ -114,6 +114,7 @@ void HImagingStarter::Stop() {
   HRealDevice::Install(nullptr);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PRE_2D, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_M, -1);
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
   HImgFactoryCtrl::GetInstance().Release();
   m_factory = nullptr;
   InstallUsbTransport(nullptr);
