@@ -11,6 +11,7 @@
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -43,6 +44,23 @@ void HImagingStarter::MakeCineMemories() {
   d.frameSize = 32 + 256 * 512;
   d.block = m_block2d.data();
   cine.CreatePartition(d);
+  // One B area shows the scanned image until the display modes lay out
+  // their areas: its record, its place in the active list and its display
+  // cine.
+  const int32_t area = 0;
+  HBaseImgParam::GetInstance()->SetActiveAreas(&area, 1);
+  if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area)) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    R->active = true;
+    R->imageId = HBaseImgParam::GetBcSn(0);
+    R->lineRange = HLineRange{0, DSC_MAX_LINES - 1, 0.0f, static_cast<float>(DSC_MAX_LINES - 1)};
+  }
+  m_blockDisplay.assign(static_cast<size_t>(k2dBytes), 0);
+  d.kind = CINE_KIND_2D;
+  d.index = static_cast<uint8_t>(area);
+  d.block = m_blockDisplay.data();
+  cine.CreatePartition(d);
+  d.index = 0;
   d.kind = CINE_KIND_M;
   d.totalBytes = kMBytes;
   d.frameSize = 544;
@@ -96,6 +114,7 @@ void HImagingStarter::Stop() {
   HRealDevice::Install(nullptr);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PRE_2D, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_M, -1);
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
   HImgFactoryCtrl::GetInstance().Release();
   m_factory = nullptr;
   InstallUsbTransport(nullptr);

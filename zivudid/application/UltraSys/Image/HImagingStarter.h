@@ -36,6 +36,7 @@ class HImagingStarter {
   void StartFrontEnd(int32_t probeId);
   std::string m_podPackage;
   std::vector<uint8_t> m_block2d;
+  std::vector<uint8_t> m_blockDisplay;
   std::vector<uint8_t> m_blockM;
   HImgFactoryImp* m_factory = nullptr;
   bool m_started = false;

@@ -63,19 +63,6 @@ void HRecordingPreproc::Clear(int32_t kind) {
   Journals()[kind] = Journal{};
 }
 
-// ------------------------------------------------------- 2-D algorithm
-
-bool HImgPostProcAlgmRealBC::Process(const int32_t* record) {
-  if (!record) return false;
-  HCineMemoryAccess cine(CINE_KIND_PRE_2D, record[0]);
-  if (!cine || cine->GetFrameCount() == 0) return false;
-  m_frame.resize(static_cast<size_t>(cine->GetFrameSize()));
-  if (!cine->ReadFrame(m_frame.data(), cine->GetFrameSize(), cine->GetLastIndex())) return false;
-  m_lastFrame = static_cast<int32_t>(GetLE32(m_frame.data()));
-  ++m_shown;
-  return true;
-}
-
 int32_t HCineDataInterfaceKT30::GetHeaderValue(const void* frameHeader) {
   return frameHeader ? static_cast<int32_t>(GetLE32(static_cast<const uint8_t*>(frameHeader))) : 0;
 }
@@ -272,9 +259,12 @@ HImgPreProc* HImgFactoryImp::CreatePreProc() {
 }
 
 HImgPostProcAlgmBC* HImgFactoryImp::CreatePostProcBc(bool cine) {
-  std::unique_ptr<HImgPostProcAlgmRealBC>& slot = cine ? m_cine : m_real;
-  if (!slot) slot = std::make_unique<HImgPostProcAlgmRealBC>();
-  return slot.get();
+  if (cine) {
+    if (!m_cine) m_cine = std::make_unique<HImgPostProcAlgmCineBC>();
+    return m_cine.get();
+  }
+  if (!m_real) m_real = std::make_unique<HImgPostProcAlgmRealBC>();
+  return m_real.get();
 }
 
 HFileInterface* HImgFactoryImp::CreateFileInterface(int32_t a, int32_t b) { return new HFileInterfaceImp(a, b); }

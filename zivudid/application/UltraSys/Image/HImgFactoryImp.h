@@ -2,14 +2,14 @@
 // The application's image factory, its image tool, cine data interface and
 // file objects, and the pre- and post-processing that this build gives the
 // engine: PW, CW and ECG pre-processing that keeps what it was given in
-// order, and a 2-D algorithm that takes the newest frame of the current
-// 2-D image.
+// order, and the live and cine B/colour post-processors.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Image/PostProc/HImgPostProcAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFileInterface.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
@@ -44,18 +44,6 @@ class HRecordingPreproc : public HTImgPreprocAlgm {
 
  private:
   int32_t m_kind;
-};
-
-class HImgPostProcAlgmRealBC : public HImgPostProcAlgmBC {
- public:
-  bool Process(const int32_t* record) override;
-  int64_t Shown() const { return m_shown.load(); }
-  int32_t LastFrameNumber() const { return m_lastFrame.load(); }
-
- private:
-  std::vector<uint8_t> m_frame;
-  std::atomic<int64_t> m_shown{0};
-  std::atomic<int32_t> m_lastFrame{0};
 };
 
 class HCineDataInterfaceKT30 : public HCineDataInterface {
@@ -169,6 +157,6 @@ class HImgFactoryImp : public HImgFactory {
   std::unique_ptr<HRealImgToolImp> m_tool;
   std::unique_ptr<HCineDataInterfaceKT30> m_cineData;
   std::unique_ptr<HImgPostProcAlgmRealBC> m_real;
-  std::unique_ptr<HImgPostProcAlgmRealBC> m_cine;
+  std::unique_ptr<HImgPostProcAlgmCineBC> m_cine;
   std::atomic<HImgPreProcImp*> m_lastPreProc{nullptr};
 };

@@ -1,8 +1,23 @@
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 
 HImgPreProcImp::HImgPreProcImp(HImgFactoryImp* owner) : m_raw(kRawBytes), m_owner(owner) {}
@@ -12,31 +27,56 @@ HImgPreProcImp::~HImgPreProcImp() {
 }
 
 int32_t HImgPreProcImp::OnCommand(uint32_t request, int32_t kind, intptr_t argument) {
+  // Zivudid commands reach the parser only below the request numbers.
+  if (kind >= 4 && kind <= 6 && request < 512) return m_parser.OnZivudidCommand(request, kind, argument);
+  HPreProcAlgmHolder& holder = m_bc.Holder();
   switch (request) {
     case 1025:
+      holder.Reset(g_bModeC.load());
       SetRunning(1);
+      m_parser.ResetProcessors();
       HFeImgParam::GetInstance().m_nPacketCount = 0;
       m_source.Reset();
-      m_parser.ResetProcessors();
-      return 1;
+      break;
     case 1026:
       SetRunning(0);
       m_parser.Stop();
-      return 1;
+      break;
     case 1031:
       m_parser.SetDump(argument != 0);
-      return 1;
+      break;
+    case 1041:
+      if (argument > 0) {
+        if (HCineMemoryAccess cine(CINE_KIND_2D, HBaseImgParam::GetInstance()->GetCurBcSn()); cine) cine->Reset();
+        holder.UseWideView(static_cast<int32_t>(argument));
+        holder.Reset(false);
+      } else {
+        holder.UseBC();
+      }
+      break;
+    case 1079:
+      holder.UseBC();
+      break;
+    case 1050:
+      holder.SetNotifier(reinterpret_cast<HFrameNotifier*>(argument));
+      break;
+    case 1061:
+      DumpParameters();
+      break;
     case 1071:
       m_parser.SetEcgLoopCounter(reinterpret_cast<void*>(argument));
-      return 1;
+      break;
+    case 1078:
+      HFeImgParam::GetInstance().m_bCaptureDone = 0;
+      holder.UseGlimtap();
+      break;
     default:
-      // Zivudid commands reach the parser only below the request numbers.
-      if (kind >= 4 && kind <= 6 && request < 512) return m_parser.OnZivudidCommand(request, kind, argument);
-      return 1;
+      break;
   }
+  return 1;
 }
 
-bool HImgPreProcImp::ReadPass(int32_t eventIndex) {
+bool HImgPreProcImp::ReadAndParse(int32_t eventIndex) {
   uint8_t* buffer = m_parser.GetBuffer();
   int32_t length = 0;
   if (HRealDevice* device = HRealDevice::GetInstance(); device && device->IsBoardOpen()) {
@@ -48,7 +88,7 @@ bool HImgPreProcImp::ReadPass(int32_t eventIndex) {
   return m_parser.Parse(buffer, length, reinterpret_cast<intptr_t>(&m_bc), reinterpret_cast<intptr_t>(&m_volume));
 }
 
-bool HImgPreProcImp::RawPoll() {
+bool HImgPreProcImp::PollAndParse() {
   int32_t length = 0;
   if (!m_source.Poll(m_raw.data(), kRawBytes, &length)) return false;
   return m_parser.Parse(m_raw.data(), length, reinterpret_cast<intptr_t>(&m_bc), reinterpret_cast<intptr_t>(&m_volume));
@@ -76,4 +116,111 @@ void HRealDeviceImp::ReportSaveStatus(int32_t status, int32_t value) {
 
 void HRealDeviceImp::NotifyProgress(int32_t value, int32_t kind) {
   PostToAppThread(MAIL_DEVICE_PROGRESS, static_cast<uint16_t>(kind), value);
+}
+
+// ------------------------------------------------------------ parameter dump
+
+namespace {
+
+// The dumps live in a folder of their own that only this user can write, so
+// nobody can put a link where a dump file will be opened.
+constexpr const char* kDumpFolder = "ParamDump";
+
+int OpenPrivateDumpFolder() {
+  const char* temp = HEnvironmentConfig::Instance().GetValue("PresetTempDir");
+  std::string host;
+  if (!temp || !HHostPath::ToHost(temp, host)) return -1;
+  const int parent = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (parent < 0) return -1;
+  mkdirat(parent, kDumpFolder, 0700);
+  const int dir = openat(parent, kDumpFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  close(parent);
+  if (dir < 0) return -1;
+  struct stat st {};
+  if (fstat(dir, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    close(dir);
+    return -1;
+  }
+  return dir;
+}
+
+using HDumpLines = std::vector<std::pair<const char*, double>>;
+
+bool WriteDump(int dir, const char* name, const HDumpLines& lines) {
+  const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  std::string text;
+  char line[96];
+  for (const auto& [key, value] : lines) {
+    std::snprintf(line, sizeof line, "%s = %.9g\r\n", key, value);
+    text += line;
+  }
+  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return close(fd) == 0 && ok;
+}
+
+HDumpLines BcFrontEnd(const HBcFePara& bc) {
+  return {{"BLineCount", bc.BLineCount},       {"BDotInRect", bc.BDotInRect},
+          {"CLineCount", bc.CLineCount},       {"CDotInRect", bc.CDotInRect},
+          {"BUploadFrmRate", bc.BUploadFrmRate}, {"LinePair", bc.LinePair},
+          {"TwoLinesPerRecord", bc.TwoLinesPerRecord}, {"ScanMode", bc.ScanMode},
+          {"GroupSize", bc.GroupSize},         {"BPersistWeight", bc.BPersistWeight},
+          {"CPersistWeight", bc.CPersistWeight}, {"FlashEnable", bc.FlashEnable},
+          {"FlashCount", bc.FlashCount},       {"FlashWidth", bc.FlashWidth},
+          {"FlashOffset", bc.FlashOffset},     {"FlashNeighbours", bc.FlashNeighbours}};
+}
+
+HDumpLines ZivudidFrontEnd(const HZivudidFePara& d) {
+  return {{"ReadDotCount", d.ReadDotCount},
+          {"ContinueDotCount", d.ContinueDotCount},
+          {"BGapDotCount", d.BGapDotCount},
+          {"CGapDotCount", d.CGapDotCount},
+          {"Prf", d.Prf}};
+}
+
+HDumpLines BackEnd(const HBeFrontEndValues& be) {
+  return {{"MGain", be.mGain},
+          {"ZivudidSampleRate", be.zivudidSampleRate},
+          {"ZivudidPrf", be.zivudidPrf},
+          {"WallFilterCutOff", be.wallFilterCutOff},
+          {"CPointRange", be.cPointRange},
+          {"CPointFirst", be.cPointFirst},
+          {"CPointLast", be.cPointLast},
+          {"PostCurvesInForce", be.postCurvesInForce}};
+}
+
+}  // namespace
+
+int32_t HImgPreProcImp::DumpParameters() {
+  const int dir = OpenPrivateDumpFolder();
+  if (dir < 0) return 0;
+  const HFeImgParam& fe = HFeImgParam::GetInstance();
+  const HDumpLines be = BackEnd(HBeImgParam::GetInstance()->GetFrontEndValues());
+  struct Mode {
+    bool on;
+    const char* feName;
+    const char* beName;
+    HDumpLines feLines;
+  };
+  const Mode modes[] = {
+      {g_bModeB || g_bModeC, "BC_fe_param.txt", "BC_be_param.txt", BcFrontEnd(fe.m_Bc)},
+      {g_bModeM, "M_fe_param.txt", "M_be_param.txt",
+       {{"ScanDotPerLine", fe.m_M.ScanDotPerLine}, {"ReadLineCount", fe.m_M.ReadLineCount},
+        {"LineCoefft", fe.m_M.LineCoefft}, {"LineUpSpeed", fe.m_M.LineUpSpeed}}},
+      {g_bModeAM, nullptr, "AM_be_param.txt", {}},
+      {g_bModePw, "PW_fe_param.txt", "PW_be_param.txt", ZivudidFrontEnd(fe.m_Pw)},
+      {g_bModeCw, "CW_fe_param.txt", "CW_be_param.txt", ZivudidFrontEnd(fe.m_Cw)},
+      {g_bModeEcg, "Ecg_fe_param.txt", "Ecg_be_param.txt", {{"ReadDotCount", fe.m_Ecg.ReadDotCount}}},
+      {g_bModeVolume || g_bModeLiveVolume, "Volume_fe_param.txt", "Volume_be_param.txt", BcFrontEnd(fe.m_Bc)},
+      {g_bModeCm, "CM_fe_param.txt", "CM_be_param.txt",
+       {{"ScanDotPerCMLine", fe.m_Cm.ScanDotPerCMLine}, {"ReadLineCount", fe.m_Cm.ReadLineCount}}},
+  };
+  int32_t written = 0;
+  for (const Mode& m : modes) {
+    if (!m.on) continue;
+    if (m.feName && WriteDump(dir, m.feName, m.feLines)) ++written;
+    if (WriteDump(dir, m.beName, be)) ++written;
+  }
+  close(dir);
+  return written;
 }

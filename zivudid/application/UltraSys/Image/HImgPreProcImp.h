@@ -19,11 +19,14 @@ class HImgPreProcImp : public HImgPreProc {
   explicit HImgPreProcImp(HImgFactoryImp* owner = nullptr);
   ~HImgPreProcImp() override;
   int32_t OnCommand(uint32_t request, int32_t kind, intptr_t argument) override;
-  bool ReadPass(int32_t eventIndex) override;
-  bool RawPoll() override;
+  bool ReadAndParse(int32_t eventIndex) override;
+  bool PollAndParse() override;
   HParsePacketImp& Parser() { return m_parser; }
   HImgDataSource& Source() { return m_source; }
   HBcPreProcessor& BcPreProcessor() { return m_bc; }
+  // Writes the parameter blocks of the modes in use as text files into a
+  // private folder under the temporary preset folder; the files written.
+  int32_t DumpParameters();
 
  private:
   HParsePacketImp m_parser;

@@ -58,7 +58,7 @@ class FakePreProc : public HImgPreProc {
     m_seen.Note([&] { m_seen.commands.push_back(request); });
     return 7;
   }
-  bool ReadPass(int32_t) override {
+  bool ReadAndParse(int32_t) override {
     m_seen.Note([&] { ++m_seen.reads; });
     return false;
   }

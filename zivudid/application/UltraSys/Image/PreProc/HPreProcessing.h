@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Image/PreProc/HImgPreProcAlgm.h"
+
 // The 16-byte frame tag built for every 2-D frame.
 struct HFrameTag {
   int32_t frameNumber = 0;
@@ -31,15 +33,19 @@ class HBcPreProcessor {
  public:
   virtual ~HBcPreProcessor() = default;
   // data holds length bytes: the B lines, then in colour imaging the colour
-  // lines. True when a frame was completed (and stored).
+  // lines. The frame algorithm completes a copy of them in place; true when
+  // a frame was completed and stored.
   virtual bool Process(const uint8_t* data, int32_t length, const HFrameTag& tag);
+  HPreProcAlgmHolder& Holder() { return m_holder; }
   // Frames stored by every B/C pre-processor of the process; the wait ends
   // when there are at least n, or after timeoutMs (false then).
   static int64_t FramesStoredTotal();
   static bool WaitFramesStored(int64_t n, int32_t timeoutMs);
 
  private:
-  std::vector<uint8_t> m_frame;
+  HPreProcAlgmHolder m_holder;
+  // The packages of one frame group, each after its header's room.
+  std::vector<uint8_t> m_group;
 };
 
 class HVolumeSink {

@@ -14,6 +14,21 @@ struct HBcFePara {
   uint16_t CLineCount = 256;
   uint16_t CDotInRect = 256;
   float BUploadFrmRate = 0.0f;
+  // How the B/C pre-processing completes a frame.
+  uint8_t TwoLinesPerRecord = 0;
+  uint8_t LinePair = 0;
+  int32_t ScanMode = 0;  // 1 frame groups, 3 compounding, 4 three directions
+  int32_t GroupSize = 1;
+  int32_t RoiFirstLine = 0, RoiLastLine = 0, RoiFirstSample = 0, RoiLastSample = 0;
+  int32_t BPersistWeight = 0;  // 0..256
+  int32_t CPersistWeight = 0;
+  uint8_t CPersistTable[256] = {};
+  uint8_t ColourPowerMode = 0;
+  uint8_t FlashEnable = 0;
+  int32_t FlashCount = 0;
+  int32_t FlashWidth = 10;
+  int32_t FlashOffset = 0;
+  int32_t FlashNeighbours = 9;
 };
 
 struct HZivudidFePara {
@@ -111,6 +126,7 @@ class HFeImgParam {
   std::atomic<bool> m_bReady{false};
   std::atomic<int32_t> m_nPacketCount{0};
   std::atomic<uint8_t> m_bZoom{0};
+  std::atomic<uint8_t> m_bCaptureDone{0};
   HFeSetupValues m_Fe;
 
   void EnableMode(HFeImgMode mode) { m_Fe.modes[mode] = 1; }

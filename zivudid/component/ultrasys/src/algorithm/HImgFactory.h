@@ -20,12 +20,35 @@ class HTImgPreprocAlgm {
 };
 
 // A 2-D post-processing algorithm: shows the newest frame of the 2-D images.
+// The requests of the 2-D stage reach it through these operations; the
+// measurement helpers and the spare operations do nothing unless an
+// algorithm gives them work.
 class HImgPostProcAlgmBC {
  public:
   virtual ~HImgPostProcAlgmBC() = default;
   // record: serial number of the current 2-D image, then three values.
   virtual bool Process(const int32_t* record) = 0;
+  // Clears the persistence state and restarts the frame clock.
   virtual void Restart() {}
+  // Post-processes and shows one 2-D image again.
+  virtual void Redisplay(int32_t serialNumber) {}
+  // Copies the current lines into the caller's record and sets its byte
+  // count (-1 when there are none).
+  virtual void CopyLines(intptr_t record) {}
+  virtual void InitCardiacBorder(intptr_t argument) {}
+  virtual void SearchCardiacApex(intptr_t argument) {}
+  virtual void DetectCardiacBorder(intptr_t argument) {}
+  virtual void InterpolateCardiacBorder(intptr_t argument) {}
+  virtual void DetectImtBorder(intptr_t argument) {}
+  virtual void InterpolateImtBorder(intptr_t argument) {}
+  virtual void SpareA() {}
+  virtual void SpareB() {}
+  virtual void SpareC(intptr_t argument) {}
+  virtual void SpareD(intptr_t argument) {}
+  virtual void SpareE(intptr_t argument) {}
+  virtual void SpareF() {}
+  // Set while every 2-D image is redrawn: frozen areas are drawn too.
+  uint8_t m_forcedDisplay = 0;
 };
 
 class HImgFactory {
@@ -36,7 +59,9 @@ class HImgFactory {
   virtual HTImgPreprocAlgm* CreateCwPreproc() { return nullptr; }
   virtual HTImgPreprocAlgm* CreateEcgPreproc() { return nullptr; }
   virtual HImgPreProc* CreatePreProc() { return nullptr; }
-  // The factory keeps the algorithm; the caller does not own it.
+  // One instance of each B/C algorithm (false the real-time one, true the
+  // cine one), the same to every caller: the factory owns both, so no
+  // caller may delete them.
   virtual HImgPostProcAlgmBC* CreatePostProcBc(bool cine) { return nullptr; }
   virtual HFileInterface* CreateFileInterface(int32_t a, int32_t b) { return nullptr; }
 

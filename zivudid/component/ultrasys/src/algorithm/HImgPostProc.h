@@ -16,16 +16,23 @@ class HImgPostProcS {
   virtual bool Process() = 0;
 };
 
+// Holds the algorithms the factory handed out; the factory keeps them, so
+// the stage never deletes them.
 class HImgPostProcBc : public HImgPostProcS {
  public:
   HImgPostProcBc();
+  // Always 0.
   int32_t OnCommand(uint32_t request, intptr_t argument) override;
-  // Scanning again takes the real-time algorithm back from cine review.
+  // Scanning again takes the real-time algorithm back from cine review and
+  // restarts it.
   void SetRun(bool on) override;
   bool Process() override;
   bool IsRunning() const { return m_run; }
+  HImgPostProcAlgmBC* Current() const { return m_current; }
+  int32_t CineValue() const { return m_cineValue; }
 
  private:
+  void RedrawAll();
   HImgPostProcAlgmBC* m_current;
   HImgPostProcAlgmBC* m_real;
   HImgPostProcAlgmBC* m_cine = nullptr;

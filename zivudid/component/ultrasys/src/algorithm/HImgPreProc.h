@@ -18,9 +18,9 @@ class HImgPreProc {
   // acquisition.
   virtual int32_t OnCommand(uint32_t request, int32_t kind, intptr_t argument) { return 1; }
   // One read of a package (event index 0-3), handed to the packet parser.
-  virtual bool ReadPass(int32_t eventIndex) { return false; }
+  virtual bool ReadAndParse(int32_t eventIndex) { return false; }
   // One poll for a time-line package (the raw worker, every 2 ms).
-  virtual bool RawPoll() { return false; }
+  virtual bool PollAndParse() { return false; }
   void SetRunning(int32_t value) { m_running = value; }
   int32_t IsRunning() const { return m_running.load(); }
 

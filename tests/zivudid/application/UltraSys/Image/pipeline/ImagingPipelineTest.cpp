@@ -110,8 +110,7 @@ TEST_F(ImagingPipeline, BAndColourFramesComeWhole) {
   ASSERT_TRUE(cine);
   std::vector<uint8_t> frame(32 + 262144);
   ASSERT_TRUE(cine->ReadFrame(frame.data(), static_cast<int32_t>(frame.size()), -1));
-  EXPECT_EQ(frame[11], 1) << "a combined B + colour block";
-  EXPECT_EQ(cine->GetBuffer()->GetPageInfo()->Back().size, 32 + 262144);
+  EXPECT_EQ(cine->GetBuffer()->GetPageInfo()->Back().size, 32 + 262144) << "a combined B + colour frame";
 }
 
 TEST_F(ImagingPipeline, ADroppedPwPackageIsCountedAndReported) {

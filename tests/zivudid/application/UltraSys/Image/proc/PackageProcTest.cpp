@@ -287,6 +287,7 @@ TEST_F(BcProcessing, FramesLandInCineMemoryAndWakeTheTwoDThread) {
 
 TEST_F(BcProcessing, InColourABlockWaitsForItsPartnerAndTheLatestBWins) {
   SetModeC();
+  pre.Holder().Reset(true);
   HBCPackProc bc;
   std::vector<uint8_t> b1 = Package(1, 1, 1024), b2 = Package(1, 1, 1024), c = Package(1, 2, 1024, Raw(77));
   std::memset(&b1[32], 1, 1024);
@@ -299,9 +300,10 @@ TEST_F(BcProcessing, InColourABlockWaitsForItsPartnerAndTheLatestBWins) {
   std::vector<uint8_t> frame(32 + 2048);
   ASSERT_TRUE(cine->ReadFrame(frame.data(), static_cast<int32_t>(frame.size()), -1));
   EXPECT_EQ(GetLE32(frame.data()), 77u);
-  EXPECT_EQ(frame[11], 1) << "the tag marks a combined block";
+  EXPECT_EQ(frame[9], 1) << "the header carries the package's first byte";
   EXPECT_EQ(frame[32], 2) << "the second B block goes with the colour";
-  EXPECT_EQ(frame[32 + 1024], 3);
+  EXPECT_EQ(frame[32 + 1024], 0) << "a weak velocity does not persist";
+  EXPECT_EQ(frame[32 + 1025], 3) << "its power stays";
 }
 
 TEST_F(ImagingSide, ParserRoutesByModeAndRefusesWhatDidNotArrive) {

@@ -122,7 +122,7 @@ class HImgRawWorker : public HTask {
   int32_t Run() override {
     HMonotonicClock& clock = GetMonotonicClock();
     while (!IsStopRequested()) {
-      m_preProc->RawPoll();
+      m_preProc->PollAndParse();
       if (clock.SleepMs(2) != 0) break;
     }
     return 0;
@@ -187,7 +187,7 @@ void HImgReadApp::Loop() {
     }
     int32_t index = r < 0 ? 3 : r;
     ImgReadDataEvent(index).Reset();
-    lastPassRead = p->ReadPass(index);
+    lastPassRead = p->ReadAndParse(index);
   }
 }
 

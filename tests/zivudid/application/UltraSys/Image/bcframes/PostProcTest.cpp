@@ -1,0 +1,225 @@
+// The live and cine B/colour post-processors on a convex area: frames taken
+// from the acquisition cine, written back and drawn after the first three,
+// paced by the area's display interval on a fake clock, persisted unless
+// their frame number is 0, and shown again from the display cine.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pal/HMonotonicClock.h"
+#include "support/FakeClock.h"
+#include "support/RunProgram.h"
+#include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
+#include "zivudid/application/HProjectOption.h"
+#include "zivudid/application/UltraSys/Image/PostProc/HImgPostProcAlgm.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFrameKeeper.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+
+constexpr int32_t kFrameBytes = 32 + 256 * 512;
+
+class TextTool : public HRealImgTool {
+ public:
+  bool DrawText(const char* text, const HImgRect*) override {
+    texts.emplace_back(text);
+    return true;
+  }
+  std::vector<std::string> texts;
+};
+
+class PostProc : public DscFixture {
+ protected:
+  void SetUp() override {
+    DscFixture::SetUp();
+    HFeImgParam::GetInstance().ResetForTests();
+    previousClock = HOperationSystem::InstallMonotonicClock(&clock);
+    HRealImgTool::Install(&tool);
+    DscFan::Of(DscProbe::Convex).Apply(0);
+    HDscCoefCtrl::GetInstance()->UpdateArea(0);
+    HBeImgRecord* R = Record(0);
+    R->active = true;
+    R->imageId = 0;
+    R->lineRange = HLineRange{0, 255, 0.0f, 255.0f};
+    HBaseImgParam::AddBcParam();
+    const int32_t areas[] = {0};
+    HBaseImgParam::GetInstance()->SetActiveAreas(areas, 1);
+    *BcAreaFrames(0) = HBcAreaFrames{};
+    HFrameKeeper::ForArea(0)->Clear();
+    for (int32_t kind : {CINE_KIND_PRE_2D, CINE_KIND_2D}) {
+      HRealCinePartitionDesc d;
+      d.kind = static_cast<uint8_t>(kind);
+      d.index = 0;
+      d.storage = CINE_STORAGE_MEMORY;
+      d.totalBytes = 24 * kFrameBytes;
+      d.frameSize = kFrameBytes;
+      d.block = (kind == CINE_KIND_2D ? display : acquired).data();
+      HRealCineDevice::GetInstance().CreatePartition(d);
+    }
+    HImgDisplayRenderer::GetInstance()->SetTarget(screen.data(), 1368, 768);
+  }
+  void TearDown() override {
+    HImgDisplayRenderer::GetInstance()->SetTarget(nullptr, 0, 0);
+    HRealCineDevice::GetInstance().RemovePartition(-1, -1);
+    HRealImgTool::Install(nullptr);
+    HOperationSystem::InstallMonotonicClock(previousClock);
+    HFeImgParam::GetInstance().ResetForTests();
+    DscFixture::TearDown();
+  }
+  static void Acquire(int32_t frameNumber, uint8_t value) {
+    std::vector<uint8_t> frame(kFrameBytes, value);
+    std::memset(frame.data(), 0, 32);
+    PutLE32(frame.data(), static_cast<uint32_t>(frameNumber));
+    HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+    ASSERT_TRUE(cine->WriteFrame(frame.data(), kFrameBytes, -1));
+  }
+  // The B lines of the newest written-back frame.
+  static std::vector<uint8_t> WrittenBack(int32_t* count = nullptr) {
+    std::vector<uint8_t> frame(kFrameBytes);
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    if (count) *count = cine->GetFrameCount();
+    if (!cine->ReadFrame(frame.data(), kFrameBytes, -1)) return {};
+    return frame;
+  }
+  // A display pixel in the middle of the fan.
+  static int32_t MidPixel() {
+    const HBeImgRecord* R = Record(0);
+    int64_t n = 0;
+    for (int32_t c : R->bLineCounts[0]) n += c;
+    return R->bTables[0][static_cast<size_t>(n / 2)].dst;
+  }
+  static int64_t Rendered() { return HImgDisplayRenderer::GetInstance()->RenderedCount(); }
+  bool Process(HImgPostProcAlgmBC& algm) {
+    const int32_t request[4] = {0, -1, -1, -1};
+    return algm.Process(request);
+  }
+
+  FakeClock clock;
+  HOperationSystem::HMonotonicClock* previousClock = nullptr;
+  TextTool tool;
+  std::vector<uint8_t> acquired = std::vector<uint8_t>(24 * kFrameBytes);
+  std::vector<uint8_t> display = std::vector<uint8_t>(24 * kFrameBytes);
+  std::vector<uint32_t> screen = std::vector<uint32_t>(1368 * 768);
+};
+
+TEST_F(PostProc, TheFirstThreePicturesAreWrittenBackButNotDrawn) {
+  HProjectOption::GetInstance().SetNumber(37, 1);
+  HImgPostProcAlgmRealBC algm;
+  algm.Restart();
+  clock.Advance(42);
+  const int64_t before = Rendered();
+  for (int32_t f = 1; f <= 5; ++f) {
+    Acquire(f, 200);
+    EXPECT_TRUE(Process(algm)) << f;
+    EXPECT_EQ(Rendered() - before, f <= 3 ? 0 : f - 3) << f;
+  }
+  HProjectOption::GetInstance().SetNumber(37, 0);
+  int32_t written = 0;
+  EXPECT_EQ(WrittenBack(&written)[32], 200);
+  EXPECT_EQ(written, 5);
+  EXPECT_EQ(tool.texts, std::vector<std::string>{"42 ms"}) << "the time to the first picture, once";
+  // The picture holds the converted lines; the screen got them through the
+  // gray palette.
+  EXPECT_NEAR(algm.Converter().Picture()[MidPixel()], 200, 1);
+}
+
+TEST_F(PostProc, AnAreaShowsOneFrameForEachDisplayInterval) {
+  HImgPostProcAlgmRealBC algm;
+  algm.Restart();
+  BcAreaFrames(0)->displayIntervalMs = 40;
+  int32_t shown = 0;
+  for (int32_t f = 1; f <= 16; ++f) {
+    clock.Advance(10);
+    Acquire(f, 100);
+    shown += Process(algm) ? 1 : 0;
+  }
+  EXPECT_EQ(shown, 4);
+  const int32_t other[4] = {1, -1, -1, -1};
+  clock.Advance(40);
+  EXPECT_FALSE(algm.Process(other)) << "another image is not this area's";
+}
+
+TEST_F(PostProc, FramesPersistUnlessTheirNumberIsZero) {
+  HFeImgParam::GetInstance().m_Bc.BPersistWeight = 64;
+  struct Case {
+    int32_t scanKind;
+    uint8_t secondLines;  // the written-back lines of the second frame
+  };
+  // A three-direction scan persists the picture, not its lines.
+  for (const Case& c : {Case{0, (64 * 100 + 192 * 20) >> 8}, Case{4, 20}}) {
+    Record(0)->scanKind = c.scanKind;
+    HImgPostProcAlgmRealBC algm;
+    algm.Restart();
+    Acquire(0, 100);
+    Process(algm);
+    EXPECT_EQ(WrittenBack()[32], 100) << "frame 0 is stored, not blended";
+    Acquire(5, 20);
+    Process(algm);
+    EXPECT_EQ(WrittenBack()[32], c.secondLines) << c.scanKind;
+  }
+}
+
+TEST_F(PostProc, StoredFramesAreShownAgainForReview) {
+  HImgPostProcAlgmRealBC live;
+  live.Restart();
+  Acquire(1, 150);
+  Process(live);
+  HImgPostProcAlgmCineBC cine;
+  const int64_t before = Rendered();
+  const int32_t request[5] = {0, 0, 0, 0, 0};
+  EXPECT_TRUE(cine.Process(request));
+  EXPECT_EQ(Rendered() - before, 1);
+  EXPECT_EQ(HFrameKeeper::ForArea(0)->Count(), 1) << "the shown record is kept";
+  EXPECT_NEAR(cine.Converter().Picture()[MidPixel()], 150, 1);
+  // A frozen area is drawn again from the record it keeps.
+  live.Redisplay(0);
+  EXPECT_EQ(Rendered() - before, 2);
+  Record(0)->active = false;
+  live.Redisplay(0);
+  EXPECT_EQ(Rendered() - before, 2) << "an inactive area is not drawn";
+  int32_t lines = 0;
+  live.CopyLines(reinterpret_cast<intptr_t>(&lines));
+  EXPECT_EQ(lines, -1) << "this family keeps no lines";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourTables, MatchTheReferenceByteForByte) {
+  if (RunProgram({"/usr/bin/python3", "-c", "import numpy"}).status != 0) GTEST_SKIP() << "python3 with numpy is not installed";
+  const std::string out = (std::filesystem::temp_directory_path() / ("colour_tables_" + std::to_string(getpid()))).string();
+  ASSERT_EQ(RunProgram({"/usr/bin/python3",
+                        std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/bcframes/colour_tables.py",
+                        out})
+                .status,
+            0);
+  std::ifstream f(out, std::ios::binary);
+  const std::vector<uint8_t> want((std::istreambuf_iterator<char>(f)), {});
+  std::filesystem::remove(out);
+  ASSERT_EQ(want.size(), 256u + 256u + 65536u);
+  HBCDsc dsc;
+  const HColourDsc& c = dsc.Colour();
+  std::vector<uint8_t> got;
+  for (int32_t i = 0; i < 256; ++i) got.push_back(c.Cos(i));
+  for (int32_t i = 0; i < 256; ++i) got.push_back(c.Sin(i));
+  for (int32_t i = 0; i < 256; ++i)
+    for (int32_t j = 0; j < 256; ++j) got.push_back(c.Phase(i, j));
+  size_t mismatches = 0;
+  for (size_t k = 0; k < got.size(); ++k)
+    if (got[k] != want[k] && ++mismatches <= 5) ADD_FAILURE() << "entry " << k << ": " << int(got[k]) << " vs " << int(want[k]);
+  EXPECT_EQ(mismatches, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+// The read thread's frame algorithms and its pre-processor object: line
+// pairs, colour flash and persistence against a numpy reference on seeded
+// input, frame groups into the cine, the swaps of the algorithm on command
+// and the private parameter dump.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+#include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
+#include "zivudid/application/UltraSys/Image/PreProc/HImgPreProcAlgm.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kReference =
+    std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/preproc/colour_reference.py";
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+bool HaveNumpy() { return RunProgram({"/usr/bin/python3", "-c", "import numpy"}).status == 0; }
+
+// Runs the reference into a fresh folder; false when it could not run.
+bool Reference(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> argv = {"/usr/bin/python3", kReference};
+  argv.insert(argv.end(), args.begin(), args.end());
+  argv.push_back(dir);
+  return RunProgram(argv).status == 0;
+}
+
+class ColourReference : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
+    dir = fs::temp_directory_path() / ("colour_ref_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(ColourReference, FlashSuppressionMatchesByteForByte) {
+  struct Case {
+    int lines, samples, power, t, n, k, q;
+  };
+  // Pairs and single bytes, velocity and power, wide and clamped widths.
+  for (const Case& c : {Case{32, 64, 0, 2, 30, 3, 4}, Case{24, 200, 1, 1, 40, 0, 6}, Case{16, 300, 0, 3, 20, 2, 5},
+                        Case{20, 48, 0, 0, 250, 1, 3}, Case{12, 40, 0, 0, 3, 1, 3}}) {
+    SCOPED_TRACE(testing::Message() << c.lines << "x" << c.samples << " N=" << c.n);
+    ASSERT_TRUE(Reference({"flash", "7", std::to_string(c.lines), std::to_string(c.samples), std::to_string(c.power),
+                           std::to_string(c.t), std::to_string(c.n), std::to_string(c.k), std::to_string(c.q)},
+                          dir));
+    std::vector<uint8_t> colour = ReadAll(dir / "in.bin");
+    const std::vector<uint8_t> want = ReadAll(dir / "out.bin");
+    ASSERT_EQ(colour.size(), want.size());
+    std::vector<uint8_t> mask(static_cast<size_t>(c.lines * c.samples));
+    SuppressColourFlash(colour.data(), c.lines, c.samples, c.power != 0, HFlashSettings{c.t, c.n, c.k, c.q},
+                        mask.data());
+    EXPECT_EQ(colour, want);
+    EXPECT_NE(colour, ReadAll(dir / "in.bin")) << "the seeded crowds are flash";
+  }
+}
+
+TEST_F(ColourReference, PersistenceOverFramesMatchesByteForByte) {
+  struct Case {
+    int lines, samples, power, weight;
+  };
+  for (const Case& c : {Case{16, 64, 0, 0}, Case{16, 300, 0, 0}, Case{12, 128, 1, 200}, Case{8, 400, 1, 256}}) {
+    SCOPED_TRACE(testing::Message() << c.lines << "x" << c.samples << " power " << c.power);
+    ASSERT_TRUE(Reference({"persist", "11", std::to_string(c.lines), std::to_string(c.samples),
+                           std::to_string(c.power), std::to_string(c.weight), "3"},
+                          dir));
+    const std::vector<uint8_t> in = ReadAll(dir / "in.bin");
+    const std::vector<uint8_t> want = ReadAll(dir / "out.bin");
+    const size_t n = static_cast<size_t>(c.lines * c.samples);
+    const size_t size = n * (c.samples <= 256 ? 2 : 1);
+    ASSERT_EQ(in.size(), 256 + size + n + 3 * size);
+    std::vector<uint8_t> table(in.begin(), in.begin() + 256);
+    std::vector<uint8_t> stored(in.begin() + 256, in.begin() + 256 + static_cast<std::ptrdiff_t>(size));
+    std::vector<uint8_t> sign(in.begin() + 256 + static_cast<std::ptrdiff_t>(size),
+                              in.begin() + 256 + static_cast<std::ptrdiff_t>(size + n));
+    std::vector<uint8_t> got;
+    for (int f = 0; f < 3; ++f) {
+      std::vector<uint8_t> cur(in.begin() + static_cast<std::ptrdiff_t>(256 + size + n + f * size),
+                               in.begin() + static_cast<std::ptrdiff_t>(256 + size + n + (f + 1) * size));
+      PersistColour(cur.data(), stored.data(), sign.data(), c.weight, table.data(), c.power != 0, c.lines, c.samples);
+      got.insert(got.end(), cur.begin(), cur.end());
+    }
+    got.insert(got.end(), stored.begin(), stored.end());
+    got.insert(got.end(), sign.begin(), sign.end());
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST(ColourSteps, VelocityPersistenceFollowsTheSignRules) {
+  struct Case {
+    int8_t cur, prev, sign;
+    uint8_t weight;
+    uint8_t out, signAfter;
+    const char* why;
+  };
+  const Case cases[] = {
+      {5, 100, 0, 128, 50, 100, "a weak current lets the stored one decay by the weight"},
+      {-5, -100, 0, 128, static_cast<uint8_t>((128 * 156 + 128 * 255) >> 8), static_cast<uint8_t>(-100),
+       "a negative stored value decays towards -1"},
+      {5, 100, 0, 0, 0, 100, "a weight of 0 gives 0"},
+      {80, -60, -1, 128, 80, static_cast<uint8_t>(-60), "a strong opposite current replaces the stored one"},
+      {80, -60, 1, 128, 70, 60, "unless the sign map agrees with it: the negated stored one is blended"},
+      {40, 90, 0, 64, static_cast<uint8_t>((64 * 90 + 192 * 40) >> 8), 90, "same sign, weaker: blended"},
+      {90, 40, 0, 64, 90, 40, "same sign, stronger: taken"},
+  };
+  for (const Case& c : cases) {
+    uint8_t current[2] = {static_cast<uint8_t>(c.cur), 33};
+    uint8_t stored[2] = {static_cast<uint8_t>(c.prev), 44};
+    uint8_t sign = static_cast<uint8_t>(c.sign);
+    uint8_t table[256];
+    std::memset(table, c.weight, sizeof table);
+    PersistColour(current, stored, &sign, 0, table, false, 1, 1);
+    EXPECT_EQ(current[0], c.out) << c.why;
+    EXPECT_EQ(stored[0], c.out) << c.why;
+    EXPECT_EQ(sign, c.signAfter) << c.why;
+    EXPECT_EQ(current[1], 33) << "power stays in velocity mode";
+  }
+  // Power: a value that decays below 10 becomes 0 in both pictures.
+  uint8_t current[2] = {0, 5}, stored[2] = {0, 12};
+  PersistColour(current, stored, nullptr, 128, nullptr, true, 1, 1);
+  EXPECT_EQ(current[1], 0);
+  EXPECT_EQ(stored[1], 0);
+}
+
+TEST(ColourSteps, FlashPeakOnTheEdgeOfItsSearchRemovesNothing) {
+  // All velocities at one value. With N = 30 the low search runs 10..40:
+  // a crowd at 25 peaks inside it and is removed (offset 10 puts the bound
+  // at 30); one at 50 smooths to its maximum at 40, the end of the range.
+  const int32_t lines = 4, samples = 64;
+  for (uint8_t v : {uint8_t{25}, uint8_t{50}}) {
+    std::vector<uint8_t> colour(static_cast<size_t>(lines * samples * 2), 0);
+    for (size_t i = 0; i < colour.size(); i += 2) colour[i] = v;
+    std::vector<uint8_t> mask(static_cast<size_t>(lines * samples));
+    const std::vector<uint8_t> before = colour;
+    SuppressColourFlash(colour.data(), lines, samples, false, HFlashSettings{0, 30, 10, 9}, mask.data());
+    if (v == 50)
+      EXPECT_EQ(colour, before);
+    else
+      EXPECT_EQ(colour, std::vector<uint8_t>(colour.size(), 0));
+  }
+}
+
+TEST(LinePairs, LinesAreReorderedFromACopy) {
+  const int32_t lines = 8;
+  std::vector<uint8_t> data(static_cast<size_t>(lines) * 512);
+  for (int32_t l = 0; l < lines; ++l) std::memset(&data[static_cast<size_t>(l) * 512], l + 1, 512);
+  ReorderLinePairs(data.data(), lines, 256);
+  const int32_t shift = 204;
+  // Line 2 takes line 4, which an in-place move would already have overwritten.
+  const int32_t source[lines] = {1, 2, 5, 6, 3, 4, 7, 8};
+  for (int32_t l = 0; l < lines; ++l) {
+    const uint8_t* line = &data[static_cast<size_t>(l) * 512];
+    EXPECT_EQ(line[0], l + 1) << "bytes before the shift stay, line " << l;
+    EXPECT_EQ(line[shift - 1], l + 1);
+    EXPECT_EQ(line[shift], l == 3 ? 255 : source[l]) << "line " << l;
+    EXPECT_EQ(line[511], l == 3 ? 255 : source[l]) << "line " << l;
+  }
+}
+
+// ------------------------------------------------------------ into the cine
+
+class FrameGroups : public ::testing::Test {
+ protected:
+  FrameGroups() : block(1 << 20) {
+    ClearAllModes();
+    HFeImgParam::GetInstance().ResetForTests();
+    HBaseImgParam::ResetForTests();
+    HBaseImgParam::AddBcParam();
+    HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
+    bc.BLineCount = 4;
+    bc.CLineCount = 2;
+    for (int32_t kind : {CINE_KIND_PRE_2D, CINE_KIND_2D}) {
+      HRealCinePartitionDesc d;
+      d.kind = static_cast<uint8_t>(kind);
+      d.index = 0;
+      d.storage = CINE_STORAGE_MEMORY;
+      d.totalBytes = 1 << 19;
+      d.frameSize = 3 * (32 + 4 * 512);
+      d.block = block.data() + (kind == CINE_KIND_2D ? (1 << 19) : 0);
+      HRealCineDevice::GetInstance().CreatePartition(d);
+    }
+  }
+  ~FrameGroups() override {
+    HRealCineDevice::GetInstance().RemovePartition(-1, -1);
+    HFeImgParam::GetInstance().ResetForTests();
+  }
+  static int32_t Frames(int32_t kind) {
+    HCineMemoryAccess cine(kind, 0);
+    return cine ? cine->GetFrameCount() : -1;
+  }
+  std::vector<uint8_t> block;
+};
+
+TEST_F(FrameGroups, AGroupOfThreeWritesOneRecordOfThreeFrames) {
+  HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
+  bc.ScanMode = 1;
+  bc.GroupSize = 3;
+  HBcPreProcessor pre;
+  pre.Holder().Reset(false);
+  std::vector<uint8_t> lines(4 * 512);
+  HFrameTag tag;
+  for (int32_t p = 1; p <= 6; ++p) {
+    std::memset(lines.data(), p, lines.size());
+    tag.frameNumber = 100 + p;
+    tag.packageByte = static_cast<uint8_t>(p);
+    EXPECT_EQ(pre.Process(lines.data(), static_cast<int32_t>(lines.size()), tag), p % 3 == 0) << p;
+  }
+  ASSERT_EQ(Frames(CINE_KIND_PRE_2D), 2);
+  HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+  std::vector<uint8_t> record(3 * (32 + 4 * 512));
+  ASSERT_TRUE(cine->ReadFrame(record.data(), static_cast<int32_t>(record.size()), -1));
+  for (int32_t s = 0; s < 3; ++s) {
+    const uint8_t* sub = &record[static_cast<size_t>(s) * (32 + 4 * 512)];
+    EXPECT_EQ(GetLE32(sub), static_cast<uint32_t>(104 + s)) << "each sub-frame has its header";
+    EXPECT_EQ(sub[9], 4 + s) << "with its package's first byte";
+    EXPECT_EQ(sub[32], 4 + s) << "and its lines";
+  }
+}
+
+TEST_F(FrameGroups, TheNotifierHearsOfEachWrittenFrameAndMayWakeTheSaveThread) {
+  struct Notifier : HFrameNotifier {
+    bool Notify(int32_t index, int32_t, int32_t) override {
+      indexes.push_back(index);
+      return index == 1;
+    }
+    std::vector<int32_t> indexes;
+  } notifier;
+  while (ImgSaveSem().Wait(HOperationSystem::PAL_NO_WAIT) == HOperationSystem::PAL_OK) {
+  }
+  HBcPreProcessor pre;
+  pre.Holder().SetNotifier(&notifier);
+  std::vector<uint8_t> lines(4 * 512, 1);
+  for (int32_t i = 0; i < 3; ++i) ASSERT_TRUE(pre.Process(lines.data(), static_cast<int32_t>(lines.size()), HFrameTag{}));
+  EXPECT_EQ(notifier.indexes, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(ImgSaveSem().Wait(HOperationSystem::PAL_NO_WAIT), HOperationSystem::PAL_OK);
+  EXPECT_NE(ImgSaveSem().Wait(HOperationSystem::PAL_NO_WAIT), HOperationSystem::PAL_OK) << "released once, for the frame it asked for";
+}
+
+TEST_F(FrameGroups, NothingIsWrittenWhileNoImageIsScanned) {
+  HBaseImgParam::GetInstance()->SetCurBcSn(-1);
+  HBcPreProcessor pre;
+  std::vector<uint8_t> lines(4 * 512, 9);
+  const int64_t released = SImgThreadSemReleases();
+  EXPECT_FALSE(pre.Process(lines.data(), static_cast<int32_t>(lines.size()), HFrameTag{}));
+  EXPECT_EQ(SImgThreadSemReleases(), released);
+  HBaseImgParam::GetInstance()->SetCurBcSn(0);
+  EXPECT_EQ(Frames(CINE_KIND_PRE_2D), 0);
+}
+
+TEST_F(FrameGroups, DisplayFramesStayInsideTheirSlots) {
+  HFeImgParam::GetInstance().m_Bc.BDotInRect = 256;
+  HImgPreProcAlgmBC algm;
+  std::vector<uint8_t> pixels(256 * 512, 7);
+  uint8_t header[32] = {1};
+  for (int32_t s = 0; s < PREPROC_DISPLAY_SLOTS; ++s) EXPECT_TRUE(algm.StoreDisplayFrame(header, pixels.data())) << s;
+  EXPECT_FALSE(algm.StoreDisplayFrame(header, pixels.data())) << "a group past its slots is refused";
+  const uint8_t* last = algm.DisplaySlot(PREPROC_DISPLAY_SLOTS - 1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last[0], 1);
+  EXPECT_EQ(last[32 + 4 * 256 - 1], 7) << "four lines of 256 samples, packed";
+  EXPECT_EQ(last[32 + 4 * 256], 0);
+}
+
+TEST_F(FrameGroups, RawLinesAreClampedAndShortInputRefused) {
+  HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
+  bc.BDotInRect = 4;
+  HImgPreProcAlgmBC algm;
+  const size_t words = (4 + 4) * 4;
+  std::vector<uint8_t> raw(8 + 2 * words, 0);
+  const int16_t samples[4] = {-5, 300, 128, 0};
+  for (int32_t line = 0; line < 4; ++line)
+    for (int32_t j = 0; j < 4; ++j) PutLE16(&raw[8 + 2 * (static_cast<size_t>(line) * 8 + j)], static_cast<uint16_t>(samples[j]));
+  uint8_t header[32] = {};
+  EXPECT_FALSE(algm.CopyRawLines(header, raw.data(), raw.size() - 1, false));
+  ASSERT_TRUE(algm.CopyRawLines(header, raw.data(), raw.size(), false));
+  const uint8_t* l = algm.LineBuffer();
+  EXPECT_EQ(std::vector<uint8_t>(l, l + 4), (std::vector<uint8_t>{0, 255, 128, 0}));
+  EXPECT_EQ(l[3 * 512 + 1], 255) << "the last line repeats the one before";
+}
+
+// ---------------------------------------------------- pre-processor object
+
+TEST_F(FrameGroups, CommandsSwapTheAlgorithmAndReachTheParser) {
+  HImgPreProcImp pre;
+  HPreProcAlgmHolder& holder = pre.BcPreProcessor().Holder();
+  uint8_t frame[32 + 4 * 512] = {};
+  {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    ASSERT_TRUE(cine->WriteFrame(frame, sizeof frame, -1));
+  }
+  struct Step {
+    uint32_t request;
+    int32_t kind;
+    intptr_t argument;
+    int32_t algorithm;
+    int32_t displayFrames;
+  };
+  const Step steps[] = {
+      {1041, 0, 0, 0, 1},   // argument 0: back to B/C, the cine kept
+      {1041, 0, 25, 1, 0},  // wide view clears the display cine
+      {1078, 0, 0, 2, 0},   // one-key capture
+      {600, 5, 0, 2, 0},    // past the parser's numbers: ignored here
+      {1079, 0, 0, 0, 0},
+  };
+  HFeImgParam::GetInstance().m_bCaptureDone = 1;
+  for (const Step& s : steps) {
+    EXPECT_EQ(pre.OnCommand(s.request, s.kind, s.argument), 1) << s.request;
+    EXPECT_EQ(holder.Algorithm().GetKind(), s.algorithm) << s.request;
+    EXPECT_EQ(Frames(CINE_KIND_2D), s.displayFrames) << s.request;
+  }
+  EXPECT_EQ(HFeImgParam::GetInstance().m_bCaptureDone.load(), 0);
+  EXPECT_EQ(pre.OnCommand(300, 5, 0), pre.Parser().OnZivudidCommand(300, 5, 0)) << "kind 5 below 512: the parser answers";
+}
+
+TEST(ParameterDump, FilesPerModeInAPrivateFolderThatFollowsNoLink) {
+  TempRoot root;
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetTempDir=E:\\dump\\\n");
+  root.WriteFile("E:\\dump\\keep.txt", "");
+  HEnvironmentConfig::Instance().Reset();
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  ClearAllModes();
+  ClearModeEcg();
+  HImgPreProcImp pre;
+  SetModeB();
+  EXPECT_EQ(pre.DumpParameters(), 2);
+  SetModeM();
+  EXPECT_EQ(pre.DumpParameters(), 4);
+  const std::string folder = root.Host("E:\\dump\\ParamDump");
+  EXPECT_EQ(root.Mode("E:\\dump\\ParamDump") & 0777, 0700u);
+  EXPECT_NE(root.ReadFile("E:\\dump\\ParamDump\\BC_fe_param.txt").find("BLineCount = "), std::string::npos);
+  // A link planted where a dump goes is not written through.
+  const std::string victim = root.Host("E:\\dump\\victim.txt");
+  root.WriteFile("E:\\dump\\victim.txt", "keep");
+  fs::remove(folder + "/M_be_param.txt");
+  fs::create_symlink(victim, folder + "/M_be_param.txt");
+  EXPECT_EQ(pre.DumpParameters(), 3);
+  EXPECT_EQ(root.ReadFile("E:\\dump\\victim.txt"), "keep");
+  // Nor is a folder that others may write into, or a link in its place.
+  root.SetMode("E:\\dump\\ParamDump", 0777);
+  EXPECT_EQ(pre.DumpParameters(), 0);
+  fs::remove_all(folder);
+  fs::create_directory_symlink(root.Host("E:\\dump"), folder);
+  EXPECT_EQ(pre.DumpParameters(), 0);
+  ClearAllModes();
+  HEnvironmentConfig::Instance().Reset();
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include "zivudid/application/UltraSys/Image/PostProc/HBcAreaFrames.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "zivudid/component/ultrasys/src/algorithm/HFrameKeeper.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+
+constexpr size_t kLine = BC_LINE_BYTES;
+
+// Bytes of B lines each sub-frame of a record holds: written-back records
+// keep the second B copy too.
+size_t BBytesPerSubFrame(const HBcFrameGeometry& g, bool cine) {
+  return static_cast<size_t>(g.frontEndLines) * kLine * (cine && g.colourOn ? 2 : 1);
+}
+
+bool IsRoi(const uint8_t* header) { return header[14] != 0; }
+
+}  // namespace
+
+bool HBcFrameGeometry::IsValid() const {
+  return frontEndLines > 0 && frontEndLines <= BC_MAX_LINES && firstLine >= 0 && lastLine >= firstLine &&
+         lastLine < frontEndLines && frontEndColourLines >= 0 && frontEndColourLines <= BC_MAX_LINES &&
+         firstColourLine >= 0 && lastColourLine < BC_MAX_LINES && groupSize >= 1 &&
+         groupSize <= BC_MAX_SUBFRAMES && roiFirstLine >= 0 && roiLastLine < BC_MAX_LINES &&
+         roiFirstSample >= 0 && roiLastSample < BC_LINE_BYTES;
+}
+
+HBcAreaFrames::HBcAreaFrames()
+    : bLines(BC_WORK_BYTES, 0),
+      velocity(static_cast<size_t>(BC_MAX_LINES) * kLine, 0),
+      power(static_cast<size_t>(BC_MAX_LINES) * kLine, 0),
+      variance(static_cast<size_t>(BC_MAX_LINES) * kLine, 0) {}
+
+HBcAreaFrames* BcAreaFrames(int32_t area) {
+  static HBcAreaFrames areas[HFrameKeeper::kAreas];
+  return area >= 0 && area < HFrameKeeper::kAreas ? &areas[area] : nullptr;
+}
+
+bool FetchBcFrame(HBcAreaFrames& frames, const HBcFrameGeometry& g, int32_t cineKind, int32_t cineIndex,
+                  int32_t index, int32_t area, bool cine, std::vector<uint8_t>& buffer) {
+  if (!g.IsValid()) return false;
+  const int32_t m = g.RecordsPerFetch();
+  int32_t frameSize;
+  {
+    HCineMemoryAccess memory(cineKind, cineIndex);
+    if (!memory) return false;
+    frameSize = memory->GetFrameSize();
+    if (index == -1) index = memory->GetLastIndex() + 1 - m;
+  }
+  // A record that does not fit the area's copy is skipped, never cut.
+  if (index < 0 || frameSize < BC_HEADER_BYTES || static_cast<int64_t>(frameSize) * m > BC_RECORD_COPY_BYTES)
+    return false;
+  const size_t size = static_cast<size_t>(frameSize) * static_cast<size_t>(m);
+  if (buffer.size() != size) buffer.assign(size, 0);
+  int32_t frameNumber = 0;
+  for (int32_t r = 0; r < m; ++r) {
+    uint8_t* record = buffer.data() + static_cast<size_t>(r) * static_cast<size_t>(frameSize);
+    {
+      HCineMemoryAccess memory(cineKind, cineIndex);
+      if (!memory || !memory->ReadFrame(record, frameSize, index + r)) return false;
+    }
+    frameNumber = static_cast<int32_t>(GetLE32(record));
+    if (IsRoi(record) && (record[13] != 0 || record[12] == 1)) return false;
+    if (cine)
+      if (HFrameKeeper* keeper = HFrameKeeper::ForArea(area)) keeper->Keep(record, frameSize, g.scanKind == 4 ? 3 : m);
+  }
+  const uint8_t* last = buffer.data() + size - static_cast<size_t>(frameSize);
+  if (!g.anySubFrame && g.wantedSubFrame != 0 && g.wantedSubFrame != last[8]) return false;
+  if (frames.recordCopy.empty()) frames.recordCopy.assign(BC_RECORD_COPY_BYTES, 0);
+  std::memcpy(frames.recordCopy.data(), buffer.data(), size);
+  frames.recordSize = static_cast<int32_t>(size);
+  frames.lastFrameNumber = frameNumber;
+  SpreadBcRecord(frames, g, cine);
+  return true;
+}
+
+void SpreadBcRecord(HBcAreaFrames& frames, const HBcFrameGeometry& g, bool cine) {
+  if (!g.IsValid() || frames.recordSize < BC_HEADER_BYTES) return;
+  const uint8_t* record = frames.recordCopy.data();
+  const size_t size = static_cast<size_t>(frames.recordSize);
+  const size_t n = static_cast<size_t>(g.Lines());
+  size_t colourAt;
+  if (!IsRoi(record)) {
+    const int32_t m = g.RecordsPerFetch();
+    const int32_t k = g.SubFramesPerRecord();
+    const size_t recordBytes = size / static_cast<size_t>(m);
+    const size_t stride = BC_HEADER_BYTES + BBytesPerSubFrame(g, cine);
+    int32_t kept = 0;
+    for (int32_t r = 0; r < m; ++r)
+      for (int32_t s = 0; s < k; ++s) {
+        const size_t inRecord = static_cast<size_t>(s) * stride;
+        if (inRecord + BC_HEADER_BYTES + n * kLine > recordBytes) break;
+        const size_t at = static_cast<size_t>(r) * recordBytes + inRecord;
+        const uint8_t* sub = record + at;
+        if (kept < BC_MAX_SUBFRAMES) {
+          std::memcpy(frames.headers[kept], sub, BC_HEADER_BYTES);
+          frames.subFrameIndex[kept] = sub[9];
+          ++kept;
+        }
+        std::memcpy(frames.bLines.data(), sub + BC_HEADER_BYTES, n * kLine);
+        // Written-back records bring their second B copy along.
+        if (cine && g.colourOn && inRecord + BC_HEADER_BYTES + (n + static_cast<size_t>(g.frontEndLines)) * kLine <= recordBytes)
+          std::memcpy(frames.bLines.data() + n * kLine,
+                      sub + BC_HEADER_BYTES + static_cast<size_t>(g.frontEndLines) * kLine, n * kLine);
+      }
+    colourAt = (static_cast<size_t>(m) - 1) * recordBytes + static_cast<size_t>(k) * stride;
+  } else {
+    const size_t lines = static_cast<size_t>(g.roiLastLine - g.roiFirstLine + 1);
+    const size_t width = static_cast<size_t>(g.roiLastSample - g.roiFirstSample + 1);
+    std::memcpy(frames.headers[0], record, BC_HEADER_BYTES);
+    frames.subFrameIndex[0] = record[9];
+    std::fill_n(frames.bLines.begin(), BC_MAX_LINES * BC_LINE_BYTES, 0);
+    if (g.roiLastLine >= g.roiFirstLine && g.roiLastSample >= g.roiFirstSample &&
+        BC_HEADER_BYTES + lines * width <= size)
+      for (size_t l = 0; l < lines; ++l)
+        std::memcpy(frames.bLines.data() + (static_cast<size_t>(g.roiFirstLine) + l) * kLine + g.roiFirstSample,
+                    record + BC_HEADER_BYTES + l * width, width);
+    colourAt = BC_HEADER_BYTES + lines * width;
+  }
+  const size_t nc = g.lastColourLine >= g.firstColourLine ? static_cast<size_t>(g.ColourLines()) : 0;
+  if (g.colourOn && colourAt + nc * kLine <= size) {
+    const uint8_t* colour = record + colourAt;
+    if (g.ColourWidth() == 512) {
+      std::vector<uint8_t>& to = g.colourMapMode == 2 ? frames.power : frames.velocity;
+      std::memcpy(to.data(), colour, nc * kLine);
+    } else {
+      for (size_t l = 0; l < nc; ++l)
+        for (size_t j = 0; j < 256; ++j) {
+          frames.velocity[l * kLine + j] = colour[l * kLine + 2 * j];
+          frames.power[l * kLine + j] = colour[l * kLine + 2 * j + 1];
+        }
+    }
+  }
+  frames.frameReady = true;
+}
+
+void PersistB(uint8_t* picture, uint8_t* previous, int32_t bytes, int32_t weight, bool blend) {
+  if (!picture || !previous || bytes <= 0) return;
+  if (blend)
+    for (int32_t i = 0; i < bytes; ++i)
+      picture[i] = static_cast<uint8_t>((weight * previous[i] + (256 - weight) * picture[i]) >> 8);
+  std::memcpy(previous, picture, static_cast<size_t>(bytes));
+}
+
+std::vector<uint8_t> BuildWriteBack(const HBcAreaFrames& frames, const HBcFrameGeometry& g, const uint8_t* W) {
+  if (!W || frames.recordSize < BC_HEADER_BYTES || !g.IsValid()) return {};
+  const size_t bBytes = static_cast<size_t>(g.frontEndLines) * kLine * (g.colourOn ? 2 : 1);
+  const size_t c = g.colourOn ? static_cast<size_t>(g.frontEndColourLines) : 0;
+  std::vector<uint8_t> record(BC_HEADER_BYTES + bBytes + c * kLine);
+  std::memcpy(record.data(), frames.recordCopy.data(), BC_HEADER_BYTES);
+  std::memcpy(record.data() + BC_HEADER_BYTES, W, bBytes);
+  uint8_t* colour = record.data() + BC_HEADER_BYTES + bBytes;
+  if (g.ColourWidth() == 512) {
+    const std::vector<uint8_t>& from = g.colourMapMode == 2 ? frames.power : frames.velocity;
+    std::memcpy(colour, from.data(), c * kLine);
+  } else {
+    for (size_t l = 0; l < c; ++l)
+      for (size_t j = 0; j < 256; ++j) {
+        colour[l * kLine + 2 * j] = frames.velocity[l * kLine + j];
+        colour[l * kLine + 2 * j + 1] = frames.power[l * kLine + j];
+      }
+  }
+  return record;
+}
+
+HZoomRect ZoomRectangle(const HZoomInput& in) {
+  HZoomRect r = in.stored;
+  if (!in.zoomed && in.viewWidth > 0 && in.viewHeight * 800 / in.viewWidth == 480) return r;
+  if (in.zoomAreaActive && in.zoomAreaHeight > 0) {
+    const int32_t scale = 480 / in.zoomAreaHeight;
+    const int32_t edge = in.cine ? 0 : 1;
+    const HZoomRect& w = in.postZoomWindow;
+    r = {(w.left - in.zoomAreaLeft) * scale, (w.top - in.zoomAreaTop) * scale,
+         (w.right - in.zoomAreaLeft + edge) * scale, (w.bottom - in.zoomAreaTop + edge) * scale};
+  }
+  // A 4:3 view shows the middle of the picture.
+  if (in.viewHeight > 0 && in.viewWidth * 480 / in.viewHeight == 400 && !in.zoomAreaActive) {
+    const int32_t quarter = (r.right - r.left) / 4;
+    r.left += quarter;
+    r.right -= quarter;
+  }
+  return r;
+}
+
+namespace {
+std::mutex g_postZoomLock;
+HZoomRect g_postZoom;
+}  // namespace
+
+HZoomRect PostZoomWindow() {
+  std::lock_guard<std::mutex> guard(g_postZoomLock);
+  return g_postZoom;
+}
+
+void PublishPostZoomWindow(const HZoomRect& window) {
+  std::lock_guard<std::mutex> guard(g_postZoomLock);
+  g_postZoom = window;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// What the 2-D thread keeps of each B/colour image area between frames: the
+// newest record fetched from the acquisition cine, spread into B, velocity
+// and power lines of 512 bytes; and the steps of its post-processing that
+// need no scan converter: fetching, spreading, frame persistence, the zoom
+// rectangle and the record written back into the display cine.
+#include <cstdint>
+#include <vector>
+
+constexpr int32_t BC_LINE_BYTES = 512;
+constexpr int32_t BC_HEADER_BYTES = 32;
+constexpr int32_t BC_MAX_LINES = 256;
+constexpr int32_t BC_MAX_SUBFRAMES = 8;
+// The copy of the last fetched record; a larger record is not taken.
+constexpr int32_t BC_RECORD_COPY_BYTES = 655456;
+// The B lines, twice over with colour on.
+constexpr int32_t BC_WORK_BYTES = 2 * BC_MAX_LINES * BC_LINE_BYTES;
+constexpr int32_t BC_PICTURE_BYTES = 800 * 480;
+
+// How the records of an area are laid out and read.
+struct HBcFrameGeometry {
+  int32_t frontEndLines = 256;   // B lines in a record (L)
+  int32_t frontEndColourLines = 256;  // colour lines in a record (C)
+  int32_t firstLine = 0, lastLine = 255;
+  int32_t firstColourLine = 0, lastColourLine = 255;
+  int32_t colourSamples = 256;
+  int32_t colourMapMode = 0;  // 2: single-byte colour lines hold power
+  bool colourOn = false;
+  int32_t scanKind = 0;  // 1 group of frames per record, 2 frames read as a group, 4 three directions
+  int32_t groupSize = 1;
+  bool anySubFrame = true;
+  int32_t wantedSubFrame = 0;
+  int32_t roiFirstLine = 0, roiLastLine = 0, roiFirstSample = 0, roiLastSample = 0;
+
+  int32_t Lines() const { return lastLine - firstLine + 1; }
+  int32_t ColourLines() const { return lastColourLine - firstColourLine + 1; }
+  // Width of a colour line: 512 single bytes, or 256 (velocity, power) pairs.
+  int32_t ColourWidth() const { return colourSamples > 256 && colourSamples < 512 ? 512 : 256; }
+  int32_t RecordsPerFetch() const { return scanKind == 2 ? groupSize : 1; }
+  int32_t SubFramesPerRecord() const { return scanKind == 1 || scanKind == 2 ? groupSize : 1; }
+  // False when the lines do not fit the buffers.
+  bool IsValid() const;
+};
+
+struct HBcAreaFrames {
+  HBcAreaFrames();
+  std::vector<uint8_t> bLines;    // 2 x 256 lines: the second B copy follows
+  std::vector<uint8_t> velocity;  // 256 lines
+  std::vector<uint8_t> power;     // 256 lines
+  std::vector<uint8_t> variance;  // 256 lines (no source fills them yet)
+  uint8_t headers[BC_MAX_SUBFRAMES][BC_HEADER_BYTES] = {};
+  uint8_t subFrameIndex[BC_MAX_SUBFRAMES] = {};
+  std::vector<uint8_t> recordCopy;  // allocated on first use
+  int32_t recordSize = 0;
+  int32_t lastFrameNumber = 0;
+  bool frameReady = false;
+  // How the area reads and paces its frames, beside its back-end record.
+  int32_t groupSize = 1;
+  bool anySubFrame = true;
+  int32_t wantedSubFrame = 0;
+  int32_t displayIntervalMs = 0;
+};
+
+// The frames of area 0..7; null for any other area.
+HBcAreaFrames* BcAreaFrames(int32_t area);
+
+// Fetches the records at index (-1: the newest ones) of the acquisition
+// cine of image imageId into buffer, then into the area's copy, and spreads
+// them. cine: keep the records in the area's frame keeper and read them
+// with their second B copy. False, the area left as it was, when a read
+// fails, a ROI record carries B or colour marks, the wanted sub-frame is
+// not there, or the records do not fit the copy.
+bool FetchBcFrame(HBcAreaFrames& frames, const HBcFrameGeometry& g, int32_t cineKind, int32_t cineIndex,
+                  int32_t index, int32_t area, bool cine, std::vector<uint8_t>& buffer);
+
+// Spreads a record copy into the line buffers.
+void SpreadBcRecord(HBcAreaFrames& frames, const HBcFrameGeometry& g, bool cine);
+
+// Frame persistence over bytes with weight 0..256: blended with the
+// previous frame unless this is the first (blend false); the result is kept
+// as the previous frame either way.
+void PersistB(uint8_t* picture, uint8_t* previous, int32_t bytes, int32_t weight, bool blend);
+
+// The processed frame as the display cine keeps it: the fetched header, the
+// B lines of W (twice with colour) and the colour lines. Empty when nothing
+// was fetched.
+std::vector<uint8_t> BuildWriteBack(const HBcAreaFrames& frames, const HBcFrameGeometry& g, const uint8_t* W);
+
+struct HZoomRect {
+  int32_t left = 0, top = 0, right = 800, bottom = 480;
+  bool operator==(const HZoomRect&) const = default;
+};
+
+// What the zoom rectangle of an area depends on.
+struct HZoomInput {
+  HZoomRect stored;         // the area's own rectangle in 800 x 480
+  bool zoomed = false;
+  int32_t viewWidth = 800, viewHeight = 480;
+  bool zoomAreaActive = false;  // area 4, when it is another area
+  int32_t zoomAreaLeft = 0, zoomAreaTop = 0, zoomAreaHeight = 480;
+  HZoomRect postZoomWindow;     // in area 4's screen coordinates
+  bool cine = false;            // cine frames take the window without the last row and column
+};
+
+HZoomRect ZoomRectangle(const HZoomInput& in);
+
+// The post-zoom window as the zoom view last published it (area 4's screen
+// coordinates); the view writes it on the application thread.
+HZoomRect PostZoomWindow();
+void PublishPostZoomWindow(const HZoomRect& window);

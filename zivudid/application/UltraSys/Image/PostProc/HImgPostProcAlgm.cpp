@@ -1,0 +1,294 @@
+#include "zivudid/application/UltraSys/Image/PostProc/HImgPostProcAlgm.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "pal/HMonotonicClock.h"
+#include "zivudid/application/HProjectOption.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFrameKeeper.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+
+namespace {
+
+constexpr int32_t kDispTimeOption = 37;
+constexpr int32_t kPostZoomArea = 4;
+constexpr size_t kPostLine = BC_LINE_BYTES;
+
+HOperationSystem::HMonotonicClock& PostClock() { return HOperationSystem::GetMonotonicClock(); }
+
+}  // namespace
+
+// ------------------------------------------------------------------ common
+
+HImgPostProcAbstract::HImgPostProcAbstract(bool cine) : m_cine(cine) {
+  for (std::vector<uint8_t>& picture : m_colour) picture.assign(BC_PICTURE_BYTES, 0);
+}
+
+HImgPostProcAbstract::~HImgPostProcAbstract() = default;
+
+void HImgPostProcAbstract::Restart() {
+  m_storedLines = 0;
+  m_lastFrameNumber = 0;
+  m_displays = 0;
+  m_startMs = PostClock().NowMs();
+}
+
+void HImgPostProcAbstract::CopyLines(intptr_t request) {
+  if (auto* size = reinterpret_cast<int32_t*>(request)) *size = -1;
+}
+
+HBcFrameGeometry HImgPostProcAbstract::Geometry(const HBeImgRecord& R, int32_t area) const {
+  const HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
+  const HBcAreaFrames* frames = BcAreaFrames(area);
+  HBcFrameGeometry g;
+  g.frontEndLines = fe.BLineCount;
+  g.frontEndColourLines = fe.CLineCount;
+  // The area never reads lines the front end does not send.
+  g.firstLine = R.lineRange.first;
+  g.lastLine = std::min<int32_t>(R.lineRange.last, fe.BLineCount - 1);
+  g.firstColourLine = static_cast<int32_t>(R.colourWindow.firstLine);
+  g.lastColourLine = static_cast<int32_t>(R.colourWindow.lastLine);
+  g.colourSamples = R.colourSampleCount;
+  g.colourMapMode = R.colourMapMode;
+  g.colourOn = R.colourOn;
+  g.scanKind = R.scanKind;
+  if (frames) {
+    g.groupSize = frames->groupSize;
+    g.anySubFrame = frames->anySubFrame;
+    g.wantedSubFrame = frames->wantedSubFrame;
+  }
+  g.roiFirstLine = fe.RoiFirstLine;
+  g.roiLastLine = fe.RoiLastLine;
+  g.roiFirstSample = fe.RoiFirstSample;
+  g.roiLastSample = fe.RoiLastSample;
+  return g;
+}
+
+bool HImgPostProcAbstract::FetchFrame(HBeImgRecord& R, int32_t area, int32_t cineKind, int32_t cineIndex,
+                                      int32_t index) {
+  HBcAreaFrames* frames = BcAreaFrames(area);
+  if (!frames) return false;
+  if (!FetchBcFrame(*frames, Geometry(R, area), cineKind, cineIndex, index, area, m_cine, m_fetched)) return false;
+  m_lastFrameNumber = frames->lastFrameNumber;
+  for (size_t i = 0; i < R.subFrameIndex.size(); ++i) R.subFrameIndex[i] = frames->subFrameIndex[i];
+  return true;
+}
+
+HZoomInput HImgPostProcAbstract::ZoomInput(const HBeImgRecord& R, int32_t area) const {
+  HZoomInput in;
+  in.stored = {R.zoomWindow[0], R.zoomWindow[1], R.zoomWindow[2], R.zoomWindow[3]};
+  in.zoomed = R.zoomed;
+  in.viewWidth = R.imageRect.Width();
+  in.viewHeight = R.imageRect.Height();
+  in.cine = m_cine;
+  const HBeImgRecord* Z = area == kPostZoomArea ? nullptr : HBeImgParam::GetInstance()->GetRecord(kPostZoomArea);
+  if (Z && Z->active) {
+    in.zoomAreaActive = true;
+    in.zoomAreaLeft = Z->imageRect.left;
+    in.zoomAreaTop = Z->imageRect.top;
+    in.zoomAreaHeight = Z->imageRect.Height();
+    in.postZoomWindow = PostZoomWindow();
+  }
+  return in;
+}
+
+void HImgPostProcAbstract::ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R,
+                                         int32_t area) {
+  HBcAreaFrames* frames = BcAreaFrames(area);
+  if (!frames) return;
+  m_dsc.ConvertColour(out1, out2, out3, &R, frames->velocity.data(), frames->variance.data(), frames->power.data());
+}
+
+void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area4) {
+  ++m_rendered;
+  const HViewRect zoom{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
+  HImgDisplayRenderer::GetInstance()->Render(m_dsc.Picture(), zoom, R.imageRect, R.grayPalette.data(), 800, false,
+                                             false, 1.0f, false, area4);
+}
+
+void HImgPostProcAbstract::CopyToScreen(const HBeImgRecord& R) {
+  HRealImgTool* tool = HRealImgTool::GetInstance();
+  if (!tool) return;
+  HImgRect rect{R.imageRect.left, R.imageRect.top, R.imageRect.right, R.imageRect.bottom};
+  uint32_t* pixels = nullptr;
+  int32_t pitch = 0;
+  if (!tool->LockSurface(1, &pixels, &pitch, &rect) || !pixels) return;
+  const int32_t width = std::min(rect.right - rect.left, 800);
+  const int32_t height = std::min(rect.bottom - rect.top, 480);
+  const uint8_t* picture = m_dsc.Picture();
+  for (int32_t y = 0; y < height; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch);
+    for (int32_t x = 0; x < width; ++x) row[x] = picture[y * 800 + x];
+  }
+  tool->UnlockSurface(1, &rect);
+}
+
+void HImgPostProcAbstract::Redisplay(int32_t area) {
+  HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area);
+  HBcAreaFrames* frames = BcAreaFrames(area);
+  if (!R || !frames || !R->active || !frames->frameReady || frames->recordSize <= 0) return;
+  const HBcFrameGeometry g = Geometry(*R, area);
+  if (!g.anySubFrame && g.wantedSubFrame != 0 && g.wantedSubFrame != frames->recordCopy[8]) return;
+  SpreadBcRecord(*frames, g, m_cine);
+  PostProcess(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), *R, area);
+  CopyToScreen(*R);
+  Render(*R, area, area == kPostZoomArea);
+}
+
+// -------------------------------------------------------------------- live
+
+HImgPostProcAlgmRealBC::HImgPostProcAlgmRealBC()
+    : HImgPostProcAbstract(false), m_work(BC_WORK_BYTES, 0) {
+  // Three-direction scans persist the whole picture, not the lines.
+  m_previousB.assign(BC_PICTURE_BYTES, 0);
+}
+
+bool HImgPostProcAlgmRealBC::Process(const int32_t* request) {
+  if (!request) return false;
+  const int32_t imageId = request[0];
+  HBeImgParam* be = HBeImgParam::GetInstance();
+  HBaseImgParam* base = HBaseImgParam::GetInstance();
+  be->Lock();
+  base->Lock();
+  bool shown = false;
+  for (int32_t n = 0; n < base->GetActiveAreaCount(); ++n) {
+    const int32_t area = base->GetActiveAreaId(n);
+    HBeImgRecord* R = be->GetRecord(area);
+    HBcAreaFrames* frames = BcAreaFrames(area);
+    if (!R || !frames || !R->active || R->imageId != imageId) continue;
+    if (!shown && !FetchFrame(*R, area, CINE_KIND_PRE_2D, imageId, -1)) continue;
+    // An area without a display interval shows every frame.
+    int32_t elapsed = 0;
+    const bool due = frames->displayIntervalMs <= 0 ||
+                     m_limiters[static_cast<size_t>(area)].IsDue(frames->displayIntervalMs, &elapsed);
+    if (!due && frames->wantedSubFrame == 0) continue;
+    m_area4 = area == kPostZoomArea;
+    PostProcess(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), *R, area);
+    if (area < kPostZoomArea) {
+      WriteBack(*R, area);
+      shown = true;
+    }
+    if (shown) Display(*R, area);
+    m_area4 = false;
+  }
+  base->Unlock();
+  be->Unlock();
+  return shown;
+}
+
+void HImgPostProcAlgmRealBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area) {
+  HBcAreaFrames* frames = BcAreaFrames(area);
+  if (!frames) return;
+  const HBcFrameGeometry g = Geometry(R, area);
+  const int32_t weight = HFeImgParam::GetInstance().m_Bc.BPersistWeight;
+  if (!m_area4 && g.IsValid()) {
+    const size_t bytes = static_cast<size_t>(g.Lines()) * kPostLine;
+    std::memcpy(m_work.data(), frames->bLines.data(), bytes);
+    // The enhancement library is not there: the lines go on as they are,
+    // with the second B copy the colour overlay compares against.
+    if (g.colourOn) std::memcpy(m_work.data() + bytes, m_work.data(), bytes);
+    if (g.scanKind != 4) PersistB(m_work.data(), m_previousB.data(), static_cast<int32_t>(bytes), weight, m_lastFrameNumber != 0);
+    m_dsc.ConvertFrame(m_work.data(), &R);
+    if (g.scanKind == 4) PersistB(m_dsc.Picture(), m_previousB.data(), BC_PICTURE_BYTES, weight, m_lastFrameNumber != 0);
+  }
+  m_zoom = ZoomRectangle(ZoomInput(R, area));
+  if (g.colourOn) ConvertColour(out1, out2, out3, R, area);
+}
+
+void HImgPostProcAlgmRealBC::WriteBack(const HBeImgRecord& R, int32_t area) {
+  HBcAreaFrames* frames = BcAreaFrames(area);
+  const HBcFrameGeometry g = Geometry(R, area);
+  const std::vector<uint8_t> record = BuildWriteBack(*frames, g, m_work.data());
+  if (record.empty()) return;
+  {
+    HCineMemoryAccess cine(CINE_KIND_2D, area);
+    // Only a record of the display cine's own size is kept there.
+    if (cine && static_cast<int32_t>(record.size()) == cine->GetFrameSize())
+      cine->WriteFrame(record.data(), static_cast<int32_t>(record.size()), -1);
+  }
+  if (HFrameKeeper* keeper = HFrameKeeper::ForArea(area))
+    keeper->Keep(record.data(), static_cast<int32_t>(record.size()), g.scanKind == 4 ? 3 : 1);
+}
+
+void HImgPostProcAlgmRealBC::Display(const HBeImgRecord& R, int32_t area) {
+  ++m_displays;
+  if (m_displays <= 3) {
+    // The first pictures after a start are not drawn; the time to the
+    // first one can be shown instead.
+    if (m_displays == 1 && HProjectOption::GetInstance().GetValue(kDispTimeOption))
+      if (HRealImgTool* tool = HRealImgTool::GetInstance()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d ms", static_cast<int32_t>(PostClock().NowMs() - m_startMs));
+        const HImgRect where{8, 8, 160, 28};
+        tool->DrawText(text, &where);
+      }
+    return;
+  }
+  Render(R, area, m_area4);
+}
+
+// -------------------------------------------------------------------- cine
+
+HImgPostProcAlgmCineBC::HImgPostProcAlgmCineBC() : HImgPostProcAbstract(true), m_work(BC_WORK_BYTES, 0) {}
+
+void HImgPostProcAlgmCineBC::ConvertStored(HBeImgRecord& R, int32_t area) {
+  HBcAreaFrames* frames = BcAreaFrames(area);
+  const HBcFrameGeometry g = Geometry(R, area);
+  if (!frames || !g.IsValid()) return;
+  std::memcpy(m_work.data(), frames->bLines.data(), 2 * static_cast<size_t>(g.Lines()) * kPostLine);
+  m_dsc.ConvertFrame(m_work.data(), &R);
+  if (g.colourOn) ConvertColour(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), R, area);
+  m_zoom = ZoomRectangle(ZoomInput(R, area));
+}
+
+bool HImgPostProcAlgmCineBC::Process(const int32_t* request) {
+  if (!request) return true;
+  const int32_t imageId = request[0];
+  const int32_t index = request[1];
+  const int32_t area = request[4];
+  HBeImgParam* be = HBeImgParam::GetInstance();
+  HBaseImgParam* base = HBaseImgParam::GetInstance();
+  be->Lock();
+  base->Lock();
+  HBeImgRecord* R = be->GetRecord(area);
+  if (area == kPostZoomArea) {
+    m_zoom = HZoomRect{};
+  } else if (R && R->active && R->imageId == imageId) {
+    if (R->scanKind == 4) {
+      int32_t count = 0;
+      {
+        HCineMemoryAccess cine(CINE_KIND_2D, imageId);
+        count = cine ? cine->GetFrameCount() : 0;
+      }
+      for (int32_t i = 0; i < 3; ++i) {
+        const int32_t at = count == 3 ? i : index > 1 ? index - 2 + i : index;
+        if (FetchFrame(*R, area, CINE_KIND_2D, imageId, at)) ConvertStored(*R, area);
+      }
+    } else if (FetchFrame(*R, area, CINE_KIND_2D, imageId, index)) {
+      ConvertStored(*R, area);
+    }
+    CopyToScreen(*R);
+  }
+  if (R) Render(*R, area, area == kPostZoomArea);
+  base->Unlock();
+  be->Unlock();
+  return true;
+}
+
+void HImgPostProcAlgmCineBC::PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area) {
+  HBcAreaFrames* frames = BcAreaFrames(area);
+  const HBcFrameGeometry g = Geometry(R, area);
+  if (!frames || !g.IsValid()) return;
+  const size_t bytes = static_cast<size_t>(g.Lines()) * kPostLine;
+  std::memcpy(m_work.data(), frames->bLines.data(), bytes);
+  if (g.colourOn) std::memcpy(m_work.data() + bytes, m_work.data(), bytes);
+  m_dsc.ConvertFrame(m_work.data(), &R);
+  m_zoom = ZoomRectangle(ZoomInput(R, area));
+  if (g.colourOn) ConvertColour(out1, out2, out3, R, area);
+}

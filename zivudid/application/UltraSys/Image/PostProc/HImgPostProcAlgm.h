@@ -1,0 +1,91 @@
+#pragma once
+// The 2-D thread's B/colour post-processors. The live one takes the newest
+// frame of every active area from the acquisition cine, persists and
+// scan-converts it, overlays colour, writes it back into the area's display
+// cine and draws it; the cine one draws stored frames again for review.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/application/UltraSys/Image/PostProc/HBCDsc.h"
+#include "zivudid/application/UltraSys/Image/PostProc/HBcAreaFrames.h"
+#include "zivudid/component/ultrasys/src/algorithm/tools/HFrameRateLimiter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+
+class HImgPostProcAbstract : public HImgPostProcAlgmBC {
+ public:
+  explicit HImgPostProcAbstract(bool cine);
+  ~HImgPostProcAbstract() override;
+  // Persistence starts over, the frame clock restarts and the first three
+  // pictures are not drawn.
+  void Restart() override;
+  // Draws a frozen area again from the record it keeps.
+  void Redisplay(int32_t area) override;
+  // This family keeps no lines: the request's byte count (its first word)
+  // becomes -1.
+  void CopyLines(intptr_t request) override;
+
+  bool FetchFrame(HBeImgRecord& R, int32_t area, int32_t cineKind, int32_t cineIndex, int32_t index);
+  virtual void PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area) = 0;
+
+  HBCDsc& Converter() { return m_dsc; }
+  const HZoomRect& Zoom() const { return m_zoom; }
+  int32_t Displays() const { return m_displays; }
+  int32_t Rendered() const { return m_rendered; }
+  // The frame number of the last frame fetched.
+  int32_t LastFrameNumber() const { return m_lastFrameNumber.load(); }
+
+ protected:
+  HBcFrameGeometry Geometry(const HBeImgRecord& R, int32_t area) const;
+  HZoomInput ZoomInput(const HBeImgRecord& R, int32_t area) const;
+  // Colour conversion and overlay with the area's lines.
+  void ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area);
+  // Hands the picture to the renderer.
+  void Render(const HBeImgRecord& R, int32_t area, bool area4);
+  // Copies the picture into the screen inside the area's rectangle.
+  void CopyToScreen(const HBeImgRecord& R);
+
+  bool m_cine;
+  std::vector<uint8_t> m_previousB;
+  HBCDsc m_dsc;
+  std::vector<uint8_t> m_fetched;
+  HZoomRect m_zoom;
+  // Read by other threads to follow the 2-D thread.
+  std::atomic<int32_t> m_lastFrameNumber{0};
+  int64_t m_startMs = 0;
+  int32_t m_displays = 0;
+  int32_t m_rendered = 0;
+  int32_t m_storedLines = 0;
+  std::array<std::vector<uint8_t>, 3> m_colour;
+};
+
+class HImgPostProcAlgmRealBC : public HImgPostProcAbstract {
+ public:
+  HImgPostProcAlgmRealBC();
+  // request: image id, then three words. True when an area below 4 was
+  // processed.
+  bool Process(const int32_t* request) override;
+  void PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area) override;
+
+ private:
+  void WriteBack(const HBeImgRecord& R, int32_t area);
+  void Display(const HBeImgRecord& R, int32_t area);
+
+  std::array<HFrameRateLimiter, 8> m_limiters;
+  bool m_area4 = false;
+  std::vector<uint8_t> m_work;
+  std::vector<uint8_t> m_enhance;
+};
+
+class HImgPostProcAlgmCineBC : public HImgPostProcAbstract {
+ public:
+  HImgPostProcAlgmCineBC();
+  // request: image id, frame index, two words, area id. Always true.
+  bool Process(const int32_t* request) override;
+  void PostProcess(uint8_t* out1, uint8_t* out2, uint8_t* out3, HBeImgRecord& R, int32_t area) override;
+
+ private:
+  void ConvertStored(HBeImgRecord& R, int32_t area);
+  std::vector<uint8_t> m_work;
+};
