@@ -242,6 +242,10 @@ void HLablePanel::Tick(int32_t ticks) {
 HWlanUiDialog::HWlanUiDialog(HObject* parent, int32_t x, int32_t y, const char* title, int32_t labelsId,
                              const std::vector<HLablePanel::Entry>& entries)
     : HWidget(parent, -1, x, y, kWidth, kHeight), m_titleText(title) {
+  // Hidden, and kept so when its layer shows its children, until a wireless
+  // probe's key asks for the panel.
+  SetVisibleFlag(false);
+  Hide();
   SetBorder(3, 1);
   CreateChildMailQueue(kWlanChildMails);
   m_title = new HDialogTitle(this, 16387, 0, 0, kWidth, 40);
@@ -256,7 +260,6 @@ HWlanUiDialog::HWlanUiDialog(HObject* parent, int32_t x, int32_t y, const char* 
   m_title->Show();
   m_labels = new HLablePanel(this, labelsId, entries);
   m_labels->Show();
-  Hide();
 }
 
 HWlanUiDialog::~HWlanUiDialog() { SetTicking(m_ticking, false); }

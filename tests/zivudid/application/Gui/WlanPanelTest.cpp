@@ -75,6 +75,10 @@ class WlanPanelTest : public WidgetHarness {
 TEST_F(WlanPanelTest, AHiddenPanelIsOnlyShownAndSelectSwapsThePanels) {
   EXPECT_EQ(manager->GetCurrent(), manager->GetModePanel());
   EXPECT_FALSE(manager->GetModePanel()->IsPanelShown());
+  // The layer showing its children again, as at start-up, leaves both panels off the screen.
+  static_cast<HGraphObject*>(manager->GetModePanel()->GetParent())->ShowChildren();
+  EXPECT_FALSE(manager->GetModePanel()->IsShown());
+  EXPECT_FALSE(manager->GetParamPanel()->IsShown());
   Key(WLAN_MAIL_NEXT);  // only shows
   EXPECT_TRUE(manager->GetModePanel()->IsPanelShown());
   EXPECT_EQ(Current(), "B");
