@@ -53,3 +53,20 @@ class HBitmapItemUIDel : public HColorChangableWidgetUIDel {
   // Raised edges, grey while disabled.
   void DrawBorder(HWidget* widget, bool top, bool bottom, bool left, bool right) override;
 };
+
+// Custom panels: their background with their own picture centred over it.
+class HCustomPanelUIDel : public HSkinUIDelegate {
+ public:
+  HCustomPanelUIDel() : HSkinUIDelegate(64) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+};
+
+// Item rows: background, the label from its origin and the value where the
+// row places it, in a full frame.
+class HSkinItemUIDel : public HColorChangableWidgetUIDel {
+ public:
+  HSkinItemUIDel() : HColorChangableWidgetUIDel(28) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+  HWidget* Create(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                  HCtrlAbstractFactory* factory) override;
+};
