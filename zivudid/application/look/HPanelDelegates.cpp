@@ -44,8 +44,12 @@ uint32_t HResultUIDel::GetBorderColor(HWidget* widget) {
   return RoleColour(widget->GetStyle(), GetKind() == 78 ? 394 : 393);
 }
 
-void HResultUIDel::DrawWidget(HPainter&, HWidget* widget) {
-  DrawBackground(widget);
+void HResultUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
+  auto* row = GetKind() == 78 ? dynamic_cast<HMarkableItem*>(widget) : nullptr;
+  if (row && row->IsMarked())
+    FillTitleGradient(painter, widget->GetWidth(), widget->GetHeight(), (widget->GetHeight() - 1) / 2);
+  else
+    DrawBackground(widget);
   if (GetKind() == 78) DrawText(widget);
   bool top = false, bottom = false, left = false, right = false;
   Edges(GetKind(), top, bottom, left, right);

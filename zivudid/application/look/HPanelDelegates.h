@@ -25,6 +25,13 @@ class HViewHeaderUIdel : public HSkinUIDelegate {
   void DrawWidget(HPainter& painter, HWidget* widget) override;
 };
 
+// What a value-list row answers so that its look can show it marked.
+class HMarkableItem {
+ public:
+  virtual ~HMarkableItem() = default;
+  virtual bool IsMarked() const = 0;
+};
+
 // Result panels, rows and value lists: their own text and background
 // colours, a frame colour of the dialog group, and the edges each shows.
 class HResultUIDel : public HColorChangableWidgetUIDel {

@@ -5,6 +5,7 @@
 #include "PaintTarget.h"
 #include "zivudid/application/look/HPanelDelegates.h"
 #include "zivudid/framework/simulator/HIconLib.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
@@ -42,6 +43,34 @@ TEST(PanelLook, ResultKindsFrameTheirOwnEdgesInTheDialogGroupsColour) {
     EXPECT_EQ(s.At(0, 3), c.left ? c.frame : 0x42u) << c.kind;
     EXPECT_EQ(s.At(7, 3), c.right ? c.frame : 0x42u) << c.kind;
     EXPECT_EQ(s.At(3, 3), 0x42u) << c.kind;
+  }
+}
+
+TEST(PanelLook, OnlyMarkedValueListRowsTakeTheTitleGradient) {
+  NumberRoles();
+  HLayoutInfoFile& file = HLayoutInfoFile::Instance();
+  file.SetValue("Dialog_Title_Color", 0x112233);
+  file.SetValue("Main_Color_Light", 0x112233);
+  file.SetValue("Main_Color_Dark", 0x112233);
+  struct MarkablePanel : PosedPanel, HMarkableItem {
+    explicit MarkablePanel(bool on) : PosedPanel(0), marked(on) {}
+    bool IsMarked() const override { return marked; }
+    bool marked;
+  };
+  const struct {
+    int32_t kind;
+    bool marked;
+    uint32_t inside;
+  } cases[] = {{78, true, 0x112233}, {78, false, 0x42}, {77, true, 0x42}};
+  for (const auto& c : cases) {
+    HResultUIDel look(c.kind);
+    MarkablePanel row(c.marked);
+    row.SetBorder(1, 1);
+    row.SetBackColor(0x42);
+    PaintTarget s(8, 6);
+    look.Paint(s.painter, &row);
+    EXPECT_EQ(s.At(3, 2), c.inside) << c.kind << c.marked;
+    EXPECT_EQ(s.At(3, 4), c.inside) << c.kind << c.marked;
   }
 }
 
