@@ -11,6 +11,8 @@
 
 #include "PackedSkin.h"
 #include "support/GoldenFrame.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchUIDelegates.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/look/HControlDelegates.h"
 #include "zivudid/application/look/HFieldDelegates.h"
@@ -25,6 +27,7 @@
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HItem.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HTableView.h"
@@ -85,6 +88,29 @@ std::function<HWidget*(HObject*, int32_t)> Named(int32_t kind, const char* name)
   return [kind, name](HObject* parent, int32_t state) -> HWidget* {
     return new PosedNamed(parent, state, kind, name);
   };
+}
+
+// An item row with a label and a value at its right edge.
+HWidget* ValuedItem(HObject* parent, int32_t state) {
+  class PosedItem : public HStringItem {
+   public:
+    PosedItem(HObject* p, int32_t s) : HStringItem(p, 0, 0, 0, kCellW, kCellH, "ab", "", 0), m_state(s) {}
+    int32_t GetDrawState() override { return m_state; }
+
+   private:
+    int32_t m_state;
+  };
+  auto* item = new PosedItem(parent, state);
+  item->SetValueText("7");
+  return item;
+}
+
+// A touch key, lit in state 4 only.
+HWidget* TouchKey(HObject* parent, int32_t state) {
+  auto* key = new Posed<HTouchButton>(parent, state);
+  key->SetText("k");
+  key->SetKeyHighlighted(state == 4);
+  return key;
 }
 
 // A progress bar two fifths full.
@@ -152,6 +178,10 @@ std::vector<Row> Rows() {
       {[] { return new HResultUIDel(77); }, Make<HColorChangableWidget>()},
       {[] { return new HResultUIDel(78); }, Make<HColorChangableWidget>()},
       {[] { return new HBitmapItemUIDel; }, Make<HColorChangableWidget>()},
+      {[] { return new HTouchButtonUIDel; }, TouchKey},
+      {[] { return new HCustomPanelUIDel; }, Named(64, "IconConfirmDlg")},
+      {[] { return new HSkinItemUIDel; }, ValuedItem},
+      {[] { return new HCommentTextCellUIDel; }, Make<HEditText>()},
   };
 }
 

@@ -36,6 +36,14 @@ void FillTwoBands(HPainter& painter, int32_t width, int32_t height, int32_t spli
   painter.GradientFill(0, static_cast<int16_t>(split), w, static_cast<int16_t>(height - 1), lowerFrom, lowerTo, 1);
 }
 
+bool DrawCentredPicture(HPainter& painter, HWidget* widget, const HImage* picture, uint32_t key) {
+  if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0 || !picture->GetPixels()) return false;
+  painter.DrawImageTransparent((widget->GetWidth() - picture->GetWidth()) / 2,
+                               (widget->GetHeight() - picture->GetHeight()) / 2, picture->GetWidth(),
+                               picture->GetHeight(), picture->GetPixels(), key);
+  return true;
+}
+
 void FillTitleGradient(HPainter& painter, int32_t width, int32_t height, int32_t split) {
   const uint32_t title = LayoutColour("Dialog_Title_Color");
   const uint32_t light = LayoutColour("Main_Color_Light");

@@ -117,3 +117,6 @@ void FillTwoBands(HPainter& painter, int32_t width, int32_t height, int32_t spli
                   uint32_t upperTo, uint32_t lowerFrom, uint32_t lowerTo);
 // The title gradient from the layout's title and main colours.
 void FillTitleGradient(HPainter& painter, int32_t width, int32_t height, int32_t split);
+// A picture centred in the widget with a key colour; false (and nothing
+// drawn) for a missing or empty picture.
+bool DrawCentredPicture(HPainter& painter, HWidget* widget, const HImage* picture, uint32_t key);

@@ -103,21 +103,7 @@ void HEditTextUIDelegate::DrawWidget(HPainter& painter, HWidget* widget) {
   if (!edit) return;
   const int32_t wx = widget->GetX(), wy = widget->GetY(), style = widget->GetStyle();
   const bool font = painter.GetFont() && widget->GetFont() && widget->GetFont()->IsBound();
-  if (font && edit->IsSelectionActive()) {
-    // From the anchor (never left of the first shown character) to the
-    // caret, one font height deep and never over the lower border.
-    const int32_t anchor = std::max(edit->GetAnchor(), edit->GetFirstVisible());
-    int32_t ax = 0, ay = 0, cx = 0, cy = 0;
-    edit->GetTextPointAfter(ax, ay, edit->GetDisplayText(), anchor - edit->GetFirstVisible());
-    edit->GetTextPointAfter(cx, cy, edit->GetDisplayText(), edit->GetCaret() - edit->GetFirstVisible());
-    if (ax != cx) {
-      const int32_t top = cy - wy;
-      const int32_t bottom = std::min(top + widget->GetFont()->GetHeight(),
-                                      widget->GetHeight() - widget->GetBorderWidth() - 1);
-      painter.SetBackColor(RoleColour(style, 86));
-      painter.FillRect(std::min(ax, cx) - wx, top, std::max(ax, cx) - wx, bottom);
-    }
-  }
+  if (font) FillSelection(painter, edit);
   edit->PaintDecoration(painter, RoleColour(style, 89));
   const uint32_t text = GetTextColor(widget);
   if (edit->IsFocused() && edit->IsCaretActive() && edit->GetCaretPhase()) {
@@ -127,6 +113,49 @@ void HEditTextUIDelegate::DrawWidget(HPainter& painter, HWidget* widget) {
     painter.FillRect(caret.left - wx, caret.top - wy, caret.right - 1 - wx, caret.bottom - 1 - wy);
   }
   if (font) edit->PaintText(painter, text, RoleColour(style, 88));
+}
+
+void HEditTextUIDelegate::FillSelection(HPainter& painter, HEditText* edit) {
+  if (!edit->IsSelectionActive()) return;
+  const int32_t anchor = std::max(edit->GetAnchor(), edit->GetFirstVisible());
+  int32_t ax = 0, ay = 0, cx = 0, cy = 0;
+  edit->GetTextPointAfter(ax, ay, edit->GetDisplayText(), anchor - edit->GetFirstVisible());
+  edit->GetTextPointAfter(cx, cy, edit->GetDisplayText(), edit->GetCaret() - edit->GetFirstVisible());
+  if (ax == cx) return;
+  const int32_t wx = edit->GetX(), top = cy - edit->GetY();
+  const int32_t bottom =
+      std::min(top + edit->GetFont()->GetHeight(), edit->GetHeight() - edit->GetBorderWidth() - 1);
+  painter.SetBackColor(RoleColour(edit->GetStyle(), 86));
+  painter.FillRect(std::min(ax, cx) - wx, top, std::max(ax, cx) - wx, bottom);
+}
+
+void HCommentTextCellUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
+  DrawBackground(widget);
+  DrawBorder(widget, true, true, true, true);
+  auto* cell = dynamic_cast<HEditText*>(widget);
+  if (!cell) return;
+  if (!TextReady() || !widget->GetFont()) return;
+  int32_t caretX = 0, caretTop = 0;
+  cell->GetTextPointAfter(caretX, caretTop, cell->GetDisplayText(), cell->GetCaret() - cell->GetFirstVisible());
+  caretX -= widget->GetX();
+  caretTop -= widget->GetY();
+  int32_t from = 0, to = 0;
+  if (CompletionBand(widget, from, to) && from < to) {
+    painter.SetBackColor(0x010101);
+    painter.FillRect(from, caretTop, to - 1, widget->GetHeight() - 1);
+  }
+  FillSelection(painter, cell);
+  const uint32_t text = GetTextColor(widget);
+  cell->PaintText(painter, text, RoleColour(widget->GetStyle(), 88));
+  if (cell->IsFocused() && cell->IsCaretActive() && cell->GetCaretPhase()) {
+    painter.SetColor(text);
+    painter.DrawVLine(caretX + 1, caretTop, caretTop + widget->GetFont()->GetHeight());
+  }
+}
+
+HWidget* HCommentTextCellUIDel::Create(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                       int32_t height, HCtrlAbstractFactory*) {
+  return new HEditText(parent, id, x, y, width, height);
 }
 
 void HEditBoxUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
@@ -393,4 +422,33 @@ void HTouchKeyBoardUIDel::DrawBackground(HWidget* widget) {
   m_painter->DrawHLine(0, r, b);
   m_painter->DrawVLine(r - 1, 0, b);
   m_painter->DrawVLine(r, 0, b);
+}
+
+bool HTouchKeyLookUIDel::IsLit(HWidget* widget) { return widget->IsHighlighted(); }
+
+void HTouchKeyLookUIDel::DrawBackground(HWidget* widget) {
+  if (!m_painter) return;
+  const int32_t state = widget->GetDrawState();
+  uint32_t c[4] = {0, 0, 0, 0};
+  if (IsLit(widget)) {
+    std::fill(std::begin(c), std::end(c), static_cast<uint32_t>(LayoutValue("Dialog_Title_Color")));
+  } else if (UsesAlternateLook(widget)) {
+    if (state == 3) std::fill(std::begin(c), std::end(c), 0x569FFFu);
+  } else if (state == 0 || state == 2) {
+    std::fill(std::begin(c), std::end(c), 0x020202u);
+  } else if (state == 3) {
+    const char* names[4] = {"Touch_Button_Sink_Begin_Color", "Touch_Button_Sink_Mid_Up_Color",
+                            "Touch_Button_Sink_Mid_Down_Color", "Touch_Button_Sink_End_Color"};
+    for (int32_t i = 0; i < 4; ++i) c[i] = static_cast<uint32_t>(LayoutValue(names[i]));
+  }
+  const int32_t H = widget->GetHeight();
+  FillTwoBands(*m_painter, widget->GetWidth(), H, H / 2, c[0], c[1], c[2], c[3]);
+}
+
+void HTouchKeyLookUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
+  DrawBackground(widget);
+  // A key that names an icon without a usable picture shows nothing more,
+  // so a broken picture is not covered by a misleading label.
+  if (const HImage* icon = KeyIcon(widget); icon && !DrawCentredPicture(painter, widget, icon, 0x010101)) return;
+  DrawText(widget);
 }

@@ -40,6 +40,24 @@ class HEditTextUIDelegate : public HSkinUIDelegate {
  protected:
   // The field picture stretched over the widget; false without a layout.
   bool DrawFieldPicture(HWidget* widget);
+  // The selection from its anchor (never left of the first shown character)
+  // to the caret, one font height deep and never over the lower border.
+  void FillSelection(HPainter& painter, class HEditText* edit);
+};
+
+// Comment cells: plain background in a full frame, the unfinished part of a
+// completed word blanked out, the selection, the text and a line caret.
+class HCommentTextCellUIDel : public HEditTextUIDelegate {
+ public:
+  HCommentTextCellUIDel() : HEditTextUIDelegate(67) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+  HWidget* Create(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                  HCtrlAbstractFactory* factory) override;
+
+ protected:
+  // The x range (in the cell) between where a proposed completion ends and
+  // where the typed text ends; none for a cell that proposes nothing.
+  virtual bool CompletionBand(HWidget*, int32_t&, int32_t&) { return false; }
 };
 
 // Multi-line edit boxes: their picture, then the box's own text and caret.
@@ -189,4 +207,20 @@ class HTouchKeyBoardUIDel : public HBackTextUIDel {
  public:
   HTouchKeyBoardUIDel() : HBackTextUIDel(62) {}
   void DrawBackground(HWidget* widget) override;
+};
+
+// Touch keys: a gradient by state (the sink colours while pressed), the
+// title colour while lit, the key's icon centred, then the label. The key
+// class lives above this library, so what only the key knows comes through
+// the three questions below.
+class HTouchKeyLookUIDel : public HSkinUIDelegate {
+ public:
+  HTouchKeyLookUIDel() : HSkinUIDelegate(61) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+  void DrawBackground(HWidget* widget) override;
+
+ protected:
+  virtual bool UsesAlternateLook(HWidget*) { return false; }
+  virtual bool IsLit(HWidget* widget);
+  virtual const class HImage* KeyIcon(HWidget*) { return nullptr; }
 };

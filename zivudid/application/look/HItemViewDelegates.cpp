@@ -9,7 +9,10 @@
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/widgets/HItemData.h"
 #include "zivudid/framework/widgets/HItemDelegate.h"
+#include "zivudid/framework/widgets/HAbstractModel.h"
+#include "zivudid/framework/widgets/HHeaderView.h"
 #include "zivudid/framework/widgets/HNewListView.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
 #include "zivudid/framework/widgets/HTableView.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
@@ -206,6 +209,90 @@ void HNewListViewUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
       }
     }
     list->PaintResizeLine(painter);
+  }
+  DrawBorder(widget, true, true, true, true);
+}
+
+// New trees.
+
+int32_t HNewTreeViewUIDel::RowEntry(uint32_t flags, bool viewFocused, bool evenRow) {
+  if (flags & HItemStyleOption::StateSelected)
+    return viewFocused ? HItemColorSet::SELECTED_FOCUSED : HItemColorSet::SELECTED_UNFOCUSED;
+  if (flags & HItemStyleOption::StateHover) return HItemColorSet::HIGHLIGHTED;
+  return evenRow ? HItemColorSet::PLAIN : HItemColorSet::ODD_ROW;
+}
+
+void HNewTreeViewUIDel::DrawRowBackground(HWidget* view, const HRect& row, uint32_t flags, bool evenRow) {
+  if (!m_painter || row.right - 1 < row.left) return;
+  const HItemColorSet::Gradient& g = HItemColorSet::Instance().GetGradient(RowEntry(flags, view->IsFocused(), evenRow));
+  const int32_t split = row.top + (row.bottom - row.top) / 2;
+  const auto x1 = static_cast<int16_t>(row.left), x2 = static_cast<int16_t>(row.right - 1);
+  m_painter->GradientFill(x1, static_cast<int16_t>(row.top), x2, static_cast<int16_t>(split), g.begin, g.midUp, 1);
+  if (split + 1 <= row.bottom - 1)
+    m_painter->GradientFill(x1, static_cast<int16_t>(split + 1), x2, static_cast<int16_t>(row.bottom - 1), g.midDown,
+                            g.end, 1);
+}
+
+void HNewTreeViewUIDel::DrawCell(HWidget* view, const HModelIndex& index, const HItemStyleOption& style) {
+  auto* tree = dynamic_cast<HNewTreeView*>(view);
+  HAbstractDelegate* cells = tree ? tree->DelegateForIndex(index) : nullptr;
+  if (!m_painter || !cells || !cells->Paint(*m_painter, index, style)) DrawItem(index, style);
+}
+
+void HNewTreeViewUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
+  DrawBackground(widget);
+  auto* tree = dynamic_cast<HNewTreeView*>(widget);
+  HAbstractModel* model = tree ? tree->GetModel() : nullptr;
+  HHeaderView* header = tree ? tree->GetHorizontalHeader() : nullptr;
+  if (model && header) {
+    int32_t offset = 0;
+    const int32_t first = tree->FirstVisibleRow(tree->GetVOffset(), offset);
+    const int32_t W = widget->GetWidth(), H = widget->GetHeight(), r = tree->GetRowHeight();
+    const int32_t x0 = -tree->GetHOffset();
+    const bool focused = tree->IsFocused();
+    const HRegion* saved = painter.GetClipRegion();
+    for (int32_t row = std::max(first, 0), y = -offset; first >= 0 && row < tree->RowCount() && y < H;
+         ++row, y += r) {
+      const HTreeViewItem item = tree->ItemAt(row);
+      if (!item.index.IsValid()) continue;
+      const bool selected = tree->IsSelected(item.index);
+      HItemStyleOption style;
+      style.state = selected ? uint32_t{HItemStyleOption::StateSelected}
+                    : row == tree->GetCurrentRow() ? uint32_t{HItemStyleOption::StateHover}
+                                                   : 0u;
+      // As in tables: the frame role rides in the text colour, the text role
+      // in the back colour.
+      style.textColour = RoleColour(widget->GetStyle(), selected ? (focused ? 100 : 101) : 93);
+      style.backColour = RoleColour(widget->GetStyle(), selected ? (focused ? 97 : 98) : 96);
+      style.font = widget->GetFont();
+      DrawRowBackground(widget, HRect(0, y, W, y + r), style.state, row % 2 == 0);
+      const HModelIndex parent = model->Parent(item.index);
+      for (int32_t c = 0, x = x0; c < header->Count(); ++c) {
+        if (header->IsSectionHidden(c)) continue;
+        const int32_t end = x + header->SectionSize(c);
+        style.itemRect = HRect(c == 0 ? x0 + tree->RowIndent(row) + 10 : x, y, end, y + r);
+        style.markRect = HRect();
+        style.hasChildren = false;
+        if (c == 0 && (item.level > 0 || tree->IsRootDecorated())) {
+          const int32_t left = x0 + tree->RowIndent(row);
+          style.markRect = HRect(left + 2, y + 2, left + tree->GetMarkWidth() - 2, y + r - 2);
+          style.hasChildren = model->HasChildren(item.index);
+        }
+        // A cell never paints over its neighbours.
+        HRegion cell(HRect(painter.OriginX() + style.itemRect.left, painter.OriginY() + y,
+                           painter.OriginX() + end, painter.OriginY() + y + r));
+        if (saved) cell.IntersectWith(*saved);
+        painter.SetClipRegion(&cell);
+        DrawCell(widget, model->Index(item.index.Row(), c, parent), style);
+        painter.SetClipRegion(saved);
+        x = end;
+      }
+      if (!selected && focused && row == tree->GetCurrentRow()) {
+        painter.SetColor(RoleColour(widget->GetStyle(), 4));
+        painter.DrawRect(x0 + 1, y + 1, W - 1, y + r - 1);
+      }
+    }
+    tree->PaintResizeLine(painter);
   }
   DrawBorder(widget, true, true, true, true);
 }

@@ -50,3 +50,17 @@ class HNewListViewUIDel : public HAbstractViewUIDel {
   // The colour role of a thumbnail's frame (0: the layout's highlight).
   static int32_t ThumbnailFrameRole(uint32_t flags, bool viewFocused);
 };
+
+// New trees: rows on the shared row gradients, every shown column's cell
+// clipped to itself (the first one indented past its branch box), a frame
+// on the current row of a focused view.
+class HNewTreeViewUIDel : public HAbstractViewUIDel {
+ public:
+  HNewTreeViewUIDel() : HAbstractViewUIDel(47) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+  // The entry's bands over a row rectangle (right and bottom exclusive).
+  virtual void DrawRowBackground(HWidget* view, const HRect& row, uint32_t flags, bool evenRow);
+  virtual void DrawCell(HWidget* view, const HModelIndex& index, const HItemStyleOption& style);
+  // The colour entry of a row: selection (by focus), current, else by parity.
+  static int32_t RowEntry(uint32_t flags, bool viewFocused, bool evenRow);
+};

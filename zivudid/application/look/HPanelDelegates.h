@@ -25,6 +25,13 @@ class HViewHeaderUIdel : public HSkinUIDelegate {
   void DrawWidget(HPainter& painter, HWidget* widget) override;
 };
 
+// What a value-list row answers so that its look can show it marked.
+class HMarkableItem {
+ public:
+  virtual ~HMarkableItem() = default;
+  virtual bool IsMarked() const = 0;
+};
+
 // Result panels, rows and value lists: their own text and background
 // colours, a frame colour of the dialog group, and the edges each shows.
 class HResultUIDel : public HColorChangableWidgetUIDel {
@@ -52,4 +59,21 @@ class HBitmapItemUIDel : public HColorChangableWidgetUIDel {
   uint32_t GetBackColor(HWidget* widget) override;
   // Raised edges, grey while disabled.
   void DrawBorder(HWidget* widget, bool top, bool bottom, bool left, bool right) override;
+};
+
+// Custom panels: their background with their own picture centred over it.
+class HCustomPanelUIDel : public HSkinUIDelegate {
+ public:
+  HCustomPanelUIDel() : HSkinUIDelegate(64) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+};
+
+// Item rows: background, the label from its origin and the value where the
+// row places it, in a full frame.
+class HSkinItemUIDel : public HColorChangableWidgetUIDel {
+ public:
+  HSkinItemUIDel() : HColorChangableWidgetUIDel(28) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+  HWidget* Create(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                  HCtrlAbstractFactory* factory) override;
 };

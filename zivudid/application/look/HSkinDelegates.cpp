@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kKinds[] = {2, 6, 7, 49, 50, 17, 16, 21, 26, 27, 43, 38, 11, 14, 22,
                               29, 30, 31, 32, 33, 34, 35, 36, 37, 4,  5,  39, 8,  53, 56, 59, 25, 15,
                               44, 45, 63, 51, 42, 23, 24, 52, 40, 41, 55, 65, 60, 62, 10, 12, 13, 3,  75, 76,
-                              77, 78, 79, 80, 57, 58, 9,  48, 19, 54, 20};
+                              77, 78, 79, 80, 57, 58, 9,  48, 19, 54, 20, 64, 28, 67, 47};
 
 }  // namespace
 
@@ -67,6 +67,7 @@ HAbstractUIDelegate* NewSkinDelegate(int32_t kind) {
     case 62: return new HTouchKeyBoardUIDel;
     case 10: return new HTableViewUIDel;
     case 48: return new HNewListViewUIDel;
+    case 47: return new HNewTreeViewUIDel;
     case 19: return new HEditBoxUIDel;
     case 54: return new HHelpBarUIDel;
     case 20: return new HSkinCalendarUIDel;
@@ -76,6 +77,9 @@ HAbstractUIDelegate* NewSkinDelegate(int32_t kind) {
     case 75: case 76: case 77: case 78: return new HResultUIDel(kind);
     case 79: return new HBodyMarkBrowserUIDel;
     case 80: return new HBitmapItemUIDel;
+    case 64: return new HCustomPanelUIDel;
+    case 28: return new HSkinItemUIDel;
+    case 67: return new HCommentTextCellUIDel;
     case 57: return new HPanelCtrlUIDel(57);
     case 58: case 9: return new HSkinUIDelegate(kind);
     default: return nullptr;

@@ -156,6 +156,72 @@ TEST(FieldLook, TouchKeyboardIsGreyWithDarkEdgesAndADoubleRightEdge) {
   for (const auto& p : points) EXPECT_EQ(s.At(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
+// A key whose light, alternate look and icon the test sets.
+class PosedTouchKey : public HTouchKeyLookUIDel {
+ public:
+  bool lit = false, alternate = false;
+  const HImage* icon = nullptr;
+
+ protected:
+  bool UsesAlternateLook(HWidget*) override { return alternate; }
+  bool IsLit(HWidget*) override { return lit; }
+  const HImage* KeyIcon(HWidget*) override { return icon; }
+};
+
+class StatedWidget : public HWidget {
+ public:
+  StatedWidget(int32_t kind, int32_t state) : HWidget(nullptr, 0, 0, 0, 8, 8, kind), m_state(state) {}
+  int32_t GetDrawState() override { return m_state; }
+
+ private:
+  int32_t m_state;
+};
+
+TEST(FieldLook, TouchKeysTakeTheirGradientByStateLightAndAlternateLook) {
+  HLayoutInfoFile& file = HLayoutInfoFile::Instance();
+  file.SetValue("Dialog_Title_Color", 0x112233);
+  file.SetValue("Touch_Button_Sink_Begin_Color", 0x400000);
+  file.SetValue("Touch_Button_Sink_Mid_Up_Color", 0x400000);
+  file.SetValue("Touch_Button_Sink_Mid_Down_Color", 0x004000);
+  file.SetValue("Touch_Button_Sink_End_Color", 0x004000);
+  const struct {
+    int32_t state;
+    bool lit, alternate;
+    uint32_t upper, lower;
+  } cases[] = {
+      {0, false, false, 0x020202, 0x020202}, {2, false, false, 0x020202, 0x020202},
+      {3, false, false, 0x400000, 0x004000}, {1, false, false, 0, 0},
+      {3, true, false, 0x112233, 0x112233},  {0, true, true, 0x112233, 0x112233},
+      {3, false, true, 0x569FFF, 0x569FFF},  {0, false, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    PosedTouchKey look;
+    look.lit = c.lit;
+    look.alternate = c.alternate;
+    StatedWidget key(61, c.state);
+    key.SetText("");
+    PaintTarget s(8, 8);
+    look.Paint(s.painter, &key);
+    EXPECT_EQ(s.At(3, 1), c.upper) << c.state << c.lit << c.alternate;
+    EXPECT_EQ(s.At(3, 6), c.lower) << c.state << c.lit << c.alternate;
+  }
+}
+
+TEST(FieldLook, TouchKeyIconsSitCentredWithTheirKeyColourSeeThrough) {
+  // Two by two: one see-through pixel, three white.
+  const uint32_t pixels[4] = {0x010101, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+  HImage icon(2, 2, pixels);
+  PosedTouchKey look;
+  look.icon = &icon;
+  StatedWidget key(61, 0);
+  key.SetText("");
+  PaintTarget s(8, 8);
+  look.Paint(s.painter, &key);
+  EXPECT_EQ(s.At(3, 3), 0x020202u);
+  EXPECT_EQ(s.At(4, 3), 0xFFFFFFu);
+  EXPECT_EQ(s.At(4, 4), 0xFFFFFFu);
+}
+
 TEST(FieldLook, TheHelpLineIsDarkBehindItsText) {
   HLayoutInfoFile::Instance().SetValue("Main_Color_Dark", 0x0A0B0C);
   HHelpBar bar(nullptr, 0, 0, 0, 12, 6);

@@ -93,4 +93,21 @@ TEST(NewListLook, ThumbnailFramesShowSelectionCurrencyAndFocus) {
     EXPECT_EQ(HNewListViewUIDel::ThumbnailFrameRole(c.flags, c.focused), c.role) << c.flags << " " << c.focused;
 }
 
+TEST(NewTreeLook, RowsTakeTheSelectionCurrentOrParityEntry) {
+  constexpr uint32_t kSelected = HItemStyleOption::StateSelected, kCurrent = HItemStyleOption::StateHover;
+  struct Case {
+    uint32_t flags;
+    bool focused, even;
+    int32_t entry;
+  } cases[] = {
+      {kSelected, true, true, HItemColorSet::SELECTED_FOCUSED},
+      {kSelected | kCurrent, false, false, HItemColorSet::SELECTED_UNFOCUSED},
+      {kCurrent, true, false, HItemColorSet::HIGHLIGHTED},
+      {0, true, true, HItemColorSet::PLAIN},
+      {0, false, false, HItemColorSet::ODD_ROW},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HNewTreeViewUIDel::RowEntry(c.flags, c.focused, c.even), c.entry) << c.flags << c.focused << c.even;
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "PaintTarget.h"
 #include "zivudid/application/look/HPanelDelegates.h"
+#include "zivudid/framework/simulator/HIconLib.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
@@ -44,6 +46,34 @@ TEST(PanelLook, ResultKindsFrameTheirOwnEdgesInTheDialogGroupsColour) {
   }
 }
 
+TEST(PanelLook, OnlyMarkedValueListRowsTakeTheTitleGradient) {
+  NumberRoles();
+  HLayoutInfoFile& file = HLayoutInfoFile::Instance();
+  file.SetValue("Dialog_Title_Color", 0x112233);
+  file.SetValue("Main_Color_Light", 0x112233);
+  file.SetValue("Main_Color_Dark", 0x112233);
+  struct MarkablePanel : PosedPanel, HMarkableItem {
+    explicit MarkablePanel(bool on) : PosedPanel(0), marked(on) {}
+    bool IsMarked() const override { return marked; }
+    bool marked;
+  };
+  const struct {
+    int32_t kind;
+    bool marked;
+    uint32_t inside;
+  } cases[] = {{78, true, 0x112233}, {78, false, 0x42}, {77, true, 0x42}};
+  for (const auto& c : cases) {
+    HResultUIDel look(c.kind);
+    MarkablePanel row(c.marked);
+    row.SetBorder(1, 1);
+    row.SetBackColor(0x42);
+    PaintTarget s(8, 6);
+    look.Paint(s.painter, &row);
+    EXPECT_EQ(s.At(3, 2), c.inside) << c.kind << c.marked;
+    EXPECT_EQ(s.At(3, 4), c.inside) << c.kind << c.marked;
+  }
+}
+
 TEST(PanelLook, BrowsersAndBitmapItemsTakeFixedColoursByState) {
   HBodyMarkBrowserUIDel browser;
   HBitmapItemUIDel item;
@@ -76,6 +106,29 @@ TEST(PanelLook, BitmapItemEdgesAreRaisedAndGreyWhileDisabled) {
     look.Paint(s.painter, &w);
     EXPECT_EQ(s.At(3, 0), enabled ? 0xAFB4F5u : 0x666666u);
     EXPECT_EQ(s.At(3, 5), enabled ? 0x254D76u : 0x666666u);
+  }
+}
+
+TEST(PanelLook, CustomPanelsCentreTheirOwnPictureOverTheirBackground) {
+  // A 2 by 2 picture whose first pixel is see-through.
+  const uint32_t pixels[4] = {0x010101, 0x00FF00, 0x00FF00, 0x00FF00};
+  HIconLib::Instance().Put("TestPanelPicture", new HImage(2, 2, pixels));
+  HCustomPanelUIDel look;
+  for (const char* name : {"TestPanelPicture", "NoSuchPanelPicture"}) {
+    struct NamedPanel : PosedPanel {
+      explicit NamedPanel(const char* n) : PosedPanel(0), name(n) {}
+      void GetSkinBitmapName(std::string& out) override { out = name; }
+      const char* name;
+    } panel(name);
+    panel.SetBorder(0, 0);
+    PaintTarget s(8, 6);
+    look.Paint(s.painter, &panel);
+    const bool shown = std::string(name) == "TestPanelPicture";
+    const uint32_t back = look.GetBackColor(&panel);
+    EXPECT_EQ(s.At(0, 0), back) << name;
+    EXPECT_EQ(s.At(3, 2), back) << name;
+    EXPECT_EQ(s.At(4, 2), shown ? 0x00FF00u : back) << name;
+    EXPECT_EQ(s.At(4, 3), shown ? 0x00FF00u : back) << name;
   }
 }
 
