@@ -521,7 +521,7 @@ TEST_F(MenuChoiceTest, ARowOfTheListBecomesTheChoiceAndRunsWhileTheCaptionRunsTh
   EXPECT_EQ(row->GetSelection(), 2);
 }
 
-TEST_F(MenuChoiceTest, NamesGivenWithTheRowNameTheListsRows) {
+TEST_F(MenuChoiceTest, NamesGivenWithTheRowNameTheListsRowsAndTheGroupFunctionItsCheck) {
   const char* const names[] = {"lin", "cvx", "ph"};
   HMenuCmdSelectableItem* row = Show(0, 0, names);
   ASSERT_NE(row, nullptr);
@@ -533,6 +533,14 @@ TEST_F(MenuChoiceTest, NamesGivenWithTheRowNameTheListsRows) {
   EXPECT_STREQ(list->GetItem(0)->GetName(), "lin");
   // The chosen text stays the function's own name.
   EXPECT_STREQ(row->GetValueText(), "Convex");
+  // The check follows the group function, not the chosen one.
+  App()->PublishMail(MENU_MAIL_CHECK_SIGN, 1, 108);
+  Settle();
+  EXPECT_EQ(row->GetSignIcon(), nullptr);
+  App()->PublishMail(MENU_MAIL_CHECK_SIGN, 1, 100);
+  Settle();
+  ASSERT_NE(row->GetSignIcon(), nullptr);
+  EXPECT_TRUE(row->GetSignIcon()->IsShown());
   // The list goes with its row.
   HObject* layer = row->GetDropDown().GetFrame()->GetParent();
   auto holdsFrame = [&] {
