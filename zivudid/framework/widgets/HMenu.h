@@ -184,6 +184,8 @@ class HMenuMark : public HWidget {
   enum Shape { CHECK, RIGHT_ARROW, DOWN_ARROW, UP_ARROW };
   HMenuMark(HObject* parent, Shape shape, int32_t x, int32_t y, int32_t width, int32_t height);
   const char* GetClassName() const override { return "HMenuMark"; }
+  // A mark is part of its row's face: a click on it is the row's.
+  bool HitTest(const HMessage&) override { return false; }
   void Paint(HPainter& painter) override;
   void SetColour(uint32_t colour);
   uint32_t GetColour() const { return m_colour; }

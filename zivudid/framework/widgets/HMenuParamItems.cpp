@@ -10,6 +10,7 @@
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HListView.h"
 
 namespace {
 
@@ -292,20 +293,54 @@ void HMenuSelectableParamItem::OnMail(HMessage& record) {
     SetSelection(at == m_values.end() ? -1 : static_cast<int32_t>(at - m_values.begin()));
     return;
   }
+  if (record.mailId == MENU_MAIL_SUBMENU_GONE && m_list.Forget(record.data)) return;
   HMenuParamItem::OnMail(record);
 }
 
 void HMenuSelectableParamItem::OnChildMail(HChildMessage& record) {
   switch (record.mailId) {
-    case 10: {
+    case LV_MAIL_CURRENT: {
       const auto row = static_cast<int32_t>(record.data);
       if (row < 0 || row >= static_cast<int32_t>(m_values.size())) return;
+      m_list.Close();
       ChooseIndex(row);
       if (record.param == 0xFFFF) RequestCurrent(true);
       if (IsEditing()) ToggleAdjustMode();
       return;
     }
-    case 69: m_listIndex = static_cast<int32_t>(record.data); return;
+    case LV_MAIL_HOT: m_listIndex = static_cast<int32_t>(record.data); return;
+    case LV_MAIL_CLICK_OUTSIDE: m_list.Close(); return;
     default: HMenuParamItem::OnChildMail(record);
   }
+}
+
+void HMenuSelectableParamItem::ToggleAdjustMode() {
+  HMenuParamItem::ToggleAdjustMode();
+  if (IsEditing()) {
+    OpenList();
+  } else {
+    m_list.Close();
+  }
+}
+
+void HMenuSelectableParamItem::OpenList() {
+  std::vector<std::string> rows;
+  rows.reserve(m_values.size());
+  for (int32_t v : m_values) rows.push_back(ConvertedText(Converter(), v));
+  m_list.Open(*this, rows, m_selection, TextWidth(GetFont(), m_selectionText.c_str()), 0);
+}
+
+void HMenuSelectableParamItem::ReleaseOnArea() {
+  if (IsPressed() && PointerInDropDownArea(*this, m_selectionText.c_str()))
+    ToggleAdjustMode();
+}
+
+void HMenuSelectableParamItem::OnLButtonUp(HMessage& mail) {
+  ReleaseOnArea();
+  HMenuParamItem::OnLButtonUp(mail);
+}
+
+void HMenuSelectableParamItem::OnPointerUp(HMessage& mail) {
+  ReleaseOnArea();
+  HMenuParamItem::OnPointerUp(mail);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuDropDown.h"
 #include "zivudid/framework/widgets/HMenuItemTexts.h"
 
 class HMouseResApplicant;
@@ -114,18 +115,28 @@ class HMenuSelectableParamItem : public HMenuParamItem {
   const char* GetValueText() override { return m_selectionText.c_str(); }
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
+  void OnLButtonUp(HMessage& mail) override;
+  void OnPointerUp(HMessage& mail) override;
+  void GetOccupiedRegion(HRegion& region) override { m_list.AddToRegion(region); }
+  // The list is open exactly while the row edits.
+  void ToggleAdjustMode() override;
 
   void RefreshValues();
   void SetSelection(int32_t index);
   void ChooseIndex(int32_t index);
   int32_t GetSelection() const { return m_selection; }
   const std::vector<int32_t>& GetValues() const { return m_values; }
+  const HMenuDropDown& GetDropDown() const { return m_list; }
 
  private:
+  void OpenList();
+  // A release on the chosen text or the arrow toggles the list first.
+  void ReleaseOnArea();
   // Reads the parameter's value list; false when it gave none.
   bool ReadValues(std::vector<int32_t>& out);
   int32_t m_selection = -1;
   std::vector<int32_t> m_values;
   std::string m_selectionText;
   int32_t m_listIndex = -1;
+  HMenuDropDown m_list{this};
 };

@@ -5,6 +5,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuCmdSelectable.h"
 #include "zivudid/framework/widgets/HMenuParamItems.h"
 #include "zivudid/framework/widgets/HMenuPopup.h"
 
@@ -155,9 +156,10 @@ HMenuCmdSelectableItemSpec* HMenuCmdSelectableItemSpec::Clone() const {
 }
 
 HMenuElement* HMenuCmdSelectableItemSpec::CreateElement() const {
-  const bool chosen = m_selection >= 0 && m_selection < static_cast<int32_t>(m_ids.size());
-  auto* item = new HMenuCmdItem(nullptr, -1, chosen ? m_ids[static_cast<size_t>(m_selection)] : GetFunctionId());
+  auto* item = new HMenuCmdSelectableItem(nullptr, -1, m_ids, GetId(), m_names, 2);
   item->SetText(m_caption.c_str());
+  item->SelectIndex(m_selection);
+  item->SetListStyle(m_listStyle);
   return item;
 }
 

@@ -179,7 +179,6 @@ class HMenuCmdSelectableItemSpec : public HMenuCmdItemSpec {
   HMenuCmdSelectableItemSpec(const int32_t* functionIds, int32_t count, const char* caption, int32_t groupId,
                              const char* const* names, int32_t listStyle);
   HMenuCmdSelectableItemSpec* Clone() const override;
-  // The row runs the chosen function until the drop-down row exists.
   HMenuElement* CreateElement() const override;
   // True when the function is one of the list; it becomes the choice.
   bool ContainsFunction(int32_t functionId) override;

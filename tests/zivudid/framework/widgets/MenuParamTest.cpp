@@ -11,9 +11,12 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuParamItems.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/framework/widgets/HScrollView.h"
 
 namespace {
 
@@ -49,10 +52,10 @@ class MenuParamTest : public WidgetHarness {
     GetFuncItemCatalog().AddItem(item);
   }
   // One row of the spec on a shown, active menu.
-  HMenuParamItem* Show(HMenuElemSpec* row) {
+  HMenuParamItem* Show(HMenuElemSpec* row, int32_t y = 0) {
     spec = std::make_unique<HCascadingMenuSpec>(nullptr, 4);
     spec->AddElement(row);
-    menu.reset(ShowActiveMenu(SystemLayer(), *spec, 0, 0, 240));
+    menu.reset(ShowActiveMenu(SystemLayer(), *spec, 0, y, 240));
     Settle();
     return dynamic_cast<HMenuParamItem*>(menu->Elements().at(0));
   }
@@ -186,6 +189,51 @@ TEST_F(MenuParamTest, TheSelectableRowKeepsToTheParametersListOfValues) {
   gain.Announce(77);
   Settle();
   EXPECT_TRUE(row->GetValues().empty());
+}
+
+TEST_F(MenuParamTest, TheSelectableRowsListOpensWhileItEditsAndARowOfItSetsTheValue) {
+  struct Case {
+    int32_t menuY;
+    bool above;
+  } const cases[] = {{0, false}, {740, true}};
+  for (const Case& c : cases) {
+    GainParameter gain(App(), 20);
+    auto* row = dynamic_cast<HMenuSelectableParamItem*>(
+        Show(new HMenuSelectableParamItemSpec(GainParameter::kFunction, &decimal, GainParameter::kId, 0), c.menuY));
+    ASSERT_NE(row, nullptr);
+    row->SetPointerFollows(false);
+    // A click on the value opens the list of every value, the value chosen.
+    Click(row->GetX() + row->GetWidth() - row->GetBorderWidth() - 4, row->GetY() + row->GetHeight() / 2);
+    Settle();
+    ASSERT_TRUE(row->GetDropDown().IsOpen()) << c.menuY;
+    EXPECT_TRUE(row->IsEditing());
+    HPopupScrollView* frame = row->GetDropDown().GetFrame();
+    HPopupListview* list = row->GetDropDown().GetList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_STREQ(list->GetItem(2)->GetName(), "30");
+    EXPECT_EQ(list->GetFirstSelectedIndex(), 1);
+    EXPECT_EQ(frame->GetHeight(), 3 * HLayoutInfoFile::Instance().GetValue("MUF_DefaultListItemHeight") + 2);
+    EXPECT_EQ(frame->GetX() + frame->GetWidth(), row->GetX() + row->GetWidth());
+    EXPECT_EQ(frame->GetY(), c.above ? row->GetY() - frame->GetHeight() - 1 : row->GetY() + row->GetHeight());
+    // A row of the list sets its value and ends the editing.
+    const HRect r = list->GetItemRect(0);
+    Click(r.left + 5, (r.top + r.bottom) / 2);
+    Settle();
+    EXPECT_FALSE(row->GetDropDown().IsOpen());
+    EXPECT_FALSE(row->IsEditing());
+    EXPECT_EQ(gain.sets, std::vector<int32_t>{10});
+    EXPECT_STREQ(row->GetValueText(), "10");
+    // The select key's editing opens it too; a dialog ends both.
+    row->ToggleEdit();
+    Settle();
+    EXPECT_TRUE(row->GetDropDown().IsOpen());
+    App()->PublishMail(MENU_MAIL_DIALOG_SHOWN, 0, 0);
+    Settle();
+    EXPECT_FALSE(row->GetDropDown().IsOpen());
+    EXPECT_FALSE(row->IsEditing());
+    menu.reset();
+    Settle();
+  }
 }
 
 }  // namespace

@@ -17,9 +17,13 @@
 #include "zivudid/framework/simulator/HSdlPresenter.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuCmdSelectable.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuPopup.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/framework/widgets/HScrollView.h"
 
 namespace {
 
@@ -399,6 +403,155 @@ TEST(MenuPopupSpec, PopupChildrenTakeTheSubMenusSignColumnAndCopiesKeepIt) {
   EXPECT_EQ(row->GetKind(), MENU_KIND_TITLE);
   EXPECT_TRUE(row->IsPopupItem());
   EXPECT_STREQ(row->GetText(), "Mode");
+}
+
+// A row that runs one of three probes' functions (107..109), chosen from
+// its drop-down list; the group function is 100.
+class MenuChoiceTest : public MenuPopupTest {
+ protected:
+  MenuChoiceTest() {
+    const char* const names[] = {"Linear", "Convex", "Phased"};
+    for (int32_t i = 0; i < 3; ++i) {
+      HFuncItem item;
+      item.Set(107 + i, 6, 0, CommandReceiver::kId, CommandReceiver::kMail, 0, 107 + i, 0, names[i], 1, "", 0);
+      GetFuncItemCatalog().AddItem(item);
+    }
+  }
+  HMenuCmdSelectableItem* Show(int32_t x, int32_t y, const char* const* rowNames = nullptr) {
+    const int32_t ids[] = {107, 108, 109};
+    spec = std::make_unique<HCascadingMenuSpec>(nullptr, 10);
+    auto* row = new HMenuCmdSelectableItemSpec(ids, 3, "Probe", 100, rowNames, 5);
+    row->SetSelection(1);
+    spec->AddElement(row);
+    menu.reset(ShowActiveMenu(SystemLayer(), *spec, x, y, 240));
+    Settle();
+    auto* item = dynamic_cast<HMenuCmdSelectableItem*>(menu->Elements().at(0));
+    // The clicks land where they are aimed: no steering toward the middle.
+    if (item) item->SetPointerFollows(false);
+    return item;
+  }
+  // A click on the arrow at the row's right end.
+  void ClickArrow(HMenuCmdSelectableItem* row) {
+    Click(row->GetX() + row->GetWidth() - row->GetBorderWidth() - 4, row->GetY() + row->GetHeight() / 2);
+  }
+  void ClickRow(HMenuCmdSelectableItem* row, int32_t index) {
+    const HRect r = row->GetDropDown().GetList()->GetItemRect(index);
+    Click(r.left + 5, (r.top + r.bottom) / 2);
+  }
+};
+
+TEST_F(MenuChoiceTest, TheListOpensUnderTheRowEndingAtItsRightEdgeOrAboveItNearTheBottom) {
+  struct Case {
+    int32_t menuX, menuY;
+    bool above;
+  } const cases[] = {{0, 0, false}, {600, 300, false}, {0, 740, true}, {1200, 0, false}, {1200, 740, true}};
+  for (const Case& c : cases) {
+    HMenuCmdSelectableItem* row = Show(c.menuX, c.menuY);
+    ASSERT_NE(row, nullptr);
+    row->OpenList();
+    Settle();
+    HPopupScrollView* frame = row->GetDropDown().GetFrame();
+    ASSERT_NE(frame, nullptr) << c.menuX << " " << c.menuY;
+    EXPECT_EQ(frame->GetHeight(), 3 * LayoutValue("MUF_DefaultListItemHeight") + 2);
+    EXPECT_EQ(frame->GetX() + frame->GetWidth(), std::min(row->GetX() + row->GetWidth(), kScreenWidth));
+    EXPECT_EQ(frame->GetY(), c.above ? row->GetY() - frame->GetHeight() - 1 : row->GetY() + row->GetHeight())
+        << c.menuX << " " << c.menuY;
+    EXPECT_LE(frame->GetY() + frame->GetHeight(), kScreenHeight);
+    // The current choice stands selected; the menu's area takes in the list.
+    EXPECT_EQ(row->GetDropDown().GetList()->GetFirstSelectedIndex(), 1);
+    HRegion area;
+    menu->GetOccupiedRegion(area);
+    EXPECT_TRUE(area.ContainsPoint(frame->GetX() + 1, frame->GetY() + frame->GetHeight() - 2));
+    menu.reset();
+    Settle();
+  }
+  EXPECT_TRUE(receiver.runs.empty());
+}
+
+TEST_F(MenuChoiceTest, ARowOfTheListBecomesTheChoiceAndRunsWhileTheCaptionRunsTheChoice) {
+  class ChoiceWatcher : public HObject {
+   public:
+    explicit ChoiceWatcher(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+      SubscribeMail(MENU_RES_SELECTION_CHOSEN, ANY_SENDER);
+    }
+    void OnMail(HMessage& r) override { seen.push_back({r.param, r.data}); }
+    std::vector<std::pair<int32_t, intptr_t>> seen;
+  } watcher(App());
+  HMenuCmdSelectableItem* row = Show(0, 0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetKind(), MENU_KIND_SELECTABLE_CMD);
+  EXPECT_EQ(row->GetFunctionId(), 100);
+  EXPECT_STREQ(row->GetText(), "Probe");
+  EXPECT_STREQ(row->GetValueText(), "Convex");
+  EXPECT_EQ(row->GetListStyle(), 5);
+  // The arrow opens the list of the functions' names and runs nothing.
+  ClickArrow(row);
+  Settle();
+  ASSERT_TRUE(row->GetDropDown().IsOpen());
+  EXPECT_STREQ(row->GetDropDown().GetList()->GetItem(2)->GetName(), "Phased");
+  EXPECT_TRUE(receiver.runs.empty());
+  ClickRow(row, 2);
+  Settle();
+  EXPECT_FALSE(row->GetDropDown().IsOpen());
+  EXPECT_EQ(row->GetSelection(), 2);
+  EXPECT_STREQ(row->GetValueText(), "Phased");
+  EXPECT_EQ(receiver.runs, std::vector<int32_t>{109});
+  // The caption runs the choice; the arrow closes an open list unchosen and
+  // unrun.
+  Click(row->GetX() + 10, row->GetY() + row->GetHeight() / 2);
+  ClickArrow(row);
+  Settle();
+  ASSERT_TRUE(row->GetDropDown().IsOpen());
+  ClickArrow(row);
+  Settle();
+  EXPECT_FALSE(row->GetDropDown().IsOpen());
+  EXPECT_EQ(receiver.runs, (std::vector<int32_t>{109, 109}));
+  EXPECT_EQ(watcher.seen, (std::vector<std::pair<int32_t, intptr_t>>{{2, 100}, {2, 100}}));
+  // A click away or a dialog closes the list without a choice.
+  for (const std::function<void()>& close : std::vector<std::function<void()>>{
+           [&] { Click(1000, 600); }, [&] { App()->PublishMail(MENU_MAIL_DIALOG_SHOWN, 0, 0); }}) {
+    ClickArrow(row);
+    Settle();
+    ASSERT_TRUE(row->GetDropDown().IsOpen());
+    close();
+    Settle();
+    EXPECT_FALSE(row->GetDropDown().IsOpen());
+  }
+  EXPECT_EQ(receiver.runs.size(), 2u);
+  EXPECT_EQ(row->GetSelection(), 2);
+}
+
+TEST_F(MenuChoiceTest, NamesGivenWithTheRowNameTheListsRowsAndTheGroupFunctionItsCheck) {
+  const char* const names[] = {"lin", "cvx", "ph"};
+  HMenuCmdSelectableItem* row = Show(0, 0, names);
+  ASSERT_NE(row, nullptr);
+  ClickArrow(row);
+  Settle();
+  ASSERT_TRUE(row->GetDropDown().IsOpen());
+  HPopupListview* list = row->GetDropDown().GetList();
+  ASSERT_EQ(list->GetItemCount(), 3);
+  EXPECT_STREQ(list->GetItem(0)->GetName(), "lin");
+  // The chosen text stays the function's own name.
+  EXPECT_STREQ(row->GetValueText(), "Convex");
+  // The check follows the group function, not the chosen one.
+  App()->PublishMail(MENU_MAIL_CHECK_SIGN, 1, 108);
+  Settle();
+  EXPECT_EQ(row->GetSignIcon(), nullptr);
+  App()->PublishMail(MENU_MAIL_CHECK_SIGN, 1, 100);
+  Settle();
+  ASSERT_NE(row->GetSignIcon(), nullptr);
+  EXPECT_TRUE(row->GetSignIcon()->IsShown());
+  // The list goes with its row.
+  HObject* layer = row->GetDropDown().GetFrame()->GetParent();
+  auto holdsFrame = [&] {
+    for (HObject* o = layer->GetFirstChild(); o; o = o->NextSibling())
+      if (dynamic_cast<HPopupScrollView*>(o)) return true;
+    return false;
+  };
+  ASSERT_TRUE(holdsFrame());
+  menu.reset();
+  Settle();
+  EXPECT_FALSE(holdsFrame());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuCmdSelectable.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
@@ -345,7 +346,8 @@ TEST_F(MenuTest, AChoiceOfASelectableRowIsKeptInEveryCopyOfItsSpec) {
   Settle();
   auto chosen = [&] {
     HMenuElement* row = manager->GetMenu() ? manager->GetMenu()->GetFirstVisibleItem() : nullptr;
-    return row ? row->GetFunctionId() : kNoFunction;
+    auto* selectable = dynamic_cast<HMenuCmdSelectableItem*>(row);
+    return selectable ? selectable->GetChosenFunctionId() : kNoFunction;
   };
   ASSERT_EQ(chosen(), 110);
   // The row's choice, published; a group no spec holds changes nothing.
