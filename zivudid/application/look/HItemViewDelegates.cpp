@@ -14,6 +14,8 @@
 #include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
 #include "zivudid/framework/widgets/HTableView.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
@@ -295,4 +297,116 @@ void HNewTreeViewUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
     tree->PaintResizeLine(painter);
   }
   DrawBorder(widget, true, true, true, true);
+}
+
+// Node trees.
+
+HTreeViewUIdel::NodePart HTreeViewUIdel::PlaceNodePart(int32_t c, int32_t iconSize, int32_t rowHeight,
+                                                       bool checkPicture, bool hasIcon, bool checkable) {
+  if (c < 1 || c < iconSize) return {false, -1, -1, 0};
+  // Without its own check box picture a node keeps the room of a plain icon.
+  const int32_t k = checkPicture ? 0 : iconSize;
+  NodePart part{true, -1, -1, k};
+  if (hasIcon) {
+    if (k + rowHeight >= c) return part;
+    part.iconLeft = k + 2;
+    part.m = rowHeight + k;
+  }
+  if (checkable) {
+    if (part.m + k + 2 >= c) return part;
+    part.checkX = part.m + 2;
+    part.m = part.checkX + k;
+  }
+  return part;
+}
+
+void HTreeViewUIdel::DrawRow(HTreeView* tree, HTreeNode* node, int32_t y, int32_t rh, bool evenRow) {
+  HPainter& p = *m_painter;
+  const int32_t W = tree->GetWidth(), b = tree->GetBorderWidth(), x0 = -tree->GetHOffset();
+  const bool focused = tree->IsFocused();
+  const uint32_t state = node->IsSelected()  ? uint32_t{HItemStyleOption::StateSelected}
+                         : node->IsHovered() ? uint32_t{HItemStyleOption::StateHover}
+                                             : 0u;
+  const int32_t entry = HNewTreeViewUIDel::RowEntry(state, focused, true);
+  const HItemColorSet& colours = HItemColorSet::Instance();
+  const uint32_t text = colours.GetTextColor(entry);
+  const HFontDescriptor* font = tree->GetFont();
+  const int32_t textY = y + (font ? (rh - font->GetHeight()) / 2 : 0);
+  const int32_t c = tree->FirstColumnWidth();
+  const HImage* checkBox = HIconLib::Instance().GetIcon("TreeNode", true);
+  const char* iconName = node->GetPictureName();
+  const NodePart part = PlaceNodePart(c, TREE_MARK_SIZE, rh, checkBox && checkBox->GetPixels(),
+                                      iconName && *iconName, node->HasCheckBox());
+  if (part.shown) {
+    if (part.iconLeft >= 0) {
+      const HImage* icon = HIconLib::Instance().GetIcon(iconName, true);
+      if (icon && icon->GetPixels())
+        p.DrawImageTransparent(x0 + part.iconLeft + (rh - icon->GetWidth()) / 2, y + (rh - icon->GetHeight()) / 2,
+                               icon->GetWidth(), icon->GetHeight(), icon->GetPixels(), icon->GetPixels()[0]);
+    }
+    if (part.checkX >= 0) {
+      node->SetCheckBoxX(static_cast<int16_t>(part.checkX));
+      const int32_t o = x0 + part.checkX, y0 = y + (rh - TREE_MARK_SIZE) / 2;
+      if (checkBox && checkBox->GetPixels())
+        p.DrawImage(o, y0 + 1, checkBox->GetWidth(), checkBox->GetHeight(), checkBox->GetPixels());
+      if (node->GetCheckState() == TREE_CHECKED) {
+        p.SetColor(RoleColour(0, 4));
+        for (int32_t j = 0; j < 3; ++j) {
+          p.DrawLine(o, y0 + 6 + j, o + 7, y0 + 13 + j);
+          p.DrawLine(o + 7, y0 + 13 + j, o + 18, y0 + 2 + j);
+        }
+      }
+    }
+    if (entry == HItemColorSet::PLAIN) {
+      p.SetBackColor(static_cast<uint32_t>(Layout(evenRow ? "Even_ItemBkColor" : "Odd_ItemBkColor")));
+      p.FillRect(x0 + part.m, y, W - 1, y + rh - 1);
+    } else {
+      colours.FillRow(p, entry, x0 + part.m, y, W - 1, y + rh - 1);
+    }
+    if (state == HItemStyleOption::StateHover) {
+      p.SetColor(static_cast<uint32_t>(Layout("PreSet_Sel_Border_Color")));
+      p.DrawRect(x0 + part.m + 1, y, W - 1, y + rh - 1);
+    }
+    node->SetTextX(part.m + 2);
+    const char* first = node->GetText();
+    if (part.m + 2 < c && TextReady() && first && *first) {
+      p.SetColor(text);
+      p.DrawTextEllipsis(x0 + part.m + 2 + node->GetIndent(), textY, c - part.m - 2, first);
+    }
+  }
+  if (TextReady()) {
+    p.SetColor(text);
+    int32_t x = c;
+    for (size_t i = 0; i < node->CellCount(); ++i) {
+      const int32_t width = tree->GetColumnWidth(i + 1);
+      const HTreeCell* cell = node->GetCell(i);
+      if (cell && cell->GetText() && *cell->GetText())
+        p.DrawTextEllipsis(x0 + x + 15, textY, width - 3, cell->GetText());
+      x += width;
+    }
+  }
+  if (node->IsFocused() && !node->IsSelected()) {
+    p.SetColor(RoleColour(0, 4));
+    p.DrawRect(b + 1, y + 1, W - b - 2, y + rh - 2);
+  }
+}
+
+void HTreeViewUIdel::DrawWidget(HPainter& painter, HWidget* widget) {
+  painter.SetBackColor(kEdgeKey);
+  painter.FillRect(0, 0, widget->GetWidth() - 1, widget->GetHeight() - 1);
+  auto* tree = dynamic_cast<HTreeView*>(widget);
+  if (!tree || tree->IsEmpty() || !m_painter) return;
+  int32_t rh = Layout("MUF_DefaultListItemHeight");
+  if (rh <= 0) rh = tree->GetRowHeight();  // a zero height would never reach the bottom
+  const int32_t bottom = tree->ViewportHeight();
+  int32_t y = tree->GetBorderWidth();
+  bool even = true;
+  for (HTreeNode* node = tree->GetTopNode(); node && y < bottom; node = tree->NextVisibleNode(node)) {
+    const HRegion* clip = painter.GetClipRegion();
+    const HRect row(painter.OriginX(), painter.OriginY() + y, painter.OriginX() + widget->GetWidth(),
+                    painter.OriginY() + y + rh);
+    if (!clip || clip->OverlapsRect(row)) DrawRow(tree, node, y, rh, even);
+    y += rh;
+    even = !even;
+  }
 }

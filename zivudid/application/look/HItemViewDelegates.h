@@ -9,6 +9,8 @@
 
 class HItemColorSet;
 class HModelIndex;
+class HTreeNode;
+class HTreeView;
 struct HItemStyleOption;
 
 // Views inside a scroll view: framed, or edged in the see-through colour
@@ -63,4 +65,25 @@ class HNewTreeViewUIDel : public HAbstractViewUIDel {
   virtual void DrawCell(HWidget* view, const HModelIndex& index, const HItemStyleOption& style);
   // The colour entry of a row: selection (by focus), current, else by parity.
   static int32_t RowEntry(uint32_t flags, bool viewFocused, bool evenRow);
+};
+
+// Node trees: rows on the layout's even and odd colours, selected and
+// hovered rows on the shared gradients, each node with its picture, check
+// box and texts, further columns after the first.
+class HTreeViewUIdel : public HScrollableUIDel {
+ public:
+  HTreeViewUIdel() : HScrollableUIDel(46) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+  // Where a node's parts go in its first column (c wide): whether there is
+  // room for them at all, the picture's box left edge and the check box x
+  // (-1: not drawn), and m, where the row highlight and the text begin.
+  struct NodePart {
+    bool shown;
+    int32_t iconLeft, checkX, m;
+  };
+  static NodePart PlaceNodePart(int32_t c, int32_t iconSize, int32_t rowHeight, bool checkPicture, bool hasIcon,
+                                bool checkable);
+
+ private:
+  void DrawRow(HTreeView* tree, HTreeNode* node, int32_t y, int32_t rh, bool evenRow);
 };

@@ -9,6 +9,9 @@
 #include "zivudid/application/look/HItemViewDelegates.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HItemDelegate.h"
+#include "zivudid/framework/widgets/HScrollView.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
@@ -108,6 +111,63 @@ TEST(NewTreeLook, RowsTakeTheSelectionCurrentOrParityEntry) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(HNewTreeViewUIDel::RowEntry(c.flags, c.focused, c.even), c.entry) << c.flags << c.focused << c.even;
+}
+
+TEST(TreeLook, NodePartsTakeTheRoomTheirFirstColumnLeaves) {
+  struct Case {
+    int32_t c;
+    bool checkPicture, icon, checkable;
+    HTreeViewUIdel::NodePart part;
+  } cases[] = {
+      {18, true, true, true, {false, -1, -1, 0}},  // narrower than a tree icon
+      {0, true, false, false, {false, -1, -1, 0}},
+      {100, true, true, true, {true, 2, 22, 22}},
+      {100, false, true, true, {true, 21, 41, 60}},  // no check picture: an icon's room
+      {100, true, false, true, {true, -1, 2, 2}},
+      {100, false, false, false, {true, -1, -1, 19}},
+      {39, false, true, true, {true, -1, -1, 19}},  // no room for the picture: nothing further
+      {40, false, true, true, {true, 21, -1, 39}},  // room for the picture, none for the box
+  };
+  for (const Case& c : cases) {
+    const HTreeViewUIdel::NodePart got = HTreeViewUIdel::PlaceNodePart(c.c, 19, 20, c.checkPicture, c.icon, c.checkable);
+    EXPECT_EQ(got.shown, c.part.shown) << c.c;
+    EXPECT_EQ(got.iconLeft, c.part.iconLeft) << c.c << c.checkPicture << c.icon;
+    EXPECT_EQ(got.checkX, c.part.checkX) << c.c << c.checkPicture << c.icon;
+    EXPECT_EQ(got.m, c.part.m) << c.c << c.checkPicture << c.icon;
+  }
+}
+
+TEST(TreeLook, ATreeWithoutRoomForRowsIsFilledSeeThroughWithoutFrame) {
+  HTreeViewUIdel look;
+  HTreeView tree(nullptr, 0, 0, 0, 12, 8);
+  tree.SetRootNode(new HTreeNode(nullptr, "root"));
+  PaintTarget s(12, 8);
+  look.BeginPaint(s.painter, &tree);
+  look.DrawWidget(s.painter, &tree);
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{11, 7}, std::pair{5, 3}, std::pair{10, 6}})
+    EXPECT_EQ(s.At(x, y), 0x010101u) << x << "," << y;
+}
+
+TEST(TreeLook, PlainRowsAlternateTheLayoutsEvenAndOddColours) {
+  HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  layout.SetValue("MUF_DefaultListItemHeight", 10);
+  layout.SetValue("Even_ItemBkColor", 0x123456);
+  layout.SetValue("Odd_ItemBkColor", 0x654321);
+  HScrollView frame(nullptr, 0x8000, 0, 0, 60, 40, nullptr);
+  auto* tree = new HTreeView(frame.GetViewPort(), 1, 0, 0, 60, 40);
+  frame.GetViewPort()->SetView(tree);
+  tree->SetShowRoot(true);
+  auto* root = new HTreeNode(nullptr, "root", nullptr, true);
+  new HTreeNode(root, "a");
+  tree->SetRootNode(root);
+  HTreeViewUIdel look;
+  PaintTarget s(60, 40);
+  look.BeginPaint(s.painter, tree);
+  look.DrawWidget(s.painter, tree);
+  const int32_t b = tree->GetBorderWidth();
+  EXPECT_EQ(s.At(50, b + 5), 0x123456u);
+  EXPECT_EQ(s.At(50, b + 15), 0x654321u);
+  EXPECT_EQ(s.At(50, b + 25), 0x010101u);  // no third row
 }
 
 }  // namespace
