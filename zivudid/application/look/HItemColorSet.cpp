@@ -1,5 +1,6 @@
 #include "zivudid/application/look/HItemColorSet.h"
 
+#include <algorithm>
 #include <string>
 
 #include "zivudid/framework/simulator/HColorRoleLib.h"
@@ -41,11 +42,15 @@ HItemColorSet HItemColorSet::Build() {
 }
 
 void HItemColorSet::FillRow(HPainter& painter, int32_t entry, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+  FillBands(painter, entry, x1, y1, x2, y1 + (y2 - y1) / 2, y2);
+}
+
+void HItemColorSet::FillBands(HPainter& painter, int32_t entry, int32_t x1, int32_t y1, int32_t x2, int32_t split,
+                              int32_t y2) const {
   if (x2 < x1 || y2 < y1) return;
   const Gradient& g = GetGradient(entry);
-  const int32_t split = y1 + (y2 - y1) / 2;
   painter.GradientFill(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-                       static_cast<int16_t>(split), g.begin, g.midUp, 1);
+                       static_cast<int16_t>(std::min(split, y2)), g.begin, g.midUp, 1);
   if (split + 1 <= y2)
     painter.GradientFill(static_cast<int16_t>(x1), static_cast<int16_t>(split + 1), static_cast<int16_t>(x2),
                          static_cast<int16_t>(y2), g.midDown, g.end, 1);

@@ -27,6 +27,9 @@ class HItemColorSet {
   // The entry's two bands over a row (right and bottom inclusive): the upper
   // band to the split row, the lower band from the row after it.
   void FillRow(HPainter& painter, int32_t entry, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+  // The same with the split row chosen by the caller.
+  void FillBands(HPainter& painter, int32_t entry, int32_t x1, int32_t y1, int32_t x2, int32_t split,
+                 int32_t y2) const;
 
  private:
   static size_t Clamp(int32_t entry) { return entry >= 0 && entry <= PLAIN ? static_cast<size_t>(entry) : size_t{PLAIN}; }

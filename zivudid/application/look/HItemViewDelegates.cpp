@@ -11,9 +11,11 @@
 #include "zivudid/framework/widgets/HItemDelegate.h"
 #include "zivudid/framework/widgets/HAbstractModel.h"
 #include "zivudid/framework/widgets/HHeaderView.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
 #include "zivudid/framework/widgets/HTableView.h"
+#include "zivudid/framework/widgets/HToolkitUIDelegates.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
 #include "zivudid/framework/widgets/HWidget.h"
@@ -21,6 +23,15 @@
 namespace {
 
 constexpr uint32_t kEdgeKey = 0x010101, kGrid = 0x434C75, kItemText = 0xFFFFFF;
+constexpr uint32_t kAllEdges = kRoundTopEdge | kRoundBottomEdge | kRoundLeftEdge | kRoundRightEdge;
+
+// Whether a rectangle in the painter's coordinates meets its clip (no clip:
+// everything is drawn).
+bool MeetsClip(const HPainter& painter, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const HRegion* clip = painter.GetClipRegion();
+  return !clip || clip->OverlapsRect(HRect(painter.OriginX() + x1, painter.OriginY() + y1, painter.OriginX() + x2,
+                                           painter.OriginY() + y2));
+}
 
 }  // namespace
 
@@ -185,7 +196,7 @@ void HNewListViewUIDel::DrawThumbnail(HWidget* view, const HModelIndex& index, c
   const uint32_t frame = role ? RoleColour(0, role)
                               : static_cast<uint32_t>(HLayoutInfoFile::Instance().GetValue("Thumbnails_Hight"));
   m_painter->DrawRoundRect(inner.left, inner.top, inner.right - 1, inner.bottom - 1, 0, 0, frame, RoleColour(0, 93),
-                           kRoundTopEdge | kRoundBottomEdge | kRoundLeftEdge | kRoundRightEdge, true, false);
+                           kAllEdges, true, false);
 }
 
 void HNewListViewUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
@@ -402,11 +413,155 @@ void HTreeViewUIdel::DrawWidget(HPainter& painter, HWidget* widget) {
   int32_t y = tree->GetBorderWidth();
   bool even = true;
   for (HTreeNode* node = tree->GetTopNode(); node && y < bottom; node = tree->NextVisibleNode(node)) {
-    const HRegion* clip = painter.GetClipRegion();
-    const HRect row(painter.OriginX(), painter.OriginY() + y, painter.OriginX() + widget->GetWidth(),
-                    painter.OriginY() + y + rh);
-    if (!clip || clip->OverlapsRect(row)) DrawRow(tree, node, y, rh, even);
+    if (MeetsClip(painter, 0, y, widget->GetWidth(), y + rh)) DrawRow(tree, node, y, rh, even);
     y += rh;
     even = !even;
   }
+}
+
+// Old lists.
+
+int32_t HSkinListViewUIDel::ReportRowEntry(bool selected, bool listFocused, bool highlighted, int32_t index) {
+  const uint32_t state = selected      ? uint32_t{HItemStyleOption::StateSelected}
+                         : highlighted ? uint32_t{HItemStyleOption::StateHover}
+                                       : 0u;
+  return HNewTreeViewUIDel::RowEntry(state, listFocused, index % 2 == 0);
+}
+
+int32_t HSkinListViewUIDel::CellTextOffset(int32_t align, int32_t tx, int32_t cw, int32_t textWidth) {
+  if (align == 1 && tx + textWidth <= cw) return tx + (cw - tx - textWidth) / 2;
+  if (align == 2 && cw - textWidth - 3 >= tx) return cw - textWidth - 3;
+  return tx;
+}
+
+void HSkinListViewUIDel::DrawCell(HListView* list, HListCell* cell, int32_t x, int32_t y, int32_t cw, int32_t rh,
+                                  uint32_t text) {
+  HPainter& p = *m_painter;
+  const HImage* icon = cell->GetIcon();
+  const bool hasIcon = icon && icon->GetPixels();
+  // An icon that does not fit leaves the whole cell empty rather than cut.
+  if (hasIcon && icon->GetWidth() > cw) return;
+  int32_t tx = 0;
+  if (hasIcon) {
+    p.DrawImageTransparent(x, std::max(y, y + (rh - icon->GetHeight()) / 2), icon->GetWidth(), icon->GetHeight(),
+                           icon->GetPixels(), cell->GetIconKeyColour());
+    tx = icon->GetWidth();
+  }
+  const char* t = cell->GetText();
+  const HFontDescriptor* font = list->GetFont();
+  if (!t || !*t || !font || !TextReady()) return;
+  const int32_t at = CellTextOffset(cell->GetAlign(), tx, cw, HWidget::TextWidth(font, t));
+  p.SetColor(text);
+  p.DrawTextEllipsis(x + at, y + (rh - font->GetHeight()) / 2, cw - at, t);
+}
+
+void HSkinListViewUIDel::DrawReportRow(HListView* list, HListItem* item, int32_t index, int32_t x, int32_t y) {
+  if (!item || x < 0 || y < 0) return;
+  HPainter& p = *m_painter;
+  const int32_t rh = list->GetRowHeight(), iw = list->GetItemWidth(), W = list->GetWidth();
+  item->SetPaintedPosition(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  const bool focused = list->HoldsFocus();
+  HItemColorSet::Instance().FillBands(p, ReportRowEntry(item->IsSelected(), focused, item->IsHover(), index), x, y,
+                                      x + W, y + rh / 2, y + rh - 1);
+  int32_t backRole = 393, textRole = 393, frameRole = 393;
+  list->GetItemColors(index, backRole, textRole, frameRole);
+  const uint32_t text = RoleColour(list->GetStyle(), textRole), back = RoleColour(list->GetStyle(), backRole);
+  const HFontDescriptor* font = list->GetFont();
+  if (item->GetCellCount() > 0) {
+    const std::vector<int16_t>& widths = list->GetColumnWidths();
+    for (int32_t c = 0; c < item->GetCellCount() && c < static_cast<int32_t>(widths.size()); ++c) {
+      HListCell* cell = item->GetCell(c);
+      const int32_t cx = item->GetCellX(c), cw = widths[static_cast<size_t>(c)];
+      if (!MeetsClip(p, cx, y, cx + cw, y + rh)) continue;
+      // Cells follow their column's alignment, as the header shows it.
+      cell->SetAlign(list->GetColumnAlign(c));
+      if (cell->HasOwnPaint()) {
+        cell->Paint(cx, y, cw, p, text, back);
+      } else {
+        DrawCell(list, cell, cx, y, cw, rh, text);
+      }
+    }
+  } else {
+    int32_t left = x;
+    if (const HImage* icon = item->GetIconImage(); icon && icon->GetPixels()) {
+      p.DrawImageTransparent(left, y + (rh - icon->GetHeight()) / 2, icon->GetWidth(), icon->GetHeight(),
+                             icon->GetPixels(), item->GetIconKeyColour());
+      left += icon->GetWidth();
+    }
+    const char* name = item->GetName();
+    if (name && *name && font && TextReady()) {
+      p.SetColor(text);
+      p.DrawTextEllipsis(left + item->GetTextIndent(), y + (rh - font->GetHeight()) / 2,
+                         iw - item->GetTextIndent(), name);
+    }
+  }
+  if (focused && item == list->GetCurrentItem() && !item->IsSelected()) {
+    p.SetColor(RoleColour(list->GetStyle(), 4));
+    p.DrawRect(x + 1, y + 1, x + iw - 2, y + rh - 2);
+  }
+}
+
+void HSkinListViewUIDel::DrawPicture(HListView* list, HListItem* item, int32_t index, int32_t x, int32_t y) {
+  if (!item) return;
+  HPainter& p = *m_painter;
+  const int32_t cw = list->GetThumbWidth(), ch = list->GetThumbHeight(), style = list->GetStyle();
+  if (auto picture = ImageOfDib(item->GetImage()); picture && picture->GetPixels())
+    p.DrawImage(x + (cw - picture->GetWidth()) / 2, y + (ch - picture->GetHeight()) / 2, picture->GetWidth(),
+                picture->GetHeight(), picture->GetPixels());
+  int32_t backRole = 393, textRole = 393, frameRole = 393;
+  list->GetItemColors(index, backRole, textRole, frameRole);
+  if (list->GetFrameAllThumbnails() || item->IsSelected()) {
+    const int32_t fx = list->GetThumbInsetX(), fy = list->GetThumbInsetY();
+    p.DrawRoundRect(x + fx, y + fy, x + cw - fx - 1, y + ch - fy - 1, list->RadiusX(), list->RadiusY(),
+                    RoleColour(style, frameRole), RoleColour(style, 93), kAllEdges, true, false);
+  }
+  const HFontDescriptor* font = list->GetFont();
+  if (!font || !TextReady()) return;
+  const char* label = item->GetName();
+  if ((!label || !*label) && item->GetCellCount() > 0) label = item->GetCell(0)->GetText();
+  if (list->GetShowCaptions() && label && *label) {
+    const int32_t at = CellTextOffset(1, 0, cw - 12, HWidget::TextWidth(font, label));
+    p.SetColor(RoleColour(style, textRole));
+    p.DrawTextEllipsis(x + 6 + at, y + ch - font->GetHeight() - 2, cw - 6 - at, label);
+  }
+  if (list->GetViewMode() != LV_MODE_THUMBNAILS) return;
+  // The item number sits in a badge at the top left of the cell.
+  const HImage* badge = HIconLib::Instance().GetIcon(item->IsSelected() ? "ThumbIndexSelected" : "ThumbIndexNormal",
+                                                     true);
+  p.SetBackColor(RoleColour(0, 112));
+  p.FillRect(x, y, x + 13, y + 13);
+  const int32_t bw = badge && badge->GetPixels() ? badge->GetWidth() : 14;
+  const int32_t bh = badge && badge->GetPixels() ? badge->GetHeight() : 14;
+  if (badge && badge->GetPixels()) p.DrawImageTransparent(x, y, bw, bh, badge->GetPixels(), 0);
+  p.DrawRoundRect(x - 1, y - 1, x + bw + 1, y + bh + 1, 4, 4, RoleColour(0, 113), RoleColour(0, 112), kAllEdges, true,
+                  false);
+  const std::string number = std::to_string(index + 1);
+  p.SetColor(RoleColour(0, 114));
+  p.DrawText(x + (bw - HWidget::TextWidth(font, number.c_str())) / 2 + 1, y + (bh - font->GetHeight()) / 2 + 1,
+             number.c_str(), -1);
+}
+
+void HSkinListViewUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
+  DrawBackground(widget);
+  auto* list = dynamic_cast<HListView*>(widget);
+  if (list && m_painter && list->GetItemCount() > 0) {
+    const int32_t W = widget->GetWidth(), H = widget->GetHeight(), b = list->GetListBorder();
+    const int32_t mode = list->GetViewMode();
+    const bool report = mode == LV_MODE_DETAILS;
+    const int32_t iw = report ? W : list->GetThumbWidth(), ih = report ? list->GetRowHeight() : list->GetThumbHeight();
+    const int32_t ox = painter.OriginX(), oy = painter.OriginY();
+    painter.SetOrigin(ox - list->GetHOffset(), oy);
+    for (int32_t i = std::max<int32_t>(list->GetTopIndex(), 0); i < list->GetItemCount(); ++i) {
+      const int32_t x = list->GetItemX(i), y = list->GetItemY(i);
+      if (y > H || x > W - 2 * b) break;
+      if (!MeetsClip(painter, x, y, x + iw, y + ih)) continue;
+      if (report) {
+        DrawReportRow(list, list->GetItem(i), i, x, y);
+      } else if (mode == LV_MODE_THUMBNAILS || mode == LV_MODE_THUMBNAILS2) {
+        DrawPicture(list, list->GetItem(i), i, x, y);
+      }
+    }
+    painter.SetOrigin(ox, oy);
+  }
+  DrawBorder(widget, true, true, true, true);
 }

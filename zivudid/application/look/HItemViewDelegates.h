@@ -8,6 +8,9 @@
 #include "zivudid/application/look/HSkinUIDelegate.h"
 
 class HItemColorSet;
+class HListCell;
+class HListItem;
+class HListView;
 class HModelIndex;
 class HTreeNode;
 class HTreeView;
@@ -86,4 +89,22 @@ class HTreeViewUIdel : public HScrollableUIDel {
 
  private:
   void DrawRow(HTreeView* tree, HTreeNode* node, int32_t y, int32_t rh, bool evenRow);
+};
+
+// Old lists: report rows on the shared row gradients with their cells, or
+// pictures with frame, label and (thumbnail mode) index badge.
+class HSkinListViewUIDel : public HScrollableUIDel {
+ public:
+  HSkinListViewUIDel() : HScrollableUIDel(18) {}
+  void DrawWidget(HPainter& painter, HWidget* widget) override;
+  // The colour entry of a report row: selection (by focus), highlight, else
+  // by the parity of the item number.
+  static int32_t ReportRowEntry(bool selected, bool listFocused, bool highlighted, int32_t index);
+  // Where a cell's text starts: tx past the icon, cw the cell width.
+  static int32_t CellTextOffset(int32_t align, int32_t tx, int32_t cw, int32_t textWidth);
+
+ private:
+  void DrawReportRow(HListView* list, HListItem* item, int32_t index, int32_t x, int32_t y);
+  void DrawCell(HListView* list, HListCell* cell, int32_t x, int32_t y, int32_t cw, int32_t rh, uint32_t text);
+  void DrawPicture(HListView* list, HListItem* item, int32_t index, int32_t x, int32_t y);
 };

@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kKinds[] = {2, 6, 7, 49, 50, 17, 16, 21, 26, 27, 43, 38, 11, 14, 22,
                               29, 30, 31, 32, 33, 34, 35, 36, 37, 4,  5,  39, 8,  53, 56, 59, 25, 15,
                               44, 45, 63, 51, 42, 23, 24, 52, 40, 41, 55, 65, 60, 62, 10, 12, 13, 3,  75, 76,
-                              77, 78, 79, 80, 57, 58, 9,  48, 19, 54, 20, 64, 28, 67, 47, 46};
+                              77, 78, 79, 80, 57, 58, 9,  48, 19, 54, 20, 64, 28, 67, 47, 46, 18};
 
 }  // namespace
 
@@ -69,6 +69,7 @@ HAbstractUIDelegate* NewSkinDelegate(int32_t kind) {
     case 48: return new HNewListViewUIDel;
     case 47: return new HNewTreeViewUIDel;
     case 46: return new HTreeViewUIdel;
+    case 18: return new HSkinListViewUIDel;
     case 19: return new HEditBoxUIDel;
     case 54: return new HHelpBarUIDel;
     case 20: return new HSkinCalendarUIDel;

@@ -29,15 +29,6 @@ uint32_t ListRole(HWidget* w, int32_t role) {
   return HWidgetUIDelegate::RoleColour(w->GetStyle(), role, ListFallback(role));
 }
 
-// A picture of the graphics library's bitmap kind, as 32-bit pixels.
-std::unique_ptr<HImage> ImageOfDib(const HDIB* dib) {
-  if (!dib || !dib->GetBits() || dib->GetWidth() <= 0 || dib->GetHeight() <= 0) return nullptr;
-  const int64_t size = dib->ImageSize();
-  if (size <= 0) return nullptr;
-  return std::unique_ptr<HImage>(
-      NewIconImage(dib->GetWidth(), dib->GetHeight(), dib->GetBitCount(), dib->GetBits(), static_cast<size_t>(size)));
-}
-
 // A small box with a tick where the skin's check picture is missing.
 void DrawCheckStandIn(HPainter& p, int32_t x, int32_t y, bool ticked, uint32_t colour) {
   p.SetColor(colour);
@@ -155,6 +146,15 @@ void PaintThumbnails(HPainter& p, HListView* list) {
 }
 
 }  // namespace
+
+// A picture of the graphics library's bitmap kind, as 32-bit pixels.
+std::unique_ptr<HImage> ImageOfDib(const HDIB* dib) {
+  if (!dib || !dib->GetBits() || dib->GetWidth() <= 0 || dib->GetHeight() <= 0) return nullptr;
+  const int64_t size = dib->ImageSize();
+  if (size <= 0) return nullptr;
+  return std::unique_ptr<HImage>(
+      NewIconImage(dib->GetWidth(), dib->GetHeight(), dib->GetBitCount(), dib->GetBits(), static_cast<size_t>(size)));
+}
 
 // ------------------------------------------------------------ combo box
 

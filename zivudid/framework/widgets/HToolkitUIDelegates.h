@@ -4,8 +4,16 @@
 // widget's style, and draws readable stand-ins where the skin would draw a
 // picture.
 #include <cstdint>
+#include <memory>
 
 #include "zivudid/framework/widgets/HWidgetUIDelegate.h"
+
+class HDIB;
+class HImage;
+
+// A picture of the graphics library's bitmap kind as 32-bit pixels; none
+// for an empty bitmap.
+std::unique_ptr<HImage> ImageOfDib(const HDIB* dib);
 
 class HComboBoxUIDel : public HWidgetUIDelegate {
  public:

@@ -8,6 +8,7 @@
 #include "zivudid/application/look/HItemColorSet.h"
 #include "zivudid/application/look/HItemViewDelegates.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HItemDelegate.h"
 #include "zivudid/framework/widgets/HScrollView.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
@@ -168,6 +169,63 @@ TEST(TreeLook, PlainRowsAlternateTheLayoutsEvenAndOddColours) {
   EXPECT_EQ(s.At(50, b + 5), 0x123456u);
   EXPECT_EQ(s.At(50, b + 15), 0x654321u);
   EXPECT_EQ(s.At(50, b + 25), 0x010101u);  // no third row
+}
+
+TEST(ListLook, ReportRowsTakeTheSelectionHighlightOrParityEntry) {
+  struct Case {
+    bool selected, focused, highlighted;
+    int32_t index, entry;
+  } cases[] = {
+      {true, true, true, 1, HItemColorSet::SELECTED_FOCUSED},
+      {true, false, false, 0, HItemColorSet::SELECTED_UNFOCUSED},
+      {false, true, true, 3, HItemColorSet::HIGHLIGHTED},
+      {false, false, true, 0, HItemColorSet::HIGHLIGHTED},
+      {false, true, false, 4, HItemColorSet::PLAIN},
+      {false, false, false, 7, HItemColorSet::ODD_ROW},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HSkinListViewUIDel::ReportRowEntry(c.selected, c.focused, c.highlighted, c.index), c.entry)
+        << c.selected << c.focused << c.highlighted << " " << c.index;
+}
+
+TEST(ListLook, CellTextIsPlacedByAlignmentOnlyWhereItFits) {
+  struct Case {
+    int32_t align, tx, cw, textWidth, at;
+  } cases[] = {
+      {0, 16, 100, 40, 16},   // left: past the icon
+      {1, 0, 100, 40, 30},    // centred in the whole cell
+      {1, 20, 100, 40, 40},   // centred in what the icon leaves
+      {1, 20, 50, 40, 20},    // too wide to centre
+      {2, 0, 100, 40, 57},    // right, three pixels in
+      {2, 57, 100, 40, 57},   // exactly three to spare
+      {2, 58, 100, 40, 58},   // not enough room: left
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HSkinListViewUIDel::CellTextOffset(c.align, c.tx, c.cw, c.textWidth), c.at)
+        << c.align << " " << c.tx << " " << c.cw;
+}
+
+TEST(ListLook, ReportRowsPaintTheirBandsAndLeavePlainRowsSeeThrough) {
+  SolidEntries();
+  const HItemColorSet::Gradient& unfocused = HItemColorSet::Instance().GetGradient(HItemColorSet::SELECTED_UNFOCUSED);
+  ASSERT_NE(unfocused.begin, 0x010101u);
+  HListView list(nullptr, 1, 0, 0, 80, 60, nullptr);
+  for (const char* name : {"a", "b", "c"}) list.InsertItem(new HListItem(name), -1);
+  list.SetRowHeight(12);
+  list.SetItemSelected(1, true);
+  HSkinListViewUIDel look;
+  PaintTarget s(80, 60);
+  look.BeginPaint(s.painter, &list);
+  look.DrawWidget(s.painter, &list);
+  const int32_t rh = list.GetRowHeight(), y1 = list.GetItemY(1);
+  EXPECT_EQ(s.At(40, list.GetItemY(0)), 0x010101u);
+  EXPECT_EQ(s.At(40, y1), unfocused.begin);
+  EXPECT_EQ(s.At(40, y1 + rh / 2 + 1), unfocused.midDown);
+  EXPECT_EQ(s.At(40, list.GetItemY(2) + 1), 0x010101u);
+  // The frame is drawn over the rows that run to the right edge.
+  ASSERT_TRUE(list.HasBorder());
+  EXPECT_EQ(s.At(78, y1), unfocused.begin);
+  EXPECT_EQ(s.At(79, y1), HItemColorSet::Instance().GetFrameColor());
 }
 
 }  // namespace
