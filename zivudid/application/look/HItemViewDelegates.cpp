@@ -516,10 +516,10 @@ void HSkinListViewUIDel::DrawPicture(HListView* list, HListItem* item, int32_t i
                     RoleColour(style, frameRole), RoleColour(style, 93), kAllEdges, true, false);
   }
   const HFontDescriptor* font = list->GetFont();
-  if (!font || !TextReady()) return;
+  const bool text = font && TextReady();
   const char* label = item->GetName();
   if ((!label || !*label) && item->GetCellCount() > 0) label = item->GetCell(0)->GetText();
-  if (list->GetShowCaptions() && label && *label) {
+  if (text && list->GetShowCaptions() && label && *label) {
     const int32_t at = CellTextOffset(1, 0, cw - 12, HWidget::TextWidth(font, label));
     p.SetColor(RoleColour(style, textRole));
     p.DrawTextEllipsis(x + 6 + at, y + ch - font->GetHeight() - 2, cw - 6 - at, label);
@@ -535,6 +535,7 @@ void HSkinListViewUIDel::DrawPicture(HListView* list, HListItem* item, int32_t i
   if (badge && badge->GetPixels()) p.DrawImageTransparent(x, y, bw, bh, badge->GetPixels(), 0);
   p.DrawRoundRect(x - 1, y - 1, x + bw + 1, y + bh + 1, 4, 4, RoleColour(0, 113), RoleColour(0, 112), kAllEdges, true,
                   false);
+  if (!text) return;
   const std::string number = std::to_string(index + 1);
   p.SetColor(RoleColour(0, 114));
   p.DrawText(x + (bw - HWidget::TextWidth(font, number.c_str())) / 2 + 1, y + (bh - font->GetHeight()) / 2 + 1,

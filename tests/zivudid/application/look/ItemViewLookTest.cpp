@@ -228,4 +228,29 @@ TEST(ListLook, ReportRowsPaintTheirBandsAndLeavePlainRowsSeeThrough) {
   EXPECT_EQ(s.At(79, y1), HItemColorSet::Instance().GetFrameColor());
 }
 
+TEST(ListLook, ThumbnailsFrameTheSelectedItemAndBadgeEveryItem) {
+  NumberRoles();
+  HScrollView scroller(nullptr, 0x8000, 0, 0, 200, 80, nullptr);
+  auto* view = new HListView(scroller.GetViewPort(), 1, 0, 0, 200, 80, nullptr);
+  scroller.GetViewPort()->SetView(view);
+  HListView& list = *view;
+  list.SetViewMode(LV_MODE_THUMBNAILS);
+  list.SetThumbWidth(60);
+  list.SetThumbHeight(50);
+  for (const char* name : {"a", "b"}) list.InsertItem(new HListItem(name), -1);
+  list.SetItemSelected(1, true);
+  HSkinListViewUIDel look;
+  PaintTarget s(200, 80);
+  look.BeginPaint(s.painter, &list);
+  look.DrawWidget(s.painter, &list);
+  const int32_t style = list.GetStyle(), midY = list.GetItemY(1) + 25;
+  int32_t back = 0, text = 0, frame = 0;
+  list.GetItemColors(1, back, text, frame);
+  EXPECT_EQ(s.At(list.GetItemX(1) + list.GetThumbInsetX(), midY), 0x10000u * static_cast<uint32_t>(style) +
+                                                                      static_cast<uint32_t>(frame));
+  // The badge's frame sits one pixel outside its picture, in role 113 (the
+  // first item's lies under the list's own frame).
+  EXPECT_EQ(s.At(list.GetItemX(1) - 1, list.GetItemY(1) + 5), 113u);
+}
+
 }  // namespace
