@@ -21,8 +21,8 @@ int32_t PointX(const HMessage& m) { return static_cast<int16_t>(m.data & 0xFFFF)
 int32_t PointY(const HMessage& m) { return static_cast<int16_t>((m.data >> 16) & 0xFFFF); }
 }  // namespace
 
-HDialogTitle* MakeTouchPanelTitle(HWidget* panel, int32_t height, const char* caption) {
-  auto* title = new HDialogTitle(panel, MEAS_PANEL_TITLE, 0, 0, panel->GetWidth(), height);
+HDialogTitle* MakeTouchPanelTitle(HWidget* panel, int32_t height, const char* caption, int32_t id) {
+  auto* title = new HDialogTitle(panel, id, 0, 0, panel->GetWidth(), height);
   title->SetBorder(3, 1);
   title->SetText(Translate(caption));
   title->SetTextAlign(0, 1);

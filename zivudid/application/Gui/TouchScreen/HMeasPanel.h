@@ -63,4 +63,5 @@ HWidget* MakeMeasPanel(HObject* parent, int32_t id, int32_t x, int32_t y);
 
 // The title bar of a floating touch panel: caption left and centred, the
 // panels' bar colours, the drag cursor.
-HDialogTitle* MakeTouchPanelTitle(HWidget* panel, int32_t height, const char* caption);
+HDialogTitle* MakeTouchPanelTitle(HWidget* panel, int32_t height, const char* caption,
+                                  int32_t id = MEAS_PANEL_TITLE);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchSettingsFile.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
-#include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
@@ -20,7 +20,6 @@ constexpr int32_t kSliderY[TGC_ZONES] = {100, 170, 230, 290, 350, 410, 470, 530}
 constexpr int32_t kWirelessProbe = 930, kMailWirelessProbe = 660, kWirelessTgc = 5;
 constexpr int32_t kMailIdleTicks = LOOP_MAIL_IDLE_TICKS, kMailPanelAction = 14;
 constexpr int32_t kAutoHideTicks = 400;
-constexpr int32_t kTitleRole = 118;
 
 int32_t Clamp(int32_t value) { return std::clamp(value, 0, TGC_MAX_VALUE); }
 }  // namespace
@@ -38,13 +37,7 @@ HTGCDialog::HTGCDialog(HObject* parent, int32_t id, int32_t x, int32_t y) : HWid
   Build();
   MoveTo(x, y);
   SetBorder(3, 1);
-  m_title = new HDialogTitle(this, TGC_TITLE_ID, 0, 0, GetWidth(), kTitleHeight);
-  m_title->SetBorder(3, 1);
-  m_title->SetText(Translate("TGC"));
-  m_title->SetTextAlign(0, 1);
-  m_title->SetCursorShape(3);
-  const HColorGroup* colours = HColorRoleLib::Instance().GetGroup(0);
-  m_title->SetBarColours(0x0B173A, 0x0C316C, colours ? colours->GetColor(kTitleRole) : 0);
+  m_title = MakeTouchPanelTitle(this, kTitleHeight, "TGC", TGC_TITLE_ID);
   m_closeButton = CreateTouchKey(GetTouchCtrlFactory(), this, TGC_CLOSE_BUTTON_ID, GetWidth() - kTitleHeight, 0,
                                  kTitleHeight, kTitleHeight);
   m_closeButton->SetPictureName("Rotation_exit");
