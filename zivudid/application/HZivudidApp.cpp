@@ -1,6 +1,7 @@
 #include "zivudid/application/HZivudidApp.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "graphics/src/HFontLibrary.h"
@@ -20,6 +21,12 @@
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/commontool/HInfoHandlerBox.h"
+#include "src/kernel/HInputQueues.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/HScreenZoomCtrl.h"
@@ -261,12 +268,71 @@ void HZivudidArchitecture::Reconfigure(int32_t) {
 void HZivudidApplication::InitUltrasound() { StartPatientApplication(); }
 void HZivudidApplication::ExitUltrasound() { StopPatientApplication(); }
 
-HMachine::HMachine(HObject* parent) : HMachineBase(parent, MACHINE_OBJECT_ID) {
+void HZivudidApplication::Start() {
+  HInfoHandlerStrategy* reporter = &GetInfoHandlerBox();
+  HPatientArchivesManager::Instance()->GetDefaultArchives(reporter);
+  if (HasStartArguments() && *StartArgumentText(4)) {
+    // Whoever starts the program with a patient must not bypass the login:
+    // without a user nothing opens, not even the first screen.
+    if (SendMail(LOGIN_MANAGER_ID, LOGIN_MAIL_CURRENT_USER, 0, 0) == 0) return;
+    HPatientManager* patients = HPatientManager::Instance();
+    if (std::strcmp(StartArgumentText(3), "0") != 0)
+      patients->NewExamWithId(StartArgumentText(3), reporter);
+    else
+      patients->NewExamGeneratedId(reporter);
+    HPatientRecord record;
+    SendMail(PATIENT_APP_ID, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_READ, reinterpret_cast<intptr_t>(&record));
+    record.basic->TAG_PatientsLastName = StartArgumentText(4);
+    record.basic->TAG_PatientsSex = StartArgumentNumber(5);
+    record.study->TAG_PatientsAgeValue = StartArgumentNumber(6);
+    record.study->TAG_PatientsAgeUnit = 21003;
+    SendMail(PATIENT_APP_ID, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_WRITE, reinterpret_cast<intptr_t>(&record));
+  }
+  const bool usb = HProbeLink::GetInstance().GetLinkType() == 4;
+  PostUiInput(usb ? FIRST_SCREEN_USB_ITEM : FIRST_SCREEN_OTHER_ITEM, 2, 0);
+}
+
+HMachinePart* MakeImagePart(HObject* machine) { return new HZivudidImage(machine); }
+
+HMachine::HMachine(HObject* parent, HImagePartMaker makeImage) : HMachineBase(parent, MACHINE_OBJECT_ID) {
   m_peripheral = new HZivudidPeripheral(this);
   m_platform = new HZivudidPlatform(this);
   m_architecture = new HZivudidArchitecture(this);
-  m_image = new HZivudidImage(this);
+  m_image = makeImage(this);
   m_application = new HZivudidApplication(this);
+  SubscribeMail(MACHINE_MAIL_PROBE_CONNECTED, ANY_SENDER);
+}
+
+void HMachine::OnMail(HMessage& record) {
+  if (record.mailId != MACHINE_MAIL_PROBE_CONNECTED) {
+    HMachineBase::OnMail(record);
+    return;
+  }
+  if (IsHandled(record)) return;
+  const bool present = record.data != 0;
+  const intptr_t kind = present ? SendMail(PROBE_KIND_SERVER_ID, PROBE_KIND_MAIL, PROBE_KIND_PARAM, 0) : 0;
+  HMessage imaging = record;
+  imaging.mailId = IMAGE_MAIL_PROBE_CONNECTED;
+  m_image->OnMail(imaging);
+  if (present && imaging.result != 0) {
+    // Each probe kind has its own screen waiting for it.
+    struct Follow {
+      intptr_t kind;
+      int32_t receiver, mailId;
+    };
+    static constexpr Follow kFollows[] = {{1, 2141, 3437}, {2, 2141, 3438}, {3, 2900, 3936}, {4, 3057, 3777}};
+    for (const Follow& f : kFollows)
+      if (f.kind == kind) SendMail(f.receiver, f.mailId, 0, 0);
+  }
+  MarkHandled(record);
+}
+
+void HMachine::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == MACHINE_NOTIFY_LOAD_IMAGE_PARAMS || record.mailId == MACHINE_NOTIFY_RELOAD_EXAM_SETUP) {
+    m_image->OnMachineNotify(record);
+    return;
+  }
+  HMachineBase::OnChildNotify(record);
 }
 
 HMachine::~HMachine() {
@@ -312,9 +378,11 @@ void HZivudidApp::Init() {
 }
 
 void HZivudidApp::Start() {
+  // The start-up screen goes first: what the machine's start opens (an
+  // exam, the first screen) must not be covered by it.
+  if (auto* view = dynamic_cast<HZivudidView*>(m_screen)) view->EndStartup();
   m_running = true;
   if (m_machine) m_machine->Start();
-  if (auto* view = dynamic_cast<HZivudidView*>(m_screen)) view->EndStartup();
 }
 
 void HZivudidApp::CreateScreen() {

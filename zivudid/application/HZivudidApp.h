@@ -56,6 +56,10 @@ class HMachinePart : public HObject {
   virtual void ExitUltrasound() {}
   virtual void Reconfigure(int32_t flag) {}
   virtual void Start() {}
+  // Notifications rising from below that the machine hands to this part
+  // (the image side answers the exam-file requests); the answer goes into
+  // the record's result.
+  virtual void OnMachineNotify(HChildMessage& record) {}
 };
 
 // The machine's steps as they ran, in order (start-up log and tests).
@@ -103,7 +107,32 @@ class HZivudidApplication : public HMachinePart {
   explicit HZivudidApplication(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
   void InitUltrasound() override;
   void ExitUltrasound() override;
+  // Opens the exam the start arguments name (for a logged-in user), then
+  // asks for the first screen of the linked probe's kind.
+  void Start() override;
 };
+
+// Objects and mails the machine and the application side talk to.
+constexpr int32_t LOGIN_MANAGER_ID = 874;
+constexpr int32_t LOGIN_MAIL_CURRENT_USER = 22535;
+constexpr int32_t PATIENT_APP_ID = 1660;
+constexpr int32_t PATIENT_MAIL_CURRENT_RECORD = 23056;
+constexpr uint16_t PATIENT_RECORD_READ = 9;
+constexpr uint16_t PATIENT_RECORD_WRITE = 4;
+// The first screen for a USB-linked probe and for any other link.
+constexpr int32_t FIRST_SCREEN_USB_ITEM = 0xC00C;
+constexpr int32_t FIRST_SCREEN_OTHER_ITEM = 0x1100A;
+constexpr int32_t MACHINE_MAIL_PROBE_CONNECTED = 2456;
+constexpr int32_t IMAGE_MAIL_PROBE_CONNECTED = 24972;
+constexpr int32_t PROBE_KIND_SERVER_ID = 906;
+constexpr int32_t PROBE_KIND_MAIL = 23655;
+constexpr uint16_t PROBE_KIND_PARAM = 24;
+constexpr int32_t MACHINE_NOTIFY_LOAD_IMAGE_PARAMS = 2538;
+constexpr int32_t MACHINE_NOTIFY_RELOAD_EXAM_SETUP = 2554;
+
+// Makes the machine's image part (the real one unless a test stands in).
+using HImagePartMaker = HMachinePart* (*)(HObject* machine);
+HMachinePart* MakeImagePart(HObject* machine);
 
 // Drives its five parts through the phases. The standard-PC phase runs
 // peripheral, platform, architecture; the ultrasound phase architecture,
@@ -111,8 +140,12 @@ class HZivudidApplication : public HMachinePart {
 // reverse order of the steps.
 class HMachine : public HMachineBase {
  public:
-  explicit HMachine(HObject* parent);
+  explicit HMachine(HObject* parent, HImagePartMaker makeImage = &MakeImagePart);
   ~HMachine() override;
+  // A probe connected (mail 2456): the imaging side takes it over, and with
+  // a probe present the probe's kind decides which screen follows.
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
 
   void InitPCStep1() override { Step("InitPeripheralStandardPC", &HMachinePart::InitPC, m_peripheral); }
   void InitPCStep2() override { Step("InitPlatformStandardPC", &HMachinePart::InitPC, m_platform); }

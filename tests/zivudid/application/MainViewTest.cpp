@@ -35,27 +35,6 @@
 
 namespace {
 
-// Answers one mail with a fixed value and notes every mail it gets.
-class Stub : public HObject {
- public:
-  Stub(HObject* parent, int32_t id, int32_t mail, intptr_t answer)
-      : HObject(parent, id), m_mail(mail), m_answer(answer) {}
-  void OnMail(HMessage& r) override {
-    mails.push_back({r.mailId, r.param, r.data});
-    if (r.mailId == m_mail) r.result = m_answer;
-  }
-  struct Got {
-    int32_t mail;
-    uint16_t param;
-    intptr_t data;
-  };
-  std::vector<Got> mails;
-
- private:
-  int32_t m_mail;
-  intptr_t m_answer;
-};
-
 // A 24-bit BMP file of w x h pixels.
 std::string Bmp(int32_t w, int32_t h) {
   const int32_t row = (w * 3 + 3) & ~3, size = 54 + row * h;
