@@ -50,6 +50,12 @@
 #include "zivudid/application/HIconSkin.h"
 #include "zivudid/application/look/HLanguageFiles.h"
 #include "zivudid/application/HImeStartup.h"
+#include "zivudid/application/HBootstrap.h"
+#include "zivudid/application/periapp/HPeriObjects.h"
+#include "zivudid/application/periapp/media/HMediaObjects.h"
+#include "zivudid/application/setup/HSetupObjects.h"
+#include "zivudid/component/Maintenance/HMaintObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
@@ -116,10 +122,49 @@ bool SelectLanguageFile(int32_t language, const char* folder) {
   return !path.empty() && LoadLanguageFile(path.c_str());
 }
 
-HZivudidPlatform::HZivudidPlatform(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
-HZivudidPlatform::~HZivudidPlatform() = default;
+namespace {
+// A member the part owns goes, and the part forgets it.
+template <class T>
+void DeleteMember(T*& member) {
+  delete member;
+  member = nullptr;
+}
+
+constexpr int32_t kMailWlanNotice = 658, kWlanReady = 9, kMailPatientFormats = 1301;
+constexpr int32_t kPanelObjectId = 10, kPanelMailPresetsApplied = 615;
+}  // namespace
+
+HZivudidPlatform::HZivudidPlatform(HObject* parent)
+    : HMachinePart(parent, HObject::AutoId{}), m_sub(new HZivudidSubPlatform(this)) {
+  for (int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, kMailPatientFormats, kMailWlanNotice}) SubscribeMail(mail, ANY_SENDER);
+}
+
+HZivudidPlatform::~HZivudidPlatform() { UnsubscribeAllMails(); }
+
+void HZivudidPlatform::EnsureWlanMonitor() {
+  if (!m_wlanMonitor) m_wlanMonitor = new HWlanMonitor(this);
+}
+
+void HZivudidPlatform::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case LOOP_MAIL_IDLE_TICKS:
+      if (m_idleTickSeen) return;
+      m_idleTickSeen = true;
+      EnsureWlanMonitor();
+      return;
+    case kMailWlanNotice:
+      if (record.data == kWlanReady) EnsureWlanMonitor();
+      return;
+    case kMailPatientFormats:
+      EnsureWlanMonitor();
+      return;
+    default:
+      return;
+  }
+}
 
 void HZivudidPlatform::InitPC() {
+  EnsureWlanMonitor();
   // The unit's factory options, read once from their file.
   LoadProjectOptions();
   HEnvironmentConfig::Instance().Load();
@@ -136,7 +181,6 @@ void HZivudidPlatform::InitPC() {
     LanguageFolder::Instance().SetFolder(nls);
     SetLanguage(1);
   }
-  RegisterImeDictionaryFiles();
   InstallCommonTimer(&GetMonotonicCommonTimer());
   InitInterrupts();
   InitTimers();
@@ -154,18 +198,36 @@ void HZivudidPlatform::InitPC() {
   // (loopback unless configured otherwise); it can be switched off.
   // The process-wide server: the answers of the result window go to it.
   m_resultServerStarted = ResultServerInstance().StartResultServer();
+  new HMaintServer(this);
+  RegisterVersionEntries();
+  RegisterSystemDataFiles();
+  new HSelfTestKT30(this);
 }
 
 void HZivudidPlatform::InitUltrasound() {
+  m_logger = new HOperationLogger(this);
+  m_panelSetup = new HPanelSetup(this);
+  SetPanelSetup(m_panelSetup);
   // The control panel drains the window's input ring into the key queue;
   // it binds its interrupt line after the standard-PC phase reset them all.
   new HPCPanel(GetParent());
-  new HScreenZoomCtrl(this);
-  // Shut-down requests (power key, the window's close) end in its orderly exit.
-  new HPowerSwitch(this);
+  m_sub->InitUltrasoundSoftware();
+  m_sessions = new HSessionManager(this);
+}
+
+void HZivudidPlatform::ExitUltrasound() {
+  DeleteMember(m_sub);
+}
+
+void HZivudidPlatform::Reconfigure(int32_t flag) {
+  SendMail(kPanelObjectId, kPanelMailPresetsApplied, 0, 0);
+  if (m_sub) m_sub->OnPresetsApplied(flag);
 }
 
 void HZivudidPlatform::ExitPC() {
+  DeleteMember(m_wlanMonitor);
+  DeleteMember(m_logger);
+  SetPanelSetup(nullptr);
   if (m_resultServerStarted) ResultServerInstance().StopResultServer();
   m_resultServerStarted = false;
   SetFileConfirmHook(nullptr);
@@ -248,16 +310,34 @@ void HZivudidArchitecture::ExitPC() {
   if (auto* presets = dynamic_cast<HPresetServerMng*>(FindObjectById(870))) presets->ReleaseResources();
 }
 
+HZivudidPeripheral::HZivudidPeripheral(HObject* parent)
+    : HMachinePart(parent, HObject::AutoId{}), m_sub(new HZivudidSubPeripheral(this)) {}
+
 void HZivudidPeripheral::InitPC() {}
 
 void HZivudidPeripheral::InitUltrasound() {
-  // Panel inputs pass the power-save controller first while it idles.
-  new HPanelMonitor(this);
+  m_dicom = new HDcmMng(this);
+  m_batteries = new HBatMonitor(this);
+  m_board = new HKT30Monitor(this);
+  m_display = new HLCDMonitor(this);
+  new HPrintServiceMng(this);
+  m_sub->InitUltrasoundSoftware();
 }
+
+void HZivudidPeripheral::ExitUltrasound() {
+  DeleteMember(m_sub);
+  DeleteMember(m_batteries);
+  DeleteMember(m_board);
+  DeleteMember(m_display);
+  DeleteMember(m_dicom);
+}
+
+HZivudidArchitecture::HZivudidArchitecture(HObject* parent)
+    : HMachinePart(parent, HObject::AutoId{}), m_sub(new HZivudidSubArchitecture(this)) {}
 
 void HZivudidArchitecture::InitUltrasound() {
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_APPLICATION_LAYER, 0, 0);
-  new HOtherMenuMng(this);
+  m_sub->InitUltrasoundSoftware();
 }
 
 void HZivudidArchitecture::Reconfigure(int32_t) {

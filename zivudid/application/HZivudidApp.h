@@ -15,6 +15,17 @@ namespace HOperationSystem {
 class HRealTimeClockBase;
 }
 class HResultServer;
+class HBatMonitor;
+class HDcmMng;
+class HKT30Monitor;
+class HLCDMonitor;
+class HOperationLogger;
+class HPanelSetup;
+class HSessionManager;
+class HWlanMonitor;
+class HZivudidSubArchitecture;
+class HZivudidSubPeripheral;
+class HZivudidSubPlatform;
 
 constexpr int32_t APPLICATION_OBJECT_ID = 1;
 constexpr int32_t MACHINE_OBJECT_ID = 853;
@@ -71,14 +82,27 @@ class HZivudidPlatform : public HMachinePart {
  public:
   explicit HZivudidPlatform(HObject* parent);
   ~HZivudidPlatform() override;
+  // The idle tick's first pass, the WLAN manager's ready notice and the
+  // patient side's format notice each make sure the WLAN monitor runs.
+  void OnMail(HMessage& record) override;
   void InitPC() override;
   void InitUltrasound() override;
   void ExitPC() override;
+  void ExitUltrasound() override;
+  void Reconfigure(int32_t flag) override;
   const char* LogDir() const { return m_logDir; }
 
  private:
+  void EnsureWlanMonitor();
+
   const char* m_logDir = DEFAULT_LOG_DIR;
   bool m_resultServerStarted = false;
+  bool m_idleTickSeen = false;
+  HZivudidSubPlatform* m_sub;
+  HWlanMonitor* m_wlanMonitor = nullptr;
+  HOperationLogger* m_logger = nullptr;
+  HPanelSetup* m_panelSetup = nullptr;
+  HSessionManager* m_sessions = nullptr;
 };
 
 // The language files, in the order of the language numbers 1 to 16.
@@ -86,18 +110,30 @@ bool SelectLanguageFile(int32_t language, const char* folder);
 
 class HZivudidArchitecture : public HMachinePart {
  public:
-  explicit HZivudidArchitecture(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
+  explicit HZivudidArchitecture(HObject* parent);
   void InitPC() override;
   void InitUltrasound() override;
   void ExitPC() override;
   void Reconfigure(int32_t flag) override;
+
+ private:
+  HZivudidSubArchitecture* m_sub;  // a child
 };
 
 class HZivudidPeripheral : public HMachinePart {
  public:
-  explicit HZivudidPeripheral(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
+  explicit HZivudidPeripheral(HObject* parent);
   void InitPC() override;
   void InitUltrasound() override;
+  // The print service manager stays for the tree to release.
+  void ExitUltrasound() override;
+
+ private:
+  HZivudidSubPeripheral* m_sub;
+  HDcmMng* m_dicom = nullptr;
+  HBatMonitor* m_batteries = nullptr;
+  HKT30Monitor* m_board = nullptr;
+  HLCDMonitor* m_display = nullptr;
 };
 
 // The application side of the machine: for now the patient manager and

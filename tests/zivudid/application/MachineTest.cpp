@@ -8,6 +8,12 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "support/TempRoot.h"
+#include "zivudid/application/HBootstrap.h"
+#include "zivudid/application/setup/HSetupObjects.h"
+#include "zivudid/component/Maintenance/HMaintObjects.h"
+#include "zivudid/component/Maintenance/HSystemDataRegistry.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/HZivudidApp.h"
@@ -185,6 +191,88 @@ TEST_F(ApplicationStartTest, StartArgumentsOpenAnExamForALoggedInUserBeforeTheFi
     }
     EXPECT_EQ(QueuedUiItems(), c.firstScreen ? std::vector<int32_t>{c.firstScreen} : std::vector<int32_t>{});
   }
+}
+
+TEST_F(MachineTest, TheFirstIdleTickTheWlanReadyNoticeOrTheFormatNoticeStartTheWlanMonitor) {
+  struct Case {
+    int32_t mail;
+    intptr_t data;
+    bool started;
+  } cases[] = {{LOOP_MAIL_IDLE_TICKS, 0, true}, {658, 9, true}, {658, 3, false}, {1301, 0, true}, {1300, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mail " << c.mail << " data " << c.data);
+    Root root;
+    auto* platform = new HZivudidPlatform(&root);
+    HObject sender;
+    sender.PublishMail(c.mail, 0, c.data);
+    EXPECT_EQ(FindObjectById(HWlanMonitor::kId) != nullptr, c.started);
+    // The monitor, once there, is the one every later notice finds.
+    HObject* monitor = FindObjectById(HWlanMonitor::kId);
+    sender.PublishMail(1301, 0, 0);
+    if (monitor) EXPECT_EQ(FindObjectById(HWlanMonitor::kId), monitor);
+    delete platform;
+  }
+}
+
+TEST_F(MachineTest, VersionAndDataEntriesComeOnlyForConfiguredFolders) {
+  TempRoot root;
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
+                 "[CONFIG]\nHardDisk_IMAGE_Path=D:\\img\nHardDisk_FPGA_Path=\nHardDisk_PRESET_Path=D:\\pre\n"
+                 "OBDDATA_PATH=D:\\obd.bin\n");
+  HEnvironmentConfig::Instance().Reset();
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  HVersionRegistry::Instance().Clear();
+  SystemDataRegistry::Instance().Clear();
+  RegisterVersionEntries();
+  RegisterSystemDataFiles();
+
+  const HVersionRegistry& versions = HVersionRegistry::Instance();
+  ASSERT_NE(versions.Find(VERSION_ENTRY_UPGRADE), nullptr);
+  EXPECT_EQ(versions.Find(VERSION_ENTRY_UPGRADE)->flag, 1);
+  ASSERT_NE(versions.Find(61680), nullptr);
+  EXPECT_EQ(versions.Find(61680)->label, "Image Data Version");
+  EXPECT_EQ(versions.Find(61680)->folder, HEnvironmentConfig::Instance().GetValue("HardDisk_IMAGE_Path"));
+  EXPECT_EQ(versions.Find(61680)->flag, 0);
+  EXPECT_NE(versions.Find(61686), nullptr);
+  EXPECT_EQ(versions.Find(61681), nullptr);  // configured empty
+  EXPECT_EQ(versions.Find(61682), nullptr);  // not configured
+  EXPECT_NE(SystemDataRegistry::Instance().GetSize(61466), -1);
+  EXPECT_EQ(SystemDataRegistry::Instance().GetSize(61464), -1);
+  HVersionRegistry::Instance().Clear();
+  SystemDataRegistry::Instance().Clear();
+  HEnvironmentConfig::Instance().Reset();
+}
+
+// Where each manager of the other sides stands, by its part.
+TEST_F(ApplicationStartTest, TheBootstrapPutsEveryManagerUnderItsPartAndThePeripheralExitKeepsOnlyThePrintService) {
+  struct Where {
+    const char* partClass;
+    std::vector<int32_t> ids;
+  } where[] = {
+      {"HZivudidPlatform", {859, 873, 42, 343, 874, 384}},
+      {"HZivudidSubPlatform", {3900, 858, 351}},
+      {"HZivudidPeripheral", {256, 380, 381, 337, 375}},
+      {"HZivudidSubPeripheral", {342, 871, 341, 358, 4322, 4320, 4328, 4327, 334, 260, 265, 1384, 261, 259, 262}},
+      {"HZivudidSubArchitecture", {1387}},
+  };
+  auto classOf = [](HObject* o) -> std::string {
+    if (dynamic_cast<HZivudidSubPlatform*>(o)) return "HZivudidSubPlatform";
+    if (dynamic_cast<HZivudidSubPeripheral*>(o)) return "HZivudidSubPeripheral";
+    if (dynamic_cast<HZivudidSubArchitecture*>(o)) return "HZivudidSubArchitecture";
+    if (dynamic_cast<HZivudidPlatform*>(o)) return "HZivudidPlatform";
+    if (dynamic_cast<HZivudidPeripheral*>(o)) return "HZivudidPeripheral";
+    return o ? o->GetClassName() : "none";
+  };
+  for (const Where& w : where)
+    for (int32_t id : w.ids) {
+      HObject* o = FindObjectById(id);
+      ASSERT_NE(o, nullptr) << "object " << id;
+      EXPECT_EQ(classOf(o->GetParent()), w.partClass) << "object " << id;
+    }
+  app->GetMachine()->ExitUltrasoundStep3();
+  for (int32_t id : {256, 380, 381, 337, 342, 871, 262}) EXPECT_EQ(FindObjectById(id), nullptr) << "object " << id;
+  EXPECT_NE(FindObjectById(375), nullptr);
 }
 
 }  // namespace
