@@ -6,6 +6,7 @@
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/periapp/HPeriObjects.h"
 #include "zivudid/application/periapp/media/HMediaObjects.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HFileManager.h"
@@ -72,6 +73,16 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
   if (!FindObjectById(HDcmView::kId)) new HDcmView(this);
   new HAnimationHandler(this);
   new HTxtReader(this);
+}
+
+void HZivudidSubPeripheral::OnPresetsApplied(int32_t) {
+  const int32_t recorder = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
+  if (recorder == 2) {
+    delete m_recorder;
+    m_recorder = nullptr;
+  } else if (recorder == 1 && !m_recorder) {
+    m_recorder = new Hdvr(this);
+  }
 }
 
 void HZivudidSubPlatform::InitUltrasoundSoftware() {

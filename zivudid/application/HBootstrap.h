@@ -25,6 +25,11 @@ class HZivudidSubPeripheral : public HObject {
  public:
   explicit HZivudidSubPeripheral(HObject* parent) : HObject(parent, HObject::AutoId{}) {}
   void InitUltrasoundSoftware();
+  // The video recorder follows the peripheral preset's recorder type.
+  void OnPresetsApplied(int32_t flag);
+
+ private:
+  HObject* m_recorder = nullptr;  // a child while a recorder is configured
 };
 
 // Screen zoom, maintenance and the power switch.

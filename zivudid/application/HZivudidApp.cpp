@@ -324,6 +324,10 @@ void HZivudidPeripheral::InitUltrasound() {
   m_sub->InitUltrasoundSoftware();
 }
 
+void HZivudidPeripheral::Reconfigure(int32_t flag) {
+  if (m_sub) m_sub->OnPresetsApplied(flag);
+}
+
 void HZivudidPeripheral::ExitUltrasound() {
   DeleteMember(m_sub);
   DeleteMember(m_batteries);

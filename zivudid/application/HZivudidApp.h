@@ -127,6 +127,7 @@ class HZivudidPeripheral : public HMachinePart {
   void InitUltrasound() override;
   // The print service manager stays for the tree to release.
   void ExitUltrasound() override;
+  void Reconfigure(int32_t flag) override;
 
  private:
   HZivudidSubPeripheral* m_sub;

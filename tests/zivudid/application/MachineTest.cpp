@@ -11,6 +11,8 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HBootstrap.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/setup/HSetupObjects.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
@@ -273,6 +275,27 @@ TEST_F(ApplicationStartTest, TheBootstrapPutsEveryManagerUnderItsPartAndThePerip
   app->GetMachine()->ExitUltrasoundStep3();
   for (int32_t id : {256, 380, 381, 337, 342, 871, 262}) EXPECT_EQ(FindObjectById(id), nullptr) << "object " << id;
   EXPECT_NE(FindObjectById(375), nullptr);
+}
+
+TEST_F(ApplicationStartTest, AppliedPresetsBringTheVideoRecorderAndTakeItAwayAsTheRecorderTypeSays) {
+  EXPECT_EQ(FindObjectById(367), nullptr);  // none after start-up
+  struct Step {
+    int32_t type;
+    bool present;
+  } steps[] = {{1, true}, {1, true}, {3, true}, {2, false}, {2, false}, {0, false}, {1, true}};
+  HObject* first = nullptr;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.type);
+    std::vector<uint8_t> record(kPeriPresetSize, 0);
+    record[PERI_CURRENT_RECORDER] = static_cast<uint8_t>(step.type);
+    app->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 6, reinterpret_cast<intptr_t>(record.data()));
+    app->GetMachine()->Reconfigure(1);
+    HObject* recorder = FindObjectById(367);
+    EXPECT_EQ(recorder != nullptr, step.present);
+    // Repeated presets keep the one recorder there is.
+    if (recorder && first) EXPECT_EQ(recorder, first);
+    first = recorder;
+  }
 }
 
 }  // namespace
