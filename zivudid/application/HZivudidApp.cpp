@@ -69,8 +69,33 @@ using HOperationSystem::HRealTimeClockBase;
 
 // ------------------------------------------------------------ system timer
 
+namespace {
+constexpr int32_t kMailClockRefreshed = 47, kMailAppValue = 0x400A;
+constexpr uint16_t kAppValueDialogsAllowed = 9;
+}  // namespace
+
 HZivudidSysTimer::HZivudidSysTimer(HObject* parent, HRealTimeClockBase* clock)
-    : HSysTimer(parent, SYSTEM_TIMER_ID), m_clock(clock) {}
+    : HSysTimer(parent, SYSTEM_TIMER_ID), m_clock(clock) {
+  ReadClock();
+  const HDateTime& now = CurrentDateTime();
+  int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+  now.date.GetYMD(y, mo, d);
+  now.time.GetHMS(h, mi, s, ms);
+  m_atEpoch = y == 1970 && mo == 1 && d == 1 && h == 0 && mi == 0 && s == 0 && ms == 0;
+  SubscribeMail(kMailClockRefreshed, ANY_SENDER);
+}
+
+void HZivudidSysTimer::OnMail(HMessage& record) {
+  if (record.mailId != kMailClockRefreshed) {
+    HSysTimer::OnMail(record);
+    return;
+  }
+  // Boxes wait until the application allows dialogs; until then each
+  // refresh asks again.
+  if (SendMail(APPLICATION_OBJECT_ID, kMailAppValue, kAppValueDialogsAllowed, 0) != 1) return;
+  UnsubscribeMail(kMailClockRefreshed, ANY_SENDER);
+  if (m_atEpoch) ShowMessageBoxUi(Translate("System time is in exception, please check backup battery."), Translate("Warning"));
+}
 
 HZivudidSysTimer::~HZivudidSysTimer() { delete m_clock; }
 

@@ -37,10 +37,14 @@ constexpr int32_t SYSTEM_TIMER_ID = 19;
 constexpr const char* DEFAULT_LOG_DIR = "D:\\T7\\USERDATA\\Log\\";
 
 // The application's system timer: the host's local clock, read every 0.3 s.
+// A clock found at its epoch (a dead backup battery) is reported once, at
+// the first refresh after the application allows dialogs.
 class HZivudidSysTimer : public HSysTimer {
  public:
   HZivudidSysTimer(HObject* parent, HOperationSystem::HRealTimeClockBase* clock);
   ~HZivudidSysTimer() override;
+  void OnMail(HMessage& record) override;
+  bool WasAtEpoch() const { return m_atEpoch; }
   void OnSystemMail(intptr_t data) override {}
   void RefreshClock() override { ReadClock(); }
   void StartAlarm() override { Alarm().Start(300000, false); }
@@ -51,6 +55,7 @@ class HZivudidSysTimer : public HSysTimer {
 
  private:
   HOperationSystem::HRealTimeClockBase* m_clock;  // owned
+  bool m_atEpoch = false;
 };
 
 // One part of the machine; each phase step of the machine calls into one.

@@ -27,6 +27,7 @@ class Stub : public HObject {
     uint16_t param;
     intptr_t data;
   };
+  void SetAnswer(intptr_t answer) { m_answer = answer; }
   std::vector<Got> mails;
 
  private:

@@ -181,10 +181,11 @@ TEST_F(ApplicationStartTest, StartArgumentsOpenAnExamForALoggedInUserBeforeTheFi
       EXPECT_EQ(now.basic->TAG_PatientID, before.basic->TAG_PatientID);
       EXPECT_TRUE(keeper->params.empty());
     } else {
-      if (*c.patientId)
+      if (*c.patientId) {
         EXPECT_EQ(now.basic->TAG_PatientID, c.patientId);
-      else
+      } else {
         EXPECT_FALSE(now.basic->TAG_PatientID.empty() || now.basic->TAG_PatientID == "0");
+      }
       EXPECT_EQ(keeper->params, (std::vector<uint16_t>{PATIENT_RECORD_READ, PATIENT_RECORD_WRITE}));
       EXPECT_EQ(keeper->written.basic->TAG_PatientsLastName, c.name);
       EXPECT_EQ(keeper->written.basic->TAG_PatientsSex, c.sex);
@@ -211,7 +212,9 @@ TEST_F(MachineTest, TheFirstIdleTickTheWlanReadyNoticeOrTheFormatNoticeStartTheW
     // The monitor, once there, is the one every later notice finds.
     HObject* monitor = FindObjectById(HWlanMonitor::kId);
     sender.PublishMail(1301, 0, 0);
-    if (monitor) EXPECT_EQ(FindObjectById(HWlanMonitor::kId), monitor);
+    if (monitor) {
+      EXPECT_EQ(FindObjectById(HWlanMonitor::kId), monitor);
+    }
     delete platform;
   }
 }
@@ -293,7 +296,9 @@ TEST_F(ApplicationStartTest, AppliedPresetsBringTheVideoRecorderAndTakeItAwayAsT
     HObject* recorder = FindObjectById(367);
     EXPECT_EQ(recorder != nullptr, step.present);
     // Repeated presets keep the one recorder there is.
-    if (recorder && first) EXPECT_EQ(recorder, first);
+    if (recorder && first) {
+      EXPECT_EQ(recorder, first);
+    }
     first = recorder;
   }
 }

@@ -19,7 +19,9 @@ TEST(VcrTables, CommandsGiveTheirBytesAndMissingNumbersNone) {
     FindVcrCommand(c.number, count, bytes);
     EXPECT_EQ(count, c.count) << c.number;
     EXPECT_EQ(bytes[0], c.first) << c.number;
-    if (c.count == 2) EXPECT_EQ(bytes[1], c.second) << c.number;
+    if (c.count == 2) {
+      EXPECT_EQ(bytes[1], c.second) << c.number;
+    }
   }
   std::set<int32_t> numbers;
   for (const HVcrCommand& c : VcrCommandTable) numbers.insert(c.number);
