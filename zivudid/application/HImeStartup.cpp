@@ -10,14 +10,6 @@
 #include "zivudid/framework/widgets/ime/HImeManager.h"
 #include "zivudid/framework/widgets/ime/HPinYinInput.h"
 
-void RegisterImeDictionaryFiles() {
-  SystemDataRegistry& registry = SystemDataRegistry::Instance();
-  if (const char* path = HEnvironmentConfig::Instance().GetValue("CIMDATA_PY_PATH"))
-    registry.Register(kPinYinDictDataId, &CreateFileDataLoader, path);
-  if (const char* path = HEnvironmentConfig::Instance().GetValue("CIMDATA_WB_PATH"))
-    registry.Register(kWuBiDictDataId, &CreateFileDataLoader, path);
-}
-
 void StartInputMethods(HObject* architecture) {
   if (!FindObjectById(HImeManager::kObjectId)) new HImeManager(architecture);
   SystemDataRegistry& registry = SystemDataRegistry::Instance();

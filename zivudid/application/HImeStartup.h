@@ -1,12 +1,9 @@
 #pragma once
-// Start-up of the text input: the dictionary files in the static data
-// registry, the input method manager (object 5) with the dictionary images
+// Start-up of the text input: the input method manager (object 5) with the dictionary images
 // handed to their engines and to the edit texts' word finder, and the first
 // input language.
 class HObject;
 
-// Before the architecture object: one loader per configured dictionary.
-void RegisterImeDictionaryFiles();
 // Under the architecture object, once the configuration is loaded.
 void StartInputMethods(HObject* architecture);
 // Once the locale store exists: the input follows the system language.

@@ -94,10 +94,7 @@ void HOtherMenuMng::BuildAndShow() {
   SendMail(kImagingTreeRoot, kAddImagingCommands, 25, reinterpret_cast<intptr_t>(title));
   spec->SetSubMenu(title);
   // The video recorder's row only when one is configured.
-  std::vector<uint8_t> printer(kPeriPresetSize, 0);
-  SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(printer.data()));
-  int32_t videoDevice = 0;
-  std::memcpy(&videoDevice, printer.data() + PERI_CURRENT_RECORDER, sizeof videoDevice);
+  const int32_t videoDevice = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
   if (videoDevice == 1 || videoDevice == 2) spec->AddElement(new HMenuCmdItemSpec(57365));
   for (int32_t function : {36877, 36881, 53330}) spec->AddElement(new HMenuCmdItemSpec(function));
   // Nothing here reviews a loaded image or cine file yet, so only the

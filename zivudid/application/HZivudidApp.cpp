@@ -1,6 +1,7 @@
 #include "zivudid/application/HZivudidApp.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "graphics/src/HFontLibrary.h"
@@ -20,6 +21,12 @@
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/commontool/HInfoHandlerBox.h"
+#include "src/kernel/HInputQueues.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/HScreenZoomCtrl.h"
@@ -43,6 +50,12 @@
 #include "zivudid/application/HIconSkin.h"
 #include "zivudid/application/look/HLanguageFiles.h"
 #include "zivudid/application/HImeStartup.h"
+#include "zivudid/application/HBootstrap.h"
+#include "zivudid/application/periapp/HPeriObjects.h"
+#include "zivudid/application/periapp/media/HMediaObjects.h"
+#include "zivudid/application/setup/HSetupObjects.h"
+#include "zivudid/component/Maintenance/HMaintObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
@@ -56,8 +69,33 @@ using HOperationSystem::HRealTimeClockBase;
 
 // ------------------------------------------------------------ system timer
 
+namespace {
+constexpr int32_t kMailClockRefreshed = 47, kMailAppValue = 0x400A;
+constexpr uint16_t kAppValueDialogsAllowed = 9;
+}  // namespace
+
 HZivudidSysTimer::HZivudidSysTimer(HObject* parent, HRealTimeClockBase* clock)
-    : HSysTimer(parent, SYSTEM_TIMER_ID), m_clock(clock) {}
+    : HSysTimer(parent, SYSTEM_TIMER_ID), m_clock(clock) {
+  ReadClock();
+  const HDateTime& now = CurrentDateTime();
+  int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+  now.date.GetYMD(y, mo, d);
+  now.time.GetHMS(h, mi, s, ms);
+  m_atEpoch = y == 1970 && mo == 1 && d == 1 && h == 0 && mi == 0 && s == 0 && ms == 0;
+  SubscribeMail(kMailClockRefreshed, ANY_SENDER);
+}
+
+void HZivudidSysTimer::OnMail(HMessage& record) {
+  if (record.mailId != kMailClockRefreshed) {
+    HSysTimer::OnMail(record);
+    return;
+  }
+  // Boxes wait until the application allows dialogs; until then each
+  // refresh asks again.
+  if (SendMail(APPLICATION_OBJECT_ID, kMailAppValue, kAppValueDialogsAllowed, 0) != 1) return;
+  UnsubscribeMail(kMailClockRefreshed, ANY_SENDER);
+  if (m_atEpoch) ShowMessageBoxUi(Translate("System time is in exception, please check backup battery."), Translate("Warning"));
+}
 
 HZivudidSysTimer::~HZivudidSysTimer() { delete m_clock; }
 
@@ -109,10 +147,49 @@ bool SelectLanguageFile(int32_t language, const char* folder) {
   return !path.empty() && LoadLanguageFile(path.c_str());
 }
 
-HZivudidPlatform::HZivudidPlatform(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
-HZivudidPlatform::~HZivudidPlatform() = default;
+namespace {
+// A member the part owns goes, and the part forgets it.
+template <class T>
+void DeleteMember(T*& member) {
+  delete member;
+  member = nullptr;
+}
+
+constexpr int32_t kMailWlanNotice = 658, kWlanReady = 9, kMailPatientFormats = 1301;
+constexpr int32_t kPanelObjectId = 10, kPanelMailPresetsApplied = 615;
+}  // namespace
+
+HZivudidPlatform::HZivudidPlatform(HObject* parent)
+    : HMachinePart(parent, HObject::AutoId{}), m_sub(new HZivudidSubPlatform(this)) {
+  for (int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, kMailPatientFormats, kMailWlanNotice}) SubscribeMail(mail, ANY_SENDER);
+}
+
+HZivudidPlatform::~HZivudidPlatform() { UnsubscribeAllMails(); }
+
+void HZivudidPlatform::EnsureWlanMonitor() {
+  if (!m_wlanMonitor) m_wlanMonitor = new HWlanMonitor(this);
+}
+
+void HZivudidPlatform::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case LOOP_MAIL_IDLE_TICKS:
+      if (m_idleTickSeen) return;
+      m_idleTickSeen = true;
+      EnsureWlanMonitor();
+      return;
+    case kMailWlanNotice:
+      if (record.data == kWlanReady) EnsureWlanMonitor();
+      return;
+    case kMailPatientFormats:
+      EnsureWlanMonitor();
+      return;
+    default:
+      return;
+  }
+}
 
 void HZivudidPlatform::InitPC() {
+  EnsureWlanMonitor();
   // The unit's factory options, read once from their file.
   LoadProjectOptions();
   HEnvironmentConfig::Instance().Load();
@@ -129,7 +206,6 @@ void HZivudidPlatform::InitPC() {
     LanguageFolder::Instance().SetFolder(nls);
     SetLanguage(1);
   }
-  RegisterImeDictionaryFiles();
   InstallCommonTimer(&GetMonotonicCommonTimer());
   InitInterrupts();
   InitTimers();
@@ -147,18 +223,36 @@ void HZivudidPlatform::InitPC() {
   // (loopback unless configured otherwise); it can be switched off.
   // The process-wide server: the answers of the result window go to it.
   m_resultServerStarted = ResultServerInstance().StartResultServer();
+  new HMaintServer(this);
+  RegisterVersionEntries();
+  RegisterSystemDataFiles();
+  new HSelfTestKT30(this);
 }
 
 void HZivudidPlatform::InitUltrasound() {
+  m_logger = new HOperationLogger(this);
+  m_panelSetup = new HPanelSetup(this);
+  SetPanelSetup(m_panelSetup);
   // The control panel drains the window's input ring into the key queue;
   // it binds its interrupt line after the standard-PC phase reset them all.
   new HPCPanel(GetParent());
-  new HScreenZoomCtrl(this);
-  // Shut-down requests (power key, the window's close) end in its orderly exit.
-  new HPowerSwitch(this);
+  m_sub->InitUltrasoundSoftware();
+  m_sessions = new HSessionManager(this);
+}
+
+void HZivudidPlatform::ExitUltrasound() {
+  DeleteMember(m_sub);
+}
+
+void HZivudidPlatform::Reconfigure(int32_t flag) {
+  SendMail(kPanelObjectId, kPanelMailPresetsApplied, 0, 0);
+  if (m_sub) m_sub->OnPresetsApplied(flag);
 }
 
 void HZivudidPlatform::ExitPC() {
+  DeleteMember(m_wlanMonitor);
+  DeleteMember(m_logger);
+  SetPanelSetup(nullptr);
   if (m_resultServerStarted) ResultServerInstance().StopResultServer();
   m_resultServerStarted = false;
   SetFileConfirmHook(nullptr);
@@ -241,16 +335,38 @@ void HZivudidArchitecture::ExitPC() {
   if (auto* presets = dynamic_cast<HPresetServerMng*>(FindObjectById(870))) presets->ReleaseResources();
 }
 
+HZivudidPeripheral::HZivudidPeripheral(HObject* parent)
+    : HMachinePart(parent, HObject::AutoId{}), m_sub(new HZivudidSubPeripheral(this)) {}
+
 void HZivudidPeripheral::InitPC() {}
 
 void HZivudidPeripheral::InitUltrasound() {
-  // Panel inputs pass the power-save controller first while it idles.
-  new HPanelMonitor(this);
+  m_dicom = new HDcmMng(this);
+  m_batteries = new HBatMonitor(this);
+  m_board = new HKT30Monitor(this);
+  m_display = new HLCDMonitor(this);
+  new HPrintServiceMng(this);
+  m_sub->InitUltrasoundSoftware();
 }
+
+void HZivudidPeripheral::Reconfigure(int32_t flag) {
+  if (m_sub) m_sub->OnPresetsApplied(flag);
+}
+
+void HZivudidPeripheral::ExitUltrasound() {
+  DeleteMember(m_sub);
+  DeleteMember(m_batteries);
+  DeleteMember(m_board);
+  DeleteMember(m_display);
+  DeleteMember(m_dicom);
+}
+
+HZivudidArchitecture::HZivudidArchitecture(HObject* parent)
+    : HMachinePart(parent, HObject::AutoId{}), m_sub(new HZivudidSubArchitecture(this)) {}
 
 void HZivudidArchitecture::InitUltrasound() {
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_APPLICATION_LAYER, 0, 0);
-  new HOtherMenuMng(this);
+  m_sub->InitUltrasoundSoftware();
 }
 
 void HZivudidArchitecture::Reconfigure(int32_t) {
@@ -261,12 +377,71 @@ void HZivudidArchitecture::Reconfigure(int32_t) {
 void HZivudidApplication::InitUltrasound() { StartPatientApplication(); }
 void HZivudidApplication::ExitUltrasound() { StopPatientApplication(); }
 
-HMachine::HMachine(HObject* parent) : HMachineBase(parent, MACHINE_OBJECT_ID) {
+void HZivudidApplication::Start() {
+  HInfoHandlerStrategy* reporter = &GetInfoHandlerBox();
+  HPatientArchivesManager::Instance()->GetDefaultArchives(reporter);
+  if (HasStartArguments() && *StartArgumentText(4)) {
+    // Whoever starts the program with a patient must not bypass the login:
+    // without a user nothing opens, not even the first screen.
+    if (SendMail(LOGIN_MANAGER_ID, LOGIN_MAIL_CURRENT_USER, 0, 0) == 0) return;
+    HPatientManager* patients = HPatientManager::Instance();
+    if (std::strcmp(StartArgumentText(3), "0") != 0)
+      patients->NewExamWithId(StartArgumentText(3), reporter);
+    else
+      patients->NewExamGeneratedId(reporter);
+    HPatientRecord record;
+    SendMail(PATIENT_APP_ID, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_READ, reinterpret_cast<intptr_t>(&record));
+    record.basic->TAG_PatientsLastName = StartArgumentText(4);
+    record.basic->TAG_PatientsSex = StartArgumentNumber(5);
+    record.study->TAG_PatientsAgeValue = StartArgumentNumber(6);
+    record.study->TAG_PatientsAgeUnit = 21003;
+    SendMail(PATIENT_APP_ID, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_WRITE, reinterpret_cast<intptr_t>(&record));
+  }
+  const bool usb = HProbeLink::GetInstance().GetLinkType() == 4;
+  PostUiInput(usb ? FIRST_SCREEN_USB_ITEM : FIRST_SCREEN_OTHER_ITEM, 2, 0);
+}
+
+HMachinePart* MakeImagePart(HObject* machine) { return new HZivudidImage(machine); }
+
+HMachine::HMachine(HObject* parent, HImagePartMaker makeImage) : HMachineBase(parent, MACHINE_OBJECT_ID) {
   m_peripheral = new HZivudidPeripheral(this);
   m_platform = new HZivudidPlatform(this);
   m_architecture = new HZivudidArchitecture(this);
-  m_image = new HZivudidImage(this);
+  m_image = makeImage(this);
   m_application = new HZivudidApplication(this);
+  SubscribeMail(MACHINE_MAIL_PROBE_CONNECTED, ANY_SENDER);
+}
+
+void HMachine::OnMail(HMessage& record) {
+  if (record.mailId != MACHINE_MAIL_PROBE_CONNECTED) {
+    HMachineBase::OnMail(record);
+    return;
+  }
+  if (IsHandled(record)) return;
+  const bool present = record.data != 0;
+  const intptr_t kind = present ? SendMail(PROBE_KIND_SERVER_ID, PROBE_KIND_MAIL, PROBE_KIND_PARAM, 0) : 0;
+  HMessage imaging = record;
+  imaging.mailId = IMAGE_MAIL_PROBE_CONNECTED;
+  m_image->OnMail(imaging);
+  if (present && imaging.result != 0) {
+    // Each probe kind has its own screen waiting for it.
+    struct Follow {
+      intptr_t kind;
+      int32_t receiver, mailId;
+    };
+    static constexpr Follow kFollows[] = {{1, 2141, 3437}, {2, 2141, 3438}, {3, 2900, 3936}, {4, 3057, 3777}};
+    for (const Follow& f : kFollows)
+      if (f.kind == kind) SendMail(f.receiver, f.mailId, 0, 0);
+  }
+  MarkHandled(record);
+}
+
+void HMachine::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == MACHINE_NOTIFY_LOAD_IMAGE_PARAMS || record.mailId == MACHINE_NOTIFY_RELOAD_EXAM_SETUP) {
+    m_image->OnMachineNotify(record);
+    return;
+  }
+  HMachineBase::OnChildNotify(record);
 }
 
 HMachine::~HMachine() {
@@ -312,9 +487,11 @@ void HZivudidApp::Init() {
 }
 
 void HZivudidApp::Start() {
+  // The start-up screen goes first: what the machine's start opens (an
+  // exam, the first screen) must not be covered by it.
+  if (auto* view = dynamic_cast<HZivudidView*>(m_screen)) view->EndStartup();
   m_running = true;
   if (m_machine) m_machine->Start();
-  if (auto* view = dynamic_cast<HZivudidView*>(m_screen)) view->EndStartup();
 }
 
 void HZivudidApp::CreateScreen() {

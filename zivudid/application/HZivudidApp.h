@@ -15,6 +15,17 @@ namespace HOperationSystem {
 class HRealTimeClockBase;
 }
 class HResultServer;
+class HBatMonitor;
+class HDcmMng;
+class HKT30Monitor;
+class HLCDMonitor;
+class HOperationLogger;
+class HPanelSetup;
+class HSessionManager;
+class HWlanMonitor;
+class HZivudidSubArchitecture;
+class HZivudidSubPeripheral;
+class HZivudidSubPlatform;
 
 constexpr int32_t APPLICATION_OBJECT_ID = 1;
 constexpr int32_t MACHINE_OBJECT_ID = 853;
@@ -26,10 +37,14 @@ constexpr int32_t SYSTEM_TIMER_ID = 19;
 constexpr const char* DEFAULT_LOG_DIR = "D:\\T7\\USERDATA\\Log\\";
 
 // The application's system timer: the host's local clock, read every 0.3 s.
+// A clock found at its epoch (a dead backup battery) is reported once, at
+// the first refresh after the application allows dialogs.
 class HZivudidSysTimer : public HSysTimer {
  public:
   HZivudidSysTimer(HObject* parent, HOperationSystem::HRealTimeClockBase* clock);
   ~HZivudidSysTimer() override;
+  void OnMail(HMessage& record) override;
+  bool WasAtEpoch() const { return m_atEpoch; }
   void OnSystemMail(intptr_t data) override {}
   void RefreshClock() override { ReadClock(); }
   void StartAlarm() override { Alarm().Start(300000, false); }
@@ -40,6 +55,7 @@ class HZivudidSysTimer : public HSysTimer {
 
  private:
   HOperationSystem::HRealTimeClockBase* m_clock;  // owned
+  bool m_atEpoch = false;
 };
 
 // One part of the machine; each phase step of the machine calls into one.
@@ -56,6 +72,10 @@ class HMachinePart : public HObject {
   virtual void ExitUltrasound() {}
   virtual void Reconfigure(int32_t flag) {}
   virtual void Start() {}
+  // Notifications rising from below that the machine hands to this part
+  // (the image side answers the exam-file requests); the answer goes into
+  // the record's result.
+  virtual void OnMachineNotify(HChildMessage& record) {}
 };
 
 // The machine's steps as they ran, in order (start-up log and tests).
@@ -67,14 +87,27 @@ class HZivudidPlatform : public HMachinePart {
  public:
   explicit HZivudidPlatform(HObject* parent);
   ~HZivudidPlatform() override;
+  // The idle tick's first pass, the WLAN manager's ready notice and the
+  // patient side's format notice each make sure the WLAN monitor runs.
+  void OnMail(HMessage& record) override;
   void InitPC() override;
   void InitUltrasound() override;
   void ExitPC() override;
+  void ExitUltrasound() override;
+  void Reconfigure(int32_t flag) override;
   const char* LogDir() const { return m_logDir; }
 
  private:
+  void EnsureWlanMonitor();
+
   const char* m_logDir = DEFAULT_LOG_DIR;
   bool m_resultServerStarted = false;
+  bool m_idleTickSeen = false;
+  HZivudidSubPlatform* m_sub;
+  HWlanMonitor* m_wlanMonitor = nullptr;
+  HOperationLogger* m_logger = nullptr;
+  HPanelSetup* m_panelSetup = nullptr;
+  HSessionManager* m_sessions = nullptr;
 };
 
 // The language files, in the order of the language numbers 1 to 16.
@@ -82,18 +115,31 @@ bool SelectLanguageFile(int32_t language, const char* folder);
 
 class HZivudidArchitecture : public HMachinePart {
  public:
-  explicit HZivudidArchitecture(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
+  explicit HZivudidArchitecture(HObject* parent);
   void InitPC() override;
   void InitUltrasound() override;
   void ExitPC() override;
   void Reconfigure(int32_t flag) override;
+
+ private:
+  HZivudidSubArchitecture* m_sub;  // a child
 };
 
 class HZivudidPeripheral : public HMachinePart {
  public:
-  explicit HZivudidPeripheral(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
+  explicit HZivudidPeripheral(HObject* parent);
   void InitPC() override;
   void InitUltrasound() override;
+  // The print service manager stays for the tree to release.
+  void ExitUltrasound() override;
+  void Reconfigure(int32_t flag) override;
+
+ private:
+  HZivudidSubPeripheral* m_sub;
+  HDcmMng* m_dicom = nullptr;
+  HBatMonitor* m_batteries = nullptr;
+  HKT30Monitor* m_board = nullptr;
+  HLCDMonitor* m_display = nullptr;
 };
 
 // The application side of the machine: for now the patient manager and
@@ -103,7 +149,32 @@ class HZivudidApplication : public HMachinePart {
   explicit HZivudidApplication(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
   void InitUltrasound() override;
   void ExitUltrasound() override;
+  // Opens the exam the start arguments name (for a logged-in user), then
+  // asks for the first screen of the linked probe's kind.
+  void Start() override;
 };
+
+// Objects and mails the machine and the application side talk to.
+constexpr int32_t LOGIN_MANAGER_ID = 874;
+constexpr int32_t LOGIN_MAIL_CURRENT_USER = 22535;
+constexpr int32_t PATIENT_APP_ID = 1660;
+constexpr int32_t PATIENT_MAIL_CURRENT_RECORD = 23056;
+constexpr uint16_t PATIENT_RECORD_READ = 9;
+constexpr uint16_t PATIENT_RECORD_WRITE = 4;
+// The first screen for a USB-linked probe and for any other link.
+constexpr int32_t FIRST_SCREEN_USB_ITEM = 0xC00C;
+constexpr int32_t FIRST_SCREEN_OTHER_ITEM = 0x1100A;
+constexpr int32_t MACHINE_MAIL_PROBE_CONNECTED = 2456;
+constexpr int32_t IMAGE_MAIL_PROBE_CONNECTED = 24972;
+constexpr int32_t PROBE_KIND_SERVER_ID = 906;
+constexpr int32_t PROBE_KIND_MAIL = 23655;
+constexpr uint16_t PROBE_KIND_PARAM = 24;
+constexpr int32_t MACHINE_NOTIFY_LOAD_IMAGE_PARAMS = 2538;
+constexpr int32_t MACHINE_NOTIFY_RELOAD_EXAM_SETUP = 2554;
+
+// Makes the machine's image part (the real one unless a test stands in).
+using HImagePartMaker = HMachinePart* (*)(HObject* machine);
+HMachinePart* MakeImagePart(HObject* machine);
 
 // Drives its five parts through the phases. The standard-PC phase runs
 // peripheral, platform, architecture; the ultrasound phase architecture,
@@ -111,8 +182,12 @@ class HZivudidApplication : public HMachinePart {
 // reverse order of the steps.
 class HMachine : public HMachineBase {
  public:
-  explicit HMachine(HObject* parent);
+  explicit HMachine(HObject* parent, HImagePartMaker makeImage = &MakeImagePart);
   ~HMachine() override;
+  // A probe connected (mail 2456): the imaging side takes it over, and with
+  // a probe present the probe's kind decides which screen follows.
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
 
   void InitPCStep1() override { Step("InitPeripheralStandardPC", &HMachinePart::InitPC, m_peripheral); }
   void InitPCStep2() override { Step("InitPlatformStandardPC", &HMachinePart::InitPC, m_platform); }

@@ -11,11 +11,14 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
+#include "zivudid/application/preset/keypresets/HScreenSaver.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/commontool/HPhotoFile.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HSysToolBar.h"
 #include "zivudid/framework/widgets/HToolBar.h"
@@ -31,6 +34,9 @@ constexpr int32_t kMailIsFrozen = 24973, kMailFreeze = 24972, kMailScreenTick = 
 constexpr int32_t kMailResourceLost = 89, kMailResourceLost2 = 0x4040, kMailResourceGained = 0x4041;
 constexpr int32_t kChildCommand = 4, kChildMenuNotice = 43;
 constexpr int32_t kStartupSteps = 20, kStartupFirstStep = 7;
+constexpr int32_t kMenuManagerId = 16, kMailMenuShow = 37;
+constexpr uint16_t kAnyTag = 0xFFFF;
+constexpr int32_t kMainMenuItems[] = {53280, 53252, 53253, 53270, 53275, 53281, 53279, 53305, 44984, 45065, 45168};
 
 void (*g_minimizeHook)() = nullptr;
 }  // namespace
@@ -40,7 +46,8 @@ void HZivudidView::SetMinimizeHook(void (*hook)()) { g_minimizeHook = hook; }
 HZivudidView::HZivudidView(HObject* parent) : HScreen(parent, SCREEN_OBJECT_ID, 0, 0, kViewWidth, kViewHeight) {
   m_mouseManager = new HMouseResManager(this, this);
   m_touchManager = new HTouchScreenResManager(this, this);
-  SubscribeMail(VIEW_MAIL_MOUSE_REFRESH, ANY_SENDER);
+  for (int32_t mail : {VIEW_MAIL_MOUSE_REFRESH, VIEW_MAIL_TOGGLE_MENU, VIEW_MAIL_CLOSE_MENU})
+    SubscribeMail(mail, ANY_SENDER);
   m_menuApplicant = std::make_unique<HMenuResApplicant>(this);
 }
 
@@ -54,6 +61,8 @@ HZivudidView::~HZivudidView() {
   UnsubscribeAllMails();
   delete m_recordLabel;
   m_recordLabel = nullptr;
+  delete m_screenSaver;
+  m_screenSaver = nullptr;
 }
 
 // ---------------------------------------------------------------- start-up
@@ -143,6 +152,30 @@ void HZivudidView::CreateApplicationLayer() {
   if (!FindObjectById(WLAN_UI_MANAGER_ID)) new HWlanUIManager(this);
 }
 
+// ---------------------------------------------------------------- main menu
+
+std::unique_ptr<HCascadingMenuSpec> HZivudidView::BuildMainMenu() {
+  auto spec = std::make_unique<HCascadingMenuSpec>(Translate("Menu"), Layout("MUF_VisibleMenu_MaxNum"));
+  for (int32_t function : kMainMenuItems) spec->AddElement(new HMenuCmdItemSpec(function));
+  return spec;
+}
+
+void HZivudidView::ToggleMainMenu() {
+  if (m_menuApplicant->Query(kAnyTag) == 2) {
+    CloseMainMenu();
+    return;
+  }
+  // The applicant keeps its own copy of the rows.
+  m_menuApplicant->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), BuildMainMenu().get(), 0, 2);
+  SendMail(kMenuManagerId, kMailMenuShow, 0, 1);
+}
+
+void HZivudidView::CloseMainMenu() {
+  RefreshMouseHolder();
+  SendMail(kMenuManagerId, kMailMenuShow, 0, 0);
+  m_menuApplicant->Release(kAnyTag);
+}
+
 // --------------------------------------------------------------------- mails
 
 void HZivudidView::RefreshMouseHolder() { SetMouseCapture(SendMail(MOUSE_MANAGER_ID, kMailHolderFlag, 0, 0) == 0); }
@@ -172,6 +205,22 @@ void HZivudidView::OnMail(HMessage& record) {
     case VIEW_MAIL_MOUSE_REFRESH:
       RefreshMouseHolder();
       SendMail(SCREEN_OBJECT_ID, kMailScreenTick, 0, 0);
+      return;
+    case VIEW_MAIL_TOGGLE_MENU:
+      ToggleMainMenu();
+      return;
+    case VIEW_MAIL_CLOSE_MENU:
+      CloseMainMenu();
+      return;
+    case VIEW_MAIL_SCREEN_SAVER_OFF:
+      delete m_screenSaver;
+      m_screenSaver = nullptr;
+      return;
+    case VIEW_MAIL_SCREEN_SAVER_ON:
+      if (record.data == 0 && !m_screenSaver && GetTopmostLayer()) {
+        m_screenSaver = new HMotionLogoScreenSaver(GetTopmostLayer());
+        m_screenSaver->Show();
+      }
       return;
     case VIEW_MAIL_REDRAW_ALL:
       Redraw();

@@ -12,7 +12,9 @@
 
 class HAppLayer;
 class HButton;
+class HCascadingMenuSpec;
 class HColorChangableWidget;
+class HMotionLogoScreenSaver;
 class HImage;
 class HMenuResApplicant;
 class HMouseResManager;
@@ -27,6 +29,8 @@ enum HZivudidViewMail : int32_t {
   VIEW_MAIL_MOUSE_REFRESH = 91,
   VIEW_MAIL_TOGGLE_MENU = 113,
   VIEW_MAIL_CLOSE_MENU = 114,
+  VIEW_MAIL_SCREEN_SAVER_OFF = 521,
+  VIEW_MAIL_SCREEN_SAVER_ON = 593,
   VIEW_MAIL_REDRAW_ALL = 1281,
   VIEW_MAIL_RECORD_LABEL_ON = 20487,
   VIEW_MAIL_RECORD_LABEL_OFF = 20489,
@@ -61,6 +65,12 @@ class HZivudidView : public HScreen {
   void CreateApplicationLayer() override;
   void TakeScreenFocus() { ApplyFocusResource(); }
 
+  // The main menu's rows, in their order, under the translated title.
+  static std::unique_ptr<HCascadingMenuSpec> BuildMainMenu();
+  // Opens the main menu, or closes it when the view holds it already.
+  void ToggleMainMenu();
+  void CloseMainMenu();
+
   // What the back button does with the main window (none: nothing).
   static void SetMinimizeHook(void (*hook)());
 
@@ -68,6 +78,7 @@ class HZivudidView : public HScreen {
   HPicture* GetStartupPicture() const { return m_startupPicture; }
   HProgressCtrl* GetStartupProgress() const { return m_startupProgress; }
   HColorChangableWidget* GetRecordTimeLabel() const { return m_recordLabel; }
+  HMotionLogoScreenSaver* GetScreenSaver() const { return m_screenSaver; }
 
  private:
   void LoadStartupImage();
@@ -81,6 +92,7 @@ class HZivudidView : public HScreen {
   HProgressCtrl* m_startupProgress = nullptr;
   std::unique_ptr<HImage> m_startupImage;
   HColorChangableWidget* m_recordLabel = nullptr;
+  HMotionLogoScreenSaver* m_screenSaver = nullptr;  // a child of the topmost layer
   HButton* m_backButton = nullptr;
   HButton* m_exitButton = nullptr;
   std::unique_ptr<HMenuResApplicant> m_menuApplicant;

@@ -22,6 +22,7 @@
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HDateNames.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/os/WinEnv/HMainApp.h"
@@ -139,6 +140,9 @@ class HalcyraApp : public HMainApp {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The date formatter's names are fixed before any language is loaded.
+  MonthNameTable();
+  WeekdayNameTable();
   // Words that are not options are the start arguments (a patient to open).
   std::string startArguments;
   for (int i = 1; i < argc; ++i) {

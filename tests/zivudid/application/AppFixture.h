@@ -3,6 +3,8 @@
 // thread in a fresh drive tree, and taken down again afterwards.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
 #include "support/TempRoot.h"
@@ -10,6 +12,28 @@
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
+
+// Answers one mail with a fixed value and notes every mail it gets.
+class Stub : public HObject {
+ public:
+  Stub(HObject* parent, int32_t id, int32_t mail, intptr_t answer)
+      : HObject(parent, id), m_mail(mail), m_answer(answer) {}
+  void OnMail(HMessage& r) override {
+    mails.push_back({r.mailId, r.param, r.data});
+    if (r.mailId == m_mail) r.result = m_answer;
+  }
+  struct Got {
+    int32_t mail;
+    uint16_t param;
+    intptr_t data;
+  };
+  void SetAnswer(intptr_t answer) { m_answer = answer; }
+  std::vector<Got> mails;
+
+ private:
+  int32_t m_mail;
+  intptr_t m_answer;
+};
 
 class AppFixture : public ::testing::Test {
  protected:

@@ -26,6 +26,11 @@
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
+#include "zivudid/application/preset/keypresets/HScreenSaver.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/simulator/HDIB.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -34,27 +39,6 @@
 #include "zivudid/framework/widgets/HSysToolBar.h"
 
 namespace {
-
-// Answers one mail with a fixed value and notes every mail it gets.
-class Stub : public HObject {
- public:
-  Stub(HObject* parent, int32_t id, int32_t mail, intptr_t answer)
-      : HObject(parent, id), m_mail(mail), m_answer(answer) {}
-  void OnMail(HMessage& r) override {
-    mails.push_back({r.mailId, r.param, r.data});
-    if (r.mailId == m_mail) r.result = m_answer;
-  }
-  struct Got {
-    int32_t mail;
-    uint16_t param;
-    intptr_t data;
-  };
-  std::vector<Got> mails;
-
- private:
-  int32_t m_mail;
-  intptr_t m_answer;
-};
 
 // A 24-bit BMP file of w x h pixels.
 std::string Bmp(int32_t w, int32_t h) {
@@ -187,6 +171,84 @@ TEST_F(MainViewTest, TheExitButtonFreezesTheImageAndAsksThePowerSwitchToEnd) {
   EXPECT_EQ(imaging.mails[0].param, 1);
   EXPECT_EQ(imaging.mails[0].data, 1);
   EXPECT_NE(PendingInterrupts() & 0x80000000u, 0u);
+}
+
+TEST_F(MainViewTest, TheMainMenuOpensOnOneMailAndClosesOnTheNextOrOnTheCloseMail) {
+  const std::unique_ptr<HCascadingMenuSpec> spec = HZivudidView::BuildMainMenu();
+  std::vector<int32_t> rows;
+  for (int32_t i = 0; i < spec->GetChildCount(); ++i)
+    rows.push_back(static_cast<const HMenuItemSpec*>(spec->GetChild(i))->GetFunctionId());
+  EXPECT_EQ(rows, (std::vector<int32_t>{53280, 53252, 53253, 53270, 53275, 53281, 53279, 53305, 44984, 45065, 45168}));
+  EXPECT_STREQ(spec->GetTitle(), "Menu");
+
+  auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+  ASSERT_NE(menus, nullptr);
+  HObject anyone;
+  struct Step {
+    int32_t mail;
+    bool shown;
+  } steps[] = {{VIEW_MAIL_CLOSE_MENU, false}, {VIEW_MAIL_TOGGLE_MENU, true}, {VIEW_MAIL_TOGGLE_MENU, false},
+               {VIEW_MAIL_TOGGLE_MENU, true}, {VIEW_MAIL_CLOSE_MENU, false}, {VIEW_MAIL_CLOSE_MENU, false}};
+  for (const Step& step : steps) {
+    anyone.PublishMail(step.mail, 0, 0);
+    EXPECT_EQ(menus->IsMenuShown(), step.shown) << "after mail " << step.mail;
+  }
+  // Closed, the view no longer holds the menu: the next mail opens it again.
+  anyone.PublishMail(VIEW_MAIL_TOGGLE_MENU, 0, 0);
+  EXPECT_TRUE(menus->IsMenuShown());
+}
+
+TEST_F(MainViewTest, TheScreenSaverCoversTheScreenOnlyWhenPowerSaveAsksAndGoesWithItsTimer) {
+  Mail(VIEW_MAIL_SCREEN_SAVER_OFF, 0, 0);  // none yet: nothing happens
+  Mail(VIEW_MAIL_SCREEN_SAVER_ON, 0, 1);
+  EXPECT_EQ(view->GetScreenSaver(), nullptr);
+  Mail(VIEW_MAIL_SCREEN_SAVER_ON, 0, 0);
+  HMotionLogoScreenSaver* saver = view->GetScreenSaver();
+  ASSERT_NE(saver, nullptr);
+  // Over everything else, the whole screen; without a configured picture a
+  // grey block.
+  EXPECT_EQ(view->GetTopmostLayer()->GetLastChild(), saver);
+  EXPECT_EQ(saver->GetWidth(), 1368);
+  EXPECT_EQ(saver->GetHeight(), 768);
+  ASSERT_EQ(saver->GetPicture().GetWidth(), 120);
+  ASSERT_EQ(saver->GetPicture().GetHeight(), 60);
+  EXPECT_EQ(saver->GetPicture().GetPixels()[0] & 0xFFFFFF, 0x808080u);
+  EXPECT_GE(saver->GetPictureX(), 0);
+  EXPECT_LE(saver->GetPictureX(), 1368 - 120);
+  EXPECT_LE(saver->GetPictureY(), 768 - 60);
+
+  // Its timer moves the picture on the test's clock; the saver's end stops it.
+  HManualCommonTimerImp clock;
+  InstallCommonTimer(&clock);
+  const int32_t timersBefore = ActiveTimerCount();
+  saver->StartTimer(500000);
+  EXPECT_EQ(ActiveTimerCount(), timersBefore + 1);
+  int32_t moves = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int32_t x = saver->GetPictureX(), y = saver->GetPictureY();
+    clock.Advance(500000);
+    ServiceTimers();
+    moves += x != saver->GetPictureX() || y != saver->GetPictureY();
+  }
+  EXPECT_GT(moves, 0);
+  Mail(VIEW_MAIL_SCREEN_SAVER_OFF, 0, 0);
+  EXPECT_EQ(view->GetScreenSaver(), nullptr);
+  EXPECT_EQ(ActiveTimerCount(), timersBefore);
+  clock.Advance(500000);
+  ServiceTimers();
+}
+
+TEST_F(MainViewTest, AScreenWidePictureAlwaysStandsAtTheLeftEdge) {
+  std::vector<uint8_t> bits(1368 * 4 * 2, 0x40);
+  HDIB wide(2, 1368, 32, bits.data());
+  Stub maintenance(app, MAINT_CONFIG_SERVER_ID, MAINT_MAIL_SCREEN_SAVER_BITMAP, reinterpret_cast<intptr_t>(&wide));
+  for (int i = 0; i < 8; ++i) {
+    HMotionLogoScreenSaver saver(view->GetTopmostLayer());
+    EXPECT_EQ(saver.GetPicture().GetWidth(), 1368);
+    EXPECT_EQ(saver.GetPictureX(), 0);
+    saver.Step();
+    EXPECT_EQ(saver.GetPictureX(), 0);
+  }
 }
 
 }  // namespace

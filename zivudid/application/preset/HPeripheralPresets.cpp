@@ -25,6 +25,12 @@ HPrinterPresetServer::HPrinterPresetServer(HObject* parent, int32_t objectId, in
   SetWord(PERI_CURRENT_RECORDER, 0);
 }
 
+int32_t AskPeriPresetWord(HObject* asker, uint32_t offset) {
+  std::vector<uint8_t> record(kPeriPresetSize, 0);
+  asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
+  return offset + 4 <= kPeriPresetSize ? static_cast<int32_t>(GetLE32(record.data() + offset)) : 0;
+}
+
 int32_t HPrinterPresetServer::Word(uint32_t offset) const { return static_cast<int32_t>(GetLE32(m_data + offset)); }
 void HPrinterPresetServer::SetWord(uint32_t offset, int32_t value) { PutLE32(m_data + offset, static_cast<uint32_t>(value)); }
 

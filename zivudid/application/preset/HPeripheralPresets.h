@@ -42,6 +42,10 @@ enum HPeriField : uint32_t {
   SERVICE_DEFAULT = 445,
 };
 
+// One 32-bit word of the store's whole record (part 15), asked by mail;
+// 0 when no store answers.
+int32_t AskPeriPresetWord(HObject* asker, uint32_t offset);
+
 class HPrinterPresetServer : public HDataServerBase {
  public:
   HPrinterPresetServer(HObject* parent, int32_t objectId, int32_t serverId);

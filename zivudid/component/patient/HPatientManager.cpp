@@ -84,6 +84,10 @@ bool HPatientManager::NewAnonymousExam(HInfoHandlerStrategy* reporter) {
     GetPatientManagerInterface().OpenRegistration();
     return false;
   }
+  return NewExamGeneratedId(reporter);
+}
+
+bool HPatientManager::NewExamGeneratedId(HInfoHandlerStrategy* reporter) {
   char id[65];
   return MakeTimeStampId(id, sizeof id) && NewExamWithId(id, reporter);
 }

@@ -35,6 +35,8 @@ class HPatientManager : public HObject {
   // With the quick-exam setting off only the registration page opens.
   bool NewAnonymousExam(HInfoHandlerStrategy* reporter);
   bool NewExamWithId(const char* patientId, HInfoHandlerStrategy* reporter);
+  // A new exam under a patient ID made from the current time.
+  bool NewExamGeneratedId(HInfoHandlerStrategy* reporter);
   bool ContinueExam(HPatientRecord* record, HInfoHandlerStrategy* reporter);
   bool ResumeExam(HPatientRecord* record, HInfoHandlerStrategy* reporter);
   bool CancelExam(HPatientRecord* record, HInfoHandlerStrategy* reporter);

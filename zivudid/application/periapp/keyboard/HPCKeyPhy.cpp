@@ -2,6 +2,7 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/keyboard/HPortNotify.h"
 
 HPCKeyPhy& HPCKeyPhy::Instance() {
   static HPCKeyPhy port;
@@ -20,7 +21,7 @@ void HPCKeyPhy::DeliverAux(const uint8_t* bytes, int32_t count) {
     HOperationSystem::HLockGuard g(m_auxLock);
     for (int32_t i = 0; i < count && !m_aux.IsFull(); ++i) m_aux.Push(bytes[i]);
   }
-  RaiseInterrupt(KEY_PORT_DATA_LINE);
+  NotifyPortData(0);
 }
 
 int32_t HPCKeyPhy::DrainAux(uint8_t* out, int32_t capacity) {

@@ -1,0 +1,99 @@
+#include "zivudid/application/HBootstrap.h"
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/application/HScreenZoomCtrl.h"
+#include "zivudid/application/HShellObjects.h"
+#include "zivudid/application/periapp/HPeriObjects.h"
+#include "zivudid/application/periapp/media/HMediaObjects.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/component/Maintenance/HMaintObjects.h"
+#include "zivudid/component/Maintenance/HSystemDataRegistry.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HFileManager.h"
+
+namespace {
+const char* ConfigValue(const char* key) {
+  const char* value = HEnvironmentConfig::Instance().GetValue(key);
+  return value && *value ? value : nullptr;
+}
+
+HPanelSetup* g_panelSetup = nullptr;
+}  // namespace
+
+HPanelSetup* GetPanelSetup() { return g_panelSetup; }
+void SetPanelSetup(HPanelSetup* setup) { g_panelSetup = setup; }
+
+void RegisterVersionEntries() {
+  struct Entry {
+    int32_t id;
+    const char* label;
+    const char* key;
+  };
+  static constexpr Entry kFolders[] = {
+      {61680, "Image Data Version", "HardDisk_IMAGE_Path"}, {61681, "Fpga Data Version", "HardDisk_FPGA_Path"},
+      {61682, "Video Data Version", "HardDisk_VIDEO_Path"}, {61683, "Gui Data Version", "HardDisk_GUI_Path"},
+      {61684, "App Data Version", "HardDisk_APP_Path"},     {61685, "Exe Data Version", "HardDisk_EXE_Path"},
+      {61686, "PreSet Data Version", "HardDisk_PRESET_Path"},
+  };
+  HVersionRegistry& registry = HVersionRegistry::Instance();
+  registry.Add(VERSION_ENTRY_UPGRADE, "UPG Version", "", 1);
+  for (const Entry& e : kFolders)
+    if (const char* folder = ConfigValue(e.key)) registry.Add(e.id, e.label, folder, 0);
+}
+
+void RegisterSystemDataFiles() {
+  struct Entry {
+    int32_t id;
+    const char* key;
+  };
+  static constexpr Entry kFiles[] = {
+      {61464, "FNTDATA_PATH"}, {61466, "OBDDATA_PATH"}, {kPinYinDictDataId, "CIMDATA_PY_PATH"}, {kWuBiDictDataId, "CIMDATA_WB_PATH"}};
+  for (const Entry& e : kFiles)
+    if (const char* path = ConfigValue(e.key)) SystemDataRegistry::Instance().Register(e.id, &CreateFileDataLoader, path);
+}
+
+void HZivudidSubPeripheral::InitUltrasoundSoftware() {
+  // Panel inputs pass the power-save controller first while it idles.
+  new HPanelMonitor(this);
+  new HPowerSaveCtrlContext(this);
+  new HOtherUsbMng(this);
+  new HUsbIconShell(this);
+  new HUsbMng(this);
+  new HOpticalDiscUI(this);
+  new HPeriPortConfig(this);
+  new HSwitchCom(this);
+  // The file players, in the order their screens expect them.
+  new HFileManager(this);
+  new HUltraPlayer(this);
+  new HPhotoView(this);
+  new HMonitorTestCtrl(this);
+  new HShowcastPlayCtrl(this);
+  // The body-mark touch panel holds the same id; the later object would
+  // only shadow it.
+  if (!FindObjectById(HDcmView::kId)) new HDcmView(this);
+  new HAnimationHandler(this);
+  new HTxtReader(this);
+}
+
+void HZivudidSubPeripheral::OnPresetsApplied(int32_t) {
+  const int32_t recorder = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
+  if (recorder == 2) {
+    delete m_recorder;
+    m_recorder = nullptr;
+  } else if (recorder == 1 && !m_recorder) {
+    m_recorder = new Hdvr(this);
+  }
+}
+
+void HZivudidSubPlatform::InitUltrasoundSoftware() {
+  m_zoom = new HScreenZoomCtrl(this);
+  new HMaintenance(this);
+  // Shut-down requests (power key, the window's close) end in its orderly exit.
+  new HPowerSwitch(this);
+}
+
+void HZivudidSubPlatform::OnPresetsApplied(int32_t) {
+  if (m_zoom) m_zoom->Reset();
+}
+
+void HZivudidSubArchitecture::InitUltrasoundSoftware() { new HOtherMenuMng(this); }

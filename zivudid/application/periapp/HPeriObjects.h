@@ -1,0 +1,42 @@
+#pragma once
+// The peripheral side's managers: control-panel setup, batteries, the power
+// board and the display, power save, USB, serial ports and the monitor test.
+#include "src/kernel/HFixedIdObject.h"
+
+class HPanelSetup : public HFixedIdObject<343> {
+  using HFixedIdObject::HFixedIdObject;
+};
+class HBatMonitor : public HFixedIdObject<380> {
+  using HFixedIdObject::HFixedIdObject;
+};
+class HKT30Monitor : public HFixedIdObject<381> {
+  using HFixedIdObject::HFixedIdObject;
+};
+class HLCDMonitor : public HFixedIdObject<337> {
+  using HFixedIdObject::HFixedIdObject;
+};
+class HPowerSaveCtrlContext : public HFixedIdObject<871> {
+  using HFixedIdObject::HFixedIdObject;
+};
+class HOtherUsbMng : public HFixedIdObject<341> {
+  using HFixedIdObject::HFixedIdObject;
+};
+class HUsbIconShell : public HFixedIdObject<358> {
+  using HFixedIdObject::HFixedIdObject;
+};
+class HUsbMng : public HFixedIdObject<4322> {
+  using HFixedIdObject::HFixedIdObject;
+};
+class HPeriPortConfig : public HFixedIdObject<4328> {
+  using HFixedIdObject::HFixedIdObject;
+};
+class HSwitchCom : public HFixedIdObject<4327> {
+  using HFixedIdObject::HFixedIdObject;
+};
+class HMonitorTestCtrl : public HFixedIdObject<1384> {
+  using HFixedIdObject::HFixedIdObject;
+};
+
+// The control-panel setup other components reach (none before start-up).
+HPanelSetup* GetPanelSetup();
+void SetPanelSetup(HPanelSetup* setup);

@@ -1,0 +1,7 @@
+#pragma once
+// The DICOM application's manager object in the tree.
+#include "src/kernel/HFixedIdObject.h"
+
+class HDcmMng : public HFixedIdObject<256> {
+  using HFixedIdObject::HFixedIdObject;
+};
