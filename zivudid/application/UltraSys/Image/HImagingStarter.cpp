@@ -191,6 +191,7 @@ void HImagingStarter::ApplyProbeGeometry() {
   const float pixel = (calc->DisplayDepthMm() + arc) / static_cast<float>(DSC_HEIGHT);
   const int32_t lines = fe.BLineCount;
   f.SetPixelSize(a, pixel);
+  f.SetScale(a, pixel);
   f.SetBLineCount(a, static_cast<int16_t>(lines));
   f.SetCLineCount(a, static_cast<int16_t>(fe.CLineCount));
   f.SetBSampleCount(a, std::min<int32_t>(info.BUploadPointNum > 0 ? info.BUploadPointNum : fe.BDotInRect, DSC_LINE_PITCH));

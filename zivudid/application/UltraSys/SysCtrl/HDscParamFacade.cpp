@@ -79,6 +79,12 @@ void HDscParamFacade::SetBStartDepth(int32_t area, float value) { StoreExact(are
 void HDscParamFacade::SetCStartDepth(int32_t area, float value) { StoreExact(area, &DscAreaParam::m_CStartDepth, value); }
 void HDscParamFacade::SetFaceOffset(int32_t area, float value) { StoreExact(area, &DscAreaParam::m_FaceOffset, value); }
 void HDscParamFacade::SetPixelSize(int32_t area, float value) { StoreExact(area, &DscAreaParam::m_PixelSize, value); }
+void HDscParamFacade::SetScale(int32_t area, float value) {
+  const float before = HDscCoefParam::GetInstance()->Area(area).m_Scale;
+  if (std::fabs(static_cast<double>(before) - value) <= FLT_EPSILON) return;
+  HDscCoefParam::GetInstance()->SetScale(area, value);
+  MarkChanged(area);
+}
 void HDscParamFacade::SetStartCircleShift(int32_t area, float value) {
   StoreExact(area, &DscAreaParam::m_StartCircleShift, value);
 }

@@ -33,6 +33,9 @@ class HDscParamFacade {
   void SetFaceOffset(int32_t area, float value);
   void SetPixelSize(int32_t area, float value);
   void SetStartCircleShift(int32_t area, float value);
+  // The display scale (millimetres per pixel): what tells the coefficient
+  // control that a depth step needs new tables.
+  void SetScale(int32_t area, float value);
   // The B samples each line of the area holds.
   void SetBSampleCount(int32_t area, int32_t count);
 

@@ -199,9 +199,39 @@ TEST_P(LivePicture, ShowsThePhantomAtItsDepthsAndMatchesItsGolden) {
   ExpectGoldenFrame(Golden(GetParam().name), picture, DSC_WIDTH, DSC_HEIGHT);
 }
 
+using LiveDepthStep = LivePicture;
+
+TEST_P(LiveDepthStep, MovesTheTargetsByTheDepthRatio) {
+  ASSERT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  const std::vector<int32_t> before = PointRows(area.Next(4));
+  HFeParamCalc* calc = HFeParamCalc::GetInstance();
+  const float depthBefore = calc->DisplayDepthMm();
+  const float spacingBefore = GetFeParaInfo().B_SampleSpacing;
+  calc->SetDepth(GetFeParaInfo().DisplayH_Level + 3);
+  HImagingStarter::Instance().ApplyProbeGeometry();
+  const std::vector<int32_t> after = PointRows(area.Next(4));
+  HImagingStarter::Instance().Freeze();
+  const float depthAfter = calc->DisplayDepthMm();
+  ASSERT_GT(depthAfter, depthBefore);
+  // The probe samples as before; each sample now covers less of the picture.
+  const double ratio = depthBefore / depthAfter * GetFeParaInfo().B_SampleSpacing / spacingBefore;
+  // Every target seen before is seen again where the step puts it (the
+  // deeper picture may show more bright structure than the targets).
+  ASSERT_GE(before.size(), 3u);
+  for (size_t i = 0; i < before.size(); ++i) {
+    const double want = before[i] * ratio;
+    if (want >= kLastRow - 2) break;
+    const bool seen = std::any_of(after.begin(), after.end(), [&](int32_t row) { return std::abs(row - want) <= 2.0; });
+    EXPECT_TRUE(seen) << "target " << i + 1 << " at " << before[i] << " expected near " << want << " in "
+                      << ::testing::PrintToString(after);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
                          ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"},
                                            ProbeCase{115, 7350, "phased"}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Phased, LiveDepthStep, ::testing::Values(ProbeCase{115, 7350, "phased"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
