@@ -151,6 +151,12 @@ bool HImagingStarter::SetScanMode(int32_t code, bool ecg) {
       cine->SetFrameSize(32 + (fe.m_Bc.BLineCount + (g_bModeC ? fe.m_Bc.CLineCount : 0)) * 512);
     }
   }
+  if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kLiveArea)) {
+    // Until the display modes switch colour on and off, area 0 shows colour
+    // exactly in the colour modes.
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    R->colourOn = g_bModeC;
+  }
   {
     // The display cine keeps what the live post-processor writes back in
     // this mode; a record of another size would not be kept.
@@ -197,7 +203,12 @@ void HImagingStarter::ApplyProbeGeometry() {
   f.SetBSampleCount(a, std::min<int32_t>(info.BUploadPointNum > 0 ? info.BUploadPointNum : fe.BDotInRect, DSC_LINE_PITCH));
   f.SetCSampleCount(a, static_cast<int16_t>(fe.CDotInRect));
   f.SetBSampleSpacing(a, info.B_SampleSpacing);
-  f.SetCSampleSpacing(a, info.C_SampleSpacing);
+  // Until the front end has worked out its colour sampling, a colour line
+  // covers the depth of a B line.
+  const float colourSpacing = info.C_SampleSpacing > 0 ? info.C_SampleSpacing
+                              : fe.CDotInRect > 0 ? info.B_SampleSpacing * static_cast<float>(fe.BDotInRect) / fe.CDotInRect
+                                                  : 0.0f;
+  f.SetCSampleSpacing(a, colourSpacing);
   const float header = kLineHeaderSamples * info.B_SampleSpacing;
   if (type == 0) {
     // Linear: the lines are spread evenly over the array, in display pixels.

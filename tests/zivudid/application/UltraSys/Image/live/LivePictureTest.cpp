@@ -28,6 +28,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -190,13 +191,41 @@ TEST_P(LivePicture, ShowsThePhantomAtItsDepthsAndMatchesItsGolden) {
   const double cystLine = (HSimPhantom::kLines - 1) / 2.0 - 8.0 / HSimPhantom::kPitchMm;
   const double tissueLine = (HSimPhantom::kLines - 1) / 2.0 + 8.0 / HSimPhantom::kPitchMm;
   const double cyst = MeanAround(picture, cystLine, 45.0);
-  if (GetParam().id != 5) ASSERT_GE(cyst, 0.0) << "the cyst is in range";
+  if (GetParam().id != 5) {
+    ASSERT_GE(cyst, 0.0) << "the cyst is in range";
+  }
   if (cyst >= 0) {
     EXPECT_LT(cyst, 30.0);
     EXPECT_GT(MeanAround(picture, tissueLine, 45.0), cyst + 50.0);
   }
 
   ExpectGoldenFrame(Golden(GetParam().name), picture, DSC_WIDTH, DSC_HEIGHT);
+}
+
+using LiveColour = LivePicture;
+
+// B with colour: the frames the live post-processor writes back, colour
+// lines and all, are kept in the display cine.
+TEST_P(LiveColour, KeepsTheColourWriteBacks) {
+  ASSERT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  HImagingStarter::Instance().Freeze();
+  ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(8));
+  HImagingStarter::Instance().Unfreeze();
+  ASSERT_FALSE(area.Next(4).empty()) << "no live picture came";
+  HImagingStarter::Instance().Freeze();
+
+  const HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
+  const size_t colourAt = 32 + 2 * static_cast<size_t>(fe.BLineCount) * 512;
+  std::vector<uint8_t> record(colourAt + static_cast<size_t>(fe.CLineCount) * 512);
+  {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    ASSERT_TRUE(cine);
+    ASSERT_GT(cine->GetFrameCount(), 0) << "colour write-backs were dropped";
+    ASSERT_TRUE(cine->ReadFrame(record.data(), static_cast<int32_t>(record.size()), -1));
+  }
+  // The probe's colour lines never fall silent (a noise floor at least).
+  EXPECT_TRUE(std::any_of(record.begin() + static_cast<std::ptrdiff_t>(colourAt), record.end(), [](uint8_t v) { return v != 0; }))
+      << "the colour lines are in the kept record";
 }
 
 using LiveDepthStep = LivePicture;
@@ -230,6 +259,8 @@ TEST_P(LiveDepthStep, MovesTheTargetsByTheDepthRatio) {
 INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
                          ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"},
                                            ProbeCase{115, 7350, "phased"}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Convex, LiveColour, ::testing::Values(ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Phased, LiveDepthStep, ::testing::Values(ProbeCase{115, 7350, "phased"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
