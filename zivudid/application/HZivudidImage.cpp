@@ -44,6 +44,10 @@ void HZivudidImage::InitUltrasound() {
   m_transport = MakeProbeTransport();
   if (!HImagingStarter::Instance().Start(m_transport.get()))
     std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
+  // The live picture sits under the title band, left of the thumbnail
+  // column, at the scan converter's own size.
+  else if (!HImagingStarter::Instance().GoLive(&m_screenImage, HViewRect{0, 100, 800, 580}))
+    std::fprintf(stderr, "HZivudidImage: live imaging did not start\n");
 }
 
 void HZivudidImage::ExitUltrasound() {

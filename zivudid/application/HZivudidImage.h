@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/UltraSys/Image/HScreenImageTarget.h"
 
 class HChangeObserver;
 class HParaCtrl;
@@ -21,6 +22,7 @@ class HZivudidImage : public HMachinePart {
 
  private:
   std::unique_ptr<HUsbTransport> m_transport;
+  HScreenImageTarget m_screenImage;
   // Batches the changes that reach the imaging system (tool bars' trackball
   // hand-overs among them) while imaging is up.
   std::unique_ptr<UltraImgSysChiefCtrl> m_chief;

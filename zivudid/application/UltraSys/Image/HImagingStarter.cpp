@@ -1,11 +1,15 @@
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
@@ -13,6 +17,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
@@ -24,6 +29,16 @@ namespace {
 constexpr int64_t k2dBytes = 10485760;
 constexpr int64_t kMBytes = 8192LL * 544;
 constexpr uint32_t kRegisterSelector = 0x12;
+constexpr int32_t kLiveArea = 0;
+// Every received line starts with the probe's line header, not with echo:
+// the fan begins that many samples in.
+constexpr float kLineHeaderSamples = 8.0f;
+// What the post-processor writes back per frame: the header, the B lines
+// (twice with colour: the overlay compares against the second copy) and the
+// colour lines.
+int32_t WriteBackBytes(const HBcFePara& fe, bool colour) {
+  return 32 + fe.BLineCount * 512 * (colour ? 2 : 1) + (colour ? fe.CLineCount * 512 : 0);
+}
 }  // namespace
 
 HImagingStarter& HImagingStarter::Instance() {
@@ -56,6 +71,7 @@ void HImagingStarter::MakeCineMemories() {
     R->lineRange = HLineRange{0, DSC_MAX_LINES - 1, 0.0f, static_cast<float>(DSC_MAX_LINES - 1)};
   }
   m_blockDisplay.assign(static_cast<size_t>(k2dBytes), 0);
+  d.frameSize = WriteBackBytes(HFeImgParam::GetInstance().m_Bc, false);
   d.kind = CINE_KIND_2D;
   d.index = static_cast<uint8_t>(area);
   d.block = m_blockDisplay.data();
@@ -109,6 +125,7 @@ void HImagingStarter::Stop() {
   if (!m_started) return;
   Freeze();
   HVirtualMachine::GetInstance().Stop();
+  HImgDisplayRenderer::GetInstance()->SetTarget(static_cast<HImgDisplayTarget*>(nullptr));
   HFeParamCalc::DeleteInstance();
   HUsbProbeMng::DestroyInstance();
   HRealDevice::Install(nullptr);
@@ -127,12 +144,105 @@ bool HImagingStarter::SetScanMode(int32_t code, bool ecg) {
   HFeImgParam& fe = HFeImgParam::GetInstance();
   fe.m_Pw.ReadDotCount = 256;
   fe.m_M.ReadLineCount = 16;
-  HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
-  if (cine) {
-    cine->Reset();
-    cine->SetFrameSize(32 + (fe.m_Bc.BLineCount + (g_bModeC ? fe.m_Bc.CLineCount : 0)) * 512);
+  {
+    HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+    if (cine) {
+      cine->Reset();
+      cine->SetFrameSize(32 + (fe.m_Bc.BLineCount + (g_bModeC ? fe.m_Bc.CLineCount : 0)) * 512);
+    }
+  }
+  if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kLiveArea)) {
+    // Until the display modes switch colour on and off, area 0 shows colour
+    // exactly in the colour modes.
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    R->colourOn = g_bModeC;
+  }
+  {
+    // The display cine keeps what the live post-processor writes back in
+    // this mode; a record of another size would not be kept.
+    HCineMemoryAccess display(CINE_KIND_2D, kLiveArea);
+    if (display) {
+      display->Reset();
+      display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
+    }
   }
   return HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 1, static_cast<uint32_t>(code));
+}
+
+bool HImagingStarter::GoLive(HImgDisplayTarget* target, const HViewRect& rect) {
+  if (!m_started) return false;
+  if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kLiveArea)) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    R->imageRect = rect;
+  }
+  HImgDisplayRenderer::GetInstance()->SetTarget(target);
+  ApplyProbeGeometry();
+  if (!SetScanMode(0)) return false;
+  Unfreeze();
+  return true;
+}
+
+void HImagingStarter::ApplyProbeGeometry() {
+  HFeParamCalc* calc = HFeParamCalc::GetInstance();
+  if (!calc || m_podPackage.empty()) return;
+  const FeParaInfo& info = GetFeParaInfo();
+  const HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
+  HDscParamFacade& f = *HDscParamFacade::GetInstance();
+  const int32_t a = kLiveArea;
+  const uint8_t type = PodGetProbeType();
+  // A convex face bulges into the picture: its edges sit on the top row, so
+  // the picture holds the arc's depth above the display depth.
+  const bool convex = type == 1;
+  const float arc = convex ? info.B_ArcDepth : 0.0f;
+  const float pixel = (calc->DisplayDepthMm() + arc) / static_cast<float>(DSC_HEIGHT);
+  const int32_t lines = fe.BLineCount;
+  f.SetPixelSize(a, pixel);
+  f.SetScale(a, pixel);
+  f.SetBLineCount(a, static_cast<int16_t>(lines));
+  f.SetCLineCount(a, static_cast<int16_t>(fe.CLineCount));
+  f.SetBSampleCount(a, std::min<int32_t>(info.BUploadPointNum > 0 ? info.BUploadPointNum : fe.BDotInRect, DSC_LINE_PITCH));
+  f.SetCSampleCount(a, static_cast<int16_t>(fe.CDotInRect));
+  f.SetBSampleSpacing(a, info.B_SampleSpacing);
+  // Until the front end has worked out its colour sampling, a colour line
+  // covers the depth of a B line.
+  const float colourSpacing = info.C_SampleSpacing > 0 ? info.C_SampleSpacing
+                              : fe.CDotInRect > 0 ? info.B_SampleSpacing * static_cast<float>(fe.BDotInRect) / fe.CDotInRect
+                                                  : 0.0f;
+  f.SetCSampleSpacing(a, colourSpacing);
+  const float header = kLineHeaderSamples * info.B_SampleSpacing;
+  if (type == 0) {
+    // Linear: the lines are spread evenly over the array, in display pixels.
+    const float width = PodGetSpan() / pixel;
+    f.SetBGeometry(a, 1);
+    f.SetCGeometry(a, 1);
+    f.SetBStartDepth(a, header);
+    f.SetFaceOffset(a, 0.0f);
+    f.SetBWidth(a, width);
+    f.SetCWidth(a, width);
+  } else {
+    // Sectors: the lines fan out evenly over the span from the apex, which
+    // lies at the centre of curvature (convex) or on the face (phased).
+    const float span = convex ? PodGetTotalAngle() : PodGetSpan();
+    const float apex = convex ? PodGetRadiusMm() : 0.0f;
+    // Convex: the header's samples lie just inside the face, left out by a
+    // start circle round the apex through the face; phased: the apex moves
+    // up by them.
+    const float toFirstSample = convex ? apex - header : 0.0f;
+    const float radii[3] = {toFirstSample, toFirstSample, 0.0f};
+    const float pitch = lines > 1 ? span / static_cast<float>(lines - 1) : 0.0f;
+    const float pitches[3] = {pitch, pitch, 0.0f};
+    f.SetBGeometry(a, convex ? 0 : 2);
+    f.SetCGeometry(a, convex ? 0 : 2);
+    f.SetBStartDepth(a, header);
+    f.SetFaceOffset(a, convex ? arc - header : 0.0f);
+    f.SetStartCircleShift(a, convex ? toFirstSample : 0.0f);
+    f.SetRadius(a, apex);
+    f.SetRadii(a, radii);
+    f.SetLinePitch(a, pitches);
+    f.SetBHalfSpan(a, span);
+    f.SetCHalfSpan(a, span);
+  }
+  HDscCoefCtrl::GetInstance()->UpdateArea(a);
 }
 
 void HImagingStarter::Unfreeze() {

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
+
 class HUsbTransport;
 class HImgFactoryImp;
+class HImgDisplayTarget;
 
 class HImagingStarter {
  public:
@@ -23,6 +26,13 @@ class HImagingStarter {
   bool SetScanMode(int32_t code, bool ecg = false);
   void Unfreeze();
   void Freeze();
+  // Live B on the screen: the pictures go into target (not owned; null
+  // shows them nowhere) inside rect, area 0's scan conversion follows the
+  // opened probe, and the probe scans.
+  bool GoLive(HImgDisplayTarget* target, const HViewRect& rect);
+  // Area 0's scan-conversion inputs from the opened probe and the display
+  // depth, and its tables brought up to date.
+  void ApplyProbeGeometry();
   // The frames the engine's 2-D cine memory of image 0 was given so far.
   int32_t FramesStored2d();
   HImgFactoryImp* Factory() const { return m_factory; }

@@ -52,6 +52,14 @@ int32_t HDscCoefTable::GetBuildState() { return g_buildState.load(); }
 void HDscCoefTable::SetBuildState(int32_t state) { g_buildState.store(state); }
 
 bool HDscCoefTable::Build(int32_t kind, int32_t lineCount, float steerAngle, int32_t isColour, int32_t area) {
+  const DscAreaParam& p = HDscCoefParam::GetInstance()->Area(area);
+  const float spacing = isColour ? p.m_CSampleSpacing : p.m_BSampleSpacing;
+  if (kind >= 0 && kind <= 2 && !(p.m_PixelSize > 0 && spacing > 0)) {
+    // Until the front end has measured its samples there is no fan to map:
+    // the table is left empty rather than filled from divisions by zero.
+    Begin(isColour != 0);
+    return true;
+  }
   switch (kind) {
     case 0: return BuildSector(lineCount, steerAngle, isColour, area, false);
     case 2: return BuildSector(lineCount, steerAngle, isColour, area, true);

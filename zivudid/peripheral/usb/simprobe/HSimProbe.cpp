@@ -140,8 +140,14 @@ int32_t HSimProbe::ControlIn(intptr_t device, uint8_t request, uint16_t value, u
         break;
       }
       case 64:
-        answer[0] = m_config.probeId;
-        n = 1;
+        if (m_config.probeCode) {
+          answer[0] = static_cast<uint8_t>(m_config.probeCode & 0xFF);
+          answer[1] = static_cast<uint8_t>((m_config.probeCode >> 8) & 0x7F);
+          n = 2;
+        } else {
+          answer[0] = m_config.probeId;
+          n = 1;
+        }
         break;
       case 65:
         answer[0] = m_config.fpgaVariant;

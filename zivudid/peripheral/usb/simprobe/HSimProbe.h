@@ -22,6 +22,8 @@ struct HSimProbeConfig {
   int32_t bFramePeriodUs = 33333;
   int32_t mLinePeriodUs = 1000;  // 16 lines a block
   uint8_t probeId = 5;           // answered to the probe-code request
+  // Probes past the one-byte ids answer a two-byte model code instead.
+  uint16_t probeCode = 0;
   uint8_t fpgaVariant = 1;
   // The frame counter starts here (near its 25-bit wrap by default).
   uint32_t counterStart = 0x1FFFFFF - 64;

@@ -12,3 +12,7 @@ find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 hal_test(test_scanconvert DIR zivudid/application/UltraSys/Image/postproc LIBS hal_ultrasys_image)
 target_include_directories(test_scanconvert SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
 target_link_libraries(test_scanconvert PRIVATE opencv_core opencv_imgproc)
+# The live picture of each generated probe on the image area, against its
+# golden picture and the phantom's geometry.
+hal_test(test_livepicture DIR zivudid/application/UltraSys/Image/live LIBS hal_ultrasys_image hal_probesim LABELS imaging)
+add_dependencies(test_livepicture halcyra_probe_data)

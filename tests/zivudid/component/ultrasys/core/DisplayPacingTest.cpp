@@ -82,4 +82,65 @@ TEST_F(DisplayRendererTest, DrawsNothingWhenDisabledAndStaysInTheFrame) {
   EXPECT_EQ(renderer->RenderedCount(), before + 1);
 }
 
+// A frame with a lock of its own: it lends a window of its pixels and is
+// told what changed; a frame that cannot be had now is left alone.
+class LendingFrame : public HImgDisplayTarget {
+ public:
+  LendingFrame(std::vector<uint32_t>& pixels, int32_t width, int32_t height)
+      : m_pixels(pixels), m_width(width), m_height(height) {}
+  int32_t Width() const override { return m_width; }
+  int32_t Height() const override { return m_height; }
+  uint32_t* Lock(const HViewRect& rect, int32_t* pitch) override {
+    locked.push_back(rect);
+    if (refuse) return nullptr;
+    EXPECT_FALSE(held) << "locked twice";
+    held = true;
+    *pitch = m_width;
+    return m_pixels.data() + static_cast<size_t>(rect.top) * m_width + rect.left;
+  }
+  void Unlock(const HViewRect& rect) override {
+    EXPECT_TRUE(held) << "unlocked without a lock";
+    held = false;
+    unlocked.push_back(rect);
+  }
+  std::vector<HViewRect> locked, unlocked;
+  bool refuse = false;
+  bool held = false;
+
+ private:
+  std::vector<uint32_t>& m_pixels;
+  int32_t m_width, m_height;
+};
+
+TEST_F(DisplayRendererTest, ALendingFrameIsLockedForTheDrawnRectangleOnly) {
+  LendingFrame lending(frame, kWidth, kHeight);
+  renderer->SetTarget(&lending);
+  const HViewRect past{1000, 600, 1800, 1080};
+  renderer->Render(picture.data(), HViewRect{}, past, palette.data(), 800, false, false, 1.0f, false, false);
+  const HViewRect cut{1000, 600, kWidth, kHeight};
+  EXPECT_EQ(lending.locked, std::vector<HViewRect>{cut});
+  EXPECT_EQ(lending.unlocked, std::vector<HViewRect>{cut});
+  EXPECT_FALSE(lending.held);
+  EXPECT_EQ(At(1000, 600), Source(0, 0));
+  EXPECT_EQ(At(1367, 767), Source(367, 167));
+  EXPECT_EQ(At(999, 600), 0xDEADu);
+
+  // Refused: nothing is drawn or counted, and no unlock follows.
+  lending.refuse = true;
+  frame.assign(frame.size(), 0xDEAD);
+  const int64_t before = renderer->RenderedCount();
+  renderer->Render(picture.data(), HViewRect{}, HViewRect{0, 0, 800, 480}, palette.data(), 800, false, false, 1.0f,
+                   false, false);
+  EXPECT_EQ(lending.unlocked.size(), 1u);
+  EXPECT_EQ(At(0, 0), 0xDEADu);
+  EXPECT_EQ(renderer->RenderedCount(), before);
+
+  // Taken away: the renderer no longer reaches it.
+  renderer->SetTarget(static_cast<HImgDisplayTarget*>(nullptr));
+  lending.refuse = false;
+  renderer->Render(picture.data(), HViewRect{}, HViewRect{0, 0, 800, 480}, palette.data(), 800, false, false, 1.0f,
+                   false, false);
+  EXPECT_EQ(lending.locked.size(), 2u);
+}
+
 }  // namespace

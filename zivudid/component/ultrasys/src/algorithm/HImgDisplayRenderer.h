@@ -9,13 +9,30 @@
 #include "pal/HLock.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
+// The frame the pictures go into. The renderer runs on the 2-D thread while
+// the screen is composed on another one, so the owner lends its pixels for
+// one rectangle at a time under its own lock and learns what changed.
+class HImgDisplayTarget {
+ public:
+  virtual ~HImgDisplayTarget() = default;
+  virtual int32_t Width() const = 0;
+  virtual int32_t Height() const = 0;
+  // The pixel at the rectangle's top left, with the row pitch in pixels;
+  // null when the frame cannot be had now (then Unlock is not called).
+  virtual uint32_t* Lock(const HViewRect& rect, int32_t* pitch) = 0;
+  virtual void Unlock(const HViewRect& rect) = 0;
+};
+
 class HImgDisplayRenderer {
  public:
   static HImgDisplayRenderer* GetInstance();
 
   // The frame drawn into (width x height pixels, rows of width); null draws
-  // nothing.
+  // nothing. The caller keeps the pixels alive until it sets another.
   void SetTarget(uint32_t* pixels, int32_t width, int32_t height);
+  // A frame with a lock of its own (not owned); null draws nothing. Once
+  // this returns, no picture is being drawn into the previous target.
+  void SetTarget(HImgDisplayTarget* target);
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   bool IsEnabled() const { return m_enabled; }
 
@@ -29,11 +46,25 @@ class HImgDisplayRenderer {
   int64_t RenderedCount() const { return m_rendered; }
 
  private:
+  // Plain memory lent by a caller that needs no lock of its own.
+  class MemoryTarget : public HImgDisplayTarget {
+   public:
+    int32_t Width() const override { return width; }
+    int32_t Height() const override { return height; }
+    uint32_t* Lock(const HViewRect& rect, int32_t* pitch) override {
+      *pitch = width;
+      return pixels + static_cast<size_t>(rect.top) * width + rect.left;
+    }
+    void Unlock(const HViewRect&) override {}
+    uint32_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+  };
+
   HImgDisplayRenderer() = default;
   HOperationSystem::HLock m_lock;
-  uint32_t* m_pixels = nullptr;
-  int32_t m_width = 0;
-  int32_t m_height = 0;
+  MemoryTarget m_memory;
+  HImgDisplayTarget* m_target = nullptr;
   std::atomic<bool> m_enabled{true};
   std::atomic<int64_t> m_rendered{0};
 };

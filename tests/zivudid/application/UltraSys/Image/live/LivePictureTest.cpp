@@ -1,0 +1,268 @@
+// The live picture end to end: the simulated probe scans its phantom, the
+// engine converts the frames through the tables made for the opened probe,
+// and the display renderer draws them into the image area. The probe sends
+// the same frames again and again, so the picture does not depend on which
+// frame was the last one drawn. HALCYRA_UPDATE_GOLDEN writes the pictures
+// anew.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/AppMailQueue.h"
+#include "support/GoldenFrame.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace {
+
+// A safety net only: the waits end as soon as their pictures are there.
+constexpr std::chrono::milliseconds kPatience{30000};
+
+// The image area alone, as the screen's main layer would hold it.
+class ImageArea : public HImgDisplayTarget {
+ public:
+  int32_t Width() const override { return DSC_WIDTH; }
+  int32_t Height() const override { return DSC_HEIGHT; }
+  uint32_t* Lock(const HViewRect& rect, int32_t* pitch) override {
+    m_lock.lock();
+    *pitch = DSC_WIDTH;
+    return m_pixels.data() + static_cast<size_t>(rect.top) * DSC_WIDTH + rect.left;
+  }
+  void Unlock(const HViewRect&) override {
+    ++m_pictures;
+    m_lock.unlock();
+    m_drawn.notify_all();
+  }
+  // Waits for n more pictures and answers the last one.
+  std::vector<uint32_t> Next(int32_t n) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    const int64_t want = m_pictures + n;
+    if (!m_drawn.wait_for(lock, kPatience, [&] { return m_pictures >= want; })) return {};
+    return m_pixels;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_drawn;
+  int64_t m_pictures = 0;
+  std::vector<uint32_t> m_pixels = std::vector<uint32_t>(DSC_PIXELS, 0);
+};
+
+struct ProbeCase {
+  uint8_t id;
+  uint16_t code;  // the model code a probe past the one-byte ids answers
+  const char* name;
+};
+
+class LivePicture : public ::testing::TestWithParam<ProbeCase> {
+ protected:
+  void SetUp() override {
+    // The build's drive tree holds the generated probes' data.
+    previousRoot = HHostPath::Root();
+    HHostPath::SetRoot(std::string(HALCYRA_BINARY_DIR) + "/root");
+    ReleasePodStore();
+    HBaseImgParam::ResetForTests();
+    HFeImgParam::GetInstance().ResetForTests();
+    HBeImgParam::GetInstance()->Clear();
+    HDscCoefParam::GetInstance()->Reset();
+    HDscCoefCtrl::GetInstance()->ResetArea(0);
+    GetFeParaInfo().Reset();
+    HSimProbeConfig config;
+    config.bFramePeriodUs = 5000;
+    config.probeId = GetParam().id;
+    config.probeCode = GetParam().code;
+    config.repeatFrames = true;
+    sim = std::make_unique<HSimProbe>(config, HOperationSystem::GetMonotonicClock());
+    ASSERT_TRUE(HImagingStarter::Instance().Start(sim.get()));
+    ASSERT_FALSE(HImagingStarter::Instance().PodPackage().empty()) << "no probe data for probe " << int{config.probeId} << " code " << GetFeParaInfo().ProbeCode;
+  }
+  void TearDown() override {
+    HImagingStarter::Instance().Stop();
+    ClearAllModes();
+    GetFeParaInfo().Reset();
+    ReleasePodStore();
+    HHostPath::SetRoot(previousRoot);
+  }
+  static std::string Golden(const std::string& name) {
+    return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/live/golden/" + name + ".png";
+  }
+  static uint8_t Gray(uint32_t pixel) { return static_cast<uint8_t>(pixel & 0xFF); }
+  // Mean gray of the picture inside a box.
+  static double Mean(const std::vector<uint32_t>& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    double sum = 0;
+    int64_t n = 0;
+    for (int32_t y = std::max(y0, 0); y < std::min(y1, DSC_HEIGHT); ++y)
+      for (int32_t x = std::max(x0, 0); x < std::min(x1, DSC_WIDTH); ++x, ++n) sum += Gray(p[static_cast<size_t>(y) * DSC_WIDTH + x]);
+    return n ? sum / static_cast<double>(n) : 0.0;
+  }
+  // Rows searched for targets: clear of the sector probes' apex, where every
+  // line meets, and of the last rows.
+  static constexpr int32_t kFirstRow = 24;
+  static constexpr int32_t kLastRow = DSC_HEIGHT - 8;
+  // Rows of the bright spots straight down the middle column, top first.
+  static std::vector<int32_t> PointRows(const std::vector<uint32_t>& p) {
+    std::vector<int32_t> rows;
+    for (int32_t y = kFirstRow; y < kLastRow; ++y) {
+      // A target stands well above the speckle a few rows around it.
+      // A target is small: the speckle beside it on its row stays darker
+      // (a vessel wall would not).
+      const double v = Mean(p, 398, y, 402, y + 1);
+      if (v > Mean(p, 370, y, 380, y + 1) + 50 && v > Mean(p, 420, y, 430, y + 1) + 50 &&
+          v >= Mean(p, 398, y - 1, 402, y) && v > Mean(p, 398, y + 1, 402, y + 2) &&
+          (rows.empty() || y - rows.back() > 8))
+        rows.push_back(y);
+    }
+    return rows;
+  }
+  // Where a phantom depth straight down the middle lands: the front end's
+  // sample spacing turns the probe's samples (after each line's header)
+  // into millimetres below the face, whose centre a convex probe puts its
+  // arc's depth down the picture.
+  static double RowOfDepth(double mm, bool convex) {
+    const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(0);
+    const double face = convex ? GetFeParaInfo().B_ArcDepth : 0.0;
+    return (face + mm / HSimPhantom::kSampleMm * a.m_BSampleSpacing) / a.m_PixelSize;
+  }
+
+  // Mean gray of the pixels the area's table fills from around one line
+  // and one phantom depth.
+  static double MeanAround(const std::vector<uint32_t>& p, double line, double mm) {
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    int64_t n = 0;
+    for (int32_t c : r->bLineCounts[0]) n += c;
+    const double sample = HSimPhantom::kHeaderBytes + mm / HSimPhantom::kSampleMm;
+    double sum = 0;
+    int64_t hits = 0;
+    for (int64_t i = 0; i < n; ++i) {
+      const DscCoefEntry& e = r->bTables[0][static_cast<size_t>(i)];
+      if (std::abs(e.line - line) <= 4 && std::abs(e.sample - sample) <= 6) {
+        sum += Gray(p[static_cast<size_t>(e.dst)]);
+        ++hits;
+      }
+    }
+    return hits ? sum / static_cast<double>(hits) : -1.0;
+  }
+
+  std::string previousRoot;
+  AppMailQueue app;
+  std::unique_ptr<HSimProbe> sim;
+  ImageArea area;
+};
+
+TEST_P(LivePicture, ShowsThePhantomAtItsDepthsAndMatchesItsGolden) {
+  ASSERT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  const std::vector<uint32_t> picture = area.Next(4);
+  HImagingStarter::Instance().Freeze();
+  ASSERT_FALSE(picture.empty()) << "no live picture came";
+
+  // Every point target inside the picture is there, within two rows.
+  const std::vector<int32_t> rows = PointRows(picture);
+  std::vector<int32_t> expected;
+  for (int32_t k = 1; k <= 10; ++k) {
+    const double row = RowOfDepth(10.0 * k, GetParam().id == 33);
+    if (row >= kFirstRow && row < kLastRow) expected.push_back(static_cast<int32_t>(row + 0.5));
+  }
+  ASSERT_GE(expected.size(), 2u);
+  ASSERT_EQ(rows.size(), expected.size()) << ::testing::PrintToString(rows) << " " << ::testing::PrintToString(expected);
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_NEAR(rows[i], expected[i], 2) << "target " << i + 1;
+
+  // The cyst (8 mm left of the middle, 45 mm down) is dark against the
+  // tissue at the same depth on the other side, wherever it lies in range.
+  const double cystLine = (HSimPhantom::kLines - 1) / 2.0 - 8.0 / HSimPhantom::kPitchMm;
+  const double tissueLine = (HSimPhantom::kLines - 1) / 2.0 + 8.0 / HSimPhantom::kPitchMm;
+  const double cyst = MeanAround(picture, cystLine, 45.0);
+  if (GetParam().id != 5) {
+    ASSERT_GE(cyst, 0.0) << "the cyst is in range";
+  }
+  if (cyst >= 0) {
+    EXPECT_LT(cyst, 30.0);
+    EXPECT_GT(MeanAround(picture, tissueLine, 45.0), cyst + 50.0);
+  }
+
+  ExpectGoldenFrame(Golden(GetParam().name), picture, DSC_WIDTH, DSC_HEIGHT);
+}
+
+using LiveColour = LivePicture;
+
+// B with colour: the frames the live post-processor writes back, colour
+// lines and all, are kept in the display cine.
+TEST_P(LiveColour, KeepsTheColourWriteBacks) {
+  ASSERT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  HImagingStarter::Instance().Freeze();
+  ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(8));
+  HImagingStarter::Instance().Unfreeze();
+  ASSERT_FALSE(area.Next(4).empty()) << "no live picture came";
+  HImagingStarter::Instance().Freeze();
+
+  const HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
+  const size_t colourAt = 32 + 2 * static_cast<size_t>(fe.BLineCount) * 512;
+  std::vector<uint8_t> record(colourAt + static_cast<size_t>(fe.CLineCount) * 512);
+  {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    ASSERT_TRUE(cine);
+    ASSERT_GT(cine->GetFrameCount(), 0) << "colour write-backs were dropped";
+    ASSERT_TRUE(cine->ReadFrame(record.data(), static_cast<int32_t>(record.size()), -1));
+  }
+  // The probe's colour lines never fall silent (a noise floor at least).
+  EXPECT_TRUE(std::any_of(record.begin() + static_cast<std::ptrdiff_t>(colourAt), record.end(), [](uint8_t v) { return v != 0; }))
+      << "the colour lines are in the kept record";
+}
+
+using LiveDepthStep = LivePicture;
+
+TEST_P(LiveDepthStep, MovesTheTargetsByTheDepthRatio) {
+  ASSERT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  const std::vector<int32_t> before = PointRows(area.Next(4));
+  HFeParamCalc* calc = HFeParamCalc::GetInstance();
+  const float depthBefore = calc->DisplayDepthMm();
+  const float spacingBefore = GetFeParaInfo().B_SampleSpacing;
+  calc->SetDepth(GetFeParaInfo().DisplayH_Level + 3);
+  HImagingStarter::Instance().ApplyProbeGeometry();
+  const std::vector<int32_t> after = PointRows(area.Next(4));
+  HImagingStarter::Instance().Freeze();
+  const float depthAfter = calc->DisplayDepthMm();
+  ASSERT_GT(depthAfter, depthBefore);
+  // The probe samples as before; each sample now covers less of the picture.
+  const double ratio = depthBefore / depthAfter * GetFeParaInfo().B_SampleSpacing / spacingBefore;
+  // Every target seen before is seen again where the step puts it (the
+  // deeper picture may show more bright structure than the targets).
+  ASSERT_GE(before.size(), 3u);
+  for (size_t i = 0; i < before.size(); ++i) {
+    const double want = before[i] * ratio;
+    if (want >= kLastRow - 2) break;
+    const bool seen = std::any_of(after.begin(), after.end(), [&](int32_t row) { return std::abs(row - want) <= 2.0; });
+    EXPECT_TRUE(seen) << "target " << i + 1 << " at " << before[i] << " expected near " << want << " in "
+                      << ::testing::PrintToString(after);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
+                         ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"},
+                                           ProbeCase{115, 7350, "phased"}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Convex, LiveColour, ::testing::Values(ProbeCase{33, 0, "convex"}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Phased, LiveDepthStep, ::testing::Values(ProbeCase{115, 7350, "phased"}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The image side's setters of the scan-conversion inputs: a new value is
+// stored and marks the area for its next update, the same value leaves the
+// area alone, and an area whose samples are not measured yet gets an empty
+// table rather than one made from divisions by zero.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+
+namespace {
+
+class DscParamFacadeTest : public DscFixture {
+ protected:
+  static DscAreaParam& Area(int32_t a) { return HDscCoefParam::GetInstance()->Area(a); }
+  static HDscParamFacade& Facade() { return *HDscParamFacade::GetInstance(); }
+};
+
+TEST_F(DscParamFacadeTest, ANewValueIsStoredAndMarksItsAreaOnly) {
+  const float triple[3] = {40.0f, 38.5f, 0.0f};
+  struct Case {
+    std::string name;
+    std::function<void(int32_t)> set;
+    std::function<bool(const DscAreaParam&)> stored;
+  };
+  const std::vector<Case> cases = {
+      {"geometry", [](int32_t a) { Facade().SetBGeometry(a, 2); }, [](const DscAreaParam& p) { return p.m_BGeometry == 2; }},
+      {"radius", [](int32_t a) { Facade().SetRadius(a, 40.0f); },
+       [](const DscAreaParam& p) { return p.m_BRadius == 40.0f && p.m_CRadius == 40.0f; }},
+      {"half span", [](int32_t a) { Facade().SetBHalfSpan(a, 1.5f); }, [](const DscAreaParam& p) { return p.m_BHalfSpan == 0.75f; }},
+      {"line count", [](int32_t a) { Facade().SetBLineCount(a, 128); }, [](const DscAreaParam& p) { return p.m_BLineCount == 128; }},
+      {"spacing", [](int32_t a) { Facade().SetBSampleSpacing(a, 0.154f); },
+       [](const DscAreaParam& p) { return p.m_BSampleSpacing == 0.154f; }},
+      {"pixel size", [](int32_t a) { Facade().SetPixelSize(a, 0.15f); }, [](const DscAreaParam& p) { return p.m_PixelSize == 0.15f; }},
+      {"radii", [&](int32_t a) { Facade().SetRadii(a, triple); }, [](const DscAreaParam& p) { return p.m_Radii[1] == 38.5f; }},
+      {"samples", [](int32_t a) { Facade().SetBSampleCount(a, 248); },
+       [](const DscAreaParam&) { return HBeImgParam::GetInstance()->GetRecord(3)->bSamplesPerLine == 248; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAll();
+    c.set(3);
+    EXPECT_TRUE(c.stored(Area(3)));
+    EXPECT_EQ(Area(3).m_bChanged, 1);
+    EXPECT_EQ(Area(3).m_bDirty, 1);
+    EXPECT_EQ(Area(2).m_bChanged, 0) << "another area";
+  }
+}
+
+TEST_F(DscParamFacadeTest, TheSameValueAgainLeavesTheAreaAlone) {
+  Facade().SetBHalfSpan(0, 1.2f);
+  Facade().SetPixelSize(0, 0.15f);
+  Facade().SetBLineCount(0, 200);
+  Facade().SetBSampleCount(0, 300);
+  Area(0).m_bChanged = 0;
+  Facade().SetBHalfSpan(0, 1.2f);
+  Facade().SetPixelSize(0, 0.15f);
+  Facade().SetBLineCount(0, 200);
+  Facade().SetBSampleCount(0, 300);
+  EXPECT_EQ(Area(0).m_bChanged, 0);
+  // A float that moves by less than its own rounding is the same value.
+  Facade().SetBHalfSpan(0, 1.2f + 1e-8f);
+  EXPECT_EQ(Area(0).m_bChanged, 0);
+  // Exactly compared lengths change on any step.
+  Facade().SetPixelSize(0, 0.15f + 1e-7f);
+  EXPECT_EQ(Area(0).m_bChanged, 1);
+}
+
+TEST_F(DscParamFacadeTest, AnAreaWithoutMeasuredSamplesGetsAnEmptyTable) {
+  for (DscProbe probe : {DscProbe::Convex, DscProbe::Linear, DscProbe::Phased}) {
+    SCOPED_TRACE(static_cast<int>(probe));
+    ResetAll();
+    DscFan::Of(probe).Apply(0);
+    HDscCoefCtrl::GetInstance()->UpdateArea(0);
+    int64_t before = 0;
+    for (int32_t c : Record()->bLineCounts[0]) before += c;
+    ASSERT_GT(before, 0);
+    // The front end has not measured its samples yet.
+    Facade().SetBSampleSpacing(0, 0.0f);
+    HDscCoefCtrl::GetInstance()->ResetArea(0);
+    HDscCoefCtrl::GetInstance()->UpdateArea(0);
+    int64_t after = 0;
+    for (int32_t c : Record()->bLineCounts[0]) after += c;
+    EXPECT_EQ(after, 0) << "no stale table stays published";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "zivudid/application/UltraSys/Image/HScreenImageTarget.h"
+
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+
+namespace {
+HRect ToScreenRect(const HViewRect& r) { return HRect(r.left, r.top, r.right, r.bottom); }
+}  // namespace
+
+int32_t HScreenImageTarget::Width() const {
+  HDisplayDevice* d = GetDisplayDevice(0);
+  return d && d->IsInited() ? d->GetWidth() : 0;
+}
+
+int32_t HScreenImageTarget::Height() const {
+  HDisplayDevice* d = GetDisplayDevice(0);
+  return d && d->IsInited() ? d->GetHeight() : 0;
+}
+
+uint32_t* HScreenImageTarget::Lock(const HViewRect& rect, int32_t* pitch) {
+  HDisplayDevice* d = GetDisplayDevice(0);
+  if (!d || !d->IsInited() || MainLayerHandle() == SURFACE_HANDLE_NULL) return nullptr;
+  const HRect r = ToScreenRect(rect);
+  uint32_t* pixels = nullptr;
+  if (!d->LockSurface(MainLayerHandle(), &pixels, pitch, &r, 0)) return nullptr;
+  return pixels;
+}
+
+void HScreenImageTarget::Unlock(const HViewRect& rect) {
+  HDisplayDevice* d = GetDisplayDevice(0);
+  if (!d) return;
+  const HRect r = ToScreenRect(rect);
+  if (d->UnlockSurface(MainLayerHandle(), &r)) d->SetChanged();
+}
