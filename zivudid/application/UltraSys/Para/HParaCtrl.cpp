@@ -7,6 +7,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HFeExamMode.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParaDepGraph.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
@@ -63,6 +64,7 @@ HParaCtrl::~HParaCtrl() = default;
 void HParaCtrl::MakeParameters() {
   // The scan-mode code (0..20) that the batching and the front end follow.
   m_scanMode = new HScanModePara(this);
+  m_examMode = new HFeExamMode(this);
   new HBScanPara(this);
   // The Zivudid display group; so far it holds the tissue switch.
   auto* zivudidDisplay = new HObject(this, kZivudidDisplayGroupId);
