@@ -1,14 +1,18 @@
-// Scan modes asked for through the scan-mode parameter reach the simulated
-// probe: M lines and PW records arrive at the rates the front end set, on
-// the probe's fake clock.
+// The parameters against the front end on the simulated probe: a depth step
+// is one batch at the front-end holders and one rewrite of the probe; scan
+// modes asked for through the scan-mode parameter bring M lines and PW
+// records at the rates the front end set, on the probe's fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "support/SimUsbProbeSession.h"
+#include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -20,30 +24,16 @@
 
 namespace {
 
-class ScanModeLiveTest : public PodFixture, public SimUsbProbeSession {
+class LiveParaTest : public FeProbeFixture {
  protected:
-  ScanModeLiveTest() : SimUsbProbeSession(HSimProbeConfig{}) {}
   void SetUp() override {
-    PodFixture::SetUp();
-    ASSERT_TRUE(opened);
-    WriteProbe("LV-5", Linear(), true);
-    ASSERT_FALSE(SelectProbePodSet(5, 0, 0).empty());
-    GetFeRegImage().Clear();
-    GetFeParaInfo().Reset();
-    calc = HFeParamCalc::GetInstance();
-    ASSERT_NE(calc, nullptr);
-    GetFeParaInfo().DisplayH_Level = 5;
-    calc->RunProbeComputations();
-    calc->EndParaChange();
+    FeProbeFixture::SetUp();
     ctrl = std::make_unique<HParaCtrl>(nullptr);
   }
   void TearDown() override {
     ctrl.reset();
     ClearAllModes();
-    HFeParamCalc::DeleteInstance();
-    GetFeParaInfo().Reset();
-    GetFeRegImage().Clear();
-    PodFixture::TearDown();
+    FeProbeFixture::TearDown();
   }
   // The display mode's flag, the code through the parameter, then the scan
   // start that the cine table gives after a reconfiguration.
@@ -81,12 +71,56 @@ class ScanModeLiveTest : public PodFixture, public SimUsbProbeSession {
     return blocks;
   }
 
-  HFeParamCalc* calc = nullptr;
   std::unique_ptr<HParaCtrl> ctrl;
   HObject sender{nullptr, HObject::AutoId{}};
 };
 
-TEST_F(ScanModeLiveTest, MLinesComeAtTheLinePeriodOfTheFrontEndsSequence) {
+// The holder manager with a log of the batch mails it gets.
+class LoggedHolderManager : public HFeHolderManager {
+ public:
+  LoggedHolderManager() : HFeHolderManager(nullptr) {}
+  void OnMail(HMessage& record) override {
+    for (int32_t m : {HolderMail::kBatchOpen, HolderMail::kBatchOpened, HolderMail::kBatchClose, HolderMail::kBatchClosed})
+      if (record.mailId == m) batchMails.push_back(m);
+    HFeHolderManager::OnMail(record);
+  }
+  std::vector<int32_t> batchMails;
+};
+
+class BcImage : public HFeParaReceiver {
+ public:
+  void ReceiveFeParameter(const HFeParaRecord& record) override {
+    mails.push_back(record.mailId);
+    if (record.mailId == HolderMail::kPendingBlock) pending = *reinterpret_cast<const HFePendingList*>(record.data);
+  }
+  int64_t Count(int32_t mail) const { return std::count(mails.begin(), mails.end(), mail); }
+  std::vector<int32_t> mails;
+  HFePendingList pending;
+};
+
+TEST_F(LiveParaTest, ADepthStepIsOneBatchAtTheHoldersAndOneRewriteOfTheProbe) {
+  LoggedHolderManager holders;
+  BcImage image;
+  HFeParaTransmitterManager::Instance().Channel(kFeChannelBC).AddImage(&image);
+  sim.TakeWriteLog();
+  sender.SendMail(3565, 24343, ParaOp::kStepUpBy, 2);
+  EXPECT_EQ(info.DisplayH_Level, 2);
+  EXPECT_EQ(holders.batchMails, (std::vector<int32_t>{HolderMail::kBatchOpen, HolderMail::kBatchOpened,
+                                                      HolderMail::kBatchClose, HolderMail::kBatchClosed}));
+  int32_t imageWrites = 0;
+  for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) imageWrites += w.address == 0x00000 ? 1 : 0;
+  EXPECT_EQ(imageWrites, 1) << "the register image goes out once";
+  EXPECT_EQ(image.Count(HolderMail::kPendingBlock), 1);
+  EXPECT_EQ(image.Count(HolderMail::kBatchOpened), 1);
+  EXPECT_EQ(image.Count(HolderMail::kBatchClosed), 1);
+  EXPECT_LE(image.Count(2061), 1) << "post-processing blocks at most once a batch";
+  ASSERT_FALSE(image.pending.empty());
+  EXPECT_EQ(image.pending[0].mailId, 1900);
+  EXPECT_EQ(image.pending[0].data, 2);
+  HFeParaTransmitterManager::DeleteInstance();
+}
+
+TEST_F(LiveParaTest, MLinesComeAtTheLinePeriodOfTheFrontEndsSequence) {
   ScanIn(1, SetModeM);
   EXPECT_EQ(sim.Register(1), 1u);
   EXPECT_EQ(GetFeParaInfo().CurScanMode, 1);
@@ -98,7 +132,7 @@ TEST_F(ScanModeLiveTest, MLinesComeAtTheLinePeriodOfTheFrontEndsSequence) {
   EXPECT_NEAR(blocks, ms * 1000 / (16 * periodUs), 1);
 }
 
-TEST_F(ScanModeLiveTest, PwRecordsComeAtThePulseRateWithBFramesBeside) {
+TEST_F(LiveParaTest, PwRecordsComeAtThePulseRateWithBFramesBeside) {
   // The front end interleaves no B with PW yet: the probe keeps the B
   // frame period of the last sequence and pulses PW at its own rate.
   ScanIn(7, SetModePw);
