@@ -1,6 +1,7 @@
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 
@@ -64,6 +65,11 @@ void HAPower::Apply() { HFeParamFacade::SetAcousticPower(m_value); }
 
 HTSI::HTSI(HObject* parent) : HDataParameter(parent, 3581) { Configure(24356, 1902, 3, 0, 1, true, 0); }
 void HTSI::Apply() { HFeParamFacade::SetTSI(m_value); }
+const HParamToStr& HTSI::UToStr() {
+  static const char* const kNames[] = {"General", "Muscle", "Fat", "Fluid"};
+  static const HStrArrayToStr converter(4, kNames);
+  return converter;
+}
 
 HBTHI::HBTHI(HObject* parent) : HBoolParameter(parent, 3634) { Configure(24429, 1965, false); }
 

@@ -22,10 +22,14 @@ class HAPower : public HDataParameter {
   void Apply() override;
 };
 
+class HParamToStr;
+
 class HTSI : public HDataParameter {
  public:
   explicit HTSI(HObject* parent);
   void Apply() override;
+  // The translated name of each tissue setting; one shared converter.
+  static const HParamToStr& UToStr();
 };
 
 // Published only: the B transmit frequency reads it.

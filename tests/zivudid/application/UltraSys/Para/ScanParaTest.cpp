@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ParaTestSupport.h"
@@ -17,6 +18,7 @@
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefTable.h"
+#include "zivudid/framework/arch/HParamToStr.h"
 
 namespace {
 
@@ -294,6 +296,11 @@ TEST(BScanPara, MembersReachTheFrontEndWithTheirLimits) {
   EXPECT_EQ(HFeParamFacade::GetBPointFirst(), 300);
   EXPECT_EQ(HFeParamFacade::GetBPointLast(), 10);
   EXPECT_FALSE(HFeParamFacade::GetTHIHighFrameRateOff());
+  // The tissue settings' names, and none outside them.
+  for (const auto& [value, text] : {std::pair<intptr_t, std::string>{0, "General"}, {3, "Fluid"}, {4, ""}}) {
+    std::unique_ptr<char[]> name(HTSI::UToStr().Convert(value));
+    EXPECT_EQ(std::string(name.get()), text) << value;
+  }
   // The point range's reset is the full line.
   sender.SendMail(3657, 24431, ParaOp::kReset, 0);
   EXPECT_EQ(HFeParamFacade::GetBPointLast(), 479);
