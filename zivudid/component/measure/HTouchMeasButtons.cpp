@@ -243,12 +243,15 @@ void HTouchMeasSpreadButton::OnLButtonUp(HMessage& mail) {
     StartTouchMeasure(m_ids[static_cast<size_t>(m_current)]);
 }
 
-void HTouchMeasSpreadButton::OpenList() {
-  PlaceMeasContainer(this, m_container);
-  m_container->ShowPageOf(m_current);
-  m_container->SetVisibleFlag(true);
-  m_container->Show();
+// The list at the page of an item, that item highlighted.
+void OpenMeasList(HWidget* button, HTouchMeasSpreadContainer* list, int32_t index) {
+  PlaceMeasContainer(button, list);
+  list->ShowPageOf(index);
+  list->SetVisibleFlag(true);
+  list->Show();
 }
+
+void HTouchMeasSpreadButton::OpenList() { OpenMeasList(this, m_container, m_current); }
 
 HTouchMeasTraceButton::HTouchMeasTraceButton(HObject* parent, int32_t x, int32_t y, const int32_t* ids,
                                              int32_t count, int32_t funcId)
@@ -259,13 +262,6 @@ HTouchMeasTraceButton::HTouchMeasTraceButton(HObject* parent, int32_t x, int32_t
     m_container->AddChild(ids[i], i, funcId, false);
   }
   SetShowArrow(true);
-}
-
-void HTouchMeasTraceButton::Open(int32_t index) {
-  PlaceMeasContainer(this, m_container);
-  m_container->ShowPageOf(index);
-  m_container->SetVisibleFlag(true);
-  m_container->Show();
 }
 
 void HTouchMeasTraceButton::OnMail(HMessage& record) {
@@ -281,7 +277,7 @@ void HTouchMeasTraceButton::OnMail(HMessage& record) {
   if (!ids) return;
   const auto at = std::find(m_ids.begin(), m_ids.end(), ids[0]);
   if (at != m_ids.end()) {
-    Open(static_cast<int32_t>(at - m_ids.begin()));
+    OpenMeasList(this, m_container, static_cast<int32_t>(at - m_ids.begin()));
   } else if (m_container->IsOpen()) {
     m_container->SetVisibleFlag(false);
     m_container->Hide();

@@ -98,6 +98,7 @@ class HTouchMeasTraceContainer : public HTouchMeasSpreadContainer {
 
 // Below the button, or above it when it would reach the bottom of the pad.
 void PlaceMeasContainer(HWidget* button, HWidget* container);
+void OpenMeasList(HWidget* button, HTouchMeasSpreadContainer* list, int32_t index);
 
 class HTouchMeasSpreadButton : public HMeasCmdButton {
  public:
@@ -130,7 +131,6 @@ class HTouchMeasTraceButton : public HMeasCmdButton {
   HTouchMeasSpreadContainer* GetContainer() const { return m_container; }
 
  private:
-  void Open(int32_t index);
   std::vector<int32_t> m_ids;
   HTouchMeasSpreadContainer* m_container;  // a sibling
 };
