@@ -1,5 +1,8 @@
 #include "src/kernel/HInputQueues.h"
 
+#include <array>
+#include <string>
+
 #include "src/kernel/HObject.h"
 
 namespace {
@@ -8,6 +11,18 @@ template <typename T>
 HQueue<T>& Queue(int which) {
   static HQueue<T> queues[2] = {HQueue<T>(INPUT_QUEUE_CAPACITY), HQueue<T>(INPUT_QUEUE_CAPACITY)};
   return queues[which];
+}
+
+// Copies of posted texts. A slot is reused only after as many later texts
+// as both UI queues together can hold, so a record still waiting in a queue
+// always points at its own text.
+const char* KeepUiText(const char* text) {
+  static std::array<std::string, 2 * INPUT_QUEUE_CAPACITY> ring;
+  static size_t next = 0;
+  std::string& slot = ring[next];
+  next = (next + 1) % ring.size();
+  slot = text;
+  return slot.c_str();
 }
 
 }  // namespace
@@ -19,11 +34,14 @@ HQueue<HMessage>& KernelMailQueue() {
 
 bool PopMail(HMessage& record) { return KernelMailQueue().Pop(record); }
 
-void PostUiInput(int32_t itemId, int32_t action, int32_t value) {
+void PostUiInput(int32_t itemId, int32_t action, intptr_t value) {
   Queue<HStandardUi>(0).Push(HStandardUi{itemId, action, value});
 }
-void PostUiInput2(int32_t itemId, int32_t action, int32_t value) {
+void PostUiInput2(int32_t itemId, int32_t action, intptr_t value) {
   Queue<HStandardUi>(1).Push(HStandardUi{itemId, action, value});
+}
+void PostUiInputText(int32_t itemId, int32_t action, const char* text) {
+  PostUiInput(itemId, action, text ? reinterpret_cast<intptr_t>(KeepUiText(text)) : 0);
 }
 bool PopUiInput(HStandardUi& record) { return Queue<HStandardUi>(0).Pop(record); }
 bool PopUiInput2(HStandardUi& record) { return Queue<HStandardUi>(1).Pop(record); }

@@ -10,7 +10,8 @@
 struct HStandardUi {
   int32_t itemId = 0;
   int32_t action = 0;
-  int32_t value = 0;
+  // A number, or for a text value the address of the text: pointer-sized.
+  intptr_t value = 0;
 };
 
 enum HUiAction : int32_t {
@@ -34,8 +35,12 @@ constexpr int32_t INPUT_QUEUE_CAPACITY = 512;
 HQueue<HMessage>& KernelMailQueue();
 bool PopMail(HMessage& record);
 
-void PostUiInput(int32_t itemId, int32_t action, int32_t value);
-void PostUiInput2(int32_t itemId, int32_t action, int32_t value);
+void PostUiInput(int32_t itemId, int32_t action, intptr_t value);
+void PostUiInput2(int32_t itemId, int32_t action, intptr_t value);
+// Posts a text as the value: the record carries the address of a copy that
+// outlives the record in the queue, so the poster may go away meanwhile.
+// A null text posts 0.
+void PostUiInputText(int32_t itemId, int32_t action, const char* text);
 bool PopUiInput(HStandardUi& record);
 bool PopUiInput2(HStandardUi& record);
 // The oldest record of UI input queue 2, left in place; false when empty.

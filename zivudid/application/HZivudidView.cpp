@@ -7,6 +7,7 @@
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "zivudid/application/Gui/HWlanUi.h"
 #include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
+#include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/HPowerSwitch.h"
@@ -130,6 +131,7 @@ void HZivudidView::CreateLayers() {
   // The touch panels live on the system layer, so they come after it.
   SetTouchPanelMaker(TOUCH_MEAS_PANEL_ID, &MakeMeasPanel);
   SetTouchPanelMaker(TOUCH_BODYMARK_PANEL_ID, &MakeBodyMarkPanel);
+  SetTouchPanelMaker(TOUCH_IMG_PARAM_PANEL_ID, &MakeImgParamTouchPanel);
   if (!FindObjectById(TOUCH_MANAGER_OBJECT_ID)) m_touchKeyboardManager = new HTouchManager(this);
   m_backButton = new HButton(this, VIEW_BACK_BUTTON_ID, 1301, 2, 32, 32);
   m_backButton->SetIcon("GoBack", 0, 0, HButton::kStates);

@@ -107,7 +107,9 @@ TEST_F(UISetup, TwoPassesGiveColoursFromTheBuiltInValuesAndTheShippedFile) {
     second.insert(ui.GetDelegate(kind));
   }
   EXPECT_EQ(second.size(), 81u);
-  for (int32_t kind : {0, 1, 66, 74, 81, 112, 117}) EXPECT_EQ(ui.GetDelegate(kind), nullptr) << kind;
+  for (int32_t kind : {0, 1, 66, 74, 81, 92, 117}) EXPECT_EQ(ui.GetDelegate(kind), nullptr) << kind;
+  // The touch screen adds the touch pads' look.
+  for (int32_t kind : {82, 91, 98, 105, 112}) EXPECT_NE(ui.GetDelegate(kind), nullptr) << kind;
   std::unique_ptr<HWidget> w(ui.CreateWidget(26, 1, nullptr, 0, 0, 0, 20, 20, nullptr));
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->GetKind(), 26);

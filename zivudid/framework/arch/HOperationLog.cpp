@@ -150,7 +150,7 @@ void HOperationLog::AppendValue(const HStandardUi& record) {
       }
       return;
     default:
-      if (record.action == UI_INC_DEC || record.action == UI_SET_VALUE) AppendFormat("\t%+d", record.value);
+      if (record.action == UI_INC_DEC || record.action == UI_SET_VALUE) AppendFormat("\t%+d", static_cast<int32_t>(record.value));
   }
 }
 

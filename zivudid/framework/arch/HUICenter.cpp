@@ -288,7 +288,7 @@ bool HUICenter::TranslateInput(const HStandardUi& input, HMessage& record) {
   bool action = input.action == UI_CLICK || input.action == UI_INC_DEC || input.action == UI_SET_VALUE;
   if (link != 4 && link != 5 && kindTakesProbeKeys && action && item.id != 0xb010 && item.id != 0xb025 &&
       (IsProbeKeyItem(item.id) || item.id == 0x9002)) {
-    g_probeKey = {item.id, input.value, static_cast<int16_t>(input.action)};
+    g_probeKey = {item.id, static_cast<int32_t>(input.value), static_cast<int16_t>(input.action)};
     record = HMessage(nullptr, kWirelessProbeId, 660, 87, reinterpret_cast<intptr_t>(&g_probeKey));
     return true;
   }
@@ -296,7 +296,7 @@ bool HUICenter::TranslateInput(const HStandardUi& input, HMessage& record) {
   return true;
 }
 
-void HUICenter::BuildItemMail(int32_t action, int32_t value, const HFuncItem& item, HMessage& record) {
+void HUICenter::BuildItemMail(int32_t action, intptr_t value, const HFuncItem& item, HMessage& record) {
   record = HMessage(nullptr, item.receiver, 0, 0, 0);
   const bool setValue = action == UI_SET_VALUE || action == 6;
   switch (item.kind) {

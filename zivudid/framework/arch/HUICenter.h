@@ -144,7 +144,7 @@ class HUICenter : public HObject, public HUiCenterBase {
   bool PopUiInput(HMessage& record) override;
   bool PopUiInput2(HMessage& record) override;
   bool TranslateInput(const HStandardUi& input, HMessage& record);
-  static void BuildItemMail(int32_t action, int32_t value, const HFuncItem& item, HMessage& record);
+  static void BuildItemMail(int32_t action, intptr_t value, const HFuncItem& item, HMessage& record);
   bool IsHelpMode() const { return m_helpMode != 0; }
   void PublishItemStates();
 

@@ -10,6 +10,7 @@
 #include "zivudid/framework/widgets/HCalendar.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HTouchPadUIDel.h"
 
 namespace {
 
@@ -206,6 +207,7 @@ HAbstractUIDelegate* CreateToolkitUIDelegate(int32_t kind) {
     case 28: return new HItemUIDel;
     default:
       if (kind >= 29 && kind <= 37) return new HMenuElementUIDel(kind);
+      if (IsTouchPadKind(kind)) return new HTouchPadUIDel(kind);
       return new HWidgetUIDelegate(kind);
   }
 }

@@ -171,6 +171,18 @@ void HExamModeButton::OnLButtonUp(HMessage& mail) {
   HButton::OnLButtonUp(mail);
 }
 
+HCommentTouchPadButton::HCommentTouchPadButton(HObject* parent, int32_t x, int32_t y, int32_t funcId)
+    : HTouchPadButton(parent, -1, x, y, TOUCHPAD_COMMENT_WIDTH, TOUCHPAD_COMMENT_HEIGHT), m_funcId(funcId) {
+  SetFontGroup("TouchPadButtonComment");
+}
+
+void HCommentTouchPadButton::OnLButtonUp(HMessage& mail) {
+  // The record is handled after the click reaches the parent, which may
+  // close the page with this button: the text travels as a copy.
+  if (IsPressed()) PostUiInputText(m_funcId, UI_SET_VALUE, GetText());
+  HButton::OnLButtonUp(mail);
+}
+
 // ---------------------------------------------------------------- helpers
 
 void SetTouchPadTitleFont(HWidget* widget) {

@@ -9,6 +9,13 @@
 
 class HPainter;
 
+// The corner marker a button's look draws.
+enum HTouchPadMarker : int32_t {
+  TOUCHPAD_MARKER_NONE = 0,
+  TOUCHPAD_MARKER_RIGHT = 1,  // opens a column beside it
+  TOUCHPAD_MARKER_DOWN = 2,   // opens a list of options
+};
+
 // Mails and ids of the touch-pad family.
 constexpr int32_t TOUCHPAD_FEEDBACK_ID = 885;
 constexpr int32_t TOUCHPAD_MAIL_FEEDBACK = 0x5816;
@@ -23,6 +30,8 @@ constexpr int32_t TOUCHPAD_BUTTON_WIDTH = 146;
 constexpr int32_t TOUCHPAD_BUTTON_HEIGHT = 76;
 constexpr int32_t TOUCHPAD_BOTTOM_HEIGHT = 56;
 constexpr int32_t TOUCHPAD_PAGING_HEIGHT = 58;
+constexpr int32_t TOUCHPAD_COMMENT_WIDTH = 150;
+constexpr int32_t TOUCHPAD_COMMENT_HEIGHT = 66;
 
 struct HFuncItemState;
 
@@ -42,6 +51,9 @@ class HTouchPadButton : public HButtonWithPtn {
   // Tells the acknowledgement receiver of a press; nothing while disabled.
   virtual intptr_t PressFeedback();
   bool IsHighlighted() const { return m_padHighlight; }
+  virtual HTouchPadMarker GetMarker() const { return TOUCHPAD_MARKER_NONE; }
+  // A done mark in the top-left corner.
+  virtual bool IsCheckMarked() const { return false; }
 
  private:
   bool m_padHighlight = false;
@@ -109,6 +121,19 @@ class HExamModeButton : public HTouchPadButton {
 
  private:
   int32_t m_examMode = 0;
+};
+
+// A ready-made comment text: a touch hands the text to the function's
+// receiver, which inserts it as a comment.
+class HCommentTouchPadButton : public HTouchPadButton {
+ public:
+  HCommentTouchPadButton(HObject* parent, int32_t x, int32_t y, int32_t funcId);
+  const char* GetClassName() const override { return "HCommentTouchPadButton"; }
+  void OnLButtonUp(HMessage& mail) override;
+  int32_t GetFuncId() const { return m_funcId; }
+
+ private:
+  int32_t m_funcId;
 };
 
 void SetTouchPadTitleFont(HWidget* widget);

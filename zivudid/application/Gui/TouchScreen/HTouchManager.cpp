@@ -3,10 +3,12 @@
 #include <array>
 
 #include "zivudid/application/Gui/HGuiObjectIds.h"
+#include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchSettingsFile.h"
 #include "zivudid/application/HProjectOption.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
@@ -18,6 +20,7 @@ constexpr uint16_t kPanelStatusLocked = 0x0400;
 
 HTouchPanelMaker g_bodyMarkMaker = nullptr;
 HTouchPanelMaker g_measMaker = nullptr;
+HTouchPanelMaker g_imgParamMaker = nullptr;
 
 HWidget* MakePanel(HTouchPanelMaker maker, HObject* layer, int32_t id, int32_t x, int32_t y) {
   HWidget* panel = maker ? maker(layer, id, x, y) : nullptr;
@@ -32,6 +35,7 @@ HWidget* MakePanel(HTouchPanelMaker maker, HObject* layer, int32_t id, int32_t x
 void SetTouchPanelMaker(int32_t panelId, HTouchPanelMaker maker) {
   if (panelId == TOUCH_BODYMARK_PANEL_ID) g_bodyMarkMaker = maker;
   if (panelId == TOUCH_MEAS_PANEL_ID) g_measMaker = maker;
+  if (panelId == TOUCH_IMG_PARAM_PANEL_ID) g_imgParamMaker = maker;
 }
 
 // ----------------------------------------------------------------- switch
@@ -83,8 +87,14 @@ HTouchManager::HTouchManager(HObject* parent) : HObject(parent, TOUCH_MANAGER_OB
   m_bodyMarkPanel = MakePanel(g_bodyMarkMaker, layer, TOUCH_BODYMARK_PANEL_ID, Layout("BODYMARK_PANEL_X"),
                               Layout("BODYMARK_PANEL_Y") + 40);
   m_measPanel = MakePanel(g_measMaker, layer, TOUCH_MEAS_PANEL_ID, Layout("MEAS_PANEL_X"), Layout("MEAS_PANEL_Y"));
+  m_imgParamPanel = MakePanel(g_imgParamMaker, layer, TOUCH_IMG_PARAM_PANEL_ID, (kScreenWidth - 800) / 2, 24);
   m_switchButton = new HTouchKBButton(view, TOUCH_SWITCH_BUTTON_ID, 1320, 738, 48, 40);
   m_switchButton->Show();
+  if (m_imgParamPanel) {
+    m_touchPadSwitch = new HTouchPadSwitchButton(view, 0, 1268, 738, 48, 30);
+    m_touchPadSwitch->SetText(Translate("Pad"));
+    m_touchPadSwitch->Show();
+  }
   m_keyboardEnabled = m_switchButton->IsEnabledState();
 }
 
@@ -92,6 +102,7 @@ HTouchManager::~HTouchManager() {
   delete m_tgcPanel;
   delete m_bodyMarkPanel;
   delete m_measPanel;
+  delete m_imgParamPanel;
 }
 
 bool HTouchManager::PanelLocked() {
@@ -137,6 +148,9 @@ void HTouchManager::OnMail(HMessage& record) {
       return;
     case TOUCH_MAIL_MEAS_PANEL:
       ForwardToPanel(m_measPanel, record);
+      return;
+    case TOUCH_MAIL_IMG_PARAM_PANEL:
+      ForwardToPanel(m_imgParamPanel, record);
       return;
     case TOUCH_MAIL_KEYBOARD_ALLOWED:
       m_keyboardEnabled = record.param != 0;

@@ -42,6 +42,8 @@ enum HTouchMails : int32_t {
 using HTouchPanelMaker = HWidget* (*)(HObject* parent, int32_t id, int32_t x, int32_t y);
 void SetTouchPanelMaker(int32_t panelId, HTouchPanelMaker maker);
 
+// The image touch pad is made by a maker as well (23895); the maker also
+// places a small switch beside the keyboard's that opens and closes it.
 // The switch at the bottom-right corner: a touch toggles it and writes the
 // state to its one-byte file; the mouse does not toggle it.
 class HTouchKBButton : public HButton {
@@ -75,6 +77,7 @@ class HTouchManager : public HObject {
   HTGCDialog* GetTgcPanel() const { return m_tgcPanel; }
   HWidget* GetBodyMarkPanel() const { return m_bodyMarkPanel; }
   HWidget* GetMeasPanel() const { return m_measPanel; }
+  HWidget* GetImgParamPanel() const { return m_imgParamPanel; }
   HTouchKBButton* GetSwitchButton() const { return m_switchButton; }
   bool IsKeyboardEnabled() const { return m_keyboardEnabled; }
 
@@ -87,6 +90,8 @@ class HTouchManager : public HObject {
   HTGCDialog* m_tgcPanel = nullptr;      // owned
   HWidget* m_bodyMarkPanel = nullptr;    // owned
   HWidget* m_measPanel = nullptr;        // owned
+  HWidget* m_imgParamPanel = nullptr;    // owned
   bool m_keyboardEnabled = false;
   HTouchKBButton* m_switchButton = nullptr;  // a child of the main view
+  HButton* m_touchPadSwitch = nullptr;       // a child of the main view
 };

@@ -4,6 +4,7 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HUIManager.h"
+#include "zivudid/framework/widgets/HTouchPadUIDel.h"
 
 bool HTouchButtonUIDel::IsLit(HWidget* widget) {
   auto* key = dynamic_cast<HTouchButton*>(widget);
@@ -29,4 +30,7 @@ HWidget* HTouchKeyBoardBuilderUIDel::Create(HGraphObject* parent, int32_t id, in
 void RegisterTouchDelegates(HUIManager& ui) {
   ui.RegisterDelegate(61, new HTouchButtonUIDel);
   ui.RegisterDelegate(62, new HTouchKeyBoardBuilderUIDel);
+  // The touch pads' buttons and pop-ups, which the touch panels show.
+  for (int32_t kind = 82; kind <= 112; ++kind)
+    if (IsTouchPadKind(kind)) ui.RegisterDelegate(kind, new HTouchPadUIDel(kind));
 }

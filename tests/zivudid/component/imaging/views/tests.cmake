@@ -1,2 +1,7 @@
-# The imaging screen's views that follow imaging changes.
-hal_test(test_imgviews DIR zivudid/component/imaging/views LIBS hal_imgviews LABELS imaging)
+# The imaging screen's views that follow imaging changes, and the touch
+# pages built from the imaging function library (on the widget tests'
+# headless desktop).
+hal_test(test_imgviews DIR zivudid/component/imaging/views LIBS hal_imgviews hal_widgets hal_commontool hal_arch hal_graphics
+         LABELS imaging)
+target_sources(test_imgviews PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
+target_include_directories(test_imgviews PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets)

@@ -1,0 +1,137 @@
+#include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
+
+#include <vector>
+
+#include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
+#include "zivudid/component/imaging/views/HImgParamTouchPadSpec.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HTouchPadGroups.h"
+
+namespace {
+constexpr int32_t kPadTitleHeight = 40;
+constexpr int32_t kImgTouchPage = 0;
+constexpr int32_t kNotifyReleased = 78;
+constexpr uint32_t kPageColour = 0x202428;
+// The measurement layer takes the measurement functions.
+constexpr int32_t kMeasLayerId = 2139, kMailMeasFunction = 26630;
+
+// A page turns the pad when its paging button is released.
+class HTouchPadPage : public HColorChangableWidget {
+ public:
+  HTouchPadPage(HImgParamTouchPanel* panel, int32_t y)
+      : HColorChangableWidget(panel, 0, 0, y, IMG_TOUCH_PAGE_WIDTH, IMG_TOUCH_PAGE_HEIGHT), m_panel(panel) {
+    SetBackColor(kPageColour);
+  }
+  void OnChildNotify(HChildMessage& record) override {
+    HColorChangableWidget::OnChildNotify(record);
+    if (record.mailId != kNotifyReleased) return;
+    if (record.senderId == IMG_TOUCH_NEXT_ID) m_panel->ShowPage(1);
+    if (record.senderId == IMG_TOUCH_PREV_ID) m_panel->ShowPage(0);
+  }
+
+ private:
+  HImgParamTouchPanel* m_panel;
+};
+
+void RegisterMeasFunctionItems() {
+  const struct {
+    int32_t id;
+    const char* name;
+  } functions[] = {
+      {TOUCH_MEAS_DISTANCE, "Distance"},          {TOUCH_MEAS_AREA, "Area"},
+      {TOUCH_MEAS_VOLUME, "Volume"},              {TOUCH_MEAS_VOLUME_LENGTH, "Length"},
+      {TOUCH_MEAS_VOLUME_WIDTH, "Width"},         {TOUCH_MEAS_VOLUME_HEIGHT, "Height"},
+      {TOUCH_MEAS_TRACE, "Trace"},                {TOUCH_MEAS_TRACE_AUTO, "Auto Trace"},
+      {TOUCH_MEAS_TRACE_MANUAL, "Manual Trace"},
+  };
+  std::vector<HFuncItem> items;
+  for (const auto& f : functions) {
+    if (GetFuncItemCatalog().Exists(f.id)) continue;
+    HFuncItem item;
+    // Flag 1: not switched on yet.
+    item.Set(f.id, 1, 0, kMeasLayerId, kMailMeasFunction, 0, f.id, 0, Translate(f.name), 1, "", 0);
+    items.push_back(item);
+  }
+  GetFuncItemCatalog().AddItems(items);
+}
+}  // namespace
+
+HWidget* MakeImgParamTouchPanel(HObject* parent, int32_t id, int32_t x, int32_t y) {
+  return new HImgParamTouchPanel(parent, id, x, y);
+}
+
+HImgParamTouchPanel::HImgParamTouchPanel(HObject* parent, int32_t id, int32_t x, int32_t y)
+    : HWidget(parent, id, 0, 0, IMG_TOUCH_PAGE_WIDTH, IMG_TOUCH_PAGE_HEIGHT + kPadTitleHeight) {
+  MoveTo(x, y);
+  SetBorder(3, 1);
+  m_title = MakeTouchPanelTitle(this, kPadTitleHeight, "Image Touch Pad");
+  RegisterImgTouchFunctionItems();
+  for (int32_t i = 0; i < 2; ++i) m_pages[i] = new HTouchPadPage(this, kPadTitleHeight);
+  std::vector<HTouchPresetInfo> cells = DefaultBTouchPage();
+  cells[4] = HTouchPresetInfo{TOUCH_EMPTY_FUNC_ID, TOUCH_CELL_PAGING, 0, 1, 1};
+  for (HImgParamTouchPadSpec& spec : BuildTouchPadPage(cells, kImgTouchPage, kImgTouchPage))
+    if (HWidget* button = spec.CreateButton(m_pages[0])) button->Show();
+  BuildMeasPage(m_pages[1]);
+  ShowPage(0);
+  Hide();
+}
+
+void HImgParamTouchPanel::BuildMeasPage(HWidget* page) {
+  RegisterMeasFunctionItems();
+  // Back to the imaging page from the same corner.
+  HImgParamTouchPadSpec back(HTouchPresetInfo{TOUCH_EMPTY_FUNC_ID, TOUCH_CELL_PAGING, 0, 1, 1});
+  back.Init(4, 0, 1);
+  back.CreateButton(page);
+  new HMeasCmdButton(page, 6, 10, TOUCH_MEAS_DISTANCE, false);
+  new HMeasCmdButton(page, 163, 10, TOUCH_MEAS_AREA, false);
+  const int32_t volume[] = {TOUCH_MEAS_VOLUME_LENGTH, TOUCH_MEAS_VOLUME_WIDTH, TOUCH_MEAS_VOLUME_HEIGHT};
+  new HTouchMeasSpreadButton(page, 320, 10, volume, 3, TOUCH_MEAS_VOLUME);
+  const int32_t trace[] = {TOUCH_MEAS_TRACE_AUTO, TOUCH_MEAS_TRACE_MANUAL};
+  new HTouchMeasTraceButton(page, 6, 110, trace, 2, TOUCH_MEAS_TRACE);
+}
+
+void HImgParamTouchPanel::ShowPage(int32_t index) {
+  m_shownPage = index == 1 ? 1 : 0;
+  for (int32_t i = 0; i < 2; ++i) {
+    m_pages[i]->SetVisibleFlag(i == m_shownPage);
+    if (i == m_shownPage)
+      m_pages[i]->Show();
+    else
+      m_pages[i]->Hide();
+  }
+}
+
+void HImgParamTouchPanel::ShowPanel() {
+  m_title->SetText(Translate("Image Touch Pad"));
+  SetVisibleFlag(true);
+  MoveToBack();  // the last sibling draws on top
+  Show();
+  m_shownPanel = true;
+}
+
+void HImgParamTouchPanel::HidePanel() {
+  SetVisibleFlag(false);
+  Hide();
+  m_shownPanel = false;
+}
+
+void HImgParamTouchPanel::OnMail(HMessage& record) {
+  if (record.mailId == TOUCH_MAIL_IMG_PARAM_PANEL) {
+    const bool show = record.param == 2 ? !m_shownPanel : record.param != 0;
+    if (show)
+      ShowPanel();
+    else
+      HidePanel();
+    return;
+  }
+  HWidget::OnMail(record);
+}
+
+void HTouchPadSwitchButton::OnClick(HMessage& mail) {
+  HButton::OnClick(mail);
+  SendMail(TOUCH_MANAGER_OBJECT_ID, TOUCH_MAIL_IMG_PARAM_PANEL, 2, 0);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The imaging touch pad: a floating touch panel with a page of parameter
+// buttons (steps, on/off, ranges, a group) built from the imaging function
+// library's touch page for B imaging, and a second page with the
+// measurement buttons. The touch manager makes it hidden and shows or hides
+// it by its mail; a small switch beside the keyboard switch lets the user
+// open and close it.
+#include <cstdint>
+
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HWidget.h"
+
+class HDialogTitle;
+
+enum HImgTouchPanelIds : int32_t {
+  TOUCH_IMG_PARAM_PANEL_ID = 1392,
+  // Parameter not 0: show; 0 hide; the switch sends 2 to turn it over.
+  TOUCH_MAIL_IMG_PARAM_PANEL = 23895,
+};
+constexpr int32_t IMG_TOUCH_PAGE_WIDTH = 800;
+constexpr int32_t IMG_TOUCH_PAGE_HEIGHT = 600;
+
+class HImgParamTouchPanel : public HWidget {
+ public:
+  HImgParamTouchPanel(HObject* parent, int32_t id, int32_t x, int32_t y);
+  const char* GetClassName() const override { return "HImgParamTouchPanel"; }
+  void OnMail(HMessage& record) override;
+  void ShowPanel();
+  void HidePanel();
+  bool IsPanelShown() const { return m_shownPanel; }
+  // The pages the buttons sit on: 0 imaging, 1 measurement.
+  HWidget* GetPage(int32_t index) const { return m_pages[index == 1 ? 1 : 0]; }
+  int32_t GetShownPage() const { return m_shownPage; }
+  void ShowPage(int32_t index);
+
+ private:
+  void BuildMeasPage(HWidget* page);
+  HDialogTitle* m_title;
+  HWidget* m_pages[2];
+  int32_t m_shownPage = 0;
+  bool m_shownPanel = false;
+};
+
+// Function ids of the measurement page.
+enum HTouchMeasFuncId : int32_t {
+  TOUCH_MEAS_DISTANCE = 47104,
+  TOUCH_MEAS_AREA = 47105,
+  TOUCH_MEAS_VOLUME = 47106,
+  TOUCH_MEAS_VOLUME_LENGTH = 47107,
+  TOUCH_MEAS_VOLUME_WIDTH = 47108,
+  TOUCH_MEAS_VOLUME_HEIGHT = 47109,
+  TOUCH_MEAS_TRACE = 47110,
+  TOUCH_MEAS_TRACE_AUTO = 47111,
+  TOUCH_MEAS_TRACE_MANUAL = 47112,
+};
+
+// The switch that opens and closes the pad.
+class HTouchPadSwitchButton : public HButton {
+ public:
+  using HButton::HButton;
+  const char* GetClassName() const override { return "HTouchPadSwitchButton"; }
+  void OnClick(HMessage& mail) override;
+};
+
+// The touch manager's maker of the panel.
+HWidget* MakeImgParamTouchPanel(HObject* parent, int32_t id, int32_t x, int32_t y);

@@ -1,0 +1,109 @@
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+
+#include "zivudid/framework/arch/HParamToStr.h"
+#include "zivudid/framework/arch/HUICenter.h"
+
+namespace {
+
+constexpr int32_t kItemReceiver = -20;
+
+// The parameters the imaging core has so far: object id, mail, announcement.
+struct ParamFunction {
+  int32_t funcId;
+  const char* name;
+  int32_t object, mail, announcement;
+  int32_t type;
+};
+constexpr ParamFunction kParamFunctions[] = {
+    {IMG_TOUCH_TSI, "TSI", 3581, 24356, 1902, TOUCH_CELL_CYCLE},
+    {IMG_TOUCH_DEPTH, "Depth", 3565, 24343, 1900, TOUCH_CELL_BOTH_SIDES},
+    {IMG_TOUCH_THI, "THI", 3634, 24429, 1965, TOUCH_CELL_ON_OFF},
+    {IMG_TOUCH_FREQUENCY, "Frequency", 3633, 24406, 1951, TOUCH_CELL_PROGRESS},
+    {IMG_TOUCH_ANGLE, "Angle", 3730, 24525, 2031, TOUCH_CELL_PROGRESS},
+};
+
+const HParamToStr* IntText() {
+  static const HIntToStr converter;
+  return &converter;
+}
+const HParamToStr* OnOffText() {
+  static const HBoolToStr converter("On", "Off");
+  return &converter;
+}
+
+void FillBPage(HMultiFuncLib& lib) {
+  for (const ParamFunction& f : kParamFunctions)
+    lib.AddTouchItem(0, std::make_unique<HTouchFuncItem>(f.funcId, f.type,
+                                                         f.type == TOUCH_CELL_ON_OFF ? OnOffText() : IntText(),
+                                                         kItemReceiver, true));
+  // Steps that are often taken together, folded into one cell.
+  auto group = std::make_unique<HTouchGroupFuncItem>("Image");
+  group->AddChild(std::make_unique<HTouchFuncItem>(IMG_TOUCH_TSI, TOUCH_CELL_CYCLE, IntText(), kItemReceiver, true));
+  group->AddChild(
+      std::make_unique<HTouchFuncItem>(IMG_TOUCH_THI, TOUCH_CELL_ON_OFF, OnOffText(), kItemReceiver, false));
+  lib.AddTouchItem(0, std::move(group));
+}
+
+}  // namespace
+
+HTouchFuncItem::HTouchFuncItem(int32_t id, int32_t kind, const HParamToStr* textOf, int32_t filter, bool position)
+    : type(kind),
+      sizeClass(kind == TOUCH_CELL_BOTH_SIDES ? 1 : 0),
+      funcId(id),
+      converter(textOf),
+      showPosition(kind == TOUCH_CELL_ON_OFF ? false : position),
+      senderFilter(filter) {}
+
+HTouchGroupFuncItem::HTouchGroupFuncItem(const char* groupName)
+    : HTouchFuncItem(TOUCH_GROUP_FUNC_ID, TOUCH_CELL_GROUP, nullptr, 0, true), name(groupName ? groupName : "") {}
+
+HMultiFuncLib& HMultiFuncLib::Instance() {
+  static HMultiFuncLib lib;
+  return lib;
+}
+
+HMultiFuncLib::HMultiFuncLib() { FillBPage(*this); }
+
+const HTouchFuncItem* HMultiFuncLib::FindTouchItem(int32_t funcId, int32_t page) const {
+  if (page < 0 || page >= MULTI_FUNC_PAGES) return nullptr;
+  for (const auto& item : m_touchLibs[page])
+    if (item->funcId == funcId) return item.get();
+  return nullptr;
+}
+
+void HMultiFuncLib::AddTouchItem(int32_t page, std::unique_ptr<HTouchFuncItem> item) {
+  if (page >= 0 && page < MULTI_FUNC_PAGES && item) m_touchLibs[page].push_back(std::move(item));
+}
+
+void HMultiFuncLib::ClearTouchItems(int32_t page) {
+  if (page >= 0 && page < MULTI_FUNC_PAGES) m_touchLibs[page].clear();
+}
+
+std::vector<HTouchPresetInfo> DefaultBTouchPage() {
+  std::vector<HTouchPresetInfo> cells(25);
+  auto put = [&](int32_t column, int32_t row, int32_t funcId, int32_t type, int32_t sizeClass = 0) {
+    cells[static_cast<size_t>(row * 5 + column)] = HTouchPresetInfo{funcId, type, sizeClass, 1, 1};
+  };
+  put(0, 0, IMG_TOUCH_TSI, TOUCH_CELL_CYCLE);
+  put(1, 0, IMG_TOUCH_DEPTH, TOUCH_CELL_BOTH_SIDES, 1);
+  put(2, 0, IMG_TOUCH_THI, TOUCH_CELL_ON_OFF);
+  put(3, 0, TOUCH_GROUP_FUNC_ID, TOUCH_CELL_GROUP);
+  put(0, 4, IMG_TOUCH_FREQUENCY, TOUCH_CELL_PROGRESS);
+  put(1, 4, IMG_TOUCH_ANGLE, TOUCH_CELL_PROGRESS);
+  put(2, 4, 0, TOUCH_CELL_EMPTY_BOTTOM);
+  // The rest stay empty cells, which make nothing.
+  for (HTouchPresetInfo& c : cells)
+    if (c.funcId == TOUCH_EMPTY_FUNC_ID) c.type = -1;
+  return cells;
+}
+
+void RegisterImgTouchFunctionItems() {
+  std::vector<HFuncItem> items;
+  for (const ParamFunction& f : kParamFunctions) {
+    if (GetFuncItemCatalog().Exists(f.funcId)) continue;
+    HFuncItem item;
+    item.Set(f.funcId, 0, 0, f.object, f.mail, f.announcement, 0, 0, f.name, 0, "", 0);
+    items.push_back(item);
+  }
+  GetFuncItemCatalog().AddItems(items);
+}
