@@ -1,5 +1,6 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 
+#include <cstdio>
 #include <new>
 
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
@@ -69,7 +70,10 @@ void HFeParamCalc::BeginParaChange() {
 
 void HFeParamCalc::EndParaChange() {
   if (--m_scanStopLevel < 0) {
+    // A close without its open is a caller's fault: it must not stop the
+    // next real bracket from reaching the probe.
     m_scanStopLevel = 0;
+    std::fprintf(stderr, "HFeParamCalc: unbalanced end of a parameter change ignored\n");
     return;
   }
   SetEndOfChangeFields();

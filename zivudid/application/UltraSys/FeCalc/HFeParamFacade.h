@@ -1,7 +1,8 @@
 #pragma once
 // The door through which the rest of the system reaches the front-end
 // computation. So far: the change bracket and the deferral of the table
-// updates, forwarded to the calculator, and the facade's two flags.
+// updates, forwarded to the calculator, the probe, slot and exam the front
+// end is set up for, its frozen state, and the facade's two flags.
 #include <cstdint>
 
 class HFeParamFacade {
@@ -10,6 +11,24 @@ class HFeParamFacade {
   static void EndParaChange();
   static void BeginDeferredUpdates();
   static void EndDeferredUpdates();
+
+  // Made with the imaging root: the calculator exists and the front end is
+  // held (one bracket level of its own) until the start-up probe is live.
+  static void InitParamBlock();
+  // Freezing opens a bracket level (scanning stops); a thaw only marks the
+  // state: the caller's closes restart the front end.
+  static void SetFrozen(bool frozen);
+  static bool IsFrozen() { return s_frozen; }
+  // Answers the slot's own value; the probes here have none (0).
+  static int32_t SetProbeSlot(int32_t slot);
+  static int32_t GetProbeSlot() { return s_slot; }
+  // The probe's block set is selected in the probe data store and its tables
+  // computed; the registers go out when the bracket closes. False when the
+  // store has no data for the probe.
+  static bool SetProbeAndExam(int32_t probeId, int32_t examCode);
+  // A probe change alone keeps the exam.
+  static bool SetProbe(int32_t probeId);
+  static int32_t GetExamMode() { return s_exam; }
   // While the wireless probe applies values it received, changes are not
   // echoed back to it.
   static void SetProbeSync(bool on) { s_probeSync = on; }
@@ -26,5 +45,8 @@ class HFeParamFacade {
 
  private:
   static inline bool s_probeSync = false;
+  static inline bool s_frozen = false;
+  static inline int32_t s_slot = 0;
+  static inline int32_t s_exam = 0;
   static inline float s_frequencies[kFrequencies] = {};
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
@@ -84,25 +85,19 @@ bool HImagingStarter::Start(HUsbTransport* transport) {
   HRealImgCmd::GetInstance().SelectBcPostProc();
   if (mng->BuildProbeList() > 0 && !mng->GetProbeList().empty())
     mng->SelectProbe(mng->GetProbeList().front().descriptor->GetNumber(), "", 1);
-  StartFrontEnd(mng->GetProbeId(false));
   return m_started;
 }
 
 void HImagingStarter::StartFrontEnd(int32_t probeId) {
-  // The opened probe is selected in the probe data store (no blocks for a
-  // probe the store does not know) and its tables computed. The calculator
-  // wakes the front-end chip as it is made; the end of this first set-up
-  // builds the scan sequence and writes the whole register image.
-  HFeParamCalc* calc = HFeParamCalc::GetInstance();
-  if (!calc) return;
-  m_podPackage.clear();
-  if (probeId >= 0) {
-    GetFeParaInfo().ProbeCode = probeId;
-    calc->SelectProbe(0);
-    m_podPackage = calc->CurPodDir();
-  }
-  if (!m_podPackage.empty()) calc->RunProbeComputations();
-  calc->EndParaChange();
+  // The calculator's first bracket level closes here, which writes the
+  // whole register image.
+  HFeParamFacade::SetProbeAndExam(probeId, 0);
+  HFeParamFacade::EndParaChange();
+}
+
+int32_t HImagingStarter::OpenedProbeId() const {
+  HUsbProbeMng* mng = HUsbProbeMng::Existing();
+  return mng && mng->IsOpened() ? mng->GetProbeId(false) : -1;
 }
 
 void HImagingStarter::Stop() {

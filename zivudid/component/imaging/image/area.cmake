@@ -1,0 +1,3 @@
+# The image model. So far the owner of the back-end image controllers and
+# the biopsy guide controller, in their least form.
+hal_library(hal_imgmodel DIRS zivudid/component/imaging/image DEPS hal_kernel)
