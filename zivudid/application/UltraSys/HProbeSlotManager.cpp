@@ -176,7 +176,8 @@ void HProbeSlotManager::SelectStartupProbe(Choice& out) {
   for (int32_t i = 0; i < kSlotCount; ++i)
     if (!IsProbeKnown(ids[static_cast<size_t>(i)])) ids[static_cast<size_t>(i)] = 0;
   int32_t slot = -1;
-  for (int32_t i = 0; slot < 0 && i < kSlotCount; ++i)
+  // Without a preset default a slotted probe wins over the store's first.
+  for (int32_t i = 0; preferred != 0 && slot < 0 && i < kSlotCount; ++i)
     if (ids[static_cast<size_t>(i)] == preferred) slot = i;
   for (int32_t i = 0; slot < 0 && i < kSlotCount; ++i)
     if (ids[static_cast<size_t>(i)] != 0) slot = i;

@@ -39,7 +39,9 @@ class HDispModeContext : public HObject {
  private:
   void Announce();
 
-  uint8_t m_frozen = 1;
+  // Live until told otherwise: start-up announces the live state without
+  // telling the context first.
+  uint8_t m_frozen = 0;
   int32_t m_layout = kSingleBLayout;
   int32_t m_prepares = 0;
   int32_t m_probeEvent = 0;
