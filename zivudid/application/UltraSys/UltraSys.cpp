@@ -110,7 +110,6 @@ UltraSys::~UltraSys() {
   HFeParamFacade::BeginParaChange();
   HFeParamFacade::SetFrozen(true);
   if (m_engine.stop) m_engine.stop();
-  SubscribeTick();
   UnsubscribeTick();
   GetFuncItemCatalog().RemoveItem(kFreezeFunction);
   if (chief) {
@@ -273,7 +272,8 @@ void UltraSys::SendFreezeState(int32_t data, std::initializer_list<int32_t> rece
   for (int32_t r : receivers) SendMail(r, kFreezeState, 0, data);
 }
 
-void UltraSys::SetFunction(int32_t id, bool enabled) { SendMail(kUiCenter, kFunctionEnable, enabled ? 1 : 0, id); }
+// The UI centre's parameter is the disabled bit.
+void UltraSys::SetFunction(int32_t id, bool enabled) { SendMail(kUiCenter, kFunctionEnable, enabled ? 0 : 1, id); }
 
 void UltraSys::UpdateFreezeFunctions(bool frozen) {
   int32_t item = kFreezeFunction;

@@ -60,6 +60,13 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
     for (const HMessage& m : TakePosted()) Mail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
   }
   static int32_t FrontEndLevel() { return HFeParamCalc::GetInstance()->ScanStopLevel(); }
+  // Whether the UI centre was last told to disable the item.
+  bool Disabled(int32_t item) const {
+    for (auto it = uiCenter.mails.rbegin(); it != uiCenter.mails.rend(); ++it)
+      if (it->mailId == 16419 && it->data == item) return it->param != 0;
+    ADD_FAILURE() << "item " << item << " never set";
+    return false;
+  }
 
   FakeExamLibrary exams;
   FakeSystemStore system;
@@ -106,12 +113,16 @@ TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced
   for (const MailLog* m : {&imageClock, &holders, &postTransmitter})
     EXPECT_EQ(m->DataOf(25252), (std::vector<intptr_t>{0, 1})) << "object " << m->GetObjectId();
   EXPECT_TRUE(root->GetDispModeContext()->IsFrozen());
+  EXPECT_TRUE(Disabled(53383));
+  EXPECT_FALSE(Disabled(53507)) << "the frozen-only functions";
 
   testing::internal::CaptureStderr();
   PressFreezeKey();
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "the key unfreezes a frozen system";
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(FrontEndLevel(), 0);
+  EXPECT_FALSE(Disabled(53383));
+  EXPECT_TRUE(Disabled(53507));
   PressFreezeKey();
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 1) << "and freezes a live one";
   sender.PublishMail(116, 0, 0);  // the broadcast freeze request, here to unfreeze
