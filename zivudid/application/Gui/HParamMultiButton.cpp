@@ -125,13 +125,13 @@ void HParamMultiButton::RefreshValue() {
 void HParamMultiButton::ShowValue(intptr_t value) {
   m_valueText.reset();
   if (m_functionId == kFuncTableIndex) {
-    const auto* table = reinterpret_cast<const HParamFloatTable*>(SendMail(kBScanParaId, kMailBScanTable, PQ_VALUE, 0));
+    const auto* depths = reinterpret_cast<const float*>(SendMail(kBScanParaId, kMailBScanTable, PQ_VALUE, 0));
     // An index outside the table shows nothing rather than a value read past it.
-    if (!table || !table->values || value < 0 || value >= table->count) {
+    if (!depths || value < 0 || value >= kParamDepthTableLevels) {
       RepaintWidget();
       return;
     }
-    value = static_cast<intptr_t>(table->values[value]);
+    value = static_cast<intptr_t>(depths[value]);
   } else if (UsesListValue(m_functionId)) {
     Query(PQ_LIST_VALUE, 1);
     value = Query(PQ_LIST_VALUE);

@@ -10,12 +10,9 @@
 
 class HParamToStr;
 
-// What the B-mode parameters answer to the table query of their key: the
-// values the key's index selects among, kept by the answering object.
-struct HParamFloatTable {
-  int32_t count = 0;
-  const float* values = nullptr;
-};
+// What the depth answers to the table query of a key: the address of its
+// depths, one float per level, kept by the depth itself.
+constexpr int32_t kParamDepthTableLevels = 30;
 
 // Operation codes of the parameter queries.
 enum HParamQuery : uint16_t {

@@ -8,15 +8,14 @@
 
 namespace {
 
-// The B-mode parameters' table of values.
+// The depth's table of one depth per level.
 class FakeBScan : public HObject {
  public:
-  explicit FakeBScan(HObject* parent) : HObject(parent, 3565) {}
+  explicit FakeBScan(HObject* parent) : HObject(parent, 3565) { values[kParamDepthTableLevels - 1] = 40.5f; }
   void OnMail(HMessage& r) override {
-    if (r.mailId == 24354) r.result = reinterpret_cast<intptr_t>(&table);
+    if (r.mailId == 24354) r.result = reinterpret_cast<intptr_t>(values);
   }
-  float values[3] = {10.5f, 20.5f, 30.5f};
-  HParamFloatTable table{3, values};
+  float values[kParamDepthTableLevels] = {10.5f, 20.5f, 30.5f};
 };
 
 HMessage TouchAt(int32_t x, int32_t y) { return HMessage(nullptr, 0, GM_TOUCH_DOWN, 0, PackData(y, x)); }
@@ -116,7 +115,7 @@ TEST_F(SoftKeyBarTest, TableIndexesOutsideTheTableShowNothing) {
   const struct {
     intptr_t index;
     const char* text;
-  } cases[] = {{1, "20"}, {2, "30"}, {3, nullptr}, {-1, nullptr}, {0, "10"}};
+  } cases[] = {{1, "20"}, {2, "30"}, {29, "40"}, {30, nullptr}, {-1, nullptr}, {0, "10"}};
   for (const auto& c : cases) {
     key->ShowValue(c.index);
     if (c.text)

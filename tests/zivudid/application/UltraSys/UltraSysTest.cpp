@@ -14,6 +14,7 @@
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -70,7 +71,7 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
 
   FakeExamLibrary exams;
   FakeSystemStore system;
-  MailLog imageClock{26}, holders{3783}, postTransmitter{3734}, uiCenter{9}, cinePlayer{3781};
+  MailLog imageClock{26}, uiCenter{9}, cinePlayer{3781};
   HObject sender;
   uint32_t probeStatus = 0x1234;
   int32_t stops = 0, runs = 0, refreshes = 0;
@@ -98,8 +99,8 @@ TEST_F(ImagingRoot, StartUpBringsTheSlottedProbeLiveWithTheFrontEndReleased) {
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(stops, 0);
   EXPECT_EQ(FrontEndLevel(), 0) << "every level opened before the start-up probe was closed";
-  for (const MailLog* m : {&imageClock, &holders, &postTransmitter})
-    EXPECT_EQ(m->DataOf(25252), std::vector<intptr_t>{0}) << "object " << m->GetObjectId();
+  EXPECT_EQ(imageClock.DataOf(25252), std::vector<intptr_t>{0});
+  EXPECT_TRUE(HFeHolderBase::IsOutputEnabled()) << "the front-end holders hand values on";
   EXPECT_FALSE(root->GetDispModeContext()->IsFrozen());
   EXPECT_GE(root->GetAdjustSwitch()->Refreshes(), 1);
 }
@@ -110,8 +111,8 @@ TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24972, 0, 1), 1) << "a second freeze changes nothing";
   EXPECT_EQ(stops, 1);
   EXPECT_EQ(FrontEndLevel(), 2);
-  for (const MailLog* m : {&imageClock, &holders, &postTransmitter})
-    EXPECT_EQ(m->DataOf(25252), (std::vector<intptr_t>{0, 1})) << "object " << m->GetObjectId();
+  EXPECT_EQ(imageClock.DataOf(25252), (std::vector<intptr_t>{0, 1}));
+  EXPECT_FALSE(HFeHolderBase::IsOutputEnabled());
   EXPECT_TRUE(root->GetDispModeContext()->IsFrozen());
   EXPECT_TRUE(Disabled(53383));
   EXPECT_FALSE(Disabled(53507)) << "the frozen-only functions";

@@ -82,6 +82,9 @@ void HFeParamCalc::EndParaChange() {
 
 void HFeParamCalc::ReconfigureAndDownload() {
   CalcScanSequence();
+  // The probe scans what the mode asks for from this sequence on (it is
+  // stopped while the register image goes out).
+  HFeCtrlParams::GetInstance().WriteScanCode(m_info->CurScanMode);
   HFeCtrlParams::GetInstance().WriteAll();
   // Scanning starts again here: the engineering tools' snapshot follows it.
   HMemSimIO::GetInstance().ClearParaInfo();

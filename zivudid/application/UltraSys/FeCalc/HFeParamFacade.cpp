@@ -2,6 +2,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 
 // The calculator is made on first use; when it cannot be made there is
 // nothing to bracket.
@@ -55,4 +56,28 @@ bool HFeParamFacade::SetProbeAndExam(int32_t probeId, int32_t examCode) {
 bool HFeParamFacade::SetProbe(int32_t probeId) {
   if (probeId == GetFeParaInfo().ProbeCode) return true;
   return SetProbeAndExam(probeId, s_exam);
+}
+
+void HFeParamFacade::SetScanMode(int32_t code) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetScanMode(code);
+}
+void HFeParamFacade::SetDepth(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetDepth(level);
+}
+void HFeParamFacade::SetExamMode(int32_t number) { GetFeParaInfo().ExamMode = number; }
+void HFeParamFacade::SetAcousticPower(int32_t level) { GetFeParaInfo().ApowerLevel = level; }
+void HFeParamFacade::SetTSI(int32_t index) { GetFeParaInfo().TSI_Level = static_cast<int16_t>(index); }
+void HFeParamFacade::SetBLineDensity(int32_t density) { GetFeParaInfo().B_Density = density; }
+void HFeParamFacade::SetBPointRange(int32_t first, int32_t last) {
+  s_bPointFirst = first;
+  s_bPointLast = last;
+}
+void HFeParamFacade::SetTHIHighFrameRate(bool on) { s_thiHighFrameRateOff = !on; }
+
+void HFeParamFacade::GetDepthTable(float table[kDepthLevels], int32_t probeId) {
+  const float unit = PodGetDepthStep(probeId);
+  for (int32_t k = 0; k < kDepthLevels; ++k) table[k] = static_cast<float>(k + 2) * unit;
+}
+void HFeParamFacade::GetDepthLevelRange(int32_t& minimum, int32_t& maximum, int32_t probeId) {
+  PodGetDepthIndexRange(minimum, maximum, probeId);
 }

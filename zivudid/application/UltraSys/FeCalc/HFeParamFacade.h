@@ -1,8 +1,9 @@
 #pragma once
 // The door through which the rest of the system reaches the front-end
-// computation. So far: the change bracket and the deferral of the table
-// updates, forwarded to the calculator, the probe, slot and exam the front
-// end is set up for, its frozen state, and the facade's two flags.
+// computation: the change bracket and the deferral of the table updates,
+// forwarded to the calculator, the probe, slot and exam the front end is
+// set up for, its frozen state, the facade's flags, the probe's depth
+// levels and the setters of the scan parameters.
 #include <cstdint>
 
 class HFeParamFacade {
@@ -29,6 +30,35 @@ class HFeParamFacade {
   // A probe change alone keeps the exam.
   static bool SetProbe(int32_t probeId);
   static int32_t GetExamMode() { return s_exam; }
+  // Setters: the value goes into the front-end record; those the
+  // calculator computes from rerun what depends on them (queued while a
+  // batch is open).
+  static void SetScanMode(int32_t code);
+  static void SetDepth(int32_t level);
+  static void SetExamMode(int32_t number);
+  static void SetAcousticPower(int32_t level);
+  static void SetTSI(int32_t index);
+  static void SetBLineDensity(int32_t density);
+  static void SetBPointRange(int32_t first, int32_t last);
+  static void SetTHIHighFrameRate(bool on);
+  // What the front end has no use for yet.
+  static void SetVolumeProbeAngle(int32_t) {}
+
+  // Depth level k of a probe (0 = the current one) is (k + 2) depth units
+  // deep; the table has one entry per level.
+  static constexpr int32_t kDepthLevels = 30;
+  static void GetDepthTable(float table[kDepthLevels], int32_t probeId = 0);
+  static void GetDepthLevelRange(int32_t& minimum, int32_t& maximum, int32_t probeId = 0);
+  static void GetBLineDensityRange(int32_t& minimum, int32_t& maximum) {
+    minimum = 0;
+    maximum = 3;
+  }
+  // The displayed point range of the B lines and the inverted high-frame-
+  // rate flag, as last set.
+  static int32_t GetBPointFirst() { return s_bPointFirst; }
+  static int32_t GetBPointLast() { return s_bPointLast; }
+  static bool GetTHIHighFrameRateOff() { return s_thiHighFrameRateOff; }
+
   // While the wireless probe applies values it received, changes are not
   // echoed back to it.
   static void SetProbeSync(bool on) { s_probeSync = on; }
@@ -49,4 +79,7 @@ class HFeParamFacade {
   static inline int32_t s_slot = 0;
   static inline int32_t s_exam = 0;
   static inline float s_frequencies[kFrequencies] = {};
+  static inline int32_t s_bPointFirst = 0;
+  static inline int32_t s_bPointLast = 479;
+  static inline bool s_thiHighFrameRateOff = true;
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kAfeSelectReg = 8, kAfeDataReg = 9, kRunModeReg = 15;
+constexpr int32_t kScanCodeReg = 1, kAfeSelectReg = 8, kAfeDataReg = 9, kRunModeReg = 15;
 constexpr int32_t kSelector = 0x12;
 
 bool Log(bool ok, const char* what, uint32_t address) {
@@ -96,6 +96,11 @@ bool HFeCtrlParams::ProgramAfe(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8
     ok = SendAfeWord(0xFF01) && ok;
   }
   return ok;
+}
+
+bool HFeCtrlParams::WriteScanCode(int32_t code) {
+  return Log(HBackboneDev::Instance().WriteCtrlReg(kSelector, kScanCodeReg, static_cast<uint32_t>(code)), "scan mode",
+             HBackboneDev::kProbeRegisterBase + 4 * kScanCodeReg);
 }
 
 bool HFeCtrlParams::SetRunMode(int32_t mode) {

@@ -35,6 +35,8 @@ class HFeCtrlParams {
   // 0 stop (then waits for the probe to settle), 1 run, 2 run with the
   // second run word; anything else stops without waiting.
   bool SetRunMode(int32_t mode);
+  // The probe's scan-mode register: the code of the mode it scans in.
+  bool WriteScanCode(int32_t code);
   int32_t GetRunFlag() const { return m_run; }
   bool IsReady() const { return m_ready != 0; }
 

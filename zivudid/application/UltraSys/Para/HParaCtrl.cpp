@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
-#include "zivudid/application/UltraSys/Para/HBoolParameter.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HFeExamMode.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParaDepGraph.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 
 namespace {
 
@@ -61,23 +63,12 @@ HParaCtrl::~HParaCtrl() = default;
 
 void HParaCtrl::MakeParameters() {
   // The scan-mode code (0..20) that the batching and the front end follow.
-  m_scanMode = new HDataParameter(this, kScanModeId);
-  m_scanMode->Configure(kScanModeMail, 1949, 20, 0, 1, false, 0);
-
-  // A first share of the B scan group; the full groups replace it.
-  auto* bScan = new HObject(this, 3614);
-  auto* tsi = new HDataParameter(bScan, 3581);
-  tsi->Configure(24356, 1902, 3, 0, 1, true, 0);
-  auto* depth = new HDataParameter(bScan, 3565);
-  depth->Configure(24343, 1900, 29, 0, 1, false, 0);
-  auto* frequency = new HDataParameter(bScan, 3633);
-  frequency->Configure(24406, 1951, 2, 0, 1, true, 0);
-  frequency->AddDependency(3634);
-  frequency->AddDependency(kScanModeId);
-  auto* thi = new HBoolParameter(bScan, 3634);
-  thi->Configure(24429, 1965, false);
-  auto* probeAngle = new HDataParameter(bScan, 3730);
-  probeAngle->Configure(24525, 2031, 35, -35, 5, false, 0);
+  m_scanMode = new HScanModePara(this);
+  m_examMode = new HFeExamMode(this);
+  new HBScanPara(this);
+  // The Zivudid display group; so far it holds the tissue switch.
+  auto* zivudidDisplay = new HObject(this, kZivudidDisplayGroupId);
+  new HPwTVDSwitch(zivudidDisplay);
 }
 
 void HParaCtrl::LinkSubtree() {

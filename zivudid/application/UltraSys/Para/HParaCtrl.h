@@ -12,7 +12,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/Para/HVolumeScanRestore.h"
 
-class HDataParameter;
+class HScanModePara;
 
 namespace ParaCtrlMail {
 constexpr int32_t kProbeSwitchRestore = 24336;
@@ -37,6 +37,7 @@ class HParaCtrl : public HObject {
   static constexpr int32_t kObjectId = 3613;
   static constexpr int32_t kScanModeId = 3630;
   static constexpr int32_t kScanModeMail = 24404;
+  static constexpr int32_t kZivudidDisplayGroupId = 3624;
 
   explicit HParaCtrl(HObject* parent, int32_t id = kObjectId);
   ~HParaCtrl() override;
@@ -60,7 +61,7 @@ class HParaCtrl : public HObject {
   static bool IsBatched(int32_t id, int32_t scanMode);
   int32_t GetBatchDepth() const { return m_batchDepth; }
   bool IsEnabled() const { return m_enabled != 0; }
-  HDataParameter* GetScanModePara() const { return m_scanMode; }
+  HScanModePara* GetScanModePara() const { return m_scanMode; }
 
  private:
   void MakeParameters();
@@ -68,7 +69,7 @@ class HParaCtrl : public HObject {
 
   HObject* m_examMode = nullptr;
   HObject* m_probe = nullptr;
-  HDataParameter* m_scanMode = nullptr;
+  HScanModePara* m_scanMode = nullptr;
   int32_t m_batchDepth = 0;
   uint8_t m_enabled = 0;
   std::unique_ptr<HVolumeScanRestore> m_volumeRestore;

@@ -25,10 +25,10 @@ void HParameter::Update() {
   NotifyParent(kParaChangeEnd, 0, 0);
 }
 
-intptr_t HParameter::QueryPresetDefault(bool& found) {
+intptr_t HParameter::QueryPresetValue(int32_t mailId, bool& found) {
   int32_t flag = 0;
   const intptr_t answer =
-      SendMailPackParam(kImgPresetProxyId, m_mailId, 0, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&flag));
+      SendMailPackParam(kImgPresetProxyId, mailId, 0, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&flag));
   found = flag != 0;
   return answer;
 }

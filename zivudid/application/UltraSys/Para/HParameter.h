@@ -68,7 +68,9 @@ class HParameter : public HParaDepElem {
  protected:
   // The current preset's value of this parameter: found tells whether the
   // preset knew one (the answer means nothing otherwise).
-  intptr_t QueryPresetDefault(bool& found);
+  intptr_t QueryPresetDefault(bool& found) { return QueryPresetValue(m_mailId, found); }
+  // The same for another mail id of the preset.
+  intptr_t QueryPresetValue(int32_t mailId, bool& found);
   // Publishes data under the target mail id with op 65; nothing when the
   // target mail id is 0.
   void PublishValue(intptr_t data);

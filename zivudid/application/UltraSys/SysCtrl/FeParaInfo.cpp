@@ -37,10 +37,10 @@ void Notify(int32_t receiver, int32_t mail) {
 
 void SendPostParaChangeBegin() { Notify(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeBegin); }
 void SendPostParaChangeEnd() { Notify(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeEnd); }
-void SendPostPara(const void* record, int32_t size, int32_t reserved, int32_t kind) {
-  FePostPara para{record, size, reserved, kind};
+void SendPostPara(const void* record, int32_t size, int32_t list, int32_t id) {
+  HRealPostParaChangedInfo para{list, id, record, size};
   HObject sender;
-  sender.SendMail(FeMail::kPostParaTransmitter, FeMail::kPostPara, static_cast<uint16_t>(kind),
+  sender.SendMail(FeMail::kPostParaTransmitter, FeMail::kPostPara, static_cast<uint16_t>(id),
                   reinterpret_cast<intptr_t>(&para));
 }
 void SendScanStopped() { Notify(FeMail::kScanStateReceiver, FeMail::kScanStopped); }

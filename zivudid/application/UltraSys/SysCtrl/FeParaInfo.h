@@ -120,18 +120,19 @@ FeParaInfo& GetFeParaInfo();
 // the pending tables when the count of open changes returns to zero).
 void SendPostParaChangeBegin();
 void SendPostParaChangeEnd();
-// A record for the post-parameter transmitter, which copies it: the mail's
-// data points at this description, its parameter is the kind.
+// A record for the post-parameter transmitter, which copies the block: the
+// mail's data points at it, its parameter is the block's id. kind chooses
+// the transmitter's list (0 or 1); id names the block within it.
 namespace FeMail {
 constexpr int32_t kPostPara = 24570;
 }  // namespace FeMail
-struct FePostPara {
-  const void* record;
-  int32_t size;
-  int32_t reserved;
+struct HRealPostParaChangedInfo {
   int32_t kind;
+  int32_t id;
+  const void* data;
+  int32_t size;
 };
-void SendPostPara(const void* record, int32_t size, int32_t reserved, int32_t kind);
+void SendPostPara(const void* record, int32_t size, int32_t list, int32_t id);
 // Scanning has stopped for a reconfiguration.
 void SendScanStopped();
 

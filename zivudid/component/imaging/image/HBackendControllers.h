@@ -1,7 +1,8 @@
 #pragma once
 // The owner of the back-end image controllers (object 3848), a child of the
-// imaging root. So far it only counts its re-initialisations; the
-// controllers it makes come with the image model.
+// imaging root. So far it makes the front-end holder manager (with the
+// post-processing change transmitter below it) and counts its
+// re-initialisations; the image controllers come with the image model.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -9,7 +10,7 @@
 class HBackendControllers : public HObject {
  public:
   static constexpr int32_t kObjectId = 3848;
-  explicit HBackendControllers(HObject* parent) : HObject(parent, kObjectId) {}
+  explicit HBackendControllers(HObject* parent);
   const char* GetClassName() const override { return "HBackendControllers"; }
 
   // full: a probe or exam start (1) rather than a return to live (0).

@@ -26,9 +26,9 @@ class Transmitter : public HObject {
     if (m.mailId == FeMail::kPostParaChangeBegin) log.push_back("begin");
     if (m.mailId == FeMail::kPostParaChangeEnd) log.push_back("end");
     if (m.mailId == FeMail::kPostPara) {
-      const auto* p = reinterpret_cast<const FePostPara*>(m.data);
-      log.push_back("kind " + std::to_string(p->kind) + " size " + std::to_string(p->size));
-      const auto* b = static_cast<const uint8_t*>(p->record);
+      const auto* p = reinterpret_cast<const HRealPostParaChangedInfo*>(m.data);
+      log.push_back("kind " + std::to_string(p->id) + " size " + std::to_string(p->size));
+      const auto* b = static_cast<const uint8_t*>(p->data);
       last.assign(b, b + p->size);
     }
   }

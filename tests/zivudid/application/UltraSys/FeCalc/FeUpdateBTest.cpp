@@ -27,8 +27,8 @@ class PostParaTap : public HObject {
   PostParaTap() : HObject(nullptr, FeMail::kPostParaTransmitter) {}
   void OnMail(HMessage& m) override {
     if (m.mailId != FeMail::kPostPara) return;
-    const auto* p = reinterpret_cast<const FePostPara*>(m.data);
-    const auto* b = static_cast<const uint8_t*>(p->record);
+    const auto* p = reinterpret_cast<const HRealPostParaChangedInfo*>(m.data);
+    const auto* b = static_cast<const uint8_t*>(p->data);
     records.emplace_back(b, b + p->size);
   }
   std::vector<std::vector<uint8_t>> records;

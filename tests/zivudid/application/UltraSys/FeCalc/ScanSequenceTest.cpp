@@ -10,7 +10,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 
-#include "support/SimUsbProbeSession.h"
+#include "FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -19,39 +19,14 @@
 
 namespace {
 
-class ScanSequenceTest : public PodFixture, public SimUsbProbeSession {
+class ScanSequenceTest : public FeProbeFixture {
  protected:
-  ScanSequenceTest() : SimUsbProbeSession(HSimProbeConfig{}) {}
-  void SetUp() override {
-    PodFixture::SetUp();
-    ASSERT_TRUE(opened);
-    WriteProbe("LV-5", Linear(), true);
-    ASSERT_FALSE(SelectProbePodSet(5, 0, 0).empty());
-    GetFeRegImage().Clear();
-    GetFeParaInfo().Reset();
-    calc = HFeParamCalc::GetInstance();
-    ASSERT_NE(calc, nullptr);
-    info.DisplayH_Level = 5;
-    info.SysDepth_Level = 2;
-    calc->RunProbeComputations();
-    calc->EndParaChange();
-  }
-  void TearDown() override {
-    HFeParamCalc::DeleteInstance();
-    GetFeParaInfo().Reset();
-    GetFeRegImage().Clear();
-    PodFixture::TearDown();
-  }
   // A reconfiguration in the mode: the sequence is built and sent.
   void Reconfigure(int32_t mode) {
     info.CurScanMode = mode;
     calc->BeginParaChange();
     calc->EndParaChange();
   }
-
-  FeParaInfo& info = GetFeParaInfo();
-  HFeRegImage& image = GetFeRegImage();
-  HFeParamCalc* calc = nullptr;
 };
 
 TEST_F(ScanSequenceTest, TheProbeScansAtTheFrameRateEachModeComputes) {

@@ -15,6 +15,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST_F(ParaCtrlTest, ADepthStepIsOneBatchThatRewritesTheFrontEndOnce) {
 }
 
 TEST_F(ParaCtrlTest, ChangesOfDependentsNestInsideTheOneBatch) {
-  HookedParameter& lines = Make(3610);
+  HookedParameter& lines = Make(3606);
   lines.AddDependency(3565);
   int32_t depthInside = 0;
   lines.onRecalculate = [&] { lines.StepUp(); };
@@ -209,29 +210,48 @@ TEST_F(ParaCtrlTest, AProbeOrExamSwitchRestoresWithTheOutputHeld) {
 }
 
 TEST_F(ParaCtrlTest, AVolumeScanKeepsSixLineValuesAndSetsThemBack) {
+  // The B line values are the controller's own parameters; the colour ones
+  // are taps here.
   std::vector<std::string> kept;
   std::vector<std::unique_ptr<CtrlMailTap>> taps;
-  for (int32_t id : {3594, 3610, 3657, 3595, 3611, 3645})
-    taps.push_back(std::make_unique<CtrlMailTap>(id, &kept, id % 100));
+  for (int32_t id : {3595, 3611, 3645}) taps.push_back(std::make_unique<CtrlMailTap>(id, &kept, id % 100));
+  struct Own {
+    int32_t id, mail;
+    intptr_t value;
+  };
+  const Own own[] = {{3594, 24368, 2}, {3610, 24367, 10}, {3657, 24431, (300 << 16) | 20}};
+  auto setOwn = [&](bool kept) {
+    for (const Own& o : own) Send(o.id, o.mail, ParaOp::kSet, kept ? o.value : 0);
+  };
+  auto ownValues = [&] {
+    std::vector<intptr_t> v;
+    for (const Own& o : own) v.push_back(sender.SendMail(o.id, o.mail, ParaOp::kQuery, 0));
+    return v;
+  };
+  const std::vector<intptr_t> keptValues = {own[0].value, own[1].value, own[2].value};
+  setOwn(true);
   Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 0);
   EXPECT_TRUE(kept.empty()) << "nothing saved, nothing set back";
   Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 1);
-  EXPECT_EQ(kept, (std::vector<std::string>{"3594:24368 op 9", "3610:24367 op 9", "3657:24431 op 9", "3595:24373 op 9",
-                                            "3611:24375 op 9", "3645:24410 op 9"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{"3595:24373 op 9", "3611:24375 op 9", "3645:24410 op 9"}));
   kept.clear();
+  setOwn(false);
   Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 5);
   EXPECT_TRUE(kept.empty());
+  EXPECT_NE(ownValues(), keptValues);
   Send(HParaCtrl::kObjectId, ParaCtrlMail::kVolumeScanKeep, 0, 0);
-  EXPECT_EQ(kept, (std::vector<std::string>{"3594:24368 op 4", "3610:24367 op 4", "3657:24431 op 69", "3657:24431 op 4",
-                                            "3595:24373 op 4", "3611:24375 op 4", "3645:24410 op 4"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{"3595:24373 op 4", "3611:24375 op 4", "3645:24410 op 4"}));
+  EXPECT_EQ(ownValues(), keptValues);
 }
 
 TEST_F(ParaCtrlTest, ClearingTheModeSwitchesSetsEachOff) {
   std::vector<std::string> cleared;
-  CtrlMailTap colourModes(3805, &cleared), zoom(3667, &cleared), ecg(3696, &cleared);
+  CtrlMailTap colourModes(3805, &cleared), ecg(3696, &cleared);
+  Send(3667, 24452, ParaOp::kOn, 0);
   ctrl.ClearModeSwitches();
   EXPECT_EQ(cleared, (std::vector<std::string>{"3805:24487 op 4", "3805:24488 op 4", "3805:24501 op 4",
-                                               "3667:24452 op 4", "3696:24365 op 4", "3696:24361 op 4"}));
+                                               "3696:24365 op 4", "3696:24361 op 4"}));
+  EXPECT_EQ(sender.SendMail(3667, 24452, ParaOp::kQuery, 0), 0) << "the scan zoom is off";
 }
 
 TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
@@ -240,9 +260,12 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   std::vector<int32_t> ids(out.begin() + 1, out.begin() + 1 + out[0]);
   std::vector<int32_t> sorted = ids;
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3581, 3633, 3634, 3730}));
-  EXPECT_LT(std::find(ids.begin(), ids.end(), 3634), std::find(ids.begin(), ids.end(), 3633))
-      << "the frequency follows the harmonic switch it depends on";
+  EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3579, 3580, 3581, 3594, 3604, 3610, 3612, 3633, 3634, 3636, 3637,
+                                          3657, 3667, 3685, 3707, 3709, 3715, 3720, 3730, 3731, 3736}));
+  auto at = [&](int32_t id) { return std::find(ids.begin(), ids.end(), id); };
+  EXPECT_LT(at(3634), at(3633)) << "the frequency follows the harmonic switch it depends on";
+  EXPECT_LT(at(3565), at(3636)) << "the focus follows the depth";
+  EXPECT_LT(at(3594), at(3610)) << "the displayed lines follow the density";
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+// The parameters against the front end on the simulated probe: a depth step
+// is one batch at the front-end holders and one rewrite of the probe; scan
+// modes asked for through the scan-mode parameter bring M lines and PW
+// records at the rates the front end set, on the probe's fake clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
+#include "zivudid/application/UltraSys/probedata/PodFixture.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+
+namespace {
+
+class LiveParaTest : public FeProbeFixture {
+ protected:
+  void SetUp() override {
+    FeProbeFixture::SetUp();
+    ctrl = std::make_unique<HParaCtrl>(nullptr);
+  }
+  void TearDown() override {
+    ctrl.reset();
+    ClearAllModes();
+    FeProbeFixture::TearDown();
+  }
+  // The display mode's flag, the code through the parameter, then the scan
+  // start that the cine table gives after a reconfiguration.
+  void ScanIn(int32_t mode, void (*displayMode)()) {
+    displayMode();
+    sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, ParaOp::kSet, mode);
+    calc->StartScanning();
+    clock->WaitForSleepers(1);
+  }
+  // Moves the fake clock one status poll (2 ms) at a time and reads what the
+  // probe made; answers the time-line blocks read.
+  int32_t RunFor(int32_t ms, int32_t kind, int32_t bytes) {
+    std::vector<uint8_t> buffer(512 * 1024);
+    int32_t blocks = 0;
+    int32_t made = sim.TimeLineBlocksMade();
+    for (int32_t t = 0; t < ms; t += 2) {
+      const int64_t begun = clock->SleepsBegun();
+      clock->Advance(2);
+      clock->WaitForSleepsBegun(begun + 1);
+      clock->WaitForSleepers(1);
+      // Only what the probe announced is read, so no read waits.
+      while (sim.FramesMade() > sim.FramesRead() || sim.TimeLineBlocksMade() > made) {
+        int32_t length = 0;
+        const int32_t r = mng->ReadImage(buffer.data(), static_cast<int32_t>(buffer.size()), &length);
+        if (r == kind) {
+          EXPECT_GE(length, bytes) << "a block and its preamble";
+          ++blocks;
+          ++made;
+        } else if (r != READ_IMAGE_B) {
+          ADD_FAILURE() << "read " << r;
+          return blocks;
+        }
+      }
+    }
+    return blocks;
+  }
+
+  std::unique_ptr<HParaCtrl> ctrl;
+  HObject sender{nullptr, HObject::AutoId{}};
+};
+
+// The holder manager with a log of the batch mails it gets.
+class LoggedHolderManager : public HFeHolderManager {
+ public:
+  LoggedHolderManager() : HFeHolderManager(nullptr) {}
+  void OnMail(HMessage& record) override {
+    for (int32_t m : {HolderMail::kBatchOpen, HolderMail::kBatchOpened, HolderMail::kBatchClose, HolderMail::kBatchClosed})
+      if (record.mailId == m) batchMails.push_back(m);
+    HFeHolderManager::OnMail(record);
+  }
+  std::vector<int32_t> batchMails;
+};
+
+class BcImage : public HFeParaReceiver {
+ public:
+  void ReceiveFeParameter(const HFeParaRecord& record) override {
+    mails.push_back(record.mailId);
+    if (record.mailId == HolderMail::kPendingBlock) pending = *reinterpret_cast<const HFePendingList*>(record.data);
+  }
+  int64_t Count(int32_t mail) const { return std::count(mails.begin(), mails.end(), mail); }
+  std::vector<int32_t> mails;
+  HFePendingList pending;
+};
+
+TEST_F(LiveParaTest, ADepthStepIsOneBatchAtTheHoldersAndOneRewriteOfTheProbe) {
+  LoggedHolderManager holders;
+  BcImage image;
+  HFeParaTransmitterManager::Instance().Channel(kFeChannelBC).AddImage(&image);
+  sim.TakeWriteLog();
+  sender.SendMail(3565, 24343, ParaOp::kStepUpBy, 2);
+  EXPECT_EQ(info.DisplayH_Level, 2);
+  EXPECT_EQ(holders.batchMails, (std::vector<int32_t>{HolderMail::kBatchOpen, HolderMail::kBatchOpened,
+                                                      HolderMail::kBatchClose, HolderMail::kBatchClosed}));
+  int32_t imageWrites = 0;
+  for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) imageWrites += w.address == 0x00000 ? 1 : 0;
+  EXPECT_EQ(imageWrites, 1) << "the register image goes out once";
+  EXPECT_EQ(image.Count(HolderMail::kPendingBlock), 1);
+  EXPECT_EQ(image.Count(HolderMail::kBatchOpened), 1);
+  EXPECT_EQ(image.Count(HolderMail::kBatchClosed), 1);
+  EXPECT_LE(image.Count(2061), 1) << "post-processing blocks at most once a batch";
+  ASSERT_FALSE(image.pending.empty());
+  EXPECT_EQ(image.pending[0].mailId, 1900);
+  EXPECT_EQ(image.pending[0].data, 2);
+  HFeParaTransmitterManager::DeleteInstance();
+}
+
+TEST_F(LiveParaTest, MLinesComeAtTheLinePeriodOfTheFrontEndsSequence) {
+  ScanIn(1, SetModeM);
+  EXPECT_EQ(sim.Register(1), 1u);
+  EXPECT_EQ(GetFeParaInfo().CurScanMode, 1);
+  const int32_t periodUs = static_cast<int32_t>(std::lround(calc->ScanSequence().PeriodA() / 40.0));
+  ASSERT_GT(periodUs, 0);
+  EXPECT_EQ(sim.MLinePeriodUs(), periodUs) << "the probe scans M lines at the front end's period";
+  const int32_t ms = 200;
+  const int32_t blocks = RunFor(ms, READ_IMAGE_M, HSimProbe::kMBlockBytes);
+  EXPECT_NEAR(blocks, ms * 1000 / (16 * periodUs), 1);
+}
+
+TEST_F(LiveParaTest, PwRecordsComeAtThePulseRateWithBFramesBeside) {
+  // The front end interleaves no B with PW yet: the probe keeps the B
+  // frame period of the last sequence and pulses PW at its own rate.
+  ScanIn(7, SetModePw);
+  EXPECT_EQ(sim.Register(1), 7u);
+  EXPECT_EQ(GetFeParaInfo().CurScanMode, 7);
+  const int32_t ms = 320;
+  const uint32_t framesBefore = sim.FramesMade();
+  const int32_t blocks = RunFor(ms, READ_IMAGE_PW, HSimProbe::kPwBlockBytes);
+  EXPECT_NEAR(blocks, ms * HSimPhantom::kPrfHz / 1000 / 256, 1);
+  EXPECT_GT(sim.FramesMade(), framesBefore) << "B goes on beside PW";
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// The scan-mode code and the tissue switch as they follow the front-end
+// colour mode; the depth with its limits, the multi-button percentage, the
+// encoder it holds and the scan-conversion state it shares; and the B
+// members that are their limits and one front-end setter.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "ParaTestSupport.h"
+#include "support/FakeClock.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefTable.h"
+
+namespace {
+
+// Object 3668 as the scan mode and the tissue switch read it.
+class FakeColourMode : public HObject {
+ public:
+  FakeColourMode() : HObject(nullptr, ColorModeMail::kObject) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == ColorModeMail::kBlock && record.data != 0)
+      std::memcpy(reinterpret_cast<int32_t*>(record.data), block.words.data(), sizeof block.words);
+    if (record.mailId == ColorModeMail::kTvdState) record.result = tvdState;
+  }
+  HFeColorModeBlock block;
+  intptr_t tvdState = 0;
+};
+
+// A PW setting that answers its value and takes a new one.
+class PwSettingStub : public HObject {
+ public:
+  PwSettingStub(int32_t id, int32_t mail) : HObject(nullptr, id), m_mail(mail) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId != m_mail) return;
+    if (ParaOpOf(record) == ParaOp::kSet) value = static_cast<int32_t>(record.data);
+    record.result = value;
+  }
+  int32_t value = 0;
+
+ private:
+  int32_t m_mail;
+};
+
+TEST(ScanModePara, ColourAndTissueMoveTheCodeToItsPartner) {
+  enum Action { kAsk, kFollow };
+  struct Case {
+    int32_t colour, tissue, start;
+    Action action;
+    int32_t asked, expected;
+  };
+  const Case cases[] = {
+      {1, 0, 0, kFollow, 0, 8},    {0, 0, 8, kFollow, 0, 0},   {1, 0, 7, kFollow, 0, 10},
+      {0, 0, 18, kFollow, 0, 17},  {0, 1, 1, kFollow, 0, 19},  {0, 0, 20, kFollow, 0, 9},
+      {1, 1, 1, kFollow, 0, 19},   {1, 0, 5, kFollow, 0, 5},   {1, 0, 0, kAsk, 7, 10},
+      {0, 1, 0, kAsk, 9, 20},      {1, 1, 0, kAsk, 9, 9},      {0, 0, 0, kAsk, 8, 8},
+      {0, 0, 0, kAsk, 25, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.colour << c.tissue << " from " << c.start << " ask " << c.asked);
+    FakeColourMode colour;
+    ChangeWatch parent;
+    HScanModePara mode(&parent);
+    mode.Configure(HScanModePara::kMailId, HScanModePara::kTargetMailId, 20, 0, 1, false, c.start);
+    colour.block.words = {0, c.colour, 0, c.tissue};
+    if (c.action == kFollow)
+      mode.Recalculate();
+    else
+      SendParaMail(mode, HScanModePara::kMailId, ParaOp::kSet, c.asked);
+    EXPECT_EQ(mode.GetValue(), c.expected);
+  }
+}
+
+TEST(ScanModePara, TheDefaultIsPlainBWhateverThePresetSays) {
+  FakePresetProxy presets;
+  presets.values = {{HScanModePara::kMailId, 5}};
+  ChangeWatch parent;
+  HScanModePara mode(&parent);
+  mode.SetValue(3);
+  mode.ResetToDefault();
+  EXPECT_EQ(mode.GetValue(), 0);
+}
+
+TEST(PwTVDSwitch, EachTissueStateKeepsItsOwnPwSettings) {
+  FakeColourMode colour;
+  FakePresetProxy presets;
+  // On: scale 4, filter 2, resolution 1, HPRF on; off: scale 6, filter 3,
+  // resolution 0 (the preset does not know it), HPRF kept from on.
+  presets.values = {{24369, 4}, {24447, 2}, {24503, 1}, {24420, 1}, {24507, 6}, {24508, 3}};
+  std::vector<std::unique_ptr<PwSettingStub>> settings;
+  for (const auto& s : HPwTVDSwitch::kSettings) settings.push_back(std::make_unique<PwSettingStub>(s.object, s.mail));
+  ChangeWatch parent;
+  HPwTVDSwitch tvd(&parent);
+  auto values = [&] {
+    std::vector<int32_t> v;
+    for (const auto& s : settings) v.push_back(s->value);
+    return v;
+  };
+  tvd.ResetToDefault();
+  EXPECT_EQ(tvd.GetValue(), 1);
+  EXPECT_EQ(values(), (std::vector<int32_t>{4, 2, 1, 1}));
+  // The user moves the scale while the switch is on; the tissue mode ends.
+  settings[0]->value = 9;
+  colour.tvdState = 1;
+  tvd.Recalculate();
+  EXPECT_EQ(tvd.GetValue(), 0);
+  EXPECT_EQ(values(), (std::vector<int32_t>{6, 3, 0, 0})) << "off: the second set, HPRF off";
+  colour.tvdState = 0;
+  tvd.Recalculate();
+  EXPECT_EQ(values(), (std::vector<int32_t>{9, 2, 1, 1})) << "on again: the scale it had while on";
+  // The preset mails of the two sets are answered from the kept values.
+  EXPECT_EQ(SendParaMail(tvd, 24369, ParaOp::kQuery, 0).result, 9);
+  EXPECT_EQ(SendParaMail(tvd, 24508, ParaOp::kQuery, 0).result, 3);
+  EXPECT_EQ(SendParaMail(tvd, HPwTVDSwitch::kMailId, ParaOp::kQuery, 0).result, 1);
+}
+
+class DepthTest : public ::testing::Test {
+ protected:
+  DepthTest() {
+    HDscCoefTable::SetBuildState(0);
+    // The probe's depths: level k is (k + 2) units deep.
+    for (int32_t k = 0; k < HDepth::kLevels; ++k) table[k] = static_cast<float>(k + 2) * 5.0f;
+  }
+  ~DepthTest() override { HDscCoefTable::SetBuildState(0); }
+  void SetLimits(int32_t maximum, int32_t minimum, int32_t value) {
+    depth.Configure(HDepth::kMailId, HDepth::kTargetMailId, maximum, minimum, 1, false, value);
+  }
+
+  ScopedFakeClock clock{1000};
+  ChangeWatch parent;
+  HDepth depth{&parent};
+  float table[HDepth::kLevels] = {};
+  HObject sender{nullptr, HObject::AutoId{}};
+};
+
+// What reaches the multi-button manager.
+class PercentTap : public HObject {
+ public:
+  PercentTap() : HObject(nullptr, DepthMail::kMultiButtonManager) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == HDepth::kMailId) seen.push_back(record.data);
+  }
+  std::vector<intptr_t> seen;
+};
+
+TEST_F(DepthTest, StepsStopAtTheLimitsAndTellTheTableBuilder) {
+  struct Case {
+    int32_t maximum, minimum, start;
+    uint8_t op;
+    int32_t stateBefore, expected, changes, state;
+  };
+  const Case cases[] = {
+      {29, 0, 29, ParaOp::kStepUp, 0, 29, 0, 1},    // at the top: no change, on a limit
+      {29, 0, 28, ParaOp::kStepUp, 0, 29, 1, 1},    // reaches the top
+      {29, 0, 5, ParaOp::kStepDown, 1, 4, 1, 0},    // inside again
+      {29, 0, 1, ParaOp::kStepDown, 2, 0, 1, 2},    // the builder has run since: stays 2
+      {29, 3, 3, ParaOp::kQuery, 0, 3, 0, 1},       // any mail of the parameter
+      {10, 12, 11, ParaOp::kStepUp, 0, 10, 1, 1},  // an empty range gives its maximum
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " op " << int{c.op});
+    SetLimits(c.maximum, c.minimum, c.start);
+    HDscCoefTable::SetBuildState(c.stateBefore);
+    parent.notices.clear();
+    SendParaMail(depth, HDepth::kMailId, c.op, 0);
+    EXPECT_EQ(depth.GetValue(), c.expected);
+    EXPECT_EQ(parent.Count(kParaChangeBegin), c.changes);
+    EXPECT_EQ(HDscCoefTable::GetBuildState(), c.state);
+  }
+}
+
+TEST_F(DepthTest, ApplyShowsThePercentageAndSetsTheFrontEnd) {
+  PercentTap bar;
+  struct Case {
+    int32_t maximum, minimum, value;
+    intptr_t percent;
+  };
+  for (const Case& c : {Case{29, 0, 10, 34}, Case{29, 0, 29, 100}, Case{7, 7, 7, 0}, Case{20, 4, 12, 75}}) {
+    bar.seen.clear();
+    SetLimits(c.maximum, c.minimum, c.value);
+    SendParaMail(depth, HDepth::kMailId, ParaOp::kApply, 0);
+    EXPECT_EQ(bar.seen, std::vector<intptr_t>{c.percent}) << c.value;
+  }
+}
+
+TEST_F(DepthTest, DepthsAnswerForTheCurrentLevelAndInTheValueList) {
+  FakePresetProxy presets;
+  presets.values = {{HDepth::kMailId, 40}};
+  depth.ResetToDefault();  // no probe data: every level 0 deep, range 0..29
+  EXPECT_EQ(depth.GetValue(), 29) << "the preset's level is clamped";
+  EXPECT_EQ(parent.Count(kParaChangeBegin), 1);
+  // The reset takes the probe's table; here one is given by hand.
+  SetLimits(12, 10, 11);
+  std::memcpy(const_cast<float*>(depth.Depths().data()), table, sizeof table);
+  float out = 0.0f;
+  const HMessage answer = SendParaMail(depth, HDepth::kMailId, ParaOp::kQueryAlt, reinterpret_cast<intptr_t>(&out));
+  EXPECT_EQ(out, 65.0f);
+  float returned = 0.0f;
+  const auto bits = static_cast<int32_t>(answer.result);
+  std::memcpy(&returned, &bits, sizeof returned);
+  EXPECT_EQ(returned, 65.0f);
+  EXPECT_EQ(SendParaMail(depth, DepthMail::kDepthTable, ParaOp::kQuery, 0).result,
+            reinterpret_cast<intptr_t>(depth.Depths().data()));
+  HParamValueList list;
+  SendParaMail(depth, HDepth::kMailId, ParaOp::kValueList, reinterpret_cast<intptr_t>(&list));
+  ASSERT_TRUE(list.HasLists());
+  EXPECT_EQ(list.apart, 1);
+  EXPECT_EQ(*list.entries, (std::vector<int32_t>{10, 11, 12}));
+  EXPECT_EQ(*list.values, (std::vector<float>{60.0f, 65.0f, 70.0f}));
+  EXPECT_EQ(depth.GetFirstDepth(), 10.0f);
+}
+
+TEST_F(DepthTest, TheEncoderGoesBackOnASecondClaimOrFourSecondsAfterTheLastTurn) {
+  HResManager encoders(nullptr, 11);
+  auto tick = [&] { sender.PublishMail(DepthMail::kTick, 0, 0); };
+  auto turn = [&] {
+    HMessage knob(nullptr, 0, DepthMail::kKnobTurn, 0, 0, 0, 0);
+    depth.OnBroadcast(knob);
+  };
+  sender.SendMail(HDepth::kObjectId, DepthMail::kTakeEncoder, 0, 0);
+  EXPECT_TRUE(depth.HoldsEncoder());
+  sender.SendMail(HDepth::kObjectId, DepthMail::kTakeEncoder, 0, 0);
+  EXPECT_FALSE(depth.HoldsEncoder()) << "a second claim gives it back at once";
+
+  sender.SendMail(HDepth::kObjectId, DepthMail::kTakeEncoder, 0, 0);
+  clock->Advance(3000);
+  turn();
+  clock->Advance(3000);
+  tick();
+  EXPECT_TRUE(depth.HoldsEncoder()) << "the turn renewed the 4 s";
+  clock->Advance(1001);
+  tick();
+  EXPECT_FALSE(depth.HoldsEncoder());
+  EXPECT_EQ(encoders.Query(ResUserInfo(nullptr, 0)), 0);
+  clock->Advance(10000);
+  tick();  // no longer subscribed: nothing happens
+  EXPECT_FALSE(depth.HoldsEncoder());
+}
+
+// What the panel makes of the knob.
+class PanelTap : public HObject {
+ public:
+  PanelTap() : HObject(nullptr, DepthMail::kPanel) {}
+  void OnMail(HMessage& record) override { seen.push_back({record.mailId, record.param, record.data}); }
+  std::vector<std::vector<intptr_t>> seen;
+};
+
+TEST_F(DepthTest, KnobTurnsByAnAmountBecomeDepthKeysAtThePanel) {
+  PanelTap panel;
+  for (uint16_t param : {0x0102, 0x0003, 0x0000}) {
+    HMessage knob(nullptr, 0, DepthMail::kKnobTurn, param, 7, 0, 0);
+    depth.OnBroadcast(knob);
+  }
+  EXPECT_EQ(panel.seen, (std::vector<std::vector<intptr_t>>{{DepthMail::kPanelDepthUp, 0x0102, 7},
+                                                              {DepthMail::kPanelDepthDown, 3, 7}}));
+}
+
+TEST(BScanPara, MembersReachTheFrontEndWithTheirLimits) {
+  ChangeWatch parent;
+  HBScanPara block(&parent);
+  HObject sender(nullptr, HObject::AutoId{});
+  FeParaInfo& info = GetFeParaInfo();
+  info.Reset();
+  struct Case {
+    int32_t id, mail;
+    uint8_t op;
+    intptr_t data, value;
+  };
+  const Case cases[] = {
+      {3604, 24413, ParaOp::kStepUpBy, 9, 15},   // acoustic power: up to 15, no wrap
+      {3581, 24356, ParaOp::kSet, 3, 3},         // TSI
+      {3581, 24356, ParaOp::kStepUp, 0, 0},      // wraps to 0
+      {3594, 24368, ParaOp::kSet, 3, 3},         // line density 0..3
+      {3594, 24368, ParaOp::kStepUp, 0, 0},      // wraps
+      {3657, 24431, ParaOp::kSet, (10 << 16) | 300, (10 << 16) | 300},  // any pair
+      {3730, 24525, ParaOp::kStepUpBy, 9, 35},   // volume angle: 35 at most
+      {3736, 24581, ParaOp::kStepUp, 0, 0},      // step 0: only a set moves it
+      {3736, 24581, ParaOp::kSet, 90, 90},
+      {3731, 24531, ParaOp::kOn, 0, 1},
+  };
+  for (const Case& c : cases) {
+    sender.SendMail(c.id, c.mail, c.op, c.data);
+    EXPECT_EQ(sender.SendMail(c.id, c.mail, ParaOp::kQuery, 0), c.value) << c.id << " op " << int{c.op};
+  }
+  EXPECT_EQ(info.ApowerLevel, 15);
+  EXPECT_EQ(info.TSI_Level, 0);
+  EXPECT_EQ(info.B_Density, 0);
+  EXPECT_EQ(HFeParamFacade::GetBPointFirst(), 300);
+  EXPECT_EQ(HFeParamFacade::GetBPointLast(), 10);
+  EXPECT_FALSE(HFeParamFacade::GetTHIHighFrameRateOff());
+  // The point range's reset is the full line.
+  sender.SendMail(3657, 24431, ParaOp::kReset, 0);
+  EXPECT_EQ(HFeParamFacade::GetBPointLast(), 479);
+  EXPECT_EQ(HFeParamFacade::GetBPointFirst(), 0);
+  // The frame rate answers the address of its value.
+  const auto* fps = reinterpret_cast<const float*>(sender.SendMail(3612, 24397, ParaOp::kQuery, 0));
+  ASSERT_NE(fps, nullptr);
+  EXPECT_EQ(*fps, 0.0f);
+  info.Reset();
+}
+
+TEST(BScanPara, TheVolumeAngleGoesBackToTheMiddleBeforeItGoes) {
+  ChangeWatch parent;
+  PublishTap published(2031);
+  {
+    HBScanPara block(&parent);
+    HObject sender(nullptr, HObject::AutoId{});
+    sender.SendMail(3730, 24525, ParaOp::kSet, 10);
+    published.seen.clear();
+  }
+  EXPECT_EQ(published.seen, (std::vector<std::pair<uint16_t, intptr_t>>{{ParaOp::kPublish, 0}}));
+}
+
+}  // namespace

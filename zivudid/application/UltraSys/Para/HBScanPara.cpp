@@ -1,0 +1,101 @@
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
+
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
+
+namespace {
+
+// The members whose own behaviour comes with the transmit and receive
+// parameters and the scan zoom: their ids, mails, limits and dependencies.
+struct PlainMember {
+  int32_t id, mail, target, maximum, minimum, step;
+  bool wrap;
+  int32_t value;
+  std::initializer_list<int32_t> dependsOn;
+};
+
+HDataParameter* MakePlain(HObject* parent, const PlainMember& m) {
+  auto* p = new HDataParameter(parent, m.id);
+  p->Configure(m.mail, m.target, m.maximum, m.minimum, m.step, m.wrap, m.value);
+  for (int32_t node : m.dependsOn) p->AddDependency(node);
+  return p;
+}
+
+HBoolParameter* MakeSwitch(HObject* parent, int32_t id, int32_t mail, int32_t target, bool value,
+                           std::initializer_list<int32_t> dependsOn) {
+  auto* p = new HBoolParameter(parent, id);
+  p->Configure(mail, target, value);
+  for (int32_t node : dependsOn) p->AddDependency(node);
+  return p;
+}
+
+constexpr int32_t kScanMode = HScanModePara::kObjectId;
+
+}  // namespace
+
+HBScanPara::HBScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
+  new HAPower(this);
+  new HTSI(this);
+  new HDepth(this);
+  MakePlain(this, {3636, 24395, 1894, 13, 0, 1, true, 1, {HDepth::kObjectId, 3667, kScanMode}});  // B focus
+  MakePlain(this, {3633, 24406, 1951, 2, 0, 1, true, 0, {3634, kScanMode}});                  // B transmit frequency
+  new HBTHI(this);
+  MakePlain(this, {3580, 24350, 1896, 3, 3, 1, true, 0, {}});  // scan range: published only
+  new HBDispDensity(this);
+  MakePlain(this, {3610, 24367, 1913, 0x7FFFFFFF, 0, 1, false, 0, {3594, 3580, 3606}});  // displayed lines
+  MakePlain(this, {3637, 24396, 1940, 1, -1, 1, true, 0, {}});                          // B steering
+  MakePlain(this, {3579, 24355, 1901, 1, 0, 1, true, 0, {}});                           // trapezoid view
+  new HFrameRate(this);
+  new HBDispPointRange(this);
+  MakeSwitch(this, 3667, 24452, 1989, false, {HDepth::kObjectId, 3594, kScanMode, 3610});  // scan zoom
+  // The acoustic indices: a record the front end sends, shown as text.
+  (new HParameter(this, 3685))->SetMailIds(24342, 1962);
+  MakeSwitch(this, 3707, 24545, 2050, true, {kScanMode});  // contrast switch
+  MakePlain(this, {3709, 24481, 2010, 3, 0, 1, true, 0, {kScanMode}});              // contrast frame rate
+  MakePlain(this, {3715, 24492, 2016, 1, 0, 1, true, 0, {kScanMode, 3691}});        // frame interpolation
+  new HVolumeProbeAngle(this);
+  new HTHIHighFrameRate(this);
+  MakePlain(this, {3736, 24581, 2063, 180, 0, 0, false, 0, {}});  // TEE probe angle: published only
+}
+
+HAPower::HAPower(HObject* parent) : HDataParameter(parent, 3604) { Configure(24413, 1955, 15, 0, 1, false, 10); }
+void HAPower::Apply() { HFeParamFacade::SetAcousticPower(m_value); }
+
+HTSI::HTSI(HObject* parent) : HDataParameter(parent, 3581) { Configure(24356, 1902, 3, 0, 1, true, 0); }
+void HTSI::Apply() { HFeParamFacade::SetTSI(m_value); }
+
+HBTHI::HBTHI(HObject* parent) : HBoolParameter(parent, 3634) { Configure(24429, 1965, false); }
+
+HBDispDensity::HBDispDensity(HObject* parent) : HDataParameter(parent, 3594) {
+  int32_t minimum = 0, maximum = 0;
+  HFeParamFacade::GetBLineDensityRange(minimum, maximum);
+  Configure(24368, 1914, maximum, minimum, 1, true, 1);
+}
+void HBDispDensity::Apply() { HFeParamFacade::SetBLineDensity(m_value); }
+
+HBDispPointRange::HBDispPointRange(HObject* parent) : HDataParameter(parent, 3657) {
+  Configure(24431, 1967, 479, 0, 1, false, kFullRange);
+}
+void HBDispPointRange::ResetToDefault() {
+  m_maximum = 479;
+  m_minimum = 0;
+  m_value = kFullRange;
+  Update();
+}
+void HBDispPointRange::Apply() {
+  HFeParamFacade::SetBPointRange(static_cast<int16_t>(m_value & 0xFFFF), static_cast<int16_t>(m_value >> 16));
+}
+
+HFrameRate::HFrameRate(HObject* parent) : HFloatParameter(parent, 3612) {
+  Configure(24397, 1942, 10000.0f, 0.0f, 1.0f, false, 0.0f);
+}
+
+HVolumeProbeAngle::HVolumeProbeAngle(HObject* parent) : HDataParameter(parent, 3730) {
+  Configure(24525, 2031, 35, -35, 5, false, 0);
+}
+HVolumeProbeAngle::~HVolumeProbeAngle() { SetValue(0); }
+void HVolumeProbeAngle::Apply() { HFeParamFacade::SetVolumeProbeAngle(m_value); }
+
+HTHIHighFrameRate::HTHIHighFrameRate(HObject* parent) : HBoolParameter(parent, 3731) { Configure(24531, 2033, false); }
+void HTHIHighFrameRate::Apply() { HFeParamFacade::SetTHIHighFrameRate(m_value != 0); }

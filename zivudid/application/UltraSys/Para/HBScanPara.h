@@ -1,0 +1,74 @@
+#pragma once
+// The B scan parameter block: every front-end value of B-mode scanning, one
+// parameter object each, created in the order in which broadcasts and
+// restores reach them. The members whose whole behaviour is their limits
+// and one front-end setter are here; the depth has a file of its own.
+#include <cstdint>
+
+#include "zivudid/application/UltraSys/Para/HBoolParameter.h"
+#include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HFloatParameter.h"
+
+class HBScanPara : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3614;
+  explicit HBScanPara(HObject* parent, int32_t id = kObjectId);
+  const char* GetClassName() const override { return "HBScanPara"; }
+};
+
+class HAPower : public HDataParameter {
+ public:
+  explicit HAPower(HObject* parent);
+  void Apply() override;
+};
+
+class HTSI : public HDataParameter {
+ public:
+  explicit HTSI(HObject* parent);
+  void Apply() override;
+};
+
+// Published only: the B transmit frequency reads it.
+class HBTHI : public HBoolParameter {
+ public:
+  explicit HBTHI(HObject* parent);
+};
+
+class HBDispDensity : public HDataParameter {
+ public:
+  explicit HBDispDensity(HObject* parent);
+  void Apply() override;
+};
+
+// A packed pair, last point in the high half: any pair is taken, also one
+// whose first point lies above its last.
+class HBDispPointRange : public HDataParameter {
+ public:
+  static constexpr int32_t kFullRange = 479 << 16;
+  explicit HBDispPointRange(HObject* parent);
+  void Clamp(int32_t&) override {}
+  void ResetToDefault() override;
+  void Apply() override;
+};
+
+// Frames per second, read by others through the address that op 9 answers.
+class HFrameRate : public HFloatParameter {
+ public:
+  explicit HFrameRate(HObject* parent);
+  void ResetToDefault() override {}
+};
+
+class HVolumeProbeAngle : public HDataParameter {
+ public:
+  explicit HVolumeProbeAngle(HObject* parent);
+  // The probe goes back to its middle before the parameter goes.
+  ~HVolumeProbeAngle() override;
+  int32_t GetDefaultValue() override { return 0; }
+  void Apply() override;
+};
+
+class HTHIHighFrameRate : public HBoolParameter {
+ public:
+  explicit HTHIHighFrameRate(HObject* parent);
+  void Apply() override;
+};

@@ -1,0 +1,180 @@
+#pragma once
+// The front-end holders: each collects the values that the front-end
+// parameters of its display mode publish into the mode's record and hands
+// them to the images and cine partitions of the mode through its channel's
+// transmitter: one at a time outside a change batch, all collected changes
+// at once when the outermost batch ends, or the whole record on request.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+
+namespace HolderMail {
+constexpr int32_t kManagerId = 3783;
+constexpr int32_t kBatchOpen = 24453;
+constexpr int32_t kBatchOpened = 2058;
+constexpr int32_t kBatchClose = 24454;
+constexpr int32_t kBatchClosed = 2059;
+constexpr int32_t kTransmitRecords = 25027;
+constexpr int32_t kFreeze = 25252;
+constexpr int32_t kHoldOutput = 25255;
+// What goes down a channel: the pending changes, or the whole record.
+constexpr int32_t kPendingBlock = 24455;
+constexpr int32_t kRecordBlock = 2300;
+// The B/colour holder's scan-zoom snapshot: take (or replace) and release.
+constexpr int32_t kZoomSnapshot = 1996;
+constexpr int32_t kZoomSnapshotRelease = 1997;
+// Relayed to the anatomical-M holder through the manager.
+constexpr int32_t kRelayNotice = 4090;
+// A Zivudid change sent straight to the image and its cine partition.
+constexpr int32_t kZivudidDirect = 25026;
+}  // namespace HolderMail
+
+// One collected change.
+struct HFeChangeEntry {
+  int32_t mailId = 0;
+  int32_t reserved = 0;
+  intptr_t data = 0;
+};
+using HFePendingList = std::vector<HFeChangeEntry>;
+
+// A mode's image-parameter record as far as the holders need it: the last
+// value published under each mail id, until the image model's records come.
+struct HFeModeRecord {
+  std::map<int32_t, intptr_t> values;
+  bool Has(int32_t mailId) const { return values.count(mailId) != 0; }
+  intptr_t Get(int32_t mailId) const {
+    auto it = values.find(mailId);
+    return it == values.end() ? 0 : it->second;
+  }
+};
+
+// What the B/colour record was before the scan zoom.
+struct HFrameDataBeforeScanZoom {
+  HFeModeRecord record;
+};
+
+class HFeHolderBase : public HObject {
+ public:
+  using Pair = std::pair<int32_t, int32_t>;  // target mail, sender object
+  // channel: the transmitter of HFeParaTransmitterManager; subscriptions:
+  // what the holder listens to; extra: mails it stores without listening
+  // (handed on by another holder).
+  HFeHolderBase(HObject* parent, int32_t channel, const std::vector<Pair>& subscriptions,
+                const std::vector<int32_t>& extra = {});
+  ~HFeHolderBase() override;
+
+  void OnMail(HMessage& record) override;
+  virtual void Transmit(HMessage& record);
+  virtual void StoreValue(HMessage& record);
+  virtual void TransmitRecord();
+  // At the end of the outermost batch.
+  void TransmitPending();
+
+  bool Stores(int32_t mailId) const { return m_mails.count(mailId) != 0; }
+  const HFePendingList& Pending() const { return m_pending; }
+  const HFeModeRecord& Record() const { return m_record; }
+  int32_t Channel() const { return m_channel; }
+
+  // Process-wide: changes may go out; a change batch is open.
+  static bool IsOutputEnabled() { return s_outputEnabled; }
+  static bool IsInBatch() { return s_inBatch; }
+  static void SetOutputEnabled(bool on) { s_outputEnabled = on; }
+  static void SetInBatch(bool on) { s_inBatch = on; }
+
+ protected:
+  void AddPending(int32_t mailId, intptr_t data);
+  bool ChannelHasReceivers() const;
+
+  HFePendingList m_pending;
+  HFeModeRecord m_record;
+
+ private:
+  int32_t m_channel;
+  std::set<int32_t> m_mails;
+  static inline bool s_outputEnabled = true;
+  static inline bool s_inBatch = false;
+};
+
+class HFeBCHolder : public HFeHolderBase {
+ public:
+  explicit HFeBCHolder(HObject* parent);
+  void StoreValue(HMessage& record) override;
+  const HFrameDataBeforeScanZoom* Snapshot() const { return m_snapshot.get(); }
+
+ private:
+  std::unique_ptr<HFrameDataBeforeScanZoom> m_snapshot;
+};
+
+class HFeMHolder : public HFeHolderBase {
+ public:
+  explicit HFeMHolder(HObject* parent);
+};
+
+// The PW and CW holders: while their channel has no receiver, the Zivudid
+// line and gate changes go straight to the mode's image and cine partition.
+class HFeZivudidHolder : public HFeHolderBase {
+ public:
+  HFeZivudidHolder(HObject* parent, int32_t channel, const std::vector<Pair>& subscriptions,
+                   std::vector<int32_t> direct, int32_t imageId, int32_t cineId);
+  void Transmit(HMessage& record) override;
+
+ private:
+  std::vector<int32_t> m_direct;
+  int32_t m_imageId, m_cineId;
+};
+
+class HFePwHolder : public HFeZivudidHolder {
+ public:
+  explicit HFePwHolder(HObject* parent);
+};
+
+class HFeCwHolder : public HFeZivudidHolder {
+ public:
+  explicit HFeCwHolder(HObject* parent);
+};
+
+class HFeECGHolder : public HFeHolderBase {
+ public:
+  explicit HFeECGHolder(HObject* parent);
+};
+
+class HFeAMHolder : public HFeHolderBase {
+ public:
+  explicit HFeAMHolder(HObject* parent);
+};
+
+class HFeVolumeRenderHolder : public HFeHolderBase {
+ public:
+  explicit HFeVolumeRenderHolder(HObject* parent);
+  // The embedded B/colour values are refreshed from the B/colour holder.
+  void TransmitRecord() override;
+};
+
+class HFeHolderManager : public HObject {
+ public:
+  static constexpr int32_t kObjectId = HolderMail::kManagerId;
+  explicit HFeHolderManager(HObject* parent, int32_t id = kObjectId);
+  const char* GetClassName() const override { return "HFeHolderManager"; }
+
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+
+  int32_t GetNesting() const { return m_nesting; }
+  HFeBCHolder* BC() const { return m_bc; }
+  HFeHolderBase* Holder(int32_t channel) const { return m_holders[static_cast<size_t>(channel)]; }
+
+ private:
+  template <class Fn>
+  void ForEachHolder(Fn fn) {
+    for (HFeHolderBase* h : m_holders) fn(*h);
+  }
+
+  HFeBCHolder* m_bc = nullptr;
+  HFeHolderBase* m_holders[7] = {};
+  int32_t m_nesting = 0;
+};
