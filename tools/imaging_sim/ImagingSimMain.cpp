@@ -262,6 +262,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "imaging_sim: the imaging threads did not start\n");
     return 1;
   }
+  // No imaging root here: the opened probe's front end is set up directly.
+  starter.StartFrontEnd(starter.OpenedProbeId());
   starter.SetScanMode(ScanCode(o.mode));
   const int64_t releases = SImgThreadSemReleases();
   const int64_t stored = HBcPreProcessor::FramesStoredTotal();

@@ -456,9 +456,10 @@ HMachine::~HMachine() {
 void HMachine::InitUltrasoundStep4() {
   // The imaging screens' layout comes from the table the architecture loaded.
   LoadImagingLayoutVariables();
+  // The imaging root tells the image clock that imaging went live.
+  if (!FindObjectById(IMAGE_CLOCK_ID)) new HImgTimer(m_image);
   Step("InitImage", &HMachinePart::InitUltrasound, m_image);
   // Services of the imaging side every screen may ask for.
-  if (!FindObjectById(IMAGE_CLOCK_ID)) new HImgTimer(m_image);
   if (!FindObjectById(VOLUME_KEY_ARBITER_ID)) new HVolumeKeyArbiter(m_image, nullptr);
   if (!FindObjectById(DEBUG_CMD_ID)) new HDebugCmd(m_image);
 }

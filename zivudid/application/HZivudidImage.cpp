@@ -8,10 +8,11 @@
 #include "pal/HMonotonicClock.h"
 #include "pal/HPALFactory.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
-#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
-#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
+#include "zivudid/application/UltraSys/probedata/HProbeData.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
-#include "zivudid/component/imaging/views/HChangeInterestedViews.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/peripheral/usb/libusb/HLibUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -24,7 +25,10 @@ std::unique_ptr<HUsbTransport> MakeProbeTransport() {
     std::vector<CyUsbDev_t> found;
     if (wantUsb || usb->Enumerate(HSimProbe::kVendorId, HSimProbe::kProductId, found) > 0) return usb;
   }
-  return std::make_unique<HSimProbe>(HSimProbeConfig{}, HOperationSystem::GetMonotonicClock());
+  // The simulated probe is the generated convex one.
+  HSimProbeConfig config;
+  config.probeId = kSimulatedProbeId;
+  return std::make_unique<HSimProbe>(config, HOperationSystem::GetMonotonicClock());
 }
 
 HZivudidImage::HZivudidImage(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
@@ -34,26 +38,33 @@ HZivudidImage::~HZivudidImage() { ExitUltrasound(); }
 void HZivudidImage::InitUltrasound() {
   // Register reads that fail close the probes only on this thread.
   HUsbProbeMng::SetApplicationThread(HOperationSystem::CurrentThreadId());
-  if (!m_chief) {
-    m_chief = std::make_unique<UltraImgSysChiefCtrl>(nullptr);
-    m_observers = {std::make_unique<HChangeObserverForView>(), std::make_unique<HChangeObserverForImage>(),
-                   std::make_unique<HChangeObserverForApp>()};
-    for (auto& observer : m_observers) m_chief->AddObserver(observer.get());
-  }
-  if (!m_paraCtrl) m_paraCtrl = std::make_unique<HParaCtrl>(nullptr);
   m_transport = MakeProbeTransport();
   if (!HImagingStarter::Instance().Start(m_transport.get()))
     std::fprintf(stderr, "HZivudidImage: the imaging threads did not start\n");
+  if (m_tree) return;
+  UltraSysEngine engine;
+  engine.stop = [] { HImagingStarter::Instance().Freeze(); };
+  engine.run = [] { HImagingStarter::Instance().Unfreeze(); };
+  engine.refresh = [] { HRealImgCmd::GetInstance().Notify2d(nullptr); };
+  engine.readRegister = [](int32_t reg, int32_t width) {
+    uint32_t value = 0;
+    // A read that fails counts as a probe that did not answer.
+    if (!HBackboneDev::Instance().ReadCtrlReg(0, reg, &value, width)) return 0xEEEEEEEEu;
+    return width == 16 ? value & 0xFFFFu : value;
+  };
+  m_tree = std::make_unique<UltraSysObjectTreeRoot>(nullptr, std::move(engine), HOperationSystem::GetMonotonicClock());
+  const HProbeSlotManager* slots = m_tree->GetUltraSys()->GetSlotManager();
+  std::printf("Imaging: probe %d (%s) in slot %d, exam %d, %s\n", slots->CurrentProbe(),
+              GetProbeModelName(slots->CurrentProbe()).c_str(), slots->CurrentSlot(), slots->CurrentExam(),
+              m_tree->GetUltraSys()->IsFrozen() ? "frozen" : "live");
+  std::fflush(stdout);
   // The live picture sits under the title band, left of the thumbnail
   // column, at the scan converter's own size.
-  else if (!HImagingStarter::Instance().GoLive(&m_screenImage, HViewRect{0, 100, 800, 580}))
-    std::fprintf(stderr, "HZivudidImage: live imaging did not start\n");
+  HImagingStarter::Instance().ShowOn(&m_screenImage, HViewRect{0, 100, 800, 580});
 }
 
 void HZivudidImage::ExitUltrasound() {
+  m_tree.reset();
   HImagingStarter::Instance().Stop();
   m_transport.reset();
-  m_paraCtrl.reset();
-  m_chief.reset();
-  for (auto& observer : m_observers) observer.reset();
 }

@@ -1,17 +1,16 @@
 #pragma once
 // The machine's image part: its ultrasound phase brings the imaging engine
-// up (USB link, device, image factory, imaging threads, first probe) and its
-// exit takes it down again before the device goes.
-#include <array>
+// up (USB link, device, image factory, imaging threads, the probe opened)
+// and then the imaging object tree, whose root brings the start-up probe
+// live; its exit takes both down again before the device goes.
+#include <cstdint>
 #include <memory>
 
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/UltraSys/Image/HScreenImageTarget.h"
 
-class HChangeObserver;
-class HParaCtrl;
 class HUsbTransport;
-class UltraImgSysChiefCtrl;
+class UltraSysObjectTreeRoot;
 
 class HZivudidImage : public HMachinePart {
  public:
@@ -23,16 +22,13 @@ class HZivudidImage : public HMachinePart {
  private:
   std::unique_ptr<HUsbTransport> m_transport;
   HScreenImageTarget m_screenImage;
-  // Batches the changes that reach the imaging system (tool bars' trackball
-  // hand-overs among them) while imaging is up.
-  std::unique_ptr<UltraImgSysChiefCtrl> m_chief;
-  // The views, the image side and the application side hear of each batch's
-  // changes, in that order.
-  std::array<std::unique_ptr<HChangeObserver>, 3> m_observers;
-  // The imaging parameters and the batches their front-end changes make;
-  // the imaging root will own it once it is built.
-  std::unique_ptr<HParaCtrl> m_paraCtrl;
+  // The chief controller, the imaging parameters and the frozen/live state
+  // live below it while imaging is up.
+  std::unique_ptr<UltraSysObjectTreeRoot> m_tree;
 };
+
+// The probe the simulated link answers with: the generated convex probe.
+constexpr uint8_t kSimulatedProbeId = 33;
 
 // The USB link to use: libusb when a probe is plugged (or HALCYRA_PROBE=usb
 // asks for it), the simulated probe otherwise (or with HALCYRA_PROBE=sim).

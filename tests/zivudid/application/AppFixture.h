@@ -9,6 +9,8 @@
 #include "src/kernel/HInputQueues.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/HZivudidImage.h"
+#include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
@@ -33,6 +35,19 @@ class Stub : public HObject {
  private:
   int32_t m_mail;
   intptr_t m_answer;
+};
+
+// A fresh drive tree holds no probe data: the probe data knows the
+// simulated probe for the fixture's lifetime, as a shipped tree does, so
+// that start-up finds a valid probe and raises no warning box.
+struct SimulatedProbeKnown {
+  SimulatedProbeKnown() {
+    HProbeDataEntry probe;
+    probe.id = kSimulatedProbeId;
+    probe.model = "CV-33 Convex";
+    HPodProbeDirectory::GetInstance().SetProbeData({probe});
+  }
+  ~SimulatedProbeKnown() { HPodProbeDirectory::GetInstance().UseStore(); }
 };
 
 class AppFixture : public ::testing::Test {
@@ -61,5 +76,6 @@ class AppFixture : public ::testing::Test {
     for (int i = 0; i < 60; ++i) app->RunPass();
   }
   TempRoot root;
+  SimulatedProbeKnown probeData;
   HZivudidApp* app = nullptr;
 };

@@ -160,16 +160,15 @@ TEST_F(MainViewTest, TheRecorderLabelAndTheApplicationLayerFollowTheRecorderMail
 }
 
 TEST_F(MainViewTest, TheExitButtonFreezesTheImageAndAsksThePowerSwitchToEnd) {
-  Stub imaging(app, 3761, 0, 0);
+  // The machine's imaging root answers whether the image stands still.
+  HObject asker;
+  ASSERT_EQ(asker.SendMail(3761, 24973, 0, 0), 0) << "live after start-up";
   HChildMessage back{VIEW_BACK_BUTTON_ID, 4, 0, 0, 0};
   view->OnChildMail(back);
-  EXPECT_TRUE(imaging.mails.empty());
+  EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 0);
   HChildMessage exitClick{VIEW_EXIT_BUTTON_ID, 4, 0, 0, 0};
   view->OnChildMail(exitClick);
-  ASSERT_EQ(imaging.mails.size(), 1u);
-  EXPECT_EQ(imaging.mails[0].mail, 24972);
-  EXPECT_EQ(imaging.mails[0].param, 1);
-  EXPECT_EQ(imaging.mails[0].data, 1);
+  EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 1);
   EXPECT_NE(PendingInterrupts() & 0x80000000u, 0u);
 }
 

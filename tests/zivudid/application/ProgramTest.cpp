@@ -54,6 +54,20 @@ TEST_F(ProgramTest, StartsInItsPhaseOrderShowsItsScreenAndShutsDownInReverse) {
   for (auto it = init.rbegin(); it != init.rend(); ++it) expected.push_back("Exit" + it->substr(4));
   EXPECT_EQ(MachineSteps(run.out), expected);
 
+  // The imaging root's start-up, in its order, ends live on the simulated
+  // link's generated convex probe.
+  std::vector<std::string> imaging;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("UltraSys ", 0) == 0 || line.rfind("StartUp ", 0) == 0 || line.rfind("Imaging: ", 0) == 0)
+      imaging.push_back(line);
+  ASSERT_EQ(imaging.size(), 9u) << run.out;
+  EXPECT_EQ(std::vector<std::string>(imaging.begin(), imaging.end() - 1),
+            (std::vector<std::string>{"UltraSys 0 ", "UltraSys 1 ", "UltraSys 2 ", "UltraSys 3 ", "StartUp 2 ",
+                                      "StartUp 3 ", "StartUp 4 ", "StartUp 5 "}));
+  EXPECT_EQ(imaging.back().rfind("Imaging: probe 33 (CV-33 Convex) in slot 0, exam ", 0), 0u) << imaging.back();
+  EXPECT_EQ(imaging.back().substr(imaging.back().size() - 6), ", live");
+
   std::ifstream png(shot, std::ios::binary);
   char signature[8] = {};
   png.read(signature, sizeof signature);

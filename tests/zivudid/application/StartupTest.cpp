@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "AppFixture.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
@@ -50,6 +51,7 @@ class Startup : public ::testing::Test {
     ResetObjectIds();
   }
   TempRoot root;
+  SimulatedProbeKnown probeData;
 };
 
 TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {

@@ -1,5 +1,6 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 
+#include <cstdio>
 #include <new>
 
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
@@ -69,7 +70,10 @@ void HFeParamCalc::BeginParaChange() {
 
 void HFeParamCalc::EndParaChange() {
   if (--m_scanStopLevel < 0) {
+    // A close without its open is a caller's fault: it must not stop the
+    // next real bracket from reaching the probe.
     m_scanStopLevel = 0;
+    std::fprintf(stderr, "HFeParamCalc: unbalanced end of a parameter change ignored\n");
     return;
   }
   SetEndOfChangeFields();
@@ -85,7 +89,15 @@ void HFeParamCalc::ReconfigureAndDownload() {
   // Scanning starts again here: the engineering tools' snapshot follows it.
   HMemSimIO::GetInstance().ClearParaInfo();
   WriteParaInfo();
+  if (AfterDownload()) AfterDownload()();
 }
+
+std::function<void()>& HFeParamCalc::AfterDownload() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void HFeParamCalc::SetAfterDownload(std::function<void()> hook) { AfterDownload() = std::move(hook); }
 
 bool HFeParamCalc::IsBLineMode(int32_t mode) { return InSet(mode, {0, 7, 8, 9, 10, 14, 15, 17, 18, 20}); }
 bool HFeParamCalc::IsColourMode(int32_t mode) { return InSet(mode, {2, 8, 10, 18}); }

@@ -5,6 +5,7 @@
 // the control registers. One instance per process, used on the application
 // thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@ class HFeParamCalc {
   // Creates the calculator on first use.
   static HFeParamCalc* GetInstance();
   static void DeleteInstance();
+  // Called after each new register image has gone to the probe, so the
+  // back end follows a new mode, probe or depth; empty clears it.
+  static void SetAfterDownload(std::function<void()> hook);
 
   // Parameter batches: computations requested inside run once each when
   // the outermost batch closes. Callers pair them strictly.
@@ -128,6 +132,7 @@ class HFeParamCalc {
   HFeParamCalc& operator=(const HFeParamCalc&) = delete;
 
  private:
+  static std::function<void()>& AfterDownload();
   HFeParamCalc();
   ~HFeParamCalc();
   // Least forms of the scan control, until it is built in full: stopping

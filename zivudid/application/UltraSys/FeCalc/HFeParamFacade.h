@@ -1,7 +1,8 @@
 #pragma once
 // The door through which the rest of the system reaches the front-end
 // computation: the change bracket and the deferral of the table updates,
-// forwarded to the calculator, the facade's flags, the probe's depth
+// forwarded to the calculator, the probe, slot and exam the front end is
+// set up for, its frozen state, the facade's flags, the probe's depth
 // levels and the setters of the scan parameters.
 #include <cstdint>
 
@@ -11,6 +12,24 @@ class HFeParamFacade {
   static void EndParaChange();
   static void BeginDeferredUpdates();
   static void EndDeferredUpdates();
+
+  // Made with the imaging root: the calculator exists and the front end is
+  // held (one bracket level of its own) until the start-up probe is live.
+  static void InitParamBlock();
+  // Freezing opens a bracket level (scanning stops); a thaw only marks the
+  // state: the caller's closes restart the front end.
+  static void SetFrozen(bool frozen);
+  static bool IsFrozen() { return s_frozen; }
+  // Answers the slot's own value; the probes here have none (0).
+  static int32_t SetProbeSlot(int32_t slot);
+  static int32_t GetProbeSlot() { return s_slot; }
+  // The probe's block set is selected in the probe data store and its tables
+  // computed; the registers go out when the bracket closes. False when the
+  // store has no data for the probe.
+  static bool SetProbeAndExam(int32_t probeId, int32_t examCode);
+  // A probe change alone keeps the exam.
+  static bool SetProbe(int32_t probeId);
+  static int32_t GetExamMode() { return s_exam; }
   // Setters: the value goes into the front-end record; those the
   // calculator computes from rerun what depends on them (queued while a
   // batch is open).
@@ -56,6 +75,9 @@ class HFeParamFacade {
 
  private:
   static inline bool s_probeSync = false;
+  static inline bool s_frozen = false;
+  static inline int32_t s_slot = 0;
+  static inline int32_t s_exam = 0;
   static inline float s_frequencies[kFrequencies] = {};
   static inline int32_t s_bPointFirst = 0;
   static inline int32_t s_bPointLast = 479;

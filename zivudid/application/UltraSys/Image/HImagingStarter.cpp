@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
@@ -96,33 +97,29 @@ bool HImagingStarter::Start(HUsbTransport* transport) {
   HUsbProbeMng* mng = HUsbProbeMng::Instance();
   HH264LiveStream::GetInstance();
   m_started = HVirtualMachine::GetInstance().Start();
+  HFeParamCalc::SetAfterDownload([this] { FollowFrontEnd(); });
   // The 2-D image list is in place: the 2-D thread takes its B/C stage.
   HRealImgCmd::GetInstance().SelectBcPostProc();
   if (mng->BuildProbeList() > 0 && !mng->GetProbeList().empty())
     mng->SelectProbe(mng->GetProbeList().front().descriptor->GetNumber(), "", 1);
-  StartFrontEnd(mng->GetProbeId(false));
   return m_started;
 }
 
 void HImagingStarter::StartFrontEnd(int32_t probeId) {
-  // The opened probe is selected in the probe data store (no blocks for a
-  // probe the store does not know) and its tables computed. The calculator
-  // wakes the front-end chip as it is made; the end of this first set-up
-  // builds the scan sequence and writes the whole register image.
-  HFeParamCalc* calc = HFeParamCalc::GetInstance();
-  if (!calc) return;
-  m_podPackage.clear();
-  if (probeId >= 0) {
-    GetFeParaInfo().ProbeCode = probeId;
-    calc->SelectProbe(0);
-    m_podPackage = calc->CurPodDir();
-  }
-  if (!m_podPackage.empty()) calc->RunProbeComputations();
-  calc->EndParaChange();
+  // The calculator's first bracket level closes here, which writes the
+  // whole register image.
+  HFeParamFacade::SetProbeAndExam(probeId, 0);
+  HFeParamFacade::EndParaChange();
+}
+
+int32_t HImagingStarter::OpenedProbeId() const {
+  HUsbProbeMng* mng = HUsbProbeMng::Existing();
+  return mng && mng->IsOpened() ? mng->GetProbeId(false) : -1;
 }
 
 void HImagingStarter::Stop() {
   if (!m_started) return;
+  HFeParamCalc::SetAfterDownload(nullptr);
   Freeze();
   HVirtualMachine::GetInstance().Stop();
   HImgDisplayRenderer::GetInstance()->SetTarget(static_cast<HImgDisplayTarget*>(nullptr));
@@ -136,9 +133,16 @@ void HImagingStarter::Stop() {
   m_factory = nullptr;
   InstallUsbTransport(nullptr);
   m_started = false;
+  m_modeFollowed = -1;
 }
 
 bool HImagingStarter::SetScanMode(int32_t code, bool ecg) {
+  SizeForMode(code, ecg);
+  m_modeFollowed = code;
+  return HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 1, static_cast<uint32_t>(code));
+}
+
+void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
   ApplyScanModeFlags(code, ecg);
   // What a USB probe delivers: 256 PW samples and 16 M lines a block.
   HFeImgParam& fe = HFeImgParam::GetInstance();
@@ -166,7 +170,27 @@ bool HImagingStarter::SetScanMode(int32_t code, bool ecg) {
       display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
     }
   }
-  return HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 1, static_cast<uint32_t>(code));
+}
+
+void HImagingStarter::FollowFrontEnd() {
+  // The front end has already written the mode to the probe; the cines are
+  // only re-cut when the mode really changed, so a depth step keeps them.
+  const int32_t code = GetFeParaInfo().CurScanMode;
+  if (code != m_modeFollowed) {
+    SizeForMode(code, g_bModeEcg);
+    m_modeFollowed = code;
+  }
+  ApplyProbeGeometry();
+}
+
+void HImagingStarter::ShowOn(HImgDisplayTarget* target, const HViewRect& rect) {
+  if (!m_started) return;
+  if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kLiveArea)) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    R->imageRect = rect;
+  }
+  HImgDisplayRenderer::GetInstance()->SetTarget(target);
+  FollowFrontEnd();
 }
 
 bool HImagingStarter::GoLive(HImgDisplayTarget* target, const HViewRect& rect) {
@@ -184,7 +208,7 @@ bool HImagingStarter::GoLive(HImgDisplayTarget* target, const HViewRect& rect) {
 
 void HImagingStarter::ApplyProbeGeometry() {
   HFeParamCalc* calc = HFeParamCalc::GetInstance();
-  if (!calc || m_podPackage.empty()) return;
+  if (!calc || calc->CurPodDir().empty()) return;
   const FeParaInfo& info = GetFeParaInfo();
   const HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
   HDscParamFacade& f = *HDscParamFacade::GetInstance();

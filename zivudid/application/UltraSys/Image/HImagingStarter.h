@@ -1,13 +1,12 @@
 #pragma once
 // Brings the imaging engine up for the application and takes it down again:
 // the USB transport, the device and image factory, the engine's cine
-// memories, the imaging threads, the probe list with the first probe
-// opened, that probe's block set and its front end written once. Until the system control and the front end are built it also does
-// their least part: a scan mode sets the mode flags, the engine's receiving
+// memories, the imaging threads and the probe list with the first probe
+// opened. The imaging root decides which probe the front end is set up for.
+// Until the system control is built it also does its least part: a scan mode sets the mode flags, the engine's receiving
 // values for USB probes and the probe's scan-mode register; freeze and
 // unfreeze stop and start the probe around the threads.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
@@ -21,6 +20,11 @@ class HImagingStarter {
   static HImagingStarter& Instance();
   // transport: the USB link to use (not owned), or null for none.
   bool Start(HUsbTransport* transport);
+  // Without the imaging root: the front end set up for the probe and its
+  // registers written once.
+  void StartFrontEnd(int32_t probeId);
+  // The opened probe's id (-1 when none is open).
+  int32_t OpenedProbeId() const;
   void Stop();
   bool IsStarted() const { return m_started; }
   bool SetScanMode(int32_t code, bool ecg = false);
@@ -30,21 +34,23 @@ class HImagingStarter {
   // shows them nowhere) inside rect, area 0's scan conversion follows the
   // opened probe, and the probe scans.
   bool GoLive(HImgDisplayTarget* target, const HViewRect& rect);
+  // The pictures go into target inside rect, and the back end follows the
+  // front end's mode, probe and depth (as after each register download).
+  void ShowOn(HImgDisplayTarget* target, const HViewRect& rect);
   // Area 0's scan-conversion inputs from the opened probe and the display
   // depth, and its tables brought up to date.
   void ApplyProbeGeometry();
   // The frames the engine's 2-D cine memory of image 0 was given so far.
   int32_t FramesStored2d();
   HImgFactoryImp* Factory() const { return m_factory; }
-  // The probe data package the start-up probe's blocks came from (empty
-  // when the store has none for it).
-  const std::string& PodPackage() const { return m_podPackage; }
 
  private:
   HImagingStarter() = default;
   void MakeCineMemories();
-  void StartFrontEnd(int32_t probeId);
-  std::string m_podPackage;
+  // Scan-mode flags and cine frame sizes for the mode's records.
+  void SizeForMode(int32_t code, bool ecg);
+  void FollowFrontEnd();
+  int32_t m_modeFollowed = -1;
   std::vector<uint8_t> m_block2d;
   std::vector<uint8_t> m_blockDisplay;
   std::vector<uint8_t> m_blockM;

@@ -94,7 +94,8 @@ class LivePicture : public ::testing::TestWithParam<ProbeCase> {
     config.repeatFrames = true;
     sim = std::make_unique<HSimProbe>(config, HOperationSystem::GetMonotonicClock());
     ASSERT_TRUE(HImagingStarter::Instance().Start(sim.get()));
-    ASSERT_FALSE(HImagingStarter::Instance().PodPackage().empty()) << "no probe data for probe " << int{config.probeId} << " code " << GetFeParaInfo().ProbeCode;
+    HImagingStarter::Instance().StartFrontEnd(HImagingStarter::Instance().OpenedProbeId());
+    ASSERT_FALSE(HFeParamCalc::GetInstance()->CurPodDir().empty()) << "no probe data for probe " << int{config.probeId} << " code " << GetFeParaInfo().ProbeCode;
   }
   void TearDown() override {
     HImagingStarter::Instance().Stop();

@@ -38,6 +38,7 @@ class ImagingPipeline : public ::testing::Test {
     config.bFramePeriodUs = 5000;
     sim = std::make_unique<HSimProbe>(config, HOperationSystem::GetMonotonicClock());
     EXPECT_TRUE(HImagingStarter::Instance().Start(sim.get()));
+    HImagingStarter::Instance().StartFrontEnd(HImagingStarter::Instance().OpenedProbeId());
   }
   ~ImagingPipeline() override {
     HImagingStarter::Instance().Stop();

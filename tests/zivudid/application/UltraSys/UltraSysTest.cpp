@@ -1,0 +1,220 @@
+// The imaging root on the simulated probe: its start-up brings the first
+// probe live with the front end released, freeze and unfreeze (by mail and
+// by the freeze key) stop and restart the engine with the front-end bracket
+// balanced, the held state's refresh, switch requests from the probe slots,
+// and the names of stored images.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "ImagingTreeSupport.h"
+#include "support/SimUsbProbeSession.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
+#include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/framework/arch/HUICenter.h"
+
+namespace {
+
+class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
+ protected:
+  ImagingRoot() : SimUsbProbeSession(HSimProbeConfig{}) {
+    KnownProbes({5, 33});
+    exams.Give(5, {{11, "Small Parts"}});
+    exams.Give(33, {{21, "Abdomen"}});
+    UltraSysEngine engine;
+    engine.stop = [this] { ++stops; };
+    engine.run = [this] { ++runs; };
+    engine.refresh = [this] { ++refreshes; };
+    engine.readRegister = [this](int32_t reg, int32_t) { return reg == 0 ? probeStatus : 0x10u; };
+    testing::internal::CaptureStdout();
+    tree = std::make_unique<UltraSysObjectTreeRoot>(nullptr, std::move(engine), *clock);
+    console = testing::internal::GetCapturedStdout();
+    root = tree->GetUltraSys();
+  }
+  ~ImagingRoot() override {
+    tree.reset();
+    HPodProbeDirectory::GetInstance().UseStore();
+    HFeParamCalc::DeleteInstance();
+    TakePosted();
+  }
+  intptr_t Mail(int32_t receiver, int32_t mailId, uint16_t param, intptr_t data) {
+    return sender.SendMail(receiver, mailId, param, data);
+  }
+  // What the freeze key (panel or soft key) does when pressed.
+  void PressFreezeKey() {
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, 53256);
+    ASSERT_EQ(item.id, 53256);
+    HMessage record;
+    HUICenter::BuildItemMail(UI_CLICK, 0, item, record);
+    Mail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
+  }
+  // The posted mails, delivered as the loop would.
+  void DeliverPosted() {
+    for (const HMessage& m : TakePosted()) Mail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
+  }
+  static int32_t FrontEndLevel() { return HFeParamCalc::GetInstance()->ScanStopLevel(); }
+  // Whether the UI centre was last told to disable the item.
+  bool Disabled(int32_t item) const {
+    for (auto it = uiCenter.mails.rbegin(); it != uiCenter.mails.rend(); ++it)
+      if (it->mailId == 16419 && it->data == item) return it->param != 0;
+    ADD_FAILURE() << "item " << item << " never set";
+    return false;
+  }
+
+  FakeExamLibrary exams;
+  FakeSystemStore system;
+  MailLog imageClock{26}, uiCenter{9}, cinePlayer{3781};
+  HObject sender;
+  uint32_t probeStatus = 0x1234;
+  int32_t stops = 0, runs = 0, refreshes = 0;
+  std::string console;
+  std::unique_ptr<UltraSysObjectTreeRoot> tree;
+  UltraSys* root = nullptr;
+};
+
+std::string LinesStartingWith(const std::string& text, std::initializer_list<const char*> heads) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    for (const char* h : heads)
+      if (line.rfind(h, 0) == 0) out += line + "\n";
+  return out;
+}
+
+TEST_F(ImagingRoot, StartUpBringsTheSlottedProbeLiveWithTheFrontEndReleased) {
+  EXPECT_EQ(LinesStartingWith(console, {"UltraSys ", "StartUp "}),
+            "UltraSys 0 \nUltraSys 1 \nUltraSys 2 \nUltraSys 3 \nStartUp 2 \nStartUp 3 \nStartUp 4 \nStartUp 5 \n");
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), 5);
+  EXPECT_EQ(root->GetSlotManager()->CurrentExam(), 11);
+  EXPECT_EQ(HFeParamFacade::GetExamMode(), 11);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(stops, 0);
+  EXPECT_EQ(FrontEndLevel(), 0) << "every level opened before the start-up probe was closed";
+  EXPECT_EQ(imageClock.DataOf(25252), std::vector<intptr_t>{0});
+  EXPECT_TRUE(HFeHolderBase::IsOutputEnabled()) << "the front-end holders hand values on";
+  EXPECT_FALSE(root->GetDispModeContext()->IsFrozen());
+  EXPECT_GE(root->GetAdjustSwitch()->Refreshes(), 1);
+}
+
+TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24972, 0, 1), 1);
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 1);
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24972, 0, 1), 1) << "a second freeze changes nothing";
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(FrontEndLevel(), 2);
+  EXPECT_EQ(imageClock.DataOf(25252), (std::vector<intptr_t>{0, 1}));
+  EXPECT_FALSE(HFeHolderBase::IsOutputEnabled());
+  EXPECT_TRUE(root->GetDispModeContext()->IsFrozen());
+  EXPECT_TRUE(Disabled(53383));
+  EXPECT_FALSE(Disabled(53507)) << "the frozen-only functions";
+
+  testing::internal::CaptureStderr();
+  PressFreezeKey();
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "the key unfreezes a frozen system";
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(FrontEndLevel(), 0);
+  EXPECT_FALSE(Disabled(53383));
+  EXPECT_TRUE(Disabled(53507));
+  PressFreezeKey();
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 1) << "and freezes a live one";
+  sender.PublishMail(116, 0, 0);  // the broadcast freeze request, here to unfreeze
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0);
+  EXPECT_EQ(FrontEndLevel(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no unbalanced close on the way";
+}
+
+TEST_F(ImagingRoot, AnUnbalancedFrontEndCloseIsLoggedAndNeverGoesBelowZero) {
+  testing::internal::CaptureStderr();
+  HFeParamFacade::EndParaChange();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("unbalanced"), std::string::npos);
+  EXPECT_EQ(FrontEndLevel(), 0);
+  Mail(UltraSys::kObjectId, 24972, 0, 1);
+  EXPECT_EQ(FrontEndLevel(), 2) << "the next hold still stops the scan";
+}
+
+TEST_F(ImagingRoot, WhileFrozenTheIdleTickRefreshesTheImagingThreadsAfterEachHalfSecond) {
+  Mail(UltraSys::kObjectId, 24972, 0, 1);
+  for (int32_t ms = 0; ms <= 3000; ms += 100) {
+    sender.PublishMail(2, 0, 10);
+    clock->Advance(100);
+  }
+  EXPECT_EQ(refreshes, 5) << "the first tick only starts the count; then one a tick past 500 ms";
+  Mail(UltraSys::kObjectId, 24972, 0, 0);
+  for (int32_t i = 0; i < 20; ++i) {
+    sender.PublishMail(2, 0, 10);
+    clock->Advance(100);
+  }
+  EXPECT_EQ(refreshes, 5) << "live: no refresh";
+}
+
+TEST_F(ImagingRoot, AnUnfreezeThatFindsNoProbeStaysFrozenAndIsNotLeftSwitching) {
+  Mail(UltraSys::kObjectId, 24972, 0, 1);
+  probeStatus = 0xEEEE;
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24972, 0, 0), 1);
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 25087, 0, 0), 0) << "not switching";
+  EXPECT_EQ(runs, 1);
+  probeStatus = 0x1234;
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24972, 0, 0), 0);
+  EXPECT_EQ(FrontEndLevel(), 0);
+}
+
+TEST_F(ImagingRoot, ParameterEndsReachTheAdjustSwitchOnlyForTheirParameters) {
+  struct Case {
+    int32_t sender;
+    int32_t refreshes, done;
+  };
+  for (const Case& c : {Case{3630, 1, 0}, Case{3565, 0, 0}, Case{3633, 0, 1}, Case{3711, 1, 0}}) {
+    const int32_t refreshesBefore = root->GetAdjustSwitch()->Refreshes();
+    const int32_t doneBefore = root->GetAdjustSwitch()->DoneCount();
+    HChildMessage end{c.sender, 4002, 0, 0, 0};
+    root->OnChildNotify(end);
+    EXPECT_EQ(root->GetAdjustSwitch()->Refreshes() - refreshesBefore, c.refreshes) << c.sender;
+    EXPECT_EQ(root->GetAdjustSwitch()->DoneCount() - doneBefore, c.done) << c.sender;
+  }
+  Mail(UltraSys::kObjectId, 24979, 3, 7);
+  EXPECT_EQ(cinePlayer.Count(24979), 1) << "the display modes did not take it";
+}
+
+TEST_F(ImagingRoot, AProbeAssignedToASlotGoesLiveThroughTheChiefController) {
+  class SwitchTap : public HObject {
+   public:
+    SwitchTap() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(1999, ANY_SENDER); }
+    void OnMail(HMessage& r) override { seen.emplace_back(r.param, r.data); }
+    std::vector<std::pair<uint16_t, intptr_t>> seen;
+  } done;
+  Mail(UltraSys::kObjectId, 24972, 0, 1);
+  Mail(HProbeSlotManager::kObjectId, 24339, 1, 33);
+  DeliverPosted();
+  EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), 33);
+  EXPECT_EQ(root->GetSlotManager()->CurrentSlot(), 1);
+  EXPECT_EQ(HFeParamFacade::GetExamMode(), 21);
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "the switch brought it live";
+  EXPECT_EQ(FrontEndLevel(), 0);
+  ASSERT_EQ(done.seen.size(), 1u);
+  EXPECT_EQ(done.seen[0].first, 1) << "probe changed";
+  EXPECT_EQ(done.seen[0].second, 65536 + 1) << "exam changed, full resume";
+}
+
+TEST(ImageNames, AreUniqueBoundedAndFreeOfTrailingDots) {
+  std::set<std::string> names;
+  for (int32_t i = 0; i < 50; ++i) names.insert(UltraSys::MakeImageName("IMG."));
+  EXPECT_EQ(names.size(), 50u) << "many in the same second";
+  for (const std::string& n : names) {
+    EXPECT_EQ(n.rfind("IMG", 0), 0u);
+    EXPECT_NE(n[3], '.') << n;
+  }
+  const std::string longName = UltraSys::MakeImageName(std::string(200, 'x').c_str());
+  EXPECT_LE(longName.size(), 63u);
+  EXPECT_NE(longName.find_first_of("0123456789"), std::string::npos) << "the number survives a long prefix";
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+# The imaging tree's top: the probe slots and the imaging root object with
+# its start-up, freeze and switches, on the simulated probe.
+hal_test(test_ultrasys DIR zivudid/application/UltraSys LIBS hal_ultrasys hal_probesim LABELS imaging)

@@ -1,0 +1,413 @@
+#include "zivudid/application/UltraSys/HProbeSlotManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/UltraSysIds.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/probedata/HProbeData.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/application/preset/HExamModeConfigLib.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+namespace {
+using namespace UltraSysIds;
+constexpr int32_t kSlotCount = 3;
+constexpr int32_t kChiefCtrl = 3562;
+constexpr int32_t kSwitchProbeAndExam = 24463;
+constexpr int32_t kExamLibrary = 273;
+constexpr int32_t kExamSelect = 23634;
+constexpr int32_t kExamSetProbe = 23636;
+constexpr int32_t kExamProbeModes = 23637;
+constexpr int32_t kSystemStore = 906;
+constexpr int32_t kSystemDefaultProbe = 23653;
+constexpr int32_t kVolumeProbeAngle = 3730;
+constexpr int32_t kVolumeProbeAngleMail = 24525;
+constexpr int32_t kMenuManager = 16;
+constexpr int32_t kCloseMenu = 16510;
+constexpr int32_t kHelpBar = 17;
+constexpr int32_t kHelpShow = 16406;
+constexpr int32_t kHelpHide = 16407;
+constexpr int32_t kProbeWidgetShown = 3469;
+constexpr int32_t kWarnNoProbe = 24435;
+constexpr int32_t kWarnUnsupportedSlot = 24436;
+constexpr int32_t kProbeEventA = 1941;
+constexpr int32_t kProbeEventB = 2036;
+// A post is handled after the mail that made it returns; no mail makes this
+// many, so the oldest record is long read when it goes.
+constexpr size_t kPostedKept = 256;
+
+HProbeSlotManager::SlotSource& Source() {
+  static HProbeSlotManager::SlotSource source;
+  return source;
+}
+
+// The USB probes in the order the link lists them, one a slot.
+void UsbSlots(HProbeSlotWords& words) {
+  words = {};
+  HUsbProbeMng* mng = HUsbProbeMng::Existing();
+  if (!mng) return;
+  const auto rows = static_cast<int32_t>(mng->GetProbeList().size());
+  for (int32_t i = 0; i < std::min(rows, kSlotCount); ++i) words[static_cast<size_t>(i)] = mng->GetEntryProbeId(i);
+  words[3] = mng->IsOpened();
+}
+}  // namespace
+
+// --------------------------------------------------------------- probe
+
+KavrinProbe::KavrinProbe(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(kMail, 1977, INT32_MAX, 0, 1, false, 0);
+}
+
+void KavrinProbe::Apply() { HFeParamFacade::SetProbe(GetValue()); }
+
+// --------------------------------------------------------------- slots
+
+void HProbeSlotManager::SetSlotSource(SlotSource source) { Source() = std::move(source); }
+
+HProbeSlotManager::HProbeSlotManager(HObject* parent) : HObject(parent, kObjectId) {
+  SubscribeMail(kProbeEventA, ANY_SENDER);
+  SubscribeMail(kProbeEventB, ANY_SENDER);
+}
+
+HProbeSlotManager::~HProbeSlotManager() {
+  UnsubscribeMail(kProbeEventA, ANY_SENDER);
+  UnsubscribeMail(kProbeEventB, ANY_SENDER);
+}
+
+void HProbeSlotManager::Rescan() {
+  if (Source())
+    Source()(m_slots);
+  else
+    UsbSlots(m_slots);
+  GetPodProbeList(m_known);
+  m_validCount = 0;
+  for (int32_t i = 0; i < kSlotCount; ++i)
+    if (m_slots[static_cast<size_t>(i)] != 0 && IsProbeKnown(m_slots[static_cast<size_t>(i)])) ++m_validCount;
+  m_connected = m_slots[3] != 0;
+}
+
+bool HProbeSlotManager::IsProbeKnown(int32_t probe) const {
+  return std::find(m_known.begin(), m_known.end(), probe) != m_known.end();
+}
+
+std::vector<std::string> HProbeSlotManager::ExamNames(int32_t probe, std::vector<int32_t>& codes) {
+  std::vector<HExamModeDesc> list;
+  SendMail(kExamLibrary, kExamProbeModes, static_cast<uint16_t>(probe), reinterpret_cast<intptr_t>(&list));
+  std::vector<std::string> names;
+  codes.clear();
+  for (const HExamModeDesc& d : list) {
+    codes.push_back(d.id);
+    names.emplace_back(d.name, strnlen(d.name, sizeof d.name));
+  }
+  return names;
+}
+
+// A probe without exam modes has none to give: 0.
+int32_t HProbeSlotManager::FirstExamMode(int32_t probe) {
+  std::vector<int32_t> codes;
+  ExamNames(probe, codes);
+  return codes.empty() ? 0 : codes.front();
+}
+
+bool HProbeSlotManager::ExamListHolds(int32_t probe, int32_t exam) {
+  std::vector<int32_t> codes;
+  ExamNames(probe, codes);
+  return std::find(codes.begin(), codes.end(), exam) != codes.end();
+}
+
+int32_t HProbeSlotManager::DefaultProbe() {
+  return static_cast<int32_t>(SendMail(kSystemStore, kSystemDefaultProbe, 24, 0));
+}
+
+// The preferred probe when the store knows it, else the store's first.
+int32_t HProbeSlotManager::FallbackProbe(int32_t preferred) const {
+  if (preferred != 0 && IsProbeKnown(preferred)) return preferred;
+  return m_known.empty() ? 0 : m_known.front();
+}
+
+bool HProbeSlotManager::SelectProbe(Choice& out) {
+  if (m_cacheValid) {
+    out = m_cache;
+    return true;
+  }
+  Rescan();
+  const int32_t e = m_currentProbe, k = m_currentSlot;
+  const int32_t g = k >= 0 && k < kSlotCount ? m_slots[static_cast<size_t>(k)] : 0;
+  if (e == g) {
+    out = e == 0 ? Choice{} : Choice{k, e, ExamListHolds(e, m_currentExam) ? m_currentExam : FirstExamMode(e)};
+    return false;
+  }
+  bool result = false;
+  if (m_validCount != 0) {
+    int32_t slot = -1;
+    if (g != 0 && IsProbeKnown(g)) slot = k;
+    for (int32_t i = 0; slot < 0 && e != 0 && IsProbeKnown(e) && i < kSlotCount; ++i)
+      if (m_slots[static_cast<size_t>(i)] == e) slot = i;
+    for (int32_t i = 0; slot < 0 && i < kSlotCount; ++i)
+      if (m_slots[static_cast<size_t>(i)] != 0 && IsProbeKnown(m_slots[static_cast<size_t>(i)])) slot = i;
+    if (slot < 0) return false;
+    m_chosen = 1;
+    const int32_t probe = m_slots[static_cast<size_t>(slot)];
+    out = Choice{slot, probe, FirstExamMode(probe)};
+    result = true;
+  } else {
+    const int32_t probe = FallbackProbe(DefaultProbe());
+    result = m_chosen != 0;
+    m_chosen = 0;
+    PostMail(kObjectId, kWarnNoProbe, 0, 0);
+    out = Choice{0, probe, FirstExamMode(probe)};
+  }
+  m_cache = out;
+  m_cacheValid = result ? 1 : 0;
+  return result;
+}
+
+void HProbeSlotManager::SelectStartupProbe(Choice& out) {
+  Rescan();
+  if (m_validCount == 0) PostMail(kObjectId, kWarnNoProbe, 0, 0);
+  if (m_unsupportedSlot) PostMail(kObjectId, kWarnUnsupportedSlot, 0, 0);
+  const int32_t preferred = DefaultProbe();
+  HProbeSlotWords ids = m_slots;
+  for (int32_t i = 0; i < kSlotCount; ++i)
+    if (!IsProbeKnown(ids[static_cast<size_t>(i)])) ids[static_cast<size_t>(i)] = 0;
+  int32_t slot = -1;
+  // Without a preset default a slotted probe wins over the store's first.
+  for (int32_t i = 0; preferred != 0 && slot < 0 && i < kSlotCount; ++i)
+    if (ids[static_cast<size_t>(i)] == preferred) slot = i;
+  for (int32_t i = 0; slot < 0 && i < kSlotCount; ++i)
+    if (ids[static_cast<size_t>(i)] != 0) slot = i;
+  if (slot < 0) slot = 0;
+  int32_t probe = ids[static_cast<size_t>(slot)];
+  if (probe != 0) {
+    m_chosen = 1;
+  } else {
+    probe = FallbackProbe(preferred);
+    m_chosen = 0;
+  }
+  out = Choice{slot, probe, FirstExamMode(probe)};
+}
+
+// What applying a choice and selecting a slot share.
+void HProbeSlotManager::ApplyCommon(int32_t slot) {
+  ShowAbnormalConnection(false);
+  if (m_currentProbe > 0) SendMail(kVolumeProbeAngle, kVolumeProbeAngleMail, 4, 0);
+  HFeParamFacade::SetProbeSlot(slot);
+}
+
+void HProbeSlotManager::ApplyProbe(const Choice& c) {
+  ApplyCommon(c.slot);
+  SendMail(kExamLibrary, kExamSelect, 0, static_cast<intptr_t>(c.probe) * 65536 + (c.exam & 0xFFFF));
+  HFeParamFacade::SetProbeAndExam(c.probe, c.exam);
+  SendMail(KavrinProbe::kObjectId, KavrinProbe::kMail, 4, c.probe);
+  SendMail(kExamModePara, kExamModeMail, 4, c.exam);
+  SendMail(kMenuManager, kCloseMenu, 0, 0);
+  SetCurrent(c.slot, c.probe, c.exam);
+  m_cacheValid = 0;
+  PublishMail(kProbeWidgetShown, 0, c.probe >= 49 && c.probe <= 63 ? 0 : 1);
+}
+
+void HProbeSlotManager::SelectSlot(int32_t slot, int32_t probe) {
+  ApplyCommon(slot);
+  SendMail(kExamLibrary, kExamSetProbe, 0, probe);
+  const auto exam = static_cast<int32_t>(SendMail(kExamModePara, kExamModeMail, 9, 0));
+  HFeParamFacade::SetProbeAndExam(probe, exam);
+  SendMail(KavrinProbe::kObjectId, KavrinProbe::kMail, 4, probe);
+  m_currentSlot = slot;
+  m_currentProbe = probe;
+  m_cacheValid = 0;
+}
+
+void HProbeSlotManager::PostSwitch(int32_t slot, int32_t probe, int32_t exam) {
+  m_posted.push_back({slot, probe, exam});
+  if (m_posted.size() > kPostedKept) m_posted.pop_front();
+  PostMail(kChiefCtrl, kSwitchProbeAndExam, 0, reinterpret_cast<intptr_t>(m_posted.back().data()));
+}
+
+void HProbeSlotManager::ShowAbnormalConnection(bool on) {
+  if (on == m_abnormalShown) return;
+  if (on)
+    SendMail(kHelpBar, kHelpShow, 1, reinterpret_cast<intptr_t>(Translate("Abnormal connection of transducer.")));
+  else
+    SendMail(kHelpBar, kHelpHide, 0, 0);
+  m_abnormalShown = on;
+}
+
+void HProbeSlotManager::Warn(int32_t which) {
+  bool& shown = m_warningShown[which == kWarnNoProbe ? 0 : 1];
+  if (shown) return;
+  const int32_t link = HProbeLink::GetInstance().GetLinkType();
+  if (which == kWarnNoProbe && link != 3 && link != 4) return;
+  shown = true;
+  ShowMessageBoxUi(Translate(which == kWarnNoProbe
+                                 ? "No valid transducer detected."
+                                 : "Available probe is not supported by current slot. Please change the slot."),
+                   Translate("Warning"));
+  shown = false;
+}
+
+// The probe-selection dialog is the parent chain's; a refusal, or a slot
+// whose probe changed meanwhile, chooses nothing.
+bool HProbeSlotManager::ChooseProbe(int32_t& slot, int32_t& exam, bool filter, bool flag) {
+  struct Entry {
+    uint8_t current = 0;
+    char name[80] = {};
+    int32_t probe = 0;
+    std::vector<int32_t> exams;
+  };
+  std::array<Entry, kSlotCount> entries;
+  for (int32_t i = 0; i < kSlotCount; ++i) {
+    const int32_t probe = m_slots[static_cast<size_t>(i)];
+    if (probe == 0 || !IsProbeKnown(probe)) continue;
+    Entry& e = entries[static_cast<size_t>(i)];
+    e.current = i == m_currentSlot;
+    std::snprintf(e.name, sizeof e.name, "%s", GetProbeModelName(probe).c_str());
+    e.probe = probe;
+    ExamNames(probe, e.exams);
+  }
+  struct Request {
+    void* entries;
+    int32_t count;
+    int32_t flag;
+    int32_t slot;
+    int32_t exam;
+  } request{entries.data(), kSlotCount, flag ? 1 : 0, -1, 0};
+  const intptr_t answer = NotifyParent(filter ? kChooseFiltered : kChooseAll, 3, reinterpret_cast<intptr_t>(&request));
+  if (answer != kConfirmed || request.slot < 0 || request.slot >= kSlotCount) return false;
+  if (entries[static_cast<size_t>(request.slot)].probe != m_slots[static_cast<size_t>(request.slot)]) return false;
+  m_chosen = 1;
+  slot = request.slot;
+  exam = request.exam;
+  return true;
+}
+
+void HProbeSlotManager::OnProbeEvent(int32_t mailId) {
+  SendMail(kImagingRoot, kFreezeMail, 1, 1);
+  Rescan();
+  if (m_unsupportedSlot) PostMail(kObjectId, kWarnUnsupportedSlot, 0, 0);
+  if (m_validCount == 0) {
+    Warn(kWarnNoProbe);
+    return;
+  }
+  int32_t slot = 0, exam = 0;
+  if (ChooseProbe(slot, exam, false, mailId != kProbeEventA))
+    PostSwitch(slot, m_slots[static_cast<size_t>(slot)], exam);
+}
+
+// The probe-and-patient dialog belongs to the probes' screens; until they
+// come the event only stops live imaging, as it must before any choice.
+void HProbeSlotManager::OnProbePatientEvent() {
+  int32_t one = 1;
+  SendMail(kProbeCommand, kProbeCommandMail, 2, reinterpret_cast<intptr_t>(&one));
+  SendMail(kImagingRoot, kFreezeMail, 1, 1);
+}
+
+void HProbeSlotManager::OnMail(HMessage& record) {
+  const auto data = static_cast<int32_t>(record.data);
+  switch (record.mailId) {
+    case kProbeEventA:
+    case kProbeEventB:
+      if (data == 255)
+        OnProbePatientEvent();
+      else
+        OnProbeEvent(record.mailId);
+      return;
+    case 24334:
+      Rescan();
+      record.result = data != 0 && std::find(m_slots.begin(), m_slots.begin() + kSlotCount, data) !=
+                                       m_slots.begin() + kSlotCount;
+      return;
+    case 24335: {
+      Rescan();
+      int32_t exam = 0;
+      auto* slot = reinterpret_cast<int32_t*>(record.data);
+      int32_t chosen = 0;
+      record.result = ChooseProbe(chosen, exam, true, false);
+      if (slot && record.result) *slot = chosen;
+      return;
+    }
+    case 24338:
+      if (data != m_currentProbe) {
+        Rescan();
+        int32_t slot = m_currentSlot;
+        for (int32_t i = kSlotCount - 1; i >= 0; --i)
+          if (m_slots[static_cast<size_t>(i)] == data) slot = i;
+        SelectSlot(slot, data);
+      }
+      return;
+    case 24339:
+      if (record.param < kSlotCount) {
+        m_currentSlot = record.param;
+        m_slots[record.param] = data;
+        PostSwitch(record.param, data, FirstExamMode(data));
+      }
+      return;
+    case kWarnNoProbe:
+    case kWarnUnsupportedSlot:
+      Warn(record.mailId);
+      return;
+    case 24464:
+      if (record.param == 4) record.result = HFeParamFacade::SetProbeSlot(m_currentSlot);
+      if (record.param == 9) record.result = m_currentSlot;
+      return;
+    case 24470:
+      if (SendMail(kImagingRoot, kIsFrozen, 0, 0) == 0) {
+        Rescan();
+        const int32_t g = m_slots[static_cast<size_t>(std::clamp(m_currentSlot, 0, kSlotCount - 1))];
+        ShowAbnormalConnection(g == 0 || !IsProbeKnown(g) || g != m_currentProbe);
+      }
+      return;
+    case 24523:
+      ShowAbnormalConnection(record.param != 0);
+      return;
+    case 24552: {
+      const int32_t before = m_validCount;
+      Choice c;
+      const bool chosen = SelectProbe(c);
+      if (auto* out = reinterpret_cast<int32_t*>(record.data)) {
+        out[0] = c.slot;
+        out[1] = c.probe;
+        out[2] = c.exam;
+      }
+      record.result = chosen ? 1 : (before != m_validCount);
+      return;
+    }
+    case 24553:
+      m_unsupportedSlot = data != 0;
+      return;
+    case 24562:
+      if (record.param == 255) {
+        const char* name = reinterpret_cast<const char*>(record.data);
+        if (!name) return;
+        Rescan();
+        for (int32_t i = 0; i < kSlotCount; ++i) {
+          const int32_t probe = m_slots[static_cast<size_t>(i)];
+          if (probe == 0 || !IsProbeKnown(probe)) continue;
+          std::vector<int32_t> codes;
+          const std::vector<std::string> names = ExamNames(probe, codes);
+          for (size_t n = 0; n < names.size(); ++n)
+            if (names[n] == name) PostSwitch(i, probe, codes[n]);
+        }
+        return;
+      }
+      Rescan();
+      record.result = 0;
+      if (m_validCount == 0 || data <= 0 || !IsProbeKnown(data)) return;
+      for (int32_t i = 0; i < kSlotCount; ++i)
+        if (m_slots[static_cast<size_t>(i)] == data && ExamListHolds(data, record.param)) {
+          PostSwitch(i, data, record.param);
+          record.result = 1;
+          return;
+        }
+      return;
+    case 24588:
+      m_currentProbe = data;
+      return;
+    default:
+      HObject::OnMail(record);
+  }
+}

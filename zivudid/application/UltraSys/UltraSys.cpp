@@ -1,0 +1,500 @@
+#include "zivudid/application/UltraSys/UltraSys.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <set>
+
+#include "pal/HMonotonicClock.h"
+#include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/UltraSysIds.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HPuncture.h"
+#include "zivudid/component/imaging/views/HChangeInterestedViews.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/arch/HUICenter.h"
+
+namespace {
+using namespace UltraSysIds;
+constexpr int32_t kIdleTick = 2;
+constexpr int32_t kFreezeRequest = 116;
+constexpr int32_t kImageInactive = 2336;
+constexpr int32_t kFreezeState = 25252;
+constexpr int32_t kFinishAdjustments = 2003;
+constexpr int32_t kImageClock = 26;
+constexpr int32_t kHolderManager = 3783;
+constexpr int32_t kPostTransmitter = 3734;
+constexpr int32_t kQuickSwitch = 3912;
+constexpr int32_t kRestoreSet = 3729;
+constexpr int32_t kRestoreRefresh = 24524;
+constexpr int32_t kVolumeView = 3480;
+constexpr int32_t kVolumeAllows = 24856;
+constexpr int32_t kUiCenter = 9;
+constexpr int32_t kFunctionFlags = 16420;
+constexpr int32_t kFunctionEnable = 16419;
+constexpr int32_t kFreezeFunction = 53256;
+constexpr int32_t kFreezeDisplay = 3697;
+constexpr int32_t kFreezeDisplayMail = 24555;
+constexpr int32_t kPresetProxy = 3563;
+constexpr int32_t kSwitchPreset = 31146;
+constexpr int32_t kSwitchDone = 1999;
+constexpr int32_t kCinePlayer = 3781;
+constexpr int32_t kCinePass = 24979;
+constexpr uint32_t kProbeAbsent16 = 0xEEEE;
+constexpr uint32_t kProbeAbsent32 = 0xEEEEEEEE;
+constexpr int32_t kHardwareTries = 5;
+constexpr int64_t kTickRefreshMs = 500;
+// Parameters whose end of change tells the switch which item to redo, and
+// those after which it rethinks everything.
+constexpr int32_t kDoneSenders[] = {3579, 3580, 3606, 3633, 3637, 3667, 3669, 3691, 3696};
+constexpr int32_t kRefreshSenders[] = {3630, 3668, 3711};
+
+template <size_t N>
+bool Holds(const int32_t (&ids)[N], int32_t id) {
+  for (int32_t v : ids)
+    if (v == id) return true;
+  return false;
+}
+
+void Console(const char* line) {
+  std::fputs(line, stdout);
+  std::fflush(stdout);
+}
+}  // namespace
+
+UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEngine engine,
+                   HOperationSystem::HMonotonicClock& clock)
+    : HObject(parent, kObjectId), m_adjust(adjustSwitch), m_engine(std::move(engine)), m_clock(clock) {
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  m_observers = {std::make_unique<HChangeObserverForView>(), std::make_unique<HChangeObserverForImage>(),
+                 std::make_unique<HChangeObserverForApp>()};
+  if (chief) {
+    for (auto& observer : m_observers) chief->AddObserver(observer.get());
+    chief->BeginChange();
+  }
+  HFeParamFacade::InitParamBlock();
+  Console("UltraSys 0 \n");
+  Console("UltraSys 1 \n");
+  m_paraCtrl = new HParaCtrl(this);
+  new KavrinProbe(m_paraCtrl);
+  m_slots = new HProbeSlotManager(this);
+  Console("UltraSys 2 \n");
+  m_backend = new HBackendControllers(this);
+  m_dispMode = new HDispModeContext(this);
+  m_puncture = new HPuncture(this);
+  m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode);
+  Console("UltraSys 3 \n");
+  StartUp();
+  EnableImagingFunctions();
+  if (chief) {
+    chief->AddListener(kObjectId, kImageInactive);
+    chief->EndChange();
+  }
+  SubscribeMail(kFreezeRequest, ANY_SENDER);
+}
+
+UltraSys::~UltraSys() {
+  UnsubscribeMail(kFreezeRequest, ANY_SENDER);
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief) chief->BeginChange();
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetFrozen(true);
+  if (m_engine.stop) m_engine.stop();
+  UnsubscribeTick();
+  GetFuncItemCatalog().RemoveItem(kFreezeFunction);
+  if (chief) {
+    chief->RemoveListener(kObjectId, kImageInactive);
+    for (auto& observer : m_observers) chief->RemoveObserver(observer.get());
+    chief->EndChange();
+  }
+  delete m_adjust;
+  DeleteChildren();
+}
+
+// ------------------------------------------------------------- start-up
+
+void UltraSys::StartUp() {
+  HProbeSlotManager::Choice choice;
+  m_slots->SelectStartupProbe(choice);
+  LiveResume(choice, Resume::kStartUp);
+  uint8_t off = 0;
+  SendMail(kProbeCommand, kProbeCommandMail, 2, reinterpret_cast<intptr_t>(&off));
+}
+
+void UltraSys::LiveResume(const HProbeSlotManager::Choice& choice, Resume kind) {
+  const bool startUp = kind == Resume::kStartUp;
+  m_slots->ApplyProbe(choice);
+  // Start-up goes on whatever the hardware answers.
+  if (startUp) CheckProbeHardware();
+  m_paraCtrl->RestorePresetValues();
+  if (startUp) Console("StartUp 2 \n");
+  m_frozen = 0;
+  UpdateFreezeFunctions(false);
+  if (startUp) Console("StartUp 3 \n");
+  m_backend->Reinitialise(1);
+  m_puncture->Update();
+  if (startUp) Console("StartUp 4 \n");
+  SendFreezeState(0, {kHolderManager, kPostTransmitter, kImageClock});
+  if (startUp) Console("StartUp 5 \n");
+  m_dispMode->ReloadLayout();
+  m_dispMode->ReloadSettings();
+  m_adjust->Refresh();
+  m_dispMode->EnterState();
+  if (!startUp) EnableImagingFunctions();
+  ReleaseFrontEnd();
+}
+
+// ------------------------------------------------------------- freeze
+
+bool UltraSys::Freeze(uint16_t mode) {
+  (void)mode;  // the run-mode register belongs to the engine's stop
+  if (m_frozen) return true;
+  SubscribeTick();
+  PublishMail(kFinishAdjustments, 0, 0);
+  if (m_engine.stop) m_engine.stop();
+  m_engineStopped = true;
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetFrozen(true);
+  m_frozen = 1;
+  UpdateFreezeFunctions(true);
+  m_adjust->Refresh();
+  SendFreezeState(1, {kImageClock, kHolderManager, kPostTransmitter, HDispModeContext::kObjectId});
+  const int32_t link = HProbeLink::GetInstance().GetLinkType();
+  if (link == 4 || link == 5) {
+    uint8_t on = 1;
+    SendMail(kProbeCommand, kProbeCommandMail, 130, reinterpret_cast<intptr_t>(&on));
+  }
+  return true;
+}
+
+void UltraSys::Unfreeze() {
+  m_tickMs = m_clock.NowMs();
+  if (!m_frozen) return;
+  UnsubscribeTick();
+  m_switching = 1;
+  HProbeSlotManager::Choice choice;
+  if (m_slots->SelectProbe(choice)) {
+    SwitchProbeAndExam(choice.slot, choice.probe, choice.exam);
+  } else {
+    if (!CheckProbeHardware()) {
+      // Nothing switches any more: a later request must not be taken for
+      // one still under way.
+      m_switching = 0;
+      return;
+    }
+    const int32_t link = HProbeLink::GetInstance().GetLinkType();
+    if (link == 4 || link == 5) {
+      uint8_t off = 0;
+      SendMail(kProbeCommand, kProbeCommandMail, 130, reinterpret_cast<intptr_t>(&off));
+    }
+    if (!FindObjectById(kVolumeView) || SendMail(kVolumeView, kVolumeAllows, 0, 0) != 0) {
+      const intptr_t quick = SendMail(kQuickSwitch, kFreezeState, 0, 0);
+      m_frozen = 0;
+      SendFreezeState(0, {kHolderManager, kPostTransmitter, HDispModeContext::kObjectId, kImageClock});
+      UpdateFreezeFunctions(false);
+      m_adjust->Refresh();
+      ReleaseFrontEnd();
+      if (quick != 0) {
+        SendMail(kRestoreSet, kRestoreRefresh, 0, 0);
+        m_puncture->Update();
+      }
+    }
+  }
+  m_switching = 0;
+  m_slots->ShowAbnormalConnection(false);
+}
+
+void UltraSys::HandleFreeze(HMessage& record) {
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief) chief->BeginChange();
+  if (record.data != 0)
+    Freeze(record.param);
+  else
+    Unfreeze();
+  record.result = m_frozen;
+  if (chief) chief->EndChange();
+}
+
+void UltraSys::HoldFrontEnd() {
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetFrozen(true);
+  SubscribeTick();
+}
+
+// The front end held by HoldFrontEnd (or by Freeze) opened two levels: the
+// change bracket and the frozen state's own.
+void UltraSys::ReleaseFrontEnd() {
+  UnsubscribeTick();
+  HFeParamFacade::SetFrozen(false);
+  HFeParamFacade::EndParaChange();
+  HFeParamFacade::EndParaChange();
+  if (m_engineStopped && !m_frozen) {
+    if (m_engine.run) m_engine.run();
+    m_engineStopped = false;
+  }
+}
+
+void UltraSys::SubscribeTick() {
+  if (m_tickSubscribed) return;
+  SubscribeMail(kIdleTick, ANY_SENDER);
+  m_tickSubscribed = 1;
+}
+
+void UltraSys::UnsubscribeTick() {
+  if (!m_tickSubscribed) return;
+  UnsubscribeMail(kIdleTick, ANY_SENDER);
+  m_tickSubscribed = 0;
+}
+
+void UltraSys::OnTick() {
+  const int64_t now = m_clock.NowMs();
+  if (!m_tickTimed) {
+    m_tickTimed = true;
+    m_tickMs = now;
+    return;
+  }
+  if (now - m_tickMs <= kTickRefreshMs) return;
+  if (m_engine.refresh) m_engine.refresh();
+  m_tickMs = now;
+}
+
+void UltraSys::SendFreezeState(int32_t data, std::initializer_list<int32_t> receivers) {
+  for (int32_t r : receivers) SendMail(r, kFreezeState, 0, data);
+}
+
+// The UI centre's parameter is the disabled bit.
+void UltraSys::SetFunction(int32_t id, bool enabled) { SendMail(kUiCenter, kFunctionEnable, enabled ? 0 : 1, id); }
+
+void UltraSys::UpdateFreezeFunctions(bool frozen) {
+  int32_t item = kFreezeFunction;
+  SendMail(kUiCenter, kFunctionFlags, frozen ? 1 : 257, reinterpret_cast<intptr_t>(&item));
+  SetFunction(53383, !frozen);
+  SetFunction(53507, frozen);
+  SendMail(kFreezeDisplay, kFreezeDisplayMail, 0, frozen ? 0 : 1);
+  // The freeze key (panel and soft key) asks for the other state.
+  HFuncItem key;
+  key.id = kFreezeFunction;
+  key.kind = 6;
+  key.receiver = kObjectId;
+  key.mail = kFreezeMail;
+  key.data = frozen ? 0 : 1;
+  key.name = "Freeze";
+  GetFuncItemCatalog().AddItem(key);
+}
+
+void UltraSys::EnableImagingFunctions() {
+  const intptr_t a = NotifyParent(4104, 0, 0), b = NotifyParent(4079, 0, 0), c = NotifyParent(4078, 0, 0),
+                 d = NotifyParent(4078, 0, 0), e = NotifyParent(4077, 0, 0), zoom = NotifyParent(4084, 0, 0),
+                 volume = NotifyParent(4097, 0, 0);
+  SetFunction(53428, a != 0);
+  SetFunction(53429, b != 0);
+  SetFunction(53281, c != 0);
+  SetFunction(53275, d != 0);
+  SetFunction(53274, e != 0);
+  SetFunction(53250, true);
+  SetFunction(53572, zoom != 0);
+  SetFunction(53559, volume == 0);
+}
+
+// ------------------------------------------------------------- hardware
+
+bool UltraSys::CheckProbeHardware() {
+  const int32_t link = HProbeLink::GetInstance().GetLinkType();
+  if (link != 4 && link != 5) return true;
+  if (!m_engine.readRegister) return true;
+  if (link == 5) {
+    int32_t zero = 0;
+    SendMail(kProbeCommand, 661, 100, reinterpret_cast<intptr_t>(&zero));
+    SendMail(kProbeCommand, 661, 161, reinterpret_cast<intptr_t>(&zero));
+  }
+  for (int32_t attempt = 0; attempt < kHardwareTries; ++attempt) {
+    if (attempt > 0) m_clock.SleepMs(500);
+    const uint32_t probe = link == 4 ? m_engine.readRegister(0, 16) : m_engine.readRegister(14, 32);
+    if ((link == 4 && probe == kProbeAbsent16) || (link == 5 && probe == kProbeAbsent32)) continue;
+    if (link == 4 || probe == 0 || probe == 0xFFFFFFFF) {
+      uint8_t off = 0;
+      SendMail(kProbeCommand, kProbeCommandMail, 2, reinterpret_cast<intptr_t>(&off));
+      m_clock.SleepMs(50);
+      m_engine.readRegister(0, 16);
+    }
+    m_engine.readRegister(5, 16);
+    return true;
+  }
+  return false;
+}
+
+// ------------------------------------------------------------- switches
+
+void UltraSys::SwitchProbeAndExam(int32_t slot, int32_t probe, int32_t exam) {
+  if (!CheckProbeHardware()) return;
+  const bool examChanged = SendMail(kExamModePara, kExamModeMail, 9, 0) != exam;
+  const bool probeChanged = SendMail(KavrinProbe::kObjectId, KavrinProbe::kMail, 9, 0) != probe;
+  // The display keeps one B area so far: every switch is the full one.
+  if (!m_frozen) HoldFrontEnd();
+  m_dispMode->PrepareSwitch();
+  LiveResume(HProbeSlotManager::Choice{slot, probe, exam}, Resume::kSwitch);
+  const int32_t data = (examChanged ? 65536 : 0) + 1;
+  PublishMail(kSwitchDone, probeChanged ? 1 : 0, data);
+  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kSwitchDone, probeChanged ? 1 : 0, data));
+}
+
+void UltraSys::ReportImageInactive() {
+  SendMail(HAsyncCineSaveCtrl::kObjectId, 24560, 0, 0);
+  ShowMessageBoxUi(Translate("Warning: The Image got inactive! Please freeze and unfreeze the machine, then check if "
+                             "the image is active. If this dialog appears again, restart the machine please."),
+                   Translate("Warning"));
+}
+
+void UltraSys::HoldImaging(bool release) {
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (release) {
+    if (!m_heldByMail) return;
+    if (chief) chief->BeginChange();
+    SendMail(kHolderManager, 2059, 0, 0);
+    ReleaseFrontEnd();
+    m_heldByMail = false;
+  } else {
+    if (m_frozen || m_heldByMail) return;
+    if (chief) chief->BeginChange();
+    HoldFrontEnd();
+    SendMail(kHolderManager, 2058, 0, 0);
+    m_heldByMail = true;
+  }
+  if (chief) chief->EndChange();
+}
+
+void UltraSys::StopForWireless() {
+  if (m_frozen) return;
+  uint8_t on = 1;
+  SendMail(kProbeCommand, kProbeCommandMail, 2, reinterpret_cast<intptr_t>(&on));
+  SendMail(kProbeCommand, kProbeCommandMail, 142, reinterpret_cast<intptr_t>(&on));
+  HoldFrontEnd();
+  if (m_engine.stop) m_engine.stop();
+  m_engineStopped = true;
+  m_frozen = 1;
+}
+
+// ------------------------------------------------------------- mails
+
+void UltraSys::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kIdleTick:
+      if (m_tickSubscribed) OnTick();
+      return;
+    case kFreezeRequest:
+    case kFreezeMail:
+      HandleFreeze(record);
+      return;
+    case kImageInactive:
+      ReportImageInactive();
+      HoldFrontEnd();
+      SendMail(kHolderManager, 2058, 0, 0);
+      SendMail(kHolderManager, 2059, 0, 0);
+      ReleaseFrontEnd();
+      return;
+    case 24463:
+      if (const auto* c = reinterpret_cast<const int32_t*>(record.data)) SwitchProbeAndExam(c[0], c[1], c[2]);
+      return;
+    case 24527:
+      SendMail(HAsyncCineSaveCtrl::kObjectId, 24527, record.param, record.data);
+      return;
+    case 24560:
+      ReportImageInactive();
+      return;
+    case 24565:
+      HoldImaging(record.data != 0);
+      return;
+    case 24952:
+      StopForWireless();
+      return;
+    case kIsFrozen:
+      record.result = m_frozen;
+      return;
+    case kCinePass:
+      record.result = SendMail(HDispModeContext::kObjectId, kCinePass, record.param, record.data);
+      if (record.result != 1) record.result = SendMail(kCinePlayer, kCinePass, record.param, record.data);
+      return;
+    case 25087:
+      record.result = m_switching;
+      return;
+    case 25226:
+      record.result = NotifyParent(4092, 0, 0);
+      return;
+    case 25259:
+      m_switching = 1;
+      {
+        HProbeSlotManager::Choice choice;
+        if (m_slots->SelectProbe(choice)) {
+          SwitchProbeAndExam(choice.slot, choice.probe, choice.exam);
+        } else {
+          m_frozen = 0;
+          SendFreezeState(0, {kHolderManager, kPostTransmitter, kImageClock});
+          m_dispMode->TakeProbeEvent(static_cast<int32_t>(record.data));
+          UpdateFreezeFunctions(false);
+          m_adjust->Refresh();
+          ReleaseFrontEnd();
+          m_dispMode->EnterState();
+        }
+      }
+      m_switching = 0;
+      return;
+    default:
+      return;
+  }
+}
+
+void UltraSys::OnChildNotify(HChildMessage& record) {
+  switch (record.mailId) {
+    case 4001:
+      return;
+    case 4002:
+      if (Holds(kDoneSenders, record.senderId)) m_adjust->ParameterDone(record.senderId);
+      if (Holds(kRefreshSenders, record.senderId)) m_adjust->Refresh();
+      return;
+    case 4063:
+      record.result = 0;  // no image objects yet
+      return;
+    default:
+      HObject::OnChildNotify(record);
+  }
+}
+
+// ------------------------------------------------------------- image names
+
+std::string UltraSys::MakeImageName(const char* prefix) {
+  static std::set<std::string> issued;
+  // 64 bytes with the terminator; the prefix leaves room for the number
+  // (up to 5 digits, twice) and the 14-digit time.
+  constexpr size_t kMaxName = 63, kMaxPrefix = kMaxName - 24;
+  auto append = [](std::string& text, const std::string& part) {
+    text += part;
+    while (!text.empty() && text.back() == '.') text.pop_back();
+  };
+  char stamp[32] = {};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%S%M%H%d%m%Y", &local);
+  std::mt19937 random(static_cast<uint32_t>(std::strtoull(stamp, nullptr, 10)));
+  std::string head = prefix ? std::string(prefix).substr(0, kMaxPrefix) : std::string();
+  // Names asked for within one second draw on from the same seed, so they
+  // differ in the number.
+  for (;;) {
+    const std::string number = std::to_string(random() % 32768);
+    std::string name;
+    append(name, head);
+    append(name, number);
+    append(name, number + stamp);
+    if (issued.insert(name).second) return name;
+  }
+}

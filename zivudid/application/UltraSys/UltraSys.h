@@ -1,0 +1,103 @@
+#pragma once
+// The root of the imaging object tree (object 3761): it builds the imaging
+// controllers in a fixed order, brings the start-up probe live, and owns the
+// frozen/live state afterwards; it switches probe and exam on request and
+// ends the chain of the parameters' change notices. Application thread only.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/HProbeSlotManager.h"
+
+class HAsyncCineSaveCtrl;
+class HBackendControllers;
+class HChangeObserver;
+class HDispModeContext;
+class HParaAdjustSwitch;
+class HParaCtrl;
+class HPuncture;
+namespace HOperationSystem {
+class HMonotonicClock;
+}
+
+// What the root asks of the imaging engine; the program's comes from the
+// engine's starter, tests count.
+struct UltraSysEngine {
+  std::function<void()> stop;      // frames stop coming
+  std::function<void()> run;       // frames come again
+  std::function<void()> refresh;   // the imaging threads' periodic refresh while held
+  // Control register reads of the probe link (register, width in bits).
+  std::function<uint32_t(int32_t, int32_t)> readRegister;
+};
+
+class UltraSys : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3761;
+
+  // The switch is owned from here on.
+  UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEngine engine,
+           HOperationSystem::HMonotonicClock& clock);
+  ~UltraSys() override;
+  const char* GetClassName() const override { return "UltraSys"; }
+
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+
+  bool Freeze(uint16_t mode);
+  void Unfreeze();
+  bool IsFrozen() const { return m_frozen != 0; }
+  bool IsSwitching() const { return m_switching != 0; }
+  void SwitchProbeAndExam(int32_t slot, int32_t probe, int32_t exam);
+  bool CheckProbeHardware();
+  void EnableImagingFunctions();
+
+  // A name for a stored image: the prefix, a number and the time; never the
+  // same twice in one run. At most 64 characters.
+  static std::string MakeImageName(const char* prefix);
+
+  HParaCtrl* GetParaCtrl() const { return m_paraCtrl; }
+  HProbeSlotManager* GetSlotManager() const { return m_slots; }
+  HDispModeContext* GetDispModeContext() const { return m_dispMode; }
+  HBackendControllers* GetBackendControllers() const { return m_backend; }
+  HParaAdjustSwitch* GetAdjustSwitch() const { return m_adjust; }
+
+ private:
+  enum class Resume { kStartUp, kSwitch };
+  void StartUp();
+  // What StartUp and every return to live share, in order.
+  void LiveResume(const HProbeSlotManager::Choice& choice, Resume kind);
+  void HandleFreeze(HMessage& record);
+  void HoldFrontEnd();
+  void ReleaseFrontEnd();
+  void SubscribeTick();
+  void UnsubscribeTick();
+  void OnTick();
+  void SendFreezeState(int32_t data, std::initializer_list<int32_t> receivers);
+  void UpdateFreezeFunctions(bool frozen);
+  void SetFunction(int32_t id, bool enabled);
+  void ReportImageInactive();
+  void HoldImaging(bool release);
+  void StopForWireless();
+
+  uint8_t m_tickSubscribed = 0;
+  HParaCtrl* m_paraCtrl = nullptr;
+  HParaAdjustSwitch* m_adjust;
+  HProbeSlotManager* m_slots = nullptr;
+  HDispModeContext* m_dispMode = nullptr;
+  HBackendControllers* m_backend = nullptr;
+  HPuncture* m_puncture = nullptr;
+  HAsyncCineSaveCtrl* m_cineSave = nullptr;
+  uint8_t m_frozen = 1;
+  uint8_t m_switching = 0;
+  std::array<std::unique_ptr<HChangeObserver>, 3> m_observers;
+
+  UltraSysEngine m_engine;
+  HOperationSystem::HMonotonicClock& m_clock;
+  bool m_engineStopped = true;
+  bool m_tickTimed = false;
+  int64_t m_tickMs = 0;
+  bool m_heldByMail = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The root mail handler of the imaging object tree (object 3561). It makes
+// the chief controller, the parameter-adjust switch and the imaging root
+// object below itself, and answers what the imaging tree asks of its top:
+// the probe-selection dialog (no dialog here yet: nothing is confirmed) and
+// the imaging function queries (none of those functions is offered yet).
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/UltraSys.h"
+
+class UltraImgSysChiefCtrl;
+
+class UltraSysObjectTreeRoot : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3561;
+  UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine engine, HOperationSystem::HMonotonicClock& clock);
+  ~UltraSysObjectTreeRoot() override;
+  const char* GetClassName() const override { return "UltraSysObjectTreeRoot"; }
+  void OnChildNotify(HChildMessage& record) override;
+
+  UltraSys* GetUltraSys() const { return m_ultraSys; }
+  UltraImgSysChiefCtrl* GetChief() const { return m_chief; }
+
+ private:
+  UltraImgSysChiefCtrl* m_chief = nullptr;
+  UltraSys* m_ultraSys = nullptr;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The owner of the back-end image controllers (object 3848), a child of the
+// imaging root. So far it makes the front-end holder manager (with the
+// post-processing change transmitter below it) and counts its
+// re-initialisations; the image controllers come with the image model.
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+
+class HBackendControllers : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3848;
+  explicit HBackendControllers(HObject* parent);
+  const char* GetClassName() const override { return "HBackendControllers"; }
+
+  // full: a probe or exam start (1) rather than a return to live (0).
+  void Reinitialise(int32_t full) {
+    ++m_reinits;
+    m_lastFull = full;
+  }
+  int32_t Reinits() const { return m_reinits; }
+  int32_t LastFull() const { return m_lastFull; }
+
+ private:
+  int32_t m_reinits = 0;
+  int32_t m_lastFull = 0;
+};
