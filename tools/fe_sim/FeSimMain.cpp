@@ -99,7 +99,11 @@ int main(int argc, char** argv) {
   calc->EndParaChange();
   PrintStep("select", sim);
   for (int32_t mode : {0, 1, 5, 7, 8, 9}) {
-    if (mode == 5) info.D_Prf = 4000.0f;
+    if (mode == 5) {
+      // What the PW preset brings along: a gate of 5 mm at 10 mm.
+      info.PW_GatePos = 1.0f;
+      info.PW_GateSize = 0.5f;
+    }
     Batch([&] { calc->SetScanMode(mode); });
     const std::string name = "mode " + std::to_string(mode);
     PrintStep(name.c_str(), sim);

@@ -140,9 +140,12 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
     UpdateMCutbits();
   }
   if (IsColourMode(mode)) UpdateCSSR();
+  UpdateDPrf();
   if (IsPwMode(mode) || IsCwMode(mode)) UpdateDSSR();
   UpdateMPrf();
   UpdateBMPrf();
+  UpdatePWScaleLimit();
+  UpdatePWGate();
   UpdateIQCompPara();
   image.SetScanMode(mode);
   return true;

@@ -271,6 +271,7 @@ bool HFeParamCalc::CalcScanSequence() {
   in.lineInterleave = std::max<int32_t>(PodGetBScanCtrlB6Bits14(), 1);
   in.bMinLinePeriod = GetFeRegImage().Setup().bLinePeriod;
   in.mLinePos = p.M_TxLineNum;
-  in.zivudidPrfHz = p.D_Prf;
+  // The record keeps kHz; the sequence counts clocks per second.
+  in.zivudidPrfHz = static_cast<double>(p.D_Prf) * 1000.0;
   return m_sequence->Calc(in);
 }

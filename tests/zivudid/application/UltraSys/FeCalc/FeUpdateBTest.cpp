@@ -16,6 +16,7 @@
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -357,5 +358,148 @@ TEST_F(FeUpdateBTest, BWithMSharesEachPowerOfTwoMillisecondsBetweenMAndB) {
     EXPECT_EQ(image.Setup().bmBLines, c.between) << c.lines;
     EXPECT_EQ(info.M_SubFrame, c.subFrame) << c.lines;
     EXPECT_EQ(image.Setup().mLineStep, c.group) << c.lines;
+  }
+}
+
+// LV-5, PW frequency 0: 5 MHz, sample divisor 4 and a blind area of 20
+// clocks give a line overhead of 38 x 4 / 40 + 20 / 40 + 58 = 62.3 us; at
+// 1540 m/s the round trip to 12.5 mm takes 16.23 us.
+TEST_F(FeUpdateBTest, ZivudidPrfIsWhatTheGateDepthAndTheScaleBothAllow) {
+  struct Case {
+    float gatePos;
+    int32_t level;
+    float prfKHz;
+    uint32_t code;
+    const char* what;
+  };
+  const Case cases[] = {
+      {1.0f, 0, 0.649351f, 61600, "5 cm/s at 5 MHz asks 4 x 0.05 x 5 / 1.54 kHz"},
+      {1.0f, 29, 12.73334f, 3141, "1 m/s would need 12.99 kHz; the 78.53 us line allows less"},
+      {8.0f, 29, 5.901699f, 6778, "a gate at 82.5 mm: 169.44 us a line"},
+  };
+  Select(5);
+  for (const Case& c : cases) {
+    info.CurScanMode = 5;
+    info.PW_Freq = 0;
+    calc->UpdateDSSR();
+    info.PW_TxFreqHz = 5e6f;
+    info.PW_GatePos = c.gatePos;
+    info.PW_GateSize = 0.5f;
+    info.D_Scale_Level = c.level;
+    calc->UpdateDPrf();
+    EXPECT_NEAR(info.D_LineOverhead, 62.3f, 1e-4f) << c.what;
+    EXPECT_NEAR(info.D_Prf, c.prfKHz, 1e-4f) << c.what;
+    EXPECT_EQ(info.D_PrfCode, c.code) << c.what;
+    EXPECT_EQ(image.Setup().dPrfCode, c.code) << c.what;
+    EXPECT_NEAR(image.Setup().dPrfHz, c.prfKHz * 1000.0f, 0.1f) << c.what;
+    EXPECT_EQ(GetScanTimingState().dPrfHz, std::lround(c.prfKHz * 1000.0f)) << c.what;
+    EXPECT_EQ(info.D_InterleaveMode, 0) << "PW alone does not interleave";
+  }
+}
+
+TEST_F(FeUpdateBTest, ZivudidPrfIsPublishedOnlyWhenItChanges) {
+  Select(5);
+  info.CurScanMode = 5;
+  info.PW_TxFreqHz = 5e6f;
+  info.PW_GatePos = 1.0f;
+  calc->UpdateDPrf();
+  ASSERT_GT(GetScanTimingState().dPrfHz, 0);
+  GetScanTimingState().dPrfHz = -1;
+  calc->UpdateDPrf();
+  EXPECT_EQ(GetScanTimingState().dPrfHz, -1) << "same inputs: nothing new to publish";
+  info.D_Scale_Level = 3;
+  calc->UpdateDPrf();
+  EXPECT_GT(GetScanTimingState().dPrfHz, 0);
+  // Outside the PW modes and without a transmit frequency nothing moves.
+  for (auto [mode, freq] : {std::pair{0, 5e6f}, std::pair{5, 0.0f}}) {
+    const float before = info.D_Prf;
+    info.CurScanMode = mode;
+    info.PW_TxFreqHz = freq;
+    info.D_Scale_Level = 9;
+    calc->UpdateDPrf();
+    EXPECT_EQ(info.D_Prf, before) << mode;
+  }
+}
+
+TEST_F(FeUpdateBTest, BLinesFitBetweenZivudidLinesWhenTheSpareTimeHoldsMoreThanOne) {
+  struct Case {
+    int32_t mode;
+    double spareLines;  // B lines the spare time of a Zivudid period holds
+    int32_t interleave, count;
+  };
+  const Case cases[] = {
+      {7, 2.0, 1, 2},
+      {7, 1.2, 2, 1},   // one line, but the probe's null scan takes one
+      {10, 1.2, 1, 1},  // B with colour and PW does not wait for the null scan
+      {7, 0.6, 2, 1},
+      {10, 0.4, 2, 0},
+  };
+  Select(5);
+  info.PW_TxFreqHz = 5e6f;
+  info.PW_GatePos = 1.0f;
+  for (const Case& c : cases) {
+    info.CurScanMode = c.mode;
+    info.D_PrfLimit = 0;
+    calc->UpdateDPrf();
+    // A limit of twice the PRF leaves half a Zivudid period spare.
+    const double prfHz = static_cast<double>(info.D_Prf) * 1000.0;
+    info.D_PrfLimit = static_cast<float>(2.0 * prfHz);
+    info.LineRate = static_cast<float>(c.spareLines * 2.0 * prfHz);
+    calc->UpdateDPrf();
+    EXPECT_EQ(info.D_InterleaveMode, c.interleave) << c.mode << " " << c.spareLines;
+    EXPECT_EQ(info.D_InterleaveBLines, c.count) << c.mode << " " << c.spareLines;
+  }
+}
+
+TEST_F(FeUpdateBTest, ScaleLevelsStopWhereTheGateDepthOrTheProbeLimitsThePrf) {
+  struct Case {
+    float gatePos, txFreqHz;
+    int32_t limit;
+    const char* what;
+  };
+  // The levels span 5 to 100 cm/s in 29 equal ratios; the probe allows 20 kHz.
+  const Case cases[] = {
+      {1.0f, 5e6f, 29, "12.73 kHz of a shallow gate: only 1 m/s (12.99 kHz) is out of reach"},
+      {8.0f, 5e6f, 22, "5.90 kHz of a deep gate: 9.09 times the slowest scale's PRF"},
+      {1.0f, 1e5f, 7, "at 0.1 MHz every level is reachable: the limit stays"},
+  };
+  Select(5);
+  for (const Case& c : cases) {
+    info.CurScanMode = 7;
+    info.PW_Freq = 0;
+    calc->UpdateDSSR();
+    info.PW_GatePos = c.gatePos;
+    info.PW_GateSize = 0.5f;
+    info.PW_TxFreqHz = c.txFreqHz;
+    info.D_ScaleLimit = 7;
+    calc->UpdatePWScaleLimit();
+    EXPECT_EQ(info.D_ScaleLimit, c.limit) << c.what;
+    const auto& reachable = GetScanTimingState().dLevelReachable;
+    const int32_t marks = static_cast<int32_t>(std::count(reachable.begin(), reachable.end(), 1));
+    EXPECT_EQ(marks, c.txFreqHz < 1e6f ? 30 : c.limit) << c.what;
+    EXPECT_EQ(reachable[0], 1) << c.what;
+  }
+}
+
+TEST_F(FeUpdateBTest, GateDepthPicksTheZivudidFocusAndItsTransmitFrequency) {
+  struct Case {
+    int32_t pwFreq;
+    float gatePos;
+    int32_t focus;
+    float txFreqHz;
+  };
+  // Focus depths 10, 15 ... 85 mm; the probe's PW frequencies 5 and 6 MHz.
+  const Case cases[] = {
+      {0, 0.5f, 0, 5e6f}, {0, 2.2f, 3, 5e6f}, {1, 2.5f, 3, 6e6f}, {1, 8.5f, 15, 6e6f}, {0, 9.0f, 15, 5e6f},
+  };
+  Select(5);
+  for (const Case& c : cases) {
+    info.PW_Freq = c.pwFreq;
+    info.PW_GatePos = c.gatePos;
+    info.PW_FocusNo = -1;
+    calc->UpdatePWGate();
+    EXPECT_EQ(info.PW_FocusNo, c.focus) << c.gatePos;
+    EXPECT_FLOAT_EQ(info.PW_TxFreqHz, c.txFreqHz) << c.gatePos;
+    EXPECT_FLOAT_EQ(image.Setup().pwTxFreqHz, c.txFreqHz) << c.gatePos;
   }
 }

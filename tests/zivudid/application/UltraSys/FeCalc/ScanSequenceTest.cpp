@@ -88,7 +88,7 @@ TEST_F(ScanSequenceTest, MAndZivudidLinesTakeTheirPeriodsFromTheSequence) {
   EXPECT_DOUBLE_EQ(sim.Timing().SlotPeriodUs(), 14222 / 40.0);
   EXPECT_EQ(sim.MLinePeriodUs(), 356);
 
-  info.D_Prf = 4000.0f;
+  info.D_Prf = 4.0f;  // kHz
   Reconfigure(5);
   EXPECT_EQ(calc->ScanSequence().PeriodL(), 10000);
   EXPECT_EQ(sim.Timing().slots, 1);
