@@ -101,6 +101,13 @@ class HFeParamCalc {
   // Setters: store the record field and run what depends on it.
   void SetDepth(int32_t level);
   void SetBGain(int32_t index);
+  // PW frequency entry (with tissue Doppler 2 and 3 are its own two), PW
+  // steering (the menu's value), colour persistence level and M dynamic
+  // range in dB.
+  void SetPwFreq(int32_t value);
+  void SetPwSteer(int32_t value);
+  void SetCFrameCorre(int32_t level);
+  void SetMDynamicRange(int32_t db);
   // Probe family code of the connected probe by its id.
   static int32_t ProbeFamilyOf(int32_t probeId);
   // Front-end full-scale reference of a probe family and board kind.

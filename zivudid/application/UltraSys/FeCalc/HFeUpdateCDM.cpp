@@ -47,6 +47,7 @@ void HFeParamCalc::UpdateCSSR() {
   UpdateCSampPointGap();
   FE_FRAME(UpdateCSSR);
   UpdateCCutbits();
+  UpdateCDownSampleCoef();
   HFeCtrlParams::GetInstance().SetCSsrSpan(static_cast<uint32_t>(p.C_SampleCountCode));
 }
 
