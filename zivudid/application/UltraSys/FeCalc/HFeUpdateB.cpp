@@ -273,5 +273,6 @@ bool HFeParamCalc::CalcScanSequence() {
   in.mLinePos = p.M_TxLineNum;
   // The record keeps kHz; the sequence counts clocks per second.
   in.zivudidPrfHz = static_cast<double>(p.D_Prf) * 1000.0;
+  in.zivudidSubRateKHz = GetFeRegImage().Setup().dPeriodValue;
   return m_sequence->Calc(in);
 }

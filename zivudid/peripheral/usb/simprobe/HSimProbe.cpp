@@ -300,13 +300,16 @@ int32_t HSimProbe::ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t leng
 // --------------------------------------------------------------- scanning
 
 HSimProbe::SequenceTiming HSimProbe::PlaySequence(const uint32_t* ctrl, const uint32_t* scanRam) {
-  // Slot kinds by bits 4-6: B, M and their idle runs take period 1; colour
-  // and Zivudid slots and their idle runs period 2. Idle and Zivudid words
-  // carry a repetition count in bits 24-31.
+  // Slot kinds by bits 4-6: B and M slots take period 1, colour and
+  // Zivudid slots period 2. An idle run takes the colour period after
+  // colour firings and period 1 after anything else: a Zivudid burst is
+  // followed by the B lines of the next burst. Idle and Zivudid words carry
+  // a repetition count in bits 24-31.
   const int64_t periodA = ctrl[1] & 0x7FFFF, periodL = ctrl[2] & 0x7FFFF;
   const int32_t slots = static_cast<int32_t>(ctrl[3] & 0xFFF) + 1;
   SequenceTiming t;
   int64_t period = periodA;
+  uint32_t lastKind = 0;
   for (int32_t i = 6144; i < 8192 && t.slots < slots; ++i) {
     const uint32_t word = scanRam[i];
     const uint32_t kind = word >> 4 & 7;
@@ -314,6 +317,8 @@ HSimProbe::SequenceTiming HSimProbe::PlaySequence(const uint32_t* ctrl, const ui
     if (kind == 4 || kind == 3) count = static_cast<int32_t>(word >> 24) + 1;
     if (kind == 0 || kind == 1 || kind == 5 || kind == 7) period = periodA;
     if (kind == 2 || kind == 3 || kind == 6) period = periodL;
+    if (kind == 4) period = lastKind == 2 ? periodL : periodA;
+    if (kind != 4) lastKind = kind;
     if (kind == 0 && (word >> 14 & 1)) ++t.bFrames;
     count = std::min(count, slots - t.slots);
     t.ticks += period * count;
