@@ -93,6 +93,10 @@ class HFeRegImage {
     // lengths (0: full clock) and the pattern flag.
     int32_t cdPulseMode = 0;
     uint8_t cdTxFlag = 0;
+    // Colour scan control: the probe's colour timing x 1000 and the four
+    // unit flags beside the ensemble (control word 45).
+    float cTiming = 0.0f;
+    uint8_t cUnitFlags[4] = {};
   };
   ScanSetup& Setup() { return m_setup; }
 

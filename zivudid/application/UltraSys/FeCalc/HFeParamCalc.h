@@ -63,6 +63,7 @@ class HFeParamCalc {
   void UpdateCSSR();
   void UpdateCSampPointGap();
   void UpdateCCutbits();
+  void UpdateCScanCtrl();
   void UpdateDSSR();
   void UpdatePwCutbits();
   void UpdateMPrf();

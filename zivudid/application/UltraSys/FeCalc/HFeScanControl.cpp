@@ -143,6 +143,8 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   }
   if (IsColourMode(mode)) UpdateCSSR();
   UpdateDPrf();
+  // B with colour and PW times its colour from the PW interleave.
+  if (mode != 10) UpdateCScanCtrl();
   if (IsPwMode(mode) || IsCwMode(mode)) UpdateDSSR();
   UpdateMPrf();
   UpdateBMPrf();

@@ -69,6 +69,21 @@ void HFeParamCalc::UpdateCSampPointGap() {
   HFeImgFacade::GetInstance().SetSampPointGap(p.C_SampleGap);
 }
 
+void HFeParamCalc::UpdateCScanCtrl() {
+  FeParaInfo& p = *m_info;
+  const float timing = PodGetCScanCtrlF30();
+  p.C_PacketSize = PodGetCScanCtrlByte(p.PacketSize_Level);
+  p.C_EnsembleLines = p.C_PacketSize * p.C_LineSetNum;
+  FE_FRAME(UpdateCScanCtrl);
+  // A packet of 0 would leave the ensemble field all ones.
+  if (p.C_PacketSize < 1) return;
+  HFeRegImage& image = GetFeRegImage();
+  HFeRegImage::ScanSetup& setup = image.Setup();
+  setup.cTiming = timing * 1000.0f;
+  std::fill(std::begin(setup.cUnitFlags), std::end(setup.cUnitFlags), uint8_t{1});
+  image.SetCEnsemble(p.C_PacketSize);
+}
+
 void HFeParamCalc::UpdateCCutbits() {
   FE_FRAME(UpdateCCutbits);
   HFeCtrlParams::GetInstance().SetCCutbits(PodGetCCutbits());

@@ -66,6 +66,9 @@ struct FeParaInfo {
   int32_t C_SampPointNum = 0;
   int32_t C_SampleCountCode = 0;
   int32_t C_SampleGap = 0;  // samples of the blind area skipped per colour line
+  int32_t C_LineSetNum = 0;   // colour lines fired together
+  int32_t C_PacketSize = 0;   // firings per colour line
+  int32_t C_EnsembleLines = 0;
   // --- PW, CW, M, colour M ---
   float PW_GatePos = 0.0f;   // cm
   float PW_GateSize = 0.0f;  // cm
