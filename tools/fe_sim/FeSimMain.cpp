@@ -58,7 +58,8 @@ void PrintStep(const char* name, HSimProbe& sim) {
     std::printf("write %05x words %zu md5 %s\n", log[i].address, j - i, Md5Hex(words).c_str());
     i = j;
   }
-  std::printf("images %d frame rate %.3f\n", images, static_cast<double>(GetFeRegImage().GetFrameRate()));
+  std::printf("images %d frame rate %.3f samples %d\n", images, static_cast<double>(GetFeRegImage().GetFrameRate()),
+              sim.SamplesPerLine());
 }
 
 // The imaging parameter system's batch around one change.

@@ -340,6 +340,27 @@ HSimProbe::SequenceTiming HSimProbe::Timing() {
   return m_timing;
 }
 
+int32_t HSimProbe::SamplesPerLineLocked() const {
+  const int32_t n = static_cast<int32_t>(m_ctrl[kReceiveStartWord] >> 16) * 2;
+  return n > 0 ? std::min(n, HSimPhantom::kSamples) : HSimPhantom::kSamples;
+}
+
+int32_t HSimProbe::SamplesPerLine() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return SamplesPerLineLocked();
+}
+
+void HSimProbe::TrimToReceiveWindowLocked() {
+  // The receive window ends at the displayed depth: what lies beyond it is
+  // never sampled. Without a window set the whole line comes back.
+  const int32_t n = SamplesPerLineLocked();
+  if (n >= HSimPhantom::kSamples) return;
+  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+    uint8_t* line = m_bFrame.data() + static_cast<size_t>(i) * HSimPhantom::kLineBytes + HSimPhantom::kHeaderBytes;
+    std::memset(line + n, 0, static_cast<size_t>(HSimPhantom::kSamples - n));
+  }
+}
+
 int32_t HSimProbe::BFramePeriodUs() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_bPeriodUs > 0 ? m_bPeriodUs : m_config.bFramePeriodUs;
@@ -391,6 +412,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   if (bMode && !m_bPending && nowUs >= m_nextFrameUs) {
     const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce;
     if (fresh) m_phantom.MakeBFrame(m_bFrame.data(), m_counter);
+    TrimToReceiveWindowLocked();
     StampFrameLocked(m_bFrame.data(), m_counter);
     if (Take(m_ffFrames)) {
       std::memset(m_bFrame.data(), 0xFF, m_bFrame.size());

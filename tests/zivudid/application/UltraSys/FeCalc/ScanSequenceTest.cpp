@@ -133,6 +133,26 @@ TEST_F(ScanSequenceTest, BWithZivudidFitsBLinesIntoEachZivudidPeriod) {
   EXPECT_EQ(image.Ctrl(1), period);
 }
 
+TEST_F(ScanSequenceTest, TheProbesSamplesPerLineFollowTheDepth) {
+  // LV-5 receives 20 clocks of blind area before the window; at a divisor
+  // of 1 (3 at 95 mm) and the folds 4 and 2 the round trip to the depth
+  // takes depth x 80 / 1.54 / divisor / 8 samples.
+  struct Case {
+    int32_t level, samples;
+    const char* what;
+  };
+  const Case cases[] = {
+      {5, 248, "35 mm: 228 and 20"},
+      {4, 214, "30 mm: 195 and 20, halved into the register"},
+      {17, 212, "95 mm: 206 and 6 at a divisor of 3"},
+  };
+  for (const Case& c : cases) {
+    calc->SetDepth(c.level);
+    Reconfigure(0);
+    EXPECT_EQ(sim.SamplesPerLine(), c.samples) << c.what;
+  }
+}
+
 TEST_F(ScanSequenceTest, ModesWithoutASequenceAndProbesWithoutTiming) {
   for (int32_t mode : {14, 15, 18, 4}) {
     Reconfigure(mode);
