@@ -58,7 +58,8 @@ void PrintStep(const char* name, HSimProbe& sim) {
     std::printf("write %05x words %zu md5 %s\n", log[i].address, j - i, Md5Hex(words).c_str());
     i = j;
   }
-  std::printf("images %d frame rate %.3f\n", images, static_cast<double>(GetFeRegImage().GetFrameRate()));
+  std::printf("images %d frame rate %.3f samples %d\n", images, static_cast<double>(GetFeRegImage().GetFrameRate()),
+              sim.SamplesPerLine());
 }
 
 // The imaging parameter system's batch around one change.
@@ -99,7 +100,11 @@ int main(int argc, char** argv) {
   calc->EndParaChange();
   PrintStep("select", sim);
   for (int32_t mode : {0, 1, 5, 7, 8, 9}) {
-    if (mode == 5) info.D_Prf = 4000.0f;
+    if (mode == 5) {
+      // What the PW preset brings along: a gate of 5 mm at 10 mm.
+      info.PW_GatePos = 1.0f;
+      info.PW_GateSize = 0.5f;
+    }
     Batch([&] { calc->SetScanMode(mode); });
     const std::string name = "mode " + std::to_string(mode);
     PrintStep(name.c_str(), sim);

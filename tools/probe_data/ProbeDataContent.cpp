@@ -142,7 +142,8 @@ void EmitFocusCD(Bytes& b, const HProbeModel& p) {
     }
   for (int32_t i = 0; i < 5; ++i) {
     const uint8_t f10 = i < 2 ? p.cFreq10[i] : (i < 4 ? p.dFreq10[i - 2] : 20);
-    for (int32_t j = 0; j < 4; ++j) b.F32(160 + 64 * i + 4 * j, f10 / 10.0f);
+    // One transmit frequency per focus, the same for all of them.
+    for (int32_t j = 0; j < 16; ++j) b.F32(160 + 64 * i + 4 * j, f10 / 10.0f);
   }
   for (int32_t i = 0; i < 5; ++i) b.F32(640 + 4 * i, 30.0f);
 }
@@ -191,19 +192,20 @@ void DsFilterC(Bytes& b) {
   for (int32_t i = 0; i < 2; ++i)
     for (int32_t j = 0; j < 8; ++j) b.F32(32 * i + 4 * j, 2.0f + 0.25f * j);
   b.U8(64, 1);
-  b.U8(67, 0);
-  b.U8(68, 2);
+  b.U8(67, 0);   // taps as designed, not mirrored
+  b.U8(68, 31);  // tap limit of each colour frequency
   b.U8(69, 31);
-  b.U8(70, 1);
+  b.U8(70, 1);   // Hamming window
   b.U8(71, 9);
 }
 
 void DsFilterD(Bytes& b) {
   for (int32_t i = 0; i < 3; ++i) b.F32(4 * i, 1.0f + 0.5f * i);
   for (int32_t i = 0; i < 3; ++i) b.U16(12 + 2 * i, 4 + 2 * i);
-  b.U8(18, 0);
+  // Tap limits of the two PW frequencies and CW, then the window (Hamming).
+  b.U8(18, 31);
   b.U8(19, 31);
-  b.U8(20, 2);
+  b.U8(20, 31);
   b.U8(21, 1);
   b.U8(22, 10);
 }

@@ -80,6 +80,23 @@ class HFeRegImage {
     // B with M: B lines per frame and B lines between two M groups.
     int32_t bmFrameLines = 0;
     int32_t bmBLines = 0;
+    // Zivudid timing: the sample divisor of the line overhead, the PRF in
+    // Hz, the line period value x 1000, the PRF in 40-MHz clocks, points
+    // per line and the transmit frequency (Hz).
+    int32_t dSampleDiv = 4;
+    float dPrfHz = 0.0f;
+    float dPeriodValue = 0.0f;
+    uint32_t dPrfCode = 0;
+    int32_t dPoints = 0;
+    float pwTxFreqHz = 0.0f;
+    // Colour and Zivudid transmit pulses: the divider mode of their pulse
+    // lengths (0: full clock) and the pattern flag.
+    int32_t cdPulseMode = 0;
+    uint8_t cdTxFlag = 0;
+    // Colour scan control: the probe's colour timing x 1000 and the four
+    // unit flags beside the ensemble (control word 45).
+    float cTiming = 0.0f;
+    uint8_t cUnitFlags[4] = {};
   };
   ScanSetup& Setup() { return m_setup; }
 

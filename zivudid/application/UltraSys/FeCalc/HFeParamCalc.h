@@ -67,10 +67,24 @@ class HFeParamCalc {
   void UpdateCSSR();
   void UpdateCSampPointGap();
   void UpdateCCutbits();
+  void UpdateCScanCtrl();
   void UpdateDSSR();
   void UpdatePwCutbits();
   void UpdateMPrf();
   void UpdateBMPrf();
+  void UpdateCPowerLogCurveTable();
+  void UpdateCFrameCorreCoef();
+  void UpdateMLogCoef();
+  void UpdateCDownSampleCoef();
+  void UpdateDDownSampleCoef();
+  void UpdateCDTxWave();
+  void UpdateDPrf();
+  void UpdatePWScaleLimit();
+  void UpdatePWGate();
+  void UpdatePwTxFreq();
+  void UpdatePwEmitAngle();
+  // The PW focus of the gate and what follows from it.
+  void SetPwFocus(int32_t index);
   // The colour display points and the colour decimation they need.
   void SetCDispPointRange(int32_t start, int32_t end);
   // Called directly (no name of their own).
@@ -92,6 +106,13 @@ class HFeParamCalc {
   // Setters: store the record field and run what depends on it.
   void SetDepth(int32_t level);
   void SetBGain(int32_t index);
+  // PW frequency entry (with tissue Doppler 2 and 3 are its own two), PW
+  // steering (the menu's value), colour persistence level and M dynamic
+  // range in dB.
+  void SetPwFreq(int32_t value);
+  void SetPwSteer(int32_t value);
+  void SetCFrameCorre(int32_t level);
+  void SetMDynamicRange(int32_t db);
   // Probe family code of the connected probe by its id.
   static int32_t ProbeFamilyOf(int32_t probeId);
   // Front-end full-scale reference of a probe family and board kind.
@@ -144,6 +165,24 @@ class HFeParamCalc {
   bool Deferred(UpdateFn fn, const char* name) { return m_updates.Intercept(fn, name); }
   // B_SSR from the probe for the display depth, and what follows from it.
   void RefreshBSsr();
+  // The Zivudid line time for a scale level: overhead and round trip (us),
+  // the gate's far edge (mm) and the PRFs (kHz) the depth and the scale
+  // level ask for. False without a sound speed.
+  struct ZivudidTerms {
+    float overhead = 0, gateEnd = 0, lineUs = 0, fDepth = 0, fScale = 0;
+  };
+  // The colour power log curve of the probe, rounded; false when the
+  // probe's slope byte is 0.
+  static bool CalcPowerLogCurve(double out[256]);
+  // Colour imaging type: power mode in the colour modes, the colour-M type
+  // in the colour-M modes (2: no colour).
+  int32_t ColourType() const;
+  bool CalcZivudidTerms(int32_t scaleLevel, ZivudidTerms& t) const;
+  // What the last Zivudid PRF change published.
+  struct ZivudidPublished {
+    float prf = 0, limit = 0;
+    int32_t bLines = 0, interleave = 0;
+  };
 
   FeParaInfo* m_info;
   UpdateList m_updates;
@@ -151,4 +190,5 @@ class HFeParamCalc {
   bool m_starting = false;
   std::string m_curPodDir;
   std::unique_ptr<HScanSequence> m_sequence;
+  ZivudidPublished m_dPublished;
 };

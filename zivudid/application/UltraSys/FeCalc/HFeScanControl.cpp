@@ -135,14 +135,21 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBApoStep();
   UpdateBImgEnhance();
   UpdateBFrameCorre();
+  UpdateCPowerLogCurveTable();
+  UpdateCDTxWave();
   if (IsMLineMode(mode)) {
     UpdateMCutPoint();
     UpdateMCutbits();
   }
   if (IsColourMode(mode)) UpdateCSSR();
+  UpdateDPrf();
+  // B with colour and PW times its colour from the PW interleave.
+  if (mode != 10) UpdateCScanCtrl();
   if (IsPwMode(mode) || IsCwMode(mode)) UpdateDSSR();
   UpdateMPrf();
   UpdateBMPrf();
+  UpdatePWScaleLimit();
+  UpdatePWGate();
   UpdateIQCompPara();
   image.SetScanMode(mode);
   return true;
@@ -193,3 +200,32 @@ void HFeParamCalc::SetDepth(int32_t level) {
 }
 
 void HFeParamCalc::SetBGain(int32_t index) { m_info->B_GainIndex = index; }
+
+void HFeParamCalc::SetPwFreq(int32_t value) {
+  FeParaInfo& p = *m_info;
+  // With tissue Doppler the two upper entries are the tissue frequencies.
+  p.PW_Freq = p.TDI_Mode && value > 1 ? value - 2 : value;
+  UpdatePWGate();
+  UpdateDSSR();
+  UpdatePwCutbits();
+  UpdateDDownSampleCoef();
+  UpdatePwTxFreq();
+  UpdateDPrf();
+  UpdateCDTxWave();
+  UpdatePWScaleLimit();
+}
+
+void HFeParamCalc::SetPwSteer(int32_t value) {
+  m_info->PW_SteerLevel = (value + 2) / 2;
+  UpdatePwEmitAngle();
+}
+
+void HFeParamCalc::SetCFrameCorre(int32_t level) {
+  m_info->VTP_Average_Level = level;
+  UpdateCFrameCorreCoef();
+}
+
+void HFeParamCalc::SetMDynamicRange(int32_t db) {
+  m_info->M_DRLevel = (db - 30) / 5;
+  UpdateMLogCoef();
+}

@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HBeamTiming.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 
@@ -271,6 +272,18 @@ bool HFeParamCalc::CalcScanSequence() {
   in.lineInterleave = std::max<int32_t>(PodGetBScanCtrlB6Bits14(), 1);
   in.bMinLinePeriod = GetFeRegImage().Setup().bLinePeriod;
   in.mLinePos = p.M_TxLineNum;
-  in.zivudidPrfHz = p.D_Prf;
+  // The record keeps kHz; the sequence counts clocks per second.
+  in.zivudidPrfHz = static_cast<double>(p.D_Prf) * 1000.0;
+  in.zivudidSubRateKHz = GetFeRegImage().Setup().dPeriodValue;
+  HBTimingInput t;
+  t.geometry = PodGetProbeType();
+  t.depthMm = DisplayDepthMm();
+  t.soundMmPerUs = SoundSpeedMmPerUs();
+  t.decimation = p.B_SSR;
+  t.fold2 = GetFeRegImage().Setup().bDiv1;
+  t.fold4 = GetFeRegImage().Setup().bDiv2;
+  t.blindSamples = static_cast<int32_t>(PodGetBlindAreaEntry(0) & 0xFF);
+  t.cap1024 = PodGetBScanCtrlB5Bit7() != 0;
+  CalcBTxTiming(GetFeRegImage(), t);
   return m_sequence->Calc(in);
 }

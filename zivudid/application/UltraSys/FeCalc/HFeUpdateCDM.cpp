@@ -2,15 +2,19 @@
 // M line timing. Like the B computations, a value of 0 that would divide
 // skips the computation and leaves the old results.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeConvert.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
-#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
+#include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 
 namespace {
@@ -43,6 +47,7 @@ void HFeParamCalc::UpdateCSSR() {
   UpdateCSampPointGap();
   FE_FRAME(UpdateCSSR);
   UpdateCCutbits();
+  UpdateCDownSampleCoef();
   HFeCtrlParams::GetInstance().SetCSsrSpan(static_cast<uint32_t>(p.C_SampleCountCode));
 }
 
@@ -62,6 +67,21 @@ void HFeParamCalc::UpdateCSampPointGap() {
   }
   FE_FRAME(UpdateCSampPointGap);
   HFeImgFacade::GetInstance().SetSampPointGap(p.C_SampleGap);
+}
+
+void HFeParamCalc::UpdateCScanCtrl() {
+  FeParaInfo& p = *m_info;
+  const float timing = PodGetCScanCtrlF30();
+  p.C_PacketSize = PodGetCScanCtrlByte(p.PacketSize_Level);
+  p.C_EnsembleLines = p.C_PacketSize * p.C_LineSetNum;
+  FE_FRAME(UpdateCScanCtrl);
+  // A packet of 0 would leave the ensemble field all ones.
+  if (p.C_PacketSize < 1) return;
+  HFeRegImage& image = GetFeRegImage();
+  HFeRegImage::ScanSetup& setup = image.Setup();
+  setup.cTiming = timing * 1000.0f;
+  std::fill(std::begin(setup.cUnitFlags), std::end(setup.cUnitFlags), uint8_t{1});
+  image.SetCEnsemble(p.C_PacketSize);
 }
 
 void HFeParamCalc::UpdateCCutbits() {
@@ -123,4 +143,128 @@ void HFeParamCalc::UpdateBMPrf() {
   setup.mLineStep = link == 4 || link == 5 ? 16 : 4;
   setup.bmFrameLines = frameLines;
   setup.bmBLines = between;
+}
+
+bool HFeParamCalc::CalcZivudidTerms(int32_t scaleLevel, ZivudidTerms& t) const {
+  const FeParaInfo& p = *m_info;
+  const float c = SoundSpeedMmPerUs();
+  if (c <= 0) return false;
+  const HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
+  // Convex probes receive from the first sample on: no blind area.
+  const float blind = PodGetProbeType() == 1 ? 0.0f : static_cast<float>(PodGetBlindAreaEntry(p.PW_Freq + 2) & 0xFF);
+  t.overhead = static_cast<float>(setup.dSampleDiv) / 4.0f * 38.0f * static_cast<float>(p.D_SSR) / 40.0f +
+               blind / 40.0f + 8.0f + 50.0f;
+  if (IsSixteenChannelCase()) t.overhead += 50.0f;
+  t.gateEnd = (p.PW_GateSize * 0.5f + p.PW_GatePos) * 10.0f;
+  t.lineUs = t.gateEnd * 2.0f / c + t.overhead;
+  t.fDepth = 1000.0f / t.lineUs;
+  t.fScale = static_cast<float>(ScaleVelocity(scaleLevel)) * (p.PW_TxFreqHz / 1e6f * 4.0f) / c;
+  return true;
+}
+
+void HFeParamCalc::UpdateDPrf() {
+  FeParaInfo& p = *m_info;
+  if (!IsPwMode(p.CurScanMode)) return;
+  FE_FRAME(UpdateDPrf);
+  ZivudidTerms t;
+  if (!CalcZivudidTerms(p.D_Scale_Level, t)) return;
+  const float prf = std::min(t.fDepth, t.fScale);
+  // No transmit frequency yet: nothing to time the lines by.
+  if (prf <= 0) return;
+  p.D_LineOverhead = t.overhead;
+  p.PW_GateEnd = t.gateEnd;
+  p.D_Prf = prf;
+  p.D_Period = 1.0f / (t.lineUs + 12.0f);
+  p.D_PrfCode = static_cast<uint32_t>(std::lround(4e7f / prf / 1000.0f));
+  p.D_PointCount = 256;
+  p.D_InterleaveMode = 0;
+  bool changed = std::fabs(m_dPublished.prf - prf) > 0.01f;
+  if (p.CurScanMode == 7 || p.CurScanMode == 10) {
+    // The spare time of a Zivudid period in seconds, counted in B lines:
+    // the PRF is kHz, the limit and the line rate are Hz.
+    const double limit = p.D_PrfLimit;
+    const double u = limit > 0 ? (1.0 / (static_cast<double>(prf) * 1000.0) - 1.0 / limit) * p.LineRate : 0.0;
+    p.D_InterleaveBLines = static_cast<int32_t>(std::lround(u));
+    int32_t interleave = 2;
+    if (u > 1 && (p.CurScanMode == 10 || PodGetNullScanCount() < static_cast<float>(p.D_InterleaveBLines))) {
+      interleave = 1;
+      changed = changed || p.D_InterleaveBLines != m_dPublished.bLines ||
+                std::fabs(m_dPublished.limit - p.D_PrfLimit) > 0.01f;
+    }
+    changed = changed || interleave != m_dPublished.interleave;
+    p.D_InterleaveMode = interleave;
+  }
+  if (!changed) return;
+  BeginParaChange();
+  HScanTimingState& timing = GetScanTimingState();
+  timing.dPrfNotified = prf * 1000.0f;
+  timing.dInterleaveBLines = p.D_InterleaveMode == 1 ? p.D_InterleaveBLines : 0;
+  HFeImgFacade::GetInstance().SetDPrf(prf * 1000.0f);
+  HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
+  setup.dPrfHz = prf * 1000.0f;
+  setup.dPeriodValue = p.D_Period * 1000.0f;
+  setup.dPrfCode = p.D_PrfCode;
+  setup.dPoints = p.D_PointCount;
+  HFeImgFacade::GetInstance().SetDPrfIndex(p.D_PointCount);
+  UpdatePWGate();
+  EndParaChange();
+  m_dPublished = {prf, p.D_PrfLimit, p.D_InterleaveBLines, p.D_InterleaveMode};
+  timing.dPrfHz = static_cast<int32_t>(prf * 1000.0f + 0.5f);
+}
+
+void HFeParamCalc::UpdatePWScaleLimit() {
+  FeParaInfo& p = *m_info;
+  if (!IsPwMode(p.CurScanMode)) return;
+  FE_FRAME(UpdatePWScaleLimit);
+  const float most = PodGetCScanCtrlF34() * 1000.0f;
+  std::array<uint8_t, HScanTimingState::kScaleLevels> reachable{};
+  for (int32_t i = 0; i < HScanTimingState::kScaleLevels; ++i) {
+    ZivudidTerms t;
+    if (!CalcZivudidTerms(i, t)) return;
+    // The first level whose PRF the gate depth or the probe cannot give.
+    const auto needed = static_cast<int32_t>(std::min(t.fScale, t.fDepth) * 1000.0f);
+    if (static_cast<float>(needed) >= std::floor(std::min(most, t.fDepth * 1000.0f))) {
+      p.D_ScaleLimit = i;
+      break;
+    }
+    reachable[static_cast<size_t>(i)] = 1;
+  }
+  GetScanTimingState().dLevelReachable = reachable;
+}
+
+void HFeParamCalc::UpdatePWGate() {
+  FE_FRAME(UpdatePWGate);
+  FeParaInfo& p = *m_info;
+  GetFeRegImage().SetPwGate(p.PW_GatePos * 10.0f);
+  // The list holds tenths of a millimetre; the gate position is in cm.
+  float depths[16];
+  PodGetCurCDFocusRow(depths, p.PW_Freq + 2);
+  int32_t focus = 15;
+  for (int32_t i = 0; i < 16; ++i)
+    if (p.PW_GatePos * 10.0f <= depths[i]) {
+      focus = i;
+      break;
+    }
+  SetPwFocus(focus);
+}
+
+void HFeParamCalc::SetPwFocus(int32_t index) {
+  m_info->PW_FocusNo = index;
+  UpdatePwTxFreq();
+}
+
+void HFeParamCalc::UpdatePwTxFreq() {
+  FE_FRAME(UpdatePwTxFreq);
+  FeParaInfo& p = *m_info;
+  // One frequency per focus of the Zivudid row: a deeper focus may
+  // transmit lower.
+  p.PW_TxFreqHz = PodGetPwTxFreq(p.PW_Freq + 2, p.PW_FocusNo) * 1e6f;
+  GetFeRegImage().Setup().pwTxFreqHz = p.PW_TxFreqHz;
+}
+
+void HFeParamCalc::UpdatePwEmitAngle() {
+  FE_FRAME(UpdatePwEmitAngle);
+  int32_t pair[2];
+  FeKernel::ToQ15SinCos(PodGetDeflectAngle(2, m_info->PW_SteerLevel), pair);
+  GetFeRegImage().SetPwAngles(pair);
 }

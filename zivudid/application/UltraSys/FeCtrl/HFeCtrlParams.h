@@ -24,6 +24,9 @@ class HFeCtrlParams {
   bool WriteDspWeightTable();
   bool WritePostDtgcTable();
   bool WriteCurveTable();
+  // The control block at once, for values that must not wait for the
+  // next download.
+  bool WriteControlBlock();
 
   // Analog front-end chip: 16-bit serial words, register in the high byte.
   bool SendAfeWord(uint16_t word);

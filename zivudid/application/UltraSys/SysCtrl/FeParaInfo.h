@@ -66,6 +66,9 @@ struct FeParaInfo {
   int32_t C_SampPointNum = 0;
   int32_t C_SampleCountCode = 0;
   int32_t C_SampleGap = 0;  // samples of the blind area skipped per colour line
+  int32_t C_LineSetNum = 0;   // colour lines fired together
+  int32_t C_PacketSize = 0;   // firings per colour line
+  int32_t C_EnsembleLines = 0;
   // --- PW, CW, M, colour M ---
   float PW_GatePos = 0.0f;   // cm
   float PW_GateSize = 0.0f;  // cm
@@ -73,16 +76,31 @@ struct FeParaInfo {
   int32_t PW_SteerLevel = 0;
   int32_t PW_FocusNo = 15;
   int32_t D_Scale_Level = 0;
-  float D_Prf = 0.0f;  // Hz
+  // Zivudid PRF in kHz: the unit the PRF is computed in from microsecond
+  // line times. Whatever wants Hz (register image, scan timing, the scan
+  // sequence) multiplies by 1000 where it takes the value.
+  float D_Prf = 0.0f;
   int32_t D_TxLineNum = 0;  // the Zivudid transmit line, PW and CW alike
   int32_t M_TxLineNum = 0;
   // derived Zivudid and M values
   int32_t D_SSR = 0;
   int32_t D_SampleCountCode = 0;
+  float D_LineOverhead = 0.0f;  // us added to the round trip of a Zivudid line
+  float D_Period = 0.0f;        // 1 / (round trip + 12 us)
+  float PW_GateEnd = 0.0f;      // mm, far edge of the gate
+  int32_t D_InterleaveMode = 0;  // 1 B lines between Zivudid lines, 2 none
+  int32_t D_InterleaveBLines = 0;
+  uint32_t D_PrfCode = 0;        // 40-MHz clocks per Zivudid line
+  int32_t D_PointCount = 0;
+  float PW_TxFreqHz = 0.0f;
+  int32_t D_ScaleLimit = 0;      // first scale level the PRF cannot reach
+  float D_PrfLimit = 0.0f;       // Hz, the highest PRF the B lines leave room for
   int32_t M_LineCount = 1;  // M lines sent together
   float LineRate = 0.0f;    // B lines per second the line period allows
   int32_t M_SubFrame = 0;   // B lines between M groups in B with M
   int32_t CM_Scale_Level = 0;
+  int32_t CM_Type = 0;      // colour-M type, as C_PowerMode
+  int32_t M_DRLevel = 0;    // M dynamic range, 0..18
   int32_t CM_UserPRT = 0;
   float CW_GatePos = 0.0f;      // cm
   uint8_t CW_DigitalPath = 0;  // the dump writes its negation as CW_AnalogSwitch

@@ -52,6 +52,12 @@ bool HScanSequence::Calc(const HScanSeqInput& in) {
     case 5:
       PrepareZivudidFrame(in);
       break;
+    case 7:
+      // Both tables are made again here: a depth or gate change since
+      // the last B or PW build would otherwise play stale lines.
+      if (!PrepareBLines(in)) return false;
+      PrepareZivudidFrame(in);
+      break;
     default:
       break;
   }
@@ -159,10 +165,11 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
       HProbeLink::GetInstance().GetChannelCount() <= 16)
     r = static_cast<int32_t>(r * 1.5625);
   r = std::max(r, 1);
-  const bool buildsB = in.mode == 0 || in.mode == 17 || in.mode == 1 || in.mode == 9;
+  const bool buildsB = in.mode == 0 || in.mode == 17 || in.mode == 1 || in.mode == 9 || in.mode == 7;
   // A probe without its target frame rate has no timing to build from.
   if (buildsB && std::trunc(w) < 1.0f) return false;
-  if (in.mode == 5 && in.zivudidPrfHz <= 0) return false;
+  if ((in.mode == 5 || in.mode == 7) && in.zivudidPrfHz <= 0) return false;
+  if (in.mode == 7 && in.zivudidSubRateKHz <= 0) return false;
 
   int32_t g = in.bMinLinePeriod;
   if (buildsB)
@@ -170,10 +177,9 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
   const int32_t h = g > 0 ? 2 * static_cast<int32_t>(std::floor(z / (g / 40.0) * 0.5 - 0.5)) : 0;
   int32_t a = g + 250, l = 0;
   if (in.mode == 1 || in.mode == 9) a = static_cast<int32_t>(RoundAway(z / (h + 1) * 40.0));
-  if (in.mode == 5) {
-    a = 0;
+  if (in.mode == 5 || in.mode == 7)
     l = static_cast<int32_t>(std::floor(1000.0 / (in.zivudidPrfHz / 1000.0) * 40.0));
-  }
+  if (in.mode == 5) a = 0;
   m_periodA = a;
   m_periodL = l;
   m_image.SetCtrlField(kWordPeriodA, 0, 19, static_cast<uint32_t>(a));
@@ -250,7 +256,12 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
     case 5:
       seq.push_back(m_dWord);
       slots = 1;
+      m_burst = 0;
       CopyToScanRam(seq, 1);
+      break;
+    case 7:
+      slots = BuildBZivudid(in, i, d, r, a, l, seq);
+      CopyToScanRam(seq, kSeqWords);
       break;
     default:
       slots = 0;
@@ -259,7 +270,67 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
   m_slots = slots;
   m_image.SetCtrlField(kWordSlots, 0, 12, static_cast<uint32_t>(slots - 1));
   m_image.SetCtrlField(kWordElements, 0, 16, PodGetElementCount() & ~1u);
-  if (in.mode == 0 || in.mode == 17 || in.mode == 9) m_image.SetFrameRate(m_frameRate);
+  if (in.mode == 0 || in.mode == 17 || in.mode == 9 || in.mode == 7) m_image.SetFrameRate(m_frameRate);
   m_image.MarkDirty(1);
   return true;
+}
+
+int32_t HScanSequence::BuildBZivudid(const HScanSeqInput& in, int32_t i, int32_t d, int32_t r, int32_t a, int32_t l,
+                                     std::vector<uint32_t>& seq) {
+  // One Zivudid line's own time, in 40-MHz ticks.
+  const auto ah = static_cast<int32_t>(std::floor(1000.0 / in.zivudidSubRateKHz * 40.0));
+  int32_t j, period, burst, reps;
+  if (l > a + 2 * ah) {
+    // A long PRF period: B lines between single Zivudid lines.
+    j = (l - 2 * ah) / a;
+    period = (l - 2 * ah) / j;
+    burst = 0;
+    reps = 1;
+    l = ah;
+  } else {
+    burst = 2 * (std::min(32, l > 0 ? 800000 / l : 32) / 2);
+    const int32_t span = (burst - 1) * l;
+    j = span / a;
+    period = j > 0 ? span / j : 0;
+    reps = 256;
+  }
+  m_burst = burst;
+  m_periodA = period;
+  m_periodL = l;
+  m_image.SetCtrlField(1, 0, 19, static_cast<uint32_t>(period));
+  m_image.SetCtrlField(2, 0, 19, static_cast<uint32_t>(l));
+  if (j < 1) {
+    seq.push_back(m_dWord);
+    m_frameRate = 0.0f;
+    return 1;
+  }
+  std::vector<uint32_t> work;
+  for (int32_t g = 0; g < i; ++g) {
+    for (int32_t k = 0; k < d; ++k) work.push_back(m_stagingA[static_cast<size_t>(kSeqStart + g * d + k)]);
+    for (int32_t k = 0; k < r; ++k) work.push_back(kIdle);
+  }
+  const int32_t bursts = (static_cast<int32_t>(work.size()) + j - 1) / j;
+  work.resize(static_cast<size_t>(bursts * j), kIdle);
+  int32_t idle = 0;
+  const auto flushIdle = [&] {
+    if (idle > 0) AppendIdle(seq, idle, 0x7FFFFFFF);
+    idle = 0;
+  };
+  for (int32_t b = 0; b < bursts; ++b) {
+    for (int32_t k = 0; k < j; ++k) {
+      const uint32_t word = work[static_cast<size_t>(b * j + k)];
+      if (word == kIdle) {
+        ++idle;
+        continue;
+      }
+      flushIdle();
+      seq.push_back(word);
+    }
+    flushIdle();
+    seq.push_back(m_dWord + 48);
+    seq.push_back(m_dWord + (static_cast<uint32_t>(reps - 1) << 24));
+  }
+  m_frameRate = static_cast<float>(i / ((static_cast<double>(period) * j + static_cast<double>(l) * (reps + 1)) *
+                                        bursts / 4e7));
+  return (reps + j + 1) * bursts;
 }

@@ -22,8 +22,10 @@ struct HScanSeqInput {
   int32_t b2Fold = 0;
   // M line and its zone.
   int32_t mLinePos = 0, mZone = 0;
-  // Zivudid PRF (Hz) and zone code.
+  // Zivudid PRF (Hz), the rate (kHz) one Zivudid line alone could repeat
+  // at, and the zone code.
   double zivudidPrfHz = 0;
+  double zivudidSubRateKHz = 0;
   int32_t zivudidZone = 0;
   // Every B entry targets the centre line (a service switch).
   int32_t apTest = 0;
@@ -59,6 +61,10 @@ class HScanSequence {
   // Appends an idle run of k slots as words of at most 256, flagging each
   // run that leaves at least the threshold of idle slots after its end.
   static void AppendIdle(std::vector<uint32_t>& out, int32_t k, int32_t threshold);
+  // B with Zivudid: bursts of B lines and Zivudid lines in one PRF period.
+  // Sets the two periods and answers the slots.
+  int32_t BuildBZivudid(const HScanSeqInput& in, int32_t i, int32_t d, int32_t r, int32_t a, int32_t l,
+                        std::vector<uint32_t>& seq);
   void CopyToScanRam(const std::vector<uint32_t>& words, int32_t count);
 
   HFeRegImage& m_image;
@@ -71,4 +77,9 @@ class HScanSequence {
   int32_t m_periodA = 0, m_periodL = 0;
   float m_frameRate = 0.0f;
   int32_t m_frameCount = 1;
+  int32_t m_burst = 0;
+
+ public:
+  // Zivudid lines in one burst of B with Zivudid (0: single lines).
+  int32_t Burst() const { return m_burst; }
 };

@@ -188,6 +188,7 @@ const uint8_t* PodGetBTxVoltage(int32_t i, int32_t j, int32_t k) {
 const uint8_t* PodGetCDTxWaveA(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_EmitPulsePara_CD, 128 * IDX(i) + 16 * IDX(j), 16); }
 const uint8_t* PodGetCDTxWaveB(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_EmitPulsePara_CD, 640 + 128 * IDX(i) + 16 * IDX(j), 16); }
 const uint8_t* PodGetCDHalfPulseA(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_EmitPulsePara_CD, 1280 + 8 * IDX(i) + IDX(j), 1); }
+const uint8_t* PodGetCDHalfPulseB(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_EmitPulsePara_CD, 1320 + 8 * IDX(i) + IDX(j), 1); }
 const uint8_t* PodGetCDTxVoltage(int32_t i, int32_t k) { return BAD(i) || BAD(k) ? Zeros() : ROW(m_EmitPulsePara_CD, 1360 + 60 * IDX(i) + 2 * IDX(k), 2); }
 int16_t PodGetBEmitFocus(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0 : PodField<int16_t>(CUR(m_EmitFocusPara_B), 48 * IDX(i) + 8 * IDX(j)); }
 uint16_t PodGetBEmitAper(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0 : PodField<uint16_t>(CUR(m_EmitFocusPara_B), 2304 + 48 * IDX(i) + 8 * IDX(j)); }
@@ -221,6 +222,7 @@ uint16_t PodGetBDSFilterWord(int32_t i) { return BAD(i) ? 0 : PodField<uint16_t>
 uint8_t PodGetBCutbits() { return PodField<uint8_t>(CUR(m_DSFilterPara_B), 737400); }
 float PodGetCDSFilterCoef(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0.0f : PodField<float>(CUR(m_DSFilterPara_C), 32 * IDX(i) + 4 * IDX(j)); }
 uint8_t PodGetCDSFilterByte(int32_t pos) { return BAD(pos) ? 0 : PodField<uint8_t>(CUR(m_DSFilterPara_C), 68 + IDX(pos)); }
+uint8_t PodGetCDSFilterByte67() { return PodField<uint8_t>(CUR(m_DSFilterPara_C), 67); }
 uint8_t PodGetCCutbits() { return PodField<uint8_t>(CUR(m_DSFilterPara_C), 71); }
 float PodGetDDSFilterCoef(int32_t i) { return BAD(i) ? 0.0f : PodField<float>(CUR(m_DSFilterPara_D), 4 * IDX(i)); }
 uint8_t PodGetDDSFilterByte(int32_t pos) { return BAD(pos) ? 0 : PodField<uint8_t>(CUR(m_DSFilterPara_D), 18 + IDX(pos)); }

@@ -306,13 +306,16 @@ int32_t HSimProbe::ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t leng
 // --------------------------------------------------------------- scanning
 
 HSimProbe::SequenceTiming HSimProbe::PlaySequence(const uint32_t* ctrl, const uint32_t* scanRam) {
-  // Slot kinds by bits 4-6: B, M and their idle runs take period 1; colour
-  // and Zivudid slots and their idle runs period 2. Idle and Zivudid words
-  // carry a repetition count in bits 24-31.
+  // Slot kinds by bits 4-6: B and M slots take period 1, colour and
+  // Zivudid slots period 2. An idle run takes the colour period after
+  // colour firings and period 1 after anything else: a Zivudid burst is
+  // followed by the B lines of the next burst. Idle and Zivudid words carry
+  // a repetition count in bits 24-31.
   const int64_t periodA = ctrl[1] & 0x7FFFF, periodL = ctrl[2] & 0x7FFFF;
   const int32_t slots = static_cast<int32_t>(ctrl[3] & 0xFFF) + 1;
   SequenceTiming t;
   int64_t period = periodA;
+  uint32_t lastKind = 0;
   for (int32_t i = 6144; i < 8192 && t.slots < slots; ++i) {
     const uint32_t word = scanRam[i];
     const uint32_t kind = word >> 4 & 7;
@@ -320,6 +323,8 @@ HSimProbe::SequenceTiming HSimProbe::PlaySequence(const uint32_t* ctrl, const ui
     if (kind == 4 || kind == 3) count = static_cast<int32_t>(word >> 24) + 1;
     if (kind == 0 || kind == 1 || kind == 5 || kind == 7) period = periodA;
     if (kind == 2 || kind == 3 || kind == 6) period = periodL;
+    if (kind == 4) period = lastKind == 2 ? periodL : periodA;
+    if (kind != 4) lastKind = kind;
     if (kind == 0 && (word >> 14 & 1)) ++t.bFrames;
     count = std::min(count, slots - t.slots);
     t.ticks += period * count;
@@ -339,6 +344,27 @@ void HSimProbe::RetimeLocked() {
 HSimProbe::SequenceTiming HSimProbe::Timing() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_timing;
+}
+
+int32_t HSimProbe::SamplesPerLineLocked() const {
+  const int32_t n = static_cast<int32_t>(m_ctrl[kReceiveStartWord] >> 16) * 2;
+  return n > 0 ? std::min(n, HSimPhantom::kSamples) : HSimPhantom::kSamples;
+}
+
+int32_t HSimProbe::SamplesPerLine() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return SamplesPerLineLocked();
+}
+
+void HSimProbe::TrimToReceiveWindowLocked() {
+  // The receive window ends at the displayed depth: what lies beyond it is
+  // never sampled. Without a window set the whole line comes back.
+  const int32_t n = SamplesPerLineLocked();
+  if (n >= HSimPhantom::kSamples) return;
+  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+    uint8_t* line = m_bFrame.data() + static_cast<size_t>(i) * HSimPhantom::kLineBytes + HSimPhantom::kHeaderBytes;
+    std::memset(line + n, 0, static_cast<size_t>(HSimPhantom::kSamples - n));
+  }
 }
 
 int32_t HSimProbe::BFramePeriodUs() {
@@ -392,6 +418,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   if (bMode && !m_bPending && nowUs >= m_nextFrameUs) {
     const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce;
     if (fresh) m_phantom.MakeBFrame(m_bFrame.data(), m_counter);
+    TrimToReceiveWindowLocked();
     StampFrameLocked(m_bFrame.data(), m_counter);
     if (Take(m_ffFrames)) {
       std::memset(m_bFrame.data(), 0xFF, m_bFrame.size());

@@ -66,6 +66,9 @@ class HSimProbe : public HUsbTransport {
   // scans with (the configured ones until a sequence gives its own).
   SequenceTiming Timing();
   int32_t BFramePeriodUs();
+  // Samples of each B line the front end's receive window asks for (all of
+  // them until it sets one).
+  int32_t SamplesPerLine();
   int32_t MLinePeriodUs();
 
   HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonicClock& clock);
@@ -119,6 +122,11 @@ class HSimProbe : public HUsbTransport {
   enum class Phase { Idle, WantAddress, HaveAddress, Data };
   void AdvanceLocked(int64_t nowUs);
   void RetimeLocked();
+  // The receive window: control word 0x80EE's high half holds half its
+  // samples.
+  static constexpr size_t kReceiveStartWord = 59;
+  int32_t SamplesPerLineLocked() const;
+  void TrimToReceiveWindowLocked();
   bool TimeLineModeLocked() const;
   bool ColourModeLocked() const;
   int32_t ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length);

@@ -12,10 +12,12 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
+#include "zivudid/application/UltraSys/FeKernel/FeReference.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -357,5 +359,335 @@ TEST_F(FeUpdateBTest, BWithMSharesEachPowerOfTwoMillisecondsBetweenMAndB) {
     EXPECT_EQ(image.Setup().bmBLines, c.between) << c.lines;
     EXPECT_EQ(info.M_SubFrame, c.subFrame) << c.lines;
     EXPECT_EQ(image.Setup().mLineStep, c.group) << c.lines;
+  }
+}
+
+// LV-5, PW frequency 0: 5 MHz, sample divisor 4 and a blind area of 20
+// clocks give a line overhead of 38 x 4 / 40 + 20 / 40 + 58 = 62.3 us; at
+// 1540 m/s the round trip to 12.5 mm takes 16.23 us.
+TEST_F(FeUpdateBTest, ZivudidPrfIsWhatTheGateDepthAndTheScaleBothAllow) {
+  struct Case {
+    float gatePos;
+    int32_t level;
+    float prfKHz;
+    uint32_t code;
+    const char* what;
+  };
+  const Case cases[] = {
+      {1.0f, 0, 0.649351f, 61600, "5 cm/s at 5 MHz asks 4 x 0.05 x 5 / 1.54 kHz"},
+      {1.0f, 29, 12.73334f, 3141, "1 m/s would need 12.99 kHz; the 78.53 us line allows less"},
+      {8.0f, 29, 5.901699f, 6778, "a gate at 82.5 mm: 169.44 us a line"},
+  };
+  Select(5);
+  for (const Case& c : cases) {
+    info.CurScanMode = 5;
+    info.PW_Freq = 0;
+    calc->UpdateDSSR();
+    info.PW_TxFreqHz = 5e6f;
+    info.PW_GatePos = c.gatePos;
+    info.PW_GateSize = 0.5f;
+    info.D_Scale_Level = c.level;
+    calc->UpdateDPrf();
+    EXPECT_NEAR(info.D_LineOverhead, 62.3f, 1e-4f) << c.what;
+    EXPECT_NEAR(info.D_Prf, c.prfKHz, 1e-4f) << c.what;
+    EXPECT_EQ(info.D_PrfCode, c.code) << c.what;
+    EXPECT_EQ(image.Setup().dPrfCode, c.code) << c.what;
+    EXPECT_NEAR(image.Setup().dPrfHz, c.prfKHz * 1000.0f, 0.1f) << c.what;
+    EXPECT_EQ(GetScanTimingState().dPrfHz, std::lround(c.prfKHz * 1000.0f)) << c.what;
+    EXPECT_EQ(info.D_InterleaveMode, 0) << "PW alone does not interleave";
+  }
+}
+
+TEST_F(FeUpdateBTest, ZivudidPrfIsPublishedOnlyWhenItChanges) {
+  Select(5);
+  info.CurScanMode = 5;
+  info.PW_TxFreqHz = 5e6f;
+  info.PW_GatePos = 1.0f;
+  calc->UpdateDPrf();
+  ASSERT_GT(GetScanTimingState().dPrfHz, 0);
+  GetScanTimingState().dPrfHz = -1;
+  calc->UpdateDPrf();
+  EXPECT_EQ(GetScanTimingState().dPrfHz, -1) << "same inputs: nothing new to publish";
+  info.D_Scale_Level = 3;
+  calc->UpdateDPrf();
+  EXPECT_GT(GetScanTimingState().dPrfHz, 0);
+  // Outside the PW modes and without a transmit frequency nothing moves.
+  for (auto [mode, freq] : {std::pair{0, 5e6f}, std::pair{5, 0.0f}}) {
+    const float before = info.D_Prf;
+    info.CurScanMode = mode;
+    info.PW_TxFreqHz = freq;
+    info.D_Scale_Level = 9;
+    calc->UpdateDPrf();
+    EXPECT_EQ(info.D_Prf, before) << mode;
+  }
+}
+
+TEST_F(FeUpdateBTest, BLinesFitBetweenZivudidLinesWhenTheSpareTimeHoldsMoreThanOne) {
+  struct Case {
+    int32_t mode;
+    double spareLines;  // B lines the spare time of a Zivudid period holds
+    int32_t interleave, count;
+  };
+  const Case cases[] = {
+      {7, 2.0, 1, 2},
+      {7, 1.2, 2, 1},   // one line, but the probe's null scan takes one
+      {10, 1.2, 1, 1},  // B with colour and PW does not wait for the null scan
+      {7, 0.6, 2, 1},
+      {10, 0.4, 2, 0},
+  };
+  Select(5);
+  info.PW_TxFreqHz = 5e6f;
+  info.PW_GatePos = 1.0f;
+  for (const Case& c : cases) {
+    info.CurScanMode = c.mode;
+    info.D_PrfLimit = 0;
+    calc->UpdateDPrf();
+    // A limit of twice the PRF leaves half a Zivudid period spare.
+    const double prfHz = static_cast<double>(info.D_Prf) * 1000.0;
+    info.D_PrfLimit = static_cast<float>(2.0 * prfHz);
+    info.LineRate = static_cast<float>(c.spareLines * 2.0 * prfHz);
+    calc->UpdateDPrf();
+    EXPECT_EQ(info.D_InterleaveMode, c.interleave) << c.mode << " " << c.spareLines;
+    EXPECT_EQ(info.D_InterleaveBLines, c.count) << c.mode << " " << c.spareLines;
+  }
+}
+
+TEST_F(FeUpdateBTest, ScaleLevelsStopWhereTheGateDepthOrTheProbeLimitsThePrf) {
+  struct Case {
+    float gatePos, txFreqHz;
+    int32_t limit;
+    const char* what;
+  };
+  // The levels span 5 to 100 cm/s in 29 equal ratios; the probe allows 20 kHz.
+  const Case cases[] = {
+      {1.0f, 5e6f, 29, "12.73 kHz of a shallow gate: only 1 m/s (12.99 kHz) is out of reach"},
+      {8.0f, 5e6f, 22, "5.90 kHz of a deep gate: 9.09 times the slowest scale's PRF"},
+      {1.0f, 1e5f, 7, "at 0.1 MHz every level is reachable: the limit stays"},
+  };
+  Select(5);
+  for (const Case& c : cases) {
+    info.CurScanMode = 7;
+    info.PW_Freq = 0;
+    calc->UpdateDSSR();
+    info.PW_GatePos = c.gatePos;
+    info.PW_GateSize = 0.5f;
+    info.PW_TxFreqHz = c.txFreqHz;
+    info.D_ScaleLimit = 7;
+    calc->UpdatePWScaleLimit();
+    EXPECT_EQ(info.D_ScaleLimit, c.limit) << c.what;
+    const auto& reachable = GetScanTimingState().dLevelReachable;
+    const int32_t marks = static_cast<int32_t>(std::count(reachable.begin(), reachable.end(), 1));
+    EXPECT_EQ(marks, c.txFreqHz < 1e6f ? 30 : c.limit) << c.what;
+    EXPECT_EQ(reachable[0], 1) << c.what;
+  }
+}
+
+TEST_F(FeUpdateBTest, GateDepthPicksTheZivudidFocusAndItsTransmitFrequency) {
+  struct Case {
+    int32_t pwFreq;
+    float gatePos;
+    int32_t focus;
+    float txFreqHz;
+  };
+  // Focus depths 10, 15 ... 85 mm; the probe's PW frequencies 5 and 6 MHz.
+  const Case cases[] = {
+      {0, 0.5f, 0, 5e6f}, {0, 2.2f, 3, 5e6f}, {1, 2.5f, 3, 6e6f}, {1, 8.5f, 15, 6e6f}, {0, 9.0f, 15, 5e6f},
+  };
+  Select(5);
+  for (const Case& c : cases) {
+    info.PW_Freq = c.pwFreq;
+    info.PW_GatePos = c.gatePos;
+    info.PW_FocusNo = -1;
+    calc->UpdatePWGate();
+    EXPECT_EQ(info.PW_FocusNo, c.focus) << c.gatePos;
+    EXPECT_FLOAT_EQ(info.PW_TxFreqHz, c.txFreqHz) << c.gatePos;
+    EXPECT_FLOAT_EQ(image.Setup().pwTxFreqHz, c.txFreqHz) << c.gatePos;
+  }
+}
+
+// The 16-bit values of a table's words, low half first.
+std::vector<int32_t> Halves(const HFeRegImage::Block& b, int32_t words) {
+  std::vector<int32_t> v;
+  for (int32_t w = 0; w < words; ++w) {
+    v.push_back(static_cast<int16_t>(b.source[w] & 0xFFFF));
+    v.push_back(static_cast<int16_t>(b.source[w] >> 16));
+  }
+  return v;
+}
+
+TEST_F(FeUpdateBTest, DecimationTablesHoldHalfOfEachPhaseOfScipysFilter) {
+  struct Case {
+    bool colour;
+    int32_t block, phases;
+    double cutoffOverNyquist;
+    const char* what;
+  };
+  // LV-5 at 35 mm: colour decimates by 8 and cuts at 2 MHz of the 40-MHz
+  // clock; PW decimates by 4 and cuts at 1 MHz over 4 x 20. Both design
+  // 31 Hamming taps, centred in 15 places a phase.
+  const Case cases[] = {
+      {true, 13, 8, 2.0 * 0.5 / 40.0, "colour"},
+      {false, 14, 4, 1.0 * 0.5 / (4 * 20.0), "Zivudid"},
+  };
+  Select(5);
+  for (const Case& c : cases) {
+    info.CurScanMode = c.colour ? 8 : 5;
+    if (c.colour) {
+      calc->UpdateCSSR();
+      ASSERT_EQ(info.CSSRDown, c.phases);
+    }
+    image.GetBlock(12).dirty = 0;
+    if (c.colour) calc->UpdateCDownSampleCoef();
+    else calc->UpdateDDownSampleCoef();
+    const std::vector<double> ref = FeReference({"firwin", "31", std::to_string(c.cutoffOverNyquist), "1"});
+    ASSERT_EQ(ref.size(), 31u);
+    const int32_t length = 15 * c.phases, first = (length - 31) / 2;
+    std::vector<double> placed(static_cast<size_t>(length), 0.0);
+    for (int32_t i = 0; i < 31; ++i) placed[static_cast<size_t>(first + i)] = std::round(ref[static_cast<size_t>(i)] * 32768.0);
+    const std::vector<int32_t> table = Halves(image.GetBlock(c.block), c.phases * 4);
+    for (int32_t q = 0; q < c.phases; ++q)
+      for (int32_t k = 0; k < 8; ++k)
+        EXPECT_NEAR(table[static_cast<size_t>(8 * q + k)], placed[static_cast<size_t>(q + k * c.phases)], 1.0)
+            << c.what << " phase " << q << " tap " << k;
+    EXPECT_EQ(image.GetBlock(12).dirty, 1) << c.what;
+  }
+}
+
+TEST_F(FeUpdateBTest, ColourAndZivudidPulsesAsCodesAndAsSteps) {
+  // LV-5's generated pulses: colour 6 MHz and PW 5 MHz, two steps (high for
+  // 80 / f clocks, then low) repeated four times.
+  struct Case {
+    int32_t half, codeWord, pulseWord;
+  };
+  Select(5);
+  calc->UpdateCDTxWave();
+  for (const Case& c : {Case{13, 128, 64}, Case{16, 192, 96}}) {
+    std::vector<uint32_t> levels(1024, 3);
+    for (int32_t i = 0; i < 8 * c.half; ++i) levels[static_cast<size_t>(i)] = (i / c.half) % 2 ? 0 : 2;
+    for (int32_t w = 0; w < 64; ++w) {
+      uint32_t word = 0;
+      for (int32_t j = 0; j < 16; ++j) word |= levels[static_cast<size_t>(16 * w + j)] << (2 * j);
+      ASSERT_EQ(image.GetBlock(2).source[c.codeWord + w], word) << c.half << " word " << w;
+    }
+    // A step word: 1 high or 2 low times 64, plus the length less two.
+    const uint32_t* steps = image.GetBlock(29).source + c.pulseWord;
+    for (int32_t s = 0; s < 32; ++s) {
+      const uint32_t expected = s >= 8 ? 0 : (s % 2 ? 128u : 64u) + static_cast<uint32_t>(c.half - 2);
+      EXPECT_EQ(steps[s], expected) << c.half << " step " << s;
+    }
+  }
+  EXPECT_EQ(image.GetBlock(2).dirty, 1);
+}
+
+TEST_F(FeUpdateBTest, ColourPersistenceDecaysWithTheFrameRateAndIsHeldAt200) {
+  struct Case {
+    float frameRate;
+    int32_t type;
+    uint32_t byte0, byte1;
+    uint8_t table0;
+    const char* what;
+  };
+  // Level 0 of velocity: time constants 0.5 and 0.6 frames.
+  const Case cases[] = {
+      {8.0f, 0, 199, 200, 199, "exp(-0.25) x 255 rounds up to 199; exp(-0.208) x 255 is held at 200"},
+      {0.0f, 0, 35, 49, 35, "no frame rate counts as one a second"},
+      {8.0f, 2, 226, 200, 200, "no colour: a time constant of one frame"},
+  };
+  Select(5);
+  for (const Case& c : cases) {
+    info.CurScanMode = 8;
+    info.C_PowerMode = c.type;
+    image.SetFrameRate(c.frameRate);
+    calc->SetCFrameCorre(0);
+    EXPECT_EQ(image.Ctrl(74) & 0xFFu, c.byte0) << c.what;
+    EXPECT_EQ(image.Ctrl(74) >> 8 & 0xFFu, c.byte1) << c.what;
+    const auto& fe = HFeImgParam::GetInstance().m_Fe;
+    EXPECT_EQ(fe.cFrameCorre, static_cast<int32_t>(c.byte1)) << c.what;
+    EXPECT_EQ(fe.cFrameCorreTable[0], c.table0) << c.what;
+    EXPECT_EQ(fe.cFrameCorreTable[127], c.table0) << c.what;
+    EXPECT_EQ(fe.cFrameCorreTable[128], 0) << c.what;
+  }
+}
+
+TEST_F(FeUpdateBTest, MLogCurveBlendsTheTwoNearestOfFifteenCurves) {
+  Select(5);
+  HFeRegImage::Block& block = image.GetBlock(19);
+  for (int32_t j = 0; j < 256; ++j) block.source[j] = 0x1234;
+  const auto curve = [](int32_t n, int32_t j) {
+    const uint8_t* c = PodGetMDrCurve(0, n);
+    return static_cast<int32_t>(c[2 * j] | c[2 * j + 1] << 8);
+  };
+  struct Case {
+    int32_t db, lo, hi;
+    float share;  // of the higher curve
+  };
+  // 30 dB is level 0, each 5 dB a level; 19 levels over 15 curves.
+  for (const Case& c : {Case{30, 0, 0, 0.0f}, Case{35, 0, 1, 0.7777778f}, Case{120, 14, 14, 0.0f}}) {
+    calc->SetMDynamicRange(c.db);
+    for (int32_t j : {0, 100, 200, 255}) {
+      const float v = static_cast<float>(curve(c.lo, j)) * (1 - c.share) + static_cast<float>(curve(c.hi, j)) * c.share;
+      EXPECT_NEAR(static_cast<int32_t>(block.source[j] >> 16), v, 0.5f + 1e-3f) << c.db << " " << j;
+      EXPECT_EQ(block.source[j] & 0xFFFFu, 0x1234u) << "the low halves belong to another curve";
+    }
+  }
+}
+
+TEST_F(FeUpdateBTest, PowerLogCurveRisesByOneRatioPerLevelInColourModesOnly) {
+  Select(5);
+  const uint8_t* m = PodGetCPowMapping();
+  ASSERT_NE(m[1], 0);
+  HFeRegImage::Block& block = image.GetBlock(20);
+  info.CurScanMode = 0;
+  calc->UpdateCPowerLogCurveTable();
+  EXPECT_EQ(block.source[255], 0u) << "B alone has no colour power";
+  info.CurScanMode = 8;
+  calc->UpdateCPowerLogCurveTable();
+  // 255 levels span 32 bits p1 times over: each level multiplies by the
+  // same ratio until the top is reached.
+  const double ratio = std::pow(10.0, std::log10(4294967295.0) / (255.0 * m[1]));
+  int32_t checked = 0;
+  for (int32_t i = 1; i < 256; ++i) {
+    const double a = block.source[i - 1], b = block.source[i];
+    if (a < 1e4 || b >= 4294967295.0) continue;
+    EXPECT_NEAR(b / a, ratio, ratio * 1e-3) << i;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+}
+
+TEST_F(FeUpdateBTest, PwFrequencyAndSteeringRecomputeWhatDependsOnThem) {
+  Select(5);
+  info.CurScanMode = 5;
+  info.PW_GatePos = 1.0f;
+  calc->SetPwFreq(1);
+  EXPECT_EQ(info.D_SSR, PodGetDDSFilterWord(1));
+  EXPECT_FLOAT_EQ(info.PW_TxFreqHz, 6e6f) << "the second PW frequency of LV-5";
+  EXPECT_GT(info.D_Prf, 0.0f);
+  info.TDI_Mode = 1;
+  calc->SetPwFreq(3);
+  EXPECT_EQ(info.PW_Freq, 1) << "tissue Doppler's own second entry";
+  // Steering: the menu's -2, 0, 2 are levels 0, 1, 2 of the probe's angles.
+  for (auto [value, level] : {std::pair{-2, 0}, std::pair{0, 1}, std::pair{2, 2}}) {
+    calc->SetPwSteer(value);
+    EXPECT_EQ(info.PW_SteerLevel, level);
+    const double angle = PodGetDeflectAngle(2, level);
+    EXPECT_NEAR(image.Ctrl(0xA4 / 4) & 0xFFFF, std::fabs(std::sin(angle)) * 32768.0, 1.0) << value;
+    EXPECT_NEAR(image.Ctrl(0xA4 / 4) >> 16, std::cos(angle) * 32768.0 > 32767 ? 32767 : std::cos(angle) * 32768.0, 1.0)
+        << value;
+  }
+}
+
+TEST_F(FeUpdateBTest, ColourPacketFollowsItsLevelAndSetsTheEnsemble) {
+  Select(5);
+  info.C_LineSetNum = 2;
+  // LV-5's packets of levels 0..3; a level beyond them reads 0 and keeps
+  // the ensemble the hardware has.
+  for (auto [level, packet] : {std::pair{0, 8}, std::pair{3, 16}, std::pair{1, 10}, std::pair{9, 0}}) {
+    info.PacketSize_Level = level;
+    calc->UpdateCScanCtrl();
+    EXPECT_EQ(info.C_PacketSize, packet) << level;
+    EXPECT_EQ(info.C_EnsembleLines, 2 * packet) << level;
+    EXPECT_EQ(image.Ctrl(45) & 0xFu, packet ? static_cast<uint32_t>(packet - 1) : 9u) << level;
+    EXPECT_FLOAT_EQ(image.Setup().cTiming, 100.0f) << level;
   }
 }

@@ -63,12 +63,69 @@ TEST_F(ScanSequenceTest, MAndZivudidLinesTakeTheirPeriodsFromTheSequence) {
   EXPECT_DOUBLE_EQ(sim.Timing().SlotPeriodUs(), 14222 / 40.0);
   EXPECT_EQ(sim.MLinePeriodUs(), 356);
 
-  info.D_Prf = 4000.0f;
+  info.D_Prf = 4.0f;  // kHz
   Reconfigure(5);
   EXPECT_EQ(calc->ScanSequence().PeriodL(), 10000);
   EXPECT_EQ(sim.Timing().slots, 1);
   EXPECT_EQ(sim.Timing().ticks, 10000) << "one Zivudid line a PRF period";
   EXPECT_EQ(image.Ctrl(3) & 0xFFFu, 0u);
+}
+
+TEST_F(ScanSequenceTest, BWithZivudidFitsBLinesIntoEachZivudidPeriod) {
+  // B as above (2 groups of 65 lines and 32 idle slots, A = 13996); one
+  // Zivudid line alone takes 3200 ticks (12.5 kHz).
+  struct Case {
+    float prfKHz;
+    int32_t periodA, periodL, burst, slots;
+    double fps;
+    const char* what;
+  };
+  const Case cases[] = {
+      {1.0f, 16800, 3200, 0, 388, 2 / (40000.0 * 97 / 4e7),
+       "40000 ticks hold two B lines besides two Zivudid lines: 97 bursts of 2 B and 2 Zivudid slots"},
+      {4.0f, 14090, 10000, 32, 2511, 2 / ((14090.0 * 22 + 10000.0 * 257) * 9 / 4e7),
+       "a burst of 32 periods holds 22 B lines; 9 bursts carry the frame, each ending in 257 Zivudid lines"},
+  };
+  for (const Case& c : cases) {
+    info.D_Prf = c.prfKHz;
+    image.Setup().dPeriodValue = 12.5f;
+    Reconfigure(7);
+    const HScanSequence& seq = calc->ScanSequence();
+    EXPECT_EQ(seq.PeriodA(), c.periodA) << c.what;
+    EXPECT_EQ(seq.PeriodL(), c.periodL) << c.what;
+    EXPECT_EQ(seq.Burst(), c.burst) << c.what;
+    EXPECT_EQ(seq.Slots(), c.slots) << c.what;
+    EXPECT_NEAR(image.GetFrameRate(), c.fps, 1e-3) << c.what;
+    const HSimProbe::SequenceTiming played = sim.Timing();
+    EXPECT_EQ(played.slots, c.slots) << c.what;
+    EXPECT_EQ(played.bFrames, 2) << c.what;
+    EXPECT_NEAR(played.FramePeriodUs(), 1e6 / image.GetFrameRate(), 0.01) << c.what;
+  }
+  // Without a Zivudid line time there is nothing to interleave by.
+  const uint32_t period = image.Ctrl(1);
+  image.Setup().dPeriodValue = 0.0f;
+  Reconfigure(7);
+  EXPECT_EQ(image.Ctrl(1), period);
+}
+
+TEST_F(ScanSequenceTest, TheProbesSamplesPerLineFollowTheDepth) {
+  // LV-5 receives 20 clocks of blind area before the window; at a divisor
+  // of 1 (3 at 95 mm) and the folds 4 and 2 the round trip to the depth
+  // takes depth x 80 / 1.54 / divisor / 8 samples.
+  struct Case {
+    int32_t level, samples;
+    const char* what;
+  };
+  const Case cases[] = {
+      {5, 248, "35 mm: 228 and 20"},
+      {4, 214, "30 mm: 195 and 20, halved into the register"},
+      {17, 212, "95 mm: 206 and 6 at a divisor of 3"},
+  };
+  for (const Case& c : cases) {
+    calc->SetDepth(c.level);
+    Reconfigure(0);
+    EXPECT_EQ(sim.SamplesPerLine(), c.samples) << c.what;
+  }
 }
 
 TEST_F(ScanSequenceTest, ModesWithoutASequenceAndProbesWithoutTiming) {

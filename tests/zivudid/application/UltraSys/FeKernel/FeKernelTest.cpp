@@ -5,23 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "support/RunProgram.h"
+#include "zivudid/application/UltraSys/FeKernel/FeReference.h"
 #include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
 
 using namespace FeKernel;
 
 namespace {
-
-std::vector<double> Reference(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {HALCYRA_PYTHON, std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/fe_reference.py"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  ProgramResult r = RunProgram(argv);
-  EXPECT_EQ(r.status, 0) << r.out;
-  std::vector<double> values;
-  std::istringstream in(r.out);
-  for (double v; in >> v;) values.push_back(v);
-  return values;
-}
 
 // ------------------------------------------------------ against numpy/scipy
 
@@ -30,7 +19,7 @@ TEST(FeKernelReference, WindowsAreThoseOfNumpy) {
     for (int32_t n : {5, 16, 31}) {
       std::vector<float> w(static_cast<size_t>(n));
       MakeWindow(type, w.data(), n);
-      std::vector<double> ref = Reference({"window", std::to_string(type), std::to_string(n)});
+      std::vector<double> ref = FeReference({"window", std::to_string(type), std::to_string(n)});
       ASSERT_EQ(ref.size(), w.size());
       for (size_t i = 0; i < w.size(); ++i) EXPECT_NEAR(w[i], ref[i], 2e-7) << type << " " << n << " " << i;
     }
@@ -50,7 +39,7 @@ TEST(FeKernelReference, DecimationFiltersAreWindowedSincsOfScipyBeforeQuantisati
                                     taps.data()));
     // firwin's cut-off is relative to the Nyquist rate: half of f / 2 over half the clock.
     const double clock = 40.0 / (c.d + 1) / (c.e + 1);
-    std::vector<double> ref = Reference({"firwin", std::to_string(n), std::to_string(c.cutoff * 0.5 / clock),
+    std::vector<double> ref = FeReference({"firwin", std::to_string(n), std::to_string(c.cutoff * 0.5 / clock),
                                          std::to_string(c.window)});
     ASSERT_EQ(ref.size(), taps.size());
     for (size_t i = 0; i < taps.size(); ++i) EXPECT_NEAR(taps[i], ref[i], 2e-6) << i;
@@ -62,7 +51,7 @@ TEST(FeKernelReference, DecimationFiltersAreWindowedSincsOfScipyBeforeQuantisati
   std::vector<float> taps(24);
   std::vector<int16_t> table(1024);
   ASSERT_TRUE(DesignZivudidFir(6, 1, 1.2f, 255, table.data(), 16, 4, taps.data()));
-  std::vector<double> ref = Reference({"firwin", "24", std::to_string(1.2 * 0.5 / (6 * 20.0)), "1"});
+  std::vector<double> ref = FeReference({"firwin", "24", std::to_string(1.2 * 0.5 / (6 * 20.0)), "1"});
   for (size_t i = 0; i < taps.size(); ++i) EXPECT_NEAR(taps[i], ref[i], 2e-6) << i;
 }
 
@@ -101,7 +90,7 @@ TEST(FeKernelReference, ChannelDelaysFollowTheTimeOfFlightWithinOneClock) {
   uint32_t mask[4];
   ASSERT_TRUE(CalcChannelDelays(in, delays.data(), mask));
   const int32_t first = 24;  // the 16 elements about the centre 31.5: 24 to 39
-  std::vector<double> ref = Reference({"delays", "64", "0.3", "1540", std::to_string(focusMm), "300", std::to_string(first), "16"});
+  std::vector<double> ref = FeReference({"delays", "64", "0.3", "1540", std::to_string(focusMm), "300", std::to_string(first), "16"});
   ASSERT_EQ(ref.size(), 16u);
   // Identity map of kind 2, taken modulo the aperture: element first + i
   // lands on channel (first + i) mod 16.
@@ -114,7 +103,7 @@ TEST(FeKernelReference, Q15DirectionsRoundAsNumpyDoes) {
   const std::vector<float> angles = {0.0f, 0.5f, -1.2f, 1.5707964f, -0.7853982f, 3.0f, 1e-5f};
   std::vector<std::string> args = {"q15"};
   for (float a : angles) args.push_back(std::to_string(a));
-  std::vector<double> ref = Reference(args);
+  std::vector<double> ref = FeReference(args);
   ASSERT_EQ(ref.size(), 2 * angles.size());
   for (size_t i = 0; i < angles.size(); ++i) {
     int32_t q[2];

@@ -206,6 +206,28 @@ TEST_F(SimProbeTest, ScansOnlyWhileRegisterFifteenSaysSo) {
   EXPECT_EQ(Status() & 1, 0);
 }
 
+TEST_F(SimProbeTest, BLinesEndWhereTheReceiveWindowEnds) {
+  for (int32_t samples : {504, 200, 96}) {
+    // The front end writes half the window into 0x80EE; nothing written
+    // means the whole line.
+    if (samples < 504) WriteWord(0x80EC, static_cast<uint32_t>(samples / 2) << 16);
+    EXPECT_EQ(probe.SamplesPerLine(), samples);
+    WriteWord(0x1FC00 + 4 * 1, 0);
+    WriteWord(0x1FC00 + 4 * 15, 5);
+    Status();  // the probe starts its frame clock when it is next asked
+    clock.Advance(10);
+    ASSERT_EQ(Status() & 1, 1) << samples;
+    std::vector<uint8_t> b;
+    ASSERT_EQ(Read(0x20000, b, 0x20000), 0x20000 + 2048);
+    for (int32_t line : {0, 128, 255}) {
+      const uint8_t* s = b.data() + 2048 + 512 * line + 8;
+      EXPECT_EQ(std::count(s + samples, s + 504, 0), 504 - samples) << samples << " line " << line;
+      EXPECT_GT(std::count_if(s, s + samples, [](uint8_t v) { return v != 0; }), samples / 2) << samples;
+    }
+    WriteWord(0x1FC00 + 4 * 15, 4);
+  }
+}
+
 TEST_F(SimProbeTest, TakesAnFpgaImageAfterAConfigurationPulse) {
   Request(16);
   Request(19);
@@ -272,6 +294,8 @@ TEST(SimProbeSequence, SlotsLastTheirKindsPeriodAndIdleRunsThatOfTheSlotBefore) 
       {"a Zivudid word repeated 4 times", {(3u << 24) + zivudid, m}, 5, 4100, 0},
       {"the slot count ends the pass inside a run", {bFirst, (9u << 24) + idle, bFirst}, 4, 400, 1},
       {"two frames", {bFirst, b, bFirst, b}, 4, 400, 2},
+      {"idle after a Zivudid burst opens the next B lines at the B period", {zivudid, (1u << 24) + idle, bFirst}, 4,
+       1300, 1},
   };
   for (const Case& c : cases) {
     std::fill(ram.begin(), ram.end(), 0);

@@ -1,0 +1,198 @@
+// Colour-flow tables: the power log curve, colour persistence and the M
+// log curve that shares the power curve's form on the 16-channel board.
+// Probe constants of 0 that would divide skip the computation and leave the
+// old tables.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+
+namespace {
+constexpr int32_t kBlockPowerLog = 20;  // 0xEC00
+constexpr int32_t kBlockMLog = 19;      // 0xE800
+constexpr int32_t kCorreWord = 74;
+
+// exp(s / k) on the 0..255 scale, rounded up and held at the ceiling.
+int32_t Persistence(float s, float k, int32_t ceiling) {
+  return std::min(ceiling, static_cast<int32_t>(std::ceil(std::exp(s / k) * 255.0f)));
+}
+}  // namespace
+
+bool HFeParamCalc::CalcPowerLogCurve(double out[256]) {
+  const uint8_t* m = PodGetCPowMapping();
+  const double p0 = m[0], p1 = m[1];
+  if (p1 == 0) return false;
+  // The curve spans the full 32-bit power range over the 256 display levels.
+  constexpr double kTop = 4294967295.0;
+  const double h = 255.0 / std::log10(kTop) * p1;
+  const double g = 1.0 - p1;
+  for (int32_t i = 0; i < 256; ++i) out[i] = std::round(std::min(kTop, std::pow(10.0, (i - g * p0) / h)));
+  return true;
+}
+
+int32_t HFeParamCalc::ColourType() const {
+  return IsColourMMode(m_info->CurScanMode) ? m_info->CM_Type : m_info->C_PowerMode;
+}
+
+void HFeParamCalc::UpdateCPowerLogCurveTable() {
+  FE_FRAME(UpdateCPowerLogCurveTable);
+  const int32_t mode = m_info->CurScanMode;
+  if (!IsColourMode(mode) && !IsColourMMode(mode)) return;
+  double curve[256];
+  if (!CalcPowerLogCurve(curve)) return;
+  // Goes out with the next full download; no flag of its own.
+  HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockPowerLog);
+  for (int32_t i = 0; i < 256; ++i) block.source[i] = static_cast<uint32_t>(curve[i]);
+}
+
+void HFeParamCalc::UpdateCFrameCorreCoef() {
+  FE_FRAME(UpdateCFrameCorreCoef);
+  const FeParaInfo& p = *m_info;
+  float k[3] = {1.0f, 1.0f, 1.0f};
+  const int32_t type = ColourType();
+  if (type < 2)
+    for (int32_t j = 0; j < 3; ++j) k[j] = PodGetVtPtp(type, p.VTP_Average_Level, j);
+  if (k[0] == 0 || k[1] == 0) return;
+  HFeRegImage& image = GetFeRegImage();
+  float fr = image.GetFrameRate();
+  if (std::fabs(fr) < 1e-6f) fr = 1.0f;
+  const float s = -1.0f / fr;
+  // Lines of a weaker flow decay faster: the ramp shortens the time
+  // constant along the 128 table levels.
+  const float a = PodGetVtPtp(0, 3, 2), b = PodGetVtPtp(0, 4, 2);
+  uint8_t table[256] = {};
+  for (int32_t i = 0; i < 128; ++i) {
+    const int32_t ramp = std::max(1, static_cast<int32_t>(a - static_cast<float>(i) * b));
+    table[i] = static_cast<uint8_t>(Persistence(s / k[0], static_cast<float>(ramp), 200));
+  }
+  HFeImgFacade& f = HFeImgFacade::GetInstance();
+  f.SetCFrameCorreTable(table);
+  const int32_t corre = Persistence(s, k[1], 200);
+  f.SetCFrameCorre(corre);
+  image.SetCtrlField(kCorreWord, 8, 8, static_cast<uint32_t>(corre));
+  image.SetCtrlField(kCorreWord, 0, 8, static_cast<uint32_t>(Persistence(s, k[0], 255)));
+  HFeCtrlParams::GetInstance().WriteControlBlock();
+}
+
+void HFeParamCalc::UpdateMLogCoef() {
+  FE_FRAME(UpdateMLogCoef);
+  const FeParaInfo& p = *m_info;
+  int32_t values[256];
+  if (IsSixteenChannelCase() && p.CurScanMode == 8) {
+    double curve[256];
+    if (!CalcPowerLogCurve(curve)) return;
+    for (int32_t j = 0; j < 256; ++j) values[j] = static_cast<int32_t>(std::round(std::min(65535.0, curve[j] / 2.0)));
+  } else {
+    // 19 user levels over the probe's 15 curves, blended between neighbours.
+    const float x = static_cast<float>(p.M_DRLevel) * 0.7777777777777778f;
+    const int32_t i = static_cast<int32_t>(x);
+    const float frac = x - static_cast<float>(i);
+    const uint8_t* lo = PodGetMDrCurve(p.B_Freq, i);
+    const uint8_t* hi = PodGetMDrCurve(p.B_Freq, std::min(i + 1, 14));
+    for (int32_t j = 0; j < 256; ++j) {
+      const auto at = [j](const uint8_t* c) { return static_cast<float>(c[2 * j] | c[2 * j + 1] << 8); };
+      values[j] = static_cast<int32_t>(std::floor(at(lo) * (1.0f - frac) + at(hi) * frac + 0.5f));
+    }
+  }
+  HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockMLog);
+  for (int32_t j = 0; j < 256; ++j)
+    block.source[j] = (block.source[j] & 0xFFFFu) | static_cast<uint32_t>(values[j] & 0xFFFF) << 16;
+  HFeCtrlParams::GetInstance().WriteCurveTable();
+  HFeImgFacade::GetInstance().SetMLogTable(values, 256);
+}
+
+namespace {
+constexpr int32_t kBlockTxCodes = 2;     // 0x8800
+constexpr int32_t kBlockCFir = 13;       // 0xD000
+constexpr int32_t kBlockDFir = 14;       // 0xD400
+constexpr int32_t kBlockTxPulses = 29;   // 0x13000
+constexpr int32_t kFirPhaseTaps = 15;    // taps the designer gives each phase
+constexpr int32_t kFirBits = 16;
+
+// The front end keeps half of each phase of a symmetric decimation filter:
+// phase q is every n-th tap from q on. Half the phase's taps of each phase
+// follow each other, packed two 16-bit values to a word.
+void PackFirPhases(const int16_t* taps, int32_t n, int32_t phaseTaps, uint32_t* words) {
+  std::array<int16_t, 1024> half{};
+  const int32_t kept = phaseTaps / 2;
+  for (int32_t q = 0; q < n; ++q)
+    for (int32_t k = 0; k < kept; ++k) half[static_cast<size_t>(q * phaseTaps / 2 + k)] = taps[q + k * n];
+  for (int32_t w = 0; w < n * kept / 2; ++w)
+    words[w] = static_cast<uint16_t>(half[static_cast<size_t>(2 * w)]) |
+               static_cast<uint32_t>(static_cast<uint16_t>(half[static_cast<size_t>(2 * w + 1)])) << 16;
+}
+}  // namespace
+
+void HFeParamCalc::UpdateCDownSampleCoef() {
+  FE_FRAME(UpdateCDownSampleCoef);
+  const FeParaInfo& p = *m_info;
+  const int32_t n = p.CSSRDown;
+  // 63 phases of 15 taps fill 945 of the designer's 1024 places.
+  if (n <= 0 || n > 63) return;
+  RefreshBSsr();
+  HFeRegImage& image = GetFeRegImage();
+  const HFeRegImage::ScanSetup& setup = image.Setup();
+  std::array<int16_t, 1024> taps{};
+  if (!FeKernel::DesignDownSampleFir(PodGetCDSFilterByte67() != 0, PodGetCDSFilterByte(2), n, setup.cDiv4,
+                                     setup.cDiv, PodGetCDSFilterCoef(p.C_Freq, p.CFocusNo / 2),
+                                     PodGetCDSFilterByte(p.C_Freq), taps.data(), kFirBits, kFirPhaseTaps))
+    return;
+  PackFirPhases(taps.data(), n, IsSixteenChannelCase() ? 8 : 16, image.GetBlock(kBlockCFir).source);
+  HFeCtrlParams::GetInstance().MarkDownSampleCoef();
+}
+
+void HFeParamCalc::UpdateDDownSampleCoef() {
+  FE_FRAME(UpdateDDownSampleCoef);
+  FeParaInfo& p = *m_info;
+  // CW on its analog path decimates with the CW filter.
+  const int32_t index = IsCwMode(p.CurScanMode) && !p.CW_DigitalPath ? 2 : p.PW_Freq;
+  const int32_t n = PodGetDDSFilterWord(index);
+  if (n <= 0 || n > 63) return;
+  RefreshBSsr();
+  UpdateDSSR();
+  HFeRegImage& image = GetFeRegImage();
+  std::array<int16_t, 1024> taps{};
+  if (!FeKernel::DesignZivudidFir(static_cast<uint16_t>(n), PodGetDDSFilterByte(3), PodGetDDSFilterCoef(index),
+                                  PodGetDDSFilterByte(index), taps.data(), kFirBits, kFirPhaseTaps))
+    return;
+  PackFirPhases(taps.data(), n, IsSixteenChannelCase() ? 8 : 16, image.GetBlock(kBlockDFir).source);
+  HFeCtrlParams::GetInstance().MarkDownSampleCoef();
+}
+
+void HFeParamCalc::UpdateCDTxWave() {
+  FE_FRAME(UpdateCDTxWave);
+  const FeParaInfo& p = *m_info;
+  HFeRegImage& image = GetFeRegImage();
+  HFeRegImage::ScanSetup& setup = image.Setup();
+  struct Pulse {
+    int32_t row, column, pulseWord, codeWord;
+  };
+  const Pulse pulses[2] = {{p.C_Freq, p.CFocusNo / 2, 64, 128}, {p.PW_Freq + 2, p.PW_FocusNo / 2, 96, 192}};
+  std::array<uint8_t, 2048> levels{};
+  for (const Pulse& q : pulses) {
+    const uint8_t* level = PodGetCDTxWaveA(q.row, q.column);
+    const uint8_t* duration = PodGetCDTxWaveB(q.row, q.column);
+    const uint8_t steps = PodGetCDHalfPulseA(q.row, q.column)[0];
+    const uint8_t repeats = PodGetCDHalfPulseB(q.row, q.column)[0];
+    FeKernel::ExpandTxPattern(level, duration, steps, repeats, levels.data(), &setup.cdTxFlag);
+    FeKernel::EncodeTxPulse(level, duration, steps, repeats, setup.cdPulseMode,
+                            image.GetBlock(kBlockTxPulses).source + q.pulseWord);
+    // The first 1024 levels as two-bit codes, sixteen to a word.
+    uint32_t* words = image.GetBlock(kBlockTxCodes).source + q.codeWord;
+    for (int32_t w = 0; w < 64; ++w) {
+      uint32_t word = 0;
+      for (int32_t j = 0; j < 16; ++j) word |= static_cast<uint32_t>(levels[static_cast<size_t>(16 * w + j)] & 3u) << (2 * j);
+      words[w] = word;
+    }
+  }
+  HFeCtrlParams::GetInstance().MarkTxWave();
+}
