@@ -6,6 +6,7 @@
 
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HExamPodMapDlgEx.h"
 #include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
 #include "zivudid/application/preset/HPresetFields.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -153,9 +154,11 @@ void HExamPodMapCommonServer::OnMail(HMessage& r) {
     case MAIL_POD_PATTERNS:
       if (auto* list = reinterpret_cast<std::vector<HExamPodDesc>*>(r.data)) FillPatternList(*list);
       return;
-    case MAIL_POD_EDITOR:
-      // The map editor comes with the preset screens.
+    case MAIL_POD_EDITOR: {
+      HExamPodMapDlgEx editor(this);
+      editor.DoModal();
       return;
+    }
     default: HDataServerBase::OnMail(r); return;
   }
 }
