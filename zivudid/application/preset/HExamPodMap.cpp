@@ -11,6 +11,7 @@
 #include "zivudid/application/preset/HPresetFields.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -97,6 +98,10 @@ HExamPodMapCommonServer::HExamPodMapCommonServer(HObject* parent, int32_t object
   SetFileName("EOD.PSD");
   SetDefaults();
   Load();
+  // The service function by which the user opens the map editor.
+  HFuncItem item;
+  item.Set(FUNC_POD_MAP_EDITOR, 6, 0, objectId, MAIL_POD_EDITOR, 0, 0, 0, "EOD", 0, nullptr, 0);
+  GetFuncItemCatalog().AddItem(item);
 }
 
 void HExamPodMapCommonServer::SetDefaults() {

@@ -8,6 +8,7 @@
 #include "PagesFixture.h"
 #include "zivudid/application/preset/HExamPodMapDlgEx.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HListItem.h"
@@ -169,7 +170,11 @@ TEST_F(PodMapEditor, TheServiceMailRunsTheEditorModallyAndItsFrameHoldsListAndBu
     ExpectGolden("pod_map_editor.png", HRect(0, 0, 1024, 768));
     d->OnCancel();
   }});
-  Mail(EXAM_POD_MAP_COMMON_ID, MAIL_POD_EDITOR, 0, 0);
+  // The service function "EOD" sends the mail that opens the editor.
+  HFuncItem item;
+  GetFuncItemCatalog().Find(item, FUNC_POD_MAP_EDITOR);
+  ASSERT_EQ(item.receiver, EXAM_POD_MAP_COMMON_ID);
+  Mail(item.receiver, item.mail, item.param, item.data);
   EXPECT_TRUE(ScriptDone());
   EXPECT_EQ(FindObjectById(POD_DLG_ID), nullptr);
 }
