@@ -133,7 +133,19 @@ bool HImgTouchPresetWidget::ClickCell(int32_t column, int32_t row) {
     Select(!m_selected && !under->IsEmpty() && under->CanMove() ? under : nullptr);
     return true;
   }
-  const bool moved = MoveItemTo(column, row, m_page);
+  return Guarded([&] { return MoveItemTo(column, row, m_page); });
+}
+
+bool HImgTouchPresetWidget::Guarded(const std::function<bool()>& move) {
+  const HTouchPresetLayout before = GetLayout();
+  HTouchPresetCell* picked = m_selected;
+  bool moved = m_selected && move();
+  const HTouchPresetLayout after = GetLayout();
+  if (!moved || HImgKPMSubServer::Sanitized(after).size() != after.size()) {
+    SetLayout(before);
+    m_selected = picked;
+    moved = false;
+  }
   Show();
   return moved;
 }
@@ -225,15 +237,16 @@ bool HTouchPresetPage::ClickCell(int32_t column, int32_t row) {
 }
 
 bool HTouchPresetPage::Step(int32_t direction) {
-  bool ok = false;
-  switch (direction) {
-    case TOUCH_PRESET_UP: ok = m_grid->CanMoveUp() && m_grid->MoveUp(); break;
-    case TOUCH_PRESET_DOWN: ok = m_grid->CanMoveDown() && m_grid->MoveDown(); break;
-    case TOUCH_PRESET_LEFT: ok = m_grid->CanMoveLeft() && m_grid->MoveLeft(); break;
-    case TOUCH_PRESET_RIGHT: ok = m_grid->CanMoveRight() && m_grid->MoveRight(); break;
-    default: return false;
-  }
-  m_grid->Show();
+  HImgTouchPresetWidget* g = m_grid;
+  const bool ok = g->Guarded([g, direction] {
+    switch (direction) {
+      case TOUCH_PRESET_UP: return g->CanMoveUp() && g->MoveUp();
+      case TOUCH_PRESET_DOWN: return g->CanMoveDown() && g->MoveDown();
+      case TOUCH_PRESET_LEFT: return g->CanMoveLeft() && g->MoveLeft();
+      case TOUCH_PRESET_RIGHT: return g->CanMoveRight() && g->MoveRight();
+      default: return false;
+    }
+  });
   Refused(ok);
   return ok;
 }

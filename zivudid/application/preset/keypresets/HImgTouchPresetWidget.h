@@ -6,6 +6,7 @@
 // items hold, so a button spanning several cells lives in the item of its
 // top-left cell and covers the vacant items under it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ class HImgTouchPresetWidget : public HTouchPresetWidget {
   // A click on a cell of the shown page: picks the button there, or drops
   // the picked one; false when a drop was refused.
   bool ClickCell(int32_t column, int32_t row);
+  // Runs a move; when it is refused or leaves buttons on top of each other
+  // (an exchange of two that went half way), the layout and the pick are
+  // put back as they were.
+  bool Guarded(const std::function<bool()>& move);
   void Select(HTouchPresetCell* cell);
   HTouchPresetCell* Cell(int32_t column, int32_t row, int32_t page);
   void ShowPage(int32_t page);

@@ -141,6 +141,14 @@ TEST_F(TouchGrid, DropsExchangeDirectlyOrStepTowardsATouchingButton) {
     delete grid;
     grid = nullptr;
   }
+  // A move that leaves a button on top of another is put back whole.
+  Grid({"AA...", "B...."}, 'B');
+  HTouchPadBaseItem* picked = grid->SelectedItem();
+  EXPECT_FALSE(grid->Guarded([&] { return grid->SwapItems(picked, grid->ItemAt(1, 0, 0)); }));
+  EXPECT_EQ(PictureOf(grid->GetLayout(), 2), (std::vector<std::string>{"AA...", "B...."}));
+  EXPECT_EQ(grid->SelectedItem(), picked);
+  delete grid;
+  grid = nullptr;
   // Nothing picked: every operation answers false.
   Grid({"A....", "....."}, '.');
   EXPECT_FALSE(grid->CanMoveDown());
