@@ -140,7 +140,7 @@ HTouchPresetLayout HImgKPMSubServer::Sanitized(const HTouchPresetLayout& layout)
   std::vector<bool> taken(kTouchCells, false);
   for (const HTouchPresetEntry& e : layout) {
     if (e.function <= 0 || e.page < 0 || e.page >= kTouchPresetPages || e.width < 1 || e.height < 1 ||
-        e.column < 0 || e.row < 0 || e.column + e.width > kTouchPresetColumns || e.row + e.height > kTouchPresetRows)
+        e.column < 0 || e.row < 0 || e.width > kTouchPresetColumns - e.column || e.height > kTouchPresetRows - e.row)
       continue;
     bool free = true;
     for (int32_t r = e.row; r < e.row + e.height; ++r)

@@ -211,3 +211,26 @@ TEST_F(TouchGrid, ThePageSavesItsLayoutThroughTheStoreAndTellsARefusedMove) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TouchLayoutStore, KeepsOnlyButtonsInsideTheGridAndApartFromEachOther) {
+  const HTouchPresetEntry good{1, 0, 0, 0, 2, 1};
+  const struct {
+    HTouchPresetEntry entry;
+    bool kept;
+  } cases[] = {
+      {{2, 1, 4, 4, 1, 1}, true},          {{2, 0, 1, 0, 1, 1}, false},  // on top of the first
+      {{0, 0, 3, 3, 1, 1}, false},         {{2, 2, 0, 0, 1, 1}, false},  // no function; no such page
+      {{2, 0, 4, 0, 2, 1}, false},         {{2, 0, 0, 4, 1, 2}, false},  // past the last column, row
+      {{2, 0, 3, 0, 0x7FFFFFFF, 1}, false}, {{2, 0, -1, 1, 1, 1}, false},
+      {{2, 0, 2, 2, 0, 1}, false},
+  };
+  for (const auto& c : cases) {
+    const HTouchPresetLayout kept = HImgKPMSubServer::Sanitized({good, c.entry});
+    EXPECT_EQ(kept.size(), c.kept ? 2u : 1u) << c.entry.column << "," << c.entry.row << " w" << c.entry.width;
+    EXPECT_EQ(kept[0], good);
+  }
+}
+
+}  // namespace
