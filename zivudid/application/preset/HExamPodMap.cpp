@@ -152,7 +152,7 @@ void HExamPodMapCommonServer::OnMail(HMessage& r) {
         *list = m_list;
       } else if (r.param == 20) {
         m_list = *list;
-        Save();
+        r.result = Save() ? kPodSaved : kPodSaveFailed;
       }
       return;
     }
@@ -290,7 +290,7 @@ void HExamPodMapServer::OnMail(HMessage& r) {
     case MAIL_POD_SET_MAP:
       if (auto* in = reinterpret_cast<const HExamPodMap*>(r.data)) {
         m_map = *in;
-        Save();
+        r.result = Save() ? kPodSaved : kPodSaveFailed;
       }
       return;
     case MAIL_POD_GET_MAP:

@@ -234,13 +234,21 @@ void HExamPodMapDlgEx::OnOK() {
   CollectEdits(m_probe);
   HExamPodMapCommonList common;
   SendMail(EXAM_POD_MAP_COMMON_ID, MAIL_POD_COMMON_LIST, 24, reinterpret_cast<intptr_t>(&common));
+  bool saved = true;
   for (const auto& item : common.Items()) {
     HExamPodMap map;
     SendMail(EXAM_MODE_MANAGER_ID, MAIL_POD_GET_MAP, item->examMode, reinterpret_cast<intptr_t>(&map));
     ExamPodMapApplyToExam(m_table, item->examMode, map);
-    SendMail(EXAM_MODE_MANAGER_ID, MAIL_POD_SET_MAP, item->examMode, reinterpret_cast<intptr_t>(&map));
+    saved = SendMail(EXAM_MODE_MANAGER_ID, MAIL_POD_SET_MAP, item->examMode, reinterpret_cast<intptr_t>(&map)) !=
+                kPodSaveFailed && saved;
   }
-  SendMail(EXAM_POD_MAP_COMMON_ID, MAIL_POD_COMMON_LIST, 20, reinterpret_cast<intptr_t>(&common));
+  saved = SendMail(EXAM_POD_MAP_COMMON_ID, MAIL_POD_COMMON_LIST, 20, reinterpret_cast<intptr_t>(&common)) !=
+              kPodSaveFailed && saved;
+  // The edits stay in the dialog, so the user can try again or cancel.
+  if (!saved) {
+    m_message->SetText(Translate("Save failed!"));
+    return;
+  }
   HBaseDialog::OnOK();
 }
 

@@ -101,6 +101,18 @@ TEST_F(PodMapEditor, OkStoresEveryEditAndTheEditsSurviveARestartWhileCancelStore
   EXPECT_EQ(PatternOf(1, 5), 0);
   Start();
   EXPECT_EQ(PatternOf(1, 5), 3);
+  // An exam map file (stored under its short name) that cannot be written:
+  // the dialog says so and stays open with the edits.
+  std::string locked;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(root.Path()))
+    if (f.path().filename() == "EMX00Preset4_3.PSD") locked = f.path().string();
+  ASSERT_FALSE(locked.empty());
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+  HExamPodMapDlgEx d(nullptr);
+  d.OnOK();
+  EXPECT_EQ(d.Message(), "Save failed!");
+  EXPECT_FALSE(d.IsModalLoopDone() && d.GetResult() == DIALOG_OK);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(PodMapEditor, ExportWritesOneLinePerExamModeAndTakesOnlyCollectedEdits) {
