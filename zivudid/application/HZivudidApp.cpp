@@ -5,6 +5,7 @@
 
 #include "graphics/src/HFontLibrary.h"
 #include "pal/HPALFactory.h"
+#include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
@@ -235,6 +236,7 @@ void HZivudidArchitecture::InitPC() {
   new HPresetServerMng(this, 870, 0);
   // "Setup" opens the Setup screen with its tree of pages.
   InstallSetupTree();
+  RegisterPresetEditorPages();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);

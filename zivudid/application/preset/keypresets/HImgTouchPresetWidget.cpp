@@ -211,9 +211,9 @@ HTouchPresetPage::HTouchPresetPage(HObject* parent, int32_t x, int32_t y)
   m_message->SetText("");
 }
 
-bool HTouchPresetPage::HasUnsavedChanges() const { return m_grid->GetLayout() != m_saved; }
+bool HTouchPresetPage::HasUnsavedChanges() { return m_grid->GetLayout() != m_saved; }
 
-bool HTouchPresetPage::SaveChanges() {
+bool HTouchPresetPage::Save() {
   HImgKPMSubServer* store = LayoutStore();
   const HTouchPresetLayout layout = m_grid->GetLayout();
   if (!store || !store->SetTouchLayout(layout)) {

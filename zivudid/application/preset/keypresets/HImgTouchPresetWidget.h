@@ -90,9 +90,10 @@ class HTouchPresetPage : public HPanelCtrl {
   const char* GetClassName() const override { return "HTouchPresetPage"; }
   void OnChildMail(HChildMessage& record) override;
 
-  bool HasUnsavedChanges() const;
+  bool HasUnsavedChanges() override;
+  void SaveChanges() override { Save(); }
   // False (with a message on the page) when the store could not save.
-  bool SaveChanges();
+  bool Save();
   // One step of the picked button; false with the message shown when refused.
   bool Step(int32_t direction);
   bool ClickCell(int32_t column, int32_t row);

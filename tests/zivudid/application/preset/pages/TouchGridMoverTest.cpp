@@ -202,7 +202,7 @@ TEST_F(TouchGrid, ThePageSavesItsLayoutThroughTheStoreAndTellsARefusedMove) {
     EXPECT_EQ(page.Message(), "");
     EXPECT_TRUE(page.HasUnsavedChanges());
     ExpectGolden("touch_preset_page.png", HRect(200, 0, 1368, 700));
-    ASSERT_TRUE(page.SaveChanges());
+    ASSERT_TRUE(page.Save());
     EXPECT_FALSE(page.HasUnsavedChanges());
   }
   Start();
