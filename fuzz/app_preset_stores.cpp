@@ -1,6 +1,6 @@
 // The blocks of the application's small preset stores from outside bytes:
-// the common exam map's key and value group, and the temporary application
-// data's tables. The stores are made once in a temporary drive tree (making
+// the common exam map's key and value group, the temporary application
+// data's tables and the touch-panel layout record. The stores are made once in a temporary drive tree (making
 // them writes their default files); each input is then read into both.
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 
 #include "zivudid/application/preset/HAppTempStore.h"
 #include "zivudid/application/preset/HExamPodMap.h"
+#include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct Stores {
     root = std::make_unique<Root>();
     map = new HExamPodMapCommonServer(root.get(), 0, 1104);
     app = new HAppPresetSvr4tmpData(root.get(), 0, 2057);
+    touch = new HImgKPMSubServer(root.get(), 0, 1100);
   }
   class Root : public HDataServerBase {
    public:
@@ -35,6 +37,7 @@ struct Stores {
   std::unique_ptr<Root> root;
   HExamPodMapCommonServer* map;
   HAppPresetSvr4tmpData* app;
+  HImgKPMSubServer* touch;
 };
 
 }  // namespace
@@ -42,7 +45,8 @@ struct Stores {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Stores stores;
   std::vector<uint8_t> bytes(data, data + size);
-  for (HDataServerBase* store : {static_cast<HDataServerBase*>(stores.map), static_cast<HDataServerBase*>(stores.app)}) {
+  for (HDataServerBase* store : {static_cast<HDataServerBase*>(stores.map), static_cast<HDataServerBase*>(stores.app),
+                                 static_cast<HDataServerBase*>(stores.touch)}) {
     HMemBuffer s(IOB_READ, bytes.data(), static_cast<uint32_t>(bytes.size()));
     uint32_t tag, length;
     if (ReadPresetRecordHeader(s, tag, length)) store->ReadData(s);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of fuzz_app_preset_stores into
 fuzz/corpus/app_preset_stores/ (or the folder given): store blocks (little-endian tag and length words)
-with the common exam map's key and value group."""
+with the common exam map's key and value group and the touch-panel layout
+record (a count, then six 32-bit words per button)."""
 import os
 import sys
 import struct
@@ -36,6 +37,10 @@ seeds = {
                                group(0x77, u16(0x00804002, 2)) + u16(0x00804002, 4) + u16(0x00804003, 5))),
     # A group that never ends.
     "cut": block(b"")[:-8] + struct.pack("<II", 0x00804001, 0xFFFFFFFF) + u16(0x00804002, 1),
+    "touch_layout": block(rec(0x00804001, struct.pack("<I", 3) + struct.pack("<6i", 1, 0, 0, 0, 2, 1) +
+                              struct.pack("<6i", 2, 0, 1, 0, 1, 1) + struct.pack("<6i", 3, 1, 4, 4, 2, 2))),
+    # A count that claims more buttons than the bytes hold.
+    "touch_short": block(rec(0x00804001, struct.pack("<I", 1000) + struct.pack("<6i", 1, 0, 0, 0, 1, 1))),
 }
 for name, data in seeds.items():
     with open(os.path.join(here, name), "wb") as f:

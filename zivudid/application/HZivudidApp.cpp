@@ -6,7 +6,9 @@
 
 #include "graphics/src/HFontLibrary.h"
 #include "pal/HPALFactory.h"
+#include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
+#include "zivudid/application/preset/HPresetTreeDlg.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
@@ -326,6 +328,9 @@ void HZivudidArchitecture::InitPC() {
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HDiffConicAcceleratorStrategy));
   // The preset tree: every store reads its file while it is made.
   new HPresetServerMng(this, 870, 0);
+  // "Setup" opens the Setup screen with its tree of pages.
+  InstallSetupTree();
+  RegisterPresetEditorPages();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);

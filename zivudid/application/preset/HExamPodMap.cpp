@@ -6,10 +6,12 @@
 
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HExamPodMapDlgEx.h"
 #include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
 #include "zivudid/application/preset/HPresetFields.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -96,6 +98,10 @@ HExamPodMapCommonServer::HExamPodMapCommonServer(HObject* parent, int32_t object
   SetFileName("EOD.PSD");
   SetDefaults();
   Load();
+  // The service function by which the user opens the map editor.
+  HFuncItem item;
+  item.Set(FUNC_POD_MAP_EDITOR, 6, 0, objectId, MAIL_POD_EDITOR, 0, 0, 0, "EOD", 0, nullptr, 0);
+  GetFuncItemCatalog().AddItem(item);
 }
 
 void HExamPodMapCommonServer::SetDefaults() {
@@ -146,16 +152,18 @@ void HExamPodMapCommonServer::OnMail(HMessage& r) {
         *list = m_list;
       } else if (r.param == 20) {
         m_list = *list;
-        Save();
+        r.result = Save() ? kPodSaved : kPodSaveFailed;
       }
       return;
     }
     case MAIL_POD_PATTERNS:
       if (auto* list = reinterpret_cast<std::vector<HExamPodDesc>*>(r.data)) FillPatternList(*list);
       return;
-    case MAIL_POD_EDITOR:
-      // The map editor comes with the preset screens.
+    case MAIL_POD_EDITOR: {
+      HExamPodMapDlgEx editor(this);
+      editor.DoModal();
       return;
+    }
     default: HDataServerBase::OnMail(r); return;
   }
 }
@@ -282,7 +290,7 @@ void HExamPodMapServer::OnMail(HMessage& r) {
     case MAIL_POD_SET_MAP:
       if (auto* in = reinterpret_cast<const HExamPodMap*>(r.data)) {
         m_map = *in;
-        Save();
+        r.result = Save() ? kPodSaved : kPodSaveFailed;
       }
       return;
     case MAIL_POD_GET_MAP:

@@ -20,6 +20,11 @@ enum HPodMapMail : int32_t {
   MAIL_POD_GET = 24579,
 };
 
+// The service function "EOD", which opens the map editor.
+constexpr int32_t FUNC_POD_MAP_EDITOR = 0xC0AD;
+// What the storing mails (1157 with 20, 1184) answer; an exam mode that does
+// not exist answers 0.
+constexpr intptr_t kPodSaved = 1, kPodSaveFailed = -1;
 constexpr uint16_t kNoProbe = 0xFFFF;
 constexpr size_t kPodMapSlots = 32;
 constexpr int32_t kPatternCount = 100;

@@ -13,6 +13,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPresetPaths.h"
 #include "zivudid/application/preset/HPresetTransfer.h"
+#include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/HSiteStores.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -234,8 +235,9 @@ bool HPresetServerMng::OnModeEntered() {
   SendMail(MEAS_PROCESSOR_ID, 26611, 0, 0);
   SendMail(17, 0x4016, 0, reinterpret_cast<intptr_t>(Translate("Push [Esc] or 'Return' in the menu to exit Setup")));
   if (g_setupRunner) {
-    g_setupRunner();
+    HObject* dialog = g_setupRunner();
     imagingScreenShown = 0;
+    delete dialog;
   }
   return true;
 }
@@ -264,6 +266,12 @@ void HPresetServerMng::EndSetup(HMessage& r) {
   m_measPresetsChanged = 0;
   SendMail(17, 0x4017, 0, 0);
   imagingScreenShown = 1;
+}
+
+// The backup page is opened over whatever page is shown: the Setup tree
+// closes the shown page itself before it asks for another.
+void HPresetServerMng::OpenDataManager() {
+  if (FindObjectById(SETUP_TREE_DIALOG_ID)) OpenSetupPage(SETUP_FUNC_MANAGE_SETTINGS);
 }
 
 // -------------------------------------------------------------- transfers
@@ -482,9 +490,8 @@ void HPresetServerMng::OnMail(HMessage& r) {
       if (r.param <= 2 || (r.param >= 6 && r.param <= 8)) r.result = RestoreFromFactory(r.param, r.data != 0);
       return;
     case MAIL_LOCALE_FACTORY_STATE: r.result = m_locale ? m_locale->GetFactoryState() : 0; return;
-    case MAIL_OPEN_DATA_MANAGER:
-      // The backup and restore page comes with the preset screens.
-      return;
+    case MAIL_OPEN_DATA_MANAGER: OpenDataManager(); return;
+    case MAIL_OPEN_SETUP_PAGE: OpenSetupPage(static_cast<int32_t>(r.data)); return;
     case MAIL_RESTART_AFTER_SETUP: m_restartAfterSetup = 1; return;
     case MAIL_SET_PROGRESS: m_transferProgress = reinterpret_cast<const PresetProgressCallback*>(r.data); return;
     case MAIL_OPEN_EXAM_MODE_SETUP:

@@ -24,9 +24,9 @@ constexpr int32_t SetupRunMode = 5;
 // Whether the imaging screen is shown (the video print sizes its capture by it).
 extern int32_t imagingScreenShown;
 
-// The Setup tree dialog comes with the preset screens; until then Setup runs
-// without it and ends by mail 1107.
-using HSetupTreeRunner = void (*)();
+// Makes the Setup screen and runs it modally; the manager deletes what it
+// returns, which ends Setup. Without a runner (no screen) Setup ends by mail 1107.
+using HSetupTreeRunner = HObject* (*)();
 void SetSetupTreeRunner(HSetupTreeRunner runner);
 
 // Restarts the program after an import changed the language; the shell
@@ -78,6 +78,7 @@ class HPresetServerMng : public HDataServerBase, public HRunMode {
 
  private:
   void EndSetup(HMessage& record);
+  void OpenDataManager();
   int32_t Export(const char* kind, const char* target);
   int32_t Import(const char* kind, const char* source);
   int32_t RestoreFromFactory(int32_t param, bool restore);

@@ -137,8 +137,10 @@ class HWidget : public HRectView {
   virtual void GetSkinBitmapName(std::string& out);
   virtual std::string GetSkinBitmapNameString();
   virtual uint32_t GetBackColor();
-  virtual bool IsModified() { return false; }
-  virtual void ApplyChanges() {}
+  // A settings page that holds edits not yet saved answers true; the screen
+  // that closes it offers to save them first.
+  virtual bool HasUnsavedChanges() { return false; }
+  virtual void SaveChanges() {}
   virtual void ShowToolTip();
   virtual void SetTextImpl(const char* text);
   virtual void GetToolTipPosition(int32_t& x, int32_t& y);

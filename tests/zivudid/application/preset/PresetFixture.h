@@ -34,6 +34,9 @@ class PresetFixture : public ::testing::Test {
     auto backend = std::make_unique<HDryRunNetworkBackend>();
     dryRun = backend.get();
     HNetAdapterManager::SetBackend(std::move(backend));
+    // A program started by an earlier test of this process leaves its Setup
+    // screen installed; these tests enter Setup without one.
+    SetSetupTreeRunner(nullptr);
   }
   ~PresetFixture() override {
     presets.reset();

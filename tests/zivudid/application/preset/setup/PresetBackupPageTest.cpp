@@ -1,0 +1,202 @@
+// The "Manage Settings" page over a real preset tree: the category boxes and
+// "Select All", exports by category into a folder, Export All and Import All
+// with their answers shown as boxes, factory restore questions, the
+// regulation type asked first of a user allowed to set it, and the page
+// reached from the Setup tree.
+#include <gtest/gtest.h>
+
+#include "SetupFixture.h"
+#include "zivudid/application/preset/HLawTypeSelectDlg.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
+
+namespace {
+
+class FakeChooser : public HPresetPathChooser {
+ public:
+  std::string ChooseFile(bool, const char*) override { return file; }
+  std::string ChooseFolder(const char*) override { return folder; }
+  int32_t AskOverwrite(const std::string& question) override {
+    questions.push_back(question);
+    return overwrite;
+  }
+  std::string file, folder;
+  int32_t overwrite = YES;
+  std::vector<std::string> questions;
+};
+
+class BackupPage : public SetupFixture {
+ protected:
+  BackupPage() {
+    page = new HPresetDataManagerDlg(Screen(), PRESET_DATA_MANAGER_PAGE_ID, 200, 0);
+    page->SetPathChooser(&chooser);
+    page->Show();
+    Settle();
+  }
+  ~BackupPage() override { delete page; }
+
+  void Press(int32_t id) {
+    HGraphObject* w = Descendant(page, id);
+    ASSERT_NE(w, nullptr) << id;
+    ClickCentre(w);
+    Settle();
+  }
+  bool Exists(const std::string& path) { return HFsObj().IsFileExist(path.c_str()); }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> t;
+    for (const auto& b : boxes.boxes) t.push_back(b.text);
+    return t;
+  }
+  int32_t LawType() { return dynamic_cast<HLawCfgPresetServer*>(FindObjectById(LAW_STORE_ID))->GetType(); }
+
+  FakeChooser chooser;
+  HPresetDataManagerDlg* page = nullptr;
+};
+
+TEST_F(BackupPage, SelectAllFollowsTheCategoryBoxes) {
+  for (int32_t i = 0; i < 6; ++i) {
+    EXPECT_FALSE(page->GetSelectAll()->GetCheck()) << i;
+    ClickCentre(page->GetCategoryBox(i));
+    Settle();
+  }
+  EXPECT_TRUE(page->GetSelectAll()->GetCheck());
+  ClickCentre(page->GetCategoryBox(3));
+  Settle();
+  EXPECT_FALSE(page->GetSelectAll()->GetCheck());
+  ClickCentre(page->GetSelectAll());
+  Settle();
+  for (int32_t i = 0; i < 6; ++i) EXPECT_TRUE(page->GetCategoryBox(i)->GetCheck()) << i;
+  ClickCentre(page->GetSelectAll());
+  Settle();
+  for (int32_t i = 0; i < 6; ++i) EXPECT_FALSE(page->GetCategoryBox(i)->GetCheck()) << i;
+}
+
+TEST_F(BackupPage, ExportWritesTheTickedCategoriesIntoTheFolder) {
+  Press(PDM_EXPORT);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "Must select one at least ! ");
+  EXPECT_EQ(boxes.boxes[0].caption, "Warning");
+
+  boxes.boxes.clear();
+  page->GetCategoryBox(0)->SetCheck(true);  // "System Preset"
+  page->GetCategoryBox(4)->SetCheck(true);  // "Comment Preset"
+  chooser.folder = "D:\\Backup";
+  HFileUtil().MakeDirs("D:\\Backup\\");
+  Press(PDM_EXPORT);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+  EXPECT_TRUE(Exists("D:\\Backup\\System Preset.PSD"));
+  EXPECT_TRUE(Exists("D:\\Backup\\Comment Preset.PSD"));
+  EXPECT_FALSE(page->IsTransferring());
+  EXPECT_EQ(page->GetProgressPosition(), HPresetDataManagerDlg::kProgressRange);
+
+  // Files there already: each is asked about; "No to all" skips the rest unasked.
+  chooser.overwrite = HPresetPathChooser::NO_TO_ALL;
+  const std::string before = root.ReadFile("D:\\Backup\\Comment Preset.PSD");
+  root.WriteFile("D:\\Backup\\Comment Preset.PSD", "old");
+  Press(PDM_EXPORT);
+  EXPECT_EQ(chooser.questions, std::vector<std::string>{"D:\\Backup\\System Preset.PSD"});
+  EXPECT_EQ(root.ReadFile("D:\\Backup\\Comment Preset.PSD"), "old");
+  EXPECT_NE(before, "old");
+}
+
+TEST_F(BackupPage, FileNamesOfCategoriesLeaveOutPathCharacters) {
+  const struct {
+    const char* label;
+    const char* name;
+  } cases[] = {{"System Preset", "System Preset"}, {"a/b.c", "a_b_c"}, {"x:y\\z*?", "x_y_z__"}, {"\x0e\x17-", "__-"}};
+  for (const auto& c : cases) EXPECT_EQ(HPresetDataManagerDlg::MakeFileNameText(c.label), c.name) << c.label;
+}
+
+TEST_F(BackupPage, ExportAllAndImportsShowTheirAnswers) {
+  chooser.file = "D:\\all.PSD";
+  Press(PDM_EXPORT_ALL);
+  ASSERT_TRUE(Exists("D:\\all.PSD"));
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(page->GetProgressPosition(), HPresetDataManagerDlg::kProgressRange);
+
+  page->GetCategoryBox(5)->SetCheck(true);  // "Peripheral" alone: one file
+  chooser.file = "D:\\peripheral.PSD";
+  Press(PDM_EXPORT);
+  ASSERT_TRUE(Exists("D:\\peripheral.PSD"));
+
+  const struct {
+    int32_t button;
+    const char* file;
+    const char* shown;  // none when the import succeeded
+  } cases[] = {
+      {PDM_IMPORT_ALL, "D:\\all.PSD", nullptr},
+      {PDM_IMPORT_ALL, "D:\\missing.PSD", "File is not exist ,Loading Failed!"},
+      {PDM_IMPORT_ALL, "D:\\peripheral.PSD", "File is not match, loading failed!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    boxes.boxes.clear();
+    chooser.file = c.file;
+    Press(c.button);
+    EXPECT_EQ(Texts(), c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
+    EXPECT_FALSE(page->IsTransferring());
+  }
+  // Import of the chosen category: "Peripheral" takes its own file.
+  page->GetImportChoice()->SetCheckedIndex(6);
+  boxes.boxes.clear();
+  chooser.file = "D:\\peripheral.PSD";
+  Press(PDM_IMPORT);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(BackupPage, FactoryRestoreWithoutFactoryDataAsksNothing) {
+  for (int32_t button : {PDM_LOAD_FACTORY_ALL, PDM_LOAD_FACTORY}) {
+    boxes.boxes.clear();
+    Press(button);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"No Factory Data!"}) << button;
+  }
+}
+
+TEST_F(BackupPage, LawDialogStoresTheChosenTypeOnlyOnOk) {
+  const struct {
+    int16_t choice;  // -1 keeps the preset first entry
+    int32_t button;
+    intptr_t result;
+    int32_t stored;
+  } cases[] = {{-1, LAWSEL_OK, DIALOG_OK, 0}, {2, LAWSEL_OK, DIALOG_OK, 2}, {2, LAWSEL_CANCEL, DIALOG_CANCEL, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    Mail(LAW_STORE_ID, MAIL_LAW_SET, 0, 1);
+    HLawTypeSelectDlg law;
+    EXPECT_EQ(law.GetX(), (1368 - 360) / 2);
+    EXPECT_EQ(law.GetY(), (768 - 270) / 2);
+    ASSERT_EQ(law.GetCombo()->GetCount(), 3);
+    EXPECT_STREQ(law.GetCombo()->GetItemText(2), "CE");
+    if (c.choice >= 0) law.GetCombo()->SetCurSel(c.choice);
+    HChildMessage click{c.button, WN_CLICK, 0, 0, 0};
+    law.OnChildMail(click);
+    EXPECT_EQ(law.GetResult(), c.result);
+    EXPECT_EQ(LawType(), c.stored);
+  }
+}
+
+TEST_F(BackupPage, SetupTreeOpensThePage) {
+  delete page;
+  page = nullptr;
+  Script({
+      [&] { ClickEntry("Manage Settings"); },
+      [&] {
+        EXPECT_EQ(CurrentSetupPageId, PRESET_DATA_MANAGER_PAGE_ID);
+        auto* shown = dynamic_cast<HPresetDataManagerDlg*>(CurrentSetupPage);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetParent(), SetupScreen());
+        EXPECT_EQ(shown->GetWidth(), HPresetDataManagerDlg::kWidth);
+        ExpectGolden("setup_backup_page.png", SetupScreen()->GetRect());
+        ClickEntry("Exit");
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "zivudid/application/preset/HSetupPages.h"
+
+#include <algorithm>
+
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HWidget.h"
+
+HWidget* CurrentSetupPage = nullptr;
+int32_t CurrentSetupPageId = 0;
+
+namespace {
+
+std::vector<HSetupPageSpec>& Registry() {
+  static std::vector<HSetupPageSpec> registry;
+  return registry;
+}
+
+const HSetupPageSpec* FindSpec(int32_t functionId) {
+  for (const HSetupPageSpec& s : Registry())
+    if (s.functionId == functionId) return &s;
+  return nullptr;
+}
+
+// The page of an entry whose owner has no page yet: the entry's title on an
+// empty panel, so that choosing the entry still shows where one is.
+HWidget* MakeShellPage(HObject* dialog, int32_t pageId, const char* title) {
+  constexpr int32_t kShellWidth = 824, kShellHeight = 738;
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  HPanelCtrl* panel = f->CreatePanelCtrl(dynamic_cast<HGraphObject*>(dialog), pageId, kSetupPageX, kSetupPageY,
+                                         kShellWidth, kShellHeight);
+  HLabel* label = f->CreateLabel(panel, 0x8001, 40, 40, 600, 30);
+  label->SetText(Translate(title));
+  label->Show();
+  return panel;
+}
+
+// The tree's text of a function id, for the shell page's title.
+std::string TitleOf(int32_t functionId) {
+  for (const HSetupTreeEntry& e : SetupTreeEntries())
+    if (e.functionId == functionId) return e.text;
+  const HSetupPageSpec* spec = FindSpec(functionId);
+  return spec ? spec->text : std::string();
+}
+
+int32_t PageIdOf(int32_t functionId) {
+  for (const HSetupTreeEntry& e : SetupTreeEntries())
+    if (e.functionId == functionId) return e.pageId;
+  const HSetupPageSpec* spec = FindSpec(functionId);
+  return spec ? spec->pageId : 0;
+}
+
+void AddOpenerItem(int32_t functionId, const char* name) {
+  if (GetFuncItemCatalog().Exists(functionId)) return;
+  HFuncItem item;
+  // Kind 6: the mail carries the item's own data, here the function id.
+  item.Set(functionId, 6, 0, PRESET_MANAGER_ID, MAIL_OPEN_SETUP_PAGE, 0, functionId, 0, name, 1, "", 0);
+  GetFuncItemCatalog().AddItem(item);
+}
+
+}  // namespace
+
+const std::vector<HSetupTreeEntry>& SetupTreeEntries() {
+  static const std::vector<HSetupTreeEntry> entries = {
+      {"System Preset", SETUP_FUNC_SYSTEM, 875, false},
+      {"Exam Preset", SETUP_FUNC_EXAM, 845, false},
+      {"Image Preset", SETUP_FUNC_IMAGE, 843, false},
+      {"Local TCP/IP Setting", SETUP_FUNC_LOCAL_TCPIP, 947, true},
+      {"DICOM Local Setting", SETUP_FUNC_DICOM_LOCAL, 948, false},
+      {"DICOM Server Setting", SETUP_FUNC_DICOM_SERVER, 949, false},
+      {"DICOM Service Setting", SETUP_FUNC_DICOM_SERVICE, 950, false},
+      {"BatchUpdate", SETUP_FUNC_BATCH_UPDATE, 952, false},
+      {"Exit", SETUP_FUNC_EXIT, 0, false},
+  };
+  return entries;
+}
+
+void RegisterSetupPage(const HSetupPageSpec& spec) {
+  std::vector<HSetupPageSpec>& r = Registry();
+  auto it = std::find_if(r.begin(), r.end(), [&](const HSetupPageSpec& s) { return s.functionId == spec.functionId; });
+  if (it != r.end())
+    *it = spec;
+  else
+    r.push_back(spec);
+  AddOpenerItem(spec.functionId, spec.text.c_str());
+}
+
+std::vector<HSetupPageSpec> ExtraSetupEntries() {
+  std::vector<HSetupPageSpec> extra;
+  for (const HSetupPageSpec& s : Registry())
+    if (!s.text.empty()) extra.push_back(s);
+  return extra;
+}
+
+void ResetSetupPages() {
+  Registry().clear();
+  CurrentSetupPage = nullptr;
+  CurrentSetupPageId = 0;
+}
+
+void RegisterSetupFunctionItems() {
+  HFuncItem item;
+  item.Set(SETUP_FUNC_MANAGE_SETTINGS, 0, 0, PRESET_MANAGER_ID, MAIL_OPEN_DATA_MANAGER, 0, 0, 0, "Manage Settings", 1,
+           "", 0);
+  if (!GetFuncItemCatalog().Exists(item.id)) GetFuncItemCatalog().AddItem(item);
+  item.Set(SETUP_FUNC_EXIT, 0, 0, PRESET_MANAGER_ID, 8, 0, 0, 0, "Return", 1, "", 0);
+  if (!GetFuncItemCatalog().Exists(item.id)) GetFuncItemCatalog().AddItem(item);
+  for (const HSetupTreeEntry& e : SetupTreeEntries())
+    if (e.functionId != SETUP_FUNC_EXIT) AddOpenerItem(e.functionId, e.text);
+}
+
+void ShowSetupPage(HWidget* page, int32_t pageId) {
+  CurrentSetupPage = page;
+  if (page) page->Show();
+  CurrentSetupPageId = pageId;
+}
+
+void OpenSetupPage(int32_t functionId) {
+  HObject* dialog = FindObjectById(SETUP_TREE_DIALOG_ID);
+  if (!dialog) return;
+  const int32_t pageId = PageIdOf(functionId);
+  const HSetupPageSpec* spec = FindSpec(functionId);
+  HWidget* page = spec && spec->factory ? spec->factory(dialog, pageId, kSetupPageX, kSetupPageY)
+                                        : MakeShellPage(dialog, pageId, TitleOf(functionId).c_str());
+  ShowSetupPage(page, pageId);
+}
+
+void CloseSetupPage() {
+  HWidget* page = CurrentSetupPage;
+  if (!page) return;
+  if (page->HasUnsavedChanges() &&
+      ShowConfirmBoxUi(Translate("Do you want to save?"), Translate("Confirm"), Translate("OK"), Translate("Cancel")))
+    page->SaveChanges();
+  CurrentSetupPage = nullptr;
+  delete page;
+}
