@@ -338,6 +338,8 @@ void HZivudidArchitecture::InitPC() {
 
 void HZivudidArchitecture::ExitPC() {
   if (auto* presets = dynamic_cast<HPresetServerMng*>(FindObjectById(870))) presets->ReleaseResources();
+  // The Setup screen needs the screen and toolkit that go with this machine.
+  SetSetupTreeRunner(nullptr);
 }
 
 HZivudidPeripheral::HZivudidPeripheral(HObject* parent)
