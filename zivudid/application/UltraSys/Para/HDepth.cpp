@@ -4,6 +4,7 @@
 
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefTable.h"
 
 namespace {
@@ -94,6 +95,12 @@ void HDepth::UpdateRange() {
   Clamp(v);
   m_value = v;
   Update();
+}
+
+int32_t HDepth::GetDefaultValue() {
+  bool found = false;
+  const intptr_t preset = QueryPresetDefault(found);
+  return found ? static_cast<int32_t>(preset) : GetFeParaInfo().DisplayH_Level;
 }
 
 void HDepth::Apply() {

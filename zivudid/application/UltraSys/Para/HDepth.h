@@ -42,6 +42,9 @@ class HDepth : public HDataParameter {
   void ResetToDefault() override { UpdateRange(); }
   void UpdateRange();
   void Apply() override;
+  // Without an exam preset the depth stays where the front end set it up
+  // for the probe, not at the shallowest level.
+  int32_t GetDefaultValue() override;
   // The levels with their depths kept apart.
   void BuildValueList(HMessage& record) override;
   float GetFirstDepth() const { return m_depths[0]; }

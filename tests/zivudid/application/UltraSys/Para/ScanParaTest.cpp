@@ -218,6 +218,16 @@ TEST_F(DepthTest, DepthsAnswerForTheCurrentLevelAndInTheValueList) {
   EXPECT_EQ(depth.GetFirstDepth(), 10.0f);
 }
 
+TEST_F(DepthTest, WithoutAPresetTheDepthStaysWhereTheFrontEndSetItUp) {
+  // Falling back to the shallowest level would open every exam without a
+  // preset at a depth that shows almost nothing of a convex probe's field.
+  const int32_t before = GetFeParaInfo().DisplayH_Level;
+  GetFeParaInfo().DisplayH_Level = 7;
+  depth.ResetToDefault();
+  EXPECT_EQ(depth.GetValue(), 7);
+  GetFeParaInfo().DisplayH_Level = before;
+}
+
 TEST_F(DepthTest, TheEncoderGoesBackOnASecondClaimOrFourSecondsAfterTheLastTurn) {
   HResManager encoders(nullptr, 11);
   auto tick = [&] { sender.PublishMail(DepthMail::kTick, 0, 0); };
