@@ -325,8 +325,9 @@ HSimProbe::SequenceTiming HSimProbe::PlaySequence(const uint32_t* ctrl, const ui
     if (kind == 2 || kind == 3 || kind == 6) period = periodL;
     if (kind == 4) period = lastKind == 2 ? periodL : periodA;
     if (kind != 4) lastKind = kind;
-    if (kind == 0 && (word >> 14 & 1)) ++t.bFrames;
     count = std::min(count, slots - t.slots);
+    if (kind == 0 && (word >> 14 & 1)) ++t.bFrames;
+    if (kind == 3) t.zivudidPulses += count;
     t.ticks += period * count;
     t.slots += count;
   }
@@ -339,6 +340,11 @@ void HSimProbe::RetimeLocked() {
   m_bPeriodUs = frameUs >= 1 ? static_cast<int32_t>(std::lround(frameUs)) : 0;
   const int64_t periodA = m_ctrl[1] & 0x7FFFF;
   m_mPeriodUs = periodA >= 40 ? static_cast<int32_t>(std::lround(periodA / 40.0)) : 0;
+  // The PW samples come at the pulses the sequence fires, B lines between
+  // them included: a probe sampling at a rate of its own would hand the host
+  // records at a PRF other than the one it was set to.
+  const double pulseUs = m_timing.PulsePeriodUs();
+  m_pwBlockUs = pulseUs > 0 ? std::llround(pulseUs * kPwSamplesPerBlock) : 0;
 }
 
 HSimProbe::SequenceTiming HSimProbe::Timing() {
@@ -407,8 +413,9 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   // The periods the probe's own sequence gives, else the configured ones.
   const int32_t framePeriodUs = m_bPeriodUs > 0 ? m_bPeriodUs : m_config.bFramePeriodUs;
   const int32_t linePeriodUs = m_mPeriodUs > 0 ? m_mPeriodUs : m_config.mLinePeriodUs;
-  const int64_t blockUs = pw ? static_cast<int64_t>(kPwSamplesPerBlock * 1e6 / HSimPhantom::kPrfHz)
-                             : static_cast<int64_t>(kMLinesPerBlock) * linePeriodUs;
+  const int64_t pwBlockUs =
+      m_pwBlockUs > 0 ? m_pwBlockUs : static_cast<int64_t>(kPwSamplesPerBlock * 1e6 / HSimPhantom::kPrfHz);
+  const int64_t blockUs = pw ? pwBlockUs : static_cast<int64_t>(kMLinesPerBlock) * linePeriodUs;
   if (!m_wasRunning) {
     m_wasRunning = true;
     m_nextFrameUs = nowUs + framePeriodUs;

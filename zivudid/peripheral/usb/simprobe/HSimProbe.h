@@ -52,13 +52,20 @@ class HSimProbe : public HUsbTransport {
   };
 
   // What the front end makes of a scan sequence: the 40-MHz ticks of one
-  // pass through its slots, the slots played and the B frames completed.
+  // pass through its slots, the slots played, the B frames completed and
+  // the Zivudid pulses fired (one PW sample each).
   struct SequenceTiming {
     int64_t ticks = 0;
     int32_t slots = 0;
     int32_t bFrames = 0;
+    int32_t zivudidPulses = 0;
     double FramePeriodUs() const { return bFrames > 0 ? static_cast<double>(ticks) / 40.0 / bFrames : 0.0; }
     double SlotPeriodUs() const { return slots > 0 ? static_cast<double>(ticks) / 40.0 / slots : 0.0; }
+    // The time between PW samples on average over the pass, B lines
+    // included.
+    double PulsePeriodUs() const {
+      return zivudidPulses > 0 ? static_cast<double>(ticks) / 40.0 / zivudidPulses : 0.0;
+    }
   };
   // ctrl: the 256 words from 0x8000; scanRam: the 8192 words from 0.
   static SequenceTiming PlaySequence(const uint32_t* ctrl, const uint32_t* scanRam);
@@ -147,6 +154,7 @@ class HSimProbe : public HUsbTransport {
   SequenceTiming m_timing;
   int32_t m_bPeriodUs = 0;
   int32_t m_mPeriodUs = 0;
+  int64_t m_pwBlockUs = 0;
   std::vector<RegisterWrite> m_log;
   bool m_downloading = false;
   bool m_configLow = false;

@@ -20,7 +20,7 @@
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
-#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -49,20 +49,26 @@ class LiveParaTest : public FeProbeFixture {
     std::vector<uint8_t> buffer(512 * 1024);
     int32_t blocks = 0;
     int32_t made = sim.TimeLineBlocksMade();
+    // The host holds the B frames its poll fetched less those taken here. A
+    // frame the probe made while the host still held one waits in the probe
+    // for a later poll: reading for it now would wait in vain.
+    uint32_t taken = sim.FramesRead();
     for (int32_t t = 0; t < ms; t += 2) {
       const int64_t begun = clock->SleepsBegun();
       clock->Advance(2);
       clock->WaitForSleepsBegun(begun + 1);
       clock->WaitForSleepers(1);
-      // Only what the probe announced is read, so no read waits.
-      while (sim.FramesMade() > sim.FramesRead() || sim.TimeLineBlocksMade() > made) {
+      // Only what the host fetched is read, so no read waits.
+      while (sim.FramesRead() > taken || sim.TimeLineBlocksMade() > made) {
         int32_t length = 0;
         const int32_t r = mng->ReadImage(buffer.data(), static_cast<int32_t>(buffer.size()), &length);
         if (r == kind) {
           EXPECT_GE(length, bytes) << "a block and its preamble";
           ++blocks;
           ++made;
-        } else if (r != READ_IMAGE_B) {
+        } else if (r == READ_IMAGE_B) {
+          ++taken;
+        } else {
           ADD_FAILURE() << "read " << r;
           return blocks;
         }
@@ -133,16 +139,26 @@ TEST_F(LiveParaTest, MLinesComeAtTheLinePeriodOfTheFrontEndsSequence) {
 }
 
 TEST_F(LiveParaTest, PwRecordsComeAtThePulseRateWithBFramesBeside) {
-  // The front end interleaves no B with PW yet: the probe keeps the B
-  // frame period of the last sequence and pulses PW at its own rate.
+  // What a preset gives before PW is entered: a scale and the PW transmit
+  // frequency, so that the mode change has a PRF to build the B with PW
+  // sequence from. The scale's PRF leaves room for B lines between single
+  // Zivudid lines.
+  info.D_Scale_Level = 10;
+  calc->SetPwFreq(info.PW_Freq);
   ScanIn(7, SetModePw);
   EXPECT_EQ(sim.Register(1), 7u);
   EXPECT_EQ(GetFeParaInfo().CurScanMode, 7);
-  const int32_t ms = 320;
+  ASSERT_GT(info.D_Prf, 0.0f);
+  ASSERT_EQ(calc->ScanSequence().Burst(), 0);
+  const double pulseUs = 1000.0 / info.D_Prf;
+  const HSimProbe::SequenceTiming played = sim.Timing();
+  EXPECT_EQ(played.bFrames, 2) << "the probe plays the front end's B with PW sequence";
+  EXPECT_NEAR(played.PulsePeriodUs(), pulseUs, pulseUs * 0.01) << "one Zivudid pulse a PRF period";
+  const int32_t ms = 640;
   const uint32_t framesBefore = sim.FramesMade();
   const int32_t blocks = RunFor(ms, READ_IMAGE_PW, HSimProbe::kPwBlockBytes);
-  EXPECT_NEAR(blocks, ms * HSimPhantom::kPrfHz / 1000 / 256, 1);
-  EXPECT_GT(sim.FramesMade(), framesBefore) << "B goes on beside PW";
+  EXPECT_NEAR(blocks, ms * 1000.0 / (256 * pulseUs), 1);
+  EXPECT_NEAR(sim.FramesMade() - framesBefore, ms * 1000.0 / played.FramePeriodUs(), 1) << "B goes on beside PW";
 }
 
 }  // namespace

@@ -287,15 +287,17 @@ TEST(SimProbeSequence, SlotsLastTheirKindsPeriodAndIdleRunsThatOfTheSlotBefore) 
     int32_t slots;
     int64_t ticks;
     int32_t frames;
+    int32_t pulses;
   };
   const Case cases[] = {
-      {"B frame, 3 idle at the B period", {bFirst, b, (2u << 24) + idle}, 5, 500, 1},
-      {"colour then its idle run at the colour period", {bFirst, colour, (1u << 24) + idle}, 4, 3100, 1},
-      {"a Zivudid word repeated 4 times", {(3u << 24) + zivudid, m}, 5, 4100, 0},
-      {"the slot count ends the pass inside a run", {bFirst, (9u << 24) + idle, bFirst}, 4, 400, 1},
-      {"two frames", {bFirst, b, bFirst, b}, 4, 400, 2},
+      {"B frame, 3 idle at the B period", {bFirst, b, (2u << 24) + idle}, 5, 500, 1, 0},
+      {"colour then its idle run at the colour period", {bFirst, colour, (1u << 24) + idle}, 4, 3100, 1, 0},
+      {"a Zivudid word repeated 4 times", {(3u << 24) + zivudid, m}, 5, 4100, 0, 4},
+      {"the slot count ends the pass inside a run", {bFirst, (9u << 24) + idle, bFirst}, 4, 400, 1, 0},
+      {"the slot count ends the pass inside a Zivudid burst", {bFirst, (9u << 24) + zivudid}, 4, 3100, 1, 3},
+      {"two frames", {bFirst, b, bFirst, b}, 4, 400, 2, 0},
       {"idle after a Zivudid burst opens the next B lines at the B period", {zivudid, (1u << 24) + idle, bFirst}, 4,
-       1300, 1},
+       1300, 1, 1},
   };
   for (const Case& c : cases) {
     std::fill(ram.begin(), ram.end(), 0);
@@ -305,6 +307,7 @@ TEST(SimProbeSequence, SlotsLastTheirKindsPeriodAndIdleRunsThatOfTheSlotBefore) 
     EXPECT_EQ(t.slots, c.slots) << c.what;
     EXPECT_EQ(t.ticks, c.ticks) << c.what;
     EXPECT_EQ(t.bFrames, c.frames) << c.what;
+    EXPECT_EQ(t.zivudidPulses, c.pulses) << c.what;
   }
 }
 
