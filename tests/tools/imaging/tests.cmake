@@ -1,10 +1,11 @@
 # The imaging engine headless on the simulated probe, and the Python reader
-# of its raw package dumps.
+# of its raw package dumps (two seconds, so a loaded machine still dumps
+# both kinds of package).
 set(_dump ${CMAKE_BINARY_DIR}/imaging_sim_dump)
 add_test(NAME ImagingSim.FiveSecondsOfBThenFreezeAndStop COMMAND imaging_sim --mode b --seconds 5)
 add_test(NAME ImagingSim.DroppedPackageIsCountedAndReported COMMAND imaging_sim --mode pw --seconds 1 --drop 1)
 add_test(NAME ImagingSim.ClearDump COMMAND ${CMAKE_COMMAND} -E rm -rf ${_dump})
-add_test(NAME ImagingSim.DumpsPackages COMMAND imaging_sim --mode bc --seconds 1 --dump --root ${_dump})
+add_test(NAME ImagingSim.DumpsPackages COMMAND imaging_sim --mode bc --seconds 2 --dump --root ${_dump})
 add_test(NAME ImagingSim.DumpReadsBack
          COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/tools/imaging_packages.py ${_dump}/E/dump --require B --require C)
 set_tests_properties(ImagingSim.FiveSecondsOfBThenFreezeAndStop ImagingSim.DroppedPackageIsCountedAndReported
