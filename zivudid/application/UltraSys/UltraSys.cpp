@@ -20,6 +20,7 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -96,6 +97,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   }
   HFeParamFacade::InitParamBlock();
   Console("UltraSys 0 \n");
+  HBeImgParam::GetInstance()->SetDisplayHeight(DSC_HEIGHT);
   Console("UltraSys 1 \n");
   m_paraCtrl = new HParaCtrl(this);
   new KavrinProbe(m_paraCtrl);
@@ -112,6 +114,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
     chief->AddListener(kObjectId, kImageInactive);
     chief->EndChange();
   }
+  HBeImgParam::GetInstance()->SetDisplayBuffer(HDisplayBufferDesc{DSC_WIDTH, DSC_HEIGHT, 4});
   SubscribeMail(kFreezeRequest, ANY_SENDER);
 }
 

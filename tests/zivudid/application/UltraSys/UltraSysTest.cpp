@@ -5,6 +5,7 @@
 // and the names of stored images.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
@@ -42,6 +44,9 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
   ~ImagingRoot() override {
     tree.reset();
     HProbeSlotManager::SetSlotSource(nullptr);
+    // The next root must set the display up itself.
+    HBeImgParam::GetInstance()->SetDisplayHeight(0);
+    HBeImgParam::GetInstance()->SetDisplayBuffer({});
     HPodProbeDirectory::GetInstance().UseStore();
     HFeParamCalc::DeleteInstance();
     TakePosted();
@@ -105,6 +110,11 @@ TEST_F(ImagingRoot, StartUpBringsTheSlottedProbeLiveWithTheFrontEndReleased) {
   EXPECT_TRUE(HFeHolderBase::IsOutputEnabled()) << "the front-end holders hand values on";
   EXPECT_FALSE(root->GetDispModeContext()->IsFrozen());
   EXPECT_GE(root->GetAdjustSwitch()->Refreshes(), 1);
+  HBeImgParam* backEnd = HBeImgParam::GetInstance();
+  EXPECT_EQ(backEnd->GetDisplayHeight(), 480);
+  const HDisplayBufferDesc buffer = backEnd->GetDisplayBuffer();
+  EXPECT_EQ((std::array<int32_t, 3>{buffer.width, buffer.height, buffer.bytesPerPixel}),
+            (std::array<int32_t, 3>{800, 480, 4}));
 }
 
 TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {
