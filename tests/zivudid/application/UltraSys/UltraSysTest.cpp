@@ -296,7 +296,9 @@ TEST_F(ImagingRoot, AnImageRestoreBringsBackItsProbeAndAZoomedOneHoldsTheFrontEn
       root->OnChildNotify(restore);
       EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), probe);
       EXPECT_EQ(FrontEndLevel(), 2) << "its own front-end change closed";
-      if (zoomState) EXPECT_FALSE(HFeHolderBase::IsOutputEnabled()) << "held while the zoom is put back";
+      if (zoomState) {
+        EXPECT_FALSE(HFeHolderBase::IsOutputEnabled()) << "held while the zoom is put back";
+      }
     }
   }
   Mail(UltraSys::kObjectId, 24972, 0, 0);
