@@ -63,6 +63,20 @@ void HZivudidImage::InitUltrasound() {
   HImagingStarter::Instance().ShowOn(&m_screenImage, HViewRect{0, 100, 800, 580});
 }
 
+void HZivudidImage::Reconfigure(int32_t) {
+  if (m_tree) m_tree->ReapplyImaging();
+}
+
+void HZivudidImage::OnMachineNotify(HChildMessage& record) {
+  if (!m_tree) return;
+  if (record.mailId == MACHINE_NOTIFY_RELOAD_EXAM_SETUP) {
+    m_tree->ResetImaging();
+  } else if (record.mailId == MACHINE_NOTIFY_LOAD_IMAGE_PARAMS) {
+    const auto* request = reinterpret_cast<const HImageLoadRequest*>(record.data);
+    record.result = request && m_tree->RestoreImagingState(request->dataSet, request->file) ? 1 : 0;
+  }
+}
+
 void HZivudidImage::ExitUltrasound() {
   m_tree.reset();
   HImagingStarter::Instance().Stop();

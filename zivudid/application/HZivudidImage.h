@@ -18,6 +18,8 @@ class HZivudidImage : public HMachinePart {
   ~HZivudidImage() override;
   void InitUltrasound() override;
   void ExitUltrasound() override;
+  void Reconfigure(int32_t flag) override;
+  void OnMachineNotify(HChildMessage& record) override;
 
  private:
   std::unique_ptr<HUsbTransport> m_transport;

@@ -1,6 +1,7 @@
 // The machine between its parts: a connected probe handed to the imaging
-// side and the probe kind's screen after it, notifications from below, and
-// the application side's start (exam from the start arguments, first screen).
+// side and the probe kind's screen after it, notifications from below (the
+// imaging requests reach the imaging root), and the application side's
+// start (exam from the start arguments, first screen).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -142,6 +143,23 @@ class ApplicationStartTest : public AppFixture {
     HProbeLink::GetInstance().SetLinkType(0);
   }
 };
+
+TEST_F(ApplicationStartTest, TheMachinesImagingRequestsBringAFrozenImagingRootLiveAgain) {
+  HObject asker;
+  HObject* machine = FindObjectById(MACHINE_OBJECT_ID);
+  ASSERT_NE(machine, nullptr);
+  std::unique_ptr<HObject> below = std::make_unique<HObject>(machine, HObject::AutoId{});
+  ASSERT_EQ(asker.SendMail(3761, 24972, 0, 1), 1) << "frozen";
+  below->NotifyParent(MACHINE_NOTIFY_RELOAD_EXAM_SETUP, 0, 0);
+  EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 0);
+
+  // No stored image can be shown yet: the answer is false and imaging
+  // comes back live.
+  ASSERT_EQ(asker.SendMail(3761, 24972, 0, 1), 1);
+  HImageLoadRequest request{nullptr, "D:\\images\\one.img", 0};
+  EXPECT_EQ(below->NotifyParent(MACHINE_NOTIFY_LOAD_IMAGE_PARAMS, 0, reinterpret_cast<intptr_t>(&request)), 0);
+  EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 0);
+}
 
 TEST_F(ApplicationStartTest, StartArgumentsOpenAnExamForALoggedInUserBeforeTheFirstScreen) {
   struct Case {

@@ -20,6 +20,7 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -50,6 +51,18 @@ constexpr int32_t kSwitchPreset = 31146;
 constexpr int32_t kSwitchDone = 1999;
 constexpr int32_t kCinePlayer = 3781;
 constexpr int32_t kCinePass = 24979;
+constexpr int32_t kLeaveReview = 4037;
+constexpr uint16_t kExamReset = 83;
+constexpr int32_t kSelectSlot = 24338;
+constexpr int32_t kHolderHold = 25255;
+constexpr int32_t kPostHold = 24572;
+constexpr int32_t kScanZoom = 3667;
+constexpr int32_t kScanZoomRestore = 1996;
+constexpr int32_t kBiopsyBracket = 3790;
+constexpr int32_t kBiopsyBracketMail = 24541;
+constexpr int32_t kImageRestore = 4049;
+constexpr int32_t kDualImage = 2437;
+constexpr int32_t kImageSetting = 2454;
 constexpr uint32_t kProbeAbsent16 = 0xEEEE;
 constexpr uint32_t kProbeAbsent32 = 0xEEEEEEEE;
 constexpr int32_t kHardwareTries = 5;
@@ -84,6 +97,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   }
   HFeParamFacade::InitParamBlock();
   Console("UltraSys 0 \n");
+  HBeImgParam::GetInstance()->SetDisplayHeight(DSC_HEIGHT);
   Console("UltraSys 1 \n");
   m_paraCtrl = new HParaCtrl(this);
   new KavrinProbe(m_paraCtrl);
@@ -100,6 +114,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
     chief->AddListener(kObjectId, kImageInactive);
     chief->EndChange();
   }
+  HBeImgParam::GetInstance()->SetDisplayBuffer(HDisplayBufferDesc{DSC_WIDTH, DSC_HEIGHT, 4});
   SubscribeMail(kFreezeRequest, ANY_SENDER);
 }
 
@@ -150,8 +165,136 @@ void UltraSys::LiveResume(const HProbeSlotManager::Choice& choice, Resume kind) 
   m_dispMode->ReloadSettings();
   m_adjust->Refresh();
   m_dispMode->EnterState();
-  if (!startUp) EnableImagingFunctions();
+  if (kind == Resume::kSwitch) EnableImagingFunctions();
   ReleaseFrontEnd();
+}
+
+// ------------------------------------------------------------- machine requests
+
+void UltraSys::ResumeLive() {
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief) chief->BeginChange();
+  if (!m_frozen) {
+    HoldFrontEnd();
+    m_dispMode->PrepareSwitch();
+  }
+  m_dispMode->PrepareSwitch();
+  const bool reviewed = m_reviewing;
+  if (reviewed) {
+    NotifyParent(kLeaveReview, 0, 0);
+    LeaveFileReview();
+  }
+  HProbeSlotManager::Choice choice;
+  if (m_slots->SelectProbe(choice)) {
+    LiveResume(choice, Resume::kResume);
+  } else {
+    if (reviewed) SendMail(kExamModePara, kExamModeMail, kExamReset, 0);
+    m_paraCtrl->ClearModeSwitches();
+    m_frozen = 0;
+    UpdateFreezeFunctions(false);
+    m_adjust->Refresh();
+    m_backend->Reinitialise(0);
+    SendFreezeState(0, {kHolderManager, kPostTransmitter, kPostTransmitter, kImageClock});
+    m_dispMode->ReloadLayout();
+    m_dispMode->EnterState();
+    ReleaseFrontEnd();
+  }
+  if (chief) chief->EndChange();
+}
+
+void UltraSys::ReselectProbe() {
+  HProbeSlotManager::Choice choice;
+  if (!m_slots->SelectProbe(choice)) return;
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief) chief->BeginChange();
+  CheckProbeHardware();
+  // The live resume ends by releasing the front end: a live system holds
+  // it first so the release has its match.
+  if (!m_frozen) HoldFrontEnd();
+  m_dispMode->PrepareSwitch();
+  if (m_reviewing) {
+    NotifyParent(kLeaveReview, 0, 0);
+    LeaveFileReview();
+  }
+  m_slots->SelectStartupProbe(choice);
+  LiveResume(choice, Resume::kResume);
+  uint8_t off = 0;
+  SendMail(kProbeCommand, kProbeCommandMail, 2, reinterpret_cast<intptr_t>(&off));
+  EnableImagingFunctions();
+  if (chief) chief->EndChange();
+}
+
+bool UltraSys::LoadImageState(const void* dataSet, const char* file) {
+  (void)dataSet;
+  (void)file;
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief) chief->BeginChange();
+  Freeze(0);
+  if (!m_reviewing) SaveDisplaySettings();
+  m_dispMode->PrepareSwitch();
+  if (m_reviewing) LeaveFileReview();
+  // The image layers that read a stored image's imaging state are not here
+  // yet: nothing of it can be shown, so live imaging comes back.
+  const bool shown = false;
+  if (!shown) RecoverFromReview();
+  if (chief) chief->EndChange();
+  return shown;
+}
+
+void UltraSys::LeaveFileReview() { m_reviewing = false; }
+
+void UltraSys::RecoverFromReview() {
+  LeaveFileReview();
+  HProbeSlotManager::Choice choice;
+  if (!m_slots->SelectProbe(choice)) {
+    SendMail(kExamModePara, kExamModeMail, kExamReset, 0);
+    choice = {m_slots->CurrentSlot(), m_slots->CurrentProbe(), m_slots->CurrentExam()};
+  }
+  if (!m_frozen) HoldFrontEnd();
+  LiveResume(choice, Resume::kResume);
+  RestoreDisplaySettings();
+  const intptr_t guide = SendMail(HPuncture::kObjectId, HPuncture::kGuideMail, 9, 0);
+  const intptr_t bracket = guide == 0 ? 1 : 0;
+  if (SendMail(kBiopsyBracket, kBiopsyBracketMail, 9, 0) != bracket)
+    SendMail(kBiopsyBracket, kBiopsyBracketMail, 4, bracket);
+}
+
+void UltraSys::SaveDisplaySettings() { m_savedDisplay = std::make_unique<HDispModeSettings>(m_dispMode->Settings()); }
+
+void UltraSys::RestoreDisplaySettings() {
+  if (!m_savedDisplay) return;
+  m_dispMode->Settings() = *m_savedDisplay;
+  m_savedDisplay.reset();
+}
+
+// A stored image shown again brings back the probe it was made with; the
+// parameter controller is told the exam switch brackets the probe choice so
+// it restores the presets once, at the end.
+void UltraSys::OnImageRestore(const HImageStateRecord* state) {
+  if (!state) return;
+  HFeParamFacade::BeginParaChange();
+  SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 0);
+  SendMail(HProbeSlotManager::kObjectId, kSelectSlot, 0, state->probe);
+  SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
+  HFeParamFacade::EndParaChange();
+  if (state->zoomState) {
+    SendMail(kHolderManager, kHolderHold, 0, 0);
+    SendMail(kPostTransmitter, kPostHold, 0, 0);
+    SendMail(kScanZoom, kScanZoomRestore, 0, reinterpret_cast<intptr_t>(state->zoomState));
+  }
+}
+
+// Only the dual layouts have another image to make current, and the display
+// shows a single image so far.
+bool UltraSys::SwitchDualImage(const HImageStateRecord* other) {
+  (void)other;
+  return false;
+}
+
+intptr_t HImageSettingHandler::Handle(const char* text) {
+  (void)text;
+  (void)m_dispMode;
+  return 0;
 }
 
 // ------------------------------------------------------------- freeze
@@ -424,6 +567,13 @@ void UltraSys::OnMail(HMessage& record) {
       record.result = SendMail(HDispModeContext::kObjectId, kCinePass, record.param, record.data);
       if (record.result != 1) record.result = SendMail(kCinePlayer, kCinePass, record.param, record.data);
       return;
+    case kDualImage:
+      record.result = SwitchDualImage(reinterpret_cast<const HImageStateRecord*>(record.data)) ? 1 : 0;
+      return;
+    case kImageSetting:
+      if (!m_imageSetting) m_imageSetting = std::make_unique<HImageSettingHandler>(m_dispMode);
+      record.result = m_imageSetting->Handle(reinterpret_cast<const char*>(record.data));
+      return;
     case 25087:
       record.result = m_switching;
       return;
@@ -460,6 +610,9 @@ void UltraSys::OnChildNotify(HChildMessage& record) {
     case 4002:
       if (Holds(kDoneSenders, record.senderId)) m_adjust->ParameterDone(record.senderId);
       if (Holds(kRefreshSenders, record.senderId)) m_adjust->Refresh();
+      return;
+    case kImageRestore:
+      OnImageRestore(reinterpret_cast<const HImageStateRecord*>(record.data));
       return;
     case 4063:
       record.result = 0;  // no image objects yet

@@ -12,6 +12,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
 
+struct HDispModeSettings;
 class HAsyncCineSaveCtrl;
 class HBackendControllers;
 class HChangeObserver;
@@ -31,6 +32,24 @@ struct UltraSysEngine {
   std::function<void()> refresh;   // the imaging threads' periodic refresh while held
   // Control register reads of the probe link (register, width in bits).
   std::function<uint32_t(int32_t, int32_t)> readRegister;
+};
+
+// What an image keeps of the imaging it was made with, as far as the root
+// restores it: the probe and, when the image was zoomed, its zoom state.
+struct HImageStateRecord {
+  int32_t probe = 0;
+  const void* zoomState = nullptr;
+};
+
+// The handler of the image-setting texts (mail 2454); it knows no setting
+// yet and answers 0 to every text.
+class HImageSettingHandler {
+ public:
+  explicit HImageSettingHandler(HDispModeContext* dispMode) : m_dispMode(dispMode) {}
+  intptr_t Handle(const char* text);
+
+ private:
+  HDispModeContext* m_dispMode;
 };
 
 class UltraSys : public HObject {
@@ -53,6 +72,13 @@ class UltraSys : public HObject {
   void SwitchProbeAndExam(int32_t slot, int32_t probe, int32_t exam);
   bool CheckProbeHardware();
   void EnableImagingFunctions();
+  // The machine's requests, passed on by the tree's top: back to live
+  // imaging with the probe the slots hold, a fresh probe choice, and the
+  // imaging state of a stored image (false: nothing of it could be shown).
+  void ResumeLive();
+  void ReselectProbe();
+  bool LoadImageState(const void* dataSet, const char* file);
+  bool IsReviewing() const { return m_reviewing; }
 
   // A name for a stored image: the prefix, a number and the time; never the
   // same twice in one run. At most 64 characters.
@@ -65,7 +91,7 @@ class UltraSys : public HObject {
   HParaAdjustSwitch* GetAdjustSwitch() const { return m_adjust; }
 
  private:
-  enum class Resume { kStartUp, kSwitch };
+  enum class Resume { kStartUp, kSwitch, kResume };
   void StartUp();
   // What StartUp and every return to live share, in order.
   void LiveResume(const HProbeSlotManager::Choice& choice, Resume kind);
@@ -81,6 +107,12 @@ class UltraSys : public HObject {
   void ReportImageInactive();
   void HoldImaging(bool release);
   void StopForWireless();
+  void OnImageRestore(const HImageStateRecord* state);
+  bool SwitchDualImage(const HImageStateRecord* other);
+  void LeaveFileReview();
+  void RecoverFromReview();
+  void SaveDisplaySettings();
+  void RestoreDisplaySettings();
 
   uint8_t m_tickSubscribed = 0;
   HParaCtrl* m_paraCtrl = nullptr;
@@ -92,6 +124,8 @@ class UltraSys : public HObject {
   HAsyncCineSaveCtrl* m_cineSave = nullptr;
   uint8_t m_frozen = 1;
   uint8_t m_switching = 0;
+  std::unique_ptr<HDispModeSettings> m_savedDisplay;
+  std::unique_ptr<HImageSettingHandler> m_imageSetting;
   std::array<std::unique_ptr<HChangeObserver>, 3> m_observers;
 
   UltraSysEngine m_engine;
@@ -100,4 +134,5 @@ class UltraSys : public HObject {
   bool m_tickTimed = false;
   int64_t m_tickMs = 0;
   bool m_heldByMail = false;
+  bool m_reviewing = false;
 };

@@ -19,6 +19,15 @@ class UltraSysObjectTreeRoot : public HObject {
   const char* GetClassName() const override { return "UltraSysObjectTreeRoot"; }
   void OnChildNotify(HChildMessage& record) override;
 
+  // The machine's requests: show a stored image's imaging state, go back to
+  // live imaging (the exam setup was reloaded), and choose the probe again
+  // once the presets were applied.
+  bool RestoreImagingState(const void* dataSet, const char* file) {
+    return m_ultraSys->LoadImageState(dataSet, file);
+  }
+  void ResetImaging() { m_ultraSys->ResumeLive(); }
+  void ReapplyImaging() { m_ultraSys->ReselectProbe(); }
+
   UltraSys* GetUltraSys() const { return m_ultraSys; }
   UltraImgSysChiefCtrl* GetChief() const { return m_chief; }
 

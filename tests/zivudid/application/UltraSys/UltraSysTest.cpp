@@ -5,6 +5,7 @@
 // and the names of stored images.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -18,6 +19,8 @@
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
@@ -40,6 +43,10 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
   }
   ~ImagingRoot() override {
     tree.reset();
+    HProbeSlotManager::SetSlotSource(nullptr);
+    // The next root must set the display up itself.
+    HBeImgParam::GetInstance()->SetDisplayHeight(0);
+    HBeImgParam::GetInstance()->SetDisplayBuffer({});
     HPodProbeDirectory::GetInstance().UseStore();
     HFeParamCalc::DeleteInstance();
     TakePosted();
@@ -103,6 +110,11 @@ TEST_F(ImagingRoot, StartUpBringsTheSlottedProbeLiveWithTheFrontEndReleased) {
   EXPECT_TRUE(HFeHolderBase::IsOutputEnabled()) << "the front-end holders hand values on";
   EXPECT_FALSE(root->GetDispModeContext()->IsFrozen());
   EXPECT_GE(root->GetAdjustSwitch()->Refreshes(), 1);
+  HBeImgParam* backEnd = HBeImgParam::GetInstance();
+  EXPECT_EQ(backEnd->GetDisplayHeight(), 480);
+  const HDisplayBufferDesc buffer = backEnd->GetDisplayBuffer();
+  EXPECT_EQ((std::array<int32_t, 3>{buffer.width, buffer.height, buffer.bytesPerPixel}),
+            (std::array<int32_t, 3>{800, 480, 4}));
 }
 
 TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {
@@ -202,6 +214,104 @@ TEST_F(ImagingRoot, AProbeAssignedToASlotGoesLiveThroughTheChiefController) {
   ASSERT_EQ(done.seen.size(), 1u);
   EXPECT_EQ(done.seen[0].first, 1) << "probe changed";
   EXPECT_EQ(done.seen[0].second, 65536 + 1) << "exam changed, full resume";
+}
+
+// The machine's requests: back to live imaging and a fresh probe choice,
+// from live and from frozen, with and without a slot choice pending.
+struct RequestCase {
+  bool frozen, pending;
+};
+constexpr RequestCase kRequestCases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+
+// Slot 0 reports from now on the probe the case expects the request to end
+// with: another probe than the current one is a choice waiting to be applied.
+class MachineRequest : public ImagingRoot {
+ protected:
+  int32_t Arrange(const RequestCase& c) {
+    const int32_t current = root->GetSlotManager()->CurrentProbe();
+    const int32_t expected = c.pending ? (current == 5 ? 33 : 5) : current;
+    HProbeSlotManager::SetSlotSource([expected](HProbeSlotWords& w) { w = {expected, 0, 0, 1}; });
+    if (c.frozen) Mail(UltraSys::kObjectId, 24972, 0, 1);
+    return expected;
+  }
+};
+
+TEST_F(MachineRequest, ResumingLiveTakesAPendingSlotChoiceOrElseClearsTheModeSwitches) {
+  MailLog modeSwitches{3805};
+  for (const RequestCase& c : kRequestCases) {
+    SCOPED_TRACE(testing::Message() << "frozen " << c.frozen << " pending " << c.pending);
+    const int32_t expected = Arrange(c);
+    const int32_t switchesBefore = modeSwitches.Count(24487);
+    testing::internal::CaptureStderr();
+    tree->ResetImaging();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no unbalanced close";
+    EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+    EXPECT_EQ(FrontEndLevel(), 0);
+    EXPECT_TRUE(HFeHolderBase::IsOutputEnabled());
+    EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), expected);
+    EXPECT_EQ(HFeParamFacade::GetExamMode(), expected == 33 ? 21 : 11);
+    EXPECT_EQ(root->GetBackendControllers()->LastFull(), c.pending ? 1 : 0);
+    EXPECT_EQ(modeSwitches.Count(24487) - switchesBefore, c.pending ? 0 : 1);
+    EXPECT_EQ(imageClock.DataOf(25252).back(), 0);
+  }
+  EXPECT_EQ(runs - stops, 1) << "the engine runs once more after each stop";
+}
+
+TEST_F(MachineRequest, ReselectingWithoutAChoiceDoesNothingAndWithOneGoesLiveBalanced) {
+  for (const RequestCase& c : kRequestCases) {
+    SCOPED_TRACE(testing::Message() << "frozen " << c.frozen << " pending " << c.pending);
+    const int32_t expected = Arrange(c);
+    const int32_t reinitsBefore = root->GetBackendControllers()->Reinits();
+    testing::internal::CaptureStderr();
+    tree->ReapplyImaging();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no unbalanced close";
+    EXPECT_EQ(root->GetBackendControllers()->Reinits() - reinitsBefore, c.pending ? 1 : 0);
+    EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), expected);
+    EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), c.frozen && !c.pending ? 1 : 0);
+    EXPECT_EQ(FrontEndLevel(), c.frozen && !c.pending ? 2 : 0);
+    if (c.frozen && !c.pending) Mail(UltraSys::kObjectId, 24972, 0, 0);
+  }
+}
+
+TEST_F(ImagingRoot, AStoredImageCannotBeShownYetSoLiveImagingAndItsDisplaySettingsComeBack) {
+  root->GetDispModeContext()->Settings().words[2] = 7;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(tree->RestoreImagingState(nullptr, "D:\\images\\one.img"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(root->IsReviewing());
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live again";
+  EXPECT_EQ(FrontEndLevel(), 0);
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(root->GetDispModeContext()->Settings().words[2], 7);
+}
+
+TEST_F(ImagingRoot, AnImageRestoreBringsBackItsProbeAndAZoomedOneHoldsTheFrontEndOutput) {
+  Mail(UltraSys::kObjectId, 24972, 0, 1);
+  const int32_t zoom[4] = {1, 2, 3, 4};
+  for (const void* zoomState : {static_cast<const void*>(nullptr), static_cast<const void*>(zoom)}) {
+    for (int32_t probe : {33, 5}) {
+      HImageStateRecord state{probe, zoomState};
+      HChildMessage restore{3701, 4049, 0, reinterpret_cast<intptr_t>(&state), 0};
+      root->OnChildNotify(restore);
+      EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), probe);
+      EXPECT_EQ(FrontEndLevel(), 2) << "its own front-end change closed";
+      if (zoomState) {
+        EXPECT_FALSE(HFeHolderBase::IsOutputEnabled()) << "held while the zoom is put back";
+      }
+    }
+  }
+  Mail(UltraSys::kObjectId, 24972, 0, 0);
+  EXPECT_TRUE(HFeHolderBase::IsOutputEnabled()) << "the unfreeze hands values on again";
+}
+
+TEST_F(ImagingRoot, OnASingleImageDisplayTheDualSwitchAndTheImageSettingsAnswerNothing) {
+  HImageStateRecord other{33, nullptr};
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 2437, 0, reinterpret_cast<intptr_t>(&other)), 0);
+  EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), 5) << "nothing switched";
+  const char text[] = "ImageSetting";
+  for (int32_t i = 0; i < 2; ++i)
+    EXPECT_EQ(Mail(UltraSys::kObjectId, 2454, 0, reinterpret_cast<intptr_t>(text)), 0);
 }
 
 TEST(ImageNames, AreUniqueBoundedAndFreeOfTrailingDots) {

@@ -117,6 +117,26 @@ HBeFrontEndValues HBeImgParam::GetFrontEndValues() {
   return m_fe;
 }
 
+void HBeImgParam::SetDisplayHeight(int32_t lines) {
+  HOperationSystem::HLockGuard g(m_lock);
+  m_displayHeight = lines;
+}
+
+int32_t HBeImgParam::GetDisplayHeight() {
+  HOperationSystem::HLockGuard g(m_lock);
+  return m_displayHeight;
+}
+
+void HBeImgParam::SetDisplayBuffer(const HDisplayBufferDesc& desc) {
+  HOperationSystem::HLockGuard g(m_lock);
+  m_displayBuffer = desc;
+}
+
+HDisplayBufferDesc HBeImgParam::GetDisplayBuffer() {
+  HOperationSystem::HLockGuard g(m_lock);
+  return m_displayBuffer;
+}
+
 HBeImgRecord* HBeImgParam::GetRecord(int32_t area) {
   if (area < 0 || area >= DSC_AREAS) return nullptr;
   auto& record = m_records[static_cast<size_t>(area)];

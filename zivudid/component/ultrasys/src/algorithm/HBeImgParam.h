@@ -34,6 +34,13 @@ struct HBeFrontEndValues {
   int32_t postCurvesInForce = 0;
 };
 
+// The buffer the display images are composed in.
+struct HDisplayBufferDesc {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t bytesPerPixel = 0;
+};
+
 class HBeImgParam {
  public:
   // The gray-map slot keeps every second entry of a 256-entry table.
@@ -75,6 +82,13 @@ class HBeImgParam {
   void SetPostCurvesInForce(int32_t inForce);
   HBeFrontEndValues GetFrontEndValues();
 
+  // The display's height in lines and its buffer, set once by the imaging
+  // root; each takes the lock itself.
+  void SetDisplayHeight(int32_t lines);
+  int32_t GetDisplayHeight();
+  void SetDisplayBuffer(const HDisplayBufferDesc& desc);
+  HDisplayBufferDesc GetDisplayBuffer();
+
   // The B/colour record of image area 0..7, made with its defaults on first
   // use; null for any other area.
   HBeImgRecord* GetRecord(int32_t area);
@@ -104,6 +118,8 @@ class HBeImgParam {
   HOperationSystem::HLock m_lock;
   std::map<int32_t, Tables> m_tables;
   HBeFrontEndValues m_fe;
+  int32_t m_displayHeight = 0;
+  HDisplayBufferDesc m_displayBuffer;
   std::array<std::unique_ptr<HBeImgRecord>, DSC_AREAS> m_records;
 };
 
