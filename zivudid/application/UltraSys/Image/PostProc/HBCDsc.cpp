@@ -100,11 +100,8 @@ void HColourDsc::ConvertVelocity(uint8_t* out, HBeImgRecord& R, const uint8_t* l
   auto sinOf = [this](uint8_t q) { return static_cast<uint32_t>(m_sin[q]); };
   for (size_t i = 0; i < n; ++i) {
     const DscCoefEntry& e = m_entries[i];
-    // The four weights may round to one over the full weight: a cosine or
-    // sine at the top of its table must stay there, not wrap round to the
-    // opposite phase (zero velocity would show as the fastest flow).
-    const uint32_t c = std::min(DscDiv255(Bilinear(e, lines, offset, cosOf)), 255u);
-    const uint32_t d = std::min(DscDiv255(Bilinear(e, lines, offset, sinOf)), 255u);
+    const uint32_t c = DscDiv255(Bilinear(e, lines, offset, cosOf)) & 0xFF;
+    const uint32_t d = DscDiv255(Bilinear(e, lines, offset, sinOf)) & 0xFF;
     const int32_t a = static_cast<int8_t>(m_phase[c * 256 + d]);
     if (a < -1 - T) out[e.dst] = static_cast<uint8_t>(((-1 - a) >> 1) - 128);
     else if (a > T) out[e.dst] = static_cast<uint8_t>((a >> 1) - 64);
