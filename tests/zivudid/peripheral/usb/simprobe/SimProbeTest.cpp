@@ -63,7 +63,7 @@ TEST(SimPhantom, ColourFlowPulsesAndAliasesInSystole) {
   const double depthPerSample = Phantom::kSamples * Phantom::kSampleMm / 256.0;
   auto sample = [&](double z) { return static_cast<int32_t>(z / depthPerSample); };
   auto velocity = [&](const std::vector<uint8_t>& f, double z) {
-    return static_cast<int8_t>(f[static_cast<size_t>(line) * Phantom::kLineBytes + 2 * sample(z)]);
+    return static_cast<int8_t>(0x7F - f[static_cast<size_t>(line) * Phantom::kLineBytes + sample(z)]);
   };
   const double centre = p.VesselCentreMm(0);
   // Slow flow in diastole reads forward; the systolic peak in the centre is
@@ -73,9 +73,8 @@ TEST(SimPhantom, ColourFlowPulsesAndAliasesInSystole) {
   EXPECT_GT(velocity(sys, centre + 2.7), 0);
   EXPECT_EQ(velocity(sys, centre + 10), 0);
   for (int32_t l = 0; l < 2; ++l) {
-    bool marked = false;
-    for (int32_t k = 0; k < 256; ++k) marked = marked || sys[static_cast<size_t>(l) * Phantom::kLineBytes + 2 * k + 1] != 0;
-    EXPECT_TRUE(marked) << "the noise floor marks every line";
+    const uint8_t* power = &sys[static_cast<size_t>(l) * Phantom::kLineBytes + 256];
+    EXPECT_TRUE(std::any_of(power, power + 256, [](uint8_t b) { return b != 0; })) << "the noise floor marks every line";
   }
 }
 

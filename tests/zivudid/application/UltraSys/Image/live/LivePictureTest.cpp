@@ -233,9 +233,7 @@ TEST_P(LiveColour, KeepsTheColourWriteBacks) {
 // B with colour as the scan-mode parameter sets it: the vessel's flow
 // (towards the probe) shows warm inside the colour box, the still tissue
 // beside it stays gray, and nothing outside the box is coloured.
-// Disabled: the colour lines reach the pre-processed frame changed (still
-// tissue arrives as velocity 127), so the whole box is coloured.
-TEST_P(LiveColour, DISABLED_ColoursTheVesselFlowInsideTheColourBox) {
+TEST_P(LiveColour, ColoursTheVesselFlowInsideTheColourBox) {
   ASSERT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
   // What the scan-mode parameter's batch does: the mode inside one bracket,
   // whose close writes the front end and lets the picture follow.
