@@ -142,10 +142,11 @@ void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSee
       if (r < 1.0) {
         // Parabolic profile; the beams meet the flow at 60 degrees.
         double axial = vmax * (1.0 - r * r) * 0.5 + 0.02 * noise.Gaussian();
-        line[k] = static_cast<uint8_t>(static_cast<int8_t>(std::lround(127.0 * Wrap(axial / kNyquistMs))));
+        const auto v = static_cast<int32_t>(std::lround(127.0 * Wrap(axial / kNyquistMs)));
+        line[k] = static_cast<uint8_t>(0x7F - v);
         line[256 + k] = static_cast<uint8_t>(std::clamp(200.0 * (1.0 - 0.3 * r * r) + 10.0 * noise.Gaussian(), 4.0, 254.0));
       } else {
-        line[k] = 0;
+        line[k] = 0x7F;
         line[256 + k] = static_cast<uint8_t>(1 + noise.Next() % 3);
       }
     }

@@ -57,8 +57,9 @@ class HSimPhantom {
   // A B frame of kLines lines: each line an 8-byte header (left zero here)
   // and kSamples log-compressed samples below 0xFF.
   void MakeBFrame(uint8_t* out, uint64_t frameSeed) const;
-  // A colour block of kLines lines: 256 velocity bytes (signed, aliased at
-  // the Nyquist velocity) then 256 power bytes; a faint noise floor keeps
+  // A colour block of kLines lines: 256 velocity bytes (aliased at the
+  // Nyquist velocity and sent as 0x7F less the signed velocity, so a
+  // standstill is 0x7F) then 256 power bytes; a faint noise floor keeps
   // every line non-zero.
   void MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed) const;
   // One M line of 512 samples along kMLine at a time, with the

@@ -384,6 +384,14 @@ int32_t HSimProbe::MLinePeriodUs() {
 }
 
 bool HSimProbe::TimeLineModeLocked() const { return CodeIn(m_registers[1], {1, 5, 7, 9, 10, 19, 20}); }
+
+void HSimProbe::HalveEcho(uint8_t* frame) {
+  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+    uint8_t* echo = frame + i * HSimPhantom::kLineBytes + HSimPhantom::kHeaderBytes;
+    for (int32_t j = 0; j < HSimPhantom::kSamples; ++j) echo[j] = static_cast<uint8_t>(echo[j] >> 1);
+  }
+}
+
 bool HSimProbe::ColourModeLocked() const { return CodeIn(m_registers[1], {2, 8, 10, 18}); }
 
 void HSimProbe::StampFrameLocked(uint8_t* frame, uint32_t counter) {
@@ -423,8 +431,21 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   }
   const bool bMode = !CodeIn(code, {1, 4, 5, 14, 15, 19});
   if (bMode && !m_bPending && nowUs >= m_nextFrameUs) {
-    const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce;
-    if (fresh) m_phantom.MakeBFrame(m_bFrame.data(), m_counter);
+    const bool colour = ColourModeLocked();
+    const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce || colour != m_framesInColour;
+    // Repeated frames are the same whenever they are made (again after a
+    // mode change): the first frame's noise, the heart in its run-off, where
+    // the flow is steady and within the velocity scale.
+    const uint64_t seed = m_config.repeatFrames ? (m_config.counterStart & 0x1FFFFFF) : m_counter;
+    const double heartMs =
+        m_config.repeatFrames ? 0.3 * m_phantom.Heart().periodMs : static_cast<double>(nowUs) / 1000.0;
+    if (fresh) {
+      m_phantom.MakeBFrame(m_bFrame.data(), seed);
+      // With colour on the echo comes in 7 bits: the display keeps the codes
+      // from 128 up for the flow.
+      if (colour) HalveEcho(m_bFrame.data());
+      m_framesInColour = colour;
+    }
     TrimToReceiveWindowLocked();
     StampFrameLocked(m_bFrame.data(), m_counter);
     if (Take(m_ffFrames)) {
@@ -432,8 +453,8 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
       if (!m_ffWhole) m_bFrame[0] = 0x7F;
     }
     m_bPending = true;
-    if (ColourModeLocked()) {
-      if (fresh) m_phantom.MakeColourFrame(m_cFrame.data(), static_cast<double>(nowUs) / 1000.0, m_counter);
+    if (colour) {
+      if (fresh) m_phantom.MakeColourFrame(m_cFrame.data(), heartMs, seed);
       m_cPending = true;
     }
     m_framesMadeOnce = true;

@@ -136,6 +136,7 @@ class HSimProbe : public HUsbTransport {
   void TrimToReceiveWindowLocked();
   bool TimeLineModeLocked() const;
   bool ColourModeLocked() const;
+  static void HalveEcho(uint8_t* frame);
   int32_t ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length);
   void WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length);
   void StampFrameLocked(uint8_t* frame, uint32_t counter);
@@ -176,6 +177,7 @@ class HSimProbe : public HUsbTransport {
   bool m_cPending = false;
   bool m_tlPending = false;
   bool m_framesMadeOnce = false;
+  bool m_framesInColour = false;
   std::vector<uint8_t> m_bFrame;
   std::vector<uint8_t> m_cFrame;
   std::vector<uint8_t> m_tlBlock;

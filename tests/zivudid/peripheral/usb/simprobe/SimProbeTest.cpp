@@ -63,7 +63,7 @@ TEST(SimPhantom, ColourFlowPulsesAndAliasesInSystole) {
   const double depthPerSample = Phantom::kSamples * Phantom::kSampleMm / 256.0;
   auto sample = [&](double z) { return static_cast<int32_t>(z / depthPerSample); };
   auto velocity = [&](const std::vector<uint8_t>& f, double z) {
-    return static_cast<int8_t>(f[static_cast<size_t>(line) * Phantom::kLineBytes + sample(z)]);
+    return static_cast<int8_t>(0x7F - f[static_cast<size_t>(line) * Phantom::kLineBytes + sample(z)]);
   };
   const double centre = p.VesselCentreMm(0);
   // Slow flow in diastole reads forward; the systolic peak in the centre is

@@ -123,16 +123,24 @@ void SpreadBcRecord(HBcAreaFrames& frames, const HBcFrameGeometry& g, bool cine)
     colourAt = BC_HEADER_BYTES + lines * width;
   }
   const size_t nc = g.lastColourLine >= g.firstColourLine ? static_cast<size_t>(g.ColourLines()) : 0;
-  if (g.colourOn && colourAt + nc * kLine <= size) {
-    const uint8_t* colour = record + colourAt;
+  // The converter reads the colour box's lines at their own line numbers:
+  // they keep their places in the destination, taken from the same places
+  // of the front end's full set of colour lines when the record holds them.
+  const size_t first = g.firstColourLine > 0 ? static_cast<size_t>(g.firstColourLine) : 0;
+  const bool fullSet = first + nc <= static_cast<size_t>(std::max(g.frontEndColourLines, 0)) &&
+                       colourAt + (first + nc) * kLine <= size;
+  const size_t skip = fullSet ? first * kLine : 0;
+  if (g.colourOn && colourAt + skip + nc * kLine <= size) {
+    const uint8_t* colour = record + colourAt + skip;
+    const size_t to0 = first * kLine;
     if (g.ColourWidth() == 512) {
       std::vector<uint8_t>& to = g.colourMapMode == 2 ? frames.power : frames.velocity;
-      std::memcpy(to.data(), colour, nc * kLine);
+      std::memcpy(to.data() + to0, colour, nc * kLine);
     } else {
       for (size_t l = 0; l < nc; ++l)
         for (size_t j = 0; j < 256; ++j) {
-          frames.velocity[l * kLine + j] = colour[l * kLine + 2 * j];
-          frames.power[l * kLine + j] = colour[l * kLine + 2 * j + 1];
+          frames.velocity[to0 + l * kLine + j] = colour[l * kLine + 2 * j];
+          frames.power[to0 + l * kLine + j] = colour[l * kLine + 2 * j + 1];
         }
     }
   }

@@ -108,8 +108,9 @@ void HImgPostProcAbstract::ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* 
 void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area4) {
   ++m_rendered;
   const HViewRect zoom{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
-  HImgDisplayRenderer::GetInstance()->Render(m_dsc.Picture(), zoom, R.imageRect, R.grayPalette.data(), 800, false,
-                                             false, 1.0f, false, area4);
+  const uint32_t* palette = R.colourOn ? R.colourPalette.data() : R.grayPalette.data();
+  HImgDisplayRenderer::GetInstance()->Render(m_dsc.Picture(), zoom, R.imageRect, palette, 800, false, false, 1.0f,
+                                             false, area4);
 }
 
 void HImgPostProcAbstract::CopyToScreen(const HBeImgRecord& R) {

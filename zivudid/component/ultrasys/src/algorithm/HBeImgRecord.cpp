@@ -4,6 +4,7 @@ HBeImgRecord& HBeImgRecord::SetDefaults() {
   ReleaseBuffers();
   *this = HBeImgRecord{};
   for (uint32_t i = 0; i < 256; ++i) grayPalette[i] = (i << 16) | (i << 8) | i;
+  colourPalette = grayPalette;
   return *this;
 }
 

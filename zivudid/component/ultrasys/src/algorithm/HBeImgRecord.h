@@ -125,6 +125,9 @@ class HBeImgRecord {
   bool powerDisplay = false;
   HViewRect imageRect;
   std::array<uint32_t, 256> grayPalette{};
+  // What the picture is shown through while colour is on: the gray of the
+  // 7-bit B picture below 128, the colour codes from 128 up.
+  std::array<uint32_t, 256> colourPalette{};
   float velocityTuning[2] = {0.5f, 0.8f};
 
   // Acquisition: B samples per line, the steering index of the newest

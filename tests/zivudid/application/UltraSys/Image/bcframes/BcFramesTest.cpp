@@ -84,6 +84,21 @@ TEST_F(AreaFrames, TheNewestRecordIsSpreadIntoLines) {
   EXPECT_EQ(frames.bLines[0], 10) << "an index reads that record";
 }
 
+// A colour box that starts below the first colour line keeps its lines at
+// their own line numbers, where the colour table reads them.
+TEST_F(AreaFrames, ColourBoxLinesKeepTheirLineNumbers) {
+  g.colourOn = true;
+  g.firstColourLine = 1;
+  std::vector<uint8_t> r = Record(5, 10, 0, 0);
+  r[32 + kLines * 512 + 512] = 0x23;
+  r[32 + kLines * 512 + 513] = 77;
+  Write(r);
+  ASSERT_TRUE(Fetch());
+  EXPECT_EQ(frames.velocity[512], 0x23);
+  EXPECT_EQ(frames.power[512], 77);
+  EXPECT_EQ(frames.velocity[0], 0) << "the line above the box is not taken";
+}
+
 TEST_F(AreaFrames, RefusedRecordsLeaveTheAreaAsItWas) {
   struct Case {
     const char* why;

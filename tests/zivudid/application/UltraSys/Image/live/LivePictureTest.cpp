@@ -18,6 +18,7 @@
 #include "support/AppMailQueue.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -227,6 +228,64 @@ TEST_P(LiveColour, KeepsTheColourWriteBacks) {
   // The probe's colour lines never fall silent (a noise floor at least).
   EXPECT_TRUE(std::any_of(record.begin() + static_cast<std::ptrdiff_t>(colourAt), record.end(), [](uint8_t v) { return v != 0; }))
       << "the colour lines are in the kept record";
+}
+
+// B with colour as the scan-mode parameter sets it: the vessel's flow
+// (towards the probe) shows warm inside the colour box, the still tissue
+// beside it stays gray, and nothing outside the box is coloured.
+TEST_P(LiveColour, ColoursTheVesselFlowInsideTheColourBox) {
+  ASSERT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  // What the scan-mode parameter's batch does: the mode inside one bracket,
+  // whose close writes the front end and lets the picture follow.
+  HImagingStarter::Instance().Freeze();
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetScanMode(8);
+  HFeParamFacade::EndParaChange();
+  HImagingStarter::Instance().Unfreeze();
+  // The pictures from before the switch are behind these.
+  ASSERT_FALSE(area.Next(8).empty());
+  const std::vector<uint32_t> picture = area.Next(4);
+  HImagingStarter::Instance().Freeze();
+  ASSERT_FALSE(picture.empty()) << "no live picture came";
+
+  const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+  ASSERT_TRUE(r->colourOn);
+  const HColourWindow box = r->colourWindow;
+  const int32_t colourLines = HFeImgParam::GetInstance().m_Bc.CLineCount;
+  ASSERT_GT(colourLines, 0);
+  // The pixels the colour table fills from inside the box, and those of
+  // them at the vessel's centre: the probe's colour line spreads the
+  // phantom's lines over the colour lines, its samples over 256.
+  std::vector<bool> inBox(DSC_PIXELS, false);
+  std::vector<int32_t> centre, still;
+  const double mmPerSample = HSimPhantom::kSamples * HSimPhantom::kSampleMm / 256.0;
+  for (const DscCoefEntry& e : r->colourTable) {
+    if (e.line < box.firstLine || e.line >= box.lastLine || e.sample < box.firstSample || e.sample + 1 >= box.lastSample)
+      continue;
+    inBox[static_cast<size_t>(e.dst)] = true;
+    const double phantomLine = e.line * static_cast<double>(HSimPhantom::kLines) / colourLines;
+    const double x = (phantomLine - (HSimPhantom::kLines - 1) / 2.0) * HSimPhantom::kPitchMm;
+    const double vessel = HSimPhantom::kVesselDepthMm + HSimPhantom::kVesselTilt * x;
+    const double off = std::abs(e.sample * mmPerSample - vessel);
+    if (off < HSimPhantom::kVesselRadiusMm / 3) centre.push_back(e.dst);
+    if (off > 3 * HSimPhantom::kVesselRadiusMm) still.push_back(e.dst);
+  }
+  ASSERT_GT(centre.size(), 100u) << "the vessel crosses the colour box";
+  auto coloured = [](uint32_t p) { return ((p >> 16) & 0xFF) != ((p >> 8) & 0xFF) || (p & 0xFF) != ((p >> 8) & 0xFF); };
+  int64_t warm = 0;
+  for (int32_t at : centre) {
+    const uint32_t p = picture[static_cast<size_t>(at)];
+    if (coloured(p) && ((p >> 16) & 0xFF) > (p & 0xFF)) ++warm;
+  }
+  EXPECT_GT(warm, static_cast<int64_t>(centre.size()) * 9 / 10) << "of " << centre.size() << " vessel pixels";
+  EXPECT_EQ(std::count_if(still.begin(), still.end(), [&](int32_t at) { return coloured(picture[static_cast<size_t>(at)]); }), 0)
+      << "still tissue coloured";
+  int64_t strays = 0;
+  for (int32_t i = 0; i < DSC_PIXELS; ++i)
+    if (!inBox[static_cast<size_t>(i)] && coloured(picture[static_cast<size_t>(i)])) ++strays;
+  EXPECT_EQ(strays, 0) << "coloured pixels outside the colour box";
+
+  ExpectGoldenFrame(Golden("convex_colour"), picture, DSC_WIDTH, DSC_HEIGHT);
 }
 
 using LiveDepthStep = LivePicture;
