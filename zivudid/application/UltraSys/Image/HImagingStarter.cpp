@@ -236,23 +236,23 @@ void HImagingStarter::FollowFrontEnd() {
   ApplyProbeGeometry();
 }
 
-void HImagingStarter::ShowOn(HImgDisplayTarget* target, const HViewRect& rect) {
-  if (!m_started) return;
+void HImagingStarter::PlaceOnScreen(HImgDisplayTarget* target, const HViewRect& rect) {
   if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kLiveArea)) {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     R->imageRect = rect;
   }
   HImgDisplayRenderer::GetInstance()->SetTarget(target);
+}
+
+void HImagingStarter::ShowOn(HImgDisplayTarget* target, const HViewRect& rect) {
+  if (!m_started) return;
+  PlaceOnScreen(target, rect);
   FollowFrontEnd();
 }
 
 bool HImagingStarter::GoLive(HImgDisplayTarget* target, const HViewRect& rect) {
   if (!m_started) return false;
-  if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kLiveArea)) {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    R->imageRect = rect;
-  }
-  HImgDisplayRenderer::GetInstance()->SetTarget(target);
+  PlaceOnScreen(target, rect);
   ApplyProbeGeometry();
   if (!SetScanMode(0)) return false;
   Unfreeze();

@@ -50,6 +50,7 @@ class HImagingStarter {
   // Scan-mode flags and cine frame sizes for the mode's records.
   void SizeForMode(int32_t code, bool ecg);
   void FollowFrontEnd();
+  void PlaceOnScreen(HImgDisplayTarget* target, const HViewRect& rect);
   int32_t m_modeFollowed = -1;
   std::vector<uint8_t> m_block2d;
   std::vector<uint8_t> m_blockDisplay;
