@@ -1,15 +1,84 @@
 #include "zivudid/application/HPowerSwitch.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 
+#include "src/kernel/HAppMonitor.h"
+#include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HMail.h"
+#include "src/kernel/HWmiSystemInfo.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HWaitingDlg.h"
 
 namespace {
 std::atomic<bool> g_shuttingDown{false};
+std::atomic<bool> g_restartProgram{false};
+
+// The service manager switches the host; the program never calls a shell.
+bool SystemctlPower(bool restart) {
+  char tool[] = "systemctl";
+  char verb[16];
+  std::snprintf(verb, sizeof(verb), "%s", restart ? "reboot" : "poweroff");
+  char* argv[] = {tool, verb, nullptr};
+  pid_t child = 0;
+  if (posix_spawnp(&child, tool, nullptr, nullptr, argv, environ) != 0) return false;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::atomic<HHostPowerAction> g_hostPower{&SystemctlPower};
+
+bool HostPowerControlEnabled() {
+  const char* value = HEnvironmentConfig::Instance().GetValue("HOST_POWER_CONTROL");
+  return value && value[0] == '1' && value[1] == 0;
+}
+
+// Without a monitor: the host where this installation may switch it, the
+// program otherwise.
+void PowerWithoutMonitor(bool restart) {
+  EnableShutdownPrivilege();
+  if (HostPowerControlEnabled()) {
+    if (g_hostPower.load()(restart)) return;
+    std::fprintf(stderr, "Halcyra: the host did not accept the %s request\n", restart ? "restart" : "power-off");
+  }
+  if (restart) g_restartProgram = true;
+  CloseMainWindowOrExit();
+}
 }  // namespace
+
+void NotifyAppMonitor() { AppMonitorPost(APP_MONITOR_NOTIFY, 0, 0); }
+
+void EnableShutdownPrivilege() {}
+
+void PowerOffSystem() {
+  if (AppMonitorExists() && AppMonitorPost(APP_MONITOR_POWER, 0, 0)) return;
+  PowerWithoutMonitor(false);
+}
+
+void RebootSystem() {
+  if (AppMonitorExists() && AppMonitorPost(APP_MONITOR_POWER, 1, 0)) return;
+  PowerWithoutMonitor(true);
+}
+
+std::string GetWindowsName() {
+  HWmiSystemInfo info;
+  std::string name;
+  if (!info.GetOsCaption(name)) return "Linux";
+  while (!name.empty() && (name.back() == '\t' || name.back() == ' ')) name.pop_back();
+  return name.empty() ? std::string("Linux") : name;
+}
+
+bool IsProgramRestartRequested() { return g_restartProgram.load(); }
+void ClearProgramRestartForTests() { g_restartProgram = false; }
+void SetHostPowerAction(HHostPowerAction action) { g_hostPower = action ? action : &SystemctlPower; }
 
 bool IsShuttingDown() { return g_shuttingDown.load(); }
 void ResetShuttingDownForTests() { g_shuttingDown = false; }
@@ -36,13 +105,14 @@ void HPowerSwitch::OnMail(HMessage& record) {
       Request();
       return;
     case POWER_MAIL_SAVE_STATE:
-      // Power-save changes go to a supervisor program where there is one;
-      // this host has none.
+      NotifyAppMonitor();
       return;
     default:
       HObject::OnMail(record);
   }
 }
+
+bool HPowerSwitch::IsWaitBoxShown() const { return m_waitBox && m_waitBox->IsOpen(); }
 
 bool HPowerSwitch::AllReady() { return PublishMail(POWER_MAIL_OFF, m_kind, 0) == 0; }
 
@@ -50,6 +120,11 @@ void HPowerSwitch::Request() {
   // A second press, or one after the exit began, starts nothing new.
   if (IsShuttingDown() || m_pending) return;
   m_pending = true;
+  m_waitBox = std::make_unique<HWaitingDlgHolder>(Translate("Waiting for completing background task."),
+                                                  Translate("Please wait..."));
+  // Input stays behind the box until the program ends.
+  HMaskFuncReqParam hold{this, nullptr, 0, 1};
+  SendMail(UI_CENTER_ID, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&hold));
   if (!m_stopwatch) m_stopwatch = std::make_unique<HStopwatch>();
   m_stopwatch->Start();
   if (!m_poll) m_poll = std::make_unique<PollTimer>(this);
@@ -75,6 +150,7 @@ void HPowerSwitch::ShutDown() {
     m_poll->Start(POWER_MIN_DELAY_US - micro, true);
     return;
   }
+  if (m_waitBox) m_waitBox->Close();
   g_shuttingDown = true;
   CloseMainWindowOrExit();
 }

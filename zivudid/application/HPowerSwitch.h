@@ -8,6 +8,7 @@
 // down from here.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
@@ -22,6 +23,7 @@ constexpr uint32_t POWER_POLL_US = 500000;
 constexpr uint32_t POWER_MIN_DELAY_US = 100000;
 
 class HStopwatch;
+class HWaitingDlgHolder;
 
 class HPowerSwitch : public HObject {
  public:
@@ -30,6 +32,7 @@ class HPowerSwitch : public HObject {
   void OnMail(HMessage& record) override;
 
   bool IsPending() const { return m_pending; }
+  bool IsWaitBoxShown() const;
   // Ends the program once the request has stood for the least delay.
   void ShutDown();
 
@@ -51,6 +54,7 @@ class HPowerSwitch : public HObject {
   uint16_t m_kind = 1;
   std::unique_ptr<HStopwatch> m_stopwatch;
   std::unique_ptr<PollTimer> m_poll;
+  std::unique_ptr<HWaitingDlgHolder> m_waitBox;
 };
 
 // Set once, when the orderly exit begins; read by the main window's close.
@@ -60,3 +64,26 @@ void ResetShuttingDownForTests();
 // The orderly exit: the application thread's loop ends and the main window
 // with it (the host process then exits through its normal path).
 void CloseMainWindowOrExit();
+
+// Tells the application monitor that the power-save state changed.
+void NotifyAppMonitor();
+// The right to power the host off is the service manager's policy here, not
+// a token of the process: nothing to enable.
+void EnableShutdownPrivilege();
+// Powers the machine off, or restarts it, through the application monitor
+// when one runs. Without it the host is switched only where the setting
+// HOST_POWER_CONTROL is 1 (the scanner's own installation); anywhere else
+// powering off ends the program and restarting starts the program anew.
+void PowerOffSystem();
+void RebootSystem();
+// The host's operating system, as its release file names it.
+std::string GetWindowsName();
+
+// Set by a restart without monitor or host control: main starts the program
+// again once it has ended in order.
+bool IsProgramRestartRequested();
+void ClearProgramRestartForTests();
+// Tests and the installation: what switching the host runs instead of the
+// service manager (true when the request was handed over).
+using HHostPowerAction = bool (*)(bool restart);
+void SetHostPowerAction(HHostPowerAction action);

@@ -330,6 +330,9 @@ void HZivudidArchitecture::InitPC() {
   new HPresetServerMng(this, 870, 0);
   // "Setup" opens the Setup screen with its tree of pages.
   InstallSetupTree();
+  // A changed language or an imported setting restarts through the monitor,
+  // or the host, or the program itself.
+  SetRestartHandler(&RebootSystem);
   RegisterPresetEditorPages();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
@@ -340,6 +343,7 @@ void HZivudidArchitecture::ExitPC() {
   if (auto* presets = dynamic_cast<HPresetServerMng*>(FindObjectById(870))) presets->ReleaseResources();
   // The Setup screen needs the screen and toolkit that go with this machine.
   SetSetupTreeRunner(nullptr);
+  SetRestartHandler(nullptr);
 }
 
 HZivudidPeripheral::HZivudidPeripheral(HObject* parent)

@@ -2,8 +2,10 @@
 // runs the 10-ms tick and starts the application thread, on which nearly all
 // of the program runs; it ends when that thread's loop ends.
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 
 #include <cstdio>
@@ -231,5 +233,13 @@ int main(int argc, char** argv) {
   // presents) until the application thread ends.
   const int32_t exitCode = app.Run();
   std::printf("Halcyra: %s\n", g_signalled ? "stopped by signal" : "ended");
+  if (IsProgramRestartRequested() && !g_signalled) {
+    // A restart without monitor or host control starts the program anew; the
+    // instance lock closes with the old image.
+    std::printf("Halcyra: restarting\n");
+    std::fflush(stdout);
+    execv("/proc/self/exe", argv);
+    std::fprintf(stderr, "Halcyra: could not restart: %s\n", std::strerror(errno));
+  }
   return exitCode;
 }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "src/kernel/HAppMonitor.h"
+#include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/commontool/HIniProfile.h"
+#include "support/FakeAppMonitor.h"
+#include "support/TempRoot.h"
 
 namespace {
 
@@ -101,6 +106,101 @@ TEST_F(PowerSwitchTest, AReadyProgramStillWaitsTheLeastDelay) {
   Pass(1);
   EXPECT_TRUE(IsShuttingDown());
   EXPECT_TRUE(HMsgManager::IsQuitting());
+}
+
+TEST_F(PowerSwitchTest, PowerSaveChangesAreRelayedToTheMonitor) {
+  HObject root(nullptr, HObject::AutoId{});
+  new HPowerSwitch(&root);
+  FakeAppMonitor monitor;
+  HObject powerSave;
+  for (intptr_t state : {1, 0, 2}) powerSave.PublishMail(POWER_MAIL_SAVE_STATE, 0, state);
+  const auto got = monitor.Take();
+  ASSERT_EQ(got.size(), 3u);
+  for (const auto& m : got) {
+    EXPECT_EQ(m.message, 0x0400u);
+    EXPECT_EQ(m.first, 0u);
+    EXPECT_EQ(m.second, 0u);
+  }
+}
+
+// Powering off and restarting, with and without the monitor and the
+// installation's host control.
+class HostPowerTest : public PowerSwitchTest {
+ protected:
+  HostPowerTest() {
+    SetHostPowerAction(&Record);
+    requests.clear();
+    ClearProgramRestartForTests();
+  }
+  ~HostPowerTest() override {
+    SetHostPowerAction(nullptr);
+    ClearProgramRestartForTests();
+    HEnvironmentConfig::Instance().Reset();
+  }
+  void AllowHostControl(bool accepted) {
+    root.WriteFile(HIniProfile::kEnvConfigPath, "[CONFIG]\nHOST_POWER_CONTROL=1\n");
+    HEnvironmentConfig::Instance().SetFile(HIniProfile::kEnvConfigPath);
+    HEnvironmentConfig::Instance().Load();
+    hostAccepts = accepted;
+  }
+  static bool Record(bool restart) {
+    requests.push_back(restart ? "reboot" : "poweroff");
+    return hostAccepts;
+  }
+  static inline std::vector<std::string> requests;
+  static inline bool hostAccepts = true;
+  TempRoot root;
+};
+
+TEST_F(HostPowerTest, TheMonitorSwitchesTheMachineWhenItRuns) {
+  FakeAppMonitor monitor;
+  PowerOffSystem();
+  RebootSystem();
+  const auto got = monitor.Take();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].message, 0x0401u);
+  EXPECT_EQ(got[0].first, 0u);
+  EXPECT_EQ(got[1].message, 0x0401u);
+  EXPECT_EQ(got[1].first, 1u);
+  EXPECT_TRUE(requests.empty());
+  EXPECT_FALSE(HMsgManager::IsQuitting());
+}
+
+TEST_F(HostPowerTest, WithoutHostControlTheProgramEndsOrStartsAnew) {
+  SetAppMonitorPath("/nonexistent/monitor.sock");
+  PowerOffSystem();
+  EXPECT_TRUE(HMsgManager::IsQuitting());
+  EXPECT_FALSE(IsProgramRestartRequested());
+  RebootSystem();
+  EXPECT_TRUE(IsProgramRestartRequested());
+  EXPECT_TRUE(requests.empty());
+  SetAppMonitorPath(std::string());
+}
+
+TEST_F(HostPowerTest, WithHostControlTheHostIsAskedAndARefusalStillEndsTheProgram) {
+  SetAppMonitorPath("/nonexistent/monitor.sock");
+  AllowHostControl(true);
+  RebootSystem();
+  EXPECT_EQ(requests, (std::vector<std::string>{"reboot"}));
+  EXPECT_FALSE(HMsgManager::IsQuitting());
+
+  AllowHostControl(false);
+  PowerOffSystem();
+  EXPECT_EQ(requests, (std::vector<std::string>{"reboot", "poweroff"}));
+  EXPECT_TRUE(HMsgManager::IsQuitting());
+  SetAppMonitorPath(std::string());
+}
+
+TEST_F(PowerSwitchTest, TheWaitBoxStandsWhileARequestIsPending) {
+  HObject root(nullptr, HObject::AutoId{});
+  auto* power = new HPowerSwitch(&root);
+  Component slow(1);
+  HObject sender;
+  sender.SendMail(POWER_SWITCH_ID, POWER_MAIL_OFF, 0, 0);
+  EXPECT_TRUE(power->IsWaitBoxShown());
+  Pass(POWER_POLL_US);
+  EXPECT_TRUE(IsShuttingDown());
+  EXPECT_FALSE(power->IsWaitBoxShown());
 }
 
 }  // namespace
