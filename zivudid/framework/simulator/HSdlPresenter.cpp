@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 
 uint8_t ModifierBitsFromSdl(uint32_t mod) {
@@ -24,69 +25,86 @@ int32_t PackPosition(int32_t x, int32_t y, int32_t w, int32_t h) {
   return static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x));
 }
 
-// Keys that produce no text travel as the program's own key codes (the
-// codes of the key mail), never as the host's: those would collide with
-// characters ('%' and the left arrow share one virtual-key number).
-int32_t ProgramKeyOf(SDL_Keycode k) {
+// The keys Windows would have typed as characters.
+int32_t CharacterOfKey(SDL_Keycode k) {
   switch (k) {
     case SDLK_BACKSPACE: return 8;
     case SDLK_TAB: return 9;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return 13;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_INSERT: return 10;
-    case SDLK_DELETE: return 127;
-    case SDLK_UP: return 144;
-    case SDLK_DOWN: return 145;
-    case SDLK_RIGHT: return 146;
-    case SDLK_LEFT: return 147;
-    case SDLK_PAGEUP: return 148;
-    case SDLK_PAGEDOWN: return 149;
-    case SDLK_HOME: return 150;
-    case SDLK_END: return 151;
     default: return -1;
   }
 }
 
-// F1 to F11 are control-panel keys (F9 has none); F12 is a key only with a
-// modifier.
-int32_t PanelKeyOfFunctionKey(SDL_Keycode k) {
-  static const int32_t kPanelKeys[] = {69, 60, 62, 70, 68, 4, 6, 71, -1, 96, 4135};
-  if (k >= SDLK_F1 && k <= SDLK_F11) return kPanelKeys[k - SDLK_F1];
-  return -1;
-}
+// Whether the last key down was a repeat: the text it typed is one too.
+bool g_lastKeyRepeated = false;
 }  // namespace
 
 bool TranslateSdlEvent(const SDL_Event& e, int32_t w, int32_t h) {
+  HInputCapture& capture = WindowInputCapture();
   switch (e.type) {
     case SDL_QUIT:
       return true;
     case SDL_WINDOWEVENT:
       return e.window.event == SDL_WINDOWEVENT_CLOSE;
-    case SDL_MOUSEMOTION:
-      PostInputEvent(INPUT_POINTER_ABS, PackPosition(e.motion.x, e.motion.y, w, h), 0,
-                     ModifierBitsFromSdl(SDL_GetModState()));
+    case SDL_APP_WILLENTERBACKGROUND:
+      // The host is about to suspend the program: the picture freezes.
+      capture.PowerBroadcast();
       return false;
+    case SDL_MOUSEMOTION: {
+      // Touch contacts arrive as finger events; SDL's copies are dropped.
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+      if (capture.IsCaptured()) {
+        capture.MouseMoveBy(e.motion.xrel, e.motion.yrel);
+        return false;
+      }
+      int32_t x = e.motion.x, y = e.motion.y;
+      const int32_t pos = PackPosition(x, y, w, h);
+      capture.MouseMove(static_cast<int16_t>(pos & 0xFFFF), pos >> 16);
+      return false;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      int32_t pos = PackPosition(e.button.x, e.button.y, w, h);
-      uint8_t mods = ModifierBitsFromSdl(SDL_GetModState());
-      if (e.button.button == SDL_BUTTON_LEFT) {
-        int32_t type = !down ? INPUT_LEFT_UP : (e.button.clicks >= 2 ? INPUT_LEFT_DOUBLE : INPUT_LEFT_DOWN);
-        PostInputEvent(type, pos, 0, mods);
-      } else if (e.button.button == SDL_BUTTON_RIGHT && down) {
-        PostInputEvent(INPUT_RIGHT_DOWN, pos, 0, mods);
-      }
+      if (e.button.which == SDL_TOUCH_MOUSEID) return false;
+      const int32_t pos = PackPosition(e.button.x, e.button.y, w, h);
+      const int32_t x = pos & 0xFFFF, y = pos >> 16;
+      const uint8_t mods = ModifierBitsFromSdl(SDL_GetModState());
+      HInputCapture::Button button;
+      if (e.button.button == SDL_BUTTON_LEFT)
+        button = HInputCapture::BUTTON_LEFT;
+      else if (e.button.button == SDL_BUTTON_RIGHT)
+        button = HInputCapture::BUTTON_RIGHT;
+      else if (e.button.button == SDL_BUTTON_MIDDLE)
+        button = HInputCapture::BUTTON_MIDDLE;
+      else
+        return false;
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        capture.ButtonDown(button, x, y, mods, e.button.clicks >= 2);
+      else
+        capture.ButtonUp(button, x, y, mods);
       return false;
     }
     case SDL_MOUSEWHEEL:
-      // Turned away from the user steps down, as the panel's encoders do.
-      if (e.wheel.y != 0) PostInputEvent(INPUT_ENCODER, e.wheel.y > 0 ? -1 : 1, 0x1001, 0);
+      // Turned away from the user is a positive amount, as the host's wheel
+      // delta is.
+      if (e.wheel.y != 0) capture.Wheel(e.wheel.y > 0 ? 120 : -120);
       return false;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const int32_t pos = PackPosition(static_cast<int32_t>(e.tfinger.x * static_cast<float>(w)),
+                                       static_cast<int32_t>(e.tfinger.y * static_cast<float>(h)), w, h);
+      const auto phase = e.type == SDL_FINGERDOWN   ? HInputCapture::TOUCH_DOWN
+                         : e.type == SDL_FINGERUP ? HInputCapture::TOUCH_UP
+                                                  : HInputCapture::TOUCH_MOVE;
+      capture.Touch(phase, pos & 0xFFFF, pos >> 16, e.tfinger.timestamp);
+      return false;
+    }
     case SDL_TEXTINPUT: {
       // Text arrives as UTF-8; the program's texts are single bytes of the
-      // code page, so Latin-1 characters pass and others are dropped.
+      // code page, so Latin-1 characters pass and others are dropped. The
+      // text is composed already: only Shift says anything about it.
+      const uint8_t mods = ModifierBitsFromSdl(SDL_GetModState()) & 1;
       const auto* s = reinterpret_cast<const unsigned char*>(e.text.text);
       for (size_t i = 0; i < sizeof e.text.text && s[i];) {
         uint32_t cp = s[i];
@@ -98,22 +116,27 @@ bool TranslateSdlEvent(const SDL_Event& e, int32_t w, int32_t h) {
           while (i + n < sizeof e.text.text && (s[i + n] & 0xC0) == 0x80) ++n;
           cp = 0x100;
         }
-        if (cp < 0x100) PostInputEvent(INPUT_KEY, static_cast<int32_t>(cp), 0, 0);
+        if (cp < 0x100) capture.Character(cp, mods, g_lastKeyRepeated);
         i += n;
       }
       return false;
     }
     case SDL_KEYDOWN: {
       const SDL_Keycode sym = e.key.keysym.sym;
-      uint8_t mods = ModifierBitsFromSdl(e.key.keysym.mod);
-      if (sym == SDLK_F4 && (mods & 2)) return true;  // Alt+F4 closes the window
-      if (const int32_t panelKey = PanelKeyOfFunctionKey(sym); panelKey >= 0) {
-        if (!e.key.repeat) PostInputEvent(INPUT_FUNCTION, 0, static_cast<int16_t>(panelKey), 0);
-      } else if (sym == SDLK_F12) {
-        if (mods) PostInputEvent(INPUT_KEY, 252 | (mods << 8), 0, mods);
-      } else if (const int32_t key = ProgramKeyOf(sym); key >= 0) {
-        PostInputEvent(INPUT_KEY, key | (mods << 8), 0, mods);
+      const uint16_t sdlMods = e.key.keysym.mod;
+      const uint8_t mods = ModifierBitsFromSdl(sdlMods);
+      const bool repeat = e.key.repeat != 0;
+      g_lastKeyRepeated = repeat;
+      if (sym == SDLK_F4 && (mods & 2) && !(mods & 4)) return true;  // Alt+F4 closes the window
+      const bool systemKey = (sdlMods & KMOD_LALT) && !(sdlMods & KMOD_CTRL);
+      if (const int32_t ch = CharacterOfKey(sym); ch >= 0 && !systemKey) {
+        capture.Character(static_cast<uint32_t>(ch), mods, repeat);
+      } else if (sym == SDLK_w && (mods & 4) && !systemKey) {
+        capture.Character(23, mods, repeat);  // Ctrl+W types no text here
+      } else {
+        capture.KeyDown(sym, mods, repeat, systemKey);
       }
+      if (capture.TakeMouseModeToggle()) SDL_SetRelativeMouseMode(capture.IsCaptured() ? SDL_TRUE : SDL_FALSE);
       return false;
     }
     default:

@@ -6,6 +6,7 @@
 
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/os/WinEnv/HMainApp.h"
 
@@ -95,6 +96,8 @@ uint16_t HMainWindow::GetModifierMask() {
   const SDL_Keymod mod = SDL_GetModState();
   return ModifierMaskFrom(mod & KMOD_SHIFT, mod & KMOD_ALT, mod & KMOD_CTRL);
 }
+
+void HMainWindow::OnWheelDelta(int32_t delta) { WindowInputCapture().WheelStep(delta); }
 
 bool HMainWindow::OnWndMsg(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (message != kWheelMessage) return false;

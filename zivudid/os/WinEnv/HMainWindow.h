@@ -29,7 +29,8 @@ class HMainWindow {
   virtual bool Create(int32_t x, int32_t y, int32_t width, int32_t height, const char* title);
   virtual bool AcquireMouse();
   virtual bool ReleaseMouse();
-  virtual void OnWheelDelta(int32_t delta) {}
+  // One step of the window's current wheel function.
+  virtual void OnWheelDelta(int32_t delta);
 
   // Bit 0 Shift, bit 1 Alt, bit 2 Ctrl; bits 8-15 the Shift key's state
   // byte (0x80 while held).

@@ -1,0 +1,195 @@
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
+
+namespace {
+
+constexpr uint8_t kShift = 1, kAlt = 2, kCtrl = 4;
+
+// The ring's records as "type,code,value" words.
+std::vector<std::string> Drain() {
+  std::vector<std::string> out;
+  HInputEvent e;
+  while (PopInputEvent(e))
+    out.push_back(std::to_string(e.type) + "," + std::to_string(e.code) + "," + std::to_string(e.value));
+  return out;
+}
+
+class InputCaptureTest : public ::testing::Test {
+ protected:
+  InputCaptureTest() {
+    ResetInputRing();
+    ClearUiInputs();
+    ResetInputCaptureGlobals();
+  }
+  ~InputCaptureTest() override {
+    ResetInputRing();
+    ClearUiInputs();
+    ResetInputCaptureGlobals();
+  }
+  HInputCapture capture;
+};
+
+struct KeyCase {
+  int32_t key;
+  uint8_t mods;
+  bool secondFunction;
+  std::vector<std::string> events;
+};
+
+TEST_F(InputCaptureTest, KeysMapToTheProgramsKeysAndPanelKeys) {
+  const KeyCase cases[] = {
+      {SDLK_DELETE, kShift, false, {"0,383,0"}},
+      {SDLK_LEFT, 0, false, {"0,147,0"}},
+      {SDLK_UP, kCtrl, false, {"0,1168,0"}},
+      {SDLK_LEFT, 0, true, {"1,0,119"}},
+      {SDLK_DOWN, 0, true, {"1,0,513"}},
+      {SDLK_INSERT, 0, false, {"0,10,0"}},
+      {SDLK_PAGEDOWN, 0, false, {"0,149,0"}},
+      {SDLK_F4, kShift, false, {"1,0,15"}},
+      {SDLK_d, 0, true, {"1,0,123"}},
+      {SDLK_q, 0, true, {"1,0,6"}},
+      {SDLK_d, 0, false, {}},
+      {SDLK_3, kCtrl, false, {"1,0,77"}},
+      {SDLK_0, kCtrl, false, {"1,0,88"}},
+      // Not an ending row: Shift and Ctrl together add their own key.
+      {SDLK_1, kCtrl | kShift, false, {"0,497,0", "0,1280,0"}},
+      {SDLK_MINUS, kCtrl | kShift, false, {"0,507,0", "0,1280,0"}},
+      {SDLK_KP_MINUS, kCtrl, false, {"13,-1,109"}},
+      {SDLK_KP_PLUS, kCtrl, false, {"1,1,157"}},
+      {SDLK_KP_8, kCtrl, false, {"1,0,83"}},
+      {SDLK_KP_0, kCtrl, false, {}},
+      {SDLK_SEMICOLON, kCtrl, false, {"1,0,3"}},
+      {SDLK_ESCAPE, 0, false, {"1,0,240", "1,0,17"}},
+      {SDLK_F1, 0, false, {"1,0,69"}},
+      {SDLK_F9, 0, false, {}},
+      {SDLK_F11, 0, false, {"1,0,4135"}},
+      {SDLK_F12, 0, false, {}},
+      {SDLK_F12, kAlt, false, {"0,764,0"}},
+      {SDLK_CAPSLOCK, 0, false, {"1,0,125"}},
+  };
+  for (const KeyCase& c : cases) {
+    SetPanelSecondFunctionHeld(c.secondFunction);
+    capture.KeyDown(c.key, c.mods, false, false);
+    EXPECT_EQ(Drain(), c.events) << "key " << c.key << " mods " << int(c.mods);
+  }
+  EXPECT_EQ(GetCapsLockState(), 1);
+}
+
+TEST_F(InputCaptureTest, LeftAltKeysCarryTheSystemBitAndCtrlAltSwitchesTheMouseMode) {
+  capture.KeyDown(SDLK_x, kAlt | kShift, false, true);
+  EXPECT_EQ(Drain(), (std::vector<std::string>{"0,4440,0"}));  // (0x11 << 8) | 'X'
+  capture.KeyDown(SDLK_LALT, kAlt, false, true);
+  EXPECT_TRUE(Drain().empty());
+
+  capture.KeyDown(SDLK_m, kCtrl | kAlt, false, false);
+  EXPECT_TRUE(capture.TakeMouseModeToggle());
+  EXPECT_FALSE(capture.TakeMouseModeToggle());
+  EXPECT_TRUE(capture.IsCaptured());
+  capture.KeyDown(SDLK_m, kCtrl | kAlt, false, false);
+  EXPECT_FALSE(capture.IsCaptured());
+}
+
+TEST_F(InputCaptureTest, HeldKeysRepeatOnlyWhereRepeatingMoves) {
+  capture.KeyDown(SDLK_RIGHT, 0, false, false);
+  for (int i = 0; i < 5; ++i) capture.KeyDown(SDLK_RIGHT, 0, true, false);
+  EXPECT_EQ(Drain().size(), 6u);
+  capture.KeyDown(SDLK_F1, 0, false, false);
+  for (int i = 0; i < 5; ++i) capture.KeyDown(SDLK_F1, 0, true, false);
+  EXPECT_EQ(Drain().size(), 1u);
+
+  // A held letter types eight characters; a held backspace keeps deleting.
+  capture.Character('a', 0, false);
+  for (int i = 0; i < 20; ++i) capture.Character('a', 0, true);
+  EXPECT_EQ(Drain().size(), 8u);
+  capture.Character(8, 0, false);
+  for (int i = 0; i < 20; ++i) capture.Character(8, 0, true);
+  EXPECT_EQ(Drain().size(), 21u);
+}
+
+TEST_F(InputCaptureTest, CharactersCarryTheirModifiersAndCtrlOnlyTypesCtrlW) {
+  capture.Character('A', kShift, false);
+  capture.Character(27, 0, false);
+  capture.Character('c', kCtrl, false);
+  capture.Character(23, kCtrl, false);
+  EXPECT_EQ(Drain(), (std::vector<std::string>{"0,321,0", "1,0,61"}));
+}
+
+TEST_F(InputCaptureTest, ATapIsPressAndReleaseAndTheHostsMouseEchoIsSwallowed) {
+  ASSERT_TRUE(Drain().empty());
+  capture.Touch(HInputCapture::TOUCH_DOWN, 100, 200, 1000);
+  capture.Touch(HInputCapture::TOUCH_UP, 100, 200, 1050);
+  // The host's copies of the tap: buttons and the first three moves.
+  capture.ButtonDown(HInputCapture::BUTTON_LEFT, 100, 200, 0, false);
+  capture.ButtonUp(HInputCapture::BUTTON_LEFT, 100, 200, 0);
+  for (int i = 0; i < 3; ++i) capture.MouseMove(100, 200);
+  const std::string at = std::to_string((200 << 16) | 100);
+  EXPECT_EQ(Drain(), (std::vector<std::string>{"8," + at + ",0", "9," + at + ",0"}));
+  capture.MouseMove(101, 200);
+  EXPECT_EQ(Drain().size(), 1u);
+
+  // A second tap within 249 ms adds a double click before its release.
+  capture.Touch(HInputCapture::TOUCH_DOWN, 100, 200, 1200);
+  capture.Touch(HInputCapture::TOUCH_UP, 100, 200, 1298);
+  EXPECT_EQ(Drain(), (std::vector<std::string>{"8," + at + ",0", "10," + at + ",0", "9," + at + ",0"}));
+  capture.Touch(HInputCapture::TOUCH_DOWN, 100, 200, 1400);
+  capture.Touch(HInputCapture::TOUCH_UP, 100, 200, 1547);  // 249 ms: no double click
+  EXPECT_EQ(Drain().size(), 2u);
+}
+
+TEST_F(InputCaptureTest, CapturedButtonsAreRelativeAndTheRightButtonFreezes) {
+  for (int i = 0; i < 3; ++i) capture.MouseMove(5, 5);  // the echo count at start
+  Drain();
+  capture.CaptureMouse();
+  capture.ButtonDown(HInputCapture::BUTTON_LEFT, 1, 1, kShift, false);
+  capture.ButtonUp(HInputCapture::BUTTON_LEFT, 1, 1, kShift);
+  capture.ButtonDown(HInputCapture::BUTTON_MIDDLE, 1, 1, 0, false);
+  capture.MouseMoveBy(-3, 4);
+  capture.MouseMoveBy(0, 0);
+  EXPECT_EQ(Drain(), (std::vector<std::string>{"4,0,256", "4,1,256", "1,0,71",
+                                               "3," + std::to_string(PackRelativeMove(-3, 4)) + ",0"}));
+  capture.ButtonDown(HInputCapture::BUTTON_RIGHT, 1, 1, 0, false);
+  EXPECT_TRUE(Drain().empty());
+  HStandardUi ui;
+  ASSERT_TRUE(PopUiInput(ui));
+  EXPECT_EQ(ui.itemId, 0xD008);
+}
+
+TEST_F(InputCaptureTest, WheelFunctionsCycleAndStep) {
+  // Ctrl+Page Up at the first function wraps to the last, and back.
+  capture.KeyDown(SDLK_PAGEUP, kCtrl, false, false);
+  EXPECT_EQ(capture.WheelFunction(), 25);
+  capture.KeyDown(SDLK_PAGEDOWN, kCtrl, false, false);
+  EXPECT_EQ(capture.WheelFunction(), 0);
+  EXPECT_TRUE(Drain().empty());
+
+  struct Step {
+    int32_t function, amount;
+    std::string event;
+  };
+  const Step steps[] = {{0, 120, "13,-1,4097"}, {0, -120, "13,1,4097"}, {5, 0, "13,1,4102"},
+                        {6, -1, "1,0,4103"},    {6, 1, "1,0,4104"},      {18, 1, "1,0,4128"},
+                        {19, 1, "13,-1,4129"},  {24, -1, "13,1,4134"}};
+  for (const Step& s : steps) {
+    while (capture.WheelFunction() != s.function) capture.CycleWheelFunction(1);
+    capture.WheelStep(s.amount);
+    EXPECT_EQ(Drain(), std::vector<std::string>{s.event}) << "function " << s.function;
+  }
+  // The last function moves slider 3 by ten, round the hundred.
+  while (capture.WheelFunction() != 25) capture.CycleWheelFunction(1);
+  GetSliderArray()[3] = 95;
+  capture.WheelStep(-1);
+  EXPECT_EQ(GetSliderArray()[3], 5);
+  capture.WheelStep(1);
+  capture.WheelStep(1);
+  EXPECT_EQ(GetSliderArray()[3], 85);
+  EXPECT_EQ(Drain().size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+// What the main window makes of the host's keyboard, mouse, wheel, touch and
+// power messages: the program's own input events, posted into the input ring
+// (a few become the freeze input). It sees positions in screen coordinates
+// of the program (1368 x 768) and SDL's key symbols; everything runs on the
+// window's (main) thread except GetCapsLockState and the slider array reads.
+#include <cstdint>
+
+class HInputCapture {
+ public:
+  static constexpr int32_t kWheelFunctions = 26;
+  // Two taps closer than this are a double click.
+  static constexpr uint32_t kDoubleTapMs = 249;
+  // Mouse messages the host makes up after a touch contact are swallowed
+  // for this many moves.
+  static constexpr int32_t kTouchEcho = 3;
+
+  enum Button { BUTTON_LEFT, BUTTON_RIGHT, BUTTON_MIDDLE };
+  enum TouchPhase { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP };
+
+  HInputCapture() = default;
+
+  // mods: bit 0 Shift, bit 1 Alt, bit 2 Ctrl. A key typed with the left Alt
+  // key is a system key. A key with Ctrl and Alt held also switches the
+  // mouse mode (see TakeMouseModeToggle).
+  void KeyDown(int32_t sdlKey, uint8_t mods, bool repeat, bool systemKey);
+  void Character(uint32_t character, uint8_t mods, bool repeat);
+
+  void ButtonDown(Button button, int32_t x, int32_t y, uint8_t mods, bool doubleClick);
+  void ButtonUp(Button button, int32_t x, int32_t y, uint8_t mods);
+  // Absolute movement while free.
+  void MouseMove(int32_t x, int32_t y);
+  // Movement while captured: the host holds its pointer and reports how far
+  // it moved, so the mouse acts like a trackball.
+  void MouseMoveBy(int32_t dx, int32_t dy);
+  void Wheel(int32_t delta);
+  void Touch(TouchPhase phase, int32_t x, int32_t y, uint32_t nowMs);
+  // Suspend, standby, low battery or resume: refused by the window, and the
+  // picture freezes.
+  void PowerBroadcast();
+
+  // One step of the current wheel function: a positive amount (turned away
+  // from the user) steps down.
+  void WheelStep(int32_t amount);
+  int32_t CycleWheelFunction(int32_t step);
+  int32_t WheelFunction() const { return m_wheelFunction; }
+
+  bool CaptureMouse();
+  bool ReleaseMouse();
+  bool IsCaptured() const { return m_captured; }
+  // True once a Ctrl+Alt key asked for the other mouse mode (then cleared).
+  bool TakeMouseModeToggle();
+
+ private:
+  void PostKey(int32_t code);
+  void PostPanelKey(int32_t key, int32_t code = 0);
+
+  int32_t m_touchEcho = 1;
+  uint32_t m_lastTouchUpMs = 0;
+  bool m_touchUpSeen = false;
+  int32_t m_keyRepeats = 0;
+  int32_t m_charRepeats = 0;
+  int32_t m_wheelFunction = 0;
+  bool m_captured = false;
+  bool m_toggleMouse = false;
+};
+
+// The window's capture (main thread).
+HInputCapture& WindowInputCapture();
+// The Caps Lock state last seen on a Caps Lock key (0 or 1); any thread.
+uint8_t GetCapsLockState();
+// The 8 slider positions the wheel's last function moves (each 0 to 99,
+// 50 at start). The slider event says that they changed; its 32-bit code
+// cannot carry the array's address here, so readers take it from here.
+uint8_t* GetSliderArray();
+// The control panel's second-function key (panel key 124) is held: arrows
+// and a few letters become panel keys. Set by the panel, any thread.
+void SetPanelSecondFunctionHeld(bool held);
+bool IsPanelSecondFunctionHeld();
+// Tests: back to the state at start.
+void ResetInputCaptureGlobals();
