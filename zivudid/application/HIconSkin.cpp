@@ -7,11 +7,6 @@
 #include "zivudid/framework/simulator/HBuiltInIcons.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 
-namespace {
-// The skin the machine ships with, until the system settings choose one.
-constexpr int32_t kFactorySkin = 0;
-}  // namespace
-
 const char* SkinFolderKey(int32_t skin) {
   if (skin == 0) return "CLASSIC";
   if (skin == 2) return "WINDOWS";
@@ -41,7 +36,7 @@ void SetupIconSkin(int32_t skin, bool clearFirst) {
   RegisterBuiltinIcons();
 }
 
-void StartIconLibrary() {
+void StartIconLibrary(int32_t skin) {
   LoadStartupPictures();
-  SetupIconSkin(kFactorySkin, false);
+  SetupIconSkin(skin, false);
 }

@@ -20,5 +20,5 @@ bool LoadStartupPictures();
 // them.
 void SetupIconSkin(int32_t skin, bool clearFirst);
 
-// Both, in start-up order, with the factory skin.
-void StartIconLibrary();
+// Both, in start-up order, with the skin the locale presets chose.
+void StartIconLibrary(int32_t skin);

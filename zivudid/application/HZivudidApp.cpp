@@ -44,6 +44,10 @@
 #include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/widgets/HDateEditCtrl.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
@@ -158,6 +162,25 @@ void DeleteMember(T*& member) {
 }
 
 constexpr int32_t kMailWlanNotice = 658, kWlanReady = 9, kMailPatientFormats = 1301;
+constexpr int32_t kMailTrackballSpeed = 23628, kMailHelpLine = 0x4016;
+constexpr uint16_t kPresetQuery = 9, kPresetAnswer = 24;
+
+// The locale presets choose the interface's language and the date format
+// of the date fields; the answer is the date format.
+int32_t ApplyLanguageAndDateFormat(HObject& sender) {
+  SetLanguage(static_cast<int32_t>(sender.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, kPresetAnswer, 0)));
+  const auto format = static_cast<int32_t>(sender.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT, kPresetQuery, 0));
+  SetSystemDateFormat(format);
+  return format;
+}
+
+// The trackball speed of the presets, for the screen's pointer and for the
+// holder of the mouse.
+void ApplyTrackballSpeed(HObject& sender) {
+  const intptr_t speed = sender.SendMail(OTHER_STORE_ID, kMailTrackballSpeed, kPresetQuery, 0);
+  sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SCREEN_ACCEL_LEVEL, 0, speed);
+  sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_HOLDER_ACCEL_LEVEL, 0, speed);
+}
 constexpr int32_t kPanelObjectId = 10, kPanelMailPresetsApplied = 615;
 }  // namespace
 
@@ -316,8 +339,6 @@ void HZivudidArchitecture::InitPC() {
   PrintDCCreatorTable::Instance().Register(nullptr);
   PrintDCCreatorTable::Instance().Select(0);
   ConfigurePageDevice();
-  // Start-up pictures, then the skin's folder and the compiled-in pictures.
-  StartIconLibrary();
   // Requests of worker threads (message boxes and other work) run here.
   new HTaskMsgManager(app, HTaskMsgManager::kDefaultCapacity);
   HTaskMsgManager::SetQueuedHook(&HMsgManager::WakeLoop);
@@ -328,6 +349,11 @@ void HZivudidArchitecture::InitPC() {
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HDiffConicAcceleratorStrategy));
   // The preset tree: every store reads its file while it is made.
   new HPresetServerMng(this, 870, 0);
+  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
+  ApplyLanguageAndDateFormat(*this);
+  // Start-up pictures, then the skin's folder and the compiled-in pictures.
+  StartIconLibrary(static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_SKIN, kPresetAnswer, 0)));
+  ApplyTrackballSpeed(*this);
   // "Setup" opens the Setup screen with its tree of pages.
   InstallSetupTree();
   // A changed language or an imported setting restarts through the monitor,
@@ -377,12 +403,15 @@ HZivudidArchitecture::HZivudidArchitecture(HObject* parent)
 
 void HZivudidArchitecture::InitUltrasound() {
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_APPLICATION_LAYER, 0, 0);
+  SendMail(HELP_BAR_MANAGER_ID, kMailHelpLine, 1, reinterpret_cast<intptr_t>(""));
   m_sub->InitUltrasoundSoftware();
 }
 
 void HZivudidArchitecture::Reconfigure(int32_t) {
+  ApplyLanguageAndDateFormat(*this);
   // New hospital presets: the parameter layer's logo and hospital name.
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_REFRESH_HEADER, 0, 0);
+  ApplyTrackballSpeed(*this);
 }
 
 void HZivudidApplication::InitUltrasound() { StartPatientApplication(); }

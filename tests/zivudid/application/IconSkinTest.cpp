@@ -68,7 +68,7 @@ TEST_F(IconSkin, StartUpLoadsTheProgressPicturesThenTheSkin) {
 
 TEST_F(IconSkin, MissingPicturesAreReportedNotFatal) {
   EXPECT_FALSE(LoadStartupPictures());  // nothing configured
-  StartIconLibrary();
+  StartIconLibrary(0);
   EXPECT_NE(HIconLib::Instance().GetIcon("IconStop", true), nullptr);
 }
 

@@ -33,7 +33,7 @@ class PackedSkin : public ::testing::Test {
     HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
     HEnvironmentConfig::Instance().Load();
     ASSERT_NE(HEnvironmentConfig::Instance().GetValue("CLASSIC"), nullptr);
-    StartIconLibrary();
+    StartIconLibrary(0);
   }
   std::string m_previousRoot;
 };

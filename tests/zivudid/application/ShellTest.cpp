@@ -13,6 +13,8 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -22,6 +24,7 @@
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 
@@ -73,6 +76,20 @@ TEST_F(ShellTest, TheMachineStepsRunInTheirOrderAndBackwardsOnTheWayDown) {
                                       "ExitArchitectureStandardPC", "ExitPlatformStandardPC",
                                       "ExitPeripheralStandardPC"}));
   EXPECT_EQ(FindObjectById(MACHINE_OBJECT_ID), nullptr);
+}
+
+TEST_F(ShellTest, TheDateFieldsFollowTheLocalePresetsAtStartAndWhenPresetsAreApplied) {
+  HObject asker;
+  Locale_Preset_Data locale{};
+  asker.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 24, reinterpret_cast<intptr_t>(&locale));
+  EXPECT_EQ(GetSystemDateFormat(), locale.dateFormat);
+
+  locale.dateFormat = locale.dateFormat == 2 ? 1 : 2;
+  asker.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_RECORD, 20, reinterpret_cast<intptr_t>(&locale));
+  EXPECT_NE(GetSystemDateFormat(), locale.dateFormat);
+  asker.PostMail(MAIL_BROADCAST, LOOP_MAIL_RECONFIGURE, 0, 1);  // as the end of Setup does
+  Pump();
+  EXPECT_EQ(GetSystemDateFormat(), locale.dateFormat);
 }
 
 TEST_F(ShellTest, WindowKeysPointerAndWheelReachTheirHolders) {
