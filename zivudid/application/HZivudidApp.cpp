@@ -49,6 +49,9 @@
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HIniProfile.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
@@ -181,7 +184,7 @@ void ApplyTrackballSpeed(HObject& sender) {
   sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SCREEN_ACCEL_LEVEL, 0, speed);
   sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_HOLDER_ACCEL_LEVEL, 0, speed);
 }
-constexpr int32_t kPanelObjectId = 10, kPanelMailPresetsApplied = 615;
+constexpr int32_t kPanelObjectId = 10, kPanelMailPresetsApplied = 615, kPanelMailStart = 517;
 }  // namespace
 
 HZivudidPlatform::HZivudidPlatform(HObject* parent)
@@ -211,6 +214,15 @@ void HZivudidPlatform::OnMail(HMessage& record) {
     default:
       return;
   }
+}
+
+void HZivudidPlatform::Start() {
+  const char* strategy = HEnvironmentConfig::Instance().GetValue("UpdateStrategyFile");
+  HIniProfile file;
+  if (!strategy || !file.Load(strategy)) return;
+  const char* status = file.GetValue("UpdateStrategy", "StrategyStatus");
+  if (!status || std::strcmp(status, "NO_COMPLETE") != 0) return;
+  ShowMessageBox(Translate("The update hasn't completed,please continue."), Translate("Information"));
 }
 
 void HZivudidPlatform::InitPC() {
@@ -384,6 +396,20 @@ void HZivudidPeripheral::InitUltrasound() {
   m_display = new HLCDMonitor(this);
   new HPrintServiceMng(this);
   m_sub->InitUltrasoundSoftware();
+}
+
+void HZivudidPeripheral::Start() {
+  // The level saved last time, as four bytes; -1 means none was saved.
+  if (const char* path = HEnvironmentConfig::Instance().GetValue("BRIGHTNESS_PATH")) {
+    HFile file;
+    uint8_t bytes[4];
+    if (file.Open(path, HFile::MODE_READ) && file.Read(bytes, 4) == 4) {
+      const auto level = static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                                              uint32_t(bytes[3]) << 24);
+      if (level != -1) GetBrightnessSetting().SetLevel(level);
+    }
+  }
+  SendMail(kPanelObjectId, kPanelMailStart, 0, 0);
 }
 
 void HZivudidPeripheral::Reconfigure(int32_t flag) {

@@ -95,6 +95,8 @@ class HZivudidPlatform : public HMachinePart {
   void ExitPC() override;
   void ExitUltrasound() override;
   void Reconfigure(int32_t flag) override;
+  // An update that stopped half-way is pointed out before anything else.
+  void Start() override;
   const char* LogDir() const { return m_logDir; }
 
  private:
@@ -133,8 +135,9 @@ class HZivudidPeripheral : public HMachinePart {
   // The print service manager stays for the tree to release.
   void ExitUltrasound() override;
   void Reconfigure(int32_t flag) override;
-
- private:
+  // The saved display brightness, then the panel's start.
+  void Start() override;
+  private:
   HZivudidSubPeripheral* m_sub;
   HDcmMng* m_dicom = nullptr;
   HBatMonitor* m_batteries = nullptr;
