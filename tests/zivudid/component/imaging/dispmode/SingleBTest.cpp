@@ -19,6 +19,16 @@ TEST_F(DispModeTest, LiveFreezeStepUnfreezeTrace) {
   ExpectGoldenTrace("live_freeze_step_unfreeze.txt");
 }
 
+TEST_F(DispModeTest, FrozenEntryTrace) {
+  StartLive();
+  Record(res->GetBCCineMemory()->GetPartition(0), 120);
+  Freeze();
+  trace.clear();
+  context->ChangeMode(0x1101);  // re-entered while frozen: the review display
+  EXPECT_EQ(context->ModeInfo().frozen, 1);
+  ExpectGoldenTrace("frozen_entry.txt");
+}
+
 TEST_F(DispModeTest, StartsInNullModeAndEntersB1Live) {
   EXPECT_EQ(Mode(), -1);
   EXPECT_EQ(Mail(25048), 0);  // the description is all zero but frozen
