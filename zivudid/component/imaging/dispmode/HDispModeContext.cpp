@@ -530,6 +530,90 @@ std::vector<HModeCinePlayer*> HDispModeContext::CollectModeCinePlayers(int32_t i
   return players;
 }
 
+void HDispModeContext::RouteCineCommand(const HCineCommandRecord* record) {
+  if (!record) return;
+  HDispModeRes& r = *m_res;
+  const int32_t target = record->targetId;
+  auto store = [record](HModeCinePartition* part) {
+    if (part) part->StoreRecord(record->slot, record->data);
+  };
+  auto holdsData = [](HModeCinePartition* part) { return part && !part->IsLive(); };
+  HModeCineMemory* b = r.GetBCCineMemory();
+  if (target == r.GetMImg(0)->GetObjectId()) {
+    store(r.GetMCineMemory()->GetPartition(0));
+    store(b->GetPartition(0));
+    return;
+  }
+  if (target == r.GetPwImg()->GetObjectId()) {
+    store(r.GetPwCinePartition());
+    store(b->GetPartition(m_pwAreaIndex));
+    return;
+  }
+  if (target == r.GetCwImg()->GetObjectId()) {
+    store(r.GetCwCinePartition());
+    store(b->GetPartition(m_cwAreaIndex));
+    return;
+  }
+  for (HModeImage* own : {r.GetWVImg(), r.GetVolumeRenderImg()}) {
+    if (target == own->GetObjectId()) {
+      own->StoreRecord(record->slot, record->data);
+      return;
+    }
+  }
+  for (int32_t i = 0; i < 4; ++i) {
+    if (target != r.GetBImg(i)->GetObjectId() && target != r.GetAMImg(i)->GetObjectId()) continue;
+    store(b->GetPartition(i));
+    store(r.GetAMCineMemory()->GetPartition(i));
+    // The time-line review shown with this B image, when it holds frames.
+    HModeCinePartition* m = r.GetMCineMemory()->GetPartition(0);
+    if (i == 0 && holdsData(m))
+      store(m);
+    else if (i == m_pwAreaIndex && holdsData(r.GetPwCinePartition()))
+      store(r.GetPwCinePartition());
+    else if (i == m_cwAreaIndex && holdsData(r.GetCwCinePartition()))
+      store(r.GetCwCinePartition());
+    return;
+  }
+}
+
+namespace {
+// The 2-D images the controls act on, else those shown; images with
+// nothing to show do not count.
+std::vector<HModeImage*> ColourImages(const HDispModeInfo& info) {
+  const bool active = info.active2DCount > 0;
+  const int32_t n = std::clamp(active ? info.active2DCount : info.shown2DCount, 0, 4);
+  std::vector<HModeImage*> images;
+  for (int32_t i = 0; i < n; ++i) {
+    HModeImage* image = active ? info.active2D[i] : info.shown2D[i];
+    if (image && !image->HasNoReviewData()) images.push_back(image);
+  }
+  return images;
+}
+bool ModeIn(const HModeImage* image, std::initializer_list<int32_t> modes) {
+  if (!image) return false;
+  for (int32_t m : modes)
+    if (image->GetColorMode() == m) return true;
+  return false;
+}
+constexpr int32_t kSinglePw = 0x400D, kSingleCw = 0x500C;
+}  // namespace
+
+bool HDispModeContext::AnyPowerColorShown() {
+  for (HModeImage* image : ColourImages(m_modeInfo))
+    if (ModeIn(image, {2, 4})) return true;
+  if (m_modeInfo.modeId == kSinglePw && ModeIn(m_res->GetBImg(m_pwAreaIndex), {2, 4})) return true;
+  return m_modeInfo.modeId == kSingleCw && ModeIn(m_res->GetBImg(m_cwAreaIndex), {2, 4});
+}
+
+bool HDispModeContext::AnyTissueZivudidShown() {
+  for (HModeImage* image : ColourImages(m_modeInfo))
+    if (ModeIn(image, {3, 4})) return true;
+  for (int32_t i = 0; i < std::clamp(m_modeInfo.shownMCount, 0, 4); ++i)
+    if (ModeIn(m_modeInfo.shownM[i], {3})) return true;
+  if (m_modeInfo.pwShown && ModeIn(m_modeInfo.pwImg, {1})) return true;
+  return m_modeInfo.modeId == kSinglePw && ModeIn(m_res->GetBImg(m_pwAreaIndex), {3, 4});
+}
+
 // ------------------------------------------------------------------- backup
 
 void HDispModeContext::BackupImageParams() {
@@ -642,6 +726,9 @@ void HDispModeContext::OnMail(HMessage& record) {
     case 25150: query(m_settings.flags[1]); return;
     case 25220: query(m_cineCompareOn); return;
     case 25101: DispatchModeEvent(19, 0, d); return;
+    case 24961: RouteCineCommand(reinterpret_cast<const HCineCommandRecord*>(d)); return;
+    case 25187: record.result = AnyTissueZivudidShown() ? 1 : 0; return;
+    case 25188: record.result = AnyPowerColorShown() ? 1 : 0; return;
     case 25131: record.result = m_modeInfo.contrastFlag2; return;
     case 25230: record.result = m_previousModeId; return;
     case 25242: record.result = IsLinkedToAMCine(reinterpret_cast<HModeImage*>(d)) ? 1 : 0; return;

@@ -29,6 +29,13 @@ struct HDispModeSettings {
   uint8_t flags[2] = {1, 0};
 };
 
+// A body-mark record for the cine of an image (mail 24961).
+struct HCineCommandRecord {
+  int32_t targetId = 0;
+  intptr_t data = 0;
+  int32_t slot = 0;
+};
+
 // How a live mode change holds the imaging pipeline; the program's opens and
 // closes the front end's change bracket.
 class HModeImagingControl {
@@ -103,6 +110,11 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   // The players of the main images whose partitions are linked with the
   // index (its own partition's image included).
   std::vector<HModeCinePlayer*> CollectModeCinePlayers(int32_t index);
+  // Stores the record into the partitions that belong with its image.
+  void RouteCineCommand(const HCineCommandRecord* record);
+  // Colour shown on the images the controls act on (mails 25188, 25187).
+  bool AnyPowerColorShown();
+  bool AnyTissueZivudidShown();
 
   // --- parameter backup
   void BackupImageParams();

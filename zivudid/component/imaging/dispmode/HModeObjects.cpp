@@ -35,6 +35,11 @@ void HModeCinePartition::Freeze() {
   Log("Freeze frames=" + std::to_string(m_frames));
 }
 
+void HModeCinePartition::StoreRecord(int32_t slot, intptr_t data) {
+  (void)data;
+  Log("StoreRecord " + std::to_string(slot));
+}
+
 void HModeCinePartition::Log(const std::string& op) const {
   if (m_trace) m_trace->Write(m_name + "." + op);
 }
@@ -244,3 +249,7 @@ void HModeImage::ApplyCineParaRec(const HModeCinePartition* from) {
 }
 void HModeImage::RestoreBackup() { Log("RestoreBackup"); }
 void HModeImage::ResetImage() { Log("Reset"); }
+void HModeImage::StoreRecord(int32_t slot, intptr_t data) {
+  (void)data;
+  Log("StoreRecord " + std::to_string(slot));
+}

@@ -54,6 +54,8 @@ class HModeCinePartition {
   virtual void Freeze();
   // Frames the engine has written since the last restart.
   void SetRecordedFrames(int32_t frames) { m_frames = frames < 0 ? 0 : frames; }
+  // A body-mark record kept with the frames, by slot.
+  virtual void StoreRecord(int32_t slot, intptr_t data);
   // An ECG partition's record: whether it carries a trace.
   bool ReportsTrace() const { return m_reportsTrace; }
   void SetReportsTrace(bool on) { m_reportsTrace = on; }
@@ -193,6 +195,12 @@ class HModeImage {
   virtual void ApplyCineParaRec(const HModeCinePartition* from);
   virtual void RestoreBackup();
   virtual void ResetImage();
+  // The images that keep their own records (wide view, volume render).
+  virtual void StoreRecord(int32_t slot, intptr_t data);
+  // Colour mode of a B/colour image (0 off, 1 blood, 2 power, 3 TVI, 4
+  // TEI); the M image's tissue mode and the PW image's TVD mode (1 TDI).
+  int32_t GetColorMode() const { return m_colorMode; }
+  void SetColorMode(int32_t mode) { m_colorMode = mode; }
   // An ECG image's own record and its on byte.
   bool ReportsTrace() const { return m_reportsTrace; }
   void SetReportsTrace(bool on) { m_reportsTrace = on; }
@@ -210,6 +218,7 @@ class HModeImage {
   bool m_active = false, m_inMode = false, m_controlled = false, m_live = false;
   bool m_reportsTrace = false;
   uint8_t m_ecgOn = 0;
+  int32_t m_colorMode = 0;
   HModeCinePartition* m_cine = nullptr;
   HModeCinePlayer m_player;
 };

@@ -145,3 +145,86 @@ TEST(ScanStateNames, Lookups) {
   EXPECT_STREQ(GetColorModeName(9), "Can't Get State!");
   EXPECT_STREQ(GetPwTissueModeName(1), "TDI");
 }
+
+TEST_F(DispModeTest, BodyMarkRecordsGoToThePartitionsOfTheirImage) {
+  StartLive();
+  HModeCinePartition* m = res->GetMCineMemory()->GetPartition(0);
+  struct Case {
+    int32_t target;
+    bool mHoldsData;
+    std::vector<std::string> stored;
+  };
+  const Case cases[] = {
+      {3737, false, {"Bpart0.StoreRecord 3", "AMpart0.StoreRecord 3"}},
+      {3867, true, {"Bpart0.StoreRecord 3", "AMpart0.StoreRecord 3", "Mpart0.StoreRecord 3"}},
+      {3741, false, {"Mpart0.StoreRecord 3", "Bpart0.StoreRecord 3"}},
+      {3813, false, {"PWpart.StoreRecord 3", "Bpart0.StoreRecord 3"}},
+      {3745, false, {"WV.StoreRecord 3"}},
+      {3738, false, {}},  // B image 1 has no partition in a single-B split
+      {1234, false, {}},
+  };
+  for (const Case& c : cases) {
+    if (c.mHoldsData) {
+      m->Restart();
+      Record(m, 5);
+    } else {
+      m->ClearState();
+    }
+    trace.clear();
+    HCineCommandRecord record{c.target, 0, 3};
+    Mail(24961, 0, reinterpret_cast<intptr_t>(&record));
+    Trace stored;
+    for (const std::string& line : trace)
+      if (line.find("StoreRecord") != std::string::npos) stored.push_back(line);
+    EXPECT_EQ(stored, c.stored) << c.target;
+  }
+}
+
+TEST_F(DispModeTest, ColourQueriesLookAtTheImagesInUse) {
+  StartLive();
+  HModeImage* b = res->GetBImg(0);
+  b->SetColorMode(2);
+  EXPECT_EQ(Mail(25188), 1);
+  EXPECT_EQ(Mail(25187), 0);
+  b->SetColorMode(4);
+  EXPECT_EQ(Mail(25187), 1);
+  // B image 1 is not in use: its colour does not count.
+  b->SetColorMode(0);
+  res->GetBImg(1)->SetColorMode(2);
+  EXPECT_EQ(Mail(25188), 0);
+}
+
+TEST_F(DispModeTest, BackupTakesTheFirstActiveLiveImages) {
+  StartLive();
+  HModeImage* b0 = res->GetBImg(0);
+  HModeImage* b1 = res->GetBImg(1);
+  // B0 active but not live is passed over for the next that is both.
+  b0->SetLive(false);
+  b1->SetActive(true);
+  b1->SetLive(true);
+  context->BackupImageParams();
+  EXPECT_EQ(GetImgParaBackup().b.from, b1);
+  EXPECT_EQ(GetImgParaBackup().m.present, 0);
+  context->FillImageParamBackup();
+  EXPECT_EQ(GetImgParaBackup().b.from, b1) << "a present record is kept";
+  EXPECT_EQ(GetImgParaBackup().m.from, res->GetMImg(0));
+}
+
+// A layout listener that asks the context back during the transition.
+class EchoOnLayout : public HObject {
+ public:
+  EchoOnLayout() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(2265, 3803); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId != 2265) return;
+    mode = SendMail(3803, 25048, 0, 0);
+    busy = SendMail(3803, 25256, 0, 0);
+  }
+  intptr_t mode = -7, busy = -7;
+};
+
+TEST_F(DispModeTest, MailsDuringATransitionHaveNoEffect) {
+  EchoOnLayout echo;
+  StartLive();
+  EXPECT_EQ(echo.mode, 0);
+  EXPECT_EQ(echo.busy, 1);
+}
