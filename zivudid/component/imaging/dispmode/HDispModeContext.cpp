@@ -194,6 +194,9 @@ void HDispModeContext::ClearFields() {
   m_activeAreaIndex = m_compareAreaIndex = m_bBaseAreaIndex = 0;
   m_cineCompareOn = 0;
   for (uint8_t& p : m_amLineInitPending) p = 1;
+  m_zoomNaviKind = 10;
+  m_zoomNaviBuf.clear();
+  m_zoomNaviPending = 0;
   m_modeInfo = HDispModeInfo{};
   m_modeInfo.frozen = 1;
 }
@@ -636,6 +639,44 @@ void HDispModeContext::BackupImageParams() {
     if (keep(backup.am, r.GetAMImg(i))) break;
 }
 
+void HDispModeContext::ResetBackupBRecord() {
+  HImgParaBackup& backup = GetImgParaBackup();
+  if (backup.b.present) backup.bZoomOff = 0;
+}
+
+void HDispModeContext::PrepareZoomNavi(HModeImage* image) {
+  if (!image || image->HasNoReviewData()) return;
+  m_zoomNaviKind = image->GetKind();
+  if (m_zoomNaviKind != HModeImage::kBC || !m_zoomNaviFrames) return;
+  const HModeCinePartition* part = image->GetCineObject();
+  const int32_t area = part ? part->GetIndex() : 0;
+  std::vector<uint8_t> frame;
+  if (!m_zoomNaviFrames->ReadFrame(area, image->GetCinePlayer().GetRange().second, frame)) return;
+  m_zoomNaviBuf = std::move(frame);
+  m_zoomNaviPending = 1;
+}
+
+void HDispModeContext::ApplyZoomNavi(HModeImage* image) {
+  if (image && image->GetKind() == HModeImage::kBC && m_zoomNaviPending) {
+    HModeImage* zn = m_res->GetZoomNaviImg();
+    image->ApplyCineParaRec(image->GetCineObject());
+    zn->ApplyCineParaRec(image->GetCineObject());
+    HModeCinePartition* part = image->GetCineObject();
+    const int32_t area = part ? part->GetIndex() : 0;
+    HModeImage* am = m_res->GetAMImg(area);
+    image->Unfreeze();
+    if (am) am->Unfreeze();
+    if (m_zoomNaviFrames) m_zoomNaviFrames->WriteFrame(area, m_zoomNaviBuf);
+    image->Freeze();
+    if (am) am->Freeze();
+    LinkImages({am, image});
+    SetupImageCine(image);
+    zn->SetCineObject(part);
+  }
+  m_zoomNaviBuf.clear();
+  m_zoomNaviPending = 0;
+}
+
 void HDispModeContext::FillImageParamBackup() {
   HImgParaBackup& backup = GetImgParaBackup();
   HDispModeRes& r = *m_res;
@@ -729,6 +770,10 @@ void HDispModeContext::OnMail(HMessage& record) {
     case 24961: RouteCineCommand(reinterpret_cast<const HCineCommandRecord*>(d)); return;
     case 25187: record.result = AnyTissueZivudidShown() ? 1 : 0; return;
     case 25188: record.result = AnyPowerColorShown() ? 1 : 0; return;
+    case kZoomListener:
+      if (m_modeInfo.active2DCount > 0 && m_modeInfo.active2D[0])
+        GetImgParaBackup().bZoomOff = m_modeInfo.active2D[0]->IsZoomed() ? 0 : 1;
+      return;
     case 25131: record.result = m_modeInfo.contrastFlag2; return;
     case 25230: record.result = m_previousModeId; return;
     case 25242: record.result = IsLinkedToAMCine(reinterpret_cast<HModeImage*>(d)) ? 1 : 0; return;

@@ -120,6 +120,15 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   void BackupImageParams();
   void FillImageParamBackup();
 
+  // B record back to its neutral zoom (scale 1, offsets and flag 0).
+  void ResetBackupBRecord();
+  // The dual M/B hand-over of a B image's frozen picture.
+  void PrepareZoomNavi(HModeImage* image);
+  void ApplyZoomNavi(HModeImage* image);
+  void SetZoomNaviFrames(HZoomNaviFrames* frames) { m_zoomNaviFrames = frames; }
+  bool IsZoomNaviPending() const { return m_zoomNaviPending != 0; }
+  int32_t GetZoomNaviKind() const { return m_zoomNaviKind; }
+
   // --- fields the states read and set
   HDispModeRes* GetRes() const { return m_res; }
   HDispModeInfo& ModeInfo() { return m_modeInfo; }
@@ -172,4 +181,9 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   HModeImagingControl m_defaultImaging;
   HModeImagingControl* m_imaging = &m_defaultImaging;
   std::function<int32_t()> m_probeType;
+  // Zoom-navigation handover: kind 10 while nothing is prepared.
+  int32_t m_zoomNaviKind = 10;
+  std::vector<uint8_t> m_zoomNaviBuf;
+  uint8_t m_zoomNaviPending = 0;
+  HZoomNaviFrames* m_zoomNaviFrames = nullptr;
 };

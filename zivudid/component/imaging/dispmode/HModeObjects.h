@@ -200,6 +200,8 @@ class HModeImage {
   // Colour mode of a B/colour image (0 off, 1 blood, 2 power, 3 TVI, 4
   // TEI); the M image's tissue mode and the PW image's TVD mode (1 TDI).
   int32_t GetColorMode() const { return m_colorMode; }
+  bool IsZoomed() const { return m_zoomed; }
+  void SetZoomed(bool on) { m_zoomed = on; }
   void SetColorMode(int32_t mode) { m_colorMode = mode; }
   // An ECG image's own record and its on byte.
   bool ReportsTrace() const { return m_reportsTrace; }
@@ -217,6 +219,7 @@ class HModeImage {
   int32_t m_kind;
   bool m_active = false, m_inMode = false, m_controlled = false, m_live = false;
   bool m_reportsTrace = false;
+  bool m_zoomed = false;
   uint8_t m_ecgOn = 0;
   int32_t m_colorMode = 0;
   HModeCinePartition* m_cine = nullptr;

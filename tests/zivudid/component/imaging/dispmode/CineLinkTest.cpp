@@ -77,3 +77,43 @@ TEST_F(DispModeTest, ClearAllCineLeavesNothingToReview) {
   EXPECT_TRUE(res->GetPwCinePartition()->IsLive());
   EXPECT_EQ(res->GetCineLinkTable()->GroupCount(), 0);
 }
+
+// The engine's frames of a handover, kept in memory.
+class FrameStore : public HZoomNaviFrames {
+ public:
+  bool ReadFrame(int32_t area, int32_t frame, std::vector<uint8_t>& out) override {
+    out.assign(4, static_cast<uint8_t>(area * 16 + frame));
+    return true;
+  }
+  void WriteFrame(int32_t area, const std::vector<uint8_t>& frame) override { written.emplace_back(area, frame); }
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> written;
+};
+
+TEST_F(DispModeTest, ZoomNaviHandoverMovesOnlyBPictures) {
+  FrameStore frames;
+  context->SetZoomNaviFrames(&frames);
+  HModeImage* m = res->GetMImg(0);
+  FreezeWith(m, res->GetMCineMemory()->GetPartition(0), 10, 4.0);
+  context->PrepareZoomNavi(m);
+  EXPECT_EQ(context->GetZoomNaviKind(), HModeImage::kM);
+  EXPECT_FALSE(context->IsZoomNaviPending());
+
+  HModeImage* b = res->GetBImg(1);
+  FreezeWith(b, res->GetBCCineMemory()->GetPartition(1), 10, 40.0);
+  b->GetCinePlayer().SetRange(1, 3);
+  context->PrepareZoomNavi(b);
+  EXPECT_TRUE(context->IsZoomNaviPending());
+  // An image of another kind only drops what was prepared.
+  context->ApplyZoomNavi(m);
+  EXPECT_FALSE(context->IsZoomNaviPending());
+  EXPECT_TRUE(frames.written.empty());
+
+  context->PrepareZoomNavi(b);
+  context->ApplyZoomNavi(b);
+  ASSERT_EQ(frames.written.size(), 1u);
+  EXPECT_EQ(frames.written[0].first, 1);
+  EXPECT_EQ(frames.written[0].second, std::vector<uint8_t>(4, 16 + 3));
+  EXPECT_FALSE(b->IsLive()) << "frozen again over the handed-over frame";
+  EXPECT_EQ(res->GetZoomNaviImg()->GetCineObject(), b->GetCineObject());
+  EXPECT_FALSE(context->IsZoomNaviPending());
+}
