@@ -19,6 +19,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -142,6 +143,24 @@ TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0);
   EXPECT_EQ(FrontEndLevel(), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no unbalanced close on the way";
+}
+
+TEST_F(ImagingRoot, TheFreezeKeyFreezesAndUnfreezesTheSingleBDisplayInPlace) {
+  HDispModeContext* modes = root->GetDispModeContext();
+  HModeImage* b = modes->GetRes()->GetBImg(0);
+  ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1) << "start-up enters B1";
+  EXPECT_TRUE(b->IsLive());
+  EXPECT_EQ(modes->ModeInfo().frozen, 0);
+  PressFreezeKey();
+  EXPECT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1);
+  EXPECT_FALSE(b->IsLive());
+  EXPECT_EQ(modes->ModeInfo().frozen, 1);
+  EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), &b->GetCinePlayer()) << "B1 reviews its cine";
+  PressFreezeKey();
+  EXPECT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1);
+  EXPECT_TRUE(b->IsLive());
+  EXPECT_EQ(modes->ModeInfo().frozen, 0);
+  EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), nullptr);
 }
 
 TEST_F(ImagingRoot, AnUnbalancedFrontEndCloseIsLoggedAndNeverGoesBelowZero) {

@@ -1,56 +1,783 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
-constexpr int32_t kFreezeState = 25252;
-constexpr int32_t kStateAnnounce = 2243;
-constexpr int32_t kCinePass = 24979;
-constexpr int32_t kCurrentMode = 25048;
-constexpr int32_t kCurrentModeDesc = 25047;
-constexpr int32_t kPresetProxy = 3563;
-constexpr uint16_t kDefaultQuery = 24;
-constexpr int32_t kSettingMails[] = {25057, 25058, 25059, 25145, 25097};
+using namespace DispModeIds;
+constexpr int32_t kPresetProxy = 3563, kDefaultFormat = 31144;
+constexpr int32_t kGeneralPresets = 272, kReviewSeconds = 23644;
+
+constexpr int32_t kZoomCtrl = 3851, kZoomOff = 25239;
+constexpr int32_t kModeChanging = 2314, kModeChanged = 2313, kFinishAdjustments = 2003;
+constexpr int32_t kFrozenAnnounce = 2243, kAllReset = 2444, kZoomListener = 2248;
+constexpr int32_t kSettingMails[] = {25057, 25058, 25059, 25145};
+constexpr int32_t kDualLiveMail = 25097;
+constexpr size_t kMaxLiveLinked = 6;
+constexpr int32_t kDualB = 0x1211, kQuadB = 0x1301;
+constexpr double kDefaultReviewSeconds = 8.0;
+constexpr int32_t kEcgIndexes[] = {4, 5, 6, 7};
+constexpr int32_t kAMIndexes[] = {15, 16, 17, 18};
+constexpr int32_t kCwProbeType = 2;
+
+int32_t IndexOf(HModeImage* image) {
+  return image && image->GetCineObject() ? image->GetCineObject()->GetIndex() : -1;
+}
 }  // namespace
 
-HDispModeContext::HDispModeContext(HObject* parent) : HObject(parent, kObjectId) {}
+void HModeImagingControl::Pause() { HFeParamFacade::BeginParaChange(); }
+void HModeImagingControl::Resume() { HFeParamFacade::EndParaChange(); }
 
-void HDispModeContext::ReloadSettings() {
+HImgParaBackup& GetImgParaBackup() {
+  static HImgParaBackup backup;
+  return backup;
+}
+
+HDispModeContext::HDispModeContext(HObject* parent) : HObject(parent, kObjectId) {
+  ClearFields();
+  m_res = new HDispModeRes(this, HDispModeRes::kObjectId);
+  for (int32_t& w : m_settings.words) w = 0;
+  m_settings.flags[0] = 1;
+  m_settings.flags[1] = 0;
+  m_root.reset(BuildStateTree(*this, *m_res));
+  SetInitialState(m_root->FindState(kNullMode));
+  for (int32_t mail : {2298, 2324, 2325, 2326, 2384}) SubscribeMail(mail, ANY_SENDER);
+  SubscribeMail(2347, 3860);
+  SubscribeMail(2386, 3908);
+  SubscribeMail(2446, ANY_SENDER);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, kZoomListener);
+}
+
+HDispModeContext::~HDispModeContext() {
+  // The states go first: some hold mail endpoints among this object's children.
+  SetCurrentState(nullptr);
+  m_root.reset();
+  if (GetApplicant()) Leave();
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    chief->RemoveListener(kObjectId, kZoomListener);
+}
+
+// ------------------------------------------------------------------ queries
+
+bool HDispModeContext::IsFrozen() {
+  return SendMail(kImagingRoot, kIsFrozen, 0, 0) != 0 && SendMail(kImagingRoot, kIsUnfreezing, 0, 0) == 0;
+}
+
+int32_t HDispModeContext::GetCurrentModeId() const {
+  const HNestedState* s = GetCurrentState();
+  return s ? s->GetId() : kNullMode;
+}
+
+int32_t HDispModeContext::ClaimRunMode() {
+  if (Query() == 2) return 2;
+  return Enter(this, 1) ? 1 : 0;
+}
+
+int32_t HDispModeContext::GetDefaultModeId() {
+  int32_t found = 0;
+  const intptr_t v = SendMail(kPresetProxy, kDefaultFormat, kDefaultQueryOp, reinterpret_cast<intptr_t>(&found));
+  if (!found) return kB1;
+  return v == 1 ? kDualB : v == 2 ? kQuadB : kB1;
+}
+
+// ------------------------------------------------------------- mode changes
+
+void HDispModeContext::DispatchModeEvent(int32_t code, int32_t param, intptr_t data) {
+  HMessage message;
+  message.mailId = code;
+  message.param = static_cast<uint16_t>(param);
+  message.data = data;
+  Dispatch(message);
+}
+
+void HDispModeContext::PublishModeChanging(int32_t id, intptr_t data) {
+  PublishMail(kModeChanging, static_cast<uint16_t>(id), data);
+}
+
+void HDispModeContext::PublishModeChanged() {
+  PublishMail(kModeChanged, 0, reinterpret_cast<intptr_t>(&m_modeInfo));
+}
+
+void HDispModeContext::Transition(int32_t id) {
+  m_inTransition = 1;
+  if (HNestedState* current = GetCurrentState()) current->ChangeTo(*this, id);
+  m_inTransition = 0;
+  m_modeInfo.zoomNaviImg = m_res->GetZoomNaviImg();
+}
+
+void HDispModeContext::ChangeMode(int32_t id) {
+  ClaimRunMode();
+  PublishModeChanging(id, reinterpret_cast<intptr_t>(&m_modeInfo));
+  m_previousModeId = GetCurrentState() ? GetCurrentModeId() : GetDefaultModeId();
+  if (IsFrozen()) {
+    Transition(id);
+    PublishModeChanged();
+    return;
+  }
+  PrepareLiveModeChange();
+  Transition(id);
+  PublishModeChanged();
+  PublishMail(kFinishAdjustments, 0, 0);
+  m_imaging->Resume();
+}
+
+void HDispModeContext::ChangeModeWithHint(int32_t id, int32_t hint) {
+  m_modeChangeHint = hint;
+  ChangeMode(id);
+  m_modeChangeHint = -1;
+}
+
+void HDispModeContext::RestartInMode(int32_t id) {
+  ResetAll();
+  GetImgParaBackup().Clear();
+  Restart(id);
+}
+
+void HDispModeContext::RestartInDefaultMode() { Restart(GetDefaultModeId()); }
+
+void HDispModeContext::Restart(int32_t id) {
+  CloseFrontEndPath();
+  ClaimRunMode();
+  // No description goes with the announcement: the old one no longer holds.
+  PublishModeChanging(id, 0);
+  Transition(id);
+  PublishModeChanged();
+}
+
+void HDispModeContext::CloseFrontEndPath() {
+  SendMail(kHolderManager, kHolderEnable, 0, 0);
+  SendMail(kPostTransmitter, kPostEnable, 0, 0);
+}
+
+void HDispModeContext::EnterNullMode() {
+  ClaimRunMode();
+  CloseFrontEndPath();
+  HFeParaTransmitterManager::Instance().ResetAll();
+  if (HNestedState* current = GetCurrentState()) current->ChangeTo(*this, kNullMode);
+  m_modeInfo = HDispModeInfo{};
+  m_modeInfo.frozen = 1;
+  m_modeInfo.modeId = kNullMode;
+  m_layoutClass = -1;
+}
+
+void HDispModeContext::ResetAll() {
+  EnterNullMode();
+  DetachAllCines();
+  HFeParaTransmitterManager::Instance().ResetAll();
+  m_res->SetTransmitterPartner(3794, 0);
+  m_res->SetTransmitterPartner(3810, 0);
+  DeactivateAllImages();
+  ClearAllImageStates();
+  ClearFields();
+  m_res->ResetCinePlayerCtrl();
+  m_res->ClearAllCine();
+  PublishMail(kAllReset, 0, 0);
+}
+
+void HDispModeContext::ClearFields() {
+  m_layoutClass = -1;
+  m_previousModeId = -1;
+  m_colorOffOnEntry = 0;
+  m_pwAreaIndex = m_cwAreaIndex = 0;
+  m_inTransition = 0;
+  m_modeChangeHint = -1;
+  m_activeAreaIndex = m_compareAreaIndex = m_bBaseAreaIndex = 0;
+  m_cineCompareOn = 0;
+  for (uint8_t& p : m_amLineInitPending) p = 1;
+  m_zoomNaviKind = 10;
+  m_zoomNaviBuf.clear();
+  m_zoomNaviPending = 0;
+  m_modeInfo = HDispModeInfo{};
+  m_modeInfo.frozen = 1;
+}
+
+void HDispModeContext::LoadDisplayDefaults() {
+  m_res->ResetAllImages();
   // A preset that does not answer (found flag stays 0) keeps the value.
   for (size_t i = 0; i < 4; ++i) {
     int32_t found = 0;
-    const intptr_t v = SendMail(kPresetProxy, kSettingMails[i], kDefaultQuery, reinterpret_cast<intptr_t>(&found));
+    const intptr_t v = SendMail(kPresetProxy, kSettingMails[i], kDefaultQueryOp, reinterpret_cast<intptr_t>(&found));
     if (found) m_settings.words[i] = static_cast<int32_t>(v);
   }
   int32_t found = 0;
-  const intptr_t v = SendMail(kPresetProxy, kSettingMails[4], kDefaultQuery, reinterpret_cast<intptr_t>(&found));
+  const intptr_t v = SendMail(kPresetProxy, kDualLiveMail, kDefaultQueryOp, reinterpret_cast<intptr_t>(&found));
   if (found) m_settings.flags[0] = static_cast<uint8_t>(v != 0);
+  m_settings.flags[1] = 0;
+  m_cineCompareOn = 0;
 }
 
-void HDispModeContext::Announce() {
-  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kStateAnnounce, 0, m_frozen));
-  PublishMail(kStateAnnounce, 0, m_frozen);
+void HDispModeContext::SetFrozenFlag(bool frozen) {
+  m_modeInfo.frozen = frozen ? 1 : 0;
+  ClaimRunMode();
+  DispatchModeEvent(frozen ? ModeEvent::kFrozen : ModeEvent::kLive, 0, 0);
+  PublishFrozenState();
 }
 
-void HDispModeContext::EnterState() { Announce(); }
+void HDispModeContext::PublishFrozenState() {
+  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kFrozenAnnounce, 0, m_modeInfo.frozen));
+  PublishMail(kFrozenAnnounce, 0, m_modeInfo.frozen);
+}
+
+void HDispModeContext::PublishRefresh() {
+  PublishMail(kFinishAdjustments, 0, 0);
+  m_imaging->Resume();
+}
+
+void HDispModeContext::EnterState() {
+  if (m_restartMode != -1) {
+    const int32_t id = m_restartMode;
+    m_restartMode = -1;
+    RestartInMode(id);
+  } else if (GetCurrentModeId() == kNullMode) {
+    RestartInDefaultMode();
+  }
+  // A return to live that the states did not hear of (a switch out of a
+  // frozen system) reaches them as one.
+  const int32_t frozen = IsFrozen() ? 1 : 0;
+  if (frozen != m_modeInfo.frozen && GetCurrentModeId() != kNullMode)
+    SetFrozenFlag(frozen != 0);
+  else
+    PublishFrozenState();
+}
+
+intptr_t HDispModeContext::RequestCw() {
+  const bool allowed = IsFrozen() || (m_probeType && m_probeType() == kCwProbeType);
+  if (!allowed) return 0;
+  DispatchModeEvent(ModeEvent::kCwKey, 0, 0);
+  return 1;
+}
+
+void HDispModeContext::RequestWideView() {
+  if (m_probeType && m_probeType() == kCwProbeType) {
+    ShowWarningBox(Translate("Lorvex not available on this probe"));
+    return;
+  }
+  DispatchModeEvent(ModeEvent::kWideView, 0, 0);
+}
+
+bool HDispModeContext::DispatchChanged(int32_t code) {
+  const int32_t before = GetCurrentModeId();
+  DispatchModeEvent(code, 0, 0);
+  return GetCurrentModeId() != before;
+}
+
+// ------------------------------------------------------------------- images
+
+void HDispModeContext::DeactivateAllImages() {
+  SendMail(kZoomCtrl, kZoomOff, 0, 0);
+  HDispModeRes& r = *m_res;
+  r.GetZoomNaviImg()->SetActive(false);
+  for (int32_t i = 0; i < 4; ++i) r.GetBImg(i)->SetActive(false);
+  for (int32_t i = 0; i < 4; ++i) r.GetAMImg(i)->SetActive(false);
+  for (int32_t i = 0; i < 4; ++i) r.GetEcgImg(i)->SetActive(false);
+  for (HModeImage* image : {r.GetMImg(0), r.GetPwImg(), r.GetCwImg(), r.GetVolumePreviewImg(),
+                            r.GetVolumeRenderImg(), r.GetWVImg()})
+    image->SetActive(false);
+}
+
+void HDispModeContext::ClearAllImageStates() {
+  HDispModeRes& r = *m_res;
+  std::vector<HModeImage*> images;
+  for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetBImg(i));
+  for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetAMImg(i));
+  for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetEcgImg(i));
+  for (HModeImage* image : {r.GetZoomNaviImg(), r.GetMImg(0), r.GetPwImg(), r.GetCwImg(), r.GetVolumePreviewImg(),
+                            r.GetVolumeRenderImg()})
+    images.push_back(image);
+  for (HModeImage* image : images) {
+    image->SetInMode(false);
+    image->SetControlled(false);
+    image->SetLive(false);
+  }
+}
+
+void HDispModeContext::DetachAllCines() {
+  HDispModeRes& r = *m_res;
+  for (int32_t i = 0; i < 4; ++i) r.GetBImg(i)->SetCineObject(nullptr);
+  for (int32_t i = 0; i < 4; ++i) r.GetAMImg(i)->SetCineObject(nullptr);
+  for (int32_t i = 0; i < 4; ++i) r.GetEcgImg(i)->SetCineObject(nullptr);
+  for (HModeImage* image : {r.GetZoomNaviImg(), r.GetMImg(0), r.GetPwImg(), r.GetCwImg(), r.GetVolumeRenderImg()})
+    image->SetCineObject(nullptr);
+}
+
+// ---------------------------------------------------------------- cine links
+
+void HDispModeContext::UnlinkBCines() {
+  for (int32_t i = 0; i < 4; ++i) m_res->GetCineLinkTable()->RemoveIndex(HCineIndex::kB0 + i);
+}
+
+void HDispModeContext::UnlinkEcgCines() {
+  for (int32_t i : kEcgIndexes) m_res->GetCineLinkTable()->RemoveIndex(i);
+}
+
+void HDispModeContext::UnlinkAMCines() {
+  for (int32_t i : kAMIndexes) m_res->GetCineLinkTable()->RemoveIndex(i);
+}
+
+void HDispModeContext::UnlinkMCines() {
+  m_res->GetCineLinkTable()->RemoveIndex(HCineIndex::kM0);
+  m_res->GetCineLinkTable()->RemoveIndex(HCineIndex::kM1);
+}
+
+std::vector<int32_t> HDispModeContext::MakeLinkGroup(const std::vector<HModeImage*>& images) {
+  std::vector<int32_t> members;
+  for (HModeImage* image : images) {
+    if (!image || image->HasNoReviewData()) continue;
+    const HModeCinePartition* part = image->GetCineObject();
+    if (part && part->GetFrameCount() >= 1) members.push_back(part->GetIndex());
+  }
+  if (members.size() < 2) members.clear();
+  return members;
+}
+
+void HDispModeContext::LinkImages(const std::vector<HModeImage*>& images) {
+  HModeLinkTable* links = m_res->GetCineLinkTable();
+  for (HModeImage* image : images)
+    if (IndexOf(image) >= 0) links->RemoveIndex(IndexOf(image));
+  const std::vector<int32_t> group = MakeLinkGroup(images);
+  if (!group.empty()) links->AddGroup(group);
+}
+
+bool HDispModeContext::AreCinesLinked(HModeImage* a, HModeImage* b) {
+  auto frozen = [](HModeImage* image) {
+    return image && image->GetCineObject() && image->GetCineObject()->GetState() == HModeCinePartition::State::kFrozen;
+  };
+  return frozen(a) && frozen(b) && m_res->GetCineLinkTable()->AreLinked(IndexOf(a), IndexOf(b));
+}
+
+double HDispModeContext::ReadReviewSeconds() {
+  const intptr_t v = SendMail(kGeneralPresets, kReviewSeconds, kDefaultQueryOp, 0);
+  const float* seconds = reinterpret_cast<const float*>(v);
+  return seconds && *seconds > 0.0f ? *seconds : kDefaultReviewSeconds;
+}
+
+std::pair<int32_t, int32_t> HDispModeContext::ComputeRangeByTime(HModeImage* image) {
+  if (!image) return {0, 0};
+  HModeCinePlayer& player = image->GetCinePlayer();
+  if (player.GetIndex() < 0 || player.GetFrameCount() <= 0) return {0, 0};
+  const double interval = player.GetFrameIntervalMs();
+  const int32_t n = interval > 0.0 ? static_cast<int32_t>(ReadReviewSeconds() * 1000.0 / interval + 0.5) : 0;
+  const auto span = m_res->GetCineLinkTable()->GroupSpan(player.GetIndex());
+  if (span.first >= 0 && span.second >= 0) return {std::max(span.second - n, span.first), span.second};
+  const int32_t end = player.GetLastFrame();
+  return {std::max(end - n, player.GetFirstFrame()), end};
+}
+
+// The heart-cycle rule walks the trigger marks of the ECG trace; without
+// them no range comes out, and the callers take the time rule instead.
+std::pair<int32_t, int32_t> HDispModeContext::ComputeRangeByFrames(HModeImage* image) {
+  (void)image;
+  return {0, 0};
+}
+
+void HDispModeContext::SetupImageCine(HModeImage* image) {
+  if (!image) return;
+  HModeCinePlayer& player = image->GetCinePlayer();
+  if (player.GetIndex() < 0) return;
+  if (player.GetFrameCount() <= 0) {
+    player.SetRange(1, 1);
+    return;
+  }
+  const auto r = ComputeRangeByTime(image);
+  m_res->GetCineLinkTable()->SetRange(player.GetIndex(), r.first, r.second);
+  player.SetRange(r.first, r.second);
+}
+
+void HDispModeContext::ApplyCineRange(HModeImage* image) {
+  if (!image || image->GetCinePlayer().GetIndex() < 0) return;
+  const auto r = m_res->GetCineLinkTable()->GetRange(image->GetCinePlayer().GetIndex());
+  image->GetCinePlayer().SetRange(r.first, r.second);
+}
+
+HModeImage* HDispModeContext::FindEcgImage(const std::vector<HModeImage*>& images) {
+  for (HModeImage* image : images)
+    if (image && image->GetKind() == HModeImage::kEcg) return image;
+  return nullptr;
+}
+
+namespace {
+// Whether the candidate's player takes over as the reference of a linked
+// review: B players keep the lead among themselves, and a B player gives
+// way to another kind only when their frame rates differ by a frame per
+// second or more (the time-line kinds set the pace otherwise).
+bool TakesReference(const HModeCinePlayer& ref, const HModeCinePlayer& cand) {
+  const double ri = ref.GetFrameIntervalMs(), ci = cand.GetFrameIntervalMs();
+  const bool close = ri > 0.0 && ci > 0.0 && std::fabs(1000.0 / ri - 1000.0 / ci) < 1.0;
+  const bool bothB = ref.IsBPlayer() && cand.IsBPlayer();
+  if (ri > ci) {
+    if (!cand.IsBPlayer() && ref.IsBPlayer()) return !close;
+    return !bothB;
+  }
+  if (cand.IsBPlayer() && !ref.IsBPlayer()) return close;
+  return !bothB;
+}
+}  // namespace
+
+void HDispModeContext::SyncCineRanges(const std::vector<HModeImage*>& images) {
+  HModeLinkTable* links = m_res->GetCineLinkTable();
+  std::vector<HModeImage*> linked, unlinked;
+  for (HModeImage* image : images) {
+    if (!image) continue;
+    (links->IsLinked(IndexOf(image)) ? linked : unlinked).push_back(image);
+  }
+  if (linked.size() >= 2) {
+    HModeImage* ref = linked.front();
+    for (size_t i = 1; i < linked.size(); ++i) {
+      const HModeCinePlayer& cand = linked[i]->GetCinePlayer();
+      if (cand.GetImageValue() != 0) continue;
+      if (TakesReference(ref->GetCinePlayer(), cand)) ref = linked[i];
+    }
+    std::pair<int32_t, int32_t> range;
+    if (HModeImage* ecg = FindEcgImage(linked)) {
+      range = ComputeRangeByFrames(ecg);
+      if (range.first >= range.second) {
+        range = ComputeRangeByTime(ref);
+      } else if (ecg != ref) {
+        range = {links->MapFrame(IndexOf(ecg), IndexOf(ref), range.first),
+                 links->MapFrame(IndexOf(ecg), IndexOf(ref), range.second)};
+      }
+    } else {
+      range = ComputeRangeByTime(ref);
+    }
+    links->SetRangeAndMap(IndexOf(ref), range.first, range.second);
+    for (HModeImage* image : linked) {
+      const auto r = links->GetRange(IndexOf(image));
+      image->GetCinePlayer().SetRange(r.first, r.second);
+    }
+  } else {
+    unlinked.insert(unlinked.begin(), linked.begin(), linked.end());
+  }
+  for (HModeImage* image : unlinked) {
+    HModeCinePlayer& player = image->GetCinePlayer();
+    if (player.GetIndex() < 0) continue;
+    std::pair<int32_t, int32_t> r{1, 1};
+    if (player.GetFrameCount() > 0) {
+      r = ComputeRangeByTime(image);
+      links->SetRange(player.GetIndex(), r.first, r.second);
+    }
+    player.SetRange(r.first, r.second);
+  }
+}
+
+void HDispModeContext::PrepareLiveModeChange() {
+  PublishMail(kFinishAdjustments, 0, 0);
+  m_imaging->Pause();
+  CloseFrontEndPath();
+  BackupImageParams();
+  HDispModeRes& r = *m_res;
+  std::vector<HModeImage*> live;
+  auto collect = [&live](HModeImage* image) {
+    if (image && image->IsLive()) live.push_back(image);
+  };
+  for (int32_t i = 0; i < 4; ++i) collect(r.GetEcgImg(i));
+  for (int32_t i = 0; i < 4; ++i) {
+    collect(r.GetBImg(i));
+    collect(r.GetAMImg(i));
+  }
+  collect(r.GetMImg(0));
+  collect(r.GetPwImg());
+  collect(r.GetCwImg());
+  if (r.GetZoomNaviImg()->IsLive()) r.GetZoomNaviImg()->Freeze();
+  // Every live image freezes; links are made for one to five of them, as
+  // many as a review can follow together.
+  for (HModeImage* image : live) image->Freeze();
+  if (live.size() == 1) {
+    HModeImage* image = live.front();
+    r.GetCineLinkTable()->DeleteGroupOf(IndexOf(image));
+    SetupImageCine(image);
+  } else if (live.size() >= 2 && live.size() < kMaxLiveLinked) {
+    LinkImages(live);
+    SyncCineRanges(live);
+  }
+}
+
+bool HDispModeContext::IsLinkedToAMCine(HModeImage* image) {
+  if (!image) return false;
+  const int32_t index = image->GetCinePlayer().GetIndex();
+  for (int32_t am : kAMIndexes)
+    if (m_res->GetCineLinkTable()->AreLinked(index, am)) return true;
+  return false;
+}
+
+bool HDispModeContext::IsLinkedToEcgCine(HModeImage* image) {
+  if (!image) return false;
+  const int32_t index = IndexOf(image);
+  for (int32_t ecg : kEcgIndexes)
+    if (m_res->GetCineLinkTable()->AreLinked(index, ecg)) return true;
+  return false;
+}
+
+std::vector<HModeCinePlayer*> HDispModeContext::CollectModeCinePlayers(int32_t index) {
+  HDispModeRes& r = *m_res;
+  std::vector<HModeImage*> images;
+  for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetBImg(i));
+  for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetEcgImg(i));
+  for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetAMImg(i));
+  for (HModeImage* image : {r.GetMImg(0), r.GetPwImg(), r.GetCwImg()}) images.push_back(image);
+  std::vector<HModeCinePlayer*> players;
+  HModeLinkTable* links = r.GetCineLinkTable();
+  for (HModeImage* image : images) {
+    const int32_t own = image->GetCinePlayer().GetIndex();
+    if (own >= 0 && (own == index || links->AreLinked(own, index))) players.push_back(&image->GetCinePlayer());
+  }
+  return players;
+}
+
+void HDispModeContext::RouteCineCommand(const HCineCommandRecord* record) {
+  if (!record) return;
+  HDispModeRes& r = *m_res;
+  const int32_t target = record->targetId;
+  auto store = [record](HModeCinePartition* part) {
+    if (part) part->StoreRecord(record->slot, record->data);
+  };
+  auto holdsData = [](HModeCinePartition* part) { return part && !part->IsLive(); };
+  HModeCineMemory* b = r.GetBCCineMemory();
+  if (target == r.GetMImg(0)->GetObjectId()) {
+    store(r.GetMCineMemory()->GetPartition(0));
+    store(b->GetPartition(0));
+    return;
+  }
+  if (target == r.GetPwImg()->GetObjectId()) {
+    store(r.GetPwCinePartition());
+    store(b->GetPartition(m_pwAreaIndex));
+    return;
+  }
+  if (target == r.GetCwImg()->GetObjectId()) {
+    store(r.GetCwCinePartition());
+    store(b->GetPartition(m_cwAreaIndex));
+    return;
+  }
+  for (HModeImage* own : {r.GetWVImg(), r.GetVolumeRenderImg()}) {
+    if (target == own->GetObjectId()) {
+      own->StoreRecord(record->slot, record->data);
+      return;
+    }
+  }
+  for (int32_t i = 0; i < 4; ++i) {
+    if (target != r.GetBImg(i)->GetObjectId() && target != r.GetAMImg(i)->GetObjectId()) continue;
+    store(b->GetPartition(i));
+    store(r.GetAMCineMemory()->GetPartition(i));
+    // The time-line review shown with this B image, when it holds frames.
+    HModeCinePartition* m = r.GetMCineMemory()->GetPartition(0);
+    if (i == 0 && holdsData(m))
+      store(m);
+    else if (i == m_pwAreaIndex && holdsData(r.GetPwCinePartition()))
+      store(r.GetPwCinePartition());
+    else if (i == m_cwAreaIndex && holdsData(r.GetCwCinePartition()))
+      store(r.GetCwCinePartition());
+    return;
+  }
+}
+
+namespace {
+// The 2-D images the controls act on, else those shown; images with
+// nothing to show do not count.
+std::vector<HModeImage*> ColourImages(const HDispModeInfo& info) {
+  const bool active = info.active2DCount > 0;
+  const int32_t n = std::clamp(active ? info.active2DCount : info.shown2DCount, 0, 4);
+  std::vector<HModeImage*> images;
+  for (int32_t i = 0; i < n; ++i) {
+    HModeImage* image = active ? info.active2D[i] : info.shown2D[i];
+    if (image && !image->HasNoReviewData()) images.push_back(image);
+  }
+  return images;
+}
+bool ModeIn(const HModeImage* image, std::initializer_list<int32_t> modes) {
+  if (!image) return false;
+  for (int32_t m : modes)
+    if (image->GetColorMode() == m) return true;
+  return false;
+}
+constexpr int32_t kSinglePw = 0x400D, kSingleCw = 0x500C;
+}  // namespace
+
+bool HDispModeContext::AnyPowerColorShown() {
+  for (HModeImage* image : ColourImages(m_modeInfo))
+    if (ModeIn(image, {2, 4})) return true;
+  if (m_modeInfo.modeId == kSinglePw && ModeIn(m_res->GetBImg(m_pwAreaIndex), {2, 4})) return true;
+  return m_modeInfo.modeId == kSingleCw && ModeIn(m_res->GetBImg(m_cwAreaIndex), {2, 4});
+}
+
+bool HDispModeContext::AnyTissueZivudidShown() {
+  for (HModeImage* image : ColourImages(m_modeInfo))
+    if (ModeIn(image, {3, 4})) return true;
+  for (int32_t i = 0; i < std::clamp(m_modeInfo.shownMCount, 0, 4); ++i)
+    if (ModeIn(m_modeInfo.shownM[i], {3})) return true;
+  if (m_modeInfo.pwShown && ModeIn(m_modeInfo.pwImg, {1})) return true;
+  return m_modeInfo.modeId == kSinglePw && ModeIn(m_res->GetBImg(m_pwAreaIndex), {3, 4});
+}
+
+// ------------------------------------------------------------------- backup
+
+void HDispModeContext::BackupImageParams() {
+  HImgParaBackup& backup = GetImgParaBackup();
+  HDispModeRes& r = *m_res;
+  auto keep = [](HImgParaBackup::Entry& entry, HModeImage* image) {
+    if (!image || !image->IsActive() || !image->IsLive()) return false;
+    entry.present = 1;
+    entry.from = image;
+    return true;
+  };
+  for (int32_t i = 0; i < 4; ++i)
+    if (keep(backup.b, r.GetBImg(i))) break;
+  keep(backup.m, r.GetMImg(0));
+  keep(backup.pw, r.GetPwImg());
+  keep(backup.cw, r.GetCwImg());
+  for (int32_t i = 0; i < 4; ++i)
+    if (keep(backup.ecg, r.GetEcgImg(i))) break;
+  for (int32_t i = 0; i < 4; ++i)
+    if (keep(backup.am, r.GetAMImg(i))) break;
+}
+
+void HDispModeContext::ResetBackupBRecord() {
+  HImgParaBackup& backup = GetImgParaBackup();
+  if (backup.b.present) backup.bZoomOff = 0;
+}
+
+void HDispModeContext::PrepareZoomNavi(HModeImage* image) {
+  if (!image || image->HasNoReviewData()) return;
+  m_zoomNaviKind = image->GetKind();
+  if (m_zoomNaviKind != HModeImage::kBC || !m_zoomNaviFrames) return;
+  const HModeCinePartition* part = image->GetCineObject();
+  const int32_t area = part ? part->GetIndex() : 0;
+  std::vector<uint8_t> frame;
+  if (!m_zoomNaviFrames->ReadFrame(area, image->GetCinePlayer().GetRange().second, frame)) return;
+  m_zoomNaviBuf = std::move(frame);
+  m_zoomNaviPending = 1;
+}
+
+void HDispModeContext::ApplyZoomNavi(HModeImage* image) {
+  if (image && image->GetKind() == HModeImage::kBC && m_zoomNaviPending) {
+    HModeImage* zn = m_res->GetZoomNaviImg();
+    image->ApplyCineParaRec(image->GetCineObject());
+    zn->ApplyCineParaRec(image->GetCineObject());
+    HModeCinePartition* part = image->GetCineObject();
+    const int32_t area = part ? part->GetIndex() : 0;
+    HModeImage* am = m_res->GetAMImg(area);
+    image->Unfreeze();
+    if (am) am->Unfreeze();
+    if (m_zoomNaviFrames) m_zoomNaviFrames->WriteFrame(area, m_zoomNaviBuf);
+    image->Freeze();
+    if (am) am->Freeze();
+    LinkImages({am, image});
+    SetupImageCine(image);
+    zn->SetCineObject(part);
+  }
+  m_zoomNaviBuf.clear();
+  m_zoomNaviPending = 0;
+}
+
+void HDispModeContext::FillImageParamBackup() {
+  HImgParaBackup& backup = GetImgParaBackup();
+  HDispModeRes& r = *m_res;
+  auto fill = [](HImgParaBackup::Entry& entry, HModeImage* image) {
+    if (entry.present) return;
+    entry.present = 1;
+    entry.from = image;
+  };
+  fill(backup.b, r.GetBImg(0));
+  fill(backup.m, r.GetMImg(0));
+  fill(backup.pw, r.GetPwImg());
+  fill(backup.cw, r.GetCwImg());
+  fill(backup.ecg, r.GetEcgImg(0));
+}
+
+// -------------------------------------------------------------------- mails
 
 void HDispModeContext::OnMail(HMessage& record) {
-  switch (record.mailId) {
-    case kFreezeState:
-      m_frozen = record.data != 0 ? 1 : 0;
-      Announce();
+  const int32_t mail = record.mailId;
+  if (mail == 25256) {
+    record.result = m_inTransition;
+    return;
+  }
+  // A subscriber that answers a mode announcement by mail reaches nothing.
+  if (m_inTransition) {
+    record.result = 0;
+    return;
+  }
+  const int32_t p = record.param;
+  const intptr_t d = record.data;
+  auto format = [&](int32_t slot, int32_t code) {
+    if (static_cast<uintptr_t>(d) <= 2) m_settings.words[slot] = static_cast<int32_t>(d);
+    DispatchModeEvent(code, 0, d);
+  };
+  auto query = [&](intptr_t value) {
+    if (record.param == kQueryOp) record.result = value;
+  };
+  switch (mail) {
+    case 2045: DispatchModeEvent(13, 0, d); return;
+    case 2162: DispatchModeEvent(25, p, d); return;
+    case 2163: DispatchModeEvent(26, p, d); return;
+    case 2206: DispatchModeEvent(31, p, d); return;
+    case 2240: DispatchModeEvent(30, p, d); return;
+    case 2298: DispatchModeEvent(12, 0, d); return;
+    case 2324: format(0, 15); return;
+    case 2325: format(1, 16); return;
+    case 2326: format(2, 14); return;
+    case 2384: format(3, 22); return;
+    case 2347: DispatchModeEvent(18, 0, d); return;
+    case 2386: DispatchModeEvent(23, 0, d); return;
+    case 2446:
+      if (m_cineCompareOn == (d != 0 ? 1 : 0)) return;
+      DispatchModeEvent(27, p, d);
       return;
-    case kCinePass:
-      record.result = 0;  // no mode here plays a cine of its own
+    case 2455: record.result = DispatchChanged(1) ? 1 : 0; return;
+    case 2466: DispatchModeEvent(32, 0, 0); return;
+    case 1314: record.result = DispatchChanged(5) ? 1 : 0; return;
+    case 16450: record.result = ClaimRunMode(); return;
+    case 24875: DispatchModeEvent(28, p, d); return;
+    case 24913: DispatchModeEvent(5, p, d); return;
+    case 24914: DispatchModeEvent(31, p, d); return;
+    case 24915: DispatchModeEvent(8, p, d); return;
+    case 24967: DispatchModeEvent(24, p, d); return;
+    case 24968: DispatchModeEvent(33, p, d); return;
+    case 24969: DispatchModeEvent(21, 0, d); return;
+    case 24979:
+      // The cine key: the review of the volume render state is its own; the
+      // key always goes on to the cine control as well (no result).
+      if (m_modeInfo.modeId != 0x7000) DispatchModeEvent(ModeEvent::kCineKey, 0, 0);
       return;
-    case kCurrentMode:
-      record.result = kSingleBMode;
+    case 25038: DispatchModeEvent(2, 0, 0); return;
+    case 25039: DispatchModeEvent(3, 0, 0); return;
+    case 25040: DispatchModeEvent(4, 0, 0); return;
+    case 25042: DispatchModeEvent(6, 0, 0); return;
+    case 25045: record.result = RequestCw(); return;
+    case 25063: RequestWideView(); return;
+    case 25047: record.result = reinterpret_cast<intptr_t>(&m_modeInfo); return;
+    case 25048: record.result = m_modeInfo.modeId; return;
+    case 25052: DispatchModeEvent(17, 0, 0); return;
+    case 25057: query(m_settings.words[0]); return;
+    case 25058: query(m_settings.words[1]); return;
+    case 25059: query(m_settings.words[2]); return;
+    case 25145: query(m_settings.words[3]); return;
+    case 25075: record.result = IsLinkedToEcgCine(reinterpret_cast<HModeImage*>(d)) ? 1 : 0; return;
+    case 25091: ChangeModeWithHint(static_cast<int32_t>(d), static_cast<int16_t>(record.param)); return;
+    case 25096: DispatchModeEvent(20, 0, 0); return;
+    case 25097: query(m_settings.flags[0]); return;
+    case 25150: query(m_settings.flags[1]); return;
+    case 25220: query(m_cineCompareOn); return;
+    case 25101: DispatchModeEvent(19, 0, d); return;
+    case 24961: RouteCineCommand(reinterpret_cast<const HCineCommandRecord*>(d)); return;
+    case 25187: record.result = AnyTissueZivudidShown() ? 1 : 0; return;
+    case 25188: record.result = AnyPowerColorShown() ? 1 : 0; return;
+    case kZoomListener:
+      if (m_modeInfo.active2DCount > 0 && m_modeInfo.active2D[0])
+        GetImgParaBackup().bZoomOff = m_modeInfo.active2D[0]->IsZoomed() ? 0 : 1;
       return;
-    case kCurrentModeDesc:
-      record.result = 0;
-      return;
-    default:
-      HObject::OnMail(record);
+    case 25131: record.result = m_modeInfo.contrastFlag2; return;
+    case 25230: record.result = m_previousModeId; return;
+    case 25242: record.result = IsLinkedToAMCine(reinterpret_cast<HModeImage*>(d)) ? 1 : 0; return;
+    case 25252: SetFrozenFlag(d != 0); return;
+    default: HObject::OnMail(record);
   }
 }

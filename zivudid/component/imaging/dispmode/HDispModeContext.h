@@ -1,49 +1,189 @@
 #pragma once
-// The display-mode context (object 3803): which display mode and layout the
-// imaging screen shows, and its frozen state. So far one single-B mode: it
-// prepares for switches, reloads its settings from the image presets, and
-// announces its state (mail 2243, data non-zero while frozen) to the
-// listeners and to the chief controller's change set.
+// The display-mode context (object 3803): the one object that knows which
+// display mode the imaging screen is in. It owns the tree of mode states and
+// the resource with every image, turns the mails of keys, parameters and
+// controllers into events for the current state, carries out every mode
+// change, and keeps the display-format values on behalf of their parameters.
+// Application thread only.
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/imaging/dispmode/HDispModeState.h"
+#include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
+#include "zivudid/framework/arch/HNestedState.h"
 
+class HDispModeRes;
+class HModeCinePlayer;
+class HModeImage;
+
+// The display formats of PW+B, CW+B, M+B and AM+B (words 0-3) and the two
+// contrast bytes (dual live, B image on the left).
 struct HDispModeSettings {
   int32_t words[4] = {};
-  uint8_t flags[2] = {};
+  uint8_t flags[2] = {1, 0};
 };
 
-class HDispModeContext : public HObject {
+// A body-mark record for the cine of an image (mail 24961).
+struct HCineCommandRecord {
+  int32_t targetId = 0;
+  intptr_t data = 0;
+  int32_t slot = 0;
+};
+
+// How a live mode change holds the imaging pipeline; the program's opens and
+// closes the front end's change bracket.
+class HModeImagingControl {
+ public:
+  virtual ~HModeImagingControl() = default;
+  virtual void Pause();
+  virtual void Resume();
+};
+
+class HDispModeContext : public HNestedStateContext, public HObject, public HRunMode {
  public:
   static constexpr int32_t kObjectId = 3803;
-  static constexpr int32_t kSingleBMode = 8193;
-  static constexpr int32_t kSingleBLayout = 4097;
+  static constexpr int32_t kNullMode = -1;
+  static constexpr int32_t kB1 = 0x1101;
 
   explicit HDispModeContext(HObject* parent);
+  ~HDispModeContext() override;
   const char* GetClassName() const override { return "HDispModeContext"; }
   void OnMail(HMessage& record) override;
 
-  void PrepareSwitch() { ++m_prepares; }
-  void ReloadLayout() { m_layout = kSingleBLayout; }
-  // The settings the image presets hold for the display (op 24 queries).
-  void ReloadSettings();
-  void EnterState();
-  void TakeProbeEvent(int32_t code) { m_probeEvent = code; }
+  // --- mode changes
+  void ChangeMode(int32_t id);
+  void ChangeModeWithHint(int32_t id, int32_t hint);
+  void RestartInMode(int32_t id);
+  void RestartInDefaultMode();
+  void EnterNullMode();
+  void ResetAll();
+  void ClearFields();
+  int32_t GetDefaultModeId();
+  void LoadDisplayDefaults();
+  void SetFrozenFlag(bool frozen);
+  void PublishFrozenState();
+  void PublishRefresh();
+  int32_t ClaimRunMode();
+  // Frozen, and no unfreeze under way (asked of the imaging root).
+  bool IsFrozen();
+  int32_t GetCurrentModeId() const;
 
-  int32_t GetLayout() const { return m_layout; }
-  int32_t GetCurrentImageIndex() const { return 0; }
-  bool IsFrozen() const { return m_frozen != 0; }
+  // --- what the imaging root asks at its switches
+  void PrepareSwitch() { ++m_prepares; }
+  void ReloadLayout() { m_layoutClass = -1; }
+  void ReloadSettings() { LoadDisplayDefaults(); }
+  // Announces the frozen state; with no mode yet, or a mode asked for by
+  // TakeProbeEvent, the mode is started first.
+  void EnterState();
+  void TakeProbeEvent(int32_t modeId) { m_restartMode = modeId; }
   int32_t Prepares() const { return m_prepares; }
   HDispModeSettings& Settings() { return m_settings; }
 
- private:
-  void Announce();
+  // --- image-wide helpers
+  void DeactivateAllImages();
+  void ClearAllImageStates();
+  void DetachAllCines();
 
-  // Live until told otherwise: start-up announces the live state without
-  // telling the context first.
-  uint8_t m_frozen = 0;
-  int32_t m_layout = kSingleBLayout;
-  int32_t m_prepares = 0;
-  int32_t m_probeEvent = 0;
+  // --- cine links and review ranges
+  void UnlinkBCines();
+  void UnlinkEcgCines();
+  void UnlinkAMCines();
+  void UnlinkMCines();
+  std::vector<int32_t> MakeLinkGroup(const std::vector<HModeImage*>& images);
+  void LinkImages(const std::vector<HModeImage*>& images);
+  bool AreCinesLinked(HModeImage* a, HModeImage* b);
+  std::pair<int32_t, int32_t> ComputeRangeByTime(HModeImage* image);
+  std::pair<int32_t, int32_t> ComputeRangeByFrames(HModeImage* image);
+  void SetupImageCine(HModeImage* image);
+  void ApplyCineRange(HModeImage* image);
+  void SyncCineRanges(const std::vector<HModeImage*>& images);
+  static HModeImage* FindEcgImage(const std::vector<HModeImage*>& images);
+  void PrepareLiveModeChange();
+  bool IsLinkedToAMCine(HModeImage* image);
+  bool IsLinkedToEcgCine(HModeImage* image);
+  // The players of the main images whose partitions are linked with the
+  // index (its own partition's image included).
+  std::vector<HModeCinePlayer*> CollectModeCinePlayers(int32_t index);
+  // Stores the record into the partitions that belong with its image.
+  void RouteCineCommand(const HCineCommandRecord* record);
+  // Colour shown on the images the controls act on (mails 25188, 25187).
+  bool AnyPowerColorShown();
+  bool AnyTissueZivudidShown();
+
+  // --- parameter backup
+  void BackupImageParams();
+  void FillImageParamBackup();
+
+  // B record back to its neutral zoom (scale 1, offsets and flag 0).
+  void ResetBackupBRecord();
+  // The dual M/B hand-over of a B image's frozen picture.
+  void PrepareZoomNavi(HModeImage* image);
+  void ApplyZoomNavi(HModeImage* image);
+  void SetZoomNaviFrames(HZoomNaviFrames* frames) { m_zoomNaviFrames = frames; }
+  bool IsZoomNaviPending() const { return m_zoomNaviPending != 0; }
+  int32_t GetZoomNaviKind() const { return m_zoomNaviKind; }
+
+  // --- fields the states read and set
+  HDispModeRes* GetRes() const { return m_res; }
+  HDispModeInfo& ModeInfo() { return m_modeInfo; }
+  int32_t& LayoutClass() { return m_layoutClass; }
+  uint8_t& ColorOffOnEntry() { return m_colorOffOnEntry; }
+  int32_t& ActiveAreaIndex() { return m_activeAreaIndex; }
+  int32_t GetModeChangeHint() const { return m_modeChangeHint; }
+  int32_t GetPreviousModeId() const { return m_previousModeId; }
+  bool InTransition() const { return m_inTransition != 0; }
+  HDispModeStateRoot* GetRoot() const { return m_root.get(); }
+
+  // Tests hold the pipeline with a recorder; null restores the program's.
+  void SetImagingControl(HModeImagingControl* control) { m_imaging = control ? control : &m_defaultImaging; }
+  // The "CW Mode" key and the wide-view request: both depend on the probe.
+  intptr_t RequestCw();
+  void RequestWideView();
+  // The current probe's type (2: the probe that allows CW live and has no
+  // wide view); the program's front end tells it.
+  void SetProbeTypeSource(std::function<int32_t()> source) { m_probeType = std::move(source); }
+  // An event for the current state (queued while a transition runs).
+  void DispatchModeEvent(int32_t code, int32_t param, intptr_t data);
+
+ private:
+  void Transition(int32_t id);
+  void Restart(int32_t id);
+  // The front-end holders and the post-processing transmitter stop passing
+  // values until a live entry opens them again.
+  void CloseFrontEndPath();
+  void PublishModeChanging(int32_t id, intptr_t data);
+  void PublishModeChanged();
+  bool DispatchChanged(int32_t code);
+  double ReadReviewSeconds();
+
+  std::unique_ptr<HDispModeStateRoot> m_root;
+  HDispModeRes* m_res = nullptr;
+  int32_t m_layoutClass = -1;
+  int32_t m_previousModeId = -1;
+  HDispModeInfo m_modeInfo;
+  uint8_t m_colorOffOnEntry = 0;
+  int32_t m_pwAreaIndex = 0, m_cwAreaIndex = 0;
+  uint8_t m_inTransition = 0;
+  int32_t m_modeChangeHint = -1;
+  int32_t m_activeAreaIndex = 0;
+  uint8_t m_amLineInitPending[4] = {1, 1, 1, 1};
+  uint8_t m_cineCompareOn = 0;
+  int32_t m_compareAreaIndex = 0, m_bBaseAreaIndex = 0;
   HDispModeSettings m_settings;
+  int32_t m_restartMode = -1;
+  int32_t m_prepares = 0;
+  HModeImagingControl m_defaultImaging;
+  HModeImagingControl* m_imaging = &m_defaultImaging;
+  std::function<int32_t()> m_probeType;
+  // Zoom-navigation handover: kind 10 while nothing is prepared.
+  int32_t m_zoomNaviKind = 10;
+  std::vector<uint8_t> m_zoomNaviBuf;
+  uint8_t m_zoomNaviPending = 0;
+  HZoomNaviFrames* m_zoomNaviFrames = nullptr;
 };

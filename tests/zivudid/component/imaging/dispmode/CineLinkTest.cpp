@@ -1,0 +1,119 @@
+// Links and review ranges: which player leads a linked review, and the
+// ranges every member then gets.
+#include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+
+namespace {
+// A frozen image with frames recorded at the given interval.
+void FreezeWith(HModeImage* image, HModeCinePartition* part, int32_t frames, double intervalMs) {
+  image->SetCineObject(part);
+  part->Restart();
+  part->SetRecordedFrames(frames);
+  image->SetLive(true);
+  image->Freeze();
+  image->GetCinePlayer().SetFrameIntervalMs(intervalMs);
+}
+}  // namespace
+
+TEST_F(DispModeTest, ReferenceOfALinkedReview) {
+  // The reference decides the range of all: its last frame and 8 s of its
+  // frames (B images hold 300 frames, the M image 1000).
+  enum Which { kB0, kB1, kM };
+  struct Case {
+    const char* name;
+    Which first, second;
+    double firstMs, secondMs;
+    std::pair<int32_t, int32_t> range;
+  };
+  const Case cases[] = {
+      {"two B: the first stays", kB0, kB1, 33.3, 33.6, {60, 300}},
+      {"B then M, B slower within 1 fps: B stays", kB0, kM, 40.0, 39.5, {100, 300}},
+      {"B then M, rates apart: M leads", kB0, kM, 40.0, 4.0, {1, 1000}},
+      {"M then B, B slower and apart: M stays", kM, kB0, 4.0, 40.0, {1, 1000}},
+      {"M then B, B faster within 1 fps: B leads", kM, kB0, 40.2, 40.0, {100, 300}},
+      {"M then B, B faster and apart: B leads", kM, kB0, 80.0, 40.0, {100, 300}},
+  };
+  for (const Case& c : cases) {
+    auto image = [&](Which w) { return w == kM ? res->GetMImg(0) : res->GetBImg(w == kB0 ? 0 : 1); };
+    auto part = [&](Which w) {
+      return w == kM ? res->GetMCineMemory()->GetPartition(0) : res->GetBCCineMemory()->GetPartition(w == kB0 ? 0 : 1);
+    };
+    HModeImage* first = image(c.first);
+    HModeImage* second = image(c.second);
+    FreezeWith(first, part(c.first), c.first == kM ? 1000 : 300, c.firstMs);
+    FreezeWith(second, part(c.second), c.second == kM ? 1000 : 300, c.secondMs);
+    context->LinkImages({first, second});
+    context->SyncCineRanges({first, second});
+    EXPECT_EQ(first->GetCinePlayer().GetRange(), c.range) << c.name;
+    EXPECT_EQ(second->GetCinePlayer().GetRange(), c.range) << c.name;
+  }
+}
+
+TEST_F(DispModeTest, UnlinkedImagesKeepTheirOwnRange) {
+  HModeImage* b = res->GetBImg(0);
+  HModeImage* ecg = res->GetEcgImg(0);
+  FreezeWith(b, res->GetBCCineMemory()->GetPartition(0), 150, 40.0);
+  // An ECG image without frames does not join a group.
+  FreezeWith(ecg, res->GetEcgCineMemory()->GetPartition(0), 0, 40.0);
+  context->LinkImages({ecg, b});
+  EXPECT_EQ(res->GetCineLinkTable()->GroupCount(), 0);
+  context->SyncCineRanges({ecg, b});
+  // Never before the first frame.
+  EXPECT_EQ(b->GetCinePlayer().GetRange(), std::make_pair(1, 150));
+  EXPECT_EQ(res->GetCineLinkTable()->GetRange(0), std::make_pair(1, 150));
+  EXPECT_EQ(ecg->GetCinePlayer().GetRange(), std::make_pair(0, 0));  // no frames, no range
+  EXPECT_FALSE(context->AreCinesLinked(b, ecg));
+}
+
+TEST_F(DispModeTest, ClearAllCineLeavesNothingToReview) {
+  HModeImage* b = res->GetBImg(0);
+  HModeImage* am = res->GetAMImg(0);
+  FreezeWith(b, res->GetBCCineMemory()->GetPartition(0), 20, 40.0);
+  FreezeWith(am, res->GetAMCineMemory()->GetPartition(0), 20, 40.0);
+  context->LinkImages({b, am});
+  EXPECT_TRUE(context->IsLinkedToAMCine(b));
+  res->ClearAllCine();
+  EXPECT_FALSE(context->IsLinkedToAMCine(b));
+  EXPECT_TRUE(res->GetBCCineMemory()->GetPartition(0)->IsLive());
+  EXPECT_TRUE(res->GetPwCinePartition()->IsLive());
+  EXPECT_EQ(res->GetCineLinkTable()->GroupCount(), 0);
+}
+
+// The engine's frames of a handover, kept in memory.
+class FrameStore : public HZoomNaviFrames {
+ public:
+  bool ReadFrame(int32_t area, int32_t frame, std::vector<uint8_t>& out) override {
+    out.assign(4, static_cast<uint8_t>(area * 16 + frame));
+    return true;
+  }
+  void WriteFrame(int32_t area, const std::vector<uint8_t>& frame) override { written.emplace_back(area, frame); }
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> written;
+};
+
+TEST_F(DispModeTest, ZoomNaviHandoverMovesOnlyBPictures) {
+  FrameStore frames;
+  context->SetZoomNaviFrames(&frames);
+  HModeImage* m = res->GetMImg(0);
+  FreezeWith(m, res->GetMCineMemory()->GetPartition(0), 10, 4.0);
+  context->PrepareZoomNavi(m);
+  EXPECT_EQ(context->GetZoomNaviKind(), HModeImage::kM);
+  EXPECT_FALSE(context->IsZoomNaviPending());
+
+  HModeImage* b = res->GetBImg(1);
+  FreezeWith(b, res->GetBCCineMemory()->GetPartition(1), 10, 40.0);
+  b->GetCinePlayer().SetRange(1, 3);
+  context->PrepareZoomNavi(b);
+  EXPECT_TRUE(context->IsZoomNaviPending());
+  // An image of another kind only drops what was prepared.
+  context->ApplyZoomNavi(m);
+  EXPECT_FALSE(context->IsZoomNaviPending());
+  EXPECT_TRUE(frames.written.empty());
+
+  context->PrepareZoomNavi(b);
+  context->ApplyZoomNavi(b);
+  ASSERT_EQ(frames.written.size(), 1u);
+  EXPECT_EQ(frames.written[0].first, 1);
+  EXPECT_EQ(frames.written[0].second, std::vector<uint8_t>(4, 16 + 3));
+  EXPECT_FALSE(b->IsLive()) << "frozen again over the handed-over frame";
+  EXPECT_EQ(res->GetZoomNaviImg()->GetCineObject(), b->GetCineObject());
+  EXPECT_FALSE(context->IsZoomNaviPending());
+}

@@ -1,0 +1,230 @@
+// The context's mail table, its mode changes and the state tree.
+#include <algorithm>
+
+#include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+
+
+TEST_F(DispModeTest, LiveChangeModeHoldsImagingAroundTheTransition) {
+  StartLive();
+  Record(res->GetBCCineMemory()->GetPartition(0), 50);
+  trace.clear();
+  Mail(25038);  // the dual key: on to TWOB1
+  EXPECT_EQ(Mode(), 0x1211);
+  EXPECT_EQ(context->GetPreviousModeId(), 0x1101);
+  const std::vector<std::string> order = {"publish 2314 p4625", "publish 2003 p0", "imaging pause",
+                                          "mail 3783 25255 p0 d0", "B0.Freeze", "Bpart.SetPartitionCount 2",
+                                          "publish 2313 p0 mode=4353 frozen=0", "imaging resume"};
+  size_t last = 0;
+  for (const std::string& line : order) {
+    const size_t at = Position(trace, line);
+    ASSERT_LT(at, trace.size()) << line;
+    EXPECT_GE(at, last) << line;
+    last = at;
+  }
+  // The dual group split the B, AM and ECG memories in two, M stays one.
+  EXPECT_EQ(res->GetBCCineMemory()->GetPartitionCount(), 2);
+  EXPECT_EQ(res->GetEcgCineMemory()->GetPartitionCount(), 2);
+  EXPECT_EQ(res->GetMCineMemory()->GetPartitionCount(), 1);
+}
+
+TEST_F(DispModeTest, FrozenChangeModeNeitherPausesNorSplits) {
+  StartLive();
+  Freeze();
+  trace.clear();
+  context->ChangeMode(0x1211);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "imaging pause"), 0);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "publish 2003 p0"), 0);
+  EXPECT_EQ(res->GetBCCineMemory()->GetPartitionCount(), 1);
+  // A change to the current mode leaves and enters it again, announced.
+  trace.clear();
+  context->ChangeMode(0x1211);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "publish 2314 p4625"), 1);
+}
+
+TEST_F(DispModeTest, LiveChangeFreezesEveryLiveImageAndLinksWhatAReviewFollows) {
+  StartLive();
+  HModeCinePartition* b = res->GetBCCineMemory()->GetPartition(0);
+  HModeCinePartition* ecg = res->GetEcgCineMemory()->GetPartition(0);
+  HModeImage* ecgImg = res->GetEcgImg(0);
+  ecgImg->SetCineObject(ecg);
+  ecg->Restart();
+  ecgImg->SetLive(true);
+  Record(b, 40);
+  Record(ecg, 40);
+  context->PrepareLiveModeChange();
+  EXPECT_TRUE(res->GetCineLinkTable()->AreLinked(0, 4));
+
+  // Seven live images: all freeze, none is linked.
+  context->ChangeMode(0x1101);
+  std::vector<HModeImage*> images;
+  for (int32_t i = 0; i < 4; ++i) images.push_back(res->GetBImg(i));
+  for (HModeImage* image : {res->GetAMImg(0), res->GetEcgImg(0), res->GetPwImg()}) images.push_back(image);
+  HModeCineMemory* bMemory = res->GetBCCineMemory();
+  for (size_t i = 0; i < images.size(); ++i) {
+    images[i]->SetLive(true);
+    if (i < 1) Record(bMemory->GetPartition(static_cast<int32_t>(i)), 40);
+  }
+  context->PrepareLiveModeChange();
+  for (HModeImage* image : images) EXPECT_FALSE(image->IsLive()) << image->GetName();
+  EXPECT_EQ(res->GetCineLinkTable()->GroupCount(), 0);
+}
+
+TEST_F(DispModeTest, MailTable) {
+  StartLive();
+  // Display formats: stored only up to 2, the event goes out either way.
+  Mail(2324, 0, 2);
+  EXPECT_EQ(Mail(25057, 9), 2);
+  Mail(2324, 0, 5);
+  EXPECT_EQ(Mail(25057, 9), 2);
+  EXPECT_EQ(Mail(25057, 4), 0);  // not a query: no answer
+  EXPECT_EQ(Mail(25097, 9), 1);  // dual live starts on
+  // The compare switch already off: nothing to do.
+  Mail(2446, 0, 0);
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(Mail(25048), 0x1101);
+  EXPECT_EQ(Mail(25256), 0);
+  // The hint lasts for its change only; 0xFFFF is -1.
+  Mail(25091, 0xFFFF, 0x1102);
+  EXPECT_EQ(Mode(), 0x1102);
+  EXPECT_EQ(context->GetModeChangeHint(), -1);
+  EXPECT_EQ(Mail(25230), 0x1101);
+  // Return to single B from the root; in NullMode every event is swallowed.
+  Mail(25052);
+  EXPECT_EQ(Mode(), 0x1101);
+  context->EnterNullMode();
+  Mail(25052);
+  EXPECT_EQ(Mode(), -1);
+  EXPECT_EQ(Mail(25048), -1);
+  EXPECT_EQ(reinterpret_cast<const HDispModeInfo*>(Mail(25047))->frozen, 1);
+}
+
+TEST_F(DispModeTest, RootSendsFrozenWideViewToTheImagingRoot) {
+  StartLive();
+  root.frozen = 1;
+  trace.clear();
+  Mail(25063);  // wide view
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "mail 3761 25259 d32768"), trace.end());
+  root.frozen = 0;
+  Mail(25063);
+  EXPECT_EQ(Mode(), 0x8000);
+}
+
+TEST_F(DispModeTest, RestartInModeResetsAndAnnouncesWithoutDescription) {
+  StartLive();
+  Freeze();
+  trace.clear();
+  root.frozen = 0;
+  context->RestartInMode(0x1101);
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_LT(Position(trace, "publish 2444 p0"), Position(trace, "publish 2314 p4353"));
+  EXPECT_EQ(res->GetCineLinkTable()->GroupCount(), 0);
+  EXPECT_TRUE(res->GetBImg(0)->IsLive());
+}
+
+TEST_F(DispModeTest, TreeHoldsEveryStateAndSharedIdsGoToTheLastMade) {
+  HNestedState* root = context->GetRoot();
+  for (int32_t id : {-1, 0x1000, 0x1100, 0x1104, 0x1224, 0x1404, 0x2007, 0x400D, 0x500C, 0x6001, 0x8002, 0x9002,
+                     0xA006, 0xB001, 0x7003, 0xC013, 0xD003})
+    EXPECT_NE(root->FindState(id), nullptr) << std::hex << id;
+  EXPECT_EQ(root->FindState(0x1101)->GetParent()->GetId(), 0x1100);
+  EXPECT_EQ(root->FindState(0x7000)->GetParent()->GetId(), 0x7001);
+  auto endpoint = [&](int32_t state) { return static_cast<HPendingModeState*>(root->FindState(state))->GetEndpoint(); };
+  EXPECT_EQ(FindObjectById(3859), endpoint(0xD001));
+  EXPECT_EQ(FindObjectById(3865), endpoint(0xA003));
+  EXPECT_EQ(FindObjectById(3806), endpoint(0x1401));
+}
+
+TEST(ScanStateNames, Lookups) {
+  EXPECT_STREQ(GetScanStateName(-1), "NullMode");
+  EXPECT_STREQ(GetScanStateName(0x1101), "B1");
+  EXPECT_STREQ(GetScanStateName(0xA006), "SINGLE_AM_FRM");
+  EXPECT_STREQ(GetScanStateName(0x7002), "Can't Get State!");
+  EXPECT_STREQ(GetFreezeStateName(1), "Freeze");
+  EXPECT_STREQ(GetColorModeName(4), "TEI");
+  EXPECT_STREQ(GetColorModeName(9), "Can't Get State!");
+  EXPECT_STREQ(GetPwTissueModeName(1), "TDI");
+}
+
+TEST_F(DispModeTest, BodyMarkRecordsGoToThePartitionsOfTheirImage) {
+  StartLive();
+  HModeCinePartition* m = res->GetMCineMemory()->GetPartition(0);
+  struct Case {
+    int32_t target;
+    bool mHoldsData;
+    std::vector<std::string> stored;
+  };
+  const Case cases[] = {
+      {3737, false, {"Bpart0.StoreRecord 3", "AMpart0.StoreRecord 3"}},
+      {3867, true, {"Bpart0.StoreRecord 3", "AMpart0.StoreRecord 3", "Mpart0.StoreRecord 3"}},
+      {3741, false, {"Mpart0.StoreRecord 3", "Bpart0.StoreRecord 3"}},
+      {3813, false, {"PWpart.StoreRecord 3", "Bpart0.StoreRecord 3"}},
+      {3745, false, {"WV.StoreRecord 3"}},
+      {3738, false, {}},  // B image 1 has no partition in a single-B split
+      {1234, false, {}},
+  };
+  for (const Case& c : cases) {
+    if (c.mHoldsData) {
+      m->Restart();
+      Record(m, 5);
+    } else {
+      m->ClearState();
+    }
+    trace.clear();
+    HCineCommandRecord record{c.target, 0, 3};
+    Mail(24961, 0, reinterpret_cast<intptr_t>(&record));
+    Trace stored;
+    for (const std::string& line : trace)
+      if (line.find("StoreRecord") != std::string::npos) stored.push_back(line);
+    EXPECT_EQ(stored, c.stored) << c.target;
+  }
+}
+
+TEST_F(DispModeTest, ColourQueriesLookAtTheImagesInUse) {
+  StartLive();
+  HModeImage* b = res->GetBImg(0);
+  b->SetColorMode(2);
+  EXPECT_EQ(Mail(25188), 1);
+  EXPECT_EQ(Mail(25187), 0);
+  b->SetColorMode(4);
+  EXPECT_EQ(Mail(25187), 1);
+  // B image 1 is not in use: its colour does not count.
+  b->SetColorMode(0);
+  res->GetBImg(1)->SetColorMode(2);
+  EXPECT_EQ(Mail(25188), 0);
+}
+
+TEST_F(DispModeTest, BackupTakesTheFirstActiveLiveImages) {
+  StartLive();
+  HModeImage* b0 = res->GetBImg(0);
+  HModeImage* b1 = res->GetBImg(1);
+  // B0 active but not live is passed over for the next that is both.
+  b0->SetLive(false);
+  b1->SetActive(true);
+  b1->SetLive(true);
+  context->BackupImageParams();
+  EXPECT_EQ(GetImgParaBackup().b.from, b1);
+  EXPECT_EQ(GetImgParaBackup().m.present, 0);
+  context->FillImageParamBackup();
+  EXPECT_EQ(GetImgParaBackup().b.from, b1) << "a present record is kept";
+  EXPECT_EQ(GetImgParaBackup().m.from, res->GetMImg(0));
+}
+
+// A layout listener that asks the context back during the transition.
+class EchoOnLayout : public HObject {
+ public:
+  EchoOnLayout() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(2265, 3803); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId != 2265) return;
+    mode = SendMail(3803, 25048, 0, 0);
+    busy = SendMail(3803, 25256, 0, 0);
+  }
+  intptr_t mode = -7, busy = -7;
+};
+
+TEST_F(DispModeTest, MailsDuringATransitionHaveNoEffect) {
+  EchoOnLayout echo;
+  StartLive();
+  EXPECT_EQ(echo.mode, 0);
+  EXPECT_EQ(echo.busy, 1);
+}

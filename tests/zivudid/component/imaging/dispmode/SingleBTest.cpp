@@ -1,0 +1,180 @@
+// The single-B states: start-up into B1 live, freeze and unfreeze in place,
+// the frozen step through the images, and the event table of B1 to B4.
+#include <algorithm>
+
+#include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+#include "zivudid/component/imaging/dispmode/HBModeStates.h"
+
+
+TEST_F(DispModeTest, LiveFreezeStepUnfreezeTrace) {
+  StartLive();
+  Record(res->GetBCCineMemory()->GetPartition(0), 300);
+  trace.push_back("-- freeze");
+  Freeze();
+  trace.push_back("-- step");
+  EXPECT_EQ(Mail(2455), 0);  // one image frozen: the step stays on B1
+  trace.push_back("-- unfreeze");
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x1101);
+  ExpectGoldenTrace("live_freeze_step_unfreeze.txt");
+}
+
+TEST_F(DispModeTest, FrozenEntryTrace) {
+  StartLive();
+  Record(res->GetBCCineMemory()->GetPartition(0), 120);
+  Freeze();
+  trace.clear();
+  context->ChangeMode(0x1101);  // re-entered while frozen: the review display
+  EXPECT_EQ(context->ModeInfo().frozen, 1);
+  ExpectGoldenTrace("frozen_entry.txt");
+}
+
+TEST_F(DispModeTest, StartsInNullModeAndEntersB1Live) {
+  EXPECT_EQ(Mode(), -1);
+  EXPECT_EQ(Mail(25048), 0);  // the description is all zero but frozen
+  EXPECT_EQ(reinterpret_cast<const HDispModeInfo*>(Mail(25047))->frozen, 1);
+  EXPECT_EQ(context->GetPreviousModeId(), -1);
+  StartLive();
+  EXPECT_EQ(Mode(), 0x1101);
+  const HDispModeInfo& info = context->ModeInfo();
+  EXPECT_EQ(info.modeId, 0x1101);
+  EXPECT_EQ(info.frozen, 0);
+  ASSERT_EQ(info.shown2DCount, 1);
+  EXPECT_EQ(info.shown2D[0], res->GetBImg(0));
+  EXPECT_EQ(info.zoomNaviImg, res->GetZoomNaviImg());
+  EXPECT_TRUE(res->GetBImg(0)->IsLive());
+  EXPECT_TRUE(res->GetBImg(0)->IsActive());
+  EXPECT_EQ(res->GetBImg(0)->GetCineObject(), res->GetBCCineMemory()->GetPartition(0));
+  // The single-B group split every memory for one image.
+  for (HModeCineMemory* m : {res->GetBCCineMemory(), res->GetAMCineMemory(), res->GetEcgCineMemory(),
+                             res->GetMCineMemory()})
+    EXPECT_EQ(m->GetPartitionCount(), 1);
+  EXPECT_EQ(res->GetTransmitterPartner(3794), 3737);
+  // The announcements: the coming mode, then the filled description.
+  EXPECT_LT(Position(trace, "publish 2314 p4353"), Position(trace, "publish 2313 p0 mode=4353 frozen=0"));
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 0 3737 3741 3813 3814 3756"));
+}
+
+TEST_F(DispModeTest, FreezeReviewsTheRecordedFrames) {
+  StartLive();
+  HModeCinePartition* part = res->GetBCCineMemory()->GetPartition(0);
+  Record(part, 300);
+  Freeze();
+  HModeImage* b = res->GetBImg(0);
+  EXPECT_FALSE(b->IsLive());
+  EXPECT_EQ(part->GetState(), HModeCinePartition::State::kFrozen);
+  EXPECT_FALSE(part->IsLive());
+  // 8 s at 40 ms a frame: the last 200 frames.
+  EXPECT_EQ(b->GetCinePlayer().GetRange(), std::make_pair(100, 300));
+  EXPECT_EQ(res->GetCinePlayerCtrl()->GetPlayer(), &b->GetCinePlayer());
+  EXPECT_EQ(context->ModeInfo().frozen, 1);
+  // The settings of the live image were kept before it froze.
+  EXPECT_EQ(GetImgParaBackup().b.from, b);
+  EXPECT_LT(Position(trace, "B0.Freeze"), Position(trace, "B0.player.SetRange 100 300"));
+  EXPECT_LT(Position(trace, "B0.player.SetRange 100 300"), Position(trace, "CineCtrl.EnterManual 1"));
+  EXPECT_LT(Position(trace, "CineCtrl.EnterManual 1"), Position(trace, "publish 2243 p0 d1"));
+}
+
+TEST_F(DispModeTest, UnfreezeStaysOnlyWithOnePartition) {
+  StartLive();
+  Freeze();
+  trace.clear();
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(res->GetBImg(0)->IsLive());
+  EXPECT_EQ(res->GetCinePlayerCtrl()->GetPlayer(), nullptr);
+  EXPECT_FALSE(Contains(trace, "publish 2314 p4353"));
+
+  // A frozen dual acquisition: the way back goes through NullMode to B1.
+  Freeze();
+  res->GetBCCineMemory()->SetPartitionCount(2);
+  trace.clear();
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(res->GetBCCineMemory()->GetPartitionCount(), 1);
+  EXPECT_TRUE(Contains(trace, "publish 2314 p4353"));
+  EXPECT_TRUE(Contains(trace, "imaging pause"));
+}
+
+TEST_F(DispModeTest, FrozenStepWalksTheImagesThatHoldData) {
+  StartLive();
+  Freeze();
+  HModeCineMemory* b = res->GetBCCineMemory();
+  b->SetPartitionCount(3);
+  for (int32_t i : {1, 2}) {
+    b->GetPartition(i)->Restart();
+    Record(b->GetPartition(i), 10);
+    b->GetPartition(i)->Freeze();
+  }
+  EXPECT_EQ(Mail(2455), 1);
+  EXPECT_EQ(Mode(), 0x1102);
+  EXPECT_EQ(Mail(2455), 1);
+  EXPECT_EQ(Mode(), 0x1103);
+  // No fourth partition: back to B1.
+  EXPECT_EQ(Mail(2455), 1);
+  EXPECT_EQ(Mode(), 0x1101);
+  // Partition 2 without data: B2 returns to B1, not on to B3.
+  b->GetPartition(2)->ClearState();
+  Mail(2455);
+  EXPECT_EQ(Mode(), 0x1102);
+  Mail(2455);
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(context->GetPreviousModeId(), 0x1102);
+}
+
+TEST_F(DispModeTest, SingleBEventTable) {
+  struct Case {
+    int32_t from;
+    bool frozen;
+    int32_t mail;
+    int32_t to;
+  };
+  // Keys that lead into later displays land in their states; keys a state
+  // lists but does not act on are still answered.
+  const Case cases[] = {
+      {0x1101, false, 25038, 0x1211}, {0x1102, true, 25038, 0x1212}, {0x1103, false, 25038, 0x1103},
+      {0x1103, true, 25038, 0x1223},  {0x1104, false, 25039, 0x1301}, {0x1104, true, 25039, 0x1304},
+      {0x1102, false, 2298, 0x1402},  {0x1101, false, 25096, 0x9001}, {0x1101, true, 25096, 0x1101},
+      {0x1103, false, 2466, 0xD001},
+  };
+  StartLive();
+  for (const Case& c : cases) {
+    root.frozen = c.frozen ? 1 : 0;
+    context->ChangeMode(c.from);
+    Mail(c.mail);
+    EXPECT_EQ(Mode(), c.to) << std::hex << c.from << " mail " << std::dec << c.mail;
+  }
+}
+
+TEST_F(DispModeTest, LiveB2ReturnsToB1WithColourOff) {
+  StartLive();
+  sinks[3668]->colour[0] = 1;
+  sinks[3668]->colour[1] = 2;
+  context->ChangeMode(0x1102);
+  EXPECT_EQ(Mail(2455), 1);
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(sinks[3668]->colour[0], 0);
+  EXPECT_EQ(sinks[3668]->colour[1], 0);
+  EXPECT_EQ(context->ColorOffOnEntry(), 0);
+}
+
+TEST(FollowBColor, RecordRules) {
+  struct Case {
+    int32_t in[4];
+    bool off;
+    int32_t out[2];
+  };
+  const Case cases[] = {
+      {{1, 0, 5, 0}, false, {1, 3}}, {{1, 1, 0, 0}, false, {1, 3}}, {{1, 2, 0, 0}, false, {1, 4}},
+      {{0, 3, 0, 0}, false, {0, 1}}, {{0, 4, 0, 0}, false, {0, 2}}, {{0, 2, 0, 3}, false, {0, 3}},
+      {{1, 2, 0, 1}, false, {1, 1}}, {{1, 2, 0, 2}, false, {1, 2}}, {{1, 4, 7, 1}, true, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    int32_t v[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
+    FollowBColorRecord(v, c.off);
+    EXPECT_EQ(v[0], c.out[0]);
+    EXPECT_EQ(v[1], c.out[1]);
+    EXPECT_EQ(v[2], 0);
+    EXPECT_EQ(v[3], 0);
+  }
+}

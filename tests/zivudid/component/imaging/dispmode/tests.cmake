@@ -1,0 +1,4 @@
+# The display modes: the context, its state tree, cine links and the
+# single-B states, seen through the mails and the image and cine calls they
+# make (golden traces under golden/).
+hal_test(test_dispmode DIR zivudid/component/imaging/dispmode LIBS hal_dispmode LABELS imaging)

@@ -1,0 +1,412 @@
+#include "zivudid/component/imaging/dispmode/HBModeStates.h"
+
+#include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
+namespace {
+using namespace DispModeIds;
+constexpr int32_t kColorMode = 3668, kColorRecord = 24440;
+constexpr int32_t kScanMode = 3630, kScanModeMail = 24404;
+constexpr int32_t kEcgFeSet = 3696, kEcgTrigger = 24365, kEcgApply = 24361;
+constexpr int32_t kLayoutMail = 2265;
+constexpr int32_t kMImage = 3741, kPwImage = 3813, kCwImage = 3814;
+
+int32_t Key(const char* name) {
+  // The layout keys are 16-bit values.
+  return static_cast<int16_t>(static_cast<uint16_t>(HLayoutInfoFile::Instance().GetValue(name) & 0xFFFF));
+}
+}  // namespace
+
+// -------------------------------------------------------------- group states
+
+void HBGroupState::OnEnter(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  // Frozen data stays where it is; only a live display is split anew.
+  if (c.IsFrozen()) return;
+  HDispModeRes& r = Res();
+  if (r.GetBCCineMemory()->SetPartitionCount(m_bCount)) c.UnlinkBCines();
+  if (r.GetAMCineMemory()->SetPartitionCount(m_bCount)) c.UnlinkAMCines();
+  if (r.GetEcgCineMemory()->SetPartitionCount(m_bCount)) c.UnlinkEcgCines();
+  if (r.GetMCineMemory()->SetPartitionCount(1)) c.UnlinkMCines();
+}
+
+// ------------------------------------------------------------ single-B state
+
+HSingleBState::HSingleBState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res,
+                             int32_t k)
+    : HDispModeState(parent, id, context, res), m_k(k) {
+  m_layout[2] = kMImage;
+  m_layout[3] = kPwImage;
+  m_layout[4] = kCwImage;
+}
+
+HModeImage* HSingleBState::B() const { return Res().GetBImg(m_k); }
+HModeImage* HSingleBState::Ecg() const { return Res().GetEcgImg(m_k); }
+HModeImage* HSingleBState::AM() const { return Res().GetAMImg(m_k); }
+HModeImage* HSingleBState::ZN() const { return Res().GetZoomNaviImg(); }
+
+void HSingleBState::OnEnter(HNestedStateContext&) {
+  if (Context().IsFrozen())
+    EnterFrozen();
+  else
+    EnterLive();
+}
+
+void HSingleBState::EnterFrozen() {
+  Context().DeactivateAllImages();
+  SetReviewEcgFlags();
+  AttachModeCines();
+  PlaceModeImages();
+  ApplyCineParams();
+  MarkModeImages();
+  ActivateModeImages();
+  AnnounceLayout();
+  AttachLinkedTimeLines();
+  ConnectCinePlayer();
+  StartModeReview(true);
+  FillModeInfo();
+}
+
+void HSingleBState::EnterLive() {
+  Context().DeactivateAllImages();
+  AttachModeCines();
+  PlaceModeImages();
+  ResetTimeLineCines();
+  Reset4DCine();
+  MarkModeImages();
+  ResumeLiveImages();
+  RouteParaTransmitters();
+  RestoreLiveParams();
+  SetColorFollowB();
+  SetLiveEcgFlags();
+  ActivateModeImages();
+  AnnounceLayout();
+  FillModeInfo();
+}
+
+bool HSingleBState::PartitionHoldsData(int32_t area) const {
+  const HModeCinePartition* p = Res().GetBCCineMemory()->GetPartition(area);
+  return p && !p->IsLive();
+}
+
+bool HSingleBState::HandleReevaluate() {
+  HDispModeContext& c = Context();
+  const bool frozen = c.IsFrozen();
+  if (!frozen) {
+    // Live, only B2 leaves (for B1, with the colour switched off on entry).
+    if (m_k == 1) {
+      c.ColorOffOnEntry() = 1;
+      c.ChangeMode(HDispModeContext::kB1);
+      c.ColorOffOnEntry() = 0;
+    }
+    return true;
+  }
+  // Frozen: on to the next image that holds frozen data, else back to B1.
+  const int32_t next = m_k + 1;
+  if (next < 4 && Res().GetBCCineMemory()->GetPartitionCount() > next && PartitionHoldsData(next))
+    c.ChangeMode(HDispModeContext::kB1 + next);
+  else if (m_k > 0)
+    c.ChangeMode(HDispModeContext::kB1);
+  return true;
+}
+
+bool HSingleBState::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  switch (event.code) {
+    case ModeEvent::kReevaluate:
+      return HandleReevaluate();
+    case ModeEvent::kDualKey: {
+      static constexpr int32_t kFrozenDual[] = {0x1211, 0x1212, 0x1223, 0x1224};
+      if (c.IsFrozen())
+        c.ChangeMode(kFrozenDual[m_k]);
+      else if (m_k <= 1)
+        c.ChangeMode(0x1211);
+      return true;
+    }
+    case ModeEvent::kQuadKey:
+      c.ChangeMode(c.IsFrozen() ? 0x1301 + m_k : 0x1301);
+      return true;
+    case ModeEvent::kFrozen:
+      FreezeModeImages();
+      return true;
+    case ModeEvent::kLive:
+      UnfreezeModeImages();
+      return true;
+    case ModeEvent::kBCSync:
+      c.ChangeMode(0x1401 + m_k);
+      return true;
+    case ModeEvent::kContrastKey:
+      if (!c.IsFrozen()) c.ChangeMode(0x9001);
+      return true;
+    case ModeEvent::kBiplane:
+      c.ChangeMode(0xD001);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ------------------------------------------------------------------- steps
+
+void HSingleBState::SetReviewEcgFlags() {
+  const HModeCinePartition* p = Res().GetEcgCineMemory()->GetPartition(m_k);
+  const int32_t value = p && !p->IsLive() && p->ReportsTrace() ? 1 : 0;
+  B()->SetTriggerChannel(value);
+  ZN()->SetTriggerChannel(value);
+}
+
+void HSingleBState::AttachModeCines() {
+  HDispModeRes& r = Res();
+  Context().DetachAllCines();
+  B()->SetCineObject(r.GetBCCineMemory()->GetPartition(m_k));
+  Ecg()->SetCineObject(r.GetEcgCineMemory()->GetPartition(m_k));
+  ZN()->SetCineObject(r.GetBCCineMemory()->GetPartition(m_k));
+  AM()->SetCineObject(r.GetAMCineMemory()->GetPartition(m_k));
+}
+
+void HSingleBState::PlaceModeImages() {
+  B()->SetZoomScale(1.0f);
+  B()->SetWindow(Key("SingleBWinStartX"), Key("SingleBWinStartY"), Key("SingleBWinWidth"), Key("SingleBWinHeight"));
+  Ecg()->SetWindow(Key("SingleBEcgWinStartX"), Key("SingleBEcgWinStartY"), Key("SingleBEcgWinWidth"),
+                   Key("SingleBEcgWinHeight"));
+  Ecg()->SetScale(1.0f, 1.0f);
+}
+
+void HSingleBState::ApplyCineParams() {
+  HDispModeRes& r = Res();
+  if (HModeCinePartition* part = r.GetBCCineMemory()->GetPartition(m_k)) {
+    B()->ApplyCineParaRec(part);
+    ZN()->ApplyCineParaRec(part);
+    r.Trace()->Write("CopyBCParams ZN<-" + B()->GetName());
+  }
+  if (Context().AreCinesLinked(B(), Ecg())) Ecg()->ApplyCineParaRec(r.GetEcgCineMemory()->GetPartition(m_k));
+  B()->RefreshBackEnd();
+}
+
+void HSingleBState::MarkModeImages() {
+  HDispModeContext& c = Context();
+  c.ClearAllImageStates();
+  for (HModeImage* image : {B(), Ecg(), ZN()}) image->SetInMode(true);
+  for (HModeImage* image : {B(), Ecg(), ZN(), AM()}) image->SetControlled(true);
+  c.ActiveAreaIndex() = m_k;
+  Res().SetTransmitterPartner(3794, B()->GetObjectId());
+  Res().SetTransmitterPartner(3810, Ecg()->GetObjectId());
+}
+
+void HSingleBState::ActivateModeImages() {
+  B()->SetActive(true);
+  bool ecg = Ecg()->GetEcgOn() != 0;
+  if (ecg && Context().IsFrozen()) ecg = Context().AreCinesLinked(B(), Ecg());
+  Ecg()->SetActive(ecg);
+}
+
+void HSingleBState::AnnounceLayout() {
+  HDispModeContext& c = Context();
+  m_layout[0] = 0;
+  m_layout[1] = B()->GetObjectId();
+  m_layout[5] = Ecg()->GetObjectId();
+  c.PublishMail(kLayoutMail, 0, reinterpret_cast<intptr_t>(m_layout));
+  c.LayoutClass() = 0;
+  // The change keeps a copy of the record: its address means nothing to a
+  // later reader of the batch.
+  int32_t words[7] = {0};
+  for (size_t i = 0; i < 6; ++i) words[i + 1] = m_layout[i];
+  HChangeCollector::Record(HIdentifiableVariant(HDispModeContext::kObjectId, kLayoutMail,
+                                                HCompactVariant::FromArray<HCompactKind::Int32>(words, 7, false)));
+}
+
+void HSingleBState::AttachLinkedTimeLines() {
+  HDispModeRes& r = Res();
+  HModeLinkTable* links = r.GetCineLinkTable();
+  const HModeCinePartition* bPart = r.GetBCCineMemory()->GetPartition(m_k);
+  HModeCinePartition* mPart = r.GetMCineMemory()->GetPartition(m_k);
+  const int32_t l = bPart ? bPart->GetIndex() : -1;
+  const int32_t lm = mPart ? mPart->GetIndex() : -1;
+  if (HModeImage* m = r.GetMImg(m_k); m && links->AreLinked(l, lm)) m->SetCineObject(mPart);
+  if (links->AreLinked(l, r.GetPwCinePartition()->GetIndex())) r.GetPwImg()->SetCineObject(r.GetPwCinePartition());
+}
+
+void HSingleBState::ConnectCinePlayer() {
+  HDispModeRes& r = Res();
+  HDispModeContext& c = Context();
+  const HModeCinePartition* bPart = r.GetBCCineMemory()->GetPartition(m_k);
+  std::vector<HModeCinePlayer*> players;
+  if (bPart) players = c.CollectModeCinePlayers(bPart->GetIndex());
+  HModeCinePlayer* player = nullptr;
+  if (players.size() < 2) {
+    c.ApplyCineRange(B());
+    player = &B()->GetCinePlayer();
+  } else {
+    r.GetLinkedCinePlayer()->SetPlayers(players);
+    player = r.GetLinkedCinePlayer();
+  }
+  r.GetCinePlayerCtrl()->SetPlayer(player);
+}
+
+void HSingleBState::StartModeReview(bool play) {
+  B()->NotifyCinePlay(true);
+  if (Context().AreCinesLinked(B(), Ecg())) Ecg()->NotifyCinePlay(true);
+  Res().GetCinePlayerCtrl()->EnterManual(play);
+}
+
+void HSingleBState::StopModeReview() {
+  B()->NotifyCinePlay(false);
+  Ecg()->NotifyCinePlay(false);
+  Res().GetCinePlayerCtrl()->EnterOff(false);
+  Res().GetCinePlayerCtrl()->SetPlayer(nullptr);
+}
+
+void HSingleBState::FillModeInfo() {
+  HDispModeContext& c = Context();
+  HDispModeInfo& info = c.ModeInfo();
+  info = HDispModeInfo{};
+  info.frozen = 1;
+  info.modeId = GetId();
+  info.frozen = c.IsFrozen() ? 1 : 0;
+  info.activeShownIndex = 0;
+  info.shown2DCount = info.active2DCount = 1;
+  info.shown2D[0] = info.active2D[0] = B();
+  info.shownEcgCount = info.activeEcgCount = 1;
+  info.shownEcg[0] = info.activeEcg[0] = Ecg();
+}
+
+void HSingleBState::ResetPartition(HModeCinePartition* part) {
+  if (!part) return;
+  part->ClearState();
+  part->ResetToLive();
+  Res().GetCineLinkTable()->RemoveIndex(part->GetIndex());
+}
+
+void HSingleBState::ResetTimeLineCines() {
+  HDispModeRes& r = Res();
+  ResetPartition(r.GetMCineMemory()->GetPartition(m_k));
+  ResetPartition(r.GetPwCinePartition());
+  ResetPartition(r.GetCwCinePartition());
+}
+
+void HSingleBState::Reset4DCine() { ResetPartition(Res().Get4DCinePartition()); }
+
+void HSingleBState::ResumeLiveImages() {
+  HModeLinkTable* links = Res().GetCineLinkTable();
+  for (HModeImage* image : {B(), Ecg(), AM()})
+    if (const HModeCinePartition* p = image->GetCineObject()) links->RemoveIndex(p->GetIndex());
+  for (HModeImage* image : {B(), Ecg(), ZN(), AM()}) image->Unfreeze();
+}
+
+void HSingleBState::RouteParaTransmitters() {
+  HFeParaTransmitterManager::Instance().ResetAll();
+  // The image model's receivers join the channels once the images are its
+  // own; the trace shows which the mode hands them.
+  HDispModeRes& r = Res();
+  auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
+  r.Trace()->Write("Route B: " + B()->GetName() + " " + name(r.GetBCCineMemory()->GetPartition(m_k)) + " ZN");
+  r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(r.GetEcgCineMemory()->GetPartition(m_k)));
+  r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(m_k)));
+}
+
+void HSingleBState::HoldFrontEndPath(intptr_t open) {
+  Context().SendMail(kHolderManager, kHolderEnable, 0, open);
+  Context().SendMail(kPostTransmitter, kPostEnable, 0, open);
+}
+
+void HSingleBState::RestoreLiveParams() {
+  HDispModeContext& c = Context();
+  HoldFrontEndPath(1);
+  c.SendMail(kHolderManager, kHolderResend, 0, 0);
+  c.SendMail(kPostTransmitter, kPostFlush, 0, 0);
+  const HImgParaBackup& backup = GetImgParaBackup();
+  if (backup.b.present) B()->RestoreBackup();
+  B()->RefreshBackEnd();
+  if (backup.ecg.present) Ecg()->RestoreBackup();
+  if (backup.am.present) AM()->RestoreBackup();
+}
+
+void FollowBColorRecord(int32_t (&v)[4], bool colorOff) {
+  if (colorOff) {
+    v[0] = v[1] = 0;
+  } else if (v[3] == 0) {
+    if (v[0] == 1 && (v[1] == 0 || v[1] == 1))
+      v[1] = 3;
+    else if (v[0] == 1 && v[1] == 2)
+      v[1] = 4;
+    else if (v[0] == 0 && v[1] == 3)
+      v[1] = 1;
+    else if (v[0] == 0 && v[1] == 4)
+      v[1] = 2;
+  } else if (v[3] == 1 || v[3] == 3) {
+    v[1] = v[3];
+  }
+  v[2] = v[3] = 0;
+}
+
+void HSingleBState::SetColorFollowB() {
+  HDispModeContext& c = Context();
+  int32_t record[4] = {};
+  c.SendMail(kColorMode, kColorRecord, kQueryOp, reinterpret_cast<intptr_t>(record));
+  FollowBColorRecord(record, c.ColorOffOnEntry() != 0);
+  c.SendMail(kColorMode, kColorRecord, kSetOp, reinterpret_cast<intptr_t>(record));
+  B()->SyncColorMode();
+}
+
+void HSingleBState::SetLiveEcgFlags() {
+  const int32_t value = Ecg()->ReportsTrace() ? 1 : 0;
+  B()->SetTriggerChannel(value);
+  ZN()->SetTriggerChannel(value);
+}
+
+void HSingleBState::ResetEcgCine() {
+  HDispModeRes& r = Res();
+  HModeCineMemory* ecg = r.GetEcgCineMemory();
+  if (ecg->GetPartitionCount() == 1) return;
+  if (ecg->SetPartitionCount(1)) Context().UnlinkEcgCines();
+  for (int32_t i = 0; i < 4; ++i) {
+    r.GetEcgImg(i)->SetActive(false);
+    r.GetEcgImg(i)->SetCineObject(nullptr);
+  }
+  Ecg()->SetCineObject(ecg->GetPartition(m_k));
+}
+
+void HSingleBState::ApplyScanModeHint() {
+  HDispModeContext& c = Context();
+  c.SendMail(kScanMode, kScanModeMail, kSetOp, 0);
+  if (c.GetModeChangeHint() != -1) {
+    c.SendMail(kEcgFeSet, kEcgTrigger, kSetOp, c.GetModeChangeHint());
+    c.SendMail(kEcgFeSet, kEcgApply, kSetOp, 0);
+  }
+}
+
+void HSingleBState::FreezeModeImages() {
+  HDispModeContext& c = Context();
+  HFeParaTransmitterManager::Instance().ResetAll();
+  c.BackupImageParams();
+  for (HModeImage* image : {B(), Ecg(), ZN(), AM()}) image->Freeze();
+  c.LinkImages({Ecg(), AM(), B()});
+  c.SyncCineRanges({Ecg(), AM(), B()});
+  ConnectCinePlayer();
+  StartModeReview(true);
+}
+
+void HSingleBState::UnfreezeModeImages() {
+  HDispModeContext& c = Context();
+  StopModeReview();
+  if (Res().GetBCCineMemory()->GetPartitionCount() != 1) {
+    c.EnterNullMode();
+    c.ChangeMode(HDispModeContext::kB1);
+    return;
+  }
+  HoldFrontEndPath(0);
+  ResetEcgCine();
+  ResetTimeLineCines();
+  Reset4DCine();
+  ApplyScanModeHint();
+  ResumeLiveImages();
+  RouteParaTransmitters();
+  RestoreLiveParams();
+  SetColorFollowB();
+  SetLiveEcgFlags();
+  for (HModeImage* image : {B(), ZN(), Ecg()}) image->BroadcastUpdate();
+}

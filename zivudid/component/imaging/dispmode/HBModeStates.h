@@ -1,0 +1,100 @@
+#pragma once
+// The single-B display states B1 to B4 (one per B image) and the group
+// states above the single and dual B displays, which split the cine
+// memories for the number of B images a live display shows.
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/component/imaging/dispmode/HDispModeState.h"
+
+class HModeCinePartition;
+class HModeImage;
+
+class HBGroupState : public HDispModeState {
+ public:
+  HBGroupState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t bCount)
+      : HDispModeState(parent, id, context, res), m_bCount(bCount) {}
+  bool HandleEvent(HDispModeContext&, const HModeEvent&) override { return false; }
+  void OnEnter(HNestedStateContext& context) override;
+
+ private:
+  int32_t m_bCount;
+};
+
+class HSingleBMode : public HBGroupState {
+ public:
+  HSingleBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HBGroupState(parent, 0x1100, context, res, 1) {}
+};
+
+class HTwoBMode : public HBGroupState {
+ public:
+  HTwoBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HBGroupState(parent, 0x1200, context, res, 2) {}
+};
+
+// The work of a single-B state on image k; the template below fixes k.
+class HSingleBState : public HDispModeState {
+ public:
+  HSingleBState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t k);
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  void OnEnter(HNestedStateContext& context) override;
+  int32_t GetImageIndex() const { return m_k; }
+  // The layout record this state announces (kind 0).
+  const int32_t* GetLayoutRecord() const { return m_layout; }
+
+ private:
+  void EnterFrozen();
+  void EnterLive();
+  bool HandleReevaluate();
+  void FreezeModeImages();
+  void UnfreezeModeImages();
+
+  // Steps, in the names the B display states share.
+  void SetReviewEcgFlags();
+  void AttachModeCines();
+  void PlaceModeImages();
+  void ApplyCineParams();
+  void MarkModeImages();
+  void ActivateModeImages();
+  void AnnounceLayout();
+  void AttachLinkedTimeLines();
+  void ConnectCinePlayer();
+  void StartModeReview(bool play);
+  void StopModeReview();
+  void FillModeInfo();
+  void ResetTimeLineCines();
+  void Reset4DCine();
+  void ResumeLiveImages();
+  void RouteParaTransmitters();
+  void RestoreLiveParams();
+  void SetColorFollowB();
+  void SetLiveEcgFlags();
+  void ResetEcgCine();
+  void ApplyScanModeHint();
+  void HoldFrontEndPath(intptr_t open);
+  void ResetPartition(HModeCinePartition* part);
+  // B(k) holds data that a frozen mode can show.
+  bool PartitionHoldsData(int32_t area) const;
+
+  HModeImage* B() const;
+  HModeImage* Ecg() const;
+  HModeImage* AM() const;
+  HModeImage* ZN() const;
+
+  int32_t m_k;
+  int32_t m_layout[6] = {};
+};
+
+template <int K>
+class HBModeT : public HSingleBState {
+  static_assert(K >= 0 && K < 4);
+
+ public:
+  HBModeT(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HSingleBState(parent, 0x1101 + K, context, res, K) {}
+};
+
+// The colour-mode record as the single-B states leave it on a live entry
+// (values 1-4 of the front end's colour mode; see SetColorFollowB).
+void FollowBColorRecord(int32_t (&record)[4], bool colorOff);

@@ -1,0 +1,88 @@
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+
+#include <string>
+
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+
+namespace {
+constexpr int32_t kTransmitters[] = {3794, 3810, 3795, 3811, 3884, 3812, 3482, 3481};
+}  // namespace
+
+HDispModeRes::HDispModeRes(HObject* parent, int32_t id) : HObject(parent, id) { Build(); }
+
+HDispModeRes::~HDispModeRes() { HFeParaTransmitterManager::DeleteInstance(); }
+
+void HDispModeRes::Build() {
+  const HModeTraceSink* t = &m_trace;
+  auto image = [t](const std::string& name, int32_t id, int32_t kind) {
+    return std::make_unique<HModeImage>(t, name, id, kind);
+  };
+  for (int32_t i = 0; i < 4; ++i) {
+    const std::string n = std::to_string(i);
+    m_b[static_cast<size_t>(i)] = image("B" + n, 3737 + i, HModeImage::kBC);
+    m_am[static_cast<size_t>(i)] = image("AM" + n, 3867 + i, HModeImage::kAM);
+  }
+  for (int32_t i = 0; i < 4; ++i)
+    m_ecg[static_cast<size_t>(i)] = image("ECG" + std::to_string(i), 3756 + i, HModeImage::kEcg);
+  m_zoomNavi = image("ZN", 3743, HModeImage::kBC);
+  m_m = image("M", 3741, HModeImage::kM);
+  m_pw = image("PW", 3813, HModeImage::kPw);
+  m_cw = image("CW", 3814, HModeImage::kCw);
+  m_volumePreview = image("VolPreview", 3508, HModeImage::kVolumePreview);
+  m_volumeRender = image("VolRender", 3472, HModeImage::kVolumeRender);
+  m_wideView = image("WV", 3745, HModeImage::kWideView);
+  m_bMemory = std::make_unique<HModeCineMemory>(t, "Bpart", std::vector<int32_t>{0, 1, 2, 3}, 4);
+  m_ecgMemory = std::make_unique<HModeCineMemory>(t, "ECGpart", std::vector<int32_t>{4, 5, 6, 7}, 4);
+  m_amMemory = std::make_unique<HModeCineMemory>(t, "AMpart", std::vector<int32_t>{15, 16, 17, 18}, 4);
+  m_mMemory = std::make_unique<HModeCineMemory>(t, "Mpart", std::vector<int32_t>{8, 20}, 2);
+  m_pwPart = std::make_unique<HModeCinePartition>(t, "PWpart", HCineIndex::kPw);
+  m_pwPart->ResetToLive();
+  m_cwPart = std::make_unique<HModeCinePartition>(t, "CWpart", HCineIndex::kCw);
+  m_cwPart->ResetToLive();
+  m_4dPart = std::make_unique<HModeCinePartition>(t, "4Dpart", HCineIndex::k4D);
+  m_links = std::make_unique<HModeLinkTable>();
+  m_linkedPlayer = std::make_unique<HModeLinkedPlayer>(t);
+  for (int32_t id : kTransmitters) m_partners[id] = 0;
+  m_partners[3795] = 3741;
+  m_partners[3811] = 3813;
+  m_partners[3884] = 3867;
+  m_partners[3812] = 3814;
+  m_partners[3482] = 3508;
+  m_partners[3481] = 3472;
+  m_playerCtrl = std::make_unique<HModeCinePlayerCtrl>(t);
+  HFeParaTransmitterManager::Instance();
+}
+
+int32_t HDispModeRes::GetTransmitterPartner(int32_t transmitter) const {
+  auto it = m_partners.find(transmitter);
+  return it == m_partners.end() ? 0 : it->second;
+}
+
+void HDispModeRes::SetTransmitterPartner(int32_t transmitter, int32_t image) {
+  auto it = m_partners.find(transmitter);
+  if (it != m_partners.end()) it->second = image;
+}
+
+void HDispModeRes::ClearAllCine() {
+  m_bMemory->Clear();
+  m_ecgMemory->Clear();
+  m_amMemory->Clear();
+  m_mMemory->Clear();
+  for (HModeCinePartition* p : {m_pwPart.get(), m_cwPart.get(), m_4dPart.get()}) {
+    p->ClearState();
+    p->ResetToLive();
+  }
+  m_links->Clear();
+  m_linkedPlayer->ResetRange();
+}
+
+void HDispModeRes::ResetCinePlayerCtrl() { m_playerCtrl->Reset(); }
+
+void HDispModeRes::ResetAllImages() {
+  for (int32_t i = 0; i < 4; ++i) GetBImg(i)->ResetImage();
+  for (int32_t i = 0; i < 4; ++i) GetAMImg(i)->ResetImage();
+  for (int32_t i = 0; i < 4; ++i) GetEcgImg(i)->ResetImage();
+  m_zoomNavi->ResetImage();
+  m_m->ResetImage();
+  m_pw->ResetImage();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The display-mode resource (object 3802): every image of the imaging
+// screen and what keeps their history (cine memories and partitions, the
+// link table, the players and the cine control), created once with the
+// context. Modes never create or delete these; they pick them by area.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
+
+class HDispModeRes : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3802;
+  HDispModeRes(HObject* parent, int32_t id);
+  ~HDispModeRes() override;
+  const char* GetClassName() const override { return "HDispModeRes"; }
+
+  HModeImage* GetBImg(int32_t i) const { return Pick(m_b, i); }
+  HModeImage* GetAMImg(int32_t i) const { return Pick(m_am, i); }
+  HModeImage* GetEcgImg(int32_t i) const { return Pick(m_ecg, i); }
+  // One M image: other indexes never answer an image of another kind.
+  HModeImage* GetMImg(int32_t i) const { return i == 0 ? m_m.get() : nullptr; }
+  HModeImage* GetZoomNaviImg() const { return m_zoomNavi.get(); }
+  HModeImage* GetPwImg() const { return m_pw.get(); }
+  HModeImage* GetCwImg() const { return m_cw.get(); }
+  HModeImage* GetVolumePreviewImg() const { return m_volumePreview.get(); }
+  HModeImage* GetVolumeRenderImg() const { return m_volumeRender.get(); }
+  HModeImage* GetWVImg() const { return m_wideView.get(); }
+
+  HModeCineMemory* GetBCCineMemory() const { return m_bMemory.get(); }
+  HModeCineMemory* GetEcgCineMemory() const { return m_ecgMemory.get(); }
+  HModeCineMemory* GetAMCineMemory() const { return m_amMemory.get(); }
+  HModeCineMemory* GetMCineMemory() const { return m_mMemory.get(); }
+  HModeCinePartition* GetPwCinePartition() const { return m_pwPart.get(); }
+  HModeCinePartition* GetCwCinePartition() const { return m_cwPart.get(); }
+  HModeCinePartition* Get4DCinePartition() const { return m_4dPart.get(); }
+  HModeLinkTable* GetCineLinkTable() const { return m_links.get(); }
+  HModeLinkedPlayer* GetLinkedCinePlayer() const { return m_linkedPlayer.get(); }
+  HModeCinePlayerCtrl* GetCinePlayerCtrl() const { return m_playerCtrl.get(); }
+
+  // The partner image of a parameter transmitter (0: none).
+  int32_t GetTransmitterPartner(int32_t transmitter) const;
+  void SetTransmitterPartner(int32_t transmitter, int32_t image);
+
+  // Every partition back to nothing to review, no link, no range.
+  void ClearAllCine();
+  void ResetCinePlayerCtrl();
+  // B, AM and ECG 0-3, zoom navigation, M and PW (not CW, volume, wide view).
+  void ResetAllImages();
+
+  // Where the calls on images and cine are reported.
+  void SetTrace(HModeTrace sink) { m_trace.SetSink(std::move(sink)); }
+  const HModeTraceSink* Trace() const { return &m_trace; }
+
+ private:
+  template <size_t N>
+  static HModeImage* Pick(const std::array<std::unique_ptr<HModeImage>, N>& set, int32_t i) {
+    return i >= 0 && i < static_cast<int32_t>(N) ? set[static_cast<size_t>(i)].get() : nullptr;
+  }
+  void Build();
+
+  HModeTraceSink m_trace;
+  std::array<std::unique_ptr<HModeImage>, 4> m_b, m_am, m_ecg;
+  std::unique_ptr<HModeImage> m_zoomNavi, m_m, m_pw, m_cw, m_volumePreview, m_volumeRender, m_wideView;
+  std::unique_ptr<HModeCineMemory> m_bMemory, m_ecgMemory, m_amMemory, m_mMemory;
+  std::unique_ptr<HModeCinePartition> m_pwPart, m_cwPart, m_4dPart;
+  std::unique_ptr<HModeLinkTable> m_links;
+  std::unique_ptr<HModeLinkedPlayer> m_linkedPlayer;
+  std::unique_ptr<HModeCinePlayerCtrl> m_playerCtrl;
+  std::map<int32_t, int32_t> m_partners;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// The display-mode states: the common base, the event record the context
+// dispatches, the root and "NullMode", the states whose work is not built
+// yet (they hand every event to their parent), the tree builder and the
+// tables that name the states.
+#include <cstdint>
+#include <memory>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/framework/arch/HNestedState.h"
+
+class HDispModeContext;
+class HDispModeRes;
+
+struct HModeEvent {
+  int32_t code = 0;
+  int32_t param = 0;
+  intptr_t data = 0;
+};
+
+// Event codes (what raises them is the context's mail table).
+namespace ModeEvent {
+constexpr int32_t kReevaluate = 1, kDualKey = 2, kQuadKey = 3, kMKey = 4, kRestart = 5, kPwKey = 6, kCwKey = 7,
+                  kResetRoi = 8, kWideView = 9, kFrozen = 10, kLive = 11, kBCSync = 12, kPwBCSync = 13,
+                  kSingleB = 17, kContrastKey = 20, kVolumeSwitch = 28, kCineKey = 29, kBiplane = 32;
+}
+
+class HDispModeState : public HNestedState {
+ public:
+  HDispModeState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res)
+      : HNestedState(parent, id), m_context(context), m_res(res) {}
+  // True: handled; false: the parent is asked.
+  virtual bool HandleEvent(HDispModeContext& context, const HModeEvent& event) = 0;
+  bool OnMessage(HNestedStateContext& context, HMessage& message) override;
+  // Events queued during a transition are offered like any other.
+  bool OnDeferredMessage(HNestedStateContext& context, HMessage& message) override {
+    return OnMessage(context, message);
+  }
+
+ protected:
+  HDispModeContext& Context() const { return m_context; }
+  HDispModeRes& Res() const { return m_res; }
+
+ private:
+  HDispModeContext& m_context;
+  HDispModeRes& m_res;
+};
+
+class HDispModeStateRoot : public HNestedRootState {
+ public:
+  HDispModeStateRoot(HDispModeContext& context, HDispModeRes& res)
+      : HNestedRootState(0), m_context(context), m_res(res) {}
+  bool OnMessage(HNestedStateContext& context, HMessage& message) override;
+  bool OnDeferredMessage(HNestedStateContext& context, HMessage& message) override {
+    return OnMessage(context, message);
+  }
+  HDispModeRes& Res() const { return m_res; }
+
+ private:
+  HDispModeContext& m_context;
+  HDispModeRes& m_res;
+};
+
+// While no mode is active no event reaches the root.
+class HDispModeNull : public HDispModeState {
+ public:
+  using HDispModeState::HDispModeState;
+  bool HandleEvent(HDispModeContext&, const HModeEvent&) override { return true; }
+};
+
+// A mode whose own work is not built yet: it can be entered and left, and
+// hands every event on. States with a mail endpoint of their own take
+// their object id; an id shared by several states belongs to the last made.
+class HPendingModeState : public HDispModeState {
+ public:
+  HPendingModeState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res,
+                    HObject* endpointParent, int32_t objectId);
+  ~HPendingModeState() override;
+  bool HandleEvent(HDispModeContext&, const HModeEvent&) override { return false; }
+  HObject* GetEndpoint() const { return m_endpoint; }
+
+ private:
+  HObject* m_endpoint = nullptr;
+};
+
+// Creates the root and every state below it, in the tree's order.
+HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res);
+
+// The name tables; an id a table does not hold answers "Can't Get State!".
+const char* GetScanStateName(int32_t id);
+const char* GetFreezeStateName(int32_t id);
+const char* GetColorModeName(int32_t id);
+const char* GetPwTissueModeName(int32_t id);

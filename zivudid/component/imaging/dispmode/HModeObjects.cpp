@@ -1,0 +1,255 @@
+#include "zivudid/component/imaging/dispmode/HModeObjects.h"
+
+#include <algorithm>
+
+namespace {
+std::string Flag(bool on) { return on ? "1" : "0"; }
+}  // namespace
+
+// ------------------------------------------------------------- partitions
+
+bool HModeCinePartition::IsLive() const {
+  return m_state != State::kRecording && !(m_state == State::kFrozen && m_frames > 0);
+}
+
+void HModeCinePartition::ClearState() {
+  m_state = State::kCleared;
+  m_frames = 0;
+  Log("ClearState");
+}
+
+void HModeCinePartition::ResetToLive() {
+  m_state = State::kReset;
+  m_frames = 0;
+  Log("ResetToLive");
+}
+
+void HModeCinePartition::Restart() {
+  m_state = State::kRecording;
+  m_frames = 0;
+  Log("Restart");
+}
+
+void HModeCinePartition::Freeze() {
+  m_state = State::kFrozen;
+  Log("Freeze frames=" + std::to_string(m_frames));
+}
+
+void HModeCinePartition::StoreRecord(int32_t slot, intptr_t data) {
+  (void)data;
+  Log("StoreRecord " + std::to_string(slot));
+}
+
+void HModeCinePartition::Log(const std::string& op) const {
+  if (m_trace) m_trace->Write(m_name + "." + op);
+}
+
+HModeCineMemory::HModeCineMemory(const HModeTraceSink* trace, std::string name, std::vector<int32_t> indexes,
+                                 int32_t count)
+    : m_trace(trace), m_name(std::move(name)), m_indexes(std::move(indexes)) {
+  for (size_t i = 0; i < m_indexes.size(); ++i)
+    m_parts.push_back(std::make_unique<HModeCinePartition>(m_trace, m_name + std::to_string(i), m_indexes[i]));
+  m_count = count;
+}
+
+bool HModeCineMemory::SetPartitionCount(int32_t n) {
+  if (n < 1 || n > static_cast<int32_t>(m_parts.size()) || n == m_count) return false;
+  // A new split starts every partition over.
+  for (auto& p : m_parts) p->ClearState();
+  m_count = n;
+  if (m_trace) m_trace->Write(m_name + ".SetPartitionCount " + std::to_string(n));
+  return true;
+}
+
+HModeCinePartition* HModeCineMemory::GetPartition(int32_t i) const {
+  return i >= 0 && i < m_count ? m_parts[static_cast<size_t>(i)].get() : nullptr;
+}
+
+void HModeCineMemory::Clear() {
+  for (int32_t i = 0; i < m_count; ++i) m_parts[static_cast<size_t>(i)]->ClearState();
+}
+
+// ---------------------------------------------------------------- players
+
+void HModeCinePlayer::TakePartition(HModeCinePartition* part) { m_part = part; }
+
+void HModeCinePlayer::SetRange(int32_t start, int32_t end) {
+  if (GetFrameCount() <= 0) return;
+  m_range = {start, end};
+  if (m_trace) m_trace->Write(m_name + ".SetRange " + std::to_string(start) + " " + std::to_string(end));
+}
+
+void HModeCinePlayer::ShowCurrentFrame() {
+  if (m_trace) m_trace->Write(m_name + ".ShowCurrentFrame");
+}
+
+void HModeLinkedPlayer::SetPlayers(std::vector<HModeCinePlayer*> players) {
+  m_players = std::move(players);
+  if (m_trace) m_trace->Write("Linked.SetPlayers " + std::to_string(m_players.size()));
+}
+
+void HModeLinkedPlayer::ResetRange() {
+  m_players.clear();
+  if (m_trace) m_trace->Write("Linked.ResetRange");
+}
+
+void HModeCinePlayerCtrl::SetPlayer(HModeCinePlayer* player) {
+  m_player = player;
+  if (m_trace) m_trace->Write(std::string("CineCtrl.SetPlayer ") + (player ? "set" : "none"));
+}
+
+void HModeCinePlayerCtrl::EnterManual(bool play) {
+  if (m_trace) m_trace->Write("CineCtrl.EnterManual " + Flag(play));
+}
+
+void HModeCinePlayerCtrl::EnterOff(bool play) {
+  if (m_trace) m_trace->Write("CineCtrl.EnterOff " + Flag(play));
+}
+
+void HModeCinePlayerCtrl::Reset() {
+  m_player = nullptr;
+  if (m_trace) m_trace->Write("CineCtrl.Reset");
+}
+
+// ------------------------------------------------------------- link table
+
+int32_t HModeLinkTable::FindGroup(int32_t index) const {
+  for (size_t g = 0; g < m_groups.size(); ++g)
+    if (std::find(m_groups[g].begin(), m_groups[g].end(), index) != m_groups[g].end()) return static_cast<int32_t>(g);
+  return -1;
+}
+
+void HModeLinkTable::RemoveIndex(int32_t index) {
+  const int32_t g = FindGroup(index);
+  if (g < 0) return;
+  auto& members = m_groups[static_cast<size_t>(g)];
+  members.erase(std::remove(members.begin(), members.end(), index), members.end());
+  if (members.size() < 2) m_groups.erase(m_groups.begin() + g);
+}
+
+void HModeLinkTable::DeleteGroupOf(int32_t index) {
+  const int32_t g = FindGroup(index);
+  if (g >= 0) m_groups.erase(m_groups.begin() + g);
+}
+
+void HModeLinkTable::AddGroup(const std::vector<int32_t>& members) {
+  std::vector<int32_t> group;
+  for (int32_t m : members) {
+    if (!Valid(m) || std::find(group.begin(), group.end(), m) != group.end()) continue;
+    RemoveIndex(m);
+    group.push_back(m);
+  }
+  if (group.size() >= 2) m_groups.push_back(std::move(group));
+}
+
+bool HModeLinkTable::AreLinked(int32_t a, int32_t b) const {
+  const int32_t g = FindGroup(a);
+  return g >= 0 && a != b && g == FindGroup(b);
+}
+
+std::pair<int32_t, int32_t> HModeLinkTable::GetRange(int32_t index) const {
+  return Valid(index) ? m_ranges[static_cast<size_t>(index)] : std::pair<int32_t, int32_t>{0, 0};
+}
+
+void HModeLinkTable::SetRange(int32_t index, int32_t start, int32_t end) {
+  if (Valid(index)) m_ranges[static_cast<size_t>(index)] = {start, end};
+}
+
+void HModeLinkTable::SetRangeAndMap(int32_t index, int32_t start, int32_t end) {
+  SetRange(index, start, end);
+  const int32_t g = FindGroup(index);
+  if (g < 0) return;
+  for (int32_t m : m_groups[static_cast<size_t>(g)])
+    if (m != index) SetRange(m, MapFrame(index, m, start), MapFrame(index, m, end));
+}
+
+int32_t HModeLinkTable::MapFrame(int32_t from, int32_t to, int32_t frame) const {
+  (void)from;
+  (void)to;
+  return frame;
+}
+
+std::pair<int32_t, int32_t> HModeLinkTable::GroupSpan(int32_t index) const {
+  (void)index;
+  return {-1, -1};
+}
+
+void HModeLinkTable::Clear() {
+  m_groups.clear();
+  m_ranges.fill({0, 0});
+}
+
+// ----------------------------------------------------------------- images
+
+HModeImage::HModeImage(const HModeTraceSink* trace, std::string name, int32_t objectId, int32_t kind)
+    : m_trace(trace), m_name(std::move(name)), m_objectId(objectId), m_kind(kind),
+      m_player(trace, m_name + ".player", kind == kBC) {}
+
+void HModeImage::Log(const std::string& op) const {
+  if (m_trace) m_trace->Write(m_name + "." + op);
+}
+
+void HModeImage::SetActive(bool on) {
+  m_active = on;
+  Log("SetActive " + Flag(on));
+}
+
+void HModeImage::SetInMode(bool on) {
+  m_inMode = on;
+  Log("SetInMode " + Flag(on));
+}
+
+void HModeImage::SetControlled(bool on) {
+  m_controlled = on;
+  Log("SetControlled " + Flag(on));
+}
+
+void HModeImage::SetLive(bool on) {
+  m_live = on;
+  Log("SetLive " + Flag(on));
+}
+
+void HModeImage::Freeze() {
+  if (!m_live) return;
+  Log("Freeze");
+  if (m_cine) m_cine->Freeze();
+  m_player.TakePartition(m_cine);
+  SetLive(false);
+}
+
+void HModeImage::Unfreeze() {
+  if (m_live) return;
+  Log("Unfreeze");
+  if (m_cine) m_cine->Restart();
+  m_player.TakePartition(nullptr);
+  SetLive(true);
+}
+
+bool HModeImage::HasNoReviewData() const { return !m_live && (!m_cine || m_cine->IsLive()); }
+
+void HModeImage::SetCineObject(HModeCinePartition* part) {
+  m_cine = part;
+  Log("SetCineObject " + (part ? part->GetName() : std::string("none")));
+}
+
+void HModeImage::SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Log("SetWindow " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+      std::to_string(height));
+}
+
+void HModeImage::SetZoomScale(float scale) { Log("SetZoomScale " + std::to_string(scale)); }
+void HModeImage::SetScale(float x, float y) { Log("SetScale " + std::to_string(x) + " " + std::to_string(y)); }
+void HModeImage::SetTriggerChannel(int32_t value) { Log("SetTriggerChannel " + std::to_string(value)); }
+void HModeImage::NotifyCinePlay(bool on) { Log("NotifyCinePlay " + Flag(on)); }
+void HModeImage::BroadcastUpdate() { Log("BroadcastUpdate"); }
+void HModeImage::RefreshBackEnd() { Log("RefreshBackEnd"); }
+void HModeImage::SyncColorMode() { Log("SyncColorMode"); }
+void HModeImage::ApplyCineParaRec(const HModeCinePartition* from) {
+  Log("ApplyCineParaRec " + (from ? from->GetName() : std::string("none")));
+}
+void HModeImage::RestoreBackup() { Log("RestoreBackup"); }
+void HModeImage::ResetImage() { Log("Reset"); }
+void HModeImage::StoreRecord(int32_t slot, intptr_t data) {
+  (void)data;
+  Log("StoreRecord " + std::to_string(slot));
+}

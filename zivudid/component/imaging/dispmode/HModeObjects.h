@@ -1,0 +1,256 @@
+#pragma once
+// What the display modes use of the image objects and of their cine: the
+// operations the mode states call, in the least form that keeps the flags
+// the states decide on (live, active, frames held, link groups) and reports
+// every call to a trace. The image model and the cine store take these
+// operations over by deriving; until then the trace is what the rest of the
+// imaging screen sees of a mode change.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using HModeTrace = std::function<void(const std::string&)>;
+
+// One reporter shared by every object of a resource; silent without a sink.
+class HModeTraceSink {
+ public:
+  void SetSink(HModeTrace sink) { m_sink = std::move(sink); }
+  void Write(const std::string& line) const {
+    if (m_sink) m_sink(line);
+  }
+
+ private:
+  HModeTrace m_sink;
+};
+
+// The link index of each cine partition (the table's 23 slots).
+namespace HCineIndex {
+constexpr int32_t kB0 = 0, kEcg0 = 4, kM0 = 8, kPw = 9, kCw = 10, kAM0 = 15, k4D = 19, kM1 = 20;
+constexpr int32_t kCount = 23;
+}  // namespace HCineIndex
+
+class HModeCinePartition {
+ public:
+  enum class State : int32_t { kCleared = 0, kReset = 1, kRecording = 2, kFrozen = 3 };
+  HModeCinePartition(const HModeTraceSink* trace, std::string name, int32_t index)
+      : m_trace(trace), m_name(std::move(name)), m_index(index) {}
+  virtual ~HModeCinePartition() = default;
+
+  int32_t GetIndex() const { return m_index; }
+  const std::string& GetName() const { return m_name; }
+  State GetState() const { return m_state; }
+  int32_t GetFrameCount() const { return m_frames; }
+  // Nothing to review: cleared, reset, or frozen without a frame.
+  virtual bool IsLive() const;
+  virtual void ClearState();
+  virtual void ResetToLive();
+  // Recording starts over with no frame.
+  virtual void Restart();
+  // Keeps what was recorded for review.
+  virtual void Freeze();
+  // Frames the engine has written since the last restart.
+  void SetRecordedFrames(int32_t frames) { m_frames = frames < 0 ? 0 : frames; }
+  // A body-mark record kept with the frames, by slot.
+  virtual void StoreRecord(int32_t slot, intptr_t data);
+  // An ECG partition's record: whether it carries a trace.
+  bool ReportsTrace() const { return m_reportsTrace; }
+  void SetReportsTrace(bool on) { m_reportsTrace = on; }
+
+ protected:
+  void Log(const std::string& op) const;
+
+ private:
+  const HModeTraceSink* m_trace;
+  std::string m_name;
+  int32_t m_index;
+  State m_state = State::kCleared;
+  int32_t m_frames = 0;
+  bool m_reportsTrace = false;
+};
+
+// A memory split into partitions; index i of the memory carries the link
+// index of its slot (B 0-3, ECG 4-7, AM 15-18, M 8 and 20).
+class HModeCineMemory {
+ public:
+  HModeCineMemory(const HModeTraceSink* trace, std::string name, std::vector<int32_t> indexes, int32_t count);
+  virtual ~HModeCineMemory() = default;
+  // False, and nothing changed, when the memory already has n partitions or
+  // n is outside 1..its slots. The partitions stay the same objects; those
+  // beyond the count are cleared and not answered.
+  virtual bool SetPartitionCount(int32_t n);
+  int32_t GetPartitionCount() const { return m_count; }
+  HModeCinePartition* GetPartition(int32_t i) const;
+  void Clear();
+
+ private:
+  const HModeTraceSink* m_trace;
+  std::string m_name;
+  std::vector<int32_t> m_indexes;
+  std::vector<std::unique_ptr<HModeCinePartition>> m_parts;
+  int32_t m_count = 0;
+};
+
+class HModeCinePlayer {
+ public:
+  HModeCinePlayer(const HModeTraceSink* trace, std::string name, bool bPlayer)
+      : m_trace(trace), m_name(std::move(name)), m_bPlayer(bPlayer) {}
+  virtual ~HModeCinePlayer() = default;
+
+  // The player reviews the partition (null: none).
+  void TakePartition(HModeCinePartition* part);
+  HModeCinePartition* GetPartition() const { return m_part; }
+  int32_t GetIndex() const { return m_part ? m_part->GetIndex() : -1; }
+  int32_t GetFrameCount() const { return m_part ? m_part->GetFrameCount() : 0; }
+  int32_t GetFirstFrame() const { return GetFrameCount() > 0 ? 1 : 0; }
+  int32_t GetLastFrame() const { return GetFrameCount(); }
+  double GetFrameIntervalMs() const { return m_intervalMs; }
+  void SetFrameIntervalMs(double ms) { m_intervalMs = ms; }
+  bool IsBPlayer() const { return m_bPlayer; }
+  int32_t GetImageValue() const { return m_imageValue; }
+  // No range on a player without frames.
+  virtual void SetRange(int32_t start, int32_t end);
+  std::pair<int32_t, int32_t> GetRange() const { return m_range; }
+  virtual void ShowCurrentFrame();
+
+ private:
+  const HModeTraceSink* m_trace;
+  std::string m_name;
+  bool m_bPlayer;
+  HModeCinePartition* m_part = nullptr;
+  double m_intervalMs = 40.0;
+  int32_t m_imageValue = 0;
+  std::pair<int32_t, int32_t> m_range{0, 0};
+};
+
+// Groups of partitions reviewed together, and a review range per index.
+class HModeLinkTable {
+ public:
+  void RemoveIndex(int32_t index);
+  void DeleteGroupOf(int32_t index);
+  // Members first leave the groups they are in; fewer than two: no group.
+  void AddGroup(const std::vector<int32_t>& members);
+  bool AreLinked(int32_t a, int32_t b) const;
+  bool IsLinked(int32_t index) const { return FindGroup(index) >= 0; }
+  std::pair<int32_t, int32_t> GetRange(int32_t index) const;
+  void SetRange(int32_t index, int32_t start, int32_t end);
+  // Sets the range of the index and gives the same frames to the others of
+  // its group (the frame-time tables that would map them are the cine
+  // store's; until then the frames are taken as they stand).
+  void SetRangeAndMap(int32_t index, int32_t start, int32_t end);
+  int32_t MapFrame(int32_t from, int32_t to, int32_t frame) const;
+  // The frames the group's common time span gives the index: -1, -1 while
+  // no frame-time table is known.
+  std::pair<int32_t, int32_t> GroupSpan(int32_t index) const;
+  void Clear();
+  int32_t GroupCount() const { return static_cast<int32_t>(m_groups.size()); }
+
+ private:
+  int32_t FindGroup(int32_t index) const;
+  static bool Valid(int32_t index) { return index >= 0 && index < HCineIndex::kCount; }
+
+  std::vector<std::vector<int32_t>> m_groups;
+  std::array<std::pair<int32_t, int32_t>, HCineIndex::kCount> m_ranges{};
+};
+
+// The images' operations the states call (the image model's, by name).
+class HModeImage {
+ public:
+  enum Kind : int32_t { kBC = 0, kM = 1, kPw = 2, kCw = 3, kEcg = 4, kVolumePreview = 5, kVolumeRender = 6,
+                        kWideView = 7, kAM = 9 };
+  HModeImage(const HModeTraceSink* trace, std::string name, int32_t objectId, int32_t kind);
+  virtual ~HModeImage() = default;
+
+  int32_t GetObjectId() const { return m_objectId; }
+  int32_t GetKind() const { return m_kind; }
+  const std::string& GetName() const { return m_name; }
+
+  virtual void SetActive(bool on);
+  bool IsActive() const { return m_active; }
+  virtual void SetInMode(bool on);
+  virtual void SetControlled(bool on);
+  virtual void SetLive(bool on);
+  bool IsLive() const { return m_live; }
+  bool IsInMode() const { return m_inMode; }
+  bool IsControlled() const { return m_controlled; }
+  // Only a live image freezes; only one whose live flag is 0 unfreezes.
+  virtual void Freeze();
+  virtual void Unfreeze();
+  // Not live and no frames to review.
+  bool HasNoReviewData() const;
+  virtual void SetCineObject(HModeCinePartition* part);
+  HModeCinePartition* GetCineObject() const { return m_cine; }
+  HModeCinePlayer& GetCinePlayer() { return m_player; }
+  virtual void SetWindow(int32_t x, int32_t y, int32_t width, int32_t height);
+  virtual void SetZoomScale(float scale);
+  virtual void SetScale(float x, float y);
+  virtual void SetTriggerChannel(int32_t value);
+  virtual void NotifyCinePlay(bool on);
+  virtual void BroadcastUpdate();
+  virtual void RefreshBackEnd();
+  virtual void SyncColorMode();
+  virtual void ApplyCineParaRec(const HModeCinePartition* from);
+  virtual void RestoreBackup();
+  virtual void ResetImage();
+  // The images that keep their own records (wide view, volume render).
+  virtual void StoreRecord(int32_t slot, intptr_t data);
+  // Colour mode of a B/colour image (0 off, 1 blood, 2 power, 3 TVI, 4
+  // TEI); the M image's tissue mode and the PW image's TVD mode (1 TDI).
+  int32_t GetColorMode() const { return m_colorMode; }
+  bool IsZoomed() const { return m_zoomed; }
+  void SetZoomed(bool on) { m_zoomed = on; }
+  void SetColorMode(int32_t mode) { m_colorMode = mode; }
+  // An ECG image's own record and its on byte.
+  bool ReportsTrace() const { return m_reportsTrace; }
+  void SetReportsTrace(bool on) { m_reportsTrace = on; }
+  uint8_t GetEcgOn() const { return m_ecgOn; }
+  void SetEcgOn(uint8_t on) { m_ecgOn = on; }
+
+ protected:
+  void Log(const std::string& op) const;
+
+ private:
+  const HModeTraceSink* m_trace;
+  std::string m_name;
+  int32_t m_objectId;
+  int32_t m_kind;
+  bool m_active = false, m_inMode = false, m_controlled = false, m_live = false;
+  bool m_reportsTrace = false;
+  bool m_zoomed = false;
+  uint8_t m_ecgOn = 0;
+  int32_t m_colorMode = 0;
+  HModeCinePartition* m_cine = nullptr;
+  HModeCinePlayer m_player;
+};
+
+// Drives several players together, the first as master.
+class HModeLinkedPlayer : public HModeCinePlayer {
+ public:
+  explicit HModeLinkedPlayer(const HModeTraceSink* trace) : HModeCinePlayer(trace, "Linked", false), m_trace(trace) {}
+  void SetPlayers(std::vector<HModeCinePlayer*> players);
+  const std::vector<HModeCinePlayer*>& GetPlayers() const { return m_players; }
+  void ResetRange();
+
+ private:
+  const HModeTraceSink* m_trace;
+  std::vector<HModeCinePlayer*> m_players;
+};
+
+// The trackball and knob control of the cine review.
+class HModeCinePlayerCtrl {
+ public:
+  explicit HModeCinePlayerCtrl(const HModeTraceSink* trace) : m_trace(trace) {}
+  virtual ~HModeCinePlayerCtrl() = default;
+  virtual void SetPlayer(HModeCinePlayer* player);
+  HModeCinePlayer* GetPlayer() const { return m_player; }
+  virtual void EnterManual(bool play);
+  virtual void EnterOff(bool play);
+  virtual void Reset();
+
+ private:
+  const HModeTraceSink* m_trace;
+  HModeCinePlayer* m_player = nullptr;
+};
