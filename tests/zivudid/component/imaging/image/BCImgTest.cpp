@@ -1,0 +1,181 @@
+// The B image between parameters and engine: what a value or a batch makes
+// the engine facade do, what it publishes and which change records it adds.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+intptr_t Pair(int32_t low, int32_t high) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF));
+}
+
+class BCImage : public ImageFixture {
+ protected:
+  BCImage() {
+    image.Unfreeze();  // only a live image (or one with frames) publishes
+    TakeLog();
+    TakeChanges();
+  }
+  void Send(std::vector<HImgParaValue> values) {
+    HImgParaValue batch{HImgIds::kBatch, 0, reinterpret_cast<intptr_t>(&values)};
+    HObject sender;
+    sender.SendMail(3737, 25026, 0, reinterpret_cast<intptr_t>(&batch));
+  }
+  void SendOne(int32_t id, intptr_t value) {
+    HImgParaValue v{id, 0, value};
+    HObject sender;
+    sender.SendMail(3737, 25026, 0, reinterpret_cast<intptr_t>(&v));
+  }
+  HBCImg image{nullptr, 3737};
+  PublicationLog publications{log, {1892, 1913, 1931, 1940, 1964, 2001, 2011, 2061}};
+};
+
+TEST_F(BCImage, ABatchIsAppliedWholeBeforeAnyValueIsPublished) {
+  const std::vector<HImgParaValue> batch = {
+      {1940, 0, 5}, {2001, 0, Pair(10, 200)}, {1913, 0, Pair(2 * 16, 100 * 16)}, {1892, 0, 60}};
+  Send(batch);
+  EXPECT_EQ(TakeLog(), (Log{"SetBSteer(0,5)", "SetBScanWindow(0,10,200)", "SetBLineRange(0,2,100)",
+                            "publish 1940(65,5)", "publish 2001(65,13107210)", "publish 1913(65,104857632)",
+                            "publish 1892(65,60)"}));
+  EXPECT_EQ(TakeChanges(),
+            (Log{"3737:1892(65,60)", "3737:1913(65,104857632)", "3737:1940(65,5)", "3737:2001(65,13107210)"}));
+
+  // The same values again: published again, but nothing new for the engine.
+  Send(batch);
+  EXPECT_EQ(TakeLog(), (Log{"publish 1940(65,5)", "publish 2001(65,13107210)", "publish 1913(65,104857632)",
+                            "publish 1892(65,60)"}));
+}
+
+TEST_F(BCImage, TheColourModeOfABatchIsAppliedBeforeItsOtherValues) {
+  Send({{1931, 0, 7}, {2011, 0, 1}});
+  EXPECT_EQ(TakeLog(), (Log{"SetColourEncode(0,1,0,0)", "SetColourPriority(0,1,7)", "publish 1931(65,7)", "publish 2011(65,1)"}));
+  EXPECT_EQ(image.ColourMode(), 1);
+}
+
+TEST_F(BCImage, ColourValuesDoNotReachTheEngineWithoutAColourMode) {
+  SendOne(1931, 7);
+  SendOne(1964, 2);
+  EXPECT_EQ(TakeLog(), (Log{"publish 1931(65,7)", "publish 1964(65,2)"}));
+}
+
+TEST_F(BCImage, PostProcessingValuesGoToTheEngineUnpublished) {
+  SendOne(2061, 9);
+  EXPECT_EQ(TakeLog(), (Log{"ApplyPostParams(0,0,1)"}));
+  EXPECT_TRUE(TakeChanges().empty());
+}
+
+TEST_F(BCImage, AFrozenImageWithoutFramesPublishesNothing) {
+  image.Freeze();
+  TakeLog();
+  TakeChanges();
+  SendOne(1940, 3);
+  EXPECT_EQ(TakeLog(), (Log{"SetBSteer(0,3)"}));
+  EXPECT_TRUE(TakeChanges().empty());
+}
+
+TEST_F(BCImage, ScanShapeFollowsProbeTypeAndTrapezia) {
+  struct Case {
+    int32_t probeType;
+    int32_t trapezia;
+    int32_t shape;
+  };
+  for (const Case c : {Case{0, 0, 1}, Case{0, 1, 2}, Case{1, 0, 0}, Case{1, 1, 0}, Case{2, 0, 1}, Case{2, 1, 0},
+                       Case{3, 0, -1}}) {
+    image.GetParaRec().SetTag(HBCTags::kProbeType, c.probeType);
+    SendOne(1901, c.trapezia);
+    EXPECT_EQ(image.GetQueryProxy()->GetScanShape(), c.shape) << c.probeType << "," << c.trapezia;
+    const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(image.GetImgIndex());
+    ASSERT_NE(s, nullptr);
+    if (c.shape >= 0) {
+      EXPECT_EQ(s->scanShape, c.shape) << c.probeType << "," << c.trapezia;
+      EXPECT_EQ(s->shapeFlag, c.shape == 0 ? 0 : 1);
+    }
+  }
+}
+
+TEST_F(BCImage, ASweepOfDepthPushesTheGeometryOnce) {
+  HBCImgValues& r = image.GetParaRec();
+  r.SetTag(HBCTags::kProbeType, 1);
+  r.SetTag(HBCTags::kBLineCount, 129);
+  r.SetTagFloat(HBCTags::kBLinePitch, 0.5f);
+  r.SetTagFloat(HBCTags::kDepthValue, 10.0f);
+  SendOne(1900, 4);
+  const Log first = TakeLog();
+  EXPECT_NE(std::find(first.begin(), first.end(), "SetBLineCount(0,129)"), first.end());
+  EXPECT_NE(std::find(first.begin(), first.end(), "SetBHalfSpan(0,32)"), first.end());
+  SendOne(1900, 4);
+  EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(BCImage, ZeroDivisorsDrawNothing) {
+  // A reset record has no depth: the display scale stays as it was.
+  image.SetDisplayScale(0.5f);
+  TakeLog();
+  image.ResetImage();
+  const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(image.GetImgIndex());
+  ASSERT_NE(s, nullptr);
+  EXPECT_FLOAT_EQ(s->displayScale, 0.5f);
+  EXPECT_FLOAT_EQ(image.GetDisplayScale(), 0.5f);
+  EXPECT_FLOAT_EQ(image.GetQueryProxy()->GetPixelScale(), 0.0f);
+}
+
+TEST_F(BCImage, QueriesReachTheImagesOwnParameters) {
+  HImgParaQuery query{9, HPuncturePilot::kStyleMail, 0, -5};
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&query)), 0);
+  query = {9, HBePunctureShelfParam::kMaximumMail, 0, -5};
+  asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&query));
+  EXPECT_EQ(query.result, 0);  // "Off" only
+  query = {0, 25198, 4, -5};
+  asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&query));
+  EXPECT_EQ(image.GetCineIndex(), 4);
+  EXPECT_EQ(query.result, 0);
+  EXPECT_EQ(asker.SendMail(3737, 24951, 10, 0), reinterpret_cast<intptr_t>(static_cast<HImgQueryProxy*>(image.GetQueryProxy())));
+  EXPECT_EQ(asker.SendMail(3737, 24951, 3, 0), 0);
+}
+
+TEST_F(BCImage, GuideLineStyleWrapsAndTheGuideNeedsTheRecordsFlag) {
+  HPuncturePilot* pilot = static_cast<HPuncturePilot*>(image.FindChildById(HPuncturePilot::kLocalId));
+  ASSERT_NE(pilot, nullptr);
+  HMessage show(nullptr, 0, HPuncturePilot::kShownMail, 7, 0);
+  pilot->OnMail(show);
+  EXPECT_FALSE(pilot->IsShown());  // the record's guide flag is clear
+  struct Case {
+    uint16_t op;
+    intptr_t data;
+    int32_t style;
+  };
+  for (const Case c : {Case{1, 0, 2}, Case{0, 0, 0}, Case{2, 1, 1}, Case{17, 2, 2}, Case{2, 4, 0}, Case{4, 5, 0}}) {
+    HMessage step(nullptr, 0, HPuncturePilot::kStyleMail, c.op, c.data);
+    pilot->OnMail(step);
+    EXPECT_EQ(pilot->GetLineStyle(), c.style) << c.op;
+  }
+  SendOne(2044, 1);
+  pilot->OnMail(show);
+  EXPECT_TRUE(pilot->IsShown());
+}
+
+TEST(BackendControllers, MakeTheFirstBImageAndTheBracketParameter) {
+  ResetObjectIds();
+  {
+    HBackendControllers controllers(nullptr);
+    HObject asker;
+    ASSERT_NE(controllers.GetBImage(), nullptr);
+    EXPECT_EQ(asker.SendMail(3737, 25016, 0, 0), 0);
+    HMessage list(&asker, 0, 24546, 0, 0);
+    list.result = 9;
+    HObjectIdTable::Find(3790)->OnMail(list);
+    EXPECT_EQ(list.result, 0);
+  }
+  ResetObjectIds();
+}
+
+}  // namespace

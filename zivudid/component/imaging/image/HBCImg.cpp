@@ -1,0 +1,541 @@
+#include "zivudid/component/imaging/image/HBCImg.h"
+
+#include <cstring>
+
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+
+namespace {
+
+HDscParamFacade& Facade() { return *HDscParamFacade::GetInstance(); }
+
+float AsFloat(intptr_t bits) {
+  const uint32_t word = static_cast<uint32_t>(bits);
+  float f;
+  std::memcpy(&f, &word, sizeof f);
+  return f;
+}
+
+intptr_t FloatBits(float f) {
+  uint32_t word;
+  std::memcpy(&word, &f, sizeof word);
+  return static_cast<intptr_t>(word);
+}
+
+int16_t Low16(intptr_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
+int16_t High16(intptr_t v) { return static_cast<int16_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF); }
+// Line ranges travel as fixed point in 1/16 line.
+float LowSixteenth(intptr_t v) { return static_cast<float>(static_cast<uint32_t>(v) & 0xFFFF) / 16.0f; }
+float HighSixteenth(intptr_t v) { return static_cast<float>((static_cast<uint32_t>(v) >> 16) & 0xFFFF) / 16.0f; }
+
+// Parameter ids the engine path reads.
+enum : int32_t {
+  ID_DEPTH = 1900,
+  ID_TRAPEZIA = 1901,
+  ID_TSI = 1902,
+  ID_B_LINE_RANGE = 1913,
+  ID_B_DENSITY = 1914,
+  ID_C_DENSITY = 1919,
+  ID_C_LINE_RANGE = 1921,
+  ID_COLOUR_MAP_A = 1922,
+  ID_C_STEER = 1924,
+  ID_COLOUR_MAP_B = 1927,
+  ID_C_PRIORITY = 1931,
+  ID_B_STEER = 1940,
+  ID_C_PROBE_FRQ = 1946,
+  ID_C_POINT_RANGE = 1954,
+  ID_ACOUSTIC_POWER = 1955,
+  ID_C_PRIORITY_ENCODE = 1964,
+  ID_B_POINT_RANGE = 1967,
+  ID_COLOUR_LAYER_ON = 1968,
+  ID_COLOUR_LAYER_OFF = 1969,
+  ID_SCAN_ZOOM = 1989,
+  ID_BLOOD_STATUS = 1998,
+  ID_B_WINDOW = 2001,
+  ID_C_WINDOW = 2002,
+  ID_COLOUR_MODE = 2011,
+  ID_BRACKET = 2041,
+  ID_GUIDE_SWITCH = 2044,
+  ID_REFRESH = 2058,
+  ID_POST_PARAMS = 2061,
+  ID_PUBLISH_ONLY = 2323,
+  ID_DISP_A = 2347,
+  ID_DISP_B = 2386,
+  MAIL_PROXY = 24951,
+  MAIL_LINK_VALUE = 25064,
+  MAIL_DEPTH_QUERY = 24343,
+  MAIL_GAIN_QUERY = 24348,
+  MAIL_FREQ_QUERY = 24406,
+  MAIL_SET_CINE_INDEX = 25198,
+  NOTE_GEOM_A = 4005,
+  NOTE_GEOM_B = 4006,
+  NOTE_GEOM_C = 4007,
+  NOTE_RECT_HEIGHT = 4008,
+  NOTE_RECT_WIDTH = 4009,
+  NOTE_PROXY = 4012,
+  NOTE_PARA_REC = 4013,
+  NOTE_DISP_REC = 4014,
+  NOTE_GUIDE_FLAG = 4062,
+  PROXY_ANY_KIND = 10,
+};
+
+// Which record tag a parameter id fills, for the values the engine path reads
+// by tag.
+int32_t TagOf(int32_t paraId) {
+  switch (paraId) {
+    case ID_DEPTH: return HBCTags::kDepthLevel;
+    case ID_TRAPEZIA: return HBCTags::kTrapezia;
+    case ID_B_STEER: return HBCTags::kBSteer;
+    case ID_COLOUR_MODE: return HBCTags::kColourMode;
+    case ID_GUIDE_SWITCH: return HBCTags::kGuideShown;
+    case ID_ACOUSTIC_POWER: return HBCTags::kAcousticPower;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// --- values ---
+
+void HBCImgValues::Reset() {
+  m_byId.clear();
+  m_byTag.clear();
+}
+
+bool HBCImgValues::IsEqual(const HBCImgValues& other) const {
+  return m_byId == other.m_byId && m_byTag == other.m_byTag;
+}
+
+void HBCImgValues::SetByParaId(int32_t paraId, intptr_t value) {
+  m_byId[paraId] = value;
+  if (const int32_t tag = TagOf(paraId)) m_byTag[tag] = value;
+}
+
+bool HBCImgValues::Query(int32_t paraId, intptr_t& out) const {
+  const auto it = m_byId.find(paraId);
+  if (it == m_byId.end()) {
+    out = -1;
+    return false;
+  }
+  out = it->second;
+  return true;
+}
+
+intptr_t HBCImgValues::Id(int32_t paraId) const {
+  const auto it = m_byId.find(paraId);
+  return it == m_byId.end() ? 0 : it->second;
+}
+
+void HBCImgValues::SetTagFloat(int32_t tag, float value) { m_byTag[tag] = FloatBits(value); }
+
+int32_t HBCImgValues::TagInt(int32_t tag) const {
+  const auto it = m_byTag.find(tag);
+  return it == m_byTag.end() ? 0 : static_cast<int32_t>(it->second);
+}
+
+float HBCImgValues::TagFloat(int32_t tag) const {
+  const auto it = m_byTag.find(tag);
+  return it == m_byTag.end() ? 0.0f : AsFloat(it->second);
+}
+
+const intptr_t* HBCImgValues::TagAddress(int32_t tag) const {
+  const auto it = m_byTag.find(tag);
+  return it == m_byTag.end() ? nullptr : &it->second;
+}
+
+// --- image ---
+
+HBCImg::HBCImg(HObject* parent, int32_t id) : HImg(parent, id) {
+  SetImgIndex(Facade().AllocBImgIndex());
+  m_queryProxy = std::make_unique<HBCImgQueryProxy>(this);
+  m_puncturePilot = new HPuncturePilot(this);
+  m_punctureShelf = new HBePunctureShelfParam(this);
+}
+
+HBCImg::~HBCImg() {
+  m_queryProxy.reset();
+  Facade().ReleaseBImgIndex(GetImgIndex());
+}
+
+void HBCImg::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case MAIL_PROXY:
+      record.result = (record.param == 0 || record.param == PROXY_ANY_KIND)
+                          ? reinterpret_cast<intptr_t>(static_cast<HImgQueryProxy*>(m_queryProxy.get()))
+                          : 0;
+      return;
+    case MAIL_DEPTH_QUERY:
+    case MAIL_GAIN_QUERY:
+    case MAIL_FREQ_QUERY:
+      if ((record.param & 0xFF) == 9) {
+        HImgParaValue value{record.mailId, 0, 0};
+        GetParaValue(&value);
+        record.result = value.value;
+      }
+      return;
+    default:
+      HImg::OnMail(record);
+  }
+}
+
+void HBCImg::OnChildNotify(HChildMessage& record) {
+  switch (record.mailId) {
+    case NOTE_GEOM_A:
+    case NOTE_GEOM_B:
+    case NOTE_GEOM_C:
+      record.result = m_dispRec.TagInt(record.mailId - NOTE_GEOM_A + 1);
+      return;
+    case NOTE_RECT_HEIGHT:
+      record.result = GetRectHeight();
+      return;
+    case NOTE_RECT_WIDTH:
+      record.result = GetRectWidth();
+      return;
+    case NOTE_PROXY:
+      record.result = record.param == 0 ? reinterpret_cast<intptr_t>(static_cast<HImgQueryProxy*>(m_queryProxy.get())) : 0;
+      return;
+    case NOTE_PARA_REC:
+      record.result = record.param == 0 ? reinterpret_cast<intptr_t>(&m_paraRec) : 0;
+      return;
+    case NOTE_DISP_REC:
+      record.result = record.param == 0 ? reinterpret_cast<intptr_t>(&m_dispRec) : 0;
+      return;
+    case NOTE_GUIDE_FLAG:
+      record.result = m_paraRec.TagInt(HBCTags::kGuideShown) != 0 ? 1 : 0;
+      return;
+    default:
+      HImg::OnChildNotify(record);
+  }
+}
+
+void HBCImg::ResetImage() {
+  HBCImgValues defaults;
+  ApplyParaRec(&defaults);
+  HImg::ResetImage();
+  ApplyAll();
+}
+
+void HBCImg::ApplyAll() {
+  Facade().ApplyPostParams(GetImgIndex(), 0, 0);
+  m_puncturePilot->Refresh();
+  m_punctureShelf->Refresh();
+  SetCineIndex(0);
+}
+
+void HBCImg::ClearDisplay() {
+  if (IsActive()) Facade().ClearImageArea(GetImgIndex());
+}
+
+void HBCImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Facade().SetBImageRect(GetImgIndex(), x, y, width, height);
+}
+
+void HBCImg::ApplyActive(bool active) { Facade().SetBImageActive(GetImgIndex(), active); }
+
+void HBCImg::SetCinePartition(HImgCinePartition* partition) {
+  HImg::SetCinePartition(partition);
+  Facade().SetCineMemory(GetImgIndex(), partition ? partition->GetMemoryNumber() : -1, 0);
+}
+
+void HBCImg::SetCineIndex(int32_t index) {
+  HImg::SetCineIndex(index);
+  Facade().SetCineIndex(GetImgIndex(), index);
+}
+
+void HBCImg::Freeze() {
+  HImg::Freeze();
+  Facade().NotifyFrozen(GetImgIndex());
+}
+
+void HBCImg::Unfreeze() {
+  HImg::Unfreeze();
+  if (HImgCinePartition* partition = GetCineObject()) Facade().SetLiveCineMemory(partition->GetMemoryNumber());
+  Facade().NotifyLive(GetImgIndex());
+}
+
+void HBCImg::ApplyChildParameters() {
+  m_puncturePilot->Refresh();
+  m_punctureShelf->Refresh();
+}
+
+void HBCImg::SetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  if (value->paraId == HImgIds::kBatch) {
+    auto* batch = reinterpret_cast<std::vector<HImgParaValue>*>(value->value);
+    if (!batch) return;
+    for (const HImgParaValue& v : *batch) m_paraRec.SetByParaId(v.paraId, v.value);
+    // The colour mode decides how every colour value is applied, and the
+    // colour maps are refreshed once, not per value.
+    bool mapChanged = false;
+    for (const HImgParaValue& v : *batch) {
+      if (v.paraId == ID_COLOUR_MODE) ApplyParaValue(v);
+      mapChanged = mapChanged || v.paraId == ID_COLOUR_MAP_A || v.paraId == ID_COLOUR_MAP_B || v.paraId == ID_C_PROBE_FRQ;
+    }
+    if (mapChanged) ApplyParaValue(HImgParaValue{ID_COLOUR_MAP_A, 0, 0});
+    m_collecting = 1;
+    for (const HImgParaValue& v : *batch) ApplyParaValue(v);
+    m_collecting = 0;
+    for (const HImgParaValue& v : *batch) PublishParaValue(&v);
+    std::vector<HImgParaValue> pending;
+    pending.swap(m_pendingValues);
+    for (const HImgParaValue& v : pending) PublishParaValue(&v);
+    return;
+  }
+  if (value->paraId != HImgIds::kWholeRecord) m_paraRec.SetByParaId(value->paraId, value->value);
+  switch (value->paraId) {
+    case ID_BRACKET:
+      m_punctureShelf->SelectForSpec();
+      break;
+    case ID_GUIDE_SWITCH:
+      m_puncturePilot->SetShown(value->value != 0);
+      m_punctureShelf->SelectForImage(value->value != 0 ? 1 : 0);
+      break;
+    case ID_POST_PARAMS:
+      Facade().ApplyPostParams(GetImgIndex(), 0, value->value);
+      return;
+    case HImgIds::kWholeRecord:
+      ApplyParaRec(reinterpret_cast<const HBCImgValues*>(value->value));
+      break;
+    default:
+      ApplyParaValue(*value);
+  }
+  PublishParaValue(value);
+}
+
+void HBCImg::SetDispParaValue(HImgParaValue* value) {
+  if (!value) return;
+  m_dispRec.SetByParaId(value->paraId, value->value);
+  ApplyParaValue(*value);
+  if (m_collecting) {
+    m_pendingValues.push_back(*value);
+  } else {
+    PublishParaValue(value);
+  }
+}
+
+void HBCImg::StoreDispParaValue(HImgParaValue* value) {
+  if (value) m_dispRec.SetByParaId(value->paraId, value->value);
+}
+
+void HBCImg::GetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  intptr_t out = -1;
+  m_queryProxy->QueryPara(value->paraId, out);
+  value->value = out;
+}
+
+void HBCImg::QueryPara(HImgParaQuery* query) {
+  if (!query) return;
+  HMessage mail(this, 0, query->mailId, static_cast<uint16_t>(query->param & 0xFF), query->data);
+  switch (query->mailId) {
+    case HPuncturePilot::kShownMail:
+    case HPuncturePilot::kStyleMail:
+    case HPuncturePilot::kOwnMail:
+      m_puncturePilot->OnMail(mail);
+      break;
+    case HBePunctureShelfParam::kOwnMail:
+    case HBePunctureShelfParam::kNameMail:
+    case HBePunctureShelfParam::kMaximumMail:
+      m_punctureShelf->OnMail(mail);
+      break;
+    case MAIL_SET_CINE_INDEX:
+      SetCineIndex(static_cast<int32_t>(query->data));
+      break;
+    case ID_PUBLISH_ONLY: {
+      const HImgParaValue v{ID_PUBLISH_ONLY, 0, query->data};
+      PublishParaValue(&v);
+      break;
+    }
+    case ID_DISP_A:
+    case ID_DISP_B: {
+      HImgParaValue v{query->mailId, 0, query->data};
+      SetDispParaValue(&v);
+      break;
+    }
+    default:
+      break;
+  }
+  query->result = mail.result;
+}
+
+void HBCImg::ApplyColourEncode(int32_t mode) {
+  Facade().SetColourEncode(GetImgIndex(), mode, static_cast<int32_t>(m_paraRec.Id(ID_C_PRIORITY_ENCODE)),
+                           static_cast<int32_t>(m_paraRec.Id(ID_BLOOD_STATUS)));
+}
+
+void HBCImg::ApplyColourMode(int32_t mode) { m_colourMode = mode; }
+
+void HBCImg::ApplyParaValue(const HImgParaValue& value) {
+  const int32_t index = GetImgIndex();
+  const intptr_t v = value.value;
+  const int32_t colourMode = m_paraRec.TagInt(HBCTags::kColourMode);
+  switch (value.paraId) {
+    case ID_DEPTH:
+    case ID_TRAPEZIA:
+    case ID_B_DENSITY:
+      UpdateDisplayScale(m_paraRec);
+      ApplyScanGeometry();
+      return;
+    case ID_TSI:
+    case ID_C_DENSITY:
+    case ID_SCAN_ZOOM:
+      ApplyScanGeometry();
+      return;
+    case ID_B_LINE_RANGE:
+      Facade().SetBLineRange(index, LowSixteenth(v), HighSixteenth(v));
+      return;
+    case ID_C_LINE_RANGE:
+      Facade().SetCLineRange(index, LowSixteenth(v), HighSixteenth(v));
+      return;
+    case ID_B_POINT_RANGE:
+      Facade().SetBPointRange(index, Low16(v), High16(v));
+      return;
+    case ID_C_POINT_RANGE:
+      Facade().SetCPointRange(index, Low16(v), High16(v));
+      ApplyScanGeometry();
+      return;
+    case ID_B_WINDOW:
+      Facade().SetBScanWindow(index, Low16(v), High16(v));
+      return;
+    case ID_C_WINDOW:
+      Facade().SetCScanWindow(index, Low16(v), High16(v));
+      return;
+    case ID_B_STEER:
+      Facade().SetBSteer(index, static_cast<int32_t>(v));
+      return;
+    case ID_C_STEER:
+      Facade().SetCSteer(index, static_cast<int32_t>(v));
+      return;
+    case ID_C_PRIORITY:
+      if (colourMode != 0) Facade().SetColourPriority(index, colourMode, static_cast<int32_t>(v));
+      return;
+    case ID_C_PRIORITY_ENCODE:
+      if (colourMode != 0) ApplyColourEncode(colourMode);
+      return;
+    case ID_BLOOD_STATUS:
+      if (m_dispRec.TagInt(HBCTags::kDispColourMode) != 0) ApplyColourEncode(m_dispRec.TagInt(HBCTags::kDispColourMode));
+      return;
+    case ID_COLOUR_MODE:
+      ApplyColourMode(static_cast<int32_t>(v));
+      ApplyColourEncode(static_cast<int32_t>(v));
+      Facade().SetColourPriority(index, colourMode, static_cast<int32_t>(m_paraRec.Id(ID_C_PRIORITY)));
+      return;
+    case ID_COLOUR_LAYER_ON:
+      Facade().SetColourLayer(index, m_colourMode != 0);
+      return;
+    case ID_COLOUR_LAYER_OFF:
+      Facade().SetColourLayer(index, false);
+      return;
+    case ID_REFRESH:
+      Refresh();
+      return;
+    default:
+      return;
+  }
+}
+
+void HBCImg::PublishParaValue(const HImgParaValue* value) {
+  if (!value || IsCineEmpty()) return;
+  SendMail(kLinkId, MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
+  HImg::PublishParaValue(value);
+}
+
+void HBCImg::SetDisplayScale(float scale) {
+  m_baseScale = scale;
+  m_displayScale = scale;
+  Facade().SetDisplayScale(GetImgIndex(), scale);
+}
+
+void HBCImg::SetViewScale(float scale) {
+  m_viewScale = scale;
+  Facade().SetViewScale(GetImgIndex(), scale);
+}
+
+void HBCImg::UpdateDisplayScale(const HBCImgValues& record) {
+  const double depth = record.TagFloat(HBCTags::kDepthValue);
+  const double divisor = record.TagInt(HBCTags::kFrontEnd4) / 10.0 + depth;
+  // A reset record has no depth: keep the last scale rather than divide by 0.
+  if (divisor == 0.0) return;
+  m_displayScale = static_cast<float>(depth * m_baseScale / divisor);
+  Facade().SetDisplayScale(GetImgIndex(), m_displayScale);
+}
+
+void HBCImg::ApplyScanGeometry() {
+  HDscParamFacade& f = Facade();
+  const int32_t index = GetImgIndex();
+  const HBCImgValues& r = m_paraRec;
+  const int32_t shape = m_queryProxy->GetScanShape();
+  const float bSpan = static_cast<float>(r.TagInt(HBCTags::kBLineCount) - 1) * r.TagFloat(HBCTags::kBLinePitch);
+  const float cSpan = static_cast<float>(r.TagInt(HBCTags::kCLineCount) - 1) * r.TagFloat(HBCTags::kCLinePitch);
+  auto scanValue = [&](int32_t tag, int32_t size) {
+    if (const intptr_t* held = r.TagAddress(tag)) {
+      f.SetScanValue(index, tag, held, size);
+    } else {
+      const uint8_t zero[12] = {};
+      f.SetScanValue(index, tag, zero, size);
+    }
+  };
+  if (shape >= 0 && shape <= 2) {
+    f.SetScanShape(index, shape);
+    f.SetShapeFlag(index, shape == 0 ? 0 : 1);
+    if (shape == 0) {
+      scanValue(HBCTags::kRadius, 4);
+      f.SetBHalfSpan(index, bSpan);
+      f.SetCHalfSpan(index, cSpan);
+    } else {
+      if (shape == 2) {
+        f.SetBHalfSpan(index, r.TagFloat(HBCTags::kBHalfWidth) * 2.0f);
+        f.SetCHalfSpan(index, r.TagFloat(HBCTags::kCHalfWidth) * 2.0f);
+      }
+      scanValue(HBCTags::kOffset, 4);
+      f.SetBSpan(index, bSpan);
+      f.SetCSpan(index, cSpan);
+    }
+  }
+  f.SetBLineCount(index, static_cast<int16_t>(r.TagInt(HBCTags::kBLineCount)));
+  f.SetCLineCount(index, static_cast<int16_t>(r.TagInt(HBCTags::kCLineCount)));
+  const intptr_t bWindow = r.Id(ID_B_WINDOW);
+  const intptr_t cWindow = r.Id(ID_C_WINDOW);
+  f.SetBScanWindow(index, Low16(bWindow), High16(bWindow));
+  f.SetCScanWindow(index, Low16(cWindow), High16(cWindow));
+  f.SetBSampleCount(index, r.TagInt(HBCTags::kBSampleCount));
+  f.SetCSampleCount(index, static_cast<int16_t>(r.TagInt(HBCTags::kCSampleCount)));
+  for (const int32_t tag : {101, 15, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112}) {
+    scanValue(tag, tag >= 105 && tag <= 107 ? 12 : 4);
+  }
+}
+
+void HBCImg::ApplyParaRec(const HBCImgValues* record) {
+  if (!record) return;
+  UpdateDisplayScale(*record);
+  if (record->IsEqual(m_paraRec)) return;
+  m_paraRec = *record;
+  HDscParamFacade& f = Facade();
+  const int32_t index = GetImgIndex();
+  const HBCImgValues& r = m_paraRec;
+  const intptr_t bWindow = r.Id(ID_B_WINDOW);
+  const intptr_t bLines = r.Id(ID_B_LINE_RANGE);
+  const intptr_t bPoints = r.Id(ID_B_POINT_RANGE);
+  f.SetBSteer(index, r.TagInt(HBCTags::kBSteer));
+  f.SetBScanWindow(index, Low16(bWindow), High16(bWindow));
+  f.SetBLineRange(index, LowSixteenth(bLines), HighSixteenth(bLines));
+  f.SetBPointRange(index, Low16(bPoints), High16(bPoints));
+  f.SetBDisplayDepth(index, r.TagFloat(HBCTags::kDepthValue));
+  const float depthScale = r.TagFloat(HBCTags::kDepthScale);
+  f.SetScanValue(index, HBCTags::kDepthScale, &depthScale, sizeof depthScale);
+  ApplyScanGeometry();
+  f.ApplyProbeTables(index);
+  const intptr_t cWindow = r.Id(ID_C_WINDOW);
+  const intptr_t cLines = r.Id(ID_C_LINE_RANGE);
+  const intptr_t cPoints = r.Id(ID_C_POINT_RANGE);
+  f.SetCScanWindow(index, Low16(cWindow), High16(cWindow));
+  f.SetCLineRange(index, LowSixteenth(cLines), HighSixteenth(cLines));
+  f.SetCPointRange(index, Low16(cPoints), High16(cPoints));
+  f.SetCSteer(index, static_cast<int32_t>(r.Id(ID_C_STEER)));
+  const int32_t colourMode = r.TagInt(HBCTags::kColourMode);
+  if (colourMode != 0) {
+    f.SetColourPriority(index, colourMode, static_cast<int32_t>(r.Id(ID_C_PRIORITY)));
+    ApplyColourEncode(colourMode);
+  }
+  m_puncturePilot->RefreshShown();
+}
