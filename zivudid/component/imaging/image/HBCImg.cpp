@@ -1,6 +1,5 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 
-#include <cstring>
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
@@ -8,19 +7,6 @@
 namespace {
 
 HDscParamFacade& Facade() { return *HDscParamFacade::GetInstance(); }
-
-float AsFloat(intptr_t bits) {
-  const uint32_t word = static_cast<uint32_t>(bits);
-  float f;
-  std::memcpy(&f, &word, sizeof f);
-  return f;
-}
-
-intptr_t FloatBits(float f) {
-  uint32_t word;
-  std::memcpy(&word, &f, sizeof word);
-  return static_cast<intptr_t>(word);
-}
 
 int16_t Low16(intptr_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
 int16_t High16(intptr_t v) { return static_cast<int16_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF); }
@@ -79,69 +65,7 @@ enum : int32_t {
   PROXY_ANY_KIND = 10,
 };
 
-// Which record tag a parameter id fills, for the values the engine path reads
-// by tag.
-int32_t TagOf(int32_t paraId) {
-  switch (paraId) {
-    case ID_DEPTH: return HBCTags::kDepthLevel;
-    case ID_TRAPEZIA: return HBCTags::kTrapezia;
-    case ID_B_STEER: return HBCTags::kBSteer;
-    case ID_COLOUR_MODE: return HBCTags::kColourMode;
-    case ID_GUIDE_SWITCH: return HBCTags::kGuideShown;
-    case ID_ACOUSTIC_POWER: return HBCTags::kAcousticPower;
-    default: return 0;
-  }
-}
-
 }  // namespace
-
-// --- values ---
-
-void HBCImgValues::Reset() {
-  m_byId.clear();
-  m_byTag.clear();
-}
-
-bool HBCImgValues::IsEqual(const HBCImgValues& other) const {
-  return m_byId == other.m_byId && m_byTag == other.m_byTag;
-}
-
-void HBCImgValues::SetByParaId(int32_t paraId, intptr_t value) {
-  m_byId[paraId] = value;
-  if (const int32_t tag = TagOf(paraId)) m_byTag[tag] = value;
-}
-
-bool HBCImgValues::Query(int32_t paraId, intptr_t& out) const {
-  const auto it = m_byId.find(paraId);
-  if (it == m_byId.end()) {
-    out = -1;
-    return false;
-  }
-  out = it->second;
-  return true;
-}
-
-intptr_t HBCImgValues::Id(int32_t paraId) const {
-  const auto it = m_byId.find(paraId);
-  return it == m_byId.end() ? 0 : it->second;
-}
-
-void HBCImgValues::SetTagFloat(int32_t tag, float value) { m_byTag[tag] = FloatBits(value); }
-
-int32_t HBCImgValues::TagInt(int32_t tag) const {
-  const auto it = m_byTag.find(tag);
-  return it == m_byTag.end() ? 0 : static_cast<int32_t>(it->second);
-}
-
-float HBCImgValues::TagFloat(int32_t tag) const {
-  const auto it = m_byTag.find(tag);
-  return it == m_byTag.end() ? 0.0f : AsFloat(it->second);
-}
-
-const intptr_t* HBCImgValues::TagAddress(int32_t tag) const {
-  const auto it = m_byTag.find(tag);
-  return it == m_byTag.end() ? nullptr : &it->second;
-}
 
 // --- image ---
 
@@ -183,7 +107,7 @@ void HBCImg::OnChildNotify(HChildMessage& record) {
     case NOTE_GEOM_A:
     case NOTE_GEOM_B:
     case NOTE_GEOM_C:
-      record.result = m_dispRec.TagInt(record.mailId - NOTE_GEOM_A + 1);
+      record.result = record.mailId == NOTE_GEOM_C ? m_dispRec.transformSixth : m_dispRec.transformFlags[record.mailId - NOTE_GEOM_A];
       return;
     case NOTE_RECT_HEIGHT:
       record.result = GetRectHeight();
@@ -201,7 +125,7 @@ void HBCImg::OnChildNotify(HChildMessage& record) {
       record.result = record.param == 0 ? reinterpret_cast<intptr_t>(&m_dispRec) : 0;
       return;
     case NOTE_GUIDE_FLAG:
-      record.result = m_paraRec.TagInt(HBCTags::kGuideShown) != 0 ? 1 : 0;
+      record.result = m_paraRec.flag2044 != 0 ? 1 : 0;
       return;
     default:
       HImg::OnChildNotify(record);
@@ -209,7 +133,7 @@ void HBCImg::OnChildNotify(HChildMessage& record) {
 }
 
 void HBCImg::ResetImage() {
-  HBCImgValues defaults;
+  HBCImgParaRec defaults;
   ApplyParaRec(&defaults);
   HImg::ResetImage();
   ApplyAll();
@@ -294,7 +218,7 @@ void HBCImg::SetParaValue(HImgParaValue* value) {
       Facade().ApplyPostParams(GetImgIndex(), 0, value->value);
       return;
     case HImgIds::kWholeRecord:
-      ApplyParaRec(reinterpret_cast<const HBCImgValues*>(value->value));
+      ApplyParaRec(reinterpret_cast<const HBCImgParaRec*>(value->value));
       break;
     default:
       ApplyParaValue(*value);
@@ -359,8 +283,8 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
 }
 
 void HBCImg::ApplyColourEncode(int32_t mode) {
-  Facade().SetColourEncode(GetImgIndex(), mode, static_cast<int32_t>(m_paraRec.Id(ID_C_PRIORITY_ENCODE)),
-                           static_cast<int32_t>(m_paraRec.Id(ID_BLOOD_STATUS)));
+  Facade().SetColourEncode(GetImgIndex(), mode, m_paraRec.cPriorityEncode,
+                           m_paraRec.cBloodStatus);
 }
 
 void HBCImg::ApplyColourMode(int32_t mode) { m_colourMode = mode; }
@@ -368,7 +292,7 @@ void HBCImg::ApplyColourMode(int32_t mode) { m_colourMode = mode; }
 void HBCImg::ApplyParaValue(const HImgParaValue& value) {
   const int32_t index = GetImgIndex();
   const intptr_t v = value.value;
-  const int32_t colourMode = m_paraRec.TagInt(HBCTags::kColourMode);
+  const int32_t colourMode = m_paraRec.colorMode;
   switch (value.paraId) {
     case ID_DEPTH:
     case ID_TRAPEZIA:
@@ -413,12 +337,12 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
       if (colourMode != 0) ApplyColourEncode(colourMode);
       return;
     case ID_BLOOD_STATUS:
-      if (m_dispRec.TagInt(HBCTags::kDispColourMode) != 0) ApplyColourEncode(m_dispRec.TagInt(HBCTags::kDispColourMode));
+      if (m_dispRec.colorMapIndex != 0) ApplyColourEncode(m_dispRec.colorMapIndex);
       return;
     case ID_COLOUR_MODE:
       ApplyColourMode(static_cast<int32_t>(v));
       ApplyColourEncode(static_cast<int32_t>(v));
-      Facade().SetColourPriority(index, colourMode, static_cast<int32_t>(m_paraRec.Id(ID_C_PRIORITY)));
+      Facade().SetColourPriority(index, colourMode, m_paraRec.cPriority);
       return;
     case ID_COLOUR_LAYER_ON:
       Facade().SetColourLayer(index, m_colourMode != 0);
@@ -451,91 +375,94 @@ void HBCImg::SetViewScale(float scale) {
   Facade().SetViewScale(GetImgIndex(), scale);
 }
 
-void HBCImg::UpdateDisplayScale(const HBCImgValues& record) {
-  const double depth = record.TagFloat(HBCTags::kDepthValue);
-  const double divisor = record.TagInt(HBCTags::kFrontEnd4) / 10.0 + depth;
+void HBCImg::UpdateDisplayScale(const HBCImgParaRec& record) {
+  const double depth = record.depthValue;
+  const double divisor = record.feScan[3] / 10.0 + depth;
   // A reset record has no depth: keep the last scale rather than divide by 0.
   if (divisor == 0.0) return;
   m_displayScale = static_cast<float>(depth * m_baseScale / divisor);
   Facade().SetDisplayScale(GetImgIndex(), m_displayScale);
 }
 
+void HBCImg::PushScanValue(int32_t tag) {
+  const HBCImgParaRec& r = m_paraRec;
+  const void* bytes = nullptr;
+  int32_t size = 4;
+  if (tag >= 101 && tag <= 104) {
+    bytes = &r.feScan[tag - 101];
+  } else if (tag >= 105 && tag <= 107) {
+    bytes = r.feRegister[tag - 105];
+    size = 12;
+  } else if (tag >= 108 && tag <= 109) {
+    bytes = &r.feTable[tag - 108];
+  } else if (tag >= 110 && tag <= 112) {
+    bytes = &r.feValue[tag - 110];
+  } else if (tag == 13) {
+    bytes = &r.curvature;
+  } else if (tag == 14) {
+    bytes = &r.geomOffset;
+  } else if (tag == 15) {
+    bytes = &r.depthScale;
+  }
+  if (bytes) Facade().SetScanValue(GetImgIndex(), tag, bytes, size);
+}
+
 void HBCImg::ApplyScanGeometry() {
   HDscParamFacade& f = Facade();
   const int32_t index = GetImgIndex();
-  const HBCImgValues& r = m_paraRec;
+  const HBCImgParaRec& r = m_paraRec;
   const int32_t shape = m_queryProxy->GetScanShape();
-  const float bSpan = static_cast<float>(r.TagInt(HBCTags::kBLineCount) - 1) * r.TagFloat(HBCTags::kBLinePitch);
-  const float cSpan = static_cast<float>(r.TagInt(HBCTags::kCLineCount) - 1) * r.TagFloat(HBCTags::kCLinePitch);
-  auto scanValue = [&](int32_t tag, int32_t size) {
-    if (const intptr_t* held = r.TagAddress(tag)) {
-      f.SetScanValue(index, tag, held, size);
-    } else {
-      const uint8_t zero[12] = {};
-      f.SetScanValue(index, tag, zero, size);
-    }
-  };
+  const float bSpan = static_cast<float>(r.lineCount - 1) * r.linePitch;
+  const float cSpan = static_cast<float>(r.cLineCount - 1) * r.cLinePitch;
   if (shape >= 0 && shape <= 2) {
     f.SetScanShape(index, shape);
     f.SetShapeFlag(index, shape == 0 ? 0 : 1);
     if (shape == 0) {
-      scanValue(HBCTags::kRadius, 4);
+      PushScanValue(13);
       f.SetBHalfSpan(index, bSpan);
       f.SetCHalfSpan(index, cSpan);
     } else {
       if (shape == 2) {
-        f.SetBHalfSpan(index, r.TagFloat(HBCTags::kBHalfWidth) * 2.0f);
-        f.SetCHalfSpan(index, r.TagFloat(HBCTags::kCHalfWidth) * 2.0f);
+        f.SetBHalfSpan(index, r.density * 2.0f);
+        f.SetCHalfSpan(index, r.cFeValue * 2.0f);
       }
-      scanValue(HBCTags::kOffset, 4);
+      PushScanValue(14);
       f.SetBSpan(index, bSpan);
       f.SetCSpan(index, cSpan);
     }
   }
-  f.SetBLineCount(index, static_cast<int16_t>(r.TagInt(HBCTags::kBLineCount)));
-  f.SetCLineCount(index, static_cast<int16_t>(r.TagInt(HBCTags::kCLineCount)));
-  const intptr_t bWindow = r.Id(ID_B_WINDOW);
-  const intptr_t cWindow = r.Id(ID_C_WINDOW);
-  f.SetBScanWindow(index, Low16(bWindow), High16(bWindow));
-  f.SetCScanWindow(index, Low16(cWindow), High16(cWindow));
-  f.SetBSampleCount(index, r.TagInt(HBCTags::kBSampleCount));
-  f.SetCSampleCount(index, static_cast<int16_t>(r.TagInt(HBCTags::kCSampleCount)));
-  for (const int32_t tag : {101, 15, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112}) {
-    scanValue(tag, tag >= 105 && tag <= 107 ? 12 : 4);
-  }
+  f.SetBLineCount(index, static_cast<int16_t>(r.lineCount));
+  f.SetCLineCount(index, static_cast<int16_t>(r.cLineCount));
+  f.SetBScanWindow(index, static_cast<int16_t>(r.pair2001[0]), static_cast<int16_t>(r.pair2001[1]));
+  f.SetCScanWindow(index, static_cast<int16_t>(r.pair2002[0]), static_cast<int16_t>(r.pair2002[1]));
+  f.SetBSampleCount(index, r.feLine);
+  f.SetCSampleCount(index, static_cast<int16_t>(r.cFeLine));
+  for (const int32_t tag : {101, 15, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112}) PushScanValue(tag);
 }
 
-void HBCImg::ApplyParaRec(const HBCImgValues* record) {
+void HBCImg::ApplyParaRec(const HBCImgParaRec* record) {
   if (!record) return;
   UpdateDisplayScale(*record);
   if (record->IsEqual(m_paraRec)) return;
   m_paraRec = *record;
   HDscParamFacade& f = Facade();
   const int32_t index = GetImgIndex();
-  const HBCImgValues& r = m_paraRec;
-  const intptr_t bWindow = r.Id(ID_B_WINDOW);
-  const intptr_t bLines = r.Id(ID_B_LINE_RANGE);
-  const intptr_t bPoints = r.Id(ID_B_POINT_RANGE);
-  f.SetBSteer(index, r.TagInt(HBCTags::kBSteer));
-  f.SetBScanWindow(index, Low16(bWindow), High16(bWindow));
-  f.SetBLineRange(index, LowSixteenth(bLines), HighSixteenth(bLines));
-  f.SetBPointRange(index, Low16(bPoints), High16(bPoints));
-  f.SetBDisplayDepth(index, r.TagFloat(HBCTags::kDepthValue));
-  const float depthScale = r.TagFloat(HBCTags::kDepthScale);
-  f.SetScanValue(index, HBCTags::kDepthScale, &depthScale, sizeof depthScale);
+  const HBCImgParaRec& r = m_paraRec;
+  f.SetBSteer(index, r.bSteer);
+  f.SetBScanWindow(index, static_cast<int16_t>(r.pair2001[0]), static_cast<int16_t>(r.pair2001[1]));
+  f.SetBLineRange(index, r.bLineRange[0], r.bLineRange[1]);
+  f.SetBPointRange(index, static_cast<int16_t>(r.bPointRange[0]), static_cast<int16_t>(r.bPointRange[1]));
+  f.SetBDisplayDepth(index, r.depthValue);
+  PushScanValue(15);
   ApplyScanGeometry();
   f.ApplyProbeTables(index);
-  const intptr_t cWindow = r.Id(ID_C_WINDOW);
-  const intptr_t cLines = r.Id(ID_C_LINE_RANGE);
-  const intptr_t cPoints = r.Id(ID_C_POINT_RANGE);
-  f.SetCScanWindow(index, Low16(cWindow), High16(cWindow));
-  f.SetCLineRange(index, LowSixteenth(cLines), HighSixteenth(cLines));
-  f.SetCPointRange(index, Low16(cPoints), High16(cPoints));
-  f.SetCSteer(index, static_cast<int32_t>(r.Id(ID_C_STEER)));
-  const int32_t colourMode = r.TagInt(HBCTags::kColourMode);
-  if (colourMode != 0) {
-    f.SetColourPriority(index, colourMode, static_cast<int32_t>(r.Id(ID_C_PRIORITY)));
-    ApplyColourEncode(colourMode);
+  f.SetCScanWindow(index, static_cast<int16_t>(r.pair2002[0]), static_cast<int16_t>(r.pair2002[1]));
+  f.SetCLineRange(index, r.cLineRange[0], r.cLineRange[1]);
+  f.SetCPointRange(index, static_cast<int16_t>(r.cPointRange[0]), static_cast<int16_t>(r.cPointRange[1]));
+  f.SetCSteer(index, r.cSteer);
+  if (r.colorMode != 0) {
+    f.SetColourPriority(index, r.colorMode, r.cPriority);
+    ApplyColourEncode(r.colorMode);
   }
   m_puncturePilot->RefreshShown();
 }

@@ -69,12 +69,12 @@ class HBePunctureShelfParam : public HObject {
 
 // The bracket parameter (object 3790). So far it holds no bracket
 // descriptions: asked for the list (24546), it answers none.
-class HPunctureShelf : public HObject {
+class HBracketParameter : public HObject {
  public:
   static constexpr int32_t kObjectId = 3790;
   static constexpr int32_t kListMail = 24546;
-  explicit HPunctureShelf(HObject* parent) : HObject(parent, kObjectId) {}
-  const char* GetClassName() const override { return "HPunctureShelf"; }
+  explicit HBracketParameter(HObject* parent) : HObject(parent, kObjectId) {}
+  const char* GetClassName() const override { return "HBracketParameter"; }
   void OnMail(HMessage& record) override {
     if (record.mailId == kListMail) {
       record.result = 0;

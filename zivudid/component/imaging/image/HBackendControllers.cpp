@@ -6,7 +6,7 @@
 
 HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObjectId) {
   new HFeHolderManager(this);
-  new HPunctureShelf(this);
+  new HBracketParameter(this);
   // The single B image of the live screen; the display modes take it over.
   m_bImage = new HBCImg(this, kFirstBImageId);
 }

@@ -17,15 +17,15 @@ void HImgQueryProxy::LoadCineBlock(int32_t index, void* out) const { m_image->Lo
 HBCImgQueryProxy::HBCImgQueryProxy(const HBCImg* image) : HImgQueryProxy(image), m_bcImage(image) {}
 
 int32_t HBCImgQueryProxy::GetProbeId() const {
-  return static_cast<int16_t>(m_bcImage->GetParaRec().TagInt(HBCTags::kProbeId));
+  return static_cast<int16_t>(m_bcImage->GetParaRec().probeId);
 }
 
 uint8_t HBCImgQueryProxy::GetProbeType() const {
-  return static_cast<uint8_t>(m_bcImage->GetParaRec().TagInt(HBCTags::kProbeType));
+  return m_bcImage->GetParaRec().probeType;
 }
 
 int32_t HBCImgQueryProxy::GetAcousticPower() const {
-  return m_bcImage->GetParaRec().TagInt(HBCTags::kAcousticPower);
+  return m_bcImage->GetParaRec().acousticPower;
 }
 
 bool HBCImgQueryProxy::QueryPara(int32_t queryId, intptr_t& out) const {
@@ -43,12 +43,12 @@ int32_t HBCImgQueryProxy::GetScanShape() const {
   }
 }
 
-float HBCImgQueryProxy::GetDepthScale() const { return m_bcImage->GetParaRec().TagFloat(HBCTags::kDepthScale); }
-int32_t HBCImgQueryProxy::GetLineCount() const { return m_bcImage->GetParaRec().TagInt(HBCTags::kBLineCount); }
-float HBCImgQueryProxy::GetLinePitch() const { return m_bcImage->GetParaRec().TagFloat(HBCTags::kBLinePitch); }
+float HBCImgQueryProxy::GetDepthScale() const { return m_bcImage->GetParaRec().depthScale; }
+int32_t HBCImgQueryProxy::GetLineCount() const { return m_bcImage->GetParaRec().lineCount; }
+float HBCImgQueryProxy::GetLinePitch() const { return m_bcImage->GetParaRec().linePitch; }
 float HBCImgQueryProxy::GetScanSpan() const { return static_cast<float>(GetLineCount() - 1) * GetLinePitch(); }
-bool HBCImgQueryProxy::IsTrapezoid() const { return m_bcImage->GetParaRec().TagInt(HBCTags::kTrapezia) != 0; }
-int32_t HBCImgQueryProxy::GetColorMode() const { return m_bcImage->GetParaRec().TagInt(HBCTags::kColourMode); }
+bool HBCImgQueryProxy::IsTrapezoid() const { return m_bcImage->GetParaRec().trapezia != 0; }
+int32_t HBCImgQueryProxy::GetColorMode() const { return m_bcImage->GetParaRec().colorMode; }
 float HBCImgQueryProxy::GetImageZoomX() const { return 1.0f; }
 float HBCImgQueryProxy::GetImageZoomY() const { return 1.0f; }
 

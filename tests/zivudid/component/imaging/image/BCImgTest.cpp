@@ -89,7 +89,7 @@ TEST_F(BCImage, ScanShapeFollowsProbeTypeAndTrapezia) {
   };
   for (const Case c : {Case{0, 0, 1}, Case{0, 1, 2}, Case{1, 0, 0}, Case{1, 1, 0}, Case{2, 0, 1}, Case{2, 1, 0},
                        Case{3, 0, -1}}) {
-    image.GetParaRec().SetTag(HBCTags::kProbeType, c.probeType);
+    image.GetParaRec().probeType = static_cast<uint8_t>(c.probeType);
     SendOne(1901, c.trapezia);
     EXPECT_EQ(image.GetQueryProxy()->GetScanShape(), c.shape) << c.probeType << "," << c.trapezia;
     const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(image.GetImgIndex());
@@ -102,11 +102,11 @@ TEST_F(BCImage, ScanShapeFollowsProbeTypeAndTrapezia) {
 }
 
 TEST_F(BCImage, ASweepOfDepthPushesTheGeometryOnce) {
-  HBCImgValues& r = image.GetParaRec();
-  r.SetTag(HBCTags::kProbeType, 1);
-  r.SetTag(HBCTags::kBLineCount, 129);
-  r.SetTagFloat(HBCTags::kBLinePitch, 0.5f);
-  r.SetTagFloat(HBCTags::kDepthValue, 10.0f);
+  HBCImgParaRec& r = image.GetParaRec();
+  r.probeType = 1;
+  r.lineCount = 129;
+  r.linePitch = 0.5f;
+  r.depthValue = 10.0f;
   SendOne(1900, 4);
   const Log first = TakeLog();
   EXPECT_NE(std::find(first.begin(), first.end(), "SetBLineCount(0,129)"), first.end());
