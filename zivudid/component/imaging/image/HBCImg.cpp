@@ -44,6 +44,11 @@ enum : int32_t {
   ID_GUIDE_SWITCH = 2044,
   ID_REFRESH = 2058,
   ID_POST_PARAMS = 2061,
+  ID_GEOM_SECOND = 2250,
+  ID_GEOM_FLAG_A = 2261,
+  ID_GEOM_FLAG_B = 2262,
+  ID_GEOM_LAST = 2263,
+  ID_GEOMETRY = 2337,
   ID_PUBLISH_ONLY = 2323,
   ID_DISP_A = 2347,
   ID_DISP_B = 2386,
@@ -229,12 +234,29 @@ void HBCImg::SetParaValue(HImgParaValue* value) {
 void HBCImg::SetDispParaValue(HImgParaValue* value) {
   if (!value) return;
   m_dispRec.SetByParaId(value->paraId, value->value);
-  ApplyParaValue(*value);
-  if (m_collecting) {
-    m_pendingValues.push_back(*value);
-  } else {
-    PublishParaValue(value);
+  // Inside a batch the reported values wait until the batch's own values are
+  // out, so views never mix old and new settings.
+  auto publishOrQueue = [this](const HImgParaValue& v) {
+    if (m_collecting) {
+      m_pendingValues.push_back(v);
+    } else {
+      PublishParaValue(&v);
+    }
+  };
+  if (value->paraId != ID_GEOMETRY) {
+    ApplyParaValue(*value);
+    publishOrQueue(*value);
+    return;
   }
+  const auto* geometry = reinterpret_cast<const HGeomTransValue*>(value->value);
+  if (!geometry) return;
+  const int32_t sub = value->subCode;
+  publishOrQueue({ID_GEOM_FLAG_A, sub, geometry->flags[0]});
+  publishOrQueue({ID_GEOM_FLAG_B, sub, geometry->flags[1]});
+  publishOrQueue({ID_GEOM_LAST, sub, geometry->values[5]});
+  const HImgParaValue second{ID_GEOM_SECOND, sub, geometry->values[0]};
+  PublishParaValue(&second);
+  publishOrQueue(*value);
 }
 
 void HBCImg::StoreDispParaValue(HImgParaValue* value) {

@@ -179,3 +179,45 @@ TEST(BackendControllers, MakeTheFirstBImageAndTheBracketParameter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A B image whose steer value makes its geometry parameter report a new
+// transform, as a back-end parameter does while a batch is applied.
+class ReportingImage : public HBCImg {
+ public:
+  ReportingImage() : HBCImg(nullptr, 3737) {}
+  void ApplyParaValue(const HImgParaValue& value) override {
+    HBCImg::ApplyParaValue(value);
+    if (value.paraId != 1940) return;
+    geometry.flags[0] = 1;
+    geometry.values[0] = 12;
+    geometry.values[5] = 3;
+    HImgParaValue reported{2337, 0, reinterpret_cast<intptr_t>(&geometry)};
+    SetDispParaValue(&reported);
+  }
+  HGeomTransValue geometry;
+};
+
+using BCImageGeometry = ImageFixture;
+
+TEST_F(BCImageGeometry, ATransformReportedInABatchIsPublishedAfterTheBatchSave2250) {
+  ReportingImage image;
+  image.Unfreeze();
+  PublicationLog publications(log, {1940, 1892, 2250, 2261, 2262, 2263, 2337});
+  TakeLog();
+  std::vector<HImgParaValue> values = {{1940, 0, 4}, {1892, 0, 60}};
+  HImgParaValue batch{HImgIds::kBatch, 0, reinterpret_cast<intptr_t>(&values)};
+  image.SetParaValue(&batch);
+  const std::string geometry = std::to_string(reinterpret_cast<intptr_t>(&image.geometry));
+  EXPECT_EQ(TakeLog(), (Log{"SetBSteer(0,4)", "publish 2250(65,12)", "publish 1940(65,4)", "publish 1892(65,60)",
+                            "publish 2261(65,1)", "publish 2262(65,0)", "publish 2263(65,3)",
+                            "publish 2337(65," + geometry + ")"}));
+  // Outside a batch the parts go out at once, the whole transform last.
+  HImgParaValue single{1940, 0, 5};
+  image.SetParaValue(&single);
+  EXPECT_EQ(TakeLog(), (Log{"SetBSteer(0,5)", "publish 2261(65,1)", "publish 2262(65,0)", "publish 2263(65,3)",
+                            "publish 2250(65,12)", "publish 2337(65," + geometry + ")", "publish 1940(65,5)"}));
+}
+
+}  // namespace
