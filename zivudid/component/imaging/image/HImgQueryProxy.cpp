@@ -1,5 +1,7 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
+#include <cmath>
+
 #include "zivudid/component/imaging/image/HBCImg.h"
 
 bool HImgQueryProxy::IsCineEmpty() const { return m_image->IsCineEmpty(); }
@@ -43,18 +45,69 @@ int32_t HBCImgQueryProxy::GetScanShape() const {
   }
 }
 
-float HBCImgQueryProxy::GetDepthScale() const { return m_bcImage->GetParaRec().depthScale; }
-int32_t HBCImgQueryProxy::GetLineCount() const { return m_bcImage->GetParaRec().lineCount; }
-float HBCImgQueryProxy::GetLinePitch() const { return m_bcImage->GetParaRec().linePitch; }
+namespace {
+const HBCImgParaRec& Rec(const HBCImg* image) { return image->GetParaRec(); }
+}  // namespace
+
+int32_t HBCImgQueryProxy::GetDepth() const { return Rec(m_bcImage).depthLevel; }
+float HBCImgQueryProxy::GetDepthValue() const { return Rec(m_bcImage).depthValue; }
+float HBCImgQueryProxy::GetDepthScale() const { return Rec(m_bcImage).depthScale; }
+float HBCImgQueryProxy::GetGeomOffset() const { return Rec(m_bcImage).geomOffset; }
+float HBCImgQueryProxy::GetProbeRadius() const { return Rec(m_bcImage).curvature; }
+float HBCImgQueryProxy::GetZoomScale() const { return Rec(m_bcImage).scanZoomValue; }
+int32_t HBCImgQueryProxy::GetLineCount() const { return Rec(m_bcImage).lineCount; }
+float HBCImgQueryProxy::GetLinePitch() const { return Rec(m_bcImage).linePitch; }
+float HBCImgQueryProxy::GetDensityValue() const { return Rec(m_bcImage).density; }
+int32_t HBCImgQueryProxy::GetScanLineValue() const { return Rec(m_bcImage).feLine; }
+float HBCImgQueryProxy::GetFrameRate() const { return Rec(m_bcImage).frameRate; }
+float HBCImgQueryProxy::GetLinearWidth() const {
+  return static_cast<float>(GetLineCount() - 7) * GetLinePitch() * GetDepthScale();
+}
 float HBCImgQueryProxy::GetScanSpan() const { return static_cast<float>(GetLineCount() - 1) * GetLinePitch(); }
-bool HBCImgQueryProxy::IsTrapezoid() const { return m_bcImage->GetParaRec().trapezia != 0; }
-int32_t HBCImgQueryProxy::GetColorMode() const { return m_bcImage->GetParaRec().colorMode; }
+float HBCImgQueryProxy::GetArcDepth() const {
+  return static_cast<float>(std::cos(GetLineCount() * GetLinePitch() * 0.5) * GetProbeRadius());
+}
+int32_t HBCImgQueryProxy::GetBGain() const { return Rec(m_bcImage).bGain; }
+int32_t HBCImgQueryProxy::GetBDynamic() const { return Rec(m_bcImage).bDynamic; }
+int32_t HBCImgQueryProxy::GetBSteer() const { return Rec(m_bcImage).bSteer; }
+int32_t HBCImgQueryProxy::GetBProbeFrq() const { return Rec(m_bcImage).bFreqIndex; }
+const char* HBCImgQueryProxy::GetBProbeFrqText() const { return Rec(m_bcImage).bFreqText; }
+int32_t HBCImgQueryProxy::GetBFocusMask() const { return Rec(m_bcImage).bFocusMask; }
+void HBCImgQueryProxy::GetBRange(int32_t& a, int32_t& b) const {
+  a = Rec(m_bcImage).pair2001[0];
+  b = Rec(m_bcImage).pair2001[1];
+}
+bool HBCImgQueryProxy::IsTrapezoid() const { return Rec(m_bcImage).trapezia != 0; }
+bool HBCImgQueryProxy::IsScanZoomed() const { return Rec(m_bcImage).scanZoom != 0; }
+void HBCImgQueryProxy::GetDispLineRange(float& first, float& last) const {
+  first = Rec(m_bcImage).bLineRange[0];
+  last = Rec(m_bcImage).bLineRange[1];
+}
+void HBCImgQueryProxy::GetDispPointRange(int32_t& first, int32_t& last) const {
+  first = Rec(m_bcImage).bPointRange[0];
+  last = Rec(m_bcImage).bPointRange[1];
+}
+int32_t HBCImgQueryProxy::GetColorMode() const { return Rec(m_bcImage).colorMode; }
+int32_t HBCImgQueryProxy::GetCGain() const { return Rec(m_bcImage).cGain; }
+int32_t HBCImgQueryProxy::GetCSteer() const { return Rec(m_bcImage).cSteer; }
+int32_t HBCImgQueryProxy::GetColorLineCount() const { return Rec(m_bcImage).cLineCount; }
+float HBCImgQueryProxy::GetColorLinePitch() const { return Rec(m_bcImage).cLinePitch; }
+float HBCImgQueryProxy::GetColorScanSpan() const {
+  return static_cast<float>(GetColorLineCount() - 1) * GetColorLinePitch();
+}
+float HBCImgQueryProxy::GetColorLinearWidth() const { return GetColorScanSpan() * GetDepthScale(); }
+void HBCImgQueryProxy::GetCRange(int32_t& a, int32_t& b) const {
+  a = Rec(m_bcImage).pair2002[0];
+  b = Rec(m_bcImage).pair2002[1];
+}
+const uint8_t* HBCImgQueryProxy::GetGrayMap() const { return m_bcImage->GetDispParaRec().grayCurve; }
+float HBCImgQueryProxy::GetGeomZoomScale() const { return m_bcImage->GetDispParaRec().zoomScale; }
+bool HBCImgQueryProxy::IsGeomZoomed() const { return std::fabs(GetGeomZoomScale() - 1.0f) > 0.0001f; }
 float HBCImgQueryProxy::GetImageZoomX() const { return 1.0f; }
 float HBCImgQueryProxy::GetImageZoomY() const { return 1.0f; }
 
 float HBCImgQueryProxy::GetPixelScale() const {
-  // The geometric zoom of the display record is 1 until a zoom sets it.
-  const float divisor = GetImageZoomX() * GetImageZoomY();
+  const float divisor = GetGeomZoomScale() * GetImageZoomX() * GetImageZoomY();
   return divisor == 0.0f ? 0.0f : GetDepthScale() / divisor;
 }
 

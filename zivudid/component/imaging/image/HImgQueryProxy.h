@@ -53,13 +53,46 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   int32_t GetScanShape() const;
   // Millimetres per screen pixel; 0 when a zoom factor is 0.
   float GetPixelScale() const;
+  int32_t GetDepth() const;
+  float GetDepthValue() const;
   float GetDepthScale() const;
+  float GetGeomOffset() const;
+  float GetProbeRadius() const;
+  float GetZoomScale() const;
   int32_t GetLineCount() const;
   float GetLinePitch() const;
+  float GetDensityValue() const;
+  int32_t GetScanLineValue() const;
+  float GetFrameRate() const;
+  // (line count - 7) x line pitch x depth scale.
+  float GetLinearWidth() const;
   // (line count - 1) x line pitch.
   float GetScanSpan() const;
+  // cos(line count x line pitch / 2) x curvature radius.
+  float GetArcDepth() const;
+  int32_t GetBGain() const;
+  int32_t GetBDynamic() const;
+  int32_t GetBSteer() const;
+  int32_t GetBProbeFrq() const;
+  const char* GetBProbeFrqText() const;
+  int32_t GetBFocusMask() const;
+  void GetBRange(int32_t& a, int32_t& b) const;
   bool IsTrapezoid() const;
+  bool IsScanZoomed() const;
+  void GetDispLineRange(float& first, float& last) const;
+  void GetDispPointRange(int32_t& first, int32_t& last) const;
   int32_t GetColorMode() const;
+  int32_t GetCGain() const;
+  int32_t GetCSteer() const;
+  int32_t GetColorLineCount() const;
+  float GetColorLinePitch() const;
+  // (colour line count - 1) x colour line pitch (x depth scale for the width).
+  float GetColorScanSpan() const;
+  float GetColorLinearWidth() const;
+  void GetCRange(int32_t& a, int32_t& b) const;
+  const uint8_t* GetGrayMap() const;
+  float GetGeomZoomScale() const;
+  bool IsGeomZoomed() const;
   float GetImageZoomX() const;
   float GetImageZoomY() const;
   int32_t GetZoomedHeight() const;

@@ -1,6 +1,7 @@
 // The B image between parameters and engine: what a value or a batch makes
 // the engine facade do, what it publishes and which change records it adds.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,32 @@ TEST_F(BCImage, ZeroDivisorsDrawNothing) {
   EXPECT_FLOAT_EQ(s->displayScale, 0.5f);
   EXPECT_FLOAT_EQ(image.GetDisplayScale(), 0.5f);
   EXPECT_FLOAT_EQ(image.GetQueryProxy()->GetPixelScale(), 0.0f);
+}
+
+TEST_F(BCImage, ProxyScalesFollowTheRecordsAndAnswer0ForAZeroZoom) {
+  HBCImgParaRec& r = image.GetParaRec();
+  r.lineCount = 129;
+  r.linePitch = 0.01f;
+  r.curvature = 40.0f;
+  r.depthScale = 0.25f;
+  const HBCImgQueryProxy& proxy = *image.GetQueryProxy();
+  EXPECT_FLOAT_EQ(proxy.GetScanSpan(), 1.28f);
+  EXPECT_FLOAT_EQ(proxy.GetLinearWidth(), 122 * 0.01f * 0.25f);
+  EXPECT_NEAR(proxy.GetArcDepth(), std::cos(0.645) * 40.0, 1e-4);
+  struct Case {
+    float geomZoom;
+    float pixelScale;
+    bool zoomed;
+  };
+  for (const Case c : {Case{1.0f, 0.25f, false}, Case{2.0f, 0.125f, true}, Case{0.0f, 0.0f, true}}) {
+    HImgParaValue geometry{2337, 0, 0};
+    HGeomTransValue value;
+    value.scale = c.geomZoom;
+    geometry.value = reinterpret_cast<intptr_t>(&value);
+    image.StoreDispParaValue(&geometry);
+    EXPECT_FLOAT_EQ(proxy.GetPixelScale(), c.pixelScale) << c.geomZoom;
+    EXPECT_EQ(proxy.IsGeomZoomed(), c.zoomed) << c.geomZoom;
+  }
 }
 
 TEST_F(BCImage, QueriesReachTheImagesOwnParameters) {
