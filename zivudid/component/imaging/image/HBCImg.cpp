@@ -488,3 +488,18 @@ void HBCImg::ApplyParaRec(const HBCImgParaRec* record) {
   }
   m_puncturePilot->RefreshShown();
 }
+
+void HBCSyncSlaverImg::ApplyColourMode(int32_t) {
+  HBCImg::ApplyColourMode(0);
+  RecordChange(kColourRefused, 0, 0);
+}
+
+void HBCSyncSlaverImg::QueryPara(HImgParaQuery* query) {
+  if (!query) return;
+  switch (query->mailId) {
+    case 2455: case 25043: case 25044: case 25143: case 25144:
+      return;  // the result stays as the asker set it
+    default:
+      HBCImg::QueryPara(query);
+  }
+}

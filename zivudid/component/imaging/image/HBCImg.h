@@ -75,3 +75,16 @@ class HBCImg : public HImg {
   uint8_t m_collecting = 0;
   int32_t m_colourMode = 0;
 };
+
+// The second B image of the synchronised dual modes: it never shows colour,
+// announces each attempt (change 2451) and answers none of the colour
+// queries that depend on its record's colour mode.
+class HBCSyncSlaverImg : public HBCImg {
+ public:
+  static constexpr int32_t kObjectId = 3817;
+  static constexpr int32_t kColourRefused = 2451;
+  HBCSyncSlaverImg(HObject* parent, int32_t id) : HBCImg(parent, id) {}
+  const char* GetClassName() const override { return "HBCSyncSlaverImg"; }
+  void ApplyColourMode(int32_t mode) override;
+  void QueryPara(HImgParaQuery* query) override;
+};

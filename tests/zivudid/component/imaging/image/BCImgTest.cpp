@@ -248,3 +248,20 @@ TEST_F(BCImageGeometry, ATransformReportedInABatchIsPublishedAfterTheBatchSave22
 }
 
 }  // namespace
+
+namespace {
+
+using SyncSlave = ImageFixture;
+
+TEST_F(SyncSlave, ShowsNoColourAndLeavesColourQueriesUnanswered) {
+  HBCSyncSlaverImg slave(nullptr, HBCSyncSlaverImg::kObjectId);
+  HImgParaValue mode{2011, 0, 2};
+  slave.SetParaValue(&mode);
+  EXPECT_EQ(slave.ColourMode(), 0);
+  EXPECT_EQ(TakeChanges(), (std::vector<std::string>{"3817:2451(0,0)"}));
+  HImgParaQuery query{9, 2455, 0, -5};
+  slave.QueryPara(&query);
+  EXPECT_EQ(query.result, -5);
+}
+
+}  // namespace
