@@ -3,6 +3,7 @@
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
 
@@ -272,6 +273,14 @@ void HBCImg::GetParaValue(HImgParaValue* value) {
 
 void HBCImg::QueryPara(HImgParaQuery* query) {
   if (!query) return;
+  if (!m_answersRecordColour) {
+    switch (query->mailId) {
+      case 2455: case 25043: case 25044: case 25143: case 25144:
+        return;  // the result stays as the asker set it
+      default:
+        break;
+    }
+  }
   HMessage mail(this, 0, query->mailId, static_cast<uint16_t>(query->param & 0xFF), query->data);
   switch (query->mailId) {
     case HPuncturePilot::kShownMail:
@@ -494,12 +503,80 @@ void HBCSyncSlaverImg::ApplyColourMode(int32_t) {
   RecordChange(kColourRefused, 0, 0);
 }
 
-void HBCSyncSlaverImg::QueryPara(HImgParaQuery* query) {
-  if (!query) return;
-  switch (query->mailId) {
-    case 2455: case 25043: case 25044: case 25143: case 25144:
-      return;  // the result stays as the asker set it
+
+namespace {
+
+// What the navigation image follows: the query it wraps for each
+// notification of the followed image's link.
+struct FollowRow {
+  int32_t queryMail;
+  int32_t notification;
+};
+constexpr FollowRow kFollowTable[] = {{25077, 2337}, {25028, 2302}, {24975, 2244}, {24980, 2251},
+                                      {24981, 2252}, {24982, 2253}, {24986, 2259}};
+constexpr int32_t kCineChanged = 2340;
+constexpr int32_t kSetActiveMail = 25083;
+
+}  // namespace
+
+HBCZoomNaviImg::HBCZoomNaviImg(HObject* parent, int32_t id) : HBCImg(parent, id) {
+  SetAnswersRecordColour(false);
+  const HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  const int32_t width = layout.GetValue("Kavrin_ZOOM_NAVI_IMG_WIDTH");
+  const int32_t singleWidth = layout.GetValue("SingleBWinWidth");
+  // Without the single image's width in the layout there is nothing to
+  // scale against: the image is drawn at scale 0, that is not at all.
+  SetDisplayScale(singleWidth != 0 ? static_cast<float>(width) / static_cast<float>(singleWidth) : 0.0f);
+  SetImageRect(static_cast<int16_t>(layout.GetValue("Kavrin_ZOOM_NAVI_IMG_X")),
+               static_cast<int16_t>(layout.GetValue("Kavrin_ZOOM_NAVI_IMG_Y")), static_cast<int16_t>(width),
+               static_cast<int16_t>(layout.GetValue("Kavrin_ZOOM_NAVI_IMG_HEIGHT")));
+  FollowTransmitter(kLinkId);
+}
+
+HBCZoomNaviImg::~HBCZoomNaviImg() { StopFollowing(); }
+
+void HBCZoomNaviImg::FollowTransmitter(int32_t id) {
+  m_linkId = id;
+  for (const FollowRow& row : kFollowTable) SubscribeMail(row.notification, id);
+}
+
+void HBCZoomNaviImg::StopFollowing() {
+  for (const FollowRow& row : kFollowTable) UnsubscribeMail(row.notification, m_linkId);
+}
+
+void HBCZoomNaviImg::OnMail(HMessage& record) {
+  for (const FollowRow& row : kFollowTable) {
+    if (record.mailId != row.notification) continue;
+    // 2259 (gray map) and 2337 (geometry) go to the image's own gray-map and
+    // geometry parameters; the others are set as queries.
+    if (row.notification != 2259 && row.notification != 2337) {
+      HImgParaQuery query{4, row.queryMail, record.data, 0};
+      HMessage wrapped(record.sender, record.receiver, 25018, 0, reinterpret_cast<intptr_t>(&query));
+      HImg::OnMail(wrapped);
+    }
+    return;
+  }
+  switch (record.mailId) {
+    case kCineChanged:
+      if (!IsCineEmpty()) RecordChange(kCineChanged, 0, 0);
+      return;
+    case kSetActiveMail:
+      SetActive(record.data == 1);
+      return;
     default:
-      HBCImg::QueryPara(query);
+      HBCImg::OnMail(record);
   }
 }
+
+void HBCZoomNaviImg::SetActive(bool active) {
+  HBCImg::SetActive(active);
+  RecordChange(kActiveChanged, 0, active ? 1 : 0);
+}
+
+void HBCZoomNaviImg::ApplyColourMode(int32_t) { HBCImg::ApplyColourMode(0); }
+
+void HBCZoomNaviImg::ApplyParaValue(const HImgParaValue& value) {
+  if (value.paraId == ID_SCAN_ZOOM) return;
+  HBCImg::ApplyParaValue(value);
+}
+

@@ -58,6 +58,11 @@ class HBCImg : public HImg {
   HBCImgQueryProxy* GetQueryProxy() const { return m_queryProxy.get(); }
   int32_t ColourMode() const { return m_colourMode; }
 
+ protected:
+  // The images that never show colour leave the colour queries that follow
+  // the record's colour mode unanswered.
+  void SetAnswersRecordColour(bool answers) { m_answersRecordColour = answers; }
+
  private:
   void ApplyColourEncode(int32_t mode);
   // A scan-conversion value of the record by its tag, as the engine takes it.
@@ -74,6 +79,7 @@ class HBCImg : public HImg {
   std::vector<HImgParaValue> m_pendingValues;
   uint8_t m_collecting = 0;
   int32_t m_colourMode = 0;
+  bool m_answersRecordColour = true;
 };
 
 // The second B image of the synchronised dual modes: it never shows colour,
@@ -83,8 +89,31 @@ class HBCSyncSlaverImg : public HBCImg {
  public:
   static constexpr int32_t kObjectId = 3817;
   static constexpr int32_t kColourRefused = 2451;
-  HBCSyncSlaverImg(HObject* parent, int32_t id) : HBCImg(parent, id) {}
+  HBCSyncSlaverImg(HObject* parent, int32_t id) : HBCImg(parent, id) { SetAnswersRecordColour(false); }
   const char* GetClassName() const override { return "HBCSyncSlaverImg"; }
   void ApplyColourMode(int32_t mode) override;
-  void QueryPara(HImgParaQuery* query) override;
+};
+
+// The small navigation image of the zoom function: it follows the values of
+// another B image through that image's parameter link and sits where the
+// layout puts it. It never shows colour.
+class HBCZoomNaviImg : public HBCImg {
+ public:
+  static constexpr int32_t kObjectId = 3743;
+  static constexpr int32_t kSecondId = 3744;
+  static constexpr int32_t kActiveChanged = 2327;
+  HBCZoomNaviImg(HObject* parent, int32_t id);
+  ~HBCZoomNaviImg() override;
+  const char* GetClassName() const override { return "HBCZoomNaviImg"; }
+  void OnMail(HMessage& record) override;
+  void SetActive(bool active) override;
+  void ApplyColourMode(int32_t mode) override;
+  void ApplyParaValue(const HImgParaValue& value) override;
+
+  void FollowTransmitter(int32_t id);
+  void StopFollowing();
+  int32_t GetLinkId() const { return m_linkId; }
+
+ private:
+  int32_t m_linkId = -20;
 };

@@ -9,6 +9,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
 
@@ -262,6 +263,43 @@ TEST_F(SyncSlave, ShowsNoColourAndLeavesColourQueriesUnanswered) {
   HImgParaQuery query{9, 2455, 0, -5};
   slave.QueryPara(&query);
   EXPECT_EQ(query.result, -5);
+}
+
+}  // namespace
+
+namespace {
+
+using ZoomNavigation = ImageFixture;
+
+TEST_F(ZoomNavigation, TakesItsPlaceAndScaleFromTheLayoutAndDrawsNothingWithoutOne) {
+  HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  struct Case {
+    int32_t singleWidth;
+    float scale;
+  };
+  for (const Case c : {Case{800, 0.25f}, Case{0, 0.0f}}) {
+    layout.SetValue("SingleBWinWidth", c.singleWidth);
+    layout.SetValue("Kavrin_ZOOM_NAVI_IMG_WIDTH", 200);
+    layout.SetValue("Kavrin_ZOOM_NAVI_IMG_X", 10);
+    HBCZoomNaviImg navi(nullptr, HBCZoomNaviImg::kObjectId);
+    EXPECT_FLOAT_EQ(navi.GetDisplayScale(), c.scale) << c.singleWidth;
+    EXPECT_EQ(navi.GetRectX(), 10);
+    EXPECT_EQ(navi.GetRectWidth(), 200);
+    EXPECT_EQ(navi.GetLinkId(), HBCImg::kLinkId);
+  }
+  layout.Clear();
+}
+
+TEST_F(ZoomNavigation, ReportsItsActiveFlagAndChangesTheLinkItFollows) {
+  HBCZoomNaviImg navi(nullptr, HBCZoomNaviImg::kObjectId);
+  TakeChanges();
+  HObject user;
+  user.SendMail(HBCZoomNaviImg::kObjectId, 25083, 0, 1);
+  EXPECT_TRUE(navi.IsActive());
+  EXPECT_EQ(TakeChanges(), (std::vector<std::string>{"3743:2327(0,1)"}));
+  navi.StopFollowing();
+  navi.FollowTransmitter(3795);
+  EXPECT_EQ(navi.GetLinkId(), 3795);
 }
 
 }  // namespace
