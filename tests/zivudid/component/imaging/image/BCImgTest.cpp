@@ -129,6 +129,27 @@ TEST_F(BCImage, ZeroDivisorsDrawNothing) {
   EXPECT_FLOAT_EQ(image.GetQueryProxy()->GetPixelScale(), 0.0f);
 }
 
+TEST_F(BCImage, AWholeRecordIsTakenOnceAndAnsweredFromThen) {
+  HBCImgParaRec record;
+  record.depthLevel = 6;
+  record.bSteer = 2;
+  record.cSteer = -3;
+  record.depthValue = 12.0f;
+  record.feScan[3] = 40;  // display scale 12 / (4 + 12)
+  SendOne(HImgIds::kWholeRecord, reinterpret_cast<intptr_t>(&record));
+  const Log first = TakeLog();
+  for (const char* call : {"SetDisplayScale(0,0.75)", "SetBSteer(0,2)", "SetBDisplayDepth(0,12)", "ApplyProbeTables(0)",
+                           "SetCSteer(0,-3)"}) {
+    EXPECT_NE(std::find(first.begin(), first.end(), call), first.end()) << call;
+  }
+  // The same record again: only the display scale is looked at, and it holds.
+  SendOne(HImgIds::kWholeRecord, reinterpret_cast<intptr_t>(&record));
+  EXPECT_TRUE(TakeLog().empty());
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(3737, 24343, 9, 0), 6);
+  EXPECT_EQ(asker.SendMail(3737, 24343, 4, 0), 0);  // only the query operation is answered
+}
+
 TEST_F(BCImage, ProxyScalesFollowTheRecordsAndAnswer0ForAZeroZoom) {
   HBCImgParaRec& r = image.GetParaRec();
   r.lineCount = 129;
