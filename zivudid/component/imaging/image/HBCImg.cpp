@@ -147,8 +147,8 @@ void HBCImg::ResetImage() {
 
 void HBCImg::ApplyAll() {
   Facade().ApplyPostParams(GetImgIndex(), 0, 0);
-  m_puncturePilot->Refresh();
-  m_punctureShelf->Refresh();
+  m_puncturePilot->ApplyAll();
+  m_punctureShelf->ApplyAll();
   SetCineIndex(0);
 }
 

@@ -27,6 +27,11 @@ class HPuncturePilot : public HObject {
   void SetShown(bool shown);
   void RefreshShown();
   void Refresh() { ShowValues(); }
+  // Sends both values to the image again, to be applied and published.
+  void ApplyAll() {
+    m_shownChanged = m_styleChanged = true;
+    Changed();
+  }
   bool IsShown() const { return m_shown; }
   int32_t GetLineStyle() const { return m_style; }
 
@@ -56,6 +61,7 @@ class HBePunctureShelfParam : public HObject {
   void SelectForImage(int32_t mode);
   void SelectForSpec();
   void Refresh();
+  void ApplyAll() { Changed(); }
   int32_t GetValue() const { return m_value; }
   int32_t GetMaximum() const { return static_cast<int32_t>(m_names.size()) - 1; }
 

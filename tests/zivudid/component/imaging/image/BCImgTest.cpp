@@ -191,6 +191,14 @@ TEST_F(BCImage, QueriesReachTheImagesOwnParameters) {
   EXPECT_EQ(asker.SendMail(3737, 24951, 3, 0), 0);
 }
 
+TEST_F(BCImage, ApplyAllSendsTheImagesOwnParametersAgain) {
+  PublicationLog guide(log, {2281, 2282, 2457});
+  image.ApplyAll();
+  EXPECT_EQ(TakeLog(), (Log{"ApplyPostParams(0,0,0)", "publish 2281(65,0)", "publish 2282(65,0)",
+                            "publish 2457(65,0)"}));
+  EXPECT_EQ(TakeChanges(), (Log{"3737:2281(65,0)", "3737:2282(65,0)", "3737:2457(65,0)"}));
+}
+
 TEST_F(BCImage, GuideLineStyleWrapsAndTheGuideNeedsTheRecordsFlag) {
   HPuncturePilot* pilot = static_cast<HPuncturePilot*>(image.FindChildById(HPuncturePilot::kLocalId));
   ASSERT_NE(pilot, nullptr);
