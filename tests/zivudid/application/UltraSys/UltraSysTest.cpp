@@ -110,6 +110,7 @@ TEST_F(ImagingRoot, StartUpBringsTheSlottedProbeLiveWithTheFrontEndReleased) {
   EXPECT_EQ(imageClock.DataOf(25252), std::vector<intptr_t>{0});
   EXPECT_TRUE(HFeHolderBase::IsOutputEnabled()) << "the front-end holders hand values on";
   EXPECT_FALSE(root->GetDispModeContext()->IsFrozen());
+  EXPECT_NE(Mail(3737, 25272, 0, 0), 0) << "the first B image comes with the tree and answers its name";
   EXPECT_GE(root->GetAdjustSwitch()->Refreshes(), 1);
   HBeImgParam* backEnd = HBeImgParam::GetInstance();
   EXPECT_EQ(backEnd->GetDisplayHeight(), 480);

@@ -1,13 +1,70 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
 namespace {
+
+HDscTraceFn g_traceFn = nullptr;
+void* g_traceUser = nullptr;
+std::array<HBImageSettings, HDscParamFacade::kBImages> g_images{};
+
+// Formats only while someone listens, so the hot path pays one test.
+template <typename... V>
+void Trace(const char* name, int32_t image, V... values) {
+  if (!g_traceFn) return;
+  char line[160];
+  int n = std::snprintf(line, sizeof line, "%s(%d", name, image);
+  ((n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), ",%g", static_cast<double>(values))), ...);
+  std::snprintf(line + n, sizeof line - static_cast<size_t>(n), ")");
+  g_traceFn(g_traceUser, line);
+}
+
+HBImageSettings* Image(int32_t image) {
+  if (image < 0 || image >= HDscParamFacade::kBImages) return nullptr;
+  HBImageSettings& s = g_images[static_cast<size_t>(image)];
+  return s.inUse ? &s : nullptr;
+}
+
+template <typename T>
+bool Same(T a, T b) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return std::fabs(static_cast<double>(a) - b) <= FLT_EPSILON;
+  } else {
+    return a == b;
+  }
+}
+
+// Stores a group of values of one image only when one of them moved, so a
+// re-applied record does not make the engine redo its work.
+template <typename T, size_t N>
+void PutImage(const char* name, int32_t image, T (&field)[N], const std::array<T, N>& values) {
+  HBImageSettings* s = Image(image);
+  if (!s) return;
+  bool same = true;
+  for (size_t i = 0; i < N; ++i) same = same && Same(field[i], values[i]);
+  if (same) return;
+  for (size_t i = 0; i < N; ++i) field[i] = values[i];
+  if constexpr (N == 1) Trace(name, image, values[0]);
+  if constexpr (N == 2) Trace(name, image, values[0], values[1]);
+  if constexpr (N == 3) Trace(name, image, values[0], values[1], values[2]);
+  if constexpr (N == 4) Trace(name, image, values[0], values[1], values[2], values[3]);
+}
+
+template <typename T>
+void PutImage(const char* name, int32_t image, T HBImageSettings::*field, T value) {
+  HBImageSettings* s = Image(image);
+  if (!s || Same(s->*field, value)) return;
+  s->*field = value;
+  Trace(name, image, value);
+}
 
 void MarkChanged(int32_t area) {
   HDscCoefParam::GetInstance()->SetChanged(area, true);
@@ -17,15 +74,12 @@ void MarkChanged(int32_t area) {
 // Values that only a real change may move; a float that moved by no more
 // than its own rounding keeps the tables.
 template <typename T>
-void Store(int32_t area, T DscAreaParam::*field, T value) {
+void Store(int32_t area, T DscAreaParam::*field, T value, const char* name = __builtin_FUNCTION()) {
   T& current = HDscCoefParam::GetInstance()->Area(area).*field;
-  if constexpr (std::is_floating_point_v<T>) {
-    if (std::fabs(static_cast<double>(current) - value) <= FLT_EPSILON) return;
-  } else {
-    if (current == value) return;
-  }
+  if (Same(current, value)) return;
   current = value;
   MarkChanged(area);
+  Trace(name, area, value);
 }
 
 // Lengths that are compared bit for bit: a depth or spacing step is never
@@ -48,6 +102,122 @@ void StoreTriple(int32_t area, float (DscAreaParam::*field)[3], const float valu
 HDscParamFacade* HDscParamFacade::GetInstance() {
   static HDscParamFacade instance;
   return &instance;
+}
+
+void HDscParamFacade::SetTrace(HDscTraceFn fn, void* user) {
+  g_traceFn = fn;
+  g_traceUser = user;
+}
+
+int32_t HDscParamFacade::AllocBImgIndex() {
+  for (int32_t i = 0; i < kBImages; ++i) {
+    HBImageSettings& s = g_images[static_cast<size_t>(i)];
+    if (s.inUse) continue;
+    s = HBImageSettings{};
+    s.inUse = true;
+    return i;
+  }
+  return -1;
+}
+
+void HDscParamFacade::ReleaseBImgIndex(int32_t image) {
+  if (HBImageSettings* s = Image(image)) s->inUse = false;
+}
+
+const HBImageSettings* HDscParamFacade::GetBImage(int32_t image) const { return Image(image); }
+
+void HDscParamFacade::SetBSteer(int32_t image, int32_t value) { PutImage(__func__, image, &HBImageSettings::bSteer, value); }
+void HDscParamFacade::SetCSteer(int32_t image, int32_t value) { PutImage(__func__, image, &HBImageSettings::cSteer, value); }
+void HDscParamFacade::SetBScanWindow(int32_t image, int16_t first, int16_t last) {
+  if (HBImageSettings* s = Image(image)) PutImage<int16_t, 2>(__func__, image, s->bWindow, {first, last});
+}
+void HDscParamFacade::SetCScanWindow(int32_t image, int16_t first, int16_t last) {
+  if (HBImageSettings* s = Image(image)) PutImage<int16_t, 2>(__func__, image, s->cWindow, {first, last});
+}
+void HDscParamFacade::SetBLineRange(int32_t image, float first, float last) {
+  if (HBImageSettings* s = Image(image)) PutImage<float, 2>(__func__, image, s->bLineRange, {first, last});
+}
+void HDscParamFacade::SetCLineRange(int32_t image, float first, float last) {
+  if (HBImageSettings* s = Image(image)) PutImage<float, 2>(__func__, image, s->cLineRange, {first, last});
+}
+void HDscParamFacade::SetBPointRange(int32_t image, int16_t first, int16_t last) {
+  if (HBImageSettings* s = Image(image)) PutImage<int16_t, 2>(__func__, image, s->bPointRange, {first, last});
+}
+void HDscParamFacade::SetCPointRange(int32_t image, int16_t first, int16_t last) {
+  if (HBImageSettings* s = Image(image)) PutImage<int16_t, 2>(__func__, image, s->cPointRange, {first, last});
+}
+void HDscParamFacade::SetBDisplayDepth(int32_t image, float depth) {
+  PutImage(__func__, image, &HBImageSettings::displayDepth, depth);
+}
+void HDscParamFacade::SetScanValue(int32_t image, int32_t tag, const void* bytes, int32_t size) {
+  HBImageSettings* s = Image(image);
+  if (!s || !bytes || tag < 0 || tag >= HBImageSettings::kScanTags || size <= 0 || size > 12) return;
+  uint8_t* held = s->scanValue[tag];
+  if (std::memcmp(held, bytes, static_cast<size_t>(size)) == 0) return;
+  std::memcpy(held, bytes, static_cast<size_t>(size));
+  Trace(__func__, image, tag, size);
+}
+void HDscParamFacade::SetScanShape(int32_t image, int32_t shape) {
+  PutImage(__func__, image, &HBImageSettings::scanShape, shape);
+}
+void HDscParamFacade::SetShapeFlag(int32_t image, int32_t flag) {
+  PutImage(__func__, image, &HBImageSettings::shapeFlag, flag);
+}
+void HDscParamFacade::SetBSpan(int32_t image, float span) { PutImage(__func__, image, &HBImageSettings::bSpan, span); }
+void HDscParamFacade::SetCSpan(int32_t image, float span) { PutImage(__func__, image, &HBImageSettings::cSpan, span); }
+void HDscParamFacade::SetColourPriority(int32_t image, int32_t mode, int32_t value) {
+  if (HBImageSettings* s = Image(image)) PutImage<int32_t, 2>(__func__, image, s->colourPriority, {mode, value});
+}
+void HDscParamFacade::SetColourEncode(int32_t image, int32_t mode, int32_t value, int32_t bloodStatus) {
+  if (HBImageSettings* s = Image(image)) {
+    PutImage<int32_t, 3>(__func__, image, s->colourEncode, {mode, value, bloodStatus});
+  }
+}
+void HDscParamFacade::SetColourLayer(int32_t image, bool on) {
+  PutImage(__func__, image, &HBImageSettings::colourLayer, on);
+}
+void HDscParamFacade::SetDisplayScale(int32_t image, float scale) {
+  PutImage(__func__, image, &HBImageSettings::displayScale, scale);
+}
+void HDscParamFacade::SetViewScale(int32_t image, float scale) {
+  PutImage(__func__, image, &HBImageSettings::viewScale, scale);
+}
+void HDscParamFacade::SetBImageRect(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (HBImageSettings* s = Image(image)) PutImage<int32_t, 4>(__func__, image, s->rect, {x, y, width, height});
+}
+void HDscParamFacade::SetBImageActive(int32_t image, bool active) {
+  PutImage(__func__, image, &HBImageSettings::active, active);
+}
+void HDscParamFacade::SetCineMemory(int32_t image, int32_t memory, int32_t) {
+  PutImage(__func__, image, &HBImageSettings::cineMemory, memory);
+}
+void HDscParamFacade::SetCineIndex(int32_t image, int32_t index) {
+  PutImage(__func__, image, &HBImageSettings::cineIndex, index);
+}
+void HDscParamFacade::SetGuideDisplay(int32_t image, int32_t value) {
+  PutImage(__func__, image, &HBImageSettings::guideDisplay, value);
+}
+void HDscParamFacade::ApplyProbeTables(int32_t image) {
+  if (Image(image)) Trace(__func__, image);
+}
+void HDscParamFacade::ClearImageArea(int32_t image) {
+  if (Image(image)) Trace(__func__, image);
+}
+void HDscParamFacade::NotifyFrozen(int32_t image) {
+  if (HBImageSettings* s = Image(image)) {
+    s->live = false;
+    Trace(__func__, image);
+  }
+}
+void HDscParamFacade::NotifyLive(int32_t image) {
+  if (HBImageSettings* s = Image(image)) {
+    s->live = true;
+    Trace(__func__, image);
+  }
+}
+void HDscParamFacade::SetLiveCineMemory(int32_t memory) { Trace(__func__, memory); }
+void HDscParamFacade::ApplyPostParams(int32_t image, int32_t group, intptr_t changes) {
+  if (Image(image)) Trace(__func__, image, group, changes != 0 ? 1 : 0);
 }
 
 void HDscParamFacade::SetBGeometry(int32_t area, int16_t kind) { Store(area, &DscAreaParam::m_BGeometry, int32_t{kind}); }
@@ -95,4 +265,5 @@ void HDscParamFacade::SetBSampleCount(int32_t area, int32_t count) {
   HBeImgParamLock lock(HBeImgParam::GetInstance());
   r->bSamplesPerLine = static_cast<uint16_t>(count);
   MarkChanged(area);
+  Trace(__func__, area, count);
 }

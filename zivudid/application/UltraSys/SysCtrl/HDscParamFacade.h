@@ -6,9 +6,88 @@
 // the application thread.
 #include <cstdint>
 
+// What the facade holds for one B/colour image beside its scan-conversion
+// area: the settings the image side pushes that the engine reads per image.
+struct HBImageSettings {
+  bool inUse = false;
+  int32_t bSteer = 0;
+  int32_t cSteer = 0;
+  int16_t bWindow[2] = {0, 0};
+  int16_t cWindow[2] = {0, 0};
+  float bLineRange[2] = {0.0f, 0.0f};
+  float cLineRange[2] = {0.0f, 0.0f};
+  int16_t bPointRange[2] = {0, 0};
+  int16_t cPointRange[2] = {0, 0};
+  float displayDepth = 0.0f;
+  int32_t scanShape = 0;
+  int32_t shapeFlag = 0;
+  float bSpan = 0.0f;
+  float cSpan = 0.0f;
+  int32_t colourPriority[2] = {0, 0};  // mode, value
+  int32_t colourEncode[3] = {0, 0, 0};  // mode, value, blood status
+  bool colourLayer = false;
+  float displayScale = 1.0f;
+  float viewScale = 1.0f;
+  int32_t rect[4] = {0, 0, 0, 0};
+  bool active = false;
+  int32_t cineMemory = -1;
+  int32_t cineIndex = 0;
+  bool live = false;
+  int32_t guideDisplay = 0;
+  // Scan-conversion values by their record tag (101 to 112 and 13 to 15):
+  // up to 12 bytes each, as the record holds them.
+  static constexpr int32_t kScanTags = 113;
+  uint8_t scanValue[kScanTags][12] = {};
+};
+
+// Tests follow what really reaches the engine: every stored change and every
+// action, one line each ("SetBSteer(1,5)"). Unchanged values write nothing.
+using HDscTraceFn = void (*)(void* user, const char* line);
+
 class HDscParamFacade {
  public:
   static HDscParamFacade* GetInstance();
+  static constexpr int32_t kBImages = 8;
+
+  void SetTrace(HDscTraceFn fn, void* user);
+
+  // --- per-image settings of the B/colour images ---
+  // The first free engine index, -1 when every one is taken.
+  int32_t AllocBImgIndex();
+  void ReleaseBImgIndex(int32_t image);
+  // Null for an index that is not allocated.
+  const HBImageSettings* GetBImage(int32_t image) const;
+  void SetBSteer(int32_t image, int32_t value);
+  void SetCSteer(int32_t image, int32_t value);
+  void SetBScanWindow(int32_t image, int16_t first, int16_t last);
+  void SetCScanWindow(int32_t image, int16_t first, int16_t last);
+  void SetBLineRange(int32_t image, float first, float last);
+  void SetCLineRange(int32_t image, float first, float last);
+  void SetBPointRange(int32_t image, int16_t first, int16_t last);
+  void SetCPointRange(int32_t image, int16_t first, int16_t last);
+  void SetBDisplayDepth(int32_t image, float depth);
+  void SetScanValue(int32_t image, int32_t tag, const void* bytes, int32_t size);
+  void SetScanShape(int32_t image, int32_t shape);
+  void SetShapeFlag(int32_t image, int32_t flag);
+  void SetBSpan(int32_t image, float span);
+  void SetCSpan(int32_t image, float span);
+  void SetColourPriority(int32_t image, int32_t mode, int32_t value);
+  void SetColourEncode(int32_t image, int32_t mode, int32_t value, int32_t bloodStatus);
+  void SetColourLayer(int32_t image, bool on);
+  void SetDisplayScale(int32_t image, float scale);
+  void SetViewScale(int32_t image, float scale);
+  void SetBImageRect(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height);
+  void SetBImageActive(int32_t image, bool active);
+  void SetCineMemory(int32_t image, int32_t memory, int32_t spare);
+  void SetCineIndex(int32_t image, int32_t index);
+  void SetGuideDisplay(int32_t image, int32_t value);
+  // Actions: always reach the engine.
+  void ApplyProbeTables(int32_t image);
+  void ClearImageArea(int32_t image);
+  void NotifyFrozen(int32_t image);
+  void NotifyLive(int32_t image);
+  void SetLiveCineMemory(int32_t memory);
+  void ApplyPostParams(int32_t image, int32_t group, intptr_t changes);
 
   void SetBGeometry(int32_t area, int16_t kind);
   void SetCGeometry(int32_t area, int16_t kind);

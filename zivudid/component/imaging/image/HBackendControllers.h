@@ -2,14 +2,18 @@
 // The owner of the back-end image controllers (object 3848), a child of the
 // imaging root. So far it makes the front-end holder manager (with the
 // post-processing change transmitter below it) and counts its
-// re-initialisations; the image controllers come with the image model.
+// re-initialisations; the image controllers come with the image model. It
+// also makes the first B image and the bracket parameter.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
 
+class HBCImg;
+
 class HBackendControllers : public HObject {
  public:
   static constexpr int32_t kObjectId = 3848;
+  static constexpr int32_t kFirstBImageId = 3737;
   explicit HBackendControllers(HObject* parent);
   const char* GetClassName() const override { return "HBackendControllers"; }
 
@@ -20,8 +24,10 @@ class HBackendControllers : public HObject {
   }
   int32_t Reinits() const { return m_reinits; }
   int32_t LastFull() const { return m_lastFull; }
+  HBCImg* GetBImage() const { return m_bImage; }
 
  private:
   int32_t m_reinits = 0;
   int32_t m_lastFull = 0;
+  HBCImg* m_bImage = nullptr;
 };

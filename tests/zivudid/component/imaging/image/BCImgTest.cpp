@@ -1,0 +1,334 @@
+// The B image between parameters and engine: what a value or a batch makes
+// the engine facade do, what it publishes and which change records it adds.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+intptr_t Pair(int32_t low, int32_t high) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF));
+}
+
+class BCImage : public ImageFixture {
+ protected:
+  BCImage() {
+    image.Unfreeze();  // only a live image (or one with frames) publishes
+    TakeLog();
+    TakeChanges();
+  }
+  void Send(std::vector<HImgParaValue> values) {
+    HImgParaValue batch{HImgIds::kBatch, 0, reinterpret_cast<intptr_t>(&values)};
+    HObject sender;
+    sender.SendMail(3737, 25026, 0, reinterpret_cast<intptr_t>(&batch));
+  }
+  void SendOne(int32_t id, intptr_t value) {
+    HImgParaValue v{id, 0, value};
+    HObject sender;
+    sender.SendMail(3737, 25026, 0, reinterpret_cast<intptr_t>(&v));
+  }
+  HBCImg image{nullptr, 3737};
+  PublicationLog publications{log, {1892, 1913, 1931, 1940, 1964, 2001, 2011, 2061}};
+};
+
+TEST_F(BCImage, ABatchIsAppliedWholeBeforeAnyValueIsPublished) {
+  const std::vector<HImgParaValue> batch = {
+      {1940, 0, 5}, {2001, 0, Pair(10, 200)}, {1913, 0, Pair(2 * 16, 100 * 16)}, {1892, 0, 60}};
+  Send(batch);
+  EXPECT_EQ(TakeLog(), (Log{"SetBSteer(0,5)", "SetBScanWindow(0,10,200)", "SetBLineRange(0,2,100)",
+                            "publish 1940(65,5)", "publish 2001(65,13107210)", "publish 1913(65,104857632)",
+                            "publish 1892(65,60)"}));
+  EXPECT_EQ(TakeChanges(),
+            (Log{"3737:1892(65,60)", "3737:1913(65,104857632)", "3737:1940(65,5)", "3737:2001(65,13107210)"}));
+
+  // The same values again: published again, but nothing new for the engine.
+  Send(batch);
+  EXPECT_EQ(TakeLog(), (Log{"publish 1940(65,5)", "publish 2001(65,13107210)", "publish 1913(65,104857632)",
+                            "publish 1892(65,60)"}));
+}
+
+TEST_F(BCImage, TheColourModeOfABatchIsAppliedBeforeItsOtherValues) {
+  Send({{1931, 0, 7}, {2011, 0, 1}});
+  EXPECT_EQ(TakeLog(), (Log{"SetColourEncode(0,1,0,0)", "SetColourPriority(0,1,7)", "publish 1931(65,7)", "publish 2011(65,1)"}));
+  EXPECT_EQ(image.ColourMode(), 1);
+}
+
+TEST_F(BCImage, ColourValuesDoNotReachTheEngineWithoutAColourMode) {
+  SendOne(1931, 7);
+  SendOne(1964, 2);
+  EXPECT_EQ(TakeLog(), (Log{"publish 1931(65,7)", "publish 1964(65,2)"}));
+}
+
+TEST_F(BCImage, PostProcessingValuesGoToTheEngineUnpublished) {
+  SendOne(2061, 9);
+  EXPECT_EQ(TakeLog(), (Log{"ApplyPostParams(0,0,1)"}));
+  EXPECT_TRUE(TakeChanges().empty());
+}
+
+TEST_F(BCImage, AFrozenImageWithoutFramesPublishesNothing) {
+  image.Freeze();
+  TakeLog();
+  TakeChanges();
+  SendOne(1940, 3);
+  EXPECT_EQ(TakeLog(), (Log{"SetBSteer(0,3)"}));
+  EXPECT_TRUE(TakeChanges().empty());
+}
+
+TEST_F(BCImage, ScanShapeFollowsProbeTypeAndTrapezia) {
+  struct Case {
+    int32_t probeType;
+    int32_t trapezia;
+    int32_t shape;
+  };
+  for (const Case c : {Case{0, 0, 1}, Case{0, 1, 2}, Case{1, 0, 0}, Case{1, 1, 0}, Case{2, 0, 1}, Case{2, 1, 0},
+                       Case{3, 0, -1}}) {
+    image.GetParaRec().probeType = static_cast<uint8_t>(c.probeType);
+    SendOne(1901, c.trapezia);
+    EXPECT_EQ(image.GetQueryProxy()->GetScanShape(), c.shape) << c.probeType << "," << c.trapezia;
+    const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(image.GetImgIndex());
+    ASSERT_NE(s, nullptr);
+    if (c.shape >= 0) {
+      EXPECT_EQ(s->scanShape, c.shape) << c.probeType << "," << c.trapezia;
+      EXPECT_EQ(s->shapeFlag, c.shape == 0 ? 0 : 1);
+    }
+  }
+}
+
+TEST_F(BCImage, ASweepOfDepthPushesTheGeometryOnce) {
+  HBCImgParaRec& r = image.GetParaRec();
+  r.probeType = 1;
+  r.lineCount = 129;
+  r.linePitch = 0.5f;
+  r.depthValue = 10.0f;
+  SendOne(1900, 4);
+  const Log first = TakeLog();
+  EXPECT_NE(std::find(first.begin(), first.end(), "SetBLineCount(0,129)"), first.end());
+  EXPECT_NE(std::find(first.begin(), first.end(), "SetBHalfSpan(0,32)"), first.end());
+  SendOne(1900, 4);
+  EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(BCImage, ZeroDivisorsDrawNothing) {
+  // A reset record has no depth: the display scale stays as it was.
+  image.SetDisplayScale(0.5f);
+  TakeLog();
+  image.ResetImage();
+  const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(image.GetImgIndex());
+  ASSERT_NE(s, nullptr);
+  EXPECT_FLOAT_EQ(s->displayScale, 0.5f);
+  EXPECT_FLOAT_EQ(image.GetDisplayScale(), 0.5f);
+  EXPECT_FLOAT_EQ(image.GetQueryProxy()->GetPixelScale(), 0.0f);
+}
+
+TEST_F(BCImage, AWholeRecordIsTakenOnceAndAnsweredFromThen) {
+  HBCImgParaRec record;
+  record.depthLevel = 6;
+  record.bSteer = 2;
+  record.cSteer = -3;
+  record.depthValue = 12.0f;
+  record.feScan[3] = 40;  // display scale 12 / (4 + 12)
+  SendOne(HImgIds::kWholeRecord, reinterpret_cast<intptr_t>(&record));
+  const Log first = TakeLog();
+  for (const char* call : {"SetDisplayScale(0,0.75)", "SetBSteer(0,2)", "SetBDisplayDepth(0,12)", "ApplyProbeTables(0)",
+                           "SetCSteer(0,-3)"}) {
+    EXPECT_NE(std::find(first.begin(), first.end(), call), first.end()) << call;
+  }
+  // The same record again: only the display scale is looked at, and it holds.
+  SendOne(HImgIds::kWholeRecord, reinterpret_cast<intptr_t>(&record));
+  EXPECT_TRUE(TakeLog().empty());
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(3737, 24343, 9, 0), 6);
+  EXPECT_EQ(asker.SendMail(3737, 24343, 4, 0), 0);  // only the query operation is answered
+}
+
+TEST_F(BCImage, ProxyScalesFollowTheRecordsAndAnswer0ForAZeroZoom) {
+  HBCImgParaRec& r = image.GetParaRec();
+  r.lineCount = 129;
+  r.linePitch = 0.01f;
+  r.curvature = 40.0f;
+  r.depthScale = 0.25f;
+  const HBCImgQueryProxy& proxy = *image.GetQueryProxy();
+  EXPECT_FLOAT_EQ(proxy.GetScanSpan(), 1.28f);
+  EXPECT_FLOAT_EQ(proxy.GetLinearWidth(), 122 * 0.01f * 0.25f);
+  EXPECT_NEAR(proxy.GetArcDepth(), std::cos(0.645) * 40.0, 1e-4);
+  struct Case {
+    float geomZoom;
+    float pixelScale;
+    bool zoomed;
+  };
+  for (const Case c : {Case{1.0f, 0.25f, false}, Case{2.0f, 0.125f, true}, Case{0.0f, 0.0f, true}}) {
+    HImgParaValue geometry{2337, 0, 0};
+    HGeomTransValue value;
+    value.scale = c.geomZoom;
+    geometry.value = reinterpret_cast<intptr_t>(&value);
+    image.StoreDispParaValue(&geometry);
+    EXPECT_FLOAT_EQ(proxy.GetPixelScale(), c.pixelScale) << c.geomZoom;
+    EXPECT_EQ(proxy.IsGeomZoomed(), c.zoomed) << c.geomZoom;
+  }
+}
+
+TEST_F(BCImage, QueriesReachTheImagesOwnParameters) {
+  HImgParaQuery query{9, HPuncturePilot::kStyleMail, 0, -5};
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&query)), 0);
+  query = {9, HBePunctureShelfParam::kMaximumMail, 0, -5};
+  asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&query));
+  EXPECT_EQ(query.result, 0);  // "Off" only
+  query = {0, 25198, 4, -5};
+  asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&query));
+  EXPECT_EQ(image.GetCineIndex(), 4);
+  EXPECT_EQ(query.result, 0);
+  EXPECT_EQ(asker.SendMail(3737, 24951, 10, 0), reinterpret_cast<intptr_t>(static_cast<HImgQueryProxy*>(image.GetQueryProxy())));
+  EXPECT_EQ(asker.SendMail(3737, 24951, 3, 0), 0);
+}
+
+TEST_F(BCImage, ApplyAllSendsTheImagesOwnParametersAgain) {
+  PublicationLog guide(log, {2281, 2282, 2457});
+  image.ApplyAll();
+  EXPECT_EQ(TakeLog(), (Log{"ApplyPostParams(0,0,0)", "publish 2281(65,0)", "publish 2282(65,0)",
+                            "publish 2457(65,0)"}));
+  EXPECT_EQ(TakeChanges(), (Log{"3737:2281(65,0)", "3737:2282(65,0)", "3737:2457(65,0)"}));
+}
+
+TEST_F(BCImage, GuideLineStyleWrapsAndTheGuideNeedsTheRecordsFlag) {
+  HPuncturePilot* pilot = static_cast<HPuncturePilot*>(image.FindChildById(HPuncturePilot::kLocalId));
+  ASSERT_NE(pilot, nullptr);
+  HMessage show(nullptr, 0, HPuncturePilot::kShownMail, 7, 0);
+  pilot->OnMail(show);
+  EXPECT_FALSE(pilot->IsShown());  // the record's guide flag is clear
+  struct Case {
+    uint16_t op;
+    intptr_t data;
+    int32_t style;
+  };
+  for (const Case c : {Case{1, 0, 2}, Case{0, 0, 0}, Case{2, 1, 1}, Case{17, 2, 2}, Case{2, 4, 0}, Case{4, 5, 0}}) {
+    HMessage step(nullptr, 0, HPuncturePilot::kStyleMail, c.op, c.data);
+    pilot->OnMail(step);
+    EXPECT_EQ(pilot->GetLineStyle(), c.style) << c.op;
+  }
+  SendOne(2044, 1);
+  pilot->OnMail(show);
+  EXPECT_TRUE(pilot->IsShown());
+}
+
+TEST(BackendControllers, MakeTheFirstBImageAndTheBracketParameter) {
+  ResetObjectIds();
+  {
+    HBackendControllers controllers(nullptr);
+    HObject asker;
+    ASSERT_NE(controllers.GetBImage(), nullptr);
+    EXPECT_EQ(asker.SendMail(3737, 25016, 0, 0), 0);
+    HMessage list(&asker, 0, 24546, 0, 0);
+    list.result = 9;
+    HObjectIdTable::Find(3790)->OnMail(list);
+    EXPECT_EQ(list.result, 0);
+  }
+  ResetObjectIds();
+}
+
+}  // namespace
+
+namespace {
+
+// A B image whose steer value makes its geometry parameter report a new
+// transform, as a back-end parameter does while a batch is applied.
+class ReportingImage : public HBCImg {
+ public:
+  ReportingImage() : HBCImg(nullptr, 3737) {}
+  void ApplyParaValue(const HImgParaValue& value) override {
+    HBCImg::ApplyParaValue(value);
+    if (value.paraId != 1940) return;
+    geometry.flags[0] = 1;
+    geometry.values[0] = 12;
+    geometry.values[5] = 3;
+    HImgParaValue reported{2337, 0, reinterpret_cast<intptr_t>(&geometry)};
+    SetDispParaValue(&reported);
+  }
+  HGeomTransValue geometry;
+};
+
+using BCImageGeometry = ImageFixture;
+
+TEST_F(BCImageGeometry, ATransformReportedInABatchIsPublishedAfterTheBatchSave2250) {
+  ReportingImage image;
+  image.Unfreeze();
+  PublicationLog publications(log, {1940, 1892, 2250, 2261, 2262, 2263, 2337});
+  TakeLog();
+  std::vector<HImgParaValue> values = {{1940, 0, 4}, {1892, 0, 60}};
+  HImgParaValue batch{HImgIds::kBatch, 0, reinterpret_cast<intptr_t>(&values)};
+  image.SetParaValue(&batch);
+  const std::string geometry = std::to_string(reinterpret_cast<intptr_t>(&image.geometry));
+  EXPECT_EQ(TakeLog(), (Log{"SetBSteer(0,4)", "publish 2250(65,12)", "publish 1940(65,4)", "publish 1892(65,60)",
+                            "publish 2261(65,1)", "publish 2262(65,0)", "publish 2263(65,3)",
+                            "publish 2337(65," + geometry + ")"}));
+  // Outside a batch the parts go out at once, the whole transform last.
+  HImgParaValue single{1940, 0, 5};
+  image.SetParaValue(&single);
+  EXPECT_EQ(TakeLog(), (Log{"SetBSteer(0,5)", "publish 2261(65,1)", "publish 2262(65,0)", "publish 2263(65,3)",
+                            "publish 2250(65,12)", "publish 2337(65," + geometry + ")", "publish 1940(65,5)"}));
+}
+
+}  // namespace
+
+namespace {
+
+using SyncSlave = ImageFixture;
+
+TEST_F(SyncSlave, ShowsNoColourAndLeavesColourQueriesUnanswered) {
+  HBCSyncSlaverImg slave(nullptr, HBCSyncSlaverImg::kObjectId);
+  HImgParaValue mode{2011, 0, 2};
+  slave.SetParaValue(&mode);
+  EXPECT_EQ(slave.ColourMode(), 0);
+  EXPECT_EQ(TakeChanges(), (std::vector<std::string>{"3817:2451(0,0)"}));
+  HImgParaQuery query{9, 2455, 0, -5};
+  slave.QueryPara(&query);
+  EXPECT_EQ(query.result, -5);
+}
+
+}  // namespace
+
+namespace {
+
+using ZoomNavigation = ImageFixture;
+
+TEST_F(ZoomNavigation, TakesItsPlaceAndScaleFromTheLayoutAndDrawsNothingWithoutOne) {
+  HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  struct Case {
+    int32_t singleWidth;
+    float scale;
+  };
+  for (const Case c : {Case{800, 0.25f}, Case{0, 0.0f}}) {
+    layout.SetValue("SingleBWinWidth", c.singleWidth);
+    layout.SetValue("Kavrin_ZOOM_NAVI_IMG_WIDTH", 200);
+    layout.SetValue("Kavrin_ZOOM_NAVI_IMG_X", 10);
+    HBCZoomNaviImg navi(nullptr, HBCZoomNaviImg::kObjectId);
+    EXPECT_FLOAT_EQ(navi.GetDisplayScale(), c.scale) << c.singleWidth;
+    EXPECT_EQ(navi.GetRectX(), 10);
+    EXPECT_EQ(navi.GetRectWidth(), 200);
+    EXPECT_EQ(navi.GetLinkId(), HBCImg::kLinkId);
+  }
+  layout.Clear();
+}
+
+TEST_F(ZoomNavigation, ReportsItsActiveFlagAndChangesTheLinkItFollows) {
+  HBCZoomNaviImg navi(nullptr, HBCZoomNaviImg::kObjectId);
+  TakeChanges();
+  HObject user;
+  user.SendMail(HBCZoomNaviImg::kObjectId, 25083, 0, 1);
+  EXPECT_TRUE(navi.IsActive());
+  EXPECT_EQ(TakeChanges(), (std::vector<std::string>{"3743:2327(0,1)"}));
+  navi.StopFollowing();
+  navi.FollowTransmitter(3795);
+  EXPECT_EQ(navi.GetLinkId(), 3795);
+}
+
+}  // namespace

@@ -1,0 +1,582 @@
+#include "zivudid/component/imaging/image/HBCImg.h"
+
+
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
+namespace {
+
+HDscParamFacade& Facade() { return *HDscParamFacade::GetInstance(); }
+
+int16_t Low16(intptr_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
+int16_t High16(intptr_t v) { return static_cast<int16_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF); }
+// Line ranges travel as fixed point in 1/16 line.
+float LowSixteenth(intptr_t v) { return static_cast<float>(static_cast<uint32_t>(v) & 0xFFFF) / 16.0f; }
+float HighSixteenth(intptr_t v) { return static_cast<float>((static_cast<uint32_t>(v) >> 16) & 0xFFFF) / 16.0f; }
+
+// Parameter ids the engine path reads.
+enum : int32_t {
+  ID_DEPTH = 1900,
+  ID_TRAPEZIA = 1901,
+  ID_TSI = 1902,
+  ID_B_LINE_RANGE = 1913,
+  ID_B_DENSITY = 1914,
+  ID_C_DENSITY = 1919,
+  ID_C_LINE_RANGE = 1921,
+  ID_COLOUR_MAP_A = 1922,
+  ID_C_STEER = 1924,
+  ID_COLOUR_MAP_B = 1927,
+  ID_C_PRIORITY = 1931,
+  ID_B_STEER = 1940,
+  ID_C_PROBE_FRQ = 1946,
+  ID_C_POINT_RANGE = 1954,
+  ID_ACOUSTIC_POWER = 1955,
+  ID_C_PRIORITY_ENCODE = 1964,
+  ID_B_POINT_RANGE = 1967,
+  ID_COLOUR_LAYER_ON = 1968,
+  ID_COLOUR_LAYER_OFF = 1969,
+  ID_SCAN_ZOOM = 1989,
+  ID_BLOOD_STATUS = 1998,
+  ID_B_WINDOW = 2001,
+  ID_C_WINDOW = 2002,
+  ID_COLOUR_MODE = 2011,
+  ID_BRACKET = 2041,
+  ID_GUIDE_SWITCH = 2044,
+  ID_REFRESH = 2058,
+  ID_POST_PARAMS = 2061,
+  ID_GEOM_SECOND = 2250,
+  ID_GEOM_FLAG_A = 2261,
+  ID_GEOM_FLAG_B = 2262,
+  ID_GEOM_LAST = 2263,
+  ID_GEOMETRY = 2337,
+  ID_PUBLISH_ONLY = 2323,
+  ID_DISP_A = 2347,
+  ID_DISP_B = 2386,
+  MAIL_PROXY = 24951,
+  MAIL_LINK_VALUE = 25064,
+  MAIL_DEPTH_QUERY = 24343,
+  MAIL_GAIN_QUERY = 24348,
+  MAIL_FREQ_QUERY = 24406,
+  MAIL_SET_CINE_INDEX = 25198,
+  NOTE_GEOM_A = 4005,
+  NOTE_GEOM_B = 4006,
+  NOTE_GEOM_C = 4007,
+  NOTE_RECT_HEIGHT = 4008,
+  NOTE_RECT_WIDTH = 4009,
+  NOTE_PROXY = 4012,
+  NOTE_PARA_REC = 4013,
+  NOTE_DISP_REC = 4014,
+  NOTE_GUIDE_FLAG = 4062,
+  PROXY_ANY_KIND = 10,
+};
+
+}  // namespace
+
+// --- image ---
+
+HBCImg::HBCImg(HObject* parent, int32_t id) : HImg(parent, id) {
+  SetImgIndex(Facade().AllocBImgIndex());
+  m_queryProxy = std::make_unique<HBCImgQueryProxy>(this);
+  m_puncturePilot = new HPuncturePilot(this);
+  m_punctureShelf = new HBePunctureShelfParam(this);
+}
+
+HBCImg::~HBCImg() {
+  m_queryProxy.reset();
+  Facade().ReleaseBImgIndex(GetImgIndex());
+}
+
+void HBCImg::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case MAIL_PROXY:
+      record.result = (record.param == 0 || record.param == PROXY_ANY_KIND)
+                          ? reinterpret_cast<intptr_t>(static_cast<HImgQueryProxy*>(m_queryProxy.get()))
+                          : 0;
+      return;
+    case MAIL_DEPTH_QUERY:
+    case MAIL_GAIN_QUERY:
+    case MAIL_FREQ_QUERY:
+      if ((record.param & 0xFF) == 9) {
+        HImgParaValue value{record.mailId, 0, 0};
+        GetParaValue(&value);
+        record.result = value.value;
+      }
+      return;
+    default:
+      HImg::OnMail(record);
+  }
+}
+
+void HBCImg::OnChildNotify(HChildMessage& record) {
+  switch (record.mailId) {
+    case NOTE_GEOM_A:
+    case NOTE_GEOM_B:
+    case NOTE_GEOM_C:
+      record.result = record.mailId == NOTE_GEOM_C ? m_dispRec.transformSixth : m_dispRec.transformFlags[record.mailId - NOTE_GEOM_A];
+      return;
+    case NOTE_RECT_HEIGHT:
+      record.result = GetRectHeight();
+      return;
+    case NOTE_RECT_WIDTH:
+      record.result = GetRectWidth();
+      return;
+    case NOTE_PROXY:
+      record.result = record.param == 0 ? reinterpret_cast<intptr_t>(static_cast<HImgQueryProxy*>(m_queryProxy.get())) : 0;
+      return;
+    case NOTE_PARA_REC:
+      record.result = record.param == 0 ? reinterpret_cast<intptr_t>(&m_paraRec) : 0;
+      return;
+    case NOTE_DISP_REC:
+      record.result = record.param == 0 ? reinterpret_cast<intptr_t>(&m_dispRec) : 0;
+      return;
+    case NOTE_GUIDE_FLAG:
+      record.result = m_paraRec.flag2044 != 0 ? 1 : 0;
+      return;
+    default:
+      HImg::OnChildNotify(record);
+  }
+}
+
+void HBCImg::ResetImage() {
+  HBCImgParaRec defaults;
+  ApplyParaRec(&defaults);
+  HImg::ResetImage();
+  ApplyAll();
+}
+
+void HBCImg::ApplyAll() {
+  Facade().ApplyPostParams(GetImgIndex(), 0, 0);
+  m_puncturePilot->ApplyAll();
+  m_punctureShelf->ApplyAll();
+  SetCineIndex(0);
+}
+
+void HBCImg::ClearDisplay() {
+  if (IsActive()) Facade().ClearImageArea(GetImgIndex());
+}
+
+void HBCImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  Facade().SetBImageRect(GetImgIndex(), x, y, width, height);
+}
+
+void HBCImg::ApplyActive(bool active) { Facade().SetBImageActive(GetImgIndex(), active); }
+
+void HBCImg::SetCinePartition(HImgCinePartition* partition) {
+  HImg::SetCinePartition(partition);
+  Facade().SetCineMemory(GetImgIndex(), partition ? partition->GetMemoryNumber() : -1, 0);
+}
+
+void HBCImg::SetCineIndex(int32_t index) {
+  HImg::SetCineIndex(index);
+  Facade().SetCineIndex(GetImgIndex(), index);
+}
+
+void HBCImg::Freeze() {
+  HImg::Freeze();
+  Facade().NotifyFrozen(GetImgIndex());
+}
+
+void HBCImg::Unfreeze() {
+  HImg::Unfreeze();
+  if (HImgCinePartition* partition = GetCineObject()) Facade().SetLiveCineMemory(partition->GetMemoryNumber());
+  Facade().NotifyLive(GetImgIndex());
+}
+
+void HBCImg::ApplyChildParameters() {
+  m_puncturePilot->Refresh();
+  m_punctureShelf->Refresh();
+}
+
+void HBCImg::SetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  if (value->paraId == HImgIds::kBatch) {
+    auto* batch = reinterpret_cast<std::vector<HImgParaValue>*>(value->value);
+    if (!batch) return;
+    for (const HImgParaValue& v : *batch) m_paraRec.SetByParaId(v.paraId, v.value);
+    // The colour mode decides how every colour value is applied, and the
+    // colour maps are refreshed once, not per value.
+    bool mapChanged = false;
+    for (const HImgParaValue& v : *batch) {
+      if (v.paraId == ID_COLOUR_MODE) ApplyParaValue(v);
+      mapChanged = mapChanged || v.paraId == ID_COLOUR_MAP_A || v.paraId == ID_COLOUR_MAP_B || v.paraId == ID_C_PROBE_FRQ;
+    }
+    if (mapChanged) ApplyParaValue(HImgParaValue{ID_COLOUR_MAP_A, 0, 0});
+    m_collecting = 1;
+    for (const HImgParaValue& v : *batch) ApplyParaValue(v);
+    m_collecting = 0;
+    for (const HImgParaValue& v : *batch) PublishParaValue(&v);
+    std::vector<HImgParaValue> pending;
+    pending.swap(m_pendingValues);
+    for (const HImgParaValue& v : pending) PublishParaValue(&v);
+    return;
+  }
+  if (value->paraId != HImgIds::kWholeRecord) m_paraRec.SetByParaId(value->paraId, value->value);
+  switch (value->paraId) {
+    case ID_BRACKET:
+      m_punctureShelf->SelectForSpec();
+      break;
+    case ID_GUIDE_SWITCH:
+      m_puncturePilot->SetShown(value->value != 0);
+      m_punctureShelf->SelectForImage(value->value != 0 ? 1 : 0);
+      break;
+    case ID_POST_PARAMS:
+      Facade().ApplyPostParams(GetImgIndex(), 0, value->value);
+      return;
+    case HImgIds::kWholeRecord:
+      ApplyParaRec(reinterpret_cast<const HBCImgParaRec*>(value->value));
+      break;
+    default:
+      ApplyParaValue(*value);
+  }
+  PublishParaValue(value);
+}
+
+void HBCImg::SetDispParaValue(HImgParaValue* value) {
+  if (!value) return;
+  m_dispRec.SetByParaId(value->paraId, value->value);
+  // Inside a batch the reported values wait until the batch's own values are
+  // out, so views never mix old and new settings.
+  auto publishOrQueue = [this](const HImgParaValue& v) {
+    if (m_collecting) {
+      m_pendingValues.push_back(v);
+    } else {
+      PublishParaValue(&v);
+    }
+  };
+  if (value->paraId != ID_GEOMETRY) {
+    ApplyParaValue(*value);
+    publishOrQueue(*value);
+    return;
+  }
+  const auto* geometry = reinterpret_cast<const HGeomTransValue*>(value->value);
+  if (!geometry) return;
+  const int32_t sub = value->subCode;
+  publishOrQueue({ID_GEOM_FLAG_A, sub, geometry->flags[0]});
+  publishOrQueue({ID_GEOM_FLAG_B, sub, geometry->flags[1]});
+  publishOrQueue({ID_GEOM_LAST, sub, geometry->values[5]});
+  const HImgParaValue second{ID_GEOM_SECOND, sub, geometry->values[0]};
+  PublishParaValue(&second);
+  publishOrQueue(*value);
+}
+
+void HBCImg::StoreDispParaValue(HImgParaValue* value) {
+  if (value) m_dispRec.SetByParaId(value->paraId, value->value);
+}
+
+void HBCImg::GetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  intptr_t out = -1;
+  m_queryProxy->QueryPara(value->paraId, out);
+  value->value = out;
+}
+
+void HBCImg::QueryPara(HImgParaQuery* query) {
+  if (!query) return;
+  if (!m_answersRecordColour) {
+    switch (query->mailId) {
+      case 2455: case 25043: case 25044: case 25143: case 25144:
+        return;  // the result stays as the asker set it
+      default:
+        break;
+    }
+  }
+  HMessage mail(this, 0, query->mailId, static_cast<uint16_t>(query->param & 0xFF), query->data);
+  switch (query->mailId) {
+    case HPuncturePilot::kShownMail:
+    case HPuncturePilot::kStyleMail:
+    case HPuncturePilot::kOwnMail:
+      m_puncturePilot->OnMail(mail);
+      break;
+    case HBePunctureShelfParam::kOwnMail:
+    case HBePunctureShelfParam::kNameMail:
+    case HBePunctureShelfParam::kMaximumMail:
+      m_punctureShelf->OnMail(mail);
+      break;
+    case MAIL_SET_CINE_INDEX:
+      SetCineIndex(static_cast<int32_t>(query->data));
+      break;
+    case ID_PUBLISH_ONLY: {
+      const HImgParaValue v{ID_PUBLISH_ONLY, 0, query->data};
+      PublishParaValue(&v);
+      break;
+    }
+    case ID_DISP_A:
+    case ID_DISP_B: {
+      HImgParaValue v{query->mailId, 0, query->data};
+      SetDispParaValue(&v);
+      break;
+    }
+    default:
+      break;
+  }
+  query->result = mail.result;
+}
+
+void HBCImg::ApplyColourEncode(int32_t mode) {
+  Facade().SetColourEncode(GetImgIndex(), mode, m_paraRec.cPriorityEncode,
+                           m_paraRec.cBloodStatus);
+}
+
+void HBCImg::ApplyColourMode(int32_t mode) { m_colourMode = mode; }
+
+void HBCImg::ApplyParaValue(const HImgParaValue& value) {
+  const int32_t index = GetImgIndex();
+  const intptr_t v = value.value;
+  const int32_t colourMode = m_paraRec.colorMode;
+  switch (value.paraId) {
+    case ID_DEPTH:
+    case ID_TRAPEZIA:
+    case ID_B_DENSITY:
+      UpdateDisplayScale(m_paraRec);
+      ApplyScanGeometry();
+      return;
+    case ID_TSI:
+    case ID_C_DENSITY:
+    case ID_SCAN_ZOOM:
+      ApplyScanGeometry();
+      return;
+    case ID_B_LINE_RANGE:
+      Facade().SetBLineRange(index, LowSixteenth(v), HighSixteenth(v));
+      return;
+    case ID_C_LINE_RANGE:
+      Facade().SetCLineRange(index, LowSixteenth(v), HighSixteenth(v));
+      return;
+    case ID_B_POINT_RANGE:
+      Facade().SetBPointRange(index, Low16(v), High16(v));
+      return;
+    case ID_C_POINT_RANGE:
+      Facade().SetCPointRange(index, Low16(v), High16(v));
+      ApplyScanGeometry();
+      return;
+    case ID_B_WINDOW:
+      Facade().SetBScanWindow(index, Low16(v), High16(v));
+      return;
+    case ID_C_WINDOW:
+      Facade().SetCScanWindow(index, Low16(v), High16(v));
+      return;
+    case ID_B_STEER:
+      Facade().SetBSteer(index, static_cast<int32_t>(v));
+      return;
+    case ID_C_STEER:
+      Facade().SetCSteer(index, static_cast<int32_t>(v));
+      return;
+    case ID_C_PRIORITY:
+      if (colourMode != 0) Facade().SetColourPriority(index, colourMode, static_cast<int32_t>(v));
+      return;
+    case ID_C_PRIORITY_ENCODE:
+      if (colourMode != 0) ApplyColourEncode(colourMode);
+      return;
+    case ID_BLOOD_STATUS:
+      if (m_dispRec.colorMapIndex != 0) ApplyColourEncode(m_dispRec.colorMapIndex);
+      return;
+    case ID_COLOUR_MODE:
+      ApplyColourMode(static_cast<int32_t>(v));
+      ApplyColourEncode(static_cast<int32_t>(v));
+      Facade().SetColourPriority(index, colourMode, m_paraRec.cPriority);
+      return;
+    case ID_COLOUR_LAYER_ON:
+      Facade().SetColourLayer(index, m_colourMode != 0);
+      return;
+    case ID_COLOUR_LAYER_OFF:
+      Facade().SetColourLayer(index, false);
+      return;
+    case ID_REFRESH:
+      Refresh();
+      return;
+    default:
+      return;
+  }
+}
+
+void HBCImg::PublishParaValue(const HImgParaValue* value) {
+  if (!value || IsCineEmpty()) return;
+  SendMail(kLinkId, MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
+  HImg::PublishParaValue(value);
+}
+
+void HBCImg::SetDisplayScale(float scale) {
+  m_baseScale = scale;
+  m_displayScale = scale;
+  Facade().SetDisplayScale(GetImgIndex(), scale);
+}
+
+void HBCImg::SetViewScale(float scale) {
+  m_viewScale = scale;
+  Facade().SetViewScale(GetImgIndex(), scale);
+}
+
+void HBCImg::UpdateDisplayScale(const HBCImgParaRec& record) {
+  const double depth = record.depthValue;
+  const double divisor = record.feScan[3] / 10.0 + depth;
+  // A reset record has no depth: keep the last scale rather than divide by 0.
+  if (divisor == 0.0) return;
+  m_displayScale = static_cast<float>(depth * m_baseScale / divisor);
+  Facade().SetDisplayScale(GetImgIndex(), m_displayScale);
+}
+
+void HBCImg::PushScanValue(int32_t tag) {
+  const HBCImgParaRec& r = m_paraRec;
+  const void* bytes = nullptr;
+  int32_t size = 4;
+  if (tag >= 101 && tag <= 104) {
+    bytes = &r.feScan[tag - 101];
+  } else if (tag >= 105 && tag <= 107) {
+    bytes = r.feRegister[tag - 105];
+    size = 12;
+  } else if (tag >= 108 && tag <= 109) {
+    bytes = &r.feTable[tag - 108];
+  } else if (tag >= 110 && tag <= 112) {
+    bytes = &r.feValue[tag - 110];
+  } else if (tag == 13) {
+    bytes = &r.curvature;
+  } else if (tag == 14) {
+    bytes = &r.geomOffset;
+  } else if (tag == 15) {
+    bytes = &r.depthScale;
+  }
+  if (bytes) Facade().SetScanValue(GetImgIndex(), tag, bytes, size);
+}
+
+void HBCImg::ApplyScanGeometry() {
+  HDscParamFacade& f = Facade();
+  const int32_t index = GetImgIndex();
+  const HBCImgParaRec& r = m_paraRec;
+  const int32_t shape = m_queryProxy->GetScanShape();
+  const float bSpan = static_cast<float>(r.lineCount - 1) * r.linePitch;
+  const float cSpan = static_cast<float>(r.cLineCount - 1) * r.cLinePitch;
+  if (shape >= 0 && shape <= 2) {
+    f.SetScanShape(index, shape);
+    f.SetShapeFlag(index, shape == 0 ? 0 : 1);
+    if (shape == 0) {
+      PushScanValue(13);
+      f.SetBHalfSpan(index, bSpan);
+      f.SetCHalfSpan(index, cSpan);
+    } else {
+      if (shape == 2) {
+        f.SetBHalfSpan(index, r.density * 2.0f);
+        f.SetCHalfSpan(index, r.cFeValue * 2.0f);
+      }
+      PushScanValue(14);
+      f.SetBSpan(index, bSpan);
+      f.SetCSpan(index, cSpan);
+    }
+  }
+  f.SetBLineCount(index, static_cast<int16_t>(r.lineCount));
+  f.SetCLineCount(index, static_cast<int16_t>(r.cLineCount));
+  f.SetBScanWindow(index, static_cast<int16_t>(r.pair2001[0]), static_cast<int16_t>(r.pair2001[1]));
+  f.SetCScanWindow(index, static_cast<int16_t>(r.pair2002[0]), static_cast<int16_t>(r.pair2002[1]));
+  f.SetBSampleCount(index, r.feLine);
+  f.SetCSampleCount(index, static_cast<int16_t>(r.cFeLine));
+  for (const int32_t tag : {101, 15, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112}) PushScanValue(tag);
+}
+
+void HBCImg::ApplyParaRec(const HBCImgParaRec* record) {
+  if (!record) return;
+  UpdateDisplayScale(*record);
+  if (record->IsEqual(m_paraRec)) return;
+  m_paraRec = *record;
+  HDscParamFacade& f = Facade();
+  const int32_t index = GetImgIndex();
+  const HBCImgParaRec& r = m_paraRec;
+  f.SetBSteer(index, r.bSteer);
+  f.SetBScanWindow(index, static_cast<int16_t>(r.pair2001[0]), static_cast<int16_t>(r.pair2001[1]));
+  f.SetBLineRange(index, r.bLineRange[0], r.bLineRange[1]);
+  f.SetBPointRange(index, static_cast<int16_t>(r.bPointRange[0]), static_cast<int16_t>(r.bPointRange[1]));
+  f.SetBDisplayDepth(index, r.depthValue);
+  PushScanValue(15);
+  ApplyScanGeometry();
+  f.ApplyProbeTables(index);
+  f.SetCScanWindow(index, static_cast<int16_t>(r.pair2002[0]), static_cast<int16_t>(r.pair2002[1]));
+  f.SetCLineRange(index, r.cLineRange[0], r.cLineRange[1]);
+  f.SetCPointRange(index, static_cast<int16_t>(r.cPointRange[0]), static_cast<int16_t>(r.cPointRange[1]));
+  f.SetCSteer(index, r.cSteer);
+  if (r.colorMode != 0) {
+    f.SetColourPriority(index, r.colorMode, r.cPriority);
+    ApplyColourEncode(r.colorMode);
+  }
+  m_puncturePilot->RefreshShown();
+}
+
+void HBCSyncSlaverImg::ApplyColourMode(int32_t) {
+  HBCImg::ApplyColourMode(0);
+  RecordChange(kColourRefused, 0, 0);
+}
+
+
+namespace {
+
+// What the navigation image follows: the query it wraps for each
+// notification of the followed image's link.
+struct FollowRow {
+  int32_t queryMail;
+  int32_t notification;
+};
+constexpr FollowRow kFollowTable[] = {{25077, 2337}, {25028, 2302}, {24975, 2244}, {24980, 2251},
+                                      {24981, 2252}, {24982, 2253}, {24986, 2259}};
+constexpr int32_t kCineChanged = 2340;
+constexpr int32_t kSetActiveMail = 25083;
+
+}  // namespace
+
+HBCZoomNaviImg::HBCZoomNaviImg(HObject* parent, int32_t id) : HBCImg(parent, id) {
+  SetAnswersRecordColour(false);
+  const HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  const int32_t width = layout.GetValue("Kavrin_ZOOM_NAVI_IMG_WIDTH");
+  const int32_t singleWidth = layout.GetValue("SingleBWinWidth");
+  // Without the single image's width in the layout there is nothing to
+  // scale against: the image is drawn at scale 0, that is not at all.
+  SetDisplayScale(singleWidth != 0 ? static_cast<float>(width) / static_cast<float>(singleWidth) : 0.0f);
+  SetImageRect(static_cast<int16_t>(layout.GetValue("Kavrin_ZOOM_NAVI_IMG_X")),
+               static_cast<int16_t>(layout.GetValue("Kavrin_ZOOM_NAVI_IMG_Y")), static_cast<int16_t>(width),
+               static_cast<int16_t>(layout.GetValue("Kavrin_ZOOM_NAVI_IMG_HEIGHT")));
+  FollowTransmitter(kLinkId);
+}
+
+HBCZoomNaviImg::~HBCZoomNaviImg() { StopFollowing(); }
+
+void HBCZoomNaviImg::FollowTransmitter(int32_t id) {
+  m_linkId = id;
+  for (const FollowRow& row : kFollowTable) SubscribeMail(row.notification, id);
+}
+
+void HBCZoomNaviImg::StopFollowing() {
+  for (const FollowRow& row : kFollowTable) UnsubscribeMail(row.notification, m_linkId);
+}
+
+void HBCZoomNaviImg::OnMail(HMessage& record) {
+  for (const FollowRow& row : kFollowTable) {
+    if (record.mailId != row.notification) continue;
+    // 2259 (gray map) and 2337 (geometry) go to the image's own gray-map and
+    // geometry parameters; the others are set as queries.
+    if (row.notification != 2259 && row.notification != 2337) {
+      HImgParaQuery query{4, row.queryMail, record.data, 0};
+      HMessage wrapped(record.sender, record.receiver, 25018, 0, reinterpret_cast<intptr_t>(&query));
+      HImg::OnMail(wrapped);
+    }
+    return;
+  }
+  switch (record.mailId) {
+    case kCineChanged:
+      if (!IsCineEmpty()) RecordChange(kCineChanged, 0, 0);
+      return;
+    case kSetActiveMail:
+      SetActive(record.data == 1);
+      return;
+    default:
+      HBCImg::OnMail(record);
+  }
+}
+
+void HBCZoomNaviImg::SetActive(bool active) {
+  HBCImg::SetActive(active);
+  RecordChange(kActiveChanged, 0, active ? 1 : 0);
+}
+
+void HBCZoomNaviImg::ApplyColourMode(int32_t) { HBCImg::ApplyColourMode(0); }
+
+void HBCZoomNaviImg::ApplyParaValue(const HImgParaValue& value) {
+  if (value.paraId == ID_SCAN_ZOOM) return;
+  HBCImg::ApplyParaValue(value);
+}
+

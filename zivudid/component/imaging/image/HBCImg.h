@@ -1,0 +1,119 @@
+#pragma once
+// The B-mode / colour-flow image. Beside the common image state it keeps its
+// parameter and display values, turns them into the engine's scan-conversion
+// settings for its engine index and publishes them. A batch of values is
+// stored whole before any is pushed, and pushed whole before any is
+// published, so observers never see a half-applied set.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HImgParaRecordBC.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+
+class HPuncturePilot;
+class HBePunctureShelfParam;
+
+class HBCImg : public HImg {
+ public:
+  static constexpr int32_t kLinkId = 3794;  // the B images' parameter link
+  HBCImg(HObject* parent, int32_t id);
+  ~HBCImg() override;
+  const char* GetClassName() const override { return "HBCImg"; }
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+
+  void ResetImage() override;
+  void ApplyAll() override;
+  int32_t GetImgType() const override { return 0; }
+  void ClearDisplay() override;
+  void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void ApplyActive(bool active) override;
+  void SetCinePartition(HImgCinePartition* partition) override;
+  void SetCineIndex(int32_t index) override;
+  void Freeze() override;
+  void Unfreeze() override;
+  void ApplyChildParameters() override;
+  void SetParaValue(HImgParaValue* value) override;
+  void SetDispParaValue(HImgParaValue* value) override;
+  void StoreDispParaValue(HImgParaValue* value) override;
+  void GetParaValue(HImgParaValue* value) override;
+  void QueryPara(HImgParaQuery* query) override;
+  void ApplyParaValue(const HImgParaValue& value) override;
+  void PublishParaValue(const HImgParaValue* value) override;
+
+  void SetDisplayScale(float scale);
+  float GetDisplayScale() const { return m_displayScale; }
+  void SetViewScale(float scale);
+  virtual void ApplyColourMode(int32_t mode);
+
+  void ApplyParaRec(const HBCImgParaRec* record);
+  void ApplyScanGeometry();
+  void UpdateDisplayScale(const HBCImgParaRec& record);
+  bool RecordsEqual(const HBCImgParaRec& record) const { return m_paraRec.IsEqual(record); }
+  const HBCImgParaRec& GetParaRec() const { return m_paraRec; }
+  HBCImgParaRec& GetParaRec() { return m_paraRec; }
+  const HBCDispParaRec& GetDispParaRec() const { return m_dispRec; }
+  HBCImgQueryProxy* GetQueryProxy() const { return m_queryProxy.get(); }
+  int32_t ColourMode() const { return m_colourMode; }
+
+ protected:
+  // The images that never show colour leave the colour queries that follow
+  // the record's colour mode unanswered.
+  void SetAnswersRecordColour(bool answers) { m_answersRecordColour = answers; }
+
+ private:
+  void ApplyColourEncode(int32_t mode);
+  // A scan-conversion value of the record by its tag, as the engine takes it.
+  void PushScanValue(int32_t tag);
+
+  HPuncturePilot* m_puncturePilot = nullptr;
+  HBePunctureShelfParam* m_punctureShelf = nullptr;
+  HBCImgParaRec m_paraRec;
+  HBCDispParaRec m_dispRec;
+  std::unique_ptr<HBCImgQueryProxy> m_queryProxy;
+  float m_baseScale = 1.0f;
+  float m_displayScale = 1.0f;
+  float m_viewScale = 1.0f;
+  std::vector<HImgParaValue> m_pendingValues;
+  uint8_t m_collecting = 0;
+  int32_t m_colourMode = 0;
+  bool m_answersRecordColour = true;
+};
+
+// The second B image of the synchronised dual modes: it never shows colour,
+// announces each attempt (change 2451) and answers none of the colour
+// queries that depend on its record's colour mode.
+class HBCSyncSlaverImg : public HBCImg {
+ public:
+  static constexpr int32_t kObjectId = 3817;
+  static constexpr int32_t kColourRefused = 2451;
+  HBCSyncSlaverImg(HObject* parent, int32_t id) : HBCImg(parent, id) { SetAnswersRecordColour(false); }
+  const char* GetClassName() const override { return "HBCSyncSlaverImg"; }
+  void ApplyColourMode(int32_t mode) override;
+};
+
+// The small navigation image of the zoom function: it follows the values of
+// another B image through that image's parameter link and sits where the
+// layout puts it. It never shows colour.
+class HBCZoomNaviImg : public HBCImg {
+ public:
+  static constexpr int32_t kObjectId = 3743;
+  static constexpr int32_t kSecondId = 3744;
+  static constexpr int32_t kActiveChanged = 2327;
+  HBCZoomNaviImg(HObject* parent, int32_t id);
+  ~HBCZoomNaviImg() override;
+  const char* GetClassName() const override { return "HBCZoomNaviImg"; }
+  void OnMail(HMessage& record) override;
+  void SetActive(bool active) override;
+  void ApplyColourMode(int32_t mode) override;
+  void ApplyParaValue(const HImgParaValue& value) override;
+
+  void FollowTransmitter(int32_t id);
+  void StopFollowing();
+  int32_t GetLinkId() const { return m_linkId; }
+
+ private:
+  int32_t m_linkId = -20;
+};

@@ -1,0 +1,91 @@
+#pragma once
+// The B image's own biopsy guide settings: whether the guide is drawn on it
+// and in which line style, and which kit entry (bracket and channel) it
+// shows. Both report their values to the image (child notification 4024 to
+// store, apply and publish; 4059 to store only), so a frozen or reloaded
+// image keeps its choice. So far the kit list holds "Off" only: the bracket
+// descriptions come with the bracket calibration.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+
+class HPuncturePilot : public HObject {
+ public:
+  static constexpr int32_t kLocalId = 16385;
+  static constexpr int32_t kShownMail = 25004;
+  static constexpr int32_t kStyleMail = 25005;
+  static constexpr int32_t kOwnMail = 25017;
+  static constexpr int32_t kShownDisplayId = 2281;
+  static constexpr int32_t kStyleDisplayId = 2282;
+  explicit HPuncturePilot(HObject* image) : HObject(image, kLocalId) {}
+  const char* GetClassName() const override { return "HPuncturePilot"; }
+  void OnMail(HMessage& record) override;
+
+  void Set(bool shown, int32_t style);
+  void SetShown(bool shown);
+  void RefreshShown();
+  void Refresh() { ShowValues(); }
+  // Sends both values to the image again, to be applied and published.
+  void ApplyAll() {
+    m_shownChanged = m_styleChanged = true;
+    Changed();
+  }
+  bool IsShown() const { return m_shown; }
+  int32_t GetLineStyle() const { return m_style; }
+
+ private:
+  bool GuideFlag() { return NotifyParent(4062, 0, 0) != 0; }
+  void Changed();
+  void ShowValues();
+
+  bool m_shown = false;
+  int32_t m_style = 0;
+  bool m_shownChanged = false;
+  bool m_styleChanged = false;
+};
+
+class HBePunctureShelfParam : public HObject {
+ public:
+  static constexpr int32_t kLocalId = 16417;
+  static constexpr int32_t kOwnMail = 25263;
+  static constexpr int32_t kNameMail = 25264;
+  static constexpr int32_t kMaximumMail = 25265;
+  static constexpr int32_t kDisplayId = 2457;
+  explicit HBePunctureShelfParam(HObject* image);
+  const char* GetClassName() const override { return "HBePunctureShelfParam"; }
+  void OnMail(HMessage& record) override;
+
+  void Init();
+  void SelectForImage(int32_t mode);
+  void SelectForSpec();
+  void Refresh();
+  void ApplyAll() { Changed(); }
+  int32_t GetValue() const { return m_value; }
+  int32_t GetMaximum() const { return static_cast<int32_t>(m_names.size()) - 1; }
+
+ private:
+  void Changed();
+
+  int32_t m_value = 0;
+  std::vector<std::string> m_names;
+  std::vector<int32_t> m_valueList;
+};
+
+// The bracket parameter (object 3790). So far it holds no bracket
+// descriptions: asked for the list (24546), it answers none.
+class HBracketParameter : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3790;
+  static constexpr int32_t kListMail = 24546;
+  explicit HBracketParameter(HObject* parent) : HObject(parent, kObjectId) {}
+  const char* GetClassName() const override { return "HBracketParameter"; }
+  void OnMail(HMessage& record) override {
+    if (record.mailId == kListMail) {
+      record.result = 0;
+      return;
+    }
+    HObject::OnMail(record);
+  }
+};

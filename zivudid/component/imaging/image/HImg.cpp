@@ -1,0 +1,283 @@
+#include "zivudid/component/imaging/image/HImg.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "pal/HMonotonicClock.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HToolkitValues.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+namespace {
+
+enum : int32_t {
+  MAIL_GET_VALUE = 52,
+  MAIL_STORE_BLOCK = 24961,
+  MAIL_LOAD_BLOCK = 24962,
+  MAIL_IMG_TYPE = 25016,
+  MAIL_QUERY = 25018,
+  MAIL_SET_VALUE = 25026,
+  MAIL_CINE_PLAYER = 25231,
+  MAIL_NAME = 25272,
+  NOTE_IMG_INDEX = 4004,
+  NOTE_IMG_TYPE = 4010,
+  NOTE_BACKEND_CHANGED = 4025,
+  NOTE_ACTIVE = 4044,
+  NOTE_LIVE = 4061,
+  // The preset-save exchange (wireless terminal, exam configuration, preset
+  // manager).
+  WIRELESS_TERMINAL = 930,
+  MAIL_WIRELESS = 660,
+  EXAM_CONFIG = 273,
+  MAIL_EXAM_CONFIG = 24071,
+  PRESET_MANAGER = 258,
+  MAIL_GET_PRESET = 31139,
+  MAIL_STORE_PRESET = 31140,
+};
+
+constexpr int64_t kQuestionWindowMs = 1500;
+
+// One user request reaches every image at once: the first asks, the others
+// follow the answer given inside the window. A refusal holds for them too,
+// or the images after the first would save what the user declined.
+struct PresetQuestion {
+  int64_t askedAt = 0;
+  bool asked = false;
+  bool confirmed = false;
+};
+PresetQuestion g_question;
+
+}  // namespace
+
+HImg::HImg(HObject* parent, int32_t id) : HObject(parent, id) {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(id, HImgIds::kNameMail);
+  SubscribeMail(HImgIds::kSavePresetMail, ANY_SENDER);
+}
+
+HImg::~HImg() {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) {
+    chief->RemoveListener(GetObjectId(), HImgIds::kNameMail);
+  }
+  UnsubscribeMail(HImgIds::kSavePresetMail, ANY_SENDER);
+}
+
+void HImg::RecordChange(int32_t mailId, int32_t param, intptr_t data) const {
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), mailId, param, static_cast<int32_t>(data)));
+}
+
+void HImg::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case MAIL_GET_VALUE:
+      GetParaValue(reinterpret_cast<HImgParaValue*>(record.data));
+      return;
+    case HImgIds::kSavePresetMail:
+      SaveParaToPreset();
+      return;
+    case HImgIds::kNameMail:
+      MakeName();
+      return;
+    case MAIL_STORE_BLOCK:
+      StoreCineBlock(record.param, reinterpret_cast<const void*>(record.data));
+      return;
+    case MAIL_LOAD_BLOCK:
+      LoadCineBlock(record.param, reinterpret_cast<void*>(record.data));
+      return;
+    case MAIL_IMG_TYPE:
+      record.result = GetImgType();
+      return;
+    case MAIL_QUERY: {
+      auto* query = reinterpret_cast<HImgParaQuery*>(record.data);
+      if (!query) return;
+      QueryPara(query);
+      record.result = query->result;
+      return;
+    }
+    case MAIL_SET_VALUE:
+      SetParaValue(reinterpret_cast<HImgParaValue*>(record.data));
+      return;
+    case MAIL_CINE_PLAYER:
+      record.result = reinterpret_cast<intptr_t>(m_cinePlayer);
+      return;
+    case MAIL_NAME:
+      record.result = reinterpret_cast<intptr_t>(m_name);
+      return;
+    default:
+      HObject::OnMail(record);
+  }
+}
+
+void HImg::OnChildNotify(HChildMessage& record) {
+  switch (record.mailId) {
+    case NOTE_IMG_INDEX:
+      record.result = m_imgIndex;
+      return;
+    case NOTE_IMG_TYPE:
+      record.result = GetImgType();
+      return;
+    case HImgIds::kNoteDispValue:
+      SetDispParaValue(reinterpret_cast<HImgParaValue*>(record.data));
+      return;
+    case NOTE_BACKEND_CHANGED:
+      PublishMail(HImgIds::kBackendChanged, record.param, record.data);
+      RecordChange(HImgIds::kBackendChanged, record.param, record.data);
+      return;
+    case NOTE_ACTIVE:
+      record.result = m_active == 1 ? 1 : 0;
+      return;
+    case HImgIds::kNoteStoreDispValue:
+      StoreDispParaValue(reinterpret_cast<HImgParaValue*>(record.data));
+      return;
+    case NOTE_LIVE:
+      record.result = m_live;
+      return;
+    default:
+      HObject::OnChildNotify(record);
+  }
+}
+
+void HImg::ResetImage() {
+  SetActive(false);
+  m_current = 0;
+  m_live = 0;
+  m_cinePartition = nullptr;
+  if (m_cinePlayer) m_cinePlayer->SetPartition(nullptr, 0, IsActive());
+}
+
+void HImg::SetImageRect(int16_t x, int16_t y, int16_t width, int16_t height) {
+  m_rectX = x;
+  m_rectY = y;
+  m_rectWidth = width;
+  m_rectHeight = height;
+  ApplyImageRect(x, y, width, height);
+}
+
+void HImg::SetCinePartition(HImgCinePartition* partition) {
+  m_cinePartition = partition;
+  if (!m_cinePlayer) return;
+  if (!IsLive() && partition && !partition->IsLive()) {
+    m_cinePlayer->SetPartition(partition, m_cineIndex, IsActive());
+  } else {
+    m_cinePlayer->SetPartition(nullptr, 0, IsActive());
+  }
+}
+
+void HImg::SetActive(bool active) {
+  const uint8_t byte = active ? 1 : 0;
+  if (byte == m_active) return;
+  m_active = byte;
+  ApplyActive(active);
+  if (!m_cinePlayer) return;
+  if (!active) m_cinePlayer->Stop();
+  m_cinePlayer->SetActive(active);
+}
+
+void HImg::SetCurrent(bool current) {
+  const uint8_t byte = current ? 1 : 0;
+  if (byte == m_current) return;
+  m_current = byte;
+  RecordChange(HImgIds::kCurrentChanged, 0, byte);
+}
+
+void HImg::SetShown(bool shown) {
+  const uint8_t byte = shown ? 1 : 0;
+  if (byte == m_shown) return;
+  m_shown = byte;
+  RecordChange(HImgIds::kShownChanged, 0, byte);
+}
+
+void HImg::SetLive(bool live) {
+  const uint8_t byte = live ? 1 : 0;
+  if (byte == m_live) return;
+  m_live = byte;
+  PublishMail(HImgIds::kLiveChanged, 4, byte);
+  RecordChange(HImgIds::kLiveChanged, 4, byte);
+}
+
+void HImg::Freeze() {
+  if (!IsLive()) return;
+  if (m_cinePartition) m_cinePartition->Freeze();
+  if (m_cinePlayer) m_cinePlayer->SetPartition(m_cinePartition, m_cineIndex, IsActive());
+  SetLive(false);
+}
+
+void HImg::Unfreeze() {
+  if (IsLive()) return;
+  ClearDisplay();
+  if (m_cinePartition) m_cinePartition->BeginCapture();
+  if (m_cinePlayer) m_cinePlayer->SetPartition(nullptr, 0, IsActive());
+  SetLive(true);
+}
+
+bool HImg::IsCineEmpty() const {
+  if (IsLive()) return false;
+  return !m_cinePartition || m_cinePartition->IsLive();
+}
+
+void HImg::StoreCineBlock(int32_t index, const void* block) {
+  if (m_cinePartition && block) m_cinePartition->StoreReviewBlock(index, block);
+}
+
+void HImg::LoadCineBlock(int32_t index, void* out) const {
+  if (!out) return;
+  if (m_cinePartition) {
+    m_cinePartition->LoadReviewBlock(index, out);
+    return;
+  }
+  const int32_t none = -1;
+  std::memset(out, 0, HImgIds::kReviewBlockBytes);
+  std::memcpy(out, &none, sizeof none);
+}
+
+void HImg::PublishParaValue(const HImgParaValue* value) {
+  if (!value) return;
+  const uint32_t high = static_cast<uint32_t>(value->subCode) & 0xFF;
+  PublishMailPackParam(value->paraId, high, HImgIds::kSendValue, value->value);
+  RecordChange(value->paraId, static_cast<int32_t>((static_cast<uint32_t>(value->subCode) << 8) | HImgIds::kSendValue),
+               value->value);
+}
+
+void HImg::BroadcastUpdate() {
+  PublishMail(HImgIds::kUpdate, 0, 0);
+  RecordChange(HImgIds::kUpdate, 0, 0);
+}
+
+void HImg::NotifyCinePlayer(int32_t flag) {
+  if (!m_cinePartition || m_cinePartition->IsLive()) return;
+  RecordChange(HImgIds::kCinePlayer, flag, reinterpret_cast<intptr_t>(m_cinePlayer));
+}
+
+void HImg::MakeName() {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%d-%d-", GetImgType(), m_imgIndex);
+  MakeUniqueName(m_name, prefix);
+}
+
+void HImg::ResetPresetQuestion() { g_question = PresetQuestion{}; }
+
+void HImg::SaveParaToPreset() {
+  const int64_t now = HOperationSystem::GetMonotonicClock().NowMs();
+  const bool withinWindow = g_question.asked && now - g_question.askedAt < kQuestionWindowMs;
+  if (!withinWindow) {
+    g_question.confirmed = ShowConfirmBoxUi(Translate("Save the current parameter into preset data?"),
+                                            Translate("Confirm"), Translate("OK"), Translate("Cancel"));
+    g_question.asked = true;
+  }
+  g_question.askedAt = now;
+  if (!g_question.confirmed) return;
+
+  static const uint8_t zero = 0;
+  SendMail(WIRELESS_TERMINAL, MAIL_WIRELESS, 85, reinterpret_cast<intptr_t>(&zero));
+  const uint32_t exam = static_cast<uint32_t>(SendMail(EXAM_CONFIG, MAIL_EXAM_CONFIG, 0, 0));
+  const uint16_t low = static_cast<uint16_t>(exam & 0xFFFF);
+  const uint16_t high = static_cast<uint16_t>(exam >> 16);
+  // The manager hands over a byte block (new[]) made for this request.
+  auto* preset = reinterpret_cast<uint8_t*>(SendMail(PRESET_MANAGER, MAIL_GET_PRESET, high, static_cast<intptr_t>(exam)));
+  if (!preset) return;
+  std::memcpy(preset, &low, sizeof low);
+  std::memcpy(preset + sizeof low, &high, sizeof high);
+  FillPresetRecord(preset);
+  SendMail(PRESET_MANAGER, MAIL_STORE_PRESET, low, reinterpret_cast<intptr_t>(preset));
+  delete[] preset;
+}

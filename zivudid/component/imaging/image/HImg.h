@@ -1,0 +1,147 @@
+#pragma once
+// An image the imaging screen can show: it takes the imaging parameters'
+// values as they change, pushes them to the engine, publishes them under the
+// parameters' own ids (so a view cannot tell the image from the parameter),
+// freezes and unfreezes with the system and carries its cine partition and
+// player. The kinds fill in what differs. Application thread only.
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+
+// A parameter value as it travels between parameters, images and observers.
+struct HImgParaValue {
+  int32_t paraId = 0;
+  int32_t subCode = 0;  // low byte goes to the high byte of the published parameter
+  intptr_t value = 0;   // a number, a float's bits or the address of a structure
+};
+
+// A query wrapped for mail 25018.
+struct HImgParaQuery {
+  uint16_t param = 0;
+  int32_t mailId = 0;
+  intptr_t data = 0;
+  intptr_t result = 0;
+};
+
+// What an image needs of its cine partition and player; the cine memory
+// implements both.
+class HImgCinePartition {
+ public:
+  virtual ~HImgCinePartition() = default;
+  // True while there is nothing to review.
+  virtual bool IsLive() const = 0;
+  virtual void Freeze() = 0;
+  virtual void BeginCapture() = 0;
+  virtual int32_t GetMemoryNumber() const = 0;
+  virtual int32_t GetFrameValue() const = 0;
+  virtual void StoreReviewBlock(int32_t index, const void* block) = 0;
+  virtual void LoadReviewBlock(int32_t index, void* out) const = 0;
+};
+
+class HImgCinePlayer {
+ public:
+  virtual ~HImgCinePlayer() = default;
+  virtual void SetPartition(HImgCinePartition* partition, int32_t index, bool active) = 0;
+  virtual void Stop() = 0;
+  virtual void SetActive(bool active) = 0;
+};
+
+namespace HImgIds {
+constexpr int32_t kBatch = 24455;        // value points to a vector of HImgParaValue
+constexpr int32_t kWholeRecord = 2300;   // value points to a whole parameter record
+constexpr int32_t kSendValue = 65;       // the parameter operation "a value is being sent"
+constexpr int32_t kNameMail = 2468;
+constexpr int32_t kSavePresetMail = 115;
+constexpr int32_t kLiveChanged = 2387;
+constexpr int32_t kCurrentChanged = 2315;
+constexpr int32_t kShownChanged = 2316;
+constexpr int32_t kUpdate = 2301;
+constexpr int32_t kCinePlayer = 2247;
+constexpr int32_t kBackendChanged = 2311;
+// A back-end parameter's value to store, apply and publish; to store only.
+constexpr int32_t kNoteDispValue = 4024;
+constexpr int32_t kNoteStoreDispValue = 4059;
+// A review block: a 32-bit frame (-1 for none) and 17 further bytes.
+constexpr int32_t kReviewBlockBytes = 21;
+}  // namespace HImgIds
+
+class HImg : public HObject {
+ public:
+  HImg(HObject* parent, int32_t id);
+  ~HImg() override;
+  const char* GetClassName() const override { return "HImg"; }
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+
+  virtual void ResetImage();
+  virtual void ApplyAll() {}
+  virtual void SetImageRect(int16_t x, int16_t y, int16_t width, int16_t height);
+  virtual int32_t GetImgType() const = 0;
+  virtual void ClearDisplay() = 0;
+  virtual void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+  virtual void ApplyActive(bool active) = 0;
+  virtual void SetCinePartition(HImgCinePartition* partition);
+  virtual void SetCineIndex(int32_t index) { m_cineIndex = index; }
+  virtual int32_t GetCineIndex() const { return m_cineIndex; }
+  virtual void SetActive(bool active);
+  virtual void SetCurrent(bool current);
+  virtual void Freeze();
+  virtual void Unfreeze();
+  virtual bool IsCineEmpty() const;
+  virtual void Refresh() { ClearDisplay(); }
+  virtual void StoreCineBlock(int32_t index, const void* block);
+  virtual void LoadCineBlock(int32_t index, void* out) const;
+  virtual void ApplyChildParameters() = 0;
+  virtual void SaveParaToPreset();
+  virtual void FillPresetRecord(void* /*record*/) {}
+  virtual void SetParaValue(HImgParaValue* /*value*/) {}
+  virtual void SetDispParaValue(HImgParaValue* /*value*/) {}
+  virtual void StoreDispParaValue(HImgParaValue* /*value*/) {}
+  virtual void GetParaValue(HImgParaValue* /*value*/) {}
+  virtual void QueryPara(HImgParaQuery* /*query*/) {}
+  virtual void ApplyParaValue(const HImgParaValue& /*value*/) {}
+  virtual void PublishParaValue(const HImgParaValue* value);
+
+  bool IsActive() const { return m_active != 0; }
+  bool IsCurrent() const { return m_current != 0; }
+  bool IsLive() const { return m_live != 0; }
+  bool IsShown() const { return m_shown != 0; }
+  void SetShown(bool shown);
+  void SetLive(bool live);
+  int32_t GetImgIndex() const { return m_imgIndex; }
+  HImgCinePartition* GetCineObject() const { return m_cinePartition; }
+  HImgCinePlayer* GetCinePlayer() const { return m_cinePlayer; }
+  int32_t GetRectX() const { return m_rectX; }
+  int32_t GetRectY() const { return m_rectY; }
+  int32_t GetRectWidth() const { return m_rectWidth; }
+  int32_t GetRectHeight() const { return m_rectHeight; }
+  const char* GetName() const { return m_name; }
+  void BroadcastUpdate();
+  void NotifyCinePlayer(int32_t flag);
+  void MakeName();
+
+  // The time stamp and answer of the last preset-save question, shared by
+  // all images so that one request asks once.
+  static void ResetPresetQuestion();
+
+ protected:
+  void SetImgIndex(int32_t index) { m_imgIndex = index; }
+  void SetCinePlayerLink(HImgCinePlayer* player) { m_cinePlayer = player; }
+  // Change record of the open batch from this image.
+  void RecordChange(int32_t mailId, int32_t param, intptr_t data) const;
+
+ private:
+  char m_name[128] = {};
+  int32_t m_rectX = 0;
+  int32_t m_rectY = 0;
+  int32_t m_rectWidth = 0;
+  int32_t m_rectHeight = 0;
+  uint8_t m_active = 0;
+  uint8_t m_current = 0;
+  uint8_t m_live = 0;
+  uint8_t m_shown = 0;
+  int32_t m_imgIndex = 0;
+  int32_t m_cineIndex = 0;
+  HImgCinePartition* m_cinePartition = nullptr;
+  HImgCinePlayer* m_cinePlayer = nullptr;
+};

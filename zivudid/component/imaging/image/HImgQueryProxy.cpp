@@ -1,0 +1,123 @@
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+
+#include <cmath>
+
+#include "zivudid/component/imaging/image/HBCImg.h"
+
+bool HImgQueryProxy::IsCineEmpty() const { return m_image->IsCineEmpty(); }
+bool HImgQueryProxy::IsLive() const { return m_image->IsLive(); }
+bool HImgQueryProxy::IsCurrent() const { return m_image->IsCurrent(); }
+bool HImgQueryProxy::IsShown() const { return m_image->IsShown(); }
+int32_t HImgQueryProxy::GetRectX() const { return m_image->GetRectX(); }
+int32_t HImgQueryProxy::GetRectY() const { return m_image->GetRectY(); }
+int32_t HImgQueryProxy::GetRectHeight() const { return m_image->GetRectHeight(); }
+int32_t HImgQueryProxy::GetRectWidth() const { return m_image->GetRectWidth(); }
+int32_t HImgQueryProxy::GetImgId() const { return m_image->GetObjectId(); }
+int32_t HImgQueryProxy::GetImgType() const { return m_image->GetImgType(); }
+void HImgQueryProxy::LoadCineBlock(int32_t index, void* out) const { m_image->LoadCineBlock(index, out); }
+
+HBCImgQueryProxy::HBCImgQueryProxy(const HBCImg* image) : HImgQueryProxy(image), m_bcImage(image) {}
+
+int32_t HBCImgQueryProxy::GetProbeId() const {
+  return static_cast<int16_t>(m_bcImage->GetParaRec().probeId);
+}
+
+uint8_t HBCImgQueryProxy::GetProbeType() const {
+  return m_bcImage->GetParaRec().probeType;
+}
+
+int32_t HBCImgQueryProxy::GetAcousticPower() const {
+  return m_bcImage->GetParaRec().acousticPower;
+}
+
+bool HBCImgQueryProxy::QueryPara(int32_t queryId, intptr_t& out) const {
+  if (m_bcImage->GetParaRec().Query(queryId, out)) return true;
+  return m_bcImage->GetDispParaRec().Query(queryId, out);
+}
+
+int32_t HBCImgQueryProxy::GetScanShape() const {
+  const bool trapezia = IsTrapezoid();
+  switch (GetProbeType()) {
+    case 0: return trapezia ? 2 : 1;
+    case 1: return 0;
+    case 2: return trapezia ? 0 : 1;
+    default: return -1;
+  }
+}
+
+namespace {
+const HBCImgParaRec& Rec(const HBCImg* image) { return image->GetParaRec(); }
+}  // namespace
+
+int32_t HBCImgQueryProxy::GetDepth() const { return Rec(m_bcImage).depthLevel; }
+float HBCImgQueryProxy::GetDepthValue() const { return Rec(m_bcImage).depthValue; }
+float HBCImgQueryProxy::GetDepthScale() const { return Rec(m_bcImage).depthScale; }
+float HBCImgQueryProxy::GetGeomOffset() const { return Rec(m_bcImage).geomOffset; }
+float HBCImgQueryProxy::GetProbeRadius() const { return Rec(m_bcImage).curvature; }
+float HBCImgQueryProxy::GetZoomScale() const { return Rec(m_bcImage).scanZoomValue; }
+int32_t HBCImgQueryProxy::GetLineCount() const { return Rec(m_bcImage).lineCount; }
+float HBCImgQueryProxy::GetLinePitch() const { return Rec(m_bcImage).linePitch; }
+float HBCImgQueryProxy::GetDensityValue() const { return Rec(m_bcImage).density; }
+int32_t HBCImgQueryProxy::GetScanLineValue() const { return Rec(m_bcImage).feLine; }
+float HBCImgQueryProxy::GetFrameRate() const { return Rec(m_bcImage).frameRate; }
+float HBCImgQueryProxy::GetLinearWidth() const {
+  return static_cast<float>(GetLineCount() - 7) * GetLinePitch() * GetDepthScale();
+}
+float HBCImgQueryProxy::GetScanSpan() const { return static_cast<float>(GetLineCount() - 1) * GetLinePitch(); }
+float HBCImgQueryProxy::GetArcDepth() const {
+  return static_cast<float>(std::cos(GetLineCount() * GetLinePitch() * 0.5) * GetProbeRadius());
+}
+int32_t HBCImgQueryProxy::GetBGain() const { return Rec(m_bcImage).bGain; }
+int32_t HBCImgQueryProxy::GetBDynamic() const { return Rec(m_bcImage).bDynamic; }
+int32_t HBCImgQueryProxy::GetBSteer() const { return Rec(m_bcImage).bSteer; }
+int32_t HBCImgQueryProxy::GetBProbeFrq() const { return Rec(m_bcImage).bFreqIndex; }
+const char* HBCImgQueryProxy::GetBProbeFrqText() const { return Rec(m_bcImage).bFreqText; }
+int32_t HBCImgQueryProxy::GetBFocusMask() const { return Rec(m_bcImage).bFocusMask; }
+void HBCImgQueryProxy::GetBRange(int32_t& a, int32_t& b) const {
+  a = Rec(m_bcImage).pair2001[0];
+  b = Rec(m_bcImage).pair2001[1];
+}
+bool HBCImgQueryProxy::IsTrapezoid() const { return Rec(m_bcImage).trapezia != 0; }
+bool HBCImgQueryProxy::IsScanZoomed() const { return Rec(m_bcImage).scanZoom != 0; }
+void HBCImgQueryProxy::GetDispLineRange(float& first, float& last) const {
+  first = Rec(m_bcImage).bLineRange[0];
+  last = Rec(m_bcImage).bLineRange[1];
+}
+void HBCImgQueryProxy::GetDispPointRange(int32_t& first, int32_t& last) const {
+  first = Rec(m_bcImage).bPointRange[0];
+  last = Rec(m_bcImage).bPointRange[1];
+}
+int32_t HBCImgQueryProxy::GetColorMode() const { return Rec(m_bcImage).colorMode; }
+int32_t HBCImgQueryProxy::GetCGain() const { return Rec(m_bcImage).cGain; }
+int32_t HBCImgQueryProxy::GetCSteer() const { return Rec(m_bcImage).cSteer; }
+int32_t HBCImgQueryProxy::GetColorLineCount() const { return Rec(m_bcImage).cLineCount; }
+float HBCImgQueryProxy::GetColorLinePitch() const { return Rec(m_bcImage).cLinePitch; }
+float HBCImgQueryProxy::GetColorScanSpan() const {
+  return static_cast<float>(GetColorLineCount() - 1) * GetColorLinePitch();
+}
+float HBCImgQueryProxy::GetColorLinearWidth() const { return GetColorScanSpan() * GetDepthScale(); }
+void HBCImgQueryProxy::GetCRange(int32_t& a, int32_t& b) const {
+  a = Rec(m_bcImage).pair2002[0];
+  b = Rec(m_bcImage).pair2002[1];
+}
+const uint8_t* HBCImgQueryProxy::GetGrayMap() const { return m_bcImage->GetDispParaRec().grayCurve; }
+float HBCImgQueryProxy::GetGeomZoomScale() const { return m_bcImage->GetDispParaRec().zoomScale; }
+bool HBCImgQueryProxy::IsGeomZoomed() const { return std::fabs(GetGeomZoomScale() - 1.0f) > 0.0001f; }
+float HBCImgQueryProxy::GetImageZoomX() const { return 1.0f; }
+float HBCImgQueryProxy::GetImageZoomY() const { return 1.0f; }
+
+float HBCImgQueryProxy::GetPixelScale() const {
+  const float divisor = GetGeomZoomScale() * GetImageZoomX() * GetImageZoomY();
+  return divisor == 0.0f ? 0.0f : GetDepthScale() / divisor;
+}
+
+int32_t HBCImgQueryProxy::GetZoomedHeight() const {
+  return static_cast<int32_t>(GetImageZoomX() * static_cast<float>(kFullHeight));
+}
+
+int32_t HBCImgQueryProxy::GetCineFrameCount() const {
+  const HImgCinePartition* partition = m_bcImage->GetCineObject();
+  return partition ? partition->GetFrameValue() + 1 : 0;
+}
+
+uint8_t HBCImgQueryProxy::IsActive() const { return m_bcImage->IsActive() ? 1 : 0; }

@@ -1,0 +1,104 @@
+#pragma once
+// Read-only access to an image and its two records for the views, axes,
+// bars and controllers, which never read an image's fields themselves. A
+// proxy belongs to its image and lives exactly as long.
+#include <cstdint>
+
+class HImg;
+class HBCImg;
+
+class HImgQueryProxy {
+ public:
+  explicit HImgQueryProxy(const HImg* image) : m_image(image) {}
+  virtual ~HImgQueryProxy() = default;
+  HImgQueryProxy(const HImgQueryProxy&) = delete;
+  HImgQueryProxy& operator=(const HImgQueryProxy&) = delete;
+
+  virtual bool IsCineEmpty() const;
+  virtual bool IsLive() const;
+  virtual bool IsCurrent() const;
+  virtual bool IsShown() const;
+  virtual int32_t GetRectX() const;
+  virtual int32_t GetRectY() const;
+  virtual int32_t GetRectHeight() const;
+  virtual int32_t GetRectWidth() const;
+  virtual int32_t GetProbeId() const = 0;
+  virtual uint8_t GetProbeType() const = 0;
+  virtual int32_t GetAcousticPower() const = 0;
+  virtual int32_t GetImgId() const;
+  virtual int32_t GetImgType() const;
+  virtual void LoadCineBlock(int32_t index, void* out) const;
+  // An unzoomed image's height in pixels.
+  static constexpr int32_t kFullHeight = 480;
+  int32_t GetFullHeight() const { return kFullHeight; }
+
+ protected:
+  const HImg* m_image;
+};
+
+// The B/colour image's proxy. Scales computed from record values answer 0
+// where a divisor is 0 (a reset record, a missing layout value), so nothing
+// is drawn rather than a division by zero.
+class HBCImgQueryProxy : public HImgQueryProxy {
+ public:
+  explicit HBCImgQueryProxy(const HBCImg* image);
+  int32_t GetProbeId() const override;
+  uint8_t GetProbeType() const override;
+  int32_t GetAcousticPower() const override;
+
+  // Asks the image record's query table, then the display record's; false
+  // and -1 when neither knows the id.
+  bool QueryPara(int32_t queryId, intptr_t& out) const;
+  // 0 fan, 1 parallelogram, 2 trapezium, -1 another probe type.
+  int32_t GetScanShape() const;
+  // Millimetres per screen pixel; 0 when a zoom factor is 0.
+  float GetPixelScale() const;
+  int32_t GetDepth() const;
+  float GetDepthValue() const;
+  float GetDepthScale() const;
+  float GetGeomOffset() const;
+  float GetProbeRadius() const;
+  float GetZoomScale() const;
+  int32_t GetLineCount() const;
+  float GetLinePitch() const;
+  float GetDensityValue() const;
+  int32_t GetScanLineValue() const;
+  float GetFrameRate() const;
+  // (line count - 7) x line pitch x depth scale.
+  float GetLinearWidth() const;
+  // (line count - 1) x line pitch.
+  float GetScanSpan() const;
+  // cos(line count x line pitch / 2) x curvature radius.
+  float GetArcDepth() const;
+  int32_t GetBGain() const;
+  int32_t GetBDynamic() const;
+  int32_t GetBSteer() const;
+  int32_t GetBProbeFrq() const;
+  const char* GetBProbeFrqText() const;
+  int32_t GetBFocusMask() const;
+  void GetBRange(int32_t& a, int32_t& b) const;
+  bool IsTrapezoid() const;
+  bool IsScanZoomed() const;
+  void GetDispLineRange(float& first, float& last) const;
+  void GetDispPointRange(int32_t& first, int32_t& last) const;
+  int32_t GetColorMode() const;
+  int32_t GetCGain() const;
+  int32_t GetCSteer() const;
+  int32_t GetColorLineCount() const;
+  float GetColorLinePitch() const;
+  // (colour line count - 1) x colour line pitch (x depth scale for the width).
+  float GetColorScanSpan() const;
+  float GetColorLinearWidth() const;
+  void GetCRange(int32_t& a, int32_t& b) const;
+  const uint8_t* GetGrayMap() const;
+  float GetGeomZoomScale() const;
+  bool IsGeomZoomed() const;
+  float GetImageZoomX() const;
+  float GetImageZoomY() const;
+  int32_t GetZoomedHeight() const;
+  int32_t GetCineFrameCount() const;
+  uint8_t IsActive() const;
+
+ private:
+  const HBCImg* m_bcImage;
+};
