@@ -100,9 +100,11 @@ bool WriteColorMap(const HColorMapState& s, int32_t tag, HElement* parent) {
 
 // One value element into a buffer that holds the field's present bytes, so
 // that a shorter stored value changes only the leading ones.
-bool ReadValue(uint8_t* buffer, int32_t size, int32_t tag, HElement* group, HFile* file) {
-  if (file) return ReadIntTagValue(buffer, size, tag, group, *file) >= 0;
-  return GetIntTagValue(buffer, size, tag, group);
+// The stored length, or -1 when nothing was read.
+int32_t ReadValue(uint8_t* buffer, int32_t size, int32_t tag, HElement* group, HFile* file) {
+  if (file) return ReadIntTagValue(buffer, size, tag, group, *file);
+  if (!GetIntTagValue(buffer, size, tag, group)) return -1;
+  return static_cast<int32_t>(group->FindChild(HIntIDTag(tag))->GetLength());
 }
 
 bool ReadColorMap(HColorMapState& s, int32_t tag, HElement* parent) {
@@ -175,8 +177,9 @@ bool ReadFields(void* base, HParaFields table, HElement* group, HFile* file) {
       continue;
     }
     Encode(base, f, buffer);
-    bool read = ReadValue(buffer, f.size, f.tag, group, (f.flags & kFieldFromFile) ? file : nullptr);
-    if (read) Decode(base, f, buffer);
+    const int32_t n = ReadValue(buffer, f.size, f.tag, group, (f.flags & kFieldFromFile) ? file : nullptr);
+    if (n >= 0) Decode(base, f, buffer);
+    const bool read = (f.flags & kFieldExact) ? n == f.size : n >= 0;
     if (!(f.flags & kFieldOptional)) ok = ok && read;
   }
   return ok;

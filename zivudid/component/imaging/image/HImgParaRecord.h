@@ -97,6 +97,7 @@ enum HParaFieldFlag : uint8_t {
   kFieldNoCompare = 2,  // left out of IsEqual
   kFieldNoRead = 4,     // written but not read back
   kFieldFromFile = 8,   // read also when the data set left it in the file
+  kFieldExact = 16,     // counts as read only when it fills the field
 };
 
 struct HParaField {
@@ -159,6 +160,35 @@ void StoreMapName(intptr_t value, uint8_t* name, int32_t bytes);
 // Milliseconds per column of a sweep-speed index; an index outside 1 to 3
 // is taken as the nearest of them (0, as older records hold it, as 1).
 int32_t SweepTime(int32_t index);
+
+// The gray map and the colour-map name of a display record (fields named
+// graySelection, grayCurve, graySecond, grayFirst, mapName); -1 for any
+// other parameter.
+template <typename DisplayFields>
+int StoreDisplayValue(DisplayFields& d, int32_t grayParaId, int32_t paraId, intptr_t value) {
+  constexpr int32_t kMapNameParaId = 2443;
+  if (paraId == grayParaId) return StoreGrayMap(value, d.graySelection, d.grayCurve, d.graySecond, d.grayFirst);
+  if (paraId != kMapNameParaId) return -1;
+  StoreMapName(value, d.mapName, sizeof d.mapName);
+  return 1;
+}
+
+constexpr int32_t kMitiParaId = 1962;
+constexpr int32_t kMitiQueryId = 24342;
+// The safety indices of a record with fields mitiValues and mitiText; -1
+// for any other parameter or query.
+template <typename Fields>
+int StoreMitiOf(Fields& f, int32_t paraId, intptr_t value) {
+  if (paraId != kMitiParaId) return -1;
+  StoreMiti(value, f.mitiValues, f.mitiText, sizeof f.mitiText);
+  return 1;
+}
+template <typename Fields>
+int QueryMitiOf(const Fields& f, int32_t queryId, intptr_t out) {
+  if (queryId != kMitiQueryId) return -1;
+  CopyMitiTo(out, f.mitiValues, f.mitiText);
+  return 1;
+}
 }  // namespace HImgParaRecord
 
 // A record kind: its field struct (with a static Table() of its fields and

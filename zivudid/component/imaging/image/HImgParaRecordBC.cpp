@@ -166,10 +166,7 @@ constexpr HParaField kBCDispFields[] = {
 
 constexpr int32_t kGeomTransParaId = 2337;
 constexpr int32_t kGrayMapParaId = 2257;
-constexpr int32_t kMapNameParaId = 2443;
 constexpr int32_t kColorFreqParaId = 1946;
-constexpr int32_t kMitiParaId = 1962;
-constexpr int32_t kMitiQueryId = 24342;
 constexpr int32_t kBracketParaId = 2039;
 constexpr int32_t kSnapshotParaIds[] = {1996, 1997};
 
@@ -245,9 +242,8 @@ int HBCImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
     case kColorFreqParaId:
       cFreqIndex = value > 1 ? static_cast<int32_t>(value) - 2 : static_cast<int32_t>(value);
       return 1;
-    case kMitiParaId:
-      HImgParaRecord::StoreMiti(value, mitiValues, mitiText, sizeof mitiText);
-      return 1;
+    case HImgParaRecord::kMitiParaId:
+      return HImgParaRecord::StoreMitiOf(*AsFields(), paraId, value);
     case kBracketParaId:
       if (value) m_bracket = *reinterpret_cast<const HPunctureShelfSpec*>(value);
       return 1;
@@ -272,9 +268,8 @@ int HBCImgParaRec::QueryExtra(int32_t queryId, intptr_t& out) const {
   const int32_t selected = m_bracket.selectedChannel;
   const bool inRange = selected >= 0 && selected < channels;
   switch (queryId) {
-    case kMitiQueryId:
-      HImgParaRecord::CopyMitiTo(out, mitiValues, mitiText);
-      return 1;
+    case HImgParaRecord::kMitiQueryId:
+      return HImgParaRecord::QueryMitiOf(*AsFields(), queryId, out);
     case 24405:
       out = std::popcount(static_cast<uint32_t>(bFocusMask));
       return 1;
@@ -327,13 +322,8 @@ int HBCDispParaRec::StoreExtra(int32_t paraId, intptr_t value) {
         transformThird = g.values[2];
       }
       return 1;
-    case kGrayMapParaId:
-      return HImgParaRecord::StoreGrayMap(value, graySelection, grayCurve, graySecond, grayFirst) ? 1 : 0;
-    case kMapNameParaId:
-      HImgParaRecord::StoreMapName(value, mapName, sizeof mapName);
-      return 1;
     default:
-      return -1;
+      return HImgParaRecord::StoreDisplayValue(*AsFields(), kGrayMapParaId, paraId, value);
   }
 }
 
