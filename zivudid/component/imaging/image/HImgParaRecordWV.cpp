@@ -11,8 +11,9 @@ using S = HParaStore;
 using Q = HParaQuery;
 
 #define WV(tag, kind, member, ...) HAL_PARA_FIELD(HWVImgParaFields, tag, kind, member, __VA_ARGS__)
-// Written first, before the engine state and the traces.
-constexpr HParaField kHeadFields[] = {
+// The plain fields: those written before the engine state and the traces,
+// the display scale written after them, and the two written last.
+constexpr HParaField kFields[] = {
     WV(1, Text, probeName),
     WV(2, I16, probeId),
     WV(39, U8, probeType),
@@ -36,14 +37,15 @@ constexpr HParaField kHeadFields[] = {
     WV(24, I32, rotation, .queryId = 25080, .query = Q::Value),
     WV(25, I32, pan[0]),
     WV(26, I32, pan[1]),
-};
-// Written last.
-constexpr HParaField kTailFields[] = {
+    WV(42, F32, displayScale),
     WV(40, U8, scaleDisplay, .paraId = 2449, .store = S::Flag, .queryId = 25224, .query = Q::Value),
     WV(41, Text, mitiText),
 };
-constexpr HParaField kDisplayScale[] = {WV(42, F32, displayScale)};
 #undef WV
+constexpr HParaFields kAll(kFields);
+const HParaFields kHeadFields = kAll.first(23);
+const HParaFields kDisplayScale = kAll.subspan(23, 1);
+const HParaFields kTailFields = kAll.subspan(24);
 
 constexpr int32_t kStateLengthTag = 27, kStateTag = 28, kLengthsTag = 29;
 constexpr int32_t kXTag = 30, kYTag = 33, kDistanceTag = 36;
@@ -73,7 +75,7 @@ bool ReadExactly(uint8_t* bytes, int64_t size, int32_t tag, HElement* group, HFi
 
 }  // namespace
 
-HParaFields HWVImgParaFields::Table() { return kHeadFields; }
+HParaFields HWVImgParaFields::Table() { return kFields; }
 
 void HWVTrace::Allocate(int32_t n) {
   x.assign(static_cast<size_t>(n), 0);
@@ -146,8 +148,7 @@ bool HWVImgParaRec::SetByParaId(int32_t paraId, intptr_t value) {
       RefreshWorkingTraces();
       return true;
     default:
-      return HImgParaRecord::StoreField(this, kHeadFields, paraId, value) ||
-             HImgParaRecord::StoreField(this, kTailFields, paraId, value);
+      return HImgParaRecord::StoreField(this, kFields, paraId, value);
   }
 }
 
@@ -157,8 +158,7 @@ bool HWVImgParaRec::Query(int32_t queryId, intptr_t& out) const {
     if (out) std::memcpy(reinterpret_cast<void*>(out), pan, sizeof pan);
     return true;
   }
-  return HImgParaRecord::QueryField(this, kHeadFields, queryId, out) ||
-         HImgParaRecord::QueryField(this, kTailFields, queryId, out);
+  return HImgParaRecord::QueryField(this, kFields, queryId, out);
 }
 
 bool HWVImgParaRec::WriteElement(HElement* parent, int32_t tag) const {
@@ -192,7 +192,10 @@ bool HWVImgParaRec::ReadTrace(HElement* group, HFile* file, int32_t i) {
   HWVTrace& t = m_stored[i];
   t.Release();
   const int32_t claimed = t.length;
-  if (claimed <= 0) return true;
+  if (claimed <= 0) {
+    t.length = 0;
+    return claimed == 0;
+  }
   // The arrays are as long as the x element really is, whatever the length
   // claims; the trace counts only when every element agrees with the claim.
   const int64_t xBytes = ValueLength(group, kXTag + i);

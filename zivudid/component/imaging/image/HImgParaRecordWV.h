@@ -68,6 +68,7 @@ struct HWVImgParaFields {
 
 class HWVImgParaRec : public HWVImgParaFields {
  public:
+  using FieldsType = HWVImgParaFields;
   static constexpr int32_t kTraces = 3;
 
   HWVImgParaRec() = default;
