@@ -40,17 +40,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set.SetLazyLoadThreshold((data[0] & 0x10) ? 64 : kDefaultLazyLoadThreshold);
   if (!set.Read(f)) return 0;
   switch (data[0] % 12) {
-    case 0: Exercise<HBCImgParaRec>(set, f); break;
-    case 1: Exercise<HBCDispParaRec>(set, f); break;
-    case 2: Exercise<HAMImgParaRec>(set, f); break;
-    case 3: Exercise<HAMDispParaRec>(set, f); break;
-    case 4: Exercise<HMImgParaRec>(set, f); break;
-    case 5: Exercise<HMDispParaRec>(set, f); break;
-    case 6: Exercise<HPwImgParaRec>(set, f); break;
-    case 7: Exercise<HCwImgParaRec>(set, f); break;
-    case 8: Exercise<HDopDispParaRec>(set, f); break;
-    case 9: Exercise<HECGImgParaRec>(set, f); break;
-    case 10: Exercise<HECGDispParaRec>(set, f); break;
+    case 0:
+      Exercise<HBCImgParaRec>(set, f);
+      break;
+    case 1:
+      Exercise<HBCDispParaRec>(set, f);
+      break;
+    case 2:
+      Exercise<HAMImgParaRec>(set, f);
+      break;
+    case 3:
+      Exercise<HAMDispParaRec>(set, f);
+      break;
+    case 4:
+      Exercise<HMImgParaRec>(set, f);
+      break;
+    case 5:
+      Exercise<HMDispParaRec>(set, f);
+      break;
+    case 6:
+      Exercise<HPwImgParaRec>(set, f);
+      break;
+    case 7:
+      Exercise<HCwImgParaRec>(set, f);
+      break;
+    case 8:
+      Exercise<HDopDispParaRec>(set, f);
+      break;
+    case 9:
+      Exercise<HECGImgParaRec>(set, f);
+      break;
+    case 10:
+      Exercise<HECGDispParaRec>(set, f);
+      break;
     default: {
       HWVImgParaRec r;
       r.ReadElement(&set, 1, &f);

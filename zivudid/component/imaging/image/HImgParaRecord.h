@@ -55,8 +55,8 @@ struct HMiti {
 
 constexpr float kImgParaFloatTolerance = 0.0001f;
 
-enum class HParaFieldType : uint8_t {
-  U8,        // flags and bytes
+enum class HImgParaFieldType : uint8_t {
+  U8,  // flags and bytes
   I16,
   I32,
   F32,
@@ -68,7 +68,7 @@ enum class HParaFieldType : uint8_t {
 };
 
 // How SetByParaId turns a published 32-bit word into the field.
-enum class HParaStore : uint8_t {
+enum class HImgParaStore : uint8_t {
   None,
   Plain,       // the number (an i16 takes the low 16 bits)
   Flag,        // 0 or 1
@@ -82,7 +82,7 @@ enum class HParaStore : uint8_t {
 };
 
 // How Query answers for the field.
-enum class HParaQuery : uint8_t {
+enum class HImgParaQuery : uint8_t {
   None,
   Value,      // the number itself
   Address,    // the field's address
@@ -92,7 +92,7 @@ enum class HParaQuery : uint8_t {
   PointPack,  // (last << 16) | first
 };
 
-enum HParaFieldFlag : uint8_t {
+enum HImgParaFieldFlag : uint8_t {
   kFieldOptional = 1,   // missing on reading: 0, and not counted
   kFieldNoCompare = 2,  // left out of IsEqual
   kFieldNoRead = 4,     // written but not read back
@@ -100,15 +100,15 @@ enum HParaFieldFlag : uint8_t {
   kFieldExact = 16,     // counts as read only when it fills the field
 };
 
-struct HParaField {
+struct HImgParaField {
   int32_t tag = 0;  // 0: held in memory only
-  HParaFieldType type = HParaFieldType::I32;
+  HImgParaFieldType type = HImgParaFieldType::I32;
   uint16_t offset = 0;
   uint16_t size = 0;
   int32_t paraId = 0;
-  HParaStore store = HParaStore::None;
+  HImgParaStore store = HImgParaStore::None;
   int32_t queryId = 0;
-  HParaQuery query = HParaQuery::None;
+  HImgParaQuery query = HImgParaQuery::None;
   uint8_t flags = 0;
   int32_t legacyTag = 0;  // once stored as an i32 under this tag
   int32_t queryId2 = 0;   // a second query answered the same way
@@ -116,27 +116,27 @@ struct HParaField {
 
 // A row of a record's table: the field's tag, type and member, then any of
 // .paraId, .store, .queryId, .query, .flags, .legacyTag, .queryId2.
-#define HAL_PARA_FIELD(Fields, tagNo, kind, member, ...)                                                      \
-  HParaField {                                                                                             \
-    .tag = tagNo, .type = HParaFieldType::kind, .offset = static_cast<uint16_t>(offsetof(Fields, member)), \
-    .size = static_cast<uint16_t>(sizeof(Fields::member)), __VA_ARGS__                                     \
+#define HAL_IMG_PARA_FIELD(Fields, tagNo, kind, member, ...)                                                  \
+  HImgParaField {                                                                                             \
+    .tag = tagNo, .type = HImgParaFieldType::kind, .offset = static_cast<uint16_t>(offsetof(Fields, member)), \
+    .size = static_cast<uint16_t>(sizeof(Fields::member)), __VA_ARGS__                                        \
   }
 
-using HParaFields = std::span<const HParaField>;
+using HImgParaFields = std::span<const HImgParaField>;
 
 namespace HImgParaRecord {
 // Appends the fields as elements of an existing group; true when every
 // append succeeded (each is attempted).
-bool WriteFields(const void* base, HParaFields table, HElement* group);
+bool WriteFields(const void* base, HImgParaFields table, HElement* group);
 // Reads the fields the table lists from the group, each only when its
 // element fits; the AND of the counted reads. The file serves fields that
 // may lie in it (kFieldFromFile); it may be null.
-bool ReadFields(void* base, HParaFields table, HElement* group, HFile* file = nullptr);
-bool EqualFields(const void* a, const void* b, HParaFields table);
+bool ReadFields(void* base, HImgParaFields table, HElement* group, HFile* file = nullptr);
+bool EqualFields(const void* a, const void* b, HImgParaFields table);
 // True when the table answers the id; out then holds the answer.
-bool QueryField(const void* base, HParaFields table, int32_t queryId, intptr_t& out);
+bool QueryField(const void* base, HImgParaFields table, int32_t queryId, intptr_t& out);
 // True when the table holds the id.
-bool StoreField(void* base, HParaFields table, int32_t paraId, intptr_t value);
+bool StoreField(void* base, HImgParaFields table, int32_t paraId, intptr_t value);
 
 // The nested group the caller names, appended to the parent (owned by it),
 // or null when it cannot be made or appended.
@@ -195,16 +195,16 @@ int QueryMitiOf(const Fields& f, int32_t queryId, intptr_t out) {
 // default member values) and what the kind does beyond the table, in the
 // hooks. The hooks answer -1 for "not mine", else 0 or 1.
 template <typename Fields>
-class HParaRecord : public Fields {
+class HImgParaRecordBase : public Fields {
  public:
   using FieldsType = Fields;
-  virtual ~HParaRecord() = default;
+  virtual ~HImgParaRecordBase() = default;
 
   void Reset() {
     static_cast<Fields&>(*this) = Fields{};
     ResetExtra();
   }
-  bool IsEqual(const HParaRecord& o) const {
+  bool IsEqual(const HImgParaRecordBase& o) const {
     return HImgParaRecord::EqualFields(AsFields(), o.AsFields(), Fields::Table()) && EqualExtra(o);
   }
   bool SetByParaId(int32_t paraId, intptr_t value) {
@@ -237,7 +237,7 @@ class HParaRecord : public Fields {
   const Fields* AsFields() const { return this; }
   Fields* AsFields() { return this; }
   virtual void ResetExtra() {}
-  virtual bool EqualExtra(const HParaRecord&) const { return true; }
+  virtual bool EqualExtra(const HImgParaRecordBase&) const { return true; }
   virtual int StoreExtra(int32_t, intptr_t) { return -1; }
   virtual int QueryExtra(int32_t, intptr_t&) const { return -1; }
   virtual void NotAnswered(intptr_t& out) const { out = -1; }

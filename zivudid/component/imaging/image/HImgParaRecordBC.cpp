@@ -9,11 +9,11 @@
 namespace {
 
 using F = HBCImgParaFields;
-using S = HParaStore;
-using Q = HParaQuery;
-#define BC(tag, kind, member, ...) HAL_PARA_FIELD(F, tag, kind, member, __VA_ARGS__)
+using S = HImgParaStore;
+using Q = HImgParaQuery;
+#define BC(tag, kind, member, ...) HAL_IMG_PARA_FIELD(F, tag, kind, member, __VA_ARGS__)
 
-constexpr HParaField kBCImgFields[] = {
+constexpr HImgParaField kBCImgFields[] = {
     BC(1, Text, probeName),
     BC(2, I16, probeId, .paraId = 1977, .store = S::Plain, .queryId = 24434, .query = Q::Value),
     BC(3, U8, probeType, .queryId = 24399, .query = Q::Value),
@@ -127,9 +127,9 @@ constexpr HParaField kBCImgFields[] = {
 #undef BC
 
 using D = HBCDispParaFields;
-#define BD(tag, kind, member, ...) HAL_PARA_FIELD(D, tag, kind, member, __VA_ARGS__)
+#define BD(tag, kind, member, ...) HAL_IMG_PARA_FIELD(D, tag, kind, member, __VA_ARGS__)
 
-constexpr HParaField kBCDispFields[] = {
+constexpr HImgParaField kBCDispFields[] = {
     BD(1, U8, transformFlags[0], .queryId = 24990, .query = Q::Value),
     BD(2, U8, transformFlags[1], .queryId = 24991, .query = Q::Value),
     BD(3, I32, transformSixth, .queryId = 24992, .query = Q::Value),
@@ -200,12 +200,12 @@ bool ReadSnapshot(HFrameDataBeforeScanZoom& s, HElement* group) {
 
 }  // namespace
 
-HParaFields HBCImgParaFields::Table() { return kBCImgFields; }
-HParaFields HBCDispParaFields::Table() { return kBCDispFields; }
+HImgParaFields HBCImgParaFields::Table() { return kBCImgFields; }
+HImgParaFields HBCDispParaFields::Table() { return kBCDispFields; }
 
 HBCImgParaRec& HBCImgParaRec::operator=(const HBCImgParaRec& o) {
   if (this != &o) {
-    HParaRecord::operator=(o);
+    HImgParaRecordBase::operator=(o);
     CopyOwned(o);
   }
   return *this;
@@ -221,7 +221,7 @@ void HBCImgParaRec::ResetExtra() {
   m_bracket.Clear(0);
 }
 
-bool HBCImgParaRec::EqualExtra(const HParaRecord& other) const {
+bool HBCImgParaRec::EqualExtra(const HImgParaRecordBase& other) const {
   const auto& o = static_cast<const HBCImgParaRec&>(other);
   if (!(m_bracket == o.m_bracket)) return false;
   if (!m_snapshot || !o.m_snapshot) return !m_snapshot && !o.m_snapshot;
@@ -256,8 +256,11 @@ int HBCImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
   }
   for (int32_t id : kSnapshotParaIds) {
     if (paraId != id) continue;
-    if (value) m_snapshot = std::make_unique<HFrameDataBeforeScanZoom>(*reinterpret_cast<const HFrameDataBeforeScanZoom*>(value));
-    else m_snapshot.reset();
+    if (value)
+      m_snapshot =
+          std::make_unique<HFrameDataBeforeScanZoom>(*reinterpret_cast<const HFrameDataBeforeScanZoom*>(value));
+    else
+      m_snapshot.reset();
     return 1;
   }
   return -1;
@@ -277,11 +280,15 @@ int HBCImgParaRec::QueryExtra(int32_t queryId, intptr_t& out) const {
       out = selected;
       return 1;
     case 24538:
-      out = inRange ? reinterpret_cast<intptr_t>(&m_bracket.thimbles[static_cast<size_t>(selected)].GetPositionFactor().value) : 0;
+      out =
+          inRange
+              ? reinterpret_cast<intptr_t>(&m_bracket.thimbles[static_cast<size_t>(selected)].GetPositionFactor().value)
+              : 0;
       return 1;
     case 24539:
-      out = inRange ? reinterpret_cast<intptr_t>(
-                          &m_bracket.thimbles[static_cast<size_t>(selected)].factors[HPunctureShelfSpec::HThimble::kAngle].value)
+      out = inRange ? reinterpret_cast<intptr_t>(&m_bracket.thimbles[static_cast<size_t>(selected)]
+                                                      .factors[HPunctureShelfSpec::HThimble::kAngle]
+                                                      .value)
                     : 0;
       return 1;
     case 24540:

@@ -7,11 +7,11 @@
 
 namespace {
 
-using S = HParaStore;
-using Q = HParaQuery;
+using S = HImgParaStore;
+using Q = HImgParaQuery;
 
-#define PW(tag, kind, member, ...) HAL_PARA_FIELD(HPwImgParaFields, tag, kind, member, __VA_ARGS__)
-constexpr HParaField kPwImgFields[] = {
+#define PW(tag, kind, member, ...) HAL_IMG_PARA_FIELD(HPwImgParaFields, tag, kind, member, __VA_ARGS__)
+constexpr HImgParaField kPwImgFields[] = {
     PW(1, Text, probeName),
     PW(2, I16, probeId, .paraId = 1977, .store = S::Plain, .queryId = 24434, .query = Q::Value),
     PW(3, U8, probeType, .queryId = 24399, .query = Q::Value),
@@ -40,8 +40,8 @@ constexpr HParaField kPwImgFields[] = {
 };
 #undef PW
 
-#define CW(tag, kind, member, ...) HAL_PARA_FIELD(HCwImgParaFields, tag, kind, member, __VA_ARGS__)
-constexpr HParaField kCwImgFields[] = {
+#define CW(tag, kind, member, ...) HAL_IMG_PARA_FIELD(HCwImgParaFields, tag, kind, member, __VA_ARGS__)
+constexpr HImgParaField kCwImgFields[] = {
     CW(1, Text, probeName),
     CW(2, I16, probeId, .paraId = 1977, .store = S::Plain, .queryId = 24434, .query = Q::Value),
     CW(3, U8, probeType, .queryId = 24399, .query = Q::Value),
@@ -62,8 +62,8 @@ constexpr HParaField kCwImgFields[] = {
 };
 #undef CW
 
-#define DD(tag, kind, member, ...) HAL_PARA_FIELD(HDopDispParaFields, tag, kind, member, __VA_ARGS__)
-constexpr HParaField kDopDispFields[] = {
+#define DD(tag, kind, member, ...) HAL_IMG_PARA_FIELD(HDopDispParaFields, tag, kind, member, __VA_ARGS__)
+constexpr HImgParaField kDopDispFields[] = {
     DD(1, U8, pseudoColorOn, .paraId = 2304, .store = S::Flag, .queryId = 25030, .query = Q::Value),
     DD(2, I32, pseudoColorMap, .paraId = 2269, .store = S::Plain, .queryId = 24994, .query = Q::Value),
     DD(3, I32, traceRange, .paraId = 2277, .store = S::Plain, .queryId = 25002, .query = Q::Value),
@@ -108,8 +108,8 @@ constexpr HParaField kDopDispFields[] = {
 };
 #undef DD
 
-#define EI(tag, kind, member, ...) HAL_PARA_FIELD(HECGImgParaFields, tag, kind, member, __VA_ARGS__)
-constexpr HParaField kECGImgFields[] = {
+#define EI(tag, kind, member, ...) HAL_IMG_PARA_FIELD(HECGImgParaFields, tag, kind, member, __VA_ARGS__)
+constexpr HImgParaField kECGImgFields[] = {
     EI(1, U8, scanSwitch, .paraId = 1980, .store = S::Flag, .queryId = 24441, .query = Q::Value),
     EI(2, I32, sweepSpeed, .paraId = 1981, .store = S::Plain, .queryId = 24443, .query = Q::Value),
     EI(3, I32, value1939, .paraId = 1939, .store = S::Plain, .queryId = 24393, .query = Q::Value),
@@ -123,8 +123,8 @@ constexpr HParaField kECGImgFields[] = {
 };
 #undef EI
 
-#define ED(tag, kind, member, ...) HAL_PARA_FIELD(HECGDispParaFields, tag, kind, member, __VA_ARGS__)
-constexpr HParaField kECGDispFields[] = {
+#define ED(tag, kind, member, ...) HAL_IMG_PARA_FIELD(HECGDispParaFields, tag, kind, member, __VA_ARGS__)
+constexpr HImgParaField kECGDispFields[] = {
     ED(1, U8, display, .paraId = 2460, .store = S::Flag, .queryId = 24971, .query = Q::Value),
     ED(2, I32, windowPosition, .paraId = 2242, .store = S::Plain, .queryId = 25214, .query = Q::Value),
     ED(3, U8, physioLamp, .paraId = 2445, .store = S::Flag, .queryId = 25219, .query = Q::Value),
@@ -133,11 +133,11 @@ constexpr HParaField kECGDispFields[] = {
 
 }  // namespace
 
-HParaFields HPwImgParaFields::Table() { return kPwImgFields; }
-HParaFields HCwImgParaFields::Table() { return kCwImgFields; }
-HParaFields HDopDispParaFields::Table() { return kDopDispFields; }
-HParaFields HECGImgParaFields::Table() { return kECGImgFields; }
-HParaFields HECGDispParaFields::Table() { return kECGDispFields; }
+HImgParaFields HPwImgParaFields::Table() { return kPwImgFields; }
+HImgParaFields HCwImgParaFields::Table() { return kCwImgFields; }
+HImgParaFields HDopDispParaFields::Table() { return kDopDispFields; }
+HImgParaFields HECGImgParaFields::Table() { return kECGImgFields; }
+HImgParaFields HECGDispParaFields::Table() { return kECGDispFields; }
 
 int HPwImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
   switch (paraId) {
@@ -159,11 +159,17 @@ int HPwImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
   }
 }
 
-int HPwImgParaRec::QueryExtra(int32_t queryId, intptr_t& out) const { return HImgParaRecord::QueryMitiOf(*AsFields(), queryId, out); }
+int HPwImgParaRec::QueryExtra(int32_t queryId, intptr_t& out) const {
+  return HImgParaRecord::QueryMitiOf(*AsFields(), queryId, out);
+}
 
-int HCwImgParaRec::StoreExtra(int32_t paraId, intptr_t value) { return HImgParaRecord::StoreMitiOf(*AsFields(), paraId, value); }
+int HCwImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
+  return HImgParaRecord::StoreMitiOf(*AsFields(), paraId, value);
+}
 
-int HCwImgParaRec::QueryExtra(int32_t queryId, intptr_t& out) const { return HImgParaRecord::QueryMitiOf(*AsFields(), queryId, out); }
+int HCwImgParaRec::QueryExtra(int32_t queryId, intptr_t& out) const {
+  return HImgParaRecord::QueryMitiOf(*AsFields(), queryId, out);
+}
 
 int HDopDispParaRec::StoreExtra(int32_t paraId, intptr_t value) {
   switch (paraId) {

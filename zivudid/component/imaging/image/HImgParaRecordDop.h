@@ -15,7 +15,7 @@ struct HPwHprfGate {
 };
 
 struct HPwImgParaFields {
-  static HParaFields Table();
+  static HImgParaFields Table();
   static constexpr int32_t kHprfBlockBytes = 24;
 
   char probeName[17] = {};
@@ -47,7 +47,7 @@ struct HPwImgParaFields {
   int32_t mitiValues[4] = {};  // held, not written
 };
 
-class HPwImgParaRec : public HParaRecord<HPwImgParaFields> {
+class HPwImgParaRec : public HImgParaRecordBase<HPwImgParaFields> {
  public:
   int32_t SweepTime() const { return HImgParaRecord::SweepTime(sweepSpeed); }
 
@@ -58,7 +58,7 @@ class HPwImgParaRec : public HParaRecord<HPwImgParaFields> {
 };
 
 struct HCwImgParaFields {
-  static HParaFields Table();
+  static HImgParaFields Table();
 
   char probeName[17] = {};
   int16_t probeId = 0;
@@ -79,7 +79,7 @@ struct HCwImgParaFields {
   int32_t mitiValues[4] = {};  // held, not written
 };
 
-class HCwImgParaRec : public HParaRecord<HCwImgParaFields> {
+class HCwImgParaRec : public HImgParaRecordBase<HCwImgParaFields> {
  public:
   int32_t SweepTime() const { return HImgParaRecord::SweepTime(sweepSpeed); }
 
@@ -90,7 +90,7 @@ class HCwImgParaRec : public HParaRecord<HCwImgParaFields> {
 };
 
 struct HDopDispParaFields {
-  static HParaFields Table();
+  static HImgParaFields Table();
 
   uint8_t pseudoColorOn = 0;
   int32_t pseudoColorMap = 0;
@@ -135,13 +135,13 @@ struct HDopDispParaFields {
   uint8_t tdiAudioSwitch = 0;
 };
 
-class HDopDispParaRec : public HParaRecord<HDopDispParaFields> {
+class HDopDispParaRec : public HImgParaRecordBase<HDopDispParaFields> {
  protected:
   int StoreExtra(int32_t paraId, intptr_t value) override;
 };
 
 struct HECGImgParaFields {
-  static HParaFields Table();
+  static HImgParaFields Table();
 
   uint8_t scanSwitch = 0;
   int32_t sweepSpeed = 0;
@@ -155,17 +155,17 @@ struct HECGImgParaFields {
   uint8_t flag2032 = 0;
 };
 
-class HECGImgParaRec : public HParaRecord<HECGImgParaFields> {
+class HECGImgParaRec : public HImgParaRecordBase<HECGImgParaFields> {
  public:
   int32_t SweepTime() const { return HImgParaRecord::SweepTime(sweepSpeed); }
 };
 
 struct HECGDispParaFields {
-  static HParaFields Table();
+  static HImgParaFields Table();
 
   uint8_t display = 0;
   int32_t windowPosition = 0;
   uint8_t physioLamp = 0;
 };
 
-class HECGDispParaRec : public HParaRecord<HECGDispParaFields> {};
+class HECGDispParaRec : public HImgParaRecordBase<HECGDispParaFields> {};

@@ -4,19 +4,19 @@
 
 namespace {
 
-using S = HParaStore;
-using Q = HParaQuery;
+using S = HImgParaStore;
+using Q = HImgParaQuery;
 
-#define LS(tag, kind, member) HAL_PARA_FIELD(HAMLineSet, tag, kind, member)
-constexpr HParaField kLineSetFields[] = {
+#define LS(tag, kind, member) HAL_IMG_PARA_FIELD(HAMLineSet, tag, kind, member)
+constexpr HImgParaField kLineSetFields[] = {
     LS(1, I32, lines[0].present), LS(2, U8, lines[0].enabled), LS(3, F32, lines[0].length),
     LS(4, I32, lines[1].present), LS(5, U8, lines[1].enabled), LS(6, F32, lines[1].length),
     LS(7, I32, lines[2].present), LS(8, U8, lines[2].enabled), LS(9, F32, lines[2].length),
 };
 #undef LS
 
-#define AI(tag, kind, member, ...) HAL_PARA_FIELD(HAMImgParaFields, tag, kind, member, __VA_ARGS__)
-constexpr HParaField kAMImgFields[] = {
+#define AI(tag, kind, member, ...) HAL_IMG_PARA_FIELD(HAMImgParaFields, tag, kind, member, __VA_ARGS__)
+constexpr HImgParaField kAMImgFields[] = {
     AI(1, Text, probeName),
     AI(2, I16, probeId, .paraId = 1977, .store = S::Plain, .queryId = 24434, .query = Q::Value),
     AI(3, U8, probeType, .queryId = 24399, .query = Q::Value),
@@ -70,8 +70,8 @@ constexpr HParaField kAMImgFields[] = {
 };
 #undef AI
 
-#define AD(tag, kind, member, ...) HAL_PARA_FIELD(HAMDispParaFields, tag, kind, member, __VA_ARGS__)
-constexpr HParaField kAMDispFields[] = {
+#define AD(tag, kind, member, ...) HAL_IMG_PARA_FIELD(HAMDispParaFields, tag, kind, member, __VA_ARGS__)
+constexpr HImgParaField kAMDispFields[] = {
     AD(1, U8, pseudoColorOn, .paraId = 2349, .store = S::Flag, .queryId = 25117, .query = Q::Value),
     AD(2, I32, pseudoColorMap, .paraId = 2350, .store = S::Plain, .queryId = 25118, .query = Q::Value),
     AD(3, I32, graySelection, .queryId = 25119, .query = Q::Value),
@@ -94,8 +94,8 @@ constexpr HParaField kAMDispFields[] = {
 };
 #undef AD
 
-#define MI(tag, kind, member, ...) HAL_PARA_FIELD(HMImgParaFields, tag, kind, member, __VA_ARGS__)
-constexpr HParaField kMImgFields[] = {
+#define MI(tag, kind, member, ...) HAL_IMG_PARA_FIELD(HMImgParaFields, tag, kind, member, __VA_ARGS__)
+constexpr HImgParaField kMImgFields[] = {
     MI(1, Text, probeName),
     MI(2, I16, probeId, .paraId = 1977, .store = S::Plain, .queryId = 24434, .query = Q::Value),
     MI(3, U8, probeType, .queryId = 24399, .query = Q::Value),
@@ -155,8 +155,8 @@ constexpr HParaField kMImgFields[] = {
 };
 #undef MI
 
-#define MD(tag, kind, member, ...) HAL_PARA_FIELD(HMDispParaFields, tag, kind, member, __VA_ARGS__)
-constexpr HParaField kMDispFields[] = {
+#define MD(tag, kind, member, ...) HAL_IMG_PARA_FIELD(HMDispParaFields, tag, kind, member, __VA_ARGS__)
+constexpr HImgParaField kMDispFields[] = {
     MD(1, U8, pseudoColorOn, .paraId = 2303, .store = S::Flag, .queryId = 25029, .query = Q::Value),
     MD(2, I32, pseudoColorMap, .paraId = 2245, .store = S::Plain, .queryId = 24976, .query = Q::Value),
     MD(3, I32, graySelection, .queryId = 24987, .query = Q::Value),
@@ -187,10 +187,10 @@ constexpr int32_t kLineSetParaIds[] = {2357, 2358, 2359, 2360, 2361, 2362, 2363,
 
 }  // namespace
 
-HParaFields HAMImgParaFields::Table() { return kAMImgFields; }
-HParaFields HAMDispParaFields::Table() { return kAMDispFields; }
-HParaFields HMImgParaFields::Table() { return kMImgFields; }
-HParaFields HMDispParaFields::Table() { return kMDispFields; }
+HImgParaFields HAMImgParaFields::Table() { return kAMImgFields; }
+HImgParaFields HAMDispParaFields::Table() { return kAMDispFields; }
+HImgParaFields HMImgParaFields::Table() { return kMImgFields; }
+HImgParaFields HMDispParaFields::Table() { return kMDispFields; }
 
 bool HAMLineSet::WriteElement(HElement* parent, int32_t tag) const {
   HElement* group = HImgParaRecord::AddGroup(parent, tag);

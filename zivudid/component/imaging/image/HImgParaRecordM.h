@@ -27,7 +27,7 @@ struct HAMLineSet {
 };
 
 struct HAMImgParaFields {
-  static HParaFields Table();
+  static HImgParaFields Table();
 
   char probeName[17] = {};
   int16_t probeId = 0;
@@ -80,7 +80,7 @@ struct HAMImgParaFields {
   int32_t mitiValues[4] = {};  // held, not written
 };
 
-class HAMImgParaRec : public HParaRecord<HAMImgParaFields> {
+class HAMImgParaRec : public HImgParaRecordBase<HAMImgParaFields> {
  public:
   int32_t SweepTime() const { return HImgParaRecord::SweepTime(sweepSpeed); }
 
@@ -89,7 +89,7 @@ class HAMImgParaRec : public HParaRecord<HAMImgParaFields> {
 };
 
 struct HAMDispParaFields {
-  static HParaFields Table();
+  static HImgParaFields Table();
 
   uint8_t pseudoColorOn = 0;
   int32_t pseudoColorMap = 0;
@@ -106,14 +106,14 @@ struct HAMDispParaFields {
   uint8_t mapName[10] = {};
 };
 
-class HAMDispParaRec : public HParaRecord<HAMDispParaFields> {
+class HAMDispParaRec : public HImgParaRecordBase<HAMDispParaFields> {
  public:
   static constexpr int32_t kLineSetTag = 8;
   HAMLineSet lineSet;
 
  protected:
   void ResetExtra() override { lineSet.Clear(); }
-  bool EqualExtra(const HParaRecord& o) const override {
+  bool EqualExtra(const HImgParaRecordBase& o) const override {
     return lineSet == static_cast<const HAMDispParaRec&>(o).lineSet;
   }
   int StoreExtra(int32_t paraId, intptr_t value) override;
@@ -123,7 +123,7 @@ class HAMDispParaRec : public HParaRecord<HAMDispParaFields> {
 };
 
 struct HMImgParaFields {
-  static HParaFields Table();
+  static HImgParaFields Table();
 
   char probeName[17] = {};
   int16_t probeId = 0;
@@ -182,7 +182,7 @@ struct HMImgParaFields {
   int32_t value1891 = 0;
 };
 
-class HMImgParaRec : public HParaRecord<HMImgParaFields> {
+class HMImgParaRec : public HImgParaRecordBase<HMImgParaFields> {
  public:
   int32_t SweepTime() const { return HImgParaRecord::SweepTime(sweepSpeed); }
 
@@ -192,7 +192,7 @@ class HMImgParaRec : public HParaRecord<HMImgParaFields> {
 };
 
 struct HMDispParaFields {
-  static HParaFields Table();
+  static HImgParaFields Table();
   static constexpr int32_t kTraceBytes = 1444;
 
   uint8_t pseudoColorOn = 0;
@@ -213,7 +213,7 @@ struct HMDispParaFields {
   uint8_t mapName[10] = {};
 };
 
-class HMDispParaRec : public HParaRecord<HMDispParaFields> {
+class HMDispParaRec : public HImgParaRecordBase<HMDispParaFields> {
  protected:
   int StoreExtra(int32_t paraId, intptr_t value) override;
   int QueryExtra(int32_t queryId, intptr_t& out) const override;

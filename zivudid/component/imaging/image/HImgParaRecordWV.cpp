@@ -7,13 +7,13 @@
 
 namespace {
 
-using S = HParaStore;
-using Q = HParaQuery;
+using S = HImgParaStore;
+using Q = HImgParaQuery;
 
-#define WV(tag, kind, member, ...) HAL_PARA_FIELD(HWVImgParaFields, tag, kind, member, __VA_ARGS__)
+#define WV(tag, kind, member, ...) HAL_IMG_PARA_FIELD(HWVImgParaFields, tag, kind, member, __VA_ARGS__)
 // The plain fields: those written before the engine state and the traces,
 // the display scale written after them, and the two written last.
-constexpr HParaField kFields[] = {
+constexpr HImgParaField kFields[] = {
     WV(1, Text, probeName),
     WV(2, I16, probeId),
     WV(39, U8, probeType),
@@ -42,10 +42,10 @@ constexpr HParaField kFields[] = {
     WV(41, Text, mitiText),
 };
 #undef WV
-constexpr HParaFields kAll(kFields);
-const HParaFields kHeadFields = kAll.first(23);
-const HParaFields kDisplayScale = kAll.subspan(23, 1);
-const HParaFields kTailFields = kAll.subspan(24);
+constexpr HImgParaFields kAll(kFields);
+const HImgParaFields kHeadFields = kAll.first(23);
+const HImgParaFields kDisplayScale = kAll.subspan(23, 1);
+const HImgParaFields kTailFields = kAll.subspan(24);
 
 constexpr int32_t kStateLengthTag = 27, kStateTag = 28, kLengthsTag = 29;
 constexpr int32_t kXTag = 30, kYTag = 33, kDistanceTag = 36;
@@ -75,7 +75,7 @@ bool ReadExactly(uint8_t* bytes, int64_t size, int32_t tag, HElement* group, HFi
 
 }  // namespace
 
-HParaFields HWVImgParaFields::Table() { return kFields; }
+HImgParaFields HWVImgParaFields::Table() { return kFields; }
 
 void HWVTrace::Allocate(int32_t n) {
   x.assign(static_cast<size_t>(n), 0);
@@ -94,8 +94,10 @@ void HWVImgParaRec::ReleaseBuffers() {
 }
 
 void HWVImgParaRec::SetCurve(const uint8_t* curve) {
-  if (curve) std::memcpy(grayCurve, curve, sizeof grayCurve);
-  else HImgParaRecord::IdentityCurve(grayCurve);
+  if (curve)
+    std::memcpy(grayCurve, curve, sizeof grayCurve);
+  else
+    HImgParaRecord::IdentityCurve(grayCurve);
 }
 
 void HWVImgParaRec::SetEngineState(const uint8_t* bytes, int32_t length) {
@@ -207,13 +209,16 @@ bool HWVImgParaRec::ReadTrace(HElement* group, HFile* file, int32_t i) {
   bool ok = n == claimed;
   if (ReadExactly(bytes.data(), 2 * n, kXTag + i, group, file))
     for (int64_t k = 0; k < n; ++k) t.x[k] = static_cast<int16_t>(GetLE16(&bytes[2 * k]));
-  else ok = false;
+  else
+    ok = false;
   if (ReadExactly(bytes.data(), 2 * n, kYTag + i, group, file))
     for (int64_t k = 0; k < n; ++k) t.y[k] = static_cast<int16_t>(GetLE16(&bytes[2 * k]));
-  else ok = false;
+  else
+    ok = false;
   if (ReadExactly(bytes.data(), 4 * n, kDistanceTag + i, group, file))
     for (int64_t k = 0; k < n; ++k) t.distance[k] = static_cast<int32_t>(GetLE32(&bytes[4 * k]));
-  else ok = false;
+  else
+    ok = false;
   return ok;
 }
 
@@ -224,15 +229,20 @@ bool HWVImgParaRec::ReadElement(HElement* parent, int32_t tag, HFile* file) {
 
   uint8_t word[12];
   PutLE32(word, static_cast<uint32_t>(m_stateLength));
-  if (GetIntTagValue(word, 4, kStateLengthTag, group)) m_stateLength = static_cast<int32_t>(GetLE32(word));
-  else ok = false;
+  if (GetIntTagValue(word, 4, kStateLengthTag, group))
+    m_stateLength = static_cast<int32_t>(GetLE32(word));
+  else
+    ok = false;
   for (int32_t i = 0; i < kTraces; ++i) PutLE32(word + 4 * i, static_cast<uint32_t>(m_stored[i].length));
   if (GetIntTagValue(word, sizeof word, kLengthsTag, group))
     for (int32_t i = 0; i < kTraces; ++i) m_stored[i].length = static_cast<int32_t>(GetLE32(word + 4 * i));
-  else ok = false;
+  else
+    ok = false;
 
-  if (!group->FindChild(HIntIDTag(kDisplayScale[0].tag))) displayScale = 1.0f;
-  else HImgParaRecord::ReadFields(this, kDisplayScale, group);
+  if (!group->FindChild(HIntIDTag(kDisplayScale[0].tag)))
+    displayScale = 1.0f;
+  else
+    HImgParaRecord::ReadFields(this, kDisplayScale, group);
 
   for (int32_t i = 0; i < kTraces; ++i) ok = ReadTrace(group, file, i) && ok;
   ok = HImgParaRecord::ReadFields(this, kTailFields, group) && ok;
@@ -245,8 +255,10 @@ bool HWVImgParaRec::ReadElement(HElement* parent, int32_t tag, HFile* file) {
   if (claimed > 0) {
     if (ValueLength(group, kStateTag) == claimed) {
       m_state.resize(static_cast<size_t>(claimed));
-      if (ReadExactly(m_state.data(), claimed, kStateTag, group, file)) m_stateLength = claimed;
-      else m_state.clear();
+      if (ReadExactly(m_state.data(), claimed, kStateTag, group, file))
+        m_stateLength = claimed;
+      else
+        m_state.clear();
     }
     ok = ok && m_stateLength == claimed;
   }

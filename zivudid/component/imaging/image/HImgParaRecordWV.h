@@ -36,7 +36,7 @@ struct HWVTrace {
 };
 
 struct HWVImgParaFields {
-  static HParaFields Table();
+  static HImgParaFields Table();
 
   char probeName[17] = {};
   int16_t probeId = 0;

@@ -150,13 +150,18 @@ TEST(BCImgRecord, StoresByParameterId) {
     intptr_t value;
     bool held;
   } cases[] = {
-      {1977, 0x12345, true},  {1942, reinterpret_cast<intptr_t>(&rate), true},
-      {1913, 0x00A00020, true}, {1921, 0x00A00020, true},
+      {1977, 0x12345, true},
+      {1942, reinterpret_cast<intptr_t>(&rate), true},
+      {1913, 0x00A00020, true},
+      {1921, 0x00A00020, true},
       {2001, static_cast<intptr_t>(0xFFFE0003u), true},
       {1967, static_cast<intptr_t>(0xFFFE0003u), true},
-      {1912, 40, true},       {1965, 7, true},
-      {1946, 3, true},        {1962, reinterpret_cast<intptr_t>(&miti), true},
-      {2040, 1, true},        {9999, 1, false},
+      {1912, 40, true},
+      {1965, 7, true},
+      {1946, 3, true},
+      {1962, reinterpret_cast<intptr_t>(&miti), true},
+      {2040, 1, true},
+      {9999, 1, false},
   };
   for (const Case& c : cases) EXPECT_EQ(r.SetByParaId(c.paraId, c.value), c.held) << c.paraId;
   EXPECT_EQ(r.probeId, 0x2345);
@@ -192,9 +197,15 @@ TEST(BCImgRecord, Queries) {
     int32_t queryId;
     intptr_t expected;
   } cases[] = {
-      {24367, (160 << 16) | 32}, {24375, (32 << 16) | 160}, {24410, (300 << 16) | 20},
-      {24405, 3},                {24395, 0b1011},           {24531, 1},
-      {24537, 1},                {24540, 0},                {24381, 1},
+      {24367, (160 << 16) | 32},
+      {24375, (32 << 16) | 160},
+      {24410, (300 << 16) | 20},
+      {24405, 3},
+      {24395, 0b1011},
+      {24531, 1},
+      {24537, 1},
+      {24540, 0},
+      {24381, 1},
       {24538, reinterpret_cast<intptr_t>(&r.Bracket().thimbles[1].factors[1].value)},
       {24397, reinterpret_cast<intptr_t>(&r.frameRate)},
   };

@@ -178,11 +178,16 @@ TEST_F(WVRecord, StoresAndQueries) {
     intptr_t value;
     bool held;
   } cases[] = {
-      {2257, reinterpret_cast<intptr_t>(&gray), true}, {2257, 0, true},
-      {2345, reinterpret_cast<intptr_t>(&zoom), true}, {2345, 0, true},
-      {2346, reinterpret_cast<intptr_t>(pan), true},   {2346, 0, true},
-      {2307, 5, true},                                 {2449, 2, true},
-      {2306, 4, true},                                 {1900, 1, false},
+      {2257, reinterpret_cast<intptr_t>(&gray), true},
+      {2257, 0, true},
+      {2345, reinterpret_cast<intptr_t>(&zoom), true},
+      {2345, 0, true},
+      {2346, reinterpret_cast<intptr_t>(pan), true},
+      {2346, 0, true},
+      {2307, 5, true},
+      {2449, 2, true},
+      {2306, 4, true},
+      {1900, 1, false},
   };
   for (const Case& c : cases) EXPECT_EQ(r.SetByParaId(c.paraId, c.value), c.held) << c.paraId;
   EXPECT_EQ(r.graySelection, 3);
