@@ -10,6 +10,7 @@
 // pad them. Every value is written and read byte by byte, never as a struct.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 class HElement;
@@ -124,6 +125,10 @@ struct HImgParaField {
 
 using HImgParaFields = std::span<const HImgParaField>;
 
+// The live value of a parameter by its id, as the parameter publishes it;
+// false when there is none.
+using HImgParaValueSource = std::function<bool(int32_t paraId, intptr_t& value)>;
+
 namespace HImgParaRecord {
 // Appends the fields as elements of an existing group; true when every
 // append succeeded (each is attempted).
@@ -207,6 +212,17 @@ class HImgParaRecordBase : public Fields {
   bool IsEqual(const HImgParaRecordBase& o) const {
     return HImgParaRecord::EqualFields(AsFields(), o.AsFields(), Fields::Table()) && EqualExtra(o);
   }
+  // Takes every value the record keeps by parameter id from the live
+  // parameters; one the source does not answer keeps its value.
+  void Capture(const HImgParaValueSource& source) {
+    auto take = [&](int32_t paraId) {
+      intptr_t value = 0;
+      if (source(paraId, value)) SetByParaId(paraId, value);
+    };
+    for (const HImgParaField& f : Fields::Table())
+      if (f.paraId != 0 && f.store != HImgParaStore::None) take(f.paraId);
+    for (int32_t paraId : ExtraParaIds()) take(paraId);
+  }
   bool SetByParaId(int32_t paraId, intptr_t value) {
     const int handled = StoreExtra(paraId, value);
     if (handled >= 0) return handled != 0;
@@ -239,6 +255,8 @@ class HImgParaRecordBase : public Fields {
   virtual void ResetExtra() {}
   virtual bool EqualExtra(const HImgParaRecordBase&) const { return true; }
   virtual int StoreExtra(int32_t, intptr_t) { return -1; }
+  // The ids StoreExtra keeps beyond the table's.
+  virtual std::span<const int32_t> ExtraParaIds() const { return {}; }
   virtual int QueryExtra(int32_t, intptr_t&) const { return -1; }
   virtual void NotAnswered(intptr_t& out) const { out = -1; }
   virtual bool WriteExtra(HElement*) const { return true; }

@@ -345,3 +345,13 @@ bool HBCDispParaRec::ReadExtra(HElement*, HFile*) {
   if (ones > 254) HImgParaRecord::IdentityCurve(grayCurve);
   return true;
 }
+
+std::span<const int32_t> HBCImgParaRec::ExtraParaIds() const {
+  static constexpr int32_t kIds[] = {1946, 1962, 2039, 1989};
+  return kIds;
+}
+
+std::span<const int32_t> HBCDispParaRec::ExtraParaIds() const {
+  static constexpr int32_t kIds[] = {2337, 2257, 2443};
+  return kIds;
+}

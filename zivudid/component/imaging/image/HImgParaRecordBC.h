@@ -127,6 +127,7 @@ class HBCImgParaRec : public HImgParaRecordBase<HBCImgParaFields> {
   void ResetExtra() override;
   bool EqualExtra(const HImgParaRecordBase& o) const override;
   int StoreExtra(int32_t paraId, intptr_t value) override;
+  std::span<const int32_t> ExtraParaIds() const override;
   int QueryExtra(int32_t queryId, intptr_t& out) const override;
   bool WriteExtra(HElement* group) const override;
   bool ReadExtra(HElement* group, HFile* file) override;
@@ -174,6 +175,7 @@ class HBCDispParaRec : public HImgParaRecordBase<HBCDispParaFields> {
  protected:
   void ResetExtra() override { HImgParaRecord::IdentityCurve(grayCurve); }
   int StoreExtra(int32_t paraId, intptr_t value) override;
+  std::span<const int32_t> ExtraParaIds() const override;
   int QueryExtra(int32_t queryId, intptr_t& out) const override;
   bool ReadExtra(HElement* group, HFile* file) override;
 };

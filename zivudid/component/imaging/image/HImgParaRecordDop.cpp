@@ -182,3 +182,18 @@ int HDopDispParaRec::StoreExtra(int32_t paraId, intptr_t value) {
       return -1;
   }
 }
+
+std::span<const int32_t> HPwImgParaRec::ExtraParaIds() const {
+  static constexpr int32_t kIds[] = {1948, 1961, 1962};
+  return kIds;
+}
+
+std::span<const int32_t> HCwImgParaRec::ExtraParaIds() const {
+  static constexpr int32_t kIds[] = {1962};
+  return kIds;
+}
+
+std::span<const int32_t> HDopDispParaRec::ExtraParaIds() const {
+  static constexpr int32_t kIds[] = {2396, 2421};
+  return kIds;
+}

@@ -53,6 +53,7 @@ class HPwImgParaRec : public HImgParaRecordBase<HPwImgParaFields> {
 
  protected:
   int StoreExtra(int32_t paraId, intptr_t value) override;
+  std::span<const int32_t> ExtraParaIds() const override;
   int QueryExtra(int32_t queryId, intptr_t& out) const override;
   void NotAnswered(intptr_t&) const override {}
 };
@@ -85,6 +86,7 @@ class HCwImgParaRec : public HImgParaRecordBase<HCwImgParaFields> {
 
  protected:
   int StoreExtra(int32_t paraId, intptr_t value) override;
+  std::span<const int32_t> ExtraParaIds() const override;
   int QueryExtra(int32_t queryId, intptr_t& out) const override;
   void NotAnswered(intptr_t&) const override {}
 };
@@ -138,6 +140,7 @@ struct HDopDispParaFields {
 class HDopDispParaRec : public HImgParaRecordBase<HDopDispParaFields> {
  protected:
   int StoreExtra(int32_t paraId, intptr_t value) override;
+  std::span<const int32_t> ExtraParaIds() const override;
 };
 
 struct HECGImgParaFields {

@@ -246,3 +246,23 @@ int HMDispParaRec::StoreExtra(int32_t paraId, intptr_t value) {
 int HMDispParaRec::QueryExtra(int32_t queryId, intptr_t& out) const {
   return HImgParaRecord::ColorMapQuery(maps, queryId, out);
 }
+
+std::span<const int32_t> HAMImgParaRec::ExtraParaIds() const {
+  static constexpr int32_t kIds[] = {1962};
+  return kIds;
+}
+
+std::span<const int32_t> HAMDispParaRec::ExtraParaIds() const {
+  static constexpr int32_t kIds[] = {2355, 2443, 2447};
+  return kIds;
+}
+
+std::span<const int32_t> HMImgParaRec::ExtraParaIds() const {
+  static constexpr int32_t kIds[] = {1894, 1962};
+  return kIds;
+}
+
+std::span<const int32_t> HMDispParaRec::ExtraParaIds() const {
+  static constexpr int32_t kIds[] = {2258, 2443};
+  return kIds;
+}

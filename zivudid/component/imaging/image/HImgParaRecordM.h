@@ -86,6 +86,7 @@ class HAMImgParaRec : public HImgParaRecordBase<HAMImgParaFields> {
 
  protected:
   int StoreExtra(int32_t paraId, intptr_t value) override;
+  std::span<const int32_t> ExtraParaIds() const override;
 };
 
 struct HAMDispParaFields {
@@ -117,6 +118,7 @@ class HAMDispParaRec : public HImgParaRecordBase<HAMDispParaFields> {
     return lineSet == static_cast<const HAMDispParaRec&>(o).lineSet;
   }
   int StoreExtra(int32_t paraId, intptr_t value) override;
+  std::span<const int32_t> ExtraParaIds() const override;
   int QueryExtra(int32_t queryId, intptr_t& out) const override;
   bool WriteExtra(HElement* group) const override { return lineSet.WriteElement(group, kLineSetTag); }
   bool ReadExtra(HElement* group, HFile*) override { return lineSet.ReadElement(group, kLineSetTag); }
@@ -188,6 +190,7 @@ class HMImgParaRec : public HImgParaRecordBase<HMImgParaFields> {
 
  protected:
   int StoreExtra(int32_t paraId, intptr_t value) override;
+  std::span<const int32_t> ExtraParaIds() const override;
   int QueryExtra(int32_t queryId, intptr_t& out) const override;
 };
 
@@ -216,5 +219,6 @@ struct HMDispParaFields {
 class HMDispParaRec : public HImgParaRecordBase<HMDispParaFields> {
  protected:
   int StoreExtra(int32_t paraId, intptr_t value) override;
+  std::span<const int32_t> ExtraParaIds() const override;
   int QueryExtra(int32_t queryId, intptr_t& out) const override;
 };

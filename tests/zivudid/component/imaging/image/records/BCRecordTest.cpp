@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstring>
+#include <map>
 
 #include "ImgRecordHarness.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
@@ -290,6 +291,33 @@ TEST(BCDispRecord, ResetDefaultsAndCurveRepair) {
   ASSERT_TRUE(r.WriteElement(&set2, 2));
   ASSERT_TRUE(back.ReadElement(&set2, 2));
   EXPECT_EQ(back.grayCurve[200], 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BCImgRecord, CaptureTakesWhatTheLiveParametersAnswer) {
+  HPunctureShelfSpec bracket;
+  bracket.name = "LIVE";
+  const float rate = 31.0f;
+  const std::map<int32_t, intptr_t> live = {
+      {1892, 55}, {1942, reinterpret_cast<intptr_t>(&rate)}, {1946, 5}, {2039, reinterpret_cast<intptr_t>(&bracket)},
+      {1913, (static_cast<intptr_t>(64) << 16) | 16}};
+  HBCImgParaRec r;
+  r.bDynamic = 70;  // not answered: kept
+  r.Capture([&](int32_t id, intptr_t& value) {
+    auto it = live.find(id);
+    if (it == live.end()) return false;
+    value = it->second;
+    return true;
+  });
+  EXPECT_EQ(r.bGain, 55);
+  EXPECT_EQ(r.frameRate, 31.0f);
+  EXPECT_EQ(r.cFreqIndex, 3);
+  EXPECT_EQ(r.Bracket().name, "LIVE");
+  EXPECT_FLOAT_EQ(r.bLineRange[1], 4.0f);
+  EXPECT_EQ(r.bDynamic, 70);
 }
 
 }  // namespace

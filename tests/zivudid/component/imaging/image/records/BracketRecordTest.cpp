@@ -165,7 +165,9 @@ TEST(BracketRecord, HostileRecordsAreRefusedAndLeaveTheBracket) {
     HPunctureShelfSpec s;
     s.name = "kept";
     EXPECT_EQ(s.Read(c.bytes), c.ok) << c.what;
-    if (!c.ok) EXPECT_EQ(s.name, "kept") << c.what;
+    if (!c.ok) {
+      EXPECT_EQ(s.name, "kept") << c.what;
+    }
   }
   HPunctureShelfSpec s;
   ASSERT_TRUE(s.Read(noNul));
