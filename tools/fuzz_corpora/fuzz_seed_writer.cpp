@@ -52,6 +52,11 @@
 #include "zivudid/framework/commontool/HDBImageList.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
 #include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/component/imaging/image/HImgParaRecordBC.h"
+#include "zivudid/component/imaging/image/HImgParaRecordDop.h"
+#include "zivudid/component/imaging/image/HImgParaRecordM.h"
+#include "zivudid/component/imaging/image/HImgParaRecordWV.h"
+#include "zivudid/component/imaging/presets/HPunctureSpec.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -709,6 +714,104 @@ void TaggedDataSets() {
   }
 }
 
+// A data set written to a file through the file layer, as its bytes.
+Bytes DataSetBytes(HDataSet& set) {
+  HFile f;
+  if (!f.Open("D:\\records.bin", HFile::MODE_CREATE_TRUNCATE) || !set.Write(f)) return {};
+  f.Close();
+  return ReadHost(g_root + "/D/records.bin");
+}
+
+// Traces for the wide-view seed: a short arc per trace.
+class SeedTraces : public HWVTraceSource {
+ public:
+  int32_t PointCount(int32_t trace) override { return trace == 1 ? 0 : 6; }
+  void CopyTrace(int32_t trace, int16_t* x, int16_t* y, int32_t* d) override {
+    for (int32_t k = 0; k < 6; ++k) {
+      x[k] = static_cast<int16_t>(trace * 40 + k * 10);
+      y[k] = static_cast<int16_t>(k * k);
+      d[k] = k * 100;
+    }
+  }
+  void CopyShownTrace(int32_t trace, int16_t* x, int16_t* y, int32_t* d) override { CopyTrace(trace, x, y, d); }
+};
+
+// Each record kind under tag 1 of a data set, with a few values of its own
+// (the first byte chooses the kind), and the biopsy bracket in its forms.
+void ImageRecords() {
+  HPunctureShelfSpec bracket;
+  bracket.probe = 0x41;
+  bracket.name = "NEEDLE-A";
+  bracket.thimbles.resize(2);
+  bracket.thimbles[1].factors[2] = HPunctureShelfSpec::HThimble::HFactor(30, 10, 45, 1, true);
+  HGrayMapValue gray;
+  gray.selection = 2;
+  for (int i = 0; i < 256; ++i) gray.entries[1].curve[i] = static_cast<uint8_t>(255 - i);
+  HColorMapState map{1, 3, 2};
+
+  auto put = [](uint8_t kind, const char* name, auto& record) {
+    HDataSet set(TAG_KIND_INT);
+    record.WriteElement(&set, 1);
+    Put("image_param_records", name, Prefixed(kind, DataSetBytes(set)));
+    // The same with large values left in the file when read.
+    Put("image_param_records", std::string(name) + "_lazy", Prefixed(static_cast<uint8_t>(kind | 0x10), DataSetBytes(set)));
+  };
+  HBCImgParaRec bc;
+  bc.SetByParaId(1913, 0x00A00020);
+  bc.SetByParaId(2039, reinterpret_cast<intptr_t>(&bracket));
+  put(0, "bc_image", bc);
+  HBCDispParaRec bcd;
+  bcd.SetByParaId(2257, reinterpret_cast<intptr_t>(&gray));
+  bcd.SetByParaId(2296, reinterpret_cast<intptr_t>(&map));
+  put(1, "bc_display", bcd);
+  HAMImgParaRec ami;
+  ami.SetByParaId(1981, 2);
+  put(2, "am_image", ami);
+  HAMDispParaRec amd;
+  amd.lineSet.lines[0] = {1, 1, 20.5f};
+  put(3, "am_display", amd);
+  HMImgParaRec mi;
+  mi.SetByParaId(1894, 4);
+  put(4, "m_image", mi);
+  HMDispParaRec md;
+  md.trace[0] = 9;
+  put(5, "m_display", md);
+  HPwImgParaRec pw;
+  pw.SetByParaId(1948, 3);
+  put(6, "pw_image", pw);
+  HCwImgParaRec cw;
+  put(7, "cw_image", cw);
+  HDopDispParaRec dd;
+  dd.SetByParaId(2421, reinterpret_cast<intptr_t>(&gray));
+  put(8, "zivudid_display", dd);
+  HECGImgParaRec ecg;
+  ecg.SetByParaId(1980, 1);
+  put(9, "ecg_image", ecg);
+  HECGDispParaRec ecgd;
+  put(10, "ecg_display", ecgd);
+  SeedTraces traces;
+  HWVImgParaRec::SetTraceSource(&traces);
+  HWVImgParaRec wv;
+  const uint8_t state[40] = {1, 2, 3};
+  wv.SetEngineState(state, sizeof state);
+  wv.CaptureStoredTraces();
+  put(11, "wide_view", wv);
+  HWVImgParaRec::SetTraceSource(nullptr);
+
+  std::vector<uint8_t> record;
+  bracket.Write(record);
+  Put("biopsy_brackets", "record", Prefixed(0, record));
+  Bytes table(kProbeBracketTableBytes, 0);
+  table[0] = 1;
+  std::memcpy(&table[1], "NEEDLE-A", 8);
+  table[37] = 1;  // one channel, every factor 0 within 0..0
+  table[2 * kProbeBracketRecordBytes] = 1;
+  Put("biopsy_brackets", "table", Prefixed(1, table));
+  HDataSet set(TAG_KIND_INT);
+  bracket.WriteElement(&set, 87);
+  Put("biopsy_brackets", "element", Prefixed(2, DataSetBytes(set)));
+}
+
 void Pictures() {
   Bytes rgb(8 * 6 * 3);
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 11);
@@ -775,6 +878,7 @@ int main(int argc, char** argv) {
   Conversations();
   Presets();
   TaggedDataSets();
+  ImageRecords();
   Pictures();
   Thumbnails();
   Patterns();

@@ -24,31 +24,34 @@ namespace {
 constexpr int32_t kMapReverseTag = 1, kMapBaselineTag = 2, kMapTag = 3;
 
 template <typename T>
-T& At(void* base, const HParaField& f) {
+T& At(void* base, const HImgParaField& f) {
   return *reinterpret_cast<T*>(static_cast<uint8_t*>(base) + f.offset);
 }
 template <typename T>
-const T& At(const void* base, const HParaField& f) {
+const T& At(const void* base, const HImgParaField& f) {
   return *reinterpret_cast<const T*>(static_cast<const uint8_t*>(base) + f.offset);
 }
-uint8_t* Bytes(void* base, const HParaField& f) { return static_cast<uint8_t*>(base) + f.offset; }
-const uint8_t* Bytes(const void* base, const HParaField& f) { return static_cast<const uint8_t*>(base) + f.offset; }
+uint8_t* Bytes(void* base, const HImgParaField& f) { return static_cast<uint8_t*>(base) + f.offset; }
+const uint8_t* Bytes(const void* base, const HImgParaField& f) { return static_cast<const uint8_t*>(base) + f.offset; }
 
 // Width of the numbers a field holds (a float travels as its bits), 0 for
 // bytes and texts.
-uint16_t NumberWidth(HParaFieldType type) {
+uint16_t NumberWidth(HImgParaFieldType type) {
   switch (type) {
-    case HParaFieldType::I16: return 2;
-    case HParaFieldType::I32:
-    case HParaFieldType::I32Pair:
-    case HParaFieldType::F32:
-    case HParaFieldType::F32Pair: return 4;
-    default: return 0;
+    case HImgParaFieldType::I16:
+      return 2;
+    case HImgParaFieldType::I32:
+    case HImgParaFieldType::I32Pair:
+    case HImgParaFieldType::F32:
+    case HImgParaFieldType::F32Pair:
+      return 4;
+    default:
+      return 0;
   }
 }
 
 // The field's bytes as they go to a file: numbers little-endian.
-void Encode(const void* base, const HParaField& f, uint8_t* out) {
+void Encode(const void* base, const HImgParaField& f, uint8_t* out) {
   const uint8_t* p = Bytes(base, f);
   const uint16_t w = NumberWidth(f.type);
   if (w == 0) {
@@ -68,12 +71,12 @@ void Encode(const void* base, const HParaField& f, uint8_t* out) {
   }
 }
 
-void Decode(void* base, const HParaField& f, const uint8_t* in) {
+void Decode(void* base, const HImgParaField& f, const uint8_t* in) {
   uint8_t* p = Bytes(base, f);
   const uint16_t w = NumberWidth(f.type);
   if (w == 0) {
     std::memcpy(p, in, f.size);
-    if (f.type == HParaFieldType::Text) p[f.size - 1] = 0;
+    if (f.type == HImgParaFieldType::Text) p[f.size - 1] = 0;
     return;
   }
   for (uint16_t i = 0; i < f.size; i += w) {
@@ -100,9 +103,11 @@ bool WriteColorMap(const HColorMapState& s, int32_t tag, HElement* parent) {
 
 // One value element into a buffer that holds the field's present bytes, so
 // that a shorter stored value changes only the leading ones.
-bool ReadValue(uint8_t* buffer, int32_t size, int32_t tag, HElement* group, HFile* file) {
-  if (file) return ReadIntTagValue(buffer, size, tag, group, *file) >= 0;
-  return GetIntTagValue(buffer, size, tag, group);
+// The stored length, or -1 when nothing was read.
+int32_t ReadValue(uint8_t* buffer, int32_t size, int32_t tag, HElement* group, HFile* file) {
+  if (file) return ReadIntTagValue(buffer, size, tag, group, *file);
+  if (!GetIntTagValue(buffer, size, tag, group)) return -1;
+  return static_cast<int32_t>(group->FindChild(HIntIDTag(tag))->GetLength());
 }
 
 bool ReadColorMap(HColorMapState& s, int32_t tag, HElement* parent) {
@@ -111,11 +116,15 @@ bool ReadColorMap(HColorMapState& s, int32_t tag, HElement* parent) {
   uint8_t word[4];
   bool ok = GetIntTagValue(&s.reverse, 1, kMapReverseTag, g);
   PutLE32(word, static_cast<uint32_t>(s.baseline));
-  if (GetIntTagValue(word, 4, kMapBaselineTag, g)) s.baseline = static_cast<int32_t>(GetLE32(word));
-  else ok = false;
+  if (GetIntTagValue(word, 4, kMapBaselineTag, g))
+    s.baseline = static_cast<int32_t>(GetLE32(word));
+  else
+    ok = false;
   PutLE32(word, static_cast<uint32_t>(s.map));
-  if (GetIntTagValue(word, 4, kMapTag, g)) s.map = static_cast<int32_t>(GetLE32(word));
-  else ok = false;
+  if (GetIntTagValue(word, 4, kMapTag, g))
+    s.map = static_cast<int32_t>(GetLE32(word));
+  else
+    ok = false;
   return ok;
 }
 
@@ -137,12 +146,12 @@ HElement* AddGroup(HElement* parent, int32_t tag) {
 
 HElement* FindGroup(HElement* parent, int32_t tag) { return FindIntTagGroup(parent, tag); }
 
-bool WriteFields(const void* base, HParaFields table, HElement* group) {
+bool WriteFields(const void* base, HImgParaFields table, HElement* group) {
   bool ok = true;
   uint8_t buffer[2048];
-  for (const HParaField& f : table) {
+  for (const HImgParaField& f : table) {
     if (f.tag == 0) continue;
-    if (f.type == HParaFieldType::ColorMap) {
+    if (f.type == HImgParaFieldType::ColorMap) {
       ok = WriteColorMap(At<HColorMapState>(base, f), f.tag, group) && ok;
       continue;
     }
@@ -152,12 +161,12 @@ bool WriteFields(const void* base, HParaFields table, HElement* group) {
   return ok;
 }
 
-bool ReadFields(void* base, HParaFields table, HElement* group, HFile* file) {
+bool ReadFields(void* base, HImgParaFields table, HElement* group, HFile* file) {
   bool ok = true;
   uint8_t buffer[2048];
-  for (const HParaField& f : table) {
+  for (const HImgParaField& f : table) {
     if (f.tag == 0 || (f.flags & kFieldNoRead)) continue;
-    if (f.type == HParaFieldType::ColorMap) {
+    if (f.type == HImgParaFieldType::ColorMap) {
       ok = ReadColorMap(At<HColorMapState>(base, f), f.tag, group) && ok;
       continue;
     }
@@ -175,28 +184,29 @@ bool ReadFields(void* base, HParaFields table, HElement* group, HFile* file) {
       continue;
     }
     Encode(base, f, buffer);
-    bool read = ReadValue(buffer, f.size, f.tag, group, (f.flags & kFieldFromFile) ? file : nullptr);
-    if (read) Decode(base, f, buffer);
+    const int32_t n = ReadValue(buffer, f.size, f.tag, group, (f.flags & kFieldFromFile) ? file : nullptr);
+    if (n >= 0) Decode(base, f, buffer);
+    const bool read = (f.flags & kFieldExact) ? n == f.size : n >= 0;
     if (!(f.flags & kFieldOptional)) ok = ok && read;
   }
   return ok;
 }
 
-bool EqualFields(const void* a, const void* b, HParaFields table) {
-  for (const HParaField& f : table) {
+bool EqualFields(const void* a, const void* b, HImgParaFields table) {
+  for (const HImgParaField& f : table) {
     if (f.flags & kFieldNoCompare) continue;
     switch (f.type) {
-      case HParaFieldType::F32:
-      case HParaFieldType::F32Pair:
+      case HImgParaFieldType::F32:
+      case HImgParaFieldType::F32Pair:
         for (uint16_t i = 0; i < f.size / 4; ++i)
           if (!NearlyEqual((&At<float>(a, f))[i], (&At<float>(b, f))[i])) return false;
         break;
-      case HParaFieldType::Text:
+      case HImgParaFieldType::Text:
         if (std::strncmp(reinterpret_cast<const char*>(Bytes(a, f)), reinterpret_cast<const char*>(Bytes(b, f)),
                          f.size) != 0)
           return false;
         break;
-      case HParaFieldType::ColorMap:
+      case HImgParaFieldType::ColorMap:
         if (!(At<HColorMapState>(a, f) == At<HColorMapState>(b, f))) return false;
         break;
       default:
@@ -206,38 +216,43 @@ bool EqualFields(const void* a, const void* b, HParaFields table) {
   return true;
 }
 
-bool QueryField(const void* base, HParaFields table, int32_t queryId, intptr_t& out) {
-  for (const HParaField& f : table) {
-    if (f.query == HParaQuery::None || (f.queryId != queryId && f.queryId2 != queryId)) continue;
+bool QueryField(const void* base, HImgParaFields table, int32_t queryId, intptr_t& out) {
+  for (const HImgParaField& f : table) {
+    if (f.query == HImgParaQueryKind::None || (f.queryId != queryId && f.queryId2 != queryId)) continue;
     switch (f.query) {
-      case HParaQuery::Address:
+      case HImgParaQueryKind::Address:
         out = reinterpret_cast<intptr_t>(Bytes(base, f));
         break;
-      case HParaQuery::Flag:
+      case HImgParaQueryKind::Flag:
         out = At<uint8_t>(base, f) != 0 ? 1 : 0;
         break;
-      case HParaQuery::LineLast: {
+      case HImgParaQueryKind::LineLast: {
         const float* r = &At<float>(base, f);
         out = static_cast<intptr_t>(static_cast<uint32_t>(Sixteenths(r[1])) << 16 |
                                     (static_cast<uint32_t>(Sixteenths(r[0])) & 0xFFFF));
         break;
       }
-      case HParaQuery::LineFirst: {
+      case HImgParaQueryKind::LineFirst: {
         const float* r = &At<float>(base, f);
         out = static_cast<intptr_t>(static_cast<uint32_t>(Sixteenths(r[0])) << 16 |
                                     (static_cast<uint32_t>(Sixteenths(r[1])) & 0xFFFF));
         break;
       }
-      case HParaQuery::PointPack: {
+      case HImgParaQueryKind::PointPack: {
         const int32_t* r = &At<int32_t>(base, f);
         out = static_cast<intptr_t>(static_cast<uint32_t>(r[1]) << 16 | (static_cast<uint32_t>(r[0]) & 0xFFFF));
         break;
       }
       default:
         switch (f.type) {
-          case HParaFieldType::U8: out = At<uint8_t>(base, f); break;
-          case HParaFieldType::I16: out = At<int16_t>(base, f); break;
-          default: out = At<int32_t>(base, f);
+          case HImgParaFieldType::U8:
+            out = At<uint8_t>(base, f);
+            break;
+          case HImgParaFieldType::I16:
+            out = At<int16_t>(base, f);
+            break;
+          default:
+            out = At<int32_t>(base, f);
         }
     }
     return true;
@@ -245,52 +260,55 @@ bool QueryField(const void* base, HParaFields table, int32_t queryId, intptr_t& 
   return false;
 }
 
-bool StoreField(void* base, HParaFields table, int32_t paraId, intptr_t value) {
+bool StoreField(void* base, HImgParaFields table, int32_t paraId, intptr_t value) {
   bool held = false;
-  for (const HParaField& f : table) {
-    if (f.paraId != paraId || f.store == HParaStore::None) continue;
+  for (const HImgParaField& f : table) {
+    if (f.paraId != paraId || f.store == HImgParaStore::None) continue;
     held = true;
     const auto word = static_cast<uint32_t>(value);
     switch (f.store) {
-      case HParaStore::Plain:
-        if (f.type == HParaFieldType::I16) At<int16_t>(base, f) = static_cast<int16_t>(word & 0xFFFF);
-        else if (f.type == HParaFieldType::U8) At<uint8_t>(base, f) = static_cast<uint8_t>(word);
-        else At<int32_t>(base, f) = static_cast<int32_t>(value);
+      case HImgParaStore::Plain:
+        if (f.type == HImgParaFieldType::I16)
+          At<int16_t>(base, f) = static_cast<int16_t>(word & 0xFFFF);
+        else if (f.type == HImgParaFieldType::U8)
+          At<uint8_t>(base, f) = static_cast<uint8_t>(word);
+        else
+          At<int32_t>(base, f) = static_cast<int32_t>(value);
         break;
-      case HParaStore::Flag:
+      case HImgParaStore::Flag:
         At<uint8_t>(base, f) = value != 0 ? 1 : 0;
         break;
-      case HParaStore::FloatAt:
+      case HImgParaStore::FloatAt:
         if (value) At<float>(base, f) = *reinterpret_cast<const float*>(value);
         break;
-      case HParaStore::PairAt:
+      case HImgParaStore::PairAt:
         if (value) std::memcpy(Bytes(base, f), reinterpret_cast<const void*>(value), 8);
         break;
-      case HParaStore::LineRange: {
+      case HImgParaStore::LineRange: {
         float* r = &At<float>(base, f);
         r[0] = static_cast<float>(word & 0xFFFF) / 16;
         r[1] = static_cast<float>(word >> 16) / 16;
         break;
       }
-      case HParaStore::PointRange: {
+      case HImgParaStore::PointRange: {
         int32_t* r = &At<int32_t>(base, f);
         r[0] = static_cast<int32_t>(word & 0xFFFF);
         r[1] = static_cast<int32_t>(word >> 16);
         break;
       }
-      case HParaStore::SignedPair: {
+      case HImgParaStore::SignedPair: {
         int32_t* r = &At<int32_t>(base, f);
         r[0] = static_cast<int16_t>(word & 0xFFFF);
         r[1] = static_cast<int16_t>(word >> 16);
         break;
       }
-      case HParaStore::Sixteenth:
+      case HImgParaStore::Sixteenth:
         At<float>(base, f) = static_cast<float>(static_cast<int32_t>(value)) / 16;
         break;
-      case HParaStore::ColorMapAt:
+      case HImgParaStore::ColorMapAt:
         At<HColorMapState>(base, f) = value ? *reinterpret_cast<const HColorMapState*>(value) : HColorMapState{};
         break;
-      case HParaStore::None:
+      case HImgParaStore::None:
         break;
     }
   }
@@ -355,11 +373,16 @@ constexpr ColorMapIds kColorMapIds[4] = {
 int ColorMapQuery(const HColorMapState* maps, int32_t queryId, intptr_t& out) {
   for (int32_t i = 0; i < 4; ++i) {
     const ColorMapIds& ids = kColorMapIds[i];
-    if (queryId == ids.whole) out = reinterpret_cast<intptr_t>(&maps[i]);
-    else if (queryId == ids.reverse) out = maps[i].reverse;
-    else if (queryId == ids.baseline) out = maps[i].baseline;
-    else if (queryId == ids.map) out = maps[i].map;
-    else continue;
+    if (queryId == ids.whole)
+      out = reinterpret_cast<intptr_t>(&maps[i]);
+    else if (queryId == ids.reverse)
+      out = maps[i].reverse;
+    else if (queryId == ids.baseline)
+      out = maps[i].baseline;
+    else if (queryId == ids.map)
+      out = maps[i].map;
+    else
+      continue;
     return 1;
   }
   return -1;
@@ -367,7 +390,9 @@ int ColorMapQuery(const HColorMapState* maps, int32_t queryId, intptr_t& out) {
 
 void StoreMapName(intptr_t value, uint8_t* name, int32_t bytes) {
   std::memset(name, 0, static_cast<size_t>(bytes));
-  if (value) std::memcpy(name, reinterpret_cast<const char*>(value), strnlen(reinterpret_cast<const char*>(value), static_cast<size_t>(bytes)));
+  if (value)
+    std::memcpy(name, reinterpret_cast<const char*>(value),
+                strnlen(reinterpret_cast<const char*>(value), static_cast<size_t>(bytes)));
 }
 
 }  // namespace HImgParaRecord

@@ -10,6 +10,7 @@
 // pad them. Every value is written and read byte by byte, never as a struct.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 class HElement;
@@ -55,8 +56,8 @@ struct HMiti {
 
 constexpr float kImgParaFloatTolerance = 0.0001f;
 
-enum class HParaFieldType : uint8_t {
-  U8,        // flags and bytes
+enum class HImgParaFieldType : uint8_t {
+  U8,  // flags and bytes
   I16,
   I32,
   F32,
@@ -68,7 +69,7 @@ enum class HParaFieldType : uint8_t {
 };
 
 // How SetByParaId turns a published 32-bit word into the field.
-enum class HParaStore : uint8_t {
+enum class HImgParaStore : uint8_t {
   None,
   Plain,       // the number (an i16 takes the low 16 bits)
   Flag,        // 0 or 1
@@ -82,7 +83,7 @@ enum class HParaStore : uint8_t {
 };
 
 // How Query answers for the field.
-enum class HParaQuery : uint8_t {
+enum class HImgParaQueryKind : uint8_t {
   None,
   Value,      // the number itself
   Address,    // the field's address
@@ -92,22 +93,23 @@ enum class HParaQuery : uint8_t {
   PointPack,  // (last << 16) | first
 };
 
-enum HParaFieldFlag : uint8_t {
+enum HImgParaFieldFlag : uint8_t {
   kFieldOptional = 1,   // missing on reading: 0, and not counted
   kFieldNoCompare = 2,  // left out of IsEqual
   kFieldNoRead = 4,     // written but not read back
   kFieldFromFile = 8,   // read also when the data set left it in the file
+  kFieldExact = 16,     // counts as read only when it fills the field
 };
 
-struct HParaField {
+struct HImgParaField {
   int32_t tag = 0;  // 0: held in memory only
-  HParaFieldType type = HParaFieldType::I32;
+  HImgParaFieldType type = HImgParaFieldType::I32;
   uint16_t offset = 0;
   uint16_t size = 0;
   int32_t paraId = 0;
-  HParaStore store = HParaStore::None;
+  HImgParaStore store = HImgParaStore::None;
   int32_t queryId = 0;
-  HParaQuery query = HParaQuery::None;
+  HImgParaQueryKind query = HImgParaQueryKind::None;
   uint8_t flags = 0;
   int32_t legacyTag = 0;  // once stored as an i32 under this tag
   int32_t queryId2 = 0;   // a second query answered the same way
@@ -115,27 +117,31 @@ struct HParaField {
 
 // A row of a record's table: the field's tag, type and member, then any of
 // .paraId, .store, .queryId, .query, .flags, .legacyTag, .queryId2.
-#define HAL_PARA_FIELD(Fields, tagNo, kind, member, ...)                                                      \
-  HParaField {                                                                                             \
-    .tag = tagNo, .type = HParaFieldType::kind, .offset = static_cast<uint16_t>(offsetof(Fields, member)), \
-    .size = static_cast<uint16_t>(sizeof(Fields::member)), __VA_ARGS__                                     \
+#define HAL_IMG_PARA_FIELD(Fields, tagNo, kind, member, ...)                                                  \
+  HImgParaField {                                                                                             \
+    .tag = tagNo, .type = HImgParaFieldType::kind, .offset = static_cast<uint16_t>(offsetof(Fields, member)), \
+    .size = static_cast<uint16_t>(sizeof(Fields::member)), __VA_ARGS__                                        \
   }
 
-using HParaFields = std::span<const HParaField>;
+using HImgParaFields = std::span<const HImgParaField>;
+
+// The live value of a parameter by its id, as the parameter publishes it;
+// false when there is none.
+using HImgParaValueSource = std::function<bool(int32_t paraId, intptr_t& value)>;
 
 namespace HImgParaRecord {
 // Appends the fields as elements of an existing group; true when every
 // append succeeded (each is attempted).
-bool WriteFields(const void* base, HParaFields table, HElement* group);
+bool WriteFields(const void* base, HImgParaFields table, HElement* group);
 // Reads the fields the table lists from the group, each only when its
 // element fits; the AND of the counted reads. The file serves fields that
 // may lie in it (kFieldFromFile); it may be null.
-bool ReadFields(void* base, HParaFields table, HElement* group, HFile* file = nullptr);
-bool EqualFields(const void* a, const void* b, HParaFields table);
+bool ReadFields(void* base, HImgParaFields table, HElement* group, HFile* file = nullptr);
+bool EqualFields(const void* a, const void* b, HImgParaFields table);
 // True when the table answers the id; out then holds the answer.
-bool QueryField(const void* base, HParaFields table, int32_t queryId, intptr_t& out);
+bool QueryField(const void* base, HImgParaFields table, int32_t queryId, intptr_t& out);
 // True when the table holds the id.
-bool StoreField(void* base, HParaFields table, int32_t paraId, intptr_t value);
+bool StoreField(void* base, HImgParaFields table, int32_t paraId, intptr_t value);
 
 // The nested group the caller names, appended to the parent (owned by it),
 // or null when it cannot be made or appended.
@@ -159,23 +165,63 @@ void StoreMapName(intptr_t value, uint8_t* name, int32_t bytes);
 // Milliseconds per column of a sweep-speed index; an index outside 1 to 3
 // is taken as the nearest of them (0, as older records hold it, as 1).
 int32_t SweepTime(int32_t index);
+
+// The gray map and the colour-map name of a display record (fields named
+// graySelection, grayCurve, graySecond, grayFirst, mapName); -1 for any
+// other parameter.
+template <typename DisplayFields>
+int StoreDisplayValue(DisplayFields& d, int32_t grayParaId, int32_t paraId, intptr_t value) {
+  constexpr int32_t kMapNameParaId = 2443;
+  if (paraId == grayParaId) return StoreGrayMap(value, d.graySelection, d.grayCurve, d.graySecond, d.grayFirst);
+  if (paraId != kMapNameParaId) return -1;
+  StoreMapName(value, d.mapName, sizeof d.mapName);
+  return 1;
+}
+
+constexpr int32_t kMitiParaId = 1962;
+constexpr int32_t kMitiQueryId = 24342;
+// The safety indices of a record with fields mitiValues and mitiText; -1
+// for any other parameter or query.
+template <typename Fields>
+int StoreMitiOf(Fields& f, int32_t paraId, intptr_t value) {
+  if (paraId != kMitiParaId) return -1;
+  StoreMiti(value, f.mitiValues, f.mitiText, sizeof f.mitiText);
+  return 1;
+}
+template <typename Fields>
+int QueryMitiOf(const Fields& f, int32_t queryId, intptr_t out) {
+  if (queryId != kMitiQueryId) return -1;
+  CopyMitiTo(out, f.mitiValues, f.mitiText);
+  return 1;
+}
 }  // namespace HImgParaRecord
 
 // A record kind: its field struct (with a static Table() of its fields and
 // default member values) and what the kind does beyond the table, in the
 // hooks. The hooks answer -1 for "not mine", else 0 or 1.
 template <typename Fields>
-class HParaRecord : public Fields {
+class HImgParaRecordBase : public Fields {
  public:
   using FieldsType = Fields;
-  virtual ~HParaRecord() = default;
+  virtual ~HImgParaRecordBase() = default;
 
   void Reset() {
     static_cast<Fields&>(*this) = Fields{};
     ResetExtra();
   }
-  bool IsEqual(const HParaRecord& o) const {
+  bool IsEqual(const HImgParaRecordBase& o) const {
     return HImgParaRecord::EqualFields(AsFields(), o.AsFields(), Fields::Table()) && EqualExtra(o);
+  }
+  // Takes every value the record keeps by parameter id from the live
+  // parameters; one the source does not answer keeps its value.
+  void Capture(const HImgParaValueSource& source) {
+    auto take = [&](int32_t paraId) {
+      intptr_t value = 0;
+      if (source(paraId, value)) SetByParaId(paraId, value);
+    };
+    for (const HImgParaField& f : Fields::Table())
+      if (f.paraId != 0 && f.store != HImgParaStore::None) take(f.paraId);
+    for (int32_t paraId : ExtraParaIds()) take(paraId);
   }
   bool SetByParaId(int32_t paraId, intptr_t value) {
     const int handled = StoreExtra(paraId, value);
@@ -207,8 +253,10 @@ class HParaRecord : public Fields {
   const Fields* AsFields() const { return this; }
   Fields* AsFields() { return this; }
   virtual void ResetExtra() {}
-  virtual bool EqualExtra(const HParaRecord&) const { return true; }
+  virtual bool EqualExtra(const HImgParaRecordBase&) const { return true; }
   virtual int StoreExtra(int32_t, intptr_t) { return -1; }
+  // The ids StoreExtra keeps beyond the table's.
+  virtual std::span<const int32_t> ExtraParaIds() const { return {}; }
   virtual int QueryExtra(int32_t, intptr_t&) const { return -1; }
   virtual void NotAnswered(intptr_t& out) const { out = -1; }
   virtual bool WriteExtra(HElement*) const { return true; }

@@ -9,11 +9,11 @@
 namespace {
 
 using F = HBCImgParaFields;
-using S = HParaStore;
-using Q = HParaQuery;
-#define BC(tag, kind, member, ...) HAL_PARA_FIELD(F, tag, kind, member, __VA_ARGS__)
+using S = HImgParaStore;
+using Q = HImgParaQueryKind;
+#define BC(tag, kind, member, ...) HAL_IMG_PARA_FIELD(F, tag, kind, member, __VA_ARGS__)
 
-constexpr HParaField kBCImgFields[] = {
+constexpr HImgParaField kBCImgFields[] = {
     BC(1, Text, probeName),
     BC(2, I16, probeId, .paraId = 1977, .store = S::Plain, .queryId = 24434, .query = Q::Value),
     BC(3, U8, probeType, .queryId = 24399, .query = Q::Value),
@@ -127,9 +127,9 @@ constexpr HParaField kBCImgFields[] = {
 #undef BC
 
 using D = HBCDispParaFields;
-#define BD(tag, kind, member, ...) HAL_PARA_FIELD(D, tag, kind, member, __VA_ARGS__)
+#define BD(tag, kind, member, ...) HAL_IMG_PARA_FIELD(D, tag, kind, member, __VA_ARGS__)
 
-constexpr HParaField kBCDispFields[] = {
+constexpr HImgParaField kBCDispFields[] = {
     BD(1, U8, transformFlags[0], .queryId = 24990, .query = Q::Value),
     BD(2, U8, transformFlags[1], .queryId = 24991, .query = Q::Value),
     BD(3, I32, transformSixth, .queryId = 24992, .query = Q::Value),
@@ -166,10 +166,7 @@ constexpr HParaField kBCDispFields[] = {
 
 constexpr int32_t kGeomTransParaId = 2337;
 constexpr int32_t kGrayMapParaId = 2257;
-constexpr int32_t kMapNameParaId = 2443;
 constexpr int32_t kColorFreqParaId = 1946;
-constexpr int32_t kMitiParaId = 1962;
-constexpr int32_t kMitiQueryId = 24342;
 constexpr int32_t kBracketParaId = 2039;
 constexpr int32_t kSnapshotParaIds[] = {1996, 1997};
 
@@ -203,12 +200,12 @@ bool ReadSnapshot(HFrameDataBeforeScanZoom& s, HElement* group) {
 
 }  // namespace
 
-HParaFields HBCImgParaFields::Table() { return kBCImgFields; }
-HParaFields HBCDispParaFields::Table() { return kBCDispFields; }
+HImgParaFields HBCImgParaFields::Table() { return kBCImgFields; }
+HImgParaFields HBCDispParaFields::Table() { return kBCDispFields; }
 
 HBCImgParaRec& HBCImgParaRec::operator=(const HBCImgParaRec& o) {
   if (this != &o) {
-    HParaRecord::operator=(o);
+    HImgParaRecordBase::operator=(o);
     CopyOwned(o);
   }
   return *this;
@@ -224,7 +221,7 @@ void HBCImgParaRec::ResetExtra() {
   m_bracket.Clear(0);
 }
 
-bool HBCImgParaRec::EqualExtra(const HParaRecord& other) const {
+bool HBCImgParaRec::EqualExtra(const HImgParaRecordBase& other) const {
   const auto& o = static_cast<const HBCImgParaRec&>(other);
   if (!(m_bracket == o.m_bracket)) return false;
   if (!m_snapshot || !o.m_snapshot) return !m_snapshot && !o.m_snapshot;
@@ -245,9 +242,8 @@ int HBCImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
     case kColorFreqParaId:
       cFreqIndex = value > 1 ? static_cast<int32_t>(value) - 2 : static_cast<int32_t>(value);
       return 1;
-    case kMitiParaId:
-      HImgParaRecord::StoreMiti(value, mitiValues, mitiText, sizeof mitiText);
-      return 1;
+    case HImgParaRecord::kMitiParaId:
+      return HImgParaRecord::StoreMitiOf(*AsFields(), paraId, value);
     case kBracketParaId:
       if (value) m_bracket = *reinterpret_cast<const HPunctureShelfSpec*>(value);
       return 1;
@@ -260,8 +256,11 @@ int HBCImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
   }
   for (int32_t id : kSnapshotParaIds) {
     if (paraId != id) continue;
-    if (value) m_snapshot = std::make_unique<HFrameDataBeforeScanZoom>(*reinterpret_cast<const HFrameDataBeforeScanZoom*>(value));
-    else m_snapshot.reset();
+    if (value)
+      m_snapshot =
+          std::make_unique<HFrameDataBeforeScanZoom>(*reinterpret_cast<const HFrameDataBeforeScanZoom*>(value));
+    else
+      m_snapshot.reset();
     return 1;
   }
   return -1;
@@ -272,9 +271,8 @@ int HBCImgParaRec::QueryExtra(int32_t queryId, intptr_t& out) const {
   const int32_t selected = m_bracket.selectedChannel;
   const bool inRange = selected >= 0 && selected < channels;
   switch (queryId) {
-    case kMitiQueryId:
-      HImgParaRecord::CopyMitiTo(out, mitiValues, mitiText);
-      return 1;
+    case HImgParaRecord::kMitiQueryId:
+      return HImgParaRecord::QueryMitiOf(*AsFields(), queryId, out);
     case 24405:
       out = std::popcount(static_cast<uint32_t>(bFocusMask));
       return 1;
@@ -282,11 +280,15 @@ int HBCImgParaRec::QueryExtra(int32_t queryId, intptr_t& out) const {
       out = selected;
       return 1;
     case 24538:
-      out = inRange ? reinterpret_cast<intptr_t>(&m_bracket.thimbles[static_cast<size_t>(selected)].GetPositionFactor().value) : 0;
+      out =
+          inRange
+              ? reinterpret_cast<intptr_t>(&m_bracket.thimbles[static_cast<size_t>(selected)].GetPositionFactor().value)
+              : 0;
       return 1;
     case 24539:
-      out = inRange ? reinterpret_cast<intptr_t>(
-                          &m_bracket.thimbles[static_cast<size_t>(selected)].factors[HPunctureShelfSpec::HThimble::kAngle].value)
+      out = inRange ? reinterpret_cast<intptr_t>(&m_bracket.thimbles[static_cast<size_t>(selected)]
+                                                      .factors[HPunctureShelfSpec::HThimble::kAngle]
+                                                      .value)
                     : 0;
       return 1;
     case 24540:
@@ -327,13 +329,8 @@ int HBCDispParaRec::StoreExtra(int32_t paraId, intptr_t value) {
         transformThird = g.values[2];
       }
       return 1;
-    case kGrayMapParaId:
-      return HImgParaRecord::StoreGrayMap(value, graySelection, grayCurve, graySecond, grayFirst) ? 1 : 0;
-    case kMapNameParaId:
-      HImgParaRecord::StoreMapName(value, mapName, sizeof mapName);
-      return 1;
     default:
-      return -1;
+      return HImgParaRecord::StoreDisplayValue(*AsFields(), kGrayMapParaId, paraId, value);
   }
 }
 
@@ -347,4 +344,14 @@ bool HBCDispParaRec::ReadExtra(HElement*, HFile*) {
   for (uint8_t b : grayCurve) ones += b == 1;
   if (ones > 254) HImgParaRecord::IdentityCurve(grayCurve);
   return true;
+}
+
+std::span<const int32_t> HBCImgParaRec::ExtraParaIds() const {
+  static constexpr int32_t kIds[] = {1946, 1962, 2039, 1989};
+  return kIds;
+}
+
+std::span<const int32_t> HBCDispParaRec::ExtraParaIds() const {
+  static constexpr int32_t kIds[] = {2337, 2257, 2443};
+  return kIds;
 }

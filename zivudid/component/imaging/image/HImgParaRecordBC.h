@@ -11,7 +11,7 @@
 #include "zivudid/component/imaging/presets/HPunctureSpec.h"
 
 struct HBCImgParaFields {
-  static HParaFields Table();
+  static HImgParaFields Table();
 
   char probeName[17] = {};
   int16_t probeId = 0;
@@ -110,13 +110,13 @@ struct HBCImgParaFields {
   int32_t teqBrightness = 0;
 };
 
-class HBCImgParaRec : public HParaRecord<HBCImgParaFields> {
+class HBCImgParaRec : public HImgParaRecordBase<HBCImgParaFields> {
  public:
   static constexpr int32_t kBracketTag = 87;
   static constexpr int32_t kSnapshotTag = 88;
 
   HBCImgParaRec() { m_bracket.Clear(0); }
-  HBCImgParaRec(const HBCImgParaRec& o) : HParaRecord(o) { CopyOwned(o); }
+  HBCImgParaRec(const HBCImgParaRec& o) : HImgParaRecordBase(o) { CopyOwned(o); }
   HBCImgParaRec& operator=(const HBCImgParaRec& o);
 
   HPunctureShelfSpec& Bracket() { return m_bracket; }
@@ -125,8 +125,9 @@ class HBCImgParaRec : public HParaRecord<HBCImgParaFields> {
 
  protected:
   void ResetExtra() override;
-  bool EqualExtra(const HParaRecord& o) const override;
+  bool EqualExtra(const HImgParaRecordBase& o) const override;
   int StoreExtra(int32_t paraId, intptr_t value) override;
+  std::span<const int32_t> ExtraParaIds() const override;
   int QueryExtra(int32_t queryId, intptr_t& out) const override;
   bool WriteExtra(HElement* group) const override;
   bool ReadExtra(HElement* group, HFile* file) override;
@@ -139,7 +140,7 @@ class HBCImgParaRec : public HParaRecord<HBCImgParaFields> {
 };
 
 struct HBCDispParaFields {
-  static HParaFields Table();
+  static HImgParaFields Table();
 
   uint8_t transformFlags[2] = {};
   int32_t transformSixth = 0;
@@ -167,13 +168,14 @@ struct HBCDispParaFields {
   int32_t kitSelection = 0;
 };
 
-class HBCDispParaRec : public HParaRecord<HBCDispParaFields> {
+class HBCDispParaRec : public HImgParaRecordBase<HBCDispParaFields> {
  public:
   HBCDispParaRec() { ResetExtra(); }
 
  protected:
   void ResetExtra() override { HImgParaRecord::IdentityCurve(grayCurve); }
   int StoreExtra(int32_t paraId, intptr_t value) override;
+  std::span<const int32_t> ExtraParaIds() const override;
   int QueryExtra(int32_t queryId, intptr_t& out) const override;
   bool ReadExtra(HElement* group, HFile* file) override;
 };

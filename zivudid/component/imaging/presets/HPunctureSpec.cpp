@@ -95,9 +95,12 @@ void HFactor::SetRange(float lo, float up) {
 }
 
 bool HFactor::SetValue(float v) {
-  if (std::isnan(v) || v < lower) value = lower;
-  else if (v > upper) value = upper;
-  else value = v;
+  if (std::isnan(v) || v < lower)
+    value = lower;
+  else if (v > upper)
+    value = upper;
+  else
+    value = v;
   return std::isnan(v);
 }
 
@@ -115,9 +118,8 @@ bool HFactor::operator==(const HFactor& o) const {
 }
 
 bool HPunctureShelfSpec::operator==(const HPunctureShelfSpec& o) const {
-  return selectedChannel == o.selectedChannel && probe == o.probe && name == o.name &&
-         bracketIndex == o.bracketIndex && modified == o.modified && calibrationLink == o.calibrationLink &&
-         thimbles == o.thimbles;
+  return selectedChannel == o.selectedChannel && probe == o.probe && name == o.name && bracketIndex == o.bracketIndex &&
+         modified == o.modified && calibrationLink == o.calibrationLink && thimbles == o.thimbles;
 }
 
 void HPunctureShelfSpec::Clear(uint16_t probeId) {
@@ -224,8 +226,10 @@ HPunctureShelfSpec* HPuncturePresetSpec::FindShelf(int32_t probeId, const std::s
 void HPuncturePresetSpec::SaveShelf(int32_t probeId, const HPunctureShelfSpec& shelf) {
   if (HProbeSpec* p = FindProbe(probeId)) {
     HPunctureShelfSpec* kept = p->FindShelf(shelf.name);
-    if (!kept) p->shelves.push_back(shelf);
-    else if (kept != &shelf) *kept = shelf;
+    if (!kept)
+      p->shelves.push_back(shelf);
+    else if (kept != &shelf)
+      *kept = shelf;
     return;
   }
   probes.push_back(HProbeSpec{static_cast<uint16_t>(probeId), 0, {shelf}});
@@ -287,7 +291,8 @@ bool ReadProbeBracketTable(std::vector<HPunctureShelfSpec>& list, int32_t probeI
   return ParseProbeBracketTable(list, table, probeId);
 }
 
-const HPunctureShelfSpec* HPunctureShelf::FindSpec(const std::vector<HPunctureShelfSpec>& list, const std::string& name) {
+const HPunctureShelfSpec* HPunctureShelf::FindSpec(const std::vector<HPunctureShelfSpec>& list,
+                                                   const std::string& name) {
   for (const HPunctureShelfSpec& s : list)
     if (s.name == name) return &s;
   return nullptr;

@@ -88,7 +88,8 @@ class HPuncturePresetSpec {
 
   HPuncturePresetSpec() = default;
   // Copies carry the settings only; key, format word and built state stay.
-  HPuncturePresetSpec(const HPuncturePresetSpec& o) : guideShown(o.guideShown), lineStyle(o.lineStyle), probes(o.probes) {}
+  HPuncturePresetSpec(const HPuncturePresetSpec& o)
+      : guideShown(o.guideShown), lineStyle(o.lineStyle), probes(o.probes) {}
   HPuncturePresetSpec& operator=(const HPuncturePresetSpec& o) {
     if (this != &o) {
       guideShown = o.guideShown;

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstring>
+#include <map>
 
 #include "ImgRecordHarness.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
@@ -150,13 +151,18 @@ TEST(BCImgRecord, StoresByParameterId) {
     intptr_t value;
     bool held;
   } cases[] = {
-      {1977, 0x12345, true},  {1942, reinterpret_cast<intptr_t>(&rate), true},
-      {1913, 0x00A00020, true}, {1921, 0x00A00020, true},
+      {1977, 0x12345, true},
+      {1942, reinterpret_cast<intptr_t>(&rate), true},
+      {1913, 0x00A00020, true},
+      {1921, 0x00A00020, true},
       {2001, static_cast<intptr_t>(0xFFFE0003u), true},
       {1967, static_cast<intptr_t>(0xFFFE0003u), true},
-      {1912, 40, true},       {1965, 7, true},
-      {1946, 3, true},        {1962, reinterpret_cast<intptr_t>(&miti), true},
-      {2040, 1, true},        {9999, 1, false},
+      {1912, 40, true},
+      {1965, 7, true},
+      {1946, 3, true},
+      {1962, reinterpret_cast<intptr_t>(&miti), true},
+      {2040, 1, true},
+      {9999, 1, false},
   };
   for (const Case& c : cases) EXPECT_EQ(r.SetByParaId(c.paraId, c.value), c.held) << c.paraId;
   EXPECT_EQ(r.probeId, 0x2345);
@@ -192,9 +198,15 @@ TEST(BCImgRecord, Queries) {
     int32_t queryId;
     intptr_t expected;
   } cases[] = {
-      {24367, (160 << 16) | 32}, {24375, (32 << 16) | 160}, {24410, (300 << 16) | 20},
-      {24405, 3},                {24395, 0b1011},           {24531, 1},
-      {24537, 1},                {24540, 0},                {24381, 1},
+      {24367, (160 << 16) | 32},
+      {24375, (32 << 16) | 160},
+      {24410, (300 << 16) | 20},
+      {24405, 3},
+      {24395, 0b1011},
+      {24531, 1},
+      {24537, 1},
+      {24540, 0},
+      {24381, 1},
       {24538, reinterpret_cast<intptr_t>(&r.Bracket().thimbles[1].factors[1].value)},
       {24397, reinterpret_cast<intptr_t>(&r.frameRate)},
   };
@@ -279,6 +291,33 @@ TEST(BCDispRecord, ResetDefaultsAndCurveRepair) {
   ASSERT_TRUE(r.WriteElement(&set2, 2));
   ASSERT_TRUE(back.ReadElement(&set2, 2));
   EXPECT_EQ(back.grayCurve[200], 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BCImgRecord, CaptureTakesWhatTheLiveParametersAnswer) {
+  HPunctureShelfSpec bracket;
+  bracket.name = "LIVE";
+  const float rate = 31.0f;
+  const std::map<int32_t, intptr_t> live = {
+      {1892, 55}, {1942, reinterpret_cast<intptr_t>(&rate)}, {1946, 5}, {2039, reinterpret_cast<intptr_t>(&bracket)},
+      {1913, (static_cast<intptr_t>(64) << 16) | 16}};
+  HBCImgParaRec r;
+  r.bDynamic = 70;  // not answered: kept
+  r.Capture([&](int32_t id, intptr_t& value) {
+    auto it = live.find(id);
+    if (it == live.end()) return false;
+    value = it->second;
+    return true;
+  });
+  EXPECT_EQ(r.bGain, 55);
+  EXPECT_EQ(r.frameRate, 31.0f);
+  EXPECT_EQ(r.cFreqIndex, 3);
+  EXPECT_EQ(r.Bracket().name, "LIVE");
+  EXPECT_FLOAT_EQ(r.bLineRange[1], 4.0f);
+  EXPECT_EQ(r.bDynamic, 70);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ std::vector<uint8_t> Bytes(const HPunctureShelfSpec& s) {
 
 std::vector<uint8_t> FromHex(const std::string& hex) {
   std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -97,8 +98,9 @@ TEST(BracketRecord, MatchesPythonStructFixture) {
   EXPECT_EQ(ours.size(), 127u);
   EXPECT_EQ(s.GetSize(), 127);
   if (!ProgramAvailable("python3")) GTEST_SKIP() << "python3 is not installed";
-  const ProgramResult py = RunProgram(
-      {"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/image/records/bracket_fixture.py"});
+  const ProgramResult py =
+      RunProgram({"python3", std::string(HALCYRA_SOURCE_DIR) +
+                                 "/tests/zivudid/component/imaging/image/records/bracket_fixture.py"});
   ASSERT_EQ(py.status, 0);
   EXPECT_EQ(ours, FromHex(py.out));
 }
@@ -163,7 +165,9 @@ TEST(BracketRecord, HostileRecordsAreRefusedAndLeaveTheBracket) {
     HPunctureShelfSpec s;
     s.name = "kept";
     EXPECT_EQ(s.Read(c.bytes), c.ok) << c.what;
-    if (!c.ok) EXPECT_EQ(s.name, "kept") << c.what;
+    if (!c.ok) {
+      EXPECT_EQ(s.name, "kept") << c.what;
+    }
   }
   HPunctureShelfSpec s;
   ASSERT_TRUE(s.Read(noNul));

@@ -17,39 +17,39 @@ template <typename Record>
 void FillFields(Record& record) {
   using Fields = typename Record::FieldsType;
   auto* base = reinterpret_cast<uint8_t*>(static_cast<Fields*>(&record));
-  for (const HParaField& f : Fields::Table()) {
+  for (const HImgParaField& f : Fields::Table()) {
     if (f.tag == 0) continue;  // held in memory only: no file carries it
     uint8_t* p = base + f.offset;
     const int32_t seed = f.tag;
     switch (f.type) {
-      case HParaFieldType::U8:
+      case HImgParaFieldType::U8:
         // Flags hold 0 or 1; every other byte field has room for more.
-        std::memset(p, f.store == HParaStore::Flag ? 1 : (seed & 0x7F) | 1, f.size);
+        std::memset(p, f.store == HImgParaStore::Flag ? 1 : (seed & 0x7F) | 1, f.size);
         break;
-      case HParaFieldType::I16: {
+      case HImgParaFieldType::I16: {
         auto v = static_cast<int16_t>(-seed);
         std::memcpy(p, &v, 2);
         break;
       }
-      case HParaFieldType::F32:
-      case HParaFieldType::F32Pair:
+      case HImgParaFieldType::F32:
+      case HImgParaFieldType::F32Pair:
         for (uint16_t i = 0; i < f.size; i += 4) {
           float v = static_cast<float>(seed) + 0.25f * (i / 4 + 1);
           std::memcpy(p + i, &v, 4);
         }
         break;
-      case HParaFieldType::Text: {
+      case HImgParaFieldType::Text: {
         const std::string text = "T" + std::to_string(seed);
         std::memset(p, 0, f.size);
         std::memcpy(p, text.data(), std::min<size_t>(text.size(), f.size - 1u));
         break;
       }
-      case HParaFieldType::ColorMap: {
+      case HImgParaFieldType::ColorMap: {
         HColorMapState s{1, seed, seed + 1};
         std::memcpy(p, &s, sizeof s);
         break;
       }
-      case HParaFieldType::Bytes:
+      case HImgParaFieldType::Bytes:
         for (uint16_t i = 0; i < f.size; ++i) p[i] = static_cast<uint8_t>(seed + i * 7);
         break;
       default:
@@ -66,8 +66,8 @@ void ExpectFieldsEqual(const Record& a, const Record& b) {
   using Fields = typename Record::FieldsType;
   const auto* pa = reinterpret_cast<const uint8_t*>(static_cast<const Fields*>(&a));
   const auto* pb = reinterpret_cast<const uint8_t*>(static_cast<const Fields*>(&b));
-  for (const HParaField& f : Fields::Table()) {
-    if (f.type == HParaFieldType::ColorMap) {
+  for (const HImgParaField& f : Fields::Table()) {
+    if (f.type == HImgParaFieldType::ColorMap) {
       EXPECT_TRUE(*reinterpret_cast<const HColorMapState*>(pa + f.offset) ==
                   *reinterpret_cast<const HColorMapState*>(pb + f.offset))
           << "tag " << f.tag;
