@@ -107,6 +107,16 @@ void HImageView::OnMail(HMessage& record) {
     case IMG_CHANGE_SYNC_RESET:
       Update();
       return;
+    case IMG_CHANGE_CINE_CURSOR:
+      OnCineCursor(record);
+      return;
+    case IMG_CHANGE_CINE_PLAYER:
+      if (m_cineProgress) {
+        HMessage notice = record;
+        notice.data = reinterpret_cast<intptr_t>(m_proxy ? m_proxy->GetCinePlayer() : nullptr);
+        m_cineProgress->OnMail(notice);
+      }
+      return;
     default:
       HChangeInterestedGraphGroup::OnMail(record);
   }
@@ -131,6 +141,27 @@ void HImageView::Update() {
   }
   if (m_area) m_area->RefreshOverlay();
   RefreshDecorations();
+  if (m_cineProgress) m_cineProgress->RefreshProgress();
+}
+
+void HImageView::OnCineCursor(const HMessage& record) {
+  const HItemLayout& bar = GetViewLayout().cineBar;
+  // A change carries 32 bits of data, too few for the player's address: the
+  // player is the image's own, so the view asks the image for it.
+  const HViewCinePlayer* player = m_proxy ? m_proxy->GetCinePlayer() : nullptr;
+  if (record.param == 0 || !bar.visible || !player) {
+    DeleteCineProgress();
+    return;
+  }
+  if (m_cineProgress) return;
+  m_cineProgress = new HCineProgressGraph(this, -1, bar.x, bar.y, player);
+  m_cineProgress->RefreshProgress();
+  m_cineProgress->Show();
+}
+
+void HImageView::DeleteCineProgress() {
+  delete m_cineProgress;
+  m_cineProgress = nullptr;
 }
 
 void HImageView::BuildArea() {
@@ -145,6 +176,7 @@ void HImageView::BuildArea() {
 void HImageView::TearDown() {
   delete m_area;
   m_area = nullptr;
+  DeleteCineProgress();
   DestroyDecorations();
   UnregisterInterests();
   m_built = false;

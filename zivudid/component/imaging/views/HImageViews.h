@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
+#include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 #include "zivudid/component/imaging/views/HViewLayoutRecords.h"
 
@@ -85,10 +86,14 @@ class HImageView : public HChangeInterestedGraphGroup {
   int32_t GetImgId() const { return m_imageId; }
   const HViewImgQuery* GetProxy() const { return m_proxy; }
   HImageArea* GetImageArea() const { return m_area; }
+  HCineProgressGraph* GetCineProgress() const { return m_cineProgress; }
   bool IsBuilt() const { return m_built; }
 
  private:
   void BuildArea();
+  // The review cursor of the image's player came on (param set) or went off.
+  void OnCineCursor(const HMessage& record);
+  void DeleteCineProgress();
   void TearDown();
   void RegisterInterests();
   void UnregisterInterests();
@@ -96,6 +101,7 @@ class HImageView : public HChangeInterestedGraphGroup {
   int32_t m_imageId;
   const HViewImgQuery* m_proxy;
   HImageArea* m_area = nullptr;
+  HCineProgressGraph* m_cineProgress = nullptr;
   bool m_closing = false;
   bool m_built = false;
   bool m_interestsRegistered = false;

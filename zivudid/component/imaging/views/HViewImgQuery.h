@@ -4,6 +4,8 @@
 // only that. Application thread only.
 #include <cstdint>
 
+class HViewCinePlayer;
+
 constexpr int32_t IMG_QUERY_PROXY_MAIL = 24951;
 
 enum HImgProxyKind : uint16_t {
@@ -37,6 +39,8 @@ class HViewImgQuery {
   // bi-plane probe, the plane (0 or 1).
   virtual int32_t GetImageNumber() const { return 0; }
   virtual int32_t GetPlane() const { return 0; }
+  // The image's cine player, none without a cine partition.
+  virtual const HViewCinePlayer* GetCinePlayer() const { return nullptr; }
 };
 
 // The face of that kind of the image imageId, or none when there is no such

@@ -14,6 +14,7 @@ struct FakeImageFace : HViewImgQuery {
   int32_t type = 0;
   int32_t number = 0;
   int32_t plane = 0;
+  const HViewCinePlayer* player = nullptr;
   bool IsCineEmpty() const override { return cineEmpty; }
   bool IsLive() const override { return live; }
   bool IsCurrent() const override { return true; }
@@ -25,6 +26,7 @@ struct FakeImageFace : HViewImgQuery {
   int32_t GetImgType() const override { return type; }
   int32_t GetImageNumber() const override { return number; }
   int32_t GetPlane() const override { return plane; }
+  const HViewCinePlayer* GetCinePlayer() const override { return player; }
 };
 
 class FakeViewImage : public HObject {

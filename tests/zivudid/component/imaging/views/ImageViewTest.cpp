@@ -3,6 +3,7 @@
 // often it was rebuilt.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "FakeViewImage.h"
@@ -12,6 +13,7 @@
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
 
@@ -82,6 +84,63 @@ TEST_F(ImageViewTest, BuildsWhileTheImageHasSomethingToShowAndFollowsItOnce) {
     Change(IMG_CHANGE_UPDATED);  // a second empty update does nothing more
     EXPECT_FALSE(view->IsBuilt());
   }
+}
+
+// A player with frames to review; the graph reads nothing else here.
+struct ReviewPlayer : HViewCinePlayer {
+  int32_t current = 5;
+  int32_t GetCapacity() const override { return 100; }
+  int32_t GetFirstFrame() const override { return 1; }
+  int32_t GetLastFrame() const override { return 100; }
+  int32_t GetFrameCount() const override { return 100; }
+  int32_t GetRegionStart() const override { return 1; }
+  int32_t GetRegionEnd() const override { return 100; }
+  int32_t GetCurrentFrame() const override { return current; }
+  bool IsAdjustingStart() const override { return false; }
+  bool CountsInFrames() const override { return true; }
+  int32_t GetPartitionKind() const override { return 0; }
+  int32_t GetCurrentTimeMs() const override { return 0; }
+  int32_t GetTotalTimeMs() const override { return 0; }
+};
+
+TEST_F(ImageViewTest, TheReviewCursorShowsTheCineProgressWhereTheLayoutSays) {
+  HBImageViewLayout layout;
+  layout.cineBar.Place(400, 550, 240, 20);
+  auto* view = new HBImageView(&layer, kViewId, layout, kImageId);
+  ReviewPlayer player;
+  image.face.player = &player;
+  auto cursor = [&](uint16_t on) {
+    HChiefChangeScope batch;
+    HChangeCollector::Record({kImageId, IMG_CHANGE_CINE_CURSOR, on, 0});
+  };
+  cursor(1);  // not built: not heard
+  EXPECT_EQ(view->GetCineProgress(), nullptr);
+  Change(IMG_CHANGE_UPDATED);
+  cursor(1);
+  ASSERT_NE(view->GetCineProgress(), nullptr);
+  EXPECT_EQ(view->GetCineProgress()->GetX(), 400);
+  EXPECT_EQ(view->GetCineProgress()->GetY(), 550);
+  player.current = 7;
+  {
+    HChiefChangeScope batch;
+    HChangeCollector::Record({kImageId, IMG_CHANGE_CINE_PLAYER, 0, 0});
+  }
+  EXPECT_EQ(std::string(view->GetCineProgress()->GetLabel()->GetText()), "7/100");
+  cursor(0);
+  EXPECT_EQ(view->GetCineProgress(), nullptr);
+  cursor(1);
+  image.face.cineEmpty = true;
+  Change(IMG_CHANGE_UPDATED);
+  EXPECT_EQ(view->GetCineProgress(), nullptr);
+
+  // A layout without a cine bar never shows the graph.
+  layout.cineBar.visible = false;
+  auto* plain = new HBImageView(&layer, 3763, layout, kImageId);
+  image.face.cineEmpty = false;
+  Change(IMG_CHANGE_UPDATED);
+  cursor(1);
+  EXPECT_EQ(plain->GetCineProgress(), nullptr);
+  EXPECT_NE(view->GetCineProgress(), nullptr);
 }
 
 TEST_F(ImageViewTest, PartsLearnTheirImageAndWhetherTheViewCloses) {
