@@ -1,8 +1,14 @@
 #include "zivudid/component/imaging/views/HImageViews.h"
 
 #include <iterator>
+#include <type_traits>
 
 namespace {
+// Where the legend's bars ask for their maps: the current B image's gray
+// map, and the image's own colour map.
+constexpr HMapSource kGrayMapSource{3794, 24988, 0, 0};
+constexpr int32_t kColorMapMail = 25022;
+
 // Changes a view follows only while it is built.
 constexpr int32_t kBuiltChanges[] = {IMG_CHANGE_ACOUSTIC_POWER, IMG_CHANGE_CINE_PLAYER, IMG_CHANGE_CINE_CURSOR,
                                      IMG_CHANGE_CURRENT,        IMG_CHANGE_SHOWN,       IMG_CHANGE_MI_TI,
@@ -191,6 +197,31 @@ template <class Layout>
 void HLayoutImageView<Layout>::DockDecorations(HDockGraphGroup* dock) {
   for (const HItemSpecRecord* spec : DockedSpecs(m_layout))
     if (spec->visible) (new HDescribedParaArea(this, -1, *spec, dock))->Show();
+}
+
+template <class Layout>
+void HLayoutImageView<Layout>::CreateDecorations() {
+  if constexpr (std::is_base_of_v<HBarViewLayoutHead, Layout>) {
+    delete m_legend;
+    m_legend = nullptr;
+    if (!m_layout.colorBar.barItem.visible) return;
+    m_legend = new HComboColorBar(this, -1, GetProxy(), {m_layout.colorBar, m_layout.colorBarFlag1, m_layout.colorBarShown});
+    m_legend->SetGraySource(kGrayMapSource);
+    m_legend->SetColorSource({GetImgId(), kColorMapMail, 2, 1});
+    m_legend->RefreshBars();
+    m_legend->Show();
+  }
+}
+
+template <class Layout>
+void HLayoutImageView<Layout>::RefreshDecorations() {
+  if (m_legend) m_legend->RefreshBars();
+}
+
+template <class Layout>
+void HLayoutImageView<Layout>::DestroyDecorations() {
+  delete m_legend;
+  m_legend = nullptr;
 }
 
 template <class Layout>

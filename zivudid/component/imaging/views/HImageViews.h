@@ -11,6 +11,7 @@
 
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
+#include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 #include "zivudid/component/imaging/views/HViewLayoutRecords.h"
 
@@ -112,9 +113,9 @@ class HImageView : public HChangeInterestedGraphGroup {
   std::vector<Interest> m_interests;
 };
 
-// The view kinds, each built from its kind's layout record. Their own
-// decorations (axes, bars, marks) come with their views; so far each docks
-// the parameter areas its record describes.
+// The view kinds, each built from its kind's layout record. So far each
+// docks the parameter areas its record describes, and the kinds with a
+// colour legend show it; axes and marks come with their views.
 template <class Layout>
 class HLayoutImageView : public HImageView {
  public:
@@ -123,14 +124,16 @@ class HLayoutImageView : public HImageView {
   const char* GetClassName() const override;
   void DockDecorations(HDockGraphGroup* dock) override;
   HImageArea* CreateImageArea() override;
-  void CreateDecorations() override {}
-  void RefreshDecorations() override {}
-  void DestroyDecorations() override {}
+  void CreateDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
   const HViewLayoutHead& GetViewLayout() const override { return m_layout; }
   const Layout& GetLayout() const { return m_layout; }
+  HComboColorBar* GetColorLegend() const { return m_legend; }
 
  private:
   Layout m_layout;
+  HComboColorBar* m_legend = nullptr;
 };
 
 using HBImageView = HLayoutImageView<HBImageViewLayout>;

@@ -39,6 +39,12 @@ class HViewImgQuery {
   // bi-plane probe, the plane (0 or 1).
   virtual int32_t GetImageNumber() const { return 0; }
   virtual int32_t GetPlane() const { return 0; }
+  // Colour kind (0 none, 1 colour, 2 power, 3 tissue velocity, 4 tissue
+  // energy), the two ends of the colour scale and the current map's name.
+  virtual int32_t GetColorKind() const { return 0; }
+  virtual float GetColorScaleUpper() const { return 0; }
+  virtual float GetColorScaleLower() const { return 0; }
+  virtual const char* GetColorMapName() const { return ""; }
   // The image's cine player, none without a cine partition.
   virtual const HViewCinePlayer* GetCinePlayer() const { return nullptr; }
 };

@@ -14,6 +14,9 @@ struct FakeImageFace : HViewImgQuery {
   int32_t type = 0;
   int32_t number = 0;
   int32_t plane = 0;
+  int32_t colorKind = 0;
+  float upper = 0, lower = 0;
+  const char* mapName = "";
   const HViewCinePlayer* player = nullptr;
   bool IsCineEmpty() const override { return cineEmpty; }
   bool IsLive() const override { return live; }
@@ -26,6 +29,10 @@ struct FakeImageFace : HViewImgQuery {
   int32_t GetImgType() const override { return type; }
   int32_t GetImageNumber() const override { return number; }
   int32_t GetPlane() const override { return plane; }
+  int32_t GetColorKind() const override { return colorKind; }
+  float GetColorScaleUpper() const override { return upper; }
+  float GetColorScaleLower() const override { return lower; }
+  const char* GetColorMapName() const override { return mapName; }
   const HViewCinePlayer* GetCinePlayer() const override { return player; }
 };
 
@@ -38,6 +45,10 @@ class FakeViewImage : public HObject {
   void OnMail(HMessage& r) override {
     if (r.mailId == IMG_QUERY_PROXY_MAIL && (r.param == IMG_PROXY_OWN || r.param == face.type))
       r.result = reinterpret_cast<intptr_t>(&face);
+    // The invert queries of the colour kinds.
+    if (r.mailId == invertQuery && r.param == 9) r.result = 1;
   }
   FakeImageFace face;
+  // The one invert query answered with "inverted"; 0 for none.
+  int32_t invertQuery = 0;
 };
