@@ -98,7 +98,9 @@ TEST_F(LayoutRecordsTest, DescriptionHeightsFollowCaptionAndFooter) {
     EXPECT_TRUE(c.spec.visible);
     EXPECT_EQ(c.spec.totalHeight, c.totalHeight);
     EXPECT_EQ(c.spec.title.visible, c.titled);
-    if (!c.titled) EXPECT_EQ(RectOf(c.spec.title), (Rect{0, 0, 0, 0}));
+    if (!c.titled) {
+      EXPECT_EQ(RectOf(c.spec.title), (Rect{0, 0, 0, 0}));
+    }
   }
   HBParaAreaSpec b;
   b.ShowFooter(false);
