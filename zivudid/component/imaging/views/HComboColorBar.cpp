@@ -197,8 +197,7 @@ void HComboColorBar::EnsureLabel(HValueItem*& label, const HValueItemLayout& lay
     label->SetWidth(layout.width);
     label->SetHeight(layout.height);
   } else {
-    label = new HValueItem(this, -1, {layout.x, layout.y, layout.width, "", ""});
-    label->SetHeight(layout.height);
+    label = new HValueItem(this, -1, layout);
   }
   label->SetFontColor(layout.foreColor);
   label->Show();
