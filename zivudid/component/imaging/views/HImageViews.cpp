@@ -74,6 +74,19 @@ void HImageArea::OnChildNotify(HChildMessage& record) {
 HParaArea::HParaArea(HObject* parent, int32_t id, const HItemSpecRecord& spec, HDockGraphGroup* dock)
     : HChangeInterestedDockGraphGroup(parent, id, -spec.width, -spec.totalHeight, spec.width, spec.totalHeight),
       m_spec(spec) {
+  for (const HItemLayout& cell : spec.separators) {
+    auto* separator = new HColorChangableWidget(this, -1, cell.x, cell.y, cell.width, cell.height);
+    separator->SetText(spec.separatorText.c_str());
+  }
+  if (spec.title.visible) {
+    const HItemLayout& t = spec.title;
+    // The caption sits two pixels lower and grows by as much.
+    m_caption = new HColorChangableWidget(this, -1, t.x, t.y + 2, t.width, t.height + 2);
+    m_caption->SetText(t.text.c_str());
+    m_caption->SetTextColor(t.foreColor);
+    m_caption->SetBackColor(t.backColor);
+    m_caption->SetTextAlign(t.hAlign, t.vAlign);
+  }
   if (dock) dock->Dock(this);
 }
 

@@ -51,7 +51,8 @@ class HImageArea : public HChangeInterestedGraphGroup {
 };
 
 // A parameter area beside the image, made from a description and docked
-// into the parameter column; placed where the column puts it.
+// into the parameter column; placed where the column puts it. It shows its
+// caption and the separators between split rows; its rows come with it.
 class HParaArea : public HChangeInterestedDockGraphGroup {
  public:
   HParaArea(HObject* parent, int32_t id, const HItemSpecRecord& spec, HDockGraphGroup* dock);
@@ -59,9 +60,11 @@ class HParaArea : public HChangeInterestedDockGraphGroup {
   // Shows the image's present values.
   virtual void RefreshValues() = 0;
   const HItemSpecRecord& GetSpec() const { return m_spec; }
+  HColorChangableWidget* GetCaption() const { return m_caption; }
 
  private:
   HItemSpecRecord m_spec;
+  HColorChangableWidget* m_caption = nullptr;
 };
 
 class HImageView : public HChangeInterestedGraphGroup {

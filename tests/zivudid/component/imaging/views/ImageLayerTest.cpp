@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
 
@@ -202,6 +203,10 @@ TEST_F(ImageLayerTest, TitlesComeFromTheBImagesFaces) {
   EXPECT_EQ(ViewAt<HBImageView>(3763)->GetLayout().bParams.title.text, "[B3]");
   EXPECT_EQ(ViewAt<HBImageView>(3764)->GetLayout().bParams.title.text, "[B4]");
   EXPECT_EQ(ViewAt<HBImageView>(3763)->GetLayout().markPwImageId, 7005);
+  // The docked block shows the title as its caption.
+  auto* leftArea = dynamic_cast<HParaArea*>(Column()->Docked().at(0));
+  ASSERT_TRUE(leftArea && leftArea->GetCaption());
+  EXPECT_EQ(std::string(leftArea->GetCaption()->GetText()), "[B3]");
   EXPECT_EQ(ViewAt<HBImageView>(3763)->GetLayout().markCwImageId, 7004);
 
   // Without the right image and its ECG image only the left pair stands.
