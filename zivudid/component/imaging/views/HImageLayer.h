@@ -1,24 +1,33 @@
 #pragma once
-// The layer of the exam texts over the image (object 3760). The imaging
-// views fill it; until they do it holds its place among the layers of the
-// main view. Every imaging change set reaches it first and goes on to the
-// views below it; an empty one stops here.
+// The layer of the image views (object 3760). On every display-format mail
+// it drops its views, has the new format's layouting build them, and adds
+// the two zoom navigation views. Every imaging change set reaches it first
+// and goes on to the views below it; an empty one stops here.
 #include <cstdint>
+#include <memory>
 
 #include "zivudid/application/UltraSys/SysCtrl/HChangeInterested.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/framework/simulator/HLayer.h"
 
 constexpr int32_t IMAGE_LAYER_ID = CHANGE_IMAGE_LAYER_ID;
+// Child question: does the present format show a B image?
+constexpr int32_t IMAGE_LAYER_NOTIFY_HAS_B = 4096;
 
 class HImageLayer : public HChangeInterested<HLayer> {
  public:
-  HImageLayer(HObject* parent, int32_t id) : HChangeInterested<HLayer>(parent, id) {}
+  HImageLayer(HObject* parent, int32_t id);
   const char* GetClassName() const override { return "HImageLayer"; }
-  void OnMail(HMessage& record) override {
-    if (record.mailId == CHANGE_SET_MAIL) {
-      const auto* changes = reinterpret_cast<const HChangeSet*>(record.data);
-      if (!changes || changes->empty()) return;
-    }
-    HChangeInterested<HLayer>::OnMail(record);
-  }
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+
+  void ChangeFormat(const HDispFormatInfo& info);
+  bool HasBImage() const { return m_hasBImage; }
+  // Format codes refused so far (no layouting for them).
+  int32_t GetRefusedFormats() const { return m_refused; }
+
+ private:
+  std::unique_ptr<HDispModeLayouting> m_layouting;
+  bool m_hasBImage = false;
+  int32_t m_refused = 0;
 };

@@ -1,7 +1,11 @@
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HPainter.h"
 
 HValueItem::HValueItem(HObject* parent, int32_t id, const HValueRowLayout& row)
@@ -9,16 +13,49 @@ HValueItem::HValueItem(HObject* parent, int32_t id, const HValueRowLayout& row)
       m_label(row.label ? row.label : ""),
       m_unit(row.unit ? row.unit : "") {}
 
+HValueItem::HValueItem(HObject* parent, int32_t id, const HValueItemLayout& layout)
+    : HRectView(parent, id, layout.x, layout.y, layout.width, layout.height),
+      m_label(layout.text),
+      m_unit(layout.unitText),
+      m_color(layout.foreColor),
+      m_decimals(layout.decimals) {}
+
 void HValueItem::SetValueText(const char* text) {
-  m_value = text ? text : "";
+  const char* value = text ? text : "";
+  if (m_value == value) return;
+  m_value = value;
   if (IsShown()) Draw();
+}
+
+void HValueItem::SetText(const char* text) {
+  // Frequency modes of the probe and of its harmonic imaging.
+  static const struct {
+    const char* mode;
+    const char* shown;
+    const char* caption;
+  } kModes[] = {{"Gen", "Gen MD", "Freq"},    {"Pen", "Pen MD", "Freq"},    {"Res", "Res MD", "Freq"},
+                {"HGen", "HGen MD", "HFreq"}, {"HPen", "HPen MD", "HFreq"}, {"HRes", "HRes MD", "HFreq"}};
+  if (!text) text = "";
+  for (const auto& m : kModes) {
+    if (std::strcmp(text, m.mode) != 0) continue;
+    m_label = Translate(m.caption);
+    SetValueText(Translate(m.shown));
+    return;
+  }
+  SetValueText(Translate(text));
 }
 
 void HValueItem::SetValueInt(int32_t value) { SetValueText(std::to_string(value).c_str()); }
 
 void HValueItem::SetValueFloat(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+  if (m_decimals <= 0) {
+    // Values beyond the row's 32 bits show as its ends.
+    const double rounded = std::trunc(static_cast<double>(value) + 0.5);
+    SetValueInt(static_cast<int32_t>(std::clamp(rounded, -2147483648.0, 2147483647.0)));
+    return;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", static_cast<int>(m_decimals), static_cast<double>(value));
   SetValueText(text);
 }
 

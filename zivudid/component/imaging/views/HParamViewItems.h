@@ -1,11 +1,13 @@
 #pragma once
 // Parameter views: a group that lists imaging parameters as rows of label,
-// value and unit (the deliver panel, the mode parameter panels). So far the
-// group and the rows, drawn in the painter's default font.
+// value and unit (the deliver panel, the mode parameter panels, the image
+// views' parameter areas and legend labels). So far the group and the rows,
+// drawn in the painter's default font.
 #include <cstdint>
 #include <string>
 
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
+#include "zivudid/component/imaging/views/HItemLayouts.h"
 #include "zivudid/framework/simulator/HRectView.h"
 
 // Where a row lies and what it is called.
@@ -23,12 +25,20 @@ class HValueItem : public HRectView {
 
   // The label and unit are shown as given (the caller translates).
   HValueItem(HObject* parent, int32_t id, const HValueRowLayout& row);
+  // A row of a parameter area or a legend label: place, caption, unit,
+  // colour and decimals from its layout.
+  HValueItem(HObject* parent, int32_t id, const HValueItemLayout& layout);
   const char* GetClassName() const override { return "HValueItem"; }
 
+  // An unchanged value is not drawn again.
   void SetValueText(const char* text);
   void SetValueInt(int32_t value);
-  // One decimal, as the parameter rows show their real values.
+  // With the row's decimals (one unless its layout says otherwise); with
+  // none, rounded half up.
   void SetValueFloat(float value);
+  // A text value, translated; the probe's frequency modes read as their
+  // mode names under the frequency caption.
+  void SetText(const char* text);
   void SetFontColor(uint32_t color) { m_color = color; }
 
   const std::string& GetLabel() const { return m_label; }
@@ -41,4 +51,5 @@ class HValueItem : public HRectView {
   std::string m_unit;
   std::string m_value;
   uint32_t m_color = 0xFFFFFF;
+  int32_t m_decimals = 1;
 };

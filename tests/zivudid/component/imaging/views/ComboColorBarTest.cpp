@@ -1,0 +1,133 @@
+// The colour legend: which bars exist where, and what its scale labels say.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FakeViewImage.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/views/HComboColorBar.h"
+#include "zivudid/component/imaging/views/HParamViewItems.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
+namespace {
+
+HBarRect RectOf(const HGraphObject* o) {
+  const HRect& r = o->GetRect();
+  return {r.left, r.top, r.Width(), r.Height()};
+}
+
+TEST(MergedBarRect, BarsThatTouchInAColumnOrARowJoin) {
+  struct Case {
+    const char* name;
+    HBarRect gray, colour;
+    std::optional<HBarRect> merged;
+  };
+  const Case cases[] = {
+      {"colour left of gray", {11, 20, 5, 128}, {0, 20, 11, 128}, HBarRect{0, 20, 16, 128}},
+      {"gray left of colour", {0, 20, 5, 128}, {5, 20, 11, 128}, HBarRect{0, 20, 16, 128}},
+      {"colour above gray", {0, 60, 8, 40}, {0, 20, 8, 40}, HBarRect{0, 20, 8, 80}},
+      {"gray above colour", {0, 20, 8, 40}, {0, 60, 8, 40}, HBarRect{0, 20, 8, 80}},
+      {"corner only", {11, 148, 5, 128}, {0, 20, 11, 128}, std::nullopt},
+      {"same column, apart", {0, 20, 8, 40}, {0, 61, 8, 40}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MergedBarRect(c.gray, c.colour), c.merged);
+  }
+}
+
+TEST(ColorMapKind, NamesClassifyByTheirFirstLetters) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+  };
+  for (const Case& c : {Case{"Default", 3}, Case{"power2", 2}, Case{"Q1", 5}, Case{"VRainbow", 1},
+                        Case{"Vr", 1}, Case{"VVel", 4}, Case{"Vv", 4}, Case{"vR", 0}, Case{"V", 0},
+                        Case{"", 0}, Case{nullptr, 0}}) {
+    SCOPED_TRACE(c.name ? c.name : "none");
+    EXPECT_EQ(ColorMapKind(c.name), c.kind);
+  }
+}
+
+class ComboColorBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override { HLayoutInfoFile::Instance().Clear(); }
+  static HComboColorBar::Layout DefaultLayout() {
+    HComboColorBar::Layout layout;
+    layout.bars.grayBar.visible = layout.bars.colorBar.visible = layout.bars.barItem.visible = true;
+    SetColorBarGeometry(layout.bars, 0);
+    return layout;
+  }
+
+  FakeViewImage image{3737, 0};
+  HGraphGroup view{nullptr, -1, 0, 0, 1368, 768};
+};
+
+TEST_F(ComboColorBarTest, WithoutColourTheGrayBarTakesBothPlacesAndTheLabelsHide) {
+  HComboColorBar legend(&view, -1, &image.face, DefaultLayout());
+  ASSERT_NE(legend.GetGrayBar(), nullptr);
+  EXPECT_EQ(legend.GetColorBar(), nullptr);
+  EXPECT_EQ(RectOf(legend.GetGrayBar()), (HBarRect{0, 20, 16, 128}));
+  EXPECT_FALSE(legend.IsTopLabelVisible());
+  EXPECT_FALSE(legend.IsBottomLabelVisible());
+
+  // A layout that keeps each bar in its own place does not merge.
+  HComboColorBar::Layout own = DefaultLayout();
+  own.colorBarFlag1 = true;
+  legend.ApplyLayout(own);
+  EXPECT_EQ(RectOf(legend.GetGrayBar()), (HBarRect{11, 20, 5, 128}));
+
+  // Colour on: both bars at their built-in places, labels shown.
+  image.face.colorKind = 1;
+  legend.ApplyLayout(DefaultLayout());
+  ASSERT_NE(legend.GetColorBar(), nullptr);
+  EXPECT_EQ(RectOf(legend.GetColorBar()), (HBarRect{0, 20, 11, 128}));
+  EXPECT_EQ(RectOf(legend.GetGrayBar()), (HBarRect{11, 20, 5, 128}));
+  EXPECT_EQ(RectOf(legend.GetTopLabel()), (HBarRect{0, 0, 36, 20}));
+  EXPECT_TRUE(legend.IsTopLabelVisible());
+  EXPECT_TRUE(legend.IsBottomLabelVisible());
+
+  // Colour off again: the colour bar goes.
+  image.face.colorKind = 0;
+  legend.RefreshBars();
+  EXPECT_EQ(legend.GetColorBar(), nullptr);
+  EXPECT_EQ(RectOf(legend.GetGrayBar()), (HBarRect{0, 20, 16, 128}));
+}
+
+TEST_F(ComboColorBarTest, ScaleLabelsPrintTheScaleEnds) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    float upper, lower;
+    int32_t invertQuery;
+    const char* mapName;
+    const char* top;
+    const char* bottom;
+    bool topShown, bottomShown;
+  };
+  const Case cases[] = {
+      {"large ends print whole", 1, 120.7f, -120.7f, 0, "Default", "120", "-120", true, true},
+      {"small ends print a decimal", 1, 0.75f, -0.5f, 0, "Default", "0.8", "-0.5", true, true},
+      {"inverted colour", 1, 80, -40, 24995, "Default", "40.0", "-80.0", true, true},
+      {"inverted tissue velocity", 3, 80, -40, 25135, "Default", "40.0", "-80.0", true, true},
+      {"a velocity-rainbow map hides the bottom", 1, 80, -40, 0, "VRainbow", "80.0", "-40.0", true, false},
+      {"a velocity-variance map keeps it", 1, 80, -40, 0, "Vvar", "80.0", "-40.0", true, true},
+      {"power hides both", 2, 80, 0, 0, "Default", "80.0", "0.0", false, false},
+      {"tissue energy hides both", 4, 80, 0, 0, "Default", "80.0", "0.0", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    image.face.colorKind = c.kind;
+    image.face.upper = c.upper;
+    image.face.lower = c.lower;
+    image.face.mapName = c.mapName;
+    image.invertQuery = c.invertQuery;
+    HComboColorBar legend(&view, -1, &image.face, DefaultLayout());
+    EXPECT_EQ(legend.GetTopLabel()->GetValueText(), c.top);
+    EXPECT_EQ(legend.GetBottomLabel()->GetValueText(), c.bottom);
+    EXPECT_EQ(legend.IsTopLabelVisible(), c.topShown);
+    EXPECT_EQ(legend.IsBottomLabelVisible(), c.bottomShown);
+  }
+}
+
+}  // namespace

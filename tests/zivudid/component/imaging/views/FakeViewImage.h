@@ -1,0 +1,54 @@
+#pragma once
+// An image object for the view tests: it answers the face query with a face
+// whose answers the test sets.
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/views/HViewImgQuery.h"
+
+struct FakeImageFace : HViewImgQuery {
+  bool cineEmpty = false;
+  bool live = true;
+  int32_t x = 160, y = 60, width = 640, height = 480;
+  int32_t id = 0;
+  int32_t type = 0;
+  int32_t number = 0;
+  int32_t plane = 0;
+  int32_t colorKind = 0;
+  float upper = 0, lower = 0;
+  const char* mapName = "";
+  const HViewCinePlayer* player = nullptr;
+  bool IsCineEmpty() const override { return cineEmpty; }
+  bool IsLive() const override { return live; }
+  bool IsCurrent() const override { return true; }
+  int32_t GetRectX() const override { return x; }
+  int32_t GetRectY() const override { return y; }
+  int32_t GetRectHeight() const override { return height; }
+  int32_t GetRectWidth() const override { return width; }
+  int32_t GetImgId() const override { return id; }
+  int32_t GetImgType() const override { return type; }
+  int32_t GetImageNumber() const override { return number; }
+  int32_t GetPlane() const override { return plane; }
+  int32_t GetColorKind() const override { return colorKind; }
+  float GetColorScaleUpper() const override { return upper; }
+  float GetColorScaleLower() const override { return lower; }
+  const char* GetColorMapName() const override { return mapName; }
+  const HViewCinePlayer* GetCinePlayer() const override { return player; }
+};
+
+class FakeViewImage : public HObject {
+ public:
+  FakeViewImage(int32_t id, int32_t type) : HObject(nullptr, id) {
+    face.id = id;
+    face.type = type;
+  }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == IMG_QUERY_PROXY_MAIL && (r.param == IMG_PROXY_OWN || r.param == face.type))
+      r.result = reinterpret_cast<intptr_t>(&face);
+    // The invert queries of the colour kinds.
+    if (r.mailId == invertQuery && r.param == 9) r.result = 1;
+  }
+  FakeImageFace face;
+  // The one invert query answered with "inverted"; 0 for none.
+  int32_t invertQuery = 0;
+};

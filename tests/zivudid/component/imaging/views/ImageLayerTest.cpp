@@ -1,0 +1,279 @@
+// The display-format mail rebuilds the image layer's views: the format's
+// views under their fixed ids, their parameter areas stacked in the column,
+// and the two zoom views.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeViewImage.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/framework/simulator/HDockGraphGroup.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+
+namespace {
+
+std::vector<HObject*> Children(HObject* parent) {
+  std::vector<HObject*> children;
+  for (auto it = ChildrenBegin(parent); it != ChildrenEnd(parent); ++it) children.push_back(*it);
+  return children;
+}
+
+class ImageLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetObjectIds();
+    HLayoutInfoFile::Instance().Clear();
+    layer = std::make_unique<HImageLayer>(nullptr, IMAGE_LAYER_ID);
+  }
+  void TearDown() override {
+    layer.reset();
+    HLayoutInfoFile::Instance().Clear();
+  }
+
+  void Publish(const HDispFormatInfo& info) {
+    HObject state;
+    state.PublishMail(DISP_FORMAT_MAIL, 0, reinterpret_cast<intptr_t>(&info));
+  }
+  // A record of the code whose every other slot names an image.
+  static HDispFormatInfo Record(int32_t code) {
+    HDispFormatInfo info;
+    info.slots[0] = code;
+    for (int32_t i = 1; i < HDispFormatInfo::kSlots; ++i) info.slots[i] = 7000 + i;
+    return info;
+  }
+  // The layer's children with fixed ids, in creation order.
+  std::vector<int32_t> ChildIds() const {
+    std::vector<int32_t> ids;
+    for (HObject* c : Children(layer.get()))
+      if (c->GetObjectId() > 0) ids.push_back(c->GetObjectId());
+    return ids;
+  }
+  HDockGraphGroup* Column() const {
+    for (HObject* c : Children(layer.get()))
+      if (auto* dock = dynamic_cast<HDockGraphGroup*>(c); dock && c->GetObjectId() == -1) return dock;
+    return nullptr;
+  }
+  // Ids of the views whose parameter areas lie in the column, in order.
+  std::vector<int32_t> DockedViewIds() const {
+    std::vector<int32_t> ids;
+    if (HDockGraphGroup* column = Column())
+      for (HDockGraphGroup* area : column->Docked()) ids.push_back(area->GetParent()->GetObjectId());
+    return ids;
+  }
+  bool AskHasB() const {
+    HChildMessage ask{0, IMAGE_LAYER_NOTIFY_HAS_B, 0, 0, 0};
+    layer->OnChildNotify(ask);
+    return ask.result != 0;
+  }
+  template <class View>
+  const View* ViewAt(int32_t id) const {
+    return dynamic_cast<const View*>(FindObjectById(id));
+  }
+
+  std::unique_ptr<HImageLayer> layer;
+};
+
+TEST_F(ImageLayerTest, EachFormatMakesItsViewsInOrderThenBothZoomViews) {
+  struct Case {
+    int32_t code;
+    std::vector<int32_t> views;
+    bool hasB;
+  };
+  const Case cases[] = {
+      {0, {3762, 3841}, true},
+      {1, {3763, 3842, 3764, 3843}, true},
+      {2, {3765, 3842, 3766, 3843, 3767, 3844, 3768, 3845}, true},
+      {3, {3773}, false},
+      {4, {3774}, false},
+      {5, {3818}, false},
+      {6, {3769, 3771}, true},
+      {7, {3775, 3776}, true},
+      {8, {3775, 3776}, true},
+      {9, {3780}, false},
+      {11, {3833}, false},
+      {12, {}, false},
+      {13, {}, false},
+      {14, {3892, 3893}, true},
+      {15, {3894}, false},
+      {16, {3769, 3771, 3770, 3772}, true},
+      {17, {3763, 3842, 3764, 3843}, true},
+      {18, {3762, 3841}, true},
+      {19, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("format " + std::to_string(c.code));
+    Publish(Record(c.code));
+    std::vector<int32_t> expected = c.views;
+    expected.push_back(POST_ZOOM_VIEW_ID);
+    expected.push_back(SCAN_ZOOM_VIEW_ID);
+    EXPECT_EQ(ChildIds(), expected);
+    EXPECT_EQ(AskHasB(), c.hasB);
+    for (int32_t id : expected) EXPECT_NE(FindObjectById(id), nullptr);
+  }
+  EXPECT_EQ(layer->GetRefusedFormats(), 0);
+}
+
+TEST_F(ImageLayerTest, AFormatWithoutLayoutingLeavesNoViewsAndIsLogged) {
+  Publish(Record(0));
+  for (int32_t code : {10, 20, -1}) {
+    SCOPED_TRACE(code);
+    testing::internal::CaptureStderr();
+    Publish(Record(code));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("display format " + std::to_string(code)),
+              std::string::npos);
+    EXPECT_EQ(layer->GetFirstChild(), nullptr);
+    EXPECT_EQ(FindObjectById(3762), nullptr);
+    EXPECT_FALSE(AskHasB());
+  }
+  EXPECT_EQ(layer->GetRefusedFormats(), 3);
+}
+
+TEST_F(ImageLayerTest, ASecondMailRebuildsEveryViewAndTheColumn) {
+  const HDispFormatInfo info = Record(0);
+  Publish(info);
+  Publish(info);
+  EXPECT_EQ(ChildIds(), (std::vector<int32_t>{3762, 3841, 3852, 3853}));
+  // One column, holding the new views' areas only.
+  int32_t columns = 0;
+  for (HObject* c : Children(layer.get()))
+    columns += c->GetObjectId() == -1 && dynamic_cast<HDockGraphGroup*>(c) ? 1 : 0;
+  EXPECT_EQ(columns, 1);
+  EXPECT_EQ(DockedViewIds(), (std::vector<int32_t>{3762, 3841}));
+}
+
+TEST_F(ImageLayerTest, TheColumnSitsWhereTheLayoutFileSays) {
+  // Contrast formats have no column at all.
+  Publish(Record(12));
+  EXPECT_EQ(Column(), nullptr);
+  Publish(Record(3));
+  ASSERT_NE(Column(), nullptr);
+  EXPECT_EQ(Column()->GetX(), 0);
+  EXPECT_EQ(Column()->GetY(), 0);
+  EXPECT_EQ(Column()->GetWidth(), 0);
+  HLayoutInfoFile::Instance().SetValue("PARAM_AREA_POSI_X", 1200);
+  HLayoutInfoFile::Instance().SetValue("PARAM_AREA_POSI_Y", 90);
+  HLayoutInfoFile::Instance().SetValue("PARAM_AREA_DOCK_WIDTH", 160);
+  Publish(Record(0));
+  EXPECT_EQ(Column()->GetX(), 1200);
+  EXPECT_EQ(Column()->GetY(), 90);
+  EXPECT_EQ(Column()->GetWidth(), 160);
+}
+
+TEST_F(ImageLayerTest, TwoBFormatsDockTheActiveSidesAreas) {
+  struct Case {
+    int32_t code;
+    uint8_t activeParamsOnly, leftActive;
+    std::vector<int32_t> docked;
+    bool rightHasColorBar;
+  };
+  const Case cases[] = {
+      {1, 0, 1, {3763, 3842, 3764, 3843}, false},
+      {1, 0, 0, {3763, 3842, 3764, 3843}, true},
+      {1, 1, 0, {3764, 3843}, true},
+      {1, 1, 1, {3763, 3842}, false},
+      // Bi-plane keeps the left side's areas whichever side is active.
+      {17, 1, 0, {3763, 3842}, true},
+  };
+  HLayoutInfoFile::Instance().SetValue("COMBO_BAR_TOP", 300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.activeParamsOnly) + std::to_string(c.leftActive));
+    HDispFormatInfo info = Record(c.code);
+    info.activeParamsOnly = c.activeParamsOnly;
+    info.leftActive = c.leftActive;
+    Publish(info);
+    EXPECT_EQ(DockedViewIds(), c.docked);
+    const auto* left = ViewAt<HBImageView>(3763);
+    const auto* right = ViewAt<HBImageView>(3764);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->GetLayout().watchBothBImages, c.leftActive != 0);
+    EXPECT_EQ(right->GetLayout().colorBar.colorBar.y == 320, c.rightHasColorBar);
+    EXPECT_EQ(right->GetLayout().colorBarShown, c.rightHasColorBar && c.code == 1);
+  }
+}
+
+TEST_F(ImageLayerTest, TitlesComeFromTheBImagesFaces) {
+  FakeViewImage left(7001, 0), right(7002, 0);
+  left.face.number = 3;
+  right.face.number = 4;
+  Publish(Record(1));
+  EXPECT_EQ(ViewAt<HBImageView>(3763)->GetLayout().bParams.title.text, "[B3]");
+  EXPECT_EQ(ViewAt<HBImageView>(3764)->GetLayout().bParams.title.text, "[B4]");
+  EXPECT_EQ(ViewAt<HBImageView>(3763)->GetLayout().markPwImageId, 7005);
+  // The docked block shows the title as its caption.
+  auto* leftArea = dynamic_cast<HParaArea*>(Column()->Docked().at(0));
+  ASSERT_TRUE(leftArea && leftArea->GetCaption());
+  EXPECT_EQ(std::string(leftArea->GetCaption()->GetText()), "[B3]");
+  EXPECT_EQ(ViewAt<HBImageView>(3763)->GetLayout().markCwImageId, 7004);
+
+  // Without the right image and its ECG image only the left pair stands.
+  HDispFormatInfo info = Record(1);
+  info.slots[2] = info.slots[7] = 0;
+  Publish(info);
+  EXPECT_EQ(ChildIds(), (std::vector<int32_t>{3763, 3842, 3852, 3853}));
+
+  // A bi-plane probe names its plane.
+  for (auto [plane, title] : {std::pair{1, "Transverse"}, std::pair{0, "Sagittal"}}) {
+    left.face.plane = plane;
+    Publish(Record(18));
+    EXPECT_EQ(ViewAt<HBImageView>(3762)->GetLayout().bParams.title.text, title);
+  }
+  // An image without a face keeps the default title.
+  HDispFormatInfo lone = Record(18);
+  lone.slots[1] = 7100;
+  Publish(lone);
+  EXPECT_EQ(ViewAt<HBImageView>(3762)->GetLayout().bParams.title.text, "[B]");
+}
+
+TEST_F(ImageLayerTest, TraceLabelsSitAroundTheTraceByVariant) {
+  FakeViewImage pw(7002, IMG_PROXY_PW);
+  pw.face.x = 100;
+  pw.face.y = 300;
+  pw.face.height = 200;
+  struct Case {
+    int32_t variant;
+    int32_t label1X;
+    int32_t scaleValue3;
+    bool traceFlag;
+  };
+  for (const Case& c : {Case{0, 108, 30, true}, Case{1, 108, 18, true}, Case{2, 140, 30, false}}) {
+    SCOPED_TRACE(c.variant);
+    HDispFormatInfo info = Record(7);
+    info.slots[5] = c.variant;
+    Publish(info);
+    const auto& trace = ViewAt<HPwImageView>(3776)->GetLayout();
+    EXPECT_EQ(trace.label1.x, c.label1X);
+    EXPECT_EQ(trace.label1.y, 278);
+    EXPECT_EQ(trace.label2.x, c.label1X + 43);
+    EXPECT_EQ(trace.label3.x, 108);
+    EXPECT_EQ(trace.label3.y, 502);
+    EXPECT_EQ(trace.traceAxis.scale.value3, c.scaleValue3);
+    EXPECT_EQ(trace.traceAxis.traceFlag, c.traceFlag);
+    EXPECT_FALSE(trace.grayScale.visible);
+    EXPECT_FALSE(ViewAt<HBImageView>(3775)->GetLayout().angleItem.visible);
+  }
+}
+
+TEST_F(ImageLayerTest, AnUnknownMBVariantKeepsTheDefaultLayouts) {
+  HLayoutInfoFile::Instance().SetValue("CineBarPos_1D2D_LR_2D_X", 33);
+  HDispFormatInfo info = Record(6);
+  info.slots[5] = 3;
+  Publish(info);
+  const HBImageViewLayout defaults;
+  const auto& b = ViewAt<HBImageView>(3769)->GetLayout();
+  EXPECT_EQ(b.cineBar.x, 0);
+  EXPECT_EQ(b.markMImageId, 0);
+  EXPECT_TRUE(b.colorBar.colorBar.visible);
+  EXPECT_EQ(ViewAt<HMImageView>(3771)->GetLayout().mParams.visible, true);
+  info.slots[5] = 0;
+  Publish(info);
+  EXPECT_EQ(ViewAt<HBImageView>(3769)->GetLayout().cineBar.x, 33);
+  EXPECT_EQ(ViewAt<HBImageView>(3769)->GetLayout().depthAxis.rightOffset, -18);
+  EXPECT_FALSE(ViewAt<HMImageView>(3771)->GetLayout().mParams.visible);
+  EXPECT_EQ(defaults.depthAxis.rightOffset, 0);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// An image view builds its area while its image has something to show, takes
+// it down when it has not, and hears each change of its image once however
+// often it was rebuilt.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeViewImage.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+
+namespace {
+
+constexpr int32_t kImageId = 3737;
+constexpr int32_t kViewId = 3762;
+
+// Counts the current-flag changes it hears.
+class CountingView : public HBImageView {
+ public:
+  using HBImageView::HBImageView;
+  void OnMail(HMessage& r) override {
+    if (r.mailId == IMG_CHANGE_CURRENT) ++heard;
+    HBImageView::OnMail(r);
+  }
+  int32_t heard = 0;
+};
+
+// The id table starts empty before the fixture's objects take their ids.
+struct FreshIds {
+  FreshIds() { ResetObjectIds(); }
+};
+
+class ImageViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HLayoutInfoFile::Instance().Clear();
+    chief.AddObserver(&observer);
+  }
+  // One batch with one change of the image.
+  void Change(int32_t mailId) {
+    HChiefChangeScope batch;
+    HChangeCollector::Record({kImageId, mailId, 65, 1});
+  }
+  int32_t Entries(const HImageView& view) const { return static_cast<int32_t>(view.GetInterests().Entries().size()); }
+
+  FreshIds freshIds;
+  UltraImgSysChiefCtrl chief{nullptr};
+  HChangeObserverForView observer;
+  FakeViewImage image{kImageId, 0};
+  HImageLayer layer{nullptr, IMAGE_LAYER_ID};
+};
+
+TEST_F(ImageViewTest, BuildsWhileTheImageHasSomethingToShowAndFollowsItOnce) {
+  auto* view = new CountingView(&layer, kViewId, HBImageViewLayout{}, kImageId);
+  EXPECT_FALSE(view->IsBuilt());
+  EXPECT_EQ(Entries(*view), 2);  // updated and sync reset only
+
+  for (int32_t round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    image.face.cineEmpty = false;
+    Change(IMG_CHANGE_UPDATED);
+    ASSERT_TRUE(view->IsBuilt());
+    ASSERT_NE(view->GetImageArea(), nullptr);
+    EXPECT_EQ(view->GetImageArea()->GetX(), 160);
+    EXPECT_EQ(view->GetImageArea()->GetWidth(), 640);
+    Change(IMG_CHANGE_UPDATED);  // a second update builds nothing more
+    EXPECT_EQ(Entries(*view), 9);
+    Change(IMG_CHANGE_CURRENT);
+    EXPECT_EQ(view->heard, round);
+
+    image.face.cineEmpty = true;
+    Change(IMG_CHANGE_UPDATED);
+    EXPECT_FALSE(view->IsBuilt());
+    EXPECT_EQ(view->GetImageArea(), nullptr);
+    EXPECT_EQ(Entries(*view), 2);
+    Change(IMG_CHANGE_CURRENT);  // not heard while taken down
+    EXPECT_EQ(view->heard, round);
+    Change(IMG_CHANGE_UPDATED);  // a second empty update does nothing more
+    EXPECT_FALSE(view->IsBuilt());
+  }
+}
+
+// A player with frames to review; the graph reads nothing else here.
+struct ReviewPlayer : HViewCinePlayer {
+  int32_t current = 5;
+  int32_t GetCapacity() const override { return 100; }
+  int32_t GetFirstFrame() const override { return 1; }
+  int32_t GetLastFrame() const override { return 100; }
+  int32_t GetFrameCount() const override { return 100; }
+  int32_t GetRegionStart() const override { return 1; }
+  int32_t GetRegionEnd() const override { return 100; }
+  int32_t GetCurrentFrame() const override { return current; }
+  bool IsAdjustingStart() const override { return false; }
+  bool CountsInFrames() const override { return true; }
+  int32_t GetPartitionKind() const override { return 0; }
+  int32_t GetCurrentTimeMs() const override { return 0; }
+  int32_t GetTotalTimeMs() const override { return 0; }
+};
+
+TEST_F(ImageViewTest, TheReviewCursorShowsTheCineProgressWhereTheLayoutSays) {
+  HBImageViewLayout layout;
+  layout.cineBar.Place(400, 550, 240, 20);
+  auto* view = new HBImageView(&layer, kViewId, layout, kImageId);
+  ReviewPlayer player;
+  image.face.player = &player;
+  auto cursor = [&](uint16_t on) {
+    HChiefChangeScope batch;
+    HChangeCollector::Record({kImageId, IMG_CHANGE_CINE_CURSOR, on, 0});
+  };
+  cursor(1);  // not built: not heard
+  EXPECT_EQ(view->GetCineProgress(), nullptr);
+  Change(IMG_CHANGE_UPDATED);
+  cursor(1);
+  ASSERT_NE(view->GetCineProgress(), nullptr);
+  EXPECT_EQ(view->GetCineProgress()->GetX(), 400);
+  EXPECT_EQ(view->GetCineProgress()->GetY(), 550);
+  player.current = 7;
+  {
+    HChiefChangeScope batch;
+    HChangeCollector::Record({kImageId, IMG_CHANGE_CINE_PLAYER, 0, 0});
+  }
+  EXPECT_EQ(std::string(view->GetCineProgress()->GetLabel()->GetText()), "7/100");
+  cursor(0);
+  EXPECT_EQ(view->GetCineProgress(), nullptr);
+  cursor(1);
+  image.face.cineEmpty = true;
+  Change(IMG_CHANGE_UPDATED);
+  EXPECT_EQ(view->GetCineProgress(), nullptr);
+
+  // A layout without a cine bar never shows the graph.
+  layout.cineBar.visible = false;
+  auto* plain = new HBImageView(&layer, 3763, layout, kImageId);
+  image.face.cineEmpty = false;
+  Change(IMG_CHANGE_UPDATED);
+  cursor(1);
+  EXPECT_EQ(plain->GetCineProgress(), nullptr);
+  EXPECT_NE(view->GetCineProgress(), nullptr);
+}
+
+TEST_F(ImageViewTest, PartsLearnTheirImageAndWhetherTheViewCloses) {
+  CreateImageView(&layer, kViewId, HBImageViewLayout{}, kImageId, nullptr, false);
+  auto* view = dynamic_cast<HImageView*>(FindObjectById(kViewId));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetImageArea(), nullptr);
+  HChildMessage ask{0, VIEW_NOTIFY_QUERY_PROXY, 0, 0, 0};
+  view->GetImageArea()->OnChildNotify(ask);
+  EXPECT_EQ(ask.result, reinterpret_cast<intptr_t>(&image.face));
+  HChildMessage closing{0, VIEW_NOTIFY_CLOSING, 0, 0, 0};
+  view->OnChildNotify(closing);
+  EXPECT_EQ(closing.result, 0);
+
+  // A record that is not visible makes no view.
+  HBImageViewLayout hidden;
+  hidden.visible = false;
+  CreateImageView(&layer, 3763, hidden, kImageId, nullptr, false);
+  EXPECT_EQ(FindObjectById(3763), nullptr);
+}
+
+}  // namespace

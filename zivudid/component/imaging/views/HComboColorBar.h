@@ -1,0 +1,106 @@
+#pragma once
+// The colour legend beside an image: a gray bar with the gray map and, while
+// the image has a colour mode on, a colour bar with the colour map, with the
+// two ends of the colour scale printed above and below. A lone bar takes the
+// room of both when the two lie side by side or one above the other.
+#include <cstdint>
+#include <optional>
+
+#include "zivudid/component/imaging/views/HViewImgQuery.h"
+#include "zivudid/component/imaging/views/HViewLayoutRecords.h"
+#include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/framework/simulator/HRectView.h"
+
+class HValueItem;
+
+// Where a bar asks for its map: mail mailId with param to objectId answers
+// 256 colours (0x00RRGGBB), or none.
+struct HMapSource {
+  int32_t objectId = 0;
+  int32_t mailId = 0;
+  int16_t param = 0;
+  int32_t flag = 0;
+};
+
+// One bar of the legend, drawn top to bottom from the map's last entry to
+// its first; without a map it draws nothing.
+class HMapBar : public HRectView {
+ public:
+  HMapBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HMapBar"; }
+  void SetSource(const HMapSource& source) { m_source = source; }
+  const HMapSource& GetSource() const { return m_source; }
+  void ReloadMap();
+  void Paint(HPainter& painter) override;
+
+ private:
+  HMapSource m_source;
+  uint32_t m_map[256] = {};
+  bool m_hasMap = false;
+};
+
+struct HBarRect {
+  int32_t x, y, width, height;
+  bool operator==(const HBarRect&) const = default;
+};
+
+// The rectangle a lone bar takes: the two bars joined when they share a
+// column or a row and touch; none otherwise.
+std::optional<HBarRect> MergedBarRect(const HBarRect& gray, const HBarRect& colour);
+
+// Colour-map name classes: 3 for D..., 2 for P..., 5 for Q..., 1 for VR...,
+// 4 for VV..., else 0.
+int32_t ColorMapKind(const char* name);
+
+class HComboColorBar : public HGraphGroup {
+ public:
+  // The legend's part of a view layout: the bar layout and its two switches.
+  struct Layout {
+    HColorBarLayout bars;
+    bool colorBarFlag1 = false;
+    bool colorBarShown = false;
+  };
+
+  HComboColorBar(HObject* parent, int32_t id, const HViewImgQuery* proxy, const Layout& layout);
+  ~HComboColorBar() override;
+  const char* GetClassName() const override { return "HComboColorBar"; }
+  void OnMail(HMessage& record) override;
+
+  void ApplyLayout(const Layout& layout);
+  void RefreshBars();
+  void SetGraySource(const HMapSource& source);
+  void SetColorSource(const HMapSource& source);
+  void UpdateScaleLabels();
+
+  HMapBar* GetGrayBar() const { return m_grayBar; }
+  HMapBar* GetColorBar() const { return m_colorBar; }
+  HValueItem* GetTopLabel() const { return m_topLabel; }
+  HValueItem* GetBottomLabel() const { return m_bottomLabel; }
+  // Whether a label is meant to be seen (it may still wait for its screen).
+  bool IsTopLabelVisible() const { return m_topVisible; }
+  bool IsBottomLabelVisible() const { return m_bottomVisible; }
+
+ private:
+  void BuildBars();
+  void ShowGrayBarOnly();
+  void ShowColorBarOnly();
+  // The lone bar of one kind: merged with the other's room unless the
+  // layout keeps each bar in its own.
+  void ShowOneBar(HMapBar*& keep, const HItemLayout& own, const HMapSource& source, HMapBar*& drop);
+  void PlaceBar(HMapBar*& bar, const HBarRect& rect, const HMapSource& source);
+  void EnsureLabel(HValueItem*& label, const HValueItemLayout& layout);
+  void ShowLabels(bool show);
+  void ShowLabel(HValueItem* label, bool& visible, bool show);
+  int32_t ColorKind() const { return m_proxy ? m_proxy->GetColorKind() : 0; }
+
+  Layout m_layout;
+  HMapBar* m_grayBar = nullptr;
+  HMapBar* m_colorBar = nullptr;
+  HMapSource m_graySource;
+  HMapSource m_colorSource;
+  HValueItem* m_topLabel = nullptr;
+  HValueItem* m_bottomLabel = nullptr;
+  bool m_topVisible = false;
+  bool m_bottomVisible = false;
+  const HViewImgQuery* m_proxy;
+};

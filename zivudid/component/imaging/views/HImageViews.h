@@ -1,0 +1,172 @@
+#pragma once
+// The image views of the imaging screen: one per shown image, holding the
+// image's area and the decorations around it (parameter areas, axes, bars,
+// marks). A view builds them while its image has something to show and
+// takes them down when it has not; it follows its image through change
+// interests that it registers while built and drops when it takes its parts
+// down, so a rebuilt view never hears a change twice.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zivudid/component/imaging/views/HChangeInterestedViews.h"
+#include "zivudid/component/imaging/views/HCineProgressGraph.h"
+#include "zivudid/component/imaging/views/HComboColorBar.h"
+#include "zivudid/component/imaging/views/HViewImgQuery.h"
+#include "zivudid/component/imaging/views/HViewLayoutRecords.h"
+
+// Changes of an image that the views follow (the image's id is the object).
+enum HImageChange : int32_t {
+  IMG_CHANGE_ACOUSTIC_POWER = 1955,
+  IMG_CHANGE_MI_TI = 1962,
+  IMG_CHANGE_OPTIMIZE = 2030,
+  IMG_CHANGE_CINE_CURSOR = 2247,
+  IMG_CHANGE_UPDATED = 2301,
+  IMG_CHANGE_CINE_PLAYER = 2311,
+  IMG_CHANGE_CURRENT = 2315,
+  IMG_CHANGE_SHOWN = 2316,
+  IMG_CHANGE_SYNC_RESET = 2451,
+};
+
+// Child notifications inside a view.
+constexpr int32_t VIEW_NOTIFY_QUERY_PROXY = 4012;
+constexpr int32_t VIEW_NOTIFY_CLOSING = 4121;
+
+// The group over the image rectangle; marks drawn on the image are its
+// children and ask it (4012) which image they lie on.
+class HImageArea : public HChangeInterestedGraphGroup {
+ public:
+  HImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy);
+  const char* GetClassName() const override { return "HImageArea"; }
+  void OnChildNotify(HChildMessage& record) override;
+  // Redraws what the mode draws over the image (the graph object's own
+  // Refresh repaints and stays as it is).
+  virtual void RefreshOverlay() = 0;
+  const HViewImgQuery* GetProxy() const { return m_proxy; }
+  int32_t GetImgId() const { return m_imageId; }
+
+ private:
+  const HViewImgQuery* m_proxy;
+  int32_t m_imageId;
+};
+
+// A parameter area beside the image, made from a description and docked
+// into the parameter column; placed where the column puts it. It shows its
+// caption and the separators between split rows; its rows come with it.
+class HParaArea : public HChangeInterestedDockGraphGroup {
+ public:
+  HParaArea(HObject* parent, int32_t id, const HItemSpecRecord& spec, HDockGraphGroup* dock);
+  const char* GetClassName() const override { return "HParaArea"; }
+  // Shows the image's present values.
+  virtual void RefreshValues() = 0;
+  const HItemSpecRecord& GetSpec() const { return m_spec; }
+  HColorChangableWidget* GetCaption() const { return m_caption; }
+
+ private:
+  HItemSpecRecord m_spec;
+  HColorChangableWidget* m_caption = nullptr;
+};
+
+class HImageView : public HChangeInterestedGraphGroup {
+ public:
+  HImageView(HObject* parent, int32_t id, int32_t imageId);
+  ~HImageView() override;
+  const char* GetClassName() const override { return "HImageView"; }
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+
+  virtual void DockDecorations(HDockGraphGroup* dock) = 0;
+  virtual HImageArea* CreateImageArea() = 0;
+  virtual void CreateDecorations() = 0;
+  virtual void RefreshDecorations() = 0;
+  virtual void DestroyDecorations() = 0;
+  virtual const HViewLayoutHead& GetViewLayout() const = 0;
+
+  // Builds or takes down the area and decorations by whether the image has
+  // anything to show, then refreshes what stands.
+  void Update();
+  void AddInterestPairs(const int32_t* mailIds, int32_t count, int32_t objectId);
+
+  int32_t GetImgId() const { return m_imageId; }
+  const HViewImgQuery* GetProxy() const { return m_proxy; }
+  HImageArea* GetImageArea() const { return m_area; }
+  HCineProgressGraph* GetCineProgress() const { return m_cineProgress; }
+  bool IsBuilt() const { return m_built; }
+
+ private:
+  void BuildArea();
+  // The review cursor of the image's player came on (param set) or went off.
+  void OnCineCursor(const HMessage& record);
+  void DeleteCineProgress();
+  void TearDown();
+  void RegisterInterests();
+  void UnregisterInterests();
+
+  int32_t m_imageId;
+  const HViewImgQuery* m_proxy;
+  HImageArea* m_area = nullptr;
+  HCineProgressGraph* m_cineProgress = nullptr;
+  bool m_closing = false;
+  bool m_built = false;
+  bool m_interestsRegistered = false;
+  struct Interest {
+    int32_t mailId;
+    int32_t objectId;
+  };
+  std::vector<Interest> m_interests;
+};
+
+// The view kinds, each built from its kind's layout record. So far each
+// docks the parameter areas its record describes, and the kinds with a
+// colour legend show it; axes and marks come with their views.
+template <class Layout>
+class HLayoutImageView : public HImageView {
+ public:
+  HLayoutImageView(HObject* parent, int32_t id, const Layout& layout, int32_t imageId)
+      : HImageView(parent, id, imageId), m_layout(layout) {}
+  const char* GetClassName() const override;
+  void DockDecorations(HDockGraphGroup* dock) override;
+  HImageArea* CreateImageArea() override;
+  void CreateDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
+  const HViewLayoutHead& GetViewLayout() const override { return m_layout; }
+  const Layout& GetLayout() const { return m_layout; }
+  HComboColorBar* GetColorLegend() const { return m_legend; }
+
+ private:
+  Layout m_layout;
+  HComboColorBar* m_legend = nullptr;
+};
+
+using HBImageView = HLayoutImageView<HBImageViewLayout>;
+using HMImageView = HLayoutImageView<HMImageViewLayout>;
+using HAMImageView = HLayoutImageView<HAMImageViewLayout>;
+using HPwImageView = HLayoutImageView<HPwImageViewLayout>;
+using HCwImageView = HLayoutImageView<HCwImageViewLayout>;
+using HEcgImageView = HLayoutImageView<HEcgImageViewLayout>;
+using HVolumeRenderImageView = HLayoutImageView<HVolumeRenderImageViewLayout>;
+using HPansweepImageView = HLayoutImageView<HPansweepImageViewLayout>;
+
+// Makes a view of that kind under the parent, unless its layout is not
+// visible; docks its parameter areas into dock when docking is asked for.
+template <class Layout>
+void CreateImageView(HObject* parent, int32_t id, const Layout& layout, int32_t imageId, HDockGraphGroup* dock,
+                     bool docked);
+
+// The two zoom navigation views that every display format has; what they
+// show comes with the zoom controls.
+constexpr int32_t POST_ZOOM_VIEW_ID = 3852;
+constexpr int32_t SCAN_ZOOM_VIEW_ID = 3853;
+
+class HPostZoomImageView : public HChangeInterestedGraphGroup {
+ public:
+  HPostZoomImageView(HObject* parent) : HChangeInterestedGraphGroup(parent, POST_ZOOM_VIEW_ID, 0, 0) {}
+  const char* GetClassName() const override { return "HPostZoomImageView"; }
+};
+
+class HScanZoomImageView : public HChangeInterestedGraphGroup {
+ public:
+  HScanZoomImageView(HObject* parent) : HChangeInterestedGraphGroup(parent, SCAN_ZOOM_VIEW_ID, 0, 0) {}
+  const char* GetClassName() const override { return "HScanZoomImageView"; }
+};
