@@ -1,0 +1,103 @@
+// Freeze against the engine's own cine channels: the facade reads the
+// frames' stamps, the shown partitions take their counts, a step shows the
+// engine frame of the position.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CineFixture.h"
+#include "zivudid/component/imaging/cine/HCineMemory.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+
+constexpr int32_t kFrameBytes = 64;
+
+class Freeze : public ::testing::Test {
+ protected:
+  void TearDown() override { HRealCineDevice::GetInstance().RemovePartition(-1, -1); }
+  // A B channel that holds `capacity` frames and was given stamps in turn.
+  void Channel(uint8_t index, int32_t capacity, const std::vector<uint32_t>& stamps) {
+    blocks.emplace_back(static_cast<size_t>(capacity * kFrameBytes));
+    HRealCinePartitionDesc d;
+    d.kind = CINE_KIND_2D;
+    d.index = index;
+    d.storage = CINE_STORAGE_MEMORY;
+    d.totalBytes = capacity * kFrameBytes;
+    d.frameSize = kFrameBytes;
+    d.block = blocks.back().data();
+    ASSERT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
+    HCineMemoryAccess cine(CINE_KIND_2D, index);
+    for (uint32_t s : stamps) {
+      std::vector<uint8_t> frame(kFrameBytes, 0);
+      PutLE32(frame.data(), s);
+      frame[8] = static_cast<uint8_t>(s & 0xFF);
+      ASSERT_TRUE(cine->WriteFrame(frame.data(), kFrameBytes, -1));
+    }
+  }
+  std::vector<std::vector<uint8_t>> blocks;
+  PlayLog log;
+};
+
+TEST_F(Freeze, EveryShownPartitionTakesItsFrozenCount) {
+  Channel(0, 16, {10, 11, 12, 13, 14, 15, 16});
+  Channel(1, 5, {20, 21, 22, 23, 24, 25, 26, 27});  // wrapped: the last five remain
+  Channel(2, 8, {30, 31, 29, 32});                  // stamps going back: not reviewed
+  HBCCineMemory memory;
+  memory.SetPartitionCount(3);
+  ASSERT_TRUE(HCineInterface::GetInstance().OnFreeze());
+  memory.FreezeAll();
+  struct Want {
+    int32_t count;
+    int32_t firstStamp;
+  };
+  const Want want[] = {{7, 10}, {5, 23}, {0, 0}};
+  for (int32_t i = 0; i < 3; ++i) {
+    const HCinePartition* p = memory.GetPartition(i);
+    EXPECT_TRUE(p->IsFrozen());
+    EXPECT_EQ(p->GetFrameCount(), want[i].count) << "partition " << i;
+    EXPECT_EQ(p->GetPosition(), want[i].count);
+    EXPECT_EQ(p->IsLive(), want[i].count == 0);
+    if (want[i].count == 0) continue;
+    std::unique_ptr<HCineFrameTable> t = p->BuildFrameTable();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Entries()[0].stamp, want[i].firstStamp);
+    EXPECT_EQ(t->Entries()[0].value, want[i].firstStamp) << "the mark byte";
+  }
+  EXPECT_FALSE(memory.AllLive());
+  EXPECT_EQ(memory.GetPartition(3), nullptr);
+
+  // Position 1 of the wrapped channel is the oldest frame it still holds.
+  FakeImage image;
+  auto* player = new HBCCinePlayer(&image);
+  player->Attach(memory.GetPartition(1), 0, 1);
+  player->Step(1);
+  ASSERT_EQ(log.plays.size(), 1u);
+  EXPECT_EQ(log.plays[0].second.frame, HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 1).first);
+  std::vector<uint8_t> frame;
+  ASSERT_TRUE(HCineInterface::GetInstance().CopyFrame(1, 1, frame));
+  EXPECT_EQ(GetLE32(frame.data()), 23u);
+}
+
+TEST_F(Freeze, LayoutChangesPutThePartitionsInUseBackToLive) {
+  HBCCineMemory memory;
+  EXPECT_TRUE(memory.AllLive());
+  memory.SetPartitionCount(4);
+  for (int32_t i = 0; i < 4; ++i) HCineInterface::GetInstance().SetFrozenRange(HCineFamily::Bc, i, MakeRange(3));
+  memory.FreezeAll();
+  EXPECT_FALSE(memory.SetPartitionCount(4)) << "the same count changes nothing";
+  EXPECT_TRUE(memory.GetPartition(3)->IsFrozen());
+  memory.SetPartitionCount(2);
+  HCinePartition* kept = memory.GetPartition(1);
+  EXPECT_EQ(memory.GetPartition(2), nullptr);
+  EXPECT_TRUE(kept->IsLive());
+  EXPECT_EQ(kept->GetFrameCount(), 0);
+  memory.SetActiveCount(9);
+  EXPECT_EQ(memory.GetActiveCount(), 4) << "never more than the slots";
+  memory.ClearAll();
+  EXPECT_EQ(memory.GetActiveCount(), 0);
+}
+
+}  // namespace
