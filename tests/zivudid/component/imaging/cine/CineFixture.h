@@ -6,7 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 
 class FakeImage : public HObject {
@@ -46,3 +50,30 @@ inline HFrozenRange MakeRange(int32_t n, int32_t firstFrame = 100, int32_t first
   for (int32_t k = 0; k < n; ++k) r.frames.push_back({firstStamp + step * k, 0});
   return r;
 }
+
+// B channels of the engine's own cine device, filled with frames whose
+// headers carry the given stamps (the mark byte: the stamp's low byte).
+class EngineCine : public ::testing::Test {
+ protected:
+  static constexpr int32_t kFrameBytes = 64;
+  void TearDown() override { HRealCineDevice::GetInstance().RemovePartition(-1, -1); }
+  void Channel(uint8_t index, int32_t capacity, const std::vector<uint32_t>& stamps) {
+    blocks.emplace_back(static_cast<size_t>(capacity * kFrameBytes));
+    HRealCinePartitionDesc d;
+    d.kind = CINE_KIND_2D;
+    d.index = index;
+    d.storage = CINE_STORAGE_MEMORY;
+    d.totalBytes = capacity * kFrameBytes;
+    d.frameSize = kFrameBytes;
+    d.block = blocks.back().data();
+    ASSERT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
+    HCineMemoryAccess cine(CINE_KIND_2D, index);
+    for (uint32_t s : stamps) {
+      std::vector<uint8_t> frame(kFrameBytes, static_cast<uint8_t>(s));
+      PutLE32(frame.data(), s);
+      ASSERT_TRUE(cine->WriteFrame(frame.data(), kFrameBytes, -1));
+    }
+  }
+  std::vector<std::vector<uint8_t>> blocks;
+  PlayLog log;
+};

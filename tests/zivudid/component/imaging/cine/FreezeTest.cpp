@@ -8,38 +8,11 @@
 #include "CineFixture.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
-#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 
-constexpr int32_t kFrameBytes = 64;
-
-class Freeze : public ::testing::Test {
- protected:
-  void TearDown() override { HRealCineDevice::GetInstance().RemovePartition(-1, -1); }
-  // A B channel that holds `capacity` frames and was given stamps in turn.
-  void Channel(uint8_t index, int32_t capacity, const std::vector<uint32_t>& stamps) {
-    blocks.emplace_back(static_cast<size_t>(capacity * kFrameBytes));
-    HRealCinePartitionDesc d;
-    d.kind = CINE_KIND_2D;
-    d.index = index;
-    d.storage = CINE_STORAGE_MEMORY;
-    d.totalBytes = capacity * kFrameBytes;
-    d.frameSize = kFrameBytes;
-    d.block = blocks.back().data();
-    ASSERT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
-    HCineMemoryAccess cine(CINE_KIND_2D, index);
-    for (uint32_t s : stamps) {
-      std::vector<uint8_t> frame(kFrameBytes, 0);
-      PutLE32(frame.data(), s);
-      frame[8] = static_cast<uint8_t>(s & 0xFF);
-      ASSERT_TRUE(cine->WriteFrame(frame.data(), kFrameBytes, -1));
-    }
-  }
-  std::vector<std::vector<uint8_t>> blocks;
-  PlayLog log;
-};
+using Freeze = EngineCine;
 
 TEST_F(Freeze, EveryShownPartitionTakesItsFrozenCount) {
   Channel(0, 16, {10, 11, 12, 13, 14, 15, 16});
