@@ -3,11 +3,13 @@
 // engine frame of the position.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "CineFixture.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCineReview.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -71,6 +73,34 @@ TEST_F(Freeze, LayoutChangesPutThePartitionsInUseBackToLive) {
   EXPECT_EQ(memory.GetActiveCount(), 4) << "never more than the slots";
   memory.ClearAll();
   EXPECT_EQ(memory.GetActiveCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using ReviewFreeze = EngineCine;
+
+// What the display-mode context's announcement does: the shown partition
+// freezes with its count, the frozen B channel is in the sync table, and
+// back to live clears both.
+TEST_F(ReviewFreeze, FollowsTheAnnouncedFreezeState) {
+  Channel(0, 16, {40, 41, 42, 43});
+  HObject context;
+  auto review = std::make_unique<HCineReview>(nullptr, 1);
+  context.PublishMail(HCineReview::kFreezeAnnounce, 0, 1);
+  HCinePartition* shown = review->BcMemory().GetPartition(0);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->IsFrozen());
+  EXPECT_EQ(shown->GetFrameCount(), 4);
+  EXPECT_EQ(shown->GetPosition(), 4);
+  ASSERT_TRUE(review->SyncTable().FindGroup(0));
+  EXPECT_EQ(review->SyncTable().GetEntry(0, 2)->stamp, 41);
+
+  context.PublishMail(HCineReview::kFreezeAnnounce, 0, 0);
+  EXPECT_TRUE(shown->IsLive());
+  EXPECT_EQ(shown->GetFrameCount(), 0);
+  EXPECT_EQ(review->SyncTable().GetGroupCount(), 0);
 }
 
 }  // namespace
