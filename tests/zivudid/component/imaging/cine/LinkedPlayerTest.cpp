@@ -219,3 +219,18 @@ TEST_F(Layout, TraceModeFollowsWhatElseIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Linked, FirstAndLastMoveEveryPlayerToItsOwnEnd) {
+  linked.GoToFirst();
+  EXPECT_EQ(m->GetCurrent(), 1);
+  EXPECT_EQ(b->GetCurrent(), 1);
+  linked.GoToLast();
+  EXPECT_EQ(m->GetCurrent(), 100);
+  EXPECT_EQ(b->GetCurrent(), 10);
+  EXPECT_TRUE(linked.HasKind(0));
+  EXPECT_FALSE(linked.HasKind(4));
+}
+
+}  // namespace
