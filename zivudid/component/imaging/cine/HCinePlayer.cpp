@@ -193,10 +193,10 @@ void HPhysioPlayer::ShowCurrent() {
   if (m_current == m_shown) {
     if (m_redrawPending) Notify(0);
   } else {
-    NotifyParentData(kAskTarget, 0);
+    const auto target = static_cast<int32_t>(NotifyParentData(kAskTarget, 0));
     // The trace is drawn by the ECG partition with the window; only an ECG
     // source moves it.
-    if (m_sourceKind == 1) m_partition->ShowFrame(0, m_current);
+    if (m_sourceKind == 1) m_partition->ShowFrame(target, m_current);
     Notify(0);
     m_shown = m_current;
   }
