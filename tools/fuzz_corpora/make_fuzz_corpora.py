@@ -309,6 +309,7 @@ def main():
                                ("color_maps", "make_color_maps.py"),
                                ("deliver_reports", "make_deliver_reports.py"),
                                ("four_d_frames", "make_four_d_frames.py"),
+                               ("own_files", "make_own_files.py"),
                                ("report_layout", "make_report_layout.py")):
             run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])
         for target in os.listdir(fresh):

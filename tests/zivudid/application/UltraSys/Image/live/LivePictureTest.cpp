@@ -7,67 +7,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "support/AppMailQueue.h"
 #include "support/GoldenFrame.h"
+#include "support/ImageArea.h"
+#include "support/SimImaging.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
-#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
-#include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
-#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
-#include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
-
-// A safety net only: the waits end as soon as their pictures are there.
-constexpr std::chrono::milliseconds kPatience{30000};
-
-// The image area alone, as the screen's main layer would hold it.
-class ImageArea : public HImgDisplayTarget {
- public:
-  int32_t Width() const override { return DSC_WIDTH; }
-  int32_t Height() const override { return DSC_HEIGHT; }
-  uint32_t* Lock(const HViewRect& rect, int32_t* pitch) override {
-    m_lock.lock();
-    *pitch = DSC_WIDTH;
-    return m_pixels.data() + static_cast<size_t>(rect.top) * DSC_WIDTH + rect.left;
-  }
-  void Unlock(const HViewRect&) override {
-    ++m_pictures;
-    m_lock.unlock();
-    m_drawn.notify_all();
-  }
-  // Waits for n more pictures and answers the last one.
-  std::vector<uint32_t> Next(int32_t n) {
-    std::unique_lock<std::mutex> lock(m_lock);
-    const int64_t want = m_pictures + n;
-    if (!m_drawn.wait_for(lock, kPatience, [&] { return m_pictures >= want; })) return {};
-    return m_pixels;
-  }
-
- private:
-  std::mutex m_lock;
-  std::condition_variable m_drawn;
-  int64_t m_pictures = 0;
-  std::vector<uint32_t> m_pixels = std::vector<uint32_t>(DSC_PIXELS, 0);
-};
 
 struct ProbeCase {
   uint8_t id;
@@ -78,33 +40,15 @@ struct ProbeCase {
 class LivePicture : public ::testing::TestWithParam<ProbeCase> {
  protected:
   void SetUp() override {
-    // The build's drive tree holds the generated probes' data.
-    previousRoot = HHostPath::Root();
-    HHostPath::SetRoot(std::string(HALCYRA_BINARY_DIR) + "/root");
-    ReleasePodStore();
-    HBaseImgParam::ResetForTests();
-    HFeImgParam::GetInstance().ResetForTests();
-    HBeImgParam::GetInstance()->Clear();
-    HDscCoefParam::GetInstance()->Reset();
-    HDscCoefCtrl::GetInstance()->ResetArea(0);
-    GetFeParaInfo().Reset();
     HSimProbeConfig config;
     config.bFramePeriodUs = 5000;
     config.probeId = GetParam().id;
     config.probeCode = GetParam().code;
     config.repeatFrames = true;
-    sim = std::make_unique<HSimProbe>(config, HOperationSystem::GetMonotonicClock());
-    ASSERT_TRUE(HImagingStarter::Instance().Start(sim.get()));
-    HImagingStarter::Instance().StartFrontEnd(HImagingStarter::Instance().OpenedProbeId());
-    ASSERT_FALSE(HFeParamCalc::GetInstance()->CurPodDir().empty()) << "no probe data for probe " << int{config.probeId} << " code " << GetFeParaInfo().ProbeCode;
+    ASSERT_TRUE(imaging.Start(config)) << "no probe data for probe " << int{config.probeId} << " code "
+                                       << GetFeParaInfo().ProbeCode;
   }
-  void TearDown() override {
-    HImagingStarter::Instance().Stop();
-    ClearAllModes();
-    GetFeParaInfo().Reset();
-    ReleasePodStore();
-    HHostPath::SetRoot(previousRoot);
-  }
+  void TearDown() override { imaging.Stop(); }
   static std::string Golden(const std::string& name) {
     return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/live/golden/" + name + ".png";
   }
@@ -165,9 +109,8 @@ class LivePicture : public ::testing::TestWithParam<ProbeCase> {
     return hits ? sum / static_cast<double>(hits) : -1.0;
   }
 
-  std::string previousRoot;
   AppMailQueue app;
-  std::unique_ptr<HSimProbe> sim;
+  SimImaging imaging;
   ImageArea area;
 };
 

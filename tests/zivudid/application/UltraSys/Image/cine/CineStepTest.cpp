@@ -1,0 +1,102 @@
+// Review of a frozen cine on the image area: the simulated probe scans its
+// phantom (the same frame every time), the freeze takes the cine, and each
+// step has the 2-D thread redraw the frame of that position. One frame of
+// the cine is changed after the freeze so that two positions show two
+// pictures. HALCYRA_UPDATE_GOLDEN writes the second anew.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/AppMailQueue.h"
+#include "support/GoldenFrame.h"
+#include "support/ImageArea.h"
+#include "support/SimImaging.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCineReview.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+
+namespace {
+
+// The image that shows the cine: its display target is image area 0.
+class ShownImage : public HObject {
+ public:
+  ShownImage() : HObject(nullptr, AutoId{}) {}
+  void OnChildNotify(HChildMessage& record) override {
+    if (record.mailId == HCinePlayer::kAskTarget) record.result = 0;
+  }
+};
+
+class CineStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HSimProbeConfig config;
+    config.bFramePeriodUs = 5000;
+    config.probeId = 33;
+    config.repeatFrames = true;
+    ASSERT_TRUE(imaging.Start(config));
+  }
+  void TearDown() override {
+    imaging.Stop();
+    HCineInterface::GetInstance().Reset();
+  }
+  static std::string Golden(const std::string& name) {
+    return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/cine/golden/" + name + ".png";
+  }
+
+  AppMailQueue app;
+  SimImaging imaging;
+  ImageArea area;
+};
+
+TEST_F(CineStep, EachStepRedrawsTheFrameOfItsPosition) {
+  ASSERT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  ASSERT_FALSE(area.Next(8).empty()) << "no live picture came";
+  HImagingStarter::Instance().Freeze();
+  // What the display-mode context announces when it freezes.
+  HCineReview review(nullptr, 1);
+  HObject context;
+  context.PublishMail(HCineReview::kFreezeAnnounce, 0, 1);
+  HCinePartition* partition = review.BcMemory().GetPartition(0);
+  ASSERT_TRUE(partition->IsFrozen());
+  ASSERT_GE(partition->GetFrameCount(), 8);
+  EXPECT_EQ(partition->GetPosition(), partition->GetFrameCount());
+
+  ASSERT_TRUE(review.SyncTable().Find(0)) << "the frozen channel's frame table";
+  ShownImage image;
+  auto* player = new HBCCinePlayer(&image);
+  player->Attach(partition, 0, 1);
+  EXPECT_EQ(player->GetFirst(), 1);
+  EXPECT_EQ(player->GetLast(), partition->GetFrameCount());
+
+  // Every frame the probe sent is the same; position 2 becomes a frame of
+  // its own: the left half of its lines without echo.
+  const HFrozenRange& range = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0);
+  std::vector<uint8_t> frame;
+  ASSERT_TRUE(HCineInterface::GetInstance().CopyFrame(0, 2, frame));
+  constexpr size_t kHeader = 32, kLine = 512, kLineHeader = 8;
+  const size_t lines = (frame.size() - kHeader) / kLine;
+  for (size_t l = 0; l < lines / 2; ++l)
+    std::fill_n(frame.begin() + static_cast<std::ptrdiff_t>(kHeader + l * kLine + kLineHeader), kLine - kLineHeader, 0);
+  {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    ASSERT_TRUE(cine && cine->WriteFrame(frame.data(), static_cast<int32_t>(frame.size()), range.first + 1));
+  }
+
+  std::vector<std::vector<uint32_t>> pictures;
+  for (int32_t position : {1, 2}) {
+    player->SetCurrent(position == 1 ? 2 : 1);
+    player->Step(position == 1 ? -1 : 1);  // the 2-D thread has drawn it when the request returns
+    EXPECT_EQ(partition->GetPosition(), position);
+    pictures.push_back(area.Next(0));
+  }
+  // The first position is the picture the probe's frame gave live.
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/live/golden/convex.png",
+                    pictures[0], DSC_WIDTH, DSC_HEIGHT);
+  ExpectGoldenFrame(Golden("convex_position2"), pictures[1], DSC_WIDTH, DSC_HEIGHT);
+  EXPECT_NE(pictures[0], pictures[1]);
+}
+
+}  // namespace

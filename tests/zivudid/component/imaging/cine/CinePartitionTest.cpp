@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "CineFixture.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
+#include "zivudid/component/imaging/cine/HCineSyncTable.h"
+
+namespace {
+
+// The body-mark keeper: answers 25055 with its two blocks, ids 11 and 12.
+class FakeBodyMarkKeeper : public HObject {
+ public:
+  FakeBodyMarkKeeper() : HObject(nullptr, HCinePartition::kBodyMarkKeeper) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId != 25055) return;
+    ++asked;
+    auto* blocks = reinterpret_cast<uint8_t*>(record.data);
+    for (int32_t i = 0; i < 2; ++i) {
+      int32_t id = -1;
+      std::memcpy(&id, blocks + i * HCinePartition::kBodyMarkBytes, 4);
+      EXPECT_EQ(id, -1) << "asked with blocks in reset form";
+      const int32_t answer = 11 + i;
+      std::memcpy(blocks + i * HCinePartition::kBodyMarkBytes, &answer, 4);
+    }
+  }
+  int32_t asked = 0;
+};
+
+int32_t BlockId(const HCinePartition& p, int32_t i) {
+  uint8_t block[HCinePartition::kBodyMarkBytes];
+  EXPECT_TRUE(p.GetBodyMarkBlock(i, block));
+  int32_t id = 0;
+  std::memcpy(&id, block, 4);
+  return id;
+}
+
+class CinePartition : public ::testing::Test {
+ protected:
+  void TearDown() override { HCineInterface::GetInstance().Reset(); }
+  PlayLog log;
+};
+
+TEST_F(CinePartition, KindClassesReportTheirCodes) {
+  struct Case {
+    std::unique_ptr<HCinePartition> p;
+    int32_t kind;
+  };
+  Case cases[] = {{std::make_unique<HBCCinePartition>(3747, 1), 1},  {std::make_unique<HECGCinePartition>(3754, 2), 6},
+                  {std::make_unique<HMCinePartition>(3750, 0), 8},   {std::make_unique<HMCinePartition>(3751, 1), 20},
+                  {std::make_unique<HPwCinePartition>(3815, 0), 9},  {std::make_unique<HCwCinePartition>(3816, 0), 10},
+                  {std::make_unique<HAMCinePartition>(3888, 3), 18}, {std::make_unique<H4DCinePartition>(3544, 0), 19}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.p->GetKindCode(), c.kind) << c.p->GetClassName();
+    EXPECT_EQ(c.p->GetState(), HCinePartition::kClear);
+    EXPECT_EQ(BlockId(*c.p, 0), -1);
+  }
+}
+
+TEST_F(CinePartition, FreezeTakesTheFrozenCountOnceAndShowsTheLastFrame) {
+  HCineInterface::GetInstance().SetFrozenRange(HCineFamily::Bc, 2, MakeRange(40));
+  HBCCinePartition p(3748, 2);
+  p.ResetToLive();
+  EXPECT_TRUE(p.IsLive());
+  p.Freeze();
+  EXPECT_TRUE(p.IsFrozen());
+  EXPECT_FALSE(p.IsLive());
+  EXPECT_EQ(p.GetFrameCount(), 40);
+  EXPECT_EQ(p.GetPosition(), 40);
+  // A second freeze keeps the cine even when the engine holds more now.
+  HCineInterface::GetInstance().SetFrozenRange(HCineFamily::Bc, 2, MakeRange(60));
+  p.Freeze();
+  EXPECT_EQ(p.GetFrameCount(), 40);
+}
+
+TEST_F(CinePartition, FreezeWithoutFramesStaysLive) {
+  HBCCinePartition p(3746, 0);
+  p.ResetToLive();
+  p.Freeze();
+  EXPECT_TRUE(p.IsFrozen());
+  EXPECT_TRUE(p.IsLive());
+  EXPECT_EQ(p.BuildFrameTable(), nullptr);
+}
+
+TEST_F(CinePartition, HoldDiscardsTheCineOnceAndFetchesTheBodyMarks) {
+  FakeBodyMarkKeeper keeper;
+  HCineInterface::GetInstance().SetFrozenRange(HCineFamily::Bc, 0, MakeRange(5));
+  HBCCinePartition p(3746, 0);
+  p.ResetToLive();
+  p.Freeze();
+  p.Hold();
+  EXPECT_FALSE(p.IsLive());
+  EXPECT_EQ(p.GetFrameCount(), 0);
+  EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 0), 0) << "the cine was emptied";
+  EXPECT_EQ(BlockId(p, 0), 11);
+  EXPECT_EQ(BlockId(p, 1), 12);
+  p.Hold();
+  EXPECT_EQ(keeper.asked, 1);
+  p.ResetToLive();
+  EXPECT_EQ(BlockId(p, 0), -1);
+}
+
+TEST_F(CinePartition, ParameterChangesRefreshByKind) {
+  FakeBodyMarkKeeper keeper;
+  HBCCinePartition b(3746, 0);
+  HMCinePartition m(3750, 0);
+  H4DCinePartition v(3544, 0);
+  HCineParaChange listed[] = {{2001, 0, 0}, {2059, 0, 0}, {7, 0, 0}};
+  HCinePartition::ChangeList list{listed, 3};
+  const HCineParaChange asList{HCinePartition::kChangeList, 0, reinterpret_cast<intptr_t>(&list)};
+  struct Case {
+    HCinePartition* p;
+    HCineParaChange change;
+    int32_t refreshes;
+  };
+  const Case cases[] = {
+      {&b, asList, 2},          // B/colour: every listed 2001 and 2059
+      {&b, {2011, 0, 0}, 1},    // and a single one
+      {&b, {5, 0, 0}, 0},
+      {&m, asList, 0},          // time-line kinds: never from a list
+      {&m, {2059, 0, 0}, 1},
+      {&m, {2001, 0, 0}, 0},
+      {&v, asList, 0},          // 4D resets its cine, without body marks
+  };
+  for (const Case& c : cases) {
+    keeper.asked = 0;
+    c.p->ApplyParameterChange(c.change);
+    EXPECT_EQ(keeper.asked, c.refreshes) << c.p->GetClassName() << " id " << c.change.id;
+  }
+}
+
+TEST_F(CinePartition, VolumeCineResetsOnceForAList) {
+  HCineInterface::GetInstance().SetFrozenRange(HCineFamily::Volume, 0, MakeRange(3));
+  H4DCinePartition v(3544, 0);
+  HCineParaChange listed[] = {{2001, 0, 0}, {1, 0, 0}};
+  HCinePartition::ChangeList list{listed, 2};
+  v.ApplyParameterChange({HCinePartition::kChangeList, 0, reinterpret_cast<intptr_t>(&list)});
+  EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Volume, 0), 0);
+}
+
+TEST_F(CinePartition, TimesFollowTheRecordRates) {
+  HCineInterface::GetInstance().SetFrozenRange(HCineFamily::Bc, 0, MakeRange(50));
+  HBCCinePartition b(3746, 0);
+  b.GetParaRec().frameRate = 25.0f;
+  b.ResetToLive();
+  b.Freeze();
+  EXPECT_FLOAT_EQ(b.GetTotalTime(), 2000.0f);
+  HMCinePartition m(3750, 0);
+  for (auto [speed, period] : {std::pair{1, 4.0f}, {2, 8.0f}, {3, 16.0f}, {0, 4.0f}, {9, 4.0f}}) {
+    m.GetParaRec().sweepSpeed = speed;
+    EXPECT_FLOAT_EQ(m.GetFramePeriod(), period) << "speed " << speed;
+  }
+}
+
+TEST_F(CinePartition, FrameTableGroupsEqualStampsIntoRuns) {
+  HFrozenRange r = MakeRange(5);
+  r.frames = {{10, 1}, {20, 2}, {20, 3}, {20, 4}, {30, 5}};
+  HCineInterface::GetInstance().SetFrozenRange(HCineFamily::Bc, 0, r);
+  HBCCinePartition p(3746, 0);
+  p.ResetToLive();
+  p.Freeze();
+  std::unique_ptr<HCineFrameTable> t = p.BuildFrameTable();
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->GetKind(), 0);
+  const int32_t runs[][4] = {{10, 1, 0, 1}, {20, 3, 0, 2}, {20, 3, 1, 3}, {20, 3, 2, 4}, {30, 1, 0, 5}};
+  ASSERT_EQ(t->GetCount(), 5);
+  for (int32_t i = 0; i < 5; ++i) {
+    const HCineFrameEntry& e = t->Entries()[i];
+    EXPECT_EQ((std::vector<int32_t>{e.stamp, e.runLength, e.place, e.value}),
+              (std::vector<int32_t>(std::begin(runs[i]), std::end(runs[i]))))
+        << "entry " << i;
+  }
+}
+
+TEST_F(CinePartition, BodyMarkMailsIgnoreBlocksOtherThanTwo) {
+  HBCCinePartition p(3746, 0);
+  HObject sender;
+  uint8_t in[HCinePartition::kBodyMarkBytes] = {};
+  const int32_t id = 42;
+  std::memcpy(in, &id, 4);
+  sender.SendMail(3746, 24961, 1, reinterpret_cast<intptr_t>(in));
+  sender.SendMail(3746, 24961, 2, reinterpret_cast<intptr_t>(in));
+  EXPECT_EQ(BlockId(p, 1), 42);
+  EXPECT_EQ(BlockId(p, 0), -1);
+  uint8_t both[2 * HCinePartition::kBodyMarkBytes] = {};
+  sender.SendMail(3746, 25056, 0, reinterpret_cast<intptr_t>(both));
+  int32_t second = 0;
+  std::memcpy(&second, both + HCinePartition::kBodyMarkBytes, 4);
+  EXPECT_EQ(second, 42);
+}
+
+}  // namespace
+
+namespace {
+
+// A time-line image shows a window as wide as its target that ends at the
+// position, or the first full window, or the whole cine when that is shorter.
+TEST(CineTimeLine, ShowsTheWindowEndingAtThePosition) {
+  PlayLog log;
+  HCineInterface::GetInstance().SetTimeLineWidth(40);
+  struct Case {
+    int32_t frames;
+    int32_t position;
+    int32_t left, frame, right;
+  };
+  const Case cases[] = {{100, 70, 530, 569, 569}, {100, 10, 500, 509, 539}, {20, 5, 500, 504, 519}};
+  HMCinePartition m(3750, 0);
+  for (const Case& c : cases) {
+    HCineInterface::GetInstance().SetFrozenRange(HCineFamily::M, 0, MakeRange(c.frames, 500));
+    log.plays.clear();
+    EXPECT_TRUE(m.ShowFrame(3, c.position));
+    ASSERT_EQ(log.plays.size(), 1u);
+    const HCinePlayEntry& e = log.plays[0].second;
+    EXPECT_EQ(log.plays[0].first, HCineFamily::M);
+    EXPECT_EQ((std::vector<int32_t>{e.left, e.frame, e.right, e.target}), (std::vector<int32_t>{c.left, c.frame, c.right, 3}))
+        << c.frames << " frames, position " << c.position;
+  }
+  log.plays.clear();
+  m.ShowFrame(3, 21);
+  EXPECT_TRUE(log.plays.empty()) << "a position past the cine shows nothing";
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Reads an own image or cine file (.SFR / .MFR) on its own, from the layout
+alone, and prints what it holds, one fact a line:
+
+  header: a 136-byte group (tag 0) of three 32-byte NUL-padded fields;
+  at 136 and 144: two unsigned 64-bit little-endian offsets (container
+  start, application data start); the container is one group of tag 1;
+  then the application groups: 2 patient, 6 date, 0x56012D result window.
+  Element tags and lengths are big-endian, numbers inside the application
+  groups 32-bit little-endian; a group is tag, 0xFFFFFFFF, its elements and
+  an end element (its tag, length 0).
+
+Exit status 1 with a message for anything that does not follow the layout.
+"""
+import struct
+import sys
+
+GROUP = 0xFFFFFFFF
+
+
+class Bad(Exception):
+    pass
+
+
+def elements(data, pos, end, group_tag=None):
+    """(tag, value or list of children) from pos to end or the group's end."""
+    out = []
+    while pos < end:
+        if end - pos < 8:
+            raise Bad("element header cut at %d" % pos)
+        tag, length = struct.unpack_from(">II", data, pos)
+        pos += 8
+        if group_tag is not None and tag == group_tag and length == 0:
+            return out, pos
+        if length == GROUP:
+            children, pos = elements(data, pos, end, tag)
+            out.append((tag, children))
+        else:
+            if length > end - pos:
+                raise Bad("element %#x of %d bytes runs past %d" % (tag, length, end))
+            out.append((tag, data[pos:pos + length]))
+            pos += length
+    if group_tag is not None:
+        raise Bad("group %#x has no end" % group_tag)
+    return out, pos
+
+
+def field(raw):
+    return raw.split(b"\0", 1)[0].decode("latin-1")
+
+
+def number(value):
+    if len(value) != 4:
+        raise Bad("a number of %d bytes" % len(value))
+    return struct.unpack("<i", value)[0]
+
+
+def main(path):
+    data = open(path, "rb").read()
+    if len(data) < 152:
+        raise Bad("shorter than header and offsets")
+    head = struct.unpack_from(">II", data, 0)
+    if head != (0, GROUP):
+        raise Bad("header is not group 0")
+    names = ("kind", "frame-word", "product")
+    for i, name in enumerate(names):
+        tag, length = struct.unpack_from(">II", data, 8 + 40 * i)
+        if (tag, length) != (i, 32):
+            raise Bad("header field %d is tag %d length %d" % (i, tag, length))
+        print("%s %s" % (name, field(data[16 + 40 * i:48 + 40 * i])))
+    if struct.unpack_from(">II", data, 128) != (0, 0):
+        raise Bad("header has no end element")
+    start, app = struct.unpack_from("<QQ", data, 136)
+    if not 152 <= start <= app <= len(data):
+        raise Bad("offsets %d %d in a file of %d" % (start, app, len(data)))
+    print("data-start %d" % start)
+    print("app-start %d" % app)
+    container, _ = elements(data, start, app)
+    if len(container) != 1 or container[0][0] != 1 or not isinstance(container[0][1], list):
+        raise Bad("the container is not one group of tag 1")
+    print("container-elements %d" % len(container[0][1]))
+    groups, _ = elements(data, app, len(data))
+    for tag, value in groups:
+        if not isinstance(value, list):
+            print("item %#x" % tag)
+            continue
+        if tag == 2:
+            parts = []
+            for t, v in value:
+                parts.append("%d=%s" % (t, v.decode("latin-1") if t <= 5 else number(v)))
+            print("patient " + " ".join(parts))
+        elif tag == 6:
+            print("date " + " ".join("%d=%d" % (t, number(v)) for t, v in value))
+        elif tag == 0x56012D:
+            tags = [t for t, _ in value]
+            if tags != [0x560064, 0x560193, 0x560194, 0x560194, 0x560196, 0x560197] + ([0x560198] if len(tags) == 7 else []):
+                raise Bad("result window elements %s" % tags)
+            twice = [number(x) for t, x in value if t == 0x560194]
+            layout = struct.unpack("<5i", value[1][1])
+            pw = struct.unpack("<6i", value[4][1])
+            n = number(value[5][1])
+            entries = []
+            if n:
+                raw = value[6][1]
+                if len(raw) != n * 264:
+                    raise Bad("map of %d bytes for %d entries" % (len(raw), n))
+                for k in range(n):
+                    item, param = struct.unpack_from("<ii", raw, k * 264)
+                    entries.append("%d:%d:%s" % (item, param, field(raw[k * 264 + 8:(k + 1) * 264])))
+            print("result-window first=%d layout=%s setting=%d flag=%d pw=%s map=%s" % (
+                number(value[0][1]), ",".join(map(str, layout)), twice[0], twice[1], ",".join(map(str, pw)),
+                ";".join(entries)))
+        else:
+            print("group %#x" % tag)
+
+
+if __name__ == "__main__":
+    try:
+        main(sys.argv[1])
+    except (Bad, struct.error) as e:
+        print("refused: %s" % e)
+        sys.exit(1)

@@ -1,0 +1,175 @@
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+
+// Every engine frame starts with this header: the frame's sequence number
+// (its stamp) at 0, its mark byte at 8.
+constexpr int32_t kFrameHeaderBytes = 32;
+
+int32_t EngineKind(HCineFamily family) {
+  switch (family) {
+    case HCineFamily::Bc: return CINE_KIND_2D;
+    case HCineFamily::Ecg: return CINE_KIND_ECG;
+    case HCineFamily::M: return CINE_KIND_M;
+    case HCineFamily::Pw: return CINE_KIND_PW;
+    case HCineFamily::Cw: return CINE_KIND_CW;
+    case HCineFamily::Am: return CINE_KIND_AM;
+    case HCineFamily::Volume: return CINE_KIND_4D;
+  }
+  return -1;
+}
+
+// The range of one engine channel as it stands; empty when the channel is
+// missing or its stamps go backwards (a torn cine is not reviewed).
+HFrozenRange ReadRange(int32_t kind, int32_t index) {
+  HFrozenRange range;
+  HCineMemoryAccess cine(kind, index);
+  if (!cine || cine->GetFrameCount() <= 0 || cine->GetFrameSize() < kFrameHeaderBytes) return range;
+  const int32_t first = cine->GetFirstIndex();
+  const int32_t last = cine->GetLastIndex();
+  std::vector<uint8_t> frame(static_cast<size_t>(cine->GetFrameSize()));
+  range.frames.reserve(static_cast<size_t>(last - first + 1));
+  for (int32_t f = first; f <= last; ++f) {
+    if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), f)) return {};
+    const uint32_t stamp = GetLE32(frame.data());
+    if (!range.frames.empty() && stamp < static_cast<uint32_t>(range.frames.back().stamp)) {
+      std::printf("bad sequence number is detected at frame %d!\n", f - first);
+      return {};
+    }
+    range.frames.push_back({static_cast<int32_t>(stamp), frame[8]});
+  }
+  range.count = static_cast<int32_t>(range.frames.size());
+  range.first = first;
+  range.last = last;
+  return range;
+}
+
+}  // namespace
+
+HCineInterface& HCineInterface::GetInstance() {
+  static HCineInterface instance;
+  return instance;
+}
+
+bool HCineInterface::Valid(HCineFamily family, int32_t index) {
+  const auto f = static_cast<int32_t>(family);
+  return f >= 0 && f < kCineFamilies && index >= 0 && index < kCineFamilyChannels;
+}
+
+HFrozenRange* HCineInterface::Range(HCineFamily family, int32_t index) {
+  return Valid(family, index) ? &m_ranges[static_cast<size_t>(family)][static_cast<size_t>(index)] : nullptr;
+}
+
+bool HCineInterface::OnFreeze() {
+  for (int32_t i = 0; i < kCineFamilyChannels; ++i) *Range(HCineFamily::Bc, i) = ReadRange(CINE_KIND_2D, i);
+  return true;
+}
+
+void HCineInterface::SetFrozenRange(HCineFamily family, int32_t index, HFrozenRange range) {
+  if (HFrozenRange* r = Range(family, index)) *r = std::move(range);
+}
+
+const HFrozenRange& HCineInterface::GetFrozenRange(HCineFamily family, int32_t index) const {
+  static const HFrozenRange empty;
+  return Valid(family, index) ? m_ranges[static_cast<size_t>(family)][static_cast<size_t>(index)] : empty;
+}
+
+int32_t HCineInterface::GetFrozenFrameCount(HCineFamily family, int32_t index) const {
+  return GetFrozenRange(family, index).count;
+}
+
+int32_t HCineInterface::GetStoredFrameCount(HCineFamily family, int32_t index) const {
+  if (family == HCineFamily::Am) return GetFrozenFrameCount(family, index);
+  HCineMemoryAccess cine(EngineKind(family), index);
+  return cine ? cine->GetFrameCount() : 0;
+}
+
+int32_t HCineInterface::FillFrameTable(HCineFamily family, int32_t index, HCineFrameEntry* table,
+                                       int32_t count) const {
+  const std::vector<HFrozenFrame>& frames = GetFrozenRange(family, index).frames;
+  if (!table || frames.empty() || count <= 0) return 0;
+  // Entries past the records stay as the caller made them.
+  const int32_t n = std::min(count, static_cast<int32_t>(frames.size()));
+  for (int32_t runStart = 0; runStart < n;) {
+    int32_t runEnd = runStart + 1;
+    while (runEnd < n && frames[static_cast<size_t>(runEnd)].stamp == frames[static_cast<size_t>(runStart)].stamp)
+      ++runEnd;
+    for (int32_t k = runStart; k < runEnd; ++k)
+      table[k] = {frames[static_cast<size_t>(k)].stamp, runEnd - runStart, k - runStart,
+                  frames[static_cast<size_t>(k)].value};
+    runStart = runEnd;
+  }
+  return count - 1;
+}
+
+bool HCineInterface::ShowFrame(HCineFamily family, int32_t target, int32_t index, int32_t position) {
+  const HFrozenRange* range = Range(family, index);
+  if (!range) return false;
+  HCinePlayEntry entry;
+  entry.index = index;
+  entry.target = target;
+  switch (family) {
+    case HCineFamily::Bc: {
+      // -1 hands the target back to live pictures; nothing to redraw here.
+      if (position == -1) return true;
+      if (position < 1 || position > range->count) return false;
+      entry.frame = range->first + position - 1;
+      if (m_recorder) m_recorder->RecordPlay(family, entry);
+      int32_t request[5] = {index, entry.frame, -1, -1, target};
+      HRealImgCmd::GetInstance().LoadCine2d(request);
+      return true;
+    }
+    case HCineFamily::Am:
+    case HCineFamily::M:
+    case HCineFamily::Pw: {
+      if (position < 1 || position > range->count) return false;
+      // A window as wide as the target that ends at the position, or the
+      // whole range when that is shorter.
+      const int32_t w = std::max(1, m_timeLineWidth);
+      entry.frame = position + range->first - 1;
+      int32_t right = entry.frame;
+      if (position < w) right = range->count < w ? range->last : range->first + w - 1;
+      entry.right = right;
+      entry.left = std::max(range->first, right - w + 1);
+      if (m_recorder) m_recorder->RecordPlay(family, entry);
+      return true;
+    }
+    case HCineFamily::Volume:
+      return position >= 1 && position <= range->count;
+    case HCineFamily::Ecg:
+    case HCineFamily::Cw:
+      return true;
+  }
+  return false;
+}
+
+void HCineInterface::ClearCine(HCineFamily family, int32_t index) {
+  HFrozenRange* range = Range(family, index);
+  if (!range || family == HCineFamily::Cw) return;
+  *range = HFrozenRange{};
+  HCineMemoryAccess cine(EngineKind(family), index);
+  if (cine) cine->Reset();
+}
+
+bool HCineInterface::CopyFrame(int32_t index, int32_t position, std::vector<uint8_t>& frame) const {
+  const HFrozenRange& range = GetFrozenRange(HCineFamily::Bc, index);
+  if (position < 1 || position > range.count) return false;
+  HCineMemoryAccess cine(CINE_KIND_2D, index);
+  if (!cine || cine->GetFrameSize() <= 0) return false;
+  frame.assign(static_cast<size_t>(cine->GetFrameSize()), 0);
+  return cine->ReadFrame(frame.data(), cine->GetFrameSize(), range.first + position - 1);
+}
+
+void HCineInterface::Reset() {
+  for (auto& family : m_ranges)
+    for (auto& r : family) r = HFrozenRange{};
+  m_recorder = nullptr;
+  m_timeLineWidth = 800;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The cine facade: what the review side (partitions, players, savers) asks
+// of the engine's cine channels. At freeze it takes, for every channel, the
+// frozen range: the engine frame numbers of its oldest and newest frame and
+// one record {stamp, value} per frame read from the frames' headers. Review
+// positions are 1-based within that range. A shown frame is filed with the
+// play recorder and, for B/colour, redrawn by the 2-D thread (request 1030).
+// Application thread only; the engine channels are read under their locks.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// Channel families of the facade; a family with one channel uses index 0.
+enum class HCineFamily : int32_t { Bc = 0, Ecg, M, Pw, Cw, Am, Volume };
+constexpr int32_t kCineFamilies = 7;
+constexpr int32_t kCineFamilyChannels = 4;
+
+// One frame of a frame table: 16 bytes, as the sync table stores them.
+struct HCineFrameEntry {
+  int32_t stamp = 0;
+  int32_t runLength = 0;
+  int32_t place = 0;  // 0-based place within the run of equal stamps
+  int32_t value = 0;
+};
+static_assert(sizeof(HCineFrameEntry) == 16);
+
+struct HFrozenFrame {
+  int32_t stamp = 0;
+  int32_t value = 0;
+};
+
+struct HFrozenRange {
+  int32_t count = 0;
+  int32_t first = 0;  // engine frame number of position 1
+  int32_t last = 0;
+  std::vector<HFrozenFrame> frames;
+};
+
+// A pending play request of one display target.
+struct HCinePlayEntry {
+  int32_t index = 0;   // channel index
+  int32_t frame = 0;   // engine frame number shown (current frame of a window)
+  int32_t left = -1;   // time-line window, -1 for pictures
+  int32_t right = -1;
+  int32_t target = 0;  // display target (image area)
+};
+
+class HCinePlayRecorder {
+ public:
+  virtual ~HCinePlayRecorder() = default;
+  virtual void RecordPlay(HCineFamily family, const HCinePlayEntry& entry) = 0;
+};
+
+class HCineInterface {
+ public:
+  static HCineInterface& GetInstance();
+
+  // Takes the frozen ranges of the B/colour channels from the engine.
+  bool OnFreeze();
+  // Loaded cines (and tests) give a range directly.
+  void SetFrozenRange(HCineFamily family, int32_t index, HFrozenRange range);
+  const HFrozenRange& GetFrozenRange(HCineFamily family, int32_t index) const;
+  int32_t GetFrozenFrameCount(HCineFamily family, int32_t index) const;
+  // Frames the engine channel holds right now.
+  int32_t GetStoredFrameCount(HCineFamily family, int32_t index) const;
+  // count entries from the frozen range; answers count - 1, or 0 (table left
+  // alone) with a null table or no records.
+  int32_t FillFrameTable(HCineFamily family, int32_t index, HCineFrameEntry* table, int32_t count) const;
+  // Shows frame `position` (1-based) of channel index on the display target.
+  bool ShowFrame(HCineFamily family, int32_t target, int32_t index, int32_t position);
+  // Empties the engine channel and the frozen range.
+  void ClearCine(HCineFamily family, int32_t index);
+  // Reads the frame at `position` of a frozen B/colour range whole; false
+  // outside the range or when the engine no longer holds it.
+  bool CopyFrame(int32_t index, int32_t position, std::vector<uint8_t>& frame) const;
+
+  void SetPlayRecorder(HCinePlayRecorder* recorder) { m_recorder = recorder; }
+  HCinePlayRecorder* GetPlayRecorder() const { return m_recorder; }
+  // Width in columns of a time-line target's window.
+  void SetTimeLineWidth(int32_t width) { m_timeLineWidth = width; }
+  // Every range empty, no recorder (tests).
+  void Reset();
+
+ private:
+  HCineInterface() = default;
+  static bool Valid(HCineFamily family, int32_t index);
+  HFrozenRange* Range(HCineFamily family, int32_t index);
+
+  std::array<std::array<HFrozenRange, kCineFamilyChannels>, kCineFamilies> m_ranges{};
+  HCinePlayRecorder* m_recorder = nullptr;
+  int32_t m_timeLineWidth = 800;
+};

@@ -1,0 +1,178 @@
+#include "zivudid/component/imaging/cine/HCinePartition.h"
+
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
+
+#include "zivudid/component/imaging/cine/HCineSyncTable.h"
+
+namespace {
+// Bytes after a block's id that a reset clears; the rest belongs to the
+// body-mark keeper and is left as it is.
+constexpr size_t kResetBytes = 4 + 17;
+constexpr float kSweepPeriods[] = {0.0f, 4.0f, 8.0f, 16.0f};
+}  // namespace
+
+HCinePartition::HCinePartition(int32_t objectId, int32_t index) : HObject(nullptr, objectId), m_index(index) {
+  for (BodyMarkBlock& b : m_blocks) ResetBlock(b);
+}
+
+void HCinePartition::ResetBlock(BodyMarkBlock& block) {
+  std::memset(block.data(), 0, kResetBytes);
+  const int32_t none = -1;
+  std::memcpy(block.data(), &none, sizeof none);
+}
+
+float HCinePartition::SweepPeriod() const {
+  // A sweep speed outside 1..3 is read as the slowest, never indexed blindly.
+  const int32_t s = m_record.sweepSpeed >= 1 && m_record.sweepSpeed <= 3 ? m_record.sweepSpeed : 1;
+  return kSweepPeriods[s];
+}
+
+void HCinePartition::CopyFrom(const HCinePartition& other) {
+  if (typeid(other) != typeid(*this)) return;
+  m_state = other.m_state;
+  m_index = other.m_index;
+  m_frameCount = other.m_frameCount;
+  m_position = other.m_position;
+  m_blocks = other.m_blocks;
+}
+
+void HCinePartition::CopyAllFrom(const HCinePartition& other) {
+  if (typeid(other) != typeid(*this)) return;
+  CopyFrom(other);
+  m_record = other.m_record;
+}
+
+void HCinePartition::Freeze() {
+  if (m_state == kFrozen) return;
+  m_state = kFrozen;
+  m_frameCount = m_position = FrozenFrameCount();
+}
+
+int32_t HCinePartition::GetStoredFrameCount() const {
+  return HCineInterface::GetInstance().GetStoredFrameCount(Family(), Channel());
+}
+
+bool HCinePartition::ShowFrame(int32_t target, int32_t position) {
+  m_position = position;
+  const bool shown = HCineInterface::GetInstance().ShowFrame(Family(), target, Channel(), position);
+  return Family() == HCineFamily::Volume ? shown : true;
+}
+
+bool HECGCinePartition::ShowFrame(int32_t, int32_t position) {
+  m_position = position;
+  return true;
+}
+
+bool HCwCinePartition::ShowFrame(int32_t, int32_t position) {
+  m_position = position;
+  return true;
+}
+
+int32_t HCinePartition::FillFrameTable(HCineFrameEntry* table, int32_t count) const {
+  return HCineInterface::GetInstance().FillFrameTable(Family(), Channel(), table, count);
+}
+
+void HCinePartition::ClearCine() { HCineInterface::GetInstance().ClearCine(Family(), Channel()); }
+
+int32_t HCinePartition::FrozenFrameCount() const {
+  return HCineInterface::GetInstance().GetFrozenFrameCount(Family(), Channel());
+}
+
+bool HCinePartition::RefreshesOn(int32_t id, bool) const {
+  return id == 2001 || id == 2002 || id == 2011 || id == 2059;
+}
+
+bool H4DCinePartition::ResetsCineOn(int32_t id) const {
+  static constexpr int32_t kIds[] = {2197, 2155, 2156, 2198, 2196, 2001, 1913, 1967, 2059, kWholeRecord};
+  return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
+}
+
+void HCinePartition::ApplyParameterChange(const HCineParaChange& change) {
+  bool reset = ResetsCineOn(change.id);
+  if (change.id == kWholeRecord) {
+    if (const auto* r = reinterpret_cast<const HCineParaRecord*>(change.value)) m_record = *r;
+  } else if (change.id == kChangeList) {
+    const auto* list = reinterpret_cast<const ChangeList*>(change.value);
+    reset = false;
+    for (int32_t i = 0; list && list->items && i < list->count; ++i) {
+      const HCineParaChange& item = list->items[i];
+      m_record.ApplyChange(item);
+      if (RefreshesOn(item.id, true)) RefreshAfterChange();
+      reset = reset || ResetsCineOn(item.id);
+    }
+  } else {
+    m_record.ApplyChange(change);
+    if (RefreshesOn(change.id, false)) RefreshAfterChange();
+  }
+  if (reset) ClearCine();
+}
+
+void HCinePartition::ResetToLive() {
+  m_state = kLive;
+  for (BodyMarkBlock& b : m_blocks) ResetBlock(b);
+  ClearFrames();
+}
+
+void HCinePartition::Hold() {
+  if (m_state == kHeld) return;
+  m_state = kHeld;
+  ClearFrames();
+  RefreshAfterChange();
+}
+
+void HCinePartition::RefreshAfterChange() {
+  ClearCine();
+  // The keeper fills both blocks; it is asked with blocks in reset form.
+  uint8_t blocks[2 * kBodyMarkBytes] = {};
+  for (int32_t i = 0; i < 2; ++i) {
+    BodyMarkBlock b{};
+    ResetBlock(b);
+    std::memcpy(blocks + i * kBodyMarkBytes, b.data(), kBodyMarkBytes);
+  }
+  SendMail(kBodyMarkKeeper, 25055, 0, reinterpret_cast<intptr_t>(blocks));
+  for (int32_t i = 0; i < 2; ++i) std::memcpy(m_blocks[static_cast<size_t>(i)].data(), blocks + i * kBodyMarkBytes, kBodyMarkBytes);
+}
+
+bool HCinePartition::GetBodyMarkBlock(int32_t i, uint8_t* out) const {
+  if ((i != 0 && i != 1) || !out) return false;
+  std::memcpy(out, m_blocks[static_cast<size_t>(i)].data(), kBodyMarkBytes);
+  return true;
+}
+
+bool HCinePartition::SetBodyMarkBlock(int32_t i, const uint8_t* in) {
+  if ((i != 0 && i != 1) || !in) return false;
+  std::memcpy(m_blocks[static_cast<size_t>(i)].data(), in, kBodyMarkBytes);
+  return true;
+}
+
+std::unique_ptr<HCineFrameTable> HCinePartition::BuildFrameTable() const {
+  if (m_frameCount < 1) return nullptr;
+  auto table = std::make_unique<HCineFrameTable>(GetKindCode(), m_frameCount);
+  FillFrameTable(table->Entries(), table->GetCount());
+  return table;
+}
+
+void HCinePartition::OnMail(HMessage& record) {
+  auto* bytes = reinterpret_cast<uint8_t*>(record.data);
+  switch (record.mailId) {
+    case 24961: SetBodyMarkBlock(record.param, bytes); break;
+    case 24962: GetBodyMarkBlock(record.param, bytes); break;
+    case 25026:
+      if (record.data) ApplyParameterChange(*reinterpret_cast<const HCineParaChange*>(record.data));
+      break;
+    default: break;
+  }
+}
+
+void HBCCinePartition::OnMail(HMessage& record) {
+  if (record.mailId == 25056) {
+    if (auto* out = reinterpret_cast<uint8_t*>(record.data)) {
+      GetBodyMarkBlock(0, out);
+      GetBodyMarkBlock(1, out + kBodyMarkBytes);
+    }
+    return;
+  }
+  HCinePartition::OnMail(record);
+}

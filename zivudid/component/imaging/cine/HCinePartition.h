@@ -1,0 +1,214 @@
+#pragma once
+// The review state of one shown image's cine: live or frozen, how many
+// frames the frozen cine holds and which one is current, the image's two
+// body-mark blocks and a copy of the parameters it was acquired with. One
+// class per image kind; they differ in the kind code, the frame period and
+// the engine channel they drive through the cine facade. Application thread
+// only.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+
+class HCineFrameTable;
+
+// Kind codes that name a cine channel everywhere in review and in files.
+namespace HCineKind {
+constexpr int32_t kNone = -1;
+constexpr int32_t kBc0 = 0;   // B/colour 0..3
+constexpr int32_t kEcg0 = 4;  // ECG 0..3
+constexpr int32_t kM0 = 8;
+constexpr int32_t kPw = 9;
+constexpr int32_t kCw = 10;
+constexpr int32_t kAm0 = 15;  // anatomical M 0..3
+constexpr int32_t kVolume = 19;
+constexpr int32_t kM1 = 20;
+constexpr int32_t kCount = 23;  // codes 0..22 have a stored range
+inline bool IsBc(int32_t kind) { return kind >= 0 && kind <= 3; }
+}  // namespace HCineKind
+
+// One parameter change as images pass it on: {id, second word, value}; the
+// value is an int, a float's bits or an address, by id.
+struct HCineParaChange {
+  int32_t id = 0;
+  int32_t second = 0;
+  intptr_t value = 0;
+};
+
+// What review needs of an image's parameters: the rates its times come
+// from. The kinds' full parameter records take its place.
+struct HCineParaRecord {
+  float frameRate = 0.0f;   // frames per second (B/colour)
+  int32_t sweepSpeed = 1;   // 1..3 (time-line kinds)
+  float volumeRate = 0.0f;  // volumes per second (4D)
+  void ApplyChange(const HCineParaChange&) {}
+};
+
+class HCinePartition : public HObject {
+ public:
+  static constexpr int32_t kBodyMarkBytes = 88;
+  using BodyMarkBlock = std::array<uint8_t, kBodyMarkBytes>;
+  enum State : int32_t { kClear = 0, kLive = 1, kHeld = 2, kFrozen = 3 };
+  // Parameter ids with a meaning of their own here.
+  static constexpr int32_t kWholeRecord = 2300;
+  static constexpr int32_t kChangeList = 24455;
+  static constexpr int32_t kBodyMarkKeeper = 3832;
+
+  // A list of changes (id 24455) points at this.
+  struct ChangeList {
+    const HCineParaChange* items = nullptr;
+    int32_t count = 0;
+  };
+
+  HCinePartition(int32_t objectId, int32_t index);
+  const char* GetClassName() const override { return "HCinePartition"; }
+  void OnMail(HMessage& record) override;
+
+  // Same class only: state, index, counts and body marks.
+  virtual void CopyFrom(const HCinePartition& other);
+  virtual void CopyAllFrom(const HCinePartition& other);
+  void Freeze();
+  virtual int32_t GetKindCode() const = 0;
+  virtual int32_t GetStoredFrameCount() const;
+  virtual bool ShowFrame(int32_t target, int32_t position);
+  virtual int32_t FillFrameTable(HCineFrameEntry* table, int32_t count) const;
+  virtual float GetFramePeriod() const = 0;
+  float GetTotalTime() const { return GetFramePeriod() * static_cast<float>(m_frameCount); }
+  float GetCurrentTime() const { return GetFramePeriod() * static_cast<float>(m_position); }
+  void ApplyParameterChange(const HCineParaChange& change);
+  void ClearFrames() { m_frameCount = m_position = 0; }
+  virtual void ClearCine();
+  virtual int32_t FrozenFrameCount() const;
+
+  void ClearState() { m_state = kClear; }
+  void ResetToLive();
+  bool IsLive() const { return !(m_state == kHeld || (m_state == kFrozen && m_frameCount > 0)); }
+  bool IsFrozen() const { return m_state == kFrozen; }
+  void Hold();
+  void RefreshAfterChange();
+  bool GetBodyMarkBlock(int32_t i, uint8_t* out) const;
+  bool SetBodyMarkBlock(int32_t i, const uint8_t* in);
+  int32_t GetState() const { return m_state; }
+  int32_t GetIndex() const { return m_index; }
+  int32_t GetFrameCount() const { return m_frameCount; }
+  int32_t GetPosition() const { return m_position; }
+  // Null without frames; the caller owns the table.
+  std::unique_ptr<HCineFrameTable> BuildFrameTable() const;
+  HCineParaRecord& GetParaRec() { return m_record; }
+  const HCineParaRecord& GetParaRec() const { return m_record; }
+  void SetParaRec(const HCineParaRecord& record) { m_record = record; }
+
+ protected:
+  // The facade's family and channel of this partition.
+  virtual HCineFamily Family() const = 0;
+  virtual int32_t Channel() const { return m_index; }
+  // When a change of this id calls for fresh body marks and an empty cine.
+  virtual bool RefreshesOn(int32_t id, bool inList) const;
+  // When a change of this id, single or listed, empties the cine once.
+  virtual bool ResetsCineOn(int32_t) const { return false; }
+  static void ResetBlock(BodyMarkBlock& block);
+  float SweepPeriod() const;
+
+  int32_t m_state = kClear;
+  int32_t m_index;
+  int32_t m_frameCount = 0;
+  int32_t m_position = 0;
+  std::array<BodyMarkBlock, 2> m_blocks{};
+  HCineParaRecord m_record;
+};
+
+class HBCCinePartition : public HCinePartition {
+ public:
+  using HCinePartition::HCinePartition;
+  const char* GetClassName() const override { return "HBCCinePartition"; }
+  void OnMail(HMessage& record) override;
+  int32_t GetKindCode() const override { return HCineKind::kBc0 + m_index; }
+  float GetFramePeriod() const override { return m_record.frameRate > 0 ? 1000.0f / m_record.frameRate : 0.0f; }
+
+ protected:
+  HCineFamily Family() const override { return HCineFamily::Bc; }
+};
+
+class HAMCinePartition : public HCinePartition {
+ public:
+  using HCinePartition::HCinePartition;
+  const char* GetClassName() const override { return "HAMCinePartition"; }
+  int32_t GetKindCode() const override { return HCineKind::kAm0 + m_index; }
+  float GetFramePeriod() const override { return SweepPeriod(); }
+
+ protected:
+  HCineFamily Family() const override { return HCineFamily::Am; }
+};
+
+// The time-line kinds refresh only on a single body-mark change.
+class HTimeLineCinePartition : public HCinePartition {
+ public:
+  using HCinePartition::HCinePartition;
+  float GetFramePeriod() const override { return SweepPeriod(); }
+
+ protected:
+  bool RefreshesOn(int32_t id, bool inList) const override { return !inList && id == 2059; }
+};
+
+class HECGCinePartition : public HTimeLineCinePartition {
+ public:
+  using HTimeLineCinePartition::HTimeLineCinePartition;
+  const char* GetClassName() const override { return "HECGCinePartition"; }
+  int32_t GetKindCode() const override { return HCineKind::kEcg0 + m_index; }
+  // Its frames are drawn as a trace; showing only moves the position.
+  bool ShowFrame(int32_t target, int32_t position) override;
+
+ protected:
+  HCineFamily Family() const override { return HCineFamily::Ecg; }
+};
+
+class HMCinePartition : public HTimeLineCinePartition {
+ public:
+  using HTimeLineCinePartition::HTimeLineCinePartition;
+  const char* GetClassName() const override { return "HMCinePartition"; }
+  int32_t GetKindCode() const override { return m_index == 0 ? HCineKind::kM0 : HCineKind::kM1; }
+
+ protected:
+  HCineFamily Family() const override { return HCineFamily::M; }
+};
+
+class HPwCinePartition : public HTimeLineCinePartition {
+ public:
+  using HTimeLineCinePartition::HTimeLineCinePartition;
+  const char* GetClassName() const override { return "HPwCinePartition"; }
+  int32_t GetKindCode() const override { return HCineKind::kPw; }
+
+ protected:
+  HCineFamily Family() const override { return HCineFamily::Pw; }
+  int32_t Channel() const override { return 0; }
+};
+
+class HCwCinePartition : public HTimeLineCinePartition {
+ public:
+  using HTimeLineCinePartition::HTimeLineCinePartition;
+  const char* GetClassName() const override { return "HCwCinePartition"; }
+  int32_t GetKindCode() const override { return HCineKind::kCw; }
+  bool ShowFrame(int32_t target, int32_t position) override;
+  void ClearCine() override {}
+
+ protected:
+  HCineFamily Family() const override { return HCineFamily::Cw; }
+  int32_t Channel() const override { return 0; }
+};
+
+class H4DCinePartition : public HCinePartition {
+ public:
+  using HCinePartition::HCinePartition;
+  const char* GetClassName() const override { return "H4DCinePartition"; }
+  int32_t GetKindCode() const override { return HCineKind::kVolume; }
+  float GetFramePeriod() const override { return m_record.volumeRate > 0 ? 1000.0f / m_record.volumeRate : 0.0f; }
+  int32_t FillFrameTable(HCineFrameEntry*, int32_t) const override { return 0; }
+
+ protected:
+  HCineFamily Family() const override { return HCineFamily::Volume; }
+  int32_t Channel() const override { return 0; }
+  bool RefreshesOn(int32_t, bool) const override { return false; }
+  bool ResetsCineOn(int32_t id) const override;
+};

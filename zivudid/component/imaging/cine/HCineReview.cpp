@@ -1,0 +1,38 @@
+#include "zivudid/component/imaging/cine/HCineReview.h"
+
+#include <memory>
+
+HCineReview::HCineReview(HObject* parent, int32_t imagesShown)
+    : HObject(parent, AutoId{}), m_linked(new HLinkedCinePlayer(this, &m_sync)) {
+  m_bc.SetPartitionCount(imagesShown);
+  SubscribeMail(kFreezeAnnounce, ANY_SENDER);
+}
+
+void HCineReview::OnMail(HMessage& record) {
+  if (record.mailId != kFreezeAnnounce) return;
+  if (record.data == 1)
+    Freeze();
+  else
+    Unfreeze();
+}
+
+void HCineReview::Freeze() {
+  if (m_frozen) return;
+  m_frozen = true;
+  HCineInterface::GetInstance().OnFreeze();
+  m_bc.FreezeAll();
+  auto group = std::make_unique<HCineSyncGroup>();
+  for (int32_t i = 0; i < m_bc.GetActiveCount(); ++i) group->AddTable(m_bc.GetPartition(i)->BuildFrameTable());
+  group->SetReference();
+  if (group->GetTableCount() > 0) m_sync.AddGroup(std::move(group));
+}
+
+void HCineReview::Unfreeze() {
+  if (!m_frozen) return;
+  m_frozen = false;
+  m_linked->Clear();
+  m_sync.Clear();
+  const int32_t shown = m_bc.GetActiveCount();
+  // Setting the count anew puts every partition in use back to live.
+  m_bc.SetActiveCount(shown);
+}

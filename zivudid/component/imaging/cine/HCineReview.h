@@ -1,0 +1,37 @@
+#pragma once
+// The review side of the shown layout: the B/colour partitions in use, the
+// sync table of the frozen layout and the linked player. It follows the
+// freeze the display-mode context announces (published mail 2243, data 1
+// frozen): on freeze the facade takes the frozen ranges and every shown
+// partition freezes with its frame count; the B channels frozen together
+// form one sync group. Back to live puts the partitions in use back to live
+// and forgets the sync table. Application thread only.
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/cine/HCineMemory.h"
+#include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
+
+class HCineReview : public HObject {
+ public:
+  static constexpr int32_t kFreezeAnnounce = 2243;
+
+  // imagesShown: B/colour images of the layout (one for single B).
+  HCineReview(HObject* parent, int32_t imagesShown);
+  const char* GetClassName() const override { return "HCineReview"; }
+  void OnMail(HMessage& record) override;
+
+  void Freeze();
+  void Unfreeze();
+  bool IsFrozen() const { return m_frozen; }
+  HBCCineMemory& BcMemory() { return m_bc; }
+  HCineSyncTable& SyncTable() { return m_sync; }
+  HLinkedCinePlayer& LinkedPlayer() { return *m_linked; }
+
+ private:
+  HBCCineMemory m_bc;
+  HCineSyncTable m_sync;
+  HLinkedCinePlayer* m_linked;  // a child: deleted with this object
+  bool m_frozen = false;
+};

@@ -1,0 +1,339 @@
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/application/shellbase/HSysFileHeader.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace HOwnFile {
+
+namespace {
+
+constexpr uint32_t kPatientGroup = 2;
+constexpr uint32_t kDateGroup = 6;
+constexpr uint32_t kResultWindowGroup = 0x56012D;
+constexpr uint32_t kContainerGroup = 1;
+constexpr int32_t kPwNameBytes = 256;
+constexpr int32_t kPwEntryBytes = 8 + kPwNameBytes;
+// Deepest nesting a reader follows inside the application data.
+constexpr int32_t kMaxDepth = 32;
+
+// --- writing ---
+
+void PutLE64(uint8_t* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool AddNumber(int32_t value, int32_t tag, HElement* group) {
+  uint8_t b[4];
+  PutLE32(b, static_cast<uint32_t>(value));
+  return AddIntTagValue(b, 4, tag, group);
+}
+
+bool AddNumbers(const int32_t* values, int32_t n, int32_t tag, HElement* group) {
+  std::vector<uint8_t> b(static_cast<size_t>(n) * 4);
+  for (int32_t i = 0; i < n; ++i) PutLE32(b.data() + i * 4, static_cast<uint32_t>(values[i]));
+  return AddIntTagValue(b.data(), static_cast<int32_t>(b.size()), tag, group);
+}
+
+std::unique_ptr<HGroupElement> NewGroup(uint32_t tag) {
+  HIntIDTag t(static_cast<int32_t>(tag));
+  return std::make_unique<HGroupElement>(TAG_KIND_INT, &t);
+}
+
+std::unique_ptr<HGroupElement> PatientGroup(const HOwnFilePatient& p) {
+  auto g = NewGroup(kPatientGroup);
+  const std::string* texts[] = {&p.patientId, &p.studyId, &p.firstName, &p.lastName, &p.middleName, &p.accession};
+  // Keys 6..12: the sex code, then the text lengths; the first two always,
+  // the others only for texts that are there.
+  int32_t numbers[7] = {p.sex, -1, -1, -1, -1, -1, -1};
+  for (int32_t i = 0; i < 6; ++i)
+    if (i < 2 || !texts[i]->empty()) numbers[i + 1] = static_cast<int32_t>(texts[i]->size());
+  bool ok = true;
+  for (int32_t k = 0; k < 7; ++k)
+    if (numbers[k] >= 0) ok = ok && AddNumber(numbers[k], 6 + k, g.get());
+  for (int32_t i = 0; i < 6; ++i)
+    if (!texts[i]->empty()) ok = ok && AddIntTagValue(texts[i]->data(), static_cast<int32_t>(texts[i]->size()), i, g.get());
+  return ok ? std::move(g) : nullptr;
+}
+
+std::unique_ptr<HGroupElement> DateGroup(const HOwnFileDate& d) {
+  auto g = NewGroup(kDateGroup);
+  const int32_t values[] = {d.year, d.month, d.day, d.hour, d.minute, d.second};
+  for (int32_t k = 0; k < 6; ++k)
+    if (values[k] != -1 && !AddNumber(values[k], k, g.get())) return nullptr;
+  return g;
+}
+
+std::unique_ptr<HGroupElement> ResultWindowGroup(const HOwnFileResultWindow& w) {
+  auto g = NewGroup(kResultWindowGroup);
+  const auto n = static_cast<int32_t>(std::min<size_t>(w.map.size(), kMaxPwMapEntries));
+  std::vector<uint8_t> map(static_cast<size_t>(n) * kPwEntryBytes, 0);
+  for (int32_t i = 0; i < n; ++i) {
+    uint8_t* e = map.data() + static_cast<size_t>(i) * kPwEntryBytes;
+    PutLE32(e, static_cast<uint32_t>(w.map[static_cast<size_t>(i)].item));
+    PutLE32(e + 4, static_cast<uint32_t>(w.map[static_cast<size_t>(i)].parameter));
+    const std::string& name = w.map[static_cast<size_t>(i)].name;
+    std::memcpy(e + 8, name.data(), std::min<size_t>(name.size(), kPwNameBytes - 1));
+  }
+  bool ok = AddNumber(1, 0x560064, g.get()) && AddNumbers(w.layout, 5, 0x560193, g.get()) &&
+            AddNumber(w.setting, 0x560194, g.get()) && AddNumber(w.flag, 0x560194, g.get()) &&
+            AddNumbers(w.pwValues, 6, 0x560196, g.get()) && AddNumber(n, 0x560197, g.get());
+  if (ok && n > 0) ok = AddIntTagValue(map.data(), static_cast<int32_t>(map.size()), 0x560198, g.get());
+  return ok ? std::move(g) : nullptr;
+}
+
+// --- reading ---
+
+struct Element {
+  uint32_t tag = 0;
+  bool group = false;
+  const uint8_t* value = nullptr;
+  uint32_t length = 0;
+  std::vector<Element> children;
+};
+
+// Elements back to back from p to end; inside a group up to its end
+// element (the group's tag with length 0). Every length is checked against
+// the bytes there before it is used.
+bool ReadElements(const uint8_t*& p, const uint8_t* end, int32_t depth, const uint32_t* groupTag,
+                  std::vector<Element>& out) {
+  if (depth > kMaxDepth) return false;
+  while (p < end) {
+    if (end - p < 8) return false;
+    Element e;
+    e.tag = GetBE32(p);
+    const uint32_t length = GetBE32(p + 4);
+    p += 8;
+    if (groupTag && length == 0 && e.tag == *groupTag) return true;
+    if (length == kGroupLength) {
+      e.group = true;
+      if (!ReadElements(p, end, depth + 1, &e.tag, e.children)) return false;
+    } else {
+      if (length > static_cast<uint64_t>(end - p)) return false;
+      e.value = p;
+      e.length = length;
+      p += length;
+    }
+    out.push_back(std::move(e));
+  }
+  return groupTag == nullptr;
+}
+
+const Element* Find(const std::vector<Element>& elements, uint32_t tag, int32_t nth = 0) {
+  for (const Element& e : elements)
+    if (e.tag == tag && !e.group && nth-- == 0) return &e;
+  return nullptr;
+}
+
+// A number is exactly four bytes; anything else is not taken.
+bool Number(const std::vector<Element>& elements, uint32_t tag, int32_t& value, int32_t nth = 0) {
+  const Element* e = Find(elements, tag, nth);
+  if (!e || e->length != 4) return false;
+  value = static_cast<int32_t>(GetLE32(e->value));
+  return true;
+}
+
+bool Numbers(const std::vector<Element>& elements, uint32_t tag, int32_t* values, int32_t n) {
+  const Element* e = Find(elements, tag);
+  if (!e || e->length != static_cast<uint32_t>(n) * 4) return false;
+  for (int32_t i = 0; i < n; ++i) values[i] = static_cast<int32_t>(GetLE32(e->value + i * 4));
+  return true;
+}
+
+std::string Text(const uint8_t* p, size_t max) {
+  const auto* nul = static_cast<const uint8_t*>(std::memchr(p, 0, max));
+  return std::string(reinterpret_cast<const char*>(p), nul ? static_cast<size_t>(nul - p) : max);
+}
+
+bool ReadPatient(const std::vector<Element>& g, HOwnFilePatient& p) {
+  std::string* texts[] = {&p.patientId, &p.studyId, &p.firstName, &p.lastName, &p.middleName, &p.accession};
+  for (int32_t i = 0; i < 6; ++i)
+    if (const Element* e = Find(g, static_cast<uint32_t>(i))) texts[i]->assign(reinterpret_cast<const char*>(e->value), e->length);
+  if (Find(g, 6) && !Number(g, 6, p.sex)) return false;
+  return true;
+}
+
+bool ReadDate(const std::vector<Element>& g, HOwnFileDate& d) {
+  int32_t* values[] = {&d.year, &d.month, &d.day, &d.hour, &d.minute, &d.second};
+  for (int32_t k = 0; k < 6; ++k)
+    if (Find(g, static_cast<uint32_t>(k)) && !Number(g, static_cast<uint32_t>(k), *values[k])) return false;
+  return true;
+}
+
+bool ReadResultWindow(const std::vector<Element>& g, HOwnFileResultWindow& w) {
+  int32_t n = 0;
+  // The setting and the flag share a tag: the second one is the flag.
+  if (!Numbers(g, 0x560193, w.layout, 5) || !Number(g, 0x560194, w.setting, 0) || !Number(g, 0x560194, w.flag, 1) ||
+      !Numbers(g, 0x560196, w.pwValues, 6) || !Number(g, 0x560197, n) || n < 0 || n > kMaxPwMapEntries)
+    return false;
+  const Element* map = Find(g, 0x560198);
+  const uint32_t bytes = map ? map->length : 0;
+  if (bytes != static_cast<uint32_t>(n) * kPwEntryBytes) return false;
+  w.map.clear();
+  for (int32_t i = 0; i < n; ++i) {
+    const uint8_t* e = map->value + static_cast<size_t>(i) * kPwEntryBytes;
+    w.map.push_back({static_cast<int32_t>(GetLE32(e)), static_cast<int32_t>(GetLE32(e + 4)), Text(e + 8, kPwNameBytes)});
+  }
+  return true;
+}
+
+// The fixed bytes of the header around its three fields.
+bool ReadHeader(const uint8_t* h, HOwnFileInfo& info) {
+  static constexpr uint32_t kFrame[][3] = {{0, 0, kGroupLength}, {8, 0, 32}, {48, 1, 32}, {88, 2, 32}, {128, 0, 0}};
+  for (const auto& f : kFrame)
+    if (GetBE32(h + f[0]) != f[1] || GetBE32(h + f[0] + 4) != f[2]) return false;
+  info.kind = Text(h + 16, 32);
+  info.frameWord = Text(h + 56, 32);
+  info.product = Text(h + 96, 32);
+  return info.product == kProduct;
+}
+
+uint64_t GetLE64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// The container and the application data: tail holds the file's bytes from
+// the data set start on.
+bool ReadTail(const uint8_t* tail, size_t size, HOwnFileInfo& info) {
+  const uint64_t containerBytes = info.appStart - info.dataStart;
+  const uint8_t* p = tail;
+  std::vector<Element> container;
+  if (!ReadElements(p, tail + containerBytes, 0, nullptr, container) || container.size() != 1 ||
+      container[0].tag != kContainerGroup || !container[0].group)
+    return false;
+  std::vector<Element> app;
+  if (!ReadElements(p, tail + size, 0, nullptr, app)) return false;
+  for (const Element& g : app) {
+    if (!g.group) continue;
+    if (g.tag == kPatientGroup) {
+      info.hasPatient = ReadPatient(g.children, info.patient);
+      if (!info.hasPatient) return false;
+    } else if (g.tag == kDateGroup) {
+      info.hasDate = ReadDate(g.children, info.date);
+      if (!info.hasDate) return false;
+    } else if (g.tag == kResultWindowGroup) {
+      info.hasResultWindow = ReadResultWindow(g.children, info.resultWindow);
+      if (!info.hasResultWindow) return false;
+    }
+  }
+  return true;
+}
+
+bool ReadOffsets(const uint8_t* o, uint64_t fileSize, HOwnFileInfo& info) {
+  info.dataStart = GetLE64(o);
+  info.appStart = GetLE64(o + 8);
+  return info.dataStart >= kOffsetsAt + 16 && info.dataStart <= info.appStart && info.appStart <= fileSize;
+}
+
+bool WriteLE64(HFile& f, uint64_t v) {
+  uint8_t b[8];
+  PutLE64(b, v);
+  return f.Write(b, 8) == 8;
+}
+
+}  // namespace
+
+std::string FrameFilePath(const std::string& folder) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path + kFrameFileName;
+}
+
+bool WriteFrameFile(const std::string& framePath, int32_t channel, int32_t first, int32_t last) {
+  const HFrozenRange& range = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, channel);
+  if (first < 1 || last < first || last > range.count) return false;
+  HFile f;
+  if (!f.Open(framePath.c_str(), HFile::MODE_CREATE_TRUNCATE)) return false;
+  const std::vector<uint8_t> reserved(static_cast<size_t>(kFrameRegionAt), 0);
+  bool ok = f.Write(reserved.data(), static_cast<int32_t>(reserved.size())) == static_cast<int32_t>(reserved.size());
+  std::vector<uint8_t> frame;
+  for (int32_t p = first; ok && p <= last; ++p)
+    ok = HCineInterface::GetInstance().CopyFrame(channel, p, frame) &&
+         f.Write(frame.data(), static_cast<int32_t>(frame.size())) == static_cast<int32_t>(frame.size());
+  return f.Close() && ok;
+}
+
+bool WriteContainer(const std::string& framePath, const char* kind, const char* frameWord, HGroupElement& container) {
+  HFile f;
+  if (!f.Open(framePath.c_str(), HFile::MODE_READ_WRITE_EXISTING)) return false;
+  const int64_t size = f.GetSize();
+  HSysFileHeader header;
+  header.Init(kProduct);
+  bool ok = size >= kFrameRegionAt && f.SeekToBegin() == 0 && header.Write(f, kind, frameWord) &&
+            f.Seek(kOffsetsAt, 0) == kOffsetsAt && WriteLE64(f, static_cast<uint64_t>(size));
+  const int64_t offsetsEnd = kOffsetsAt + 8;
+  ok = ok && f.Seek(size, 0) == size && container.Write(f);
+  const int64_t end = ok ? f.Seek(0, 1) : -1;
+  ok = ok && end > size && f.Seek(offsetsEnd, 0) == offsetsEnd && WriteLE64(f, static_cast<uint64_t>(end));
+  return f.Close() && ok;
+}
+
+bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data) {
+  std::unique_ptr<HGroupElement> groups[] = {PatientGroup(data.patient), DateGroup(data.date),
+                                             data.hasResultWindow ? ResultWindowGroup(data.resultWindow) : nullptr};
+  HFile f;
+  if (!f.Open(path.c_str(), HFile::MODE_READ_WRITE_EXISTING)) return false;
+  bool ok = f.SeekToEnd() >= 0;
+  for (int32_t i = 0; i < 3 && ok; ++i) {
+    if (i < 2 && !groups[i]) ok = false;
+    if (groups[i]) ok = ok && groups[i]->Write(f);
+  }
+  return f.Close() && ok;
+}
+
+bool Save(const std::string& folder, const std::string& target, bool multiFrame, int32_t channel, int32_t first,
+          int32_t last, HGroupElement& container, const HOwnFileAppData& data) {
+  const std::string frames = FrameFilePath(folder);
+  HFsObj fs;
+  bool ok = fs.MakeParentFolders(frames.c_str()) && WriteFrameFile(frames, channel, first, last) &&
+            WriteContainer(frames, multiFrame ? kMultiFrameKind : kSingleFrameKind,
+                           multiFrame ? kFrozenCineWord : kSingleFrameWord, container) &&
+            AppendApplicationData(frames, data);
+  if (ok) ok = fs.IsFileExist(target.c_str()) ? fs.ReplaceFile(frames.c_str(), target.c_str())
+                                              : fs.Rename(frames.c_str(), target.c_str());
+  // A half-made file never stays behind under the temporary name.
+  if (!ok) fs.DeleteFile(frames.c_str());
+  return ok;
+}
+
+bool Parse(const uint8_t* bytes, size_t size, HOwnFileInfo& info) {
+  info = HOwnFileInfo{};
+  if (!bytes || size < static_cast<size_t>(kOffsetsAt + 16) || !ReadHeader(bytes, info) ||
+      !ReadOffsets(bytes + kOffsetsAt, size, info))
+    return false;
+  return ReadTail(bytes + info.dataStart, size - info.dataStart, info);
+}
+
+bool Load(const std::string& path, HOwnFileInfo& info) {
+  info = HOwnFileInfo{};
+  HFile f;
+  if (!f.Open(path.c_str(), HFile::MODE_READ)) return false;
+  const int64_t size = f.GetSize();
+  uint8_t head[kOffsetsAt + 16];
+  bool ok = size >= static_cast<int64_t>(sizeof head) && f.Read(head, sizeof head) == static_cast<int32_t>(sizeof head) &&
+            ReadHeader(head, info) && ReadOffsets(head + kOffsetsAt, static_cast<uint64_t>(size), info);
+  // Only the container and what follows it are read; the frames stay on file.
+  std::vector<uint8_t> tail;
+  if (ok) {
+    const int64_t tailBytes = size - static_cast<int64_t>(info.dataStart);
+    ok = tailBytes <= INT32_MAX;
+    if (ok) {
+      tail.resize(static_cast<size_t>(tailBytes));
+      ok = f.Seek(static_cast<int64_t>(info.dataStart), 0) == static_cast<int64_t>(info.dataStart) &&
+           f.Read(tail.data(), static_cast<int32_t>(tailBytes)) == static_cast<int32_t>(tailBytes);
+    }
+  }
+  f.Close();
+  return ok && ReadTail(tail.data(), tail.size(), info);
+}
+
+}  // namespace HOwnFile

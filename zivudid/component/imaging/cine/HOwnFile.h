@@ -1,0 +1,106 @@
+#pragma once
+// The system's own image (".SFR") and cine (".MFR") files. Front to back:
+// the 136-byte identity header, two 64-bit little-endian offsets (where the
+// cine container starts, where the application data starts), reserved room
+// up to 1024, the frame region, the cine container group (tag 1) and the
+// application data groups. Element tags and lengths are big-endian; the
+// numbers inside the application groups are 32-bit little-endian. A file is
+// built under the name "TmpImage.bin" in its folder and renamed onto its
+// own name only when it is whole.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HGroupElement;
+class HFile;
+
+struct HOwnFilePatient {
+  std::string patientId;
+  std::string studyId;
+  std::string firstName;
+  std::string lastName;
+  std::string middleName;
+  std::string accession;
+  int32_t sex = -1;  // as the patient record holds it; -1 none
+};
+
+struct HOwnFileDate {
+  int32_t year = -1;
+  int32_t month = -1;
+  int32_t day = -1;
+  int32_t hour = -1;
+  int32_t minute = -1;
+  int32_t second = -1;
+};
+
+struct HOwnFilePwMapEntry {
+  int32_t item = 0;
+  int32_t parameter = 0;
+  std::string name;  // at most 255 bytes on file
+};
+
+// The measurement result window of a cine and its PW parameters.
+struct HOwnFileResultWindow {
+  int32_t layout[5] = {};
+  int32_t setting = 0;
+  int32_t flag = 0;
+  int32_t pwValues[6] = {};
+  std::vector<HOwnFilePwMapEntry> map;
+};
+
+struct HOwnFileAppData {
+  HOwnFilePatient patient;
+  HOwnFileDate date;
+  bool hasResultWindow = false;  // multi-frame files only
+  HOwnFileResultWindow resultWindow;
+};
+
+// What a reader takes from a file.
+struct HOwnFileInfo {
+  std::string kind;
+  std::string frameWord;
+  std::string product;
+  uint64_t dataStart = 0;
+  uint64_t appStart = 0;
+  bool hasPatient = false;
+  HOwnFilePatient patient;
+  bool hasDate = false;
+  HOwnFileDate date;
+  bool hasResultWindow = false;
+  HOwnFileResultWindow resultWindow;
+};
+
+namespace HOwnFile {
+constexpr int32_t kHeaderBytes = 136;
+constexpr int64_t kOffsetsAt = 136;
+constexpr int64_t kFrameRegionAt = 1024;
+constexpr char kFrameFileName[] = "TmpImage.bin";
+constexpr char kMultiFrameKind[] = "MFR";
+constexpr char kSingleFrameKind[] = "SFR";
+constexpr char kFrozenCineWord[] = "MFrame";
+constexpr char kSingleFrameWord[] = "SFrame";
+constexpr char kLiveCineWord[] = "Live Cine File";
+constexpr char kProduct[] = "T7";
+// Longest PW parameter map a file may claim.
+constexpr int32_t kMaxPwMapEntries = 4096;
+
+// "<folder>\TmpImage.bin".
+std::string FrameFilePath(const std::string& folder);
+// The frame file of a frozen B/colour cine: reserved room, then frames
+// first..last (1-based positions of the channel's frozen range).
+bool WriteFrameFile(const std::string& framePath, int32_t channel, int32_t first, int32_t last);
+// Header, both offsets and the container into an existing frame file.
+bool WriteContainer(const std::string& framePath, const char* kind, const char* frameWord, HGroupElement& container);
+// Appends the application data groups (patient, date, and for a cine the
+// result window).
+bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data);
+// The whole save: frame file, container, application data, then the
+// finished file renamed onto target (an existing target is replaced whole).
+bool Save(const std::string& folder, const std::string& target, bool multiFrame, int32_t channel, int32_t first,
+          int32_t last, HGroupElement& container, const HOwnFileAppData& data);
+
+// Reads a whole file's bytes; false for anything not laid out as above.
+bool Parse(const uint8_t* bytes, size_t size, HOwnFileInfo& info);
+bool Load(const std::string& path, HOwnFileInfo& info);
+}  // namespace HOwnFile
