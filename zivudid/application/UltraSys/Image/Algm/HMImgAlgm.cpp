@@ -6,7 +6,6 @@
 
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
-#include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"
 
 HMImgAlgm::HMImgAlgm() : m_storage(static_cast<size_t>(kLines) * kLineBytes) {
   for (int32_t i = 0; i < kLines; ++i) std::memset(m_storage.data() + static_cast<size_t>(i) * kLineBytes, 0, kHeaderBytes);
@@ -69,19 +68,11 @@ void HMImgAlgm::ResetArea(int32_t area) {
   ClearStrip();
   const HImgRect r = HBaseImgParam::GetMRect(area);
   BuildResampleTables(r.bottom - r.top, area);
-  if (HScreenImg* store = HBaseImgParam::GetMScreenImg(area)) {
-    store->Lock();
-    store->Clear();
-    store->Unlock();
-  }
+  ClearAreaStore(HBaseImgParam::GetMScreenImg(area));
 }
 
 void HMImgAlgm::WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area) {
-  HScreenImg* store = HBaseImgParam::GetMScreenImg(area);
-  if (!store) return;
-  store->Lock();
-  store->AddFrameNumber(memory, position, length);
-  store->Unlock();
+  NoteInAreaStore(HBaseImgParam::GetMScreenImg(area), memory, position, length);
 }
 
 int32_t HMImgAlgm::GetLinesPerBlock() const { return HFeImgParam::GetInstance().m_M.ReadLineCount; }

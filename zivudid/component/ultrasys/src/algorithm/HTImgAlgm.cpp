@@ -7,8 +7,40 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"
 
 std::atomic<int32_t> HTImgAlgm::s_linkType{0};
+
+namespace {
+// Both kinds of strip keep a canvas of stride x height pixels.
+void PutStripColumn(uint32_t* strip, int32_t stride, int32_t height, const uint32_t* column, int32_t x,
+                    int32_t count) {
+  if (!strip || !column || x < 0 || x >= stride) return;
+  count = std::min(count, height);
+  for (int32_t i = 0; i < count; ++i) strip[x + static_cast<intptr_t>(i) * stride] = column[i];
+}
+
+void CopyStripColumns(const uint32_t* strip, int32_t stride, int32_t rows, uint32_t* pixels, int32_t pitch,
+                      int32_t x, int32_t count) {
+  for (int32_t r = 0; r < rows; ++r)
+    std::memcpy(pixels + static_cast<intptr_t>(r) * pitch, strip + static_cast<intptr_t>(r) * stride + x,
+                static_cast<size_t>(count) * 4);
+}
+}  // namespace
+
+void ClearAreaStore(HScreenImg* store) {
+  if (!store) return;
+  store->Lock();
+  store->Clear();
+  store->Unlock();
+}
+
+void NoteInAreaStore(HScreenImg* store, HRealCinePartition* memory, int32_t position, int32_t length) {
+  if (!store) return;
+  store->Lock();
+  store->AddFrameNumber(memory, position, length);
+  store->Unlock();
+}
 
 HRealImgTool& TimeLineTool() {
   static HRealImgTool base;
@@ -81,9 +113,7 @@ void HTImgAlgm::DrawColumn(const HImgRect& rect) {
 }
 
 void HTImgAlgm::PutColumn(const uint32_t* column, int32_t x, int32_t count) {
-  if (!m_strip || !column || x < 0 || x >= m_stride) return;
-  count = std::min(count, m_height);
-  for (int32_t i = 0; i < count; ++i) m_strip[x + static_cast<intptr_t>(i) * m_stride] = column[i];
+  PutStripColumn(m_strip, m_stride, m_height, column, x, count);
 }
 
 void HTImgAlgm::PresentColumns(const HImgRect& rect, int32_t x, int32_t count) {
@@ -92,10 +122,7 @@ void HTImgAlgm::PresentColumns(const HImgRect& rect, int32_t x, int32_t count) {
   int32_t pitch = 0;
   if (!m_strip || x < 0 || count <= 0 || x + count > m_stride) return;
   if (!LockRegion(&pixels, &pitch, sub)) return;
-  const int32_t rows = std::min(rect.bottom - rect.top, m_height);
-  for (int32_t r = 0; r < rows; ++r)
-    std::memcpy(pixels + static_cast<intptr_t>(r) * pitch, m_strip + static_cast<intptr_t>(r) * m_stride + x,
-                static_cast<size_t>(count) * 4);
+  CopyStripColumns(m_strip, m_stride, std::min(rect.bottom - rect.top, m_height), pixels, pitch, x, count);
   UnlockRegion(sub);
 }
 
@@ -214,9 +241,7 @@ void HTImgPostprocAlgm::SetSweepPosition(int32_t value, int32_t track) {
 }
 
 void HTImgPostprocAlgm::PutColumn(const uint32_t* column, int32_t x, int32_t count) {
-  if (!m_context.strip || !column || x < 0 || x >= m_context.stride) return;
-  count = std::min(count, m_context.height);
-  for (int32_t i = 0; i < count; ++i) m_context.strip[x + static_cast<intptr_t>(i) * m_context.stride] = column[i];
+  PutStripColumn(m_context.strip, m_context.stride, m_context.height, column, x, count);
 }
 
 void HTImgPostprocAlgm::PresentColumns(const HImgRect& rect, int32_t x, int32_t count) {
@@ -224,10 +249,8 @@ void HTImgPostprocAlgm::PresentColumns(const HImgRect& rect, int32_t x, int32_t 
   int32_t pitch = 0;
   if (!m_context.strip || x < 0 || count <= 0 || x + count > m_context.stride) return;
   if (!LockRegion(&pixels, &pitch, rect, x, count)) return;
-  const int32_t rows = std::min(rect.bottom - rect.top, m_context.height);
-  for (int32_t r = 0; r < rows; ++r)
-    std::memcpy(pixels + static_cast<intptr_t>(r) * pitch,
-                m_context.strip + static_cast<intptr_t>(r) * m_context.stride + x, static_cast<size_t>(count) * 4);
+  CopyStripColumns(m_context.strip, m_context.stride, std::min(rect.bottom - rect.top, m_context.height), pixels,
+                   pitch, x, count);
   UnlockRegion(rect);
 }
 

@@ -13,6 +13,7 @@
 
 class HRealCinePartition;
 class HRealImgTool;
+class HScreenImg;
 
 // The frozen review range of a strip.
 struct TImgPageRange {
@@ -33,6 +34,11 @@ class HCineLineListener {
 // Under the memory's lock: the line as its next frame, then the listener.
 // True when the listener asked for the save thread.
 bool AppendLineToCine(HRealCinePartition* memory, const uint8_t* line, int32_t bytes, HCineLineListener* listener);
+
+// The line store of a time-line area (null: nothing), under its lock:
+// emptied, or told of the cine position and length of its newest line.
+void ClearAreaStore(HScreenImg* store);
+void NoteInAreaStore(HScreenImg* store, HRealCinePartition* memory, int32_t position, int32_t length);
 
 // The image tool that lends canvas, column buffer and surfaces: the
 // installed one, or the base's own.
