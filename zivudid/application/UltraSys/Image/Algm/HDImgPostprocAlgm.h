@@ -37,6 +37,9 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
 
   // One column of rect's height into the column buffer; true.
   bool ProcessLine(const uint8_t* record, const HImgRect& rect, int32_t index, bool redraw);
+  bool BuildColumn(const uint8_t* line, const HImgRect& rect, int32_t serial, int32_t flag) override {
+    return ProcessLine(line, rect, serial, flag != 0);
+  }
   void Initialise(int32_t area);
   void BuildColumnTables(int32_t length);
   void SetDisplayBlock(const HZivudidDisplayBlock& block) { m_block = block; }

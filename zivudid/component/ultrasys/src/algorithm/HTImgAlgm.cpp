@@ -4,12 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"
 
-std::atomic<int32_t> HTImgAlgm::s_linkType{0};
+int32_t TimeLineStepCount(int32_t d, int32_t linkType) {
+  if (d <= 0) return 0;
+  if (d == 6 || d == 12) return 12 / d;
+  return (linkType == 4 || linkType == 5) ? 64 / d : 16 / d;
+}
 
 namespace {
 // Both kinds of strip keep a canvas of stride x height pixels.
@@ -94,10 +99,7 @@ void HTImgAlgm::ResetLineSource() {
 int32_t HTImgAlgm::ColumnsPerPresent() const {
   // A divisor outside 1..16 would leave no column to present (or divide by
   // zero); the nearest divisor that makes sense is taken.
-  const int32_t div = std::clamp(m_speedDiv, 1, 16);
-  if (div == 6 || div == 12) return 12 / div;
-  const int32_t link = s_linkType.load();
-  return (link == 4 || link == 5) ? 64 / div : 16 / div;
+  return TimeLineStepCount(std::clamp(m_speedDiv, 1, 16), HProbeLink::GetInstance().GetLinkType());
 }
 
 void HTImgAlgm::DrawColumn(const HImgRect& rect) {

@@ -40,6 +40,11 @@ bool AppendLineToCine(HRealCinePartition* memory, const uint8_t* line, int32_t b
 void ClearAreaStore(HScreenImg* store);
 void NoteInAreaStore(HScreenImg* store, HRealCinePartition* memory, int32_t position, int32_t length);
 
+// Columns (or time-line passes) per step for a speed divisor: 16 / d, 64 / d
+// on a probe link of type 4 or 5, 12 / d for divisors 6 and 12; 0 for a
+// divisor below 1.
+int32_t TimeLineStepCount(int32_t speedDiv, int32_t linkType);
+
 // The image tool that lends canvas, column buffer and surfaces: the
 // installed one, or the base's own.
 HRealImgTool& TimeLineTool();
@@ -80,8 +85,7 @@ class HTImgAlgm {
   virtual void NoteLine(HRealCinePartition* memory, int32_t page, int32_t width, int32_t serial) {}
   virtual int32_t PendingLines() { return 0; }
 
-  // Columns drawn between two presents: 16 / divisor, 64 / divisor on a
-  // probe link of type 4 or 5, 12 / divisor for divisors 6 and 12. The
+  // Columns drawn between two presents for the current probe link. The
   // divisor is taken in 1..16, so there is always at least one column.
   int32_t ColumnsPerPresent() const;
   int32_t SpeedDiv() const { return m_speedDiv; }
@@ -89,8 +93,6 @@ class HTImgAlgm {
   uint32_t* StripImage() const { return m_strip; }
   uint32_t* ColumnBuffer() const { return m_column; }
   int32_t StripStride() const { return m_stride; }
-  // The probe's link type, set where the probe is known.
-  static void SetProbeLinkType(int32_t type) { s_linkType = type; }
 
  protected:
   int32_t m_state = 0;
@@ -102,7 +104,6 @@ class HTImgAlgm {
   uint32_t* m_column = nullptr;
   int32_t m_stride = 0;
   int32_t m_height = 0;
-  static std::atomic<int32_t> s_linkType;
 
  private:
   std::vector<uint8_t> m_lineBuffer;
@@ -126,6 +127,8 @@ class HTImgPostprocAlgm {
   HTImgPostprocAlgm(const HTImgPostprocAlgm&) = delete;
   HTImgPostprocAlgm& operator=(const HTImgPostprocAlgm&) = delete;
 
+  // One display line into the column buffer for rect's height.
+  virtual bool BuildColumn(const uint8_t* line, const HImgRect& rect, int32_t serial, int32_t flag) { return false; }
   void DrawAndAdvance(const HImgRect& rect, int32_t track);
   bool HasData(int32_t serial);
   // The next display line of the source's cine memory into destination.

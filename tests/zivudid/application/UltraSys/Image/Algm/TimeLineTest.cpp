@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -23,7 +24,7 @@ class TimeLine : public ::testing::Test {
   void SetUp() override { HFeImgParam::GetInstance().ResetForTests(); }
   void TearDown() override {
     HRealCineDevice::GetInstance().RemovePartition(-1, -1);
-    HTImgAlgm::SetProbeLinkType(0);
+    HProbeLink::GetInstance().SetLinkType(0);
   }
   // An M cine of lines whose samples all carry the line's number.
   HRealCinePartition* MCine(int32_t lines) {
@@ -57,7 +58,7 @@ TEST_F(TimeLine, ColumnsPerPresentFollowTheSpeedAndTheProbeLink) {
   for (const Case& c : {Case{8, 4, 8}, Case{8, 5, 8}, Case{8, 0, 2}, Case{6, 4, 2}, Case{12, 0, 1}, Case{1, 0, 16},
                         Case{16, 0, 1}, Case{0, 0, 16}, Case{-3, 4, 64}, Case{17, 0, 1}, Case{1000, 4, 4}}) {
     HMImgAlgm algm;
-    HTImgAlgm::SetProbeLinkType(c.link);
+    HProbeLink::GetInstance().SetLinkType(c.link);
     algm.Start(c.div);
     EXPECT_EQ(algm.ColumnsPerPresent(), c.columns) << "divisor " << c.div << " link " << c.link;
   }
