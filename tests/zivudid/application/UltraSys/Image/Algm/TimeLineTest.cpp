@@ -74,7 +74,9 @@ TEST_F(TimeLine, TheSweepPresentsEachGroupBehindItAndTheWholeStripAtItsEnd) {
     std::fill_n(algm.ColumnBuffer(), 100, Grey(x));
     algm.DrawColumn(rect);
     for (const HImgRect& r : surface.locks) presented.emplace_back(r.left - rect.left, r.right - rect.left);
-    if (x == 2) EXPECT_EQ(presented, (std::vector<std::pair<int32_t, int32_t>>{{0, 2}}));
+    if (x == 2) {
+      EXPECT_EQ(presented, (std::vector<std::pair<int32_t, int32_t>>{{0, 2}}));
+    }
   }
   EXPECT_EQ(presented.back(), std::make_pair(0, 100));
   EXPECT_EQ(presented[presented.size() - 2], std::make_pair(96, 98));
