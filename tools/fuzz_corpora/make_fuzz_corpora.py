@@ -310,7 +310,8 @@ def main():
                                ("deliver_reports", "make_deliver_reports.py"),
                                ("four_d_frames", "make_four_d_frames.py"),
                                ("own_files", "make_own_files.py"),
-                               ("report_layout", "make_report_layout.py")):
+                               ("report_layout", "make_report_layout.py"),
+                               ("zivudid_lines", "make_zivudid_lines.py")):
             run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])
         for target in os.listdir(fresh):
             shutil.rmtree(os.path.join(args.out, target), ignore_errors=True)

@@ -5,6 +5,9 @@
 #include <map>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
+#include "zivudid/application/UltraSys/Image/Algm/HDImgPreprocAlgm.h"
+#include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -29,6 +32,11 @@ std::map<int32_t, HRecordingPreproc::Journal>& Journals() {
 
 void HRecordingPreproc::Process(const uint8_t* records, int32_t count) {
   if (!records || count <= 0) return;
+  Note(records, count);
+  if (m_inner) m_inner->Process(records, count);
+}
+
+void HRecordingPreproc::Note(const uint8_t* records, int32_t count) {
   std::lock_guard<std::mutex> guard(g_journalLock);
   Journal& j = Journals()[m_kind];
   for (int32_t i = 0; i < count; ++i) {
@@ -49,8 +57,11 @@ bool HRecordingPreproc::WaitTaken(int32_t kind, int64_t n, int32_t timeoutMs) {
 }
 
 void HRecordingPreproc::Reset() {
-  std::lock_guard<std::mutex> guard(g_journalLock);
-  Journals()[m_kind].any = false;
+  {
+    std::lock_guard<std::mutex> guard(g_journalLock);
+    Journals()[m_kind].any = false;
+  }
+  if (m_inner) m_inner->Reset();
 }
 
 HRecordingPreproc::Journal HRecordingPreproc::Read(int32_t kind) {
@@ -249,7 +260,11 @@ void HImgFactoryImp::Init() {
   SetCineDataInterface(m_cineData.get());
 }
 
-HTImgPreprocAlgm* HImgFactoryImp::CreatePwPreproc() { return new HRecordingPreproc(4); }
+HTImgPreprocAlgm* HImgFactoryImp::CreatePwPreproc() {
+  return new HRecordingPreproc(4, std::make_unique<HPwImgPreprocAlgm>());
+}
+HTImgPostprocAlgm* HImgFactoryImp::CreatePwPostproc() { return new HPwImgPostprocAlgm; }
+HTImgAlgm* HImgFactoryImp::CreateMAlgm() { return new HMImgAlgm; }
 HTImgPreprocAlgm* HImgFactoryImp::CreateCwPreproc() { return new HRecordingPreproc(5); }
 HTImgPreprocAlgm* HImgFactoryImp::CreateEcgPreproc() { return new HRecordingPreproc(6); }
 HImgPreProc* HImgFactoryImp::CreatePreProc() {

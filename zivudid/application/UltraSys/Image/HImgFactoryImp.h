@@ -32,9 +32,15 @@ class HRecordingPreproc : public HTImgPreprocAlgm {
     bool any = false;
     int32_t last = 0;
   };
-  explicit HRecordingPreproc(int32_t kind) : m_kind(kind) {}
+  // inner, when given, is the kind's processing proper: it gets every call
+  // after the journal.
+  explicit HRecordingPreproc(int32_t kind, std::unique_ptr<HTImgPreprocAlgm> inner = nullptr)
+      : m_kind(kind), m_inner(std::move(inner)) {}
   void Process(const uint8_t* records, int32_t count) override;
   void Reset() override;
+  void Reload() override {
+    if (m_inner) m_inner->Reload();
+  }
   int32_t Kind() const { return m_kind; }
   // A copy of the journal of a kind (4 PW, 5 CW, 6 ECG); Clear empties it.
   static Journal Read(int32_t kind);
@@ -43,7 +49,9 @@ class HRecordingPreproc : public HTImgPreprocAlgm {
   static bool WaitTaken(int32_t kind, int64_t n, int32_t timeoutMs);
 
  private:
+  void Note(const uint8_t* records, int32_t count);
   int32_t m_kind;
+  std::unique_ptr<HTImgPreprocAlgm> m_inner;
 };
 
 class HCineDataInterfaceKT30 : public HCineDataInterface {
@@ -144,6 +152,8 @@ class HImgFactoryImp : public HImgFactory {
   HTImgPreprocAlgm* CreatePwPreproc() override;
   HTImgPreprocAlgm* CreateCwPreproc() override;
   HTImgPreprocAlgm* CreateEcgPreproc() override;
+  HTImgPostprocAlgm* CreatePwPostproc() override;
+  HTImgAlgm* CreateMAlgm() override;
   HImgPreProc* CreatePreProc() override;
   HImgPostProcAlgmBC* CreatePostProcBc(bool cine) override;
   HFileInterface* CreateFileInterface(int32_t a, int32_t b) override;

@@ -57,7 +57,7 @@ HPwPackProc::HPwPackProc()
 
 void HPwPackProc::Reset() {
   HDPackProc::Reset();
-  m_gapFill.Clear();
+  m_gapFill.Reset();
   m_pendingCount = 0;
 }
 
@@ -94,7 +94,7 @@ bool HPwPackProc::ProcessRecords(const uint8_t* payload, int32_t payloadBytes, u
     for (int32_t k = 1; k <= m; ++k)
       std::memcpy(m_block.data() + static_cast<size_t>(block - 1 + k) * kRecordBytes + 2, lastFrame, 4);
     int32_t filled = 0;
-    if (m_gapFill.Fill(m_block.data(), &filled, block, m)) {
+    if (m_gapFill.FillGap(m_block.data(), &filled, block, m)) {
       if (outCount + filled > kMaxRecords) return false;
       std::memcpy(m_output.data() + static_cast<size_t>(outCount) * kRecordBytes, m_block.data(),
                   static_cast<size_t>(filled) * kRecordBytes);

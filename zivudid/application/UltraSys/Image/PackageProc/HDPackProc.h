@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Image/Algm/HGapFill.h"
 #include "zivudid/application/UltraSys/Image/PackageProc/HPackProc.h"
 
 class HTImgPreprocAlgm;

@@ -64,24 +64,3 @@ bool HBcPreProcessor::Process(const uint8_t* data, int32_t length, const HFrameT
   g_storedChanged.notify_all();
   return true;
 }
-
-bool HGapFill::Fill(uint8_t* records, int32_t* count, int32_t block, int32_t gap) {
-  *count = 0;
-  if (block <= 0) return false;
-  std::vector<uint8_t> current(records, records + static_cast<size_t>(block) * kRecordBytes);
-  if (!m_have) {
-    m_previous = std::move(current);
-    m_gap = gap;
-    m_have = true;
-    return false;
-  }
-  const auto prevRecords = static_cast<int32_t>(m_previous.size() / kRecordBytes);
-  std::memcpy(records, m_previous.data(), m_previous.size());
-  uint8_t* last = records + static_cast<size_t>(prevRecords - 1) * kRecordBytes;
-  for (int32_t g = 0; g < m_gap; ++g)
-    std::memcpy(records + static_cast<size_t>(prevRecords + g) * kRecordBytes, last, kRecordBytes);
-  *count = prevRecords + m_gap;
-  m_previous = std::move(current);
-  m_gap = gap;
-  return true;
-}

@@ -1,10 +1,9 @@
 #pragma once
 // What the package processors hand their decoded data to: the B/C
 // pre-processor, which assembles each 2-D frame and puts it into the cine
-// memory of kind 12 of the current 2-D image, the volume sink, the gap
-// filler of the PW path and the ECG cycle counter. (The pre-processing
-// algorithms proper come with the image processing; these keep the data
-// moving and in order.)
+// memory of kind 12 of the current 2-D image, the volume sink and the ECG
+// cycle counter. (The pre-processing algorithms proper come with the image
+// processing; these keep the data moving and in order.)
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -56,23 +55,6 @@ class HVolumeSink {
 
  private:
   int64_t m_taken = 0;
-};
-
-// Fills the samples that go missing while B and colour lines are fired.
-class HGapFill {
- public:
-  static constexpr int32_t kRecordBytes = 16;
-  void Clear() { m_have = false; }
-  // records holds room for block + the previous gap's records. The first call
-  // after a clear only keeps the block; later calls write the previous
-  // block, then the previous gap filled (the last sample held), and answer
-  // the count of records written.
-  bool Fill(uint8_t* records, int32_t* count, int32_t block, int32_t gap);
-
- private:
-  bool m_have = false;
-  int32_t m_gap = 0;
-  std::vector<uint8_t> m_previous;
 };
 
 class HEcgLoopCounter {

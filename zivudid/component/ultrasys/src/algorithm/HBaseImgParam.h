@@ -123,6 +123,9 @@ class HBaseImgParam {
   int32_t GetSpeedDiv() const { return m_nSpeedDiv.load(); }
   // The divisor divides the time-line step counts: only 1 to 16 is taken.
   bool SetSpeedDiv(int32_t div);
+  // Milliseconds of Zivudid signal in one spectral line.
+  int32_t GetZivudidLinePeriod() const { return m_nZivudidLinePeriod.load(); }
+  void SetZivudidLinePeriod(int32_t ms) { m_nZivudidLinePeriod = ms; }
   // The colour-M line repetition the user chose.
   int32_t GetCmUserPrt() const { return m_nCmUserPrt.load(); }
   void SetCmUserPrt(int32_t n) { m_nCmUserPrt = n; }
@@ -201,6 +204,7 @@ class HBaseImgParam {
   std::atomic<int32_t> m_nCurMSn{0};
   std::atomic<int32_t> m_nSpeedDiv{8};
   std::atomic<int32_t> m_nCmUserPrt{0};
+  std::atomic<int32_t> m_nZivudidLinePeriod{10};
   // Written on the application thread, read by the imaging threads.
   std::array<std::atomic<int32_t>, 8> m_activeAreas{};
   std::atomic<int32_t> m_activeAreaCount{1};

@@ -22,6 +22,11 @@ void HFeImgParam::ResetForTests() {
   m_M.LineUpCount = 0;
   m_Cm = HCmFePara{};
   m_Ecg = HEcgFePara{};
+  m_PwProc = HZivudidProcPara{};
+  m_CwProc = HZivudidProcPara{};
+  m_GapFill = HGapFillPara{};
+  m_bPwRestart = 0;
+  m_bCwRestart = 0;
   m_nPacketCount = 0;
   m_bZoom = 0;
   m_Fe = HFeSetupValues{};

@@ -39,6 +39,39 @@ struct HZivudidFePara {
   float Prf = 7.1f;
 };
 
+// How the Zivudid stream of a kind is turned into spectral lines and sound.
+// Wall-filter sections s = 0..2: denominator wallA[3s..3s+2], numerator
+// wallB[3s..3s+2].
+struct HZivudidProcPara {
+  float sampleRate = 4.0f;  // raw samples per millisecond
+  int32_t decimation = 1;
+  float audioGain = 1.0f;
+  float wallA[9] = {1, 0, 0, 1, 0, 0, 1, 0, 0};
+  float wallB[9] = {1, 0, 0, 1, 0, 0, 1, 0, 0};
+  int32_t inputDivisor = 1;
+  int32_t mutedBlocks = 2;
+  int32_t quadratureLength = 33;
+  float windowLines = 4.0f;
+};
+
+// What the PW gap filler takes on every call: the projection length, seven
+// settings, the three wall-filter sections and their start-state
+// projections (two vectors of projection length per section).
+struct HGapFillPara {
+  static constexpr int32_t kMaxProjection = 40;
+  int32_t projection = 40;
+  int32_t baseOffset = 20;
+  int32_t extraOffset = 0;
+  int32_t searchLength = 20;
+  int32_t neighbourDistance = 1;
+  int32_t adaptiveTaper = 1;
+  int32_t halfTaper = 10;
+  int32_t spanDivisor = 8;
+  float a[9] = {1, -1.8421f, 0.8903f, 1, -1.6823f, 0.7262f, 1, -1.6020f, 0.6439f};
+  float b[9] = {0.8641f, -1.7356f, 0.8715f, 0.8641f, -1.7282f, 0.8641f, 0.8641f, -1.7209f, 0.8568f};
+  float projections[6][kMaxProjection] = {};
+};
+
 struct HMFePara {
   uint16_t ScanDotPerLine = 512;
   int32_t ReadLineCount = 8;
@@ -123,6 +156,13 @@ class HFeImgParam {
   HMFePara m_M;
   HCmFePara m_Cm;
   HEcgFePara m_Ecg;
+  HZivudidProcPara m_PwProc;
+  HZivudidProcPara m_CwProc;
+  HGapFillPara m_GapFill;
+  // Raised by a front-end change that restarts the Zivudid processing of
+  // the kind; the processing clears it when it restarts.
+  std::atomic<uint8_t> m_bPwRestart{0};
+  std::atomic<uint8_t> m_bCwRestart{0};
   std::atomic<bool> m_bReady{false};
   std::atomic<int32_t> m_nPacketCount{0};
   std::atomic<uint8_t> m_bZoom{0};

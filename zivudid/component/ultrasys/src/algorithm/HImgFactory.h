@@ -7,6 +7,8 @@
 
 class HImgPreProc;
 class HFileInterface;
+class HTImgAlgm;
+class HTImgPostprocAlgm;
 
 // A time-line pre-processing algorithm (PW, CW, ECG): takes the 16-byte
 // records its package processor built.
@@ -59,6 +61,10 @@ class HImgFactory {
   virtual HTImgPreprocAlgm* CreateCwPreproc() { return nullptr; }
   virtual HTImgPreprocAlgm* CreateEcgPreproc() { return nullptr; }
   virtual HImgPreProc* CreatePreProc() { return nullptr; }
+  // The time-line algorithms that draw the PW and M strips; the caller owns
+  // them. The PW post stage owns the PW line ring while it lives.
+  virtual HTImgPostprocAlgm* CreatePwPostproc() { return nullptr; }
+  virtual HTImgAlgm* CreateMAlgm() { return nullptr; }
   // One instance of each B/C algorithm (false the real-time one, true the
   // cine one), the same to every caller: the factory owns both, so no
   // caller may delete them.

@@ -1,6 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 
 #include <atomic>
+#include <vector>
 
 #include "pal/HMailbox.h"
 #include "pal/HPALTypes.h"
@@ -23,6 +24,17 @@ intptr_t HRealImgTool::SendToThread(HImgWindow window, uint32_t message, uintptr
 
 bool HRealImgTool::PostToThread(HImgWindow window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   return window && window->Post(message, wparam, lparam) == HOperationSystem::PAL_OK;
+}
+
+uint32_t* HRealImgTool::GetStripImage() {
+  static std::vector<uint32_t> canvas(800 * 480);
+  return canvas.data();
+}
+
+uint32_t* HRealImgTool::GetColumnBuffer() {
+  // A column as tall as the tallest strip area.
+  static std::vector<uint32_t> column(1024);
+  return column.data();
 }
 
 void HRealImgTool::Install(HRealImgTool* tool) { g_tool.store(tool, std::memory_order_release); }

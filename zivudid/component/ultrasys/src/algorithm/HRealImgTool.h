@@ -69,6 +69,13 @@ class HRealImgTool {
   virtual bool SetTickTimer(int32_t periodMs, int32_t resolutionMs, HOperationSystem::HSemaphore** tick) { return false; }
   virtual void StopTickTimer() {}
   virtual bool StartTickTimer() { return false; }
+  // The strip canvas (strip width x height 32-bit pixels) and the column
+  // buffer every time-line strip draws through, one strip after another on
+  // the time-line thread. The base lends one pair of its own.
+  virtual uint32_t* GetStripImage();
+  virtual uint32_t* GetColumnBuffer();
+  virtual int32_t GetStripWidth() { return 800; }
+  virtual int32_t GetStripHeight() { return 480; }
   virtual const char* GetBaseTempDir() { return nullptr; }
   virtual const char* GetImgSimData() { return nullptr; }
   // Lines of the current image and the 10-byte record of one of them.

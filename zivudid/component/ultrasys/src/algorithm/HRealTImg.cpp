@@ -2,8 +2,10 @@
 
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 
 namespace {
 constexpr int32_t kZivudidLineBytes = 5164;
@@ -18,7 +20,11 @@ void HRealTImg::StoreLine(int32_t kind, int32_t index, const uint8_t* line, int3
   if (cine && cine->WriteFrame(line, size, -1)) ++m_stored;
 }
 
-HRealPWImg::HRealPWImg() : m_line(kZivudidLineBytes) {}
+HRealPWImg::HRealPWImg() : m_line(kZivudidLineBytes) {
+  if (HImgFactory* f = HImgFactory::GetInstance()) m_post.reset(f->CreatePwPostproc());
+}
+
+HRealPWImg::~HRealPWImg() = default;
 
 bool HRealPWImg::HasData(bool) {
   HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
@@ -35,15 +41,27 @@ bool HRealPWImg::Step() {
   ring->Lock();
   bool got = ring->Read(m_line.data(), 1);
   ring->Unlock();
-  if (got) StoreLine(CINE_KIND_PW, 0, m_line.data(), kZivudidLineBytes);
-  return got;
+  if (!got) return false;
+  StoreLine(CINE_KIND_PW, 0, m_line.data(), kZivudidLineBytes);
+  if (m_post && HBaseImgParam::GetPwCount() > 0) {
+    const int32_t sn = HBaseImgParam::GetPwSn(0);
+    if (HBaseImgParam::IsPwShow(sn)) {
+      const HImgRect rect = HBaseImgParam::GetPwRect(sn);
+      if (m_post->BuildColumn(m_line.data(), rect, sn, 0)) m_post->DrawAndAdvance(rect, sn);
+    }
+  }
+  return true;
 }
 
 HRealMImg::HRealMImg() : m_memory(static_cast<size_t>(kMRingLines) * kMLineBytes), m_line(kMLineBytes) {
   m_ring.Attach(m_memory.data(), static_cast<int32_t>(m_memory.size()), kMLineBytes);
+  if (HImgFactory* f = HImgFactory::GetInstance()) m_algm.reset(f->CreateMAlgm());
 }
 
-void HRealMImg::Start(int32_t) {
+HRealMImg::~HRealMImg() = default;
+
+void HRealMImg::Start(int32_t speedDiv) {
+  if (m_algm) m_algm->Start(speedDiv);
   m_ring.Lock();
   m_ring.Reset();
   m_ring.Unlock();
@@ -72,6 +90,12 @@ bool HRealMImg::Step() {
   m_ring.Lock();
   bool got = m_ring.Read(m_line.data(), 1);
   m_ring.Unlock();
-  if (got) StoreLine(CINE_KIND_M, HBaseImgParam::GetInstance()->GetCurMSn(), m_line.data(), kMLineBytes);
-  return got;
+  if (!got) return false;
+  const int32_t sn = HBaseImgParam::GetInstance()->GetCurMSn();
+  StoreLine(CINE_KIND_M, sn, m_line.data(), kMLineBytes);
+  if (m_algm && HBaseImgParam::IsMShow(sn)) {
+    const HImgRect rect = HBaseImgParam::GetMRect(sn);
+    if (m_algm->LineToColumn(m_line.data(), rect, sn)) m_algm->DrawColumn(rect);
+  }
+  return true;
 }

@@ -4,9 +4,13 @@
 // receiving side; sweeping the lines into drawn strips comes with the
 // time-line algorithms.)
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
+
+class HTImgAlgm;
+class HTImgPostprocAlgm;
 
 class HRealTImg {
  public:
@@ -24,23 +28,28 @@ class HRealTImg {
   int32_t m_stored = 0;
 };
 
-// PW: lines of 5164 bytes from the PW ring of the upload buffer.
+// PW: lines of 5164 bytes from the PW ring of the upload buffer; a shown PW
+// area gets each line as a column at its track's position.
 class HRealPWImg : public HRealTImg {
  public:
   HRealPWImg();
+  ~HRealPWImg() override;
   void Start(int32_t speedDiv) override {}
   bool Step() override;
   bool HasData(bool) override;
 
  private:
   std::vector<uint8_t> m_line;
+  std::unique_ptr<HTImgPostprocAlgm> m_post;
 };
 
 // M: the M package processor hands over its resampled lines (request 1039);
-// they wait in the image's own ring of 500 lines of 544 bytes.
+// they wait in the image's own ring of 500 lines of 544 bytes. A shown M
+// area gets each line swept in as a column.
 class HRealMImg : public HRealTImg {
  public:
   HRealMImg();
+  ~HRealMImg() override;
   void Start(int32_t speedDiv) override;
   int32_t OnRequest(uint32_t message, intptr_t param) override;
   bool Step() override;
@@ -52,6 +61,7 @@ class HRealMImg : public HRealTImg {
   HTImgBuffer m_ring;
   std::vector<uint8_t> m_line;
   int32_t m_received = 0;
+  std::unique_ptr<HTImgAlgm> m_algm;
 };
 
 class HRealAMImg : public HRealTImg {

@@ -122,6 +122,13 @@ void HTrackRegistry::SetLimit(int32_t table, int32_t serial, int32_t value) {
   if (TWinParam* t = Find(table, serial)) t->limit = value;
 }
 
+void HTrackRegistry::ResetTable(int32_t table) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (table < 0 || table >= kTables) return;
+  for (int32_t& c : m_counters[table]) c = 0;
+  for (auto& t : m_tracks[table]) t.second.position = 0;
+}
+
 void HTrackRegistry::Clear() {
   std::lock_guard<std::mutex> guard(m_lock);
   for (auto& row : m_counters)

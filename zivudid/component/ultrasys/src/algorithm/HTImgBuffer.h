@@ -69,6 +69,9 @@ class HTrackRegistry {
   int32_t GetPosition(int32_t table, int32_t serial);
   void SetPosition(int32_t table, int32_t serial, int32_t value);
   void SetLimit(int32_t table, int32_t serial, int32_t value);
+  // Every display counter and track position of the table back to 0, as a
+  // restarted stream begins again at its first line.
+  void ResetTable(int32_t table);
   // Back to the state of a new registry (tests).
   void Clear();
 

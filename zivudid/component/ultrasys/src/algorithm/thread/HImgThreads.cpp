@@ -16,6 +16,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 
 using namespace HOperationSystem;
 
@@ -300,13 +301,7 @@ HTImgThread::~HTImgThread() {
   g_tickSem = nullptr;
 }
 
-int32_t HTImgThread::PassesPerTick(int32_t d, int32_t linkType) {
-  if (d <= 0) return 0;
-  int32_t n = 16 / d;
-  if (linkType == 4 || linkType == 5) n = 64 / d;
-  if (d == 6 || d == 12) n = 12 / d;
-  return n;
-}
+int32_t HTImgThread::PassesPerTick(int32_t d, int32_t linkType) { return TimeLineStepCount(d, linkType); }
 
 // Calls f on each active image in step order (PW, CW, M, AM), skipping
 // empty slots; false as soon as f does.

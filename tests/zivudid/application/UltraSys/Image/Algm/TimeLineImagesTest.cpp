@@ -1,0 +1,81 @@
+// The time-line images of the engine draw through the factory's algorithms:
+// a PW line becomes a column at its track's position, an M line is swept in.
+#include <gtest/gtest.h>
+
+#include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
+#include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
+#include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
+#include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
+
+namespace {
+class HLineFactory : public HImgFactory {
+ public:
+  HTImgPostprocAlgm* CreatePwPostproc() override { return new HPwImgPostprocAlgm; }
+  HTImgAlgm* CreateMAlgm() override { return new HMImgAlgm; }
+};
+
+class TimeLineImages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HFeImgParam::GetInstance().ResetForTests();
+    HBaseImgParam::ResetForTests();
+    HTrackRegistry::GetInstance().Clear();
+    HImgFactory::Install(&factory);
+  }
+  void TearDown() override {
+    HImgFactory::Install(nullptr);
+    HBaseImgParam::ResetForTests();
+    HTrackRegistry::GetInstance().Clear();
+  }
+  HLineFactory factory;
+  HSurfaceRecorder surface;
+};
+}  // namespace
+
+TEST_F(TimeLineImages, APwLineBecomesAColumnAtItsTrackPosition) {
+  HRealPWImg pw;  // its post stage brings the PW line ring
+  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
+  ASSERT_NE(ring, nullptr);
+  const int32_t sn = HBaseImgParam::AddPwParam();
+  HBaseImgParam::SetPwRect(sn, 100, 200, 300, 457);
+  HBaseImgParam::SetPwShow(sn, true);
+  HTrackRegistry::GetInstance().SetLimit(TRACK_TABLE_PW, sn, 200);
+  HTrackRegistry::GetInstance().SetPosition(TRACK_TABLE_PW, sn, 42);
+  std::vector<uint8_t> line(HSpectralLine::kBytes, 0);
+  PutLE32(line.data() + HSpectralLine::kWindowLengthOffset, 256);
+  ring->Lock();
+  ring->Write(line.data(), 1);
+  ring->Unlock();
+  EXPECT_TRUE(pw.HasData(false));
+  ASSERT_TRUE(pw.Step());
+  ASSERT_EQ(surface.locks.size(), 1u);
+  EXPECT_EQ(surface.locks[0].left, 142);
+  EXPECT_EQ(surface.locks[0].right, 143);
+  EXPECT_EQ(surface.kinds[0], 1);
+  // A silent line: black above and below the white base line in the middle.
+  EXPECT_EQ(surface.At(142, 200 + 128) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(surface.At(142, 200 + 10), 0u);
+  EXPECT_EQ(HTrackRegistry::GetInstance().GetPosition(TRACK_TABLE_PW, sn), 43);
+  EXPECT_FALSE(pw.Step());  // nothing more stored
+}
+
+TEST_F(TimeLineImages, MLinesAreSweptIntoTheMArea) {
+  HRealMImg m;
+  const int32_t sn = HBaseImgParam::AddMParam();
+  HBaseImgParam::GetInstance()->SetCurMSn(sn);
+  HBaseImgParam::SetMRect(sn, 0, 100, 400, 612);
+  HBaseImgParam::SetMShow(sn, true);
+  m.Start(8);
+  std::vector<uint8_t> lines(3 * HMImgAlgm::kLineBytes, 0);
+  for (int32_t n = 0; n < 3; ++n)
+    std::fill_n(lines.begin() + n * HMImgAlgm::kLineBytes + HMImgAlgm::kHeaderBytes, HMImgAlgm::kSamples, 40 * (n + 1));
+  HFeImgParam::GetInstance().m_M.LineUpCount = 3;
+  ASSERT_EQ(m.OnRequest(1039, reinterpret_cast<intptr_t>(lines.data())), 1);
+  for (int32_t n = 0; n < 3; ++n) ASSERT_TRUE(m.Step());
+  // Two columns a present: columns 0 and 1 are on the surface, column 2 not yet.
+  EXPECT_EQ(surface.At(0, 300), 40u * 0x010101u);
+  EXPECT_EQ(surface.At(1, 300), 80u * 0x010101u);
+  EXPECT_EQ(surface.At(2, 300), 0u);
+}

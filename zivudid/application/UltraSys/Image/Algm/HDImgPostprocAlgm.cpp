@@ -1,0 +1,200 @@
+#include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "zivudid/application/UltraSys/Image/Algm/HDImgPreprocAlgm.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+// Weight of the newest value in the spectrum's running smoothers, of 64.
+int32_t SmoothingWeight(int32_t windowLength) {
+  const double w = (std::sqrt(static_cast<double>(windowLength)) * 0.2 * 0.0625 + 0.45) * 64;
+  return std::clamp(static_cast<int32_t>(w), 0, 58);
+}
+
+// A forward then a backward running mean over the 256 values, in place.
+void RunBothWays(int64_t* v, int64_t newest, int64_t held) {
+  v[0] = (newest * v[0]) >> 6;
+  for (int32_t i = 1; i < 256; ++i) v[i] = (v[i - 1] * held + newest * v[i]) >> 6;
+  v[255] = (newest * v[255]) >> 6;
+  for (int32_t i = 254; i >= 0; --i) v[i] = (v[i + 1] * held + newest * v[i]) >> 6;
+}
+
+float ReadFloat(const uint8_t* p) {
+  const uint32_t bits = GetLE32(p);
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
+
+// Records may come back from a cine file: what is no magnitude counts 0.
+float Magnitude(float v) { return v >= 0 && v < 1e12f ? v : 0.0f; }
+}  // namespace
+
+HDImgPostprocAlgm::HDImgPostprocAlgm() : m_log(kLogEntries), m_previous(kMaxColumn, 0) {
+  m_log[0] = 0;
+  for (int32_t i = 1; i < kLogEntries; ++i) m_log[i] = static_cast<float>(std::log10(static_cast<double>(i)));
+  Initialise(0);
+}
+
+HDImgPostprocAlgm::~HDImgPostprocAlgm() = default;
+
+void HDImgPostprocAlgm::Initialise(int32_t) {
+  std::fill_n(m_previous.begin(), 250, 0u);
+  const float* c = m_block.compression;
+  m_offset = std::log10(m_block.gain / std::pow(10.0, static_cast<double>(c[1])));
+  m_scale = 255.0 / (static_cast<double>(c[5]) * c[3]);
+  m_bias = ((1.0 - c[2]) / c[3] + c[2]) * 255.0;
+  m_lines = 0;
+}
+
+void HDImgPostprocAlgm::RotateToBaseLine(const float* in, int32_t baseLine, float* out) {
+  const int32_t shift = ((baseLine - 128) % 256 + 256) % 256;
+  for (int32_t i = 0; i < kBins; ++i) out[(i + shift) % kBins] = in[i];
+}
+
+void HDImgPostprocAlgm::Smooth(const float* in, int32_t windowLength, int64_t* out) const {
+  const int32_t f = SmoothingWeight(windowLength);
+  int64_t raw[kBins];
+  for (int32_t i = 0; i < kBins; ++i) raw[i] = out[i] = static_cast<int64_t>(in[i]);
+  RunBothWays(out, f, 64 - f);
+  // Strong peaks keep their shape: the smoother only fills the noise.
+  const double limit = static_cast<double>(m_block.traceScale) * m_block.threshold[4];
+  for (int32_t i = 0; i < kBins; ++i)
+    if (static_cast<double>(out[i]) > limit && out[i] < raw[i]) out[i] = raw[i];
+  RunBothWays(out, f + 6, 58 - f);
+}
+
+uint8_t HDImgPostprocAlgm::DisplayByte(double value) const {
+  if (!(value > 0)) return 0;
+  double l;
+  if (value <= kLogEntries - 1)
+    l = m_log[static_cast<size_t>(value)];
+  else if (value <= 2097151)
+    l = 1 + m_log[static_cast<size_t>(value / 10)];
+  else
+    l = std::log10(value);
+  const double d = (2 * l + m_offset) * m_scale + m_bias;
+  if (!(d > 0)) return 0;
+  return static_cast<uint8_t>(std::min(d, 255.0));
+}
+
+void HDImgPostprocAlgm::Compress(const int64_t* in, int32_t windowLength, uint8_t* out) const {
+  const double floor = static_cast<double>(m_block.traceScale) * m_block.compression[0];
+  int64_t v[kBins];
+  for (int32_t i = 0; i < kBins; ++i) {
+    double x = static_cast<double>(in[i]);
+    if (x < floor) x *= m_block.compression[4];
+    v[i] = static_cast<int64_t>(std::clamp(x, -1e15, 1e15));
+  }
+  const int32_t g = SmoothingWeight(windowLength);
+  RunBothWays(v, g, 64 - g);
+  for (int32_t i = 0; i < kBins; ++i) out[i] = DisplayByte(static_cast<double>(v[i]));
+}
+
+void HDImgPostprocAlgm::BuildColumnTables(int32_t length) {
+  m_columnLength = std::clamp(length, 0, kMaxColumn);
+  const int32_t n = m_columnLength - 1;
+  m_sourceLength = n > 320 ? 384 : n < 196 ? 128 : 256;
+  m_fraction.assign(static_cast<size_t>(std::max(n, 0)), 0.0f);
+  m_weight.assign(m_fraction.size(), 0);
+  m_index.assign(m_fraction.size(), 0);
+  for (int32_t i = 0; i < n; ++i) {
+    const float x = static_cast<float>(m_sourceLength) / static_cast<float>(n) * static_cast<float>(i);
+    m_index[i] = static_cast<int32_t>(x);
+    m_fraction[i] = x - static_cast<float>(m_index[i]);
+    m_weight[i] = static_cast<int32_t>(m_fraction[i] * 1024);
+  }
+}
+
+void HDImgPostprocAlgm::Resample(const uint8_t* bytes, uint8_t* out) const {
+  int32_t s[385];
+  const int32_t len = m_sourceLength;
+  if (len == 128) {
+    for (int32_t k = 0; k < 128; ++k) s[k] = (bytes[2 * k] + bytes[2 * k + 1]) >> 1;
+  } else if (len == 256) {
+    for (int32_t k = 0; k < 256; ++k) s[k] = bytes[k];
+  } else {
+    // Tall columns: 384 values interpolated from the 256 real ones.
+    for (int32_t k = 0; k < 384; ++k) {
+      const int32_t pos = k * 255 * 1024 / 383;
+      const int32_t a = pos >> 10, w = pos & 1023;
+      const int32_t b = std::min(a + 1, 255);
+      s[k] = (bytes[a] * (1024 - w) + bytes[b] * w + 512) >> 10;
+    }
+  }
+  // The last pixel's right neighbour is the last value again.
+  s[len] = s[len - 1];
+  for (size_t i = 0; i < m_index.size(); ++i) {
+    const int32_t k = m_index[i], w = m_weight[i];
+    out[i] = static_cast<uint8_t>(std::min(255, (s[k + 1] * w + s[k] * (1024 - w) + 512) >> 10));
+  }
+}
+
+void HDImgPostprocAlgm::PlaceColumn(const uint32_t* c, int32_t m, uint32_t* column) {
+  const double u = (m - 1) / 256.0;
+  const int32_t base = std::clamp(m_block.baseLine, 0, 255);
+  const double b = base == 255 ? 256.0 : base;
+  const bool inverted = m_block.invert != 0;
+  const auto k = static_cast<int32_t>(std::nearbyint(inverted ? u * b : (m - 1) - u * b));
+  for (int32_t j = 0; j < m; ++j) {
+    if (j == k)
+      column[j] = m_block.baseLineColour;
+    else if (!inverted)
+      column[j] = j < k ? c[m - 2 - j] : c[m - 1 - j];
+    else if (j < 4)
+      column[j] = m_previous[j];  // the top rows keep what was there
+    else
+      column[j] = j < k ? c[j] : c[j - 1];
+  }
+  std::copy_n(column, m, m_previous.begin());
+}
+
+bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect, int32_t, bool) {
+  const int32_t m = std::min(rect.bottom - rect.top, kMaxColumn);
+  if (!record || m < 2) return true;
+  if (m != m_columnLength) BuildColumnTables(m);
+  const auto window =
+      std::clamp(static_cast<int32_t>(GetLE32(record + HSpectralLine::kWindowLengthOffset)), 1, kBins);
+  float spectrum[kBins], turned[kBins];
+  for (int32_t i = 0; i < kBins; ++i)
+    spectrum[i] = Magnitude(ReadFloat(record + HSpectralLine::kSpectrumOffset + 4 * i));
+  RotateToBaseLine(spectrum, m_block.baseLine, turned);
+  int64_t smooth[kBins];
+  Smooth(turned, window, smooth);
+  uint8_t bytes[kBins];
+  Compress(smooth, window, bytes);
+  uint8_t values[kMaxColumn];
+  Resample(bytes, values);
+  uint32_t colours[kMaxColumn];
+  for (int32_t i = 0; i < m - 1; ++i) colours[i] = m_block.colourMap[values[i]];
+  PlaceColumn(colours, m, m_context.column);
+  if (m_lines < 50) ++m_lines;
+  return true;
+}
+
+HPwImgPostprocAlgm::HPwImgPostprocAlgm() {
+  // The pre stage writes into this ring; a ring already there is kept.
+  HImgUpLoadBuffer::GetInstance().Register(TIMELINE_KIND_PW, 200, HSpectralLine::kBytes);
+}
+
+HPwImgPostprocAlgm::~HPwImgPostprocAlgm() { HImgUpLoadBuffer::GetInstance().Unregister(TIMELINE_KIND_PW); }
+
+int32_t HPwImgPostprocAlgm::GetKind() { return TIMELINE_KIND_PW; }
+int32_t HPwImgPostprocAlgm::GetTable() { return TRACK_TABLE_PW; }
+
+void HPwImgPostprocAlgm::ResetArea(int32_t area) {
+  Restart(area);
+  Initialise(area);
+  const HImgRect r = HBaseImgParam::GetPwRect(area);
+  BuildColumnTables(r.bottom - r.top);
+  ClearAreaStore(HBaseImgParam::GetPwScreenImg(area));
+  HTrackRegistry::GetInstance().SetLimit(GetTable(), area, r.right - r.left);
+}
+
+void HPwImgPostprocAlgm::WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area) {
+  NoteInAreaStore(HBaseImgParam::GetPwScreenImg(area), memory, position, length);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The Zivudid post-processing: each spectral line record becomes one column
+// of the spectral display. The spectrum is turned to the base line,
+// smoothed, log-compressed to display bytes, resampled to the area height,
+// mapped through the display colours and placed upright or inverted about
+// the base-line pixel. The PW class adds its line ring, kind and store.
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
+
+// What the Zivudid back-end parameters set for the display of a strip.
+struct HZivudidDisplayBlock {
+  uint32_t colourMap[256] = {};
+  int32_t invert = 0;
+  int32_t baseLine = 128;  // zero-velocity bin 0..255
+  double gain = 1.0;
+  double threshold[5] = {0, 0.5, 0, 0, 4.0};
+  // Noise floor factor, gain exponent, contrast values, noise suppression,
+  // dynamic range.
+  float compression[6] = {0.0f, 9.0f, 0.0f, 4.0f, 1.0f, 2.5f};
+  float traceScale = 1.0f;
+  uint32_t baseLineColour = 0xFFFFFF;
+  HZivudidDisplayBlock() {
+    for (uint32_t i = 0; i < 256; ++i) colourMap[i] = i * 0x010101u;
+  }
+};
+
+class HDImgPostprocAlgm : public HTImgPostprocAlgm {
+ public:
+  static constexpr int32_t kBins = 256;
+  static constexpr int32_t kLogEntries = 209715;
+  static constexpr int32_t kMaxColumn = 1024;
+
+  HDImgPostprocAlgm();
+  ~HDImgPostprocAlgm() override;
+
+  // One column of rect's height into the column buffer; true.
+  bool ProcessLine(const uint8_t* record, const HImgRect& rect, int32_t index, bool redraw);
+  bool BuildColumn(const uint8_t* line, const HImgRect& rect, int32_t serial, int32_t flag) override {
+    return ProcessLine(line, rect, serial, flag != 0);
+  }
+  void Initialise(int32_t area);
+  void BuildColumnTables(int32_t length);
+  void SetDisplayBlock(const HZivudidDisplayBlock& block) { m_block = block; }
+  const HZivudidDisplayBlock& DisplayBlock() const { return m_block; }
+
+  // The steps of a column, each on its own.
+  static void RotateToBaseLine(const float* in, int32_t baseLine, float* out);
+  void Smooth(const float* in, int32_t windowLength, int64_t* out) const;
+  uint8_t DisplayByte(double value) const;
+  void Compress(const int64_t* in, int32_t windowLength, uint8_t* out) const;
+  // n = length - 1 display values from the 256 bytes.
+  void Resample(const uint8_t* bytes, uint8_t* out) const;
+  // m pixels about the base-line pixel from the m - 1 colours.
+  void PlaceColumn(const uint32_t* colours, int32_t m, uint32_t* column);
+  int32_t SourceLength() const { return m_sourceLength; }
+  int32_t LineCount() const { return m_lines; }
+
+ protected:
+  HZivudidDisplayBlock m_block;
+
+ private:
+  std::vector<float> m_log;
+  double m_offset = 0, m_scale = 0, m_bias = 0;
+  int32_t m_sourceLength = 256;
+  int32_t m_columnLength = 0;
+  std::vector<float> m_fraction;
+  std::vector<int32_t> m_weight, m_index;
+  std::vector<uint32_t> m_previous;
+  int32_t m_lines = 0;
+};
+
+class HPwImgPostprocAlgm : public HDImgPostprocAlgm {
+ public:
+  HPwImgPostprocAlgm();
+  ~HPwImgPostprocAlgm() override;
+  int32_t GetKind() override;
+  int32_t GetTable() override;
+  // The area laid out again: canvas, state and column tables renewed, its
+  // store cleared and its track as wide as the area.
+  void ResetArea(int32_t area);
+  void WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area);
+};

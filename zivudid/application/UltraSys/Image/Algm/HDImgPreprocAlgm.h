@@ -1,0 +1,147 @@
+#pragma once
+// The Zivudid pre-processing: cuts the stream of 16-byte I/Q sample records
+// into one block per display line and turns every block into a spectral
+// line record (a 256-bin magnitude spectrum and two sound channels, A from
+// I delayed and B from Q through a quadrature filter), pushed into the line
+// ring of its kind for the time-line thread. The PW and CW classes choose
+// the ring, the parameter block and the restart rule.
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/application/UltraSys/Image/Algm/HSpectrumFft.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+
+class HTImgBuffer;
+class HRealCineMemory;
+
+// The spectral line record, little-endian, 5164 bytes.
+namespace HSpectralLine {
+constexpr int32_t kBytes = 5164;
+constexpr int32_t kBins = 256;
+constexpr int32_t kMaxAudio = 512;
+constexpr int32_t kSequenceOffset = 0;
+constexpr int32_t kSpectrumOffset = 32;
+constexpr int32_t kAudioCountOffset = 1056;
+constexpr int32_t kAudioAOffset = 1060;
+constexpr int32_t kAudioBOffset = 3108;
+constexpr int32_t kWindowGainOffset = 5156;
+constexpr int32_t kWindowLengthOffset = 5160;
+static_assert(kAudioBOffset + kMaxAudio * 4 + 8 == kBytes, "record layout");
+}  // namespace HSpectralLine
+
+// One cascade of three second-order sections in direct form I; coefficient
+// a0 is not used.
+struct HBiquadState {
+  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+void RunBiquads(float* data, int32_t count, const float* a, const float* b, HBiquadState* state);
+
+class HDImgPreprocAlgm : public HTImgPreprocAlgm {
+ public:
+  static constexpr int32_t kRecordBytes = 16;
+  static constexpr int32_t kBins = HSpectralLine::kBins;
+  // Longest quadrature filter the history holds.
+  static constexpr int32_t kMaxQuadrature = 300;
+  // Raw samples one line may take; the sound channels hold at most 256
+  // values a line, so a longer line is not processed.
+  static constexpr int32_t kMaxLineSamples = 4096;
+
+  struct HWindow {
+    int32_t length = 0;
+    float gain = 0;
+    int32_t rawSamples = 0;
+    float coefficients[kBins] = {};
+  };
+
+  HDImgPreprocAlgm();
+  ~HDImgPreprocAlgm() override;
+
+  // HTImgPreprocAlgm
+  void Process(const uint8_t* records, int32_t count) override { ProcessSamples(records, count); }
+  void Reset() override { Initialise(); }
+  void Reload() override { Initialise(); }
+
+  // True when it ran; false (nothing consumed) without a line ring.
+  bool ProcessSamples(const uint8_t* records, int32_t count);
+  virtual void Initialise();
+  void BuildWindows();
+  void SetMode(int32_t value) { m_mode = value; }
+  virtual HTImgBuffer* GetLineQueue() = 0;
+  virtual const HZivudidProcPara& GetParameterBlock() = 0;
+  virtual int32_t GetKind() = 0;
+  virtual int32_t GetAudioDecimation() = 0;
+  // From 0 up while the filters must restart on every block; -1 here.
+  virtual int32_t RestartCount(const uint8_t* records, int32_t count) { return -1; }
+
+  int32_t SamplesForLine() const;
+  // Wall filter, doubling, low-pass and quadrature split of n values into
+  // 2n samples of each channel.
+  void AudioChain(float* i, float* q, int32_t n, float* outA, float* outB);
+  static int32_t Decimate(float* i, float* q, int32_t factor, int32_t count);
+  static int32_t DecimateWithRest(float* i, float* q, int32_t factor, int32_t count);
+  static void DoubleSamples(const float* i, const float* q, int32_t count, float* outA, float* outB, float gain);
+  void QuadratureSplit(float* a, float* b, int32_t count);
+  // The spectrum of the block (after decimation) into kBins values.
+  void Spectrum(float* i, float* q, int32_t count, float* spectrum);
+
+  const HWindow& Window(int32_t k) const { return m_windows[k]; }
+  int32_t WindowInUse() const { return m_windowInUse; }
+  uint32_t LineCounter() const { return m_lineCounter; }
+  const float* QuadratureCoefficients() const { return m_quad; }
+  int32_t PendingCount() const { return m_pendingCount; }
+  const HZivudidProcPara& Parameters() const { return m_para; }
+
+ protected:
+  void ResetState();
+  // Takes the block length and window for the next line; false when no line
+  // can be made now.
+  bool TakeBlockLength(int32_t* c);
+
+  HZivudidProcPara m_para;
+  int32_t m_period = 0;
+  int32_t m_mode = 0;
+
+ private:
+  int32_t m_priming = 2;
+  int32_t m_muted = 0;
+  uint32_t m_lineCounter = 0;
+  int32_t m_suppressed = 0;
+  int64_t m_lastSequence = -1;
+  HBiquadState m_specWall[2][3];
+  HBiquadState m_audioWall[2][3];
+  HBiquadState m_lowPass[2][3];
+  float m_histI[kBins] = {};
+  float m_histQ[kBins] = {};
+  HWindow m_windows[2];
+  int32_t m_windowInUse = 0;
+  float m_quad[kMaxQuadrature] = {};
+  int32_t m_quadLength = 0;
+  float m_quadHistory[kMaxQuadrature] = {};
+  float m_delayHistory[kMaxQuadrature] = {};
+  std::vector<uint8_t> m_pending;
+  int32_t m_pendingCount = 0;
+  int32_t m_pendingCapacity = 0;
+  HSpectrumFft m_fft;
+  // Working buffers of one line.
+  std::vector<uint8_t> m_block;
+  std::vector<float> m_i, m_q, m_audioI, m_audioQ, m_outA, m_outB, m_work;
+  std::vector<uint8_t> m_record;
+};
+
+// PW: line ring of kind 4, the PW blocks, a settle countdown after a
+// disturbed stream or a front-end restart.
+class HPwImgPreprocAlgm : public HDImgPreprocAlgm {
+ public:
+  HPwImgPreprocAlgm();
+  void Initialise() override;
+  HTImgBuffer* GetLineQueue() override;
+  const HZivudidProcPara& GetParameterBlock() override;
+  int32_t GetKind() override { return 0; }
+  int32_t GetAudioDecimation() override;
+  int32_t RestartCount(const uint8_t* records, int32_t count) override;
+  int32_t Countdown() const { return m_countdown; }
+
+ private:
+  int32_t m_countdown = -1;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// M mode's time-line algorithm: each M line (544 bytes: a 32-byte header and
+// up to 512 samples) is resampled to the height of the M area, mapped
+// through the area's M display map and swept across the strip by the base.
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
+
+class HRealCinePartition;
+
+class HMImgAlgm : public HTImgAlgm {
+ public:
+  static constexpr int32_t kLineBytes = 544;
+  static constexpr int32_t kHeaderBytes = 32;
+  static constexpr int32_t kSamples = 512;
+  static constexpr int32_t kLines = 500;
+  static constexpr int32_t kMaxRows = 600;
+
+  // What the M back-end parameters of an area give the line processing.
+  struct HDisplay {
+    int32_t lineLength = kSamples;
+    bool mapOn = true;
+    uint32_t map[256] = {};
+  };
+
+  HMImgAlgm();
+  ~HMImgAlgm() override;
+
+  void Start(int32_t speedDiv) override;
+  // One line from the line buffer; false (destination untouched) when none.
+  bool TakeLine(uint8_t* destination, int32_t area) override;
+  void BuildResampleTables(int32_t rows, int32_t area);
+  bool LineToColumn(const uint8_t* line, const HImgRect& rect, int32_t area) override;
+  int32_t LinesPerStep() override { return 1; }
+  // The canvas is shared by every strip: a redraw starts from a clear one,
+  // so no column of another strip shows beside a short range.
+  void Restart(int32_t) override { ClearStrip(); }
+  void ResetArea(int32_t area);
+  void WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area);
+  int32_t GetLinesPerBlock() const;
+
+  void SetDisplay(const HDisplay& display) { m_display = display; }
+  const HDisplay& Display() const { return m_display; }
+  int32_t RowIndex(int32_t row) const { return m_index[row]; }
+  int32_t RowFixed(int32_t row) const { return m_fixed[row]; }
+
+ private:
+  std::vector<uint8_t> m_storage;
+  HDisplay m_display;
+  float m_fraction[kMaxRows] = {};
+  int32_t m_fixed[kMaxRows] = {};
+  int32_t m_index[kMaxRows] = {};
+  int32_t m_rows = 0;
+};
