@@ -3,9 +3,7 @@
 // board and the display, power save, USB, serial ports and the monitor test.
 #include "src/kernel/HFixedIdObject.h"
 
-class HPanelSetup : public HFixedIdObject<343> {
-  using HFixedIdObject::HFixedIdObject;
-};
+class HPanelSetup;
 class HBatMonitor : public HFixedIdObject<380> {
   using HFixedIdObject::HFixedIdObject;
 };

@@ -104,6 +104,14 @@ class HProtocolPort : public HObject {
   void AddUser(int32_t objectId, int32_t mailId) { m_users.push_back({objectId, mailId}); }
   void NotifyUsers();
   virtual void ParseReceived() = 0;
+  // Takes what arrived and decodes it, then tells the users.
+  void Service() {
+    ReceiveBytes();
+    DecodeFrames();
+    NotifyUsers();
+  }
+  virtual void ReceiveBytes() {}
+  virtual void DecodeFrames() {}
 
  protected:
   HQueue<uint8_t> m_bytes{kByteQueueSlots};
