@@ -19,6 +19,9 @@
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/application/periapp/HPanelSetup.h"
 #include "zivudid/application/periapp/keyboard/HPanelDevice.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -183,6 +186,21 @@ TEST_F(PanelObject, EncoderBurstsBecomeOneEventPerEncoder) {
     }
     EXPECT_EQ(got, c.ui);
   }
+}
+
+TEST_F(PanelObject, TheDepthEncoderStepsTheDepthParameter) {
+  RegisterImgTouchFunctionItems();
+  Receive({0xAA, 0x03, 0x01, 0x02, 0x00, 8, 0xFF});
+  auto ui = Deliver();
+  ASSERT_EQ(ui.size(), 1u);
+  EXPECT_EQ(ui[0].value, -1);
+  // The UI centre makes the record the depth parameter's mail.
+  HFuncItem item;
+  GetFuncItemCatalog().Find(item, ui[0].itemId);
+  HMessage mail;
+  HUICenter::BuildItemMail(ui[0].action, ui[0].value, item, mail);
+  EXPECT_EQ(mail.receiver, HDepth::kObjectId);
+  EXPECT_EQ(mail.mailId, HDepth::kMailId);
 }
 
 TEST_F(PanelObject, AnEncoderTurnIsPostedBeforeTheKeyAfterIt) {
