@@ -71,6 +71,10 @@ class HPeriPortManager {
   bool ClosePort(int32_t slot);
   int32_t FindBinding(int32_t slot) const;
   HPortMails GetBindingMails(int32_t slot) const;
+  // A port event (mail 4501): CTS and carrier changes go to the serial
+  // switch object as the binding's mails, data 1 when the line is on. Data
+  // events need nothing here: the reader raised the binding's line itself.
+  void OnPortEvent(HObject& sender, int32_t comNumber, int32_t code);
 
  private:
   HPeriPortManager();
@@ -78,6 +82,16 @@ class HPeriPortManager {
 
   std::array<HPortSlot, kSlots> m_slots;
   std::vector<HPortBinding> m_bindings;
+};
+
+// The port configuration (object 4328): takes the ports' event mails.
+class HPeriPortConfig : public HObject {
+ public:
+  static constexpr int32_t kId = 4328;
+  static constexpr int32_t kSwitchCom = 4327;
+  explicit HPeriPortConfig(HObject* parent);
+  ~HPeriPortConfig() override;
+  void OnMail(HMessage& record) override;
 };
 
 // One received frame of a protocol port.
