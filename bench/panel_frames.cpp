@@ -11,6 +11,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/application/periapp/keyboard/HKeyApp.h"
+#include "tests/support/NullKeyHal.h"
 #include "zivudid/application/periapp/keyboard/HPanelBase.h"
 
 namespace {
@@ -29,18 +30,6 @@ std::vector<uint8_t> PanelStream() {
   }
   return s;
 }
-
-// The key hardware over the physical key port, writing nowhere.
-class BenchHal : public HKeyHalInterface {
- public:
-  bool Open() override { return true; }
-  bool Close() override { return true; }
-  int32_t ReadSliderState(uint8_t*, int32_t, int32_t) override { return 0; }
-  bool Write(const uint8_t*, int32_t) override { return true; }
-  void BeforeRead() override {}
-  void AfterRead() override {}
-  HGeneralPort* GetPort() override { return &HPCKeyPhy::Instance(); }
-};
 
 // The key queue's reader: counts the events and drops them.
 class KeyCounter : public HPanelBase {
@@ -61,7 +50,7 @@ void BM_PanelFramesToKeyEvents(benchmark::State& state) {
   InitInterrupts();
   ResetInputQueues();
   HObject root(nullptr, 1);
-  BenchHal hal;
+  NullKeyHal hal(&HPCKeyPhy::Instance());
   HPanelConfig config;
   for (int32_t i = 0; i < 80; ++i) config.scanTable.push_back({i, i + 1});
   auto* app = new HKT30KeyApp(&root, KEY_APP_OBJECT_ID, &hal);

@@ -7,30 +7,15 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/periapp/keyboard/HKeyApp.h"
+#include "tests/support/NullKeyHal.h"
 #include "zivudid/application/periapp/keyboard/HPanelBase.h"
 
-namespace {
-class NoWrites : public HKeyHalInterface {
- public:
-  bool Open() override { return true; }
-  bool Close() override { return true; }
-  int32_t ReadSliderState(uint8_t* out, int32_t, int32_t flag) override {
-    if (flag || !out) return 0;
-    HPCKeyPhy::Instance().GetSliderState(out);
-    return PANEL_SLIDERS;
-  }
-  bool Write(const uint8_t*, int32_t) override { return true; }
-  void BeforeRead() override {}
-  void AfterRead() override {}
-  HGeneralPort* GetPort() override { return &HPCKeyPhy::Instance(); }
-};
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Made once and kept to the end: they are the program's, not the input's.
   static HObject* root = [] {
     auto* r = new HObject(nullptr, 1);
-    static NoWrites hal;
+    static NullKeyHal hal(&HPCKeyPhy::Instance());
     static HPanelConfig config = [] {
       HPanelConfig c;
       for (int32_t i = 0; i < 80; ++i) c.scanTable.push_back({i, i + 1});

@@ -10,6 +10,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "support/FakeClock.h"
+#include "support/NullKeyHal.h"
 #include "zivudid/application/periapp/keyboard/HKeyApp.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
 #include "zivudid/application/periapp/keyboard/HPanelFrame.h"
@@ -108,10 +109,9 @@ TEST(KeyPort, RingFullDropsTheTailAndEveryChunkRaisesTheDataLine) {
 // The key hardware as the panel's application sees it: a channel whose
 // receive ring the test fills, and a record of every command written (the
 // retry timer writes from its own thread).
-class RecordingHal : public HKeyHalInterface {
+class RecordingHal : public NullKeyHal {
  public:
-  bool Open() override { return true; }
-  bool Close() override { return true; }
+  RecordingHal() : NullKeyHal(&port) {}
   int32_t ReadSliderState(uint8_t* out, int32_t, int32_t flag) override {
     if (flag) return 0;
     std::memcpy(out, sliders, PANEL_SLIDERS);
@@ -122,9 +122,6 @@ class RecordingHal : public HKeyHalInterface {
     writes.emplace_back(bytes, bytes + count);
     return true;
   }
-  void BeforeRead() override {}
-  void AfterRead() override {}
-  HGeneralPort* GetPort() override { return &port; }
 
   void Receive(const Bytes& bytes) {
     for (uint8_t b : bytes) port.ReceiveRing().Push(b);

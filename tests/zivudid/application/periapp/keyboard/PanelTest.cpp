@@ -14,6 +14,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "support/FakeClock.h"
+#include "support/NullKeyHal.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HProjectOption.h"
 #include "zivudid/application/periapp/HPCPanel.h"
@@ -106,18 +107,6 @@ TEST(PanelConfig, TheMakersNameChoosesTheKeyTable) {
 // The panel object over a panel application whose channel the test fills.
 class PanelObject : public ShippedLayout {
  protected:
-  class Hal : public HKeyHalInterface {
-   public:
-    bool Open() override { return true; }
-    bool Close() override { return true; }
-    int32_t ReadSliderState(uint8_t*, int32_t, int32_t) override { return 0; }
-    bool Write(const uint8_t*, int32_t) override { return true; }
-    void BeforeRead() override {}
-    void AfterRead() override {}
-    HGeneralPort* GetPort() override { return &port; }
-    HFakePort port{0, 0, 0};
-  };
-
   PanelObject() : config(HPanelConfig::Build(PANEL_BRAND_DEFAULT)) {
     app = new HKT30KeyApp(&top, KEY_APP_OBJECT_ID, &hal);
     panel = new HPCPanel(&top, &hal, app, &config);
@@ -128,7 +117,7 @@ class PanelObject : public ShippedLayout {
     delete app;
   }
   void Receive(const std::vector<uint8_t>& bytes) {
-    for (uint8_t b : bytes) hal.port.ReceiveRing().Push(b);
+    for (uint8_t b : bytes) port.ReceiveRing().Push(b);
   }
   // What mail 565 makes of the bytes waiting.
   std::vector<HStandardUi> Deliver() {
@@ -142,7 +131,8 @@ class PanelObject : public ShippedLayout {
   ScopedFakeClock clock;
   HObject top{nullptr, 1};
   HObject sender;
-  Hal hal;
+  HFakePort port{0, 0, 0};
+  NullKeyHal hal{&port};
   HPanelConfig config;
   HKT30KeyApp* app = nullptr;
   HPCPanel* panel = nullptr;
