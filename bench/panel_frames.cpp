@@ -51,6 +51,7 @@ void BM_PanelFramesToKeyEvents(benchmark::State& state) {
   ResetInputQueues();
   HObject root(nullptr, 1);
   NullKeyHal hal(&HPCKeyPhy::Instance());
+  hal.KeepWrites(false);
   HPanelConfig config;
   for (int32_t i = 0; i < 80; ++i) config.scanTable.push_back({i, i + 1});
   auto* app = new HKT30KeyApp(&root, KEY_APP_OBJECT_ID, &hal);

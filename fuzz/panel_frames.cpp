@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static HObject* root = [] {
     auto* r = new HObject(nullptr, 1);
     static NullKeyHal hal(&HPCKeyPhy::Instance());
+    hal.KeepWrites(false);
     static HPanelConfig config = [] {
       HPanelConfig c;
       for (int32_t i = 0; i < 80; ++i) c.scanTable.push_back({i, i + 1});

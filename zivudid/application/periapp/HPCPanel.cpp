@@ -23,6 +23,7 @@ constexpr int32_t kMailPanelSwitchCode = 23624;
 constexpr int32_t kMailKeyLightLevel = 23626;
 constexpr int32_t kMailTrackballColour = 23627;
 constexpr int32_t kMailCapsLockState = 32;
+constexpr int32_t kMailLightFunctions = 13;
 constexpr int32_t kMailPresetsChanged = 599;
 constexpr int32_t kMailReconfigure = 665;
 constexpr int32_t kMailAddFunction = 612;
@@ -199,6 +200,14 @@ void HPCPanel::OnMail(HMessage& record) {
     case PANEL_MAIL_SWALLOW:
       record.result = 0;  // no record is swallowed
       return;
+    case kMailLightFunctions: {
+      // The keys bound to the functions light at the panel's light level.
+      const auto* functions = reinterpret_cast<const int32_t*>(record.data);
+      const int32_t flags = (record.param >= 256 ? 1 : 0) | (m_lightLevel << 8);
+      for (int32_t i = 0; functions && i < (record.param & 0xFF); ++i) logical->SetItemLight(functions[i], flags);
+      ApplyLightRecords();
+      return;
+    }
     case kMailPresetsChanged:
     case kMailReconfigure:
       ApplyPanelPresets();

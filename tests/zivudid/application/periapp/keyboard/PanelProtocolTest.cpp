@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "src/kernel/HInputQueues.h"
@@ -106,9 +105,7 @@ TEST(KeyPort, RingFullDropsTheTailAndEveryChunkRaisesTheDataLine) {
   InitInterrupts();
 }
 
-// The key hardware as the panel's application sees it: a channel whose
-// receive ring the test fills, and a record of every command written (the
-// retry timer writes from its own thread).
+// The key hardware whose channel the test fills, with sliders of its own.
 class RecordingHal : public NullKeyHal {
  public:
   RecordingHal() : NullKeyHal(&port) {}
@@ -117,30 +114,12 @@ class RecordingHal : public NullKeyHal {
     std::memcpy(out, sliders, PANEL_SLIDERS);
     return PANEL_SLIDERS;
   }
-  bool Write(const uint8_t* bytes, int32_t count) override {
-    std::lock_guard<std::mutex> g(lock);
-    writes.emplace_back(bytes, bytes + count);
-    return true;
-  }
-
   void Receive(const Bytes& bytes) {
     for (uint8_t b : bytes) port.ReceiveRing().Push(b);
-  }
-  std::vector<Bytes> Writes() {
-    std::lock_guard<std::mutex> g(lock);
-    return writes;
-  }
-  std::vector<Bytes> TakeWrites() {
-    std::lock_guard<std::mutex> g(lock);
-    return std::exchange(writes, {});
   }
 
   HFakePort port{0, 0, 0};
   uint8_t sliders[PANEL_SLIDERS] = {9, 8, 7, 6, 5, 4, 3, 2};
-
- private:
-  std::mutex lock;
-  std::vector<Bytes> writes;
 };
 
 class KeyApp : public ::testing::Test {

@@ -178,6 +178,29 @@ TEST_F(PanelObject, EncoderBurstsBecomeOneEventPerEncoder) {
   }
 }
 
+TEST_F(PanelObject, FunctionsLightTheirKeysAtThePresetLevel) {
+  // The panel presets give light level 2; mail 599 takes them again.
+  struct Presets : HObject {
+    using HObject::HObject;
+    void OnMail(HMessage& m) override { m.result = m.mailId == 23626 ? 2 : 0; }
+  } presets(&top, 904);
+  sender.SendMail(PANEL_OBJECT_ID, 599, 0, 0);
+  EXPECT_EQ(panel->GetKeyLightLevel(), 2);
+  hal.TakeWrites();
+  const int32_t freeze = kFreezeFunction;
+  sender.SendMail(PANEL_OBJECT_ID, 13, 1 | 256, reinterpret_cast<intptr_t>(&freeze));
+  // The Freeze key (and key 254, which has no light) bound to the function.
+  const auto scan = static_cast<uint8_t>(config.ScanOf(kFreezeKey));
+  EXPECT_EQ(hal.TakeWrites(), (std::vector<std::vector<uint8_t>>{{0xAA, 0x0C, 0x03, 0x04, 0x00, 0x01, 0x00, scan, 0x01}}));
+
+  // Functions kept in the list: no duplicates, removal keeps the order.
+  for (int32_t f : {1, 2, 1, 3}) sender.SendMail(PANEL_OBJECT_ID, 612, 0, f);
+  sender.SendMail(PANEL_OBJECT_ID, 629, 0, 2);
+  std::vector<int32_t> expected(config.functions);
+  expected.insert(expected.end(), {1, 3});
+  EXPECT_EQ(panel->GetFunctionList(), expected);
+}
+
 TEST_F(PanelObject, TheDepthEncoderStepsTheDepthParameter) {
   RegisterImgTouchFunctionItems();
   Receive({0xAA, 0x03, 0x01, 0x02, 0x00, 8, 0xFF});
