@@ -51,6 +51,11 @@ void MovePointerTo(HObject& sender, int32_t packed) {
 }
 
 void SendButton(HObject& sender, int32_t mail) { sender.SendMail(MOUSE_MANAGER_ID, mail, 0, 0); }
+
+// The user's key presets; null without their store.
+const HPanelCfgPresetSpec* PanelKeyPresetsOf(HObject& sender) {
+  return reinterpret_cast<const HPanelCfgPresetSpec*>(sender.SendMail(PANEL_CFG_STORE_ID, MAIL_PANEL_CFG, kPresetQuery, 0));
+}
 }  // namespace
 
 void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
@@ -58,8 +63,7 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
   switch (record.type) {
     case INPUT_FUNCTION: {
       // The user's key presets come first; without one, the key table.
-      const auto* presets = reinterpret_cast<const HPanelCfgPresetSpec*>(
-          sender.SendMail(PANEL_CFG_STORE_ID, MAIL_PANEL_CFG, kPresetQuery, 0));
+      const HPanelCfgPresetSpec* presets = PanelKeyPresetsOf(sender);
       const HPanelCfgPresetSpec::HPanelCfgSpec* preset = presets ? presets->FindEntry(record.key) : nullptr;
       bool posted = false;
       if (preset)
@@ -103,11 +107,16 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
         SendButton(sender, INPUT_MAIL_RIGHT_BUTTON);
       return;
     case INPUT_ENCODER: {
-      int32_t item = -10;
-      // The wheel turns the main knob unless the key presets gave it an item.
-      if (record.key == kWheelEncoder && !LookupKey(record.key, item)) {
-        sender.SendMail(kMainKnobManager, INPUT_MAIL_KNOB_STEP, record.value > 0 ? 2 : 3, 1);
-        return;
+      // The wheel turns the main knob unless the user's key presets gave it a
+      // function (the panel's own table binds its key as well).
+      if (record.key == kWheelEncoder) {
+        const HPanelCfgPresetSpec* presets = PanelKeyPresetsOf(sender);
+        const HPanelCfgPresetSpec::HPanelCfgSpec* preset = presets ? presets->FindEntry(record.key) : nullptr;
+        int32_t item = -10;
+        if (!preset || !LookupKey(record.key, item)) {
+          sender.SendMail(kMainKnobManager, INPUT_MAIL_KNOB_STEP, record.value > 0 ? 2 : 3, 1);
+          return;
+        }
       }
       break;
     }
