@@ -37,7 +37,9 @@ TEST(MeasValueBlock, RoundTripsEveryTypeWithABlockForm) {
   for (const Case& c : cases) {
     Bytes block;
     ASSERT_TRUE(EncodeMeasValue(c.value.get(), block));
-    if (!c.block.empty()) EXPECT_EQ(block, c.block) << c.value->type;
+    if (!c.block.empty()) {
+      EXPECT_EQ(block, c.block) << c.value->type;
+    }
     std::unique_ptr<HMeasValue> back;
     ASSERT_TRUE(DecodeMeasValue(back, block.data(), static_cast<int32_t>(block.size()), c.value->type));
     ASSERT_NE(back, nullptr);
@@ -119,7 +121,9 @@ TEST(MeasValueBlock, SizesCoverTheWholeBlock) {
     EXPECT_EQ(size, c.size) << c.value->type;
     Bytes block;
     EncodeMeasValue(c.value.get(), block);
-    if (c.known) EXPECT_EQ(static_cast<int32_t>(block.size()), c.size);
+    if (c.known) {
+      EXPECT_EQ(static_cast<int32_t>(block.size()), c.size);
+    }
   }
 }
 

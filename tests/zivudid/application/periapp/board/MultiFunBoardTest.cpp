@@ -108,7 +108,9 @@ TEST_F(MultiFunBoard, LevelWritesAreCheckedByTheirLowByte) {
     driver.sent.clear();
     EXPECT_EQ(dev.SetLevel75(c.level), c.ok) << c.level;
     ASSERT_EQ(driver.sent.size(), c.ok ? 1u : 0u) << c.level;
-    if (c.ok) EXPECT_EQ(GetLE32(driver.sent[0].in.data() + 4), c.level) << "the whole value is written";
+    if (c.ok) {
+      EXPECT_EQ(GetLE32(driver.sent[0].in.data() + 4), c.level) << "the whole value is written";
+    }
   }
 }
 

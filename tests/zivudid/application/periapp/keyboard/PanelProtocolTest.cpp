@@ -49,8 +49,9 @@ TEST(PanelFrame, ParsesFramesAndResumesAfterBadBytes) {
     EXPECT_EQ(ParsePanelFrame(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), frame, resume), c.result)
         << ::testing::PrintToString(c.bytes);
     EXPECT_EQ(resume, c.resume) << ::testing::PrintToString(c.bytes);
-    if (c.result == PANEL_PARSE_FRAME)
+    if (c.result == PANEL_PARSE_FRAME) {
       EXPECT_EQ(Bytes(frame.data, frame.data + frame.length), c.payload);
+    }
   }
 }
 
