@@ -308,6 +308,7 @@ def main():
                                ("app_preset_stores", "make_app_preset_stores.py"),
                                ("color_maps", "make_color_maps.py"),
                                ("deliver_reports", "make_deliver_reports.py"),
+                               ("panel_frames", "make_panel_frames.py"),
                                ("four_d_frames", "make_four_d_frames.py"),
                                ("own_files", "make_own_files.py"),
                                ("report_layout", "make_report_layout.py"),

@@ -41,6 +41,8 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/application/periapp/HPCPanel.h"
+#include "zivudid/application/periapp/HPanelSetup.h"
+#include "zivudid/application/periapp/keyboard/HPanelDevice.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -185,6 +187,9 @@ void ApplyTrackballSpeed(HObject& sender) {
   sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_HOLDER_ACCEL_LEVEL, 0, speed);
 }
 constexpr int32_t kPanelObjectId = 10, kPanelMailPresetsApplied = 615, kPanelMailStart = 517;
+// Which control panel the program talks to: "device", "none", or (by
+// default) the simulated panel.
+constexpr const char* kPanelDeviceSetting = "PanelDevice";
 }  // namespace
 
 HZivudidPlatform::HZivudidPlatform(HObject* parent)
@@ -268,11 +273,15 @@ void HZivudidPlatform::InitPC() {
 
 void HZivudidPlatform::InitUltrasound() {
   m_logger = new HOperationLogger(this);
+  // The panel's device and its key thread come first, so that the panel's
+  // application finds the panel when it sends its first commands.
+  m_panelDevice = std::make_unique<HPanelDevice>(
+      HPanelDevice::KindOf(HEnvironmentConfig::Instance().GetValue(kPanelDeviceSetting)));
+  // The control panel (object 10) drains the panel's records and the
+  // window's input ring into the key queue; it binds its interrupt lines
+  // after the standard-PC phase reset them all.
   m_panelSetup = new HPanelSetup(this);
   SetPanelSetup(m_panelSetup);
-  // The control panel drains the window's input ring into the key queue;
-  // it binds its interrupt line after the standard-PC phase reset them all.
-  new HPCPanel(GetParent());
   m_sub->InitUltrasoundSoftware();
   m_sessions = new HSessionManager(this);
 }
@@ -290,6 +299,8 @@ void HZivudidPlatform::ExitPC() {
   DeleteMember(m_wlanMonitor);
   DeleteMember(m_logger);
   SetPanelSetup(nullptr);
+  DeleteMember(m_panelSetup);
+  m_panelDevice.reset();
   if (m_resultServerStarted) ResultServerInstance().StopResultServer();
   m_resultServerStarted = false;
   SetFileConfirmHook(nullptr);

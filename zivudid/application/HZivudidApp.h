@@ -20,6 +20,7 @@ class HDcmMng;
 class HKT30Monitor;
 class HLCDMonitor;
 class HOperationLogger;
+class HPanelDevice;
 class HPanelSetup;
 class HSessionManager;
 class HWlanMonitor;
@@ -109,6 +110,7 @@ class HZivudidPlatform : public HMachinePart {
   HWlanMonitor* m_wlanMonitor = nullptr;
   HOperationLogger* m_logger = nullptr;
   HPanelSetup* m_panelSetup = nullptr;
+  std::unique_ptr<HPanelDevice> m_panelDevice;
   HSessionManager* m_sessions = nullptr;
 };
 

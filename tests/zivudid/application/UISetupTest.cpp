@@ -143,7 +143,7 @@ TEST_F(UISetup, TheShippedFileSuppliesItsKeysAndEveryReferenceResolves) {
       Layout().SetValue(key.c_str(), v);
     }
   }
-  EXPECT_EQ(keys, 108);
+  EXPECT_EQ(keys, 133);
   for (const char* key : {"MUF_SCREEN_WIDTH", "Widget_Normal_RDBorderColor", "Dialog_LUBorder", "TGC_PANEL_X",
                           "ComBoBox_Float_Font", "Zoom_View_Finder_Color", "MA_Adjust_Param3"})
     EXPECT_TRUE(Layout().HasValue(key)) << key;

@@ -1,6 +1,12 @@
 #include "zivudid/application/periapp/HPCPanel.h"
 
+#include <algorithm>
+
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/application/periapp/HPanelSetup.h"
+#include "zivudid/application/preset/HPanelCfgPresetSpec.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/arch/HMsgManager.h"
@@ -10,8 +16,20 @@
 #include "zivudid/framework/simulator/HInputEventRing.h"
 
 namespace {
-constexpr int32_t kOperationLogger = 42;
 constexpr uint32_t kKeyLine = 0x2000;
+constexpr int32_t kSliderFunction = 53507;
+constexpr uint16_t kPresetQuery = 24;
+constexpr int32_t kMailPanelSwitchCode = 23624;
+constexpr int32_t kMailKeyLightLevel = 23626;
+constexpr int32_t kMailTrackballColour = 23627;
+constexpr int32_t kMailCapsLockState = 32;
+constexpr int32_t kMailLightFunctions = 13;
+constexpr int32_t kMailPresetsChanged = 599;
+constexpr int32_t kMailReconfigure = 665;
+constexpr int32_t kMailAddFunction = 612;
+constexpr int32_t kMailRemoveFunction = 629;
+constexpr int32_t kMailCapsLock = 16514;
+constexpr uint16_t kCapsLockQuery = 9;
 constexpr int32_t kWheelEncoder = 0x1001;
 constexpr int32_t kMainKnobManager = 11;
 constexpr int16_t kLeftButton = 256;
@@ -33,14 +51,37 @@ void MovePointerTo(HObject& sender, int32_t packed) {
 }
 
 void SendButton(HObject& sender, int32_t mail) { sender.SendMail(MOUSE_MANAGER_ID, mail, 0, 0); }
+
+// The user's key presets; null without their store.
+const HPanelCfgPresetSpec* PanelKeyPresetsOf(HObject& sender) {
+  return reinterpret_cast<const HPanelCfgPresetSpec*>(sender.SendMail(PANEL_CFG_STORE_ID, MAIL_PANEL_CFG, kPresetQuery, 0));
+}
 }  // namespace
 
 void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
   HObject sender;
   switch (record.type) {
-    case INPUT_ADJUST:
-      PostUiInput2(0xd103, UI_SET_VALUE, record.value);
+    case INPUT_FUNCTION: {
+      // The user's key presets come first; without one, the key table.
+      const HPanelCfgPresetSpec* presets = PanelKeyPresetsOf(sender);
+      const HPanelCfgPresetSpec::HPanelCfgSpec* preset = presets ? presets->FindEntry(record.key) : nullptr;
+      bool posted = false;
+      if (preset)
+        for (int32_t f : preset->values)
+          if (f != -10 && f != -9) {
+            PostUiInput2(f, UI_CLICK, 0);
+            posted = true;
+          }
+      int32_t item = -10;
+      if (!posted && LookupKey(record.key, item)) PostUiInput2(item, UI_CLICK, 0);
       return;
+    }
+    case INPUT_ADJUST: {
+      // A panel's slider event names its positions by handle.
+      const uint8_t* positions = SliderPositionsOf(record.value);
+      PostUiInput2(kSliderFunction, UI_SET_VALUE, positions ? reinterpret_cast<intptr_t>(positions) : record.value);
+      return;
+    }
     case INPUT_POINTER_ABS:
       MovePointerTo(sender, record.value);
       return;
@@ -66,11 +107,16 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
         SendButton(sender, INPUT_MAIL_RIGHT_BUTTON);
       return;
     case INPUT_ENCODER: {
-      int32_t item = -10;
-      // The wheel turns the main knob unless the key presets gave it an item.
-      if (record.key == kWheelEncoder && !LookupKey(record.key, item)) {
-        sender.SendMail(kMainKnobManager, INPUT_MAIL_KNOB_STEP, record.value > 0 ? 2 : 3, 1);
-        return;
+      // The wheel turns the main knob unless the user's key presets gave it a
+      // function (the panel's own table binds its key as well).
+      if (record.key == kWheelEncoder) {
+        const HPanelCfgPresetSpec* presets = PanelKeyPresetsOf(sender);
+        const HPanelCfgPresetSpec::HPanelCfgSpec* preset = presets ? presets->FindEntry(record.key) : nullptr;
+        int32_t item = -10;
+        if (!preset || !LookupKey(record.key, item)) {
+          sender.SendMail(kMainKnobManager, INPUT_MAIL_KNOB_STEP, record.value > 0 ? 2 : 3, 1);
+          return;
+        }
       }
       break;
     }
@@ -88,29 +134,57 @@ void RegisterWindowCharacterItem() {
   GetFuncItemCatalog().AddItem(item);
 }
 
-HPCPanel::HPCPanel(HObject* parent) : HObject(parent, PANEL_OBJECT_ID), HAbstractPanel(nullptr, nullptr) {
+HPCPanel::HPCPanel(HObject* parent, HKeyHalInterface* hal, HKeyAppInterface* app, const HPanelConfig* config)
+    : HPanelBase(parent, hal, app, config) {
   auto* logical = new KavrinLogicalPanel;
+  if (config) {
+    m_keyTable = config->keyTable;
+    m_functions = config->functions;
+  }
   logical->SetKeyTable(static_cast<int32_t>(m_keyTable.size()), m_keyTable.data());
-  SetLogicalPanel(logical);
+  InstallLogicalPanel(logical);
   // Raised by the input ring when the window delivers keys and pointer moves.
   InstallInterrupt(kKeyLine, 0, PANEL_OBJECT_ID, PANEL_MAIL_PUMP, 0, 0);
+  if (m_app) ApplyPresets();
 }
 
 HPCPanel::~HPCPanel() { RemoveInterrupt(kKeyLine); }
 
-void HPCPanel::SetKeyLight(int32_t key, int32_t value) {
-  SendMail(kOperationLogger, 0x408a, 8, key);
-  (void)value;
+bool HPCPanel::FilterKey(int32_t scan, int32_t) {
+  if (!m_config) return false;
+  const int32_t key = m_config->KeyOf(scan);
+  if (key == PANEL_KEY_FN) {
+    m_modifiers |= kFnModifier;
+    return true;
+  }
+  if (key == PANEL_KEY_FN_UP) {
+    m_modifiers &= static_cast<uint8_t>(~kFnModifier);
+    return true;
+  }
+  return false;
+}
+
+bool HPCPanel::DrainInputs() { return DrainInputRing(); }
+
+void HPCPanel::ApplyPanelPresets() {
+  m_lightLevel = static_cast<uint8_t>(SendMail(OTHER_STORE_ID, kMailKeyLightLevel, kPresetQuery, 0));
+  SetKeyLight(255, m_lightLevel * 256 + 1);
+  if (m_capsLock) PublishMail(kMailCapsLockState, 0, 1);
+  m_panelSwitch = static_cast<int32_t>(SendMail(OTHER_STORE_ID, kMailPanelSwitchCode, kPresetQuery, 0));
+  if (m_app) m_app->SetPanelSwitch(m_panelSwitch, 0);
+  m_trackballColour = static_cast<int32_t>(SendMail(OTHER_STORE_ID, kMailTrackballColour, kPresetQuery, 0));
+  if (m_app) m_app->SetTrackballLed(m_trackballColour, m_lightLevel);
+}
+
+void HPCPanel::ApplyPresets() {
+  ApplyPanelPresets();
+  if (m_config) ApplyKeyPresets(*this, *GetLogicalPanel(), m_app, *m_config);
 }
 
 void HPCPanel::OnMail(HMessage& record) {
   HLogicalPanel* logical = GetLogicalPanel();
   HObject* sender = record.sender;
   switch (record.mailId) {
-    case PANEL_MAIL_PUMP:
-      DrainInputRing();  // window keys and pointer reach the key queue through the input ring
-      PumpInput();
-      return;
     case PANEL_MAIL_SET_TARGET:
       if (sender) logical->SetKeyTarget(sender->GetObjectId());
       return;
@@ -135,7 +209,39 @@ void HPCPanel::OnMail(HMessage& record) {
     case PANEL_MAIL_SWALLOW:
       record.result = 0;  // no record is swallowed
       return;
+    case kMailLightFunctions: {
+      // The keys bound to the functions light at the panel's light level.
+      const auto* functions = reinterpret_cast<const int32_t*>(record.data);
+      const int32_t flags = (record.param >= 256 ? 1 : 0) | (m_lightLevel << 8);
+      for (int32_t i = 0; functions && i < (record.param & 0xFF); ++i) logical->SetItemLight(functions[i], flags);
+      ApplyLightRecords();
+      return;
+    }
+    case kMailPresetsChanged:
+    case kMailReconfigure:
+      ApplyPanelPresets();
+      if (m_lightLevel && m_app) m_app->RefreshKeyLeds();
+      return;
+    case kMailAddFunction: {
+      const auto f = static_cast<int32_t>(record.data);
+      if (std::find(m_functions.begin(), m_functions.end(), f) == m_functions.end() &&
+          m_functions.size() < static_cast<size_t>(m_config ? m_config->functionCapacity : 98))
+        m_functions.push_back(f);
+      return;
+    }
+    case kMailRemoveFunction:
+      std::erase(m_functions, static_cast<int32_t>(record.data));
+      return;
+    case kMailCapsLockState:
+      PublishMail(kMailCapsLockState, 0, m_capsLock ? 1 : 0);
+      return;
+    case kMailCapsLock:
+      if (record.param == kCapsLockQuery)
+        record.result = m_capsLock ? 1 : 0;
+      else
+        m_capsLock = record.data != 0;
+      return;
     default:
-      HObject::OnMail(record);
+      HPanelBase::OnMail(record);
   }
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The control-panel object (object 10). It owns the panel's logical panel and
-// pumps it on mail 0x404c; without panel hardware it reads no reports, and
-// raw records come from the window's keyboard and mouse instead.
+// pumps it on mail 0x404c: the panel's own records (keys, encoders, sliders)
+// and the window's keyboard and mouse, which arrive through the input ring.
+// The Fn key is a modifier the panel keeps itself; its lights, switch and
+// trackball colour follow the presets.
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/application/periapp/keyboard/HPanelBase.h"
 #include "zivudid/framework/arch/HLogicalPanel.h"
 #include "src/kernel/HObject.h"
 
@@ -16,26 +19,39 @@ void RegisterWindowCharacterItem();
 // Besides the panel's own records it takes the window's: pointer records go
 // to the mouse manager, the wheel to the main knob, keys through the
 // function-item catalogue.
+// A panel key asks the key presets first, then the panel's key table.
 class KavrinLogicalPanel : public HLogicalPanel {
  public:
   void MapToUiRecord(const HStandardKio& record) override;
 };
 
-class HPCPanel : public HObject, public HAbstractPanel {
+class HPCPanel : public HPanelBase {
  public:
-  explicit HPCPanel(HObject* parent);
+  static constexpr uint8_t kFnModifier = 0x40;
+
+  // Without key hardware the panel takes only the window's input.
+  explicit HPCPanel(HObject* parent, HKeyHalInterface* hal = nullptr, HKeyAppInterface* app = nullptr,
+                    const HPanelConfig* config = nullptr);
   ~HPCPanel() override;
   void OnMail(HMessage& record) override;
 
-  void Open() override {}
-  void Close() override {}
-  void Reset() override {}
-  void Configure() override {}
-  void SetKeyLight(int32_t key, int32_t value) override;
-  bool ReadReport() override { return false; }
-  void Spare1() override {}
-  void Spare2() override {}
+  bool FilterKey(int32_t scan, int32_t mode) override;
+  bool DrainInputs() override;
+  void ApplyPresets() override;
+  // The light level, panel switch and trackball colour of the presets.
+  void ApplyPanelPresets();
+
+  uint8_t GetKeyLightLevel() const { return m_lightLevel; }
+  const std::vector<int32_t>& GetFunctionList() const { return m_functions; }
+  bool IsCapsLockOn() const { return m_capsLock; }
 
  private:
   std::vector<HKeyPair> m_keyTable;
+  std::vector<int32_t> m_functions;
+  uint8_t m_lightLevel = 0;
+  int32_t m_panelSwitch = 0;
+  int32_t m_trackballColour = 0;
+  // There is no keyboard state to follow on this host: the program keeps
+  // Caps Lock itself.
+  bool m_capsLock = false;
 };

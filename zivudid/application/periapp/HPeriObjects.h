@@ -2,10 +2,9 @@
 // The peripheral side's managers: control-panel setup, batteries, the power
 // board and the display, power save, USB, serial ports and the monitor test.
 #include "src/kernel/HFixedIdObject.h"
+#include "zivudid/application/periapp/serial/HPeriPortManager.h"
 
-class HPanelSetup : public HFixedIdObject<343> {
-  using HFixedIdObject::HFixedIdObject;
-};
+class HPanelSetup;
 class HBatMonitor : public HFixedIdObject<380> {
   using HFixedIdObject::HFixedIdObject;
 };
@@ -25,9 +24,6 @@ class HUsbIconShell : public HFixedIdObject<358> {
   using HFixedIdObject::HFixedIdObject;
 };
 class HUsbMng : public HFixedIdObject<4322> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HPeriPortConfig : public HFixedIdObject<4328> {
   using HFixedIdObject::HFixedIdObject;
 };
 class HSwitchCom : public HFixedIdObject<4327> {

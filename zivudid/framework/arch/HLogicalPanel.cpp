@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pal/HMonotonicClock.h"
 #include "src/kernel/HObject.h"
 
 namespace {
@@ -12,6 +13,7 @@ constexpr int32_t kMaxLitKeys = 100;
 
 uint32_t& NewestReportTime() { return g_newestReport; }
 uint32_t& PreviousReportTime() { return g_previousReport; }
+void MarkReportStamp() { g_newestReport = static_cast<uint32_t>(HOperationSystem::GetMonotonicClock().NowMs()); }
 void RememberReportTime() { g_previousReport = g_newestReport; }
 
 void HLogicalPanel::SetKeyTable(int32_t count, HKeyPair* pairs) {

@@ -109,14 +109,21 @@ class HAbstractPanel {
   HLogicalPanel* m_logical = nullptr;
 };
 
-// Accumulates trackball, slider or encoder deltas between reports.
+// Accumulates a panel's encoder or slider reports between events, so that a
+// burst of reports becomes one event. An entry is an index and a value.
 class HCumulativeInputBuilder {
  public:
+  explicit HCumulativeInputBuilder(int32_t kind) : m_kind(kind) {}
   virtual ~HCumulativeInputBuilder() = default;
-  virtual bool Accepts(int32_t field) = 0;
-  virtual void Accumulate(const uint8_t* report) = 0;
+  virtual bool Accepts(bool all, int32_t index) = 0;
+  virtual void Add(uint8_t index, uint8_t value) = 0;
+  // Whether enough time passed since the last input to post.
   virtual bool IsDue() = 0;
   virtual void Flush() = 0;
+  int32_t GetKind() const { return m_kind; }
+
+ private:
+  int32_t m_kind;
 };
 
 class HNonCumulativeInputBuilder {
@@ -126,7 +133,10 @@ class HNonCumulativeInputBuilder {
   virtual void Build(const uint8_t* report) = 0;
 };
 
-// Times of the newest and the previous panel report, in milliseconds.
+// Times of the panel's input, in milliseconds of the process clock: the stamp
+// of the newest report, and the last input time the builders pace against.
 uint32_t& NewestReportTime();
 uint32_t& PreviousReportTime();
+// Stamp := now; last input time := stamp.
+void MarkReportStamp();
 void RememberReportTime();

@@ -5,3 +5,10 @@ hal_test(test_usbprobe DIR zivudid/application/periapp/usbprobe LIBS hal_usbprob
 hal_test(test_probelink DIR zivudid/application/periapp/link LIBS hal_periapp_driver hal_probesim LABELS imaging)
 # The video recorder's command and reply tables.
 hal_test(test_periserial DIR zivudid/application/periapp/serial LIBS hal_periserial)
+# The control panel: frames, the key port, the panel's protocol port with its
+# enable retry on a fake clock, the panel object's builders, and the whole road
+# from the simulated panel through the key thread to the UI records.
+hal_test(test_panel DIR zivudid/application/periapp/keyboard LIBS hal_application)
+# The multi-function board's registers and channels against the simulated
+# board and against drivers that fail or never finish.
+hal_test(test_periboard DIR zivudid/application/periapp/board LIBS hal_periapp_driver)

@@ -5,10 +5,12 @@
 // a simulated one stands behind the same interface, present unless a test
 // takes it away, and keeps what is written to it.
 //
-// HMultiFunDev: the multi-function board's second ("keyboard") serial line,
-// over which the deliver device talks. On this host the line is a tty,
-// found as the board's device interface; what it receives goes to the
-// receiver installed for it (the control panel's key port).
+// HMultiFunDev: the multi-function board: its registers and channels through
+// the board's driver (the simulated board unless another is installed), and
+// its second ("keyboard") serial line, over which the deliver device talks.
+// On this host that line is a tty, found as the board's device interface;
+// what it receives goes to the receiver installed for it (the control
+// panel's key port).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "pal/HLock.h"
+#include "zivudid/application/periapp/driver/HMultiFunBoard.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
 
 class CComPort;
@@ -67,8 +70,58 @@ class HMultiFunDev {
   // Sends the bytes on the keyboard line; result gets the count sent.
   bool SerialWrite(const uint8_t* buffer, int32_t length, uint32_t* result);
 
+  // The board's driver: nullptr puts the simulated board back.
+  void SetDriver(HBoardDriver* driver);
+  HSimMultiFunBoard& SimulatedBoard() { return m_simulated; }
+  void SetTimeoutMs(int32_t ms) { m_timeoutMs = ms; }
+  // Open when a driver is there; requests open first and go ahead anyway.
+  bool Open();
+  void Close() { m_open = false; }
+  bool IsOpen() const { return m_open; }
+
+  // Registers. A failed read reports false and leaves 0 in its output.
+  bool ReadReg(uint32_t reg, uint8_t* value);
+  bool WriteReg(uint32_t reg, uint32_t value);
+  bool ReadInterruptStatus(uint8_t* value);
+  bool GetAdapterStatus(bool* present);
+  bool ReadVersionByte(uint8_t* value);
+  // Registers 51 (lowest) to 54.
+  bool ReadVersionWord(uint32_t* value);
+  bool ReadFlag61(bool* set);
+  bool SetAudio(bool on);
+  bool WriteReg48(uint32_t value);
+  // Levels whose low byte is above 20 are refused without a request.
+  bool SetLevel75(uint32_t level);
+  bool PulseLcdResetA();
+  bool PulseLcdResetB();
+  bool StartArmUpdate();
+  bool StopArmUpdate();
+  bool RegisterInterruptEvent();
+  bool UnregisterInterruptEvent();
+
+  // The power-board channel.
+  bool SetPowerBaud(uint32_t baud);
+  bool ResetPowerChannel();
+  bool ReadPowerChannel(uint8_t* buffer, uint32_t size, uint32_t* count);
+  // In pieces of 16 bytes and a last one with the rest; written counts what
+  // the pieces that went through carried.
+  bool WritePowerChannel(const uint8_t* data, uint32_t length, uint32_t* written);
+  // The same pieces on the keyboard channel; written is the length asked.
+  bool WriteKeyboardChannel(const uint8_t* data, uint32_t length, uint32_t* written);
+
  private:
   HMultiFunDev() = default;
+  bool Request(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
+               uint32_t* transferred = nullptr);
+  bool ReadBits(uint32_t reg, uint8_t mask, bool* set);
+  bool WaitArm(bool set, int32_t pauseMs);
+  bool WritePieces(uint32_t code, const uint8_t* data, uint32_t length, uint32_t* written);
+
   LineReceiver m_receiver;
   std::unique_ptr<CComPort> m_keyboardLine;
+  HSimMultiFunBoard m_simulated;
+  HBoardDriver* m_driver = &m_simulated;
+  int32_t m_timeoutMs = 2000;
+  bool m_open = false;
+  bool m_interruptRegistered = false;
 };

@@ -12,9 +12,11 @@
 // the request's buffers.
 class HBoardRequest {
  public:
-  void Finish(bool ok) {
+  // transferred: the bytes the driver put into the output buffer.
+  void Finish(bool ok, uint32_t transferred = 0) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_ok = ok;
+    m_transferred = transferred;
     m_finished = true;
     m_changed.notify_all();
   }
@@ -32,12 +34,17 @@ class HBoardRequest {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_ok;
   }
+  uint32_t Transferred() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_transferred;
+  }
 
  private:
   std::mutex m_lock;
   std::condition_variable m_changed;
   bool m_finished = false;
   bool m_ok = false;
+  uint32_t m_transferred = 0;
 };
 
 constexpr int32_t BOARD_DONE = 0;
@@ -61,5 +68,6 @@ HBoardDriver* GetBoardDriver();
 // One request to the driver, waited for at most timeoutMs. A request
 // still pending then is cancelled, and the call returns only once the driver
 // is done with the buffers (so they may live on the caller's stack).
+// transferred (when given) gets the bytes the driver delivered, 0 on failure.
 bool BoardRequest(HBoardDriver* driver, uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
-                  int32_t timeoutMs);
+                  int32_t timeoutMs, uint32_t* transferred = nullptr);

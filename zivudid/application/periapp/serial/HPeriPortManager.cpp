@@ -138,6 +138,28 @@ HPortMails HPeriPortManager::GetBindingMails(int32_t slot) const {
   return {binding.dataMail, binding.ctsMail, binding.carrierMail};
 }
 
+void HPeriPortManager::OnPortEvent(HObject& sender, int32_t comNumber, int32_t code) {
+  const int32_t kind = code & 0xF;
+  if (kind != PORT_EVENT_CTS && kind != PORT_EVENT_CARRIER) return;
+  for (const HPortSlot& s : m_slots) {
+    if (!s.channel || s.comNumber != comNumber) continue;
+    const HPortMails mails = GetBindingMails(s.index);
+    const int32_t mail = kind == PORT_EVENT_CTS ? mails.cts : mails.carrier;
+    if (FindBinding(s.index) >= 0 && mail != 0)
+      sender.SendMail(HPeriPortConfig::kSwitchCom, mail, 0, code >> 4);
+    return;
+  }
+}
+
+HPeriPortConfig::HPeriPortConfig(HObject* parent) : HObject(parent, kId) { SubscribeMail(PORT_MAIL_EVENT, ANY_SENDER); }
+
+HPeriPortConfig::~HPeriPortConfig() { UnsubscribeMail(PORT_MAIL_EVENT, ANY_SENDER); }
+
+void HPeriPortConfig::OnMail(HMessage& record) {
+  if (record.mailId == PORT_MAIL_EVENT)
+    HPeriPortManager::Instance().OnPortEvent(*this, static_cast<int32_t>(record.data), record.param);
+}
+
 // ---------------------------------------------------------------- protocol ports
 
 HProtocolPort::HProtocolPort(HObject* parent, int32_t objectId) : HObject(parent, objectId) {}

@@ -71,6 +71,10 @@ class HPeriPortManager {
   bool ClosePort(int32_t slot);
   int32_t FindBinding(int32_t slot) const;
   HPortMails GetBindingMails(int32_t slot) const;
+  // A port event (mail 4501): CTS and carrier changes go to the serial
+  // switch object as the binding's mails, data 1 when the line is on. Data
+  // events need nothing here: the reader raised the binding's line itself.
+  void OnPortEvent(HObject& sender, int32_t comNumber, int32_t code);
 
  private:
   HPeriPortManager();
@@ -78,6 +82,16 @@ class HPeriPortManager {
 
   std::array<HPortSlot, kSlots> m_slots;
   std::vector<HPortBinding> m_bindings;
+};
+
+// The port configuration (object 4328): takes the ports' event mails.
+class HPeriPortConfig : public HObject {
+ public:
+  static constexpr int32_t kId = 4328;
+  static constexpr int32_t kSwitchCom = 4327;
+  explicit HPeriPortConfig(HObject* parent);
+  ~HPeriPortConfig() override;
+  void OnMail(HMessage& record) override;
 };
 
 // One received frame of a protocol port.
@@ -104,6 +118,14 @@ class HProtocolPort : public HObject {
   void AddUser(int32_t objectId, int32_t mailId) { m_users.push_back({objectId, mailId}); }
   void NotifyUsers();
   virtual void ParseReceived() = 0;
+  // Takes what arrived and decodes it, then tells the users.
+  void Service() {
+    ReceiveBytes();
+    DecodeFrames();
+    NotifyUsers();
+  }
+  virtual void ReceiveBytes() {}
+  virtual void DecodeFrames() {}
 
  protected:
   HQueue<uint8_t> m_bytes{kByteQueueSlots};

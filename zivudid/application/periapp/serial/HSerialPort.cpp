@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "pal/HTask.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 
 namespace {
 
@@ -17,6 +19,11 @@ constexpr int32_t kReadChunk = 4096;
 constexpr int kSendWaitMs = 2000;
 
 }  // namespace
+
+int32_t ModemEventCode(int32_t event, uint32_t status) {
+  const uint32_t bit = event == PORT_EVENT_CTS ? TIOCM_CTS : TIOCM_CD;
+  return event | ((status & bit) ? PORT_EVENT_LINE_ON : 0);
+}
 
 uint32_t TtySpeed(uint32_t baudRate) {
   switch (baudRate) {
@@ -80,6 +87,8 @@ class CComPort::Reader : public HOperationSystem::HTask {
 
   int32_t Run() override {
     std::vector<uint8_t> buffer(kReadChunk);
+    uint32_t modem = 0;
+    const bool watchModem = m_port.ReadModemStatus(modem);
     while (!IsStopRequested()) {
       pollfd fds[2] = {{m_port.m_fd, POLLIN, 0}, {m_port.m_wake[0], POLLIN, 0}};
       int n = poll(fds, 2, -1);
@@ -101,6 +110,8 @@ class CComPort::Reader : public HOperationSystem::HTask {
       }
       for (ssize_t i = 0; i < got; ++i) m_port.ReceiveRing().Push(buffer[static_cast<size_t>(i)]);
       if (m_port.m_notice) m_port.m_notice(m_port.GetComNumber());
+      PostToAppThread(PORT_MAIL_EVENT, PORT_EVENT_DATA, m_port.GetComNumber());
+      if (watchModem) PublishModemChanges(modem);
       m_port.m_received.Set();
     }
     return 0;
@@ -111,6 +122,18 @@ class CComPort::Reader : public HOperationSystem::HTask {
   }
 
  private:
+  void PublishModemChanges(uint32_t& last) {
+    uint32_t now = 0;
+    if (!m_port.ReadModemStatus(now)) return;
+    const uint32_t changed = now ^ last;
+    last = now;
+    if (changed & TIOCM_CTS)
+      PostToAppThread(PORT_MAIL_EVENT, static_cast<uint16_t>(ModemEventCode(PORT_EVENT_CTS, now)), m_port.GetComNumber());
+    if (changed & TIOCM_CD)
+      PostToAppThread(PORT_MAIL_EVENT, static_cast<uint16_t>(ModemEventCode(PORT_EVENT_CARRIER, now)),
+                      m_port.GetComNumber());
+  }
+
   CComPort& m_port;
 };
 
@@ -172,7 +195,16 @@ void CComPort::StopReader() {
   m_reader.reset();
 }
 
+bool CComPort::ReadModemStatus(uint32_t& status) const {
+  int bits = 0;
+  if (m_fd < 0 || ioctl(m_fd, TIOCMGET, &bits) != 0) return false;
+  status = static_cast<uint32_t>(bits);
+  return true;
+}
+
 bool CComPort::Close() {
+  // A closed port is not open, whatever its owner asks next.
+  m_open = false;
   StopReader();
   if (m_fd >= 0) {
     tcflush(m_fd, TCOFLUSH);

@@ -71,10 +71,22 @@ class HGeneralPort {
   int32_t m_comNumber;
 };
 
+// The port event mail every tty reader publishes: data = the port number,
+// parameter = the event code (1 data, 2/18 CTS changed, 3/19 carrier
+// changed; 16 added when the line is now on).
+constexpr int32_t PORT_MAIL_EVENT = 4501;
+enum HPortEventCode : int32_t { PORT_EVENT_DATA = 1, PORT_EVENT_CTS = 2, PORT_EVENT_CARRIER = 3 };
+constexpr int32_t PORT_EVENT_LINE_ON = 16;
+// The code of a modem line change from the modem status bits (TIOCM_*):
+// the line's own bit decides, whatever the other lines do.
+int32_t ModemEventCode(int32_t event, uint32_t status);
+
 // A tty with its reader thread. Every chunk read goes into the receive ring
 // (bytes that find it full are lost), then the data notice is called on the
 // reader thread (it may only do what any thread may, like raising an
-// interrupt line) and the received event is set.
+// interrupt line), the port event mail is published and the received event
+// is set. Changes of CTS and carrier are published as well where the tty
+// reports its modem lines.
 class CComPort : public HGeneralPort {
  public:
   using DataNotice = std::function<void(int32_t comNumber)>;
@@ -87,6 +99,8 @@ class CComPort : public HGeneralPort {
   bool SetBaudRate(const HSerialConfig& config) override;
   void Send() override;
   bool IsOpen() override { return m_open; }
+  // The modem lines last seen; false where the tty has none.
+  bool ReadModemStatus(uint32_t& status) const;
 
   void SetDataNotice(DataNotice notice) { m_notice = std::move(notice); }
   // Set after every chunk the reader put into the receive ring.

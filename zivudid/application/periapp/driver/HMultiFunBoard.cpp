@@ -1,0 +1,97 @@
+#include "zivudid/application/periapp/driver/HMultiFunBoard.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+int32_t HSimMultiFunBoard::Submit(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
+                                  HBoardRequest& request) {
+  const auto* input = static_cast<const uint8_t*>(in);
+  auto* output = static_cast<uint8_t*>(out);
+  bool ok = true;
+  uint32_t transferred = 0;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    switch (code) {
+      case MFB_REG_READ:
+        ok = inBytes >= 4 && outBytes >= 1 && output;
+        if (ok) output[0] = m_registers[GetLE32(input) & 0xFF];
+        transferred = 1;
+        break;
+      case MFB_REG_WRITE: {
+        ok = inBytes >= 8;
+        if (!ok) break;
+        const uint32_t reg = GetLE32(input) & 0xFF;
+        auto value = static_cast<uint8_t>(GetLE32(input + 4));
+        // The board's side of the update handshake answers at once.
+        if (reg == MFB_ARM_REGISTER)
+          value = static_cast<uint8_t>((value & ~MFB_ARM_ACK) | ((value & MFB_ARM_REQUEST) ? MFB_ARM_ACK : 0));
+        m_registers[reg] = value;
+        break;
+      }
+      case MFB_INT_STATUS_READ:
+        ok = outBytes >= 1 && output;
+        if (ok) output[0] = 0;
+        transferred = 1;
+        break;
+      case MFB_POWER_WRITE:
+      case MFB_KEYBOARD_WRITE: {
+        ok = inBytes <= MFB_PIECE_BYTES;
+        if (!ok) break;
+        std::vector<uint8_t>& sent = code == MFB_POWER_WRITE ? m_powerSent : m_keyboardSent;
+        if (input) sent.insert(sent.end(), input, input + inBytes);
+        transferred = inBytes;
+        break;
+      }
+      case MFB_POWER_READ: {
+        ok = output != nullptr;
+        if (!ok) break;
+        const size_t n = std::min<size_t>(outBytes, m_powerPending.size());
+        std::copy_n(m_powerPending.begin(), n, output);
+        m_powerPending.erase(m_powerPending.begin(), m_powerPending.begin() + static_cast<std::ptrdiff_t>(n));
+        transferred = static_cast<uint32_t>(n);
+        break;
+      }
+      case MFB_POWER_BAUD:
+        ok = inBytes >= 4;
+        if (ok) m_powerBaud = GetLE32(input);
+        break;
+      case MFB_POWER_RESET:
+      case MFB_POWER_EVENT_UNREGISTER:
+      case MFB_INT_EVENT_REGISTER:
+      case MFB_INT_EVENT_UNREGISTER:
+        break;
+      default:
+        ok = false;
+        break;
+    }
+  }
+  request.Finish(ok, ok ? transferred : 0);
+  return BOARD_DONE;
+}
+
+uint8_t HSimMultiFunBoard::Register(uint32_t reg) {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_registers[reg & 0xFF];
+}
+
+void HSimMultiFunBoard::SetRegister(uint32_t reg, uint8_t value) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_registers[reg & 0xFF] = value;
+}
+
+void HSimMultiFunBoard::QueuePowerBytes(const std::vector<uint8_t>& bytes) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_powerPending.insert(m_powerPending.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> HSimMultiFunBoard::PowerSent() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_powerSent;
+}
+
+uint32_t HSimMultiFunBoard::PowerBaud() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_powerBaud;
+}
