@@ -13,6 +13,7 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 
 namespace {
@@ -153,12 +154,15 @@ HPCPanel::~HPCPanel() { RemoveInterrupt(kKeyLine); }
 bool HPCPanel::FilterKey(int32_t scan, int32_t) {
   if (!m_config) return false;
   const int32_t key = m_config->KeyOf(scan);
+  // While Fn is held the window's arrows and a few letters act as panel keys.
   if (key == PANEL_KEY_FN) {
     m_modifiers |= kFnModifier;
+    SetPanelSecondFunctionHeld(true);
     return true;
   }
   if (key == PANEL_KEY_FN_UP) {
     m_modifiers &= static_cast<uint8_t>(~kFnModifier);
+    SetPanelSecondFunctionHeld(false);
     return true;
   }
   return false;

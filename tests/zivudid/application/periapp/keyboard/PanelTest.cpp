@@ -23,6 +23,7 @@
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HLayoutDefaults.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -151,9 +152,11 @@ TEST_F(PanelObject, KeysBecomeTheirFunctionsAndFnIsAModifier) {
   Receive(KeyFrame(PANEL_KEY_FN));
   EXPECT_TRUE(Deliver().empty());
   EXPECT_EQ(sender.SendMail(PANEL_OBJECT_ID, 546, 0, 0), HPCPanel::kFnModifier);
+  EXPECT_TRUE(IsPanelSecondFunctionHeld()) << "the window's arrows act as panel keys";
   Receive(KeyFrame(PANEL_KEY_FN_UP));
   EXPECT_TRUE(Deliver().empty());
   EXPECT_EQ(sender.SendMail(PANEL_OBJECT_ID, 546, 0, 0), 0);
+  EXPECT_FALSE(IsPanelSecondFunctionHeld());
 
   Receive({0xAA, 0x01, 0x01, 0x01, 0x00, 0xFE});
   EXPECT_TRUE(Deliver().empty()) << "a scan code in no row posts nothing";
