@@ -89,6 +89,16 @@ class HFeRegImage {
     uint32_t dPrfCode = 0;
     int32_t dPoints = 0;
     float pwTxFreqHz = 0.0f;
+    // High PRF: Zivudid periods in flight at once (0: off).
+    int32_t dHighPrfMultiple = 0;
+    // B with M: M lines in one B frame's receive window and their group.
+    int32_t mSubFrameLines = 0;
+    int32_t mSubFrameGroup = 0;
+    // The B receive range, relative to the centre line and as absolute
+    // line numbers.
+    int32_t bRecvStart = 0, bRecvEnd = 0;
+    int32_t bRecvFirst = 0, bRecvLast = 0;
+    float bLineSpacing = 0.0f;  // display points between two B lines
     // Colour and Zivudid transmit pulses: the divider mode of their pulse
     // lengths (0: full clock) and the pattern flag.
     int32_t cdPulseMode = 0;

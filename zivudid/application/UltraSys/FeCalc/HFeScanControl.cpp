@@ -91,6 +91,8 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   UpdateTxSinCosApod();
   UpdateBLinePoints();
   UpdateSampPointGap();
+  // The receive range depends on the probe's lines alone.
+  UpdateBRecvLine();
   HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
   fe.SetCtrl0Byte(PodGetElementCount());
   fe.SetCtrl5Field(PodGetScanRangeW0());
@@ -148,8 +150,11 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   if (IsPwMode(mode) || IsCwMode(mode)) UpdateDSSR();
   UpdateMPrf();
   UpdateBMPrf();
+  // The M lines per B frame follow the B lines between M groups just set.
+  UpdateMSubFrameLinCnt();
   UpdatePWScaleLimit();
   UpdatePWGate();
+  UpdatePwGateSize();
   UpdateIQCompPara();
   image.SetScanMode(mode);
   return true;
@@ -200,6 +205,12 @@ void HFeParamCalc::SetDepth(int32_t level) {
 }
 
 void HFeParamCalc::SetBGain(int32_t index) { m_info->B_GainIndex = index; }
+
+void HFeParamCalc::SetBDensity(int32_t density) {
+  m_info->B_Density = density;
+  UpdateBRecvLine();
+  UpdateBImgEnhance();
+}
 
 void HFeParamCalc::SetPwFreq(int32_t value) {
   FeParaInfo& p = *m_info;

@@ -12,7 +12,6 @@
 #include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -137,10 +136,9 @@ void HFeParamCalc::UpdateBMPrf() {
   const int32_t between = frameLines - n;
   p.M_SubFrame = n * static_cast<int32_t>(std::floor(static_cast<double>(between) / n));
   FE_FRAME(UpdateBMPrf);
-  const int32_t link = HProbeLink::GetInstance().GetLinkType();
   HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
   setup.mLineGroup = 11;
-  setup.mLineStep = link == 4 || link == 5 ? 16 : 4;
+  setup.mLineStep = HFeImgFacade::GetLinkLineFactor();
   setup.bmFrameLines = frameLines;
   setup.bmBLines = between;
 }
@@ -235,6 +233,7 @@ void HFeParamCalc::UpdatePWScaleLimit() {
 void HFeParamCalc::UpdatePWGate() {
   FE_FRAME(UpdatePWGate);
   FeParaInfo& p = *m_info;
+  MapPwGate();
   GetFeRegImage().SetPwGate(p.PW_GatePos * 10.0f);
   // The list holds tenths of a millimetre; the gate position is in cm.
   float depths[16];

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -14,12 +15,14 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeKernel/FeReference.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 
 namespace {
@@ -689,5 +692,171 @@ TEST_F(FeUpdateBTest, ColourPacketFollowsItsLevelAndSetsTheEnsemble) {
     EXPECT_EQ(info.C_EnsembleLines, 2 * packet) << level;
     EXPECT_EQ(image.Ctrl(45) & 0xFu, packet ? static_cast<uint32_t>(packet - 1) : 9u) << level;
     EXPECT_FLOAT_EQ(image.Setup().cTiming, 100.0f) << level;
+  }
+}
+
+TEST_F(FeUpdateBTest, PwGateEdgesAreReceiveSamplesAfterTheBlindArea) {
+  // 1.0 cm +- 0.25 at 1540 m/s: 389.6 and 649.4 clocks of 40 MHz, four
+  // clocks per Zivudid sample; the linear probe's blind area of 20 clocks
+  // adds 5 samples, the convex one receives from its first sample.
+  struct Case {
+    int32_t probe, highPrfMultiple;
+    float prfLimitHz;
+    int32_t start, end;
+    const char* what;
+  };
+  const Case cases[] = {
+      {5, 0, 0, 102, 167, "linear"},
+      {33, 0, 0, 97, 162, "convex: no blind area"},
+      {5, 2, 1e5f, 2, 67, "high PRF, 100 samples a period: the far edge comes back into the first"},
+      {5, 2, 5e4f, 102, 167, "high PRF whose period already holds the far edge"},
+  };
+  for (const Case& c : cases) {
+    Select(c.probe);
+    info.CurScanMode = 5;
+    calc->UpdateDSSR();
+    ASSERT_EQ(info.D_SSR, 4);
+    info.PW_GatePos = 1.0f;
+    info.PW_GateSize = 0.5f;
+    info.D_PrfLimit = c.prfLimitHz;
+    image.Setup().dHighPrfMultiple = c.highPrfMultiple;
+    int32_t start = -1, end = -1;
+    ASSERT_TRUE(calc->CalcGateSamples(info.PW_GateSize, start, end)) << c.what;
+    EXPECT_EQ(start, c.start) << c.what;
+    EXPECT_EQ(end, c.end) << c.what;
+    calc->UpdatePWGate();
+    EXPECT_EQ(image.Ctrl(44), static_cast<uint32_t>(c.end) << 16 | static_cast<uint32_t>(c.start)) << c.what;
+  }
+}
+
+TEST_F(FeUpdateBTest, HighPrfPwTakesTheScaleLevelsOwnGateSize) {
+  Select(5);
+  info.CurScanMode = 5;
+  calc->UpdateDSSR();
+  info.PW_GatePos = 1.0f;
+  info.PW_GateSize = 0.5f;
+  info.D_Scale_Level = 3;
+  info.PW_HprfGateSize[3] = 0.1f;  // 1.0 cm +- 0.05: samples 128 and 141
+  struct Case {
+    int32_t mode, tdi, highPrf;
+    uint32_t word;
+  };
+  for (const Case c : {Case{5, 0, 1, 141u << 16 | 128u}, Case{5, 1, 1, 167u << 16 | 102u},
+                       Case{7, 0, 1, 167u << 16 | 102u}, Case{5, 0, 0, 167u << 16 | 102u}}) {
+    info.CurScanMode = c.mode;
+    info.TDI_Mode = c.tdi;
+    info.HighPrf = static_cast<uint8_t>(c.highPrf);
+    calc->UpdatePWGate();
+    EXPECT_EQ(image.Ctrl(44), c.word) << c.mode << " tdi " << c.tdi << " high PRF " << c.highPrf;
+  }
+}
+
+TEST_F(FeUpdateBTest, GateWeightGrowsWithTheRootOfItsSamplesAboveTheCutBits) {
+  Select(5);
+  info.CurScanMode = 5;
+  calc->UpdateDSSR();
+  info.PW_GatePos = 1.0f;
+  info.PW_GateSize = 0.5f;
+  ASSERT_EQ(PodGetPwCutbits(), 10);
+  calc->UpdatePwGateSize();
+  // 66 samples: sqrt(66) x 2^6 = 519.9.
+  EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.pwGateSize, 520);
+}
+
+TEST_F(FeUpdateBTest, NoZivudidDivisorMapsNoGate) {
+  // No probe: the divisor reads 0; what the gate held stays.
+  image.SetCtrlField(44, 0, 32, 0x00430066u);
+  HFeImgParam::GetInstance().m_Fe.pwGateSize = 77;
+  info.PW_GatePos = 1.0f;
+  int32_t start = 0, end = 0;
+  EXPECT_FALSE(calc->CalcGateSamples(0.5f, start, end));
+  calc->UpdatePWGate();
+  calc->UpdatePwGateSize();
+  EXPECT_EQ(image.Ctrl(44), 0x00430066u);
+  EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.pwGateSize, 77);
+}
+
+TEST_F(FeUpdateBTest, WallFilterSectionsInElevenFractionBits) {
+  // a0..a8 then b0..b8, each a different value so that any mix-up shows.
+  double coefs[18];
+  for (int32_t i = 0; i < 18; ++i) coefs[i] = (i < 9 ? 1.0 : -1.0) * (i % 9 + 1) / 16.0;
+  coefs[1] = -1.7356;                                   // -3554.5: truncated toward zero
+  coefs[10] = 0.8641;                                   // 1769.7
+  coefs[8] = 1e12;                                      // held at the largest word
+  coefs[17] = std::numeric_limits<double>::quiet_NaN();  // no value: 0
+  uint8_t bytes[144];
+  std::memcpy(bytes, coefs, sizeof bytes);
+  int32_t words[18];
+  HFeParamCalc::WallFilterWords(bytes, words);
+  const int32_t want[18] = {128,  -3554, 384,  -128, 1769, -384,  // a0 a1 a2 b0 b1 b2
+                            512,  640,   768,  -512, -640, -768,  // a3 a4 a5 b3 b4 b5
+                            896,  1024,  std::numeric_limits<int32_t>::max(), -896, -1024, 0};
+  for (int32_t i = 0; i < 18; ++i) EXPECT_EQ(words[i], want[i]) << "word " << i;
+}
+
+TEST_F(FeUpdateBTest, WallFilterLevelPicksTheProbesFilter) {
+  Select(5);
+  HFeParamFacade::SetPwWallFilter(2);
+  EXPECT_EQ(info.D_WallFilterLevel, 2);
+  // The generated filters: 1 then -0.5 / k for k = 2..9, the same in both
+  // groups; gain 1 + 0.1 x level.
+  const int32_t want[9] = {2048, -512, -341, -256, -204, -170, -146, -128, -113};
+  const HFeImgParam& p = HFeImgParam::GetInstance();
+  for (int32_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(p.m_Fe.wallFilterA[i], want[i]) << i;
+    EXPECT_EQ(p.m_Fe.wallFilterB[i], want[i]) << i;
+  }
+  EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().wallFilterCutOff, 1.2f);
+  HFeParamFacade::SetPwWallFilter(7);
+  EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().wallFilterCutOff, 1.2f)
+      << "there are seven filters: level 7 changes nothing";
+}
+
+TEST_F(FeUpdateBTest, ReceiveLinesSpanTheProbesLinesUpToASignedByteEachSide) {
+  HProbeModel wide = Linear();
+  wide.lineDensity = 300.0f;
+  WriteProbe("LW-9", wide, true, 9, "LW-9");
+  struct Case {
+    int32_t probe;
+    int32_t start, end, first, last;
+  };
+  for (const Case c : {Case{5, -64, 63, 0, 127}, Case{9, -128, 127, 22, 277}}) {
+    Select(c.probe);
+    HFeParamFacade::SetBLineDensity(2);
+    EXPECT_EQ(info.B_Density, 2);
+    EXPECT_EQ(info.BRecvLineStart, c.start) << c.probe;
+    EXPECT_EQ(info.BRecvLineEnd, c.end) << c.probe;
+    EXPECT_EQ(image.Setup().bRecvFirst, c.first) << c.probe;
+    EXPECT_EQ(image.Setup().bRecvLast, c.last) << c.probe;
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.bRecvLineA, c.end - c.start + 1) << c.probe;
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.bRecvLineB, c.start) << c.probe;
+  }
+}
+
+TEST_F(FeUpdateBTest, MLinesOfOneBFrameCountTheReceiveWindowInMGroups) {
+  Select(5);
+  calc->UpdateBRecvLine();
+  // 128 lines, aperture 4, line step 2: the window -64..64 holds 65 B lines.
+  struct Case {
+    int32_t mode, between, mLines;
+    int32_t count;
+  };
+  const Case cases[] = {
+      {9, 0, 1, 33},   // no B lines between groups yet: the count stays
+      {0, 8, 1, 33},   // B alone has no M lines
+      {9, 8, 1, 9},    // 65 / 8 = 8.1 groups of one M line
+      {20, 8, 2, 17},  // two M lines a group
+      {9, 65, 1, 1},   // the whole window between two groups
+  };
+  info.M_SubFrameLines = 33;
+  for (const Case& c : cases) {
+    info.CurScanMode = c.mode;
+    info.M_SubFrame = c.between;
+    info.M_LineCount = c.mLines;
+    calc->UpdateMSubFrameLinCnt();
+    EXPECT_EQ(info.M_SubFrameLines, c.count) << c.mode << " " << c.between;
+    if (c.count == 33) continue;
+    EXPECT_EQ(image.Setup().mSubFrameLines, c.count);
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.mLineCount, 2 * c.count);
   }
 }
