@@ -84,6 +84,8 @@ class HFeParamCalc {
   void UpdatePwTxFreq();
   void UpdatePwEmitAngle();
   void UpdatePwGateSize();
+  void UpdateCAtgc();
+  void UpdateZivudidATGC();
   void UpdatePwWallFilter();
   void UpdateMSubFrameLinCnt();
   void UpdateBRecvLine();
@@ -185,6 +187,18 @@ class HFeParamCalc {
   bool Deferred(UpdateFn fn, const char* name) { return m_updates.Intercept(fn, name); }
   // B_SSR from the probe for the display depth, and what follows from it.
   void RefreshBSsr();
+  // One depth-gain pass: the probe's attenuation curve (256 dB values),
+  // its slope and ceiling, the apodisation-step table and the zone dB
+  // added to the digital gain (none: null).
+  struct AtgcPass {
+    const uint8_t* curve;
+    float slope, ceiling;
+    int32_t stepTable;
+    const uint8_t* zones;
+  };
+  // Writes its codes into one byte (0..3) of the 0x8400 words and its
+  // gains into the chosen halves of the colour and Zivudid part of 0xB000.
+  void WriteAtgcPass(const AtgcPass& in, int32_t codeByte, uint32_t gainHalves) const;
   // The gate size in force: the scale level's own in high-PRF PW.
   float PwGateSizeInForce() const;
   // The gate's edges to the control word.

@@ -138,6 +138,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBImgEnhance();
   UpdateBFrameCorre();
   UpdateCPowerLogCurveTable();
+  UpdateCAtgc();
   UpdateCDTxWave();
   if (IsMLineMode(mode)) {
     UpdateMCutPoint();
@@ -147,6 +148,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateDPrf();
   // B with colour and PW times its colour from the PW interleave.
   if (mode != 10) UpdateCScanCtrl();
+  UpdateZivudidATGC();
   if (IsPwMode(mode) || IsCwMode(mode)) UpdateDSSR();
   UpdateMPrf();
   UpdateBMPrf();

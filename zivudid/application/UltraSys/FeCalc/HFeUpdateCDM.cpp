@@ -249,6 +249,7 @@ void HFeParamCalc::UpdatePWGate() {
 
 void HFeParamCalc::SetPwFocus(int32_t index) {
   m_info->PW_FocusNo = index;
+  UpdateZivudidATGC();
   UpdatePwTxFreq();
 }
 

@@ -90,6 +90,8 @@ const uint8_t* PodGetBAtgcCurve(int32_t i, int32_t j);
 const uint8_t* PodGetBAtgcRecA(int32_t i, int32_t j);
 const uint8_t* PodGetCDAtgcCurve(int32_t i, int32_t j);
 float PodGetCDAtgcValueA(int32_t i);
+float PodGetCDAtgcValueB(int32_t i);
+const uint8_t* PodGetCDGrayComp(int32_t i);
 uint8_t PodGetRevChipCtrlByte(int32_t n);
 const uint8_t* PodGetBInterpCoef(int32_t i, int32_t j, int32_t k);
 const uint8_t* PodGetCDInterpCoef(int32_t i, int32_t j);

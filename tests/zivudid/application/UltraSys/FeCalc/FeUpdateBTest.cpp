@@ -860,3 +860,46 @@ TEST_F(FeUpdateBTest, MLinesOfOneBFrameCountTheReceiveWindowInMGroups) {
     EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.mLineCount, 2 * c.count);
   }
 }
+
+TEST_F(FeUpdateBTest, ColourAndZivudidDepthGainTakeTheirOwnByteAndHalf) {
+  Select(5);
+  HFeRegImage::Block& codes = image.GetBlock(3);
+  HFeRegImage::Block& gains = image.GetBlock(9);
+  for (int32_t i = 0; i < 256; ++i) codes.source[i] = 0x5A5A5A5Au;
+  for (int32_t i = 0; i < 512; ++i) gains.source[i] = 0x5A5A5A5Au;
+  // The generated curves rise from 10 dB by 30 dB over the depth, plus
+  // 0.5 dB per table; the slope 0.5 dB per power step, x 0.7225 outside
+  // B, 15 steps below the top level. Codes span 9..51 dB in 239 steps.
+  struct Case {
+    int32_t mode, shift;
+    uint8_t first, last;
+    bool flagged;
+  };
+  // Colour (frequency 0, focus 0): 15.42 dB at the skin, 45.3 at depth.
+  // Zivudid (PW frequency 0: row 2, focus 15 the 47th table): 2.5 dB more.
+  for (const Case c : {Case{8, 16, 37, 207, true}, Case{5, 24, 51, 221, false}}) {
+    codes.dirty = gains.dirty = 0;
+    info.CurScanMode = c.mode;
+    if (c.mode == 8) {
+      calc->UpdateCAtgc();
+    } else {
+      calc->UpdateZivudidATGC();
+    }
+    EXPECT_EQ(codes.source[0] >> c.shift & 0xFF, c.first) << c.mode;
+    EXPECT_EQ(codes.source[255] >> c.shift & 0xFF, c.last) << c.mode;
+    const int32_t gainShift = c.mode == 8 ? 0 : 16;
+    for (int32_t i : {0, 128, 255}) {
+      EXPECT_EQ(gains.source[i], 0x5A5A5A5Au) << "the B half of the table stays";
+      EXPECT_NE(gains.source[256 + i] >> gainShift & 0xFFFF, 0x5A5Au) << c.mode << " " << i;
+    }
+    EXPECT_EQ(codes.dirty != 0, c.flagged) << c.mode;
+    EXPECT_EQ(gains.dirty != 0, c.flagged) << c.mode;
+  }
+  // Each keeps the other's byte and half.
+  EXPECT_EQ(codes.source[0] & 0xFFFFu, 0x5A5Au);
+  EXPECT_EQ(codes.source[0] >> 16 & 0xFF, 37u);
+  // Full power lifts the whole curve by 15 slope steps less.
+  info.ApowerLevel = 15;
+  calc->UpdateZivudidATGC();
+  EXPECT_EQ(codes.source[0] >> 24 & 0xFF, 20u);  // 12.5 dB
+}
