@@ -107,6 +107,11 @@ class HFeRegImage {
     // unit flags beside the ensemble (control word 45).
     float cTiming = 0.0f;
     uint8_t cUnitFlags[4] = {};
+    // Colour thresholds: the first colour point they start at, and the
+    // colour periods a line's points are counted over (used as value + 1)
+    // where the points are not counted out.
+    int32_t cThresholdStart = 0;
+    int32_t cThresholdPeriods = 0;
   };
   ScanSetup& Setup() { return m_setup; }
 

@@ -85,6 +85,7 @@ class HFeParamCalc {
   void UpdatePwEmitAngle();
   void UpdatePwGateSize();
   void UpdateCAtgc();
+  void UpdateCModuleThreInitTable();
   void UpdateZivudidATGC();
   void UpdatePwWallFilter();
   void UpdateMSubFrameLinCnt();

@@ -139,6 +139,8 @@ void HFeParamCalc::UpdateSampPointGap() {
     p.C_SampleSpacing =
         static_cast<float>(p.CSSRDown) * c * 0.5f * 2.0f * static_cast<float>(setup.cDiv + 1) / 40.0f;
   }
+  // The colour thresholds are placed by depth.
+  UpdateCModuleThreInitTable();
   FE_FRAME(UpdateSampPointGap);
 }
 

@@ -903,3 +903,49 @@ TEST_F(FeUpdateBTest, ColourAndZivudidDepthGainTakeTheirOwnByteAndHalf) {
   calc->UpdateZivudidATGC();
   EXPECT_EQ(codes.source[0] >> 24 & 0xFF, 20u);  // 12.5 dB
 }
+
+TEST_F(FeUpdateBTest, ColourThresholdsFollowGainAndArePlacedByDepth) {
+  Select(5);
+  // 35 mm, colour decimation 8: 228 colour points of 1.54 mm / us.
+  info.CurScanMode = 8;
+  image.Setup().cDiv = image.Setup().cDiv4 = 0;
+  calc->UpdateCSSR();
+  ASSERT_EQ(info.CSSRDown, 8);
+  ASSERT_EQ(info.C_SampPointNum, 228);
+  const uint32_t* first = image.GetBlock(25).source;
+  const uint32_t* second = image.GetBlock(26).source;
+  struct Case {
+    int32_t gain, flow;
+    uint32_t first0, second0, first227;
+  };
+  // The generated thresholds: 20 + 3 per level + 5 per flow status; the
+  // curves 100 + 2i and 80 + 2i over 1500 mm, so the last of the 228
+  // points lies at entry 12.87: 124 + 0.87 x 2 times the threshold.
+  const Case cases[] = {
+      {0, 0, 20 * 102, 20 * 82, 2515},
+      {49, 0, 107 * 102, 107 * 82, 13454},  // level 29 at both ends
+      {49, 2, 117 * 102, 117 * 82, 14712},
+  };
+  for (const Case& c : cases) {
+    info.C_GainLevel = c.gain;
+    info.C_FlowStatus = c.flow;
+    calc->UpdateCModuleThreInitTable();
+    EXPECT_EQ(first[0], c.first0) << c.gain << " " << c.flow;
+    EXPECT_EQ(second[0], c.second0) << c.gain << " " << c.flow;
+    EXPECT_EQ(first[227], c.first227) << c.gain << " " << c.flow;
+    EXPECT_EQ(first[255], c.first227) << "beyond the points the last entry repeats";
+  }
+  EXPECT_EQ(image.GetBlock(24).source[100], 400u) << "the power module table";
+  // Beyond 512 points per line the points themselves are counted: 600 of
+  // them span 92.4 mm, and the table ends at point 255 (entry 14.38).
+  info.C_GainLevel = info.C_FlowStatus = 0;
+  info.C_SampPointNum = 600;
+  calc->UpdateCModuleThreInitTable();
+  EXPECT_EQ(first[0], 20u * 102u);
+  EXPECT_EQ(first[255], 2575u);
+  // No colour imaging: the tables stay.
+  info.C_PowerMode = 2;
+  info.C_GainLevel = 49;
+  calc->UpdateCModuleThreInitTable();
+  EXPECT_EQ(first[0], 20u * 102u);
+}
