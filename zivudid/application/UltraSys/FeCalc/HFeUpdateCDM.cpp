@@ -22,6 +22,9 @@ namespace {
 float ColourSamples(float depth, float c, const HFeRegImage::ScanSetup& s) {
   return depth * 2.0f * 40.0f / c / static_cast<float>(s.cDiv4 + 1) / static_cast<float>(s.cDiv + 1);
 }
+// What image processing is told of a colour line: 512-point lines between
+// 256 and 512 points, else 256.
+int32_t ColourPointMode(int32_t points) { return points > 256 && points < 512 ? 512 : 256; }
 }  // namespace
 
 void HFeParamCalc::SetCDispPointRange(int32_t start, int32_t end) {
@@ -46,6 +49,7 @@ void HFeParamCalc::UpdateCSSR() {
   UpdateCSampPointGap();
   FE_FRAME(UpdateCSSR);
   UpdateCCutbits();
+  HFeImgFacade::GetInstance().SetSampPointGap(ColourPointMode(p.C_SampPointNum));
   UpdateCDownSampleCoef();
   HFeCtrlParams::GetInstance().SetCSsrSpan(static_cast<uint32_t>(p.C_SampleCountCode));
 }
@@ -65,7 +69,10 @@ void HFeParamCalc::UpdateCSampPointGap() {
         std::lround(blind / static_cast<float>(p.CSSRDown) / static_cast<float>(setup.cDiv + 1)));
   }
   FE_FRAME(UpdateCSampPointGap);
-  HFeImgFacade::GetInstance().SetSampPointGap(p.C_SampleGap);
+  HFeImgFacade& f = HFeImgFacade::GetInstance();
+  f.SetSampPointGap(ColourPointMode(p.C_SampPointNum));
+  f.SendCSampPointGap16(p.C_SampleGap);
+  f.SendCSampPointGap32(p.C_SampleGap);
 }
 
 void HFeParamCalc::UpdateCScanCtrl() {

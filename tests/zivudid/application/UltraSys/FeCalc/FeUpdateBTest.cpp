@@ -262,16 +262,25 @@ TEST_F(FeUpdateBTest, ColourDecimationAndPointsFollowDepthDivisorsAndPointMode) 
   const auto blind = static_cast<float>(PodGetBlindAreaEntry(info.C_Freq) & 0xFF);
   ASSERT_GT(blind, 0.0f);
   EXPECT_EQ(info.C_SampleGap, std::lround(blind / 5.0f / 2.0f));
-  EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.sampPointGap, info.C_SampleGap);
+  {
+    PostParaTap transmitter;
+    calc->UpdateCSampPointGap();
+    ASSERT_EQ(transmitter.records.size(), 2u) << "the gap goes out as 16 and as 32 bits";
+    EXPECT_EQ(transmitter.records[0], (std::vector<uint8_t>{static_cast<uint8_t>(info.C_SampleGap), 0}));
+    EXPECT_EQ(transmitter.records[1][0], info.C_SampleGap);
+  }
 
   // Past 512 points the flag is raised; past 1023 the count is held.
   image.Setup().cDiv = image.Setup().cDiv4 = 0;
   info.DisplayH_Level = 5;
-  for (const auto& [down, points, flag] : {std::tuple{3, 607, 1u}, std::tuple{1, 1023, 1u}, std::tuple{4, 455, 0u}}) {
+  // Image processing takes 512-point lines only between 256 and 512.
+  for (const auto& [down, points, flag, mode] : {std::tuple{3, 607, 1u, 256}, std::tuple{1, 1023, 1u, 256},
+                                                 std::tuple{4, 455, 0u, 512}, std::tuple{8, 228, 0u, 256}}) {
     info.CSSRDown = down;
     calc->UpdateCSampPointGap();
     EXPECT_EQ(info.C_SampPointNum, points) << down;
     EXPECT_EQ(image.Ctrl(18) >> 9 & 1u, flag) << down;
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.sampPointGap, mode) << down;
   }
 
   // A depth change in a colour mode decimates again.
