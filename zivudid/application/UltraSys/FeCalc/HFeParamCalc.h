@@ -84,6 +84,7 @@ class HFeParamCalc {
   void UpdatePwTxFreq();
   void UpdatePwEmitAngle();
   void UpdatePwGateSize();
+  void UpdateBAtgc();
   void UpdateCAtgc();
   void UpdateCModuleThreInitTable();
   void UpdateZivudidATGC();
@@ -196,10 +197,14 @@ class HFeParamCalc {
     float slope, ceiling;
     int32_t stepTable;
     const uint8_t* zones;
+    int32_t apodIndex = 1;  // the preset apodisation: 0 B, 1 colour and Zivudid
+    int32_t gainWord = 256;  // where its 256 gains start in 0xB000
   };
   // Writes its codes into one byte (0..3) of the 0x8400 words and its
-  // gains into the chosen halves of the colour and Zivudid part of 0xB000.
+  // gains into the chosen halves of its part of 0xB000.
   void WriteAtgcPass(const AtgcPass& in, int32_t codeByte, uint32_t gainHalves) const;
+  // Zone gains join the depth gain outside B with colour on the probe's path.
+  bool AtgcZonesOn() const;
   // The gate size in force: the scale level's own in high-PRF PW.
   float PwGateSizeInForce() const;
   // The gate's edges to the control word.

@@ -87,6 +87,7 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   if (PodGetProbeType() == 2) p.CW_DigitalPath = 0;
   UpdateBCutbits();
   UpdateSumCutOff();
+  UpdateBAtgc();
   UpdateBSSR();
   UpdateTxSinCosApod();
   UpdateBLinePoints();
@@ -138,6 +139,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBImgEnhance();
   UpdateBFrameCorre();
   UpdateCPowerLogCurveTable();
+  UpdateBAtgc();
   UpdateCAtgc();
   UpdateCDTxWave();
   if (IsMLineMode(mode)) {
@@ -199,6 +201,7 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateBPrf();
   UpdateMSSR();
   UpdateTxSinCosApod();
+  UpdateBAtgc();
   UpdateBLinePoints();
   UpdateSampPointGap();
   // Colour decimates to hold its points per line at any depth.

@@ -1,4 +1,4 @@
-// Depth gain of the colour and Zivudid lines: the probe's attenuation curve
+// Depth gain of the B, colour and Zivudid lines: the probe's attenuation curve
 // split between the analog stage (its codes, one byte of each 0x8400 word)
 // and the digital gain that makes up the rest (a 16-bit half of 0xB000).
 #include <cmath>
@@ -17,8 +17,6 @@ constexpr int32_t kBlockAtgcCodes = 3;  // 0x8400
 constexpr int32_t kBlockAtgcGains = 9;  // 0xB000
 // The apodisation columns are symmetric about the middle of 128.
 constexpr int32_t kApodOffset = 2032;
-// Colour and Zivudid share the second half of the gain table.
-constexpr int32_t kCdGainWords = 256;
 // The apodisation-step tables of the colour and Zivudid frequencies follow
 // the six B ones.
 constexpr int32_t kCdStepTables = 6;
@@ -43,10 +41,11 @@ void HFeParamCalc::WriteAtgcPass(const AtgcPass& in, int32_t codeByte, uint32_t 
   uint16_t steps[256];
   std::memcpy(steps, PodGetApodizeCurve(in.stepTable), sizeof steps);
   uint32_t gains[256];
-  FeKernel::BuildAtgcGainTable(PodGetApoCurve(PodGetApodizeByte(1)), kApodOffset, steps, extra, residual, gains);
+  FeKernel::BuildAtgcGainTable(PodGetApoCurve(PodGetApodizeByte(in.apodIndex)), kApodOffset, steps, extra, residual,
+                               gains);
   HFeRegImage& image = GetFeRegImage();
   uint32_t* byteWords = image.GetBlock(kBlockAtgcCodes).source;
-  uint32_t* gainWords = image.GetBlock(kBlockAtgcGains).source + kCdGainWords;
+  uint32_t* gainWords = image.GetBlock(kBlockAtgcGains).source + in.gainWord;
   const uint32_t codeMask = 0xFFu << (8 * codeByte);
   for (int32_t i = 0; i < 256; ++i) {
     byteWords[i] = (byteWords[i] & ~codeMask) | static_cast<uint32_t>(codes[i]) << (8 * codeByte);
@@ -55,12 +54,37 @@ void HFeParamCalc::WriteAtgcPass(const AtgcPass& in, int32_t codeByte, uint32_t 
   }
 }
 
+bool HFeParamCalc::AtgcZonesOn() const {
+  // B with colour keeps the lines' gain as the curve gives it, and without
+  // the probe's path the zone gains are not in the curve.
+  return m_info->CurScanMode != 8 && PodGetScanFlagBit0() != 0;
+}
+
+void HFeParamCalc::UpdateBAtgc() {
+  FE_FRAME(UpdateBAtgc);
+  const FeParaInfo& p = *m_info;
+  const uint8_t* curves = PodGetBAtgcCurve(p.SysDepth_Level, p.B_Freq);
+  const uint8_t* zones = PodGetBGrayComp(p.SysDepth_Level, p.B_Freq);
+  float slopes[4], ceilings[4];
+  std::memcpy(slopes, PodGetBAtgcRecA(p.SysDepth_Level, p.B_Freq), sizeof slopes);
+  std::memcpy(ceilings, PodGetBAtgcRecB(p.SysDepth_Level, p.B_Freq), sizeof ceilings);
+  const bool zonesOn = AtgcZonesOn();
+  // The first two of the four depth blocks drive the hardware: their codes
+  // take bytes 0 and 1, their gains the two halves of the B part.
+  for (int32_t pass = 0; pass < 2; ++pass)
+    WriteAtgcPass({curves + 1024 * pass, slopes[pass], ceilings[pass], p.B_Freq,
+                   zonesOn ? zones + 1024 * pass : nullptr, 0, 0},
+                  pass, pass == 0 ? 0x0000FFFFu : 0xFFFF0000u);
+  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
+  fe.MarkAtgcCodes();
+  fe.MarkAtgcGains();
+}
+
 void HFeParamCalc::UpdateCAtgc() {
   FE_FRAME(UpdateCAtgc);
   const FeParaInfo& p = *m_info;
-  // B with colour keeps the colour lines' gain as the curve gives it.
   WriteAtgcPass({PodGetCDAtgcCurve(p.C_Freq, p.CFocusNo), PodGetCDAtgcValueA(p.C_Freq), PodGetCDAtgcValueB(p.C_Freq),
-                 p.C_Freq + kCdStepTables, p.CurScanMode == 8 ? nullptr : PodGetCDGrayComp(p.C_Freq)},
+                 p.C_Freq + kCdStepTables, AtgcZonesOn() ? PodGetCDGrayComp(p.C_Freq) : nullptr},
                 2, 0x0000FFFFu);
   HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
   fe.MarkAtgcCodes();

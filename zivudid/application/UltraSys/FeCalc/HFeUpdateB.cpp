@@ -16,6 +16,7 @@
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HBeamTiming.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 
@@ -285,6 +286,7 @@ void HFeParamCalc::UpdateBRecvLine() {
   f.SetBRecvLineA(count);
   f.SetBRecvLineB(p.BRecvLineStart);
   f.SetBRecvLineRatio(static_cast<float>(count - 1) * setup.bLineSpacing);
+  HFeNotifier::GetInstance().PublishBRecvLines(p.B_RecvLineFirst, p.B_RecvLineLast);
 }
 
 int32_t HFeParamCalc::CalcMSubFrameLines(int32_t n) const {

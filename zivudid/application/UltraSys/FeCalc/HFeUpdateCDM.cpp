@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 
@@ -215,6 +216,7 @@ void HFeParamCalc::UpdateDPrf() {
   EndParaChange();
   m_dPublished = {prf, p.D_PrfLimit, p.D_InterleaveBLines, p.D_InterleaveMode};
   timing.dPrfHz = static_cast<int32_t>(prf * 1000.0f + 0.5f);
+  HFeNotifier::GetInstance().PublishDPrf(timing.dPrfHz);
 }
 
 void HFeParamCalc::UpdatePWScaleLimit() {

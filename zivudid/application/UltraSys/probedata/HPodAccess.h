@@ -88,6 +88,8 @@ float PodGetPwTxFreq(int32_t i, int32_t j);
 float PodGetCDEmitFocusF640(int32_t i);
 const uint8_t* PodGetBAtgcCurve(int32_t i, int32_t j);
 const uint8_t* PodGetBAtgcRecA(int32_t i, int32_t j);
+const uint8_t* PodGetBAtgcRecB(int32_t i, int32_t j);
+const uint8_t* PodGetBGrayComp(int32_t i, int32_t j);
 const uint8_t* PodGetCDAtgcCurve(int32_t i, int32_t j);
 float PodGetCDAtgcValueA(int32_t i);
 float PodGetCDAtgcValueB(int32_t i);

@@ -829,9 +829,18 @@ TEST_F(FeUpdateBTest, ReceiveLinesSpanTheProbesLinesUpToASignedByteEachSide) {
     int32_t probe;
     int32_t start, end, first, last;
   };
+  // The holders hear of the range in the name of the B receive-line parameter.
+  class Listener : public HObject {
+   public:
+    Listener() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(2001, 3692); }
+    void OnMail(HMessage& m) override { ranges.push_back(m.data); }
+    std::vector<intptr_t> ranges;
+  } listener;
   for (const Case c : {Case{5, -64, 63, 0, 127}, Case{9, -128, 127, 22, 277}}) {
     Select(c.probe);
+    listener.ranges.clear();
     HFeParamFacade::SetBLineDensity(2);
+    EXPECT_EQ(listener.ranges, std::vector<intptr_t>{c.last << 16 | c.first}) << c.probe;
     EXPECT_EQ(info.B_Density, 2);
     EXPECT_EQ(info.BRecvLineStart, c.start) << c.probe;
     EXPECT_EQ(info.BRecvLineEnd, c.end) << c.probe;
@@ -957,4 +966,28 @@ TEST_F(FeUpdateBTest, ColourThresholdsFollowGainAndArePlacedByDepth) {
   info.C_GainLevel = 49;
   calc->UpdateCModuleThreInitTable();
   EXPECT_EQ(first[0], 20u * 102u);
+}
+
+TEST_F(FeUpdateBTest, BDepthGainTakesTheFirstTwoDepthBlocksOfItsLevel) {
+  Select(5);
+  HFeRegImage::Block& codes = image.GetBlock(3);
+  HFeRegImage::Block& gains = image.GetBlock(9);
+  for (int32_t i = 0; i < 256; ++i) codes.source[i] = 0x5A5A5A5Au;
+  for (int32_t i = 0; i < 512; ++i) gains.source[i] = 0x5A5A5A5Au;
+  info.CurScanMode = 0;
+  info.SysDepth_Level = 2;
+  info.B_Freq = 0;
+  calc->UpdateBAtgc();
+  // Depth level 2's curve rises 30 dB over 1024 values from 10 dB; the
+  // slope 0.5 dB a power step, unscaled in B: 17.5 dB at the skin of the
+  // first block, 25 dB at the start of the second.
+  EXPECT_EQ(codes.source[0] & 0xFFFFu, 91u << 8 | 48u);
+  EXPECT_EQ(codes.source[0] >> 16, 0x5A5Au) << "colour and Zivudid bytes stay";
+  for (int32_t i : {0, 255}) {
+    EXPECT_NE(gains.source[i] & 0xFFFFu, 0x5A5Au) << i;
+    EXPECT_NE(gains.source[i] >> 16, 0x5A5Au) << i;
+    EXPECT_EQ(gains.source[256 + i], 0x5A5A5A5Au) << "the colour and Zivudid part stays";
+  }
+  EXPECT_TRUE(codes.dirty);
+  EXPECT_TRUE(gains.dirty);
 }
