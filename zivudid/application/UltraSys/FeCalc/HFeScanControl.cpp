@@ -87,7 +87,6 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   if (PodGetProbeType() == 2) p.CW_DigitalPath = 0;
   UpdateBCutbits();
   UpdateSumCutOff();
-  UpdateBAtgc();
   UpdateBSSR();
   UpdateTxSinCosApod();
   UpdateBLinePoints();
@@ -139,7 +138,6 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBImgEnhance();
   UpdateBFrameCorre();
   UpdateCPowerLogCurveTable();
-  UpdateBAtgc();
   UpdateCAtgc();
   UpdateCDTxWave();
   if (IsMLineMode(mode)) {
@@ -201,7 +199,6 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateBPrf();
   UpdateMSSR();
   UpdateTxSinCosApod();
-  UpdateBAtgc();
   UpdateBLinePoints();
   UpdateSampPointGap();
   // Colour decimates to hold its points per line at any depth.
