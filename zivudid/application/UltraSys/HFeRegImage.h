@@ -89,6 +89,16 @@ class HFeRegImage {
     uint32_t dPrfCode = 0;
     int32_t dPoints = 0;
     float pwTxFreqHz = 0.0f;
+    // High PRF: Zivudid periods in flight at once (0: off).
+    int32_t dHighPrfMultiple = 0;
+    // B with M: M lines in one B frame's receive window and their group.
+    int32_t mSubFrameLines = 0;
+    int32_t mSubFrameGroup = 0;
+    // The B receive range, relative to the centre line and as absolute
+    // line numbers.
+    int32_t bRecvStart = 0, bRecvEnd = 0;
+    int32_t bRecvFirst = 0, bRecvLast = 0;
+    float bLineSpacing = 0.0f;  // display points between two B lines
     // Colour and Zivudid transmit pulses: the divider mode of their pulse
     // lengths (0: full clock) and the pattern flag.
     int32_t cdPulseMode = 0;
@@ -97,6 +107,11 @@ class HFeRegImage {
     // unit flags beside the ensemble (control word 45).
     float cTiming = 0.0f;
     uint8_t cUnitFlags[4] = {};
+    // Colour thresholds: the first colour point they start at, and the
+    // colour periods a line's points are counted over (used as value + 1)
+    // where the points are not counted out.
+    int32_t cThresholdStart = 0;
+    int32_t cThresholdPeriods = 0;
   };
   ScanSetup& Setup() { return m_setup; }
 

@@ -83,6 +83,28 @@ class HFeParamCalc {
   void UpdatePWGate();
   void UpdatePwTxFreq();
   void UpdatePwEmitAngle();
+  void UpdatePwGateSize();
+  void UpdateBAtgc();
+  void UpdateCAtgc();
+  void UpdateCModuleThreInitTable();
+  void UpdateZivudidATGC();
+  void UpdatePwWallFilter();
+  void UpdateMSubFrameLinCnt();
+  void UpdateBRecvLine();
+  // The receive line range the probe's line count allows; the record and
+  // the scan set-up keep it at once, also inside a batch.
+  void UpdateBRecvLineRange();
+  // The PW gate's near and far edge (gate position, the given size in cm)
+  // as receive samples; false without a Zivudid sample divisor.
+  bool CalcGateSamples(float size, int32_t& start, int32_t& end) const;
+  // The wall filter's 18 coefficients (two groups of nine, 64-bit) as the
+  // three sections of the image side's fixed-point words.
+  static void WallFilterWords(const uint8_t* coefs, int32_t words[18]);
+  // Lines the probe's density gives across the whole aperture.
+  int32_t CalcBLineCount() const;
+  // M lines in the receive window of one B frame, n B lines between M
+  // groups; 0 for n of 0.
+  int32_t CalcMSubFrameLines(int32_t n) const;
   // The PW focus of the gate and what follows from it.
   void SetPwFocus(int32_t index);
   // The colour display points and the colour decimation they need.
@@ -106,6 +128,7 @@ class HFeParamCalc {
   // Setters: store the record field and run what depends on it.
   void SetDepth(int32_t level);
   void SetBGain(int32_t index);
+  void SetBDensity(int32_t density);
   // PW frequency entry (with tissue Doppler 2 and 3 are its own two), PW
   // steering (the menu's value), colour persistence level and M dynamic
   // range in dB.
@@ -113,6 +136,7 @@ class HFeParamCalc {
   void SetPwSteer(int32_t value);
   void SetCFrameCorre(int32_t level);
   void SetMDynamicRange(int32_t db);
+  void SetPwWallFilter(int32_t level);
   // Probe family code of the connected probe by its id.
   static int32_t ProbeFamilyOf(int32_t probeId);
   // Front-end full-scale reference of a probe family and board kind.
@@ -165,6 +189,26 @@ class HFeParamCalc {
   bool Deferred(UpdateFn fn, const char* name) { return m_updates.Intercept(fn, name); }
   // B_SSR from the probe for the display depth, and what follows from it.
   void RefreshBSsr();
+  // One depth-gain pass: the probe's attenuation curve (256 dB values),
+  // its slope and ceiling, the apodisation-step table and the zone dB
+  // added to the digital gain (none: null).
+  struct AtgcPass {
+    const uint8_t* curve;
+    float slope, ceiling;
+    int32_t stepTable;
+    const uint8_t* zones;
+    int32_t apodIndex = 1;  // the preset apodisation: 0 B, 1 colour and Zivudid
+    int32_t gainWord = 256;  // where its 256 gains start in 0xB000
+  };
+  // Writes its codes into one byte (0..3) of the 0x8400 words and its
+  // gains into the chosen halves of its part of 0xB000.
+  void WriteAtgcPass(const AtgcPass& in, int32_t codeByte, uint32_t gainHalves) const;
+  // Zone gains join the depth gain outside B with colour on the probe's path.
+  bool AtgcZonesOn() const;
+  // The gate size in force: the scale level's own in high-PRF PW.
+  float PwGateSizeInForce() const;
+  // The gate's edges to the control word.
+  void MapPwGate();
   // The Zivudid line time for a scale level: overhead and round trip (us),
   // the gate's far edge (mm) and the PRFs (kHz) the depth and the scale
   // level ask for. False without a sound speed.

@@ -67,7 +67,12 @@ void HFeParamFacade::SetDepth(int32_t level) {
 void HFeParamFacade::SetExamMode(int32_t number) { GetFeParaInfo().ExamMode = number; }
 void HFeParamFacade::SetAcousticPower(int32_t level) { GetFeParaInfo().ApowerLevel = level; }
 void HFeParamFacade::SetTSI(int32_t index) { GetFeParaInfo().TSI_Level = static_cast<int16_t>(index); }
-void HFeParamFacade::SetBLineDensity(int32_t density) { GetFeParaInfo().B_Density = density; }
+void HFeParamFacade::SetBLineDensity(int32_t density) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBDensity(density);
+}
+void HFeParamFacade::SetPwWallFilter(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwWallFilter(level);
+}
 void HFeParamFacade::SetBPointRange(int32_t first, int32_t last) {
   s_bPointFirst = first;
   s_bPointLast = last;

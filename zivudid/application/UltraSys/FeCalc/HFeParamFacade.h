@@ -39,6 +39,7 @@ class HFeParamFacade {
   static void SetAcousticPower(int32_t level);
   static void SetTSI(int32_t index);
   static void SetBLineDensity(int32_t density);
+  static void SetPwWallFilter(int32_t level);
   static void SetBPointRange(int32_t first, int32_t last);
   static void SetTHIHighFrameRate(bool on);
   // What the front end has no use for yet.

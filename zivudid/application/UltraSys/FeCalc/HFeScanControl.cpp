@@ -91,6 +91,8 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   UpdateTxSinCosApod();
   UpdateBLinePoints();
   UpdateSampPointGap();
+  // The receive range depends on the probe's lines alone.
+  UpdateBRecvLine();
   HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
   fe.SetCtrl0Byte(PodGetElementCount());
   fe.SetCtrl5Field(PodGetScanRangeW0());
@@ -136,6 +138,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBImgEnhance();
   UpdateBFrameCorre();
   UpdateCPowerLogCurveTable();
+  UpdateCAtgc();
   UpdateCDTxWave();
   if (IsMLineMode(mode)) {
     UpdateMCutPoint();
@@ -145,11 +148,15 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateDPrf();
   // B with colour and PW times its colour from the PW interleave.
   if (mode != 10) UpdateCScanCtrl();
+  UpdateZivudidATGC();
   if (IsPwMode(mode) || IsCwMode(mode)) UpdateDSSR();
   UpdateMPrf();
   UpdateBMPrf();
+  // The M lines per B frame follow the B lines between M groups just set.
+  UpdateMSubFrameLinCnt();
   UpdatePWScaleLimit();
   UpdatePWGate();
+  UpdatePwGateSize();
   UpdateIQCompPara();
   image.SetScanMode(mode);
   return true;
@@ -200,6 +207,12 @@ void HFeParamCalc::SetDepth(int32_t level) {
 }
 
 void HFeParamCalc::SetBGain(int32_t index) { m_info->B_GainIndex = index; }
+
+void HFeParamCalc::SetBDensity(int32_t density) {
+  m_info->B_Density = density;
+  UpdateBRecvLine();
+  UpdateBImgEnhance();
+}
 
 void HFeParamCalc::SetPwFreq(int32_t value) {
   FeParaInfo& p = *m_info;

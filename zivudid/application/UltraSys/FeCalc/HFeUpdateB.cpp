@@ -6,14 +6,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeConvert.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HBeamTiming.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 
@@ -137,6 +140,8 @@ void HFeParamCalc::UpdateSampPointGap() {
     p.C_SampleSpacing =
         static_cast<float>(p.CSSRDown) * c * 0.5f * 2.0f * static_cast<float>(setup.cDiv + 1) / 40.0f;
   }
+  // The colour thresholds are placed by depth.
+  UpdateCModuleThreInitTable();
   FE_FRAME(UpdateSampPointGap);
 }
 
@@ -245,6 +250,68 @@ void HFeParamCalc::UpdateTxSinCosApod() {
     block.source[256 + i] = static_cast<uint32_t>(Half(cd, i + 256)) << 16 | Half(cd, pwHigh ? i + 256 : i);
   }
   HFeCtrlParams::GetInstance().MarkTxSinCosApod();
+}
+
+int32_t HFeParamCalc::CalcBLineCount() const {
+  // Every line of the density: the probe's line percentages are all 100.
+  return static_cast<int32_t>(PodGetLineDensity());
+}
+
+void HFeParamCalc::UpdateBRecvLineRange() {
+  FeParaInfo& p = *m_info;
+  const int32_t n = CalcBLineCount();
+  if (n <= 0) return;
+  // Line numbers go out as signed bytes around the centre line.
+  const int32_t h = FeKernel::Nearest(static_cast<float>(n) / 2.0f);
+  p.B_LineCount = n;
+  p.BRecvLineStart = std::max(-128, -h);
+  p.BRecvLineEnd = std::min(127, h - 1);
+  p.B_RecvLineFirst = n / 2 + p.BRecvLineStart;
+  p.B_RecvLineLast = n / 2 + p.BRecvLineEnd;
+}
+
+void HFeParamCalc::UpdateBRecvLine() {
+  UpdateBRecvLineRange();
+  FE_FRAME(UpdateBRecvLine);
+  const FeParaInfo& p = *m_info;
+  if (p.B_LineCount <= 0) return;
+  UpdateMSubFrameLinCnt();
+  HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
+  setup.bRecvStart = p.BRecvLineStart;
+  setup.bRecvEnd = p.BRecvLineEnd;
+  setup.bRecvFirst = p.B_RecvLineFirst;
+  setup.bRecvLast = p.B_RecvLineLast;
+  const int32_t count = p.BRecvLineEnd - p.BRecvLineStart + 1;
+  HFeImgFacade& f = HFeImgFacade::GetInstance();
+  f.SetBRecvLineA(count);
+  f.SetBRecvLineB(p.BRecvLineStart);
+  f.SetBRecvLineRatio(static_cast<float>(count - 1) * setup.bLineSpacing);
+  HFeNotifier::GetInstance().PublishBRecvLines(p.B_RecvLineFirst, p.B_RecvLineLast);
+}
+
+int32_t HFeParamCalc::CalcMSubFrameLines(int32_t n) const {
+  const FeParaInfo& p = *m_info;
+  if (n <= 0) return 0;
+  const int32_t step = std::max<int32_t>(PodGetBScanCtrlB6Bits14(), 1);
+  int32_t first = 0, last = 0;
+  CalcLineWindow(p.BRecvLineStart, p.BRecvLineEnd, 4 * p.B_BeamNum, step, first, last);
+  // B lines of the window over the B lines between two M groups, times
+  // the M lines of a group.
+  const int32_t bLines = (last - first) / step + 1;
+  return static_cast<int32_t>(std::ceil(static_cast<double>(bLines) / n * p.M_LineCount));
+}
+
+void HFeParamCalc::UpdateMSubFrameLinCnt() {
+  FE_FRAME(UpdateMSubFrameLinCnt);
+  FeParaInfo& p = *m_info;
+  if (p.CurScanMode != 9 && p.CurScanMode != 20) return;
+  // No B lines between M groups yet: nothing to count by.
+  if (p.M_SubFrame <= 0) return;
+  p.M_SubFrameLines = CalcMSubFrameLines(p.M_SubFrame);
+  HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
+  setup.mSubFrameLines = p.M_SubFrameLines;
+  setup.mSubFrameGroup = HFeImgFacade::GetLinkLineFactor();
+  HFeImgFacade::GetInstance().SetMLineCount(p.M_SubFrameLines);
 }
 
 void HFeParamCalc::RunProbeComputations() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr int32_t kBlockPowerLog = 20;  // 0xEC00
 constexpr int32_t kBlockMLog = 19;      // 0xE800
 constexpr int32_t kCorreWord = 74;
+constexpr int32_t kBlockThresholdA = 25;   // 0xF800
+constexpr int32_t kBlockThresholdB = 26;   // 0xFC00
+constexpr int32_t kBlockPowerModule = 24;  // 0x11000
 
 // exp(s / k) on the 0..255 scale, rounded up and held at the ceiling.
 int32_t Persistence(float s, float k, int32_t ceiling) {
@@ -52,6 +56,51 @@ void HFeParamCalc::UpdateCPowerLogCurveTable() {
   // Goes out with the next full download; no flag of its own.
   HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockPowerLog);
   for (int32_t i = 0; i < 256; ++i) block.source[i] = static_cast<uint32_t>(curve[i]);
+}
+
+void HFeParamCalc::UpdateCModuleThreInitTable() {
+  FE_FRAME(UpdateCModuleThreInitTable);
+  const FeParaInfo& p = *m_info;
+  if (p.C_PowerMode != 0 && p.C_PowerMode != 1) return;
+  const int32_t type = ColourType();
+  // 50 gain levels over the probe's 30 thresholds, blended between neighbours.
+  const float x = static_cast<float>(p.C_GainLevel) * 29.0f / 49.0f;
+  const int32_t i = static_cast<int32_t>(x);
+  const float frac = x - static_cast<float>(i);
+  const auto e = static_cast<float>(PodGetKeyholeThre(type, p.C_FlowStatus, i));
+  const auto g = static_cast<float>(PodGetKeyholeThre(type, p.C_FlowStatus, std::min(i + 1, 29)));
+  const auto value = static_cast<int32_t>(static_cast<uint32_t>(g * frac + (1.0f - frac) * e + 0.5f));
+  // The curves span the probe's threshold depth; without it there is
+  // nothing to place the points on.
+  const float span = PodGetKeyholeScale() * 1000.0f;
+  HFeRegImage& image = GetFeRegImage();
+  const HFeRegImage::ScanSetup& s = image.Setup();
+  if (!(span > 0) || s.cSsr <= 0) return;
+  std::array<int32_t, 512> t1{}, t2{};
+  std::memcpy(t1.data(), PodGetKeyholeTable48(), sizeof t1);
+  std::memcpy(t2.data(), PodGetKeyholeTable2096(), sizeof t2);
+  const float mmPerUs = static_cast<float>(image.GetSoundSpeed()) / 1000.0f;
+  int32_t o1[256], o2[256];
+  if (p.C_SampPointNum > 512) {
+    FeKernel::BuildThresholdTables(t1.data(), t2.data(), value, span, s.cThresholdStart, p.C_SampPointNum, 40.0f,
+                                   mmPerUs, static_cast<float>(s.cDiv4), static_cast<float>(s.cDiv),
+                                   static_cast<float>(s.cSsr), o1, o2);
+  } else {
+    FeKernel::BuildThresholdTablesByCount(t1.data(), t2.data(), value, span, DisplayDepthMm(), 40.0f, mmPerUs,
+                                          static_cast<float>(s.cDiv4), static_cast<float>(s.cDiv),
+                                          static_cast<float>(s.cSsr), o1, o2,
+                                          static_cast<float>(s.cThresholdPeriods));
+  }
+  const uint8_t* power = PodGetKeyholeTable4868();
+  uint32_t* first = image.GetBlock(kBlockThresholdA).source;
+  uint32_t* second = image.GetBlock(kBlockThresholdB).source;
+  uint32_t* module = image.GetBlock(kBlockPowerModule).source;
+  for (int32_t k = 0; k < 256; ++k) {
+    first[k] = static_cast<uint32_t>(o1[k]);
+    second[k] = static_cast<uint32_t>(o2[k]);
+    module[k] = static_cast<uint32_t>(power[2 * k] | power[2 * k + 1] << 8);
+  }
+  HFeCtrlParams::GetInstance().WriteColourThresholds();
 }
 
 void HFeParamCalc::UpdateCFrameCorreCoef() {

@@ -12,8 +12,8 @@
 #include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 
@@ -23,6 +23,9 @@ namespace {
 float ColourSamples(float depth, float c, const HFeRegImage::ScanSetup& s) {
   return depth * 2.0f * 40.0f / c / static_cast<float>(s.cDiv4 + 1) / static_cast<float>(s.cDiv + 1);
 }
+// What image processing is told of a colour line: 512-point lines between
+// 256 and 512 points, else 256.
+int32_t ColourPointMode(int32_t points) { return points > 256 && points < 512 ? 512 : 256; }
 }  // namespace
 
 void HFeParamCalc::SetCDispPointRange(int32_t start, int32_t end) {
@@ -47,6 +50,7 @@ void HFeParamCalc::UpdateCSSR() {
   UpdateCSampPointGap();
   FE_FRAME(UpdateCSSR);
   UpdateCCutbits();
+  HFeImgFacade::GetInstance().SetSampPointGap(ColourPointMode(p.C_SampPointNum));
   UpdateCDownSampleCoef();
   HFeCtrlParams::GetInstance().SetCSsrSpan(static_cast<uint32_t>(p.C_SampleCountCode));
 }
@@ -66,7 +70,10 @@ void HFeParamCalc::UpdateCSampPointGap() {
         std::lround(blind / static_cast<float>(p.CSSRDown) / static_cast<float>(setup.cDiv + 1)));
   }
   FE_FRAME(UpdateCSampPointGap);
-  HFeImgFacade::GetInstance().SetSampPointGap(p.C_SampleGap);
+  HFeImgFacade& f = HFeImgFacade::GetInstance();
+  f.SetSampPointGap(ColourPointMode(p.C_SampPointNum));
+  f.SendCSampPointGap16(p.C_SampleGap);
+  f.SendCSampPointGap32(p.C_SampleGap);
 }
 
 void HFeParamCalc::UpdateCScanCtrl() {
@@ -137,10 +144,9 @@ void HFeParamCalc::UpdateBMPrf() {
   const int32_t between = frameLines - n;
   p.M_SubFrame = n * static_cast<int32_t>(std::floor(static_cast<double>(between) / n));
   FE_FRAME(UpdateBMPrf);
-  const int32_t link = HProbeLink::GetInstance().GetLinkType();
   HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
   setup.mLineGroup = 11;
-  setup.mLineStep = link == 4 || link == 5 ? 16 : 4;
+  setup.mLineStep = HFeImgFacade::GetLinkLineFactor();
   setup.bmFrameLines = frameLines;
   setup.bmBLines = between;
 }
@@ -210,6 +216,7 @@ void HFeParamCalc::UpdateDPrf() {
   EndParaChange();
   m_dPublished = {prf, p.D_PrfLimit, p.D_InterleaveBLines, p.D_InterleaveMode};
   timing.dPrfHz = static_cast<int32_t>(prf * 1000.0f + 0.5f);
+  HFeNotifier::GetInstance().PublishDPrf(timing.dPrfHz);
 }
 
 void HFeParamCalc::UpdatePWScaleLimit() {
@@ -235,6 +242,7 @@ void HFeParamCalc::UpdatePWScaleLimit() {
 void HFeParamCalc::UpdatePWGate() {
   FE_FRAME(UpdatePWGate);
   FeParaInfo& p = *m_info;
+  MapPwGate();
   GetFeRegImage().SetPwGate(p.PW_GatePos * 10.0f);
   // The list holds tenths of a millimetre; the gate position is in cm.
   float depths[16];
@@ -250,6 +258,7 @@ void HFeParamCalc::UpdatePWGate() {
 
 void HFeParamCalc::SetPwFocus(int32_t index) {
   m_info->PW_FocusNo = index;
+  UpdateZivudidATGC();
   UpdatePwTxFreq();
 }
 

@@ -61,6 +61,11 @@ bool HFeCtrlParams::WriteRegs(uint32_t address, const uint32_t* words, int32_t c
 bool HFeCtrlParams::WriteDspWeightTable() { return WriteBlock(18); }
 bool HFeCtrlParams::WritePostDtgcTable() { return WriteBlock(18); }
 bool HFeCtrlParams::WriteCurveTable() { return WriteBlock(19); }
+bool HFeCtrlParams::WriteColourThresholds() {
+  bool ok = WriteBlock(25);
+  ok = WriteBlock(26) && ok;
+  return WriteBlock(24) && ok;
+}
 bool HFeCtrlParams::WriteControlBlock() { return WriteBlock(1); }
 
 bool HFeCtrlParams::SendAfeWord(uint16_t word) {

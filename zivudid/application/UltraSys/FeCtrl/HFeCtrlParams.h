@@ -24,6 +24,8 @@ class HFeCtrlParams {
   bool WriteDspWeightTable();
   bool WritePostDtgcTable();
   bool WriteCurveTable();
+  // The two colour threshold tables and the power module table.
+  bool WriteColourThresholds();
   // The control block at once, for values that must not wait for the
   // next download.
   bool WriteControlBlock();

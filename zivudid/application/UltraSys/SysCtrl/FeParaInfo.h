@@ -24,6 +24,10 @@ struct FeParaInfo {
   int32_t BUploadPointNum = 0;
   int32_t BRecvLineStart = 0;
   int32_t BRecvLineEnd = 0;
+  int32_t B_LineCount = 0;      // lines the probe's density gives
+  int32_t B_RecvLineFirst = 0;  // the receive range as absolute line numbers
+  int32_t B_RecvLineLast = 0;
+  int32_t B_BeamNum = 1;        // receive beams per transmit
   int32_t Cur_DR_Level = 0;
   int32_t DTGCLevel[8] = {};
   int32_t B_SmoothLevel = 0;
@@ -95,9 +99,15 @@ struct FeParaInfo {
   float PW_TxFreqHz = 0.0f;
   int32_t D_ScaleLimit = 0;      // first scale level the PRF cannot reach
   float D_PrfLimit = 0.0f;       // Hz, the highest PRF the B lines leave room for
+  // The high-PRF gate size of each scale level (cm), in force in PW with
+  // high PRF on and tissue Doppler off.
+  float PW_HprfGateSize[30] = {};
+  int32_t D_WallFilterLevel = 0;  // 0..6
+  float VirtualApexBase = 0.0f;   // mm between the virtual apex and the skin line
   int32_t M_LineCount = 1;  // M lines sent together
   float LineRate = 0.0f;    // B lines per second the line period allows
   int32_t M_SubFrame = 0;   // B lines between M groups in B with M
+  int32_t M_SubFrameLines = 0;  // M lines in one B frame's receive window
   int32_t CM_Scale_Level = 0;
   int32_t CM_Type = 0;      // colour-M type, as C_PowerMode
   int32_t M_DRLevel = 0;    // M dynamic range, 0..18

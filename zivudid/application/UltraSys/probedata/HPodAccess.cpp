@@ -199,8 +199,12 @@ float PodGetPwTxFreq(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0.0f : Po
 float PodGetCDEmitFocusF640(int32_t i) { return BAD(i) ? 0.0f : PodField<float>(CUR(m_EmitFocusPara_CD), 640 + 4 * IDX(i)); }
 const uint8_t* PodGetBAtgcCurve(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_ATGC_B, 24576 * IDX(i) + 4096 * IDX(j), 4096); }
 const uint8_t* PodGetBAtgcRecA(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_ATGC_B, 196608 + 96 * IDX(i) + 16 * IDX(j), 16); }
+const uint8_t* PodGetBAtgcRecB(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_ATGC_B, 197376 + 96 * IDX(i) + 16 * IDX(j), 16); }
+const uint8_t* PodGetBGrayComp(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_GrayComp_B, 24576 * IDX(i) + 4096 * IDX(j), 4096); }
 const uint8_t* PodGetCDAtgcCurve(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_ATGC_CD, 16384 * IDX(i) + 1024 * IDX(j), 1024); }
 float PodGetCDAtgcValueA(int32_t i) { return BAD(i) ? 0.0f : PodField<float>(CUR(m_ATGC_CD), 81920 + 4 * IDX(i)); }
+float PodGetCDAtgcValueB(int32_t i) { return BAD(i) ? 0.0f : PodField<float>(CUR(m_ATGC_CD), 81940 + 4 * IDX(i)); }
+const uint8_t* PodGetCDGrayComp(int32_t i) { return BAD(i) ? Zeros() : ROW(m_GrayComp_CD, 1024 * IDX(i), 1024); }
 uint8_t PodGetRevChipCtrlByte(int32_t n) { return BAD(n) ? 0 : PodField<uint8_t>(CUR(m_RevChipCtrl), IDX(n)); }
 const uint8_t* PodGetBInterpCoef(int32_t i, int32_t j, int32_t k) {
   return BAD(i) || BAD(j) || BAD(k) ? Zeros() : ROW(m_InterpCoef_B, 4096 * IDX(i) + 24576 * IDX(j) + 1024 * IDX(k), 1024);

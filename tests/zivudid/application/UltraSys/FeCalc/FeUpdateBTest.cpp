@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -14,12 +15,14 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeKernel/FeReference.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 
 namespace {
@@ -259,16 +262,25 @@ TEST_F(FeUpdateBTest, ColourDecimationAndPointsFollowDepthDivisorsAndPointMode) 
   const auto blind = static_cast<float>(PodGetBlindAreaEntry(info.C_Freq) & 0xFF);
   ASSERT_GT(blind, 0.0f);
   EXPECT_EQ(info.C_SampleGap, std::lround(blind / 5.0f / 2.0f));
-  EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.sampPointGap, info.C_SampleGap);
+  {
+    PostParaTap transmitter;
+    calc->UpdateCSampPointGap();
+    ASSERT_EQ(transmitter.records.size(), 2u) << "the gap goes out as 16 and as 32 bits";
+    EXPECT_EQ(transmitter.records[0], (std::vector<uint8_t>{static_cast<uint8_t>(info.C_SampleGap), 0}));
+    EXPECT_EQ(transmitter.records[1][0], info.C_SampleGap);
+  }
 
   // Past 512 points the flag is raised; past 1023 the count is held.
   image.Setup().cDiv = image.Setup().cDiv4 = 0;
   info.DisplayH_Level = 5;
-  for (const auto& [down, points, flag] : {std::tuple{3, 607, 1u}, std::tuple{1, 1023, 1u}, std::tuple{4, 455, 0u}}) {
+  // Image processing takes 512-point lines only between 256 and 512.
+  for (const auto& [down, points, flag, mode] : {std::tuple{3, 607, 1u, 256}, std::tuple{1, 1023, 1u, 256},
+                                                 std::tuple{4, 455, 0u, 512}, std::tuple{8, 228, 0u, 256}}) {
     info.CSSRDown = down;
     calc->UpdateCSampPointGap();
     EXPECT_EQ(info.C_SampPointNum, points) << down;
     EXPECT_EQ(image.Ctrl(18) >> 9 & 1u, flag) << down;
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.sampPointGap, mode) << down;
   }
 
   // A depth change in a colour mode decimates again.
@@ -690,4 +702,292 @@ TEST_F(FeUpdateBTest, ColourPacketFollowsItsLevelAndSetsTheEnsemble) {
     EXPECT_EQ(image.Ctrl(45) & 0xFu, packet ? static_cast<uint32_t>(packet - 1) : 9u) << level;
     EXPECT_FLOAT_EQ(image.Setup().cTiming, 100.0f) << level;
   }
+}
+
+TEST_F(FeUpdateBTest, PwGateEdgesAreReceiveSamplesAfterTheBlindArea) {
+  // 1.0 cm +- 0.25 at 1540 m/s: 389.6 and 649.4 clocks of 40 MHz, four
+  // clocks per Zivudid sample; the linear probe's blind area of 20 clocks
+  // adds 5 samples, the convex one receives from its first sample.
+  struct Case {
+    int32_t probe, highPrfMultiple;
+    float prfLimitHz;
+    int32_t start, end;
+    const char* what;
+  };
+  const Case cases[] = {
+      {5, 0, 0, 102, 167, "linear"},
+      {33, 0, 0, 97, 162, "convex: no blind area"},
+      {5, 2, 1e5f, 2, 67, "high PRF, 100 samples a period: the far edge comes back into the first"},
+      {5, 2, 5e4f, 102, 167, "high PRF whose period already holds the far edge"},
+  };
+  for (const Case& c : cases) {
+    Select(c.probe);
+    info.CurScanMode = 5;
+    calc->UpdateDSSR();
+    ASSERT_EQ(info.D_SSR, 4);
+    info.PW_GatePos = 1.0f;
+    info.PW_GateSize = 0.5f;
+    info.D_PrfLimit = c.prfLimitHz;
+    image.Setup().dHighPrfMultiple = c.highPrfMultiple;
+    int32_t start = -1, end = -1;
+    ASSERT_TRUE(calc->CalcGateSamples(info.PW_GateSize, start, end)) << c.what;
+    EXPECT_EQ(start, c.start) << c.what;
+    EXPECT_EQ(end, c.end) << c.what;
+    calc->UpdatePWGate();
+    EXPECT_EQ(image.Ctrl(44), static_cast<uint32_t>(c.end) << 16 | static_cast<uint32_t>(c.start)) << c.what;
+  }
+}
+
+TEST_F(FeUpdateBTest, HighPrfPwTakesTheScaleLevelsOwnGateSize) {
+  Select(5);
+  info.CurScanMode = 5;
+  calc->UpdateDSSR();
+  info.PW_GatePos = 1.0f;
+  info.PW_GateSize = 0.5f;
+  info.D_Scale_Level = 3;
+  info.PW_HprfGateSize[3] = 0.1f;  // 1.0 cm +- 0.05: samples 128 and 141
+  struct Case {
+    int32_t mode, tdi, highPrf;
+    uint32_t word;
+  };
+  for (const Case c : {Case{5, 0, 1, 141u << 16 | 128u}, Case{5, 1, 1, 167u << 16 | 102u},
+                       Case{7, 0, 1, 167u << 16 | 102u}, Case{5, 0, 0, 167u << 16 | 102u}}) {
+    info.CurScanMode = c.mode;
+    info.TDI_Mode = c.tdi;
+    info.HighPrf = static_cast<uint8_t>(c.highPrf);
+    calc->UpdatePWGate();
+    EXPECT_EQ(image.Ctrl(44), c.word) << c.mode << " tdi " << c.tdi << " high PRF " << c.highPrf;
+  }
+}
+
+TEST_F(FeUpdateBTest, GateWeightGrowsWithTheRootOfItsSamplesAboveTheCutBits) {
+  Select(5);
+  info.CurScanMode = 5;
+  calc->UpdateDSSR();
+  info.PW_GatePos = 1.0f;
+  info.PW_GateSize = 0.5f;
+  ASSERT_EQ(PodGetPwCutbits(), 10);
+  calc->UpdatePwGateSize();
+  // 66 samples: sqrt(66) x 2^6 = 519.9.
+  EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.pwGateSize, 520);
+}
+
+TEST_F(FeUpdateBTest, NoZivudidDivisorMapsNoGate) {
+  // No probe: the divisor reads 0; what the gate held stays.
+  image.SetCtrlField(44, 0, 32, 0x00430066u);
+  HFeImgParam::GetInstance().m_Fe.pwGateSize = 77;
+  info.PW_GatePos = 1.0f;
+  int32_t start = 0, end = 0;
+  EXPECT_FALSE(calc->CalcGateSamples(0.5f, start, end));
+  calc->UpdatePWGate();
+  calc->UpdatePwGateSize();
+  EXPECT_EQ(image.Ctrl(44), 0x00430066u);
+  EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.pwGateSize, 77);
+}
+
+TEST_F(FeUpdateBTest, WallFilterSectionsInElevenFractionBits) {
+  // a0..a8 then b0..b8, each a different value so that any mix-up shows.
+  double coefs[18];
+  for (int32_t i = 0; i < 18; ++i) coefs[i] = (i < 9 ? 1.0 : -1.0) * (i % 9 + 1) / 16.0;
+  coefs[1] = -1.7356;                                   // -3554.5: truncated toward zero
+  coefs[10] = 0.8641;                                   // 1769.7
+  coefs[8] = 1e12;                                      // held at the largest word
+  coefs[17] = std::numeric_limits<double>::quiet_NaN();  // no value: 0
+  uint8_t bytes[144];
+  std::memcpy(bytes, coefs, sizeof bytes);
+  int32_t words[18];
+  HFeParamCalc::WallFilterWords(bytes, words);
+  const int32_t want[18] = {128,  -3554, 384,  -128, 1769, -384,  // a0 a1 a2 b0 b1 b2
+                            512,  640,   768,  -512, -640, -768,  // a3 a4 a5 b3 b4 b5
+                            896,  1024,  std::numeric_limits<int32_t>::max(), -896, -1024, 0};
+  for (int32_t i = 0; i < 18; ++i) EXPECT_EQ(words[i], want[i]) << "word " << i;
+}
+
+TEST_F(FeUpdateBTest, WallFilterLevelPicksTheProbesFilter) {
+  Select(5);
+  HFeParamFacade::SetPwWallFilter(2);
+  EXPECT_EQ(info.D_WallFilterLevel, 2);
+  // The generated filters: 1 then -0.5 / k for k = 2..9, the same in both
+  // groups; gain 1 + 0.1 x level.
+  const int32_t want[9] = {2048, -512, -341, -256, -204, -170, -146, -128, -113};
+  const HFeImgParam& p = HFeImgParam::GetInstance();
+  for (int32_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(p.m_Fe.wallFilterA[i], want[i]) << i;
+    EXPECT_EQ(p.m_Fe.wallFilterB[i], want[i]) << i;
+  }
+  EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().wallFilterCutOff, 1.2f);
+  HFeParamFacade::SetPwWallFilter(7);
+  EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().wallFilterCutOff, 1.2f)
+      << "there are seven filters: level 7 changes nothing";
+}
+
+TEST_F(FeUpdateBTest, ReceiveLinesSpanTheProbesLinesUpToASignedByteEachSide) {
+  HProbeModel wide = Linear();
+  wide.lineDensity = 300.0f;
+  WriteProbe("LW-9", wide, true, 9, "LW-9");
+  struct Case {
+    int32_t probe;
+    int32_t start, end, first, last;
+  };
+  // The holders hear of the range in the name of the B receive-line parameter.
+  class Listener : public HObject {
+   public:
+    Listener() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(2001, 3692); }
+    void OnMail(HMessage& m) override { ranges.push_back(m.data); }
+    std::vector<intptr_t> ranges;
+  } listener;
+  for (const Case c : {Case{5, -64, 63, 0, 127}, Case{9, -128, 127, 22, 277}}) {
+    Select(c.probe);
+    listener.ranges.clear();
+    HFeParamFacade::SetBLineDensity(2);
+    EXPECT_EQ(listener.ranges, std::vector<intptr_t>{c.last << 16 | c.first}) << c.probe;
+    EXPECT_EQ(info.B_Density, 2);
+    EXPECT_EQ(info.BRecvLineStart, c.start) << c.probe;
+    EXPECT_EQ(info.BRecvLineEnd, c.end) << c.probe;
+    EXPECT_EQ(image.Setup().bRecvFirst, c.first) << c.probe;
+    EXPECT_EQ(image.Setup().bRecvLast, c.last) << c.probe;
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.bRecvLineA, c.end - c.start + 1) << c.probe;
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.bRecvLineB, c.start) << c.probe;
+  }
+}
+
+TEST_F(FeUpdateBTest, MLinesOfOneBFrameCountTheReceiveWindowInMGroups) {
+  Select(5);
+  calc->UpdateBRecvLine();
+  // 128 lines, aperture 4, line step 2: the window -64..64 holds 65 B lines.
+  struct Case {
+    int32_t mode, between, mLines;
+    int32_t count;
+  };
+  const Case cases[] = {
+      {9, 0, 1, 33},   // no B lines between groups yet: the count stays
+      {0, 8, 1, 33},   // B alone has no M lines
+      {9, 8, 1, 9},    // 65 / 8 = 8.1 groups of one M line
+      {20, 8, 2, 17},  // two M lines a group
+      {9, 65, 1, 1},   // the whole window between two groups
+  };
+  info.M_SubFrameLines = 33;
+  for (const Case& c : cases) {
+    info.CurScanMode = c.mode;
+    info.M_SubFrame = c.between;
+    info.M_LineCount = c.mLines;
+    calc->UpdateMSubFrameLinCnt();
+    EXPECT_EQ(info.M_SubFrameLines, c.count) << c.mode << " " << c.between;
+    if (c.count == 33) continue;
+    EXPECT_EQ(image.Setup().mSubFrameLines, c.count);
+    EXPECT_EQ(HFeImgParam::GetInstance().m_Fe.mLineCount, 2 * c.count);
+  }
+}
+
+TEST_F(FeUpdateBTest, ColourAndZivudidDepthGainTakeTheirOwnByteAndHalf) {
+  Select(5);
+  HFeRegImage::Block& codes = image.GetBlock(3);
+  HFeRegImage::Block& gains = image.GetBlock(9);
+  for (int32_t i = 0; i < 256; ++i) codes.source[i] = 0x5A5A5A5Au;
+  for (int32_t i = 0; i < 512; ++i) gains.source[i] = 0x5A5A5A5Au;
+  // The generated curves rise from 10 dB by 30 dB over the depth, plus
+  // 0.5 dB per table; the slope 0.5 dB per power step, x 0.7225 outside
+  // B, 15 steps below the top level. Codes span 9..51 dB in 239 steps.
+  struct Case {
+    int32_t mode, shift;
+    uint8_t first, last;
+    bool flagged;
+  };
+  // Colour (frequency 0, focus 0): 15.42 dB at the skin, 45.3 at depth.
+  // Zivudid (PW frequency 0: row 2, focus 15 the 47th table): 2.5 dB more.
+  for (const Case c : {Case{8, 16, 37, 207, true}, Case{5, 24, 51, 221, false}}) {
+    codes.dirty = gains.dirty = 0;
+    info.CurScanMode = c.mode;
+    if (c.mode == 8) {
+      calc->UpdateCAtgc();
+    } else {
+      calc->UpdateZivudidATGC();
+    }
+    EXPECT_EQ(codes.source[0] >> c.shift & 0xFF, c.first) << c.mode;
+    EXPECT_EQ(codes.source[255] >> c.shift & 0xFF, c.last) << c.mode;
+    const int32_t gainShift = c.mode == 8 ? 0 : 16;
+    for (int32_t i : {0, 128, 255}) {
+      EXPECT_EQ(gains.source[i], 0x5A5A5A5Au) << "the B half of the table stays";
+      EXPECT_NE(gains.source[256 + i] >> gainShift & 0xFFFF, 0x5A5Au) << c.mode << " " << i;
+    }
+    EXPECT_EQ(codes.dirty != 0, c.flagged) << c.mode;
+    EXPECT_EQ(gains.dirty != 0, c.flagged) << c.mode;
+  }
+  // Each keeps the other's byte and half.
+  EXPECT_EQ(codes.source[0] & 0xFFFFu, 0x5A5Au);
+  EXPECT_EQ(codes.source[0] >> 16 & 0xFF, 37u);
+  // Full power lifts the whole curve by 15 slope steps less.
+  info.ApowerLevel = 15;
+  calc->UpdateZivudidATGC();
+  EXPECT_EQ(codes.source[0] >> 24 & 0xFF, 20u);  // 12.5 dB
+}
+
+TEST_F(FeUpdateBTest, ColourThresholdsFollowGainAndArePlacedByDepth) {
+  Select(5);
+  // 35 mm, colour decimation 8: 228 colour points of 1.54 mm / us.
+  info.CurScanMode = 8;
+  image.Setup().cDiv = image.Setup().cDiv4 = 0;
+  calc->UpdateCSSR();
+  ASSERT_EQ(info.CSSRDown, 8);
+  ASSERT_EQ(info.C_SampPointNum, 228);
+  const uint32_t* first = image.GetBlock(25).source;
+  const uint32_t* second = image.GetBlock(26).source;
+  struct Case {
+    int32_t gain, flow;
+    uint32_t first0, second0, first227;
+  };
+  // The generated thresholds: 20 + 3 per level + 5 per flow status; the
+  // curves 100 + 2i and 80 + 2i over 1500 mm, so the last of the 228
+  // points lies at entry 12.87: 124 + 0.87 x 2 times the threshold.
+  const Case cases[] = {
+      {0, 0, 20 * 102, 20 * 82, 2515},
+      {49, 0, 107 * 102, 107 * 82, 13454},  // level 29 at both ends
+      {49, 2, 117 * 102, 117 * 82, 14712},
+  };
+  for (const Case& c : cases) {
+    info.C_GainLevel = c.gain;
+    info.C_FlowStatus = c.flow;
+    calc->UpdateCModuleThreInitTable();
+    EXPECT_EQ(first[0], c.first0) << c.gain << " " << c.flow;
+    EXPECT_EQ(second[0], c.second0) << c.gain << " " << c.flow;
+    EXPECT_EQ(first[227], c.first227) << c.gain << " " << c.flow;
+    EXPECT_EQ(first[255], c.first227) << "beyond the points the last entry repeats";
+  }
+  EXPECT_EQ(image.GetBlock(24).source[100], 400u) << "the power module table";
+  // Beyond 512 points per line the points themselves are counted: 600 of
+  // them span 92.4 mm, and the table ends at point 255 (entry 14.38).
+  info.C_GainLevel = info.C_FlowStatus = 0;
+  info.C_SampPointNum = 600;
+  calc->UpdateCModuleThreInitTable();
+  EXPECT_EQ(first[0], 20u * 102u);
+  EXPECT_EQ(first[255], 2575u);
+  // No colour imaging: the tables stay.
+  info.C_PowerMode = 2;
+  info.C_GainLevel = 49;
+  calc->UpdateCModuleThreInitTable();
+  EXPECT_EQ(first[0], 20u * 102u);
+}
+
+TEST_F(FeUpdateBTest, BDepthGainTakesTheFirstTwoDepthBlocksOfItsLevel) {
+  Select(5);
+  HFeRegImage::Block& codes = image.GetBlock(3);
+  HFeRegImage::Block& gains = image.GetBlock(9);
+  for (int32_t i = 0; i < 256; ++i) codes.source[i] = 0x5A5A5A5Au;
+  for (int32_t i = 0; i < 512; ++i) gains.source[i] = 0x5A5A5A5Au;
+  info.CurScanMode = 0;
+  info.SysDepth_Level = 2;
+  info.B_Freq = 0;
+  calc->UpdateBAtgc();
+  // Depth level 2's curve rises 30 dB over 1024 values from 10 dB; the
+  // slope 0.5 dB a power step, unscaled in B: 17.5 dB at the skin of the
+  // first block, 25 dB at the start of the second.
+  EXPECT_EQ(codes.source[0] & 0xFFFFu, 91u << 8 | 48u);
+  EXPECT_EQ(codes.source[0] >> 16, 0x5A5Au) << "colour and Zivudid bytes stay";
+  for (int32_t i : {0, 255}) {
+    EXPECT_NE(gains.source[i] & 0xFFFFu, 0x5A5Au) << i;
+    EXPECT_NE(gains.source[i] >> 16, 0x5A5Au) << i;
+    EXPECT_EQ(gains.source[256 + i], 0x5A5A5A5Au) << "the colour and Zivudid part stays";
+  }
+  EXPECT_TRUE(codes.dirty);
+  EXPECT_TRUE(gains.dirty);
 }

@@ -1,0 +1,67 @@
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+
+#include <cstring>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+
+namespace {
+using namespace FeNotice;
+
+void Send(int32_t receiver, int32_t mail, uint16_t param, intptr_t data) {
+  HObject sender;
+  sender.SendMail(receiver, mail, param, data);
+}
+intptr_t Ptr(const void* p) { return reinterpret_cast<intptr_t>(p); }
+
+// The sender takes the parameter object's id only for the one mail.
+void Publish(int32_t senderId, int32_t mail, intptr_t data) {
+  HObject sender(nullptr, senderId);
+  sender.PublishMail(mail, kValueChanged, data);
+}
+intptr_t Halves(int32_t high, int32_t low) {
+  return static_cast<intptr_t>(static_cast<uint32_t>(high & 0xFFFF) << 16 | static_cast<uint32_t>(low & 0xFFFF));
+}
+}  // namespace
+
+HFeNotifier& HFeNotifier::GetInstance() {
+  static HFeNotifier notifier;
+  return notifier;
+}
+
+void HFeNotifier::SetCMScale(const void* value) { Send(kCmScale, 24489, kOpSet, Ptr(value)); }
+void HFeNotifier::SetCScale(int32_t value) { Send(kCScale, 24400, kOpSet, value); }
+void HFeNotifier::SetPwScale(const void* value) { Send(kPwScale, 24369, kOpSet, Ptr(value)); }
+void HFeNotifier::SetPwScaleLimit(const void* value) { Send(kPwScale, 24556, 0, Ptr(value)); }
+void HFeNotifier::SetCProbeFrq(const void* value) { Send(kCProbeFrq, 24401, 5, Ptr(value)); }
+void HFeNotifier::SetPwProbeFrq(const void* value) { Send(kPwProbeFrq, 24403, 5, Ptr(value)); }
+void HFeNotifier::SetModeProbeFrq(const void* value) { Send(kModeProbeFrq, 24437, 5, Ptr(value)); }
+void HFeNotifier::SetFrameRate(int32_t value) { Send(kFrameRate, 24397, kOpSet, Ptr(&value)); }
+void HFeNotifier::SetMiti(const float indices[4]) { Send(kMiti, 24342, kOpSet, Ptr(indices)); }
+void HFeNotifier::SetVolumeCaptureRate(int32_t value) { Send(kVolumeCaptureRate, 24916, kOpSet, Ptr(&value)); }
+void HFeNotifier::SendProbeSlotRequest(uint16_t param, intptr_t data) { Send(kProbeSlotManager, 24339, param, data); }
+void HFeNotifier::SendProbeSlotNotice() { Send(kProbeSlotManager, 24436, 0, 0); }
+void HFeNotifier::SendProbeSlotFlag(bool on) { Send(kProbeSlotManager, 24553, 0, on ? 0 : 1); }
+void HFeNotifier::SendProbeSlotMode(int32_t mode) {
+  Send(kProbeSlotManager, 24523, static_cast<uint16_t>(mode & 0xFF), 0);
+}
+void HFeNotifier::BeginHolderBatch() { Send(kHolderManager, 2058, 0, 0); }
+void HFeNotifier::EndHolderBatch() { Send(kHolderManager, 2059, 0, 0); }
+void HFeNotifier::SendParaChangeBeginNotice() { ::SendScanStopped(); }
+void HFeNotifier::SendImageInactive() { Send(FeMail::kScanStateReceiver, 24560, 0, 0); }
+void HFeNotifier::SendPostParaChangeBegin() { ::SendPostParaChangeBegin(); }
+void HFeNotifier::SendPostParaChangeEnd() { ::SendPostParaChangeEnd(); }
+void HFeNotifier::ShowHelpText(const char* text) {
+  if (text && *text) {
+    Send(kHelpBar, 16406, 1, Ptr(text));
+  } else {
+    Send(kHelpBar, 16407, 0, 0);
+  }
+}
+
+void HFeNotifier::PublishBRecvLines(int32_t first, int32_t second) { Publish(3692, 2001, Halves(second, first)); }
+void HFeNotifier::PublishDisplayRange(int32_t first, int32_t second) { Publish(3693, 2002, Halves(second, first)); }
+void HFeNotifier::PublishRange1966(int32_t first, int32_t second) { Publish(3656, 1966, Halves(first, second)); }
+void HFeNotifier::PublishCPrf(int32_t value) { Publish(3592, 1922, value); }
+void HFeNotifier::PublishDPrf(int32_t value) { Publish(3629, 1947, value); }
+void HFeNotifier::PublishValue1983(int32_t value) { Publish(3675, 1983, value); }

@@ -1,0 +1,72 @@
+#pragma once
+// What the front-end computation tells imaging-side objects of values it
+// worked out (scales, display ranges, PRFs, receive lines, batch brackets):
+// each notice is one fixed mail from a temporary sender, so the computation
+// needs none of the receivers. Publishing notices send in the name of a
+// parameter object (its fixed id) with the value-notification parameter, so
+// subscribers that filter on that sender take them. Holds nothing.
+#include <cstdint>
+
+namespace FeNotice {
+// Receivers.
+constexpr int32_t kCmScale = 3712;
+constexpr int32_t kCScale = 3625;
+constexpr int32_t kPwScale = 3587;
+constexpr int32_t kCProbeFrq = 3626;
+constexpr int32_t kPwProbeFrq = 3628;
+constexpr int32_t kModeProbeFrq = 3664;
+constexpr int32_t kFrameRate = 3612;
+constexpr int32_t kMiti = 3685;
+constexpr int32_t kVolumeCaptureRate = 3496;
+constexpr int32_t kProbeSlotManager = 3663;
+constexpr int32_t kHolderManager = 3783;
+constexpr int32_t kHelpBar = 17;
+// The parameter of a value notification.
+constexpr uint16_t kValueChanged = 65;
+// Parameter operations: set and query.
+constexpr uint16_t kOpSet = 4;
+}  // namespace FeNotice
+
+class HFeNotifier {
+ public:
+  static HFeNotifier& GetInstance();
+
+  // --- to one receiver ---
+  void SetCMScale(const void* value);
+  void SetCScale(int32_t value);
+  void SetPwScale(const void* value);
+  void SetPwScaleLimit(const void* value);
+  void SetCProbeFrq(const void* value);
+  void SetPwProbeFrq(const void* value);
+  void SetModeProbeFrq(const void* value);
+  void SetFrameRate(int32_t value);
+  // MI, TIS, TIB and the fourth index.
+  void SetMiti(const float indices[4]);
+  void SetVolumeCaptureRate(int32_t value);
+  void SendProbeSlotRequest(uint16_t param, intptr_t data);
+  void SendProbeSlotNotice();
+  // The slot manager is told 1 for false, 0 for true.
+  void SendProbeSlotFlag(bool on);
+  void SendProbeSlotMode(int32_t mode);
+  void BeginHolderBatch();
+  void EndHolderBatch();
+  void SendParaChangeBeginNotice();
+  void SendImageInactive();
+  void SendPostParaChangeBegin();
+  void SendPostParaChangeEnd();
+  // An empty text clears the help bar.
+  void ShowHelpText(const char* text);
+
+  // --- published in a parameter's name ---
+  // Two 16-bit values: the second in the high half, the first in the low.
+  void PublishBRecvLines(int32_t first, int32_t second);
+  void PublishDisplayRange(int32_t first, int32_t second);
+  // The first in the high half.
+  void PublishRange1966(int32_t first, int32_t second);
+  void PublishCPrf(int32_t value);
+  void PublishDPrf(int32_t value);
+  void PublishValue1983(int32_t value);
+
+ private:
+  HFeNotifier() = default;
+};
