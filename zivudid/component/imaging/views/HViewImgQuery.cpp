@@ -58,6 +58,12 @@ class HImgViewFace : public HViewImgQuery {
     const HImg* image = Image();
     return image && m_proxy->GetImgType() == IMG_PROXY_BC && image->GetImgIndex() >= 0 ? image->GetImgIndex() + 1 : 0;
   }
+  // The B/colour image's colour mode counts as the kinds do (0 off, 1
+  // colour, 2 power, 3 and 4 tissue velocity and energy).
+  int32_t GetColorKind() const override {
+    const auto* bc = dynamic_cast<const HBCImgQueryProxy*>(m_proxy);
+    return bc ? bc->GetColorMode() : 0;
+  }
   const HViewCinePlayer* GetCinePlayer() const override;
   const HImgQueryProxy* GetProxy() const { return m_proxy; }
 

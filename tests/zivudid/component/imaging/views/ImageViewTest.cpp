@@ -260,6 +260,13 @@ TEST(RealImageFace, ViewsReadTheImageAndItsCinePlayer) {
   }
   ASSERT_NE(view->GetCineProgress(), nullptr);
   EXPECT_EQ(std::string(view->GetCineProgress()->GetLabel()->GetText()), "12/60");
+
+  // The colour bar learns the colour kind from the image's colour mode.
+  EXPECT_EQ(face->GetColorKind(), 0);
+  HImgParaValue powerMode{2011, 0, 2};
+  HObject sender;
+  sender.SendMail(kImageId, 25026, 0, reinterpret_cast<intptr_t>(&powerMode));
+  EXPECT_EQ(face->GetColorKind(), 2);
 }
 
 }  // namespace
