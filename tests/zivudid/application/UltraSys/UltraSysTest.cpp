@@ -21,6 +21,8 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -162,6 +164,18 @@ TEST_F(ImagingRoot, TheFreezeKeyFreezesAndUnfreezesTheSingleBDisplayInPlace) {
   EXPECT_TRUE(b->IsLive());
   EXPECT_EQ(modes->ModeInfo().frozen, 0);
   EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), nullptr);
+}
+
+TEST_F(ImagingRoot, AScreenMadeAfterStartUpShowsTheFormatAlreadyPutUp) {
+  // Imaging starts before the screen: the layer takes the single-B format
+  // that start-up announced, over the model's B image.
+  HImageLayer layer(nullptr, IMAGE_LAYER_ID);
+  EXPECT_TRUE(layer.HasBImage());
+  const auto* view = dynamic_cast<const HImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetProxy(), nullptr);
+  EXPECT_EQ(view->GetProxy()->GetImgId(), 3737);
+  EXPECT_EQ(layer.GetRefusedFormats(), 0);
 }
 
 TEST_F(ImagingRoot, AnUnbalancedFrontEndCloseIsLoggedAndNeverGoesBelowZero) {

@@ -13,7 +13,6 @@ using namespace DispModeIds;
 constexpr int32_t kColorMode = 3668, kColorRecord = 24440;
 constexpr int32_t kScanMode = 3630, kScanModeMail = 24404;
 constexpr int32_t kEcgFeSet = 3696, kEcgTrigger = 24365, kEcgApply = 24361;
-constexpr int32_t kLayoutMail = 2265;
 constexpr int32_t kMImage = 3741, kPwImage = 3813, kCwImage = 3814;
 
 int32_t Key(const char* name) {
@@ -40,9 +39,9 @@ void HBGroupState::OnEnter(HNestedStateContext&) {
 HSingleBState::HSingleBState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res,
                              int32_t k)
     : HDispModeState(parent, id, context, res), m_k(k) {
-  m_layout[2] = kMImage;
-  m_layout[3] = kPwImage;
-  m_layout[4] = kCwImage;
+  m_layout.slots[2] = kMImage;
+  m_layout.slots[3] = kPwImage;
+  m_layout.slots[4] = kCwImage;
 }
 
 HModeImage* HSingleBState::B() const { return Res().GetBImg(m_k); }
@@ -206,17 +205,11 @@ void HSingleBState::ActivateModeImages() {
 
 void HSingleBState::AnnounceLayout() {
   HDispModeContext& c = Context();
-  m_layout[0] = 0;
-  m_layout[1] = B()->GetObjectId();
-  m_layout[5] = Ecg()->GetObjectId();
-  c.PublishMail(kLayoutMail, 0, reinterpret_cast<intptr_t>(m_layout));
+  m_layout.slots[0] = 0;
+  m_layout.slots[1] = B()->GetObjectId();
+  m_layout.slots[5] = Ecg()->GetObjectId();
+  c.AnnounceFormat(m_layout);
   c.LayoutClass() = 0;
-  // The change keeps a copy of the record: its address means nothing to a
-  // later reader of the batch.
-  int32_t words[7] = {0};
-  for (size_t i = 0; i < 6; ++i) words[i + 1] = m_layout[i];
-  HChangeCollector::Record(HIdentifiableVariant(HDispModeContext::kObjectId, kLayoutMail,
-                                                HCompactVariant::FromArray<HCompactKind::Int32>(words, 7, false)));
 }
 
 void HSingleBState::AttachLinkedTimeLines() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
 
 class HModeCinePartition;
@@ -41,7 +42,7 @@ class HSingleBState : public HDispModeState {
   void OnEnter(HNestedStateContext& context) override;
   int32_t GetImageIndex() const { return m_k; }
   // The layout record this state announces (kind 0).
-  const int32_t* GetLayoutRecord() const { return m_layout; }
+  const int32_t* GetLayoutRecord() const { return m_layout.slots; }
 
  private:
   void EnterFrozen();
@@ -83,7 +84,7 @@ class HSingleBState : public HDispModeState {
   HModeImage* ZN() const;
 
   int32_t m_k;
-  int32_t m_layout[6] = {};
+  HDispFormatInfo m_layout;
 };
 
 template <int K>

@@ -233,6 +233,17 @@ void HDispModeContext::PublishRefresh() {
   m_imaging->Resume();
 }
 
+void HDispModeContext::AnnounceFormat(const HDispFormatInfo& record) {
+  m_announced = &record;
+  PublishMail(DISP_FORMAT_MAIL, 0, reinterpret_cast<intptr_t>(&record));
+  // The change keeps a copy of the words: the record's address means nothing
+  // to a later reader of the batch.
+  int32_t words[7] = {0};
+  for (size_t i = 0; i < 6; ++i) words[i + 1] = record.slots[i];
+  HChangeCollector::Record(
+      HIdentifiableVariant(kObjectId, DISP_FORMAT_MAIL, HCompactVariant::FromArray<HCompactKind::Int32>(words, 7, false)));
+}
+
 void HDispModeContext::EnterState() {
   if (m_restartMode != -1) {
     const int32_t id = m_restartMode;

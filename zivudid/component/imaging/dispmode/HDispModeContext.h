@@ -13,6 +13,7 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
 #include "zivudid/component/imaging/dispmode/HImgParaBackup.h"
@@ -69,6 +70,12 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   void SetFrozenFlag(bool frozen);
   void PublishFrozenState();
   void PublishRefresh();
+  // Puts a state's screen format up: published with mail 2265 and recorded
+  // as change 2265. The record is the state's own and lives as long as it.
+  void AnnounceFormat(const HDispFormatInfo& record);
+  // The format last put up, none before the first: a screen made later
+  // takes its views from it.
+  const HDispFormatInfo* GetAnnouncedFormat() const { return m_announced; }
   int32_t ClaimRunMode();
   // Frozen, and no unfreeze under way (asked of the imaging root).
   bool IsFrozen();
@@ -165,6 +172,7 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   std::unique_ptr<HDispModeStateRoot> m_root;
   HDispModeRes* m_res = nullptr;
   int32_t m_layoutClass = -1;
+  const HDispFormatInfo* m_announced = nullptr;
   int32_t m_previousModeId = -1;
   HDispModeInfo m_modeInfo;
   uint8_t m_colorOffOnEntry = 0;

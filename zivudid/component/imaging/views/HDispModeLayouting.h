@@ -7,22 +7,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
+
 class HDockGraphGroup;
 class HGraphObject;
-
-// The display-format mail and its record.
-constexpr int32_t DISP_FORMAT_MAIL = 2265;
-
-// Slot 0 is the format code; the others, by format, hold the image ids shown
-// (0 where an optional image is absent), the images whose marks a B view
-// draws and the layout variant. The two-B formats add two flags.
-struct HDispFormatInfo {
-  static constexpr int32_t kSlots = 12;
-  int32_t slots[kSlots] = {};
-  uint8_t activeParamsOnly = 0;
-  uint8_t leftActive = 0;
-  int32_t Code() const { return slots[0]; }
-};
 
 // Format codes with a layouting are 0 to 19 except 10.
 constexpr int32_t DISP_FORMAT_CODE_LIMIT = 19;

@@ -3,10 +3,15 @@
 #include <cstdio>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 
 HImageLayer::HImageLayer(HObject* parent, int32_t id) : HChangeInterested<HLayer>(parent, id) {
   SubscribeMail(DISP_FORMAT_MAIL, ANY_SENDER);
+  // Imaging starts before the screen: the format it put up meanwhile is the
+  // one to show.
+  const auto* modes = dynamic_cast<const HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+  if (const HDispFormatInfo* announced = modes ? modes->GetAnnouncedFormat() : nullptr) ChangeFormat(*announced);
 }
 
 void HImageLayer::OnMail(HMessage& record) {

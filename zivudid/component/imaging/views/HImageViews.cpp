@@ -65,7 +65,8 @@ HImageArea::HImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy)
 
 void HImageArea::OnChildNotify(HChildMessage& record) {
   if (record.mailId == VIEW_NOTIFY_QUERY_PROXY) {
-    record.result = reinterpret_cast<intptr_t>(m_proxy);
+    // The parts ask as they would ask the image: its own proxy, not the face.
+    record.result = reinterpret_cast<intptr_t>(ImgQueryProxyOf(m_proxy));
     return;
   }
   HChangeInterestedGraphGroup::OnChildNotify(record);

@@ -4,6 +4,7 @@
 // only that. Application thread only.
 #include <cstdint>
 
+class HImgQueryProxy;
 class HViewCinePlayer;
 
 constexpr int32_t IMG_QUERY_PROXY_MAIL = 24951;
@@ -50,5 +51,12 @@ class HViewImgQuery {
 };
 
 // The face of that kind of the image imageId, or none when there is no such
-// object or it has no face of that kind.
+// object or it has no face of that kind. An image answers the mail with its
+// query proxy; a proxy that is itself a view face is used as it is, any
+// other is wrapped in a face that reads the proxy and its image. A wrapper
+// lives as long as the program, so a view may keep it as long as the proxy.
 const HViewImgQuery* QueryViewImage(int32_t imageId, uint16_t kind);
+
+// The image's own query proxy behind a face QueryViewImage gave: what the
+// image answers to mail 24951, and what the view answers its parts for it.
+const HImgQueryProxy* ImgQueryProxyOf(const HViewImgQuery* face);

@@ -34,8 +34,15 @@ TEST_F(DispModeTest, StartsInNullModeAndEntersB1Live) {
   EXPECT_EQ(Mail(25048), 0);  // the description is all zero but frozen
   EXPECT_EQ(reinterpret_cast<const HDispModeInfo*>(Mail(25047))->frozen, 1);
   EXPECT_EQ(context->GetPreviousModeId(), -1);
+  EXPECT_EQ(context->GetAnnouncedFormat(), nullptr) << "no screen format before a mode";
   StartLive();
   EXPECT_EQ(Mode(), 0x1101);
+  // The format put up names the mode's B image and ECG image; a screen made
+  // later reads it from the context.
+  ASSERT_NE(context->GetAnnouncedFormat(), nullptr);
+  EXPECT_EQ(context->GetAnnouncedFormat()->Code(), 0);
+  EXPECT_EQ(context->GetAnnouncedFormat()->slots[1], res->GetBImg(0)->GetObjectId());
+  EXPECT_EQ(context->GetAnnouncedFormat()->slots[5], res->GetEcgImg(0)->GetObjectId());
   const HDispModeInfo& info = context->ModeInfo();
   EXPECT_EQ(info.modeId, 0x1101);
   EXPECT_EQ(info.frozen, 0);

@@ -1,12 +1,15 @@
 #pragma once
-// An image object for the view tests: it answers the face query with a face
-// whose answers the test sets.
+// An image object for the view tests: it answers the face query, as images
+// do, with a query proxy; this one is a view face too, whose answers the test
+// sets.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 
-struct FakeImageFace : HViewImgQuery {
+struct FakeImageFace : HImgQueryProxy, HViewImgQuery {
+  FakeImageFace() : HImgQueryProxy(nullptr) {}
   bool cineEmpty = false;
   bool live = true;
   int32_t x = 160, y = 60, width = 640, height = 480;
@@ -21,6 +24,10 @@ struct FakeImageFace : HViewImgQuery {
   bool IsCineEmpty() const override { return cineEmpty; }
   bool IsLive() const override { return live; }
   bool IsCurrent() const override { return true; }
+  bool IsShown() const override { return true; }
+  int32_t GetProbeId() const override { return 0; }
+  uint8_t GetProbeType() const override { return 0; }
+  int32_t GetAcousticPower() const override { return 0; }
   int32_t GetRectX() const override { return x; }
   int32_t GetRectY() const override { return y; }
   int32_t GetRectHeight() const override { return height; }
@@ -44,7 +51,7 @@ class FakeViewImage : public HObject {
   }
   void OnMail(HMessage& r) override {
     if (r.mailId == IMG_QUERY_PROXY_MAIL && (r.param == IMG_PROXY_OWN || r.param == face.type))
-      r.result = reinterpret_cast<intptr_t>(&face);
+      r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&face));
     // The invert queries of the colour kinds.
     if (r.mailId == invertQuery && r.param == 9) r.result = 1;
   }

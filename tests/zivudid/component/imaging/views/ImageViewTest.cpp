@@ -10,6 +10,10 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -150,7 +154,7 @@ TEST_F(ImageViewTest, PartsLearnTheirImageAndWhetherTheViewCloses) {
   ASSERT_NE(view->GetImageArea(), nullptr);
   HChildMessage ask{0, VIEW_NOTIFY_QUERY_PROXY, 0, 0, 0};
   view->GetImageArea()->OnChildNotify(ask);
-  EXPECT_EQ(ask.result, reinterpret_cast<intptr_t>(&image.face));
+  EXPECT_EQ(ask.result, reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&image.face)));
   HChildMessage closing{0, VIEW_NOTIFY_CLOSING, 0, 0, 0};
   view->OnChildNotify(closing);
   EXPECT_EQ(closing.result, 0);
@@ -160,6 +164,109 @@ TEST_F(ImageViewTest, PartsLearnTheirImageAndWhetherTheViewCloses) {
   hidden.visible = false;
   CreateImageView(&layer, 3763, hidden, kImageId, nullptr, false);
   EXPECT_EQ(FindObjectById(3763), nullptr);
+}
+
+// A B image of the image model whose cine player the test links.
+class LinkedBImage : public HBCImg {
+ public:
+  using HBCImg::HBCImg;
+  using HBCImg::SetCinePlayerLink;
+};
+
+// A frozen B cine holding frames, the player on it, and the small face the
+// image knows its player by.
+struct FrozenBCine : HBCCinePartition {
+  FrozenBCine(int32_t frames, int32_t position) : HBCCinePartition(0, 0) {
+    m_frameCount = frames;
+    m_position = position;
+    m_record.frameRate = 25;
+  }
+};
+struct LinkedBPlayer : HBCCinePlayer, HImgCinePlayer {
+  LinkedBPlayer() : HBCCinePlayer(nullptr) {}
+  void SetPartition(HImgCinePartition*, int32_t, bool) override {}
+  void Stop() override {}
+  void SetActive(bool) override {}
+};
+struct PlayerWithoutFrames : HImgCinePlayer {
+  void SetPartition(HImgCinePartition*, int32_t, bool) override {}
+  void Stop() override {}
+  void SetActive(bool) override {}
+};
+
+// The views read a real image through the face the image answers for: its
+// rectangle, state and number, and its cine player's frames and times.
+TEST(RealImageFace, ViewsReadTheImageAndItsCinePlayer) {
+  ResetObjectIds();
+  HLayoutInfoFile::Instance().Clear();
+  UltraImgSysChiefCtrl chief{nullptr};
+  HChangeObserverForView observer;
+  chief.AddObserver(&observer);
+  HImageLayer layer{nullptr, IMAGE_LAYER_ID};
+  LinkedBImage image{nullptr, kImageId};
+  image.SetImageRect(120, 40, 512, 400);
+
+  const HViewImgQuery* face = QueryViewImage(kImageId, IMG_PROXY_BC);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(QueryViewImage(kImageId, IMG_PROXY_OWN), face) << "one face per image";
+  EXPECT_EQ(QueryViewImage(kImageId, IMG_PROXY_CW), nullptr);
+  EXPECT_EQ(QueryViewImage(kImageId + 1, IMG_PROXY_BC), nullptr);
+  EXPECT_EQ(ImgQueryProxyOf(face), image.GetQueryProxy());
+  EXPECT_EQ(face->GetImgId(), kImageId);
+  EXPECT_EQ(face->GetImgType(), image.GetImgType());
+  EXPECT_EQ(std::vector<int32_t>({face->GetRectX(), face->GetRectY(), face->GetRectWidth(), face->GetRectHeight()}),
+            std::vector<int32_t>({120, 40, 512, 400}));
+  EXPECT_EQ(face->GetImageNumber(), image.GetImgIndex() + 1);
+  EXPECT_TRUE(face->IsCineEmpty()) << "a fresh image has nothing to show";
+  EXPECT_EQ(face->GetCinePlayer(), nullptr);
+
+  PlayerWithoutFrames bare;
+  image.SetCinePlayerLink(&bare);
+  EXPECT_EQ(face->GetCinePlayer(), nullptr) << "only a cine player has frames";
+
+  FrozenBCine cine(60, 12);
+  LinkedBPlayer player;
+  player.Attach(&cine, 0, 0);
+  image.SetCinePlayerLink(&player);
+  const HViewCinePlayer* graphPlayer = face->GetCinePlayer();
+  ASSERT_NE(graphPlayer, nullptr);
+  EXPECT_EQ(std::vector<int32_t>({graphPlayer->GetCapacity(), graphPlayer->GetFirstFrame(), graphPlayer->GetLastFrame(),
+                                  graphPlayer->GetRegionStart(), graphPlayer->GetRegionEnd(),
+                                  graphPlayer->GetCurrentFrame(), graphPlayer->GetPartitionKind()}),
+            std::vector<int32_t>({60, 1, 60, 1, 60, 12, 0}));
+  EXPECT_TRUE(graphPlayer->CountsInFrames());
+  EXPECT_FALSE(graphPlayer->IsAdjustingStart());
+  player.ToggleMarkSide();
+  EXPECT_TRUE(graphPlayer->IsAdjustingStart());
+  EXPECT_EQ(graphPlayer->GetTotalTimeMs(), 2400);
+  EXPECT_EQ(graphPlayer->GetCurrentTimeMs(), 480);
+
+  // A view over the live image builds its area where the image lies and its
+  // cine graph reads the player.
+  HBImageViewLayout layout;
+  layout.cineBar.Place(400, 550, 240, 20);
+  auto* view = new HBImageView(&layer, kViewId, layout, kImageId);
+  image.SetLive(true);
+  {
+    HChiefChangeScope batch;
+    HChangeCollector::Record({kImageId, IMG_CHANGE_UPDATED, 65, 1});
+  }
+  ASSERT_TRUE(view->IsBuilt());
+  EXPECT_EQ(view->GetImageArea()->GetX(), 120);
+  EXPECT_EQ(view->GetImageArea()->GetHeight(), 400);
+  {
+    HChiefChangeScope batch;
+    HChangeCollector::Record({kImageId, IMG_CHANGE_CINE_CURSOR, 1, 0});
+  }
+  ASSERT_NE(view->GetCineProgress(), nullptr);
+  EXPECT_EQ(std::string(view->GetCineProgress()->GetLabel()->GetText()), "12/60");
+
+  // The colour bar learns the colour kind from the image's colour mode.
+  EXPECT_EQ(face->GetColorKind(), 0);
+  HImgParaValue powerMode{2011, 0, 2};
+  HObject sender;
+  sender.SendMail(kImageId, 25026, 0, reinterpret_cast<intptr_t>(&powerMode));
+  EXPECT_EQ(face->GetColorKind(), 2);
 }
 
 }  // namespace
