@@ -17,6 +17,8 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
@@ -105,6 +107,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   Console("UltraSys 2 \n");
   m_backend = new HBackendControllers(this);
   m_dispMode = new HDispModeContext(this);
+  // The display modes show the back end's B image in their first B slot.
+  m_dispMode->GetRes()->GetBImg(0)->BindImage(m_backend->GetBImage());
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode);
   Console("UltraSys 3 \n");
@@ -133,6 +137,8 @@ UltraSys::~UltraSys() {
     chief->EndChange();
   }
   delete m_adjust;
+  // The back end's images go with their owner, which may go first.
+  m_dispMode->GetRes()->GetBImg(0)->BindImage(nullptr);
   DeleteChildren();
 }
 

@@ -20,6 +20,7 @@
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -149,17 +150,23 @@ TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced
 TEST_F(ImagingRoot, TheFreezeKeyFreezesAndUnfreezesTheSingleBDisplayInPlace) {
   HDispModeContext* modes = root->GetDispModeContext();
   HModeImage* b = modes->GetRes()->GetBImg(0);
+  HImg* image = root->GetBackendControllers()->GetBImage();
+  ASSERT_EQ(b->GetImage(), image) << "the first B slot shows the back end's B image";
   ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1) << "start-up enters B1";
   EXPECT_TRUE(b->IsLive());
+  EXPECT_TRUE(image->IsLive() && image->IsActive() && image->IsShown() && image->IsCurrent());
   EXPECT_EQ(modes->ModeInfo().frozen, 0);
   PressFreezeKey();
   EXPECT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1);
   EXPECT_FALSE(b->IsLive());
+  EXPECT_FALSE(image->IsLive());
+  EXPECT_TRUE(image->IsActive()) << "a frozen image stays on screen";
   EXPECT_EQ(modes->ModeInfo().frozen, 1);
   EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), &b->GetCinePlayer()) << "B1 reviews its cine";
   PressFreezeKey();
   EXPECT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1);
   EXPECT_TRUE(b->IsLive());
+  EXPECT_TRUE(image->IsLive());
   EXPECT_EQ(modes->ModeInfo().frozen, 0);
   EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), nullptr);
 }

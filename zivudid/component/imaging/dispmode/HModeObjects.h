@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class HImg;
+
 using HModeTrace = std::function<void(const std::string&)>;
 
 // One reporter shared by every object of a resource; silent without a sink.
@@ -168,14 +170,19 @@ class HModeImage {
   int32_t GetKind() const { return m_kind; }
   const std::string& GetName() const { return m_name; }
 
+  // The image object the slot shows (null: none yet). While one is bound its
+  // flags are the ones that hold, and the operations reach it.
+  void BindImage(HImg* image) { m_image = image; }
+  HImg* GetImage() const { return m_image; }
+
   virtual void SetActive(bool on);
-  bool IsActive() const { return m_active; }
+  bool IsActive() const;
   virtual void SetInMode(bool on);
   virtual void SetControlled(bool on);
   virtual void SetLive(bool on);
-  bool IsLive() const { return m_live; }
-  bool IsInMode() const { return m_inMode; }
-  bool IsControlled() const { return m_controlled; }
+  bool IsLive() const;
+  bool IsInMode() const;
+  bool IsControlled() const;
   // Only a live image freezes; only one whose live flag is 0 unfreezes.
   virtual void Freeze();
   virtual void Unfreeze();
@@ -224,6 +231,7 @@ class HModeImage {
   int32_t m_colorMode = 0;
   HModeCinePartition* m_cine = nullptr;
   HModeCinePlayer m_player;
+  HImg* m_image = nullptr;
 };
 
 // Drives several players together, the first as master.
