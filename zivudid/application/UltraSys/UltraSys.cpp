@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
@@ -110,7 +111,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // The display modes show the back end's B image in their first B slot.
   m_dispMode->GetRes()->GetBImg(0)->BindImage(m_backend->GetBImage());
   m_puncture = new HPuncture(this);
-  m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode);
+  m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
   Console("UltraSys 3 \n");
   StartUp();
   EnableImagingFunctions();
@@ -317,6 +318,9 @@ bool UltraSys::Freeze(uint16_t mode) {
   m_frozen = 1;
   UpdateFreezeFunctions(true);
   m_adjust->Refresh();
+  // The stopped engine's frozen ranges come first: the display modes freeze
+  // the shown partitions with the counts read here.
+  HCineInterface::GetInstance().OnFreeze();
   SendFreezeState(1, {kImageClock, kHolderManager, kPostTransmitter, HDispModeContext::kObjectId});
   const int32_t link = HProbeLink::GetInstance().GetLinkType();
   if (link == 4 || link == 5) {

@@ -32,6 +32,8 @@ void HDispModeRes::Build() {
   m_volumeRender = image("VolRender", 3472, HModeImage::kVolumeRender);
   m_wideView = image("WV", 3745, HModeImage::kWideView);
   m_bMemory = std::make_unique<HModeCineMemory>(t, "Bpart", std::vector<int32_t>{0, 1, 2, 3}, 4);
+  m_bcCine = std::make_unique<HBCCineMemory>();
+  m_bMemory->BindMemory(m_bcCine.get());
   m_ecgMemory = std::make_unique<HModeCineMemory>(t, "ECGpart", std::vector<int32_t>{4, 5, 6, 7}, 4);
   m_amMemory = std::make_unique<HModeCineMemory>(t, "AMpart", std::vector<int32_t>{15, 16, 17, 18}, 4);
   m_mMemory = std::make_unique<HModeCineMemory>(t, "Mpart", std::vector<int32_t>{8, 20}, 2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/image/HImg.h"
 
 namespace {
@@ -11,30 +12,43 @@ std::string Flag(bool on) { return on ? "1" : "0"; }
 // ------------------------------------------------------------- partitions
 
 bool HModeCinePartition::IsLive() const {
+  if (m_part) return m_part->IsLive();
   return m_state != State::kRecording && !(m_state == State::kFrozen && m_frames > 0);
 }
+
+HModeCinePartition::State HModeCinePartition::GetState() const {
+  // The cine's own states count the same way: cleared, live, held, frozen.
+  return m_part ? static_cast<State>(m_part->GetState()) : m_state;
+}
+
+int32_t HModeCinePartition::GetFrameCount() const { return m_part ? m_part->GetFrameCount() : m_frames; }
 
 void HModeCinePartition::ClearState() {
   m_state = State::kCleared;
   m_frames = 0;
+  if (m_part) m_part->ClearState();
   Log("ClearState");
 }
 
 void HModeCinePartition::ResetToLive() {
   m_state = State::kReset;
   m_frames = 0;
+  if (m_part) m_part->ResetToLive();
   Log("ResetToLive");
 }
 
 void HModeCinePartition::Restart() {
   m_state = State::kRecording;
   m_frames = 0;
+  if (m_part) m_part->BeginCapture();
   Log("Restart");
 }
 
 void HModeCinePartition::Freeze() {
   m_state = State::kFrozen;
-  Log("Freeze frames=" + std::to_string(m_frames));
+  // The cine takes its frame count from the frozen engine.
+  if (m_part) m_part->Freeze();
+  Log("Freeze frames=" + std::to_string(GetFrameCount()));
 }
 
 void HModeCinePartition::StoreRecord(int32_t slot, intptr_t data) {
@@ -59,6 +73,7 @@ bool HModeCineMemory::SetPartitionCount(int32_t n) {
   // A new split starts every partition over.
   for (auto& p : m_parts) p->ClearState();
   m_count = n;
+  if (m_memory) m_memory->SetPartitionCount(n);
   if (m_trace) m_trace->Write(m_name + ".SetPartitionCount " + std::to_string(n));
   return true;
 }
@@ -69,6 +84,13 @@ HModeCinePartition* HModeCineMemory::GetPartition(int32_t i) const {
 
 void HModeCineMemory::Clear() {
   for (int32_t i = 0; i < m_count; ++i) m_parts[static_cast<size_t>(i)]->ClearState();
+}
+
+void HModeCineMemory::BindMemory(HCineMemory* memory) {
+  m_memory = memory;
+  for (size_t i = 0; i < m_parts.size(); ++i)
+    m_parts[i]->BindPartition(memory ? memory->GetSlot(static_cast<int32_t>(i)) : nullptr);
+  if (memory) memory->SetPartitionCount(m_count);
 }
 
 // ---------------------------------------------------------------- players
@@ -243,6 +265,7 @@ bool HModeImage::HasNoReviewData() const { return !IsLive() && (!m_cine || m_cin
 
 void HModeImage::SetCineObject(HModeCinePartition* part) {
   m_cine = part;
+  if (m_image) m_image->SetCinePartition(part ? part->GetBound() : nullptr);
   Log("SetCineObject " + (part ? part->GetName() : std::string("none")));
 }
 

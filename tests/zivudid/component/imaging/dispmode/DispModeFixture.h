@@ -15,6 +15,7 @@
 
 #include "src/kernel/HMail.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -101,6 +102,14 @@ class ImagingRecorder : public HModeImagingControl {
   Trace& m_trace;
 };
 
+// What the engine would have recorded into a partition by now: a partition
+// backed by the B cine gets it as the frozen count of its channel.
+inline void RecordFrames(HModeCinePartition* part, int32_t frames) {
+  part->SetRecordedFrames(frames);
+  if (HCinePartition* bound = part->GetBound())
+    HCineInterface::GetInstance().SetFrozenRange(HCineFamily::Bc, bound->GetIndex(), HFrozenRange{frames, 1, frames, {}});
+}
+
 class DispModeTest : public ::testing::Test {
  protected:
   DispModeTest() : root(trace), imaging(trace) {
@@ -119,6 +128,7 @@ class DispModeTest : public ::testing::Test {
   }
   ~DispModeTest() override {
     delete context;
+    HCineInterface::GetInstance().Reset();
     HLayoutInfoFile::Instance().Clear();
     GetImgParaBackup().Clear();
   }
@@ -143,7 +153,7 @@ class DispModeTest : public ::testing::Test {
   }
   int32_t Mode() const { return context->GetCurrentModeId(); }
   // What the engine would have recorded into a partition by now.
-  void Record(HModeCinePartition* part, int32_t frames) { part->SetRecordedFrames(frames); }
+  void Record(HModeCinePartition* part, int32_t frames) { RecordFrames(part, frames); }
 
   std::string Text() const {
     std::string out;

@@ -56,7 +56,8 @@ TEST_F(CineStep, EachStepRedrawsTheFrameOfItsPosition) {
   ASSERT_FALSE(area.Next(8).empty()) << "no live picture came";
   HImagingStarter::Instance().Freeze();
   // What the display-mode context announces when it freezes.
-  HCineReview review(nullptr, 1);
+  HBCCineMemory memory;
+  HCineReview review(nullptr, memory, 1);
   HObject context;
   context.PublishMail(HCineReview::kFreezeAnnounce, 0, 1);
   HCinePartition* partition = review.BcMemory().GetPartition(0);
