@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ImagingTreeSupport.h"
+#include "support/EngineCineChannels.h"
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -152,6 +153,10 @@ TEST_F(ImagingRoot, TheFreezeKeyFreezesAndUnfreezesTheSingleBDisplayInPlace) {
   HModeImage* b = modes->GetRes()->GetBImg(0);
   HImg* image = root->GetBackendControllers()->GetBImage();
   ASSERT_EQ(b->GetImage(), image) << "the first B slot shows the back end's B image";
+  HCinePartition* shown = modes->GetRes()->GetBCCineStore().GetPartition(0);
+  ASSERT_TRUE(shown);
+  EngineCineChannels cine;
+  cine.Add(0, 16, {40, 41, 42, 43});
   ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1) << "start-up enters B1";
   EXPECT_TRUE(b->IsLive());
   EXPECT_TRUE(image->IsLive() && image->IsActive() && image->IsShown() && image->IsCurrent());
@@ -161,12 +166,18 @@ TEST_F(ImagingRoot, TheFreezeKeyFreezesAndUnfreezesTheSingleBDisplayInPlace) {
   EXPECT_FALSE(b->IsLive());
   EXPECT_FALSE(image->IsLive());
   EXPECT_TRUE(image->IsActive()) << "a frozen image stays on screen";
+  EXPECT_EQ(image->GetCineObject(), shown);
+  EXPECT_TRUE(shown->IsFrozen());
+  EXPECT_EQ(shown->GetFrameCount(), 4) << "frozen with the frames the engine holds";
+  EXPECT_EQ(b->GetCinePlayer().GetFrameCount(), 4);
   EXPECT_EQ(modes->ModeInfo().frozen, 1);
   EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), &b->GetCinePlayer()) << "B1 reviews its cine";
   PressFreezeKey();
   EXPECT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1);
   EXPECT_TRUE(b->IsLive());
   EXPECT_TRUE(image->IsLive());
+  EXPECT_TRUE(shown->IsLive());
+  EXPECT_EQ(shown->GetFrameCount(), 0);
   EXPECT_EQ(modes->ModeInfo().frozen, 0);
   EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), nullptr);
 }
