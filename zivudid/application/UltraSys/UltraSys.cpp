@@ -109,7 +109,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_backend = new HBackendControllers(this);
   m_dispMode = new HDispModeContext(this);
   // The display modes show the back end's B image in their first B slot.
-  m_dispMode->GetRes()->GetBImg(0)->BindImage(m_backend->GetBImage());
+  m_dispMode->GetRes()->TakeBImage(0, m_backend->GetBImage());
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
   Console("UltraSys 3 \n");
@@ -139,7 +139,7 @@ UltraSys::~UltraSys() {
   }
   delete m_adjust;
   // The back end's images go with their owner, which may go first.
-  m_dispMode->GetRes()->GetBImg(0)->BindImage(nullptr);
+  m_dispMode->GetRes()->TakeBImage(0, nullptr);
   DeleteChildren();
 }
 

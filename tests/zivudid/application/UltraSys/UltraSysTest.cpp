@@ -19,6 +19,7 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -170,6 +171,19 @@ TEST_F(ImagingRoot, TheFreezeKeyFreezesAndUnfreezesTheSingleBDisplayInPlace) {
   EXPECT_TRUE(shown->IsFrozen());
   EXPECT_EQ(shown->GetFrameCount(), 4) << "frozen with the frames the engine holds";
   EXPECT_EQ(b->GetCinePlayer().GetFrameCount(), 4);
+  auto* player = dynamic_cast<HCinePlayer*>(image->GetCinePlayer());
+  ASSERT_TRUE(player) << "the B image has a player of its own";
+  EXPECT_EQ(player->GetPartition(), shown);
+  EXPECT_EQ(player->GetCurrent(), 4);
+  struct : HCinePlayRecorder {
+    void RecordPlay(HCineFamily, const HCinePlayEntry& entry) override { frames.push_back(entry.frame); }
+    std::vector<int32_t> frames;
+  } redraws;
+  HCineInterface::GetInstance().SetPlayRecorder(&redraws);
+  player->StepBack(1);
+  HCineInterface::GetInstance().SetPlayRecorder(nullptr);
+  const int32_t first = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0).first;
+  EXPECT_EQ(redraws.frames, std::vector<int32_t>{first + 2}) << "a step redraws the engine frame of position 3";
   EXPECT_EQ(modes->ModeInfo().frozen, 1);
   EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), &b->GetCinePlayer()) << "B1 reviews its cine";
   PressFreezeKey();
@@ -178,6 +192,7 @@ TEST_F(ImagingRoot, TheFreezeKeyFreezesAndUnfreezesTheSingleBDisplayInPlace) {
   EXPECT_TRUE(image->IsLive());
   EXPECT_TRUE(shown->IsLive());
   EXPECT_EQ(shown->GetFrameCount(), 0);
+  EXPECT_EQ(player->GetPartition(), nullptr);
   EXPECT_EQ(modes->ModeInfo().frozen, 0);
   EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), nullptr);
 }

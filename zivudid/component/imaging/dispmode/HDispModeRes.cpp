@@ -3,6 +3,7 @@
 #include <string>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
 
 namespace {
 constexpr int32_t kTransmitters[] = {3794, 3810, 3795, 3811, 3884, 3812, 3482, 3481};
@@ -53,6 +54,13 @@ void HDispModeRes::Build() {
   m_partners[3481] = 3472;
   m_playerCtrl = std::make_unique<HModeCinePlayerCtrl>(t);
   HFeParaTransmitterManager::Instance();
+}
+
+void HDispModeRes::TakeBImage(int32_t i, HImg* image) {
+  HModeImage* slot = GetBImg(i);
+  if (!slot) return;
+  if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new HBCCinePlayer(image));
+  slot->BindImage(image);
 }
 
 int32_t HDispModeRes::GetTransmitterPartner(int32_t transmitter) const {

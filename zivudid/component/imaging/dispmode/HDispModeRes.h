@@ -20,6 +20,9 @@ class HDispModeRes : public HObject {
   const char* GetClassName() const override { return "HDispModeRes"; }
 
   HModeImage* GetBImg(int32_t i) const { return Pick(m_b, i); }
+  // B slot i shows the image; one without a player gets a B player of its
+  // own (null unbinds the slot).
+  void TakeBImage(int32_t i, HImg* image);
   HModeImage* GetAMImg(int32_t i) const { return Pick(m_am, i); }
   HModeImage* GetEcgImg(int32_t i) const { return Pick(m_ecg, i); }
   // One M image: other indexes never answer an image of another kind.
