@@ -72,7 +72,12 @@ class HDispModeRes : public HObject {
   HModeTraceSink m_trace;
   std::array<std::unique_ptr<HModeImage>, 4> m_b, m_am, m_ecg;
   std::unique_ptr<HModeImage> m_zoomNavi, m_m, m_pw, m_cw, m_volumePreview, m_volumeRender, m_wideView;
+  // The cine itself, which the mode slots above stand for.
   std::unique_ptr<HBCCineMemory> m_bcCine;
+  std::unique_ptr<HECGCineMemory> m_ecgCine;
+  std::unique_ptr<HAMCineMemory> m_amCine;
+  std::unique_ptr<HMCineMemory> m_mCine;
+  std::unique_ptr<HCinePartition> m_pwCine, m_cwCine, m_4dCine;
   std::unique_ptr<HModeCineMemory> m_bMemory, m_ecgMemory, m_amMemory, m_mMemory;
   std::unique_ptr<HModeCinePartition> m_pwPart, m_cwPart, m_4dPart;
   std::unique_ptr<HModeLinkTable> m_links;

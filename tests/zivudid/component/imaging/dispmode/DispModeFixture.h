@@ -102,12 +102,21 @@ class ImagingRecorder : public HModeImagingControl {
   Trace& m_trace;
 };
 
-// What the engine would have recorded into a partition by now: a partition
-// backed by the B cine gets it as the frozen count of its channel.
+// What the engine would have recorded into a partition by now: the cine
+// behind it gets it as the frozen count of its family's channel.
 inline void RecordFrames(HModeCinePartition* part, int32_t frames) {
   part->SetRecordedFrames(frames);
-  if (HCinePartition* bound = part->GetBound())
-    HCineInterface::GetInstance().SetFrozenRange(HCineFamily::Bc, bound->GetIndex(), HFrozenRange{frames, 1, frames, {}});
+  HCinePartition* bound = part->GetBound();
+  if (!bound) return;
+  const int32_t kind = bound->GetKindCode();
+  HCineFamily family = HCineFamily::Bc;
+  if (kind >= HCineKind::kEcg0 && kind < HCineKind::kM0) family = HCineFamily::Ecg;
+  else if (kind == HCineKind::kM0 || kind == HCineKind::kM1) family = HCineFamily::M;
+  else if (kind == HCineKind::kPw) family = HCineFamily::Pw;
+  else if (kind == HCineKind::kCw) family = HCineFamily::Cw;
+  else if (kind >= HCineKind::kAm0 && kind < HCineKind::kVolume) family = HCineFamily::Am;
+  else if (kind == HCineKind::kVolume) family = HCineFamily::Volume;
+  HCineInterface::GetInstance().SetFrozenRange(family, bound->GetIndex(), HFrozenRange{frames, 1, frames, {}});
 }
 
 class DispModeTest : public ::testing::Test {
