@@ -13,10 +13,13 @@
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
@@ -105,8 +108,10 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   Console("UltraSys 2 \n");
   m_backend = new HBackendControllers(this);
   m_dispMode = new HDispModeContext(this);
+  // The display modes show the back end's B image in their first B slot.
+  m_dispMode->GetRes()->TakeBImage(0, m_backend->GetBImage());
   m_puncture = new HPuncture(this);
-  m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode);
+  m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
   Console("UltraSys 3 \n");
   StartUp();
   EnableImagingFunctions();
@@ -133,6 +138,8 @@ UltraSys::~UltraSys() {
     chief->EndChange();
   }
   delete m_adjust;
+  // The back end's images go with their owner, which may go first.
+  m_dispMode->GetRes()->TakeBImage(0, nullptr);
   DeleteChildren();
 }
 
@@ -311,6 +318,9 @@ bool UltraSys::Freeze(uint16_t mode) {
   m_frozen = 1;
   UpdateFreezeFunctions(true);
   m_adjust->Refresh();
+  // The stopped engine's frozen ranges come first: the display modes freeze
+  // the shown partitions with the counts read here.
+  HCineInterface::GetInstance().OnFreeze();
   SendFreezeState(1, {kImageClock, kHolderManager, kPostTransmitter, HDispModeContext::kObjectId});
   const int32_t link = HProbeLink::GetInstance().GetLinkType();
   if (link == 4 || link == 5) {

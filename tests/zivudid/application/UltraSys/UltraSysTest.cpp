@@ -12,14 +12,17 @@
 #include <string>
 
 #include "ImagingTreeSupport.h"
+#include "support/EngineCineChannels.h"
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -151,17 +154,47 @@ TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced
 TEST_F(ImagingRoot, TheFreezeKeyFreezesAndUnfreezesTheSingleBDisplayInPlace) {
   HDispModeContext* modes = root->GetDispModeContext();
   HModeImage* b = modes->GetRes()->GetBImg(0);
+  HImg* image = root->GetBackendControllers()->GetBImage();
+  ASSERT_EQ(b->GetImage(), image) << "the first B slot shows the back end's B image";
+  HCinePartition* shown = modes->GetRes()->GetBCCineStore().GetPartition(0);
+  ASSERT_TRUE(shown);
+  EngineCineChannels cine;
+  cine.Add(0, 16, {40, 41, 42, 43});
   ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1) << "start-up enters B1";
   EXPECT_TRUE(b->IsLive());
+  EXPECT_TRUE(image->IsLive() && image->IsActive() && image->IsShown() && image->IsCurrent());
   EXPECT_EQ(modes->ModeInfo().frozen, 0);
   PressFreezeKey();
   EXPECT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1);
   EXPECT_FALSE(b->IsLive());
+  EXPECT_FALSE(image->IsLive());
+  EXPECT_TRUE(image->IsActive()) << "a frozen image stays on screen";
+  EXPECT_EQ(image->GetCineObject(), shown);
+  EXPECT_TRUE(shown->IsFrozen());
+  EXPECT_EQ(shown->GetFrameCount(), 4) << "frozen with the frames the engine holds";
+  EXPECT_EQ(b->GetCinePlayer().GetFrameCount(), 4);
+  auto* player = dynamic_cast<HCinePlayer*>(image->GetCinePlayer());
+  ASSERT_TRUE(player) << "the B image has a player of its own";
+  EXPECT_EQ(player->GetPartition(), shown);
+  EXPECT_EQ(player->GetCurrent(), 4);
+  struct : HCinePlayRecorder {
+    void RecordPlay(HCineFamily, const HCinePlayEntry& entry) override { frames.push_back(entry.frame); }
+    std::vector<int32_t> frames;
+  } redraws;
+  HCineInterface::GetInstance().SetPlayRecorder(&redraws);
+  player->StepBack(1);
+  HCineInterface::GetInstance().SetPlayRecorder(nullptr);
+  const int32_t first = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0).first;
+  EXPECT_EQ(redraws.frames, std::vector<int32_t>{first + 2}) << "a step redraws the engine frame of position 3";
   EXPECT_EQ(modes->ModeInfo().frozen, 1);
   EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), &b->GetCinePlayer()) << "B1 reviews its cine";
   PressFreezeKey();
   EXPECT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1);
   EXPECT_TRUE(b->IsLive());
+  EXPECT_TRUE(image->IsLive());
+  EXPECT_TRUE(shown->IsLive());
+  EXPECT_EQ(shown->GetFrameCount(), 0);
+  EXPECT_EQ(player->GetPartition(), nullptr);
   EXPECT_EQ(modes->ModeInfo().frozen, 0);
   EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), nullptr);
 }

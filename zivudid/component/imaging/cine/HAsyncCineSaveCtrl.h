@@ -3,7 +3,7 @@
 // runs in the background: it takes the notices the imaging root passes on
 // (24527, and 24560 when the image stopped arriving) and counts them. It
 // keeps the review side of the shown single-B layout, whose frozen cine a
-// save writes.
+// save writes; the B cine memory is the display modes'.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -14,8 +14,8 @@ class HDispModeContext;
 class HAsyncCineSaveCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3896;
-  HAsyncCineSaveCtrl(HObject* parent, HDispModeContext* context)
-      : HObject(parent, kObjectId), m_context(context), m_review(new HCineReview(this, 1)) {}
+  HAsyncCineSaveCtrl(HObject* parent, HDispModeContext* context, HBCCineMemory& bcMemory)
+      : HObject(parent, kObjectId), m_context(context), m_review(new HCineReview(this, bcMemory, 1)) {}
   const char* GetClassName() const override { return "HAsyncCineSaveCtrl"; }
   void OnMail(HMessage& record) override {
     if (record.mailId == 24527 || record.mailId == 24560) {

@@ -23,6 +23,11 @@ class HCineMemory {
   // Freezes every partition in use.
   void FreezeAll();
   HCinePartition* GetPartition(int32_t index) const;
+  // Any slot, in use or not (null outside the slots): for a holder that
+  // keeps its own view of every slot.
+  HCinePartition* GetSlot(int32_t index) const {
+    return index >= 0 && index < GetSlotCount() ? Slot(index) : nullptr;
+  }
   int32_t GetActiveCount() const { return m_active; }
   virtual int32_t GetSlotCount() const = 0;
 

@@ -9,7 +9,7 @@
 namespace {
 // Bytes after a block's id that a reset clears; the rest belongs to the
 // body-mark keeper and is left as it is.
-constexpr size_t kResetBytes = 4 + 17;
+constexpr size_t kResetBytes = HImgIds::kReviewBlockBytes;
 constexpr float kSweepPeriods[] = {0.0f, 4.0f, 8.0f, 16.0f};
 }  // namespace
 
@@ -90,21 +90,21 @@ bool H4DCinePartition::ResetsCineOn(int32_t id) const {
 }
 
 void HCinePartition::ApplyParameterChange(const HCineParaChange& change) {
-  bool reset = ResetsCineOn(change.id);
-  if (change.id == kWholeRecord) {
+  bool reset = ResetsCineOn(change.paraId);
+  if (change.paraId == kWholeRecord) {
     if (const auto* r = reinterpret_cast<const HCineParaRecord*>(change.value)) m_record = *r;
-  } else if (change.id == kChangeList) {
+  } else if (change.paraId == kChangeList) {
     const auto* list = reinterpret_cast<const ChangeList*>(change.value);
     reset = false;
     for (int32_t i = 0; list && list->items && i < list->count; ++i) {
       const HCineParaChange& item = list->items[i];
       m_record.ApplyChange(item);
-      if (RefreshesOn(item.id, true)) RefreshAfterChange();
-      reset = reset || ResetsCineOn(item.id);
+      if (RefreshesOn(item.paraId, true)) RefreshAfterChange();
+      reset = reset || ResetsCineOn(item.paraId);
     }
   } else {
     m_record.ApplyChange(change);
-    if (RefreshesOn(change.id, false)) RefreshAfterChange();
+    if (RefreshesOn(change.paraId, false)) RefreshAfterChange();
   }
   if (reset) ClearCine();
 }
@@ -113,6 +113,16 @@ void HCinePartition::ResetToLive() {
   m_state = kLive;
   for (BodyMarkBlock& b : m_blocks) ResetBlock(b);
   ClearFrames();
+}
+
+void HCinePartition::StoreReviewBlock(int32_t index, const void* block) {
+  if (index < 0 || index > 1 || !block) return;
+  std::memcpy(m_blocks[static_cast<size_t>(index)].data(), block, kResetBytes);
+}
+
+void HCinePartition::LoadReviewBlock(int32_t index, void* out) const {
+  if (index < 0 || index > 1 || !out) return;
+  std::memcpy(out, m_blocks[static_cast<size_t>(index)].data(), kResetBytes);
 }
 
 void HCinePartition::Hold() {

@@ -11,6 +11,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/component/imaging/image/HImg.h"
 
 class HCineFrameTable;
 
@@ -29,13 +30,9 @@ constexpr int32_t kCount = 23;  // codes 0..22 have a stored range
 inline bool IsBc(int32_t kind) { return kind >= 0 && kind <= 3; }
 }  // namespace HCineKind
 
-// One parameter change as images pass it on: {id, second word, value}; the
-// value is an int, a float's bits or an address, by id.
-struct HCineParaChange {
-  int32_t id = 0;
-  int32_t second = 0;
-  intptr_t value = 0;
-};
+// One parameter change as images pass it on; the value is an int, a float's
+// bits or an address, by id.
+using HCineParaChange = HImgParaValue;
 
 // What review needs of an image's parameters: the rates its times come
 // from. The kinds' full parameter records take its place.
@@ -46,7 +43,8 @@ struct HCineParaRecord {
   void ApplyChange(const HCineParaChange&) {}
 };
 
-class HCinePartition : public HObject {
+// An image sees its partition through the image model's interface.
+class HCinePartition : public HObject, public HImgCinePartition {
  public:
   static constexpr int32_t kBodyMarkBytes = 88;
   using BodyMarkBlock = std::array<uint8_t, kBodyMarkBytes>;
@@ -69,7 +67,16 @@ class HCinePartition : public HObject {
   // Same class only: state, index, counts and body marks.
   virtual void CopyFrom(const HCinePartition& other);
   virtual void CopyAllFrom(const HCinePartition& other);
-  void Freeze();
+  void Freeze() override;
+  // A new capture: frames cleared, review blocks back to no frame.
+  void BeginCapture() override { ResetToLive(); }
+  // The engine's cine memory of the partition is its channel.
+  int32_t GetMemoryNumber() const override { return Channel(); }
+  // The last frame of the review (-1 without one).
+  int32_t GetFrameValue() const override { return m_frameCount - 1; }
+  // A review block is the head of the body-mark block of that index.
+  void StoreReviewBlock(int32_t index, const void* block) override;
+  void LoadReviewBlock(int32_t index, void* out) const override;
   virtual int32_t GetKindCode() const = 0;
   virtual int32_t GetStoredFrameCount() const;
   virtual bool ShowFrame(int32_t target, int32_t position);
@@ -84,7 +91,7 @@ class HCinePartition : public HObject {
 
   void ClearState() { m_state = kClear; }
   void ResetToLive();
-  bool IsLive() const { return !(m_state == kHeld || (m_state == kFrozen && m_frameCount > 0)); }
+  bool IsLive() const override { return !(m_state == kHeld || (m_state == kFrozen && m_frameCount > 0)); }
   bool IsFrozen() const { return m_state == kFrozen; }
   void Hold();
   void RefreshAfterChange();

@@ -22,6 +22,10 @@ void HCinePlayer::OnChildNotify(HChildMessage& record) {
 
 int32_t HCinePlayer::GetKindCode() const { return m_partition ? m_partition->GetKindCode() : -1; }
 
+void HCinePlayer::SetPartition(HImgCinePartition* partition, int32_t index, bool active) {
+  Attach(dynamic_cast<HCinePartition*>(partition), index, active ? 1 : 0);
+}
+
 void HCinePlayer::Attach(HCinePartition* partition, int32_t tag, uint8_t imageFlag) {
   m_partition = partition;
   if (partition) {

@@ -10,10 +10,12 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HImg.h"
 
 class HCinePartition;
 
-class HCinePlayer : public HObject {
+// An image drives its player through the image model's player interface.
+class HCinePlayer : public HObject, public HImgCinePlayer {
  public:
   static constexpr int32_t kNotify = 4025;
   static constexpr int32_t kAskTarget = 4004;
@@ -28,6 +30,11 @@ class HCinePlayer : public HObject {
   virtual int32_t GetKindCode() const;
   // Takes the partition's frames and position; shows and tells nothing.
   virtual void Attach(HCinePartition* partition, int32_t tag, uint8_t imageFlag);
+  // A partition of another kind than the cine's own is none.
+  void SetPartition(HImgCinePartition* partition, int32_t index, bool active) override;
+  // Nothing runs by itself, so there is nothing to stop.
+  void Stop() override {}
+  void SetActive(bool active) override { SetImageFlag(active ? 1 : 0); }
   virtual bool HasCine() const { return m_partition != nullptr; }
   virtual int32_t GetTag() const { return m_tag; }
   virtual void SetImageFlag(uint8_t b) { m_imageFlag = b; }

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-HCineReview::HCineReview(HObject* parent, int32_t imagesShown)
-    : HObject(parent, AutoId{}), m_linked(new HLinkedCinePlayer(this, &m_sync)) {
+HCineReview::HCineReview(HObject* parent, HBCCineMemory& memory, int32_t imagesShown)
+    : HObject(parent, AutoId{}), m_bc(memory), m_linked(new HLinkedCinePlayer(this, &m_sync)) {
   m_bc.SetPartitionCount(imagesShown);
   SubscribeMail(kFreezeAnnounce, ANY_SENDER);
 }

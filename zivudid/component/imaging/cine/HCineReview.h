@@ -5,7 +5,8 @@
 // frozen): on freeze the facade takes the frozen ranges and every shown
 // partition freezes with its frame count; the B channels frozen together
 // form one sync group. Back to live puts the partitions in use back to live
-// and forgets the sync table. Application thread only.
+// and forgets the sync table. The memory belongs to whoever lays the images
+// out. Application thread only.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -18,7 +19,7 @@ class HCineReview : public HObject {
   static constexpr int32_t kFreezeAnnounce = 2243;
 
   // imagesShown: B/colour images of the layout (one for single B).
-  HCineReview(HObject* parent, int32_t imagesShown);
+  HCineReview(HObject* parent, HBCCineMemory& memory, int32_t imagesShown);
   const char* GetClassName() const override { return "HCineReview"; }
   void OnMail(HMessage& record) override;
 
@@ -30,7 +31,7 @@ class HCineReview : public HObject {
   HLinkedCinePlayer& LinkedPlayer() { return *m_linked; }
 
  private:
-  HBCCineMemory m_bc;
+  HBCCineMemory& m_bc;
   HCineSyncTable m_sync;
   HLinkedCinePlayer* m_linked;  // a child: deleted with this object
   bool m_frozen = false;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
 
 namespace {
 constexpr int32_t kTransmitters[] = {3794, 3810, 3795, 3811, 3884, 3812, 3482, 3481};
@@ -31,15 +32,29 @@ void HDispModeRes::Build() {
   m_volumePreview = image("VolPreview", 3508, HModeImage::kVolumePreview);
   m_volumeRender = image("VolRender", 3472, HModeImage::kVolumeRender);
   m_wideView = image("WV", 3745, HModeImage::kWideView);
+  m_bcCine = std::make_unique<HBCCineMemory>();
+  m_ecgCine = std::make_unique<HECGCineMemory>();
+  m_amCine = std::make_unique<HAMCineMemory>();
+  m_mCine = std::make_unique<HMCineMemory>();
+  m_pwCine = std::make_unique<HPwCinePartition>(3815, 0);
+  m_cwCine = std::make_unique<HCwCinePartition>(3816, 0);
+  m_4dCine = std::make_unique<H4DCinePartition>(3544, 0);
   m_bMemory = std::make_unique<HModeCineMemory>(t, "Bpart", std::vector<int32_t>{0, 1, 2, 3}, 4);
+  m_bMemory->BindMemory(m_bcCine.get());
   m_ecgMemory = std::make_unique<HModeCineMemory>(t, "ECGpart", std::vector<int32_t>{4, 5, 6, 7}, 4);
+  m_ecgMemory->BindMemory(m_ecgCine.get());
   m_amMemory = std::make_unique<HModeCineMemory>(t, "AMpart", std::vector<int32_t>{15, 16, 17, 18}, 4);
+  m_amMemory->BindMemory(m_amCine.get());
   m_mMemory = std::make_unique<HModeCineMemory>(t, "Mpart", std::vector<int32_t>{8, 20}, 2);
+  m_mMemory->BindMemory(m_mCine.get());
   m_pwPart = std::make_unique<HModeCinePartition>(t, "PWpart", HCineIndex::kPw);
+  m_pwPart->BindPartition(m_pwCine.get());
   m_pwPart->ResetToLive();
   m_cwPart = std::make_unique<HModeCinePartition>(t, "CWpart", HCineIndex::kCw);
+  m_cwPart->BindPartition(m_cwCine.get());
   m_cwPart->ResetToLive();
   m_4dPart = std::make_unique<HModeCinePartition>(t, "4Dpart", HCineIndex::k4D);
+  m_4dPart->BindPartition(m_4dCine.get());
   m_links = std::make_unique<HModeLinkTable>();
   m_linkedPlayer = std::make_unique<HModeLinkedPlayer>(t);
   for (int32_t id : kTransmitters) m_partners[id] = 0;
@@ -51,6 +66,13 @@ void HDispModeRes::Build() {
   m_partners[3481] = 3472;
   m_playerCtrl = std::make_unique<HModeCinePlayerCtrl>(t);
   HFeParaTransmitterManager::Instance();
+}
+
+void HDispModeRes::TakeBImage(int32_t i, HImg* image) {
+  HModeImage* slot = GetBImg(i);
+  if (!slot) return;
+  if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new HBCCinePlayer(image));
+  slot->BindImage(image);
 }
 
 int32_t HDispModeRes::GetTransmitterPartner(int32_t transmitter) const {

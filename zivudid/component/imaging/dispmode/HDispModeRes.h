@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
 
 class HDispModeRes : public HObject {
@@ -19,6 +20,9 @@ class HDispModeRes : public HObject {
   const char* GetClassName() const override { return "HDispModeRes"; }
 
   HModeImage* GetBImg(int32_t i) const { return Pick(m_b, i); }
+  // B slot i shows the image; one without a player gets a B player of its
+  // own (null unbinds the slot).
+  void TakeBImage(int32_t i, HImg* image);
   HModeImage* GetAMImg(int32_t i) const { return Pick(m_am, i); }
   HModeImage* GetEcgImg(int32_t i) const { return Pick(m_ecg, i); }
   // One M image: other indexes never answer an image of another kind.
@@ -31,6 +35,9 @@ class HDispModeRes : public HObject {
   HModeImage* GetWVImg() const { return m_wideView.get(); }
 
   HModeCineMemory* GetBCCineMemory() const { return m_bMemory.get(); }
+  // The B/colour partitions themselves (objects 3746-3749), which review
+  // and saving reach too.
+  HBCCineMemory& GetBCCineStore() const { return *m_bcCine; }
   HModeCineMemory* GetEcgCineMemory() const { return m_ecgMemory.get(); }
   HModeCineMemory* GetAMCineMemory() const { return m_amMemory.get(); }
   HModeCineMemory* GetMCineMemory() const { return m_mMemory.get(); }
@@ -65,6 +72,12 @@ class HDispModeRes : public HObject {
   HModeTraceSink m_trace;
   std::array<std::unique_ptr<HModeImage>, 4> m_b, m_am, m_ecg;
   std::unique_ptr<HModeImage> m_zoomNavi, m_m, m_pw, m_cw, m_volumePreview, m_volumeRender, m_wideView;
+  // The cine itself, which the mode slots above stand for.
+  std::unique_ptr<HBCCineMemory> m_bcCine;
+  std::unique_ptr<HECGCineMemory> m_ecgCine;
+  std::unique_ptr<HAMCineMemory> m_amCine;
+  std::unique_ptr<HMCineMemory> m_mCine;
+  std::unique_ptr<HCinePartition> m_pwCine, m_cwCine, m_4dCine;
   std::unique_ptr<HModeCineMemory> m_bMemory, m_ecgMemory, m_amMemory, m_mMemory;
   std::unique_ptr<HModeCinePartition> m_pwPart, m_cwPart, m_4dPart;
   std::unique_ptr<HModeLinkTable> m_links;

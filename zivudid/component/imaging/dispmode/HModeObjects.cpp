@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "zivudid/component/imaging/cine/HCineMemory.h"
+#include "zivudid/component/imaging/image/HImg.h"
+
 namespace {
 std::string Flag(bool on) { return on ? "1" : "0"; }
 }  // namespace
@@ -9,30 +12,43 @@ std::string Flag(bool on) { return on ? "1" : "0"; }
 // ------------------------------------------------------------- partitions
 
 bool HModeCinePartition::IsLive() const {
+  if (m_part) return m_part->IsLive();
   return m_state != State::kRecording && !(m_state == State::kFrozen && m_frames > 0);
 }
+
+HModeCinePartition::State HModeCinePartition::GetState() const {
+  // The cine's own states count the same way: cleared, live, held, frozen.
+  return m_part ? static_cast<State>(m_part->GetState()) : m_state;
+}
+
+int32_t HModeCinePartition::GetFrameCount() const { return m_part ? m_part->GetFrameCount() : m_frames; }
 
 void HModeCinePartition::ClearState() {
   m_state = State::kCleared;
   m_frames = 0;
+  if (m_part) m_part->ClearState();
   Log("ClearState");
 }
 
 void HModeCinePartition::ResetToLive() {
   m_state = State::kReset;
   m_frames = 0;
+  if (m_part) m_part->ResetToLive();
   Log("ResetToLive");
 }
 
 void HModeCinePartition::Restart() {
   m_state = State::kRecording;
   m_frames = 0;
+  if (m_part) m_part->BeginCapture();
   Log("Restart");
 }
 
 void HModeCinePartition::Freeze() {
   m_state = State::kFrozen;
-  Log("Freeze frames=" + std::to_string(m_frames));
+  // The cine takes its frame count from the frozen engine.
+  if (m_part) m_part->Freeze();
+  Log("Freeze frames=" + std::to_string(GetFrameCount()));
 }
 
 void HModeCinePartition::StoreRecord(int32_t slot, intptr_t data) {
@@ -57,6 +73,7 @@ bool HModeCineMemory::SetPartitionCount(int32_t n) {
   // A new split starts every partition over.
   for (auto& p : m_parts) p->ClearState();
   m_count = n;
+  if (m_memory) m_memory->SetPartitionCount(n);
   if (m_trace) m_trace->Write(m_name + ".SetPartitionCount " + std::to_string(n));
   return true;
 }
@@ -67,6 +84,13 @@ HModeCinePartition* HModeCineMemory::GetPartition(int32_t i) const {
 
 void HModeCineMemory::Clear() {
   for (int32_t i = 0; i < m_count; ++i) m_parts[static_cast<size_t>(i)]->ClearState();
+}
+
+void HModeCineMemory::BindMemory(HCineMemory* memory) {
+  m_memory = memory;
+  for (size_t i = 0; i < m_parts.size(); ++i)
+    m_parts[i]->BindPartition(memory ? memory->GetSlot(static_cast<int32_t>(i)) : nullptr);
+  if (memory) memory->SetPartitionCount(m_count);
 }
 
 // ---------------------------------------------------------------- players
@@ -192,63 +216,89 @@ void HModeImage::Log(const std::string& op) const {
 void HModeImage::SetActive(bool on) {
   m_active = on;
   Log("SetActive " + Flag(on));
+  if (m_image) m_image->SetActive(on);
 }
 
 void HModeImage::SetInMode(bool on) {
   m_inMode = on;
   Log("SetInMode " + Flag(on));
+  if (m_image) m_image->SetShown(on);
 }
 
 void HModeImage::SetControlled(bool on) {
   m_controlled = on;
   Log("SetControlled " + Flag(on));
+  if (m_image) m_image->SetCurrent(on);
 }
 
 void HModeImage::SetLive(bool on) {
   m_live = on;
   Log("SetLive " + Flag(on));
+  if (m_image) m_image->SetLive(on);
 }
 
+bool HModeImage::IsActive() const { return m_image ? m_image->IsActive() : m_active; }
+bool HModeImage::IsLive() const { return m_image ? m_image->IsLive() : m_live; }
+bool HModeImage::IsInMode() const { return m_image ? m_image->IsShown() : m_inMode; }
+bool HModeImage::IsControlled() const { return m_image ? m_image->IsCurrent() : m_controlled; }
+
 void HModeImage::Freeze() {
-  if (!m_live) return;
+  if (!IsLive()) return;
   Log("Freeze");
   if (m_cine) m_cine->Freeze();
   m_player.TakePartition(m_cine);
+  // The image freezes its own cine and tells the engine; the flag follows.
+  if (m_image) m_image->Freeze();
   SetLive(false);
 }
 
 void HModeImage::Unfreeze() {
-  if (m_live) return;
+  if (IsLive()) return;
   Log("Unfreeze");
   if (m_cine) m_cine->Restart();
   m_player.TakePartition(nullptr);
+  if (m_image) m_image->Unfreeze();
   SetLive(true);
 }
 
-bool HModeImage::HasNoReviewData() const { return !m_live && (!m_cine || m_cine->IsLive()); }
+bool HModeImage::HasNoReviewData() const { return !IsLive() && (!m_cine || m_cine->IsLive()); }
 
 void HModeImage::SetCineObject(HModeCinePartition* part) {
   m_cine = part;
+  if (m_image) m_image->SetCinePartition(part ? part->GetBound() : nullptr);
   Log("SetCineObject " + (part ? part->GetName() : std::string("none")));
 }
 
 void HModeImage::SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
   Log("SetWindow " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
       std::to_string(height));
+  // Windows are screen rectangles: 16 bits each, as the image keeps them.
+  if (m_image)
+    m_image->SetImageRect(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
+                          static_cast<int16_t>(height));
 }
 
 void HModeImage::SetZoomScale(float scale) { Log("SetZoomScale " + std::to_string(scale)); }
 void HModeImage::SetScale(float x, float y) { Log("SetScale " + std::to_string(x) + " " + std::to_string(y)); }
 void HModeImage::SetTriggerChannel(int32_t value) { Log("SetTriggerChannel " + std::to_string(value)); }
-void HModeImage::NotifyCinePlay(bool on) { Log("NotifyCinePlay " + Flag(on)); }
-void HModeImage::BroadcastUpdate() { Log("BroadcastUpdate"); }
+void HModeImage::NotifyCinePlay(bool on) {
+  Log("NotifyCinePlay " + Flag(on));
+  if (m_image) m_image->NotifyCinePlayer(on ? 1 : 0);
+}
+void HModeImage::BroadcastUpdate() {
+  Log("BroadcastUpdate");
+  if (m_image) m_image->BroadcastUpdate();
+}
 void HModeImage::RefreshBackEnd() { Log("RefreshBackEnd"); }
 void HModeImage::SyncColorMode() { Log("SyncColorMode"); }
 void HModeImage::ApplyCineParaRec(const HModeCinePartition* from) {
   Log("ApplyCineParaRec " + (from ? from->GetName() : std::string("none")));
 }
 void HModeImage::RestoreBackup() { Log("RestoreBackup"); }
-void HModeImage::ResetImage() { Log("Reset"); }
+void HModeImage::ResetImage() {
+  Log("Reset");
+  if (m_image) m_image->ResetImage();
+}
 void HModeImage::StoreRecord(int32_t slot, intptr_t data) {
   (void)data;
   Log("StoreRecord " + std::to_string(slot));

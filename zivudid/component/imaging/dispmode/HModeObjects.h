@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+class HCineMemory;
+class HCinePartition;
+class HImg;
+
 using HModeTrace = std::function<void(const std::string&)>;
 
 // One reporter shared by every object of a resource; silent without a sink.
@@ -42,8 +46,12 @@ class HModeCinePartition {
 
   int32_t GetIndex() const { return m_index; }
   const std::string& GetName() const { return m_name; }
-  State GetState() const { return m_state; }
-  int32_t GetFrameCount() const { return m_frames; }
+  // The cine partition that keeps the frames (null: none yet). While one is
+  // bound its state and frame count are the ones that hold.
+  void BindPartition(HCinePartition* part) { m_part = part; }
+  HCinePartition* GetBound() const { return m_part; }
+  State GetState() const;
+  int32_t GetFrameCount() const;
   // Nothing to review: cleared, reset, or frozen without a frame.
   virtual bool IsLive() const;
   virtual void ClearState();
@@ -70,6 +78,7 @@ class HModeCinePartition {
   State m_state = State::kCleared;
   int32_t m_frames = 0;
   bool m_reportsTrace = false;
+  HCinePartition* m_part = nullptr;
 };
 
 // A memory split into partitions; index i of the memory carries the link
@@ -85,6 +94,9 @@ class HModeCineMemory {
   int32_t GetPartitionCount() const { return m_count; }
   HModeCinePartition* GetPartition(int32_t i) const;
   void Clear();
+  // The cine memory whose partitions these stand for, slot by slot; it takes
+  // this memory's split.
+  void BindMemory(HCineMemory* memory);
 
  private:
   const HModeTraceSink* m_trace;
@@ -92,6 +104,7 @@ class HModeCineMemory {
   std::vector<int32_t> m_indexes;
   std::vector<std::unique_ptr<HModeCinePartition>> m_parts;
   int32_t m_count = 0;
+  HCineMemory* m_memory = nullptr;
 };
 
 class HModeCinePlayer {
@@ -168,14 +181,19 @@ class HModeImage {
   int32_t GetKind() const { return m_kind; }
   const std::string& GetName() const { return m_name; }
 
+  // The image object the slot shows (null: none yet). While one is bound its
+  // flags are the ones that hold, and the operations reach it.
+  void BindImage(HImg* image) { m_image = image; }
+  HImg* GetImage() const { return m_image; }
+
   virtual void SetActive(bool on);
-  bool IsActive() const { return m_active; }
+  bool IsActive() const;
   virtual void SetInMode(bool on);
   virtual void SetControlled(bool on);
   virtual void SetLive(bool on);
-  bool IsLive() const { return m_live; }
-  bool IsInMode() const { return m_inMode; }
-  bool IsControlled() const { return m_controlled; }
+  bool IsLive() const;
+  bool IsInMode() const;
+  bool IsControlled() const;
   // Only a live image freezes; only one whose live flag is 0 unfreezes.
   virtual void Freeze();
   virtual void Unfreeze();
@@ -224,6 +242,7 @@ class HModeImage {
   int32_t m_colorMode = 0;
   HModeCinePartition* m_cine = nullptr;
   HModeCinePlayer m_player;
+  HImg* m_image = nullptr;
 };
 
 // Drives several players together, the first as master.

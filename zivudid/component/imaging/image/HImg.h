@@ -119,6 +119,9 @@ class HImg : public HObject {
   void BroadcastUpdate();
   void NotifyCinePlayer(int32_t flag);
   void MakeName();
+  // The player is made by whoever builds the image set, as a child of the
+  // image so that it asks the image its questions.
+  void SetCinePlayerLink(HImgCinePlayer* player) { m_cinePlayer = player; }
 
   // The time stamp and answer of the last preset-save question, shared by
   // all images so that one request asks once.
@@ -126,7 +129,6 @@ class HImg : public HObject {
 
  protected:
   void SetImgIndex(int32_t index) { m_imgIndex = index; }
-  void SetCinePlayerLink(HImgCinePlayer* player) { m_cinePlayer = player; }
   // Change record of the open batch from this image.
   void RecordChange(int32_t mailId, int32_t param, intptr_t data) const;
 

@@ -9,8 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "src/kernel/HObject.h"
-#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
-#include "zivudid/peripheral/file/HByteOrder.h"
+#include "support/EngineCineChannels.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 
 class FakeImage : public HObject {
@@ -51,29 +50,13 @@ inline HFrozenRange MakeRange(int32_t n, int32_t firstFrame = 100, int32_t first
   return r;
 }
 
-// B channels of the engine's own cine device, filled with frames whose
-// headers carry the given stamps (the mark byte: the stamp's low byte).
+// B channels of the engine's own cine device (see EngineCineChannels).
 class EngineCine : public ::testing::Test {
  protected:
-  static constexpr int32_t kFrameBytes = 64;
-  void TearDown() override { HRealCineDevice::GetInstance().RemovePartition(-1, -1); }
+  static constexpr int32_t kFrameBytes = EngineCineChannels::kFrameBytes;
   void Channel(uint8_t index, int32_t capacity, const std::vector<uint32_t>& stamps) {
-    blocks.emplace_back(static_cast<size_t>(capacity * kFrameBytes));
-    HRealCinePartitionDesc d;
-    d.kind = CINE_KIND_2D;
-    d.index = index;
-    d.storage = CINE_STORAGE_MEMORY;
-    d.totalBytes = capacity * kFrameBytes;
-    d.frameSize = kFrameBytes;
-    d.block = blocks.back().data();
-    ASSERT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
-    HCineMemoryAccess cine(CINE_KIND_2D, index);
-    for (uint32_t s : stamps) {
-      std::vector<uint8_t> frame(kFrameBytes, static_cast<uint8_t>(s));
-      PutLE32(frame.data(), s);
-      ASSERT_TRUE(cine->WriteFrame(frame.data(), kFrameBytes, -1));
-    }
+    channels.Add(index, capacity, stamps);
   }
-  std::vector<std::vector<uint8_t>> blocks;
+  EngineCineChannels channels;
   PlayLog log;
 };

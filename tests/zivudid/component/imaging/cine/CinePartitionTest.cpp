@@ -42,6 +42,28 @@ class CinePartition : public ::testing::Test {
   PlayLog log;
 };
 
+TEST_F(CinePartition, AnImageSeesItsReviewBlocksAsTheHeadsOfTheBodyMarkBlocksAndANewCaptureResetsThem) {
+  HBCCinePartition p(3747, 1);
+  HImgCinePartition& asImage = p;
+  EXPECT_EQ(asImage.GetMemoryNumber(), 1);
+  EXPECT_EQ(asImage.GetFrameValue(), -1) << "no frame without a review";
+  uint8_t block[HImgIds::kReviewBlockBytes] = {};
+  const int32_t frame = 7;
+  std::memcpy(block, &frame, 4);
+  block[HImgIds::kReviewBlockBytes - 1] = 'x';
+  asImage.StoreReviewBlock(1, block);
+  EXPECT_EQ(BlockId(p, 1), 7);
+  EXPECT_EQ(BlockId(p, 0), -1);
+  uint8_t back[HImgIds::kReviewBlockBytes] = {};
+  asImage.LoadReviewBlock(1, back);
+  EXPECT_EQ(std::memcmp(back, block, sizeof block), 0);
+  asImage.StoreReviewBlock(2, block);  // only two blocks: nothing written anywhere
+  asImage.BeginCapture();
+  EXPECT_EQ(p.GetState(), HCinePartition::kLive);
+  EXPECT_EQ(BlockId(p, 1), -1);
+  EXPECT_TRUE(asImage.IsLive());
+}
+
 TEST_F(CinePartition, KindClassesReportTheirCodes) {
   struct Case {
     std::unique_ptr<HCinePartition> p;
@@ -126,7 +148,7 @@ TEST_F(CinePartition, ParameterChangesRefreshByKind) {
   for (const Case& c : cases) {
     keeper.asked = 0;
     c.p->ApplyParameterChange(c.change);
-    EXPECT_EQ(keeper.asked, c.refreshes) << c.p->GetClassName() << " id " << c.change.id;
+    EXPECT_EQ(keeper.asked, c.refreshes) << c.p->GetClassName() << " id " << c.change.paraId;
   }
 }
 

@@ -87,7 +87,8 @@ using ReviewFreeze = EngineCine;
 TEST_F(ReviewFreeze, FollowsTheAnnouncedFreezeState) {
   Channel(0, 16, {40, 41, 42, 43});
   HObject context;
-  auto review = std::make_unique<HCineReview>(nullptr, 1);
+  HBCCineMemory memory;
+  auto review = std::make_unique<HCineReview>(nullptr, memory, 1);
   context.PublishMail(HCineReview::kFreezeAnnounce, 0, 1);
   HCinePartition* shown = review->BcMemory().GetPartition(0);
   ASSERT_TRUE(shown);

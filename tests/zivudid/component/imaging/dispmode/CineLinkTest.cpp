@@ -7,7 +7,7 @@ namespace {
 void FreezeWith(HModeImage* image, HModeCinePartition* part, int32_t frames, double intervalMs) {
   image->SetCineObject(part);
   part->Restart();
-  part->SetRecordedFrames(frames);
+  RecordFrames(part, frames);
   image->SetLive(true);
   image->Freeze();
   image->GetCinePlayer().SetFrameIntervalMs(intervalMs);

@@ -167,6 +167,7 @@ TEST_F(DispModeTest, BodyMarkRecordsGoToThePartitionsOfTheirImage) {
     if (c.mHoldsData) {
       m->Restart();
       Record(m, 5);
+      m->Freeze();  // a capturing cine has nothing to review yet
     } else {
       m->ClearState();
     }

@@ -15,6 +15,7 @@
 
 #include "src/kernel/HMail.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -101,6 +102,23 @@ class ImagingRecorder : public HModeImagingControl {
   Trace& m_trace;
 };
 
+// What the engine would have recorded into a partition by now: the cine
+// behind it gets it as the frozen count of its family's channel.
+inline void RecordFrames(HModeCinePartition* part, int32_t frames) {
+  part->SetRecordedFrames(frames);
+  HCinePartition* bound = part->GetBound();
+  if (!bound) return;
+  const int32_t kind = bound->GetKindCode();
+  HCineFamily family = HCineFamily::Bc;
+  if (kind >= HCineKind::kEcg0 && kind < HCineKind::kM0) family = HCineFamily::Ecg;
+  else if (kind == HCineKind::kM0 || kind == HCineKind::kM1) family = HCineFamily::M;
+  else if (kind == HCineKind::kPw) family = HCineFamily::Pw;
+  else if (kind == HCineKind::kCw) family = HCineFamily::Cw;
+  else if (kind >= HCineKind::kAm0 && kind < HCineKind::kVolume) family = HCineFamily::Am;
+  else if (kind == HCineKind::kVolume) family = HCineFamily::Volume;
+  HCineInterface::GetInstance().SetFrozenRange(family, bound->GetIndex(), HFrozenRange{frames, 1, frames, {}});
+}
+
 class DispModeTest : public ::testing::Test {
  protected:
   DispModeTest() : root(trace), imaging(trace) {
@@ -119,6 +137,7 @@ class DispModeTest : public ::testing::Test {
   }
   ~DispModeTest() override {
     delete context;
+    HCineInterface::GetInstance().Reset();
     HLayoutInfoFile::Instance().Clear();
     GetImgParaBackup().Clear();
   }
@@ -143,7 +162,7 @@ class DispModeTest : public ::testing::Test {
   }
   int32_t Mode() const { return context->GetCurrentModeId(); }
   // What the engine would have recorded into a partition by now.
-  void Record(HModeCinePartition* part, int32_t frames) { part->SetRecordedFrames(frames); }
+  void Record(HModeCinePartition* part, int32_t frames) { RecordFrames(part, frames); }
 
   std::string Text() const {
     std::string out;

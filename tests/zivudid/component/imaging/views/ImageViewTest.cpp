@@ -173,8 +173,8 @@ class LinkedBImage : public HBCImg {
   using HBCImg::SetCinePlayerLink;
 };
 
-// A frozen B cine holding frames, the player on it, and the small face the
-// image knows its player by.
+// A frozen B cine holding frames and the player on it, which the image
+// knows by its small player face.
 struct FrozenBCine : HBCCinePartition {
   FrozenBCine(int32_t frames, int32_t position) : HBCCinePartition(0, 0) {
     m_frameCount = frames;
@@ -182,11 +182,8 @@ struct FrozenBCine : HBCCinePartition {
     m_record.frameRate = 25;
   }
 };
-struct LinkedBPlayer : HBCCinePlayer, HImgCinePlayer {
+struct LinkedBPlayer : HBCCinePlayer {
   LinkedBPlayer() : HBCCinePlayer(nullptr) {}
-  void SetPartition(HImgCinePartition*, int32_t, bool) override {}
-  void Stop() override {}
-  void SetActive(bool) override {}
 };
 struct PlayerWithoutFrames : HImgCinePlayer {
   void SetPartition(HImgCinePartition*, int32_t, bool) override {}

@@ -16,18 +16,11 @@
 #include "support/SimImaging.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCineReview.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 
 namespace {
-
-// The image that shows the cine: its display target is image area 0.
-class ShownImage : public HObject {
- public:
-  ShownImage() : HObject(nullptr, AutoId{}) {}
-  void OnChildNotify(HChildMessage& record) override {
-    if (record.mailId == HCinePlayer::kAskTarget) record.result = 0;
-  }
-};
 
 class CineStep : public ::testing::Test {
  protected:
@@ -55,19 +48,31 @@ TEST_F(CineStep, EachStepRedrawsTheFrameOfItsPosition) {
   ASSERT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
   ASSERT_FALSE(area.Next(8).empty()) << "no live picture came";
   HImagingStarter::Instance().Freeze();
-  // What the display-mode context announces when it freezes.
-  HCineReview review(nullptr, 1);
+  // The single-B slot of the display modes shows the first B image (its
+  // display target is image area 0) with B partition 0; the frozen ranges are
+  // read before the image freezes, as the imaging root does, then the
+  // context announces the freeze.
+  HDispModeRes res(nullptr, HDispModeRes::kObjectId);
+  HBCImg image(nullptr, 3737);
+  res.TakeBImage(0, &image);
+  HModeImage* slot = res.GetBImg(0);
+  slot->SetCineObject(res.GetBCCineMemory()->GetPartition(0));
+  slot->SetLive(true);
+  HCineReview review(nullptr, res.GetBCCineStore(), 1);
+  HCineInterface::GetInstance().OnFreeze();
+  slot->Freeze();
   HObject context;
   context.PublishMail(HCineReview::kFreezeAnnounce, 0, 1);
   HCinePartition* partition = review.BcMemory().GetPartition(0);
+  ASSERT_EQ(image.GetCineObject(), partition);
   ASSERT_TRUE(partition->IsFrozen());
   ASSERT_GE(partition->GetFrameCount(), 8);
   EXPECT_EQ(partition->GetPosition(), partition->GetFrameCount());
 
   ASSERT_TRUE(review.SyncTable().Find(0)) << "the frozen channel's frame table";
-  ShownImage image;
-  auto* player = new HBCCinePlayer(&image);
-  player->Attach(partition, 0, 1);
+  auto* player = dynamic_cast<HCinePlayer*>(image.GetCinePlayer());
+  ASSERT_TRUE(player) << "the image reviews with a player of its own";
+  EXPECT_EQ(player->GetPartition(), partition);
   EXPECT_EQ(player->GetFirst(), 1);
   EXPECT_EQ(player->GetLast(), partition->GetFrameCount());
 
