@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zivudid/component/imaging/cine/HCineMemory.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/image/HImg.h"
 
 namespace {
@@ -103,13 +104,26 @@ void HModeCinePlayer::SetRange(int32_t start, int32_t end) {
   if (m_trace) m_trace->Write(m_name + ".SetRange " + std::to_string(start) + " " + std::to_string(end));
 }
 
-void HModeCinePlayer::ShowCurrentFrame() {
-  if (m_trace) m_trace->Write(m_name + ".ShowCurrentFrame");
+void HModeCinePlayer::ShowCurrentFrame() { Log("ShowCurrentFrame"); }
+
+void HModeCinePlayer::Step(int32_t n) {
+  Log("Step " + std::to_string(n));
+  if (m_bound) m_bound->Step(n);
+}
+
+void HModeCinePlayer::Log(const std::string& op) const {
+  if (m_trace) m_trace->Write(m_name + "." + op);
 }
 
 void HModeLinkedPlayer::SetPlayers(std::vector<HModeCinePlayer*> players) {
   m_players = std::move(players);
   if (m_trace) m_trace->Write("Linked.SetPlayers " + std::to_string(m_players.size()));
+}
+
+void HModeLinkedPlayer::Step(int32_t n) {
+  HModeCinePlayer::Step(n);
+  for (HModeCinePlayer* p : m_players)
+    if (p) p->Step(n);
 }
 
 void HModeLinkedPlayer::ResetRange() {
@@ -128,6 +142,10 @@ void HModeCinePlayerCtrl::EnterManual(bool play) {
 
 void HModeCinePlayerCtrl::EnterOff(bool play) {
   if (m_trace) m_trace->Write("CineCtrl.EnterOff " + Flag(play));
+}
+
+void HModeCinePlayerCtrl::Step(int32_t n) {
+  if (m_player) m_player->Step(n);
 }
 
 void HModeCinePlayerCtrl::Reset() {
@@ -208,6 +226,11 @@ void HModeLinkTable::Clear() {
 HModeImage::HModeImage(const HModeTraceSink* trace, std::string name, int32_t objectId, int32_t kind)
     : m_trace(trace), m_name(std::move(name)), m_objectId(objectId), m_kind(kind),
       m_player(trace, m_name + ".player", kind == kBC) {}
+
+void HModeImage::BindImage(HImg* image) {
+  m_image = image;
+  m_player.BindPlayer(image ? dynamic_cast<HCinePlayer*>(image->GetCinePlayer()) : nullptr);
+}
 
 void HModeImage::Log(const std::string& op) const {
   if (m_trace) m_trace->Write(m_name + "." + op);

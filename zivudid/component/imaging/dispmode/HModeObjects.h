@@ -15,6 +15,7 @@
 
 class HCineMemory;
 class HCinePartition;
+class HCinePlayer;
 class HImg;
 
 using HModeTrace = std::function<void(const std::string&)>;
@@ -128,12 +129,22 @@ class HModeCinePlayer {
   virtual void SetRange(int32_t start, int32_t end);
   std::pair<int32_t, int32_t> GetRange() const { return m_range; }
   virtual void ShowCurrentFrame();
+  // The image's own player that walks the frames (null: none). A review
+  // step is only seen once it reaches that player, which redraws.
+  void BindPlayer(HCinePlayer* player) { m_bound = player; }
+  HCinePlayer* GetBound() const { return m_bound; }
+  // Moves the review by n frames (back when n is negative).
+  virtual void Step(int32_t n);
+
+ protected:
+  void Log(const std::string& op) const;
 
  private:
   const HModeTraceSink* m_trace;
   std::string m_name;
   bool m_bPlayer;
   HModeCinePartition* m_part = nullptr;
+  HCinePlayer* m_bound = nullptr;
   double m_intervalMs = 40.0;
   int32_t m_imageValue = 0;
   std::pair<int32_t, int32_t> m_range{0, 0};
@@ -182,8 +193,9 @@ class HModeImage {
   const std::string& GetName() const { return m_name; }
 
   // The image object the slot shows (null: none yet). While one is bound its
-  // flags are the ones that hold, and the operations reach it.
-  void BindImage(HImg* image) { m_image = image; }
+  // flags are the ones that hold, and the operations reach it; the slot's
+  // player steps the image's own player.
+  void BindImage(HImg* image);
   HImg* GetImage() const { return m_image; }
 
   virtual void SetActive(bool on);
@@ -252,6 +264,8 @@ class HModeLinkedPlayer : public HModeCinePlayer {
   void SetPlayers(std::vector<HModeCinePlayer*> players);
   const std::vector<HModeCinePlayer*>& GetPlayers() const { return m_players; }
   void ResetRange();
+  // Every player of the group moves together.
+  void Step(int32_t n) override;
 
  private:
   const HModeTraceSink* m_trace;
@@ -268,6 +282,8 @@ class HModeCinePlayerCtrl {
   virtual void EnterManual(bool play);
   virtual void EnterOff(bool play);
   virtual void Reset();
+  // A trackball or knob step of the review; nothing without a player.
+  virtual void Step(int32_t n);
 
  private:
   const HModeTraceSink* m_trace;
