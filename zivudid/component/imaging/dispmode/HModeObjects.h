@@ -16,7 +16,9 @@
 class HCineMemory;
 class HCinePartition;
 class HCinePlayer;
+class HCineSyncTable;
 class HImg;
+class HLinkedCinePlayer;
 
 using HModeTrace = std::function<void(const std::string&)>;
 
@@ -151,8 +153,15 @@ class HModeCinePlayer {
 };
 
 // Groups of partitions reviewed together, and a review range per index.
+// The index of a partition is its channel's kind code in the cine's sync
+// table.
 class HModeLinkTable {
  public:
+  // The cine's sync table (null: none). While one is bound its frame-time
+  // tables map frames and give a group's span, and the review ranges are
+  // kept in it, where a save reads them.
+  void BindSyncTable(HCineSyncTable* table);
+  HCineSyncTable* GetBound() const { return m_sync; }
   void RemoveIndex(int32_t index);
   void DeleteGroupOf(int32_t index);
   // Members first leave the groups they are in; fewer than two: no group.
@@ -161,10 +170,11 @@ class HModeLinkTable {
   bool IsLinked(int32_t index) const { return FindGroup(index) >= 0; }
   std::pair<int32_t, int32_t> GetRange(int32_t index) const;
   void SetRange(int32_t index, int32_t start, int32_t end);
-  // Sets the range of the index and gives the same frames to the others of
-  // its group (the frame-time tables that would map them are the cine
-  // store's; until then the frames are taken as they stand).
+  // Sets the range of the index and gives the others of its group the
+  // frames at the same times.
   void SetRangeAndMap(int32_t index, int32_t start, int32_t end);
+  // A frame without frame-time tables for both indexes is taken as it
+  // stands.
   int32_t MapFrame(int32_t from, int32_t to, int32_t frame) const;
   // The frames the group's common time span gives the index: -1, -1 while
   // no frame-time table is known.
@@ -178,6 +188,7 @@ class HModeLinkTable {
 
   std::vector<std::vector<int32_t>> m_groups;
   std::array<std::pair<int32_t, int32_t>, HCineIndex::kCount> m_ranges{};
+  HCineSyncTable* m_sync = nullptr;
 };
 
 // The images' operations the states call (the image model's, by name).
@@ -264,12 +275,20 @@ class HModeLinkedPlayer : public HModeCinePlayer {
   void SetPlayers(std::vector<HModeCinePlayer*> players);
   const std::vector<HModeCinePlayer*>& GetPlayers() const { return m_players; }
   void ResetRange();
+  // The cine's linked player (null: none). While one is bound it drives the
+  // images' own players, the followers at the master's times.
+  void BindLinked(HLinkedCinePlayer* linked);
+  HLinkedCinePlayer* GetLinked() const { return m_linked; }
   // Every player of the group moves together.
   void Step(int32_t n) override;
 
  private:
+  // Hands the group's own players to the bound linked player.
+  void PassPlayers();
+
   const HModeTraceSink* m_trace;
   std::vector<HModeCinePlayer*> m_players;
+  HLinkedCinePlayer* m_linked = nullptr;
 };
 
 // The trackball and knob control of the cine review.
