@@ -3,9 +3,11 @@
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
 
 namespace {
 // A frozen image with frames recorded at the given interval.
@@ -98,6 +100,28 @@ TEST_F(DispModeTest, ReferenceOfALinkedReview) {
     EXPECT_EQ(first->GetCinePlayer().GetRange(), c.range) << c.name;
     EXPECT_EQ(second->GetCinePlayer().GetRange(), c.range) << c.name;
   }
+}
+
+TEST(CineLinkedPlayer, DrivesTheImagesOwnPlayersOnlyWhenEveryOneHasOne) {
+  HCineSyncTable sync;
+  HLinkedCinePlayer cine(nullptr, &sync);
+  HBCCinePlayer bOwn(nullptr);
+  H1DCinePlayer mOwn(nullptr);
+  HModeCinePlayer b(nullptr, "B", true);
+  HModeCinePlayer m(nullptr, "M", false);
+  HModeLinkedPlayer linked(nullptr);
+  b.BindPlayer(&bOwn);
+  linked.SetPlayers({&b, &m});
+  linked.BindLinked(&cine);
+  EXPECT_EQ(cine.GetMaster(), nullptr) << "a player without an image player of its own: no linked review";
+  m.BindPlayer(&mOwn);
+  linked.SetPlayers({&b, &m});
+  ASSERT_EQ(cine.GetFollowerCount(), 1);
+  // Which one sets the pace is the linked player's own rule.
+  const std::set<HCinePlayer*> driven{cine.GetMaster(), cine.GetFollower(0)};
+  EXPECT_EQ(driven, (std::set<HCinePlayer*>{&bOwn, &mOwn}));
+  linked.ResetRange();
+  EXPECT_EQ(cine.GetMaster(), nullptr);
 }
 
 TEST_F(DispModeTest, UnlinkedImagesKeepTheirOwnRange) {
