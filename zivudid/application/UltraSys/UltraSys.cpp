@@ -112,6 +112,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->TakeBImage(0, m_backend->GetBImage());
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
+  // The modes link and step the cine that review and saving read.
+  m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(&m_cineSave->Review()->SyncTable());
+  m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(&m_cineSave->Review()->LinkedPlayer());
   Console("UltraSys 3 \n");
   StartUp();
   EnableImagingFunctions();
@@ -140,6 +143,8 @@ UltraSys::~UltraSys() {
   delete m_adjust;
   // The back end's images go with their owner, which may go first.
   m_dispMode->GetRes()->TakeBImage(0, nullptr);
+  m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(nullptr);
+  m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(nullptr);
   DeleteChildren();
 }
 

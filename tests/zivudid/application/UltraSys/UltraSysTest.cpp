@@ -188,6 +188,11 @@ TEST_F(ImagingRoot, TheFreezeKeyFreezesAndUnfreezesTheSingleBDisplayInPlace) {
   EXPECT_EQ(redraws.frames, std::vector<int32_t>{first + 2}) << "a step redraws the engine frame of position 3";
   EXPECT_EQ(modes->ModeInfo().frozen, 1);
   EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), &b->GetCinePlayer()) << "B1 reviews its cine";
+  HCineInterface::GetInstance().SetPlayRecorder(&redraws);
+  modes->GetRes()->GetCinePlayerCtrl()->Step(-1);
+  HCineInterface::GetInstance().SetPlayRecorder(nullptr);
+  EXPECT_EQ(player->GetCurrent(), 2) << "the review's step reaches the image's own player";
+  EXPECT_EQ(redraws.frames, (std::vector<int32_t>{first + 2, first + 1}));
   PressFreezeKey();
   EXPECT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1);
   EXPECT_TRUE(b->IsLive());

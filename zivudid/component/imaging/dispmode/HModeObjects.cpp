@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "zivudid/component/imaging/cine/HCineMemory.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
 #include "zivudid/component/imaging/image/HImg.h"
 
 namespace {
@@ -103,17 +106,51 @@ void HModeCinePlayer::SetRange(int32_t start, int32_t end) {
   if (m_trace) m_trace->Write(m_name + ".SetRange " + std::to_string(start) + " " + std::to_string(end));
 }
 
-void HModeCinePlayer::ShowCurrentFrame() {
-  if (m_trace) m_trace->Write(m_name + ".ShowCurrentFrame");
+void HModeCinePlayer::ShowCurrentFrame() { Log("ShowCurrentFrame"); }
+
+void HModeCinePlayer::Step(int32_t n) {
+  Log("Step " + std::to_string(n));
+  if (m_bound) m_bound->Step(n);
+}
+
+void HModeCinePlayer::Log(const std::string& op) const {
+  if (m_trace) m_trace->Write(m_name + "." + op);
 }
 
 void HModeLinkedPlayer::SetPlayers(std::vector<HModeCinePlayer*> players) {
   m_players = std::move(players);
+  PassPlayers();
   if (m_trace) m_trace->Write("Linked.SetPlayers " + std::to_string(m_players.size()));
+}
+
+void HModeLinkedPlayer::BindLinked(HLinkedCinePlayer* linked) {
+  if (m_linked) m_linked->Clear();
+  m_linked = linked;
+  BindPlayer(linked);
+  PassPlayers();
+}
+
+void HModeLinkedPlayer::PassPlayers() {
+  if (!m_linked) return;
+  std::vector<HCinePlayer*> own;
+  for (HModeCinePlayer* p : m_players)
+    if (p && p->GetBound()) own.push_back(p->GetBound());
+  // A group the images' players cannot all take part in is not driven at
+  // all: stepping only some of them would show frames of different times.
+  if (own.size() != m_players.size() || !m_linked->SetPlayers(own)) m_linked->Clear();
+}
+
+void HModeLinkedPlayer::Step(int32_t n) {
+  // The bound linked player steps the followers itself, at the master's times.
+  HModeCinePlayer::Step(n);
+  if (m_linked) return;
+  for (HModeCinePlayer* p : m_players)
+    if (p) p->Step(n);
 }
 
 void HModeLinkedPlayer::ResetRange() {
   m_players.clear();
+  if (m_linked) m_linked->Clear();
   if (m_trace) m_trace->Write("Linked.ResetRange");
 }
 
@@ -128,6 +165,10 @@ void HModeCinePlayerCtrl::EnterManual(bool play) {
 
 void HModeCinePlayerCtrl::EnterOff(bool play) {
   if (m_trace) m_trace->Write("CineCtrl.EnterOff " + Flag(play));
+}
+
+void HModeCinePlayerCtrl::Step(int32_t n) {
+  if (m_player) m_player->Step(n);
 }
 
 void HModeCinePlayerCtrl::Reset() {
@@ -171,12 +212,27 @@ bool HModeLinkTable::AreLinked(int32_t a, int32_t b) const {
   return g >= 0 && a != b && g == FindGroup(b);
 }
 
+void HModeLinkTable::BindSyncTable(HCineSyncTable* table) {
+  m_sync = table;
+  // The ranges chosen so far go with the table that now keeps them.
+  if (m_sync)
+    for (int32_t i = 0; i < HCineIndex::kCount; ++i) {
+      const auto& r = m_ranges[static_cast<size_t>(i)];
+      m_sync->SetStoredRange(i, r.first, r.second);
+    }
+}
+
 std::pair<int32_t, int32_t> HModeLinkTable::GetRange(int32_t index) const {
-  return Valid(index) ? m_ranges[static_cast<size_t>(index)] : std::pair<int32_t, int32_t>{0, 0};
+  if (!Valid(index)) return {0, 0};
+  std::pair<int32_t, int32_t> r{0, 0};
+  if (m_sync && m_sync->GetStoredRange(index, r.first, r.second)) return r;
+  return m_ranges[static_cast<size_t>(index)];
 }
 
 void HModeLinkTable::SetRange(int32_t index, int32_t start, int32_t end) {
-  if (Valid(index)) m_ranges[static_cast<size_t>(index)] = {start, end};
+  if (!Valid(index)) return;
+  m_ranges[static_cast<size_t>(index)] = {start, end};
+  if (m_sync) m_sync->SetStoredRange(index, start, end);
 }
 
 void HModeLinkTable::SetRangeAndMap(int32_t index, int32_t start, int32_t end) {
@@ -188,19 +244,21 @@ void HModeLinkTable::SetRangeAndMap(int32_t index, int32_t start, int32_t end) {
 }
 
 int32_t HModeLinkTable::MapFrame(int32_t from, int32_t to, int32_t frame) const {
-  (void)from;
-  (void)to;
-  return frame;
+  const int32_t mapped = m_sync ? m_sync->MapFrame(from, frame, to, 0, HCineFrameLookup::kAtOrBefore) : -1;
+  return mapped >= 0 ? mapped : frame;
 }
 
 std::pair<int32_t, int32_t> HModeLinkTable::GroupSpan(int32_t index) const {
-  (void)index;
-  return {-1, -1};
+  std::pair<int32_t, int32_t> span{-1, -1};
+  if (m_sync && Valid(index)) m_sync->GetRange(index, span.first, span.second);
+  return span;
 }
 
 void HModeLinkTable::Clear() {
   m_groups.clear();
   m_ranges.fill({0, 0});
+  if (m_sync)
+    for (int32_t i = 0; i < HCineIndex::kCount; ++i) m_sync->SetStoredRange(i, 0, 0);
 }
 
 // ----------------------------------------------------------------- images
@@ -208,6 +266,11 @@ void HModeLinkTable::Clear() {
 HModeImage::HModeImage(const HModeTraceSink* trace, std::string name, int32_t objectId, int32_t kind)
     : m_trace(trace), m_name(std::move(name)), m_objectId(objectId), m_kind(kind),
       m_player(trace, m_name + ".player", kind == kBC) {}
+
+void HModeImage::BindImage(HImg* image) {
+  m_image = image;
+  m_player.BindPlayer(image ? dynamic_cast<HCinePlayer*>(image->GetCinePlayer()) : nullptr);
+}
 
 void HModeImage::Log(const std::string& op) const {
   if (m_trace) m_trace->Write(m_name + "." + op);

@@ -15,7 +15,10 @@
 
 class HCineMemory;
 class HCinePartition;
+class HCinePlayer;
+class HCineSyncTable;
 class HImg;
+class HLinkedCinePlayer;
 
 using HModeTrace = std::function<void(const std::string&)>;
 
@@ -128,20 +131,37 @@ class HModeCinePlayer {
   virtual void SetRange(int32_t start, int32_t end);
   std::pair<int32_t, int32_t> GetRange() const { return m_range; }
   virtual void ShowCurrentFrame();
+  // The image's own player that walks the frames (null: none). A review
+  // step is only seen once it reaches that player, which redraws.
+  void BindPlayer(HCinePlayer* player) { m_bound = player; }
+  HCinePlayer* GetBound() const { return m_bound; }
+  // Moves the review by n frames (back when n is negative).
+  virtual void Step(int32_t n);
+
+ protected:
+  void Log(const std::string& op) const;
 
  private:
   const HModeTraceSink* m_trace;
   std::string m_name;
   bool m_bPlayer;
   HModeCinePartition* m_part = nullptr;
+  HCinePlayer* m_bound = nullptr;
   double m_intervalMs = 40.0;
   int32_t m_imageValue = 0;
   std::pair<int32_t, int32_t> m_range{0, 0};
 };
 
 // Groups of partitions reviewed together, and a review range per index.
+// The index of a partition is its channel's kind code in the cine's sync
+// table.
 class HModeLinkTable {
  public:
+  // The cine's sync table (null: none). While one is bound its frame-time
+  // tables map frames and give a group's span, and the review ranges are
+  // kept in it, where a save reads them.
+  void BindSyncTable(HCineSyncTable* table);
+  HCineSyncTable* GetBound() const { return m_sync; }
   void RemoveIndex(int32_t index);
   void DeleteGroupOf(int32_t index);
   // Members first leave the groups they are in; fewer than two: no group.
@@ -150,10 +170,11 @@ class HModeLinkTable {
   bool IsLinked(int32_t index) const { return FindGroup(index) >= 0; }
   std::pair<int32_t, int32_t> GetRange(int32_t index) const;
   void SetRange(int32_t index, int32_t start, int32_t end);
-  // Sets the range of the index and gives the same frames to the others of
-  // its group (the frame-time tables that would map them are the cine
-  // store's; until then the frames are taken as they stand).
+  // Sets the range of the index and gives the others of its group the
+  // frames at the same times.
   void SetRangeAndMap(int32_t index, int32_t start, int32_t end);
+  // A frame without frame-time tables for both indexes is taken as it
+  // stands.
   int32_t MapFrame(int32_t from, int32_t to, int32_t frame) const;
   // The frames the group's common time span gives the index: -1, -1 while
   // no frame-time table is known.
@@ -167,6 +188,7 @@ class HModeLinkTable {
 
   std::vector<std::vector<int32_t>> m_groups;
   std::array<std::pair<int32_t, int32_t>, HCineIndex::kCount> m_ranges{};
+  HCineSyncTable* m_sync = nullptr;
 };
 
 // The images' operations the states call (the image model's, by name).
@@ -182,8 +204,9 @@ class HModeImage {
   const std::string& GetName() const { return m_name; }
 
   // The image object the slot shows (null: none yet). While one is bound its
-  // flags are the ones that hold, and the operations reach it.
-  void BindImage(HImg* image) { m_image = image; }
+  // flags are the ones that hold, and the operations reach it; the slot's
+  // player steps the image's own player.
+  void BindImage(HImg* image);
   HImg* GetImage() const { return m_image; }
 
   virtual void SetActive(bool on);
@@ -252,10 +275,20 @@ class HModeLinkedPlayer : public HModeCinePlayer {
   void SetPlayers(std::vector<HModeCinePlayer*> players);
   const std::vector<HModeCinePlayer*>& GetPlayers() const { return m_players; }
   void ResetRange();
+  // The cine's linked player (null: none). While one is bound it drives the
+  // images' own players, the followers at the master's times.
+  void BindLinked(HLinkedCinePlayer* linked);
+  HLinkedCinePlayer* GetLinked() const { return m_linked; }
+  // Every player of the group moves together.
+  void Step(int32_t n) override;
 
  private:
+  // Hands the group's own players to the bound linked player.
+  void PassPlayers();
+
   const HModeTraceSink* m_trace;
   std::vector<HModeCinePlayer*> m_players;
+  HLinkedCinePlayer* m_linked = nullptr;
 };
 
 // The trackball and knob control of the cine review.
@@ -268,6 +301,8 @@ class HModeCinePlayerCtrl {
   virtual void EnterManual(bool play);
   virtual void EnterOff(bool play);
   virtual void Reset();
+  // A trackball or knob step of the review; nothing without a player.
+  virtual void Step(int32_t n);
 
  private:
   const HModeTraceSink* m_trace;

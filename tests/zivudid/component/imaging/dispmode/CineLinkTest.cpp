@@ -2,6 +2,13 @@
 // ranges every member then gets.
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
+
 namespace {
 // A frozen image with frames recorded at the given interval.
 void FreezeWith(HModeImage* image, HModeCinePartition* part, int32_t frames, double intervalMs) {
@@ -12,7 +19,54 @@ void FreezeWith(HModeImage* image, HModeCinePartition* part, int32_t frames, dou
   image->Freeze();
   image->GetCinePlayer().SetFrameIntervalMs(intervalMs);
 }
+
+// A frame-time table of the kind, one frame per stamp.
+std::unique_ptr<HCineFrameTable> Times(int32_t kind, const std::vector<int32_t>& stamps) {
+  auto table = std::make_unique<HCineFrameTable>(kind, static_cast<int32_t>(stamps.size()));
+  for (size_t i = 0; i < stamps.size(); ++i) table->Entries()[i] = HCineFrameEntry{stamps[i], 1, 0, 0};
+  return table;
+}
 }  // namespace
+
+TEST(CineLinkTable, MapsFramesAndKeepsRangesInTheCineSyncTable) {
+  // B frames every 10 ms, M frames every 20 ms from 30 ms: the M trace is
+  // the group's common span.
+  HCineSyncTable sync;
+  auto group = std::make_unique<HCineSyncGroup>();
+  group->AddTable(Times(HCineIndex::kB0, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+  group->AddTable(Times(HCineIndex::kM0, {30, 50, 70, 90}));
+  group->SetReference();
+  ASSERT_EQ(sync.AddGroup(std::move(group)), 0);
+  HModeLinkTable links;
+  links.SetRange(HCineIndex::kPw, 1, 7);
+  links.BindSyncTable(&sync);
+  int32_t first = 0, last = 0;
+  ASSERT_TRUE(sync.GetStoredRange(HCineIndex::kPw, first, last));
+  EXPECT_EQ(std::make_pair(first, last), std::make_pair(1, 7)) << "a range chosen before binding is kept";
+
+  struct Case {
+    int32_t from, to, frame, mapped;
+  };
+  const Case cases[] = {
+      {HCineIndex::kB0, HCineIndex::kM0, 5, 2},   // 50 ms
+      {HCineIndex::kB0, HCineIndex::kM0, 6, 2},   // 60 ms: the M frame before it
+      {HCineIndex::kM0, HCineIndex::kB0, 4, 9},   // 90 ms
+      {HCineIndex::kB0, HCineIndex::kEcg0, 7, 7},  // no ECG times: as it stands
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(links.MapFrame(c.from, c.to, c.frame), c.mapped) << c.from << "->" << c.to << " " << c.frame;
+  EXPECT_EQ(links.GroupSpan(HCineIndex::kB0), std::make_pair(3, 9));
+  EXPECT_EQ(links.GroupSpan(HCineIndex::kEcg0), std::make_pair(-1, -1));
+
+  links.AddGroup({HCineIndex::kB0, HCineIndex::kM0});
+  links.SetRangeAndMap(HCineIndex::kB0, 5, 10);
+  EXPECT_EQ(links.GetRange(HCineIndex::kM0), std::make_pair(2, 4));
+  ASSERT_TRUE(sync.GetStoredRange(HCineIndex::kM0, first, last));
+  EXPECT_EQ(std::make_pair(first, last), std::make_pair(2, 4)) << "a save cuts what review chose";
+  links.Clear();
+  sync.GetStoredRange(HCineIndex::kB0, first, last);
+  EXPECT_EQ(std::make_pair(first, last), std::make_pair(0, 0));
+}
 
 TEST_F(DispModeTest, ReferenceOfALinkedReview) {
   // The reference decides the range of all: its last frame and 8 s of its
@@ -46,6 +100,28 @@ TEST_F(DispModeTest, ReferenceOfALinkedReview) {
     EXPECT_EQ(first->GetCinePlayer().GetRange(), c.range) << c.name;
     EXPECT_EQ(second->GetCinePlayer().GetRange(), c.range) << c.name;
   }
+}
+
+TEST(CineLinkedPlayer, DrivesTheImagesOwnPlayersOnlyWhenEveryOneHasOne) {
+  HCineSyncTable sync;
+  HLinkedCinePlayer cine(nullptr, &sync);
+  HBCCinePlayer bOwn(nullptr);
+  H1DCinePlayer mOwn(nullptr);
+  HModeCinePlayer b(nullptr, "B", true);
+  HModeCinePlayer m(nullptr, "M", false);
+  HModeLinkedPlayer linked(nullptr);
+  b.BindPlayer(&bOwn);
+  linked.SetPlayers({&b, &m});
+  linked.BindLinked(&cine);
+  EXPECT_EQ(cine.GetMaster(), nullptr) << "a player without an image player of its own: no linked review";
+  m.BindPlayer(&mOwn);
+  linked.SetPlayers({&b, &m});
+  ASSERT_EQ(cine.GetFollowerCount(), 1);
+  // Which one sets the pace is the linked player's own rule.
+  const std::set<HCinePlayer*> driven{cine.GetMaster(), cine.GetFollower(0)};
+  EXPECT_EQ(driven, (std::set<HCinePlayer*>{&bOwn, &mOwn}));
+  linked.ResetRange();
+  EXPECT_EQ(cine.GetMaster(), nullptr);
 }
 
 TEST_F(DispModeTest, UnlinkedImagesKeepTheirOwnRange) {
