@@ -23,14 +23,22 @@ void PutWord(std::vector<uint8_t>& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// Sends one datagram to the monitor; false when nobody listens (no socket
-// file, a stale one left by a monitor that ended, or a path too long).
-bool SendDatagram(const std::vector<uint8_t>& bytes) {
+// The monitor's socket address; false for no path or one too long to hold
+// (refused rather than cut short).
+bool MonitorAddress(sockaddr_un& address) {
   const std::string path = AppMonitorPath();
-  sockaddr_un address{};
+  address = sockaddr_un{};
   if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// Sends one datagram to the monitor; false when nobody listens (no socket
+// file, a stale one left by a monitor that ended, or a path too long).
+bool SendDatagram(const std::vector<uint8_t>& bytes) {
+  sockaddr_un address;
+  if (!MonitorAddress(address)) return false;
   const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   const ssize_t sent = sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address),
@@ -71,19 +79,12 @@ void SetAppMonitorPath(const std::string& path) {
 }
 
 bool AppMonitorExists() {
-  const std::string path = AppMonitorPath();
+  sockaddr_un address;
   struct stat info {};
-  if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
+  if (!MonitorAddress(address) || stat(address.sun_path, &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
   // A socket file outlives a monitor that crashed: only a listener counts.
   const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof(address.sun_path)) {
-    close(fd);
-    return false;
-  }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const bool listening = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
   close(fd);
   return listening;
@@ -99,7 +100,7 @@ bool AppMonitorSendData(uint32_t kind, const void* data, uint32_t size) {
 }
 
 bool SendTextToAppMonitor(const char* text, uint32_t code) {
-  if (!text || !AppMonitorExists()) return false;
+  if (!text) return false;
   const size_t length = std::strlen(text) + 1;
   if (length > kMaxData) return false;
   if (!AppMonitorSendData(0, text, static_cast<uint32_t>(length))) return false;

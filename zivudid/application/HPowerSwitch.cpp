@@ -59,12 +59,12 @@ void NotifyAppMonitor() { AppMonitorPost(APP_MONITOR_NOTIFY, 0, 0); }
 void EnableShutdownPrivilege() {}
 
 void PowerOffSystem() {
-  if (AppMonitorExists() && AppMonitorPost(APP_MONITOR_POWER, 0, 0)) return;
+  if (AppMonitorPost(APP_MONITOR_POWER, 0, 0)) return;
   PowerWithoutMonitor(false);
 }
 
 void RebootSystem() {
-  if (AppMonitorExists() && AppMonitorPost(APP_MONITOR_POWER, 1, 0)) return;
+  if (AppMonitorPost(APP_MONITOR_POWER, 1, 0)) return;
   PowerWithoutMonitor(true);
 }
 

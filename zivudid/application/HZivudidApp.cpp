@@ -171,12 +171,10 @@ constexpr int32_t kMailTrackballSpeed = 23628, kMailHelpLine = 0x4016;
 constexpr uint16_t kPresetQuery = 9, kPresetAnswer = 24;
 
 // The locale presets choose the interface's language and the date format
-// of the date fields; the answer is the date format.
-int32_t ApplyLanguageAndDateFormat(HObject& sender) {
+// of the date fields.
+void ApplyLanguageAndDateFormat(HObject& sender) {
   SetLanguage(static_cast<int32_t>(sender.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, kPresetAnswer, 0)));
-  const auto format = static_cast<int32_t>(sender.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT, kPresetQuery, 0));
-  SetSystemDateFormat(format);
-  return format;
+  SetSystemDateFormat(static_cast<int32_t>(sender.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT, kPresetQuery, 0)));
 }
 
 // The trackball speed of the presets, for the screen's pointer and for the

@@ -84,12 +84,7 @@ bool HInputCapture::TakeMouseModeToggle() {
 
 void HInputCapture::KeyDown(int32_t key, uint8_t mods, bool repeat, bool systemKey) {
   // Held keys repeat only where repeating is moving: arrows, pages, Delete.
-  if (repeat) {
-    ++m_keyRepeats;
-    if (!IsRepeatingKey(key)) return;
-  } else {
-    m_keyRepeats = 0;
-  }
+  if (repeat && !IsRepeatingKey(key)) return;
   if ((mods & kCtrl) && (mods & kAlt)) {
     if (m_captured)
       ReleaseMouse();

@@ -58,7 +58,6 @@ class HInputCapture {
   int32_t m_touchEcho = 1;
   uint32_t m_lastTouchUpMs = 0;
   bool m_touchUpSeen = false;
-  int32_t m_keyRepeats = 0;
   int32_t m_charRepeats = 0;
   int32_t m_wheelFunction = 0;
   bool m_captured = false;
