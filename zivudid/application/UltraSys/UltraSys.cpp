@@ -22,6 +22,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -47,6 +48,12 @@ constexpr int32_t kUiCenter = 9;
 constexpr int32_t kFunctionFlags = 16420;
 constexpr int32_t kFunctionEnable = 16419;
 constexpr int32_t kFreezeFunction = 53256;
+struct ModeKey {
+  int32_t function;
+  int32_t mail;
+  const char* name;
+};
+constexpr ModeKey kModeKeys[] = {{53270, 25040, "B&M"}, {53279, 25042, "PW"}};
 constexpr int32_t kFreezeDisplay = 3697;
 constexpr int32_t kFreezeDisplayMail = 24555;
 constexpr int32_t kPresetProxy = 3563;
@@ -110,6 +117,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode = new HDispModeContext(this);
   // The display modes show the back end's B image in their first B slot.
   m_dispMode->GetRes()->TakeBImage(0, m_backend->GetBImage());
+  m_dispMode->GetRes()->TakeMImage(m_backend->GetMImage());
+  m_dispMode->GetRes()->TakePwImage(m_backend->GetPwImage());
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
   // The modes link and step the cine that review and saving read.
@@ -117,6 +126,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(&m_cineSave->Review()->LinkedPlayer());
   Console("UltraSys 3 \n");
   StartUp();
+  AddModeKeys();
   EnableImagingFunctions();
   if (chief) {
     chief->AddListener(kObjectId, kImageInactive);
@@ -135,6 +145,7 @@ UltraSys::~UltraSys() {
   if (m_engine.stop) m_engine.stop();
   UnsubscribeTick();
   GetFuncItemCatalog().RemoveItem(kFreezeFunction);
+  for (const ModeKey& key : kModeKeys) GetFuncItemCatalog().RemoveItem(key.function);
   if (chief) {
     chief->RemoveListener(kObjectId, kImageInactive);
     for (auto& observer : m_observers) chief->RemoveObserver(observer.get());
@@ -143,6 +154,8 @@ UltraSys::~UltraSys() {
   delete m_adjust;
   // The back end's images go with their owner, which may go first.
   m_dispMode->GetRes()->TakeBImage(0, nullptr);
+  m_dispMode->GetRes()->TakeMImage(nullptr);
+  m_dispMode->GetRes()->TakePwImage(nullptr);
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(nullptr);
   m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(nullptr);
   DeleteChildren();
@@ -448,6 +461,20 @@ void UltraSys::UpdateFreezeFunctions(bool frozen) {
   key.data = frozen ? 0 : 1;
   key.name = "Freeze";
   GetFuncItemCatalog().AddItem(key);
+}
+
+void UltraSys::AddModeKeys() {
+  // The panel's and the menu's mode keys ask the display modes for their
+  // mode; what the modes make of a key depends on the mode they are in.
+  for (const ModeKey& mode : kModeKeys) {
+    HFuncItem key;
+    key.id = mode.function;
+    key.kind = 6;
+    key.receiver = HDispModeContext::kObjectId;
+    key.mail = mode.mail;
+    key.name = mode.name;
+    GetFuncItemCatalog().AddItem(key);
+  }
 }
 
 void UltraSys::EnableImagingFunctions() {

@@ -6,20 +6,99 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
-#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 
 namespace {
 using namespace DispModeIds;
-constexpr int32_t kColorMode = 3668, kColorRecord = 24440;
-constexpr int32_t kScanMode = 3630, kScanModeMail = 24404;
 constexpr int32_t kEcgFeSet = 3696, kEcgTrigger = 24365, kEcgApply = 24361;
 constexpr int32_t kMImage = 3741, kPwImage = 3813, kCwImage = 3814;
+using ModeSteps::HoldsData;
+using ModeSteps::LayoutKey;
 
-int32_t Key(const char* name) {
-  // The layout keys are 16-bit values.
-  return static_cast<int16_t>(static_cast<uint16_t>(HLayoutInfoFile::Instance().GetValue(name) & 0xFFFF));
+// The B image's frame compounding (0: off), read from its own record.
+int32_t FrameCompounding(const HModeImage* image) {
+  const auto* b = dynamic_cast<const HBCImg*>(image->GetImage());
+  return b ? b->GetParaRec().bFrameComp : image->GetFrameCompounding();
+}
+
+void ApplyScanModeHintTo(HDispModeContext& c) {
+  ModeSteps::SetScanMode(c, 0);
+  if (c.GetModeChangeHint() != -1) {
+    c.SendMail(kEcgFeSet, kEcgTrigger, kSetOp, c.GetModeChangeHint());
+    c.SendMail(kEcgFeSet, kEcgApply, kSetOp, 0);
+  }
 }
 }  // namespace
+
+// ------------------------------------------------------------ B family base
+
+void HBModeBase::OnEnter(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  if (!c.IsFrozen()) ApplyScanModeHintTo(c);
+}
+
+int32_t HBModeBase::ControlledArea() const {
+  for (int32_t i = 0; i < 4; ++i)
+    if (Res().GetBImg(i)->IsControlled()) return i;
+  return 0;
+}
+
+bool HBModeBase::AMHoldsData(int32_t a, bool needCompoundingOff) const {
+  HDispModeRes& r = Res();
+  const HModeImage* b = r.GetBImg(a);
+  if (needCompoundingOff && FrameCompounding(b) != 0) return false;
+  return HoldsData(r.GetAMCineMemory()->GetPartition(a)) && b->GetColorMode() == 0;
+}
+
+bool HBModeBase::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  HDispModeRes& r = Res();
+  const bool frozen = c.IsFrozen();
+  const int32_t a = ControlledArea();
+  switch (event.code) {
+    case ModeEvent::kMKey: {
+      if (!frozen) {
+        c.ChangeMode(0x2001);
+        return true;
+      }
+      const HModeCinePartition* m = r.GetMCineMemory()->GetPartition(0);
+      const HModeCinePartition* b = r.GetBCCineMemory()->GetPartition(0);
+      if (HoldsData(m))
+        c.ChangeMode(b && r.GetCineLinkTable()->AreLinked(m->GetIndex(), b->GetIndex()) ? 0x2001 : 0x2002);
+      else if (AMHoldsData(a, true))
+        c.ChangeMode(0xA000 + a);
+      return true;
+    }
+    case ModeEvent::kPwKey: {
+      const HModeCinePartition* pw = r.GetPwCinePartition();
+      if (!frozen) {
+        c.ChangeMode(r.GetPwImg()->IsBSynced() ? 0x400C : 0x4008 + a);
+      } else if (HoldsData(pw)) {
+        const HModeCinePartition* b = r.GetBCCineMemory()->GetPartition(0);
+        const bool linked = b && r.GetCineLinkTable()->AreLinked(pw->GetIndex(), b->GetIndex());
+        c.ChangeMode(linked ? 0x400C : 0x4004 + c.PwAreaIndex());
+      }
+      return true;
+    }
+    case ModeEvent::kCwKey:
+      if (!frozen)
+        c.ChangeMode(0x5004 + a);
+      else if (HoldsData(r.GetCwCinePartition()))
+        c.ChangeMode(0x5004 + c.CwAreaIndex());
+      return true;
+    case ModeEvent::kAMSwitch:
+      if (AMHoldsData(a, frozen)) c.ChangeMode(0xA000 + a);
+      return true;
+    case ModeEvent::kCineCompare:
+      if (frozen) {
+        c.CompareAreaIndex() = a;
+        c.ChangeMode(0xB000);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
 
 // -------------------------------------------------------------- group states
 
@@ -89,8 +168,7 @@ void HSingleBState::EnterLive() {
 }
 
 bool HSingleBState::PartitionHoldsData(int32_t area) const {
-  const HModeCinePartition* p = Res().GetBCCineMemory()->GetPartition(area);
-  return p && !p->IsLive();
+  return HoldsData(Res().GetBCCineMemory()->GetPartition(area));
 }
 
 bool HSingleBState::HandleReevaluate() {
@@ -169,9 +247,8 @@ void HSingleBState::AttachModeCines() {
 
 void HSingleBState::PlaceModeImages() {
   B()->SetZoomScale(1.0f);
-  B()->SetWindow(Key("SingleBWinStartX"), Key("SingleBWinStartY"), Key("SingleBWinWidth"), Key("SingleBWinHeight"));
-  Ecg()->SetWindow(Key("SingleBEcgWinStartX"), Key("SingleBEcgWinStartY"), Key("SingleBEcgWinWidth"),
-                   Key("SingleBEcgWinHeight"));
+  ModeSteps::PlaceWindow(B(), "SingleBWin");
+  ModeSteps::PlaceWindow(Ecg(), "SingleBEcgWin");
   Ecg()->SetScale(1.0f, 1.0f);
 }
 
@@ -254,12 +331,7 @@ void HSingleBState::StopModeReview() {
 }
 
 void HSingleBState::FillModeInfo() {
-  HDispModeContext& c = Context();
-  HDispModeInfo& info = c.ModeInfo();
-  info = HDispModeInfo{};
-  info.frozen = 1;
-  info.modeId = GetId();
-  info.frozen = c.IsFrozen() ? 1 : 0;
+  HDispModeInfo& info = ModeSteps::BeginModeInfo(Context(), GetId());
   info.activeShownIndex = 0;
   info.shown2DCount = info.active2DCount = 1;
   info.shown2D[0] = info.active2D[0] = B();
@@ -267,12 +339,7 @@ void HSingleBState::FillModeInfo() {
   info.shownEcg[0] = info.activeEcg[0] = Ecg();
 }
 
-void HSingleBState::ResetPartition(HModeCinePartition* part) {
-  if (!part) return;
-  part->ClearState();
-  part->ResetToLive();
-  Res().GetCineLinkTable()->RemoveIndex(part->GetIndex());
-}
+void HSingleBState::ResetPartition(HModeCinePartition* part) { ModeSteps::ResetPartition(Res(), part); }
 
 void HSingleBState::ResetTimeLineCines() {
   HDispModeRes& r = Res();
@@ -301,16 +368,10 @@ void HSingleBState::RouteParaTransmitters() {
   r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(m_k)));
 }
 
-void HSingleBState::HoldFrontEndPath(intptr_t open) {
-  Context().SendMail(kHolderManager, kHolderEnable, 0, open);
-  Context().SendMail(kPostTransmitter, kPostEnable, 0, open);
-}
+void HSingleBState::HoldFrontEndPath(intptr_t open) { ModeSteps::HoldFrontEndPath(Context(), open); }
 
 void HSingleBState::RestoreLiveParams() {
-  HDispModeContext& c = Context();
-  HoldFrontEndPath(1);
-  c.SendMail(kHolderManager, kHolderResend, 0, 0);
-  c.SendMail(kPostTransmitter, kPostFlush, 0, 0);
+  ModeSteps::OpenFrontEndPath(Context());
   const HImgParaBackup& backup = GetImgParaBackup();
   if (backup.b.present) B()->RestoreBackup();
   B()->RefreshBackEnd();
@@ -339,9 +400,9 @@ void FollowBColorRecord(int32_t (&v)[4], bool colorOff) {
 void HSingleBState::SetColorFollowB() {
   HDispModeContext& c = Context();
   int32_t record[4] = {};
-  c.SendMail(kColorMode, kColorRecord, kQueryOp, reinterpret_cast<intptr_t>(record));
+  ModeSteps::ReadColourRecord(c, record);
   FollowBColorRecord(record, c.ColorOffOnEntry() != 0);
-  c.SendMail(kColorMode, kColorRecord, kSetOp, reinterpret_cast<intptr_t>(record));
+  ModeSteps::WriteColourRecord(c, record);
   B()->SyncColorMode();
 }
 
@@ -351,26 +412,9 @@ void HSingleBState::SetLiveEcgFlags() {
   ZN()->SetTriggerChannel(value);
 }
 
-void HSingleBState::ResetEcgCine() {
-  HDispModeRes& r = Res();
-  HModeCineMemory* ecg = r.GetEcgCineMemory();
-  if (ecg->GetPartitionCount() == 1) return;
-  if (ecg->SetPartitionCount(1)) Context().UnlinkEcgCines();
-  for (int32_t i = 0; i < 4; ++i) {
-    r.GetEcgImg(i)->SetActive(false);
-    r.GetEcgImg(i)->SetCineObject(nullptr);
-  }
-  Ecg()->SetCineObject(ecg->GetPartition(m_k));
-}
+void HSingleBState::ResetEcgCine() { ModeSteps::ResetEcgCine(Context(), Ecg(), m_k); }
 
-void HSingleBState::ApplyScanModeHint() {
-  HDispModeContext& c = Context();
-  c.SendMail(kScanMode, kScanModeMail, kSetOp, 0);
-  if (c.GetModeChangeHint() != -1) {
-    c.SendMail(kEcgFeSet, kEcgTrigger, kSetOp, c.GetModeChangeHint());
-    c.SendMail(kEcgFeSet, kEcgApply, kSetOp, 0);
-  }
-}
+void HSingleBState::ApplyScanModeHint() { ApplyScanModeHintTo(Context()); }
 
 void HSingleBState::FreezeModeImages() {
   HDispModeContext& c = Context();

@@ -11,6 +11,23 @@
 class HModeCinePartition;
 class HModeImage;
 
+// The parent of every B/colour display: the mode keys that leave the B
+// family (M, PW, CW, anatomical M, cine compare) pick their target from the
+// controlled B image's area and, when frozen, from what the cine holds.
+class HBModeBase : public HDispModeState {
+ public:
+  HBModeBase(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HDispModeState(parent, 0x1000, context, res) {}
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  void OnEnter(HNestedStateContext& context) override;
+
+ private:
+  // The first B image that the controls act on (0 when none).
+  int32_t ControlledArea() const;
+  // Anatomical M of the area has data to show on a B image without colour.
+  bool AMHoldsData(int32_t area, bool needCompoundingOff) const;
+};
+
 class HBGroupState : public HDispModeState {
  public:
   HBGroupState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t bCount)

@@ -20,6 +20,7 @@ constexpr int32_t kGeneralPresets = 272, kReviewSeconds = 23644;
 
 constexpr int32_t kZoomCtrl = 3851, kZoomOff = 25239;
 constexpr int32_t kModeChanging = 2314, kModeChanged = 2313, kFinishAdjustments = 2003;
+constexpr int32_t kFormatChanging = 2317, kFormatChanged = 2318;
 constexpr int32_t kFrozenAnnounce = 2243, kAllReset = 2444, kZoomListener = 2248;
 constexpr int32_t kSettingMails[] = {25057, 25058, 25059, 25145};
 constexpr int32_t kDualLiveMail = 25097;
@@ -102,6 +103,10 @@ void HDispModeContext::DispatchModeEvent(int32_t code, int32_t param, intptr_t d
 
 void HDispModeContext::PublishModeChanging(int32_t id, intptr_t data) {
   PublishMail(kModeChanging, static_cast<uint16_t>(id), data);
+}
+
+void HDispModeContext::PublishFormatChange(bool done) {
+  PublishMail(done ? kFormatChanged : kFormatChanging, 0, reinterpret_cast<intptr_t>(&m_modeInfo));
 }
 
 void HDispModeContext::PublishModeChanged() {

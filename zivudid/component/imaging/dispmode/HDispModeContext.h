@@ -142,6 +142,12 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   int32_t& LayoutClass() { return m_layoutClass; }
   uint8_t& ColorOffOnEntry() { return m_colorOffOnEntry; }
   int32_t& ActiveAreaIndex() { return m_activeAreaIndex; }
+  int32_t& PwAreaIndex() { return m_pwAreaIndex; }
+  int32_t& CwAreaIndex() { return m_cwAreaIndex; }
+  int32_t& CompareAreaIndex() { return m_compareAreaIndex; }
+  // The PW+B and M+B display formats the parameters set (0 to 2).
+  int32_t GetPwbDispFormat() const { return m_settings.words[0]; }
+  int32_t GetMbDispFormat() const { return m_settings.words[2]; }
   int32_t GetModeChangeHint() const { return m_modeChangeHint; }
   int32_t GetPreviousModeId() const { return m_previousModeId; }
   bool InTransition() const { return m_inTransition != 0; }
@@ -155,6 +161,10 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   // The current probe's type (2: the probe that allows CW live and has no
   // wide view); the program's front end tells it.
   void SetProbeTypeSource(std::function<int32_t()> source) { m_probeType = std::move(source); }
+  // A format change in place holds the pipeline like a mode change does.
+  void HoldImaging(bool hold) { hold ? m_imaging->Pause() : m_imaging->Resume(); }
+  // The mode description around a relayout in place: 2317 before, 2318 after.
+  void PublishFormatChange(bool done);
   // An event for the current state (queued while a transition runs).
   void DispatchModeEvent(int32_t code, int32_t param, intptr_t data);
 

@@ -23,6 +23,9 @@ class HDispModeRes : public HObject {
   // B slot i shows the image; one without a player gets a B player of its
   // own (null unbinds the slot).
   void TakeBImage(int32_t i, HImg* image);
+  // The M and PW slots show these images (null unbinds the slot).
+  void TakeMImage(HImg* image) { m_m->BindImage(image); }
+  void TakePwImage(HImg* image) { m_pw->BindImage(image); }
   HModeImage* GetAMImg(int32_t i) const { return Pick(m_am, i); }
   HModeImage* GetEcgImg(int32_t i) const { return Pick(m_ecg, i); }
   // One M image: other indexes never answer an image of another kind.

@@ -3,6 +3,8 @@
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/dispmode/HMBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 
 namespace {
 using namespace DispModeIds;
@@ -128,7 +130,7 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
     new HPendingModeState(root->FindState(parent), id, context, res, &context, objectId);
   };
   new HDispModeNull(root, HDispModeContext::kNullMode, context, res);
-  pending(0x1000, 0, 0);
+  new HBModeBase(root, context, res);
   HNestedState* bBase = root->FindState(0x1000);
   auto* single = new HSingleBMode(bBase, context, res);
   new HTwoBMode(bBase, context, res);
@@ -139,7 +141,25 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
   new HBModeT<1>(single, context, res);
   new HBModeT<2>(single, context, res);
   new HBModeT<3>(single, context, res);
-  for (const PendingEntry& e : kAfterSingleB) pending(e.id, e.parent, e.objectId);
+  for (const PendingEntry& e : kAfterSingleB) {
+    HNestedState* parent = root->FindState(e.parent);
+    if (e.id == 0x2000)
+      new HMBMode(parent, context, res);
+    else if (e.id == 0x2001)
+      new HMB_MBMode(parent, context, res);
+    else if (e.id == 0x2002)
+      new HMB_MMode(parent, context, res);
+    else if (e.id == 0x2003)
+      new HMB_BMode(parent, context, res);
+    else if (e.id >= 0x4000 && e.id <= 0x4003)
+      new HPwBMode(parent, context, res, e.id - 0x4000);
+    else if (e.id >= 0x4004 && e.id <= 0x4007)
+      new HPwB_PwMode(parent, context, res, e.id - 0x4004);
+    else if (e.id >= 0x4008 && e.id <= 0x400B)
+      new HPwB_BMode(parent, context, res, e.id - 0x4008);
+    else
+      pending(e.id, e.parent, e.objectId);
+  }
   return root;
 }
 

@@ -7,6 +7,7 @@
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 
 namespace {
 std::string Flag(bool on) { return on ? "1" : "0"; }
@@ -339,6 +340,16 @@ void HModeImage::SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) 
   if (m_image)
     m_image->SetImageRect(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
                           static_cast<int16_t>(height));
+}
+
+bool HModeImage::IsBSynced() const {
+  if (const auto* pw = dynamic_cast<const HPwImg*>(m_image)) return pw->IsBSynced();
+  return m_bSynced;
+}
+
+void HModeImage::SetHeightScale(float scale) {
+  Log("SetHeightScale " + std::to_string(scale));
+  if (auto* t = dynamic_cast<HTimeLineImg*>(m_image)) t->SetDisplayScale(scale);
 }
 
 void HModeImage::SetZoomScale(float scale) { Log("SetZoomScale " + std::to_string(scale)); }

@@ -244,6 +244,15 @@ class HModeImage {
   bool IsZoomed() const { return m_zoomed; }
   void SetZoomed(bool on) { m_zoomed = on; }
   void SetColorMode(int32_t mode) { m_colorMode = mode; }
+  // A B image's frame compounding (0: off) while no image is bound.
+  int32_t GetFrameCompounding() const { return m_frameComp; }
+  void SetFrameCompounding(int32_t value) { m_frameComp = value; }
+  // A PW image's simultaneous real-time PW and B, from its record when an
+  // image is bound.
+  bool IsBSynced() const;
+  void SetBSynced(bool on) { m_bSynced = on; }
+  // The M image's (and anatomical M's) vertical scale of its strip.
+  virtual void SetHeightScale(float scale);
   // An ECG image's own record and its on byte.
   bool ReportsTrace() const { return m_reportsTrace; }
   void SetReportsTrace(bool on) { m_reportsTrace = on; }
@@ -263,6 +272,8 @@ class HModeImage {
   bool m_zoomed = false;
   uint8_t m_ecgOn = 0;
   int32_t m_colorMode = 0;
+  int32_t m_frameComp = 0;
+  bool m_bSynced = false;
   HModeCinePartition* m_cine = nullptr;
   HModeCinePlayer m_player;
   HImg* m_image = nullptr;

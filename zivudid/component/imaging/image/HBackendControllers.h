@@ -3,12 +3,15 @@
 // imaging root. So far it makes the front-end holder manager (with the
 // post-processing change transmitter below it) and counts its
 // re-initialisations; the image controllers come with the image model. It
-// also makes the first B image and the bracket parameter.
+// also makes the first B image, the M and PW images and the bracket
+// parameter.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
 
 class HBCImg;
+class HMImg;
+class HPwImg;
 
 class HBackendControllers : public HObject {
  public:
@@ -25,9 +28,13 @@ class HBackendControllers : public HObject {
   int32_t Reinits() const { return m_reinits; }
   int32_t LastFull() const { return m_lastFull; }
   HBCImg* GetBImage() const { return m_bImage; }
+  HMImg* GetMImage() const { return m_mImage; }
+  HPwImg* GetPwImage() const { return m_pwImage; }
 
  private:
   int32_t m_reinits = 0;
   int32_t m_lastFull = 0;
   HBCImg* m_bImage = nullptr;
+  HMImg* m_mImage = nullptr;
+  HPwImg* m_pwImage = nullptr;
 };

@@ -71,7 +71,7 @@ class MailSink : public HObject {
 class PublishSink : public HObject {
  public:
   explicit PublishSink(Trace& trace) : HObject(nullptr, HObject::AutoId{}), m_trace(trace) {
-    for (int32_t mail : {2314, 2313, 2265, 2243, 2003, 2444}) SubscribeMail(mail, 3803);
+    for (int32_t mail : {2314, 2313, 2265, 2243, 2003, 2444, 2317, 2318}) SubscribeMail(mail, 3803);
   }
   void OnMail(HMessage& r) override {
     std::string line = "publish " + std::to_string(r.mailId) + " p" + std::to_string(r.param);

@@ -1,0 +1,343 @@
+// The displays that show a time-line strip beside a B image: the mode keys
+// of the B family, M/B and PW+B, entered, frozen, unfrozen and relaid out,
+// seen through the mails and image calls of the fixture's trace.
+#include <string>
+
+#include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+#include "zivudid/component/imaging/dispmode/HMBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
+
+namespace {
+
+class TimeLineModesTest : public DispModeTest {
+ protected:
+  TimeLineModesTest() {
+    HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+    // The M/B and PW+B windows of the three formats: a B window above a
+    // strip, as the layout file gives them.
+    const std::pair<const char*, int32_t> keys[] = {
+        {"MB_BWinStartX", 10},       {"MB_BWinStartY", 60},       {"MB_BWinWidth", 500},
+        {"MB_BWinHeight", 480},      {"MB_MWinStartX", 520},      {"MB_MWinStartY", 60},
+        {"MB_MWinWidth", 640},       {"MB_MWinHeight", 400},      {"MB_EcgWinStartX", 520},
+        {"MB_EcgWinStartY", 470},    {"MB_EcgWinWidth", 640},     {"MB_EcgWinHeight", 70},
+        {"MBUp11WinStartX", 160},    {"MBUp11WinStartY", 60},     {"MBUp11WinWidth", 640},
+        {"MBUp11WinHeight", 240},    {"MBDown11WinStartX", 160},  {"MBDown11WinStartY", 300},
+        {"MBDown11WinWidth", 640},   {"MBDown11WinHeight", 120},  {"MBUp12WinStartX", 160},
+        {"MBUp12WinStartY", 60},     {"MBUp12WinWidth", 640},     {"MBUp12WinHeight", 320},
+        {"MBDown12WinStartX", 160},  {"MBDown12WinStartY", 380},  {"MBDown12WinWidth", 640},
+        {"MBDown12WinHeight", 160},  {"DB_BWinStartX", 160},      {"DB_BWinStartY", 60},
+        {"DB_BWinWidth", 640},       {"DB_BWinHeight", 300},      {"DB_DWinStartX", 160},
+        {"DB_DWinStartY", 360},      {"DB_DWinWidth", 640},       {"DB_DWinHeight", 200},
+        {"DB_EcgWinStartX", 160},    {"DB_EcgWinStartY", 560},    {"DB_EcgWinWidth", 640},
+        {"DB_EcgWinHeight", 60},     {"DBDown11WinStartX", 160},  {"DBDown11WinStartY", 300},
+        {"DBDown11WinWidth", 640},   {"DBDown11WinHeight", 200},  {"DBDown12WinStartX", 160},
+        {"DBDown12WinStartY", 380},  {"DBDown12WinWidth", 640},   {"DBDown12WinHeight", 160},
+    };
+    for (auto [key, value] : keys) layout.SetValue(key, value);
+    for (int32_t id : {3669, 3836, 3834}) sinks[id] = std::make_unique<MailSink>(id, trace);
+  }
+  // Frozen data in a partition, as a freeze leaves it.
+  void Hold(HModeCinePartition* part, int32_t frames = 50) {
+    part->Restart();
+    Record(part, frames);
+    part->Freeze();
+  }
+  // The trace's lines that start with the text, in order.
+  std::vector<std::string> Lines(const std::string& start) const {
+    std::vector<std::string> out;
+    for (const std::string& line : trace)
+      if (line.rfind(start, 0) == 0) out.push_back(line);
+    return out;
+  }
+};
+
+TEST_F(TimeLineModesTest, ModeKeysOfTheBFamily) {
+  enum Setup { kNothing, kMLinked, kMAlone, kAM, kAMColour, kAMCompounding, kPw, kPwLinked, kPwSynced, kArea2 };
+  struct Case {
+    const char* what;
+    bool frozen;
+    Setup setup;
+    int32_t mail;
+    int32_t data;
+    int32_t to;
+  };
+  const Case cases[] = {
+      {"live M key", false, kNothing, 25040, 0, 0x2001},
+      {"live M key ignores what the cine holds", false, kMAlone, 25040, 0, 0x2001},
+      {"live PW key: the B side of PW+B", false, kNothing, 25042, 0, 0x4008},
+      {"live PW key, controlled B image 2", false, kArea2, 25042, 0, 0x400A},
+      {"live PW key with simultaneous PW and B", false, kPwSynced, 25042, 0, 0x400C},
+      {"live anatomical M without its data", false, kNothing, 24969, 1, 0x1101},
+      {"live anatomical M with its data", false, kAM, 24969, 1, 0xA000},
+      {"frozen M key, M linked with B", true, kMLinked, 25040, 0, 0x2001},
+      {"frozen M key, M alone", true, kMAlone, 25040, 0, 0x2002},
+      {"frozen M key: anatomical M from the B cine", true, kAM, 25040, 0, 0xA000},
+      {"frozen M key, B shows colour", true, kAMColour, 25040, 0, 0x1101},
+      {"frozen M key, B compounds frames", true, kAMCompounding, 25040, 0, 0x1101},
+      {"frozen anatomical M, B compounds frames", true, kAMCompounding, 24969, 1, 0x1101},
+      {"frozen PW key without PW data", true, kNothing, 25042, 0, 0x1101},
+      {"frozen PW key: the PW side of the stored area", true, kPw, 25042, 0, 0x4006},
+      {"frozen PW key, PW linked with B", true, kPwLinked, 25042, 0, 0x400C},
+      {"frozen cine compare", true, kArea2, 2446, 1, 0xB000},
+      {"live cine compare", false, kNothing, 2446, 1, 0x1101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root.frozen = 0;
+    res->ClearAllCine();
+    res->GetPwImg()->SetBSynced(false);
+    res->GetBImg(0)->SetColorMode(0);
+    res->GetBImg(0)->SetFrameCompounding(0);
+    context->RestartInMode(0x1101);
+    ASSERT_EQ(Mode(), 0x1101);
+    if (c.frozen) Freeze();
+    context->PwAreaIndex() = 2;
+    switch (c.setup) {
+      case kMLinked:
+        res->GetCineLinkTable()->AddGroup({HCineIndex::kM0, HCineIndex::kB0});
+        [[fallthrough]];
+      case kMAlone:
+        Hold(res->GetMCineMemory()->GetPartition(0));
+        break;
+      case kAMColour:
+        res->GetBImg(0)->SetColorMode(1);
+        Hold(res->GetAMCineMemory()->GetPartition(0));
+        break;
+      case kAMCompounding:
+        res->GetBImg(0)->SetFrameCompounding(1);
+        [[fallthrough]];
+      case kAM:
+        Hold(res->GetAMCineMemory()->GetPartition(0));
+        break;
+      case kPwLinked:
+        res->GetCineLinkTable()->AddGroup({HCineIndex::kPw, HCineIndex::kB0});
+        [[fallthrough]];
+      case kPw:
+        Hold(res->GetPwCinePartition());
+        break;
+      case kPwSynced:
+        res->GetPwImg()->SetBSynced(true);
+        break;
+      case kArea2:
+        context->ClearAllImageStates();
+        res->GetBImg(2)->SetControlled(true);
+        break;
+      case kNothing:
+        break;
+    }
+    Mail(c.mail, 0, c.data);
+    EXPECT_EQ(Mode(), c.to) << std::hex << Mode();
+    if (c.mail == 2446 && c.frozen) EXPECT_EQ(context->CompareAreaIndex(), 2);
+  }
+}
+
+TEST_F(TimeLineModesTest, BToMBAndBackTrace) {
+  StartLive();
+  trace.clear();
+  trace.push_back("-- M key");
+  Mail(25040);
+  ASSERT_EQ(Mode(), 0x2001);
+  trace.push_back("-- B key");
+  EXPECT_EQ(Mail(2455), 1);
+  EXPECT_EQ(Mode(), 0x1101);
+  ExpectGoldenTrace("b_mb_b.txt");
+}
+
+TEST_F(TimeLineModesTest, MBLiveShowsBothAndAnnouncesKindSix) {
+  StartLive();
+  Mail(25040);
+  ASSERT_EQ(Mode(), 0x2001);
+  HModeImage* b = res->GetBImg(0);
+  HModeImage* m = res->GetMImg(0);
+  for (HModeImage* image : {b, m}) {
+    EXPECT_TRUE(image->IsLive() && image->IsActive() && image->IsInMode() && image->IsControlled())
+        << image->GetName();
+  }
+  EXPECT_EQ(m->GetCineObject(), res->GetMCineMemory()->GetPartition(0));
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d9")) << "the front end scans B and M";
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 6 3741 3737 3814 3813 0"));
+  EXPECT_EQ(context->LayoutClass(), 5);
+  EXPECT_EQ(res->GetTransmitterPartner(3795), 3741);
+  const HDispModeInfo& info = context->ModeInfo();
+  EXPECT_EQ(info.modeId, 0x2001);
+  EXPECT_EQ(info.activeM[0], m);
+  EXPECT_EQ(info.active2D[0], b);
+  // The M key again: the trace alone, in its own state.
+  Mail(25040);
+  EXPECT_EQ(Mode(), 0x3000);
+}
+
+TEST_F(TimeLineModesTest, MBFreezeLinksTraceAndPictureAndUnfreezesInPlace) {
+  StartLive();
+  Mail(25040);
+  Record(res->GetBCCineMemory()->GetPartition(0), 40);
+  Record(res->GetMCineMemory()->GetPartition(0), 400);
+  trace.clear();
+  Freeze();
+  EXPECT_EQ(Mode(), 0x2001);
+  EXPECT_FALSE(res->GetMImg(0)->IsLive());
+  EXPECT_FALSE(res->GetBImg(0)->IsLive());
+  EXPECT_TRUE(res->GetCineLinkTable()->AreLinked(HCineIndex::kM0, HCineIndex::kB0));
+  EXPECT_TRUE(Contains(trace, "CineCtrl.EnterManual 1"));
+  trace.clear();
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x2001);
+  EXPECT_TRUE(res->GetMImg(0)->IsLive());
+  EXPECT_TRUE(res->GetBImg(0)->IsLive());
+  EXPECT_FALSE(res->GetCineLinkTable()->IsLinked(HCineIndex::kM0));
+  EXPECT_EQ(res->GetCinePlayerCtrl()->GetPlayer(), nullptr);
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d9"));
+  EXPECT_FALSE(Contains(trace, "publish 2314 p8193")) << "no mode change on the way back";
+}
+
+TEST_F(TimeLineModesTest, MBRestartSwapsWhatRunsLive) {
+  struct Case {
+    int32_t from;
+    bool frozen;
+    int32_t to;
+  };
+  const Case cases[] = {{0x2001, false, 0x2002}, {0x2002, false, 0x2001}, {0x2003, false, 0x2002},
+                        {0x2002, true, 0x2003},  {0x2001, true, 0x2001}};
+  StartLive();
+  for (const Case& c : cases) {
+    root.frozen = c.frozen ? 1 : 0;
+    context->ChangeMode(c.from);
+    ASSERT_EQ(Mode(), c.from);
+    Mail(1314);
+    EXPECT_EQ(Mode(), c.to) << std::hex << c.from << (c.frozen ? " frozen" : " live");
+  }
+}
+
+TEST_F(TimeLineModesTest, MBFormatsScaleAndPlaceTheWindows) {
+  struct Case {
+    int32_t state;
+    int32_t format;
+    const char* bScale;
+    const char* mScale;
+    const char* mWindow;
+  };
+  // Format 1: the B-only side scales by the layout heights (240/480,
+  // 120/480); with both live the scales are halves whatever the heights.
+  const Case cases[] = {
+      {0x2003, 0, "1.000000", "1.000000", "520 60 640 400"}, {0x2003, 1, "0.500000", "0.250000", "160 300 640 120"},
+      {0x2001, 1, "0.500000", "0.500000", "160 300 640 120"}, {0x2001, 2, "0.666667", "0.666667", "160 380 640 160"},
+  };
+  StartLive();
+  for (const Case& c : cases) {
+    root.frozen = 1;
+    context->ChangeMode(c.state);
+    trace.clear();
+    Mail(2326, 0, c.format);
+    const std::string what = std::to_string(c.state) + " format " + std::to_string(c.format);
+    EXPECT_EQ(Lines("B0.SetZoomScale"), std::vector<std::string>{std::string("B0.SetZoomScale ") + c.bScale}) << what;
+    EXPECT_EQ(Lines("M.SetHeightScale"), std::vector<std::string>{std::string("M.SetHeightScale ") + c.mScale}) << what;
+    EXPECT_TRUE(Contains(trace, std::string("M.SetWindow ") + c.mWindow)) << what;
+    EXPECT_LT(Position(trace, "publish 2317 p0"), Position(trace, "publish 2318 p0")) << what;
+    EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 6 3741 3737 3814 3813 " + std::to_string(c.format))) << what;
+  }
+  // Format 3 is the trace alone.
+  Mail(2326, 0, 3);
+  EXPECT_EQ(Mode(), 0x3000);
+}
+
+TEST_F(TimeLineModesTest, BToPwBFreezeUnfreezeTrace) {
+  StartLive();
+  trace.clear();
+  trace.push_back("-- PW key");
+  Mail(25042);
+  ASSERT_EQ(Mode(), 0x4008);
+  trace.push_back("-- restart: the spectrum side");
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x4004);
+  Record(res->GetPwCinePartition(), 500);
+  trace.push_back("-- freeze");
+  Freeze();
+  trace.push_back("-- unfreeze");
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x4004);
+  ExpectGoldenTrace("b_pwb_freeze_unfreeze.txt");
+}
+
+TEST_F(TimeLineModesTest, PwBSidesTakeTheControls) {
+  StartLive();
+  Mail(25042);
+  HModeImage* b = res->GetBImg(0);
+  HModeImage* pw = res->GetPwImg();
+  EXPECT_TRUE(b->IsControlled());
+  EXPECT_FALSE(pw->IsControlled());
+  EXPECT_TRUE(pw->IsInMode() && pw->IsActive());
+  EXPECT_TRUE(Contains(trace, "PW.SetWindow 160 360 640 200"));
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 7 3737 3813 3741 3814 0"));
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d0"));
+  EXPECT_EQ(context->ModeInfo().pwActive, 0);
+  trace.clear();
+  Mail(1314);
+  EXPECT_TRUE(pw->IsControlled());
+  EXPECT_FALSE(b->IsControlled());
+  EXPECT_EQ(context->ModeInfo().pwActive, 1);
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d5")) << "the front end scans PW";
+  EXPECT_TRUE(Contains(trace, "mail 3669 24442 p0 d1")) << "the B side gives the ECG scan back as it leaves";
+  EXPECT_FALSE(Contains(trace, "B0.SetActive 0")) << "swapping sides keeps the layout";
+  EXPECT_FALSE(b->IsLive()) << "the B picture stands as reference while the spectrum runs";
+  EXPECT_TRUE(pw->IsLive());
+  // Frozen: the spectrum and its ECG strip review together.
+  Record(res->GetPwCinePartition(), 500);
+  Freeze();
+  EXPECT_FALSE(pw->IsLive());
+  EXPECT_EQ(res->GetCinePlayerCtrl()->GetPlayer(), &pw->GetCinePlayer());
+}
+
+TEST_F(TimeLineModesTest, PwBEventsAndFormats) {
+  struct Case {
+    const char* what;
+    int32_t mail;
+    int32_t data;
+    int32_t to;
+  };
+  const Case cases[] = {
+      {"sync off is taken and changes nothing", 2045, 0, 0x4008},
+      {"sync on: simultaneous PW and B", 2045, 1, 0x400C},
+      {"format 3: the spectrum alone", 2324, 3, 0x400D},
+      {"format 2 relays out in place", 2324, 2, 0x4008},
+      {"format 7 is no format", 2324, 7, 0x4008},
+      {"PW key again: back to B", 25042, 0, 0x1101},
+      {"M key: M/B", 25040, 0, 0x2001},
+  };
+  StartLive();
+  for (const Case& c : cases) {
+    context->RestartInMode(0x1101);
+    Mail(25042);
+    ASSERT_EQ(Mode(), 0x4008);
+    trace.clear();
+    Mail(c.mail, 0, c.data);
+    EXPECT_EQ(Mode(), c.to) << c.what;
+    const bool relaid = c.mail == 2324 && c.data == 2;
+    EXPECT_EQ(Contains(trace, "publish 2265 p0 layout 7 3737 3813 3741 3814 2"), relaid) << c.what;
+    EXPECT_EQ(Contains(trace, "imaging pause"), relaid || c.to != 0x4008) << c.what;
+  }
+}
+
+TEST(TimeLineColourRecords, FollowRules) {
+  struct Case {
+    int32_t in[4];
+    int32_t pwb[4];
+    int32_t m[4];
+  };
+  const Case cases[] = {
+      {{1, 1, 0, 5}, {1, 3, 1, 0}, {1, 0, 0, 3}}, {{1, 2, 0, 0}, {1, 4, 1, 0}, {0, 0, 0, 0}},
+      {{0, 3, 1, 2}, {0, 1, 0, 0}, {0, 0, 0, 1}}, {{0, 4, 0, 1}, {0, 2, 0, 0}, {0, 0, 0, 0}},
+      {{1, 5, 0, 2}, {1, 5, 1, 0}, {1, 0, 0, 2}}, {{0, 0, 0, 2}, {0, 0, 0, 0}, {0, 0, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    int32_t pwb[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
+    int32_t m[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
+    FollowPwBColorRecord(pwb);
+    FollowMColorRecord(m);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(pwb[i], c.pwb[i]) << "PW+B value " << i << " of case " << c.in[0] << c.in[1];
+      EXPECT_EQ(m[i], c.m[i]) << "M value " << i << " of case " << c.in[0] << c.in[1];
+    }
+  }
+}
+
+}  // namespace

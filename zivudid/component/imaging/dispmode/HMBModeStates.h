@@ -1,0 +1,122 @@
+#pragma once
+// The M/B display: one B image with the M trace along its M line and the
+// ECG strip under it. The parent lays the windows out by the M/B format and
+// takes the mode keys that leave; its sub-states say what runs live: the B
+// image alone (the trace stands), both, or the trace alone (the B image
+// stands as reference). One pair is built: the trace of the first M image
+// beside the first B image.
+#include <cstdint>
+
+#include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
+#include "zivudid/component/imaging/dispmode/HDispModeState.h"
+
+class HModeImage;
+class HModeCinePartition;
+
+// The function items the M/B display masks while it is shown, as the UI
+// centre takes them (mail 16412, released by 16413).
+struct HFuncItemMask {
+  intptr_t owner = 0;
+  const int32_t* ids = nullptr;
+  int32_t count = 0;
+};
+
+// What the M/B states share: the images of the pair, the layout by format
+// and the announcement of it.
+class HMBStateBase : public HDispModeState {
+ public:
+  enum class Side { kParent, kB, kBoth, kM };
+  HMBStateBase(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t index,
+               Side side);
+  int32_t GetPairIndex() const { return m_index; }
+  const int32_t* GetLayoutRecord() const { return m_layout.slots; }
+
+ protected:
+  HModeImage* B() const;
+  HModeImage* M() const;
+  HModeImage* Ecg() const;
+  HModeImage* AM() const;
+  HModeImage* ZN() const;
+  HModeCinePartition* BPart() const;
+  HModeCinePartition* MPart() const;
+  HModeCinePartition* EcgPart() const;
+  HModeCinePartition* AMPart() const;
+
+  void PlaceModeImages();
+  void AnnounceLayout();
+  // The B and zoom images take the ECG trigger channel when the ECG record
+  // of the partition (or the live ECG image) carries a trace.
+  void SetTriggerChannels(bool fromCine);
+  void ShowFrames(bool bOnlyWhenLinked);
+  bool Frozen() const;
+
+  int32_t m_index;
+  Side m_side;
+
+ private:
+  HDispFormatInfo m_layout;
+};
+
+class HMBMode : public HMBStateBase {
+ public:
+  HMBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HMBStateBase(parent, 0x2000, context, res, 0, Side::kParent) {}
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  void OnEnter(HNestedStateContext& context) override;
+  void OnExit(HNestedStateContext& context) override;
+
+ private:
+  void AttachModeCines();
+  void ApplyCineParams();
+  HFuncItemMask m_mask;
+  bool m_masked = false;
+};
+
+// The three sub-states differ in which images run live and which player the
+// review uses; their steps are one class, told the side.
+class HMBSubState : public HMBStateBase {
+ public:
+  HMBSubState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, Side side)
+      : HMBStateBase(parent, id, context, res, 0, side) {}
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  void OnEnter(HNestedStateContext& context) override;
+
+ private:
+  void EnterFrozen();
+  void EnterLive();
+  void MarkModeImages();
+  void ConnectCinePlayer();
+  void StartModeReview();
+  void FreezeModeImages();
+  void UnfreezeModeImages();
+  void FormatChange(int32_t format);
+  void RestartInPlace();
+  void RouteParaTransmitters();
+  void RestoreLiveParams();
+  void FollowMColour();
+  void ResetEcgCine();
+  void ResetZivudidCines();
+  void FillModeInfo();
+  void AnnounceOrRefresh();
+};
+
+class HMB_MBMode : public HMBSubState {
+ public:
+  HMB_MBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HMBSubState(parent, 0x2001, context, res, Side::kBoth) {}
+};
+
+class HMB_MMode : public HMBSubState {
+ public:
+  HMB_MMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HMBSubState(parent, 0x2002, context, res, Side::kM) {}
+};
+
+class HMB_BMode : public HMBSubState {
+ public:
+  HMB_BMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HMBSubState(parent, 0x2003, context, res, Side::kB) {}
+};
+
+// The colour-mode record as the M trace alone leaves it on unfreeze.
+void FollowMColorRecord(int32_t (&record)[4]);

@@ -1,0 +1,130 @@
+#include "zivudid/component/imaging/dispmode/HModeSteps.h"
+
+#include <string>
+#include <vector>
+
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
+namespace {
+using namespace DispModeIds;
+constexpr int32_t kScanMode = 3630, kScanModeMail = 24404;
+constexpr int32_t kMarkControl = 3825, kMarkRelease = 25258;
+constexpr int32_t kColorMode = 3668, kColorRecord = 24440;
+}  // namespace
+
+namespace ModeSteps {
+
+int32_t LayoutKey(const char* name) {
+  return static_cast<int16_t>(static_cast<uint16_t>(HLayoutInfoFile::Instance().GetValue(name) & 0xFFFF));
+}
+
+float HeightRatio(const char* prefix) {
+  const int32_t reference = LayoutKey("SingleBWinHeight");
+  if (reference == 0) return 0.0f;
+  return static_cast<float>(LayoutKey((std::string(prefix) + "Height").c_str())) / static_cast<float>(reference);
+}
+
+void PlaceWindow(HModeImage* image, const char* prefix) {
+  const std::string p(prefix);
+  image->SetWindow(LayoutKey((p + "StartX").c_str()), LayoutKey((p + "StartY").c_str()),
+                   LayoutKey((p + "Width").c_str()), LayoutKey((p + "Height").c_str()));
+}
+
+HDispModeInfo& BeginModeInfo(HDispModeContext& c, int32_t modeId) {
+  HDispModeInfo& info = c.ModeInfo();
+  info = HDispModeInfo{};
+  info.frozen = 1;
+  info.modeId = modeId;
+  info.frozen = c.IsFrozen() ? 1 : 0;
+  return info;
+}
+
+void HoldFrontEndPath(HDispModeContext& c, intptr_t open) {
+  c.SendMail(kHolderManager, kHolderEnable, 0, open);
+  c.SendMail(kPostTransmitter, kPostEnable, 0, open);
+}
+
+void OpenFrontEndPath(HDispModeContext& c) {
+  HoldFrontEndPath(c, 1);
+  c.SendMail(kHolderManager, kHolderResend, 0, 0);
+  c.SendMail(kPostTransmitter, kPostFlush, 0, 0);
+}
+
+void SetScanMode(HDispModeContext& c, int32_t mode) { c.SendMail(kScanMode, kScanModeMail, kSetOp, mode); }
+
+void QueueMarkRelease() {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    chief->QueueMail(kMarkControl, kMarkRelease, 0, 0);
+}
+
+void ResetPartition(HDispModeRes& r, HModeCinePartition* part) {
+  if (!part) return;
+  part->ClearState();
+  part->ResetToLive();
+  r.GetCineLinkTable()->RemoveIndex(part->GetIndex());
+}
+
+void ForEach(std::initializer_list<HModeImage*> images, void (HModeImage::*op)()) {
+  for (HModeImage* image : images) (image->*op)();
+}
+
+bool HoldsData(const HModeCinePartition* part) { return part && !part->IsLive(); }
+
+void ResetEcgCine(HDispModeContext& c, HModeImage* ecg, int32_t index) {
+  HDispModeRes& r = *c.GetRes();
+  HModeCineMemory* memory = r.GetEcgCineMemory();
+  if (memory->GetPartitionCount() == 1) return;
+  if (memory->SetPartitionCount(1)) c.UnlinkEcgCines();
+  for (int32_t i = 0; i < 4; ++i) {
+    r.GetEcgImg(i)->SetActive(false);
+    r.GetEcgImg(i)->SetCineObject(nullptr);
+  }
+  ecg->SetCineObject(memory->GetPartition(index));
+}
+
+void UnlinkImage(HDispModeRes& r, HModeImage* image) {
+  if (const HModeCinePartition* p = image->GetCineObject()) r.GetCineLinkTable()->RemoveIndex(p->GetIndex());
+}
+
+void ConnectPlayer(HDispModeContext& c, HModeImage* main, bool ownPlayer) {
+  HDispModeRes& r = *c.GetRes();
+  const HModeCinePartition* part = main->GetCineObject();
+  std::vector<HModeCinePlayer*> players;
+  if (part) players = c.CollectModeCinePlayers(part->GetIndex());
+  HModeCinePlayer* player = nullptr;
+  if (players.size() >= 2) {
+    r.GetLinkedCinePlayer()->SetPlayers(players);
+    player = r.GetLinkedCinePlayer();
+  } else if (ownPlayer) {
+    c.ApplyCineRange(main);
+    player = &main->GetCinePlayer();
+  }
+  r.GetCinePlayerCtrl()->SetPlayer(player);
+}
+
+void StartReview(HDispModeContext& c, HModeImage* const* images, int32_t count, HModeImage* ecg, bool play) {
+  for (int32_t i = 0; i < count; ++i) images[i]->NotifyCinePlay(true);
+  c.GetRes()->GetCinePlayerCtrl()->EnterManual(play);
+  if (ecg && !ecg->HasNoReviewData()) ecg->GetCinePlayer().ShowCurrentFrame();
+}
+
+void StopReview(HDispModeContext& c, HModeImage* const* images, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) images[i]->NotifyCinePlay(false);
+  HModeCinePlayerCtrl* ctrl = c.GetRes()->GetCinePlayerCtrl();
+  ctrl->EnterOff(false);
+  ctrl->SetPlayer(nullptr);
+}
+
+void ReadColourRecord(HDispModeContext& c, int32_t (&record)[4]) {
+  c.SendMail(kColorMode, kColorRecord, kQueryOp, reinterpret_cast<intptr_t>(record));
+}
+
+void WriteColourRecord(HDispModeContext& c, int32_t (&record)[4]) {
+  c.SendMail(kColorMode, kColorRecord, kSetOp, reinterpret_cast<intptr_t>(record));
+}
+
+}  // namespace ModeSteps

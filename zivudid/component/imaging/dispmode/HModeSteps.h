@@ -1,0 +1,60 @@
+#pragma once
+// Steps that several display states run the same way: layout keys and
+// windows, the front-end parameter path, the scan mode, the hand-back of the
+// trackball and the reset of a time-line cine.
+#include <cstdint>
+#include <initializer_list>
+
+class HDispModeContext;
+class HDispModeRes;
+struct HDispModeInfo;
+class HModeCinePartition;
+class HModeImage;
+
+namespace ModeSteps {
+constexpr int32_t kUiCenter = 9;
+constexpr int32_t kMImage = 3741, kPwImage = 3813, kCwImage = 3814;
+constexpr int32_t kScanB = 0, kScanM = 1, kScanPw = 5, kScanMB = 9;
+// One operation on each image, in order.
+void ForEach(std::initializer_list<HModeImage*> images, void (HModeImage::*op)());
+// A layout value (16-bit, as the layout file keeps them).
+int32_t LayoutKey(const char* name);
+// The height of the window named by the prefix over the single-B window's,
+// in single precision; 0 while the single-B height is not known.
+float HeightRatio(const char* prefix);
+// The image takes the window of "<prefix>StartX/StartY/Width/Height".
+void PlaceWindow(HModeImage* image, const char* prefix);
+// The layout keys of one format: the picture's window, the strip's and the
+// ECG strip's ("<prefix>StartX" ...).
+struct HModeWindows {
+  const char* picture;
+  const char* strip;
+  const char* ecg;
+};
+// The context's mode description cleared and started for the mode.
+HDispModeInfo& BeginModeInfo(HDispModeContext& c, int32_t modeId);
+// Front-end holders and post-processing changes stop (0) or flow (1).
+void HoldFrontEndPath(HDispModeContext& c, intptr_t open);
+// The path opens and what was held back is sent again.
+void OpenFrontEndPath(HDispModeContext& c);
+void SetScanMode(HDispModeContext& c, int32_t mode);
+// The current mark gives up the trackball once the change is over.
+void QueueMarkRelease();
+// Back to an empty live partition, out of every link group.
+void ResetPartition(HDispModeRes& r, HModeCinePartition* part);
+bool HoldsData(const HModeCinePartition* part);
+// The ECG strip back to one partition: while the memory is split, every
+// ECG image is hidden and detached and the mode's ECG image takes its part.
+void ResetEcgCine(HDispModeContext& c, HModeImage* ecg, int32_t index);
+// The image's partition leaves the link table.
+void UnlinkImage(HDispModeRes& r, HModeImage* image);
+// The control drives the linked player when the main partition has
+// partners with players, else the image's own player (or none).
+void ConnectPlayer(HDispModeContext& c, HModeImage* main, bool ownPlayer);
+// The review starts on the main images; an ECG strip with data shows its frame.
+void StartReview(HDispModeContext& c, HModeImage* const* images, int32_t count, HModeImage* ecg, bool play);
+void StopReview(HDispModeContext& c, HModeImage* const* images, int32_t count);
+// The front end's colour-mode record (four words).
+void ReadColourRecord(HDispModeContext& c, int32_t (&record)[4]);
+void WriteColourRecord(HDispModeContext& c, int32_t (&record)[4]);
+}  // namespace ModeSteps

@@ -1,0 +1,417 @@
+#include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
+
+namespace {
+using namespace DispModeIds;
+using ModeSteps::ForEach;
+using ModeSteps::HoldsData;
+constexpr int32_t kPwBFormatPara = 3834, kPwBFormatMail = 25057;
+constexpr int32_t kFunctionEnable = 16419, kDualLiveItem = 0xD092;
+constexpr int32_t kEcgScanSwitch = 3669, kEcgScanMail = 24442;
+constexpr int32_t kPwBLayoutKind = 7, kPwBLayoutClass = 7;
+constexpr int32_t kPwBDualReal = 0x400C, kPwBSinglePw = 0x400D;
+
+constexpr ModeSteps::HModeWindows kPwBFormats[] = {{"DB_BWin", "DB_DWin", "DB_EcgWin"},
+                                {"MBUp11Win", "DBDown11Win", "DBDown11EcgWin"},
+                                {"MBUp12Win", "DBDown12Win", "DBDown12EcgWin"}};
+}  // namespace
+
+// ------------------------------------------------------------ shared steps
+
+HModeImage* HPwBStateBase::B(int32_t area) const { return Res().GetBImg(area); }
+HModeImage* HPwBStateBase::Pw() const { return Res().GetPwImg(); }
+HModeImage* HPwBStateBase::Ecg() const { return Res().GetEcgImg(0); }
+HModeImage* HPwBStateBase::AM() const { return Res().GetAMImg(m_area); }
+HModeImage* HPwBStateBase::ZN() const { return Res().GetZoomNaviImg(); }
+HModeCinePartition* HPwBStateBase::BPart(int32_t area) const {
+  return Res().GetBCCineMemory()->GetPartition(area);
+}
+HModeCinePartition* HPwBStateBase::PwPart() const { return Res().GetPwCinePartition(); }
+HModeCinePartition* HPwBStateBase::EcgPart() const { return Res().GetEcgCineMemory()->GetPartition(0); }
+bool HPwBStateBase::Frozen() const { return Context().IsFrozen(); }
+
+void HPwBStateBase::PlaceModeImages(bool formatChange) {
+  HDispModeContext& c = Context();
+  if (formatChange || c.GetPreviousModeId() != kPwBDualReal) c.DeactivateAllImages();
+  int32_t format = c.GetPwbDispFormat();
+  if (format < 0 || format > 2) format = 0;
+  float bScale = 1.0f, ecgScale = 1.0f;
+  if (format == 1) {
+    bScale = ModeSteps::HeightRatio("MBUp11Win");
+    ecgScale = ModeSteps::HeightRatio("MBDown11Win");
+  } else if (format == 2) {
+    bScale = ModeSteps::HeightRatio("MBUp12Win");
+    ecgScale = 2.0f / 3.0f;
+  }
+  ModeSteps::PlaceWindow(Ecg(), kPwBFormats[format].ecg);
+  B()->SetZoomScale(bScale);
+  if (formatChange) Res().Trace()->Write(B()->GetName() + ".ApplyParaRec own");
+  ModeSteps::PlaceWindow(B(), kPwBFormats[format].picture);
+  B()->SetActive(true);
+  ModeSteps::PlaceWindow(Pw(), kPwBFormats[format].strip);
+  Pw()->SetActive(true);
+  Ecg()->SetScale(1.0f, ecgScale);
+}
+
+void HPwBStateBase::AnnounceLayout(HModeImage* b) {
+  HDispModeContext& c = Context();
+  m_layout.slots[0] = kPwBLayoutKind;
+  m_layout.slots[1] = b->GetObjectId();
+  m_layout.slots[2] = Pw()->GetObjectId();
+  m_layout.slots[3] = ModeSteps::kMImage;
+  m_layout.slots[4] = ModeSteps::kCwImage;
+  m_layout.slots[5] = c.GetPwbDispFormat();
+  c.AnnounceFormat(m_layout);
+  c.LayoutClass() = kPwBLayoutClass;
+}
+
+// ------------------------------------------------------------------ parent
+
+void HPwBMode::AttachModeCines() {
+  HDispModeRes& r = Res();
+  Context().DetachAllCines();
+  B()->SetTriggerChannel(0);
+  B()->SetCineObject(BPart(m_area));
+  ZN()->SetCineObject(BPart(m_area));
+  Ecg()->SetCineObject(EcgPart());
+  Pw()->SetCineObject(PwPart());
+  AM()->SetCineObject(r.GetAMCineMemory()->GetPartition(m_area));
+}
+
+void HPwBMode::ApplyCineParams() {
+  B()->ApplyCineParaRec(BPart(m_area));
+  ZN()->ApplyCineParaRec(BPart(m_area));
+  Res().Trace()->Write("CopyBCParams ZN<-" + B()->GetName());
+  Pw()->ApplyCineParaRec(PwPart());
+  if (EcgPart()) Ecg()->ApplyCineParaRec(EcgPart());
+  B()->RefreshBackEnd();
+}
+
+void HPwBMode::OnEnter(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  AttachModeCines();
+  PlaceModeImages(false);
+  if (Frozen()) {
+    ApplyCineParams();
+    B()->GetCinePlayer().ShowCurrentFrame();
+    if (!c.AreCinesLinked(Pw(), B())) Pw()->GetCinePlayer().ShowCurrentFrame();
+    AnnounceLayout(B());
+  }
+  c.SendMail(kPwBFormatPara, kPwBFormatMail, kSetOp, c.GetPwbDispFormat());
+  // "Dual Live" has no meaning while the spectrum shares the screen.
+  c.SendMail(ModeSteps::kUiCenter, kFunctionEnable, 1, kDualLiveItem);
+}
+
+void HPwBMode::OnExit(HNestedStateContext&) { Context().SendMail(ModeSteps::kUiCenter, kFunctionEnable, 0, kDualLiveItem); }
+
+bool HPwBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  HDispModeRes& r = Res();
+  const bool frozen = Frozen();
+  const int32_t a = m_area;
+  switch (event.code) {
+    case ModeEvent::kReevaluate:
+      if (frozen) {
+        c.ChangeMode(0x1101 + a);
+      } else {
+        c.ColorOffOnEntry() = 1;
+        c.ChangeMode(0x1101);
+        c.ColorOffOnEntry() = 0;
+      }
+      return true;
+    case ModeEvent::kDualKey: {
+      static constexpr int32_t kDual[] = {0x1211, 0x1212, 0x1223, 0x1224};
+      const bool split = r.GetBCCineMemory()->GetPartitionCount() == 2 && a <= 1;
+      c.ChangeMode(frozen || split ? kDual[a] : kDual[0]);
+      return true;
+    }
+    case ModeEvent::kQuadKey:
+      c.ChangeMode(frozen || r.GetBCCineMemory()->GetPartitionCount() == 4 ? 0x1301 + a : 0x1301);
+      return true;
+    case ModeEvent::kMKey:
+      if (!frozen)
+        c.ChangeMode(0x2001);
+      else if (HoldsData(r.GetMCineMemory()->GetPartition(0)))
+        c.ChangeMode(0x2002);
+      return true;
+    case ModeEvent::kPwKey:
+      c.ChangeMode(frozen ? 0x1101 + a : 0x1101);
+      return true;
+    case ModeEvent::kCwKey:
+      if (!frozen || HoldsData(r.GetCwCinePartition())) c.ChangeMode(0x5004 + a);
+      return true;
+    case ModeEvent::kPwBCSync:
+      if (event.data) c.ChangeMode(kPwBDualReal);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ------------------------------------------------------------------- sides
+
+void HPwBSideState::OnEnter(HNestedStateContext&) {
+  if (Frozen()) {
+    MarkModeImages();
+    ConnectCinePlayer();
+    StartModeReview();
+  } else {
+    EnterLive();
+  }
+  FillModeInfo();
+  ModeSteps::QueueMarkRelease();
+  // The spectrum side hands the knobs to the spectrum's controls.
+  if (m_pwActive) PostInputEvent(1, 0, 71, 0);
+}
+
+void HPwBSideState::OnExit(HNestedStateContext&) {
+  if (!m_pwActive) Context().SendMail(kEcgScanSwitch, kEcgScanMail, 0, 1);
+}
+
+void HPwBSideState::EnterLive() {
+  HDispModeContext& c = Context();
+  HDispModeRes& r = Res();
+  c.PwAreaIndex() = m_area;
+  if (m_pwActive) {
+    if (r.GetEcgCineMemory()->SetPartitionCount(1)) c.UnlinkEcgCines();
+    ModeSteps::SetScanMode(c, ModeSteps::kScanPw);
+    ModeSteps::ResetPartition(r, r.GetMCineMemory()->GetPartition(0));
+    ModeSteps::ResetPartition(r, r.GetCwCinePartition());
+  } else {
+    if (r.GetBCCineMemory()->SetPartitionCount(1)) c.UnlinkBCines();
+    ModeSteps::SetScanMode(c, ModeSteps::kScanB);
+    c.SendMail(kEcgScanSwitch, kEcgScanMail, 0, 0);
+  }
+  MarkModeImages();
+  ResumeLiveImages();
+  RouteParaTransmitters();
+  RestoreLiveParams(true);
+  SetColorFollowB();
+  (m_pwActive ? B() : Pw())->GetCinePlayer().ShowCurrentFrame();
+  AnnounceLayout(B(0));
+}
+
+void HPwBSideState::MarkModeImages() {
+  HDispModeContext& c = Context();
+  HDispModeRes& r = Res();
+  c.ClearAllImageStates();
+  for (HModeImage* image : {B(), Pw(), Ecg(), ZN()}) image->SetInMode(true);
+  if (m_pwActive)
+    for (HModeImage* image : {Pw(), Ecg()}) image->SetControlled(true);
+  else
+    for (HModeImage* image : {B(), ZN(), AM()}) image->SetControlled(true);
+  r.SetTransmitterPartner(3794, B()->GetObjectId());
+  r.SetTransmitterPartner(3810, Ecg()->GetObjectId());
+}
+
+void HPwBSideState::ConnectCinePlayer() { ModeSteps::ConnectPlayer(Context(), m_pwActive ? Pw() : B(), true); }
+
+void HPwBSideState::StartModeReview() {
+  HModeImage* const images[] = {B(), Pw()};
+  ModeSteps::StartReview(Context(), images, 2, Ecg(), true);
+}
+
+void HPwBSideState::StopModeReview() {
+  HModeImage* const images[] = {B(), Pw()};
+  ModeSteps::StopReview(Context(), images, 2);
+}
+
+void HPwBSideState::ResumeLiveImages() {
+  HDispModeRes& r = Res();
+  if (m_pwActive) {
+    for (HModeImage* image : {Pw(), Ecg()}) ModeSteps::UnlinkImage(r, image);
+    ForEach({Pw(), Ecg()}, &HModeImage::Unfreeze);
+  } else {
+    for (HModeImage* image : {B(0), r.GetAMImg(0)}) ModeSteps::UnlinkImage(r, image);
+    ForEach({B(0), ZN(), r.GetAMImg(0)}, &HModeImage::Unfreeze);
+  }
+}
+
+void HPwBSideState::RouteParaTransmitters() {
+  HFeParaTransmitterManager::Instance().ResetAll();
+  HDispModeRes& r = Res();
+  auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
+  if (m_pwActive) {
+    r.Trace()->Write("Route PW: " + Pw()->GetName() + " " + name(PwPart()));
+    r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
+  } else {
+    r.Trace()->Write("Route B: " + B(0)->GetName() + " " + name(BPart(0)) + " ZN");
+    r.Trace()->Write("Route AM: " + r.GetAMImg(0)->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(0)));
+  }
+}
+
+void HPwBSideState::RestoreLiveParams(bool entry) {
+  HDispModeContext& c = Context();
+  ModeSteps::OpenFrontEndPath(c);
+  const HImgParaBackup& backup = GetImgParaBackup();
+  if (!m_pwActive) {
+    if (backup.b.present) B(0)->RestoreBackup();
+    B(0)->RefreshBackEnd();
+    if (backup.pw.present) Pw()->ApplyCineParaRec(PwPart());
+    if (backup.ecg.present && c.AreCinesLinked(Pw(), Ecg())) Ecg()->ApplyCineParaRec(EcgPart());
+    if (backup.am.present) Res().GetAMImg(m_area)->RestoreBackup();
+    return;
+  }
+  Res().Trace()->Write(B()->GetName() + ".ApplyParaRec own");
+  if (entry) B()->RefreshBackEnd();
+  // The spectrum keeps the display values it shows now over the backed-up ones.
+  if (backup.pw.present) Pw()->RestoreBackup();
+  if (backup.ecg.present) Ecg()->RestoreBackup();
+  ZN()->ApplyCineParaRec(BPart(m_area));
+}
+
+void FollowPwBColorRecord(int32_t (&v)[4]) {
+  if (v[0] == 1) {
+    if (v[1] == 1 || v[1] == 2) v[1] += 2;
+    v[2] = 1;
+  } else {
+    if (v[1] == 3 || v[1] == 4) v[1] -= 2;
+    v[2] = 0;
+  }
+  v[3] = 0;
+}
+
+void HPwBSideState::SetColorFollowB() {
+  int32_t record[4] = {};
+  ModeSteps::ReadColourRecord(Context(), record);
+  FollowPwBColorRecord(record);
+  ModeSteps::WriteColourRecord(Context(), record);
+  // The spectrum's tissue mode follows on its side, the B colour on the other.
+  (m_pwActive ? Pw() : B(0))->SyncColorMode();
+}
+
+void HPwBSideState::FillModeInfo() {
+  HDispModeInfo& info = ModeSteps::BeginModeInfo(Context(), GetId());
+  info.shown2DCount = 1;
+  info.shown2D[0] = B();
+  info.pwShown = 1;
+  info.pwActive = m_pwActive ? 1 : 0;
+  info.pwImg = Pw();
+  info.shownEcgCount = 1;
+  info.shownEcg[0] = Ecg();
+  if (m_pwActive) {
+    info.activeEcgCount = 1;
+    info.activeEcg[0] = Ecg();
+  } else {
+    info.active2DCount = 1;
+    info.active2D[0] = B();
+  }
+}
+
+void HPwBSideState::FreezeModeImages() {
+  HDispModeContext& c = Context();
+  HFeParaTransmitterManager::Instance().ResetAll();
+  c.BackupImageParams();
+  if (m_pwActive) {
+    ForEach({Pw(), Ecg()}, &HModeImage::Freeze);
+    c.LinkImages({Ecg(), Pw()});
+    c.SyncCineRanges({Ecg(), Pw()});
+  } else {
+    HModeImage* am = Res().GetAMImg(0);
+    ForEach({B(0), ZN(), am}, &HModeImage::Freeze);
+    c.LinkImages({am, B(0)});
+    c.SyncCineRanges({am, B(0)});
+  }
+  ConnectCinePlayer();
+  StartModeReview();
+}
+
+void HPwBSideState::UnfreezeModeImages() {
+  HDispModeContext& c = Context();
+  HDispModeRes& r = Res();
+  if (!m_pwActive && m_area != 0) {
+    // Live PW+B works on the first B image: the display starts afresh there.
+    r.GetCinePlayerCtrl()->EnterOff(false);
+    c.EnterNullMode();
+    c.ChangeMode(0x4008);
+    return;
+  }
+  StopModeReview();
+  if (!m_pwActive && r.GetBCCineMemory()->SetPartitionCount(1)) c.UnlinkBCines();
+  ModeSteps::HoldFrontEndPath(c, 0);
+  if (m_pwActive) {
+    ModeSteps::ResetEcgCine(c, Ecg(), 0);
+    ModeSteps::SetScanMode(c, ModeSteps::kScanPw);
+  } else {
+    ModeSteps::SetScanMode(c, ModeSteps::kScanB);
+    c.SendMail(kEcgScanSwitch, kEcgScanMail, 0, 0);
+  }
+  ResumeLiveImages();
+  RouteParaTransmitters();
+  RestoreLiveParams(false);
+  SetColorFollowB();
+  if (m_pwActive)
+    ForEach({Pw(), Ecg()}, &HModeImage::BroadcastUpdate);
+  else
+    ForEach({B(0), ZN()}, &HModeImage::BroadcastUpdate);
+}
+
+void HPwBSideState::FormatChange(int32_t format) {
+  HDispModeContext& c = Context();
+  if (format < 0 || format > 3) return;
+  if (format == 3) {
+    c.ChangeMode(kPwBSinglePw);
+    return;
+  }
+  c.PublishFormatChange(false);
+  if (Frozen()) {
+    PlaceModeImages(true);
+    Ecg()->SetActive(Ecg()->GetEcgOn() != 0);
+    B()->RefreshBackEnd();
+    B()->GetCinePlayer().ShowCurrentFrame();
+    Pw()->GetCinePlayer().ShowCurrentFrame();
+    AnnounceLayout(B());
+    ConnectCinePlayer();
+    StartModeReview();
+  } else {
+    c.HoldImaging(true);
+    PlaceModeImages(true);
+    Ecg()->SetActive(Ecg()->GetEcgOn() != 0);
+    B()->RefreshBackEnd();
+    (m_pwActive ? B() : Pw())->GetCinePlayer().ShowCurrentFrame();
+    AnnounceLayout(B(0));
+    HModeImage* restarted[] = {m_pwActive ? Pw() : B(), m_pwActive ? Ecg() : nullptr};
+    for (HModeImage* image : restarted)
+      if (HModeCinePartition* p = image ? image->GetCineObject() : nullptr) p->Restart();
+    c.HoldImaging(false);
+  }
+  c.PublishFormatChange(true);
+}
+
+void HPwBSideState::SwapSide() {
+  HDispModeContext& c = Context();
+  if (Frozen())
+    c.ChangeMode((m_pwActive ? 0x4008 : 0x4004) + m_area);
+  else
+    c.ChangeMode(Pw()->IsBSynced() ? kPwBDualReal : (m_pwActive ? 0x4008 : 0x4004));
+}
+
+bool HPwBSideState::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  switch (event.code) {
+    case ModeEvent::kRestart:
+      SwapSide();
+      return true;
+    case ModeEvent::kFrozen:
+      FreezeModeImages();
+      return true;
+    case ModeEvent::kLive:
+      UnfreezeModeImages();
+      return true;
+    case ModeEvent::kPwBFormat:
+      FormatChange(static_cast<int32_t>(event.data));
+      return true;
+    case ModeEvent::kContrastKey:
+      if (!Frozen()) c.ChangeMode(0x9001);
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,38 @@
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
+
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+
+namespace {
+const HTimeLineRecord kMRecord{
+    [] { return HBaseImgParam::GetMCount() > 0 ? HBaseImgParam::GetInstance()->GetCurMSn() : -1; },
+    &HBaseImgParam::SetMRect, &HBaseImgParam::SetMShow};
+const HTimeLineRecord kPwRecord{[] { return HBaseImgParam::GetPwCount() > 0 ? HBaseImgParam::GetPwSn(0) : -1; },
+                                &HBaseImgParam::SetPwRect, &HBaseImgParam::SetPwShow};
+}  // namespace
+
+void HTimeLineImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  const int32_t sn = m_record.current();
+  if (sn >= 0) m_record.setRect(sn, x, y, x + width, y + height);
+}
+
+void HTimeLineImg::ApplyActive(bool active) {
+  const int32_t sn = m_record.current();
+  if (sn < 0) return;
+  // A record made after the window was given takes it when shown.
+  if (active) ApplyImageRect(GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
+  m_record.setShow(sn, active);
+}
+
+HMImg::HMImg(HObject* parent, int32_t id) : HTimeLineImg(parent, id, kMRecord) { MakeName(); }
+
+void HMImg::ResetImage() {
+  m_paraRec.Reset();
+  HImg::ResetImage();
+}
+
+HPwImg::HPwImg(HObject* parent, int32_t id) : HTimeLineImg(parent, id, kPwRecord) { MakeName(); }
+
+void HPwImg::ResetImage() {
+  m_paraRec.Reset();
+  HImg::ResetImage();
+}
