@@ -24,6 +24,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -61,10 +62,11 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
     return sender.SendMail(receiver, mailId, param, data);
   }
   // What the freeze key (panel or soft key) does when pressed.
-  void PressFreezeKey() {
+  void PressFreezeKey() { PressKey(53256); }
+  void PressKey(int32_t function) {
     HFuncItem item;
-    GetFuncItemCatalog().Find(item, 53256);
-    ASSERT_EQ(item.id, 53256);
+    GetFuncItemCatalog().Find(item, function);
+    ASSERT_EQ(item.id, function);
     HMessage record;
     HUICenter::BuildItemMail(UI_CLICK, 0, item, record);
     Mail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
@@ -202,6 +204,36 @@ TEST_F(ImagingRoot, TheFreezeKeyFreezesAndUnfreezesTheSingleBDisplayInPlace) {
   EXPECT_EQ(player->GetPartition(), nullptr);
   EXPECT_EQ(modes->ModeInfo().frozen, 0);
   EXPECT_EQ(modes->GetRes()->GetCinePlayerCtrl()->GetPlayer(), nullptr);
+}
+
+TEST_F(ImagingRoot, TheModeKeysEnterMBAndPwBWithTheBackEndsImages) {
+  HDispModeRes* res = root->GetDispModeContext()->GetRes();
+  HBackendControllers* backend = root->GetBackendControllers();
+  ASSERT_NE(backend->GetMImage(), nullptr);
+  ASSERT_NE(backend->GetPwImage(), nullptr);
+  EXPECT_EQ(res->GetMImg(0)->GetImage(), backend->GetMImage());
+  EXPECT_EQ(res->GetPwImg()->GetImage(), backend->GetPwImage());
+  auto mode = [this] { return Mail(HDispModeContext::kObjectId, 25048, 0, 0); };
+  struct Step {
+    int32_t key;
+    intptr_t mode;
+  };
+  // "PW" from B to the B side of PW+B and back; "B&M" into M/B, "PW" from
+  // there to the spectrum side of PW+B.
+  const Step steps[] = {{53279, 0x4008}, {53279, 0x1101}, {53270, 0x2001}, {53279, 0x4004}, {53279, 0x1101}};
+  for (const Step& step : steps) {
+    PressKey(step.key);
+    EXPECT_EQ(mode(), step.mode) << "key " << step.key;
+  }
+  PressKey(53270);
+  ASSERT_EQ(mode(), 0x2001);
+  EXPECT_TRUE(backend->GetMImage()->IsActive() && backend->GetMImage()->IsLive());
+  EXPECT_TRUE(backend->GetBImage()->IsActive() && backend->GetBImage()->IsLive());
+  PressFreezeKey();
+  EXPECT_EQ(mode(), 0x2001) << "M/B freezes in place";
+  EXPECT_FALSE(backend->GetMImage()->IsLive());
+  PressFreezeKey();
+  EXPECT_TRUE(backend->GetMImage()->IsLive());
 }
 
 TEST_F(ImagingRoot, AScreenMadeAfterStartUpShowsTheFormatAlreadyPutUp) {
