@@ -11,6 +11,7 @@
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParaDepGraph.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ void HParaCtrl::MakeParameters() {
   m_scanMode = new HScanModePara(this);
   m_examMode = new HFeExamMode(this);
   new HBScanPara(this);
+  new HMScanPara(this);
+  new HPWScanPara(this);
   // The Zivudid display group; so far it holds the tissue switch.
   auto* zivudidDisplay = new HObject(this, kZivudidDisplayGroupId);
   new HPwTVDSwitch(zivudidDisplay);

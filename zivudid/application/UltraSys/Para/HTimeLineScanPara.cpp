@@ -1,0 +1,117 @@
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
+
+namespace {
+constexpr int32_t kPresetProxy = 3563;
+constexpr int32_t kSlotMails[] = {24509, 24510};
+constexpr int32_t kTissueSlotMode = 1;
+
+HPwProbeFrq::TableSource& TableSourceSlot() {
+  static HPwProbeFrq::TableSource source;
+  return source;
+}
+}  // namespace
+
+HMScanPara::HMScanPara(HObject* parent, int32_t id) : HObject(parent, id) { new HMDESpeed(this); }
+
+HPWScanPara::HPWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
+  new HPwProbeFrq(this);
+  new HPwBCSync(this);
+}
+
+// ------------------------------------------------------------------ M speed
+
+HMDESpeed::HMDESpeed(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(24443, 1981, 3, 1, 1, true, 0);
+}
+
+int32_t HMDESpeed::SpeedFactor(int32_t value) {
+  static constexpr int32_t kFactors[] = {0, 4, 8, 16};
+  return value >= 0 && value <= 3 ? kFactors[value] : 0;
+}
+
+void HMDESpeed::OnMail(HMessage& record) {
+  if (IsOwnMail(record.mailId) && ParaOpOf(record) == ParaOp::kQueryAlt) {
+    record.result = SpeedFactor(GetValue());
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+// ----------------------------------------------------------------- PW/B sync
+
+HPwBCSync::HPwBCSync(HObject* parent) : HBoolParameter(parent, kObjectId) { Configure(24547, 2045, false); }
+
+// ------------------------------------------------------------ PW frequency
+
+void HPwProbeFrq::SetTableSource(TableSource source) { TableSourceSlot() = std::move(source); }
+
+HPwProbeFrq::HPwProbeFrq(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(24403, 1948, 1, 0, 1, true, 0);
+  AddDependency(ColorModeMail::kObject);
+}
+
+int32_t HPwProbeFrq::SlotOfColourMode() {
+  return SendMail(ColorModeMail::kObject, ColorModeMail::kTvdState, ParaOp::kQuery, 0) == kTissueSlotMode ? 1 : 0;
+}
+
+void HPwProbeFrq::SelectSlot(int32_t slot) {
+  m_slot = slot;
+  const size_t s = Index(slot);
+  m_minimum = m_min[s];
+  m_maximum = m_max[s];
+  m_value = m_saved[s];
+}
+
+void HPwProbeFrq::ResetToDefault() {
+  m_table = TableSourceSlot() ? TableSourceSlot()() : Table{};
+  for (size_t s = 0; s < 2; ++s) {
+    const int32_t first = static_cast<int32_t>(2 * s);
+    m_min[s] = first;
+    // The slot ends where its run of valid entries from the first ends.
+    int32_t last = first - 1;
+    while (last + 1 <= first + 1 && m_table.valid[static_cast<size_t>(last + 1)]) ++last;
+    // A slot without a valid entry keeps its first index: an index below it
+    // would leave the table.
+    m_max[s] = std::max(last, first);
+    bool found = false;
+    m_saved[s] = static_cast<int32_t>(QueryPresetValue(kSlotMails[s], found));
+  }
+  SelectSlot(SlotOfColourMode());
+  Clamp(m_value);
+  Update();
+}
+
+void HPwProbeFrq::Recalculate() {
+  m_saved[Index(m_slot)] = m_value;
+  const int32_t before = m_value;
+  SelectSlot(SlotOfColourMode());
+  Clamp(m_value);
+  if (m_value != before) Update();
+}
+
+void HPwProbeFrq::OnMail(HMessage& record) {
+  const uint8_t op = ParaOpOf(record);
+  if (IsOwnMail(record.mailId)) {
+    if (op == ParaOp::kQueryAlt) {
+      const size_t i = static_cast<size_t>(std::clamp(m_value, 0, 3));
+      record.result = static_cast<intptr_t>(std::trunc(m_table.mhz[i] * 1000000.0 + 0.5));
+      return;
+    }
+    if (op == 5) {
+      SendValue();
+      return;
+    }
+  }
+  for (int32_t s = 0; s < 2; ++s) {
+    if (record.mailId != kSlotMails[s] || op != ParaOp::kQuery) continue;
+    record.result = s == m_slot ? m_value : m_saved[static_cast<size_t>(s)];
+    return;
+  }
+  HDataParameter::OnMail(record);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The front-end parameters of M and PW scanning that the M/B and PW+B
+// displays need first: the M sweep speed, the PW transmit frequency with its
+// two slots (plain PW and the tissue mode) and the switch of simultaneous
+// PW and B. They sit in the M and the PW scan groups.
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "zivudid/application/UltraSys/Para/HBoolParameter.h"
+#include "zivudid/application/UltraSys/Para/HDataParameter.h"
+
+class HMScanPara : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3615;
+  explicit HMScanPara(HObject* parent, int32_t id = kObjectId);
+  const char* GetClassName() const override { return "HMScanPara"; }
+};
+
+class HPWScanPara : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3618;
+  explicit HPWScanPara(HObject* parent, int32_t id = kObjectId);
+  const char* GetClassName() const override { return "HPWScanPara"; }
+};
+
+// Sweep speed 1..3; op 79 answers the lines-per-column factor (4, 8, 16).
+class HMDESpeed : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3673;
+  explicit HMDESpeed(HObject* parent);
+  void OnMail(HMessage& record) override;
+  static int32_t SpeedFactor(int32_t value);
+};
+
+// Simultaneous real-time PW and B.
+class HPwBCSync : public HBoolParameter {
+ public:
+  static constexpr int32_t kObjectId = 3647;
+  explicit HPwBCSync(HObject* parent);
+};
+
+// The PW transmit frequency: an index into the probe's table of four. Slot 0
+// (entries 0-1) serves plain PW, slot 1 (entries 2-3) the tissue mode; each
+// keeps its own value while the other is in use.
+class HPwProbeFrq : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3628;
+  struct Table {
+    std::array<float, 4> mhz{};
+    std::array<uint8_t, 4> valid{};
+  };
+  // The probe's table; the front end fills it for the opened probe.
+  using TableSource = std::function<Table()>;
+  static void SetTableSource(TableSource source);
+
+  explicit HPwProbeFrq(HObject* parent);
+  void OnMail(HMessage& record) override;
+  void ResetToDefault() override;
+  void Recalculate() override;
+  int32_t GetSlot() const { return m_slot; }
+  int32_t GetSlotMinimum(int32_t slot) const { return m_min[Index(slot)]; }
+  int32_t GetSlotMaximum(int32_t slot) const { return m_max[Index(slot)]; }
+
+ private:
+  static size_t Index(int32_t slot) { return slot == 1 ? 1 : 0; }
+  int32_t SlotOfColourMode();
+  void SelectSlot(int32_t slot);
+
+  Table m_table;
+  std::array<int32_t, 2> m_saved{}, m_max{}, m_min{};
+  int32_t m_slot = 0;
+};
