@@ -1,11 +1,20 @@
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 
 namespace {
+constexpr uintptr_t kMKind = 3;
+// The M strip starts over at a new size (request 1035 of the time-line
+// thread, posted: the application thread never waits on it).
+void SetMRectAndRestart(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  HBaseImgParam::SetMRect(sn, left, top, right, bottom);
+  HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), 1035, kMKind, sn);
+}
+
 const HTimeLineRecord kMRecord{
     [] { return HBaseImgParam::GetMCount() > 0 ? HBaseImgParam::GetInstance()->GetCurMSn() : -1; },
-    &HBaseImgParam::SetMRect, &HBaseImgParam::SetMShow};
+    &SetMRectAndRestart, &HBaseImgParam::SetMShow};
 const HTimeLineRecord kPwRecord{[] { return HBaseImgParam::GetPwCount() > 0 ? HBaseImgParam::GetPwSn(0) : -1; },
                                 &HBaseImgParam::SetPwRect, &HBaseImgParam::SetPwShow};
 }  // namespace

@@ -67,7 +67,38 @@ void HRealMImg::Start(int32_t speedDiv) {
   m_ring.Unlock();
 }
 
+void HRealMImg::Redraw(int32_t sn) {
+  if (!m_algm) return;
+  HRealCinePartition* memory = HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_M, sn);
+  const HImgRect rect = HBaseImgParam::GetMRect(sn);
+  if (m_range.EndPage != -1)
+    m_algm->ShowPages(memory, rect, m_range, kMLineBytes, sn);
+  else
+    m_algm->ShowLatest(memory, rect, kMLineBytes, sn);
+}
+
 int32_t HRealMImg::OnRequest(uint32_t message, intptr_t param) {
+  const int32_t sn = HBaseImgParam::GetInstance()->GetCurMSn();
+  switch (message) {
+    case 1035: {
+      // The area moved or changed size: the strip starts over at its height
+      // and what was reviewed no longer fits it.
+      const HImgRect rect = HBaseImgParam::GetMRect(static_cast<int32_t>(param));
+      m_range = TImgPageRange{};
+      if (m_algm) m_algm->SetHeight(rect.bottom - rect.top, static_cast<int32_t>(param));
+      return 1;
+    }
+    case 1030:
+      if (!param) return 1;
+      m_range = *reinterpret_cast<const TImgPageRange*>(param);
+      Redraw(sn);
+      return 1;
+    case 1027:
+      Redraw(sn);
+      return 1;
+    default:
+      break;
+  }
   if (message != 1039 || !param) return 0;
   int32_t n = HFeImgParam::GetInstance().m_M.LineUpCount.load();
   if (n <= 0) return 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
 
 class HTImgAlgm;
@@ -55,9 +56,14 @@ class HRealMImg : public HRealTImg {
   bool Step() override;
   bool HasData(bool) override;
   int32_t LinesReceived() const { return m_received; }
+  const TImgPageRange& GetPageRange() const { return m_range; }
 
  private:
+  // Draws the stored range, or the latest lines while none is set.
+  void Redraw(int32_t sn);
+
   std::vector<uint8_t> m_memory;
+  TImgPageRange m_range;
   HTImgBuffer m_ring;
   std::vector<uint8_t> m_line;
   int32_t m_received = 0;

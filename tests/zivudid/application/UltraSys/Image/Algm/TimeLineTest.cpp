@@ -11,6 +11,9 @@
 #include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 
 namespace {
 std::vector<uint8_t> MLine(const std::function<uint8_t(int32_t)>& sample) {
@@ -163,4 +166,37 @@ TEST_F(TimeLine, MLinesWaitInTheLineBufferUntilTaken) {
   EXPECT_TRUE(algm.TakeLine(dst.data(), 0));
   EXPECT_EQ(dst, line);
   EXPECT_EQ(HFeImgParam::GetInstance().m_M.LineUpCount.load(), 0);
+}
+
+TEST_F(TimeLine, TheMStripRedrawsItsReviewRangeUntilItsAreaChanges) {
+  struct MFactory : HImgFactory {
+    HTImgAlgm* CreateMAlgm() override { return new HMImgAlgm; }
+  } factory;
+  HImgFactory::Install(&factory);
+  HBaseImgParam::ResetForTests();
+  const int32_t sn = HBaseImgParam::AddMParam();
+  ASSERT_EQ(sn, 0) << "the cine below is the first M memory";
+  HBaseImgParam::GetInstance()->SetCurMSn(sn);
+  HBaseImgParam::SetMRect(sn, 0, 0, 100, 64);
+  MCine(40);
+  {
+    HRealMImg m;
+    m.Start(8);
+    TImgPageRange range;
+    range.StartPage = 10;
+    range.EndPage = 19;
+    EXPECT_EQ(m.OnRequest(1030, reinterpret_cast<intptr_t>(&range)), 1);
+    EXPECT_EQ(surface.At(95, 10), Grey(16)) << "the review range at the right edge";
+    std::fill(surface.pixels.begin(), surface.pixels.end(), 0u);
+    EXPECT_EQ(m.OnRequest(1027, sn), 1);
+    EXPECT_EQ(surface.At(95, 10), Grey(16)) << "a redraw shows the same range";
+    EXPECT_EQ(m.OnRequest(1035, sn), 1);
+    EXPECT_EQ(m.GetPageRange().EndPage, -1) << "a new area forgets the range";
+    std::fill(surface.pixels.begin(), surface.pixels.end(), 0u);
+    m.OnRequest(1027, sn);
+    EXPECT_EQ(surface.At(39, 10), Grey(40)) << "then the latest lines are drawn";
+    EXPECT_EQ(surface.At(40, 10), 0u);
+  }
+  HImgFactory::Install(nullptr);
+  HBaseImgParam::ResetForTests();
 }
