@@ -127,7 +127,9 @@ TEST_F(TimeLineModesTest, ModeKeysOfTheBFamily) {
     }
     Mail(c.mail, 0, c.data);
     EXPECT_EQ(Mode(), c.to) << std::hex << Mode();
-    if (c.mail == 2446 && c.frozen) EXPECT_EQ(context->CompareAreaIndex(), 2);
+    if (c.mail == 2446 && c.frozen) {
+      EXPECT_EQ(context->CompareAreaIndex(), 2);
+    }
   }
 }
 
