@@ -5,6 +5,7 @@
 #include <ctime>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HMail.h"
@@ -47,6 +48,8 @@ constexpr int32_t kUiCenter = 9;
 constexpr int32_t kFunctionFlags = 16420;
 constexpr int32_t kFunctionEnable = 16419;
 constexpr int32_t kFreezeFunction = 53256;
+// The save keys: one frame, and the frozen cine.
+constexpr int32_t kSaveImageFunction = 49163, kSaveCineFunction = 45091;
 constexpr int32_t kFreezeDisplay = 3697;
 constexpr int32_t kFreezeDisplayMail = 24555;
 constexpr int32_t kPresetProxy = 3563;
@@ -112,6 +115,17 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->TakeBImage(0, m_backend->GetBImage());
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
+  // A save key names no path: the controller puts the file in the exam folder.
+  for (auto [id, mail, name] : {std::tuple{kSaveImageFunction, HAsyncCineSaveCtrl::kSaveImage, "Save Image#01"},
+                                std::tuple{kSaveCineFunction, HAsyncCineSaveCtrl::kSaveFrozenCine, "Save Cine"}}) {
+    HFuncItem key;
+    key.id = id;
+    key.kind = 6;
+    key.receiver = HAsyncCineSaveCtrl::kObjectId;
+    key.mail = mail;
+    key.name = name;
+    GetFuncItemCatalog().AddItem(key);
+  }
   // The modes link and step the cine that review and saving read.
   m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(&m_cineSave->Review()->SyncTable());
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(&m_cineSave->Review()->LinkedPlayer());
@@ -135,6 +149,8 @@ UltraSys::~UltraSys() {
   if (m_engine.stop) m_engine.stop();
   UnsubscribeTick();
   GetFuncItemCatalog().RemoveItem(kFreezeFunction);
+  GetFuncItemCatalog().RemoveItem(kSaveImageFunction);
+  GetFuncItemCatalog().RemoveItem(kSaveCineFunction);
   if (chief) {
     chief->RemoveListener(kObjectId, kImageInactive);
     for (auto& observer : m_observers) chief->RemoveObserver(observer.get());

@@ -248,23 +248,42 @@ std::string FrameFilePath(const std::string& folder) {
   return path + kFrameFileName;
 }
 
-bool WriteFrameFile(const std::string& framePath, int32_t channel, int32_t first, int32_t last) {
-  const HFrozenRange& range = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, channel);
-  if (first < 1 || last < first || last > range.count) return false;
+bool WriteFrameSections(const std::string& framePath, const std::vector<HOwnFileSection>& sections, int32_t* error) {
+  HCineInterface& cine = HCineInterface::GetInstance();
+  if (sections.empty()) return false;
+  for (const HOwnFileSection& s : sections)
+    if (s.first < 1 || s.last < s.first || s.last > cine.GetFrozenRange(HCineFamily::Bc, s.channel).count)
+      return false;
   HFile f;
-  if (!f.Open(framePath.c_str(), HFile::MODE_CREATE_TRUNCATE)) return false;
+  if (!f.Open(framePath.c_str(), HFile::MODE_CREATE_TRUNCATE)) {
+    if (error) *error = f.GetError();
+    return false;
+  }
   const std::vector<uint8_t> reserved(static_cast<size_t>(kFrameRegionAt), 0);
   bool ok = f.Write(reserved.data(), static_cast<int32_t>(reserved.size())) == static_cast<int32_t>(reserved.size());
   std::vector<uint8_t> frame;
-  for (int32_t p = first; ok && p <= last; ++p)
-    ok = HCineInterface::GetInstance().CopyFrame(channel, p, frame) &&
-         f.Write(frame.data(), static_cast<int32_t>(frame.size())) == static_cast<int32_t>(frame.size());
-  return f.Close() && ok;
+  for (const HOwnFileSection& s : sections)
+    for (int32_t p = s.first; ok && p <= s.last; ++p)
+      ok = cine.CopyFrame(s.channel, p, frame) &&
+           f.Write(frame.data(), static_cast<int32_t>(frame.size())) == static_cast<int32_t>(frame.size());
+  if (!ok && error) *error = f.GetError();
+  ok = f.Close() && ok;
+  // A frame file cut short by a full disk is never left to be finished.
+  if (!ok) HFsObj().DeleteFile(framePath.c_str());
+  return ok;
 }
 
-bool WriteContainer(const std::string& framePath, const char* kind, const char* frameWord, HGroupElement& container) {
+bool WriteFrameFile(const std::string& framePath, int32_t channel, int32_t first, int32_t last, int32_t* error) {
+  return WriteFrameSections(framePath, {{channel, first, last}}, error);
+}
+
+bool WriteContainer(const std::string& framePath, const char* kind, const char* frameWord, HGroupElement& container,
+                    int32_t* error) {
   HFile f;
-  if (!f.Open(framePath.c_str(), HFile::MODE_READ_WRITE_EXISTING)) return false;
+  if (!f.Open(framePath.c_str(), HFile::MODE_READ_WRITE_EXISTING)) {
+    if (error) *error = f.GetError();
+    return false;
+  }
   const int64_t size = f.GetSize();
   HSysFileHeader header;
   header.Init(kProduct);
@@ -274,6 +293,7 @@ bool WriteContainer(const std::string& framePath, const char* kind, const char* 
   ok = ok && f.Seek(size, 0) == size && container.Write(f);
   const int64_t end = ok ? f.Seek(0, 1) : -1;
   ok = ok && end > size && f.Seek(offsetsEnd, 0) == offsetsEnd && WriteLE64(f, static_cast<uint64_t>(end));
+  if (!ok && error) *error = f.GetError();
   return f.Close() && ok;
 }
 
@@ -334,6 +354,28 @@ bool Load(const std::string& path, HOwnFileInfo& info) {
   }
   f.Close();
   return ok && ReadTail(tail.data(), tail.size(), info);
+}
+
+bool ReadFrame(const std::string& path, const HOwnFileInfo& info, int64_t totalFrames, int64_t index,
+               std::vector<uint8_t>& frame) {
+  frame.clear();
+  if (totalFrames <= 0 || index < 0 || index >= totalFrames || info.dataStart <= static_cast<uint64_t>(kFrameRegionAt))
+    return false;
+  const uint64_t region = info.dataStart - static_cast<uint64_t>(kFrameRegionAt);
+  const uint64_t bytes = region / static_cast<uint64_t>(totalFrames);
+  if (bytes == 0 || bytes * static_cast<uint64_t>(totalFrames) != region || bytes > static_cast<uint64_t>(kMaxFrameBytes))
+    return false;
+  const auto at = static_cast<int64_t>(static_cast<uint64_t>(kFrameRegionAt) + bytes * static_cast<uint64_t>(index));
+  HFile f;
+  if (!f.Open(path.c_str(), HFile::MODE_READ)) return false;
+  bool ok = f.GetSize() >= static_cast<int64_t>(info.dataStart) && f.Seek(at, 0) == at;
+  if (ok) {
+    frame.resize(static_cast<size_t>(bytes));
+    ok = f.Read(frame.data(), static_cast<int32_t>(bytes)) == static_cast<int32_t>(bytes);
+  }
+  f.Close();
+  if (!ok) frame.clear();
+  return ok;
 }
 
 }  // namespace HOwnFile

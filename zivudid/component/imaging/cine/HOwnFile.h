@@ -71,6 +71,13 @@ struct HOwnFileInfo {
   HOwnFileResultWindow resultWindow;
 };
 
+// One channel's frames (1-based positions first..last) in a frame file.
+struct HOwnFileSection {
+  int32_t channel = 0;
+  int32_t first = 1;
+  int32_t last = 1;
+};
+
 namespace HOwnFile {
 constexpr int32_t kHeaderBytes = 136;
 constexpr int64_t kOffsetsAt = 136;
@@ -89,9 +96,24 @@ constexpr int32_t kMaxPwMapEntries = 4096;
 std::string FrameFilePath(const std::string& folder);
 // The frame file of a frozen B/colour cine: reserved room, then frames
 // first..last (1-based positions of the channel's frozen range).
-bool WriteFrameFile(const std::string& framePath, int32_t channel, int32_t first, int32_t last);
+// The frame file of frozen B/colour cines: reserved room, then the
+// sections' frames back to back.
+bool WriteFrameSections(const std::string& framePath, const std::vector<HOwnFileSection>& sections,
+                        int32_t* error = nullptr);
+// error (when given) takes the file layer's code of a failed write; a
+// file that could not be finished is deleted.
+bool WriteFrameFile(const std::string& framePath, int32_t channel, int32_t first, int32_t last,
+                    int32_t* error = nullptr);
 // Header, both offsets and the container into an existing frame file.
-bool WriteContainer(const std::string& framePath, const char* kind, const char* frameWord, HGroupElement& container);
+bool WriteContainer(const std::string& framePath, const char* kind, const char* frameWord, HGroupElement& container,
+                    int32_t* error = nullptr);
+// Largest frame a reader takes from a file.
+constexpr int64_t kMaxFrameBytes = 64 << 20;
+// Frame index (0-based over every saved frame, in the order the parts were
+// saved) of a file that holds totalFrames frames of one size. False when
+// the frame region does not divide into that many frames of some bytes.
+bool ReadFrame(const std::string& path, const HOwnFileInfo& info, int64_t totalFrames, int64_t index,
+               std::vector<uint8_t>& frame);
 // Appends the application data groups (patient, date, and for a cine the
 // result window).
 bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data);
