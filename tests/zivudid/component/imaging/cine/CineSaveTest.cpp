@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HWinFile.h"
@@ -374,6 +377,44 @@ TEST(CineFileSaver, SingleFrameFilesKeepTheCodeOfTheirFamily) {
   for (auto [code, stored] : cases) EXPECT_EQ(HFrmFileSaver::NormaliseCode(code, false), stored) << std::hex << code;
   EXPECT_EQ(HFrmFileSaver::NormaliseCode(0x1212, true), 0x1211);
   EXPECT_EQ(HFrmFileSaver::NormaliseCode(0x1212, false), 0x1212);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzzer's seeds, made from the layout by a writer of their own: the
+// sound ones read, the spoiled ones do not.
+TEST(CineSaveSeeds, ReadAsTheyWereMeant) {
+  TempRoot root;
+  HDrvSymbol::Instance().ResetToHostDefaults();
+  const std::string folder = std::string(HALCYRA_SOURCE_DIR) + "/fuzz/corpus/cine_saves/";
+  const std::pair<const char*, bool> cases[] = {{"pages_lf", true},          {"pages_crlf", true},
+                                                {"pages_bad_key", false},    {"description", true},
+                                                {"description_bad_sum", false}, {"own_file", true}};
+  for (auto [name, sound] : cases) {
+    std::ifstream in(folder + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 1u) << name;
+    const std::string rest = bytes.substr(1);
+    bool read = false;
+    HCineFileContent content;
+    if (bytes[0] == 0) {
+      HCinePageCounts::Table t;
+      read = HCinePageCounts::Parse(rest.data(), rest.size(), t);
+    } else {
+      root.WriteFile("D:\\seed.bin", rest);
+      if (bytes[0] == 1) {
+        HFile f;
+        ASSERT_TRUE(f.Open("D:\\seed.bin", HFile::MODE_READ));
+        read = content.ReadDataSet(f, nullptr);
+      } else {
+        read = content.Load("D:\\seed.bin", nullptr);
+      }
+    }
+    EXPECT_EQ(read, sound) << name;
+    if (read && bytes[0] != 0) EXPECT_EQ(content.info.examModeName, "Abdomen") << name;
+  }
 }
 
 }  // namespace
