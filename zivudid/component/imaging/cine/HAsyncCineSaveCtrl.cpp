@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -17,6 +18,11 @@ constexpr int32_t kDispModeContext = 3803, kDisplayCode = 25048;
 constexpr int32_t kBImage = 3737;
 constexpr size_t kMaxPath = 255;
 constexpr char kNoData[] = "No Cine data to be saved!";
+
+// "File Error: %s" with the file layer's text of the code.
+std::string FileErrorText(int32_t code) {
+  return std::string("File Error: ") + HFileErrInfo::GetErrorText(code == FILE_ERR_NONE ? FILE_ERR_GENERAL : code);
+}
 
 enum Progress : uint16_t { kDone = 0, kBufferError = 1, kFileError = 2, kStep = 3 };
 
@@ -60,6 +66,7 @@ void Idling::OnMail(HMessage& r) {
   // A key press names no path: the file goes to the exam folder.
   const std::string keyPath = m_owner.NextPathInExamFolder(cine ? "MFR" : "SFR");
   const char* path = r.data ? reinterpret_cast<const char*>(r.data) : keyPath.c_str();
+  m_owner.SetFromKey(r.data == 0);
   if (m_busy || !m_owner.SetPath(path)) {
     m_owner.PublishDone(false);
     r.result = 0;
@@ -93,7 +100,11 @@ void Idling::OnMail(HMessage& r) {
 
 void FrmSaving::Enter() {
   HFrmFileSaver saver;
-  if (!saver.SaveTo(m_owner.Path(), m_owner.Layout())) m_owner.ShowHelp(HAsyncCineSaveCtrl::FailureText(saver));
+  int32_t error = FILE_ERR_NONE;
+  if (!saver.SaveTo(m_owner.Path(), m_owner.Layout()))
+    m_owner.ShowHelp(HAsyncCineSaveCtrl::FailureText(saver));
+  else if (!m_owner.FinishKeySave(error))
+    m_owner.ShowHelp(FileErrorText(error));
   m_owner.ChangeState(std::make_unique<Idling>(m_owner));
 }
 
@@ -110,7 +121,7 @@ void FreezedCineSaving::Enter() {
     return;
   }
   if (!HFsObj().MakeParentFolders(m_owner.Path().c_str())) {
-    m_owner.ShowHelp(std::string("File Error: ") + HFileErrInfo::GetErrorText(FILE_ERR_NOT_FOUND));
+    m_owner.ShowHelp(FileErrorText(FILE_ERR_NOT_FOUND));
     m_owner.PublishDone(false);
     m_owner.ChangeState(std::make_unique<Idling>(m_owner));
     return;
@@ -131,8 +142,12 @@ void FreezedCineSaving::OnMail(HMessage& r) {
   HAsyncCineSaveCtrl& owner = m_owner;
   switch (r.param) {
     case kDone: {
-      const bool ok = owner.FrozenSaver().SaveTo(owner.Path());
-      owner.ShowHelp(ok ? "Cine Save Succeed!" : HAsyncCineSaveCtrl::FailureText(owner.FrozenSaver()));
+      int32_t error = FILE_ERR_NONE;
+      const bool saved = owner.FrozenSaver().SaveTo(owner.Path());
+      const bool ok = saved && owner.FinishKeySave(error);
+      owner.ShowHelp(ok      ? std::string("Cine Save Succeed!")
+                     : saved ? FileErrorText(error)
+                             : HAsyncCineSaveCtrl::FailureText(owner.FrozenSaver()));
       owner.PublishDone(ok);
       break;
     }
@@ -141,7 +156,7 @@ void FreezedCineSaving::OnMail(HMessage& r) {
       owner.PublishDone(false);
       break;
     case kFileError:
-      owner.ShowHelp(std::string("File Error: ") + HFileErrInfo::GetErrorText(static_cast<int32_t>(r.data)));
+      owner.ShowHelp(FileErrorText(static_cast<int32_t>(r.data)));
       owner.PublishDone(false);
       break;
     case kStep:
@@ -236,10 +251,27 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   return layout;
 }
 
+bool HAsyncCineSaveCtrl::FinishKeySave(int32_t& error) {
+  if (!m_fromKey) return true;
+  HOwnFileAppData data;
+  if (m_date) {
+    data.date = m_date();
+  } else {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    data.date = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+  }
+  if (HOwnFile::AppendApplicationData(m_path, data, &error)) return true;
+  // A file without its groups is not left as if it were whole.
+  HFsObj().DeleteFile(m_path.c_str());
+  return false;
+}
+
 std::string HAsyncCineSaveCtrl::FailureText(const HCineFileSaverBase& saver) {
   if (saver.NoData()) return kNoData;
   if (saver.PartFailed()) return "Buffer Error!";
-  return std::string("File Error: ") + HFileErrInfo::GetErrorText(saver.FileError());
+  return FileErrorText(saver.FileError());
 }
 
 void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {

@@ -8,6 +8,7 @@
 // it. It also keeps the review side of the shown single-B layout, whose
 // frozen cine a save writes; the B cine memory is the display modes'.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/cine/HCineFileSaver.h"
 #include "zivudid/component/imaging/cine/HCineReview.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
 
 class HDispModeContext;
 class HAsyncCineSaveCtrl;
@@ -52,8 +54,18 @@ class HAsyncCineSaveCtrl : public HObject {
   const char* StateName() const { return m_state->Name(); }
   const std::string& Path() const { return m_path; }
   void SetExamFolder(const std::string& folder) { m_examFolder = folder; }
+  // The date and time a key's save stamps its file with (the wall clock
+  // unless set).
+  void SetDateSource(std::function<HOwnFileDate()> source) { m_date = std::move(source); }
 
   // --- for the states ---
+  // A save asked for by a key has no file handler behind it to add the
+  // patient and date groups: the controller adds them once the file is
+  // there.
+  void SetFromKey(bool fromKey) { m_fromKey = fromKey; }
+  // False with the file layer's code when the groups could not be added
+  // (the file is then deleted).
+  bool FinishKeySave(int32_t& error);
   void ChangeState(std::unique_ptr<HCineSaveState> next);
   // Copies the path (256-byte limit); false when it cannot be used. The
   // folder is made once a save really starts.
@@ -85,6 +97,8 @@ class HAsyncCineSaveCtrl : public HObject {
   HFreezedCineFileSaver m_frozenSaver;
   std::string m_path;
   std::string m_examFolder = kDefaultExamFolder;
+  std::function<HOwnFileDate()> m_date;
+  bool m_fromKey = false;
   bool m_helpShown = false;
   int32_t m_notices = 0;
 };

@@ -49,9 +49,23 @@ struct HOwnFileResultWindow {
   std::vector<HOwnFilePwMapEntry> map;
 };
 
+// The cover picture: a 24-bit copy of the saved screen area, rows top
+// first without gaps, each pixel the three colour bytes of a screen pixel
+// in the screen's byte order (its fourth byte dropped).
+struct HOwnFileCover {
+  static constexpr int32_t kMaxSide = 4096;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> pixels;  // width * height * 3
+  // From 32-bit screen pixels (0x00RRGGBB, as they lie in memory).
+  static HOwnFileCover FromScreen(const uint32_t* pixels, int32_t width, int32_t height);
+};
+
 struct HOwnFileAppData {
   HOwnFilePatient patient;
   HOwnFileDate date;
+  bool hasCover = false;
+  HOwnFileCover cover;
   bool hasResultWindow = false;  // multi-frame files only
   HOwnFileResultWindow resultWindow;
 };
@@ -67,6 +81,8 @@ struct HOwnFileInfo {
   HOwnFilePatient patient;
   bool hasDate = false;
   HOwnFileDate date;
+  bool hasCover = false;
+  HOwnFileCover cover;
   bool hasResultWindow = false;
   HOwnFileResultWindow resultWindow;
 };
@@ -116,7 +132,7 @@ bool ReadFrame(const std::string& path, const HOwnFileInfo& info, int64_t totalF
                std::vector<uint8_t>& frame);
 // Appends the application data groups (patient, date, and for a cine the
 // result window).
-bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data);
+bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data, int32_t* error = nullptr);
 // The whole save: frame file, container, application data, then the
 // finished file renamed onto target (an existing target is replaced whole).
 bool Save(const std::string& folder, const std::string& target, bool multiFrame, int32_t channel, int32_t first,

@@ -103,6 +103,7 @@ class CineSave : public EngineCine {
     memory.SetActiveCount(1);
     ctrl = std::make_unique<HAsyncCineSaveCtrl>(nullptr, nullptr, memory);
     ctrl->SetExamFolder("D:\\Exam");
+    ctrl->SetDateSource([] { return HOwnFileDate{2026, 12, 17, 20, 1, 2}; });
     fs::remove_all(root.Host("D:\\Exam"));
     done.outcomes.clear();
     help.texts.clear();
@@ -157,17 +158,12 @@ TEST_F(CineSave, FrozenCineKeyWritesAFileBothReadersReadWithItsFrames) {
   EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
   EXPECT_EQ(FolderFiles(), std::vector<std::string>{"IMG0001.MFR"}) << "frame and page files are gone";
 
-  // The handler's part: the patient and date groups behind the container.
-  HOwnFileAppData app;
-  app.patient = {"P-9", "S1", "Rex", "Miller", "", "", 1};
-  app.date = {2026, 12, 17, 20, 1, 2};
-  ASSERT_TRUE(HOwnFile::AppendApplicationData("D:\\Exam\\IMG0001.MFR", app));
-
+  // A key's save adds the patient and date groups itself.
   const std::string out = Reader("D:\\Exam\\IMG0001.MFR");
   for (const std::string& line :
        {std::string("kind MFR\nframe-word MFrame\n"), std::string("checksum ok\nfile-info format=400 kind=2 live=0\n"),
         std::string("display-code 0x1101\n"), std::string("sync-table yes\n"),
-        "frame-stamps " + Stamps(3, 7) + "\n", std::string("patient 6=1 7=3 8=2 9=3 10=6 0=P-9 1=S1 2=Rex 3=Miller\n"),
+        "frame-stamps " + Stamps(3, 7) + "\n", std::string("patient 7=0 8=0\n"),
         std::string("date 0=2026 1=12 2=17 3=20 4=1 5=2\n")})
     EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
 
@@ -205,6 +201,7 @@ TEST_F(CineSave, ImageKeyWritesOneFrameAndPublishesNothing) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("frame-stamps " + Stamps(position, position) + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("date 0=2026 1=12 2=17 3=20 4=1 5=2\n"), std::string::npos) << out;
 
   // A second press takes the next free name.
   EXPECT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage), 1);
@@ -322,6 +319,40 @@ TEST_F(CineSave, ChecksumCatchesChangedNumbersOnly) {
     root.WriteFile("D:\\Exam\\D.MFR", bytes);
     HCineFileContent content;
     EXPECT_EQ(content.Load("D:\\Exam\\D.MFR", nullptr), c.loads) << c.what;
+  }
+}
+
+// The cover picture keeps the screen pixels' bytes in their order; a cover
+// that is not a whole 24-bit picture is refused.
+TEST_F(CineSave, CoverPictureIsThreeBytesOfEveryScreenPixel) {
+  Freeze();
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage, "D:\\Exam\\A.SFR"), 1);
+  const uint32_t screen[6] = {0x00112233, 0x00445566, 0x00778899, 0x00AABBCC, 0x00DDEEFF, 0x00010203};
+  HOwnFileAppData app;
+  app.hasCover = true;
+  app.cover = HOwnFileCover::FromScreen(screen, 3, 2);
+  ASSERT_TRUE(HOwnFile::AppendApplicationData("D:\\Exam\\A.SFR", app));
+  const std::string out = Reader("D:\\Exam\\A.SFR");
+  EXPECT_NE(out.find("cover 3x2 332211665544998877ccbbaaffeedd030201\n"), std::string::npos) << out;
+  HOwnFileInfo info;
+  ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\A.SFR", info));
+  ASSERT_TRUE(info.hasCover);
+  EXPECT_EQ(info.cover.pixels, app.cover.pixels);
+
+  const std::string sound = root.ReadFile("D:\\Exam\\A.SFR");
+  auto value = [&](uint32_t tag, uint32_t length) {
+    std::string pattern(8, '\0');
+    PutBE32(reinterpret_cast<uint8_t*>(pattern.data()), tag);
+    PutBE32(reinterpret_cast<uint8_t*>(pattern.data()) + 4, length);
+    return sound.find(pattern, sound.find(std::string("\0\0\0\x05\xff\xff\xff\xff", 8), info.appStart)) + 8;
+  };
+  const std::pair<const char*, std::pair<size_t, uint32_t>> spoiled[] = {
+      {"32 bits a pixel", {value(2, 4), 32}}, {"count beyond the pixels", {value(3, 4), 19}},
+      {"no width", {value(0, 4), 0}}, {"width past any screen", {value(0, 4), 70000}}};
+  for (const auto& [what, change] : spoiled) {
+    std::string bytes = sound;
+    PutLE32(reinterpret_cast<uint8_t*>(bytes.data()) + change.first, change.second);
+    EXPECT_FALSE(HOwnFile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), info)) << what;
   }
 }
 

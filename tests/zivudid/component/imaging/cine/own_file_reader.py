@@ -5,7 +5,8 @@ alone, and prints what it holds, one fact a line:
   header: a 136-byte group (tag 0) of three 32-byte NUL-padded fields;
   at 136 and 144: two unsigned 64-bit little-endian offsets (container
   start, application data start); the container is one group of tag 1;
-  then the application groups: 2 patient, 6 date, 0x56012D result window.
+  then the application groups: 2 patient, 6 date, 5 cover picture (24-bit),
+  0x56012D result window.
   A container that describes a saved screen holds file info (group 2),
   display state (3), cine parts (4), image records (5), the sync table (6),
   marks (7) and item 1, the byte sum of every value of at most four bytes
@@ -148,6 +149,12 @@ def main(path):
             print("patient " + " ".join(parts))
         elif tag == 6:
             print("date " + " ".join("%d=%d" % (t, number(v)) for t, v in value))
+        elif tag == 5:
+            width, height, bits, count = (number(find(value, k, False)) for k in range(4))
+            pixels = find(value, 4, False)
+            if bits != 24 or count != width * height * 3 or len(pixels) != count:
+                raise Bad("cover of %dx%d at %d bits with %d bytes" % (width, height, bits, len(pixels)))
+            print("cover %dx%d %s" % (width, height, pixels.hex()))
         elif tag == 0x56012D:
             tags = [t for t, _ in value]
             if tags != [0x560064, 0x560193, 0x560194, 0x560194, 0x560196, 0x560197] + ([0x560198] if len(tags) == 7 else []):
