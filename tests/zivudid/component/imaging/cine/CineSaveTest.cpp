@@ -231,7 +231,9 @@ TEST_F(CineSave, RequestsThatCannotSaveFailAtOnceAndLeaveNoFile) {
     EXPECT_EQ(Request(c.mail), c.answer);
     Deliver();
     EXPECT_STREQ(ctrl->StateName(), "HCineSaveIdling");
-    if (c.mail != HAsyncCineSaveCtrl::kSaveImage) EXPECT_EQ(done.outcomes, std::vector<int32_t>{0});
+    if (c.mail != HAsyncCineSaveCtrl::kSaveImage) {
+      EXPECT_EQ(done.outcomes, std::vector<int32_t>{0});
+    }
     if (c.help) {
       ASSERT_FALSE(help.texts.empty());
       EXPECT_EQ(help.texts.back(), c.help);
@@ -276,7 +278,9 @@ TEST_F(CineSave, FullDiskLeavesNoPartialFileAndSaysSo) {
       EXPECT_TRUE(FolderFiles().empty());
       ASSERT_FALSE(help.texts.empty());
       EXPECT_EQ(help.texts.back().rfind("File Error: ", 0), 0u) << help.texts.back();
-      if (mail == HAsyncCineSaveCtrl::kSaveFrozenCine) EXPECT_EQ(done.outcomes, std::vector<int32_t>{0});
+      if (mail == HAsyncCineSaveCtrl::kSaveFrozenCine) {
+        EXPECT_EQ(done.outcomes, std::vector<int32_t>{0});
+      }
     }
   }
 }
@@ -381,7 +385,9 @@ TEST(CinePageCounts, ReadsLinesAsWrittenOnEitherSystem) {
   for (const Case& c : cases) {
     HCinePageCounts::Table t;
     EXPECT_EQ(HCinePageCounts::Parse(c.text.data(), c.text.size(), t), c.ok) << c.what;
-    if (c.ok) EXPECT_EQ(t[static_cast<size_t>(c.row)][static_cast<size_t>(c.area)], c.count) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(t[static_cast<size_t>(c.row)][static_cast<size_t>(c.area)], c.count) << c.what;
+    }
   }
 }
 
@@ -444,7 +450,9 @@ TEST(CineSaveSeeds, ReadAsTheyWereMeant) {
       }
     }
     EXPECT_EQ(read, sound) << name;
-    if (read && bytes[0] != 0) EXPECT_EQ(content.info.examModeName, "Abdomen") << name;
+    if (read && bytes[0] != 0) {
+      EXPECT_EQ(content.info.examModeName, "Abdomen") << name;
+    }
   }
 }
 
