@@ -311,6 +311,7 @@ def main():
                                ("panel_frames", "make_panel_frames.py"),
                                ("four_d_frames", "make_four_d_frames.py"),
                                ("own_files", "make_own_files.py"),
+                               ("cine_saves", "make_cine_saves.py"),
                                ("report_layout", "make_report_layout.py"),
                                ("zivudid_lines", "make_zivudid_lines.py")):
             run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HMail.h"
@@ -48,12 +49,21 @@ constexpr int32_t kUiCenter = 9;
 constexpr int32_t kFunctionFlags = 16420;
 constexpr int32_t kFunctionEnable = 16419;
 constexpr int32_t kFreezeFunction = 53256;
-struct ModeKey {
+// Keys that only hand their mail to one object: the mode keys ask the display
+// modes for their mode (what a key means depends on the mode they are in); the
+// save keys name no path, so the controller puts the file in the exam folder.
+struct MailKey {
   int32_t function;
+  int32_t receiver;
   int32_t mail;
   const char* name;
 };
-constexpr ModeKey kModeKeys[] = {{53270, 25040, "B&M"}, {53279, 25042, "PW"}};
+constexpr MailKey kMailKeys[] = {
+    {53270, HDispModeContext::kObjectId, 25040, "B&M"},
+    {53279, HDispModeContext::kObjectId, 25042, "PW"},
+    {49163, HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveImage, "Save Image#01"},
+    {45091, HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, "Save Cine"},
+};
 constexpr int32_t kFreezeDisplay = 3697;
 constexpr int32_t kFreezeDisplayMail = 24555;
 constexpr int32_t kPresetProxy = 3563;
@@ -126,7 +136,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(&m_cineSave->Review()->LinkedPlayer());
   Console("UltraSys 3 \n");
   StartUp();
-  AddModeKeys();
+  AddMailKeys();
   EnableImagingFunctions();
   if (chief) {
     chief->AddListener(kObjectId, kImageInactive);
@@ -145,7 +155,7 @@ UltraSys::~UltraSys() {
   if (m_engine.stop) m_engine.stop();
   UnsubscribeTick();
   GetFuncItemCatalog().RemoveItem(kFreezeFunction);
-  for (const ModeKey& key : kModeKeys) GetFuncItemCatalog().RemoveItem(key.function);
+  for (const MailKey& key : kMailKeys) GetFuncItemCatalog().RemoveItem(key.function);
   if (chief) {
     chief->RemoveListener(kObjectId, kImageInactive);
     for (auto& observer : m_observers) chief->RemoveObserver(observer.get());
@@ -463,16 +473,14 @@ void UltraSys::UpdateFreezeFunctions(bool frozen) {
   GetFuncItemCatalog().AddItem(key);
 }
 
-void UltraSys::AddModeKeys() {
-  // The panel's and the menu's mode keys ask the display modes for their
-  // mode; what the modes make of a key depends on the mode they are in.
-  for (const ModeKey& mode : kModeKeys) {
+void UltraSys::AddMailKeys() {
+  for (const MailKey& entry : kMailKeys) {
     HFuncItem key;
-    key.id = mode.function;
+    key.id = entry.function;
     key.kind = 6;
-    key.receiver = HDispModeContext::kObjectId;
-    key.mail = mode.mail;
-    key.name = mode.name;
+    key.receiver = entry.receiver;
+    key.mail = entry.mail;
+    key.name = entry.name;
     GetFuncItemCatalog().AddItem(key);
   }
 }

@@ -72,7 +72,7 @@ class UltraSys : public HObject {
   void SwitchProbeAndExam(int32_t slot, int32_t probe, int32_t exam);
   bool CheckProbeHardware();
   void EnableImagingFunctions();
-  void AddModeKeys();
+  void AddMailKeys();
   // The machine's requests, passed on by the tree's top: back to live
   // imaging with the probe the slots hold, a fresh probe choice, and the
   // imaging state of a stored image (false: nothing of it could be shown).

@@ -126,6 +126,27 @@ TEST_F(ImagingRoot, StartUpBringsTheSlottedProbeLiveWithTheFrontEndReleased) {
             (std::array<int32_t, 3>{800, 480, 4}));
 }
 
+// The save keys go to the cine save controller; while live there is no
+// frozen cine, and the caller learns it at once.
+TEST_F(ImagingRoot, SaveKeysReachTheCineSaveController) {
+  struct Done : HObject {
+    Done() : HObject(nullptr, AutoId{}) { SubscribeMail(2424, ANY_SENDER); }
+    void OnMail(HMessage& r) override { outcomes.push_back(r.data); }
+    std::vector<intptr_t> outcomes;
+  } done;
+  for (auto [function, mail] : {std::pair{49163, 24963}, std::pair{45091, 24964}}) {
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, function);
+    ASSERT_EQ(item.id, function);
+    EXPECT_EQ(item.receiver, 3896);
+    EXPECT_EQ(item.mail, mail);
+    HMessage record;
+    HUICenter::BuildItemMail(UI_CLICK, 0, item, record);
+    EXPECT_EQ(Mail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data), 0) << function;
+  }
+  EXPECT_EQ(done.outcomes, std::vector<intptr_t>{0}) << "the cine key's request failed, published";
+}
+
 TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24972, 0, 1), 1);
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 1);

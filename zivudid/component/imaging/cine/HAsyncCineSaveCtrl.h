@@ -1,35 +1,104 @@
 #pragma once
-// The controller of background cine saving (object 3896). So far no save
-// runs in the background: it takes the notices the imaging root passes on
-// (24527, and 24560 when the image stopped arriving) and counts them. It
-// keeps the review side of the shown single-B layout, whose frozen cine a
-// save writes; the B cine memory is the display modes'.
+// The controller of background cine saving (object 3896). A save request
+// names the target path: one frozen frame is saved at once; a frozen cine
+// has its frames written into the folder's frame file first, and the file
+// is finished when the write reports done (mail 2371). Each phase is a
+// state object. The outcome is shown on the help bar, and a cine save
+// publishes mail 2424 (data 1 success, 0 failure) for the caller waiting on
+// it. It also keeps the review side of the shown single-B layout, whose
+// frozen cine a save writes; the B cine memory is the display modes'.
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/cine/HCineFileSaver.h"
 #include "zivudid/component/imaging/cine/HCineReview.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
 
 class HDispModeContext;
+class HAsyncCineSaveCtrl;
+
+class HCineSaveState {
+ public:
+  explicit HCineSaveState(HAsyncCineSaveCtrl& owner) : m_owner(owner) {}
+  virtual ~HCineSaveState() = default;
+  virtual void Enter() {}
+  virtual void Exit() {}
+  virtual void OnMail(HMessage&) {}
+  virtual const char* Name() const = 0;
+
+ protected:
+  HAsyncCineSaveCtrl& m_owner;
+};
 
 class HAsyncCineSaveCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3896;
-  HAsyncCineSaveCtrl(HObject* parent, HDispModeContext* context, HBCCineMemory& bcMemory)
-      : HObject(parent, kObjectId), m_context(context), m_review(new HCineReview(this, bcMemory, 1)) {}
+  static constexpr int32_t kSaveImage = 24963, kSaveFrozenCine = 24964, kSaveLastCine = 24965,
+                           kSaveFutureCine = 24966;
+  static constexpr int32_t kSaveProgress = 2371, kSaveDone = 2424, kDopplerRange = 2029;
+  // Where a save key puts its file when no caller names one.
+  static constexpr char kDefaultExamFolder[] = "D:\\T7\\PATIENTDATA\\EXAM";
+
+  HAsyncCineSaveCtrl(HObject* parent, HDispModeContext* context, HBCCineMemory& bcMemory);
+  ~HAsyncCineSaveCtrl() override;
   const char* GetClassName() const override { return "HAsyncCineSaveCtrl"; }
-  void OnMail(HMessage& record) override {
-    if (record.mailId == 24527 || record.mailId == 24560) {
-      ++m_notices;
-      return;
-    }
-    HObject::OnMail(record);
-  }
+  void OnMail(HMessage& record) override;
+
   int32_t Notices() const { return m_notices; }
   HDispModeContext* Context() const { return m_context; }
   HCineReview* Review() const { return m_review; }
+  const char* StateName() const { return m_state->Name(); }
+  const std::string& Path() const { return m_path; }
+  void SetExamFolder(const std::string& folder) { m_examFolder = folder; }
+  // The date and time a key's save stamps its file with (the wall clock
+  // unless set).
+  void SetDateSource(std::function<HOwnFileDate()> source) { m_date = std::move(source); }
+
+  // --- for the states ---
+  // A save asked for by a key has no file handler behind it to add the
+  // patient and date groups: the controller adds them once the file is
+  // there.
+  void SetFromKey(bool fromKey) { m_fromKey = fromKey; }
+  // False with the file layer's code when the groups could not be added
+  // (the file is then deleted).
+  bool FinishKeySave(int32_t& error);
+  void ChangeState(std::unique_ptr<HCineSaveState> next);
+  // Copies the path (256-byte limit); false when it cannot be used. The
+  // folder is made once a save really starts.
+  bool SetPath(const char* path);
+  // The next free "IMG<n>.<ext>" of the exam folder.
+  std::string NextPathInExamFolder(const char* extension) const;
+  void ShowHelp(const std::string& text);
+  void PublishDone(bool ok);
+  void ShowProgress();
+  void StepProgress(int32_t n);
+  void HideProgress();
+  // What the shown layout offers a save now.
+  HCineSaveLayout Layout();
+  HFreezedCineFileSaver& FrozenSaver() { return m_frozenSaver; }
+  // The help text of a failed save.
+  static std::string FailureText(const HCineFileSaverBase& saver);
+  // Writes the frozen cine's frames into the folder's frame file and its
+  // page file, then reports as the engine's save thread does (mail 2371).
+  void WriteFrozenFrames(const HCineSaveRanges& ranges);
 
  private:
   HDispModeContext* m_context;
   HCineReview* m_review;  // a child: deleted with this object
+  std::unique_ptr<HCineSaveState> m_state;
+  // States left while their own code still runs; freed once the outermost
+  // mail is handled.
+  std::vector<std::unique_ptr<HCineSaveState>> m_retired;
+  int32_t m_depth = 0;
+  HFreezedCineFileSaver m_frozenSaver;
+  std::string m_path;
+  std::string m_examFolder = kDefaultExamFolder;
+  std::function<HOwnFileDate()> m_date;
+  bool m_fromKey = false;
+  bool m_helpShown = false;
   int32_t m_notices = 0;
 };

@@ -17,6 +17,8 @@ namespace {
 
 constexpr uint32_t kPatientGroup = 2;
 constexpr uint32_t kDateGroup = 6;
+constexpr uint32_t kCoverGroup = 5;
+constexpr int32_t kCoverBits = 24;
 constexpr uint32_t kResultWindowGroup = 0x56012D;
 constexpr uint32_t kContainerGroup = 1;
 constexpr int32_t kPwNameBytes = 256;
@@ -68,6 +70,20 @@ std::unique_ptr<HGroupElement> DateGroup(const HOwnFileDate& d) {
   const int32_t values[] = {d.year, d.month, d.day, d.hour, d.minute, d.second};
   for (int32_t k = 0; k < 6; ++k)
     if (values[k] != -1 && !AddNumber(values[k], k, g.get())) return nullptr;
+  return g;
+}
+
+// A cover that is not a sane 24-bit picture is not written at all.
+std::unique_ptr<HGroupElement> CoverGroup(const HOwnFileCover& c) {
+  const int64_t n = int64_t{c.width} * c.height * 3;
+  if (c.width < 1 || c.height < 1 || c.width > HOwnFileCover::kMaxSide || c.height > HOwnFileCover::kMaxSide ||
+      static_cast<int64_t>(c.pixels.size()) != n)
+    return nullptr;
+  auto g = NewGroup(kCoverGroup);
+  const int32_t values[] = {c.width, c.height, kCoverBits, static_cast<int32_t>(n)};
+  for (int32_t k = 0; k < 4; ++k)
+    if (!AddNumber(values[k], k, g.get())) return nullptr;
+  if (!AddIntTagValue(c.pixels.data(), static_cast<int32_t>(n), 4, g.get())) return nullptr;
   return g;
 }
 
@@ -167,6 +183,19 @@ bool ReadDate(const std::vector<Element>& g, HOwnFileDate& d) {
   return true;
 }
 
+// Only a sane 24-bit picture whose bytes are all there is taken.
+bool ReadCover(const std::vector<Element>& g, HOwnFileCover& c) {
+  int32_t bits = 0, count = 0;
+  if (!Number(g, 0, c.width) || !Number(g, 1, c.height) || !Number(g, 2, bits) || !Number(g, 3, count) ||
+      bits != kCoverBits || c.width < 1 || c.height < 1 || c.width > HOwnFileCover::kMaxSide ||
+      c.height > HOwnFileCover::kMaxSide || int64_t{count} != int64_t{c.width} * c.height * 3)
+    return false;
+  const Element* pixels = Find(g, 4);
+  if (!pixels || pixels->length != static_cast<uint32_t>(count)) return false;
+  c.pixels.assign(pixels->value, pixels->value + count);
+  return true;
+}
+
 bool ReadResultWindow(const std::vector<Element>& g, HOwnFileResultWindow& w) {
   int32_t n = 0;
   // The setting and the flag share a tag: the second one is the flag.
@@ -220,6 +249,9 @@ bool ReadTail(const uint8_t* tail, size_t size, HOwnFileInfo& info) {
     } else if (g.tag == kDateGroup) {
       info.hasDate = ReadDate(g.children, info.date);
       if (!info.hasDate) return false;
+    } else if (g.tag == kCoverGroup) {
+      info.hasCover = ReadCover(g.children, info.cover);
+      if (!info.hasCover) return false;
     } else if (g.tag == kResultWindowGroup) {
       info.hasResultWindow = ReadResultWindow(g.children, info.resultWindow);
       if (!info.hasResultWindow) return false;
@@ -248,23 +280,42 @@ std::string FrameFilePath(const std::string& folder) {
   return path + kFrameFileName;
 }
 
-bool WriteFrameFile(const std::string& framePath, int32_t channel, int32_t first, int32_t last) {
-  const HFrozenRange& range = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, channel);
-  if (first < 1 || last < first || last > range.count) return false;
+bool WriteFrameSections(const std::string& framePath, const std::vector<HOwnFileSection>& sections, int32_t* error) {
+  HCineInterface& cine = HCineInterface::GetInstance();
+  if (sections.empty()) return false;
+  for (const HOwnFileSection& s : sections)
+    if (s.first < 1 || s.last < s.first || s.last > cine.GetFrozenRange(HCineFamily::Bc, s.channel).count)
+      return false;
   HFile f;
-  if (!f.Open(framePath.c_str(), HFile::MODE_CREATE_TRUNCATE)) return false;
+  if (!f.Open(framePath.c_str(), HFile::MODE_CREATE_TRUNCATE)) {
+    if (error) *error = f.GetError();
+    return false;
+  }
   const std::vector<uint8_t> reserved(static_cast<size_t>(kFrameRegionAt), 0);
   bool ok = f.Write(reserved.data(), static_cast<int32_t>(reserved.size())) == static_cast<int32_t>(reserved.size());
   std::vector<uint8_t> frame;
-  for (int32_t p = first; ok && p <= last; ++p)
-    ok = HCineInterface::GetInstance().CopyFrame(channel, p, frame) &&
-         f.Write(frame.data(), static_cast<int32_t>(frame.size())) == static_cast<int32_t>(frame.size());
-  return f.Close() && ok;
+  for (const HOwnFileSection& s : sections)
+    for (int32_t p = s.first; ok && p <= s.last; ++p)
+      ok = cine.CopyFrame(s.channel, p, frame) &&
+           f.Write(frame.data(), static_cast<int32_t>(frame.size())) == static_cast<int32_t>(frame.size());
+  if (!ok && error) *error = f.GetError();
+  ok = f.Close() && ok;
+  // A frame file cut short by a full disk is never left to be finished.
+  if (!ok) HFsObj().DeleteFile(framePath.c_str());
+  return ok;
 }
 
-bool WriteContainer(const std::string& framePath, const char* kind, const char* frameWord, HGroupElement& container) {
+bool WriteFrameFile(const std::string& framePath, int32_t channel, int32_t first, int32_t last, int32_t* error) {
+  return WriteFrameSections(framePath, {{channel, first, last}}, error);
+}
+
+bool WriteContainer(const std::string& framePath, const char* kind, const char* frameWord, HGroupElement& container,
+                    int32_t* error) {
   HFile f;
-  if (!f.Open(framePath.c_str(), HFile::MODE_READ_WRITE_EXISTING)) return false;
+  if (!f.Open(framePath.c_str(), HFile::MODE_READ_WRITE_EXISTING)) {
+    if (error) *error = f.GetError();
+    return false;
+  }
   const int64_t size = f.GetSize();
   HSysFileHeader header;
   header.Init(kProduct);
@@ -274,19 +325,24 @@ bool WriteContainer(const std::string& framePath, const char* kind, const char* 
   ok = ok && f.Seek(size, 0) == size && container.Write(f);
   const int64_t end = ok ? f.Seek(0, 1) : -1;
   ok = ok && end > size && f.Seek(offsetsEnd, 0) == offsetsEnd && WriteLE64(f, static_cast<uint64_t>(end));
+  if (!ok && error) *error = f.GetError();
   return f.Close() && ok;
 }
 
-bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data) {
+bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data, int32_t* error) {
+  // Patient, date and (when given) cover must all be there; the result
+  // window only for a cine that has one.
   std::unique_ptr<HGroupElement> groups[] = {PatientGroup(data.patient), DateGroup(data.date),
+                                             data.hasCover ? CoverGroup(data.cover) : nullptr,
                                              data.hasResultWindow ? ResultWindowGroup(data.resultWindow) : nullptr};
+  const bool needed[] = {true, true, data.hasCover, false};
   HFile f;
-  if (!f.Open(path.c_str(), HFile::MODE_READ_WRITE_EXISTING)) return false;
-  bool ok = f.SeekToEnd() >= 0;
-  for (int32_t i = 0; i < 3 && ok; ++i) {
-    if (i < 2 && !groups[i]) ok = false;
+  bool ok = f.Open(path.c_str(), HFile::MODE_READ_WRITE_EXISTING) && f.SeekToEnd() >= 0;
+  for (int32_t i = 0; i < 4 && ok; ++i) {
+    if (needed[i] && !groups[i]) ok = false;
     if (groups[i]) ok = ok && groups[i]->Write(f);
   }
+  if (!ok && error) *error = f.GetError();
   return f.Close() && ok;
 }
 
@@ -336,4 +392,45 @@ bool Load(const std::string& path, HOwnFileInfo& info) {
   return ok && ReadTail(tail.data(), tail.size(), info);
 }
 
+bool ReadFrame(const std::string& path, const HOwnFileInfo& info, int64_t totalFrames, int64_t index,
+               std::vector<uint8_t>& frame) {
+  frame.clear();
+  if (totalFrames <= 0 || index < 0 || index >= totalFrames || info.dataStart <= static_cast<uint64_t>(kFrameRegionAt))
+    return false;
+  const uint64_t region = info.dataStart - static_cast<uint64_t>(kFrameRegionAt);
+  const uint64_t bytes = region / static_cast<uint64_t>(totalFrames);
+  if (bytes == 0 || bytes * static_cast<uint64_t>(totalFrames) != region || bytes > static_cast<uint64_t>(kMaxFrameBytes))
+    return false;
+  const auto at = static_cast<int64_t>(static_cast<uint64_t>(kFrameRegionAt) + bytes * static_cast<uint64_t>(index));
+  HFile f;
+  if (!f.Open(path.c_str(), HFile::MODE_READ)) return false;
+  bool ok = f.GetSize() >= static_cast<int64_t>(info.dataStart) && f.Seek(at, 0) == at;
+  if (ok) {
+    frame.resize(static_cast<size_t>(bytes));
+    ok = f.Read(frame.data(), static_cast<int32_t>(bytes)) == static_cast<int32_t>(bytes);
+  }
+  f.Close();
+  if (!ok) frame.clear();
+  return ok;
+}
+
 }  // namespace HOwnFile
+
+HOwnFileCover HOwnFileCover::FromScreen(const uint32_t* pixels, int32_t width, int32_t height) {
+  HOwnFileCover c;
+  if (!pixels || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return c;
+  c.width = width;
+  c.height = height;
+  c.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  uint8_t* out = c.pixels.data();
+  for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
+    // The screen pixel's first three bytes as they lie in memory.
+    uint8_t b[4];
+    std::memcpy(b, pixels + i, 4);
+    out[0] = b[0];
+    out[1] = b[1];
+    out[2] = b[2];
+    out += 3;
+  }
+  return c;
+}

@@ -49,9 +49,23 @@ struct HOwnFileResultWindow {
   std::vector<HOwnFilePwMapEntry> map;
 };
 
+// The cover picture: a 24-bit copy of the saved screen area, rows top
+// first without gaps, each pixel the three colour bytes of a screen pixel
+// in the screen's byte order (its fourth byte dropped).
+struct HOwnFileCover {
+  static constexpr int32_t kMaxSide = 4096;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> pixels;  // width * height * 3
+  // From 32-bit screen pixels (0x00RRGGBB, as they lie in memory).
+  static HOwnFileCover FromScreen(const uint32_t* pixels, int32_t width, int32_t height);
+};
+
 struct HOwnFileAppData {
   HOwnFilePatient patient;
   HOwnFileDate date;
+  bool hasCover = false;
+  HOwnFileCover cover;
   bool hasResultWindow = false;  // multi-frame files only
   HOwnFileResultWindow resultWindow;
 };
@@ -67,8 +81,17 @@ struct HOwnFileInfo {
   HOwnFilePatient patient;
   bool hasDate = false;
   HOwnFileDate date;
+  bool hasCover = false;
+  HOwnFileCover cover;
   bool hasResultWindow = false;
   HOwnFileResultWindow resultWindow;
+};
+
+// One channel's frames (1-based positions first..last) in a frame file.
+struct HOwnFileSection {
+  int32_t channel = 0;
+  int32_t first = 1;
+  int32_t last = 1;
 };
 
 namespace HOwnFile {
@@ -89,12 +112,27 @@ constexpr int32_t kMaxPwMapEntries = 4096;
 std::string FrameFilePath(const std::string& folder);
 // The frame file of a frozen B/colour cine: reserved room, then frames
 // first..last (1-based positions of the channel's frozen range).
-bool WriteFrameFile(const std::string& framePath, int32_t channel, int32_t first, int32_t last);
+// The frame file of frozen B/colour cines: reserved room, then the
+// sections' frames back to back.
+bool WriteFrameSections(const std::string& framePath, const std::vector<HOwnFileSection>& sections,
+                        int32_t* error = nullptr);
+// error (when given) takes the file layer's code of a failed write; a
+// file that could not be finished is deleted.
+bool WriteFrameFile(const std::string& framePath, int32_t channel, int32_t first, int32_t last,
+                    int32_t* error = nullptr);
 // Header, both offsets and the container into an existing frame file.
-bool WriteContainer(const std::string& framePath, const char* kind, const char* frameWord, HGroupElement& container);
+bool WriteContainer(const std::string& framePath, const char* kind, const char* frameWord, HGroupElement& container,
+                    int32_t* error = nullptr);
+// Largest frame a reader takes from a file.
+constexpr int64_t kMaxFrameBytes = 64 << 20;
+// Frame index (0-based over every saved frame, in the order the parts were
+// saved) of a file that holds totalFrames frames of one size. False when
+// the frame region does not divide into that many frames of some bytes.
+bool ReadFrame(const std::string& path, const HOwnFileInfo& info, int64_t totalFrames, int64_t index,
+               std::vector<uint8_t>& frame);
 // Appends the application data groups (patient, date, and for a cine the
 // result window).
-bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data);
+bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data, int32_t* error = nullptr);
 // The whole save: frame file, container, application data, then the
 // finished file renamed onto target (an existing target is replaced whole).
 bool Save(const std::string& folder, const std::string& target, bool multiFrame, int32_t channel, int32_t first,

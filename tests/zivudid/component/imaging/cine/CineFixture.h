@@ -3,12 +3,15 @@
 // answers its questions and keeps its notifications; a play recorder in
 // place of the play table; frozen ranges given to the facade directly.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "src/kernel/HObject.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
 #include "support/EngineCineChannels.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 
@@ -60,3 +63,12 @@ class EngineCine : public ::testing::Test {
   EngineCineChannels channels;
   PlayLog log;
 };
+
+// What the independent reader (own_file_reader.py) prints of a file.
+inline std::string IndependentReading(const TempRoot& root, const std::string& systemPath) {
+  ProgramResult r = RunProgram({Python3(), std::string(HALCYRA_SOURCE_DIR) +
+                                               "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+                                root.Host(systemPath)});
+  EXPECT_EQ(r.status, 0) << r.out;
+  return r.out;
+}

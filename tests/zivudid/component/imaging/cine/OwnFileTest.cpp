@@ -50,13 +50,7 @@ class OwnFile : public EngineCine {
     data.resultWindow.pwValues[5] = -6;
     data.resultWindow.map = {{101, 7, "PS"}, {102, 8, std::string(300, 'x')}};
   }
-  std::string Reader(const std::string& systemPath) {
-    ProgramResult r = RunProgram({Python3(), std::string(HALCYRA_SOURCE_DIR) +
-                                                 "/tests/zivudid/component/imaging/cine/own_file_reader.py",
-                                  root.Host(systemPath)});
-    EXPECT_EQ(r.status, 0) << r.out;
-    return r.out;
-  }
+  std::string Reader(const std::string& systemPath) { return IndependentReading(root, systemPath); }
   TempRoot root;
   std::unique_ptr<HGroupElement> container;
   HOwnFileAppData data;

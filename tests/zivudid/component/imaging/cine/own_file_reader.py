@@ -5,7 +5,13 @@ alone, and prints what it holds, one fact a line:
   header: a 136-byte group (tag 0) of three 32-byte NUL-padded fields;
   at 136 and 144: two unsigned 64-bit little-endian offsets (container
   start, application data start); the container is one group of tag 1;
-  then the application groups: 2 patient, 6 date, 0x56012D result window.
+  then the application groups: 2 patient, 6 date, 5 cover picture (24-bit),
+  0x56012D result window.
+  A container that describes a saved screen holds file info (group 2),
+  display state (3), cine parts (4), image records (5), the sync table (6),
+  marks (7) and item 1, the byte sum of every value of at most four bytes
+  in front of it; the frames of its parts, all of one size, lie between
+  byte 1024 and the container.
   Element tags and lengths are big-endian, numbers inside the application
   groups 32-bit little-endian; a group is tag, 0xFFFFFFFF, its elements and
   an end element (its tag, length 0).
@@ -55,6 +61,57 @@ def number(value):
     return struct.unpack("<i", value)[0]
 
 
+def byte_sum(children):
+    total = 0
+    for tag, value in children:
+        if isinstance(value, list):
+            total += byte_sum(value)
+        elif 1 <= len(value) <= 4:
+            total += sum(value)
+    return total
+
+
+def find(children, tag, group):
+    for t, v in children:
+        if t == tag and isinstance(v, list) == group:
+            return v
+    return None
+
+
+def describe_screen(data, g1, start):
+    info = find(g1, 2, True)
+    if info is None:
+        return
+    stored = [v for t, v in g1 if t == 1 and not isinstance(v, list)]
+    if len(stored) != 1 or len(stored[0]) != 4:
+        raise Bad("no checksum item")
+    rest = [(t, v) for t, v in g1 if not (t == 1 and not isinstance(v, list))]
+    if byte_sum(rest) & 0xFFFFFFFF != struct.unpack("<I", stored[0])[0]:
+        raise Bad("checksum does not match")
+    print("checksum ok")
+    live = find(info, 5, False)
+    print("file-info format=%d kind=%d live=%d" % (number(find(info, 0, False)), number(find(info, 2, False)),
+                                                   live[0]))
+    print("display-code %#x" % number(find(find(g1, 3, True), 1, False)))
+    parts = find(g1, 4, True)
+    head = find(parts, 1, True)
+    count = number(find(head, 1, False))
+    frames = []
+    for i in range(count):
+        part = find(parts, 2 + i, True)
+        position, n = number(find(part, 1, False)), number(find(part, 2, False))
+        print("bc-part %d position=%d frames=%d" % (i, position, n))
+        frames.append(n)
+    print("sync-table %s" % ("yes" if find(g1, 6, True) is not None else "no"))
+    total = sum(frames)
+    region = start - 1024
+    if total <= 0 or region <= 0 or region % total:
+        raise Bad("frame region of %d bytes for %d frames" % (region, total))
+    size = region // total
+    stamps = [struct.unpack_from("<I", data, 1024 + k * size)[0] for k in range(total)]
+    print("frame-stamps %s" % ",".join(map(str, stamps)))
+
+
 def main(path):
     data = open(path, "rb").read()
     if len(data) < 152:
@@ -79,6 +136,7 @@ def main(path):
     if len(container) != 1 or container[0][0] != 1 or not isinstance(container[0][1], list):
         raise Bad("the container is not one group of tag 1")
     print("container-elements %d" % len(container[0][1]))
+    describe_screen(data, container[0][1], start)
     groups, _ = elements(data, app, len(data))
     for tag, value in groups:
         if not isinstance(value, list):
@@ -91,6 +149,12 @@ def main(path):
             print("patient " + " ".join(parts))
         elif tag == 6:
             print("date " + " ".join("%d=%d" % (t, number(v)) for t, v in value))
+        elif tag == 5:
+            width, height, bits, count = (number(find(value, k, False)) for k in range(4))
+            pixels = find(value, 4, False)
+            if bits != 24 or count != width * height * 3 or len(pixels) != count:
+                raise Bad("cover of %dx%d at %d bits with %d bytes" % (width, height, bits, len(pixels)))
+            print("cover %dx%d %s" % (width, height, pixels.hex()))
         elif tag == 0x56012D:
             tags = [t for t, _ in value]
             if tags != [0x560064, 0x560193, 0x560194, 0x560194, 0x560196, 0x560197] + ([0x560198] if len(tags) == 7 else []):

@@ -1,0 +1,459 @@
+// Saving a frozen frame and a frozen cine through the save controller, end
+// to end: the file in the exam folder read back by our reader and by the
+// independent one (own_file_reader.py), the frames read back, a full disk
+// that leaves nothing behind, and the page file's lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CineFixture.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+#include "src/kernel/HInputQueues.h"
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HCineMemory.h"
+#include "zivudid/component/imaging/cine/HCinePageCounts.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileError.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HWinFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Texts the help bar was given.
+class HelpBar : public HObject {
+ public:
+  HelpBar() : HObject(nullptr, 17) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 16406 && r.data) texts.emplace_back(reinterpret_cast<const char*>(r.data));
+    r.result = 1;
+  }
+  std::vector<std::string> texts;
+};
+
+// Steps the progress bar was told to take.
+class ProgressBar : public HObject {
+ public:
+  ProgressBar() : HObject(nullptr, 21) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 53) steps.push_back(r.param);
+  }
+  std::vector<int32_t> steps;
+};
+
+// What the save controller published when a save ended.
+class DoneWatch : public HObject {
+ public:
+  DoneWatch() : HObject(nullptr, AutoId{}) { SubscribeMail(HAsyncCineSaveCtrl::kSaveDone, ANY_SENDER); }
+  void OnMail(HMessage& r) override { outcomes.push_back(static_cast<int32_t>(r.data)); }
+  std::vector<int32_t> outcomes;
+};
+
+// A drive whose writes stop after a budget of bytes, as a full disk does.
+struct FullDisk {
+  static inline int64_t budget = -1;  // -1: no limit
+  static inline int64_t written = 0;
+  class Medium : public HWinFile {
+   public:
+    int32_t Write(const void* buffer, int32_t count) override {
+      if (budget >= 0 && written + count > budget) {
+        const auto n = static_cast<int32_t>(budget - written);
+        if (n > 0) HWinFile::Write(buffer, n);
+        written = budget;
+        m_error = FILE_ERR_NO_SPACE;
+        return n;
+      }
+      written += count;
+      return HWinFile::Write(buffer, count);
+    }
+  };
+  static HMediumFile* Create() { return new Medium; }
+  explicit FullDisk(int64_t bytes) {
+    budget = bytes;
+    written = 0;
+    HDrvSymbol::Instance().RegisterCreator(Create, 20);
+    HDrvSymbol::Instance().SetFsType('D', 20);
+  }
+  ~FullDisk() { HDrvSymbol::Instance().ResetToHostDefaults(); }
+};
+
+class CineSave : public EngineCine {
+ protected:
+  void SetUp() override {
+    HDrvSymbol::Instance().ResetToHostDefaults();
+    Channel(0, 16, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    Restart();
+  }
+  // A fresh controller over live partitions and an empty exam folder.
+  void Restart() {
+    Deliver();
+    ctrl.reset();
+    memory.SetActiveCount(1);
+    ctrl = std::make_unique<HAsyncCineSaveCtrl>(nullptr, nullptr, memory);
+    ctrl->SetExamFolder("D:\\Exam");
+    ctrl->SetDateSource([] { return HOwnFileDate{2026, 12, 17, 20, 1, 2}; });
+    fs::remove_all(root.Host("D:\\Exam"));
+    done.outcomes.clear();
+    help.texts.clear();
+  }
+  void TearDown() override { Deliver(); }
+  void Freeze(int32_t first = 3, int32_t last = 7) {
+    ctrl->Review()->Freeze();
+    ctrl->Review()->SyncTable().SetStoredRange(0, first, last);
+  }
+  intptr_t Request(int32_t mail, const char* path = nullptr) {
+    return sender.SendMail(HAsyncCineSaveCtrl::kObjectId, mail, 0, reinterpret_cast<intptr_t>(path));
+  }
+  // The posted mails, handed over as the loop would.
+  void Deliver() {
+    HMessage m;
+    while (PopMail(m)) sender.SendMail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
+  }
+  std::string Reader(const std::string& systemPath) { return IndependentReading(root, systemPath); }
+  // The stamps of positions first..last of the frozen B cine.
+  static std::string Stamps(int32_t first, int32_t last) {
+    std::string s;
+    std::vector<uint8_t> frame;
+    for (int32_t p = first; p <= last; ++p) {
+      EXPECT_TRUE(HCineInterface::GetInstance().CopyFrame(0, p, frame));
+      s += (s.empty() ? "" : ",") + std::to_string(frame.size() >= 4 ? GetLE32(frame.data()) : 0);
+    }
+    return s;
+  }
+  std::vector<std::string> FolderFiles() const {
+    std::vector<std::string> names;
+    if (fs::exists(root.Host("D:\\Exam")))
+      for (const auto& e : fs::directory_iterator(root.Host("D:\\Exam"))) names.push_back(e.path().filename());
+    return names;
+  }
+  TempRoot root;
+  HBCCineMemory memory;
+  HelpBar help;
+  ProgressBar progress;
+  DoneWatch done;
+  HObject sender{nullptr, HObject::AutoId{}};
+  std::unique_ptr<HAsyncCineSaveCtrl> ctrl;
+};
+
+TEST_F(CineSave, FrozenCineKeyWritesAFileBothReadersReadWithItsFrames) {
+  Freeze(3, 7);
+  EXPECT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2) << "the caller waits for the end";
+  EXPECT_STREQ(ctrl->StateName(), "HFreezedCineSaving");
+  Deliver();
+  EXPECT_STREQ(ctrl->StateName(), "HCineSaveIdling");
+  EXPECT_EQ(done.outcomes, std::vector<int32_t>{1});
+  ASSERT_FALSE(help.texts.empty());
+  EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"IMG0001.MFR"}) << "frame and page files are gone";
+
+  // A key's save adds the patient and date groups itself.
+  const std::string out = Reader("D:\\Exam\\IMG0001.MFR");
+  for (const std::string& line :
+       {std::string("kind MFR\nframe-word MFrame\n"), std::string("checksum ok\nfile-info format=400 kind=2 live=0\n"),
+        std::string("display-code 0x1101\n"), std::string("sync-table yes\n"),
+        "frame-stamps " + Stamps(3, 7) + "\n", std::string("patient 7=0 8=0\n"),
+        std::string("date 0=2026 1=12 2=17 3=20 4=1 5=2\n")})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
+
+  HCineFileContent content;
+  HCineSyncTable sync;
+  HOwnFileInfo info;
+  ASSERT_TRUE(content.Load("D:\\Exam\\IMG0001.MFR", &sync, &info));
+  EXPECT_EQ(content.info.fileKind, 2);
+  ASSERT_EQ(content.parts.bcCount, 1);
+  const auto& part = content.parts.bc[0];
+  EXPECT_EQ(part.frameCount, 5);
+  int32_t first = 0, last = 0;
+  ASSERT_TRUE(sync.GetStoredRange(0, first, last));
+  EXPECT_EQ(std::pair(first, last), std::pair(3, 7));
+  // The part's current frame, read back from the file, is the frame the
+  // frozen cine shows there.
+  const int32_t shown = std::min(std::max(memory.GetPartition(0)->GetPosition(), 3), 7);
+  EXPECT_EQ(part.position, shown - 3 + 1);
+  std::vector<uint8_t> back, engine;
+  ASSERT_TRUE(HOwnFile::ReadFrame("D:\\Exam\\IMG0001.MFR", info, 5, part.position - 1, back));
+  ASSERT_TRUE(HCineInterface::GetInstance().CopyFrame(0, shown, engine));
+  EXPECT_EQ(back, engine);
+}
+
+TEST_F(CineSave, ImageKeyWritesOneFrameAndPublishesNothing) {
+  Freeze();
+  const int32_t position = memory.GetPartition(0)->GetPosition();
+  EXPECT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage), 1) << "the answer: the file is there";
+  Deliver();
+  EXPECT_TRUE(done.outcomes.empty());
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"IMG0001.SFR"});
+  const std::string out = Reader("D:\\Exam\\IMG0001.SFR");
+  EXPECT_NE(out.find("kind SFR\nframe-word SFrame\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("file-info format=400 kind=1 live=0\ndisplay-code 0x1101\nbc-part 0 position=1 frames=1\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("frame-stamps " + Stamps(position, position) + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("date 0=2026 1=12 2=17 3=20 4=1 5=2\n"), std::string::npos) << out;
+
+  // A second press takes the next free name.
+  EXPECT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage), 1);
+  EXPECT_TRUE(HFsObj().IsFileExist("D:\\Exam\\IMG0002.SFR"));
+}
+
+TEST_F(CineSave, RequestsThatCannotSaveFailAtOnceAndLeaveNoFile) {
+  struct Case {
+    const char* what;
+    bool frozen;
+    int32_t dopplerRange;  // -1: none reported
+    int32_t mail;
+    intptr_t answer;
+    const char* help;
+  };
+  const Case cases[] = {
+      {"frozen cine while live", false, -1, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, "No Cine data to be saved!"},
+      {"image while live", false, -1, HAsyncCineSaveCtrl::kSaveImage, 0, "No Cine data to be saved!"},
+      {"live cine", true, -1, HAsyncCineSaveCtrl::kSaveLastCine, 0, "No Cine data to be saved!"},
+      {"Doppler display updating", true, 0, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    if (c.frozen) Freeze();
+    if (c.dopplerRange >= 0) sender.SendMail(HAsyncCineSaveCtrl::kObjectId, 2029, 0, c.dopplerRange);
+    EXPECT_EQ(Request(c.mail), c.answer);
+    Deliver();
+    EXPECT_STREQ(ctrl->StateName(), "HCineSaveIdling");
+    if (c.mail != HAsyncCineSaveCtrl::kSaveImage) {
+      EXPECT_EQ(done.outcomes, std::vector<int32_t>{0});
+    }
+    if (c.help) {
+      ASSERT_FALSE(help.texts.empty());
+      EXPECT_EQ(help.texts.back(), c.help);
+    }
+    EXPECT_TRUE(FolderFiles().empty());
+  }
+}
+
+TEST_F(CineSave, ProgressStepsTheBarByTheDifference) {
+  Freeze();
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2);
+  for (int32_t value : {10, 30, 100}) sender.SendMail(HAsyncCineSaveCtrl::kObjectId, 2371, 3, value);
+  EXPECT_EQ(progress.steps, (std::vector<int32_t>{10, 20, 70}));
+  EXPECT_EQ(sender.SendMail(HAsyncCineSaveCtrl::kObjectId, 77, 0, 0), 1) << "no switching off while saving";
+  Deliver();
+  EXPECT_EQ(done.outcomes, std::vector<int32_t>{1});
+}
+
+// A disk that fills at any point of a save leaves neither the file nor its
+// temporary files, and says so.
+TEST_F(CineSave, FullDiskLeavesNoPartialFileAndSaysSo) {
+  int64_t whole = 0;
+  for (int32_t mail : {HAsyncCineSaveCtrl::kSaveFrozenCine, HAsyncCineSaveCtrl::kSaveImage}) {
+    Restart();
+    Freeze();
+    {
+      FullDisk unlimited(-1);
+      ASSERT_NE(Request(mail), 0);
+      Deliver();
+      whole = FullDisk::written;
+    }
+    ASSERT_GT(whole, 1024);
+    fs::remove_all(root.Host("D:\\Exam"));
+    for (int64_t budget : {int64_t{0}, int64_t{1000}, whole / 2, whole - 40, whole - 1}) {
+      SCOPED_TRACE(std::to_string(mail) + " with room for " + std::to_string(budget) + " of " +
+                   std::to_string(whole));
+      done.outcomes.clear();
+      help.texts.clear();
+      FullDisk full(budget);
+      Request(mail);
+      Deliver();
+      EXPECT_TRUE(FolderFiles().empty());
+      ASSERT_FALSE(help.texts.empty());
+      EXPECT_EQ(help.texts.back().rfind("File Error: ", 0), 0u) << help.texts.back();
+      if (mail == HAsyncCineSaveCtrl::kSaveFrozenCine) {
+        EXPECT_EQ(done.outcomes, std::vector<int32_t>{0});
+      }
+    }
+  }
+}
+
+// Single bytes changed in a saved container: a number breaks the checksum,
+// a text does not.
+TEST_F(CineSave, ChecksumCatchesChangedNumbersOnly) {
+  Freeze();
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine, "D:\\Exam\\C.MFR"), 2);
+  Deliver();
+  const std::string sound = root.ReadFile("D:\\Exam\\C.MFR");
+  HOwnFileInfo info;
+  ASSERT_TRUE(HOwnFile::Parse(reinterpret_cast<const uint8_t*>(sound.data()), sound.size(), info));
+  auto at = [&](uint32_t tag, uint32_t length, size_t from) {
+    std::string pattern(8, '\0');
+    PutBE32(reinterpret_cast<uint8_t*>(pattern.data()), tag);
+    PutBE32(reinterpret_cast<uint8_t*>(pattern.data()) + 4, length);
+    const size_t p = sound.find(pattern, from);
+    return p == std::string::npos ? p : p + 8;
+  };
+  const size_t start = static_cast<size_t>(info.dataStart);
+  struct Case {
+    const char* what;
+    size_t offset;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"nothing changed", std::string::npos, true},
+      {"format number", at(0, 4, start), false},
+      {"display code", at(1, 4, at(3, kGroupLength, start)), false},
+      {"live flag", at(5, 1, start), false},
+      {"version text", at(4, 256, start), true},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = sound;
+    if (c.offset != std::string::npos) {
+      ASSERT_LT(c.offset, static_cast<size_t>(info.appStart)) << c.what;
+      bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ 0x5A);
+    }
+    root.WriteFile("D:\\Exam\\D.MFR", bytes);
+    HCineFileContent content;
+    EXPECT_EQ(content.Load("D:\\Exam\\D.MFR", nullptr), c.loads) << c.what;
+  }
+}
+
+// The cover picture keeps the screen pixels' bytes in their order; a cover
+// that is not a whole 24-bit picture is refused.
+TEST_F(CineSave, CoverPictureIsThreeBytesOfEveryScreenPixel) {
+  Freeze();
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage, "D:\\Exam\\A.SFR"), 1);
+  const uint32_t screen[6] = {0x00112233, 0x00445566, 0x00778899, 0x00AABBCC, 0x00DDEEFF, 0x00010203};
+  HOwnFileAppData app;
+  app.hasCover = true;
+  app.cover = HOwnFileCover::FromScreen(screen, 3, 2);
+  ASSERT_TRUE(HOwnFile::AppendApplicationData("D:\\Exam\\A.SFR", app));
+  const std::string out = Reader("D:\\Exam\\A.SFR");
+  EXPECT_NE(out.find("cover 3x2 332211665544998877ccbbaaffeedd030201\n"), std::string::npos) << out;
+  HOwnFileInfo info;
+  ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\A.SFR", info));
+  ASSERT_TRUE(info.hasCover);
+  EXPECT_EQ(info.cover.pixels, app.cover.pixels);
+
+  const std::string sound = root.ReadFile("D:\\Exam\\A.SFR");
+  auto value = [&](uint32_t tag, uint32_t length) {
+    std::string pattern(8, '\0');
+    PutBE32(reinterpret_cast<uint8_t*>(pattern.data()), tag);
+    PutBE32(reinterpret_cast<uint8_t*>(pattern.data()) + 4, length);
+    return sound.find(pattern, sound.find(std::string("\0\0\0\x05\xff\xff\xff\xff", 8), info.appStart)) + 8;
+  };
+  const std::pair<const char*, std::pair<size_t, uint32_t>> spoiled[] = {
+      {"32 bits a pixel", {value(2, 4), 32}}, {"count beyond the pixels", {value(3, 4), 19}},
+      {"no width", {value(0, 4), 0}}, {"width past any screen", {value(0, 4), 70000}}};
+  for (const auto& [what, change] : spoiled) {
+    std::string bytes = sound;
+    PutLE32(reinterpret_cast<uint8_t*>(bytes.data()) + change.first, change.second);
+    EXPECT_FALSE(HOwnFile::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), info)) << what;
+  }
+}
+
+TEST(CinePageCounts, ReadsLinesAsWrittenOnEitherSystem) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool ok;
+    int32_t row, area, count;
+  };
+  const Case cases[] = {
+      {"LF", "BC0=5\nBMCM1=7\n", true, HCinePageCounts::kM, 1, 7},
+      {"CRLF", "BC0=5\r\nBMCM1=7\r\n", true, HCinePageCounts::kM, 1, 7},
+      {"no final line end", "PW0=3\r\n4D2=9", true, HCinePageCounts::kVolume, 2, 9},
+      {"empty file", "", true, HCinePageCounts::kBc, 0, -1},
+      {"unknown key", "BC0=5\nXY1=2\n", false, 0, 0, 0},
+      {"area 4", "ECG4=2\n", false, 0, 0, 0},
+      {"count 0", "AM0=0\n", false, 0, 0, 0},
+      {"negative count", "CW0=-3\n", false, 0, 0, 0},
+      {"count past 32 bits", "BC0=2147483648\n", false, 0, 0, 0},
+      {"no equals sign", "BC0 5\n", false, 0, 0, 0},
+      {"key too long", "BMCMBC1=2\n", false, 0, 0, 0},
+      {"line too long", "BC0=" + std::string(300, '1') + "\n", false, 0, 0, 0},
+      {"text after the count", "BC0=5x\n", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    HCinePageCounts::Table t;
+    EXPECT_EQ(HCinePageCounts::Parse(c.text.data(), c.text.size(), t), c.ok) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(t[static_cast<size_t>(c.row)][static_cast<size_t>(c.area)], c.count) << c.what;
+    }
+  }
+}
+
+TEST(CinePageCounts, WritesWhatItReadsAndDeletesTheFileOnReading) {
+  TempRoot root;
+  HDrvSymbol::Instance().ResetToHostDefaults();
+  HCinePageCounts::Table t = HCinePageCounts::Empty();
+  t[HCinePageCounts::kBc][1] = 12;
+  t[HCinePageCounts::kPw][0] = 400;
+  ASSERT_TRUE(HFsObj().MakeParentFolders("D:\\Exam\\PageNum.txt"));
+  ASSERT_TRUE(HCinePageCounts::Write("D:\\Exam\\PageNum.txt", t));
+  EXPECT_EQ(root.ReadFile("D:\\Exam\\PageNum.txt"), "BC1=12\nPW0=400\n");
+  HCinePageCounts::Table back;
+  ASSERT_TRUE(HCinePageCounts::ReadAndDelete("D:\\Exam\\PageNum.txt", back));
+  EXPECT_EQ(back, t);
+  EXPECT_FALSE(HFsObj().IsFileExist("D:\\Exam\\PageNum.txt"));
+  EXPECT_FALSE(HCinePageCounts::ReadAndDelete("D:\\Exam\\PageNum.txt", back)) << "no file, no counts";
+}
+
+TEST(CineFileSaver, SingleFrameFilesKeepTheCodeOfTheirFamily) {
+  const std::pair<int32_t, int32_t> cases[] = {{0x1101, 0x1101}, {0x1103, 0x1101}, {0x1223, 0x1211},
+                                               {0x2006, 0x2002}, {0x400C, 0x4004}, {0xA004, 0xA006},
+                                               {0xC00B, 0xC00C}, {0x7000, 0x7000}};
+  for (auto [code, stored] : cases) EXPECT_EQ(HFrmFileSaver::NormaliseCode(code, false), stored) << std::hex << code;
+  EXPECT_EQ(HFrmFileSaver::NormaliseCode(0x1212, true), 0x1211);
+  EXPECT_EQ(HFrmFileSaver::NormaliseCode(0x1212, false), 0x1212);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzzer's seeds, made from the layout by a writer of their own: the
+// sound ones read, the spoiled ones do not.
+TEST(CineSaveSeeds, ReadAsTheyWereMeant) {
+  TempRoot root;
+  HDrvSymbol::Instance().ResetToHostDefaults();
+  const std::string folder = std::string(HALCYRA_SOURCE_DIR) + "/fuzz/corpus/cine_saves/";
+  const std::pair<const char*, bool> cases[] = {{"pages_lf", true},          {"pages_crlf", true},
+                                                {"pages_bad_key", false},    {"description", true},
+                                                {"description_bad_sum", false}, {"own_file", true}};
+  for (auto [name, sound] : cases) {
+    std::ifstream in(folder + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 1u) << name;
+    const std::string rest = bytes.substr(1);
+    bool read = false;
+    HCineFileContent content;
+    if (bytes[0] == 0) {
+      HCinePageCounts::Table t;
+      read = HCinePageCounts::Parse(rest.data(), rest.size(), t);
+    } else {
+      root.WriteFile("D:\\seed.bin", rest);
+      if (bytes[0] == 1) {
+        HFile f;
+        ASSERT_TRUE(f.Open("D:\\seed.bin", HFile::MODE_READ));
+        read = content.ReadDataSet(f, nullptr);
+      } else {
+        read = content.Load("D:\\seed.bin", nullptr);
+      }
+    }
+    EXPECT_EQ(read, sound) << name;
+    if (read && bytes[0] != 0) {
+      EXPECT_EQ(content.info.examModeName, "Abdomen") << name;
+    }
+  }
+}
+
+}  // namespace

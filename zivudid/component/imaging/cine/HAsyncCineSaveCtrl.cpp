@@ -1,0 +1,299 @@
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/peripheral/file/HFileError.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+
+constexpr int32_t kHelpBar = 17, kHelpShow = 16406, kHelpClear = 16407;
+constexpr int32_t kProgressBar = 21, kProgressStep = 53;
+constexpr int32_t kDispModeContext = 3803, kDisplayCode = 25048;
+constexpr int32_t kBImage = 3737;
+constexpr size_t kMaxPath = 255;
+constexpr char kNoData[] = "No Cine data to be saved!";
+
+// "File Error: %s" with the file layer's text of the code.
+std::string FileErrorText(int32_t code) {
+  return std::string("File Error: ") + HFileErrInfo::GetErrorText(code == FILE_ERR_NONE ? FILE_ERR_GENERAL : code);
+}
+
+enum Progress : uint16_t { kDone = 0, kBufferError = 1, kFileError = 2, kStep = 3 };
+
+class Idling : public HCineSaveState {
+ public:
+  using HCineSaveState::HCineSaveState;
+  const char* Name() const override { return "HCineSaveIdling"; }
+  void Enter() override { m_owner.HideProgress(); }
+  void OnMail(HMessage& r) override;
+
+ private:
+  bool m_busy = false;
+};
+
+class FrmSaving : public HCineSaveState {
+ public:
+  using HCineSaveState::HCineSaveState;
+  const char* Name() const override { return "HFrmSaving"; }
+  void Enter() override;
+};
+
+class FreezedCineSaving : public HCineSaveState {
+ public:
+  using HCineSaveState::HCineSaveState;
+  const char* Name() const override { return "HFreezedCineSaving"; }
+  void Enter() override;
+  void OnMail(HMessage& r) override;
+
+ private:
+  int16_t m_last = 0;
+};
+
+void Idling::OnMail(HMessage& r) {
+  if (r.mailId == HAsyncCineSaveCtrl::kDopplerRange) {
+    m_busy = r.data != 2;
+    return;
+  }
+  const bool request = r.mailId >= HAsyncCineSaveCtrl::kSaveImage && r.mailId <= HAsyncCineSaveCtrl::kSaveFutureCine;
+  if (!request) return;
+  const bool cine = r.mailId != HAsyncCineSaveCtrl::kSaveImage;
+  // A key press names no path: the file goes to the exam folder.
+  const std::string keyPath = m_owner.NextPathInExamFolder(cine ? "MFR" : "SFR");
+  const char* path = r.data ? reinterpret_cast<const char*>(r.data) : keyPath.c_str();
+  m_owner.SetFromKey(r.data == 0);
+  if (m_busy || !m_owner.SetPath(path)) {
+    m_owner.PublishDone(false);
+    r.result = 0;
+    return;
+  }
+  switch (r.mailId) {
+    case HAsyncCineSaveCtrl::kSaveImage:
+      m_owner.ChangeState(std::make_unique<FrmSaving>(m_owner));
+      // The state object is gone; the answer is whether the file is there.
+      r.result = HFsObj().IsFileExist(m_owner.Path().c_str()) ? 1 : 0;
+      return;
+    case HAsyncCineSaveCtrl::kSaveFrozenCine:
+      // While live there is no frozen cine: the caller learns it at once.
+      if (!m_owner.Review() || !m_owner.Review()->IsFrozen()) {
+        m_owner.ShowHelp(kNoData);
+        m_owner.PublishDone(false);
+        r.result = 0;
+        return;
+      }
+      m_owner.ChangeState(std::make_unique<FreezedCineSaving>(m_owner));
+      r.result = 2;
+      return;
+    default:
+      // Cines recorded while scanning need the engine's recorder.
+      m_owner.ShowHelp(kNoData);
+      m_owner.PublishDone(false);
+      r.result = 0;
+      return;
+  }
+}
+
+void FrmSaving::Enter() {
+  HFrmFileSaver saver;
+  int32_t error = FILE_ERR_NONE;
+  if (!saver.SaveTo(m_owner.Path(), m_owner.Layout()))
+    m_owner.ShowHelp(HAsyncCineSaveCtrl::FailureText(saver));
+  else if (!m_owner.FinishKeySave(error))
+    m_owner.ShowHelp(FileErrorText(error));
+  m_owner.ChangeState(std::make_unique<Idling>(m_owner));
+}
+
+void FreezedCineSaving::Enter() {
+  const HCineSaveLayout layout = m_owner.Layout();
+  const HCineSaveRanges ranges = HFreezedCineFileSaver::CollectRanges(layout);
+  bool any = false;
+  for (const auto& [first, last] : ranges) any = any || (first >= 1 && last >= first);
+  if (!any || !m_owner.FrozenSaver().Prepare(layout, ranges)) {
+    // Nothing saved is never reported as a saved file.
+    m_owner.ShowHelp(kNoData);
+    m_owner.PublishDone(false);
+    m_owner.ChangeState(std::make_unique<Idling>(m_owner));
+    return;
+  }
+  if (!HFsObj().MakeParentFolders(m_owner.Path().c_str())) {
+    m_owner.ShowHelp(FileErrorText(FILE_ERR_NOT_FOUND));
+    m_owner.PublishDone(false);
+    m_owner.ChangeState(std::make_unique<Idling>(m_owner));
+    return;
+  }
+  m_owner.ShowHelp("Freezed Cine Saving...");
+  m_owner.ShowProgress();
+  m_last = 0;
+  m_owner.WriteFrozenFrames(ranges);
+}
+
+void FreezedCineSaving::OnMail(HMessage& r) {
+  // Switching off or standby waits for the save.
+  if (r.mailId == 77 || r.mailId == 107) {
+    r.result = 1;
+    return;
+  }
+  if (r.mailId != HAsyncCineSaveCtrl::kSaveProgress) return;
+  HAsyncCineSaveCtrl& owner = m_owner;
+  switch (r.param) {
+    case kDone: {
+      int32_t error = FILE_ERR_NONE;
+      const bool saved = owner.FrozenSaver().SaveTo(owner.Path());
+      const bool ok = saved && owner.FinishKeySave(error);
+      owner.ShowHelp(ok      ? std::string("Cine Save Succeed!")
+                     : saved ? FileErrorText(error)
+                             : HAsyncCineSaveCtrl::FailureText(owner.FrozenSaver()));
+      owner.PublishDone(ok);
+      break;
+    }
+    case kBufferError:
+      owner.ShowHelp("Buffer Error!");
+      owner.PublishDone(false);
+      break;
+    case kFileError:
+      owner.ShowHelp(FileErrorText(static_cast<int32_t>(r.data)));
+      owner.PublishDone(false);
+      break;
+    case kStep:
+      owner.StepProgress(static_cast<int32_t>(r.data) - m_last);
+      m_last = static_cast<int16_t>(r.data);
+      return;
+    default:
+      return;
+  }
+  owner.ChangeState(std::make_unique<Idling>(owner));
+}
+
+}  // namespace
+
+HAsyncCineSaveCtrl::HAsyncCineSaveCtrl(HObject* parent, HDispModeContext* context, HBCCineMemory& bcMemory)
+    : HObject(parent, kObjectId), m_context(context), m_review(new HCineReview(this, bcMemory, 1)) {
+  m_state = std::make_unique<Idling>(*this);
+  m_state->Enter();
+  m_retired.clear();
+  SubscribeMail(kSaveProgress, ANY_SENDER);
+  SubscribeMail(kDopplerRange, ANY_SENDER);
+}
+
+HAsyncCineSaveCtrl::~HAsyncCineSaveCtrl() = default;
+
+void HAsyncCineSaveCtrl::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case 24527:
+    case 24560:
+      ++m_notices;
+      [[fallthrough]];
+    case 77:
+    case 107:
+    case kDopplerRange:
+    case kSaveProgress:
+    case kSaveImage:
+    case kSaveFrozenCine:
+    case kSaveLastCine:
+    case kSaveFutureCine:
+      ++m_depth;
+      m_state->OnMail(record);
+      if (--m_depth == 0) m_retired.clear();
+      return;
+    default:
+      HObject::OnMail(record);
+  }
+}
+
+void HAsyncCineSaveCtrl::ChangeState(std::unique_ptr<HCineSaveState> next) {
+  // The old state may be the caller: it is kept until this call returns.
+  std::unique_ptr<HCineSaveState> old = std::move(m_state);
+  old->Exit();
+  m_state = std::move(next);
+  m_state->Enter();
+  m_retired.push_back(std::move(old));
+}
+
+bool HAsyncCineSaveCtrl::SetPath(const char* path) {
+  if (!path || !*path || std::strlen(path) > kMaxPath) return false;
+  m_path = path;
+  return true;
+}
+
+std::string HAsyncCineSaveCtrl::NextPathInExamFolder(const char* extension) const {
+  HFsObj fs;
+  for (int32_t n = 1; n < 10000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "\\IMG%04d.%s", n, extension);
+    const std::string path = m_examFolder + name;
+    if (!fs.IsFileExist(path.c_str())) return path;
+  }
+  return std::string();
+}
+
+void HAsyncCineSaveCtrl::ShowHelp(const std::string& text) {
+  SendMail(kHelpBar, kHelpShow, 1, reinterpret_cast<intptr_t>(text.c_str()));
+  m_helpShown = true;
+}
+
+void HAsyncCineSaveCtrl::PublishDone(bool ok) { PublishMail(kSaveDone, 0, ok ? 1 : 0); }
+void HAsyncCineSaveCtrl::ShowProgress() { SendMail(kProgressBar, kHelpShow, 0, 100); }
+void HAsyncCineSaveCtrl::StepProgress(int32_t n) { SendMail(kProgressBar, kProgressStep, static_cast<uint16_t>(n), 0); }
+void HAsyncCineSaveCtrl::HideProgress() { SendMail(kProgressBar, kHelpClear, 0, 0); }
+
+HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
+  HCineSaveLayout layout;
+  const intptr_t code = SendMail(kDispModeContext, kDisplayCode, 0, 0);
+  if (code > 0) layout.displayCode = static_cast<int32_t>(code);
+  layout.bc = &m_review->BcMemory();
+  layout.sync = &m_review->SyncTable();
+  layout.bcImages[0] = dynamic_cast<const HBCImg*>(FindObjectById(kBImage));
+  return layout;
+}
+
+bool HAsyncCineSaveCtrl::FinishKeySave(int32_t& error) {
+  if (!m_fromKey) return true;
+  HOwnFileAppData data;
+  if (m_date) {
+    data.date = m_date();
+  } else {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    data.date = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+  }
+  if (HOwnFile::AppendApplicationData(m_path, data, &error)) return true;
+  // A file without its groups is not left as if it were whole.
+  HFsObj().DeleteFile(m_path.c_str());
+  return false;
+}
+
+std::string HAsyncCineSaveCtrl::FailureText(const HCineFileSaverBase& saver) {
+  if (saver.NoData()) return kNoData;
+  if (saver.PartFailed()) return "Buffer Error!";
+  return FileErrorText(saver.FileError());
+}
+
+void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
+  std::vector<HOwnFileSection> sections;
+  for (int32_t i = 0; i < 4; ++i) {
+    const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
+    if (first >= 1 && last >= first) sections.push_back({i, first, last});
+  }
+  const std::string frames = HCineFileSaverBase::SiblingPath(m_path, HOwnFile::kFrameFileName);
+  int32_t error = FILE_ERR_NONE;
+  bool ok = HOwnFile::WriteFrameSections(frames, sections, &error);
+  if (ok && !HCinePageCounts::Write(HCineFileSaverBase::SiblingPath(m_path, HCinePageCounts::kFileName),
+                                     m_frozenSaver.PageCounts())) {
+    error = FILE_ERR_GENERAL;
+    ok = false;
+  }
+  if (!ok) HFsObj().DeleteFile(frames.c_str());
+  // Reported as the save thread reports: through the mail loop.
+  if (ok)
+    PostMail(kObjectId, kSaveProgress, kDone, 0);
+  else if (error == FILE_ERR_NONE)
+    PostMail(kObjectId, kSaveProgress, kBufferError, 0);
+  else
+    PostMail(kObjectId, kSaveProgress, kFileError, error);
+}

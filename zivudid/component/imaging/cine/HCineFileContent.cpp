@@ -1,0 +1,316 @@
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFile.h"
+
+namespace {
+
+constexpr int32_t kChecksumItem = 1;
+constexpr int32_t kInfoGroup = 2, kDisplayGroup = 3, kPartGroup = 4, kImageGroup = 5, kSyncGroup = 6,
+                  kMarkGroup = 7;
+constexpr int32_t kHeaderGroup = 1;
+// Part and image groups by kind, in their two sets.
+constexpr int32_t kBcPartAt = 2, kMPartAt = 14, kPwPart = 18;
+constexpr int32_t kBcImageAt = 2, kMImageAt = 18, kPwImage = 22;
+constexpr int32_t kLabelItem = 11;
+constexpr int32_t kBlockValues = 5;
+
+// --- writing ---
+
+bool AddNumber(int32_t value, int32_t tag, HElement* group) {
+  uint8_t b[4];
+  PutLE32(b, static_cast<uint32_t>(value));
+  return AddIntTagValue(b, 4, tag, group);
+}
+
+// A fixed-size NUL-padded text; longer text is cut so that the NUL fits.
+bool AddText(const std::string& text, int32_t width, int32_t tag, HElement* group) {
+  std::vector<uint8_t> b(static_cast<size_t>(width), 0);
+  std::memcpy(b.data(), text.data(), std::min(text.size(), static_cast<size_t>(width - 1)));
+  return AddIntTagValue(b.data(), width, tag, group);
+}
+
+HElement* AddGroup(HElement* parent, int32_t tag) {
+  HIntIDTag t(tag);
+  auto* g = new HGroupElement(TAG_KIND_INT, &t);
+  if (!parent || !parent->AddChild(g)) {
+    delete g;
+    return nullptr;
+  }
+  return g;
+}
+
+bool WriteBlock(const HCinePartition::BodyMarkBlock& block, int32_t tag, HElement* parent) {
+  HElement* g = AddGroup(parent, tag);
+  if (!g) return false;
+  bool ok = true;
+  for (int32_t k = 0; k < kBlockValues; ++k)
+    ok = AddNumber(static_cast<int32_t>(GetLE32(block.data() + 4 * k)), k + 1, g) && ok;
+  return AddIntTagValue(block.data() + 4 * kBlockValues, HCineFileContent::kBlockTextBytes, kBlockValues + 1, g) &&
+         ok;
+}
+
+template <typename Record>
+bool WritePart(const HCineFilePart<Record>& part, int32_t tag, HElement* parent) {
+  HElement* g = AddGroup(parent, tag);
+  if (!g) return false;
+  bool ok = AddNumber(part.position, 1, g);
+  ok = AddNumber(part.frameCount, 2, g) && ok;
+  ok = part.record.WriteElement(g, 3) && ok;
+  ok = WriteBlock(part.blocks[0], 4, g) && ok;
+  return WriteBlock(part.blocks[1], 5, g) && ok;
+}
+
+template <typename Record, typename Second>
+bool WriteImage(const HCineFileImage<Record, Second>& image, int32_t tag, HElement* parent) {
+  HElement* g = AddGroup(parent, tag);
+  if (!g) return false;
+  bool ok = image.record.WriteElement(g, 1);
+  ok = image.second.WriteElement(g, 2) && ok;
+  // The scan conversion of the image goes with it once the imaging system
+  // hands it out; the group keeps its place meanwhile.
+  ok = AddGroup(g, 3) != nullptr && ok;
+  return AddText(image.label, HCineFileContent::kLabelBytes, kLabelItem, g) && ok;
+}
+
+bool AddNumbers(HElement* g, std::initializer_list<std::pair<int32_t, int32_t>> items) {
+  bool ok = true;
+  for (auto [tag, value] : items) ok = AddNumber(value, tag, g) && ok;
+  return ok;
+}
+
+// --- reading ---
+
+// A number is exactly four bytes.
+bool GetNumber(HElement* group, int32_t tag, int32_t& value) {
+  HElement* e = group ? group->FindChild(HIntIDTag(tag)) : nullptr;
+  if (!e || e->IsGroup() || e->IsIndex() || e->GetLength() != 4) return false;
+  value = static_cast<int32_t>(GetLE32(static_cast<HSingleElement*>(e)->GetValue()));
+  return true;
+}
+
+bool GetByte(HElement* group, int32_t tag, uint8_t& value) {
+  HElement* e = group ? group->FindChild(HIntIDTag(tag)) : nullptr;
+  if (!e || e->IsGroup() || e->IsIndex() || e->GetLength() != 1) return false;
+  value = static_cast<HSingleElement*>(e)->GetValue()[0];
+  return true;
+}
+
+// A text of at most width bytes, to its first NUL.
+bool GetText(HElement* group, int32_t tag, int32_t width, HFile& file, std::string& text) {
+  std::vector<char> b(static_cast<size_t>(width), 0);
+  const int32_t n = group ? ReadIntTagValue(b.data(), width, tag, group, file) : -1;
+  if (n < 0) return false;
+  text.assign(b.data(), strnlen(b.data(), static_cast<size_t>(n)));
+  return true;
+}
+
+bool ReadBlock(HElement* parent, int32_t tag, HFile& file, HCinePartition::BodyMarkBlock& block) {
+  HElement* g = FindIntTagGroup(parent, tag);
+  if (!g) return false;
+  for (int32_t k = 0; k < kBlockValues; ++k) {
+    int32_t v = 0;
+    if (!GetNumber(g, k + 1, v)) return false;
+    PutLE32(block.data() + 4 * k, static_cast<uint32_t>(v));
+  }
+  std::array<uint8_t, HCineFileContent::kBlockTextBytes> text{};
+  if (ReadIntTagValue(text.data(), static_cast<int32_t>(text.size()), kBlockValues + 1, g, file) < 0) return false;
+  std::memcpy(block.data() + 4 * kBlockValues, text.data(), text.size());
+  return true;
+}
+
+template <typename Record>
+bool ReadPart(HElement* parent, int32_t tag, HFile& file, HCineFilePart<Record>& part) {
+  HElement* g = FindIntTagGroup(parent, tag);
+  return g && GetNumber(g, 1, part.position) && GetNumber(g, 2, part.frameCount) && part.frameCount >= 0 &&
+         part.record.ReadElement(g, 3, &file) && ReadBlock(g, 4, file, part.blocks[0]) &&
+         ReadBlock(g, 5, file, part.blocks[1]);
+}
+
+template <typename Record, typename Second>
+bool ReadImage(HElement* parent, int32_t tag, HFile& file, HCineFileImage<Record, Second>& image) {
+  HElement* g = FindIntTagGroup(parent, tag);
+  return g && image.record.ReadElement(g, 1, &file) && image.second.ReadElement(g, 2, &file) &&
+         GetText(g, kLabelItem, HCineFileContent::kLabelBytes, file, image.label);
+}
+
+// Counts of images of a kind: 0..4; presence flags 0 or 1. Kinds this
+// reader does not keep must be absent.
+bool CountOk(int32_t n, int32_t most) { return n >= 0 && n <= most; }
+
+uint32_t ByteSum(const uint8_t* p, int32_t n) {
+  uint32_t s = 0;
+  for (int32_t i = 0; i < n; ++i) s += p[i];
+  return s;
+}
+
+}  // namespace
+
+template <typename Record>
+void HCineFilePart<Record>::Clear() {
+  position = frameCount = 0;
+  for (auto& b : blocks) {
+    b.fill(0);
+    PutLE32(b.data(), static_cast<uint32_t>(-1));
+  }
+  record.Reset();
+}
+
+template struct HCineFilePart<HBCImgParaRec>;
+template struct HCineFilePart<HMImgParaRec>;
+template struct HCineFilePart<HPwImgParaRec>;
+
+void HCineFileContent::Reset() {
+  info = HCineFileInfo{};
+  display = HCineDisplayState{};
+  parts.bcCount = parts.mCount = parts.pwPresent = 0;
+  for (auto& p : parts.bc) p.Clear();
+  for (auto& p : parts.m) p.Clear();
+  parts.pw.Clear();
+  images = ImageSet{};
+  marks = HCineMarkState{};
+}
+
+bool HCineFileContent::Write(HGroupElement& group1, const HCineSyncTable* sync) const {
+  bool ok = true;
+  HElement* g = AddGroup(&group1, kInfoGroup);
+  ok = g && AddNumbers(g, {{0, info.format}, {1, info.subFormat}, {2, info.fileKind}, {3, info.examMode},
+                           {6, info.examModeSecond}}) &&
+       AddText(info.version, HCineFileInfo::kVersionBytes, 4, g) && AddIntTagValue(&info.live, 1, 5, g) &&
+       AddText(info.examModeName, HCineFileInfo::kExamModeNameBytes, 7, g);
+
+  g = AddGroup(&group1, kDisplayGroup);
+  ok = g && ok;
+  for (int32_t k = 0; g && k < 12; ++k) ok = AddNumber(display.values[static_cast<size_t>(k)], k + 1, g) && ok;
+
+  g = AddGroup(&group1, kPartGroup);
+  ok = g && ok;
+  if (g) {
+    for (int32_t i = 0; i < std::min(parts.bcCount, kImages); ++i)
+      ok = WritePart(parts.bc[static_cast<size_t>(i)], kBcPartAt + i, g) && ok;
+    for (int32_t i = 0; i < std::min(parts.mCount, kImages); ++i)
+      ok = WritePart(parts.m[static_cast<size_t>(i)], kMPartAt + i, g) && ok;
+    if (parts.pw.frameCount > 0) ok = WritePart(parts.pw, kPwPart, g) && ok;
+    HElement* h = AddGroup(g, kHeaderGroup);
+    ok = h && AddNumbers(h, {{1, parts.bcCount}, {2, 0}, {4, parts.mCount}, {5, parts.pwPresent}, {6, 0}, {7, 0},
+                             {8, 0}}) &&
+         ok;
+  }
+
+  g = AddGroup(&group1, kImageGroup);
+  ok = g && ok;
+  if (g) {
+    for (int32_t i = 0; i < std::min(images.bcCount, kImages); ++i)
+      ok = WriteImage(images.bc[static_cast<size_t>(i)], kBcImageAt + i, g) && ok;
+    for (int32_t i = 0; i < std::min(images.mCount, kImages); ++i)
+      ok = WriteImage(images.m[static_cast<size_t>(i)], kMImageAt + i, g) && ok;
+    if (images.pwPresent == 1) ok = WriteImage(images.pw, kPwImage, g) && ok;
+    HElement* h = AddGroup(g, kHeaderGroup);
+    ok = h && AddNumbers(h, {{1, images.bcCount}, {2, 0}, {4, images.mCount}, {5, images.pwPresent}, {6, 0},
+                             {7, 0}, {8, 0}, {9, 0}}) &&
+         ok;
+  }
+
+  if (sync) {
+    g = AddGroup(&group1, kSyncGroup);
+    ok = g && sync->Write(g) && ok;
+  }
+
+  g = AddGroup(&group1, kMarkGroup);
+  ok = g && AddIntTagValue(&marks.heartRateShown, 1, 1, g) && AddNumber(marks.heartRate, 2, g) &&
+       AddIntTagValue(&marks.mergeOn, 1, 3, g) && ok;
+
+  return AddNumber(group1.ComputeChecksum(), kChecksumItem, &group1) && ok;
+}
+
+bool HCineFileContent::VerifyChecksum(HGroupElement& group1) {
+  HElement* e = group1.FindChild(HIntIDTag(kChecksumItem));
+  if (!e || e->IsGroup() || e->IsIndex() || e->GetLength() != 4) return false;
+  const uint8_t* v = static_cast<HSingleElement*>(e)->GetValue();
+  return static_cast<uint32_t>(group1.ComputeChecksum()) == GetLE32(v) + ByteSum(v, 4);
+}
+
+bool HCineFileContent::Read(HGroupElement& group1, HFile& file, HCineSyncTable* sync) {
+  Reset();
+  if (sync) sync->Clear();
+  if (!VerifyChecksum(group1)) return false;
+
+  HElement* g = FindIntTagGroup(&group1, kInfoGroup);
+  if (!g || !GetNumber(g, 0, info.format) || !GetNumber(g, 1, info.subFormat) || !GetNumber(g, 2, info.fileKind) ||
+      !GetNumber(g, 3, info.examMode) || !GetNumber(g, 6, info.examModeSecond) ||
+      !GetText(g, 4, HCineFileInfo::kVersionBytes, file, info.version) || !GetByte(g, 5, info.live))
+    return false;
+  // The exam-mode name came later: files without it still load.
+  if (g->FindChild(HIntIDTag(7)) && !GetText(g, 7, HCineFileInfo::kExamModeNameBytes, file, info.examModeName))
+    return false;
+
+  g = FindIntTagGroup(&group1, kDisplayGroup);
+  for (int32_t k = 0; k < 12; ++k)
+    if (!GetNumber(g, k + 1, display.values[static_cast<size_t>(k)])) return false;
+
+  g = FindIntTagGroup(&group1, kPartGroup);
+  HElement* h = FindIntTagGroup(g, kHeaderGroup);
+  int32_t ecg = 0, cw = 0, am = 0, volume = 0;
+  if (!GetNumber(h, 1, parts.bcCount) || !GetNumber(h, 2, ecg) || !GetNumber(h, 4, parts.mCount) ||
+      !GetNumber(h, 5, parts.pwPresent) || !GetNumber(h, 6, cw) || !GetNumber(h, 7, am) || !GetNumber(h, 8, volume))
+    return false;
+  if (!CountOk(parts.bcCount, kImages) || !CountOk(parts.mCount, kImages) || !CountOk(parts.pwPresent, 1) ||
+      ecg != 0 || cw != 0 || am != 0 || volume != 0)
+    return false;
+  for (int32_t i = 0; i < parts.bcCount; ++i)
+    if (!ReadPart(g, kBcPartAt + i, file, parts.bc[static_cast<size_t>(i)])) return false;
+  for (int32_t i = 0; i < parts.mCount; ++i)
+    if (!ReadPart(g, kMPartAt + i, file, parts.m[static_cast<size_t>(i)])) return false;
+  if (parts.pwPresent == 1 && !ReadPart(g, kPwPart, file, parts.pw)) return false;
+
+  g = FindIntTagGroup(&group1, kImageGroup);
+  h = FindIntTagGroup(g, kHeaderGroup);
+  int32_t wide = 0;
+  if (!GetNumber(h, 1, images.bcCount) || !GetNumber(h, 2, ecg) || !GetNumber(h, 4, images.mCount) ||
+      !GetNumber(h, 5, images.pwPresent) || !GetNumber(h, 6, cw) || !GetNumber(h, 7, wide) || !GetNumber(h, 8, am) ||
+      !GetNumber(h, 9, volume))
+    return false;
+  if (!CountOk(images.bcCount, kImages) || !CountOk(images.mCount, kImages) || !CountOk(images.pwPresent, 1) ||
+      ecg != 0 || cw != 0 || wide != 0 || am != 0 || volume != 0)
+    return false;
+  for (int32_t i = 0; i < images.bcCount; ++i)
+    if (!ReadImage(g, kBcImageAt + i, file, images.bc[static_cast<size_t>(i)])) return false;
+  for (int32_t i = 0; i < images.mCount; ++i)
+    if (!ReadImage(g, kMImageAt + i, file, images.m[static_cast<size_t>(i)])) return false;
+  if (images.pwPresent == 1 && !ReadImage(g, kPwImage, file, images.pw)) return false;
+
+  if (HElement* s = FindIntTagGroup(&group1, kSyncGroup); s && sync && !sync->Read(s)) return false;
+
+  g = FindIntTagGroup(&group1, kMarkGroup);
+  return GetByte(g, 1, marks.heartRateShown) && GetNumber(g, 2, marks.heartRate) && GetByte(g, 3, marks.mergeOn);
+}
+
+bool HCineFileContent::ReadDataSet(HFile& file, HCineSyncTable* sync) {
+  Reset();
+  if (sync) sync->Clear();
+  HDataSet set(TAG_KIND_INT);
+  if (!set.Read(file)) return false;
+  HGroupElement* group1 = FindIntTagGroup(&set, 1);
+  return group1 && Read(*group1, file, sync);
+}
+
+bool HCineFileContent::Load(const std::string& path, HCineSyncTable* sync, HOwnFileInfo* info) {
+  HOwnFileInfo own;
+  if (!HOwnFile::Load(path, own)) return false;
+  if (info) *info = own;
+  HFile f;
+  if (!f.Open(path.c_str(), HFile::MODE_READ)) return false;
+  const auto at = static_cast<int64_t>(own.dataStart);
+  const bool ok = f.Seek(at, 0) == at && ReadDataSet(f, sync);
+  f.Close();
+  return ok;
+}

@@ -1,0 +1,116 @@
+#pragma once
+// What an own image or cine file says about the screen it was saved from:
+// file info, display state, the saved cine parts with their current frame,
+// body marks and parameter records, the images' records, the sync table and
+// the heart-rate and merge marks. It is one group (tag 1) of tagged values
+// behind the frame data; element headers are big-endian, the numbers inside
+// them 32-bit little-endian. Item 1 of that group is the byte sum of every
+// value of at most four bytes in front of it, so a flipped number is caught
+// on reading. B/colour, M and PW parts are kept; a file that claims ECG,
+// CW, anatomical-M or volume parts is refused until those kinds are kept.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "zivudid/component/imaging/cine/HCinePartition.h"
+#include "zivudid/component/imaging/image/HImgParaRecordBC.h"
+#include "zivudid/component/imaging/image/HImgParaRecordDop.h"
+#include "zivudid/component/imaging/image/HImgParaRecordM.h"
+
+class HElement;
+class HGroupElement;
+class HFile;
+class HCineSyncTable;
+struct HOwnFileInfo;
+
+// Group 2.
+struct HCineFileInfo {
+  static constexpr int32_t kVersionBytes = 256;
+  static constexpr int32_t kExamModeNameBytes = 32;
+  int32_t format = 400;
+  int32_t subFormat = 0;
+  int32_t fileKind = 0;  // 1 single frame, 2 cine
+  int32_t examMode = 0;
+  int32_t examModeSecond = 0;
+  std::string version;
+  uint8_t live = 0;
+  std::string examModeName;
+};
+
+// Group 3: the display-mode code, then eleven values of the context.
+struct HCineDisplayState {
+  std::array<int32_t, 12> values{};
+};
+
+// Group 7.
+struct HCineMarkState {
+  uint8_t heartRateShown = 0;
+  int32_t heartRate = 0;
+  uint8_t mergeOn = 0;
+};
+
+// One saved cine: current frame (1-based within the saved frames), frame
+// count, the partition's two body-mark blocks (five 32-bit values, then a
+// 65-byte text) and the kind's parameter record.
+template <typename Record>
+struct HCineFilePart {
+  int32_t position = 0;
+  int32_t frameCount = 0;
+  std::array<HCinePartition::BodyMarkBlock, 2> blocks{};
+  Record record;
+  HCineFilePart() { Clear(); }
+  void Clear();
+};
+
+// One image's records and label.
+template <typename Record, typename Second>
+struct HCineFileImage {
+  Record record;
+  Second second;
+  std::string label;  // at most 127 bytes on file
+};
+
+class HCineFileContent {
+ public:
+  static constexpr int32_t kLabelBytes = 128;
+  static constexpr int32_t kBlockTextBytes = 65;
+  static constexpr int32_t kImages = 4;
+
+  struct PartSet {
+    int32_t bcCount = 0;
+    int32_t mCount = 0;
+    int32_t pwPresent = 0;
+    std::array<HCineFilePart<HBCImgParaRec>, kImages> bc;
+    std::array<HCineFilePart<HMImgParaRec>, kImages> m;
+    HCineFilePart<HPwImgParaRec> pw;
+  };
+  struct ImageSet {
+    int32_t bcCount = 0;
+    int32_t mCount = 0;
+    int32_t pwPresent = 0;
+    std::array<HCineFileImage<HBCImgParaRec, HBCDispParaRec>, kImages> bc;
+    std::array<HCineFileImage<HMImgParaRec, HMDispParaRec>, kImages> m;
+    HCineFileImage<HPwImgParaRec, HDopDispParaRec> pw;
+  };
+
+  HCineFileInfo info;
+  HCineDisplayState display;
+  PartSet parts;
+  ImageSet images;
+  HCineMarkState marks;
+
+  void Reset();
+
+  // Groups 2, 3, 4, 5, the sync table as group 6 (none for a live cine),
+  // 7, then the checksum item, into group1. False when any element failed.
+  bool Write(HGroupElement& group1, const HCineSyncTable* sync) const;
+  // The whole group back, checksum first; file holds values left on file.
+  // A missing sync-table group leaves sync cleared.
+  bool Read(HGroupElement& group1, HFile& file, HCineSyncTable* sync);
+  static bool VerifyChecksum(HGroupElement& group1);
+  // The data set that starts at the file's position (group 1 among the
+  // groups there), read as Read does.
+  bool ReadDataSet(HFile& file, HCineSyncTable* sync);
+  // A whole own file: header and offsets checked, then the data set.
+  bool Load(const std::string& path, HCineSyncTable* sync, HOwnFileInfo* info = nullptr);
+};

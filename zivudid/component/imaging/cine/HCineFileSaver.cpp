@@ -1,0 +1,263 @@
+#include "zivudid/component/imaging/cine/HCineFileSaver.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "zivudid/component/imaging/cine/HCineMemory.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFileError.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+
+// The B/colour image a single or multi-B code shows first; -1 for codes of
+// other families.
+int32_t BcOffset(int32_t code) {
+  for (int32_t base : {0x1101, 0x1301, 0x1401})
+    if (code >= base && code <= base + 3) return code - base;
+  if (code == 0x1211 || code == 0x1212) return code - 0x1211;
+  return -1;
+}
+
+HCinePartition* Bc(const HCineSaveLayout& layout, int32_t i) {
+  return layout.bc && i >= 0 && i < layout.bc->GetActiveCount() ? layout.bc->GetPartition(i) : nullptr;
+}
+
+bool Usable(const HCineSaveLayout& layout, int32_t i) {
+  const HCinePartition* p = Bc(layout, i);
+  return p && !p->IsLive();
+}
+
+// No usable partition follows a live one in index order.
+bool InOrder(const HCineSaveLayout& layout) {
+  bool sawLive = false;
+  for (int32_t i = 0; layout.bc && i < layout.bc->GetActiveCount(); ++i) {
+    if (!Usable(layout, i))
+      sawLive = true;
+    else if (sawLive)
+      return false;
+  }
+  return true;
+}
+
+template <typename Record>
+void FillPart(HCineFilePart<Record>& part, const HCinePartition& partition, std::pair<int32_t, int32_t> range,
+              int32_t count) {
+  const auto [first, last] = range;
+  part.frameCount = count;
+  const int32_t pos = partition.GetPosition();
+  part.position = pos < first ? 1 : std::min(pos, last) + 1 - first;
+  for (int32_t b = 0; b < 2; ++b) partition.GetBodyMarkBlock(b, part.blocks[static_cast<size_t>(b)].data());
+}
+
+// A deep copy through the table's own writer and reader.
+void CopySyncTable(const HCineSyncTable* from, HCineSyncTable& to) {
+  to.Clear();
+  if (!from) return;
+  HIntIDTag six(6);
+  HGroupElement group(TAG_KIND_INT, &six);
+  if (from->Write(&group)) to.Read(&group);
+}
+
+}  // namespace
+
+std::string HCineFileSaverBase::SiblingPath(const std::string& path, const char* name) {
+  const size_t slash = path.rfind('\\');
+  const std::string folder = slash == std::string::npos || slash < 2 ? std::string() : path.substr(0, slash + 1);
+  return folder + name;
+}
+
+void HCineFileSaverBase::ResetOutcome() {
+  m_partFailed = m_noData = false;
+  m_fileError = 0;
+}
+
+bool HCineFileSaverBase::WriteFile(const char* kind, const char* frameWord, bool withSync) {
+  HIntIDTag one(1);
+  HGroupElement group1(TAG_KIND_INT, &one);
+  if (!m_content.Write(group1, withSync ? &m_sync : nullptr)) {
+    m_partFailed = true;
+    return false;
+  }
+  int32_t error = FILE_ERR_NONE;
+  if (HOwnFile::WriteContainer(m_path, kind, frameWord, group1, &error)) return true;
+  m_fileError = error == FILE_ERR_NONE ? FILE_ERR_GENERAL : error;
+  return false;
+}
+
+bool HCineFileSaverBase::TakeFrameFile() {
+  const std::string frames = SiblingPath(m_path, HOwnFile::kFrameFileName);
+  HFsObj fs;
+  const bool ok = fs.IsFileExist(m_path.c_str()) ? fs.ReplaceFile(frames.c_str(), m_path.c_str())
+                                                  : fs.Rename(frames.c_str(), m_path.c_str());
+  if (!ok) m_fileError = fs.GetError() == FILE_ERR_NONE ? FILE_ERR_NOT_FOUND : fs.GetError();
+  return ok;
+}
+
+void HCineFileSaverBase::Discard() {
+  HFsObj fs;
+  fs.DeleteFile(m_path.c_str());
+  fs.DeleteFile(SiblingPath(m_path, HOwnFile::kFrameFileName).c_str());
+}
+
+void HCineFileSaverBase::FillBcImage(int32_t i, const HCineSaveLayout& layout) {
+  auto& image = m_content.images.bc[static_cast<size_t>(i)];
+  if (const HBCImg* bc = layout.bcImages[static_cast<size_t>(i)]) {
+    image.record = bc->GetParaRec();
+    image.second = bc->GetDispParaRec();
+    m_content.parts.bc[static_cast<size_t>(i)].record = bc->GetParaRec();
+  }
+  m_content.images.bcCount = std::max(m_content.images.bcCount, i + 1);
+}
+
+// --- frozen cine ---
+
+HCineSaveRanges HFreezedCineFileSaver::CollectRanges(const HCineSaveLayout& layout) {
+  HCineSaveRanges ranges;
+  ranges.fill({-1, -1});
+  for (int32_t i = 0; i < 4; ++i) {
+    if (!Usable(layout, i)) continue;
+    const int32_t n = Bc(layout, i)->GetFrameCount();
+    int32_t first = 0, last = 0;
+    const bool stored = layout.sync && layout.sync->GetStoredRange(HCineKind::kBc0 + i, first, last) && first >= 1 &&
+                        first <= last && last <= n;
+    ranges[static_cast<size_t>(HCineKind::kBc0 + i)] = stored ? std::pair{first, last} : std::pair{1, n};
+  }
+  return ranges;
+}
+
+bool HFreezedCineFileSaver::HasCineData(const HCineSaveLayout& layout) {
+  const int32_t code = layout.displayCode;
+  if (const int32_t offset = BcOffset(code); offset >= 0) return Usable(layout, offset) && InOrder(layout);
+  if (code == 0x1223) return Usable(layout, 2);
+  if (code == 0x1224) return Usable(layout, 2) && Usable(layout, 3);
+  if (code == 0x6000 || code == 0x9001) return Usable(layout, 0);
+  // Codes whose M, Doppler, anatomical-M or compare partitions this layout
+  // does not hold have nothing to save here.
+  const int32_t family = code & 0xF000;
+  if (family == 0x2000 || family == 0x3000 || family == 0x4000 || family == 0x5000 || family == 0xA000 ||
+      code == 0xB000)
+    return false;
+  return true;
+}
+
+bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSaveRanges& ranges) {
+  ResetOutcome();
+  m_content.Reset();
+  m_pages = HCinePageCounts::Empty();
+  for (int32_t i = 0; i < 4; ++i) {
+    const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
+    if (first >= 0 && last >= first) m_pages[HCinePageCounts::kBc][static_cast<size_t>(i)] = last - first + 1;
+  }
+  m_content.info.fileKind = 2;
+  m_content.info.live = 0;
+  int32_t code = layout.displayCode;
+  if (code == 0x1212 && layout.secondBHidden) code = 0x1211;
+  m_content.display.values[0] = code;
+  if (!HasCineData(layout)) {
+    m_noData = true;
+    return false;
+  }
+  // The parts stop at the first partition that is not usable; the count
+  // written is the number of parts there, so the file always reads back.
+  int32_t filled = 0;
+  for (int32_t i = 0; i < 4 && Usable(layout, i); ++i) {
+    const int32_t pages = m_pages[HCinePageCounts::kBc][static_cast<size_t>(i)];
+    if (pages <= 0) break;
+    FillPart(m_content.parts.bc[static_cast<size_t>(i)], *Bc(layout, i),
+             ranges[static_cast<size_t>(HCineKind::kBc0 + i)], pages);
+    FillBcImage(i, layout);
+    filled = i + 1;
+  }
+  m_content.parts.bcCount = filled;
+  if (filled == 0) {
+    m_noData = true;
+    return false;
+  }
+  CopySyncTable(layout.sync, m_sync);
+  return true;
+}
+
+bool HFreezedCineFileSaver::SaveTo(const std::string& path) {
+  m_path = path;
+  m_partFailed = false;
+  m_fileError = 0;
+  const bool ok = TakeFrameFile() && WriteFile(HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, true);
+  if (!ok) Discard();
+  HFsObj().DeleteFile(SiblingPath(path, HCinePageCounts::kFileName).c_str());
+  return ok;
+}
+
+// --- single frame ---
+
+int32_t HFrmFileSaver::NormaliseCode(int32_t code, bool secondBHidden) {
+  struct Span {
+    int32_t from, to, stored;
+  };
+  static constexpr Span kSpans[] = {
+      {0x1102, 0x1104, 0x1101}, {0x1223, 0x1223, 0x1211}, {0x1224, 0x1224, 0x1212}, {0x1402, 0x1404, 0x1401},
+      {0x2001, 0x2001, 0x2002}, {0x2005, 0x2006, 0x2002}, {0x2007, 0x2007, 0x2003}, {0x4005, 0x4007, 0x4004},
+      {0x400C, 0x400C, 0x4004}, {0x4009, 0x400B, 0x4008}, {0x5005, 0x5007, 0x5004}, {0x5009, 0x500B, 0x5008},
+      {0x6000, 0x6000, 0x6001}, {0xA000, 0xA003, 0xA005}, {0xA004, 0xA004, 0xA006}, {0xB000, 0xB000, 0xB001},
+      {0xC002, 0xC003, 0xC009}, {0xC008, 0xC008, 0xC009}, {0xC004, 0xC004, 0xC00A}, {0xC005, 0xC006, 0xC00C},
+      {0xC00B, 0xC00B, 0xC00C}, {0xC007, 0xC007, 0xC00D}, {0xC00E, 0xC00E, 0xC00F}, {0xC011, 0xC011, 0xC012},
+  };
+  if (code == 0x1212 && secondBHidden) return 0x1211;
+  for (const Span& s : kSpans)
+    if (code >= s.from && code <= s.to) return s.stored;
+  return code;
+}
+
+bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout) {
+  m_content.Reset();
+  m_content.info.fileKind = 1;
+  m_content.display.values[0] = NormaliseCode(layout.displayCode, layout.secondBHidden);
+  m_sync.Clear();
+  int32_t count = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    if (m_pages[HCinePageCounts::kBc][static_cast<size_t>(i)] <= 0 || !Usable(layout, i)) continue;
+    auto& part = m_content.parts.bc[static_cast<size_t>(i)];
+    FillPart(part, *Bc(layout, i), {1, Bc(layout, i)->GetFrameCount()}, 1);
+    part.position = 1;
+    FillBcImage(i, layout);
+    m_sync.SetStoredRange(HCineKind::kBc0 + i, 1, 1);
+    count = i + 1;
+  }
+  m_content.parts.bcCount = count;
+  return count > 0;
+}
+
+bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layout) {
+  ResetOutcome();
+  m_path = path;
+  std::vector<HOwnFileSection> sections;
+  HCinePageCounts::Table pages = HCinePageCounts::Empty();
+  for (int32_t i = 0; i < 4; ++i)
+    if (Usable(layout, i) && Bc(layout, i)->GetPosition() >= 1) {
+      sections.push_back({i, Bc(layout, i)->GetPosition(), Bc(layout, i)->GetPosition()});
+      pages[HCinePageCounts::kBc][static_cast<size_t>(i)] = 1;
+    }
+  if (sections.empty()) {
+    m_noData = true;
+    return false;
+  }
+  const std::string frames = SiblingPath(path, HOwnFile::kFrameFileName);
+  const std::string pageFile = SiblingPath(path, HCinePageCounts::kFileName);
+  int32_t error = FILE_ERR_NONE;
+  bool ok = HFsObj().MakeParentFolders(frames.c_str()) && HOwnFile::WriteFrameSections(frames, sections, &error);
+  if (ok && !HCinePageCounts::Write(pageFile, pages)) {
+    error = FILE_ERR_GENERAL;
+    ok = false;
+  }
+  if (!ok) m_fileError = error == FILE_ERR_NONE ? FILE_ERR_GENERAL : error;
+  ok = ok && TakeFrameFile();
+  if (ok && !HCinePageCounts::ReadAndDelete(pageFile, m_pages)) m_noData = true;
+  ok = ok && !m_noData;
+  if (ok && !Prepare(layout)) m_noData = true;
+  ok = ok && !m_noData && WriteFile(HOwnFile::kSingleFrameKind, HOwnFile::kSingleFrameWord, true);
+  if (!ok) Discard();
+  HFsObj().DeleteFile(pageFile.c_str());
+  return ok;
+}

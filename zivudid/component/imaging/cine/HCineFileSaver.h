@@ -1,0 +1,91 @@
+#pragma once
+// The savers that finish an own image or cine file once its frames lie in
+// "TmpImage.bin" of the target folder: they describe the shown layout in
+// the file's data set, rename the frame file onto the target and write the
+// header, both offsets and the data set. A save that fails leaves neither
+// the target nor the frame file behind. Application thread only.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HCinePageCounts.h"
+#include "zivudid/component/imaging/cine/HCineSyncTable.h"
+
+class HBCCineMemory;
+class HBCImg;
+
+// What the shown layout offers a save.
+struct HCineSaveLayout {
+  int32_t displayCode = 0x1101;
+  // Whether B image 1 of a dual layout is hidden.
+  bool secondBHidden = false;
+  HBCCineMemory* bc = nullptr;
+  const HCineSyncTable* sync = nullptr;
+  // The B/colour images by index (null where none is known).
+  std::array<const HBCImg*, 4> bcImages{};
+};
+
+// Frames of each kind a save takes: (first, last) 1-based, -1 for none.
+using HCineSaveRanges = std::array<std::pair<int32_t, int32_t>, HCineKind::kCount>;
+
+class HCineFileSaverBase {
+ public:
+  virtual ~HCineFileSaverBase() = default;
+  // Why the last save failed: a record could not be written; nothing was
+  // there to save; else the file layer's code (0 when none).
+  bool PartFailed() const { return m_partFailed; }
+  bool NoData() const { return m_noData; }
+  int32_t FileError() const { return m_fileError; }
+  const HCineFileContent& Content() const { return m_content; }
+  const HCinePageCounts::Table& PageCounts() const { return m_pages; }
+  // "<folder of path>\<name>" (the folder is the path up to its last
+  // backslash, which stands at the fourth character or later).
+  static std::string SiblingPath(const std::string& path, const char* name);
+
+ protected:
+  void ResetOutcome();
+  // Data set, then the container into the file at path (it must exist).
+  bool WriteFile(const char* kind, const char* frameWord, bool withSync);
+  // Renames the folder's frame file onto the target.
+  bool TakeFrameFile();
+  // Deletes the target and the frame file after a failure.
+  void Discard();
+  void FillBcImage(int32_t i, const HCineSaveLayout& layout);
+
+  HCineFileContent m_content;
+  HCineSyncTable m_sync;
+  HCinePageCounts::Table m_pages = HCinePageCounts::Empty();
+  std::string m_path;
+  bool m_partFailed = false;
+  bool m_noData = false;
+  int32_t m_fileError = 0;
+};
+
+// A frozen cine: "MFR" with frame word "MFrame".
+class HFreezedCineFileSaver : public HCineFileSaverBase {
+ public:
+  // The stored ranges of the usable partitions (a partition is usable when
+  // it is not live); a range that was never stored is the whole cine.
+  static HCineSaveRanges CollectRanges(const HCineSaveLayout& layout);
+  // Whether the layout's code has the partitions it needs frozen.
+  static bool HasCineData(const HCineSaveLayout& layout);
+  // Describes the layout before its frames are written; false (no data)
+  // when nothing can be saved.
+  bool Prepare(const HCineSaveLayout& layout, const HCineSaveRanges& ranges);
+  // Once the frames lie in the folder's frame file.
+  bool SaveTo(const std::string& path);
+};
+
+// One frozen frame of every shown B/colour image: "SFR", "SFrame". It
+// writes the frames itself, as the engine stores single frames at once.
+class HFrmFileSaver : public HCineFileSaverBase {
+ public:
+  bool SaveTo(const std::string& path, const HCineSaveLayout& layout);
+  // The display-mode code a single-frame file keeps.
+  static int32_t NormaliseCode(int32_t code, bool secondBHidden);
+
+ private:
+  bool Prepare(const HCineSaveLayout& layout);
+};
