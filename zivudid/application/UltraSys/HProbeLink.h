@@ -3,8 +3,21 @@
 // without register path, 3 USB mass-storage probe, 4 USB probe, 5 wireless
 // probe. Probe objects set the type from their own threads while the
 // application thread reads it, so type, state and channel count are atomic.
+#include <array>
 #include <atomic>
 #include <cstdint>
+
+// Which probes sit in the sockets and which one the imaging runs with.
+// Application thread only.
+struct HProbeSockets {
+  uint8_t multiSocket = 0;  // a socket selector is there
+  std::array<int32_t, 3> ids{};  // 0: empty
+  int32_t count = 3;        // 4 once a scan found a volume probe
+  int32_t current = 0;      // 0..2
+  int32_t inUse = 0;        // the probe the imaging runs with
+  int32_t mode = 0;         // 0 board without selector, 2 selector or no board, else the selector's
+  int32_t swingAngle = 0;
+};
 
 class HProbeLink {
  public:
@@ -21,9 +34,11 @@ class HProbeLink {
   // Receive channels of the probe's front end (32 until the probe says).
   int32_t GetChannelCount() const { return m_channels.load(); }
   void SetChannelCount(int32_t channels) { m_channels.store(channels); }
+  HProbeSockets& Sockets() { return m_sockets; }
 
  private:
   std::atomic<int32_t> m_linkType{0};
   std::atomic<int32_t> m_state{0};
   std::atomic<int32_t> m_channels{32};
+  HProbeSockets m_sockets;
 };
