@@ -3,8 +3,21 @@
 // without register path, 3 USB mass-storage probe, 4 USB probe, 5 wireless
 // probe. Probe objects set the type from their own threads while the
 // application thread reads it, so type, state and channel count are atomic.
+#include <array>
 #include <atomic>
 #include <cstdint>
+
+// Which probes sit in the sockets and which one the imaging runs with.
+// Application thread only.
+struct HProbeSockets {
+  uint8_t multiSocket = 0;  // a socket selector is there
+  std::array<int32_t, 3> ids{};  // 0: empty
+  int32_t count = 3;        // 4 once a scan found a volume probe
+  int32_t current = 0;      // 0..2
+  int32_t inUse = 0;        // the probe the imaging runs with
+  int32_t mode = 0;         // 0 board without selector, 2 selector or no board, else the selector's
+  int32_t swingAngle = 0;
+};
 
 class HProbeLink {
  public:
@@ -16,14 +29,44 @@ class HProbeLink {
   void SetLinkType(int32_t type) { m_linkType.store(type); }
   // 0 no probe, 1 probe linked, 2 wireless link ready.
   int32_t GetState() const { return m_state.load(); }
-  void SetState(int32_t state) { m_state.store(state); }
+  void SetState(int32_t state) {
+    if (m_state.load() != state) m_state.store(state);
+  }
   bool IsLinked() const { return m_state.load() != 0; }
   // Receive channels of the probe's front end (32 until the probe says).
   int32_t GetChannelCount() const { return m_channels.load(); }
   void SetChannelCount(int32_t channels) { m_channels.store(channels); }
+  HProbeSockets& Sockets() { return m_sockets; }
+  int32_t GetSocketCount() const { return m_sockets.count; }
+  // A probe patient dialog of the USB or wireless probe is shown.
+  bool IsDialogOpen() const { return m_dialogOpen.load(); }
+  void SetDialogOpen(bool open) { m_dialogOpen.store(open); }
+  // Where the probe and exam dialog puts its socket buttons: right to left,
+  // all enabled.
+  static void GetSocketLayout(int32_t index[3], uint8_t enabled[3]) {
+    for (int32_t i = 0; i < 3; ++i) {
+      index[i] = 2 - i;
+      enabled[i] = 1;
+    }
+  }
+  // A wireless probe's id when its terminal gives none (a service setting;
+  // 0: none).
+  void SetProbeIdOption(int32_t id) { m_probeIdOption.store(id); }
+  int32_t GetProbeIdOption() const { return m_probeIdOption.load(); }
+
+  // With the interface manager's socket selector:
+  // Socket 0..2 becomes current, anything else (-1) keeps it; the selector
+  // switches to the current one either way.
+  void SelectSocket(uint32_t socket);
+  // The connected, supported probes of the three sockets and whether a
+  // socket selector is there; tells the probe slots whether one was refused.
+  void ScanProbes(std::array<int32_t, 3>& ids, uint8_t& multiSocket);
 
  private:
   std::atomic<int32_t> m_linkType{0};
   std::atomic<int32_t> m_state{0};
   std::atomic<int32_t> m_channels{32};
+  std::atomic<bool> m_dialogOpen{false};
+  std::atomic<int32_t> m_probeIdOption{0};
+  HProbeSockets m_sockets;
 };

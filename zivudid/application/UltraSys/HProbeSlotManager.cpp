@@ -219,7 +219,14 @@ void HProbeSlotManager::SelectSlot(int32_t slot, int32_t probe) {
   SendMail(KavrinProbe::kObjectId, KavrinProbe::kMail, 4, probe);
   m_currentSlot = slot;
   m_currentProbe = probe;
+  NoteInUse();
   m_cacheValid = 0;
+}
+
+void HProbeSlotManager::NoteInUse() {
+  HProbeSockets& sockets = HProbeLink::GetInstance().Sockets();
+  if (m_currentSlot >= 0 && m_currentSlot < kSlotCount) sockets.current = m_currentSlot;
+  sockets.inUse = m_currentProbe;
 }
 
 void HProbeSlotManager::PostSwitch(int32_t slot, int32_t probe, int32_t exam) {
@@ -406,6 +413,7 @@ void HProbeSlotManager::OnMail(HMessage& record) {
       return;
     case 24588:
       m_currentProbe = data;
+      NoteInUse();
       return;
     default:
       HObject::OnMail(record);

@@ -61,10 +61,14 @@ class HProbeSlotManager : public HObject {
     m_currentSlot = slot;
     m_currentProbe = probe;
     m_currentExam = exam;
+    NoteInUse();
   }
 
  private:
   void Rescan();
+  // The link's socket record follows the slot and probe in use: a probe
+  // and exam request reads them from there.
+  void NoteInUse();
   bool IsProbeKnown(int32_t probe) const;
   int32_t FirstExamMode(int32_t probe);
   bool ExamListHolds(int32_t probe, int32_t exam);

@@ -122,6 +122,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_paraCtrl = new HParaCtrl(this);
   new KavrinProbe(m_paraCtrl);
   m_slots = new HProbeSlotManager(this);
+  m_probeInt = std::make_unique<HProbeIntManager>();
   Console("UltraSys 2 \n");
   m_backend = new HBackendControllers(this);
   m_dispMode = new HDispModeContext(this);
@@ -148,6 +149,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
 
 UltraSys::~UltraSys() {
   UnsubscribeMail(kFreezeRequest, ANY_SENDER);
+  m_probeInt.reset();
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
   if (chief) chief->BeginChange();
   HFeParamFacade::BeginParaChange();

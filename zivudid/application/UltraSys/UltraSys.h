@@ -10,6 +10,7 @@
 #include <string>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/HProbeIntManager.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
 
 struct HDispModeSettings;
@@ -119,6 +120,8 @@ class UltraSys : public HObject {
   HParaCtrl* m_paraCtrl = nullptr;
   HParaAdjustSwitch* m_adjust;
   HProbeSlotManager* m_slots = nullptr;
+  // The probe selector's interrupt: no parent, as long as the imaging.
+  std::unique_ptr<HProbeIntManager> m_probeInt;
   HDispModeContext* m_dispMode = nullptr;
   HBackendControllers* m_backend = nullptr;
   HPuncture* m_puncture = nullptr;

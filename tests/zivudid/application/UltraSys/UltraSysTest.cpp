@@ -16,6 +16,7 @@
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
@@ -110,6 +111,8 @@ TEST_F(ImagingRoot, StartUpBringsTheSlottedProbeLiveWithTheFrontEndReleased) {
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
   EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), 5);
   EXPECT_EQ(root->GetSlotManager()->CurrentExam(), 11);
+  EXPECT_NE(FindObjectById(HProbeIntManager::kObjectId), nullptr) << "the probe selector's interrupt is taken";
+  EXPECT_EQ(HProbeLink::GetInstance().Sockets().inUse, 5);
   EXPECT_EQ(HFeParamFacade::GetExamMode(), 11);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(stops, 0);

@@ -3,14 +3,15 @@
 #include <cstring>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
 namespace {
 using namespace FeNotice;
 
-void Send(int32_t receiver, int32_t mail, uint16_t param, intptr_t data) {
+intptr_t Send(int32_t receiver, int32_t mail, uint16_t param, intptr_t data) {
   HObject sender;
-  sender.SendMail(receiver, mail, param, data);
+  return sender.SendMail(receiver, mail, param, data);
 }
 intptr_t Ptr(const void* p) { return reinterpret_cast<intptr_t>(p); }
 
@@ -65,3 +66,34 @@ void HFeNotifier::PublishRange1966(int32_t first, int32_t second) { Publish(3656
 void HFeNotifier::PublishCPrf(int32_t value) { Publish(3592, 1922, value); }
 void HFeNotifier::PublishDPrf(int32_t value) { Publish(3629, 1947, value); }
 void HFeNotifier::PublishValue1983(int32_t value) { Publish(3675, 1983, value); }
+
+void HFeNotifier::RefreshBDisplayRanges() {
+  Send(kHolderManager, kHolderBatchOpen, 0, 0);
+  const intptr_t density = Send(kBDispDensity, kBDispDensityMail, kOpQuery, 0);
+  const intptr_t points = Send(kBDispPointRange, kBDispPointRangeMail, kOpQuery, 0);
+  Send(kBDispDensity, kBDispDensityMail, kOpReset, 0);
+  Send(kBDispLineRange, kBDispLineRangeMail, kOpReset, 0);
+  Send(kBDispPointRange, kBDispPointRangeMail, kOpReset, 0);
+  Send(kBDispLineRange, kBDispLineRangeMail, kOpRecalculate, 0);
+  Send(kBDispDensity, kBDispDensityMail, kOpSet, density);
+  Send(kBDispPointRange, kBDispPointRangeMail, kOpSet, points);
+  Send(kHolderManager, kHolderBatchClose, 0, 0);
+}
+
+void HFeNotifier::RefreshBDisplayLines() {
+  Send(kBDispLineRange, kBDispLineRangeMail, kOpReset, 0);
+  const intptr_t density = Send(kBDispDensity, kBDispDensityMail, kOpQuery, 0);
+  Send(kBDispDensity, kBDispDensityMail, kOpReset, 0);
+  Send(kBDispDensity, kBDispDensityMail, kOpSet, density);
+}
+
+void HFeNotifier::PostProbeExamRequest() {
+  const HProbeSockets& sockets = HProbeLink::GetInstance().Sockets();
+  m_request[0] = sockets.current;
+  m_request[1] = sockets.inUse;
+  m_request[2] = static_cast<int32_t>(Send(kFeExamMode, kFeExamModeMail, kOpQuery, 0));
+  // A posted mail outlives the call: its sender must too, or the record
+  // handed on names an object that is gone.
+  static HObject poster;
+  poster.PostMail(kChiefCtrl, kProbeExamRequest, 0, Ptr(m_request));
+}

@@ -25,6 +25,16 @@ constexpr int32_t kHelpBar = 17;
 constexpr uint16_t kValueChanged = 65;
 // Parameter operations: set and query.
 constexpr uint16_t kOpSet = 4;
+constexpr uint16_t kOpQuery = 9;
+constexpr uint16_t kOpReset = 69;
+constexpr uint16_t kOpRecalculate = 83;
+// B display parameters the range refresh goes through, with their mails.
+constexpr int32_t kBDispDensity = 3594, kBDispDensityMail = 24368;
+constexpr int32_t kBDispLineRange = 3610, kBDispLineRangeMail = 24367;
+constexpr int32_t kBDispPointRange = 3657, kBDispPointRangeMail = 24431;
+constexpr int32_t kHolderBatchOpen = 24453, kHolderBatchClose = 24454;
+constexpr int32_t kChiefCtrl = 3562, kProbeExamRequest = 24463;
+constexpr int32_t kFeExamMode = 3586, kFeExamModeMail = 24502;
 }  // namespace FeNotice
 
 class HFeNotifier {
@@ -67,6 +77,21 @@ class HFeNotifier {
   void PublishDPrf(int32_t value);
   void PublishValue1983(int32_t value);
 
+  // --- sequences ---
+  // The B display density, lines and point range are reset and worked out
+  // again from the new front-end values, while the holders keep their
+  // images: the density and point range the user had are set back after.
+  void RefreshBDisplayRanges();
+  // The displayed lines again, the density kept.
+  void RefreshBDisplayLines();
+  // Asks the imaging root, through the chief controller, to take the
+  // current socket, probe and exam again; the root re-initialises when
+  // either differs from what it runs with. Posted: the record is read
+  // later, and the next request overwrites it.
+  void PostProbeExamRequest();
+  const int32_t* LastProbeExamRequest() const { return m_request; }
+
  private:
   HFeNotifier() = default;
+  int32_t m_request[3] = {};
 };

@@ -22,6 +22,13 @@ float RoundAwayF(float x) { return x < 0 ? -std::floor(-x + 0.5f) : std::floor(x
 int32_t Threshold(int32_t period, double span) {
   return period >= 1 ? static_cast<int32_t>(std::ceil(span / period)) : 0;
 }
+// Slots the words play: idle runs carry their length in the top byte.
+int32_t SlotsIn(const std::vector<uint32_t>& words) {
+  int32_t slots = 0;
+  const size_t n = std::min(words.size(), static_cast<size_t>(HScanSequence::kSeqWords));
+  for (size_t i = 0; i < n; ++i) slots += (words[i] >> 4 & 7) == 4 ? static_cast<int32_t>(words[i] >> 24) + 1 : 1;
+  return slots;
+}
 bool LinkIsUsbOrWireless() {
   const int32_t link = HProbeLink::GetInstance().GetLinkType();
   return link == 4 || link == 5;
@@ -29,16 +36,26 @@ bool LinkIsUsbOrWireless() {
 }  // namespace
 
 HScanSequence::HScanSequence(HFeRegImage& image)
-    : m_image(image), m_stagingA(kFrameWords, 0), m_stagingC(kFrameWords, 0) {}
+    : m_image(image), m_stagingA(kFrameWords, 0), m_stagingB(kFrameWords, 0), m_stagingC(kFrameWords, 0) {}
 
-bool HScanSequence::Calc(const HScanSeqInput& in) {
+bool HScanSequence::Calc(const HScanSeqInput& given) {
+  HScanSeqInput in = given;
+  // B with colour needs the colour period: without a colour PRF there is
+  // nothing to time the colour firings by, and the sequence is left empty
+  // as in the modes that have none.
+  if (in.mode == 8 && !(in.cPrfKHz > 0 && 1000.0 / in.cPrfKHz * 40.0 >= 1.0)) in.mode = -1;
   switch (in.mode) {
     case 0:
     case 17:
     case 14:
     case 15:
+      if (!PrepareBLines(in)) return false;
+      break;
+    case 8:
     case 18:
       if (!PrepareBLines(in)) return false;
+      m_cNullBase = PodGetBScanCtrlByte(79 + in.bRateIndex);
+      BuildColourLineTable(in);
       break;
     case 1:
       if (in.bLineStep == 0) return false;
@@ -136,6 +153,35 @@ void HScanSequence::BuildBLineTable(const HScanSeqInput& in) {
   m_image.SetCtrlField(kWordLineFlags, 4, 1, f);
 }
 
+void HScanSequence::BuildColourLineTable(const HScanSeqInput& in) {
+  const int32_t groups = in.cLineGroups, extra = in.cExtra, n = in.cEnsemble;
+  const int32_t g = 1 + (PodGetBScanCtrlByte(71) >> 6 & 1);
+  const uint32_t fixed = static_cast<uint32_t>(2 * in.cSteer + 8 * in.cByte);
+  int32_t last = -1;
+  for (int32_t i = 1; i <= 2; ++i) {
+    const int32_t sum = i == 1 ? 0 : groups;
+    for (int32_t j = 1; j <= groups; ++j)
+      for (int32_t k = 1; k <= extra + g; ++k)
+        for (int32_t l = 1; l <= n; ++l) {
+          const int32_t base = ((sum + j - 1) * (extra + g) + k - 1) * n;
+          const int32_t ll = l > 16 ? 1 : l;
+          int32_t line = in.apTest ? (in.cTxLines + 1) / 2 : (i - 2) + 2 * ((j - 1) * std::min(n, 16) + ll) + in.cLineOffset;
+          line = std::min(line, in.cTxLines);
+          const uint32_t first = j == 1 && k == 1 && l == 1 ? 1 : 0;
+          const auto sub = static_cast<uint32_t>(std::min(l - 1, 15));
+          uint32_t word = fixed + (first << 15) + (sub << 16) + (static_cast<uint32_t>(line - 1) << 24);
+          // Ensemble firings carry their index above the slot type; the
+          // others only settle the tissue before the ensemble.
+          word += k > g && l <= 16 ? 32u + 128u * static_cast<uint32_t>(k - g - 1) : 112u;
+          const int32_t index = base + l - 1;
+          if (index >= kSeqWords) continue;
+          m_stagingB[static_cast<size_t>(kSeqStart + index)] = word;
+          last = std::max(last, index);
+        }
+  }
+  m_cEntries = last + 1;
+}
+
 void HScanSequence::AppendIdle(std::vector<uint32_t>& out, int32_t k, int32_t threshold) {
   const int32_t words = (k - 1) / 256 + 1;
   for (int32_t idx = 0; idx < words; ++idx) {
@@ -159,26 +205,37 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
   const float w = PodGetBScanCtrlF0();
   const int32_t il = std::max(in.lineInterleave, 1);
   const int32_t i = (2 * (in.compound ? 1 : 0) + 1) * il;
-  const int32_t d = m_bEntries / i;
+  int32_t d = m_bEntries / i;
   int32_t r = 16 * m_bNullBase;
   if (PodGetProbeTypeHigh() == 6 && (m_image.Ctrl(kWordLineFlags) >> 8 & 1) && PodGetScanFlagBit0() == 0 &&
       HProbeLink::GetInstance().GetChannelCount() <= 16)
     r = static_cast<int32_t>(r * 1.5625);
   r = std::max(r, 1);
-  const bool buildsB = in.mode == 0 || in.mode == 17 || in.mode == 1 || in.mode == 9 || in.mode == 7;
+  int32_t e = 0;
+  if (in.mode == 8) {
+    // Colour sets its own B idle slots; the B line groups are the
+    // interleave's alone, and half the colour table plays a group.
+    r = 0;
+    d = m_bEntries / il;
+    e = m_cEntries / 2;
+  }
+  const bool buildsB = in.mode == 0 || in.mode == 17 || in.mode == 1 || in.mode == 9 || in.mode == 7 || in.mode == 8;
   // A probe without its target frame rate has no timing to build from.
   if (buildsB && std::trunc(w) < 1.0f) return false;
   if ((in.mode == 5 || in.mode == 7) && in.zivudidPrfHz <= 0) return false;
   if (in.mode == 7 && in.zivudidSubRateKHz <= 0) return false;
 
   int32_t g = in.bMinLinePeriod;
-  if (buildsB)
+  if (in.mode == 8)
+    g = std::max(8000 / (2 - in.b2Fold), in.bMinLinePeriod);
+  else if (buildsB)
     g = std::max(static_cast<int32_t>(std::ceil(4e7 / std::trunc(w) / static_cast<double>(r + d))), in.bMinLinePeriod);
   const int32_t h = g > 0 ? 2 * static_cast<int32_t>(std::floor(z / (g / 40.0) * 0.5 - 0.5)) : 0;
   int32_t a = g + 250, l = 0;
   if (in.mode == 1 || in.mode == 9) a = static_cast<int32_t>(RoundAway(z / (h + 1) * 40.0));
   if (in.mode == 5 || in.mode == 7)
     l = static_cast<int32_t>(std::floor(1000.0 / (in.zivudidPrfHz / 1000.0) * 40.0));
+  if (in.mode == 8) l = static_cast<int32_t>(std::floor(1000.0 / in.cPrfKHz * 40.0));
   if (in.mode == 5) a = 0;
   m_periodA = a;
   m_periodL = l;
@@ -263,6 +320,10 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
       slots = BuildBZivudid(in, i, d, r, a, l, seq);
       CopyToScanRam(seq, kSeqWords);
       break;
+    case 8:
+      slots = BuildBColour(in, il, d, e, a, l, wIdle, cw, seq);
+      CopyToScanRam(seq, kSeqWords);
+      break;
     default:
       slots = 0;
       break;
@@ -270,7 +331,7 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
   m_slots = slots;
   m_image.SetCtrlField(kWordSlots, 0, 12, static_cast<uint32_t>(slots - 1));
   m_image.SetCtrlField(kWordElements, 0, 16, PodGetElementCount() & ~1u);
-  if (in.mode == 0 || in.mode == 17 || in.mode == 9 || in.mode == 7) m_image.SetFrameRate(m_frameRate);
+  if (in.mode == 0 || in.mode == 17 || in.mode == 9 || in.mode == 7 || in.mode == 8) m_image.SetFrameRate(m_frameRate);
   m_image.MarkDirty(1);
   return true;
 }
@@ -333,4 +394,49 @@ int32_t HScanSequence::BuildBZivudid(const HScanSeqInput& in, int32_t i, int32_t
   m_frameRate = static_cast<float>(i / ((static_cast<double>(period) * j + static_cast<double>(l) * (reps + 1)) *
                                         bursts / 4e7));
   return (reps + j + 1) * bursts;
+}
+
+int32_t HScanSequence::BuildBColour(const HScanSeqInput& in, int32_t il, int32_t d, int32_t e, int32_t a, int32_t l,
+                                    int32_t wIdle, int32_t cwIdle, std::vector<uint32_t>& seq) {
+  const float w = PodGetBScanCtrlF0();
+  // B idle slots that bring one B group to the target frame rate.
+  int32_t f = static_cast<int32_t>(
+      std::min(std::max(std::ceil(1e6 / std::trunc(w) * 40.0 / a - d), 1.0), 256.0));
+  const int64_t tB = static_cast<int64_t>(f + d) * a;
+  // What a fifteenth of a second leaves for the colour idle slots.
+  const auto rest = static_cast<int64_t>(std::trunc(2666666.6666666665 - static_cast<double>(tB) -
+                                                    static_cast<double>(e) * l));
+  const int32_t g0 = (in.cExtra + 1 + (PodGetBScanCtrlByte(71) >> 6 & 1)) * in.cEnsemble;
+  const int32_t cNullMin = std::max(16 * m_cNullBase, 1);
+  int32_t h = std::max({static_cast<int32_t>(std::ceil(static_cast<double>(rest) / l)), cNullMin, g0});
+  const int32_t groups = std::max(il, 2);
+  int32_t total = (f + h + e + d) * groups;
+  if (total > kWorkWords) {
+    total = kWorkWords;
+    h = kWorkWords / groups - f - e - d;
+  }
+  // Balance: time the colour idle slots hold beyond the B side's moves
+  // to the B idle slots, as far as the table and the ensemble allow.
+  int64_t x = std::min((static_cast<int64_t>(e + h) * l - tB) / 2, static_cast<int64_t>(h - g0) * l);
+  if (a < l)
+    x = std::min(x, static_cast<int64_t>(std::floor((kWorkWords - total) / (1.0 / a - 1.0 / l))));
+  if (x > 0) {
+    h -= static_cast<int32_t>(std::ceil(static_cast<double>(x) / l));
+    f += static_cast<int32_t>(x / a);
+  }
+  for (int32_t j = 0; j < groups; ++j) {
+    const size_t bFrom = static_cast<size_t>(kSeqStart + (j % il) * d);
+    seq.insert(seq.end(), m_stagingA.begin() + static_cast<std::ptrdiff_t>(bFrom),
+               m_stagingA.begin() + static_cast<std::ptrdiff_t>(bFrom) + d);
+    if (f > 0) AppendIdle(seq, f, wIdle);
+    const size_t cFrom = static_cast<size_t>(kSeqStart + (j % 2) * e);
+    seq.insert(seq.end(), m_stagingB.begin() + static_cast<std::ptrdiff_t>(cFrom),
+               m_stagingB.begin() + static_cast<std::ptrdiff_t>(cFrom) + e);
+    if (h > 0) AppendIdle(seq, h, cwIdle);
+  }
+  m_frameRate = static_cast<float>(4e7 / (static_cast<double>(a) * (f + d) + static_cast<double>(l) * (e + h)));
+  // (d + f + e + h) a group when all of it fits; a table cut to fit has
+  // no colour idle slots below zero and plays no word past the scan RAM:
+  // the length register gets the slots that are there.
+  return SlotsIn(seq);
 }

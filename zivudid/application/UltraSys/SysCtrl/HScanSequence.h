@@ -27,6 +27,14 @@ struct HScanSeqInput {
   double zivudidPrfHz = 0;
   double zivudidSubRateKHz = 0;
   int32_t zivudidZone = 0;
+  // Colour lines: groups of lines fired together, the extra firings
+  // before an ensemble, the ensemble, the colour byte and steer value the
+  // words carry, the transmit lines and the first line's offset, and the
+  // colour PRF (kHz).
+  int32_t cLineGroups = 0, cExtra = 0, cEnsemble = 0;
+  int32_t cByte = 0, cSteer = 0;
+  int32_t cTxLines = 0, cLineOffset = 0;
+  double cPrfKHz = 0;
   // Every B entry targets the centre line (a service switch).
   int32_t apTest = 0;
 };
@@ -42,8 +50,9 @@ class HScanSequence {
   explicit HScanSequence(HFeRegImage& image);
 
   // Prepares the mode's tables and builds the sequence. Inputs that would
-  // divide by zero leave the previous sequence as it was (false).
-  bool Calc(const HScanSeqInput& in);
+  // divide by zero leave the previous sequence as it was (false); B with
+  // colour without a colour PRF builds none (length 0).
+  bool Calc(const HScanSeqInput& given);
 
   int32_t Slots() const { return m_slots; }
   int32_t PeriodA() const { return m_periodA; }
@@ -51,12 +60,20 @@ class HScanSequence {
   float FrameRate() const { return m_frameRate; }
   int32_t BEntries() const { return m_bEntries; }
   const std::vector<uint32_t>& StagingA() const { return m_stagingA; }
+  const std::vector<uint32_t>& StagingB() const { return m_stagingB; }
+  int32_t CEntries() const { return m_cEntries; }
 
  private:
   bool PrepareBLines(const HScanSeqInput& in);
   void PrepareMLines(const HScanSeqInput& in);
   void PrepareZivudidFrame(const HScanSeqInput& in);
   void BuildBLineTable(const HScanSeqInput& in);
+  void BuildColourLineTable(const HScanSeqInput& in);
+  // B with colour: per group the B lines, their idle slots, the colour
+  // firings and theirs, balanced to fill a fifteenth of a second. Sets
+  // the frame rate and answers the slots.
+  int32_t BuildBColour(const HScanSeqInput& in, int32_t il, int32_t d, int32_t e, int32_t a, int32_t l,
+                       int32_t wIdle, int32_t cwIdle, std::vector<uint32_t>& seq);
   bool BuildScanSequence(const HScanSeqInput& in);
   // Appends an idle run of k slots as words of at most 256, flagging each
   // run that leaves at least the threshold of idle slots after its end.
@@ -68,9 +85,9 @@ class HScanSequence {
   void CopyToScanRam(const std::vector<uint32_t>& words, int32_t count);
 
   HFeRegImage& m_image;
-  std::vector<uint32_t> m_stagingA, m_stagingC;
-  int32_t m_bEntries = 0;
-  int32_t m_bNullBase = 0;
+  std::vector<uint32_t> m_stagingA, m_stagingB, m_stagingC;
+  int32_t m_bEntries = 0, m_cEntries = 0;
+  int32_t m_bNullBase = 0, m_cNullBase = 0;
   uint32_t m_mWord1 = 0, m_mWord7 = 0;
   uint32_t m_dWord = 0;
   int32_t m_slots = 0;

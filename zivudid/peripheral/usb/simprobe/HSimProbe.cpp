@@ -314,17 +314,20 @@ HSimProbe::SequenceTiming HSimProbe::PlaySequence(const uint32_t* ctrl, const ui
   const int64_t periodA = ctrl[1] & 0x7FFFF, periodL = ctrl[2] & 0x7FFFF;
   const int32_t slots = static_cast<int32_t>(ctrl[3] & 0xFFF) + 1;
   SequenceTiming t;
+  // Kind 7 is an M line, or a colour firing before the ensemble: that one
+  // opens the colour frame (bit 15) or follows other colour firings.
   int64_t period = periodA;
-  uint32_t lastKind = 0;
+  bool lastColour = false;
   for (int32_t i = 6144; i < 8192 && t.slots < slots; ++i) {
     const uint32_t word = scanRam[i];
     const uint32_t kind = word >> 4 & 7;
+    const bool colour = kind == 2 || (kind == 7 && ((word >> 15 & 1) != 0 || lastColour));
     int32_t count = 1;
     if (kind == 4 || kind == 3) count = static_cast<int32_t>(word >> 24) + 1;
     if (kind == 0 || kind == 1 || kind == 5 || kind == 7) period = periodA;
-    if (kind == 2 || kind == 3 || kind == 6) period = periodL;
-    if (kind == 4) period = lastKind == 2 ? periodL : periodA;
-    if (kind != 4) lastKind = kind;
+    if (colour || kind == 3 || kind == 6) period = periodL;
+    if (kind == 4) period = lastColour ? periodL : periodA;
+    if (kind != 4) lastColour = colour;
     count = std::min(count, slots - t.slots);
     if (kind == 0 && (word >> 14 & 1)) ++t.bFrames;
     if (kind == 3) t.zivudidPulses += count;

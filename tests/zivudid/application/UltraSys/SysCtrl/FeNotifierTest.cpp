@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 
 namespace {
@@ -89,6 +91,65 @@ TEST(FeNotifierTest, PublishedValuesComeFromTheParameterTheySpeakFor) {
       {0, 1966, 65, 2 << 16 | 3, 3656},
   };
   EXPECT_EQ(log, want);
+}
+
+// The display parameters answer a query with their value; the refresh must
+// set back exactly what they answered before it reset them.
+class Answering : public Tap {
+ public:
+  Answering(int32_t id, std::vector<Seen>* log, intptr_t value) : Tap(id, log) {
+    peek = [value](HMessage& m) {
+      if ((m.param & 0xFF) == 9) m.result = value;
+    };
+  }
+};
+
+TEST(FeNotifierTest, DisplayRangeRefreshesResetRecalculateAndSetBackWhatWasThere) {
+  std::vector<Seen> log;
+  Tap holders(3783, &log), lines(3610, &log);
+  Answering density(3594, &log, 3), points(3657, &log, 0x01DF000A), exam(3586, &log, 0);
+  HFeNotifier& n = HFeNotifier::GetInstance();
+  n.RefreshBDisplayRanges();
+  const std::vector<Seen> ranges = {
+      {3783, 24453, 0, 0, 0},          {3594, 24368, 9, 0, 0},  {3657, 24431, 9, 0, 0},
+      {3594, 24368, 69, 0, 0},         {3610, 24367, 69, 0, 0}, {3657, 24431, 69, 0, 0},
+      {3610, 24367, 83, 0, 0},         {3594, 24368, 4, 3, 0},  {3657, 24431, 4, 0x01DF000A, 0},
+      {3783, 24454, 0, 0, 0},
+  };
+  EXPECT_EQ(log, ranges);
+
+  log.clear();
+  n.RefreshBDisplayLines();
+  const std::vector<Seen> lineOnly = {
+      {3610, 24367, 69, 0, 0}, {3594, 24368, 9, 0, 0}, {3594, 24368, 69, 0, 0}, {3594, 24368, 4, 3, 0}};
+  EXPECT_EQ(log, lineOnly);
+}
+
+TEST(FeNotifierTest, ProbeExamRequestIsPostedWithTheCurrentSocketProbeAndExam) {
+  std::vector<Seen> log;
+  Answering exam(3586, &log, 0x2107);
+  Tap chief(3562, &log);
+  HProbeSockets& sockets = HProbeLink::GetInstance().Sockets();
+  const HProbeSockets before = sockets;
+  sockets.current = 2;
+  sockets.inUse = 33;
+  HFeNotifier& n = HFeNotifier::GetInstance();
+  n.PostProbeExamRequest();
+  ASSERT_EQ(log.size(), 1u) << "asked for the exam, nothing delivered yet";
+  HMessage posted;
+  ASSERT_TRUE(PopMail(posted));
+  EXPECT_EQ(posted.receiver, 3562);
+  EXPECT_EQ(posted.mailId, 24463);
+  EXPECT_EQ(posted.param, 0);
+  const auto* record = reinterpret_cast<const int32_t*>(posted.data);
+  EXPECT_EQ(std::vector<int32_t>(record, record + 3), (std::vector<int32_t>{2, 33, 0x2107}));
+  // The record is one and reused: a second request before the first is
+  // handled carries the newer values for both.
+  sockets.current = 0;
+  n.PostProbeExamRequest();
+  EXPECT_EQ(record[0], 0);
+  ASSERT_TRUE(PopMail(posted));
+  sockets = before;
 }
 
 }  // namespace

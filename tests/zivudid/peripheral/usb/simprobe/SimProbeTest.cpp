@@ -292,6 +292,8 @@ TEST(SimProbeSequence, SlotsLastTheirKindsPeriodAndIdleRunsThatOfTheSlotBefore) 
   const Case cases[] = {
       {"B frame, 3 idle at the B period", {bFirst, b, (2u << 24) + idle}, 5, 500, 1, 0},
       {"colour then its idle run at the colour period", {bFirst, colour, (1u << 24) + idle}, 4, 3100, 1, 0},
+      {"firings before the ensemble are colour slots: opening the colour frame or after colour",
+       {bFirst, m + 0x8000, colour, m, (1u << 24) + idle, bFirst, m}, 8, 5300, 2, 0},
       {"a Zivudid word repeated 4 times", {(3u << 24) + zivudid, m}, 5, 4100, 0, 4},
       {"the slot count ends the pass inside a run", {bFirst, (9u << 24) + idle, bFirst}, 4, 400, 1, 0},
       {"the slot count ends the pass inside a Zivudid burst", {bFirst, (9u << 24) + zivudid}, 4, 3100, 1, 3},
