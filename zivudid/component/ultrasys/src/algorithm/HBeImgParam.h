@@ -4,6 +4,7 @@
 // of kinds 1, 2, 3 and 9 and the colour-flow slot. The system-control side
 // writes them on the application thread; the imaging threads read them, so
 // every access holds the block's lock.
+#include <atomic>
 #include <cstdint>
 #include <array>
 #include <map>
@@ -75,6 +76,11 @@ class HBeImgParam {
   void SetMGain(float gain);
   void SetMLogTable(const int32_t* table, int32_t count);
   void SetZivudidSampleRate(float rate);
+  // kHz, 0 before the Zivudid pre-processing set it.
+  float GetZivudidSampleRate();
+  // The Zivudid sound's mute state.
+  void SetZivudidAudioMute(bool muted) { m_audioMuted = muted; }
+  bool IsZivudidAudioMuted() const { return m_audioMuted.load(); }
   void SetZivudidPrf(float prf);
   void SetWallFilterCutOff(float cutOff);
   void SetCDispPointRange(int32_t range, int32_t first, int32_t last);
@@ -118,6 +124,7 @@ class HBeImgParam {
   HOperationSystem::HLock m_lock;
   std::map<int32_t, Tables> m_tables;
   HBeFrontEndValues m_fe;
+  std::atomic<bool> m_audioMuted{false};
   int32_t m_displayHeight = 0;
   HDisplayBufferDesc m_displayBuffer;
   std::array<std::unique_ptr<HBeImgRecord>, DSC_AREAS> m_records;

@@ -36,6 +36,8 @@ class HRealPWImg : public HRealTImg {
   ~HRealPWImg() override;
   void Start(int32_t speedDiv) override {}
   bool Step() override;
+  // Freeze and unfreeze stop the sound; the next lines start it again.
+  void Halt() override;
   bool HasData(bool) override;
 
  private:
