@@ -312,7 +312,8 @@ def main():
                                ("four_d_frames", "make_four_d_frames.py"),
                                ("own_files", "make_own_files.py"),
                                ("report_layout", "make_report_layout.py"),
-                               ("zivudid_lines", "make_zivudid_lines.py")):
+                               ("zivudid_lines", "make_zivudid_lines.py"),
+                               ("wave_files", "make_wave_files.py")):
             run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])
         for target in os.listdir(fresh):
             shutil.rmtree(os.path.join(args.out, target), ignore_errors=True)
