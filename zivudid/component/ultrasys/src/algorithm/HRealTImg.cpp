@@ -58,6 +58,11 @@ void HRealPWImg::Halt() {
   if (m_post) m_post->StopAudio();
 }
 
+int32_t HRealPWImg::OnRequest(uint32_t message, intptr_t param) {
+  if (message == 1058 && param == 0) Halt();
+  return 1;
+}
+
 HRealMImg::HRealMImg() : m_memory(static_cast<size_t>(kMRingLines) * kMLineBytes), m_line(kMLineBytes) {
   m_ring.Attach(m_memory.data(), static_cast<int32_t>(m_memory.size()), kMLineBytes);
   if (HImgFactory* f = HImgFactory::GetInstance()) m_algm.reset(f->CreateMAlgm());
