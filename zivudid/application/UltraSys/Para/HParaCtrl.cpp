@@ -12,6 +12,7 @@
 #include "zivudid/application/UltraSys/Para/HParaDepGraph.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 
 namespace {
 
@@ -69,9 +70,8 @@ void HParaCtrl::MakeParameters() {
   new HBScanPara(this);
   new HMScanPara(this);
   new HPWScanPara(this);
-  // The Zivudid display group; so far it holds the tissue switch.
-  auto* zivudidDisplay = new HObject(this, kZivudidDisplayGroupId);
-  new HPwTVDSwitch(zivudidDisplay);
+  new HDDspPara(this, kZivudidDisplayGroupId);
+  new HMDspPara(this);
 }
 
 void HParaCtrl::LinkSubtree() {
