@@ -249,6 +249,41 @@ void WallFilters(Bytes& b) {
   }
 }
 
+// Receive weight pairs along depth (128 values of the first weight, then
+// 128 of the second) in 0..1, for each table; then the depth one entry
+// spans (mm) at the end.
+void WeightPairs(Bytes& b, uint32_t tables, uint32_t scaleAt) {
+  for (uint32_t t = 0; t < tables; ++t)
+    for (uint32_t k = 0; k < 128; ++k) {
+      // The aperture opens with depth, so the near weights are the smaller.
+      b.F32(1024 * t + 4 * k, 0.25f + 0.75f * k / 127.0f - 0.01f * (t % 6));
+      b.F32(1024 * t + 512 + 4 * k, 1.0f - 0.5f * k / 127.0f);
+    }
+  b.F32(scaleAt, 1.0f);
+}
+
+// Per B frequency, the dB range of the B gain (low, high), then the dB range
+// of the depth-gain sliders, whose middle position is 0 dB.
+void BGainRanges(Bytes& b) {
+  for (uint32_t f = 0; f < 6; ++f) {
+    b.U8(2 * f, static_cast<uint32_t>(-12 - static_cast<int32_t>(f)));
+    b.U8(2 * f + 1, 30 + f);
+    b.U8(12 + 2 * f, static_cast<uint32_t>(-20));
+    b.U8(12 + 2 * f + 1, 20);
+  }
+}
+
+// The colour priority tables: one bit a point (0 or 1) of the colour write
+// decision, indexed by colour value (high byte) and gray level (low seven
+// bits); table i lets colour through over brighter tissue as i grows.
+void PriorityTables(Bytes& b) {
+  for (uint32_t i = 0; i < 3; ++i)
+    for (uint32_t e = 0; e < 32768; ++e) {
+      const uint32_t colour = e >> 7, gray = e & 0x7F;
+      b.U8(18432 + 32768 * i + e, colour * 2 > gray * (4 - i) ? 1 : 0);
+    }
+}
+
 void PrbImg(Bytes& b, const HProbeModel& p) {
   const int32_t w = 40, h = 30;
   b.U32(0, w);
@@ -305,20 +340,22 @@ std::vector<uint8_t> MakeBlockBytes(uint16_t blockId, uint32_t size, const HProb
     case 1026: b = Bytes(size); DsFilterC(b); break;
     case 1027: b = Bytes(size); DsFilterD(b); break;
     case 1280: b.U8(0, 3); b.U8(1, 4); b.U8(2, 5); break;
-    case 1282: b.F32(6144, 1.0f); break;
-    case 1283: for (uint32_t i = 0; i < 12; ++i) b.U16(2 * i, 10 + 5 * i); break;
+    case 1282: b = Bytes(size); WeightPairs(b, 6, 6144); break;
+    case 1283: b = Bytes(size); BGainRanges(b); break;
     case 1285: b = Bytes(size); for (uint32_t i = 0; i < 8; ++i) b.F32(4 * i, 0.2f + 0.1f * i); for (uint32_t i = 32; i < 37; ++i) b.U8(i, i - 30); break;
     case 1289: b = Bytes(size); Curves16(b, 0, 180, 256, 0.6); break;
     case 1293: b = Bytes(size); for (uint32_t i = 0; i < 6; ++i) b.F32(4 * i, 1.0f + 0.1f * i); Curves16(b, 24, 90, 256, 0.6); break;
     case 1297: b = Bytes(size); for (uint32_t i = 0; i < 45; ++i) b.U16(2 * i, 100 + 10 * i); break;
     case 1298: b = Bytes(size); for (uint32_t i = 0; i < 384; ++i) b.F32(4 * i, 0.5f + 0.001f * (i % 100)); break;
-    case 1299: b.F32(49152, 1.0f); break;
+    case 1299: b = Bytes(size); WeightPairs(b, 48, 49152); break;
     case 1536: for (uint32_t i = 0; i < 6; ++i) b.U8(i, i % 3); b.U8(6, 1); break;
     case 1537: b = Bytes(size); b.U32(0, 100); b.U32(4, 200); b.U32(8, 300); break;
     case 1538: b.U8(0, 20); b.U8(1, 1); break;
     case 1539: b = Bytes(size); Keyhole(b); break;
     case 1541: b = Bytes(size); Vtptp(b); break;
     case 1795: b = Bytes(size); WallFilters(b); break;
+    case 1544: b.U8(0, 1); break;  // the second priority table
+    case 2053: PriorityTables(b); break;
     case 4096: case 65286: b = Bytes(size); BScanCtrl(b); break;
     case 4098: b = Bytes(size); CScanCtrl(b); break;
     case 4100: b = Bytes(size); b.U16(0, 100); b.U16(2, 200); b.U16(4, 300); b.U16(6, 400); b.U16(8, 500); break;

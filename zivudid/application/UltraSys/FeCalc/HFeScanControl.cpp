@@ -87,8 +87,12 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   if (PodGetProbeType() == 2) p.CW_DigitalPath = 0;
   UpdateBCutbits();
   UpdateSumCutOff();
+  UpdateBAtgc();
   UpdateBSSR();
   UpdateTxSinCosApod();
+  UpdateBWeightSumCutNum();
+  UpdateBDspWeightSumCoef();
+  UpdateMPostDTGC();
   UpdateBLinePoints();
   UpdateSampPointGap();
   // The receive range depends on the probe's lines alone.
@@ -130,6 +134,10 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   p.ProbeFamily = ProbeFamilyOf(p.ProbeCode);
   image.SetCtrlField(0, 24, 8, static_cast<uint32_t>(p.ProbeFamily));
   p.FeReference = FeReferenceOf(p.ProbeFamily, PodGetProbeTypeHigh());
+  // The weight sums and depth gains follow the mode's receive beams.
+  UpdateBWeightSumCutNum();
+  UpdateBDspWeightSumCoef();
+  UpdateMPostDTGC();
   UpdateRealChannel();
   UpdateBPrf();
   UpdateBLinePoints();
@@ -138,6 +146,8 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBImgEnhance();
   UpdateBFrameCorre();
   UpdateCPowerLogCurveTable();
+  // Outside B the depth gain takes the shorter pulses' slope.
+  UpdateBAtgc();
   UpdateCAtgc();
   UpdateCDTxWave();
   if (IsMLineMode(mode)) {
@@ -199,6 +209,11 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateBPrf();
   UpdateMSSR();
   UpdateTxSinCosApod();
+  UpdateBAtgc();
+  // The gains' headroom first: the curves below are drawn under it.
+  UpdateBWeightSumCutNum();
+  UpdateBDspWeightSumCoef();
+  UpdateMPostDTGC();
   UpdateBLinePoints();
   UpdateSampPointGap();
   // Colour decimates to hold its points per line at any depth.
@@ -206,7 +221,28 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateIQCompPara();
 }
 
-void HFeParamCalc::SetBGain(int32_t index) { m_info->B_GainIndex = index; }
+void HFeParamCalc::SetBGain(int32_t index) {
+  m_info->B_GainIndex = index;
+  UpdateBDspWeightSumCoef();
+}
+
+void HFeParamCalc::SetMGain(int32_t index) {
+  m_info->M_GainIndex = index;
+  UpdateMPostDTGC();
+}
+
+void HFeParamCalc::SetDtgcLevels(const int32_t levels[8]) {
+  for (int32_t i = 0; i < 8; ++i) m_info->DTGCLevel[i] = levels[i];
+  UpdateBDspWeightSumCoef();
+  UpdateMPostDTGC();
+}
+
+void HFeParamCalc::SetApowerLevel(int32_t level) {
+  m_info->ApowerLevel = level;
+  UpdateBAtgc();
+  UpdateCAtgc();
+  UpdateZivudidATGC();
+}
 
 void HFeParamCalc::SetBDensity(int32_t density) {
   m_info->B_Density = density;

@@ -60,6 +60,7 @@ bool HFeCtrlParams::WriteRegs(uint32_t address, const uint32_t* words, int32_t c
 
 bool HFeCtrlParams::WriteDspWeightTable() { return WriteBlock(18); }
 bool HFeCtrlParams::WritePostDtgcTable() { return WriteBlock(18); }
+bool HFeCtrlParams::WriteFocusSumTable() { return WriteBlock(27); }
 bool HFeCtrlParams::WriteCurveTable() { return WriteBlock(19); }
 bool HFeCtrlParams::WriteColourThresholds() {
   bool ok = WriteBlock(25);

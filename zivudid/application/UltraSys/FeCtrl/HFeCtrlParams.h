@@ -23,6 +23,8 @@ class HFeCtrlParams {
   bool WriteRegs(uint32_t address, const uint32_t* words, int32_t count);
   bool WriteDspWeightTable();
   bool WritePostDtgcTable();
+  // The second receive weight table (0x11400).
+  bool WriteFocusSumTable();
   bool WriteCurveTable();
   // The two colour threshold tables and the power module table.
   bool WriteColourThresholds();

@@ -39,6 +39,7 @@ struct FeParaInfo {
   int32_t B_LineOverhead = 0;
   int32_t B_LinePointNum = 0;
   int32_t B_TxDelay = 0;
+  int32_t B_WeightSumCutNum = 0;  // bits the receive sum drops; also the gain's headroom in dB
   int32_t CUploadPointNum = 0;  // the colour timing's copy of BUploadPointNum
   float B_ArcDepth = 0.0f;      // mm
   float DisplayScale = 0.0f;    // mm per display point
@@ -111,6 +112,7 @@ struct FeParaInfo {
   int32_t CM_Scale_Level = 0;
   int32_t CM_Type = 0;      // colour-M type, as C_PowerMode
   int32_t M_DRLevel = 0;    // M dynamic range, 0..18
+  int32_t M_GainIndex = 0;  // 0..53, through the gain table as the B gain
   int32_t CM_UserPRT = 0;
   float CW_GatePos = 0.0f;      // cm
   uint8_t CW_DigitalPath = 0;  // the dump writes its negation as CW_AnalogSwitch

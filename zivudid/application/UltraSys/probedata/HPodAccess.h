@@ -120,7 +120,10 @@ const uint8_t* PodGetWeightSumTable(int32_t i);
 float PodGetWeightSumScale();
 const uint8_t* PodGetFocusSumTable(int32_t i, int32_t j);
 float PodGetFocusSumScale();
+// Two signed dB bytes (low, high) of B frequency i: the range the B gain
+// spans, and (the second list) the range the depth-gain sliders span.
 const uint8_t* PodGetBGainList(int32_t i);
+const uint8_t* PodGetBGainList6(int32_t i);
 float PodGetBAvgCoef(int32_t i);
 uint8_t PodGetBAvgByte(int32_t pos);
 const uint8_t* PodGetDrCurve(int32_t i, int32_t j, int32_t k);
@@ -139,6 +142,10 @@ int32_t PodGetKeyholeThre(int32_t i, int32_t j, int32_t k);
 const uint8_t* PodGetKeyholeTable4868();
 uint8_t PodGetKeyholeByte5380();
 uint8_t PodGetKeyholeByte5381();
+// The colour priority tables (32768 bytes, one bit a byte) and which of
+// them the probe uses.
+const uint8_t* PodGetPriorityLut(int32_t i);
+uint8_t PodGetPriorSmthLut();
 float PodGetVtPtp(int32_t i, int32_t j, int32_t k);
 double PodGetWallFilterValue(int32_t i);
 const uint8_t* PodGetWallFilterCoefs(int32_t i);

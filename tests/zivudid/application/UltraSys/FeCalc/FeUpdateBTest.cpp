@@ -991,3 +991,86 @@ TEST_F(FeUpdateBTest, BDepthGainTakesTheFirstTwoDepthBlocksOfItsLevel) {
   EXPECT_TRUE(codes.dirty);
   EXPECT_TRUE(gains.dirty);
 }
+
+TEST_F(FeUpdateBTest, DepthGainCurvesFollowTheGainTheSlidersAndTheSumsHeadroom) {
+  Select(5);
+  // The generated ranges of B frequency 0: the gain spans -12..30 dB, the
+  // sliders -20..20 dB (50 is 0 dB). The receive sum keeps 36 dB of headroom.
+  calc->UpdateBWeightSumCutNum();
+  ASSERT_GE(info.B_WeightSumCutNum, 36);
+  struct Case {
+    int32_t bGain, mGain, slider;
+    uint32_t b, m;  // Q10 gain at every depth (flat sliders)
+  };
+  const Case cases[] = {
+      {0, 0, 50, 257, 257},              // -12 dB
+      {53, 0, 50, 32382, 257},           // 30 dB for B only
+      {0, 53, 0, 26, 3238},              // -20 dB on both
+      {53, 53, 100, 64610, 64610},       // 50 dB held at the 36 dB headroom
+  };
+  uint32_t* words = image.GetBlock(18).source;
+  for (const Case& c : cases) {
+    for (int32_t& level : info.DTGCLevel) level = c.slider;
+    calc->SetBGain(c.bGain);
+    calc->SetMGain(c.mGain);
+    for (int32_t i : {0, 100, 255}) {
+      EXPECT_EQ(words[i] & 0xFFFFu, c.b) << c.bGain << " " << c.slider << " at " << i;
+      EXPECT_EQ(words[i] >> 16, c.m) << c.mGain << " " << c.slider << " at " << i;
+    }
+  }
+  // Sliders shape the curve along depth: the skin takes the first slider's
+  // gain, the deepest point lies between the last two.
+  const int32_t ramp[8] = {50, 50, 50, 50, 50, 50, 0, 100};
+  calc->SetBGain(0);
+  calc->SetDtgcLevels(ramp);
+  EXPECT_EQ(words[0] & 0xFFFFu, 257u);
+  EXPECT_GT(words[255] & 0xFFFFu, 2000u);
+  EXPECT_LT(words[200] & 0xFFFFu, 257u);
+}
+
+TEST_F(FeUpdateBTest, ReceiveWeightsSpanTheDepthInPairsOfBothTables) {
+  Select(5);
+  info.DisplayH_Level = 5;  // 35 mm: more than 256 pairs' worth of samples
+  info.SysDepth_Level = 2;
+  uint32_t* first = image.GetBlock(17).source;
+  uint32_t* second = image.GetBlock(27).source;
+  for (int32_t i = 0; i < 256; ++i) first[i] = second[i] = 0x5A5A0000u;
+  calc->UpdateBDspWeightSumCoef();
+  // Generated weights: A from 0.25 (near) up to 1, B from 1 down to 0.5; the
+  // table's 128 entries span 128 mm, so 35 mm take entries 0..34. The first
+  // table is five bits a weight, the second eight.
+  EXPECT_EQ(first[0], 0x5A5A0000u | 31u << 8 | 7u);
+  EXPECT_EQ(second[0], 0x5A5A0000u | 255u << 8 | 63u);
+  const auto a = [](uint32_t w) { return w & 0xFF; };
+  EXPECT_EQ(a(second[255]), static_cast<uint32_t>(std::floor((0.25 + 0.75 * 33.87 / 127) * 255)));
+  for (int32_t i = 1; i < 256; ++i) EXPECT_GE(a(second[i]), a(second[i - 1])) << i;
+  // Without a sound speed nothing is computed and the tables stay.
+  for (int32_t i = 0; i < 256; ++i) first[i] = 0x5A5A0000u;
+  info.TSI_Level = 9;
+  calc->UpdateBDspWeightSumCoef();
+  EXPECT_EQ(first[0], 0x5A5A0000u);
+}
+
+TEST_F(FeUpdateBTest, ColourPriorityBitsArePackedOnceThirtyTwoToAWord) {
+  std::vector<uint8_t> bytes(32768, 0);
+  bytes[0] = bytes[33] = bytes[32767] = 1;
+  std::vector<uint32_t> words(1024, 0xFFFFFFFFu);
+  HFeParamCalc::PackColourPriorityBits(bytes.data(), words.data());
+  EXPECT_EQ(words[0], 1u);
+  EXPECT_EQ(words[1], 2u);
+  EXPECT_EQ(words[1023], 0x80000000u);
+  EXPECT_EQ(std::count(words.begin(), words.end(), 0u), 1021);
+  // From the probe's data, with the thresholds, and only the first time.
+  Select(5);
+  info.CurScanMode = 8;
+  calc->UpdateCSSR();
+  uint32_t* table = image.GetBlock(23).source;
+  std::fill(table, table + 1024, 0x5A5A5A5Au);
+  calc->UpdateCModuleThreInitTable();
+  std::vector<uint32_t> expect(1024);
+  HFeParamCalc::PackColourPriorityBits(PodGetPriorityLut(PodGetPriorSmthLut()), expect.data());
+  EXPECT_TRUE(std::equal(expect.begin(), expect.end(), table));
+  table[5] = 0x5A5A5A5Au;
+  calc->UpdateCModuleThreInitTable();
+  EXPECT_EQ(table[5], 0x5A5A5A5Au);
+}
