@@ -116,6 +116,24 @@ class HFeRegImage {
     // where the points are not counted out.
     int32_t cThresholdStart = 0;
     int32_t cThresholdPeriods = 0;
+    // Colour line timing: the sample words of the line overhead, the line
+    // group (at least 8 used), the mode byte that asks for 12 lines a
+    // packet, and the ensemble base and step the frame's steps count from.
+    int32_t cSampleDiv = 4;
+    int32_t cGroupSize = 8;
+    int32_t cModeByte = 0;
+    int32_t cEnsembleBase = 0;
+    int32_t cEnsembleStep = 0;
+    // What the colour line numbering leaves: transmit lines (first, last,
+    // the span of the fired groups), the display lines, the groups, lines a
+    // packet, the packet line rate (lines per ms), the Zivudid slots when
+    // colour and Zivudid interleave, and the ensemble steps.
+    int32_t cTxFirst = 0, cTxLast = 0, cTxSpan = 0;
+    int32_t cDispFirst = 0, cDispLast = 0;
+    int32_t cGroups = 0, cLinesPerPacket = 0, cLineRate = 0;
+    int32_t cInterleaveRatio = 0, cInterleaveSlots = 0;
+    int32_t cEnsembleSteps = 0;
+    float cPrfHz = 0.0f;
   };
   ScanSetup& Setup() { return m_setup; }
 

@@ -94,6 +94,13 @@ class HFeParamCalc {
   void UpdateBWeightSumCutNum();
   void UpdateBDspWeightSumCoef();
   void UpdateMPostDTGC();
+  // Colour PRF of the scale level, its limit and the colour line numbering.
+  void UpdateCPrf();
+  void UpdateCTxLineNum();
+  void UpdateCPrfSetup();
+  // The fastest colour line rate (kHz) the depth and line overhead allow;
+  // 0 without a sound speed.
+  float CalcCPrfLimit();
   // The receive line range the probe's line count allows; the record and
   // the scan set-up keep it at once, also inside a batch.
   void UpdateBRecvLineRange();

@@ -146,6 +146,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBImgEnhance();
   UpdateBFrameCorre();
   UpdateCPowerLogCurveTable();
+  UpdateCPrf();
   // Outside B the depth gain takes the shorter pulses' slope.
   UpdateBAtgc();
   UpdateCAtgc();

@@ -74,6 +74,19 @@ struct FeParaInfo {
   int32_t C_LineSetNum = 0;   // colour lines fired together
   int32_t C_PacketSize = 0;   // firings per colour line
   int32_t C_EnsembleLines = 0;
+  // The colour display lines relative to the centre line.
+  int32_t C_DispLineStart = 0;
+  int32_t C_DispLineEnd = 63;
+  float C_Prf = 0.0f;            // kHz, of the colour scale level
+  float C_LineRateLimit = 0.0f;  // kHz, the fastest colour lines the depth and the probe allow
+  float C_LineOverhead = 0.0f;   // us added to the round trip of a colour line
+  int32_t C_ScaleTop = 0;        // highest colour scale level the limit reaches
+  // The colour transmit lines (relative to the centre), colour lines fired
+  // in one packet and the line groups of a frame.
+  int32_t C_TxLineStart = 0;
+  int32_t C_TxLineEnd = 0;
+  int32_t C_LinesPerPacket = 0;
+  int32_t C_LineGroups = 0;
   // --- PW, CW, M, colour M ---
   float PW_GatePos = 0.0f;   // cm
   float PW_GateSize = 0.0f;  // cm

@@ -1074,3 +1074,54 @@ TEST_F(FeUpdateBTest, ColourPriorityBitsArePackedOnceThirtyTwoToAWord) {
   calc->UpdateCModuleThreInitTable();
   EXPECT_EQ(table[5], 0x5A5A5A5Au);
 }
+
+TEST_F(FeUpdateBTest, ColourLinesArePackedAsTheScaleAndTheLineRateAllowAndGrouped) {
+  Select(5);
+  info.CurScanMode = 8;
+  image.Setup().cDiv = image.Setup().cDiv4 = 0;
+  calc->UpdateCSSR();
+  ASSERT_EQ(info.CSSRDown, 8);
+  info.C_RecvLineStart = info.C_DispLineStart = -32;
+  info.C_RecvLineEnd = info.C_DispLineEnd = 31;
+  // 35 mm at 1.54 mm/us and 58.1 us of overhead: 9.657 kHz lines; the 6 MHz
+  // colour scale reaches up to level 24 below that.
+  struct Case {
+    int32_t level;
+    int32_t packet, rate, groups;  // lines a packet, packet lines per ms, groups of 8
+  };
+  const Case cases[] = {
+      {0, 12, 9, 1},   // 0.78 kHz: 16 lines would outrun the line rate
+      {10, 4, 8, 2},   // 2.19 kHz: 2.2 groups of four, the rest under a quarter
+      {29, 1, 9, 9},   // 15.6 kHz: beyond the line rate, one line a packet
+  };
+  for (const Case& c : cases) {
+    info.C_Scale_Level = c.level;
+    calc->UpdateCPrf();
+    EXPECT_NEAR(info.C_LineRateLimit, 9.657f, 0.001f);
+    EXPECT_EQ(info.C_ScaleTop, 24);
+    EXPECT_EQ(info.C_LinesPerPacket, c.packet) << c.level;
+    EXPECT_EQ(image.Setup().cLineRate, c.rate) << c.level;
+    EXPECT_EQ(info.C_LineGroups, c.groups) << c.level;
+    EXPECT_FLOAT_EQ(GetScanTimingState().cPrfHz, info.C_Prf * 1000.0f);
+  }
+  // Transmit lines reach half a group beyond the receive lines.
+  EXPECT_EQ(info.C_TxLineStart, -28);
+  EXPECT_EQ(info.C_TxLineEnd, 28);
+  EXPECT_EQ(image.Setup().cTxFirst, -32);
+  EXPECT_EQ(image.Setup().cTxLast, 31);
+  EXPECT_EQ(image.Setup().cTxSpan, 9 * 1 * 8);
+  // Ensemble steps of half the step count up to the first display group;
+  // a step of 0 counts none.
+  for (const auto& [base, step, steps] : {std::tuple{-40, 8, 2}, std::tuple{-40, 0, 0}, std::tuple{0, 8, 0}}) {
+    image.Setup().cEnsembleBase = base;
+    image.Setup().cEnsembleStep = step;
+    calc->UpdateCTxLineNum();
+    EXPECT_EQ(image.Setup().cEnsembleSteps, steps) << base << " " << step;
+  }
+  // Without a sound speed the lines keep their numbering.
+  info.TSI_Level = 9;
+  info.C_Scale_Level = 10;
+  calc->UpdateCPrf();
+  EXPECT_EQ(info.C_LinesPerPacket, 1);
+  EXPECT_EQ(info.C_LineGroups, 9);
+}
