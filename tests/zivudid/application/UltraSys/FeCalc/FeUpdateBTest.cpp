@@ -61,6 +61,15 @@ class FeUpdateBTest : public PodFixture {
     PodFixture::TearDown();
   }
   void Select(int32_t id) { ASSERT_FALSE(SelectProbePodSet(id, 0, 0).empty()); }
+  // LV-5 in B with colour at 35 mm, colour decimation 8 without the
+  // divisors: 228 colour points of 1.54 mm / us.
+  void SelectColourAt35Mm() {
+    Select(5);
+    info.CurScanMode = 8;
+    image.Setup().cDiv = image.Setup().cDiv4 = 0;
+    calc->UpdateCSSR();
+    ASSERT_EQ(info.CSSRDown, 8);
+  }
 
   FeParaInfo& info = GetFeParaInfo();
   HFeRegImage& image = GetFeRegImage();
@@ -923,12 +932,7 @@ TEST_F(FeUpdateBTest, ColourAndZivudidDepthGainTakeTheirOwnByteAndHalf) {
 }
 
 TEST_F(FeUpdateBTest, ColourThresholdsFollowGainAndArePlacedByDepth) {
-  Select(5);
-  // 35 mm, colour decimation 8: 228 colour points of 1.54 mm / us.
-  info.CurScanMode = 8;
-  image.Setup().cDiv = image.Setup().cDiv4 = 0;
-  calc->UpdateCSSR();
-  ASSERT_EQ(info.CSSRDown, 8);
+  ASSERT_NO_FATAL_FAILURE(SelectColourAt35Mm());
   ASSERT_EQ(info.C_SampPointNum, 228);
   const uint32_t* first = image.GetBlock(25).source;
   const uint32_t* second = image.GetBlock(26).source;
@@ -1076,11 +1080,7 @@ TEST_F(FeUpdateBTest, ColourPriorityBitsArePackedOnceThirtyTwoToAWord) {
 }
 
 TEST_F(FeUpdateBTest, ColourLinesArePackedAsTheScaleAndTheLineRateAllowAndGrouped) {
-  Select(5);
-  info.CurScanMode = 8;
-  image.Setup().cDiv = image.Setup().cDiv4 = 0;
-  calc->UpdateCSSR();
-  ASSERT_EQ(info.CSSRDown, 8);
+  ASSERT_NO_FATAL_FAILURE(SelectColourAt35Mm());
   info.C_RecvLineStart = info.C_DispLineStart = -32;
   info.C_RecvLineEnd = info.C_DispLineEnd = 31;
   // 35 mm at 1.54 mm/us and 58.1 us of overhead: 9.657 kHz lines; the 6 MHz
