@@ -127,8 +127,11 @@ void EmitPulseCD(Bytes& b, const HProbeModel& p) {
 void EmitFocusB(Bytes& b) {
   for (int32_t n = 0; n < 16; ++n)
     for (int32_t c = 0; c < 6; ++c) {
-      b.U16(48 * n + 8 * c, FocusTenths(n));
-      b.U16(2304 + 48 * n + 8 * c, 32 + 2 * n);
+      // Four focal zones, each 15 mm deeper and 8 elements wider.
+      for (int32_t k = 0; k < 4; ++k) {
+        b.U16(48 * n + 8 * c + 2 * k, FocusTenths(n) + 150 * k);
+        b.U16(2304 + 48 * n + 8 * c + 2 * k, 32 + 2 * n + 8 * k);
+      }
     }
   for (int32_t i = 0; i < 8; ++i)
     for (int32_t j = 0; j < 6; ++j) b.F32(3072 + 96 * i + 16 * j, 20.0f + 2.0f * i);
@@ -183,7 +186,19 @@ void Atgc(Bytes& b, uint32_t tables, uint32_t values, uint32_t slopeBase, uint32
 }
 
 void DsFilterB(Bytes& b) {
-  for (uint32_t i = 0; i < 180; ++i) b.U16(4 * i, 200 + i);
+  // Per depth level and B frequency, 256 depth zones of an 8-tap low-pass
+  // (Hamming-windowed sinc, Q14) whose band narrows with depth, as the
+  // echoes lose their high frequencies.
+  for (uint32_t filter = 0; filter < 180; ++filter)
+    for (uint32_t n = 0; n < 256; ++n) {
+      const double cutoff = 0.45 - 0.25 * n / 255.0 - 0.002 * (filter % 6);
+      for (uint32_t k = 0; k < 8; ++k) {
+        const double x = k - 3.5;
+        const double window = 0.54 - 0.46 * std::cos(2.0 * M_PI * k / 7.0);
+        const double tap = 2.0 * cutoff * std::sin(2.0 * M_PI * cutoff * x) / (2.0 * M_PI * cutoff * x) * window;
+        b.U16(4096 * filter + 16 * n + 2 * k, static_cast<uint32_t>(static_cast<int32_t>(std::lround(tap * 16384.0))));
+      }
+    }
   for (int32_t level = 0; level < 30; ++level) b.U16(737280 + 4 * level, 1 + level / 6);
   b.U8(737400, 10);
 }

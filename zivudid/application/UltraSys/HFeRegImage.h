@@ -134,6 +134,10 @@ class HFeRegImage {
     int32_t cInterleaveRatio = 0, cInterleaveSlots = 0;
     int32_t cEnsembleSteps = 0;
     float cPrfHz = 0.0f;
+    // B transmit focus of the four focal zones: the focus times (160-MHz
+    // clocks of the round trip) and the apertures (elements).
+    int32_t bFocusTimes[4] = {};
+    int32_t bApertures[4] = {};
   };
   ScanSetup& Setup() { return m_setup; }
 

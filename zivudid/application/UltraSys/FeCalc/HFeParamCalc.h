@@ -95,6 +95,10 @@ class HFeParamCalc {
   void UpdateBDspWeightSumCoef();
   void UpdateMPostDTGC();
   // Colour PRF of the scale level, its limit and the colour line numbering.
+  void UpdateBEmitDeltaFocus();
+  void UpdateBEmitFocusDepth();
+  void UpdateBEmitAper();
+  void UpdateBDownSampleCoef();
   void UpdateCPrf();
   void UpdateCTxLineNum();
   void UpdateCPrfSetup();

@@ -93,8 +93,13 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   UpdateBWeightSumCutNum();
   UpdateBDspWeightSumCoef();
   UpdateMPostDTGC();
+  UpdateBDownSampleCoef();
   UpdateBLinePoints();
   UpdateSampPointGap();
+  // The probe's own focal zones.
+  UpdateBEmitFocusDepth();
+  UpdateBEmitAper();
+  UpdateBEmitDeltaFocus();
   // The receive range depends on the probe's lines alone.
   UpdateBRecvLine();
   HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
@@ -150,7 +155,9 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   // Outside B the depth gain takes the shorter pulses' slope.
   UpdateBAtgc();
   UpdateCAtgc();
+  UpdateBEmitDeltaFocus();
   UpdateCDTxWave();
+  UpdateBEmitAper();
   if (IsMLineMode(mode)) {
     UpdateMCutPoint();
     UpdateMCutbits();
@@ -208,8 +215,11 @@ void HFeParamCalc::SetDepth(int32_t level) {
   m_info->UpdateSysDepthLevel();
   UpdateBSSR();
   UpdateBPrf();
+  UpdateBDownSampleCoef();
   UpdateMSSR();
   UpdateTxSinCosApod();
+  UpdateBEmitAper();
+  UpdateBEmitFocusDepth();
   UpdateBAtgc();
   // The gains' headroom first: the curves below are drawn under it.
   UpdateBWeightSumCutNum();
@@ -248,6 +258,7 @@ void HFeParamCalc::SetApowerLevel(int32_t level) {
 void HFeParamCalc::SetBDensity(int32_t density) {
   m_info->B_Density = density;
   UpdateBRecvLine();
+  UpdateBEmitDeltaFocus();
   UpdateBImgEnhance();
 }
 

@@ -91,6 +91,8 @@ class HFeCtrlParams {
   void SetCNdrThre1(uint32_t v);
   void SetCNdrThre2(uint32_t v);
   void SetBGSup(const uint16_t values[9]);
+  // The low bytes of the first two B transmit apertures (control word 19).
+  void SetBEmitAperBytes(uint32_t first, uint32_t second);
 
   void SetDspWeightTableA(const uint8_t* table);
   void SetDspWeightTableB(const uint8_t* table);

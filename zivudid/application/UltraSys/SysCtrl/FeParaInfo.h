@@ -33,6 +33,7 @@ struct FeParaInfo {
   int32_t B_SmoothLevel = 0;
   int32_t B_PersistLevel = 0;
   int32_t B_EnhanceLevel = 0;
+  int32_t B_FocusIndex = 0;  // the B transmit focus, 0..15
   // derived B values
   int32_t B_SSR = 0;
   int32_t B_SampleCountCode = 0;

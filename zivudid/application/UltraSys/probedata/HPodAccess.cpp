@@ -192,6 +192,12 @@ const uint8_t* PodGetCDHalfPulseB(int32_t i, int32_t j) { return BAD(i) || BAD(j
 const uint8_t* PodGetCDTxVoltage(int32_t i, int32_t k) { return BAD(i) || BAD(k) ? Zeros() : ROW(m_EmitPulsePara_CD, 1360 + 60 * IDX(i) + 2 * IDX(k), 2); }
 int16_t PodGetBEmitFocus(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0 : PodField<int16_t>(CUR(m_EmitFocusPara_B), 48 * IDX(i) + 8 * IDX(j)); }
 uint16_t PodGetBEmitAper(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0 : PodField<uint16_t>(CUR(m_EmitFocusPara_B), 2304 + 48 * IDX(i) + 8 * IDX(j)); }
+const uint8_t* PodGetBEmitFocusZones(int32_t i, int32_t j) {
+  return BAD(i) || BAD(j) ? Zeros() : ROW(m_EmitFocusPara_B, 48 * IDX(i) + 8 * IDX(j), 8);
+}
+const uint8_t* PodGetBEmitAperZones(int32_t i, int32_t j) {
+  return BAD(i) || BAD(j) ? Zeros() : ROW(m_EmitFocusPara_B, 2304 + 48 * IDX(i) + 8 * IDX(j), 8);
+}
 float PodGetBEmitDeltaFocus(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0.0f : PodField<float>(CUR(m_EmitFocusPara_B), 3072 + 96 * IDX(i) + 16 * IDX(j)); }
 uint16_t PodGetCDEmitFocus(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0 : PodField<uint16_t>(CUR(m_EmitFocusPara_CD), 32 * IDX(i) + 2 * IDX(j)); }
 uint16_t PodGetCDEmitAper(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0 : PodField<uint16_t>(CUR(m_EmitFocusPara_CD), 480 + 32 * IDX(i) + 2 * IDX(j)); }

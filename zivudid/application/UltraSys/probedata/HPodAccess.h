@@ -82,6 +82,10 @@ const uint8_t* PodGetCDTxVoltage(int32_t i, int32_t k);
 int16_t PodGetBEmitFocus(int32_t i, int32_t j);
 uint16_t PodGetBEmitAper(int32_t i, int32_t j);
 float PodGetBEmitDeltaFocus(int32_t i, int32_t j);
+// The four 16-bit focus depths (tenths of a mm) and apertures of B focus i
+// at B frequency j, one per focal zone.
+const uint8_t* PodGetBEmitFocusZones(int32_t i, int32_t j);
+const uint8_t* PodGetBEmitAperZones(int32_t i, int32_t j);
 uint16_t PodGetCDEmitFocus(int32_t i, int32_t j);
 uint16_t PodGetCDEmitAper(int32_t i, int32_t j);
 float PodGetPwTxFreq(int32_t i, int32_t j);

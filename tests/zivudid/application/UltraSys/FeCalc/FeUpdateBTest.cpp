@@ -1125,3 +1125,68 @@ TEST_F(FeUpdateBTest, ColourLinesArePackedAsTheScaleAndTheLineRateAllowAndGroupe
   EXPECT_EQ(info.C_LinesPerPacket, 1);
   EXPECT_EQ(info.C_LineGroups, 9);
 }
+
+TEST_F(FeUpdateBTest, FocalZonesGiveFocusTimesAperturesAndTheLinesFocusOffsets) {
+  Select(5);
+  // Generated focus n, zone k: (10 + 5n + 15k) mm deep, 32 + 2n + 8k
+  // elements wide; the B focus offset value 20 + 2n, the colour one 30.
+  struct Case {
+    int32_t focus;
+    int32_t times[4];
+    int32_t apertures[4];
+    uint32_t offsets;  // colour offset in the high half, B in the low
+  };
+  const Case cases[] = {
+      {0, {1039, 2597, 4156, 5714}, {32, 40, 48, 56}, 98u << 16 | 108u},
+      {3, {2597, 4156, 5714, 7273}, {38, 46, 54, 62}, 98u << 16 | 102u},
+  };
+  uint32_t* words = image.GetBlock(5).source;
+  for (const Case& c : cases) {
+    std::fill(words, words + 128, 0x5A5A5A5Au);
+    info.B_FocusIndex = c.focus;
+    calc->UpdateBEmitFocusDepth();
+    calc->UpdateBEmitAper();
+    calc->UpdateBEmitDeltaFocus();
+    for (int32_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(image.Setup().bFocusTimes[k], c.times[k]) << c.focus << " zone " << k;
+      EXPECT_EQ(image.Setup().bApertures[k], c.apertures[k]) << c.focus << " zone " << k;
+    }
+    EXPECT_EQ(image.Ctrl(19) & 0xFFFFu, static_cast<uint32_t>(c.apertures[1] << 8 | c.apertures[0]));
+    EXPECT_EQ(words[0], c.offsets) << c.focus;
+    EXPECT_EQ(image.Ctrl(10), c.offsets) << "the pair also goes to the control block";
+    EXPECT_EQ(std::count(words + 1, words + 64, 0u), 63);
+    EXPECT_EQ(words[64], 0x5A5A5A5Au) << "the colour lines' offsets are not the B part's";
+  }
+  // PW alone has no B lines: their offsets stay; the Zivudid words are
+  // always zero.
+  info.CurScanMode = 5;
+  std::fill(words, words + 128, 0x5A5A5A5Au);
+  image.GetBlock(5).dirty = 0;
+  calc->UpdateBEmitDeltaFocus();
+  EXPECT_EQ(words[0], 0x5A5A5A5Au);
+  EXPECT_EQ(std::count(words + 96, words + 128, 0u), 32);
+  EXPECT_TRUE(image.GetBlock(5).dirty);
+}
+
+TEST_F(FeUpdateBTest, BDownSampleTapsGoTwoToAWordFourWordsAZone) {
+  Select(5);
+  info.DisplayH_Level = 5;
+  info.B_Freq = 1;
+  uint16_t taps[256 * 8];
+  std::memcpy(taps, PodGetBDSFilter(5, 1), sizeof taps);
+  ASSERT_NE(taps[3], 0) << "the generated filters are not empty";
+  image.GetBlock(12).dirty = 0;
+  calc->UpdateBDownSampleCoef();
+  const uint32_t* words = image.GetBlock(12).source;
+  for (int32_t n : {0, 100, 255}) {
+    const uint16_t* v = taps + 8 * n;
+    EXPECT_EQ(words[4 * n], static_cast<uint32_t>(v[1]) << 16 | v[0]) << n;
+    EXPECT_EQ(words[4 * n + 1], static_cast<uint32_t>(v[3]) << 16 | v[2]) << n;
+    EXPECT_EQ(words[4 * n + 3], static_cast<uint32_t>(v[7]) << 16 | v[6]) << n;
+    // Each zone's low-pass passes DC at about unity (Q14).
+    int32_t sum = 0;
+    for (int32_t k = 0; k < 8; ++k) sum += static_cast<int16_t>(v[k]);
+    EXPECT_NEAR(sum, 16384, 3000) << n;
+  }
+  EXPECT_TRUE(image.GetBlock(12).dirty);
+}
