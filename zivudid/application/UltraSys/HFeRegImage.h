@@ -138,6 +138,13 @@ class HFeRegImage {
     // clocks of the round trip) and the apertures (elements).
     int32_t bFocusTimes[4] = {};
     int32_t bApertures[4] = {};
+    // The virtual apex behind the skin line (mm): how the steering table
+    // places it (0 from the probe's geometry, 1 the table's own offset, 2
+    // the stored one) and the resulting offset.
+    int32_t steerTableType = 0;
+    float steerTableApex = 0.0f;
+    float storedApex = 0.0f;
+    float apexOffset = 0.0f;
   };
   ScanSetup& Setup() { return m_setup; }
 

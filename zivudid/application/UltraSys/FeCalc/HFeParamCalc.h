@@ -95,6 +95,8 @@ class HFeParamCalc {
   void UpdateBDspWeightSumCoef();
   void UpdateMPostDTGC();
   // Colour PRF of the scale level, its limit and the colour line numbering.
+  void UpdateBLineSpacing();
+  void UpdateVirtualApex();
   void UpdateBEmitDeltaFocus();
   void UpdateBEmitFocusDepth();
   void UpdateBEmitAper();
@@ -148,6 +150,8 @@ class HFeParamCalc {
   // The eight depth-gain slider positions, 1..100.
   void SetDtgcLevels(const int32_t levels[8]);
   void SetApowerLevel(int32_t level);
+  // The expanded (trapezoid) view of a linear probe.
+  void SetExpandMode(int32_t on);
   void SetBDensity(int32_t density);
   // PW frequency entry (with tissue Doppler 2 and 3 are its own two), PW
   // steering (the menu's value), colour persistence level and M dynamic

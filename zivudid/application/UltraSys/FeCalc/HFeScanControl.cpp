@@ -258,6 +258,7 @@ void HFeParamCalc::SetApowerLevel(int32_t level) {
 void HFeParamCalc::SetBDensity(int32_t density) {
   m_info->B_Density = density;
   UpdateBRecvLine();
+  UpdateBLineSpacing();
   UpdateBEmitDeltaFocus();
   UpdateBImgEnhance();
 }
@@ -274,6 +275,13 @@ void HFeParamCalc::SetPwFreq(int32_t value) {
   UpdateDPrf();
   UpdateCDTxWave();
   UpdatePWScaleLimit();
+}
+
+void HFeParamCalc::SetExpandMode(int32_t on) {
+  m_info->Expand_Mode = on;
+  UpdateVirtualApex();
+  UpdateBLineSpacing();
+  UpdatePwEmitAngle();
 }
 
 void HFeParamCalc::SetPwSteer(int32_t value) {

@@ -1,10 +1,12 @@
 // B transmit focusing: the focus times and apertures of the four focal
 // zones, the focus offsets of the B and colour lines (0x9400), and the B
-// receive down-sampling filter (0xC000).
+// receive down-sampling filter (0xC000); the B line spacing and the
+// virtual apex the lines fan out from.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
@@ -83,4 +85,41 @@ void HFeParamCalc::UpdateBDownSampleCoef() {
     std::copy(entry, entry + perEntry, words + perEntry * n);
   }
   HFeCtrlParams::GetInstance().MarkDownSampleCoef();
+}
+
+void HFeParamCalc::UpdateBLineSpacing() {
+  FE_FRAME(UpdateBLineSpacing);
+  FeParaInfo& p = *m_info;
+  const float density = PodGetLineDensity();
+  // Fewer than three lines have no spacing to speak of.
+  if (!(density > 2.0f)) return;
+  const float elements = static_cast<float>(PodGetGenInfoByte46()) / (density - 2.0f);
+  HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
+  // A linear probe's lines are the elements themselves, so the spacing is
+  // theirs on the screen; other probes keep the converter's spacing.
+  if (PodGetProbeType() == 0 && p.DisplayScale > 0) s.bLineSpacing = elements * PodGetPitchMm() / p.DisplayScale;
+  p.B_LineDistanceCode = static_cast<int32_t>(elements * 1024.0f + 0.5f);
+  const int32_t count = p.BRecvLineEnd - p.BRecvLineStart + 1;
+  HFeImgFacade::GetInstance().SetBRecvLineRatio(static_cast<float>(count - 1) * s.bLineSpacing);
+}
+
+void HFeParamCalc::UpdateVirtualApex() {
+  FE_FRAME(UpdateVirtualApex);
+  FeParaInfo& p = *m_info;
+  HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
+  float offset = 0.0f;
+  if (s.steerTableType == 1) {
+    offset = s.steerTableApex;
+  } else if (s.steerTableType == 2) {
+    offset = s.storedApex;
+  } else if (s.steerTableType == 0 && p.Expand_Mode) {
+    // The expanded view fans the lines out from behind the array: the
+    // apex sits where the span's edge lines meet.
+    const double t = std::tan(PodGetSpan() / 2.0);
+    if (std::isfinite(t) && std::fabs(t) > 1e-6)
+      offset = p.VirtualApexBase + static_cast<float>(PodGetGenInfoByte46() * PodGetPitchMm() * 0.5 / t);
+  }
+  s.apexOffset = offset;
+  if (p.DisplayScale > 0) p.VirtualApexPoints = offset / p.DisplayScale;
+  UpdatePwEmitAngle();
 }

@@ -119,6 +119,8 @@ struct FeParaInfo {
   float PW_HprfGateSize[30] = {};
   int32_t D_WallFilterLevel = 0;  // 0..6
   float VirtualApexBase = 0.0f;   // mm between the virtual apex and the skin line
+  float VirtualApexPoints = 0.0f;  // the virtual apex's offset in display points
+  int32_t B_LineDistanceCode = 0;  // B line distance in elements x 1024
   int32_t M_LineCount = 1;  // M lines sent together
   float LineRate = 0.0f;    // B lines per second the line period allows
   int32_t M_SubFrame = 0;   // B lines between M groups in B with M

@@ -1190,3 +1190,35 @@ TEST_F(FeUpdateBTest, BDownSampleTapsGoTwoToAWordFourWordsAZone) {
   }
   EXPECT_TRUE(image.GetBlock(12).dirty);
 }
+
+TEST_F(FeUpdateBTest, LinearLinesAreSpacedByTheirElementsAndTheApexFollowsTheSteeringTable) {
+  // 128 lines over 128 elements of 0.3 mm at 35 mm / 480 points: 4.18
+  // points between lines, 1.016 elements (code 1040). The convex probe keeps
+  // the converter's spacing.
+  for (const auto& [id, spacing, code] : {std::tuple{5, 4.1796f, 1040}, std::tuple{33, 2.5f, 1040}}) {
+    Select(id);
+    info.DisplayScale = 35.0f / 480.0f;
+    image.Setup().bLineSpacing = 2.5f;
+    calc->UpdateBLineSpacing();
+    EXPECT_NEAR(image.Setup().bLineSpacing, spacing, 1e-3f) << id;
+    EXPECT_EQ(info.B_LineDistanceCode, code) << id;
+  }
+  Select(5);
+  info.DisplayScale = 0.1f;
+  info.VirtualApexBase = 3.0f;
+  HFeRegImage::ScanSetup& s = image.Setup();
+  s.steerTableApex = 7.0f;
+  s.storedApex = 11.0f;
+  struct Case {
+    int32_t type, expand;
+    float offset;  // mm
+  };
+  // Expanded, the apex lies where the probe's span meets behind the array.
+  for (const Case& c : {Case{1, 0, 7.0f}, Case{2, 1, 11.0f}, Case{0, 0, 0.0f}, Case{0, 1, 3.0f + 52.5262f},
+                        Case{3, 1, 0.0f}}) {
+    s.steerTableType = c.type;
+    calc->SetExpandMode(c.expand);
+    EXPECT_NEAR(s.apexOffset, c.offset, 1e-3f) << c.type << " " << c.expand;
+    EXPECT_NEAR(info.VirtualApexPoints, c.offset / 0.1f, 1e-2f) << c.type << " " << c.expand;
+  }
+}
