@@ -127,8 +127,11 @@ void EmitPulseCD(Bytes& b, const HProbeModel& p) {
 void EmitFocusB(Bytes& b) {
   for (int32_t n = 0; n < 16; ++n)
     for (int32_t c = 0; c < 6; ++c) {
-      b.U16(48 * n + 8 * c, FocusTenths(n));
-      b.U16(2304 + 48 * n + 8 * c, 32 + 2 * n);
+      // Four focal zones, each 15 mm deeper and 8 elements wider.
+      for (int32_t k = 0; k < 4; ++k) {
+        b.U16(48 * n + 8 * c + 2 * k, FocusTenths(n) + 150 * k);
+        b.U16(2304 + 48 * n + 8 * c + 2 * k, 32 + 2 * n + 8 * k);
+      }
     }
   for (int32_t i = 0; i < 8; ++i)
     for (int32_t j = 0; j < 6; ++j) b.F32(3072 + 96 * i + 16 * j, 20.0f + 2.0f * i);
@@ -183,7 +186,19 @@ void Atgc(Bytes& b, uint32_t tables, uint32_t values, uint32_t slopeBase, uint32
 }
 
 void DsFilterB(Bytes& b) {
-  for (uint32_t i = 0; i < 180; ++i) b.U16(4 * i, 200 + i);
+  // Per depth level and B frequency, 256 depth zones of an 8-tap low-pass
+  // (Hamming-windowed sinc, Q14) whose band narrows with depth, as the
+  // echoes lose their high frequencies.
+  for (uint32_t filter = 0; filter < 180; ++filter)
+    for (uint32_t n = 0; n < 256; ++n) {
+      const double cutoff = 0.45 - 0.25 * n / 255.0 - 0.002 * (filter % 6);
+      for (uint32_t k = 0; k < 8; ++k) {
+        const double x = k - 3.5;
+        const double window = 0.54 - 0.46 * std::cos(2.0 * M_PI * k / 7.0);
+        const double tap = 2.0 * cutoff * std::sin(2.0 * M_PI * cutoff * x) / (2.0 * M_PI * cutoff * x) * window;
+        b.U16(4096 * filter + 16 * n + 2 * k, static_cast<uint32_t>(static_cast<int32_t>(std::lround(tap * 16384.0))));
+      }
+    }
   for (int32_t level = 0; level < 30; ++level) b.U16(737280 + 4 * level, 1 + level / 6);
   b.U8(737400, 10);
 }
@@ -249,6 +264,41 @@ void WallFilters(Bytes& b) {
   }
 }
 
+// Receive weight pairs along depth (128 values of the first weight, then
+// 128 of the second) in 0..1, for each table; then the depth one entry
+// spans (mm) at the end.
+void WeightPairs(Bytes& b, uint32_t tables, uint32_t scaleAt) {
+  for (uint32_t t = 0; t < tables; ++t)
+    for (uint32_t k = 0; k < 128; ++k) {
+      // The aperture opens with depth, so the near weights are the smaller.
+      b.F32(1024 * t + 4 * k, 0.25f + 0.75f * k / 127.0f - 0.01f * (t % 6));
+      b.F32(1024 * t + 512 + 4 * k, 1.0f - 0.5f * k / 127.0f);
+    }
+  b.F32(scaleAt, 1.0f);
+}
+
+// Per B frequency, the dB range of the B gain (low, high), then the dB range
+// of the depth-gain sliders, whose middle position is 0 dB.
+void BGainRanges(Bytes& b) {
+  for (uint32_t f = 0; f < 6; ++f) {
+    b.U8(2 * f, static_cast<uint32_t>(-12 - static_cast<int32_t>(f)));
+    b.U8(2 * f + 1, 30 + f);
+    b.U8(12 + 2 * f, static_cast<uint32_t>(-20));
+    b.U8(12 + 2 * f + 1, 20);
+  }
+}
+
+// The colour priority tables: one bit a point (0 or 1) of the colour write
+// decision, indexed by colour value (high byte) and gray level (low seven
+// bits); table i lets colour through over brighter tissue as i grows.
+void PriorityTables(Bytes& b) {
+  for (uint32_t i = 0; i < 3; ++i)
+    for (uint32_t e = 0; e < 32768; ++e) {
+      const uint32_t colour = e >> 7, gray = e & 0x7F;
+      b.U8(18432 + 32768 * i + e, colour * 2 > gray * (4 - i) ? 1 : 0);
+    }
+}
+
 void PrbImg(Bytes& b, const HProbeModel& p) {
   const int32_t w = 40, h = 30;
   b.U32(0, w);
@@ -305,20 +355,22 @@ std::vector<uint8_t> MakeBlockBytes(uint16_t blockId, uint32_t size, const HProb
     case 1026: b = Bytes(size); DsFilterC(b); break;
     case 1027: b = Bytes(size); DsFilterD(b); break;
     case 1280: b.U8(0, 3); b.U8(1, 4); b.U8(2, 5); break;
-    case 1282: b.F32(6144, 1.0f); break;
-    case 1283: for (uint32_t i = 0; i < 12; ++i) b.U16(2 * i, 10 + 5 * i); break;
+    case 1282: b = Bytes(size); WeightPairs(b, 6, 6144); break;
+    case 1283: b = Bytes(size); BGainRanges(b); break;
     case 1285: b = Bytes(size); for (uint32_t i = 0; i < 8; ++i) b.F32(4 * i, 0.2f + 0.1f * i); for (uint32_t i = 32; i < 37; ++i) b.U8(i, i - 30); break;
     case 1289: b = Bytes(size); Curves16(b, 0, 180, 256, 0.6); break;
     case 1293: b = Bytes(size); for (uint32_t i = 0; i < 6; ++i) b.F32(4 * i, 1.0f + 0.1f * i); Curves16(b, 24, 90, 256, 0.6); break;
     case 1297: b = Bytes(size); for (uint32_t i = 0; i < 45; ++i) b.U16(2 * i, 100 + 10 * i); break;
     case 1298: b = Bytes(size); for (uint32_t i = 0; i < 384; ++i) b.F32(4 * i, 0.5f + 0.001f * (i % 100)); break;
-    case 1299: b.F32(49152, 1.0f); break;
+    case 1299: b = Bytes(size); WeightPairs(b, 48, 49152); break;
     case 1536: for (uint32_t i = 0; i < 6; ++i) b.U8(i, i % 3); b.U8(6, 1); break;
     case 1537: b = Bytes(size); b.U32(0, 100); b.U32(4, 200); b.U32(8, 300); break;
     case 1538: b.U8(0, 20); b.U8(1, 1); break;
     case 1539: b = Bytes(size); Keyhole(b); break;
     case 1541: b = Bytes(size); Vtptp(b); break;
     case 1795: b = Bytes(size); WallFilters(b); break;
+    case 1544: b.U8(0, 1); break;  // the second priority table
+    case 2053: PriorityTables(b); break;
     case 4096: case 65286: b = Bytes(size); BScanCtrl(b); break;
     case 4098: b = Bytes(size); CScanCtrl(b); break;
     case 4100: b = Bytes(size); b.U16(0, 100); b.U16(2, 200); b.U16(4, 300); b.U16(6, 400); b.U16(8, 500); break;

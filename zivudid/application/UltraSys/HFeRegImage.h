@@ -18,7 +18,11 @@ class HFeRegImage {
   // Byte offsets of the words read outside the front end.
   static constexpr uint32_t kCompoundMode = 0xF4;  // 4 three-frame, 2 two-frame, else none
   static constexpr uint32_t kWord76 = 0x130;       // bit 3: B frames of 2 MiB in four pieces
-  static constexpr uint32_t kColourBits = 0x1B0;   // bits 6 and 4 select the colour conversion
+  // How the image data source converts colour lines: bit 6 clear,
+  // velocity and power interleaved; set, one byte a point, halved with
+  // bit 4 set and inverted without it.
+  static constexpr uint32_t kColourOneByte = 0x40;
+  static constexpr uint32_t kColourHalved = 0x10;
 
   static constexpr int32_t kBlocks = 32;
   static constexpr int32_t kScanRamWords = 8192;
@@ -112,6 +116,35 @@ class HFeRegImage {
     // where the points are not counted out.
     int32_t cThresholdStart = 0;
     int32_t cThresholdPeriods = 0;
+    // Colour line timing: the sample words of the line overhead, the line
+    // group (at least 8 used), the mode byte that asks for 12 lines a
+    // packet, and the ensemble base and step the frame's steps count from.
+    int32_t cSampleDiv = 4;
+    int32_t cGroupSize = 8;
+    int32_t cModeByte = 0;
+    int32_t cEnsembleBase = 0;
+    int32_t cEnsembleStep = 0;
+    // What the colour line numbering leaves: transmit lines (first, last,
+    // the span of the fired groups), the display lines, the groups, lines a
+    // packet, the packet line rate (lines per ms), the Zivudid slots when
+    // colour and Zivudid interleave, and the ensemble steps.
+    int32_t cTxFirst = 0, cTxLast = 0, cTxSpan = 0;
+    int32_t cDispFirst = 0, cDispLast = 0;
+    int32_t cGroups = 0, cLinesPerPacket = 0, cLineRate = 0;
+    int32_t cInterleaveRatio = 0, cInterleaveSlots = 0;
+    int32_t cEnsembleSteps = 0;
+    float cPrfHz = 0.0f;
+    // B transmit focus of the four focal zones: the focus times (160-MHz
+    // clocks of the round trip) and the apertures (elements).
+    int32_t bFocusTimes[4] = {};
+    int32_t bApertures[4] = {};
+    // The virtual apex behind the skin line (mm): how the steering table
+    // places it (0 from the probe's geometry, 1 the table's own offset, 2
+    // the stored one) and the resulting offset.
+    int32_t steerTableType = 0;
+    float steerTableApex = 0.0f;
+    float storedApex = 0.0f;
+    float apexOffset = 0.0f;
   };
   ScanSetup& Setup() { return m_setup; }
 
@@ -122,6 +155,15 @@ class HFeRegImage {
   }
   uint32_t* ScanRam() { return m_storage.data(); }
 
+  // The colour conversion bits (kColourOneByte, kColourHalved) and the
+  // scan converter's row sampling live apart from the tables: the words
+  // behind the control block are the depth-gain codes, which every depth
+  // and mode change rewrites.
+  uint32_t ColourConversion() const { return m_colourConversion.load(std::memory_order_relaxed); }
+  void SetColourConversion(uint32_t bits) { m_colourConversion.store(bits, std::memory_order_relaxed); }
+  bool DscRowSampled() const { return m_dscRowSampled.load(std::memory_order_relaxed); }
+  void SetDscRowSampled(bool on) { m_dscRowSampled.store(on, std::memory_order_relaxed); }
+
   // Zero-filled storage, all blocks clean, the defaults of a new image.
   void Clear() {
     std::memset(m_storage.data(), 0, m_storage.size() * sizeof(uint32_t));
@@ -131,6 +173,8 @@ class HFeRegImage {
     m_scanMode = m_compound = m_cEnsemble = m_dPeriod = m_nullBeforeD = 0;
     m_bDepth = m_cDepth = m_pwGate = 0.0f;
     m_setup = ScanSetup{};
+    m_colourConversion = 0;
+    m_dscRowSampled = false;
   }
   // --- scan parameters the front-end computation sets ---
   // Scan mode and its class in control word 0x8048 bits 2-4.
@@ -227,6 +271,8 @@ class HFeRegImage {
   mutable std::vector<uint32_t> m_storage;
   Block m_blocks[kBlocks];
   std::atomic<float> m_frameRate{8.0f};
+  std::atomic<uint32_t> m_colourConversion{0};
+  std::atomic<bool> m_dscRowSampled{false};
   int16_t m_soundSpeed = 1540;
   int32_t m_scanMode = 0, m_compound = 0, m_cEnsemble = 0, m_dPeriod = 0, m_nullBeforeD = 0;
   float m_bDepth = 0, m_cDepth = 0, m_pwGate = 0;

@@ -91,6 +91,22 @@ class HFeParamCalc {
   void UpdatePwWallFilter();
   void UpdateMSubFrameLinCnt();
   void UpdateBRecvLine();
+  void UpdateBWeightSumCutNum();
+  void UpdateBDspWeightSumCoef();
+  void UpdateMPostDTGC();
+  // Colour PRF of the scale level, its limit and the colour line numbering.
+  void UpdateBLineSpacing();
+  void UpdateVirtualApex();
+  void UpdateBEmitDeltaFocus();
+  void UpdateBEmitFocusDepth();
+  void UpdateBEmitAper();
+  void UpdateBDownSampleCoef();
+  void UpdateCPrf();
+  void UpdateCTxLineNum();
+  void UpdateCPrfSetup();
+  // The fastest colour line rate (kHz) the depth and line overhead allow;
+  // 0 without a sound speed.
+  float CalcCPrfLimit();
   // The receive line range the probe's line count allows; the record and
   // the scan set-up keep it at once, also inside a batch.
   void UpdateBRecvLineRange();
@@ -100,6 +116,8 @@ class HFeParamCalc {
   // The wall filter's 18 coefficients (two groups of nine, 64-bit) as the
   // three sections of the image side's fixed-point words.
   static void WallFilterWords(const uint8_t* coefs, int32_t words[18]);
+  // One bit a byte, 32 bytes a word, the first byte in bit 0.
+  static void PackColourPriorityBits(const uint8_t bytes[32768], uint32_t words[1024]);
   // Lines the probe's density gives across the whole aperture.
   int32_t CalcBLineCount() const;
   // M lines in the receive window of one B frame, n B lines between M
@@ -128,6 +146,12 @@ class HFeParamCalc {
   // Setters: store the record field and run what depends on it.
   void SetDepth(int32_t level);
   void SetBGain(int32_t index);
+  void SetMGain(int32_t index);
+  // The eight depth-gain slider positions, 1..100.
+  void SetDtgcLevels(const int32_t levels[8]);
+  void SetApowerLevel(int32_t level);
+  // The expanded (trapezoid) view of a linear probe.
+  void SetExpandMode(int32_t on);
   void SetBDensity(int32_t density);
   // PW frequency entry (with tissue Doppler 2 and 3 are its own two), PW
   // steering (the menu's value), colour persistence level and M dynamic
@@ -205,6 +229,9 @@ class HFeParamCalc {
   void WriteAtgcPass(const AtgcPass& in, int32_t codeByte, uint32_t gainHalves) const;
   // Zone gains join the depth gain outside B with colour on the probe's path.
   bool AtgcZonesOn() const;
+  // The digital gain along depth for a gain level (0..100): the gain's dB
+  // range and the sliders' dB range of the B frequency, 256 Q10 values.
+  void CalcDtgcCurve(int32_t gainLevel, uint32_t out[256]) const;
   // The gate size in force: the scale level's own in high-PRF PW.
   float PwGateSizeInForce() const;
   // The gate's edges to the control word.
@@ -235,4 +262,5 @@ class HFeParamCalc {
   std::string m_curPodDir;
   std::unique_ptr<HScanSequence> m_sequence;
   ZivudidPublished m_dPublished;
+  bool m_colourBitsPacked = false;
 };

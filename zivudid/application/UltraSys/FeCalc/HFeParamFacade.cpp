@@ -65,7 +65,18 @@ void HFeParamFacade::SetDepth(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetDepth(level);
 }
 void HFeParamFacade::SetExamMode(int32_t number) { GetFeParaInfo().ExamMode = number; }
-void HFeParamFacade::SetAcousticPower(int32_t level) { GetFeParaInfo().ApowerLevel = level; }
+void HFeParamFacade::SetAcousticPower(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetApowerLevel(level);
+}
+void HFeParamFacade::SetBGain(int32_t index) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBGain(index);
+}
+void HFeParamFacade::SetMGain(int32_t index) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMGain(index);
+}
+void HFeParamFacade::SetDtgcLevels(const int32_t levels[8]) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetDtgcLevels(levels);
+}
 void HFeParamFacade::SetTSI(int32_t index) { GetFeParaInfo().TSI_Level = static_cast<int16_t>(index); }
 void HFeParamFacade::SetBLineDensity(int32_t density) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBDensity(density);

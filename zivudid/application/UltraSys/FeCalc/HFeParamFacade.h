@@ -37,6 +37,10 @@ class HFeParamFacade {
   static void SetDepth(int32_t level);
   static void SetExamMode(int32_t number);
   static void SetAcousticPower(int32_t level);
+  // Gain indexes 0..53 and the eight depth-gain sliders 1..100.
+  static void SetBGain(int32_t index);
+  static void SetMGain(int32_t index);
+  static void SetDtgcLevels(const int32_t levels[8]);
   static void SetTSI(int32_t index);
   static void SetBLineDensity(int32_t density);
   static void SetPwWallFilter(int32_t level);

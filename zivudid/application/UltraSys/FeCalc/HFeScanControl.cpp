@@ -87,10 +87,19 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   if (PodGetProbeType() == 2) p.CW_DigitalPath = 0;
   UpdateBCutbits();
   UpdateSumCutOff();
+  UpdateBAtgc();
   UpdateBSSR();
   UpdateTxSinCosApod();
+  UpdateBWeightSumCutNum();
+  UpdateBDspWeightSumCoef();
+  UpdateMPostDTGC();
+  UpdateBDownSampleCoef();
   UpdateBLinePoints();
   UpdateSampPointGap();
+  // The probe's own focal zones.
+  UpdateBEmitFocusDepth();
+  UpdateBEmitAper();
+  UpdateBEmitDeltaFocus();
   // The receive range depends on the probe's lines alone.
   UpdateBRecvLine();
   HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
@@ -130,6 +139,10 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   p.ProbeFamily = ProbeFamilyOf(p.ProbeCode);
   image.SetCtrlField(0, 24, 8, static_cast<uint32_t>(p.ProbeFamily));
   p.FeReference = FeReferenceOf(p.ProbeFamily, PodGetProbeTypeHigh());
+  // The weight sums and depth gains follow the mode's receive beams.
+  UpdateBWeightSumCutNum();
+  UpdateBDspWeightSumCoef();
+  UpdateMPostDTGC();
   UpdateRealChannel();
   UpdateBPrf();
   UpdateBLinePoints();
@@ -138,8 +151,13 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBImgEnhance();
   UpdateBFrameCorre();
   UpdateCPowerLogCurveTable();
+  UpdateCPrf();
+  // Outside B the depth gain takes the shorter pulses' slope.
+  UpdateBAtgc();
   UpdateCAtgc();
+  UpdateBEmitDeltaFocus();
   UpdateCDTxWave();
+  UpdateBEmitAper();
   if (IsMLineMode(mode)) {
     UpdateMCutPoint();
     UpdateMCutbits();
@@ -197,8 +215,16 @@ void HFeParamCalc::SetDepth(int32_t level) {
   m_info->UpdateSysDepthLevel();
   UpdateBSSR();
   UpdateBPrf();
+  UpdateBDownSampleCoef();
   UpdateMSSR();
   UpdateTxSinCosApod();
+  UpdateBEmitAper();
+  UpdateBEmitFocusDepth();
+  UpdateBAtgc();
+  // The gains' headroom first: the curves below are drawn under it.
+  UpdateBWeightSumCutNum();
+  UpdateBDspWeightSumCoef();
+  UpdateMPostDTGC();
   UpdateBLinePoints();
   UpdateSampPointGap();
   // Colour decimates to hold its points per line at any depth.
@@ -206,11 +232,34 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateIQCompPara();
 }
 
-void HFeParamCalc::SetBGain(int32_t index) { m_info->B_GainIndex = index; }
+void HFeParamCalc::SetBGain(int32_t index) {
+  m_info->B_GainIndex = index;
+  UpdateBDspWeightSumCoef();
+}
+
+void HFeParamCalc::SetMGain(int32_t index) {
+  m_info->M_GainIndex = index;
+  UpdateMPostDTGC();
+}
+
+void HFeParamCalc::SetDtgcLevels(const int32_t levels[8]) {
+  for (int32_t i = 0; i < 8; ++i) m_info->DTGCLevel[i] = levels[i];
+  UpdateBDspWeightSumCoef();
+  UpdateMPostDTGC();
+}
+
+void HFeParamCalc::SetApowerLevel(int32_t level) {
+  m_info->ApowerLevel = level;
+  UpdateBAtgc();
+  UpdateCAtgc();
+  UpdateZivudidATGC();
+}
 
 void HFeParamCalc::SetBDensity(int32_t density) {
   m_info->B_Density = density;
   UpdateBRecvLine();
+  UpdateBLineSpacing();
+  UpdateBEmitDeltaFocus();
   UpdateBImgEnhance();
 }
 
@@ -226,6 +275,13 @@ void HFeParamCalc::SetPwFreq(int32_t value) {
   UpdateDPrf();
   UpdateCDTxWave();
   UpdatePWScaleLimit();
+}
+
+void HFeParamCalc::SetExpandMode(int32_t on) {
+  m_info->Expand_Mode = on;
+  UpdateVirtualApex();
+  UpdateBLineSpacing();
+  UpdatePwEmitAngle();
 }
 
 void HFeParamCalc::SetPwSteer(int32_t value) {

@@ -140,8 +140,12 @@ void HFeParamCalc::UpdateSampPointGap() {
     p.C_SampleSpacing =
         static_cast<float>(p.CSSRDown) * c * 0.5f * 2.0f * static_cast<float>(setup.cDiv + 1) / 40.0f;
   }
-  // The colour thresholds are placed by depth.
+  // The apex and the line spacing follow the display scale; the colour
+  // thresholds are placed by depth, and the colour lines timed.
+  UpdateVirtualApex();
+  UpdateBLineSpacing();
   UpdateCModuleThreInitTable();
+  UpdateCTxLineNum();
   FE_FRAME(UpdateSampPointGap);
 }
 

@@ -24,6 +24,7 @@ constexpr int32_t kCorreWord = 74;
 constexpr int32_t kBlockThresholdA = 25;   // 0xF800
 constexpr int32_t kBlockThresholdB = 26;   // 0xFC00
 constexpr int32_t kBlockPowerModule = 24;  // 0x11000
+constexpr int32_t kBlockColourBits = 23;   // 0x10000
 
 // exp(s / k) on the 0..255 scale, rounded up and held at the ceiling.
 int32_t Persistence(float s, float k, int32_t ceiling) {
@@ -101,6 +102,20 @@ void HFeParamCalc::UpdateCModuleThreInitTable() {
     module[k] = static_cast<uint32_t>(power[2 * k] | power[2 * k + 1] << 8);
   }
   HFeCtrlParams::GetInstance().WriteColourThresholds();
+  // The priority bits do not change with the probe's settings: packed once,
+  // they go out with every full download.
+  if (!m_colourBitsPacked) {
+    PackColourPriorityBits(PodGetPriorityLut(PodGetPriorSmthLut()), image.GetBlock(kBlockColourBits).source);
+    m_colourBitsPacked = true;
+  }
+}
+
+void HFeParamCalc::PackColourPriorityBits(const uint8_t bytes[32768], uint32_t words[1024]) {
+  for (int32_t w = 0; w < 1024; ++w) {
+    uint32_t v = 0;
+    for (int32_t j = 0; j < 32; ++j) v |= static_cast<uint32_t>(bytes[32 * w + j]) << j;
+    words[w] = v;
+  }
 }
 
 void HFeParamCalc::UpdateCFrameCorreCoef() {

@@ -52,6 +52,8 @@ void HFeParamCalc::UpdateCSSR() {
   UpdateCCutbits();
   HFeImgFacade::GetInstance().SetSampPointGap(ColourPointMode(p.C_SampPointNum));
   UpdateCDownSampleCoef();
+  // The colour decimation lengthens the colour line.
+  UpdateCTxLineNum();
   HFeCtrlParams::GetInstance().SetCSsrSpan(static_cast<uint32_t>(p.C_SampleCountCode));
 }
 

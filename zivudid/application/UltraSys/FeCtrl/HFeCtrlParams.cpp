@@ -60,6 +60,7 @@ bool HFeCtrlParams::WriteRegs(uint32_t address, const uint32_t* words, int32_t c
 
 bool HFeCtrlParams::WriteDspWeightTable() { return WriteBlock(18); }
 bool HFeCtrlParams::WritePostDtgcTable() { return WriteBlock(18); }
+bool HFeCtrlParams::WriteFocusSumTable() { return WriteBlock(27); }
 bool HFeCtrlParams::WriteCurveTable() { return WriteBlock(19); }
 bool HFeCtrlParams::WriteColourThresholds() {
   bool ok = WriteBlock(25);
@@ -139,6 +140,10 @@ void HFeCtrlParams::MarkPresetApo() { GetFeRegImage().MarkDirty(8); }
 void HFeCtrlParams::MarkAtgcGains() { GetFeRegImage().MarkDirty(9); }
 void HFeCtrlParams::MarkTxSinCosApod() { GetFeRegImage().MarkDirty(10); }
 void HFeCtrlParams::MarkDownSampleCoef() { GetFeRegImage().MarkDirty(12); }
+void HFeCtrlParams::SetBEmitAperBytes(uint32_t first, uint32_t second) {
+  Field(19, 0, 8, first);
+  Field(19, 8, 8, second);
+}
 
 void HFeCtrlParams::Field(int32_t word, int32_t lowBit, int32_t width, uint32_t value, bool mark) {
   GetFeRegImage().SetCtrlField(word, lowBit, width, value);

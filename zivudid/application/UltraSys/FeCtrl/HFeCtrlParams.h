@@ -23,6 +23,8 @@ class HFeCtrlParams {
   bool WriteRegs(uint32_t address, const uint32_t* words, int32_t count);
   bool WriteDspWeightTable();
   bool WritePostDtgcTable();
+  // The second receive weight table (0x11400).
+  bool WriteFocusSumTable();
   bool WriteCurveTable();
   // The two colour threshold tables and the power module table.
   bool WriteColourThresholds();
@@ -89,6 +91,8 @@ class HFeCtrlParams {
   void SetCNdrThre1(uint32_t v);
   void SetCNdrThre2(uint32_t v);
   void SetBGSup(const uint16_t values[9]);
+  // The low bytes of the first two B transmit apertures (control word 19).
+  void SetBEmitAperBytes(uint32_t first, uint32_t second);
 
   void SetDspWeightTableA(const uint8_t* table);
   void SetDspWeightTableB(const uint8_t* table);

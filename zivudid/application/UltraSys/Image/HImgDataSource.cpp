@@ -214,13 +214,13 @@ bool HImgDataSource::MakeCHeader(uint8_t* buffer, int32_t capacity, int32_t* len
   if (n <= 0 || bytes > kHalf || bytes + PACKAGE_HEADER_BYTES > capacity) return false;
   uint8_t* payload = buffer + PACKAGE_HEADER_BYTES;
   const uint8_t* colour = m_read.data() + kHalf;
-  const uint32_t bits = GetFeRegImage().Word(HFeRegImage::kColourBits);
+  const uint32_t bits = GetFeRegImage().ColourConversion();
   for (int32_t line = 0; line < n; ++line) {
     const uint8_t* src = colour + line * 512;
     uint8_t* out = payload + line * 512;
-    if ((bits & 0x40) && (bits & 0x10)) {
+    if ((bits & HFeRegImage::kColourOneByte) && (bits & HFeRegImage::kColourHalved)) {
       for (int32_t i = 0; i < 512; ++i) out[i] = static_cast<uint8_t>(src[i] >> 1);
-    } else if (bits & 0x40) {
+    } else if (bits & HFeRegImage::kColourOneByte) {
       for (int32_t i = 0; i < 512; ++i) out[i] = static_cast<uint8_t>(0x7F - src[i]);
     } else {
       for (int32_t k = 0; k < 256; ++k) {

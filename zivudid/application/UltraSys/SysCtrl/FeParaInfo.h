@@ -33,12 +33,14 @@ struct FeParaInfo {
   int32_t B_SmoothLevel = 0;
   int32_t B_PersistLevel = 0;
   int32_t B_EnhanceLevel = 0;
+  int32_t B_FocusIndex = 0;  // the B transmit focus, 0..15
   // derived B values
   int32_t B_SSR = 0;
   int32_t B_SampleCountCode = 0;
   int32_t B_LineOverhead = 0;
   int32_t B_LinePointNum = 0;
   int32_t B_TxDelay = 0;
+  int32_t B_WeightSumCutNum = 0;  // bits the receive sum drops; also the gain's headroom in dB
   int32_t CUploadPointNum = 0;  // the colour timing's copy of BUploadPointNum
   float B_ArcDepth = 0.0f;      // mm
   float DisplayScale = 0.0f;    // mm per display point
@@ -73,6 +75,19 @@ struct FeParaInfo {
   int32_t C_LineSetNum = 0;   // colour lines fired together
   int32_t C_PacketSize = 0;   // firings per colour line
   int32_t C_EnsembleLines = 0;
+  // The colour display lines relative to the centre line.
+  int32_t C_DispLineStart = 0;
+  int32_t C_DispLineEnd = 63;
+  float C_Prf = 0.0f;            // kHz, of the colour scale level
+  float C_LineRateLimit = 0.0f;  // kHz, the fastest colour lines the depth and the probe allow
+  float C_LineOverhead = 0.0f;   // us added to the round trip of a colour line
+  int32_t C_ScaleTop = 0;        // highest colour scale level the limit reaches
+  // The colour transmit lines (relative to the centre), colour lines fired
+  // in one packet and the line groups of a frame.
+  int32_t C_TxLineStart = 0;
+  int32_t C_TxLineEnd = 0;
+  int32_t C_LinesPerPacket = 0;
+  int32_t C_LineGroups = 0;
   // --- PW, CW, M, colour M ---
   float PW_GatePos = 0.0f;   // cm
   float PW_GateSize = 0.0f;  // cm
@@ -104,6 +119,8 @@ struct FeParaInfo {
   float PW_HprfGateSize[30] = {};
   int32_t D_WallFilterLevel = 0;  // 0..6
   float VirtualApexBase = 0.0f;   // mm between the virtual apex and the skin line
+  float VirtualApexPoints = 0.0f;  // the virtual apex's offset in display points
+  int32_t B_LineDistanceCode = 0;  // B line distance in elements x 1024
   int32_t M_LineCount = 1;  // M lines sent together
   float LineRate = 0.0f;    // B lines per second the line period allows
   int32_t M_SubFrame = 0;   // B lines between M groups in B with M
@@ -111,6 +128,7 @@ struct FeParaInfo {
   int32_t CM_Scale_Level = 0;
   int32_t CM_Type = 0;      // colour-M type, as C_PowerMode
   int32_t M_DRLevel = 0;    // M dynamic range, 0..18
+  int32_t M_GainIndex = 0;  // 0..53, through the gain table as the B gain
   int32_t CM_UserPRT = 0;
   float CW_GatePos = 0.0f;      // cm
   uint8_t CW_DigitalPath = 0;  // the dump writes its negation as CW_AnalogSwitch

@@ -215,7 +215,7 @@ bool HDscCoefTable::BuildLinear(int32_t lineCount, float steerAngle, int32_t isC
     shift = -std::sin(x) * v / l;
   }
   h = std::min(h, DSC_LINE_PITCH);
-  const bool rowSampled = (GetFeRegImage().Ctrl(81) & (1u << 14)) != 0;
+  const bool rowSampled = GetFeRegImage().DscRowSampled();
   const double pitch = N > 1 ? Wp / (N - 1) : 0.0;
   const double o = X / l;
   const int32_t leftLimit = static_cast<int32_t>(399.5 - W / 2);

@@ -13,6 +13,7 @@ struct HScanTimingState {
   float dPrfNotified = 0;  // the PRF (Hz) told at the last change, before rounding
   std::array<uint8_t, kScaleLevels> dLevelReachable{};
   int32_t dInterleaveBLines = 0;  // B lines between two Zivudid lines when interleaved
+  float cPrfHz = 0;               // the colour PRF of the current scale level
 
   void Reset() { *this = HScanTimingState{}; }
 };

@@ -192,6 +192,12 @@ const uint8_t* PodGetCDHalfPulseB(int32_t i, int32_t j) { return BAD(i) || BAD(j
 const uint8_t* PodGetCDTxVoltage(int32_t i, int32_t k) { return BAD(i) || BAD(k) ? Zeros() : ROW(m_EmitPulsePara_CD, 1360 + 60 * IDX(i) + 2 * IDX(k), 2); }
 int16_t PodGetBEmitFocus(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0 : PodField<int16_t>(CUR(m_EmitFocusPara_B), 48 * IDX(i) + 8 * IDX(j)); }
 uint16_t PodGetBEmitAper(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0 : PodField<uint16_t>(CUR(m_EmitFocusPara_B), 2304 + 48 * IDX(i) + 8 * IDX(j)); }
+const uint8_t* PodGetBEmitFocusZones(int32_t i, int32_t j) {
+  return BAD(i) || BAD(j) ? Zeros() : ROW(m_EmitFocusPara_B, 48 * IDX(i) + 8 * IDX(j), 8);
+}
+const uint8_t* PodGetBEmitAperZones(int32_t i, int32_t j) {
+  return BAD(i) || BAD(j) ? Zeros() : ROW(m_EmitFocusPara_B, 2304 + 48 * IDX(i) + 8 * IDX(j), 8);
+}
 float PodGetBEmitDeltaFocus(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0.0f : PodField<float>(CUR(m_EmitFocusPara_B), 3072 + 96 * IDX(i) + 16 * IDX(j)); }
 uint16_t PodGetCDEmitFocus(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0 : PodField<uint16_t>(CUR(m_EmitFocusPara_CD), 32 * IDX(i) + 2 * IDX(j)); }
 uint16_t PodGetCDEmitAper(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? 0 : PodField<uint16_t>(CUR(m_EmitFocusPara_CD), 480 + 32 * IDX(i) + 2 * IDX(j)); }
@@ -240,6 +246,7 @@ float PodGetWeightSumScale() { return PodField<float>(CUR(m_WeightSumPara), 6144
 const uint8_t* PodGetFocusSumTable(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_FocusSumPara, 6144 * IDX(i) + 1024 * IDX(j), 1024); }
 float PodGetFocusSumScale() { return PodField<float>(CUR(m_FocusSumPara), 49152); }
 const uint8_t* PodGetBGainList(int32_t i) { return BAD(i) ? Zeros() : ROW(m_BGainPara, 2 * IDX(i), 2); }
+const uint8_t* PodGetBGainList6(int32_t i) { return BAD(i) ? Zeros() : ROW(m_BGainPara, 12 + 2 * IDX(i), 2); }
 float PodGetBAvgCoef(int32_t i) { return BAD(i) ? 0.0f : PodField<float>(CUR(m_B_Avg), 4 * IDX(i)); }
 uint8_t PodGetBAvgByte(int32_t pos) { return BAD(pos) ? 0 : PodField<uint8_t>(CUR(m_B_Avg), 32 + IDX(pos)); }
 const uint8_t* PodGetDrCurve(int32_t i, int32_t j, int32_t k) {
@@ -262,6 +269,10 @@ int32_t PodGetKeyholeThre(int32_t i, int32_t j, int32_t k) {
 const uint8_t* PodGetKeyholeTable4868() { return ROW(m_Keyhole, 4868, 512); }
 uint8_t PodGetKeyholeByte5380() { return PodField<uint8_t>(CUR(m_Keyhole), 5380); }
 uint8_t PodGetKeyholeByte5381() { return PodField<uint8_t>(CUR(m_Keyhole), 5381); }
+const uint8_t* PodGetPriorityLut(int32_t i) {
+  return BAD(i) ? Zeros() : ROW(m_library.m_PriorityParaLib, 18432 + 32768 * IDX(i), 32768);
+}
+uint8_t PodGetPriorSmthLut() { return PodField<uint8_t>(CUR(m_PriorSmthLut), 0); }
 float PodGetVtPtp(int32_t i, int32_t j, int32_t k) {
   return BAD(i) || BAD(j) || BAD(k) ? 0.0f : PodField<float>(CUR(m_VTPtp), 2 + 60 * IDX(i) + 12 * IDX(j) + 4 * IDX(k));
 }

@@ -82,6 +82,10 @@ const uint8_t* PodGetCDTxVoltage(int32_t i, int32_t k);
 int16_t PodGetBEmitFocus(int32_t i, int32_t j);
 uint16_t PodGetBEmitAper(int32_t i, int32_t j);
 float PodGetBEmitDeltaFocus(int32_t i, int32_t j);
+// The four 16-bit focus depths (tenths of a mm) and apertures of B focus i
+// at B frequency j, one per focal zone.
+const uint8_t* PodGetBEmitFocusZones(int32_t i, int32_t j);
+const uint8_t* PodGetBEmitAperZones(int32_t i, int32_t j);
 uint16_t PodGetCDEmitFocus(int32_t i, int32_t j);
 uint16_t PodGetCDEmitAper(int32_t i, int32_t j);
 float PodGetPwTxFreq(int32_t i, int32_t j);
@@ -120,7 +124,10 @@ const uint8_t* PodGetWeightSumTable(int32_t i);
 float PodGetWeightSumScale();
 const uint8_t* PodGetFocusSumTable(int32_t i, int32_t j);
 float PodGetFocusSumScale();
+// Two signed dB bytes (low, high) of B frequency i: the range the B gain
+// spans, and (the second list) the range the depth-gain sliders span.
 const uint8_t* PodGetBGainList(int32_t i);
+const uint8_t* PodGetBGainList6(int32_t i);
 float PodGetBAvgCoef(int32_t i);
 uint8_t PodGetBAvgByte(int32_t pos);
 const uint8_t* PodGetDrCurve(int32_t i, int32_t j, int32_t k);
@@ -139,6 +146,10 @@ int32_t PodGetKeyholeThre(int32_t i, int32_t j, int32_t k);
 const uint8_t* PodGetKeyholeTable4868();
 uint8_t PodGetKeyholeByte5380();
 uint8_t PodGetKeyholeByte5381();
+// The colour priority tables (32768 bytes, one bit a byte) and which of
+// them the probe uses.
+const uint8_t* PodGetPriorityLut(int32_t i);
+uint8_t PodGetPriorSmthLut();
 float PodGetVtPtp(int32_t i, int32_t j, int32_t k);
 double PodGetWallFilterValue(int32_t i);
 const uint8_t* PodGetWallFilterCoefs(int32_t i);

@@ -61,6 +61,15 @@ class FeUpdateBTest : public PodFixture {
     PodFixture::TearDown();
   }
   void Select(int32_t id) { ASSERT_FALSE(SelectProbePodSet(id, 0, 0).empty()); }
+  // LV-5 in B with colour at 35 mm, colour decimation 8 without the
+  // divisors: 228 colour points of 1.54 mm / us.
+  void SelectColourAt35Mm() {
+    Select(5);
+    info.CurScanMode = 8;
+    image.Setup().cDiv = image.Setup().cDiv4 = 0;
+    calc->UpdateCSSR();
+    ASSERT_EQ(info.CSSRDown, 8);
+  }
 
   FeParaInfo& info = GetFeParaInfo();
   HFeRegImage& image = GetFeRegImage();
@@ -923,12 +932,7 @@ TEST_F(FeUpdateBTest, ColourAndZivudidDepthGainTakeTheirOwnByteAndHalf) {
 }
 
 TEST_F(FeUpdateBTest, ColourThresholdsFollowGainAndArePlacedByDepth) {
-  Select(5);
-  // 35 mm, colour decimation 8: 228 colour points of 1.54 mm / us.
-  info.CurScanMode = 8;
-  image.Setup().cDiv = image.Setup().cDiv4 = 0;
-  calc->UpdateCSSR();
-  ASSERT_EQ(info.CSSRDown, 8);
+  ASSERT_NO_FATAL_FAILURE(SelectColourAt35Mm());
   ASSERT_EQ(info.C_SampPointNum, 228);
   const uint32_t* first = image.GetBlock(25).source;
   const uint32_t* second = image.GetBlock(26).source;
@@ -990,4 +994,231 @@ TEST_F(FeUpdateBTest, BDepthGainTakesTheFirstTwoDepthBlocksOfItsLevel) {
   }
   EXPECT_TRUE(codes.dirty);
   EXPECT_TRUE(gains.dirty);
+}
+
+TEST_F(FeUpdateBTest, DepthGainCurvesFollowTheGainTheSlidersAndTheSumsHeadroom) {
+  Select(5);
+  // The generated ranges of B frequency 0: the gain spans -12..30 dB, the
+  // sliders -20..20 dB (50 is 0 dB). The receive sum keeps 36 dB of headroom.
+  calc->UpdateBWeightSumCutNum();
+  ASSERT_GE(info.B_WeightSumCutNum, 36);
+  struct Case {
+    int32_t bGain, mGain, slider;
+    uint32_t b, m;  // Q10 gain at every depth (flat sliders)
+  };
+  const Case cases[] = {
+      {0, 0, 50, 257, 257},              // -12 dB
+      {53, 0, 50, 32382, 257},           // 30 dB for B only
+      {0, 53, 0, 26, 3238},              // -20 dB on both
+      {53, 53, 100, 64610, 64610},       // 50 dB held at the 36 dB headroom
+  };
+  uint32_t* words = image.GetBlock(18).source;
+  for (const Case& c : cases) {
+    for (int32_t& level : info.DTGCLevel) level = c.slider;
+    calc->SetBGain(c.bGain);
+    calc->SetMGain(c.mGain);
+    for (int32_t i : {0, 100, 255}) {
+      EXPECT_EQ(words[i] & 0xFFFFu, c.b) << c.bGain << " " << c.slider << " at " << i;
+      EXPECT_EQ(words[i] >> 16, c.m) << c.mGain << " " << c.slider << " at " << i;
+    }
+  }
+  // Sliders shape the curve along depth: the skin takes the first slider's
+  // gain, the deepest point lies between the last two.
+  const int32_t ramp[8] = {50, 50, 50, 50, 50, 50, 0, 100};
+  calc->SetBGain(0);
+  calc->SetDtgcLevels(ramp);
+  EXPECT_EQ(words[0] & 0xFFFFu, 257u);
+  EXPECT_GT(words[255] & 0xFFFFu, 2000u);
+  EXPECT_LT(words[200] & 0xFFFFu, 257u);
+}
+
+TEST_F(FeUpdateBTest, ReceiveWeightsSpanTheDepthInPairsOfBothTables) {
+  Select(5);
+  info.DisplayH_Level = 5;  // 35 mm: more than 256 pairs' worth of samples
+  info.SysDepth_Level = 2;
+  uint32_t* first = image.GetBlock(17).source;
+  uint32_t* second = image.GetBlock(27).source;
+  for (int32_t i = 0; i < 256; ++i) first[i] = second[i] = 0x5A5A0000u;
+  calc->UpdateBDspWeightSumCoef();
+  // Generated weights: A from 0.25 (near) up to 1, B from 1 down to 0.5; the
+  // table's 128 entries span 128 mm, so 35 mm take entries 0..34. The first
+  // table is five bits a weight, the second eight.
+  EXPECT_EQ(first[0], 0x5A5A0000u | 31u << 8 | 7u);
+  EXPECT_EQ(second[0], 0x5A5A0000u | 255u << 8 | 63u);
+  const auto a = [](uint32_t w) { return w & 0xFF; };
+  EXPECT_EQ(a(second[255]), static_cast<uint32_t>(std::floor((0.25 + 0.75 * 33.87 / 127) * 255)));
+  for (int32_t i = 1; i < 256; ++i) EXPECT_GE(a(second[i]), a(second[i - 1])) << i;
+  // Without a sound speed nothing is computed and the tables stay.
+  for (int32_t i = 0; i < 256; ++i) first[i] = 0x5A5A0000u;
+  info.TSI_Level = 9;
+  calc->UpdateBDspWeightSumCoef();
+  EXPECT_EQ(first[0], 0x5A5A0000u);
+}
+
+TEST_F(FeUpdateBTest, ColourPriorityBitsArePackedOnceThirtyTwoToAWord) {
+  std::vector<uint8_t> bytes(32768, 0);
+  bytes[0] = bytes[33] = bytes[32767] = 1;
+  std::vector<uint32_t> words(1024, 0xFFFFFFFFu);
+  HFeParamCalc::PackColourPriorityBits(bytes.data(), words.data());
+  EXPECT_EQ(words[0], 1u);
+  EXPECT_EQ(words[1], 2u);
+  EXPECT_EQ(words[1023], 0x80000000u);
+  EXPECT_EQ(std::count(words.begin(), words.end(), 0u), 1021);
+  // From the probe's data, with the thresholds, and only the first time.
+  Select(5);
+  info.CurScanMode = 8;
+  calc->UpdateCSSR();
+  uint32_t* table = image.GetBlock(23).source;
+  std::fill(table, table + 1024, 0x5A5A5A5Au);
+  calc->UpdateCModuleThreInitTable();
+  std::vector<uint32_t> expect(1024);
+  HFeParamCalc::PackColourPriorityBits(PodGetPriorityLut(PodGetPriorSmthLut()), expect.data());
+  EXPECT_TRUE(std::equal(expect.begin(), expect.end(), table));
+  table[5] = 0x5A5A5A5Au;
+  calc->UpdateCModuleThreInitTable();
+  EXPECT_EQ(table[5], 0x5A5A5A5Au);
+}
+
+TEST_F(FeUpdateBTest, ColourLinesArePackedAsTheScaleAndTheLineRateAllowAndGrouped) {
+  ASSERT_NO_FATAL_FAILURE(SelectColourAt35Mm());
+  info.C_RecvLineStart = info.C_DispLineStart = -32;
+  info.C_RecvLineEnd = info.C_DispLineEnd = 31;
+  // 35 mm at 1.54 mm/us and 58.1 us of overhead: 9.657 kHz lines; the 6 MHz
+  // colour scale reaches up to level 24 below that.
+  struct Case {
+    int32_t level;
+    int32_t packet, rate, groups;  // lines a packet, packet lines per ms, groups of 8
+  };
+  const Case cases[] = {
+      {0, 12, 9, 1},   // 0.78 kHz: 16 lines would outrun the line rate
+      {10, 4, 8, 2},   // 2.19 kHz: 2.2 groups of four, the rest under a quarter
+      {29, 1, 9, 9},   // 15.6 kHz: beyond the line rate, one line a packet
+  };
+  for (const Case& c : cases) {
+    info.C_Scale_Level = c.level;
+    calc->UpdateCPrf();
+    EXPECT_NEAR(info.C_LineRateLimit, 9.657f, 0.001f);
+    EXPECT_EQ(info.C_ScaleTop, 24);
+    EXPECT_EQ(info.C_LinesPerPacket, c.packet) << c.level;
+    EXPECT_EQ(image.Setup().cLineRate, c.rate) << c.level;
+    EXPECT_EQ(info.C_LineGroups, c.groups) << c.level;
+    EXPECT_FLOAT_EQ(GetScanTimingState().cPrfHz, info.C_Prf * 1000.0f);
+  }
+  // Transmit lines reach half a group beyond the receive lines.
+  EXPECT_EQ(info.C_TxLineStart, -28);
+  EXPECT_EQ(info.C_TxLineEnd, 28);
+  EXPECT_EQ(image.Setup().cTxFirst, -32);
+  EXPECT_EQ(image.Setup().cTxLast, 31);
+  EXPECT_EQ(image.Setup().cTxSpan, 9 * 1 * 8);
+  // Ensemble steps of half the step count up to the first display group;
+  // a step of 0 counts none.
+  for (const auto& [base, step, steps] : {std::tuple{-40, 8, 2}, std::tuple{-40, 0, 0}, std::tuple{0, 8, 0}}) {
+    image.Setup().cEnsembleBase = base;
+    image.Setup().cEnsembleStep = step;
+    calc->UpdateCTxLineNum();
+    EXPECT_EQ(image.Setup().cEnsembleSteps, steps) << base << " " << step;
+  }
+  // Without a sound speed the lines keep their numbering.
+  info.TSI_Level = 9;
+  info.C_Scale_Level = 10;
+  calc->UpdateCPrf();
+  EXPECT_EQ(info.C_LinesPerPacket, 1);
+  EXPECT_EQ(info.C_LineGroups, 9);
+}
+
+TEST_F(FeUpdateBTest, FocalZonesGiveFocusTimesAperturesAndTheLinesFocusOffsets) {
+  Select(5);
+  // Generated focus n, zone k: (10 + 5n + 15k) mm deep, 32 + 2n + 8k
+  // elements wide; the B focus offset value 20 + 2n, the colour one 30.
+  struct Case {
+    int32_t focus;
+    int32_t times[4];
+    int32_t apertures[4];
+    uint32_t offsets;  // colour offset in the high half, B in the low
+  };
+  const Case cases[] = {
+      {0, {1039, 2597, 4156, 5714}, {32, 40, 48, 56}, 98u << 16 | 108u},
+      {3, {2597, 4156, 5714, 7273}, {38, 46, 54, 62}, 98u << 16 | 102u},
+  };
+  uint32_t* words = image.GetBlock(5).source;
+  for (const Case& c : cases) {
+    std::fill(words, words + 128, 0x5A5A5A5Au);
+    info.B_FocusIndex = c.focus;
+    calc->UpdateBEmitFocusDepth();
+    calc->UpdateBEmitAper();
+    calc->UpdateBEmitDeltaFocus();
+    for (int32_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(image.Setup().bFocusTimes[k], c.times[k]) << c.focus << " zone " << k;
+      EXPECT_EQ(image.Setup().bApertures[k], c.apertures[k]) << c.focus << " zone " << k;
+    }
+    EXPECT_EQ(image.Ctrl(19) & 0xFFFFu, static_cast<uint32_t>(c.apertures[1] << 8 | c.apertures[0]));
+    EXPECT_EQ(words[0], c.offsets) << c.focus;
+    EXPECT_EQ(image.Ctrl(10), c.offsets) << "the pair also goes to the control block";
+    EXPECT_EQ(std::count(words + 1, words + 64, 0u), 63);
+    EXPECT_EQ(words[64], 0x5A5A5A5Au) << "the colour lines' offsets are not the B part's";
+  }
+  // PW alone has no B lines: their offsets stay; the Zivudid words are
+  // always zero.
+  info.CurScanMode = 5;
+  std::fill(words, words + 128, 0x5A5A5A5Au);
+  image.GetBlock(5).dirty = 0;
+  calc->UpdateBEmitDeltaFocus();
+  EXPECT_EQ(words[0], 0x5A5A5A5Au);
+  EXPECT_EQ(std::count(words + 96, words + 128, 0u), 32);
+  EXPECT_TRUE(image.GetBlock(5).dirty);
+}
+
+TEST_F(FeUpdateBTest, BDownSampleTapsGoTwoToAWordFourWordsAZone) {
+  Select(5);
+  info.DisplayH_Level = 5;
+  info.B_Freq = 1;
+  uint16_t taps[256 * 8];
+  std::memcpy(taps, PodGetBDSFilter(5, 1), sizeof taps);
+  ASSERT_NE(taps[3], 0) << "the generated filters are not empty";
+  image.GetBlock(12).dirty = 0;
+  calc->UpdateBDownSampleCoef();
+  const uint32_t* words = image.GetBlock(12).source;
+  for (int32_t n : {0, 100, 255}) {
+    const uint16_t* v = taps + 8 * n;
+    EXPECT_EQ(words[4 * n], static_cast<uint32_t>(v[1]) << 16 | v[0]) << n;
+    EXPECT_EQ(words[4 * n + 1], static_cast<uint32_t>(v[3]) << 16 | v[2]) << n;
+    EXPECT_EQ(words[4 * n + 3], static_cast<uint32_t>(v[7]) << 16 | v[6]) << n;
+    // Each zone's low-pass passes DC at about unity (Q14).
+    int32_t sum = 0;
+    for (int32_t k = 0; k < 8; ++k) sum += static_cast<int16_t>(v[k]);
+    EXPECT_NEAR(sum, 16384, 3000) << n;
+  }
+  EXPECT_TRUE(image.GetBlock(12).dirty);
+}
+
+TEST_F(FeUpdateBTest, LinearLinesAreSpacedByTheirElementsAndTheApexFollowsTheSteeringTable) {
+  // 128 lines over 128 elements of 0.3 mm at 35 mm / 480 points: 4.18
+  // points between lines, 1.016 elements (code 1040). The convex probe keeps
+  // the converter's spacing.
+  for (const auto& [id, spacing, code] : {std::tuple{5, 4.1796f, 1040}, std::tuple{33, 2.5f, 1040}}) {
+    Select(id);
+    info.DisplayScale = 35.0f / 480.0f;
+    image.Setup().bLineSpacing = 2.5f;
+    calc->UpdateBLineSpacing();
+    EXPECT_NEAR(image.Setup().bLineSpacing, spacing, 1e-3f) << id;
+    EXPECT_EQ(info.B_LineDistanceCode, code) << id;
+  }
+  Select(5);
+  info.DisplayScale = 0.1f;
+  info.VirtualApexBase = 3.0f;
+  HFeRegImage::ScanSetup& s = image.Setup();
+  s.steerTableApex = 7.0f;
+  s.storedApex = 11.0f;
+  struct Case {
+    int32_t type, expand;
+    float offset;  // mm
+  };
+  // Expanded, the apex lies where the probe's span meets behind the array.
+  for (const Case& c : {Case{1, 0, 7.0f}, Case{2, 1, 11.0f}, Case{0, 0, 0.0f}, Case{0, 1, 3.0f + 52.5262f},
+                        Case{3, 1, 0.0f}}) {
+    s.steerTableType = c.type;
+    calc->SetExpandMode(c.expand);
+    EXPECT_NEAR(s.apexOffset, c.offset, 1e-3f) << c.type << " " << c.expand;
+    EXPECT_NEAR(info.VirtualApexPoints, c.offset / 0.1f, 1e-2f) << c.type << " " << c.expand;
+  }
 }

@@ -85,20 +85,28 @@ TEST_F(DscTableTest, LinearRowsFollowTheSteeringAngle) {
   }
 }
 
-// The row-sampled front end delivers one sample per display row.
+// The row-sampled front end delivers one sample per display row; the
+// depth-gain codes that share the words behind the control block never
+// switch it.
 TEST_F(DscTableTest, RowSampledLinearTakesTheRowAsSample) {
   const DscFan fan = DscFan::Of(DscProbe::Linear);
   fan.Apply(0);
-  const uint32_t saved = GetFeRegImage().Ctrl(81);
-  GetFeRegImage().SetCtrl(81, saved | (1u << 14));
-  HDscCoefTable table;
-  table.BuildLinear(fan.lines, 0.0f, 0, 0);
-  GetFeRegImage().SetCtrl(81, saved);
-  ASSERT_GT(table.EntryCount(), 0);
-  for (int32_t i = 0; i < table.EntryCount(); ++i) {
-    const DscCoefEntry& e = table.BTable()[static_cast<size_t>(i)];
-    ASSERT_EQ(e.sample, e.dst / DSC_WIDTH);
-    ASSERT_EQ(e.w01 + e.w11, 0);
+  HFeRegImage& image = GetFeRegImage();
+  const uint32_t saved = image.Ctrl(81);
+  for (const bool rowSampled : {true, false}) {
+    image.SetDscRowSampled(rowSampled);
+    image.SetCtrl(81, 0xFFFFFFFFu);  // codes of full depth gain
+    HDscCoefTable table;
+    table.BuildLinear(fan.lines, 0.0f, 0, 0);
+    image.SetDscRowSampled(false);
+    image.SetCtrl(81, saved);
+    ASSERT_GT(table.EntryCount(), 0);
+    bool rowsAreSamples = true;
+    for (int32_t i = 0; i < table.EntryCount(); ++i) {
+      const DscCoefEntry& e = table.BTable()[static_cast<size_t>(i)];
+      rowsAreSamples = rowsAreSamples && e.sample == e.dst / DSC_WIDTH && e.w01 + e.w11 == 0;
+    }
+    EXPECT_EQ(rowsAreSamples, rowSampled);
   }
 }
 

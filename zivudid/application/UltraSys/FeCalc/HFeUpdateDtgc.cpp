@@ -1,0 +1,98 @@
+// The receive path's digital gain along depth: the weight sums of the
+// receive lines and the gain curves the depth-gain sliders shape, for B
+// (low halves of 0xE400) and M (high halves).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+
+namespace {
+constexpr int32_t kBlockWeightSums = 17;  // 0xE000
+constexpr int32_t kBlockDtgc = 18;        // 0xE400
+constexpr int32_t kBlockFocusSums = 27;   // 0x11400
+
+void ReadFloats(const uint8_t* bytes, float* out, int32_t n) { std::memcpy(out, bytes, sizeof(float) * n); }
+
+// 256 byte pairs as the low 16 bits of a table's words, the high ones kept.
+void PutPairs(const uint8_t pairs[512], uint32_t* words) {
+  for (int32_t i = 0; i < 256; ++i)
+    words[i] = (words[i] & 0xFFFF0000u) | static_cast<uint32_t>(pairs[2 * i]) | static_cast<uint32_t>(pairs[2 * i + 1]) << 8;
+}
+}  // namespace
+
+void HFeParamCalc::CalcDtgcCurve(int32_t gainLevel, uint32_t out[256]) const {
+  const FeParaInfo& p = *m_info;
+  int8_t gainRange[2], sliderRange[2];
+  std::memcpy(gainRange, PodGetBGainList(p.B_Freq), 2);
+  std::memcpy(sliderRange, PodGetBGainList6(p.B_Freq), 2);
+  uint16_t sliders[8];
+  for (int32_t i = 0; i < 8; ++i) sliders[i] = static_cast<uint16_t>(std::clamp(p.DTGCLevel[i], 0, 100));
+  float gain = 0.0f, nodes[8];
+  FeKernel::InterpDbGains(gainRange, static_cast<uint16_t>(std::clamp(gainLevel, 0, 100)), sliderRange, sliders, 8,
+                          &gain, nodes);
+  // The sum's cut bits leave this much headroom above unity gain.
+  const int8_t ceilingDb = static_cast<int8_t>(std::clamp(p.B_WeightSumCutNum, 0, 36));
+  FeKernel::ResampleGainCurve(gain, nodes, 8, out, ceilingDb);
+}
+
+void HFeParamCalc::UpdateBWeightSumCutNum() {
+  RefreshBSsr();
+  FeParaInfo& p = *m_info;
+  if (p.B_SSR > 0)
+    p.B_WeightSumCutNum = FeKernel::CalcWeightSumCutNum(
+        GetFeRegImage().Setup().bSampleDiv, static_cast<uint8_t>(PodGetBlindAreaEntry(p.B_Freq) & 0xFF),
+        static_cast<uint16_t>(p.B_SSR), PodGetBScanCtrlB6Bit5());
+  FE_FRAME(UpdateBWeightSumCutNum);
+}
+
+void HFeParamCalc::UpdateBDspWeightSumCoef() {
+  FE_FRAME(UpdateBDspWeightSumCoef);
+  RefreshBSsr();
+  FeParaInfo& p = *m_info;
+  const float c = SoundSpeedMmPerUs();
+  const float depth = DisplayDepthMm();
+  const int32_t s = p.B_SSR;
+  const float q = static_cast<float>(GetFeRegImage().Setup().bSampleDiv) / 4.0f /
+                  static_cast<float>(PodGetBScanCtrlB6Bit5() + 1);
+  if (c <= 0 || s <= 0 || q <= 0 || depth <= 0) return;
+  // Samples of one line before the upload, and the weight pairs they take.
+  const float v = depth * 2.0f * 40.0f / c / q;
+  int32_t n = static_cast<int32_t>(std::ceil(v / static_cast<float>(s) * 0.5f));
+  n = std::min(n, 256);
+  HFeRegImage& image = GetFeRegImage();
+  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
+  uint8_t pairs[2048] = {};
+  float table[256];
+  ReadFloats(PodGetWeightSumTable(p.B_Freq), table, 256);
+  FeKernel::ResampleWeightPairs(table, PodGetWeightSumScale(), depth, n, pairs, true);
+  PutPairs(pairs, image.GetBlock(kBlockWeightSums).source);
+  fe.SetDspWeightTableA(pairs);
+  ReadFloats(PodGetFocusSumTable(p.SysDepth_Level, p.B_Freq), table, 256);
+  std::memset(pairs, 0, sizeof pairs);
+  FeKernel::ResampleWeightPairs(table, PodGetFocusSumScale(), depth, n, pairs, false);
+  PutPairs(pairs, image.GetBlock(kBlockFocusSums).source);
+  fe.SetDspWeightTableB(pairs);
+  fe.WriteFocusSumTable();
+  uint32_t curve[256];
+  CalcDtgcCurve(FeParaInfo::BGainLevelOf(p.B_GainIndex), curve);
+  uint32_t* words = image.GetBlock(kBlockDtgc).source;
+  for (int32_t i = 0; i < 256; ++i) words[i] = (words[i] & 0xFFFF0000u) | (curve[i] & 0xFFFFu);
+  fe.WriteDspWeightTable();
+}
+
+void HFeParamCalc::UpdateMPostDTGC() {
+  FE_FRAME(UpdateMPostDTGC);
+  RefreshBSsr();
+  uint32_t curve[256];
+  CalcDtgcCurve(FeParaInfo::BGainLevelOf(m_info->M_GainIndex), curve);
+  uint32_t* words = GetFeRegImage().GetBlock(kBlockDtgc).source;
+  for (int32_t i = 0; i < 256; ++i) words[i] = (words[i] & 0x0000FFFFu) | (curve[i] & 0xFFFFu) << 16;
+  HFeCtrlParams::GetInstance().WritePostDtgcTable();
+}

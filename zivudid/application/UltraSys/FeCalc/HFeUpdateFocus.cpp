@@ -1,0 +1,125 @@
+// B transmit focusing: the focus times and apertures of the four focal
+// zones, the focus offsets of the B and colour lines (0x9400), and the B
+// receive down-sampling filter (0xC000); the B line spacing and the
+// virtual apex the lines fan out from.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+
+namespace {
+constexpr int32_t kBlockFocusOffsets = 5;  // 0x9400
+constexpr int32_t kBlockBDownSample = 12;  // 0xC000
+// The focus offset of a line: how far its focus lies from the middle of
+// the delay range.
+constexpr int32_t kFocusCentre = 128;
+
+void ReadU16(const uint8_t* bytes, uint16_t* out, int32_t n) { std::memcpy(out, bytes, sizeof(uint16_t) * n); }
+uint16_t FocusOffset(float value) {
+  return static_cast<uint16_t>(std::max(0, kFocusCentre - static_cast<int32_t>(std::floor(value))));
+}
+}  // namespace
+
+void HFeParamCalc::UpdateBEmitFocusDepth() {
+  FE_FRAME(UpdateBEmitFocusDepth);
+  const FeParaInfo& p = *m_info;
+  const double speed = PodGetTsi(p.TSI_Level);
+  if (speed <= 0) return;
+  uint16_t depths[4];
+  ReadU16(PodGetBEmitFocusZones(p.B_FocusIndex, p.B_Freq), depths, 4);
+  // One way to the focus in 160-MHz clocks; the depths are tenths of a mm.
+  for (int32_t k = 0; k < 4; ++k)
+    GetFeRegImage().Setup().bFocusTimes[k] =
+        FeKernel::NearestD(static_cast<double>(depths[k]) * 0.1 * 1.6e8 / (speed * 1000.0));
+}
+
+void HFeParamCalc::UpdateBEmitAper() {
+  FE_FRAME(UpdateBEmitAper);
+  const FeParaInfo& p = *m_info;
+  uint16_t apertures[4];
+  ReadU16(PodGetBEmitAperZones(p.B_FocusIndex, p.B_Freq), apertures, 4);
+  for (int32_t k = 0; k < 4; ++k) GetFeRegImage().Setup().bApertures[k] = apertures[k];
+  HFeCtrlParams::GetInstance().SetBEmitAperBytes(apertures[0] & 0xFFu, apertures[1] & 0xFFu);
+}
+
+void HFeParamCalc::UpdateBEmitDeltaFocus() {
+  FE_FRAME(UpdateBEmitDeltaFocus);
+  const FeParaInfo& p = *m_info;
+  HFeRegImage& image = GetFeRegImage();
+  uint32_t* words = image.GetBlock(kBlockFocusOffsets).source;
+  if (IsBLineMode(p.CurScanMode) || IsMLineMode(p.CurScanMode)) {
+    // Only the first entry of each line's offsets is in use: the B focus
+    // and the colour focus beside it.
+    const uint16_t pair[2] = {FocusOffset(PodGetBEmitDeltaFocus(p.B_FocusIndex, p.B_Freq)),
+                              FocusOffset(PodGetCDEmitFocusF640(p.C_Freq))};
+    std::fill(words, words + 64, 0u);
+    words[0] = static_cast<uint32_t>(pair[1]) << 16 | pair[0];
+    image.SetBEmitFocus(pair);
+  }
+  // The Zivudid lines take no focus offsets.
+  std::fill(words + 96, words + 128, 0u);
+  HFeCtrlParams::GetInstance().MarkEmitDeltaFocus();
+}
+
+void HFeParamCalc::UpdateBDownSampleCoef() {
+  FE_FRAME(UpdateBDownSampleCoef);
+  const FeParaInfo& p = *m_info;
+  uint16_t taps[256 * 8];
+  ReadU16(PodGetBDSFilter(p.DisplayH_Level, p.B_Freq), taps, 256 * 8);
+  uint32_t* words = GetFeRegImage().GetBlock(kBlockBDownSample).source;
+  // Eight taps an entry, two to a word; the 16-channel board takes the
+  // first four of each entry only.
+  const int32_t perEntry = IsSixteenChannelCase() ? 2 : 4;
+  for (int32_t n = 0; n < 256; ++n) {
+    const uint16_t* v = taps + 8 * n;
+    const uint32_t entry[4] = {static_cast<uint32_t>(v[1]) << 16 | v[0], static_cast<uint32_t>(v[3]) << 16 | v[2],
+                               static_cast<uint32_t>(v[5]) << 16 | v[4], static_cast<uint32_t>(v[7]) << 16 | v[6]};
+    std::copy(entry, entry + perEntry, words + perEntry * n);
+  }
+  HFeCtrlParams::GetInstance().MarkDownSampleCoef();
+}
+
+void HFeParamCalc::UpdateBLineSpacing() {
+  FE_FRAME(UpdateBLineSpacing);
+  FeParaInfo& p = *m_info;
+  const float density = PodGetLineDensity();
+  // Fewer than three lines have no spacing to speak of.
+  if (!(density > 2.0f)) return;
+  const float elements = static_cast<float>(PodGetGenInfoByte46()) / (density - 2.0f);
+  HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
+  // A linear probe's lines are the elements themselves, so the spacing is
+  // theirs on the screen; other probes keep the converter's spacing.
+  if (PodGetProbeType() == 0 && p.DisplayScale > 0) s.bLineSpacing = elements * PodGetPitchMm() / p.DisplayScale;
+  p.B_LineDistanceCode = static_cast<int32_t>(elements * 1024.0f + 0.5f);
+  const int32_t count = p.BRecvLineEnd - p.BRecvLineStart + 1;
+  HFeImgFacade::GetInstance().SetBRecvLineRatio(static_cast<float>(count - 1) * s.bLineSpacing);
+}
+
+void HFeParamCalc::UpdateVirtualApex() {
+  FE_FRAME(UpdateVirtualApex);
+  FeParaInfo& p = *m_info;
+  HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
+  float offset = 0.0f;
+  if (s.steerTableType == 1) {
+    offset = s.steerTableApex;
+  } else if (s.steerTableType == 2) {
+    offset = s.storedApex;
+  } else if (s.steerTableType == 0 && p.Expand_Mode) {
+    // The expanded view fans the lines out from behind the array: the
+    // apex sits where the span's edge lines meet.
+    const double t = std::tan(PodGetSpan() / 2.0);
+    if (std::isfinite(t) && std::fabs(t) > 1e-6)
+      offset = p.VirtualApexBase + static_cast<float>(PodGetGenInfoByte46() * PodGetPitchMm() * 0.5 / t);
+  }
+  s.apexOffset = offset;
+  if (p.DisplayScale > 0) p.VirtualApexPoints = offset / p.DisplayScale;
+  UpdatePwEmitAngle();
+}
