@@ -5,6 +5,7 @@
 
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -47,6 +48,12 @@ HImgParaBackup& GetImgParaBackup() {
 HDispModeContext::HDispModeContext(HObject* parent) : HObject(parent, kObjectId) {
   ClearFields();
   m_res = new HDispModeRes(this, HDispModeRes::kObjectId);
+  // The split-screen formats of the time-line screens are the context's own
+  // parameters: a change of one rebinds the screens through it.
+  new HParaPwBDispFormat(this);
+  new HParaCwBDispFormat(this);
+  new HParaMBDispFormat(this);
+  new HParaAMBDispFormat(this);
   for (int32_t& w : m_settings.words) w = 0;
   m_settings.flags[0] = 1;
   m_settings.flags[1] = 0;
