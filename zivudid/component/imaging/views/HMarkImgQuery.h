@@ -7,6 +7,12 @@
 
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 
+// A box over part of the scan: two scan lines and two depths (samples).
+struct HScanBox {
+  float startLine = 0, endLine = 0;
+  int32_t nearDepth = 0, farDepth = 0;
+};
+
 class HMarkImgQuery : public HViewImgQuery {
  public:
   // B geometry: millimetres per screen pixel, depth (cm), start depth and
@@ -20,6 +26,8 @@ class HMarkImgQuery : public HViewImgQuery {
   virtual int32_t GetScanShape() const { return -1; }
   virtual int32_t GetProbeCode() const { return 0; }
   virtual bool IsColorOn() const { return false; }
+  virtual HScanBox GetColorBox() const { return {}; }
+  virtual HScanBox GetZoomBox() const { return {}; }
   virtual bool IsBiopsyGuideOn() const { return false; }
   virtual int32_t GetValidIconKind() const { return -1; }
   virtual bool IsLeftRightFlipped() const { return false; }

@@ -20,6 +20,7 @@ struct FakeMarkFace : HImgQueryProxy, HMarkImgQuery {
   int32_t scanShape = 1;
   bool colorOn = false, biopsy = false, flipped = false, active = true;
   int32_t iconKind = 0, teeAngle = 0;
+  HScanBox colorBox, zoomBox;
   float storedLine = 0, pwLine = 0, pwGate = 0, pwSize = 0, cwLine = 0, cwGate = 0, mLine = 0;
   std::vector<float> extraGates;
   int32_t pwAngle = 0, cwAngle = 0, colorMKind = 0, rangeFirst = 0, rangeLast = 0;
@@ -47,6 +48,8 @@ struct FakeMarkFace : HImgQueryProxy, HMarkImgQuery {
   }
   int32_t GetScanShape() const override { return scanShape; }
   bool IsColorOn() const override { return colorOn; }
+  HScanBox GetColorBox() const override { return colorBox; }
+  HScanBox GetZoomBox() const override { return zoomBox; }
   bool IsBiopsyGuideOn() const override { return biopsy; }
   int32_t GetValidIconKind() const override { return iconKind; }
   bool IsLeftRightFlipped() const override { return flipped; }

@@ -11,19 +11,12 @@
 #include <utility>
 
 #include "FakeMarkImage.h"
+#include "OverlayGeometry.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
 #include "zivudid/component/imaging/views/HBTEEAngleChart.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
-
-using PointSet = std::set<std::pair<int32_t, int32_t>>;
-
-PointSet PointsOf(const HBitPattern* p) {
-  PointSet points;
-  for (int32_t i = 0; i < p->GetPointCount(); ++i) points.insert({p->GetPoint(i).x, p->GetPoint(i).y});
-  return points;
-}
 
 // Answers the display-mode record query with a record of n B images.
 class FakeModeContext : public HObject {
