@@ -5,6 +5,18 @@
 
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
+namespace {
+
+// Mark sizes in screen pixels: half the width of a gate or range bar, half
+// the cursor's gap at the CW focus, half the diamond's width. (As lengths
+// of centimetres these are pixels x u / 10, so they stay this size at any
+// depth or zoom.)
+constexpr double kBarHalfWidth = 7.5;
+constexpr double kFocusHalfGap = 8.5;
+constexpr double kDiamondHalfWidth = 5.5;
+
+}  // namespace
+
 uint32_t MarkLineColor(int32_t kind, int32_t bImageId) {
   HObject asker;
   if (asker.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_IS_ACTIVE_MAIL, static_cast<uint16_t>(kind), bImageId) == 1)
@@ -176,7 +188,7 @@ void HDMarkLine::Redraw() {
   Segment(cursor, from, Screen(line, last));
 
   ClearLayers({GATE_TOP, GATE_BOTTOM});
-  const double half = Pixels(15.0 / 10 * 0.5);
+  const double half = Pixels(kBarHalfWidth);
   for (float g : gates) {
     double top = g - size / 2;
     // A gate at the surface shows its top half a pixel below it.
@@ -241,14 +253,14 @@ void HCWMarkLine::Redraw() {
 
   HSinglePtn& cursor = *m_layers[CURSOR];
   cursor.ClearPoints();
-  const double gap = Pixels(17.0 / 10 * 0.5);
+  const double gap = Pixels(kFocusHalfGap);
   const HPoint above = ScreenOf(Phys(line, gate - gap)), below = ScreenOf(Phys(line, gate + gap));
   Segment(cursor, Screen(line, first), above);
   Segment(cursor, below, Screen(line, last));
 
   ClearLayers({DIAMOND_1, DIAMOND_2, DIAMOND_3, DIAMOND_4});
   HPhysPoint left, right;
-  SidePoints(line, gate, Pixels(11.0 / 10 * 0.5), left, right);
+  SidePoints(line, gate, Pixels(kDiamondHalfWidth), left, right);
   const HPoint a = ScreenOf(left), b = ScreenOf(right);
   Segment(*m_layers[DIAMOND_1], a, above);
   Segment(*m_layers[DIAMOND_2], a, below);
@@ -314,7 +326,7 @@ void HMMarkLine::Redraw() {
   int32_t rangeFirst = 0, rangeLast = 0;
   m_markProxy->GetColorRange(rangeFirst, rangeLast);
   const double start = m_bProxy->GetStartDepth(), spacing = m_bProxy->GetSampleSpacing();
-  const double half = Pixels(15.0 / 10 * 0.5);
+  const double half = Pixels(kBarHalfWidth);
   DrawBar(*m_layers[RANGE_START], line, (start + spacing * (rangeFirst + 0.5)) / 10, half);
   DrawBar(*m_layers[RANGE_END], line, (start + spacing * (rangeLast + 0.5)) / 10, half);
 }

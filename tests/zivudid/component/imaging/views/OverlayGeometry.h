@@ -11,6 +11,9 @@
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 
+// The moving-line colour the overlay tests put in the layout table.
+constexpr uint32_t kMoveColour = 0xFFFF00;
+
 struct OverlayGeometry {
   explicit OverlayGeometry(int32_t left, int32_t top) {
     g.ProbeType = 0;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kMoveColour = 0xFFFF00;
 
 // Answers the finder-state question for one image.
 class FakeFinder : public HObject {
