@@ -77,6 +77,18 @@ void HMarkLine::HideLine() {
   for (HSinglePtn* layer : m_layers) layer->Hide();
 }
 
+void HMarkLine::OnMail(HMessage& record) {
+  if (RedrawsOn(record.mailId)) {
+    Redraw();
+  } else if (record.mailId == MARK_CHANGE_ANGLE) {
+    if (HasBDisplay()) RedrawAngles();
+  } else if (record.mailId == MARK_CHANGE_CURRENT) {
+    Recolor();
+  } else {
+    HChangeInterestedObject::OnMail(record);
+  }
+}
+
 void HMarkLine::ClearLayers(std::initializer_list<int32_t> which) {
   for (int32_t i : which) m_layers[static_cast<size_t>(i)]->ClearPoints();
 }
@@ -141,23 +153,9 @@ HDMarkLine::HDMarkLine(HObject* parent, int32_t id, HGraphObject* canvas, const 
   AddInterest(MARK_CHANGE_CURRENT, CURRENT_MARK_CONTROL_ID);
 }
 
-void HDMarkLine::OnMail(HMessage& record) {
-  switch (record.mailId) {
-    case MARK_CHANGE_LINE_POS:
-    case MARK_CHANGE_PW_GATE_POS:
-    case MARK_CHANGE_PW_GATE_SIZE:
-    case MARK_CHANGE_PW_HPRF_GATES:
-      Redraw();
-      return;
-    case MARK_CHANGE_ANGLE:
-      if (HasBDisplay()) RedrawAngles();
-      return;
-    case MARK_CHANGE_CURRENT:
-      Recolor();
-      return;
-    default:
-      HMarkLine::OnMail(record);
-  }
+bool HDMarkLine::RedrawsOn(int32_t change) const {
+  return change == MARK_CHANGE_LINE_POS || change == MARK_CHANGE_PW_GATE_POS || change == MARK_CHANGE_PW_GATE_SIZE ||
+         change == MARK_CHANGE_PW_HPRF_GATES;
 }
 
 // The main gate first, then the extra ones, by depth so that each gate
@@ -224,23 +222,9 @@ HCWMarkLine::HCWMarkLine(HObject* parent, int32_t id, HGraphObject* canvas, cons
   AddInterest(MARK_CHANGE_CURRENT, CURRENT_MARK_CONTROL_ID);
 }
 
-void HCWMarkLine::OnMail(HMessage& record) {
-  switch (record.mailId) {
-    case MARK_CHANGE_B_LINE_RANGE:
-    case MARK_CHANGE_LINE_POS:
-    case MARK_CHANGE_PW_GATE_POS:
-    case MARK_CHANGE_CW_GATE_POS:
-      Redraw();
-      return;
-    case MARK_CHANGE_ANGLE:
-      if (HasBDisplay()) RedrawAngle();
-      return;
-    case MARK_CHANGE_CURRENT:
-      Recolor();
-      return;
-    default:
-      HMarkLine::OnMail(record);
-  }
+bool HCWMarkLine::RedrawsOn(int32_t change) const {
+  return change == MARK_CHANGE_B_LINE_RANGE || change == MARK_CHANGE_LINE_POS || change == MARK_CHANGE_PW_GATE_POS ||
+         change == MARK_CHANGE_CW_GATE_POS;
 }
 
 // Without both images, a display height and a depth there is no geometry
@@ -266,10 +250,10 @@ void HCWMarkLine::Redraw() {
   Segment(*m_layers[DIAMOND_2], a, below);
   Segment(*m_layers[DIAMOND_3], b, above);
   Segment(*m_layers[DIAMOND_4], b, below);
-  RedrawAngle();
+  RedrawAngles();
 }
 
-void HCWMarkLine::RedrawAngle() {
+void HCWMarkLine::RedrawAngles() {
   HSinglePtn& layer = *m_layers[ANGLE];
   layer.ClearPoints();
   const int32_t angle = m_markProxy->GetCwAngle();
@@ -293,23 +277,17 @@ HMMarkLine::HMMarkLine(HObject* parent, int32_t id, HGraphObject* canvas, const 
   AddInterest(MARK_CHANGE_CURRENT, M_MARK_CONTROL_ID);
 }
 
+bool HMMarkLine::RedrawsOn(int32_t change) const {
+  return change == MARK_CHANGE_M_LINE_STORED || change == MARK_CHANGE_COLOR_M_KIND;
+}
+
 void HMMarkLine::OnMail(HMessage& record) {
-  switch (record.mailId) {
-    case MARK_CHANGE_M_LINE_STORED:
-      // While live the B image's own position rules; the M image's echo of
-      // it would draw a stale one.
-      if (m_bProxy && m_bProxy->IsLive() && (!record.sender || record.sender->GetObjectId() != m_bImageId)) return;
-      Redraw();
-      return;
-    case MARK_CHANGE_COLOR_M_KIND:
-      Redraw();
-      return;
-    case MARK_CHANGE_CURRENT:
-      Recolor();
-      return;
-    default:
-      HMarkLine::OnMail(record);
-  }
+  // While live the B image's own position rules; the M image's echo of it
+  // would draw a stale one.
+  if (record.mailId == MARK_CHANGE_M_LINE_STORED && m_bProxy && m_bProxy->IsLive() &&
+      (!record.sender || record.sender->GetObjectId() != m_bImageId))
+    return;
+  HMarkLine::OnMail(record);
 }
 
 void HMMarkLine::Redraw() {

@@ -32,6 +32,9 @@ class HMarkLine : public HChangeInterestedObject {
             const HMarkImgQuery* markProxy, int32_t kind);
   ~HMarkLine() override;
   const char* GetClassName() const override { return "HMarkLine"; }
+  // The changes of the line's values redraw it, an angle correction its
+  // angle layer, a change of the current mark its colour.
+  void OnMail(HMessage& record) override;
 
   virtual void Redraw() = 0;
   void ShowLine();
@@ -54,6 +57,8 @@ class HMarkLine : public HChangeInterestedObject {
   // image's own once frozen.
   float LinePos() const;
   virtual float MarkLinePos() const = 0;
+  virtual bool RedrawsOn(int32_t change) const = 0;
+  virtual void RedrawAngles() {}
   // Pixel size (mm) as a depth in centimetres.
   double Pixels(double n) const { return n * m_bProxy->GetPixelScale() / 10; }
   double SampleOf(double depthCm) const { return DepthToSample(*m_convert, depthCm * 10); }
@@ -86,12 +91,12 @@ class HDMarkLine : public HMarkLine {
   HDMarkLine(HObject* parent, int32_t id, HGraphObject* canvas, const HMarkImgQuery* bProxy,
              const HMarkImgQuery* pwProxy);
   const char* GetClassName() const override { return "HDMarkLine"; }
-  void OnMail(HMessage& record) override;
   void Redraw() override;
 
  private:
   float MarkLinePos() const override { return m_markProxy->GetPwLinePos(); }
-  void RedrawAngles();
+  bool RedrawsOn(int32_t change) const override;
+  void RedrawAngles() override;
   std::vector<float> GateDepths() const;
 };
 
@@ -103,12 +108,12 @@ class HCWMarkLine : public HMarkLine {
   HCWMarkLine(HObject* parent, int32_t id, HGraphObject* canvas, const HMarkImgQuery* bProxy,
               const HMarkImgQuery* cwProxy);
   const char* GetClassName() const override { return "HCWMarkLine"; }
-  void OnMail(HMessage& record) override;
   void Redraw() override;
 
  private:
   float MarkLinePos() const override { return m_markProxy->GetCwLinePos(); }
-  void RedrawAngle();
+  bool RedrawsOn(int32_t change) const override;
+  void RedrawAngles() override;
 };
 
 // The M line: a dotted cursor and, in colour M, the bars of the colour range.
@@ -123,4 +128,5 @@ class HMMarkLine : public HMarkLine {
 
  private:
   float MarkLinePos() const override { return m_markProxy->GetMLinePos(); }
+  bool RedrawsOn(int32_t change) const override;
 };
