@@ -8,23 +8,17 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
+#include "zivudid/component/imaging/views/HAMLineSet.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 
-struct FakeMarkFace : HImgQueryProxy, HMarkImgQuery {
-  FakeMarkFace() : HImgQueryProxy(nullptr) {}
+// The image part every fake face answers: rectangle, id, live and current.
+template <class Face>
+struct FakeFaceBase : HImgQueryProxy, Face {
+  FakeFaceBase() : HImgQueryProxy(nullptr) {}
   bool live = true, current = true;
   int32_t x = 100, y = 50, width = 400, height = 300;
   int32_t id = 0;
-  float pixelScale = 0.2f, depth = 10, startDepth = 0, sampleSpacing = 0.2f;
-  int32_t spanFirst = 0, spanLast = 499;
-  int32_t scanShape = 1;
-  bool colorOn = false, biopsy = false, flipped = false, active = true;
-  int32_t iconKind = 0, teeAngle = 0;
-  HScanBox colorBox, zoomBox;
-  float storedLine = 0, pwLine = 0, pwGate = 0, pwSize = 0, cwLine = 0, cwGate = 0, mLine = 0;
-  std::vector<float> extraGates;
-  int32_t pwAngle = 0, cwAngle = 0, colorMKind = 0, rangeFirst = 0, rangeLast = 0;
-
+  const HViewCinePlayer* player = nullptr;
   bool IsCineEmpty() const override { return false; }
   bool IsLive() const override { return live; }
   bool IsCurrent() const override { return current; }
@@ -38,6 +32,20 @@ struct FakeMarkFace : HImgQueryProxy, HMarkImgQuery {
   int32_t GetRectWidth() const override { return width; }
   int32_t GetImgId() const override { return id; }
   int32_t GetImgType() const override { return 0; }
+  const HViewCinePlayer* GetCinePlayer() const override { return player; }
+};
+
+struct FakeMarkFace : FakeFaceBase<HMarkImgQuery> {
+  float pixelScale = 0.2f, depth = 10, startDepth = 0, sampleSpacing = 0.2f;
+  int32_t spanFirst = 0, spanLast = 499;
+  int32_t scanShape = 1;
+  bool colorOn = false, biopsy = false, flipped = false, active = true;
+  int32_t iconKind = 0, teeAngle = 0;
+  HScanBox colorBox, zoomBox;
+  float storedLine = 0, pwLine = 0, pwGate = 0, pwSize = 0, cwLine = 0, cwGate = 0, mLine = 0;
+  std::vector<float> extraGates;
+  int32_t pwAngle = 0, cwAngle = 0, colorMKind = 0, rangeFirst = 0, rangeLast = 0;
+
   float GetPixelScale() const override { return pixelScale; }
   float GetDepth() const override { return depth; }
   float GetStartDepth() const override { return startDepth; }
@@ -71,6 +79,13 @@ struct FakeMarkFace : HImgQueryProxy, HMarkImgQuery {
     first = rangeFirst;
     last = rangeLast;
   }
+};
+
+struct FakeAMFace : FakeFaceBase<HAMImgQuery> {
+  HAMLineSet lines;
+  float zoom = 1;
+  const HAMLineSet* GetLineSet() const override { return &lines; }
+  float GetZoom() const override { return zoom; }
 };
 
 // Answers the face query with its face and the Zivudid-kind question.
