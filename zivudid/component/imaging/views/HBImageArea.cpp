@@ -37,6 +37,8 @@ constexpr int32_t kImageChanges[] = {IMG_CHANGE_LIVE, CH_DEPTH, CH_B_STEER, CH_B
                                      IMG_CHANGE_CURRENT, CH_ZOOM_BOX, CH_ZOOM_BOX_MOVED};
 constexpr int32_t kAnySenderChanges[] = {CH_VOLUME_ROI_OFF, CH_VOLUME_ROI_ON, CH_VOLUME_ROI, CH_VOLUME_VOI_CURVE};
 constexpr int32_t kAmControllerId = 3891;
+constexpr int32_t kAmSwitchId = 3898;
+constexpr int32_t kAmSwitchQuery = 25132;
 constexpr int32_t kVolumePreviewId = 3482;
 
 }  // namespace
@@ -73,6 +75,17 @@ HBImageArea::~HBImageArea() {
   DeleteColorBoxFinder();
   DeleteZoomBoxFinder();
   delete m_teeChart;
+  delete m_amLines;
+}
+
+void HBImageArea::EnsureAmLines() {
+  if (!m_amLines) m_amLines = new HAnatomicMMarkLineGroup(this, -1, this);
+  m_amLines->UpdateFromProxy();
+}
+
+void HBImageArea::UpdateAmLines() {
+  if (SendMail(kAmSwitchId, kAmSwitchQuery, 9, 0) == 1) EnsureAmLines();
+  if (m_amLines) m_amLines->UpdateFromProxy();
 }
 
 void HBImageArea::DeleteColorBoxFinder() {
@@ -131,6 +144,7 @@ void HBImageArea::RefreshOverlay() {
   if (m_proxy && m_proxy->IsColorOn()) EnsureColorBoxFinder();
   m_markLines->Refresh();
   UpdateFinders(false, true);
+  UpdateAmLines();
   UpdateTeeChart();
 }
 
@@ -194,9 +208,22 @@ void HBImageArea::OnMail(HMessage& record) {
       UpdateFinders(true, false);
       MarkUpdate();
       UpdateFinders(false, true);
+      UpdateAmLines();
       return;
-    // The biopsy guide, the volume box and the anatomical M lines have no
-    // overlay here yet; their changes are taken so they reach nothing else.
+    // The line set travels with the anatomical M image: read from its face.
+    case CH_AM_LINES:
+      if (m_amLines) m_amLines->UpdateFromProxy();
+      return;
+    case CH_AM_SWITCH:
+      if (record.param) {
+        EnsureAmLines();
+      } else {
+        delete m_amLines;
+        m_amLines = nullptr;
+      }
+      return;
+    // The biopsy guide and the volume box have no overlay here yet; their
+    // changes are taken so they reach nothing else.
     case CH_BIOPSY_1:
     case CH_BIOPSY_2:
     case CH_BIOPSY_3:
@@ -205,8 +232,6 @@ void HBImageArea::OnMail(HMessage& record) {
     case CH_VOLUME_ROI_ON:
     case CH_VOLUME_ROI:
     case CH_VOLUME_CAPTURE:
-    case CH_AM_LINES:
-    case CH_AM_SWITCH:
       return;
     default:
       HImageArea::OnMail(record);

@@ -5,6 +5,7 @@
 // changes that move any of them and passes each to the overlays it concerns.
 #include <cstdint>
 
+#include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
 #include "zivudid/component/imaging/views/HBTEEAngleChart.h"
 #include "zivudid/component/imaging/views/HBValidIcon.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -31,17 +32,21 @@ class HBImageArea : public HImageArea {
   void EnsureColorBoxFinder();
   void EnsureZoomBoxFinder();
   void UpdateTeeChart();
+  // Draws the anatomical M lines while the anatomical M switch is on.
+  void UpdateAmLines();
 
   HBValidIcon* GetValidIcon() const { return m_validIcon; }
   HBTEEAngleChart* GetTeeChart() const { return m_teeChart; }
   HColorBoxFinder* GetColorBoxFinder() const { return m_colorBoxFinder; }
   HZoomBoxFinder* GetZoomBoxFinder() const { return m_zoomBoxFinder; }
   HMarkLineShowing* GetMarkLines() const { return m_markLines; }
+  HAnatomicMMarkLineGroup* GetAmLines() const { return m_amLines; }
   HCoordiConvert* GetConverter() const { return m_convert; }
 
  private:
   void DeleteColorBoxFinder();
   void DeleteZoomBoxFinder();
+  void EnsureAmLines();
   void UpdateFinders(bool colourBox, bool zoomBox);
   void MarkUpdate();
   void UpdateValidIcon();
@@ -52,6 +57,7 @@ class HBImageArea : public HImageArea {
   HColorBoxFinder* m_colorBoxFinder = nullptr;
   HZoomBoxFinder* m_zoomBoxFinder = nullptr;
   HMarkLineShowing* m_markLines = nullptr;
+  HAnatomicMMarkLineGroup* m_amLines = nullptr;
   HCoordiConvert* m_convert = nullptr;
   int32_t m_mImageId = 0, m_pwImageId = 0, m_cwImageId = 0;
 };

@@ -202,6 +202,18 @@ TEST_F(BImageAreaTest, TheValidIconSitsBesideTheFirstLineInsideTheImage) {
   }
 }
 
+TEST_F(BImageAreaTest, TheAnatomicalMSwitchMakesAndDropsItsLines) {
+  struct Case {
+    uint16_t on;
+    bool lines;
+  };
+  for (const Case& c : {Case{1, true}, Case{1, true}, Case{0, false}, Case{0, false}}) {
+    HMessage change(nullptr, 0, 2365, c.on, 0);
+    Area().OnMail(change);
+    EXPECT_EQ(Area().GetAmLines() != nullptr, c.lines);
+  }
+}
+
 TEST_F(BImageAreaTest, TheAngleChartNeedsATransesophagealProbe) {
   Change(2063);
   EXPECT_EQ(Area().GetTeeChart(), nullptr);
