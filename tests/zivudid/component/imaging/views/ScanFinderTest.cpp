@@ -3,6 +3,7 @@
 // and its redraw on a finder state change.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,46 @@ TEST_F(ScanFinderTest, AFinderStateChangeRedrawsOnlyWhenTheStateDiffers) {
   EXPECT_EQ(Finder().GetPattern()->GetColor(), FINDER_IDLE_COLOR);
   EXPECT_GT(Finder().GetPattern()->GetPointCount(), 0);
   EXPECT_FALSE(Finder().GetPattern()->IsAttached());
+}
+
+// A sector box on a phased scan (90 degrees over 65 lines, apex at the
+// area's top centre): an annulus sector through the box's corners.
+TEST(ArcScanRegion, TheSectorRunsThroughTheBoxCorners) {
+  OverlayGeometry fan{100, 50};
+  fan.g.ProbeType = 2;
+  fan.g.LinearWidth = 0;
+  fan.g.SectorAngle = 3.1415926 / 2;
+  fan.g.LineCount = 65;
+  fan.g.AreaWidth = 400;
+  fan.g.LineLast = 64;
+  struct Box : HScanRange {
+    int32_t GetNearDepth() const override { return 100; }
+    int32_t GetFarDepth() const override { return 200; }
+    float GetStartLine() const override { return 16; }
+    float GetEndLine() const override { return 48; }
+  } box;
+  HArcScanRegion region;
+  region.Build(fan.convert, box);
+  UVectorExport sink;
+  region.DrawOutline(&sink, 6);
+  ASSERT_FALSE(sink.points.empty());
+  const HPoint apex = fan.convert.GetOriginPoint();
+  PointSet drawn;
+  for (HPoint p : sink.points) {
+    drawn.insert({p.x, p.y});
+    const double r = std::hypot(p.x - apex.x, p.y - apex.y);
+    EXPECT_GE(r, 99.0);
+    EXPECT_LE(r, 202.0);
+    EXPECT_GE(p.y, apex.y + 90) << "the sector opens downwards";
+  }
+  const HRangeCorners corners = RangeCorners(fan.convert, box);
+  for (HPoint c : corners.p) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    bool near = false;
+    for (int32_t dx = -1; dx <= 1; ++dx)
+      for (int32_t dy = -1; dy <= 1; ++dy) near = near || drawn.count({c.x + dx, c.y + dy});
+    EXPECT_TRUE(near);
+  }
 }
 
 }  // namespace
