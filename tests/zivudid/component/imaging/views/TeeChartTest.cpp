@@ -68,7 +68,9 @@ TEST_F(TeeChartTest, TheNeedleEndsWhereTheTruncatedAngleSays) {
     // Two pixels wide: the line and its copy one pixel right.
     EXPECT_TRUE(needle.count({o.x, o.y}) && needle.count({o.x + 1, o.y}));
     EXPECT_TRUE(needle.count({o.x + c.dx, o.y + c.dy}));
-    if (c.angle != 180) EXPECT_TRUE(needle.count({o.x + c.dx + 1, o.y + c.dy}));
+    if (c.angle != 180) {
+      EXPECT_TRUE(needle.count({o.x + c.dx + 1, o.y + c.dy}));
+    }
     for (const auto& [x, y] : needle) {
       EXPECT_LE(std::abs(y - o.y), 29);
       EXPECT_LE(x - o.x, c.angle == 90 ? 1 : 29);
