@@ -21,8 +21,8 @@ int32_t ImageIdOf(const HViewImgQuery* proxy) { return proxy ? proxy->GetImgId()
 }  // namespace
 
 HPwMarkParaArea::HPwMarkParaArea(HObject* parent, int32_t id, const HViewImgQuery* proxy,
-                                 const HPwMarkParaAreaSpec& spec, HDockGraphGroup* dock)
-    : HParaArea(parent, id, spec, dock), m_desc(spec), m_proxy(MarkQueryOf(proxy)) {
+                                 const HPwMarkParaAreaSpec& desc, HDockGraphGroup* dock)
+    : HParaArea(parent, id, desc, dock), m_desc(desc), m_proxy(MarkQueryOf(proxy)) {
   m_size = MakeRow<HImageParameterItem>(this, m_desc.svItem, FUNC_PW_SAMPLE_VOLUME);
   m_depth = MakeRow<HValueItem>(this, m_desc.svdItem);
   RefreshTitle();
@@ -88,8 +88,8 @@ void HPwMarkParaArea::RefreshTitle() {
 }
 
 HCwMarkParaArea::HCwMarkParaArea(HObject* parent, int32_t id, const HViewImgQuery* proxy,
-                                 const HCwMarkParaAreaSpec& spec, HDockGraphGroup* dock)
-    : HParaArea(parent, id, spec, dock), m_desc(spec), m_proxy(MarkQueryOf(proxy)) {
+                                 const HCwMarkParaAreaSpec& desc, HDockGraphGroup* dock)
+    : HParaArea(parent, id, desc, dock), m_desc(desc), m_proxy(MarkQueryOf(proxy)) {
   m_depth = MakeRow<HValueItem>(this, m_desc.svdItem);
   if (const int32_t image = ImageIdOf(proxy)) AddInterest(MARK_CHANGE_CW_GATE_POS, image);
 }

@@ -25,7 +25,7 @@ constexpr int32_t IMG_QUERY_ZIVUDID_KIND = 25046;
 
 class HPwMarkParaArea : public HParaArea {
  public:
-  HPwMarkParaArea(HObject* parent, int32_t id, const HViewImgQuery* proxy, const HPwMarkParaAreaSpec& spec,
+  HPwMarkParaArea(HObject* parent, int32_t id, const HViewImgQuery* proxy, const HPwMarkParaAreaSpec& desc,
                   HDockGraphGroup* dock);
   ~HPwMarkParaArea() override;
   const char* GetClassName() const override { return "HPwMarkParaArea"; }
@@ -49,7 +49,7 @@ class HPwMarkParaArea : public HParaArea {
 
 class HCwMarkParaArea : public HParaArea {
  public:
-  HCwMarkParaArea(HObject* parent, int32_t id, const HViewImgQuery* proxy, const HCwMarkParaAreaSpec& spec,
+  HCwMarkParaArea(HObject* parent, int32_t id, const HViewImgQuery* proxy, const HCwMarkParaAreaSpec& desc,
                   HDockGraphGroup* dock);
   ~HCwMarkParaArea() override;
   const char* GetClassName() const override { return "HCwMarkParaArea"; }

@@ -135,14 +135,14 @@ class MarkParaAreaTest : public ::testing::Test {
 
 TEST_F(MarkParaAreaTest, GatesShowInMillimetresAndFollowTheirChanges) {
   chief.AddObserver(&observer);
-  HPwMarkParaAreaSpec pwSpec;
-  auto* pw = new HPwMarkParaArea(&view, -1, QueryViewImage(3813, IMG_PROXY_OWN), pwSpec, nullptr);
+  HPwMarkParaAreaSpec pwDesc;
+  auto* pw = new HPwMarkParaArea(&view, -1, QueryViewImage(3813, IMG_PROXY_OWN), pwDesc, nullptr);
   auto* cw = new HCwMarkParaArea(&view, -1, QueryViewImage(3814, IMG_PROXY_OWN), HCwMarkParaAreaSpec{}, nullptr);
   ASSERT_NE(pw->GetDepthItem(), nullptr);
   ASSERT_NE(pw->GetSizeItem(), nullptr);
   ASSERT_NE(cw->GetDepthItem(), nullptr);
   EXPECT_EQ(pw->GetSizeItem()->GetFunctionId(), 53482);
-  EXPECT_EQ(pw->GetDepthItem()->GetLabel(), pwSpec.svdItem.text);
+  EXPECT_EQ(pw->GetDepthItem()->GetLabel(), pwDesc.svdItem.text);
 
   pw->RefreshValues();
   cw->RefreshValues();
@@ -165,9 +165,9 @@ TEST_F(MarkParaAreaTest, GatesShowInMillimetresAndFollowTheirChanges) {
 }
 
 TEST_F(MarkParaAreaTest, AHiddenRowHasNoItemAndItsChangesAreSkipped) {
-  HPwMarkParaAreaSpec spec;
-  spec.svItem.visible = false;
-  HPwMarkParaArea pw(&view, -1, QueryViewImage(3813, IMG_PROXY_OWN), spec, nullptr);
+  HPwMarkParaAreaSpec desc;
+  desc.svItem.visible = false;
+  HPwMarkParaArea pw(&view, -1, QueryViewImage(3813, IMG_PROXY_OWN), desc, nullptr);
   EXPECT_EQ(pw.GetSizeItem(), nullptr);
   HMessage sizeChange(nullptr, 0, MARK_CHANGE_PW_GATE_SIZE, 65, 1);
   pw.OnMail(sizeChange);
