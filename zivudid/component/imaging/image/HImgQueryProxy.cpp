@@ -100,6 +100,14 @@ void HBCImgQueryProxy::GetCRange(int32_t& a, int32_t& b) const {
   a = Rec(m_bcImage).pair2002[0];
   b = Rec(m_bcImage).pair2002[1];
 }
+void HBCImgQueryProxy::GetColorLineRange(float& first, float& last) const {
+  first = Rec(m_bcImage).cLineRange[0];
+  last = Rec(m_bcImage).cLineRange[1];
+}
+void HBCImgQueryProxy::GetColorPointRange(int32_t& first, int32_t& last) const {
+  first = Rec(m_bcImage).cPointRange[0];
+  last = Rec(m_bcImage).cPointRange[1];
+}
 const uint8_t* HBCImgQueryProxy::GetGrayMap() const { return m_bcImage->GetDispParaRec().grayCurve; }
 float HBCImgQueryProxy::GetGeomZoomScale() const { return m_bcImage->GetDispParaRec().zoomScale; }
 bool HBCImgQueryProxy::IsGeomZoomed() const { return std::fabs(GetGeomZoomScale() - 1.0f) > 0.0001f; }

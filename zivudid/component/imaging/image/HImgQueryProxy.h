@@ -90,6 +90,8 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   float GetColorScanSpan() const;
   float GetColorLinearWidth() const;
   void GetCRange(int32_t& a, int32_t& b) const;
+  void GetColorLineRange(float& first, float& last) const;
+  void GetColorPointRange(int32_t& first, int32_t& last) const;
   const uint8_t* GetGrayMap() const;
   float GetGeomZoomScale() const;
   bool IsGeomZoomed() const;

@@ -1,0 +1,438 @@
+// The coordinate converter, checked against what the scan geometries mean:
+// every round trip returns where it started, fan lines leave one apex,
+// trapezium lines one virtual apex, parallel lines keep their steer, and the
+// screen side zooms, flips and rotates about the area's centre.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+
+namespace {
+
+// A 400 x 300 area at (100, 50), 0.2 mm per pixel, 129 lines, unzoomed.
+HScanGeometry Base() {
+  HScanGeometry g;
+  g.AreaLeft = 100;
+  g.AreaTop = 50;
+  g.AreaWidth = 400;
+  g.AreaHeight = 300;
+  g.Zoom = 1;
+  g.ImageScale = 1;
+  g.WidthExpansion = 1;
+  g.PixelsPerSample = 1;
+  g.SampleSpacing = 0.2;
+  g.LineCount = 129;
+  g.LineFirst = 0;
+  g.LineLast = 128;
+  g.SampleFirst = 0;
+  g.SampleLast = 500;
+  return g;
+}
+
+// Convex: a 40 mm radius of curvature, and the top row passes through the
+// face's ends.
+HScanGeometry Convex() {
+  HScanGeometry g = Base();
+  g.ProbeType = 1;
+  g.SectorAngle = 1.0;
+  g.StartDepth = 2;
+  g.RadiusOffset = 40 - g.StartDepth;
+  g.ArcHeight = 40 * (1 - std::cos(0.5));
+  return g;
+}
+
+HScanGeometry Phased() {
+  HScanGeometry g = Base();
+  g.ProbeType = 2;
+  g.SectorAngle = 1.4;
+  g.StartDepth = 1;
+  return g;
+}
+
+HScanGeometry Linear(int32_t steer = 0) {
+  HScanGeometry g = Base();
+  g.ProbeType = 0;
+  g.LinearWidth = 38.4;
+  g.StartDepth = 1.5;
+  g.SteerDeg = steer;
+  return g;
+}
+
+HScanGeometry Trapezium() {
+  HScanGeometry g = Linear();
+  g.Trapezium = 1;
+  g.TrapeziumAngle = 0.6;
+  return g;
+}
+
+struct Display {
+  const char* name;
+  double zoom;
+  int32_t panX, panY;
+  bool flipX, flipY;
+  int32_t rotation;
+  double expansion;
+};
+
+const Display kDisplays[] = {
+    {"plain", 1, 0, 0, false, false, 0, 1},
+    {"zoomed and panned", 2, 7, -5, false, false, 0, 1},
+    {"mirrored", 1, 0, 0, true, false, 0, 1},
+    {"upside down and zoomed", 1.5, 0, 0, false, true, 0, 1},
+    {"rotated", 1, 3, 4, false, false, 90, 1},
+    {"expanded width", 1, 0, 0, true, true, 180, 1.5},
+};
+
+HScanGeometry Shown(HScanGeometry g, const Display& d) {
+  g.Zoom = d.zoom;
+  g.PanX = d.panX;
+  g.PanY = d.panY;
+  g.FlipX = d.flipX;
+  g.FlipY = d.flipY;
+  g.RotationDeg = d.rotation;
+  g.WidthExpansion = d.expansion;
+  return g;
+}
+
+struct Kind {
+  const char* name;
+  HScanGeometry (*make)();
+  int32_t coreType;
+};
+
+const Kind kKinds[] = {
+    {"convex", Convex, 0},
+    {"phased", Phased, 0},
+    {"linear", [] { return Linear(); }, 1},
+    {"steered linear", [] { return Linear(15); }, 1},
+    {"trapezium", Trapezium, 2},
+};
+
+double Distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
+
+TEST(CoordiConvert, EveryKindAndDisplayRoundTripsBetweenScanPhysicalAndScreen) {
+  const double points[][2] = {{64, 100}, {0, 0}, {128, 500}, {10.25, 333.5}, {100, 3}};
+  for (const Kind& kind : kKinds) {
+    for (const Display& display : kDisplays) {
+      HScanGeometry g = Shown(kind.make(), display);
+      HCoordiConvert c(&g);
+      EXPECT_EQ(c.GetCoreType(), kind.coreType) << kind.name;
+      for (const auto& p : points) {
+        SCOPED_TRACE(std::string(kind.name) + ", " + display.name + ", line " + std::to_string(p[0]));
+        double x = 0, y = 0, sx = 0, sy = 0, px = 0, py = 0, line = 0, sample = 0;
+        c.ScanToPhysical(p[0], p[1], &x, &y);
+        c.ScanToScreen(p[0], p[1], &sx, &sy);
+        c.PhysicalToScreen(x, y, &px, &py);
+        EXPECT_NEAR(px, sx, 1e-9);
+        EXPECT_NEAR(py, sy, 1e-9);
+        c.ScreenToPhysical(sx, sy, &px, &py);
+        EXPECT_NEAR(px, x, 1e-9);
+        EXPECT_NEAR(py, y, 1e-9);
+        c.PhysicalToScan(x, y, &line, &sample);
+        EXPECT_NEAR(line, p[0], 1e-7);
+        EXPECT_NEAR(sample, p[1], 1e-7);
+      }
+    }
+  }
+}
+
+TEST(CoordiConvert, FanLinesLeaveTheApexAtTheirAngleAndTheConvexFaceEndsOnTheTopRow) {
+  for (const HScanGeometry& made : {Convex(), Phased()}) {
+    HScanGeometry g = made;
+    HCoordiConvert c(&g);
+    const double r0 = g.RadiusOffset + g.StartDepth;
+    const double apexX = g.SampleSpacing * g.AreaWidth / 2;  // the centre of the displayed width
+    const double apexY = r0 - g.ArcHeight;  // above the top row
+    const double top = g.StartDepth * std::cos(g.SectorAngle / 2);
+    for (const double line : {0.0, 32.0, 64.0, 128.0}) {
+      for (const double sample : {0.0, 250.0}) {
+        double x = 0, y = 0;
+        c.ScanToPhysical(line, sample, &x, &y);
+        EXPECT_NEAR(Distance(apexX, top - apexY, x, y), r0 + 0.2 * (sample + 0.5), 1e-9);
+        EXPECT_NEAR(std::atan2(x - apexX, y - (top - apexY)), g.SectorAngle * (line / 128 - 0.5), 1e-9);
+      }
+    }
+    if (made.ProbeType == 1) {
+      // The first sample starts on the face, the curvature radius from the apex.
+      const double face = -0.5;
+      double x = 0, y = 0;
+      c.ScanToPhysical(0.0, face, &x, &y);
+      EXPECT_NEAR(y, top, 1e-9);
+      c.ScanToPhysical(64.0, face, &x, &y);
+      EXPECT_NEAR(y, top + g.ArcHeight, 1e-9);
+    }
+  }
+}
+
+TEST(CoordiConvert, ParallelLinesStartOnTheTopRowAndKeepTheirSteer) {
+  for (const int32_t steer : {0, 20, -12}) {
+    HScanGeometry g = Linear(steer);
+    HCoordiConvert c(&g);
+    const double phi = steer * 3.1415926 / 180;
+    const double pitch = g.LinearWidth / 128;
+    for (const double line : {0.0, 40.0, 128.0}) {
+      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      c.ScanToPhysical(line, 100.0, &x0, &y0);
+      c.ScanToPhysical(line, 300.0, &x1, &y1);
+      EXPECT_NEAR(x1 - x0, 200 * 0.2 * std::sin(phi), 1e-9) << steer;
+      EXPECT_NEAR(y1 - y0, 200 * 0.2 * std::cos(phi), 1e-9) << steer;
+      // Lines at the same sample stand one pitch apart, whatever the steer.
+      double xn = 0, yn = 0;
+      c.ScanToPhysical(line + 1, 100.0, &xn, &yn);
+      EXPECT_NEAR(xn - x0, pitch, 1e-9);
+      EXPECT_NEAR(yn - y0, 0, 1e-9);
+    }
+    if (steer == 0) {
+      double x = 0, y = 0;
+      c.ScanToPhysical(64.0, -0.5, &x, &y);
+      EXPECT_NEAR(x, 40, 1e-9);
+      EXPECT_NEAR(y, g.StartDepth, 1e-9);
+    }
+  }
+}
+
+TEST(CoordiConvert, TrapeziumLinesMeetInOneVirtualApexAndSpreadEvenlyAlongTheTop) {
+  HScanGeometry g = Trapezium();
+  HCoordiConvert c(&g);
+  const double t = std::tan(0.3);
+  const double apexAboveTop = g.StartDepth + g.LinearWidth / 2 / t;
+  const double spacing = (g.LinearWidth + 2 * g.StartDepth * t) / 128;
+  for (const double line : {0.0, 20.0, 64.0, 127.5}) {
+    double xt = 0, yt = 0, xd = 0, yd = 0;
+    c.ScanToPhysical(line, -0.5, &xt, &yt);
+    EXPECT_NEAR(yt, g.StartDepth, 1e-9);
+    EXPECT_NEAR(xt - 40, (line - 64) * spacing, 1e-9);
+    // The deeper point lies on the ray from the apex through the top point.
+    c.ScanToPhysical(line, 400.0, &xd, &yd);
+    const double cross = (xt - 40) * (yd - (g.StartDepth - apexAboveTop)) - (xd - 40) * (apexAboveTop);
+    EXPECT_NEAR(cross, 0, 1e-7) << line;
+    EXPECT_NEAR(Distance(xt, yt, xd, yd), 0.2 * 400.5, 1e-9);
+  }
+}
+
+TEST(CoordiConvert, ZoomScalesAboutTheAreaCentreAndFlipMirrorsTheLines) {
+  HScanGeometry g = Linear();
+  g.Zoom = 2;
+  HCoordiConvert c(&g);
+  const double cx = 100 + 399 / 2.0;
+  const double cy = 50 + 299 / 2.0;
+  double x = 0, y = 0, sx = 0, sy = 0;
+  c.ScreenToPhysical(cx, cy, &x, &y);
+  c.PhysicalToScreen(x, y, &sx, &sy);
+  EXPECT_NEAR(sx, cx, 1e-9);
+  EXPECT_NEAR(sy, cy, 1e-9);
+  c.PhysicalToScreen(x + 10 * 0.2, y, &sx, &sy);
+  EXPECT_NEAR(sx, cx + 20, 1e-9);
+  EXPECT_NEAR(sy, cy, 1e-9);
+  EXPECT_NEAR(c.PixelsToDistance(20), 2.0, 1e-12);
+
+  HScanGeometry plain = Convex();
+  HScanGeometry mirrored = Convex();
+  mirrored.FlipX = 1;
+  HCoordiConvert a(&plain);
+  HCoordiConvert b(&mirrored);
+  double ax = 0, ay = 0, bx = 0, by = 0;
+  a.ScanToScreen(0.0, 200.0, &ax, &ay);
+  b.ScanToScreen(128.0, 200.0, &bx, &by);
+  EXPECT_NEAR(ax, bx, 1e-9);
+  EXPECT_NEAR(ay, by, 1e-9);
+  double line = 0, sample = 0;
+  b.ScreenToScan(HPoint(static_cast<int32_t>(std::lround(bx)), static_cast<int32_t>(std::lround(by))), &line,
+                 &sample);
+  EXPECT_NEAR(line, 128, 0.25);
+}
+
+TEST(CoordiConvert, ScanResultsOutsideTheRangeBecomeMinusOneAndNearEndsSnap) {
+  struct Case {
+    double v, first, last, expected;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {128.3, 0, 128, 128},  {128.5, 0, 128, -1}, {-0.4, 0, 500, 0}, {-0.5, 0, 500, -1},
+      {2.6, 3, 10, 3},       {2.5, 3, 10, -1},    {6.25, 3, 10, 6.25}, {nan, 0, 10, -1},
+      {10.49, 3, 10, 10},    {3.2, 3, 3, 3},
+  };
+  for (const Case& k : cases) EXPECT_EQ(HCoordiConvert::ClampToRange(k.v, k.first, k.last), k.expected) << k.v;
+
+  // A point above a linear image's top is outside; one inside is not.
+  HScanGeometry g = Linear();
+  HCoordiConvert c(&g);
+  EXPECT_FALSE(c.IsInsideScan(HPoint(300, 40)));
+  EXPECT_TRUE(c.IsInsideScan(HPoint(300, 200)));
+  int32_t line = 0, sample = 0;
+  c.ScreenToScanIndex(HPoint(300, 40), &line, &sample);
+  EXPECT_EQ(sample, -1);
+  c.ScreenToScanIndex(HPoint(300, 200), &line, &sample);
+  double dl = 0, ds = 0;
+  c.ScreenToScan(HPoint(300, 200), &dl, &ds);
+  EXPECT_EQ(line, static_cast<int32_t>(dl));
+  EXPECT_EQ(sample, static_cast<int32_t>(ds));
+}
+
+TEST(CoordiConvert, ScreenPointsRoundWithABiasWhileOriginsRoundHalfUp) {
+  const std::pair<double, int16_t> cases[] = {{10.4999, 11}, {10.4998, 10}, {-0.4, 0}, {-1.6, -1},
+                                              {40000.0, 32767}, {-40000.0, -32768}};
+  for (const auto& [v, expected] : cases) EXPECT_EQ(HCoordiConvert::RoundCoordinate(v), expected) << v;
+
+  // An origin whose exact x is 10.4999: the area's centre column 0.5 scaled
+  // by the zoom from 1 lands there.
+  HScanGeometry g = Linear();
+  g.AreaLeft = 0;
+  g.AreaWidth = 2;
+  g.Zoom = 19.9998;
+  HCoordiConvert c(&g);
+  EXPECT_EQ(c.GetOriginPoint().x, 10);
+}
+
+TEST(CoordiConvert, OnlyTheTrapeziumApexStaysPutWhenTheDisplayMoves) {
+  for (const Kind& kind : kKinds) {
+    HScanGeometry g = kind.make();
+    HCoordiConvert c(&g);
+    const HPoint still = c.GetOriginPoint();
+    g.Zoom = 2;
+    g.PanX = 6;
+    g.RotationDeg = 30;
+    EXPECT_EQ(c.GetOriginPoint() == still, kind.coreType == 2) << kind.name;
+  }
+  // The fan's origin is the apex: line starts of a phased probe meet there.
+  HScanGeometry g = Phased();
+  HCoordiConvert c(&g);
+  const HPoint apex = c.GetOriginPoint();
+  for (const HPoint p : {HPoint(150, 200), HPoint(300, 300), HPoint(420, 150)}) {
+    const HPoint start = c.GetLineStartPoint(p);
+    EXPECT_LE(std::abs(start.x - apex.x), 1);
+    EXPECT_LE(std::abs(start.y - apex.y), 1);
+  }
+  // A linear line starts straight above the point on the skin line, 1.5 mm
+  // (7.5 pixels) above the image's top row.
+  HScanGeometry l = Linear();
+  HCoordiConvert lc(&l);
+  EXPECT_EQ(lc.GetLineStartPoint(HPoint(250, 200)), HPoint(250, 42));
+}
+
+TEST(CoordiConvert, TheCoreFollowsTheGeometryKindAndATrapeziumKeepsItsAngle) {
+  HScanGeometry g = Linear();
+  HCoordiConvert c(&g);
+  EXPECT_EQ(c.GetCoreType(), 1);
+  g.Trapezium = 1;
+  g.TrapeziumAngle = 0.6;
+  double x = 0, y = 0;
+  c.ScanToPhysical(0.0, 100.0, &x, &y);
+  EXPECT_EQ(c.GetCoreType(), 2);
+  HScanGeometry reference = Trapezium();
+  HCoordiConvert r(&reference);
+  double rx = 0, ry = 0;
+  r.ScanToPhysical(0.0, 100.0, &rx, &ry);
+  EXPECT_DOUBLE_EQ(x, rx);
+  EXPECT_DOUBLE_EQ(y, ry);
+
+  // The opening angle counts from when the core was made.
+  g.TrapeziumAngle = 0.9;
+  c.ScanToPhysical(0.0, 100.0, &x, &y);
+  EXPECT_DOUBLE_EQ(x, rx);
+  g.Trapezium = 0;
+  c.GetCoreType();
+  g.Trapezium = 1;
+  c.ScanToPhysical(0.0, 100.0, &x, &y);
+  EXPECT_NE(x, rx);
+
+  g.ProbeType = 1;
+  EXPECT_EQ(c.GetCoreType(), 0);
+}
+
+TEST(CoordiConvert, ASteeredConversionLeavesTheConverterAsItWas) {
+  HScanGeometry g = Convex();
+  g.LinearWidth = 38.4;
+  HCoordiConvert c(&g);
+  HPoint before;
+  c.ScanToScreenPoint(10, 200, &before);
+  HPoint steered;
+  c.ScanToScreenSteered(10, 200, 20, &steered);
+  EXPECT_EQ(g.SteerDeg, 20);
+  HScanGeometry parallel = Linear(20);
+  parallel.StartDepth = g.StartDepth;
+  HCoordiConvert p(&parallel);
+  HPoint expected;
+  p.ScanToScreenPoint(10, 200, &expected);
+  EXPECT_EQ(steered, expected);
+  HPoint after;
+  c.ScanToScreenPoint(10, 200, &after);
+  EXPECT_EQ(after, before);
+}
+
+TEST(CoordiConvert, DepthAndSampleAreInverse) {
+  HScanGeometry g = Linear();
+  HCoordiConvert c(&g);
+  for (const double depth : {1.5, 10.0, 97.3}) EXPECT_NEAR(c.SampleToDepth(c.DepthToSample(depth)), depth, 1e-12);
+  EXPECT_NEAR(c.DepthToSample(1.5 + 0.1), 0.0, 1e-12);  // the middle of sample 0
+  EXPECT_DOUBLE_EQ(c.DistanceToSamples(2.0), 10.0);
+  bool flag = false;
+  EXPECT_EQ(SetFlagTrue(&flag), &flag);
+  EXPECT_TRUE(flag);
+}
+
+// The fills read the image's own record through its proxy.
+TEST(ScanGeometryFill, BColourAndDopplerFillsTakeTheirOwnLines) {
+  ResetObjectIds();
+  HBCImg image(nullptr, 3737);
+  HBCImgParaRec& r = image.GetParaRec();
+  r.probeType = 1;
+  r.depthScale = 0.25f;
+  r.geomOffset = 3.0f;
+  r.curvature = 160.0f;  // samples: a 40 mm radius
+  r.lineCount = 129;
+  r.linePitch = 0.0078125f;
+  r.bSteer = 4;
+  r.bLineRange[0] = 2;
+  r.bLineRange[1] = 126;
+  r.bPointRange[0] = 1;
+  r.bPointRange[1] = 400;
+  r.trapezia = 1;
+  r.cLineCount = 65;
+  r.cLinePitch = 0.01f;
+  r.cSteer = -7;
+  r.cLineRange[0] = 10;
+  r.cLineRange[1] = 50;
+  r.cPointRange[0] = 20;
+  r.cPointRange[1] = 300;
+  const HBCImgQueryProxy* proxy = image.GetQueryProxy();
+
+  HScanGeometry b;
+  FillScanGeometry(proxy, &b);
+  EXPECT_EQ(b.ProbeType, 1);
+  EXPECT_DOUBLE_EQ(b.SectorAngle, 1.0);
+  EXPECT_DOUBLE_EQ(b.RadiusOffset, 40 - 3);
+  EXPECT_NEAR(b.ArcHeight, 40 * (1 - std::cos(129 * 0.0078125 / 2)), 1e-5);
+  EXPECT_DOUBLE_EQ(b.SampleSpacing, 0.25);
+  EXPECT_EQ(b.LineCount, 129);
+  EXPECT_EQ(b.SteerDeg, 4);
+  EXPECT_EQ(b.LineLast, 126);
+  EXPECT_EQ(b.SampleFirst, 1);
+  EXPECT_EQ(b.Trapezium, 1);
+  EXPECT_EQ(b.Zoom, 1.0);
+
+  HScanGeometry colour;
+  FillColorScanGeometry(proxy, &colour);
+  EXPECT_NEAR(colour.SectorAngle, 0.64, 1e-6);
+  EXPECT_EQ(colour.LineCount, 65);
+  EXPECT_EQ(colour.SteerDeg, -7);
+  EXPECT_EQ(colour.LineFirst, 10);
+  EXPECT_EQ(colour.SampleLast, 300);
+  EXPECT_EQ(colour.Trapezium, 0);
+
+  HScanGeometry doppler;
+  FillZivudidScanGeometry(proxy, 12, &doppler);
+  EXPECT_EQ(doppler.SteerDeg, 12);
+  EXPECT_EQ(doppler.LineCount, 129);
+  EXPECT_EQ(doppler.Trapezium, 0);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The anatomical M image area: one indicator per active line, on its
+// strip's bottom rows, under the newest sampled column.
+#include <gtest/gtest.h>
+
+#include "FakeCinePlayer.h"
+#include "FakeMarkImage.h"
+#include "OverlayGeometry.h"
+#include "zivudid/component/imaging/views/HAMImageArea.h"
+
+namespace {
+
+class AMImageAreaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    face.id = 3886;
+    face.height = 480;
+    face.player = &player;
+    // Lines 1 and 2 active, line 0 drawn but not shown in the image.
+    face.lines.linesOn = true;
+    face.lines.lines[0] = {2, false, 0, nullptr};
+    face.lines.lines[1] = {1, true, 0, nullptr};
+    face.lines.lines[2] = {2, true, 0, nullptr};
+  }
+  void Mail(int32_t mailId, uint16_t param) {
+    HMessage change(nullptr, 0, mailId, param, 0);
+    area.OnMail(change);
+  }
+  int32_t Left(int32_t line) const { return area.GetIndicator(line)->GetRect().left - area.GetRect().left; }
+
+  FakeAMFace face;
+  FakePlayer player;
+  HGraphGroup view{nullptr, -1, 0, 0, 1368, 768};
+  HAMImageArea area{&view, -1, &face};
+};
+
+TEST_F(AMImageAreaTest, IndicatorsSitOnTheBottomOfTheirStrips) {
+  Mail(IMG_CHANGE_CINE_CURSOR, 1);
+  EXPECT_EQ(area.GetIndicator(0), nullptr);
+  ASSERT_NE(area.GetIndicator(1), nullptr);
+  ASSERT_NE(area.GetIndicator(2), nullptr);
+  // Zoom 1: gap 10, strips of (480 - 10) / 2 = 235.
+  EXPECT_EQ(area.GetIndicator(1)->GetRect().Height(), 234);
+  EXPECT_EQ(area.GetIndicator(2)->GetRect().Height(), 479);
+  const HSinglePtn* triangle = area.GetIndicator(2)->GetPattern();
+  EXPECT_EQ(triangle->GetPointCount(), 16);
+  const PointSet points = PointsOf(triangle);
+  const int32_t x0 = area.GetIndicator(2)->GetRect().left, bottom = area.GetRect().top + 478;
+  EXPECT_TRUE(points.count({x0 + 3, bottom - 3}) && points.count({x0, bottom}) && points.count({x0 + 6, bottom}));
+
+  Mail(IMG_CHANGE_CINE_CURSOR, 0);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(area.GetIndicator(i), nullptr);
+}
+
+TEST_F(AMImageAreaTest, TheNewestColumnIsRightAlignedForAShortSweep) {
+  struct Case {
+    int32_t current, stored;
+    int32_t left, movedLeft;  // at current, then ten positions back
+  };
+  // In a 400-pixel area: the column, three pixels left of it.
+  for (const Case& c : {Case{100, 120, 376, 366}, Case{500, 600, 396, 396}, Case{50, 400, 46, 36},
+                        Case{400, 400, 396, 386}}) {
+    SCOPED_TRACE(c.current);
+    player.current = c.current;
+    player.count = c.stored;
+    Mail(IMG_CHANGE_CINE_CURSOR, 1);
+    EXPECT_EQ(Left(1), c.left);
+    // A new position moves the indicators only for a shown-frame notice.
+    player.current = c.current - 10;
+    Mail(IMG_CHANGE_CINE_PLAYER, 1);
+    EXPECT_EQ(Left(1), c.left);
+    Mail(IMG_CHANGE_CINE_PLAYER, 0);
+    EXPECT_EQ(Left(1), c.movedLeft);
+    EXPECT_EQ(Left(2), c.movedLeft);
+  }
+}
+
+TEST_F(AMImageAreaTest, ALineSetChangeRebuildsOnlyWhileFrozen) {
+  struct Case {
+    bool live;
+    bool built;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(c.live);
+    face.live = c.live;
+    Mail(IMG_CHANGE_AM_LINES, 0);
+    EXPECT_EQ(area.GetIndicator(2) != nullptr, c.built);
+  }
+  // One line left: a single strip of the whole height.
+  face.lines.lines[1].state = 0;
+  Mail(IMG_CHANGE_AM_LINES, 0);
+  EXPECT_EQ(area.GetIndicator(1), nullptr);
+  EXPECT_EQ(area.GetIndicator(2)->GetRect().Height(), 479);
+}
+
+TEST(AMStrips, ZoomSetsTheGapAndTheTotalHeight) {
+  HAMLineSet set;
+  set.lines[0] = {1, true, 0, nullptr};
+  set.lines[2] = {2, true, 0, nullptr};
+  struct Case {
+    float zoom;
+    int32_t imageHeight;
+    int32_t gap, height;
+  };
+  // At zoom 1 the strips share 480 rows; otherwise the image's height.
+  for (const Case& c : {Case{1.0f, 300, 10, 235}, Case{1.5f, 720, 15, 352}, Case{0.5f, 240, 5, 117}}) {
+    SCOPED_TRACE(c.zoom);
+    const HAMStrips strips = AMStrips(set, c.zoom, c.imageHeight);
+    EXPECT_EQ(strips.count, 2);
+    EXPECT_EQ(strips.gap, c.gap);
+    EXPECT_EQ(strips.height, c.height);
+    EXPECT_EQ(strips.index[0], 0);
+    EXPECT_EQ(strips.index[1], -1);
+    EXPECT_EQ(strips.index[2], 1);
+  }
+}
+
+}  // namespace

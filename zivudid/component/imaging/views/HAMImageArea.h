@@ -1,0 +1,44 @@
+#pragma once
+// The area over the anatomical M image: one strip per shown sampling line,
+// each with a small triangle under the newest sampled column.
+#include <cstdint>
+
+#include "zivudid/component/imaging/views/HAMLineSet.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+
+constexpr int32_t IMG_CHANGE_AM_LINES = 2363;
+
+class HAMImageArea : public HImageArea {
+ public:
+  // A 7-pixel upward triangle at the bottom of a strip-high group.
+  class HCurLineIndicator : public HGraphGroup {
+   public:
+    HCurLineIndicator(HObject* parent, int32_t id, int32_t width, int32_t height);
+    const char* GetClassName() const override { return "HCurLineIndicator"; }
+    HSinglePtn* GetPattern() const { return m_pattern; }
+
+   private:
+    HSinglePtn* m_pattern;
+  };
+
+  HAMImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy);
+  ~HAMImageArea() override;
+  const char* GetClassName() const override { return "HAMImageArea"; }
+  void OnMail(HMessage& record) override;
+  void RefreshOverlay() override {}
+
+  HCurLineIndicator* GetIndicator(int32_t line) const { return m_indicators[line]; }
+  // Centres the indicator on the player's newest column, a sweep shorter
+  // than the area drawn right-aligned.
+  void PlaceIndicator(HCurLineIndicator* indicator, const HViewCinePlayer* player);
+
+ private:
+  void OnImageActiveChanged(const HMessage& record);
+  void RebuildIndicators(bool onlyFrozen);
+  void MoveIndicators(const HMessage& record);
+  void DeleteIndicators();
+
+  HCurLineIndicator* m_indicators[3] = {};
+  const HAMImgQuery* m_proxy;
+};
