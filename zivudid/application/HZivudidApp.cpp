@@ -252,8 +252,10 @@ void HZivudidPlatform::InitPC() {
   auto* timer = new HZivudidSysTimer(GetParent(), HOperationSystem::GetPALFactory().CreateRealTimeClock());
   timer->StartAlarm();
   timer->ReadClock();
-  // The running-time statistics count from here; setting the clock moves this.
-  HLogSysStat::SetStartTime(CurrentDateTime());
+  // The running-time statistics count from here (setting the clock moves
+  // the start); a start with no shut-down before it is noted.
+  SetLogRoot(m_logDir);
+  HLogSysStat(false).OnStartup();
   // Questions and messages of the file layer and the preset stores become
   // boxes; the database layer reaches files, settings and boxes the same way.
   SetFileConfirmHook(&ShowConfirmBox);
