@@ -9,6 +9,7 @@
 #include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
+#include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
@@ -398,7 +399,9 @@ void HZivudidArchitecture::ExitPC() {
 HZivudidPeripheral::HZivudidPeripheral(HObject* parent)
     : HMachinePart(parent, HObject::AutoId{}), m_sub(new HZivudidSubPeripheral(this)) {}
 
-void HZivudidPeripheral::InitPC() {}
+void HZivudidPeripheral::InitPC() { HPeriPortManager::Instance().BuildPortTables(); }
+
+void HZivudidPeripheral::ExitPC() { HPeriPortManager::Instance().ReleasePortTables(); }
 
 void HZivudidPeripheral::InitUltrasound() {
   m_dicom = new HDcmMng(this);
