@@ -230,7 +230,9 @@ TEST(MultiFunBoardWait, TellsWhichChannelOrAMessageWoke) {
   for (const Case& c : cases) {
     if (c.power) board.QueuePowerBytes({0x55});
     if (c.keyboard) board.SignalKeyboardChannel();
-    if (c.message) ASSERT_EQ(messages.Post(1), 0);
+    if (c.message) {
+      ASSERT_EQ(messages.Post(1), 0);
+    }
     EXPECT_EQ(dev.WaitChannelEvents(&messages), c.woke) << c.what;
     // Leave nothing set for the next case.
     dev.PowerChannelEvent().Reset();

@@ -257,7 +257,9 @@ TEST_F(PanelObject, KeysServeTheFunctionsMarkedActiveAndTheSoftKeyRows) {
       EXPECT_EQ(state->function, e.function) << step.what << " key " << e.key;
       EXPECT_EQ(state->active, e.active) << step.what << " key " << e.key;
     }
-    if (step.mail == 16471) EXPECT_EQ(panel->GetFunctionList(), step.data) << step.what;
+    if (step.mail == 16471) {
+      EXPECT_EQ(panel->GetFunctionList(), step.data) << step.what;
+    }
   }
   EXPECT_EQ(panel->FindKeyState(4098), nullptr) << "keys other inputs post have no state";
   EXPECT_TRUE(panel->FindKeyState(PANEL_KEY_FIRST_ENCODER) == nullptr);
