@@ -11,6 +11,9 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HWmiSystemInfo.h"
+#include "zivudid/application/periapp/HStandbyDlg.h"
+#include "zivudid/component/Maintenance/HLogSysStat.h"
+#include "zivudid/framework/commontool/HBackgroundTask.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
@@ -88,6 +91,16 @@ void CloseMainWindowOrExit() {
   HMsgManager::WakeLoop();
 }
 
+namespace {
+intptr_t RunStandbyDialog() {
+  HStandbyDlg dialog;
+  return dialog.DoModal();
+}
+HStandbyRunner g_standbyRunner = &RunStandbyDialog;
+}  // namespace
+
+void SetStandbyRunner(HStandbyRunner runner) { g_standbyRunner = runner ? runner : &RunStandbyDialog; }
+
 HPowerSwitch::HPowerSwitch(HObject* parent) : HObject(parent, POWER_SWITCH_ID) {
   InstallInterrupt(POWER_INTERRUPT_LINE, 0, POWER_SWITCH_ID, POWER_MAIL_OFF, 0, 0);
   SubscribeMail(POWER_MAIL_SAVE_STATE, ANY_SENDER);
@@ -119,7 +132,17 @@ bool HPowerSwitch::AllReady() { return PublishMail(POWER_MAIL_OFF, m_kind, 0) ==
 void HPowerSwitch::Request() {
   // A second press, or one after the exit began, starts nothing new.
   if (IsShuttingDown() || m_pending) return;
+  // Pending already while the standby dialog asks: its own press of the
+  // power key must not start a second sequence inside this one.
   m_pending = true;
+  if (IsBackgroundTaskRunning()) {
+    if (g_standbyRunner() != STANDBY_SHUTDOWN) {
+      m_pending = false;
+      NotifyAppMonitor();
+      return;
+    }
+    m_kind = 1;
+  }
   m_waitBox = std::make_unique<HWaitingDlgHolder>(Translate("Waiting for completing background task."),
                                                   Translate("Please wait..."));
   // Input stays behind the box until the program ends.
@@ -150,6 +173,9 @@ void HPowerSwitch::ShutDown() {
     m_poll->Start(POWER_MIN_DELAY_US - micro, true);
     return;
   }
+  // Written once the exit is certain: a request still waiting out the least
+  // delay comes through here again.
+  HLogSysStat(true).OnShutdown();
   if (m_waitBox) m_waitBox->Close();
   g_shuttingDown = true;
   CloseMainWindowOrExit();

@@ -57,6 +57,11 @@ class HPowerSwitch : public HObject {
   std::unique_ptr<HWaitingDlgHolder> m_waitBox;
 };
 
+// Runs the standby dialog and answers how it ended (STANDBY_SHUTDOWN to go
+// on); tests put in their own answer, null puts the dialog back.
+using HStandbyRunner = intptr_t (*)();
+void SetStandbyRunner(HStandbyRunner runner);
+
 // Set once, when the orderly exit begins; read by the main window's close.
 bool IsShuttingDown();
 // Tests: back to a running program.

@@ -7,15 +7,14 @@
 #include "zivudid/application/colormap/HGrayMapStore.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
-#include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
 
 void CreateShellServices(HObject* screen) {
   // The multi-function board's keyboard line, when this host has one, is
-  // named by the configuration; serial ports come from the host's list.
+  // named by the configuration (the serial ports' roles were found by the
+  // peripheral side's start).
   if (const char* line = HEnvironmentConfig::Instance().GetValue("MultiFunKeyboardLine"))
     if (*line) HDeviceInterfaceTable::Instance().Add({kMultiFunBoardClass, line, "multi-function board", 0});
-  HPeriPortManager::Instance().BuildPortTables();
   H4DApp::GetInstance();
   HPeriDevHandShake::GetInstance();
   HColorSpectrumStore::Instance();
@@ -29,5 +28,4 @@ void CreateShellServices(HObject* screen) {
 
 void ReleaseShellServices() {
   HMultiFunDev::Instance().CloseKeyboardLine();
-  HPeriPortManager::Instance().ReleasePortTables();
 }

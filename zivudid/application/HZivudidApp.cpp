@@ -9,6 +9,7 @@
 #include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
+#include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
@@ -252,8 +253,10 @@ void HZivudidPlatform::InitPC() {
   auto* timer = new HZivudidSysTimer(GetParent(), HOperationSystem::GetPALFactory().CreateRealTimeClock());
   timer->StartAlarm();
   timer->ReadClock();
-  // The running-time statistics count from here; setting the clock moves this.
-  HLogSysStat::SetStartTime(CurrentDateTime());
+  // The running-time statistics count from here (setting the clock moves
+  // the start); a start with no shut-down before it is noted.
+  SetLogRoot(m_logDir);
+  HLogSysStat(false).OnStartup();
   // Questions and messages of the file layer and the preset stores become
   // boxes; the database layer reaches files, settings and boxes the same way.
   SetFileConfirmHook(&ShowConfirmBox);
@@ -396,7 +399,9 @@ void HZivudidArchitecture::ExitPC() {
 HZivudidPeripheral::HZivudidPeripheral(HObject* parent)
     : HMachinePart(parent, HObject::AutoId{}), m_sub(new HZivudidSubPeripheral(this)) {}
 
-void HZivudidPeripheral::InitPC() {}
+void HZivudidPeripheral::InitPC() { HPeriPortManager::Instance().BuildPortTables(); }
+
+void HZivudidPeripheral::ExitPC() { HPeriPortManager::Instance().ReleasePortTables(); }
 
 void HZivudidPeripheral::InitUltrasound() {
   m_dicom = new HDcmMng(this);

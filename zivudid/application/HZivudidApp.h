@@ -132,7 +132,11 @@ class HZivudidArchitecture : public HMachinePart {
 class HZivudidPeripheral : public HMachinePart {
  public:
   explicit HZivudidPeripheral(HObject* parent);
+  // The serial ports' roles from the devices present; the socket library
+  // needs no start-up on this host.
   void InitPC() override;
+  // Every serial port closed and its channel gone.
+  void ExitPC() override;
   void InitUltrasound() override;
   // The print service manager stays for the tree to release.
   void ExitUltrasound() override;

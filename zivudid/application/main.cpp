@@ -27,6 +27,7 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HDateNames.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/application/periapp/driver/HMultiFunBoard.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/os/WinEnv/HMainApp.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -125,6 +126,7 @@ class HalcyraApp : public HMainApp {
         std::fprintf(stderr, "Halcyra: the snapshot was not written\n");
     }
     g_presenter = nullptr;
+    StopMultiFunBoard();
     g_instance.Release();
     SetAppMsgQueue(nullptr);
     if (g_appQueue) KernelDeleteMsgQueue(g_appQueue);
@@ -218,6 +220,8 @@ int main(int argc, char** argv) {
 
   if (!app.GetTimer()->InitTimer(10, 10, &DisplayTimerCallback)) return StartFailed("InitTimer Failed.");
   if (!app.GetTimer()->StartTimer()) return StartFailed("StartTimer Failed.");
+  // The multi-function board is told once that the program has started.
+  StartMultiFunBoard();
 
   g_heap = KernelHeapCreate(0, KERNEL_APP_HEAP_SIZE);
   void* block = nullptr;

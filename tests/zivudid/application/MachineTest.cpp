@@ -20,6 +20,9 @@
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/periapp/PtyLine.h"
+#include "zivudid/application/periapp/serial/HPeriPortManager.h"
+#include "zivudid/application/shellbase/HDeviceInterface.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -101,6 +104,27 @@ TEST_F(MachineTest, AConnectedProbeReachesTheImagingSideThenItsKindsScreen) {
     EXPECT_EQ(ImageStandIn::last->probeMails.size(), 1u);
     delete machine;
   }
+}
+
+// The peripheral side's standard-PC phase gives each present serial device
+// its role's channel; its exit closes and drops them.
+TEST_F(MachineTest, ThePeripheralStartFindsTheSerialPortsAndItsExitDropsThem) {
+  PtyLine device;
+  ASSERT_TRUE(device.IsReady());
+  HDeviceInterfaceTable& table = HDeviceInterfaceTable::Instance();
+  table.Clear();
+  table.SetSysfsRoot("");
+  table.Add({kPortsClass, device.SlavePath(), "4D Board Serial Port", 4});
+  HPeriPortManager& ports = HPeriPortManager::Instance();
+  ports.ReleasePortTables();
+  HObject root(nullptr, HObject::AutoId{});
+  auto* peripheral = new HZivudidPeripheral(&root);
+  peripheral->InitPC();
+  EXPECT_NE(ports.GetPort(PORT_SLOT_4D_BOARD), nullptr);
+  peripheral->ExitPC();
+  EXPECT_EQ(ports.GetPort(PORT_SLOT_4D_BOARD), nullptr);
+  table.Clear();
+  table.SetSysfsRoot("/sys");
 }
 
 TEST_F(MachineTest, TheImageSideAnswersItsNotificationsOthersRiseFurther) {

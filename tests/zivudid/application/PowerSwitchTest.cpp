@@ -5,6 +5,8 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/application/periapp/HStandbyDlg.h"
+#include "zivudid/framework/commontool/HBackgroundTask.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
@@ -201,6 +203,50 @@ TEST_F(PowerSwitchTest, TheWaitBoxStandsWhileARequestIsPending) {
   Pass(POWER_POLL_US);
   EXPECT_TRUE(IsShuttingDown());
   EXPECT_FALSE(power->IsWaitBoxShown());
+}
+
+// While a background task runs, the power key asks first: the user's
+// "Shutdown" goes on (the dialog's own press of the power key starts nothing
+// more), "Cancel" tells the monitor and leaves the program running.
+int g_standbyRuns = 0;
+intptr_t AnswerAsTheDialog(int32_t button) {
+  ++g_standbyRuns;
+  if (button == STANDBY_SHUTDOWN) HObject().SendMail(POWER_SWITCH_ID, POWER_MAIL_OFF, 0, 0);
+  return button;
+}
+
+TEST_F(PowerSwitchTest, ABackgroundTaskLetsTheUserChooseFirst) {
+  struct Case {
+    const char* what;
+    bool task;
+    HStandbyRunner runner;
+    int runs;
+    bool pending;
+    size_t monitorNotes;
+  };
+  const Case cases[] = {
+      {"no task: no question", false, [] { return AnswerAsTheDialog(STANDBY_CANCEL); }, 0, true, 0},
+      {"shut down anyway", true, [] { return AnswerAsTheDialog(STANDBY_SHUTDOWN); }, 1, true, 0},
+      {"cancelled", true, [] { return AnswerAsTheDialog(STANDBY_CANCEL); }, 1, false, 1},
+  };
+  for (const Case& c : cases) {
+    HObject root(nullptr, HObject::AutoId{});
+    auto* power = new HPowerSwitch(&root);
+    Component busy(1);
+    FakeAppMonitor monitor;
+    SetBackgroundTaskRunning(c.task);
+    SetStandbyRunner(c.runner);
+    g_standbyRuns = 0;
+    HObject sender;
+    sender.SendMail(POWER_SWITCH_ID, POWER_MAIL_OFF, 0, 0);
+    EXPECT_EQ(g_standbyRuns, c.runs) << c.what;
+    EXPECT_EQ(power->IsPending(), c.pending) << c.what;
+    EXPECT_EQ(power->IsWaitBoxShown(), c.pending) << c.what;
+    EXPECT_EQ(busy.queries, c.pending ? 1 : 0) << c.what << ": one query, not one per press";
+    EXPECT_EQ(monitor.Take().size(), c.monitorNotes) << c.what;
+  }
+  SetBackgroundTaskRunning(false);
+  SetStandbyRunner(nullptr);
 }
 
 }  // namespace

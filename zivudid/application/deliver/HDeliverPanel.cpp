@@ -154,11 +154,11 @@ HDeliverManager::HDeliverManager(HObject* parent, intptr_t)
       m_receive(DELIVER_RECEIVE_BYTES, 0) {
   GetFuncItemCatalog().AddPackage(DeliverFunctionItems());
   if (!m_enabled) return;
-  // The device's reports come in on the key port's line: its bytes wait in
-  // the key port's auxiliary queue and its data line brings mail 565 here.
+  // The device's reports wait in the key port's auxiliary queue; its own
+  // line brings mail 565 here, so the panel keeps the key port's line.
   HPCKeyPhy::Instance();
   HMultiFunDev::Instance().OpenKeyboardLine();
-  InstallInterrupt(KEY_PORT_DATA_LINE, 0, DELIVER_MANAGER_ID, DELIVER_MAIL_RECEIVED, 0, 0);
+  InstallInterrupt(KEY_PORT_AUX_LINE, 0, DELIVER_MANAGER_ID, DELIVER_MAIL_RECEIVED, 0, 0);
   LoadAndPushPreset();
   SubscribeMail(DELIVER_MAIL_IDLE, ANY_SENDER);
 }
@@ -166,7 +166,7 @@ HDeliverManager::HDeliverManager(HObject* parent, intptr_t)
 HDeliverManager::~HDeliverManager() {
   if (m_enabled) {
     UnsubscribeMail(DELIVER_MAIL_IDLE, ANY_SENDER);
-    RemoveInterrupt(KEY_PORT_DATA_LINE);
+    RemoveInterrupt(KEY_PORT_AUX_LINE);
   }
   GetFuncItemCatalog().RemoveItems(DeliverFunctionItems().items);
 }

@@ -1,6 +1,7 @@
 #include "zivudid/application/periapp/HPCPanel.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/application/periapp/HPanelSetup.h"
@@ -29,6 +30,11 @@ constexpr int32_t kMailPresetsChanged = 599;
 constexpr int32_t kMailReconfigure = 665;
 constexpr int32_t kMailAddFunction = 612;
 constexpr int32_t kMailRemoveFunction = 629;
+constexpr int32_t kMailFunctionActive = 611;
+constexpr int32_t kMailFunctionInactive = 628;
+constexpr int32_t kMailSoftKeyFunctions = 16471;
+// Keys one function can have in the key table.
+constexpr int32_t kKeysPerFunction = 16;
 constexpr int32_t kMailCapsLock = 16514;
 constexpr uint16_t kCapsLockQuery = 9;
 constexpr int32_t kWheelEncoder = 0x1001;
@@ -141,6 +147,13 @@ HPCPanel::HPCPanel(HObject* parent, HKeyHalInterface* hal, HKeyAppInterface* app
   if (config) {
     m_keyTable = config->keyTable;
     m_functions = config->functions;
+    for (const HScanRow& row : config->scanTable) {
+      HKeyState state;
+      state.keyId = row.keyId;
+      state.scanCode = row.scanCode;
+      state.repeat = std::find(config->repeatKeys.begin(), config->repeatKeys.end(), row.keyId) != config->repeatKeys.end();
+      m_keyStates.push_back(state);
+    }
   }
   logical->SetKeyTable(static_cast<int32_t>(m_keyTable.size()), m_keyTable.data());
   InstallLogicalPanel(logical);
@@ -169,6 +182,41 @@ bool HPCPanel::FilterKey(int32_t scan, int32_t) {
 }
 
 bool HPCPanel::DrainInputs() { return DrainInputRing(); }
+
+HKeyState* HPCPanel::KeyState(int32_t keyId) {
+  for (HKeyState& state : m_keyStates)
+    if (state.keyId == keyId) return &state;
+  return nullptr;
+}
+
+const HKeyState* HPCPanel::FindKeyState(int32_t keyId) const { return const_cast<HPCPanel*>(this)->KeyState(keyId); }
+
+void HPCPanel::MarkFunctionKeys(int32_t function, bool active) {
+  int32_t keys[kKeysPerFunction];
+  const int32_t n = GetLogicalPanel()->KeysOfItem(function, keys, kKeysPerFunction);
+  for (int32_t i = 0; i < n; ++i) {
+    HKeyState* state = KeyState(keys[i]);
+    if (!state) {
+      std::fputs("Undefined LogID!\n", stderr);
+      continue;
+    }
+    state->function = function;
+    state->active = active;
+    if (!active) state->holdCount = 0;
+  }
+}
+
+void HPCPanel::SetSoftKeyFunctions(const int32_t* ids, int32_t count) {
+  m_functions.clear();
+  const int32_t capacity = m_config ? m_config->functionCapacity : 98;
+  for (int32_t i = 0; ids && i < count && i < capacity; ++i) m_functions.push_back(ids[i]);
+  // Only the rows the mail names change; the rows after them keep their state.
+  const int32_t rows = std::min<int32_t>(count, static_cast<int32_t>(std::size(kSoftKeyPairs)));
+  for (int32_t i = 0; ids && i < rows; ++i) {
+    const bool listed = std::find(m_functions.begin(), m_functions.end(), ids[i]) != m_functions.end();
+    for (int32_t f : kSoftKeyPairs[i]) MarkFunctionKeys(f, listed);
+  }
+}
 
 void HPCPanel::ApplyPanelPresets() {
   m_lightLevel = static_cast<uint8_t>(SendMail(OTHER_STORE_ID, kMailKeyLightLevel, kPresetQuery, 0));
@@ -235,6 +283,13 @@ void HPCPanel::OnMail(HMessage& record) {
     }
     case kMailRemoveFunction:
       std::erase(m_functions, static_cast<int32_t>(record.data));
+      return;
+    case kMailFunctionActive:
+    case kMailFunctionInactive:
+      MarkFunctionKeys(static_cast<int32_t>(record.data), record.mailId == kMailFunctionActive);
+      return;
+    case kMailSoftKeyFunctions:
+      SetSoftKeyFunctions(reinterpret_cast<const int32_t*>(record.data), record.param);
       return;
     case kMailCapsLockState:
       PublishMail(kMailCapsLockState, 0, m_capsLock ? 1 : 0);

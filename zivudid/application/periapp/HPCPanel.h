@@ -25,9 +25,23 @@ class KavrinLogicalPanel : public HLogicalPanel {
   void MapToUiRecord(const HStandardKio& record) override;
 };
 
+// What the panel knows of one key: the function it serves while that
+// function is active, whether it repeats, and how long it has been held.
+struct HKeyState {
+  int32_t function = -1;
+  int32_t keyId = 0;
+  int32_t scanCode = 0;
+  bool repeat = false;
+  bool active = false;
+  int32_t holdCount = 0;
+};
+
 class HPCPanel : public HPanelBase {
  public:
   static constexpr uint8_t kFnModifier = 0x40;
+  // The soft keys' up and down functions, one pair per soft-key row.
+  static constexpr int32_t kSoftKeyPairs[5][2] = {
+      {49273, 49274}, {49275, 49276}, {49277, 49278}, {49283, 49284}, {49285, 49286}};
 
   // Without key hardware the panel takes only the window's input.
   explicit HPCPanel(HObject* parent, HKeyHalInterface* hal = nullptr, HKeyAppInterface* app = nullptr,
@@ -44,8 +58,16 @@ class HPCPanel : public HPanelBase {
   uint8_t GetKeyLightLevel() const { return m_lightLevel; }
   const std::vector<int32_t>& GetFunctionList() const { return m_functions; }
   bool IsCapsLockOn() const { return m_capsLock; }
+  // The state of a logical key; null when the scan table has no such key.
+  const HKeyState* FindKeyState(int32_t keyId) const;
+  // The keys the logical panel binds to the function serve it (or stop).
+  void MarkFunctionKeys(int32_t function, bool active);
 
  private:
+  void SetSoftKeyFunctions(const int32_t* ids, int32_t count);
+  HKeyState* KeyState(int32_t keyId);
+
+  std::vector<HKeyState> m_keyStates;
   std::vector<HKeyPair> m_keyTable;
   std::vector<int32_t> m_functions;
   uint8_t m_lightLevel = 0;

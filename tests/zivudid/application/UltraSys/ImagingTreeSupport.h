@@ -12,8 +12,11 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/preset/HExamModeConfigLib.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
 struct LoggedMail {
   int32_t mailId;
@@ -91,4 +94,16 @@ inline std::vector<HMessage> TakePosted() {
   HMessage m;
   while (PopMail(m)) out.push_back(m);
   return out;
+}
+
+// Once an imaging tree is gone: no slot source, no display set up (the next
+// tree must set it up itself), the probe store in use again, no front-end
+// calculator and nothing left posted.
+inline void ReleaseImagingTreeState() {
+  HProbeSlotManager::SetSlotSource(nullptr);
+  HBeImgParam::GetInstance()->SetDisplayHeight(0);
+  HBeImgParam::GetInstance()->SetDisplayBuffer({});
+  HPodProbeDirectory::GetInstance().UseStore();
+  HFeParamCalc::DeleteInstance();
+  TakePosted();
 }

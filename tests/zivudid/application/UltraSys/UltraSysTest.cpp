@@ -51,13 +51,7 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
   }
   ~ImagingRoot() override {
     tree.reset();
-    HProbeSlotManager::SetSlotSource(nullptr);
-    // The next root must set the display up itself.
-    HBeImgParam::GetInstance()->SetDisplayHeight(0);
-    HBeImgParam::GetInstance()->SetDisplayBuffer({});
-    HPodProbeDirectory::GetInstance().UseStore();
-    HFeParamCalc::DeleteInstance();
-    TakePosted();
+    ReleaseImagingTreeState();
   }
   intptr_t Mail(int32_t receiver, int32_t mailId, uint16_t param, intptr_t data) {
     return sender.SendMail(receiver, mailId, param, data);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "src/kernel/HInterrupt.h"
 #include "support/TempRoot.h"
@@ -253,6 +254,36 @@ TEST_F(DeliverPanel, ReportsSetTheManagerAndTheView) {
   DeviceReports(Bytes({MakeDeliverFrame(3, 0, 7)}));
   EXPECT_EQ(manager->GetFrequencyIndex(), 3);
   EXPECT_EQ(Shown(5), "7");
+}
+
+// The device's reports and the panel's keys come in on lines of their own:
+// the manager taking its reports leaves the panel's protocol port its line.
+TEST_F(DeliverPanel, ThePanelKeepsItsLineWhileTheDeviceReports) {
+  struct KeyApp : HObject {
+    using HObject::HObject;
+    void OnMail(HMessage& m) override { mails += m.mailId == 565; }
+    int32_t mails = 0;
+  } keyApp(&screen, 336);
+  InstallInterrupt(KEY_PORT_DATA_LINE, 0, 336, 565, 0, 0);
+  Make(true);
+  Sent(11);
+  DeviceReports({0xFE, 0xFA, 0xAA, 0x07, 0x05, 0x00, 0x74, 0x01, 0x5E, 0x01, 0xD9});
+  EXPECT_FLOAT_EQ(manager->GetSetTemperature(), 35.0f);
+  EXPECT_EQ(keyApp.mails, 0) << "the device's bytes are not the panel's";
+  const auto deliverLines = [] {
+    ServiceInterrupts();
+    while (ServiceTimers()) {
+    }
+  };
+  HPCKeyPhy::Instance().OnReceive(std::vector<uint8_t>{0xAA}.data(), 1);
+  deliverLines();
+  EXPECT_EQ(keyApp.mails, 1);
+  HPCKeyPhy::Instance().ReceiveRing().Clear();
+  delete manager;
+  manager = nullptr;
+  RaiseInterrupt(KEY_PORT_DATA_LINE);
+  deliverLines();
+  EXPECT_EQ(keyApp.mails, 2) << "the manager's end left the panel's line bound";
 }
 
 TEST_F(DeliverPanel, BadFramesAndFloodsAreSkippedWithinTheBuffer) {

@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 
 namespace {
 
@@ -116,6 +117,10 @@ void HParaCtrl::OnChildNotify(HChildMessage& record) {
 
 void HParaCtrl::BeginParaBatch(int32_t id) {
   if (++m_batchDepth > 1) return;
+  // A change that comes straight to a parameter (a panel knob, a soft key)
+  // is in no imaging batch yet: what it changes must reach the views once,
+  // at the end of this one.
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->BeginChange();
   SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kBatchOpen, 0, 0);
   HFeParamFacade::BeginDeferredUpdates();
   HFeParamFacade::BeginParaChange();
@@ -129,6 +134,7 @@ void HParaCtrl::EndParaBatch(int32_t id) {
   SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kBatchClose, 0, 0);
   SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kBatchClosed, 0, 0);
   HFeParamFacade::EndParaChange();
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->EndChange();
 }
 
 void HParaCtrl::RestoreAllPara() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pal/HMonotonicClock.h"
+#include "pal/HPALFactory.h"
 #include "zivudid/application/periapp/serial/HSerialPort.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -48,7 +49,20 @@ HMultiFunDev& HMultiFunDev::Instance() {
   return board;
 }
 
+HMultiFunDev::HMultiFunDev() { m_simulated.BindNamedEvents(&m_powerEvent, &m_keyboardEvent); }
+
 HMultiFunDev::~HMultiFunDev() = default;
+
+int32_t HMultiFunDev::WaitChannelEvents(HOperationSystem::HMailbox* messages) {
+  HOperationSystem::HWaitable* objects[] = {m_powerEvent.GetWaitable(), m_keyboardEvent.GetWaitable(),
+                                            messages ? messages->GetWaitable() : nullptr};
+  const int32_t count = messages ? 3 : 2;
+  int32_t signalled = -1;
+  if (HOperationSystem::WaitForObjects(objects, count, false, HOperationSystem::PAL_WAIT_FOREVER, &signalled) !=
+      HOperationSystem::PAL_OK)
+    return -1;
+  return signalled;
+}
 
 void HMultiFunDev::SetKeyboardReceiver(LineReceiver receiver) {
   // The reader thread calls the receiver: it is stopped before it changes.

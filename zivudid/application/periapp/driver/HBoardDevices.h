@@ -17,7 +17,9 @@
 #include <memory>
 #include <vector>
 
+#include "pal/HEvent.h"
 #include "pal/HLock.h"
+#include "pal/HMailbox.h"
 #include "zivudid/application/periapp/driver/HMultiFunBoard.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
 
@@ -73,6 +75,7 @@ class HMultiFunDev {
   // The board's driver: nullptr puts the simulated board back.
   void SetDriver(HBoardDriver* driver);
   HSimMultiFunBoard& SimulatedBoard() { return m_simulated; }
+  HBoardDriver* GetDriver() const { return m_driver; }
   void SetTimeoutMs(int32_t ms) { m_timeoutMs = ms; }
   // Open when a driver is there; requests open first and go ahead anyway.
   bool Open();
@@ -108,9 +111,17 @@ class HMultiFunDev {
   bool WritePowerChannel(const uint8_t* data, uint32_t length, uint32_t* written);
   // The same pieces on the keyboard channel; written is the length asked.
   bool WriteKeyboardChannel(const uint8_t* data, uint32_t length, uint32_t* written);
+  // Waits, without a time limit, until the power channel (0) or the keyboard
+  // channel (1) has something, or a message is in the calling thread's
+  // mailbox (2, only when one is given); -1 when the wait failed or the
+  // calling thread was asked to stop.
+  int32_t WaitChannelEvents(HOperationSystem::HMailbox* messages = nullptr);
+  // The channels' events, found by the board's driver by their names.
+  HOperationSystem::HEvent& PowerChannelEvent() { return m_powerEvent; }
+  HOperationSystem::HEvent& KeyboardChannelEvent() { return m_keyboardEvent; }
 
  private:
-  HMultiFunDev() = default;
+  HMultiFunDev();
   bool Request(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
                uint32_t* transferred = nullptr);
   bool ReadBits(uint32_t reg, uint8_t mask, bool* set);
@@ -124,4 +135,6 @@ class HMultiFunDev {
   int32_t m_timeoutMs = 2000;
   bool m_open = false;
   bool m_interruptRegistered = false;
+  HOperationSystem::HEvent m_powerEvent{false, true};
+  HOperationSystem::HEvent m_keyboardEvent{false, true};
 };

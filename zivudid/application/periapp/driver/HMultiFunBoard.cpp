@@ -3,7 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+constexpr uint32_t kStartRegister = 6;
+constexpr int32_t kRequestMs = 2000;
+
+HOperationSystem::HEvent* EventOf(const void* in, uint32_t inBytes) {
+  HOperationSystem::HEvent* event = nullptr;
+  if (in && inBytes >= sizeof event) std::memcpy(&event, in, sizeof event);
+  return event;
+}
+
+void SetEach(std::initializer_list<HOperationSystem::HEvent*> events) {
+  for (HOperationSystem::HEvent* e : events)
+    if (e) e->Set();
+}
+}  // namespace
 
 int32_t HSimMultiFunBoard::Submit(uint32_t code, const void* in, uint32_t inBytes, void* out, uint32_t outBytes,
                                   HBoardRequest& request) {
@@ -28,8 +45,21 @@ int32_t HSimMultiFunBoard::Submit(uint32_t code, const void* in, uint32_t inByte
         if (reg == MFB_ARM_REGISTER)
           value = static_cast<uint8_t>((value & ~MFB_ARM_ACK) | ((value & MFB_ARM_REQUEST) ? MFB_ARM_ACK : 0));
         m_registers[reg] = value;
+        m_writes.emplace_back(reg, value);
         break;
       }
+      // The events come as their addresses, a pointer-sized word.
+      case MFB_POWER_EVENT_REGISTER:
+        m_handedPower = EventOf(input, inBytes);
+        ok = m_handedPower != nullptr;
+        break;
+      case MFB_KEYBOARD_EVENT_REGISTER:
+        m_handedKeyboard = EventOf(input, inBytes);
+        ok = m_handedKeyboard != nullptr;
+        break;
+      case MFB_INT_EVENT_REGISTER:
+        if (inBytes >= sizeof(HOperationSystem::HEvent*)) m_handedInterrupt = EventOf(input, inBytes);
+        break;
       case MFB_INT_STATUS_READ:
         ok = outBytes >= 1 && output;
         if (ok) output[0] = 0;
@@ -59,7 +89,6 @@ int32_t HSimMultiFunBoard::Submit(uint32_t code, const void* in, uint32_t inByte
         break;
       case MFB_POWER_RESET:
       case MFB_POWER_EVENT_UNREGISTER:
-      case MFB_INT_EVENT_REGISTER:
       case MFB_INT_EVENT_UNREGISTER:
         break;
       default:
@@ -81,9 +110,26 @@ void HSimMultiFunBoard::SetRegister(uint32_t reg, uint8_t value) {
   m_registers[reg & 0xFF] = value;
 }
 
+std::vector<std::pair<uint32_t, uint8_t>> HSimMultiFunBoard::RegisterWrites() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_writes;
+}
+
 void HSimMultiFunBoard::QueuePowerBytes(const std::vector<uint8_t>& bytes) {
   std::lock_guard<std::mutex> g(m_lock);
   m_powerPending.insert(m_powerPending.end(), bytes.begin(), bytes.end());
+  SetEach({m_namedPower, m_handedPower});
+}
+
+void HSimMultiFunBoard::SignalKeyboardChannel() {
+  std::lock_guard<std::mutex> g(m_lock);
+  SetEach({m_namedKeyboard, m_handedKeyboard});
+}
+
+void HSimMultiFunBoard::BindNamedEvents(HOperationSystem::HEvent* power, HOperationSystem::HEvent* keyboard) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_namedPower = power;
+  m_namedKeyboard = keyboard;
 }
 
 std::vector<uint8_t> HSimMultiFunBoard::PowerSent() {
@@ -95,3 +141,52 @@ uint32_t HSimMultiFunBoard::PowerBaud() {
   std::lock_guard<std::mutex> g(m_lock);
   return m_powerBaud;
 }
+
+// ---------------------------------------------------------------- start-up link
+
+HMultiFunBoard& HMultiFunBoard::Instance() {
+  static HMultiFunBoard board;
+  return board;
+}
+
+bool HMultiFunBoard::Open(const HGuid& interfaceClass, bool) {
+  if (m_driver) return true;
+  // The board's driver serves its own class only; there is no device file
+  // to open on this host.
+  if (!(interfaceClass == kMultiFunBoardClass)) return false;
+  m_driver = HMultiFunDev::Instance().GetDriver();
+  if (!m_driver) return false;
+  HandOverEvents();
+  return true;
+}
+
+void HMultiFunBoard::HandOverEvents() {
+  const struct {
+    uint32_t code;
+    HOperationSystem::HEvent* event;
+  } handed[] = {{MFB_INT_EVENT_REGISTER, &m_interrupt},
+                {MFB_POWER_EVENT_REGISTER, &m_power},
+                {MFB_KEYBOARD_EVENT_REGISTER, &m_keyboard}};
+  // What the driver makes of them is its own affair: the results are not looked at.
+  for (const auto& h : handed)
+    BoardRequest(m_driver, h.code, &h.event, sizeof h.event, nullptr, 0, kRequestMs);
+}
+
+bool HMultiFunBoard::WriteReg(uint32_t reg, uint32_t value) {
+  if (!m_driver && !Open(kMultiFunBoardClass, true)) return false;
+  uint8_t in[8];
+  PutLE32(in, reg);
+  PutLE32(in + 4, value);
+  return BoardRequest(m_driver, MFB_REG_WRITE, in, sizeof in, nullptr, 0, kRequestMs);
+}
+
+void HMultiFunBoard::Close() { m_driver = nullptr; }
+
+void StartMultiFunBoard() {
+  HMultiFunBoard& board = HMultiFunBoard::Instance();
+  board.Open(kMultiFunBoardClass, true);
+  board.WriteReg(kStartRegister, 1);
+  board.WriteReg(kStartRegister, 0);
+}
+
+void StopMultiFunBoard() { HMultiFunBoard::Instance().Close(); }

@@ -7,9 +7,13 @@
 // ARM update handshake, and channels that keep what is sent.
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
+#include "pal/HEvent.h"
 #include "zivudid/application/periapp/driver/HBoardDriver.h"
+
+struct HGuid;
 
 // The board's requests.
 enum HMultiFunRequest : uint32_t {
@@ -24,6 +28,9 @@ enum HMultiFunRequest : uint32_t {
   MFB_REG_WRITE = 0x8000a405,
   MFB_INT_EVENT_REGISTER = 0x8000a419,
   MFB_INT_EVENT_UNREGISTER = 0x8000a41d,
+  // The start-up link hands the board its channel events with these.
+  MFB_POWER_EVENT_REGISTER = 0x8000a011,
+  MFB_KEYBOARD_EVENT_REGISTER = 0x8000a051,
 };
 
 // Register 14: bit 0 asks for the ARM update, bit 4 is the board's yes.
@@ -41,14 +48,59 @@ class HSimMultiFunBoard : public HBoardDriver {
 
   uint8_t Register(uint32_t reg);
   void SetRegister(uint32_t reg, uint8_t value);
-  // Bytes the power board is to send, read by the power channel's reads.
+  // Every register write in order: register and value.
+  std::vector<std::pair<uint32_t, uint8_t>> RegisterWrites();
+  // Bytes the power board is to send, read by the power channel's reads;
+  // the power channel's events are set.
   void QueuePowerBytes(const std::vector<uint8_t>& bytes);
+  // Something came in on the keyboard channel: its events are set.
+  void SignalKeyboardChannel();
   std::vector<uint8_t> PowerSent();
   uint32_t PowerBaud();
+  // The events the board's driver finds by their names (the device's own
+  // channel events); those handed over by request come on top.
+  void BindNamedEvents(HOperationSystem::HEvent* power, HOperationSystem::HEvent* keyboard);
 
  private:
   std::mutex m_lock;
   uint8_t m_registers[256] = {};
+  std::vector<std::pair<uint32_t, uint8_t>> m_writes;
   std::vector<uint8_t> m_powerSent, m_powerPending, m_keyboardSent;
   uint32_t m_powerBaud = 115200;
+  // Named and handed-over events of each channel.
+  HOperationSystem::HEvent* m_namedPower = nullptr;
+  HOperationSystem::HEvent* m_namedKeyboard = nullptr;
+  HOperationSystem::HEvent* m_handedPower = nullptr;
+  HOperationSystem::HEvent* m_handedKeyboard = nullptr;
+  HOperationSystem::HEvent* m_handedInterrupt = nullptr;
 };
+
+// The board as application start-up and exit reach it: opened with its
+// three events handed to the driver, a register written, closed. It talks
+// to the same driver as the board device.
+class HMultiFunBoard {
+ public:
+  static HMultiFunBoard& Instance();
+  // True when open already; false when no board of the class is there.
+  bool Open(const HGuid& interfaceClass, bool overlapped);
+  // Opens the board's class first when it is closed.
+  bool WriteReg(uint32_t reg, uint32_t value);
+  void Close();
+  bool IsOpen() const { return m_driver != nullptr; }
+  HOperationSystem::HEvent& InterruptEvent() { return m_interrupt; }
+  HOperationSystem::HEvent& PowerEvent() { return m_power; }
+  HOperationSystem::HEvent& KeyboardEvent() { return m_keyboard; }
+
+ private:
+  HMultiFunBoard() = default;
+  void HandOverEvents();
+
+  HBoardDriver* m_driver = nullptr;
+  HOperationSystem::HEvent m_interrupt{false, true};
+  HOperationSystem::HEvent m_power{false, true};
+  HOperationSystem::HEvent m_keyboard{false, true};
+};
+
+// Start-up's pulse on register 6; exit closes the link.
+void StartMultiFunBoard();
+void StopMultiFunBoard();

@@ -61,6 +61,9 @@ class HKeyAppInterface : public HProtocolPort {
   virtual bool SetLedMode(int32_t, int32_t, int32_t) { return true; }
   virtual bool SetKeyLed(int32_t, int32_t, int32_t) { return true; }
   virtual bool RefreshKeyLeds() { return true; }
+  // Called when the panel object is built and again when the peripheral
+  // side has started; a panel that needs a start command sends it here.
+  virtual bool OnPanelStart() { return true; }
 
  protected:
   HKeyHalInterface* m_hal;

@@ -91,7 +91,7 @@ void HPCKeyPhy::DeliverAux(const uint8_t* bytes, int32_t count) {
     HOperationSystem::HLockGuard g(m_auxLock);
     for (int32_t i = 0; i < count && !m_aux.IsFull(); ++i) m_aux.Push(bytes[i]);
   }
-  NotifyPortData(0);
+  RaiseInterrupt(KEY_PORT_AUX_LINE);
 }
 
 int32_t HPCKeyPhy::DrainAux(uint8_t* out, int32_t capacity) {

@@ -8,7 +8,8 @@
 // It also keeps the auxiliary queue of the external (deliver) device line,
 // filled by that line's reader and drained by the deliver panel.
 //
-// Every chunk taken in raises the key port's data line.
+// Every chunk taken in raises the key port's data line; the auxiliary
+// queue's chunks raise a line of their own.
 #include <atomic>
 #include <cstdint>
 
@@ -20,6 +21,9 @@
 
 // Raised after every chunk the key port took in.
 constexpr uint32_t KEY_PORT_DATA_LINE = 0x1;
+// Raised after every chunk of the external (deliver) device line: a line of
+// its own, so that the panel's keys keep being decoded while it is in use.
+constexpr uint32_t KEY_PORT_AUX_LINE = 0x8;
 constexpr int32_t PANEL_SLIDERS = 8;
 
 // Set while the panel's firmware is upgraded: commands are not sent then.

@@ -26,6 +26,7 @@ constexpr int32_t kMailAnswer3 = 563;
 constexpr int32_t kMailAnswer2 = 564;
 constexpr int32_t kMailSliderBlock = 24321;
 constexpr int32_t kMailResync = 615;
+constexpr int32_t kMailPeripheralStarted = 517;
 constexpr int16_t kDepthKnobKey = 4098;
 constexpr int32_t kAllLights = 255;
 constexpr int32_t kAnyLightSender = -20;
@@ -137,6 +138,7 @@ HPanelBase::HPanelBase(HObject* parent, HKeyHalInterface* hal, HKeyAppInterface*
   m_app->RequestAnswer2(nullptr, &m_areas[kAnswer2].length, 0);
   m_app->RequestSliders(nullptr, &m_areas[kSliderArea].length, 0);
   m_app->RequestAnswer0(nullptr, &m_areas[kAnswer0].length, 0);
+  m_app->OnPanelStart();
   for (HAnswerArea& area : m_areas) {
     area.buffer.assign(static_cast<size_t>(std::max(area.length, 0)), 0);
     area.valid = false;
@@ -309,6 +311,10 @@ void HPanelBase::OnMail(HMessage& record) {
     case kMailSliderBlock: AnswerMail(kSliderArea, record); return;
     case kMailResync:
       ResyncSliders();
+      return;
+    case kMailPeripheralStarted:
+      if (m_app) m_app->OnPanelStart();
+      HObject::OnMail(record);
       return;
     default:
       HObject::OnMail(record);

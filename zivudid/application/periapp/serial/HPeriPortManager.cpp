@@ -151,13 +151,87 @@ void HPeriPortManager::OnPortEvent(HObject& sender, int32_t comNumber, int32_t c
   }
 }
 
-HPeriPortConfig::HPeriPortConfig(HObject* parent) : HObject(parent, kId) { SubscribeMail(PORT_MAIL_EVENT, ANY_SENDER); }
+void HPeriPortManager::OnAdapterChange(HObject& sender, uint16_t arrived, int32_t slot, int32_t comNumber) {
+  if (slot < 0 || slot >= kSlots) return;
+  HPortSlot& s = m_slots[static_cast<size_t>(slot)];
+  if (arrived) {
+    if (s.channel) return;
+    CreateChannel(slot, comNumber, SerialPortPath(comNumber));
+    sender.SendMail(HPeriPortConfig::kSwitchCom, HPeriPortConfig::kMailAdapterChange, arrived, 0);
+    return;
+  }
+  if (!s.channel) return;
+  sender.SendMail(HPeriPortConfig::kSwitchCom, HPeriPortConfig::kMailAdapterChange, 0, 0);
+  // Closing first stops the reader, which may still raise the slot's line.
+  s.channel->Close();
+  s.channel.reset();
+  s.comNumber = 0;
+  s.unassigned = true;
+}
 
-HPeriPortConfig::~HPeriPortConfig() { UnsubscribeMail(PORT_MAIL_EVENT, ANY_SENDER); }
+std::string SerialPortPath(int32_t comNumber) {
+  int32_t error = 0;
+  HDeviceInfoSet set(kPortsClass, &error);
+  if (error != kDeviceErrorNone || comNumber <= 0) return {};
+  for (const HDeviceInterfaceEntry& device : set.Devices())
+    if (device.portNumber == comNumber) return device.path;
+  return {};
+}
+
+namespace {
+const int32_t kConfigMails[] = {PORT_MAIL_EVENT, HPeriPortConfig::kMailUserPortGone, HPeriPortConfig::kMailUserPortCame};
+}  // namespace
+
+HPeriPortConfig::HPeriPortConfig(HObject* parent) : HObject(parent, kId) {
+  for (int32_t mail : kConfigMails) SubscribeMail(mail, ANY_SENDER);
+}
+
+HPeriPortConfig::~HPeriPortConfig() {
+  for (int32_t mail : kConfigMails) UnsubscribeMail(mail, ANY_SENDER);
+  if (m_userPort) m_userPort->Close();
+}
+
+void HPeriPortConfig::UserPortCame() {
+  int32_t com = 0;
+  SendMail(kOtherUsb, kMailAskAdapterPort, 0, reinterpret_cast<intptr_t>(&com));
+  if (com == 0) return;
+  if (m_userFree) {
+    m_userPort = std::make_unique<CComPort>(0, 0, com, SerialPortPath(com));
+    m_userFree = false;
+    m_userCom = com;
+  }
+  SendMail(kSwitchCom, kMailAdapterChange, 1, 0);
+}
+
+void HPeriPortConfig::UserPortGone() {
+  SendMail(kSwitchCom, kMailAdapterChange, 0, 0);
+  m_userPort->Close();
+  m_userPort.reset();
+  m_userCom = 0;
+  m_userFree = true;
+}
 
 void HPeriPortConfig::OnMail(HMessage& record) {
-  if (record.mailId == PORT_MAIL_EVENT)
-    HPeriPortManager::Instance().OnPortEvent(*this, static_cast<int32_t>(record.data), record.param);
+  switch (record.mailId) {
+    case PORT_MAIL_EVENT:
+      HPeriPortManager::Instance().OnPortEvent(*this, static_cast<int32_t>(record.data), record.param);
+      return;
+    case kMailAdapterChange: {
+      // The slot in the high half, the port number in the low half.
+      const auto word = static_cast<uint32_t>(record.data);
+      HPeriPortManager::Instance().OnAdapterChange(*this, record.param, static_cast<int32_t>(word >> 16),
+                                                   static_cast<int32_t>(word & 0xFFFF));
+      return;
+    }
+    case kMailUserPortCame:
+      if (record.param == 0 && !m_userPort) UserPortCame();
+      return;
+    case kMailUserPortGone:
+      if (record.param == 1 && m_userPort) UserPortGone();
+      return;
+    default:
+      return;
+  }
 }
 
 // ---------------------------------------------------------------- protocol ports

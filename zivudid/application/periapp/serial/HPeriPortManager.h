@@ -75,6 +75,10 @@ class HPeriPortManager {
   // switch object as the binding's mails, data 1 when the line is on. Data
   // events need nothing here: the reader raised the binding's line itself.
   void OnPortEvent(HObject& sender, int32_t comNumber, int32_t code);
+  // A USB-serial adapter came (a channel for the slot when it has none) or
+  // went (its channel is deleted and the slot free again); the serial
+  // switch object is told with the same arrival parameter.
+  void OnAdapterChange(HObject& sender, uint16_t arrived, int32_t slot, int32_t comNumber);
 
  private:
   HPeriPortManager();
@@ -84,14 +88,34 @@ class HPeriPortManager {
   std::vector<HPortBinding> m_bindings;
 };
 
-// The port configuration (object 4328): takes the ports' event mails.
+// The host path of a present serial port by its number; empty when none.
+std::string SerialPortPath(int32_t comNumber);
+
+// The port configuration (object 4328): takes the ports' event mails and
+// the comings and goings of USB-serial adapters. Beside the slots it keeps
+// one channel for an adapter the user plugs in.
 class HPeriPortConfig : public HObject {
  public:
   static constexpr int32_t kId = 4328;
   static constexpr int32_t kSwitchCom = 4327;
+  static constexpr int32_t kOtherUsb = 341;
+  static constexpr int32_t kMailAdapterChange = 20493;
+  static constexpr int32_t kMailAskAdapterPort = 20723;
+  static constexpr int32_t kMailUserPortGone = 108;
+  static constexpr int32_t kMailUserPortCame = 109;
   explicit HPeriPortConfig(HObject* parent);
   ~HPeriPortConfig() override;
   void OnMail(HMessage& record) override;
+  CComPort* GetUserPort() const { return m_userPort.get(); }
+  int32_t GetUserPortNumber() const { return m_userCom; }
+
+ private:
+  void UserPortCame();
+  void UserPortGone();
+
+  std::unique_ptr<CComPort> m_userPort;
+  int32_t m_userCom = 0;
+  bool m_userFree = true;
 };
 
 // One received frame of a protocol port.

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "support/FakeClock.h"
+#include "pal/HMailbox.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HMultiFunBoard.h"
+#include "zivudid/application/shellbase/HDeviceInterface.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -166,6 +169,80 @@ TEST_F(MultiFunBoard, ARequestThatTimesOutIsSettledBeforeTheCallReturns) {
   EXPECT_FALSE(dev.ReadVersionByte(&version));
   EXPECT_TRUE(driver.cancelled) << "cancelled and finished, so the buffers may go";
   EXPECT_EQ(version, 0);
+}
+
+// The start-up link: its events are handed to the driver as it opens, the
+// start pulse is register 6 at 1 then 0, and a board of another class is
+// not there.
+TEST_F(MultiFunBoard, StartUpHandsOverTheEventsAndPulsesRegisterSix) {
+  HMultiFunBoard& link = HMultiFunBoard::Instance();
+  const HGuid otherClass = {0x1, 0x2, 0x3, {}};
+  EXPECT_FALSE(link.Open(otherClass, true));
+  EXPECT_TRUE(driver.sent.empty());
+
+  StartMultiFunBoard();
+  ASSERT_TRUE(link.IsOpen());
+  std::vector<uint32_t> codes;
+  for (const RecordingDriver::Sent& s : driver.sent) codes.push_back(s.code);
+  EXPECT_EQ(codes, (std::vector<uint32_t>{MFB_INT_EVENT_REGISTER, MFB_POWER_EVENT_REGISTER,
+                                          MFB_KEYBOARD_EVENT_REGISTER, MFB_REG_WRITE, MFB_REG_WRITE}));
+  EXPECT_EQ(driver.board.RegisterWrites(), (std::vector<std::pair<uint32_t, uint8_t>>{{6, 1}, {6, 0}}));
+
+  // Reopening hands nothing over twice; what came on a channel sets the
+  // event the link handed over.
+  EXPECT_TRUE(link.Open(kMultiFunBoardClass, true));
+  EXPECT_EQ(driver.Count(MFB_POWER_EVENT_REGISTER), 1);
+  driver.board.QueuePowerBytes({1});
+  EXPECT_EQ(link.PowerEvent().Wait(HOperationSystem::PAL_NO_WAIT), 0);
+  driver.board.SignalKeyboardChannel();
+  EXPECT_EQ(link.KeyboardEvent().Wait(HOperationSystem::PAL_NO_WAIT), 0);
+
+  // A write after the exit's close opens the link again first.
+  StopMultiFunBoard();
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_TRUE(link.WriteReg(6, 1));
+  EXPECT_TRUE(link.IsOpen());
+  EXPECT_EQ(driver.Count(MFB_INT_EVENT_REGISTER), 2);
+  StopMultiFunBoard();
+}
+
+// The power-board reader's wait: whichever channel has something, or a
+// message for the waiting thread when it gave its mailbox.
+TEST(MultiFunBoardWait, TellsWhichChannelOrAMessageWoke) {
+  HMultiFunDev& dev = HMultiFunDev::Instance();
+  HSimMultiFunBoard& board = dev.SimulatedBoard();
+  HOperationSystem::HMailbox messages(4);
+  struct Drop : HOperationSystem::HMailboxHandler {
+    intptr_t OnMailboxMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
+  } drop;
+  messages.Attach(&drop);
+  struct Case {
+    const char* what;
+    bool power, keyboard, message;
+    int32_t woke;
+  };
+  const Case cases[] = {
+      {"power", true, false, false, 0},
+      {"keyboard", false, true, false, 1},
+      {"message", false, false, true, 2},
+      {"both channels: the power channel first", true, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.power) board.QueuePowerBytes({0x55});
+    if (c.keyboard) board.SignalKeyboardChannel();
+    if (c.message) {
+      ASSERT_EQ(messages.Post(1), 0);
+    }
+    EXPECT_EQ(dev.WaitChannelEvents(&messages), c.woke) << c.what;
+    // Leave nothing set for the next case.
+    dev.PowerChannelEvent().Reset();
+    dev.KeyboardChannelEvent().Reset();
+    messages.Pump();
+  }
+  uint8_t drain[4];
+  uint32_t n = 0;
+  while (dev.ReadPowerChannel(drain, sizeof drain, &n) && n > 0) {
+  }
 }
 
 }  // namespace

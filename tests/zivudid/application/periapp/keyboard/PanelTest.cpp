@@ -108,11 +108,22 @@ TEST(PanelConfig, TheMakersNameChoosesTheKeyTable) {
   }
 }
 
+// The panel's application, counting the start calls it gets.
+class CountingKeyApp : public HKT30KeyApp {
+ public:
+  using HKT30KeyApp::HKT30KeyApp;
+  bool OnPanelStart() override {
+    ++starts;
+    return HKT30KeyApp::OnPanelStart();
+  }
+  int32_t starts = 0;
+};
+
 // The panel object over a panel application whose channel the test fills.
 class PanelObject : public ShippedLayout {
  protected:
   PanelObject() : config(HPanelConfig::Build(PANEL_BRAND_DEFAULT)) {
-    app = new HKT30KeyApp(&top, KEY_APP_OBJECT_ID, &hal);
+    app = new CountingKeyApp(&top, KEY_APP_OBJECT_ID, &hal);
     panel = new HPCPanel(&top, &hal, app, &config);
     TakeUi();
   }
@@ -138,7 +149,7 @@ class PanelObject : public ShippedLayout {
   HFakePort port{0, 0, 0};
   NullKeyHal hal{&port};
   HPanelConfig config;
-  HKT30KeyApp* app = nullptr;
+  CountingKeyApp* app = nullptr;
   HPCPanel* panel = nullptr;
 };
 
@@ -205,6 +216,63 @@ TEST_F(PanelObject, FunctionsLightTheirKeysAtThePresetLevel) {
   std::vector<int32_t> expected(config.functions);
   expected.insert(expected.end(), {1, 3});
   EXPECT_EQ(panel->GetFunctionList(), expected);
+}
+
+// Which function each key serves and whether it is active: the mails for
+// one function, and the soft-key rows, whose pairs follow the function list
+// the mail brings. None of it sends anything to the panel.
+TEST_F(PanelObject, KeysServeTheFunctionsMarkedActiveAndTheSoftKeyRows) {
+  hal.TakeWrites();
+  struct Expect {
+    int32_t key, function;
+    bool active;
+  };
+  struct Step {
+    const char* what;
+    int32_t mail;
+    std::vector<int32_t> data;  // one function, or the soft-key mail's list
+    std::vector<Expect> keys;
+  };
+  const int32_t untouched = -1;
+  const Step steps[] = {
+      {"freeze active", 611, {kFreezeFunction}, {{kFreezeKey, kFreezeFunction, true}}},
+      {"freeze inactive", 628, {kFreezeFunction}, {{kFreezeKey, kFreezeFunction, false}}},
+      // Keys 75 to 78 carry the first two rows; the third row stays as it was.
+      {"two soft-key rows",
+       16471,
+       {49273, 49275},
+       {{75, 49273, true}, {76, 49274, true}, {77, 49275, true}, {78, 49276, true}, {79, untouched, false}}},
+      {"an empty list changes no row", 16471, {}, {{75, 49273, true}, {79, untouched, false}}},
+      {"a function no key serves", 611, {12345}, {{kFreezeKey, kFreezeFunction, false}}},
+  };
+  for (const Step& step : steps) {
+    if (step.mail == 16471)
+      sender.SendMail(PANEL_OBJECT_ID, step.mail, static_cast<uint16_t>(step.data.size()),
+                      reinterpret_cast<intptr_t>(step.data.data()));
+    else
+      sender.SendMail(PANEL_OBJECT_ID, step.mail, 0, step.data[0]);
+    for (const Expect& e : step.keys) {
+      const HKeyState* state = panel->FindKeyState(e.key);
+      ASSERT_NE(state, nullptr) << step.what;
+      EXPECT_EQ(state->function, e.function) << step.what << " key " << e.key;
+      EXPECT_EQ(state->active, e.active) << step.what << " key " << e.key;
+    }
+    if (step.mail == 16471) {
+      EXPECT_EQ(panel->GetFunctionList(), step.data) << step.what;
+    }
+  }
+  EXPECT_EQ(panel->FindKeyState(4098), nullptr) << "keys other inputs post have no state";
+  EXPECT_TRUE(panel->FindKeyState(PANEL_KEY_FIRST_ENCODER) == nullptr);
+  EXPECT_TRUE(panel->FindKeyState(116)->repeat);
+  EXPECT_FALSE(panel->FindKeyState(kFreezeKey)->repeat);
+  EXPECT_TRUE(hal.TakeWrites().empty());
+}
+
+// The peripheral side's start reaches the panel's application once more.
+TEST_F(PanelObject, ThePeripheralStartReachesThePanelApplication) {
+  EXPECT_EQ(app->starts, 1) << "once as the panel object was built";
+  sender.SendMail(PANEL_OBJECT_ID, 517, 0, 0);
+  EXPECT_EQ(app->starts, 2);
 }
 
 TEST_F(PanelObject, TheDepthEncoderStepsTheDepthParameter) {

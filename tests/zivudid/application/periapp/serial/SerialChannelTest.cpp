@@ -10,6 +10,7 @@
 #include "zivudid/application/periapp/PtyLine.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/periapp/serial/HSerialPort.h"
+#include "zivudid/application/shellbase/HDeviceInterface.h"
 
 namespace {
 
@@ -90,6 +91,82 @@ TEST(PortConfig, ModemEventsBecomeTheBindingsMailsToTheSerialSwitch) {
     sender.SendMail(HPeriPortConfig::kId, PORT_MAIL_EVENT, static_cast<uint16_t>(code), com);
   EXPECT_EQ(serialSwitch.mails, (std::vector<std::pair<int32_t, intptr_t>>{{31077, 1}, {31078, 0}}));
   manager.ReleasePortTables();
+}
+
+// Adapters plugged in and out: a role's slot gets a channel on the port the
+// host lists under that number, the user's adapter gets the configuration's
+// own channel; the serial switch hears of each change once.
+TEST(PortConfig, AdaptersComeAndGoThroughTheirSlotsAndTheUserPort) {
+  PtyLine device;
+  ASSERT_TRUE(device.IsReady());
+  HDeviceInterfaceTable& table = HDeviceInterfaceTable::Instance();
+  table.Clear();
+  table.SetSysfsRoot("");
+  table.Add({kPortsClass, device.SlavePath(), "UserExtended Serial Port", 7});
+  HPeriPortManager& manager = HPeriPortManager::Instance();
+  manager.ReleasePortTables();
+
+  struct Recorder : HObject {
+    using HObject::HObject;
+    void OnMail(HMessage& m) override {
+      mails.push_back({m.mailId, m.param});
+      if (m.mailId == HPeriPortConfig::kMailAskAdapterPort && m.data) *reinterpret_cast<int32_t*>(m.data) = answer;
+    }
+    std::vector<std::pair<int32_t, uint16_t>> mails;
+    int32_t answer = 0;
+  };
+  HObject root(nullptr, 1);
+  Recorder serialSwitch(&root, HPeriPortConfig::kSwitchCom);
+  Recorder otherUsb(&root, HPeriPortConfig::kOtherUsb);
+  HPeriPortConfig config(&root);
+  HObject sender;
+  const auto slotAndCom = [](int32_t slot, int32_t com) { return static_cast<intptr_t>((slot << 16) | com); };
+  using Mails = std::vector<std::pair<int32_t, uint16_t>>;
+
+  struct Step {
+    const char* what;
+    int32_t mail;
+    uint16_t param;
+    intptr_t data;
+    int32_t adapterPort;  // what object 341 answers
+    bool slotHasChannel, userPort;
+    Mails toSwitch;
+  };
+  const Step steps[] = {
+      {"4D board came", 20493, 1, slotAndCom(PORT_SLOT_4D_BOARD, 7), 0, true, false, {{20493, 1}}},
+      {"it came again", 20493, 1, slotAndCom(PORT_SLOT_4D_BOARD, 7), 0, true, false, {}},
+      {"it went", 20493, 0, slotAndCom(PORT_SLOT_4D_BOARD, 7), 0, false, false, {{20493, 0}}},
+      {"it went again", 20493, 0, slotAndCom(PORT_SLOT_4D_BOARD, 7), 0, false, false, {}},
+      {"a user adapter without a port", 109, 0, 0, 0, false, false, {}},
+      {"a user adapter on port 7", 109, 0, 0, 7, false, true, {{20493, 1}}},
+      {"a second one while it is there", 109, 0, 0, 7, false, true, {}},
+      {"gone with the wrong parameter", 108, 0, 0, 0, false, true, {}},
+      {"gone", 108, 1, 0, 0, false, false, {{20493, 0}}},
+  };
+  for (const Step& step : steps) {
+    serialSwitch.mails.clear();
+    otherUsb.answer = step.adapterPort;
+    sender.SendMail(HPeriPortConfig::kId, step.mail, step.param, step.data);
+    EXPECT_EQ(manager.GetPort(PORT_SLOT_4D_BOARD) != nullptr, step.slotHasChannel) << step.what;
+    EXPECT_EQ(config.GetUserPort() != nullptr, step.userPort) << step.what;
+    EXPECT_EQ(serialSwitch.mails, step.toSwitch) << step.what;
+    if (step.mail == 20493 && step.slotHasChannel) {
+      // The slot's channel is the host's port 7 and opens on it.
+      HSerialConfig serial;
+      HGeneralPort* port = manager.OpenPort(PORT_SLOT_4D_BOARD, 1, serial);
+      ASSERT_NE(port, nullptr);
+      EXPECT_TRUE(port->IsOpen()) << step.what;
+      manager.ClosePort(PORT_SLOT_4D_BOARD);
+    }
+    if (step.userPort) {
+      EXPECT_EQ(config.GetUserPortNumber(), 7);
+      EXPECT_EQ(config.GetUserPort()->GetDevicePath(), device.SlavePath());
+    }
+  }
+  EXPECT_EQ(otherUsb.mails.size(), 2u) << "asked only while no user port was there";
+  manager.ReleasePortTables();
+  table.Clear();
+  table.SetSysfsRoot("/sys");
 }
 
 }  // namespace

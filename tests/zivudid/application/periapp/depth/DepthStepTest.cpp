@@ -1,0 +1,126 @@
+// A turn of the panel's depth knob, end to end on the simulated probe: the
+// encoder frame goes through the panel's protocol port and the panel object
+// to a UI record, which the UI centre makes the depth parameter's mail. The
+// step is one batch: the probe's register image is rewritten once and the
+// views' change fan-out sees the change set once.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "support/NullKeyHal.h"
+#include "support/SimUsbProbeSession.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/ImagingTreeSupport.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
+#include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
+#include "zivudid/application/periapp/HPCPanel.h"
+#include "zivudid/application/periapp/keyboard/HKeyApp.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HInputQueues.h"
+#include "src/kernel/HInterrupt.h"
+
+namespace {
+
+// The views' side: the depth's publication, and the change sets of the fan-out.
+class ViewSide : public HObject {
+ public:
+  ViewSide() : HObject(nullptr, CHANGE_IMAGE_LAYER_ID) { SubscribeMail(HDepth::kTargetMailId, ANY_SENDER); }
+  ~ViewSide() override { UnsubscribeMail(HDepth::kTargetMailId, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == CHANGE_SET_MAIL) ++sets;
+    if (r.mailId == CHANGE_SET_MAIL || r.mailId == HDepth::kTargetMailId) seen.push_back(r.mailId);
+  }
+  int32_t sets = 0;
+  std::vector<int32_t> seen;
+};
+
+class PanelDepthStep : public ::testing::Test, public SimUsbProbeSession {
+ protected:
+  PanelDepthStep() : SimUsbProbeSession(HSimProbeConfig{}) {
+    KnownProbes({5});
+    exams.Give(5, {{11, "Small Parts"}});
+    ResetInputQueues();
+    InitInterrupts();
+    testing::internal::CaptureStdout();
+    tree = std::make_unique<UltraSysObjectTreeRoot>(nullptr, UltraSysEngine{}, *clock);
+    testing::internal::GetCapturedStdout();
+    RegisterImgTouchFunctionItems();
+    app = new HKT30KeyApp(&top, KEY_APP_OBJECT_ID, &hal);
+    panel = new HPCPanel(&top, &hal, app, &config);
+    TakeUi();
+  }
+  ~PanelDepthStep() override {
+    delete panel;
+    delete app;
+    tree.reset();
+    ReleaseImagingTreeState();
+    ResetInputQueues();
+    InitInterrupts();
+  }
+  static std::vector<HStandardUi> TakeUi() {
+    std::vector<HStandardUi> out;
+    HStandardUi r;
+    while (PopUiInput2(r)) out.push_back(r);
+    return out;
+  }
+  // The panel's bytes arrive, the key port's line brings mail 565, and the
+  // UI centre hands each record to its function's receiver.
+  void PanelSends(const std::vector<uint8_t>& frame) {
+    for (uint8_t b : frame) port.ReceiveRing().Push(b);
+    sender.SendMail(KEY_APP_OBJECT_ID, KEY_APP_MAIL_DATA, 0, 0);
+    for (const HStandardUi& ui : TakeUi()) {
+      HFuncItem item;
+      GetFuncItemCatalog().Find(item, ui.itemId);
+      ASSERT_EQ(item.id, ui.itemId) << "no such function";
+      HMessage mail;
+      HUICenter::BuildItemMail(ui.action, ui.value, item, mail);
+      sender.SendMail(static_cast<int32_t>(mail.receiver), mail.mailId, mail.param, mail.data);
+    }
+  }
+  int32_t RegisterImageWrites() {
+    int32_t n = 0;
+    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) n += w.address == 0x00000 ? 1 : 0;
+    return n;
+  }
+
+  FakeExamLibrary exams;
+  FakeSystemStore system;
+  MailLog imageClock{26}, uiCenter{9}, cinePlayer{3781};
+  std::unique_ptr<UltraSysObjectTreeRoot> tree;
+  HObject top{nullptr, 1};
+  HObject sender;
+  HFakePort port{0, 0, 0};
+  NullKeyHal hal{&port};
+  HPanelConfig config = HPanelConfig::Build(PANEL_BRAND_DEFAULT);
+  HKT30KeyApp* app = nullptr;
+  HPCPanel* panel = nullptr;
+};
+
+TEST_F(PanelDepthStep, OneEncoderFrameIsOneRewriteAndOneChangeSetForTheViews) {
+  ViewSide views;
+  const int32_t levelBefore = GetFeParaInfo().DisplayH_Level;
+  RegisterImageWrites();
+  // Encoder 8, the depth knob, one step deeper.
+  PanelSends({0xAA, 0x03, 0x01, 0x02, 0x00, 8, 0x01});
+  EXPECT_EQ(GetFeParaInfo().DisplayH_Level, levelBefore + 1);
+  EXPECT_EQ(RegisterImageWrites(), 1) << "the register image goes out once";
+  // The new depth is published inside the step's batch; its end fans the
+  // change set out once.
+  ASSERT_FALSE(views.seen.empty());
+  EXPECT_EQ(views.seen.front(), HDepth::kTargetMailId);
+  EXPECT_EQ(views.seen.back(), CHANGE_SET_MAIL);
+  EXPECT_EQ(views.sets, 1) << "one change set for one step";
+
+  // The shallower way back is one step as well.
+  views.seen.clear();
+  PanelSends({0xAA, 0x03, 0x01, 0x02, 0x00, 8, 0xFF});
+  EXPECT_EQ(GetFeParaInfo().DisplayH_Level, levelBefore);
+  EXPECT_EQ(RegisterImageWrites(), 1);
+  EXPECT_EQ(views.sets, 2);
+}
+
+}  // namespace
