@@ -83,6 +83,9 @@ void HImageArea::OnChildNotify(HChildMessage& record) {
 HParaArea::HParaArea(HObject* parent, int32_t id, const HItemSpecRecord& spec, HDockGraphGroup* dock)
     : HChangeInterestedDockGraphGroup(parent, id, -spec.width, -spec.totalHeight, spec.width, spec.totalHeight),
       m_spec(spec) {
+  // An area is a leaf of the parameter column: its rows, not docked groups,
+  // give it its height.
+  SetKeepHeightWhenEmpty(true);
   for (const HItemLayout& cell : spec.separators) {
     auto* separator = new HColorChangableWidget(this, -1, cell.x, cell.y, cell.width, cell.height);
     separator->SetText(spec.separatorText.c_str());
@@ -373,7 +376,9 @@ void HBImageView::DockDecorations(HDockGraphGroup* dock) {
   delete m_bParaArea;
   m_bParaArea = nullptr;
   if (!l.showParamAreas || !l.bParams.visible) return;
-  m_bParaArea = new HBParaArea(this, -1, m_bProxy, l.bParams, dock);
+  // The area lives in the parameter column, outside the view's own extent
+  // (which would clip it); the view keeps and deletes it.
+  m_bParaArea = new HBParaArea(dock ? static_cast<HObject*>(dock) : this, -1, m_bProxy, l.bParams, dock);
   m_bParaArea->RefreshValues();
   m_bParaArea->Show();
 }
