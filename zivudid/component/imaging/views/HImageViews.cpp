@@ -376,9 +376,7 @@ void HBImageView::DockDecorations(HDockGraphGroup* dock) {
   delete m_bParaArea;
   m_bParaArea = nullptr;
   if (!l.showParamAreas || !l.bParams.visible) return;
-  // The area lives in the parameter column, outside the view's own extent
-  // (which would clip it); the view keeps and deletes it.
-  m_bParaArea = new HBParaArea(dock ? static_cast<HObject*>(dock) : this, -1, m_bProxy, l.bParams, dock);
+  m_bParaArea = new HBParaArea(this, -1, m_bProxy, l.bParams, dock);
   m_bParaArea->RefreshValues();
   m_bParaArea->Show();
 }
