@@ -143,7 +143,9 @@ TEST_F(BImageViewTest, TheAxisFollowsTheDepthAndFlipsAndHidesOutsideTheImage) {
     g->PanY = c.panY;
     View()->GetDepthAxis()->RefreshScale();
     EXPECT_EQ(Depth()->IsShownFlag(), c.shown);
-    if (c.shown) EXPECT_EQ(Depth()->GetScale().pixelsPerUnit < 0, c.upwards);
+    if (c.shown) {
+      EXPECT_EQ(Depth()->GetScale().pixelsPerUnit < 0, c.upwards);
+    }
   }
 }
 
@@ -309,6 +311,14 @@ TEST_F(BImageViewTest, TheScreenMatchesItsGoldenFrame) {
   const auto at = [&](int32_t x, int32_t y) { return frame[static_cast<size_t>(y) * 1368 + x]; };
   const int32_t line = Depth()->GetLine();
   EXPECT_EQ(at(line, LabelledPixels().front()), AXIS_TICK_COLOR);
+  // The lone gray bar runs from the map's brightest entry at its top to the
+  // darkest (drawn as the darkest visible colour) at its bottom.
+  const HMapBar* bar = View()->GetColorLegend()->GetGrayBar();
+  ASSERT_NE(bar, nullptr);
+  const HRect& b = bar->GetRect();
+  EXPECT_EQ(at(b.left, b.top), 0xFFFFFFu);
+  EXPECT_EQ(at(b.right - 1, b.top), 0xFFFFFFu);
+  EXPECT_EQ(at(b.left, b.bottom - 1), 0x010101u);
   ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/views/golden/single_b.png",
                     frame, 1368, 768);
 }
