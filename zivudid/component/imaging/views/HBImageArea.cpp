@@ -1,0 +1,214 @@
+#include "zivudid/component/imaging/views/HBImageArea.h"
+
+namespace {
+
+// Changes of the B image and of the neighbours that move an overlay.
+enum : int32_t {
+  CH_DEPTH = 1900,
+  CH_TRAPEZIA = 1901,
+  CH_B_LINE_RANGE = 1913,
+  CH_B_DENSITY = 1914,
+  CH_C_DENSITY = 1919,
+  CH_C_LINE_RANGE = 1921,
+  CH_C_STEER = 1924,
+  CH_PW_STEER = 1928,
+  CH_B_STEER = 1940,
+  CH_C_POINT_RANGE = 1954,
+  CH_ZOOM_BOX_MOVED = 1991,
+  CH_BIOPSY_1 = 2039,
+  CH_TEE_ANGLE = 2063,
+  CH_VOLUME_ROI_OFF = 2158,
+  CH_VOLUME_VOI_CURVE = 2178,
+  CH_VOLUME_ROI_ON = 2180,
+  CH_VOLUME_ROI = 2189,
+  CH_VOLUME_CAPTURE = 2202,
+  CH_BIOPSY_2 = 2281,
+  CH_BIOPSY_3 = 2282,
+  CH_COLOR_MODE = 2312,
+  CH_ZOOM_BOX = 2323,
+  CH_GEOMETRY = 2337,
+  CH_AM_LINES = 2364,
+  CH_AM_SWITCH = 2365,
+};
+
+constexpr int32_t kImageChanges[] = {IMG_CHANGE_LIVE, CH_DEPTH, CH_B_STEER, CH_B_DENSITY, CH_B_LINE_RANGE,
+                                     CH_TRAPEZIA, CH_C_STEER, CH_C_DENSITY, CH_C_LINE_RANGE, CH_C_POINT_RANGE,
+                                     CH_BIOPSY_1, CH_GEOMETRY, CH_COLOR_MODE, CH_BIOPSY_2, CH_BIOPSY_3,
+                                     IMG_CHANGE_CURRENT, CH_ZOOM_BOX, CH_ZOOM_BOX_MOVED};
+constexpr int32_t kAnySenderChanges[] = {CH_VOLUME_ROI_OFF, CH_VOLUME_ROI_ON, CH_VOLUME_ROI, CH_VOLUME_VOI_CURVE};
+constexpr int32_t kAmControllerId = 3891;
+constexpr int32_t kVolumePreviewId = 3482;
+
+}  // namespace
+
+HBImageArea::HBImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy)
+    : HImageArea(parent, id, proxy), m_proxy(MarkQueryOf(proxy)) {
+  m_mImageId = static_cast<int32_t>(NotifyParent(VIEW_NOTIFY_M_IMAGE, 0, 0));
+  m_pwImageId = static_cast<int32_t>(NotifyParent(VIEW_NOTIFY_PW_IMAGE, 0, 0));
+  m_cwImageId = static_cast<int32_t>(NotifyParent(VIEW_NOTIFY_CW_IMAGE, 0, 0));
+  m_convert = reinterpret_cast<HCoordiConvert*>(NotifyParent(VIEW_NOTIFY_B_CONVERT, 0, 0));
+  m_markLines = new HMarkLineShowing(this, -1, this, m_proxy, m_mImageId, m_pwImageId, m_cwImageId);
+
+  const int32_t image = GetImgId();
+  for (int32_t change : kImageChanges) AddInterest(change, image);
+  for (int32_t mark : {m_pwImageId, m_cwImageId}) {
+    AddInterest(CH_PW_STEER, mark);
+    AddInterest(MARK_CHANGE_ANGLE, mark);
+  }
+  for (int32_t change : kAnySenderChanges) AddInterest(change, CHANGE_ANY_OBJECT);
+  AddInterest(CH_AM_SWITCH, kAmControllerId);
+  AddInterest(CH_AM_LINES, kAmControllerId);
+  AddInterest(CH_C_POINT_RANGE, m_mImageId);
+  AddInterest(CH_VOLUME_CAPTURE, kVolumePreviewId);
+  AddInterest(CH_TEE_ANGLE, image);
+
+  m_validIcon = new HBValidIcon(this, -1, this, m_proxy, m_convert);
+}
+
+// The overlays go before the group's children: each deletes its own parts
+// (patterns, pictures) that hang under this group.
+HBImageArea::~HBImageArea() {
+  delete m_markLines;
+  delete m_validIcon;
+  DeleteColorBoxFinder();
+  DeleteZoomBoxFinder();
+  delete m_teeChart;
+}
+
+void HBImageArea::DeleteColorBoxFinder() {
+  delete m_colorBoxFinder;
+  m_colorBoxFinder = nullptr;
+}
+
+void HBImageArea::DeleteZoomBoxFinder() {
+  delete m_zoomBoxFinder;
+  m_zoomBoxFinder = nullptr;
+}
+
+void HBImageArea::EnsureColorBoxFinder() {
+  if (!m_colorBoxFinder) {
+    auto* convert = reinterpret_cast<HCoordiConvert*>(NotifyParent(VIEW_NOTIFY_COLOR_CONVERT, 0, 0));
+    m_colorBoxFinder = new HColorBoxFinder(this, -1, this, m_proxy, convert, COLOR_BOX_FINDER_ID);
+  }
+  m_colorBoxFinder->Update();
+}
+
+void HBImageArea::EnsureZoomBoxFinder() {
+  if (!m_zoomBoxFinder) m_zoomBoxFinder = new HZoomBoxFinder(this, -1, this, m_proxy, m_convert, ZOOM_BOX_FINDER_ID);
+  m_zoomBoxFinder->Update();
+}
+
+void HBImageArea::UpdateTeeChart() {
+  if (!m_proxy || !FrontEndReportsTeeProbe(m_proxy->GetProbeCode())) {
+    delete m_teeChart;
+    m_teeChart = nullptr;
+    return;
+  }
+  if (!m_teeChart) {
+    m_teeChart = new HBTEEAngleChart(this, -1, m_proxy->GetRectWidth() - 125, 10, m_proxy);
+    m_teeChart->SetVisibleFlag(true);
+  }
+  m_teeChart->Update();
+  m_teeChart->Show();
+}
+
+void HBImageArea::UpdateFinders(bool colourBox, bool zoomBox) {
+  if (colourBox && m_colorBoxFinder) m_colorBoxFinder->Update();
+  if (zoomBox && m_zoomBoxFinder) m_zoomBoxFinder->Update();
+}
+
+void HBImageArea::MarkUpdate() {
+  if (m_markLines) m_markLines->Update();
+}
+
+void HBImageArea::UpdateValidIcon() {
+  if (m_validIcon) m_validIcon->Update();
+}
+
+void HBImageArea::RefreshOverlay() {
+  UpdateValidIcon();
+  DeleteColorBoxFinder();
+  if (m_proxy && m_proxy->IsColorOn()) EnsureColorBoxFinder();
+  m_markLines->Refresh();
+  UpdateFinders(false, true);
+  UpdateTeeChart();
+}
+
+void HBImageArea::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case CH_DEPTH:
+      UpdateValidIcon();
+      MarkUpdate();
+      UpdateFinders(true, true);
+      return;
+    case CH_TRAPEZIA:
+    case CH_B_LINE_RANGE:
+    case CH_B_DENSITY:
+      MarkUpdate();
+      UpdateValidIcon();
+      UpdateFinders(false, true);
+      return;
+    case CH_C_DENSITY:
+    case CH_C_LINE_RANGE:
+    case CH_C_STEER:
+    case CH_PW_STEER:
+    case CH_C_POINT_RANGE:
+      UpdateFinders(true, false);
+      MarkUpdate();
+      return;
+    case CH_B_STEER:
+      UpdateFinders(false, true);
+      MarkUpdate();
+      return;
+    case MARK_CHANGE_CW_GATE_POS:
+      MarkUpdate();
+      return;
+    case CH_ZOOM_BOX_MOVED:
+      UpdateFinders(false, true);
+      return;
+    case CH_TEE_ANGLE:
+      UpdateTeeChart();
+      return;
+    case MARK_CHANGE_ANGLE:
+    case IMG_CHANGE_LIVE:
+      m_markLines->OnMail(record);
+      return;
+    case CH_COLOR_MODE:
+      if (m_proxy && m_proxy->IsColorOn()) {
+        if (!m_colorBoxFinder) EnsureColorBoxFinder();
+      } else {
+        DeleteColorBoxFinder();
+      }
+      return;
+    case IMG_CHANGE_CURRENT:
+      UpdateValidIcon();
+      return;
+    case CH_ZOOM_BOX:
+      if (record.data)
+        EnsureZoomBoxFinder();
+      else
+        DeleteZoomBoxFinder();
+      return;
+    case CH_GEOMETRY:
+      UpdateValidIcon();
+      UpdateFinders(true, false);
+      MarkUpdate();
+      UpdateFinders(false, true);
+      return;
+    // The biopsy guide, the volume box and the anatomical M lines have no
+    // overlay here yet; their changes are taken so they reach nothing else.
+    case CH_BIOPSY_1:
+    case CH_BIOPSY_2:
+    case CH_BIOPSY_3:
+    case CH_VOLUME_ROI_OFF:
+    case CH_VOLUME_VOI_CURVE:
+    case CH_VOLUME_ROI_ON:
+    case CH_VOLUME_ROI:
+    case CH_VOLUME_CAPTURE:
+    case CH_AM_LINES:
+    case CH_AM_SWITCH:
+      return;
+    default:
+      HImageArea::OnMail(record);
+  }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The area over a B/colour image and the overlays drawn on it: the valid
+// icon, the mark line of the M, PW or CW cursor, the colour-box and zoom-box
+// outlines and the transesophageal angle chart. It follows the imaging
+// changes that move any of them and passes each to the overlays it concerns.
+#include <cstdint>
+
+#include "zivudid/component/imaging/views/HBTEEAngleChart.h"
+#include "zivudid/component/imaging/views/HBValidIcon.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMarkLineShowing.h"
+#include "zivudid/component/imaging/views/HScanViewFinder.h"
+
+// Asked of the view by the area's parts: the converters (colour box, B) and
+// the ids of the images whose marks the B image shows.
+constexpr int32_t VIEW_NOTIFY_COLOR_CONVERT = 4022;
+constexpr int32_t VIEW_NOTIFY_B_CONVERT = 4023;
+constexpr int32_t VIEW_NOTIFY_M_IMAGE = 4116;
+constexpr int32_t VIEW_NOTIFY_PW_IMAGE = 4117;
+constexpr int32_t VIEW_NOTIFY_CW_IMAGE = 4118;
+
+class HBImageArea : public HImageArea {
+ public:
+  HBImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy);
+  ~HBImageArea() override;
+  const char* GetClassName() const override { return "HBImageArea"; }
+  void OnMail(HMessage& record) override;
+  // After every layout: every overlay from the image's present state.
+  void RefreshOverlay() override;
+
+  void EnsureColorBoxFinder();
+  void EnsureZoomBoxFinder();
+  void UpdateTeeChart();
+
+  HBValidIcon* GetValidIcon() const { return m_validIcon; }
+  HBTEEAngleChart* GetTeeChart() const { return m_teeChart; }
+  HColorBoxFinder* GetColorBoxFinder() const { return m_colorBoxFinder; }
+  HZoomBoxFinder* GetZoomBoxFinder() const { return m_zoomBoxFinder; }
+  HMarkLineShowing* GetMarkLines() const { return m_markLines; }
+  HCoordiConvert* GetConverter() const { return m_convert; }
+
+ private:
+  void DeleteColorBoxFinder();
+  void DeleteZoomBoxFinder();
+  void UpdateFinders(bool colourBox, bool zoomBox);
+  void MarkUpdate();
+  void UpdateValidIcon();
+
+  const HMarkImgQuery* m_proxy;
+  HBValidIcon* m_validIcon = nullptr;
+  HBTEEAngleChart* m_teeChart = nullptr;
+  HColorBoxFinder* m_colorBoxFinder = nullptr;
+  HZoomBoxFinder* m_zoomBoxFinder = nullptr;
+  HMarkLineShowing* m_markLines = nullptr;
+  HCoordiConvert* m_convert = nullptr;
+  int32_t m_mImageId = 0, m_pwImageId = 0, m_cwImageId = 0;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// A value row of a parameter area that stands for an imaging function the
+// user can adjust from it (by the function's catalogue id). So far the row
+// keeps its function; adjusting by pointer comes with the catalogue's items.
+#include <cstdint>
+
+#include "zivudid/component/imaging/views/HParamViewItems.h"
+
+class HImageParameterItem : public HValueItem {
+ public:
+  HImageParameterItem(HObject* parent, int32_t id, const HValueItemLayout& layout, int32_t functionId)
+      : HValueItem(parent, id, layout), m_functionId(functionId) {}
+  const char* GetClassName() const override { return "HImageParameterItem"; }
+  int32_t GetFunctionId() const { return m_functionId; }
+
+ private:
+  int32_t m_functionId;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The mark line a B image shows: the current mark control decides whether
+// one shows and makes it (a line of its own kind over this image); the
+// showing holds it, redraws it and passes it the B image's changes.
+#include <cstdint>
+
+#include "zivudid/component/imaging/views/HMarkLines.h"
+
+constexpr int32_t MARK_QUERY_SHOW_LINE = 25049;  // data: B image id
+constexpr int32_t MARK_CREATE_LINE = 25050;      // data: HMarkLineRequest*
+
+// What a mark control needs to make a line over a B image.
+struct HMarkLineRequest {
+  HObject* parent = nullptr;
+  HGraphObject* canvas = nullptr;
+  const HMarkImgQuery* bProxy = nullptr;
+  int32_t mImageId = 0, pwImageId = 0, cwImageId = 0;
+};
+
+// The line of kind over the request's B image, with the mark image's face
+// (none when that image has none).
+HMarkLine* CreateMarkLine(int32_t kind, const HMarkLineRequest& request);
+
+class HMarkLineShowing : public HObject {
+ public:
+  HMarkLineShowing(HObject* parent, int32_t id, HGraphObject* owner, const HMarkImgQuery* bProxy,
+                   int32_t mImageId, int32_t pwImageId, int32_t cwImageId);
+  ~HMarkLineShowing() override;
+  const char* GetClassName() const override { return "HMarkLineShowing"; }
+  void OnMail(HMessage& record) override;
+  // Drops the line and shows a new one when the mark control says so.
+  void Refresh();
+  void Update();
+  HMarkLine* GetLine() const { return m_line; }
+
+ private:
+  void DropLine();
+
+  HMarkLineRequest m_request;
+  HMarkLine* m_line = nullptr;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// The outline of a box over a B/colour image (colour box, zoom box, ...),
+// drawn in a transparent point layer over its owner in the style of the
+// region-of-interest finder's state: solid near-white while the finder is
+// not on this image, dashed while it moves or sizes the box (with handles
+// at the corners while sizing), solid in the moving colour once placed.
+#include <cstdint>
+#include <memory>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeInterested.h"
+#include "zivudid/component/imaging/views/HScanRegions.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
+// Asked of a finder with the image's id: 0 when it is not on that image,
+// else the mode of its current factor; it posts a change when that changes.
+constexpr int32_t FINDER_STATE_QUERY = 25065;
+constexpr int32_t FINDER_CHANGE_STATE = 2328;
+constexpr int32_t COLOR_BOX_FINDER_ID = 3846;
+constexpr int32_t ZOOM_BOX_FINDER_ID = 3847;
+constexpr uint32_t FINDER_IDLE_COLOR = 0xFFFFF7;
+
+// Draws the outline of range over the pattern; returns whether it drew
+// (a scan shape it has no region for, or a state that draws nothing, does
+// not). The pattern is cleared first unless the shape is unknown.
+bool DrawScanBox(HBitPattern& pattern, HCoordiConvert* convert, const HScanRange& range,
+                 const HMarkImgQuery* proxy, int32_t finderState);
+
+template <class Range, class Proxy = HMarkImgQuery>
+class HScanViewFinder : public HChangeInterestedObject {
+ public:
+  // Extra drawing after the outline.
+  class HDecorate {
+   public:
+    virtual ~HDecorate() = default;
+    virtual void Decorate(HBitPattern& pattern, const Range& range, HCoordiConvert* convert, const Proxy* proxy) = 0;
+  };
+
+  HScanViewFinder(HObject* parent, int32_t id, HGraphObject* owner, const Proxy* proxy, HCoordiConvert* convert,
+                  int32_t finderId, HDecorate* decorate = nullptr)
+      : HChangeInterestedObject(parent, id),
+        m_convert(convert),
+        m_range(proxy),
+        m_proxy(proxy),
+        m_finderId(finderId),
+        m_decorate(decorate) {
+    const HRect& r = owner->GetRect();
+    m_pattern = new HSinglePtn(owner, -1, 0, 0, r.Width(), r.Height());
+    m_pattern->SetColor(static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")));
+    m_pattern->Show();
+    m_state = AskState();
+    AddInterest(FINDER_CHANGE_STATE, m_finderId);
+  }
+  ~HScanViewFinder() override { delete m_pattern; }
+  const char* GetClassName() const override { return "HScanViewFinder"; }
+
+  void Update() {
+    if (DrawScanBox(*m_pattern, m_convert, m_range, m_proxy, AskState()) && m_decorate)
+      m_decorate->Decorate(*m_pattern, m_range, m_convert, m_proxy);
+  }
+
+  void OnMail(HMessage& record) override {
+    if (record.mailId != FINDER_CHANGE_STATE) {
+      HChangeInterestedObject::OnMail(record);
+      return;
+    }
+    const int32_t state = AskState();
+    if (state == m_state) return;
+    m_state = state;
+    Update();
+    if (state == 0) m_pattern->DetachIfAttached();
+  }
+
+  HSinglePtn* GetPattern() const { return m_pattern; }
+  int32_t GetFinderState() const { return m_state; }
+
+ private:
+  int32_t AskState() {
+    return static_cast<int32_t>(SendMail(m_finderId, FINDER_STATE_QUERY, 0, m_proxy ? m_proxy->GetImgId() : 0));
+  }
+
+  HCoordiConvert* m_convert;
+  Range m_range;
+  const Proxy* m_proxy;
+  HSinglePtn* m_pattern = nullptr;
+  int32_t m_finderId;
+  int32_t m_state = 0;
+  HDecorate* m_decorate;
+};
+
+using HColorBoxFinder = HScanViewFinder<HCScanRange>;
+using HZoomBoxFinder = HScanViewFinder<HZoomScanRange>;
