@@ -6,22 +6,16 @@
 
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 
-class HBCImgQueryProxy;
-class HCoordiConvert;
-
 // The focus positions beside the depth axis.
 class HFocusMark : public HChangeInterestedGraphGroup {
  public:
-  HFocusMark(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, HCoordiConvert* converter)
-      : HChangeInterestedGraphGroup(parent, id, 0, 0), m_proxy(proxy), m_converter(converter) {}
+  HFocusMark(HObject* parent, int32_t id) : HChangeInterestedGraphGroup(parent, id, 0, 0) {}
   const char* GetClassName() const override { return "HFocusMark"; }
   void SetAxisShown(bool shown) { m_axisShown = shown; }
   void UpdateMark() { ++m_updates; }
   int32_t GetUpdateCount() const { return m_updates; }
 
  private:
-  const HBCImgQueryProxy* m_proxy;
-  HCoordiConvert* m_converter;
   bool m_axisShown = false;
   int32_t m_updates = 0;
 };

@@ -47,16 +47,24 @@ void HBParaArea::BuildItems() {
   ApplyFreezeState();
 }
 
+void HBParaArea::SetPointerTransparent(const HImageParameterItem* item, bool transparent) {
+  if (item) m_transparent[item] = transparent;
+}
+
+bool HBParaArea::IsPointerTransparent(const HImageParameterItem* item) const {
+  const auto it = m_transparent.find(item);
+  return it == m_transparent.end() || it->second;
+}
+
 void HBParaArea::ApplyFreezeState() {
   const bool live = m_proxy && m_proxy->IsLive();
-  for (HImageParameterItem* item : {m_frequency, m_depth, m_gain, m_dynamic})
-    if (item) item->SetPointerTransparent(!live);
-  if (live && m_depth && m_depthLocked) m_depth->SetPointerTransparent(true);
+  for (const HImageParameterItem* item : {m_frequency, m_depth, m_gain, m_dynamic}) SetPointerTransparent(item, !live);
+  if (live && m_depthLocked) SetPointerTransparent(m_depth, true);
 }
 
 void HBParaArea::SetItemsTouchable(bool touchable) {
-  for (HImageParameterItem* item : {m_depth, m_frequency, m_gain, m_dynamic})
-    if (item) item->SetPointerTransparent(!touchable);
+  for (const HImageParameterItem* item : {m_depth, m_frequency, m_gain, m_dynamic})
+    SetPointerTransparent(item, !touchable);
 }
 
 void HBParaArea::ShowFrequency() {
@@ -95,7 +103,7 @@ void HBParaArea::OnMail(HMessage& record) {
       return;
     case BPARA_CHANGE_DEPTH_LOCK:
       m_depthLocked = record.data != 0;
-      if (m_depth) m_depth->SetPointerTransparent(m_depthLocked);
+      SetPointerTransparent(m_depth, m_depthLocked);
       return;
     case BPARA_CHANGE_LIVE:
       ApplyFreezeState();

@@ -5,26 +5,13 @@
 // image is live (and the depth only while it is not locked).
 #include <cstdint>
 
+#include <map>
+
+#include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 
 class HBCImgQueryProxy;
-
-// A value row bound to a function of the imaging screen that the pointer
-// can operate; a transparent row lets the pointer through.
-class HImageParameterItem : public HValueItem {
- public:
-  HImageParameterItem(HObject* parent, int32_t id, const HValueItemLayout& layout, int32_t functionId)
-      : HValueItem(parent, id, layout), m_functionId(functionId) {}
-  const char* GetClassName() const override { return "HImageParameterItem"; }
-  int32_t GetFunctionId() const { return m_functionId; }
-  void SetPointerTransparent(bool transparent) { m_transparent = transparent; }
-  bool IsPointerTransparent() const { return m_transparent; }
-
- private:
-  int32_t m_functionId;
-  bool m_transparent = true;
-};
 
 enum HBParaChange : int32_t {
   BPARA_CHANGE_DYNAMIC = 1888,
@@ -51,6 +38,8 @@ class HBParaArea : public HParaArea {
   void OnMail(HMessage& record) override;
   void RefreshValues() override;
   void SetItemsTouchable(bool touchable);
+  // A transparent row lets the pointer through to what lies beneath.
+  bool IsPointerTransparent(const HImageParameterItem* item) const;
 
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
   HImageParameterItem* GetDepthItem() const { return m_depth; }
@@ -67,6 +56,7 @@ class HBParaArea : public HParaArea {
   void ApplyFreezeState();
   void ShowFrequency();
   void ShowDepth();
+  void SetPointerTransparent(const HImageParameterItem* item, bool transparent);
 
   HImageParameterItem* m_frequency = nullptr;
   HImageParameterItem* m_depth = nullptr;
@@ -76,4 +66,5 @@ class HBParaArea : public HParaArea {
   HBParaAreaSpec m_bSpec;
   const HBCImgQueryProxy* m_proxy;
   bool m_depthLocked = false;
+  std::map<const HImageParameterItem*, bool> m_transparent;
 };

@@ -7,9 +7,11 @@
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
+#include "zivudid/component/imaging/views/HMarkLines.h"
 
 namespace {
 // Where the legend's bars ask for their maps: the current B image's gray
@@ -282,22 +284,22 @@ HAL_VIEW_KIND(HPansweepImageViewLayout)
 namespace {
 
 // Changes of the B image the view follows while built.
-constexpr int32_t kBImageChanges[] = {1897, 2291, 1942, 1900, 1914, 1951, 1894, 1950, 1892, 1888, 1895, 1913,
+constexpr int32_t kBViewBImageChanges[] = {1897, 2291, 1942, 1900, 1914, 1951, 1894, 1950, 1892, 1888, 1895, 1913,
                                       1940, 1967, 1901, 1924, 1919, 1946, 1929, 1921, 1954, 1923, 1958, 2337,
                                       2312, 1930, 2293, 1922, 2387, 2332, 2331, 2004, 2046, 2023, 2026};
-constexpr int32_t kDepthChange = 1900;
-constexpr int32_t kGeometryChange = 2337;
-constexpr int32_t kLiveChange = 2387;
-constexpr int32_t kTgcChange = 1897;
-constexpr int32_t kValueSet = 65;  // 'A': a value was set
+constexpr int32_t kBViewDepthChange = 1900;
+constexpr int32_t kBViewGeometryChange = 2337;
+constexpr int32_t kBViewLiveChange = 2387;
+constexpr int32_t kBViewTgcChange = 1897;
+constexpr int32_t kBViewValueSet = 65;  // 'A': a value was set
 // What each converter's record follows besides depth, trapezium and
 // geometry changes.
-constexpr int32_t kCommonGeometryChanges[] = {kDepthChange, 1901, kGeometryChange};
-constexpr int32_t kBLineChanges[] = {1913, 1914, 1940, 1967};
-constexpr int32_t kColorLineChanges[] = {1919, 1921, 1924, 1954};
-constexpr int32_t kDopplerLineChanges[] = {1913, 1914, 1928, 1967};
-constexpr int32_t kFocusChanges[] = {1894, 1923, 1950, 1954};
-constexpr int32_t kBParaChanges[] = {1888, 1892, 1895, 1942, 1951};
+constexpr int32_t kBViewCommonGeometryChanges[] = {kBViewDepthChange, 1901, kBViewGeometryChange};
+constexpr int32_t kBViewBLineChanges[] = {1913, 1914, 1940, 1967};
+constexpr int32_t kBViewColorLineChanges[] = {1919, 1921, 1924, 1954};
+constexpr int32_t kBViewDopplerLineChanges[] = {1913, 1914, 1928, 1967};
+constexpr int32_t kBViewFocusChanges[] = {1894, 1923, 1950, 1954};
+constexpr int32_t kBViewBParaChanges[] = {1888, 1892, 1895, 1942, 1951};
 
 template <size_t N>
 bool In(const int32_t (&ids)[N], int32_t id) {
@@ -326,7 +328,7 @@ HBImageView::~HBImageView() {
 }
 
 void HBImageView::RegisterBInterests() {
-  AddInterestPairs(kBImageChanges, static_cast<int32_t>(std::size(kBImageChanges)), GetImgId());
+  AddInterestPairs(kBViewBImageChanges, static_cast<int32_t>(std::size(kBViewBImageChanges)), GetImgId());
 }
 
 HCoordiConvert* HBImageView::GetConverter(Converter which) const {
@@ -356,14 +358,14 @@ void HBImageView::RefreshGeometries(int32_t mailId) {
     for (int32_t i = 0; i < CONV_COUNT; ++i) RefillGeometry(static_cast<Converter>(i));
     return;
   }
-  const bool common = In(kCommonGeometryChanges, mailId);
-  if (common || In(kBLineChanges, mailId)) {
+  const bool common = In(kBViewCommonGeometryChanges, mailId);
+  if (common || In(kBViewBLineChanges, mailId)) {
     RefillGeometry(CONV_B);
     RefillGeometry(CONV_M_LINE);
     RefillGeometry(CONV_CW_LINE);
   }
-  if (common || In(kColorLineChanges, mailId)) RefillGeometry(CONV_COLOR);
-  if (common || In(kDopplerLineChanges, mailId)) RefillGeometry(CONV_DOPPLER_LINE);
+  if (common || In(kBViewColorLineChanges, mailId)) RefillGeometry(CONV_COLOR);
+  if (common || In(kBViewDopplerLineChanges, mailId)) RefillGeometry(CONV_DOPPLER_LINE);
 }
 
 void HBImageView::RefreshAxes() {
@@ -381,12 +383,14 @@ void HBImageView::DockDecorations(HDockGraphGroup* dock) {
   m_bParaArea->Show();
 }
 
+HImageArea* HBImageView::CreateImageArea() { return new HBImageArea(this, -1, GetProxy()); }
+
 void HBImageView::CreateDecorations() {
   HLayoutImageView<HBImageViewLayout>::CreateDecorations();
   const HBImageViewLayout& l = GetLayout();
   RefillGeometry(CONV_B);
   if (l.textItem.shown) {
-    if (!m_focusMark) m_focusMark = new HFocusMark(this, -1, m_bProxy, GetConverter(CONV_B));
+    if (!m_focusMark) m_focusMark = new HFocusMark(this, -1);
     m_focusMark->SetAxisShown(l.depthAxis.visible);
   } else {
     delete m_focusMark;
@@ -439,30 +443,30 @@ void HBImageView::CreateTgcGraph(intptr_t data) {
 void HBImageView::OnMail(HMessage& record) {
   RefreshGeometries(record.mailId);
   const int32_t id = record.mailId;
-  if (In(kBParaChanges, id)) {
+  if (In(kBViewBParaChanges, id)) {
     if (m_bParaArea) m_bParaArea->OnMail(record);
     return;
   }
-  if (In(kFocusChanges, id)) {
+  if (In(kBViewFocusChanges, id)) {
     if (m_focusMark) m_focusMark->UpdateMark();
     return;
   }
   switch (id) {
-    case kDepthChange:
+    case kBViewDepthChange:
       if (m_focusMark) m_focusMark->UpdateMark();
       RefreshAxes();
       if (m_bParaArea) m_bParaArea->OnMail(record);
       return;
-    case kGeometryChange:
+    case kBViewGeometryChange:
       RefreshAxes();
       if (m_focusMark) m_focusMark->UpdateMark();
       return;
-    case kTgcChange:
-      if (record.param != kValueSet) return;
+    case kBViewTgcChange:
+      if (record.param != kBViewValueSet) return;
       CreateTgcGraph(record.data);
       if (m_tgcGraph) m_tgcGraph->OnMail(record);
       return;
-    case kLiveChange:
+    case kBViewLiveChange:
       if (m_bParaArea) m_bParaArea->OnMail(record);
       return;
     case kSpallToggleMail:
@@ -491,7 +495,7 @@ void HBImageView::OnChildMail(HChildMessage& record) {
 
 void HBImageView::OnChildNotify(HChildMessage& record) {
   switch (record.mailId) {
-    case VIEW_NOTIFY_MARK_CONVERTER: {
+    case VIEW_NOTIFY_MARK_CONVERT: {
       static constexpr Converter kByMark[] = {CONV_DOPPLER_LINE, CONV_CW_LINE, CONV_M_LINE};
       if (record.data < 0 || record.data > 2) {
         record.result = 0;
@@ -502,11 +506,11 @@ void HBImageView::OnChildNotify(HChildMessage& record) {
       record.result = reinterpret_cast<intptr_t>(GetConverter(which));
       return;
     }
-    case VIEW_NOTIFY_COLOR_CONVERTER:
+    case VIEW_NOTIFY_COLOR_CONVERT:
       RefillGeometry(CONV_COLOR);
       record.result = reinterpret_cast<intptr_t>(GetConverter(CONV_COLOR));
       return;
-    case VIEW_NOTIFY_B_CONVERTER:
+    case VIEW_NOTIFY_B_CONVERT:
       RefillGeometry(CONV_B);
       record.result = reinterpret_cast<intptr_t>(GetConverter(CONV_B));
       return;

@@ -148,15 +148,6 @@ class HFocusMark;
 class HSTCGraph;
 struct HScanGeometry;
 
-// Child notifications that hand a view's coordinate converters to its parts
-// (the mark lines, the colour box, the B image's own overlays).
-constexpr int32_t VIEW_NOTIFY_MARK_CONVERTER = 4021;
-constexpr int32_t VIEW_NOTIFY_COLOR_CONVERTER = 4022;
-constexpr int32_t VIEW_NOTIFY_B_CONVERTER = 4023;
-constexpr int32_t VIEW_NOTIFY_M_IMAGE = 4116;
-constexpr int32_t VIEW_NOTIFY_PW_IMAGE = 4117;
-constexpr int32_t VIEW_NOTIFY_CW_IMAGE = 4118;
-
 // The view of a B or colour image: around the image its depth and spall
 // axes, its colour bar and the B parameter area; for its parts the
 // converters between screen and scan of the B scan, the colour box and the
@@ -176,6 +167,8 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   void OnChildMail(HChildMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
   void DockDecorations(HDockGraphGroup* dock) override;
+  // The B image's area with its overlays (scan regions, finders, icons).
+  HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
   void RefreshDecorations() override;
   void DestroyDecorations() override;

@@ -18,10 +18,12 @@
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
@@ -239,9 +241,10 @@ TEST_F(BImageViewTest, TheParameterAreaShowsAndFollowsTheBValues) {
 TEST_F(BImageViewTest, OnlyALiveImageLetsThePointerAtItsValues) {
   HBParaArea* area = View()->GetBParaArea();
   auto transparent = [&] {
-    return std::vector<bool>{area->GetFrequencyItem()->IsPointerTransparent(),
-                             area->GetDepthItem()->IsPointerTransparent(), area->GetGainItem()->IsPointerTransparent(),
-                             area->GetDynamicItem()->IsPointerTransparent()};
+    return std::vector<bool>{area->IsPointerTransparent(area->GetFrequencyItem()),
+                             area->IsPointerTransparent(area->GetDepthItem()),
+                             area->IsPointerTransparent(area->GetGainItem()),
+                             area->IsPointerTransparent(area->GetDynamicItem())};
   };
   EXPECT_EQ(transparent(), (std::vector<bool>{false, false, false, false}));
   // A locked depth stays out of reach while the others take the pointer.
@@ -273,12 +276,12 @@ TEST_F(BImageViewTest, PartsGetTheViewsConvertersAndMarkImages) {
     intptr_t expected;
   };
   const Ask asks[] = {
-      {VIEW_NOTIFY_B_CONVERTER, 0, reinterpret_cast<intptr_t>(view->GetConverter(HBImageView::CONV_B))},
-      {VIEW_NOTIFY_COLOR_CONVERTER, 0, reinterpret_cast<intptr_t>(view->GetConverter(HBImageView::CONV_COLOR))},
-      {VIEW_NOTIFY_MARK_CONVERTER, 0, reinterpret_cast<intptr_t>(view->GetConverter(HBImageView::CONV_DOPPLER_LINE))},
-      {VIEW_NOTIFY_MARK_CONVERTER, 1, reinterpret_cast<intptr_t>(view->GetConverter(HBImageView::CONV_CW_LINE))},
-      {VIEW_NOTIFY_MARK_CONVERTER, 2, reinterpret_cast<intptr_t>(view->GetConverter(HBImageView::CONV_M_LINE))},
-      {VIEW_NOTIFY_MARK_CONVERTER, 3, 0},
+      {VIEW_NOTIFY_B_CONVERT, 0, reinterpret_cast<intptr_t>(view->GetConverter(HBImageView::CONV_B))},
+      {VIEW_NOTIFY_COLOR_CONVERT, 0, reinterpret_cast<intptr_t>(view->GetConverter(HBImageView::CONV_COLOR))},
+      {VIEW_NOTIFY_MARK_CONVERT, 0, reinterpret_cast<intptr_t>(view->GetConverter(HBImageView::CONV_DOPPLER_LINE))},
+      {VIEW_NOTIFY_MARK_CONVERT, 1, reinterpret_cast<intptr_t>(view->GetConverter(HBImageView::CONV_CW_LINE))},
+      {VIEW_NOTIFY_MARK_CONVERT, 2, reinterpret_cast<intptr_t>(view->GetConverter(HBImageView::CONV_M_LINE))},
+      {VIEW_NOTIFY_MARK_CONVERT, 3, 0},
       {VIEW_NOTIFY_M_IMAGE, 0, layout.markMImageId},
   };
   for (const Ask& a : asks) {
