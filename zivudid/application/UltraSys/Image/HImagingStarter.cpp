@@ -11,6 +11,8 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -34,6 +36,11 @@ constexpr int64_t k2dBytes = 10485760;
 constexpr int64_t kMBytes = 8192LL * 544;
 constexpr uint32_t kRegisterSelector = 0x12;
 constexpr int32_t kLiveArea = 0;
+// The B image shown through the live area, and the change that tells its
+// views its geometry moved.
+constexpr int32_t kLiveImageId = 3737;
+constexpr int32_t kGeometryChange = 2337;
+constexpr int32_t kValueSet = 65;
 // Every received line starts with the probe's line header, not with echo:
 // the fan begins that many samples in.
 constexpr float kLineHeaderSamples = 8.0f;
@@ -320,6 +327,10 @@ void HImagingStarter::ApplyProbeGeometry() {
     f.SetCHalfSpan(a, span);
   }
   HDscCoefCtrl::GetInstance()->UpdateArea(a);
+  // What is drawn over the live image (axes, marks) follows the picture's
+  // new geometry as it follows any other geometry change of the image.
+  HChiefChangeScope batch;
+  HChangeCollector::Record({kLiveImageId, kGeometryChange, kValueSet, 0});
 }
 
 void HImagingStarter::Unfreeze() {

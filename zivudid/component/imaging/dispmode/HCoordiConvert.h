@@ -165,6 +165,7 @@ class HCoordiConvert {
   bool IsInsideScan(HPoint point);
   // 0 fan, 1 parallelogram, 2 trapezium.
   int32_t GetCoreType();
+  const HScanGeometry* GetGeometry() const { return m_geometry; }
 
   // Half-up rounding with a small bias, so 10.4999 lands on 11.
   static int16_t RoundCoordinate(double v);

@@ -1,5 +1,9 @@
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 
+#include <cmath>
+
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
 namespace {
@@ -100,9 +104,75 @@ void Fill(const HBCImgQueryProxy& p, const HScanLines& lines, HScanGeometry& g) 
   g.Trapezium = lines.trapezium ? 1 : 0;
 }
 
+void FillDisplay(HScanGeometry& g) {
+  g.Zoom = 1;
+  g.ImageScale = 1;
+  g.WidthExpansion = 1;
+  g.PanX = 0;
+  g.PanY = 0;
+  g.FlipX = 0;
+  g.FlipY = 0;
+  g.RotationDeg = 0;
+  g.SteerDeg = 0;
+  g.Trapezium = 0;
+}
+
 }  // namespace
 
+void FillScanGeometryFromArea(const DscAreaParam& a, const HViewRect& placed, HScanGeometry* geometry) {
+  HScanGeometry& g = *geometry;
+  FillDisplay(g);
+  g.AreaLeft = placed.left;
+  g.AreaTop = placed.top;
+  g.AreaWidth = placed.Width();
+  g.AreaHeight = placed.Height();
+  g.SampleSpacing = a.m_BSampleSpacing;
+  g.PixelsPerSample = a.m_PixelSize > 0 ? a.m_BSampleSpacing / a.m_PixelSize : 0.0;
+  g.LineCount = a.m_BLineCount;
+  g.LineFirst = 0;
+  g.LineLast = a.m_BLineCount - 1;
+  g.SampleFirst = 0;
+  // Samples down to the area's bottom row, whatever the probe.
+  g.SampleLast = a.m_BSampleSpacing > 0
+                     ? static_cast<int32_t>(g.AreaHeight * a.m_PixelSize / a.m_BSampleSpacing)
+                     : 0;
+  g.LinearWidth = 0;
+  g.SectorAngle = 0;
+  g.RadiusOffset = 0;
+  g.ArcHeight = 0;
+  g.StartDepth = 0;
+  switch (a.m_BGeometry) {
+    case 1:  // parallel lines spread over the array, the face on the top row
+      g.ProbeType = 0;
+      g.LinearWidth = a.m_BWidth * a.m_PixelSize;
+      break;
+    case 0:  // convex: the data starts on the face, whose ends touch the top row
+      g.ProbeType = 1;
+      g.SectorAngle = 2.0 * a.m_BHalfSpan;
+      g.RadiusOffset = a.m_BRadius;
+      g.ArcHeight = a.m_BRadius * (1.0 - std::cos(static_cast<double>(a.m_BHalfSpan)));
+      break;
+    default:  // phased: lines from an apex on the face, the header below it
+      g.ProbeType = 2;
+      g.SectorAngle = 2.0 * a.m_BHalfSpan;
+      g.StartDepth = a.m_BStartDepth;
+      break;
+  }
+}
+
 void FillScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometry) {
+  // A live image's record holds no scan geometry: its picture is drawn
+  // through its scan-conversion area, which then says where everything lies.
+  if (!(proxy->GetDepthScale() > 0.0f)) {
+    const int32_t index = proxy->GetImgIndex();
+    HViewRect placed;
+    if (HBeImgParam* block = HBeImgParam::GetInstance(); const HBeImgRecord* r = block->GetRecord(index)) {
+      HBeImgParamLock lock(block);
+      placed = r->imageRect;
+    }
+    FillScanGeometryFromArea(HDscCoefParam::GetInstance()->Area(index), placed, geometry);
+    return;
+  }
   Fill(*proxy, BLines(*proxy), *geometry);
 }
 

@@ -6,11 +6,18 @@
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 
 class HBCImgQueryProxy;
+struct DscAreaParam;
+struct HViewRect;
 
-// The B scan of the image.
+// The B scan of the image: from the image's record, or, while the record
+// holds no geometry, from the scan-conversion area its picture is drawn
+// through.
 void FillScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometry);
 // The colour box: the colour lines' width, angle, count, steer and ranges;
 // never trapezium.
 void FillColorScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometry);
+// The B scan as a scan-conversion area draws it into the screen rectangle
+// placed.
+void FillScanGeometryFromArea(const DscAreaParam& area, const HViewRect& placed, HScanGeometry* geometry);
 // The B scan with the Doppler image's steer (pwSteerDeg); never trapezium.
 void FillZivudidScanGeometry(const HBCImgQueryProxy* proxy, int32_t pwSteerDeg, HScanGeometry* geometry);

@@ -14,6 +14,7 @@ int32_t HImgQueryProxy::GetRectHeight() const { return m_image->GetRectHeight();
 int32_t HImgQueryProxy::GetRectWidth() const { return m_image->GetRectWidth(); }
 int32_t HImgQueryProxy::GetImgId() const { return m_image->GetObjectId(); }
 int32_t HImgQueryProxy::GetImgType() const { return m_image->GetImgType(); }
+int32_t HImgQueryProxy::GetImgIndex() const { return m_image->GetImgIndex(); }
 void HImgQueryProxy::LoadCineBlock(int32_t index, void* out) const { m_image->LoadCineBlock(index, out); }
 
 HBCImgQueryProxy::HBCImgQueryProxy(const HBCImg* image) : HImgQueryProxy(image), m_bcImage(image) {}

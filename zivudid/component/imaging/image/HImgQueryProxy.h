@@ -27,6 +27,8 @@ class HImgQueryProxy {
   virtual int32_t GetAcousticPower() const = 0;
   virtual int32_t GetImgId() const;
   virtual int32_t GetImgType() const;
+  // The engine's index of the image (its scan-conversion settings).
+  int32_t GetImgIndex() const;
   virtual void LoadCineBlock(int32_t index, void* out) const;
   // An unzoomed image's height in pixels.
   static constexpr int32_t kFullHeight = 480;

@@ -54,12 +54,12 @@ void HMapBar::ReloadMap() {
 
 void HMapBar::Paint(HPainter& painter) {
   if (!m_hasMap) return;
-  const HRect& r = GetRect();
-  const int32_t height = r.Height();
+  // The painter's origin is the bar's top-left corner.
+  const int32_t width = GetWidth(), height = GetHeight();
   for (int32_t row = 0; row < height; ++row) {
     const uint32_t entry = m_map[255 - row * 256 / height];
     painter.SetColor(entry == 0 ? kBlackDrawn : entry);
-    painter.DrawHLine(r.left, r.right - 1, r.top + row);
+    painter.DrawHLine(0, width - 1, row);
   }
 }
 

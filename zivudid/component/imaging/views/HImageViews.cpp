@@ -1,7 +1,17 @@
 #include "zivudid/component/imaging/views/HImageViews.h"
 
+#include <algorithm>
 #include <iterator>
 #include <type_traits>
+
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/views/HBImageArea.h"
+#include "zivudid/component/imaging/views/HBImageDecorations.h"
+#include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/component/imaging/views/HImageAxes.h"
+#include "zivudid/component/imaging/views/HMarkLines.h"
 
 namespace {
 // Where the legend's bars ask for their maps: the current B image's gray
@@ -75,6 +85,9 @@ void HImageArea::OnChildNotify(HChildMessage& record) {
 HParaArea::HParaArea(HObject* parent, int32_t id, const HItemSpecRecord& spec, HDockGraphGroup* dock)
     : HChangeInterestedDockGraphGroup(parent, id, -spec.width, -spec.totalHeight, spec.width, spec.totalHeight),
       m_spec(spec) {
+  // An area is a leaf of the parameter column: its rows, not docked groups,
+  // give it its height.
+  SetKeepHeightWhenEmpty(true);
   for (const HItemLayout& cell : spec.separators) {
     auto* separator = new HColorChangableWidget(this, -1, cell.x, cell.y, cell.width, cell.height);
     separator->SetText(spec.separatorText.c_str());
@@ -247,7 +260,7 @@ template <class Layout>
 void CreateImageView(HObject* parent, int32_t id, const Layout& layout, int32_t imageId, HDockGraphGroup* dock,
                      bool docked) {
   if (!layout.visible) return;
-  auto* view = new HLayoutImageView<Layout>(parent, id, layout, imageId);
+  auto* view = new typename HViewOf<Layout>::type(parent, id, layout, imageId);
   view->Update();
   if (docked && dock) view->DockDecorations(dock);
   view->Show();
@@ -265,3 +278,252 @@ HAL_VIEW_KIND(HEcgImageViewLayout)
 HAL_VIEW_KIND(HVolumeRenderImageViewLayout)
 HAL_VIEW_KIND(HPansweepImageViewLayout)
 #undef HAL_VIEW_KIND
+
+// ---- the B view ----
+
+namespace {
+
+// Changes of the B image the view follows while built.
+constexpr int32_t kBViewBImageChanges[] = {1897, 2291, 1942, 1900, 1914, 1951, 1894, 1950, 1892, 1888, 1895, 1913,
+                                      1940, 1967, 1901, 1924, 1919, 1946, 1929, 1921, 1954, 1923, 1958, 2337,
+                                      2312, 1930, 2293, 1922, 2387, 2332, 2331, 2004, 2046, 2023, 2026};
+constexpr int32_t kBViewDepthChange = 1900;
+constexpr int32_t kBViewGeometryChange = 2337;
+constexpr int32_t kBViewLiveChange = 2387;
+constexpr int32_t kBViewTgcChange = 1897;
+constexpr int32_t kBViewValueSet = 65;  // 'A': a value was set
+// What each converter's record follows besides depth, trapezium and
+// geometry changes.
+constexpr int32_t kBViewCommonGeometryChanges[] = {kBViewDepthChange, 1901, kBViewGeometryChange};
+constexpr int32_t kBViewBLineChanges[] = {1913, 1914, 1940, 1967};
+constexpr int32_t kBViewColorLineChanges[] = {1919, 1921, 1924, 1954};
+constexpr int32_t kBViewDopplerLineChanges[] = {1913, 1914, 1928, 1967};
+constexpr int32_t kBViewFocusChanges[] = {1894, 1923, 1950, 1954};
+constexpr int32_t kBViewBParaChanges[] = {1888, 1892, 1895, 1942, 1951};
+
+template <size_t N>
+bool In(const int32_t (&ids)[N], int32_t id) {
+  return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+}  // namespace
+
+HBImageView::HBImageView(HObject* parent, int32_t id, const HBImageViewLayout& layout, int32_t imageId)
+    : HLayoutImageView<HBImageViewLayout>(parent, id, layout, imageId) {
+  m_bProxy = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(GetProxy()));
+  for (int32_t i = 0; i < CONV_COUNT; ++i) {
+    m_geometries[i] = std::make_unique<HScanGeometry>();
+    RefillGeometry(static_cast<Converter>(i));
+    m_converters[i] = std::make_unique<HCoordiConvert>(m_geometries[i].get());
+  }
+  RegisterBInterests();
+}
+
+HBImageView::~HBImageView() {
+  // Parts go before the converters they read.
+  delete m_bParaArea;
+  m_bParaArea = nullptr;
+  HBImageView::DestroyDecorations();
+  for (auto& c : m_converters) c.reset();
+}
+
+void HBImageView::RegisterBInterests() {
+  AddInterestPairs(kBViewBImageChanges, static_cast<int32_t>(std::size(kBViewBImageChanges)), GetImgId());
+}
+
+HCoordiConvert* HBImageView::GetConverter(Converter which) const {
+  return which >= 0 && which < CONV_COUNT ? m_converters[which].get() : nullptr;
+}
+
+void HBImageView::RefillGeometry(Converter which) {
+  if (!m_bProxy) return;
+  HScanGeometry* g = m_geometries[which].get();
+  switch (which) {
+    case CONV_COLOR:
+      FillColorScanGeometry(m_bProxy, g);
+      break;
+    case CONV_DOPPLER_LINE:
+      // The Doppler image's own steer arrives with its image; until then the
+      // line runs as the B lines do.
+      FillZivudidScanGeometry(m_bProxy, m_bProxy->GetBSteer(), g);
+      break;
+    default:
+      FillScanGeometry(m_bProxy, g);
+      break;
+  }
+}
+
+void HBImageView::RefreshGeometries(int32_t mailId) {
+  if (mailId == IMG_CHANGE_UPDATED) {
+    for (int32_t i = 0; i < CONV_COUNT; ++i) RefillGeometry(static_cast<Converter>(i));
+    return;
+  }
+  const bool common = In(kBViewCommonGeometryChanges, mailId);
+  if (common || In(kBViewBLineChanges, mailId)) {
+    RefillGeometry(CONV_B);
+    RefillGeometry(CONV_M_LINE);
+    RefillGeometry(CONV_CW_LINE);
+  }
+  if (common || In(kBViewColorLineChanges, mailId)) RefillGeometry(CONV_COLOR);
+  if (common || In(kBViewDopplerLineChanges, mailId)) RefillGeometry(CONV_DOPPLER_LINE);
+}
+
+void HBImageView::RefreshAxes() {
+  if (m_depthAxis) m_depthAxis->RefreshScale();
+  if (m_spallAxis) m_spallAxis->RefreshScale();
+}
+
+void HBImageView::DockDecorations(HDockGraphGroup* dock) {
+  const HBImageViewLayout& l = GetLayout();
+  delete m_bParaArea;
+  m_bParaArea = nullptr;
+  if (!l.showParamAreas || !l.bParams.visible) return;
+  m_bParaArea = new HBParaArea(this, -1, m_bProxy, l.bParams, dock);
+  m_bParaArea->RefreshValues();
+  m_bParaArea->Show();
+}
+
+HImageArea* HBImageView::CreateImageArea() { return new HBImageArea(this, -1, GetProxy()); }
+
+void HBImageView::CreateDecorations() {
+  HLayoutImageView<HBImageViewLayout>::CreateDecorations();
+  const HBImageViewLayout& l = GetLayout();
+  RefillGeometry(CONV_B);
+  if (l.textItem.shown) {
+    if (!m_focusMark) m_focusMark = new HFocusMark(this, -1);
+    m_focusMark->SetAxisShown(l.depthAxis.visible);
+  } else {
+    delete m_focusMark;
+    m_focusMark = nullptr;
+  }
+  if (l.visible && m_bProxy) {
+    if (m_depthAxis)
+      m_depthAxis->SetLayout(l);
+    else
+      m_depthAxis = new HBImageAxis(this, -1, m_bProxy, GetConverter(CONV_B), l);
+    if (m_spallAxis)
+      m_spallAxis->SetLayout(l);
+    else
+      m_spallAxis = new HBSpallAxis(this, -1, m_bProxy, GetConverter(CONV_B), l);
+    m_depthAxis->Show();
+    m_spallAxis->Show();
+    m_spallAxis->SetShown(m_spallShown);
+  }
+  if (m_depthAxis) m_depthAxis->RefreshScale();
+}
+
+void HBImageView::RefreshDecorations() {
+  HLayoutImageView<HBImageViewLayout>::RefreshDecorations();
+  RefillGeometry(CONV_B);
+  if (m_bParaArea) m_bParaArea->RefreshValues();
+  if (m_focusMark) m_focusMark->UpdateMark();
+  RefreshAxes();
+}
+
+void HBImageView::DestroyDecorations() {
+  HLayoutImageView<HBImageViewLayout>::DestroyDecorations();
+  delete m_focusMark;
+  m_focusMark = nullptr;
+  delete m_tgcGraph;
+  m_tgcGraph = nullptr;
+  delete m_depthAxis;
+  m_depthAxis = nullptr;
+  delete m_spallAxis;
+  m_spallAxis = nullptr;
+}
+
+void HBImageView::CreateTgcGraph(intptr_t data) {
+  if (m_tgcGraph || !m_bProxy) return;
+  // Upright images put the curve at the image's left edge over its height.
+  m_tgcGraph = new HSTCGraph(this, m_bProxy->GetRectX(), m_bProxy->GetRectY(), 66, m_bProxy->GetRectHeight(), 1,
+                             false);
+  (void)data;
+}
+
+void HBImageView::OnMail(HMessage& record) {
+  RefreshGeometries(record.mailId);
+  const int32_t id = record.mailId;
+  if (In(kBViewBParaChanges, id)) {
+    if (m_bParaArea) m_bParaArea->OnMail(record);
+    return;
+  }
+  if (In(kBViewFocusChanges, id)) {
+    if (m_focusMark) m_focusMark->UpdateMark();
+    return;
+  }
+  switch (id) {
+    case kBViewDepthChange:
+      if (m_focusMark) m_focusMark->UpdateMark();
+      RefreshAxes();
+      if (m_bParaArea) m_bParaArea->OnMail(record);
+      return;
+    case kBViewGeometryChange:
+      RefreshAxes();
+      if (m_focusMark) m_focusMark->UpdateMark();
+      return;
+    case kBViewTgcChange:
+      if (record.param != kBViewValueSet) return;
+      CreateTgcGraph(record.data);
+      if (m_tgcGraph) m_tgcGraph->OnMail(record);
+      return;
+    case kBViewLiveChange:
+      if (m_bParaArea) m_bParaArea->OnMail(record);
+      return;
+    case kSpallToggleMail:
+      m_spallShown = !m_spallShown;
+      if (m_spallAxis) m_spallAxis->SetShown(m_spallShown);
+      return;
+    case kSpallFirstTickMail:
+      if (m_spallAxis && record.data) {
+        auto* point = reinterpret_cast<int16_t*>(record.data);
+        m_spallAxis->GetFirstTick(point[0], point[1]);
+      }
+      return;
+    default:
+      HLayoutImageView<HBImageViewLayout>::OnMail(record);
+  }
+}
+
+void HBImageView::OnChildMail(HChildMessage& record) {
+  if (record.mailId == HSTCGraph::kCloseMail) {
+    delete m_tgcGraph;
+    m_tgcGraph = nullptr;
+    return;
+  }
+  HLayoutImageView<HBImageViewLayout>::OnChildMail(record);
+}
+
+void HBImageView::OnChildNotify(HChildMessage& record) {
+  switch (record.mailId) {
+    case VIEW_NOTIFY_MARK_CONVERT: {
+      static constexpr Converter kByMark[] = {CONV_DOPPLER_LINE, CONV_CW_LINE, CONV_M_LINE};
+      if (record.data < 0 || record.data > 2) {
+        record.result = 0;
+        return;
+      }
+      const Converter which = kByMark[record.data];
+      RefillGeometry(which);
+      record.result = reinterpret_cast<intptr_t>(GetConverter(which));
+      return;
+    }
+    case VIEW_NOTIFY_COLOR_CONVERT:
+      RefillGeometry(CONV_COLOR);
+      record.result = reinterpret_cast<intptr_t>(GetConverter(CONV_COLOR));
+      return;
+    case VIEW_NOTIFY_B_CONVERT:
+      RefillGeometry(CONV_B);
+      record.result = reinterpret_cast<intptr_t>(GetConverter(CONV_B));
+      return;
+    case VIEW_NOTIFY_M_IMAGE:
+      record.result = GetLayout().markMImageId;
+      return;
+    case VIEW_NOTIFY_PW_IMAGE:
+      record.result = GetLayout().markPwImageId;
+      return;
+    case VIEW_NOTIFY_CW_IMAGE:
+      record.result = GetLayout().markCwImageId;
+      return;
+    default:
+      HLayoutImageView<HBImageViewLayout>::OnChildNotify(record);
+  }
+}

@@ -139,7 +139,75 @@ class HLayoutImageView : public HImageView {
   HComboColorBar* m_legend = nullptr;
 };
 
-using HBImageView = HLayoutImageView<HBImageViewLayout>;
+class HBCImgQueryProxy;
+class HBImageAxis;
+class HBParaArea;
+class HBSpallAxis;
+class HCoordiConvert;
+class HFocusMark;
+class HSTCGraph;
+struct HScanGeometry;
+
+// The view of a B or colour image: around the image its depth and spall
+// axes, its colour bar and the B parameter area; for its parts the
+// converters between screen and scan of the B scan, the colour box and the
+// Doppler line, kept in step with every change that moves them.
+class HBImageView : public HLayoutImageView<HBImageViewLayout> {
+ public:
+  // The converters, in the order the view keeps them.
+  enum Converter : int32_t { CONV_B = 0, CONV_COLOR, CONV_M_LINE, CONV_DOPPLER_LINE, CONV_CW_LINE, CONV_COUNT };
+  // Changes the spall axis follows from the measurement package.
+  static constexpr int32_t kSpallToggleMail = 2279;
+  static constexpr int32_t kSpallFirstTickMail = 2280;
+
+  HBImageView(HObject* parent, int32_t id, const HBImageViewLayout& layout, int32_t imageId);
+  ~HBImageView() override;
+  const char* GetClassName() const override { return "HBImageView"; }
+  void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  void DockDecorations(HDockGraphGroup* dock) override;
+  // The B image's area with its overlays (scan regions, finders, icons).
+  HImageArea* CreateImageArea() override;
+  void CreateDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
+
+  const HBCImgQueryProxy* GetBProxy() const { return m_bProxy; }
+  HCoordiConvert* GetConverter(Converter which) const;
+  HBImageAxis* GetDepthAxis() const { return m_depthAxis; }
+  HBSpallAxis* GetSpallAxis() const { return m_spallAxis; }
+  HBParaArea* GetBParaArea() const { return m_bParaArea; }
+  HFocusMark* GetFocusMark() const { return m_focusMark; }
+  HSTCGraph* GetTgcGraph() const { return m_tgcGraph; }
+
+ private:
+  void RegisterBInterests();
+  void RefillGeometry(Converter which);
+  void RefreshGeometries(int32_t mailId);
+  void RefreshAxes();
+  void CreateTgcGraph(intptr_t data);
+
+  const HBCImgQueryProxy* m_bProxy = nullptr;
+  std::unique_ptr<HScanGeometry> m_geometries[CONV_COUNT];
+  std::unique_ptr<HCoordiConvert> m_converters[CONV_COUNT];
+  HBImageAxis* m_depthAxis = nullptr;
+  HBSpallAxis* m_spallAxis = nullptr;
+  HBParaArea* m_bParaArea = nullptr;
+  HFocusMark* m_focusMark = nullptr;
+  HSTCGraph* m_tgcGraph = nullptr;
+  bool m_spallShown = false;
+};
+
+// The class of view a layout record makes.
+template <class Layout>
+struct HViewOf {
+  using type = HLayoutImageView<Layout>;
+};
+template <>
+struct HViewOf<HBImageViewLayout> {
+  using type = HBImageView;
+};
 using HMImageView = HLayoutImageView<HMImageViewLayout>;
 using HAMImageView = HLayoutImageView<HAMImageViewLayout>;
 using HPwImageView = HLayoutImageView<HPwImageViewLayout>;

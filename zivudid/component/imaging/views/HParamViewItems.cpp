@@ -61,8 +61,8 @@ void HValueItem::SetValueFloat(float value) {
 
 void HValueItem::Paint(HPainter& painter) {
   painter.SetColor(m_color);
-  const int32_t x = GetRect().left, y = GetRect().top;
-  painter.DrawText(x, y, m_label.c_str(), static_cast<int32_t>(m_label.size()));
+  // The painter's origin is the row's top-left corner.
+  painter.DrawText(0, 0, m_label.c_str(), static_cast<int32_t>(m_label.size()));
   std::string shown = m_value + (m_unit.empty() ? "" : " " + m_unit);
-  painter.DrawText(x + GetWidth() / 2, y, shown.c_str(), static_cast<int32_t>(shown.size()));
+  painter.DrawText(GetWidth() / 2, 0, shown.c_str(), static_cast<int32_t>(shown.size()));
 }

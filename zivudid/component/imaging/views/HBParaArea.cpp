@@ -1,0 +1,114 @@
+#include "zivudid/component/imaging/views/HBParaArea.h"
+
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+
+namespace {
+// The B image transmitter tells of the depth lock.
+constexpr int32_t kBTransmitterId = 3794;
+
+template <class Item, class... Extra>
+void EnsureItem(HObject* parent, Item*& item, const HValueItemLayout& layout, Extra... extra) {
+  if (!layout.visible) {
+    delete item;
+    item = nullptr;
+    return;
+  }
+  if (!item) {
+    item = new Item(parent, -1, layout, extra...);
+    return;
+  }
+  item->MoveTo(layout.x, layout.y);
+  item->SetWidth(layout.width);
+  item->SetHeight(layout.height);
+}
+}  // namespace
+
+HBParaArea::HBParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, const HBParaAreaSpec& spec,
+                       HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, dock), m_bSpec(spec), m_proxy(proxy) {
+  BuildItems();
+  AddInterest(BPARA_CHANGE_DEPTH_LOCK, kBTransmitterId);
+}
+
+HBParaArea::~HBParaArea() {
+  delete m_frequency;
+  delete m_depth;
+  delete m_gain;
+  delete m_dynamic;
+  delete m_frameRate;
+}
+
+void HBParaArea::BuildItems() {
+  EnsureItem(this, m_frequency, m_bSpec.frequencyItem, kFrequencyFunction);
+  EnsureItem(this, m_depth, m_bSpec.depthItem, kDepthFunction);
+  EnsureItem(this, m_gain, m_bSpec.gainItem, kGainFunction);
+  EnsureItem(this, m_dynamic, m_bSpec.drItem, kDynamicFunction);
+  EnsureItem(this, m_frameRate, m_bSpec.frameRateItem);
+  ApplyFreezeState();
+}
+
+void HBParaArea::SetPointerTransparent(const HImageParameterItem* item, bool transparent) {
+  if (item) m_transparent[item] = transparent;
+}
+
+bool HBParaArea::IsPointerTransparent(const HImageParameterItem* item) const {
+  const auto it = m_transparent.find(item);
+  return it == m_transparent.end() || it->second;
+}
+
+void HBParaArea::ApplyFreezeState() {
+  const bool live = m_proxy && m_proxy->IsLive();
+  for (const HImageParameterItem* item : {m_frequency, m_depth, m_gain, m_dynamic}) SetPointerTransparent(item, !live);
+  if (live && m_depthLocked) SetPointerTransparent(m_depth, true);
+}
+
+void HBParaArea::SetItemsTouchable(bool touchable) {
+  for (const HImageParameterItem* item : {m_depth, m_frequency, m_gain, m_dynamic})
+    SetPointerTransparent(item, !touchable);
+}
+
+void HBParaArea::ShowFrequency() {
+  if (m_frequency && m_proxy) m_frequency->SetText(m_proxy->GetBProbeFrqText());
+}
+
+void HBParaArea::ShowDepth() {
+  if (m_depth && m_proxy) m_depth->SetValueFloat(m_proxy->GetDepthValue());
+}
+
+void HBParaArea::RefreshValues() {
+  if (!m_proxy) return;
+  ShowFrequency();
+  ShowDepth();
+  if (m_gain) m_gain->SetValueInt(m_proxy->GetBGain());
+  if (m_dynamic) m_dynamic->SetValueInt(m_proxy->GetBDynamic());
+  if (m_frameRate) m_frameRate->SetValueInt(ShownFrameRate(m_proxy->GetFrameRate()));
+}
+
+void HBParaArea::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case BPARA_CHANGE_DYNAMIC:
+      if (m_dynamic && m_proxy) m_dynamic->SetValueInt(m_proxy->GetBDynamic());
+      return;
+    case BPARA_CHANGE_GAIN:
+      if (m_gain && m_proxy) m_gain->SetValueInt(m_proxy->GetBGain());
+      return;
+    case BPARA_CHANGE_FRAME_RATE:
+      if (m_frameRate && m_proxy) m_frameRate->SetValueInt(ShownFrameRate(m_proxy->GetFrameRate()));
+      return;
+    case BPARA_CHANGE_DEPTH:
+      ShowDepth();
+      return;
+    case BPARA_CHANGE_FREQUENCY:
+      ShowFrequency();
+      return;
+    case BPARA_CHANGE_DEPTH_LOCK:
+      m_depthLocked = record.data != 0;
+      SetPointerTransparent(m_depth, m_depthLocked);
+      return;
+    case BPARA_CHANGE_LIVE:
+      ApplyFreezeState();
+      return;
+    default:
+      HParaArea::OnMail(record);
+  }
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The B values beside a B image: probe frequency, depth, gain, dynamic
+// range and frame rate. Each follows its imaging parameter through the
+// image's changes; the four adjustable ones take the pointer only while the
+// image is live (and the depth only while it is not locked).
+#include <cstdint>
+
+#include <map>
+
+#include "zivudid/component/imaging/views/HImageParameterItem.h"
+#include "zivudid/component/imaging/views/HParamViewItems.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+
+class HBCImgQueryProxy;
+
+enum HBParaChange : int32_t {
+  BPARA_CHANGE_DYNAMIC = 1888,
+  BPARA_CHANGE_GAIN = 1892,
+  BPARA_CHANGE_DEPTH = 1900,
+  BPARA_CHANGE_FRAME_RATE = 1942,
+  BPARA_CHANGE_FREQUENCY = 1951,
+  BPARA_CHANGE_DEPTH_LOCK = 1989,
+  BPARA_CHANGE_LIVE = 2387,
+};
+
+class HBParaArea : public HParaArea {
+ public:
+  // Functions the adjustable rows stand for.
+  static constexpr int32_t kFrequencyFunction = 53267;
+  static constexpr int32_t kDepthFunction = 53282;
+  static constexpr int32_t kGainFunction = 53285;
+  static constexpr int32_t kDynamicFunction = 53291;
+
+  HBParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, const HBParaAreaSpec& spec,
+             HDockGraphGroup* dock);
+  ~HBParaArea() override;
+  const char* GetClassName() const override { return "HBParaArea"; }
+  void OnMail(HMessage& record) override;
+  void RefreshValues() override;
+  void SetItemsTouchable(bool touchable);
+  // A transparent row lets the pointer through to what lies beneath.
+  bool IsPointerTransparent(const HImageParameterItem* item) const;
+
+  HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
+  HImageParameterItem* GetDepthItem() const { return m_depth; }
+  HImageParameterItem* GetGainItem() const { return m_gain; }
+  HImageParameterItem* GetDynamicItem() const { return m_dynamic; }
+  HValueItem* GetFrameRateItem() const { return m_frameRate; }
+  const HBParaAreaSpec& GetBSpec() const { return m_bSpec; }
+
+  // Frame rates show whole, never below what the image runs at.
+  static int32_t ShownFrameRate(float rate) { return static_cast<int32_t>(rate + 0.99f); }
+
+ private:
+  void BuildItems();
+  void ApplyFreezeState();
+  void ShowFrequency();
+  void ShowDepth();
+  void SetPointerTransparent(const HImageParameterItem* item, bool transparent);
+
+  HImageParameterItem* m_frequency = nullptr;
+  HImageParameterItem* m_depth = nullptr;
+  HImageParameterItem* m_gain = nullptr;
+  HImageParameterItem* m_dynamic = nullptr;
+  HValueItem* m_frameRate = nullptr;
+  HBParaAreaSpec m_bSpec;
+  const HBCImgQueryProxy* m_proxy;
+  bool m_depthLocked = false;
+  std::map<const HImageParameterItem*, bool> m_transparent;
+};

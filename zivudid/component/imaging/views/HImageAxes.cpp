@@ -1,0 +1,482 @@
+#include "zivudid/component/imaging/views/HImageAxes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HPainter.h"
+
+namespace {
+
+constexpr int32_t kDepthChange = 1900;
+// Axis rectangles stay inside the largest screen the layouts were made for.
+constexpr int32_t kMaxAxisRight = 1280;
+constexpr int32_t kMaxAxisTop = 1024;
+// Calipers ask their parent where they may draw.
+constexpr int32_t kNotifyDrawBounds = 27360;
+constexpr int32_t kNotifyCaliperA = 27370;
+constexpr int32_t kNotifyCaliperB = 27377;
+constexpr int32_t kSpallTickLength = 17;
+// When no font is bound: about half a "0".
+constexpr int32_t kHalfDigitHeight = 8;
+
+int32_t HalfDigitHeight() {
+  HPainterFont* font = HPainter::GetDefaultFont();
+  return font ? font->GetLineHeight() / 2 : kHalfDigitHeight;
+}
+
+int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
+
+struct ImageRect {
+  int32_t x, y, width, height;
+  int32_t Right() const { return x + width - 1; }
+  int32_t Bottom() const { return y + height - 1; }
+};
+
+// The image's place on the screen as the converter sees it: the picture
+// the geometry describes, wherever it is drawn.
+ImageRect RectOf(const HCoordiConvert* c) {
+  const HScanGeometry* g = c->GetGeometry();
+  return {g->AreaLeft, g->AreaTop, g->AreaWidth, g->AreaHeight};
+}
+
+}  // namespace
+
+// ---- axis widget ----
+
+namespace {
+// A text's glyphs as points of a pattern, the pen at the line's top-left;
+// pixels drawn at least half covered count.
+void AppendText(HSinglePtn& pattern, HPainterFont& font, int32_t x, int32_t y, const std::string& text) {
+  int32_t pen = 0;
+  const char* end = text.c_str() + text.size();
+  for (const char* p = text.c_str(); p < end && *p; p = font.Next(p)) {
+    const HFontGlyphGrids g = font.GetGlyph(p);
+    const int32_t bx = x + pen + g.left, by = y + g.top;
+    for (int32_t r = 0; g.bitmap && r < g.rows; ++r) {
+      const uint8_t* row = g.bitmap + static_cast<intptr_t>(r) * g.pitch;
+      if (g.grays) {
+        for (int32_t c = 0; c < g.pitch; ++c)
+          if (row[c] >= 128) pattern.AppendPoint(bx + c, by + r);
+      } else {
+        for (int32_t k = 0; k < g.pitch; ++k)
+          for (int32_t bit = 0; bit < 8; ++bit)
+            if (row[k] & (0x80u >> bit)) pattern.AppendPoint(bx + 8 * k + bit, by + r);
+      }
+    }
+    pen += g.advance;
+  }
+}
+}  // namespace
+
+HAxis::HAxis(HObject* parent, int32_t id, bool vertical) : HGraphGroup(parent, id, 0, 0), m_vertical(vertical) {}
+
+HAxis::~HAxis() {
+  delete m_ticks;
+  delete m_labels;
+}
+
+void HAxis::Show() {
+  m_visible = true;
+  HGraphGroup::Show();
+  if (m_ticks) m_ticks->Show();
+  if (m_labels) m_labels->Show();
+}
+
+void HAxis::Hide() {
+  m_visible = false;
+  if (m_ticks) m_ticks->Hide();
+  if (m_labels) m_labels->Hide();
+  HGraphGroup::Hide();
+}
+
+void HAxis::SetTickColor(uint32_t color) {
+  m_color = color;
+  if (m_ticks) m_ticks->SetColor(color);
+  if (m_labels) m_labels->SetColor(color);
+}
+
+void HAxis::TickPoint(const HAxisTick& tick, int32_t& x, int32_t& y) const {
+  x = m_vertical ? m_line : tick.pixel;
+  y = m_vertical ? tick.pixel : m_line;
+}
+
+void HAxis::TickGlyph(HSinglePtn& pattern, const HAxisTick& tick) const {
+  int32_t x = 0, y = 0;
+  TickPoint(tick, x, y);
+  const int32_t length = tick.major ? m_style.tickLength : m_style.tickLength / 2;
+  const int32_t step = TowardsLow() ? -1 : 1;
+  for (int32_t i = 0; i < length; ++i) {
+    if (m_vertical)
+      pattern.AppendPoint(x + i * step, y);
+    else
+      pattern.AppendPoint(x, y + i * step);
+  }
+}
+
+void HAxis::DrawLabel(HSinglePtn& pattern, const HAxisTick& tick) const {
+  HPainterFont* font = HPainter::GetDefaultFont();
+  if (!font) return;
+  if (!(tick.major ? m_style.LabelsMajor() : m_style.LabelsMinor()) || m_style.IsExcluded(tick.pixel)) return;
+  const std::string label = FormatAxisLabel(tick.value, m_style.labelFormat);
+  const int32_t width = font->GetTextWidth(label.c_str(), static_cast<int32_t>(label.size()));
+  const int32_t height = font->GetLineHeight();
+  const int32_t gap = m_style.tickLength + 2;
+  int32_t x = 0, y = 0;
+  TickPoint(tick, x, y);
+  if (m_vertical) {
+    x = TowardsLow() ? x - gap - width : x + gap;
+    y -= height / 2;
+  } else {
+    x -= width / 2;
+    y = TowardsLow() ? y - gap - height : y + gap;
+  }
+  AppendText(pattern, *font, x, y, label);
+}
+
+void HAxis::DrawTicks() {
+  delete m_ticks;
+  delete m_labels;
+  m_ticks = m_labels = nullptr;
+  const HRect& r = m_axisRect;
+  if (r.IsEmpty()) return;
+  const int32_t ox = GetRect().left, oy = GetRect().top;
+  m_ticks = new HSinglePtn(this, -1, r.left - ox, r.top - oy, r.Width(), r.Height());
+  m_labels = new HSinglePtn(this, -1, r.left - ox, r.top - oy, r.Width(), r.Height());
+  for (const HAxisTick& tick : m_scale.ticks) {
+    TickGlyph(*m_ticks, tick);
+    if (DrawsLabels()) DrawLabel(*m_labels, tick);
+  }
+  m_ticks->SetColor(m_color);
+  m_labels->SetColor(m_color);
+  if (m_visible) {
+    m_ticks->Show();
+    m_labels->Show();
+  } else {
+    m_ticks->Hide();
+    m_labels->Hide();
+  }
+}
+
+// ---- the depth run of an image ----
+
+HImageAxis::HImageAxis(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, HCoordiConvert* converter,
+                       const HBImageViewLayout& layout)
+    : HChangeInterestedGraphGroup(parent, id, 0, 0), m_proxy(proxy), m_converter(converter), m_layout(layout) {}
+
+void HImageAxis::OnMail(HMessage& record) {
+  if (record.mailId == kDepthChange) {
+    RefreshScale();
+    return;
+  }
+  HChangeInterestedGraphGroup::OnMail(record);
+}
+
+bool HImageAxis::FindDepthRun(const HBCImgQueryProxy* proxy, HCoordiConvert* converter, HDepthRun& run) {
+  if (!proxy || !converter) return false;
+  const HScanGeometry* g = converter->GetGeometry();
+  const double s = converter->PixelsToDistance(1.0);
+  if (!(s > 0) || !std::isfinite(s) || g->LineCount < 2) return false;
+  // Depth 0 lies on the first sample of the middle line: how far that is
+  // below physical 0, measured on the screen, whichever way the image turns.
+  double x0 = 0, y0 = 0;
+  converter->ScanToPhysical(g->LineCount * 0.5, 0.0, &x0, &y0);
+  HPoint a, b;
+  converter->PhysicalToScreenPoint(x0, 0.0, &a);
+  converter->PhysicalToScreenPoint(x0, y0, &b);
+  const int32_t offset = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+  const double c = s * offset;
+  // The image's own depth, or while its record has none, the whole area.
+  const double recorded = proxy->GetDepthValue();
+  const double depthMm = recorded > 0 ? 10.0 * recorded : g->AreaHeight * s + c;
+  double px = 0, py = 0, qx = 0, qy = 0;
+  converter->PhysicalToScreen(0.0, c, &px, &py);
+  converter->PhysicalToScreen(0.0, c + depthMm, &qx, &qy);
+  run.vertical = std::fabs(px - qx) < std::fabs(py - qy);
+  run.zero = run.vertical ? py : px;
+  run.end = run.vertical ? qy : qx;
+  run.mmPerPixel = s;
+  run.zeroMm = c;
+  return std::isfinite(run.zero) && std::isfinite(run.end);
+}
+
+bool HImageAxis::ClipRun(const HDepthRun& run, int32_t low, int32_t high, int32_t& first, int32_t& last,
+                         float& perCm) {
+  const double p = run.zero, q = run.end;
+  if ((p < low && q < low) || (p > high && q > high)) return false;
+  if (p < q) {
+    first = Round(std::max<double>(p, low));
+    last = Round(std::min<double>(q, high));
+    perCm = static_cast<float>(10.0 / run.mmPerPixel);
+  } else {
+    first = Round(std::min<double>(p, high));
+    last = Round(std::max<double>(q, low));
+    perCm = static_cast<float>(-10.0 / run.mmPerPixel);
+  }
+  return true;
+}
+
+bool HImageAxis::ScaleVertical(HAxis* axis, int32_t lineX) {
+  HDepthRun run;
+  if (!FindDepthRun(m_proxy, m_converter, run) || !run.vertical) return false;
+  const ImageRect r = RectOf(m_converter);
+  int32_t first = 0, last = 0;
+  float perCm = 0;
+  if (!ClipRun(run, r.y, r.Bottom(), first, last, perCm)) return false;
+  axis->SetLine(lineX);
+  double x = 0, y = 0;
+  m_converter->ScreenToPhysical(lineX, first, &x, &y);
+  const auto start = static_cast<float>((y - run.zeroMm) / 10.0);
+  const float span = static_cast<float>(std::abs(last - first) + 1) / std::fabs(perCm);
+  const HTickSpacing spacing = FindDemarcation(span, m_layout.depthAxis.demarcation);
+  HAxisStyle style = axis->GetStyle();
+  style.sideFlip = m_layout.depthAxis.optionC;
+  style.tickLength = m_layout.depthAxis.sizeA;
+  // No label right on the image's top edge.
+  style.labelExclusions = {{r.y, r.y + HalfDigitHeight()}};
+  axis->SetStyle(style);
+  HAxisScale scale;
+  scale.Set(first, last, start, 0.0f, perCm, spacing.interval, spacing.period);
+  axis->SetScale(scale);
+  return true;
+}
+
+void HImageAxis::PlaceAndDraw(HAxis* axis, const HRect& rect) {
+  axis->SetAxisRect(rect);
+  axis->DrawTicks();
+}
+
+// ---- depth axis ----
+
+HBImageAxis::HBImageAxis(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, HCoordiConvert* converter,
+                         const HBImageViewLayout& layout)
+    : HImageAxis(parent, id, proxy, converter, layout) {
+  RebuildAxes();
+}
+
+HBImageAxis::~HBImageAxis() {
+  delete m_vertical;
+  m_vertical = nullptr;
+  delete m_horizontal;
+  m_horizontal = nullptr;
+}
+
+void HBImageAxis::RebuildAxes() {
+  delete m_horizontal;
+  delete m_vertical;
+  m_horizontal = new HHorizontalAxis(this, -1);
+  m_vertical = new HVerticalAxis(this, -1);
+  m_horizontal->Show();
+  m_vertical->Show();
+}
+
+void HBImageAxis::SetLayout(const HBImageViewLayout& layout) {
+  m_layout = layout;
+  RebuildAxes();
+}
+
+void HBImageAxis::RefreshScale() {
+  UpdateHorizontalAxis();
+  UpdateVerticalAxis();
+}
+
+HRect HBImageAxis::VerticalAxisRect() const {
+  const ImageRect r = RectOf(m_converter);
+  const HImageAxisLayout& a = m_layout.depthAxis;
+  const int32_t tick = a.sizeA;
+  int32_t left = 0, right = 0;
+  if (a.placement && a.optionC) {
+    left = r.x + a.leftOffset;
+    right = r.x + a.leftOffset + tick + 42;
+  } else if (a.placement) {
+    left = r.x + a.leftOffset - tick - 30;
+    right = r.x + a.leftOffset + 42;
+  } else {
+    left = r.Right() + a.rightOffset - 42;
+    right = r.Right() + a.rightOffset + tick + 30;
+  }
+  const int32_t top = std::min(std::max(r.y - 10, 0), kMaxAxisTop);
+  return HRect(std::max(left, 0), top, std::min(right, kMaxAxisRight), r.y + r.height + 10);
+}
+
+HRect HBImageAxis::HorizontalAxisRect() const {
+  const ImageRect r = RectOf(m_converter);
+  const int32_t left = std::max(r.x - 10, 0);
+  return HRect(left, r.y, left + r.width + 29, r.y + m_layout.depthAxis.sizeA + m_layout.depthAxis.reserved + 22);
+}
+
+void HBImageAxis::UpdateVerticalAxis() {
+  const HImageAxisLayout& a = m_layout.depthAxis;
+  const ImageRect r = RectOf(m_converter);
+  const int32_t lineX = a.placement ? r.x + a.leftOffset : r.Right() + a.rightOffset;
+  m_vertical->SetSide(a.placement ? 1 : 0);
+  if (!ScaleVertical(m_vertical, lineX)) {
+    m_vertical->Hide();
+    return;
+  }
+  PlaceAndDraw(m_vertical, VerticalAxisRect());
+  if (!m_vertical->IsShownFlag()) m_vertical->Show();
+}
+
+void HBImageAxis::UpdateHorizontalAxis() {
+  HDepthRun run;
+  const ImageRect r = RectOf(m_converter);
+  int32_t first = 0, last = 0;
+  float perCm = 0;
+  if (!FindDepthRun(m_proxy, m_converter, run) || run.vertical ||
+      !ClipRun(run, r.x, r.Right(), first, last, perCm)) {
+    m_horizontal->Hide();
+    return;
+  }
+  const int32_t lineY = r.y + m_layout.depthAxis.reserved;
+  m_horizontal->SetLine(lineY);
+  m_horizontal->SetSide(1);
+  double x = 0, y = 0;
+  m_converter->ScreenToPhysical(first, lineY, &x, &y);
+  auto start = static_cast<float>((y - run.zeroMm) / 10.0);
+  if (std::fabs(start) < 1e-4f) start = 0;
+  const float span = static_cast<float>(std::abs(last - first) + 1) / std::fabs(perCm);
+  const HTickSpacing spacing = FindDemarcation(span, m_layout.lateralAxis.demarcation);
+  HAxisStyle style = m_horizontal->GetStyle();
+  style.sideFlip = m_layout.depthAxis.optionD;
+  style.tickLength = m_layout.depthAxis.sizeB;
+  m_horizontal->SetStyle(style);
+  HAxisScale scale;
+  scale.Set(first, last, start, 0.0f, perCm, spacing.interval, spacing.period);
+  m_horizontal->SetScale(scale);
+  PlaceAndDraw(m_horizontal, HorizontalAxisRect());
+  if (!m_horizontal->IsShownFlag()) m_horizontal->Show();
+}
+
+// ---- spall axis ----
+
+HSpallAxis::HSpallAxis(HObject* parent, int32_t id) : HAxis(parent, id, true) {
+  HAxisStyle style;
+  style.flags[0] = false;
+  style.flags[1] = true;
+  style.flags[2] = false;
+  style.flags[3] = false;
+  style.flags[4] = false;
+  style.tickLength = kSpallTickLength;
+  style.sideFlip = true;
+  SetStyle(style);
+  SetTickColor(kColor);
+}
+
+HSpallAxis::~HSpallAxis() { delete m_marker; }
+
+void HSpallAxis::TickGlyph(HSinglePtn& pattern, const HAxisTick& tick) const {
+  int32_t x = 0, y = 0;
+  TickPoint(tick, x, y);
+  pattern.AppendPoint(x, y - 1);
+  pattern.AppendPoint(x - 1, y);
+  pattern.AppendPoint(x, y);
+  pattern.AppendPoint(x + 1, y);
+  pattern.AppendPoint(x, y + 1);
+}
+
+void HSpallAxis::DrawTicks() {
+  HAxis::DrawTicks();
+  delete m_marker;
+  const HRect r = GetAxisRect();
+  const int32_t cx = (r.left + r.right + 10) / 2;
+  const int32_t cy = static_cast<int32_t>((GetScale().firstPixel + GetScale().lastPixel) * 0.5);
+  // The marker goes with the axis: hidden, it stays hidden.
+  m_marker = new HSinglePtn(this, -1, cx - 5 - GetRect().left, cy - 5 - GetRect().top, 10, 10);
+  for (int32_t d = -4; d <= -1; ++d) m_marker->AppendPoint(cx, cy + d);
+  for (int32_t d = -4; d <= -1; ++d) m_marker->AppendPoint(cx + d, cy);
+  m_marker->AppendPoint(cx, cy);
+  for (int32_t d = 1; d <= 4; ++d) m_marker->AppendPoint(cx + d, cy);
+  for (int32_t d = 1; d <= 4; ++d) m_marker->AppendPoint(cx, cy + d);
+  m_marker->SetColor(kMarkerColor);
+  if (IsShownFlag())
+    m_marker->Show();
+  else
+    m_marker->Hide();
+}
+
+void HSpallAxis::Show() {
+  SetTickColor(kColor);
+  HAxis::Show();
+  if (m_marker) m_marker->Show();
+}
+
+void HSpallAxis::Hide() {
+  HAxis::Hide();
+  if (m_marker) m_marker->Hide();
+}
+
+HBSpallAxis::HBSpallAxis(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, HCoordiConvert* converter,
+                         const HBImageViewLayout& layout)
+    : HImageAxis(parent, id, proxy, converter, layout), m_clip(0, 0, 1368, 768) {
+  RebuildSpallAxis();
+}
+
+HBSpallAxis::~HBSpallAxis() {
+  delete m_axis;
+  m_axis = nullptr;
+}
+
+void HBSpallAxis::RebuildSpallAxis() {
+  delete m_axis;
+  m_axis = new HSpallAxis(this, -1);
+  if (m_shown)
+    m_axis->Show();
+  else
+    m_axis->Hide();
+}
+
+void HBSpallAxis::SetLayout(const HBImageViewLayout& layout) {
+  m_layout = layout;
+  RebuildSpallAxis();
+}
+
+void HBSpallAxis::SetShown(bool shown) {
+  m_shown = shown;
+  RefreshScale();
+}
+
+HRect HBSpallAxis::SpallAxisRect() const {
+  const ImageRect r = RectOf(m_converter);
+  const int32_t b = r.x + m_layout.depthAxis.rightOffset + r.width / 2 + 18;
+  const int32_t top = std::min(std::max(r.y - 10, 0), kMaxAxisTop);
+  return HRect(std::max(b - 42, 0), top, std::min(b + m_layout.depthAxis.sizeA + 30, kMaxAxisRight),
+               r.y + r.height + 10);
+}
+
+void HBSpallAxis::UpdateSpallAxis() {
+  const ImageRect r = RectOf(m_converter);
+  if (!ScaleVertical(m_axis, r.x + r.width / 2)) {
+    m_axis->Hide();
+    return;
+  }
+  PlaceAndDraw(m_axis, SpallAxisRect());
+  m_firstTick = m_axis->GetScale().firstPixel;
+  if (m_shown)
+    m_axis->Show();
+  else
+    m_axis->Hide();
+}
+
+void HBSpallAxis::GetFirstTick(int16_t& x, int16_t& y) const {
+  x = static_cast<int16_t>(m_axis->GetLine());
+  y = static_cast<int16_t>(m_firstTick);
+}
+
+void HBSpallAxis::OnChildNotify(HChildMessage& record) {
+  switch (record.mailId) {
+    case kNotifyDrawBounds:
+      record.result = reinterpret_cast<intptr_t>(&m_clip);
+      return;
+    case kNotifyCaliperA:
+    case kNotifyCaliperB:
+      record.result = 0;
+      return;
+    default:
+      HImageAxis::OnChildNotify(record);
+  }
+}

@@ -1,0 +1,199 @@
+#pragma once
+// The distance scales drawn along a B image: the depth axis beside it (or
+// across it when the image is turned), and the spall axis down its middle
+// for the spall caliper. Both work out where depth 0 and the displayed depth
+// land on the screen through the view's coordinate converter, so rotation,
+// flips and zoom move the scale with the picture. Labels are centimetres.
+#include <cstdint>
+
+#include "zivudid/component/imaging/views/HAxisScale.h"
+#include "zivudid/component/imaging/views/HChangeInterestedViews.h"
+#include "zivudid/component/imaging/views/HViewLayoutRecords.h"
+#include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/framework/simulator/HRegion.h"
+
+class HBCImgQueryProxy;
+class HCoordiConvert;
+class HSinglePtn;
+
+constexpr uint32_t AXIS_TICK_COLOR = 0xFFFFFF;
+
+// One axis: ticks on a line (x of a vertical axis, y of a horizontal one),
+// long and labelled every period-th, short between. The side byte set puts
+// them left of (or above) the line; the style's side flip turns that round.
+// Ticks and labels are point patterns over the axis rectangle, so the image
+// beneath shows between them.
+class HAxis : public HGraphGroup {
+ public:
+  HAxis(HObject* parent, int32_t id, bool vertical);
+  ~HAxis() override;
+  const char* GetClassName() const override { return "HAxis"; }
+  void Show() override;
+  void Hide() override;
+  // A hidden axis stays hidden when its view is shown again.
+  bool CanShow() override { return m_visible && HGraphGroup::CanShow(); }
+
+  void SetLine(int32_t line) { m_line = static_cast<int16_t>(line); }
+  int32_t GetLine() const { return m_line; }
+  void SetSide(uint8_t side) { m_side = side; }
+  uint8_t GetSide() const { return m_side; }
+  const HAxisStyle& GetStyle() const { return m_style; }
+  void SetStyle(const HAxisStyle& style) { m_style = style; }
+  const HAxisScale& GetScale() const { return m_scale; }
+  void SetScale(const HAxisScale& scale) { m_scale = scale; }
+  // Screen rectangle the ticks and labels may cover.
+  const HRect& GetAxisRect() const { return m_axisRect; }
+  void SetAxisRect(const HRect& rect) { m_axisRect = rect; }
+  // Lays the present scale's ticks and labels into the patterns.
+  virtual void DrawTicks();
+  void SetTickColor(uint32_t color);
+  bool IsVertical() const { return m_vertical; }
+  bool IsShownFlag() const { return m_visible; }
+  HSinglePtn* GetTickPattern() const { return m_ticks; }
+  HSinglePtn* GetLabelPattern() const { return m_labels; }
+
+ protected:
+  // Where a tick stands on the line.
+  void TickPoint(const HAxisTick& tick, int32_t& x, int32_t& y) const;
+  virtual void TickGlyph(HSinglePtn& pattern, const HAxisTick& tick) const;
+  virtual bool DrawsLabels() const { return true; }
+  // Ticks and labels run towards smaller coordinates.
+  bool TowardsLow() const { return (m_side != 0) != m_style.sideFlip; }
+
+ private:
+  void DrawLabel(HSinglePtn& pattern, const HAxisTick& tick) const;
+
+  bool m_vertical;
+  bool m_visible = false;
+  int16_t m_line = 0;
+  uint8_t m_side = 0;
+  uint32_t m_color = AXIS_TICK_COLOR;
+  HAxisStyle m_style;
+  HAxisScale m_scale;
+  HRect m_axisRect;
+  HSinglePtn* m_ticks = nullptr;
+  HSinglePtn* m_labels = nullptr;
+};
+
+class HVerticalAxis : public HAxis {
+ public:
+  HVerticalAxis(HObject* parent, int32_t id) : HAxis(parent, id, true) {}
+  const char* GetClassName() const override { return "HVerticalAxis"; }
+};
+
+class HHorizontalAxis : public HAxis {
+ public:
+  HHorizontalAxis(HObject* parent, int32_t id) : HAxis(parent, id, false) {}
+  const char* GetClassName() const override { return "HHorizontalAxis"; }
+};
+
+// What the depth scale of an image is, before it is clipped to an axis.
+struct HDepthRun {
+  bool vertical = true;
+  // Screen coordinate (along the run) of depth 0 and of the displayed depth.
+  double zero = 0;
+  double end = 0;
+  // Millimetres per pixel and the physical depth of depth 0.
+  double mmPerPixel = 0;
+  double zeroMm = 0;
+};
+
+// The base of the image axes: a group over one B image that recomputes its
+// scales on demand and on every depth change.
+class HImageAxis : public HChangeInterestedGraphGroup {
+ public:
+  HImageAxis(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, HCoordiConvert* converter,
+             const HBImageViewLayout& layout);
+  const char* GetClassName() const override { return "HImageAxis"; }
+  void OnMail(HMessage& record) override;
+  virtual void RefreshScale() = 0;
+
+  // Where the depth scale runs on the screen; false when the image gives no
+  // scale (no geometry yet).
+  static bool FindDepthRun(const HBCImgQueryProxy* proxy, HCoordiConvert* converter, HDepthRun& run);
+  // Clips a run to [low, high] of the image; false when it lies wholly
+  // outside. first/last and the signed pixels per centimetre come back.
+  static bool ClipRun(const HDepthRun& run, int32_t low, int32_t high, int32_t& first, int32_t& last,
+                      float& perCm);
+
+ protected:
+  // The vertical depth scale on the line x: scale and style set on axis,
+  // true when it is to be shown in rect.
+  bool ScaleVertical(HAxis* axis, int32_t lineX);
+  // Sets the rectangle when it moved, then draws the ticks.
+  static void PlaceAndDraw(HAxis* axis, const HRect& rect);
+
+  const HBCImgQueryProxy* m_proxy;
+  HCoordiConvert* m_converter;
+  HBImageViewLayout m_layout;
+};
+
+class HBImageAxis : public HImageAxis {
+ public:
+  HBImageAxis(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, HCoordiConvert* converter,
+              const HBImageViewLayout& layout);
+  ~HBImageAxis() override;
+  const char* GetClassName() const override { return "HBImageAxis"; }
+  void RefreshScale() override;
+  void SetLayout(const HBImageViewLayout& layout);
+  void UpdateHorizontalAxis();
+  void UpdateVerticalAxis();
+  HHorizontalAxis* GetHorizontalAxis() const { return m_horizontal; }
+  HVerticalAxis* GetVerticalAxis() const { return m_vertical; }
+
+ private:
+  void RebuildAxes();
+  HRect VerticalAxisRect() const;
+  HRect HorizontalAxisRect() const;
+
+  HHorizontalAxis* m_horizontal = nullptr;
+  HVerticalAxis* m_vertical = nullptr;
+};
+
+// Small green crosses down the image's middle with a larger marker at the
+// middle of the visible span; no labels.
+class HSpallAxis : public HAxis {
+ public:
+  static constexpr uint32_t kColor = 0x00FF00;
+  static constexpr uint32_t kMarkerColor = 0xEEFF00;
+  HSpallAxis(HObject* parent, int32_t id);
+  ~HSpallAxis() override;
+  const char* GetClassName() const override { return "HSpallAxis"; }
+  void DrawTicks() override;
+  void Show() override;
+  void Hide() override;
+  HSinglePtn* GetMarker() const { return m_marker; }
+
+ protected:
+  void TickGlyph(HSinglePtn& pattern, const HAxisTick& tick) const override;
+  bool DrawsLabels() const override { return false; }
+
+ private:
+  HSinglePtn* m_marker = nullptr;
+};
+
+class HBSpallAxis : public HImageAxis {
+ public:
+  HBSpallAxis(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, HCoordiConvert* converter,
+              const HBImageViewLayout& layout);
+  ~HBSpallAxis() override;
+  const char* GetClassName() const override { return "HBSpallAxis"; }
+  void OnChildNotify(HChildMessage& record) override;
+  void RefreshScale() override { UpdateSpallAxis(); }
+  void SetLayout(const HBImageViewLayout& layout);
+  void SetShown(bool shown);
+  bool IsShownFlag() const { return m_shown; }
+  void UpdateSpallAxis();
+  // The axis line x and the first tick's pixel.
+  void GetFirstTick(int16_t& x, int16_t& y) const;
+  HSpallAxis* GetSpallAxis() const { return m_axis; }
+
+ private:
+  void RebuildSpallAxis();
+  HRect SpallAxisRect() const;
+
+  HSpallAxis* m_axis = nullptr;
+  bool m_shown = false;
+  int32_t m_firstTick = 0;
+  HRect m_clip;
+};
