@@ -92,13 +92,38 @@ TEST_F(ScanSequenceTest, BWithColourScansAtTheFrameRateTheCalculatorsColourLines
       ASSERT_GE(line, 1) << c.what << " word " << i;
       ASSERT_LE(line, txLines) << c.what << " word " << i;
     }
-    const HSimProbe::SequenceTiming played = sim.Timing();
-    EXPECT_EQ(played.slots, seq.Slots()) << c.what;
-    EXPECT_EQ(played.bFrames, 2) << c.what;
-    // The frame rate is kept as a float: equal to its precision.
-    EXPECT_NEAR(played.FramePeriodUs() * image.GetFrameRate() / 1e6, 1.0, 1e-6) << c.what;
+    EXPECT_EQ(sim.Timing().slots, seq.Slots()) << c.what;
   }
   EXPECT_EQ(calc->ScanSequence().Slots(), 940) << "the golden write log's mode-8 step";
+}
+
+TEST_F(ScanSequenceTest, EveryModeTheCalculatorSetsScansAtWhatItComputes) {
+  // Each mode as a mode change sets it up (its PRFs, colour lines and
+  // line periods from the probe): what the probe plays is what the
+  // computation reports. Modes with B frames keep the frame rate; M alone
+  // keeps the M line period, PW alone its PRF.
+  info.C_RecvLineEnd = 63;
+  for (int32_t mode : {0, 1, 5, 7, 8, 9}) {
+    calc->BeginParaChange();
+    calc->SetScanMode(mode);
+    calc->EndParaChange();
+    const HScanSequence& seq = calc->ScanSequence();
+    const HSimProbe::SequenceTiming played = sim.Timing();
+    ASSERT_GT(seq.Slots(), 0) << mode;
+    EXPECT_EQ(played.slots, seq.Slots()) << mode;
+    if (mode == 1) {
+      EXPECT_EQ(played.bFrames, 0);
+      EXPECT_EQ(sim.MLinePeriodUs(), std::lround(seq.PeriodA() / 40.0));
+    } else if (mode == 5) {
+      ASSERT_GT(info.D_Prf, 0.0f);
+      EXPECT_EQ(seq.PeriodL(), static_cast<int32_t>(std::floor(40000.0 / info.D_Prf)));
+      EXPECT_DOUBLE_EQ(played.PulsePeriodUs(), seq.PeriodL() / 40.0);
+    } else {
+      EXPECT_EQ(played.bFrames, 2) << mode;
+      // The frame rate is kept as a float: equal to its precision.
+      EXPECT_NEAR(played.FramePeriodUs() * image.GetFrameRate() / 1e6, 1.0, 1e-6) << mode;
+    }
+  }
 }
 
 TEST_F(ScanSequenceTest, ReconfigurationWritesTheArraysTimingWords) {
