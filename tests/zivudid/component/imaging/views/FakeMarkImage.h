@@ -10,32 +10,20 @@
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HAMLineSet.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
+#include "FakeViewImage.h"
 
-// The image part every fake face answers: rectangle, id, live and current.
+// The overlay tests draw on a smaller image than the view tests.
 template <class Face>
-struct FakeFaceBase : HImgQueryProxy, Face {
-  FakeFaceBase() : HImgQueryProxy(nullptr) {}
-  bool live = true, current = true;
-  int32_t x = 100, y = 50, width = 400, height = 300;
-  int32_t id = 0;
-  const HViewCinePlayer* player = nullptr;
-  bool IsCineEmpty() const override { return false; }
-  bool IsLive() const override { return live; }
-  bool IsCurrent() const override { return current; }
-  bool IsShown() const override { return true; }
-  int32_t GetProbeId() const override { return 0; }
-  uint8_t GetProbeType() const override { return 0; }
-  int32_t GetAcousticPower() const override { return 0; }
-  int32_t GetRectX() const override { return x; }
-  int32_t GetRectY() const override { return y; }
-  int32_t GetRectHeight() const override { return height; }
-  int32_t GetRectWidth() const override { return width; }
-  int32_t GetImgId() const override { return id; }
-  int32_t GetImgType() const override { return 0; }
-  const HViewCinePlayer* GetCinePlayer() const override { return player; }
+struct FakeOverlayFace : FakeFaceBase<Face> {
+  FakeOverlayFace() {
+    this->x = 100;
+    this->y = 50;
+    this->width = 400;
+    this->height = 300;
+  }
 };
 
-struct FakeMarkFace : FakeFaceBase<HMarkImgQuery> {
+struct FakeMarkFace : FakeOverlayFace<HMarkImgQuery> {
   float pixelScale = 0.2f, depth = 10, startDepth = 0, sampleSpacing = 0.2f;
   int32_t spanFirst = 0, spanLast = 499;
   int32_t scanShape = 1;
@@ -81,7 +69,7 @@ struct FakeMarkFace : FakeFaceBase<HMarkImgQuery> {
   }
 };
 
-struct FakeAMFace : FakeFaceBase<HAMImgQuery> {
+struct FakeAMFace : FakeOverlayFace<HAMImgQuery> {
   HAMLineSet lines;
   float zoom = 1;
   const HAMLineSet* GetLineSet() const override { return &lines; }

@@ -8,22 +8,20 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 
-struct FakeImageFace : HImgQueryProxy, HViewImgQuery {
-  FakeImageFace() : HImgQueryProxy(nullptr) {}
+// The image part every fake face answers: rectangle, id, type, live and
+// current; Face is the view-side query the test needs.
+template <class Face>
+struct FakeFaceBase : HImgQueryProxy, Face {
+  FakeFaceBase() : HImgQueryProxy(nullptr) {}
   bool cineEmpty = false;
-  bool live = true;
+  bool live = true, current = true;
   int32_t x = 160, y = 60, width = 640, height = 480;
   int32_t id = 0;
   int32_t type = 0;
-  int32_t number = 0;
-  int32_t plane = 0;
-  int32_t colorKind = 0;
-  float upper = 0, lower = 0;
-  const char* mapName = "";
   const HViewCinePlayer* player = nullptr;
   bool IsCineEmpty() const override { return cineEmpty; }
   bool IsLive() const override { return live; }
-  bool IsCurrent() const override { return true; }
+  bool IsCurrent() const override { return current; }
   bool IsShown() const override { return true; }
   int32_t GetProbeId() const override { return 0; }
   uint8_t GetProbeType() const override { return 0; }
@@ -34,13 +32,21 @@ struct FakeImageFace : HImgQueryProxy, HViewImgQuery {
   int32_t GetRectWidth() const override { return width; }
   int32_t GetImgId() const override { return id; }
   int32_t GetImgType() const override { return type; }
+  const HViewCinePlayer* GetCinePlayer() const override { return player; }
+};
+
+struct FakeImageFace : FakeFaceBase<HViewImgQuery> {
+  int32_t number = 0;
+  int32_t plane = 0;
+  int32_t colorKind = 0;
+  float upper = 0, lower = 0;
+  const char* mapName = "";
   int32_t GetImageNumber() const override { return number; }
   int32_t GetPlane() const override { return plane; }
   int32_t GetColorKind() const override { return colorKind; }
   float GetColorScaleUpper() const override { return upper; }
   float GetColorScaleLower() const override { return lower; }
   const char* GetColorMapName() const override { return mapName; }
-  const HViewCinePlayer* GetCinePlayer() const override { return player; }
 };
 
 class FakeViewImage : public HObject {
