@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "graphics/src/HPainterFontAdapter.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -66,6 +67,9 @@ void MakeConvex(HBCImg& image) {
 class BImageViewTest : public WidgetHarness {
  protected:
   BImageViewTest() {
+    // Value rows and axis labels draw their text in the screen's default
+    // font, as the running program binds it.
+    HPainter::SetDefaultFont(&painterFont);
     MakeConvex(image);
     image.Unfreeze();
     dock = new HDockGraphGroup(SystemLayer(), -1, 0, 60, 110, 1);
@@ -90,6 +94,9 @@ class BImageViewTest : public WidgetHarness {
     return out;
   }
 
+  ~BImageViewTest() override { HPainter::SetDefaultFont(nullptr); }
+
+  HPainterFontAdapter painterFont{Font()};
   GrayMapSource grays;
   HBCImg image{nullptr, kConvexImageId};
   HBImageViewLayout layout;
