@@ -13,6 +13,8 @@
 
 struct FeParaInfo;
 class HScanSequence;
+struct HScanSeqInput;
+struct HBTimingInput;
 
 class HFeParamCalc {
  public:
@@ -169,6 +171,10 @@ class HFeParamCalc {
 
   // The scan sequence of the current mode from the record and the probe.
   bool CalcScanSequence();
+  // The calculator's colour lines and array geometry as the sequence and
+  // the beam timing take them.
+  void FillColourSequenceInput(HScanSeqInput& in) const;
+  void FillBTimingGeometry(HBTimingInput& t) const;
   const HScanSequence& ScanSequence() const { return *m_sequence; }
 
   // Values the computations share.

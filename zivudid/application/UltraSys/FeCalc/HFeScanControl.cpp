@@ -11,21 +11,15 @@
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 
 namespace {
 constexpr int32_t kFolderLookup = 258;
 constexpr int32_t kFolderLookupMail = 24579;
-constexpr int32_t kHolderManager = 3783;
-constexpr int32_t kColourLayoutBegin = 24453;
-constexpr int32_t kColourLayoutEnd = 24454;
-
-void Send(int32_t receiver, int32_t mail, uint16_t param = 0, intptr_t data = 0) {
-  HObject sender;
-  sender.SendMail(receiver, mail, param, data);
-}
 }  // namespace
 
 void HFeParamCalc::StartScanning() {
@@ -107,8 +101,11 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   fe.SetCtrl5Field(PodGetScanRangeW0());
   fe.SetCtrl7Field(PodGetScanRangeW2());
   fe.SetCtrl8Field(PodGetScanRangeW8());
-  Send(kHolderManager, kColourLayoutBegin);
-  Send(kHolderManager, kColourLayoutEnd);
+  // The processing table follows the probe's own blocks.
+  FillZivudidProcTable();
+  // The display ranges are worked out again for the new probe, keeping
+  // the density and point range the user had.
+  HFeNotifier::GetInstance().RefreshBDisplayRanges();
   SendPostParaChangeEnd();
 }
 

@@ -332,6 +332,47 @@ void HFeParamCalc::RunProbeComputations() {
   UpdateTxSinCosApod();
 }
 
+void HFeParamCalc::FillColourSequenceInput(HScanSeqInput& in) const {
+  const FeParaInfo& p = *m_info;
+  const HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
+  // Each line of a packet is fired its packet of times after the settling
+  // firings, the packet's lines interleaved: the packet size is the extra
+  // count and the lines a packet the ensemble the words index (four bits).
+  in.cLineGroups = p.C_LineGroups;
+  in.cExtra = p.C_PacketSize;
+  in.cEnsemble = std::clamp(p.C_LinesPerPacket, 0, 16);
+  // No colour byte is defined for the line words: its bits stay clear.
+  in.cByte = 0;
+  in.cSteer = p.C_SteerLevel;
+  // The lines are numbered from the transmit window's first line; a window
+  // narrower than one line still fires its first, never a line before it.
+  in.cTxLines = std::max(1, s.cTxLast - s.cTxFirst + 1);
+  in.cLineOffset = 0;
+  in.cPrfKHz = static_cast<double>(s.cPrfHz) / 1000.0;
+}
+
+void HFeParamCalc::FillBTimingGeometry(HBTimingInput& t) const {
+  const float lines = PodGetLineDensity();
+  // Fewer than two lines have no spacing: the timing words stay.
+  if (!(lines > 1.0f)) return;
+  t.elements = PodGetElementCount();
+  t.pitchMm = PodGetPitchMm();
+  t.radiusMm = PodGetRadiusMm();
+  // The transmit aperture of the first focal zone, even.
+  t.txElements = GetFeRegImage().Setup().bApertures[0] & ~1;
+  const float elementsPerLine = static_cast<float>(PodGetGenInfoByte46()) / (lines - 1.0f);
+  float spacing = 0.0f;
+  if (t.geometry == 0) spacing = elementsPerLine * t.pitchMm;
+  else if (t.geometry == 1 && t.radiusMm > 0) spacing = elementsPerLine * t.pitchMm / t.radiusMm;
+  else if (t.geometry == 2) spacing = PodGetSpan() / (lines - 1.0f);
+  // Without compounding the three sub-frames are the one unsteered frame.
+  HSubFrameGeometry frame;
+  frame.depthMm = t.depthMm;
+  frame.spacing = spacing;
+  frame.apexMm = GetFeRegImage().Setup().apexOffset;
+  t.sub.fill(frame);
+}
+
 bool HFeParamCalc::CalcScanSequence() {
   const FeParaInfo& p = *m_info;
   HScanSeqInput in;
@@ -346,6 +387,7 @@ bool HFeParamCalc::CalcScanSequence() {
   // The record keeps kHz; the sequence counts clocks per second.
   in.zivudidPrfHz = static_cast<double>(p.D_Prf) * 1000.0;
   in.zivudidSubRateKHz = GetFeRegImage().Setup().dPeriodValue;
+  FillColourSequenceInput(in);
   HBTimingInput t;
   t.geometry = PodGetProbeType();
   t.depthMm = DisplayDepthMm();
@@ -355,6 +397,7 @@ bool HFeParamCalc::CalcScanSequence() {
   t.fold4 = GetFeRegImage().Setup().bDiv2;
   t.blindSamples = static_cast<int32_t>(PodGetBlindAreaEntry(0) & 0xFF);
   t.cap1024 = PodGetBScanCtrlB5Bit7() != 0;
+  FillBTimingGeometry(t);
   CalcBTxTiming(GetFeRegImage(), t);
   return m_sequence->Calc(in);
 }

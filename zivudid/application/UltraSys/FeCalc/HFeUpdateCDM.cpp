@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HBeamTiming.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -40,6 +41,18 @@ void HFeParamCalc::SetCDispPointRange(int32_t start, int32_t end) {
   down = std::min(down, IsSixteenChannelCase() ? 16 : 63);
   p.CSSRDown = down;
   HFeCtrlParams::GetInstance().SetCSsrCount(static_cast<uint32_t>(down));
+  // The displayed colour points as samples of the decimated colour line.
+  HCDispRangeInput range;
+  range.geometry = PodGetProbeType();
+  range.blindByte = PodGetBlindAreaByte(p.C_Freq);
+  range.decimation = down;
+  range.depthMm = DisplayDepthMm();
+  range.soundMmPerUs = c;
+  range.factor = setup.cDiv;
+  range.r1 = setup.cDiv4;
+  range.long512 = GetFeRegImage().GetColourFlagBit6() != 0;
+  range.range1023 = p.C_SampPointNum > 512;
+  ::SetCDispPointRange(GetFeRegImage(), range, start, end);
 }
 
 void HFeParamCalc::UpdateCSSR() {

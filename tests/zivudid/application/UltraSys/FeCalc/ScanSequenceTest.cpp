@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -15,9 +16,17 @@
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 
 namespace {
+
+// The 16-bit half, byte or field at an FPGA control address.
+uint32_t CtrlAt(const HFeRegImage& image, uint32_t address, int32_t width) {
+  const uint32_t offset = address - 0x8000;
+  const uint32_t word = image.Ctrl(static_cast<int32_t>(offset / 4)) >> (offset % 4 * 8);
+  return word & ((1u << width) - 1);
+}
 
 class ScanSequenceTest : public FeProbeFixture {
  protected:
@@ -53,6 +62,103 @@ TEST_F(ScanSequenceTest, TheProbeScansAtTheFrameRateEachModeComputes) {
     EXPECT_EQ(played.bFrames, 2) << "one frame a line group: " << c.mode;
     EXPECT_NEAR(played.FramePeriodUs(), 1e6 / image.GetFrameRate(), 0.01) << c.mode;
     EXPECT_EQ(sim.BFramePeriodUs(), std::lround(1e6 / c.fps)) << c.mode;
+  }
+}
+
+TEST_F(ScanSequenceTest, BWithColourScansAtTheFrameRateTheCalculatorsColourLinesGive) {
+  // LV-5 at colour scale level 0: packets of 8 firings after one settling
+  // firing, 12 lines a packet, one colour line group, the colour PRF in
+  // slots of floor(40000 / kHz) ticks. A receive range of one line leaves a
+  // transmit window narrower than a packet: its lines stay on the window.
+  struct Case {
+    int32_t recvEnd;
+    const char* what;
+  };
+  for (const Case c : {Case{63, "the whole colour window"}, Case{0, "a window of one line"}}) {
+    info.C_RecvLineEnd = c.recvEnd;
+    calc->BeginParaChange();
+    calc->SetScanMode(8);
+    calc->EndParaChange();
+    const HScanSequence& seq = calc->ScanSequence();
+    const HFeRegImage::ScanSetup& setup = image.Setup();
+    ASSERT_GT(setup.cPrfHz, 0.0f) << c.what;
+    EXPECT_EQ(seq.PeriodL(), static_cast<int32_t>(std::floor(40000.0 / (setup.cPrfHz / 1000.0)))) << c.what;
+    EXPECT_EQ(seq.CEntries(), 2 * info.C_LineGroups * (info.C_PacketSize + 1) * info.C_LinesPerPacket) << c.what;
+    EXPECT_EQ(seq.CEntries(), 216) << c.what;
+    const int32_t txLines = std::max(1, setup.cTxLast - setup.cTxFirst + 1);
+    for (int32_t i = 0; i < seq.CEntries(); ++i) {
+      const uint32_t word = seq.StagingB()[static_cast<size_t>(HScanSequence::kSeqStart + i)];
+      const auto line = static_cast<int32_t>(word >> 24) + 1;
+      ASSERT_GE(line, 1) << c.what << " word " << i;
+      ASSERT_LE(line, txLines) << c.what << " word " << i;
+    }
+    EXPECT_EQ(sim.Timing().slots, seq.Slots()) << c.what;
+  }
+  EXPECT_EQ(calc->ScanSequence().Slots(), 940) << "the golden write log's mode-8 step";
+}
+
+TEST_F(ScanSequenceTest, EveryModeTheCalculatorSetsScansAtWhatItComputes) {
+  // Each mode as a mode change sets it up (its PRFs, colour lines and
+  // line periods from the probe): what the probe plays is what the
+  // computation reports. Modes with B frames keep the frame rate; M alone
+  // keeps the M line period, PW alone its PRF.
+  info.C_RecvLineEnd = 63;
+  for (int32_t mode : {0, 1, 5, 7, 8, 9}) {
+    calc->BeginParaChange();
+    calc->SetScanMode(mode);
+    calc->EndParaChange();
+    const HScanSequence& seq = calc->ScanSequence();
+    const HSimProbe::SequenceTiming played = sim.Timing();
+    ASSERT_GT(seq.Slots(), 0) << mode;
+    EXPECT_EQ(played.slots, seq.Slots()) << mode;
+    if (mode == 1) {
+      EXPECT_EQ(played.bFrames, 0);
+      EXPECT_EQ(sim.MLinePeriodUs(), std::lround(seq.PeriodA() / 40.0));
+    } else if (mode == 5) {
+      ASSERT_GT(info.D_Prf, 0.0f);
+      EXPECT_EQ(seq.PeriodL(), static_cast<int32_t>(std::floor(40000.0 / info.D_Prf)));
+      EXPECT_DOUBLE_EQ(played.PulsePeriodUs(), seq.PeriodL() / 40.0);
+    } else {
+      EXPECT_EQ(played.bFrames, 2) << mode;
+      // The frame rate is kept as a float: equal to its precision.
+      EXPECT_NEAR(played.FramePeriodUs() * image.GetFrameRate() / 1e6, 1.0, 1e-6) << mode;
+    }
+  }
+}
+
+TEST_F(ScanSequenceTest, ReconfigurationWritesTheArraysTimingWords) {
+  // LV-5 is a plain linear array: its lines sit symmetrically about the
+  // centre, their spacing in mm, the start code the 35 mm depth in 480ths
+  // of 256.
+  calc->SetDepth(5);
+  Reconfigure(0);
+  EXPECT_EQ(CtrlAt(image, 0x8048, 8) & 0x41u, 0x41u) << "plain and linear";
+  EXPECT_EQ(CtrlAt(image, 0x807C, 8), 19u);
+  const auto first = static_cast<int16_t>(CtrlAt(image, 0x8058, 16));
+  const auto last = static_cast<int16_t>(CtrlAt(image, 0x805A, 16));
+  EXPECT_LT(first, 0) << "the first line lies half an aperture in";
+  EXPECT_EQ(first, -last);
+  EXPECT_EQ(CtrlAt(image, 0x8066, 16), 847u) << "256 / spacing";
+  EXPECT_EQ(CtrlAt(image, 0x807A, 16), 847u) << "the second set is the same unsteered frame";
+}
+
+TEST_F(ScanSequenceTest, TheColourDisplayRangeBecomesSamplesOfTheColourLine) {
+  // 35 mm of colour line at a decimation of 8: 228 samples over the 480
+  // display points, behind one sample of blind area.
+  calc->BeginParaChange();
+  calc->SetScanMode(8);
+  calc->EndParaChange();
+  struct Case {
+    int32_t start, end;
+    uint32_t minDot, maxDot, first420, last420;
+  };
+  for (const Case c : {Case{0, 480, 1, 229, 0, 420}, Case{120, 240, 58, 115, 105, 210}}) {
+    calc->SetCDispPointRange(c.start, c.end);
+    EXPECT_EQ(info.CSSRDown, 8);
+    EXPECT_EQ(CtrlAt(image, 0x8110, 16), c.minDot) << c.start;
+    EXPECT_EQ(CtrlAt(image, 0x8112, 16), c.maxDot) << c.start;
+    EXPECT_EQ(CtrlAt(image, 0x8114, 16), c.first420) << c.start;
+    EXPECT_EQ(CtrlAt(image, 0x8116, 16), c.last420) << c.start;
   }
 }
 
@@ -180,13 +286,27 @@ TEST_F(ScanControlTest, ProbeSelectionIsOneChangeAndSetsTheProbesWords) {
   std::vector<std::pair<int32_t, int32_t>> mails;
   MailLog transmitter(FeMail::kPostParaTransmitter, &mails);
   MailLog holders(3783, &mails);
+  MailLog lines(3610, &mails);
+  // The processing table's first set comes from the probe selected.
+  HZivudidProcSet& procFirst = GetZivudidProcTable()->first;
+  std::memset(&procFirst, 0xA5, sizeof procFirst);
   info.ProbeCode = 5;
   calc->SelectProbe(0);
   ASSERT_GE(mails.size(), 4u);
   EXPECT_EQ(mails.front(), std::make_pair(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeBegin));
   EXPECT_EQ(mails.back(), std::make_pair(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeEnd));
-  EXPECT_EQ(mails[mails.size() - 3], std::make_pair(3783, 24453));
-  EXPECT_EQ(mails[mails.size() - 2], std::make_pair(3783, 24454));
+  // The display ranges are refreshed inside the holders' bracket: the
+  // line range is reset and worked out again.
+  ASSERT_GE(mails.size(), 6u);
+  const std::vector<std::pair<int32_t, int32_t>> refresh(mails.end() - 5, mails.end() - 1);
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{3783, 24453}, {3610, 24367}, {3610, 24367}, {3783, 24454}};
+  EXPECT_EQ(refresh, expected);
+  const HZivudidProcSet filled = procFirst;
+  FillZivudidProcTable();
+  EXPECT_EQ(std::memcmp(&filled, &procFirst, sizeof filled), 0) << "the table was filled from the probe's blocks";
+  HZivudidProcSet untouched;
+  std::memset(&untouched, 0xA5, sizeof untouched);
+  EXPECT_NE(std::memcmp(&filled, &untouched, sizeof filled), 0);
   EXPECT_EQ(image.Ctrl(0) & 0xFF, 128u) << "elements";
   EXPECT_EQ(calc->CurPodDir(), "LV-5\\pattern0\\Normal");
   EXPECT_EQ(info.ModeIndex, 0);
