@@ -22,7 +22,9 @@ void CreateShellServices(HObject* screen) {
   if (screen) {
     // The main view makes the manager with its application layer.
     if (!FindObjectById(DELIVER_MANAGER_ID)) new HDeliverManager(screen);
-    new HDeliverParaView(screen, 0, 0);
+    // Below the image parameters of the left column, which start under the
+    // title band.
+    new HDeliverParaView(screen, 0, 300);
   }
 }
 

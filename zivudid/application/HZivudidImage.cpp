@@ -58,9 +58,7 @@ void HZivudidImage::InitUltrasound() {
               GetProbeModelName(slots->CurrentProbe()).c_str(), slots->CurrentSlot(), slots->CurrentExam(),
               m_tree->GetUltraSys()->IsFrozen() ? "frozen" : "live");
   std::fflush(stdout);
-  // The live picture sits under the title band, left of the thumbnail
-  // column, at the scan converter's own size.
-  HImagingStarter::Instance().ShowOn(&m_screenImage, HViewRect{0, 100, 800, 580});
+  HImagingStarter::Instance().ShowOn(&m_screenImage);
 }
 
 void HZivudidImage::Reconfigure(int32_t) {

@@ -416,11 +416,12 @@ HDeliverParaView::HDeliverParaView(HObject* parent, int32_t x, int32_t y)
     : HChangeInterestedGraphGroup(parent, DELIVER_VIEW_ID, x, y, kViewWidth,
                                   HValueItem::kRowHeight * (kRows + 1)) {
   const uint32_t color = static_cast<uint32_t>(HLayoutInfoFile::Instance().GetValue("PARAM_LAYER_FONT_COLOR"));
-  m_title = new HValueItem(this, 0, {x, y, kViewWidth, Translate("Deliver"), ""});
+  // The rows stand inside the panel: their places are the panel's own.
+  m_title = new HValueItem(this, 0, {0, 0, kViewWidth, Translate("Deliver"), ""});
   m_title->SetFontColor(color);
   for (int32_t i = 0; i < kRows; ++i) {
     const RowText& r = kRowTable[i];
-    auto* item = new HValueItem(this, 0, {x, y + HValueItem::kRowHeight * (i + 1), kViewWidth, Translate(r.label), r.unit});
+    auto* item = new HValueItem(this, 0, {0, HValueItem::kRowHeight * (i + 1), kViewWidth, Translate(r.label), r.unit});
     item->SetFontColor(color);
     m_rows[static_cast<size_t>(i)] = item;
   }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HInterrupt.h"
@@ -122,6 +123,21 @@ TEST(DeliverFrames, CommandValueChecksumAndDiameters) {
   EXPECT_EQ(items.items[2].kind, 0x13);
   EXPECT_EQ(items.items[10].mail, DELIVER_MAIL_WATER_IN);
   for (const HFuncItem& i : items.items) EXPECT_EQ(i.receiver, DELIVER_MANAGER_ID);
+}
+
+// Wherever the screen puts the panel, its rows stand inside it, 22 pixels
+// apart under the title.
+TEST_F(DeliverPanel, TheRowsStandInsideThePanelWhereverItIsPlaced) {
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{0, 300}, std::pair{40, 120}}) {
+    delete view;
+    view = new HDeliverParaView(&screen, x, y);
+    for (int32_t i = 0; i < HDeliverParaView::kRows; ++i) {
+      EXPECT_EQ(view->Row(i).GetX(), x) << y << " row " << i;
+      EXPECT_EQ(view->Row(i).GetY(), y + 22 * (i + 1)) << y << " row " << i;
+      EXPECT_LE(view->Row(i).GetY() + view->Row(i).GetHeight(), y + view->GetHeight()) << y << " row " << i;
+    }
+    EXPECT_EQ(view->Title().GetY(), y);
+  }
 }
 
 TEST_F(DeliverPanel, PresetPushSendsTheSettingsInOrderAndTellsTheView) {

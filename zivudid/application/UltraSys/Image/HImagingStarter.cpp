@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -240,25 +241,45 @@ void HImagingStarter::FollowFrontEnd() {
     SizeForMode(code, g_bModeEcg);
     m_modeFollowed = code;
   }
+  if (m_followsBWindow) PlaceLivePicture(BWindow());
   ApplyProbeGeometry();
 }
 
 void HImagingStarter::PlaceOnScreen(HImgDisplayTarget* target, const HViewRect& rect) {
-  if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kLiveArea)) {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    R->imageRect = rect;
-  }
+  PlaceLivePicture(rect);
   HImgDisplayRenderer::GetInstance()->SetTarget(target);
 }
 
-void HImagingStarter::ShowOn(HImgDisplayTarget* target, const HViewRect& rect) {
+void HImagingStarter::PlaceLivePicture(const HViewRect& rect) {
+  HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kLiveArea);
+  if (!R) return;
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
+  if (R->imageRect == rect) return;
+  R->imageRect = rect;
+  // The scan conversion's output size follows the window: its tables are
+  // rebuilt on the next geometry update.
+  HDscCoefParam::GetInstance()->SetChanged(kLiveArea, true);
+  HDscCoefParam::GetInstance()->SetDirty(kLiveArea, true);
+}
+
+HViewRect HImagingStarter::BWindow() {
+  // The display mode's layouting places the B image; its window is the one
+  // place that says where the live picture lies.
+  const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(kLiveArea);
+  if (!s || s->rect[2] <= 0 || s->rect[3] <= 0) return HViewRect{};
+  return HViewRect{s->rect[0], s->rect[1], s->rect[0] + s->rect[2], s->rect[1] + s->rect[3]};
+}
+
+void HImagingStarter::ShowOn(HImgDisplayTarget* target) {
   if (!m_started) return;
-  PlaceOnScreen(target, rect);
+  m_followsBWindow = true;
+  PlaceOnScreen(target, BWindow());
   FollowFrontEnd();
 }
 
 bool HImagingStarter::GoLive(HImgDisplayTarget* target, const HViewRect& rect) {
   if (!m_started) return false;
+  m_followsBWindow = false;
   PlaceOnScreen(target, rect);
   ApplyProbeGeometry();
   if (!SetScanMode(0)) return false;

@@ -34,9 +34,10 @@ class HImagingStarter {
   // shows them nowhere) inside rect, area 0's scan conversion follows the
   // opened probe, and the probe scans.
   bool GoLive(HImgDisplayTarget* target, const HViewRect& rect);
-  // The pictures go into target inside rect, and the back end follows the
-  // front end's mode, probe and depth (as after each register download).
-  void ShowOn(HImgDisplayTarget* target, const HViewRect& rect);
+  // The pictures go into target inside the B image's window as the display
+  // mode placed it (and follow it when it moves), and the back end follows
+  // the front end's mode, probe and depth (as after each register download).
+  void ShowOn(HImgDisplayTarget* target);
   // Area 0's scan-conversion inputs from the opened probe and the display
   // depth, and its tables brought up to date.
   void ApplyProbeGeometry();
@@ -51,10 +52,15 @@ class HImagingStarter {
   void SizeForMode(int32_t code, bool ecg);
   void FollowFrontEnd();
   void PlaceOnScreen(HImgDisplayTarget* target, const HViewRect& rect);
+  void PlaceLivePicture(const HViewRect& rect);
+  // The B image's window; the whole scan-converter picture at the corner
+  // while no display mode has placed it.
+  static HViewRect BWindow();
   int32_t m_modeFollowed = -1;
   std::vector<uint8_t> m_block2d;
   std::vector<uint8_t> m_blockDisplay;
   std::vector<uint8_t> m_blockM;
   HImgFactoryImp* m_factory = nullptr;
   bool m_started = false;
+  bool m_followsBWindow = false;
 };

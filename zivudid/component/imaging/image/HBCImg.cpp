@@ -1,8 +1,10 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 
+#include <algorithm>
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -55,6 +57,7 @@ enum : int32_t {
   ID_DISP_B = 2386,
   MAIL_PROXY = 24951,
   MAIL_LINK_VALUE = 25064,
+  MAIL_GRAY_MAP = 24988,
   MAIL_DEPTH_QUERY = 24343,
   MAIL_GAIN_QUERY = 24348,
   MAIL_FREQ_QUERY = 24406,
@@ -103,9 +106,24 @@ void HBCImg::OnMail(HMessage& record) {
         record.result = value.value;
       }
       return;
+    case MAIL_GRAY_MAP:
+      record.result = reinterpret_cast<intptr_t>(GrayColours());
+      return;
     default:
       HImg::OnMail(record);
   }
+}
+
+const uint32_t* HBCImg::GrayColours() {
+  // The engine draws this image's picture through its area's gray palette;
+  // a copy taken under the engine's lock keeps the answer stable while the
+  // engine thread goes on.
+  HBeImgParam* engine = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(engine);
+  const HBeImgRecord* record = engine->GetRecord(GetImgIndex());
+  if (!record) return nullptr;
+  std::copy(record->grayPalette.begin(), record->grayPalette.end(), m_grayColours.begin());
+  return m_grayColours.data();
 }
 
 void HBCImg::OnChildNotify(HChildMessage& record) {

@@ -4,6 +4,7 @@
 // settings for its engine index and publishes them. A batch of values is
 // stored whole before any is pushed, and pushed whole before any is
 // published, so observers never see a half-applied set.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -57,6 +58,9 @@ class HBCImg : public HImg {
   const HBCDispParaRec& GetDispParaRec() const { return m_dispRec; }
   HBCImgQueryProxy* GetQueryProxy() const { return m_queryProxy.get(); }
   int32_t ColourMode() const { return m_colourMode; }
+  // The 256 colours the picture's gray levels are shown in (null when the
+  // engine has no area for this image); valid until the next call.
+  const uint32_t* GrayColours();
 
  protected:
   // The images that never show colour leave the colour queries that follow
@@ -79,6 +83,7 @@ class HBCImg : public HImg {
   std::vector<HImgParaValue> m_pendingValues;
   uint8_t m_collecting = 0;
   int32_t m_colourMode = 0;
+  std::array<uint32_t, 256> m_grayColours{};
   bool m_answersRecordColour = true;
 };
 

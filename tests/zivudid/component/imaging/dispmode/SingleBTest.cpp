@@ -185,3 +185,25 @@ TEST(FollowBColor, RecordRules) {
     EXPECT_EQ(v[3], 0);
   }
 }
+
+// The views ask the fixed B link for the gray map; it has to reach the image
+// the display mode made the partner, and only that question goes through.
+TEST_F(DispModeTest, TheBLinkHandsTheGrayMapQuestionToItsPartnerImage) {
+  struct GrayImage : HObject {
+    GrayImage() : HObject(nullptr, 3737) {}
+    void OnMail(HMessage& r) override {
+      asked.push_back(r.mailId);
+      if (r.mailId == 24988) r.result = reinterpret_cast<intptr_t>(colours);
+    }
+    uint32_t colours[256] = {};
+    std::vector<int32_t> asked;
+  } image;
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(3794, 24988, 0, 0), 0) << "no partner before a mode";
+  StartLive();
+  EXPECT_EQ(asker.SendMail(3794, 24988, 0, 0), reinterpret_cast<intptr_t>(image.colours));
+  EXPECT_EQ(asker.SendMail(3794, 25064, 0, 0), 0);
+  EXPECT_EQ(image.asked, std::vector<int32_t>{24988});
+  res->SetTransmitterPartner(3794, 0);
+  EXPECT_EQ(asker.SendMail(3794, 24988, 0, 0), 0);
+}

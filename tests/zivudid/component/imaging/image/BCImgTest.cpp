@@ -1,6 +1,7 @@
 // The B image between parameters and engine: what a value or a batch makes
 // the engine facade do, what it publishes and which change records it adds.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -329,6 +331,22 @@ TEST_F(ZoomNavigation, ReportsItsActiveFlagAndChangesTheLinkItFollows) {
   navi.StopFollowing();
   navi.FollowTransmitter(3795);
   EXPECT_EQ(navi.GetLinkId(), 3795);
+}
+
+// The gray bar is drawn in the colours the engine shows this image's gray
+// levels in, read afresh on every question.
+TEST_F(BCImage, AnswersTheGrayMapWithTheEnginePaletteOfItsArea) {
+  HBeImgRecord* area = HBeImgParam::GetInstance()->GetRecord(image.GetImgIndex());
+  ASSERT_NE(area, nullptr);
+  const std::array<uint32_t, 256> before = area->grayPalette;
+  HObject asker;
+  for (uint32_t tint : {0x010000u, 0x000101u}) {
+    for (uint32_t i = 0; i < 256; ++i) area->grayPalette[i] = i * tint;
+    const auto* answer = reinterpret_cast<const uint32_t*>(asker.SendMail(3737, 24988, 0, 0));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_TRUE(std::equal(area->grayPalette.begin(), area->grayPalette.end(), answer)) << std::hex << tint;
+  }
+  area->grayPalette = before;
 }
 
 }  // namespace

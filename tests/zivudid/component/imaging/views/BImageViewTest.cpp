@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "LinkedBCine.h"
 #include "WidgetHarness.h"
+#include "graphics/src/HPainterFontAdapter.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -66,12 +68,17 @@ void MakeConvex(HBCImg& image) {
 class BImageViewTest : public WidgetHarness {
  protected:
   BImageViewTest() {
+    // Value rows and axis labels draw their text in the screen's default
+    // font, as the running program binds it.
+    HPainter::SetDefaultFont(&painterFont);
     MakeConvex(image);
     image.Unfreeze();
     dock = new HDockGraphGroup(SystemLayer(), -1, 0, 60, 110, 1);
     dock->Show();
     layout.colorBar.barItem.visible = true;
     SetColorBarGeometry(layout.colorBar, 0);
+    // Where the single-B screen shows the cine progress once frozen.
+    layout.cineBar.Place(400, 550, 240, 20);
     CreateImageView(SystemLayer(), kConvexViewId, layout, kConvexImageId, dock, true);
     Settle();
   }
@@ -90,8 +97,11 @@ class BImageViewTest : public WidgetHarness {
     return out;
   }
 
+  ~BImageViewTest() override { HPainter::SetDefaultFont(nullptr); }
+
+  HPainterFontAdapter painterFont{Font()};
   GrayMapSource grays;
-  HBCImg image{nullptr, kConvexImageId};
+  LinkedBImage image{nullptr, kConvexImageId};
   HBImageViewLayout layout;
   HDockGraphGroup* dock = nullptr;
 };
@@ -324,6 +334,25 @@ TEST_F(BImageViewTest, TheScreenMatchesItsGoldenFrame) {
   EXPECT_EQ(at(b.left, b.bottom - 1), 0x010101u);
   ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/views/golden/single_b.png",
                     frame, 1368, 768);
+}
+
+// Frozen, the same screen shows where the review stands in the stored
+// frames under the image.
+TEST_F(BImageViewTest, TheFrozenScreenShowsTheCineProgressAndMatchesItsGolden) {
+  image.Freeze();
+  FrozenBCine cine(60, 12);
+  LinkedBPlayer player;
+  player.Attach(&cine, 0, 0);
+  image.SetCinePlayerLink(&player);
+  Change(IMG_CHANGE_CINE_CURSOR);
+  const HCineProgressGraph* graph = View()->GetCineProgress();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(std::string(graph->GetLabel()->GetText()), "12/60");
+  const HRect screen(0, 0, 1368, 768);
+  const std::vector<uint32_t> frame = Capture(screen);
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/views/golden/frozen_b.png",
+                    frame, 1368, 768);
+  image.SetCinePlayerLink(nullptr);
 }
 
 // The same screen in the SDL window under a real X server: a screenshot of

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FakeViewImage.h"
+#include "LinkedBCine.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -166,25 +167,6 @@ TEST_F(ImageViewTest, PartsLearnTheirImageAndWhetherTheViewCloses) {
   EXPECT_EQ(FindObjectById(3763), nullptr);
 }
 
-// A B image of the image model whose cine player the test links.
-class LinkedBImage : public HBCImg {
- public:
-  using HBCImg::HBCImg;
-  using HBCImg::SetCinePlayerLink;
-};
-
-// A frozen B cine holding frames and the player on it, which the image
-// knows by its small player face.
-struct FrozenBCine : HBCCinePartition {
-  FrozenBCine(int32_t frames, int32_t position) : HBCCinePartition(0, 0) {
-    m_frameCount = frames;
-    m_position = position;
-    m_record.frameRate = 25;
-  }
-};
-struct LinkedBPlayer : HBCCinePlayer {
-  LinkedBPlayer() : HBCCinePlayer(nullptr) {}
-};
 struct PlayerWithoutFrames : HImgCinePlayer {
   void SetPartition(HImgCinePartition*, int32_t, bool) override {}
   void Stop() override {}

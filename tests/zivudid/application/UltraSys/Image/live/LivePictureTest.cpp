@@ -21,6 +21,7 @@
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
@@ -259,6 +260,28 @@ TEST_P(LiveDepthStep, MovesTheTargetsByTheDepthRatio) {
   }
 }
 
+// The program puts the live picture where the display mode placed the B
+// image, and nowhere else; before any mode placed it, the scan converter's
+// own picture at the corner.
+class LivePlacement : public LivePicture {};
+
+TEST_P(LivePlacement, TheLivePictureLiesInTheBImageWindow) {
+  HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+  const HBeImgRecord* live = HBeImgParam::GetInstance()->GetRecord(0);
+  HImagingStarter::Instance().ShowOn(nullptr);
+  EXPECT_EQ(live->imageRect, (HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  ASSERT_EQ(facade.AllocBImgIndex(), 0);
+  struct Case {
+    int32_t x, y, width, height;
+  };
+  for (const Case& c : {Case{160, 60, 640, 480}, Case{10, 60, 500, 480}, Case{160, 60, 640, 300}}) {
+    facade.SetBImageRect(0, c.x, c.y, c.width, c.height);
+    HImagingStarter::Instance().ShowOn(nullptr);
+    EXPECT_EQ(live->imageRect, (HViewRect{c.x, c.y, c.x + c.width, c.y + c.height})) << c.x << " " << c.width;
+  }
+  facade.ReleaseBImgIndex(0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
                          ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"},
                                            ProbeCase{115, 7350, "phased"}),
@@ -266,6 +289,8 @@ INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
 INSTANTIATE_TEST_SUITE_P(Convex, LiveColour, ::testing::Values(ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Phased, LiveDepthStep, ::testing::Values(ProbeCase{115, 7350, "phased"}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Convex, LivePlacement, ::testing::Values(ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
