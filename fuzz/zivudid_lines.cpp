@@ -18,6 +18,8 @@ struct Setup {
   HPwImgPostprocAlgm post;  // owns the PW line ring the pre stage fills
   HPwImgPreprocAlgm pre;
   HGapFill gap;
+  // Sound is played at the rate PW sets when it starts.
+  Setup() { post.SetAudioRate(8.0f); }
 };
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 }  // namespace
@@ -42,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(record.data(), data + 3, std::min(size - 3, record.size()));
     const int32_t height = Le16(data + 1) % 1100;
     s->post.ProcessLine(record.data(), HImgRect{0, 0, 1, height}, 0, false);
+    // A replayed record also plays its sound channels.
+    s->post.FeedAudio(record.data());
   }
   return 0;
 }

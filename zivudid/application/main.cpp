@@ -23,6 +23,7 @@
 #include "zivudid/application/HSingleInstance.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidView.h"
+#include "zivudid/component/ultrasys/src/algorithm/sound/HDirectSound.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HDateNames.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -205,6 +206,11 @@ int main(int argc, char** argv) {
   if (!window->Create(0, 0, window->GetDefaultWidth(), window->GetDefaultHeight(), "Zivudid"))
     return StartFailed("Create Main Window Failed.");
   std::printf("Halcyra: display %s\n", window->GetPresenter()->Name());
+  // The sound device comes with the window: SDL beside an SDL window, the
+  // null device (which can keep what it played, HALCYRA_SOUND_WAVE) when
+  // headless; HALCYRA_SOUND chooses otherwise.
+  HDirectSound::GetInstance().Create(window->GetPresenter()->Name());
+  std::printf("Halcyra: sound %s\n", HDirectSound::GetInstance().SinkName());
   g_presenter = window->GetPresenter();
   HZivudidView::SetMinimizeHook([] {
     if (HPresenter* presenter = g_presenter.load()) presenter->RequestMinimize();
@@ -232,6 +238,7 @@ int main(int argc, char** argv) {
   // The main thread runs the window (its events and the frames the timer
   // presents) until the application thread ends.
   const int32_t exitCode = app.Run();
+  HDirectSound::GetInstance().Release();
   std::printf("Halcyra: %s\n", g_signalled ? "stopped by signal" : "ended");
   if (IsProgramRestartRequested() && !g_signalled) {
     // A restart without monitor or host control starts the program anew; the

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPreprocAlgm.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDSoundOutput.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -34,13 +36,40 @@ float ReadFloat(const uint8_t* p) {
 float Magnitude(float v) { return v >= 0 && v < 1e12f ? v : 0.0f; }
 }  // namespace
 
-HDImgPostprocAlgm::HDImgPostprocAlgm() : m_log(kLogEntries), m_previous(kMaxColumn, 0) {
+HDImgPostprocAlgm::HDImgPostprocAlgm()
+    : m_log(kLogEntries),
+      m_previous(kMaxColumn, 0),
+      m_sound(std::make_unique<HDSoundOutput>()),
+      m_audioA(HSpectralLine::kMaxAudio),
+      m_audioB(HSpectralLine::kMaxAudio) {
   m_log[0] = 0;
   for (int32_t i = 1; i < kLogEntries; ++i) m_log[i] = static_cast<float>(std::log10(static_cast<double>(i)));
   Initialise(0);
 }
 
 HDImgPostprocAlgm::~HDImgPostprocAlgm() = default;
+
+void HDImgPostprocAlgm::FeedAudio(const uint8_t* record) {
+  if (!record) return;
+  const float rate = HBeImgParam::GetInstance()->GetZivudidSampleRate();
+  if (rate > 0 && rate != m_audioRate) SetAudioRate(rate);
+  if (m_audioRate <= 0) return;
+  const auto n = static_cast<int32_t>(
+      std::min<uint32_t>(GetLE32(record + HSpectralLine::kAudioCountOffset), HSpectralLine::kMaxAudio));
+  for (int32_t k = 0; k < n; ++k) {
+    m_audioA[static_cast<size_t>(k)] = ReadFloat(record + HSpectralLine::kAudioAOffset + 4 * k);
+    m_audioB[static_cast<size_t>(k)] = ReadFloat(record + HSpectralLine::kAudioBOffset + 4 * k);
+  }
+  const bool audible = m_block.audioOn && !HBeImgParam::GetInstance()->IsZivudidAudioMuted();
+  m_sound->WriteSamples(m_audioA.data(), m_audioB.data(), n, audible ? m_block.audioVolume : 0.0f, false, nullptr);
+}
+
+void HDImgPostprocAlgm::StopAudio() { m_sound->Stop(); }
+
+void HDImgPostprocAlgm::SetAudioRate(float kiloHertz) {
+  m_audioRate = kiloHertz;
+  m_sound->Reset(static_cast<int32_t>(kiloHertz * 1000.0f + 0.5f));
+}
 
 void HDImgPostprocAlgm::Initialise(int32_t) {
   std::fill_n(m_previous.begin(), 250, 0u);

@@ -5,6 +5,7 @@
 // mapped through the display colours and placed upright or inverted about
 // the base-line pixel. The PW class adds its line ring, kind and store.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
@@ -21,10 +22,16 @@ struct HZivudidDisplayBlock {
   float compression[6] = {0.0f, 9.0f, 0.0f, 4.0f, 1.0f, 2.5f};
   float traceScale = 1.0f;
   uint32_t baseLineColour = 0xFFFFFF;
+  uint8_t audioOn = 1;
+  // The gain of the sound channels into the output's -1..1: half of what
+  // brings a channel of 65,536 to full scale.
+  float audioVolume = 1.0f / 131072.0f;
   HZivudidDisplayBlock() {
     for (uint32_t i = 0; i < 256; ++i) colourMap[i] = i * 0x010101u;
   }
 };
+
+class HDSoundOutput;
 
 class HDImgPostprocAlgm : public HTImgPostprocAlgm {
  public:
@@ -57,6 +64,14 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   int32_t SourceLength() const { return m_sourceLength; }
   int32_t LineCount() const { return m_lines; }
 
+  // The record's two sound channels go to the sound output, at the Zivudid
+  // sample rate the pre-processing set.
+  void FeedAudio(const uint8_t* record) override;
+  void StopAudio() override;
+  void SetAudioRate(float kiloHertz) override;
+  float AudioRate() const { return m_audioRate; }
+  HDSoundOutput& SoundOutput() { return *m_sound; }
+
  protected:
   HZivudidDisplayBlock m_block;
 
@@ -69,6 +84,9 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   std::vector<int32_t> m_weight, m_index;
   std::vector<uint32_t> m_previous;
   int32_t m_lines = 0;
+  std::unique_ptr<HDSoundOutput> m_sound;
+  float m_audioRate = 0;
+  std::vector<float> m_audioA, m_audioB;
 };
 
 class HPwImgPostprocAlgm : public HDImgPostprocAlgm {

@@ -4,4 +4,4 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFTW3 REQUIRED IMPORTED_TARGET fftw3)
 hal_library(hal_timeline_algm DIRS zivudid/application/UltraSys/Image/Algm
-            DEPS hal_imgcore hal_pal PkgConfig::FFTW3)
+            DEPS hal_sysctrl hal_imgcore hal_pal PkgConfig::FFTW3)

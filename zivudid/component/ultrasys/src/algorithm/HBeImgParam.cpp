@@ -67,6 +67,7 @@ void HBeImgParam::Clear() {
   HOperationSystem::HLockGuard g(m_lock);
   m_tables.clear();
   m_fe = HBeFrontEndValues{};
+  m_audioMuted = false;
   for (auto& record : m_records) record.reset();
 }
 
@@ -83,6 +84,11 @@ void HBeImgParam::SetMLogTable(const int32_t* table, int32_t count) {
 void HBeImgParam::SetZivudidSampleRate(float rate) {
   HOperationSystem::HLockGuard g(m_lock);
   m_fe.zivudidSampleRate = rate;
+}
+
+float HBeImgParam::GetZivudidSampleRate() {
+  HOperationSystem::HLockGuard g(m_lock);
+  return m_fe.zivudidSampleRate;
 }
 
 void HBeImgParam::SetZivudidPrf(float prf) {

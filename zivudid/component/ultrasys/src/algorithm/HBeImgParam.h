@@ -4,6 +4,7 @@
 // of kinds 1, 2, 3 and 9 and the colour-flow slot. The system-control side
 // writes them on the application thread; the imaging threads read them, so
 // every access holds the block's lock.
+#include <atomic>
 #include <cstdint>
 #include <array>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "pal/HLock.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgBeRecords.h"
 
 // What a colour slot holds: the colour mode its palette was made for and the
 // palette itself.
@@ -75,6 +77,11 @@ class HBeImgParam {
   void SetMGain(float gain);
   void SetMLogTable(const int32_t* table, int32_t count);
   void SetZivudidSampleRate(float rate);
+  // kHz, 0 before the Zivudid pre-processing set it.
+  float GetZivudidSampleRate();
+  // The Zivudid sound's mute state.
+  void SetZivudidAudioMute(bool muted) { m_audioMuted = muted; }
+  bool IsZivudidAudioMuted() const { return m_audioMuted.load(); }
   void SetZivudidPrf(float prf);
   void SetWallFilterCutOff(float cutOff);
   void SetCDispPointRange(int32_t range, int32_t first, int32_t last);
@@ -109,6 +116,71 @@ class HBeImgParam {
   HLineRange GetLineRange(int32_t area);
   uint16_t GetSamplesPerLine(int32_t area);
 
+  // The time-line records (serial numbers outside the registry get null
+  // records, zero answers and do nothing). Setting the sound off, or the PRF
+  // once the records are made, tells the time-line thread at once.
+  static HRealDImgBePara* GetPwPara(int32_t sn);
+  static HRealDImgBePara* GetCwPara(int32_t sn);
+  static HRealMImgBePara* GetMPara(int32_t sn);
+#define HAL_ZIVUDID_BE_ACCESSORS(F, T)     \
+  static T GetPw##F(int32_t sn);           \
+  static void SetPw##F(int32_t sn, T value); \
+  static T GetCw##F(int32_t sn);           \
+  static void SetCw##F(int32_t sn, T value);
+  HAL_ZIVUDID_BE_FIELDS(HAL_ZIVUDID_BE_ACCESSORS)
+#undef HAL_ZIVUDID_BE_ACCESSORS
+  static const uint32_t* GetPwColorMap(int32_t sn);
+  static void SetPwColorMap(int32_t sn, const uint32_t* map256);
+  static const uint32_t* GetCwColorMap(int32_t sn);
+  static void SetCwColorMap(int32_t sn, const uint32_t* map256);
+  static const float* GetPwLogCoef(int32_t sn);
+  static void SetPwLogCoef(int32_t sn, const float* values, int32_t n);
+  static const float* GetCwLogCoef(int32_t sn);
+  static void SetCwLogCoef(int32_t sn, const float* values, int32_t n);
+  static const float* GetPwDownNoiseSNR(int32_t sn);
+  static void SetPwDownNoiseSNR(int32_t sn, const float* values, int32_t n);
+  static const float* GetCwDownNoiseSNR(int32_t sn);
+  static void SetCwDownNoiseSNR(int32_t sn, const float* values, int32_t n);
+  static const float* GetPwDownNoiseCoef(int32_t sn);
+  static void SetPwDownNoiseCoef(int32_t sn, const float* values, int32_t n);
+  static const float* GetCwDownNoiseCoef(int32_t sn);
+  static void SetCwDownNoiseCoef(int32_t sn, const float* values, int32_t n);
+  static const float* GetPwSmoothEdgeCoef(int32_t sn);
+  static void SetPwSmoothEdgeCoef(int32_t sn, const float* values3);
+  static const float* GetCwSmoothEdgeCoef(int32_t sn);
+  static void SetCwSmoothEdgeCoef(int32_t sn, const float* values3);
+  static bool GetPwIsPlayBackSound(int32_t sn);
+  static void SetPwIsPlayBackSound(int32_t sn, bool on);
+  static bool GetCwIsPlayBackSound(int32_t sn);
+  static void SetCwIsPlayBackSound(int32_t sn, bool on);
+  static bool GetPwProcSound(int32_t sn);
+  static void SetPwProcSound(int32_t sn, bool on);
+  static bool GetCwProcSound(int32_t sn);
+  static void SetCwProcSound(int32_t sn, bool on);
+  static float GetPwPrf(int32_t sn);
+  static void SetPwPrf(int32_t sn, float prf);
+  static float GetCwPrf(int32_t sn);
+  static void SetCwPrf(int32_t sn, float prf);
+
+  static const uint32_t* GetMColorMap(int32_t sn);
+  static void SetMColorMap(int32_t sn, const uint32_t* map256);
+  static int32_t GetMDisplayDotPerLine(int32_t sn);
+  static void SetMDisplayDotPerLine(int32_t sn, int32_t dots);
+  static void GetMDisplayDots(int32_t sn, int32_t* start, int32_t* end);
+  static void SetMDisplayDots(int32_t sn, int32_t start, int32_t end);
+  static bool GetMImageEnhanceSwitch(int32_t sn);
+  static void SetMImageEnhanceSwitch(int32_t sn, bool on);
+  static const uint16_t* GetMImageEnhanceCoefTable(int32_t sn);
+  static void SetMImageEnhanceCoefTable(int32_t sn, const void* source, int32_t bytes);
+  static float GetMGain(int32_t sn);
+  static void SetMGain(int32_t sn, float gain);
+  static float GetMDynamicRange(int32_t sn);
+  static void SetMDynamicRange(int32_t sn, float range);
+  static const uint16_t* GetMDynaRangeCoef(int32_t sn);
+  static void SetMDynaRangeCoef(int32_t sn, const uint16_t* values, int32_t n);
+  // Back to the start values, made as at start-up (tests).
+  static void ResetTimeLineRecords();
+
  private:
   struct Tables {
     std::vector<uint32_t> grayMap;
@@ -118,6 +190,7 @@ class HBeImgParam {
   HOperationSystem::HLock m_lock;
   std::map<int32_t, Tables> m_tables;
   HBeFrontEndValues m_fe;
+  std::atomic<bool> m_audioMuted{false};
   int32_t m_displayHeight = 0;
   HDisplayBufferDesc m_displayBuffer;
   std::array<std::unique_ptr<HBeImgRecord>, DSC_AREAS> m_records;

@@ -43,6 +43,7 @@ bool HRealPWImg::Step() {
   ring->Unlock();
   if (!got) return false;
   StoreLine(CINE_KIND_PW, 0, m_line.data(), kZivudidLineBytes);
+  if (m_post) m_post->FeedAudio(m_line.data());
   if (m_post && HBaseImgParam::GetPwCount() > 0) {
     const int32_t sn = HBaseImgParam::GetPwSn(0);
     if (HBaseImgParam::IsPwShow(sn)) {
@@ -51,6 +52,15 @@ bool HRealPWImg::Step() {
     }
   }
   return true;
+}
+
+void HRealPWImg::Halt() {
+  if (m_post) m_post->StopAudio();
+}
+
+int32_t HRealPWImg::OnRequest(uint32_t message, intptr_t param) {
+  if (message == 1058 && param == 0) Halt();
+  return 1;
 }
 
 HRealMImg::HRealMImg() : m_memory(static_cast<size_t>(kMRingLines) * kMLineBytes), m_line(kMLineBytes) {

@@ -37,6 +37,10 @@ class HRealPWImg : public HRealTImg {
   ~HRealPWImg() override;
   void Start(int32_t speedDiv) override {}
   bool Step() override;
+  // Freeze and unfreeze stop the sound; the next lines start it again.
+  void Halt() override;
+  // Request 1058 with 0 (the sound switched off) stops the sound at once.
+  int32_t OnRequest(uint32_t message, intptr_t param) override;
   bool HasData(bool) override;
 
  private:

@@ -144,6 +144,10 @@ class HTImgPostprocAlgm {
   virtual int32_t GetKind() = 0;
   virtual int32_t GetSurface() { return 1; }
   virtual int32_t GetTable() = 0;
+  // The sound of a line record, for the strips that have one.
+  virtual void FeedAudio(const uint8_t* record) {}
+  virtual void StopAudio() {}
+  virtual void SetAudioRate(float kiloHertz) {}
   const HStripContext& Context() const { return m_context; }
 
   // Set for the PW algorithm on every Zivudid redraw request.

@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""Checks the PW sound kept as a WAVE file against the Doppler shifts the
+simulated flow implies.
+
+Arguments: the WAVE file; a text file whose first line is the PRF (Hz) and
+whose further lines give, for every I/Q sample of the run, the largest
+Doppler shift in the gate (Hz). The gate's velocities spread evenly from 0
+to that largest one, so the expected sound spectrum is the run's mix of
+even spreads, each aliased by the PRF. The file is read with Python's own
+WAVE reader, the spectrum measured with numpy.
+"""
+import sys
+import wave
+
+import numpy as np
+
+
+def main():
+    with wave.open(sys.argv[1], "rb") as w:
+        assert w.getnchannels() == 2, w.getnchannels()
+        assert w.getsampwidth() == 2, w.getsampwidth()
+        rate = w.getframerate()
+        frames = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").reshape(-1, 2).astype(float)
+    lines = open(sys.argv[2]).read().split()
+    prf = float(lines[0])
+    shifts = np.array([float(x) for x in lines[1:]])
+    assert rate == 2 * prf, (rate, prf)
+    assert len(frames) > rate, "less than a second was played"
+
+    # Measured: the mean power spectrum of both channels in Hann frames.
+    n = 512
+    hop = n // 2
+    window = np.hanning(n)
+    power = np.zeros(n // 2 + 1)
+    for start in range(0, len(frames) - n, hop):
+        for c in range(2):
+            power += np.abs(np.fft.rfft(frames[start:start + n, c] * window)) ** 2
+    freqs = np.fft.rfftfreq(n, 1.0 / rate)
+
+    # Expected: every sample's even spread of shifts, aliased into the PRF.
+    u = (np.arange(64) + 0.5) / 64
+    spread = np.outer(shifts, u).ravel()
+    aliased = np.abs((spread + prf / 2) % prf - prf / 2)
+    edges = np.concatenate([freqs - (freqs[1] / 2), [freqs[-1] + freqs[1] / 2]])
+    expected, _ = np.histogram(aliased, bins=edges)
+    expected = expected.astype(float)
+
+    # The wall's slow clutter (tens of Hz) is not flow: both start above it.
+    keep = freqs >= 100.0
+    measured = power[keep] / power[keep].sum()
+    wanted = expected[keep] / expected[keep].sum()
+    f = freqs[keep]
+
+    def quantile(p, q):
+        return f[np.searchsorted(np.cumsum(p), q)]
+
+    report = []
+    ok = True
+    for q in (0.25, 0.5, 0.75, 0.9):
+        got, want = quantile(measured, q), quantile(wanted, q)
+        good = abs(got - want) <= 0.15 * want + 40.0
+        ok &= good
+        report.append("%d%% of the energy below %.0f Hz, the flow implies %.0f Hz%s"
+                      % (q * 100, got, want, "" if good else "  <-- off"))
+    beyond = measured[f > prf / 2 + 100.0].sum()
+    report.append("energy above the Nyquist shift: %.3f" % beyond)
+    ok &= beyond < 0.05
+    ks = np.max(np.abs(np.cumsum(measured) - np.cumsum(wanted)))
+    report.append("largest gap between the two distributions: %.3f" % ks)
+    ok &= ks < 0.15
+    print("\n".join(report))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,110 @@
+// The PW Zivudid and M processing parameters: the groups and their members,
+// the limits as a user steps them, the TEQ switch that a reset always turns
+// off, and the M gain that publishes and answers its table's entry.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ParaTestSupport.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+
+namespace {
+// Object 1088: counts the touch panel's gain notices.
+class TouchManagerTap : public HObject {
+ public:
+  TouchManagerTap() : HObject(nullptr, HMGain::kTouchManager) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == HMGain::kTouchMail) notices.push_back(record.param);
+  }
+  std::vector<uint16_t> notices;
+};
+
+template <class T>
+T* Child(HObject& group, int32_t id) {
+  return dynamic_cast<T*>(group.FindChildById(id));
+}
+}  // namespace
+
+TEST(ZivudidDspPara, TheGroupsHoldTheirMembers) {
+  ChangeWatch root;
+  auto* pw = new HDDspPara(&root);
+  auto* m = new HMDspPara(&root);
+  EXPECT_EQ(pw->GetObjectId(), 3624);
+  EXPECT_EQ(m->GetObjectId(), 3621);
+  EXPECT_NE(Child<HPwFilter>(*pw, 3678), nullptr);
+  EXPECT_NE(Child<HPwTeq>(*pw, 3701), nullptr);
+  EXPECT_NE(Child<HPwHRS>(*pw, 3719), nullptr);
+  EXPECT_NE(Child<HPwResolution>(*pw, 3717), nullptr);
+  EXPECT_NE(pw->FindChildById(3720), nullptr) << "the tissue switch";
+  EXPECT_NE(Child<HMGain>(*m, 3570), nullptr);
+  EXPECT_NE(Child<HMDynamic>(*m, 3574), nullptr);
+  EXPECT_NE(Child<HMLineCorr>(*m, 3601), nullptr);
+}
+
+TEST(ZivudidDspPara, StepsStopOrWrapAtTheLimits) {
+  ChangeWatch root;
+  new HDDspPara(&root);
+  new HMDspPara(&root);
+  const struct {
+    int32_t object, mail;
+    intptr_t from;
+    uint8_t op;
+    intptr_t to;
+  } cases[] = {
+      {3678, 24447, 6, ParaOp::kStepUp, 0},     // the wall filter wraps
+      {3717, 24503, 0, ParaOp::kStepDown, 3},   // so does the resolution
+      {3570, 24349, 53, ParaOp::kStepUp, 53},   // the M gain stops
+      {3570, 24349, 0, ParaOp::kStepDown, 0},
+      {3574, 24359, 120, ParaOp::kStepUp, 30},  // the dynamic range wraps by 5s
+      {3574, 24359, 30, ParaOp::kStepUp, 35},
+      {3601, 24386, 4, ParaOp::kStepUp, 0},
+  };
+  for (const auto& c : cases) {
+    HObject* p = root.FindChildById(c.object);
+    for (HObject* group : {root.FindChildById(3624), root.FindChildById(3621)})
+      if (!p && group) p = group->FindChildById(c.object);
+    ASSERT_NE(p, nullptr) << c.object;
+    SendParaMail(*p, c.mail, ParaOp::kSet, c.from);
+    SendParaMail(*p, c.mail, c.op, 0);
+    EXPECT_EQ(SendParaMail(*p, c.mail, ParaOp::kQuery, 0).result, c.to) << c.object << " from " << c.from;
+  }
+}
+
+TEST(ZivudidDspPara, TeqIsOffAfterEveryResetWhateverThePresetHolds) {
+  FakePresetProxy preset;
+  preset.values[HPwTeq::kMailId] = 1;
+  preset.values[HPwHRS::kMailId] = 1;
+  ChangeWatch root;
+  HPwTeq teq(&root);
+  HPwHRS hrs(&root);
+  SendParaMail(teq, HPwTeq::kMailId, ParaOp::kOn, 0);
+  ASSERT_EQ(teq.GetValue(), 1);
+  teq.ResetToDefault();
+  hrs.ResetToDefault();
+  EXPECT_EQ(teq.GetValue(), 0);
+  EXPECT_EQ(hrs.GetValue(), 1) << "the high-resolution switch follows its preset";
+}
+
+TEST(ZivudidDspPara, TheMGainPublishesAndAnswersItsTableEntry) {
+  ChangeWatch root;
+  PublishTap published(HMGain::kTargetMailId);
+  TouchManagerTap touch;
+  HMGain gain(&root);
+  gain.ResetToDefault();
+  const struct {
+    intptr_t index, entry;
+  } cases[] = {{53, 100}, {0, 0}, {1, 1}, {27, 50}};
+  for (const auto& c : cases) {
+    published.seen.clear();
+    SendParaMail(gain, HMGain::kMailId, ParaOp::kSet, c.index);
+    ASSERT_FALSE(published.seen.empty()) << c.index;
+    EXPECT_EQ(published.seen.back().second, c.entry) << c.index;
+    EXPECT_EQ(SendParaMail(gain, HMGain::kMailId, ParaOp::kQueryAlt, 0).result, c.entry);
+    EXPECT_EQ(SendParaMail(gain, HMGain::kMailId, ParaOp::kQuery, 0).result, c.index);
+  }
+  EXPECT_TRUE(touch.notices.empty());
+  SendParaMail(gain, HMGain::kMailId, ParaOp::kStepDownBy, 2);
+  SendParaMail(gain, HMGain::kMailId, ParaOp::kStepUpBy, 1);
+  SendParaMail(gain, HMGain::kMailId, ParaOp::kSet, 4);
+  EXPECT_EQ(touch.notices, (std::vector<uint16_t>{1, 1})) << "told after each step by n only";
+}
