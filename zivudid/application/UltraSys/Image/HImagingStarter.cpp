@@ -242,8 +242,13 @@ void HImagingStarter::FollowFrontEnd() {
   // only re-cut when the mode really changed, so a depth step keeps them.
   const int32_t code = GetFeParaInfo().CurScanMode;
   if (code != m_modeFollowed) {
+    // The channel update leaves the engine stopped; a mode changed while
+    // live (the display modes' keys) runs on at once, which starts the new
+    // mode's time-line images.
+    const bool running = g_bImagingRunning;
     SizeForMode(code, g_bModeEcg);
     m_modeFollowed = code;
+    if (running) Unfreeze();
   }
   ApplyProbeGeometry();
 }

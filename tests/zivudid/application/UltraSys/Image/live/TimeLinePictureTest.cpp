@@ -70,8 +70,8 @@ class TimeLinePicture : public ::testing::Test {
   }
   // Live B on the screen's left until its first picture, then the scan mode
   // the display mode asks for, through the parameter's batch whose close
-  // writes the front end.
-  void BThenScanMode(int32_t mode) {
+  // writes the front end: while live (as the mode keys do), or frozen.
+  void BThenScanMode(int32_t mode, bool live) {
     HImagingStarter& starter = HImagingStarter::Instance();
     ASSERT_TRUE(starter.GoLive(&screen, kBRect));
     // The engine draws from its fourth displayed frame on, and the 2-D
@@ -85,7 +85,7 @@ class TimeLinePicture : public ::testing::Test {
       ASSERT_TRUE(Eventually([&] { return imaging.sim->FramesRead() > read; })) << "frame " << i << " not read";
     }
     ASSERT_TRUE(screen.Pictures().WaitUntil(pictures + 1)) << "no B picture came";
-    starter.Freeze();
+    if (!live) starter.Freeze();
     HFeParamFacade::BeginParaChange();
     HFeParamFacade::SetScanMode(mode);
     HFeParamFacade::EndParaChange();
@@ -107,15 +107,15 @@ class TimeLinePicture : public ::testing::Test {
 // brightest row of the trace changes from column to column; exactly the
 // lines made are drawn, the rest of the strip stays black.
 TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
-  ASSERT_NO_FATAL_FAILURE(BThenScanMode(9));
-  EXPECT_TRUE(g_bModeB && g_bModeM) << "scan mode 9 runs B and M";
-  EXPECT_FALSE(g_bModePw);
   constexpr int32_t kStripBottom = kStripTop + 400;
   const int32_t sn = HBaseImgParam::GetInstance()->GetCurMSn();
   HBaseImgParam::SetMRect(sn, kStripLeft, kStripTop, kStripRight, kStripBottom);
   HBaseImgParam::SetMShow(sn, true);
   HRealImgCmd::GetInstance().ResetTimeLineStrip(3, sn);
-  HImagingStarter::Instance().Unfreeze();
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(9, true));
+  EXPECT_TRUE(g_bModeB && g_bModeM) << "scan mode 9 runs B and M";
+  EXPECT_FALSE(g_bModePw);
+  EXPECT_TRUE(g_bImagingRunning) << "a mode changed while live runs on";
   // The probe's blocks of 16 lines; at the default sweep speed the engine
   // makes one trace line of each block (less the one it carries).
   constexpr int32_t kBlocks = 300, kLines = kBlocks - 1;
@@ -148,7 +148,7 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
 // PW + B with the spectrum live: the B picture stays as it was, the spectrum
 // draws a column per spectral line with its base line across the strip.
 TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
-  ASSERT_NO_FATAL_FAILURE(BThenScanMode(5));
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(5, false));
   EXPECT_TRUE(g_bModePw) << "scan mode 5 runs PW";
   EXPECT_FALSE(g_bModeB || g_bModeM);
   constexpr int32_t kStripBottom = kStripTop + 256;
