@@ -1,16 +1,48 @@
 #pragma once
-// The image area alone, as the screen's main layer would hold it: the 2-D
-// thread draws into it and a test waits for the pictures it wants.
+// Image areas the 2-D thread draws into: one of its own, or the screen's
+// main layer.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Image/HScreenImageTarget.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
-// A safety net of 30 s only: the waits end as soon as their pictures are there.
+// Counts the pictures drawn into a target; a test waits for the pictures it
+// wants. A safety net of 30 s only: the waits end as soon as they are there.
+class PictureCount {
+ public:
+  void Drawn() {
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      ++m_pictures;
+    }
+    m_drawn.notify_all();
+  }
+  int64_t Count() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_pictures;
+  }
+  // Waits until total pictures were drawn; false when they did not come.
+  bool WaitUntil(int64_t total) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_drawn.wait_for(lock, std::chrono::milliseconds(30000), [&] { return m_pictures >= total; });
+  }
+  // Waits for n more pictures.
+  bool Wait(int32_t n) { return WaitUntil(Count() + n); }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_drawn;
+  int64_t m_pictures = 0;
+};
+
+// The image area alone, in a buffer of its own.
 class ImageArea : public HImgDisplayTarget {
  public:
   int32_t Width() const override { return DSC_WIDTH; }
@@ -21,22 +53,40 @@ class ImageArea : public HImgDisplayTarget {
     return m_pixels.data() + static_cast<size_t>(rect.top) * DSC_WIDTH + rect.left;
   }
   void Unlock(const HViewRect&) override {
-    ++m_pictures;
     m_lock.unlock();
-    m_drawn.notify_all();
+    m_count.Drawn();
   }
-  // Waits for n more pictures and answers the last one.
+  // Waits for n more pictures and answers the last one (empty when they did
+  // not come).
   std::vector<uint32_t> Next(int32_t n) {
-    std::unique_lock<std::mutex> lock(m_lock);
-    const int64_t want = m_pictures + n;
-    if (!m_drawn.wait_for(lock, std::chrono::milliseconds(30000), [&] { return m_pictures >= want; })) return {};
+    if (!m_count.Wait(n)) return {};
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_pixels;
   }
 
  private:
   std::mutex m_lock;
-  std::condition_variable m_drawn;
-  int64_t m_pictures = 0;
+  PictureCount m_count;
   std::vector<uint32_t> m_pixels = std::vector<uint32_t>(DSC_PIXELS, 0);
 };
 
+// The image area on the screen's main layer (display device 0, started by
+// the test), where the time-line strips draw as well.
+class ScreenArea : public HScreenImageTarget {
+ public:
+  void Unlock(const HViewRect& rect) override {
+    HScreenImageTarget::Unlock(rect);
+    m_count.Drawn();
+  }
+  PictureCount& Pictures() { return m_count; }
+  // The main layer as it stands, whole.
+  static std::vector<uint32_t> Layer() {
+    HDisplayDevice* d = GetDisplayDevice(0);
+    std::vector<uint32_t> pixels(static_cast<size_t>(d->GetWidth()) * d->GetHeight(), 0);
+    d->ReadSurface(MainLayerHandle(), pixels.data(), d->GetWidth(), nullptr);
+    return pixels;
+  }
+
+ private:
+  PictureCount m_count;
+};

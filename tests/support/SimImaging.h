@@ -22,7 +22,10 @@
 class SimImaging {
  public:
   // False when imaging did not start or found no data for the probe.
-  bool Start(const HSimProbeConfig& config) {
+  // The probe makes its frames and lines on clock (a fake one makes them
+  // only as far as the test moves it).
+  bool Start(const HSimProbeConfig& config,
+             HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock()) {
     previousRoot = HHostPath::Root();
     HHostPath::SetRoot(std::string(HALCYRA_BINARY_DIR) + "/root");
     ReleasePodStore();
@@ -32,7 +35,7 @@ class SimImaging {
     HDscCoefParam::GetInstance()->Reset();
     HDscCoefCtrl::GetInstance()->ResetArea(0);
     GetFeParaInfo().Reset();
-    sim = std::make_unique<HSimProbe>(config, HOperationSystem::GetMonotonicClock());
+    sim = std::make_unique<HSimProbe>(config, clock);
     if (!HImagingStarter::Instance().Start(sim.get())) return false;
     HImagingStarter::Instance().StartFrontEnd(HImagingStarter::Instance().OpenedProbeId());
     return !HFeParamCalc::GetInstance()->CurPodDir().empty();

@@ -18,6 +18,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
@@ -235,13 +236,16 @@ TEST_F(ImagingRoot, TheModeKeysEnterMBAndPwBWithTheBackEndsImages) {
   struct Step {
     int32_t key;
     intptr_t mode;
+    // The scan mode the display mode set, as the front end has it.
+    int32_t scan;
   };
   // "PW" from B to the B side of PW+B and back; "B&M" into M/B, "PW" from
   // there to the spectrum side of PW+B.
-  const Step steps[] = {{53279, 0x4008}, {53279, 0x1101}, {53270, 0x2001}, {53279, 0x4004}, {53279, 0x1101}};
+  const Step steps[] = {{53279, 0x4008, 0}, {53279, 0x1101, 0}, {53270, 0x2001, 9}, {53279, 0x4004, 5}, {53279, 0x1101, 0}};
   for (const Step& step : steps) {
     PressKey(step.key);
     EXPECT_EQ(mode(), step.mode) << "key " << step.key;
+    EXPECT_EQ(GetFeParaInfo().CurScanMode, step.scan) << "key " << step.key;
   }
   PressKey(53270);
   ASSERT_EQ(mode(), 0x2001);

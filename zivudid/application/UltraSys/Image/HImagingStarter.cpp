@@ -12,6 +12,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/Image/Algm/HDImgPreprocAlgm.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
@@ -35,6 +36,9 @@ namespace {
 // The engine's pre-processed 2-D frames and M lines.
 constexpr int64_t k2dBytes = 10485760;
 constexpr int64_t kMBytes = 8192LL * 544;
+// The PW spectral lines: 2048 lines of 10 ms, about 20 s of review.
+constexpr int32_t kPwLineBytes = HSpectralLine::kBytes;
+constexpr int64_t kPwBytes = 2048LL * kPwLineBytes;
 constexpr uint32_t kRegisterSelector = 0x12;
 constexpr int32_t kLiveArea = 0;
 // The B image shown through the live area, and the change that tells its
@@ -102,6 +106,7 @@ void HImagingStarter::MakeCineMemories() {
   HRealCineDevice& cine = HRealCineDevice::GetInstance();
   if (HBaseImgParam::GetBcCount() == 0) HBaseImgParam::AddBcParam();
   if (HBaseImgParam::GetMCount() == 0) HBaseImgParam::AddMParam();
+  if (HBaseImgParam::GetPwCount() == 0) HBaseImgParam::AddPwParam();
   m_block2d.assign(static_cast<size_t>(k2dBytes), 0);
   m_blockM.assign(static_cast<size_t>(kMBytes), 0);
   HRealCinePartitionDesc d;
@@ -133,6 +138,12 @@ void HImagingStarter::MakeCineMemories() {
   d.totalBytes = kMBytes;
   d.frameSize = 544;
   d.block = m_blockM.data();
+  cine.CreatePartition(d);
+  m_blockPw.assign(static_cast<size_t>(kPwBytes), 0);
+  d.kind = CINE_KIND_PW;
+  d.totalBytes = kPwBytes;
+  d.frameSize = kPwLineBytes;
+  d.block = m_blockPw.data();
   cine.CreatePartition(d);
 }
 
@@ -179,6 +190,7 @@ void HImagingStarter::Stop() {
   HRealDevice::Install(nullptr);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PRE_2D, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_M, -1);
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PW, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
   HImgFactoryCtrl::GetInstance().Release();
   m_factory = nullptr;
@@ -238,8 +250,13 @@ void HImagingStarter::FollowFrontEnd() {
   // only re-cut when the mode really changed, so a depth step keeps them.
   const int32_t code = GetFeParaInfo().CurScanMode;
   if (code != m_modeFollowed) {
+    // The channel update leaves the engine stopped; a mode changed while
+    // live (the display modes' keys) runs on at once, which starts the new
+    // mode's time-line images.
+    const bool running = g_bImagingRunning;
     SizeForMode(code, g_bModeEcg);
     m_modeFollowed = code;
+    if (running) Unfreeze();
   }
   if (m_followsBWindow) PlaceLivePicture(BWindow());
   ApplyProbeGeometry();

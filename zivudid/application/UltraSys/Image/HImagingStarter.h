@@ -60,6 +60,7 @@ class HImagingStarter {
   std::vector<uint8_t> m_block2d;
   std::vector<uint8_t> m_blockDisplay;
   std::vector<uint8_t> m_blockM;
+  std::vector<uint8_t> m_blockPw;
   HImgFactoryImp* m_factory = nullptr;
   bool m_started = false;
   bool m_followsBWindow = false;

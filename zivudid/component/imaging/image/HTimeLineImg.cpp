@@ -4,19 +4,21 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 
 namespace {
-constexpr uintptr_t kMKind = 3;
-// The M strip starts over at a new size (request 1035 of the time-line
-// thread, posted: the application thread never waits on it).
-void SetMRectAndRestart(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  HBaseImgParam::SetMRect(sn, left, top, right, bottom);
-  HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), 1035, kMKind, sn);
+// The time-line thread's kinds of the M and PW strips.
+constexpr uintptr_t kMKind = 3, kPwKind = 4;
+// A strip starts over at a new size (request 1035 of the time-line thread,
+// posted: the application thread never waits on it).
+template <void (*SetRect)(int32_t, int32_t, int32_t, int32_t, int32_t), uintptr_t Kind>
+void SetRectAndRestart(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  SetRect(sn, left, top, right, bottom);
+  HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), 1035, Kind, sn);
 }
 
 const HTimeLineRecord kMRecord{
     [] { return HBaseImgParam::GetMCount() > 0 ? HBaseImgParam::GetInstance()->GetCurMSn() : -1; },
-    &SetMRectAndRestart, &HBaseImgParam::SetMShow};
+    &SetRectAndRestart<&HBaseImgParam::SetMRect, kMKind>, &HBaseImgParam::SetMShow};
 const HTimeLineRecord kPwRecord{[] { return HBaseImgParam::GetPwCount() > 0 ? HBaseImgParam::GetPwSn(0) : -1; },
-                                &HBaseImgParam::SetPwRect, &HBaseImgParam::SetPwShow};
+                                &SetRectAndRestart<&HBaseImgParam::SetPwRect, kPwKind>, &HBaseImgParam::SetPwShow};
 }  // namespace
 
 void HTimeLineImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -97,6 +97,6 @@ class HPwImgPostprocAlgm : public HDImgPostprocAlgm {
   int32_t GetTable() override;
   // The area laid out again: canvas, state and column tables renewed, its
   // store cleared and its track as wide as the area.
-  void ResetArea(int32_t area);
+  void ResetArea(int32_t area) override;
   void WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area);
 };

@@ -60,6 +60,9 @@ void HRealPWImg::Halt() {
 
 int32_t HRealPWImg::OnRequest(uint32_t message, intptr_t param) {
   if (message == 1058 && param == 0) Halt();
+  // The area moved or changed size: its columns start over at the left edge
+  // and within its new width.
+  if (message == 1035 && m_post) m_post->ResetArea(static_cast<int32_t>(param));
   return 1;
 }
 

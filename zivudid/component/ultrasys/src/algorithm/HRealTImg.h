@@ -39,7 +39,8 @@ class HRealPWImg : public HRealTImg {
   bool Step() override;
   // Freeze and unfreeze stop the sound; the next lines start it again.
   void Halt() override;
-  // Request 1058 with 0 (the sound switched off) stops the sound at once.
+  // Request 1058 with 0 (the sound switched off) stops the sound at once;
+  // 1035 lays the strip out anew for its area.
   int32_t OnRequest(uint32_t message, intptr_t param) override;
   bool HasData(bool) override;
 

@@ -134,6 +134,8 @@ class HTImgPostprocAlgm {
   // The next display line of the source's cine memory into destination.
   bool ReadDisplayLine(uint8_t* destination, int32_t bytes, int32_t source);
   virtual void Restart(int32_t serial);
+  // The area moved or changed size: the strip starts over at its new place.
+  virtual void ResetArea(int32_t area) {}
   void SetPageRange(const TImgPageRange& range) { m_context.range = range; }
   void SetSweepPosition(int32_t value, int32_t track);
   void PutColumn(const uint32_t* column, int32_t x, int32_t count);

@@ -1,0 +1,185 @@
+// The time-line screens end to end: the scan mode set through the front end's
+// parameter batch switches the engine's imaging kinds, the simulated probe
+// sends M lines or PW samples with (or instead of) its B frames, and the
+// time-line thread draws the M trace or the PW spectrum beside the B picture
+// on the screen's main layer. The probe runs on a fake clock, so each test
+// gets exactly the lines it asks for and its frame is the same every run.
+// HALCYRA_UPDATE_GOLDEN writes the frames anew.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/AppMailQueue.h"
+#include "support/FakeClock.h"
+#include "support/GoldenFrame.h"
+#include "support/ImageArea.h"
+#include "support/SimImaging.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace {
+
+constexpr int32_t kScreenWidth = 1368, kScreenHeight = 768;
+const HViewRect kBRect{0, 0, DSC_WIDTH, DSC_HEIGHT};
+// The strip right of the B picture.
+constexpr int32_t kStripLeft = DSC_WIDTH + 16, kStripTop = 40, kStripRight = kScreenWidth - 16;
+
+// Waits (a 30-s safety net only) until done() holds.
+bool Eventually(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+int32_t LinesKept(int32_t kind, int32_t index) {
+  HCineMemoryAccess cine(kind, index);
+  return cine ? cine->GetFrameCount() : -1;
+}
+
+class TimeLinePicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartDisplay(nullptr, kScreenWidth, kScreenHeight));
+    HSimProbeConfig config;
+    config.probeId = 33;
+    config.repeatFrames = true;
+    ASSERT_TRUE(imaging.Start(config, clock)) << "no probe data for the convex probe";
+  }
+  void TearDown() override {
+    imaging.Stop();
+    StopDisplay();
+  }
+  static constexpr int32_t kMaxFrames = 1000;
+  static std::string Golden(const std::string& name) {
+    return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/live/golden/" + name + ".png";
+  }
+  // Live B on the screen's left until its first picture, then the scan mode
+  // the display mode asks for, through the parameter's batch whose close
+  // writes the front end: while live (as the mode keys do), or frozen.
+  void BThenScanMode(int32_t mode, bool live) {
+    HImagingStarter& starter = HImagingStarter::Instance();
+    ASSERT_TRUE(starter.GoLive(&screen, kBRect));
+    // The engine draws from its fourth displayed frame on, and the 2-D
+    // thread may take several frames at once: frames are made one at a
+    // time (each when the clock reaches it, read before the next) until a
+    // picture is there. The probe sends the same frame each time.
+    const int64_t pictures = screen.Pictures().Count();
+    for (int32_t i = 0; i < kMaxFrames && screen.Pictures().Count() == pictures; ++i) {
+      const uint32_t read = imaging.sim->FramesRead();
+      clock.AdvanceUs(imaging.sim->BFramePeriodUs());
+      ASSERT_TRUE(Eventually([&] { return imaging.sim->FramesRead() > read; })) << "frame " << i << " not read";
+    }
+    ASSERT_TRUE(screen.Pictures().WaitUntil(pictures + 1)) << "no B picture came";
+    if (!live) starter.Freeze();
+    HFeParamFacade::BeginParaChange();
+    HFeParamFacade::SetScanMode(mode);
+    HFeParamFacade::EndParaChange();
+  }
+  // Column x of the strip has a pixel that is not black.
+  static bool Drawn(const std::vector<uint32_t>& frame, int32_t x, int32_t top, int32_t bottom) {
+    for (int32_t y = top; y < bottom; ++y)
+      if (frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFFFFFF) return true;
+    return false;
+  }
+
+  AppMailQueue app;
+  FakeClock clock;
+  SimImaging imaging;
+  ScreenArea screen;
+};
+
+// M/B: the wall of the simulated heart moves through the M line, so the
+// brightest row of the trace changes from column to column; exactly the
+// lines made are drawn, the rest of the strip stays black.
+TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
+  constexpr int32_t kStripBottom = kStripTop + 400;
+  const int32_t sn = HBaseImgParam::GetInstance()->GetCurMSn();
+  HBaseImgParam::SetMRect(sn, kStripLeft, kStripTop, kStripRight, kStripBottom);
+  HBaseImgParam::SetMShow(sn, true);
+  HRealImgCmd::GetInstance().ResetTimeLineStrip(3, sn);
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(9, true));
+  EXPECT_TRUE(g_bModeB && g_bModeM) << "scan mode 9 runs B and M";
+  EXPECT_FALSE(g_bModePw);
+  EXPECT_TRUE(g_bImagingRunning) << "a mode changed while live runs on";
+  // The probe's blocks of 16 lines; at the default sweep speed the engine
+  // makes one trace line of each block (less the one it carries).
+  constexpr int32_t kBlocks = 300, kLines = kBlocks - 1;
+  clock.AdvanceUs(static_cast<int64_t>(kBlocks) * 16 * imaging.sim->MLinePeriodUs());
+  ASSERT_TRUE(Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= kBlocks; }));
+  ASSERT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_M, sn) >= kLines; })) << LinesKept(CINE_KIND_M, sn);
+  HImagingStarter::Instance().Freeze();
+  EXPECT_EQ(LinesKept(CINE_KIND_M, sn), kLines);
+  const std::vector<uint32_t> frame = ScreenArea::Layer();
+
+  std::vector<int32_t> brightest;
+  for (int32_t x = 0; x < kLines; ++x) {
+    int32_t best = kStripTop;
+    for (int32_t y = kStripTop; y < kStripBottom; ++y)
+      if ((frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF) >
+          (frame[static_cast<size_t>(best) * kScreenWidth + kStripLeft + x] & 0xFF))
+        best = y;
+    brightest.push_back(best);
+  }
+  EXPECT_GT(*std::max_element(brightest.begin(), brightest.end()) - *std::min_element(brightest.begin(), brightest.end()),
+            4)
+      << "the trace does not move";
+  // The sweep puts its columns on the screen a group at a time (eight at
+  // this speed): all but the last lines' unfinished group are there.
+  EXPECT_TRUE(Drawn(frame, kLines - 8, kStripTop, kStripBottom));
+  EXPECT_FALSE(Drawn(frame, kLines, kStripTop, kStripBottom)) << "more columns than lines";
+  ExpectGoldenFrame(Golden("convex_mb"), frame, kScreenWidth, kScreenHeight);
+}
+
+// PW + B with the spectrum live: the B picture stays as it was, the spectrum
+// draws a column per spectral line with its base line across the strip.
+TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(5, false));
+  EXPECT_TRUE(g_bModePw) << "scan mode 5 runs PW";
+  EXPECT_FALSE(g_bModeB || g_bModeM);
+  constexpr int32_t kStripBottom = kStripTop + 256;
+  const int32_t sn = HBaseImgParam::GetPwSn(0);
+  HBaseImgParam::SetPwRect(sn, kStripLeft, kStripTop, kStripRight, kStripBottom);
+  HBaseImgParam::SetPwShow(sn, true);
+  HRealImgCmd::GetInstance().ResetTimeLineStrip(4, sn);
+  HImagingStarter::Instance().Unfreeze();
+  // The probe's blocks of 256 samples at its pulse rate.
+  const double pulseUs = imaging.sim->Timing().PulsePeriodUs();
+  const int64_t blockUs = pulseUs > 0 ? std::llround(pulseUs * 256) : std::llround(256 * 1e6 / HSimPhantom::kPrfHz);
+  constexpr int32_t kBlocks = 40;
+  clock.AdvanceUs(kBlocks * blockUs);
+  ASSERT_TRUE(Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= kBlocks; }));
+  constexpr int32_t kLines = 254;
+  ASSERT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_PW, 0) >= kLines; })) << LinesKept(CINE_KIND_PW, 0);
+  HImagingStarter::Instance().Freeze();
+  EXPECT_EQ(LinesKept(CINE_KIND_PW, 0), kLines);
+  const std::vector<uint32_t> frame = ScreenArea::Layer();
+  EXPECT_TRUE(Drawn(frame, kLines - 1, kStripTop, kStripBottom));
+  EXPECT_FALSE(Drawn(frame, kLines, kStripTop, kStripBottom)) << "more columns than lines";
+  // The base line: one row white through every column drawn.
+  int32_t baseLines = 0;
+  for (int32_t y = kStripTop; y < kStripBottom; ++y) {
+    bool white = true;
+    for (int32_t x = 0; x < kLines && white; ++x)
+      white = (frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFFFFFF) == 0xFFFFFF;
+    baseLines += white ? 1 : 0;
+  }
+  EXPECT_EQ(baseLines, 1);
+  ExpectGoldenFrame(Golden("convex_pwb"), frame, kScreenWidth, kScreenHeight);
+}
+
+}  // namespace
