@@ -138,8 +138,8 @@ TEST_F(PanelDepthStep, OneEncoderFrameIsOneRewriteAndOneChangeSetForTheViews) {
 // The B image shows what the imaging parameters hold: the depth of the
 // depth level, the name of the B frequency, the gain, the dynamic range and
 // the frame rate the front end scans at; it follows a depth step and a gain
-// step. (This tree's probe has no data of its own, so its depths and names
-// are empty; the running program shows the real ones.)
+// step from the panel. (This tree's probe has no data of its own, so its
+// depths and names are empty; the running program shows the real ones.)
 TEST_F(PanelDepthStep, TheBImageHoldsTheParametersValuesAndFollowsTheirSteps) {
   const auto* image = dynamic_cast<HBCImg*>(FindObjectById(ViewSide::kBImageId));
   ASSERT_NE(image, nullptr);
@@ -163,9 +163,9 @@ TEST_F(PanelDepthStep, TheBImageHoldsTheParametersValuesAndFollowsTheirSteps) {
   shows("after a depth step");
 
   // Without a preset the gain stays where the front end set it up; a step
-  // reaches the front end and the image.
+  // of the gain knob (encoder 11) reaches the front end and the image.
   const int32_t gainIndex = GetFeParaInfo().B_GainIndex;
-  sender.SendMail(3569, 24348, 0, 0);
+  PanelSends({0xAA, 0x03, 0x01, 0x02, 0x00, 11, 0x01});
   EXPECT_EQ(GetFeParaInfo().B_GainIndex, gainIndex + 1);
   shows("after a gain step");
 }
