@@ -398,6 +398,8 @@ bool HFeParamCalc::CalcScanSequence() {
   t.blindSamples = static_cast<int32_t>(PodGetBlindAreaEntry(0) & 0xFF);
   t.cap1024 = PodGetBScanCtrlB5Bit7() != 0;
   FillBTimingGeometry(t);
-  CalcBTxTiming(GetFeRegImage(), t);
-  return m_sequence->Calc(in);
+  CalcBeamTables(in, t);
+  const bool built = m_sequence->Calc(in);
+  m_sequence->CalcFrameRate();
+  return built;
 }
