@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HBeamTxRx.h"
@@ -36,9 +37,11 @@ void HFeParamCalc::CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t) {
     b.geo = t;
     b.rx = rx;
     b.rx.focusMm = s.bFocusTimes[0] > 0 ? RoundTripMm(s.bFocusTimes[0], t.soundMmPerUs) : depth * 0.5f;
-    // Lines count from the centre line, as the receive range does.
-    b.lineFirst = p.BRecvLineStart;
-    b.lineLast = p.BRecvLineEnd;
+    // Every line of the density, as the sequence fires them, counted from
+    // the centre line.
+    const int32_t lines = CalcBLineCount();
+    b.lineFirst = -FeKernel::Nearest(static_cast<float>(lines) / 2.0f);
+    b.lineLast = b.lineFirst + lines - 1;
     b.lineStep = 1;
     b.recvMultiple = std::max(p.B_BeamNum, 1);
     b.scanRange[0] = range[0];

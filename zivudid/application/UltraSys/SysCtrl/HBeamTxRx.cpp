@@ -144,7 +144,12 @@ FeKernel::HLineGeometry RxLine(FeKernel::HHalfLine which, const Array& a, int32_
 }  // namespace
 
 bool CalcBScanRange(HFeRegImage& image, const HBBeamInput& in, HBBeamResult* out) {
-  if (in.lineStep <= 0 || in.lineLast < in.lineFirst) return false;
+  // The timing words do not depend on the lines: they are made even when
+  // there are no lines to make tables for.
+  if (in.lineStep <= 0 || in.lineLast < in.lineFirst) {
+    CalcBTxTiming(image, in.geo);
+    return false;
+  }
   const int32_t step = in.lineStep, k = std::max(in.recvMultiple, 1);
   HBBeamResult r;
   r.scanStart = in.lineFirst + step - k / 2;
