@@ -16,6 +16,7 @@
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HBeamTiming.h"
+#include "zivudid/application/UltraSys/SysCtrl/HBeamTxRx.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -360,17 +361,11 @@ void HFeParamCalc::FillBTimingGeometry(HBTimingInput& t) const {
   t.radiusMm = PodGetRadiusMm();
   // The transmit aperture of the first focal zone, even.
   t.txElements = GetFeRegImage().Setup().bApertures[0] & ~1;
-  const float elementsPerLine = static_cast<float>(PodGetGenInfoByte46()) / (lines - 1.0f);
-  float spacing = 0.0f;
-  if (t.geometry == 0) spacing = elementsPerLine * t.pitchMm;
-  else if (t.geometry == 1 && t.radiusMm > 0) spacing = elementsPerLine * t.pitchMm / t.radiusMm;
-  else if (t.geometry == 2) spacing = PodGetSpan() / (lines - 1.0f);
-  // Without compounding the three sub-frames are the one unsteered frame.
-  HSubFrameGeometry frame;
-  frame.depthMm = t.depthMm;
-  frame.spacing = spacing;
-  frame.apexMm = GetFeRegImage().Setup().apexOffset;
-  t.sub.fill(frame);
+  // The span is in elements but for phased arrays, whose lines share its
+  // angle. Without compounding the three sub-frames are the one unsteered
+  // frame.
+  const float span = t.geometry == 2 ? PodGetSpan() : static_cast<float>(PodGetGenInfoByte46());
+  t.sub = CalcBSubFrameGeometry(t, span, lines, GetFeRegImage().Setup().apexOffset, {});
 }
 
 bool HFeParamCalc::CalcScanSequence() {

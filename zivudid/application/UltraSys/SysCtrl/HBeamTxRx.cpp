@@ -236,25 +236,21 @@ bool CalcBTxRxPara(HFeRegImage& image, const HBBeamInput& in, HBBeamResult& rang
   return true;
 }
 
-std::array<HSubFrameGeometry, 3> CalcBSubFrameGeometry(const HBTimingInput& array, int32_t lines,
-                                                       const std::array<float, 3>& steer) {
+std::array<HSubFrameGeometry, 3> CalcBSubFrameGeometry(const HBTimingInput& array, float span, float lines,
+                                                       float apexMm, const std::array<float, 3>& steer) {
   std::array<HSubFrameGeometry, 3> sub{};
   float spacing = 0.0f;
-  if (lines > 1 && array.elements > 0) {
-    // The lines share the array's width (or a phased array's span) evenly.
-    const float width = static_cast<float>(array.elements - 1) * array.pitchMm;
-    if (array.geometry == 1 && array.radiusMm > 0)
-      spacing = width / array.radiusMm / static_cast<float>(lines - 1);
-    else if (array.geometry != 1)
-      spacing = width / static_cast<float>(lines - 1);
+  if (lines > 1.0f) {
+    const float perLine = span / (lines - 1.0f);
+    if (array.geometry == 0) spacing = perLine * array.pitchMm;
+    else if (array.geometry == 1 && array.radiusMm > 0) spacing = perLine * array.pitchMm / array.radiusMm;
+    else if (array.geometry == 2) spacing = perLine;
   }
   for (size_t z = 0; z < 3; ++z) {
     sub[z].depthMm = array.depthMm;
     sub[z].spacing = spacing;
-    // Line numbers count from the first line: the offset centres them.
-    sub[z].offset = spacing * static_cast<float>(lines - 1) * 0.5f;
     sub[z].steer = steer[z];
-    sub[z].apexMm = array.sub[z].apexMm;
+    sub[z].apexMm = apexMm;
   }
   return sub;
 }

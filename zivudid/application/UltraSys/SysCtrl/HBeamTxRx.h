@@ -46,11 +46,14 @@ bool CalcBScanRange(HFeRegImage& image, const HBBeamInput& in, HBBeamResult* out
 // rows, the delays into block 30 and their quantisation (0x812C).
 bool CalcBTxRxPara(HFeRegImage& image, const HBBeamInput& in, HBBeamResult& range);
 
-// The three sub-frames of a compounding scan: each one's depth, line
-// spacing and the angle that centres its lines, steered by the probe's
-// compound angles (radians). Zero spacing for fewer than two lines.
-std::array<HSubFrameGeometry, 3> CalcBSubFrameGeometry(const HBTimingInput& array, int32_t lines,
-                                                       const std::array<float, 3>& steer);
+// The three sub-frames of a compounding scan over the array of `array`:
+// each one's depth, line spacing and apex, steered by the probe's compound
+// angles (radians). The lines share the scan span (elements; a phased
+// array's angle) and are numbered from the centre line, so no offset
+// centres them. Zero spacing for fewer than two lines or a convex array
+// without its radius.
+std::array<HSubFrameGeometry, 3> CalcBSubFrameGeometry(const HBTimingInput& array, float span, float lines,
+                                                       float apexMm, const std::array<float, 3>& steer);
 
 struct HColourBeamInput {
   HBTimingInput geo;  // the array, sound speed and B depth; sub-frames unused

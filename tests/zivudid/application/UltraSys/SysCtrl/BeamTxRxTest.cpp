@@ -264,15 +264,30 @@ TEST(BeamTxRxTest, ColourTimingWords) {
   }
 }
 
-TEST(BeamTxRxTest, SubFramesShareTheWidthAndCentreTheirLines) {
-  HBTimingInput array = Linear().geo;
-  const auto sub = CalcBSubFrameGeometry(array, 128, {0.0f, 0.1f, -0.1f});
-  EXPECT_FLOAT_EQ(sub[0].spacing, 127 * kPitch / 127);
-  EXPECT_FLOAT_EQ(sub[1].offset, 63.5f * sub[1].spacing);
-  EXPECT_FLOAT_EQ(sub[2].steer, -0.1f);
-  EXPECT_EQ(CalcBSubFrameGeometry(array, 1, {}).at(0).spacing, 0.0f) << "one line has no spacing";
-  array.geometry = 1;
-  EXPECT_EQ(CalcBSubFrameGeometry(array, 128, {}).at(0).spacing, 0.0f) << "a convex array without its radius";
+TEST(BeamTxRxTest, SubFramesShareTheScanSpan) {
+  // 64 elements of span over 129 lines: half a pitch a line; on a 50 mm
+  // arc that pitch is an angle; a phased array's span is its angle.
+  struct Case {
+    int32_t geometry;
+    float radius, span, lines, spacing;
+  };
+  const Case cases[] = {
+      {0, 0.0f, 64.0f, 129.0f, 0.15f},       {1, 50.0f, 64.0f, 129.0f, 0.003f}, {2, 0.0f, 1.28f, 129.0f, 0.01f},
+      {1, 0.0f, 64.0f, 129.0f, 0.0f},        // a convex array without its radius
+      {0, 0.0f, 64.0f, 1.0f, 0.0f},          // one line has no spacing
+  };
+  for (const Case& c : cases) {
+    HBTimingInput array = Linear().geo;
+    array.geometry = c.geometry;
+    array.radiusMm = c.radius;
+    const auto sub = CalcBSubFrameGeometry(array, c.span, c.lines, 2.5f, {0.0f, 0.1f, -0.1f});
+    for (size_t z = 0; z < 3; ++z) {
+      EXPECT_FLOAT_EQ(sub[z].spacing, c.spacing) << c.geometry << " " << c.lines;
+      EXPECT_FLOAT_EQ(sub[z].depthMm, 60.0f);
+      EXPECT_FLOAT_EQ(sub[z].apexMm, 2.5f);
+    }
+    EXPECT_FLOAT_EQ(sub[2].steer, -0.1f);
+  }
 }
 
 }  // namespace
