@@ -377,6 +377,8 @@ bool HFeParamCalc::CalcScanSequence() {
   in.bScanEnd = static_cast<int32_t>(std::lround(PodGetLineDensity())) - 1;
   in.bLineStep = 1;
   in.lineInterleave = std::max<int32_t>(PodGetBScanCtrlB6Bits14(), 1);
+  // Spatial compounding fires each line once a sub-frame.
+  in.compound = p.Strovi_On != 0 ? 1 : 0;
   in.bMinLinePeriod = GetFeRegImage().Setup().bLinePeriod;
   in.mLinePos = p.M_TxLineNum;
   // The record keeps kHz; the sequence counts clocks per second.

@@ -44,6 +44,7 @@ void HFeParamCalc::CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t) {
     b.lineLast = b.lineFirst + lines - 1;
     b.lineStep = 1;
     b.recvMultiple = std::max(p.B_BeamNum, 1);
+    b.compound = in.compound != 0;
     b.scanRange[0] = range[0];
     b.scanRange[1] = range[1];
     CalcBScanRange(image, b);

@@ -156,6 +156,17 @@ TEST_F(ScanSequenceTest, EachModeFillsTheBeamTablesItFires) {
   EXPECT_NE(CtrlAt(image, 0x8138, 29) >> 18, 0u);
 }
 
+TEST_F(ScanSequenceTest, CompoundingFiresEachLineOnceASubFrame) {
+  Reconfigure(0);
+  const int32_t single = calc->ScanSequence().BEntries();
+  const int32_t slots = calc->ScanSequence().Slots();
+  info.Strovi_On = 1;
+  Reconfigure(0);
+  EXPECT_EQ(calc->ScanSequence().BEntries(), 3 * single);
+  EXPECT_EQ(sim.Timing().slots, calc->ScanSequence().Slots());
+  EXPECT_GT(calc->ScanSequence().Slots(), slots);
+}
+
 TEST_F(ScanSequenceTest, ReconfigurationWritesTheArraysTimingWords) {
   // LV-5 is a plain linear array: its lines sit symmetrically about the
   // centre, their spacing in mm, the start code the 35 mm depth in 480ths
