@@ -25,6 +25,9 @@ constexpr int32_t kBDelayWordsPerChannel = 120;
 constexpr int32_t kCDelayWordsPerChannel = 40;
 constexpr int32_t kDelayLines = 128;
 constexpr int32_t kDelayBlock = 30, kAperBlock = 21, kSteerBlock = 31;
+// A geometry value as a table word: a point the array cannot reach (a
+// NaN, or beyond any word) is written as 0, never converted undefined.
+int64_t Fixed(float x) { return std::isfinite(x) && std::fabs(x) < 2e9f ? BeamRoundF(x) : 0; }
 uint32_t Pair(int64_t lo, int64_t hi) {
   return (static_cast<uint32_t>(lo) & 0xFFFFu) | (static_cast<uint32_t>(hi) & 0xFFFFu) << 16;
 }
@@ -69,6 +72,11 @@ bool MakeArray(const HBTimingInput& geo, const HBeamChannels& rx, Array& a) {
 // One line's channel delays (160-MHz ticks) from its transmit geometry,
 // focused at the fixed receive focus.
 void LineDelays(const Array& a, const FeKernel::HLineGeometry& g, float steer, float focusMm, float* delays) {
+  // A line the geometry cannot place has no element to focus from.
+  if (!std::isfinite(g.centre) || !std::isfinite(g.x) || !std::isfinite(g.z)) {
+    std::fill(delays, delays + a.channels, 0.0f);
+    return;
+  }
   const float u = (static_cast<float>(a.c) / 1000.0f) * kClockUs;
   FeKernel::HChannelDelayInput in{};
   in.aperture = a.channels;
@@ -92,6 +100,8 @@ void LineDelays(const Array& a, const FeKernel::HLineGeometry& g, float steer, f
   in.channelKind = a.channelKind;
   uint32_t mask[4];
   if (!FeKernel::CalcChannelDelays(in, delays, mask)) std::fill(delays, delays + a.channels, 0.0f);
+  // A channel the geometry cannot place gets no delay.
+  std::replace_if(delays, delays + a.channels, [](float d) { return !std::isfinite(d); }, 0.0f);
 }
 
 // Five words of packed delays for 16 channels from delays[0..15].
@@ -117,15 +127,15 @@ void PackLines(HFeRegImage& image, const std::vector<float>& delays, int32_t lin
 
 // Writes the three words of a transmit line.
 void PutTxLine(HFeRegImage& image, uint32_t base, int32_t k, const FeKernel::HLineGeometry& g) {
-  PutRam(image, kTxOrigin, base, k, Pair(BeamRoundF(g.x), BeamRoundF(g.z)));
-  PutRam(image, kTxCentre, base, k, Pair(BeamRoundF(g.centre * 32.0f), BeamRoundF(g.centre2 * 32.0f)));
+  PutRam(image, kTxOrigin, base, k, Pair(Fixed(g.x), Fixed(g.z)));
+  PutRam(image, kTxCentre, base, k, Pair(Fixed(g.centre * 32.0f), Fixed(g.centre2 * 32.0f)));
   PutRam(image, kTxDirection, base, k, Pair(g.direction[0], g.direction[1]));
 }
 // ... and of a receive line; B keeps 12 bits of its centre.
 void PutRxLine(HFeRegImage& image, uint32_t base, int32_t k, const FeKernel::HLineGeometry& g, bool b) {
-  PutRam(image, kRxOrigin, base, k, Pair(BeamRoundF(g.x), BeamRoundF(g.z)));
-  const int64_t centre = BeamRoundF(g.centre * 32.0f);
-  PutRam(image, kRxCentre, base, k, Pair(b ? centre & 0xFFF : centre, BeamRoundF(g.path)));
+  PutRam(image, kRxOrigin, base, k, Pair(Fixed(g.x), Fixed(g.z)));
+  const int64_t centre = Fixed(g.centre * 32.0f);
+  PutRam(image, kRxCentre, base, k, Pair(b ? centre & 0xFFF : centre, Fixed(g.path)));
   PutRam(image, kRxDirection, base, k, Pair(g.direction[0], g.direction[1]));
 }
 
@@ -192,7 +202,7 @@ bool CalcBTxRxPara(HFeRegImage& image, const HBBeamInput& in, HBBeamResult& rang
                 RxLine(FeKernel::HHalfLine::B, a, n, angled, s.spacing, s.apexMm, s.offset, s.steer, in.geo.decimation),
                 true);
       const float secant = FeKernel::CalcLineSecant(a.kind, n, angled, s.spacing, s.steer, s.offset);
-      steerBlock[256 * z + k] = static_cast<uint32_t>(static_cast<int32_t>(BeamRoundF(secant * 1024.0f)));
+      steerBlock[256 * z + k] = static_cast<uint32_t>(static_cast<int32_t>(Fixed(secant * 1024.0f)));
     }
   }
   PutCtrl(image, 0x80A0, 16, std::abs(steerPair[2][0]));
@@ -260,20 +270,24 @@ bool CalcColourTxRx(HFeRegImage& image, const HColourBeamInput& in, HColourBeamR
   const int32_t half = in.lineStep / 2;
   if (half <= 0 || in.txLast < in.txFirst || in.recvLast < in.recvFirst || !MakeArray(in.geo, in.rx, a))
     return false;
+  // The colour lines have a radius of their own; a convex array needs it.
+  if (in.geo.geometry == 1 && !(in.radiusMm > 0)) return false;
   a.radius = in.radiusMm;
   const int32_t angled = in.geo.linearFormat == 2 && (in.geo.geometry == 1 || in.geo.geometry == 2) ? 1 : 0;
   HColourBeamResult r;
   int32_t steerPair[2];
   FeKernel::ToQ15SinCos(in.steer, steerPair);
   for (int32_t j = in.txFirst, k = 0; j <= in.txLast; j += half, ++k) {
-    if (k < kTableLines) PutTxLine(image, kColourSlots, k, TxLine(a, j, angled, in.spacing, in.apexMm, 0.0f, in.steer));
+    if (k >= kTableLines) break;
+    PutTxLine(image, kColourSlots, k, TxLine(a, j, angled, in.spacing, in.apexMm, 0.0f, in.steer));
+    // Only the lines the table holds are counted: the colour words number
+    // them in a byte.
     r.txLines = k + 1;
   }
-  for (int32_t n = in.recvFirst, k = 0; n <= in.recvLast; ++n, ++k) {
-    if (k < kTableLines)
-      PutRxLine(image, kColourSlots, k,
-                RxLine(FeKernel::HHalfLine::C, a, n, angled, in.spacing, in.apexMm, 0.0f, in.steer, in.geo.decimation),
-                false);
+  for (int32_t n = in.recvFirst, k = 0; n <= in.recvLast && k < kTableLines; ++n, ++k) {
+    PutRxLine(image, kColourSlots, k,
+              RxLine(FeKernel::HHalfLine::C, a, n, angled, in.spacing, in.apexMm, 0.0f, in.steer, in.geo.decimation),
+              false);
     r.recvLines = k + 1;
   }
   PutCtrl(image, 0x80A4, 16, std::abs(steerPair[0]));

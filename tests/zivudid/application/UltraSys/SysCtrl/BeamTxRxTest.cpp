@@ -161,6 +161,18 @@ TEST(BeamTxRxTest, InputsThatWouldDivideByZeroWriteNothing) {
   }
 }
 
+TEST(BeamTxRxTest, LinesTheArcCannotPlaceAreWrittenAsZero) {
+  // A virtual apex farther behind a small arc than its radius leaves the
+  // off-centre lines no element: no undefined conversion, no delay.
+  HFeRegImage image;
+  HBBeamInput in = Linear();
+  in.geo.geometry = 1;
+  in.geo.radiusMm = 10.0f;
+  for (HSubFrameGeometry& s : in.geo.sub) s = {60.0f, 0.03f, 0.0f, 50.0f, 0.0f};
+  ASSERT_TRUE(CalcBScanRange(image, in));
+  EXPECT_EQ(image.ScanRam()[0x1000 / 4 + 0x400 / 4] & 0xFFFF, 0u) << "the first line's centre element";
+}
+
 TEST(BeamTxRxTest, LongScansStayInsideTheirTables) {
   HFeRegImage image;
   Fill(image, 30);
