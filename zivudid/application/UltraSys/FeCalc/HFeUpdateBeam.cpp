@@ -57,6 +57,8 @@ void HFeParamCalc::CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t) {
     c.spacing = t.sub[1].spacing;
     c.apexMm = s.apexOffset;
     c.radiusMm = t.radiusMm;
+    // The probe's deflection table: B, colour and PW rows by steer level.
+    c.steer = PodGetDeflectAngle(1, p.C_SteerLevel);
     c.depthMm = depth;
     c.txFirst = s.cTxFirst;
     c.txLast = s.cTxLast;
@@ -80,6 +82,7 @@ void HFeParamCalc::CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t) {
     ct.factor = s.cDiv;
     ct.r1 = s.cDiv4;
     ct.spacing = c.spacing;
+    ct.steer = c.steer;
     ct.colourRadiusMm = t.radiusMm;
     ct.apexMm = s.apexOffset;
     ct.depthMm = depth;
@@ -96,6 +99,7 @@ void HFeParamCalc::CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t) {
     d.apexMm = s.apexOffset;
     d.radiusMm = t.radiusMm;
     d.line = p.D_TxLineNum;
+    d.angle = PodGetDeflectAngle(2, p.PW_SteerLevel);
     CalcZivudidTxRx(image, d);
   }
 }
