@@ -11,7 +11,13 @@
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
+#include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
+#include "pal/HMonotonicClock.h"
+#include "src/kernel/HInputQueues.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
 
 namespace {
 // Where the legend's bars ask for their maps: the current B image's gray
@@ -71,7 +77,11 @@ HImageArea::HImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy)
     : HChangeInterestedGraphGroup(parent, id, proxy->GetRectX(), proxy->GetRectY(), proxy->GetRectWidth(),
                                   proxy->GetRectHeight()),
       m_proxy(proxy),
-      m_imageId(proxy->GetImgId()) {}
+      m_imageId(proxy->GetImgId()) {
+  // The pointer passes through to the view, which decides what a touch on
+  // the image moves; marks that take the pointer say so themselves.
+  SetMouseTransparent(true);
+}
 
 void HImageArea::OnChildNotify(HChildMessage& record) {
   if (record.mailId == VIEW_NOTIFY_QUERY_PROXY) {
@@ -146,7 +156,7 @@ void HImageView::OnMail(HMessage& record) {
     case IMG_CHANGE_CINE_PLAYER:
       if (m_cineProgress) {
         HMessage notice = record;
-        notice.data = reinterpret_cast<intptr_t>(m_proxy ? m_proxy->GetCinePlayer() : nullptr);
+        notice.data = reinterpret_cast<intptr_t>(GetShownCinePlayer());
         m_cineProgress->OnMail(notice);
       }
       return;
@@ -181,7 +191,7 @@ void HImageView::OnCineCursor(const HMessage& record) {
   const HItemLayout& bar = GetViewLayout().cineBar;
   // A change carries 32 bits of data, too few for the player's address: the
   // player is the image's own, so the view asks the image for it.
-  const HViewCinePlayer* player = m_proxy ? m_proxy->GetCinePlayer() : nullptr;
+  const HViewCinePlayer* player = GetShownCinePlayer();
   if (record.param == 0 || !bar.visible || !player) {
     DeleteCineProgress();
     return;
@@ -191,6 +201,8 @@ void HImageView::OnCineCursor(const HMessage& record) {
   m_cineProgress->RefreshProgress();
   m_cineProgress->Show();
 }
+
+const HViewCinePlayer* HImageView::GetShownCinePlayer() const { return m_proxy ? m_proxy->GetCinePlayer() : nullptr; }
 
 void HImageView::DeleteCineProgress() {
   delete m_cineProgress;
@@ -306,6 +318,50 @@ bool In(const int32_t (&ids)[N], int32_t id) {
   return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
 
+// Display codes that decide what a drag on the B image moves.
+constexpr int32_t kCodeAnyImageA = 8193;
+constexpr int32_t kCodeAnyImageB = 16392;
+constexpr int32_t kCodeAnyImageWithoutCurrent = 16388;
+constexpr int32_t kCodeAMFirst = 40960;
+constexpr int32_t kCodeAMLast = 40963;
+bool IsAMCode(int32_t code) { return code >= kCodeAMFirst && code <= kCodeAMLast; }
+
+// The touch screen's mails as the view takes them.
+constexpr int32_t kTouchMove = 16441;
+constexpr int32_t kTouchPress = 16442;
+constexpr int32_t kTouchRelease = 16443;
+constexpr int32_t kMousePress = 16433;
+constexpr int32_t kMouseDoubleClick = 16436;
+constexpr int32_t kTouchScreenValue = 14;
+
+// One clock for the moves of every B view: it begins at the first move.
+struct MoveClock {
+  bool started = false;
+  int64_t lastPassedMs = 0;
+};
+MoveClock& TheMoveClock() {
+  static MoveClock clock;
+  return clock;
+}
+
+// Whether this move is passed on; a move held back leaves the last point
+// as it was, so the next one that passes carries its motion too.
+bool LetMoveThrough(bool always) {
+  MoveClock& clock = TheMoveClock();
+  const int64_t now = HOperationSystem::GetMonotonicClock().NowMs();
+  const bool first = !clock.started;
+  clock.started = true;
+  const bool pass = always || (!first && now - clock.lastPassedMs > HBImageView::kMoveIntervalMs);
+  if (pass || first) clock.lastPassedMs = now;
+  return pass;
+}
+
+// The delta of a drag: x in the low and y in the high 16 bits.
+intptr_t PackDelta(int32_t dx, int32_t dy) {
+  return static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dx)) |
+                               static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16);
+}
+
 }  // namespace
 
 HBImageView::HBImageView(HObject* parent, int32_t id, const HBImageViewLayout& layout, int32_t imageId)
@@ -317,9 +373,16 @@ HBImageView::HBImageView(HObject* parent, int32_t id, const HBImageViewLayout& l
     m_converters[i] = std::make_unique<HCoordiConvert>(m_geometries[i].get());
   }
   RegisterBInterests();
+  if (const HViewImgQuery* p = GetProxy())
+    m_touchRect.Set(p->GetRectX(), p->GetRectY(), p->GetRectX() + p->GetRectWidth() - 1,
+                    p->GetRectY() + p->GetRectHeight() - 1);
+  m_touchApplicant = new HTouchScreenResApplicant(this, kTouchScreenValue);
 }
 
 HBImageView::~HBImageView() {
+  // A touch still held goes back to the screen with the applicant.
+  delete m_touchApplicant;
+  m_touchApplicant = nullptr;
   // Parts go before the converters they read.
   delete m_bParaArea;
   m_bParaArea = nullptr;
@@ -374,13 +437,127 @@ void HBImageView::RefreshAxes() {
 }
 
 void HBImageView::DockDecorations(HDockGraphGroup* dock) {
-  const HBImageViewLayout& l = GetLayout();
   delete m_bParaArea;
   m_bParaArea = nullptr;
-  if (!l.showParamAreas || !l.bParams.visible) return;
-  m_bParaArea = new HBParaArea(this, -1, m_bProxy, l.bParams, dock);
+  m_paramDock = dock;
+  EnsureBParaArea(false);
+}
+
+bool HBImageView::WantsParaArea(int32_t selector) const {
+  // Selector 0 shows the area always, 1 only while the image shows its
+  // parameters; a view whose image is not there yet keeps what the
+  // layouting docked.
+  const HImgQueryProxy* image = ImgQueryProxyOf(GetProxy());
+  return GetLayout().showParamAreas && (selector == 0 || !image || image->IsShown());
+}
+
+void HBImageView::EnsureBParaArea(bool refresh) {
+  const HBImageViewLayout& l = GetLayout();
+  if (!m_paramDock || !l.bParams.visible || !WantsParaArea(l.bParams.selector & 0xFF)) {
+    delete m_bParaArea;
+    m_bParaArea = nullptr;
+    return;
+  }
+  if (m_bParaArea) {
+    if (refresh) m_bParaArea->RefreshValues();
+    return;
+  }
+  m_bParaArea = new HBParaArea(this, -1, m_bProxy, l.bParams, m_paramDock);
   m_bParaArea->RefreshValues();
   m_bParaArea->Show();
+}
+
+const HViewCinePlayer* HBImageView::GetShownCinePlayer() const {
+  // The two-B display reviews whichever of its images has more to show.
+  if (GetLayout().watchBothBImages) return ViewCinePlayerOf(PickBImage());
+  return HLayoutImageView<HBImageViewLayout>::GetShownCinePlayer();
+}
+
+const HCinePlayer* HBImageView::PickBImage() {
+  HObject asker;
+  auto playerOf = [&](int32_t imageId) {
+    auto* player = reinterpret_cast<const HImgCinePlayer*>(asker.SendMail(imageId, 25231, 0, 0));
+    return dynamic_cast<const HCinePlayer*>(player);
+  };
+  const HCinePlayer* first = playerOf(kFirstBImageId);
+  const HCinePlayer* second = playerOf(kSecondBImageId);
+  if (!first || !second) return second ? second : first;
+  return first->GetStoredFrames() > second->GetStoredFrames() ? first : second;
+}
+
+void HBImageView::RestartMoveClock() { TheMoveClock() = MoveClock{}; }
+
+bool HBImageView::HitTouchPoint(int32_t x, int32_t y) {
+  HObject asker;
+  m_displayCode = static_cast<int32_t>(asker.SendMail(kDispModeContextId, kDisplayCodeMail, 0, 0));
+  if (const HViewImgQuery* current = QueryViewImage(CURRENT_B_IMAGE_ID, IMG_PROXY_OWN))
+    m_markDrag = asker.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_IS_ACTIVE_MAIL, 0, current->GetImgId()) != 0;
+  const int32_t code = m_displayCode;
+  const bool anyImage = code == kCodeAnyImageA || code == kCodeAnyImageB || IsAMCode(code);
+  const bool colour = m_bProxy && m_bProxy->GetColorMode() != 0;
+  if (!anyImage && code != kCodeAnyImageWithoutCurrent && !colour) return false;
+  const HRect& r = m_touchRect;
+  if (x <= r.left || x >= r.right || y <= r.top || y >= r.bottom) return false;
+  if (!(m_bProxy && m_bProxy->IsCurrent()) && code != kCodeAnyImageWithoutCurrent) return false;
+  m_lastX = x;
+  m_lastY = y;
+  return true;
+}
+
+void HBImageView::DragTouch(int32_t x, int32_t y) {
+  if (!LetMoveThrough(m_markDrag)) return;
+  const intptr_t delta = PackDelta(x - m_lastX, y - m_lastY);
+  if (m_markDrag) {
+    PostUiInput(kMarkMoveFunction, UI_SET_VALUE, delta);
+  } else if (m_bProxy && m_bProxy->GetColorMode() != 0 && m_bProxy->IsCurrent()) {
+    if (delta != 0) SendMail(kColorFinderId, kDragMail, 0, delta);
+  } else if (IsAMCode(m_displayCode)) {
+    SendMail(kAMMarkControlId, kDragMail, 0, delta);
+  } else {
+    PostUiInput(kMarkMoveFunction, UI_SET_VALUE, delta);
+  }
+  m_lastX = x;
+  m_lastY = y;
+}
+
+intptr_t HBImageView::HandleMailA(HMessage& record, uint8_t phase) {
+  if (record.mailId == kMousePress || record.mailId == kMouseDoubleClick) SendMail(kSoftKeyBarId, kSoftKeyBarMail, 0, 0);
+  return HLayoutImageView<HBImageViewLayout>::HandleMailA(record, phase);
+}
+
+intptr_t HBImageView::HandleMailB(HMessage& record, uint8_t phase) {
+  const int32_t id = record.mailId;
+  if (id != kTouchMove && id != kTouchPress && id != kTouchRelease)
+    return HLayoutImageView<HBImageViewLayout>::HandleMailB(record, phase);
+  // What a drag moves changes imaging parameters: one batch per touch mail.
+  HChiefChangeScope batch;
+  const int32_t x = PointerX(record), y = PointerY(record);
+  switch (id) {
+    case kTouchPress: {
+      bool taken = false;
+      if (HitTouchPoint(x, y)) {
+        taken = m_touchApplicant->Apply(true, false, 0, GetFocusPolicy(), true, nullptr, true, nullptr, 0) == 1;
+        m_held = taken;
+      }
+      SendMail(kSoftKeyBarId, kSoftKeyBarMail, 0, 0);
+      return taken ? 1 : 0;
+    }
+    case kTouchMove:
+      if (!m_held) return 0;
+      DragTouch(x, y);
+      return 2;
+    default: {
+      const bool wasHeld = m_held;
+      m_held = false;
+      m_touchApplicant->Release(RES_TAG_ANY);
+      return wasHeld ? 1 : 0;
+    }
+  }
+}
+
+intptr_t HBImageView::RouteMailB(HMessage& record) {
+  if (m_held) return HandleMailB(record, 1);
+  return HLayoutImageView<HBImageViewLayout>::RouteMailB(record);
 }
 
 HImageArea* HBImageView::CreateImageArea() { return new HBImageArea(this, -1, GetProxy()); }
@@ -443,6 +620,10 @@ void HBImageView::CreateTgcGraph(intptr_t data) {
 void HBImageView::OnMail(HMessage& record) {
   RefreshGeometries(record.mailId);
   const int32_t id = record.mailId;
+  if (id == kTouchableMail) {
+    if (m_bParaArea) m_bParaArea->SetItemsTouchable(record.data != 0);
+    return;
+  }
   if (In(kBViewBParaChanges, id)) {
     if (m_bParaArea) m_bParaArea->OnMail(record);
     return;
@@ -468,6 +649,13 @@ void HBImageView::OnMail(HMessage& record) {
       return;
     case kBViewLiveChange:
       if (m_bParaArea) m_bParaArea->OnMail(record);
+      // A frozen image holds no Zivudid cursor.
+      HPwMarkActivationPatch::Instance().Refresh();
+      HCwMarkActivationPatch::Instance().Refresh();
+      return;
+    case IMG_CHANGE_SHOWN:
+      EnsureBParaArea(false);
+      HLayoutImageView<HBImageViewLayout>::OnMail(record);
       return;
     case kSpallToggleMail:
       m_spallShown = !m_spallShown;
@@ -517,6 +705,12 @@ void HBImageView::OnChildNotify(HChildMessage& record) {
     case VIEW_NOTIFY_M_IMAGE:
       record.result = GetLayout().markMImageId;
       return;
+    case kFooterNotify: {
+      HBParaAreaSpec& spec = MutableLayout().bParams;
+      spec.ShowFooter(record.data == 0);
+      if (m_bParaArea) m_bParaArea->SetHeight(spec.totalHeight);
+      return;
+    }
     case VIEW_NOTIFY_PW_IMAGE:
       record.result = GetLayout().markPwImageId;
       return;

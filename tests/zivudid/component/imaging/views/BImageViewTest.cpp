@@ -11,12 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LinkedBCine.h"
 #include "WidgetHarness.h"
 #include "graphics/src/HPainterFontAdapter.h"
+#include "support/FakeClock.h"
 #include "support/GoldenFrame.h"
+#include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
@@ -36,7 +40,8 @@ namespace {
 constexpr int32_t kConvexImageId = 3737;
 constexpr int32_t kConvexViewId = 3762;
 
-// The current B image answers the gray bar with a plain ramp.
+// The current B image answers the gray bar with a plain ramp, and its
+// query proxy once a test gives it one.
 class GrayMapSource : public HObject {
  public:
   GrayMapSource() : HObject(nullptr, 3794) {
@@ -44,8 +49,10 @@ class GrayMapSource : public HObject {
   }
   void OnMail(HMessage& r) override {
     if (r.mailId == 24988) r.result = reinterpret_cast<intptr_t>(map);
+    if (r.mailId == IMG_QUERY_PROXY_MAIL) r.result = reinterpret_cast<intptr_t>(proxy);
   }
   uint32_t map[256];
+  const HImgQueryProxy* proxy = nullptr;
 };
 
 // A convex image 8 cm deep: 0.2 mm samples, one per pixel, a 40 mm face
@@ -395,6 +402,250 @@ TEST_F(BImageViewTest, UnderXTheWindowShowsTheHeadlessFrame) {
     if (grabbed[i] != headless[i] && differ++ == 0) first = i;
   EXPECT_EQ(differ, 0u) << "the window's screenshot differs first at (" << first % 1368 << ", " << first / 1368
                         << "): " << std::hex << grabbed[first] << " against " << headless[first];
+}
+
+// An object the view asks or tells: it answers one mail and writes down
+// the others as "mail/data".
+class Peer : public HObject {
+ public:
+  Peer(int32_t id, int32_t askedMail = -1) : HObject(nullptr, id), m_asked(askedMail) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == m_asked) {
+      r.result = answer;
+      return;
+    }
+    mails.push_back(std::to_string(r.mailId) + "/" + std::to_string(r.data));
+  }
+  std::vector<std::string> Take() { return std::exchange(mails, {}); }
+  intptr_t answer = 0;
+  std::vector<std::string> mails;
+
+ private:
+  int32_t m_asked;
+};
+
+std::string Delta(int32_t dx, int32_t dy) {
+  return std::to_string(static_cast<uint32_t>(static_cast<uint16_t>(dx)) | static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16);
+}
+
+// Touches on the image through the touch screen's manager, on a clock the
+// test moves.
+class BImageTouchTest : public BImageViewTest {
+ protected:
+  static constexpr int32_t kB = 4353;
+  BImageTouchTest() {
+    HOperationSystem::InstallMonotonicClock(&clock);
+    HBImageView::RestartMoveClock();
+    ClearUiInputs();
+    image.SetCurrent(true);
+    modes.answer = kB;
+  }
+  ~BImageTouchTest() override { HOperationSystem::InstallMonotonicClock(nullptr); }
+  // Sent, not posted: the loop would hand the posted UI records to their
+  // functions before the test reads them.
+  void Touch(int32_t mail, int32_t x, int32_t y) { App()->SendMail(TOUCH_MANAGER_ID, mail, 0, PackData(y, x)); }
+  // Function, action and value of every UI record posted, as "f/a/v".
+  static std::vector<std::string> UiRecords() {
+    std::vector<std::string> out;
+    HStandardUi r;
+    while (PopUiInput(r)) out.push_back(std::to_string(r.itemId) + "/" + std::to_string(r.action) + "/" + std::to_string(r.value));
+    return out;
+  }
+
+  FakeClock clock{1000};
+  Peer modes{HBImageView::kDispModeContextId, HBImageView::kDisplayCodeMail};
+  Peer marks{CURRENT_MARK_CONTROL_ID, MARK_QUERY_IS_ACTIVE_MAIL};
+  Peer softKeys{HBImageView::kSoftKeyBarId};
+  Peer finder{HBImageView::kColorFinderId};
+  Peer amMarks{HBImageView::kAMMarkControlId};
+};
+
+TEST_F(BImageTouchTest, APressTakesTheTouchOnlyWhereAndWhenADragMeansSomething) {
+  // The image lies at (160, 60) 640 x 480: columns 160..799, rows 60..539.
+  struct Case {
+    const char* name;
+    int32_t code;
+    int32_t colorMode;
+    bool current;
+    int32_t x, y;
+    bool held;
+  };
+  const Case cases[] = {
+      {"plain B: nothing to drag", kB, 0, true, 400, 300, false},
+      {"colour box", kB, 1, true, 400, 300, true},
+      {"colour box of an image not current", kB, 1, false, 400, 300, false},
+      {"mark mode", 8193, 0, true, 400, 300, true},
+      {"mark mode, image not current", 8193, 0, false, 400, 300, false},
+      {"mode without a current image", 16388, 0, false, 400, 300, true},
+      {"anatomical M", 40962, 0, true, 400, 300, true},
+      {"top edge", 8193, 0, true, 400, 60, false},
+      {"just inside the top edge", 8193, 0, true, 400, 61, true},
+      {"bottom edge", 8193, 0, true, 400, 539, false},
+      {"just inside the bottom edge", 8193, 0, true, 400, 538, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modes.answer = c.code;
+    image.GetParaRec().colorMode = c.colorMode;
+    image.SetCurrent(c.current);
+    Touch(GM_TOUCH_DOWN, c.x, c.y);
+    EXPECT_EQ(View()->IsTouchHeld(), c.held);
+    // Whatever the press did, the soft-key bar hears of it.
+    EXPECT_EQ(softKeys.Take(), std::vector<std::string>{"25281/0"});
+    Touch(GM_TOUCH_UP, c.x, c.y);
+    EXPECT_FALSE(View()->IsTouchHeld());
+  }
+  // The side edges lie under the bar and the axis: asked of the view itself.
+  modes.answer = 8193;
+  for (const int32_t x : {160, 161, 798, 799})
+    EXPECT_EQ(View()->HitTouchPoint(x, 300), x != 160 && x != 799) << x;
+}
+
+TEST_F(BImageTouchTest, MovesPassOncePer100MsAndCarryTheWholeMotion) {
+  modes.answer = 8193;
+  Touch(GM_TOUCH_DOWN, 300, 200);
+  ASSERT_TRUE(View()->IsTouchHeld());
+  // The clock starts at the first move, which is held back; so is one 50 ms
+  // later. The next one past 100 ms carries the motion of all three.
+  Touch(GM_TOUCH_MOVE, 303, 201);
+  clock.Advance(50);
+  Touch(GM_TOUCH_MOVE, 305, 199);
+  EXPECT_TRUE(UiRecords().empty());
+  clock.Advance(60);
+  Touch(GM_TOUCH_MOVE, 310, 190);
+  EXPECT_EQ(UiRecords(), std::vector<std::string>{"53785/5/" + Delta(10, -10)});
+  clock.Advance(100);  // not more than 100 ms
+  Touch(GM_TOUCH_MOVE, 311, 190);
+  EXPECT_TRUE(UiRecords().empty());
+  // Released, the view moves nothing more.
+  Touch(GM_TOUCH_UP, 311, 190);
+  clock.Advance(500);
+  Touch(GM_TOUCH_MOVE, 320, 190);
+  EXPECT_TRUE(UiRecords().empty());
+}
+
+TEST_F(BImageTouchTest, TheDragGoesToWhatTheImageShows) {
+  struct Case {
+    const char* name;
+    int32_t code;
+    int32_t colorMode;
+    intptr_t markActive;
+    std::vector<std::string> ui, finder, amMarks;
+  };
+  const std::string d = Delta(4, -2);
+  const Case cases[] = {
+      {"colour box", kB, 1, 0, {}, {"2469/" + d}, {}},
+      {"anatomical M line", 40960, 0, 0, {}, {}, {"2469/" + d}},
+      {"mark line", 8193, 0, 0, {"53785/5/" + d}, {}, {}},
+      // A dragged mark wins over the colour box, and every move passes.
+      {"dragged mark", kB, 1, 1, {"53785/5/" + d}, {}, {}},
+  };
+  grays.proxy = image.GetQueryProxy();
+  // The moves clock has begun.
+  modes.answer = 8193;
+  Touch(GM_TOUCH_DOWN, 300, 200);
+  Touch(GM_TOUCH_MOVE, 301, 200);
+  Touch(GM_TOUCH_UP, 301, 200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modes.answer = c.code;
+    image.GetParaRec().colorMode = c.colorMode;
+    marks.answer = c.markActive;
+    Touch(GM_TOUCH_DOWN, 300, 200);
+    ASSERT_TRUE(View()->IsTouchHeld());
+    clock.Advance(c.markActive ? 0 : 200);
+    Touch(GM_TOUCH_MOVE, 304, 198);
+    EXPECT_EQ(UiRecords(), c.ui);
+    EXPECT_EQ(finder.Take(), c.finder);
+    EXPECT_EQ(amMarks.Take(), c.amMarks);
+    Touch(GM_TOUCH_UP, 304, 198);
+  }
+  grays.proxy = nullptr;
+}
+
+TEST_F(BImageTouchTest, AMouseClickOnTheImageClosesTheSoftKeyBarsPanel) {
+  Click(400, 300);
+  EXPECT_EQ(softKeys.Take(), std::vector<std::string>{"25281/0"});
+}
+
+TEST_F(BImageViewTest, TheParameterAreaFollowsTheViewsRule) {
+  struct Case {
+    const char* name;
+    bool showParamAreas;
+    int32_t selector;
+    bool imageShown;
+    bool area;
+  };
+  const Case cases[] = {
+      {"always", true, 0, false, true},
+      {"while shown, shown", true, 1, true, true},
+      {"while shown, not shown", true, 1, false, false},
+      {"no parameter areas", false, 0, true, false},
+      {"no parameter areas, selector set", false, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HBImageViewLayout l = layout;
+    l.showParamAreas = c.showParamAreas;
+    l.bParams.selector = c.selector;
+    image.SetShown(!c.imageShown);
+    HBImageView view(SystemLayer(), -1, l, kConvexImageId);
+    view.DockDecorations(dock);
+    // The image's shown flag changes: the view follows it.
+    image.SetShown(c.imageShown);
+    HMessage shown(nullptr, kConvexImageId, IMG_CHANGE_SHOWN, 65, 0);
+    view.OnMail(shown);
+    EXPECT_EQ(view.GetBParaArea() != nullptr, c.area);
+  }
+}
+
+TEST_F(BImageViewTest, TheViewSetsItsValuesTouchableAndItsFooter) {
+  HBParaArea* area = View()->GetBParaArea();
+  ASSERT_NE(area, nullptr);
+  HMessage off(nullptr, 0, HBImageView::kTouchableMail, 0, 0);
+  View()->OnMail(off);
+  EXPECT_TRUE(area->IsPointerTransparent(area->GetGainItem()));
+  HMessage on(nullptr, 0, HBImageView::kTouchableMail, 0, 1);
+  View()->OnMail(on);
+  EXPECT_FALSE(area->IsPointerTransparent(area->GetGainItem()));
+  // The footer row comes (0) and goes (1) with the area's height.
+  int32_t heights[2] = {0, 0};
+  for (const intptr_t hide : {0, 1}) {
+    HChildMessage footer{-1, HBImageView::kFooterNotify, 0, hide, 0};
+    View()->OnChildNotify(footer);
+    EXPECT_EQ(View()->GetLayout().bParams.hasFooter, hide == 0);
+    heights[hide] = area->GetHeight();
+    EXPECT_EQ(heights[hide], View()->GetLayout().bParams.totalHeight);
+  }
+  EXPECT_GT(heights[0], heights[1]);
+}
+
+// Two B images: the review follows the one whose player holds more frames,
+// the second on a tie.
+TEST_F(BImageViewTest, TheTwoBDisplayPicksThePlayerWithMoreFrames) {
+  LinkedBImage second{nullptr, HBImageView::kSecondBImageId};
+  struct StoringPlayer : LinkedBPlayer {
+    void Store(int32_t n) { m_stored = n; }
+  };
+  StoringPlayer a, b;
+  struct Case {
+    int32_t first, second;
+    bool firstLinked, secondLinked;
+    const HCinePlayer* picked;
+  };
+  const Case cases[] = {
+      {5, 3, true, true, &a}, {3, 5, true, true, &b}, {4, 4, true, true, &b},
+      {4, 0, true, false, &a}, {0, 4, false, true, &b}, {0, 0, false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    a.Store(c.first);
+    b.Store(c.second);
+    image.SetCinePlayerLink(c.firstLinked ? &a : nullptr);
+    second.SetCinePlayerLink(c.secondLinked ? &b : nullptr);
+    EXPECT_EQ(HBImageView::PickBImage(), c.picked) << c.first << " against " << c.second;
+  }
+  image.SetCinePlayerLink(nullptr);
+  second.SetCinePlayerLink(nullptr);
 }
 
 }  // namespace
