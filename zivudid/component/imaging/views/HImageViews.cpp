@@ -10,6 +10,7 @@
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
@@ -312,6 +313,9 @@ constexpr int32_t kBViewColorLineChanges[] = {1919, 1921, 1924, 1954};
 constexpr int32_t kBViewDopplerLineChanges[] = {1913, 1914, 1928, 1967};
 constexpr int32_t kBViewFocusChanges[] = {1894, 1923, 1950, 1954};
 constexpr int32_t kBViewBParaChanges[] = {1888, 1892, 1895, 1942, 1951};
+constexpr int32_t kBViewColorParaChanges[] = {CPARA_CHANGE_SCALE, CPARA_CHANGE_GAIN, CPARA_CHANGE_WALL_FILTER,
+                                              CPARA_CHANGE_FREQUENCY, CPARA_CHANGE_IP};
+constexpr int32_t kBViewZoomParaChanges[] = {ZPARA_CHANGE_TEQ, ZPARA_CHANGE_ZOOM_VALUE, ZPARA_CHANGE_ZOOM};
 
 template <size_t N>
 bool In(const int32_t (&ids)[N], int32_t id) {
@@ -356,6 +360,25 @@ bool LetMoveThrough(bool always) {
   return pass;
 }
 
+// Makes, keeps, refreshes or deletes one parameter area of a view. The zoom
+// area shows itself while it has rows; the others show once made.
+template <class Area, class Spec>
+void EnsureArea(HObject* view, Area*& area, bool wanted, const HBCImgQueryProxy* proxy, const Spec& spec,
+                HDockGraphGroup* dock, bool refresh) {
+  if (!wanted) {
+    delete area;
+    area = nullptr;
+    return;
+  }
+  if (area) {
+    if (refresh) area->RefreshValues();
+    return;
+  }
+  area = new Area(view, -1, proxy, spec, dock);
+  area->RefreshValues();
+  if constexpr (!std::is_same_v<Area, HZoomParaArea>) area->Show();
+}
+
 // The delta of a drag: x in the low and y in the high 16 bits.
 intptr_t PackDelta(int32_t dx, int32_t dy) {
   return static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dx)) |
@@ -373,6 +396,8 @@ HBImageView::HBImageView(HObject* parent, int32_t id, const HBImageViewLayout& l
     m_converters[i] = std::make_unique<HCoordiConvert>(m_geometries[i].get());
   }
   RegisterBInterests();
+  // The zoom area tells of its coming and going by child mail.
+  CreateChildMailQueue(32);
   if (const HViewImgQuery* p = GetProxy())
     m_touchRect.Set(p->GetRectX(), p->GetRectY(), p->GetRectX() + p->GetRectWidth() - 1,
                     p->GetRectY() + p->GetRectHeight() - 1);
@@ -386,6 +411,10 @@ HBImageView::~HBImageView() {
   // Parts go before the converters they read.
   delete m_bParaArea;
   m_bParaArea = nullptr;
+  delete m_colorParaArea;
+  m_colorParaArea = nullptr;
+  delete m_zoomParaArea;
+  m_zoomParaArea = nullptr;
   HBImageView::DestroyDecorations();
   for (auto& c : m_converters) c.reset();
 }
@@ -439,32 +468,45 @@ void HBImageView::RefreshAxes() {
 void HBImageView::DockDecorations(HDockGraphGroup* dock) {
   delete m_bParaArea;
   m_bParaArea = nullptr;
+  delete m_colorParaArea;
+  m_colorParaArea = nullptr;
+  delete m_zoomParaArea;
+  m_zoomParaArea = nullptr;
   m_paramDock = dock;
-  EnsureBParaArea(false);
+  EnsureParaAreas(false);
 }
 
-bool HBImageView::WantsParaArea(int32_t selector) const {
+bool HBImageView::WantsParaArea(const HItemSpecRecord& spec, int32_t selector) const {
+  if (!m_paramDock || !spec.visible || !GetLayout().showParamAreas) return false;
   // Selector 0 shows the area always, 1 only while the image shows its
   // parameters; a view whose image is not there yet keeps what the
   // layouting docked.
   const HImgQueryProxy* image = ImgQueryProxyOf(GetProxy());
-  return GetLayout().showParamAreas && (selector == 0 || !image || image->IsShown());
+  return (selector & 0xFF) == 0 || !image || image->IsShown();
 }
 
-void HBImageView::EnsureBParaArea(bool refresh) {
+void HBImageView::EnsureParaAreas(bool refresh) {
   const HBImageViewLayout& l = GetLayout();
-  if (!m_paramDock || !l.bParams.visible || !WantsParaArea(l.bParams.selector & 0xFF)) {
-    delete m_bParaArea;
-    m_bParaArea = nullptr;
-    return;
-  }
-  if (m_bParaArea) {
-    if (refresh) m_bParaArea->RefreshValues();
-    return;
-  }
-  m_bParaArea = new HBParaArea(this, -1, m_bProxy, l.bParams, m_paramDock);
-  m_bParaArea->RefreshValues();
-  m_bParaArea->Show();
+  EnsureArea(this, m_bParaArea, WantsParaArea(l.bParams, l.bParams.selector), m_bProxy, l.bParams, m_paramDock,
+             refresh);
+  const bool colour = m_bProxy && m_bProxy->GetColorMode() != 0;
+  EnsureArea(this, m_colorParaArea, colour && WantsParaArea(l.colorParams, l.colorParams.selector), m_bProxy,
+             l.colorParams, m_paramDock, refresh);
+  EnsureArea(this, m_zoomParaArea, WantsParaArea(l.statusParams, l.statusParams.selector), m_bProxy,
+             l.statusParams, m_paramDock, refresh);
+}
+
+void HBImageView::OnFooterNotice(intptr_t data) {
+  HBParaAreaSpec& spec = MutableLayout().bParams;
+  spec.ShowFooter(data == 0);
+  if (m_bParaArea) m_bParaArea->SetHeight(spec.totalHeight);
+}
+
+void HBImageView::OnImageSetChanged(HMessage& record) {
+  EnsureParaAreas(false);
+  if (m_colorParaArea) m_colorParaArea->OnMail(record);
+  if (GetColorLegend()) GetColorLegend()->RefreshBars();
+  if (m_focusMark) m_focusMark->UpdateMark();
 }
 
 const HViewCinePlayer* HBImageView::GetShownCinePlayer() const {
@@ -592,7 +634,7 @@ void HBImageView::CreateDecorations() {
 void HBImageView::RefreshDecorations() {
   HLayoutImageView<HBImageViewLayout>::RefreshDecorations();
   RefillGeometry(CONV_B);
-  if (m_bParaArea) m_bParaArea->RefreshValues();
+  EnsureParaAreas(true);
   if (m_focusMark) m_focusMark->UpdateMark();
   RefreshAxes();
 }
@@ -628,6 +670,14 @@ void HBImageView::OnMail(HMessage& record) {
     if (m_bParaArea) m_bParaArea->OnMail(record);
     return;
   }
+  if (In(kBViewColorParaChanges, id)) {
+    if (m_colorParaArea) m_colorParaArea->OnMail(record);
+    return;
+  }
+  if (In(kBViewZoomParaChanges, id)) {
+    if (m_zoomParaArea) m_zoomParaArea->OnMail(record);
+    return;
+  }
   if (In(kBViewFocusChanges, id)) {
     if (m_focusMark) m_focusMark->UpdateMark();
     return;
@@ -649,12 +699,16 @@ void HBImageView::OnMail(HMessage& record) {
       return;
     case kBViewLiveChange:
       if (m_bParaArea) m_bParaArea->OnMail(record);
+      if (m_colorParaArea) m_colorParaArea->OnMail(record);
       // A frozen image holds no Zivudid cursor.
       HPwMarkActivationPatch::Instance().Refresh();
       HCwMarkActivationPatch::Instance().Refresh();
       return;
+    case CPARA_CHANGE_IMAGE_SET:
+      OnImageSetChanged(record);
+      return;
     case IMG_CHANGE_SHOWN:
-      EnsureBParaArea(false);
+      EnsureParaAreas(false);
       HLayoutImageView<HBImageViewLayout>::OnMail(record);
       return;
     case kSpallToggleMail:
@@ -673,6 +727,10 @@ void HBImageView::OnMail(HMessage& record) {
 }
 
 void HBImageView::OnChildMail(HChildMessage& record) {
+  if (record.mailId == kFooterNotify) {
+    OnFooterNotice(record.data);
+    return;
+  }
   if (record.mailId == HSTCGraph::kCloseMail) {
     delete m_tgcGraph;
     m_tgcGraph = nullptr;
@@ -705,12 +763,9 @@ void HBImageView::OnChildNotify(HChildMessage& record) {
     case VIEW_NOTIFY_M_IMAGE:
       record.result = GetLayout().markMImageId;
       return;
-    case kFooterNotify: {
-      HBParaAreaSpec& spec = MutableLayout().bParams;
-      spec.ShowFooter(record.data == 0);
-      if (m_bParaArea) m_bParaArea->SetHeight(spec.totalHeight);
+    case kFooterNotify:
+      OnFooterNotice(record.data);
       return;
-    }
     case VIEW_NOTIFY_PW_IMAGE:
       record.result = GetLayout().markPwImageId;
       return;

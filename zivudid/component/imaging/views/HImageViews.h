@@ -150,6 +150,8 @@ class HTouchScreenResApplicant;
 class HBImageAxis;
 class HBParaArea;
 class HBSpallAxis;
+class HColorParaArea;
+class HZoomParaArea;
 class HCoordiConvert;
 class HFocusMark;
 class HSTCGraph;
@@ -219,16 +221,20 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   HBImageAxis* GetDepthAxis() const { return m_depthAxis; }
   HBSpallAxis* GetSpallAxis() const { return m_spallAxis; }
   HBParaArea* GetBParaArea() const { return m_bParaArea; }
+  HColorParaArea* GetColorParaArea() const { return m_colorParaArea; }
+  HZoomParaArea* GetZoomParaArea() const { return m_zoomParaArea; }
   HFocusMark* GetFocusMark() const { return m_focusMark; }
   HSTCGraph* GetTgcGraph() const { return m_tgcGraph; }
   bool IsTouchHeld() const { return m_held; }
   int32_t GetDisplayCode() const { return m_displayCode; }
 
  private:
-  // The B parameter area where the view's rule wants it: created (and
+  // The parameter areas where the view's rule wants them: created (and
   // refreshed) when missing, refreshed when asked, deleted when unwanted.
-  void EnsureBParaArea(bool refresh);
-  bool WantsParaArea(int32_t selector) const;
+  void EnsureParaAreas(bool refresh);
+  bool WantsParaArea(const HItemSpecRecord& spec, int32_t selector) const;
+  void OnFooterNotice(intptr_t data);
+  void OnImageSetChanged(HMessage& record);
   void RegisterBInterests();
   void RefillGeometry(Converter which);
   void RefreshGeometries(int32_t mailId);
@@ -241,6 +247,8 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   HBImageAxis* m_depthAxis = nullptr;
   HBSpallAxis* m_spallAxis = nullptr;
   HBParaArea* m_bParaArea = nullptr;
+  HColorParaArea* m_colorParaArea = nullptr;
+  HZoomParaArea* m_zoomParaArea = nullptr;
   HFocusMark* m_focusMark = nullptr;
   HSTCGraph* m_tgcGraph = nullptr;
   HDockGraphGroup* m_paramDock = nullptr;

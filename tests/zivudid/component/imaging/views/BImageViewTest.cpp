@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
@@ -646,6 +649,121 @@ TEST_F(BImageViewTest, TheTwoBDisplayPicksThePlayerWithMoreFrames) {
   }
   image.SetCinePlayerLink(nullptr);
   second.SetCinePlayerLink(nullptr);
+}
+
+// A second view of the image with the colour and zoom areas described.
+class BViewAreasTest : public BImageViewTest {
+ protected:
+  std::unique_ptr<HBImageView> MakeView() {
+    HBImageViewLayout l = layout;
+    l.colorParams.visible = true;
+    l.statusParams.visible = true;
+    auto view = std::make_unique<HBImageView>(SystemLayer(), -1, l, kConvexImageId);
+    view->DockDecorations(dock);
+    return view;
+  }
+  static void Send(HBImageView& view, int32_t mailId) {
+    HMessage m(nullptr, kConvexImageId, mailId, 65, 0);
+    view.OnMail(m);
+  }
+};
+
+TEST_F(BViewAreasTest, TheVelocityScaleNeverRoundsUpToTheNextWholeNumber) {
+  struct Case {
+    int32_t colorMode;
+    float high, low;
+    float shown;
+  };
+  const Case cases[] = {
+      {1, 61.97f, -61.97f, 61.97f}, {1, 120.0f, -123.97f, 123.9f}, {2, 100.96f, 0, 100.9f},
+      {1, 100.5f, -3, 100.5f},      {1, 99.97f, 0, 99.97f},         {0, 50, -50, 0},
+  };
+  HBCImgQueryProxy proxy(&image);
+  HColorParaAreaSpec spec;
+  spec.visible = true;
+  for (const Case& c : cases) {
+    image.GetParaRec().colorMode = c.colorMode;
+    // The range reaches the display record as the parameter sends it.
+    float range[2] = {c.high, c.low};
+    HImgParaValue value{2291, 0, reinterpret_cast<intptr_t>(range)};
+    image.StoreDispParaValue(&value);
+    HColorParaArea area(dock, -1, &proxy, spec, nullptr);
+    EXPECT_FLOAT_EQ(area.GetVelocityScale(), c.shown) << c.high << " .. " << c.low;
+  }
+}
+
+TEST_F(BViewAreasTest, TheColourAreaComesWithColourAndFollowsItsValues) {
+  auto view = MakeView();
+  EXPECT_EQ(view->GetColorParaArea(), nullptr);
+  // Colour comes on: the image set changes and the area is made, captioned
+  // by the colour kind.
+  struct Kind {
+    int32_t mode;
+    const char* caption;
+  };
+  const Kind kinds[] = {{1, "[C]"}, {2, "[P]"}, {3, "[TVI]"}, {4, "[TEI]"}, {7, "[TEI]"}};
+  for (const Kind& k : kinds) {
+    image.GetParaRec().colorMode = k.mode;
+    Send(*view, CPARA_CHANGE_IMAGE_SET);
+    ASSERT_NE(view->GetColorParaArea(), nullptr);
+    EXPECT_STREQ(view->GetColorParaArea()->GetCaption()->GetText(), k.caption) << k.mode;
+  }
+  HColorParaArea* area = view->GetColorParaArea();
+  image.GetParaRec().cGain = 47;
+  Send(*view, CPARA_CHANGE_GAIN);
+  EXPECT_EQ(area->GetGainItem()->GetValueText(), "47");
+  image.GetParaRec().cWallFilter = 3;
+  Send(*view, CPARA_CHANGE_WALL_FILTER);
+  EXPECT_EQ(area->GetWallFilterItem()->GetValueText(), "3");
+  // Frozen, no row takes the pointer; live again, every row does.
+  for (const bool live : {false, true}) {
+    live ? image.Unfreeze() : image.Freeze();
+    Send(*view, CPARA_CHANGE_LIVE);
+    for (HImageParameterItem* row : {area->GetGainItem(), area->GetFrequencyItem(), area->GetWallFilterItem(),
+                                     area->GetScaleItem()})
+      EXPECT_EQ(row->IsMouseTransparent(), !live);
+  }
+  // Colour goes off: so does the area.
+  image.GetParaRec().colorMode = 0;
+  Send(*view, CPARA_CHANGE_IMAGE_SET);
+  EXPECT_EQ(view->GetColorParaArea(), nullptr);
+}
+
+// The zoom area stands in the column only while it has a row, and the B
+// area gives up its footer for it.
+TEST_F(BViewAreasTest, TheZoomAreaComesAndGoesWithItsRows) {
+  auto view = MakeView();
+  HZoomParaArea* zoom = view->GetZoomParaArea();
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_FALSE(zoom->IsInColumn());
+  struct Step {
+    const char* name;
+    bool teq, scanZoom;
+    int32_t mail;
+    bool teqRow, zoomRow;
+  };
+  const Step steps[] = {
+      {"equalisation on", true, false, ZPARA_CHANGE_TEQ, true, false},
+      {"zoomed too", true, true, ZPARA_CHANGE_ZOOM, true, true},
+      {"equalisation off", false, true, ZPARA_CHANGE_TEQ, false, true},
+      {"zoom off", false, false, ZPARA_CHANGE_ZOOM, false, false},
+  };
+  image.GetParaRec().scanZoomValue = 1.5f;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    image.GetParaRec().bTeq = s.teq;
+    image.GetParaRec().scanZoom = s.scanZoom;
+    Send(*view, s.mail);
+    Settle();
+    EXPECT_EQ(zoom->GetTeqItem() != nullptr, s.teqRow);
+    EXPECT_EQ(zoom->GetZoomItem() != nullptr, s.zoomRow);
+    const bool inColumn = s.teqRow || s.zoomRow;
+    EXPECT_EQ(zoom->IsInColumn(), inColumn);
+    const auto& docked = dock->Docked();
+    EXPECT_EQ(std::find(docked.begin(), docked.end(), zoom) != docked.end(), inColumn);
+    EXPECT_EQ(view->GetLayout().bParams.hasFooter, !inColumn);
+    if (s.zoomRow) EXPECT_EQ(zoom->GetZoomItem()->GetValueText(), "1.5");
+  }
 }
 
 }  // namespace
