@@ -14,6 +14,7 @@
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
+#include "zivudid/component/imaging/views/HMarkParaAreas.h"
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
@@ -315,6 +316,13 @@ constexpr int32_t kBViewFocusChanges[] = {1894, 1923, 1950, 1954};
 constexpr int32_t kBViewBParaChanges[] = {1888, 1892, 1895, 1942, 1951};
 constexpr int32_t kBViewColorParaChanges[] = {CPARA_CHANGE_SCALE, CPARA_CHANGE_GAIN, CPARA_CHANGE_WALL_FILTER,
                                               CPARA_CHANGE_FREQUENCY, CPARA_CHANGE_IP};
+constexpr int32_t kBViewMarkParaChanges[] = {MARK_CHANGE_PW_GATE_POS, MARK_CHANGE_PW_GATE_SIZE,
+                                             MARK_CHANGE_CW_GATE_POS, MARK_CHANGE_ANGLE};
+// Changes of the mark images the view follows while built.
+constexpr int32_t kBViewPwMarkChanges[] = {MARK_CHANGE_ANGLE, MARK_CHANGE_PW_GATE_SIZE, MARK_CHANGE_PW_GATE_POS, 1928,
+                                           IMG_CHANGE_LIVE};
+constexpr int32_t kBViewCwMarkChanges[] = {IMG_CHANGE_LIVE, MARK_CHANGE_ANGLE, MARK_CHANGE_CW_GATE_POS, 1928};
+constexpr int32_t kBViewMMarkChanges[] = {IMG_CHANGE_LIVE, 1912};
 constexpr int32_t kBViewZoomParaChanges[] = {ZPARA_CHANGE_TEQ, ZPARA_CHANGE_ZOOM_VALUE, ZPARA_CHANGE_ZOOM};
 
 template <size_t N>
@@ -415,12 +423,23 @@ HBImageView::~HBImageView() {
   m_colorParaArea = nullptr;
   delete m_zoomParaArea;
   m_zoomParaArea = nullptr;
+  delete m_markParaShowing;
+  m_markParaShowing = nullptr;
+  delete m_angleItem;
+  m_angleItem = nullptr;
   HBImageView::DestroyDecorations();
   for (auto& c : m_converters) c.reset();
 }
 
 void HBImageView::RegisterBInterests() {
-  AddInterestPairs(kBViewBImageChanges, static_cast<int32_t>(std::size(kBViewBImageChanges)), GetImgId());
+  const HBImageViewLayout& l = GetLayout();
+  auto add = [&](const auto& ids, int32_t image) {
+    if (image) AddInterestPairs(ids, static_cast<int32_t>(std::size(ids)), image);
+  };
+  add(kBViewBImageChanges, GetImgId());
+  add(kBViewPwMarkChanges, l.markPwImageId);
+  add(kBViewCwMarkChanges, l.markCwImageId);
+  add(kBViewMMarkChanges, l.markMImageId);
 }
 
 HCoordiConvert* HBImageView::GetConverter(Converter which) const {
@@ -474,6 +493,7 @@ void HBImageView::DockDecorations(HDockGraphGroup* dock) {
   m_zoomParaArea = nullptr;
   m_paramDock = dock;
   EnsureParaAreas(false);
+  EnsureMarkParaShowing();
 }
 
 bool HBImageView::WantsParaArea(const HItemSpecRecord& spec, int32_t selector) const {
@@ -494,6 +514,24 @@ void HBImageView::EnsureParaAreas(bool refresh) {
              l.colorParams, m_paramDock, refresh);
   EnsureArea(this, m_zoomParaArea, WantsParaArea(l.statusParams, l.statusParams.selector), m_bProxy,
              l.statusParams, m_paramDock, refresh);
+  if (refresh && m_markParaShowing) m_markParaShowing->Refresh();
+}
+
+void HBImageView::EnsureMarkParaShowing() {
+  delete m_markParaShowing;
+  m_markParaShowing = nullptr;
+  const HBImageViewLayout& l = GetLayout();
+  // The record's flag for the mark areas is the byte before the two-B
+  // flag: the status block's trailing selector.
+  if (!m_paramDock || (l.statusParams.selector & 0xFF) == 0) {
+    delete m_angleItem;
+    m_angleItem = nullptr;
+    return;
+  }
+  EnsureValueItem(this, m_angleItem, l.angleItem, FUNC_DOPPLER_ANGLE);
+  if (m_angleItem) m_angleItem->Show();
+  m_markParaShowing = new HMarkParaAreaShowing(this, -1, l.markPwImageId, l.markCwImageId, m_paramDock, m_angleItem);
+  m_markParaShowing->Refresh();
 }
 
 void HBImageView::OnFooterNotice(intptr_t data) {
@@ -505,6 +543,7 @@ void HBImageView::OnFooterNotice(intptr_t data) {
 void HBImageView::OnImageSetChanged(HMessage& record) {
   EnsureParaAreas(false);
   if (m_colorParaArea) m_colorParaArea->OnMail(record);
+  if (m_markParaShowing) m_markParaShowing->Refresh();
   if (GetColorLegend()) GetColorLegend()->RefreshBars();
   if (m_focusMark) m_focusMark->UpdateMark();
 }
@@ -532,8 +571,12 @@ void HBImageView::RestartMoveClock() { TheMoveClock() = MoveClock{}; }
 bool HBImageView::HitTouchPoint(int32_t x, int32_t y) {
   HObject asker;
   m_displayCode = static_cast<int32_t>(asker.SendMail(kDispModeContextId, kDisplayCodeMail, 0, 0));
-  if (const HViewImgQuery* current = QueryViewImage(CURRENT_B_IMAGE_ID, IMG_PROXY_OWN))
-    m_markDrag = asker.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_IS_ACTIVE_MAIL, 0, current->GetImgId()) != 0;
+  // A drag moves the current mark when it is the active one on the current
+  // B image.
+  if (const HViewImgQuery* current = QueryViewImage(CURRENT_B_IMAGE_ID, IMG_PROXY_OWN)) {
+    const auto kind = static_cast<uint16_t>(asker.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_KIND_MAIL, 0, 0));
+    m_markDrag = asker.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_IS_ACTIVE_MAIL, kind, current->GetImgId()) != 0;
+  }
   const int32_t code = m_displayCode;
   const bool anyImage = code == kCodeAnyImageA || code == kCodeAnyImageB || IsAMCode(code);
   const bool colour = m_bProxy && m_bProxy->GetColorMode() != 0;
@@ -672,6 +715,10 @@ void HBImageView::OnMail(HMessage& record) {
   }
   if (In(kBViewColorParaChanges, id)) {
     if (m_colorParaArea) m_colorParaArea->OnMail(record);
+    return;
+  }
+  if (In(kBViewMarkParaChanges, id)) {
+    if (m_markParaShowing) m_markParaShowing->OnMail(record);
     return;
   }
   if (In(kBViewZoomParaChanges, id)) {

@@ -151,6 +151,8 @@ class HBImageAxis;
 class HBParaArea;
 class HBSpallAxis;
 class HColorParaArea;
+class HImageParameterItem;
+class HMarkParaAreaShowing;
 class HZoomParaArea;
 class HCoordiConvert;
 class HFocusMark;
@@ -223,6 +225,8 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   HBParaArea* GetBParaArea() const { return m_bParaArea; }
   HColorParaArea* GetColorParaArea() const { return m_colorParaArea; }
   HZoomParaArea* GetZoomParaArea() const { return m_zoomParaArea; }
+  HMarkParaAreaShowing* GetMarkParaShowing() const { return m_markParaShowing; }
+  HImageParameterItem* GetAngleItem() const { return m_angleItem; }
   HFocusMark* GetFocusMark() const { return m_focusMark; }
   HSTCGraph* GetTgcGraph() const { return m_tgcGraph; }
   bool IsTouchHeld() const { return m_held; }
@@ -235,6 +239,9 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   bool WantsParaArea(const HItemSpecRecord& spec, int32_t selector) const;
   void OnFooterNotice(intptr_t data);
   void OnImageSetChanged(HMessage& record);
+  // The current mark's area and the angle row, while the layout asks for
+  // them.
+  void EnsureMarkParaShowing();
   void RegisterBInterests();
   void RefillGeometry(Converter which);
   void RefreshGeometries(int32_t mailId);
@@ -249,6 +256,8 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   HBParaArea* m_bParaArea = nullptr;
   HColorParaArea* m_colorParaArea = nullptr;
   HZoomParaArea* m_zoomParaArea = nullptr;
+  HMarkParaAreaShowing* m_markParaShowing = nullptr;
+  HImageParameterItem* m_angleItem = nullptr;
   HFocusMark* m_focusMark = nullptr;
   HSTCGraph* m_tgcGraph = nullptr;
   HDockGraphGroup* m_paramDock = nullptr;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "FakeMarkImage.h"
 #include "LinkedBCine.h"
 #include "WidgetHarness.h"
 #include "graphics/src/HPainterFontAdapter.h"
@@ -33,6 +34,7 @@
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
+#include "zivudid/component/imaging/views/HMarkParaAreas.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
@@ -654,8 +656,11 @@ TEST_F(BImageViewTest, TheTwoBDisplayPicksThePlayerWithMoreFrames) {
 // A second view of the image with the colour and zoom areas described.
 class BViewAreasTest : public BImageViewTest {
  protected:
-  std::unique_ptr<HBImageView> MakeView() {
+  std::unique_ptr<HBImageView> MakeView(uint8_t markFlag = 0) {
     HBImageViewLayout l = layout;
+    l.statusParams.selector = markFlag;
+    l.markPwImageId = 7005;
+    l.markCwImageId = 7004;
     l.colorParams.visible = true;
     l.statusParams.visible = true;
     auto view = std::make_unique<HBImageView>(SystemLayer(), -1, l, kConvexImageId);
@@ -764,6 +769,59 @@ TEST_F(BViewAreasTest, TheZoomAreaComesAndGoesWithItsRows) {
     EXPECT_EQ(view->GetLayout().bParams.hasFooter, !inColumn);
     if (s.zoomRow) EXPECT_EQ(zoom->GetZoomItem()->GetValueText(), "1.5");
   }
+}
+
+// The current mark control, which also makes its kind's parameter area.
+class AreaMakingMarkControl : public FakeMarkControl {
+ public:
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MARK_CREATE_PARA_AREA) {
+      r.result = reinterpret_cast<intptr_t>(
+          CreateMarkParaArea(static_cast<int32_t>(kind), *reinterpret_cast<const HMarkParaAreaRequest*>(r.data)));
+      return;
+    }
+    FakeMarkControl::OnMail(r);
+  }
+};
+
+TEST_F(BViewAreasTest, TheMarkAreaAndTheAngleFollowTheCurrentMark) {
+  AreaMakingMarkControl control;
+  FakeMarkImage pw{7005}, cw{7004};
+  pw.face.pwAngle = 60;
+  cw.face.cwAngle = 30;
+  // Without the layout's flag there is neither.
+  auto plain = MakeView(0);
+  EXPECT_EQ(plain->GetMarkParaShowing(), nullptr);
+  EXPECT_EQ(plain->GetAngleItem(), nullptr);
+  plain.reset();
+
+  auto view = MakeView(1);
+  ASSERT_NE(view->GetMarkParaShowing(), nullptr);
+  ASSERT_NE(view->GetAngleItem(), nullptr);
+  EXPECT_EQ(view->GetAngleItem()->GetFunctionId(), FUNC_DOPPLER_ANGLE);
+  struct Case {
+    int32_t kind;
+    const char* areaClass;  // none for the M mark
+    const char* angle;
+  };
+  const Case cases[] = {{MARK_KIND_CW, "HCwMarkParaArea", "30"}, {MARK_KIND_PW, "HPwMarkParaArea", "60"},
+                        {MARK_KIND_M, nullptr, "60"}};
+  for (const Case& c : cases) {
+    control.kind = c.kind;
+    Send(*view, CPARA_CHANGE_IMAGE_SET);
+    const HParaArea* area = view->GetMarkParaShowing()->GetArea();
+    EXPECT_EQ(area ? std::string(area->GetClassName()) : "", c.areaClass ? c.areaClass : "") << c.kind;
+    EXPECT_EQ(view->GetAngleItem()->GetValueText(), c.angle) << c.kind;
+    if (area) {
+      const auto& docked = dock->Docked();
+      EXPECT_NE(std::find(docked.begin(), docked.end(), area), docked.end());
+    }
+  }
+  control.kind = MARK_KIND_PW;
+  Send(*view, CPARA_CHANGE_IMAGE_SET);
+  pw.face.pwAngle = 45;
+  Send(*view, MARK_CHANGE_ANGLE);
+  EXPECT_EQ(view->GetAngleItem()->GetValueText(), "45");
 }
 
 }  // namespace
