@@ -4,6 +4,11 @@
 #include <iterator>
 #include <type_traits>
 
+#include "pal/HMonotonicClock.h"
+#include "src/kernel/HInputQueues.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
@@ -15,11 +20,6 @@
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
-#include "pal/HMonotonicClock.h"
-#include "src/kernel/HInputQueues.h"
-#include "src/kernel/HResManager.h"
-#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
-#include "zivudid/component/imaging/cine/HCinePlayer.h"
 
 namespace {
 // Where the legend's bars ask for their maps: the current B image's gray
@@ -605,8 +605,17 @@ void HBImageView::DragTouch(int32_t x, int32_t y) {
   m_lastY = y;
 }
 
+bool HBImageView::IsOnImage(int32_t x, int32_t y) const {
+  const HRect& r = m_touchRect;
+  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
 intptr_t HBImageView::HandleMailA(HMessage& record, uint8_t phase) {
-  if (record.mailId == kMousePress || record.mailId == kMouseDoubleClick) SendMail(kSoftKeyBarId, kSoftKeyBarMail, 0, 0);
+  // Every object hears a click nobody above it took; the view's is the one
+  // on its image.
+  if ((record.mailId == kMousePress || record.mailId == kMouseDoubleClick) &&
+      IsOnImage(PointerX(record), PointerY(record)))
+    SendMail(kSoftKeyBarId, kSoftKeyBarMail, 0, 0);
   return HLayoutImageView<HBImageViewLayout>::HandleMailA(record, phase);
 }
 
@@ -624,7 +633,7 @@ intptr_t HBImageView::HandleMailB(HMessage& record, uint8_t phase) {
         taken = m_touchApplicant->Apply(true, false, 0, GetFocusPolicy(), true, nullptr, true, nullptr, 0) == 1;
         m_held = taken;
       }
-      SendMail(kSoftKeyBarId, kSoftKeyBarMail, 0, 0);
+      if (taken || IsOnImage(x, y)) SendMail(kSoftKeyBarId, kSoftKeyBarMail, 0, 0);
       return taken ? 1 : 0;
     }
     case kTouchMove:

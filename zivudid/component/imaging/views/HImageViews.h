@@ -211,6 +211,8 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
 
   // Whether a press at the point starts a drag on this image.
   bool HitTouchPoint(int32_t x, int32_t y);
+  // The point lies on the image (edges included).
+  bool IsOnImage(int32_t x, int32_t y) const;
   void DragTouch(int32_t x, int32_t y);
   // Of the two B images, the one whose player has stored more frames (the
   // second on a tie); none when neither has a player.

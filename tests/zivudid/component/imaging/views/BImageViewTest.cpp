@@ -495,7 +495,7 @@ TEST_F(BImageTouchTest, APressTakesTheTouchOnlyWhereAndWhenADragMeansSomething) 
     image.SetCurrent(c.current);
     Touch(GM_TOUCH_DOWN, c.x, c.y);
     EXPECT_EQ(View()->IsTouchHeld(), c.held);
-    // Whatever the press did, the soft-key bar hears of it.
+    // Whatever the press on the image did, the soft-key bar hears of it.
     EXPECT_EQ(softKeys.Take(), std::vector<std::string>{"25281/0"});
     Touch(GM_TOUCH_UP, c.x, c.y);
     EXPECT_FALSE(View()->IsTouchHeld());
@@ -568,9 +568,14 @@ TEST_F(BImageTouchTest, TheDragGoesToWhatTheImageShows) {
   grays.proxy = nullptr;
 }
 
-TEST_F(BImageTouchTest, AMouseClickOnTheImageClosesTheSoftKeyBarsPanel) {
+TEST_F(BImageTouchTest, APointerPressOnTheImageClosesTheSoftKeyBarsPanel) {
   Click(400, 300);
   EXPECT_EQ(softKeys.Take(), std::vector<std::string>{"25281/0"});
+  // Off the image, neither a click nor a touch is the view's.
+  Click(1000, 300);
+  Touch(GM_TOUCH_DOWN, 1000, 300);
+  Touch(GM_TOUCH_UP, 1000, 300);
+  EXPECT_TRUE(softKeys.Take().empty());
 }
 
 TEST_F(BImageViewTest, TheParameterAreaFollowsTheViewsRule) {
