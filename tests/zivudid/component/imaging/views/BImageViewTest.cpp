@@ -772,7 +772,9 @@ TEST_F(BViewAreasTest, TheZoomAreaComesAndGoesWithItsRows) {
     const auto& docked = dock->Docked();
     EXPECT_EQ(std::find(docked.begin(), docked.end(), zoom) != docked.end(), inColumn);
     EXPECT_EQ(view->GetLayout().bParams.hasFooter, !inColumn);
-    if (s.zoomRow) EXPECT_EQ(zoom->GetZoomItem()->GetValueText(), "1.5");
+    if (s.zoomRow) {
+      EXPECT_EQ(zoom->GetZoomItem()->GetValueText(), "1.5");
+    }
   }
 }
 
