@@ -831,4 +831,17 @@ TEST_F(BViewAreasTest, TheMarkAreaAndTheAngleFollowTheCurrentMark) {
   EXPECT_EQ(view->GetAngleItem()->GetValueText(), "45");
 }
 
+// Freezing the image ends a Doppler cursor's hold on it.
+TEST_F(BImageViewTest, FreezingTheImageTurnsThePwMarkOff) {
+  FakeMarkControl control;
+  grays.proxy = image.GetQueryProxy();
+  HPwMarkActivationPatch& patch = HPwMarkActivationPatch::Instance();
+  patch.Refresh();
+  ASSERT_TRUE(patch.GetState());
+  image.Freeze();
+  Change(IMG_CHANGE_LIVE);
+  EXPECT_FALSE(patch.GetState());
+  grays.proxy = nullptr;
+}
+
 }  // namespace
