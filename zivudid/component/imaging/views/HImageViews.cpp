@@ -20,6 +20,7 @@
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
+#include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 
 namespace {
 // Where the legend's bars ask for their maps: the current B image's gray
@@ -412,6 +413,21 @@ HBImageView::HBImageView(HObject* parent, int32_t id, const HBImageViewLayout& l
   m_touchApplicant = new HTouchScreenResApplicant(this, kTouchScreenValue);
 }
 
+void HBImageView::ShowVolumePreview(bool on) {
+  delete m_volumePreview;
+  m_volumePreview = nullptr;
+  if (!on) {
+    RemoveInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_ID);
+    return;
+  }
+  // The layout's own block has no volume rows: the preview's description
+  // is its default.
+  m_volumePreview = new HVolumePreviewParaArea(this, -1, GetProxy(), HVolumePreviewParaAreaSpec(), m_paramDock);
+  m_volumePreview->RefreshValues();
+  m_volumePreview->Show();
+  AddInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_ID);
+}
+
 HBImageView::~HBImageView() {
   // A touch still held goes back to the screen with the applicant.
   delete m_touchApplicant;
@@ -427,6 +443,8 @@ HBImageView::~HBImageView() {
   m_markParaShowing = nullptr;
   delete m_angleItem;
   m_angleItem = nullptr;
+  delete m_volumePreview;
+  m_volumePreview = nullptr;
   HBImageView::DestroyDecorations();
   for (auto& c : m_converters) c.reset();
 }
@@ -440,6 +458,8 @@ void HBImageView::RegisterBInterests() {
   add(kBViewPwMarkChanges, l.markPwImageId);
   add(kBViewCwMarkChanges, l.markCwImageId);
   add(kBViewMMarkChanges, l.markMImageId);
+  constexpr int32_t kPreviewChanges[] = {VOLUME_CHANGE_PREVIEW_ON};
+  add(kPreviewChanges, VOLUME_PREVIEW_PANEL_ID);
 }
 
 HCoordiConvert* HBImageView::GetConverter(Converter which) const {
@@ -739,6 +759,17 @@ void HBImageView::OnMail(HMessage& record) {
     return;
   }
   switch (id) {
+    case VOLUME_CHANGE_PREVIEW_ON:
+    case VOLUME_CHANGE_PREVIEW_OFF:
+      if (record.data == VOLUME_PREVIEW_ID)
+        ShowVolumePreview(id == VOLUME_CHANGE_PREVIEW_ON);
+      else
+        HLayoutImageView<HBImageViewLayout>::OnMail(record);
+      return;
+    case IMG_CHANGE_CINE_CURSOR:
+      // The preview reviews the volume, not the B cine.
+      if (!m_volumePreview) HLayoutImageView<HBImageViewLayout>::OnMail(record);
+      return;
     case kBViewDepthChange:
       if (m_focusMark) m_focusMark->UpdateMark();
       RefreshAxes();

@@ -153,6 +153,7 @@ class HBSpallAxis;
 class HColorParaArea;
 class HImageParameterItem;
 class HMarkParaAreaShowing;
+class HVolumePreviewParaArea;
 class HZoomParaArea;
 class HCoordiConvert;
 class HFocusMark;
@@ -229,6 +230,7 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   HZoomParaArea* GetZoomParaArea() const { return m_zoomParaArea; }
   HMarkParaAreaShowing* GetMarkParaShowing() const { return m_markParaShowing; }
   HImageParameterItem* GetAngleItem() const { return m_angleItem; }
+  HVolumePreviewParaArea* GetVolumePreviewParaArea() const { return m_volumePreview; }
   HFocusMark* GetFocusMark() const { return m_focusMark; }
   HSTCGraph* GetTgcGraph() const { return m_tgcGraph; }
   bool IsTouchHeld() const { return m_held; }
@@ -244,6 +246,8 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   // The current mark's area and the angle row, while the layout asks for
   // them.
   void EnsureMarkParaShowing();
+  // The volume preview's area comes and goes with the preview.
+  void ShowVolumePreview(bool on);
   void RegisterBInterests();
   void RefillGeometry(Converter which);
   void RefreshGeometries(int32_t mailId);
@@ -260,6 +264,7 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   HZoomParaArea* m_zoomParaArea = nullptr;
   HMarkParaAreaShowing* m_markParaShowing = nullptr;
   HImageParameterItem* m_angleItem = nullptr;
+  HVolumePreviewParaArea* m_volumePreview = nullptr;
   HFocusMark* m_focusMark = nullptr;
   HSTCGraph* m_tgcGraph = nullptr;
   HDockGraphGroup* m_paramDock = nullptr;

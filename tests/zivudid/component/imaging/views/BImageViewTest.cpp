@@ -35,6 +35,7 @@
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
+#include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
@@ -842,6 +843,35 @@ TEST_F(BImageViewTest, FreezingTheImageTurnsThePwMarkOff) {
   Change(IMG_CHANGE_LIVE);
   EXPECT_FALSE(patch.GetState());
   grays.proxy = nullptr;
+}
+
+// The volume preview's area stands beside the image while the preview
+// runs, and the B review cursor is not the view's meanwhile.
+TEST_F(BImageViewTest, TheVolumePreviewAreaComesAndGoesWithThePreview) {
+  auto send = [&](int32_t mail, intptr_t data) {
+    HMessage m(nullptr, VOLUME_PREVIEW_PANEL_ID, mail, 65, data);
+    View()->OnMail(m);
+  };
+  send(VOLUME_CHANGE_PREVIEW_ON, 1234);  // another object's preview
+  EXPECT_EQ(View()->GetVolumePreviewParaArea(), nullptr);
+  send(VOLUME_CHANGE_PREVIEW_ON, VOLUME_PREVIEW_ID);
+  ASSERT_NE(View()->GetVolumePreviewParaArea(), nullptr);
+  EXPECT_EQ(View()->GetVolumePreviewParaArea()->GetRowCount(), 6);
+  const auto& docked = dock->Docked();
+  EXPECT_NE(std::find(docked.begin(), docked.end(), View()->GetVolumePreviewParaArea()), docked.end());
+  // Frozen with a cine under review, the cursor shows no progress meanwhile.
+  image.Freeze();
+  FrozenBCine cine(60, 12);
+  LinkedBPlayer player;
+  player.Attach(&cine, 0, 0);
+  image.SetCinePlayerLink(&player);
+  Change(IMG_CHANGE_CINE_CURSOR);
+  EXPECT_EQ(View()->GetCineProgress(), nullptr);
+  send(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_ID);
+  EXPECT_EQ(View()->GetVolumePreviewParaArea(), nullptr);
+  Change(IMG_CHANGE_CINE_CURSOR);
+  EXPECT_NE(View()->GetCineProgress(), nullptr);
+  image.SetCinePlayerLink(nullptr);
 }
 
 }  // namespace
