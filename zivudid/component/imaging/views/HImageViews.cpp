@@ -725,9 +725,16 @@ void HBImageView::DestroyDecorations() {
 
 void HBImageView::CreateTgcGraph(intptr_t data) {
   if (m_tgcGraph || !m_bProxy) return;
-  // Upright images put the curve at the image's left edge over its height.
-  m_tgcGraph = new HSTCGraph(this, m_bProxy->GetRectX(), m_bProxy->GetRectY(), 66, m_bProxy->GetRectHeight(), 1,
-                             false);
+  // The B record is kept in step with every change that turns the image.
+  const HScanGeometry& g = *m_geometries[CONV_B];
+  // The curve runs along the image's depth: down its side when the image
+  // stands, across its top when it lies turned.
+  const bool across = g.RotationDeg == 90 || g.RotationDeg == 270;
+  const bool reversed = g.RotationDeg == 180 || g.RotationDeg == 270;
+  const int32_t width = across ? m_bProxy->GetRectWidth() : 66;
+  const int32_t height = across ? 66 : m_bProxy->GetRectHeight();
+  m_tgcGraph = new HSTCGraph(this, m_bProxy->GetRectX(), m_bProxy->GetRectY(), width, height, across ? 0 : 1,
+                             reversed != (g.FlipY != 0));
   (void)data;
 }
 

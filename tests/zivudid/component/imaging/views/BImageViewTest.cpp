@@ -874,4 +874,33 @@ TEST_F(BImageViewTest, TheVolumePreviewAreaComesAndGoesWithThePreview) {
   image.SetCinePlayerLink(nullptr);
 }
 
+// The TGC curve lies along the image's depth however the image is turned.
+TEST_F(BImageViewTest, TheTgcCurveFollowsTheImagesTurn) {
+  struct Case {
+    int32_t rotation;
+    bool flip;
+    int32_t width, height, side;
+    bool reversed;
+  };
+  const Case cases[] = {
+      {0, false, 66, 480, 1, false},   {90, false, 640, 66, 0, false}, {180, false, 66, 480, 1, true},
+      {270, false, 640, 66, 0, true}, {0, true, 66, 480, 1, true},    {180, true, 66, 480, 1, false},
+  };
+  HScanGeometry* g = const_cast<HScanGeometry*>(View()->GetConverter(HBImageView::CONV_B)->GetGeometry());
+  for (const Case& c : cases) {
+    g->RotationDeg = c.rotation;
+    g->FlipY = c.flip;
+    HMessage set(nullptr, kConvexImageId, 1897, 'A', 5);
+    View()->OnMail(set);
+    const HSTCGraph* graph = View()->GetTgcGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetWidth(), c.width) << c.rotation << c.flip;
+    EXPECT_EQ(graph->GetHeight(), c.height) << c.rotation << c.flip;
+    EXPECT_EQ(graph->GetSide(), c.side) << c.rotation << c.flip;
+    EXPECT_EQ(graph->IsVertical(), c.reversed) << c.rotation << c.flip;
+    HChildMessage close{HSTCGraph::kObjectId, HSTCGraph::kCloseMail, 0, 0, 0};
+    View()->OnChildMail(close);
+  }
+}
+
 }  // namespace
