@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "zivudid/component/imaging/image/HBCImg.h"
 
@@ -110,6 +111,19 @@ void HBCImgQueryProxy::GetColorPointRange(int32_t& first, int32_t& last) const {
   last = Rec(m_bcImage).cPointRange[1];
 }
 const uint8_t* HBCImgQueryProxy::GetGrayMap() const { return m_bcImage->GetDispParaRec().grayCurve; }
+// The record's text field need not end in a NUL when it is full.
+std::string HBCImgQueryProxy::GetCProbeFrqText() const {
+  const char* text = Rec(m_bcImage).cFreqText;
+  return std::string(text, strnlen(text, sizeof Rec(m_bcImage).cFreqText));
+}
+int32_t HBCImgQueryProxy::GetCWallFilter() const { return Rec(m_bcImage).cWallFilter; }
+int32_t HBCImgQueryProxy::GetCIP() const { return Rec(m_bcImage).cIP; }
+void HBCImgQueryProxy::GetColorVelocityRange(float& high, float& low) const {
+  const float* v = m_bcImage->GetDispParaRec().velocity;
+  high = v[0];
+  low = v[1];
+}
+bool HBCImgQueryProxy::IsTeqOn() const { return Rec(m_bcImage).bTeq != 0; }
 float HBCImgQueryProxy::GetGeomZoomScale() const { return m_bcImage->GetDispParaRec().zoomScale; }
 bool HBCImgQueryProxy::IsGeomZoomed() const { return std::fabs(GetGeomZoomScale() - 1.0f) > 0.0001f; }
 float HBCImgQueryProxy::GetImageZoomX() const { return 1.0f; }

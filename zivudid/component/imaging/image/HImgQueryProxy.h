@@ -3,6 +3,7 @@
 // bars and controllers, which never read an image's fields themselves. A
 // proxy belongs to its image and lives exactly as long.
 #include <cstdint>
+#include <string>
 
 class HImg;
 class HBCImg;
@@ -101,6 +102,14 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   float GetImageZoomY() const;
   int32_t GetZoomedHeight() const;
   int32_t GetCineFrameCount() const;
+  // Colour-flow values: the frequency text, the wall-filter and processing
+  // settings, and the two ends of the velocity range.
+  std::string GetCProbeFrqText() const;
+  int32_t GetCWallFilter() const;
+  int32_t GetCIP() const;
+  void GetColorVelocityRange(float& high, float& low) const;
+  // The tissue equalisation is on.
+  bool IsTeqOn() const;
   uint8_t IsActive() const;
 
  private:

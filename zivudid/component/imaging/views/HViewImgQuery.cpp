@@ -85,10 +85,14 @@ const HViewCinePlayer* HImgViewFace::GetCinePlayer() const {
   // The image knows its player by its own small interface; only a cine
   // player behind it has frames to show.
   const auto* player = image ? dynamic_cast<const HCinePlayer*>(image->GetCinePlayer()) : nullptr;
-  return player ? FaceOf<HCinePlayerFace>(player) : nullptr;
+  return ViewCinePlayerOf(player);
 }
 
 }  // namespace
+
+const HViewCinePlayer* ViewCinePlayerOf(const HCinePlayer* player) {
+  return player ? FaceOf<HCinePlayerFace>(player) : nullptr;
+}
 
 const HViewImgQuery* QueryViewImage(int32_t imageId, uint16_t kind) {
   if (imageId == 0) return nullptr;
