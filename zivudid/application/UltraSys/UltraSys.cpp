@@ -24,6 +24,8 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/marks/HScanLineMarking.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -130,6 +132,11 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->TakeBImage(0, m_backend->GetBImage());
   m_dispMode->GetRes()->TakeMImage(m_backend->GetMImage());
   m_dispMode->GetRes()->TakePwImage(m_backend->GetPwImage());
+  // The cursors of the one-dimensional modes: their values beside the
+  // imaging parameters, their showing and trackball among the back end's
+  // controllers.
+  new HCDDispRange(m_paraCtrl);
+  new HScanLineMarking(m_backend);
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
   // The modes link and step the cine that review and saving read.

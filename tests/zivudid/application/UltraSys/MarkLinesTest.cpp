@@ -1,0 +1,160 @@
+// The cursors of M and PW over the B picture in the running imaging tree:
+// entering M/B or PW+B with the mode keys shows the mode's line over the B
+// image with the trackball claimed, and a trackball step through the pointer
+// manager moves the line (or the gate) by way of the cursor values.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ImagingTreeSupport.h"
+#include "support/SimUsbProbeSession.h"
+#include "zivudid/application/UltraSys/UltraSys.h"
+#include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/views/HBImageArea.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HLayoutDefaults.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
+namespace {
+
+// The B image area under an object, the first found depth first.
+HBImageArea* FindBArea(HObject* object) {
+  if (auto* area = dynamic_cast<HBImageArea*>(object)) return area;
+  HObject* first = object->GetFirstChild();
+  for (HObject* c = first; c; c = c->NextSibling()) {
+    if (HBImageArea* area = FindBArea(c)) return area;
+    if (c->NextSibling() == first) break;
+  }
+  return nullptr;
+}
+
+// Points a line's layers have set.
+int32_t LitPoints(const HMarkLine* line) {
+  int32_t n = 0;
+  for (const HSinglePtn* layer : line->GetLayers()) n += layer->GetPointCount();
+  return n;
+}
+
+// Every point the line's layers hold, layer after layer.
+std::vector<std::pair<int16_t, int16_t>> Drawn(const HMarkLine* line) {
+  std::vector<std::pair<int16_t, int16_t>> points;
+  for (const HSinglePtn* layer : line->GetLayers())
+    for (int32_t i = 0; i < layer->GetPointCount(); ++i) points.emplace_back(layer->GetPoint(i).x, layer->GetPoint(i).y);
+  return points;
+}
+
+class MarkLines : public ::testing::Test, public SimUsbProbeSession {
+ protected:
+  MarkLines() : SimUsbProbeSession(HSimProbeConfig{}) {
+    // The screen's default layout places the images of each mode.
+    HLayoutInfoFile::Instance().Apply(&InstallLayoutDefaults);
+    KnownProbes({33});
+    exams.Give(33, {{21, "Abdomen"}});
+    testing::internal::CaptureStdout();
+    tree = std::make_unique<UltraSysObjectTreeRoot>(nullptr, UltraSysEngine{}, *clock);
+    testing::internal::GetCapturedStdout();
+    GiveBAConvexScan();
+    layer = std::make_unique<HImageLayer>(nullptr, IMAGE_LAYER_ID);
+  }
+  // The B image as its parameters describe it: 8 cm deep, 0.2 mm samples,
+  // 129 lines over a 1 radian sector.
+  static void GiveBAConvexScan() {
+    auto* image = dynamic_cast<HBCImg*>(FindObjectById(3737));
+    ASSERT_NE(image, nullptr);
+    HBCImgParaRec& r = image->GetParaRec();
+    r.probeType = 1;
+    r.depthScale = 0.2f;
+    r.curvature = 200.0f;
+    r.lineCount = 129;
+    r.linePitch = 1.0f / 128;
+    r.depthValue = 8.0f;
+    r.bLineRange[0] = 0;
+    r.bLineRange[1] = 128;
+    r.bPointRange[0] = 0;
+    r.bPointRange[1] = 400;
+  }
+  ~MarkLines() override {
+    layer.reset();
+    tree.reset();
+    ReleaseImagingTreeState();
+    HLayoutInfoFile::Instance().Clear();
+  }
+  void PressKey(int32_t function) {
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, function);
+    ASSERT_EQ(item.id, function);
+    HMessage record;
+    HUICenter::BuildItemMail(UI_CLICK, 0, item, record);
+    sender.SendMail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
+  }
+  intptr_t Mode() { return sender.SendMail(3803, 25048, 0, 0); }
+  // A trackball step as the panel hands it to the pointer manager.
+  void Trackball(int16_t dx, int16_t dy) {
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
+                    static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                          static_cast<uint16_t>(dx)));
+  }
+  HMarkLine* Line() {
+    HBImageArea* area = FindBArea(layer.get());
+    return area && area->GetMarkLines() ? area->GetMarkLines()->GetLine() : nullptr;
+  }
+  const HCDDispRange* Range() const { return dynamic_cast<const HCDDispRange*>(FindObjectById(3646)); }
+
+  FakeExamLibrary exams;
+  FakeSystemStore system;
+  HObject sender;
+  HMouseResManager mouse{nullptr, nullptr};
+  std::unique_ptr<UltraSysObjectTreeRoot> tree;
+  std::unique_ptr<HImageLayer> layer;
+};
+
+TEST_F(MarkLines, EachModeShowsItsLineOverTheBPictureAndTheTrackballMovesIt) {
+  struct Case {
+    const char* name;
+    int32_t key;
+    intptr_t mode;
+    const char* lineClass;
+    int16_t dx, dy;
+    bool lineMoves, gateMoves;
+  };
+  const Case cases[] = {
+      // "PW" from B: the B side of PW+B, the B image live.
+      {"PW+B, sideways", 53279, 0x4008, "HDMarkLine", -6, 0, true, false},
+      {"PW+B, down", 53279, 0x4008, "HDMarkLine", 0, 8, false, true},
+      {"PW+B, up", 53279, 0x4008, "HDMarkLine", 0, -8, false, true},
+      {"M/B, sideways", 53270, 0x2001, "HMMarkLine", 6, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (Mode() != c.mode) PressKey(c.key);
+    ASSERT_EQ(Mode(), c.mode);
+    HMarkLine* line = Line();
+    ASSERT_NE(line, nullptr) << "no line over the B image";
+    EXPECT_STREQ(line->GetClassName(), c.lineClass);
+    EXPECT_GT(LitPoints(line), 0) << "the line draws nothing";
+    // The trackball holds the line: it is drawn in the moving colour.
+    EXPECT_EQ(sender.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_ACTIVATED_MAIL, 0, 0), 1);
+    ASSERT_NE(Range(), nullptr);
+    const int32_t lineBefore = Range()->GetLine();
+    const float gateBefore = Range()->GetGateDepth();
+    const auto drawn = Drawn(line);
+    Trackball(c.dx, c.dy);
+    line = Line();
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(Drawn(line), drawn) << "the line is not drawn anew";
+    EXPECT_EQ(Range()->GetLine() != lineBefore, c.lineMoves);
+    EXPECT_EQ(Range()->GetGateDepth() != gateBefore, c.gateMoves);
+    if (c.dx != 0) EXPECT_EQ(Range()->GetLine() > lineBefore, c.dx > 0) << "the line moves the trackball's way";
+    if (c.dy != 0) EXPECT_EQ(Range()->GetGateDepth() > gateBefore, c.dy > 0) << "the gate moves the trackball's way";
+  }
+}
+
+}  // namespace
