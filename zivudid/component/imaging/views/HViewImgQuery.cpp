@@ -196,9 +196,10 @@ const HViewImgQuery* QueryViewImage(int32_t imageId, uint16_t kind) {
   HObject asker;
   const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(imageId, IMG_QUERY_PROXY_MAIL, kind, 0));
   if (!proxy) {
-    // Images without a proxy of their own are read directly; other objects
-    // have no face.
+    // Images without a proxy of any kind are read directly; an image that
+    // refused this kind, and any other object, has no face.
     if (!dynamic_cast<const HImg*>(FindObjectById(imageId))) return nullptr;
+    if (kind != IMG_PROXY_OWN && asker.SendMail(imageId, IMG_QUERY_PROXY_MAIL, IMG_PROXY_OWN, 0)) return nullptr;
     static std::map<int32_t, int32_t> ids;
     return FaceOf<HImgObjectFace>(&ids.emplace(imageId, imageId).first->second);
   }
