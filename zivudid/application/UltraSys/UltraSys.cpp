@@ -26,6 +26,7 @@
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
+#include "zivudid/component/imaging/marks/HViewFinding.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -137,6 +138,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // controllers.
   new HCDDispRange(m_paraCtrl);
   new HScanLineMarking(m_backend);
+  // The finders of the colour box and the zoom box on the current B image.
+  CreateBoxFinder(m_backend, FINDER_COLOR_BOX_ID);
+  CreateBoxFinder(m_backend, FINDER_ZOOM_BOX_ID);
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
   // The modes link and step the cine that review and saving read.

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kModeChanged = 2313;
 constexpr int32_t kMImage = 3741, kPwImage = 3813, kCwImage = 3814;
 constexpr int32_t kSetValue = 25026;
 constexpr int32_t kMLineValue = 1912, kDLineValue = 1916, kGateDepthValue = 1917, kGateSizeValue = 1918;
@@ -41,10 +40,10 @@ double PixelScale(const HScanGeometry& g) {
 }  // namespace
 
 HCDDispRange::HCDDispRange(HObject* parent) : HObject(parent, kObjectId) {
-  SubscribeMail(kModeChanged, MARK_DISP_MODE_CONTEXT_ID);
+  SubscribeMail(DISP_MODE_CHANGED_MAIL, MARK_DISP_MODE_CONTEXT_ID);
 }
 
-HCDDispRange::~HCDDispRange() { UnsubscribeMail(kModeChanged, MARK_DISP_MODE_CONTEXT_ID); }
+HCDDispRange::~HCDDispRange() { UnsubscribeMail(DISP_MODE_CHANGED_MAIL, MARK_DISP_MODE_CONTEXT_ID); }
 
 float HCDDispRange::ClampGate(float centre, float length, float top, float bottom, float spacingMm) {
   const float margin = 1.5f * spacingMm / 10;
@@ -141,7 +140,7 @@ void HCDDispRange::OnMail(HMessage& record) {
       if (op == MARK_OP_STEP_UP || op == MARK_OP_STEP_DOWN) StepGate(op, record.data);
       if (op == kQuery) record.result = reinterpret_cast<intptr_t>(&m_gateDepth);
       return;
-    case kModeChanged: {
+    case DISP_MODE_CHANGED_MAIL: {
       // A mode entry resets the images it shows: they take the cursor again.
       const HViewImgQuery* b = QueryViewImage(CURRENT_B_IMAGE_ID, IMG_PROXY_OWN);
       if (!b || !b->IsLive() || !EnsureSet()) return;

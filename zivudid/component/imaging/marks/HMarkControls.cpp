@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kTakeRunMode = 16450;
 constexpr int32_t kCursorCoolBarClick = 0x1C;
 constexpr int32_t kLeftClick = 16453, kRightClick = 16452;
 constexpr uint16_t kTrackballTag = 0;
@@ -134,7 +133,7 @@ void HCurrentMarkControl::ReportChange(int32_t mailId, int32_t data) const {
 
 void HCurrentMarkControl::Activate() {
   if (m_active) return;
-  SendMail(MARK_DISP_MODE_CONTEXT_ID, kTakeRunMode, 0, 0);
+  SendMail(MARK_DISP_MODE_CONTEXT_ID, DISP_MODE_TAKE_RUN_MAIL, 0, 0);
   m_trackball->Apply(false, false, kTrackballTag, kTrackballPriority, false, nullptr, true, nullptr, 0);
   m_current->Activate();
   m_trackball->Apply(false, false, kTrackballTag, kTrackballPriority, false, nullptr, true, nullptr, 0);

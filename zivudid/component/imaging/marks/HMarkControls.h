@@ -14,6 +14,10 @@
 class HMouseResApplicant;
 
 constexpr int32_t MARK_DISP_MODE_CONTEXT_ID = 3803;
+// The display-mode context's announcement of a mode entered, and the mail
+// asking it to take the run mode before a claim of the trackball.
+constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
+constexpr int32_t DISP_MODE_TAKE_RUN_MAIL = 16450;
 constexpr int32_t MARK_CONTROL_PW_ID = 3827;
 constexpr int32_t MARK_CONTROL_CW_ID = 3828;
 
