@@ -4,6 +4,7 @@
 // manager moves the line (or the gate) by way of the cursor values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -155,6 +156,50 @@ TEST_F(MarkLines, EachModeShowsItsLineOverTheBPictureAndTheTrackballMovesIt) {
     if (c.dx != 0) EXPECT_EQ(Range()->GetLine() > lineBefore, c.dx > 0) << "the line moves the trackball's way";
     if (c.dy != 0) EXPECT_EQ(Range()->GetGateDepth() > gateBefore, c.dy > 0) << "the gate moves the trackball's way";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor layer's points: their smallest and largest x and y.
+struct Extent {
+  int32_t left = 1 << 30, right = -(1 << 30), top = 1 << 30, bottom = -(1 << 30);
+};
+Extent CursorExtent(const HMarkLine* line) {
+  Extent e;
+  const HSinglePtn* cursor = line->GetLayers().front();
+  for (int32_t i = 0; i < cursor->GetPointCount(); ++i) {
+    const HPatternPoint p = cursor->GetPoint(i);
+    e.left = std::min<int32_t>(e.left, p.x);
+    e.right = std::max<int32_t>(e.right, p.x);
+    e.top = std::min<int32_t>(e.top, p.y);
+    e.bottom = std::max<int32_t>(e.bottom, p.y);
+  }
+  return e;
+}
+
+TEST_F(MarkLines, TheMLineStartsDownTheMiddleOfTheFanAndLeansTheWayItIsMoved) {
+  PressKey(53270);
+  ASSERT_EQ(Mode(), 0x2001);
+  const HMarkImgQuery* b = QueryMarkImage(CURRENT_B_IMAGE_ID);
+  ASSERT_NE(b, nullptr);
+  HMarkLine* line = Line();
+  ASSERT_NE(line, nullptr);
+  // The middle line of the symmetric fan is the window's middle column.
+  const int32_t middle = b->GetRectX() + b->GetRectWidth() / 2;
+  const Extent start = CursorExtent(line);
+  EXPECT_LE(start.right - start.left, 1);
+  EXPECT_NEAR((start.left + start.right) / 2, middle, 1);
+  EXPECT_GE(start.top, b->GetRectY());
+  EXPECT_LE(start.bottom, b->GetRectY() + b->GetRectHeight());
+  // A step right turns the line right of the middle, deeper further out.
+  for (int32_t i = 0; i < 20; ++i) Trackball(10, 0);
+  line = Line();
+  ASSERT_NE(line, nullptr);
+  const Extent moved = CursorExtent(line);
+  EXPECT_GT(moved.left, middle);
+  EXPECT_GT(moved.right, moved.left + 1) << "a fan's side line is slanted";
 }
 
 }  // namespace

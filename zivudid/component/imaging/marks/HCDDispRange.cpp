@@ -17,6 +17,9 @@ constexpr int32_t kSetValue = 25026;
 constexpr int32_t kMLineValue = 1912, kDLineValue = 1916, kGateDepthValue = 1917, kGateSizeValue = 1918;
 constexpr uint16_t kQuery = 9;
 constexpr float kTolerance = 0.000001f;
+// Before a mode is entered (so that the views it builds find the B image's
+// line in place) and after (the entry resets the strip images it shows).
+constexpr int32_t kModeMails[] = {2314, DISP_MODE_CHANGED_MAIL};
 
 // The line's limits in sixteenths and its step per count.
 struct LineLimits {
@@ -40,10 +43,12 @@ double PixelScale(const HScanGeometry& g) {
 }  // namespace
 
 HCDDispRange::HCDDispRange(HObject* parent) : HObject(parent, kObjectId) {
-  SubscribeMail(DISP_MODE_CHANGED_MAIL, MARK_DISP_MODE_CONTEXT_ID);
+  for (int32_t mail : kModeMails) SubscribeMail(mail, MARK_DISP_MODE_CONTEXT_ID);
 }
 
-HCDDispRange::~HCDDispRange() { UnsubscribeMail(DISP_MODE_CHANGED_MAIL, MARK_DISP_MODE_CONTEXT_ID); }
+HCDDispRange::~HCDDispRange() {
+  for (int32_t mail : kModeMails) UnsubscribeMail(mail, MARK_DISP_MODE_CONTEXT_ID);
+}
 
 float HCDDispRange::ClampGate(float centre, float length, float top, float bottom, float spacingMm) {
   const float margin = 1.5f * spacingMm / 10;
@@ -140,8 +145,8 @@ void HCDDispRange::OnMail(HMessage& record) {
       if (op == MARK_OP_STEP_UP || op == MARK_OP_STEP_DOWN) StepGate(op, record.data);
       if (op == kQuery) record.result = reinterpret_cast<intptr_t>(&m_gateDepth);
       return;
+    case 2314:
     case DISP_MODE_CHANGED_MAIL: {
-      // A mode entry resets the images it shows: they take the cursor again.
       const HViewImgQuery* b = QueryViewImage(CURRENT_B_IMAGE_ID, IMG_PROXY_OWN);
       if (!b || !b->IsLive() || !EnsureSet()) return;
       SendLine();
