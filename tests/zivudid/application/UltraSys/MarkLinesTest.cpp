@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ImagingTreeSupport.h"
+#include "support/ConvexBScan.h"
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/UltraSys.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
@@ -65,22 +66,11 @@ class MarkLines : public ::testing::Test, public SimUsbProbeSession {
     GiveBAConvexScan();
     layer = std::make_unique<HImageLayer>(nullptr, IMAGE_LAYER_ID);
   }
-  // The B image as its parameters describe it: 8 cm deep, 0.2 mm samples,
-  // 129 lines over a 1 radian sector.
+  // The B image as its parameters describe it.
   static void GiveBAConvexScan() {
     auto* image = dynamic_cast<HBCImg*>(FindObjectById(3737));
     ASSERT_NE(image, nullptr);
-    HBCImgParaRec& r = image->GetParaRec();
-    r.probeType = 1;
-    r.depthScale = 0.2f;
-    r.curvature = 200.0f;
-    r.lineCount = 129;
-    r.linePitch = 1.0f / 128;
-    r.depthValue = 8.0f;
-    r.bLineRange[0] = 0;
-    r.bLineRange[1] = 128;
-    r.bPointRange[0] = 0;
-    r.bPointRange[1] = 400;
+    FillConvexBScan(image->GetParaRec());
   }
   ~MarkLines() override {
     layer.reset();

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kCursorCoolBarClick = 0x1C;
-constexpr int32_t kLeftClick = 16453, kRightClick = 16452;
 constexpr uint16_t kTrackballTag = 0;
 constexpr int32_t kTrackballPriority = 2;
 
@@ -47,6 +45,23 @@ void HTrackballTransform::Map(int32_t dx, int32_t dy, int32_t& x, int32_t& y) co
   if (upDown) ry = -ry;
   x = RoundAway(rx);
   y = RoundAway(ry);
+}
+
+bool HTrackballKeys::Handle(HObject& holder, int32_t mailId, intptr_t& result) {
+  constexpr int32_t kClick = 0x1C, kLeftClick = 16453, kRightClick = 16452;
+  const bool left = mailId == INPUT_MAIL_LEFT_BUTTON || mailId == INPUT_MAIL_LEFT_BUTTON + 1;
+  const bool right = mailId == INPUT_MAIL_RIGHT_BUTTON || mailId == INPUT_MAIL_RIGHT_BUTTON + 1;
+  if (!left && !right) return false;
+  bool& pressed = left ? m_leftPressed : m_rightPressed;
+  if (mailId == INPUT_MAIL_LEFT_BUTTON || mailId == INPUT_MAIL_RIGHT_BUTTON) {
+    pressed = true;
+    result = 1;
+    return true;
+  }
+  result = pressed ? 1 : 0;
+  if (pressed) holder.SendMail(CURSOR_COOL_BAR_ID, left ? kLeftClick : kRightClick, 0, kClick);
+  pressed = false;
+  return true;
 }
 
 // ---------------------------------------------------------------- IMarkControl
@@ -274,26 +289,8 @@ void HCurrentMarkControl::HandleMail(HMessage& record) {
       TrackballMove(record.data);
       record.result = 1;
       return;
-    case INPUT_MAIL_LEFT_BUTTON:
-      m_leftPressed = true;
-      record.result = 1;
-      return;
-    case INPUT_MAIL_LEFT_BUTTON + 1:
-      if (m_leftPressed) SendMail(CURSOR_COOL_BAR_ID, kLeftClick, 0, kCursorCoolBarClick);
-      m_leftPressed = false;
-      record.result = 1;
-      return;
-    case INPUT_MAIL_RIGHT_BUTTON:
-      m_rightPressed = true;
-      record.result = 1;
-      return;
-    case INPUT_MAIL_RIGHT_BUTTON + 1:
-      if (m_rightPressed) SendMail(CURSOR_COOL_BAR_ID, kRightClick, 0, kCursorCoolBarClick);
-      m_rightPressed = false;
-      record.result = 1;
-      return;
     default:
-      IMarkControl::OnMail(record);
+      if (!m_keys.Handle(*this, record.mailId, record.result)) IMarkControl::OnMail(record);
   }
 }
 

@@ -60,6 +60,18 @@ inline intptr_t PackStep(int32_t dx, int32_t dy) {
   return static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 | static_cast<uint16_t>(dx));
 }
 
+// The trackball's two keys while a cursor or a finder holds it: a press and
+// release clicks the cursor tool bar (left 16453, right 16452). Handle
+// answers whether the mail was a key's, and sets its result.
+class HTrackballKeys {
+ public:
+  bool Handle(HObject& holder, int32_t mailId, intptr_t& result);
+
+ private:
+  bool m_leftPressed = false;
+  bool m_rightPressed = false;
+};
+
 class IMarkControl : public HObject {
  public:
   using HObject::HObject;
@@ -154,6 +166,5 @@ class HCurrentMarkControl : public IMarkControl {
   std::unique_ptr<Applicant> m_trackball;
   HKindMarkControl* m_current;
   HKindMarkControl* m_controls[3];
-  bool m_leftPressed = false;
-  bool m_rightPressed = false;
+  HTrackballKeys m_keys;
 };

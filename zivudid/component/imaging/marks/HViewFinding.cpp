@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int32_t kFinderClick = 28;
-constexpr int32_t kFinderLeftClick = 16453, kFinderRightClick = 16452;
 constexpr int32_t kFinderPriority = 2;
 
 bool Dragging(int32_t style) { return style == 1 || style == 4; }
@@ -157,24 +155,10 @@ intptr_t HViewFindingBase::RouteMailA(HMessage& record) {
     case INPUT_MAIL_MOVE:
       if (Holds(m_index)) Deliver(record.data, false);
       return 2;
-    case INPUT_MAIL_LEFT_BUTTON:
-      m_leftPressed = true;
-      return 1;
-    case INPUT_MAIL_LEFT_BUTTON + 1:
-      if (!m_leftPressed) return 0;
-      m_leftPressed = false;
-      SendMail(CURSOR_COOL_BAR_ID, kFinderLeftClick, 0, kFinderClick);
-      return 1;
-    case INPUT_MAIL_RIGHT_BUTTON:
-      m_rightPressed = true;
-      return 1;
-    case INPUT_MAIL_RIGHT_BUTTON + 1:
-      if (!m_rightPressed) return 0;
-      m_rightPressed = false;
-      SendMail(CURSOR_COOL_BAR_ID, kFinderRightClick, 0, kFinderClick);
-      return 1;
-    default:
-      return HObject::RouteMailA(record);
+    default: {
+      intptr_t result = 0;
+      return m_keys.Handle(*this, record.mailId, result) ? result : HObject::RouteMailA(record);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
 
 class HMouseResApplicant;
 
@@ -74,8 +75,7 @@ class HViewFindingBase : public HObject {
   uint16_t m_index = 0;
   std::vector<std::unique_ptr<HMouseResApplicant>> m_applicants;
   int32_t m_target;
-  bool m_leftPressed = false;
-  bool m_rightPressed = false;
+  HTrackballKeys m_keys;
 };
 
 // A finder of a box on a B scan: dragging follows the image's mirror,

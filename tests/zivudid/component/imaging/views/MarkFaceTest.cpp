@@ -8,6 +8,7 @@
 #include <string>
 
 #include "LinkedBCine.h"
+#include "support/ConvexBScan.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -33,17 +34,10 @@ void Send(int32_t imageId, int32_t paraId, intptr_t value) {
 class MarkFaceTest : public ::testing::Test {
  protected:
   MarkFaceTest() {
-    // A convex image 8 cm deep: 0.2 mm samples, 129 lines, colour on in a
-    // box of lines 40..80 and samples 100..300, the cursor line at 64.
+    // The convex scan with colour on in a box of lines 40..80 and samples
+    // 100..300, the cursor line at 64.
     HBCImgParaRec& r = b.GetParaRec();
-    r.probeType = 1;
-    r.depthScale = 0.2f;
-    r.curvature = 200.0f;
-    r.lineCount = 129;
-    r.linePitch = 1.0f / 128;
-    r.depthValue = 8.0f;
-    r.bLineRange[1] = 128;
-    r.bPointRange[1] = 400;
+    FillConvexBScan(r);
     r.colorMode = 1;
     r.cLineRange[0] = 40;
     r.cLineRange[1] = 80;
