@@ -143,8 +143,12 @@ TEST_F(MarkLines, EachModeShowsItsLineOverTheBPictureAndTheTrackballMovesIt) {
     EXPECT_NE(Drawn(line), drawn) << "the line is not drawn anew";
     EXPECT_EQ(Range()->GetLine() != lineBefore, c.lineMoves);
     EXPECT_EQ(Range()->GetGateDepth() != gateBefore, c.gateMoves);
-    if (c.dx != 0) EXPECT_EQ(Range()->GetLine() > lineBefore, c.dx > 0) << "the line moves the trackball's way";
-    if (c.dy != 0) EXPECT_EQ(Range()->GetGateDepth() > gateBefore, c.dy > 0) << "the gate moves the trackball's way";
+    if (c.dx != 0) {
+      EXPECT_EQ(Range()->GetLine() > lineBefore, c.dx > 0) << "the line moves the trackball's way";
+    }
+    if (c.dy != 0) {
+      EXPECT_EQ(Range()->GetGateDepth() > gateBefore, c.dy > 0) << "the gate moves the trackball's way";
+    }
   }
 }
 
