@@ -70,6 +70,8 @@ constexpr MailKey kMailKeys[] = {
 constexpr int32_t kFreezeDisplay = 3697;
 constexpr int32_t kFreezeDisplayMail = 24555;
 constexpr int32_t kPresetProxy = 3563;
+constexpr int32_t kDirectMarkSetting = 4082, kDirectMarkPreset = 31145;
+constexpr uint32_t kPresetDefaultQuery = 24;
 constexpr int32_t kSwitchPreset = 31146;
 constexpr int32_t kSwitchDone = 1999;
 constexpr int32_t kCinePlayer = 3781;
@@ -680,6 +682,14 @@ void UltraSys::OnChildNotify(HChildMessage& record) {
     case 4063:
       record.result = 0;  // no image objects yet
       return;
+    case kDirectMarkSetting: {
+      // Whether a mode key enters its mode at once (the preset's choice).
+      int32_t found = 0;
+      const intptr_t direct = SendMailPackParam(kPresetProxy, kDirectMarkPreset, 0, kPresetDefaultQuery,
+                                                reinterpret_cast<intptr_t>(&found));
+      record.result = found != 0 && direct != 0 ? 1 : 0;
+      return;
+    }
     default:
       HObject::OnChildNotify(record);
   }

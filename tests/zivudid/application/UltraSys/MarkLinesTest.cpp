@@ -14,6 +14,7 @@
 #include "support/ConvexBScan.h"
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/UltraSys.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
@@ -52,6 +53,18 @@ std::vector<std::pair<int16_t, int16_t>> Drawn(const HMarkLine* line) {
     for (int32_t i = 0; i < layer->GetPointCount(); ++i) points.emplace_back(layer->GetPoint(i).x, layer->GetPoint(i).y);
   return points;
 }
+
+// The imaging presets' choice of the direct mark setting.
+class MarkPreset : public HObject {
+ public:
+  MarkPreset() : HObject(nullptr, 3563) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != 31145 || (r.param & 0xFF) != 24) return;
+    *reinterpret_cast<int32_t*>(r.data) = 1;
+    r.result = direct ? 1 : 0;
+  }
+  bool direct = false;
+};
 
 class MarkLines : public ::testing::Test, public SimUsbProbeSession {
  protected:
@@ -101,6 +114,7 @@ class MarkLines : public ::testing::Test, public SimUsbProbeSession {
 
   FakeExamLibrary exams;
   FakeSystemStore system;
+  MarkPreset preset;
   HObject sender;
   HMouseResManager mouse{nullptr, nullptr};
   std::unique_ptr<UltraSysObjectTreeRoot> tree;
@@ -194,6 +208,26 @@ TEST_F(MarkLines, TheMLineStartsDownTheMiddleOfTheFanAndLeansTheWayItIsMoved) {
   const Extent moved = CursorExtent(line);
   EXPECT_GT(moved.left, middle);
   EXPECT_GT(moved.right, moved.left + 1) << "a fan's side line is slanted";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarkLines, InSingleBTheCursorShowsAtOnceOnlyInTheDirectSetting) {
+  for (bool direct : {false, true}) {
+    preset.direct = direct;
+    // Enabling the marking picks its strategy anew; the views learn of it
+    // at the batch's end.
+    {
+      HChiefChangeScope batch;
+      sender.SendMail(3829, 25199, 0, 0);
+    }
+    ASSERT_EQ(Mode(), 0x1101);
+    HMarkLine* line = Line();
+    EXPECT_EQ(line != nullptr, direct) << direct;
+    if (line) EXPECT_STREQ(line->GetClassName(), "HDMarkLine");
+  }
 }
 
 }  // namespace
