@@ -226,7 +226,9 @@ TEST_F(MarkLines, InSingleBTheCursorShowsAtOnceOnlyInTheDirectSetting) {
     ASSERT_EQ(Mode(), 0x1101);
     HMarkLine* line = Line();
     EXPECT_EQ(line != nullptr, direct) << direct;
-    if (line) EXPECT_STREQ(line->GetClassName(), "HDMarkLine");
+    if (line) {
+      EXPECT_STREQ(line->GetClassName(), "HDMarkLine");
+    }
   }
 }
 
