@@ -22,7 +22,6 @@
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/framework/arch/HInputResManager.h"
-#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutDefaults.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -91,14 +90,7 @@ class MarkLines : public ::testing::Test, public SimUsbProbeSession {
     ReleaseImagingTreeState();
     HLayoutInfoFile::Instance().Clear();
   }
-  void PressKey(int32_t function) {
-    HFuncItem item;
-    GetFuncItemCatalog().Find(item, function);
-    ASSERT_EQ(item.id, function);
-    HMessage record;
-    HUICenter::BuildItemMail(UI_CLICK, 0, item, record);
-    sender.SendMail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
-  }
+  void PressKey(int32_t function) { PressFunctionKey(sender, function); }
   intptr_t Mode() { return sender.SendMail(3803, 25048, 0, 0); }
   // A trackball step as the panel hands it to the pointer manager.
   void Trackball(int16_t dx, int16_t dy) {
