@@ -225,3 +225,26 @@ TEST_F(MarkLines, InSingleBTheCursorShowsAtOnceOnlyInTheDirectSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MarkLines, FreezingKeepsTheLineButGivesUpTheTrackballAndItsColour) {
+  const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR"));
+  ASSERT_NE(moving, MARK_IDLE_COLOR);
+  PressKey(53270);
+  ASSERT_EQ(Mode(), 0x2001);
+  struct Step {
+    const char* what;
+    bool claimed;
+    uint32_t colour;
+  } const steps[] = {{"live", true, moving}, {"frozen", false, MARK_IDLE_COLOR}, {"live again", true, moving}};
+  for (const Step& s : steps) {
+    if (s.claimed != (sender.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_ACTIVATED_MAIL, 0, 0) != 0)) PressKey(53256);
+    HMarkLine* line = Line();
+    ASSERT_NE(line, nullptr) << s.what << ": the line stays";
+    EXPECT_EQ(sender.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_ACTIVATED_MAIL, 0, 0) != 0, s.claimed) << s.what;
+    EXPECT_EQ(line->GetLayers().front()->GetColor(), s.colour) << s.what;
+  }
+}
+
+}  // namespace
