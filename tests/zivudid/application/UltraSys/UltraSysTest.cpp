@@ -59,14 +59,7 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
   }
   // What the freeze key (panel or soft key) does when pressed.
   void PressFreezeKey() { PressKey(53256); }
-  void PressKey(int32_t function) {
-    HFuncItem item;
-    GetFuncItemCatalog().Find(item, function);
-    ASSERT_EQ(item.id, function);
-    HMessage record;
-    HUICenter::BuildItemMail(UI_CLICK, 0, item, record);
-    Mail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
-  }
+  void PressKey(int32_t function) { PressFunctionKey(sender, function); }
   // The posted mails, delivered as the loop would.
   void DeliverPosted() {
     for (const HMessage& m : TakePosted()) Mail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);

@@ -1,4 +1,7 @@
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/image/HMarkValues.h"
+
+#include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
@@ -34,6 +37,19 @@ void HTimeLineImg::ApplyActive(bool active) {
   m_record.setShow(sn, active);
 }
 
+template <class Record>
+void HTimeLineImg::StoreParaValue(Record& record, const HImgParaValue* value) {
+  if (!value) return;
+  if (value->paraId == HImgIds::kBatch) {
+    const auto* batch = reinterpret_cast<const std::vector<HImgParaValue>*>(value->value);
+    if (!batch) return;
+    for (const HImgParaValue& v : *batch) record.SetByParaId(v.paraId, v.value);
+    for (const HImgParaValue& v : *batch) PublishParaValue(&v);
+    return;
+  }
+  if (record.SetByParaId(value->paraId, value->value)) PublishParaValue(value);
+}
+
 HMImg::HMImg(HObject* parent, int32_t id) : HTimeLineImg(parent, id, kMRecord) { MakeName(); }
 
 void HMImg::ResetImage() {
@@ -41,9 +57,25 @@ void HMImg::ResetImage() {
   HImg::ResetImage();
 }
 
+void HMImg::SetParaValue(HImgParaValue* value) { StoreParaValue(m_paraRec, value); }
+
 HPwImg::HPwImg(HObject* parent, int32_t id) : HTimeLineImg(parent, id, kPwRecord) { MakeName(); }
 
 void HPwImg::ResetImage() {
   m_paraRec.Reset();
   HImg::ResetImage();
+}
+
+void HPwImg::SetParaValue(HImgParaValue* value) { StoreParaValue(m_paraRec, value); }
+
+float MMarkLine(const HImg* image) {
+  const auto* m = dynamic_cast<const HMImg*>(image);
+  return m ? m->GetParaRec().scanLineDepth : 0;
+}
+
+HPwMarkValues PwMarkValues(const HImg* image) {
+  const auto* pw = dynamic_cast<const HPwImg*>(image);
+  if (!pw) return {};
+  const HPwImgParaRec& r = pw->GetParaRec();
+  return {r.scanLine, r.gatePosition, r.gateSize};
 }

@@ -30,6 +30,12 @@ class HTimeLineImg : public HImg {
   void SetDisplayScale(float scale) { m_displayScale = scale; }
   float GetDisplayScale() const { return m_displayScale; }
 
+ protected:
+  // A value (or a batch of them) the record keeps is stored and published,
+  // so that what draws from the record learns of it.
+  template <class Record>
+  void StoreParaValue(Record& record, const HImgParaValue* value);
+
  private:
   const HTimeLineRecord& m_record;
   float m_displayScale = 1.0f;
@@ -42,6 +48,7 @@ class HMImg : public HTimeLineImg {
   const char* GetClassName() const override { return "HMImg"; }
   int32_t GetImgType() const override { return 1; }
   void ResetImage() override;
+  void SetParaValue(HImgParaValue* value) override;
   const HMImgParaRec& GetParaRec() const { return m_paraRec; }
 
  private:
@@ -55,6 +62,7 @@ class HPwImg : public HTimeLineImg {
   const char* GetClassName() const override { return "HPwImg"; }
   int32_t GetImgType() const override { return 2; }
   void ResetImage() override;
+  void SetParaValue(HImgParaValue* value) override;
   const HPwImgParaRec& GetParaRec() const { return m_paraRec; }
   // Simultaneous real-time PW and B: the record's synchronisation byte.
   bool IsBSynced() const { return m_paraRec.bcSync != 0; }
