@@ -5,22 +5,6 @@
 namespace {
 // The B image transmitter tells of the depth lock.
 constexpr int32_t kBTransmitterId = 3794;
-
-template <class Item, class... Extra>
-void EnsureItem(HObject* parent, Item*& item, const HValueItemLayout& layout, Extra... extra) {
-  if (!layout.visible) {
-    delete item;
-    item = nullptr;
-    return;
-  }
-  if (!item) {
-    item = new Item(parent, -1, layout, extra...);
-    return;
-  }
-  item->MoveTo(layout.x, layout.y);
-  item->SetWidth(layout.width);
-  item->SetHeight(layout.height);
-}
 }  // namespace
 
 HBParaArea::HBParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, const HBParaAreaSpec& spec,
@@ -39,11 +23,11 @@ HBParaArea::~HBParaArea() {
 }
 
 void HBParaArea::BuildItems() {
-  EnsureItem(this, m_frequency, m_bSpec.frequencyItem, kFrequencyFunction);
-  EnsureItem(this, m_depth, m_bSpec.depthItem, kDepthFunction);
-  EnsureItem(this, m_gain, m_bSpec.gainItem, kGainFunction);
-  EnsureItem(this, m_dynamic, m_bSpec.drItem, kDynamicFunction);
-  EnsureItem(this, m_frameRate, m_bSpec.frameRateItem);
+  EnsureParamItem(this, m_frequency, m_bSpec.frequencyItem, kFrequencyFunction);
+  EnsureParamItem(this, m_depth, m_bSpec.depthItem, kDepthFunction);
+  EnsureParamItem(this, m_gain, m_bSpec.gainItem, kGainFunction);
+  EnsureParamItem(this, m_dynamic, m_bSpec.drItem, kDynamicFunction);
+  EnsureParamItem(this, m_frameRate, m_bSpec.frameRateItem);
   ApplyFreezeState();
 }
 

@@ -16,3 +16,21 @@ class HImageParameterItem : public HValueItem {
  private:
   int32_t m_functionId;
 };
+
+// Makes, moves or removes a row of an area by its layout: a hidden row has
+// no item; a shown one is made once and follows its layout after.
+template <class Item, class... Extra>
+void EnsureParamItem(HObject* parent, Item*& item, const HValueItemLayout& layout, Extra... extra) {
+  if (!layout.visible) {
+    delete item;
+    item = nullptr;
+    return;
+  }
+  if (!item) {
+    item = new Item(parent, -1, layout, extra...);
+    return;
+  }
+  item->MoveTo(layout.x, layout.y);
+  item->SetWidth(layout.width);
+  item->SetHeight(layout.height);
+}

@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
 
 namespace {
 // Where the legend's bars ask for their maps: the current B image's gray

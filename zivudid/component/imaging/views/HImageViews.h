@@ -208,9 +208,18 @@ template <>
 struct HViewOf<HBImageViewLayout> {
   using type = HBImageView;
 };
-using HMImageView = HLayoutImageView<HMImageViewLayout>;
+// The time-line views (HTimeLineViews.h).
+class HMImageView;
+class HPwImageView;
+template <>
+struct HViewOf<HMImageViewLayout> {
+  using type = HMImageView;
+};
+template <>
+struct HViewOf<HPwImageViewLayout> {
+  using type = HPwImageView;
+};
 using HAMImageView = HLayoutImageView<HAMImageViewLayout>;
-using HPwImageView = HLayoutImageView<HPwImageViewLayout>;
 using HCwImageView = HLayoutImageView<HCwImageViewLayout>;
 using HEcgImageView = HLayoutImageView<HEcgImageViewLayout>;
 using HVolumeRenderImageView = HLayoutImageView<HVolumeRenderImageViewLayout>;
