@@ -110,6 +110,19 @@ void HTimeLineRecImg<ParaRec, DispRec>::StoreDispParaValue(HImgParaValue* value)
   if (value) m_dispRec.SetByParaId(value->paraId, value->value);
 }
 
+template <class ParaRec, class DispRec>
+void HTimeLineRecImg<ParaRec, DispRec>::ApplyParaRec(const ParaRec& record) {
+  if (record.IsEqual(m_paraRec)) return;
+  static_cast<typename ParaRec::FieldsType&>(m_paraRec) = record;
+  AfterRecord();
+}
+
+template <class ParaRec, class DispRec>
+void HTimeLineRecImg<ParaRec, DispRec>::ApplyDispParaRec(const DispRec& record) {
+  static_cast<typename DispRec::FieldsType&>(m_dispRec) = record;
+  AfterRecord();
+}
+
 template class HTimeLineRecImg<HMImgParaRec, HMDispParaRec>;
 template class HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec>;
 
@@ -131,17 +144,6 @@ void HMImg::OnMail(HMessage& record) {
 void HMImg::ResetImage() {
   m_paraRec.Reset();
   HImg::ResetImage();
-}
-
-void HMImg::ApplyParaRec(const HMImgParaRec& record) {
-  if (record.IsEqual(m_paraRec)) return;
-  static_cast<HMImgParaFields&>(m_paraRec) = record;
-  BroadcastUpdate();
-}
-
-void HMImg::ApplyDispParaRec(const HMDispParaRec& record) {
-  static_cast<HMDispParaFields&>(m_dispRec) = record;
-  BroadcastUpdate();
 }
 
 HPwImg::HPwImg(HObject* parent, int32_t id) : HTimeLineRecImg(parent, id, kPwRecord) {
@@ -178,17 +180,6 @@ void HPwImg::ResetImage() {
   m_paraRec.Reset();
   RecalcVelocity();
   HImg::ResetImage();
-}
-
-void HPwImg::ApplyParaRec(const HPwImgParaRec& record) {
-  if (record.IsEqual(m_paraRec)) return;
-  static_cast<HPwImgParaFields&>(m_paraRec) = record;
-  RecalcVelocity();
-}
-
-void HPwImg::ApplyDispParaRec(const HDopDispParaRec& record) {
-  static_cast<HDopDispParaFields&>(m_dispRec) = record;
-  RecalcVelocity();
 }
 
 void HPwImg::AfterValue(int32_t paraId) {

@@ -59,10 +59,16 @@ class HTimeLineRecImg : public HTimeLineImg {
   void StoreDispParaValue(HImgParaValue* value) override;
   const ParaRec& GetParaRec() const { return m_paraRec; }
   const DispRec& GetDispParaRec() const { return m_dispRec; }
+  // A whole record (a cine's, a preset's) replaces the image's own; an
+  // image record equal to the image's changes nothing.
+  void ApplyParaRec(const ParaRec& record);
+  void ApplyDispParaRec(const DispRec& record);
 
  protected:
   // A value was stored (image or display record); the kind follows it.
   virtual void AfterValue(int32_t /*paraId*/) {}
+  // A whole record was taken.
+  virtual void AfterRecord() = 0;
 
   ParaRec m_paraRec;
   DispRec m_dispRec;
@@ -77,12 +83,12 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   void OnMail(HMessage& record) override;
   int32_t GetImgType() const override { return 1; }
   void ResetImage() override;
-  // A whole record (a cine's, a preset's) replaces the image's own.
-  void ApplyParaRec(const HMImgParaRec& record);
-  void ApplyDispParaRec(const HMDispParaRec& record);
   float GetZoomFactor() const { return m_zoomFactor; }
   void SetZoomFactor(float factor) { m_zoomFactor = factor; }
   const HMImgQueryProxy* GetQueryProxy() const { return m_proxy.get(); }
+
+ protected:
+  void AfterRecord() override { BroadcastUpdate(); }
 
  private:
   std::unique_ptr<HMImgQueryProxy> m_proxy;
@@ -101,8 +107,6 @@ class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
   void OnMail(HMessage& record) override;
   int32_t GetImgType() const override { return 2; }
   void ResetImage() override;
-  void ApplyParaRec(const HPwImgParaRec& record);
-  void ApplyDispParaRec(const HDopDispParaRec& record);
   // Simultaneous real-time PW and B: the record's synchronisation byte.
   bool IsBSynced() const { return m_paraRec.bcSync != 0; }
   void SetBSynced(bool on) { m_paraRec.bcSync = on ? 1 : 0; }
@@ -110,6 +114,7 @@ class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
 
  protected:
   void AfterValue(int32_t paraId) override;
+  void AfterRecord() override { RecalcVelocity(); }
 
  private:
   // Works the velocity range out anew and publishes it when it changed.

@@ -103,8 +103,8 @@ void HAxisGrid::DrawGrid(const HAxisScale& across, const HAxisScale& down, const
 
 // ---- the axes of a strip ----
 
-HTimeLineAxis::HTimeLineAxis(HObject* parent, int32_t id, const HViewImgQuery* face)
-    : HChangeInterestedGraphGroup(parent, id, 0, 0), m_face(face) {
+HTimeLineAxis::HTimeLineAxis(HObject* parent, int32_t id, const HViewImgQuery* face, int32_t timeMarkChange)
+    : HChangeInterestedGraphGroup(parent, id, 0, 0), m_face(face), m_timeMarkChange(timeMarkChange) {
   m_time = new HHorizontalAxis(this, -1);
   m_value = new HVerticalAxis(this, -1);
   m_grid = new HAxisGrid(this, -1);
@@ -117,6 +117,18 @@ HTimeLineAxis::~HTimeLineAxis() {
   delete m_grid;
   delete m_value;
   delete m_time;
+}
+
+void HTimeLineAxis::OnMail(HMessage& record) {
+  if (record.mailId == kSweepChange) {
+    LayoutTimeAxis();
+    return;
+  }
+  if (record.mailId == m_timeMarkChange) {
+    UpdateGrid(TimeMarksShown());
+    return;
+  }
+  HChangeInterestedGraphGroup::OnMail(record);
 }
 
 HStripRect HTimeLineAxis::ImageRect() const {
@@ -154,9 +166,11 @@ void HTimeLineAxis::UpdateGrid(bool shown) {
 
 HMImageAxis::HMImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face, const HMImgQueryProxy* proxy,
                          const HMImageViewLayout& layout)
-    : HTimeLineAxis(parent, id, face), m_proxy(proxy), m_layout(layout) {
+    : HTimeLineAxis(parent, id, face, kMTimeMarkChange), m_proxy(proxy), m_layout(layout) {
   RefreshAxes();
 }
+
+bool HMImageAxis::TimeMarksShown() const { return m_proxy && m_proxy->GetTimeMark(); }
 
 void HMImageAxis::SetLayout(const HMImageViewLayout& layout) {
   m_layout = layout;
@@ -173,7 +187,7 @@ void HMImageAxis::LayoutTimeAxis() {
   const HImageAxisLayout& a = m_layout.timeAxis;
   // The ticks stand 4 pixels inside the strip, clear of its edge.
   PlaceTimeAxis(m_proxy->GetSweepTime(), a.optionA, a.optionD, a.placement, 4, 22);
-  UpdateGrid(m_proxy->GetTimeMark());
+  UpdateGrid(TimeMarksShown());
 }
 
 void HMImageAxis::LayoutDepthAxis() {
@@ -202,17 +216,11 @@ void HMImageAxis::LayoutDepthAxis() {
   m_value->SetAxisRect(left ? ScreenClipped(line - 42, r.y, line + 5, r.y + r.height)
                             : ScreenClipped(line - 5, r.y, line + 42, r.y + r.height));
   m_value->DrawTicks();
-  UpdateGrid(m_proxy->GetTimeMark());
+  UpdateGrid(TimeMarksShown());
 }
 
 void HMImageAxis::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kSweepChange:
-      LayoutTimeAxis();
-      return;
-    case kMTimeMarkChange:
-      UpdateGrid(m_proxy && m_proxy->GetTimeMark());
-      return;
     case kDepthChange:
     case kScanZoomChange:
       RefreshAxes();
@@ -226,9 +234,11 @@ void HMImageAxis::OnMail(HMessage& record) {
 
 HPwImageAxis::HPwImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face, const HPwImgQueryProxy* proxy,
                            const HPwImageViewLayout& layout)
-    : HTimeLineAxis(parent, id, face), m_proxy(proxy), m_layout(layout) {
+    : HTimeLineAxis(parent, id, face, kDTimeMarkChange), m_proxy(proxy), m_layout(layout) {
   RefreshAxes();
 }
+
+bool HPwImageAxis::TimeMarksShown() const { return m_proxy && m_proxy->GetTimeMark(); }
 
 HPwImageAxis::~HPwImageAxis() {
   delete m_baseline;
@@ -264,7 +274,7 @@ void HPwImageAxis::LayoutTimeAxis() {
   if (!m_proxy) return;
   PlaceTimeAxis(m_proxy->GetSweepTime(), m_layout.traceAxis.optionA, m_layout.traceAxis.optionA, VelocityOnLeft(),
                 0, 27);
-  UpdateGrid(m_proxy->GetTimeMark());
+  UpdateGrid(TimeMarksShown());
 }
 
 void HPwImageAxis::LayoutVelocityAxis() {
@@ -292,7 +302,7 @@ void HPwImageAxis::LayoutVelocityAxis() {
   m_value->SetAxisRect(left ? ScreenClipped(line - 42, r.y - 15, line + 5, r.y + r.height + 15)
                             : ScreenClipped(line - 5, r.y - 15, line + 42, r.y + r.height + 15));
   m_value->DrawTicks();
-  UpdateGrid(m_proxy->GetTimeMark());
+  UpdateGrid(TimeMarksShown());
 }
 
 void HPwImageAxis::DrawBaseline() {
@@ -334,12 +344,6 @@ void HPwImageAxis::SetLabels() {
 
 void HPwImageAxis::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kSweepChange:
-      LayoutTimeAxis();
-      return;
-    case kDTimeMarkChange:
-      UpdateGrid(m_proxy && m_proxy->GetTimeMark());
-      return;
     case kVelocityChange:
       LayoutVelocityAxis();
       DrawBaseline();

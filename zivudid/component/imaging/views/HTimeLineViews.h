@@ -59,11 +59,17 @@ class HDImageArea : public HImageArea {
 // axis beside it, and the grid.
 class HTimeLineAxis : public HChangeInterestedGraphGroup {
  public:
-  HTimeLineAxis(HObject* parent, int32_t id, const HViewImgQuery* face);
+  // timeMarkChange: the change that switches the image's time marks.
+  HTimeLineAxis(HObject* parent, int32_t id, const HViewImgQuery* face, int32_t timeMarkChange);
   ~HTimeLineAxis() override;
   const char* GetClassName() const override { return "HTimeLineAxis"; }
+  // The sweep lays out the time axis again; the time marks show or clear
+  // the grid.
+  void OnMail(HMessage& record) override;
   // Lays out every part from the image's present values.
   virtual void RefreshAxes() = 0;
+  virtual void LayoutTimeAxis() = 0;
+  virtual bool TimeMarksShown() const = 0;
   HHorizontalAxis* GetTimeAxis() const { return m_time; }
   HVerticalAxis* GetValueAxis() const { return m_value; }
   HAxisGrid* GetGrid() const { return m_grid; }
@@ -76,6 +82,7 @@ class HTimeLineAxis : public HChangeInterestedGraphGroup {
   void UpdateGrid(bool shown);
 
   const HViewImgQuery* m_face;
+  int32_t m_timeMarkChange;
   HHorizontalAxis* m_time = nullptr;
   HVerticalAxis* m_value = nullptr;
   HAxisGrid* m_grid = nullptr;
@@ -88,8 +95,9 @@ class HMImageAxis : public HTimeLineAxis {
   const char* GetClassName() const override { return "HMImageAxis"; }
   void OnMail(HMessage& record) override;
   void RefreshAxes() override;
+  void LayoutTimeAxis() override;
+  bool TimeMarksShown() const override;
   void SetLayout(const HMImageViewLayout& layout);
-  void LayoutTimeAxis();
   void LayoutDepthAxis();
 
  private:
@@ -106,8 +114,9 @@ class HPwImageAxis : public HTimeLineAxis {
   const char* GetClassName() const override { return "HPwImageAxis"; }
   void OnMail(HMessage& record) override;
   void RefreshAxes() override;
+  void LayoutTimeAxis() override;
+  bool TimeMarksShown() const override;
   void SetLayout(const HPwImageViewLayout& layout);
-  void LayoutTimeAxis();
   void LayoutVelocityAxis();
   // The zero line across the spectrum and "cm/s" beside it.
   void DrawBaseline();
