@@ -19,6 +19,7 @@ constexpr int32_t kVelocityChange = 2292, kReverseChange = 2294, kTdiReverseChan
 constexpr int32_t kAngleChange = 2264, kTdiModeChange = 2397, kLiveChange = 2387;
 constexpr int32_t kGateSizeChange = 1918, kGatePosChange = 1917, kPwProbeFrqChange = 1948, kPwPrfChange = 1947;
 constexpr int32_t kWallFilterChange = 2295, kGainChange = 2438, kTdiGainChange = 2439;
+constexpr int32_t kMGainChange = 1893, kMDynamicChange = 1904, kMDynamicBChange = 1903, kBProbeFrqChange = 1951;
 
 // The change ids each view follows while built, in the order it registers them.
 constexpr int32_t kMViewChanges[] = {2291, 1900, 1951, 1893, 1903, 1904, 1981, 1894, 2312, 2387, 1923,
@@ -27,6 +28,10 @@ constexpr int32_t kPwViewChanges[] = {2264, 1918, 2438, 2439, 1948, 1947, 2295, 
                                       2409, 2278, 2292, 2387, 1917, 1928, 2293, 2397};
 constexpr int32_t kPwAreaChanges[] = {kGatePosChange, kGateSizeChange, kPwPrfChange, kPwProbeFrqChange,
                                       kWallFilterChange, kGainChange, kTdiGainChange};
+// What the M rows show: gain, the two dynamic-range values, sweep speed,
+// the B frequency, depth and scan zoom, and the live state.
+constexpr int32_t kMAreaChanges[] = {kMGainChange, kMDynamicBChange, kMDynamicChange, kSweepChange,
+                                     kBProbeFrqChange, kDepthChange,     kScanZoomChange, kLiveChange};
 constexpr int32_t kPwAxisChanges[] = {kSweepChange, kDTimeMarkChange, kVelocityChange, kReverseChange,
                                       kTdiReverseChange};
 
@@ -404,6 +409,47 @@ void HPwParaArea::OnMail(HMessage& record) {
   HParaArea::OnMail(record);
 }
 
+// ---- M parameter areas ----
+
+HMParaArea::HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMParaAreaSpec& spec,
+                       HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, dock), m_proxy(proxy) {
+  EnsureParamItem(this, m_dynamic, spec.drItem, kDynamicFunction);
+  EnsureParamItem(this, m_gain, spec.gainItem, kGainFunction);
+  EnsureParamItem(this, m_speed, spec.vfItem, kSpeedFunction);
+}
+
+HMParaArea::HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMProbeParaAreaSpec& spec,
+                       HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, dock), m_proxy(proxy) {
+  EnsureParamItem(this, m_frequency, spec.frequencyItem, kFrequencyFunction);
+  EnsureParamItem(this, m_dynamic, spec.drItem, kDynamicFunction);
+  EnsureParamItem(this, m_gain, spec.gainItem, kGainFunction);
+  EnsureParamItem(this, m_speed, spec.vfItem, kSpeedFunction);
+  EnsureParamItem(this, m_depth, spec.depthItem, kDepthFunction);
+}
+
+HMParaArea::~HMParaArea() {
+  for (HImageParameterItem* item : {m_frequency, m_depth, m_gain, m_dynamic, m_speed}) delete item;
+}
+
+void HMParaArea::RefreshValues() {
+  if (!m_proxy) return;
+  if (m_frequency) m_frequency->SetText(m_proxy->GetBProbeFrqText());
+  if (m_depth) m_depth->SetValueFloat(m_proxy->GetDepthValue());
+  if (m_gain) m_gain->SetValueInt(m_proxy->GetMGain());
+  if (m_dynamic) m_dynamic->SetValueInt(m_proxy->GetMDynamic());
+  if (m_speed) m_speed->SetValueInt(m_proxy->GetSweepSpeed());
+}
+
+void HMParaArea::OnMail(HMessage& record) {
+  if (In(kMAreaChanges, record.mailId)) {
+    RefreshValues();
+    return;
+  }
+  HParaArea::OnMail(record);
+}
+
 // ---- the views ----
 
 HMImageView::HMImageView(HObject* parent, int32_t id, const HMImageViewLayout& layout, int32_t imageId)
@@ -412,7 +458,33 @@ HMImageView::HMImageView(HObject* parent, int32_t id, const HMImageViewLayout& l
   AddInterestPairs(kMViewChanges, static_cast<int32_t>(std::size(kMViewChanges)), imageId);
 }
 
-HMImageView::~HMImageView() { HMImageView::DestroyDecorations(); }
+HMImageView::~HMImageView() {
+  delete m_probeArea;
+  m_probeArea = nullptr;
+  delete m_area;
+  m_area = nullptr;
+  HMImageView::DestroyDecorations();
+}
+
+void HMImageView::DockDecorations(HDockGraphGroup* dock) {
+  const HMImageViewLayout& l = GetLayout();
+  delete m_probeArea;
+  delete m_area;
+  m_probeArea = nullptr;
+  m_area = nullptr;
+  if (l.mParams.visible) m_probeArea = new HMProbeParaArea(this, -1, m_mProxy, l.mParams, dock);
+  if (l.mGainParams.visible) m_area = new HMParaArea(this, -1, m_mProxy, l.mGainParams, dock);
+  for (HMParaArea* area : {static_cast<HMParaArea*>(m_probeArea), m_area}) {
+    if (!area) continue;
+    area->RefreshValues();
+    area->Show();
+  }
+}
+
+void HMImageView::PassToAreas(HMessage& record, bool probeOnly) {
+  if (m_probeArea) m_probeArea->OnMail(record);
+  if (m_area && !probeOnly) m_area->OnMail(record);
+}
 
 HImageArea* HMImageView::CreateImageArea() { return new HMImageArea(this, -1, GetProxy()); }
 
@@ -435,6 +507,8 @@ void HMImageView::CreateDecorations() {
 void HMImageView::RefreshDecorations() {
   HLayoutImageView<HMImageViewLayout>::RefreshDecorations();
   if (m_axis) m_axis->RefreshAxes();
+  if (m_probeArea) m_probeArea->RefreshValues();
+  if (m_area) m_area->RefreshValues();
 }
 
 void HMImageView::DestroyDecorations() {
@@ -447,9 +521,27 @@ void HMImageView::OnMail(HMessage& record) {
   switch (record.mailId) {
     case kDepthChange:
     case kScanZoomChange:
+      if (m_axis) m_axis->OnMail(record);
+      PassToAreas(record, true);
+      return;
     case kSweepChange:
+      if (m_axis) m_axis->OnMail(record);
+      PassToAreas(record, false);
+      return;
     case kMTimeMarkChange:
       if (m_axis) m_axis->OnMail(record);
+      return;
+    case kBProbeFrqChange:
+      PassToAreas(record, true);
+      return;
+    case kMGainChange:
+    case kMDynamicBChange:
+    case kMDynamicChange:
+      PassToAreas(record, false);
+      return;
+    case kLiveChange:
+      HLayoutImageView<HMImageViewLayout>::OnMail(record);
+      PassToAreas(record, false);
       return;
     default:
       HLayoutImageView<HMImageViewLayout>::OnMail(record);

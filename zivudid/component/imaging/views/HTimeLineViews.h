@@ -172,22 +172,73 @@ class HPwParaArea : public HParaArea {
   HImageParameterItem* m_wallFilter = nullptr;
 };
 
+// The M values beside the trace: gain, dynamic range and sweep speed; the
+// probe area adds the frequency and the depth.
+class HMParaArea : public HParaArea {
+ public:
+  static constexpr int32_t kFrequencyFunction = 53267;
+  static constexpr int32_t kDepthFunction = 53282;
+  static constexpr int32_t kGainFunction = 53288;
+  static constexpr int32_t kDynamicFunction = 53357;
+  static constexpr int32_t kSpeedFunction = 53361;
+
+  HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMParaAreaSpec& spec,
+             HDockGraphGroup* dock);
+  ~HMParaArea() override;
+  const char* GetClassName() const override { return "HMParaArea"; }
+  void OnMail(HMessage& record) override;
+  void RefreshValues() override;
+  HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
+  HImageParameterItem* GetDepthItem() const { return m_depth; }
+  HImageParameterItem* GetGainItem() const { return m_gain; }
+  HImageParameterItem* GetDynamicItem() const { return m_dynamic; }
+  HImageParameterItem* GetSpeedItem() const { return m_speed; }
+
+ protected:
+  HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMProbeParaAreaSpec& spec,
+             HDockGraphGroup* dock);
+
+ private:
+  const HMImgQueryProxy* m_proxy;
+  HImageParameterItem* m_frequency = nullptr;
+  HImageParameterItem* m_depth = nullptr;
+  HImageParameterItem* m_gain = nullptr;
+  HImageParameterItem* m_dynamic = nullptr;
+  HImageParameterItem* m_speed = nullptr;
+};
+
+class HMProbeParaArea : public HMParaArea {
+ public:
+  HMProbeParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMProbeParaAreaSpec& spec,
+                  HDockGraphGroup* dock)
+      : HMParaArea(parent, id, proxy, spec, dock) {}
+  const char* GetClassName() const override { return "HMProbeParaArea"; }
+};
+
 class HMImageView : public HLayoutImageView<HMImageViewLayout> {
  public:
   HMImageView(HObject* parent, int32_t id, const HMImageViewLayout& layout, int32_t imageId);
   ~HMImageView() override;
   const char* GetClassName() const override { return "HMImageView"; }
   void OnMail(HMessage& record) override;
+  // The M probe area, then the M area.
+  void DockDecorations(HDockGraphGroup* dock) override;
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
   void RefreshDecorations() override;
   void DestroyDecorations() override;
   const HMImgQueryProxy* GetMProxy() const { return m_mProxy; }
   HMImageAxis* GetAxis() const { return m_axis; }
+  HMProbeParaArea* GetProbeParaArea() const { return m_probeArea; }
+  HMParaArea* GetParaArea() const { return m_area; }
 
  private:
+  void PassToAreas(HMessage& record, bool probeOnly);
+
   const HMImgQueryProxy* m_mProxy = nullptr;
   HMImageAxis* m_axis = nullptr;
+  HMProbeParaArea* m_probeArea = nullptr;
+  HMParaArea* m_area = nullptr;
 };
 
 class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {

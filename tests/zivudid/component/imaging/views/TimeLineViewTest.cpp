@@ -35,12 +35,16 @@ class TimeLineViewTest : public WidgetHarness {
     HMImgParaRec rec;
     rec.sweepSpeed = sweepSpeed;
     rec.depthValue = depthCm;
+    rec.mGain = 60;
+    rec.mDynamic = 55;
     m.ApplyParaRec(rec);
     HImgParaValue mark{2246, 0, timeMark};
     m.SetDispParaValue(&mark);
     m.SetImageRect(500, 100, 256, 480);
     m.Unfreeze();
-    CreateImageView(SystemLayer(), kMViewId, HMImageViewLayout{}, HMImg::kObjectId, dock, true);
+    HMImageViewLayout layout;
+    layout.mParams.visible = layout.mGainParams.visible = true;
+    CreateImageView(SystemLayer(), kMViewId, layout, HMImg::kObjectId, dock, true);
     Settle();
   }
   void MakePw() {
@@ -127,6 +131,26 @@ TEST_F(TimeLineViewTest, MTimeAxisFollowsTheSweepAndTheTimeMarksTheGrid) {
   m.SetDispParaValue(&off);
   Change(MView(), 2246);
   EXPECT_EQ(axis->GetGrid()->GetPattern(), nullptr);
+}
+
+TEST_F(TimeLineViewTest, MRowsFollowTheImage) {
+  MakeM(2, 8.0f);
+  HMProbeParaArea* probe = MView()->GetProbeParaArea();
+  HMParaArea* area = MView()->GetParaArea();
+  ASSERT_NE(probe, nullptr);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(probe->GetDepthItem()->GetValueText(), "8.0");
+  EXPECT_EQ(area->GetDepthItem(), nullptr) << "beside a B image the depth is the B area's";
+  for (HMParaArea* a : {static_cast<HMParaArea*>(probe), area}) {
+    EXPECT_EQ(a->GetGainItem()->GetValueText(), "60");
+    EXPECT_EQ(a->GetDynamicItem()->GetValueText(), "55");
+    EXPECT_EQ(a->GetSpeedItem()->GetValueText(), "2");
+  }
+  HImgParaValue gain{1893, 0, 72};
+  m.SetParaValue(&gain);
+  Change(MView(), 1893);
+  EXPECT_EQ(probe->GetGainItem()->GetValueText(), "72");
+  EXPECT_EQ(area->GetGainItem()->GetValueText(), "72");
 }
 
 TEST_F(TimeLineViewTest, PwVelocityAxisBaselineUnitAndLabels) {
