@@ -54,7 +54,7 @@ constexpr int32_t kStartBaseLine = 4;
 // two base lines and the tissue mode that picks one of them; and the ids it is published and announced under.
 constexpr int32_t kPwPrf = 1947, kPwProbeFrq = 1948, kAngle = 2264, kBaseLine = 2430, kTdiBaseLine = 2431,
                   kTdiMode = 2397;
-constexpr int32_t kVelocityPair = 2292, kWallFilterNotice = 2295, kPwFilter = 1985;
+constexpr int32_t kVelocityPair = 2292, kWallFilterNotice = 2295, kPwFilter = 1985, kPwSteer = 1928, kSweepSpeed = 1981;
 
 intptr_t ProxyAnswer(const HMessage& record, int32_t kind, const HImgQueryProxy* proxy) {
   return record.param == kind || record.param == kAnyKind ? reinterpret_cast<intptr_t>(proxy) : 0;
@@ -83,7 +83,10 @@ void HTimeLineRecImg<ParaRec, DispRec>::SetParaValue(HImgParaValue* value) {
   if (value->paraId == HImgIds::kBatch) {
     const auto* batch = reinterpret_cast<const std::vector<HImgParaValue>*>(value->value);
     if (!batch) return;
-    for (const HImgParaValue& v : *batch) m_paraRec.SetByParaId(v.paraId, v.value);
+    for (const HImgParaValue& v : *batch) {
+      BeforeValue(v);
+      m_paraRec.SetByParaId(v.paraId, v.value);
+    }
     for (const HImgParaValue& v : *batch) {
       AfterValue(v.paraId);
       PublishParaValue(&v);
@@ -92,6 +95,7 @@ void HTimeLineRecImg<ParaRec, DispRec>::SetParaValue(HImgParaValue* value) {
   }
   // A whole record comes through the kind's own operation.
   if (value->paraId == HImgIds::kWholeRecord) return;
+  BeforeValue(*value);
   m_paraRec.SetByParaId(value->paraId, value->value);
   AfterValue(value->paraId);
   PublishParaValue(value);
@@ -182,7 +186,29 @@ void HPwImg::ResetImage() {
   HImg::ResetImage();
 }
 
+void HPwImg::BeforeValue(const HImgParaValue& value) {
+  // A steer that changes side (or leaves or reaches 0) turns the angle.
+  if (value.paraId == kPwSteer && static_cast<int64_t>(m_paraRec.steer) * value.value < 1)
+    AlignAngleToSteer(static_cast<int32_t>(value.value));
+}
+
+void HPwImg::AlignAngleToSteer(int32_t steer) {
+  const int32_t angle = m_dispRec.angle;
+  if ((steer < 0 && angle < 0) || (steer > 0 && angle > 0)) {
+    HImgParaValue turned{kAngle, 0, -angle};
+    SetDispParaValue(&turned);
+  }
+}
+
+void HPwImg::ClampSweepSpeed() { m_paraRec.sweepSpeed = std::clamp(m_paraRec.sweepSpeed, 1, 6); }
+
+void HPwImg::AfterRecord() {
+  ClampSweepSpeed();
+  RecalcVelocity();
+}
+
 void HPwImg::AfterValue(int32_t paraId) {
+  if (paraId == kSweepSpeed) ClampSweepSpeed();
   switch (paraId) {
     case kPwPrf:
     case kPwProbeFrq:

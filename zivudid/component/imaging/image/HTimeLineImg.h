@@ -65,6 +65,8 @@ class HTimeLineRecImg : public HTimeLineImg {
   void ApplyDispParaRec(const DispRec& record);
 
  protected:
+  // An image-record value is about to be stored.
+  virtual void BeforeValue(const HImgParaValue& /*value*/) {}
   // A value was stored (image or display record); the kind follows it.
   virtual void AfterValue(int32_t /*paraId*/) {}
   // A whole record was taken.
@@ -113,12 +115,17 @@ class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
   const HPwImgQueryProxy* GetQueryProxy() const { return m_proxy.get(); }
 
  protected:
+  void BeforeValue(const HImgParaValue& value) override;
   void AfterValue(int32_t paraId) override;
-  void AfterRecord() override { RecalcVelocity(); }
+  void AfterRecord() override;
 
  private:
   // Works the velocity range out anew and publishes it when it changed.
   void RecalcVelocity();
+  // The angle correction takes the side opposite to a new steer.
+  void AlignAngleToSteer(int32_t steer);
+  // Sweep-speed indexes outside 1 to 6 are held at the nearer end.
+  void ClampSweepSpeed();
 
   std::unique_ptr<HPwImgQueryProxy> m_proxy;
 };

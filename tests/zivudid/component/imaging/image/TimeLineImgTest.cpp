@@ -158,4 +158,33 @@ TEST_F(TimeLineImage, PwRangeFollowsTheAnnouncedPrfAndIsPublished) {
   EXPECT_EQ(proxy->GetBaseLine(), 0);
 }
 
+TEST_F(TimeLineImage, APwSteerChangingSideTurnsTheAngle) {
+  struct Row {
+    int32_t steer, angle, newSteer, newAngle;
+  };
+  const Row rows[] = {{10, -30, -10, 30}, {10, -30, 5, -30}, {0, 20, 10, -20}, {-10, 25, 0, 25}, {10, 0, -10, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.steer) + " -> " + std::to_string(r.newSteer) + ", angle " + std::to_string(r.angle));
+    HPwImg pw(nullptr);
+    HImgParaValue steer{1928, 0, r.steer}, angle{2264, 0, r.angle}, newSteer{1928, 0, r.newSteer};
+    pw.SetParaValue(&steer);
+    pw.SetDispParaValue(&angle);
+    pw.SetParaValue(&newSteer);
+    EXPECT_EQ(pw.GetQueryProxy()->GetAngle(), r.newAngle);
+    EXPECT_EQ(pw.GetParaRec().steer, r.newSteer);
+  }
+}
+
+TEST_F(TimeLineImage, PwSweepSpeedStaysWithinItsIndexes) {
+  HPwImg pw(nullptr);
+  HPwImgParaRec rec;
+  rec.sweepSpeed = 0;
+  pw.ApplyParaRec(rec);
+  EXPECT_EQ(pw.GetParaRec().sweepSpeed, 1);
+  EXPECT_EQ(pw.GetQueryProxy()->GetSweepTime(), 4.0f);
+  HImgParaValue fast{1981, 0, 9};
+  pw.SetParaValue(&fast);
+  EXPECT_EQ(pw.GetParaRec().sweepSpeed, 6);
+}
+
 }  // namespace
