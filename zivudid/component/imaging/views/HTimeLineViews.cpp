@@ -8,7 +8,10 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/widgets/HButton.h"
 
 namespace {
 
@@ -552,12 +555,25 @@ HPwImageView::HPwImageView(HObject* parent, int32_t id, const HPwImageViewLayout
     : HLayoutImageView<HPwImageViewLayout>(parent, id, layout, imageId) {
   m_pwProxy = dynamic_cast<const HPwImgQueryProxy*>(ImgQueryProxyOf(GetProxy()));
   AddInterestPairs(kPwViewChanges, static_cast<int32_t>(std::size(kPwViewChanges)), imageId);
+  m_update = new HButton(this, kUpdateButtonId, Layout("UPDATE_BUTTON_X"), Layout("UPDATE_BUTTON_Y"), 60, 45);
+  m_update->SetIcon("update", 0, 0, HButton::kStates);
+  m_update->Show();
 }
 
 HPwImageView::~HPwImageView() {
   delete m_paraArea;
   m_paraArea = nullptr;
   HPwImageView::DestroyDecorations();
+  delete m_update;
+  m_update = nullptr;
+}
+
+void HPwImageView::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_CLICK) {
+    if (record.senderId == kUpdateButtonId) PostInputEvent(INPUT_FUNCTION, 0, 4, 0);
+    return;
+  }
+  HLayoutImageView<HPwImageViewLayout>::OnChildMail(record);
 }
 
 void HPwImageView::BuildParaArea() {

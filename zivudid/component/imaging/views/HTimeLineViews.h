@@ -18,6 +18,7 @@
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineScales.h"
 
+class HButton;
 class HMImgQueryProxy;
 class HPwImgQueryProxy;
 class HSinglePtn;
@@ -244,10 +245,13 @@ class HMImageView : public HLayoutImageView<HMImageViewLayout> {
 class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {
  public:
   static constexpr int32_t kAngleFunction = 53426;
+  // The on-screen update button does what the panel's update key does.
+  static constexpr int32_t kUpdateButtonId = 1381;
   HPwImageView(HObject* parent, int32_t id, const HPwImageViewLayout& layout, int32_t imageId);
   ~HPwImageView() override;
   const char* GetClassName() const override { return "HPwImageView"; }
   void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
   void DockDecorations(HDockGraphGroup* dock) override;
   HImageArea* CreateImageArea() override;
   void CreateDecorations() override;
@@ -257,6 +261,7 @@ class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {
   HPwImageAxis* GetAxis() const { return m_axis; }
   HPwParaArea* GetParaArea() const { return m_paraArea; }
   HImageParameterItem* GetAngleItem() const { return m_angle; }
+  HButton* GetUpdateButton() const { return m_update; }
   // Angles beyond 60 degrees either way show in the row's warning colour.
   static bool IsAngleWarning(int32_t angle) { return angle > 60 || angle < -60; }
 
@@ -269,4 +274,5 @@ class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {
   HPwParaArea* m_paraArea = nullptr;
   HPwImageAxis* m_axis = nullptr;
   HImageParameterItem* m_angle = nullptr;
+  HButton* m_update = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
@@ -215,6 +216,27 @@ TEST_F(TimeLineViewTest, PwRowsFollowTheImage) {
     EXPECT_EQ(angle->GetValueText(), r.shown);
     EXPECT_EQ(angle->GetFontColor(), r.warning ? item.activeForeColor : item.foreColor);
   }
+}
+
+// The update button stands in for the panel's update key; a press from any
+// other child does nothing.
+TEST_F(TimeLineViewTest, PwUpdateButtonPostsTheUpdateKey) {
+  MakePw();
+  ASSERT_NE(PwView()->GetUpdateButton(), nullptr);
+  HInputEvent event{};
+  while (PopInputEvent(event)) {
+  }
+  HChildMessage other{kPwViewId + 1, WN_CLICK, 0, 0, 0};
+  PwView()->OnChildMail(other);
+  EXPECT_FALSE(PopInputEvent(event));
+  HChildMessage press{HPwImageView::kUpdateButtonId, WN_CLICK, 0, 0, 0};
+  PwView()->OnChildMail(press);
+  ASSERT_TRUE(PopInputEvent(event));
+  EXPECT_EQ(event.type, INPUT_FUNCTION);
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(event.value, 4);
+  EXPECT_EQ(event.modifiers, 0);
+  EXPECT_FALSE(PopInputEvent(event));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -223,6 +224,9 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   EXPECT_EQ(baseLines, 1);
   // The view's zero line lies on the spectrum's base line, the velocity
   // axis stands right of the strip with "cm/s" above the zero line.
+  // The update button where the shipped layout puts it.
+  HLayoutInfoFile::Instance().SetValue("UPDATE_BUTTON_X", 1140);
+  HLayoutInfoFile::Instance().SetValue("UPDATE_BUTTON_Y", 5);
   HPwImageViewLayout layout;
   layout.angleItem.Place(kStripLeft, kStripBottom + 30, 100, 20);
   CreateImageView(SystemLayer(), 3776, layout, HPwImg::kObjectId, nullptr, false);
