@@ -292,7 +292,6 @@ constexpr int32_t kBViewDepthChange = 1900;
 constexpr int32_t kBViewGeometryChange = 2337;
 constexpr int32_t kBViewLiveChange = 2387;
 constexpr int32_t kBViewTgcChange = 1897;
-constexpr int32_t kBViewValueSet = 65;  // 'A': a value was set
 // What each converter's record follows besides depth, trapezium and
 // geometry changes.
 constexpr int32_t kBViewCommonGeometryChanges[] = {kBViewDepthChange, 1901, kBViewGeometryChange};
@@ -433,14 +432,6 @@ void HBImageView::DestroyDecorations() {
   m_spallAxis = nullptr;
 }
 
-void HBImageView::CreateTgcGraph(intptr_t data) {
-  if (m_tgcGraph || !m_bProxy) return;
-  // Upright images put the curve at the image's left edge over its height.
-  m_tgcGraph = new HSTCGraph(this, m_bProxy->GetRectX(), m_bProxy->GetRectY(), 66, m_bProxy->GetRectHeight(), 1,
-                             false);
-  (void)data;
-}
-
 void HBImageView::OnMail(HMessage& record) {
   RefreshGeometries(record.mailId);
   const int32_t id = record.mailId;
@@ -463,9 +454,10 @@ void HBImageView::OnMail(HMessage& record) {
       if (m_focusMark) m_focusMark->UpdateMark();
       return;
     case kBViewTgcChange:
-      if (record.param != kBViewValueSet) return;
-      CreateTgcGraph(record.data);
-      if (m_tgcGraph) m_tgcGraph->OnMail(record);
+      // Upright images put the curve at the image's left edge over its height.
+      if (m_bProxy)
+        FollowTgcChange(this, m_tgcGraph, m_bProxy->GetRectX(), m_bProxy->GetRectY(), m_bProxy->GetRectHeight(),
+                        record);
       return;
     case kBViewLiveChange:
       if (m_bParaArea) m_bParaArea->OnMail(record);

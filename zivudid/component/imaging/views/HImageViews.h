@@ -186,7 +186,6 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   void RefillGeometry(Converter which);
   void RefreshGeometries(int32_t mailId);
   void RefreshAxes();
-  void CreateTgcGraph(intptr_t data);
 
   const HBCImgQueryProxy* m_bProxy = nullptr;
   std::unique_ptr<HScanGeometry> m_geometries[CONV_COUNT];

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
@@ -22,6 +23,8 @@ constexpr int32_t kVelocityChange = 2292, kReverseChange = 2294, kTdiReverseChan
 constexpr int32_t kAngleChange = 2264, kTdiModeChange = 2397, kLiveChange = 2387;
 constexpr int32_t kGateSizeChange = 1918, kGatePosChange = 1917, kPwProbeFrqChange = 1948, kPwPrfChange = 1947;
 constexpr int32_t kWallFilterChange = 2295, kGainChange = 2438, kTdiGainChange = 2439;
+constexpr int32_t kTgcChange = 1897, kBFocusChange = 1894, kCFocusChange = 1923, kMColorModeChange = 2385;
+constexpr int32_t kColorVelocityChange = 2291, kColorMapChange = 2293;
 constexpr int32_t kMGainChange = 1893, kMDynamicChange = 1904, kMDynamicBChange = 1903, kBProbeFrqChange = 1951;
 
 // The change ids each view follows while built, in the order it registers them.
@@ -491,9 +494,33 @@ void HMImageView::PassToAreas(HMessage& record, bool probeOnly) {
 
 HImageArea* HMImageView::CreateImageArea() { return new HMImageArea(this, -1, GetProxy()); }
 
+void HMImageView::UpdateFocusMark() {
+  if (m_focusMark) m_focusMark->UpdateMark();
+}
+
+void HMImageView::RefreshColorLegend() {
+  if (HComboColorBar* legend = GetColorLegend()) legend->RefreshBars();
+}
+
+void HMImageView::OnChildMail(HChildMessage& record) {
+  if (record.mailId == HSTCGraph::kCloseMail) {
+    delete m_tgcGraph;
+    m_tgcGraph = nullptr;
+    return;
+  }
+  HLayoutImageView<HMImageViewLayout>::OnChildMail(record);
+}
+
 void HMImageView::CreateDecorations() {
   HLayoutImageView<HMImageViewLayout>::CreateDecorations();
   const HMImageViewLayout& l = GetLayout();
+  if (l.textItem.shown) {
+    if (!m_focusMark) m_focusMark = new HFocusMark(this, -1);
+    m_focusMark->SetAxisShown(l.timeAxis.visible);
+  } else {
+    delete m_focusMark;
+    m_focusMark = nullptr;
+  }
   if (!l.timeAxis.visible || !m_mProxy) {
     delete m_axis;
     m_axis = nullptr;
@@ -518,14 +545,41 @@ void HMImageView::DestroyDecorations() {
   HLayoutImageView<HMImageViewLayout>::DestroyDecorations();
   delete m_axis;
   m_axis = nullptr;
+  delete m_focusMark;
+  m_focusMark = nullptr;
+  delete m_tgcGraph;
+  m_tgcGraph = nullptr;
 }
 
 void HMImageView::OnMail(HMessage& record) {
   switch (record.mailId) {
     case kDepthChange:
     case kScanZoomChange:
+      UpdateFocusMark();
       if (m_axis) m_axis->OnMail(record);
       PassToAreas(record, true);
+      return;
+    case kBFocusChange:
+    case kCFocusChange:
+      UpdateFocusMark();
+      return;
+    case kTgcChange:
+      // Only the layouts that allow it show the curve.
+      if (GetLayout().endFlagB && GetProxy())
+        FollowTgcChange(this, m_tgcGraph, GetProxy()->GetRectX(), GetProxy()->GetRectY(), GetProxy()->GetRectHeight(),
+                        record);
+      return;
+    case kColorVelocityChange:
+      RefreshColorLegend();
+      PassToAreas(record, false);
+      return;
+    case kColorMapChange:
+      RefreshColorLegend();
+      return;
+    case kMColorModeChange:
+      // The legend is built anew for the colour mode.
+      CreateDecorations();
+      UpdateFocusMark();
       return;
     case kSweepChange:
       if (m_axis) m_axis->OnMail(record);

@@ -19,7 +19,9 @@
 #include "zivudid/component/imaging/views/HTimeLineScales.h"
 
 class HButton;
+class HFocusMark;
 class HMImgQueryProxy;
+class HSTCGraph;
 class HPwImgQueryProxy;
 class HSinglePtn;
 
@@ -222,6 +224,8 @@ class HMImageView : public HLayoutImageView<HMImageViewLayout> {
   ~HMImageView() override;
   const char* GetClassName() const override { return "HMImageView"; }
   void OnMail(HMessage& record) override;
+  // The TGC curve closes itself (4047).
+  void OnChildMail(HChildMessage& record) override;
   // The M probe area, then the M area.
   void DockDecorations(HDockGraphGroup* dock) override;
   HImageArea* CreateImageArea() override;
@@ -232,14 +236,20 @@ class HMImageView : public HLayoutImageView<HMImageViewLayout> {
   HMImageAxis* GetAxis() const { return m_axis; }
   HMProbeParaArea* GetProbeParaArea() const { return m_probeArea; }
   HMParaArea* GetParaArea() const { return m_area; }
+  HFocusMark* GetFocusMark() const { return m_focusMark; }
+  HSTCGraph* GetTgcGraph() const { return m_tgcGraph; }
 
  private:
   void PassToAreas(HMessage& record, bool probeOnly);
+  void UpdateFocusMark();
+  void RefreshColorLegend();
 
   const HMImgQueryProxy* m_mProxy = nullptr;
   HMImageAxis* m_axis = nullptr;
   HMProbeParaArea* m_probeArea = nullptr;
   HMParaArea* m_area = nullptr;
+  HFocusMark* m_focusMark = nullptr;
+  HSTCGraph* m_tgcGraph = nullptr;
 };
 
 class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {

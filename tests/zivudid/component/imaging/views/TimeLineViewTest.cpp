@@ -12,6 +12,7 @@
 #include "graphics/src/HPainterFontAdapter.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -32,7 +33,7 @@ class TimeLineViewTest : public WidgetHarness {
   }
   ~TimeLineViewTest() override { HPainter::SetDefaultFont(nullptr); }
 
-  void MakeM(int32_t sweepSpeed, float depthCm, uint8_t timeMark = 0) {
+  void MakeM(int32_t sweepSpeed, float depthCm, uint8_t timeMark = 0, bool tgcAllowed = false) {
     HMImgParaRec rec;
     rec.sweepSpeed = sweepSpeed;
     rec.depthValue = depthCm;
@@ -45,6 +46,7 @@ class TimeLineViewTest : public WidgetHarness {
     m.Unfreeze();
     HMImageViewLayout layout;
     layout.mParams.visible = layout.mGainParams.visible = true;
+    layout.endFlagB = tgcAllowed;
     CreateImageView(SystemLayer(), kMViewId, layout, HMImg::kObjectId, dock, true);
     Settle();
   }
@@ -70,8 +72,8 @@ class TimeLineViewTest : public WidgetHarness {
   HMImageView* MView() const { return dynamic_cast<HMImageView*>(FindObjectById(kMViewId)); }
   HPwImageView* PwView() const { return dynamic_cast<HPwImageView*>(FindObjectById(kPwViewId)); }
   // A change of the image, as the chief controller delivers it.
-  void Change(HImageView* view, int32_t mailId) {
-    HMessage r(nullptr, view->GetImgId(), mailId, 65, 0);
+  void Change(HImageView* view, int32_t mailId, uint16_t operation = 65) {
+    HMessage r(nullptr, view->GetImgId(), mailId, operation, 0);
     view->OnMail(r);
     Settle();
   }
@@ -152,6 +154,30 @@ TEST_F(TimeLineViewTest, MRowsFollowTheImage) {
   Change(MView(), 1893);
   EXPECT_EQ(probe->GetGainItem()->GetValueText(), "72");
   EXPECT_EQ(area->GetGainItem()->GetValueText(), "72");
+}
+
+TEST_F(TimeLineViewTest, MTgcCurveComesWithAPublishedValueWhereTheLayoutAllowsIt) {
+  struct Row {
+    bool allowed;
+    uint16_t operation;
+    bool curve;
+  };
+  const Row rows[] = {{true, 65, true}, {true, 0, false}, {false, 65, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.allowed) + " op " + std::to_string(r.operation));
+    MakeM(2, 8.0f, 0, r.allowed);
+    Change(MView(), 1897, r.operation);
+    HSTCGraph* graph = MView()->GetTgcGraph();
+    ASSERT_EQ(graph != nullptr, r.curve);
+    if (graph) {
+      EXPECT_EQ(graph->GetRect().left, 500);
+      EXPECT_EQ(graph->GetRect().Height(), 480);
+      HChildMessage close{HSTCGraph::kObjectId, HSTCGraph::kCloseMail, 0, 0, 0};
+      MView()->OnChildMail(close);
+      EXPECT_EQ(MView()->GetTgcGraph(), nullptr);
+    }
+    delete MView();
+  }
 }
 
 TEST_F(TimeLineViewTest, PwVelocityAxisBaselineUnitAndLabels) {
