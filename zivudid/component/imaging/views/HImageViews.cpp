@@ -105,6 +105,19 @@ HParaArea::HParaArea(HObject* parent, int32_t id, const HItemSpecRecord& spec, H
   if (dock) dock->Dock(this);
 }
 
+void HParaArea::SetPointerTransparent(const HObject* item, bool transparent) {
+  if (item) m_transparent[item] = transparent;
+}
+
+bool HParaArea::IsPointerTransparent(const HObject* item) const {
+  const auto it = m_transparent.find(item);
+  return it == m_transparent.end() || it->second;
+}
+
+void HParaArea::ApplyLiveAccess(std::initializer_list<const HObject*> rows, bool live) {
+  for (const HObject* row : rows) SetPointerTransparent(row, !live);
+}
+
 HImageView::HImageView(HObject* parent, int32_t id, int32_t imageId)
     : HChangeInterestedGraphGroup(parent, id, 0, 0), m_imageId(imageId) {
   AddInterest(IMG_CHANGE_UPDATED, imageId);

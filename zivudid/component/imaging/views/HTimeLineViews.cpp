@@ -381,6 +381,7 @@ HPwParaArea::HPwParaArea(HObject* parent, int32_t id, const HPwImgQueryProxy* pr
   EnsureParamItem(this, m_gatePos, m_pwSpec.svdItem);
   EnsureParamItem(this, m_gateSize, m_pwSpec.svItem, kGateSizeFunction);
   EnsureParamItem(this, m_wallFilter, m_pwSpec.wallFilterItem, kWallFilterFunction);
+  ApplyLiveAccess();
   // The caption names the mode: ordinary PW or tissue Zivudid.
   if (HColorChangableWidget* caption = GetCaption(); caption && proxy) {
     if (proxy->GetTdiMode() == 0) caption->SetText("[PW]");
@@ -407,7 +408,12 @@ void HPwParaArea::RefreshValues() {
   if (m_wallFilter) m_wallFilter->SetValueInt(m_proxy->GetWallFilterHz());
 }
 
+void HPwParaArea::ApplyLiveAccess() {
+  HParaArea::ApplyLiveAccess({m_gain, m_frequency, m_velocity, m_gateSize, m_wallFilter}, m_proxy && m_proxy->IsLive());
+}
+
 void HPwParaArea::OnMail(HMessage& record) {
+  if (record.mailId == kLiveChange) ApplyLiveAccess();
   if (In(kPwAreaChanges, record.mailId) || record.mailId == kLiveChange || record.mailId == kAngleChange) {
     RefreshValues();
     return;
@@ -423,6 +429,7 @@ HMParaArea::HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy
   EnsureParamItem(this, m_dynamic, spec.drItem, kDynamicFunction);
   EnsureParamItem(this, m_gain, spec.gainItem, kGainFunction);
   EnsureParamItem(this, m_speed, spec.vfItem, kSpeedFunction);
+  ApplyLiveAccess();
 }
 
 HMParaArea::HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMProbeParaAreaSpec& spec,
@@ -433,6 +440,11 @@ HMParaArea::HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy
   EnsureParamItem(this, m_gain, spec.gainItem, kGainFunction);
   EnsureParamItem(this, m_speed, spec.vfItem, kSpeedFunction);
   EnsureParamItem(this, m_depth, spec.depthItem, kDepthFunction);
+  ApplyLiveAccess();
+}
+
+void HMParaArea::ApplyLiveAccess() {
+  HParaArea::ApplyLiveAccess({m_frequency, m_depth, m_gain, m_dynamic, m_speed}, m_proxy && m_proxy->IsLive());
 }
 
 HMParaArea::~HMParaArea() {
@@ -449,6 +461,7 @@ void HMParaArea::RefreshValues() {
 }
 
 void HMParaArea::OnMail(HMessage& record) {
+  if (record.mailId == kLiveChange) ApplyLiveAccess();
   if (In(kMAreaChanges, record.mailId)) {
     RefreshValues();
     return;

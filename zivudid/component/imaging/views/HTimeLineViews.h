@@ -165,6 +165,8 @@ class HPwParaArea : public HParaArea {
   HValueItem* GetGatePosItem() const { return m_gatePos; }
 
  private:
+  void ApplyLiveAccess();
+
   HPwParaAreaSpec m_pwSpec;
   const HPwImgQueryProxy* m_proxy;
   HImageParameterItem* m_gain = nullptr;
@@ -202,6 +204,8 @@ class HMParaArea : public HParaArea {
              HDockGraphGroup* dock);
 
  private:
+  void ApplyLiveAccess();
+
   const HMImgQueryProxy* m_proxy;
   HImageParameterItem* m_frequency = nullptr;
   HImageParameterItem* m_depth = nullptr;

@@ -154,6 +154,12 @@ TEST_F(TimeLineViewTest, MRowsFollowTheImage) {
   Change(MView(), 1893);
   EXPECT_EQ(probe->GetGainItem()->GetValueText(), "72");
   EXPECT_EQ(area->GetGainItem()->GetValueText(), "72");
+  // The rows take the pointer only while the image is live.
+  EXPECT_FALSE(area->IsPointerTransparent(area->GetGainItem()));
+  m.Freeze();
+  Change(MView(), 2387);
+  EXPECT_TRUE(area->IsPointerTransparent(area->GetGainItem()));
+  EXPECT_TRUE(probe->IsPointerTransparent(probe->GetDepthItem()));
 }
 
 TEST_F(TimeLineViewTest, MTgcCurveComesWithAPublishedValueWhereTheLayoutAllowsIt) {
@@ -222,6 +228,8 @@ TEST_F(TimeLineViewTest, PwRowsFollowTheImage) {
   EXPECT_EQ(area->GetVelocityItem()->GetValueText(), "77.0");
   EXPECT_EQ(area->GetGateSizeItem()->GetValueText(), "2.0");
   EXPECT_EQ(std::string(area->GetCaption()->GetText()), "[PW]");
+  EXPECT_FALSE(area->IsPointerTransparent(area->GetVelocityItem()));
+  EXPECT_TRUE(area->IsPointerTransparent(area->GetGatePosItem())) << "the gate position is shown, not adjusted";
   SetPwDisp(2397, 1);
   area = PwView()->GetParaArea();
   ASSERT_NE(area, nullptr);
