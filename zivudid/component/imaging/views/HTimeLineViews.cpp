@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <type_traits>
 
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
@@ -426,20 +427,23 @@ void HPwParaArea::OnMail(HMessage& record) {
 HMParaArea::HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMParaAreaSpec& spec,
                        HDockGraphGroup* dock)
     : HParaArea(parent, id, spec, dock), m_proxy(proxy) {
-  EnsureParamItem(this, m_dynamic, spec.drItem, kDynamicFunction);
-  EnsureParamItem(this, m_gain, spec.gainItem, kGainFunction);
-  EnsureParamItem(this, m_speed, spec.vfItem, kSpeedFunction);
-  ApplyLiveAccess();
+  BuildRows(spec);
 }
 
 HMParaArea::HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMProbeParaAreaSpec& spec,
                        HDockGraphGroup* dock)
     : HParaArea(parent, id, spec, dock), m_proxy(proxy) {
-  EnsureParamItem(this, m_frequency, spec.frequencyItem, kFrequencyFunction);
+  BuildRows(spec);
+}
+
+template <class Spec>
+void HMParaArea::BuildRows(const Spec& spec) {
+  constexpr bool kProbe = std::is_same_v<Spec, HMProbeParaAreaSpec>;
+  if constexpr (kProbe) EnsureParamItem(this, m_frequency, spec.frequencyItem, kFrequencyFunction);
   EnsureParamItem(this, m_dynamic, spec.drItem, kDynamicFunction);
   EnsureParamItem(this, m_gain, spec.gainItem, kGainFunction);
   EnsureParamItem(this, m_speed, spec.vfItem, kSpeedFunction);
-  EnsureParamItem(this, m_depth, spec.depthItem, kDepthFunction);
+  if constexpr (kProbe) EnsureParamItem(this, m_depth, spec.depthItem, kDepthFunction);
   ApplyLiveAccess();
 }
 

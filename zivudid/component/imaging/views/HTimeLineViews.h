@@ -204,6 +204,9 @@ class HMParaArea : public HParaArea {
              HDockGraphGroup* dock);
 
  private:
+  // The M area's rows; the probe area's add the frequency and the depth.
+  template <class Spec>
+  void BuildRows(const Spec& spec);
   void ApplyLiveAccess();
 
   const HMImgQueryProxy* m_proxy;
