@@ -29,6 +29,7 @@
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -249,6 +250,26 @@ TEST_F(ImagingRoot, TheModeKeysEnterMBAndPwBWithTheBackEndsImages) {
   EXPECT_FALSE(backend->GetMImage()->IsLive());
   PressFreezeKey();
   EXPECT_TRUE(backend->GetMImage()->IsLive());
+}
+
+// The screen follows the mode keys: M/B shows the M view with its axes over
+// the M image, PW+B the PW view with its velocity axis over the PW image;
+// both images have time-line players of their own.
+TEST_F(ImagingRoot, TheModeKeysShowTheMAndPwViewsWithTheirAxes) {
+  HImageLayer layer(nullptr, IMAGE_LAYER_ID);
+  HBackendControllers* backend = root->GetBackendControllers();
+  PressKey(53270);
+  const auto* m = dynamic_cast<const HMImageView*>(FindObjectById(VIEW_ID_MB_M));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetMProxy(), backend->GetMImage()->GetQueryProxy());
+  EXPECT_NE(m->GetAxis(), nullptr);
+  EXPECT_NE(dynamic_cast<const H1DCinePlayer*>(backend->GetMImage()->GetCinePlayer()), nullptr);
+  PressKey(53279);
+  const auto* pw = dynamic_cast<const HPwImageView*>(FindObjectById(VIEW_ID_TRACE));
+  ASSERT_NE(pw, nullptr);
+  EXPECT_EQ(pw->GetPwProxy(), backend->GetPwImage()->GetQueryProxy());
+  EXPECT_NE(pw->GetAxis(), nullptr);
+  EXPECT_NE(dynamic_cast<const H1DCinePlayer*>(backend->GetPwImage()->GetCinePlayer()), nullptr);
 }
 
 TEST_F(ImagingRoot, AScreenMadeAfterStartUpShowsTheFormatAlreadyPutUp) {

@@ -31,24 +31,14 @@ void HBParaArea::BuildItems() {
   ApplyFreezeState();
 }
 
-void HBParaArea::SetPointerTransparent(const HImageParameterItem* item, bool transparent) {
-  if (item) m_transparent[item] = transparent;
-}
-
-bool HBParaArea::IsPointerTransparent(const HImageParameterItem* item) const {
-  const auto it = m_transparent.find(item);
-  return it == m_transparent.end() || it->second;
-}
-
 void HBParaArea::ApplyFreezeState() {
   const bool live = m_proxy && m_proxy->IsLive();
-  for (const HImageParameterItem* item : {m_frequency, m_depth, m_gain, m_dynamic}) SetPointerTransparent(item, !live);
+  ApplyLiveAccess({m_frequency, m_depth, m_gain, m_dynamic}, live);
   if (live && m_depthLocked) SetPointerTransparent(m_depth, true);
 }
 
 void HBParaArea::SetItemsTouchable(bool touchable) {
-  for (const HImageParameterItem* item : {m_depth, m_frequency, m_gain, m_dynamic})
-    SetPointerTransparent(item, !touchable);
+  ApplyLiveAccess({m_depth, m_frequency, m_gain, m_dynamic}, touchable);
 }
 
 void HBParaArea::ShowFrequency() {

@@ -20,6 +20,7 @@
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 
 namespace {
@@ -115,6 +116,19 @@ HParaArea::HParaArea(HObject* parent, int32_t id, const HItemSpecRecord& spec, H
     m_caption->SetTextAlign(t.hAlign, t.vAlign);
   }
   if (dock) dock->Dock(this);
+}
+
+void HParaArea::SetPointerTransparent(const HObject* item, bool transparent) {
+  if (item) m_transparent[item] = transparent;
+}
+
+bool HParaArea::IsPointerTransparent(const HObject* item) const {
+  const auto it = m_transparent.find(item);
+  return it == m_transparent.end() || it->second;
+}
+
+void HParaArea::ApplyLiveAccess(std::initializer_list<const HObject*> rows, bool live) {
+  for (const HObject* row : rows) SetPointerTransparent(row, !live);
 }
 
 HImageView::HImageView(HObject* parent, int32_t id, int32_t imageId)

@@ -6,6 +6,8 @@
 // interests that it registers while built and drops when it takes its parts
 // down, so a rebuilt view never hears a change twice.
 #include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -61,10 +63,19 @@ class HParaArea : public HChangeInterestedDockGraphGroup {
   virtual void RefreshValues() = 0;
   const HItemSpecRecord& GetSpec() const { return m_spec; }
   HColorChangableWidget* GetCaption() const { return m_caption; }
+  // A transparent row lets the pointer through to what lies beneath; a row
+  // never set is transparent.
+  bool IsPointerTransparent(const HObject* item) const;
+
+ protected:
+  void SetPointerTransparent(const HObject* item, bool transparent);
+  // The adjustable rows take the pointer only while the image is live.
+  void ApplyLiveAccess(std::initializer_list<const HObject*> rows, bool live);
 
  private:
   HItemSpecRecord m_spec;
   HColorChangableWidget* m_caption = nullptr;
+  std::map<const HObject*, bool> m_transparent;
 };
 
 class HImageView : public HChangeInterestedGraphGroup {
@@ -290,9 +301,18 @@ template <>
 struct HViewOf<HBImageViewLayout> {
   using type = HBImageView;
 };
-using HMImageView = HLayoutImageView<HMImageViewLayout>;
+// The time-line views (HTimeLineViews.h).
+class HMImageView;
+class HPwImageView;
+template <>
+struct HViewOf<HMImageViewLayout> {
+  using type = HMImageView;
+};
+template <>
+struct HViewOf<HPwImageViewLayout> {
+  using type = HPwImageView;
+};
 using HAMImageView = HLayoutImageView<HAMImageViewLayout>;
-using HPwImageView = HLayoutImageView<HPwImageViewLayout>;
 using HCwImageView = HLayoutImageView<HCwImageViewLayout>;
 using HEcgImageView = HLayoutImageView<HEcgImageViewLayout>;
 using HVolumeRenderImageView = HLayoutImageView<HVolumeRenderImageViewLayout>;
