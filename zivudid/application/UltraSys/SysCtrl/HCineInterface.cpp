@@ -5,6 +5,7 @@
 
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 // Every engine frame starts with this header: the frame's sequence number
 // (its stamp) at 0, its mark byte at 8.
 constexpr int32_t kFrameHeaderBytes = 32;
+constexpr int32_t kMChannels = 2;
 
 int32_t EngineKind(HCineFamily family) {
   switch (family) {
@@ -68,7 +70,11 @@ HFrozenRange* HCineInterface::Range(HCineFamily family, int32_t index) {
 }
 
 bool HCineInterface::OnFreeze() {
+  // The B pictures and the time-line strips beside them: their stamps line
+  // the frames of one moment up for review.
   for (int32_t i = 0; i < kCineFamilyChannels; ++i) *Range(HCineFamily::Bc, i) = ReadRange(CINE_KIND_2D, i);
+  for (int32_t i = 0; i < kMChannels; ++i) *Range(HCineFamily::M, i) = ReadRange(CINE_KIND_M, i);
+  *Range(HCineFamily::Pw, 0) = ReadRange(CINE_KIND_PW, 0);
   return true;
 }
 
@@ -139,6 +145,14 @@ bool HCineInterface::ShowFrame(HCineFamily family, int32_t target, int32_t index
       entry.right = right;
       entry.left = std::max(range->first, right - w + 1);
       if (m_recorder) m_recorder->RecordPlay(family, entry);
+      if (family == HCineFamily::M) {
+        // The time-line thread redraws the strip's window of engine lines.
+        TImgPageRange pages;
+        pages.StartPage = entry.left;
+        pages.EndPage = entry.right;
+        pages.SoundPage = entry.frame;
+        HRealImgCmd::GetInstance().ShowTimeLinePages(CINE_KIND_M, &pages);
+      }
       return true;
     }
     case HCineFamily::Volume:

@@ -55,7 +55,7 @@ class HCineInterface {
  public:
   static HCineInterface& GetInstance();
 
-  // Takes the frozen ranges of the B/colour channels from the engine.
+  // Takes the frozen ranges of the B/colour, M and PW channels from the engine.
   bool OnFreeze();
   // Loaded cines (and tests) give a range directly.
   void SetFrozenRange(HCineFamily family, int32_t index, HFrozenRange range);

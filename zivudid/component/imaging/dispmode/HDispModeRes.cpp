@@ -94,6 +94,11 @@ void HDispModeRes::TakeBImage(int32_t i, HImg* image) {
   slot->BindImage(image);
 }
 
+void HDispModeRes::TakeTimeLineImage(HModeImage& slot, HImg* image) {
+  if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new H1DCinePlayer(image));
+  slot.BindImage(image);
+}
+
 int32_t HDispModeRes::GetTransmitterPartner(int32_t transmitter) const {
   auto it = m_partners.find(transmitter);
   return it == m_partners.end() ? 0 : it->second;

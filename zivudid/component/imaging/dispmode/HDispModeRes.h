@@ -24,8 +24,9 @@ class HDispModeRes : public HObject {
   // own (null unbinds the slot).
   void TakeBImage(int32_t i, HImg* image);
   // The M and PW slots show these images (null unbinds the slot).
-  void TakeMImage(HImg* image) { m_m->BindImage(image); }
-  void TakePwImage(HImg* image) { m_pw->BindImage(image); }
+  // The time-line images review with a player of their own.
+  void TakeMImage(HImg* image) { TakeTimeLineImage(*m_m, image); }
+  void TakePwImage(HImg* image) { TakeTimeLineImage(*m_pw, image); }
   HModeImage* GetAMImg(int32_t i) const { return Pick(m_am, i); }
   HModeImage* GetEcgImg(int32_t i) const { return Pick(m_ecg, i); }
   // One M image: other indexes never answer an image of another kind.
@@ -41,6 +42,7 @@ class HDispModeRes : public HObject {
   // The B/colour partitions themselves (objects 3746-3749), which review
   // and saving reach too.
   HBCCineMemory& GetBCCineStore() const { return *m_bcCine; }
+  HMCineMemory& GetMCineStore() const { return *m_mCine; }
   HModeCineMemory* GetEcgCineMemory() const { return m_ecgMemory.get(); }
   HModeCineMemory* GetAMCineMemory() const { return m_amMemory.get(); }
   HModeCineMemory* GetMCineMemory() const { return m_mMemory.get(); }
@@ -71,6 +73,7 @@ class HDispModeRes : public HObject {
     return i >= 0 && i < static_cast<int32_t>(N) ? set[static_cast<size_t>(i)].get() : nullptr;
   }
   void Build();
+  static void TakeTimeLineImage(HModeImage& slot, HImg* image);
 
   HModeTraceSink m_trace;
   std::array<std::unique_ptr<HModeImage>, 4> m_b, m_am, m_ecg;

@@ -16,6 +16,7 @@
 class HCineMemory;
 class HCinePartition;
 class HCinePlayer;
+class HCinePlayerCtrl;
 class HCineSyncTable;
 class HImg;
 class HLinkedCinePlayer;
@@ -314,8 +315,14 @@ class HModeCinePlayerCtrl {
   virtual void Reset();
   // A trackball or knob step of the review; nothing without a player.
   virtual void Step(int32_t n);
+  // The cine's control (null: none). While one is bound it reviews the
+  // chosen player's own cine player with the trackball, the knob and the
+  // play keys, and follows the mode into and out of review.
+  void BindCtrl(HCinePlayerCtrl* ctrl);
+  HCinePlayerCtrl* GetBound() const { return m_ctrl; }
 
  private:
   const HModeTraceSink* m_trace;
   HModeCinePlayer* m_player = nullptr;
+  HCinePlayerCtrl* m_ctrl = nullptr;
 };
