@@ -102,6 +102,11 @@ void HModeCineMemory::BindMemory(HCineMemory* memory) {
 
 void HModeCinePlayer::TakePartition(HModeCinePartition* part) { m_part = part; }
 
+double HModeCinePlayer::GetFrameIntervalMs() const {
+  const float period = m_bound ? m_bound->GetFramePeriod() : 0.0f;
+  return period > 0.0f ? period : m_intervalMs;
+}
+
 void HModeCinePlayer::SetRange(int32_t start, int32_t end) {
   if (GetFrameCount() <= 0) return;
   m_range = {start, end};

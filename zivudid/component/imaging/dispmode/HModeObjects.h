@@ -124,7 +124,8 @@ class HModeCinePlayer {
   int32_t GetFrameCount() const { return m_part ? m_part->GetFrameCount() : 0; }
   int32_t GetFirstFrame() const { return GetFrameCount() > 0 ? 1 : 0; }
   int32_t GetLastFrame() const { return GetFrameCount(); }
-  double GetFrameIntervalMs() const { return m_intervalMs; }
+  // The bound player's frame period when it knows one.
+  double GetFrameIntervalMs() const;
   void SetFrameIntervalMs(double ms) { m_intervalMs = ms; }
   bool IsBPlayer() const { return m_bPlayer; }
   int32_t GetImageValue() const { return m_imageValue; }
