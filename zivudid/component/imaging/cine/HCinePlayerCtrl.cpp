@@ -170,6 +170,13 @@ void HCinePlayerCtrl::OnMail(HMessage& record) {
   }
 }
 
+bool HCinePlayerCtrl::Click(uint8_t& armed, int32_t mail) {
+  if (!armed) return false;
+  armed = 0;
+  SendMail(kCursorButtons, mail, 0, kToolButtonId);
+  return true;
+}
+
 void HCinePlayerCtrl::DelegateCallA(intptr_t, intptr_t, intptr_t) {
   HChiefChangeScope batch;
   Guarded([&] { m_state->OnTrackballLost(); });
@@ -190,21 +197,14 @@ intptr_t HCinePlayerCtrl::HandleMailA(HMessage& record, uint8_t) {
       m_leftArmed = 1;
       return 1;
     case kLeftUp:
-      if (m_leftArmed) {
-        m_leftArmed = 0;
-        SendMail(kCursorButtons, kLeftClick, 0, kToolButtonId);
-      }
+      Click(m_leftArmed, kLeftClick);
       return 1;
     case kRightDown:
       m_rightArmed = 1;
       return 1;
     case kRightUp:
-      if (m_rightArmed) {
-        m_rightArmed = 0;
-        SendMail(kCursorButtons, kRightClick, 0, kToolButtonId);
-      } else if (!KnobHeld()) {
-        AcquireKnob();
-      }
+      // A release without its press asks for the knob.
+      if (!Click(m_rightArmed, kRightClick) && !KnobHeld()) AcquireKnob();
       return 1;
     default:
       return HObject::HandleMailA(record, 1);

@@ -68,6 +68,8 @@ class HCinePlayerCtrl : public HObject {
   template <class F>
   bool Guarded(F&& call);
   void DeleteRetired();
+  // A release of an armed button is its click (false: it was not armed).
+  bool Click(uint8_t& armed, int32_t mail);
 
   HCinePlayer* m_player = nullptr;
   HCineSyncTable* m_table;

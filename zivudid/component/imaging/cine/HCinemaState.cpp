@@ -222,10 +222,31 @@ bool HCinemaStatePlay::PlayEnterCheck() {
   return false;
 }
 
-void HCinemaStatePlay::OnLeaveReview(HMessage& record, int32_t self) {
-  if (record.result != 0) return;
-  record.result = 1;
-  m_ctrl.ChangeState(std::make_unique<HCinemaStateOff>(m_ctrl, self));
+void HCinemaStatePlay::OnPlayMail(HMessage& record) {
+  switch (record.mailId) {
+    case HCineMail::kLeaveReview:
+      // Delivered to every listener: only the first one takes it.
+      if (record.result != 0) return;
+      record.result = 1;
+      m_ctrl.ChangeState(std::make_unique<HCinemaStateOff>(m_ctrl, GetNumber()));
+      return;
+    case HCineMail::kResourceLost:
+      // Losing the knob waits like losing the trackball.
+      if (record.data == HCineMail::kKnobResource) OnTrackballLost();
+      return;
+    case HCineMail::kFreeze:
+      if (record.data == 0) m_ctrl.ChangeState(std::make_unique<HCinemaStateOff>(m_ctrl, GetNumber()));
+      return;
+    case HCineMail::kSpeed:
+      OnSpeedMail(record);
+      return;
+    default:
+      OnCommonMail(record);
+  }
+}
+
+void HCinemaStatePlay::OnTrackballLost() {
+  m_ctrl.ChangeState(std::make_unique<HCinemaStateSuspend>(m_ctrl, GetNumber()));
 }
 
 // ------------------------------------------------------------------ Manual
@@ -322,28 +343,12 @@ void HCinemaStateManual::OnMail(HMessage& record) {
         if (record.param == 3) p->StepBack(static_cast<int32_t>(record.data));
       }
       return;
-    case HCineMail::kLeaveReview:
-      OnLeaveReview(record, kManual);
-      return;
-    case HCineMail::kResourceLost:
-      if (record.data == HCineMail::kKnobResource) m_ctrl.ChangeState(std::make_unique<HCinemaStateSuspend>(m_ctrl, kManual));
-      return;
-    case HCineMail::kFreeze:
-      if (record.data == 0) m_ctrl.ChangeState(std::make_unique<HCinemaStateOff>(m_ctrl, kManual));
-      return;
     case HCineMail::kPlay:
       if (record.data != 0) m_ctrl.ChangeState(std::make_unique<HCinemaStateAuto>(m_ctrl));
       return;
-    case HCineMail::kSpeed:
-      OnSpeedMail(record);
-      return;
     default:
-      OnCommonMail(record);
+      OnPlayMail(record);
   }
-}
-
-void HCinemaStateManual::OnTrackballLost() {
-  m_ctrl.ChangeState(std::make_unique<HCinemaStateSuspend>(m_ctrl, kManual));
 }
 
 void HCinemaStateManual::SpeedUp() {
@@ -428,28 +433,12 @@ void HCinemaStateAuto::OnMail(HMessage& record) {
     case HCineMail::kKnob:
       m_ctrl.ChangeState(std::make_unique<HCinemaStateManual>(m_ctrl));
       return;
-    case HCineMail::kLeaveReview:
-      OnLeaveReview(record, kAuto);
-      return;
-    case HCineMail::kResourceLost:
-      if (record.data == HCineMail::kKnobResource) m_ctrl.ChangeState(std::make_unique<HCinemaStateSuspend>(m_ctrl, kAuto));
-      return;
-    case HCineMail::kFreeze:
-      if (record.data == 0) m_ctrl.ChangeState(std::make_unique<HCinemaStateOff>(m_ctrl, kAuto));
-      return;
     case HCineMail::kPlay:
       if (record.data == 0) m_ctrl.ChangeState(std::make_unique<HCinemaStateManual>(m_ctrl));
       return;
-    case HCineMail::kSpeed:
-      OnSpeedMail(record);
-      return;
     default:
-      OnCommonMail(record);
+      OnPlayMail(record);
   }
-}
-
-void HCinemaStateAuto::OnTrackballLost() {
-  m_ctrl.ChangeState(std::make_unique<HCinemaStateSuspend>(m_ctrl, kAuto));
 }
 
 void HCinemaStateAuto::SpeedUp() {

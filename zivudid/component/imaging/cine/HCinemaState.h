@@ -111,13 +111,15 @@ class HCinemaStatePlay : public HCinemaState {
  public:
   using HCinemaState::HCinemaState;
   bool IsEntered() const { return m_entered != 0; }
+  void OnTrackballLost() override;
 
  protected:
   // The system is frozen and the player has more than one frame, and the
   // knob is there to take.
   bool PlayEnterCheck();
-  // What leaving for Off or Suspend keeps to come back to.
-  void OnLeaveReview(HMessage& record, int32_t self);
+  // Leaving review, losing the knob, unfreezing and the speed, as both play
+  // states take them: Off and Suspend remember the state left.
+  void OnPlayMail(HMessage& record);
 
   uint8_t m_entered = 0;
 };
@@ -144,7 +146,6 @@ class HCinemaStateManual : public HCinemaStatePlay {
   void Enter() override;
   void Exit() override;
   void OnMail(HMessage& record) override;
-  void OnTrackballLost() override;
   int32_t GetNumber() const override { return kManual; }
   // One tick of the accumulated trackball counts.
   void OnTick();
@@ -181,7 +182,6 @@ class HCinemaStateAuto : public HCinemaStatePlay {
   void Enter() override;
   void Exit() override;
   void OnMail(HMessage& record) override;
-  void OnTrackballLost() override;
   int32_t GetNumber() const override { return kAuto; }
   void OnIdle();
   // The gate all playbacks share (tests start from a known one).
