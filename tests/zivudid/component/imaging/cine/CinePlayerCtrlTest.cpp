@@ -336,6 +336,20 @@ TEST_F(CinePlayerCtrlTest, LosingAControlSuspendsAndRegainingResumes) {
   }
 }
 
+TEST_F(CinePlayerCtrlTest, ASpeedChosenWhileSuspendedPlaysAtThatSpeed) {
+  Review(30);
+  OtherHolder other;
+  ctrl->EnterManualOrOff(false);
+  other.knob.Apply(0, 2, nullptr, nullptr);
+  ASSERT_EQ(Number(), State::kSuspend);
+  other.knob.Release(RES_TAG_ANY);
+  // Speed values count from 1 in every state: 3 is x1 (index 2).
+  Mail(HCineMail::kSpeed, 4, 3);
+  EXPECT_EQ(Number(), State::kAuto);
+  EXPECT_EQ(player->GetSpeedIndex(), 2);
+  EXPECT_EQ(Mail(HCineMail::kSpeed, 9), 3);
+}
+
 TEST_F(CinePlayerCtrlTest, MarksStoreTheRangeAndEndsJumpToManual) {
   Review(40);
   player->SetCurrent(5);
