@@ -145,13 +145,13 @@ bool HCineInterface::ShowFrame(HCineFamily family, int32_t target, int32_t index
       entry.right = right;
       entry.left = std::max(range->first, right - w + 1);
       if (m_recorder) m_recorder->RecordPlay(family, entry);
-      if (family == HCineFamily::M) {
+      if (family != HCineFamily::Am) {
         // The time-line thread redraws the strip's window of engine lines.
         TImgPageRange pages;
         pages.StartPage = entry.left;
         pages.EndPage = entry.right;
         pages.SoundPage = entry.frame;
-        HRealImgCmd::GetInstance().ShowTimeLinePages(CINE_KIND_M, &pages);
+        HRealImgCmd::GetInstance().ShowTimeLinePages(static_cast<int16_t>(EngineKind(family)), &pages);
       }
       return true;
     }
