@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
@@ -51,6 +52,15 @@ HFrozenRange ReadRange(int32_t kind, int32_t index) {
   range.first = first;
   range.last = last;
   return range;
+}
+
+// Width in lines of the strip a time-line channel is drawn in; 0 when the
+// engine has no area for it.
+int32_t StripWidth(HCineFamily family, int32_t index) {
+  HImgRect r{};
+  if (family == HCineFamily::M && HBaseImgParam::GetMCount() > 0) r = HBaseImgParam::GetMRect(index);
+  if (family == HCineFamily::Pw && HBaseImgParam::GetPwCount() > 0) r = HBaseImgParam::GetPwRect(HBaseImgParam::GetPwSn(0));
+  return r.right - r.left;
 }
 
 }  // namespace
@@ -138,7 +148,8 @@ bool HCineInterface::ShowFrame(HCineFamily family, int32_t target, int32_t index
       if (position < 1 || position > range->count) return false;
       // A window as wide as the target that ends at the position, or the
       // whole range when that is shorter.
-      const int32_t w = std::max(1, m_timeLineWidth);
+      const int32_t strip = StripWidth(family, index);
+      const int32_t w = std::max(1, strip > 0 ? strip : m_timeLineWidth);
       entry.frame = position + range->first - 1;
       int32_t right = entry.frame;
       if (position < w) right = range->count < w ? range->last : range->first + w - 1;

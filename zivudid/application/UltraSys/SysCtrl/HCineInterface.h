@@ -76,7 +76,8 @@ class HCineInterface {
 
   void SetPlayRecorder(HCinePlayRecorder* recorder) { m_recorder = recorder; }
   HCinePlayRecorder* GetPlayRecorder() const { return m_recorder; }
-  // Width in columns of a time-line target's window.
+  // Width in columns of a time-line target's window when the engine has no
+  // strip for it.
   void SetTimeLineWidth(int32_t width) { m_timeLineWidth = width; }
   // Every range empty, no recorder (tests).
   void Reset();
