@@ -130,6 +130,12 @@ bool HCinemaState::OnCommonMail(HMessage& record) {
   }
 }
 
+void HCinemaState::SpeedUp() {
+  // Playback starts from the slowest speed.
+  Player()->ResetSpeed();
+  m_ctrl.ChangeState(std::make_unique<HCinemaStateAuto>(m_ctrl));
+}
+
 void HCinemaState::OnSpeedMail(HMessage& record) {
   switch (record.param & 0xFF) {
     case kOpUp:
@@ -189,11 +195,6 @@ void HCinemaStateOff::OnMail(HMessage& record) {
     default:
       OnCommonMail(record);
   }
-}
-
-void HCinemaStateOff::SpeedUp() {
-  Player()->ResetSpeed();
-  m_ctrl.ChangeState(std::make_unique<HCinemaStateAuto>(m_ctrl));
 }
 
 void HCinemaStateOff::SetSpeed(int32_t value) {
@@ -349,11 +350,6 @@ void HCinemaStateManual::OnMail(HMessage& record) {
     default:
       OnPlayMail(record);
   }
-}
-
-void HCinemaStateManual::SpeedUp() {
-  Player()->ResetSpeed();
-  m_ctrl.ChangeState(std::make_unique<HCinemaStateAuto>(m_ctrl));
 }
 
 void HCinemaStateManual::SetSpeed(int32_t value) {
@@ -512,12 +508,6 @@ void HCinemaStateSuspend::OnMail(HMessage& record) {
     default:
       OnCommonMail(record);
   }
-}
-
-void HCinemaStateSuspend::SpeedUp() {
-  Player()->ResetSpeed();
-  m_resume = kAuto;
-  Resume(m_resume);
 }
 
 void HCinemaStateSuspend::SetSpeed(int32_t value) {

@@ -76,7 +76,8 @@ class HCinemaState {
   bool OnCommonMail(HMessage& record);
   // The speed mail's operations, which differ by state.
   void OnSpeedMail(HMessage& record);
-  virtual void SpeedUp() = 0;
+  // Every state but Auto starts playback.
+  virtual void SpeedUp();
   virtual void SpeedDown() {}
   virtual void SetSpeed(int32_t value) = 0;
   virtual int32_t QuerySpeed() const { return 0; }
@@ -99,7 +100,6 @@ class HCinemaStateOff : public HCinemaState {
   int32_t GetResumeNumber() const { return m_resume; }
 
  protected:
-  void SpeedUp() override;
   void SetSpeed(int32_t value) override;
 
  private:
@@ -155,7 +155,6 @@ class HCinemaStateManual : public HCinemaStatePlay {
   float GetFraction() const { return m_fraction; }
 
  protected:
-  void SpeedUp() override;
   void SetSpeed(int32_t value) override;
 
  private:
@@ -213,7 +212,6 @@ class HCinemaStateSuspend : public HCinemaState {
   int32_t GetResumeNumber() const { return m_resume; }
 
  protected:
-  void SpeedUp() override;
   void SetSpeed(int32_t value) override;
 
  private:
