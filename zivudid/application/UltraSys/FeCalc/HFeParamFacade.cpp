@@ -90,6 +90,8 @@ void HFeParamFacade::SetBPointRange(int32_t first, int32_t last) {
 }
 void HFeParamFacade::SetTHIHighFrameRate(bool on) { s_thiHighFrameRateOff = !on; }
 
+const char* HFeParamFacade::BFreqText(int32_t index) { return index < 0 ? "" : PodGetFreqName(index); }
+
 void HFeParamFacade::GetDepthTable(float table[kDepthLevels], int32_t probeId) {
   const float unit = PodGetDepthStep(probeId);
   for (int32_t k = 0; k < kDepthLevels; ++k) table[k] = static_cast<float>(k + 2) * unit;

@@ -77,6 +77,9 @@ class HFeParamFacade {
   static void SetFrequency(int32_t index, float mhz) {
     if (index >= 0 && index < kFrequencies) s_frequencies[index] = mhz;
   }
+  // The current probe's name for its B frequency of that index ("" without
+  // a probe); valid until the next frequency text is asked.
+  static const char* BFreqText(int32_t index);
 
  private:
   static inline bool s_probeSync = false;

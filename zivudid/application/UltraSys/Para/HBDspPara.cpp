@@ -1,0 +1,29 @@
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+
+HBGain::HBGain(HObject* parent, int32_t id) : HGainTableParameter(parent, id, kMailId, kTargetMailId) {}
+
+int32_t HBGain::GetDefaultValue() {
+  bool found = false;
+  const intptr_t preset = QueryPresetValue(kBandGainMail, found);
+  return found ? static_cast<int32_t>(preset) : GetFeParaInfo().B_GainIndex;
+}
+
+void HBGain::Apply() { HFeParamFacade::SetBGain(m_value); }
+
+HBDynamic::HBDynamic(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 120, 30, 5, true, kUnsetDefault);
+}
+
+int32_t HBDynamic::GetDefaultValue() {
+  bool found = false;
+  const intptr_t preset = QueryPresetDefault(found);
+  return found ? static_cast<int32_t>(preset) : kUnsetDefault;
+}
+
+HBDspPara::HBDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
+  new HBGain(this);
+  new HBDynamic(this);
+}
