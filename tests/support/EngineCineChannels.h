@@ -1,5 +1,5 @@
 #pragma once
-// B channels of the engine's own cine device, filled with frames whose
+// Channels of the engine's own cine device (B unless told), filled with frames whose
 // headers carry the given stamps (the mark byte: the stamp's low byte).
 // Every channel made here goes when the object goes.
 #include <cstdint>
@@ -14,17 +14,17 @@ class EngineCineChannels {
  public:
   static constexpr int32_t kFrameBytes = 64;
   ~EngineCineChannels() { HRealCineDevice::GetInstance().RemovePartition(-1, -1); }
-  void Add(uint8_t index, int32_t capacity, const std::vector<uint32_t>& stamps) {
+  void Add(uint8_t index, int32_t capacity, const std::vector<uint32_t>& stamps, int32_t kind = CINE_KIND_2D) {
     m_blocks.emplace_back(static_cast<size_t>(capacity * kFrameBytes));
     HRealCinePartitionDesc d;
-    d.kind = CINE_KIND_2D;
+    d.kind = kind;
     d.index = index;
     d.storage = CINE_STORAGE_MEMORY;
     d.totalBytes = capacity * kFrameBytes;
     d.frameSize = kFrameBytes;
     d.block = m_blocks.back().data();
     ASSERT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
-    HCineMemoryAccess cine(CINE_KIND_2D, index);
+    HCineMemoryAccess cine(kind, index);
     for (uint32_t s : stamps) {
       std::vector<uint8_t> frame(kFrameBytes, static_cast<uint8_t>(s));
       PutLE32(frame.data(), s);

@@ -18,6 +18,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
+#include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -66,6 +67,7 @@ constexpr MailKey kMailKeys[] = {
     {53279, HDispModeContext::kObjectId, 25042, "PW"},
     {49163, HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveImage, "Save Image#01"},
     {45091, HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, "Save Cine"},
+    {HCineMail::kCineItem, UltraSys::kObjectId, HCineMail::kPlay, "Cine"},
 };
 constexpr int32_t kFreezeDisplay = 3697;
 constexpr int32_t kFreezeDisplayMail = 24555;
@@ -74,7 +76,8 @@ constexpr int32_t kDirectMarkSetting = 4082, kDirectMarkPreset = 31145;
 constexpr uint32_t kPresetDefaultQuery = 24;
 constexpr int32_t kSwitchPreset = 31146;
 constexpr int32_t kSwitchDone = 1999;
-constexpr int32_t kCinePlayer = 3781;
+constexpr int32_t kCinePlayer = HCinePlayerCtrl::kObjectId;
+constexpr uint16_t kQueryOp = 9;
 constexpr int32_t kCinePass = 24979;
 constexpr int32_t kLeaveReview = 4037;
 constexpr uint16_t kExamReset = 83;
@@ -148,6 +151,12 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // The modes link and step the cine that review and saving read.
   m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(&m_cineSave->Review()->SyncTable());
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(&m_cineSave->Review()->LinkedPlayer());
+  // The M and PW strips review in step with the B picture beside them.
+  m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetMCineStore().GetSlot(0));
+  m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetPwCinePartition()->GetBound());
+  // The trackball, the knob and the Cine key review what the modes freeze.
+  m_cineCtrl = new HCinePlayerCtrl(m_dispMode, &m_cineSave->Review()->SyncTable());
+  m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(m_cineCtrl);
   Console("UltraSys 3 \n");
   StartUp();
   AddMailKeys();
@@ -181,6 +190,7 @@ UltraSys::~UltraSys() {
   m_dispMode->GetRes()->TakeBImage(0, nullptr);
   m_dispMode->GetRes()->TakeMImage(nullptr);
   m_dispMode->GetRes()->TakePwImage(nullptr);
+  m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(nullptr);
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(nullptr);
   m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(nullptr);
   DeleteChildren();
@@ -628,6 +638,12 @@ void UltraSys::OnMail(HMessage& record) {
     case kIsFrozen:
       record.result = m_frozen;
       return;
+    case HCineMail::kPlay: {
+      // The Cine key plays a still cine and stops a playing one.
+      const bool playing = SendMail(kCinePlayer, HCineMail::kSpeed, kQueryOp, 0) != 0;
+      record.result = SendMail(kCinePlayer, HCineMail::kPlay, 0, playing ? 0 : 1);
+      return;
+    }
     case kCinePass:
       record.result = SendMail(HDispModeContext::kObjectId, kCinePass, record.param, record.data);
       if (record.result != 1) record.result = SendMail(kCinePlayer, kCinePass, record.param, record.data);

@@ -15,6 +15,7 @@
 
 struct HDispModeSettings;
 class HAsyncCineSaveCtrl;
+class HCinePlayerCtrl;
 class HBackendControllers;
 class HChangeObserver;
 class HDispModeContext;
@@ -126,6 +127,7 @@ class UltraSys : public HObject {
   HBackendControllers* m_backend = nullptr;
   HPuncture* m_puncture = nullptr;
   HAsyncCineSaveCtrl* m_cineSave = nullptr;
+  HCinePlayerCtrl* m_cineCtrl = nullptr;  // a child of the display modes
   uint8_t m_frozen = 1;
   uint8_t m_switching = 0;
   std::unique_ptr<HDispModeSettings> m_savedDisplay;

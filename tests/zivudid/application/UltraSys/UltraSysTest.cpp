@@ -22,6 +22,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -31,6 +32,7 @@
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
@@ -76,7 +78,10 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
 
   FakeExamLibrary exams;
   FakeSystemStore system;
-  MailLog imageClock{26}, uiCenter{9}, cinePlayer{3781};
+  MailLog imageClock{26}, uiCenter{9};
+  // The trackball and the knob that review takes.
+  HMouseResManager trackballManager{nullptr, nullptr, MOUSE_MANAGER_ID};
+  HMultiEncResManager knobManager{nullptr, KNOB_MANAGER_ID};
   HObject sender;
   uint32_t probeStatus = 0x1234;
   int32_t stops = 0, runs = 0, refreshes = 0;
@@ -332,8 +337,41 @@ TEST_F(ImagingRoot, ParameterEndsReachTheAdjustSwitchOnlyForTheirParameters) {
     EXPECT_EQ(root->GetAdjustSwitch()->Refreshes() - refreshesBefore, c.refreshes) << c.sender;
     EXPECT_EQ(root->GetAdjustSwitch()->DoneCount() - doneBefore, c.done) << c.sender;
   }
-  Mail(UltraSys::kObjectId, 24979, 3, 7);
-  EXPECT_EQ(cinePlayer.Count(24979), 1) << "the display modes did not take it";
+  // The review control takes what the display modes leave: a cine being
+  // stepped switches off.
+  EngineCineChannels cine;
+  cine.Add(0, 16, {40, 41, 42, 43});
+  PressFreezeKey();
+  auto* review = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+  ASSERT_TRUE(review);
+  ASSERT_EQ(review->GetStateNumber(), HCinemaState::kManual);
+  Mail(UltraSys::kObjectId, 24979, 3, 0);
+  EXPECT_EQ(review->GetStateNumber(), HCinemaState::kOff) << "the display modes did not take it";
+}
+
+TEST_F(ImagingRoot, TheTrackballStepsAFrozenCineAndTheCineKeyPlaysIt) {
+  EngineCineChannels cine;
+  cine.Add(0, 16, {40, 41, 42, 43, 44, 45, 46, 47});
+  PressFreezeKey();
+  auto* review = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+  ASSERT_TRUE(review);
+  auto* player = dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetBImage()->GetCinePlayer());
+  ASSERT_TRUE(player);
+  EXPECT_EQ(review->GetPlayer(), player);
+  ASSERT_EQ(review->GetStateNumber(), HCinemaState::kManual);
+  EXPECT_TRUE(review->TrackballHeld() && review->KnobHeld());
+  ASSERT_EQ(player->GetCurrent(), 8);
+  // Ten counts back through the trackball manager: one frame at the tick.
+  Mail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<uint16_t>(-10));
+  dynamic_cast<HCinemaStateManual&>(*review->GetState()).OnTick();
+  EXPECT_EQ(player->GetCurrent(), 7);
+  PressKey(HCineMail::kCineItem);
+  EXPECT_EQ(review->GetStateNumber(), HCinemaState::kAuto);
+  PressKey(HCineMail::kCineItem);
+  EXPECT_EQ(review->GetStateNumber(), HCinemaState::kManual);
+  PressFreezeKey();
+  EXPECT_EQ(review->GetStateNumber(), HCinemaState::kOff);
+  EXPECT_EQ(review->TrackballState(), 0) << "live imaging keeps its cursor";
 }
 
 TEST_F(ImagingRoot, AProbeAssignedToASlotGoesLiveThroughTheChiefController) {

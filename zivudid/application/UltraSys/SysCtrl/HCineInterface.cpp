@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 // Every engine frame starts with this header: the frame's sequence number
 // (its stamp) at 0, its mark byte at 8.
 constexpr int32_t kFrameHeaderBytes = 32;
+constexpr int32_t kMChannels = 2;
 
 int32_t EngineKind(HCineFamily family) {
   switch (family) {
@@ -51,6 +54,15 @@ HFrozenRange ReadRange(int32_t kind, int32_t index) {
   return range;
 }
 
+// Width in lines of the strip a time-line channel is drawn in; 0 when the
+// engine has no area for it.
+int32_t StripWidth(HCineFamily family, int32_t index) {
+  HImgRect r{};
+  if (family == HCineFamily::M && HBaseImgParam::GetMCount() > 0) r = HBaseImgParam::GetMRect(index);
+  if (family == HCineFamily::Pw && HBaseImgParam::GetPwCount() > 0) r = HBaseImgParam::GetPwRect(HBaseImgParam::GetPwSn(0));
+  return r.right - r.left;
+}
+
 }  // namespace
 
 HCineInterface& HCineInterface::GetInstance() {
@@ -68,7 +80,11 @@ HFrozenRange* HCineInterface::Range(HCineFamily family, int32_t index) {
 }
 
 bool HCineInterface::OnFreeze() {
+  // The B pictures and the time-line strips beside them: their stamps line
+  // the frames of one moment up for review.
   for (int32_t i = 0; i < kCineFamilyChannels; ++i) *Range(HCineFamily::Bc, i) = ReadRange(CINE_KIND_2D, i);
+  for (int32_t i = 0; i < kMChannels; ++i) *Range(HCineFamily::M, i) = ReadRange(CINE_KIND_M, i);
+  *Range(HCineFamily::Pw, 0) = ReadRange(CINE_KIND_PW, 0);
   return true;
 }
 
@@ -132,13 +148,22 @@ bool HCineInterface::ShowFrame(HCineFamily family, int32_t target, int32_t index
       if (position < 1 || position > range->count) return false;
       // A window as wide as the target that ends at the position, or the
       // whole range when that is shorter.
-      const int32_t w = std::max(1, m_timeLineWidth);
+      const int32_t strip = StripWidth(family, index);
+      const int32_t w = std::max(1, strip > 0 ? strip : m_timeLineWidth);
       entry.frame = position + range->first - 1;
       int32_t right = entry.frame;
       if (position < w) right = range->count < w ? range->last : range->first + w - 1;
       entry.right = right;
       entry.left = std::max(range->first, right - w + 1);
       if (m_recorder) m_recorder->RecordPlay(family, entry);
+      if (family != HCineFamily::Am) {
+        // The time-line thread redraws the strip's window of engine lines.
+        TImgPageRange pages;
+        pages.StartPage = entry.left;
+        pages.EndPage = entry.right;
+        pages.SoundPage = entry.frame;
+        HRealImgCmd::GetInstance().ShowTimeLinePages(static_cast<int16_t>(EngineKind(family)), &pages);
+      }
       return true;
     }
     case HCineFamily::Volume:

@@ -55,7 +55,7 @@ class HCineInterface {
  public:
   static HCineInterface& GetInstance();
 
-  // Takes the frozen ranges of the B/colour channels from the engine.
+  // Takes the frozen ranges of the B/colour, M and PW channels from the engine.
   bool OnFreeze();
   // Loaded cines (and tests) give a range directly.
   void SetFrozenRange(HCineFamily family, int32_t index, HFrozenRange range);
@@ -76,7 +76,8 @@ class HCineInterface {
 
   void SetPlayRecorder(HCinePlayRecorder* recorder) { m_recorder = recorder; }
   HCinePlayRecorder* GetPlayRecorder() const { return m_recorder; }
-  // Width in columns of a time-line target's window.
+  // Width in columns of a time-line target's window when the engine has no
+  // strip for it.
   void SetTimeLineWidth(int32_t width) { m_timeLineWidth = width; }
   // Every range empty, no recorder (tests).
   void Reset();

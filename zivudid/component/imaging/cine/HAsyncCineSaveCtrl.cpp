@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/peripheral/file/HFileError.h"
@@ -16,6 +17,8 @@ constexpr int32_t kHelpBar = 17, kHelpShow = 16406, kHelpClear = 16407;
 constexpr int32_t kProgressBar = 21, kProgressStep = 53;
 constexpr int32_t kDispModeContext = 3803, kDisplayCode = 25048;
 constexpr int32_t kBImage = 3737;
+constexpr int32_t kPresetStore = 272, kPresetLengths = 23646, kEcgSwitch = 3669, kEcgSwitchMail = 24441;
+constexpr uint16_t kPresetOp = 24, kQueryOp = 9;
 constexpr size_t kMaxPath = 255;
 constexpr char kNoData[] = "No Cine data to be saved!";
 
@@ -30,7 +33,10 @@ class Idling : public HCineSaveState {
  public:
   using HCineSaveState::HCineSaveState;
   const char* Name() const override { return "HCineSaveIdling"; }
-  void Enter() override { m_owner.HideProgress(); }
+  void Enter() override {
+    m_owner.StopListening();
+    m_owner.HideProgress();
+  }
   void OnMail(HMessage& r) override;
 
  private:
@@ -44,15 +50,65 @@ class FrmSaving : public HCineSaveState {
   void Enter() override;
 };
 
-class FreezedCineSaving : public HCineSaveState {
+// A save whose frames the engine writes: it follows the progress reports
+// (type 0 done, 1 buffer error, 2 file error with the code, 3 progress) and
+// finishes the file when they are done.
+class ProgressState : public HCineSaveState {
  public:
   using HCineSaveState::HCineSaveState;
+
+ protected:
+  // Finishes the file; false with the help text of the failure.
+  virtual bool Finish(std::string& failure) = 0;
+  // Finishes, shows and publishes the outcome.
+  void Report();
+  void OnProgress(HMessage& r);
+
+  int16_t m_last = 0;
+};
+
+class FreezedCineSaving : public ProgressState {
+ public:
+  using ProgressState::ProgressState;
   const char* Name() const override { return "HFreezedCineSaving"; }
   void Enter() override;
   void OnMail(HMessage& r) override;
 
+ protected:
+  bool Finish(std::string& failure) override;
+};
+
+// A cine recorded while scanning: the seconds (or ECG loops) before the
+// request, or those after it until the recording ends.
+class LiveSaving : public ProgressState {
+ public:
+  LiveSaving(HAsyncCineSaveCtrl& owner, bool prospective) : ProgressState(owner), m_prospective(prospective) {}
+  const char* Name() const override {
+    return m_prospective ? "HRealtimeCineFutureSaving" : "HRealtimeCineLastSaving";
+  }
+  void Enter() override;
+  void OnMail(HMessage& r) override;
+
+ protected:
+  bool Finish(std::string& failure) override;
+
  private:
-  int16_t m_last = 0;
+  void EndAndSave();
+  void Cancel();
+  bool m_prospective;
+};
+
+class LiveCancelling : public HCineSaveState {
+ public:
+  LiveCancelling(HAsyncCineSaveCtrl& owner, bool prospective) : HCineSaveState(owner), m_prospective(prospective) {}
+  const char* Name() const override {
+    return m_prospective ? "HRealtimeCineFutureCancelling" : "HRealtimeCineLastCancelling";
+  }
+  void Enter() override;
+  void OnMail(HMessage& r) override;
+
+ private:
+  bool m_prospective;
 };
 
 void Idling::OnMail(HMessage& r) {
@@ -91,9 +147,14 @@ void Idling::OnMail(HMessage& r) {
       return;
     default:
       // Cines recorded while scanning need the engine's recorder.
-      m_owner.ShowHelp(kNoData);
-      m_owner.PublishDone(false);
-      r.result = 0;
+      if (!m_owner.LiveRecorder()) {
+        m_owner.ShowHelp(kNoData);
+        m_owner.PublishDone(false);
+        r.result = 0;
+        return;
+      }
+      m_owner.ChangeState(std::make_unique<LiveSaving>(m_owner, r.mailId == HAsyncCineSaveCtrl::kSaveFutureCine));
+      r.result = 2;
       return;
   }
 }
@@ -134,23 +195,34 @@ void FreezedCineSaving::Enter() {
 
 void FreezedCineSaving::OnMail(HMessage& r) {
   // Switching off or standby waits for the save.
-  if (r.mailId == 77 || r.mailId == 107) {
+  if (r.mailId == HAsyncCineSaveCtrl::kPowerQuery || r.mailId == HAsyncCineSaveCtrl::kStandbyQuery) {
     r.result = 1;
     return;
   }
-  if (r.mailId != HAsyncCineSaveCtrl::kSaveProgress) return;
+  if (r.mailId == HAsyncCineSaveCtrl::kSaveProgress) OnProgress(r);
+}
+
+bool FreezedCineSaving::Finish(std::string& failure) {
+  int32_t error = FILE_ERR_NONE;
+  const bool saved = m_owner.FrozenSaver().SaveTo(m_owner.Path());
+  const bool ok = saved && m_owner.FinishKeySave(error);
+  if (!ok) failure = saved ? FileErrorText(error) : HAsyncCineSaveCtrl::FailureText(m_owner.FrozenSaver());
+  return ok;
+}
+
+void ProgressState::Report() {
+  std::string failure;
+  const bool ok = Finish(failure);
+  m_owner.ShowHelp(ok ? std::string("Cine Save Succeed!") : failure);
+  m_owner.PublishDone(ok);
+}
+
+void ProgressState::OnProgress(HMessage& r) {
   HAsyncCineSaveCtrl& owner = m_owner;
   switch (r.param) {
-    case kDone: {
-      int32_t error = FILE_ERR_NONE;
-      const bool saved = owner.FrozenSaver().SaveTo(owner.Path());
-      const bool ok = saved && owner.FinishKeySave(error);
-      owner.ShowHelp(ok      ? std::string("Cine Save Succeed!")
-                     : saved ? FileErrorText(error)
-                             : HAsyncCineSaveCtrl::FailureText(owner.FrozenSaver()));
-      owner.PublishDone(ok);
+    case kDone:
+      Report();
       break;
-    }
     case kBufferError:
       owner.ShowHelp("Buffer Error!");
       owner.PublishDone(false);
@@ -169,6 +241,119 @@ void FreezedCineSaving::OnMail(HMessage& r) {
   owner.ChangeState(std::make_unique<Idling>(owner));
 }
 
+void LiveSaving::Enter() {
+  bool loops = false;
+  int32_t retrospective = 0, prospective = 0;
+  m_owner.ReadLiveLengths(loops, retrospective, prospective);
+  const int32_t amount = m_prospective ? prospective : retrospective;
+  m_owner.LiveRecorder()->Start(m_prospective, loops ? 0 : amount, loops ? amount : 0, m_owner.LiveEcgChannel(),
+                                m_owner.Folder());
+  const char* format = m_prospective ? (loops ? "Prospective Cine Saving, %d ECG Loops" : "Prospective Cine Saving, %ds")
+                                     : (loops ? "Retrospective Cine Saving, %d ECG Loops"
+                                              : "Retrospective Cine Saving, %ds");
+  char text[96];
+  std::snprintf(text, sizeof text, format, loops ? amount : amount / 1000);
+  m_owner.ShowHelp(text);
+  m_owner.ShowProgress();
+  m_last = 0;
+  m_owner.StartListening();
+}
+
+bool LiveSaving::Finish(std::string& failure) {
+  const HLiveCineSaveResult saved = m_owner.LiveRecorder()->Save(m_owner.Path());
+  int32_t error = FILE_ERR_NONE;
+  const bool ok = saved.ok && m_owner.FinishKeySave(error);
+  if (ok) return true;
+  if (saved.ok)
+    failure = FileErrorText(error);
+  else if (saved.noData)
+    failure = kNoData;
+  else if (saved.partFailed)
+    failure = "Buffer Error!";
+  else
+    failure = FileErrorText(saved.fileError);
+  return false;
+}
+
+void LiveSaving::EndAndSave() {
+  m_owner.LiveRecorder()->End();
+  Report();
+  m_owner.ChangeState(std::make_unique<Idling>(m_owner));
+}
+
+void LiveSaving::Cancel() { m_owner.ChangeState(std::make_unique<LiveCancelling>(m_owner, m_prospective)); }
+
+void LiveSaving::OnMail(HMessage& r) {
+  using C = HAsyncCineSaveCtrl;
+  if (r.mailId == C::kSaveProgress) {
+    OnProgress(r);
+    return;
+  }
+  if (!m_prospective) {
+    // What was recorded before the request goes, unless the layout changes.
+    switch (r.mailId) {
+      case C::kStandbyQuery:
+        r.result = 1;
+        if (r.data == 1) Cancel();
+        return;
+      case C::kPowerQuery:
+        r.result = 1;
+        return;
+      case C::kModeChanging:
+      case C::kModeChanged:
+      case C::kScanStopped:
+      case C::kImageInactive:
+        Cancel();
+        return;
+      default:
+        return;
+    }
+  }
+  // A prospective recording ends, and is kept, when the user or a change of
+  // what is scanned stops it; it is dropped when the layout goes.
+  switch (r.mailId) {
+    case C::kPowerQuery:
+      r.result = 1;
+      EndAndSave();
+      return;
+    case C::kStandbyQuery:
+      if (r.data == 1)
+        EndAndSave();
+      else
+        r.result = 1;
+      return;
+    case C::kSaveFrozenCine:
+    case C::kSaveFutureCine:
+    case C::kScanStopped:
+    case C::kModeAnnounce:
+    case C::kDisplayChanged:
+      EndAndSave();
+      return;
+    case C::kDopplerRange:
+      if (r.data == 0) EndAndSave();
+      if (r.data == 1) Cancel();
+      return;
+    case C::kModeChanging:
+    case C::kModeChanged:
+    case C::kImageInactive:
+      Cancel();
+      return;
+    default:
+      return;
+  }
+}
+
+void LiveCancelling::Enter() {
+  m_owner.LiveRecorder()->Cancel(m_prospective);
+  m_owner.PublishDone(false);
+  m_owner.ShowHelp(m_prospective ? "Prospective Cine Saving is cancelled!" : "Retrospective Cine Saving is cancelled!");
+}
+
+void LiveCancelling::OnMail(HMessage& r) {
+  if (r.mailId == HAsyncCineSaveCtrl::kPowerQuery || r.mailId == HAsyncCineSaveCtrl::kStandbyQuery) r.result = 1;
+  if (r.mailId == HAsyncCineSaveCtrl::kSaveProgress) m_owner.ChangeState(std::make_unique<Idling>(m_owner));
+}
+
 }  // namespace
 
 HAsyncCineSaveCtrl::HAsyncCineSaveCtrl(HObject* parent, HDispModeContext* context, HBCCineMemory& bcMemory)
@@ -178,18 +363,80 @@ HAsyncCineSaveCtrl::HAsyncCineSaveCtrl(HObject* parent, HDispModeContext* contex
   m_retired.clear();
   SubscribeMail(kSaveProgress, ANY_SENDER);
   SubscribeMail(kDopplerRange, ANY_SENDER);
+  SubscribeMail(kDisplayChanged, ANY_SENDER);
+  SubscribeMail(kModeAnnounce, kDispModeContext);
 }
 
-HAsyncCineSaveCtrl::~HAsyncCineSaveCtrl() = default;
+HAsyncCineSaveCtrl::~HAsyncCineSaveCtrl() { StopListening(); }
+
+void HAsyncCineSaveCtrl::StartListening() {
+  if (m_listening) return;
+  m_listening = true;
+  SubscribeMail(kModeChanging, kDispModeContext);
+  SubscribeMail(kModeChanged, kDispModeContext);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) {
+    chief->AddListener(kObjectId, kPowerQuery);
+    chief->AddListener(kObjectId, kStandbyQuery);
+  }
+}
+
+void HAsyncCineSaveCtrl::StopListening() {
+  if (!m_listening) return;
+  m_listening = false;
+  UnsubscribeMail(kModeChanging, kDispModeContext);
+  UnsubscribeMail(kModeChanged, kDispModeContext);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) {
+    chief->RemoveListener(kObjectId, kPowerQuery);
+    chief->RemoveListener(kObjectId, kStandbyQuery);
+  }
+}
+
+void HAsyncCineSaveCtrl::ReadLiveLengths(bool& ecgLoops, int32_t& retrospective, int32_t& prospective) {
+  // Retrospective and prospective seconds, then the same in ECG loops.
+  int32_t stored[4] = {};
+  const bool answered = SendMail(kPresetStore, kPresetLengths, kPresetOp, reinterpret_cast<intptr_t>(stored)) != 0;
+  ecgLoops = answered && SendMail(kEcgSwitch, kEcgSwitchMail, kQueryOp, 0) != 0;
+  retrospective = ecgLoops ? stored[2] : stored[0] * 1000;
+  prospective = ecgLoops ? stored[3] : stored[1] * 1000;
+  // Lengths never stored are the defaults, in time.
+  if (!answered || retrospective <= 0 || prospective <= 0) {
+    ecgLoops = false;
+    retrospective = kDefaultRetrospectiveMs;
+    prospective = kDefaultProspectiveMs;
+  }
+}
+
+int32_t HAsyncCineSaveCtrl::LiveEcgChannel() {
+  struct Row {
+    int32_t code;
+    int32_t channel;
+  };
+  static constexpr Row kRows[] = {{0x2002, 0}, {0x4004, 0}, {0x5004, 0}, {0xC003, 0}, {0xC009, 0}, {0xC00F, 0},
+                                  {0x2006, 1}, {0x4005, 1}, {0x5005, 1}, {0xC006, 1}, {0xC00C, 1}, {0xC012, 1},
+                                  {0x4006, 2}, {0x5006, 2}, {0x4007, 3}, {0x5007, 3}};
+  const intptr_t code = SendMail(kDispModeContext, kDisplayCode, 0, 0);
+  for (const Row& row : kRows)
+    if (row.code == code) return row.channel;
+  return -1;
+}
+
+std::string HAsyncCineSaveCtrl::Folder() const {
+  const size_t cut = m_path.find_last_of('\\');
+  return cut == std::string::npos ? std::string() : m_path.substr(0, cut + 1);
+}
 
 void HAsyncCineSaveCtrl::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case 24527:
-    case 24560:
+    case kScanStopped:
+    case kImageInactive:
       ++m_notices;
       [[fallthrough]];
-    case 77:
-    case 107:
+    case kPowerQuery:
+    case kStandbyQuery:
+    case kDisplayChanged:
+    case kModeAnnounce:
+    case kModeChanging:
+    case kModeChanged:
     case kDopplerRange:
     case kSaveProgress:
     case kSaveImage:

@@ -21,6 +21,28 @@
 class HDispModeContext;
 class HAsyncCineSaveCtrl;
 
+// How a recorded live cine ended up in its file.
+struct HLiveCineSaveResult {
+  bool ok = false;
+  bool noData = false;
+  bool partFailed = false;
+  int32_t fileError = 0;
+};
+
+// The engine's recorder of cines taken while scanning: the stretch before a
+// request (retrospective) or after it (prospective), in milliseconds or in
+// ECG loops, written into the target's folder; the file is finished when
+// the recording reports done.
+class HLiveCineRecorder {
+ public:
+  virtual ~HLiveCineRecorder() = default;
+  virtual void Start(bool prospective, int32_t ms, int32_t loops, int32_t ecgChannel, const std::string& folder) = 0;
+  // A prospective recording ends now and is kept.
+  virtual void End() = 0;
+  virtual void Cancel(bool prospective) = 0;
+  virtual HLiveCineSaveResult Save(const std::string& path) = 0;
+};
+
 class HCineSaveState {
  public:
   explicit HCineSaveState(HAsyncCineSaveCtrl& owner) : m_owner(owner) {}
@@ -40,6 +62,10 @@ class HAsyncCineSaveCtrl : public HObject {
   static constexpr int32_t kSaveImage = 24963, kSaveFrozenCine = 24964, kSaveLastCine = 24965,
                            kSaveFutureCine = 24966;
   static constexpr int32_t kSaveProgress = 2371, kSaveDone = 2424, kDopplerRange = 2029;
+  static constexpr int32_t kDisplayChanged = 2037, kModeAnnounce = 2243, kModeChanging = 2314, kModeChanged = 2317;
+  static constexpr int32_t kScanStopped = 24527, kImageInactive = 24560, kPowerQuery = 77, kStandbyQuery = 107;
+  // Lengths when none are stored.
+  static constexpr int32_t kDefaultRetrospectiveMs = 5000, kDefaultProspectiveMs = 60000;
   // Where a save key puts its file when no caller names one.
   static constexpr char kDefaultExamFolder[] = "D:\\T7\\PATIENTDATA\\EXAM";
 
@@ -82,6 +108,19 @@ class HAsyncCineSaveCtrl : public HObject {
   HFreezedCineFileSaver& FrozenSaver() { return m_frozenSaver; }
   // The help text of a failed save.
   static std::string FailureText(const HCineFileSaverBase& saver);
+  // Cines recorded while scanning need a recorder; without one such a
+  // request is refused at once.
+  void SetLiveRecorder(HLiveCineRecorder* recorder) { m_recorder = recorder; }
+  HLiveCineRecorder* LiveRecorder() const { return m_recorder; }
+  // The lengths of a live cine: {retrospective, prospective}, in ECG loops
+  // when ECG triggering is on, else in milliseconds.
+  void ReadLiveLengths(bool& ecgLoops, int32_t& retrospective, int32_t& prospective);
+  // The ECG channel a live cine of the shown display mode records (-1: none).
+  int32_t LiveEcgChannel();
+  std::string Folder() const;
+  // The mode changes and the power and standby queries while a save runs.
+  void StartListening();
+  void StopListening();
   // Writes the frozen cine's frames into the folder's frame file and its
   // page file, then reports as the engine's save thread does (mail 2371).
   void WriteFrozenFrames(const HCineSaveRanges& ranges);
@@ -99,6 +138,8 @@ class HAsyncCineSaveCtrl : public HObject {
   std::string m_examFolder = kDefaultExamFolder;
   std::function<HOwnFileDate()> m_date;
   bool m_fromKey = false;
+  bool m_listening = false;
+  HLiveCineRecorder* m_recorder = nullptr;
   bool m_helpShown = false;
   int32_t m_notices = 0;
 };

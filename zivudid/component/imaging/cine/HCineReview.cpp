@@ -16,6 +16,10 @@ void HCineReview::OnMail(HMessage& record) {
     Unfreeze();
 }
 
+void HCineReview::AddTimeLine(HCinePartition* partition) {
+  if (partition) m_timeLines.push_back(partition);
+}
+
 void HCineReview::Freeze() {
   if (m_frozen) return;
   m_frozen = true;
@@ -23,6 +27,8 @@ void HCineReview::Freeze() {
   m_bc.FreezeAll();
   auto group = std::make_unique<HCineSyncGroup>();
   for (int32_t i = 0; i < m_bc.GetActiveCount(); ++i) group->AddTable(m_bc.GetPartition(i)->BuildFrameTable());
+  for (HCinePartition* p : m_timeLines)
+    if (p->IsFrozen()) group->AddTable(p->BuildFrameTable());
   group->SetReference();
   if (group->GetTableCount() > 0) m_sync.AddGroup(std::move(group));
 }

@@ -4,10 +4,11 @@
 // freeze the display-mode context announces (published mail 2243, data 1
 // frozen): on freeze the facade takes the frozen ranges and every shown
 // partition freezes with its frame count; the B channels frozen together
-// form one sync group. Back to live puts the partitions in use back to live
+// form one sync group with the frozen time-line strips beside them. Back to live puts the partitions in use back to live
 // and forgets the sync table. The memory belongs to whoever lays the images
 // out. Application thread only.
 #include <cstdint>
+#include <vector>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
@@ -23,6 +24,9 @@ class HCineReview : public HObject {
   const char* GetClassName() const override { return "HCineReview"; }
   void OnMail(HMessage& record) override;
 
+  // A time-line partition (M, PW) whose frozen cine joins the B channels'
+  // sync group, so that review keeps the strip and the picture in step.
+  void AddTimeLine(HCinePartition* partition);
   void Freeze();
   void Unfreeze();
   bool IsFrozen() const { return m_frozen; }
@@ -34,5 +38,6 @@ class HCineReview : public HObject {
   HBCCineMemory& m_bc;
   HCineSyncTable m_sync;
   HLinkedCinePlayer* m_linked;  // a child: deleted with this object
+  std::vector<HCinePartition*> m_timeLines;  // not owned
   bool m_frozen = false;
 };

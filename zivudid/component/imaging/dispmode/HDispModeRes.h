@@ -42,6 +42,7 @@ class HDispModeRes : public HObject {
   // The B/colour partitions themselves (objects 3746-3749), which review
   // and saving reach too.
   HBCCineMemory& GetBCCineStore() const { return *m_bcCine; }
+  HMCineMemory& GetMCineStore() const { return *m_mCine; }
   HModeCineMemory* GetEcgCineMemory() const { return m_ecgMemory.get(); }
   HModeCineMemory* GetAMCineMemory() const { return m_amMemory.get(); }
   HModeCineMemory* GetMCineMemory() const { return m_mMemory.get(); }

@@ -4,6 +4,7 @@
 
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -101,6 +102,11 @@ void HModeCineMemory::BindMemory(HCineMemory* memory) {
 
 void HModeCinePlayer::TakePartition(HModeCinePartition* part) { m_part = part; }
 
+double HModeCinePlayer::GetFrameIntervalMs() const {
+  const float period = m_bound ? m_bound->GetFramePeriod() : 0.0f;
+  return period > 0.0f ? period : m_intervalMs;
+}
+
 void HModeCinePlayer::SetRange(int32_t start, int32_t end) {
   if (GetFrameCount() <= 0) return;
   m_range = {start, end};
@@ -158,14 +164,17 @@ void HModeLinkedPlayer::ResetRange() {
 void HModeCinePlayerCtrl::SetPlayer(HModeCinePlayer* player) {
   m_player = player;
   if (m_trace) m_trace->Write(std::string("CineCtrl.SetPlayer ") + (player ? "set" : "none"));
+  if (m_ctrl) m_ctrl->SetPlayer(player ? player->GetBound() : nullptr);
 }
 
 void HModeCinePlayerCtrl::EnterManual(bool play) {
   if (m_trace) m_trace->Write("CineCtrl.EnterManual " + Flag(play));
+  if (m_ctrl) m_ctrl->EnterManualOrOff(play);
 }
 
 void HModeCinePlayerCtrl::EnterOff(bool play) {
   if (m_trace) m_trace->Write("CineCtrl.EnterOff " + Flag(play));
+  if (m_ctrl) m_ctrl->EnterOff(play);
 }
 
 void HModeCinePlayerCtrl::Step(int32_t n) {
@@ -175,6 +184,13 @@ void HModeCinePlayerCtrl::Step(int32_t n) {
 void HModeCinePlayerCtrl::Reset() {
   m_player = nullptr;
   if (m_trace) m_trace->Write("CineCtrl.Reset");
+  if (m_ctrl) m_ctrl->Detach();
+}
+
+void HModeCinePlayerCtrl::BindCtrl(HCinePlayerCtrl* ctrl) {
+  if (m_ctrl && m_ctrl != ctrl) m_ctrl->Detach();
+  m_ctrl = ctrl;
+  if (m_ctrl) m_ctrl->SetPlayer(m_player ? m_player->GetBound() : nullptr);
 }
 
 // ------------------------------------------------------------- link table

@@ -16,6 +16,7 @@
 class HCineMemory;
 class HCinePartition;
 class HCinePlayer;
+class HCinePlayerCtrl;
 class HCineSyncTable;
 class HImg;
 class HLinkedCinePlayer;
@@ -123,7 +124,8 @@ class HModeCinePlayer {
   int32_t GetFrameCount() const { return m_part ? m_part->GetFrameCount() : 0; }
   int32_t GetFirstFrame() const { return GetFrameCount() > 0 ? 1 : 0; }
   int32_t GetLastFrame() const { return GetFrameCount(); }
-  double GetFrameIntervalMs() const { return m_intervalMs; }
+  // The bound player's frame period when it knows one.
+  double GetFrameIntervalMs() const;
   void SetFrameIntervalMs(double ms) { m_intervalMs = ms; }
   bool IsBPlayer() const { return m_bPlayer; }
   int32_t GetImageValue() const { return m_imageValue; }
@@ -314,8 +316,14 @@ class HModeCinePlayerCtrl {
   virtual void Reset();
   // A trackball or knob step of the review; nothing without a player.
   virtual void Step(int32_t n);
+  // The cine's control (null: none). While one is bound it reviews the
+  // chosen player's own cine player with the trackball, the knob and the
+  // play keys, and follows the mode into and out of review.
+  void BindCtrl(HCinePlayerCtrl* ctrl);
+  HCinePlayerCtrl* GetBound() const { return m_ctrl; }
 
  private:
   const HModeTraceSink* m_trace;
   HModeCinePlayer* m_player = nullptr;
+  HCinePlayerCtrl* m_ctrl = nullptr;
 };

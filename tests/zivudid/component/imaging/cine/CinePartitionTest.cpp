@@ -6,6 +6,7 @@
 #include "CineFixture.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST_F(CinePartition, BodyMarkMailsIgnoreBlocksOtherThanTwo) {
 
 namespace {
 
-// A time-line image shows a window as wide as its target that ends at the
+// A time-line image shows a window as wide as its strip that ends at the
 // position, or the first full window, or the whole cine when that is shorter.
 TEST(CineTimeLine, ShowsTheWindowEndingAtThePosition) {
   PlayLog log;
@@ -228,16 +229,29 @@ TEST(CineTimeLine, ShowsTheWindowEndingAtThePosition) {
   };
   const Case cases[] = {{100, 70, 530, 569, 569}, {100, 10, 500, 509, 539}, {20, 5, 500, 504, 519}};
   HMCinePartition m(3750, 0);
-  for (const Case& c : cases) {
-    HCineInterface::GetInstance().SetFrozenRange(HCineFamily::M, 0, MakeRange(c.frames, 500));
-    log.plays.clear();
-    EXPECT_TRUE(m.ShowFrame(3, c.position));
-    ASSERT_EQ(log.plays.size(), 1u);
-    const HCinePlayEntry& e = log.plays[0].second;
-    EXPECT_EQ(log.plays[0].first, HCineFamily::M);
-    EXPECT_EQ((std::vector<int32_t>{e.left, e.frame, e.right, e.target}), (std::vector<int32_t>{c.left, c.frame, c.right, 3}))
-        << c.frames << " frames, position " << c.position;
+  // The engine's strip of the channel, when it has one, is the target.
+  for (bool strip : {false, true}) {
+    int32_t sn = -1;
+    if (strip) {
+      sn = HBaseImgParam::AddMParam();
+      ASSERT_EQ(sn, 0);
+      HBaseImgParam::SetMRect(sn, 100, 10, 140, 90);
+      HCineInterface::GetInstance().SetTimeLineWidth(800);
+    }
+    for (const Case& c : cases) {
+      HCineInterface::GetInstance().SetFrozenRange(HCineFamily::M, 0, MakeRange(c.frames, 500));
+      log.plays.clear();
+      EXPECT_TRUE(m.ShowFrame(3, c.position));
+      ASSERT_EQ(log.plays.size(), 1u);
+      const HCinePlayEntry& e = log.plays[0].second;
+      EXPECT_EQ(log.plays[0].first, HCineFamily::M);
+      EXPECT_EQ((std::vector<int32_t>{e.left, e.frame, e.right, e.target}),
+                (std::vector<int32_t>{c.left, c.frame, c.right, 3}))
+          << c.frames << " frames, position " << c.position << (strip ? ", engine strip" : "");
+    }
+    if (strip) HBaseImgParam::DelMParam(sn);
   }
+
   log.plays.clear();
   m.ShowFrame(3, 21);
   EXPECT_TRUE(log.plays.empty()) << "a position past the cine shows nothing";

@@ -1,5 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
 
+#include <algorithm>
+
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
@@ -63,7 +65,27 @@ int32_t HRealPWImg::OnRequest(uint32_t message, intptr_t param) {
   // The area moved or changed size: its columns start over at the left edge
   // and within its new width.
   if (message == 1035 && m_post) m_post->ResetArea(static_cast<int32_t>(param));
+  if (message == 1030 && param) ShowPages(*reinterpret_cast<const TImgPageRange*>(param));
   return 1;
+}
+
+void HRealPWImg::ShowPages(const TImgPageRange& range) {
+  if (!m_post || HBaseImgParam::GetPwCount() <= 0 || range.EndPage < range.StartPage) return;
+  const int32_t sn = HBaseImgParam::GetPwSn(0);
+  const HImgRect rect = HBaseImgParam::GetPwRect(sn);
+  const int32_t width = rect.right - rect.left;
+  if (width <= 0) return;
+  // The frozen lines redrawn from the left edge, the last of them (the
+  // reviewed one) at the right end; no sound while reviewing.
+  m_post->ResetArea(sn);
+  m_post->SetSweepPosition(0, sn);
+  for (int32_t f = std::max(range.StartPage, range.EndPage - width + 1); f <= range.EndPage; ++f) {
+    {
+      HCineMemoryAccess cine(CINE_KIND_PW, 0);
+      if (!cine || !cine->ReadFrame(m_line.data(), kZivudidLineBytes, f)) return;
+    }
+    if (m_post->BuildColumn(m_line.data(), rect, sn, 0)) m_post->DrawAndAdvance(rect, sn);
+  }
 }
 
 HRealMImg::HRealMImg() : m_memory(static_cast<size_t>(kMRingLines) * kMLineBytes), m_line(kMLineBytes) {

@@ -41,10 +41,13 @@ class HRealPWImg : public HRealTImg {
   void Halt() override;
   // Request 1058 with 0 (the sound switched off) stops the sound at once;
   // 1035 lays the strip out anew for its area.
+  // 1030 redraws a frozen window of lines.
   int32_t OnRequest(uint32_t message, intptr_t param) override;
   bool HasData(bool) override;
 
  private:
+  void ShowPages(const TImgPageRange& range);
+
   std::vector<uint8_t> m_line;
   std::unique_ptr<HTImgPostprocAlgm> m_post;
 };

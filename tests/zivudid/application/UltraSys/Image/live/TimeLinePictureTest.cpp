@@ -32,6 +32,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -239,6 +240,23 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
     if (t.major) labelled.push_back(t.value);
   EXPECT_EQ(labelled, (std::vector<float>{-20, 0, 20}));
   ExpectGoldenFrame(Golden("convex_pwb"), Composed(), kScreenWidth, kScreenHeight);
+
+  // Review redraws a frozen window of lines from the left edge: the last
+  // 100 lines come back as the columns they were drawn as live.
+  TImgPageRange pages;
+  {
+    HCineMemoryAccess cine(CINE_KIND_PW, 0);
+    ASSERT_TRUE(cine);
+    pages.EndPage = cine->GetLastIndex();
+  }
+  pages.StartPage = pages.EndPage - 99;
+  HRealImgCmd::GetInstance().ShowTimeLinePages(CINE_KIND_PW, &pages);
+  const std::vector<uint32_t> review = ScreenArea::Layer();
+  for (int32_t y = kStripTop; y < kStripBottom; ++y)
+    for (int32_t x = 0; x < 100; ++x)
+      ASSERT_EQ(review[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x],
+                frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + kLines - 100 + x])
+          << "column " << x << " row " << y;
 }
 
 }  // namespace

@@ -1,0 +1,212 @@
+#include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
+
+#include "src/kernel/HInputQueues.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/framework/arch/HAcceleratorStrategy.h"
+
+namespace {
+constexpr int32_t kLeftDown = 16433, kLeftUp = 16434, kRightDown = 16437, kRightUp = 16438;
+constexpr int32_t kLeftClick = 16453, kRightClick = 16452;
+// The input event that review started (the input layer gives it its meaning).
+constexpr int32_t kReviewStartedValue = 71;
+}  // namespace
+
+HCinePlayerCtrl::HCinePlayerCtrl(HObject* parent, HCineSyncTable* table, int32_t id)
+    : HObject(parent, id),
+      m_table(table),
+      m_trackball(std::make_unique<HMouseResApplicant>(this, kTrackballManager)),
+      m_knob(std::make_unique<HMultiEncoderResApplicant>(this, kKnobManager)) {
+  ChangeState(std::make_unique<HCinemaStateOff>(*this));
+}
+
+HCinePlayerCtrl::~HCinePlayerCtrl() {
+  ++m_depth;
+  if (m_state) m_state->Exit();
+  m_state.reset();
+  m_retired.clear();
+  // The applicants give back what they still hold as they go.
+  m_trackball.reset();
+  m_knob.reset();
+}
+
+template <class F>
+bool HCinePlayerCtrl::Guarded(F&& call) {
+  if (m_depth != 0) return false;
+  ++m_depth;
+  call();
+  --m_depth;
+  DeleteRetired();
+  return true;
+}
+
+void HCinePlayerCtrl::DeleteRetired() {
+  if (m_depth == 0) m_retired.clear();
+}
+
+void HCinePlayerCtrl::ChangeState(std::unique_ptr<HCinemaState> next) {
+  if (!next) return;
+  ++m_depth;
+  if (m_state) {
+    m_state->Exit();
+    m_retired.push_back(std::move(m_state));
+  }
+  m_state = std::move(next);
+  m_state->Enter();
+  --m_depth;
+  DeleteRetired();
+}
+
+void HCinePlayerCtrl::SetPlayer(HCinePlayer* player) {
+  m_player = player;
+  if (!player) return;
+  const uint16_t oneFrame = player->GetFrameCount() == 1 ? 1 : 0;
+  for (int32_t item : kOneFrameItems) SendMail(HCineMail::kUiCenter, HCineMail::kFunctionEnable, oneFrame, item);
+}
+
+void HCinePlayerCtrl::EnterAutoOrOff() {
+  if (m_player && m_player->HasCine()) {
+    if (m_stateNumber != HCinemaState::kAuto) ChangeState(std::make_unique<HCinemaStateAuto>(*this));
+  } else if (m_stateNumber != HCinemaState::kOff) {
+    ChangeState(std::make_unique<HCinemaStateOff>(*this));
+  }
+}
+
+void HCinePlayerCtrl::EnterManualOrOff(bool redraw) {
+  if (m_player && m_player->HasCine()) {
+    if (m_stateNumber != HCinemaState::kManual) ChangeState(std::make_unique<HCinemaStateManual>(*this));
+    if (redraw && m_player) m_player->ShowCurrent();
+    PostKeyInput(1, kReviewStartedValue, 0, 0);
+  } else if (m_stateNumber != HCinemaState::kOff) {
+    ChangeState(std::make_unique<HCinemaStateOff>(*this));
+  }
+}
+
+void HCinePlayerCtrl::EnterOff(bool redraw) {
+  if (m_stateNumber != HCinemaState::kOff) ChangeState(std::make_unique<HCinemaStateOff>(*this));
+  if (redraw && m_player) m_player->ShowCurrent();
+}
+
+void HCinePlayerCtrl::Detach() {
+  if (TrackballState() != 0) ReleaseTrackball();
+  if (KnobState() != 0) ReleaseKnob();
+  if (m_stateNumber != HCinemaState::kOff) ChangeState(std::make_unique<HCinemaStateOff>(*this));
+  m_player = nullptr;
+}
+
+void HCinePlayerCtrl::StoreRange() {
+  if (!m_player || !m_table || m_player->GetKindCode() < 0) return;
+  m_table->StoreRange(m_player->GetKindCode(), m_player->GetRangeStart(), m_player->GetRangeEnd());
+}
+
+bool HCinePlayerCtrl::IsFrozen() { return SendMail(HCineMail::kImagingRoot, HCineMail::kFrozenQuery, 0, 0) != 0; }
+
+int32_t HCinePlayerCtrl::TrackballState() { return m_trackball ? m_trackball->Query(RES_TAG_ANY) : 0; }
+int32_t HCinePlayerCtrl::KnobState() { return m_knob ? m_knob->Query(RES_TAG_ANY) : 0; }
+
+intptr_t HCinePlayerCtrl::AcquireTrackball() {
+  // The states do their own acceleration: the counts come unchanged.
+  MouseResUserInfo request;
+  request.applicant = m_trackball.get();
+  request.tag = 0;
+  request.priority = RES_DEFAULT_PRIORITY;
+  request.absolute = false;
+  request.screenDispatch = false;
+  request.cursorVisible = false;
+  request.restorePosition = true;
+  request.accelerator = new HUnchangeMouseAcceleratorStrategy;
+  return SendMail(kTrackballManager, RES_MAIL_APPLY, 0, reinterpret_cast<intptr_t>(&request));
+}
+
+intptr_t HCinePlayerCtrl::AcquireKnob() { return m_knob->Apply(0, 2, nullptr, nullptr); }
+void HCinePlayerCtrl::ReleaseTrackball() { m_trackball->Release(RES_TAG_ANY); }
+void HCinePlayerCtrl::ReleaseKnob() { m_knob->Release(RES_TAG_ANY); }
+
+void HCinePlayerCtrl::OnBroadcast(HMessage& record) {
+  if (record.mailId != HCineMail::kKnob) {
+    HObject::OnBroadcast(record);
+    return;
+  }
+  HChiefChangeScope batch;
+  Guarded([&] { m_state->OnMail(record); });
+}
+
+void HCinePlayerCtrl::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case HCineMail::kStepOne:
+      if (m_player) m_player->Step(1);
+      return;
+    case HCineMail::kStepBackOne:
+      if (m_player) m_player->StepBack(1);
+      return;
+    case HCineMail::kResourceLost:
+    case HCineMail::kResourceRegained: {
+      HChiefChangeScope batch;
+      Guarded([&] { m_state->OnMail(record); });
+      return;
+    }
+    case HCineMail::kIdle:
+    case HCineMail::kLeaveReview:
+    case HCineMail::kMenu:
+    case HCineMail::kFreeze:
+    case HCineMail::kFrameCount:
+    case HCineMail::kGoToFrame:
+    case HCineMail::kTotalTime:
+    case HCineMail::kSpeed:
+    case HCineMail::kPlay:
+    case HCineMail::kFirst:
+    case HCineMail::kLast:
+    case HCineMail::kStep:
+    case HCineMail::kHasFrames:
+    case HCineMail::kCurrent:
+    case HCineMail::kMarkStart:
+    case HCineMail::kMarkEnd:
+      Guarded([&] { m_state->OnMail(record); });
+      return;
+    default:
+      return;
+  }
+}
+
+bool HCinePlayerCtrl::Click(uint8_t& armed, int32_t mail) {
+  if (!armed) return false;
+  armed = 0;
+  SendMail(kCursorButtons, mail, 0, kToolButtonId);
+  return true;
+}
+
+void HCinePlayerCtrl::DelegateCallA(intptr_t, intptr_t, intptr_t) {
+  HChiefChangeScope batch;
+  Guarded([&] { m_state->OnTrackballLost(); });
+}
+
+void HCinePlayerCtrl::DelegateCallB(intptr_t, intptr_t, intptr_t) {
+  HChiefChangeScope batch;
+  Guarded([&] { m_state->OnTrackballRegained(); });
+}
+
+intptr_t HCinePlayerCtrl::HandleMailA(HMessage& record, uint8_t) {
+  HChiefChangeScope batch;
+  switch (record.mailId) {
+    case HCineMail::kTrackballMove:
+      Guarded([&] { m_state->OnMail(record); });
+      return 2;
+    case kLeftDown:
+      m_leftArmed = 1;
+      return 1;
+    case kLeftUp:
+      Click(m_leftArmed, kLeftClick);
+      return 1;
+    case kRightDown:
+      m_rightArmed = 1;
+      return 1;
+    case kRightUp:
+      // A release without its press asks for the knob.
+      if (!Click(m_rightArmed, kRightClick) && !KnobHeld()) AcquireKnob();
+      return 1;
+    default:
+      return HObject::HandleMailA(record, 1);
+  }
+}
