@@ -22,6 +22,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
@@ -61,6 +62,7 @@ struct MailKey {
 constexpr MailKey kMailKeys[] = {
     {53270, HDispModeContext::kObjectId, 25040, "B&M"},
     {53279, HDispModeContext::kObjectId, 25042, "PW"},
+    {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},
     {49163, HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveImage, "Save Image#01"},
     {45091, HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, "Save Cine"},
 };
