@@ -51,8 +51,9 @@ constexpr int32_t kFunctionFlags = 16420;
 constexpr int32_t kFunctionEnable = 16419;
 constexpr int32_t kFreezeFunction = 53256;
 // Keys that only hand their mail to one object: the mode keys ask the display
-// modes for their mode (what a key means depends on the mode they are in); the
-// save keys name no path, so the controller puts the file in the exam folder.
+// modes for their mode, the colour key the colour-mode controller for colour
+// flow (what a key means depends on the mode they are in); the save keys name
+// no path, so the controller puts the file in the exam folder.
 struct MailKey {
   int32_t function;
   int32_t receiver;
