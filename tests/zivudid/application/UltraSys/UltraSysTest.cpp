@@ -264,6 +264,7 @@ TEST_F(ImagingRoot, TheColourKeyTurnsColourFlowOnInSingleBAndOffAgain) {
     int32_t scan;
     intptr_t colour;
   };
+  EXPECT_FALSE(Disabled(53275)) << "the colour key is offered";
   // B, B with colour flow, B again: the display mode stays single B, the
   // front end scans B with colour and plain B again.
   for (const Step& step : {Step{8, 1}, Step{0, 0}}) {
