@@ -23,6 +23,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
@@ -54,8 +55,9 @@ constexpr int32_t kFunctionFlags = 16420;
 constexpr int32_t kFunctionEnable = 16419;
 constexpr int32_t kFreezeFunction = 53256;
 // Keys that only hand their mail to one object: the mode keys ask the display
-// modes for their mode (what a key means depends on the mode they are in); the
-// save keys name no path, so the controller puts the file in the exam folder.
+// modes for their mode, the colour key the colour-mode controller for colour
+// flow (what a key means depends on the mode they are in); the save keys name
+// no path, so the controller puts the file in the exam folder.
 struct MailKey {
   int32_t function;
   int32_t receiver;
@@ -65,6 +67,7 @@ struct MailKey {
 constexpr MailKey kMailKeys[] = {
     {53270, HDispModeContext::kObjectId, 25040, "B&M"},
     {53279, HDispModeContext::kObjectId, 25042, "PW"},
+    {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},
     {49163, HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveImage, "Save Image#01"},
     {45091, HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, "Save Cine"},
     {HCineMail::kCineItem, UltraSys::kObjectId, HCineMail::kPlay, "Cine"},

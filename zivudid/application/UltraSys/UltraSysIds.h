@@ -14,5 +14,6 @@ constexpr int32_t kExamModeMail = 24502;
 // those the filter lets through).
 constexpr int32_t kChooseAll = 4058;
 constexpr int32_t kChooseFiltered = 4085;
+constexpr int32_t kColourOffered = 4078, kColourOfferedToo = 4080;
 constexpr intptr_t kConfirmed = 16385;
 }  // namespace UltraSysIds

@@ -27,6 +27,7 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     record.result = 0;
     return;
   }
-  // Every function query of the imaging tree: not offered.
-  record.result = 0;
+  // Colour flow and its power form come with every system; every other
+  // function query of the imaging tree: not offered.
+  record.result = record.mailId == kColourOffered || record.mailId == kColourOfferedToo ? 1 : 0;
 }

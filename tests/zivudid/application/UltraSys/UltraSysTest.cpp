@@ -27,6 +27,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -277,6 +278,22 @@ TEST_F(ImagingRoot, TheModeKeysShowTheMAndPwViewsWithTheirAxes) {
   EXPECT_NE(dynamic_cast<const H1DCinePlayer*>(backend->GetPwImage()->GetCinePlayer()), nullptr);
 }
 
+TEST_F(ImagingRoot, TheColourKeyTurnsColourFlowOnInSingleBAndOffAgain) {
+  struct Step {
+    int32_t scan;
+    intptr_t colour;
+  };
+  EXPECT_FALSE(Disabled(53275)) << "the colour key is offered";
+  // B, B with colour flow, B again: the display mode stays single B, the
+  // front end scans B with colour and plain B again.
+  for (const Step& step : {Step{8, 1}, Step{0, 0}}) {
+    PressKey(53275);
+    EXPECT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1);
+    EXPECT_EQ(Mail(3668, 24487, 9, 0), step.colour) << "the B colour mode";
+    EXPECT_EQ(GetFeParaInfo().CurScanMode, step.scan);
+  }
+}
+
 TEST_F(ImagingRoot, AScreenMadeAfterStartUpShowsTheFormatAlreadyPutUp) {
   // Imaging starts before the screen: the layer takes the single-B format
   // that start-up announced, over the model's B image.
@@ -415,7 +432,9 @@ class MachineRequest : public ImagingRoot {
 };
 
 TEST_F(MachineRequest, ResumingLiveTakesAPendingSlotChoiceOrElseClearsTheModeSwitches) {
-  MailLog modeSwitches{3805};
+  // The log stands in for the colour-mode controller, which takes no such mail.
+  delete FindObjectById(HColorModeCtrl::kObjectId);
+  MailLog modeSwitches{HColorModeCtrl::kObjectId};
   for (const RequestCase& c : kRequestCases) {
     SCOPED_TRACE(testing::Message() << "frozen " << c.frozen << " pending " << c.pending);
     const int32_t expected = Arrange(c);

@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeExamMode.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParaDepGraph.h"
@@ -71,6 +72,7 @@ void HParaCtrl::MakeParameters() {
   m_examMode = new HFeExamMode(this);
   new HBScanPara(this);
   new HBDspPara(this);
+  new HCScanPara(this);
   new HMScanPara(this);
   new HPWScanPara(this);
   new HDDspPara(this, kZivudidDisplayGroupId);

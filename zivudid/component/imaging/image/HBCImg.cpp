@@ -64,6 +64,9 @@ enum : int32_t {
   MAIL_PROXY = 24951,
   MAIL_LINK_VALUE = 25064,
   MAIL_GRAY_MAP = 24988,
+  // With parameter 2: the colour legend's 256 colours, as a colour bar asks.
+  MAIL_COLOUR_MAP = 25022,
+  COLOUR_MAP_ASK = 2,
   MAIL_DEPTH_QUERY = 24343,
   MAIL_GAIN_QUERY = 24348,
   MAIL_FREQ_QUERY = 24406,
@@ -119,21 +122,40 @@ void HBCImg::OnMail(HMessage& record) {
     case MAIL_GRAY_MAP:
       record.result = reinterpret_cast<intptr_t>(GrayColours());
       return;
+    case MAIL_COLOUR_MAP:
+      if (record.param == COLOUR_MAP_ASK) {
+        record.result = reinterpret_cast<intptr_t>(LegendColours());
+        return;
+      }
+      HImg::OnMail(record);
+      return;
     default:
       HImg::OnMail(record);
   }
 }
 
-const uint32_t* HBCImg::GrayColours() {
-  // The engine draws this image's picture through its area's gray palette;
-  // a copy taken under the engine's lock keeps the answer stable while the
-  // engine thread goes on.
+namespace {
+// The engine draws an image's picture through its area's palettes; a copy
+// taken under the engine's lock keeps the answer stable while the engine
+// thread goes on.
+template <class Take>
+const uint32_t* CopyOfArea(int32_t index, std::array<uint32_t, 256>& out, Take take) {
   HBeImgParam* engine = HBeImgParam::GetInstance();
   HBeImgParamLock lock(engine);
-  const HBeImgRecord* record = engine->GetRecord(GetImgIndex());
+  const HBeImgRecord* record = engine->GetRecord(index);
   if (!record) return nullptr;
-  std::copy(record->grayPalette.begin(), record->grayPalette.end(), m_grayColours.begin());
-  return m_grayColours.data();
+  out = take(*record);
+  return out.data();
+}
+}  // namespace
+
+const uint32_t* HBCImg::GrayColours() {
+  return CopyOfArea(GetImgIndex(), m_grayColours, [](const HBeImgRecord& r) { return r.grayPalette; });
+}
+
+const uint32_t* HBCImg::LegendColours() {
+  return CopyOfArea(GetImgIndex(), m_legendColours,
+                    [](const HBeImgRecord& r) { return ColourLegend(r.colourPalette); });
 }
 
 void HBCImg::OnChildNotify(HChildMessage& record) {

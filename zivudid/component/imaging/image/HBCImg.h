@@ -67,6 +67,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   // The 256 colours the picture's gray levels are shown in (null when the
   // engine has no area for this image); valid until the next call.
   const uint32_t* GrayColours();
+  // The colour legend of the palette the picture's colour codes are shown
+  // in, fastest flow towards the probe last; as GrayColours.
+  const uint32_t* LegendColours();
 
  protected:
   // The images that never show colour leave the colour queries that follow
@@ -92,6 +95,7 @@ class HBCImg : public HImg, public HFeParaReceiver {
   uint8_t m_collecting = 0;
   int32_t m_colourMode = 0;
   std::array<uint32_t, 256> m_grayColours{};
+  std::array<uint32_t, 256> m_legendColours{};
   bool m_answersRecordColour = true;
 };
 

@@ -3,11 +3,13 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
 HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObjectId) {
   new HFeHolderManager(this);
   new HBracketParameter(this);
+  new HColorModeCtrl(this);
   // The single B image of the live screen; the display modes take it over.
   m_bImage = new HBCImg(this, kFirstBImageId);
   // The time-line images the M/B and PW+B displays show beside it.

@@ -117,11 +117,16 @@ void HComboColorBar::ApplyLayout(const Layout& layout) {
 }
 
 void HComboColorBar::RefreshBars() {
-  if (m_grayBar) m_grayBar->ReloadMap();
   if (ColorKind() != 0) {
+    // Colour switched on since the bars were built: the colour bar and the
+    // scale labels come back, or the legend would stay gray.
+    BuildBars();
+    ShowLabels(true);
+    if (m_grayBar) m_grayBar->ReloadMap();
     if (m_colorBar) m_colorBar->ReloadMap();
     UpdateScaleLabels();
   } else {
+    if (m_grayBar) m_grayBar->ReloadMap();
     ShowGrayBarOnly();
     ShowLabels(false);
   }

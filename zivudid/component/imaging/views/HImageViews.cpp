@@ -315,11 +315,16 @@ namespace {
 // Changes of the B image the view follows while built.
 constexpr int32_t kBViewBImageChanges[] = {1897, 2291, 1942, 1900, 1914, 1951, 1894, 1950, 1892, 1888, 1895, 1913,
                                       1940, 1967, 1901, 1924, 1919, 1946, 1929, 1921, 1954, 1923, 1958, 2337,
-                                      2312, 1930, 2293, 1922, 2387, 2332, 2331, 2004, 2046, 2023, 2026};
+                                      2312, 1930, 2293, 1922, 2387, 2332, 2331, 2004, 2046, 2023, 2026,
+                                      // The colour kind: the legend gains or loses its colour bar.
+                                      2011};
 constexpr int32_t kBViewDepthChange = 1900;
 constexpr int32_t kBViewGeometryChange = 2337;
 constexpr int32_t kBViewLiveChange = 2387;
 constexpr int32_t kBViewTgcChange = 1897;
+constexpr int32_t kBViewColourScaleChange = 2291;
+constexpr int32_t kBViewColourMapChange = 2293;
+constexpr int32_t kBViewColourModeChange = 2011;
 constexpr int32_t kBViewValueSet = 65;  // 'A': a value was set
 // What each converter's record follows besides depth, trapezium and
 // geometry changes.
@@ -818,6 +823,13 @@ void HBImageView::OnMail(HMessage& record) {
     case IMG_CHANGE_SHOWN:
       EnsureParaAreas(false);
       HLayoutImageView<HBImageViewLayout>::OnMail(record);
+      return;
+    case kBViewColourScaleChange:
+      if (GetColorLegend()) GetColorLegend()->OnMail(record);
+      return;
+    case kBViewColourMapChange:
+    case kBViewColourModeChange:
+      if (GetColorLegend()) GetColorLegend()->RefreshBars();
       return;
     case kSpallToggleMail:
       m_spallShown = !m_spallShown;

@@ -36,6 +36,7 @@
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
@@ -395,6 +396,46 @@ TEST_F(BImageViewTest, TheFrozenScreenShowsTheCineProgressAndMatchesItsGolden) {
   ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/views/golden/frozen_b.png",
                     frame, 1368, 768);
   image.SetCinePlayerLink(nullptr);
+}
+
+// B with colour flow: the legend puts the colour map (fastest flow towards
+// the probe on top, away at the bottom) left of a narrow gray bar.
+TEST_F(BImageViewTest, TheColourScreenShowsTheColourMapBesideTheGrayBar) {
+  {
+    HBeImgParam* engine = HBeImgParam::GetInstance();
+    HBeImgParamLock lock(engine);
+    HBeImgRecord* r = engine->GetRecord(image.GetImgIndex());
+    ASSERT_NE(r, nullptr);
+    for (uint32_t c = 0; c < kColourCodesPerSide; ++c) {
+      r->colourPalette[kColourTowardsFirst + c] = (0x80 + 2 * c) << 16 | (2 * c) << 8;
+      r->colourPalette[kColourAwayFirst + c] = (2 * c) << 8 | (0x80 + 2 * c);
+    }
+  }
+  image.GetParaRec().colorMode = 1;
+  Change(2011, 1);
+  const HComboColorBar* legend = View()->GetColorLegend();
+  ASSERT_NE(legend->GetColorBar(), nullptr);
+  // The screen's layout puts the gray bar right beside the colour bar.
+  const HRect colour = legend->GetColorBar()->GetRect();
+  const HRect gray = legend->GetGrayBar()->GetRect();
+  EXPECT_EQ(gray.left, colour.right);
+  EXPECT_EQ(gray.top, colour.top);
+  EXPECT_EQ(gray.Height(), colour.Height());
+  const HRect screen(0, 0, 1368, 768);
+  const std::vector<uint32_t> frame = Capture(screen);
+  const auto at = [&](int32_t x, int32_t y) { return frame[static_cast<size_t>(y) * 1368 + x]; };
+  EXPECT_EQ(at(colour.left, colour.top), 0xFE7E00u) << "fastest towards on top";
+  EXPECT_EQ(at(colour.right - 1, colour.bottom - 1), 0x007EFEu) << "fastest away at the bottom";
+  EXPECT_EQ(at(gray.left, gray.top), 0xFFFFFFu);
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/views/golden/colour_b.png",
+                    frame, 1368, 768);
+
+  // Colour off: one gray bar in the room of both again.
+  image.GetParaRec().colorMode = 0;
+  Change(2011, 0);
+  EXPECT_EQ(legend->GetColorBar(), nullptr);
+  EXPECT_EQ(legend->GetGrayBar()->GetRect().left, colour.left);
+  EXPECT_EQ(legend->GetGrayBar()->GetRect().Width(), colour.Width() + gray.Width());
 }
 
 // The same screen in the SDL window under a real X server: a screenshot of

@@ -92,6 +92,16 @@ TEST_F(ComboColorBarTest, WithoutColourTheGrayBarTakesBothPlacesAndTheLabelsHide
   legend.RefreshBars();
   EXPECT_EQ(legend.GetColorBar(), nullptr);
   EXPECT_EQ(RectOf(legend.GetGrayBar()), (HBarRect{0, 20, 16, 128}));
+
+  // Colour switched on while the legend stands: a refresh brings the colour
+  // bar and the labels back.
+  image.face.colorKind = 1;
+  legend.RefreshBars();
+  ASSERT_NE(legend.GetColorBar(), nullptr);
+  EXPECT_EQ(RectOf(legend.GetColorBar()), (HBarRect{0, 20, 11, 128}));
+  EXPECT_EQ(RectOf(legend.GetGrayBar()), (HBarRect{11, 20, 5, 128}));
+  EXPECT_TRUE(legend.IsTopLabelVisible());
+  EXPECT_TRUE(legend.IsBottomLabelVisible());
 }
 
 TEST_F(ComboColorBarTest, ScaleLabelsPrintTheScaleEnds) {

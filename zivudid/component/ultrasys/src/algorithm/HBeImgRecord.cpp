@@ -16,3 +16,12 @@ void HBeImgRecord::ReleaseBuffers() {
   std::vector<HZoomEntry>().swap(zoomTable);
   for (auto& p : ring) std::vector<uint8_t>().swap(p);
 }
+
+std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette) {
+  std::array<uint32_t, 256> legend{};
+  for (uint32_t i = 0; i < 128; ++i) {
+    legend[128 + i] = colourPalette[kColourTowardsFirst + i * kColourCodesPerSide / 128];
+    legend[127 - i] = colourPalette[kColourAwayFirst + i * kColourCodesPerSide / 128];
+  }
+  return legend;
+}

@@ -22,6 +22,14 @@ constexpr int32_t DSC_B_SLOTS = 3;
 // One display pixel of a scan-conversion table: the pixel and the four
 // samples around it. Weights are in units of 1/255 and the four of an entry
 // add up to 255, so a constant input converts to itself.
+// The colour codes of a picture with colour on: 0x80 (slowest) to 0xBF
+// (fastest) for flow away from the probe, 0xC0 to 0xFF for flow towards it.
+constexpr uint32_t kColourAwayFirst = 0x80, kColourTowardsFirst = 0xC0, kColourCodesPerSide = 64;
+// The legend of a colour palette as a bar shows it from its last entry at
+// the top to its first at the bottom: the fastest flow towards the probe
+// on top, zero in the middle, the fastest flow away at the bottom.
+std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette);
+
 struct DscCoefEntry {
   int32_t dst = 0;
   uint16_t line = 0;

@@ -1,0 +1,50 @@
+#pragma once
+// The colour scan parameter block and its front-end colour mode: whether
+// colour is on, and which colour kind the B/colour, PW and M images scan.
+// The scan mode follows the colour mode through the dependency graph.
+#include <array>
+#include <cstdint>
+
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
+
+class HCScanPara : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3616;
+  explicit HCScanPara(HObject* parent, int32_t id = kObjectId);
+  const char* GetClassName() const override { return "HCScanPara"; }
+};
+
+// Four values read and written whole through mail 24440: {main, B colour
+// kind, PW tissue, M colour kind}. A value of -1 in a written record leaves
+// that value as it is.
+class HFeColorMode : public HParameter {
+ public:
+  static constexpr int32_t kObjectId = ColorModeMail::kObject;
+  static constexpr int32_t kBColourMail = 24487;
+  static constexpr int32_t kMColourMail = 24488;
+  static constexpr int32_t kMainMail = 24496;
+
+  explicit HFeColorMode(HObject* parent);
+
+  // Only the queries and the record set are taken; nothing steps.
+  void OnMail(HMessage& record) override;
+  bool IsOwnMail(int32_t mailId) const override;
+  void ResetToDefault() override;
+  void Apply() override;
+  void SendValue() override;
+
+  std::array<int32_t, 4> GetValues() const;
+
+ private:
+  struct Value {
+    int32_t value = 0;
+    bool changed = false;
+    int32_t maximum = 0;
+    int32_t targetMail = 0;
+  };
+  // Stores a value kept in its limits; answers whether it changed.
+  static bool Store(Value& v, int32_t wanted);
+  // main, first (B), second (PW tissue), third (M): the record's order.
+  std::array<Value, 4> m_values{};
+};

@@ -1,0 +1,249 @@
+#include "zivudid/component/imaging/image/HColorModeCtrl.h"
+
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+
+// Named, not anonymous: the folder is compiled as one unit.
+namespace colour_keys {
+constexpr int32_t kImagingRoot = 3761, kIsFrozen = 24973;
+constexpr int32_t kDispModeContext = 3803, kDisplayCodeMail = 25048;
+constexpr int32_t kModeChanging = 2314, kModeChanged = 2313;
+constexpr int32_t kColourModePara = 3668, kColourRecord = 24440;
+constexpr uint16_t kQueryOp = 9, kSetOp = 4;
+constexpr int32_t kBTransmitter = 3794, kMImage = 3795;
+constexpr int32_t kProxyMail = 24951;
+constexpr int32_t kUiCenter = 9, kFunctionEnable = 16419;
+constexpr int32_t kTissueFunctions[] = {0xD0F5, 0xD0F6};
+enum : size_t { kTissue, kBMode, kPwTissue, kMMode };
+
+struct CodeRange {
+  int32_t first, last;
+  HColorModeCtrl::State state;
+};
+constexpr CodeRange kStates[] = {
+    {4353, 4356, HColorModeCtrl::State::kB},       {4625, 4626, HColorModeCtrl::State::kB},    {4643, 4644, HColorModeCtrl::State::kB},        {4865, 4868, HColorModeCtrl::State::kB},
+    {5121, 5124, HColorModeCtrl::State::kB},       {24576, 24577, HColorModeCtrl::State::kB},  {45056, 45057, HColorModeCtrl::State::kB},      {8192, 8199, HColorModeCtrl::State::kM},
+    {12288, 12289, HColorModeCtrl::State::kM},     {49154, 49171, HColorModeCtrl::State::kM},  {16388, 16395, HColorModeCtrl::State::kPwB},    {16396, 16396, HColorModeCtrl::State::kPwBDual},
+    {16397, 16397, HColorModeCtrl::State::kSinglePw}, {20484, 20491, HColorModeCtrl::State::kCwB},
+};
+// The B and colour side-by-side layouts.
+constexpr int32_t kBColourFirst = 5121, kBColourLast = 5124;
+
+// Single B and the B side-by-side formats: colour, power and the tissue
+// kinds, the tissue flag choosing between them.
+bool BKey(HColorModeCtrl::Key key, HColorModeCtrl::Values& v) {
+  int32_t& t = v[kTissue];
+  int32_t& m = v[kBMode];
+  switch (key) {
+    case HColorModeCtrl::Key::kColour:
+      if (t) {
+        if (m == 3) t = 0, m = 0;
+        else if (m == 4) m = 3;
+      } else {
+        m = m == 1 ? 0 : (m == 0 || m == 2) ? 1 : m;
+      }
+      return true;
+    case HColorModeCtrl::Key::kPower:
+      if (t) {
+        if (m == 3) m = 4;
+        else if (m == 4) t = 0, m = 0;
+      } else {
+        m = m == 2 ? 0 : (m == 0 || m == 1) ? 2 : m;
+      }
+      return true;
+    case HColorModeCtrl::Key::kTissue:
+      if (t) {
+        t = 0;
+        m = m == 3 ? 1 : m == 4 ? 2 : m;
+      } else {
+        t = 1;
+        m = (m == 0 || m == 1) ? 3 : m == 2 ? 4 : m;
+      }
+      return true;
+  }
+  return false;
+}
+
+// PW with B: colour and power toggle, coming on in the tissue kind while
+// the tissue flag is set.
+bool PwBColourKey(HColorModeCtrl::Key key, HColorModeCtrl::Values& v) {
+  const bool tissue = v[kTissue] != 0;
+  int32_t& m = v[kBMode];
+  if (key == HColorModeCtrl::Key::kColour)
+    m = m == 0 ? (tissue ? 3 : 1) : m == 4 ? 3 : m == 2 ? 1 : 0;
+  else
+    m = m == 0 ? (tissue ? 4 : 2) : m == 3 ? 4 : m == 1 ? 2 : 0;
+  return true;
+}
+}  // namespace colour_keys
+
+HColorModeCtrl::HColorModeCtrl(HObject* parent) : HObject(parent, kObjectId) {
+  using namespace colour_keys;
+  SubscribeMail(kModeChanging, kDispModeContext);
+  SubscribeMail(kModeChanged, kDispModeContext);
+}
+
+HColorModeCtrl::State HColorModeCtrl::StateOf(int32_t code) {
+  using namespace colour_keys;
+  for (const CodeRange& r : kStates)
+    if (code >= r.first && code <= r.last) return r.state;
+  return State::kNull;
+}
+
+bool HColorModeCtrl::LiveKey(State state, Key key, bool bLive, Values& v) {
+  using namespace colour_keys;
+  switch (state) {
+    case State::kB:
+      return BKey(key, v);
+    case State::kCwB:
+      if (key == Key::kTissue || !bLive) return false;
+      if (key == Key::kColour)
+        v[kBMode] = v[kBMode] == 1 ? 0 : (v[kBMode] == 0 || v[kBMode] == 2) ? 1 : v[kBMode];
+      else
+        v[kBMode] = v[kBMode] == 2 ? 0 : (v[kBMode] == 0 || v[kBMode] == 1) ? 2 : v[kBMode];
+      return true;
+    case State::kPwB:
+    case State::kPwBDual: {
+      const bool dual = state == State::kPwBDual;
+      if (key != Key::kTissue) return (bLive || dual) && PwBColourKey(key, v);
+      int32_t& m = v[kBMode];
+      if (dual) {
+        const int32_t on = v[kTissue] ? 0 : 1;
+        v[kTissue] = v[kPwTissue] = on;
+        m = on ? ((m == 0 || m == 1) ? 3 : m == 2 ? 4 : m) : (m == 3 ? 1 : m == 4 ? 2 : m);
+      } else if (bLive) {
+        v[kTissue] = (m == 2 || m == 0 || m == 1) ? 1 : 0;
+        m = m == 2 ? 4 : m == 3 ? 1 : m == 4 ? 2 : 3;
+      } else {
+        v[kTissue] = v[kPwTissue] = v[kTissue] ? 0 : 1;
+      }
+      return true;
+    }
+    case State::kM: {
+      int32_t& t = v[kTissue];
+      int32_t& m = v[kMMode];
+      if (key == Key::kPower) return false;
+      if (key == Key::kColour) {
+        if (t) {
+          if (m == 3) t = 0, m = 0;
+        } else {
+          m = m == 0 ? 1 : m == 1 ? 0 : m;
+        }
+      } else if (t) {
+        t = 0;
+        if (m == 3) m = 1;
+      } else {
+        t = 1;
+        if (m == 0 || m == 1) m = 3;
+      }
+      return true;
+    }
+    case State::kSinglePw:
+      if (key != Key::kTissue) return false;
+      v[kTissue] = v[kPwTissue] = v[kTissue] != 1 ? 1 : 0;
+      return true;
+    case State::kNull:
+      return false;
+  }
+  return false;
+}
+
+void HColorModeCtrl::OnMail(HMessage& record) {
+  using namespace colour_keys;
+  // While the display mode changes, only its end is heard.
+  if (m_modeChanging && record.mailId != kModeChanged) return;
+  switch (record.mailId) {
+    case kColourKey: OnKey(Key::kColour); break;
+    case kPowerKey: OnKey(Key::kPower); break;
+    case kTissueKey: OnKey(Key::kTissue); break;
+    case kBKey: OnBKey(); break;
+    case kModeChanging: m_modeChanging = true; break;
+    case kModeChanged: m_modeChanging = false; break;
+    default: HObject::OnMail(record); break;
+  }
+}
+
+void HColorModeCtrl::OnKey(Key key) {
+  using namespace colour_keys;
+  const State state = StateOf(DisplayCode());
+  if (IsFrozen()) {
+    FrozenKey(state, key);
+  } else {
+    Values values = ReadValues();
+    // Only the PW and CW rules ask whether the B image scans.
+    const bool bLive = (state == State::kCwB || state == State::kPwB) && IsBImageLive();
+    if (LiveKey(state, key, bLive, values)) WriteValues(values);
+    else if ((state == State::kCwB || state == State::kPwB) && key != Key::kTissue)
+      SendMail(kBTransmitter, key == Key::kColour ? kColourKey : kPowerKey, 0, 0);
+    if (state == State::kSinglePw && key == Key::kTissue)
+      for (int32_t function : kTissueFunctions)
+        SendMail(kUiCenter, kFunctionEnable, 1, reinterpret_cast<intptr_t>(&function));
+  }
+  CheckBColourLayout();
+}
+
+void HColorModeCtrl::OnBKey() {
+  using namespace colour_keys;
+  // A B key that changed the display mode (from a 1-D mode) only returns
+  // to B; in B it turns every colour kind off.
+  if (SendMail(kDispModeContext, kBKey, 0, 0) != 0 || IsFrozen()) return;
+  WriteValues({0, 0, 0, 0});
+}
+
+void HColorModeCtrl::FrozenKey(State state, Key key) {
+  using namespace colour_keys;
+  if (key == Key::kTissue) return;
+  switch (state) {
+    case State::kB:
+    case State::kCwB:
+    case State::kPwB:
+    case State::kPwBDual:
+      SendMail(kBTransmitter, key == Key::kColour ? kColourKey : kPowerKey, 0, 0);
+      break;
+    case State::kM:
+      if (key == Key::kColour) SendMail(kMImage, kColourKey, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void HColorModeCtrl::CheckBColourLayout() {
+  using namespace colour_keys;
+  const int32_t code = DisplayCode();
+  if (code < kBColourFirst || code > kBColourLast) return;
+  const auto* proxy = dynamic_cast<const HBCImgQueryProxy*>(BProxy());
+  if (!proxy || proxy->GetColorMode() == 0) SendMail(kDispModeContext, kBKey, 0, 0);
+}
+
+int32_t HColorModeCtrl::DisplayCode() {
+  using namespace colour_keys;
+  return static_cast<int32_t>(SendMail(kDispModeContext, kDisplayCodeMail, 0, 0));
+}
+
+bool HColorModeCtrl::IsFrozen() {
+  using namespace colour_keys;
+  return SendMail(kImagingRoot, kIsFrozen, 0, 0) != 0;
+}
+
+const HImgQueryProxy* HColorModeCtrl::BProxy() {
+  using namespace colour_keys;
+  return reinterpret_cast<const HImgQueryProxy*>(SendMail(kBTransmitter, kProxyMail, 0, 0));
+}
+
+bool HColorModeCtrl::IsBImageLive() {
+  const HImgQueryProxy* proxy = BProxy();
+  return proxy && proxy->IsLive();
+}
+
+HColorModeCtrl::Values HColorModeCtrl::ReadValues() {
+  using namespace colour_keys;
+  Values values{};
+  SendMail(kColourModePara, kColourRecord, kQueryOp, reinterpret_cast<intptr_t>(values.data()));
+  return values;
+}
+
+void HColorModeCtrl::WriteValues(const Values& values) {
+  using namespace colour_keys;
+  Values copy = values;
+  SendMail(kColourModePara, kColourRecord, kSetOp, reinterpret_cast<intptr_t>(copy.data()));
+}

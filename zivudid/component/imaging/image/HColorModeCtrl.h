@@ -1,0 +1,53 @@
+#pragma once
+// The colour, power and tissue keys (object 3805): what each key does
+// depends on the display mode; the result is a new colour-flow state of
+// the front end, the four values of the colour-mode parameter (3668), read
+// and written whole. Turning colour off in the B and colour side-by-side
+// layout returns to plain B.
+#include <array>
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+
+class HImgQueryProxy;
+
+class HColorModeCtrl : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3805;
+  static constexpr int32_t kColourKey = 25043;
+  static constexpr int32_t kPowerKey = 25044;
+  static constexpr int32_t kTissueKey = 25146;
+  static constexpr int32_t kBKey = 2455;
+
+  // The colour-mode record: {tissue flag, B colour mode, PW tissue flag,
+  // M colour mode}; B colour modes 0 off, 1 colour flow, 2 power, 3 tissue
+  // velocity, 4 tissue power.
+  using Values = std::array<int32_t, 4>;
+  enum class Key { kColour, kPower, kTissue };
+  enum class State { kNull, kB, kM, kSinglePw, kCwB, kPwB, kPwBDual };
+
+  explicit HColorModeCtrl(HObject* parent);
+  const char* GetClassName() const override { return "HColorModeCtrl"; }
+  void OnMail(HMessage& record) override;
+
+  static State StateOf(int32_t displayCode);
+  // What a live key makes of the values; bLive tells whether the B image
+  // scans (the PW and CW states hand the key to a frozen B image instead).
+  // Answers false when the key does nothing in that state.
+  static bool LiveKey(State state, Key key, bool bLive, Values& values);
+
+ private:
+  void OnKey(Key key);
+  void OnBKey();
+  // Frozen keys go to the image that shows colour.
+  void FrozenKey(State state, Key key);
+  void CheckBColourLayout();
+  int32_t DisplayCode();
+  bool IsFrozen();
+  const HImgQueryProxy* BProxy();
+  bool IsBImageLive();
+  Values ReadValues();
+  void WriteValues(const Values& values);
+
+  bool m_modeChanging = false;
+};
