@@ -314,6 +314,13 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
   } else {
     values.push_back({record.mailId, 0, record.data});
   }
+  // A displayed B range that holds no line or no point is one the front end
+  // has not worked out: the image keeps the range it shows.
+  std::erase_if(values, [](const HImgParaValue& v) {
+    if (v.paraId != ID_B_LINE_RANGE && v.paraId != ID_B_POINT_RANGE) return false;
+    const auto packed = static_cast<uint32_t>(v.value);
+    return (packed >> 16) <= (packed & 0xFFFF);
+  });
   if (values.empty()) return;
   // All stored before any is published, and the views take them as one
   // change set even when no change batch is open.

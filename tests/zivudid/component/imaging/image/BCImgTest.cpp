@@ -103,6 +103,41 @@ TEST_F(BCImage, FrontEndValuesAreKeptAndPublishedButNotPushedAgain) {
   EXPECT_EQ(image.GetQueryProxy()->GetDepthValue(), 5.0f);
 }
 
+// A displayed B range with no line or no point between its ends is one the
+// front end has not worked out; it must not collapse the range the image
+// shows (lines and points travel as first in the low, last in the high half).
+TEST_F(BCImage, AFrontEndRangeThatHoldsNothingLeavesTheShownRange) {
+  const struct {
+    const char* what;
+    int32_t paraId;
+    intptr_t packed;
+    float lines[2];
+    int32_t points[2];
+  } cases[] = {
+      {"lines 0 to 0", 1913, 0, {0, 128}, {0, 400}},
+      {"lines 8 to 2", 1913, 32 << 16 | 128, {0, 128}, {0, 400}},
+      {"lines 1 to 127", 1913, 2032 << 16 | 16, {1, 127}, {0, 400}},
+      {"points 0 to 0", 1967, 0, {0, 128}, {0, 400}},
+      {"points 0 to 479", 1967, 479 << 16, {0, 128}, {0, 479}},
+  };
+  for (const auto& c : cases) {
+    HBCImgParaRec& r = image.GetParaRec();
+    r.bLineRange[0] = 0;
+    r.bLineRange[1] = 128;
+    r.bPointRange[0] = 0;
+    r.bPointRange[1] = 400;
+    image.ReceiveFeParameter({c.paraId, 0, c.packed});
+    float first = 0, last = 0;
+    image.GetQueryProxy()->GetDispLineRange(first, last);
+    EXPECT_EQ(first, c.lines[0]) << c.what;
+    EXPECT_EQ(last, c.lines[1]) << c.what;
+    int32_t top = 0, bottom = 0;
+    image.GetQueryProxy()->GetDispPointRange(top, bottom);
+    EXPECT_EQ(top, c.points[0]) << c.what;
+    EXPECT_EQ(bottom, c.points[1]) << c.what;
+  }
+}
+
 TEST_F(BCImage, TheColourModeOfABatchIsAppliedBeforeItsOtherValues) {
   Send({{1931, 0, 7}, {2011, 0, 1}});
   EXPECT_EQ(TakeLog(), (Log{"SetColourEncode(0,1,0,0)", "SetColourPriority(0,1,7)", "publish 1931(65,7)", "publish 2011(65,1)"}));
