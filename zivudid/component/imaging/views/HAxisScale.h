@@ -15,6 +15,9 @@ struct HAxisStyle {
   bool flags[5] = {false, true, true, true, false};
   std::string labelFormat = "%0.1f";
   int32_t tickLength = 5;
+  // Pixels between the axis line and a label; vertical axes always keep 17,
+  // so that a label never touches the tick beside it.
+  int32_t labelGap = 5;
   bool sideFlip = true;
   std::vector<std::pair<int32_t, int32_t>> labelExclusions;
   bool LabelsMajor() const { return flags[3]; }

@@ -123,7 +123,8 @@ void HAxis::DrawLabel(HSinglePtn& pattern, const HAxisTick& tick) const {
   const std::string label = FormatAxisLabel(tick.value, m_style.labelFormat);
   const int32_t width = font->GetTextWidth(label.c_str(), static_cast<int32_t>(label.size()));
   const int32_t height = font->GetLineHeight();
-  const int32_t gap = m_style.tickLength + 2;
+  constexpr int32_t kVerticalLabelGap = 17;
+  const int32_t gap = m_vertical ? kVerticalLabelGap : m_style.labelGap;
   int32_t x = 0, y = 0;
   TickPoint(tick, x, y);
   if (m_vertical) {
