@@ -70,6 +70,7 @@ class HFeRegImage {
     int32_t bLinePeriodLevel = 0;  // the system depth level it was made for
     int32_t bLinePoints = 0;
     int32_t bUploadLast = 0;       // points per uploaded line - 1
+    int32_t bBeamIndex = 0;        // receive beams per transmit - 1
     // Colour decimation before the upload, each used as value + 1 (cDiv is
     // the first one), and the colour point mode: 512 points per line when
     // set, else 256.

@@ -103,6 +103,12 @@ class HFeParamCalc {
   void UpdateBEmitFocusDepth();
   void UpdateBEmitAper();
   void UpdateBDownSampleCoef();
+  // Receive beams per transmit and what the beam count shapes; the B
+  // down-sampling counts; the B spatial compounding set-up.
+  void UpdateBeamIdx();
+  void UpdateBDownSampleNum();
+  void UpdateBDownSampleAccCoef();
+  void UpdateBSpaceComp();
   void UpdateCPrf();
   void UpdateCTxLineNum();
   void UpdateCPrfSetup();
@@ -159,6 +165,9 @@ class HFeParamCalc {
   // steering (the menu's value), colour persistence level and M dynamic
   // range in dB.
   void SetPwFreq(int32_t value);
+  // M lines sent together per display column (4, 8 or 16; others keep
+  // the count): the M line timing follows.
+  void SetMSpeed(int32_t factor);
   void SetPwSteer(int32_t value);
   void SetCFrameCorre(int32_t level);
   void SetMDynamicRange(int32_t db);
@@ -238,7 +247,10 @@ class HFeParamCalc {
   // The digital gain along depth for a gain level (0..100): the gain's dB
   // range and the sliders' dB range of the B frequency, 256 Q10 values.
   void CalcDtgcCurve(int32_t gainLevel, uint32_t out[256]) const;
-  // The gate size in force: the scale level's own in high-PRF PW.
+  // The colour lines' focus offsets (lateral low, axial high), 32 words.
+  static constexpr int32_t kColourFocusPairs = 32;
+  void ColourFocusOffsets(uint32_t words[kColourFocusPairs]) const;
+    // The gate size in force: the scale level's own in high-PRF PW.
   float PwGateSizeInForce() const;
   // The gate's edges to the control word.
   void MapPwGate();

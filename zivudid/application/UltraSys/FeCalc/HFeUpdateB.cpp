@@ -279,6 +279,7 @@ void HFeParamCalc::UpdateBRecvLine() {
   FE_FRAME(UpdateBRecvLine);
   const FeParaInfo& p = *m_info;
   if (p.B_LineCount <= 0) return;
+  UpdateBSpaceComp();
   UpdateMSubFrameLinCnt();
   HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
   setup.bRecvStart = p.BRecvLineStart;

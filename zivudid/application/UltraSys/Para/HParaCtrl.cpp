@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeExamMode.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
@@ -69,6 +70,7 @@ void HParaCtrl::MakeParameters() {
   m_scanMode = new HScanModePara(this);
   m_examMode = new HFeExamMode(this);
   new HBScanPara(this);
+  new HBDspPara(this);
   new HMScanPara(this);
   new HPWScanPara(this);
   new HDDspPara(this, kZivudidDisplayGroupId);

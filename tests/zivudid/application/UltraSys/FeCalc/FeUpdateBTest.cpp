@@ -1222,3 +1222,133 @@ TEST_F(FeUpdateBTest, LinearLinesAreSpacedByTheirElementsAndTheApexFollowsTheSte
     EXPECT_NEAR(info.VirtualApexPoints, c.offset / 0.1f, 1e-2f) << c.type << " " << c.expand;
   }
 }
+
+namespace {
+
+TEST_F(FeUpdateBTest, ColourLinesFocusThroughTheirActiveElementsOnly) {
+  WriteProbe("PV-115", ShippedProbes()[2], true);
+  uint32_t* words = image.GetBlock(5).source + 64;
+  struct Case {
+    int32_t probe, mode;
+  };
+  for (const Case c : {Case{5, 8}, Case{33, 8}, Case{115, 8}, Case{5, 19}}) {
+    Select(c.probe);
+    info.CurScanMode = c.mode;
+    info.C_Freq = 0;
+    info.CFocusNo = 0;
+    std::fill(words, words + 32, 0x5A5A5A5Au);
+    calc->UpdateBEmitDeltaFocus();
+    const int32_t active = PodGetCDEmitAper(0, 0);
+    ASSERT_EQ(active, 24) << "the generated aperture of the first focus";
+    // 24 elements in the middle of 32 slots: 4 empty either side.
+    for (int32_t k = 0; k < 32; ++k) {
+      const bool inside = k >= 4 && k < 28;
+      if (inside) EXPECT_NE(words[k] & 0xFFFFu, 0u) << c.probe << " slot " << k;
+      else EXPECT_EQ(words[k], 0u) << c.probe << " slot " << k;
+      EXPECT_EQ(words[k], words[31 - k]) << c.probe << ": the aperture is symmetric, slot " << k;
+    }
+    for (int32_t k = 5; k < 16; ++k)
+      EXPECT_LT(words[k] & 0xFFFFu, words[k - 1] & 0xFFFFu) << c.probe << ": lateral offsets fall toward the centre";
+    if (c.probe != 33) {
+      // A flat array's edge element lies half the aperture from the centre,
+      // in clock lengths of the sound's path (1540 m/s, 160 MHz).
+      const double edge = (active - 1) / 2.0 * PodGetPitchMm() / (1.54 * 0.00625);
+      EXPECT_NEAR(words[4] & 0xFFFFu, edge, edge * 0.02) << c.probe;
+    }
+  }
+  // Outside colour the colour lines' offsets are left as they were.
+  info.CurScanMode = 0;
+  std::fill(words, words + 32, 0x5A5A5A5Au);
+  calc->UpdateBEmitDeltaFocus();
+  EXPECT_EQ(std::count(words, words + 32, 0x5A5A5A5Au), 32);
+}
+
+TEST_F(FeUpdateBTest, WithTissueEqualisationUnmovedSlidersStandAtTheMiddle) {
+  Select(5);
+  info.SysDepth_Level = 2;
+  const int32_t start[8] = {10, 20, 30, 40, 60, 70, 80, 90};
+  std::copy(start, start + 8, info.DTGCLevel);
+  std::copy(start, start + 8, info.DTGCBackup);
+  info.DTGCLevel[2] = 35;  // moved since equalisation began
+  calc->UpdateBDspWeightSumCoef();
+  EXPECT_EQ(info.DTGCLevel[0], 10) << "without equalisation nothing changes";
+  info.TEQ_On = 1;
+  calc->UpdateBDspWeightSumCoef();
+  const int32_t levels[8] = {50, 50, 35, 50, 50, 50, 50, 50};
+  const int32_t backup[8] = {10, 20, 0xFFFF, 40, 60, 70, 80, 90};
+  EXPECT_TRUE(std::equal(levels, levels + 8, info.DTGCLevel));
+  EXPECT_TRUE(std::equal(backup, backup + 8, info.DTGCBackup));
+}
+
+TEST_F(FeUpdateBTest, CompoundingSendsTheThreeSteeringAnglesAndSetsTheModeBit) {
+  Select(5);
+  PostParaTap tap;
+  for (int32_t on : {1, 0}) {
+    info.Strovi_On = on;
+    tap.records.clear();
+    calc->UpdateBSpaceComp();
+    ASSERT_EQ(tap.records.size(), 1u);
+    const std::vector<uint8_t>& r = tap.records[0];
+    ASSERT_EQ(r.size(), static_cast<size_t>(HFeImgFacade::kSpaceCompOut));
+    EXPECT_EQ(r[8], on ? 4 : 0) << "three frames when on";
+    for (int32_t j = 0; j < 3; ++j) {
+      float angle = 0;
+      std::memcpy(&angle, r.data() + 12 + 4 * j, sizeof angle);
+      EXPECT_EQ(angle, PodGetDeflectAngle(0, j));
+    }
+    EXPECT_EQ(image.Ctrl(18) >> 5 & 1u, static_cast<uint32_t>(on));
+  }
+}
+
+TEST_F(FeUpdateBTest, OneBeamATransmitAndTheImageIsToldTheBeamIndex) {
+  Select(5);
+  info.B_BeamNum = 4;
+  image.Setup().bBeamIndex = 7;
+  calc->BeginDeferredUpdates();
+  calc->UpdateBeamIdx();
+  EXPECT_EQ(info.B_BeamNum, 1) << "the count changes at once";
+  EXPECT_EQ(image.Setup().bBeamIndex, 7) << "the register image at the batch's end";
+  calc->RunDeferredUpdates();
+  EXPECT_EQ(image.Setup().bBeamIndex, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FeUpdateBTest, ThePwFrequencyTableIsTheProbesTwoAndItsEntryTimesThePwLines) {
+  Select(5);
+  float mhz[4];
+  uint8_t valid[4];
+  HFeParamFacade::GetPwFrequencyTable(mhz, valid);
+  EXPECT_EQ(std::vector<float>(mhz, mhz + 4), (std::vector<float>{5.0f, 6.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(std::vector<uint8_t>(valid, valid + 4), (std::vector<uint8_t>{1, 1, 0, 0}));
+  info.CurScanMode = 5;
+  for (int32_t entry : {1, 0}) {
+    HFeParamFacade::SetPwFrequency(entry);
+    EXPECT_EQ(info.PW_Freq, entry);
+    EXPECT_EQ(image.Setup().pwTxFreqHz, mhz[entry] * 1e6f) << "what the PW lines transmit";
+  }
+}
+
+TEST_F(FeUpdateBTest, TheMSweepSpeedSetsTheMLinesSentTogetherAndTheMTimingFollows) {
+  struct Case {
+    int32_t mode, factor;
+    int32_t gap, between;
+  };
+  // At 8000 lines a second: four M lines leave 0.625 ms of the first
+  // millisecond; sixteen need the second one too. No factor recomputes
+  // nothing.
+  const Case cases[] = {{1, 4, 25000, 0}, {1, 16, 5000, 0}, {1, 0, 0, 0}, {9, 4, 0, 4}, {9, 16, 0, 16}};
+  for (const Case& c : cases) {
+    image.Setup() = HFeRegImage::ScanSetup{};
+    info.CurScanMode = c.mode;
+    info.LineRate = 8000;
+    HFeParamFacade::SetMSpeed(c.factor);
+    EXPECT_EQ(image.Setup().mFrameGap, c.gap) << c.mode << " speed " << c.factor;
+    EXPECT_EQ(image.Setup().bmBLines, c.between) << c.mode << " speed " << c.factor;
+  }
+  EXPECT_EQ(info.M_LineCount, 16) << "no factor keeps the count";
+}
+
+}  // namespace
