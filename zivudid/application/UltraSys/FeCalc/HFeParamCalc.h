@@ -133,6 +133,10 @@ class HFeParamCalc {
   int32_t CalcMSubFrameLines(int32_t n) const;
   // The PW focus of the gate and what follows from it.
   void SetPwFocus(int32_t index);
+  // The colour scale level and the colour PRF it gives.
+  void SetCScale(int32_t level);
+  // The colour type of the menu's colour mode and what follows from it.
+  void SetCPowerMode(int32_t value);
   // The colour display points and the colour decimation they need.
   void SetCDispPointRange(int32_t start, int32_t end);
   // Called directly (no name of their own).
@@ -281,4 +285,8 @@ class HFeParamCalc {
   std::unique_ptr<HScanSequence> m_sequence;
   ZivudidPublished m_dPublished;
   bool m_colourBitsPacked = false;
+  // Colour PRF divider of the scale steps with PW beside colour, and the
+  // guard against a scale change starting another one.
+  int32_t m_cScaleDivider = 1;
+  bool m_cScaleChanging = false;
 };

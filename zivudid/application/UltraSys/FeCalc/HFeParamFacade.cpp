@@ -70,6 +70,9 @@ void HFeParamFacade::SetPwFrequency(int32_t index) {
 void HFeParamFacade::SetMSpeed(int32_t factor) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMSpeed(factor);
 }
+void HFeParamFacade::SetCPowerMode(int32_t value) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCPowerMode(value);
+}
 void HFeParamFacade::GetPwFrequencyTable(float mhz[4], uint8_t valid[4]) {
   const int32_t focus = GetFeParaInfo().PW_FocusNo;
   for (int32_t i = 0; i < 4; ++i) {

@@ -48,6 +48,7 @@ class HFeParamFacade {
   // per display column (the sweep speed's factor 4, 8 or 16).
   static void SetPwFrequency(int32_t index);
   static void SetMSpeed(int32_t factor);
+  static void SetCPowerMode(int32_t value);
   // The current probe's two PW transmit frequencies (MHz) with their valid
   // flags; entries 2 and 3 are 0 and invalid.
   static void GetPwFrequencyTable(float mhz[4], uint8_t valid[4]);

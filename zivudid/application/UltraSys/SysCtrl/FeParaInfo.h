@@ -61,6 +61,7 @@ struct FeParaInfo {
   int32_t C_RecvLineEnd = 0;
   int32_t C_SteerLevel = 0;
   int32_t C_Scale_Level = 0;
+  int32_t C_ScalePrevious = 0;  // the level before the last scale change
   int32_t C_SmoothLevel = 0;
   int32_t VTP_Average_Level = 0;
   int32_t C_FlowStatus = 0;

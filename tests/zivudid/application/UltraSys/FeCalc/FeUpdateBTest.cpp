@@ -1352,3 +1352,97 @@ TEST_F(FeUpdateBTest, TheMSweepSpeedSetsTheMLinesSentTogetherAndTheMTimingFollow
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FeUpdateBTest, ColourDataIsConvertedByThePointModeAndTheColourType) {
+  struct Case {
+    uint8_t point512;
+    int32_t menuMode, type;
+    uint32_t bits;
+  };
+  constexpr uint32_t kOne = HFeRegImage::kColourOneByte, kHalf = HFeRegImage::kColourHalved;
+  const Case cases[] = {
+      {0, 1, 0, 0},             // velocity and power interleaved
+      {1, 3, 0, kOne},          // 512 velocity bytes
+      {1, 2, 1, kOne | kHalf},  // 512 power bytes
+      {0, 4, 1, kHalf},
+      {1, 0, 2, kOne | kHalf},  // no colour imaging: the type bit is left
+  };
+  SelectColourAt35Mm();
+  for (const Case& c : cases) {
+    image.Setup().cPoint512Mode = c.point512;
+    calc->SetCPowerMode(c.menuMode);
+    calc->SetCDispPointRange(0, 100);
+    EXPECT_EQ(info.C_PowerMode, c.type) << c.menuMode;
+    EXPECT_EQ(image.ColourConversion(), c.bits) << c.menuMode << " with 512 points " << int{c.point512};
+  }
+}
+
+TEST_F(FeUpdateBTest, AProbeWithOnePointPerRowIsSampledByRow) {
+  HProbeModel rows = Linear();
+  rows.rowPoints = 1;
+  WriteProbe("LR-7", rows, true, 7, "LR-7");
+  for (const auto& [probe, points, sampled] : {std::tuple{7, 480, true}, std::tuple{5, 248, false}}) {
+    Select(probe);
+    info.DisplayH_Level = 5;
+    calc->UpdateBLinePoints();
+    EXPECT_EQ(info.BUploadPointNum, points) << probe;
+    EXPECT_EQ(image.DscRowSampled(), sampled) << probe;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class ScaleRangeTap : public HObject {
+ public:
+  ScaleRangeTap() : HObject(nullptr, 3625) {}
+  void OnMail(HMessage& m) override {
+    if (m.mailId == 24465) ranges.push_back(static_cast<uint32_t>(m.data));
+  }
+  std::vector<uint32_t> ranges;
+};
+
+TEST_F(FeUpdateBTest, WithColourTheScaleLearnsTheTopLevelTheLinesReach) {
+  SelectColourAt35Mm();
+  ScaleRangeTap scale;
+  const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0, c = PodGetTsi(info.TSI_Level);
+  info.C_Scale_Level = 3;
+  calc->UpdateCPrf();
+  const int32_t top = HFeImgFacade::FindScaleLevelDown(info.C_LineRateLimit, freq, c);
+  ASSERT_GT(top, 3);
+  EXPECT_EQ(info.C_ScaleTop, top);
+  EXPECT_EQ(scale.ranges, std::vector<uint32_t>{static_cast<uint32_t>(top) << 16}) << "top high, lowest 0 low";
+  EXPECT_EQ(info.C_Scale_Level, 3) << "the level stays; the scale clamps it to its range";
+  info.CurScanMode = 2;
+  scale.ranges.clear();
+  calc->UpdateCPrf();
+  EXPECT_TRUE(scale.ranges.empty()) << "colour alone has no B lines to share";
+}
+
+TEST_F(FeUpdateBTest, WithPwBesideColourAStepDownWaitsOneMoreZivudidPeriodALine) {
+  SelectColourAt35Mm();
+  ScaleRangeTap scale;
+  const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0, c = PodGetTsi(info.TSI_Level);
+  // A Zivudid period of 1/8000 s beside B lines at 8000 a second: any
+  // colour PRF below 4 kHz leaves B lines to spare.
+  info.CurScanMode = 10;
+  info.D_PrfLimit = 8000.0f;
+  info.LineRate = 8000.0f;
+  info.C_Scale_Level = 10;
+  calc->SetCScale(10);
+  ASSERT_LT(info.C_Prf, 4.0f);
+  // Level 10 takes as many line periods as its PRF fits in the line rate;
+  // a step down waits one more and takes the fastest level that allows.
+  const double rate = info.C_LineRateLimit;
+  const int32_t periods = std::max(1, static_cast<int32_t>(rate / HFeImgFacade::ScaleLevelToPrf(10, freq, c) + 0.5));
+  calc->SetCScale(5);
+  const int32_t stepped = HFeImgFacade::FindScaleLevelDown(rate / (periods + 1), freq, c);
+  ASSERT_NE(stepped, 5);
+  EXPECT_EQ(info.C_Scale_Level, stepped);
+  EXPECT_FALSE(scale.ranges.empty());
+}
+
+}  // namespace
