@@ -61,7 +61,9 @@ void HFeParamCalc::UpdateCPrfSetup() {
         m_cScaleChanging = false;
       }
     }
-  } else if (p.CurScanMode != 8 && spare != 2 && m_cScaleDivider > 1) {
+  } else if (p.CurScanMode == 10 && spare == 0) {
+    // Only beside PW does a colour line wait for Zivudid periods: a
+    // divider left from there must not slow colour alone.
     p.C_Prf /= static_cast<float>(m_cScaleDivider);
   }
   // The top of the colour scale menu: the fastest level the lines allow.
