@@ -1405,11 +1405,29 @@ class ScaleRangeTap : public HObject {
   std::vector<uint32_t> ranges;
 };
 
+// The colour-M scale, told each colour level it does not hold.
+class MScaleTap : public HObject {
+ public:
+  MScaleTap() : HObject(nullptr, 3712) {}
+  void OnMail(HMessage& m) override {
+    if (m.mailId == 24489) levels.push_back(static_cast<int32_t>(m.data));
+  }
+  std::vector<int32_t> levels;
+};
+
 TEST_F(FeUpdateBTest, WithColourTheScaleLearnsTheTopLevelTheLinesReach) {
   SelectColourAt35Mm();
   ScaleRangeTap scale;
+  MScaleTap mScale;
   const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0, c = PodGetTsi(info.TSI_Level);
   info.C_Scale_Level = 3;
+  info.CM_Scale_Level = 3;
+  calc->UpdateCPrf();
+  EXPECT_TRUE(mScale.levels.empty()) << "the colour-M scale holds the level already";
+  info.CM_Scale_Level = 0;
+  calc->UpdateCPrf();
+  EXPECT_EQ(mScale.levels, std::vector<int32_t>{3});
+  scale.ranges.clear();
   calc->UpdateCPrf();
   const int32_t top = HFeImgFacade::FindScaleLevelDown(info.C_LineRateLimit, freq, c);
   ASSERT_GT(top, 3);
