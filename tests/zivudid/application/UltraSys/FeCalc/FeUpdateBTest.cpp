@@ -1396,53 +1396,47 @@ TEST_F(FeUpdateBTest, AProbeWithOnePointPerRowIsSampledByRow) {
 
 namespace {
 
-class ScaleRangeTap : public HObject {
+// The data of one mail an object receives: the colour scale's new range
+// (3625, 24465) and the level the colour-M scale is told (3712, 24489).
+class MailDataTap : public HObject {
  public:
-  ScaleRangeTap() : HObject(nullptr, 3625) {}
+  MailDataTap(int32_t id, int32_t mail) : HObject(nullptr, id), m_mail(mail) {}
   void OnMail(HMessage& m) override {
-    if (m.mailId == 24465) ranges.push_back(static_cast<uint32_t>(m.data));
+    if (m.mailId == m_mail) data.push_back(m.data);
   }
-  std::vector<uint32_t> ranges;
-};
+  std::vector<intptr_t> data;
 
-// The colour-M scale, told each colour level it does not hold.
-class MScaleTap : public HObject {
- public:
-  MScaleTap() : HObject(nullptr, 3712) {}
-  void OnMail(HMessage& m) override {
-    if (m.mailId == 24489) levels.push_back(static_cast<int32_t>(m.data));
-  }
-  std::vector<int32_t> levels;
+ private:
+  int32_t m_mail;
 };
 
 TEST_F(FeUpdateBTest, WithColourTheScaleLearnsTheTopLevelTheLinesReach) {
   SelectColourAt35Mm();
-  ScaleRangeTap scale;
-  MScaleTap mScale;
+  MailDataTap scale(3625, 24465), mScale(3712, 24489);
   const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0, c = PodGetTsi(info.TSI_Level);
   info.C_Scale_Level = 3;
   info.CM_Scale_Level = 3;
   calc->UpdateCPrf();
-  EXPECT_TRUE(mScale.levels.empty()) << "the colour-M scale holds the level already";
+  EXPECT_TRUE(mScale.data.empty()) << "the colour-M scale holds the level already";
   info.CM_Scale_Level = 0;
   calc->UpdateCPrf();
-  EXPECT_EQ(mScale.levels, std::vector<int32_t>{3});
-  scale.ranges.clear();
+  EXPECT_EQ(mScale.data, std::vector<intptr_t>{3});
+  scale.data.clear();
   calc->UpdateCPrf();
   const int32_t top = HFeImgFacade::FindScaleLevelDown(info.C_LineRateLimit, freq, c);
   ASSERT_GT(top, 3);
   EXPECT_EQ(info.C_ScaleTop, top);
-  EXPECT_EQ(scale.ranges, std::vector<uint32_t>{static_cast<uint32_t>(top) << 16}) << "top high, lowest 0 low";
+  EXPECT_EQ(scale.data, std::vector<intptr_t>{top << 16}) << "top high, lowest 0 low";
   EXPECT_EQ(info.C_Scale_Level, 3) << "the level stays; the scale clamps it to its range";
   info.CurScanMode = 2;
-  scale.ranges.clear();
+  scale.data.clear();
   calc->UpdateCPrf();
-  EXPECT_TRUE(scale.ranges.empty()) << "colour alone has no B lines to share";
+  EXPECT_TRUE(scale.data.empty()) << "colour alone has no B lines to share";
 }
 
 TEST_F(FeUpdateBTest, WithPwBesideColourAStepDownWaitsOneMoreZivudidPeriodALine) {
   SelectColourAt35Mm();
-  ScaleRangeTap scale;
+  MailDataTap scale(3625, 24465);
   const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0, c = PodGetTsi(info.TSI_Level);
   // A Zivudid period of 1/8000 s beside B lines at 8000 a second: any
   // colour PRF below 4 kHz leaves B lines to spare.
@@ -1460,7 +1454,7 @@ TEST_F(FeUpdateBTest, WithPwBesideColourAStepDownWaitsOneMoreZivudidPeriodALine)
   const int32_t stepped = HFeImgFacade::FindScaleLevelDown(rate / (periods + 1), freq, c);
   ASSERT_NE(stepped, 5);
   EXPECT_EQ(info.C_Scale_Level, stepped);
-  EXPECT_FALSE(scale.ranges.empty());
+  EXPECT_FALSE(scale.data.empty());
 }
 
 }  // namespace
