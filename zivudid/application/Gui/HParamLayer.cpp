@@ -122,9 +122,13 @@ HColorChangableWidget* HParamLayer::MakeLine(int32_t x, int32_t y, int32_t width
 HParamLayer::HParamLayer(HObject* parent, int32_t id)
     : HLayer(parent, id), m_factory(GetDialogFactory(0)) {
   const uint32_t bandText = HColorRoleLib::Instance().GetColor(4, 0), dark = LayoutColour("Main_Color_Dark");
-  if (Layout("MUF_HEADER_ON") == 1)
-    MakeBand(PARAM_ID_HEADER, Layout("Title_Begin_X"), Layout("Title_Begin_Y"), Layout("Title_Width"),
-             Layout("Title_Height"), bandText, dark);
+  if (Layout("MUF_HEADER_ON") == 1) {
+    // The band lies over the image layer: it ends where the image area
+    // begins, so it never hides the top rows of the picture.
+    const int32_t top = Layout("Title_Begin_Y");
+    const int32_t height = std::min(Layout("Title_Height"), std::max(Layout("IMAGE_AREA_POSI_Y") - top, 0));
+    MakeBand(PARAM_ID_HEADER, Layout("Title_Begin_X"), top, Layout("Title_Width"), height, bandText, dark);
+  }
   if (Layout("MUF_FOOTER_ON") == 1)
     MakeBand(PARAM_ID_FOOTER, 0, Layout("MUF_FOOTER_POSI_Y"), GuiIds::kScreenWidth, Layout("MUF_FOOTER_HEIGHT"), bandText,
              dark);

@@ -408,13 +408,14 @@ const RowText kRowTable[HDeliverParaView::kRows] = {
     {"Water", "ml"},  {"Diam", "cm"},             {"Pains Freq", "Hz"},
     {"Pains Strength", ""}, {"Setting Temp", kDegrees}, {"Real Temp", kDegrees},
 };
+// The place the screen layout gives the panel.
 constexpr int32_t kViewWidth = 135;
+constexpr int32_t kViewHeight = 300;
 
 }  // namespace
 
 HDeliverParaView::HDeliverParaView(HObject* parent, int32_t x, int32_t y)
-    : HChangeInterestedGraphGroup(parent, DELIVER_VIEW_ID, x, y, kViewWidth,
-                                  HValueItem::kRowHeight * (kRows + 1)) {
+    : HChangeInterestedGraphGroup(parent, DELIVER_VIEW_ID, x, y, kViewWidth, kViewHeight) {
   const uint32_t color = static_cast<uint32_t>(HLayoutInfoFile::Instance().GetValue("PARAM_LAYER_FONT_COLOR"));
   // The rows stand inside the panel: their places are the panel's own.
   m_title = new HValueItem(this, 0, {0, 0, kViewWidth, Translate("Deliver"), ""});

@@ -152,6 +152,17 @@ TEST_F(ParamLayerTest, ClicksOnThePatientTextsAndTheLogoPressTheirFunctions) {
   }
 }
 
+// The header band lies over the image layer; it stops where the image area
+// begins, however tall the layout makes the title.
+TEST_F(ParamLayerTest, TheHeaderBandEndsWhereTheImageAreaBegins) {
+  HParamLayer* p = Make();
+  const auto* header = dynamic_cast<HGraphObject*>(p->FindChildById(PARAM_ID_HEADER));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->GetRect().top, Layout("Title_Begin_Y"));
+  EXPECT_EQ(header->GetRect().bottom, Layout("IMAGE_AREA_POSI_Y"));
+  EXPECT_GT(Layout("Title_Height"), Layout("IMAGE_AREA_POSI_Y"));
+}
+
 TEST_F(ParamLayerTest, LayoutAndMakerChooseTheBandsAndTheThumbnailFrame) {
   HLayoutInfoFile::Instance().SetValue("MUF_HEADER_ON", 0);
   HLayoutInfoFile::Instance().SetValue("MUF_FOOTER_ON", 0);

@@ -137,6 +137,8 @@ TEST_F(DeliverPanel, TheRowsStandInsideThePanelWhereverItIsPlaced) {
       EXPECT_LE(view->Row(i).GetY() + view->Row(i).GetHeight(), y + view->GetHeight()) << y << " row " << i;
     }
     EXPECT_EQ(view->Title().GetY(), y);
+    EXPECT_EQ(view->GetWidth(), 135);
+    EXPECT_EQ(view->GetHeight(), 300) << "the screen layout's place";
   }
 }
 

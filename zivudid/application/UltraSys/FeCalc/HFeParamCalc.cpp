@@ -7,6 +7,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 
 namespace {
@@ -82,6 +83,8 @@ void HFeParamCalc::EndParaChange() {
 
 void HFeParamCalc::ReconfigureAndDownload() {
   CalcScanSequence();
+  // The frame rate the new sequence gives is the one the screen shows.
+  HFeNotifier::GetInstance().SetFrameRate(GetFeRegImage().GetFrameRate());
   // The probe scans what the mode asks for from this sequence on (it is
   // stopped while the register image goes out).
   HFeCtrlParams::GetInstance().WriteScanCode(m_info->CurScanMode);

@@ -188,6 +188,9 @@ class HFeParamCalc {
   // the beam timing take them.
   void FillColourSequenceInput(HScanSeqInput& in) const;
   void FillBTimingGeometry(HBTimingInput& t) const;
+  // The beam line tables, delays and timing words of the mode the sequence
+  // is built for; the colour transmit lines they fire go into the sequence.
+  void CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t);
   const HScanSequence& ScanSequence() const { return *m_sequence; }
 
   // Values the computations share.

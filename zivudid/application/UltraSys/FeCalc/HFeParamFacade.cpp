@@ -80,9 +80,6 @@ void HFeParamFacade::GetPwFrequencyTable(float mhz[4], uint8_t valid[4]) {
     valid[i] = mhz[i] > 0.0f ? 1 : 0;
   }
 }
-void HFeParamFacade::LoadGainTable(int32_t table[kGainSteps]) {
-  for (int32_t i = 0; i < kGainSteps; ++i) table[i] = 100 * i / (kGainSteps - 1);
-}
 void HFeParamFacade::SetExamMode(int32_t number) { GetFeParaInfo().ExamMode = number; }
 void HFeParamFacade::SetAcousticPower(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetApowerLevel(level);
@@ -108,6 +105,8 @@ void HFeParamFacade::SetBPointRange(int32_t first, int32_t last) {
   s_bPointLast = last;
 }
 void HFeParamFacade::SetTHIHighFrameRate(bool on) { s_thiHighFrameRateOff = !on; }
+
+const char* HFeParamFacade::BFreqText(int32_t index) { return index < 0 ? "" : PodGetFreqName(index); }
 
 void HFeParamFacade::GetDepthTable(float table[kDepthLevels], int32_t probeId) {
   const float unit = PodGetDepthStep(probeId);

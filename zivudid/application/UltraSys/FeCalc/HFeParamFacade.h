@@ -52,9 +52,6 @@ class HFeParamFacade {
   // The current probe's two PW transmit frequencies (MHz) with their valid
   // flags; entries 2 and 3 are 0 and invalid.
   static void GetPwFrequencyTable(float mhz[4], uint8_t valid[4]);
-  // The gain parameters' table: what gain index i shows, 100 i / 53.
-  static constexpr int32_t kGainSteps = 54;
-  static void LoadGainTable(int32_t table[kGainSteps]);
   static void SetBPointRange(int32_t first, int32_t last);
   static void SetTHIHighFrameRate(bool on);
   // What the front end has no use for yet.
@@ -88,6 +85,9 @@ class HFeParamFacade {
   static void SetFrequency(int32_t index, float mhz) {
     if (index >= 0 && index < kFrequencies) s_frequencies[index] = mhz;
   }
+  // The current probe's name for its B frequency of that index ("" without
+  // a probe); valid until the next frequency text is asked.
+  static const char* BFreqText(int32_t index);
 
  private:
   static inline bool s_probeSync = false;

@@ -16,6 +16,7 @@
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HBeamTiming.h"
+#include "zivudid/application/UltraSys/SysCtrl/HBeamTxRx.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -365,17 +366,11 @@ void HFeParamCalc::FillBTimingGeometry(HBTimingInput& t) const {
   t.radiusMm = PodGetRadiusMm();
   // The transmit aperture of the first focal zone, even.
   t.txElements = GetFeRegImage().Setup().bApertures[0] & ~1;
-  const float elementsPerLine = static_cast<float>(PodGetGenInfoByte46()) / (lines - 1.0f);
-  float spacing = 0.0f;
-  if (t.geometry == 0) spacing = elementsPerLine * t.pitchMm;
-  else if (t.geometry == 1 && t.radiusMm > 0) spacing = elementsPerLine * t.pitchMm / t.radiusMm;
-  else if (t.geometry == 2) spacing = PodGetSpan() / (lines - 1.0f);
-  // Without compounding the three sub-frames are the one unsteered frame.
-  HSubFrameGeometry frame;
-  frame.depthMm = t.depthMm;
-  frame.spacing = spacing;
-  frame.apexMm = GetFeRegImage().Setup().apexOffset;
-  t.sub.fill(frame);
+  // The span is in elements but for phased arrays, whose lines share its
+  // angle. Without compounding the three sub-frames are the one unsteered
+  // frame.
+  const float span = t.geometry == 2 ? PodGetSpan() : static_cast<float>(PodGetGenInfoByte46());
+  t.sub = CalcBSubFrameGeometry(t, span, lines, GetFeRegImage().Setup().apexOffset, {});
 }
 
 bool HFeParamCalc::CalcScanSequence() {
@@ -387,6 +382,8 @@ bool HFeParamCalc::CalcScanSequence() {
   in.bScanEnd = static_cast<int32_t>(std::lround(PodGetLineDensity())) - 1;
   in.bLineStep = 1;
   in.lineInterleave = std::max<int32_t>(PodGetBScanCtrlB6Bits14(), 1);
+  // Spatial compounding fires each line once a sub-frame.
+  in.compound = p.Strovi_On != 0 ? 1 : 0;
   in.bMinLinePeriod = GetFeRegImage().Setup().bLinePeriod;
   in.mLinePos = p.M_TxLineNum;
   // The record keeps kHz; the sequence counts clocks per second.
@@ -403,6 +400,8 @@ bool HFeParamCalc::CalcScanSequence() {
   t.blindSamples = static_cast<int32_t>(PodGetBlindAreaEntry(0) & 0xFF);
   t.cap1024 = PodGetBScanCtrlB5Bit7() != 0;
   FillBTimingGeometry(t);
-  CalcBTxTiming(GetFeRegImage(), t);
-  return m_sequence->Calc(in);
+  CalcBeamTables(in, t);
+  const bool built = m_sequence->Calc(in);
+  m_sequence->CalcFrameRate();
+  return built;
 }

@@ -1,24 +1,29 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 
-HBDspPara::HBDspPara(HObject* parent, int32_t id) : HObject(parent, id) { new HBGain(this); }
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
-HBGain::HBGain(HObject* parent) : HDataParameter(parent, kObjectId) {
-  HFeParamFacade::LoadGainTable(m_table.data());
-  Configure(kMail, 1892, 53, 0, 1, false, 0);
+HBGain::HBGain(HObject* parent, int32_t id) : HGainTableParameter(parent, id, kMailId, kTargetMailId) {}
+
+int32_t HBGain::GetDefaultValue() {
+  bool found = false;
+  const intptr_t preset = QueryPresetValue(kBandGainMail, found);
+  return found ? static_cast<int32_t>(preset) : GetFeParaInfo().B_GainIndex;
 }
 
-int32_t HBGain::GainOf(int32_t index) const {
-  return index >= 0 && index < static_cast<int32_t>(m_table.size()) ? m_table[static_cast<size_t>(index)] : 0;
+void HBGain::Apply() { HFeParamFacade::SetBGain(m_value); }
+
+HBDynamic::HBDynamic(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 120, 30, 5, true, kUnsetDefault);
 }
 
-void HBGain::OnMail(HMessage& record) {
-  if (IsOwnMail(record.mailId) && ParaOpOf(record) == ParaOp::kQueryAlt && record.data == 0) {
-    record.result = GainOf(GetValue());
-    return;
-  }
-  HDataParameter::OnMail(record);
+int32_t HBDynamic::GetDefaultValue() {
+  bool found = false;
+  const intptr_t preset = QueryPresetDefault(found);
+  return found ? static_cast<int32_t>(preset) : kUnsetDefault;
 }
 
-void HBGain::SendValue() { PublishValue(GainOf(GetValue())); }
-
-void HBGain::Apply() { HFeParamFacade::SetBGain(GetValue()); }
+HBDspPara::HBDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
+  new HBGain(this);
+  new HBDynamic(this);
+}

@@ -1,31 +1,36 @@
 #pragma once
-// The B display and signal parameters the front end takes: the B gain so
-// far. The gain's value is an index into the gain table; what it publishes
-// and answers to op 79 is the table's entry.
-#include <array>
+// The B processing parameters the B values show: the B gain and the B
+// dynamic range, under their group object 3620.
 #include <cstdint>
 
-#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+
+// The gain the front end applies, by table index. Without a preset it stays
+// where the front end set it up.
+class HBGain : public HGainTableParameter {
+ public:
+  static constexpr int32_t kObjectId = 3569, kMailId = 24348, kTargetMailId = 1892;
+  // The preset's saved gain of the first frequency band.
+  static constexpr int32_t kBandGainMail = 24511;
+  explicit HBGain(HObject* parent, int32_t id = kObjectId);
+  int32_t GetDefaultValue() override;
+  void Apply() override;
+};
+
+// The dynamic range in dB, 30..120 in steps of 5; the post-processing takes
+// it, the front end has no use for it.
+class HBDynamic : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3566, kMailId = 24344, kTargetMailId = 1888;
+  // Without a preset.
+  static constexpr int32_t kUnsetDefault = 60;
+  explicit HBDynamic(HObject* parent, int32_t id = kObjectId);
+  int32_t GetDefaultValue() override;
+};
 
 class HBDspPara : public HObject {
  public:
   static constexpr int32_t kObjectId = 3620;
   explicit HBDspPara(HObject* parent, int32_t id = kObjectId);
-  const char* GetClassName() const override { return "HBDspPara"; }
-};
-
-class HBGain : public HDataParameter {
- public:
-  static constexpr int32_t kObjectId = 3569;
-  static constexpr int32_t kMail = 24348;
-  explicit HBGain(HObject* parent);
-  void OnMail(HMessage& record) override;
-  void SendValue() override;
-  void Apply() override;
-  // What an index shows (0 outside the table).
-  int32_t GainOf(int32_t index) const;
-
- private:
-  std::array<int32_t, HFeParamFacade::kGainSteps> m_table{};
 };

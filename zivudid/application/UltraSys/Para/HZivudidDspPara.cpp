@@ -23,11 +23,12 @@ HPwResolution::HPwResolution(HObject* parent, int32_t id) : HDataParameter(paren
 // The front end has no resolution setter yet; the value is published.
 void HPwResolution::Apply() {}
 
-HMGain::HMGain(HObject* parent, int32_t id) : HDataParameter(parent, id) {
-  Configure(kMailId, kTargetMailId, kEntries - 1, 0, 1, false, 0);
+HGainTableParameter::HGainTableParameter(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId)
+    : HDataParameter(parent, id) {
+  Configure(mailId, targetMailId, kEntries - 1, 0, 1, false, 0);
 }
 
-void HMGain::OnMail(HMessage& record) {
+void HGainTableParameter::OnMail(HMessage& record) {
   if (!IsOwnMail(record.mailId)) {
     HDataParameter::OnMail(record);
     return;
@@ -38,16 +39,17 @@ void HMGain::OnMail(HMessage& record) {
     return;
   }
   HDataParameter::OnMail(record);
-  // The touch panel shows the gain: it is told after a step by n.
   if (op == ParaOp::kStepUpBy || op == ParaOp::kStepDownBy) SendMail(kTouchManager, kTouchMail, 1, 0);
 }
 
-void HMGain::ResetToDefault() {
+void HGainTableParameter::ResetToDefault() {
   for (int32_t i = 0; i < kEntries; ++i) m_table[i] = 100 * i / (kEntries - 1);
   HDataParameter::ResetToDefault();
 }
 
-void HMGain::SendValue() { PublishValue(Entry(m_value)); }
+void HGainTableParameter::SendValue() { PublishValue(Entry(m_value)); }
+
+HMGain::HMGain(HObject* parent, int32_t id) : HGainTableParameter(parent, id, kMailId, kTargetMailId) {}
 
 // The front end has no M gain setter yet; the index is published.
 void HMGain::Apply() {}

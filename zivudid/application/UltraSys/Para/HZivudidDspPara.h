@@ -39,22 +39,28 @@ class HPwResolution : public HDataParameter {
   void Apply() override;
 };
 
-// The value is an index 0..53 into a gain table; what is published, and
-// what op 79 with data 0 answers, is the table's entry.
-class HMGain : public HDataParameter {
+// A gain whose value is an index 0..53 into a gain table; what is
+// published, and what op 79 with data 0 answers, is the table's entry. The
+// touch panel shows the gain and is told after a step by n.
+class HGainTableParameter : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3570, kMailId = 24349, kTargetMailId = 1893;
   static constexpr int32_t kEntries = 54;
   static constexpr int32_t kTouchManager = 1088, kTouchMail = 23889;
-  explicit HMGain(HObject* parent, int32_t id = kObjectId);
+  HGainTableParameter(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId);
   void OnMail(HMessage& record) override;
   void ResetToDefault() override;
   void SendValue() override;
-  void Apply() override;
   int32_t Entry(int32_t index) const { return index >= 0 && index < kEntries ? m_table[index] : 0; }
 
  private:
   int32_t m_table[kEntries] = {};
+};
+
+class HMGain : public HGainTableParameter {
+ public:
+  static constexpr int32_t kObjectId = 3570, kMailId = 24349, kTargetMailId = 1893;
+  explicit HMGain(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
 };
 
 class HMDynamic : public HDataParameter {

@@ -7,21 +7,23 @@
 
 namespace {
 constexpr int32_t kWordReceiveStart = 59;  // 0x80EE, the high half
-constexpr double kHalfPi = 1.5707963;
+constexpr double kHalfPi = kBeamQuarterTurn;
 
-// A field at an FPGA control address: the word it sits in and its bit.
-void Put(HFeRegImage& image, uint32_t address, int32_t width, int64_t value) {
-  const auto offset = address - HFeRegImage::kControlBase;
-  image.SetCtrlField(static_cast<int32_t>(offset / 4), static_cast<int32_t>(offset % 4) * 8, width,
-                     static_cast<uint32_t>(value));
-}
-int64_t Round(double x) { return static_cast<int64_t>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5)); }
-int64_t RoundF(float x) { return static_cast<int64_t>(x < 0 ? -std::floor(-x + 0.5f) : std::floor(x + 0.5f)); }
+void Put(HFeRegImage& image, uint32_t address, int32_t width, int64_t value) { PutCtrl(image, address, width, value); }
+int64_t Round(double x) { return BeamRound(x); }
+int64_t RoundF(float x) { return BeamRoundF(x); }
 
 struct SubFrameWords {
   int64_t a, b, c, d, e, f, g, h;
 };
 }  // namespace
+
+// The word the field sits in and its first bit.
+void PutCtrl(HFeRegImage& image, uint32_t address, int32_t width, int64_t value) {
+  const auto offset = address - HFeRegImage::kControlBase;
+  image.SetCtrlField(static_cast<int32_t>(offset / 4), static_cast<int32_t>(offset % 4) * 8, width,
+                     static_cast<uint32_t>(value));
+}
 
 bool CalcBTxTiming(HFeRegImage& image, const HBTimingInput& in, HBTimingResult* out) {
   if (in.soundMmPerUs <= 0 || in.decimation <= 0) return false;

@@ -6,6 +6,7 @@
 // and last line angle and its steering; the quantisation of the receive
 // delays into what the delay RAM holds; the colour display sample range.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -58,6 +59,19 @@ inline bool CalcBTxTiming(HFeRegImage& image, const HBTimingInput& in, int32_t* 
   if (ok && receiveStart) *receiveStart = r.receiveStart;
   return ok;
 }
+
+// Halves away from zero, in double and in single precision.
+inline int64_t BeamRound(double x) {
+  return static_cast<int64_t>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5));
+}
+inline int64_t BeamRoundF(float x) {
+  return static_cast<int64_t>(x < 0 ? -std::floor(-x + 0.5f) : std::floor(x + 0.5f));
+}
+// The quarter turn the angle words start from.
+constexpr double kBeamQuarterTurn = 1.5707963;
+
+// A field at an FPGA control address (0x8000 on), the value cut to its width.
+void PutCtrl(HFeRegImage& image, uint32_t address, int32_t width, int64_t value);
 
 // Receive delays (160-MHz ticks) brought into the delay RAM's 9 bits: a
 // step of 1, 2 or 4 ticks by their spread and a common base.

@@ -49,7 +49,8 @@ class HFeNotifier {
   void SetCProbeFrq(const void* value);
   void SetPwProbeFrq(const void* value);
   void SetModeProbeFrq(const void* value);
-  void SetFrameRate(int32_t value);
+  // Frames per second; the parameter reads the float the data points to.
+  void SetFrameRate(float value);
   // MI, TIS, TIB and the fourth index.
   void SetMiti(const float indices[4]);
   void SetVolumeCaptureRate(int32_t value);

@@ -25,3 +25,9 @@ void HMemSimIO::WriteParaValue(const char* key, double value, const char* commen
   std::snprintf(head, sizeof head, "%-30s %-10f ;", key ? key : "", value);
   Append(std::string(head) + (comment ? comment : ""), kValueLineMax, "\n");
 }
+
+void HMemSimIO::Store1DScanFrame(const uint32_t* words, size_t count) {
+  m_scanFrame1D.clear();
+  if (!words || count == 0 || count > kScanFrameCapacity / sizeof(uint32_t)) return;
+  m_scanFrame1D.assign(words, words + count);
+}

@@ -5,6 +5,7 @@
 
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 
 namespace {
@@ -40,6 +41,8 @@ HScanSequence::HScanSequence(HFeRegImage& image)
 
 bool HScanSequence::Calc(const HScanSeqInput& given) {
   HScanSeqInput in = given;
+  m_mode = given.mode;
+  m_mFrameCount = static_cast<int8_t>(given.mFrameCount);
   // B with colour needs the colour period: without a colour PRF there is
   // nothing to time the colour firings by, and the sequence is left empty
   // as in the modes that have none.
@@ -439,4 +442,36 @@ int32_t HScanSequence::BuildBColour(const HScanSeqInput& in, int32_t il, int32_t
   // no colour idle slots below zero and plays no word past the scan RAM:
   // the length register gets the slots that are there.
   return SlotsIn(seq);
+}
+
+void HScanSequence::HandOver(int32_t first, int32_t count) const {
+  if (first < 0 || count <= 0 || first + count > 3) return;
+  const std::vector<uint32_t>* frames[3] = {&m_stagingA, &m_stagingB, &m_stagingC};
+  std::vector<uint32_t> words;
+  words.reserve(static_cast<size_t>(count) * kFrameWords);
+  for (int32_t f = first; f < first + count; ++f) words.insert(words.end(), frames[f]->begin(), frames[f]->end());
+  HMemSimIO::GetInstance().Store1DScanFrame(words.data(), words.size());
+}
+
+void HScanSequence::CalcFrameRate() {
+  if (m_mode == 1) HandOver(0, m_frameCount);
+  else if (m_mode == 9) HandOver(m_frameCount - m_mFrameCount, m_mFrameCount);
+}
+
+void HScanSequence::SetupScan(int32_t first, int32_t count) {
+  switch (m_mode) {
+    case 1:
+    case 5:
+      HandOver(first, count);
+      break;
+    case 9:
+      HandOver(first + count - m_mFrameCount, m_mFrameCount);
+      break;
+    case 7:
+    case 10:
+      HandOver(first + count - 1, 1);
+      break;
+    default:
+      break;
+  }
 }

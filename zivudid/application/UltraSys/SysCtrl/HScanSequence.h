@@ -37,6 +37,8 @@ struct HScanSeqInput {
   double cPrfKHz = 0;
   // Every B entry targets the centre line (a service switch).
   int32_t apTest = 0;
+  // M frames among the staged frames of B with M (a signed byte).
+  int32_t mFrameCount = 0;
 };
 
 class HScanSequence {
@@ -62,6 +64,15 @@ class HScanSequence {
   const std::vector<uint32_t>& StagingA() const { return m_stagingA; }
   const std::vector<uint32_t>& StagingB() const { return m_stagingB; }
   int32_t CEntries() const { return m_cEntries; }
+  int32_t Mode() const { return m_mode; }
+
+  // Hand staged frames (A, B and C are frames 0, 1 and 2) to the simulated
+  // IO as its one-dimensional scan frame, as the mode plays them: M alone
+  // its frame-count frames, B with M its M frames; frames before A or
+  // after C are never handed over.
+  void CalcFrameRate();
+  void CalcFrameRateSetup() { SetupScan(0, m_frameCount); }
+  void SetupScan(int32_t first, int32_t count);
 
  private:
   bool PrepareBLines(const HScanSeqInput& in);
@@ -83,6 +94,7 @@ class HScanSequence {
   int32_t BuildBZivudid(const HScanSeqInput& in, int32_t i, int32_t d, int32_t r, int32_t a, int32_t l,
                         std::vector<uint32_t>& seq);
   void CopyToScanRam(const std::vector<uint32_t>& words, int32_t count);
+  void HandOver(int32_t first, int32_t count) const;
 
   HFeRegImage& m_image;
   std::vector<uint32_t> m_stagingA, m_stagingB, m_stagingC;
@@ -94,6 +106,7 @@ class HScanSequence {
   int32_t m_periodA = 0, m_periodL = 0;
   float m_frameRate = 0.0f;
   int32_t m_frameCount = 1;
+  int32_t m_mode = 0, m_mFrameCount = 0;
   int32_t m_burst = 0;
 
  public:

@@ -557,3 +557,7 @@ void FlipRows(uint8_t* pixels, int32_t width, int32_t height, int32_t bitCount) 
     std::memcpy(b, temp.data(), row);
   }
 }
+
+uint16_t PodGetScanRangeHalf(int32_t byteOffset) {
+  return byteOffset < 0 ? 0 : PodField<uint16_t>(CUR(m_ScanRngCtrl), static_cast<uint64_t>(byteOffset));
+}

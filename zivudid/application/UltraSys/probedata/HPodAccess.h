@@ -197,3 +197,5 @@ uint8_t PodGetKeyholeByte(int32_t i, int32_t j, int32_t k);
 void FillOneKeyDefaults(HOneKeyOptimize& block);
 // Reverses the order of pixel rows in place.
 void FlipRows(uint8_t* pixels, int32_t width, int32_t height, int32_t bitCount);
+// A 16-bit scan-range value of the current probe at a byte offset.
+uint16_t PodGetScanRangeHalf(int32_t byteOffset);

@@ -359,8 +359,9 @@ void HSingleBState::ResumeLiveImages() {
 
 void HSingleBState::RouteParaTransmitters() {
   HFeParaTransmitterManager::Instance().ResetAll();
-  // The image model's receivers join the channels once the images are its
-  // own; the trace shows which the mode hands them.
+  // The B image takes the front-end values; the trace shows what the mode
+  // hands each channel.
+  ModeSteps::RouteImage(kFeChannelBC, B());
   HDispModeRes& r = Res();
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   r.Trace()->Write("Route B: " + B()->GetName() + " " + name(r.GetBCCineMemory()->GetPartition(m_k)) + " ZN");

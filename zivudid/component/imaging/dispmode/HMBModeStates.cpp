@@ -270,6 +270,7 @@ void HMBSubState::RouteParaTransmitters() {
   HFeParaTransmitterManager::Instance().ResetAll();
   HDispModeRes& r = Res();
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
+  if (m_side == Side::kBoth) ModeSteps::RouteImage(kFeChannelBC, B());
   if (m_side == Side::kBoth) r.Trace()->Write("Route B: " + B()->GetName() + " " + name(BPart()) + " ZN");
   r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
   r.Trace()->Write("Route M: " + M()->GetName() + " " + name(MPart()));

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -55,6 +57,11 @@ void OpenFrontEndPath(HDispModeContext& c) {
 }
 
 void SetScanMode(HDispModeContext& c, int32_t mode) { c.SendMail(kScanMode, kScanModeMail, kSetOp, mode); }
+
+void RouteImage(int32_t channel, const HModeImage* image) {
+  if (auto* receiver = dynamic_cast<HFeParaReceiver*>(image ? image->GetImage() : nullptr))
+    HFeParaTransmitterManager::Instance().Channel(channel).AddImage(receiver);
+}
 
 void QueueMarkRelease() {
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())

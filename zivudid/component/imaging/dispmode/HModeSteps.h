@@ -38,6 +38,9 @@ void HoldFrontEndPath(HDispModeContext& c, intptr_t open);
 // The path opens and what was held back is sent again.
 void OpenFrontEndPath(HDispModeContext& c);
 void SetScanMode(HDispModeContext& c, int32_t mode);
+// The image the slot shows (when it takes front-end values) becomes a
+// receiver of the channel.
+void RouteImage(int32_t channel, const HModeImage* image);
 // The current mark gives up the trackball once the change is over.
 void QueueMarkRelease();
 // Back to an empty live partition, out of every link group.

@@ -243,6 +243,7 @@ void HPwBSideState::RouteParaTransmitters() {
     r.Trace()->Write("Route PW: " + Pw()->GetName() + " " + name(PwPart()));
     r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
   } else {
+    ModeSteps::RouteImage(kFeChannelBC, B(0));
     r.Trace()->Write("Route B: " + B(0)->GetName() + " " + name(BPart(0)) + " ZN");
     r.Trace()->Write("Route AM: " + r.GetAMImg(0)->GetName() + " " + name(r.GetAMCineMemory()->GetPartition(0)));
   }

@@ -1,8 +1,13 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -41,6 +46,7 @@ enum : int32_t {
   ID_SCAN_ZOOM = 1989,
   ID_BLOOD_STATUS = 1998,
   ID_B_WINDOW = 2001,
+  ID_B_PROBE_FRQ = 1951,
   ID_C_WINDOW = 2002,
   ID_COLOUR_MODE = 2011,
   ID_BRACKET = 2041,
@@ -62,6 +68,10 @@ enum : int32_t {
   MAIL_GAIN_QUERY = 24348,
   MAIL_FREQ_QUERY = 24406,
   MAIL_SET_CINE_INDEX = 25198,
+  // The depth parameter answers its table of depths (cm) per level.
+  OBJECT_DEPTH = 3565,
+  MAIL_DEPTH_TABLE = 24354,
+  DEPTH_LEVELS = HFeParamFacade::kDepthLevels,
   NOTE_GEOM_A = 4005,
   NOTE_GEOM_B = 4006,
   NOTE_GEOM_C = 4007,
@@ -248,6 +258,46 @@ void HBCImg::SetParaValue(HImgParaValue* value) {
       ApplyParaValue(*value);
   }
   PublishParaValue(value);
+}
+
+void HBCImg::StoreFrontEndValue(const HImgParaValue& value) {
+  m_paraRec.SetByParaId(value.paraId, value.value);
+  switch (value.paraId) {
+    case ID_DEPTH: {
+      const auto* depths =
+          reinterpret_cast<const float*>(SendMail(OBJECT_DEPTH, MAIL_DEPTH_TABLE, ParaOp::kQuery, 0));
+      const int32_t level = m_paraRec.depthLevel;
+      // A level outside the table, or no depth parameter: the depth stays.
+      if (depths && level >= 0 && level < DEPTH_LEVELS) m_paraRec.depthValue = depths[level];
+      break;
+    }
+    case ID_B_PROBE_FRQ: {
+      char* text = m_paraRec.bFreqText;
+      std::snprintf(text, sizeof m_paraRec.bFreqText, "%s", HFeParamFacade::BFreqText(m_paraRec.bFreqIndex));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
+  std::vector<HImgParaValue> values;
+  if (record.mailId == HolderMail::kPendingBlock) {
+    if (const auto* pending = reinterpret_cast<const HFePendingList*>(record.data))
+      for (const HFeChangeEntry& e : *pending) values.push_back({e.mailId, 0, e.data});
+  } else if (record.mailId == HolderMail::kRecordBlock) {
+    if (const auto* whole = reinterpret_cast<const HFeModeRecord*>(record.data))
+      for (const auto& [mailId, data] : whole->values) values.push_back({mailId, 0, data});
+  } else {
+    values.push_back({record.mailId, 0, record.data});
+  }
+  if (values.empty()) return;
+  // All stored before any is published, and the views take them as one
+  // change set even when no change batch is open.
+  HChiefChangeScope batch;
+  for (const HImgParaValue& v : values) StoreFrontEndValue(v);
+  for (const HImgParaValue& v : values) PublishParaValue(&v);
 }
 
 void HBCImg::SetDispParaValue(HImgParaValue* value) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
@@ -16,7 +17,7 @@
 class HPuncturePilot;
 class HBePunctureShelfParam;
 
-class HBCImg : public HImg {
+class HBCImg : public HImg, public HFeParaReceiver {
  public:
   static constexpr int32_t kLinkId = 3794;  // the B images' parameter link
   HBCImg(HObject* parent, int32_t id);
@@ -43,6 +44,11 @@ class HBCImg : public HImg {
   void QueryPara(HImgParaQuery* query) override;
   void ApplyParaValue(const HImgParaValue& value) override;
   void PublishParaValue(const HImgParaValue* value) override;
+  // The values the B/colour front-end holder hands on: one value, its
+  // pending changes or its whole record. They are kept in the record and
+  // published as this image's changes; the engine already took them from
+  // the front end, so nothing is pushed to it again.
+  void ReceiveFeParameter(const HFeParaRecord& record) override;
 
   void SetDisplayScale(float scale);
   float GetDisplayScale() const { return m_displayScale; }
@@ -71,6 +77,8 @@ class HBCImg : public HImg {
   void ApplyColourEncode(int32_t mode);
   // A scan-conversion value of the record by its tag, as the engine takes it.
   void PushScanValue(int32_t tag);
+  // Stores a front-end value and what the record derives from it.
+  void StoreFrontEndValue(const HImgParaValue& value);
 
   HPuncturePilot* m_puncturePilot = nullptr;
   HBePunctureShelfParam* m_punctureShelf = nullptr;

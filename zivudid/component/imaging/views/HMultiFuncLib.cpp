@@ -21,6 +21,11 @@ constexpr ParamFunction kParamFunctions[] = {
     {IMG_TOUCH_FREQUENCY, "Frequency", 3633, 24406, 1951, TOUCH_CELL_PROGRESS},
     {IMG_TOUCH_ANGLE, "Angle", 3730, 24525, 2031, TOUCH_CELL_PROGRESS},
 };
+// Functions of parameters that the touch page shows no cell of yet.
+constexpr ParamFunction kKnobFunctions[] = {
+    {IMG_FUNC_GAIN, "Gain", 3569, 24348, 1892, TOUCH_CELL_BOTH_SIDES},
+    {IMG_FUNC_DYNAMIC, "Dynamic Range", 3566, 24344, 1888, TOUCH_CELL_BOTH_SIDES},
+};
 
 const HParamToStr* IntText() {
   static const HIntToStr converter;
@@ -99,11 +104,13 @@ std::vector<HTouchPresetInfo> DefaultBTouchPage() {
 
 void RegisterImgTouchFunctionItems() {
   std::vector<HFuncItem> items;
-  for (const ParamFunction& f : kParamFunctions) {
-    if (GetFuncItemCatalog().Exists(f.funcId)) continue;
+  auto add = [&](const ParamFunction& f) {
+    if (GetFuncItemCatalog().Exists(f.funcId)) return;
     HFuncItem item;
     item.Set(f.funcId, 0, 0, f.object, f.mail, f.announcement, 0, 0, f.name, 0, "", 0);
     items.push_back(item);
-  }
+  };
+  for (const ParamFunction& f : kParamFunctions) add(f);
+  for (const ParamFunction& f : kKnobFunctions) add(f);
   GetFuncItemCatalog().AddItems(items);
 }

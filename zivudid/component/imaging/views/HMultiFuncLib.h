@@ -80,6 +80,9 @@ enum HImgTouchFuncId : int32_t {
   IMG_TOUCH_TSI = 53298,
   IMG_TOUCH_ANGLE = 53426,
   IMG_TOUCH_THI = 53634,
+  // Stepped by the panel's knobs and the B parameter area; no cell yet.
+  IMG_FUNC_GAIN = 53285,
+  IMG_FUNC_DYNAMIC = 53291,
 };
 // The cells of B imaging's touch page, row by row, and the function items
 // that bind those functions to their parameters.

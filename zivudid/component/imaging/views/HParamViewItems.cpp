@@ -63,6 +63,20 @@ void HValueItem::Paint(HPainter& painter) {
   painter.SetColor(m_color);
   // The painter's origin is the row's top-left corner.
   painter.DrawText(0, 0, m_label.c_str(), static_cast<int32_t>(m_label.size()));
-  std::string shown = m_value + (m_unit.empty() ? "" : " " + m_unit);
-  painter.DrawText(GetWidth() / 2, 0, shown.c_str(), static_cast<int32_t>(shown.size()));
+  const std::string shown = ShownValue();
+  painter.DrawText(ValueColumn(painter.GetFont()), 0, shown.c_str(), static_cast<int32_t>(shown.size()));
+}
+
+int32_t HValueItem::ValueColumn(HPainterFont* font) const {
+  // Values line up at the middle of the row; a caption that reaches past it
+  // pushes its value right, and a value that would leave the row moves left
+  // as far as the caption allows.
+  const int32_t middle = GetWidth() / 2;
+  if (!font) return middle;
+  const int32_t captionEnd =
+      m_label.empty() ? 0 : font->GetTextWidth(m_label.c_str(), static_cast<int32_t>(m_label.size())) + kCaptionGap;
+  const std::string shown = ShownValue();
+  const int32_t valueWidth = font->GetTextWidth(shown.c_str(), static_cast<int32_t>(shown.size()));
+  const int32_t x = std::max(middle, captionEnd);
+  return x + valueWidth > GetWidth() ? std::max(captionEnd, GetWidth() - valueWidth) : x;
 }

@@ -10,6 +10,8 @@
 #include "zivudid/component/imaging/views/HItemLayouts.h"
 #include "zivudid/framework/simulator/HRectView.h"
 
+class HPainterFont;
+
 // Where a row lies and what it is called.
 struct HValueRowLayout {
   int32_t x;
@@ -45,6 +47,12 @@ class HValueItem : public HRectView {
   const std::string& GetUnit() const { return m_unit; }
   const std::string& GetValueText() const { return m_value; }
   void Paint(HPainter& painter) override;
+  // The value with its unit, as the row shows it.
+  std::string ShownValue() const { return m_value + (m_unit.empty() ? "" : " " + m_unit); }
+  // Where the value starts in the row, drawn in that font: clear of the
+  // caption and, where there is room, inside the row.
+  int32_t ValueColumn(HPainterFont* font) const;
+  static constexpr int32_t kCaptionGap = 4;
 
  private:
   std::string m_label;

@@ -126,6 +126,47 @@ TEST_F(ScanSequenceTest, EveryModeTheCalculatorSetsScansAtWhatItComputes) {
   }
 }
 
+TEST_F(ScanSequenceTest, EachModeFillsTheBeamTablesItFires) {
+  // B fires B lines: their delays and quantisation; colour adds its own
+  // behind them and numbers its lines by packet; PW has one line whose
+  // quantisation both its words carry.
+  info.C_RecvLineEnd = 63;
+  const uint32_t* delays = image.GetBlock(30).source;
+  const auto mode = [this](int32_t m) {
+    calc->BeginParaChange();
+    calc->SetScanMode(m);
+    calc->EndParaChange();
+  };
+  mode(0);
+  EXPECT_NE(CtrlAt(image, 0x812C, 29) >> 18, 0u) << "the largest B delay";
+  EXPECT_NE(delays[0], 0u);
+  EXPECT_EQ(CtrlAt(image, 0x8130, 29), 0u) << "no colour lines yet";
+  EXPECT_NE(image.GetBlock(31).source[256], 0u) << "sub-frame 1's receive steering";
+  mode(8);
+  const int32_t channels = HFeParamCalc::IsSixteenChannelCase() ? 16 : 64;
+  EXPECT_NE(CtrlAt(image, 0x8130, 29) >> 18, 0u);
+  EXPECT_NE(delays[120 * channels], 0u) << "the colour delays behind the B part";
+  EXPECT_NE(image.ScanRam()[(0x1000 + 0xC00) / 4], 0u) << "the first colour transmit line's centre element";
+  // The colour words index lines of a packet in four bits; the ensemble
+  // field counts them.
+  ASSERT_GE(info.C_LinesPerPacket, 1);
+  EXPECT_EQ(CtrlAt(image, 0x80B4, 4), static_cast<uint32_t>(info.C_LinesPerPacket - 1));
+  mode(5);
+  EXPECT_EQ(CtrlAt(image, 0x8138, 29), CtrlAt(image, 0x8130, 29));
+  EXPECT_NE(CtrlAt(image, 0x8138, 29) >> 18, 0u);
+}
+
+TEST_F(ScanSequenceTest, CompoundingFiresEachLineOnceASubFrame) {
+  Reconfigure(0);
+  const int32_t single = calc->ScanSequence().BEntries();
+  const int32_t slots = calc->ScanSequence().Slots();
+  info.Strovi_On = 1;
+  Reconfigure(0);
+  EXPECT_EQ(calc->ScanSequence().BEntries(), 3 * single);
+  EXPECT_EQ(sim.Timing().slots, calc->ScanSequence().Slots());
+  EXPECT_GT(calc->ScanSequence().Slots(), slots);
+}
+
 TEST_F(ScanSequenceTest, ReconfigurationWritesTheArraysTimingWords) {
   // LV-5 is a plain linear array: its lines sit symmetrically about the
   // centre, their spacing in mm, the start code the 35 mm depth in 480ths

@@ -260,9 +260,10 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   std::vector<int32_t> ids(out.begin() + 1, out.begin() + 1 + out[0]);
   std::vector<int32_t> sorted = ids;
   std::sort(sorted.begin(), sorted.end());
-  // The Zivudid and M processing groups' members (3570, 3574, 3601, 3678,
-  // 3701, 3717, 3719) hang below the controller like the scan groups'.
-  EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3569, 3570, 3574, 3579, 3580, 3581, 3594, 3601, 3604, 3610, 3612,
+  // The B, Zivudid and M processing groups' members (3566, 3569, 3570,
+  // 3574, 3601, 3678, 3701, 3717, 3719) hang below the controller like the
+  // scan groups'.
+  EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3569, 3570, 3574, 3579, 3580, 3581, 3594, 3601, 3604, 3610, 3612,
                                           3628, 3633, 3634, 3636, 3637, 3647, 3657, 3667, 3673, 3678, 3685,
                                           3701, 3707, 3709, 3715, 3717, 3719, 3720, 3730, 3731, 3736}));
   auto at = [&](int32_t id) { return std::find(ids.begin(), ids.end(), id); };

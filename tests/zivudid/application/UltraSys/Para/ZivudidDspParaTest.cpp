@@ -1,11 +1,13 @@
-// The PW Zivudid and M processing parameters: the groups and their members,
-// the limits as a user steps them, the TEQ switch that a reset always turns
-// off, and the M gain that publishes and answers its table's entry.
+// The B, PW Zivudid and M processing parameters: the groups and their
+// members, the limits as a user steps them, the TEQ switch that a reset
+// always turns off, and the gains that publish and answer their table's
+// entry.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "ParaTestSupport.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 
 namespace {
@@ -29,6 +31,10 @@ TEST(ZivudidDspPara, TheGroupsHoldTheirMembers) {
   ChangeWatch root;
   auto* pw = new HDDspPara(&root);
   auto* m = new HMDspPara(&root);
+  auto* b = new HBDspPara(&root);
+  EXPECT_EQ(b->GetObjectId(), 3620);
+  EXPECT_NE(Child<HBGain>(*b, 3569), nullptr);
+  EXPECT_NE(Child<HBDynamic>(*b, 3566), nullptr);
   EXPECT_EQ(pw->GetObjectId(), 3624);
   EXPECT_EQ(m->GetObjectId(), 3621);
   EXPECT_NE(Child<HPwFilter>(*pw, 3678), nullptr);
@@ -45,6 +51,7 @@ TEST(ZivudidDspPara, StepsStopOrWrapAtTheLimits) {
   ChangeWatch root;
   new HDDspPara(&root);
   new HMDspPara(&root);
+  new HBDspPara(&root);
   const struct {
     int32_t object, mail;
     intptr_t from;
@@ -58,10 +65,12 @@ TEST(ZivudidDspPara, StepsStopOrWrapAtTheLimits) {
       {3574, 24359, 120, ParaOp::kStepUp, 30},  // the dynamic range wraps by 5s
       {3574, 24359, 30, ParaOp::kStepUp, 35},
       {3601, 24386, 4, ParaOp::kStepUp, 0},
+      {3569, 24348, 53, ParaOp::kStepUp, 53},   // the B gain stops
+      {3566, 24344, 120, ParaOp::kStepUp, 30},  // the B dynamic range wraps by 5s
   };
   for (const auto& c : cases) {
     HObject* p = root.FindChildById(c.object);
-    for (HObject* group : {root.FindChildById(3624), root.FindChildById(3621)})
+    for (HObject* group : {root.FindChildById(3624), root.FindChildById(3621), root.FindChildById(3620)})
       if (!p && group) p = group->FindChildById(c.object);
     ASSERT_NE(p, nullptr) << c.object;
     SendParaMail(*p, c.mail, ParaOp::kSet, c.from);

@@ -6,16 +6,11 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "tests/zivudid/application/UltraSys/SysCtrl/CtrlField.h"
 #include "zivudid/application/UltraSys/SysCtrl/HBeamTiming.h"
 
 namespace {
 
-// The 16-bit half, byte or field at an FPGA control address.
-uint32_t At(const HFeRegImage& image, uint32_t address, int32_t width) {
-  const uint32_t offset = address - 0x8000;
-  const uint32_t word = image.Ctrl(static_cast<int32_t>(offset / 4)) >> (offset % 4 * 8);
-  return width >= 32 ? word : word & ((1u << width) - 1);
-}
 uint32_t Bits(int64_t value, int32_t width) { return static_cast<uint32_t>(value) & ((1u << width) - 1); }
 
 HBTimingInput Array(int32_t geometry) {

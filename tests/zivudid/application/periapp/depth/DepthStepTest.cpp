@@ -2,7 +2,8 @@
 // encoder frame goes through the panel's protocol port and the panel object
 // to a UI record, which the UI centre makes the depth parameter's mail. The
 // step is one batch: the probe's register image is rewritten once and the
-// views' change fan-out sees the change set once.
+// views' change fan-out sees the change set once, with the B image's new
+// depth in it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,11 +14,14 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/ImagingTreeSupport.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/application/periapp/keyboard/HKeyApp.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "src/kernel/HInputQueues.h"
@@ -31,10 +35,16 @@ class ViewSide : public HObject {
   ViewSide() : HObject(nullptr, CHANGE_IMAGE_LAYER_ID) { SubscribeMail(HDepth::kTargetMailId, ANY_SENDER); }
   ~ViewSide() override { UnsubscribeMail(HDepth::kTargetMailId, ANY_SENDER); }
   void OnMail(HMessage& r) override {
-    if (r.mailId == CHANGE_SET_MAIL) ++sets;
+    if (r.mailId == CHANGE_SET_MAIL) {
+      ++sets;
+      const auto* changes = reinterpret_cast<const HChangeSet*>(r.data);
+      if (changes && changes->count(MakeChangeId(kBImageId, HDepth::kTargetMailId))) ++imageDepthChanges;
+    }
     if (r.mailId == CHANGE_SET_MAIL || r.mailId == HDepth::kTargetMailId) seen.push_back(r.mailId);
   }
+  static constexpr int32_t kBImageId = 3737;
   int32_t sets = 0;
+  int32_t imageDepthChanges = 0;
   std::vector<int32_t> seen;
 };
 
@@ -114,6 +124,7 @@ TEST_F(PanelDepthStep, OneEncoderFrameIsOneRewriteAndOneChangeSetForTheViews) {
   EXPECT_EQ(views.seen.front(), HDepth::kTargetMailId);
   EXPECT_EQ(views.seen.back(), CHANGE_SET_MAIL);
   EXPECT_EQ(views.sets, 1) << "one change set for one step";
+  EXPECT_EQ(views.imageDepthChanges, 1) << "the B image tells its views of the new depth";
 
   // The shallower way back is one step as well.
   views.seen.clear();
@@ -121,6 +132,42 @@ TEST_F(PanelDepthStep, OneEncoderFrameIsOneRewriteAndOneChangeSetForTheViews) {
   EXPECT_EQ(GetFeParaInfo().DisplayH_Level, levelBefore);
   EXPECT_EQ(RegisterImageWrites(), 1);
   EXPECT_EQ(views.sets, 2);
+  EXPECT_EQ(views.imageDepthChanges, 2);
+}
+
+// The B image shows what the imaging parameters hold: the depth of the
+// depth level, the name of the B frequency, the gain, the dynamic range and
+// the frame rate the front end scans at; it follows a depth step and a gain
+// step from the panel. (This tree's probe has no data of its own, so its
+// depths and names are empty; the running program shows the real ones.)
+TEST_F(PanelDepthStep, TheBImageHoldsTheParametersValuesAndFollowsTheirSteps) {
+  const auto* image = dynamic_cast<HBCImg*>(FindObjectById(ViewSide::kBImageId));
+  ASSERT_NE(image, nullptr);
+  const HBCImgQueryProxy& b = *image->GetQueryProxy();
+  const auto* depth = dynamic_cast<HDepth*>(FindObjectById(HDepth::kObjectId));
+  ASSERT_NE(depth, nullptr);
+  const auto shows = [&](const char* when) {
+    EXPECT_EQ(b.GetDepth(), depth->GetValue()) << when;
+    EXPECT_EQ(b.GetDepthValue(), depth->CurrentDepth()) << when;
+    EXPECT_STREQ(b.GetBProbeFrqText(), HFeParamFacade::BFreqText(b.GetBProbeFrq())) << when;
+    EXPECT_EQ(b.GetBGain(), 100 * GetFeParaInfo().B_GainIndex / 53) << when << ": the gain table's entry";
+    EXPECT_EQ(b.GetBDynamic(), 60) << when << ": without a preset";
+    EXPECT_GT(b.GetFrameRate(), 0.0f) << when;
+    EXPECT_EQ(b.GetFrameRate(), GetFeRegImage().GetFrameRate()) << when;
+  };
+  shows("at start");
+
+  const int32_t level = b.GetDepth();
+  PanelSends({0xAA, 0x03, 0x01, 0x02, 0x00, 8, 0x01});
+  EXPECT_EQ(b.GetDepth(), level + 1);
+  shows("after a depth step");
+
+  // Without a preset the gain stays where the front end set it up; a step
+  // of the gain knob (encoder 11) reaches the front end and the image.
+  const int32_t gainIndex = GetFeParaInfo().B_GainIndex;
+  PanelSends({0xAA, 0x03, 0x01, 0x02, 0x00, 11, 0x01});
+  EXPECT_EQ(GetFeParaInfo().B_GainIndex, gainIndex + 1);
+  shows("after a gain step");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -56,6 +57,50 @@ TEST_F(BCImage, ABatchIsAppliedWholeBeforeAnyValueIsPublished) {
   Send(batch);
   EXPECT_EQ(TakeLog(), (Log{"publish 1940(65,5)", "publish 2001(65,13107210)", "publish 1913(65,104857632)",
                             "publish 1892(65,60)"}));
+}
+
+// The depth parameter's table of depths per level.
+class DepthTable : public HObject {
+ public:
+  DepthTable() : HObject(nullptr, 3565) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 24354 && (r.param & 0xFF) == 9) r.result = reinterpret_cast<intptr_t>(depths);
+  }
+  float depths[30] = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+};
+
+// What the front-end holder hands on, alone, as its pending changes or as
+// its whole record, is kept and published as the image's own change; the
+// engine took those values from the front end already.
+TEST_F(BCImage, FrontEndValuesAreKeptAndPublishedButNotPushedAgain) {
+  DepthTable table;
+  HFePendingList pending = {{1892, 0, 60}, {1900, 0, 3}};
+  HFeModeRecord whole;
+  whole.values = {{1892, 60}, {1900, 3}};
+  const struct {
+    const char* what;
+    HFeParaRecord record;
+    Log published;
+  } cases[] = {
+      {"one value", {1900, 0, 3}, {}},
+      {"pending changes", {HolderMail::kPendingBlock, 0, reinterpret_cast<intptr_t>(&pending)}, {"publish 1892(65,60)"}},
+      {"whole record", {HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)}, {"publish 1892(65,60)"}},
+  };
+  for (const auto& c : cases) {
+    image.GetParaRec().Reset();
+    image.ReceiveFeParameter(c.record);
+    EXPECT_EQ(TakeLog(), c.published) << c.what << ": published, and nothing for the engine";
+    EXPECT_EQ(image.GetParaRec().depthLevel, 3) << c.what;
+    EXPECT_EQ(image.GetQueryProxy()->GetDepthValue(), 5.0f) << c.what << ": the depth of level 3";
+    const Log changes = TakeChanges();
+    EXPECT_NE(std::find(changes.begin(), changes.end(), "3737:1900(65,3)"), changes.end()) << c.what;
+  }
+  EXPECT_EQ(image.GetQueryProxy()->GetBGain(), 60);
+
+  // A level beyond the table keeps the depth shown.
+  image.ReceiveFeParameter({1900, 0, 31});
+  EXPECT_EQ(image.GetParaRec().depthLevel, 31);
+  EXPECT_EQ(image.GetQueryProxy()->GetDepthValue(), 5.0f);
 }
 
 TEST_F(BCImage, TheColourModeOfABatchIsAppliedBeforeItsOtherValues) {

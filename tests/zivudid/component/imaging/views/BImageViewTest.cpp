@@ -248,6 +248,35 @@ TEST_F(BImageViewTest, TheParameterAreaShowsAndFollowsTheBValues) {
   }
 }
 
+// Each row keeps its value clear of its caption and, where there is room,
+// inside the row: the values line up at the middle, a long caption pushes
+// its value right, a long value moves left as far as the caption allows.
+TEST_F(BImageViewTest, ValuesStayClearOfTheirCaptions) {
+  HBParaArea* area = View()->GetBParaArea();
+  ASSERT_NE(area, nullptr);
+  const auto captionEnd = [&](const HValueItem& row) {
+    return painterFont.GetTextWidth(row.GetLabel().c_str(), static_cast<int32_t>(row.GetLabel().size())) +
+           HValueItem::kCaptionGap;
+  };
+  const auto valueEnd = [&](const HValueItem& row) {
+    const std::string shown = row.ShownValue();
+    return row.ValueColumn(&painterFont) + painterFont.GetTextWidth(shown.c_str(), static_cast<int32_t>(shown.size()));
+  };
+  const HValueItem& gain = *area->GetGainItem();
+  EXPECT_EQ(gain.ValueColumn(&painterFont), gain.GetWidth() / 2) << "a short caption keeps the middle";
+  const HValueItem& rate = *area->GetFrameRateItem();
+  ASSERT_GT(captionEnd(rate), rate.GetWidth() / 2) << "the long caption reaches past the middle";
+  EXPECT_EQ(rate.ValueColumn(&painterFont), captionEnd(rate));
+  EXPECT_LE(valueEnd(rate), rate.GetWidth());
+
+  HValueItemLayout narrow;
+  narrow.Place(0, 0, 60, 22);
+  narrow.text = "FrameRate";
+  HValueItem row(nullptr, -1, narrow);
+  row.SetValueText("123456");
+  EXPECT_EQ(row.ValueColumn(&painterFont), captionEnd(row)) << "no room: the caption stays readable";
+}
+
 TEST_F(BImageViewTest, OnlyALiveImageLetsThePointerAtItsValues) {
   HBParaArea* area = View()->GetBParaArea();
   auto transparent = [&] {

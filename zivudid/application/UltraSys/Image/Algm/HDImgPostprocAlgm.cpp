@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDSoundOutput.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
+#include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -131,12 +132,8 @@ void HDImgPostprocAlgm::BuildColumnTables(int32_t length) {
   m_fraction.assign(static_cast<size_t>(std::max(n, 0)), 0.0f);
   m_weight.assign(m_fraction.size(), 0);
   m_index.assign(m_fraction.size(), 0);
-  for (int32_t i = 0; i < n; ++i) {
-    const float x = static_cast<float>(m_sourceLength) / static_cast<float>(n) * static_cast<float>(i);
-    m_index[i] = static_cast<int32_t>(x);
-    m_fraction[i] = x - static_cast<float>(m_index[i]);
-    m_weight[i] = static_cast<int32_t>(m_fraction[i] * 1024);
-  }
+  HImgTools::PositionTable(m_fraction.data(), m_index.data(), static_cast<float>(m_sourceLength), n);
+  for (int32_t i = 0; i < n; ++i) m_weight[i] = static_cast<int32_t>(m_fraction[i] * 1024);
 }
 
 void HDImgPostprocAlgm::Resample(const uint8_t* bytes, uint8_t* out) const {

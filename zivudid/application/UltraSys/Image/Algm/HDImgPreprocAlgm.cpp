@@ -29,19 +29,7 @@ void PutFloat(uint8_t* p, float v) {
 }  // namespace
 
 void RunBiquads(float* data, int32_t count, const float* a, const float* b, HBiquadState* state) {
-  for (int32_t s = 0; s < 3; ++s) {
-    const float b0 = b[3 * s], b1 = b[3 * s + 1], b2 = b[3 * s + 2], a1 = a[3 * s + 1], a2 = a[3 * s + 2];
-    HBiquadState& st = state[s];
-    for (int32_t n = 0; n < count; ++n) {
-      const float x = data[n];
-      const float y = b0 * x + b1 * st.x1 + b2 * st.x2 - a1 * st.y1 - a2 * st.y2;
-      st.x2 = st.x1;
-      st.x1 = x;
-      st.y2 = st.y1;
-      st.y1 = y;
-      data[n] = y;
-    }
-  }
+  for (int32_t s = 0; s < 3; ++s) HImgTools::Biquad(data, data, a + 3 * s, b + 3 * s, &state[s], count);
 }
 
 HDImgPreprocAlgm::HDImgPreprocAlgm()

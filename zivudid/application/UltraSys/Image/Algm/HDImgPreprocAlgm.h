@@ -11,6 +11,7 @@
 #include "zivudid/application/UltraSys/Image/Algm/HSpectrumFft.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+#include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 
 class HTImgBuffer;
 class HRealCineMemory;
@@ -32,9 +33,7 @@ static_assert(kAudioBOffset + kMaxAudio * 4 + 8 == kBytes, "record layout");
 
 // One cascade of three second-order sections in direct form I; coefficient
 // a0 is not used.
-struct HBiquadState {
-  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-};
+using HBiquadState = HImgTools::HBiquadState;
 void RunBiquads(float* data, int32_t count, const float* a, const float* b, HBiquadState* state);
 
 class HDImgPreprocAlgm : public HTImgPreprocAlgm {

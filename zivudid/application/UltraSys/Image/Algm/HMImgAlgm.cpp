@@ -6,6 +6,7 @@
 
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 
 HMImgAlgm::HMImgAlgm() : m_storage(static_cast<size_t>(kLines) * kLineBytes) {
   for (int32_t i = 0; i < kLines; ++i) std::memset(m_storage.data() + static_cast<size_t>(i) * kLineBytes, 0, kHeaderBytes);
@@ -33,13 +34,8 @@ bool HMImgAlgm::TakeLine(uint8_t* destination, int32_t) {
 void HMImgAlgm::BuildResampleTables(int32_t rows, int32_t) {
   m_rows = std::clamp(rows, 0, kMaxRows);
   const int32_t length = std::clamp(m_display.lineLength, 1, kSamples);
-  const float step = static_cast<float>(length) / static_cast<float>(std::max(m_rows, 1));
-  for (int32_t i = 0; i < m_rows; ++i) {
-    const float x = step * static_cast<float>(i);
-    m_index[i] = static_cast<int32_t>(x);
-    m_fraction[i] = x - static_cast<float>(m_index[i]);
-    m_fixed[i] = static_cast<int32_t>(std::nearbyint(m_fraction[i] * 1024.0f));
-  }
+  HImgTools::PositionTable(m_fraction, m_index, static_cast<float>(length), m_rows);
+  for (int32_t i = 0; i < m_rows; ++i) m_fixed[i] = static_cast<int32_t>(std::nearbyint(m_fraction[i] * 1024.0f));
 }
 
 bool HMImgAlgm::LineToColumn(const uint8_t* line, const HImgRect& rect, int32_t) {

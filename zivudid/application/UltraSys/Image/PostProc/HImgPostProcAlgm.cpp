@@ -13,6 +13,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 
 namespace {
 
@@ -114,20 +115,13 @@ void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area
 }
 
 void HImgPostProcAbstract::CopyToScreen(const HBeImgRecord& R) {
-  HRealImgTool* tool = HRealImgTool::GetInstance();
-  if (!tool) return;
-  HImgRect rect{R.imageRect.left, R.imageRect.top, R.imageRect.right, R.imageRect.bottom};
-  uint32_t* pixels = nullptr;
-  int32_t pitch = 0;
-  if (!tool->LockSurface(1, &pixels, &pitch, &rect) || !pixels) return;
-  const int32_t width = std::min(rect.right - rect.left, 800);
-  const int32_t height = std::min(rect.bottom - rect.top, 480);
-  const uint8_t* picture = m_dsc.Picture();
-  for (int32_t y = 0; y < height; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch);
-    for (int32_t x = 0; x < width; ++x) row[x] = picture[y * 800 + x];
-  }
-  tool->UnlockSurface(1, &rect);
+  // Surface 1 gets the zoom window of the picture on the image's rectangle,
+  // upright (the display has no flip or turn settings yet).
+  const HImgRect source{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
+  const HImgRect destination{R.imageRect.left, R.imageRect.top, R.imageRect.right, R.imageRect.bottom};
+  const uint32_t* palette = R.colourOn ? R.colourPalette.data() : R.grayPalette.data();
+  HImgTools::HImgDisplayOutput::GetInstance().ShowImage(m_dsc.Picture(), source, destination, palette, 800, false,
+                                                        false, 0.0f);
 }
 
 void HImgPostProcAbstract::Redisplay(int32_t area) {

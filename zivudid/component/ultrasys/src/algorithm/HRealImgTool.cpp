@@ -5,6 +5,7 @@
 
 #include "pal/HMailbox.h"
 #include "pal/HPALTypes.h"
+#include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 
 namespace {
 std::atomic<HRealImgTool*> g_tool{nullptr};
@@ -39,3 +40,7 @@ uint32_t* HRealImgTool::GetColumnBuffer() {
 
 void HRealImgTool::Install(HRealImgTool* tool) { g_tool.store(tool, std::memory_order_release); }
 HRealImgTool* HRealImgTool::GetInstance() { return g_tool.load(std::memory_order_acquire); }
+
+void HRealImgTool::ReadSimFile(const char* name, void* record, int32_t size) {
+  HImgTools::ReadDataFile(name, record, size);
+}

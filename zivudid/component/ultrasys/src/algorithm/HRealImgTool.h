@@ -78,6 +78,8 @@ class HRealImgTool {
   virtual int32_t GetStripHeight() { return 480; }
   virtual const char* GetBaseTempDir() { return nullptr; }
   virtual const char* GetImgSimData() { return nullptr; }
+  // Reads a file of the "ImgSimData" folder into record.
+  void ReadSimFile(const char* name, void* record, int32_t size);
   // Lines of the current image and the 10-byte record of one of them.
   virtual int32_t GetImageLineCount() { return 0; }
   virtual bool ReadLineRecord(int32_t line, uint8_t record[10]) { return false; }
