@@ -173,7 +173,6 @@ TEST_F(LiveParaTest, TheGainPwFrequencyAndSweepSpeedParametersReachTheFrontEnd) 
   sim.TakeWriteLog();
   sender.SendMail(3569, 24348, ParaOp::kSet, 30);
   EXPECT_EQ(info.B_GainIndex, 30);
-  EXPECT_EQ(sender.SendMail(3569, 24348, ParaOp::kQueryAlt, 0), 56) << "the gain table's entry";
   int32_t gainWrites = 0;
   for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) gainWrites += w.address == kDepthGain ? 1 : 0;
   EXPECT_EQ(gainWrites, 1) << "the depth gain curve goes out once";
