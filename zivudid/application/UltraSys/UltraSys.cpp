@@ -24,6 +24,9 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/marks/HScanLineMarking.h"
+#include "zivudid/component/imaging/marks/HViewFinding.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -67,6 +70,8 @@ constexpr MailKey kMailKeys[] = {
 constexpr int32_t kFreezeDisplay = 3697;
 constexpr int32_t kFreezeDisplayMail = 24555;
 constexpr int32_t kPresetProxy = 3563;
+constexpr int32_t kDirectMarkSetting = 4082, kDirectMarkPreset = 31145;
+constexpr uint32_t kPresetDefaultQuery = 24;
 constexpr int32_t kSwitchPreset = 31146;
 constexpr int32_t kSwitchDone = 1999;
 constexpr int32_t kCinePlayer = 3781;
@@ -130,6 +135,14 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->TakeBImage(0, m_backend->GetBImage());
   m_dispMode->GetRes()->TakeMImage(m_backend->GetMImage());
   m_dispMode->GetRes()->TakePwImage(m_backend->GetPwImage());
+  // The cursors of the one-dimensional modes: their values beside the
+  // imaging parameters, their showing and trackball among the back end's
+  // controllers.
+  new HCDDispRange(m_paraCtrl);
+  new HScanLineMarking(m_backend);
+  // The finders of the colour box and the zoom box on the current B image.
+  CreateBoxFinder(m_backend, FINDER_COLOR_BOX_ID);
+  CreateBoxFinder(m_backend, FINDER_ZOOM_BOX_ID);
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
   // The modes link and step the cine that review and saving read.
@@ -669,6 +682,14 @@ void UltraSys::OnChildNotify(HChildMessage& record) {
     case 4063:
       record.result = 0;  // no image objects yet
       return;
+    case kDirectMarkSetting: {
+      // Whether a mode key enters its mode at once (the preset's choice).
+      int32_t found = 0;
+      const intptr_t direct = SendMailPackParam(kPresetProxy, kDirectMarkPreset, 0, kPresetDefaultQuery,
+                                                reinterpret_cast<intptr_t>(&found));
+      record.result = found != 0 && direct != 0 ? 1 : 0;
+      return;
+    }
     default:
       HObject::OnChildNotify(record);
   }

@@ -3,6 +3,8 @@
 // objects that log the mails they get and answer a set value, the exam-mode
 // library with the exam modes of each probe, and the system presets' default
 // probe. The probe data store knows the probes a test names.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -17,6 +19,7 @@
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/preset/HExamModeConfigLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 struct LoggedMail {
   int32_t mailId;
@@ -106,4 +109,15 @@ inline void ReleaseImagingTreeState() {
   HPodProbeDirectory::GetInstance().UseStore();
   HFeParamCalc::DeleteInstance();
   TakePosted();
+}
+
+// What a function key (panel or soft key) does when pressed: the UI centre's
+// mail to the function's receiver, sent by sender.
+inline void PressFunctionKey(HObject& sender, int32_t function) {
+  HFuncItem item;
+  GetFuncItemCatalog().Find(item, function);
+  ASSERT_EQ(item.id, function);
+  HMessage record;
+  HUICenter::BuildItemMail(UI_CLICK, 0, item, record);
+  sender.SendMail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
 }

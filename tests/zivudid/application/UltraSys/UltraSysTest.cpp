@@ -29,6 +29,7 @@
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -59,14 +60,7 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
   }
   // What the freeze key (panel or soft key) does when pressed.
   void PressFreezeKey() { PressKey(53256); }
-  void PressKey(int32_t function) {
-    HFuncItem item;
-    GetFuncItemCatalog().Find(item, function);
-    ASSERT_EQ(item.id, function);
-    HMessage record;
-    HUICenter::BuildItemMail(UI_CLICK, 0, item, record);
-    Mail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
-  }
+  void PressKey(int32_t function) { PressFunctionKey(sender, function); }
   // The posted mails, delivered as the loop would.
   void DeliverPosted() {
     for (const HMessage& m : TakePosted()) Mail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
@@ -256,6 +250,26 @@ TEST_F(ImagingRoot, TheModeKeysEnterMBAndPwBWithTheBackEndsImages) {
   EXPECT_FALSE(backend->GetMImage()->IsLive());
   PressFreezeKey();
   EXPECT_TRUE(backend->GetMImage()->IsLive());
+}
+
+// The screen follows the mode keys: M/B shows the M view with its axes over
+// the M image, PW+B the PW view with its velocity axis over the PW image;
+// both images have time-line players of their own.
+TEST_F(ImagingRoot, TheModeKeysShowTheMAndPwViewsWithTheirAxes) {
+  HImageLayer layer(nullptr, IMAGE_LAYER_ID);
+  HBackendControllers* backend = root->GetBackendControllers();
+  PressKey(53270);
+  const auto* m = dynamic_cast<const HMImageView*>(FindObjectById(VIEW_ID_MB_M));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetMProxy(), backend->GetMImage()->GetQueryProxy());
+  EXPECT_NE(m->GetAxis(), nullptr);
+  EXPECT_NE(dynamic_cast<const H1DCinePlayer*>(backend->GetMImage()->GetCinePlayer()), nullptr);
+  PressKey(53279);
+  const auto* pw = dynamic_cast<const HPwImageView*>(FindObjectById(VIEW_ID_TRACE));
+  ASSERT_NE(pw, nullptr);
+  EXPECT_EQ(pw->GetPwProxy(), backend->GetPwImage()->GetQueryProxy());
+  EXPECT_NE(pw->GetAxis(), nullptr);
+  EXPECT_NE(dynamic_cast<const H1DCinePlayer*>(backend->GetPwImage()->GetCinePlayer()), nullptr);
 }
 
 TEST_F(ImagingRoot, AScreenMadeAfterStartUpShowsTheFormatAlreadyPutUp) {

@@ -9,6 +9,7 @@ namespace {
 constexpr int32_t kTransmitters[] = {3794, 3810, 3795, 3811, 3884, 3812, 3482, 3481};
 constexpr int32_t kBTransmitter = 3794;
 constexpr int32_t MAIL_GRAY_MAP = 24988;
+constexpr int32_t MAIL_QUERY_PROXY = 24951;
 
 // The fixed address the views ask for the current B image's gray map; it
 // hands the question to whichever image the display mode made its partner.
@@ -17,7 +18,8 @@ class HBImageTransmitter : public HObject {
   explicit HBImageTransmitter(HDispModeRes* res) : HObject(res, kBTransmitter), m_res(res) {}
   const char* GetClassName() const override { return "HBImageTransmitter"; }
   void OnMail(HMessage& record) override {
-    if (record.mailId != MAIL_GRAY_MAP) return;
+    // The current B image's gray map and read-only face.
+    if (record.mailId != MAIL_GRAY_MAP && record.mailId != MAIL_QUERY_PROXY) return;
     const int32_t partner = m_res->GetTransmitterPartner(kBTransmitter);
     record.result = partner != 0 ? SendMail(partner, record.mailId, record.param, record.data) : 0;
   }
@@ -91,6 +93,11 @@ void HDispModeRes::TakeBImage(int32_t i, HImg* image) {
   HModeImage* slot = GetBImg(i);
   if (!slot) return;
   if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new HBCCinePlayer(image));
+  slot->BindImage(image);
+}
+
+void HDispModeRes::TakeTimeLineImage(HModeImage* slot, HImg* image) {
+  if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new H1DCinePlayer(image));
   slot->BindImage(image);
 }
 

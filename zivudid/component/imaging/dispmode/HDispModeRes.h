@@ -23,9 +23,10 @@ class HDispModeRes : public HObject {
   // B slot i shows the image; one without a player gets a B player of its
   // own (null unbinds the slot).
   void TakeBImage(int32_t i, HImg* image);
-  // The M and PW slots show these images (null unbinds the slot).
-  void TakeMImage(HImg* image) { m_m->BindImage(image); }
-  void TakePwImage(HImg* image) { m_pw->BindImage(image); }
+  // The M and PW slots show these images (null unbinds the slot); one
+  // without a player gets a time-line player of its own.
+  void TakeMImage(HImg* image) { TakeTimeLineImage(m_m.get(), image); }
+  void TakePwImage(HImg* image) { TakeTimeLineImage(m_pw.get(), image); }
   HModeImage* GetAMImg(int32_t i) const { return Pick(m_am, i); }
   HModeImage* GetEcgImg(int32_t i) const { return Pick(m_ecg, i); }
   // One M image: other indexes never answer an image of another kind.
@@ -66,6 +67,7 @@ class HDispModeRes : public HObject {
   const HModeTraceSink* Trace() const { return &m_trace; }
 
  private:
+  static void TakeTimeLineImage(HModeImage* slot, HImg* image);
   template <size_t N>
   static HModeImage* Pick(const std::array<std::unique_ptr<HModeImage>, N>& set, int32_t i) {
     return i >= 0 && i < static_cast<int32_t>(N) ? set[static_cast<size_t>(i)].get() : nullptr;

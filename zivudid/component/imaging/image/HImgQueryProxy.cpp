@@ -1,8 +1,11 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 
 bool HImgQueryProxy::IsCineEmpty() const { return m_image->IsCineEmpty(); }
 bool HImgQueryProxy::IsLive() const { return m_image->IsLive(); }
@@ -110,6 +113,19 @@ void HBCImgQueryProxy::GetColorPointRange(int32_t& first, int32_t& last) const {
   last = Rec(m_bcImage).cPointRange[1];
 }
 const uint8_t* HBCImgQueryProxy::GetGrayMap() const { return m_bcImage->GetDispParaRec().grayCurve; }
+// The record's text field need not end in a NUL when it is full.
+std::string HBCImgQueryProxy::GetCProbeFrqText() const {
+  const char* text = Rec(m_bcImage).cFreqText;
+  return std::string(text, strnlen(text, sizeof Rec(m_bcImage).cFreqText));
+}
+int32_t HBCImgQueryProxy::GetCWallFilter() const { return Rec(m_bcImage).cWallFilter; }
+int32_t HBCImgQueryProxy::GetCIP() const { return Rec(m_bcImage).cIP; }
+void HBCImgQueryProxy::GetColorVelocityRange(float& high, float& low) const {
+  const float* v = m_bcImage->GetDispParaRec().velocity;
+  high = v[0];
+  low = v[1];
+}
+bool HBCImgQueryProxy::IsTeqOn() const { return Rec(m_bcImage).bTeq != 0; }
 float HBCImgQueryProxy::GetGeomZoomScale() const { return m_bcImage->GetDispParaRec().zoomScale; }
 bool HBCImgQueryProxy::IsGeomZoomed() const { return std::fabs(GetGeomZoomScale() - 1.0f) > 0.0001f; }
 float HBCImgQueryProxy::GetImageZoomX() const { return 1.0f; }
@@ -130,3 +146,75 @@ int32_t HBCImgQueryProxy::GetCineFrameCount() const {
 }
 
 uint8_t HBCImgQueryProxy::IsActive() const { return m_bcImage->IsActive() ? 1 : 0; }
+
+// ---- the time-line images ----
+
+HMImgQueryProxy::HMImgQueryProxy(const HMImg* image) : HImgQueryProxy(image), m_mImage(image) {}
+
+namespace {
+const HMImgParaRec& Rec(const HMImg* image) { return image->GetParaRec(); }
+const HPwImgParaRec& Rec(const HPwImg* image) { return image->GetParaRec(); }
+const HDopDispParaRec& Disp(const HPwImg* image) { return image->GetDispParaRec(); }
+// The normal set's value in tissue mode 0, the tissue set's in mode 1,
+// the fallback in any other.
+template <class T>
+T BySet(const HPwImg* image, T normal, T tissue, T other) {
+  switch (Disp(image).tdiMode) {
+    case 0: return normal;
+    case 1: return tissue;
+    default: return other;
+  }
+}
+}  // namespace
+
+int32_t HMImgQueryProxy::GetProbeId() const { return Rec(m_mImage).probeId; }
+uint8_t HMImgQueryProxy::GetProbeType() const { return Rec(m_mImage).probeType; }
+int32_t HMImgQueryProxy::GetAcousticPower() const { return Rec(m_mImage).acousticPower; }
+int32_t HMImgQueryProxy::GetSweepSpeed() const { return Rec(m_mImage).sweepSpeed; }
+float HMImgQueryProxy::GetSweepTime() const { return static_cast<float>(Rec(m_mImage).SweepTime()); }
+float HMImgQueryProxy::GetDepthValue() const { return Rec(m_mImage).depthValue; }
+float HMImgQueryProxy::GetZoomStartDepth() const {
+  const int32_t first = Rec(m_mImage).mPointRange[0];
+  // The first point shown, in millimetres of the unzoomed depth.
+  const float depthMm = 10.0f * GetDepthValue();
+  return first > 0 && depthMm > 0 ? depthMm * static_cast<float>(first) / static_cast<float>(kFullHeight) : 0.0f;
+}
+float HMImgQueryProxy::GetZoomScale() const { return Rec(m_mImage).scanZoomValue; }
+float HMImgQueryProxy::GetZoomFactor() const { return m_mImage->GetZoomFactor(); }
+float HMImgQueryProxy::GetDisplayScale() const { return m_mImage->GetDisplayScale(); }
+int32_t HMImgQueryProxy::GetMGain() const { return Rec(m_mImage).mGain; }
+int32_t HMImgQueryProxy::GetMDynamic() const { return Rec(m_mImage).mDynamic; }
+const char* HMImgQueryProxy::GetBProbeFrqText() const { return Rec(m_mImage).bFreqText; }
+int32_t HMImgQueryProxy::GetMColorMode() const { return m_mImage->GetDispParaRec().colorModeValue; }
+bool HMImgQueryProxy::GetTimeMark() const { return m_mImage->GetDispParaRec().timeMark != 0; }
+
+HPwImgQueryProxy::HPwImgQueryProxy(const HPwImg* image) : HImgQueryProxy(image), m_pwImage(image) {}
+
+int32_t HPwImgQueryProxy::GetProbeId() const { return Rec(m_pwImage).probeId; }
+uint8_t HPwImgQueryProxy::GetProbeType() const { return Rec(m_pwImage).probeType; }
+int32_t HPwImgQueryProxy::GetAcousticPower() const { return Rec(m_pwImage).acousticPower; }
+int32_t HPwImgQueryProxy::GetPrf() const { return Rec(m_pwImage).prf; }
+float HPwImgQueryProxy::GetSweepTime() const { return static_cast<float>(Rec(m_pwImage).SweepTime()); }
+const char* HPwImgQueryProxy::GetProbeFrqText() const { return Rec(m_pwImage).freqText; }
+int32_t HPwImgQueryProxy::GetWallFilterHz() const {
+  const double hz = static_cast<double>(GetPrf()) * Rec(m_pwImage).wallFilterRatio;
+  return std::isfinite(hz) && std::fabs(hz) < 2e9 ? static_cast<int32_t>(hz) : 0;
+}
+float HPwImgQueryProxy::GetGatePos() const { return Rec(m_pwImage).gatePosition; }
+float HPwImgQueryProxy::GetGateSize() const { return Rec(m_pwImage).gateSize; }
+int32_t HPwImgQueryProxy::GetTdiMode() const { return Disp(m_pwImage).tdiMode; }
+int32_t HPwImgQueryProxy::GetBaseLine() const {
+  return BySet(m_pwImage, Disp(m_pwImage).baseline, Disp(m_pwImage).tdiBaseline, 0);
+}
+int32_t HPwImgQueryProxy::GetGain() const { return BySet(m_pwImage, Disp(m_pwImage).gain, Disp(m_pwImage).tdiGain, 0); }
+bool HPwImgQueryProxy::IsReversed() const {
+  return BySet<uint8_t>(m_pwImage, Disp(m_pwImage).reverse, Disp(m_pwImage).tdiReverse, 0) != 0;
+}
+int32_t HPwImgQueryProxy::GetAngle() const { return Disp(m_pwImage).angle; }
+bool HPwImgQueryProxy::GetTimeMark() const { return Disp(m_pwImage).timeMark != 0; }
+float HPwImgQueryProxy::GetVelocityMin() const { return Disp(m_pwImage).velocity[0]; }
+float HPwImgQueryProxy::GetVelocityMax() const { return Disp(m_pwImage).velocity[1]; }
+int32_t HPwImgQueryProxy::GetVelocityScale() const {
+  const double larger = std::max(std::fabs(GetVelocityMin()), std::fabs(GetVelocityMax())) * 1000.0;
+  return larger < 2e9 ? static_cast<int32_t>(larger) : 0;
+}

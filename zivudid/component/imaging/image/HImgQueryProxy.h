@@ -3,9 +3,12 @@
 // bars and controllers, which never read an image's fields themselves. A
 // proxy belongs to its image and lives exactly as long.
 #include <cstdint>
+#include <string>
 
 class HImg;
 class HBCImg;
+class HMImg;
+class HPwImg;
 
 class HImgQueryProxy {
  public:
@@ -101,8 +104,78 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   float GetImageZoomY() const;
   int32_t GetZoomedHeight() const;
   int32_t GetCineFrameCount() const;
+  // Colour-flow values: the frequency text, the wall-filter and processing
+  // settings, and the two ends of the velocity range.
+  std::string GetCProbeFrqText() const;
+  int32_t GetCWallFilter() const;
+  int32_t GetCIP() const;
+  void GetColorVelocityRange(float& high, float& low) const;
+  // The tissue equalisation is on.
+  bool IsTeqOn() const;
   uint8_t IsActive() const;
 
  private:
   const HBCImg* m_bcImage;
+};
+
+// The M image's proxy: what its axes, areas and bar read.
+class HMImgQueryProxy : public HImgQueryProxy {
+ public:
+  explicit HMImgQueryProxy(const HMImg* image);
+  int32_t GetProbeId() const override;
+  uint8_t GetProbeType() const override;
+  int32_t GetAcousticPower() const override;
+
+  int32_t GetSweepSpeed() const;
+  // Milliseconds per column of the sweep.
+  float GetSweepTime() const;
+  // The depth shown, in centimetres.
+  float GetDepthValue() const;
+  // Where a scan zoom starts, in millimetres (0 unzoomed).
+  float GetZoomStartDepth() const;
+  float GetZoomScale() const;
+  // The M image object's own zoom factor (1: not zoomed).
+  float GetZoomFactor() const;
+  float GetDisplayScale() const;
+  int32_t GetMGain() const;
+  int32_t GetMDynamic() const;
+  const char* GetBProbeFrqText() const;
+  // The display record's colour mode (0: grey M).
+  int32_t GetMColorMode() const;
+  bool GetTimeMark() const;
+
+ private:
+  const HMImg* m_mImage;
+};
+
+// The PW image's proxy. The display values come from the normal set or the
+// tissue-Zivudid set by the record's tissue mode.
+class HPwImgQueryProxy : public HImgQueryProxy {
+ public:
+  explicit HPwImgQueryProxy(const HPwImg* image);
+  int32_t GetProbeId() const override;
+  uint8_t GetProbeType() const override;
+  int32_t GetAcousticPower() const override;
+
+  int32_t GetPrf() const;
+  float GetSweepTime() const;
+  const char* GetProbeFrqText() const;
+  // PRF x the record's wall-filter ratio, whole hertz.
+  int32_t GetWallFilterHz() const;
+  float GetGatePos() const;
+  float GetGateSize() const;
+  int32_t GetTdiMode() const;
+  int32_t GetBaseLine() const;
+  int32_t GetGain() const;
+  bool IsReversed() const;
+  int32_t GetAngle() const;
+  bool GetTimeMark() const;
+  // The velocity range shown, cm/s.
+  float GetVelocityMin() const;
+  float GetVelocityMax() const;
+  // The larger end of the range x 1000, whole.
+  int32_t GetVelocityScale() const;
+
+ private:
+  const HPwImg* m_pwImage;
 };

@@ -1,4 +1,10 @@
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/image/HMarkValues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
@@ -34,16 +40,214 @@ void HTimeLineImg::ApplyActive(bool active) {
   m_record.setShow(sn, active);
 }
 
-HMImg::HMImg(HObject* parent, int32_t id) : HTimeLineImg(parent, id, kMRecord) { MakeName(); }
+namespace {
+constexpr int32_t kProxyMail = 24951;
+constexpr int32_t kAnyKind = 10;
+constexpr int32_t kMKindValue = 1, kPwKindValue = 2;
+// The sound speed of tissue in cm/s, as the scanner computes with it.
+constexpr double kSoundSpeedCmPerS = 154000.0;
+constexpr int32_t kBaseLineLevels = 8;
+// The engine starts with the zero-velocity bin in the middle of the
+// spectrum (bin 128 of 256, level 4), and the axis must say the same until
+// a base line is chosen.
+constexpr int32_t kStartBaseLine = 4;
+// Ids the PW velocity range follows: PRF, transmit frequency, angle, the
+// two base lines and the tissue mode that picks one of them; and the ids it is published and announced under.
+constexpr int32_t kPwPrf = 1947, kPwProbeFrq = 1948, kAngle = 2264, kBaseLine = 2430, kTdiBaseLine = 2431,
+                  kTdiMode = 2397;
+constexpr int32_t kVelocityPair = 2292, kWallFilterNotice = 2295, kPwFilter = 1985, kPwSteer = 1928, kSweepSpeed = 1981;
+
+intptr_t ProxyAnswer(const HMessage& record, int32_t kind, const HImgQueryProxy* proxy) {
+  return record.param == kind || record.param == kAnyKind ? reinterpret_cast<intptr_t>(proxy) : 0;
+}
+}  // namespace
+
+HVelocityPair PwVelocityRange(float prf, float txFreqHz, int32_t angleDeg, int32_t baseLine) {
+  const double f0 = txFreqHz > 0 ? std::floor(txFreqHz + 0.5) : 1000000.0;
+  const double c = std::cos(angleDeg * 3.1415926 / 180.0);
+  // At a right angle (or beyond a sane angle) the corrected span is
+  // unbounded: no range rather than an infinite one.
+  if (!(prf > 0) || !std::isfinite(prf) || std::fabs(c) < 1e-3) return {};
+  const double span = prf * kSoundSpeedCmPerS / (c * 2.0 * f0);
+  const int32_t b = std::clamp(baseLine, 0, kBaseLineLevels);
+  HVelocityPair pair;
+  pair.top = static_cast<float>((kBaseLineLevels - b) * span / kBaseLineLevels);
+  pair.bottom = static_cast<float>(-b * span / kBaseLineLevels);
+  // A negative angle correction turns the range over.
+  if (pair.top < pair.bottom) std::swap(pair.top, pair.bottom);
+  return pair;
+}
+
+template <class ParaRec, class DispRec>
+void HTimeLineRecImg<ParaRec, DispRec>::SetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  if (value->paraId == HImgIds::kBatch) {
+    const auto* batch = reinterpret_cast<const std::vector<HImgParaValue>*>(value->value);
+    if (!batch) return;
+    for (const HImgParaValue& v : *batch) {
+      BeforeValue(v);
+      m_paraRec.SetByParaId(v.paraId, v.value);
+    }
+    for (const HImgParaValue& v : *batch) {
+      AfterValue(v.paraId);
+      PublishParaValue(&v);
+    }
+    return;
+  }
+  // A whole record comes through the kind's own operation.
+  if (value->paraId == HImgIds::kWholeRecord) return;
+  BeforeValue(*value);
+  m_paraRec.SetByParaId(value->paraId, value->value);
+  AfterValue(value->paraId);
+  PublishParaValue(value);
+}
+
+template <class ParaRec, class DispRec>
+void HTimeLineRecImg<ParaRec, DispRec>::SetDispParaValue(HImgParaValue* value) {
+  if (!value) return;
+  m_dispRec.SetByParaId(value->paraId, value->value);
+  AfterValue(value->paraId);
+  PublishParaValue(value);
+}
+
+template <class ParaRec, class DispRec>
+void HTimeLineRecImg<ParaRec, DispRec>::StoreDispParaValue(HImgParaValue* value) {
+  if (value) m_dispRec.SetByParaId(value->paraId, value->value);
+}
+
+template <class ParaRec, class DispRec>
+void HTimeLineRecImg<ParaRec, DispRec>::ApplyParaRec(const ParaRec& record) {
+  if (record.IsEqual(m_paraRec)) return;
+  static_cast<typename ParaRec::FieldsType&>(m_paraRec) = record;
+  AfterRecord();
+}
+
+template <class ParaRec, class DispRec>
+void HTimeLineRecImg<ParaRec, DispRec>::ApplyDispParaRec(const DispRec& record) {
+  static_cast<typename DispRec::FieldsType&>(m_dispRec) = record;
+  AfterRecord();
+}
+
+template class HTimeLineRecImg<HMImgParaRec, HMDispParaRec>;
+template class HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec>;
+
+HMImg::HMImg(HObject* parent, int32_t id) : HTimeLineRecImg(parent, id, kMRecord) {
+  m_proxy = std::make_unique<HMImgQueryProxy>(this);
+  MakeName();
+}
+
+HMImg::~HMImg() { m_proxy.reset(); }
+
+void HMImg::OnMail(HMessage& record) {
+  if (record.mailId == kProxyMail) {
+    record.result = ProxyAnswer(record, kMKindValue, m_proxy.get());
+    return;
+  }
+  HTimeLineRecImg::OnMail(record);
+}
 
 void HMImg::ResetImage() {
   m_paraRec.Reset();
   HImg::ResetImage();
 }
 
-HPwImg::HPwImg(HObject* parent, int32_t id) : HTimeLineImg(parent, id, kPwRecord) { MakeName(); }
+HPwImg::HPwImg(HObject* parent, int32_t id) : HTimeLineRecImg(parent, id, kPwRecord) {
+  m_proxy = std::make_unique<HPwImgQueryProxy>(this);
+  m_dispRec.baseline = m_dispRec.tdiBaseline = kStartBaseLine;
+  SubscribeMail(kPrfMail, kPrfHolder);
+  MakeName();
+}
+
+HPwImg::~HPwImg() {
+  UnsubscribeMail(kPrfMail, kPrfHolder);
+  m_proxy.reset();
+}
+
+void HPwImg::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kProxyMail:
+      record.result = ProxyAnswer(record, kPwKindValue, m_proxy.get());
+      return;
+    case kPrfMail: {
+      // The front end announces each PRF it sets (only that sender is
+      // subscribed to).
+      HImgParaValue value{kPrfMail, 0, record.data};
+      SetParaValue(&value);
+      return;
+    }
+    default:
+      break;
+  }
+  HTimeLineRecImg::OnMail(record);
+}
 
 void HPwImg::ResetImage() {
   m_paraRec.Reset();
+  RecalcVelocity();
   HImg::ResetImage();
+}
+
+void HPwImg::BeforeValue(const HImgParaValue& value) {
+  // A steer that changes side (or leaves or reaches 0) turns the angle.
+  if (value.paraId == kPwSteer && static_cast<int64_t>(m_paraRec.steer) * value.value < 1)
+    AlignAngleToSteer(static_cast<int32_t>(value.value));
+}
+
+void HPwImg::AlignAngleToSteer(int32_t steer) {
+  const int32_t angle = m_dispRec.angle;
+  if ((steer < 0 && angle < 0) || (steer > 0 && angle > 0)) {
+    HImgParaValue turned{kAngle, 0, -angle};
+    SetDispParaValue(&turned);
+  }
+}
+
+void HPwImg::ClampSweepSpeed() { m_paraRec.sweepSpeed = std::clamp(m_paraRec.sweepSpeed, 1, 6); }
+
+void HPwImg::AfterRecord() {
+  ClampSweepSpeed();
+  RecalcVelocity();
+}
+
+void HPwImg::AfterValue(int32_t paraId) {
+  if (paraId == kSweepSpeed) ClampSweepSpeed();
+  switch (paraId) {
+    case kPwPrf:
+    case kPwProbeFrq:
+    case kAngle:
+    case kBaseLine:
+    case kTdiBaseLine:
+    case kTdiMode:
+      RecalcVelocity();
+      break;
+    default:
+      break;
+  }
+  // The wall filter's frequency follows the PRF and the filter.
+  if (paraId == kPwPrf || paraId == kPwFilter) {
+    HImgParaValue notice{kWallFilterNotice, 0, 0};
+    PublishParaValue(&notice);
+  }
+}
+
+void HPwImg::RecalcVelocity() {
+  const int32_t baseLine = m_dispRec.tdiMode == 1 ? m_dispRec.tdiBaseline : m_dispRec.baseline;
+  const HVelocityPair pair =
+      PwVelocityRange(static_cast<float>(m_paraRec.prf), m_paraRec.txFreq, m_dispRec.angle, baseLine);
+  if (pair.bottom == m_dispRec.velocity[0] && pair.top == m_dispRec.velocity[1]) return;
+  m_dispRec.velocity[0] = pair.bottom;
+  m_dispRec.velocity[1] = pair.top;
+  HImgParaValue value{kVelocityPair, 0, reinterpret_cast<intptr_t>(m_dispRec.velocity)};
+  PublishParaValue(&value);
+}
+
+float MMarkLine(const HImg* image) {
+  const auto* m = dynamic_cast<const HMImg*>(image);
+  return m ? m->GetParaRec().scanLineDepth : 0;
+}
+
+HPwMarkValues PwMarkValues(const HImg* image) {
+  const auto* pw = dynamic_cast<const HPwImg*>(image);
+  if (!pw) return {};
+  const HPwImgParaRec& r = pw->GetParaRec();
+  return {r.scanLine, r.gatePosition, r.gateSize};
 }

@@ -6,10 +6,12 @@
 // engine has not made yet are left alone: the window is kept and reaches the
 // engine when the record exists at the next showing.
 #include <cstdint>
+#include <memory>
 
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
 // The engine's record of a strip kind: which one is in use (-1: none), and
 // its rectangle (right and bottom outside) and show flag.
@@ -35,31 +37,95 @@ class HTimeLineImg : public HImg {
   float m_displayScale = 1.0f;
 };
 
-class HMImg : public HTimeLineImg {
+// The velocity range (cm/s) a PW spectrum shows: the span the PRF allows
+// at the transmit frequency, corrected by the angle, cut by the base line
+// (level 0 to 8 from the bottom; 4 puts zero in the middle). No range (both
+// 0) without a PRF or at an angle where the correction has no meaning.
+struct HVelocityPair {
+  float bottom = 0;
+  float top = 0;
+};
+HVelocityPair PwVelocityRange(float prf, float txFreqHz, int32_t angleDeg, int32_t baseLine);
+
+// What the time-line images share on top of the strip: their parameter
+// values are kept in their records and published under the parameter's own
+// id, as the B image does.
+template <class ParaRec, class DispRec>
+class HTimeLineRecImg : public HTimeLineImg {
+ public:
+  using HTimeLineImg::HTimeLineImg;
+  void SetParaValue(HImgParaValue* value) override;
+  void SetDispParaValue(HImgParaValue* value) override;
+  void StoreDispParaValue(HImgParaValue* value) override;
+  const ParaRec& GetParaRec() const { return m_paraRec; }
+  const DispRec& GetDispParaRec() const { return m_dispRec; }
+  // A whole record (a cine's, a preset's) replaces the image's own; an
+  // image record equal to the image's changes nothing.
+  void ApplyParaRec(const ParaRec& record);
+  void ApplyDispParaRec(const DispRec& record);
+
+ protected:
+  // An image-record value is about to be stored.
+  virtual void BeforeValue(const HImgParaValue& /*value*/) {}
+  // A value was stored (image or display record); the kind follows it.
+  virtual void AfterValue(int32_t /*paraId*/) {}
+  // A whole record was taken.
+  virtual void AfterRecord() = 0;
+
+  ParaRec m_paraRec;
+  DispRec m_dispRec;
+};
+
+class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
  public:
   static constexpr int32_t kObjectId = 3741;
   explicit HMImg(HObject* parent, int32_t id = kObjectId);
+  ~HMImg() override;
   const char* GetClassName() const override { return "HMImg"; }
+  void OnMail(HMessage& record) override;
   int32_t GetImgType() const override { return 1; }
   void ResetImage() override;
-  const HMImgParaRec& GetParaRec() const { return m_paraRec; }
+  float GetZoomFactor() const { return m_zoomFactor; }
+  void SetZoomFactor(float factor) { m_zoomFactor = factor; }
+  const HMImgQueryProxy* GetQueryProxy() const { return m_proxy.get(); }
+
+ protected:
+  void AfterRecord() override { BroadcastUpdate(); }
 
  private:
-  HMImgParaRec m_paraRec;
+  std::unique_ptr<HMImgQueryProxy> m_proxy;
+  float m_zoomFactor = 1.0f;
 };
 
-class HPwImg : public HTimeLineImg {
+class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
  public:
   static constexpr int32_t kObjectId = 3813;
+  // The PRF parameter that announces each new PRF.
+  static constexpr int32_t kPrfHolder = 3629;
+  static constexpr int32_t kPrfMail = 1947;
   explicit HPwImg(HObject* parent, int32_t id = kObjectId);
+  ~HPwImg() override;
   const char* GetClassName() const override { return "HPwImg"; }
+  void OnMail(HMessage& record) override;
   int32_t GetImgType() const override { return 2; }
   void ResetImage() override;
-  const HPwImgParaRec& GetParaRec() const { return m_paraRec; }
   // Simultaneous real-time PW and B: the record's synchronisation byte.
   bool IsBSynced() const { return m_paraRec.bcSync != 0; }
   void SetBSynced(bool on) { m_paraRec.bcSync = on ? 1 : 0; }
+  const HPwImgQueryProxy* GetQueryProxy() const { return m_proxy.get(); }
+
+ protected:
+  void BeforeValue(const HImgParaValue& value) override;
+  void AfterValue(int32_t paraId) override;
+  void AfterRecord() override;
 
  private:
-  HPwImgParaRec m_paraRec;
+  // Works the velocity range out anew and publishes it when it changed.
+  void RecalcVelocity();
+  // The angle correction takes the side opposite to a new steer.
+  void AlignAngleToSteer(int32_t steer);
+  // Sweep-speed indexes outside 1 to 6 are held at the nearer end.
+  void ClampSweepSpeed();
+
+  std::unique_ptr<HPwImgQueryProxy> m_proxy;
 };

@@ -4,7 +4,7 @@
 
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 
-HAMStrips AMStrips(const HAMLineSet& set, float zoom, int32_t imageHeight) {
+HAMStrips AMStrips(const HAMViewLineSet& set, float zoom, int32_t imageHeight) {
   HAMStrips strips;
   for (int32_t i = 0; i < 3; ++i)
     if (IsActiveAMLine(set.lines[i])) strips.index[i] = strips.count++;

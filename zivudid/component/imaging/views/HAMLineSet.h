@@ -14,7 +14,7 @@ struct HAMLineEntry {
   const double* points = nullptr;
 };
 
-struct HAMLineSet {
+struct HAMViewLineSet {
   bool linesOn = false;
   bool linesSuppressed = false;
   int32_t currentLine = 0;
@@ -32,12 +32,12 @@ struct HAMStrips {
   // The strip index of line i, -1 when it is not active.
   int32_t index[3] = {-1, -1, -1};
 };
-HAMStrips AMStrips(const HAMLineSet& set, float zoom, int32_t imageHeight);
+HAMStrips AMStrips(const HAMViewLineSet& set, float zoom, int32_t imageHeight);
 
 // The anatomical M image's face for its area and for the lines over the B image.
 class HAMImgQuery : public HViewImgQuery {
  public:
-  virtual const HAMLineSet* GetLineSet() const { return nullptr; }
+  virtual const HAMViewLineSet* GetLineSet() const { return nullptr; }
   virtual float GetZoom() const { return 1; }
 };
 

@@ -38,7 +38,7 @@ HAnatomicMMarkLine::~HAnatomicMMarkLine() { delete m_pattern; }
 void HAnatomicMMarkLine::MoveToBack() { m_pattern->MoveToBack(); }
 
 // Model points are millimetres of the scan as the converter takes them.
-void HAnatomicMMarkLine::Draw(const HAMLineSet& set) {
+void HAnatomicMMarkLine::Draw(const HAMViewLineSet& set) {
   m_pattern->ClearPoints();
   const double* points = set.lines[m_index].points;
   if (!m_convert || !points) return;
@@ -85,7 +85,7 @@ void HAnatomicMMarkLineGroup::UpdateFromProxy() {
   if (m_proxy && m_proxy->GetLineSet()) UpdateLines(*m_proxy->GetLineSet());
 }
 
-void HAnatomicMMarkLineGroup::UpdateLines(const HAMLineSet& set) {
+void HAnatomicMMarkLineGroup::UpdateLines(const HAMViewLineSet& set) {
   if (!set.linesOn || set.linesSuppressed) {
     for (int32_t i = 0; i < 3; ++i) DeleteLine(i);
     return;

@@ -17,7 +17,7 @@ class HAnatomicMMarkLine : public HObject {
   HAnatomicMMarkLine(HObject* group, int32_t index, HGraphObject* owner);
   ~HAnatomicMMarkLine() override;
   const char* GetClassName() const override { return "HAnatomicMMarkLine"; }
-  void Draw(const HAMLineSet& set);
+  void Draw(const HAMViewLineSet& set);
   void MoveToBack() override;
   HSinglePtn* GetPattern() const { return m_pattern; }
 
@@ -35,7 +35,7 @@ class HAnatomicMMarkLineGroup : public HObject {
   ~HAnatomicMMarkLineGroup() override;
   const char* GetClassName() const override { return "HAnatomicMMarkLineGroup"; }
   void UpdateFromProxy();
-  void UpdateLines(const HAMLineSet& set);
+  void UpdateLines(const HAMViewLineSet& set);
   HAnatomicMMarkLine* GetLine(int32_t i) const { return m_lines[i]; }
 
  private:

@@ -42,3 +42,14 @@ class HSTCGraph : public HChangeInterestedGraphGroup {
   bool m_vertical;
   intptr_t m_lastData = 0;
 };
+
+// A TGC change of an image: the first published value (operation 65) makes
+// the curve at the image's left edge over its height, and every published
+// value then goes to it; other operations change nothing.
+inline void FollowTgcChange(HObject* view, HSTCGraph*& graph, int32_t x, int32_t y, int32_t height,
+                            HMessage& record) {
+  constexpr uint16_t kValueSet = 65;
+  if (record.param != kValueSet) return;
+  if (!graph) graph = new HSTCGraph(view, x, y, 66, height, 1, false);
+  graph->OnMail(record);
+}

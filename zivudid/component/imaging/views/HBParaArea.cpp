@@ -5,22 +5,6 @@
 namespace {
 // The B image transmitter tells of the depth lock.
 constexpr int32_t kBTransmitterId = 3794;
-
-template <class Item, class... Extra>
-void EnsureItem(HObject* parent, Item*& item, const HValueItemLayout& layout, Extra... extra) {
-  if (!layout.visible) {
-    delete item;
-    item = nullptr;
-    return;
-  }
-  if (!item) {
-    item = new Item(parent, -1, layout, extra...);
-    return;
-  }
-  item->MoveTo(layout.x, layout.y);
-  item->SetWidth(layout.width);
-  item->SetHeight(layout.height);
-}
 }  // namespace
 
 HBParaArea::HBParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, const HBParaAreaSpec& spec,
@@ -39,32 +23,22 @@ HBParaArea::~HBParaArea() {
 }
 
 void HBParaArea::BuildItems() {
-  EnsureItem(this, m_frequency, m_bSpec.frequencyItem, kFrequencyFunction);
-  EnsureItem(this, m_depth, m_bSpec.depthItem, kDepthFunction);
-  EnsureItem(this, m_gain, m_bSpec.gainItem, kGainFunction);
-  EnsureItem(this, m_dynamic, m_bSpec.drItem, kDynamicFunction);
-  EnsureItem(this, m_frameRate, m_bSpec.frameRateItem);
+  EnsureValueItem(this, m_frequency, m_bSpec.frequencyItem, kFrequencyFunction);
+  EnsureValueItem(this, m_depth, m_bSpec.depthItem, kDepthFunction);
+  EnsureValueItem(this, m_gain, m_bSpec.gainItem, kGainFunction);
+  EnsureValueItem(this, m_dynamic, m_bSpec.drItem, kDynamicFunction);
+  EnsureValueItem(this, m_frameRate, m_bSpec.frameRateItem);
   ApplyFreezeState();
-}
-
-void HBParaArea::SetPointerTransparent(const HImageParameterItem* item, bool transparent) {
-  if (item) m_transparent[item] = transparent;
-}
-
-bool HBParaArea::IsPointerTransparent(const HImageParameterItem* item) const {
-  const auto it = m_transparent.find(item);
-  return it == m_transparent.end() || it->second;
 }
 
 void HBParaArea::ApplyFreezeState() {
   const bool live = m_proxy && m_proxy->IsLive();
-  for (const HImageParameterItem* item : {m_frequency, m_depth, m_gain, m_dynamic}) SetPointerTransparent(item, !live);
+  ApplyLiveAccess({m_frequency, m_depth, m_gain, m_dynamic}, live);
   if (live && m_depthLocked) SetPointerTransparent(m_depth, true);
 }
 
 void HBParaArea::SetItemsTouchable(bool touchable) {
-  for (const HImageParameterItem* item : {m_depth, m_frequency, m_gain, m_dynamic})
-    SetPointerTransparent(item, !touchable);
+  ApplyLiveAccess({m_depth, m_frequency, m_gain, m_dynamic}, touchable);
 }
 
 void HBParaArea::ShowFrequency() {

@@ -5,8 +5,6 @@
 // image is live (and the depth only while it is not locked).
 #include <cstdint>
 
-#include <map>
-
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -38,8 +36,6 @@ class HBParaArea : public HParaArea {
   void OnMail(HMessage& record) override;
   void RefreshValues() override;
   void SetItemsTouchable(bool touchable);
-  // A transparent row lets the pointer through to what lies beneath.
-  bool IsPointerTransparent(const HImageParameterItem* item) const;
 
   HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
   HImageParameterItem* GetDepthItem() const { return m_depth; }
@@ -56,7 +52,6 @@ class HBParaArea : public HParaArea {
   void ApplyFreezeState();
   void ShowFrequency();
   void ShowDepth();
-  void SetPointerTransparent(const HImageParameterItem* item, bool transparent);
 
   HImageParameterItem* m_frequency = nullptr;
   HImageParameterItem* m_depth = nullptr;
@@ -66,5 +61,4 @@ class HBParaArea : public HParaArea {
   HBParaAreaSpec m_bSpec;
   const HBCImgQueryProxy* m_proxy;
   bool m_depthLocked = false;
-  std::map<const HImageParameterItem*, bool> m_transparent;
 };

@@ -48,10 +48,9 @@ ImageRect RectOf(const HCoordiConvert* c) {
 
 // ---- axis widget ----
 
-namespace {
-// A text's glyphs as points of a pattern, the pen at the line's top-left;
-// pixels drawn at least half covered count.
-void AppendText(HSinglePtn& pattern, HPainterFont& font, int32_t x, int32_t y, const std::string& text) {
+
+// Glyph pixels drawn at least half covered count.
+void AppendAxisText(HSinglePtn& pattern, HPainterFont& font, int32_t x, int32_t y, const std::string& text) {
   int32_t pen = 0;
   const char* end = text.c_str() + text.size();
   for (const char* p = text.c_str(); p < end && *p; p = font.Next(p)) {
@@ -71,7 +70,6 @@ void AppendText(HSinglePtn& pattern, HPainterFont& font, int32_t x, int32_t y, c
     pen += g.advance;
   }
 }
-}  // namespace
 
 HAxis::HAxis(HObject* parent, int32_t id, bool vertical) : HGraphGroup(parent, id, 0, 0), m_vertical(vertical) {}
 
@@ -135,7 +133,7 @@ void HAxis::DrawLabel(HSinglePtn& pattern, const HAxisTick& tick) const {
     x -= width / 2;
     y = TowardsLow() ? y - gap - height : y + gap;
   }
-  AppendText(pattern, *font, x, y, label);
+  AppendAxisText(pattern, *font, x, y, label);
 }
 
 void HAxis::DrawTicks() {

@@ -5,6 +5,7 @@
 // land on the screen through the view's coordinate converter, so rotation,
 // flips and zoom move the scale with the picture. Labels are centimetres.
 #include <cstdint>
+#include <string>
 
 #include "zivudid/component/imaging/views/HAxisScale.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
@@ -14,9 +15,13 @@
 
 class HBCImgQueryProxy;
 class HCoordiConvert;
+class HPainterFont;
 class HSinglePtn;
 
 constexpr uint32_t AXIS_TICK_COLOR = 0xFFFFFF;
+
+// A text's glyphs as points of a pattern, the pen at the line's top-left.
+void AppendAxisText(HSinglePtn& pattern, HPainterFont& font, int32_t x, int32_t y, const std::string& text);
 
 // One axis: ticks on a line (x of a vertical axis, y of a horizontal one),
 // long and labelled every period-th, short between. The side byte set puts

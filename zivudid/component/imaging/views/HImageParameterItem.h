@@ -16,3 +16,21 @@ class HImageParameterItem : public HValueItem {
  private:
   int32_t m_functionId;
 };
+
+// Makes the row a layout asks for: created when missing, moved and sized
+// to the layout when present, deleted when the layout hides the row.
+template <class Item, class... Extra>
+void EnsureValueItem(HObject* parent, Item*& item, const HValueItemLayout& layout, Extra... extra) {
+  if (!layout.visible) {
+    delete item;
+    item = nullptr;
+    return;
+  }
+  if (!item) {
+    item = new Item(parent, -1, layout, extra...);
+    return;
+  }
+  item->MoveTo(layout.x, layout.y);
+  item->SetWidth(layout.width);
+  item->SetHeight(layout.height);
+}

@@ -4,14 +4,24 @@
 #include <iterator>
 #include <type_traits>
 
+#include "pal/HMonotonicClock.h"
+#include "src/kernel/HInputQueues.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
+#include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
+#include "zivudid/component/imaging/views/HMarkParaAreas.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 
 namespace {
 // Where the legend's bars ask for their maps: the current B image's gray
@@ -71,7 +81,11 @@ HImageArea::HImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy)
     : HChangeInterestedGraphGroup(parent, id, proxy->GetRectX(), proxy->GetRectY(), proxy->GetRectWidth(),
                                   proxy->GetRectHeight()),
       m_proxy(proxy),
-      m_imageId(proxy->GetImgId()) {}
+      m_imageId(proxy->GetImgId()) {
+  // The pointer passes through to the view, which decides what a touch on
+  // the image moves; marks that take the pointer say so themselves.
+  SetMouseTransparent(true);
+}
 
 void HImageArea::OnChildNotify(HChildMessage& record) {
   if (record.mailId == VIEW_NOTIFY_QUERY_PROXY) {
@@ -102,6 +116,19 @@ HParaArea::HParaArea(HObject* parent, int32_t id, const HItemSpecRecord& spec, H
     m_caption->SetTextAlign(t.hAlign, t.vAlign);
   }
   if (dock) dock->Dock(this);
+}
+
+void HParaArea::SetPointerTransparent(const HObject* item, bool transparent) {
+  if (item) m_transparent[item] = transparent;
+}
+
+bool HParaArea::IsPointerTransparent(const HObject* item) const {
+  const auto it = m_transparent.find(item);
+  return it == m_transparent.end() || it->second;
+}
+
+void HParaArea::ApplyLiveAccess(std::initializer_list<const HObject*> rows, bool live) {
+  for (const HObject* row : rows) SetPointerTransparent(row, !live);
 }
 
 HImageView::HImageView(HObject* parent, int32_t id, int32_t imageId)
@@ -146,7 +173,7 @@ void HImageView::OnMail(HMessage& record) {
     case IMG_CHANGE_CINE_PLAYER:
       if (m_cineProgress) {
         HMessage notice = record;
-        notice.data = reinterpret_cast<intptr_t>(m_proxy ? m_proxy->GetCinePlayer() : nullptr);
+        notice.data = reinterpret_cast<intptr_t>(GetShownCinePlayer());
         m_cineProgress->OnMail(notice);
       }
       return;
@@ -181,7 +208,7 @@ void HImageView::OnCineCursor(const HMessage& record) {
   const HItemLayout& bar = GetViewLayout().cineBar;
   // A change carries 32 bits of data, too few for the player's address: the
   // player is the image's own, so the view asks the image for it.
-  const HViewCinePlayer* player = m_proxy ? m_proxy->GetCinePlayer() : nullptr;
+  const HViewCinePlayer* player = GetShownCinePlayer();
   if (record.param == 0 || !bar.visible || !player) {
     DeleteCineProgress();
     return;
@@ -191,6 +218,8 @@ void HImageView::OnCineCursor(const HMessage& record) {
   m_cineProgress->RefreshProgress();
   m_cineProgress->Show();
 }
+
+const HViewCinePlayer* HImageView::GetShownCinePlayer() const { return m_proxy ? m_proxy->GetCinePlayer() : nullptr; }
 
 void HImageView::DeleteCineProgress() {
   delete m_cineProgress;
@@ -300,10 +329,83 @@ constexpr int32_t kBViewColorLineChanges[] = {1919, 1921, 1924, 1954};
 constexpr int32_t kBViewDopplerLineChanges[] = {1913, 1914, 1928, 1967};
 constexpr int32_t kBViewFocusChanges[] = {1894, 1923, 1950, 1954};
 constexpr int32_t kBViewBParaChanges[] = {1888, 1892, 1895, 1942, 1951};
+constexpr int32_t kBViewColorParaChanges[] = {CPARA_CHANGE_SCALE, CPARA_CHANGE_GAIN, CPARA_CHANGE_WALL_FILTER,
+                                              CPARA_CHANGE_FREQUENCY, CPARA_CHANGE_IP};
+constexpr int32_t kBViewMarkParaChanges[] = {MARK_CHANGE_PW_GATE_POS, MARK_CHANGE_PW_GATE_SIZE,
+                                             MARK_CHANGE_CW_GATE_POS, MARK_CHANGE_ANGLE};
+// Changes of the mark images the view follows while built.
+constexpr int32_t kBViewPwMarkChanges[] = {MARK_CHANGE_ANGLE, MARK_CHANGE_PW_GATE_SIZE, MARK_CHANGE_PW_GATE_POS, 1928,
+                                           IMG_CHANGE_LIVE};
+constexpr int32_t kBViewCwMarkChanges[] = {IMG_CHANGE_LIVE, MARK_CHANGE_ANGLE, MARK_CHANGE_CW_GATE_POS, 1928};
+constexpr int32_t kBViewMMarkChanges[] = {IMG_CHANGE_LIVE, 1912};
+constexpr int32_t kBViewZoomParaChanges[] = {ZPARA_CHANGE_TEQ, ZPARA_CHANGE_ZOOM_VALUE, ZPARA_CHANGE_ZOOM};
 
 template <size_t N>
 bool In(const int32_t (&ids)[N], int32_t id) {
   return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+// Display codes that decide what a drag on the B image moves.
+constexpr int32_t kCodeAnyImageA = 8193;
+constexpr int32_t kCodeAnyImageB = 16392;
+constexpr int32_t kCodeAnyImageWithoutCurrent = 16388;
+constexpr int32_t kCodeAMFirst = 40960;
+constexpr int32_t kCodeAMLast = 40963;
+bool IsAMCode(int32_t code) { return code >= kCodeAMFirst && code <= kCodeAMLast; }
+
+// The touch screen's mails as the view takes them.
+constexpr int32_t kTouchMove = 16441;
+constexpr int32_t kTouchPress = 16442;
+constexpr int32_t kTouchRelease = 16443;
+constexpr int32_t kMousePress = 16433;
+constexpr int32_t kMouseDoubleClick = 16436;
+constexpr int32_t kTouchScreenValue = 14;
+
+// One clock for the moves of every B view: it begins at the first move.
+struct MoveClock {
+  bool started = false;
+  int64_t lastPassedMs = 0;
+};
+MoveClock& TheMoveClock() {
+  static MoveClock clock;
+  return clock;
+}
+
+// Whether this move is passed on; a move held back leaves the last point
+// as it was, so the next one that passes carries its motion too.
+bool LetMoveThrough(bool always) {
+  MoveClock& clock = TheMoveClock();
+  const int64_t now = HOperationSystem::GetMonotonicClock().NowMs();
+  const bool first = !clock.started;
+  clock.started = true;
+  const bool pass = always || (!first && now - clock.lastPassedMs > HBImageView::kMoveIntervalMs);
+  if (pass || first) clock.lastPassedMs = now;
+  return pass;
+}
+
+// Makes, keeps, refreshes or deletes one parameter area of a view. The zoom
+// area shows itself while it has rows; the others show once made.
+template <class Area, class Spec>
+void EnsureArea(HObject* view, Area*& area, bool wanted, const HBCImgQueryProxy* proxy, const Spec& spec,
+                HDockGraphGroup* dock, bool refresh) {
+  if (!wanted) {
+    delete area;
+    area = nullptr;
+    return;
+  }
+  if (area) {
+    if (refresh) area->RefreshValues();
+    return;
+  }
+  area = new Area(view, -1, proxy, spec, dock);
+  area->RefreshValues();
+  if constexpr (!std::is_same_v<Area, HZoomParaArea>) area->Show();
+}
+
+// The delta of a drag: x in the low and y in the high 16 bits.
+intptr_t PackDelta(int32_t dx, int32_t dy) {
+  return static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dx)) |
+                               static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16);
 }
 
 }  // namespace
@@ -317,18 +419,61 @@ HBImageView::HBImageView(HObject* parent, int32_t id, const HBImageViewLayout& l
     m_converters[i] = std::make_unique<HCoordiConvert>(m_geometries[i].get());
   }
   RegisterBInterests();
+  // The zoom area tells of its coming and going by child mail.
+  CreateChildMailQueue(32);
+  if (const HViewImgQuery* p = GetProxy())
+    m_touchRect.Set(p->GetRectX(), p->GetRectY(), p->GetRectX() + p->GetRectWidth() - 1,
+                    p->GetRectY() + p->GetRectHeight() - 1);
+  m_touchApplicant = new HTouchScreenResApplicant(this, kTouchScreenValue);
+}
+
+void HBImageView::ShowVolumePreview(bool on) {
+  delete m_volumePreview;
+  m_volumePreview = nullptr;
+  if (!on) {
+    RemoveInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_ID);
+    return;
+  }
+  // The layout's own block has no volume rows: the preview's description
+  // is its default.
+  m_volumePreview = new HVolumePreviewParaArea(this, -1, GetProxy(), HVolumePreviewParaAreaSpec(), m_paramDock);
+  m_volumePreview->RefreshValues();
+  m_volumePreview->Show();
+  AddInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_ID);
 }
 
 HBImageView::~HBImageView() {
+  // A touch still held goes back to the screen with the applicant.
+  delete m_touchApplicant;
+  m_touchApplicant = nullptr;
   // Parts go before the converters they read.
   delete m_bParaArea;
   m_bParaArea = nullptr;
+  delete m_colorParaArea;
+  m_colorParaArea = nullptr;
+  delete m_zoomParaArea;
+  m_zoomParaArea = nullptr;
+  delete m_markParaShowing;
+  m_markParaShowing = nullptr;
+  delete m_angleItem;
+  m_angleItem = nullptr;
+  delete m_volumePreview;
+  m_volumePreview = nullptr;
   HBImageView::DestroyDecorations();
   for (auto& c : m_converters) c.reset();
 }
 
 void HBImageView::RegisterBInterests() {
-  AddInterestPairs(kBViewBImageChanges, static_cast<int32_t>(std::size(kBViewBImageChanges)), GetImgId());
+  const HBImageViewLayout& l = GetLayout();
+  auto add = [&](const auto& ids, int32_t image) {
+    if (image) AddInterestPairs(ids, static_cast<int32_t>(std::size(ids)), image);
+  };
+  add(kBViewBImageChanges, GetImgId());
+  add(kBViewPwMarkChanges, l.markPwImageId);
+  add(kBViewCwMarkChanges, l.markCwImageId);
+  add(kBViewMMarkChanges, l.markMImageId);
+  constexpr int32_t kPreviewChanges[] = {VOLUME_CHANGE_PREVIEW_ON};
+  add(kPreviewChanges, VOLUME_PREVIEW_PANEL_ID);
 }
 
 HCoordiConvert* HBImageView::GetConverter(Converter which) const {
@@ -374,13 +519,173 @@ void HBImageView::RefreshAxes() {
 }
 
 void HBImageView::DockDecorations(HDockGraphGroup* dock) {
-  const HBImageViewLayout& l = GetLayout();
   delete m_bParaArea;
   m_bParaArea = nullptr;
-  if (!l.showParamAreas || !l.bParams.visible) return;
-  m_bParaArea = new HBParaArea(this, -1, m_bProxy, l.bParams, dock);
-  m_bParaArea->RefreshValues();
-  m_bParaArea->Show();
+  delete m_colorParaArea;
+  m_colorParaArea = nullptr;
+  delete m_zoomParaArea;
+  m_zoomParaArea = nullptr;
+  m_paramDock = dock;
+  EnsureParaAreas(false);
+  EnsureMarkParaShowing();
+}
+
+bool HBImageView::WantsParaArea(const HItemSpecRecord& spec, int32_t selector) const {
+  if (!m_paramDock || !spec.visible || !GetLayout().showParamAreas) return false;
+  // Selector 0 shows the area always, 1 only while the image shows its
+  // parameters; a view whose image is not there yet keeps what the
+  // layouting docked.
+  const HImgQueryProxy* image = ImgQueryProxyOf(GetProxy());
+  return (selector & 0xFF) == 0 || !image || image->IsShown();
+}
+
+void HBImageView::EnsureParaAreas(bool refresh) {
+  const HBImageViewLayout& l = GetLayout();
+  EnsureArea(this, m_bParaArea, WantsParaArea(l.bParams, l.bParams.selector), m_bProxy, l.bParams, m_paramDock,
+             refresh);
+  const bool colour = m_bProxy && m_bProxy->GetColorMode() != 0;
+  EnsureArea(this, m_colorParaArea, colour && WantsParaArea(l.colorParams, l.colorParams.selector), m_bProxy,
+             l.colorParams, m_paramDock, refresh);
+  EnsureArea(this, m_zoomParaArea, WantsParaArea(l.statusParams, l.statusParams.selector), m_bProxy,
+             l.statusParams, m_paramDock, refresh);
+  if (refresh && m_markParaShowing) m_markParaShowing->Refresh();
+}
+
+void HBImageView::EnsureMarkParaShowing() {
+  delete m_markParaShowing;
+  m_markParaShowing = nullptr;
+  const HBImageViewLayout& l = GetLayout();
+  // The record's flag for the mark areas is the byte before the two-B
+  // flag: the status block's trailing selector.
+  if (!m_paramDock || (l.statusParams.selector & 0xFF) == 0) {
+    delete m_angleItem;
+    m_angleItem = nullptr;
+    return;
+  }
+  EnsureValueItem(this, m_angleItem, l.angleItem, FUNC_DOPPLER_ANGLE);
+  if (m_angleItem) m_angleItem->Show();
+  m_markParaShowing = new HMarkParaAreaShowing(this, -1, l.markPwImageId, l.markCwImageId, m_paramDock, m_angleItem);
+  m_markParaShowing->Refresh();
+}
+
+void HBImageView::OnFooterNotice(intptr_t data) {
+  HBParaAreaSpec& spec = MutableLayout().bParams;
+  spec.ShowFooter(data == 0);
+  if (m_bParaArea) m_bParaArea->SetHeight(spec.totalHeight);
+}
+
+void HBImageView::OnImageSetChanged(HMessage& record) {
+  EnsureParaAreas(false);
+  if (m_colorParaArea) m_colorParaArea->OnMail(record);
+  if (m_markParaShowing) m_markParaShowing->Refresh();
+  if (GetColorLegend()) GetColorLegend()->RefreshBars();
+  if (m_focusMark) m_focusMark->UpdateMark();
+}
+
+const HViewCinePlayer* HBImageView::GetShownCinePlayer() const {
+  // The two-B display reviews whichever of its images has more to show.
+  if (GetLayout().watchBothBImages) return ViewCinePlayerOf(PickBImage());
+  return HLayoutImageView<HBImageViewLayout>::GetShownCinePlayer();
+}
+
+const HCinePlayer* HBImageView::PickBImage() {
+  HObject asker;
+  auto playerOf = [&](int32_t imageId) {
+    auto* player = reinterpret_cast<const HImgCinePlayer*>(asker.SendMail(imageId, 25231, 0, 0));
+    return dynamic_cast<const HCinePlayer*>(player);
+  };
+  const HCinePlayer* first = playerOf(kFirstBImageId);
+  const HCinePlayer* second = playerOf(kSecondBImageId);
+  if (!first || !second) return second ? second : first;
+  return first->GetStoredFrames() > second->GetStoredFrames() ? first : second;
+}
+
+void HBImageView::RestartMoveClock() { TheMoveClock() = MoveClock{}; }
+
+bool HBImageView::HitTouchPoint(int32_t x, int32_t y) {
+  HObject asker;
+  m_displayCode = static_cast<int32_t>(asker.SendMail(kDispModeContextId, kDisplayCodeMail, 0, 0));
+  // A drag moves the current mark when it is the active one on the current
+  // B image.
+  if (const HViewImgQuery* current = QueryViewImage(CURRENT_B_IMAGE_ID, IMG_PROXY_OWN)) {
+    const auto kind = static_cast<uint16_t>(asker.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_KIND_MAIL, 0, 0));
+    m_markDrag = asker.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_IS_ACTIVE_MAIL, kind, current->GetImgId()) != 0;
+  }
+  const int32_t code = m_displayCode;
+  const bool anyImage = code == kCodeAnyImageA || code == kCodeAnyImageB || IsAMCode(code);
+  const bool colour = m_bProxy && m_bProxy->GetColorMode() != 0;
+  if (!anyImage && code != kCodeAnyImageWithoutCurrent && !colour) return false;
+  const HRect& r = m_touchRect;
+  if (x <= r.left || x >= r.right || y <= r.top || y >= r.bottom) return false;
+  if (!(m_bProxy && m_bProxy->IsCurrent()) && code != kCodeAnyImageWithoutCurrent) return false;
+  m_lastX = x;
+  m_lastY = y;
+  return true;
+}
+
+void HBImageView::DragTouch(int32_t x, int32_t y) {
+  if (!LetMoveThrough(m_markDrag)) return;
+  const intptr_t delta = PackDelta(x - m_lastX, y - m_lastY);
+  if (m_markDrag) {
+    PostUiInput(kMarkMoveFunction, UI_SET_VALUE, delta);
+  } else if (m_bProxy && m_bProxy->GetColorMode() != 0 && m_bProxy->IsCurrent()) {
+    if (delta != 0) SendMail(kColorFinderId, kDragMail, 0, delta);
+  } else if (IsAMCode(m_displayCode)) {
+    SendMail(kAMMarkControlId, kDragMail, 0, delta);
+  } else {
+    PostUiInput(kMarkMoveFunction, UI_SET_VALUE, delta);
+  }
+  m_lastX = x;
+  m_lastY = y;
+}
+
+bool HBImageView::IsOnImage(int32_t x, int32_t y) const {
+  const HRect& r = m_touchRect;
+  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+intptr_t HBImageView::HandleMailA(HMessage& record, uint8_t phase) {
+  // Every object hears a click nobody above it took; the view's is the one
+  // on its image.
+  if ((record.mailId == kMousePress || record.mailId == kMouseDoubleClick) &&
+      IsOnImage(PointerX(record), PointerY(record)))
+    SendMail(kSoftKeyBarId, kSoftKeyBarMail, 0, 0);
+  return HLayoutImageView<HBImageViewLayout>::HandleMailA(record, phase);
+}
+
+intptr_t HBImageView::HandleMailB(HMessage& record, uint8_t phase) {
+  const int32_t id = record.mailId;
+  if (id != kTouchMove && id != kTouchPress && id != kTouchRelease)
+    return HLayoutImageView<HBImageViewLayout>::HandleMailB(record, phase);
+  // What a drag moves changes imaging parameters: one batch per touch mail.
+  HChiefChangeScope batch;
+  const int32_t x = PointerX(record), y = PointerY(record);
+  switch (id) {
+    case kTouchPress: {
+      bool taken = false;
+      if (HitTouchPoint(x, y)) {
+        taken = m_touchApplicant->Apply(true, false, 0, GetFocusPolicy(), true, nullptr, true, nullptr, 0) == 1;
+        m_held = taken;
+      }
+      if (taken || IsOnImage(x, y)) SendMail(kSoftKeyBarId, kSoftKeyBarMail, 0, 0);
+      return taken ? 1 : 0;
+    }
+    case kTouchMove:
+      if (!m_held) return 0;
+      DragTouch(x, y);
+      return 2;
+    default: {
+      const bool wasHeld = m_held;
+      m_held = false;
+      m_touchApplicant->Release(RES_TAG_ANY);
+      return wasHeld ? 1 : 0;
+    }
+  }
+}
+
+intptr_t HBImageView::RouteMailB(HMessage& record) {
+  if (m_held) return HandleMailB(record, 1);
+  return HLayoutImageView<HBImageViewLayout>::RouteMailB(record);
 }
 
 HImageArea* HBImageView::CreateImageArea() { return new HBImageArea(this, -1, GetProxy()); }
@@ -415,7 +720,7 @@ void HBImageView::CreateDecorations() {
 void HBImageView::RefreshDecorations() {
   HLayoutImageView<HBImageViewLayout>::RefreshDecorations();
   RefillGeometry(CONV_B);
-  if (m_bParaArea) m_bParaArea->RefreshValues();
+  EnsureParaAreas(true);
   if (m_focusMark) m_focusMark->UpdateMark();
   RefreshAxes();
 }
@@ -434,17 +739,40 @@ void HBImageView::DestroyDecorations() {
 
 void HBImageView::CreateTgcGraph(intptr_t data) {
   if (m_tgcGraph || !m_bProxy) return;
-  // Upright images put the curve at the image's left edge over its height.
-  m_tgcGraph = new HSTCGraph(this, m_bProxy->GetRectX(), m_bProxy->GetRectY(), 66, m_bProxy->GetRectHeight(), 1,
-                             false);
+  // The B record is kept in step with every change that turns the image.
+  const HScanGeometry& g = *m_geometries[CONV_B];
+  // The curve runs along the image's depth: down its side when the image
+  // stands, across its top when it lies turned.
+  const bool across = g.RotationDeg == 90 || g.RotationDeg == 270;
+  const bool reversed = g.RotationDeg == 180 || g.RotationDeg == 270;
+  const int32_t width = across ? m_bProxy->GetRectWidth() : 66;
+  const int32_t height = across ? 66 : m_bProxy->GetRectHeight();
+  m_tgcGraph = new HSTCGraph(this, m_bProxy->GetRectX(), m_bProxy->GetRectY(), width, height, across ? 0 : 1,
+                             reversed != (g.FlipY != 0));
   (void)data;
 }
 
 void HBImageView::OnMail(HMessage& record) {
   RefreshGeometries(record.mailId);
   const int32_t id = record.mailId;
+  if (id == kTouchableMail) {
+    if (m_bParaArea) m_bParaArea->SetItemsTouchable(record.data != 0);
+    return;
+  }
   if (In(kBViewBParaChanges, id)) {
     if (m_bParaArea) m_bParaArea->OnMail(record);
+    return;
+  }
+  if (In(kBViewColorParaChanges, id)) {
+    if (m_colorParaArea) m_colorParaArea->OnMail(record);
+    return;
+  }
+  if (In(kBViewMarkParaChanges, id)) {
+    if (m_markParaShowing) m_markParaShowing->OnMail(record);
+    return;
+  }
+  if (In(kBViewZoomParaChanges, id)) {
+    if (m_zoomParaArea) m_zoomParaArea->OnMail(record);
     return;
   }
   if (In(kBViewFocusChanges, id)) {
@@ -452,6 +780,17 @@ void HBImageView::OnMail(HMessage& record) {
     return;
   }
   switch (id) {
+    case VOLUME_CHANGE_PREVIEW_ON:
+    case VOLUME_CHANGE_PREVIEW_OFF:
+      if (record.data == VOLUME_PREVIEW_ID)
+        ShowVolumePreview(id == VOLUME_CHANGE_PREVIEW_ON);
+      else
+        HLayoutImageView<HBImageViewLayout>::OnMail(record);
+      return;
+    case IMG_CHANGE_CINE_CURSOR:
+      // The preview reviews the volume, not the B cine.
+      if (!m_volumePreview) HLayoutImageView<HBImageViewLayout>::OnMail(record);
+      return;
     case kBViewDepthChange:
       if (m_focusMark) m_focusMark->UpdateMark();
       RefreshAxes();
@@ -468,6 +807,17 @@ void HBImageView::OnMail(HMessage& record) {
       return;
     case kBViewLiveChange:
       if (m_bParaArea) m_bParaArea->OnMail(record);
+      if (m_colorParaArea) m_colorParaArea->OnMail(record);
+      // A frozen image holds no Zivudid cursor.
+      HPwMarkActivationPatch::Instance().Refresh();
+      HCwMarkActivationPatch::Instance().Refresh();
+      return;
+    case CPARA_CHANGE_IMAGE_SET:
+      OnImageSetChanged(record);
+      return;
+    case IMG_CHANGE_SHOWN:
+      EnsureParaAreas(false);
+      HLayoutImageView<HBImageViewLayout>::OnMail(record);
       return;
     case kSpallToggleMail:
       m_spallShown = !m_spallShown;
@@ -485,6 +835,10 @@ void HBImageView::OnMail(HMessage& record) {
 }
 
 void HBImageView::OnChildMail(HChildMessage& record) {
+  if (record.mailId == kFooterNotify) {
+    OnFooterNotice(record.data);
+    return;
+  }
   if (record.mailId == HSTCGraph::kCloseMail) {
     delete m_tgcGraph;
     m_tgcGraph = nullptr;
@@ -516,6 +870,9 @@ void HBImageView::OnChildNotify(HChildMessage& record) {
       return;
     case VIEW_NOTIFY_M_IMAGE:
       record.result = GetLayout().markMImageId;
+      return;
+    case kFooterNotify:
+      OnFooterNotice(record.data);
       return;
     case VIEW_NOTIFY_PW_IMAGE:
       record.result = GetLayout().markPwImageId;

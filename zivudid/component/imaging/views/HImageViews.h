@@ -6,6 +6,8 @@
 // interests that it registers while built and drops when it takes its parts
 // down, so a rebuilt view never hears a change twice.
 #include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -61,10 +63,19 @@ class HParaArea : public HChangeInterestedDockGraphGroup {
   virtual void RefreshValues() = 0;
   const HItemSpecRecord& GetSpec() const { return m_spec; }
   HColorChangableWidget* GetCaption() const { return m_caption; }
+  // A transparent row lets the pointer through to what lies beneath; a row
+  // never set is transparent.
+  bool IsPointerTransparent(const HObject* item) const;
+
+ protected:
+  void SetPointerTransparent(const HObject* item, bool transparent);
+  // The adjustable rows take the pointer only while the image is live.
+  void ApplyLiveAccess(std::initializer_list<const HObject*> rows, bool live);
 
  private:
   HItemSpecRecord m_spec;
   HColorChangableWidget* m_caption = nullptr;
+  std::map<const HObject*, bool> m_transparent;
 };
 
 class HImageView : public HChangeInterestedGraphGroup {
@@ -86,6 +97,8 @@ class HImageView : public HChangeInterestedGraphGroup {
   // anything to show, then refreshes what stands.
   void Update();
   void AddInterestPairs(const int32_t* mailIds, int32_t count, int32_t objectId);
+  // The player whose review the view's progress graph shows: its image's own.
+  virtual const HViewCinePlayer* GetShownCinePlayer() const;
 
   int32_t GetImgId() const { return m_imageId; }
   const HViewImgQuery* GetProxy() const { return m_proxy; }
@@ -134,15 +147,25 @@ class HLayoutImageView : public HImageView {
   const Layout& GetLayout() const { return m_layout; }
   HComboColorBar* GetColorLegend() const { return m_legend; }
 
+ protected:
+  Layout& MutableLayout() { return m_layout; }
+
  private:
   Layout m_layout;
   HComboColorBar* m_legend = nullptr;
 };
 
 class HBCImgQueryProxy;
+class HCinePlayer;
+class HTouchScreenResApplicant;
 class HBImageAxis;
 class HBParaArea;
 class HBSpallAxis;
+class HColorParaArea;
+class HImageParameterItem;
+class HMarkParaAreaShowing;
+class HVolumePreviewParaArea;
+class HZoomParaArea;
 class HCoordiConvert;
 class HFocusMark;
 class HSTCGraph;
@@ -159,6 +182,23 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   // Changes the spall axis follows from the measurement package.
   static constexpr int32_t kSpallToggleMail = 2279;
   static constexpr int32_t kSpallFirstTickMail = 2280;
+  // Objects the view asks and tells while the image is touched.
+  static constexpr int32_t kDispModeContextId = 3803;
+  static constexpr int32_t kDisplayCodeMail = 25048;
+  static constexpr int32_t kSoftKeyBarId = 865;
+  static constexpr int32_t kSoftKeyBarMail = 25281;
+  static constexpr int32_t kColorFinderId = 3846;
+  static constexpr int32_t kAMMarkControlId = 3891;
+  static constexpr int32_t kDragMail = 2469;
+  static constexpr int32_t kMarkMoveFunction = 53785;
+  static constexpr int32_t kTouchableMail = 25149;
+  static constexpr int32_t kFooterNotify = 4086;
+  // The moves of a drag that are passed on: one per 100 ms, every one while
+  // a mark is dragged.
+  static constexpr int64_t kMoveIntervalMs = 100;
+  // The two B images of the two-B display.
+  static constexpr int32_t kFirstBImageId = 3737;
+  static constexpr int32_t kSecondBImageId = 3738;
 
   HBImageView(HObject* parent, int32_t id, const HBImageViewLayout& layout, int32_t imageId);
   ~HBImageView() override;
@@ -172,16 +212,53 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   void CreateDecorations() override;
   void RefreshDecorations() override;
   void DestroyDecorations() override;
+  const HViewCinePlayer* GetShownCinePlayer() const override;
+  // A mouse click on the view closes what the soft-key bar has open.
+  intptr_t HandleMailA(HMessage& record, uint8_t phase) override;
+  // Touch: a press inside the image takes the touch screen, moves drag the
+  // colour box or a mark line, the release gives the screen back.
+  intptr_t HandleMailB(HMessage& record, uint8_t phase) override;
+  // While the view holds the touch, its moves are the view's alone.
+  intptr_t RouteMailB(HMessage& record) override;
+
+  // Whether a press at the point starts a drag on this image.
+  bool HitTouchPoint(int32_t x, int32_t y);
+  // The point lies on the image (edges included).
+  bool IsOnImage(int32_t x, int32_t y) const;
+  void DragTouch(int32_t x, int32_t y);
+  // Of the two B images, the one whose player has stored more frames (the
+  // second on a tie); none when neither has a player.
+  static const HCinePlayer* PickBImage();
+  // The moves clock begins again at the next move (program start).
+  static void RestartMoveClock();
 
   const HBCImgQueryProxy* GetBProxy() const { return m_bProxy; }
   HCoordiConvert* GetConverter(Converter which) const;
   HBImageAxis* GetDepthAxis() const { return m_depthAxis; }
   HBSpallAxis* GetSpallAxis() const { return m_spallAxis; }
   HBParaArea* GetBParaArea() const { return m_bParaArea; }
+  HColorParaArea* GetColorParaArea() const { return m_colorParaArea; }
+  HZoomParaArea* GetZoomParaArea() const { return m_zoomParaArea; }
+  HMarkParaAreaShowing* GetMarkParaShowing() const { return m_markParaShowing; }
+  HImageParameterItem* GetAngleItem() const { return m_angleItem; }
+  HVolumePreviewParaArea* GetVolumePreviewParaArea() const { return m_volumePreview; }
   HFocusMark* GetFocusMark() const { return m_focusMark; }
   HSTCGraph* GetTgcGraph() const { return m_tgcGraph; }
+  bool IsTouchHeld() const { return m_held; }
+  int32_t GetDisplayCode() const { return m_displayCode; }
 
  private:
+  // The parameter areas where the view's rule wants them: created (and
+  // refreshed) when missing, refreshed when asked, deleted when unwanted.
+  void EnsureParaAreas(bool refresh);
+  bool WantsParaArea(const HItemSpecRecord& spec, int32_t selector) const;
+  void OnFooterNotice(intptr_t data);
+  void OnImageSetChanged(HMessage& record);
+  // The current mark's area and the angle row, while the layout asks for
+  // them.
+  void EnsureMarkParaShowing();
+  // The volume preview's area comes and goes with the preview.
+  void ShowVolumePreview(bool on);
   void RegisterBInterests();
   void RefillGeometry(Converter which);
   void RefreshGeometries(int32_t mailId);
@@ -194,9 +271,25 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   HBImageAxis* m_depthAxis = nullptr;
   HBSpallAxis* m_spallAxis = nullptr;
   HBParaArea* m_bParaArea = nullptr;
+  HColorParaArea* m_colorParaArea = nullptr;
+  HZoomParaArea* m_zoomParaArea = nullptr;
+  HMarkParaAreaShowing* m_markParaShowing = nullptr;
+  HImageParameterItem* m_angleItem = nullptr;
+  HVolumePreviewParaArea* m_volumePreview = nullptr;
   HFocusMark* m_focusMark = nullptr;
   HSTCGraph* m_tgcGraph = nullptr;
+  HDockGraphGroup* m_paramDock = nullptr;
   bool m_spallShown = false;
+  // Touch state: the display code last read, the press taken, a mark line
+  // dragged, the last point passed on and the image's rectangle at
+  // construction (edges inclusive).
+  int32_t m_displayCode = 4353;
+  bool m_held = false;
+  bool m_markDrag = false;
+  int32_t m_lastX = 0;
+  int32_t m_lastY = 0;
+  HRect m_touchRect;
+  HTouchScreenResApplicant* m_touchApplicant = nullptr;
 };
 
 // The class of view a layout record makes.
@@ -208,9 +301,18 @@ template <>
 struct HViewOf<HBImageViewLayout> {
   using type = HBImageView;
 };
-using HMImageView = HLayoutImageView<HMImageViewLayout>;
+// The time-line views (HTimeLineViews.h).
+class HMImageView;
+class HPwImageView;
+template <>
+struct HViewOf<HMImageViewLayout> {
+  using type = HMImageView;
+};
+template <>
+struct HViewOf<HPwImageViewLayout> {
+  using type = HPwImageView;
+};
 using HAMImageView = HLayoutImageView<HAMImageViewLayout>;
-using HPwImageView = HLayoutImageView<HPwImageViewLayout>;
 using HCwImageView = HLayoutImageView<HCwImageViewLayout>;
 using HEcgImageView = HLayoutImageView<HEcgImageViewLayout>;
 using HVolumeRenderImageView = HLayoutImageView<HVolumeRenderImageViewLayout>;

@@ -1,5 +1,7 @@
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
 
+#include "zivudid/framework/simulator/HDockGraphGroup.h"
+
 namespace {
 
 // A row whose layout is hidden has no item.
@@ -116,3 +118,60 @@ void HCwMarkParaArea::OnMail(HMessage& record) {
 }
 
 void HCwMarkParaArea::RefreshValues() { ShowDepth(); }
+
+HParaArea* CreateMarkParaArea(int32_t kind, const HMarkParaAreaRequest& r) {
+  switch (kind) {
+    case MARK_KIND_PW:
+      return new HPwMarkParaArea(r.parent, -1, QueryViewImage(r.pwImageId, IMG_PROXY_PW), HPwMarkParaAreaSpec(),
+                                 nullptr);
+    case MARK_KIND_CW:
+      return new HCwMarkParaArea(r.parent, -1, QueryViewImage(r.cwImageId, IMG_PROXY_CW), HCwMarkParaAreaSpec(),
+                                 nullptr);
+    default:
+      return nullptr;
+  }
+}
+
+HMarkParaAreaShowing::HMarkParaAreaShowing(HObject* parent, int32_t id, int32_t pwImageId, int32_t cwImageId,
+                                           HDockGraphGroup* dock, HImageParameterItem* angleItem)
+    : HObject(parent, id), m_dock(dock), m_angle(angleItem) {
+  m_request = {this, pwImageId, cwImageId};
+}
+
+HMarkParaAreaShowing::~HMarkParaAreaShowing() { DropArea(); }
+
+void HMarkParaAreaShowing::DropArea() {
+  if (m_area && m_dock) m_dock->Undock(m_area);
+  delete m_area;
+  m_area = nullptr;
+}
+
+void HMarkParaAreaShowing::Refresh() {
+  DropArea();
+  m_area = reinterpret_cast<HParaArea*>(
+      SendMail(CURRENT_MARK_CONTROL_ID, MARK_CREATE_PARA_AREA, 0, reinterpret_cast<intptr_t>(&m_request)));
+  if (m_area) {
+    m_area->RefreshValues();
+    if (m_dock) m_dock->Dock(m_area);
+    m_area->Show();
+  }
+  ShowAngle();
+}
+
+void HMarkParaAreaShowing::ShowAngle() {
+  if (!m_angle) return;
+  // The angle of the current Doppler mark; the M mark has none.
+  const auto kind = SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_KIND_MAIL, 0, 0);
+  const HMarkImgQuery* pw = kind == MARK_KIND_PW ? QueryMarkImage(m_request.pwImageId) : nullptr;
+  const HMarkImgQuery* cw = kind == MARK_KIND_CW ? QueryMarkImage(m_request.cwImageId) : nullptr;
+  if (pw) m_angle->SetValueInt(pw->GetPwAngle());
+  if (cw) m_angle->SetValueInt(cw->GetCwAngle());
+}
+
+void HMarkParaAreaShowing::OnMail(HMessage& record) {
+  if (record.mailId == MARK_CHANGE_ANGLE) {
+    ShowAngle();
+    return;
+  }
+  if (m_area) m_area->OnMail(record);
+}

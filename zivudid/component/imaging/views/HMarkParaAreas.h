@@ -65,3 +65,42 @@ class HCwMarkParaArea : public HParaArea {
   HCwMarkParaAreaSpec m_desc;
   const HMarkImgQuery* m_proxy;
 };
+
+// Asked of the current mark control (data: HMarkParaAreaRequest*): a new
+// parameter area of the current mark under the request's parent, or none.
+constexpr int32_t MARK_CREATE_PARA_AREA = 25051;
+// The catalogue function of the Doppler angle.
+constexpr int32_t FUNC_DOPPLER_ANGLE = 53426;
+
+struct HMarkParaAreaRequest {
+  HObject* parent = nullptr;
+  int32_t pwImageId = 0, cwImageId = 0;
+};
+
+// The area a mark control of that kind makes for a request: the PW gate's
+// or the CW gate's, each over its mark image; the M mark makes none.
+HParaArea* CreateMarkParaArea(int32_t kind, const HMarkParaAreaRequest& request);
+
+// The current mark's parameter area beside a B image, and the Doppler angle
+// row that goes with it; the showing owns the area, the view the row.
+class HMarkParaAreaShowing : public HObject {
+ public:
+  HMarkParaAreaShowing(HObject* parent, int32_t id, int32_t pwImageId, int32_t cwImageId, HDockGraphGroup* dock,
+                       HImageParameterItem* angleItem);
+  ~HMarkParaAreaShowing() override;
+  const char* GetClassName() const override { return "HMarkParaAreaShowing"; }
+  // 2264 (the angle) shows the angle; the rest goes to the area.
+  void OnMail(HMessage& record) override;
+  // Drops the area and shows the one the current mark control makes.
+  void Refresh();
+  HParaArea* GetArea() const { return m_area; }
+
+ private:
+  void DropArea();
+  void ShowAngle();
+
+  HMarkParaAreaRequest m_request;
+  HDockGraphGroup* m_dock;
+  HImageParameterItem* m_angle;
+  HParaArea* m_area = nullptr;
+};

@@ -42,6 +42,7 @@ class HValueItem : public HRectView {
   // mode names under the frequency caption.
   void SetText(const char* text);
   void SetFontColor(uint32_t color) { m_color = color; }
+  uint32_t GetFontColor() const { return m_color; }
 
   const std::string& GetLabel() const { return m_label; }
   const std::string& GetUnit() const { return m_unit; }

@@ -7,7 +7,11 @@
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HMarkValues.h"
+#include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 
 namespace {
@@ -39,11 +43,84 @@ class HCinePlayerFace : public HViewCinePlayer {
   const HCinePlayer* m_player;
 };
 
-// The image's query proxy as the views read it. The image itself is looked
-// up by the proxy's id at every question, never kept.
-class HImgViewFace : public HViewImgQuery {
+// The mark values every image face reads from the image itself, looked up
+// by id at every question, never kept. The B geometry is the one the
+// overlays are converted with, so marks and picture agree even before the
+// image's record holds a depth.
+class HImgMarkFace : public HMarkImgQuery {
  public:
-  explicit HImgViewFace(const HImgQueryProxy* proxy) : m_proxy(proxy) {}
+  explicit HImgMarkFace(int32_t imageId) : m_imageId(imageId) {}
+  int32_t GetImgId() const override { return m_imageId; }
+
+  float GetPixelScale() const override {
+    const HScanGeometry g = BGeometry();
+    const double zoom = g.Zoom > 0 ? g.Zoom : 1.0;
+    return g.PixelsPerSample > 0 ? static_cast<float>(g.SampleSpacing / g.PixelsPerSample / zoom) : 0.0f;
+  }
+  float GetDepth() const override {
+    const HBCImg* b = BImage();
+    if (!b) return 0;
+    if (b->GetParaRec().depthValue > 0) return b->GetParaRec().depthValue;
+    const HScanGeometry g = BGeometry();
+    return static_cast<float>((g.StartDepth + g.SampleSpacing * g.SampleLast) / 10);
+  }
+  float GetStartDepth() const override { return static_cast<float>(BGeometry().StartDepth); }
+  float GetSampleSpacing() const override { return static_cast<float>(BGeometry().SampleSpacing); }
+  void GetLineSpan(int32_t& first, int32_t& last) const override {
+    const HScanGeometry g = BGeometry();
+    first = g.SampleFirst;
+    last = g.SampleLast;
+  }
+  int32_t GetScanShape() const override {
+    if (!BImage()) return -1;
+    const HScanGeometry g = BGeometry();
+    if (g.Trapezium) return 2;
+    return g.ProbeType == 0 ? 1 : 0;
+  }
+  int32_t GetProbeCode() const override {
+    const HBCImg* b = BImage();
+    return b ? b->GetQueryProxy()->GetProbeId() : 0;
+  }
+  bool IsColorOn() const override {
+    const HBCImg* b = BImage();
+    return b && b->GetParaRec().colorMode != 0;
+  }
+  HScanBox GetColorBox() const override {
+    const HBCImg* b = BImage();
+    if (!b) return {};
+    const HBCImgParaRec& r = b->GetParaRec();
+    return {r.cLineRange[0], r.cLineRange[1], r.cPointRange[0], r.cPointRange[1]};
+  }
+  float GetStoredMarkLinePos() const override {
+    const HBCImg* b = BImage();
+    return b ? b->GetParaRec().scanLineDepth : 0;
+  }
+  bool IsImgActive() const override {
+    const HImg* image = Image();
+    return image && image->IsActive();
+  }
+  float GetMLinePos() const override { return MMarkLine(Image()); }
+  float GetPwLinePos() const override { return PwMarkValues(Image()).line; }
+  float GetPwGateDepth() const override { return PwMarkValues(Image()).gateDepth; }
+  float GetPwGateSize() const override { return PwMarkValues(Image()).gateSize; }
+
+ protected:
+  const HImg* Image() const { return dynamic_cast<const HImg*>(FindObjectById(m_imageId)); }
+  const HBCImg* BImage() const { return dynamic_cast<const HBCImg*>(Image()); }
+  HScanGeometry BGeometry() const {
+    HScanGeometry g;
+    if (const HBCImg* b = BImage()) FillScanGeometry(b->GetQueryProxy(), &g);
+    return g;
+  }
+
+ private:
+  int32_t m_imageId;
+};
+
+// The image's query proxy as the views read it.
+class HImgViewFace : public HImgMarkFace {
+ public:
+  explicit HImgViewFace(const HImgQueryProxy* proxy) : HImgMarkFace(proxy->GetImgId()), m_proxy(proxy) {}
   bool IsCineEmpty() const override { return m_proxy->IsCineEmpty(); }
   bool IsLive() const override { return m_proxy->IsLive(); }
   bool IsCurrent() const override { return m_proxy->IsCurrent(); }
@@ -68,8 +145,32 @@ class HImgViewFace : public HViewImgQuery {
   const HImgQueryProxy* GetProxy() const { return m_proxy; }
 
  private:
-  const HImg* Image() const { return dynamic_cast<const HImg*>(FindObjectById(m_proxy->GetImgId())); }
   const HImgQueryProxy* m_proxy;
+};
+
+// An image that answers no query proxy (the time-line strips), read from
+// the image object itself.
+class HImgObjectFace : public HImgMarkFace {
+ public:
+  explicit HImgObjectFace(const int32_t* imageId) : HImgMarkFace(*imageId) {}
+  bool IsCineEmpty() const override { return !IsLive(); }
+  bool IsLive() const override { return Read(&HImg::IsLive); }
+  bool IsCurrent() const override { return Read(&HImg::IsCurrent); }
+  int32_t GetRectX() const override { return Read(&HImg::GetRectX); }
+  int32_t GetRectY() const override { return Read(&HImg::GetRectY); }
+  int32_t GetRectHeight() const override { return Read(&HImg::GetRectHeight); }
+  int32_t GetRectWidth() const override { return Read(&HImg::GetRectWidth); }
+  int32_t GetImgType() const override {
+    const HImg* image = Image();
+    return image ? image->GetImgType() : -1;
+  }
+
+ private:
+  template <class T>
+  T Read(T (HImg::*get)() const) const {
+    const HImg* image = Image();
+    return image ? (image->*get)() : T{};
+  }
 };
 
 template <class Face, class Source>
@@ -85,16 +186,27 @@ const HViewCinePlayer* HImgViewFace::GetCinePlayer() const {
   // The image knows its player by its own small interface; only a cine
   // player behind it has frames to show.
   const auto* player = image ? dynamic_cast<const HCinePlayer*>(image->GetCinePlayer()) : nullptr;
-  return player ? FaceOf<HCinePlayerFace>(player) : nullptr;
+  return ViewCinePlayerOf(player);
 }
 
 }  // namespace
+
+const HViewCinePlayer* ViewCinePlayerOf(const HCinePlayer* player) {
+  return player ? FaceOf<HCinePlayerFace>(player) : nullptr;
+}
 
 const HViewImgQuery* QueryViewImage(int32_t imageId, uint16_t kind) {
   if (imageId == 0) return nullptr;
   HObject asker;
   const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(imageId, IMG_QUERY_PROXY_MAIL, kind, 0));
-  if (!proxy) return nullptr;
+  if (!proxy) {
+    // Images without a proxy of any kind are read directly; an image that
+    // refused this kind, and any other object, has no face.
+    if (!dynamic_cast<const HImg*>(FindObjectById(imageId))) return nullptr;
+    if (kind != IMG_PROXY_OWN && asker.SendMail(imageId, IMG_QUERY_PROXY_MAIL, IMG_PROXY_OWN, 0)) return nullptr;
+    static std::map<int32_t, int32_t> ids;
+    return FaceOf<HImgObjectFace>(&ids.emplace(imageId, imageId).first->second);
+  }
   if (const auto* face = dynamic_cast<const HViewImgQuery*>(proxy)) return face;
   return FaceOf<HImgViewFace>(proxy);
 }

@@ -4,6 +4,7 @@
 // only that. Application thread only.
 #include <cstdint>
 
+class HCinePlayer;
 class HImgQueryProxy;
 class HViewCinePlayer;
 
@@ -60,3 +61,6 @@ const HViewImgQuery* QueryViewImage(int32_t imageId, uint16_t kind);
 // The image's own query proxy behind a face QueryViewImage gave: what the
 // image answers to mail 24951, and what the view answers its parts for it.
 const HImgQueryProxy* ImgQueryProxyOf(const HViewImgQuery* face);
+
+// A cine player as the views read it; it lives as long as the program.
+const HViewCinePlayer* ViewCinePlayerOf(const HCinePlayer* player);

@@ -1,12 +1,18 @@
 // The M and PW images: the window and visibility they are given reach the
 // engine's time-line record of their kind, which the time-line thread draws
-// the strip into; without that record nothing is touched.
+// the strip into; without that record nothing is touched. They answer for
+// their own kind's reading face, and the PW image keeps the velocity range
+// its spectrum shows in step with the PRF, frequency, angle and base line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -73,6 +79,112 @@ TEST_F(TimeLineImage, WindowAndVisibilityReachTheEngineRecordOfTheKind) {
     EXPECT_EQ(k.rect(sn).bottom, 612) << "a hidden strip keeps its place";
   }
   ResetObjectIds();
+}
+
+TEST_F(TimeLineImage, EachImageAnswersForItsOwnKindAndAnyKindOnly) {
+  HMImg m(nullptr);
+  HPwImg pw(nullptr);
+  HObject asker;
+  struct Row {
+    HObject* image;
+    uint16_t kind;
+    bool answers;
+  };
+  const Row rows[] = {{&m, 1, true}, {&m, 10, true}, {&m, 2, false}, {&m, 0, false},
+                      {&pw, 2, true}, {&pw, 10, true}, {&pw, 1, false}, {&pw, 3, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.image->GetObjectId()) + " kind " + std::to_string(r.kind));
+    const intptr_t answer = asker.SendMail(r.image->GetObjectId(), 24951, r.kind, 0);
+    EXPECT_EQ(answer != 0, r.answers);
+  }
+  EXPECT_EQ(reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(3741, 24951, 1, 0)), m.GetQueryProxy());
+  EXPECT_EQ(reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(3813, 24951, 2, 0)), pw.GetQueryProxy());
+}
+
+TEST(PwVelocityRange, SpanFollowsPrfFrequencyAngleAndBaseLine) {
+  struct Row {
+    float prf, freq;
+    int32_t angle, baseLine;
+    float bottom, top;
+  };
+  // 4 kHz at 2 MHz: 154 cm/s from bottom to top.
+  const Row rows[] = {
+      {4000, 2e6f, 0, 4, -77, 77},     {4000, 2e6f, 0, 0, 0, 154},      {4000, 2e6f, 0, 8, -154, 0},
+      {4000, 2e6f, 0, 12, -154, 0},    {4000, 2e6f, 0, -3, 0, 154},     {4000, 2e6f, 60, 4, -154, 154},
+      {4000, 0, 0, 4, -154, 154},      {0, 2e6f, 0, 4, 0, 0},           {4000, 2e6f, 90, 4, 0, 0},
+      {-100, 2e6f, 0, 4, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE("prf " + std::to_string(r.prf) + " freq " + std::to_string(r.freq) + " angle " +
+                 std::to_string(r.angle) + " base " + std::to_string(r.baseLine));
+    const HVelocityPair pair = PwVelocityRange(r.prf, r.freq, r.angle, r.baseLine);
+    EXPECT_NEAR(pair.bottom, r.bottom, 0.01);
+    EXPECT_NEAR(pair.top, r.top, 0.01);
+  }
+}
+
+TEST_F(TimeLineImage, PwRangeFollowsTheAnnouncedPrfAndIsPublished) {
+  HPwImg pw(nullptr);
+  std::vector<std::string> published;
+  PublicationLog watch(published, {2292, 2295});
+  HPwImgParaRec rec;
+  rec.txFreq = 2e6f;
+  pw.ApplyParaRec(rec);
+  const HPwImgQueryProxy* proxy = pw.GetQueryProxy();
+  EXPECT_EQ(proxy->GetVelocityMax(), 0.0f) << "no PRF, no range";
+  // The front end's PRF parameter announces a new PRF.
+  HObject prfParameter(nullptr, HPwImg::kPrfHolder);
+  prfParameter.PublishMail(1947, 65, 4000);
+  EXPECT_EQ(proxy->GetPrf(), 4000);
+  // Zero velocity starts in the middle, where the engine draws it.
+  EXPECT_NEAR(proxy->GetVelocityMax(), 77, 0.01);
+  EXPECT_NEAR(proxy->GetVelocityMin(), -77, 0.01);
+  EXPECT_EQ(proxy->GetVelocityScale(), 77000);
+  ASSERT_EQ(published.size(), 2u);
+  EXPECT_EQ(published[0].substr(0, 13), "publish 2292(") << "the range, then the wall-filter notice";
+  EXPECT_EQ(published[1], "publish 2295(65,0)");
+  // The base line at the top level leaves only flow away from the probe.
+  HImgParaValue base{2430, 0, 8};
+  pw.SetDispParaValue(&base);
+  EXPECT_NEAR(proxy->GetVelocityMax(), 0, 0.01);
+  EXPECT_NEAR(proxy->GetVelocityMin(), -154, 0.01);
+  // The tissue set's base line counts only in tissue mode.
+  HImgParaValue tdiBase{2431, 0, 0};
+  pw.SetDispParaValue(&tdiBase);
+  EXPECT_NEAR(proxy->GetVelocityMin(), -154, 0.01);
+  HImgParaValue tdi{2397, 0, 1};
+  pw.SetDispParaValue(&tdi);
+  EXPECT_NEAR(proxy->GetVelocityMin(), 0, 0.01);
+  EXPECT_EQ(proxy->GetBaseLine(), 0);
+}
+
+TEST_F(TimeLineImage, APwSteerChangingSideTurnsTheAngle) {
+  struct Row {
+    int32_t steer, angle, newSteer, newAngle;
+  };
+  const Row rows[] = {{10, -30, -10, 30}, {10, -30, 5, -30}, {0, 20, 10, -20}, {-10, 25, 0, 25}, {10, 0, -10, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.steer) + " -> " + std::to_string(r.newSteer) + ", angle " + std::to_string(r.angle));
+    HPwImg pw(nullptr);
+    HImgParaValue steer{1928, 0, r.steer}, angle{2264, 0, r.angle}, newSteer{1928, 0, r.newSteer};
+    pw.SetParaValue(&steer);
+    pw.SetDispParaValue(&angle);
+    pw.SetParaValue(&newSteer);
+    EXPECT_EQ(pw.GetQueryProxy()->GetAngle(), r.newAngle);
+    EXPECT_EQ(pw.GetParaRec().steer, r.newSteer);
+  }
+}
+
+TEST_F(TimeLineImage, PwSweepSpeedStaysWithinItsIndexes) {
+  HPwImg pw(nullptr);
+  HPwImgParaRec rec;
+  rec.sweepSpeed = 0;
+  pw.ApplyParaRec(rec);
+  EXPECT_EQ(pw.GetParaRec().sweepSpeed, 1);
+  EXPECT_EQ(pw.GetQueryProxy()->GetSweepTime(), 4.0f);
+  HImgParaValue fast{1981, 0, 9};
+  pw.SetParaValue(&fast);
+  EXPECT_EQ(pw.GetParaRec().sweepSpeed, 6);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(AMImageAreaTest, ALineSetChangeRebuildsOnlyWhileFrozen) {
 }
 
 TEST(AMStrips, ZoomSetsTheGapAndTheTotalHeight) {
-  HAMLineSet set;
+  HAMViewLineSet set;
   set.lines[0] = {1, true, 0, nullptr};
   set.lines[2] = {2, true, 0, nullptr};
   struct Case {

@@ -35,7 +35,7 @@ class AMMarkLineTest : public ::testing::Test {
   void SetUp() override {
     HLayoutInfoFile::Instance().Clear();
     HLayoutInfoFile::Instance().SetValue("Kavrin_MOVE_LINE_COLOR", static_cast<int32_t>(kMoveColour));
-    HAMLineSet& set = image.face.lines;
+    HAMViewLineSet& set = image.face.lines;
     set.linesOn = true;
     set.lines[0] = {1, true, 0, points[0]};
     set.lines[1] = {2, true, 0, points[1]};

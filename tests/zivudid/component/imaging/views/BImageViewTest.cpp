@@ -6,26 +6,36 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "FakeMarkImage.h"
 #include "LinkedBCine.h"
 #include "WidgetHarness.h"
 #include "graphics/src/HPainterFontAdapter.h"
+#include "support/FakeClock.h"
 #include "support/GoldenFrame.h"
+#include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
+#include "zivudid/component/imaging/views/HMarkParaAreas.h"
+#include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
@@ -36,7 +46,8 @@ namespace {
 constexpr int32_t kConvexImageId = 3737;
 constexpr int32_t kConvexViewId = 3762;
 
-// The current B image answers the gray bar with a plain ramp.
+// The current B image answers the gray bar with a plain ramp, and its
+// query proxy once a test gives it one.
 class GrayMapSource : public HObject {
  public:
   GrayMapSource() : HObject(nullptr, 3794) {
@@ -44,8 +55,10 @@ class GrayMapSource : public HObject {
   }
   void OnMail(HMessage& r) override {
     if (r.mailId == 24988) r.result = reinterpret_cast<intptr_t>(map);
+    if (r.mailId == IMG_QUERY_PROXY_MAIL) r.result = reinterpret_cast<intptr_t>(proxy);
   }
   uint32_t map[256];
+  const HImgQueryProxy* proxy = nullptr;
 };
 
 // A convex image 8 cm deep: 0.2 mm samples, one per pixel, a 40 mm face
@@ -424,6 +437,499 @@ TEST_F(BImageViewTest, UnderXTheWindowShowsTheHeadlessFrame) {
     if (grabbed[i] != headless[i] && differ++ == 0) first = i;
   EXPECT_EQ(differ, 0u) << "the window's screenshot differs first at (" << first % 1368 << ", " << first / 1368
                         << "): " << std::hex << grabbed[first] << " against " << headless[first];
+}
+
+// An object the view asks or tells: it answers one mail and writes down
+// the others as "mail/data".
+class Peer : public HObject {
+ public:
+  Peer(int32_t id, int32_t askedMail = -1) : HObject(nullptr, id), m_asked(askedMail) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == m_asked) {
+      r.result = answer;
+      return;
+    }
+    mails.push_back(std::to_string(r.mailId) + "/" + std::to_string(r.data));
+  }
+  std::vector<std::string> Take() { return std::exchange(mails, {}); }
+  intptr_t answer = 0;
+  std::vector<std::string> mails;
+
+ private:
+  int32_t m_asked;
+};
+
+std::string Delta(int32_t dx, int32_t dy) {
+  return std::to_string(static_cast<uint32_t>(static_cast<uint16_t>(dx)) | static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16);
+}
+
+// Touches on the image through the touch screen's manager, on a clock the
+// test moves.
+class BImageTouchTest : public BImageViewTest {
+ protected:
+  static constexpr int32_t kB = 4353;
+  BImageTouchTest() {
+    HOperationSystem::InstallMonotonicClock(&clock);
+    HBImageView::RestartMoveClock();
+    ClearUiInputs();
+    image.SetCurrent(true);
+    modes.answer = kB;
+  }
+  ~BImageTouchTest() override { HOperationSystem::InstallMonotonicClock(nullptr); }
+  // Sent, not posted: the loop would hand the posted UI records to their
+  // functions before the test reads them.
+  void Touch(int32_t mail, int32_t x, int32_t y) { App()->SendMail(TOUCH_MANAGER_ID, mail, 0, PackData(y, x)); }
+  // Function, action and value of every UI record posted, as "f/a/v".
+  static std::vector<std::string> UiRecords() {
+    std::vector<std::string> out;
+    HStandardUi r;
+    while (PopUiInput(r)) out.push_back(std::to_string(r.itemId) + "/" + std::to_string(r.action) + "/" + std::to_string(r.value));
+    return out;
+  }
+
+  FakeClock clock{1000};
+  Peer modes{HBImageView::kDispModeContextId, HBImageView::kDisplayCodeMail};
+  Peer marks{CURRENT_MARK_CONTROL_ID, MARK_QUERY_IS_ACTIVE_MAIL};
+  Peer softKeys{HBImageView::kSoftKeyBarId};
+  Peer finder{HBImageView::kColorFinderId};
+  Peer amMarks{HBImageView::kAMMarkControlId};
+};
+
+TEST_F(BImageTouchTest, APressTakesTheTouchOnlyWhereAndWhenADragMeansSomething) {
+  // The image lies at (160, 60) 640 x 480: columns 160..799, rows 60..539.
+  struct Case {
+    const char* name;
+    int32_t code;
+    int32_t colorMode;
+    bool current;
+    int32_t x, y;
+    bool held;
+  };
+  const Case cases[] = {
+      {"plain B: nothing to drag", kB, 0, true, 400, 300, false},
+      {"colour box", kB, 1, true, 400, 300, true},
+      {"colour box of an image not current", kB, 1, false, 400, 300, false},
+      {"mark mode", 8193, 0, true, 400, 300, true},
+      {"mark mode, image not current", 8193, 0, false, 400, 300, false},
+      {"mode without a current image", 16388, 0, false, 400, 300, true},
+      {"anatomical M", 40962, 0, true, 400, 300, true},
+      {"top edge", 8193, 0, true, 400, 60, false},
+      {"just inside the top edge", 8193, 0, true, 400, 61, true},
+      {"bottom edge", 8193, 0, true, 400, 539, false},
+      {"just inside the bottom edge", 8193, 0, true, 400, 538, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modes.answer = c.code;
+    image.GetParaRec().colorMode = c.colorMode;
+    image.SetCurrent(c.current);
+    Touch(GM_TOUCH_DOWN, c.x, c.y);
+    EXPECT_EQ(View()->IsTouchHeld(), c.held);
+    // Whatever the press on the image did, the soft-key bar hears of it.
+    EXPECT_EQ(softKeys.Take(), std::vector<std::string>{"25281/0"});
+    Touch(GM_TOUCH_UP, c.x, c.y);
+    EXPECT_FALSE(View()->IsTouchHeld());
+  }
+  // The side edges lie under the bar and the axis: asked of the view itself.
+  modes.answer = 8193;
+  for (const int32_t x : {160, 161, 798, 799})
+    EXPECT_EQ(View()->HitTouchPoint(x, 300), x != 160 && x != 799) << x;
+}
+
+TEST_F(BImageTouchTest, MovesPassOncePer100MsAndCarryTheWholeMotion) {
+  modes.answer = 8193;
+  Touch(GM_TOUCH_DOWN, 300, 200);
+  ASSERT_TRUE(View()->IsTouchHeld());
+  // The clock starts at the first move, which is held back; so is one 50 ms
+  // later. The next one past 100 ms carries the motion of all three.
+  Touch(GM_TOUCH_MOVE, 303, 201);
+  clock.Advance(50);
+  Touch(GM_TOUCH_MOVE, 305, 199);
+  EXPECT_TRUE(UiRecords().empty());
+  clock.Advance(60);
+  Touch(GM_TOUCH_MOVE, 310, 190);
+  EXPECT_EQ(UiRecords(), std::vector<std::string>{"53785/5/" + Delta(10, -10)});
+  clock.Advance(100);  // not more than 100 ms
+  Touch(GM_TOUCH_MOVE, 311, 190);
+  EXPECT_TRUE(UiRecords().empty());
+  // Released, the view moves nothing more.
+  Touch(GM_TOUCH_UP, 311, 190);
+  clock.Advance(500);
+  Touch(GM_TOUCH_MOVE, 320, 190);
+  EXPECT_TRUE(UiRecords().empty());
+}
+
+TEST_F(BImageTouchTest, TheDragGoesToWhatTheImageShows) {
+  struct Case {
+    const char* name;
+    int32_t code;
+    int32_t colorMode;
+    intptr_t markActive;
+    std::vector<std::string> ui, finder, amMarks;
+  };
+  const std::string d = Delta(4, -2);
+  const Case cases[] = {
+      {"colour box", kB, 1, 0, {}, {"2469/" + d}, {}},
+      {"anatomical M line", 40960, 0, 0, {}, {}, {"2469/" + d}},
+      {"mark line", 8193, 0, 0, {"53785/5/" + d}, {}, {}},
+      // A dragged mark wins over the colour box, and every move passes.
+      {"dragged mark", kB, 1, 1, {"53785/5/" + d}, {}, {}},
+  };
+  grays.proxy = image.GetQueryProxy();
+  // The moves clock has begun.
+  modes.answer = 8193;
+  Touch(GM_TOUCH_DOWN, 300, 200);
+  Touch(GM_TOUCH_MOVE, 301, 200);
+  Touch(GM_TOUCH_UP, 301, 200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modes.answer = c.code;
+    image.GetParaRec().colorMode = c.colorMode;
+    marks.answer = c.markActive;
+    Touch(GM_TOUCH_DOWN, 300, 200);
+    ASSERT_TRUE(View()->IsTouchHeld());
+    clock.Advance(c.markActive ? 0 : 200);
+    Touch(GM_TOUCH_MOVE, 304, 198);
+    EXPECT_EQ(UiRecords(), c.ui);
+    EXPECT_EQ(finder.Take(), c.finder);
+    EXPECT_EQ(amMarks.Take(), c.amMarks);
+    Touch(GM_TOUCH_UP, 304, 198);
+  }
+  grays.proxy = nullptr;
+}
+
+TEST_F(BImageTouchTest, APointerPressOnTheImageClosesTheSoftKeyBarsPanel) {
+  Click(400, 300);
+  EXPECT_EQ(softKeys.Take(), std::vector<std::string>{"25281/0"});
+  // Off the image, neither a click nor a touch is the view's.
+  Click(1000, 300);
+  Touch(GM_TOUCH_DOWN, 1000, 300);
+  Touch(GM_TOUCH_UP, 1000, 300);
+  EXPECT_TRUE(softKeys.Take().empty());
+}
+
+TEST_F(BImageViewTest, TheParameterAreaFollowsTheViewsRule) {
+  struct Case {
+    const char* name;
+    bool showParamAreas;
+    int32_t selector;
+    bool imageShown;
+    bool area;
+  };
+  const Case cases[] = {
+      {"always", true, 0, false, true},
+      {"while shown, shown", true, 1, true, true},
+      {"while shown, not shown", true, 1, false, false},
+      {"no parameter areas", false, 0, true, false},
+      {"no parameter areas, selector set", false, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HBImageViewLayout l = layout;
+    l.showParamAreas = c.showParamAreas;
+    l.bParams.selector = c.selector;
+    image.SetShown(!c.imageShown);
+    HBImageView view(SystemLayer(), -1, l, kConvexImageId);
+    view.DockDecorations(dock);
+    // The image's shown flag changes: the view follows it.
+    image.SetShown(c.imageShown);
+    HMessage shown(nullptr, kConvexImageId, IMG_CHANGE_SHOWN, 65, 0);
+    view.OnMail(shown);
+    EXPECT_EQ(view.GetBParaArea() != nullptr, c.area);
+  }
+}
+
+TEST_F(BImageViewTest, TheViewSetsItsValuesTouchableAndItsFooter) {
+  HBParaArea* area = View()->GetBParaArea();
+  ASSERT_NE(area, nullptr);
+  HMessage off(nullptr, 0, HBImageView::kTouchableMail, 0, 0);
+  View()->OnMail(off);
+  EXPECT_TRUE(area->IsPointerTransparent(area->GetGainItem()));
+  HMessage on(nullptr, 0, HBImageView::kTouchableMail, 0, 1);
+  View()->OnMail(on);
+  EXPECT_FALSE(area->IsPointerTransparent(area->GetGainItem()));
+  // The footer row comes (0) and goes (1) with the area's height.
+  int32_t heights[2] = {0, 0};
+  for (const intptr_t hide : {0, 1}) {
+    HChildMessage footer{-1, HBImageView::kFooterNotify, 0, hide, 0};
+    View()->OnChildNotify(footer);
+    EXPECT_EQ(View()->GetLayout().bParams.hasFooter, hide == 0);
+    heights[hide] = area->GetHeight();
+    EXPECT_EQ(heights[hide], View()->GetLayout().bParams.totalHeight);
+  }
+  EXPECT_GT(heights[0], heights[1]);
+}
+
+// Two B images: the review follows the one whose player holds more frames,
+// the second on a tie.
+TEST_F(BImageViewTest, TheTwoBDisplayPicksThePlayerWithMoreFrames) {
+  LinkedBImage second{nullptr, HBImageView::kSecondBImageId};
+  struct StoringPlayer : LinkedBPlayer {
+    void Store(int32_t n) { m_stored = n; }
+  };
+  StoringPlayer a, b;
+  struct Case {
+    int32_t first, second;
+    bool firstLinked, secondLinked;
+    const HCinePlayer* picked;
+  };
+  const Case cases[] = {
+      {5, 3, true, true, &a}, {3, 5, true, true, &b}, {4, 4, true, true, &b},
+      {4, 0, true, false, &a}, {0, 4, false, true, &b}, {0, 0, false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    a.Store(c.first);
+    b.Store(c.second);
+    image.SetCinePlayerLink(c.firstLinked ? &a : nullptr);
+    second.SetCinePlayerLink(c.secondLinked ? &b : nullptr);
+    EXPECT_EQ(HBImageView::PickBImage(), c.picked) << c.first << " against " << c.second;
+  }
+  image.SetCinePlayerLink(nullptr);
+  second.SetCinePlayerLink(nullptr);
+}
+
+// A second view of the image with the colour and zoom areas described.
+class BViewAreasTest : public BImageViewTest {
+ protected:
+  std::unique_ptr<HBImageView> MakeView(uint8_t markFlag = 0) {
+    HBImageViewLayout l = layout;
+    l.statusParams.selector = markFlag;
+    l.markPwImageId = 7005;
+    l.markCwImageId = 7004;
+    l.colorParams.visible = true;
+    l.statusParams.visible = true;
+    auto view = std::make_unique<HBImageView>(SystemLayer(), -1, l, kConvexImageId);
+    view->DockDecorations(dock);
+    return view;
+  }
+  static void Send(HBImageView& view, int32_t mailId) {
+    HMessage m(nullptr, kConvexImageId, mailId, 65, 0);
+    view.OnMail(m);
+  }
+};
+
+TEST_F(BViewAreasTest, TheVelocityScaleNeverRoundsUpToTheNextWholeNumber) {
+  struct Case {
+    int32_t colorMode;
+    float high, low;
+    float shown;
+  };
+  const Case cases[] = {
+      {1, 61.97f, -61.97f, 61.97f}, {1, 120.0f, -123.97f, 123.9f}, {2, 100.96f, 0, 100.9f},
+      {1, 100.5f, -3, 100.5f},      {1, 99.97f, 0, 99.97f},         {0, 50, -50, 0},
+  };
+  HBCImgQueryProxy proxy(&image);
+  HColorParaAreaSpec spec;
+  spec.visible = true;
+  for (const Case& c : cases) {
+    image.GetParaRec().colorMode = c.colorMode;
+    // The range reaches the display record as the parameter sends it.
+    float range[2] = {c.high, c.low};
+    HImgParaValue value{2291, 0, reinterpret_cast<intptr_t>(range)};
+    image.StoreDispParaValue(&value);
+    HColorParaArea area(dock, -1, &proxy, spec, nullptr);
+    EXPECT_FLOAT_EQ(area.GetVelocityScale(), c.shown) << c.high << " .. " << c.low;
+  }
+}
+
+TEST_F(BViewAreasTest, TheColourAreaComesWithColourAndFollowsItsValues) {
+  auto view = MakeView();
+  EXPECT_EQ(view->GetColorParaArea(), nullptr);
+  // Colour comes on: the image set changes and the area is made, captioned
+  // by the colour kind.
+  struct Kind {
+    int32_t mode;
+    const char* caption;
+  };
+  const Kind kinds[] = {{1, "[C]"}, {2, "[P]"}, {3, "[TVI]"}, {4, "[TEI]"}, {7, "[TEI]"}};
+  for (const Kind& k : kinds) {
+    image.GetParaRec().colorMode = k.mode;
+    Send(*view, CPARA_CHANGE_IMAGE_SET);
+    ASSERT_NE(view->GetColorParaArea(), nullptr);
+    EXPECT_STREQ(view->GetColorParaArea()->GetCaption()->GetText(), k.caption) << k.mode;
+  }
+  HColorParaArea* area = view->GetColorParaArea();
+  image.GetParaRec().cGain = 47;
+  Send(*view, CPARA_CHANGE_GAIN);
+  EXPECT_EQ(area->GetGainItem()->GetValueText(), "47");
+  image.GetParaRec().cWallFilter = 3;
+  Send(*view, CPARA_CHANGE_WALL_FILTER);
+  EXPECT_EQ(area->GetWallFilterItem()->GetValueText(), "3");
+  // Frozen, no row takes the pointer; live again, every row does.
+  for (const bool live : {false, true}) {
+    live ? image.Unfreeze() : image.Freeze();
+    Send(*view, CPARA_CHANGE_LIVE);
+    for (HImageParameterItem* row : {area->GetGainItem(), area->GetFrequencyItem(), area->GetWallFilterItem(),
+                                     area->GetScaleItem()})
+      EXPECT_EQ(row->IsMouseTransparent(), !live);
+  }
+  // Colour goes off: so does the area.
+  image.GetParaRec().colorMode = 0;
+  Send(*view, CPARA_CHANGE_IMAGE_SET);
+  EXPECT_EQ(view->GetColorParaArea(), nullptr);
+}
+
+// The zoom area stands in the column only while it has a row, and the B
+// area gives up its footer for it.
+TEST_F(BViewAreasTest, TheZoomAreaComesAndGoesWithItsRows) {
+  auto view = MakeView();
+  HZoomParaArea* zoom = view->GetZoomParaArea();
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_FALSE(zoom->IsInColumn());
+  struct Step {
+    const char* name;
+    bool teq, scanZoom;
+    int32_t mail;
+    bool teqRow, zoomRow;
+  };
+  const Step steps[] = {
+      {"equalisation on", true, false, ZPARA_CHANGE_TEQ, true, false},
+      {"zoomed too", true, true, ZPARA_CHANGE_ZOOM, true, true},
+      {"equalisation off", false, true, ZPARA_CHANGE_TEQ, false, true},
+      {"zoom off", false, false, ZPARA_CHANGE_ZOOM, false, false},
+  };
+  image.GetParaRec().scanZoomValue = 1.5f;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    image.GetParaRec().bTeq = s.teq;
+    image.GetParaRec().scanZoom = s.scanZoom;
+    Send(*view, s.mail);
+    Settle();
+    EXPECT_EQ(zoom->GetTeqItem() != nullptr, s.teqRow);
+    EXPECT_EQ(zoom->GetZoomItem() != nullptr, s.zoomRow);
+    const bool inColumn = s.teqRow || s.zoomRow;
+    EXPECT_EQ(zoom->IsInColumn(), inColumn);
+    const auto& docked = dock->Docked();
+    EXPECT_EQ(std::find(docked.begin(), docked.end(), zoom) != docked.end(), inColumn);
+    EXPECT_EQ(view->GetLayout().bParams.hasFooter, !inColumn);
+    if (s.zoomRow) {
+      EXPECT_EQ(zoom->GetZoomItem()->GetValueText(), "1.5");
+    }
+  }
+}
+
+// The current mark control, which also makes its kind's parameter area.
+class AreaMakingMarkControl : public FakeMarkControl {
+ public:
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MARK_CREATE_PARA_AREA) {
+      r.result = reinterpret_cast<intptr_t>(
+          CreateMarkParaArea(static_cast<int32_t>(kind), *reinterpret_cast<const HMarkParaAreaRequest*>(r.data)));
+      return;
+    }
+    FakeMarkControl::OnMail(r);
+  }
+};
+
+TEST_F(BViewAreasTest, TheMarkAreaAndTheAngleFollowTheCurrentMark) {
+  AreaMakingMarkControl control;
+  FakeMarkImage pw{7005}, cw{7004};
+  pw.face.pwAngle = 60;
+  cw.face.cwAngle = 30;
+  // Without the layout's flag there is neither.
+  auto plain = MakeView(0);
+  EXPECT_EQ(plain->GetMarkParaShowing(), nullptr);
+  EXPECT_EQ(plain->GetAngleItem(), nullptr);
+  plain.reset();
+
+  auto view = MakeView(1);
+  ASSERT_NE(view->GetMarkParaShowing(), nullptr);
+  ASSERT_NE(view->GetAngleItem(), nullptr);
+  EXPECT_EQ(view->GetAngleItem()->GetFunctionId(), FUNC_DOPPLER_ANGLE);
+  struct Case {
+    int32_t kind;
+    const char* areaClass;  // none for the M mark
+    const char* angle;
+  };
+  const Case cases[] = {{MARK_KIND_CW, "HCwMarkParaArea", "30"}, {MARK_KIND_PW, "HPwMarkParaArea", "60"},
+                        {MARK_KIND_M, nullptr, "60"}};
+  for (const Case& c : cases) {
+    control.kind = c.kind;
+    Send(*view, CPARA_CHANGE_IMAGE_SET);
+    const HParaArea* area = view->GetMarkParaShowing()->GetArea();
+    EXPECT_EQ(area ? std::string(area->GetClassName()) : "", c.areaClass ? c.areaClass : "") << c.kind;
+    EXPECT_EQ(view->GetAngleItem()->GetValueText(), c.angle) << c.kind;
+    if (area) {
+      const auto& docked = dock->Docked();
+      EXPECT_NE(std::find(docked.begin(), docked.end(), area), docked.end());
+    }
+  }
+  control.kind = MARK_KIND_PW;
+  Send(*view, CPARA_CHANGE_IMAGE_SET);
+  pw.face.pwAngle = 45;
+  Send(*view, MARK_CHANGE_ANGLE);
+  EXPECT_EQ(view->GetAngleItem()->GetValueText(), "45");
+}
+
+// Freezing the image ends a Doppler cursor's hold on it.
+TEST_F(BImageViewTest, FreezingTheImageTurnsThePwMarkOff) {
+  FakeMarkControl control;
+  grays.proxy = image.GetQueryProxy();
+  HPwMarkActivationPatch& patch = HPwMarkActivationPatch::Instance();
+  patch.Refresh();
+  ASSERT_TRUE(patch.GetState());
+  image.Freeze();
+  Change(IMG_CHANGE_LIVE);
+  EXPECT_FALSE(patch.GetState());
+  grays.proxy = nullptr;
+}
+
+// The volume preview's area stands beside the image while the preview
+// runs, and the B review cursor is not the view's meanwhile.
+TEST_F(BImageViewTest, TheVolumePreviewAreaComesAndGoesWithThePreview) {
+  auto send = [&](int32_t mail, intptr_t data) {
+    HMessage m(nullptr, VOLUME_PREVIEW_PANEL_ID, mail, 65, data);
+    View()->OnMail(m);
+  };
+  send(VOLUME_CHANGE_PREVIEW_ON, 1234);  // another object's preview
+  EXPECT_EQ(View()->GetVolumePreviewParaArea(), nullptr);
+  send(VOLUME_CHANGE_PREVIEW_ON, VOLUME_PREVIEW_ID);
+  ASSERT_NE(View()->GetVolumePreviewParaArea(), nullptr);
+  EXPECT_EQ(View()->GetVolumePreviewParaArea()->GetRowCount(), 6);
+  const auto& docked = dock->Docked();
+  EXPECT_NE(std::find(docked.begin(), docked.end(), View()->GetVolumePreviewParaArea()), docked.end());
+  // Frozen with a cine under review, the cursor shows no progress meanwhile.
+  image.Freeze();
+  FrozenBCine cine(60, 12);
+  LinkedBPlayer player;
+  player.Attach(&cine, 0, 0);
+  image.SetCinePlayerLink(&player);
+  Change(IMG_CHANGE_CINE_CURSOR);
+  EXPECT_EQ(View()->GetCineProgress(), nullptr);
+  send(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_ID);
+  EXPECT_EQ(View()->GetVolumePreviewParaArea(), nullptr);
+  Change(IMG_CHANGE_CINE_CURSOR);
+  EXPECT_NE(View()->GetCineProgress(), nullptr);
+  image.SetCinePlayerLink(nullptr);
+}
+
+// The TGC curve lies along the image's depth however the image is turned.
+TEST_F(BImageViewTest, TheTgcCurveFollowsTheImagesTurn) {
+  struct Case {
+    int32_t rotation;
+    bool flip;
+    int32_t width, height, side;
+    bool reversed;
+  };
+  const Case cases[] = {
+      {0, false, 66, 480, 1, false},   {90, false, 640, 66, 0, false}, {180, false, 66, 480, 1, true},
+      {270, false, 640, 66, 0, true}, {0, true, 66, 480, 1, true},    {180, true, 66, 480, 1, false},
+  };
+  HScanGeometry* g = const_cast<HScanGeometry*>(View()->GetConverter(HBImageView::CONV_B)->GetGeometry());
+  for (const Case& c : cases) {
+    g->RotationDeg = c.rotation;
+    g->FlipY = c.flip;
+    HMessage set(nullptr, kConvexImageId, 1897, 'A', 5);
+    View()->OnMail(set);
+    const HSTCGraph* graph = View()->GetTgcGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetWidth(), c.width) << c.rotation << c.flip;
+    EXPECT_EQ(graph->GetHeight(), c.height) << c.rotation << c.flip;
+    EXPECT_EQ(graph->GetSide(), c.side) << c.rotation << c.flip;
+    EXPECT_EQ(graph->IsVertical(), c.reversed) << c.rotation << c.flip;
+    HChildMessage close{HSTCGraph::kObjectId, HSTCGraph::kCloseMail, 0, 0, 0};
+    View()->OnChildMail(close);
+  }
 }
 
 }  // namespace

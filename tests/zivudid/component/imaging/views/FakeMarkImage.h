@@ -70,9 +70,9 @@ struct FakeMarkFace : FakeOverlayFace<HMarkImgQuery> {
 };
 
 struct FakeAMFace : FakeOverlayFace<HAMImgQuery> {
-  HAMLineSet lines;
+  HAMViewLineSet lines;
   float zoom = 1;
-  const HAMLineSet* GetLineSet() const override { return &lines; }
+  const HAMViewLineSet* GetLineSet() const override { return &lines; }
   float GetZoom() const override { return zoom; }
 };
 

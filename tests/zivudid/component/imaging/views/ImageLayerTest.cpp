@@ -10,6 +10,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"

@@ -75,7 +75,7 @@ TEST_F(ImageViewTest, BuildsWhileTheImageHasSomethingToShowAndFollowsItOnce) {
     EXPECT_EQ(view->GetImageArea()->GetX(), 160);
     EXPECT_EQ(view->GetImageArea()->GetWidth(), 640);
     Change(IMG_CHANGE_UPDATED);  // a second update builds nothing more
-    EXPECT_EQ(Entries(*view), 9 + 35);  // every view's nine and the B image's own
+    EXPECT_EQ(Entries(*view), 9 + 35 + 1);  // every view's nine, the B image's own and the volume preview's
     Change(IMG_CHANGE_CURRENT);
     EXPECT_EQ(view->heard, round);
 

@@ -2,9 +2,11 @@
 // parameter batch switches the engine's imaging kinds, the simulated probe
 // sends M lines or PW samples with (or instead of) its B frames, and the
 // time-line thread draws the M trace or the PW spectrum beside the B picture
-// on the screen's main layer. The probe runs on a fake clock, so each test
-// gets exactly the lines it asks for and its frame is the same every run.
-// HALCYRA_UPDATE_GOLDEN writes the frames anew.
+// on the screen's main layer, and the M and PW image objects place the strip
+// while their views draw the axes around it on the screen's layers. The
+// probe runs on a fake clock, so each test gets exactly the lines it asks
+// for and its frame is the same every run. HALCYRA_UPDATE_GOLDEN writes the
+// frames anew.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,13 +17,17 @@
 #include <thread>
 #include <vector>
 
-#include "support/AppMailQueue.h"
+#include "WidgetHarness.h"
+#include "graphics/src/HPainterFontAdapter.h"
 #include "support/FakeClock.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
 #include "support/SimImaging.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -33,8 +39,9 @@ namespace {
 
 constexpr int32_t kScreenWidth = 1368, kScreenHeight = 768;
 const HViewRect kBRect{0, 0, DSC_WIDTH, DSC_HEIGHT};
-// The strip right of the B picture.
-constexpr int32_t kStripLeft = DSC_WIDTH + 16, kStripTop = 40, kStripRight = kScreenWidth - 16;
+// The strip right of the B picture, with room on its right for the value
+// axis, its labels and the velocity unit.
+constexpr int32_t kStripLeft = DSC_WIDTH + 16, kStripTop = 40, kStripRight = kScreenWidth - 96;
 
 // Waits (a 30-s safety net only) until done() holds.
 bool Eventually(const std::function<bool()>& done) {
@@ -51,10 +58,12 @@ int32_t LinesKept(int32_t kind, int32_t index) {
   return cine ? cine->GetFrameCount() : -1;
 }
 
-class TimeLinePicture : public ::testing::Test {
+// The screen's desktop (its layers over the main layer) comes from the
+// widget harness.
+class TimeLinePicture : public WidgetHarness {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartDisplay(nullptr, kScreenWidth, kScreenHeight));
+    HPainter::SetDefaultFont(&painterFont);
     HSimProbeConfig config;
     config.probeId = 33;
     config.repeatFrames = true;
@@ -62,7 +71,7 @@ class TimeLinePicture : public ::testing::Test {
   }
   void TearDown() override {
     imaging.Stop();
-    StopDisplay();
+    HPainter::SetDefaultFont(nullptr);
   }
   static constexpr int32_t kMaxFrames = 1000;
   static std::string Golden(const std::string& name) {
@@ -97,7 +106,10 @@ class TimeLinePicture : public ::testing::Test {
     return false;
   }
 
-  AppMailQueue app;
+  // The whole screen as presented: the main layer under the views.
+  std::vector<uint32_t> Composed() { return Capture(HRect(0, 0, kScreenWidth, kScreenHeight)); }
+
+  HPainterFontAdapter painterFont{Font()};
   FakeClock clock;
   SimImaging imaging;
   ScreenArea screen;
@@ -109,8 +121,17 @@ class TimeLinePicture : public ::testing::Test {
 TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   constexpr int32_t kStripBottom = kStripTop + 400;
   const int32_t sn = HBaseImgParam::GetInstance()->GetCurMSn();
-  HBaseImgParam::SetMRect(sn, kStripLeft, kStripTop, kStripRight, kStripBottom);
-  HBaseImgParam::SetMShow(sn, true);
+  // The M image places the strip; its line of 512 samples 0.2 mm apart
+  // fills the strip's 400 rows.
+  HMImg m(nullptr);
+  HMImgParaRec rec;
+  rec.depthValue = 512 * 0.2f / 10;
+  rec.sweepSpeed = 1;
+  m.ApplyParaRec(rec);
+  m.SetDisplayScale(400.0f / 480);
+  m.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, kStripBottom - kStripTop);
+  m.SetActive(true);
+  m.Unfreeze();
   HRealImgCmd::GetInstance().ResetTimeLineStrip(3, sn);
   ASSERT_NO_FATAL_FAILURE(BThenScanMode(9, true));
   EXPECT_TRUE(g_bModeB && g_bModeM) << "scan mode 9 runs B and M";
@@ -142,7 +163,19 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   // this speed): all but the last lines' unfinished group are there.
   EXPECT_TRUE(Drawn(frame, kLines - 8, kStripTop, kStripBottom));
   EXPECT_FALSE(Drawn(frame, kLines, kStripTop, kStripBottom)) << "more columns than lines";
-  ExpectGoldenFrame(Golden("convex_mb"), frame, kScreenWidth, kScreenHeight);
+  // The view puts the depth axis right of the trace and the time ticks
+  // along its bottom.
+  HMImageViewLayout layout;
+  layout.colorBar.barItem.visible = false;
+  CreateImageView(SystemLayer(), 3771, layout, HMImg::kObjectId, nullptr, false);
+  auto* view = dynamic_cast<HMImageView*>(FindObjectById(3771));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetAxis(), nullptr);
+  const HAxisScale& depth = view->GetAxis()->GetValueAxis()->GetScale();
+  ASSERT_FALSE(depth.ticks.empty());
+  EXPECT_EQ(depth.ticks.front().pixel, kStripTop);
+  EXPECT_NEAR(depth.pixelsPerUnit, 400 / 10.24, 0.01);
+  ExpectGoldenFrame(Golden("convex_mb"), Composed(), kScreenWidth, kScreenHeight);
 }
 
 // PW + B with the spectrum live: the B picture stays as it was, the spectrum
@@ -153,8 +186,17 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   EXPECT_FALSE(g_bModeB || g_bModeM);
   constexpr int32_t kStripBottom = kStripTop + 256;
   const int32_t sn = HBaseImgParam::GetPwSn(0);
-  HBaseImgParam::SetPwRect(sn, kStripLeft, kStripTop, kStripRight, kStripBottom);
-  HBaseImgParam::SetPwShow(sn, true);
+  // The PW image places the strip and works out the velocity range from
+  // the probe's PRF at its transmit frequency: +-30.8 cm/s.
+  HPwImg pw(nullptr);
+  HPwImgParaRec rec;
+  rec.prf = static_cast<int32_t>(HSimPhantom::kPrfHz);
+  rec.txFreq = static_cast<float>(HSimPhantom::kTransmitHz);
+  rec.sweepSpeed = 1;
+  pw.ApplyParaRec(rec);
+  pw.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, kStripBottom - kStripTop);
+  pw.SetActive(true);
+  pw.Unfreeze();
   HRealImgCmd::GetInstance().ResetTimeLineStrip(4, sn);
   HImagingStarter::Instance().Unfreeze();
   // The probe's blocks of 256 samples at its pulse rate.
@@ -171,15 +213,32 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   EXPECT_TRUE(Drawn(frame, kLines - 1, kStripTop, kStripBottom));
   EXPECT_FALSE(Drawn(frame, kLines, kStripTop, kStripBottom)) << "more columns than lines";
   // The base line: one row white through every column drawn.
-  int32_t baseLines = 0;
+  int32_t baseLines = 0, baseRow = -1;
   for (int32_t y = kStripTop; y < kStripBottom; ++y) {
     bool white = true;
     for (int32_t x = 0; x < kLines && white; ++x)
       white = (frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFFFFFF) == 0xFFFFFF;
     baseLines += white ? 1 : 0;
+    if (white) baseRow = y;
   }
   EXPECT_EQ(baseLines, 1);
-  ExpectGoldenFrame(Golden("convex_pwb"), frame, kScreenWidth, kScreenHeight);
+  // The view's zero line lies on the spectrum's base line, the velocity
+  // axis stands right of the strip with "cm/s" above the zero line.
+  // The update button where the shipped layout puts it.
+  HLayoutInfoFile::Instance().SetValue("UPDATE_BUTTON_X", 1140);
+  HLayoutInfoFile::Instance().SetValue("UPDATE_BUTTON_Y", 5);
+  HPwImageViewLayout layout;
+  layout.angleItem.Place(kStripLeft, kStripBottom + 30, 100, 20);
+  CreateImageView(SystemLayer(), 3776, layout, HPwImg::kObjectId, nullptr, false);
+  auto* view = dynamic_cast<HPwImageView*>(FindObjectById(3776));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetAxis(), nullptr);
+  EXPECT_EQ(view->GetAxis()->GetBaselineY(), baseRow);
+  std::vector<float> labelled;
+  for (const HAxisTick& t : view->GetAxis()->GetValueAxis()->GetScale().ticks)
+    if (t.major) labelled.push_back(t.value);
+  EXPECT_EQ(labelled, (std::vector<float>{-20, 0, 20}));
+  ExpectGoldenFrame(Golden("convex_pwb"), Composed(), kScreenWidth, kScreenHeight);
 }
 
 }  // namespace

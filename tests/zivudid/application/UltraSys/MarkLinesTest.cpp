@@ -1,0 +1,250 @@
+// The cursors of M and PW over the B picture in the running imaging tree:
+// entering M/B or PW+B with the mode keys shows the mode's line over the B
+// image with the trackball claimed, and a trackball step through the pointer
+// manager moves the line (or the gate) by way of the cursor values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ImagingTreeSupport.h"
+#include "support/ConvexBScan.h"
+#include "support/SimUsbProbeSession.h"
+#include "zivudid/application/UltraSys/UltraSys.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/views/HBImageArea.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/simulator/HLayoutDefaults.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
+namespace {
+
+// The B image area under an object, the first found depth first.
+HBImageArea* FindBArea(HObject* object) {
+  if (auto* area = dynamic_cast<HBImageArea*>(object)) return area;
+  HObject* first = object->GetFirstChild();
+  for (HObject* c = first; c; c = c->NextSibling()) {
+    if (HBImageArea* area = FindBArea(c)) return area;
+    if (c->NextSibling() == first) break;
+  }
+  return nullptr;
+}
+
+// Points a line's layers have set.
+int32_t LitPoints(const HMarkLine* line) {
+  int32_t n = 0;
+  for (const HSinglePtn* layer : line->GetLayers()) n += layer->GetPointCount();
+  return n;
+}
+
+// Every point the line's layers hold, layer after layer.
+std::vector<std::pair<int16_t, int16_t>> Drawn(const HMarkLine* line) {
+  std::vector<std::pair<int16_t, int16_t>> points;
+  for (const HSinglePtn* layer : line->GetLayers())
+    for (int32_t i = 0; i < layer->GetPointCount(); ++i) points.emplace_back(layer->GetPoint(i).x, layer->GetPoint(i).y);
+  return points;
+}
+
+// The imaging presets' choice of the direct mark setting.
+class MarkPreset : public HObject {
+ public:
+  MarkPreset() : HObject(nullptr, 3563) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != 31145 || (r.param & 0xFF) != 24) return;
+    *reinterpret_cast<int32_t*>(r.data) = 1;
+    r.result = direct ? 1 : 0;
+  }
+  bool direct = false;
+};
+
+class MarkLines : public ::testing::Test, public SimUsbProbeSession {
+ protected:
+  MarkLines() : SimUsbProbeSession(HSimProbeConfig{}) {
+    // The screen's default layout places the images of each mode.
+    HLayoutInfoFile::Instance().Apply(&InstallLayoutDefaults);
+    KnownProbes({33});
+    exams.Give(33, {{21, "Abdomen"}});
+    testing::internal::CaptureStdout();
+    tree = std::make_unique<UltraSysObjectTreeRoot>(nullptr, UltraSysEngine{}, *clock);
+    testing::internal::GetCapturedStdout();
+    GiveBAConvexScan();
+    layer = std::make_unique<HImageLayer>(nullptr, IMAGE_LAYER_ID);
+  }
+  // The B image as its parameters describe it.
+  static void GiveBAConvexScan() {
+    auto* image = dynamic_cast<HBCImg*>(FindObjectById(3737));
+    ASSERT_NE(image, nullptr);
+    FillConvexBScan(image->GetParaRec());
+  }
+  ~MarkLines() override {
+    layer.reset();
+    tree.reset();
+    ReleaseImagingTreeState();
+    HLayoutInfoFile::Instance().Clear();
+  }
+  void PressKey(int32_t function) { PressFunctionKey(sender, function); }
+  intptr_t Mode() { return sender.SendMail(3803, 25048, 0, 0); }
+  // A trackball step as the panel hands it to the pointer manager.
+  void Trackball(int16_t dx, int16_t dy) {
+    sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
+                    static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                          static_cast<uint16_t>(dx)));
+  }
+  HMarkLine* Line() {
+    HBImageArea* area = FindBArea(layer.get());
+    return area && area->GetMarkLines() ? area->GetMarkLines()->GetLine() : nullptr;
+  }
+  const HCDDispRange* Range() const { return dynamic_cast<const HCDDispRange*>(FindObjectById(3646)); }
+
+  FakeExamLibrary exams;
+  FakeSystemStore system;
+  MarkPreset preset;
+  HObject sender;
+  HMouseResManager mouse{nullptr, nullptr};
+  std::unique_ptr<UltraSysObjectTreeRoot> tree;
+  std::unique_ptr<HImageLayer> layer;
+};
+
+TEST_F(MarkLines, EachModeShowsItsLineOverTheBPictureAndTheTrackballMovesIt) {
+  struct Case {
+    const char* name;
+    int32_t key;
+    intptr_t mode;
+    const char* lineClass;
+    int16_t dx, dy;
+    bool lineMoves, gateMoves;
+  };
+  const Case cases[] = {
+      // "PW" from B: the B side of PW+B, the B image live.
+      {"PW+B, sideways", 53279, 0x4008, "HDMarkLine", -6, 0, true, false},
+      {"PW+B, down", 53279, 0x4008, "HDMarkLine", 0, 8, false, true},
+      {"PW+B, up", 53279, 0x4008, "HDMarkLine", 0, -8, false, true},
+      {"M/B, sideways", 53270, 0x2001, "HMMarkLine", 6, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (Mode() != c.mode) PressKey(c.key);
+    ASSERT_EQ(Mode(), c.mode);
+    HMarkLine* line = Line();
+    ASSERT_NE(line, nullptr) << "no line over the B image";
+    EXPECT_STREQ(line->GetClassName(), c.lineClass);
+    EXPECT_GT(LitPoints(line), 0) << "the line draws nothing";
+    // The trackball holds the line: it is drawn in the moving colour.
+    EXPECT_EQ(sender.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_ACTIVATED_MAIL, 0, 0), 1);
+    ASSERT_NE(Range(), nullptr);
+    const int32_t lineBefore = Range()->GetLine();
+    const float gateBefore = Range()->GetGateDepth();
+    const auto drawn = Drawn(line);
+    Trackball(c.dx, c.dy);
+    line = Line();
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(Drawn(line), drawn) << "the line is not drawn anew";
+    EXPECT_EQ(Range()->GetLine() != lineBefore, c.lineMoves);
+    EXPECT_EQ(Range()->GetGateDepth() != gateBefore, c.gateMoves);
+    if (c.dx != 0) {
+      EXPECT_EQ(Range()->GetLine() > lineBefore, c.dx > 0) << "the line moves the trackball's way";
+    }
+    if (c.dy != 0) {
+      EXPECT_EQ(Range()->GetGateDepth() > gateBefore, c.dy > 0) << "the gate moves the trackball's way";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor layer's points: their smallest and largest x and y.
+struct Extent {
+  int32_t left = 1 << 30, right = -(1 << 30), top = 1 << 30, bottom = -(1 << 30);
+};
+Extent CursorExtent(const HMarkLine* line) {
+  Extent e;
+  const HSinglePtn* cursor = line->GetLayers().front();
+  for (int32_t i = 0; i < cursor->GetPointCount(); ++i) {
+    const HPatternPoint p = cursor->GetPoint(i);
+    e.left = std::min<int32_t>(e.left, p.x);
+    e.right = std::max<int32_t>(e.right, p.x);
+    e.top = std::min<int32_t>(e.top, p.y);
+    e.bottom = std::max<int32_t>(e.bottom, p.y);
+  }
+  return e;
+}
+
+TEST_F(MarkLines, TheMLineStartsDownTheMiddleOfTheFanAndLeansTheWayItIsMoved) {
+  PressKey(53270);
+  ASSERT_EQ(Mode(), 0x2001);
+  const HMarkImgQuery* b = QueryMarkImage(CURRENT_B_IMAGE_ID);
+  ASSERT_NE(b, nullptr);
+  HMarkLine* line = Line();
+  ASSERT_NE(line, nullptr);
+  // The middle line of the symmetric fan is the window's middle column.
+  const int32_t middle = b->GetRectX() + b->GetRectWidth() / 2;
+  const Extent start = CursorExtent(line);
+  EXPECT_LE(start.right - start.left, 1);
+  EXPECT_NEAR((start.left + start.right) / 2, middle, 1);
+  EXPECT_GE(start.top, b->GetRectY());
+  EXPECT_LE(start.bottom, b->GetRectY() + b->GetRectHeight());
+  // A step right turns the line right of the middle, deeper further out.
+  for (int32_t i = 0; i < 20; ++i) Trackball(10, 0);
+  line = Line();
+  ASSERT_NE(line, nullptr);
+  const Extent moved = CursorExtent(line);
+  EXPECT_GT(moved.left, middle);
+  EXPECT_GT(moved.right, moved.left + 1) << "a fan's side line is slanted";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarkLines, InSingleBTheCursorShowsAtOnceOnlyInTheDirectSetting) {
+  for (bool direct : {false, true}) {
+    preset.direct = direct;
+    // Enabling the marking picks its strategy anew; the views learn of it
+    // at the batch's end.
+    {
+      HChiefChangeScope batch;
+      sender.SendMail(3829, 25199, 0, 0);
+    }
+    ASSERT_EQ(Mode(), 0x1101);
+    HMarkLine* line = Line();
+    EXPECT_EQ(line != nullptr, direct) << direct;
+    if (line) {
+      EXPECT_STREQ(line->GetClassName(), "HDMarkLine");
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarkLines, FreezingKeepsTheLineButGivesUpTheTrackballAndItsColour) {
+  const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR"));
+  ASSERT_NE(moving, MARK_IDLE_COLOR);
+  PressKey(53270);
+  ASSERT_EQ(Mode(), 0x2001);
+  struct Step {
+    const char* what;
+    bool claimed;
+    uint32_t colour;
+  } const steps[] = {{"live", true, moving}, {"frozen", false, MARK_IDLE_COLOR}, {"live again", true, moving}};
+  for (const Step& s : steps) {
+    if (s.claimed != (sender.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_ACTIVATED_MAIL, 0, 0) != 0)) PressKey(53256);
+    HMarkLine* line = Line();
+    ASSERT_NE(line, nullptr) << s.what << ": the line stays";
+    EXPECT_EQ(sender.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_ACTIVATED_MAIL, 0, 0) != 0, s.claimed) << s.what;
+    EXPECT_EQ(line->GetLayers().front()->GetColor(), s.colour) << s.what;
+  }
+}
+
+}  // namespace

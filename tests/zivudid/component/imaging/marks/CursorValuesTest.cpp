@@ -1,0 +1,109 @@
+// The cursor values: set once the current B image has a scan, stepped within
+// the scan's lines and depths, and handed to the images that draw them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+
+#include "src/kernel/HObject.h"
+#include "support/ConvexBScan.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/views/HViewImgQuery.h"
+
+namespace {
+
+// The current B image's transmitter: hands out the image's own proxy.
+class BTransmitter : public HObject {
+ public:
+  explicit BTransmitter(const HBCImg* image) : HObject(nullptr, CURRENT_B_IMAGE_ID), m_image(image) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == IMG_QUERY_PROXY_MAIL && scanned)
+      r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(m_image->GetQueryProxy()));
+  }
+  bool scanned = true;
+
+ private:
+  const HBCImg* m_image;
+};
+
+// A time-line image of a kind that keeps what it is sent.
+class StripImage : public HImg {
+ public:
+  StripImage(int32_t id, int32_t type) : HImg(nullptr, id), m_type(type) {}
+  int32_t GetImgType() const override { return m_type; }
+  void SetParaValue(HImgParaValue* v) override { last[v->paraId] = v->value; }
+  void ClearDisplay() override {}
+  void ApplyChildParameters() override {}
+  void ApplyImageRect(int32_t, int32_t, int32_t, int32_t) override {}
+  void ApplyActive(bool) override {}
+  std::map<int32_t, intptr_t> last;
+
+ private:
+  int32_t m_type;
+};
+
+class CursorValuesTest : public ::testing::Test {
+ protected:
+  CursorValuesTest() {
+    FillConvexBScan(b.GetParaRec());
+    b.SetImageRect(160, 60, 640, 480);
+  }
+  void Step(int32_t mail, uint16_t op, intptr_t count) { sender.SendMail(HCDDispRange::kObjectId, mail, op, count); }
+
+  struct FreshIds {
+    FreshIds() { ResetObjectIds(); }
+  } freshIds;
+  HBCImg b{nullptr, 3737};
+  BTransmitter transmitter{&b};
+  HObject sender, context{nullptr, MARK_DISP_MODE_CONTEXT_ID};
+  HCDDispRange range{nullptr};
+};
+
+TEST_F(CursorValuesTest, TheLineStepsInTheScansStepsAndStaysBetweenItsFirstAndLastLine) {
+  // 129 lines: the step is 128 / 50 = 2 sixteenths; the line starts in the middle.
+  struct Case {
+    uint16_t op;
+    intptr_t count;
+    int32_t line;
+  } const cases[] = {{2, 3, 1024 + 6}, {3, 1, 1024 + 4}, {2, 100000, 2048}, {3, 5000, 0}, {3, 1, 0}, {9, 7, 0}};
+  for (const Case& c : cases) {
+    Step(MARK_STEP_M_LINE, c.op, c.count);
+    EXPECT_EQ(range.GetLine(), c.line) << c.op << " by " << c.count;
+    EXPECT_FLOAT_EQ(b.GetParaRec().scanLineDepth, static_cast<float>(range.GetLine()) / 16) << "the B image keeps it";
+  }
+  EXPECT_EQ(sender.SendMail(HCDDispRange::kObjectId, MARK_STEP_D_LINE, 9, 0), 0) << "op 9 answers the line";
+}
+
+TEST_F(CursorValuesTest, TheGateStepsByScreenPixelsAndKeepsClearOfTheScansEnds) {
+  StripImage pw(3813, 2);
+  // 8 cm deep, 0.2 mm a pixel: the gate starts at 4 cm, 1 cm long.
+  struct Case {
+    uint16_t op;
+    intptr_t pixels;
+    float depth;
+  } const cases[] = {{2, 10, 4.2f}, {3, 30, 3.6f}, {3, 1000, 0.53f}, {2, 10000, 7.5f}};
+  for (const Case& c : cases) {
+    Step(MARK_STEP_PW_GATE, c.op, c.pixels);
+    EXPECT_NEAR(range.GetGateDepth(), c.depth, 1e-4) << c.op << " by " << c.pixels;
+    ASSERT_TRUE(pw.last.count(1917));
+    EXPECT_NEAR(*reinterpret_cast<const float*>(pw.last[1917]), c.depth, 1e-4) << "the PW image is sent it";
+  }
+  EXPECT_FLOAT_EQ(range.GetGateSize(), 1.0f);
+}
+
+TEST_F(CursorValuesTest, NothingIsSetOrSentBeforeTheBImageHasAScan) {
+  StripImage m(3741, 1);
+  transmitter.scanned = false;
+  Step(MARK_STEP_M_LINE, 2, 5);
+  context.PublishMail(DISP_MODE_CHANGED_MAIL, 0, 0);
+  EXPECT_FALSE(range.IsSet());
+  EXPECT_TRUE(m.last.empty());
+  transmitter.scanned = true;
+  Step(MARK_STEP_M_LINE, 2, 5);
+  EXPECT_TRUE(range.IsSet());
+  EXPECT_EQ(m.last[1912], range.GetLine()) << "the M image takes the line as the B image does";
+}
+
+}  // namespace

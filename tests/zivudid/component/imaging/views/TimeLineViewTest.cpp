@@ -1,0 +1,276 @@
+// The M and PW views on a headless screen over real M and PW images: the M
+// view's depth axis counts centimetres down the trace and its time axis
+// follows the sweep; the PW view's velocity axis, zero line, unit and labels
+// follow the range the PW image works out from its PRF, turn over with the
+// spectrum, and its rows follow the image (angle warning, tissue caption).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WidgetHarness.h"
+#include "graphics/src/HPainterFontAdapter.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/views/HBImageDecorations.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HDockGraphGroup.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+
+namespace {
+
+constexpr int32_t kMViewId = 3771, kPwViewId = 3776;
+
+class TimeLineViewTest : public WidgetHarness {
+ protected:
+  TimeLineViewTest() {
+    HPainter::SetDefaultFont(&painterFont);
+    dock = new HDockGraphGroup(SystemLayer(), -1, 0, 60, 110, 1);
+    dock->Show();
+  }
+  ~TimeLineViewTest() override { HPainter::SetDefaultFont(nullptr); }
+
+  void MakeM(int32_t sweepSpeed, float depthCm, uint8_t timeMark = 0, bool tgcAllowed = false) {
+    HMImgParaRec rec;
+    rec.sweepSpeed = sweepSpeed;
+    rec.depthValue = depthCm;
+    rec.mGain = 60;
+    rec.mDynamic = 55;
+    m.ApplyParaRec(rec);
+    HImgParaValue mark{2246, 0, timeMark};
+    m.SetDispParaValue(&mark);
+    m.SetImageRect(500, 100, 256, 480);
+    m.Unfreeze();
+    HMImageViewLayout layout;
+    layout.mParams.visible = layout.mGainParams.visible = true;
+    layout.endFlagB = tgcAllowed;
+    CreateImageView(SystemLayer(), kMViewId, layout, HMImg::kObjectId, dock, true);
+    Settle();
+  }
+  void MakePw() {
+    HPwImgParaRec rec;
+    rec.prf = 4000;
+    rec.txFreq = 2e6f;
+    rec.sweepSpeed = 2;
+    rec.gateSize = 0.2f;
+    pw.ApplyParaRec(rec);
+    pw.SetImageRect(500, 100, 256, 201);
+    pw.Unfreeze();
+    HPwImageViewLayout layout;
+    // The layouts leave the three scale labels hidden; shown here.
+    for (HValueItemLayout* label : {&layout.label1, &layout.label2, &layout.label3}) label->visible = true;
+    layout.label1.Place(508, 78, 42, 20);
+    layout.label2.Place(551, 78, 42, 20);
+    layout.label3.Place(508, 303, 42, 20);
+    layout.angleItem.Place(600, 330, 100, 20);
+    CreateImageView(SystemLayer(), kPwViewId, layout, HPwImg::kObjectId, dock, true);
+    Settle();
+  }
+  HMImageView* MView() const { return dynamic_cast<HMImageView*>(FindObjectById(kMViewId)); }
+  HPwImageView* PwView() const { return dynamic_cast<HPwImageView*>(FindObjectById(kPwViewId)); }
+  // A change of the image, as the chief controller delivers it.
+  void Change(HImageView* view, int32_t mailId, uint16_t operation = 65) {
+    HMessage r(nullptr, view->GetImgId(), mailId, operation, 0);
+    view->OnMail(r);
+    Settle();
+  }
+  void SetPwDisp(int32_t paraId, intptr_t value) {
+    HImgParaValue v{paraId, 0, value};
+    pw.SetDispParaValue(&v);
+    Change(PwView(), paraId);
+  }
+  static std::vector<float> MajorValues(const HAxis* axis) {
+    std::vector<float> out;
+    for (const HAxisTick& t : axis->GetScale().ticks)
+      if (t.major) out.push_back(t.value);
+    return out;
+  }
+  static std::vector<int32_t> MajorPixels(const HAxis* axis) {
+    std::vector<int32_t> out;
+    for (const HAxisTick& t : axis->GetScale().ticks)
+      if (t.major) out.push_back(t.pixel);
+    return out;
+  }
+
+  HPainterFontAdapter painterFont{Font()};
+  HMImg m{nullptr};
+  HPwImg pw{nullptr};
+  HDockGraphGroup* dock = nullptr;
+};
+
+TEST_F(TimeLineViewTest, MDepthAxisCountsCentimetresDownTheTrace) {
+  MakeM(2, 8.0f);
+  ASSERT_NE(MView(), nullptr);
+  HMImageAxis* axis = MView()->GetAxis();
+  ASSERT_NE(axis, nullptr);
+  // 8 cm over the unzoomed 480 rows: 60 pixels a centimetre, long ticks
+  // every 2 cm on the strip's right edge.
+  const HVerticalAxis* depth = axis->GetValueAxis();
+  EXPECT_EQ(MajorValues(depth), (std::vector<float>{0, 2, 4, 6}));
+  EXPECT_EQ(MajorPixels(depth), (std::vector<int32_t>{100, 220, 340, 460}));
+  EXPECT_EQ(depth->GetLine(), 500 + 256 - 1 + 4);
+  ASSERT_NE(depth->GetTickPattern(), nullptr);
+  EXPECT_GT(depth->GetTickPattern()->GetPointCount(), 0);
+}
+
+TEST_F(TimeLineViewTest, MTimeAxisFollowsTheSweepAndTheTimeMarksTheGrid) {
+  MakeM(2, 8.0f, 1);
+  HMImageAxis* axis = MView()->GetAxis();
+  ASSERT_NE(axis, nullptr);
+  // Sweep 2: 8 ms a column, long ticks every half second (62.5 columns).
+  EXPECT_EQ(MajorPixels(axis->GetTimeAxis()), (std::vector<int32_t>{500, 563, 625, 688, 750}));
+  EXPECT_EQ(axis->GetTimeAxis()->GetLine(), 100 + 480 - 1 - 4);
+  ASSERT_NE(axis->GetGrid()->GetPattern(), nullptr);
+  EXPECT_GT(axis->GetGrid()->GetPattern()->GetPointCount(), 0);
+  // Sweep 3: 16 ms a column.
+  HImgParaValue speed{1981, 0, 3};
+  m.SetParaValue(&speed);
+  Change(MView(), 1981);
+  EXPECT_EQ(MajorPixels(axis->GetTimeAxis()), (std::vector<int32_t>{500, 531, 563, 594, 625, 656, 688, 719, 750}));
+  HImgParaValue off{2246, 0, 0};
+  m.SetDispParaValue(&off);
+  Change(MView(), 2246);
+  EXPECT_EQ(axis->GetGrid()->GetPattern(), nullptr);
+}
+
+TEST_F(TimeLineViewTest, MRowsFollowTheImage) {
+  MakeM(2, 8.0f);
+  HMProbeParaArea* probe = MView()->GetProbeParaArea();
+  HMParaArea* area = MView()->GetParaArea();
+  ASSERT_NE(probe, nullptr);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(probe->GetDepthItem()->GetValueText(), "8.0");
+  EXPECT_EQ(area->GetDepthItem(), nullptr) << "beside a B image the depth is the B area's";
+  for (HMParaArea* a : {static_cast<HMParaArea*>(probe), area}) {
+    EXPECT_EQ(a->GetGainItem()->GetValueText(), "60");
+    EXPECT_EQ(a->GetDynamicItem()->GetValueText(), "55");
+    EXPECT_EQ(a->GetSpeedItem()->GetValueText(), "2");
+  }
+  HImgParaValue gain{1893, 0, 72};
+  m.SetParaValue(&gain);
+  Change(MView(), 1893);
+  EXPECT_EQ(probe->GetGainItem()->GetValueText(), "72");
+  EXPECT_EQ(area->GetGainItem()->GetValueText(), "72");
+  // The rows take the pointer only while the image is live.
+  EXPECT_FALSE(area->IsPointerTransparent(area->GetGainItem()));
+  m.Freeze();
+  Change(MView(), 2387);
+  EXPECT_TRUE(area->IsPointerTransparent(area->GetGainItem()));
+  EXPECT_TRUE(probe->IsPointerTransparent(probe->GetDepthItem()));
+}
+
+TEST_F(TimeLineViewTest, MTgcCurveComesWithAPublishedValueWhereTheLayoutAllowsIt) {
+  struct Row {
+    bool allowed;
+    uint16_t operation;
+    bool curve;
+  };
+  const Row rows[] = {{true, 65, true}, {true, 0, false}, {false, 65, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.allowed) + " op " + std::to_string(r.operation));
+    MakeM(2, 8.0f, 0, r.allowed);
+    Change(MView(), 1897, r.operation);
+    HSTCGraph* graph = MView()->GetTgcGraph();
+    ASSERT_EQ(graph != nullptr, r.curve);
+    if (graph) {
+      EXPECT_EQ(graph->GetRect().left, 500);
+      EXPECT_EQ(graph->GetRect().Height(), 480);
+      HChildMessage close{HSTCGraph::kObjectId, HSTCGraph::kCloseMail, 0, 0, 0};
+      MView()->OnChildMail(close);
+      EXPECT_EQ(MView()->GetTgcGraph(), nullptr);
+    }
+    delete MView();
+  }
+}
+
+TEST_F(TimeLineViewTest, PwVelocityAxisBaselineUnitAndLabels) {
+  MakePw();
+  ASSERT_NE(PwView(), nullptr);
+  HPwImageAxis* axis = PwView()->GetAxis();
+  ASSERT_NE(axis, nullptr);
+  // 4 kHz at 2 MHz: +-77 cm/s, zero in the middle row of the strip.
+  EXPECT_EQ(axis->GetBaselineY(), 200);
+  ASSERT_NE(axis->GetBaseline(), nullptr);
+  EXPECT_EQ(axis->GetBaseline()->GetPointCount(), 256);
+  ASSERT_NE(axis->GetUnitText(), nullptr);
+  EXPECT_GT(axis->GetUnitText()->GetPointCount(), 0);
+  for (int32_t i = 0; i < axis->GetUnitText()->GetPointCount(); ++i)
+    ASSERT_LT(axis->GetUnitText()->GetPoint(i).y, 200) << "the unit stands above the zero line";
+  EXPECT_EQ(MajorValues(axis->GetValueAxis()), (std::vector<float>{-50, 0, 50}));
+  EXPECT_TRUE(axis->GetValueAxis()->GetStyle().IsExcluded(200)) << "zero gets no label";
+  EXPECT_EQ(axis->GetLabel(0)->GetValueText(), "77.0");
+  EXPECT_EQ(axis->GetLabel(1)->GetValueText(), "10.0");
+  EXPECT_EQ(axis->GetLabel(2)->GetValueText(), "-77.0");
+  // Turned over, the ends and the outer labels swap.
+  SetPwDisp(2294, 1);
+  EXPECT_EQ(axis->GetValueAxis()->GetScale().firstPixel, 300);
+  EXPECT_EQ(axis->GetBaselineY(), 200);
+  Change(PwView(), 2292);
+  EXPECT_EQ(axis->GetLabel(0)->GetValueText(), "-77.0");
+  EXPECT_EQ(axis->GetLabel(2)->GetValueText(), "77.0");
+  // The base line at the top: only flow away from the probe, zero at the top.
+  SetPwDisp(2294, 0);
+  SetPwDisp(2430, 8);
+  Change(PwView(), 2292);
+  EXPECT_EQ(axis->GetBaselineY(), 100);
+  ASSERT_NE(axis->GetUnitText(), nullptr);
+  for (int32_t i = 0; i < axis->GetUnitText()->GetPointCount(); ++i)
+    ASSERT_GT(axis->GetUnitText()->GetPoint(i).y, 100) << "no room above: the unit goes below";
+}
+
+TEST_F(TimeLineViewTest, PwRowsFollowTheImage) {
+  MakePw();
+  HPwParaArea* area = PwView()->GetParaArea();
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->GetVelocityItem()->GetValueText(), "77.0");
+  EXPECT_EQ(area->GetGateSizeItem()->GetValueText(), "2.0");
+  EXPECT_EQ(std::string(area->GetCaption()->GetText()), "[PW]");
+  EXPECT_FALSE(area->IsPointerTransparent(area->GetVelocityItem()));
+  EXPECT_TRUE(area->IsPointerTransparent(area->GetGatePosItem())) << "the gate position is shown, not adjusted";
+  SetPwDisp(2397, 1);
+  area = PwView()->GetParaArea();
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(std::string(area->GetCaption()->GetText()), "[TVD]");
+
+  const HValueItemLayout& item = PwView()->GetLayout().angleItem;
+  struct Row {
+    int32_t angle;
+    const char* shown;
+    bool warning;
+  };
+  const Row rows[] = {{-61, "-61", true}, {60, "60", false}, {61, "61", true}, {-60, "-60", false}, {0, "0", false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.angle);
+    SetPwDisp(2264, r.angle);
+    HImageParameterItem* angle = PwView()->GetAngleItem();
+    ASSERT_NE(angle, nullptr);
+    EXPECT_EQ(angle->GetValueText(), r.shown);
+    EXPECT_EQ(angle->GetFontColor(), r.warning ? item.activeForeColor : item.foreColor);
+  }
+}
+
+// The update button stands in for the panel's update key; a press from any
+// other child does nothing.
+TEST_F(TimeLineViewTest, PwUpdateButtonPostsTheUpdateKey) {
+  MakePw();
+  ASSERT_NE(PwView()->GetUpdateButton(), nullptr);
+  HInputEvent event{};
+  while (PopInputEvent(event)) {
+  }
+  HChildMessage other{kPwViewId + 1, WN_CLICK, 0, 0, 0};
+  PwView()->OnChildMail(other);
+  EXPECT_FALSE(PopInputEvent(event));
+  HChildMessage press{HPwImageView::kUpdateButtonId, WN_CLICK, 0, 0, 0};
+  PwView()->OnChildMail(press);
+  ASSERT_TRUE(PopInputEvent(event));
+  EXPECT_EQ(event.type, INPUT_FUNCTION);
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(event.value, 4);
+  EXPECT_EQ(event.modifiers, 0);
+  EXPECT_FALSE(PopInputEvent(event));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/views/HViewImgQuery.h"
+
+namespace {
+
+constexpr int32_t kMImage = 3741, kPwImage = 3813, kCwImage = 3814;
+constexpr int32_t kSetValue = 25026;
+constexpr int32_t kMLineValue = 1912, kDLineValue = 1916, kGateDepthValue = 1917, kGateSizeValue = 1918;
+constexpr uint16_t kQuery = 9;
+constexpr float kTolerance = 0.000001f;
+// Before a mode is entered (so that the views it builds find the B image's
+// line in place) and after (the entry resets the strip images it shows).
+constexpr int32_t kModeMails[] = {2314, DISP_MODE_CHANGED_MAIL};
+
+// The line's limits in sixteenths and its step per count.
+struct LineLimits {
+  int32_t minimum, maximum, step;
+};
+LineLimits LineLimitsOf(const HScanGeometry& g) {
+  const auto first = static_cast<int32_t>(g.LineFirst), last = static_cast<int32_t>(g.LineLast);
+  return {first * 16, last * 16, std::max(1, static_cast<int32_t>(g.LineLast - g.LineFirst + 0.5) / 50)};
+}
+
+float DepthOfSample(const HScanGeometry& g, int32_t sample) {
+  return static_cast<float>((sample * g.SampleSpacing + g.StartDepth) / 10);
+}
+
+// Millimetres per screen pixel of the scan as it is shown.
+double PixelScale(const HScanGeometry& g) {
+  const double zoom = g.Zoom > 0 ? g.Zoom : 1.0;
+  return g.PixelsPerSample > 0 ? g.SampleSpacing / g.PixelsPerSample / zoom : 0.0;
+}
+
+}  // namespace
+
+HCDDispRange::HCDDispRange(HObject* parent) : HObject(parent, kObjectId) {
+  for (int32_t mail : kModeMails) SubscribeMail(mail, MARK_DISP_MODE_CONTEXT_ID);
+}
+
+HCDDispRange::~HCDDispRange() {
+  for (int32_t mail : kModeMails) UnsubscribeMail(mail, MARK_DISP_MODE_CONTEXT_ID);
+}
+
+float HCDDispRange::ClampGate(float centre, float length, float top, float bottom, float spacingMm) {
+  const float margin = 1.5f * spacingMm / 10;
+  if (top + margin > centre - length / 2) centre = top + length / 2 + margin;
+  if (bottom < centre + length / 2) centre = bottom - length / 2;
+  return centre;
+}
+
+float HCDDispRange::SnapGateSize(float x) {
+  float best = kGateSizes[1];
+  for (size_t i = 1; i <= 12; ++i)
+    if (std::fabs(kGateSizes[i] - x) < std::fabs(best - x)) best = kGateSizes[i];
+  return best;
+}
+
+int32_t HCDDispRange::BImageId() const {
+  const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(
+      const_cast<HCDDispRange*>(this)->SendMail(CURRENT_B_IMAGE_ID, IMG_QUERY_PROXY_MAIL, IMG_PROXY_BC, 0));
+  return proxy ? proxy->GetImgId() : 0;
+}
+
+bool HCDDispRange::Geometry(HScanGeometry& g) const {
+  const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(
+      const_cast<HCDDispRange*>(this)->SendMail(CURRENT_B_IMAGE_ID, IMG_QUERY_PROXY_MAIL, IMG_PROXY_BC, 0));
+  const auto* bc = dynamic_cast<const HBCImgQueryProxy*>(proxy);
+  if (!bc) return false;
+  FillScanGeometry(bc, &g);
+  return g.SampleSpacing > 0 && g.LineLast > g.LineFirst && g.SampleLast > g.SampleFirst;
+}
+
+bool HCDDispRange::EnsureSet() {
+  if (m_set) return true;
+  HScanGeometry g;
+  if (!Geometry(g)) return false;
+  const LineLimits line = LineLimitsOf(g);
+  m_line = (line.minimum + line.maximum) / 2;
+  // Without presets: the middle of the size range, the gate at mid-depth.
+  m_gateSize = SnapGateSize((kGateSizes[1] + kGateSizes[12]) / 2);
+  const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
+  m_gateDepth = ClampGate(bottom / 2, m_gateSize, top, bottom, static_cast<float>(g.SampleSpacing));
+  m_set = true;
+  return true;
+}
+
+void HCDDispRange::StepLine(uint16_t op, intptr_t count) {
+  HScanGeometry g;
+  if (!EnsureSet() || !Geometry(g)) return;
+  const LineLimits limits = LineLimitsOf(g);
+  const int64_t delta = static_cast<int64_t>(count) * limits.step * (op == MARK_OP_STEP_UP ? 1 : -1);
+  const auto line = static_cast<int32_t>(std::clamp<int64_t>(m_line + delta, limits.minimum, limits.maximum));
+  if (line == m_line) return;
+  m_line = line;
+  SendLine();
+}
+
+void HCDDispRange::StepGate(uint16_t op, intptr_t count) {
+  HScanGeometry g;
+  if (!EnsureSet() || !Geometry(g)) return;
+  // The count is in screen pixels of the current image.
+  const auto amount = static_cast<float>(static_cast<double>(count) * PixelScale(g) / 10);
+  const float top = DepthOfSample(g, g.SampleFirst), bottom = DepthOfSample(g, g.SampleLast);
+  const float depth = ClampGate(m_gateDepth + (op == MARK_OP_STEP_UP ? amount : -amount), m_gateSize, top, bottom,
+                                static_cast<float>(g.SampleSpacing));
+  if (std::fabs(depth - m_gateDepth) < kTolerance) return;
+  m_gateDepth = depth;
+  SendGate();
+}
+
+void HCDDispRange::SendToImage(int32_t imageId, int32_t paraId, intptr_t value) {
+  if (imageId == 0 || !FindObjectById(imageId)) return;
+  HImgParaValue v{paraId, 0, value};
+  SendMail(imageId, kSetValue, 0, reinterpret_cast<intptr_t>(&v));
+}
+
+void HCDDispRange::SendLine() {
+  for (int32_t image : {kPwImage, kCwImage}) SendToImage(image, kDLineValue, m_line);
+  for (int32_t image : {BImageId(), kMImage}) SendToImage(image, kMLineValue, m_line);
+}
+
+void HCDDispRange::SendGate() {
+  SendToImage(kPwImage, kGateDepthValue, reinterpret_cast<intptr_t>(&m_gateDepth));
+  SendToImage(kPwImage, kGateSizeValue, reinterpret_cast<intptr_t>(&m_gateSize));
+}
+
+void HCDDispRange::OnMail(HMessage& record) {
+  const uint16_t op = record.param & 0xFF;
+  switch (record.mailId) {
+    case MARK_STEP_M_LINE:
+    case MARK_STEP_D_LINE:
+      if (op == MARK_OP_STEP_UP || op == MARK_OP_STEP_DOWN) StepLine(op, record.data);
+      if (op == kQuery) record.result = m_line;
+      return;
+    case MARK_STEP_PW_GATE:
+      if (op == MARK_OP_STEP_UP || op == MARK_OP_STEP_DOWN) StepGate(op, record.data);
+      if (op == kQuery) record.result = reinterpret_cast<intptr_t>(&m_gateDepth);
+      return;
+    case 2314:
+    case DISP_MODE_CHANGED_MAIL: {
+      const HViewImgQuery* b = QueryViewImage(CURRENT_B_IMAGE_ID, IMG_PROXY_OWN);
+      if (!b || !b->IsLive() || !EnsureSet()) return;
+      SendLine();
+      SendGate();
+      return;
+    }
+    default:
+      HObject::OnMail(record);
+  }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The cursor values of the one-dimensional modes in a least form: the M/D
+// scan line (in sixteenths of a B line), the PW gate's centre depth and its
+// length (cm). The mark controls step them; each new value goes to the
+// images that draw the cursor (the B image keeps the line, the M and PW
+// images their own copies), which tell the mark lines. Limits follow the
+// current B image's scan; values are first set once it has one.
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+
+struct HScanGeometry;
+
+class HCDDispRange : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3646;
+  // The gate lengths a gate takes (cm).
+  static constexpr float kGateSizes[] = {0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f,
+                                         0.4f, 0.5f,  0.75f, 1.0f, 1.5f, 2.0f, 2.5f};
+
+  explicit HCDDispRange(HObject* parent);
+  ~HCDDispRange() override;
+  const char* GetClassName() const override { return "HCDDispRange"; }
+  void OnMail(HMessage& record) override;
+
+  bool IsSet() const { return m_set; }
+  int32_t GetLine() const { return m_line; }
+  float GetGateDepth() const { return m_gateDepth; }
+  float GetGateSize() const { return m_gateSize; }
+
+  // The gate centre kept half the gate and 1.5 samples below the top and
+  // half the gate above the bottom (depths in cm, spacing in mm).
+  static float ClampGate(float centre, float length, float top, float bottom, float spacingMm);
+  // The table entry nearest to x between 0.05 and 2.0 (the first of equals).
+  static float SnapGateSize(float x);
+
+ private:
+  // The scan of the current B image; false when it has none yet.
+  bool Geometry(HScanGeometry& g) const;
+  // Defaults the first time the scan is known.
+  bool EnsureSet();
+  void StepLine(uint16_t op, intptr_t count);
+  void StepGate(uint16_t op, intptr_t count);
+  void SendLine();
+  void SendGate();
+  void SendToImage(int32_t imageId, int32_t paraId, intptr_t value);
+  int32_t BImageId() const;
+
+  bool m_set = false;
+  int32_t m_line = 0;
+  float m_gateDepth = 0;
+  float m_gateSize = 0;
+};

@@ -1,0 +1,352 @@
+#include "zivudid/component/imaging/marks/HScanLineMarking.h"
+
+#include <initializer_list>
+
+#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
+
+namespace {
+
+constexpr int32_t kColourController = 3805;
+enum : int32_t {
+  MAIL_MODE_CHANGING = 2314,
+  MAIL_FROZEN = 2243,
+  MAIL_PROBE_EXAM_APPLIED = 1999,
+  MAIL_B_KEY = 2455,
+  MAIL_M_KEY = 25040,
+  MAIL_M_LINE_KEY = 25041,
+  MAIL_PW_KEY = 25042,
+  MAIL_POWER_KEY = 25044,
+  MAIL_CW_KEY = 25045,
+  MAIL_TISSUE_KEY = 25146,
+  MAIL_UPDATE_KEY = 1314,
+  MAIL_ENABLE = 25199,
+  MAIL_DISABLE = 25200,
+  MAIL_MARK_KEY_ELSEWHERE = 25052,
+  MAIL_MODE_RECORD = 25047,
+  MAIL_MODE_CODE = 25048,
+  MAIL_CW_FORBIDDEN = 25187,
+  MAIL_M_FORBIDDEN = 25188,
+  NOTE_DIRECT_SETTING = 4082,
+};
+constexpr int32_t kSingleB = 4353;
+
+struct Range {
+  int32_t first, last;
+  bool Holds(int32_t code) const { return code >= first && code <= last; }
+};
+// The frozen flag of the display-mode record.
+bool ContextFrozen(HObject& asker) {
+  const auto* info = reinterpret_cast<const HDispModeInfo*>(asker.SendMail(MARK_DISP_MODE_CONTEXT_ID, MAIL_MODE_RECORD, 0, 0));
+  return info && info->frozen != 0;
+}
+
+bool InAny(int32_t code, std::initializer_list<Range> ranges) {
+  for (const Range& r : ranges)
+    if (r.Holds(code)) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- strategies
+
+class HMarkDirectModeIn2D : public IMarkScanLine {
+ public:
+  using IMarkScanLine::IMarkScanLine;
+  void Enter(int32_t) override {
+    m_control->Set2D(1);
+    m_control->SwitchKind(MARK_KIND_PW);
+    if (Frozen()) {
+      Hide();
+    } else {
+      m_control->Activate();
+      m_control->ShowMark();
+      m_shown = true;
+    }
+  }
+  void Leave() override { Hide(); }
+  void OnFreeze(bool frozen) override {
+    if (!m_shown && !frozen) {
+      m_control->Activate();
+      m_control->ShowMark();
+      m_shown = true;
+    } else if (m_shown && frozen) {
+      Hide();
+    }
+  }
+  void OnModeKey(int32_t kind) override {
+    if (!Allowed(kind)) return;
+    if (Code() == kSingleB || Frozen())
+      EnterMode(kind);
+    else
+      ToContext(MAIL_MARK_KEY_ELSEWHERE);
+  }
+  bool OnUpdateKey() override {
+    if (!m_shown) return false;
+    ToContext(Code() == kSingleB || Frozen() ? m_control->GetEnterModeMail() : MAIL_MARK_KEY_ELSEWHERE);
+    return true;
+  }
+
+ private:
+  void Hide() {
+    m_control->HideMark();
+    m_control->Deactivate();
+    m_shown = false;
+  }
+  bool m_shown = false;
+};
+
+// B with a strip (direct and indirect alike): the line stays visible while
+// frozen; only the trackball is given up.
+class HMarkInB1D : public IMarkScanLine {
+ public:
+  using IMarkScanLine::IMarkScanLine;
+  void Enter(int32_t code) override {
+    m_control->Set2D(0);
+    m_control->SwitchKind(MarkKindOfB1D(code));
+    m_control->ShowMark();
+    Claim(!Frozen());
+  }
+  void Leave() override {
+    m_control->HideMark();
+    Claim(false);
+  }
+  void OnFreeze(bool frozen) override {
+    if (m_shown == !frozen) return;
+    m_control->ShowMark();
+    Claim(!frozen);
+  }
+  void OnModeKey(int32_t kind) override {
+    if (Allowed(kind)) EnterMode(kind);
+  }
+  void OnModeChanged(int32_t code) override { m_control->SwitchKind(MarkKindOfB1D(code)); }
+
+ private:
+  void Claim(bool on) {
+    if (on)
+      m_control->Activate();
+    else
+      m_control->Deactivate();
+    m_shown = on;
+  }
+  bool m_shown = false;
+};
+
+class HMarkInOther : public IMarkScanLine {
+ public:
+  using IMarkScanLine::IMarkScanLine;
+  void Enter(int32_t) override {
+    m_control->Set2D(1);
+    m_control->HideMark();
+    m_control->Deactivate();
+  }
+  void Leave() override {}
+  void OnModeKey(int32_t kind) override {
+    if (Allowed(kind)) EnterMode(kind);
+  }
+};
+
+// The indirect 2-D setting: a closed state (cursor hidden) and an open one.
+class HMarkIndirectModeIn2D : public IMarkScanLine {
+ public:
+  using IMarkScanLine::IMarkScanLine;
+  void Enter(int32_t) override {
+    m_control->Set2D(1);
+    Close();
+  }
+  void Leave() override { Close(); }
+  void OnModeKey(int32_t kind) override {
+    if (!Allowed(kind)) return;
+    if (!m_open) {
+      if (Frozen()) return EnterMode(kind);
+      ToContext(MAIL_MARK_KEY_ELSEWHERE);
+      m_control->SwitchKind(kind);
+      Open();
+    } else if (kind == m_control->GetKind()) {
+      EnterMode(kind);
+    } else {
+      m_control->SwitchKind(kind);
+    }
+  }
+  bool OnUpdateKey() override {
+    if (!m_open) return false;
+    EnterMode(m_control->GetKind());
+    return true;
+  }
+  void OnBKey() override { CloseIfOpen(); }
+  void OnFreeze(bool) override { CloseIfOpen(); }
+  void OnModeChanged(int32_t code) override {
+    if (InAny(code, {{4608, 4608}, {4624, 4626}, {4640, 4640}, {4643, 4644}, {4864, 4868}})) CloseIfOpen();
+  }
+  void OnPowerKey() override {
+    if (!m_open || m_control->GetKind() != MARK_KIND_M) IMarkScanLine::OnPowerKey();
+  }
+  void OnTissueKey() override {
+    if (!m_open || m_control->GetKind() != MARK_KIND_CW) IMarkScanLine::OnTissueKey();
+  }
+  // Decided by whether the mark shows, not by the state.
+  void OnMLineKey() override {
+    if (!m_control->IsMarkVisible()) return Open();
+    Close();
+    if (Code() == 0x2001) m_open = true;
+  }
+
+ private:
+  void Open() {
+    m_open = true;
+    m_control->ShowMark();
+    m_control->Activate();
+  }
+  void Close() {
+    m_open = false;
+    m_control->HideMark();
+    m_control->Deactivate();
+  }
+  void CloseIfOpen() {
+    if (m_open) Close();
+  }
+  bool m_open = false;
+};
+
+}  // namespace
+
+HMarkModeGroup MarkModeGroupOf(int32_t code) {
+  if (InAny(code, {{4353, 4356}, {4625, 4626}, {4643, 4644}, {4865, 4868}, {5121, 5124}, {24576, 24576}}))
+    return MARK_GROUP_2D;
+  if (InAny(code, {{8193, 8195}, {8197, 8199}, {16388, 16396}, {20484, 20491}, {49152, 49171}}))
+    return MARK_GROUP_B1D;
+  return MARK_GROUP_OTHER;
+}
+
+int32_t MarkKindOfB1D(int32_t code) {
+  if (InAny(code, {{8192, 8199}, {49152, 49171}})) return MARK_KIND_M;
+  if (InAny(code, {{16384, 16396}})) return MARK_KIND_PW;
+  if (InAny(code, {{20480, 20491}})) return MARK_KIND_CW;
+  return -1;
+}
+
+// ---------------------------------------------------------------- helpers
+
+void IMarkScanLine::OnModeKey(int32_t) {}
+
+void IMarkScanLine::OnTissueKey() { ToColourController(MAIL_TISSUE_KEY); }
+
+void IMarkScanLine::OnPowerKey() { ToColourController(MAIL_POWER_KEY); }
+
+bool IMarkScanLine::Allowed(int32_t kind) const {
+  if (kind == MARK_KIND_CW && ToContext(MAIL_CW_FORBIDDEN) != 0) return false;
+  if (kind == MARK_KIND_M && ToContext(MAIL_M_FORBIDDEN) != 0) return false;
+  return true;
+}
+
+bool IMarkScanLine::Frozen() const { return ContextFrozen(*m_control); }
+
+int32_t IMarkScanLine::Code() const { return static_cast<int32_t>(ToContext(MAIL_MODE_CODE)); }
+
+void IMarkScanLine::EnterMode(int32_t kind) const {
+  static constexpr int32_t kEnter[] = {MAIL_PW_KEY, MAIL_CW_KEY, MAIL_M_KEY};
+  if (kind >= MARK_KIND_PW && kind <= MARK_KIND_M) ToContext(kEnter[kind]);
+}
+
+intptr_t IMarkScanLine::ToContext(int32_t mailId) const {
+  return m_control->SendMail(MARK_DISP_MODE_CONTEXT_ID, mailId, 0, 0);
+}
+
+void IMarkScanLine::ToColourController(int32_t mailId) const {
+  m_control->SendMail(kColourController, mailId, 0, 0);
+}
+
+// ---------------------------------------------------------------- marking
+
+HScanLineMarking::HScanLineMarking(HObject* parent) : HObject(parent, kObjectId) {
+  m_control = new HCurrentMarkControl(this);
+  m_strategies = {std::make_unique<HMarkDirectModeIn2D>(m_control), std::make_unique<HMarkInB1D>(m_control),
+                  std::make_unique<HMarkInOther>(m_control),        std::make_unique<HMarkIndirectModeIn2D>(m_control),
+                  std::make_unique<HMarkInB1D>(m_control),          std::make_unique<HMarkInOther>(m_control)};
+  for (int32_t mail : {MAIL_MODE_CHANGING, MAIL_FROZEN, MAIL_PROBE_EXAM_APPLIED}) SubscribeMail(mail, ANY_SENDER);
+}
+
+HScanLineMarking::~HScanLineMarking() {
+  for (int32_t mail : {MAIL_MODE_CHANGING, MAIL_FROZEN, MAIL_PROBE_EXAM_APPLIED}) UnsubscribeMail(mail, ANY_SENDER);
+}
+
+void HScanLineMarking::Reset() {
+  if (m_strategy) m_strategy->Leave();
+  m_enabled = true;
+  m_strategy = nullptr;
+}
+
+bool HScanLineMarking::IsDirect() { return NotifyParent(NOTE_DIRECT_SETTING, 0, 0) != 0; }
+
+void HScanLineMarking::MakeCurrent(IMarkScanLine* strategy) {
+  if (strategy == m_strategy) return;
+  m_strategy = strategy;
+  m_strategy->Enter(m_code);
+}
+
+void HScanLineMarking::Select() {
+  MakeCurrent(m_strategies[static_cast<size_t>(MarkModeGroupOf(m_code) + (IsDirect() ? 0 : 3))].get());
+}
+
+void HScanLineMarking::OnMail(HMessage& record) {
+  if (record.mailId == MAIL_MODE_CHANGING) m_code = record.param;
+  if (!m_enabled && record.mailId != MAIL_ENABLE) return;
+  switch (record.mailId) {
+    case MAIL_CW_KEY:
+      if (m_strategy && ContextFrozen(*this)) {
+        record.result = SendMail(MARK_DISP_MODE_CONTEXT_ID, MAIL_CW_KEY, record.param, record.data);
+        return;
+      }
+      break;
+    case MAIL_MODE_CHANGING:
+      Select();
+      break;
+    case MAIL_M_LINE_KEY: {
+      IMarkScanLine* indirect2D = m_strategies[3].get();
+      if (m_strategy == m_strategies[5].get() || m_control->GetKind() != MARK_KIND_M) return;
+      m_strategy = indirect2D;
+      break;
+    }
+    case MAIL_ENABLE:
+      Select();
+      m_enabled = true;
+      return;
+    case MAIL_DISABLE:
+      MakeCurrent(m_strategies[IsDirect() ? 2 : 5].get());
+      m_enabled = false;
+      return;
+    default:
+      break;
+  }
+  if (!m_strategy) Select();
+  Dispatch(record);
+}
+
+void HScanLineMarking::Dispatch(HMessage& record) {
+  switch (record.mailId) {
+    case MAIL_MODE_CHANGING:
+      return m_strategy->OnModeChanged(m_code);
+    case MAIL_FROZEN:
+      return m_strategy->OnFreeze(record.data != 0);
+    case MAIL_PROBE_EXAM_APPLIED:
+      return;
+    case MAIL_B_KEY:
+      return m_strategy->OnBKey();
+    case MAIL_M_KEY:
+      return m_strategy->OnModeKey(MARK_KIND_M);
+    case MAIL_PW_KEY:
+      return m_strategy->OnModeKey(MARK_KIND_PW);
+    case MAIL_CW_KEY:
+      return m_strategy->OnModeKey(MARK_KIND_CW);
+    case MAIL_M_LINE_KEY:
+      return m_strategy->OnMLineKey();
+    case MAIL_POWER_KEY:
+      return m_strategy->OnPowerKey();
+    case MAIL_TISSUE_KEY:
+      return m_strategy->OnTissueKey();
+    case MAIL_UPDATE_KEY:
+      record.result = m_strategy->OnUpdateKey() ? 1 : 0;
+      return;
+    default:
+      HObject::OnMail(record);
+  }
+}

@@ -1,0 +1,181 @@
+#include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HDockGraphGroup.h"
+
+// ---- colour ----
+
+HColorParaArea::HColorParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy,
+                               const HColorParaAreaSpec& spec, HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, dock), m_colorSpec(spec), m_proxy(proxy) {
+  EnsureValueItem(this, m_gain, m_colorSpec.gainItem, kGainFunction);
+  EnsureValueItem(this, m_frequency, m_colorSpec.frequencyItem, kFrequencyFunction);
+  EnsureValueItem(this, m_wallFilter, m_colorSpec.wallFilterItem, kWallFilterFunction);
+  EnsureValueItem(this, m_ip, m_colorSpec.spareItem, kIPFunction);
+  EnsureValueItem(this, m_scale, m_colorSpec.velItem, kScaleFunction);
+  UpdateRowsAdjustable();
+  ShowCaption();
+}
+
+HColorParaArea::~HColorParaArea() {
+  delete m_gain;
+  delete m_frequency;
+  delete m_wallFilter;
+  delete m_ip;
+  delete m_scale;
+}
+
+const char* HColorParaArea::CaptionOf(int32_t colorMode) {
+  static constexpr const char* kCaptions[] = {"[C]", "[P]", "[TVI]", "[TEI]"};
+  return colorMode >= 1 && colorMode <= 4 ? kCaptions[colorMode - 1] : nullptr;
+}
+
+float HColorParaArea::GetVelocityScale() const {
+  if (!m_proxy || m_proxy->GetColorMode() == 0) return 0;
+  float high = 0, low = 0;
+  m_proxy->GetColorVelocityRange(high, low);
+  float m = std::max(std::fabs(high), std::fabs(low));
+  if (m > 100 && m - std::trunc(m) > 0.95f) m = std::trunc(m) + 0.9f;
+  return m;
+}
+
+void HColorParaArea::UpdateRowsAdjustable() {
+  // Rows are adjusted only on a live image; freezing ends an adjustment.
+  const bool live = m_proxy && m_proxy->IsLive();
+  for (HImageParameterItem* row : {m_gain, m_frequency, m_wallFilter, m_ip, m_scale})
+    if (row) row->SetMouseTransparent(!live);
+}
+
+void HColorParaArea::ShowCaption() {
+  const char* caption = m_proxy ? CaptionOf(m_proxy->GetColorMode()) : nullptr;
+  if (caption && GetCaption()) GetCaption()->SetText(caption);
+}
+
+void HColorParaArea::ShowScale() {
+  if (m_scale) m_scale->SetValueFloat(GetVelocityScale());
+}
+
+void HColorParaArea::ShowWallFilter() {
+  if (m_wallFilter && m_proxy) m_wallFilter->SetValueInt(m_proxy->GetCWallFilter());
+}
+
+void HColorParaArea::RefreshValues() {
+  if (!m_proxy) return;
+  if (m_gain) m_gain->SetValueInt(m_proxy->GetCGain());
+  if (m_frequency) m_frequency->SetText(m_proxy->GetCProbeFrqText().c_str());
+  ShowWallFilter();
+  if (m_ip) m_ip->SetValueInt(m_proxy->GetCIP());
+  ShowScale();
+}
+
+void HColorParaArea::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case CPARA_CHANGE_SCALE:
+      ShowScale();
+      ShowWallFilter();
+      return;
+    case CPARA_CHANGE_GAIN:
+      if (m_gain && m_proxy) m_gain->SetValueInt(m_proxy->GetCGain());
+      return;
+    case CPARA_CHANGE_WALL_FILTER:
+      ShowWallFilter();
+      return;
+    case CPARA_CHANGE_FREQUENCY:
+      if (m_frequency && m_proxy) m_frequency->SetText(m_proxy->GetCProbeFrqText().c_str());
+      return;
+    case CPARA_CHANGE_IP:
+      if (m_ip && m_proxy) m_ip->SetValueInt(m_proxy->GetCIP());
+      return;
+    case CPARA_CHANGE_IMAGE_SET:
+      ShowCaption();
+      return;
+    case CPARA_CHANGE_LIVE:
+      UpdateRowsAdjustable();
+      return;
+    default:
+      HParaArea::OnMail(record);
+  }
+}
+
+// ---- zoom ----
+
+HZoomParaArea::HZoomParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy,
+                             const HZoomParaAreaSpec& spec, HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, nullptr), m_zoomSpec(spec), m_proxy(proxy), m_dock(dock) {}
+
+HZoomParaArea::~HZoomParaArea() {
+  if (m_inColumn && m_dock) m_dock->Undock(this);
+  delete m_zoom;
+  delete m_teq;
+}
+
+float HZoomParaArea::ZoomValue() const {
+  // A record that never zoomed its display holds 0 there: a factor of 1.
+  const float display = m_proxy->GetGeomZoomScale();
+  return m_proxy->GetZoomScale() * (display > 0 ? display : 1.0f);
+}
+
+void HZoomParaArea::UpdateTeqRow() {
+  if (m_proxy && m_proxy->IsTeqOn()) {
+    if (!m_teq) {
+      EnsureValueItem(this, m_teq, m_zoomSpec.tunovaItem);
+      if (m_teq) m_teq->SetText("Solvane");
+    }
+  } else {
+    delete m_teq;
+    m_teq = nullptr;
+  }
+  UpdateVisibility();
+}
+
+void HZoomParaArea::UpdateZoomRow() {
+  // Zoomed: the scan zoom is on or the display is magnified.
+  if (m_proxy && (m_proxy->IsScanZoomed() || m_proxy->GetGeomZoomScale() > 1.0f)) {
+    if (!m_zoom) EnsureValueItem(this, m_zoom, m_zoomSpec.zoomItem);
+    if (m_zoom) m_zoom->SetValueFloat(ZoomValue());
+  } else {
+    delete m_zoom;
+    m_zoom = nullptr;
+  }
+  UpdateVisibility();
+}
+
+void HZoomParaArea::UpdateVisibility() {
+  const bool rows = m_zoom || m_teq;
+  if (!rows && m_inColumn) {
+    Hide();
+    if (m_dock) m_dock->Undock(this);
+    m_inColumn = false;
+    NotifyParentAsync(PARA_NOTIFY_FOOTER, 0, 0);
+  } else if (rows && !m_inColumn) {
+    NotifyParentAsync(PARA_NOTIFY_FOOTER, 0, 1);
+    if (m_dock) m_dock->Dock(this);
+    m_inColumn = true;
+    Show();
+  }
+}
+
+void HZoomParaArea::RefreshValues() {
+  UpdateTeqRow();
+  UpdateZoomRow();
+}
+
+void HZoomParaArea::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case ZPARA_CHANGE_TEQ:
+      UpdateTeqRow();
+      return;
+    case ZPARA_CHANGE_ZOOM_VALUE:
+      if (m_zoom && m_proxy) m_zoom->SetValueFloat(ZoomValue());
+      return;
+    case ZPARA_CHANGE_ZOOM:
+      UpdateZoomRow();
+      return;
+    default:
+      HParaArea::OnMail(record);
+  }
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The colour-flow values beside a colour image (gain, frequency, wall
+// filter, processing preset, velocity scale; the colour kind in the
+// caption) and the zoom area of a B image, which shows the zoom factor and
+// the tissue-equalisation mark and stands in the column only while it has
+// one of them.
+#include <cstdint>
+
+#include "zivudid/component/imaging/views/HImageParameterItem.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HParaAreaSpecs.h"
+
+class HBCImgQueryProxy;
+
+enum HColorParaChange : int32_t {
+  CPARA_CHANGE_SCALE = 1922,
+  CPARA_CHANGE_GAIN = 1929,
+  CPARA_CHANGE_WALL_FILTER = 1930,
+  CPARA_CHANGE_FREQUENCY = 1946,
+  CPARA_CHANGE_IP = 1958,
+  CPARA_CHANGE_IMAGE_SET = 2312,
+  CPARA_CHANGE_LIVE = 2387,
+};
+
+enum HZoomParaChange : int32_t {
+  ZPARA_CHANGE_TEQ = 2004,
+  ZPARA_CHANGE_ZOOM_VALUE = 2331,
+  ZPARA_CHANGE_ZOOM = 2332,
+};
+
+// Told to the parent when the zoom area comes (data 1) or goes (data 0).
+constexpr int32_t PARA_NOTIFY_FOOTER = 4086;
+
+class HColorParaArea : public HParaArea {
+ public:
+  // Functions the rows stand for.
+  static constexpr int32_t kGainFunction = 53283;
+  static constexpr int32_t kFrequencyFunction = 53483;
+  static constexpr int32_t kWallFilterFunction = 53263;
+  static constexpr int32_t kIPFunction = 53262;
+  static constexpr int32_t kScaleFunction = 53467;
+
+  HColorParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, const HColorParaAreaSpec& spec,
+                 HDockGraphGroup* dock);
+  ~HColorParaArea() override;
+  const char* GetClassName() const override { return "HColorParaArea"; }
+  void OnMail(HMessage& record) override;
+  void RefreshValues() override;
+
+  // The larger end of the velocity range; a value just under the next whole
+  // number above 100 shows as .9, never rounded up. 0 without colour.
+  float GetVelocityScale() const;
+  // "[C]", "[P]", "[TVI]", "[TEI]" by the colour kind; others leave it.
+  static const char* CaptionOf(int32_t colorMode);
+
+  HImageParameterItem* GetGainItem() const { return m_gain; }
+  HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
+  HImageParameterItem* GetWallFilterItem() const { return m_wallFilter; }
+  HImageParameterItem* GetIPItem() const { return m_ip; }
+  HImageParameterItem* GetScaleItem() const { return m_scale; }
+
+ private:
+  void UpdateRowsAdjustable();
+  void ShowCaption();
+  void ShowScale();
+  void ShowWallFilter();
+
+  HImageParameterItem* m_gain = nullptr;
+  HImageParameterItem* m_frequency = nullptr;
+  HImageParameterItem* m_wallFilter = nullptr;
+  HImageParameterItem* m_ip = nullptr;
+  HImageParameterItem* m_scale = nullptr;
+  HColorParaAreaSpec m_colorSpec;
+  const HBCImgQueryProxy* m_proxy;
+};
+
+class HZoomParaArea : public HParaArea {
+ public:
+  HZoomParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, const HZoomParaAreaSpec& spec,
+                HDockGraphGroup* dock);
+  ~HZoomParaArea() override;
+  const char* GetClassName() const override { return "HZoomParaArea"; }
+  void OnMail(HMessage& record) override;
+  void RefreshValues() override;
+
+  HValueItem* GetZoomItem() const { return m_zoom; }
+  HValueItem* GetTeqItem() const { return m_teq; }
+  bool IsInColumn() const { return m_inColumn; }
+
+ private:
+  float ZoomValue() const;
+  void UpdateTeqRow();
+  void UpdateZoomRow();
+  void UpdateVisibility();
+
+  HValueItem* m_zoom = nullptr;
+  HValueItem* m_teq = nullptr;
+  HZoomParaAreaSpec m_zoomSpec;
+  const HBCImgQueryProxy* m_proxy;
+  HDockGraphGroup* m_dock;
+  bool m_inColumn = false;
+};

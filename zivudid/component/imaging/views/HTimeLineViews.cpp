@@ -1,0 +1,735 @@
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <type_traits>
+
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/views/HBImageDecorations.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HDockGraphGroup.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/widgets/HButton.h"
+
+namespace {
+
+// Changes of the images the axes and rows follow.
+constexpr int32_t kDepthChange = 1900, kScanZoomChange = 1989, kSweepChange = 1981;
+constexpr int32_t kMTimeMarkChange = 2246, kDTimeMarkChange = 2278;
+constexpr int32_t kVelocityChange = 2292, kReverseChange = 2294, kTdiReverseChange = 2409;
+constexpr int32_t kAngleChange = 2264, kTdiModeChange = 2397, kLiveChange = 2387;
+constexpr int32_t kGateSizeChange = 1918, kGatePosChange = 1917, kPwProbeFrqChange = 1948, kPwPrfChange = 1947;
+constexpr int32_t kWallFilterChange = 2295, kGainChange = 2438, kTdiGainChange = 2439;
+constexpr int32_t kTgcChange = 1897, kBFocusChange = 1894, kCFocusChange = 1923, kMColorModeChange = 2385;
+constexpr int32_t kColorVelocityChange = 2291, kColorMapChange = 2293;
+constexpr int32_t kMGainChange = 1893, kMDynamicChange = 1904, kMDynamicBChange = 1903, kBProbeFrqChange = 1951;
+
+// The change ids each view follows while built, in the order it registers them.
+constexpr int32_t kMViewChanges[] = {2291, 1900, 1951, 1893, 1903, 1904, 1981, 1894, 2312, 2387, 1923,
+                                     1958, 1929, 1946, 1930, 2246, 1989, 2385, 2293, 2014, 2015, 1897};
+constexpr int32_t kPwViewChanges[] = {2264, 1918, 2438, 2439, 1948, 1947, 2295, 1981, 2294,
+                                      2409, 2278, 2292, 2387, 1917, 1928, 2293, 2397};
+constexpr int32_t kPwAreaChanges[] = {kGatePosChange, kGateSizeChange, kPwPrfChange, kPwProbeFrqChange,
+                                      kWallFilterChange, kGainChange, kTdiGainChange};
+// What the M rows show: gain, the two dynamic-range values, sweep speed,
+// the B frequency, depth and scan zoom, and the live state.
+constexpr int32_t kMAreaChanges[] = {kMGainChange, kMDynamicBChange, kMDynamicChange, kSweepChange,
+                                     kBProbeFrqChange, kDepthChange,     kScanZoomChange, kLiveChange};
+constexpr int32_t kPwAxisChanges[] = {kSweepChange, kDTimeMarkChange, kVelocityChange, kReverseChange,
+                                      kTdiReverseChange};
+
+// Axis rectangles stay on the screen.
+constexpr int32_t kScreenRight = 1368;
+// Labels keep this far from a vertical axis line.
+constexpr int32_t kVerticalLabelGap = 17;
+// The unit stands this far above the zero line, or below it near the top.
+constexpr int32_t kUnitAbove = 18, kUnitBelow = 10;
+// Label-free pixels at the time axis's end beside the value axis.
+constexpr int32_t kTimeLabelZone = 20;
+// A missing font: about half a "0".
+constexpr int32_t kHalfDigitHeight = 8;
+
+template <size_t N>
+bool In(const int32_t (&ids)[N], int32_t id) {
+  return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+int32_t HalfDigitHeight() {
+  HPainterFont* font = HPainter::GetDefaultFont();
+  return font ? font->GetLineHeight() / 2 : kHalfDigitHeight;
+}
+
+HRect ScreenClipped(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return HRect(std::max(left, 0), std::max(top, 0), std::min(right, kScreenRight), std::max(bottom, 0));
+}
+
+void ReplacePattern(HSinglePtn*& pattern, HObject* parent, const HRect& r, int32_t ox, int32_t oy) {
+  delete pattern;
+  pattern = r.IsEmpty() ? nullptr : new HSinglePtn(parent, -1, r.left - ox, r.top - oy, r.Width(), r.Height());
+}
+
+// A value axis beside the strip: with the label-side flag set its ticks and
+// labels point away from the strip (left of a left axis, right of a right
+// one), cleared towards it.
+void FaceValueAxis(HAxis* axis, HAxisStyle& style, bool left, bool labelSide) {
+  style.sideFlip = false;
+  axis->SetSide(left == labelSide ? 1 : 0);
+}
+
+void ShowPattern(HSinglePtn* pattern, uint32_t color) {
+  if (!pattern) return;
+  pattern->SetColor(color);
+  pattern->Show();
+}
+
+}  // namespace
+
+// ---- grid ----
+
+HAxisGrid::~HAxisGrid() { Clear(); }
+
+void HAxisGrid::Clear() {
+  delete m_pattern;
+  m_pattern = nullptr;
+}
+
+void HAxisGrid::DrawGrid(const HAxisScale& across, const HAxisScale& down, const HRect& area) {
+  Clear();
+  if (area.IsEmpty()) return;
+  auto inside = [](const HAxisScale& s, int32_t pixel) {
+    return static_cast<int64_t>(s.lastPixel - pixel) * (pixel - s.firstPixel) > 0;
+  };
+  m_pattern = new HSinglePtn(this, -1, area.left - GetRect().left, area.top - GetRect().top, area.Width(),
+                             area.Height());
+  for (const HAxisTick& a : across.ticks) {
+    if (!a.major || !inside(across, a.pixel)) continue;
+    for (const HAxisTick& d : down.ticks)
+      if (inside(down, d.pixel)) m_pattern->AppendPoint(a.pixel, d.pixel);
+  }
+  ShowPattern(m_pattern, kColor);
+}
+
+// ---- the axes of a strip ----
+
+HTimeLineAxis::HTimeLineAxis(HObject* parent, int32_t id, const HViewImgQuery* face, int32_t timeMarkChange)
+    : HChangeInterestedGraphGroup(parent, id, 0, 0), m_face(face), m_timeMarkChange(timeMarkChange) {
+  m_time = new HHorizontalAxis(this, -1);
+  m_value = new HVerticalAxis(this, -1);
+  m_grid = new HAxisGrid(this, -1);
+  m_time->Show();
+  m_value->Show();
+  m_grid->Show();
+}
+
+HTimeLineAxis::~HTimeLineAxis() {
+  delete m_grid;
+  delete m_value;
+  delete m_time;
+}
+
+void HTimeLineAxis::OnMail(HMessage& record) {
+  if (record.mailId == kSweepChange) {
+    LayoutTimeAxis();
+    return;
+  }
+  if (record.mailId == m_timeMarkChange) {
+    UpdateGrid(TimeMarksShown());
+    return;
+  }
+  HChangeInterestedGraphGroup::OnMail(record);
+}
+
+HStripRect HTimeLineAxis::ImageRect() const {
+  if (!m_face) return {};
+  return {m_face->GetRectX(), m_face->GetRectY(), m_face->GetRectWidth(), m_face->GetRectHeight()};
+}
+
+void HTimeLineAxis::PlaceTimeAxis(float msPerColumn, bool onTop, bool tickSide, bool valueAxisLeft, int32_t lift,
+                                  int32_t rectHeight) {
+  const HStripRect r = ImageRect();
+  m_time->SetLine((onTop ? r.y : r.Bottom()) - lift);
+  m_time->SetSide(tickSide ? 1 : 0);
+  HAxisStyle style = m_time->GetStyle();
+  style.flags[3] = style.flags[4] = false;
+  style.labelExclusions = {valueAxisLeft ? std::pair{r.x, r.x + kTimeLabelZone}
+                                         : std::pair{r.Right() - kTimeLabelZone, r.Right()}};
+  m_time->SetStyle(style);
+  m_time->SetScale(TimeScale(r, msPerColumn));
+  const int32_t bottom = r.y + r.height;
+  m_time->SetAxisRect(ScreenClipped(r.x, onTop ? r.y - lift : bottom - rectHeight, r.x + r.width + 30,
+                                    onTop ? r.y - lift + rectHeight : bottom));
+  m_time->DrawTicks();
+}
+
+void HTimeLineAxis::UpdateGrid(bool shown) {
+  const HStripRect r = ImageRect();
+  if (!shown || r.width <= 0 || r.height <= 0) {
+    m_grid->Clear();
+    return;
+  }
+  m_grid->DrawGrid(m_time->GetScale(), m_value->GetScale(), HRect(r.x, r.y, r.x + r.width, r.y + r.height));
+}
+
+// ---- M ----
+
+HMImageAxis::HMImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face, const HMImgQueryProxy* proxy,
+                         const HMImageViewLayout& layout)
+    : HTimeLineAxis(parent, id, face, kMTimeMarkChange), m_proxy(proxy), m_layout(layout) {
+  RefreshAxes();
+}
+
+bool HMImageAxis::TimeMarksShown() const { return m_proxy && m_proxy->GetTimeMark(); }
+
+void HMImageAxis::SetLayout(const HMImageViewLayout& layout) {
+  m_layout = layout;
+  RefreshAxes();
+}
+
+void HMImageAxis::RefreshAxes() {
+  LayoutTimeAxis();
+  LayoutDepthAxis();
+}
+
+void HMImageAxis::LayoutTimeAxis() {
+  if (!m_proxy) return;
+  const HImageAxisLayout& a = m_layout.timeAxis;
+  // The ticks stand 4 pixels inside the strip, clear of its edge.
+  PlaceTimeAxis(m_proxy->GetSweepTime(), a.optionA, a.optionD, a.placement, 4, 22);
+  UpdateGrid(TimeMarksShown());
+}
+
+void HMImageAxis::LayoutDepthAxis() {
+  if (!m_proxy) return;
+  const HImageAxisLayout& a = m_layout.timeAxis;
+  const HStripRect r = ImageRect();
+  const bool left = a.placement;
+  m_value->SetLine((left ? r.x : r.Right()) + 4);
+  const float perCm =
+      MDepthPixelsPerCm(10.0f * m_proxy->GetDepthValue(), m_proxy->GetZoomFactor(), r.height, m_proxy->GetDisplayScale());
+  const int32_t first = r.y, last = r.y + MDepthRunPixels(m_proxy->GetZoomFactor(), r.height) - 1;
+  HAxisScale scale;
+  if (perCm > 0) {
+    const HTickSpacing spacing = FindDemarcation(static_cast<float>(last - first + 1) / perCm, a.demarcation);
+    scale.Set(first, std::min(last, r.Bottom()), m_proxy->GetZoomStartDepth() / 10.0f, 0.0f, perCm,
+              spacing.interval, spacing.period);
+  }
+  HAxisStyle style = m_value->GetStyle();
+  FaceValueAxis(m_value, style, left, a.optionC);
+  const int32_t end = r.Bottom();
+  style.labelExclusions = {a.optionA ? std::pair{r.y, r.y + 2} : std::pair{end - 2, end},
+                           {r.y, r.y + HalfDigitHeight()}};
+  m_value->SetStyle(style);
+  m_value->SetScale(scale);
+  const int32_t line = m_value->GetLine();
+  m_value->SetAxisRect(left ? ScreenClipped(line - 42, r.y, line + 5, r.y + r.height)
+                            : ScreenClipped(line - 5, r.y, line + 42, r.y + r.height));
+  m_value->DrawTicks();
+  UpdateGrid(TimeMarksShown());
+}
+
+void HMImageAxis::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kDepthChange:
+    case kScanZoomChange:
+      RefreshAxes();
+      return;
+    default:
+      HTimeLineAxis::OnMail(record);
+  }
+}
+
+// ---- PW ----
+
+HPwImageAxis::HPwImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face, const HPwImgQueryProxy* proxy,
+                           const HPwImageViewLayout& layout)
+    : HTimeLineAxis(parent, id, face, kDTimeMarkChange), m_proxy(proxy), m_layout(layout) {
+  RefreshAxes();
+}
+
+bool HPwImageAxis::TimeMarksShown() const { return m_proxy && m_proxy->GetTimeMark(); }
+
+HPwImageAxis::~HPwImageAxis() {
+  delete m_baseline;
+  delete m_unit;
+  for (HValueItem*& label : m_labels) {
+    delete label;
+    label = nullptr;
+  }
+}
+
+void HPwImageAxis::SetLayout(const HPwImageViewLayout& layout) {
+  m_layout = layout;
+  RefreshAxes();
+}
+
+void HPwImageAxis::RefreshAxes() {
+  const HValueItemLayout* items[3] = {&m_layout.label1, &m_layout.label2, &m_layout.label3};
+  for (int32_t i = 0; i < 3; ++i) EnsureValueItem(this, m_labels[i], *items[i]);
+  for (HValueItem* label : m_labels)
+    if (label) label->Show();
+  LayoutTimeAxis();
+  LayoutVelocityAxis();
+  DrawBaseline();
+  SetLabels();
+}
+
+HVelocityRun HPwImageAxis::Run() const {
+  if (!m_proxy) return {};
+  return VelocityRun(ImageRect(), m_proxy->GetVelocityMax(), m_proxy->GetVelocityMin(), m_proxy->IsReversed());
+}
+
+void HPwImageAxis::LayoutTimeAxis() {
+  if (!m_proxy) return;
+  PlaceTimeAxis(m_proxy->GetSweepTime(), m_layout.traceAxis.optionA, m_layout.traceAxis.optionA, VelocityOnLeft(),
+                0, 27);
+  UpdateGrid(TimeMarksShown());
+}
+
+void HPwImageAxis::LayoutVelocityAxis() {
+  if (!m_proxy) return;
+  const HTraceScaleLayout& s = m_layout.traceAxis.scale;
+  const HStripRect r = ImageRect();
+  const bool left = VelocityOnLeft();
+  m_value->SetLine(left ? r.x + s.value2 : r.Right() + s.value3);
+  const float upper = m_proxy->GetVelocityMax(), lower = m_proxy->GetVelocityMin();
+  const HVelocityRun run = Run();
+  HAxisScale scale;
+  HAxisStyle style = m_value->GetStyle();
+  FaceValueAxis(m_value, style, left, true);
+  style.labelExclusions.clear();
+  if (run.valid) {
+    const HTickSpacing spacing = FindDemarcation(std::fabs(upper - lower), s.demarcation);
+    scale.Set(run.start, run.end, run.startValue, 0.0f, run.perUnit, spacing.interval, spacing.period);
+    // Zero gets its long tick but never a label: the unit stands there.
+    for (const HAxisTick& t : scale.ticks)
+      if (std::fabs(t.value) < 0.000001f) style.labelExclusions.push_back({t.pixel, t.pixel});
+  }
+  m_value->SetStyle(style);
+  m_value->SetScale(scale);
+  const int32_t line = m_value->GetLine();
+  m_value->SetAxisRect(left ? ScreenClipped(line - 42, r.y - 15, line + 5, r.y + r.height + 15)
+                            : ScreenClipped(line - 5, r.y - 15, line + 42, r.y + r.height + 15));
+  m_value->DrawTicks();
+  UpdateGrid(TimeMarksShown());
+}
+
+void HPwImageAxis::DrawBaseline() {
+  delete m_baseline;
+  delete m_unit;
+  m_baseline = m_unit = nullptr;
+  m_baselineY = -1;
+  if (!m_proxy) return;
+  const HStripRect r = ImageRect();
+  const int32_t y = VelocityBaselineY(r, Run(), m_proxy->GetVelocityMax(), m_proxy->GetVelocityMin());
+  if (y < 0) return;
+  m_baselineY = y;
+  const int32_t ox = GetRect().left, oy = GetRect().top;
+  ReplacePattern(m_baseline, this, ScreenClipped(r.x, y, r.x + r.width, y + 1), ox, oy);
+  if (m_baseline) {
+    for (int32_t x = r.x; x <= r.Right(); ++x) m_baseline->AppendPoint(x, y);
+    ShowPattern(m_baseline, AXIS_TICK_COLOR);
+  }
+  HPainterFont* font = HPainter::GetDefaultFont();
+  if (!font) return;
+  const int32_t x = r.x + r.width + kVerticalLabelGap + m_layout.traceAxis.scale.value3;
+  const int32_t textY = y - kUnitAbove < r.y ? y + kUnitBelow : y - kUnitAbove;
+  const char* kUnit = "cm/s";
+  ReplacePattern(m_unit, this,
+                 ScreenClipped(x, textY, x + font->GetTextWidth(kUnit, 4) + 2, textY + font->GetLineHeight() + 2), ox,
+                 oy);
+  if (!m_unit) return;
+  AppendAxisText(*m_unit, *font, x, textY, kUnit);
+  ShowPattern(m_unit, kUnitColor);
+}
+
+void HPwImageAxis::SetLabels() {
+  if (!m_proxy) return;
+  const std::array<float, 3> values = VelocityLabels(m_proxy->GetVelocityMax(), m_proxy->GetVelocityMin(),
+                                                     m_value->GetScale().interval, m_proxy->IsReversed());
+  for (int32_t i = 0; i < 3; ++i)
+    if (m_labels[i]) m_labels[i]->SetValueFloat(values[static_cast<size_t>(i)]);
+}
+
+void HPwImageAxis::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kVelocityChange:
+      LayoutVelocityAxis();
+      DrawBaseline();
+      SetLabels();
+      return;
+    case kReverseChange:
+    case kTdiReverseChange:
+      LayoutVelocityAxis();
+      DrawBaseline();
+      return;
+    default:
+      HTimeLineAxis::OnMail(record);
+  }
+}
+
+// ---- PW parameter area ----
+
+HPwParaArea::HPwParaArea(HObject* parent, int32_t id, const HPwImgQueryProxy* proxy, const HPwParaAreaSpec& spec,
+                         HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, dock), m_pwSpec(spec), m_proxy(proxy) {
+  EnsureValueItem(this, m_gain, m_pwSpec.gainItem, kGainFunction);
+  EnsureValueItem(this, m_frequency, m_pwSpec.frequencyItem, kFrequencyFunction);
+  EnsureValueItem(this, m_velocity, m_pwSpec.velItem, kVelocityFunction);
+  EnsureValueItem(this, m_gatePos, m_pwSpec.svdItem);
+  EnsureValueItem(this, m_gateSize, m_pwSpec.svItem, kGateSizeFunction);
+  EnsureValueItem(this, m_wallFilter, m_pwSpec.wallFilterItem, kWallFilterFunction);
+  ApplyLiveAccess();
+  // The caption names the mode: ordinary PW or tissue Zivudid.
+  if (HColorChangableWidget* caption = GetCaption(); caption && proxy) {
+    if (proxy->GetTdiMode() == 0) caption->SetText("[PW]");
+    if (proxy->GetTdiMode() == 1) caption->SetText("[TVD]");
+  }
+}
+
+HPwParaArea::~HPwParaArea() {
+  delete m_gain;
+  delete m_frequency;
+  delete m_velocity;
+  delete m_gatePos;
+  delete m_gateSize;
+  delete m_wallFilter;
+}
+
+void HPwParaArea::RefreshValues() {
+  if (!m_proxy) return;
+  if (m_gain) m_gain->SetValueInt(m_proxy->GetGain());
+  if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
+  if (m_velocity) m_velocity->SetValueFloat(static_cast<float>(m_proxy->GetVelocityScale()) / 1000.0f);
+  if (m_gateSize) m_gateSize->SetValueFloat(m_proxy->GetGateSize() * 10.0f);
+  if (m_gatePos) m_gatePos->SetValueFloat(m_proxy->GetGatePos() * 10.0f);
+  if (m_wallFilter) m_wallFilter->SetValueInt(m_proxy->GetWallFilterHz());
+}
+
+void HPwParaArea::ApplyLiveAccess() {
+  HParaArea::ApplyLiveAccess({m_gain, m_frequency, m_velocity, m_gateSize, m_wallFilter}, m_proxy && m_proxy->IsLive());
+}
+
+void HPwParaArea::OnMail(HMessage& record) {
+  if (record.mailId == kLiveChange) ApplyLiveAccess();
+  if (In(kPwAreaChanges, record.mailId) || record.mailId == kLiveChange || record.mailId == kAngleChange) {
+    RefreshValues();
+    return;
+  }
+  HParaArea::OnMail(record);
+}
+
+// ---- M parameter areas ----
+
+HMParaArea::HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMParaAreaSpec& spec,
+                       HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, dock), m_proxy(proxy) {
+  BuildRows(spec);
+}
+
+HMParaArea::HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMProbeParaAreaSpec& spec,
+                       HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, dock), m_proxy(proxy) {
+  BuildRows(spec);
+}
+
+template <class Spec>
+void HMParaArea::BuildRows(const Spec& spec) {
+  constexpr bool kProbe = std::is_same_v<Spec, HMProbeParaAreaSpec>;
+  if constexpr (kProbe) EnsureValueItem(this, m_frequency, spec.frequencyItem, kFrequencyFunction);
+  EnsureValueItem(this, m_dynamic, spec.drItem, kDynamicFunction);
+  EnsureValueItem(this, m_gain, spec.gainItem, kGainFunction);
+  EnsureValueItem(this, m_speed, spec.vfItem, kSpeedFunction);
+  if constexpr (kProbe) EnsureValueItem(this, m_depth, spec.depthItem, kDepthFunction);
+  ApplyLiveAccess();
+}
+
+void HMParaArea::ApplyLiveAccess() {
+  HParaArea::ApplyLiveAccess({m_frequency, m_depth, m_gain, m_dynamic, m_speed}, m_proxy && m_proxy->IsLive());
+}
+
+HMParaArea::~HMParaArea() {
+  for (HImageParameterItem* item : {m_frequency, m_depth, m_gain, m_dynamic, m_speed}) delete item;
+}
+
+void HMParaArea::RefreshValues() {
+  if (!m_proxy) return;
+  if (m_frequency) m_frequency->SetText(m_proxy->GetBProbeFrqText());
+  if (m_depth) m_depth->SetValueFloat(m_proxy->GetDepthValue());
+  if (m_gain) m_gain->SetValueInt(m_proxy->GetMGain());
+  if (m_dynamic) m_dynamic->SetValueInt(m_proxy->GetMDynamic());
+  if (m_speed) m_speed->SetValueInt(m_proxy->GetSweepSpeed());
+}
+
+void HMParaArea::OnMail(HMessage& record) {
+  if (record.mailId == kLiveChange) ApplyLiveAccess();
+  if (In(kMAreaChanges, record.mailId)) {
+    RefreshValues();
+    return;
+  }
+  HParaArea::OnMail(record);
+}
+
+// ---- the views ----
+
+HMImageView::HMImageView(HObject* parent, int32_t id, const HMImageViewLayout& layout, int32_t imageId)
+    : HLayoutImageView<HMImageViewLayout>(parent, id, layout, imageId) {
+  m_mProxy = dynamic_cast<const HMImgQueryProxy*>(ImgQueryProxyOf(GetProxy()));
+  AddInterestPairs(kMViewChanges, static_cast<int32_t>(std::size(kMViewChanges)), imageId);
+}
+
+HMImageView::~HMImageView() {
+  delete m_probeArea;
+  m_probeArea = nullptr;
+  delete m_area;
+  m_area = nullptr;
+  HMImageView::DestroyDecorations();
+}
+
+void HMImageView::DockDecorations(HDockGraphGroup* dock) {
+  const HMImageViewLayout& l = GetLayout();
+  delete m_probeArea;
+  delete m_area;
+  m_probeArea = nullptr;
+  m_area = nullptr;
+  if (l.mParams.visible) m_probeArea = new HMProbeParaArea(this, -1, m_mProxy, l.mParams, dock);
+  if (l.mGainParams.visible) m_area = new HMParaArea(this, -1, m_mProxy, l.mGainParams, dock);
+  for (HMParaArea* area : {static_cast<HMParaArea*>(m_probeArea), m_area}) {
+    if (!area) continue;
+    area->RefreshValues();
+    area->Show();
+  }
+}
+
+void HMImageView::PassToAreas(HMessage& record, bool probeOnly) {
+  if (m_probeArea) m_probeArea->OnMail(record);
+  if (m_area && !probeOnly) m_area->OnMail(record);
+}
+
+HImageArea* HMImageView::CreateImageArea() { return new HMImageArea(this, -1, GetProxy()); }
+
+void HMImageView::UpdateFocusMark() {
+  if (m_focusMark) m_focusMark->UpdateMark();
+}
+
+void HMImageView::RefreshColorLegend() {
+  if (HComboColorBar* legend = GetColorLegend()) legend->RefreshBars();
+}
+
+void HMImageView::OnChildMail(HChildMessage& record) {
+  if (record.mailId == HSTCGraph::kCloseMail) {
+    delete m_tgcGraph;
+    m_tgcGraph = nullptr;
+    return;
+  }
+  HLayoutImageView<HMImageViewLayout>::OnChildMail(record);
+}
+
+void HMImageView::CreateDecorations() {
+  HLayoutImageView<HMImageViewLayout>::CreateDecorations();
+  const HMImageViewLayout& l = GetLayout();
+  if (l.textItem.shown) {
+    if (!m_focusMark) m_focusMark = new HFocusMark(this, -1);
+    m_focusMark->SetAxisShown(l.timeAxis.visible);
+  } else {
+    delete m_focusMark;
+    m_focusMark = nullptr;
+  }
+  if (!l.timeAxis.visible || !m_mProxy) {
+    delete m_axis;
+    m_axis = nullptr;
+    return;
+  }
+  if (m_axis) {
+    m_axis->SetLayout(l);
+    return;
+  }
+  m_axis = new HMImageAxis(this, -1, GetProxy(), m_mProxy, l);
+  m_axis->Show();
+}
+
+void HMImageView::RefreshDecorations() {
+  HLayoutImageView<HMImageViewLayout>::RefreshDecorations();
+  if (m_axis) m_axis->RefreshAxes();
+  if (m_probeArea) m_probeArea->RefreshValues();
+  if (m_area) m_area->RefreshValues();
+}
+
+void HMImageView::DestroyDecorations() {
+  HLayoutImageView<HMImageViewLayout>::DestroyDecorations();
+  delete m_axis;
+  m_axis = nullptr;
+  delete m_focusMark;
+  m_focusMark = nullptr;
+  delete m_tgcGraph;
+  m_tgcGraph = nullptr;
+}
+
+void HMImageView::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kDepthChange:
+    case kScanZoomChange:
+      UpdateFocusMark();
+      if (m_axis) m_axis->OnMail(record);
+      PassToAreas(record, true);
+      return;
+    case kBFocusChange:
+    case kCFocusChange:
+      UpdateFocusMark();
+      return;
+    case kTgcChange:
+      // Only the layouts that allow it show the curve.
+      if (GetLayout().endFlagB && GetProxy())
+        FollowTgcChange(this, m_tgcGraph, GetProxy()->GetRectX(), GetProxy()->GetRectY(), GetProxy()->GetRectHeight(),
+                        record);
+      return;
+    case kColorVelocityChange:
+      RefreshColorLegend();
+      PassToAreas(record, false);
+      return;
+    case kColorMapChange:
+      RefreshColorLegend();
+      return;
+    case kMColorModeChange:
+      // The legend is built anew for the colour mode.
+      CreateDecorations();
+      UpdateFocusMark();
+      return;
+    case kSweepChange:
+      if (m_axis) m_axis->OnMail(record);
+      PassToAreas(record, false);
+      return;
+    case kMTimeMarkChange:
+      if (m_axis) m_axis->OnMail(record);
+      return;
+    case kBProbeFrqChange:
+      PassToAreas(record, true);
+      return;
+    case kMGainChange:
+    case kMDynamicBChange:
+    case kMDynamicChange:
+      PassToAreas(record, false);
+      return;
+    case kLiveChange:
+      HLayoutImageView<HMImageViewLayout>::OnMail(record);
+      PassToAreas(record, false);
+      return;
+    default:
+      HLayoutImageView<HMImageViewLayout>::OnMail(record);
+  }
+}
+
+HPwImageView::HPwImageView(HObject* parent, int32_t id, const HPwImageViewLayout& layout, int32_t imageId)
+    : HLayoutImageView<HPwImageViewLayout>(parent, id, layout, imageId) {
+  m_pwProxy = dynamic_cast<const HPwImgQueryProxy*>(ImgQueryProxyOf(GetProxy()));
+  AddInterestPairs(kPwViewChanges, static_cast<int32_t>(std::size(kPwViewChanges)), imageId);
+  m_update = new HButton(this, kUpdateButtonId, Layout("UPDATE_BUTTON_X"), Layout("UPDATE_BUTTON_Y"), 60, 45);
+  m_update->SetIcon("update", 0, 0, HButton::kStates);
+  m_update->Show();
+}
+
+HPwImageView::~HPwImageView() {
+  delete m_paraArea;
+  m_paraArea = nullptr;
+  HPwImageView::DestroyDecorations();
+  delete m_update;
+  m_update = nullptr;
+}
+
+void HPwImageView::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_CLICK) {
+    if (record.senderId == kUpdateButtonId) PostInputEvent(INPUT_FUNCTION, 0, 4, 0);
+    return;
+  }
+  HLayoutImageView<HPwImageViewLayout>::OnChildMail(record);
+}
+
+void HPwImageView::BuildParaArea() {
+  delete m_paraArea;
+  m_paraArea = nullptr;
+  const HPwImageViewLayout& l = GetLayout();
+  if (!m_dock || !l.params.visible) return;
+  m_paraArea = new HPwParaArea(this, -1, m_pwProxy, l.params, m_dock);
+  m_paraArea->RefreshValues();
+  m_paraArea->Show();
+}
+
+void HPwImageView::DockDecorations(HDockGraphGroup* dock) {
+  m_dock = dock;
+  BuildParaArea();
+}
+
+HImageArea* HPwImageView::CreateImageArea() { return new HDImageArea(this, -1, GetProxy()); }
+
+void HPwImageView::CreateDecorations() {
+  HLayoutImageView<HPwImageViewLayout>::CreateDecorations();
+  const HPwImageViewLayout& l = GetLayout();
+  if (!l.traceAxis.visible || !m_pwProxy) {
+    delete m_axis;
+    m_axis = nullptr;
+  } else if (m_axis) {
+    m_axis->SetLayout(l);
+  } else {
+    m_axis = new HPwImageAxis(this, -1, GetProxy(), m_pwProxy, l);
+    m_axis->Show();
+  }
+  EnsureValueItem(this, m_angle, l.angleItem, kAngleFunction);
+  if (m_angle) m_angle->Show();
+  UpdateAngle();
+}
+
+void HPwImageView::RefreshDecorations() {
+  HLayoutImageView<HPwImageViewLayout>::RefreshDecorations();
+  if (m_paraArea) m_paraArea->RefreshValues();
+  if (m_axis) m_axis->RefreshAxes();
+  UpdateAngle();
+}
+
+void HPwImageView::DestroyDecorations() {
+  HLayoutImageView<HPwImageViewLayout>::DestroyDecorations();
+  delete m_axis;
+  m_axis = nullptr;
+  delete m_angle;
+  m_angle = nullptr;
+}
+
+void HPwImageView::UpdateAngle() {
+  if (!m_angle || !m_pwProxy) return;
+  const int32_t angle = m_pwProxy->GetAngle();
+  const HValueItemLayout& item = GetLayout().angleItem;
+  m_angle->SetFontColor(IsAngleWarning(angle) ? item.activeForeColor : item.foreColor);
+  m_angle->SetValueInt(angle);
+}
+
+void HPwImageView::OnMail(HMessage& record) {
+  const int32_t id = record.mailId;
+  if (In(kPwAreaChanges, id)) {
+    if (m_paraArea) m_paraArea->OnMail(record);
+    return;
+  }
+  if (In(kPwAxisChanges, id)) {
+    if (m_axis) m_axis->OnMail(record);
+    // The velocity scale row reads the same range.
+    if (id == kVelocityChange && m_paraArea) m_paraArea->RefreshValues();
+    return;
+  }
+  switch (id) {
+    case kAngleChange:
+      if (m_paraArea) m_paraArea->OnMail(record);
+      UpdateAngle();
+      return;
+    case kLiveChange:
+      HLayoutImageView<HPwImageViewLayout>::OnMail(record);
+      if (m_paraArea) m_paraArea->OnMail(record);
+      return;
+    case kTdiModeChange:
+      // The caption follows the mode.
+      BuildParaArea();
+      return;
+    default:
+      HLayoutImageView<HPwImageViewLayout>::OnMail(record);
+  }
+}

@@ -1,0 +1,295 @@
+#pragma once
+// The views of the time-line strips: the M trace with its time and depth
+// axes, and the PW spectrum with its time axis, velocity axis, zero line
+// with its unit, velocity labels, parameter area and angle row. The engine
+// draws the strips; the views draw what stands around and over them.
+//
+// Axis flags of the layouts as these views read them. M (time axis group):
+// optionA puts the time axis on top, optionC turns the depth labels away
+// from the trace, optionD is the time ticks' side, placement puts the depth
+// axis on the left. PW (trace axis group): optionA puts the time axis on
+// top, scale.value1 non-zero puts the velocity axis on the left,
+// scale.value2 and scale.value3 are its left and right offsets; the
+// velocity labels always stand on the axis's outer side.
+#include <cstdint>
+
+#include "zivudid/component/imaging/views/HImageAxes.h"
+#include "zivudid/component/imaging/views/HImageParameterItem.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HTimeLineScales.h"
+
+class HButton;
+class HFocusMark;
+class HMImgQueryProxy;
+class HSTCGraph;
+class HPwImgQueryProxy;
+class HSinglePtn;
+
+// The dots where the major ticks along one axis cross every tick of the
+// other (the time marks over a strip).
+class HAxisGrid : public HGraphGroup {
+ public:
+  static constexpr uint32_t kColor = 0xFEFEFE;
+  HAxisGrid(HObject* parent, int32_t id) : HGraphGroup(parent, id, 0, 0) {}
+  ~HAxisGrid() override;
+  const char* GetClassName() const override { return "HAxisGrid"; }
+  // The crossings strictly inside both scales, none on the axis lines.
+  void DrawGrid(const HAxisScale& across, const HAxisScale& down, const HRect& area);
+  void Clear();
+  HSinglePtn* GetPattern() const { return m_pattern; }
+
+ private:
+  HSinglePtn* m_pattern = nullptr;
+};
+
+// The image areas of the strips: the engine draws into them, the views
+// draw nothing of their own over them.
+class HMImageArea : public HImageArea {
+ public:
+  using HImageArea::HImageArea;
+  const char* GetClassName() const override { return "HMImageArea"; }
+  void RefreshOverlay() override {}
+};
+
+class HDImageArea : public HImageArea {
+ public:
+  using HImageArea::HImageArea;
+  const char* GetClassName() const override { return "HDImageArea"; }
+  void RefreshOverlay() override {}
+};
+
+// The axes of one time-line image: a time axis along the sweep, a value
+// axis beside it, and the grid.
+class HTimeLineAxis : public HChangeInterestedGraphGroup {
+ public:
+  // timeMarkChange: the change that switches the image's time marks.
+  HTimeLineAxis(HObject* parent, int32_t id, const HViewImgQuery* face, int32_t timeMarkChange);
+  ~HTimeLineAxis() override;
+  const char* GetClassName() const override { return "HTimeLineAxis"; }
+  // The sweep lays out the time axis again; the time marks show or clear
+  // the grid.
+  void OnMail(HMessage& record) override;
+  // Lays out every part from the image's present values.
+  virtual void RefreshAxes() = 0;
+  virtual void LayoutTimeAxis() = 0;
+  virtual bool TimeMarksShown() const = 0;
+  HHorizontalAxis* GetTimeAxis() const { return m_time; }
+  HVerticalAxis* GetValueAxis() const { return m_value; }
+  HAxisGrid* GetGrid() const { return m_grid; }
+
+ protected:
+  HStripRect ImageRect() const;
+  // Time ticks at the strip's bottom (or top) row, no labels.
+  void PlaceTimeAxis(float msPerColumn, bool onTop, bool tickSide, bool valueAxisLeft, int32_t lift,
+                     int32_t rectHeight);
+  void UpdateGrid(bool shown);
+
+  const HViewImgQuery* m_face;
+  int32_t m_timeMarkChange;
+  HHorizontalAxis* m_time = nullptr;
+  HVerticalAxis* m_value = nullptr;
+  HAxisGrid* m_grid = nullptr;
+};
+
+class HMImageAxis : public HTimeLineAxis {
+ public:
+  HMImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face, const HMImgQueryProxy* proxy,
+              const HMImageViewLayout& layout);
+  const char* GetClassName() const override { return "HMImageAxis"; }
+  void OnMail(HMessage& record) override;
+  void RefreshAxes() override;
+  void LayoutTimeAxis() override;
+  bool TimeMarksShown() const override;
+  void SetLayout(const HMImageViewLayout& layout);
+  void LayoutDepthAxis();
+
+ private:
+  const HMImgQueryProxy* m_proxy;
+  HMImageViewLayout m_layout;
+};
+
+class HPwImageAxis : public HTimeLineAxis {
+ public:
+  static constexpr uint32_t kUnitColor = 0xB4B4B4;
+  HPwImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face, const HPwImgQueryProxy* proxy,
+               const HPwImageViewLayout& layout);
+  ~HPwImageAxis() override;
+  const char* GetClassName() const override { return "HPwImageAxis"; }
+  void OnMail(HMessage& record) override;
+  void RefreshAxes() override;
+  void LayoutTimeAxis() override;
+  bool TimeMarksShown() const override;
+  void SetLayout(const HPwImageViewLayout& layout);
+  void LayoutVelocityAxis();
+  // The zero line across the spectrum and "cm/s" beside it.
+  void DrawBaseline();
+  void SetLabels();
+  int32_t GetBaselineY() const { return m_baselineY; }
+  HSinglePtn* GetBaseline() const { return m_baseline; }
+  HSinglePtn* GetUnitText() const { return m_unit; }
+  HValueItem* GetLabel(int32_t index) const { return index >= 0 && index < 3 ? m_labels[index] : nullptr; }
+
+ private:
+  bool VelocityOnLeft() const { return m_layout.traceAxis.scale.value1 != 0; }
+  HVelocityRun Run() const;
+
+  const HPwImgQueryProxy* m_proxy;
+  HPwImageViewLayout m_layout;
+  HSinglePtn* m_baseline = nullptr;
+  HSinglePtn* m_unit = nullptr;
+  HValueItem* m_labels[3] = {};
+  int32_t m_baselineY = -1;
+};
+
+// The PW values beside the spectrum; the adjustable rows take the pointer
+// only while the image is live.
+class HPwParaArea : public HParaArea {
+ public:
+  static constexpr int32_t kGainFunction = 53286;
+  static constexpr int32_t kFrequencyFunction = 53484;
+  static constexpr int32_t kVelocityFunction = 53465;
+  static constexpr int32_t kGateSizeFunction = 53482;
+  static constexpr int32_t kWallFilterFunction = 53495;
+
+  HPwParaArea(HObject* parent, int32_t id, const HPwImgQueryProxy* proxy, const HPwParaAreaSpec& spec,
+              HDockGraphGroup* dock);
+  ~HPwParaArea() override;
+  const char* GetClassName() const override { return "HPwParaArea"; }
+  void OnMail(HMessage& record) override;
+  void RefreshValues() override;
+  HImageParameterItem* GetGainItem() const { return m_gain; }
+  HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
+  HImageParameterItem* GetVelocityItem() const { return m_velocity; }
+  HImageParameterItem* GetGateSizeItem() const { return m_gateSize; }
+  HImageParameterItem* GetWallFilterItem() const { return m_wallFilter; }
+  HValueItem* GetGatePosItem() const { return m_gatePos; }
+
+ private:
+  void ApplyLiveAccess();
+
+  HPwParaAreaSpec m_pwSpec;
+  const HPwImgQueryProxy* m_proxy;
+  HImageParameterItem* m_gain = nullptr;
+  HImageParameterItem* m_frequency = nullptr;
+  HImageParameterItem* m_velocity = nullptr;
+  HValueItem* m_gatePos = nullptr;
+  HImageParameterItem* m_gateSize = nullptr;
+  HImageParameterItem* m_wallFilter = nullptr;
+};
+
+// The M values beside the trace: gain, dynamic range and sweep speed; the
+// probe area adds the frequency and the depth.
+class HMParaArea : public HParaArea {
+ public:
+  static constexpr int32_t kFrequencyFunction = 53267;
+  static constexpr int32_t kDepthFunction = 53282;
+  static constexpr int32_t kGainFunction = 53288;
+  static constexpr int32_t kDynamicFunction = 53357;
+  static constexpr int32_t kSpeedFunction = 53361;
+
+  HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMParaAreaSpec& spec,
+             HDockGraphGroup* dock);
+  ~HMParaArea() override;
+  const char* GetClassName() const override { return "HMParaArea"; }
+  void OnMail(HMessage& record) override;
+  void RefreshValues() override;
+  HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
+  HImageParameterItem* GetDepthItem() const { return m_depth; }
+  HImageParameterItem* GetGainItem() const { return m_gain; }
+  HImageParameterItem* GetDynamicItem() const { return m_dynamic; }
+  HImageParameterItem* GetSpeedItem() const { return m_speed; }
+
+ protected:
+  HMParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMProbeParaAreaSpec& spec,
+             HDockGraphGroup* dock);
+
+ private:
+  // The M area's rows; the probe area's add the frequency and the depth.
+  template <class Spec>
+  void BuildRows(const Spec& spec);
+  void ApplyLiveAccess();
+
+  const HMImgQueryProxy* m_proxy;
+  HImageParameterItem* m_frequency = nullptr;
+  HImageParameterItem* m_depth = nullptr;
+  HImageParameterItem* m_gain = nullptr;
+  HImageParameterItem* m_dynamic = nullptr;
+  HImageParameterItem* m_speed = nullptr;
+};
+
+class HMProbeParaArea : public HMParaArea {
+ public:
+  HMProbeParaArea(HObject* parent, int32_t id, const HMImgQueryProxy* proxy, const HMProbeParaAreaSpec& spec,
+                  HDockGraphGroup* dock)
+      : HMParaArea(parent, id, proxy, spec, dock) {}
+  const char* GetClassName() const override { return "HMProbeParaArea"; }
+};
+
+class HMImageView : public HLayoutImageView<HMImageViewLayout> {
+ public:
+  HMImageView(HObject* parent, int32_t id, const HMImageViewLayout& layout, int32_t imageId);
+  ~HMImageView() override;
+  const char* GetClassName() const override { return "HMImageView"; }
+  void OnMail(HMessage& record) override;
+  // The TGC curve closes itself (4047).
+  void OnChildMail(HChildMessage& record) override;
+  // The M probe area, then the M area.
+  void DockDecorations(HDockGraphGroup* dock) override;
+  HImageArea* CreateImageArea() override;
+  void CreateDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
+  const HMImgQueryProxy* GetMProxy() const { return m_mProxy; }
+  HMImageAxis* GetAxis() const { return m_axis; }
+  HMProbeParaArea* GetProbeParaArea() const { return m_probeArea; }
+  HMParaArea* GetParaArea() const { return m_area; }
+  HFocusMark* GetFocusMark() const { return m_focusMark; }
+  HSTCGraph* GetTgcGraph() const { return m_tgcGraph; }
+
+ private:
+  void PassToAreas(HMessage& record, bool probeOnly);
+  void UpdateFocusMark();
+  void RefreshColorLegend();
+
+  const HMImgQueryProxy* m_mProxy = nullptr;
+  HMImageAxis* m_axis = nullptr;
+  HMProbeParaArea* m_probeArea = nullptr;
+  HMParaArea* m_area = nullptr;
+  HFocusMark* m_focusMark = nullptr;
+  HSTCGraph* m_tgcGraph = nullptr;
+};
+
+class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {
+ public:
+  static constexpr int32_t kAngleFunction = 53426;
+  // The on-screen update button does what the panel's update key does.
+  static constexpr int32_t kUpdateButtonId = 1381;
+  HPwImageView(HObject* parent, int32_t id, const HPwImageViewLayout& layout, int32_t imageId);
+  ~HPwImageView() override;
+  const char* GetClassName() const override { return "HPwImageView"; }
+  void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void DockDecorations(HDockGraphGroup* dock) override;
+  HImageArea* CreateImageArea() override;
+  void CreateDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
+  const HPwImgQueryProxy* GetPwProxy() const { return m_pwProxy; }
+  HPwImageAxis* GetAxis() const { return m_axis; }
+  HPwParaArea* GetParaArea() const { return m_paraArea; }
+  HImageParameterItem* GetAngleItem() const { return m_angle; }
+  HButton* GetUpdateButton() const { return m_update; }
+  // Angles beyond 60 degrees either way show in the row's warning colour.
+  static bool IsAngleWarning(int32_t angle) { return angle > 60 || angle < -60; }
+
+ private:
+  void UpdateAngle();
+  void BuildParaArea();
+
+  const HPwImgQueryProxy* m_pwProxy = nullptr;
+  HDockGraphGroup* m_dock = nullptr;
+  HPwParaArea* m_paraArea = nullptr;
+  HPwImageAxis* m_axis = nullptr;
+  HImageParameterItem* m_angle = nullptr;
+  HButton* m_update = nullptr;
+};
