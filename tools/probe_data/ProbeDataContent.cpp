@@ -47,11 +47,11 @@ class Bytes {
 
 const std::vector<HProbeModel> kProbes = {
     {5, "LV-5", "LV-5 Linear", 0, 128, 300, 0, 38.4f, 0.5f, 128.0f, {60, 75, 100, 120, 140, 160}, {60, 75},
-     {50, 60}, 0},
+     {50, 60}, 0, 0},
     {33, "CV-33", "CV-33 Convex", 1, 128, 400, 4000, 1.0f, 1.0f, 128.0f, {25, 35, 50, 40, 50, 60}, {25, 35},
-     {25, 30}, 0},
+     {25, 30}, 0, 0},
     {115, "PV-115", "PV-115 Array", 2, 64, 250, 0, 1.5708f, 1.0f, 96.0f, {20, 25, 35, 30, 40, 50}, {20, 25},
-     {20, 25}, 20},
+     {20, 25}, 20, 0},
 };
 
 // Focus depth n of a frequency in tenths of a millimetre.
@@ -151,10 +151,10 @@ void EmitFocusCD(Bytes& b, const HProbeModel& p) {
   for (int32_t i = 0; i < 5; ++i) b.F32(640 + 4 * i, 30.0f);
 }
 
-void BScanCtrl(Bytes& b) {
+void BScanCtrl(Bytes& b, const HProbeModel& p) {
   b.F32(0, 30.0f);  // target frame rate
   b.U8(4, 0);
-  b.U8(5, 0);
+  b.U8(5, p.rowPoints ? 0x80 : 0);
   b.U8(6, 4);  // four receive lines a transmit, line interval 2
   const float limits[8] = {2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 9.0f, 12.0f, 16.0f};
   const float prf[8] = {12.0f, 10.0f, 8.0f, 7.0f, 5.0f, 4.0f, 3.0f, 2.5f};
@@ -371,7 +371,7 @@ std::vector<uint8_t> MakeBlockBytes(uint16_t blockId, uint32_t size, const HProb
     case 1795: b = Bytes(size); WallFilters(b); break;
     case 1544: b.U8(0, 1); break;  // the second priority table
     case 2053: PriorityTables(b); break;
-    case 4096: case 65286: b = Bytes(size); BScanCtrl(b); break;
+    case 4096: case 65286: b = Bytes(size); BScanCtrl(b, p); break;
     case 4098: b = Bytes(size); CScanCtrl(b); break;
     case 4100: b = Bytes(size); b.U16(0, 100); b.U16(2, 200); b.U16(4, 300); b.U16(6, 400); b.U16(8, 500); break;
     default: break;

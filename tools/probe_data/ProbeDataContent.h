@@ -24,6 +24,7 @@ struct HProbeModel {
   uint8_t cFreq10[2];
   uint8_t dFreq10[2];
   uint8_t cwFreq10;
+  uint8_t rowPoints;      // 1: one B point per display row (480 a line)
 };
 
 const std::vector<HProbeModel>& ShippedProbes();

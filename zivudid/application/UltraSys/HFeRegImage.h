@@ -70,6 +70,7 @@ class HFeRegImage {
     int32_t bLinePeriodLevel = 0;  // the system depth level it was made for
     int32_t bLinePoints = 0;
     int32_t bUploadLast = 0;       // points per uploaded line - 1
+    int32_t bBeamIndex = 0;        // receive beams per transmit - 1
     // Colour decimation before the upload, each used as value + 1 (cDiv is
     // the first one), and the colour point mode: 512 points per line when
     // set, else 256.
@@ -161,6 +162,7 @@ class HFeRegImage {
   // and mode change rewrites.
   uint32_t ColourConversion() const { return m_colourConversion.load(std::memory_order_relaxed); }
   void SetColourConversion(uint32_t bits) { m_colourConversion.store(bits, std::memory_order_relaxed); }
+  void SyncColourConversion() { SetColourConversion(Ctrl(kColourWord) & (kColourOneByte | kColourHalved)); }
   bool DscRowSampled() const { return m_dscRowSampled.load(std::memory_order_relaxed); }
   void SetDscRowSampled(bool on) { m_dscRowSampled.store(on, std::memory_order_relaxed); }
 
@@ -211,7 +213,16 @@ class HFeRegImage {
     SetCtrlField(kColourWord, 0, 4, static_cast<uint32_t>(n - 1));
   }
   void SetCExtraCount(int32_t extra) { SetCtrlField(kColourWord, 8, 4, static_cast<uint32_t>(extra)); }
-  void SetColourControlFlag(int32_t flag) { SetCtrlField(kColourWord, 6, 1, static_cast<uint32_t>(flag)); }
+  // Bit 6: 512 colour points a line (one byte each); bit 4: the power
+  // type (halved). The frame source converts colour data by these two.
+  void SetColourControlFlag(int32_t flag) {
+    SetCtrlField(kColourWord, 6, 1, static_cast<uint32_t>(flag));
+    SyncColourConversion();
+  }
+  void SetColourTypeBit(int32_t type) {
+    SetCtrlField(kColourWord, 4, 1, static_cast<uint32_t>(type) & 1u);
+    SyncColourConversion();
+  }
   int32_t GetColourFlagBit6() const { return static_cast<int32_t>(Ctrl(kColourWord) >> 6 & 1); }
   int32_t GetColourFlagBit4() const { return static_cast<int32_t>(Ctrl(kColourWord) >> 4 & 1); }
   // Stored only when it changes.

@@ -2,10 +2,16 @@
 // The current probe link. Link types: 0 none (1 counts as none), 2 wireless
 // without register path, 3 USB mass-storage probe, 4 USB probe, 5 wireless
 // probe. Probe objects set the type from their own threads while the
-// application thread reads it, so type, state and channel count are atomic.
+// application thread reads it, so type, state and channel count are atomic,
+// and a type change moves type and state together.
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/UltraSysIds.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 
 // Which probes sit in the sockets and which one the imaging runs with.
 // Application thread only.
@@ -26,10 +32,34 @@ class HProbeLink {
     return link;
   }
   int32_t GetLinkType() const { return m_linkType.load(); }
-  void SetLinkType(int32_t type) { m_linkType.store(type); }
+  // A USB link is never replaced by a wireless one. Losing the link (a type
+  // below 2) clears the state and, on the application thread, tells the
+  // probe slots and freezes the image; any link marks the probe linked, a
+  // wireless one ready unless a probe dialog is open.
+  void SetLinkType(int32_t type) {
+    {
+      std::lock_guard<std::mutex> hold(m_change);
+      const int32_t current = m_linkType.load();
+      if (type == current) return;
+      if (IsUsbLink(current) && IsWirelessLink(type)) return;
+      m_linkType.store(type);
+      if (type > 1) {
+        m_state.store(IsWirelessLink(type) && !m_dialogOpen.load() ? 2 : 1);
+        return;
+      }
+      m_state.store(0);
+    }
+    if (!IsApplicationThread()) return;
+    HObject sender;
+    sender.SendMail(kProbeSlots, kLinkLostMail, 0, 0);
+    sender.SendMail(UltraSysIds::kImagingRoot, UltraSysIds::kFreezeMail, 1, 1);
+  }
+  static bool IsUsbLink(int32_t type) { return type == 3 || type == 4; }
+  static bool IsWirelessLink(int32_t type) { return type == 2 || type == 5; }
   // 0 no probe, 1 probe linked, 2 wireless link ready.
   int32_t GetState() const { return m_state.load(); }
   void SetState(int32_t state) {
+    std::lock_guard<std::mutex> hold(m_change);
     if (m_state.load() != state) m_state.store(state);
   }
   bool IsLinked() const { return m_state.load() != 0; }
@@ -63,6 +93,9 @@ class HProbeLink {
   void ScanProbes(std::array<int32_t, 3>& ids, uint8_t& multiSocket);
 
  private:
+  static constexpr int32_t kProbeSlots = 3663;
+  static constexpr int32_t kLinkLostMail = 24588;
+  std::mutex m_change;
   std::atomic<int32_t> m_linkType{0};
   std::atomic<int32_t> m_state{0};
   std::atomic<int32_t> m_channels{32};

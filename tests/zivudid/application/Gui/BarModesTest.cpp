@@ -78,6 +78,8 @@ TEST_F(SoftKeyBarTest, AFixedTabShowsItsBuiltInPackage) {
       {2, 5, "De", 15, 45169},
   };
   for (const auto& c : cases) {
+    // From no link: a USB link would not give way to a wireless one.
+    HProbeLink::GetInstance().SetLinkType(0);
     HProbeLink::GetInstance().SetLinkType(c.link);
     // A tab's own press tells the bar which tab it is.
     for (HModeTab* t : m_bar->GetTabs())

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/kernel/HInterrupt.h"
@@ -15,6 +16,7 @@
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 
 namespace {
 
@@ -230,6 +232,47 @@ TEST_F(ProbeInterface, TheSelectorInterruptLineIsTakenWhileTheManagerLives) {
   RaiseInterrupt(HProbeIntManager::kInterruptLine);
   EXPECT_NE(PendingInterrupts() & HProbeIntManager::kInterruptLine, 0u);
   InitInterrupts();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProbeInterface, ALinkTypeChangeMovesTheStateAndAUsbLinkOutlivesAWirelessOne) {
+  struct Case {
+    int32_t from, to;
+    bool dialog;
+    int32_t type, state;
+  };
+  const Case cases[] = {
+      {0, 4, false, 4, 1}, {0, 3, false, 3, 1},  // USB: linked
+      {0, 5, false, 5, 2}, {0, 2, false, 2, 2},  // wireless: ready at once
+      {0, 5, true, 5, 1},                        // unless a probe dialog is open
+      {4, 5, false, 4, 1}, {3, 2, false, 3, 1},  // USB stays
+      {5, 4, false, 4, 1}, {4, 0, false, 0, 0}, {5, 1, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    link.SetLinkType(0);
+    link.SetLinkType(c.from);
+    link.SetDialogOpen(c.dialog);
+    link.SetLinkType(c.to);
+    EXPECT_EQ(link.GetLinkType(), c.type) << c.from << " to " << c.to;
+    EXPECT_EQ(link.GetState(), c.state) << c.from << " to " << c.to;
+  }
+  link.SetDialogOpen(false);
+}
+
+TEST_F(ProbeInterface, LosingTheLinkOnTheApplicationThreadTellsTheSlotsAndFreezes) {
+  link.SetLinkType(4);
+  log.clear();
+  std::thread([&] { link.SetLinkType(0); }).join();
+  EXPECT_TRUE(log.empty()) << "a probe thread sends nothing";
+  link.SetLinkType(4);
+  RecordApplicationThread();
+  link.SetLinkType(0);
+  link.SetLinkType(0);  // no change, nothing more
+  SetApplicationThreadId(0);
+  EXPECT_EQ(log, (std::vector<Mail>{{3663, 24588, 0, 0}, {3761, 24972, 1, 1}}));
 }
 
 }  // namespace

@@ -103,6 +103,12 @@ class HFeParamCalc {
   void UpdateBEmitFocusDepth();
   void UpdateBEmitAper();
   void UpdateBDownSampleCoef();
+  // Receive beams per transmit and what the beam count shapes; the B
+  // down-sampling counts; the B spatial compounding set-up.
+  void UpdateBeamIdx();
+  void UpdateBDownSampleNum();
+  void UpdateBDownSampleAccCoef();
+  void UpdateBSpaceComp();
   void UpdateCPrf();
   void UpdateCTxLineNum();
   void UpdateCPrfSetup();
@@ -127,6 +133,10 @@ class HFeParamCalc {
   int32_t CalcMSubFrameLines(int32_t n) const;
   // The PW focus of the gate and what follows from it.
   void SetPwFocus(int32_t index);
+  // The colour scale level and the colour PRF it gives.
+  void SetCScale(int32_t level);
+  // The colour type of the menu's colour mode and what follows from it.
+  void SetCPowerMode(int32_t value);
   // The colour display points and the colour decimation they need.
   void SetCDispPointRange(int32_t start, int32_t end);
   // Called directly (no name of their own).
@@ -159,6 +169,9 @@ class HFeParamCalc {
   // steering (the menu's value), colour persistence level and M dynamic
   // range in dB.
   void SetPwFreq(int32_t value);
+  // M lines sent together per display column (4, 8 or 16; others keep
+  // the count): the M line timing follows.
+  void SetMSpeed(int32_t factor);
   void SetPwSteer(int32_t value);
   void SetCFrameCorre(int32_t level);
   void SetMDynamicRange(int32_t db);
@@ -241,7 +254,10 @@ class HFeParamCalc {
   // The digital gain along depth for a gain level (0..100): the gain's dB
   // range and the sliders' dB range of the B frequency, 256 Q10 values.
   void CalcDtgcCurve(int32_t gainLevel, uint32_t out[256]) const;
-  // The gate size in force: the scale level's own in high-PRF PW.
+  // The colour lines' focus offsets (lateral low, axial high), 32 words.
+  static constexpr int32_t kColourFocusPairs = 32;
+  void ColourFocusOffsets(uint32_t words[kColourFocusPairs]) const;
+    // The gate size in force: the scale level's own in high-PRF PW.
   float PwGateSizeInForce() const;
   // The gate's edges to the control word.
   void MapPwGate();
@@ -272,4 +288,8 @@ class HFeParamCalc {
   std::unique_ptr<HScanSequence> m_sequence;
   ZivudidPublished m_dPublished;
   bool m_colourBitsPacked = false;
+  // Colour PRF divider of the scale steps with PW beside colour, and the
+  // guard against a scale change starting another one.
+  int32_t m_cScaleDivider = 1;
+  bool m_cScaleChanging = false;
 };

@@ -64,6 +64,22 @@ void HFeParamFacade::SetScanMode(int32_t code) {
 void HFeParamFacade::SetDepth(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetDepth(level);
 }
+void HFeParamFacade::SetPwFrequency(int32_t index) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwFreq(index);
+}
+void HFeParamFacade::SetMSpeed(int32_t factor) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMSpeed(factor);
+}
+void HFeParamFacade::SetCPowerMode(int32_t value) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCPowerMode(value);
+}
+void HFeParamFacade::GetPwFrequencyTable(float mhz[4], uint8_t valid[4]) {
+  const int32_t focus = GetFeParaInfo().PW_FocusNo;
+  for (int32_t i = 0; i < 4; ++i) {
+    mhz[i] = i < 2 ? PodGetPwTxFreq(i + 2, focus) : 0.0f;
+    valid[i] = mhz[i] > 0.0f ? 1 : 0;
+  }
+}
 void HFeParamFacade::SetExamMode(int32_t number) { GetFeParaInfo().ExamMode = number; }
 void HFeParamFacade::SetAcousticPower(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetApowerLevel(level);

@@ -44,6 +44,14 @@ class HFeParamFacade {
   static void SetTSI(int32_t index);
   static void SetBLineDensity(int32_t density);
   static void SetPwWallFilter(int32_t level);
+  // The PW transmit frequency entry (0..3) and the M lines sent together
+  // per display column (the sweep speed's factor 4, 8 or 16).
+  static void SetPwFrequency(int32_t index);
+  static void SetMSpeed(int32_t factor);
+  static void SetCPowerMode(int32_t value);
+  // The current probe's two PW transmit frequencies (MHz) with their valid
+  // flags; entries 2 and 3 are 0 and invalid.
+  static void GetPwFrequencyTable(float mhz[4], uint8_t valid[4]);
   static void SetBPointRange(int32_t first, int32_t last);
   static void SetTHIHighFrameRate(bool on);
   // What the front end has no use for yet.

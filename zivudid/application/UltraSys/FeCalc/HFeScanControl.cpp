@@ -89,6 +89,7 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   UpdateMPostDTGC();
   UpdateBDownSampleCoef();
   UpdateBLinePoints();
+  UpdateBDownSampleNum();
   UpdateSampPointGap();
   // The probe's own focal zones.
   UpdateBEmitFocusDepth();
@@ -137,9 +138,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   image.SetCtrlField(0, 24, 8, static_cast<uint32_t>(p.ProbeFamily));
   p.FeReference = FeReferenceOf(p.ProbeFamily, PodGetProbeTypeHigh());
   // The weight sums and depth gains follow the mode's receive beams.
-  UpdateBWeightSumCutNum();
-  UpdateBDspWeightSumCoef();
-  UpdateMPostDTGC();
+  UpdateBeamIdx();
   UpdateRealChannel();
   UpdateBPrf();
   UpdateBLinePoints();
@@ -213,6 +212,7 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateBSSR();
   UpdateBPrf();
   UpdateBDownSampleCoef();
+  UpdateBDownSampleAccCoef();
   UpdateMSSR();
   UpdateTxSinCosApod();
   UpdateBEmitAper();
@@ -223,6 +223,7 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateBDspWeightSumCoef();
   UpdateMPostDTGC();
   UpdateBLinePoints();
+  UpdateBDownSampleNum();
   UpdateSampPointGap();
   // Colour decimates to hold its points per line at any depth.
   if (IsColourMode(m_info->CurScanMode)) UpdateCSSR();
@@ -272,6 +273,14 @@ void HFeParamCalc::SetPwFreq(int32_t value) {
   UpdateDPrf();
   UpdateCDTxWave();
   UpdatePWScaleLimit();
+}
+
+void HFeParamCalc::SetMSpeed(int32_t factor) {
+  if (factor <= 0) return;
+  m_info->M_LineCount = factor;
+  UpdateMPrf();
+  UpdateBMPrf();
+  UpdateMSubFrameLinCnt();
 }
 
 void HFeParamCalc::SetExpandMode(int32_t on) {

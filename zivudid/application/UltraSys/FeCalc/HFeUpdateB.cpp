@@ -127,7 +127,11 @@ void HFeParamCalc::UpdateSampPointGap() {
     if (points > 512) points = 512;
     const int32_t link = HProbeLink::GetInstance().GetLinkType();
     if (link != 4 && link != 5) points = std::min(512, static_cast<int32_t>(std::ceil(a)));
-    if (PodGetBScanCtrlB5Bit7()) points = 480;
+    // A probe that sends one point per display row leaves the scan
+    // converter nothing to interpolate along the line.
+    const bool rowSampled = PodGetBScanCtrlB5Bit7() != 0;
+    if (rowSampled) points = 480;
+    GetFeRegImage().SetDscRowSampled(rowSampled);
     p.BUploadPointNum = p.CUploadPointNum = points;
     const float pitch = PodGetPitchMm(), radius = PodGetRadiusMm();
     const float elements = static_cast<float>(PodGetElementCount());
@@ -280,6 +284,7 @@ void HFeParamCalc::UpdateBRecvLine() {
   FE_FRAME(UpdateBRecvLine);
   const FeParaInfo& p = *m_info;
   if (p.B_LineCount <= 0) return;
+  UpdateBSpaceComp();
   UpdateMSubFrameLinCnt();
   HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
   setup.bRecvStart = p.BRecvLineStart;

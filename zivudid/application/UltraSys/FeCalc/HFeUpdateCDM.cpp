@@ -29,6 +29,19 @@ float ColourSamples(float depth, float c, const HFeRegImage::ScanSetup& s) {
 int32_t ColourPointMode(int32_t points) { return points > 256 && points < 512 ? 512 : 256; }
 }  // namespace
 
+void HFeParamCalc::SetCPowerMode(int32_t value) {
+  FeParaInfo& p = *m_info;
+  // The menu's colour mode to the colour type: 0 velocity, 1 power, 2 no
+  // colour imaging.
+  static constexpr int32_t kTypes[] = {2, 0, 1, 0, 1};
+  p.C_PowerMode = value >= 0 && value <= 4 ? kTypes[value] : value;
+  if (p.C_PowerMode > 1) return;
+  GetFeRegImage().SetColourTypeBit(p.C_PowerMode);
+  UpdateCFrameCorreCoef();
+  UpdateCModuleThreInitTable();
+  UpdateCPowerLogCurveTable();
+}
+
 void HFeParamCalc::SetCDispPointRange(int32_t start, int32_t end) {
   FeParaInfo& p = *m_info;
   p.C_DispPointStart = start;
@@ -41,6 +54,7 @@ void HFeParamCalc::SetCDispPointRange(int32_t start, int32_t end) {
   down = std::min(down, IsSixteenChannelCase() ? 16 : 63);
   p.CSSRDown = down;
   HFeCtrlParams::GetInstance().SetCSsrCount(static_cast<uint32_t>(down));
+  GetFeRegImage().SetColourControlFlag(setup.cPoint512Mode ? 1 : 0);
   // The displayed colour points as samples of the decimated colour line.
   HCDispRangeInput range;
   range.geometry = PodGetProbeType();

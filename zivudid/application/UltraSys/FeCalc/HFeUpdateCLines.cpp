@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeConvert.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
@@ -18,6 +20,10 @@ constexpr float kColourLineRateCap = 12.195122f;
 constexpr float kColourLineRateCap16 = 6.25f;
 // Probe codes whose front end fires 16 colour lines a packet.
 bool SixteenLinePacketProbe(int32_t code) { return code >= 97 && code <= 143; }
+// The colour scale parameter takes its new range (top level in the high
+// half, lowest in the low half); the colour-M scale follows the level.
+constexpr int32_t kColourScalePara = 3625, kColourScaleRange = 24465;
+constexpr int32_t kColourMScalePara = 3712, kColourMScaleMail = 24489;
 }  // namespace
 
 float HFeParamCalc::CalcCPrfLimit() {
@@ -39,8 +45,48 @@ void HFeParamCalc::UpdateCPrfSetup() {
   const double c = PodGetTsi(p.TSI_Level);
   p.C_Prf = static_cast<float>(HFeImgFacade::ScaleLevelToPrf(p.C_Scale_Level, freq, c));
   p.C_LineRateLimit = CalcCPrfLimit();
+  // With PW beside colour, whether a Zivudid period leaves B lines to spare.
+  const int32_t spare = p.C_Prf > 0 ? CalcPrfLevel2(p.CurScanMode, p.C_Prf * 1000.0, p.D_PrfLimit, p.LineRate) : 0;
+  float maximum = p.C_LineRateLimit;
+  if (spare == 1) {
+    // The colour lines share the Zivudid period: a scale step changes how
+    // many periods one colour line waits instead of the line rate.
+    maximum = p.C_Prf;
+    if (!m_cScaleChanging) {
+      const int32_t level = HFeImgFacade::StepScaleLevel(p.C_ScalePrevious, p.C_Scale_Level, freq,
+                                                         p.C_LineRateLimit, c, m_cScaleDivider);
+      if (level != p.C_Scale_Level) {
+        m_cScaleChanging = true;
+        SetCScale(level);
+        m_cScaleChanging = false;
+      }
+    }
+  } else if (p.CurScanMode == 10 && spare == 0) {
+    // Only beside PW does a colour line wait for Zivudid periods: a
+    // divider left from there must not slow colour alone.
+    p.C_Prf /= static_cast<float>(m_cScaleDivider);
+  }
   // The top of the colour scale menu: the fastest level the lines allow.
-  p.C_ScaleTop = HFeImgFacade::FindScaleLevelDown(p.C_LineRateLimit, freq, c);
+  p.C_ScaleTop = HFeImgFacade::FindScaleLevelDown(maximum, freq, c);
+  if ((p.CurScanMode == 8 || p.CurScanMode == 10) && !m_cScaleChanging) {
+    m_cScaleChanging = true;
+    HObject sender;
+    sender.SendMail(kColourScalePara, kColourScaleRange, 0,
+                    static_cast<intptr_t>(static_cast<uint32_t>(p.C_ScaleTop) << 16));
+    SetCScale(p.C_Scale_Level);
+    m_cScaleChanging = false;
+  }
+}
+
+void HFeParamCalc::SetCScale(int32_t level) {
+  FeParaInfo& p = *m_info;
+  p.C_ScalePrevious = p.C_Scale_Level;
+  p.C_Scale_Level = level;
+  UpdateCPrf();
+  if (p.CM_Scale_Level != level) {
+    HObject sender;
+    sender.SendMail(kColourMScalePara, kColourMScaleMail, 4, level);
+  }
 }
 
 void HFeParamCalc::UpdateCTxLineNum() {

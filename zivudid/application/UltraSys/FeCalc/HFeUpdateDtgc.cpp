@@ -21,6 +21,17 @@ constexpr int32_t kBlockFocusSums = 27;   // 0x11400
 void ReadFloats(const uint8_t* bytes, float* out, int32_t n) { std::memcpy(out, bytes, sizeof(float) * n); }
 
 // 256 byte pairs as the low 16 bits of a table's words, the high ones kept.
+// While tissue equalisation shapes the gain, a slider still where it was
+// when equalisation began stands at the middle; one the user moved since
+// keeps its place, and its saved position no longer counts.
+void ResetTeqSliders(FeParaInfo& p) {
+  if (!p.TEQ_On) return;
+  for (int32_t i = 0; i < 8; ++i) {
+    if (p.DTGCLevel[i] == p.DTGCBackup[i]) p.DTGCLevel[i] = 50;
+    else p.DTGCBackup[i] = 0xFFFF;
+  }
+}
+
 void PutPairs(const uint8_t pairs[512], uint32_t* words) {
   for (int32_t i = 0; i < 256; ++i)
     words[i] = (words[i] & 0xFFFF0000u) | static_cast<uint32_t>(pairs[2 * i]) | static_cast<uint32_t>(pairs[2 * i + 1]) << 8;
@@ -80,6 +91,7 @@ void HFeParamCalc::UpdateBDspWeightSumCoef() {
   PutPairs(pairs, image.GetBlock(kBlockFocusSums).source);
   fe.SetDspWeightTableB(pairs);
   fe.WriteFocusSumTable();
+  ResetTeqSliders(p);
   uint32_t curve[256];
   CalcDtgcCurve(FeParaInfo::BGainLevelOf(p.B_GainIndex), curve);
   uint32_t* words = image.GetBlock(kBlockDtgc).source;

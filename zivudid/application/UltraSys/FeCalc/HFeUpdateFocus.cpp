@@ -50,6 +50,34 @@ void HFeParamCalc::UpdateBEmitAper() {
   HFeCtrlParams::GetInstance().SetBEmitAperBytes(apertures[0] & 0xFFu, apertures[1] & 0xFFu);
 }
 
+void HFeParamCalc::ColourFocusOffsets(uint32_t words[32]) const {
+  const FeParaInfo& p = *m_info;
+  const int32_t kind = PodGetProbeType();
+  const int32_t elements = PodGetElementCount();
+  const int16_t speed = static_cast<int16_t>(PodGetTsi(p.TSI_Level));
+  const float focus = static_cast<float>(PodGetCDEmitFocus(p.C_Freq, p.CFocusNo)) * 0.1f;
+  // The active aperture, centred in the middle 32 of the kernel's slots.
+  const int32_t active = std::min<int32_t>(PodGetCDEmitAper(p.C_Freq, p.CFocusNo), kColourFocusPairs);
+  const float pitch = PodGetPitchMm(), radius = PodGetRadiusMm();
+  std::fill(words, words + kColourFocusPairs, 0u);
+  if (active < 2 || elements < 2 || speed <= 0 || !(focus > 0.0f) || (kind == 1 && !(radius > 0.0f))) return;
+  // Each kind's inputs make the angle the active elements span at the
+  // focus: the aperture's width over the focal depth for flat arrays (the
+  // phased array's span is its steering, not its width), the share of the
+  // arc for convex ones.
+  const float last = static_cast<float>(active - 1);
+  const float spanBase = kind == 2 ? static_cast<float>(elements - 1) * pitch : PodGetSpan();
+  const float factor = kind == 1 ? radius : 1.0f;
+  int16_t lateral[64], axial[64];
+  FeKernel::CalcEmitDeltaFocus(kind, focus, spanBase, static_cast<uint8_t>(active), elements,
+                               static_cast<uint8_t>(active - 1), factor, kind == 1 ? radius : 0.0f, speed,
+                               last / focus, lateral, axial);
+  constexpr int32_t first = (64 - kColourFocusPairs) / 2;
+  for (int32_t i = 0; i < kColourFocusPairs; ++i)
+    words[i] = static_cast<uint32_t>(std::abs(axial[first + i])) << 16 |
+               static_cast<uint32_t>(std::abs(lateral[first + i]) & 0xFFFF);
+}
+
 void HFeParamCalc::UpdateBEmitDeltaFocus() {
   FE_FRAME(UpdateBEmitDeltaFocus);
   const FeParaInfo& p = *m_info;
@@ -64,6 +92,7 @@ void HFeParamCalc::UpdateBEmitDeltaFocus() {
     words[0] = static_cast<uint32_t>(pair[1]) << 16 | pair[0];
     image.SetBEmitFocus(pair);
   }
+  if (IsColourMode(p.CurScanMode) || IsColourMMode(p.CurScanMode)) ColourFocusOffsets(words + 64);
   // The Zivudid lines take no focus offsets.
   std::fill(words + 96, words + 128, 0u);
   HFeCtrlParams::GetInstance().MarkEmitDeltaFocus();

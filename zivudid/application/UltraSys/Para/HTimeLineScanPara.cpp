@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 
 namespace {
@@ -43,6 +44,8 @@ void HMDESpeed::OnMail(HMessage& record) {
   HDataParameter::OnMail(record);
 }
 
+void HMDESpeed::Apply() { HFeParamFacade::SetMSpeed(SpeedFactor(GetValue())); }
+
 // ----------------------------------------------------------------- PW/B sync
 
 HPwBCSync::HPwBCSync(HObject* parent) : HBoolParameter(parent, kObjectId) { Configure(24547, 2045, false); }
@@ -69,7 +72,11 @@ void HPwProbeFrq::SelectSlot(int32_t slot) {
 }
 
 void HPwProbeFrq::ResetToDefault() {
-  m_table = TableSourceSlot() ? TableSourceSlot()() : Table{};
+  if (TableSourceSlot()) {
+    m_table = TableSourceSlot()();
+  } else {
+    HFeParamFacade::GetPwFrequencyTable(m_table.mhz.data(), m_table.valid.data());
+  }
   for (size_t s = 0; s < 2; ++s) {
     const int32_t first = static_cast<int32_t>(2 * s);
     m_min[s] = first;
@@ -94,6 +101,8 @@ void HPwProbeFrq::Recalculate() {
   Clamp(m_value);
   if (m_value != before) Update();
 }
+
+void HPwProbeFrq::Apply() { HFeParamFacade::SetPwFrequency(GetValue()); }
 
 void HPwProbeFrq::OnMail(HMessage& record) {
   const uint8_t op = ParaOpOf(record);

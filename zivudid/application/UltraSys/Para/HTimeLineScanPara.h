@@ -30,6 +30,7 @@ class HMDESpeed : public HDataParameter {
   static constexpr int32_t kObjectId = 3673;
   explicit HMDESpeed(HObject* parent);
   void OnMail(HMessage& record) override;
+  void Apply() override;
   static int32_t SpeedFactor(int32_t value);
 };
 
@@ -50,7 +51,7 @@ class HPwProbeFrq : public HDataParameter {
     std::array<float, 4> mhz{};
     std::array<uint8_t, 4> valid{};
   };
-  // The probe's table; the front end fills it for the opened probe.
+  // The probe's table; the front end's by default.
   using TableSource = std::function<Table()>;
   static void SetTableSource(TableSource source);
 
@@ -58,6 +59,7 @@ class HPwProbeFrq : public HDataParameter {
   void OnMail(HMessage& record) override;
   void ResetToDefault() override;
   void Recalculate() override;
+  void Apply() override;
   int32_t GetSlot() const { return m_slot; }
   int32_t GetSlotMinimum(int32_t slot) const { return m_min[Index(slot)]; }
   int32_t GetSlotMaximum(int32_t slot) const { return m_max[Index(slot)]; }

@@ -30,6 +30,10 @@ struct FeParaInfo {
   int32_t B_BeamNum = 1;        // receive beams per transmit
   int32_t Cur_DR_Level = 0;
   int32_t DTGCLevel[8] = {};
+  // Tissue equalisation: its switch and the slider positions saved when it
+  // was switched on (0xFFFF: that slider moved since).
+  uint8_t TEQ_On = 0;
+  int32_t DTGCBackup[8] = {};
   int32_t B_SmoothLevel = 0;
   int32_t B_PersistLevel = 0;
   int32_t B_EnhanceLevel = 0;
@@ -57,6 +61,7 @@ struct FeParaInfo {
   int32_t C_RecvLineEnd = 0;
   int32_t C_SteerLevel = 0;
   int32_t C_Scale_Level = 0;
+  int32_t C_ScalePrevious = 0;  // the level before the last scale change
   int32_t C_SmoothLevel = 0;
   int32_t VTP_Average_Level = 0;
   int32_t C_FlowStatus = 0;

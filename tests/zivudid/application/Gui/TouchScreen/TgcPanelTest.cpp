@@ -85,6 +85,8 @@ TEST_F(TgcPanelTest, ASliderStoresItsZoneAndTellsTheInputPathOrTheWirelessProbeB
   } cases[] = {{0, 0, false}, {4, 1, false}, {5, 1, false}, {2, 0, true}, {3, 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
+    // From no link: a USB link would not give way to a wireless one.
+    HProbeLink::GetInstance().SetLinkType(0);
     HProbeLink::GetInstance().SetLinkType(c.link);
     MailRecorder probe(App(), 930);
     MakeManager();

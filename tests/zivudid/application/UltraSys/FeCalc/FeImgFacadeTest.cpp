@@ -224,9 +224,11 @@ TEST(FeImgFacadeMath, SmallComputations) {
   HProbeLink& link = HProbeLink::GetInstance();
   const int32_t before = link.GetLinkType();
   for (const auto& [type, factor] : {std::pair{0, 4}, {3, 4}, {4, 16}, {5, 16}}) {
+    link.SetLinkType(0);  // a USB link would not give way to a wireless one
     link.SetLinkType(type);
     EXPECT_EQ(HFeImgFacade::GetLinkLineFactor(), factor) << type;
   }
+  link.SetLinkType(0);
   link.SetLinkType(before);
 
   EXPECT_FLOAT_EQ(HFeImgFacade::ClockToFreq(64), 12500.0f);

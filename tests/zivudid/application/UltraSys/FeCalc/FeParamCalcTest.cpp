@@ -10,8 +10,10 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
 
 namespace {
 
@@ -63,6 +65,20 @@ TEST_F(FeParamCalcTest, ConstructionPutsTheFrontEndIntoItsPowerOnState) {
   EXPECT_EQ(image.Ctrl(17), 0xFFFFFFFFu);
   EXPECT_TRUE(image.GetBlock(1).dirty);
   EXPECT_EQ(calc->ScanStopLevel(), 1);
+}
+
+TEST_F(FeParamCalcTest, AnOpenedUsbProbeIsLinkedAndScansInTheLinkedRunMode) {
+  EXPECT_EQ(HProbeLink::GetInstance().GetLinkType(), 4);
+  EXPECT_EQ(HProbeLink::GetInstance().GetState(), 1);
+  Mark();
+  calc->StartScanning();
+  // The run-mode register: bit 0 runs, bit 1 marks a probe without a link.
+  const uint32_t runMode = HBackboneDev::kProbeRegisterBase + 4 * 15;
+  std::vector<uint32_t> written;
+  const std::vector<HSimProbe::RegisterWrite> log = sim.WriteLog();
+  for (size_t i = logStart; i < log.size(); ++i)
+    if (log[i].address == runMode) written.push_back(log[i].value & 3u);
+  EXPECT_EQ(written, std::vector<uint32_t>{1u});
 }
 
 TEST_F(FeParamCalcTest, EveryBatchLevelIsAnnouncedAndRecomputesTheSystemDepthLevel) {

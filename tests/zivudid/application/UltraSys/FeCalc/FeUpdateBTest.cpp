@@ -1222,3 +1222,239 @@ TEST_F(FeUpdateBTest, LinearLinesAreSpacedByTheirElementsAndTheApexFollowsTheSte
     EXPECT_NEAR(info.VirtualApexPoints, c.offset / 0.1f, 1e-2f) << c.type << " " << c.expand;
   }
 }
+
+namespace {
+
+TEST_F(FeUpdateBTest, ColourLinesFocusThroughTheirActiveElementsOnly) {
+  WriteProbe("PV-115", ShippedProbes()[2], true);
+  uint32_t* words = image.GetBlock(5).source + 64;
+  struct Case {
+    int32_t probe, mode;
+  };
+  for (const Case c : {Case{5, 8}, Case{33, 8}, Case{115, 8}, Case{5, 19}}) {
+    Select(c.probe);
+    info.CurScanMode = c.mode;
+    info.C_Freq = 0;
+    info.CFocusNo = 0;
+    std::fill(words, words + 32, 0x5A5A5A5Au);
+    calc->UpdateBEmitDeltaFocus();
+    const int32_t active = PodGetCDEmitAper(0, 0);
+    ASSERT_EQ(active, 24) << "the generated aperture of the first focus";
+    // 24 elements in the middle of 32 slots: 4 empty either side.
+    for (int32_t k = 0; k < 32; ++k) {
+      const bool inside = k >= 4 && k < 28;
+      if (inside) EXPECT_NE(words[k] & 0xFFFFu, 0u) << c.probe << " slot " << k;
+      else EXPECT_EQ(words[k], 0u) << c.probe << " slot " << k;
+      EXPECT_EQ(words[k], words[31 - k]) << c.probe << ": the aperture is symmetric, slot " << k;
+    }
+    for (int32_t k = 5; k < 16; ++k)
+      EXPECT_LT(words[k] & 0xFFFFu, words[k - 1] & 0xFFFFu) << c.probe << ": lateral offsets fall toward the centre";
+    if (c.probe != 33) {
+      // A flat array's edge element lies half the aperture from the centre,
+      // in clock lengths of the sound's path (1540 m/s, 160 MHz).
+      const double edge = (active - 1) / 2.0 * PodGetPitchMm() / (1.54 * 0.00625);
+      EXPECT_NEAR(words[4] & 0xFFFFu, edge, edge * 0.02) << c.probe;
+    }
+  }
+  // Outside colour the colour lines' offsets are left as they were.
+  info.CurScanMode = 0;
+  std::fill(words, words + 32, 0x5A5A5A5Au);
+  calc->UpdateBEmitDeltaFocus();
+  EXPECT_EQ(std::count(words, words + 32, 0x5A5A5A5Au), 32);
+}
+
+TEST_F(FeUpdateBTest, WithTissueEqualisationUnmovedSlidersStandAtTheMiddle) {
+  Select(5);
+  info.SysDepth_Level = 2;
+  const int32_t start[8] = {10, 20, 30, 40, 60, 70, 80, 90};
+  std::copy(start, start + 8, info.DTGCLevel);
+  std::copy(start, start + 8, info.DTGCBackup);
+  info.DTGCLevel[2] = 35;  // moved since equalisation began
+  calc->UpdateBDspWeightSumCoef();
+  EXPECT_EQ(info.DTGCLevel[0], 10) << "without equalisation nothing changes";
+  info.TEQ_On = 1;
+  calc->UpdateBDspWeightSumCoef();
+  const int32_t levels[8] = {50, 50, 35, 50, 50, 50, 50, 50};
+  const int32_t backup[8] = {10, 20, 0xFFFF, 40, 60, 70, 80, 90};
+  EXPECT_TRUE(std::equal(levels, levels + 8, info.DTGCLevel));
+  EXPECT_TRUE(std::equal(backup, backup + 8, info.DTGCBackup));
+}
+
+TEST_F(FeUpdateBTest, CompoundingSendsTheThreeSteeringAnglesAndSetsTheModeBit) {
+  Select(5);
+  PostParaTap tap;
+  for (int32_t on : {1, 0}) {
+    info.Strovi_On = on;
+    tap.records.clear();
+    calc->UpdateBSpaceComp();
+    ASSERT_EQ(tap.records.size(), 1u);
+    const std::vector<uint8_t>& r = tap.records[0];
+    ASSERT_EQ(r.size(), static_cast<size_t>(HFeImgFacade::kSpaceCompOut));
+    EXPECT_EQ(r[8], on ? 4 : 0) << "three frames when on";
+    for (int32_t j = 0; j < 3; ++j) {
+      float angle = 0;
+      std::memcpy(&angle, r.data() + 12 + 4 * j, sizeof angle);
+      EXPECT_EQ(angle, PodGetDeflectAngle(0, j));
+    }
+    EXPECT_EQ(image.Ctrl(18) >> 5 & 1u, static_cast<uint32_t>(on));
+  }
+}
+
+TEST_F(FeUpdateBTest, OneBeamATransmitAndTheImageIsToldTheBeamIndex) {
+  Select(5);
+  info.B_BeamNum = 4;
+  image.Setup().bBeamIndex = 7;
+  calc->BeginDeferredUpdates();
+  calc->UpdateBeamIdx();
+  EXPECT_EQ(info.B_BeamNum, 1) << "the count changes at once";
+  EXPECT_EQ(image.Setup().bBeamIndex, 7) << "the register image at the batch's end";
+  calc->RunDeferredUpdates();
+  EXPECT_EQ(image.Setup().bBeamIndex, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FeUpdateBTest, ThePwFrequencyTableIsTheProbesTwoAndItsEntryTimesThePwLines) {
+  Select(5);
+  float mhz[4];
+  uint8_t valid[4];
+  HFeParamFacade::GetPwFrequencyTable(mhz, valid);
+  EXPECT_EQ(std::vector<float>(mhz, mhz + 4), (std::vector<float>{5.0f, 6.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(std::vector<uint8_t>(valid, valid + 4), (std::vector<uint8_t>{1, 1, 0, 0}));
+  info.CurScanMode = 5;
+  for (int32_t entry : {1, 0}) {
+    HFeParamFacade::SetPwFrequency(entry);
+    EXPECT_EQ(info.PW_Freq, entry);
+    EXPECT_EQ(image.Setup().pwTxFreqHz, mhz[entry] * 1e6f) << "what the PW lines transmit";
+  }
+}
+
+TEST_F(FeUpdateBTest, TheMSweepSpeedSetsTheMLinesSentTogetherAndTheMTimingFollows) {
+  struct Case {
+    int32_t mode, factor;
+    int32_t gap, between;
+  };
+  // At 8000 lines a second: four M lines leave 0.625 ms of the first
+  // millisecond; sixteen need the second one too. No factor recomputes
+  // nothing.
+  const Case cases[] = {{1, 4, 25000, 0}, {1, 16, 5000, 0}, {1, 0, 0, 0}, {9, 4, 0, 4}, {9, 16, 0, 16}};
+  for (const Case& c : cases) {
+    image.Setup() = HFeRegImage::ScanSetup{};
+    info.CurScanMode = c.mode;
+    info.LineRate = 8000;
+    HFeParamFacade::SetMSpeed(c.factor);
+    EXPECT_EQ(image.Setup().mFrameGap, c.gap) << c.mode << " speed " << c.factor;
+    EXPECT_EQ(image.Setup().bmBLines, c.between) << c.mode << " speed " << c.factor;
+  }
+  EXPECT_EQ(info.M_LineCount, 16) << "no factor keeps the count";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FeUpdateBTest, ColourDataIsConvertedByThePointModeAndTheColourType) {
+  struct Case {
+    uint8_t point512;
+    int32_t menuMode, type;
+    uint32_t bits;
+  };
+  constexpr uint32_t kOne = HFeRegImage::kColourOneByte, kHalf = HFeRegImage::kColourHalved;
+  const Case cases[] = {
+      {0, 1, 0, 0},             // velocity and power interleaved
+      {1, 3, 0, kOne},          // 512 velocity bytes
+      {1, 2, 1, kOne | kHalf},  // 512 power bytes
+      {0, 4, 1, kHalf},
+      {1, 0, 2, kOne | kHalf},  // no colour imaging: the type bit is left
+  };
+  SelectColourAt35Mm();
+  for (const Case& c : cases) {
+    image.Setup().cPoint512Mode = c.point512;
+    calc->SetCPowerMode(c.menuMode);
+    calc->SetCDispPointRange(0, 100);
+    EXPECT_EQ(info.C_PowerMode, c.type) << c.menuMode;
+    EXPECT_EQ(image.ColourConversion(), c.bits) << c.menuMode << " with 512 points " << int{c.point512};
+  }
+}
+
+TEST_F(FeUpdateBTest, AProbeWithOnePointPerRowIsSampledByRow) {
+  HProbeModel rows = Linear();
+  rows.rowPoints = 1;
+  WriteProbe("LR-7", rows, true, 7, "LR-7");
+  for (const auto& [probe, points, sampled] : {std::tuple{7, 480, true}, std::tuple{5, 248, false}}) {
+    Select(probe);
+    info.DisplayH_Level = 5;
+    calc->UpdateBLinePoints();
+    EXPECT_EQ(info.BUploadPointNum, points) << probe;
+    EXPECT_EQ(image.DscRowSampled(), sampled) << probe;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The data of one mail an object receives: the colour scale's new range
+// (3625, 24465) and the level the colour-M scale is told (3712, 24489).
+class MailDataTap : public HObject {
+ public:
+  MailDataTap(int32_t id, int32_t mail) : HObject(nullptr, id), m_mail(mail) {}
+  void OnMail(HMessage& m) override {
+    if (m.mailId == m_mail) data.push_back(m.data);
+  }
+  std::vector<intptr_t> data;
+
+ private:
+  int32_t m_mail;
+};
+
+TEST_F(FeUpdateBTest, WithColourTheScaleLearnsTheTopLevelTheLinesReach) {
+  SelectColourAt35Mm();
+  MailDataTap scale(3625, 24465), mScale(3712, 24489);
+  const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0, c = PodGetTsi(info.TSI_Level);
+  info.C_Scale_Level = 3;
+  info.CM_Scale_Level = 3;
+  calc->UpdateCPrf();
+  EXPECT_TRUE(mScale.data.empty()) << "the colour-M scale holds the level already";
+  info.CM_Scale_Level = 0;
+  calc->UpdateCPrf();
+  EXPECT_EQ(mScale.data, std::vector<intptr_t>{3});
+  scale.data.clear();
+  calc->UpdateCPrf();
+  const int32_t top = HFeImgFacade::FindScaleLevelDown(info.C_LineRateLimit, freq, c);
+  ASSERT_GT(top, 3);
+  EXPECT_EQ(info.C_ScaleTop, top);
+  EXPECT_EQ(scale.data, std::vector<intptr_t>{top << 16}) << "top high, lowest 0 low";
+  EXPECT_EQ(info.C_Scale_Level, 3) << "the level stays; the scale clamps it to its range";
+  info.CurScanMode = 2;
+  scale.data.clear();
+  calc->UpdateCPrf();
+  EXPECT_TRUE(scale.data.empty()) << "colour alone has no B lines to share";
+}
+
+TEST_F(FeUpdateBTest, WithPwBesideColourAStepDownWaitsOneMoreZivudidPeriodALine) {
+  SelectColourAt35Mm();
+  MailDataTap scale(3625, 24465);
+  const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0, c = PodGetTsi(info.TSI_Level);
+  // A Zivudid period of 1/8000 s beside B lines at 8000 a second: any
+  // colour PRF below 4 kHz leaves B lines to spare.
+  info.CurScanMode = 10;
+  info.D_PrfLimit = 8000.0f;
+  info.LineRate = 8000.0f;
+  info.C_Scale_Level = 10;
+  calc->SetCScale(10);
+  ASSERT_LT(info.C_Prf, 4.0f);
+  // Level 10 takes as many line periods as its PRF fits in the line rate;
+  // a step down waits one more and takes the fastest level that allows.
+  const double rate = info.C_LineRateLimit;
+  const int32_t periods = std::max(1, static_cast<int32_t>(rate / HFeImgFacade::ScaleLevelToPrf(10, freq, c) + 0.5));
+  calc->SetCScale(5);
+  const int32_t stepped = HFeImgFacade::FindScaleLevelDown(rate / (periods + 1), freq, c);
+  ASSERT_NE(stepped, 5);
+  EXPECT_EQ(info.C_Scale_Level, stepped);
+  EXPECT_FALSE(scale.data.empty());
+}
+
+}  // namespace

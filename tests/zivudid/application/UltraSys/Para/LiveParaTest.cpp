@@ -162,3 +162,30 @@ TEST_F(LiveParaTest, PwRecordsComeAtThePulseRateWithBFramesBeside) {
 }
 
 }  // namespace
+
+namespace {
+
+// What each front-end parameter changes on the probe: the B gain index the
+// depth gain curve (0xE400), the PW frequency entry the PW transmit
+// frequency, the M sweep speed the M lines sent together.
+TEST_F(LiveParaTest, TheGainPwFrequencyAndSweepSpeedParametersReachTheFrontEnd) {
+  constexpr uint32_t kDepthGain = 0xE400;
+  sim.TakeWriteLog();
+  sender.SendMail(3569, 24348, ParaOp::kSet, 30);
+  EXPECT_EQ(info.B_GainIndex, 30);
+  int32_t gainWrites = 0;
+  for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) gainWrites += w.address == kDepthGain ? 1 : 0;
+  EXPECT_EQ(gainWrites, 1) << "the depth gain curve goes out once";
+
+  info.CurScanMode = 5;
+  sender.SendMail(3628, 24403, ParaOp::kSet, 1);
+  EXPECT_EQ(info.PW_Freq, 1);
+  EXPECT_EQ(GetFeRegImage().Setup().pwTxFreqHz, 6e6f);
+
+  sender.SendMail(3673, 24443, ParaOp::kSet, 3);
+  EXPECT_EQ(info.M_LineCount, 16);
+  sender.SendMail(3673, 24443, ParaOp::kSet, 1);
+  EXPECT_EQ(info.M_LineCount, 4);
+}
+
+}  // namespace

@@ -61,6 +61,8 @@ TEST_F(TimeLine, ColumnsPerPresentFollowTheSpeedAndTheProbeLink) {
   for (const Case& c : {Case{8, 4, 8}, Case{8, 5, 8}, Case{8, 0, 2}, Case{6, 4, 2}, Case{12, 0, 1}, Case{1, 0, 16},
                         Case{16, 0, 1}, Case{0, 0, 16}, Case{-3, 4, 64}, Case{17, 0, 1}, Case{1000, 4, 4}}) {
     HMImgAlgm algm;
+    // From no link: a USB link would not give way to a wireless one.
+    HProbeLink::GetInstance().SetLinkType(0);
     HProbeLink::GetInstance().SetLinkType(c.link);
     algm.Start(c.div);
     EXPECT_EQ(algm.ColumnsPerPresent(), c.columns) << "divisor " << c.div << " link " << c.link;
