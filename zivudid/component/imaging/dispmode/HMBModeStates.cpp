@@ -273,6 +273,7 @@ void HMBSubState::RouteParaTransmitters() {
   if (m_side == Side::kBoth) ModeSteps::RouteImage(kFeChannelBC, B());
   if (m_side == Side::kBoth) r.Trace()->Write("Route B: " + B()->GetName() + " " + name(BPart()) + " ZN");
   r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
+  ModeSteps::RouteImage(kFeChannelM, M());
   r.Trace()->Write("Route M: " + M()->GetName() + " " + name(MPart()));
   if (m_side == Side::kBoth) r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(AMPart()));
 }

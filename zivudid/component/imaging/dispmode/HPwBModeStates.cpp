@@ -240,6 +240,7 @@ void HPwBSideState::RouteParaTransmitters() {
   HDispModeRes& r = Res();
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   if (m_pwActive) {
+    ModeSteps::RouteImage(kFeChannelPw, Pw());
     r.Trace()->Write("Route PW: " + Pw()->GetName() + " " + name(PwPart()));
     r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
   } else {

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -71,10 +72,6 @@ enum : int32_t {
   MAIL_GAIN_QUERY = 24348,
   MAIL_FREQ_QUERY = 24406,
   MAIL_SET_CINE_INDEX = 25198,
-  // The depth parameter answers its table of depths (cm) per level.
-  OBJECT_DEPTH = 3565,
-  MAIL_DEPTH_TABLE = 24354,
-  DEPTH_LEVELS = HFeParamFacade::kDepthLevels,
   NOTE_GEOM_A = 4005,
   NOTE_GEOM_B = 4006,
   NOTE_GEOM_C = 4007,
@@ -286,11 +283,7 @@ void HBCImg::StoreFrontEndValue(const HImgParaValue& value) {
   m_paraRec.SetByParaId(value.paraId, value.value);
   switch (value.paraId) {
     case ID_DEPTH: {
-      const auto* depths =
-          reinterpret_cast<const float*>(SendMail(OBJECT_DEPTH, MAIL_DEPTH_TABLE, ParaOp::kQuery, 0));
-      const int32_t level = m_paraRec.depthLevel;
-      // A level outside the table, or no depth parameter: the depth stays.
-      if (depths && level >= 0 && level < DEPTH_LEVELS) m_paraRec.depthValue = depths[level];
+      m_paraRec.depthValue = DepthOfLevel(*this, m_paraRec.depthLevel, m_paraRec.depthValue);
       break;
     }
     case ID_B_PROBE_FRQ: {
@@ -304,16 +297,7 @@ void HBCImg::StoreFrontEndValue(const HImgParaValue& value) {
 }
 
 void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
-  std::vector<HImgParaValue> values;
-  if (record.mailId == HolderMail::kPendingBlock) {
-    if (const auto* pending = reinterpret_cast<const HFePendingList*>(record.data))
-      for (const HFeChangeEntry& e : *pending) values.push_back({e.mailId, 0, e.data});
-  } else if (record.mailId == HolderMail::kRecordBlock) {
-    if (const auto* whole = reinterpret_cast<const HFeModeRecord*>(record.data))
-      for (const auto& [mailId, data] : whole->values) values.push_back({mailId, 0, data});
-  } else {
-    values.push_back({record.mailId, 0, record.data});
-  }
+  std::vector<HImgParaValue> values = FeParaValues(record);
   // A displayed B range that holds no line or no point is one the front end
   // has not worked out: the image keeps the range it shows.
   std::erase_if(values, [](const HImgParaValue& v) {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 
@@ -103,6 +105,17 @@ void HTimeLineRecImg<ParaRec, DispRec>::SetParaValue(HImgParaValue* value) {
 }
 
 template <class ParaRec, class DispRec>
+void HTimeLineRecImg<ParaRec, DispRec>::ReceiveFeParameter(const HFeParaRecord& record) {
+  std::vector<HImgParaValue> values = FeParaValues(record);
+  if (values.empty()) return;
+  // The views take the values as one change set even when no change batch
+  // is open.
+  HChiefChangeScope batch;
+  HImgParaValue all{HImgIds::kBatch, 0, reinterpret_cast<intptr_t>(&values)};
+  SetParaValue(&all);
+}
+
+template <class ParaRec, class DispRec>
 void HTimeLineRecImg<ParaRec, DispRec>::SetDispParaValue(HImgParaValue* value) {
   if (!value) return;
   m_dispRec.SetByParaId(value->paraId, value->value);
@@ -144,6 +157,11 @@ void HMImg::OnMail(HMessage& record) {
     return;
   }
   HTimeLineRecImg::OnMail(record);
+}
+
+void HMImg::AfterValue(int32_t paraId) {
+  constexpr int32_t kDepthLevel = 1900;
+  if (paraId == kDepthLevel) m_paraRec.depthValue = DepthOfLevel(*this, m_paraRec.depthLevel, m_paraRec.depthValue);
 }
 
 void HMImg::ResetImage() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
@@ -51,10 +52,12 @@ HVelocityPair PwVelocityRange(float prf, float txFreqHz, int32_t angleDeg, int32
 // values are kept in their records and published under the parameter's own
 // id, as the B image does.
 template <class ParaRec, class DispRec>
-class HTimeLineRecImg : public HTimeLineImg {
+class HTimeLineRecImg : public HTimeLineImg, public HFeParaReceiver {
  public:
   using HTimeLineImg::HTimeLineImg;
   void SetParaValue(HImgParaValue* value) override;
+  // The mode's front-end channel hands its values in as one batch.
+  void ReceiveFeParameter(const HFeParaRecord& record) override;
   void SetDispParaValue(HImgParaValue* value) override;
   void StoreDispParaValue(HImgParaValue* value) override;
   const ParaRec& GetParaRec() const { return m_paraRec; }
@@ -91,6 +94,8 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
 
  protected:
   void AfterRecord() override { BroadcastUpdate(); }
+  // A depth level brings its depth in cm, which the depth axis reads.
+  void AfterValue(int32_t paraId) override;
 
  private:
   std::unique_ptr<HMImgQueryProxy> m_proxy;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/zivudid/component/imaging/image/DepthTable.h"
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -58,16 +59,6 @@ TEST_F(BCImage, ABatchIsAppliedWholeBeforeAnyValueIsPublished) {
   EXPECT_EQ(TakeLog(), (Log{"publish 1940(65,5)", "publish 2001(65,13107210)", "publish 1913(65,104857632)",
                             "publish 1892(65,60)"}));
 }
-
-// The depth parameter's table of depths per level.
-class DepthTable : public HObject {
- public:
-  DepthTable() : HObject(nullptr, 3565) {}
-  void OnMail(HMessage& r) override {
-    if (r.mailId == 24354 && (r.param & 0xFF) == 9) r.result = reinterpret_cast<intptr_t>(depths);
-  }
-  float depths[30] = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
-};
 
 // What the front-end holder hands on, alone, as its pending changes or as
 // its whole record, is kept and published as the image's own change; the

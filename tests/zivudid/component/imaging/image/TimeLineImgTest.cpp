@@ -5,13 +5,16 @@
 // its spectrum shows in step with the PRF, frequency, angle and base line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/zivudid/component/imaging/image/DepthTable.h"
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -156,6 +159,47 @@ TEST_F(TimeLineImage, PwRangeFollowsTheAnnouncedPrfAndIsPublished) {
   pw.SetDispParaValue(&tdi);
   EXPECT_NEAR(proxy->GetVelocityMin(), 0, 0.01);
   EXPECT_EQ(proxy->GetBaseLine(), 0);
+}
+
+// What the mode's front-end channel hands on (one value, the holder's
+// pending changes or its whole record) is kept and published; the M image
+// takes the depth of its level for its depth axis, the PW image its range
+// from the PRF.
+TEST_F(TimeLineImage, FrontEndChannelValuesReachTheRecordsAndTheScales) {
+  DepthTable table;
+  HMImg m(nullptr);
+  HPwImg pw(nullptr);
+  HPwImgParaRec rec;
+  rec.txFreq = 2e6f;
+  pw.ApplyParaRec(rec);
+  std::vector<std::string> published;
+  PublicationLog watch(published, {1900, 1947});
+  HFePendingList pending = {{1900, 0, 3}, {1947, 0, 4000}};
+  HFeModeRecord whole;
+  whole.values = {{1900, 3}, {1947, 4000}};
+  const struct {
+    const char* what;
+    HFeParaRecord record;
+  } cases[] = {
+      {"pending changes", {HolderMail::kPendingBlock, 0, reinterpret_cast<intptr_t>(&pending)}},
+      {"whole record", {HolderMail::kRecordBlock, 0, reinterpret_cast<intptr_t>(&whole)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.ApplyParaRec(HMImgParaRec{});
+    pw.ApplyParaRec(rec);
+    published.clear();
+    m.ReceiveFeParameter(c.record);
+    pw.ReceiveFeParameter(c.record);
+    EXPECT_EQ(m.GetParaRec().depthLevel, 3);
+    EXPECT_EQ(m.GetQueryProxy()->GetDepthValue(), 5.0f) << "the depth of level 3";
+    EXPECT_EQ(pw.GetQueryProxy()->GetPrf(), 4000);
+    EXPECT_NEAR(pw.GetQueryProxy()->GetVelocityMax(), 77, 0.01);
+    EXPECT_EQ(std::count(published.begin(), published.end(), "publish 1900(65,3)"), 2) << "each image publishes";
+  }
+  // A level beyond the table keeps the depth shown.
+  m.ReceiveFeParameter({1900, 0, 31});
+  EXPECT_EQ(m.GetQueryProxy()->GetDepthValue(), 5.0f);
 }
 
 TEST_F(TimeLineImage, APwSteerChangingSideTurnsTheAngle) {

@@ -1,0 +1,27 @@
+#include "zivudid/component/imaging/image/HFeParaValues.h"
+
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+
+std::vector<HImgParaValue> FeParaValues(const HFeParaRecord& record) {
+  std::vector<HImgParaValue> values;
+  if (record.mailId == HolderMail::kPendingBlock) {
+    if (const auto* pending = reinterpret_cast<const HFePendingList*>(record.data))
+      for (const HFeChangeEntry& e : *pending) values.push_back({e.mailId, 0, e.data});
+  } else if (record.mailId == HolderMail::kRecordBlock) {
+    if (const auto* whole = reinterpret_cast<const HFeModeRecord*>(record.data))
+      for (const auto& [mailId, data] : whole->values) values.push_back({mailId, 0, data});
+  } else {
+    values.push_back({record.mailId, 0, record.data});
+  }
+  return values;
+}
+
+float DepthOfLevel(HObject& asker, int32_t level, float current) {
+  constexpr int32_t kDepthParameter = 3565, kDepthTableMail = 24354;
+  const auto* depths =
+      reinterpret_cast<const float*>(asker.SendMail(kDepthParameter, kDepthTableMail, ParaOp::kQuery, 0));
+  if (!depths || level < 0 || level >= HFeParamFacade::kDepthLevels) return current;
+  return depths[level];
+}
