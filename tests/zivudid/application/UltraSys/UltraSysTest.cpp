@@ -29,6 +29,7 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
@@ -291,6 +292,28 @@ TEST_F(ImagingRoot, TheColourKeyTurnsColourFlowOnInSingleBAndOffAgain) {
     EXPECT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), HDispModeContext::kB1);
     EXPECT_EQ(Mail(3668, 24487, 9, 0), step.colour) << "the B colour mode";
     EXPECT_EQ(GetFeParaInfo().CurScanMode, step.scan);
+  }
+}
+
+// The colour kind the key sets travels through the front-end holder to the
+// B image's own record, and the single-B view's legend follows it: the
+// colour map beside the gray bar and the colour box over the picture, then
+// the gray bar alone again.
+TEST_F(ImagingRoot, TheColourKeyReachesTheBImageRecordAndTheLegendBesideThePicture) {
+  HImageLayer layer(nullptr, IMAGE_LAYER_ID);
+  const auto* view = dynamic_cast<const HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetColorLegend(), nullptr);
+  const HBCImg* image = root->GetBackendControllers()->GetBImage();
+  ASSERT_NE(image, nullptr);
+  const auto* area = dynamic_cast<const HBImageArea*>(view->GetImageArea());
+  ASSERT_NE(area, nullptr);
+  for (const int32_t colour : {1, 0}) {
+    PressKey(53275);
+    EXPECT_EQ(image->GetParaRec().colorMode, colour) << "the B image's record";
+    EXPECT_NE(view->GetColorLegend()->GetGrayBar(), nullptr);
+    EXPECT_EQ(view->GetColorLegend()->GetColorBar() != nullptr, colour != 0) << "the colour map in the legend";
+    EXPECT_EQ(area->GetColorBoxFinder() != nullptr, colour != 0) << "the colour box's outline";
   }
 }
 

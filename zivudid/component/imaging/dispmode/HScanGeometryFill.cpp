@@ -117,6 +117,16 @@ void FillDisplay(HScanGeometry& g) {
   g.Trapezium = 0;
 }
 
+// An area's lines (B or colour), all of them, from its first sample on.
+void FillAreaLines(const DscAreaParam& a, float spacing, int32_t lineCount, HScanGeometry& g) {
+  g.SampleSpacing = spacing;
+  g.PixelsPerSample = a.m_PixelSize > 0 ? spacing / a.m_PixelSize : 0.0;
+  g.LineCount = lineCount;
+  g.LineFirst = 0;
+  g.LineLast = lineCount - 1;
+  g.SampleFirst = 0;
+}
+
 }  // namespace
 
 void FillScanGeometryFromArea(const DscAreaParam& a, const HViewRect& placed, HScanGeometry* geometry) {
@@ -126,12 +136,7 @@ void FillScanGeometryFromArea(const DscAreaParam& a, const HViewRect& placed, HS
   g.AreaTop = placed.top;
   g.AreaWidth = placed.Width();
   g.AreaHeight = placed.Height();
-  g.SampleSpacing = a.m_BSampleSpacing;
-  g.PixelsPerSample = a.m_PixelSize > 0 ? a.m_BSampleSpacing / a.m_PixelSize : 0.0;
-  g.LineCount = a.m_BLineCount;
-  g.LineFirst = 0;
-  g.LineLast = a.m_BLineCount - 1;
-  g.SampleFirst = 0;
+  FillAreaLines(a, a.m_BSampleSpacing, a.m_BLineCount, g);
   // Samples down to the area's bottom row, whatever the probe.
   g.SampleLast = a.m_BSampleSpacing > 0
                      ? static_cast<int32_t>(g.AreaHeight * a.m_PixelSize / a.m_BSampleSpacing)
@@ -177,6 +182,20 @@ void FillScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometry) {
 }
 
 void FillColorScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometry) {
+  if (!(proxy->GetDepthScale() > 0.0f)) {
+    // As the B scan: the area's colour lines, under the same image top.
+    FillScanGeometry(proxy, geometry);
+    const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(proxy->GetImgIndex());
+    HScanGeometry& g = *geometry;
+    FillAreaLines(a, a.m_CSampleSpacing, a.m_CLineCount, g);
+    g.SampleLast = a.m_CSampleCount - 1;
+    switch (g.ProbeType) {
+      case 0: g.LinearWidth = a.m_CWidth * a.m_PixelSize; break;
+      case 1: g.SectorAngle = 2.0 * a.m_CHalfSpan; g.RadiusOffset = a.m_CRadius; break;
+      default: g.SectorAngle = 2.0 * a.m_CHalfSpan; g.StartDepth = a.m_CStartDepth; break;
+    }
+    return;
+  }
   Fill(*proxy, ColorLines(*proxy), *geometry);
 }
 

@@ -25,6 +25,9 @@ enum : int32_t {
   CH_BIOPSY_2 = 2281,
   CH_BIOPSY_3 = 2282,
   CH_COLOR_MODE = 2312,
+  // The colour kind the front end gives the image; nothing publishes the
+  // back end's colour mode yet, so the box follows this one too.
+  CH_COLOR_KIND = 2011,
   CH_ZOOM_BOX = 2323,
   CH_GEOMETRY = 2337,
   CH_AM_LINES = 2364,
@@ -34,7 +37,7 @@ enum : int32_t {
 constexpr int32_t kImageChanges[] = {IMG_CHANGE_LIVE, CH_DEPTH, CH_B_STEER, CH_B_DENSITY, CH_B_LINE_RANGE,
                                      CH_TRAPEZIA, CH_C_STEER, CH_C_DENSITY, CH_C_LINE_RANGE, CH_C_POINT_RANGE,
                                      CH_BIOPSY_1, CH_GEOMETRY, CH_COLOR_MODE, CH_BIOPSY_2, CH_BIOPSY_3,
-                                     IMG_CHANGE_CURRENT, CH_ZOOM_BOX, CH_ZOOM_BOX_MOVED};
+                                     IMG_CHANGE_CURRENT, CH_ZOOM_BOX, CH_ZOOM_BOX_MOVED, CH_COLOR_KIND};
 constexpr int32_t kAnySenderChanges[] = {CH_VOLUME_ROI_OFF, CH_VOLUME_ROI_ON, CH_VOLUME_ROI, CH_VOLUME_VOI_CURVE};
 constexpr int32_t kAmControllerId = 3891;
 constexpr int32_t kAmSwitchId = 3898;
@@ -188,6 +191,7 @@ void HBImageArea::OnMail(HMessage& record) {
       m_markLines->OnMail(record);
       return;
     case CH_COLOR_MODE:
+    case CH_COLOR_KIND:
       if (m_proxy && m_proxy->IsColorOn()) {
         if (!m_colorBoxFinder) EnsureColorBoxFinder();
       } else {

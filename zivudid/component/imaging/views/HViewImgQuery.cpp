@@ -13,6 +13,7 @@
 #include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
 namespace {
 
@@ -89,7 +90,15 @@ class HImgMarkFace : public HMarkImgQuery {
     const HBCImg* b = BImage();
     if (!b) return {};
     const HBCImgParaRec& r = b->GetParaRec();
-    return {r.cLineRange[0], r.cLineRange[1], r.cPointRange[0], r.cPointRange[1]};
+    if (r.cLineRange[1] > r.cLineRange[0] && r.cPointRange[1] > r.cPointRange[0])
+      return {r.cLineRange[0], r.cLineRange[1], r.cPointRange[0], r.cPointRange[1]};
+    // Until the front end lays the box out, it is where the engine colours.
+    HBeImgParam* engine = HBeImgParam::GetInstance();
+    HBeImgParamLock lock(engine);
+    const HBeImgRecord* live = engine->GetRecord(b->GetImgIndex());
+    if (!live) return {};
+    const HColourWindow& w = live->colourWindow;
+    return {w.firstLine, w.lastLine, w.firstSample, w.lastSample};
   }
   float GetStoredMarkLinePos() const override {
     const HBCImg* b = BImage();

@@ -237,6 +237,11 @@ uint32_t HSimProbe::FramesRead() {
   return m_framesRead;
 }
 
+uint32_t HSimProbe::ColourFramesRead() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_colourFramesRead;
+}
+
 int32_t HSimProbe::TimeLineBlocksMade() {
   std::lock_guard<std::mutex> guard(m_lock);
   return static_cast<int32_t>(m_blockIndex);
@@ -296,6 +301,7 @@ int32_t HSimProbe::ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t leng
       }
     } else if (m_cPending) {
       m_cPending = false;
+      ++m_colourFramesRead;
       std::memcpy(out, m_cFrame.data(), static_cast<size_t>(std::min(kFrameBytes, length)));
     }
     return shortRead ? length / 2 : length;

@@ -102,6 +102,8 @@ class HSimProbe : public HUsbTransport {
   int32_t FpgaBytes();
   uint32_t FramesMade();
   uint32_t FramesRead();
+  // Colour frames read: a frame's colour lines come after its B lines.
+  uint32_t ColourFramesRead();
   int32_t TimeLineBlocksMade();
   int32_t Resets();
 
@@ -173,6 +175,7 @@ class HSimProbe : public HUsbTransport {
   uint32_t m_counter;
   uint32_t m_framesMade = 0;
   uint32_t m_framesRead = 0;
+  uint32_t m_colourFramesRead = 0;
   bool m_bPending = false;
   bool m_cPending = false;
   bool m_tlPending = false;

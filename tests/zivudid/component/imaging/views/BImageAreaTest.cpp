@@ -113,7 +113,7 @@ class BImageAreaTest : public ::testing::Test {
 
 TEST_F(BImageAreaTest, TheAreaLearnsItsMarksAndFollowsTheirChanges) {
   EXPECT_EQ(Area().GetConverter(), &bGeometry.convert);
-  EXPECT_EQ(Area().GetInterests().Entries().size(), 31u);
+  EXPECT_EQ(Area().GetInterests().Entries().size(), 32u);
   // Each mark kind the control makes shows over the image with the B
   // converter; a frozen image shows the mark image's own line position.
   for (intptr_t kind : {MARK_KIND_PW, MARK_KIND_CW, MARK_KIND_M}) {
@@ -157,6 +157,13 @@ TEST_F(BImageAreaTest, BoxFindersComeAndGoWithTheirSwitches) {
   EXPECT_GT(finder->GetPattern()->GetPointCount(), 0);
   bImage.face.colorOn = false;
   Change(2312);
+  EXPECT_EQ(Area().GetColorBoxFinder(), nullptr);
+  // The colour kind the front end gives the image switches the box too.
+  bImage.face.colorOn = true;
+  Change(2011, 1);
+  EXPECT_NE(Area().GetColorBoxFinder(), nullptr);
+  bImage.face.colorOn = false;
+  Change(2011, 0);
   EXPECT_EQ(Area().GetColorBoxFinder(), nullptr);
 }
 

@@ -25,7 +25,11 @@
 #include "support/SimImaging.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/views/HBImageArea.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -40,6 +44,7 @@ namespace {
 
 constexpr int32_t kScreenWidth = 1368, kScreenHeight = 768;
 const HViewRect kBRect{0, 0, DSC_WIDTH, DSC_HEIGHT};
+constexpr int32_t kBImageId = 3737;
 // The strip right of the B picture, with room on its right for the value
 // axis, its labels and the velocity unit.
 constexpr int32_t kStripLeft = DSC_WIDTH + 16, kStripTop = 40, kStripRight = kScreenWidth - 96;
@@ -257,6 +262,117 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
       ASSERT_EQ(review[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x],
                 frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + kLines - 100 + x])
           << "column " << x << " row " << y;
+}
+
+// B with colour flow on the composed screen: the vessel coloured inside the
+// colour box, the box's outline over the picture where the engine colours,
+// and the legend beside the picture with the colour map left of the gray
+// bar.
+TEST_F(TimeLinePicture, BcShowsTheColouredVesselInsideItsBoxAndTheColourMap) {
+  // Straight into B with colour, as the scan-mode parameter's batch sets it.
+  ASSERT_TRUE(HImagingStarter::Instance().GoLive(&screen, kBRect));
+  HImagingStarter::Instance().Freeze();
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetScanMode(8);
+  HFeParamFacade::EndParaChange();
+  EXPECT_TRUE(g_bModeB && g_bModeC) << "scan mode 8 runs B with colour";
+  HImagingStarter::Instance().Unfreeze();
+  // Frames of the new mode, one at a time (its B and then its colour lines
+  // read before the next is due), until colour pictures came.
+  constexpr int32_t kPictures = 12;
+  const int64_t pictures = screen.Pictures().Count();
+  for (int32_t i = 0; i < kMaxFrames && screen.Pictures().Count() < pictures + kPictures; ++i) {
+    const uint32_t read = imaging.sim->ColourFramesRead();
+    clock.AdvanceUs(imaging.sim->BFramePeriodUs());
+    ASSERT_TRUE(Eventually([&] { return imaging.sim->ColourFramesRead() > read; })) << "frame " << i << " not read";
+  }
+  ASSERT_TRUE(screen.Pictures().WaitUntil(pictures + kPictures)) << "no colour picture came";
+  HImagingStarter::Instance().Freeze();
+  const std::vector<uint32_t> picture = ScreenArea::Layer();
+
+  // The B image with colour on, as the front end's colour kind leaves it;
+  // the legend asks its transmitter for the gray map, as in the program.
+  struct Transmitter : HObject {
+    Transmitter() : HObject(nullptr, 3794) {}
+    void OnMail(HMessage& r) override { r.result = SendMail(kBImageId, r.mailId, r.param, r.data); }
+  } transmitter;
+  HBCImg image(nullptr, kBImageId);
+  ASSERT_EQ(image.GetImgIndex(), 0) << "the live area's image";
+  image.GetParaRec().colorMode = 1;
+  image.SetImageRect(kBRect.left, kBRect.top, kBRect.Width(), kBRect.Height());
+  image.Unfreeze();
+
+  HBImageViewLayout layout;
+  layout.colorBar.barItem.visible = true;
+  layout.colorBar.colorBar.Place(DSC_WIDTH + 40, 60, 12, 256);
+  layout.colorBar.grayBar.Place(DSC_WIDTH + 52, 60, 6, 256);
+  CreateImageView(SystemLayer(), 3762, layout, kBImageId, nullptr, true);
+  auto* view = dynamic_cast<HBImageView*>(FindObjectById(3762));
+  ASSERT_NE(view, nullptr);
+  const auto* area = dynamic_cast<const HBImageArea*>(view->GetImageArea());
+  ASSERT_NE(area, nullptr);
+  ASSERT_NE(area->GetColorBoxFinder(), nullptr) << "colour on brings the box's outline";
+  const HComboColorBar* legend = view->GetColorLegend();
+  ASSERT_NE(legend, nullptr);
+  ASSERT_NE(legend->GetColorBar(), nullptr) << "the colour map beside the gray bar";
+  ASSERT_NE(legend->GetGrayBar(), nullptr);
+  const std::vector<uint32_t> frame = Composed();
+  const auto at = [&](const std::vector<uint32_t>& p, int32_t x, int32_t y) {
+    return p[static_cast<size_t>(y) * kScreenWidth + x] & 0xFFFFFF;
+  };
+  auto coloured = [](uint32_t p) { return ((p >> 16) & 0xFF) != ((p >> 8) & 0xFF) || (p & 0xFF) != ((p >> 8) & 0xFF); };
+
+  // Colour only where the engine's colour table fills from inside the box.
+  const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+  ASSERT_TRUE(r->colourOn);
+  const HColourWindow box = r->colourWindow;
+  std::vector<bool> inBox(static_cast<size_t>(kScreenWidth) * kScreenHeight, false);
+  for (const DscCoefEntry& e : r->colourTable)
+    if (e.line >= box.firstLine && e.line < box.lastLine && e.sample >= box.firstSample && e.sample + 1 < box.lastSample)
+      inBox[static_cast<size_t>(e.dst / DSC_WIDTH) * kScreenWidth + static_cast<size_t>(e.dst % DSC_WIDTH)] = true;
+  int64_t inside = 0, strays = 0;
+  for (int32_t y = 0; y < DSC_HEIGHT; ++y)
+    for (int32_t x = 0; x < DSC_WIDTH; ++x) {
+      if (!coloured(at(picture, x, y))) continue;
+      (inBox[static_cast<size_t>(y) * kScreenWidth + x] ? inside : strays) += 1;
+    }
+  EXPECT_GT(inside, 500) << "the vessel is coloured";
+  EXPECT_EQ(strays, 0) << "coloured pixels outside the colour box";
+  // The outline lies on the screen round the coloured pixels: every row
+  // with colour has outline pixels on both sides of it (the outline is
+  // drawn to whole pixels, the colour table fills to its own).
+  constexpr int32_t kOutlineSlack = 2;
+  const uint32_t outline = static_cast<uint32_t>(FINDER_IDLE_COLOR) & 0xFFFFFF;
+  int32_t rowsChecked = 0;
+  for (int32_t y = 0; y < DSC_HEIGHT; ++y) {
+    int32_t first = -1, last = -1;
+    for (int32_t x = 0; x < DSC_WIDTH; ++x)
+      if (coloured(at(picture, x, y))) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (first < 0) continue;
+    bool left = false, right = false;
+    for (int32_t x = 0; x < DSC_WIDTH; ++x) {
+      if (at(frame, x, y) != outline) continue;
+      left = left || x <= first + kOutlineSlack;
+      right = right || x >= last - kOutlineSlack;
+    }
+    EXPECT_TRUE(left && right) << "row " << y << " colour " << first << ".." << last;
+    ++rowsChecked;
+  }
+  EXPECT_GT(rowsChecked, 10);
+  // The legend: the colour column runs from the fastest flow towards the
+  // probe on top to the fastest away at the bottom, beside the gray column.
+  const HRect colour = legend->GetColorBar()->GetRect();
+  const HRect gray = legend->GetGrayBar()->GetRect();
+  EXPECT_EQ(gray.left, colour.right);
+  const uint32_t top = at(frame, colour.left, colour.top), bottom = at(frame, colour.left, colour.bottom - 1);
+  EXPECT_GT((top >> 16) & 0xFF, top & 0xFF) << "warm on top";
+  EXPECT_GT(bottom & 0xFF, (bottom >> 16) & 0xFF) << "cold at the bottom";
+  EXPECT_FALSE(coloured(at(frame, gray.left, gray.top)));
+  EXPECT_NE(at(frame, gray.left, gray.top), 0u) << "the gray column's brightest entry on top";
+  ExpectGoldenFrame(Golden("convex_bc"), frame, kScreenWidth, kScreenHeight);
 }
 
 }  // namespace
