@@ -76,10 +76,12 @@ void IMarkControl::OnMail(HMessage& record) {
       record.result = request ? reinterpret_cast<intptr_t>(CreateMarkLine(*request)) : 0;
       return;
     }
-    case MARK_MAIL_CREATE_AREA:
-      // The mark parameter areas are made by their own showing.
-      record.result = 0;
+    case MARK_MAIL_CREATE_AREA: {
+      // The showing that asks owns the area it gets.
+      const auto* request = reinterpret_cast<const HMarkParaAreaRequest*>(record.data);
+      record.result = request ? reinterpret_cast<intptr_t>(CreateMarkParaArea(*request)) : 0;
       return;
+    }
     case MARK_MAIL_ANGLE:
       record.result = HasAngle() ? 0x10000 + static_cast<uint16_t>(GetAngle()) : 0;
       return;

@@ -10,6 +10,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMarkLineShowing.h"
+#include "zivudid/component/imaging/views/HMarkParaAreas.h"
 
 class HMouseResApplicant;
 
@@ -83,6 +84,7 @@ class IMarkControl : public HObject {
   virtual void Move(int32_t dx, int32_t dy) = 0;
   virtual bool IsShownOn(int32_t bImageId) = 0;
   virtual HMarkLine* CreateMarkLine(const HMarkLineRequest& request) = 0;
+  virtual HParaArea* CreateMarkParaArea(const HMarkParaAreaRequest& request) = 0;
   virtual bool HasAngle() const = 0;
   virtual int32_t GetAngle() const = 0;
   virtual bool OwnsTrackball() = 0;
@@ -103,6 +105,9 @@ class HKindMarkControl : public IMarkControl {
   // Line steps from dx; the gate or focus from dy (down the image is +).
   void Move(int32_t dx, int32_t dy) override;
   bool IsShownOn(int32_t) override { return true; }
+  HParaArea* CreateMarkParaArea(const HMarkParaAreaRequest& request) override {
+    return ::CreateMarkParaArea(m_kind, request);
+  }
   HMarkLine* CreateMarkLine(const HMarkLineRequest& request) override {
     return ::CreateMarkLine(m_kind, request);
   }
@@ -137,6 +142,9 @@ class HCurrentMarkControl : public IMarkControl {
   void Move(int32_t dx, int32_t dy) override { m_current->Move(dx, dy); }
   bool IsShownOn(int32_t bImageId) override;
   HMarkLine* CreateMarkLine(const HMarkLineRequest& request) override { return m_current->CreateMarkLine(request); }
+  HParaArea* CreateMarkParaArea(const HMarkParaAreaRequest& request) override {
+    return m_current->CreateMarkParaArea(request);
+  }
   bool HasAngle() const override { return m_current->HasAngle(); }
   int32_t GetAngle() const override { return m_current->GetAngle(); }
   bool OwnsTrackball() override;

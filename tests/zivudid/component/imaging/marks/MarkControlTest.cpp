@@ -257,4 +257,29 @@ TEST_F(MarkControlTest, TheActiveQueryAnswersOnlyForTheCurrentKindOnTheCurrentBI
   EXPECT_EQ(sender.SendMail(CURRENT_MARK_CONTROL_ID, MARK_MAIL_ANGLE, 0, 0), 0) << "M has none";
 }
 
+// The B view's mark display asks the current control for its parameter
+// area: the PW and CW gates have one, made under the asker; the M line none.
+TEST_F(MarkControlTest, TheCurrentKindMakesTheParameterAreaTheDisplayAsksFor) {
+  HObject asker;
+  const HMarkParaAreaRequest request{&asker, 3813, 3814};
+  const struct {
+    HMarkKind kind;
+    const char* area;
+  } cases[] = {{MARK_KIND_PW, "HPwMarkParaArea"}, {MARK_KIND_CW, "HCwMarkParaArea"}, {MARK_KIND_M, nullptr}};
+  for (const auto& c : cases) {
+    Control()->SwitchKind(c.kind);
+    auto* area = reinterpret_cast<HObject*>(
+        sender.SendMail(CURRENT_MARK_CONTROL_ID, MARK_CREATE_PARA_AREA, 0, reinterpret_cast<intptr_t>(&request)));
+    if (!c.area) {
+      EXPECT_EQ(area, nullptr) << c.kind;
+      continue;
+    }
+    ASSERT_NE(area, nullptr) << c.kind;
+    EXPECT_STREQ(area->GetClassName(), c.area);
+    EXPECT_EQ(area->GetParent(), &asker);
+    delete area;
+  }
+  EXPECT_EQ(sender.SendMail(CURRENT_MARK_CONTROL_ID, MARK_CREATE_PARA_AREA, 0, 0), 0) << "no request, no area";
+}
+
 }  // namespace
