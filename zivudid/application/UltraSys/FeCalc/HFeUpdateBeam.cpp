@@ -69,7 +69,6 @@ void HFeParamCalc::CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t) {
     // The colour words number the half-step transmit lines the tables
     // hold: two a colour line step, lines per packet of them a group.
     if (CalcColourTxRx(image, c, &r)) in.cTxLines = std::max(r.txLines, 1);
-    if (in.cEnsemble >= 1) image.SetCEnsemble(in.cEnsemble);
     HColourTimingInput ct;
     ct.geometry = t.geometry;
     ct.linearFormat = t.linearFormat;

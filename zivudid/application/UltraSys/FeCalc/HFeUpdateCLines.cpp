@@ -168,6 +168,8 @@ void HFeParamCalc::UpdateCTxLineNum() {
   s.cGroups = w;
   s.cLinesPerPacket = k;
   s.cLineRate = t;
+  // The colour words index the lines of a packet in four bits.
+  GetFeRegImage().SetCEnsemble(kk);
   // Ensemble steps up to the first display group; a step of 0 counts none.
   s.cEnsembleSteps = 0;
   const int32_t step = s.cEnsembleStep / 2;

@@ -698,17 +698,18 @@ TEST_F(FeUpdateBTest, PwFrequencyAndSteeringRecomputeWhatDependsOnThem) {
   }
 }
 
-TEST_F(FeUpdateBTest, ColourPacketFollowsItsLevelAndSetsTheEnsemble) {
+TEST_F(FeUpdateBTest, ColourPacketFollowsItsLevelAndLeavesTheEnsembleToTheLines) {
   Select(5);
   info.C_LineSetNum = 2;
-  // LV-5's packets of levels 0..3; a level beyond them reads 0 and keeps
-  // the ensemble the hardware has.
+  // The ensemble field counts lines of a packet, not its firings.
+  image.SetCEnsemble(3);
+  // LV-5's packets of levels 0..3; a level beyond them reads 0.
   for (auto [level, packet] : {std::pair{0, 8}, std::pair{3, 16}, std::pair{1, 10}, std::pair{9, 0}}) {
     info.PacketSize_Level = level;
     calc->UpdateCScanCtrl();
     EXPECT_EQ(info.C_PacketSize, packet) << level;
     EXPECT_EQ(info.C_EnsembleLines, 2 * packet) << level;
-    EXPECT_EQ(image.Ctrl(45) & 0xFu, packet ? static_cast<uint32_t>(packet - 1) : 9u) << level;
+    EXPECT_EQ(image.Ctrl(45) & 0xFu, 2u) << level;
     EXPECT_FLOAT_EQ(image.Setup().cTiming, 100.0f) << level;
   }
 }

@@ -151,6 +151,13 @@ TEST_F(ScanSequenceTest, EachModeFillsTheBeamTablesItFires) {
   // field counts them.
   ASSERT_GE(info.C_LinesPerPacket, 1);
   EXPECT_EQ(CtrlAt(image, 0x80B4, 4), static_cast<uint32_t>(info.C_LinesPerPacket - 1));
+  // A later colour batch of another packet size keeps that count.
+  calc->BeginParaChange();
+  info.PacketSize_Level = info.PacketSize_Level == 0 ? 3 : 0;
+  calc->UpdateCScanCtrl();
+  calc->EndParaChange();
+  ASSERT_GE(info.C_PacketSize, 1);
+  EXPECT_EQ(CtrlAt(image, 0x80B4, 4), static_cast<uint32_t>(info.C_LinesPerPacket - 1));
   mode(5);
   EXPECT_EQ(CtrlAt(image, 0x8138, 29), CtrlAt(image, 0x8130, 29));
   EXPECT_NE(CtrlAt(image, 0x8138, 29) >> 18, 0u);
