@@ -377,7 +377,8 @@ bool HFeParamCalc::CalcScanSequence() {
   const FeParaInfo& p = *m_info;
   HScanSeqInput in;
   in.mode = p.CurScanMode;
-  // Every line the probe's density gives, one transmit per line.
+  // Every line the probe's density gives, one transmit per line; modes that
+  // fire B lines take the range their line tables are made for.
   in.bScanStart = 0;
   in.bScanEnd = static_cast<int32_t>(std::lround(PodGetLineDensity())) - 1;
   in.bLineStep = 1;
