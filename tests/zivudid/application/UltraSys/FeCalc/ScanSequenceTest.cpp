@@ -17,6 +17,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 
 namespace {
@@ -173,6 +174,14 @@ TEST_F(ScanSequenceTest, CompoundingFiresEachLineOnceASubFrame) {
   EXPECT_EQ(calc->ScanSequence().BEntries(), 3 * single);
   EXPECT_EQ(sim.Timing().slots, calc->ScanSequence().Slots());
   EXPECT_GT(calc->ScanSequence().Slots(), slots);
+  // The steered frames take the probe's B steering angles; the last one's
+  // sine is the steering word.
+  EXPECT_EQ(CtrlAt(image, 0x80A0, 16),
+            static_cast<uint32_t>(std::lround(std::fabs(std::sin(PodGetDeflectAngle(0, 2))) * 32768.0)));
+  EXPECT_NE(CtrlAt(image, 0x80A0, 16), 0u);
+  info.Strovi_On = 0;
+  Reconfigure(0);
+  EXPECT_EQ(CtrlAt(image, 0x80A0, 16), 0u) << "one unsteered frame";
 }
 
 TEST_F(ScanSequenceTest, ReconfigurationWritesTheArraysTimingWords) {
