@@ -164,6 +164,8 @@ class HFeParamCalc {
   void SetApowerLevel(int32_t level);
   // The expanded (trapezoid) view of a linear probe.
   void SetExpandMode(int32_t on);
+  // B spatial compounding; B with colour never compounds.
+  void SetStroviOn(int32_t on);
   void SetBDensity(int32_t density);
   // PW frequency entry (with tissue Doppler 2 and 3 are its own two), PW
   // steering (the menu's value), colour persistence level and M dynamic

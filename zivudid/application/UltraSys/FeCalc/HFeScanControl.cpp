@@ -283,6 +283,16 @@ void HFeParamCalc::SetMSpeed(int32_t factor) {
   UpdateMSubFrameLinCnt();
 }
 
+void HFeParamCalc::SetStroviOn(int32_t on) {
+  FeParaInfo& p = *m_info;
+  p.Strovi_On = p.CurScanMode == 8 ? 0 : on;
+  UpdateBSpaceComp();
+  UpdateBFrameCorre();
+  UpdateBPrf();
+  UpdateBImgEnhance();
+  UpdateBMPrf();
+}
+
 void HFeParamCalc::SetExpandMode(int32_t on) {
   m_info->Expand_Mode = on;
   UpdateVirtualApex();

@@ -1301,6 +1301,19 @@ TEST_F(FeUpdateBTest, CompoundingSendsTheThreeSteeringAnglesAndSetsTheModeBit) {
   }
 }
 
+TEST_F(FeUpdateBTest, CompoundingSwitchReachesTheModeBitButNeverInBWithColour) {
+  Select(5);
+  struct Case {
+    int32_t mode, on, expected;
+  };
+  for (const Case& c : {Case{0, 1, 1}, Case{0, 0, 0}, Case{8, 1, 0}, Case{9, 1, 1}}) {
+    info.CurScanMode = c.mode;
+    calc->SetStroviOn(c.on);
+    EXPECT_EQ(info.Strovi_On, c.expected) << c.mode << " " << c.on;
+    EXPECT_EQ(image.Ctrl(18) >> 5 & 1u, static_cast<uint32_t>(c.expected)) << c.mode << " " << c.on;
+  }
+}
+
 TEST_F(FeUpdateBTest, OneBeamATransmitAndTheImageIsToldTheBeamIndex) {
   Select(5);
   info.B_BeamNum = 4;
