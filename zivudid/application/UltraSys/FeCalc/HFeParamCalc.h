@@ -166,6 +166,9 @@ class HFeParamCalc {
   void SetExpandMode(int32_t on);
   // B spatial compounding; B with colour never compounds.
   void SetStroviOn(int32_t on);
+  // Sound-speed level from its menu value (two steps round of the probe's
+  // four); a value that would give no level is refused.
+  void SetSoundSpeedLevel(int32_t value);
   void SetBDensity(int32_t density);
   // PW frequency entry (with tissue Doppler 2 and 3 are its own two), PW
   // steering (the menu's value), colour persistence level and M dynamic

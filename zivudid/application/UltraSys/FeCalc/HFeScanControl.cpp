@@ -293,6 +293,29 @@ void HFeParamCalc::SetStroviOn(int32_t on) {
   UpdateBMPrf();
 }
 
+void HFeParamCalc::SetSoundSpeedLevel(int32_t value) {
+  FeParaInfo& p = *m_info;
+  const int32_t level = (value + 2) % 4;
+  if (level < 0) return;
+  p.TSI_Level = static_cast<int16_t>(level);
+  UpdateSampPointGap();
+  GetFeRegImage().SetSoundSpeed(PodGetTsi(level));
+  UpdateBEmitDeltaFocus();
+  UpdateBDspWeightSumCoef();
+  UpdateMPostDTGC();
+  UpdateBPrf();
+  UpdateBMPrf();
+  UpdateBEmitFocusDepth();
+  UpdateCSSR();
+  UpdateCModuleThreInitTable();
+  HFeImgFacade::GetInstance().SetSampPointGap(p.C_SampPointNum > 256 && p.C_SampPointNum < 512 ? 512 : 256);
+  UpdateCTxLineNum();
+  UpdatePWGate();
+  UpdateDPrf();
+  UpdateCSampPointGap();
+  UpdateBSpaceComp();
+}
+
 void HFeParamCalc::SetExpandMode(int32_t on) {
   m_info->Expand_Mode = on;
   UpdateVirtualApex();

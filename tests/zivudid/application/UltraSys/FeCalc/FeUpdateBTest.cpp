@@ -1314,6 +1314,23 @@ TEST_F(FeUpdateBTest, CompoundingSwitchReachesTheModeBitButNeverInBWithColour) {
   }
 }
 
+TEST_F(FeUpdateBTest, SoundSpeedLevelTakesTheProbesSpeedAndRefusesWhatGivesNoLevel) {
+  Select(5);
+  PostParaTap tap;
+  // The remainder keeps the dividend's sign: -3 would be level -1.
+  for (auto [value, level] : {std::pair{0, 2}, std::pair{1, 3}, std::pair{2, 0}, std::pair{5, 3}, std::pair{-1, 1},
+                              std::pair{-3, 1}}) {
+    tap.records.clear();
+    calc->SetSoundSpeedLevel(value);
+    EXPECT_EQ(info.TSI_Level, level) << value;
+    EXPECT_EQ(image.GetSoundSpeed(), static_cast<int16_t>(PodGetTsi(level))) << value;
+    const auto compounding = std::count_if(tap.records.begin(), tap.records.end(), [](const std::vector<uint8_t>& r) {
+      return r.size() == static_cast<size_t>(HFeImgFacade::kSpaceCompOut);
+    });
+    EXPECT_EQ(compounding, value == -3 ? 0 : 1) << "the compounding set-up follows; " << value;
+  }
+}
+
 TEST_F(FeUpdateBTest, OneBeamATransmitAndTheImageIsToldTheBeamIndex) {
   Select(5);
   info.B_BeamNum = 4;
