@@ -166,6 +166,10 @@ class HFeParamCalc {
   void SetExpandMode(int32_t on);
   // B spatial compounding; B with colour never compounds.
   void SetStroviOn(int32_t on);
+  // B frequency level. B with colour keeps to the fundamental levels unless
+  // the probe has a harmonic colour frequency; the harmonic level asked for
+  // there comes back when another mode sets a level.
+  void SetBFreq(int32_t level);
   // Sound-speed level from its menu value (two steps round of the probe's
   // four); a value that would give no level is refused.
   void SetSoundSpeedLevel(int32_t value);
@@ -297,4 +301,5 @@ class HFeParamCalc {
   // guard against a scale change starting another one.
   int32_t m_cScaleDivider = 1;
   bool m_cScaleChanging = false;
+  int32_t m_bFreqRemembered = -1;  // a harmonic level B with colour set aside
 };

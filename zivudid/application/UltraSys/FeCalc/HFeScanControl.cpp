@@ -293,6 +293,47 @@ void HFeParamCalc::SetStroviOn(int32_t on) {
   UpdateBMPrf();
 }
 
+void HFeParamCalc::SetBFreq(int32_t level) {
+  FeParaInfo& p = *m_info;
+  if (p.CurScanMode == 8) {
+    float values[4] = {};
+    bool harmonic[4] = {};
+    PodGetFreqPairC(values, harmonic);
+    if (level > 2 && !harmonic[0] && !harmonic[1]) {
+      m_bFreqRemembered = level;
+      level = 2;
+    }
+  } else if (m_bFreqRemembered > 2) {
+    level = m_bFreqRemembered;
+    m_bFreqRemembered = -1;
+  }
+  GetFeRegImage().SetCtrlField(12, 8, 1, level >= 3 ? 1u : 0u);
+  p.B_Freq = level;
+  UpdateBPrf();
+  UpdateBSSR();
+  UpdateBDownSampleNum();
+  UpdateBWeightSumCutNum();
+  UpdateBEmitFocusDepth();
+  UpdateBApoStep();
+  UpdateBEmitAper();
+  UpdateBEmitDeltaFocus();
+  UpdateBSpaceComp();
+  UpdateBDspWeightSumCoef();
+  UpdateTxSinCosApod();
+  UpdateBDownSampleCoef();
+  UpdateBDownSampleAccCoef();
+  UpdateBImgEnhance();
+  UpdateBGSup();
+  UpdateBAtgc();
+  UpdateBLinePoints();
+  UpdateBFrameCorre();
+  UpdateCSSR();
+  UpdateSampPointGap();
+  UpdateMLogCoef();
+  UpdateBMPrf();
+  UpdateIQCompPara();
+}
+
 void HFeParamCalc::SetSoundSpeedLevel(int32_t value) {
   FeParaInfo& p = *m_info;
   const int32_t level = (value + 2) % 4;

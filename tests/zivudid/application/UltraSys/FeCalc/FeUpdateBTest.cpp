@@ -1331,6 +1331,25 @@ TEST_F(FeUpdateBTest, SoundSpeedLevelTakesTheProbesSpeedAndRefusesWhatGivesNoLev
   }
 }
 
+TEST_F(FeUpdateBTest, BWithColourSetsAHarmonicBFrequencyAsideUntilAnotherModeSetsALevel) {
+  Select(5);
+  float values[4] = {};
+  bool harmonic[4] = {};
+  PodGetFreqPairC(values, harmonic);
+  ASSERT_FALSE(harmonic[0] || harmonic[1]) << "the linear probe has no harmonic colour";
+  struct Case {
+    int32_t mode, level, used;
+  };
+  // In sequence: the harmonic level asked for in colour comes back on the
+  // next level set outside it, once.
+  for (const Case& c : {Case{8, 4, 2}, Case{8, 1, 1}, Case{0, 1, 4}, Case{0, 1, 1}, Case{8, 2, 2}, Case{0, 5, 5}}) {
+    info.CurScanMode = c.mode;
+    calc->SetBFreq(c.level);
+    EXPECT_EQ(info.B_Freq, c.used) << c.mode << " " << c.level;
+    EXPECT_EQ(image.Ctrl(12) >> 8 & 1u, c.used >= 3 ? 1u : 0u) << c.mode << " " << c.level;
+  }
+}
+
 TEST_F(FeUpdateBTest, OneBeamATransmitAndTheImageIsToldTheBeamIndex) {
   Select(5);
   info.B_BeamNum = 4;
