@@ -115,6 +115,10 @@ class HFeParamCalc {
   // The fastest colour line rate (kHz) the depth and line overhead allow;
   // 0 without a sound speed.
   float CalcCPrfLimit();
+  // The colour PRF a frame of the probe's colour lines asks for: each line
+  // fired its packet and the probe's extra firings, the lines in groups of
+  // its beam count (0 without a beam count).
+  float CalcCFrameValue() const;
   // The receive line range the probe's line count allows; the record and
   // the scan set-up keep it at once, also inside a batch.
   void UpdateBRecvLineRange();

@@ -1484,6 +1484,45 @@ TEST_F(FeUpdateBTest, WithColourTheScaleLearnsTheTopLevelTheLinesReach) {
   EXPECT_TRUE(scale.data.empty()) << "colour alone has no B lines to share";
 }
 
+TEST_F(FeUpdateBTest, WithPwBesideColourAndNoBLinesToSpareTheScaleLearnsItsLowestLevel) {
+  SelectColourAt35Mm();
+  MailDataTap scale(3625, 24465);
+  const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0, c = PodGetTsi(info.TSI_Level);
+  // Lowest level up: a level's own PRF finds it, a hair more the next.
+  const double prf7 = HFeImgFacade::ScaleLevelToPrf(7, freq, c);
+  for (auto [prf, level] : {std::pair{prf7, 7}, std::pair{prf7 * 1.0001, 8}, std::pair{0.0, 0}, std::pair{1e9, 29}})
+    EXPECT_EQ(HFeImgFacade::FindScaleLevelUp(prf, freq, c), level) << prf;
+  // A colour PRF above 4 kHz beside a Zivudid period of 1/8000 s leaves no
+  // B line to spare. The linear probe fires each line its packet and 2
+  // more; its 64 colour lines go 8 at a time.
+  info.CurScanMode = 10;
+  info.D_PrfLimit = 8000.0f;
+  info.LineRate = 8000.0f;
+  calc->UpdateCScanCtrl();
+  ASSERT_GE(info.C_PacketSize, 1);
+  // Above its lowest level the range is reported; a scale whose lowest
+  // level lies above its top is not.
+  int32_t reported = 0, withheld = 0;
+  for (int32_t level = 14; level <= 24; ++level) {
+    info.C_Scale_Level = level;
+    scale.data.clear();
+    calc->UpdateCPrf();
+    if (!(info.C_Prf > 4.0f)) continue;
+    const double frame = info.C_Prf * (info.C_PacketSize + 2) / 8.0;
+    const int32_t lowest = HFeImgFacade::FindScaleLevelUp(frame, freq, c);
+    if (info.C_ScaleTop >= lowest) {
+      ++reported;
+      ASSERT_FALSE(scale.data.empty()) << level;
+      EXPECT_EQ(scale.data.back(), static_cast<intptr_t>(info.C_ScaleTop) << 16 | lowest) << level;
+    } else {
+      ++withheld;
+      EXPECT_TRUE(scale.data.empty()) << level;
+    }
+  }
+  EXPECT_GT(reported, 0);
+  EXPECT_GT(withheld, 0);
+}
+
 TEST_F(FeUpdateBTest, WithPwBesideColourAStepDownWaitsOneMoreZivudidPeriodALine) {
   SelectColourAt35Mm();
   MailDataTap scale(3625, 24465);
