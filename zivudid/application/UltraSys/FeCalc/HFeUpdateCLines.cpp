@@ -56,6 +56,10 @@ void HFeParamCalc::UpdateCPrfSetup() {
   // With PW beside colour, whether a Zivudid period leaves B lines to spare.
   const int32_t spare = p.C_Prf > 0 ? CalcPrfLevel2(p.CurScanMode, p.C_Prf * 1000.0, p.D_PrfLimit, p.LineRate) : 0;
   float maximum = p.C_LineRateLimit;
+  if (p.CurScanMode == 8 || spare == 2) {
+    const float probe = PodGetCPrfLimit();
+    if (probe > 0) maximum = std::min(maximum, probe);
+  }
   if (spare == 1) {
     // The colour lines share the Zivudid period: a scale step changes how
     // many periods one colour line waits instead of the line rate.

@@ -1484,6 +1484,17 @@ TEST_F(FeUpdateBTest, WithColourTheScaleLearnsTheTopLevelTheLinesReach) {
   EXPECT_TRUE(scale.data.empty()) << "colour alone has no B lines to share";
 }
 
+TEST_F(FeUpdateBTest, AtShallowDepthTheProbesColourPrfLimitCapsTheScaleTop) {
+  SelectColourAt35Mm();
+  const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0, c = PodGetTsi(info.TSI_Level);
+  info.DisplayH_Level = 0;
+  info.C_Scale_Level = 3;
+  calc->UpdateCPrf();
+  ASSERT_GT(info.C_LineRateLimit, PodGetCPrfLimit()) << "the lines alone would go faster";
+  EXPECT_EQ(info.C_ScaleTop, HFeImgFacade::FindScaleLevelDown(PodGetCPrfLimit(), freq, c));
+  EXPECT_LT(info.C_ScaleTop, HFeImgFacade::FindScaleLevelDown(info.C_LineRateLimit, freq, c));
+}
+
 TEST_F(FeUpdateBTest, WithPwBesideColourAndNoBLinesToSpareTheScaleLearnsItsLowestLevel) {
   SelectColourAt35Mm();
   MailDataTap scale(3625, 24465);
