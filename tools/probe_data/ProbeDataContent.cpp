@@ -172,6 +172,7 @@ void CScanCtrl(Bytes& b) {
   b.U8(4, 2);  // extra firings
   b.U8(5, 64);
   b.U8(6, 8);
+  b.F32(8, 10.0f);  // fastest colour PRF (kHz)
   b.F32(30, 0.1f);
   b.F32(34, 20.0f);  // maximum Zivudid PRF (kHz)
 }

@@ -36,6 +36,8 @@ class HProbeLink {
   // below 2) clears the state and, on the application thread, tells the
   // probe slots and freezes the image; any link marks the probe linked, a
   // wireless one ready unless a probe dialog is open.
+  // A new wireless link restarts its streams first (outside the lock, so
+  // that the restart may read the link) and is ready only after that.
   void SetLinkType(int32_t type) {
     {
       std::lock_guard<std::mutex> hold(m_change);
@@ -43,17 +45,24 @@ class HProbeLink {
       if (type == current) return;
       if (IsUsbLink(current) && IsWirelessLink(type)) return;
       m_linkType.store(type);
-      if (type > 1) {
-        m_state.store(IsWirelessLink(type) && !m_dialogOpen.load() ? 2 : 1);
-        return;
-      }
-      m_state.store(0);
+      m_state.store(type > 1 ? 1 : 0);
+    }
+    if (type > 1) {
+      if (!IsWirelessLink(type)) return;
+      if (StreamReset reset = m_streamReset.load()) reset(type);
+      std::lock_guard<std::mutex> hold(m_change);
+      if (m_linkType.load() == type && m_state.load() == 1 && !m_dialogOpen.load()) m_state.store(2);
+      return;
     }
     if (!IsApplicationThread()) return;
     HObject sender;
     sender.SendMail(kProbeSlots, kLinkLostMail, 0, 0);
     sender.SendMail(UltraSysIds::kImagingRoot, UltraSysIds::kFreezeMail, 1, 1);
   }
+  // What restarts the streams of a wireless link (the imaging start-up
+  // installs it; none: nothing to restart).
+  using StreamReset = void (*)(int32_t type);
+  void SetStreamReset(StreamReset reset) { m_streamReset.store(reset); }
   static bool IsUsbLink(int32_t type) { return type == 3 || type == 4; }
   static bool IsWirelessLink(int32_t type) { return type == 2 || type == 5; }
   // 0 no probe, 1 probe linked, 2 wireless link ready.
@@ -101,5 +110,6 @@ class HProbeLink {
   std::atomic<int32_t> m_channels{32};
   std::atomic<bool> m_dialogOpen{false};
   std::atomic<int32_t> m_probeIdOption{0};
+  std::atomic<StreamReset> m_streamReset{nullptr};
   HProbeSockets m_sockets;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HInterrupt.h"
@@ -260,6 +261,32 @@ TEST_F(ProbeInterface, ALinkTypeChangeMovesTheStateAndAUsbLinkOutlivesAWirelessO
     EXPECT_EQ(link.GetState(), c.state) << c.from << " to " << c.to;
   }
   link.SetDialogOpen(false);
+}
+
+// What the stream restart saw of the link when it ran.
+std::vector<std::pair<int32_t, int32_t>> g_resets;  // (type asked, state then)
+
+TEST_F(ProbeInterface, ANewWirelessLinkRestartsItsStreamsBeforeItIsReady) {
+  link.SetLinkType(0);
+  link.SetStreamReset([](int32_t type) { g_resets.emplace_back(type, HProbeLink::GetInstance().GetState()); });
+  struct Case {
+    int32_t from, to;
+    size_t resets;
+  };
+  const Case cases[] = {{0, 5, 1}, {0, 2, 1}, {2, 5, 1}, {0, 4, 0}, {4, 5, 0}, {5, 5, 0}, {5, 0, 0}};
+  for (const Case& c : cases) {
+    link.SetLinkType(0);
+    link.SetLinkType(c.from);
+    g_resets.clear();
+    link.SetLinkType(c.to);
+    ASSERT_EQ(g_resets.size(), c.resets) << c.from << " to " << c.to;
+    if (c.resets == 1) {
+      EXPECT_EQ(g_resets[0], std::make_pair(c.to, 1)) << "linked, not yet ready";
+      EXPECT_EQ(link.GetState(), 2);
+    }
+  }
+  link.SetStreamReset(nullptr);
+  link.SetLinkType(0);
 }
 
 TEST_F(ProbeInterface, LosingTheLinkOnTheApplicationThreadTellsTheSlotsAndFreezes) {

@@ -259,6 +259,12 @@ int32_t HFeImgFacade::FindScaleLevelDown(double prf, double freq, double c) {
   return 0;
 }
 
+int32_t HFeImgFacade::FindScaleLevelUp(double prf, double freq, double c) {
+  for (int32_t i = 0; i < 29; ++i)
+    if (ScaleLevelToPrf(i, freq, c) >= prf) return i;
+  return 29;
+}
+
 int32_t HFeImgFacade::StepScaleLevel(int32_t oldLevel, int32_t newLevel, double freq, double lineRate, double c,
                                      int32_t& divider) {
   int32_t k = divider;

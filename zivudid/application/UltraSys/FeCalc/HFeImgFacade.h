@@ -104,6 +104,8 @@ class HFeImgFacade {
   // The highest level whose PRF (as ScaleLevelToPrf) is at most prf, 0
   // when none.
   static int32_t FindScaleLevelDown(double prf, double freq, double c);
+  // The lowest level whose PRF is at least prf, 29 when none.
+  static int32_t FindScaleLevelUp(double prf, double freq, double c);
   static int32_t StepScaleLevel(int32_t oldLevel, int32_t newLevel, double freq, double lineRate, double c,
                                 int32_t& divider);
   // Index of the focus depth (of 16) nearest the target the box gives.

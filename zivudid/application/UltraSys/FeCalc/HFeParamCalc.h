@@ -115,6 +115,10 @@ class HFeParamCalc {
   // The fastest colour line rate (kHz) the depth and line overhead allow;
   // 0 without a sound speed.
   float CalcCPrfLimit();
+  // The colour PRF a frame of the probe's colour lines asks for: each line
+  // fired its packet and the probe's extra firings, the lines in groups of
+  // its beam count (0 without a beam count).
+  float CalcCFrameValue() const;
   // The receive line range the probe's line count allows; the record and
   // the scan set-up keep it at once, also inside a batch.
   void UpdateBRecvLineRange();
@@ -164,6 +168,15 @@ class HFeParamCalc {
   void SetApowerLevel(int32_t level);
   // The expanded (trapezoid) view of a linear probe.
   void SetExpandMode(int32_t on);
+  // B spatial compounding; B with colour never compounds.
+  void SetStroviOn(int32_t on);
+  // B frequency level. B with colour keeps to the fundamental levels unless
+  // the probe has a harmonic colour frequency; the harmonic level asked for
+  // there comes back when another mode sets a level.
+  void SetBFreq(int32_t level);
+  // Sound-speed level from its menu value (two steps round of the probe's
+  // four); a value that would give no level is refused.
+  void SetSoundSpeedLevel(int32_t value);
   void SetBDensity(int32_t density);
   // PW frequency entry (with tissue Doppler 2 and 3 are its own two), PW
   // steering (the menu's value), colour persistence level and M dynamic
@@ -292,4 +305,5 @@ class HFeParamCalc {
   // guard against a scale change starting another one.
   int32_t m_cScaleDivider = 1;
   bool m_cScaleChanging = false;
+  int32_t m_bFreqRemembered = -1;  // a harmonic level B with colour set aside
 };

@@ -283,6 +283,80 @@ void HFeParamCalc::SetMSpeed(int32_t factor) {
   UpdateMSubFrameLinCnt();
 }
 
+void HFeParamCalc::SetStroviOn(int32_t on) {
+  FeParaInfo& p = *m_info;
+  p.Strovi_On = p.CurScanMode == 8 ? 0 : on;
+  UpdateBSpaceComp();
+  UpdateBFrameCorre();
+  UpdateBPrf();
+  UpdateBImgEnhance();
+  UpdateBMPrf();
+}
+
+void HFeParamCalc::SetBFreq(int32_t level) {
+  FeParaInfo& p = *m_info;
+  if (p.CurScanMode == 8) {
+    float values[4] = {};
+    bool harmonic[4] = {};
+    PodGetFreqPairC(values, harmonic);
+    if (level > 2 && !harmonic[0] && !harmonic[1]) {
+      m_bFreqRemembered = level;
+      level = 2;
+    }
+  } else if (m_bFreqRemembered > 2) {
+    level = m_bFreqRemembered;
+    m_bFreqRemembered = -1;
+  }
+  GetFeRegImage().SetCtrlField(12, 8, 1, level >= 3 ? 1u : 0u);
+  p.B_Freq = level;
+  UpdateBPrf();
+  UpdateBSSR();
+  UpdateBDownSampleNum();
+  UpdateBWeightSumCutNum();
+  UpdateBEmitFocusDepth();
+  UpdateBApoStep();
+  UpdateBEmitAper();
+  UpdateBEmitDeltaFocus();
+  UpdateBSpaceComp();
+  UpdateBDspWeightSumCoef();
+  UpdateTxSinCosApod();
+  UpdateBDownSampleCoef();
+  UpdateBDownSampleAccCoef();
+  UpdateBImgEnhance();
+  UpdateBGSup();
+  UpdateBAtgc();
+  UpdateBLinePoints();
+  UpdateBFrameCorre();
+  UpdateCSSR();
+  UpdateSampPointGap();
+  UpdateMLogCoef();
+  UpdateBMPrf();
+  UpdateIQCompPara();
+}
+
+void HFeParamCalc::SetSoundSpeedLevel(int32_t value) {
+  FeParaInfo& p = *m_info;
+  const int32_t level = (value + 2) % 4;
+  if (level < 0) return;
+  p.TSI_Level = static_cast<int16_t>(level);
+  UpdateSampPointGap();
+  GetFeRegImage().SetSoundSpeed(PodGetTsi(level));
+  UpdateBEmitDeltaFocus();
+  UpdateBDspWeightSumCoef();
+  UpdateMPostDTGC();
+  UpdateBPrf();
+  UpdateBMPrf();
+  UpdateBEmitFocusDepth();
+  UpdateCSSR();
+  UpdateCModuleThreInitTable();
+  HFeImgFacade::GetInstance().SetSampPointGap(p.C_SampPointNum > 256 && p.C_SampPointNum < 512 ? 512 : 256);
+  UpdateCTxLineNum();
+  UpdatePWGate();
+  UpdateDPrf();
+  UpdateCSampPointGap();
+  UpdateBSpaceComp();
+}
+
 void HFeParamCalc::SetExpandMode(int32_t on) {
   m_info->Expand_Mode = on;
   UpdateVirtualApex();

@@ -3,6 +3,7 @@
 // its table or control fields into the register image. A probe value of 0
 // that would divide skips the computation and leaves the old values.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -368,16 +369,20 @@ void HFeParamCalc::FillBTimingGeometry(HBTimingInput& t) const {
   t.txElements = GetFeRegImage().Setup().bApertures[0] & ~1;
   // The span is in elements but for phased arrays, whose lines share its
   // angle. Without compounding the three sub-frames are the one unsteered
-  // frame.
+  // frame; with it each takes the probe's B steering angle of its level.
   const float span = t.geometry == 2 ? PodGetSpan() : static_cast<float>(PodGetGenInfoByte46());
-  t.sub = CalcBSubFrameGeometry(t, span, lines, GetFeRegImage().Setup().apexOffset, {});
+  std::array<float, 3> steer{};
+  if (m_info->Strovi_On != 0)
+    for (int32_t z = 0; z < 3; ++z) steer[static_cast<size_t>(z)] = PodGetDeflectAngle(0, z);
+  t.sub = CalcBSubFrameGeometry(t, span, lines, GetFeRegImage().Setup().apexOffset, steer);
 }
 
 bool HFeParamCalc::CalcScanSequence() {
   const FeParaInfo& p = *m_info;
   HScanSeqInput in;
   in.mode = p.CurScanMode;
-  // Every line the probe's density gives, one transmit per line.
+  // Every line the probe's density gives, one transmit per line; modes that
+  // fire B lines take the range their line tables are made for.
   in.bScanStart = 0;
   in.bScanEnd = static_cast<int32_t>(std::lround(PodGetLineDensity())) - 1;
   in.bLineStep = 1;

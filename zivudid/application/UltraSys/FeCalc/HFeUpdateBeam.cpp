@@ -47,7 +47,17 @@ void HFeParamCalc::CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t) {
     b.compound = in.compound != 0;
     b.scanRange[0] = range[0];
     b.scanRange[1] = range[1];
-    CalcBScanRange(image, b);
+    HBBeamResult r;
+    CalcBScanRange(image, b, &r);
+    // The sequence fires the transmit lines the tables were made for; the
+    // M line, counted from the array's first line, is renumbered the same
+    // way and held on a line the table has.
+    if (r.scanEnd >= r.scanStart) {
+      in.bScanStart = r.scanStart;
+      in.bScanEnd = r.scanEnd;
+      in.bLineStep = b.lineStep;
+      in.mLinePos = std::clamp(in.mLinePos + b.lineFirst, r.scanStart, r.scanEnd);
+    }
   }
   if (FiresColour(in.mode)) {
     HColourBeamInput c;
@@ -69,7 +79,6 @@ void HFeParamCalc::CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t) {
     // The colour words number the half-step transmit lines the tables
     // hold: two a colour line step, lines per packet of them a group.
     if (CalcColourTxRx(image, c, &r)) in.cTxLines = std::max(r.txLines, 1);
-    if (in.cEnsemble >= 1) image.SetCEnsemble(in.cEnsemble);
     HColourTimingInput ct;
     ct.geometry = t.geometry;
     ct.linearFormat = t.linearFormat;

@@ -111,13 +111,12 @@ void HFeParamCalc::UpdateCScanCtrl() {
   p.C_PacketSize = PodGetCScanCtrlByte(p.PacketSize_Level);
   p.C_EnsembleLines = p.C_PacketSize * p.C_LineSetNum;
   FE_FRAME(UpdateCScanCtrl);
-  // A packet of 0 would leave the ensemble field all ones.
+  // The packet size is the firings of a line; the ensemble field counts the
+  // lines of a packet, which the colour line numbering sets.
   if (p.C_PacketSize < 1) return;
-  HFeRegImage& image = GetFeRegImage();
-  HFeRegImage::ScanSetup& setup = image.Setup();
+  HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
   setup.cTiming = timing * 1000.0f;
   std::fill(std::begin(setup.cUnitFlags), std::end(setup.cUnitFlags), uint8_t{1});
-  image.SetCEnsemble(p.C_PacketSize);
 }
 
 void HFeParamCalc::UpdateCCutbits() {

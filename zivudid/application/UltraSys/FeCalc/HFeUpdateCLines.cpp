@@ -39,6 +39,14 @@ float HFeParamCalc::CalcCPrfLimit() {
   return std::min(f, IsSixteenChannelCase() ? kColourLineRateCap16 : kColourLineRateCap);
 }
 
+float HFeParamCalc::CalcCFrameValue() const {
+  const FeParaInfo& p = *m_info;
+  const int32_t extra = PodGetCScanCtrlByte(4), lines = PodGetCScanCtrlByte(5), beams = PodGetCScanCtrlByte(6);
+  if (beams == 0) return 0.0f;
+  const int32_t firings = p.C_PacketSize + extra;
+  return p.C_Prf * static_cast<float>(firings) / static_cast<float>((lines + beams - 1) / beams);
+}
+
 void HFeParamCalc::UpdateCPrfSetup() {
   FeParaInfo& p = *m_info;
   const double freq = PodGetFreqCode(p.C_Freq + 6) / 10.0;
@@ -48,6 +56,10 @@ void HFeParamCalc::UpdateCPrfSetup() {
   // With PW beside colour, whether a Zivudid period leaves B lines to spare.
   const int32_t spare = p.C_Prf > 0 ? CalcPrfLevel2(p.CurScanMode, p.C_Prf * 1000.0, p.D_PrfLimit, p.LineRate) : 0;
   float maximum = p.C_LineRateLimit;
+  if (p.CurScanMode == 8 || spare == 2) {
+    const float probe = PodGetCPrfLimit();
+    if (probe > 0) maximum = std::min(maximum, probe);
+  }
   if (spare == 1) {
     // The colour lines share the Zivudid period: a scale step changes how
     // many periods one colour line waits instead of the line rate.
@@ -66,13 +78,17 @@ void HFeParamCalc::UpdateCPrfSetup() {
     // divider left from there must not slow colour alone.
     p.C_Prf /= static_cast<float>(m_cScaleDivider);
   }
-  // The top of the colour scale menu: the fastest level the lines allow.
+  // The top of the colour scale menu: the fastest level the lines allow;
+  // beside PW without B lines to spare, its bottom the slowest level a
+  // frame of colour lines still fits.
   p.C_ScaleTop = HFeImgFacade::FindScaleLevelDown(maximum, freq, c);
-  if ((p.CurScanMode == 8 || p.CurScanMode == 10) && !m_cScaleChanging) {
+  const float frame = spare == 2 ? CalcCFrameValue() : 0.0f;
+  const int32_t lowest = frame > 0 ? HFeImgFacade::FindScaleLevelUp(frame, freq, c) : 0;
+  if ((p.CurScanMode == 8 || p.CurScanMode == 10) && p.C_ScaleTop >= lowest && !m_cScaleChanging) {
     m_cScaleChanging = true;
     HObject sender;
     sender.SendMail(kColourScalePara, kColourScaleRange, 0,
-                    static_cast<intptr_t>(static_cast<uint32_t>(p.C_ScaleTop) << 16));
+                    static_cast<intptr_t>(static_cast<uint32_t>(p.C_ScaleTop) << 16 | static_cast<uint32_t>(lowest)));
     SetCScale(p.C_Scale_Level);
     m_cScaleChanging = false;
   }
@@ -168,6 +184,8 @@ void HFeParamCalc::UpdateCTxLineNum() {
   s.cGroups = w;
   s.cLinesPerPacket = k;
   s.cLineRate = t;
+  // The colour words index the lines of a packet in four bits.
+  GetFeRegImage().SetCEnsemble(kk);
   // Ensemble steps up to the first display group; a step of 0 counts none.
   s.cEnsembleSteps = 0;
   const int32_t step = s.cEnsembleStep / 2;

@@ -21,6 +21,7 @@
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
+#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -158,6 +159,13 @@ bool HImagingStarter::Start(HUsbTransport* transport) {
   // The probe manager and the bitstream service exist before the threads.
   HUsbProbeMng* mng = HUsbProbeMng::Instance();
   HH264LiveStream::GetInstance();
+  // A new wireless link restarts the bitstream transport it runs over.
+  HProbeLink::GetInstance().SetStreamReset([](int32_t) {
+    HH264LiveStream* stream = HH264LiveStream::GetInstance();
+    if (!stream->IsStarted()) return;
+    stream->Stop();
+    stream->Start();
+  });
   m_started = HVirtualMachine::GetInstance().Start();
   HFeParamCalc::SetAfterDownload([this] { FollowFrontEnd(); });
   // The 2-D image list is in place: the 2-D thread takes its B/C stage.

@@ -176,6 +176,7 @@ uint8_t PodGetBScanCtrlB6Bit5() { return (PodGetBScanCtrlByte(6) >> 5) & 1; }
 uint8_t PodGetBScanCtrlB5Bit7() { return (PodGetBScanCtrlByte(5) >> 7) & 1; }
 uint8_t PodGetCScanCtrlByte(int32_t pos) { return BAD(pos) ? 0 : PodField<uint8_t>(CUR(m_CScanCtrl), IDX(pos)); }
 float PodGetCScanCtrlF30() { return PodField<float>(CUR(m_CScanCtrl), 30); }
+float PodGetCPrfLimit() { return PodField<float>(CUR(m_CScanCtrl), 8); }
 float PodGetCScanCtrlF34(int32_t probeId) {
   return IsCurrent(probeId) ? PodField<float>(CUR(m_CScanCtrl), 34) : 10.0f;
 }

@@ -69,6 +69,8 @@ uint8_t PodGetBScanCtrlB6Bit5();
 uint8_t PodGetBScanCtrlB5Bit7();
 uint8_t PodGetCScanCtrlByte(int32_t pos);
 float PodGetCScanCtrlF30();
+// The fastest colour PRF the probe allows (kHz; 0: no limit of its own).
+float PodGetCPrfLimit();
 float PodGetCScanCtrlF34(int32_t probeId = 0);
 const uint8_t* PodGetBTxWaveA(int32_t i, int32_t j);
 const uint8_t* PodGetBTxWaveB(int32_t i, int32_t j);

@@ -698,17 +698,18 @@ TEST_F(FeUpdateBTest, PwFrequencyAndSteeringRecomputeWhatDependsOnThem) {
   }
 }
 
-TEST_F(FeUpdateBTest, ColourPacketFollowsItsLevelAndSetsTheEnsemble) {
+TEST_F(FeUpdateBTest, ColourPacketFollowsItsLevelAndLeavesTheEnsembleToTheLines) {
   Select(5);
   info.C_LineSetNum = 2;
-  // LV-5's packets of levels 0..3; a level beyond them reads 0 and keeps
-  // the ensemble the hardware has.
+  // The ensemble field counts lines of a packet, not its firings.
+  image.SetCEnsemble(3);
+  // LV-5's packets of levels 0..3; a level beyond them reads 0.
   for (auto [level, packet] : {std::pair{0, 8}, std::pair{3, 16}, std::pair{1, 10}, std::pair{9, 0}}) {
     info.PacketSize_Level = level;
     calc->UpdateCScanCtrl();
     EXPECT_EQ(info.C_PacketSize, packet) << level;
     EXPECT_EQ(info.C_EnsembleLines, 2 * packet) << level;
-    EXPECT_EQ(image.Ctrl(45) & 0xFu, packet ? static_cast<uint32_t>(packet - 1) : 9u) << level;
+    EXPECT_EQ(image.Ctrl(45) & 0xFu, 2u) << level;
     EXPECT_FLOAT_EQ(image.Setup().cTiming, 100.0f) << level;
   }
 }
@@ -1300,6 +1301,55 @@ TEST_F(FeUpdateBTest, CompoundingSendsTheThreeSteeringAnglesAndSetsTheModeBit) {
   }
 }
 
+TEST_F(FeUpdateBTest, CompoundingSwitchReachesTheModeBitButNeverInBWithColour) {
+  Select(5);
+  struct Case {
+    int32_t mode, on, expected;
+  };
+  for (const Case& c : {Case{0, 1, 1}, Case{0, 0, 0}, Case{8, 1, 0}, Case{9, 1, 1}}) {
+    info.CurScanMode = c.mode;
+    calc->SetStroviOn(c.on);
+    EXPECT_EQ(info.Strovi_On, c.expected) << c.mode << " " << c.on;
+    EXPECT_EQ(image.Ctrl(18) >> 5 & 1u, static_cast<uint32_t>(c.expected)) << c.mode << " " << c.on;
+  }
+}
+
+TEST_F(FeUpdateBTest, SoundSpeedLevelTakesTheProbesSpeedAndRefusesWhatGivesNoLevel) {
+  Select(5);
+  PostParaTap tap;
+  // The remainder keeps the dividend's sign: -3 would be level -1.
+  for (auto [value, level] : {std::pair{0, 2}, std::pair{1, 3}, std::pair{2, 0}, std::pair{5, 3}, std::pair{-1, 1},
+                              std::pair{-3, 1}}) {
+    tap.records.clear();
+    calc->SetSoundSpeedLevel(value);
+    EXPECT_EQ(info.TSI_Level, level) << value;
+    EXPECT_EQ(image.GetSoundSpeed(), static_cast<int16_t>(PodGetTsi(level))) << value;
+    const auto compounding = std::count_if(tap.records.begin(), tap.records.end(), [](const std::vector<uint8_t>& r) {
+      return r.size() == static_cast<size_t>(HFeImgFacade::kSpaceCompOut);
+    });
+    EXPECT_EQ(compounding, value == -3 ? 0 : 1) << "the compounding set-up follows; " << value;
+  }
+}
+
+TEST_F(FeUpdateBTest, BWithColourSetsAHarmonicBFrequencyAsideUntilAnotherModeSetsALevel) {
+  Select(5);
+  float values[4] = {};
+  bool harmonic[4] = {};
+  PodGetFreqPairC(values, harmonic);
+  ASSERT_FALSE(harmonic[0] || harmonic[1]) << "the linear probe has no harmonic colour";
+  struct Case {
+    int32_t mode, level, used;
+  };
+  // In sequence: the harmonic level asked for in colour comes back on the
+  // next level set outside it, once.
+  for (const Case& c : {Case{8, 4, 2}, Case{8, 1, 1}, Case{0, 1, 4}, Case{0, 1, 1}, Case{8, 2, 2}, Case{0, 5, 5}}) {
+    info.CurScanMode = c.mode;
+    calc->SetBFreq(c.level);
+    EXPECT_EQ(info.B_Freq, c.used) << c.mode << " " << c.level;
+    EXPECT_EQ(image.Ctrl(12) >> 8 & 1u, c.used >= 3 ? 1u : 0u) << c.mode << " " << c.level;
+  }
+}
+
 TEST_F(FeUpdateBTest, OneBeamATransmitAndTheImageIsToldTheBeamIndex) {
   Select(5);
   info.B_BeamNum = 4;
@@ -1432,6 +1482,56 @@ TEST_F(FeUpdateBTest, WithColourTheScaleLearnsTheTopLevelTheLinesReach) {
   scale.data.clear();
   calc->UpdateCPrf();
   EXPECT_TRUE(scale.data.empty()) << "colour alone has no B lines to share";
+}
+
+TEST_F(FeUpdateBTest, AtShallowDepthTheProbesColourPrfLimitCapsTheScaleTop) {
+  SelectColourAt35Mm();
+  const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0, c = PodGetTsi(info.TSI_Level);
+  info.DisplayH_Level = 0;
+  info.C_Scale_Level = 3;
+  calc->UpdateCPrf();
+  ASSERT_GT(info.C_LineRateLimit, PodGetCPrfLimit()) << "the lines alone would go faster";
+  EXPECT_EQ(info.C_ScaleTop, HFeImgFacade::FindScaleLevelDown(PodGetCPrfLimit(), freq, c));
+  EXPECT_LT(info.C_ScaleTop, HFeImgFacade::FindScaleLevelDown(info.C_LineRateLimit, freq, c));
+}
+
+TEST_F(FeUpdateBTest, WithPwBesideColourAndNoBLinesToSpareTheScaleLearnsItsLowestLevel) {
+  SelectColourAt35Mm();
+  MailDataTap scale(3625, 24465);
+  const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0, c = PodGetTsi(info.TSI_Level);
+  // Lowest level up: a level's own PRF finds it, a hair more the next.
+  const double prf7 = HFeImgFacade::ScaleLevelToPrf(7, freq, c);
+  for (auto [prf, level] : {std::pair{prf7, 7}, std::pair{prf7 * 1.0001, 8}, std::pair{0.0, 0}, std::pair{1e9, 29}})
+    EXPECT_EQ(HFeImgFacade::FindScaleLevelUp(prf, freq, c), level) << prf;
+  // A colour PRF above 4 kHz beside a Zivudid period of 1/8000 s leaves no
+  // B line to spare. The linear probe fires each line its packet and 2
+  // more; its 64 colour lines go 8 at a time.
+  info.CurScanMode = 10;
+  info.D_PrfLimit = 8000.0f;
+  info.LineRate = 8000.0f;
+  calc->UpdateCScanCtrl();
+  ASSERT_GE(info.C_PacketSize, 1);
+  // Above its lowest level the range is reported; a scale whose lowest
+  // level lies above its top is not.
+  int32_t reported = 0, withheld = 0;
+  for (int32_t level = 14; level <= 24; ++level) {
+    info.C_Scale_Level = level;
+    scale.data.clear();
+    calc->UpdateCPrf();
+    if (!(info.C_Prf > 4.0f)) continue;
+    const double frame = info.C_Prf * (info.C_PacketSize + 2) / 8.0;
+    const int32_t lowest = HFeImgFacade::FindScaleLevelUp(frame, freq, c);
+    if (info.C_ScaleTop >= lowest) {
+      ++reported;
+      ASSERT_FALSE(scale.data.empty()) << level;
+      EXPECT_EQ(scale.data.back(), static_cast<intptr_t>(info.C_ScaleTop) << 16 | lowest) << level;
+    } else {
+      ++withheld;
+      EXPECT_TRUE(scale.data.empty()) << level;
+    }
+  }
+  EXPECT_GT(reported, 0);
+  EXPECT_GT(withheld, 0);
 }
 
 TEST_F(FeUpdateBTest, WithPwBesideColourAStepDownWaitsOneMoreZivudidPeriodALine) {

@@ -17,6 +17,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 
 namespace {
@@ -39,8 +40,9 @@ class ScanSequenceTest : public FeProbeFixture {
 };
 
 TEST_F(ScanSequenceTest, TheProbeScansAtTheFrameRateEachModeComputes) {
-  // The linear probe's 128 lines at interleave 2 (65 a group with the idle
-  // pad), 32 idle slots a group, a target of 30 frames a second and a line
+  // The linear probe's 128 lines less the one the scan range starts past
+  // (127) at interleave 2 (64 a group with the idle pad), 32 idle slots a
+  // group, a target of 30 frames a second and a line
   // period of 5000 ticks at this depth.
   struct Case {
     int32_t mode;
@@ -48,8 +50,8 @@ TEST_F(ScanSequenceTest, TheProbeScansAtTheFrameRateEachModeComputes) {
     int32_t slots;
   };
   const Case cases[] = {
-      {0, 4e7 / (97.0 * 13996), 194},            // A = ceil(4e7 / 30 / 97) + 250
-      {17, 4e7 / (97.0 * 13996), 194},
+      {0, 4e7 / (96.0 * 14139), 192},            // A = ceil(4e7 / 30 / 96) + 250
+      {17, 4e7 / (96.0 * 14139), 192},
       {9, 2 / (14222.0 * 225 / 4e7), 225},      // 5 groups of an M line and 44 B or idle slots
   };
   for (const Case& c : cases) {
@@ -151,6 +153,13 @@ TEST_F(ScanSequenceTest, EachModeFillsTheBeamTablesItFires) {
   // field counts them.
   ASSERT_GE(info.C_LinesPerPacket, 1);
   EXPECT_EQ(CtrlAt(image, 0x80B4, 4), static_cast<uint32_t>(info.C_LinesPerPacket - 1));
+  // A later colour batch of another packet size keeps that count.
+  calc->BeginParaChange();
+  info.PacketSize_Level = info.PacketSize_Level == 0 ? 3 : 0;
+  calc->UpdateCScanCtrl();
+  calc->EndParaChange();
+  ASSERT_GE(info.C_PacketSize, 1);
+  EXPECT_EQ(CtrlAt(image, 0x80B4, 4), static_cast<uint32_t>(info.C_LinesPerPacket - 1));
   mode(5);
   EXPECT_EQ(CtrlAt(image, 0x8138, 29), CtrlAt(image, 0x8130, 29));
   EXPECT_NE(CtrlAt(image, 0x8138, 29) >> 18, 0u);
@@ -165,6 +174,14 @@ TEST_F(ScanSequenceTest, CompoundingFiresEachLineOnceASubFrame) {
   EXPECT_EQ(calc->ScanSequence().BEntries(), 3 * single);
   EXPECT_EQ(sim.Timing().slots, calc->ScanSequence().Slots());
   EXPECT_GT(calc->ScanSequence().Slots(), slots);
+  // The steered frames take the probe's B steering angles; the last one's
+  // sine is the steering word.
+  EXPECT_EQ(CtrlAt(image, 0x80A0, 16),
+            static_cast<uint32_t>(std::lround(std::fabs(std::sin(PodGetDeflectAngle(0, 2))) * 32768.0)));
+  EXPECT_NE(CtrlAt(image, 0x80A0, 16), 0u);
+  info.Strovi_On = 0;
+  Reconfigure(0);
+  EXPECT_EQ(CtrlAt(image, 0x80A0, 16), 0u) << "one unsteered frame";
 }
 
 TEST_F(ScanSequenceTest, ReconfigurationWritesTheArraysTimingWords) {
@@ -218,8 +235,20 @@ TEST_F(ScanSequenceTest, MAndZivudidLinesTakeTheirPeriodsFromTheSequence) {
   EXPECT_EQ(image.Ctrl(3) & 0xFFFu, 0u);
 }
 
+TEST_F(ScanSequenceTest, TheMLineIndexesTheBLineTableItLiesOn) {
+  // 128 lines numbered -64..63 from the centre; the scan range starts one
+  // line in, so the table holds -63..63 and the array's line m is table
+  // line m - 1, held to the table at both ends.
+  for (auto [line, index] : {std::pair{64, 63u}, std::pair{1, 0u}, std::pair{0, 0u}, std::pair{127, 126u},
+                             std::pair{200, 126u}}) {
+    info.M_TxLineNum = line;
+    Reconfigure(9);
+    EXPECT_EQ(image.ScanRam()[HScanSequence::kSeqStart] >> 24, index) << line;
+  }
+}
+
 TEST_F(ScanSequenceTest, BWithZivudidFitsBLinesIntoEachZivudidPeriod) {
-  // B as above (2 groups of 65 lines and 32 idle slots, A = 13996); one
+  // B as above (2 groups of 64 lines and 32 idle slots, A = 14139); one
   // Zivudid line alone takes 3200 ticks (12.5 kHz).
   struct Case {
     float prfKHz;
@@ -228,10 +257,10 @@ TEST_F(ScanSequenceTest, BWithZivudidFitsBLinesIntoEachZivudidPeriod) {
     const char* what;
   };
   const Case cases[] = {
-      {1.0f, 16800, 3200, 0, 388, 2 / (40000.0 * 97 / 4e7),
-       "40000 ticks hold two B lines besides two Zivudid lines: 97 bursts of 2 B and 2 Zivudid slots"},
-      {4.0f, 14090, 10000, 32, 2511, 2 / ((14090.0 * 22 + 10000.0 * 257) * 9 / 4e7),
-       "a burst of 32 periods holds 22 B lines; 9 bursts carry the frame, each ending in 257 Zivudid lines"},
+      {1.0f, 16800, 3200, 0, 384, 2 / (40000.0 * 96 / 4e7),
+       "40000 ticks hold two B lines besides two Zivudid lines: 96 bursts of 2 B and 2 Zivudid slots"},
+      {4.0f, 14761, 10000, 32, 2780, 2 / ((14761.0 * 21 + 10000.0 * 257) * 10 / 4e7),
+       "a burst of 32 periods holds 21 B lines; 10 bursts carry the frame, each ending in 257 Zivudid lines"},
   };
   for (const Case& c : cases) {
     info.D_Prf = c.prfKHz;
