@@ -119,6 +119,10 @@ class HFeParamCalc {
   // fired its packet and the probe's extra firings, the lines in groups of
   // its beam count (0 without a beam count).
   float CalcCFrameValue() const;
+  // Raises the colour scale from its level until a frame of colour lines
+  // fits the level's PRF (taken at 1540 m/s), at most to the top level;
+  // returns that PRF (kHz).
+  float FindCScaleForFrameRate();
   // The receive line range the probe's line count allows; the record and
   // the scan set-up keep it at once, also inside a batch.
   void UpdateBRecvLineRange();

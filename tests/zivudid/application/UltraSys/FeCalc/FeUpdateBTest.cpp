@@ -1557,4 +1557,25 @@ TEST_F(FeUpdateBTest, WithPwBesideColourAStepDownWaitsOneMoreZivudidPeriodALine)
   EXPECT_FALSE(scale.data.empty());
 }
 
+TEST_F(FeUpdateBTest, TheColourScaleClimbsUntilAFrameOfColourLinesFitsItsPrf) {
+  SelectColourAt35Mm();
+  const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0;
+  // The linear probe fires each colour line its packet and 2 more; its 64
+  // colour lines go 8 at a time, so a frame fits while a line fires fewer
+  // than 8 times. The PRF is the level's at 1540 m/s whatever the speed.
+  struct Case {
+    int32_t packet, level, fitted;
+  };
+  for (const Case& k : {Case{2, 10, 10}, Case{5, 0, 0}, Case{6, 10, 29}, Case{12, 29, 29}, Case{2, 31, 31}}) {
+    info.C_PacketSize = k.packet;
+    info.C_Scale_Level = k.level;
+    info.C_Prf = 1.0f;
+    const float prf = calc->FindCScaleForFrameRate();
+    EXPECT_EQ(info.C_Scale_Level, k.fitted) << k.packet << " " << k.level;
+    const float expected = k.level > 29 ? 1.0f : static_cast<float>(HFeImgFacade::ScaleLevelToPrf(k.fitted, freq, 1540.0));
+    EXPECT_FLOAT_EQ(prf, expected) << k.packet << " " << k.level;
+    EXPECT_FLOAT_EQ(info.C_Prf, prf);
+  }
+}
+
 }  // namespace
