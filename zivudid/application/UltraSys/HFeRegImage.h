@@ -71,6 +71,9 @@ class HFeRegImage {
     int32_t bLinePoints = 0;
     int32_t bUploadLast = 0;       // points per uploaded line - 1
     int32_t bBeamIndex = 0;        // receive beams per transmit - 1
+    // B transmit lines fired between two lines of one frame's pass
+    // (the probe's interleave; 0 until a probe is selected).
+    int32_t bLineInterval = 0;
     // Colour decimation before the upload, each used as value + 1 (cDiv is
     // the first one), and the colour point mode: 512 points per line when
     // set, else 256.

@@ -109,6 +109,7 @@ class HFeParamCalc {
   void UpdateBDownSampleNum();
   void UpdateBDownSampleAccCoef();
   void UpdateBSpaceComp();
+  void UpdateBTxLineInt();
   void UpdateCPrf();
   void UpdateCTxLineNum();
   void UpdateCPrfSetup();

@@ -82,6 +82,7 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   UpdateBCutbits();
   UpdateSumCutOff();
   UpdateBAtgc();
+  UpdateBTxLineInt();
   UpdateBSSR();
   UpdateTxSinCosApod();
   UpdateBWeightSumCutNum();
@@ -215,6 +216,7 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateBDownSampleAccCoef();
   UpdateMSSR();
   UpdateTxSinCosApod();
+  UpdateBTxLineInt();
   UpdateBEmitAper();
   UpdateBEmitFocusDepth();
   UpdateBAtgc();
@@ -291,6 +293,7 @@ void HFeParamCalc::SetStroviOn(int32_t on) {
   UpdateBPrf();
   UpdateBImgEnhance();
   UpdateBMPrf();
+  UpdateBTxLineInt();
 }
 
 void HFeParamCalc::SetBFreq(int32_t level) {
@@ -310,6 +313,7 @@ void HFeParamCalc::SetBFreq(int32_t level) {
   GetFeRegImage().SetCtrlField(12, 8, 1, level >= 3 ? 1u : 0u);
   p.B_Freq = level;
   UpdateBPrf();
+  UpdateBTxLineInt();
   UpdateBSSR();
   UpdateBDownSampleNum();
   UpdateBWeightSumCutNum();

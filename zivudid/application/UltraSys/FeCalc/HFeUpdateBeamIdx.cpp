@@ -39,6 +39,11 @@ void HFeParamCalc::UpdateBDownSampleNum() {
 // the depth change stays one list.
 void HFeParamCalc::UpdateBDownSampleAccCoef() { FE_FRAME(UpdateBDownSampleAccCoef); }
 
+void HFeParamCalc::UpdateBTxLineInt() {
+  FE_FRAME(UpdateBTxLineInt);
+  GetFeRegImage().Setup().bLineInterval = PodGetBScanCtrlB6Bits14();
+}
+
 void HFeParamCalc::UpdateBSpaceComp() {
   FE_FRAME(UpdateBSpaceComp);
   const FeParaInfo& p = *m_info;

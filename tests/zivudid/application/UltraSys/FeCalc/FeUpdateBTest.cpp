@@ -1578,4 +1578,23 @@ TEST_F(FeUpdateBTest, TheColourScaleClimbsUntilAFrameOfColourLinesFitsItsPrf) {
   }
 }
 
+TEST_F(FeUpdateBTest, BSettersReReadTheProbesLineInterval) {
+  Select(5);
+  info.ProbeCode = 5;
+  const int32_t interval = PodGetBScanCtrlB6Bits14();
+  ASSERT_GT(interval, 0) << "the generated probe interleaves its lines";
+  const std::pair<const char*, void (*)(HFeParamCalc&)> setters[] = {
+      {"probe", [](HFeParamCalc& c) { c.RunProbeComputations(); }},
+      {"depth", [](HFeParamCalc& c) { c.SetDepth(3); }},
+      {"frequency", [](HFeParamCalc& c) { c.SetBFreq(1); }},
+      {"compounding", [](HFeParamCalc& c) { c.SetStroviOn(1); }},
+      {"probe selection", [](HFeParamCalc& c) { c.SelectProbe(0); }},
+  };
+  for (const auto& [name, set] : setters) {
+    image.Setup().bLineInterval = 0;
+    set(*calc);
+    EXPECT_EQ(image.Setup().bLineInterval, interval) << name;
+  }
+}
+
 }  // namespace
