@@ -110,6 +110,7 @@ class HFeParamCalc {
   void UpdateBDownSampleAccCoef();
   void UpdateBSpaceComp();
   void UpdateBTxLineInt();
+  void UpdateInterPCoef();
   void UpdateCPrf();
   void UpdateCTxLineNum();
   void UpdateCPrfSetup();

@@ -210,6 +210,7 @@ void HFeParamCalc::Unfreeze() {
 void HFeParamCalc::SetDepth(int32_t level) {
   m_info->DisplayH_Level = level;
   m_info->UpdateSysDepthLevel();
+  UpdateInterPCoef();
   UpdateBSSR();
   UpdateBPrf();
   UpdateBDownSampleCoef();
@@ -312,6 +313,7 @@ void HFeParamCalc::SetBFreq(int32_t level) {
   }
   GetFeRegImage().SetCtrlField(12, 8, 1, level >= 3 ? 1u : 0u);
   p.B_Freq = level;
+  UpdateInterPCoef();
   UpdateBPrf();
   UpdateBTxLineInt();
   UpdateBSSR();

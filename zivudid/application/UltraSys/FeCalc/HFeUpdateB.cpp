@@ -26,6 +26,7 @@ namespace {
 constexpr int32_t kBlockApoStep = 7;
 constexpr int32_t kBlockSinCos = 10;
 constexpr int32_t kBlockIqComp = 15;
+constexpr int32_t kBlockInterp = 6;  // 0x9800
 
 uint16_t Half(const uint8_t* p, int32_t i) { return static_cast<uint16_t>(p[2 * i] | p[2 * i + 1] << 8); }
 void SetLowHalf(uint32_t& w, uint16_t v) { w = (w & 0xFFFF0000u) | v; }
@@ -231,6 +232,24 @@ void HFeParamCalc::UpdateBApoStep() {
   HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockApoStep);
   for (int32_t i = 0; i < 256; ++i) SetLowHalf(block.source[i], Half(curve, i));
   HFeCtrlParams::GetInstance().MarkApoStep();
+}
+
+void HFeParamCalc::UpdateInterPCoef() {
+  FE_FRAME(UpdateInterPCoef);
+  const FeParaInfo& p = *m_info;
+  // Four groups of 256 interpolation coefficients: the B pair for the
+  // frequency and depth, then colour and PW at their focus pairs. The
+  // board takes 24 bits of each word.
+  const uint8_t* groups[4] = {PodGetBInterpCoef(p.B_Freq, p.SysDepth_Level, 0),
+                              PodGetBInterpCoef(p.B_Freq, p.SysDepth_Level, 1),
+                              PodGetCDInterpCoef(p.C_Freq, p.CFocusNo / 2),
+                              PodGetCDInterpCoef(p.PW_Freq + 2, p.PW_FocusNo / 2)};
+  uint32_t* words = GetFeRegImage().GetBlock(kBlockInterp).source;
+  for (int32_t g = 0; g < 4; ++g)
+    for (int32_t i = 0; i < 256; ++i) {
+      const uint8_t* b = groups[g] + 4 * i;
+      words[256 * g + i] = static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16);
+    }
 }
 
 void HFeParamCalc::UpdateIQCompPara() {

@@ -1597,4 +1597,37 @@ TEST_F(FeUpdateBTest, BSettersReReadTheProbesLineInterval) {
   }
 }
 
+TEST_F(FeUpdateBTest, InterpolationCoefficientsFollowBFrequencyAndDepthInTheirGroups) {
+  Select(5);
+  info.C_Freq = 1;
+  info.CFocusNo = 5;
+  info.PW_Freq = 0;
+  info.PW_FocusNo = 7;
+  // Each group holds the probe's 256 words of its row, 24 bits of each.
+  auto expectGroup = [&](int32_t group, const uint8_t* row, const char* what) {
+    const uint32_t* words = image.GetBlock(6).source + 256 * group;
+    int32_t nonZero = 0;
+    for (int32_t i = 0; i < 256; ++i) {
+      uint32_t v = 0;
+      std::memcpy(&v, row + 4 * i, sizeof v);
+      ASSERT_EQ(words[i], v & 0xFFFFFFu) << what << " word " << i;
+      nonZero += v != 0;
+    }
+    EXPECT_GT(nonZero, 0) << what << ": the probe's row holds coefficients";
+  };
+  struct Case {
+    int32_t bFreq, depthLevel;
+  };
+  for (const Case& c : {Case{0, 3}, Case{2, 3}, Case{2, 7}}) {
+    calc->SetBFreq(c.bFreq);
+    calc->SetDepth(c.depthLevel);
+    const int32_t depth = info.SysDepth_Level;
+    SCOPED_TRACE(testing::Message() << c.bFreq << " " << depth);
+    expectGroup(0, PodGetBInterpCoef(c.bFreq, depth, 0), "B first");
+    expectGroup(1, PodGetBInterpCoef(c.bFreq, depth, 1), "B second");
+    expectGroup(2, PodGetCDInterpCoef(1, 2), "colour");
+    expectGroup(3, PodGetCDInterpCoef(2, 3), "PW");
+  }
+}
+
 }  // namespace
