@@ -111,6 +111,8 @@ class HFeParamCalc {
   void UpdateBSpaceComp();
   void UpdateBTxLineInt();
   void UpdateInterPCoef();
+  // The beam index and the probe's parallel receive into the register image.
+  void ApplyBeamConfig(int32_t index);
   void UpdateCPrf();
   void UpdateCTxLineNum();
   void UpdateCPrfSetup();

@@ -231,6 +231,7 @@ void HFeParamCalc::SetDepth(int32_t level) {
   // Colour decimates to hold its points per line at any depth.
   if (IsColourMode(m_info->CurScanMode)) UpdateCSSR();
   UpdateIQCompPara();
+  ApplyBeamConfig(m_info->B_BeamNum - 1);
 }
 
 void HFeParamCalc::SetBGain(int32_t index) {
@@ -361,6 +362,7 @@ void HFeParamCalc::SetSoundSpeedLevel(int32_t value) {
   UpdateDPrf();
   UpdateCSampPointGap();
   UpdateBSpaceComp();
+  ApplyBeamConfig(p.B_BeamNum - 1);
 }
 
 void HFeParamCalc::SetExpandMode(int32_t on) {

@@ -1630,4 +1630,43 @@ TEST_F(FeUpdateBTest, InterpolationCoefficientsFollowBFrequencyAndDepthInTheirGr
   }
 }
 
+TEST_F(FeUpdateBTest, BeamConfigTakesTheProbesParallelReceiveIntoTheModeWord) {
+  // B scan bytes 5 and 6: the 4-fold count in byte 6's low five bits, the
+  // receive flags in byte 5 bit 5 and byte 6 bits 5 and 6.
+  struct Case {
+    uint8_t byte5, byte6;
+    int32_t fold2, fold4, bMultiple, cMultiple;
+    uint32_t modeBits;  // bits 1, 7, 8, 10, 11, 14 of 0x8048
+  };
+  const Case cases[] = {
+      {0x00, 16, 1, 1, 16, 8, 1u << 1 | 1u << 7},
+      {0x00, 8, 1, 0, 8, 8, 1u << 1},
+      {0x00, 4, 0, 0, 4, 8, 0},
+      {0x20, 0x20 | 16, 1, 1, 32, 16, 1u << 1 | 1u << 7 | 1u << 8 | 1u << 10},
+      {0x80, 0x40, 0, 0, 4, 16, 1u << 11 | 1u << 14},
+  };
+  constexpr uint32_t kBits = 1u << 1 | 1u << 7 | 1u << 8 | 1u << 10 | 1u << 11 | 1u << 14;
+  for (const Case& c : cases) {
+    image.SetCtrl(18, ~kBits);
+    image.SetBeamConfig(2, c.byte5, c.byte6);
+    const HFeRegImage::ScanSetup& s = image.Setup();
+    EXPECT_EQ(s.bBeamIndex, 2);
+    EXPECT_EQ(s.bFold2, c.fold2) << int{c.byte6};
+    EXPECT_EQ(s.bFold4, c.fold4) << int{c.byte6};
+    EXPECT_EQ(s.bRxMultiple, c.bMultiple) << int{c.byte6};
+    EXPECT_EQ(s.cRxMultiple, c.cMultiple) << int{c.byte6};
+    EXPECT_EQ(s.dRxMultiple, 4);
+    EXPECT_EQ(image.Ctrl(18), ~kBits | c.modeBits) << "other bits kept: " << int{c.byte6};
+  }
+  // The depth setter takes the selected probe's bytes with one beam.
+  Select(5);
+  image.Setup().bRxMultiple = 0;
+  calc->SetDepth(3);
+  HFeRegImage expected;
+  expected.SetBeamConfig(0, PodGetBScanCtrlByte(5), PodGetBScanCtrlByte(6));
+  EXPECT_EQ(image.Setup().bBeamIndex, 0);
+  EXPECT_EQ(image.Setup().bRxMultiple, expected.Setup().bRxMultiple);
+  EXPECT_GT(image.Setup().bRxMultiple, 0);
+}
+
 }  // namespace
