@@ -314,6 +314,7 @@ void HFeParamCalc::SetBFreq(int32_t level) {
   }
   GetFeRegImage().SetCtrlField(12, 8, 1, level >= 3 ? 1u : 0u);
   p.B_Freq = level;
+  p.B_Changed = 1;
   UpdateInterPCoef();
   UpdateBPrf();
   UpdateBTxLineInt();

@@ -1344,8 +1344,10 @@ TEST_F(FeUpdateBTest, BWithColourSetsAHarmonicBFrequencyAsideUntilAnotherModeSet
   // next level set outside it, once.
   for (const Case& c : {Case{8, 4, 2}, Case{8, 1, 1}, Case{0, 1, 4}, Case{0, 1, 1}, Case{8, 2, 2}, Case{0, 5, 5}}) {
     info.CurScanMode = c.mode;
+    info.B_Changed = 0;
     calc->SetBFreq(c.level);
     EXPECT_EQ(info.B_Freq, c.used) << c.mode << " " << c.level;
+    EXPECT_EQ(info.B_Changed, 1) << c.mode << " " << c.level;
     EXPECT_EQ(image.Ctrl(12) >> 8 & 1u, c.used >= 3 ? 1u : 0u) << c.mode << " " << c.level;
   }
 }
