@@ -71,6 +71,18 @@ class HFeRegImage {
     int32_t bLinePoints = 0;
     int32_t bUploadLast = 0;       // points per uploaded line - 1
     int32_t bBeamIndex = 0;        // receive beams per transmit - 1
+    // B transmit lines fired between two lines of one frame's pass
+    // (the probe's interleave; 0 until a probe is selected).
+    int32_t bLineInterval = 0;
+    // Parallel receive as the probe's B scan bytes give it: the B 2- and
+    // 4-fold flags, three receive flags, receive multiples of B, colour
+    // and Zivudid and their fixed receive factors, and the flag of B scan
+    // byte 5 bit 6.
+    int32_t bFold2 = 0, bFold4 = 0;
+    int32_t rxFlags[3] = {};
+    int32_t bRxMultiple = 0, cRxMultiple = 0, dRxMultiple = 0;
+    int32_t cRxFactor = 0, dRxFactor = 0;
+    int32_t bScanByte5Bit6 = 0;
     // Colour decimation before the upload, each used as value + 1 (cDiv is
     // the first one), and the colour point mode: 512 points per line when
     // set, else 256.
@@ -190,6 +202,31 @@ class HFeRegImage {
     SetCtrlField(kModeWord, 2, 3, cls);
   }
   int32_t GetScanMode() const { return m_scanMode; }
+  // The beam index and the parallel receive of the probe's B scan control
+  // bytes 5 and 6; their flags into control word 0x8048 (bits 1, 7, 8, 10,
+  // 11 and 14, the others kept).
+  void SetBeamConfig(int32_t index, uint8_t scanByte5, uint8_t scanByte6) {
+    ScanSetup& s = m_setup;
+    s.bBeamIndex = index;
+    const int32_t k = (scanByte6 & 0x1F) / 4 - 1;
+    s.bFold2 = k > 0 ? 1 : 0;
+    s.bFold4 = k > 1 ? 1 : 0;
+    const int32_t r1 = scanByte5 >> 5 & 1, r2 = scanByte6 >> 5 & 1, r3 = scanByte6 >> 6 & 1;
+    s.rxFlags[0] = r1;
+    s.rxFlags[1] = r2;
+    s.rxFlags[2] = r3;
+    s.cRxFactor = 1;
+    s.dRxFactor = 0;
+    s.bRxMultiple = (r2 + 1) * (s.bFold4 + 1) * (s.bFold2 + 1) * 4;
+    s.cRxMultiple = (r3 + 1) * 2 * (r1 + 1) * 4;
+    s.dRxMultiple = 4;
+    SetCtrlField(kModeWord, 1, 1, static_cast<uint32_t>(s.bFold2));
+    SetCtrlField(kModeWord, 7, 1, static_cast<uint32_t>(s.bFold4));
+    SetCtrlField(kModeWord, 8, 1, static_cast<uint32_t>(r1));
+    SetCtrlField(kModeWord, 10, 2, static_cast<uint32_t>(r2 | r3 << 1));
+    SetCtrlField(kModeWord, 14, 1, scanByte5 >> 7 & 1u);
+    s.bScanByte5Bit6 = scanByte5 >> 6 & 1;
+  }
   void SetDepthValue(float depth) { m_bDepth = m_cDepth = depth; }
   float GetBDepth() const { return m_bDepth; }
   void SetBSpaceCompound(int32_t on) {

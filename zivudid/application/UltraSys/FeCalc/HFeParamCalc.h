@@ -109,6 +109,10 @@ class HFeParamCalc {
   void UpdateBDownSampleNum();
   void UpdateBDownSampleAccCoef();
   void UpdateBSpaceComp();
+  void UpdateBTxLineInt();
+  void UpdateInterPCoef();
+  // The beam index and the probe's parallel receive into the register image.
+  void ApplyBeamConfig(int32_t index);
   void UpdateCPrf();
   void UpdateCTxLineNum();
   void UpdateCPrfSetup();
@@ -119,6 +123,10 @@ class HFeParamCalc {
   // fired its packet and the probe's extra firings, the lines in groups of
   // its beam count (0 without a beam count).
   float CalcCFrameValue() const;
+  // Raises the colour scale from its level until a frame of colour lines
+  // fits the level's PRF (taken at 1540 m/s), at most to the top level;
+  // returns that PRF (kHz).
+  float FindCScaleForFrameRate();
   // The receive line range the probe's line count allows; the record and
   // the scan set-up keep it at once, also inside a batch.
   void UpdateBRecvLineRange();

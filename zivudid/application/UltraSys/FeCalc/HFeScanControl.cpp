@@ -82,6 +82,7 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   UpdateBCutbits();
   UpdateSumCutOff();
   UpdateBAtgc();
+  UpdateBTxLineInt();
   UpdateBSSR();
   UpdateTxSinCosApod();
   UpdateBWeightSumCutNum();
@@ -209,12 +210,14 @@ void HFeParamCalc::Unfreeze() {
 void HFeParamCalc::SetDepth(int32_t level) {
   m_info->DisplayH_Level = level;
   m_info->UpdateSysDepthLevel();
+  UpdateInterPCoef();
   UpdateBSSR();
   UpdateBPrf();
   UpdateBDownSampleCoef();
   UpdateBDownSampleAccCoef();
   UpdateMSSR();
   UpdateTxSinCosApod();
+  UpdateBTxLineInt();
   UpdateBEmitAper();
   UpdateBEmitFocusDepth();
   UpdateBAtgc();
@@ -228,6 +231,7 @@ void HFeParamCalc::SetDepth(int32_t level) {
   // Colour decimates to hold its points per line at any depth.
   if (IsColourMode(m_info->CurScanMode)) UpdateCSSR();
   UpdateIQCompPara();
+  ApplyBeamConfig(m_info->B_BeamNum - 1);
 }
 
 void HFeParamCalc::SetBGain(int32_t index) {
@@ -291,6 +295,7 @@ void HFeParamCalc::SetStroviOn(int32_t on) {
   UpdateBPrf();
   UpdateBImgEnhance();
   UpdateBMPrf();
+  UpdateBTxLineInt();
 }
 
 void HFeParamCalc::SetBFreq(int32_t level) {
@@ -309,7 +314,10 @@ void HFeParamCalc::SetBFreq(int32_t level) {
   }
   GetFeRegImage().SetCtrlField(12, 8, 1, level >= 3 ? 1u : 0u);
   p.B_Freq = level;
+  p.B_Changed = 1;
+  UpdateInterPCoef();
   UpdateBPrf();
+  UpdateBTxLineInt();
   UpdateBSSR();
   UpdateBDownSampleNum();
   UpdateBWeightSumCutNum();
@@ -355,6 +363,7 @@ void HFeParamCalc::SetSoundSpeedLevel(int32_t value) {
   UpdateDPrf();
   UpdateCSampPointGap();
   UpdateBSpaceComp();
+  ApplyBeamConfig(p.B_BeamNum - 1);
 }
 
 void HFeParamCalc::SetExpandMode(int32_t on) {

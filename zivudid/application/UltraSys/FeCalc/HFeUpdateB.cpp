@@ -26,6 +26,7 @@ namespace {
 constexpr int32_t kBlockApoStep = 7;
 constexpr int32_t kBlockSinCos = 10;
 constexpr int32_t kBlockIqComp = 15;
+constexpr int32_t kBlockInterp = 6;  // 0x9800
 
 uint16_t Half(const uint8_t* p, int32_t i) { return static_cast<uint16_t>(p[2 * i] | p[2 * i + 1] << 8); }
 void SetLowHalf(uint32_t& w, uint16_t v) { w = (w & 0xFFFF0000u) | v; }
@@ -233,6 +234,24 @@ void HFeParamCalc::UpdateBApoStep() {
   HFeCtrlParams::GetInstance().MarkApoStep();
 }
 
+void HFeParamCalc::UpdateInterPCoef() {
+  FE_FRAME(UpdateInterPCoef);
+  const FeParaInfo& p = *m_info;
+  // Four groups of 256 interpolation coefficients: the B pair for the
+  // frequency and depth, then colour and PW at their focus pairs. The
+  // board takes 24 bits of each word.
+  const uint8_t* groups[4] = {PodGetBInterpCoef(p.B_Freq, p.SysDepth_Level, 0),
+                              PodGetBInterpCoef(p.B_Freq, p.SysDepth_Level, 1),
+                              PodGetCDInterpCoef(p.C_Freq, p.CFocusNo / 2),
+                              PodGetCDInterpCoef(p.PW_Freq + 2, p.PW_FocusNo / 2)};
+  uint32_t* words = GetFeRegImage().GetBlock(kBlockInterp).source;
+  for (int32_t g = 0; g < 4; ++g)
+    for (int32_t i = 0; i < 256; ++i) {
+      const uint8_t* b = groups[g] + 4 * i;
+      words[256 * g + i] = static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16);
+    }
+}
+
 void HFeParamCalc::UpdateIQCompPara() {
   FE_FRAME(UpdateIQCompPara);
   const uint8_t* table = PodGetIQCompTable(m_info->SysDepth_Level, m_info->B_Freq);
@@ -331,6 +350,7 @@ void HFeParamCalc::RunProbeComputations() {
   UpdateBSSR();
   UpdateBLinePoints();
   UpdateBPrf();
+  UpdateBTxLineInt();
   UpdateBApoStep();
   UpdateBGSup();
   UpdateBImgEnhance();
@@ -386,7 +406,7 @@ bool HFeParamCalc::CalcScanSequence() {
   in.bScanStart = 0;
   in.bScanEnd = static_cast<int32_t>(std::lround(PodGetLineDensity())) - 1;
   in.bLineStep = 1;
-  in.lineInterleave = std::max<int32_t>(PodGetBScanCtrlB6Bits14(), 1);
+  in.lineInterleave = std::max<int32_t>(GetFeRegImage().Setup().bLineInterval, 1);
   // Spatial compounding fires each line once a sub-frame.
   in.compound = p.Strovi_On != 0 ? 1 : 0;
   in.bMinLinePeriod = GetFeRegImage().Setup().bLinePeriod;

@@ -22,7 +22,7 @@ void HFeParamCalc::UpdateBeamIdx() {
   UpdateBDownSampleCoef();
   UpdateBDspWeightSumCoef();
   UpdateMPostDTGC();
-  GetFeRegImage().Setup().bBeamIndex = m_info->B_BeamNum - 1;
+  ApplyBeamConfig(m_info->B_BeamNum - 1);
 }
 
 void HFeParamCalc::UpdateBDownSampleNum() {
@@ -38,6 +38,15 @@ void HFeParamCalc::UpdateBDownSampleNum() {
 // down-sampling filter carries them. Kept as a step so that the order of
 // the depth change stays one list.
 void HFeParamCalc::UpdateBDownSampleAccCoef() { FE_FRAME(UpdateBDownSampleAccCoef); }
+
+void HFeParamCalc::ApplyBeamConfig(int32_t index) {
+  GetFeRegImage().SetBeamConfig(index, PodGetBScanCtrlByte(5), PodGetBScanCtrlByte(6));
+}
+
+void HFeParamCalc::UpdateBTxLineInt() {
+  FE_FRAME(UpdateBTxLineInt);
+  GetFeRegImage().Setup().bLineInterval = PodGetBScanCtrlB6Bits14();
+}
 
 void HFeParamCalc::UpdateBSpaceComp() {
   FE_FRAME(UpdateBSpaceComp);

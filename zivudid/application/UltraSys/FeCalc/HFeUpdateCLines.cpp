@@ -47,6 +47,18 @@ float HFeParamCalc::CalcCFrameValue() const {
   return p.C_Prf * static_cast<float>(firings) / static_cast<float>((lines + beams - 1) / beams);
 }
 
+float HFeParamCalc::FindCScaleForFrameRate() {
+  FeParaInfo& p = *m_info;
+  const double freq = PodGetFreqCode(p.C_Freq + 6) / 10.0;
+  constexpr double kNominalSoundSpeed = 1540.0;
+  for (int32_t level = std::max(p.C_Scale_Level, 0); level <= 29; ++level) {
+    p.C_Scale_Level = level;
+    p.C_Prf = static_cast<float>(HFeImgFacade::ScaleLevelToPrf(level, freq, kNominalSoundSpeed));
+    if (CalcCFrameValue() < p.C_Prf) break;
+  }
+  return p.C_Prf;
+}
+
 void HFeParamCalc::UpdateCPrfSetup() {
   FeParaInfo& p = *m_info;
   const double freq = PodGetFreqCode(p.C_Freq + 6) / 10.0;

@@ -18,6 +18,7 @@ struct FeParaInfo {
   int32_t B_Density = 1;
   int32_t THI_PN = 0;
   int32_t B_Freq = 0;
+  int32_t B_Changed = 0;  // set when the B frequency is set; its reader clears it
   int32_t B_SteerLevel = 0;
   int32_t B_GainIndex = 0;  // 0..53, shown through the gain table
   int32_t Strovi_On = 0;

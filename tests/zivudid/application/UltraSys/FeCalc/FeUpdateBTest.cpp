@@ -1344,8 +1344,10 @@ TEST_F(FeUpdateBTest, BWithColourSetsAHarmonicBFrequencyAsideUntilAnotherModeSet
   // next level set outside it, once.
   for (const Case& c : {Case{8, 4, 2}, Case{8, 1, 1}, Case{0, 1, 4}, Case{0, 1, 1}, Case{8, 2, 2}, Case{0, 5, 5}}) {
     info.CurScanMode = c.mode;
+    info.B_Changed = 0;
     calc->SetBFreq(c.level);
     EXPECT_EQ(info.B_Freq, c.used) << c.mode << " " << c.level;
+    EXPECT_EQ(info.B_Changed, 1) << c.mode << " " << c.level;
     EXPECT_EQ(image.Ctrl(12) >> 8 & 1u, c.used >= 3 ? 1u : 0u) << c.mode << " " << c.level;
   }
 }
@@ -1555,6 +1557,118 @@ TEST_F(FeUpdateBTest, WithPwBesideColourAStepDownWaitsOneMoreZivudidPeriodALine)
   ASSERT_NE(stepped, 5);
   EXPECT_EQ(info.C_Scale_Level, stepped);
   EXPECT_FALSE(scale.data.empty());
+}
+
+TEST_F(FeUpdateBTest, TheColourScaleClimbsUntilAFrameOfColourLinesFitsItsPrf) {
+  SelectColourAt35Mm();
+  const double freq = PodGetFreqCode(info.C_Freq + 6) / 10.0;
+  // The linear probe fires each colour line its packet and 2 more; its 64
+  // colour lines go 8 at a time, so a frame fits while a line fires fewer
+  // than 8 times. The PRF is the level's at 1540 m/s whatever the speed.
+  struct Case {
+    int32_t packet, level, fitted;
+  };
+  for (const Case& k : {Case{2, 10, 10}, Case{5, 0, 0}, Case{6, 10, 29}, Case{12, 29, 29}, Case{2, 31, 31}}) {
+    info.C_PacketSize = k.packet;
+    info.C_Scale_Level = k.level;
+    info.C_Prf = 1.0f;
+    const float prf = calc->FindCScaleForFrameRate();
+    EXPECT_EQ(info.C_Scale_Level, k.fitted) << k.packet << " " << k.level;
+    const float expected = k.level > 29 ? 1.0f : static_cast<float>(HFeImgFacade::ScaleLevelToPrf(k.fitted, freq, 1540.0));
+    EXPECT_FLOAT_EQ(prf, expected) << k.packet << " " << k.level;
+    EXPECT_FLOAT_EQ(info.C_Prf, prf);
+  }
+}
+
+TEST_F(FeUpdateBTest, BSettersReReadTheProbesLineInterval) {
+  Select(5);
+  info.ProbeCode = 5;
+  const int32_t interval = PodGetBScanCtrlB6Bits14();
+  ASSERT_GT(interval, 0) << "the generated probe interleaves its lines";
+  const std::pair<const char*, void (*)(HFeParamCalc&)> setters[] = {
+      {"probe", [](HFeParamCalc& c) { c.RunProbeComputations(); }},
+      {"depth", [](HFeParamCalc& c) { c.SetDepth(3); }},
+      {"frequency", [](HFeParamCalc& c) { c.SetBFreq(1); }},
+      {"compounding", [](HFeParamCalc& c) { c.SetStroviOn(1); }},
+      {"probe selection", [](HFeParamCalc& c) { c.SelectProbe(0); }},
+  };
+  for (const auto& [name, set] : setters) {
+    image.Setup().bLineInterval = 0;
+    set(*calc);
+    EXPECT_EQ(image.Setup().bLineInterval, interval) << name;
+  }
+}
+
+TEST_F(FeUpdateBTest, InterpolationCoefficientsFollowBFrequencyAndDepthInTheirGroups) {
+  Select(5);
+  info.C_Freq = 1;
+  info.CFocusNo = 5;
+  info.PW_Freq = 0;
+  info.PW_FocusNo = 7;
+  // Each group holds the probe's 256 words of its row, 24 bits of each.
+  auto expectGroup = [&](int32_t group, const uint8_t* row, const char* what) {
+    const uint32_t* words = image.GetBlock(6).source + 256 * group;
+    int32_t nonZero = 0;
+    for (int32_t i = 0; i < 256; ++i) {
+      uint32_t v = 0;
+      std::memcpy(&v, row + 4 * i, sizeof v);
+      ASSERT_EQ(words[i], v & 0xFFFFFFu) << what << " word " << i;
+      nonZero += v != 0;
+    }
+    EXPECT_GT(nonZero, 0) << what << ": the probe's row holds coefficients";
+  };
+  struct Case {
+    int32_t bFreq, depthLevel;
+  };
+  for (const Case& c : {Case{0, 3}, Case{2, 3}, Case{2, 7}}) {
+    calc->SetBFreq(c.bFreq);
+    calc->SetDepth(c.depthLevel);
+    const int32_t depth = info.SysDepth_Level;
+    SCOPED_TRACE(testing::Message() << c.bFreq << " " << depth);
+    expectGroup(0, PodGetBInterpCoef(c.bFreq, depth, 0), "B first");
+    expectGroup(1, PodGetBInterpCoef(c.bFreq, depth, 1), "B second");
+    expectGroup(2, PodGetCDInterpCoef(1, 2), "colour");
+    expectGroup(3, PodGetCDInterpCoef(2, 3), "PW");
+  }
+}
+
+TEST_F(FeUpdateBTest, BeamConfigTakesTheProbesParallelReceiveIntoTheModeWord) {
+  // B scan bytes 5 and 6: the 4-fold count in byte 6's low five bits, the
+  // receive flags in byte 5 bit 5 and byte 6 bits 5 and 6.
+  struct Case {
+    uint8_t byte5, byte6;
+    int32_t fold2, fold4, bMultiple, cMultiple;
+    uint32_t modeBits;  // bits 1, 7, 8, 10, 11, 14 of 0x8048
+  };
+  const Case cases[] = {
+      {0x00, 16, 1, 1, 16, 8, 1u << 1 | 1u << 7},
+      {0x00, 8, 1, 0, 8, 8, 1u << 1},
+      {0x00, 4, 0, 0, 4, 8, 0},
+      {0x20, 0x20 | 16, 1, 1, 32, 16, 1u << 1 | 1u << 7 | 1u << 8 | 1u << 10},
+      {0x80, 0x40, 0, 0, 4, 16, 1u << 11 | 1u << 14},
+  };
+  constexpr uint32_t kBits = 1u << 1 | 1u << 7 | 1u << 8 | 1u << 10 | 1u << 11 | 1u << 14;
+  for (const Case& c : cases) {
+    image.SetCtrl(18, ~kBits);
+    image.SetBeamConfig(2, c.byte5, c.byte6);
+    const HFeRegImage::ScanSetup& s = image.Setup();
+    EXPECT_EQ(s.bBeamIndex, 2);
+    EXPECT_EQ(s.bFold2, c.fold2) << int{c.byte6};
+    EXPECT_EQ(s.bFold4, c.fold4) << int{c.byte6};
+    EXPECT_EQ(s.bRxMultiple, c.bMultiple) << int{c.byte6};
+    EXPECT_EQ(s.cRxMultiple, c.cMultiple) << int{c.byte6};
+    EXPECT_EQ(s.dRxMultiple, 4);
+    EXPECT_EQ(image.Ctrl(18), ~kBits | c.modeBits) << "other bits kept: " << int{c.byte6};
+  }
+  // The depth setter takes the selected probe's bytes with one beam.
+  Select(5);
+  image.Setup().bRxMultiple = 0;
+  calc->SetDepth(3);
+  HFeRegImage expected;
+  expected.SetBeamConfig(0, PodGetBScanCtrlByte(5), PodGetBScanCtrlByte(6));
+  EXPECT_EQ(image.Setup().bBeamIndex, 0);
+  EXPECT_EQ(image.Setup().bRxMultiple, expected.Setup().bRxMultiple);
+  EXPECT_GT(image.Setup().bRxMultiple, 0);
 }
 
 }  // namespace
