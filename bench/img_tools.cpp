@@ -2,13 +2,12 @@
 // picture through its colour table (upright and a quarter turn) beside a
 // memcpy of the finished picture; the radix-2 transform of 256 points beside
 // FFTW executing its own plan.
-#include <fftw3.h>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/FftwReference.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 
 namespace {
@@ -41,10 +40,7 @@ void BM_Fft256(benchmark::State& state) {
   TwiddleTable(c.data(), s.data(), kN);
   std::vector<double> re(kN), im(kN), re0(kN), im0(kN);
   for (int32_t k = 0; k < kN; ++k) re0[k] = std::cos(k * 0.3), im0[k] = std::sin(k * 0.3);
-  fftw_complex* in = fftw_alloc_complex(kN);
-  fftw_complex* out = fftw_alloc_complex(kN);
-  fftw_plan plan = fftw_plan_dft_1d(kN, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
-  for (int32_t k = 0; k < kN; ++k) in[k][0] = re0[k], in[k][1] = im0[k];
+  FftwReference fftw(kN);
   benchratio::Alternate(
       state, "radix-2 FFT", "fftw_execute",
       [&] {
@@ -53,13 +49,7 @@ void BM_Fft256(benchmark::State& state) {
         Fft(re.data(), im.data(), c.data(), s.data(), kStages, kN);
         benchmark::DoNotOptimize(re.data());
       },
-      [&] {
-        fftw_execute(plan);
-        benchmark::DoNotOptimize(out);
-      });
-  fftw_destroy_plan(plan);
-  fftw_free(in);
-  fftw_free(out);
+      [&] { fftw.Run(); });
 }
 BENCHMARK(BM_Fft256)->Unit(benchmark::kMicrosecond);
 

@@ -3,13 +3,12 @@
 // column of a 480-row area) beside FFTW executing its 256-point plan alone;
 // and an M line resampled and mapped to a 480-row column beside a memcpy of
 // the line.
-#include <fftw3.h>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/FftwReference.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPreprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
@@ -45,10 +44,7 @@ void BM_PwChainPerLine(benchmark::State& state) {
   std::vector<uint8_t> line(HSpectralLine::kBytes);
   const HImgRect rect{0, 0, 1, 481};
 
-  fftw_complex* in = fftw_alloc_complex(256);
-  fftw_complex* out = fftw_alloc_complex(256);
-  fftw_plan plan = fftw_plan_dft_1d(256, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
-  for (int n = 0; n < 256; ++n) in[n][0] = std::cos(n * 0.3), in[n][1] = std::sin(n * 0.3);
+  FftwReference fftw;
 
   benchratio::Alternate(
       state, "PW line", "fftw_execute",
@@ -60,13 +56,7 @@ void BM_PwChainPerLine(benchmark::State& state) {
         if (got) post.ProcessLine(line.data(), rect, 0, false);
         benchmark::DoNotOptimize(post.Context().column);
       },
-      [&] {
-        fftw_execute(plan);
-        benchmark::DoNotOptimize(out);
-      });
-  fftw_destroy_plan(plan);
-  fftw_free(in);
-  fftw_free(out);
+      [&] { fftw.Run(); });
 }
 BENCHMARK(BM_PwChainPerLine)->Unit(benchmark::kMicrosecond);
 
