@@ -108,18 +108,18 @@ void HImgPostProcAbstract::ConvertColour(uint8_t* out1, uint8_t* out2, uint8_t* 
 
 void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area4) {
   ++m_rendered;
-  const HViewRect zoom{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
   const uint32_t* palette = R.colourOn ? R.colourPalette.data() : R.grayPalette.data();
-  HImgDisplayRenderer::GetInstance()->Render(m_dsc.Picture(), zoom, R.imageRect, palette, 800, false, false, 1.0f,
-                                             false, area4);
-}
-
-void HImgPostProcAbstract::CopyToScreen(const HBeImgRecord& R) {
-  // Surface 1 gets the zoom window of the picture on the image's rectangle,
-  // upright (the display has no flip or turn settings yet).
+  HImgDisplayRenderer* renderer = HImgDisplayRenderer::GetInstance();
+  // One picture, one way to the screen: the frame's renderer when the screen
+  // lent it one, else surface 1 of the image tool, upright (the display has
+  // no flip or turn settings yet).
+  if (renderer->HasTarget()) {
+    const HViewRect zoom{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
+    renderer->Render(m_dsc.Picture(), zoom, R.imageRect, palette, 800, false, false, 1.0f, false, area4);
+    return;
+  }
   const HImgRect source{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
   const HImgRect destination{R.imageRect.left, R.imageRect.top, R.imageRect.right, R.imageRect.bottom};
-  const uint32_t* palette = R.colourOn ? R.colourPalette.data() : R.grayPalette.data();
   HImgTools::HImgDisplayOutput::GetInstance().ShowImage(m_dsc.Picture(), source, destination, palette, 800, false,
                                                         false, 0.0f);
 }
@@ -132,7 +132,6 @@ void HImgPostProcAbstract::Redisplay(int32_t area) {
   if (!g.anySubFrame && g.wantedSubFrame != 0 && g.wantedSubFrame != frames->recordCopy[8]) return;
   SpreadBcRecord(*frames, g, m_cine);
   PostProcess(m_colour[0].data(), m_colour[1].data(), m_colour[2].data(), *R, area);
-  CopyToScreen(*R);
   Render(*R, area, area == kPostZoomArea);
 }
 
@@ -268,7 +267,6 @@ bool HImgPostProcAlgmCineBC::Process(const int32_t* request) {
     } else if (FetchFrame(*R, area, CINE_KIND_2D, imageId, index)) {
       ConvertStored(*R, area);
     }
-    CopyToScreen(*R);
   }
   if (R) Render(*R, area, area == kPostZoomArea);
   base->Unlock();

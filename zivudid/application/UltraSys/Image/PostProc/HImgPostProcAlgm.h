@@ -44,7 +44,6 @@ class HImgPostProcAbstract : public HImgPostProcAlgmBC {
   // Hands the picture to the renderer.
   void Render(const HBeImgRecord& R, int32_t area, bool area4);
   // Copies the picture into the screen inside the area's rectangle.
-  void CopyToScreen(const HBeImgRecord& R);
 
   bool m_cine;
   std::vector<uint8_t> m_previousB;

@@ -16,6 +16,11 @@ void HImgDisplayRenderer::SetTarget(uint32_t* pixels, int32_t width, int32_t hei
   m_target = usable ? &m_memory : nullptr;
 }
 
+bool HImgDisplayRenderer::HasTarget() {
+  HOperationSystem::HLockGuard hold(m_lock);
+  return m_target != nullptr;
+}
+
 void HImgDisplayRenderer::SetTarget(HImgDisplayTarget* target) {
   HOperationSystem::HLockGuard guard(m_lock);
   m_target = target;

@@ -33,6 +33,8 @@ class HImgDisplayRenderer {
   // A frame with a lock of its own (not owned); null draws nothing. Once
   // this returns, no picture is being drawn into the previous target.
   void SetTarget(HImgDisplayTarget* target);
+  // Whether a frame is lent to draw into now.
+  bool HasTarget();
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   bool IsEnabled() const { return m_enabled; }
 
