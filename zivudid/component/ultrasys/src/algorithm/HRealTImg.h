@@ -10,6 +10,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
 
+class HBackFile;
 class HTImgAlgm;
 class HTImgPostprocAlgm;
 
@@ -22,11 +23,17 @@ class HRealTImg {
   virtual void Halt() {}
   virtual bool HasData(bool flag) = 0;
   int32_t LinesStored() const { return m_stored; }
+  // While a prospective cine is saved, every stored line's frame number is
+  // queued into its back file and the save thread woken (null: none).
+  void SetBackFile(HBackFile* back) { m_backFile = back; }
 
  protected:
   // Appends one line to the cine memory of (kind, index) when there is one.
   void StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size);
   int32_t m_stored = 0;
+
+ private:
+  HBackFile* m_backFile = nullptr;
 };
 
 // PW: lines of 5164 bytes from the PW ring of the upload buffer; a shown PW
