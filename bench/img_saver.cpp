@@ -7,23 +7,20 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/BcCine.h"
 #include "bench/BenchRatio.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFileSaver.h"
 #include "zivudid/component/ultrasys/src/algorithm/HLayerFile.h"
-#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
-#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 
-constexpr int32_t kFrames = 200;
-constexpr int32_t kFrameBytes = 32 + 256 * 512;  // header and 256 lines of 512 samples
+using bccine::kFrameBytes;
+using bccine::kFrames;
 
 class LayerFactory : public HImgFactory {
  public:
@@ -38,41 +35,19 @@ class OutcomeDevice : public HRealDevice {
   int32_t last = -1;
 };
 
-struct Setup {
-  std::string root;
-  std::vector<uint8_t> block = std::vector<uint8_t>(static_cast<size_t>(kFrames) * kFrameBytes);
+struct Setup : bccine::Cine {
   LayerFactory factory;
   OutcomeDevice* device = new OutcomeDevice;
   std::vector<int32_t> ranges = std::vector<int32_t>(HImgFileSaver::kRangeWords, -1);
   Setup() {
-    char tmpl[] = "/tmp/halcyra-bench-XXXXXX";
-    root = mkdtemp(tmpl);
-    std::filesystem::create_directories(root + "/D/Exam");
-    HHostPath::SetRoot(root);
     HImgFactory::Install(&factory);
     HRealDevice::Install(device);
-    HRealCinePartitionDesc d;
-    d.kind = CINE_KIND_2D;
-    d.index = 0;
-    d.storage = CINE_STORAGE_MEMORY;
-    d.totalBytes = static_cast<int64_t>(block.size());
-    d.frameSize = kFrameBytes;
-    d.block = block.data();
-    HRealCineDevice::GetInstance().CreatePartition(d);
-    HCineMemoryAccess cine(CINE_KIND_2D, 0);
-    std::vector<uint8_t> frame(kFrameBytes);
-    for (int32_t k = 0; k < kFrames; ++k) {
-      for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(k));
-      cine->WriteFrame(frame.data(), kFrameBytes, -1);
-    }
     ranges[0] = 0;
     ranges[1] = kFrames - 1;
   }
   ~Setup() {
-    HRealCineDevice::GetInstance().RemovePartition(-1, -1);
     HRealDevice::Install(nullptr);
     HImgFactory::Install(nullptr);
-    std::filesystem::remove_all(root);
   }
 };
 

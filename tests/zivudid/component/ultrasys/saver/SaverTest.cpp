@@ -79,8 +79,9 @@ TEST_F(Saver, RetrospectiveCineKeepsTheFramesEveryTimeLineKindHolds) {
   EXPECT_EQ(HRealCineFileHeader::Decode(MergedHeader(kPw, 0).data()).dataOffset, 8192);
   EXPECT_EQ(HRealCineFileHeader::Decode(MergedHeader(kM, 0).data()).dataOffset, 8192 + 60 * 100);
   const std::string independent = Independent();
-  if (independent != "skipped")
+  if (independent != "skipped") {
     EXPECT_EQ(independent, ReaderSection("BMCM0", CINE_KIND_M, 30, 89, 64) + ReaderSection("PW0", CINE_KIND_PW, 30, 89, 100));
+  }
 }
 
 TEST_F(Saver, RetrospectiveCineRefusesWhatCannotBeSaved) {
@@ -147,8 +148,9 @@ TEST_F(Saver, RangesOfSeveralAreasMergeWithTheirParameterBlocks) {
     EXPECT_EQ(table[HCinePageCounts::kBc][1], 3);
   }
   const std::string independent = Independent();
-  if (independent != "skipped")
+  if (independent != "skipped") {
     EXPECT_EQ(independent, ReaderSection("BC0", CINE_KIND_2D, 2, 5, 300) + ReaderSection("BC1", CINE_KIND_2D, 0, 2, 200, 5));
+  }
 }
 
 TEST_F(Saver, FinishingReportsProgressInFivePercentSteps) {

@@ -98,6 +98,16 @@ bool HImgFileSaver::SetFolder(const char* folder) {
   return true;
 }
 
+bool HImgFileSaver::BeginSave(const char* folder, bool given, int32_t failure) {
+  // A prospective cine still running keeps the folder and the table.
+  if (!given || !m_backFiles.empty() || !SetFolder(folder)) {
+    Report(2, failure);
+    return false;
+  }
+  m_lastError = 0;
+  return true;
+}
+
 // ---------------------------------------------------------------- helpers
 
 HBackFile* HImgFileSaver::CreateBackFile(const char* name, HRealCineFileHeader* header, int32_t type) {
@@ -403,11 +413,7 @@ void HImgFileSaver::SaveLastCine(const char* folder, int32_t ms, int32_t ecgCycl
     Report(1, 1);
     return;
   }
-  if (!m_backFiles.empty() || !SetFolder(folder)) {
-    Report(2, 0);
-    return;
-  }
-  m_lastError = 0;
+  if (!BeginSave(folder, true, 0)) return;
   const int32_t t = tool ? tool->TimeLineFramesInTime(ms) : 0;
   const int32_t b = tool ? tool->BcFramesInTime(ms) : 0;
   const int32_t v = tool ? tool->VolumeFramesInTime(ms) : 0;
@@ -440,11 +446,7 @@ void HImgFileSaver::SaveLastCine(const char* folder, int32_t ms, int32_t ecgCycl
 // ------------------------------------------------------------------ ranges
 
 void HImgFileSaver::SaveCineRanges(const char* folder, const int32_t* ranges) {
-  if (!ranges || !m_backFiles.empty() || !SetFolder(folder)) {
-    Report(2, 0);
-    return;
-  }
-  m_lastError = 0;
+  if (!BeginSave(folder, ranges != nullptr, 0)) return;
   m_blockInfo.ResetForRanges(ranges, BACK_FILE_RESERVE);
   constexpr int32_t order[] = {kM, kPw, kCw, kEcg, kBc, kVolume};
   bool ok = true;
@@ -479,11 +481,7 @@ void HImgFileSaver::SaveCineRanges(const char* folder, const int32_t* ranges) {
 // ------------------------------------------------------------ screen images
 
 void HImgFileSaver::SaveScreenImages(const char* folder, const int8_t* selection) {
-  if (!selection || !m_backFiles.empty() || !SetFolder(folder)) {
-    Report(2, 2);
-    return;
-  }
-  m_lastError = 0;
+  if (!BeginSave(folder, selection != nullptr, 2)) return;
   m_blockInfo.ResetAll(BACK_FILE_RESERVE);
   // Groups in save order with their place in the selection.
   struct Pick {

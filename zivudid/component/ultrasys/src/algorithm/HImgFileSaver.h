@@ -80,6 +80,10 @@ class HImgFileSaver {
   // Copies the header of the current image's area over area 0 of the group.
   void UseAreaZero(int32_t group, int32_t area);
   bool SetFolder(const char* folder);
+  // Starts a save that runs within one request; refused with status
+  // (2, failure) without its argument, without a usable folder or while a
+  // prospective cine runs.
+  bool BeginSave(const char* folder, bool given, int32_t failure);
   void Report(int32_t status, int32_t value);
   void Fail(int32_t value);
 
