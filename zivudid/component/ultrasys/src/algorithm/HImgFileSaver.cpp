@@ -167,6 +167,12 @@ bool HImgFileSaver::WriteBackFile(HBackFile* back, bool timeGated, bool writeTab
   return ok;
 }
 
+bool HImgFileSaver::WriteBackFiles(bool timeGated, bool writeTables) {
+  for (const auto& b : m_backFiles)
+    if (!WriteBackFile(b.get(), timeGated, writeTables)) return false;
+  return true;
+}
+
 void HImgFileSaver::ClearBackFiles() {
   // Parts the merge did not take are removed with their back files: a save
   // that failed leaves nothing half-written in the folder.
@@ -194,13 +200,7 @@ void HImgFileSaver::DetachBackFiles() {
 
 void HImgFileSaver::FinishSave(int32_t referenceArea) {
   AddReferenceFrame(referenceArea);
-  bool ok = true;
-  for (const auto& b : m_backFiles)
-    if (!WriteBackFile(b.get(), false, true)) {
-      ok = false;
-      break;
-    }
-  ok = ok && m_merge.Merge(m_folder.c_str());
+  const bool ok = WriteBackFiles(false, true) && m_merge.Merge(m_folder.c_str());
   const int32_t error = m_lastError;
   ClearBackFiles();
   Report(ok ? 0 : 2, error);
@@ -208,12 +208,7 @@ void HImgFileSaver::FinishSave(int32_t referenceArea) {
 
 bool HImgFileSaver::WriteQueuedFrames(bool final, int32_t referenceArea) {
   AddReferenceFrame(referenceArea);
-  bool ok = true;
-  for (const auto& b : m_backFiles)
-    if (!WriteBackFile(b.get(), true, final)) {
-      ok = false;
-      break;
-    }
+  bool ok = WriteBackFiles(true, final);
   if (ok && final && !m_backFiles.empty()) ok = m_merge.Merge(m_folder.c_str());
   if (ok) return true;
   DetachBackFiles();

@@ -69,6 +69,8 @@ class HImgFileSaver {
   HBackFile* CreateBackFile(const char* name, HRealCineFileHeader* header, int32_t type);
   HBackFile* FindBackFile(const char* name);
   bool WriteBackFile(HBackFile* back, bool timeGated, bool writeTables);
+  // Every back file in creation order; false at the first that fails.
+  bool WriteBackFiles(bool timeGated, bool writeTables);
   void FinishSave(int32_t referenceArea);
   void ClearBackFiles();
   void DetachBackFiles();
