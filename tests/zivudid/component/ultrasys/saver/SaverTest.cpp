@@ -383,4 +383,39 @@ TEST_F(Saver, AReferenceFrameAccompaniesATimeLineCine) {
   ExpectSection(kM, 0, CINE_KIND_M, 10, 19, 64);
 }
 
+TEST_F(Saver, RequestsWithoutAUsableFolderOrArgumentAreRefused) {
+  MakeCine(CINE_KIND_M, 0, 64, 20, 20);
+  SetModeM();
+  const std::string tooLong = "D:\\" + std::string(250, 'A') + "\\";
+  const std::vector<int32_t> ranges = NoRanges();
+  const std::vector<int8_t> selection(HImgFileSaver::kSelectionBytes, -1);
+  for (const char* folder : {static_cast<const char*>(nullptr), "", tooLong.c_str()}) {
+    statuses.clear();
+    HImgFileSaver saver;
+    saver.SaveLastCine(folder, 100, 0, -1);
+    saver.SaveCineRanges(folder, ranges.data());
+    saver.SaveScreenImages(folder, selection.data());
+    EXPECT_EQ(statuses, (std::vector<Status>{{2, 0}, {2, 0}, {2, 2}})) << (folder ? folder : "null");
+  }
+  statuses.clear();
+  {
+    HImgFileSaver saver;
+    saver.SaveCineRanges(kFolder, nullptr);
+    saver.SaveScreenImages(kFolder, nullptr);
+  }
+  EXPECT_EQ(statuses, (std::vector<Status>{{2, 0}, {2, 2}}));
+  EXPECT_TRUE(FolderNames().empty());
+  // A second prospective cine gives up the first one, which says so.
+  statuses.clear();
+  HImgFileSaver saver;
+  saver.StartFutureCine(kFolder, 100, 0, -1);
+  saver.StartFutureCine(kFolder, 100, 0, -1);
+  EXPECT_EQ(statuses, std::vector<Status>{Status(1, 1)});
+  EXPECT_FALSE(saver.IsIdle());
+  // While it runs, other saves are refused and leave it as it was.
+  saver.SaveLastCine(kFolder, 100, 0, -1);
+  EXPECT_EQ(statuses.back(), Status(2, 0));
+  EXPECT_FALSE(saver.IsIdle());
+}
+
 }  // namespace

@@ -252,12 +252,9 @@ int32_t HImgFileSaver::QueueFrameRange(HBackFile* back, HRealCinePartition* part
 // ------------------------------------------------------------ prospective
 
 void HImgFileSaver::StartFutureCine(const char* folder, int32_t ms, int32_t ecgCycles, int32_t referenceArea) {
-  // A cine still running is given up first: its producers must let go of
-  // their back files before these are replaced.
-  if (!m_backFiles.empty()) {
-    DetachBackFiles();
-    ClearBackFiles();
-  }
+  // A cine still running is given up first, as if aborted: its producers
+  // must let go of their back files before these are replaced.
+  if (!m_backFiles.empty()) AbortFutureCine();
   if (!SetFolder(folder)) {
     Fail(0);
     return;
