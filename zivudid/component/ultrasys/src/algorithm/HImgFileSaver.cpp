@@ -194,6 +194,9 @@ void HImgFileSaver::DetachBackFiles() {
   }
   if (m_readThreadFed) {
     SendTo(IMG_WINDOW_READ, kMsgBackFile, 0, nullptr);
+    // Also when the read thread has already ended (its window then drops
+    // the request): the 2-D writer must not reach a freed part.
+    SetBcSaveTarget(nullptr);
     m_readThreadFed = false;
   }
 }
