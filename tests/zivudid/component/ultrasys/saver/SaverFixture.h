@@ -147,19 +147,29 @@ class SaverFixture : public ::testing::Test {
                                 bytes.begin() + static_cast<std::ptrdiff_t>(at + CINE_HEADER_BYTES));
   }
 
-  // The frames of section (group, area) of the merged file, read back as the
-  // cine reads a saved file.
+  // The frames of section (group, area) of the merged file, read back
+  // through a cine partition over the file, as a saved cine is reviewed.
   std::vector<std::vector<uint8_t>> ReadSection(int32_t group, int32_t area) const {
     std::vector<uint8_t> header = MergedHeader(group, area);
     std::vector<std::vector<uint8_t>> frames;
     if (header.empty()) return frames;
-    HRealCineFile file("D:\\EXAM\\TmpImage.bin", header.data(), std::make_unique<HFileInterfaceImp>(0, 0));
-    const int32_t size = file.Header().frameSize;
-    for (int32_t i = 0; i < file.GetCount(); ++i) {
-      std::vector<uint8_t> f(static_cast<size_t>(size));
-      if (!file.Read(f.data(), size, i)) break;
-      frames.push_back(std::move(f));
+    constexpr int32_t kReviewKind = 30;
+    HRealCinePartitionDesc d;
+    d.kind = kReviewKind;
+    d.storage = CINE_STORAGE_FILE;
+    d.path = "D:\\EXAM\\TmpImage.bin";
+    d.header = header.data();
+    d.frameSize = HRealCineFileHeader::Decode(header.data()).frameSize;
+    if (!HRealCineDevice::GetInstance().CreatePartition(d)) return frames;
+    {
+      HCineMemoryAccess cine(kReviewKind, 0);
+      for (int32_t i = 0; cine && cine->GetFrameCount() > 0 && i <= cine->GetLastIndex(); ++i) {
+        std::vector<uint8_t> f(static_cast<size_t>(d.frameSize));
+        if (!cine->ReadFrame(f.data(), d.frameSize, i)) break;
+        frames.push_back(std::move(f));
+      }
     }
+    HRealCineDevice::GetInstance().RemovePartition(kReviewKind, 0);
     return frames;
   }
 

@@ -418,4 +418,29 @@ TEST_F(Saver, RequestsWithoutAUsableFolderOrArgumentAreRefused) {
   EXPECT_FALSE(saver.IsIdle());
 }
 
+TEST_F(Saver, ProspectiveCineHandsItsPartsToTheAcquisitionThreadsAndTakesThemBack) {
+  MakeCine(CINE_KIND_2D, 0, 300, 10, 0);
+  MakeCine(CINE_KIND_ECG, 0, 40, 10, 0);
+  SetModeB();
+  SetModeEcg();
+  RecordingWindow read(IMG_WINDOW_READ);
+  HImgFileSaver saver;
+  saver.StartFutureCine(kFolder, 100, 3, -1);
+  ASSERT_EQ(read.messages.size(), 2u);
+  EXPECT_EQ(read.messages[0].id, 1071u);  // the ECG cycle counter
+  EXPECT_NE(read.messages[0].lparam, 0);
+  EXPECT_EQ(read.messages[1].id, 1050u);  // the 2-D part
+  EXPECT_EQ(read.messages[1].wparam, 1);
+  const auto* bc = reinterpret_cast<HBackFile*>(read.messages[1].lparam);
+  ASSERT_NE(bc, nullptr);
+  EXPECT_EQ(bc->GetKind(), CINE_KIND_2D);
+  saver.AbortFutureCine();
+  ASSERT_EQ(read.messages.size(), 4u);
+  EXPECT_EQ(read.messages[2].id, 1071u);
+  EXPECT_EQ(read.messages[2].lparam, 0);
+  EXPECT_EQ(read.messages[3].id, 1050u);
+  EXPECT_EQ(read.messages[3].lparam, 0);
+  EXPECT_TRUE(FolderNames().empty());
+}
+
 }  // namespace
