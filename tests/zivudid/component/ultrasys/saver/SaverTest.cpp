@@ -375,9 +375,13 @@ TEST_F(Saver, AReferenceFrameAccompaniesATimeLineCine) {
   MakeCine(CINE_KIND_M, 0, 64, 20, 20);
   MakeCine(CINE_KIND_2D, 1, 300, 5, 9);
   SetModeM();
+  RecordingWindow save(IMG_WINDOW_SAVE);
   HImgFileSaver saver;
   saver.SaveLastCine(kFolder, 100, 0, 1);
   EXPECT_EQ(statuses.back(), Status(0, 60));
+  // The frame beyond the planned length ends no cine.
+  GetImgWindow(IMG_WINDOW_SAVE)->Pump();
+  EXPECT_TRUE(save.messages.empty());
   EXPECT_EQ(root.ReadFile("D:\\EXAM\\PageNum.txt"), "BC0=1\nBMCM0=10\n");
   ExpectSection(kBc, 0, CINE_KIND_2D, 8, 8, 300);
   ExpectSection(kM, 0, CINE_KIND_M, 10, 19, 64);

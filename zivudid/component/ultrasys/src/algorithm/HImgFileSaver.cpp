@@ -132,9 +132,13 @@ void HImgFileSaver::ReportProgress(int64_t bytes, bool timeGated) {
   if (m_planned <= 0) return;
   m_written += bytes;
   if (m_written > m_planned) {
-    // A prospective cine ends once its planned length is written.
-    m_planned = 0;
-    HRealImgCmd::GetInstance().FutureCine(1, false, 0, 0, 0, 0, 0);
+    // A prospective cine ends once its planned length is written. Other
+    // saves may write a little more than planned (a reference frame, screen
+    // copies): they must not end a cine that is not there.
+    if (m_prospective) {
+      m_planned = 0;
+      HRealImgCmd::GetInstance().FutureCine(1, false, 0, 0, 0, 0, 0);
+    }
     return;
   }
   int32_t percent = static_cast<int32_t>(static_cast<double>(m_written) * 100.0 / static_cast<double>(m_planned));
@@ -178,6 +182,7 @@ void HImgFileSaver::ClearBackFiles() {
   // that failed leaves nothing half-written in the folder.
   for (auto& b : m_backFiles) b->DeleteFile();
   m_backFiles.clear();
+  m_prospective = false;
   m_planned = 0;
   m_written = 0;
   m_lastProgressTime = 0;
@@ -264,6 +269,7 @@ void HImgFileSaver::StartFutureCine(const char* folder, int32_t ms, int32_t ecgC
   }
   m_referenceArea = referenceArea;
   m_lastError = 0;
+  m_prospective = true;
   HRealImgTool* tool = Tool();
   const int32_t t = tool ? tool->TimeLineFramesInTime(ms) : 0;
   const int32_t b = tool ? tool->BcFramesInTime(ms) : 0;

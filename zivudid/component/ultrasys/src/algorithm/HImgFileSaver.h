@@ -103,6 +103,8 @@ class HImgFileSaver {
   HImgFileMerge m_merge{&m_table};
   int32_t m_referenceArea = -1;
   HTimeLineBackFiles m_timeLine;
+  // Whether the back files are those of a prospective cine.
+  bool m_prospective = false;
   // Whether the read thread holds a back file of this save.
   bool m_readThreadFed = false;
 };
