@@ -125,25 +125,28 @@ TEST_F(ImagingRoot, StartUpBringsTheSlottedProbeLiveWithTheFrontEndReleased) {
             (std::array<int32_t, 3>{800, 480, 4}));
 }
 
-// The save keys go to the cine save controller; while live there is no
-// frozen cine, and the caller learns it at once.
-TEST_F(ImagingRoot, SaveKeysReachTheCineSaveController) {
-  struct Done : HObject {
-    Done() : HObject(nullptr, AutoId{}) { SubscribeMail(2424, ANY_SENDER); }
-    void OnMail(HMessage& r) override { outcomes.push_back(r.data); }
-    std::vector<intptr_t> outcomes;
-  } done;
-  for (auto [function, mail] : {std::pair{49163, 24963}, std::pair{45091, 24964}}) {
+// The save keys ask the patient application to save a still or a cine
+// into the current exam: each publishes its save mail with no live kind.
+TEST_F(ImagingRoot, SaveKeysPublishThePatientApplicationsSaveMails) {
+  struct Saves : HObject {
+    Saves() : HObject(nullptr, AutoId{}) {
+      SubscribeMail(1555, ANY_SENDER);
+      SubscribeMail(1554, ANY_SENDER);
+    }
+    void OnMail(HMessage& r) override { heard.push_back({r.mailId, r.data}); }
+    std::vector<std::pair<int32_t, intptr_t>> heard;
+  } saves;
+  for (auto [function, mail] : {std::pair{49163, 1555}, std::pair{45091, 1554}}) {
     HFuncItem item;
     GetFuncItemCatalog().Find(item, function);
     ASSERT_EQ(item.id, function);
-    EXPECT_EQ(item.receiver, 3896);
-    EXPECT_EQ(item.mail, mail);
     HMessage record;
     HUICenter::BuildItemMail(UI_CLICK, 0, item, record);
-    EXPECT_EQ(Mail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data), 0) << function;
+    ASSERT_EQ(record.receiver, MAIL_PUBLISH) << function;
+    EXPECT_EQ(record.mailId, mail);
+    sender.PublishMail(record.mailId, record.param, record.data);
   }
-  EXPECT_EQ(done.outcomes, std::vector<intptr_t>{0}) << "the cine key's request failed, published";
+  EXPECT_EQ(saves.heard, (std::vector<std::pair<int32_t, intptr_t>>{{1555, 0}, {1554, 0}}));
 }
 
 TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {

@@ -5,6 +5,7 @@
 // folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HWinFile.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HPresenter.h"
 
 namespace cinesave {
 
@@ -137,6 +140,35 @@ class CineSave : public EngineCine {
   DoneWatch done;
   HObject sender{nullptr, HObject::AutoId{}};
   std::unique_ptr<HAsyncCineSaveCtrl> ctrl;
+};
+
+// Display 0 as a small screen of known pixels, for cover pictures.
+struct SmallScreen {
+  static constexpr int32_t kWidth = 24, kHeight = 10;
+  SmallScreen() {
+    HDisplayDeviceManager::EnumDisplayDevices(1);
+    HDisplayDevice* screen = GetDisplayDevice(0);
+    EXPECT_TRUE(screen->InitDisplayDevice(&presenter, true, kWidth, kHeight));
+    const int32_t layer = screen->CreateBufferedSurface(false, 0);
+    EXPECT_TRUE(screen->AddLayer(layer, -1));
+    for (int32_t i = 0; i < kWidth * kHeight; ++i)
+      pixels.push_back(0x00100000u * static_cast<uint32_t>(i % 7) + static_cast<uint32_t>(i));
+    EXPECT_TRUE(screen->GetSurface(layer)->Write(pixels.data(), kWidth, nullptr, false));
+    screen->SetChanged();
+    screen->PresentFrame();
+  }
+  ~SmallScreen() { HDisplayDeviceManager::CloseAllDisplayDevices(); }
+  // The cover picture as the independent reader sums it up.
+  std::string CoverLine() const {
+    const HOwnFileCover c = HOwnFileCover::FromScreen(pixels.data(), kWidth, kHeight);
+    char head[32] = {};
+    for (int i = 0; i < 12; ++i) std::snprintf(head + 2 * i, 3, "%02x", c.pixels[static_cast<size_t>(i)]);
+    int64_t sum = 0;
+    for (uint8_t b : c.pixels) sum += b;
+    return "cover 24x10 sum=" + std::to_string(sum) + " head=" + head + "\n";
+  }
+  HHeadlessPresenter presenter;
+  std::vector<uint32_t> pixels;
 };
 
 }  // namespace cinesave

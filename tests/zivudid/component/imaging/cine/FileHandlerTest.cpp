@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -19,8 +17,6 @@
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/simulator/HDIB.h"
-#include "zivudid/framework/simulator/HDisplayDevice.h"
-#include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
@@ -77,38 +73,19 @@ bool CurrentPatient(HOwnFilePatient& p) {
 
 class FileHandler : public CineSave {
  protected:
-  static constexpr int32_t kWidth = 24, kHeight = 10;
   void SetUp() override {
     CineSave::SetUp();
-    ASSERT_GE(HDisplayDeviceManager::EnumDisplayDevices(1), 1);
-    HDisplayDevice* screen = GetDisplayDevice(0);
-    ASSERT_TRUE(screen->InitDisplayDevice(&presenter, true, kWidth, kHeight));
-    const int32_t layer = screen->CreateBufferedSurface(false, 0);
-    ASSERT_TRUE(screen->AddLayer(layer, -1));
-    for (int32_t i = 0; i < kWidth * kHeight; ++i) pixels.push_back(0x00100000u * static_cast<uint32_t>(i % 7) + static_cast<uint32_t>(i));
-    ASSERT_TRUE(screen->GetSurface(layer)->Write(pixels.data(), kWidth, nullptr, false));
-    screen->SetChanged();
-    screen->PresentFrame();
     SetOwnFilePatientSource(&CurrentPatient);
     handler.SetReporter(&boxes);
-    handler.SetSaveArea(HRect(0, 0, kWidth, kHeight));
+    handler.SetSaveArea(HRect(0, 0, SmallScreen::kWidth, SmallScreen::kHeight));
   }
   void TearDown() override {
     SetOwnFilePatientSource(nullptr);
-    HDisplayDeviceManager::CloseAllDisplayDevices();
     CineSave::TearDown();
   }
-  // The cover picture the screen gives, as the independent reader sums it.
-  std::string CoverLine() const {
-    const HOwnFileCover c = HOwnFileCover::FromScreen(pixels.data(), kWidth, kHeight);
-    char head[32] = {};
-    for (int i = 0; i < 12; ++i) std::snprintf(head + 2 * i, 3, "%02x", c.pixels[static_cast<size_t>(i)]);
-    return "cover 24x10 sum=" + std::to_string(std::accumulate(c.pixels.begin(), c.pixels.end(), 0)) +
-           " head=" + head + "\n";
-  }
+  std::string CoverLine() const { return screen.CoverLine(); }
 
-  HHeadlessPresenter presenter;
-  std::vector<uint32_t> pixels;
+  SmallScreen screen;
   ImageClock clock;
   Boxes boxes;
   LoadTarget parent;
