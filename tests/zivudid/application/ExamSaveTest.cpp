@@ -33,6 +33,8 @@ class ExamSave : public CineSave {
     HPatientManager::StartupSettings().patientDataFolder = PatientTest::kFolder;
     manager = HPatientManager::Instance();
     InstallOwnFileSaving();
+    HDateTime now(HDate::HDateYMD(2026, 12, 18), HTime::HTimeHMS(9, 30, 0, 0));
+    sender.SendMail(IMAGE_CLOCK_ID, IMAGE_CLOCK_MAIL_VALUE, 4, reinterpret_cast<intptr_t>(&now));
   }
   void TearDown() override {
     RemoveOwnFileSaving();
@@ -88,8 +90,8 @@ TEST_F(ExamSave, SaveMailsWriteIntoTheCurrentExamWithEveryGroup) {
     const std::string out = Reader(path);
     const bool cine = file.extension() == ".MFR";
     for (const std::string& line : {std::string(cine ? "kind MFR\n" : "kind SFR\n"),
-                                    "patient 6=4 7=" + std::to_string(id.size()) + " 8=", "0=" + id + "\n",
-                                    std::string("date 0="), screen.CoverLine()})
+                                    "patient 6=4 7=" + std::to_string(id.size()) + " 8=", " 0=" + id + " ",
+                                    std::string("date 0=2026 1=12 2=18 3=9 4=30 5=0\n"), screen.CoverLine()})
       EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
     // Loading it back gives the frame that was on screen.
     HOwnFileInfo info;

@@ -36,6 +36,7 @@ class Idling : public HCineSaveState {
   void Enter() override {
     m_owner.StopListening();
     m_owner.HideProgress();
+    m_owner.StartHelpTimer();
   }
   void OnMail(HMessage& r) override;
 
@@ -445,7 +446,11 @@ void HAsyncCineSaveCtrl::OnMail(HMessage& record) {
     case kSaveFutureCine:
       ++m_depth;
       m_state->OnMail(record);
-      if (--m_depth == 0) m_retired.clear();
+      if (--m_depth == 0) {
+        m_retired.clear();
+        // A refusal shown while idle goes away as any other message does.
+        if (!m_helpTimer.IsActive() && std::strcmp(m_state->Name(), "HCineSaveIdling") == 0) StartHelpTimer();
+      }
       return;
     default:
       HObject::OnMail(record);
@@ -479,8 +484,21 @@ std::string HAsyncCineSaveCtrl::NextPathInExamFolder(const char* extension) cons
 }
 
 void HAsyncCineSaveCtrl::ShowHelp(const std::string& text) {
+  m_helpTimer.Stop();
   SendMail(kHelpBar, kHelpShow, 1, reinterpret_cast<intptr_t>(text.c_str()));
   m_helpShown = true;
+}
+
+void HAsyncCineSaveCtrl::StartHelpTimer() {
+  constexpr uint32_t kHelpMicroseconds = 2000000;
+  if (m_helpShown) m_helpTimer.Start(kHelpMicroseconds, true);
+}
+
+void HAsyncCineSaveCtrl::ClearHelp() {
+  m_helpTimer.Stop();
+  if (!m_helpShown) return;
+  SendMail(kHelpBar, kHelpClear, 0, 0);
+  m_helpShown = false;
 }
 
 void HAsyncCineSaveCtrl::PublishDone(bool ok) { PublishMail(kSaveDone, 0, ok ? 1 : 0); }

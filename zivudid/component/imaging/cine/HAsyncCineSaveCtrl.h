@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/cine/HCineFileSaver.h"
 #include "zivudid/component/imaging/cine/HCineReview.h"
@@ -99,6 +100,11 @@ class HAsyncCineSaveCtrl : public HObject {
   // The next free "IMG<n>.<ext>" of the exam folder.
   std::string NextPathInExamFolder(const char* extension) const;
   void ShowHelp(const std::string& text);
+  // Back in idle: a message of this controller leaves the help bar 2 s
+  // later (on the timer list).
+  void StartHelpTimer();
+  void ClearHelp();
+  bool IsHelpShown() const { return m_helpShown; }
   void PublishDone(bool ok);
   void ShowProgress();
   void StepProgress(int32_t n);
@@ -141,5 +147,14 @@ class HAsyncCineSaveCtrl : public HObject {
   bool m_listening = false;
   HLiveCineRecorder* m_recorder = nullptr;
   bool m_helpShown = false;
+  class HelpTimer : public HInterrupt {
+   public:
+    explicit HelpTimer(HAsyncCineSaveCtrl& owner) : m_owner(owner) {}
+    void OnInterrupt() override { m_owner.ClearHelp(); }
+
+   private:
+    HAsyncCineSaveCtrl& m_owner;
+  };
+  HelpTimer m_helpTimer{*this};
   int32_t m_notices = 0;
 };

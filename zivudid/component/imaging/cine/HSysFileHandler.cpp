@@ -75,7 +75,9 @@ bool HSysFileHandler::BuildApplicationData(HOwnFileAppData& data, int32_t fileTy
   if (HOwnFilePatientSource source = g_patientSource.load(); source && !source(data.patient)) return false;
   const auto* now = reinterpret_cast<const HDateTime*>(SendMail(handler::kImageClock, handler::kImageClockValue, handler::kClockQuery, 0));
   if (!now) return false;
-  data.date = {now->GetYear(), now->GetMonth(), now->GetDay(), now->GetHour(), now->GetMinute(), now->GetSecond()};
+  // A clock that has not been set yet gives no date rather than a wrong one.
+  if (now->IsValid())
+    data.date = {now->GetYear(), now->GetMonth(), now->GetDay(), now->GetHour(), now->GetMinute(), now->GetSecond()};
   // A screen that cannot be read gives a file without its cover picture;
   // the frames and the other groups are still worth keeping.
   HCineFileDataSet_DibFace cover;

@@ -17,6 +17,7 @@
 class HDIB;
 class HFile;
 class HInfoHandlerStrategy;
+class HElement;
 
 // Where the patient identification of a saved file comes from: the patient
 // application installs its source of the current exam's record. Without one

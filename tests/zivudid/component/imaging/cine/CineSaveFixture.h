@@ -33,9 +33,11 @@ class HelpBar : public HObject {
   HelpBar() : HObject(nullptr, 17) {}
   void OnMail(HMessage& r) override {
     if (r.mailId == 16406 && r.data) texts.emplace_back(reinterpret_cast<const char*>(r.data));
+    if (r.mailId == 16407) ++clears;
     r.result = 1;
   }
   std::vector<std::string> texts;
+  int32_t clears = 0;
 };
 
 // Steps the progress bar was told to take.

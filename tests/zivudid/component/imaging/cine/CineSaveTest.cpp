@@ -15,6 +15,7 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "src/kernel/HInputQueues.h"
+#include "src/kernel/HInterrupt.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
@@ -128,6 +129,20 @@ TEST_F(CineSave, RequestsThatCannotSaveFailAtOnceAndLeaveNoFile) {
     }
     EXPECT_TRUE(FolderFiles().empty());
   }
+}
+
+// A message of the controller is cleared once it is back in idle: the
+// timer is armed, and its firing clears the bar once.
+TEST_F(CineSave, MessagesLeaveTheHelpBarAfterTheSave) {
+  const int32_t timers = ActiveTimerCount();
+  Request(HAsyncCineSaveCtrl::kSaveFrozenCine);
+  ASSERT_TRUE(ctrl->IsHelpShown());
+  EXPECT_EQ(ActiveTimerCount(), timers + 1);
+  ctrl->ClearHelp();
+  ctrl->ClearHelp();
+  EXPECT_FALSE(ctrl->IsHelpShown());
+  EXPECT_EQ(help.clears, 1);
+  EXPECT_EQ(ActiveTimerCount(), timers);
 }
 
 TEST_F(CineSave, ProgressStepsTheBarByTheDifference) {
