@@ -247,6 +247,8 @@ void LiveSaving::Enter() {
   int32_t retrospective = 0, prospective = 0;
   m_owner.ReadLiveLengths(loops, retrospective, prospective);
   const int32_t amount = m_prospective ? prospective : retrospective;
+  // The recording is written into the target's folder, made here if new.
+  HFsObj().MakeParentFolders(m_owner.Path().c_str());
   m_owner.LiveRecorder()->Start(m_prospective, loops ? 0 : amount, loops ? amount : 0, m_owner.LiveEcgChannel(),
                                 m_owner.Folder());
   const char* format = m_prospective ? (loops ? "Prospective Cine Saving, %d ECG Loops" : "Prospective Cine Saving, %ds")
@@ -261,7 +263,8 @@ void LiveSaving::Enter() {
 }
 
 bool LiveSaving::Finish(std::string& failure) {
-  const HLiveCineSaveResult saved = m_owner.LiveRecorder()->Save(m_owner.Path());
+  HLiveCineRecorder* recorder = m_owner.LiveRecorder();
+  const HLiveCineSaveResult saved = recorder->LeavesFrameFile() ? m_owner.SaveLiveCine() : recorder->Save(m_owner.Path());
   int32_t error = FILE_ERR_NONE;
   const bool ok = saved.ok && m_owner.FinishKeySave(error);
   if (ok) return true;
@@ -531,6 +534,17 @@ bool HAsyncCineSaveCtrl::FinishKeySave(int32_t& error) {
   // A file without its groups is not left as if it were whole.
   HFsObj().DeleteFile(m_path.c_str());
   return false;
+}
+
+HLiveCineSaveResult HAsyncCineSaveCtrl::SaveLiveCine() {
+  constexpr int32_t kScanModeParam = 3630, kScanModeMail = 24404;
+  const auto scanMode = static_cast<int32_t>(SendMail(kScanModeParam, kScanModeMail, kQueryOp, 0));
+  HLiveCineSaveResult result;
+  result.ok = m_liveSaver.SaveTo(m_path, Layout(), scanMode);
+  result.noData = m_liveSaver.NoData();
+  result.partFailed = m_liveSaver.PartFailed();
+  result.fileError = m_liveSaver.FileError();
+  return result;
 }
 
 std::string HAsyncCineSaveCtrl::FailureText(const HCineFileSaverBase& saver) {

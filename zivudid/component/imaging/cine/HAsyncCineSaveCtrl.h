@@ -42,6 +42,10 @@ class HLiveCineRecorder {
   virtual void End() = 0;
   virtual void Cancel(bool prospective) = 0;
   virtual HLiveCineSaveResult Save(const std::string& path) = 0;
+  // A recorder that only leaves the frame file and its page file in the
+  // folder (as the engine's save thread does) has the controller's live
+  // saver finish the file instead of Save.
+  virtual bool LeavesFrameFile() const { return false; }
 };
 
 class HCineSaveState {
@@ -112,6 +116,8 @@ class HAsyncCineSaveCtrl : public HObject {
   // What the shown layout offers a save now.
   HCineSaveLayout Layout();
   HFreezedCineFileSaver& FrozenSaver() { return m_frozenSaver; }
+  // Finishes a live cine whose frames the recorder left in the folder.
+  HLiveCineSaveResult SaveLiveCine();
   // The help text of a failed save.
   static std::string FailureText(const HCineFileSaverBase& saver);
   // Cines recorded while scanning need a recorder; without one such a
@@ -140,6 +146,7 @@ class HAsyncCineSaveCtrl : public HObject {
   std::vector<std::unique_ptr<HCineSaveState>> m_retired;
   int32_t m_depth = 0;
   HFreezedCineFileSaver m_frozenSaver;
+  HRealtimeCineFileSaver m_liveSaver;
   std::string m_path;
   std::string m_examFolder = kDefaultExamFolder;
   std::function<HOwnFileDate()> m_date;

@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HCinSaveTool.h"
+#include "zivudid/component/imaging/cine/HCineFileSaver.h"
+#include "zivudid/component/imaging/cine/HCinePageCounts.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -286,6 +289,85 @@ TEST_F(FileHandler, TheSaveToolWaitsThroughTheMailLoop) {
   Restart();
   EXPECT_FALSE(tool.Save("D:\\Exam\\U.MFR", 2, 0));
   EXPECT_FALSE(tool.Save("D:\\Exam\\U.BMP", 3, 0)) << "neither still nor cine";
+}
+
+// A recorder that leaves the frames and their counts in the folder, as the
+// engine's save thread does.
+class FrameFileRecorder : public HLiveCineRecorder {
+ public:
+  void Start(bool, int32_t, int32_t, int32_t, const std::string& folder) override { this->folder = folder; }
+  void End() override {}
+  void Cancel(bool) override {}
+  HLiveCineSaveResult Save(const std::string&) override { return {}; }
+  bool LeavesFrameFile() const override { return true; }
+  // Frames 1..n of B cine 0 and their page line.
+  void Record(int32_t n) const {
+    EXPECT_TRUE(HOwnFile::WriteFrameFile(HOwnFile::FrameFilePath(folder), 0, 1, n));
+    HCinePageCounts::Table pages = HCinePageCounts::Empty();
+    pages[HCinePageCounts::kBc][0] = n;
+    EXPECT_TRUE(HCinePageCounts::Write(HCinePageCounts::PathIn(folder), pages));
+  }
+  std::string folder;
+};
+
+// A retrospective live cine finished by the controller's live saver: a cine
+// file marked live, without a sync table, whose frames are the recording's;
+// a recording with nothing the layout keeps leaves no file.
+TEST_F(FileHandler, ALiveCineLeftInTheFolderIsFinishedByTheLiveSaver) {
+  struct Case {
+    const char* what;
+    int32_t scanMode;
+    bool pageFile;
+    bool saved;
+  };
+  const Case cases[] = {{"B", 0, true, true},
+                        {"M alone: not kept here", 1, true, false},
+                        {"a mode that records nothing", 6, true, false},
+                        {"no page file", 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    Freeze();
+    FrameFileRecorder recorder;
+    ctrl->SetLiveRecorder(&recorder);
+    struct ScanMode : HObject {
+      explicit ScanMode(int32_t m) : HObject(nullptr, 3630), mode(m) {}
+      void OnMail(HMessage& r) override { r.result = r.mailId == 24404 ? mode : 0; }
+      int32_t mode;
+    } scanMode(c.scanMode);
+    ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, "D:\\Exam\\LIVE.MFR"), 2);
+    recorder.Record(4);
+    if (!c.pageFile) fs::remove(root.Host("D:\\Exam\\PageNum.txt"));
+    sender.SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveProgress, 0, 0);
+    EXPECT_EQ(done.outcomes, std::vector<int32_t>{c.saved ? 1 : 0});
+    if (!c.saved) {
+      EXPECT_TRUE(FolderFiles().empty());
+      EXPECT_EQ(help.texts.back(), "No Cine data to be saved!");
+      continue;
+    }
+    EXPECT_EQ(FolderFiles(), std::vector<std::string>{"LIVE.MFR"});
+    const std::string out = Reader("D:\\Exam\\LIVE.MFR");
+    for (const std::string& line : {std::string("frame-word Live Cine File\n"),
+                                    std::string("file-info format=400 kind=2 live=1\n"),
+                                    std::string("bc-part 0 position=4 frames=4\n"), std::string("sync-table no\n"),
+                                    "frame-stamps " + Stamps(1, 4) + "\n"})
+      EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
+  }
+}
+
+// The display code a live cine keeps and the B image it takes.
+TEST(LiveCineSaver, KeepsTheCodeAndImageOfItsLayout) {
+  struct Case {
+    int32_t code, stored, bIndex;
+    bool extraB;
+  };
+  const Case cases[] = {{0x1103, 0x1101, 2, false}, {0x1212, 0x1101, 1, false}, {0x1403, 0x1401, 2, false},
+                        {0x2006, 0x2002, 1, true},  {0x400B, 0x1101, 3, false}, {0x500B, 0x1101, 3, false},
+                        {0x4005, 0x4004, 0, true},  {0x1101, 0x1101, 0, false}};
+  for (const Case& c : cases) {
+    const HRealtimeCineFileSaver::Mapping m = HRealtimeCineFileSaver::MapCode(c.code);
+    EXPECT_EQ(std::tuple(m.storedCode, m.bIndex, m.extraB), std::tuple(c.stored, c.bIndex, c.extraB)) << c.code;
+  }
 }
 
 }  // namespace
