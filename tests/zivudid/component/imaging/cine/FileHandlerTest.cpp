@@ -20,6 +20,7 @@
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/simulator/HDIB.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
@@ -220,7 +221,9 @@ TEST_F(FileHandler, OnlyARealStoredDateIsPutBackOnTheClock) {
     const std::string path = MakeFile(root, "D.MFR", c.date);
     ASSERT_TRUE(handler.LoadFile(path.c_str()));
     ASSERT_EQ(clock.set.size(), c.applied ? 1u : 0u);
-    if (c.applied) EXPECT_EQ(clock.set[0].GetDay(), c.date.day);
+    if (c.applied) {
+      EXPECT_EQ(clock.set[0].GetDay(), c.date.day);
+    }
   }
 }
 
