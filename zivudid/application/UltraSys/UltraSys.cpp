@@ -64,6 +64,7 @@ struct MailKey {
   int32_t receiver;
   int32_t mail;
   const char* name;
+  int32_t data = 0;
 };
 constexpr MailKey kMailKeys[] = {
     {53270, HDispModeContext::kObjectId, 25040, "B&M"},
@@ -71,6 +72,10 @@ constexpr MailKey kMailKeys[] = {
     {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},
     {49163, static_cast<int32_t>(MAIL_PUBLISH), kSaveStillMail, "Save Image#01"},
     {45091, static_cast<int32_t>(MAIL_PUBLISH), kSaveCineMail, "Save Cine"},
+    // Cines recorded while scanning: the stretch before the press, or the
+    // one after it (a second press ends that recording).
+    {53557, static_cast<int32_t>(MAIL_PUBLISH), kSaveCineMail, "Save Cine(Retrospective)", 1},
+    {53558, static_cast<int32_t>(MAIL_PUBLISH), kSaveCineMail, "Save Cine(Prospective)", 2},
     {HCineMail::kCineItem, UltraSys::kObjectId, HCineMail::kPlay, "Cine"},
 };
 constexpr int32_t kFreezeDisplay = 3697;
@@ -509,6 +514,7 @@ void UltraSys::AddMailKeys() {
     key.kind = 6;
     key.receiver = entry.receiver;
     key.mail = entry.mail;
+    key.data = entry.data;
     key.name = entry.name;
     GetFuncItemCatalog().AddItem(key);
   }

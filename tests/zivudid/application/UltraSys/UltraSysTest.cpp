@@ -126,7 +126,8 @@ TEST_F(ImagingRoot, StartUpBringsTheSlottedProbeLiveWithTheFrontEndReleased) {
 }
 
 // The save keys ask the patient application to save a still or a cine
-// into the current exam: each publishes its save mail with no live kind.
+// into the current exam: each publishes its save mail with its live kind
+// (none, retrospective, prospective).
 TEST_F(ImagingRoot, SaveKeysPublishThePatientApplicationsSaveMails) {
   struct Saves : HObject {
     Saves() : HObject(nullptr, AutoId{}) {
@@ -136,7 +137,10 @@ TEST_F(ImagingRoot, SaveKeysPublishThePatientApplicationsSaveMails) {
     void OnMail(HMessage& r) override { heard.push_back({r.mailId, r.data}); }
     std::vector<std::pair<int32_t, intptr_t>> heard;
   } saves;
-  for (auto [function, mail] : {std::pair{49163, 1555}, std::pair{45091, 1554}}) {
+  struct Key {
+    int32_t function, mail;
+  };
+  for (auto [function, mail] : {Key{49163, 1555}, Key{45091, 1554}, Key{53557, 1554}, Key{53558, 1554}}) {
     HFuncItem item;
     GetFuncItemCatalog().Find(item, function);
     ASSERT_EQ(item.id, function);
@@ -146,7 +150,7 @@ TEST_F(ImagingRoot, SaveKeysPublishThePatientApplicationsSaveMails) {
     EXPECT_EQ(record.mailId, mail);
     sender.PublishMail(record.mailId, record.param, record.data);
   }
-  EXPECT_EQ(saves.heard, (std::vector<std::pair<int32_t, intptr_t>>{{1555, 0}, {1554, 0}}));
+  EXPECT_EQ(saves.heard, (std::vector<std::pair<int32_t, intptr_t>>{{1555, 0}, {1554, 0}, {1554, 1}, {1554, 2}}));
 }
 
 TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {
