@@ -14,6 +14,7 @@
 #include "ImagingTreeSupport.h"
 #include "support/EngineCineChannels.h"
 #include "support/SimUsbProbeSession.h"
+#include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
@@ -21,6 +22,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -151,6 +153,30 @@ TEST_F(ImagingRoot, SaveKeysPublishThePatientApplicationsSaveMails) {
     sender.PublishMail(record.mailId, record.param, record.data);
   }
   EXPECT_EQ(saves.heard, (std::vector<std::pair<int32_t, intptr_t>>{{1555, 0}, {1554, 0}, {1554, 1}, {1554, 2}}));
+}
+
+// While a save runs the save items are greyed through the tree's root, and
+// freed again when it ends.
+TEST_F(ImagingRoot, ASaveGreysTheSaveItemsUntilItEnds) {
+  struct : HLiveCineRecorder {
+    void Start(bool, int32_t, int32_t, int32_t, const std::string&) override {}
+    void End() override {}
+    void Cancel(bool) override {}
+    HLiveCineSaveResult Save(const std::string&) override { return {}; }
+  } recorder;
+  TempRoot drives;
+  auto* saves = dynamic_cast<HAsyncCineSaveCtrl*>(FindObjectById(HAsyncCineSaveCtrl::kObjectId));
+  ASSERT_NE(saves, nullptr);
+  saves->SetLiveRecorder(&recorder);
+  const int32_t items[] = {0xB023, 0xD136, 0xD135, 0xC00B};
+  for (int32_t item : items) EXPECT_FALSE(Disabled(item)) << item;
+  ASSERT_EQ(Mail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveLastCine, 0,
+                 reinterpret_cast<intptr_t>("D:\\Exam\\L.MFR")),
+            2);
+  for (int32_t item : items) EXPECT_TRUE(Disabled(item)) << item;
+  Mail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveProgress, 1, 0);  // a buffer error ends it
+  for (int32_t item : items) EXPECT_FALSE(Disabled(item)) << item;
+  saves->SetLiveRecorder(nullptr);
 }
 
 TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {

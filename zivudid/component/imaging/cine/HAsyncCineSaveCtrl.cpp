@@ -34,6 +34,7 @@ class Idling : public HCineSaveState {
   using HCineSaveState::HCineSaveState;
   const char* Name() const override { return "HCineSaveIdling"; }
   void Enter() override {
+    m_owner.GreySaveItems(false, false);
     m_owner.StopListening();
     m_owner.HideProgress();
     m_owner.StartHelpTimer();
@@ -190,6 +191,7 @@ void FreezedCineSaving::Enter() {
   }
   m_owner.ShowHelp("Freezed Cine Saving...");
   m_owner.ShowProgress();
+  m_owner.GreySaveItems(true, true);
   m_last = 0;
   m_owner.WriteFrozenFrames(ranges);
 }
@@ -258,6 +260,8 @@ void LiveSaving::Enter() {
   std::snprintf(text, sizeof text, format, loops ? amount : amount / 1000);
   m_owner.ShowHelp(text);
   m_owner.ShowProgress();
+  // A prospective recording keeps the cine keys: a second press ends it.
+  m_owner.GreySaveItems(!m_prospective, true);
   m_last = 0;
   m_owner.StartListening();
 }
@@ -349,6 +353,7 @@ void LiveSaving::OnMail(HMessage& r) {
 
 void LiveCancelling::Enter() {
   m_owner.LiveRecorder()->Cancel(m_prospective);
+  m_owner.GreySaveItems(true, true);
   m_owner.PublishDone(false);
   m_owner.ShowHelp(m_prospective ? "Prospective Cine Saving is cancelled!" : "Retrospective Cine Saving is cancelled!");
 }
@@ -502,6 +507,12 @@ void HAsyncCineSaveCtrl::ClearHelp() {
   if (!m_helpShown) return;
   SendMail(kHelpBar, kHelpClear, 0, 0);
   m_helpShown = false;
+}
+
+void HAsyncCineSaveCtrl::GreySaveItems(bool cine, bool image) {
+  constexpr int32_t kCineItems = 4073, kImageItem = 4074;
+  NotifyParent(kCineItems, cine ? 1 : 0, 0);
+  NotifyParent(kImageItem, image ? 1 : 0, 0);
 }
 
 void HAsyncCineSaveCtrl::PublishDone(bool ok) { PublishMail(kSaveDone, 0, ok ? 1 : 0); }

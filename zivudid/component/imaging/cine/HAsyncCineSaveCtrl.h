@@ -110,6 +110,8 @@ class HAsyncCineSaveCtrl : public HObject {
   void ClearHelp();
   bool IsHelpShown() const { return m_helpShown; }
   void PublishDone(bool ok);
+  // While a save runs its items are greyed through the tree's root.
+  void GreySaveItems(bool cine, bool image);
   void ShowProgress();
   void StepProgress(int32_t n);
   void HideProgress();
