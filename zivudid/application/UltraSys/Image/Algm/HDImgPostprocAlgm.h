@@ -99,4 +99,8 @@ class HPwImgPostprocAlgm : public HDImgPostprocAlgm {
   // store cleared and its track as wide as the area.
   void ResetArea(int32_t area) override;
   void WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area);
+  // The PW display values the back-end parameters keep in the engine's PW
+  // record, taken for the next columns.
+  void ReloadDisplayValues() override;
+  void LoadDisplayBlock();
 };
