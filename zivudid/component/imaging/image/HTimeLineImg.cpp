@@ -313,5 +313,5 @@ HPwMarkValues PwMarkValues(const HImg* image) {
   const auto* pw = dynamic_cast<const HPwImg*>(image);
   if (!pw) return {};
   const HPwImgParaRec& r = pw->GetParaRec();
-  return {r.scanLine, r.gatePosition, r.gateSize};
+  return {r.scanLine, r.gatePosition, r.gateSize, pw->GetDispParaRec().angle};
 }

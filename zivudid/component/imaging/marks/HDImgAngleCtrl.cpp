@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
 
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
@@ -18,6 +19,9 @@ void HDImgAngleCtrl::OnMail(HMessage& record) {
     else
       mail.data = -record.data;
   }
+  // The image and the marks over the B picture hear of the new angle once,
+  // at the end of the change.
+  HChiefChangeScope batch;
   record.result = SendMail(SpectralTransmitter(), kAngleMail, mail.param, mail.data);
 }
 
@@ -41,6 +45,7 @@ void HDImgRevertCtrl::OnMail(HMessage& record) {
   }
   // The base line turns over only with the spectrum: setting the value it
   // already has would move zero away from where the spectrum keeps it.
+  HChiefChangeScope batch;
   const intptr_t before = SendMail(target, record.mailId, kQueryOp, 0);
   record.result = SendMail(target, record.mailId, record.param, record.data);
   if (SendMail(target, record.mailId, kQueryOp, 0) != before) SendMail(target, kBaseLineInvertMail, 0, 0);
