@@ -297,17 +297,35 @@ void PutPw(const char* name, T HRealDImgBePara::*field, T value) {
 
 int32_t HDscParamFacade::PwBaselineBin(int32_t level) { return level < 8 ? std::max(level, 0) * 32 : 255; }
 
+namespace {
+// The probe's values count only when they can be what they claim: a gain
+// curve of positive finite values that rises with the index, a compression
+// set with a gain exponent and positive contrast and range of sane size.
+// Anything else (a block the probe does not fill, a damaged one) would turn
+// the spectrum black or white; the stand-ins are used instead.
+bool UsableGainCurve(const float* c) {
+  for (int32_t i = 0; i < kPwGainSteps; ++i)
+    if (!(c[i] > 0) || !std::isfinite(c[i]) || (i > 0 && c[i] < c[i - 1])) return false;
+  return true;
+}
+
+bool UsableCompression(const float* s) {
+  for (int32_t i = 0; i < 6; ++i)
+    if (!std::isfinite(s[i]) || std::fabs(s[i]) > 1000) return false;
+  return s[1] >= 0 && s[1] <= 20 && s[3] > 0 && s[3] <= 100 && s[5] > 0 && s[5] <= 100;
+}
+}  // namespace
+
 double HDscParamFacade::PwGainOf(int32_t index) {
   const int32_t i = std::clamp(index, 0, kPwGainSteps - 1);
-  const float probe = GetZivudidProcTable()->first.gainCurve1[i];
-  if (probe > 0 && std::isfinite(probe)) return probe;
+  const float* curve = GetZivudidProcTable()->first.gainCurve1;
+  if (UsableGainCurve(curve)) return curve[i];
   return std::pow(10.0, (i - 15) / 20.0);
 }
 
 void HDscParamFacade::PwCompressionOf(int32_t value, float out[6]) {
   const float* probe = GetZivudidProcTable()->first.compression;
-  // A set without contrast or range would divide by zero.
-  const float* set = probe[3] > 0 && probe[5] > 0 ? probe : kPwCompression;
+  const float* set = UsableCompression(probe) ? probe : kPwCompression;
   std::copy_n(set, 6, out);
   out[3] = static_cast<float>(value) * set[3] / 48.0f;
   if (!(out[3] > 0)) out[3] = set[3];
