@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -53,6 +54,37 @@ TEST(PwBackEndValues, GainPercentagesAndQuickAngles) {
   }
   EXPECT_EQ(HDscParamFacade::PwBaselineBin(7), 224);
   EXPECT_EQ(HDscParamFacade::PwBaselineBin(8), 255);
+}
+
+// The probe's gain curve and compression set count only when they can be
+// real; a block the probe leaves unfilled or damaged would black the
+// spectrum out.
+TEST(PwBackEndValues, ProbeGainAndCompressionAreTakenOnlyWhenTheyCanBeReal) {
+  HZivudidProcSet& set = GetZivudidProcTable()->first;
+  const HZivudidProcSet kept = set;
+  const struct {
+    const char* name;
+    float first, step;
+    bool taken;
+  } curves[] = {{"rising", 0.1f, 0.05f, true}, {"falling", 2.0f, -0.05f, false}, {"zero", 0, 0, false}};
+  for (const auto& c : curves) {
+    for (int32_t i = 0; i < 31; ++i) set.gainCurve1[i] = c.first + c.step * static_cast<float>(i);
+    EXPECT_FLOAT_EQ(static_cast<float>(HDscParamFacade::PwGainOf(15)), c.taken ? set.gainCurve1[15] : 1.0f) << c.name;
+  }
+  const struct {
+    const char* name;
+    float values[6];
+    float contrastAt48;
+  } sets[] = {{"probe's", {0, 8, 0, 3, 1, 2}, 3},
+              {"no range", {0, 8, 0, 3, 1, 0}, 4},
+              {"noise", {0.04f, 3.7e15f, 0, 2.5e-9f, 2e8f, 1.7e25f}, 4}};
+  for (const auto& c : sets) {
+    std::copy_n(c.values, 6, set.compression);
+    float out[6];
+    HDscParamFacade::PwCompressionOf(48, out);
+    EXPECT_FLOAT_EQ(out[3], c.contrastAt48) << c.name;
+  }
+  set = kept;
 }
 
 TEST_F(PwBackEnd, ABaseLineStepReachesTheRecordTheRangeAndTheEngine) {
