@@ -372,6 +372,33 @@ void HDscParamFacade::SetPwSpecAutoCalc(bool on) {
   PutPw("SetPwSpecAutoCalc", &HRealDImgBePara::AutoTraceSwitch, on);
 }
 
+float HDscParamFacade::PwAudioLevel(int32_t volume) {
+  const int32_t v = (volume + 1) / 2;
+  const float* g = GetZivudidProcTable()->first.audioGain;
+  bool usable = g[6] > 0;
+  for (int32_t i = 0; i < 7; ++i) usable = usable && std::isfinite(g[i]) && g[i] >= 0 && (i == 0 || g[i] >= g[i - 1]);
+  if (!usable) return v >= 1 && v <= 50 ? static_cast<float>(v) / 25.0f : 0.0f;
+  // P[1..7] are the probe's seven values.
+  const auto p = [&](int32_t k) { return g[std::clamp(k, 1, 7) - 1]; };
+  if (v >= 1 && v <= 48) {
+    const int32_t k = (v + 7) / 8, f = (v + 7) % 8;
+    return p(k) + (p(k + 1) - p(k)) * 0.125f * static_cast<float>(f);
+  }
+  return v == 49 || v == 50 ? p(7) : 0.0f;
+}
+
+void HDscParamFacade::SetPwAudioVolume(int32_t volume) {
+  PutPw("SetPwAudioVolume", &HRealDImgBePara::SoundGain, PwAudioLevel(volume));
+  SetPwAudioSwitch(true);
+}
+
+void HDscParamFacade::SetPwAudioSwitch(bool on) {
+  if (HBeImgParam::GetPwProcSound(0) == on) return;
+  HBeImgParam::SetPwProcSound(0, on);
+  Trace("SetPwAudioSwitch", 0, on);
+  RefreshPwImage();
+}
+
 void HDscParamFacade::RefreshPwImage() {
   Trace("RefreshPwImage", 0);
   HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRedrawRequest, kPwStripKind, 0);

@@ -133,6 +133,9 @@ class HDscParamFacade {
   void SetPwTraceThreshold(int32_t index);
   void SetPwTraceSmooth(int32_t index);
   void SetPwSpecAutoCalc(bool on);
+  // Volume 0..100 to the sound's level; a volume also switches the sound on.
+  void SetPwAudioVolume(int32_t volume);
+  void SetPwAudioSwitch(bool on);
   void RefreshPwImage();
   static int32_t PwBaselineBin(int32_t level);
   // The back-end gain of an index: the probe's gain curve, or 1 dB a step
@@ -140,6 +143,9 @@ class HDscParamFacade {
   static double PwGainOf(int32_t index);
   // The six compression values for c.
   static void PwCompressionOf(int32_t value, float out[6]);
+  // The level of a volume from the probe's seven sound gains (1 at volume
+  // 50 where the probe gives none).
+  static float PwAudioLevel(int32_t volume);
 
  private:
   HDscParamFacade() = default;

@@ -45,10 +45,8 @@ constexpr PairRow kPairs[HBePwTDIMode::PAIRS] = {
     {false, 8, 0, 1, true, {25193, 25210}, {2430, 2431}, 4, &HDscParamFacade::SetPwBaseline, nullptr},
     {false, kPwGainIndexMax, 0, 1, false, {25206, 25207}, {2438, 2439}, 15, &HDscParamFacade::SetPwGain, nullptr},
     {false, 72, 24, 2, true, {25208, 25209}, {2440, 2441}, 48, &HDscParamFacade::SetPwCompress, nullptr},
-    // The sound's volume and switch are kept and announced; the engine's
-    // sound takes its level from the sound output so far.
-    {false, 100, 0, 2, false, {24322, 25212}, {1933, 2442}, 50, nullptr, nullptr},
-    {true, 1, 0, 1, false, {25236, 25237}, {2452, 2453}, 1, nullptr, nullptr},
+    {false, 100, 0, 2, false, {24322, 25212}, {1933, 2442}, 50, &HDscParamFacade::SetPwAudioVolume, nullptr},
+    {true, 1, 0, 1, false, {25236, 25237}, {2452, 2453}, 1, nullptr, &HDscParamFacade::SetPwAudioSwitch},
 };
 
 // The pair and set a mail id names; false for another mail.
@@ -183,13 +181,20 @@ void HBePwTDIMode::Apply() {
     for (bool& f : m_changed) f = true;
   HDscParamFacade& facade = *HDscParamFacade::GetInstance();
   bool any = m_modeChanged;
+  // A new gain passes the volume too while the sound is on; the volume
+  // then goes once.
+  bool volumeSent = false;
   for (int32_t p = 0; p < PAIRS; ++p) {
-    if (!m_changed[p]) continue;
+    if (!m_changed[p] || (p == AUDIO_VOLUME && volumeSent)) continue;
     any = true;
     const PairRow& row = kPairs[p];
     const int32_t v = Current(p);
     if (row.setter) (facade.*row.setter)(v);
     if (row.switchSetter) (facade.*row.switchSetter)(v != 0);
+    if (p == GAIN && Current(AUDIO_SWITCH) != 0) {
+      facade.SetPwAudioVolume(Current(AUDIO_VOLUME));
+      volumeSent = true;
+    }
   }
   if (any) facade.RefreshPwImage();
 }

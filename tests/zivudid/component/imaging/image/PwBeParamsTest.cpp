@@ -87,6 +87,33 @@ TEST(PwBackEndValues, ProbeGainAndCompressionAreTakenOnlyWhenTheyCanBeReal) {
   set = kept;
 }
 
+TEST(PwBackEndValues, SoundLevelsFollowTheProbesSevenGains) {
+  HZivudidProcSet& set = GetZivudidProcTable()->first;
+  const HZivudidProcSet kept = set;
+  const float gains[7] = {0.1f, 0.2f, 0.4f, 0.8f, 1.6f, 3.2f, 6.4f};
+  std::copy_n(gains, 7, set.audioGain);
+  const struct {
+    int32_t volume;
+    float level;
+  } rows[] = {{0, 0}, {97, 6.4f}, {100, 6.4f}, {3, 0.1f + 0.1f * 0.125f}, {15, 0.1875f}, {17, 0.2f}};
+  for (const auto& r : rows) EXPECT_FLOAT_EQ(HDscParamFacade::PwAudioLevel(r.volume), r.level) << r.volume;
+  std::fill_n(set.audioGain, 7, 0.0f);
+  EXPECT_FLOAT_EQ(HDscParamFacade::PwAudioLevel(50), 1.0f) << "no probe gains";
+  set = kept;
+}
+
+TEST_F(PwBackEnd, TheVolumeSwitchesTheSoundOnAndTheSwitchOff) {
+  HPwImg pw(nullptr);
+  EXPECT_TRUE(HBeImgParam::GetPwProcSound(0)) << "on after a reset";
+  Command(pw, 25236, kSet, 0);
+  EXPECT_FALSE(HBeImgParam::GetPwProcSound(0));
+  EXPECT_EQ(pw.GetDispParaRec().audioSwitch, 0);
+  Command(pw, 24322, kSet, 100);
+  EXPECT_TRUE(HBeImgParam::GetPwProcSound(0));
+  EXPECT_EQ(pw.GetDispParaRec().audioSwitch, 1);
+  EXPECT_FLOAT_EQ(HBeImgParam::GetPwSoundGain(0), HDscParamFacade::PwAudioLevel(100));
+}
+
 TEST_F(PwBackEnd, ABaseLineStepReachesTheRecordTheRangeAndTheEngine) {
   HPwImg pw(nullptr);
   HImgParaValue prf{1947, 0, 4000};

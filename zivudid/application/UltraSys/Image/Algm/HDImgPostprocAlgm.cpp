@@ -223,6 +223,9 @@ void HPwImgPostprocAlgm::LoadDisplayBlock() {
   // A set whose contrast or range is 0 would divide by zero in the display
   // mapping: the last good set stays.
   if (r->LogCoef[3] > 0 && r->LogCoef[5] > 0) std::copy_n(r->LogCoef, 6, m_block.compression);
+  m_block.audioOn = r->ProcSound ? 1 : 0;
+  if (r->SoundGain >= 0 && std::isfinite(r->SoundGain))
+    m_block.audioVolume = HZivudidDisplayBlock::kUnitVolume * r->SoundGain;
 }
 
 void HPwImgPostprocAlgm::ReloadDisplayValues() {

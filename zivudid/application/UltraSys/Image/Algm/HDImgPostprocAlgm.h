@@ -23,9 +23,10 @@ struct HZivudidDisplayBlock {
   float traceScale = 1.0f;
   uint32_t baseLineColour = 0xFFFFFF;
   uint8_t audioOn = 1;
-  // The gain of the sound channels into the output's -1..1: half of what
-  // brings a channel of 65,536 to full scale.
-  float audioVolume = 1.0f / 131072.0f;
+  // The gain of the sound channels into the output's -1..1 at level 1: half
+  // of what brings a channel of 65,536 to full scale.
+  static constexpr float kUnitVolume = 1.0f / 131072.0f;
+  float audioVolume = kUnitVolume;
   HZivudidDisplayBlock() {
     for (uint32_t i = 0; i < 256; ++i) colourMap[i] = i * 0x010101u;
   }
