@@ -59,7 +59,7 @@ constexpr int32_t kStartBaseLine = 4;
 // two base lines and the tissue mode that picks one of them; and the ids it is published and announced under.
 constexpr int32_t kPwPrf = 1947, kPwProbeFrq = 1948, kAngle = 2264, kBaseLine = 2430, kTdiBaseLine = 2431,
                   kTdiMode = 2397;
-constexpr int32_t kCwImage = 3814;
+constexpr int32_t kCwImage = 3814, kTissueSwitch = 2018;
 constexpr int32_t kVelocityPair = 2292, kWallFilterNotice = 2295, kPwFilter = 1985, kPwSteer = 1928, kSweepSpeed = 1981;
 
 intptr_t ProxyAnswer(const HMessage& record, int32_t kind, const HImgQueryProxy* proxy) {
@@ -264,11 +264,17 @@ void HPwImg::ClampSweepSpeed() { m_paraRec.sweepSpeed = std::clamp(m_paraRec.swe
 
 void HPwImg::AfterRecord() {
   ClampSweepSpeed();
+  SyncTdiMode();
   RecalcVelocity();
 }
 
+// The front end's tissue switch picks the display set; it offers tissue
+// Zivudid only where the probe has it, so its value is taken as it comes.
+void HPwImg::SyncTdiMode() { m_tdiMode->SetTdiMode(m_paraRec.mode, true); }
+
 void HPwImg::AfterValue(int32_t paraId) {
   if (paraId == kSweepSpeed) ClampSweepSpeed();
+  if (paraId == kTissueSwitch) SyncTdiMode();
   // A base line set from outside its parameter (its inversion, a restored
   // record) reaches the engine here too; the tissue one only in tissue mode.
   const bool tissue = m_dispRec.tdiMode == 1;

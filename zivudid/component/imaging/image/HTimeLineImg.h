@@ -141,6 +141,7 @@ class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
   void AlignAngleToSteer(int32_t steer);
   // Sweep-speed indexes outside 1 to 6 are held at the nearer end.
   void ClampSweepSpeed();
+  void SyncTdiMode();
 
   // Hands a mail to the back-end parameter it belongs to; false when none.
   bool RouteToParameter(HMessage& mail);

@@ -156,7 +156,9 @@ TEST_F(PwBackEnd, TheTissueSetReachesTheEngineOnlyInTissueMode) {
   EXPECT_EQ(EngineBaseLine(), 128) << "the ordinary base line is applied again";
   mode.SetTdiMode(1, false);
   EXPECT_EQ(mode.GetMode(), HBePwTDIMode::kOrdinary) << "no tissue Zivudid on this front end";
-  mode.SetTdiMode(1, true);
+  // The front end's tissue switch.
+  HImgParaValue tissue{2018, 0, 1};
+  pw.SetParaValue(&tissue);
   EXPECT_EQ(mode.GetMode(), HBePwTDIMode::kTissue);
   EXPECT_EQ(pw.GetDispParaRec().tdiMode, 1);
   EXPECT_EQ(EngineBaseLine(), 0);
