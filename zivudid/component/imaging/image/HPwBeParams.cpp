@@ -227,6 +227,40 @@ void HBePwTDIMode::ResetToDefault() {
   RestoreSilently();
 }
 
+void HBePwTDIMode::LoadFromRecord(const RecordQuery& query) {
+  SetAllFlags(false);
+  intptr_t mode = m_mode;
+  if (query(kModeMail, mode) && static_cast<int32_t>(mode) != m_mode) {
+    m_mode = std::clamp(static_cast<int32_t>(mode), kOrdinary, kTissue);
+    m_modeChanged = true;
+  }
+  for (int32_t p = 0; p < PAIRS; ++p) {
+    int32_t stored[2] = {m_values[p][kOrdinary], m_values[p][kTissue]};
+    for (int32_t set = 0; set < 2; ++set) {
+      intptr_t v = 0;
+      if (!query(kPairs[p].mail[set], v)) continue;
+      stored[set] = p == GAIN ? GainIndexOf(static_cast<int32_t>(v)) : static_cast<int32_t>(v);
+      if (!kPairs[p].onOff) ClampParaValue(stored[set], kPairs[p].maximum, kPairs[p].minimum, false);
+      if (kPairs[p].onOff) stored[set] = stored[set] != 0 ? 1 : 0;
+    }
+    if (stored[kOrdinary] == m_values[p][kOrdinary] && stored[kTissue] == m_values[p][kTissue]) continue;
+    m_values[p][kOrdinary] = stored[kOrdinary];
+    m_values[p][kTissue] = stored[kTissue];
+    m_changed[p] = true;
+  }
+  // The engine takes every value of the set; only what changed is told.
+  bool changed[PAIRS];
+  std::copy_n(m_changed, PAIRS, changed);
+  const bool modeChanged = m_modeChanged;
+  SetAllFlags(true);
+  m_modeChanged = false;
+  Apply();
+  std::copy_n(changed, PAIRS, m_changed);
+  m_modeChanged = modeChanged;
+  SendValue();
+  SetAllFlags(false);
+}
+
 void HBePwTDIMode::RestoreSilently() {
   SetAllFlags(true);
   StoreValueSilently();
@@ -297,9 +331,15 @@ void HDTimeMark::OnMail(HMessage& record) {
     HObject::OnMail(record);
     return;
   }
-  const uint8_t before = m_on;
-  HParaSwitchField(kMailId, kTargetMailId).Handle(record, m_on);
-  if (m_on != before) ReportTo(*this, HImgIds::kNoteDispValue, kTargetMailId, m_on);
+  uint8_t on = m_on;
+  HParaSwitchField(kMailId, kTargetMailId).Handle(record, on);
+  SetOn(on != 0);
+}
+
+void HDTimeMark::SetOn(bool on) {
+  if (on == (m_on != 0)) return;
+  m_on = on ? 1 : 0;
+  ReportTo(*this, HImgIds::kNoteDispValue, kTargetMailId, m_on);
 }
 
 void HDTimeMark::ResetToDefault() {

@@ -8,6 +8,7 @@
 // to it (child notification 4024 to store, apply and publish; 4059 to store
 // only). Application thread only.
 #include <cstdint>
+#include <functional>
 
 #include "src/kernel/HObject.h"
 
@@ -47,6 +48,12 @@ class HBePwTDIMode : public HObject {
   // Every value of both sets again, as after a reset, without asking the
   // presets (a restored image).
   void RestoreSilently();
+  // A stored image's values, asked by their mail ids (gains as the
+  // percentages they are stored as): the pairs that differ are taken, every
+  // value of the current set reaches the engine, the taken ones are
+  // announced.
+  using RecordQuery = std::function<bool(int32_t mailId, intptr_t& value)>;
+  void LoadFromRecord(const RecordQuery& query);
 
   int32_t GetMode() const { return m_mode; }
   int32_t Value(int32_t pair, int32_t set) const { return m_values[pair][set]; }
@@ -104,6 +111,7 @@ class HDTimeMark : public HObject {
   const char* GetClassName() const override { return "HDTimeMark"; }
   void OnMail(HMessage& record) override;
   void ResetToDefault();
+  void SetOn(bool on);
   bool IsOn() const { return m_on != 0; }
 
  private:

@@ -184,6 +184,13 @@ HPwImg::HPwImg(HObject* parent, int32_t id)
   MakeName();
 }
 
+void HPwImg::ApplyDispParaRec(const HDopDispParaRec& record) {
+  HTimeLineRecImg::ApplyDispParaRec(record);
+  m_tdiMode->LoadFromRecord([&](int32_t mailId, intptr_t& value) { return record.Query(mailId, value); });
+  m_timeMark->SetOn(record.timeMark != 0);
+  m_angle->SetValue(record.angle);
+}
+
 void HPwImg::ResetBackEnd() {
   m_tdiMode->ResetToDefault();
   m_angle->ResetToDefault();

@@ -128,6 +128,9 @@ class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
   HBePwTDIMode* GetTdiMode() const { return m_tdiMode; }
   HDAngle* GetAngleParameter() const { return m_angle; }
   HDTimeMark* GetTimeMark() const { return m_timeMark; }
+  // A stored image's display record: its spectrum values reach the
+  // parameters and the engine, then its time mark and angle.
+  void ApplyDispParaRec(const HDopDispParaRec& record);
 
  protected:
   void BeforeValue(const HImgParaValue& value) override;

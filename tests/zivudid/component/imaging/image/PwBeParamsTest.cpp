@@ -165,6 +165,28 @@ TEST_F(PwBackEnd, TheTissueSetReachesTheEngineOnlyInTissueMode) {
   EXPECT_EQ(Ask(pw, HBePwTDIMode::kModeMail), 1);
 }
 
+// A stored image's display record: its values reach the parameters and the
+// engine, gains coming back from their percentages.
+TEST_F(PwBackEnd, AStoredRecordsValuesReachTheParametersAndTheEngine) {
+  HPwImg pw(nullptr);
+  HDopDispParaRec stored;
+  static_cast<HDopDispParaFields&>(stored) = pw.GetDispParaRec();
+  stored.baseline = 2;
+  stored.gain = 50;
+  stored.reverse = 1;
+  stored.angle = 30;
+  stored.timeMark = 1;
+  pw.ApplyDispParaRec(stored);
+  const HBePwTDIMode& mode = *pw.GetTdiMode();
+  EXPECT_EQ(mode.Current(HBePwTDIMode::BASE_LINE), 2);
+  EXPECT_EQ(mode.Current(HBePwTDIMode::GAIN), 15);
+  EXPECT_EQ(EngineBaseLine(), 64);
+  EXPECT_TRUE(HBeImgParam::GetPwReverseImg(0));
+  EXPECT_EQ(pw.GetAngleParameter()->GetValue(), 30);
+  EXPECT_TRUE(pw.GetTimeMark()->IsOn());
+  EXPECT_EQ(Ask(pw, 25193), 2);
+}
+
 // The other spectral image is told each new angle, once.
 class OtherImage : public HObject {
  public:
