@@ -283,13 +283,17 @@ constexpr int32_t kPwGainSteps = 31;
 // noise suppression, dynamic range.
 constexpr float kPwCompression[6] = {0.0f, 9.0f, 0.0f, 4.0f, 1.0f, 2.5f};
 
-// Stores into the engine's PW record and has the strip redrawn, only when
-// the value moved.
+// Stores into the engine's PW record, which the time-line thread copies
+// under the same lock, and has the strip redrawn, only when the value moved.
 template <typename T>
 void PutPw(const char* name, T HRealDImgBePara::*field, T value) {
   HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
-  if (!r || r->*field == value) return;
-  r->*field = value;
+  if (!r) return;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    if (r->*field == value) return;
+    r->*field = value;
+  }
   Trace(name, 0, value);
   HDscParamFacade::GetInstance()->RefreshPwImage();
 }
@@ -348,8 +352,11 @@ void HDscParamFacade::SetPwCompress(int32_t value) {
   if (!r) return;
   float set[6];
   PwCompressionOf(value, set);
-  if (std::equal(set, set + 6, r->LogCoef)) return;
-  std::copy_n(set, 6, r->LogCoef);
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    if (std::equal(set, set + 6, r->LogCoef)) return;
+    std::copy_n(set, 6, r->LogCoef);
+  }
   Trace("SetPwCompress", 0, value);
   RefreshPwImage();
 }
@@ -392,12 +399,8 @@ void HDscParamFacade::SetPwAudioVolume(int32_t volume) {
   SetPwAudioSwitch(true);
 }
 
-void HDscParamFacade::SetPwAudioSwitch(bool on) {
-  if (HBeImgParam::GetPwProcSound(0) == on) return;
-  HBeImgParam::SetPwProcSound(0, on);
-  Trace("SetPwAudioSwitch", 0, on);
-  RefreshPwImage();
-}
+// Off, the next lines feed silence.
+void HDscParamFacade::SetPwAudioSwitch(bool on) { PutPw("SetPwAudioSwitch", &HRealDImgBePara::ProcSound, on); }
 
 void HDscParamFacade::RefreshPwImage() {
   Trace("RefreshPwImage", 0);

@@ -216,6 +216,7 @@ int32_t HPwImgPostprocAlgm::GetTable() { return TRACK_TABLE_PW; }
 void HPwImgPostprocAlgm::LoadDisplayBlock() {
   const HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
   if (!r) return;
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
   std::copy_n(r->ColorMap, 256, m_block.colourMap);
   m_block.invert = r->ReverseImg ? 1 : 0;
   m_block.baseLine = std::clamp(r->BaseLine, 0, 255);
