@@ -27,6 +27,7 @@
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
 #include "zivudid/component/imaging/marks/HViewFinding.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
@@ -152,6 +153,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // controllers.
   new HCDDispRange(m_paraCtrl);
   new HScanLineMarking(m_backend);
+  new HDImgAngleCtrl(m_backend);
+  new HDImgRevertCtrl(m_backend);
   // The finders of the colour box and the zoom box on the current B image.
   CreateBoxFinder(m_backend, FINDER_COLOR_BOX_ID);
   CreateBoxFinder(m_backend, FINDER_ZOOM_BOX_ID);

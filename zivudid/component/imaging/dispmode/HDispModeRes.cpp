@@ -4,12 +4,16 @@
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/image/HImg.h"
 
 namespace {
 constexpr int32_t kTransmitters[] = {3794, 3810, 3795, 3811, 3884, 3812, 3482, 3481};
 constexpr int32_t kBTransmitter = 3794;
 constexpr int32_t MAIL_GRAY_MAP = 24988;
 constexpr int32_t MAIL_QUERY_PROXY = 24951;
+constexpr int32_t MAIL_GET_VALUE = 52;
+constexpr int32_t MAIL_WRAPPED = 25018;
+constexpr int32_t kZivudidTransmitters[] = {3811, 3812};
 
 // The fixed address the views ask for the current B image's gray map; it
 // hands the question to whichever image the display mode made its partner.
@@ -22,6 +26,37 @@ class HBImageTransmitter : public HObject {
     if (record.mailId != MAIL_GRAY_MAP && record.mailId != MAIL_QUERY_PROXY) return;
     const int32_t partner = m_res->GetTransmitterPartner(kBTransmitter);
     record.result = partner != 0 ? SendMail(partner, record.mailId, record.param, record.data) : 0;
+  }
+
+ private:
+  HDispModeRes* m_res;
+};
+
+// The fixed address of a spectral image's role: mails to it reach the image
+// the display mode made its partner, questions as value questions (52),
+// commands wrapped (25018) for the image to hand to its parameters. Without
+// a partner they are dropped and the caller's result is left as it was.
+class HImgParaTransmitter : public HObject {
+ public:
+  HImgParaTransmitter(HDispModeRes* res, int32_t id) : HObject(res, id), m_res(res) {}
+  const char* GetClassName() const override { return "HBidirImgParaTransmitter"; }
+  void OnMail(HMessage& record) override {
+    const int32_t partner = m_res->GetTransmitterPartner(GetObjectId());
+    if (partner == 0) return;
+    if (record.mailId == MAIL_QUERY_PROXY) {
+      record.result = SendMail(partner, record.mailId, record.param, record.data);
+      return;
+    }
+    constexpr uint16_t kQueryOp = 9;
+    if ((record.param & 0xFF) == kQueryOp) {
+      HImgParaValue question{record.mailId, record.param >> 8, record.data};
+      SendMail(partner, MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&question));
+      record.result = question.value;
+      return;
+    }
+    HImgParaQuery command{record.param, record.mailId, record.data, 0};
+    SendMail(partner, MAIL_WRAPPED, 0, reinterpret_cast<intptr_t>(&command));
+    record.result = command.result;
   }
 
  private:
@@ -86,6 +121,7 @@ void HDispModeRes::Build() {
   m_partners[3481] = 3472;
   m_playerCtrl = std::make_unique<HModeCinePlayerCtrl>(t);
   new HBImageTransmitter(this);
+  for (int32_t id : kZivudidTransmitters) new HImgParaTransmitter(this, id);
   HFeParaTransmitterManager::Instance();
 }
 

@@ -75,8 +75,18 @@ int32_t HRealPWImg::OnRequest(uint32_t message, intptr_t param) {
   if (message == 1058 && param == 0) Halt();
   // The area moved or changed size: its columns start over at the left edge
   // and within its new width.
-  if (message == 1035 && m_post) m_post->ResetArea(static_cast<int32_t>(param));
-  if (message == 1030 && param) ShowPages(*reinterpret_cast<const TImgPageRange*>(param));
+  if (message == 1035 && m_post) {
+    m_range = TImgPageRange{};
+    m_post->ResetArea(static_cast<int32_t>(param));
+  }
+  if (message == 1030 && param) {
+    m_range = *reinterpret_cast<const TImgPageRange*>(param);
+    ShowPages(m_range);
+  }
+  if (message == 1027 && m_post) {
+    m_post->ReloadDisplayValues();
+    if (m_range.EndPage >= m_range.StartPage && m_range.EndPage != -1) ShowPages(m_range);
+  }
   return 1;
 }
 

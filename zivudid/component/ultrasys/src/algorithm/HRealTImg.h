@@ -48,7 +48,8 @@ class HRealPWImg : public HRealTImg {
   void Halt() override;
   // Request 1058 with 0 (the sound switched off) stops the sound at once;
   // 1035 lays the strip out anew for its area.
-  // 1030 redraws a frozen window of lines.
+  // 1030 redraws a frozen window of lines; 1027 takes the display values
+  // anew and redraws the frozen window shown, if any.
   int32_t OnRequest(uint32_t message, intptr_t param) override;
   bool HasData(bool) override;
 
@@ -57,6 +58,8 @@ class HRealPWImg : public HRealTImg {
 
   std::vector<uint8_t> m_line;
   std::unique_ptr<HTImgPostprocAlgm> m_post;
+  // The frozen window shown (EndPage -1: none, the strip is live).
+  TImgPageRange m_range;
 };
 
 // M: the M package processor hands over its resampled lines (request 1039);
