@@ -7,8 +7,11 @@
 #include <cstring>
 
 UCacheSubSystem& UCacheSubSystem::Instance() {
-  static UCacheSubSystem cache;
-  return cache;
+  // Never destroyed: drivers held by statics of their own (the font library)
+  // still remove their glyphs while the program exits, after a function-local
+  // cache made later would already be gone.
+  static UCacheSubSystem* cache = new UCacheSubSystem;
+  return *cache;
 }
 
 const HFontGlyphGrids* UCacheSubSystem::FindGlyph(const char* identity, int32_t size, uint32_t glyph) const {

@@ -73,6 +73,7 @@
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/HThumbCtrl.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/application/report/HMeasRptMsgProcessor.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HScreen.h"
@@ -454,7 +455,12 @@ void HZivudidArchitecture::Reconfigure(int32_t) {
   ApplyTrackballSpeed(*this);
 }
 
-void HZivudidApplication::InitUltrasound() { StartPatientApplication(); }
+void HZivudidApplication::InitUltrasound() {
+  StartPatientApplication();
+  // The report keys open the report screen of the exam in progress.
+  HMeasRptMsgProcessor::RegisterFunctionItems();
+  new HMeasRptMsgProcessor(this);
+}
 void HZivudidApplication::ExitUltrasound() { StopPatientApplication(); }
 
 void HZivudidApplication::Start() {

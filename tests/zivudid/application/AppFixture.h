@@ -52,7 +52,10 @@ struct SimulatedProbeKnown {
 
 class AppFixture : public ::testing::Test {
  protected:
-  AppFixture() {
+  AppFixture() : AppFixture(nullptr) {}
+  // prepare lays files into the fresh drive tree before the program starts.
+  explicit AppFixture(void (*prepare)(const TempRoot& root)) {
+    if (prepare) prepare(root);
     ResetObjectIds();
     ResetInputQueues();
     ResetInputRing();

@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 
+#include <cstdlib>
+
 #include "zivudid/component/patient/database/HPatientTables.h"
 
 namespace {
@@ -9,6 +11,22 @@ HDBTableDef WithName(const HDBTableDef& def, const char* name) {
   copy.indexCount = 0;
   copy.indexCounts = nullptr;
   return copy;
+}
+
+int ReadValueRow(void* argument, int columns, char** values, char**) {
+  if (columns < 8) return 0;
+  auto number = [&](int i) { return values[i] ? static_cast<int32_t>(std::strtol(values[i], nullptr, 10)) : 0; };
+  HMeasValueRecord r;
+  r.category = number(0);
+  r.measId = number(1);
+  r.qualifier = values[2] ? values[2] : "";
+  r.dataId = number(3);
+  r.resultNo = number(4);
+  r.value = values[5] ? values[5] : "";
+  r.unit = number(6);
+  r.dataType = number(7);
+  static_cast<std::vector<HMeasValueRecord>*>(argument)->push_back(std::move(r));
+  return 0;
 }
 }  // namespace
 
@@ -82,4 +100,13 @@ int32_t HDBMeasManage::CountValues() {
   HQueryExpression all(1);
   m_session->SelectValue(&n, DB_TYPE_INT, kHistoryTable, "count(*)", &all);
   return n;
+}
+
+std::vector<HMeasValueRecord> HDBMeasManage::ReadValues() {
+  std::vector<HMeasValueRecord> rows;
+  m_session->Execute((std::string("SELECT Category, MeasId, Qualifier, DataId, ResultNo, Value, Unit, DataType FROM ") +
+                      kHistoryTable + " ORDER BY rowid;")
+                         .c_str(),
+                     &ReadValueRow, &rows);
+  return rows;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zivudid/component/patient/database/HDBSession.h"
 
@@ -103,6 +104,8 @@ class HDBMeasManage {
   void UpdateForExam(int32_t stateId) {}
   // The values of the exam (its history table).
   int32_t CountValues();
+  // The exam's values in the order they were stored.
+  std::vector<HMeasValueRecord> ReadValues();
 
  private:
   std::unique_ptr<HDBSession> m_ownSession;

@@ -2,10 +2,8 @@
 // Media output's managers: printing service, the disc UI, the video recorder
 // and the file players.
 #include "src/kernel/HFixedIdObject.h"
+#include "zivudid/application/periapp/media/HPrintServiceMng.h"
 
-class HPrintServiceMng : public HFixedIdObject<375> {
-  using HFixedIdObject::HFixedIdObject;
-};
 class HOpticalDiscUI : public HFixedIdObject<4320> {
   using HFixedIdObject::HFixedIdObject;
 };

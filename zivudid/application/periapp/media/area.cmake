@@ -1,4 +1,5 @@
 # Media output. So far the live-stream service only as the bitstream frame
 # service of the imaging frame source: it is made at start and delivers
-# nothing until the live stream is built.
-hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_pal)
+# nothing until the live stream is built; and the print service's answer
+# naming the report printer.
+hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_localprint hal_kernel hal_pal)

@@ -21,6 +21,13 @@ constexpr int64_t kCacheBytes = 6291456;
 
 uint32_t LayoutColour(const char* key) { return static_cast<uint32_t>(HLayoutInfoFile::Instance().GetValue(key)); }
 
+// Areas fill with the painter's back colour and lines draw with its colour:
+// both are set, or a fill takes whatever back colour the look left behind.
+void UseColour(HPainter& p, uint32_t colour) {
+  p.SetColor(colour);
+  p.SetBackColor(colour);
+}
+
 }  // namespace
 
 HPrintViewPage::HPrintViewPage(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -58,7 +65,7 @@ void HPrintViewPage::Paint(HPainter& p) {
   HWidget::Paint(p);
   painter = &p;
   if (!content) {
-    p.SetColor(HColorRoleLib::Instance().GetColor(kEmptyRole, GetStyle()));
+    UseColour(p, HColorRoleLib::Instance().GetColor(kEmptyRole, GetStyle()));
     p.FillRect(0, 0, GetWidth() - 1, GetHeight() - 1);
     painter = nullptr;
     return;
@@ -70,16 +77,16 @@ void HPrintViewPage::Paint(HPainter& p) {
 }
 
 void HPrintViewPage::DrawBackground() {
-  painter->SetColor(LayoutColour("Report_Background_Color"));
+  UseColour(*painter, LayoutColour("Report_Background_Color"));
   painter->FillRect(0, top, pageWidthPx - 4, top + pageHeightPx - 3);
-  painter->SetColor(LayoutColour("Report_Background_Border_Color"));
+  UseColour(*painter, LayoutColour("Report_Background_Border_Color"));
   painter->FillRect(pageWidthPx - 3, top + 6, pageWidthPx, top + pageHeightPx);
   painter->FillRect(5, top + pageHeightPx - 2, pageWidthPx, top + pageHeightPx);
 }
 
 void HPrintViewPage::DrawFrame() {
   const int32_t w = GetWidth();
-  painter->SetColor(kFrameColour);
+  UseColour(*painter, kFrameColour);
   painter->FillRect(1, top + pageHeightPx + 1, w, top + pageHeightPx + 6);
   if (pageWidthPx + left - 5 < w) painter->FillRect(w - 6, top + 1, w, top + pageHeightPx + 6);
   painter->DrawHLine(1, pageWidthPx, top);

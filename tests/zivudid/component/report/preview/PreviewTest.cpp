@@ -9,6 +9,8 @@
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintViewWidget.h"
 #include "zivudid/framework/commontool/HImageResize.h"
+#include "zivudid/framework/simulator/HColorRoleLib.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -213,6 +215,10 @@ TEST_F(PreviewPictures, PicturesWithoutAreaAreNotCached) {
 }
 
 TEST_F(Preview, ThePageIsPaintedWithItsShadowAndAnEmptyViewWithItsRole) {
+  // The sheet takes the layout's colour, whatever back colour the look left
+  // in the painter.
+  const int32_t sheetColour = HLayoutInfoFile::Instance().GetValue("Report_Background_Color");
+  HLayoutInfoFile::Instance().SetValue("Report_Background_Color", 0xF0E0D0);
   Report r(1);
   auto d = Open(r);
   HPrintViewPage& view = *d->GetPreview()->views.at(0);
@@ -223,12 +229,14 @@ TEST_F(Preview, ThePageIsPaintedWithItsShadowAndAnEmptyViewWithItsRole) {
       Capture(HRect(view.GetX() + 10, view.GetY() + PREVIEW_PAGE_TOP, view.GetX() + 11, view.GetY() + PREVIEW_PAGE_TOP + 1));
   ASSERT_EQ(page.size(), 1u);
   EXPECT_EQ(frame[0] & 0xFFFFFF, 0x010101u);
-  EXPECT_NE(page[0] & 0xFFFFFF, 0x010101u);
+  EXPECT_EQ(page[0] & 0xFFFFFF, 0xF0E0D0u);
+  HLayoutInfoFile::Instance().SetValue("Report_Background_Color", sheetColour);
   view.content = nullptr;
   view.Invalidate(nullptr);
   const std::vector<uint32_t> empty =
       Capture(HRect(view.GetX() + 10, view.GetY() + 10, view.GetX() + 11, view.GetY() + 11));
-  EXPECT_NE(empty[0], frame[0]);
+  // The empty view is filled with its colour role (118).
+  EXPECT_EQ(empty[0] & 0xFFFFFF, HColorRoleLib::Instance().GetColor(118, view.GetStyle()) & 0xFFFFFF);
 }
 
 }  // namespace

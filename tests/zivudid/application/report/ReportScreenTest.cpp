@@ -1,0 +1,222 @@
+// The report screen in the whole program: the "Report" key opens the report
+// of the exam in progress, its preview turns pages, "Print" prints it through
+// the page device into PNG pages and a PDF that poppler reads, the "Print
+// View" key exports it as RTF and the "Report" key closes it; with no report
+// open the "Print View" key opens the print preview, which prints too.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "AppFixture.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HInputQueues.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/application/report/HMeasRptMsgProcessor.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/report/print/HPrintViewDialog.h"
+#include "zivudid/component/report/print/HPrintViewWidget.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
+
+namespace {
+
+constexpr int32_t kValues = 70;  // enough for more than one sheet
+constexpr int32_t kPrintViewDialogId = 1415;
+
+// The fonts the report is set in, where the program looks for them.
+void LayOutFonts(const TempRoot& root) {
+  const std::filesystem::path from = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/app/exe";
+  const std::filesystem::path to = root.Host("C:\\Corbanite\\app\\exe");
+  std::filesystem::create_directories(to);
+  for (const char* font : {"ARIAL_REGULAR.ttf", "ARIAL_BOLD.ttf", "MSYH_REGULAR.ttf"})
+    std::filesystem::copy_file(from / font, to / font);
+}
+
+// Runs a test step inside the modal loop of the next dialog that shows: at
+// the first idle pass after it was shown.
+class Driver : public HObject {
+ public:
+  explicit Driver(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+    for (int32_t mail : kMails) SubscribeMail(mail, ANY_SENDER);
+  }
+  ~Driver() override {
+    for (int32_t mail : kMails) UnsubscribeMail(mail, ANY_SENDER);
+  }
+  void OnNextDialog(std::function<void()> step) { m_step = std::move(step); }
+  void OnMail(HMessage& mail) override {
+    if (mail.mailId == DLG_MAIL_SHOWN) {
+      m_shown = m_step != nullptr;
+      return;
+    }
+    if (!m_shown) return;
+    std::function<void()> step = std::move(m_step);
+    m_step = nullptr;
+    m_shown = false;
+    ran = true;
+    step();
+    // A step that failed must not leave the test inside a modal loop.
+    if (::testing::Test::HasFailure())
+      for (int32_t id : {kPrintViewDialogId, CUR_REPORT_DIALOG_ID})
+        if (auto* dialog = dynamic_cast<HBaseDialog*>(FindObjectById(id)); dialog && dialog->IsRunning())
+          dialog->OnCancel();
+  }
+  bool ran = false;
+
+ private:
+  static constexpr int32_t kMails[] = {DLG_MAIL_SHOWN, LOOP_MAIL_IDLE, LOOP_MAIL_IDLE_TICKS, LOOP_MAIL_LONG_IDLE};
+  std::function<void()> m_step;
+  bool m_shown = false;
+};
+
+class ReportScreenTest : public AppFixture {
+ protected:
+  ReportScreenTest() : AppFixture(&LayOutFonts) {
+    HPatientRecord record;
+    record.basic->TAG_PatientID = "REX-7";
+    record.basic->TAG_PatientsLastName = "Rex";
+    record.series->TAG_ExamType = 4;
+    patients->NewExam(&record, nullptr, nullptr, EXAM_OP_NEW);
+    for (int32_t i = 0; i < kValues; ++i) {
+      HMeasValueRecord value;
+      value.measId = 100 + i;
+      value.dataId = i + 1;
+      value.value = std::to_string(10 + i) + ".5";
+      value.unit = 3002;
+      patients->StoreMeasRecord(value);
+    }
+    GetPageDeviceSettings().resolution = 50;
+    driver = new Driver(app);
+  }
+  ~ReportScreenTest() override { GetPageDeviceSettings() = HPageDeviceSettings{}; }
+
+  static HCurPatientReportDlg* Report() {
+    return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CUR_REPORT_DIALOG_ID));
+  }
+  // The text of each page of the last printout, as poppler reads its PDF.
+  std::vector<std::string> PrintedPages() {
+    std::vector<std::string> pages;
+    const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+    for (size_t from = 0, ff; (ff = text.out.find('\f', from)) != std::string::npos; from = ff + 1)
+      pages.push_back(text.out.substr(from, ff - from));
+    return pages;
+  }
+
+  HPatientManager* patients = HPatientManager::Instance();
+  Driver* driver = nullptr;
+};
+
+TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExportsAndCloses) {
+  int32_t pagesShownFirst = 0, pagesShownAfterTurn = 0, pageCount = 0;
+  bool running = false;
+  driver->OnNextDialog([&] {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    running = report->IsRunning();
+    ASSERT_NE(report->GetPreview(), nullptr);
+    pageCount = report->GetPreview()->PageCount();
+    pagesShownFirst = report->GetPreview()->FirstPageShown();
+    driver->SendMail(CUR_REPORT_DIALOG_ID, CUR_REPORT_MAIL_NEXT_PAGES, 0, 0);
+    pagesShownAfterTurn = report->GetPreview()->FirstPageShown();
+    driver->SendMail(CUR_REPORT_DIALOG_ID, REPORT_MAIL_PRINT, 0, 0);
+    // "Print View" exports while the report is open; the report key again
+    // closes it.
+    PostUiInput(PRINT_VIEW_FUNC_ITEM, UI_CLICK, 0);
+    PostUiInput(REPORT_FUNC_ITEM, UI_CLICK, 0);
+  });
+  PostUiInput(REPORT_FUNC_ITEM, UI_CLICK, 0);
+  Pump();
+  ASSERT_TRUE(driver->ran);
+  EXPECT_TRUE(running);
+  EXPECT_EQ(Report(), nullptr);
+  EXPECT_GE(pageCount, 2);
+  EXPECT_EQ(pagesShownFirst, 1);
+  EXPECT_EQ(pagesShownAfterTurn, 2);
+
+  const HPrintJobFiles& job = GetLastPrintJob();
+  EXPECT_EQ(job.printer, kFilePrinterName);
+  EXPECT_EQ(static_cast<int32_t>(job.pages.size()), pageCount);
+  for (const std::string& page : job.pages) EXPECT_TRUE(std::filesystem::exists(root.Host(page))) << page;
+  if (ProgramAvailable("pdfinfo")) {
+    const ProgramResult info = RunProgram({"pdfinfo", root.Host(job.pdf)});
+    ASSERT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("Pages:           " + std::to_string(pageCount)), std::string::npos) << info.out;
+    const std::vector<std::string> pages = PrintedPages();
+    ASSERT_EQ(static_cast<int32_t>(pages.size()), pageCount);
+    EXPECT_NE(pages[0].find("REX-7"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("Rex"), std::string::npos);
+    EXPECT_NE(pages[0].find("- 1 / " + std::to_string(pageCount) + " Page"), std::string::npos) << pages[0];
+    // The values' title row heads the sheet they run onto.
+    EXPECT_NE(pages[1].find("Value"), std::string::npos) << pages[1];
+    EXPECT_NE(pages.back().find(std::to_string(10 + kValues - 1) + ".5"), std::string::npos);
+  }
+  const std::string rtf = root.ReadFile("D:\\T7\\USERDATA\\Report\\REX-7.rtf");
+  EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(rtf.find("REX-7"), std::string::npos);
+}
+
+TEST_F(ReportScreenTest, WithNoReportOpenThePrintViewKeyOpensThePreviewWhosePrintPrintsTheReport) {
+  int32_t shownAfterTurn = 0;
+  driver->OnNextDialog([&] {
+    auto* view = dynamic_cast<HPrintViewDialog*>(FindObjectById(kPrintViewDialogId));
+    ASSERT_NE(view, nullptr);
+    driver->SendMail(kPrintViewDialogId, MAIL_PREVIEW_NEXT, 0, 0);
+    shownAfterTurn = view->GetPreview()->FirstPageShown();
+    driver->SendMail(kPrintViewDialogId, MAIL_PRINT_REPORT, 0, 0);
+    view->OnCancel();
+  });
+  PostUiInput(PRINT_VIEW_FUNC_ITEM, UI_CLICK, 0);
+  Pump();
+  ASSERT_TRUE(driver->ran);
+  EXPECT_EQ(FindObjectById(kPrintViewDialogId), nullptr);
+  EXPECT_EQ(Report(), nullptr);
+  EXPECT_EQ(shownAfterTurn, 2);
+  EXPECT_GE(GetLastPrintJob().pages.size(), 2u);
+}
+
+TEST_F(ReportScreenTest, WithoutAReportPrinterThePreviewStaysEmptyAndTheRtfKeepsItsA4Page) {
+  root.WriteFile("C:\\report.ini", "[CONFIG]\nREPORT_PRINTER=not a printer\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\report.ini");
+  HEnvironmentConfig::Instance().Load();
+  HCurPatientReportDlg report(nullptr, CUR_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+  EXPECT_EQ(report.GetPreview(), nullptr);
+  report.ExportReport();
+  ASSERT_EQ(report.GetExportResult(), 60);
+  const std::string rtf = root.ReadFile(report.GetExportPath());
+  EXPECT_NE(rtf.find("\\paperw11907\\paperh16839"), std::string::npos) << rtf.substr(0, 400);
+  // A second export takes the next free name.
+  const std::string first = report.GetExportPath();
+  report.ExportReport();
+  EXPECT_NE(report.GetExportPath(), first);
+  EXPECT_NE(report.GetExportPath().find("REX-7_1.rtf"), std::string::npos) << report.GetExportPath();
+}
+
+TEST(ReportPaper, MarginsAndExportScaleFollowThePaper) {
+  const struct {
+    float w, h;
+    HReportMargins margins;
+    float scale;
+  } cases[] = {
+      {216, 279, {10.8f, 10.8f, 11.16f, 11.16f}, 1.0f},  // letter: shorter top and bottom
+      {176, 250, {7.04f, 7.04f, 12.5f, 12.5f}, 0.95f},   // B5: narrower sides
+      {100, 150, {6, 6, 6, 6}, 0.75f},                   // small paper
+      {210, 297, {10.5f, 10.5f, 14.85f, 14.85f}, 1.0f},
+  };
+  for (const auto& c : cases) {
+    const HReportMargins m = HWorkSheetDlg::PrintMargins(c.w, c.h);
+    EXPECT_FLOAT_EQ(m.left, c.margins.left) << c.w;
+    EXPECT_FLOAT_EQ(m.right, c.margins.right) << c.w;
+    EXPECT_FLOAT_EQ(m.top, c.margins.top) << c.w;
+    EXPECT_FLOAT_EQ(m.bottom, c.margins.bottom) << c.w;
+    EXPECT_FLOAT_EQ(HWorkSheetDlg::ExportScale(c.w, c.h), c.scale) << c.w;
+  }
+  EXPECT_FLOAT_EQ(HWorkSheetDlg::ExportScale(180, 255), 0.95f);
+  EXPECT_FLOAT_EQ(HWorkSheetDlg::ExportScale(186, 250), 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// The print service manager (object 375): it tells the report screens which
+// printer prints reports. Here that is the page device: the printer the
+// configuration names under REPORT_PRINTER (a spooler destination), or the
+// built-in file printer, which keeps the pages as PNG files and a PDF.
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+
+constexpr int32_t PRINT_SERVICE_ID = 375;
+constexpr int32_t MAIL_PRINT_SERVICE_QUERY = 20815;
+constexpr int32_t MAIL_PRINTER_SETTINGS_DIALOG = 20714;
+// The query's parameter that asks for the report printer.
+constexpr uint16_t PRINT_QUERY_REPORT_PRINTER = 4;
+
+// What the query fills for the report printer. The two settings go to the
+// printing visitors as a pair, the second first: the second is the paper
+// code of the page device, the first the orientation.
+struct HReportPrinterRecord {
+  char device[128] = {};
+  int32_t value = 0;
+  char printerName[256] = {};
+  int32_t firstSetting = 0;
+  int32_t secondSetting = 0;
+  // Millimetres.
+  int32_t paperWidth = 0;
+  int32_t paperHeight = 0;
+};
+
+class HPrintServiceMng : public HObject {
+ public:
+  static constexpr int32_t kId = PRINT_SERVICE_ID;
+  explicit HPrintServiceMng(HObject* parent);
+  const char* GetClassName() const override { return "HPrintServiceMng"; }
+  void OnMail(HMessage& mail) override;
+  // Fills the record for the report printer; false when none can print.
+  static bool GetReportPrinter(HReportPrinterRecord& record);
+};

@@ -1,0 +1,126 @@
+#include "zivudid/application/report/HCurExamReport.h"
+
+#include <cstdio>
+
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/report/print/HGlyph.h"
+#include "zivudid/component/report/print/HPictureGlyph.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/HToolkitValues.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+
+HFontAttribute Font(const char* face, int32_t size, bool bold) {
+  HFontAttribute f;
+  f.face = face;
+  f.size = size;
+  f.bold = bold;
+  return f;
+}
+
+HTextGlyph* AddRun(HGlyphContainer* parent, const std::string& text, int32_t size, bool bold) {
+  auto* t = new HTextGlyph(parent, Font("Arial", size, bold), Font("MSYH", size, bold));
+  t->text = text;
+  return t;
+}
+
+HParagraphGlyph* AddParagraph(HGlyphContainer* parent, int32_t alignment, double before, double after) {
+  auto* p = new HParagraphGlyph(parent, alignment, 0, 0, 0, 0, 0);
+  p->spaceBefore = before;
+  p->spaceAfter = after;
+  return p;
+}
+
+// A framed table in a paragraph of its own; rows give their cell widths.
+HTableGlyph* AddTable(HGlyphDocument* doc) {
+  auto* t = new HTableGlyph(AddParagraph(doc, GLYPH_ALIGN_LEFT, 1, 1), 0, 0, GLYPH_ALIGN_LEFT);
+  t->outerBorder = true;
+  return t;
+}
+
+void AddRow(HTableGlyph* table, const std::vector<std::pair<double, std::string>>& cells, bool bold) {
+  HTableGlyph::Row row;
+  for (const auto& [width, text] : cells) {
+    auto* cell = new HCellGlyph(nullptr, width);
+    cell->SetAllBorders(true);
+    cell->borderWidth = 0.5;
+    AddRun(AddParagraph(cell, GLYPH_ALIGN_LEFT, 0.5, 0.5), text, 10, bold);
+    row.push_back(cell);
+  }
+  table->InsertRow(row, -1);
+}
+
+std::string ValueText(const std::string& stored) {
+  // Values are stored as text in the C locale; they print as stored.
+  return stored.empty() ? "-" : stored;
+}
+
+}  // namespace
+
+HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
+  HCurExamReportData data;
+  HPatientRecord record;
+  patients.GetCurrentRecord(record);
+  data.patientId = record.basic->TAG_PatientID;
+  std::string name = record.basic->TAG_PatientsLastName;
+  if (!record.basic->TAG_PatientsFirstName.empty())
+    name += (name.empty() ? "" : ", ") + record.basic->TAG_PatientsFirstName;
+  data.patientName = name;
+  if (record.study->TAG_StudyDateTime > 0) {
+    HDateTime when;
+    MsToDateTime(record.study->TAG_StudyDateTime, when);
+    data.examDate = FormatDateTimeString(when);
+  }
+  data.examType = GetExamTypeAbbrev(record.series->TAG_ExamType);
+  if (HDBMeasManage* meas = patients.GetMeasDatabase()) {
+    for (const HMeasValueRecord& v : meas->ReadValues()) {
+      char item[64];
+      std::snprintf(item, sizeof item, "%s %d", Translate("Item"), v.measId);
+      std::string label = item;
+      if (!v.qualifier.empty()) label += " (" + v.qualifier + ")";
+      data.values.push_back({label, ValueText(v.value), GetUnitName(v.unit)});
+    }
+  }
+  // The first image saved into the exam is the report's cover picture.
+  const std::string cover = std::string(HAsyncCineSaveCtrl::kDefaultExamFolder) + "\\IMG0001.SFR";
+  HFsObj fs;
+  if (fs.IsFileExist(cover.c_str())) data.coverPicture = cover;
+  return data;
+}
+
+std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data) {
+  auto doc = std::make_unique<HGlyphDocument>();
+  doc->header = new HParagraphGlyph(nullptr, GLYPH_ALIGN_RIGHT, 0, 0, 0, 0, 0);
+  AddRun(doc->header, "@PageNum2@", 9, false);
+  AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_CENTRE, 0, 1), Translate("Report"), 16, true);
+  // The first sheet has no header: its number stands under the title.
+  AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_CENTRE, 0, 3), "@PageNum1@", 9, false);
+
+  HTableGlyph* patient = AddTable(doc.get());
+  const std::pair<const char*, const std::string*> fields[] = {{"Patient ID", &data.patientId},
+                                                                {"Name", &data.patientName},
+                                                                {"Exam Date", &data.examDate},
+                                                                {"Exam Type", &data.examType}};
+  for (const auto& [label, value] : fields) AddRow(patient, {{30, Translate(label)}, {70, *value}}, false);
+
+  AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 4, 1), Translate("Measurements"), 12, true);
+  if (data.values.empty()) {
+    AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 1, 1), Translate("No measured values."), 10, false);
+  } else {
+    HTableGlyph* values = AddTable(doc.get());
+    values->newTitle = true;
+    AddRow(values, {{50, Translate("Item")}, {30, Translate("Value")}, {20, Translate("Unit")}}, true);
+    for (const HReportValueRow& v : data.values) AddRow(values, {{50, v.item}, {30, v.value}, {20, v.unit}}, false);
+  }
+  if (!data.coverPicture.empty()) {
+    // Nominal size until the picture is loaded for drawing.
+    new HFrmPictureGlyph(AddParagraph(doc.get(), GLYPH_ALIGN_CENTRE, 4, 1), data.coverPicture, 1024, 768, 24, 60, 1, 0);
+  }
+  return doc;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The report of the exam in progress until report templates exist: what the
+// exam holds (the patient's identification, the exam date and type, the
+// measured values and the first saved image) read into one record, and the
+// glyph document the preview, the printer and the RTF export lay out from it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HGlyphDocument;
+class HPatientManager;
+
+struct HReportValueRow {
+  std::string item;
+  std::string value;
+  std::string unit;
+};
+
+struct HCurExamReportData {
+  std::string patientId;
+  std::string patientName;
+  std::string examDate;
+  std::string examType;
+  std::vector<HReportValueRow> values;
+  // System path of the cover picture; empty for none.
+  std::string coverPicture;
+};
+
+// Reads the current exam; a manager without an exam gives empty fields.
+HCurExamReportData ReadCurrentExamReport(HPatientManager& patients);
+
+// Title, the patient table, the values table (its title row repeated on every
+// sheet it runs onto) and the cover picture; when there is more than one
+// sheet, each carries its number (the first under the title, the others in
+// the header).
+std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data);

@@ -1,0 +1,209 @@
+#include "zivudid/application/report/HCurPatientReportDlg.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/report/print/HGlyph.h"
+#include "zivudid/component/report/print/HPrintViewDialog.h"
+#include "zivudid/component/report/print/HPrintViewVisitor.h"
+#include "zivudid/component/report/print/HPrintViewWidget.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/HImageResize.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HScrollView.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileError.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+constexpr int32_t kPreviewWidth = 735, kPreviewHeight = 660;
+constexpr int32_t kPreviewPageWidth = 840, kPreviewPageHeight = 1178;
+constexpr const char* kDefaultExportFolder = "D:\\T7\\USERDATA\\Report";
+constexpr int32_t kExportNames = 1000;
+
+// The patient ID as a file name: letters, digits, '-' and '_' only.
+std::string ExportBaseName(const std::string& patientId) {
+  std::string name;
+  for (char c : patientId)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') name += c;
+  return name.empty() ? std::string("Report") : name;
+}
+}  // namespace
+
+HCurPatientReportDlg::HCurPatientReportDlg(HObject* parent, int32_t id, int32_t patient, int32_t study,
+                                           int32_t series, intptr_t templateArgument, HPatientArchives* archive,
+                                           int32_t x, int32_t y, bool printOnly)
+    : HWorkSheetDlg(parent, id, x, y, 1024, 768),
+      m_templateArgument(templateArgument),
+      m_archive(archive),
+      m_printOnly(printOnly) {
+  SetTitle(Translate("Report"));
+  patientKey = patient;
+  studyKey = study;
+  seriesKey = series;
+  LoadReportData();
+  if (!m_printOnly) CreateButtons();
+  SubscribeMail(CUR_REPORT_MAIL_STATUS, ANY_SENDER);
+}
+
+HCurPatientReportDlg::~HCurPatientReportDlg() { UnsubscribeMail(CUR_REPORT_MAIL_STATUS, ANY_SENDER); }
+
+void HCurPatientReportDlg::LoadReportData() {
+  m_data = ReadCurrentExamReport(*HPatientManager::Instance());
+  m_document = BuildExamReportDocument(m_data);
+}
+
+void HCurPatientReportDlg::CreateButtons() {
+  HCtrlAbstractFactory* f = HCtrlAbstractFactory::GetFactory(0);
+  m_previewArea = f->CreateGroupBox(this, CUR_REPORT_PREVIEW_AREA, 20, 30, 984, 660);
+  m_buttonRow = f->CreateGroupBox(this, CUR_REPORT_BUTTON_ROW, 60, 700, 900, 45);
+  // The toolkit has no focus order: the buttons are made in focus order.
+  const std::pair<int32_t, const char*> buttons[] = {{CUR_REPORT_PRINT, "Print"},
+                                                     {CUR_REPORT_CLOSE, "Close"},
+                                                     {CUR_REPORT_OK, "OK"},
+                                                     {CUR_REPORT_EXPORT, "Export"},
+                                                     {CUR_REPORT_PRINTER, "Printer Attribute"}};
+  const int32_t x[] = {0, 125, 250, 500, 625};
+  int32_t i = 0;
+  for (const auto& [id, caption] : buttons) {
+    HButton* b = f->CreateButton(m_buttonRow, id, x[i++], 0, 110, 45);
+    b->SetText(Translate(caption));
+    if (id == CUR_REPORT_EXPORT) m_exportButton = b;
+  }
+  BuildReportView();
+  // The report key stays enabled while the report runs: it closes it.
+  const int32_t reportKey = 44983;
+  SetModalMailFilter(&reportKey, 1, true);
+}
+
+void HCurPatientReportDlg::BuildReportView() {
+  BuildPreview();
+  m_status = HCtrlAbstractFactory::GetFactory(0)->CreateLabel(m_buttonRow, -1, 960, 0, 400, 50);
+  // Export is reached by the keys, never by this button.
+  if (m_exportButton) m_exportButton->SetEnabled(false);
+}
+
+std::unique_ptr<HPrintViewVisitor> HCurPatientReportDlg::FormatForPreview(HGlyphDocument* document) {
+  HReportPrinterRecord printer;
+  if (!document || !QueryReportPrinter(printer)) return nullptr;
+  const HPaperSettings paper{printer.secondSetting, printer.firstSetting};
+  auto visitor = std::make_unique<HPrintViewVisitor>(document, printer.printerName, &paper);
+  const double w = printer.paperWidth, h = printer.paperHeight;
+  visitor->SetPageSize(w, h);
+  visitor->SetMargins(w / 20, w / 20, h / 20, h / 20);
+  visitor->Print(CurrentLanguage(), true);
+  return visitor;
+}
+
+void HCurPatientReportDlg::BuildPreview() {
+  // Without a report printer the preview stays empty.
+  m_previewVisitor = FormatForPreview(m_document.get());
+  if (!m_previewVisitor) return;
+  HCtrlAbstractFactory* f = HCtrlAbstractFactory::GetFactory(0);
+  auto* scroll = new HScrollView(m_previewArea, 0, 0, 0, kPreviewWidth, kPreviewHeight, f);
+  scroll->SetBorder(0, 0);
+  m_preview = new HPrintViewWidget(scroll->GetViewPort(), 0, 0, 0, kPreviewWidth, kPreviewHeight, kPreviewPageWidth,
+                                   kPreviewPageHeight, m_previewVisitor->GetFormat(), new HFilterZoomStrategy);
+  scroll->GetViewPort()->SetView(m_preview);
+  scroll->SetVScrollBarMode(1);
+  scroll->SetHScrollBarMode(0);
+  m_preview->SetZoomMode(ZOOM_PAGE_WIDE);
+}
+
+void HCurPatientReportDlg::ShowPrintView() {
+  std::unique_ptr<HPrintViewVisitor> visitor = FormatForPreview(m_document.get());
+  if (!visitor) return;
+  HReportPrinterRecord printer;
+  QueryReportPrinter(printer);
+  HPrintViewDialog view(0, 0, 1024, 768, PreviewPixels(printer.paperWidth), PreviewPixels(printer.paperHeight),
+                        visitor->GetFormat());
+  view.DoModal();
+}
+
+void HCurPatientReportDlg::OnMail(HMessage& mail) {
+  switch (mail.mailId) {
+    case CUR_REPORT_MAIL_STATUS:
+      if (m_status && mail.data) m_status->SetText(reinterpret_cast<const char*>(mail.data));
+      return;
+    case CUR_REPORT_MAIL_PREV_PAGES:
+    case CUR_REPORT_MAIL_NEXT_PAGES:
+      if (!m_preview) return;
+      m_preview->scrollDirection = 2;
+      if (mail.mailId == CUR_REPORT_MAIL_NEXT_PAGES)
+        m_preview->ShowNextPages();
+      else
+        m_preview->ShowPrevPages(0);
+      return;
+    case CUR_REPORT_MAIL_TREE_CHANGED:
+    case CUR_REPORT_MAIL_QUIET: return;
+    case CUR_REPORT_MAIL_DIRECT:
+      if (m_printOnly) ShowPrintView();
+      return;
+    default: HWorkSheetDlg::OnMail(mail);
+  }
+}
+
+void HCurPatientReportDlg::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_CLICK) return OnButton(record.senderId);
+  HWorkSheetDlg::OnChildMail(record);
+}
+
+void HCurPatientReportDlg::OnButton(int32_t id) {
+  switch (id) {
+    case CUR_REPORT_PRINT: return PrintReport();
+    case CUR_REPORT_CLOSE: return OnCancel();
+    case CUR_REPORT_OK: return OnOK();
+    case CUR_REPORT_PRINTER: SendMail(PRINT_SERVICE_ID, MAIL_PRINTER_SETTINGS_DIALOG, 0, 0); return;
+    default: return;
+  }
+}
+
+void HCurPatientReportDlg::PrintReport() {
+  // The printout is laid out anew, apart from the preview's pages.
+  std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(m_data);
+  PrintDocument(document.get());
+}
+
+std::string HCurPatientReportDlg::ReserveExportFile() {
+  const char* configured = HEnvironmentConfig::Instance().GetValue("REPORT_EXPORT_DIR");
+  std::string folder = configured && *configured ? configured : kDefaultExportFolder;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  if (!CreateFolderPath(folder.c_str())) return std::string();
+  const std::string base = folder + "\\" + ExportBaseName(m_data.patientId);
+  for (int32_t n = 0; n < kExportNames; ++n) {
+    const std::string path = base + (n ? "_" + std::to_string(n) : std::string()) + ".rtf";
+    HFile file;
+    // Made exclusively: two exports never share a file.
+    if (file.Open(path.c_str(), HFile::MODE_WRITE | HFile::MODE_CREATE_ALWAYS | HFile::MODE_CREATE_NEW)) {
+      file.Close();
+      return path;
+    }
+    if (file.GetError() != FILE_ERR_EXISTS) return std::string();
+  }
+  return std::string();
+}
+
+void HCurPatientReportDlg::ExportReport() {
+  // Until the file dialog exists the report goes to the export folder under
+  // the patient ID.
+  m_exportPath = ReserveExportFile();
+  if (m_exportPath.empty()) {
+    m_exportResult = FILE_ERR_NOT_OPEN;
+    ShowErrorBox(HFileErrInfo::GetErrorText(m_exportResult));
+    return;
+  }
+  std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(m_data);
+  m_exportResult = ExportDocument(document.get(), m_exportPath.c_str());
+  if (m_exportResult == FILE_ERR_NONE) return;
+  ShowErrorBox(HFileErrInfo::GetErrorText(m_exportResult));
+  HFsObj().DeleteFile(m_exportPath.c_str());
+  m_exportPath.clear();
+}

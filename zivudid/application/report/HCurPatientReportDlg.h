@@ -1,0 +1,90 @@
+#pragma once
+// The report screen of the exam in progress: a 1024 x 768 dialog with the
+// report's pages in a scrollable preview and a row of buttons to print the
+// report, close it or confirm it. The report keys reach it as the base
+// dialog's mails; the "Print View" key, pressed while no report is open,
+// makes a dialog that shows nothing itself and opens the print preview.
+#include <cstdint>
+#include <memory>
+
+#include "zivudid/application/report/HCurExamReport.h"
+#include "zivudid/application/report/HWorkSheetDlg.h"
+
+class GlyphFormatBase;
+class HGroupBox;
+class HLabel;
+class HPatientArchives;
+class HPrintViewVisitor;
+class HPrintViewWidget;
+class HScrollView;
+
+constexpr int32_t CUR_REPORT_DIALOG_ID = 2158;
+
+enum HCurReportMail : int32_t {
+  CUR_REPORT_MAIL_STATUS = 653,
+  CUR_REPORT_MAIL_PREV_PAGES = 26533,
+  CUR_REPORT_MAIL_NEXT_PAGES = 26534,
+  CUR_REPORT_MAIL_TREE_CHANGED = 26542,
+  CUR_REPORT_MAIL_QUIET = 26548,
+  // The direct output of a dialog made in print-only mode.
+  CUR_REPORT_MAIL_DIRECT = 26551,
+};
+
+enum HCurReportControl : int32_t {
+  CUR_REPORT_PREVIEW_AREA = 32768,
+  CUR_REPORT_BUTTON_ROW = 32769,
+  CUR_REPORT_CLOSE = 32770,
+  CUR_REPORT_OK = 32771,
+  CUR_REPORT_PRINT = 32773,
+  CUR_REPORT_EXPORT = 32788,
+  CUR_REPORT_PRINTER = 32789,
+};
+
+class HCurPatientReportDlg : public HWorkSheetDlg {
+ public:
+  // The opener passes no parent, CUR_REPORT_DIALOG_ID and 0, 0.
+  HCurPatientReportDlg(HObject* parent, int32_t id, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
+                       intptr_t templateArgument, HPatientArchives* archive, int32_t x, int32_t y, bool printOnly);
+  ~HCurPatientReportDlg() override;
+  const char* GetClassName() const override { return "HCurPatientReportDlg"; }
+  void OnMail(HMessage& mail) override;
+  void OnChildMail(HChildMessage& record) override;
+  void PrintReport() override;
+  void ExportReport() override;
+  void HandleExtraCommand() override {}
+  virtual void RefreshPageWidgets() {}
+  virtual void BuildReportView();
+
+  // Formats the report for the preview and runs the print preview modally.
+  void ShowPrintView();
+  HPrintViewWidget* GetPreview() const { return m_preview; }
+  HLabel* GetStatusLabel() const { return m_status; }
+  const HCurExamReportData& GetReportData() const { return m_data; }
+  // The last RTF export's file (system path) and result code.
+  const std::string& GetExportPath() const { return m_exportPath; }
+  int32_t GetExportResult() const { return m_exportResult; }
+
+ private:
+  void LoadReportData();
+  void CreateButtons();
+  void BuildPreview();
+  void OnButton(int32_t id);
+  // Formats the report on the report printer's page; null without one.
+  std::unique_ptr<HPrintViewVisitor> FormatForPreview(HGlyphDocument* document);
+  // The next free export file, made empty and exclusively; empty when none.
+  std::string ReserveExportFile();
+
+  HCurExamReportData m_data;
+  std::unique_ptr<HGlyphDocument> m_document;
+  std::unique_ptr<HPrintViewVisitor> m_previewVisitor;
+  HPrintViewWidget* m_preview = nullptr;
+  HGroupBox* m_previewArea = nullptr;
+  HGroupBox* m_buttonRow = nullptr;
+  HLabel* m_status = nullptr;
+  HWidget* m_exportButton = nullptr;
+  intptr_t m_templateArgument = 0;
+  HPatientArchives* m_archive = nullptr;
+  bool m_printOnly = false;
+  std::string m_exportPath;
+  int32_t m_exportResult = 0;
+};

@@ -1,0 +1,104 @@
+#include "zivudid/application/report/HWorkSheetDlg.h"
+
+#include <cmath>
+
+#include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/component/report/print/HPrintVisitor.h"
+#include "zivudid/component/report/print/HRTFVisitor.h"
+#include "zivudid/component/report/print/HRtfPicStrategy.h"
+
+namespace {
+constexpr int32_t kLocaleStore = 268;
+constexpr int32_t kLocaleField = 24065;
+constexpr uint16_t kLanguageIndex = 24;
+// Function items that stay enabled while the report runs modally: Freeze,
+// "B" and "Print View".
+constexpr int32_t kKeptItems[] = {53256, 53280, 45167};
+}  // namespace
+
+HWorkSheetDlg::HWorkSheetDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+    : HBaseDialog(parent, id, x, y, width, height) {
+  for (int32_t mail : {REPORT_MAIL_KEY, REPORT_MAIL_FREEZE, REPORT_MAIL_B_MODE, REPORT_MAIL_PRINT_VIEW})
+    SubscribeMail(mail, ANY_SENDER);
+  SetModalMailFilter(kKeptItems, 3, true);
+}
+
+void HWorkSheetDlg::OnMail(HMessage& mail) {
+  switch (mail.mailId) {
+    case REPORT_MAIL_B_MODE:
+    case REPORT_MAIL_FREEZE:
+    case REPORT_MAIL_CONFIRM:
+      OnOK();
+      MarkHandled(mail);
+      return;
+    case REPORT_MAIL_KEY:
+      MarkHandled(mail);
+      OnOK();
+      return;
+    case REPORT_MAIL_CANCEL: return OnCancel();
+    case REPORT_MAIL_PRINT_VIEW:
+    case REPORT_MAIL_EXPORT: return ExportReport();
+    case REPORT_MAIL_PRINT:
+    case REPORT_MAIL_PRINT_FROM_PREVIEW: return PrintReport();
+    case REPORT_MAIL_EXTRA: return HandleExtraCommand();
+    default: HBaseDialog::OnMail(mail);
+  }
+}
+
+void HWorkSheetDlg::OnOK() { EndDialog(DIALOG_OK); }
+void HWorkSheetDlg::OnCancel() { EndDialog(DIALOG_CANCEL); }
+
+bool HWorkSheetDlg::QueryReportPrinter(HReportPrinterRecord& record) {
+  return SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_REPORT_PRINTER,
+                  reinterpret_cast<intptr_t>(&record)) != 0;
+}
+
+int32_t HWorkSheetDlg::CurrentLanguage() {
+  return static_cast<int32_t>(SendMail(kLocaleStore, kLocaleField, kLanguageIndex, 0));
+}
+
+HReportMargins HWorkSheetDlg::PrintMargins(float w, float h) {
+  float horizontal = w / 20, vertical = h / 20;
+  if (std::fabs(w - 217) < 5 && std::fabs(h - 280) < 5) vertical *= 0.8f;
+  if (std::fabs(w - 176) < 10 && std::fabs(h - 250) < 10) horizontal *= 0.8f;
+  if (w < 120 || h < 120) return {6, 6, 6, 6};
+  return {horizontal, horizontal, vertical, vertical};
+}
+
+float HWorkSheetDlg::ExportScale(float w, float h) {
+  if (w < 120 || h < 120) return 0.75f;
+  if (std::fabs(w - 176) < 10 && std::fabs(h - 250) < 10) return 0.95f;
+  return 1.0f;
+}
+
+bool HWorkSheetDlg::PrintDocument(HGlyphDocument* document) {
+  HReportPrinterRecord printer;
+  if (!document || !QueryReportPrinter(printer)) return false;
+  const HPaperSettings paper{printer.secondSetting, printer.firstSetting};
+  HPrintVisitor visitor(document, printer.printerName, &paper);
+  const auto w = static_cast<float>(printer.paperWidth), h = static_cast<float>(printer.paperHeight);
+  visitor.SetPageSize(w, h);
+  const HReportMargins m = PrintMargins(w, h);
+  visitor.SetMargins(m.left, m.right, m.top, m.bottom);
+  return visitor.Print(CurrentLanguage(), true);
+}
+
+float HWorkSheetDlg::GetExportScale() {
+  HReportPrinterRecord printer;
+  if (!QueryReportPrinter(printer)) return 1.0f;
+  return ExportScale(static_cast<float>(printer.paperWidth), static_cast<float>(printer.paperHeight));
+}
+
+int32_t HWorkSheetDlg::ExportDocument(HGlyphDocument* document, const char* path) {
+  HRtfPicAsJpgStrategy pictures;
+  HRTFVisitor visitor(document, CurrentLanguage(), &pictures);
+  // Without a report printer the paper is unknown (-1 mm): the file keeps the
+  // writer's A4 page rather than a size wrapped round to billions of twips.
+  HReportPrinterRecord printer;
+  if (QueryReportPrinter(printer) && printer.paperWidth > 0 && printer.paperHeight > 0) {
+    const int32_t w = printer.paperWidth, h = printer.paperHeight;
+    visitor.SetPaperSize(w, h);
+    visitor.SetMargins(w / 20, w / 20, h / 15, h / 15);
+  }
+  return visitor.Export(path);
+}

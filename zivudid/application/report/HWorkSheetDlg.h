@@ -1,0 +1,60 @@
+#pragma once
+// The base of the full-screen report dialog of an exam: the report keys and
+// system events close, print or export the report, and a formatted document
+// prints on the report printer with margins chosen by the paper size.
+#include <cstdint>
+
+#include "zivudid/framework/widgets/HBaseDialog.h"
+
+class HGlyphDocument;
+struct HReportPrinterRecord;
+
+enum HReportMail : int32_t {
+  REPORT_MAIL_KEY = 3441,
+  REPORT_MAIL_B_MODE = 2455,
+  REPORT_MAIL_FREEZE = 2456,
+  REPORT_MAIL_PRINT_VIEW = 3467,
+  REPORT_MAIL_CONFIRM = 23838,
+  REPORT_MAIL_CANCEL = 23839,
+  REPORT_MAIL_EXPORT = 26553,
+  REPORT_MAIL_PRINT = 26550,
+  REPORT_MAIL_PRINT_FROM_PREVIEW = 26562,
+  REPORT_MAIL_EXTRA = 26552,
+};
+
+// Page margins in millimetres.
+struct HReportMargins {
+  float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+class HWorkSheetDlg : public HBaseDialog {
+ public:
+  HWorkSheetDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HWorkSheetDlg"; }
+  void OnMail(HMessage& mail) override;
+  void OnOK() override;
+  void OnCancel() override;
+
+  virtual void PrintReport() = 0;
+  virtual void ExportReport() = 0;
+  virtual void HandleExtraCommand() = 0;
+
+  // False when no report printer is configured or the printout failed.
+  bool PrintDocument(HGlyphDocument* document);
+  // The RTF export's page scale for the report printer's paper.
+  float GetExportScale();
+  // Writes the document as RTF on the report printer's paper: the file
+  // layer's code, 60 when the whole file was written.
+  int32_t ExportDocument(HGlyphDocument* document, const char* path);
+
+  // The report printer; false when none is configured.
+  bool QueryReportPrinter(HReportPrinterRecord& record);
+  static HReportMargins PrintMargins(float paperWidth, float paperHeight);
+  static float ExportScale(float paperWidth, float paperHeight);
+  // The user-interface language index of the locale presets (0 when none answers).
+  int32_t CurrentLanguage();
+
+  int32_t patientKey = -1;
+  int32_t studyKey = -1;
+  int32_t seriesKey = -1;
+};
