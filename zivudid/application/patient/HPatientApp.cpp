@@ -8,6 +8,7 @@
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 
 namespace {
 constexpr int32_t kPageX = 30, kPageY = 270, kPageWidth = 950, kPageHeight = 351;
@@ -16,6 +17,14 @@ constexpr int32_t kOkX = 368, kCancelX = 520;
 // Kind 6 items carry their own mail; this one is published.
 constexpr int32_t kItemKind = 6;
 constexpr int32_t kPublish = -10;
+constexpr int32_t kSystemToolBar = 24;
+
+// The function buttons the patient side puts on the system tool bar.
+const struct {
+  int32_t function;
+  const char* icon;
+  const char* caption;
+} kToolButtons[] = {{45131, "IconTaskManager", "Task Management"}, {36881, "Preset", "Preset"}, {36912, "help", "help"}};
 
 HButton* MakeButton(HBaseDialog* dialog, int32_t id, int32_t x, const char* text, int32_t finalId) {
   HButton* button = dialog->GetFactory()->CreateButton(dialog, id, x, kButtonY, kButtonWidth, kButtonHeight);
@@ -84,9 +93,14 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
              0);
     GetFuncItemCatalog().AddItem(item);
   }
+  for (const auto& b : kToolButtons) {
+    HFuncToolButtonSpec spec(b.function, b.icon, nullptr, Translate(b.caption), -1);
+    SendMail(kSystemToolBar, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
+  }
 }
 
 HPatientApp::~HPatientApp() {
+  for (const auto& b : kToolButtons) SendMail(kSystemToolBar, TOOLBAR_REMOVE_KEY, 0, b.function);
   UnsubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
   GetFuncItemCatalog().RemoveItem(kPatientInfoItem);
 }

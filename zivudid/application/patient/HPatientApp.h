@@ -2,8 +2,10 @@
 // The patient side's face to the rest of the program, so far as far as the
 // registration goes: the patient key (function 0xB003, published as mail 11)
 // opens the registration dialog, "Animal Info", with the application pages
-// of the exam information. The animal's fields, the exam actions and the
-// taking over of the edited record come with the rest of the patient screens.
+// of the exam information; and the patient side's buttons on the system tool
+// bar (task management, "Preset", help). The animal's fields, the exam
+// actions and the taking over of the edited record come with the rest of the
+// patient screens.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
