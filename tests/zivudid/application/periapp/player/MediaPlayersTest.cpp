@@ -9,6 +9,7 @@
 #include "WidgetHarness.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
+#include "support/BmpFile.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/Gui/HZoomScrnPic.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
@@ -19,27 +20,6 @@
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 
 namespace {
-
-// A 24-bit BMP file of w x h pixels.
-std::string Bmp(int32_t w, int32_t h) {
-  const int32_t row = (w * 3 + 3) & ~3, size = 54 + row * h;
-  std::string b(static_cast<size_t>(size), '\0');
-  auto put = [&b](int32_t at, uint32_t v, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) b[static_cast<size_t>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xff);
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put(2, static_cast<uint32_t>(size), 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, static_cast<uint32_t>(w), 4);
-  put(22, static_cast<uint32_t>(h), 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  put(34, static_cast<uint32_t>(row * h), 4);
-  for (int32_t i = 54; i < size; ++i) b[static_cast<size_t>(i)] = '\x40';
-  return b;
-}
 
 class BoxRecorder : public HCommonDlgPresenter {
  public:
@@ -112,13 +92,13 @@ TEST_F(MediaPlayers, TheViewerTakesPicturesOfTheScreenSizeAndSaysWhyItRefusesOth
     intptr_t answer;
     const char* box;
   } cases[] = {
-      {"D:\\p\\full.bmp", Bmp(1368, 768), 1, nullptr},
-      {"D:\\p\\wide.bmp", Bmp(1369, 768), 0, "Opening failed. Image size error."},
-      {"D:\\p\\tall.bmp", Bmp(1368, 769), 0, "Opening failed. Image size error."},
+      {"D:\\p\\full.bmp", BmpFile(1368, 768), 1, nullptr},
+      {"D:\\p\\wide.bmp", BmpFile(1369, 768), 0, "Opening failed. Image size error."},
+      {"D:\\p\\tall.bmp", BmpFile(1368, 769), 0, "Opening failed. Image size error."},
       {"D:\\p\\broken.bmp", "BM-not-a-picture", 0, nullptr},
-      {"D:\\p\\shot.png", Bmp(4, 4), 0, nullptr},
+      {"D:\\p\\shot.png", BmpFile(4, 4), 0, nullptr},
       {"D:\\p\\clip.avi", "RIFF", 0, nullptr},
-      {"D:\\p\\name.", Bmp(4, 4), 0, "Operation failed. The path of the file or directory is illegal."},
+      {"D:\\p\\name.", BmpFile(4, 4), 0, "Operation failed. The path of the file or directory is illegal."},
       {"D:\\p\\missing.bmp", "", 0, nullptr},
   };
   for (const auto& c : cases) {
@@ -137,7 +117,7 @@ TEST_F(MediaPlayers, TheViewerTakesPicturesOfTheScreenSizeAndSaysWhyItRefusesOth
 
 TEST_F(MediaPlayers, AReviewedPictureFillsTheReviewAreaUntilItsExitIsPressed) {
   auto* patients = new PatientSide(App());
-  root.WriteFile("D:\\p\\small.bmp", Bmp(100, 50));
+  root.WriteFile("D:\\p\\small.bmp", BmpFile(100, 50));
   EXPECT_EQ(Mail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 1, "D:\\p\\small.bmp"), 1);
   HZoomScrnPicCtrl* control = player->GetPictureCtrl();
   ASSERT_NE(control, nullptr);
@@ -149,7 +129,7 @@ TEST_F(MediaPlayers, AReviewedPictureFillsTheReviewAreaUntilItsExitIsPressed) {
   EXPECT_EQ(shown->GetHeight(), 600);
 
   // A second file replaces the picture in the same control.
-  root.WriteFile("D:\\p\\next.bmp", Bmp(40, 40));
+  root.WriteFile("D:\\p\\next.bmp", BmpFile(40, 40));
   EXPECT_EQ(Mail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 1, "D:\\p\\next.bmp"), 1);
   EXPECT_EQ(player->GetPictureCtrl(), control);
   EXPECT_EQ(player->GetPath(), "D:\\p\\next.bmp");
@@ -170,9 +150,9 @@ TEST_F(MediaPlayers, AReviewedPictureFillsTheReviewAreaUntilItsExitIsPressed) {
 
 TEST_F(MediaPlayers, RepriseShowsTheDemoFolderFullScreenStepsPastBadFilesAndAKeyEndsIt) {
   Configure("SHOWCAST_DEMO_PATH=E:\\demo\n");
-  root.WriteFile("E:\\demo\\a.bmp", Bmp(320, 240));
+  root.WriteFile("E:\\demo\\a.bmp", BmpFile(320, 240));
   root.WriteFile("E:\\demo\\b.bmp", "broken");
-  root.WriteFile("E:\\demo\\c.BMP", Bmp(64, 32));
+  root.WriteFile("E:\\demo\\c.BMP", BmpFile(64, 32));
   root.WriteFile("E:\\demo\\notes.txt", "not a picture");
   KeyListener behind(App());
 
