@@ -109,7 +109,9 @@ TEST_F(MediaPlayers, TheViewerTakesPicturesOfTheScreenSizeAndSaysWhyItRefusesOth
     EXPECT_EQ(Mail(HPhotoView::kId, MEDIA_MAIL_LOAD, 0, c.path), c.answer);
     EXPECT_EQ(boxes.texts, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
     // A refused file keeps the picture read before.
-    if (c.answer == 0) EXPECT_EQ(viewer->GetImage(), before);
+    if (c.answer == 0) {
+      EXPECT_EQ(viewer->GetImage(), before);
+    }
   }
   ASSERT_NE(viewer->GetImage(), nullptr);
   EXPECT_EQ(viewer->GetImage()->GetWidth(), 1368);
