@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
+#include "support/BmpFile.h"
+#include "zivudid/framework/commontool/HIniProfile.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
@@ -63,6 +65,22 @@ TEST_F(OpenersTest, TheOtherOpenersStandWhereAUserFindsThem) {
   EXPECT_EQ(reprise.mail, MEDIA_MAIL_DEMO_START);
   for (int32_t id : {HPhotoView::kId, HUltraPlayer::kId, HShowcastPlayCtrl::kId})
     EXPECT_NE(FindObjectById(id), nullptr) << id;
+}
+
+TEST_F(OpenersTest, ADemoAndAReviewStillShowingWhenTheProgramEndsGoWithTheScreen) {
+  root.WriteFile("E:\\demo\\a.bmp", BmpFile(32, 16));
+  root.WriteFile(HIniProfile::kEnvConfigPath, "[CONFIG]\nSHOWCAST_DEMO_PATH=E:\\demo\n");
+  HEnvironmentConfig::Instance().SetFile(HIniProfile::kEnvConfigPath);
+  HEnvironmentConfig::Instance().Load();
+  PostUiInput(MENU_FUNC_REPRISE, UI_CLICK, 0);
+  Pump();
+  auto* demo = dynamic_cast<HShowcastPlayCtrl*>(FindObjectById(HShowcastPlayCtrl::kId));
+  ASSERT_NE(demo, nullptr);
+  EXPECT_NE(demo->GetFullScreen(), nullptr);
+  const char* path = "E:\\demo\\a.bmp";
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 1, reinterpret_cast<intptr_t>(path)), 1);
+  // The fixture ends the program with both shown.
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ bool IsPlainFile(const char* path) {
 
 HObject* Screen() { return FindObjectById(GuiIds::kScreen); }
 
+// A window on the screen goes with the screen when the screen goes first.
+void DeleteScreenChild(HObject* child) {
+  if (Screen()) delete child;
+}
+
 }  // namespace
 
 int32_t MediaViewerOf(const char* path) {
@@ -106,7 +111,7 @@ void HPhotoView::OnMail(HMessage& record) {
 
 HUltraPlayer::HUltraPlayer(HObject* parent) : HObject(parent, kId) {}
 
-HUltraPlayer::~HUltraPlayer() { delete m_picture; }
+HUltraPlayer::~HUltraPlayer() { DeleteScreenChild(m_picture); }
 
 bool HUltraPlayer::Open(const char* path) {
   if (!IsPlainFile(path)) {
@@ -175,7 +180,7 @@ HShowcastPlayCtrl::~HShowcastPlayCtrl() {
     UnsubscribeMail(MEDIA_MAIL_KEY_CLOSE, ANY_SENDER);
     UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   }
-  delete m_fullScreen;
+  DeleteScreenChild(m_fullScreen);
 }
 
 void HShowcastPlayCtrl::SetRepriseAvailable(bool on) {
