@@ -9,6 +9,7 @@
 #include "WidgetHarness.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
+#include "src/kernel/KernelGlue.h"
 #include "support/BmpFile.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/Gui/HZoomScrnPic.h"
@@ -170,15 +171,18 @@ TEST_F(MediaPlayers, RepriseShowsTheDemoFolderFullScreenStepsPastBadFilesAndAKey
   EXPECT_EQ(window->GetInnerPicture()->GetWidth(), 320);
   EXPECT_EQ(demo->GetInterval(), 5);
 
-  // The broken file leaves the loop; the next picture replaces the first
-  // in the same window, and the loop comes round again.
-  const std::vector<std::string> expected = {"E:\\demo\\c.BMP", "E:\\demo\\a.bmp", "E:\\demo\\c.BMP"};
+  // Once its five seconds are over the next picture replaces the first in
+  // the same window; the broken file leaves the loop, which comes round again.
+  for (int i = 0; i <= 500; ++i) KernelTickIncrement();
+  Idle(1);
+  EXPECT_EQ(demo->GetCurrentPath(), "E:\\demo\\c.BMP");
+  EXPECT_EQ(demo->GetFullScreen(), window);
+  EXPECT_EQ(window->GetInnerPicture()->GetWidth(), 64);
+  const std::vector<std::string> expected = {"E:\\demo\\a.bmp", "E:\\demo\\c.BMP"};
   for (const std::string& path : expected) {
     sender.SendMail(HShowcastPlayCtrl::kId, MEDIA_MAIL_NEXT_PAGE, 0, 0);
     EXPECT_EQ(demo->GetCurrentPath(), path);
-    EXPECT_EQ(demo->GetFullScreen(), window);
   }
-  EXPECT_EQ(window->GetInnerPicture()->GetWidth(), 64);
   sender.SendMail(HShowcastPlayCtrl::kId, MEDIA_MAIL_PREV_PAGE, 0, 0);
   EXPECT_EQ(demo->GetCurrentPath(), "E:\\demo\\a.bmp");
 
