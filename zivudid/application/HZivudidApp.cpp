@@ -24,6 +24,8 @@
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
+#include "zivudid/application/maintenance/HSystemInfoEntry.h"
+#include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -385,6 +387,7 @@ void HZivudidArchitecture::InitPC() {
   // or the host, or the program itself.
   SetRestartHandler(&RebootSystem);
   RegisterPresetEditorPages();
+  InstallSystemInfoEntry();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
@@ -394,6 +397,7 @@ void HZivudidArchitecture::ExitPC() {
   if (auto* presets = dynamic_cast<HPresetServerMng*>(FindObjectById(870))) presets->ReleaseResources();
   // The Setup screen needs the screen and toolkit that go with this machine.
   SetSetupTreeRunner(nullptr);
+  RemoveSystemInfoEntry();
   SetRestartHandler(nullptr);
 }
 
@@ -460,8 +464,13 @@ void HZivudidApplication::InitUltrasound() {
   // The report keys open the report screen of the exam in progress.
   HMeasRptMsgProcessor::RegisterFunctionItems();
   new HMeasRptMsgProcessor(this);
+  new HPatientApp(this);
 }
-void HZivudidApplication::ExitUltrasound() { StopPatientApplication(); }
+
+void HZivudidApplication::ExitUltrasound() {
+  delete FindObjectById(HPatientApp::kObjectId);
+  StopPatientApplication();
+}
 
 void HZivudidApplication::Start() {
   HInfoHandlerStrategy* reporter = &GetInfoHandlerBox();

@@ -19,3 +19,8 @@ hal_test(test_paneldepth DIR zivudid/application/periapp/depth LIBS hal_applicat
 hal_test(test_standby DIR zivudid/application/periapp/standby LIBS hal_application)
 target_sources(test_standby PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
 target_include_directories(test_standby PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets)
+# The picture viewer, the review player and the demo player on the widget
+# tests' headless desktop, reading pictures from a temporary drive root.
+hal_test(test_mediaplayers DIR zivudid/application/periapp/player LIBS hal_application)
+target_sources(test_mediaplayers PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
+target_include_directories(test_mediaplayers PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets)

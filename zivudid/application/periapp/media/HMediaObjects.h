@@ -1,6 +1,7 @@
 #pragma once
-// Media output's managers: printing service, the disc UI, the video recorder
-// and the file players.
+// Media output's managers that so far only hold their ids: printing service,
+// the disc UI, the video recorder and the viewers of DICOM, clip and text
+// files.
 #include "src/kernel/HFixedIdObject.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 
@@ -8,15 +9,6 @@ class HOpticalDiscUI : public HFixedIdObject<4320> {
   using HFixedIdObject::HFixedIdObject;
 };
 class Hdvr : public HFixedIdObject<367> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HUltraPlayer : public HFixedIdObject<260> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HPhotoView : public HFixedIdObject<265> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HShowcastPlayCtrl : public HFixedIdObject<261> {
   using HFixedIdObject::HFixedIdObject;
 };
 class HDcmView : public HFixedIdObject<1360> {

@@ -105,11 +105,20 @@ HSystemServer::HSystemServer(HObject* parent, int32_t objectId, int32_t serverId
   new HObFormulaPreSvr(this, 2144, 2193);
 }
 
+namespace {
+HSystemInfoOpener g_systemInfoOpener = nullptr;
+}  // namespace
+
+void SetSystemInfoOpener(HSystemInfoOpener opener) { g_systemInfoOpener = opener; }
+
 void HSystemServer::OnMail(HMessage& r) {
-  // Mails 1134 and 1098 open the system preset and system information pages
-  // inside the Setup tree dialog; those pages come with the system setup
-  // screens, so without them (or without the dialog) nothing happens.
-  if (r.mailId == 1134 || r.mailId == 1098) return;
+  // Mail 1134 opens the system preset page inside the Setup tree dialog;
+  // that page comes with the system setup screens, so nothing happens yet.
+  if (r.mailId == 1134) return;
+  if (r.mailId == 1098) {
+    if (g_systemInfoOpener) g_systemInfoOpener();
+    return;
+  }
   HPlainDataServer::OnMail(r);
 }
 

@@ -31,6 +31,10 @@ class HPanelCfgPresetServer : public HDataServerBase {
   HPanelCfgPresetSpec m_spec;
 };
 
+// Opens the system information; the screens install it at start-up.
+using HSystemInfoOpener = void (*)();
+void SetSystemInfoOpener(HSystemInfoOpener opener);
+
 // Groups the system-wide stores under "System\"; owns no file.
 class HSystemServer : public HPlainDataServer {
  public:

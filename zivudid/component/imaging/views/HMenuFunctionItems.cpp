@@ -9,6 +9,11 @@ constexpr int32_t kPresetManager = 870;
 constexpr int32_t kSetupMail = 1026;
 constexpr int32_t kChiefController = 3562;
 constexpr int32_t kBiopsyMail = 2284;
+constexpr int32_t kOtherMenuManager = 1387;
+constexpr int32_t kOtherMenuMail = 597;
+// Published: the demo player starts the demo folder.
+constexpr int32_t kPublish = -10;
+constexpr int32_t kDemoStartMail = 1548;
 // Nobody in this program answers the row yet: it shows, and its press goes
 // nowhere.
 constexpr int32_t kNoReceiver = -10;
@@ -30,12 +35,14 @@ std::vector<HFuncItem> MenuFunctionItems() {
   return {
       // The menu's hot area asks the menu manager to show the menu.
       Item(MENU_FUNC_SHOW_MENU, kMenuManager, kMenuShowMail, "Menu", kCommand),
-      Item(MENU_FUNC_REPRISE, kNoReceiver, 0, "Reprise", kCommand),
+      Item(MENU_FUNC_REPRISE, kPublish, kDemoStartMail, "Reprise", kCommand),
       Item(MENU_FUNC_SETUP, kPresetManager, kSetupMail, "Setup", kCommand),
       Item(MENU_FUNC_BIOPSY, kChiefController, kBiopsyMail, "Biopsy", kCommand),
       // No volume imaging here: shown, never chosen.
       Item(MENU_FUNC_VOLUME, kNoReceiver, 0, "Volumo", kCommand | kMasked),
       Item(MENU_FUNC_LORVEX, kNoReceiver, 0, "Lorvex", kCommand | kMasked),
+      // The main menu's last row opens the "Other" menu.
+      Item(MENU_FUNC_OTHER, kOtherMenuManager, kOtherMenuMail, "Other", kCommand),
   };
 }
 

@@ -16,6 +16,7 @@ enum HMenuFunctionId : int32_t {
   MENU_FUNC_BIOPSY = 53330,
   MENU_FUNC_VOLUME = 53428,
   MENU_FUNC_LORVEX = 53429,
+  MENU_FUNC_OTHER = 45168,
 };
 
 // The items, in the order they are registered.

@@ -1,0 +1,84 @@
+// The patient key opens the registration dialog, "Animal Info", with the
+// application pages in use; the key again accepts it, Cancel leaves it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WidgetHarness.h"
+#include "src/kernel/HInputQueues.h"
+#include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/patient/HExamInfoPages.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
+
+namespace {
+
+class PatientRegistration : public WidgetHarness {
+ protected:
+  PatientRegistration() : patients(new HPatientApp(App())) {}
+  ~PatientRegistration() override { delete patients; }
+
+  static HPatientInfoInputDialog* Dialog() {
+    return dynamic_cast<HPatientInfoInputDialog*>(FindObjectById(HPatientInfoInputDialog::kObjectId));
+  }
+  // A step that waits for the dialog's own loop.
+  void WhenShown(std::function<void(HPatientInfoInputDialog*)> act) {
+    Script({[this, act] {
+      if (HPatientInfoInputDialog* d = Dialog(); d && d->IsRunning()) act(d);
+      else WhenShown(act);
+    }});
+  }
+  int DialogsShown() {
+    const std::vector<uint16_t> types = Log()->Types();
+    return static_cast<int>(std::count(types.begin(), types.end(), 22));
+  }
+
+  HPatientApp* patients;
+};
+
+TEST_F(PatientRegistration, ThePatientKeyOpensAnimalInfoWithTheApplicationPagesInUseAndAcceptsItAgain) {
+  std::vector<std::string> tabs;
+  std::vector<int32_t> examPages;
+  WhenShown([&](HPatientInfoInputDialog* d) {
+    EXPECT_STREQ(d->GetTitle()->GetText(), "Animal Info");
+    EXPECT_EQ(d->GetWidth(), HPatientInfoInputDialog::kWidth);
+    HPageCtrl* pages = d->GetPageCtrl();
+    for (int32_t i = 0; i < pages->GetPageCount(); ++i) tabs.push_back(pages->GetEntry(i)->GetTab()->GetText());
+    EXPECT_EQ(pages->GetCurrentPage()->GetObjectId(), HExamInfoPageABD::kPageId);
+    // Exam types 0..8 and one outside: a page not offered gives way to SMP.
+    for (int32_t type = 0; type <= 9; ++type) examPages.push_back(d->GetExamPage(type)->GetExamType());
+    PostUiInput(HPatientApp::kPatientInfoItem, UI_CLICK, 0);
+  });
+  PostUiInput(HPatientApp::kPatientInfoItem, UI_CLICK, 0);
+  Settle();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(tabs, (std::vector<std::string>{"ABD", "OB", "GYN", "CARD", "SMP"}));
+  EXPECT_EQ(examPages, (std::vector<int32_t>{EXAM_TYPE_OB, EXAM_TYPE_GYN, EXAM_TYPE_CARD, EXAM_TYPE_SMP, EXAM_TYPE_ABD,
+                                             EXAM_TYPE_SMP, EXAM_TYPE_SMP, EXAM_TYPE_SMP, EXAM_TYPE_ABD, EXAM_TYPE_SMP}));
+  // The second press accepted the open dialog; it opened no other.
+  EXPECT_EQ(Dialog(), nullptr);
+  EXPECT_EQ(HBaseDialog::GetModalCount(), 0);
+  EXPECT_EQ(DialogsShown(), 1);
+}
+
+TEST_F(PatientRegistration, CancelClosesTheDialogAndTheKeyOpensItAgain) {
+  for (int round = 0; round < 2; ++round) {
+    WhenShown([&](HPatientInfoInputDialog* d) {
+      auto* cancel = dynamic_cast<HButton*>(d->FindChildById(DIALOG_CANCEL_ID));
+      ASSERT_NE(cancel, nullptr);
+      EXPECT_STREQ(cancel->GetText(), "Cancel");
+      Click(cancel->GetX() + cancel->GetWidth() / 2, cancel->GetY() + cancel->GetHeight() / 2);
+    });
+    PostUiInput(HPatientApp::kPatientInfoItem, UI_CLICK, 0);
+    Settle();
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(Dialog(), nullptr);
+  }
+  EXPECT_EQ(DialogsShown(), 2);
+}
+
+}  // namespace

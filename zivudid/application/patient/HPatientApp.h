@@ -1,0 +1,51 @@
+#pragma once
+// The patient side's face to the rest of the program, so far as far as the
+// registration goes: the patient key (function 0xB003, published as mail 11)
+// opens the registration dialog, "Animal Info", with the application pages
+// of the exam information; and the patient side's buttons on the system tool
+// bar (task management, "Preset", help). The animal's fields, the exam
+// actions and the taking over of the edited record come with the rest of the
+// patient screens.
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
+
+class HButton;
+class HExamInfoPageBase;
+class HPageCtrl;
+
+class HPatientInfoInputDialog : public HBaseDialog {
+ public:
+  static constexpr int32_t kObjectId = 1391;
+  static constexpr int32_t kWidth = 1024, kHeight = 768;
+  static constexpr int32_t kPageCtrlId = 32990, kOkId = 32974, kCancelId = 32973;
+  static constexpr int32_t kAcceptMail = 11;
+
+  // The dialog is always 1024 x 768, whatever size the caller gives.
+  HPatientInfoInputDialog(int32_t x, int32_t y, int32_t width, int32_t height);
+  ~HPatientInfoInputDialog() override;
+  const char* GetClassName() const override { return "HPatientInfoInputDialog"; }
+  void OnMail(HMessage& record) override;
+  // Offers only the applications in use: the VAS, URO and PED pages go.
+  void Show() override;
+
+  HPageCtrl* GetPageCtrl() const { return m_pages; }
+  // The page of an exam type; a page not offered gives way to the SMP page.
+  HExamInfoPageBase* GetExamPage(int32_t examType) const;
+
+ private:
+  HPageCtrl* m_pages = nullptr;
+};
+
+class HPatientApp : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 1660;
+  static constexpr int32_t kPatientInfoItem = 0xB003;
+  explicit HPatientApp(HObject* parent);
+  ~HPatientApp() override;
+  const char* GetClassName() const override { return "HPatientApp"; }
+  void OnMail(HMessage& record) override;
+  // Runs the registration dialog modally and answers how it ended.
+  intptr_t ShowRegistration();
+};

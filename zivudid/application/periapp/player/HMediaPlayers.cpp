@@ -1,0 +1,303 @@
+#include "zivudid/application/periapp/player/HMediaPlayers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/KernelGlue.h"
+#include "zivudid/application/Gui/HGuiObjectIds.h"
+#include "zivudid/application/Gui/HZoomScrnPic.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+
+constexpr int32_t kDicomView = 1360, kAnimationPlayer = 259;
+constexpr size_t kMaxPath = 255;
+constexpr int32_t kDefaultInterval = 5;  // seconds
+constexpr uint16_t kFileShow = 1, kFileClose = 2;
+constexpr uint16_t kOneItemOff = 1, kOneItemOn = 0x101;
+constexpr int32_t kSetItemFlags = 0x4024;
+
+// The text after the last '.', "DCM" for a name without one.
+std::string ExtensionOf(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  std::string ext = dot ? dot + 1 : "DCM";
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ext;
+}
+
+bool IsPlainFile(const char* path) {
+  HFsObj fs;
+  return path && *path && fs.IsFileExist(path) && !fs.IsDirectory(path);
+}
+
+HObject* Screen() { return FindObjectById(GuiIds::kScreen); }
+
+// A window on the screen goes with the screen when the screen goes first.
+void DeleteScreenChild(HObject* child) {
+  if (Screen()) delete child;
+}
+
+}  // namespace
+
+int32_t MediaViewerOf(const char* path) {
+  if (!path || !*path) return -1;
+  static const struct {
+    const char* ext;
+    int32_t viewer;
+  } kTypes[] = {{"DCM", kDicomView},       {"BMP", HPhotoView::kId}, {"JPG", HPhotoView::kId},
+                {"JPEG", HPhotoView::kId}, {"TIF", HPhotoView::kId}, {"AVI", kAnimationPlayer},
+                {"SFR", 0},                {"MFR", 0}};
+  const std::string ext = ExtensionOf(path);
+  for (const auto& t : kTypes)
+    if (ext == t.ext) return t.viewer;
+  return -1;
+}
+
+// ------------------------------------------------------------ picture viewer
+
+HPhotoView::HPhotoView(HObject* parent) : HObject(parent, kId) {}
+HPhotoView::~HPhotoView() = default;
+
+bool HPhotoView::LoadPicture(const char* path) {
+  if (!IsPlainFile(path)) return false;
+  const char* dot = std::strrchr(path, '.');
+  if (!dot || !dot[1]) {
+    ShowErrorBoxUi(Translate("Operation failed. The path of the file or directory is illegal."));
+    return false;
+  }
+  const std::string ext = ExtensionOf(path);
+  if (ext != "BMP" && ext != "JPG" && ext != "JPEG" && ext != "TIF") return false;
+  std::unique_ptr<HPhotoFile> file(CreatePhotoFileByExtension(path));
+  if (!file || !file->Load(path)) return false;
+  HDIB dib;
+  file->GetDib(dib);
+  if (dib.GetWidth() > kMaxWidth || dib.GetHeight() > kMaxHeight) {
+    ShowErrorBoxUi(Translate("Opening failed. Image size error."));
+    return false;
+  }
+  auto image = std::make_unique<HImage>(dib);
+  if (!image->GetPixels()) return false;
+  m_image = std::move(image);
+  return true;
+}
+
+void HPhotoView::OnMail(HMessage& record) {
+  if (record.mailId != MEDIA_MAIL_LOAD) {
+    HObject::OnMail(record);
+    return;
+  }
+  const auto* path = reinterpret_cast<const char*>(record.data);
+  if (!LoadPicture(path)) {
+    record.result = 0;
+    return;
+  }
+  record.result = 1;
+  if (!record.sender) return;
+  const int32_t requester = record.sender->GetObjectId();
+  SendMail(requester, MEDIA_MAIL_SHOW_IMAGE, 0, reinterpret_cast<intptr_t>(m_image.get()));
+  SendMail(requester, MEDIA_MAIL_RESTART_TIMER, 0, 0);
+}
+
+// -------------------------------------------------------------- review player
+
+HUltraPlayer::HUltraPlayer(HObject* parent) : HObject(parent, kId) {}
+
+HUltraPlayer::~HUltraPlayer() { DeleteScreenChild(m_picture); }
+
+bool HUltraPlayer::Open(const char* path) {
+  if (!IsPlainFile(path)) {
+    ShowErrorBoxUi(Translate("Specified file or directory does not exist."));
+    return false;
+  }
+  m_path.assign(path, std::min(std::strlen(path), kMaxPath));
+  // Own image and cine files play in the cinema, which does not take them yet.
+  const int32_t viewer = MediaViewerOf(m_path.c_str());
+  if (viewer <= 0 || SendMail(viewer, MEDIA_MAIL_LOAD, 0, reinterpret_cast<intptr_t>(m_path.c_str())) == 0) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void HUltraPlayer::Close() {
+  delete m_picture;
+  m_picture = nullptr;
+  m_path.clear();
+}
+
+void HUltraPlayer::ShowImage(const HImage* image) {
+  if (!image) {
+    ShowWarningBoxUi(Translate("Error Image!"));
+    Close();
+    return;
+  }
+  if (m_picture) {
+    m_picture->ShowImage(image);
+    return;
+  }
+  const int32_t x = Layout("REVIEW_POSI_X"), y = Layout("REVIEW_POSI_Y");
+  m_picture = new HZoomScrnPicCtrl(Screen(), -2, x, y, x + Layout("REVIEW_BITMAP_WIDTH"),
+                                   y + Layout("REVIEW_BITMAP_HEIGHT"), image, this);
+}
+
+void HUltraPlayer::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case MEDIA_MAIL_FILE_REQUEST:
+      if (record.param == kFileShow) record.result = Open(reinterpret_cast<const char*>(record.data)) ? 1 : 0;
+      if (record.param == kFileClose) Close();
+      return;
+    case MEDIA_MAIL_SHOW_IMAGE:
+      ShowImage(reinterpret_cast<const HImage*>(record.data));
+      return;
+    case MEDIA_MAIL_KEY_CLOSE:
+      // The picture's Exit: the picture goes, and the patient side leaves the review.
+      Close();
+      PostMail(1660, MEDIA_MAIL_REVIEW_CLOSED, 0, 0);
+      return;
+    default:
+      HObject::OnMail(record);
+  }
+}
+
+// ---------------------------------------------------------------- demo player
+
+HShowcastPlayCtrl::HShowcastPlayCtrl(HObject* parent) : HObject(parent, kId) {
+  SubscribeMail(MEDIA_MAIL_DEMO_START, ANY_SENDER);
+}
+
+HShowcastPlayCtrl::~HShowcastPlayCtrl() {
+  UnsubscribeMail(MEDIA_MAIL_DEMO_START, ANY_SENDER);
+  if (IsPlaying()) {
+    UnsubscribeMail(MEDIA_MAIL_KEY_CLOSE, ANY_SENDER);
+    UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  }
+  DeleteScreenChild(m_fullScreen);
+}
+
+void HShowcastPlayCtrl::SetRepriseAvailable(bool on) {
+  static const int32_t kItem = kRepriseItem;
+  SendMail(UI_CENTER_ID, kSetItemFlags, on ? kOneItemOn : kOneItemOff, reinterpret_cast<intptr_t>(&kItem));
+}
+
+void HShowcastPlayCtrl::Start() {
+  const char* folder = HEnvironmentConfig::Instance().GetValue("SHOWCAST_DEMO_PATH");
+  if (!folder || !*folder) return;
+  std::string base = folder;
+  if (base.back() != '\\') base += '\\';
+  std::vector<std::string> files;
+  HFileFind find;
+  HFindRecord r;
+  if (find.FindFirst((base + "*.*").c_str(), r)) {
+    do {
+      if (!(r.attribute & 0x10) && MediaViewerOf(r.name) >= 0) files.push_back(base + r.name);
+    } while (find.FindNext(r));
+    find.Close();
+  }
+  std::sort(files.begin(), files.end());
+  const bool wasPlaying = IsPlaying();
+  m_list = std::move(files);
+  m_position = -1;
+  m_current.clear();
+  if (m_list.empty()) {
+    if (wasPlaying) Stop();
+    ShowErrorBoxUi(Translate("Load Failed!"));
+    return;
+  }
+  SetRepriseAvailable(false);
+  m_interval = kDefaultInterval;
+  if (!wasPlaying) {
+    SubscribeMail(MEDIA_MAIL_KEY_CLOSE, ANY_SENDER);
+    SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  }
+  if (!LoadNext(true)) Stop();
+}
+
+bool HShowcastPlayCtrl::LoadNext(bool forward) {
+  while (!m_list.empty()) {
+    const auto count = static_cast<int32_t>(m_list.size());
+    m_position = m_position < 0 ? 0 : (m_position + (forward ? 1 : count - 1)) % count;
+    // One file on loop stays on screen without being read again.
+    if (m_list[static_cast<size_t>(m_position)] == m_current) return true;
+    if (LoadFile(m_list[static_cast<size_t>(m_position)])) return true;
+    m_list.erase(m_list.begin() + m_position);
+    // The next step lands on the file after (or before) the one dropped.
+    if (forward) --m_position;
+  }
+  return false;
+}
+
+bool HShowcastPlayCtrl::LoadFile(const std::string& path) {
+  const int32_t viewer = MediaViewerOf(path.c_str());
+  if (!IsPlainFile(path.c_str()) || viewer <= 0) return false;
+  if (SendMail(viewer, MEDIA_MAIL_LOAD, 0, reinterpret_cast<intptr_t>(path.c_str())) == 0) return false;
+  m_current = path.substr(0, kMaxPath);
+  m_startTick = GetTickCount10ms();
+  return true;
+}
+
+void HShowcastPlayCtrl::ShowImage(const HImage* image) {
+  if (!image) return;
+  // The viewer keeps its picture only until its next read.
+  auto copy = std::make_unique<HImage>(*image);
+  if (!m_fullScreen) {
+    m_fullScreen = new HShowcastFullScreen(Screen(), kFullScreenId, copy.get(), kFullScreenWidth, kFullScreenHeight);
+    m_fullScreen->Show();
+  } else {
+    m_fullScreen->SetImage(copy.get());
+  }
+  m_shown = std::move(copy);
+}
+
+void HShowcastPlayCtrl::Stop() {
+  delete m_fullScreen;
+  m_fullScreen = nullptr;
+  m_shown.reset();
+  if (IsPlaying()) {
+    UnsubscribeMail(MEDIA_MAIL_KEY_CLOSE, ANY_SENDER);
+    UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  }
+  m_list.clear();
+  m_position = -1;
+  m_current.clear();
+  m_interval = -1;
+  SetRepriseAvailable(true);
+}
+
+void HShowcastPlayCtrl::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case MEDIA_MAIL_DEMO_START:
+      Start();
+      return;
+    case MEDIA_MAIL_KEY_CLOSE:
+      if (!IsPlaying() || IsHandled(record)) return;
+      Stop();
+      MarkHandled(record);
+      return;
+    case LOOP_MAIL_IDLE_TICKS:
+      if (IsPlaying() && GetTickCount10ms() - m_startTick > static_cast<uint32_t>(m_interval) * 100u &&
+          !LoadNext(true))
+        Stop();
+      return;
+    case MEDIA_MAIL_NEXT_PAGE:
+    case MEDIA_MAIL_PREV_PAGE:
+      if (IsPlaying() && !LoadNext(record.mailId == MEDIA_MAIL_NEXT_PAGE)) Stop();
+      return;
+    case MEDIA_MAIL_SHOW_IMAGE:
+      ShowImage(reinterpret_cast<const HImage*>(record.data));
+      return;
+    case MEDIA_MAIL_RESTART_TIMER:
+      m_startTick = GetTickCount10ms();
+      return;
+    default:
+      HObject::OnMail(record);
+  }
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The stored-media viewers and players: the picture viewer that reads a
+// picture file for whoever asks, the review player that shows one stored
+// picture as a zoomable screen picture, and the demo player that shows the
+// files of the demo folder one after another, full screen.
+//
+// A requester sends a viewer mail 4496 with the path; a viewer that takes
+// the file answers non-zero and sends back mail 16404 with the picture and
+// mail 23808 (restart your display timer).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+
+class HImage;
+class HShowcastFullScreen;
+class HZoomScrnPicCtrl;
+
+enum HMediaMail : int32_t {
+  MEDIA_MAIL_KEY_CLOSE = 8,
+  MEDIA_MAIL_LOAD = 4496,
+  MEDIA_MAIL_SHOW_IMAGE = 16404,
+  MEDIA_MAIL_RESTART_TIMER = 23808,
+  MEDIA_MAIL_PREV_PAGE = 23809,
+  MEDIA_MAIL_NEXT_PAGE = 23810,
+  MEDIA_MAIL_FILE_REQUEST = 31057,
+  MEDIA_MAIL_DEMO_START = 1548,
+  MEDIA_MAIL_REVIEW_CLOSED = 1545,
+};
+
+// The viewer object of a file's extension (row of the media type table):
+// 0 for the system's own image and cine files, -1 for none.
+int32_t MediaViewerOf(const char* path);
+
+class HPhotoView : public HObject {
+ public:
+  static constexpr int32_t kId = 265;
+  static constexpr int32_t kMaxWidth = 1368, kMaxHeight = 768;
+  explicit HPhotoView(HObject* parent);
+  ~HPhotoView() override;
+  const char* GetClassName() const override { return "HPhotoView"; }
+  void OnMail(HMessage& record) override;
+  // Reads the picture; a refused or unreadable file keeps the previous one.
+  bool LoadPicture(const char* path);
+  const HImage* GetImage() const { return m_image.get(); }
+
+ private:
+  std::unique_ptr<HImage> m_image;
+};
+
+// Shows one stored file in the review area; the zoom control's Exit (mail 8)
+// closes it.
+class HUltraPlayer : public HObject {
+ public:
+  static constexpr int32_t kId = 260;
+  explicit HUltraPlayer(HObject* parent);
+  ~HUltraPlayer() override;
+  const char* GetClassName() const override { return "HUltraPlayer"; }
+  void OnMail(HMessage& record) override;
+  bool Open(const char* path);
+  void Close();
+  HZoomScrnPicCtrl* GetPictureCtrl() const { return m_picture; }
+  const std::string& GetPath() const { return m_path; }
+
+ private:
+  void ShowImage(const HImage* image);
+
+  std::string m_path;
+  HZoomScrnPicCtrl* m_picture = nullptr;  // owned, a child of the screen
+};
+
+// The demo loop: "Reprise" (published mail 1548) plays the configured demo
+// folder; a key that arrives as the published mail 8 ends it.
+class HShowcastPlayCtrl : public HObject {
+ public:
+  static constexpr int32_t kId = 261;
+  static constexpr int32_t kFullScreenId = 17238;
+  static constexpr int32_t kFullScreenWidth = 800, kFullScreenHeight = 600;
+  static constexpr int32_t kRepriseItem = 0x900d;
+  explicit HShowcastPlayCtrl(HObject* parent);
+  ~HShowcastPlayCtrl() override;
+  const char* GetClassName() const override { return "HShowcastPlayCtrl"; }
+  void OnMail(HMessage& record) override;
+
+  bool IsPlaying() const { return !m_list.empty(); }
+  const std::string& GetCurrentPath() const { return m_current; }
+  HShowcastFullScreen* GetFullScreen() const { return m_fullScreen; }
+  // Display time per file, in seconds.
+  int32_t GetInterval() const { return m_interval; }
+
+ private:
+  void Start();
+  void Stop();
+  // Steps through the list until a file loads; files that fail leave it.
+  bool LoadNext(bool forward);
+  bool LoadFile(const std::string& path);
+  void ShowImage(const HImage* image);
+  void SetRepriseAvailable(bool on);
+
+  std::vector<std::string> m_list;
+  int32_t m_position = -1;
+  std::string m_current;
+  int32_t m_interval = -1;
+  uint32_t m_startTick = 0;
+  HShowcastFullScreen* m_fullScreen = nullptr;  // owned, a child of the screen
+  std::unique_ptr<HImage> m_shown;             // the picture the window shows
+};
