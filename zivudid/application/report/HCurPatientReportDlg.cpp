@@ -39,12 +39,11 @@ std::string ExportBaseName(const std::string& patientId) {
 }  // namespace
 
 HCurPatientReportDlg::HCurPatientReportDlg(HObject* parent, int32_t id, int32_t patient, int32_t study,
-                                           int32_t series, intptr_t templateArgument, HPatientArchives* archive,
-                                           int32_t x, int32_t y, bool printOnly)
-    : HWorkSheetDlg(parent, id, x, y, 1024, 768),
-      m_templateArgument(templateArgument),
-      m_archive(archive),
-      m_printOnly(printOnly) {
+                                           int32_t series, intptr_t /*templateArgument*/,
+                                           HPatientArchives* /*archive*/, int32_t x, int32_t y, bool printOnly)
+    // The template and the archive are taken once report templates and the
+    // report data handler exist; the report is built from the current exam.
+    : HWorkSheetDlg(parent, id, x, y, 1024, 768), m_printOnly(printOnly) {
   SetTitle(Translate("Report"));
   patientKey = patient;
   studyKey = study;

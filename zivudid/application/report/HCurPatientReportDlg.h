@@ -82,8 +82,6 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HGroupBox* m_buttonRow = nullptr;
   HLabel* m_status = nullptr;
   HWidget* m_exportButton = nullptr;
-  intptr_t m_templateArgument = 0;
-  HPatientArchives* m_archive = nullptr;
   bool m_printOnly = false;
   std::string m_exportPath;
   int32_t m_exportResult = 0;
