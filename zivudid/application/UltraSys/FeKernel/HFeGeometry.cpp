@@ -56,6 +56,10 @@ void CalcElementPositions(int32_t kind, int16_t n, float pitch, float radius, in
   }
 }
 
+uint32_t ElementPositionWord(float x, float z) {
+  return (static_cast<uint32_t>(Nearest(4.0f * x)) & 0xFFFFu) | (static_cast<uint32_t>(Nearest(4.0f * z)) & 0xFFFFu) << 16;
+}
+
 void CalcEmitDeltaFocus(int32_t kind, float depth, float b, uint8_t m, int32_t elements, uint8_t e, float f, float g,
                         int16_t c, float l, int16_t* p, int16_t* q) {
   std::memset(p, 0, 64 * sizeof(int16_t));

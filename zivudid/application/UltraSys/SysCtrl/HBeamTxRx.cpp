@@ -65,7 +65,7 @@ bool MakeArray(const HBTimingInput& geo, const HBeamChannels& rx, Array& a) {
   float xz[2 * kMaxElements] = {};
   FeKernel::CalcElementPositions(a.kind, a.n, a.pitch, a.radius, a.c, xz);
   for (int32_t i = 0; i < a.n; ++i)
-    a.positions[i] = Pair(FeKernel::Nearest(4.0f * xz[2 * i]), FeKernel::Nearest(4.0f * xz[2 * i + 1]));
+    a.positions[i] = FeKernel::ElementPositionWord(xz[2 * i], xz[2 * i + 1]);
   return true;
 }
 
