@@ -253,6 +253,8 @@ class HFeRegImage {
   // The gate time in 40-MHz ticks of the round trip to the gate depth (mm).
   void SetPwGate(float depth) {
     m_pwGate = depth;
+    // Without a sound speed there is no time to the gate: the word stays.
+    if (m_soundSpeed <= 0) return;
     const double ticks = static_cast<double>(depth) / (m_soundSpeed * 1000.0) * 4.0 * 4e7;
     SetHalf(0x2E, static_cast<uint16_t>(static_cast<int32_t>(ticks >= 0 ? ticks + 0.5 : ticks - 0.5)));
   }

@@ -360,7 +360,9 @@ void HFeParamCalc::SetSoundSpeedLevel(int32_t value) {
   if (level < 0) return;
   p.TSI_Level = static_cast<int16_t>(level);
   UpdateSampPointGap();
-  GetFeRegImage().SetSoundSpeed(PodGetTsi(level));
+  // A level the probe gives no speed for leaves the image's speed: every
+  // time it converts would divide by it.
+  if (PodGetTsi(level) > 0) GetFeRegImage().SetSoundSpeed(PodGetTsi(level));
   UpdateProbeElemCorr();
   UpdateBEmitDeltaFocus();
   UpdateBDspWeightSumCoef();

@@ -1370,6 +1370,12 @@ TEST_F(FeUpdateBTest, SoundSpeedLevelTakesTheProbesSpeedAndRefusesWhatGivesNoLev
     });
     EXPECT_EQ(compounding, value == -3 ? 0 : 1) << "the compounding set-up follows; " << value;
   }
+  // A level the probe gives no speed for keeps the image's speed, which
+  // every gate and focus time divides by.
+  GetCurProbePodSet()->m_basic.m_Tsi.Data()[6] = GetCurProbePodSet()->m_basic.m_Tsi.Data()[7] = 0;
+  calc->SetSoundSpeedLevel(1);
+  EXPECT_EQ(info.TSI_Level, 3);
+  EXPECT_EQ(image.GetSoundSpeed(), static_cast<int16_t>(PodGetTsi(1)));
 }
 
 TEST_F(FeUpdateBTest, BWithColourSetsAHarmonicBFrequencyAsideUntilAnotherModeSetsALevel) {
