@@ -56,6 +56,14 @@ void CalcElementPositions(int32_t kind, int16_t n, float pitch, float radius, in
   }
 }
 
+bool AdjustBScanRange(int32_t first, int32_t last, uint8_t k, int32_t step, int32_t& start, int32_t& end) {
+  if (step <= 0) return false;
+  start = step + first - k / 2;
+  end = last + k / 2 - step + 1;
+  end += ((end - start) % step + step) % step;
+  return true;
+}
+
 uint32_t ElementPositionWord(float x, float z) {
   return (static_cast<uint32_t>(Nearest(4.0f * x)) & 0xFFFFu) | (static_cast<uint32_t>(Nearest(4.0f * z)) & 0xFFFFu) << 16;
 }
