@@ -11,6 +11,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateList.h"
 
+class HFeTeqProcessor;
 struct FeParaInfo;
 class HScanSequence;
 struct HScanSeqInput;
@@ -122,6 +123,9 @@ class HFeParamCalc {
   void UpdateCEmitFocusDepth();
   void UpdateMGain();
   void UpdateBCurveMapTable();
+  // The equalisation levels to the image side's processor and its apply
+  // step, while equalisation is on.
+  void UpdateBTeqProcess();
   void UpdateCPrf();
   void UpdateCTxLineNum();
   void UpdateCPrfSetup();
@@ -209,6 +213,11 @@ class HFeParamCalc {
   void SetBSteer(int32_t value);
   // B dynamic range in dB (30 and up in steps of 5).
   void SetBDynamicRange(int32_t db);
+  // The two tissue-equalisation levels; the processor is lent by the image
+  // side (none: the levels are only kept).
+  void SetTeqLevel1(int32_t level);
+  void SetTeqLevel2(int32_t level);
+  static void SetTeqProcessor(HFeTeqProcessor* processor) { TeqProcessor() = processor; }
   // The wider dynamic range of the gray map (24 steps over the probe's 15
   // curves instead of 18), as the unit's options give it.
   void SetDynamicMore(bool on) { m_dynamicMore = on; }
@@ -265,6 +274,7 @@ class HFeParamCalc {
 
  private:
   static std::function<void()>& AfterDownload();
+  static HFeTeqProcessor*& TeqProcessor();
   HFeParamCalc();
   ~HFeParamCalc();
   // Least forms of the scan control, until it is built in full: stopping

@@ -237,6 +237,7 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateSampPointGap();
   // Colour decimates to hold its points per line at any depth.
   if (IsColourMode(m_info->CurScanMode)) UpdateCSSR();
+  UpdateBTeqProcess();
   UpdateIQCompPara();
   ApplyBeamConfig(m_info->B_BeamNum - 1);
 }
@@ -351,6 +352,7 @@ void HFeParamCalc::SetBFreq(int32_t level) {
   UpdateMLogCoef();
   UpdateBMPrf();
   UpdateMGain();
+  UpdateBTeqProcess();
   UpdateIQCompPara();
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "zivudid/application/UltraSys/FeKernel/FeReference.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeTeqProcessor.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -1840,4 +1842,51 @@ TEST_F(FeUpdateBTest, BSteeringTakesTheProbesAngleOfItsLevel) {
     EXPECT_FLOAT_EQ(image.Setup().bSteerAngle, PodGetDeflectAngle(0, value + 1));
   }
   EXPECT_NE(PodGetDeflectAngle(0, 0), PodGetDeflectAngle(0, 2)) << "the levels steer differently";
+}
+
+namespace {
+// The image side's equalisation processor, as calls in order.
+class TeqCalls : public HFeTeqProcessor {
+ public:
+  void SetLevel1(int32_t level) override { calls.push_back("level1 " + std::to_string(level)); }
+  void SetLevel2(int32_t level) override { calls.push_back("level2 " + std::to_string(level)); }
+  float OverallGain() override { return 1.5f; }
+  void UpdateProfile(float gain) override { calls.push_back("profile " + std::to_string(gain).substr(0, 3)); }
+  void ApplyStep() override { calls.push_back("apply"); }
+  std::vector<std::string> calls;
+};
+// Lent for one test, taken back even when it stops early.
+struct Lent {
+  explicit Lent(HFeTeqProcessor* p) { HFeParamCalc::SetTeqProcessor(p); }
+  ~Lent() { HFeParamCalc::SetTeqProcessor(nullptr); }
+};
+}  // namespace
+
+TEST_F(FeUpdateBTest, EqualisationLevelsReachTheProcessorWhichAppliesThemOnceABatch) {
+  Select(5);
+  TeqCalls teq;
+  const Lent lent(&teq);
+  // Off: level 1 is kept with level 2 for later; level 2 alone waits.
+  calc->SetTeqLevel2(4);
+  calc->SetTeqLevel1(2);
+  calc->SetTeqLevel1(2);
+  EXPECT_EQ(teq.calls, (std::vector<std::string>{"level1 2", "level2 4"})) << "an unchanged level is not sent";
+  calc->UpdateBTeqProcess();
+  EXPECT_EQ(teq.calls.size(), 2u) << "nothing is applied while equalisation is off";
+  // On: each level asks for a new profile at the processor's gain.
+  info.TEQ_On = 1;
+  teq.calls.clear();
+  calc->SetTeqLevel1(3);
+  calc->SetTeqLevel2(5);
+  EXPECT_EQ(teq.calls, (std::vector<std::string>{"level1 3", "profile 1.5", "level2 5", "profile 1.5"}));
+  EXPECT_EQ(info.TEQ_Changed, 1);
+  // A depth change applies both levels once, when its batch closes.
+  teq.calls.clear();
+  calc->BeginDeferredUpdates();
+  calc->SetDepth(6);
+  calc->SetBFreq(1);
+  EXPECT_TRUE(teq.calls.empty());
+  calc->RunDeferredUpdates();
+  EXPECT_EQ(teq.calls, (std::vector<std::string>{"level1 3", "level2 5", "apply"}));
+  EXPECT_EQ(info.TEQ_Changed, 0);
 }
