@@ -112,6 +112,12 @@ void HFeParamFacade::SetBDynamicRange(int32_t db) {
 void HFeParamFacade::SetBSteer(int32_t value) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBSteer(value);
 }
+void HFeParamFacade::SetTeqLevel1(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTeqLevel1(level);
+}
+void HFeParamFacade::SetTeqLevel2(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTeqLevel2(level);
+}
 void HFeParamFacade::SetBLineDensity(int32_t density) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBDensity(density);
 }

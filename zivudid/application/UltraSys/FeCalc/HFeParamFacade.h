@@ -49,6 +49,9 @@ class HFeParamFacade {
   static void SetBCompound(int32_t on);
   static void SetBDynamicRange(int32_t db);
   static void SetBSteer(int32_t value);
+  // The two tissue-equalisation levels.
+  static void SetTeqLevel1(int32_t level);
+  static void SetTeqLevel2(int32_t level);
   // The unit's wider dynamic range (its option is read above the front end).
   static void SetDynamicMore(bool on) { s_dynamicMore = on; }
   static void SetBLineDensity(int32_t density);
