@@ -120,6 +120,21 @@ class HFeRegImage {
     // lengths (0: full clock) and the pattern flag.
     int32_t cdPulseMode = 0;
     uint8_t cdTxFlag = 0;
+    // B transmit pulses of the four focal zones: half of each pulse's
+    // length (clocks), each zone's pattern flag, the steps of the first
+    // zone's pulse less one, and the divider mode of the step lengths.
+    int32_t bHalfPulses[4] = {};
+    uint8_t bTxFlags[4] = {};
+    int32_t bTxLength = 0;
+    int32_t bPulseMode = 0;
+    // Colour transmit focus: its depth (mm) and the one-way time to it
+    // (160-MHz clocks).
+    float cFocusDepth = 0.0f;
+    int32_t cFocusTime = 0;
+    // B steering outside compounding: the level and the probe's angle for
+    // it (radians).
+    int32_t bSteerLevel = 0;
+    float bSteerAngle = 0.0f;
     // Colour scan control: the probe's colour timing x 1000 and the four
     // unit flags beside the ensemble (control word 45).
     float cTiming = 0.0f;
@@ -238,6 +253,8 @@ class HFeRegImage {
   // The gate time in 40-MHz ticks of the round trip to the gate depth (mm).
   void SetPwGate(float depth) {
     m_pwGate = depth;
+    // Without a sound speed there is no time to the gate: the word stays.
+    if (m_soundSpeed <= 0) return;
     const double ticks = static_cast<double>(depth) / (m_soundSpeed * 1000.0) * 4.0 * 4e7;
     SetHalf(0x2E, static_cast<uint16_t>(static_cast<int32_t>(ticks >= 0 ? ticks + 0.5 : ticks - 0.5)));
   }

@@ -83,6 +83,10 @@ void HFeParamCalc::EndParaChange() {
 
 void HFeParamCalc::ReconfigureAndDownload() {
   CalcScanSequence();
+  // The pulses and the element table of what the new sequence fires.
+  UpdateBTxWave();
+  UpdateCDTxWave();
+  UpdateProbeElemCorr();
   // The frame rate the new sequence gives is the one the screen shows.
   HFeNotifier::GetInstance().SetFrameRate(GetFeRegImage().GetFrameRate());
   // The probe scans what the mode asks for from this sequence on (it is

@@ -11,6 +11,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateList.h"
 
+class HFeTeqProcessor;
 struct FeParaInfo;
 class HScanSequence;
 struct HScanSeqInput;
@@ -113,6 +114,18 @@ class HFeParamCalc {
   void UpdateInterPCoef();
   // The beam index and the probe's parallel receive into the register image.
   void ApplyBeamConfig(int32_t index);
+  // Transmit pulses of the four B focal zones (codes, step words, transmit
+  // length) and their half lengths; the element positions; the colour
+  // transmit focus; the M gain; the B gray map of the dynamic range.
+  void UpdateBTxWave();
+  void UpdateBHalfPulse();
+  void UpdateProbeElemCorr();
+  void UpdateCEmitFocusDepth();
+  void UpdateMGain();
+  void UpdateBCurveMapTable();
+  // The equalisation levels to the image side's processor and its apply
+  // step, while equalisation is on.
+  void UpdateBTeqProcess();
   void UpdateCPrf();
   void UpdateCTxLineNum();
   void UpdateCPrfSetup();
@@ -195,6 +208,19 @@ class HFeParamCalc {
   void SetMSpeed(int32_t factor);
   void SetPwSteer(int32_t value);
   void SetCFrameCorre(int32_t level);
+  // B steering outside compounding from the steer control's value (-1..1):
+  // its level and the probe's B angle for it.
+  void SetBSteer(int32_t value);
+  // B dynamic range in dB (30 and up in steps of 5).
+  void SetBDynamicRange(int32_t db);
+  // The two tissue-equalisation levels; the processor is lent by the image
+  // side (none: the levels are only kept).
+  void SetTeqLevel1(int32_t level);
+  void SetTeqLevel2(int32_t level);
+  static void SetTeqProcessor(HFeTeqProcessor* processor) { TeqProcessor() = processor; }
+  // The wider dynamic range of the gray map (24 steps over the probe's 15
+  // curves instead of 18), as the unit's options give it.
+  void SetDynamicMore(bool on) { m_dynamicMore = on; }
   void SetMDynamicRange(int32_t db);
   void SetPwWallFilter(int32_t level);
   // Probe family code of the connected probe by its id.
@@ -209,6 +235,9 @@ class HFeParamCalc {
   // the beam timing take them.
   void FillColourSequenceInput(HScanSeqInput& in) const;
   void FillBTimingGeometry(HBTimingInput& t) const;
+  // Everything the B sub-frame timing takes: the array, depth, sound speed,
+  // decimation and the sampling divisors.
+  void FillBTimingInput(HBTimingInput& t) const;
   // The beam line tables, delays and timing words of the mode the sequence
   // is built for; the colour transmit lines they fire go into the sequence.
   void CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t);
@@ -245,6 +274,7 @@ class HFeParamCalc {
 
  private:
   static std::function<void()>& AfterDownload();
+  static HFeTeqProcessor*& TeqProcessor();
   HFeParamCalc();
   ~HFeParamCalc();
   // Least forms of the scan control, until it is built in full: stopping
@@ -291,6 +321,9 @@ class HFeParamCalc {
   // The colour power log curve of the probe, rounded; false when the
   // probe's slope byte is 0.
   static bool CalcPowerLogCurve(double out[256]);
+  // The steering angle the array is turned by in the current mode: B in
+  // B alone and B with M, colour with colour, Zivudid with PW.
+  float SteerAngleOfMode() const;
   // Colour imaging type: power mode in the colour modes, the colour-M type
   // in the colour-M modes (2: no colour).
   int32_t ColourType() const;
@@ -314,4 +347,5 @@ class HFeParamCalc {
   int32_t m_cScaleDivider = 1;
   bool m_cScaleChanging = false;
   int32_t m_bFreqRemembered = -1;  // a harmonic level B with colour set aside
+  bool m_dynamicMore = false;
 };

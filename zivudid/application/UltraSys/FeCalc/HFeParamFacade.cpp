@@ -93,7 +93,31 @@ void HFeParamFacade::SetMGain(int32_t index) {
 void HFeParamFacade::SetDtgcLevels(const int32_t levels[8]) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetDtgcLevels(levels);
 }
-void HFeParamFacade::SetTSI(int32_t index) { GetFeParaInfo().TSI_Level = static_cast<int16_t>(index); }
+// The calculator takes the menu value two steps round of the level.
+void HFeParamFacade::SetTSI(int32_t index) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetSoundSpeedLevel(index + 2);
+}
+void HFeParamFacade::SetBFreq(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBFreq(level);
+}
+void HFeParamFacade::SetBCompound(int32_t on) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetStroviOn(on);
+}
+void HFeParamFacade::SetBDynamicRange(int32_t db) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) {
+    c->SetDynamicMore(s_dynamicMore);
+    c->SetBDynamicRange(db);
+  }
+}
+void HFeParamFacade::SetBSteer(int32_t value) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBSteer(value);
+}
+void HFeParamFacade::SetTeqLevel1(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTeqLevel1(level);
+}
+void HFeParamFacade::SetTeqLevel2(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTeqLevel2(level);
+}
 void HFeParamFacade::SetBLineDensity(int32_t density) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBDensity(density);
 }

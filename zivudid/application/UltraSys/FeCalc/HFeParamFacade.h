@@ -41,7 +41,19 @@ class HFeParamFacade {
   static void SetBGain(int32_t index);
   static void SetMGain(int32_t index);
   static void SetDtgcLevels(const int32_t levels[8]);
+  // The tissue setting 0..3 is the sound-speed level itself.
   static void SetTSI(int32_t index);
+  // B frequency level (0..2 fundamental, 3..5 harmonic), the B compounding
+  // switch, the B dynamic range in dB and the B steering value (-1..1).
+  static void SetBFreq(int32_t level);
+  static void SetBCompound(int32_t on);
+  static void SetBDynamicRange(int32_t db);
+  static void SetBSteer(int32_t value);
+  // The two tissue-equalisation levels.
+  static void SetTeqLevel1(int32_t level);
+  static void SetTeqLevel2(int32_t level);
+  // The unit's wider dynamic range (its option is read above the front end).
+  static void SetDynamicMore(bool on) { s_dynamicMore = on; }
   static void SetBLineDensity(int32_t density);
   static void SetPwWallFilter(int32_t level);
   // The PW transmit frequency entry (0..3) and the M lines sent together
@@ -98,4 +110,5 @@ class HFeParamFacade {
   static inline int32_t s_bPointFirst = 0;
   static inline int32_t s_bPointLast = 479;
   static inline bool s_thiHighFrameRateOff = true;
+  static inline bool s_dynamicMore = false;
 };

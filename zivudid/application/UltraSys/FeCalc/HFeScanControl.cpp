@@ -130,6 +130,9 @@ float HFeParamCalc::FeReferenceOf(int32_t family, int32_t boardKind) {
 bool HFeParamCalc::SetScanMode(int32_t mode) {
   FeParaInfo& p = *m_info;
   p.CurScanMode = mode;
+  // The B tables again for the new mode: B with colour may set a harmonic
+  // level aside, another mode brings it back.
+  SetBFreq(p.B_Freq);
   UpdateAD9278Control();
   // Compounding does not mix with a second mode.
   if (mode == 7 || mode == 8 || mode == 9 || mode == 10 || mode == 12) p.Strovi_On = 0;
@@ -153,7 +156,9 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBAtgc();
   UpdateCAtgc();
   UpdateBEmitDeltaFocus();
+  UpdateBTxWave();
   UpdateCDTxWave();
+  UpdateBHalfPulse();
   UpdateBEmitAper();
   if (IsMLineMode(mode)) {
     UpdateMCutPoint();
@@ -221,6 +226,8 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateBEmitAper();
   UpdateBEmitFocusDepth();
   UpdateBAtgc();
+  UpdateBTxWave();
+  UpdateCDTxWave();
   // The gains' headroom first: the curves below are drawn under it.
   UpdateBWeightSumCutNum();
   UpdateBDspWeightSumCoef();
@@ -230,6 +237,7 @@ void HFeParamCalc::SetDepth(int32_t level) {
   UpdateSampPointGap();
   // Colour decimates to hold its points per line at any depth.
   if (IsColourMode(m_info->CurScanMode)) UpdateCSSR();
+  UpdateBTeqProcess();
   UpdateIQCompPara();
   ApplyBeamConfig(m_info->B_BeamNum - 1);
 }
@@ -291,6 +299,7 @@ void HFeParamCalc::SetStroviOn(int32_t on) {
   FeParaInfo& p = *m_info;
   p.Strovi_On = p.CurScanMode == 8 ? 0 : on;
   UpdateBSpaceComp();
+  UpdateBCurveMapTable();
   UpdateBFrameCorre();
   UpdateBPrf();
   UpdateBImgEnhance();
@@ -323,9 +332,12 @@ void HFeParamCalc::SetBFreq(int32_t level) {
   UpdateBWeightSumCutNum();
   UpdateBEmitFocusDepth();
   UpdateBApoStep();
+  UpdateBHalfPulse();
   UpdateBEmitAper();
   UpdateBEmitDeltaFocus();
   UpdateBSpaceComp();
+  UpdateBTxWave();
+  UpdateBCurveMapTable();
   UpdateBDspWeightSumCoef();
   UpdateTxSinCosApod();
   UpdateBDownSampleCoef();
@@ -339,6 +351,8 @@ void HFeParamCalc::SetBFreq(int32_t level) {
   UpdateSampPointGap();
   UpdateMLogCoef();
   UpdateBMPrf();
+  UpdateMGain();
+  UpdateBTeqProcess();
   UpdateIQCompPara();
 }
 
@@ -348,13 +362,17 @@ void HFeParamCalc::SetSoundSpeedLevel(int32_t value) {
   if (level < 0) return;
   p.TSI_Level = static_cast<int16_t>(level);
   UpdateSampPointGap();
-  GetFeRegImage().SetSoundSpeed(PodGetTsi(level));
+  // A level the probe gives no speed for leaves the image's speed: every
+  // time it converts would divide by it.
+  if (PodGetTsi(level) > 0) GetFeRegImage().SetSoundSpeed(PodGetTsi(level));
+  UpdateProbeElemCorr();
   UpdateBEmitDeltaFocus();
   UpdateBDspWeightSumCoef();
   UpdateMPostDTGC();
   UpdateBPrf();
   UpdateBMPrf();
   UpdateBEmitFocusDepth();
+  UpdateCEmitFocusDepth();
   UpdateCSSR();
   UpdateCModuleThreInitTable();
   HFeImgFacade::GetInstance().SetSampPointGap(p.C_SampPointNum > 256 && p.C_SampPointNum < 512 ? 512 : 256);
@@ -381,6 +399,21 @@ void HFeParamCalc::SetPwSteer(int32_t value) {
 void HFeParamCalc::SetCFrameCorre(int32_t level) {
   m_info->VTP_Average_Level = level;
   UpdateCFrameCorreCoef();
+}
+
+void HFeParamCalc::SetBSteer(int32_t value) {
+  m_info->B_SteerLevel = value + 1;
+  HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
+  setup.bSteerLevel = m_info->B_SteerLevel;
+  setup.bSteerAngle = PodGetDeflectAngle(0, m_info->B_SteerLevel);
+}
+
+void HFeParamCalc::SetBDynamicRange(int32_t db) {
+  m_info->Cur_DR_Level = (db - 30) / 5;
+  UpdateBCurveMapTable();
+  HMemSimIO::GetInstance().ClearParaInfo();
+  WriteParaInfo();
+  UpdateBImgEnhance();
 }
 
 void HFeParamCalc::SetMDynamicRange(int32_t db) {

@@ -153,6 +153,7 @@ void HFeParamCalc::UpdateSampPointGap() {
   UpdateBLineSpacing();
   UpdateCModuleThreInitTable();
   UpdateCTxLineNum();
+  UpdateCEmitFocusDepth();
   FE_FRAME(UpdateSampPointGap);
 }
 
@@ -378,6 +379,21 @@ void HFeParamCalc::FillColourSequenceInput(HScanSeqInput& in) const {
   in.cPrfKHz = static_cast<double>(s.cPrfHz) / 1000.0;
 }
 
+void HFeParamCalc::FillBTimingInput(HBTimingInput& t) const {
+  const HFeRegImage::ScanSetup& s = GetFeRegImage().Setup();
+  t.geometry = PodGetProbeType();
+  t.depthMm = DisplayDepthMm();
+  t.soundMmPerUs = SoundSpeedMmPerUs();
+  t.decimation = m_info->B_SSR;
+  // The receive window holds the points the probe uploads: it is divided
+  // as the point count is.
+  t.fold2 = s.bDiv1;
+  t.fold4 = s.bDiv2;
+  t.blindSamples = static_cast<int32_t>(PodGetBlindAreaEntry(0) & 0xFF);
+  t.cap1024 = PodGetBScanCtrlB5Bit7() != 0;
+  FillBTimingGeometry(t);
+}
+
 void HFeParamCalc::FillBTimingGeometry(HBTimingInput& t) const {
   const float lines = PodGetLineDensity();
   // Fewer than two lines have no spacing: the timing words stay.
@@ -416,15 +432,7 @@ bool HFeParamCalc::CalcScanSequence() {
   in.zivudidSubRateKHz = GetFeRegImage().Setup().dPeriodValue;
   FillColourSequenceInput(in);
   HBTimingInput t;
-  t.geometry = PodGetProbeType();
-  t.depthMm = DisplayDepthMm();
-  t.soundMmPerUs = SoundSpeedMmPerUs();
-  t.decimation = p.B_SSR;
-  t.fold2 = GetFeRegImage().Setup().bDiv1;
-  t.fold4 = GetFeRegImage().Setup().bDiv2;
-  t.blindSamples = static_cast<int32_t>(PodGetBlindAreaEntry(0) & 0xFF);
-  t.cap1024 = PodGetBScanCtrlB5Bit7() != 0;
-  FillBTimingGeometry(t);
+  FillBTimingInput(t);
   CalcBeamTables(in, t);
   const bool built = m_sequence->Calc(in);
   m_sequence->CalcFrameRate();

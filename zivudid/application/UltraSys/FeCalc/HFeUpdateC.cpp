@@ -19,12 +19,21 @@
 
 namespace {
 constexpr int32_t kBlockPowerLog = 20;  // 0xEC00
-constexpr int32_t kBlockMLog = 19;      // 0xE800
+constexpr int32_t kBlockCurves = 19;      // 0xE800: the B gray map low, the M log curve high
 constexpr int32_t kCorreWord = 74;
 constexpr int32_t kBlockThresholdA = 25;   // 0xF800
 constexpr int32_t kBlockThresholdB = 26;   // 0xFC00
 constexpr int32_t kBlockPowerModule = 24;  // 0x11000
 constexpr int32_t kBlockColourBits = 23;   // 0x10000
+
+// Two of a probe's 256-value 16-bit curves blended, the share frac of the
+// second, rounded half up.
+void BlendCurves(const uint8_t* lo, const uint8_t* hi, float frac, int32_t values[256]) {
+  for (int32_t j = 0; j < 256; ++j) {
+    const auto at = [j](const uint8_t* c) { return static_cast<float>(c[2 * j] | c[2 * j + 1] << 8); };
+    values[j] = static_cast<int32_t>(std::floor(at(lo) * (1.0f - frac) + at(hi) * frac + 0.5f));
+  }
+}
 
 // exp(s / k) on the 0..255 scale, rounded up and held at the ceiling.
 int32_t Persistence(float s, float k, int32_t ceiling) {
@@ -160,25 +169,45 @@ void HFeParamCalc::UpdateMLogCoef() {
     const float x = static_cast<float>(p.M_DRLevel) * 0.7777777777777778f;
     const int32_t i = static_cast<int32_t>(x);
     const float frac = x - static_cast<float>(i);
-    const uint8_t* lo = PodGetMDrCurve(p.B_Freq, i);
-    const uint8_t* hi = PodGetMDrCurve(p.B_Freq, std::min(i + 1, 14));
-    for (int32_t j = 0; j < 256; ++j) {
-      const auto at = [j](const uint8_t* c) { return static_cast<float>(c[2 * j] | c[2 * j + 1] << 8); };
-      values[j] = static_cast<int32_t>(std::floor(at(lo) * (1.0f - frac) + at(hi) * frac + 0.5f));
-    }
+    BlendCurves(PodGetMDrCurve(p.B_Freq, i), PodGetMDrCurve(p.B_Freq, std::min(i + 1, 14)), frac, values);
   }
-  HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockMLog);
+  HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockCurves);
   for (int32_t j = 0; j < 256; ++j)
     block.source[j] = (block.source[j] & 0xFFFFu) | static_cast<uint32_t>(values[j] & 0xFFFF) << 16;
   HFeCtrlParams::GetInstance().WriteCurveTable();
   HFeImgFacade::GetInstance().SetMLogTable(values, 256);
 }
 
+void HFeParamCalc::UpdateMGain() {
+  FE_FRAME(UpdateMGain);
+  HFeImgFacade::GetInstance().SetMGain(PodGetMDrGain(m_info->B_Freq));
+}
+
+void HFeParamCalc::UpdateBCurveMapTable() {
+  FE_FRAME(UpdateBCurveMapTable);
+  const FeParaInfo& p = *m_info;
+  // The user's steps spread over the probe's 15 curves. A level outside the
+  // steps would pick a curve of the next frequency: it is held to the ends.
+  constexpr float kTopCurve = 14.0f;
+  const float steps = m_dynamicMore ? 24.0f : 18.0f;
+  const float x = std::clamp(kTopCurve / steps * static_cast<float>(p.Cur_DR_Level), 0.0f, kTopCurve);
+  const int32_t i = static_cast<int32_t>(x);
+  // The probe keeps one set of curves for plain and one for compounded
+  // frames.
+  const int32_t set = p.Strovi_On != 0 ? 1 : 0;
+  int32_t values[256];
+  BlendCurves(PodGetDrCurve(set, p.B_Freq, i),
+              PodGetDrCurve(set, p.B_Freq, std::min(static_cast<int32_t>(std::ceil(x)), 14)),
+              x - static_cast<float>(i), values);
+  HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockCurves);
+  for (int32_t j = 0; j < 256; ++j)
+    block.source[j] = (block.source[j] & 0xFFFF0000u) | static_cast<uint32_t>(values[j] & 0xFFFF);
+  HFeCtrlParams::GetInstance().WriteCurveTable();
+}
+
 namespace {
-constexpr int32_t kBlockTxCodes = 2;     // 0x8800
 constexpr int32_t kBlockCFir = 13;       // 0xD000
 constexpr int32_t kBlockDFir = 14;       // 0xD400
-constexpr int32_t kBlockTxPulses = 29;   // 0x13000
 constexpr int32_t kFirPhaseTaps = 15;    // taps the designer gives each phase
 constexpr int32_t kFirBits = 16;
 
@@ -230,33 +259,4 @@ void HFeParamCalc::UpdateDDownSampleCoef() {
     return;
   PackFirPhases(taps.data(), n, IsSixteenChannelCase() ? 8 : 16, image.GetBlock(kBlockDFir).source);
   HFeCtrlParams::GetInstance().MarkDownSampleCoef();
-}
-
-void HFeParamCalc::UpdateCDTxWave() {
-  FE_FRAME(UpdateCDTxWave);
-  const FeParaInfo& p = *m_info;
-  HFeRegImage& image = GetFeRegImage();
-  HFeRegImage::ScanSetup& setup = image.Setup();
-  struct Pulse {
-    int32_t row, column, pulseWord, codeWord;
-  };
-  const Pulse pulses[2] = {{p.C_Freq, p.CFocusNo / 2, 64, 128}, {p.PW_Freq + 2, p.PW_FocusNo / 2, 96, 192}};
-  std::array<uint8_t, 2048> levels{};
-  for (const Pulse& q : pulses) {
-    const uint8_t* level = PodGetCDTxWaveA(q.row, q.column);
-    const uint8_t* duration = PodGetCDTxWaveB(q.row, q.column);
-    const uint8_t steps = PodGetCDHalfPulseA(q.row, q.column)[0];
-    const uint8_t repeats = PodGetCDHalfPulseB(q.row, q.column)[0];
-    FeKernel::ExpandTxPattern(level, duration, steps, repeats, levels.data(), &setup.cdTxFlag);
-    FeKernel::EncodeTxPulse(level, duration, steps, repeats, setup.cdPulseMode,
-                            image.GetBlock(kBlockTxPulses).source + q.pulseWord);
-    // The first 1024 levels as two-bit codes, sixteen to a word.
-    uint32_t* words = image.GetBlock(kBlockTxCodes).source + q.codeWord;
-    for (int32_t w = 0; w < 64; ++w) {
-      uint32_t word = 0;
-      for (int32_t j = 0; j < 16; ++j) word |= static_cast<uint32_t>(levels[static_cast<size_t>(16 * w + j)] & 3u) << (2 * j);
-      words[w] = word;
-    }
-  }
-  HFeCtrlParams::GetInstance().MarkTxWave();
 }

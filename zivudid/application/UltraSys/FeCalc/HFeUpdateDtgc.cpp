@@ -1,11 +1,13 @@
 // The receive path's digital gain along depth: the weight sums of the
 // receive lines and the gain curves the depth-gain sliders shape, for B
-// (low halves of 0xE400) and M (high halves).
+// (low halves of 0xE400) and M (high halves); the tissue equalisation that
+// reshapes the B gain through the image side's processor.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeTeqProcessor.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
@@ -107,4 +109,48 @@ void HFeParamCalc::UpdateMPostDTGC() {
   uint32_t* words = GetFeRegImage().GetBlock(kBlockDtgc).source;
   for (int32_t i = 0; i < 256; ++i) words[i] = (words[i] & 0x0000FFFFu) | (curve[i] & 0xFFFFu) << 16;
   HFeCtrlParams::GetInstance().WritePostDtgcTable();
+}
+
+HFeTeqProcessor*& HFeParamCalc::TeqProcessor() {
+  static HFeTeqProcessor* processor = nullptr;
+  return processor;
+}
+
+void HFeParamCalc::UpdateBTeqProcess() {
+  FE_FRAME(UpdateBTeqProcess);
+  FeParaInfo& p = *m_info;
+  HFeTeqProcessor* teq = TeqProcessor();
+  if (!p.TEQ_On || !teq) return;
+  teq->SetLevel1(p.TEQ_Level1);
+  teq->SetLevel2(p.TEQ_Level2);
+  p.TEQ_Changed = 0;
+  teq->ApplyStep();
+  // The processor reshapes the gains: every table goes out again.
+  HFeCtrlParams::GetInstance().WriteAll();
+}
+
+void HFeParamCalc::SetTeqLevel1(int32_t level) {
+  FeParaInfo& p = *m_info;
+  if (level == p.TEQ_Level1) return;
+  p.TEQ_Level1 = level;
+  p.TEQ_Changed = 1;
+  HFeTeqProcessor* teq = TeqProcessor();
+  if (!teq) return;
+  teq->SetLevel1(level);
+  // Switched off, the processor keeps both levels for when it comes on.
+  if (p.TEQ_On)
+    teq->UpdateProfile(teq->OverallGain());
+  else
+    teq->SetLevel2(p.TEQ_Level2);
+}
+
+void HFeParamCalc::SetTeqLevel2(int32_t level) {
+  FeParaInfo& p = *m_info;
+  p.TEQ_Level2 = level;
+  HFeTeqProcessor* teq = TeqProcessor();
+  if (!p.TEQ_On) return;
+  p.TEQ_Changed = 1;
+  if (!teq) return;
+  teq->SetLevel2(level);
+  teq->UpdateProfile(teq->OverallGain());
 }

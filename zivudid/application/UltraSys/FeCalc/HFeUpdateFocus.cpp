@@ -23,6 +23,8 @@ constexpr int32_t kBlockBDownSample = 12;  // 0xC000
 constexpr int32_t kFocusCentre = 128;
 
 void ReadU16(const uint8_t* bytes, uint16_t* out, int32_t n) { std::memcpy(out, bytes, sizeof(uint16_t) * n); }
+// One way to a focus depth (tenths of a mm) in 160-MHz clocks.
+int32_t FocusClocks(double tenths, double speed) { return FeKernel::NearestD(tenths * 0.1 * 1.6e8 / (speed * 1000.0)); }
 uint16_t FocusOffset(float value) {
   return static_cast<uint16_t>(std::max(0, kFocusCentre - static_cast<int32_t>(std::floor(value))));
 }
@@ -35,10 +37,19 @@ void HFeParamCalc::UpdateBEmitFocusDepth() {
   if (speed <= 0) return;
   uint16_t depths[4];
   ReadU16(PodGetBEmitFocusZones(p.B_FocusIndex, p.B_Freq), depths, 4);
-  // One way to the focus in 160-MHz clocks; the depths are tenths of a mm.
-  for (int32_t k = 0; k < 4; ++k)
-    GetFeRegImage().Setup().bFocusTimes[k] =
-        FeKernel::NearestD(static_cast<double>(depths[k]) * 0.1 * 1.6e8 / (speed * 1000.0));
+  for (int32_t k = 0; k < 4; ++k) GetFeRegImage().Setup().bFocusTimes[k] = FocusClocks(depths[k], speed);
+}
+
+void HFeParamCalc::UpdateCEmitFocusDepth() {
+  FE_FRAME(UpdateCEmitFocusDepth);
+  const FeParaInfo& p = *m_info;
+  const double speed = PodGetTsi(p.TSI_Level);
+  if (speed <= 0) return;
+  HFeRegImage& image = GetFeRegImage();
+  const uint16_t tenths = PodGetCDEmitFocus(p.C_Freq, p.CFocusNo);
+  image.Setup().cFocusDepth = static_cast<float>(tenths) * 0.1f;
+  image.Setup().cFocusTime = FocusClocks(tenths, speed);
+  image.SetCEmitFocus(image.Setup().cFocusTime);
 }
 
 void HFeParamCalc::UpdateBEmitAper() {

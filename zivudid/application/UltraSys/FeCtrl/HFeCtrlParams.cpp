@@ -144,6 +144,11 @@ void HFeCtrlParams::SetBEmitAperBytes(uint32_t first, uint32_t second) {
   Field(19, 0, 8, first);
   Field(19, 8, 8, second);
 }
+void HFeCtrlParams::SetBHalfPulseBytes(uint32_t first, uint32_t second) {
+  Field(20, 0, 8, first);
+  Field(20, 8, 8, second);
+}
+void HFeCtrlParams::SetBTxLengthByte(uint32_t v) { Field(75, 0, 8, v); }
 
 void HFeCtrlParams::Field(int32_t word, int32_t lowBit, int32_t width, uint32_t value, bool mark) {
   GetFeRegImage().SetCtrlField(word, lowBit, width, value);

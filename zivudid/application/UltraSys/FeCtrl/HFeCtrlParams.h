@@ -93,6 +93,10 @@ class HFeCtrlParams {
   void SetBGSup(const uint16_t values[9]);
   // The low bytes of the first two B transmit apertures (control word 19).
   void SetBEmitAperBytes(uint32_t first, uint32_t second);
+  // Low bytes of the first two B half-pulse words (control word 20 bytes 0
+  // and 1) and the B transmit length (control word 75 byte 0).
+  void SetBHalfPulseBytes(uint32_t first, uint32_t second);
+  void SetBTxLengthByte(uint32_t v);
 
   void SetDspWeightTableA(const uint8_t* table);
   void SetDspWeightTableB(const uint8_t* table);

@@ -56,6 +56,18 @@ void CalcElementPositions(int32_t kind, int16_t n, float pitch, float radius, in
   }
 }
 
+bool AdjustBScanRange(int32_t first, int32_t last, uint8_t k, int32_t step, int32_t& start, int32_t& end) {
+  if (step <= 0) return false;
+  start = step + first - k / 2;
+  end = last + k / 2 - step + 1;
+  end += ((end - start) % step + step) % step;
+  return true;
+}
+
+uint32_t ElementPositionWord(float x, float z) {
+  return (static_cast<uint32_t>(Nearest(4.0f * x)) & 0xFFFFu) | (static_cast<uint32_t>(Nearest(4.0f * z)) & 0xFFFFu) << 16;
+}
+
 void CalcEmitDeltaFocus(int32_t kind, float depth, float b, uint8_t m, int32_t elements, uint8_t e, float f, float g,
                         int16_t c, float l, int16_t* p, int16_t* q) {
   std::memset(p, 0, 64 * sizeof(int16_t));

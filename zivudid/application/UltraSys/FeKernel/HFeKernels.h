@@ -24,6 +24,14 @@ int32_t ToQ15(float s);
 
 // (x, z) per element in clock lengths; nothing for n <= 0 or an unknown kind.
 void CalcElementPositions(int32_t kind, int16_t n, float pitch, float radius, int16_t c, float* xz);
+// The B transmit lines of a receive line range: half the receive multiple
+// k (a byte) before the first line and after the last, one step in, the
+// end then reaching a whole number of steps past the start. False, leaving
+// start and end, for a step that is not positive.
+bool AdjustBScanRange(int32_t first, int32_t last, uint8_t k, int32_t step, int32_t& start, int32_t& end);
+// An element position as the front end keeps it: the axial coordinate in
+// the high half, the lateral one in the low half, each in quarter clocks.
+uint32_t ElementPositionWord(float x, float z);
 // Two 64-entry tables of transmit focus offsets (lateral, axial).
 void CalcEmitDeltaFocus(int32_t kind, float depth, float spanBase, uint8_t active, int32_t elements, uint8_t scale,
                         float factor, float radius, int16_t c, float factorL, int16_t* p, int16_t* q);

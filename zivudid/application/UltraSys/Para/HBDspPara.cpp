@@ -1,5 +1,6 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 
+#include "zivudid/application/HProjectOption.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
@@ -14,7 +15,9 @@ int32_t HBGain::GetDefaultValue() {
 void HBGain::Apply() { HFeParamFacade::SetBGain(m_value); }
 
 HBDynamic::HBDynamic(HObject* parent, int32_t id) : HDataParameter(parent, id) {
-  Configure(kMailId, kTargetMailId, 120, 30, 5, true, kUnsetDefault);
+  const bool wider = HProjectOption::GetInstance().GetValue(kDynamicMoreOption) != 0;
+  HFeParamFacade::SetDynamicMore(wider);
+  Configure(kMailId, kTargetMailId, wider ? 150 : 120, 30, 5, true, kUnsetDefault);
 }
 
 int32_t HBDynamic::GetDefaultValue() {
@@ -23,7 +26,15 @@ int32_t HBDynamic::GetDefaultValue() {
   return found ? static_cast<int32_t>(preset) : kUnsetDefault;
 }
 
+void HBDynamic::Apply() { HFeParamFacade::SetBDynamicRange(m_value); }
+
+HBFrameComp::HBFrameComp(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, 1, 0, 1, true, 0);
+}
+void HBFrameComp::Apply() { HFeParamFacade::SetBCompound(m_value); }
+
 HBDspPara::HBDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBGain(this);
   new HBDynamic(this);
+  new HBFrameComp(this);
 }

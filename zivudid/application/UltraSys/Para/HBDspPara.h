@@ -18,15 +18,27 @@ class HBGain : public HGainTableParameter {
   void Apply() override;
 };
 
-// The dynamic range in dB, 30..120 in steps of 5; the post-processing takes
-// it, the front end has no use for it.
+// The dynamic range in dB, 30..120 in steps of 5 (to 150 where the unit
+// has the wider range); the post-processing and the front end's gray map
+// take it.
 class HBDynamic : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = 3566, kMailId = 24344, kTargetMailId = 1888;
   // Without a preset.
   static constexpr int32_t kUnsetDefault = 60;
+  // The unit's option that widens the range.
+  static constexpr int32_t kDynamicMoreOption = 8;
   explicit HBDynamic(HObject* parent, int32_t id = kObjectId);
   int32_t GetDefaultValue() override;
+  void Apply() override;
+};
+
+// B frame compounding on or off.
+class HBFrameComp : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3691, kMailId = 24473, kTargetMailId = 2000;
+  explicit HBFrameComp(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
 };
 
 class HBDspPara : public HObject {

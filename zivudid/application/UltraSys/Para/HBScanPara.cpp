@@ -40,12 +40,12 @@ HBScanPara::HBScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HTSI(this);
   new HDepth(this);
   MakePlain(this, {3636, 24395, 1894, 13, 0, 1, true, 1, {HDepth::kObjectId, 3667, kScanMode}});  // B focus
-  MakePlain(this, {3633, 24406, 1951, 2, 0, 1, true, 0, {3634, kScanMode}});                  // B transmit frequency
+  new HBProbeFrq(this);
   new HBTHI(this);
   MakePlain(this, {3580, 24350, 1896, 3, 3, 1, true, 0, {}});  // scan range: published only
   new HBDispDensity(this);
   MakePlain(this, {3610, 24367, 1913, 0x7FFFFFFF, 0, 1, false, 0, {3594, 3580, 3606}});  // displayed lines
-  MakePlain(this, {3637, 24396, 1940, 1, -1, 1, true, 0, {}});                          // B steering
+  new HBSteer(this);
   MakePlain(this, {3579, 24355, 1901, 1, 0, 1, true, 0, {}});                           // trapezoid view
   new HFrameRate(this);
   new HBDispPointRange(this);
@@ -70,6 +70,16 @@ const HParamToStr& HTSI::UToStr() {
   static const HStrArrayToStr converter(4, kNames);
   return converter;
 }
+
+HBProbeFrq::HBProbeFrq(HObject* parent) : HDataParameter(parent, 3633) {
+  Configure(24406, 1951, 2, 0, 1, true, 0);
+  AddDependency(3634);
+  AddDependency(kScanMode);
+}
+void HBProbeFrq::Apply() { HFeParamFacade::SetBFreq(m_value); }
+
+HBSteer::HBSteer(HObject* parent) : HDataParameter(parent, 3637) { Configure(24396, 1940, 1, -1, 1, true, 0); }
+void HBSteer::Apply() { HFeParamFacade::SetBSteer(m_value); }
 
 HBTHI::HBTHI(HObject* parent) : HBoolParameter(parent, 3634) { Configure(24429, 1965, false); }
 

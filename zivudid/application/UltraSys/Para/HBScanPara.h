@@ -32,6 +32,20 @@ class HTSI : public HDataParameter {
   static const HParamToStr& UToStr();
 };
 
+// The B transmit frequency level.
+class HBProbeFrq : public HDataParameter {
+ public:
+  explicit HBProbeFrq(HObject* parent);
+  void Apply() override;
+};
+
+// B steering outside compounding, -1..1.
+class HBSteer : public HDataParameter {
+ public:
+  explicit HBSteer(HObject* parent);
+  void Apply() override;
+};
+
 // Published only: the B transmit frequency reads it.
 class HBTHI : public HBoolParameter {
  public:

@@ -35,6 +35,10 @@ struct FeParaInfo {
   // was switched on (0xFFFF: that slider moved since).
   uint8_t TEQ_On = 0;
   int32_t DTGCBackup[8] = {};
+  // Set when a level changes while equalisation is on, cleared when the
+  // processor has taken the levels; its two levels.
+  uint8_t TEQ_Changed = 0;
+  int32_t TEQ_Level1 = 0, TEQ_Level2 = 0;
   int32_t B_SmoothLevel = 0;
   int32_t B_PersistLevel = 0;
   int32_t B_EnhanceLevel = 0;

@@ -65,7 +65,7 @@ bool MakeArray(const HBTimingInput& geo, const HBeamChannels& rx, Array& a) {
   float xz[2 * kMaxElements] = {};
   FeKernel::CalcElementPositions(a.kind, a.n, a.pitch, a.radius, a.c, xz);
   for (int32_t i = 0; i < a.n; ++i)
-    a.positions[i] = Pair(FeKernel::Nearest(4.0f * xz[2 * i]), FeKernel::Nearest(4.0f * xz[2 * i + 1]));
+    a.positions[i] = FeKernel::ElementPositionWord(xz[2 * i], xz[2 * i + 1]);
   return true;
 }
 
@@ -160,12 +160,10 @@ bool CalcBScanRange(HFeRegImage& image, const HBBeamInput& in, HBBeamResult* out
     CalcBTxTiming(image, in.geo);
     return false;
   }
-  const int32_t step = in.lineStep, k = std::max(in.recvMultiple, 1);
+  // The receive multiple is a byte of the front end's; more would wrap.
+  const int32_t k = std::clamp(in.recvMultiple, 1, 255);
   HBBeamResult r;
-  r.scanStart = in.lineFirst + step - k / 2;
-  r.scanEnd = in.lineLast - step + k / 2 + 1;
-  // The end reaches a whole step past the start.
-  r.scanEnd += ((r.scanEnd - r.scanStart) % step + step) % step;
+  FeKernel::AdjustBScanRange(in.lineFirst, in.lineLast, static_cast<uint8_t>(k), in.lineStep, r.scanStart, r.scanEnd);
   r.dispFirst = static_cast<int16_t>(r.scanStart - (k >> 1));
   r.dispLast = std::min(r.dispFirst + 255, r.scanEnd + (k >> 1) - 1);
   PutCtrl(image, 0x8018, 13, in.scanRange[0]);

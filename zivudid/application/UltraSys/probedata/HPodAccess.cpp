@@ -183,6 +183,7 @@ float PodGetCScanCtrlF34(int32_t probeId) {
 const uint8_t* PodGetBTxWaveA(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_EmitPulsePara_B, 384 * IDX(i) + 64 * IDX(j), 64); }
 const uint8_t* PodGetBTxWaveB(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_EmitPulsePara_B, 3072 + 384 * IDX(i) + 64 * IDX(j), 64); }
 const uint8_t* PodGetBHalfPulseA(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_EmitPulsePara_B, 6144 + 24 * IDX(i) + 4 * IDX(j), 4); }
+const uint8_t* PodGetBHalfPulseB(int32_t i, int32_t j) { return BAD(i) || BAD(j) ? Zeros() : ROW(m_EmitPulsePara_B, 6336 + 24 * IDX(i) + 4 * IDX(j), 4); }
 const uint8_t* PodGetBTxVoltage(int32_t i, int32_t j, int32_t k) {
   return BAD(i) || BAD(j) || BAD(k) ? Zeros() : ROW(m_EmitPulsePara_B, 6528 + 48 * IDX(i) + 8 * IDX(j) + 2 * IDX(k), 2);
 }

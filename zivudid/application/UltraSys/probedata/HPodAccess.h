@@ -74,7 +74,11 @@ float PodGetCPrfLimit();
 float PodGetCScanCtrlF34(int32_t probeId = 0);
 const uint8_t* PodGetBTxWaveA(int32_t i, int32_t j);
 const uint8_t* PodGetBTxWaveB(int32_t i, int32_t j);
+// The B transmit pulses of depth level i at B frequency j: levels (A) and
+// step lengths (B) of the four focal zones, 16 bytes a zone, and per zone
+// one byte of steps (A) and one of repeats (B).
 const uint8_t* PodGetBHalfPulseA(int32_t i, int32_t j);
+const uint8_t* PodGetBHalfPulseB(int32_t i, int32_t j);
 const uint8_t* PodGetBTxVoltage(int32_t i, int32_t j, int32_t k);
 const uint8_t* PodGetCDTxWaveA(int32_t i, int32_t j);
 const uint8_t* PodGetCDTxWaveB(int32_t i, int32_t j);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "zivudid/application/UltraSys/FeKernel/FeReference.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeTeqProcessor.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -574,30 +576,71 @@ TEST_F(FeUpdateBTest, DecimationTablesHoldHalfOfEachPhaseOfScipysFilter) {
   }
 }
 
+namespace {
+// The generated pulses: two steps, high for `half` clocks, then low,
+// fired `repeats` times. The table holds the first 1024 levels as two-bit
+// codes, sixteen to a word (3 after the pulse); a step word is 1 high or 2
+// low times 64, plus the length less two.
+void ExpectPulse(const uint32_t* codes, const uint32_t* steps, int32_t half, int32_t repeats, const char* what) {
+  std::vector<uint32_t> levels(1024, 3);
+  for (int32_t i = 0; i < 2 * repeats * half; ++i) levels[static_cast<size_t>(i)] = (i / half) % 2 ? 0 : 2;
+  for (int32_t w = 0; w < 64; ++w) {
+    uint32_t word = 0;
+    for (int32_t j = 0; j < 16; ++j) word |= levels[static_cast<size_t>(16 * w + j)] << (2 * j);
+    ASSERT_EQ(codes[w], word) << what << " word " << w;
+  }
+  for (int32_t s = 0; s < 32; ++s) {
+    const uint32_t expected = s >= 2 * repeats ? 0 : (s % 2 ? 128u : 64u) + static_cast<uint32_t>(half - 2);
+    EXPECT_EQ(steps[s], expected) << what << " step " << s;
+  }
+}
+}  // namespace
+
 TEST_F(FeUpdateBTest, ColourAndZivudidPulsesAsCodesAndAsSteps) {
-  // LV-5's generated pulses: colour 6 MHz and PW 5 MHz, two steps (high for
-  // 80 / f clocks, then low) repeated four times.
+  // LV-5's generated pulses: colour 6 MHz and PW 5 MHz, repeated four times.
   struct Case {
     int32_t half, codeWord, pulseWord;
+    const char* what;
   };
   Select(5);
   calc->UpdateCDTxWave();
-  for (const Case& c : {Case{13, 128, 64}, Case{16, 192, 96}}) {
-    std::vector<uint32_t> levels(1024, 3);
-    for (int32_t i = 0; i < 8 * c.half; ++i) levels[static_cast<size_t>(i)] = (i / c.half) % 2 ? 0 : 2;
-    for (int32_t w = 0; w < 64; ++w) {
-      uint32_t word = 0;
-      for (int32_t j = 0; j < 16; ++j) word |= levels[static_cast<size_t>(16 * w + j)] << (2 * j);
-      ASSERT_EQ(image.GetBlock(2).source[c.codeWord + w], word) << c.half << " word " << w;
-    }
-    // A step word: 1 high or 2 low times 64, plus the length less two.
-    const uint32_t* steps = image.GetBlock(29).source + c.pulseWord;
-    for (int32_t s = 0; s < 32; ++s) {
-      const uint32_t expected = s >= 8 ? 0 : (s % 2 ? 128u : 64u) + static_cast<uint32_t>(c.half - 2);
-      EXPECT_EQ(steps[s], expected) << c.half << " step " << s;
-    }
-  }
+  for (const Case& c : {Case{13, 128, 64, "colour"}, Case{16, 192, 96, "PW"}})
+    ExpectPulse(image.GetBlock(2).source + c.codeWord, image.GetBlock(29).source + c.pulseWord, c.half, 4, c.what);
   EXPECT_EQ(image.GetBlock(2).dirty, 1);
+}
+
+TEST_F(FeUpdateBTest, BPulsesOfTheFirstTwoZonesAreTabledAndEveryZoneGivesItsHalfLength) {
+  Select(5);
+  info.CurScanMode = 0;
+  info.SysDepth_Level = 2;
+  info.B_Freq = 1;
+  // LV-5's B frequency 1 is 7.5 MHz: steps of 80 / 7.5 clocks; the zones
+  // fire their pulse twice, the odd ones three times.
+  const int32_t half = static_cast<int32_t>(std::lround(80.0 / (Linear().bFreq10[1] / 10.0)));
+  const auto repeats = [](int32_t zone) { return 2 + zone % 2; };
+  calc->UpdateBTxWave();
+  calc->UpdateBHalfPulse();
+  for (int32_t zone : {0, 1})
+    ExpectPulse(image.GetBlock(2).source + 64 * zone, image.GetBlock(29).source + 32 * zone, half, repeats(zone),
+                zone ? "zone 1" : "zone 0");
+  EXPECT_TRUE(image.GetBlock(2).dirty && image.GetBlock(29).dirty);
+  // Half of the two steps, all repeats: where a zone's echo is centred.
+  for (int32_t zone = 0; zone < 4; ++zone) EXPECT_EQ(image.Setup().bHalfPulses[zone], half * repeats(zone)) << zone;
+  EXPECT_EQ(image.Ctrl(20) & 0xFFFFu, static_cast<uint32_t>(3 * half << 8 | 2 * half));
+  EXPECT_EQ(image.Setup().bTxLength, 2 * 2 - 1) << "zone 0's steps, all repeats, less one";
+  EXPECT_EQ(image.Ctrl(75) & 0xFFu, 3u);
+
+  // A probe asking for more steps than a pulse holds reads its own 16 (all
+  // four steps of zone 0), not the next zones' bytes.
+  GetCurProbePodSet()->m_EmitPulsePara_B.Data()[6144 + 24 * 2 + 4 * 1] = 200;
+  calc->UpdateBHalfPulse();
+  EXPECT_EQ(image.Setup().bHalfPulses[0], 4 * half);
+
+  // PW alone fires no B lines: the half lengths stay.
+  info.CurScanMode = 5;
+  image.Setup().bHalfPulses[1] = -7;
+  calc->UpdateBHalfPulse();
+  EXPECT_EQ(image.Setup().bHalfPulses[1], -7);
 }
 
 TEST_F(FeUpdateBTest, ColourPersistenceDecaysWithTheFrameRateAndIsHeldAt200) {
@@ -1329,6 +1372,12 @@ TEST_F(FeUpdateBTest, SoundSpeedLevelTakesTheProbesSpeedAndRefusesWhatGivesNoLev
     });
     EXPECT_EQ(compounding, value == -3 ? 0 : 1) << "the compounding set-up follows; " << value;
   }
+  // A level the probe gives no speed for keeps the image's speed, which
+  // every gate and focus time divides by.
+  GetCurProbePodSet()->m_basic.m_Tsi.Data()[6] = GetCurProbePodSet()->m_basic.m_Tsi.Data()[7] = 0;
+  calc->SetSoundSpeedLevel(1);
+  EXPECT_EQ(info.TSI_Level, 3);
+  EXPECT_EQ(image.GetSoundSpeed(), static_cast<int16_t>(PodGetTsi(1)));
 }
 
 TEST_F(FeUpdateBTest, BWithColourSetsAHarmonicBFrequencyAsideUntilAnotherModeSetsALevel) {
@@ -1672,3 +1721,172 @@ TEST_F(FeUpdateBTest, BeamConfigTakesTheProbesParallelReceiveIntoTheModeWord) {
 }
 
 }  // namespace
+
+TEST_F(FeUpdateBTest, TheElementTableHoldsEachElementsPlaceInQuarterClocks) {
+  // One clock (6.25 ns) of sound at 1540 m/s; the element's lateral place
+  // in the low half, its depth below the face in the high half.
+  const double clockMm = 1.540 * 0.00625;
+  const auto half = [](double v) { return static_cast<uint32_t>(static_cast<int32_t>(std::lround(4.0 * v))) & 0xFFFFu; };
+  struct Case {
+    int32_t probe;
+    const HProbeModel& model;
+  };
+  uint32_t* words = image.GetBlock(4).source;
+  for (const Case& c : {Case{5, Linear()}, Case{33, Convex()}}) {
+    Select(c.probe);
+    std::fill(words, words + 256, 0x5A5A5A5Au);
+    image.GetBlock(4).dirty = 0;
+    calc->UpdateProbeElemCorr();
+    const int32_t n = c.model.elements;
+    const double pitch = c.model.pitchUm / 1000.0, radius = c.model.radius100 / 100.0;
+    for (int32_t i : {0, n / 2, n - 1}) {
+      const double k = i - n / 2 + 0.5;
+      double x = k * pitch, z = 0;
+      if (c.model.type == 1) {
+        x = std::sin(k * pitch / radius) * radius;
+        z = (std::cos(k * pitch / radius) - 1) * radius;
+      }
+      EXPECT_EQ(words[i], half(z / clockMm) << 16 | half(x / clockMm)) << c.model.name << " element " << i;
+    }
+    EXPECT_EQ(std::count(words + n, words + 256, 0u), 256 - n) << "no word of another probe is left";
+    EXPECT_TRUE(image.GetBlock(4).dirty);
+  }
+  // A sound-speed level the probe has no speed for places nothing.
+  words[0] = 0x5A5A5A5Au;
+  info.TSI_Level = 7;
+  calc->UpdateProbeElemCorr();
+  EXPECT_EQ(words[0], 0x5A5A5A5Au);
+}
+
+TEST_F(FeUpdateBTest, TheColourFocusIsTheProbesDepthAsATimeAtTheTissuesSpeed) {
+  Select(5);
+  info.C_Freq = 1;
+  info.CFocusNo = 3;
+  const double mm = PodGetCDEmitFocus(1, 3) / 10.0;
+  ASSERT_GT(mm, 0);
+  struct Case {
+    int32_t menuValue;
+    double speed;  // m/s of the level it gives
+  };
+  // The menu value is two steps round of the probe's four speeds.
+  for (const Case& c : {Case{2, 1540}, Case{3, 1480}, Case{0, 1510}}) {
+    calc->SetSoundSpeedLevel(c.menuValue);
+    const auto clocks = static_cast<int32_t>(std::lround(mm * 160.0 / (c.speed / 1000.0)));
+    EXPECT_FLOAT_EQ(image.Setup().cFocusDepth, static_cast<float>(mm));
+    EXPECT_EQ(image.Setup().cFocusTime, clocks) << c.speed;
+    EXPECT_EQ(image.Ctrl(11) & 0xFFFFu, static_cast<uint32_t>(clocks)) << "control word 0x802C";
+  }
+}
+
+TEST_F(FeUpdateBTest, TheBGrayMapBlendsTheNearestOfFifteenCurvesOfTheCompoundingSet) {
+  Select(5);
+  info.B_Freq = 2;
+  HFeRegImage::Block& block = image.GetBlock(19);
+  struct Case {
+    int32_t db;
+    bool dynamicMore, compound;
+    int32_t lo, hi;
+    float share;  // of the higher curve
+    const char* what;
+  };
+  const Case cases[] = {
+      {30, false, false, 0, 0, 0.0f, "30 dB is the first curve"},
+      {35, false, false, 0, 1, 0.7777778f, "18 steps over 14 curve gaps"},
+      {120, false, false, 14, 14, 0.0f, "the top step is the last curve"},
+      {120, true, false, 10, 11, 0.5f, "24 steps: 120 dB is step 18 of them"},
+      {180, false, false, 14, 14, 0.0f, "a step past the top stays on the last curve"},
+      {20, false, false, 0, 0, 0.0f, "a step below the first stays on it"},
+      {35, false, true, 0, 1, 0.7777778f, "compounded frames take the second set"},
+  };
+  // The generated sets are alike: the compounded one gets curves of its own.
+  uint8_t* compounded = GetCurProbePodSet()->m_DRPara.Data() + 46080 + 7680 * 2;
+  for (int32_t n = 0; n < 15; ++n)
+    for (int32_t j = 0; j < 256; ++j) {
+      const int32_t v = 7 * j + 50 * n;
+      compounded[512 * n + 2 * j] = static_cast<uint8_t>(v);
+      compounded[512 * n + 2 * j + 1] = static_cast<uint8_t>(v >> 8);
+    }
+  const auto curve = [](int32_t set, int32_t n, int32_t j) {
+    const uint8_t* c = PodGetDrCurve(set, 2, n);
+    return static_cast<float>(c[2 * j] | c[2 * j + 1] << 8);
+  };
+  ASSERT_NE(curve(0, 1, 100), curve(1, 1, 100));
+  for (const Case& c : cases) {
+    for (int32_t j = 0; j < 256; ++j) block.source[j] = 0x12340000u;
+    calc->SetDynamicMore(c.dynamicMore);
+    info.Strovi_On = c.compound ? 1 : 0;
+    calc->SetBDynamicRange(c.db);
+    const int32_t set = c.compound ? 1 : 0;
+    for (int32_t j : {0, 100, 255}) {
+      const float v = curve(set, c.lo, j) * (1 - c.share) + curve(set, c.hi, j) * c.share;
+      EXPECT_NEAR(static_cast<float>(block.source[j] & 0xFFFFu), v, 0.5f + 1e-3f) << c.what << " " << j;
+      EXPECT_EQ(block.source[j] >> 16, 0x1234u) << "the high halves are the M curve's";
+    }
+  }
+}
+
+TEST_F(FeUpdateBTest, TheBFrequencyGivesTheMGainOfItsBand) {
+  Select(5);
+  for (int32_t level : {0, 2, 5}) {
+    calc->SetBFreq(level);
+    EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().mGain, 1.0f + 0.1f * static_cast<float>(level));
+  }
+}
+
+TEST_F(FeUpdateBTest, BSteeringTakesTheProbesAngleOfItsLevel) {
+  Select(5);
+  for (int32_t value : {-1, 0, 1}) {
+    calc->SetBSteer(value);
+    EXPECT_EQ(info.B_SteerLevel, value + 1);
+    EXPECT_EQ(image.Setup().bSteerLevel, value + 1);
+    EXPECT_FLOAT_EQ(image.Setup().bSteerAngle, PodGetDeflectAngle(0, value + 1));
+  }
+  EXPECT_NE(PodGetDeflectAngle(0, 0), PodGetDeflectAngle(0, 2)) << "the levels steer differently";
+}
+
+namespace {
+// The image side's equalisation processor, as calls in order.
+class TeqCalls : public HFeTeqProcessor {
+ public:
+  void SetLevel1(int32_t level) override { calls.push_back("level1 " + std::to_string(level)); }
+  void SetLevel2(int32_t level) override { calls.push_back("level2 " + std::to_string(level)); }
+  float OverallGain() override { return 1.5f; }
+  void UpdateProfile(float gain) override { calls.push_back("profile " + std::to_string(gain).substr(0, 3)); }
+  void ApplyStep() override { calls.push_back("apply"); }
+  std::vector<std::string> calls;
+};
+// Lent for one test, taken back even when it stops early.
+struct Lent {
+  explicit Lent(HFeTeqProcessor* p) { HFeParamCalc::SetTeqProcessor(p); }
+  ~Lent() { HFeParamCalc::SetTeqProcessor(nullptr); }
+};
+}  // namespace
+
+TEST_F(FeUpdateBTest, EqualisationLevelsReachTheProcessorWhichAppliesThemOnceABatch) {
+  Select(5);
+  TeqCalls teq;
+  const Lent lent(&teq);
+  // Off: level 1 is kept with level 2 for later; level 2 alone waits.
+  calc->SetTeqLevel2(4);
+  calc->SetTeqLevel1(2);
+  calc->SetTeqLevel1(2);
+  EXPECT_EQ(teq.calls, (std::vector<std::string>{"level1 2", "level2 4"})) << "an unchanged level is not sent";
+  calc->UpdateBTeqProcess();
+  EXPECT_EQ(teq.calls.size(), 2u) << "nothing is applied while equalisation is off";
+  // On: each level asks for a new profile at the processor's gain.
+  info.TEQ_On = 1;
+  teq.calls.clear();
+  calc->SetTeqLevel1(3);
+  calc->SetTeqLevel2(5);
+  EXPECT_EQ(teq.calls, (std::vector<std::string>{"level1 3", "profile 1.5", "level2 5", "profile 1.5"}));
+  EXPECT_EQ(info.TEQ_Changed, 1);
+  // A depth change applies both levels once, when its batch closes.
+  teq.calls.clear();
+  calc->BeginDeferredUpdates();
+  calc->SetDepth(6);
+  calc->SetBFreq(1);
+  EXPECT_TRUE(teq.calls.empty());
+  calc->RunDeferredUpdates();
+  EXPECT_EQ(teq.calls, (std::vector<std::string>{"level1 3", "level2 5", "apply"}));
+  EXPECT_EQ(info.TEQ_Changed, 0);
+}

@@ -161,6 +161,26 @@ TEST(FeKernelTables, TransmitPulsesAndPatterns) {
   EXPECT_EQ(CalcHalfPulse(durations, 3, 3), Nearest(211 * 3 * 0.5f));
 }
 
+TEST(FeKernelGeometry, TheBScanRangeReachesAWholeNumberOfStepsPastItsStart) {
+  struct Case {
+    int32_t first, last, k, step, start, end;
+  };
+  const Case cases[] = {
+      {-64, 63, 1, 1, -63, 63},  // one beam: one line in at the start only
+      {0, 127, 4, 2, 0, 128},    // half the multiple either side, one step in
+      {0, 126, 4, 3, 1, 128},    // 125 lines past the start: two more reach 3 x 42
+  };
+  for (const Case& c : cases) {
+    int32_t start = 0, end = 0;
+    ASSERT_TRUE(AdjustBScanRange(c.first, c.last, static_cast<uint8_t>(c.k), c.step, start, end));
+    EXPECT_EQ(start, c.start) << c.first << ".." << c.last << " k " << c.k << " step " << c.step;
+    EXPECT_EQ(end, c.end) << c.first << ".." << c.last << " k " << c.k << " step " << c.step;
+  }
+  int32_t start = 7, end = 9;
+  EXPECT_FALSE(AdjustBScanRange(0, 10, 4, 0, start, end));
+  EXPECT_EQ(start + end, 16) << "a step of 0 leaves the range";
+}
+
 TEST(FeKernelGeometry, FocusOffsetsElementsAndRegionsHoldTheirLimits) {
   int16_t p[64], q[64];
   CalcEmitDeltaFocus(0, 30.0f, 38.4f, 64, 128, 1, 1.0f, 0.0f, 1540, 1.0f, p, q);

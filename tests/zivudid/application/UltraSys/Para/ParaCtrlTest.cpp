@@ -64,6 +64,13 @@ class HookedParameter : public HDataParameter {
 
 const std::vector<std::string> kOneBatch = {"3783:24453", "3734:24568", "3783:2058",
                                             "3734:24569", "3783:24454", "3783:2059"};
+// Restoring every parameter is one batch too; inside it the restored tissue
+// setting and compounding switch send the back end the compounding set-up
+// and, twice, the colour sample gap (its two forms, each in its own count).
+const std::vector<std::string> kRestoreBatch = {
+    "3783:24453", "3734:24568", "3783:2058",  "3734:24570 op 3", "3734:24568", "3734:24570 op 9", "3734:24569",
+    "3734:24568", "3734:24570 op 1", "3734:24569", "3734:24568", "3734:24570 op 9", "3734:24569", "3734:24568",
+    "3734:24570 op 1", "3734:24569", "3734:24569", "3783:24454", "3783:2059"};
 
 class ParaCtrlTest : public ::testing::Test, public SimUsbProbeSession {
  protected:
@@ -193,7 +200,7 @@ TEST_F(ParaCtrlTest, RestoringAllParametersResetsEachAfterItsPrerequisitesInOneB
   EXPECT_EQ(resets, (std::vector<int32_t>{3626, 3627}));
   EXPECT_EQ(depthSeen, 7);
   EXPECT_EQ(follower.recalculations, 0);
-  EXPECT_EQ(log, kOneBatch);
+  EXPECT_EQ(log, kRestoreBatch);
   EXPECT_TRUE(HParaDepGraph::Instance().IsPropagating());
 }
 
@@ -204,7 +211,7 @@ TEST_F(ParaCtrlTest, AProbeOrExamSwitchRestoresWithTheOutputHeld) {
   Send(HParaCtrl::kObjectId, ParaCtrlMail::kProbeSwitchRestore, 0, 1);
   testing::internal::GetCapturedStdout();
   std::vector<std::string> expected = {"3783:25255:0", "3734:24572:0"};
-  expected.insert(expected.end(), kOneBatch.begin(), kOneBatch.end());
+  expected.insert(expected.end(), kRestoreBatch.begin(), kRestoreBatch.end());
   expected.insert(expected.end(), {"3783:25255:1", "3734:24572:1"});
   EXPECT_EQ(log, expected);
 }
@@ -261,12 +268,12 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   std::vector<int32_t> sorted = ids;
   std::sort(sorted.begin(), sorted.end());
   // The B, Zivudid and M processing groups' members (3566, 3569, 3570,
-  // 3574, 3601, 3678, 3701, 3717, 3719) hang below the controller like the
+  // 3574, 3601, 3678, 3691, 3701, 3717, 3719) hang below the controller like the
   // scan groups'. The scan mode (3630) comes in only through the colour mode
   // (3668) it follows.
   EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3569, 3570, 3574, 3579, 3580, 3581, 3594, 3601, 3604, 3610,
                                           3612, 3628, 3630, 3633, 3634, 3636, 3637, 3647, 3657, 3667, 3668, 3673,
-                                          3678, 3685, 3701, 3707, 3709, 3715, 3717, 3719, 3720, 3730, 3731, 3736}));
+                                          3678, 3685, 3691, 3701, 3707, 3709, 3715, 3717, 3719, 3720, 3730, 3731, 3736}));
   auto at = [&](int32_t id) { return std::find(ids.begin(), ids.end(), id); };
   EXPECT_LT(at(3668), at(3630)) << "the scan mode follows the colour mode";
   EXPECT_LT(at(3634), at(3633)) << "the frequency follows the harmonic switch it depends on";

@@ -295,6 +295,8 @@ TEST(BScanPara, MembersReachTheFrontEndWithTheirLimits) {
       {3736, 24581, ParaOp::kStepUp, 0, 0},      // step 0: only a set moves it
       {3736, 24581, ParaOp::kSet, 90, 90},
       {3731, 24531, ParaOp::kOn, 0, 1},
+      {3633, 24406, ParaOp::kSet, 2, 2},         // B frequency level
+      {3637, 24396, ParaOp::kSet, -1, -1},       // B steering -1..1
   };
   for (const Case& c : cases) {
     sender.SendMail(c.id, c.mail, c.op, c.data);
@@ -303,6 +305,11 @@ TEST(BScanPara, MembersReachTheFrontEndWithTheirLimits) {
   EXPECT_EQ(info.ApowerLevel, 15);
   EXPECT_EQ(info.TSI_Level, 0);
   EXPECT_EQ(info.B_Density, 0);
+  EXPECT_EQ(info.B_Freq, 2);
+  EXPECT_EQ(info.B_SteerLevel, 0);
+  // The tissue setting is the sound-speed level.
+  sender.SendMail(3581, 24356, ParaOp::kSet, 1);
+  EXPECT_EQ(info.TSI_Level, 1);
   EXPECT_EQ(HFeParamFacade::GetBPointFirst(), 300);
   EXPECT_EQ(HFeParamFacade::GetBPointLast(), 10);
   EXPECT_FALSE(HFeParamFacade::GetTHIHighFrameRateOff());

@@ -9,6 +9,7 @@
 #include "ParaTestSupport.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
 namespace {
 // Object 1088: counts the touch panel's gain notices.
@@ -35,6 +36,7 @@ TEST(ZivudidDspPara, TheGroupsHoldTheirMembers) {
   EXPECT_EQ(b->GetObjectId(), 3620);
   EXPECT_NE(Child<HBGain>(*b, 3569), nullptr);
   EXPECT_NE(Child<HBDynamic>(*b, 3566), nullptr);
+  EXPECT_NE(Child<HBFrameComp>(*b, 3691), nullptr);
   EXPECT_EQ(pw->GetObjectId(), 3624);
   EXPECT_EQ(m->GetObjectId(), 3621);
   EXPECT_NE(Child<HPwFilter>(*pw, 3678), nullptr);
@@ -116,4 +118,17 @@ TEST(ZivudidDspPara, TheMGainPublishesAndAnswersItsTableEntry) {
   SendParaMail(gain, HMGain::kMailId, ParaOp::kStepUpBy, 1);
   SendParaMail(gain, HMGain::kMailId, ParaOp::kSet, 4);
   EXPECT_EQ(touch.notices, (std::vector<uint16_t>{1, 1})) << "told after each step by n only";
+}
+
+TEST(ZivudidDspPara, TheBDynamicRangeAndCompoundingReachTheFrontEnd) {
+  ChangeWatch root;
+  HObject* b = new HBDspPara(&root);
+  FeParaInfo& info = GetFeParaInfo();
+  info.Reset();
+  // 45 dB is the fourth step of 5 dB from 30.
+  SendParaMail(*b->FindChildById(3566), 24344, ParaOp::kSet, 45);
+  EXPECT_EQ(info.Cur_DR_Level, 3);
+  SendParaMail(*b->FindChildById(3691), 24473, ParaOp::kSet, 1);
+  EXPECT_EQ(info.Strovi_On, 1);
+  info.Reset();
 }
