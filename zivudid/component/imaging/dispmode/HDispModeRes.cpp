@@ -47,6 +47,7 @@ void HDispModeRes::Build() {
     m_ecg[static_cast<size_t>(i)] = image("ECG" + std::to_string(i), 3756 + i, HModeImage::kEcg);
   m_zoomNavi = image("ZN", 3743, HModeImage::kBC);
   m_m = image("M", 3741, HModeImage::kM);
+  m_m2 = image("M2", 3742, HModeImage::kM);
   m_pw = image("PW", 3813, HModeImage::kPw);
   m_cw = image("CW", 3814, HModeImage::kCw);
   m_volumePreview = image("VolPreview", 3508, HModeImage::kVolumePreview);
@@ -97,6 +98,7 @@ void HDispModeRes::TakeBImage(int32_t i, HImg* image) {
 }
 
 void HDispModeRes::TakeTimeLineImage(HModeImage* slot, HImg* image) {
+  if (!slot) return;
   if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new H1DCinePlayer(image));
   slot->BindImage(image);
 }
@@ -132,5 +134,6 @@ void HDispModeRes::ResetAllImages() {
   for (int32_t i = 0; i < 4; ++i) GetEcgImg(i)->ResetImage();
   m_zoomNavi->ResetImage();
   m_m->ResetImage();
+  m_m2->ResetImage();
   m_pw->ResetImage();
 }

@@ -13,8 +13,6 @@ using namespace DispModeIds;
 using ModeSteps::ForEach;
 using ModeSteps::HoldsData;
 constexpr int32_t kMBFormatPara = 3836, kMBFormatMail = 25059;
-constexpr int32_t kMaskFunctions = 16412, kUnmaskFunctions = 16413;
-constexpr int32_t kMBMaskedItems[] = {0xD04A, 0xD010, 0xD078, 0xD092, 0xD14B};
 constexpr int32_t kMBLayoutKind = 6, kMBLayoutClass = 5;
 
 constexpr ModeSteps::HModeWindows kMBFormats[] = {{"MB_BWin", "MB_MWin", "MB_EcgWin"},
@@ -23,6 +21,22 @@ constexpr ModeSteps::HModeWindows kMBFormats[] = {{"MB_BWin", "MB_MWin", "MB_Ecg
 }  // namespace
 
 // ------------------------------------------------------------ shared steps
+
+namespace {
+constexpr int32_t kMTraceMaskedItems[] = {0xD04A, 0xD010, 0xD078, 0xD092, 0xD14B};
+constexpr int32_t kMaskFunctions = 16412, kUnmaskFunctions = 16413;
+}  // namespace
+
+void HMTraceMask::Register(HDispModeContext& c, const void* owner) {
+  m_mask = HFuncItemMask{reinterpret_cast<intptr_t>(owner), kMTraceMaskedItems, 5};
+  c.SendMail(ModeSteps::kUiCenter, kMaskFunctions, 5, reinterpret_cast<intptr_t>(&m_mask));
+  m_on = true;
+}
+
+void HMTraceMask::Release(HDispModeContext& c) {
+  if (m_on) c.SendMail(ModeSteps::kUiCenter, kUnmaskFunctions, 5, reinterpret_cast<intptr_t>(&m_mask));
+  m_on = false;
+}
 
 HMBStateBase::HMBStateBase(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res,
                            int32_t index, Side side)
@@ -128,6 +142,7 @@ void HMBMode::OnEnter(HNestedStateContext&) {
     PlaceModeImages();
     ApplyCineParams();
     r.Trace()->Write("ColourTarget M");
+    GetImgParaBackup().CarryLinesFromB(GetImgParaBackup().m, M());
     ShowFrames(true);
     AnnounceLayout();
   } else {
@@ -137,18 +152,16 @@ void HMBMode::OnEnter(HNestedStateContext&) {
     AttachModeCines();
     PlaceModeImages();
     r.Trace()->Write("ColourTarget M");
+    GetImgParaBackup().CarryLinesFromB(GetImgParaBackup().m, M());
   }
   c.SendMail(kMBFormatPara, kMBFormatMail, kSetOp, c.GetMbDispFormat());
-  m_mask = HFuncItemMask{reinterpret_cast<intptr_t>(this), kMBMaskedItems, 5};
-  c.SendMail(ModeSteps::kUiCenter, kMaskFunctions, 5, reinterpret_cast<intptr_t>(&m_mask));
-  m_masked = true;
+  m_mask.Register(c, this);
 }
 
 void HMBMode::OnExit(HNestedStateContext&) {
-  HDispModeContext& c = Context();
-  if (m_masked) c.SendMail(ModeSteps::kUiCenter, kUnmaskFunctions, 5, reinterpret_cast<intptr_t>(&m_mask));
-  m_masked = false;
+  m_mask.Release(Context());
   Res().Trace()->Write("ColourTarget B");
+  GetImgParaBackup().CarryLinesToB(GetImgParaBackup().m);
 }
 
 bool HMBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {

@@ -63,10 +63,11 @@ void RouteImage(int32_t channel, const HModeImage* image) {
     HFeParaTransmitterManager::Instance().Channel(channel).AddImage(receiver);
 }
 
-void QueueMarkRelease() {
-  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
-    chief->QueueMail(kMarkControl, kMarkRelease, 0, 0);
+void QueueMail(int32_t receiver, int32_t mail, uint16_t param, intptr_t data) {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->QueueMail(receiver, mail, param, data);
 }
+
+void QueueMarkRelease() { QueueMail(kMarkControl, kMarkRelease, 0, 0); }
 
 void ResetPartition(HDispModeRes& r, HModeCinePartition* part) {
   if (!part) return;

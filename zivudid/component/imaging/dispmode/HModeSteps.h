@@ -14,7 +14,9 @@ class HModeImage;
 namespace ModeSteps {
 constexpr int32_t kUiCenter = 9;
 constexpr int32_t kMImage = 3741, kPwImage = 3813, kCwImage = 3814;
-constexpr int32_t kScanB = 0, kScanM = 1, kScanPw = 5, kScanMB = 9;
+constexpr int32_t kScanB = 0, kScanM = 1, kScanCw = 4, kScanPw = 5, kScanMB = 9;
+// The UI centre's switch of one function item: parameter 1 disables it.
+constexpr int32_t kFunctionEnable = 16419;
 // One operation on each image, in order.
 void ForEach(std::initializer_list<HModeImage*> images, void (HModeImage::*op)());
 // A layout value (16-bit, as the layout file keeps them).
@@ -41,6 +43,8 @@ void SetScanMode(HDispModeContext& c, int32_t mode);
 // The image the slot shows (when it takes front-end values) becomes a
 // receiver of the channel.
 void RouteImage(int32_t channel, const HModeImage* image);
+// A mail delivered once the mode change is over (by the chief controller).
+void QueueMail(int32_t receiver, int32_t mail, uint16_t param, intptr_t data);
 // The current mark gives up the trackball once the change is over.
 void QueueMarkRelease();
 // Back to an empty live partition, out of every link group.
