@@ -24,17 +24,18 @@ constexpr ModeSteps::HModeWindows kMBFormats[] = {{"MB_BWin", "MB_MWin", "MB_Ecg
 
 namespace {
 constexpr int32_t kMTraceMaskedItems[] = {0xD04A, 0xD010, 0xD078, 0xD092, 0xD14B};
-constexpr int32_t kMaskFunctions = 16412, kUnmaskFunctions = 16413;
 }  // namespace
 
 void HMTraceMask::Register(HDispModeContext& c, const void* owner) {
-  m_mask = HFuncItemMask{reinterpret_cast<intptr_t>(owner), kMTraceMaskedItems, 5};
-  c.SendMail(ModeSteps::kUiCenter, kMaskFunctions, 5, reinterpret_cast<intptr_t>(&m_mask));
+  // The UI centre tells owners apart by address only.
+  m_request = HMaskFuncReqParam{static_cast<const HObject*>(owner), kMTraceMaskedItems, 5, 0};
+  c.SendMail(ModeSteps::kUiCenter, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&m_request));
   m_on = true;
 }
 
 void HMTraceMask::Release(HDispModeContext& c) {
-  if (m_on) c.SendMail(ModeSteps::kUiCenter, kUnmaskFunctions, 5, reinterpret_cast<intptr_t>(&m_mask));
+  // The request is removed by its owner, which is what the UI centre takes.
+  if (m_on) c.SendMail(ModeSteps::kUiCenter, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(m_request.owner));
   m_on = false;
 }
 

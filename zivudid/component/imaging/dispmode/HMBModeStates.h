@@ -9,27 +9,21 @@
 
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 class HModeImage;
 class HModeCinePartition;
 
-// The function items the M/B display masks while it is shown, as the UI
-// centre takes them (mail 16412, released by 16413).
-struct HFuncItemMask {
-  intptr_t owner = 0;
-  const int32_t* ids = nullptr;
-  int32_t count = 0;
-};
 // What a shown M trace masks ("Line Density", "Steer", "B/C Wide", "Dual
-// Live" and the colour frame interpolation's item), registered with the UI
-// centre on entry and released on exit.
+// Live" and the colour frame interpolation's item): a mask request of the
+// state pushed to the UI centre on entry and removed by its owner on exit.
 class HMTraceMask {
  public:
   void Register(HDispModeContext& c, const void* owner);
   void Release(HDispModeContext& c);
 
  private:
-  HFuncItemMask m_mask;
+  HMaskFuncReqParam m_request;
   bool m_on = false;
 };
 

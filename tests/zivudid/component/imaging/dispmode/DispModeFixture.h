@@ -66,10 +66,12 @@ class MailSink : public HObject {
   int32_t colour[4] = {};
 
  private:
-  // A function-item mask is shown by its items, not by its address.
+  // A function-item mask is shown by its items and an owner by its kind,
+  // not by their addresses.
   static std::string Data(const HMessage& r) {
-    if ((r.mailId != 16412 && r.mailId != 16413) || !r.data) return std::to_string(r.data);
-    const auto* mask = reinterpret_cast<const HFuncItemMask*>(r.data);
+    if (r.mailId == UI_MAIL_POP_MASK) return "owner";
+    if (r.mailId != UI_MAIL_PUSH_MASK || !r.data) return std::to_string(r.data);
+    const auto* mask = reinterpret_cast<const HMaskFuncReqParam*>(r.data);
     std::string items = "mask";
     for (int32_t i = 0; i < mask->count; ++i) items += " " + std::to_string(mask->ids[i]);
     return items;

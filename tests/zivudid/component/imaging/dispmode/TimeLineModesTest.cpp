@@ -9,6 +9,7 @@
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 
@@ -605,6 +606,30 @@ TEST(TimeLineColourRecords, SinglePwFollowsTheColourSwitch) {
     FollowSinglePwColorRecord(v);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(v[i], c[1][i]) << i;
   }
+}
+
+TEST_F(TimeLineModesTest, TheTraceMasksItsItemsOnlyWhileShown) {
+  HUICenter ui(nullptr, nullptr);
+  for (int32_t id : {0xD010, 0xD092, 0xD04B}) {
+    HFuncItem item;
+    item.id = id;
+    item.kind = 6;
+    GetFuncItemCatalog().AddItem(item);
+  }
+  const HFuncItemCatalog& items = GetFuncItemCatalog();
+  StartLive();
+  Mail(25040);
+  ASSERT_EQ(Mode(), 0x2001);
+  EXPECT_TRUE(items.IsItemMasked(0xD010)) << "\"Steer\" with the trace shown";
+  EXPECT_FALSE(items.IsItemMasked(0xD04B)) << "only the listed items";
+  Mail(2326, 0, 3);
+  ASSERT_EQ(Mode(), 0x3000);
+  EXPECT_TRUE(items.IsItemMasked(0xD092));
+  EXPECT_EQ(Mail(2455), 1);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_FALSE(items.IsItemMasked(0xD010)) << "given back when the trace goes";
+  EXPECT_FALSE(items.IsItemMasked(0xD092));
+  GetFuncItemCatalog().Reset();
 }
 
 }  // namespace
