@@ -400,10 +400,7 @@ void FollowBColorRecord(int32_t (&v)[4], bool colorOff) {
 
 void HSingleBState::SetColorFollowB() {
   HDispModeContext& c = Context();
-  int32_t record[4] = {};
-  ModeSteps::ReadColourRecord(c, record);
-  FollowBColorRecord(record, c.ColorOffOnEntry() != 0);
-  ModeSteps::WriteColourRecord(c, record);
+  ModeSteps::FollowColourRecord(c, [&c](int32_t (&record)[4]) { FollowBColorRecord(record, c.ColorOffOnEntry() != 0); });
   B()->SyncColorMode();
 }
 

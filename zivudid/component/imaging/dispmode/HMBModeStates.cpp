@@ -39,6 +39,18 @@ void HMTraceMask::Release(HDispModeContext& c) {
   m_on = false;
 }
 
+void FollowMTrace(HDispModeRes& r, const HModeImage* m) {
+  r.Trace()->Write("ColourTarget M");
+  HImgParaBackup& backup = GetImgParaBackup();
+  backup.CarryLinesFromB(backup.m, m);
+}
+
+void LeaveMTrace(HDispModeRes& r) {
+  r.Trace()->Write("ColourTarget B");
+  HImgParaBackup& backup = GetImgParaBackup();
+  backup.CarryLinesToB(backup.m);
+}
+
 HMBStateBase::HMBStateBase(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res,
                            int32_t index, Side side)
     : HDispModeState(parent, id, context, res), m_index(index), m_side(side) {}
@@ -142,8 +154,7 @@ void HMBMode::OnEnter(HNestedStateContext&) {
     AttachModeCines();
     PlaceModeImages();
     ApplyCineParams();
-    r.Trace()->Write("ColourTarget M");
-    GetImgParaBackup().CarryLinesFromB(GetImgParaBackup().m, M());
+    FollowMTrace(r, M());
     ShowFrames(true);
     AnnounceLayout();
   } else {
@@ -152,8 +163,7 @@ void HMBMode::OnEnter(HNestedStateContext&) {
     if (r.GetEcgCineMemory()->SetPartitionCount(1)) c.UnlinkEcgCines();
     AttachModeCines();
     PlaceModeImages();
-    r.Trace()->Write("ColourTarget M");
-    GetImgParaBackup().CarryLinesFromB(GetImgParaBackup().m, M());
+    FollowMTrace(r, M());
   }
   c.SendMail(kMBFormatPara, kMBFormatMail, kSetOp, c.GetMbDispFormat());
   m_mask.Register(c, this);
@@ -161,8 +171,7 @@ void HMBMode::OnEnter(HNestedStateContext&) {
 
 void HMBMode::OnExit(HNestedStateContext&) {
   m_mask.Release(Context());
-  Res().Trace()->Write("ColourTarget B");
-  GetImgParaBackup().CarryLinesToB(GetImgParaBackup().m);
+  LeaveMTrace(Res());
 }
 
 bool HMBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
@@ -363,10 +372,7 @@ void FollowMColorRecord(int32_t (&v)[4]) {
 }
 
 void HMBSubState::FollowMColour() {
-  int32_t record[4] = {};
-  ModeSteps::ReadColourRecord(Context(), record);
-  FollowMColorRecord(record);
-  ModeSteps::WriteColourRecord(Context(), record);
+  ModeSteps::FollowColourRecord(Context(), FollowMColorRecord);
   B()->SyncColorMode();
   M()->SyncColorMode();
 }

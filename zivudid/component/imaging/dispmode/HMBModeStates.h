@@ -124,5 +124,11 @@ class HMB_BMode : public HMBSubState {
       : HMBSubState(parent, 0x2003, context, res, index, Side::kB) {}
 };
 
+// While an M trace is shown the colour messages follow the M image's
+// transmitter and the per-area block goes with the backed-up M record; on
+// leaving both go back to B.
+void FollowMTrace(HDispModeRes& r, const HModeImage* m);
+void LeaveMTrace(HDispModeRes& r);
+
 // The colour-mode record as the M trace alone leaves it on unfreeze.
 void FollowMColorRecord(int32_t (&record)[4]);

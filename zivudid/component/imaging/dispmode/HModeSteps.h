@@ -64,4 +64,12 @@ void StopReview(HDispModeContext& c, HModeImage* const* images, int32_t count);
 // The front end's colour-mode record (four words).
 void ReadColourRecord(HDispModeContext& c, int32_t (&record)[4]);
 void WriteColourRecord(HDispModeContext& c, int32_t (&record)[4]);
+// The record read, changed by the display's rule and written back.
+template <class Rule>
+void FollowColourRecord(HDispModeContext& c, Rule rule) {
+  int32_t record[4] = {};
+  ReadColourRecord(c, record);
+  rule(record);
+  WriteColourRecord(c, record);
+}
 }  // namespace ModeSteps

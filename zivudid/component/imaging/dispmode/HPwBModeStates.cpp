@@ -283,10 +283,7 @@ void FollowPwBColorRecord(int32_t (&v)[4]) {
 }
 
 void HPwBSideState::SetColorFollowB() {
-  int32_t record[4] = {};
-  ModeSteps::ReadColourRecord(Context(), record);
-  FollowPwBColorRecord(record);
-  ModeSteps::WriteColourRecord(Context(), record);
+  ModeSteps::FollowColourRecord(Context(), FollowPwBColorRecord);
   // The spectrum's tissue mode follows on its side, the B colour on the other.
   (m_pwActive ? Pw() : B(0))->SyncColorMode();
 }

@@ -189,10 +189,7 @@ void FollowSinglePwColorRecord(int32_t (&v)[4]) {
 }
 
 void HSingleTimeLineMode::SetColorFollowB() {
-  int32_t record[4] = {};
-  ModeSteps::ReadColourRecord(Context(), record);
-  FollowSinglePwColorRecord(record);
-  ModeSteps::WriteColourRecord(Context(), record);
+  ModeSteps::FollowColourRecord(Context(), FollowSinglePwColorRecord);
   // The spectrum's tissue mode follows.
   Main()->SyncColorMode();
 }
@@ -222,10 +219,7 @@ void HSingleTimeLineMode::EnableDuplexItems(bool enable, bool queued) {
 
 void HSingleTimeLineMode::EnterFrozen() {
   AttachModeCines();
-  if (m_kind == Kind::kM) {
-    Res().Trace()->Write("ColourTarget M");
-    GetImgParaBackup().CarryLinesFromB(GetImgParaBackup().m, Main());
-  }
+  if (m_kind == Kind::kM) FollowMTrace(Res(), Main());
   ApplyCineParams();
   MarkModeImages();
   PlaceModeImages();
@@ -246,10 +240,7 @@ void HSingleTimeLineMode::EnterLive() {
   MarkModeImages();
   ResumeLiveImages();
   RouteParaTransmitters();
-  if (m_kind == Kind::kM) {
-    r.Trace()->Write("ColourTarget M");
-    GetImgParaBackup().CarryLinesFromB(GetImgParaBackup().m, Main());
-  }
+  if (m_kind == Kind::kM) FollowMTrace(r, Main());
   RestoreLiveParams();
   if (m_kind == Kind::kPw) SetColorFollowB();
   PlaceModeImages();
@@ -275,10 +266,7 @@ void HSingleTimeLineMode::OnExit(HNestedStateContext&) {
   if (m_kind == Kind::kM) m_mask.Release(c);
   c.SendMail(ModeSteps::kUiCenter, kFunctionEnable, 0, m_traits.formatItem);
   if (m_kind == Kind::kPw && !Frozen()) EnableDuplexItems(true, false);
-  if (m_kind == Kind::kM) {
-    Res().Trace()->Write("ColourTarget B");
-    GetImgParaBackup().CarryLinesToB(GetImgParaBackup().m);
-  }
+  if (m_kind == Kind::kM) LeaveMTrace(Res());
 }
 
 // ---------------------------------------------------------- freeze, live
