@@ -4,29 +4,10 @@
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
 
 namespace {
 constexpr int32_t kTransmitters[] = {3794, 3810, 3795, 3811, 3884, 3812, 3482, 3481};
-constexpr int32_t kBTransmitter = 3794;
-constexpr int32_t MAIL_GRAY_MAP = 24988;
-constexpr int32_t MAIL_QUERY_PROXY = 24951;
-
-// The fixed address the views ask for the current B image's gray map; it
-// hands the question to whichever image the display mode made its partner.
-class HBImageTransmitter : public HObject {
- public:
-  explicit HBImageTransmitter(HDispModeRes* res) : HObject(res, kBTransmitter), m_res(res) {}
-  const char* GetClassName() const override { return "HBImageTransmitter"; }
-  void OnMail(HMessage& record) override {
-    // The current B image's gray map and read-only face.
-    if (record.mailId != MAIL_GRAY_MAP && record.mailId != MAIL_QUERY_PROXY) return;
-    const int32_t partner = m_res->GetTransmitterPartner(kBTransmitter);
-    record.result = partner != 0 ? SendMail(partner, record.mailId, record.param, record.data) : 0;
-  }
-
- private:
-  HDispModeRes* m_res;
-};
 }  // namespace
 
 HDispModeRes::HDispModeRes(HObject* parent, int32_t id) : HObject(parent, id) { Build(); }
@@ -86,7 +67,7 @@ void HDispModeRes::Build() {
   m_partners[3482] = 3508;
   m_partners[3481] = 3472;
   m_playerCtrl = std::make_unique<HModeCinePlayerCtrl>(t);
-  new HBImageTransmitter(this);
+  for (int32_t id : kTransmitters) new HBidirImgParaTransmitter(this, id);
   HFeParaTransmitterManager::Instance();
 }
 
