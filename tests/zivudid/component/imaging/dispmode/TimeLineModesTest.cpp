@@ -632,4 +632,24 @@ TEST_F(TimeLineModesTest, TheTraceMasksItsItemsOnlyWhileShown) {
   GetFuncItemCatalog().Reset();
 }
 
+TEST_F(TimeLineModesTest, StepsOfTheFormatParametersReachTheSingleDisplays) {
+  struct Case {
+    int32_t key, para, mail, single;
+  };
+  // The key of each display, its format parameter (0..3, wrapping) and the
+  // display the fourth format is.
+  const Case cases[] = {{25040, 3836, 25059, 0x3000}, {25042, 3834, 25057, 0x400D}};
+  StartLive();
+  for (const Case& c : cases) {
+    context->RestartInMode(0x1101);
+    Mail(c.key);
+    const int32_t split = Mode();
+    for (int32_t step = 0; step < 3; ++step) context->SendMail(c.para, c.mail, 2, 1);
+    EXPECT_EQ(Mode(), c.single) << std::hex << c.single;
+    // One step more wraps to the first format: the split display again.
+    context->SendMail(c.para, c.mail, 2, 1);
+    EXPECT_EQ(context->GetCurrentModeId() & 0xF000, split & 0xF000) << std::hex << Mode();
+  }
+}
+
 }  // namespace
