@@ -175,7 +175,6 @@ void HMBMode::OnExit(HNestedStateContext&) {
 }
 
 bool HMBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
-  HDispModeRes& r = Res();
   switch (event.code) {
     case ModeEvent::kReevaluate:
       c.ColorOffOnEntry() = 1;
@@ -189,13 +188,10 @@ bool HMBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
       c.ChangeMode(0x3000 + m_index);
       return true;
     case ModeEvent::kPwKey:
-      if (!Frozen())
-        c.ChangeMode(r.GetPwImg()->IsBSynced() ? 0x400C : 0x4004);
-      else if (HoldsData(r.GetPwCinePartition()))
-        c.ChangeMode(0x4004);
+      ModeSteps::PwKeyToPwB(c);
       return true;
     case ModeEvent::kCwKey:
-      if (!Frozen() || HoldsData(r.GetCwCinePartition())) c.ChangeMode(0x5004);
+      ModeSteps::CwKeyToCwB(c);
       return true;
     default:
       return false;

@@ -127,6 +127,25 @@ void StopReview(HDispModeContext& c, HModeImage* const* images, int32_t count) {
   ctrl->SetPlayer(nullptr);
 }
 
+void MKeyToMB(HDispModeContext& c) {
+  if (!c.IsFrozen())
+    c.ChangeMode(0x2001);
+  else if (HoldsData(c.GetRes()->GetMCineMemory()->GetPartition(0)))
+    c.ChangeMode(0x2002);
+}
+
+void PwKeyToPwB(HDispModeContext& c) {
+  HDispModeRes& r = *c.GetRes();
+  if (!c.IsFrozen())
+    c.ChangeMode(r.GetPwImg()->IsBSynced() ? 0x400C : 0x4004);
+  else if (HoldsData(r.GetPwCinePartition()))
+    c.ChangeMode(0x4004);
+}
+
+void CwKeyToCwB(HDispModeContext& c) {
+  if (!c.IsFrozen() || HoldsData(c.GetRes()->GetCwCinePartition())) c.ChangeMode(0x5004);
+}
+
 void ReadColourRecord(HDispModeContext& c, int32_t (&record)[4]) {
   c.SendMail(kColorMode, kColorRecord, kQueryOp, reinterpret_cast<intptr_t>(record));
 }

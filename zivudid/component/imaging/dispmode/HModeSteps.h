@@ -61,6 +61,12 @@ void ConnectPlayer(HDispModeContext& c, HModeImage* main, bool ownPlayer);
 // The review starts on the main images; an ECG strip with data shows its frame.
 void StartReview(HDispModeContext& c, HModeImage* const* images, int32_t count, HModeImage* ecg, bool play);
 void StopReview(HDispModeContext& c, HModeImage* const* images, int32_t count);
+// The mode keys into a time-line display from another display: live, the
+// display with the strip running; frozen, its frozen review when the strip's
+// cine holds data, else nothing.
+void MKeyToMB(HDispModeContext& c);
+void PwKeyToPwB(HDispModeContext& c);
+void CwKeyToCwB(HDispModeContext& c);
 // The front end's colour-mode record (four words).
 void ReadColourRecord(HDispModeContext& c, int32_t (&record)[4]);
 void WriteColourRecord(HDispModeContext& c, int32_t (&record)[4]);

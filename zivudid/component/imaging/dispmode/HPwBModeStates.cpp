@@ -138,10 +138,7 @@ bool HPwBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
       c.ChangeMode(frozen || r.GetBCCineMemory()->GetPartitionCount() == 4 ? 0x1301 + a : 0x1301);
       return true;
     case ModeEvent::kMKey:
-      if (!frozen)
-        c.ChangeMode(0x2001);
-      else if (HoldsData(r.GetMCineMemory()->GetPartition(0)))
-        c.ChangeMode(0x2002);
+      ModeSteps::MKeyToMB(c);
       return true;
     case ModeEvent::kPwKey:
       c.ChangeMode(frozen ? 0x1101 + a : 0x1101);

@@ -321,10 +321,7 @@ bool HSingleTimeLineMode::HandleSpectrumKeys(HDispModeContext& c, const HModeEve
         c.ChangeMode(0x1301 + x);
       return true;
     case ModeEvent::kMKey:
-      if (!frozen)
-        c.ChangeMode(0x2001);
-      else if (HoldsData(r.GetMCineMemory()->GetPartition(0)))
-        c.ChangeMode(0x2002);
+      ModeSteps::MKeyToMB(c);
       return true;
     case ModeEvent::kPwKey:
       if (pw) {
@@ -332,18 +329,15 @@ bool HSingleTimeLineMode::HandleSpectrumKeys(HDispModeContext& c, const HModeEve
           c.ChangeMode(Main()->IsBSynced() ? kSimultaneousPwB : 0x4004 + x);
         else if (withB)
           c.ChangeMode(r.GetCineLinkTable()->AreLinked(HCineIndex::kPw, HCineIndex::kB0) ? kSimultaneousPwB : 0x4004 + x);
-      } else if (!frozen) {
-        c.ChangeMode(r.GetPwImg()->IsBSynced() ? kSimultaneousPwB : 0x4004);
-      } else if (HoldsData(r.GetPwCinePartition())) {
-        c.ChangeMode(0x4004);
+      } else {
+        ModeSteps::PwKeyToPwB(c);
       }
       return true;
     case ModeEvent::kCwKey:
-      if (pw) {
-        if (!frozen || HoldsData(r.GetCwCinePartition())) c.ChangeMode(0x5004);
-      } else if (!frozen || withB) {
+      if (pw)
+        ModeSteps::CwKeyToCwB(c);
+      else if (!frozen || withB)
         c.ChangeMode(0x5004 + x);
-      }
       return true;
     case ModeEvent::kContrastKey:
       if (!pw) return false;
@@ -378,13 +372,10 @@ bool HSingleTimeLineMode::HandleTraceKeys(HDispModeContext& c, const HModeEvent&
       }
       return true;
     case ModeEvent::kPwKey:
-      if (!frozen)
-        c.ChangeMode(r.GetPwImg()->IsBSynced() ? kSimultaneousPwB : 0x4004);
-      else if (HoldsData(r.GetPwCinePartition()))
-        c.ChangeMode(0x4004);
+      ModeSteps::PwKeyToPwB(c);
       return true;
     case ModeEvent::kCwKey:
-      if (!frozen || HoldsData(r.GetCwCinePartition())) c.ChangeMode(0x5004);
+      ModeSteps::CwKeyToCwB(c);
       return true;
     case ModeEvent::kContrastKey:
       if (!frozen) c.ChangeMode(0x9001);
