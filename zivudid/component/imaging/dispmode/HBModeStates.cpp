@@ -400,7 +400,8 @@ void FollowBColorRecord(int32_t (&v)[4], bool colorOff) {
 
 void HSingleBState::SetColorFollowB() {
   HDispModeContext& c = Context();
-  ModeSteps::FollowColourRecord(c, [&c](int32_t (&record)[4]) { FollowBColorRecord(record, c.ColorOffOnEntry() != 0); });
+  const bool colourOff = c.ColorOffOnEntry() != 0;
+  ModeSteps::FollowColourRecord(c, [colourOff](int32_t (&record)[4]) { FollowBColorRecord(record, colourOff); });
   B()->SyncColorMode();
 }
 

@@ -44,7 +44,9 @@ const HSingleModeTraits& TraitsOf(Kind kind) {
   return kind == Kind::kPw ? kPwTraits : kind == Kind::kCw ? kCwTraits : kMTraits;
 }
 
-int32_t IdOf(Kind kind, int32_t index) { return kind == Kind::kPw ? 0x400D : kind == Kind::kCw ? 0x500C : 0x3000 + index; }
+int32_t IdOf(Kind kind, int32_t index) {
+  return kind == Kind::kPw ? 0x400D : kind == Kind::kCw ? 0x500C : 0x3000 + index;
+}
 
 std::string NameOf(const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); }
 }  // namespace
@@ -328,7 +330,8 @@ bool HSingleTimeLineMode::HandleSpectrumKeys(HDispModeContext& c, const HModeEve
         if (!frozen)
           c.ChangeMode(Main()->IsBSynced() ? kSimultaneousPwB : 0x4004 + x);
         else if (withB)
-          c.ChangeMode(r.GetCineLinkTable()->AreLinked(HCineIndex::kPw, HCineIndex::kB0) ? kSimultaneousPwB : 0x4004 + x);
+          c.ChangeMode(r.GetCineLinkTable()->AreLinked(HCineIndex::kPw, HCineIndex::kB0) ? kSimultaneousPwB
+                                                                                          : 0x4004 + x);
       } else {
         ModeSteps::PwKeyToPwB(c);
       }
