@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BcCine.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -22,38 +23,11 @@
 
 namespace {
 
-constexpr int32_t kFrames = 200;
-constexpr int32_t kFrameBytes = 32 + 256 * 512;  // header and 256 lines of 512 samples
+using bccine::kFrameBytes;
+using bccine::kFrames;
 
-struct Setup {
-  std::string root;
-  std::vector<uint8_t> block = std::vector<uint8_t>(static_cast<size_t>(kFrames) * kFrameBytes);
-  Setup() {
-    char tmpl[] = "/tmp/halcyra-bench-XXXXXX";
-    root = mkdtemp(tmpl);
-    std::filesystem::create_directories(root + "/D/Exam");
-    HHostPath::SetRoot(root);
-    HRealCinePartitionDesc d;
-    d.kind = CINE_KIND_2D;
-    d.index = 0;
-    d.storage = CINE_STORAGE_MEMORY;
-    d.totalBytes = static_cast<int32_t>(block.size());
-    d.frameSize = kFrameBytes;
-    d.block = block.data();
-    HRealCineDevice::GetInstance().CreatePartition(d);
-    HCineMemoryAccess cine(CINE_KIND_2D, 0);
-    std::vector<uint8_t> frame(kFrameBytes);
-    for (int32_t k = 0; k < kFrames; ++k) {
-      for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(k));
-      PutLE32(frame.data(), static_cast<uint32_t>(1000 + k));
-      cine->WriteFrame(frame.data(), kFrameBytes, -1);
-    }
-    HCineInterface::GetInstance().OnFreeze();
-  }
-  ~Setup() {
-    HRealCineDevice::GetInstance().RemovePartition(-1, -1);
-    std::filesystem::remove_all(root);
-  }
+struct Setup : bccine::Cine {
+  Setup() { HCineInterface::GetInstance().OnFreeze(); }
 };
 
 void BM_SaveFrozenCine(benchmark::State& state) {

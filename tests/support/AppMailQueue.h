@@ -28,6 +28,14 @@ class AppMailQueue {
     while (KernelReceiveMsg(m_queue, &m, sizeof m, &length, 0) == 0) out.push_back(m);
     return out;
   }
+  // Waits up to timeoutTicks for each next record until one of the mail
+  // comes (the others are taken too); false when none came in time.
+  bool Next(int32_t mailId, HMessage& out, int32_t timeoutTicks) {
+    uint32_t length = 0;
+    while (KernelReceiveMsg(m_queue, &out, sizeof out, &length, timeoutTicks) == 0)
+      if (out.mailId == mailId) return true;
+    return false;
+  }
   // Takes every record queued so far and counts those of one mail.
   int32_t Count(int32_t mailId) {
     int32_t n = 0;

@@ -1,9 +1,12 @@
 #include "zivudid/application/HPatientAppStartup.h"
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/commontool/HInfoHandlerBox.h"
 
 namespace {
 // The screens' side of the manager interface: notices as published mails.
@@ -30,6 +33,67 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
 
 HPatientManagerInterfaceImp* g_face = nullptr;
 
+// The writer of the program's own image and cine files for the save
+// strategies: the file handler saves frames and application data at the
+// path the strategy chose in the exam's folder.
+class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
+ public:
+  bool CanSaveFile(int32_t type) override { return IsOwnFileType(type); }
+  bool SaveImageFile(const int32_t* captureArea, int32_t flags, const char* path) override {
+    HSysFileHandler handler(nullptr);
+    if (captureArea) handler.SetSaveArea(HRect(captureArea[0], captureArea[1], captureArea[2], captureArea[3]));
+    return handler.SaveFile(flags, path);
+  }
+
+ private:
+  static bool IsOwnFileType(int32_t type) { return type == 1 || type == 2; }
+};
+
+HPatientFileHandlerInterfaceImp* g_files = nullptr;
+
+// The save mails of the patient application: a still (1555) or a cine
+// (1554, data the live kind) saved into the current exam. The Save keys
+// publish them.
+class HExamSaveMails : public HObject {
+ public:
+  static constexpr int32_t kSaveCine = 1554, kSaveStill = 1555;
+  static constexpr int32_t kBodyMarkLayers = 1405, kBodyMarksToImage = 8;
+  HExamSaveMails() : HObject(nullptr, AutoId{}) {
+    SubscribeMail(kSaveCine, ANY_SENDER);
+    SubscribeMail(kSaveStill, ANY_SENDER);
+  }
+  ~HExamSaveMails() override {
+    UnsubscribeMail(kSaveCine, ANY_SENDER);
+    UnsubscribeMail(kSaveStill, ANY_SENDER);
+  }
+  void OnMail(HMessage& record) override {
+    if (record.mailId != kSaveCine && record.mailId != kSaveStill) {
+      HObject::OnMail(record);
+      return;
+    }
+    // The body marks on screen go with the saved picture.
+    SendMail(kBodyMarkLayers, kBodyMarksToImage, 0, 0);
+    const int32_t type = record.mailId == kSaveStill ? 1 : 2;
+    record.result = SaveIntoCurrentExam(type, static_cast<int32_t>(record.data), &GetInfoHandlerBox()) ? 1 : 0;
+  }
+};
+
+HExamSaveMails* g_saveMails = nullptr;
+
+// The patient identification a saved file carries: the current exam's.
+bool CurrentPatient(HOwnFilePatient& patient) {
+  HPatientRecord record;
+  HPatientManager::Instance()->GetCurrentRecord(record);
+  patient.patientId = record.basic->TAG_PatientID;
+  patient.studyId = record.study->TAG_StudyID;
+  patient.firstName = record.basic->TAG_PatientsFirstName;
+  patient.lastName = record.basic->TAG_PatientsLastName;
+  patient.middleName = record.basic->TAG_PatientsMiName;
+  patient.accession = record.study->TAG_Accession;
+  patient.sex = record.basic->TAG_PatientsSex;
+  return true;
+}
+
 const char* ConfigOr(const char* key, const char* fallback) {
   const char* value = HEnvironmentConfig::Instance().GetValue(key);
   return value && *value ? value : fallback;
@@ -43,11 +107,34 @@ void StartPatientApplication() {
   settings.backupFolder = ConfigOr("PatDBBackupPath", "");
   g_face = new HPatientManagerInterfaceImp;
   SetPatientManagerInterface(g_face);
+  InstallOwnFileSaving();
   HPatientManager::Instance();
   HPatientArchivesManager::Instance()->GetDefaultArchives(nullptr);
 }
 
+void InstallOwnFileSaving() {
+  if (!g_files) g_files = new HPatientFileHandlerInterfaceImp;
+  if (!g_saveMails) g_saveMails = new HExamSaveMails;
+  SetPatientFileHandler(g_files);
+  SetOwnFilePatientSource(&CurrentPatient);
+}
+
+void RemoveOwnFileSaving() {
+  SetOwnFilePatientSource(nullptr);
+  SetPatientFileHandler(nullptr);
+  delete g_saveMails;
+  g_saveMails = nullptr;
+  delete g_files;
+  g_files = nullptr;
+}
+
+bool SaveIntoCurrentExam(int32_t fileType, int32_t value, HInfoHandlerStrategy* reporter) {
+  HHostArchiveSaveStrategy local;
+  return HPatientManager::Instance()->SaveExamFile(fileType, &local, value, reporter);
+}
+
 void StopPatientApplication() {
+  RemoveOwnFileSaving();
   HPatientManager::ReleaseInstance();
   SetPatientManagerInterface(nullptr);
   delete g_face;

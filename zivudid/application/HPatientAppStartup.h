@@ -4,5 +4,16 @@
 // screens' side of the manager interface, makes the manager and opens the
 // default patient database, which stays open for the run. The patient
 // screens build on this.
+#include <cstdint>
+
+class HInfoHandlerStrategy;
+
 void StartPatientApplication();
 void StopPatientApplication();
+// The writer of own image and cine files behind the save strategies, and
+// the patient identification those files carry (part of the start).
+void InstallOwnFileSaving();
+void RemoveOwnFileSaving();
+// A still (type 1) or cine (type 2) saved into the current exam's folder
+// and registered there; value is the cine's live kind (0 none).
+bool SaveIntoCurrentExam(int32_t fileType, int32_t value, HInfoHandlerStrategy* reporter);

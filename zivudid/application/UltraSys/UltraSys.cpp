@@ -27,6 +27,7 @@
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
 #include "zivudid/component/imaging/marks/HViewFinding.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
@@ -56,20 +57,26 @@ constexpr int32_t kFunctionEnable = 16419;
 constexpr int32_t kFreezeFunction = 53256;
 // Keys that only hand their mail to one object: the mode keys ask the display
 // modes for their mode, the colour key the colour-mode controller for colour
-// flow (what a key means depends on the mode they are in); the save keys name
-// no path, so the controller puts the file in the exam folder.
+// flow (what a key means depends on the mode they are in); the save keys ask
+// the patient application to save a still or a cine into the current exam.
+constexpr int32_t kSaveStillMail = 1555, kSaveCineMail = 1554;
 struct MailKey {
   int32_t function;
   int32_t receiver;
   int32_t mail;
   const char* name;
+  int32_t data = 0;
 };
 constexpr MailKey kMailKeys[] = {
     {53270, HDispModeContext::kObjectId, 25040, "B&M"},
     {53279, HDispModeContext::kObjectId, 25042, "PW"},
     {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},
-    {49163, HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveImage, "Save Image#01"},
-    {45091, HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, "Save Cine"},
+    {49163, static_cast<int32_t>(MAIL_PUBLISH), kSaveStillMail, "Save Image#01"},
+    {45091, static_cast<int32_t>(MAIL_PUBLISH), kSaveCineMail, "Save Cine"},
+    // Cines recorded while scanning: the stretch before the press, or the
+    // one after it (a second press ends that recording).
+    {53557, static_cast<int32_t>(MAIL_PUBLISH), kSaveCineMail, "Save Cine(Retrospective)", 1},
+    {53558, static_cast<int32_t>(MAIL_PUBLISH), kSaveCineMail, "Save Cine(Prospective)", 2},
     {HCineMail::kCineItem, UltraSys::kObjectId, HCineMail::kPlay, "Cine"},
 };
 constexpr int32_t kFreezeDisplay = 3697;
@@ -146,6 +153,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // controllers.
   new HCDDispRange(m_paraCtrl);
   new HScanLineMarking(m_backend);
+  new HDImgAngleCtrl(m_backend);
+  new HDImgRevertCtrl(m_backend);
   // The finders of the colour box and the zoom box on the current B image.
   CreateBoxFinder(m_backend, FINDER_COLOR_BOX_ID);
   CreateBoxFinder(m_backend, FINDER_ZOOM_BOX_ID);
@@ -508,6 +517,7 @@ void UltraSys::AddMailKeys() {
     key.kind = 6;
     key.receiver = entry.receiver;
     key.mail = entry.mail;
+    key.data = entry.data;
     key.name = entry.name;
     GetFuncItemCatalog().AddItem(key);
   }

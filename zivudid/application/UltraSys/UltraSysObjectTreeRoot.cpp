@@ -1,5 +1,7 @@
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 
+#include <span>
+
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
@@ -7,6 +9,8 @@
 
 namespace {
 using namespace UltraSysIds;
+// The UI centre's item switch: parameter 1 greys the item, 0 frees it.
+constexpr int32_t kRootUiCenter = 9, kRootItemDisabled = 16419;
 }  // namespace
 
 UltraSysObjectTreeRoot::UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine engine,
@@ -23,6 +27,15 @@ UltraSysObjectTreeRoot::~UltraSysObjectTreeRoot() {
 }
 
 void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == kCineSaveItems || record.mailId == kImageSaveItem) {
+    // "Save Cine", its prospective and retrospective forms; "Save".
+    static constexpr int32_t kCineItems[] = {0xB023, 0xD136, 0xD135};
+    static constexpr int32_t kImageItems[] = {0xC00B};
+    for (int32_t item : record.mailId == kCineSaveItems ? std::span<const int32_t>(kCineItems)
+                                                         : std::span<const int32_t>(kImageItems))
+      SendMail(kRootUiCenter, kRootItemDisabled, record.param, item);
+    return;
+  }
   if (record.mailId == kChooseAll || record.mailId == kChooseFiltered) {
     record.result = 0;
     return;

@@ -17,6 +17,8 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
@@ -179,6 +181,31 @@ Extent CursorExtent(const HMarkLine* line) {
     e.bottom = std::max<int32_t>(e.bottom, p.y);
   }
   return e;
+}
+
+// In PW+B the correction angle's controller sets the PW image's angle, and
+// the angle mark appears across the gate on the B picture; the base line
+// stepped through the PW image's transmitter reaches the engine.
+TEST_F(MarkLines, InPwBTheAngleControllerDrawsTheAngleMarkAndTheBaseLineReachesTheEngine) {
+  PressKey(53279);
+  ASSERT_EQ(Mode(), 0x4008);
+  HMarkLine* line = Line();
+  ASSERT_NE(line, nullptr);
+  const auto angleMark = [&] { return Line()->GetLayers()[HDMarkLine::ANGLE]->GetPointCount(); };
+  EXPECT_EQ(angleMark(), 0) << "no angle, no mark";
+  constexpr uint16_t kSet = 4, kStepUp = 0;
+  sender.SendMail(3940, 24993, kSet, 60);
+  const auto* pw = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
+  ASSERT_NE(pw, nullptr);
+  EXPECT_EQ(pw->GetQueryProxy()->GetAngle(), 60);
+  EXPECT_GT(angleMark(), 10) << "the angle mark across the gate";
+  sender.SendMail(3811, 25069, 2, 0);
+  EXPECT_EQ(pw->GetQueryProxy()->GetAngle(), -60) << "quick angle";
+  const int32_t level = pw->GetDispParaRec().baseline;
+  sender.SendMail(3811, 25193, kStepUp, 0);
+  EXPECT_EQ(pw->GetDispParaRec().baseline, level + 1);
+  EXPECT_EQ(HBeImgParam::GetPwBaseLine(0), 32 * (level + 1));
+  EXPECT_EQ(sender.SendMail(3811, 25193, 9, 0), level + 1) << "asked through the transmitter";
 }
 
 TEST_F(MarkLines, TheMLineStartsDownTheMiddleOfTheFanAndLeansTheWayItIsMoved) {

@@ -14,6 +14,7 @@
 #include "ImagingTreeSupport.h"
 #include "support/EngineCineChannels.h"
 #include "support/SimUsbProbeSession.h"
+#include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
@@ -21,6 +22,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -125,25 +127,56 @@ TEST_F(ImagingRoot, StartUpBringsTheSlottedProbeLiveWithTheFrontEndReleased) {
             (std::array<int32_t, 3>{800, 480, 4}));
 }
 
-// The save keys go to the cine save controller; while live there is no
-// frozen cine, and the caller learns it at once.
-TEST_F(ImagingRoot, SaveKeysReachTheCineSaveController) {
-  struct Done : HObject {
-    Done() : HObject(nullptr, AutoId{}) { SubscribeMail(2424, ANY_SENDER); }
-    void OnMail(HMessage& r) override { outcomes.push_back(r.data); }
-    std::vector<intptr_t> outcomes;
-  } done;
-  for (auto [function, mail] : {std::pair{49163, 24963}, std::pair{45091, 24964}}) {
+// The save keys ask the patient application to save a still or a cine
+// into the current exam: each publishes its save mail with its live kind
+// (none, retrospective, prospective).
+TEST_F(ImagingRoot, SaveKeysPublishThePatientApplicationsSaveMails) {
+  struct Saves : HObject {
+    Saves() : HObject(nullptr, AutoId{}) {
+      SubscribeMail(1555, ANY_SENDER);
+      SubscribeMail(1554, ANY_SENDER);
+    }
+    void OnMail(HMessage& r) override { heard.push_back({r.mailId, r.data}); }
+    std::vector<std::pair<int32_t, intptr_t>> heard;
+  } saves;
+  struct Key {
+    int32_t function, mail;
+  };
+  for (auto [function, mail] : {Key{49163, 1555}, Key{45091, 1554}, Key{53557, 1554}, Key{53558, 1554}}) {
     HFuncItem item;
     GetFuncItemCatalog().Find(item, function);
     ASSERT_EQ(item.id, function);
-    EXPECT_EQ(item.receiver, 3896);
-    EXPECT_EQ(item.mail, mail);
     HMessage record;
     HUICenter::BuildItemMail(UI_CLICK, 0, item, record);
-    EXPECT_EQ(Mail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data), 0) << function;
+    ASSERT_EQ(record.receiver, MAIL_PUBLISH) << function;
+    EXPECT_EQ(record.mailId, mail);
+    sender.PublishMail(record.mailId, record.param, record.data);
   }
-  EXPECT_EQ(done.outcomes, std::vector<intptr_t>{0}) << "the cine key's request failed, published";
+  EXPECT_EQ(saves.heard, (std::vector<std::pair<int32_t, intptr_t>>{{1555, 0}, {1554, 0}, {1554, 1}, {1554, 2}}));
+}
+
+// While a save runs the save items are greyed through the tree's root, and
+// freed again when it ends.
+TEST_F(ImagingRoot, ASaveGreysTheSaveItemsUntilItEnds) {
+  struct : HLiveCineRecorder {
+    void Start(bool, int32_t, int32_t, int32_t, const std::string&) override {}
+    void End() override {}
+    void Cancel(bool) override {}
+    HLiveCineSaveResult Save(const std::string&) override { return {}; }
+  } recorder;
+  TempRoot drives;
+  auto* saves = dynamic_cast<HAsyncCineSaveCtrl*>(FindObjectById(HAsyncCineSaveCtrl::kObjectId));
+  ASSERT_NE(saves, nullptr);
+  saves->SetLiveRecorder(&recorder);
+  const int32_t items[] = {0xB023, 0xD136, 0xD135, 0xC00B};
+  for (int32_t item : items) EXPECT_FALSE(Disabled(item)) << item;
+  ASSERT_EQ(Mail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveLastCine, 0,
+                 reinterpret_cast<intptr_t>("D:\\Exam\\L.MFR")),
+            2);
+  for (int32_t item : items) EXPECT_TRUE(Disabled(item)) << item;
+  Mail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveProgress, 1, 0);  // a buffer error ends it
+  for (int32_t item : items) EXPECT_FALSE(Disabled(item)) << item;
+  saves->SetLiveRecorder(nullptr);
 }
 
 TEST_F(ImagingRoot, FreezeKeyAndMailsStopAndRestartImagingWithTheBracketBalanced) {

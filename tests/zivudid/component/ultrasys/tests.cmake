@@ -2,3 +2,6 @@
 # threads (label "imaging", also run under ThreadSanitizer).
 hal_test(test_imgcore DIR zivudid/component/ultrasys/core LIBS hal_imgcore)
 hal_test(test_imgthreads DIR zivudid/component/ultrasys/threads LIBS hal_imgcore LABELS imaging)
+# The image and cine saver: part files, the merge and reading the merged
+# file back (also with an independent reader).
+hal_test(test_imgsaver DIR zivudid/component/ultrasys/saver LIBS hal_imgcore hal_imgcine)

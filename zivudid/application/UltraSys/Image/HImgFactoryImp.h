@@ -12,12 +12,11 @@
 #include "zivudid/application/UltraSys/Image/PostProc/HImgPostProcAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFileInterface.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+#include "zivudid/component/ultrasys/src/algorithm/HLayerFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HImgTickTimer.h"
 
-class HFile;
-class HFsObj;
 class HImgPreProcImp;
 
 // Keeps, per kind, what its pre-processing was given: the journal outlives
@@ -62,34 +61,6 @@ class HCineDataInterfaceKT30 : public HCineDataInterface {
   int32_t GetMFrameSize(bool withHeader) override { return withHeader ? 544 : 1056; }
   int32_t GetAmFrameSize() override { return 2448; }
   int32_t GetEcgFrameSize() override { return 40; }
-};
-
-class HFileInterfaceImp : public HFileInterface {
- public:
-  HFileInterfaceImp(int32_t a, int32_t b);
-  ~HFileInterfaceImp() override;
-  bool Open(const char* path, uint32_t mode) override;
-  bool Close() override;
-  int64_t GetSize() override;
-  const char* GetOpenPath() override;
-  int32_t Read(void* buffer, int32_t length) override;
-  int32_t Write(const void* buffer, int32_t length) override;
-  int64_t Seek(int64_t offset, int32_t origin) override;
-  int64_t Tell() override;
-  int64_t SeekToEnd() override;
-  int32_t GetError() override;
-  bool IsFileExist(const char* path) override;
-  bool DeleteFile(const char* path) override;
-  bool IsDirectory(const char* path) override;
-  bool RemoveDir(const char* path) override;
-  bool Rename(const char* oldPath, const char* newPath) override;
-
- private:
-  HFile& File();
-  HFsObj& Fs();
-  std::unique_ptr<HFile> m_file;
-  std::unique_ptr<HFsObj> m_fs;
-  int32_t m_a, m_b;
 };
 
 class HRealImgToolImp : public HRealImgTool {

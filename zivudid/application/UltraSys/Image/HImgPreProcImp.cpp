@@ -14,6 +14,7 @@
 
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
@@ -58,7 +59,8 @@ int32_t HImgPreProcImp::OnCommand(uint32_t request, int32_t kind, intptr_t argum
       holder.UseBC();
       break;
     case 1050:
-      holder.SetNotifier(reinterpret_cast<HFrameNotifier*>(argument));
+      // The saver's 2-D part of a prospective cine (null withdraws it).
+      SetBcSaveTarget(reinterpret_cast<HBackFile*>(argument));
       break;
     case 1061:
       DumpParameters();

@@ -1,5 +1,6 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -8,7 +9,10 @@
 #include <type_traits>
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 
 namespace {
 
@@ -266,4 +270,139 @@ void HDscParamFacade::SetBSampleCount(int32_t area, int32_t count) {
   r->bSamplesPerLine = static_cast<uint16_t>(count);
   MarkChanged(area);
   Trace(__func__, area, count);
+}
+
+// ------------------------------------------------------------ PW spectrum
+
+namespace {
+constexpr uint32_t kStripRedrawRequest = 1027;
+constexpr uintptr_t kPwStripKind = 4;
+constexpr int32_t kPwGainSteps = 31;
+// What the spectrum's display mapping starts from when the probe gives no
+// compression set: noise floor factor, gain exponent, contrast values,
+// noise suppression, dynamic range.
+constexpr float kPwCompression[6] = {0.0f, 9.0f, 0.0f, 4.0f, 1.0f, 2.5f};
+
+// Stores into the engine's PW record, which the time-line thread copies
+// under the same lock, and has the strip redrawn, only when the value moved.
+template <typename T>
+void PutPw(const char* name, T HRealDImgBePara::*field, T value) {
+  HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+  if (!r) return;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    if (r->*field == value) return;
+    r->*field = value;
+  }
+  Trace(name, 0, value);
+  HDscParamFacade::GetInstance()->RefreshPwImage();
+}
+}  // namespace
+
+int32_t HDscParamFacade::PwBaselineBin(int32_t level) { return level < 8 ? std::max(level, 0) * 32 : 255; }
+
+namespace {
+// The probe's values count only when they can be what they claim: a gain
+// curve of positive finite values that rises with the index, a compression
+// set with a gain exponent and positive contrast and range of sane size.
+// Anything else (a block the probe does not fill, a damaged one) would turn
+// the spectrum black or white; the stand-ins are used instead.
+bool UsableGainCurve(const float* c) {
+  for (int32_t i = 0; i < kPwGainSteps; ++i)
+    if (!(c[i] > 0) || !std::isfinite(c[i]) || (i > 0 && c[i] < c[i - 1])) return false;
+  return true;
+}
+
+bool UsableCompression(const float* s) {
+  for (int32_t i = 0; i < 6; ++i)
+    if (!std::isfinite(s[i]) || std::fabs(s[i]) > 1000) return false;
+  return s[1] >= 0 && s[1] <= 20 && s[3] > 0 && s[3] <= 100 && s[5] > 0 && s[5] <= 100;
+}
+}  // namespace
+
+double HDscParamFacade::PwGainOf(int32_t index) {
+  const int32_t i = std::clamp(index, 0, kPwGainSteps - 1);
+  const float* curve = GetZivudidProcTable()->first.gainCurve1;
+  if (UsableGainCurve(curve)) return curve[i];
+  return std::pow(10.0, (i - 15) / 20.0);
+}
+
+void HDscParamFacade::PwCompressionOf(int32_t value, float out[6]) {
+  const float* probe = GetZivudidProcTable()->first.compression;
+  const float* set = UsableCompression(probe) ? probe : kPwCompression;
+  std::copy_n(set, 6, out);
+  out[3] = static_cast<float>(value) * set[3] / 48.0f;
+  if (!(out[3] > 0)) out[3] = set[3];
+}
+
+void HDscParamFacade::SetPwReverse(bool on) { PutPw("SetPwReverse", &HRealDImgBePara::ReverseImg, on); }
+
+void HDscParamFacade::SetPwBaseline(int32_t level) {
+  PutPw("SetPwBaseline", &HRealDImgBePara::BaseLine, PwBaselineBin(level));
+}
+
+void HDscParamFacade::SetPwGain(int32_t index) {
+  GetZivudidProcSelection()->pwGain = index;
+  PutPw("SetPwGain", &HRealDImgBePara::IQSpecGain, PwGainOf(index));
+}
+
+void HDscParamFacade::SetPwCompress(int32_t value) {
+  GetZivudidProcSelection()->pwCompression = value;
+  HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+  if (!r) return;
+  float set[6];
+  PwCompressionOf(value, set);
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    if (std::equal(set, set + 6, r->LogCoef)) return;
+    std::copy_n(set, 6, r->LogCoef);
+  }
+  Trace("SetPwCompress", 0, value);
+  RefreshPwImage();
+}
+
+void HDscParamFacade::SetPwTraceMax(bool on) { PutPw("SetPwTraceMax", &HRealDImgBePara::MaxVelTrace, on); }
+void HDscParamFacade::SetPwTraceAvg(bool on) { PutPw("SetPwTraceAvg", &HRealDImgBePara::AvgVelTrace, on); }
+void HDscParamFacade::SetPwTraceRange(int32_t range) { PutPw("SetPwTraceRange", &HRealDImgBePara::TraceRng, range); }
+
+void HDscParamFacade::SetPwTraceThreshold(int32_t index) {
+  GetZivudidProcSelection()->pwThreshold = index;
+  Trace("SetPwTraceThreshold", 0, index);
+}
+
+void HDscParamFacade::SetPwTraceSmooth(int32_t index) {
+  GetZivudidProcSelection()->pwSmoothing = index;
+  PutPw("SetPwTraceSmooth", &HRealDImgBePara::SmoothEdge, index != 0);
+}
+
+void HDscParamFacade::SetPwSpecAutoCalc(bool on) {
+  PutPw("SetPwSpecAutoCalc", &HRealDImgBePara::AutoTraceSwitch, on);
+}
+
+float HDscParamFacade::PwAudioLevel(int32_t volume) {
+  const int32_t v = (volume + 1) / 2;
+  const float* g = GetZivudidProcTable()->first.audioGain;
+  bool usable = g[6] > 0;
+  for (int32_t i = 0; i < 7; ++i) usable = usable && std::isfinite(g[i]) && g[i] >= 0 && (i == 0 || g[i] >= g[i - 1]);
+  if (!usable) return v >= 1 && v <= 50 ? static_cast<float>(v) / 25.0f : 0.0f;
+  // P[1..7] are the probe's seven values.
+  const auto p = [&](int32_t k) { return g[std::clamp(k, 1, 7) - 1]; };
+  if (v >= 1 && v <= 48) {
+    const int32_t k = (v + 7) / 8, f = (v + 7) % 8;
+    return p(k) + (p(k + 1) - p(k)) * 0.125f * static_cast<float>(f);
+  }
+  return v == 49 || v == 50 ? p(7) : 0.0f;
+}
+
+void HDscParamFacade::SetPwAudioVolume(int32_t volume) {
+  PutPw("SetPwAudioVolume", &HRealDImgBePara::SoundGain, PwAudioLevel(volume));
+  SetPwAudioSwitch(true);
+}
+
+// Off, the next lines feed silence.
+void HDscParamFacade::SetPwAudioSwitch(bool on) { PutPw("SetPwAudioSwitch", &HRealDImgBePara::ProcSound, on); }
+
+void HDscParamFacade::RefreshPwImage() {
+  Trace("RefreshPwImage", 0);
+  HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRedrawRequest, kPwStripKind, 0);
 }

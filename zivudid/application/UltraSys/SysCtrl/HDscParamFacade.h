@@ -118,6 +118,35 @@ class HDscParamFacade {
   // The B samples each line of the area holds.
   void SetBSampleCount(int32_t area, int32_t count);
 
+  // --- the PW spectrum's display values, kept in the engine's PW record;
+  // each one that changed asks the time-line thread to take them anew ---
+  void SetPwReverse(bool on);
+  // Level 0..8 from the bottom: the zero-velocity bin level x 32, 255 for 8.
+  void SetPwBaseline(int32_t level);
+  // Index 0..30 into the probe's gain curve.
+  void SetPwGain(int32_t index);
+  // 24..72: the probe's contrast value scaled by c / 48.
+  void SetPwCompress(int32_t value);
+  void SetPwTraceMax(bool on);
+  void SetPwTraceAvg(bool on);
+  void SetPwTraceRange(int32_t range);
+  void SetPwTraceThreshold(int32_t index);
+  void SetPwTraceSmooth(int32_t index);
+  void SetPwSpecAutoCalc(bool on);
+  // Volume 0..100 to the sound's level; a volume also switches the sound on.
+  void SetPwAudioVolume(int32_t volume);
+  void SetPwAudioSwitch(bool on);
+  void RefreshPwImage();
+  static int32_t PwBaselineBin(int32_t level);
+  // The back-end gain of an index: the probe's gain curve, or 1 dB a step
+  // about 0 dB at index 15 where the probe gives none.
+  static double PwGainOf(int32_t index);
+  // The six compression values for c.
+  static void PwCompressionOf(int32_t value, float out[6]);
+  // The level of a volume from the probe's seven sound gains (1 at volume
+  // 50 where the probe gives none).
+  static float PwAudioLevel(int32_t volume);
+
  private:
   HDscParamFacade() = default;
 };

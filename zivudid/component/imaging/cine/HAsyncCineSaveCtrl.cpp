@@ -34,8 +34,10 @@ class Idling : public HCineSaveState {
   using HCineSaveState::HCineSaveState;
   const char* Name() const override { return "HCineSaveIdling"; }
   void Enter() override {
+    m_owner.GreySaveItems(false, false);
     m_owner.StopListening();
     m_owner.HideProgress();
+    m_owner.StartHelpTimer();
   }
   void OnMail(HMessage& r) override;
 
@@ -189,6 +191,7 @@ void FreezedCineSaving::Enter() {
   }
   m_owner.ShowHelp("Freezed Cine Saving...");
   m_owner.ShowProgress();
+  m_owner.GreySaveItems(true, true);
   m_last = 0;
   m_owner.WriteFrozenFrames(ranges);
 }
@@ -246,6 +249,8 @@ void LiveSaving::Enter() {
   int32_t retrospective = 0, prospective = 0;
   m_owner.ReadLiveLengths(loops, retrospective, prospective);
   const int32_t amount = m_prospective ? prospective : retrospective;
+  // The recording is written into the target's folder, made here if new.
+  HFsObj().MakeParentFolders(m_owner.Path().c_str());
   m_owner.LiveRecorder()->Start(m_prospective, loops ? 0 : amount, loops ? amount : 0, m_owner.LiveEcgChannel(),
                                 m_owner.Folder());
   const char* format = m_prospective ? (loops ? "Prospective Cine Saving, %d ECG Loops" : "Prospective Cine Saving, %ds")
@@ -255,12 +260,15 @@ void LiveSaving::Enter() {
   std::snprintf(text, sizeof text, format, loops ? amount : amount / 1000);
   m_owner.ShowHelp(text);
   m_owner.ShowProgress();
+  // A prospective recording keeps the cine keys: a second press ends it.
+  m_owner.GreySaveItems(!m_prospective, true);
   m_last = 0;
   m_owner.StartListening();
 }
 
 bool LiveSaving::Finish(std::string& failure) {
-  const HLiveCineSaveResult saved = m_owner.LiveRecorder()->Save(m_owner.Path());
+  HLiveCineRecorder* recorder = m_owner.LiveRecorder();
+  const HLiveCineSaveResult saved = recorder->LeavesFrameFile() ? m_owner.SaveLiveCine() : recorder->Save(m_owner.Path());
   int32_t error = FILE_ERR_NONE;
   const bool ok = saved.ok && m_owner.FinishKeySave(error);
   if (ok) return true;
@@ -345,6 +353,7 @@ void LiveSaving::OnMail(HMessage& r) {
 
 void LiveCancelling::Enter() {
   m_owner.LiveRecorder()->Cancel(m_prospective);
+  m_owner.GreySaveItems(true, true);
   m_owner.PublishDone(false);
   m_owner.ShowHelp(m_prospective ? "Prospective Cine Saving is cancelled!" : "Retrospective Cine Saving is cancelled!");
 }
@@ -445,7 +454,11 @@ void HAsyncCineSaveCtrl::OnMail(HMessage& record) {
     case kSaveFutureCine:
       ++m_depth;
       m_state->OnMail(record);
-      if (--m_depth == 0) m_retired.clear();
+      if (--m_depth == 0) {
+        m_retired.clear();
+        // A refusal shown while idle goes away as any other message does.
+        if (!m_helpTimer.IsActive() && std::strcmp(m_state->Name(), "HCineSaveIdling") == 0) StartHelpTimer();
+      }
       return;
     default:
       HObject::OnMail(record);
@@ -479,8 +492,27 @@ std::string HAsyncCineSaveCtrl::NextPathInExamFolder(const char* extension) cons
 }
 
 void HAsyncCineSaveCtrl::ShowHelp(const std::string& text) {
+  m_helpTimer.Stop();
   SendMail(kHelpBar, kHelpShow, 1, reinterpret_cast<intptr_t>(text.c_str()));
   m_helpShown = true;
+}
+
+void HAsyncCineSaveCtrl::StartHelpTimer() {
+  constexpr uint32_t kHelpMicroseconds = 2000000;
+  if (m_helpShown) m_helpTimer.Start(kHelpMicroseconds, true);
+}
+
+void HAsyncCineSaveCtrl::ClearHelp() {
+  m_helpTimer.Stop();
+  if (!m_helpShown) return;
+  SendMail(kHelpBar, kHelpClear, 0, 0);
+  m_helpShown = false;
+}
+
+void HAsyncCineSaveCtrl::GreySaveItems(bool cine, bool image) {
+  constexpr int32_t kCineItems = 4073, kImageItem = 4074;
+  NotifyParent(kCineItems, cine ? 1 : 0, 0);
+  NotifyParent(kImageItem, image ? 1 : 0, 0);
 }
 
 void HAsyncCineSaveCtrl::PublishDone(bool ok) { PublishMail(kSaveDone, 0, ok ? 1 : 0); }
@@ -513,6 +545,17 @@ bool HAsyncCineSaveCtrl::FinishKeySave(int32_t& error) {
   // A file without its groups is not left as if it were whole.
   HFsObj().DeleteFile(m_path.c_str());
   return false;
+}
+
+HLiveCineSaveResult HAsyncCineSaveCtrl::SaveLiveCine() {
+  constexpr int32_t kScanModeParam = 3630, kScanModeMail = 24404;
+  const auto scanMode = static_cast<int32_t>(SendMail(kScanModeParam, kScanModeMail, kQueryOp, 0));
+  HLiveCineSaveResult result;
+  result.ok = m_liveSaver.SaveTo(m_path, Layout(), scanMode);
+  result.noData = m_liveSaver.NoData();
+  result.partFailed = m_liveSaver.PartFailed();
+  result.fileError = m_liveSaver.FileError();
+  return result;
 }
 
 std::string HAsyncCineSaveCtrl::FailureText(const HCineFileSaverBase& saver) {

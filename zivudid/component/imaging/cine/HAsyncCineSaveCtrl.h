@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/cine/HCineFileSaver.h"
 #include "zivudid/component/imaging/cine/HCineReview.h"
@@ -41,6 +42,10 @@ class HLiveCineRecorder {
   virtual void End() = 0;
   virtual void Cancel(bool prospective) = 0;
   virtual HLiveCineSaveResult Save(const std::string& path) = 0;
+  // A recorder that only leaves the frame file and its page file in the
+  // folder (as the engine's save thread does) has the controller's live
+  // saver finish the file instead of Save.
+  virtual bool LeavesFrameFile() const { return false; }
 };
 
 class HCineSaveState {
@@ -99,13 +104,22 @@ class HAsyncCineSaveCtrl : public HObject {
   // The next free "IMG<n>.<ext>" of the exam folder.
   std::string NextPathInExamFolder(const char* extension) const;
   void ShowHelp(const std::string& text);
+  // Back in idle: a message of this controller leaves the help bar 2 s
+  // later (on the timer list).
+  void StartHelpTimer();
+  void ClearHelp();
+  bool IsHelpShown() const { return m_helpShown; }
   void PublishDone(bool ok);
+  // While a save runs its items are greyed through the tree's root.
+  void GreySaveItems(bool cine, bool image);
   void ShowProgress();
   void StepProgress(int32_t n);
   void HideProgress();
   // What the shown layout offers a save now.
   HCineSaveLayout Layout();
   HFreezedCineFileSaver& FrozenSaver() { return m_frozenSaver; }
+  // Finishes a live cine whose frames the recorder left in the folder.
+  HLiveCineSaveResult SaveLiveCine();
   // The help text of a failed save.
   static std::string FailureText(const HCineFileSaverBase& saver);
   // Cines recorded while scanning need a recorder; without one such a
@@ -134,6 +148,7 @@ class HAsyncCineSaveCtrl : public HObject {
   std::vector<std::unique_ptr<HCineSaveState>> m_retired;
   int32_t m_depth = 0;
   HFreezedCineFileSaver m_frozenSaver;
+  HRealtimeCineFileSaver m_liveSaver;
   std::string m_path;
   std::string m_examFolder = kDefaultExamFolder;
   std::function<HOwnFileDate()> m_date;
@@ -141,5 +156,14 @@ class HAsyncCineSaveCtrl : public HObject {
   bool m_listening = false;
   HLiveCineRecorder* m_recorder = nullptr;
   bool m_helpShown = false;
+  class HelpTimer : public HInterrupt {
+   public:
+    explicit HelpTimer(HAsyncCineSaveCtrl& owner) : m_owner(owner) {}
+    void OnInterrupt() override { m_owner.ClearHelp(); }
+
+   private:
+    HAsyncCineSaveCtrl& m_owner;
+  };
+  HelpTimer m_helpTimer{*this};
   int32_t m_notices = 0;
 };

@@ -261,3 +261,73 @@ bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layou
   HFsObj().DeleteFile(pageFile.c_str());
   return ok;
 }
+
+// --- live cine ---
+
+HRealtimeCineFileSaver::Mapping HRealtimeCineFileSaver::MapCode(int32_t code) {
+  struct Span {
+    int32_t from, to, stored, bIndex;  // bIndex -1: the code's offset from `from` plus `first`
+    int32_t first;
+    bool extraB;
+  };
+  static constexpr Span kSpans[] = {
+      {0x1102, 0x1104, 0x1101, -1, 1, false}, {0x1302, 0x1304, 0x1101, -1, 1, false},
+      {0x1211, 0x1211, 0x1101, 0, 0, false},  {0x1301, 0x1301, 0x1101, 0, 0, false},
+      {0x1212, 0x1212, 0x1101, 1, 0, false},  {0x1401, 0x1404, 0x1401, -1, 0, false},
+      {0x2002, 0x2002, 0x2002, 0, 0, true},   {0xC003, 0xC003, 0x2002, 0, 0, true},
+      {0xC009, 0xC009, 0x2002, 0, 0, true},   {0xC00F, 0xC00F, 0x2002, 0, 0, true},
+      {0x2003, 0x2003, 0x1101, 1, 0, false},  {0x2007, 0x2007, 0x1101, 1, 0, false},
+      {0x2005, 0x2005, 0x2001, 1, 0, false},  {0xC005, 0xC005, 0x2001, 1, 0, false},
+      {0xC00B, 0xC00B, 0x2001, 1, 0, false},  {0xC011, 0xC011, 0x2001, 1, 0, false},
+      {0x2006, 0x2006, 0x2002, 1, 0, true},   {0xC006, 0xC006, 0x2002, 1, 0, true},
+      {0xC00C, 0xC00C, 0x2002, 1, 0, true},   {0xC012, 0xC012, 0x2002, 1, 0, true},
+      {0xC002, 0xC002, 0x2002, 0, 0, false},  {0xC008, 0xC008, 0x2002, 0, 0, false},
+      {0xC00E, 0xC00E, 0x2002, 0, 0, false},  {0x4004, 0x4007, 0x4004, 0, 0, true},
+      {0x4008, 0x4008, 0x1101, 0, 0, false},  {0x5008, 0x5008, 0x1101, 0, 0, false},
+      {0x4009, 0x400B, 0x1101, -1, 1, false}, {0x5009, 0x500B, 0x1101, -1, 1, false},
+      {0x5004, 0x5007, 0x5004, 0, 0, true},   {0xA001, 0xA003, 0xA000, 0, 0, false},
+  };
+  for (const Span& s : kSpans)
+    if (code >= s.from && code <= s.to) return {s.stored, s.bIndex < 0 ? code - s.from + s.first : s.bIndex, s.extraB};
+  return {code, 0, false};
+}
+
+bool HRealtimeCineFileSaver::ScanModeHasBc(int32_t scanMode) {
+  for (int32_t mode : {0, 2, 7, 8, 9, 10, 12, 13, 16, 17, 18, 20})
+    if (mode == scanMode) return true;
+  return false;
+}
+
+bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scanMode) {
+  m_content.Reset();
+  const Mapping map = MapCode(layout.displayCode);
+  m_content.info.fileKind = 2;
+  m_content.info.live = 1;
+  m_content.display.values[0] = map.storedCode;
+  // Modes that record no picture (6, 14, above 20) save nothing; the M,
+  // Doppler and volume parts are not kept by this layout.
+  if (scanMode == 6 || scanMode == 14 || scanMode > 20) return false;
+  if (!ScanModeHasBc(scanMode) && !map.extraB) return false;
+  const int32_t pages = m_pages[HCinePageCounts::kBc][0];
+  if (!Usable(layout, map.bIndex) || pages <= 0) return false;
+  // The recorded B/colour cine is always part 0.
+  FillPart(m_content.parts.bc[0], *Bc(layout, map.bIndex), {1, pages}, pages);
+  m_content.parts.bc[0].position = pages;
+  HCineSaveLayout recorded = layout;
+  recorded.bcImages[0] = layout.bcImages[static_cast<size_t>(map.bIndex)];
+  FillBcImage(0, recorded);
+  m_content.parts.bcCount = 1;
+  return true;
+}
+
+bool HRealtimeCineFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layout, int32_t scanMode) {
+  ResetOutcome();
+  m_path = path;
+  m_pages = HCinePageCounts::Empty();
+  if (!HCinePageCounts::ReadAndDelete(SiblingPath(path, HCinePageCounts::kFileName), m_pages) ||
+      !Prepare(layout, scanMode))
+    m_noData = true;
+  const bool ok = !m_noData && TakeFrameFile() && WriteFile(HOwnFile::kMultiFrameKind, HOwnFile::kLiveCineWord, false);
+  if (!ok) Discard();
+  return ok;
+}

@@ -89,3 +89,26 @@ class HFrmFileSaver : public HCineFileSaverBase {
  private:
   bool Prepare(const HCineSaveLayout& layout);
 };
+
+// A cine recorded while scanning: "MFR" with frame word "Live Cine File",
+// no sync table. The recorder leaves the frames in the folder's frame file
+// and their counts in its page file; the saver reads the counts, describes
+// the B/colour part of the layout's recorded image, renames the frame file
+// onto the target and writes the container.
+class HRealtimeCineFileSaver : public HCineFileSaverBase {
+ public:
+  // The display code a live cine keeps and the B/colour image it records.
+  struct Mapping {
+    int32_t storedCode = 0;
+    int32_t bIndex = 0;
+    bool extraB = false;  // the B/colour part is saved whatever the scan mode
+  };
+  static Mapping MapCode(int32_t code);
+  // Whether the scan mode's parts include the B/colour one; false as well
+  // for modes that save nothing.
+  static bool ScanModeHasBc(int32_t scanMode);
+  bool SaveTo(const std::string& path, const HCineSaveLayout& layout, int32_t scanMode);
+
+ private:
+  bool Prepare(const HCineSaveLayout& layout, int32_t scanMode);
+};

@@ -8,6 +8,8 @@
 
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 
@@ -59,6 +61,7 @@ constexpr int32_t kStartBaseLine = 4;
 // two base lines and the tissue mode that picks one of them; and the ids it is published and announced under.
 constexpr int32_t kPwPrf = 1947, kPwProbeFrq = 1948, kAngle = 2264, kBaseLine = 2430, kTdiBaseLine = 2431,
                   kTdiMode = 2397;
+constexpr int32_t kCwImage = 3814, kTissueSwitch = 2018;
 constexpr int32_t kVelocityPair = 2292, kWallFilterNotice = 2295, kPwFilter = 1985, kPwSteer = 1928, kSweepSpeed = 1981;
 
 intptr_t ProxyAnswer(const HMessage& record, int32_t kind, const HImgQueryProxy* proxy) {
@@ -177,11 +180,55 @@ void HMImg::ResetImage() {
   HImg::ResetImage();
 }
 
-HPwImg::HPwImg(HObject* parent, int32_t id) : HTimeLineRecImg(parent, id, kPwRecord) {
+HPwImg::HPwImg(HObject* parent, int32_t id)
+    : HTimeLineRecImg(parent, id, kPwRecord),
+      m_tdiMode(new HBePwTDIMode(this)),
+      m_angle(new HDAngle(this, kCwImage)),
+      m_timeMark(new HDTimeMark(this)) {
   m_proxy = std::make_unique<HPwImgQueryProxy>(this);
   m_dispRec.baseline = m_dispRec.tdiBaseline = kStartBaseLine;
+  ResetBackEnd();
   SubscribeMail(kPrfMail, kPrfHolder);
   MakeName();
+}
+
+void HPwImg::ApplyDispParaRec(const HDopDispParaRec& record) {
+  HTimeLineRecImg::ApplyDispParaRec(record);
+  m_tdiMode->LoadFromRecord([&](int32_t mailId, intptr_t& value) { return record.Query(mailId, value); });
+  m_timeMark->SetOn(record.timeMark != 0);
+  m_angle->SetValue(record.angle);
+}
+
+void HPwImg::ResetBackEnd() {
+  m_tdiMode->ResetToDefault();
+  m_angle->ResetToDefault();
+  m_timeMark->ResetToDefault();
+}
+
+bool HPwImg::RouteToParameter(HMessage& mail) {
+  if (HBePwTDIMode::IsOwnMail(mail.mailId)) {
+    m_tdiMode->OnMail(mail);
+  } else if (mail.mailId == HDAngle::kMailId || mail.mailId == HDAngle::kQuickMail) {
+    m_angle->OnMail(mail);
+  } else if (mail.mailId == HDTimeMark::kMailId) {
+    m_timeMark->OnMail(mail);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void HPwImg::QueryPara(HImgParaQuery* query) {
+  if (!query) return;
+  HMessage mail(this, 0, query->mailId, query->param, query->data);
+  query->result = RouteToParameter(mail) ? mail.result : 0;
+}
+
+void HPwImg::GetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  constexpr uint16_t kQueryOp = 9;
+  HMessage mail(this, 0, value->paraId, static_cast<uint16_t>((value->subCode & 0xFF) << 8 | kQueryOp), value->value);
+  if (RouteToParameter(mail)) value->value = mail.result;
 }
 
 HPwImg::~HPwImg() {
@@ -193,6 +240,9 @@ void HPwImg::OnMail(HMessage& record) {
   switch (record.mailId) {
     case kProxyMail:
       record.result = ProxyAnswer(record, kPwKindValue, m_proxy.get());
+      return;
+    case HDAngle::kQuickMail:
+      m_angle->OnMail(record);
       return;
     case kPrfMail: {
       // The front end announces each PRF it sets (only that sender is
@@ -209,6 +259,7 @@ void HPwImg::OnMail(HMessage& record) {
 
 void HPwImg::ResetImage() {
   m_paraRec.Reset();
+  ResetBackEnd();
   RecalcVelocity();
   HImg::ResetImage();
 }
@@ -221,21 +272,29 @@ void HPwImg::BeforeValue(const HImgParaValue& value) {
 
 void HPwImg::AlignAngleToSteer(int32_t steer) {
   const int32_t angle = m_dispRec.angle;
-  if ((steer < 0 && angle < 0) || (steer > 0 && angle > 0)) {
-    HImgParaValue turned{kAngle, 0, -angle};
-    SetDispParaValue(&turned);
-  }
+  if ((steer < 0 && angle < 0) || (steer > 0 && angle > 0)) m_angle->SetValue(-angle);
 }
 
 void HPwImg::ClampSweepSpeed() { m_paraRec.sweepSpeed = std::clamp(m_paraRec.sweepSpeed, 1, 6); }
 
 void HPwImg::AfterRecord() {
   ClampSweepSpeed();
+  SyncTdiMode();
   RecalcVelocity();
 }
 
+// The front end's tissue switch picks the display set; it offers tissue
+// Zivudid only where the probe has it, so its value is taken as it comes.
+void HPwImg::SyncTdiMode() { m_tdiMode->SetTdiMode(m_paraRec.mode, true); }
+
 void HPwImg::AfterValue(int32_t paraId) {
   if (paraId == kSweepSpeed) ClampSweepSpeed();
+  if (paraId == kTissueSwitch) SyncTdiMode();
+  // A base line set from outside its parameter (its inversion, a restored
+  // record) reaches the engine here too; the tissue one only in tissue mode.
+  const bool tissue = m_dispRec.tdiMode == 1;
+  if ((paraId == kBaseLine && !tissue) || (paraId == kTdiBaseLine && tissue))
+    HDscParamFacade::GetInstance()->SetPwBaseline(tissue ? m_dispRec.tdiBaseline : m_dispRec.baseline);
   switch (paraId) {
     case kPwPrf:
     case kPwProbeFrq:
@@ -275,5 +334,5 @@ HPwMarkValues PwMarkValues(const HImg* image) {
   const auto* pw = dynamic_cast<const HPwImg*>(image);
   if (!pw) return {};
   const HPwImgParaRec& r = pw->GetParaRec();
-  return {r.scanLine, r.gatePosition, r.gateSize};
+  return {r.scanLine, r.gatePosition, r.gateSize, pw->GetDispParaRec().angle};
 }

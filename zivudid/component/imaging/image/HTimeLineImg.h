@@ -109,6 +109,10 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   float m_zoomFactor = 1.0f;
 };
 
+class HBePwTDIMode;
+class HDAngle;
+class HDTimeMark;
+
 class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
  public:
   static constexpr int32_t kObjectId = 3813;
@@ -125,6 +129,15 @@ class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
   bool IsBSynced() const { return m_paraRec.bcSync != 0; }
   void SetBSynced(bool on) { m_paraRec.bcSync = on ? 1 : 0; }
   const HPwImgQueryProxy* GetQueryProxy() const { return m_proxy.get(); }
+  // The back-end parameters' wrapped mails and value questions.
+  void QueryPara(HImgParaQuery* query) override;
+  void GetParaValue(HImgParaValue* value) override;
+  HBePwTDIMode* GetTdiMode() const { return m_tdiMode; }
+  HDAngle* GetAngleParameter() const { return m_angle; }
+  HDTimeMark* GetTimeMark() const { return m_timeMark; }
+  // A stored image's display record: its spectrum values reach the
+  // parameters and the engine, then its time mark and angle.
+  void ApplyDispParaRec(const HDopDispParaRec& record);
 
  protected:
   int32_t RoleTransmitter() const override { return 3811; }
@@ -139,6 +152,14 @@ class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
   void AlignAngleToSteer(int32_t steer);
   // Sweep-speed indexes outside 1 to 6 are held at the nearer end.
   void ClampSweepSpeed();
+  void SyncTdiMode();
+
+  // Hands a mail to the back-end parameter it belongs to; false when none.
+  bool RouteToParameter(HMessage& mail);
+  void ResetBackEnd();
 
   std::unique_ptr<HPwImgQueryProxy> m_proxy;
+  HBePwTDIMode* m_tdiMode;
+  HDAngle* m_angle;
+  HDTimeMark* m_timeMark;
 };

@@ -30,6 +30,24 @@ constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_CWB_FORMAT, "Display Format#01", 3835, 25058, 2325, TOUCH_CELL_CHOOSE_ONE},
 };
 
+// The spectral image's values: the angle through its controller, the
+// inversion through its controller (which turns the base line with it), the
+// rest through the PW image's transmitter.
+constexpr ParamFunction kSpectralFunctions[] = {
+    {53426, "Angle#02", 3940, 24993, 2264, TOUCH_CELL_BOTH_SIDES},
+    {53458, "Quick Angle", 3811, 25069, 2264, TOUCH_CELL_BOTH_SIDES},
+    {53489, "BaseLine", 3811, 25193, 2430, TOUCH_CELL_BOTH_SIDES},
+    {53444, "Invert", 3895, 25021, 2294, TOUCH_CELL_ON_OFF},
+    {53445, "V Max", 3811, 24999, 2274, TOUCH_CELL_ON_OFF},
+    {53446, "V Mean", 3811, 25000, 2275, TOUCH_CELL_ON_OFF},
+    {53448, "Trace Area", 3811, 25002, 2277, TOUCH_CELL_CYCLE},
+    {53449, "Time Mark", 3811, 25003, 2278, TOUCH_CELL_ON_OFF},
+    {53423, "Trace Sensitivity", 3811, 25189, 2427, TOUCH_CELL_BOTH_SIDES},
+    {53424, "Trace Smooth", 3811, 25190, 2428, TOUCH_CELL_BOTH_SIDES},
+    {53508, "Auto Calc", 3811, 25092, 2342, TOUCH_CELL_ON_OFF},
+    {53720, "Audio#01", 3811, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
+};
+
 const HParamToStr* IntText() {
   static const HIntToStr converter;
   return &converter;
@@ -115,5 +133,6 @@ void RegisterImgTouchFunctionItems() {
   };
   for (const ParamFunction& f : kParamFunctions) add(f);
   for (const ParamFunction& f : kKnobFunctions) add(f);
+  for (const ParamFunction& f : kSpectralFunctions) add(f);
   GetFuncItemCatalog().AddItems(items);
 }

@@ -112,6 +112,7 @@ class HImgMarkFace : public HMarkImgQuery {
   float GetPwLinePos() const override { return PwMarkValues(Image()).line; }
   float GetPwGateDepth() const override { return PwMarkValues(Image()).gateDepth; }
   float GetPwGateSize() const override { return PwMarkValues(Image()).gateSize; }
+  int32_t GetPwAngle() const override { return PwMarkValues(Image()).angle; }
 
  protected:
   const HImg* Image() const { return dynamic_cast<const HImg*>(FindObjectById(m_imageId)); }

@@ -184,14 +184,17 @@ void HSimPhantom::MakePwSamples(uint8_t* out, int64_t first, int32_t n) {
       double fd = 2.0 * v * kTransmitHz / kSoundMs;
       m_phases[static_cast<size_t>(k)] += 2.0 * kPi * fd * step;
       double amp = 3000.0 * (1.0 + 0.1 * m_pwNoise.Gaussian());
+      // The probe's demodulation turns I + jQ clockwise for flow towards
+      // it: a negative frequency, which the spectrum shows above the base
+      // line.
       i += amp * std::cos(m_phases[static_cast<size_t>(k)]);
-      q += amp * std::sin(m_phases[static_cast<size_t>(k)]);
+      q -= amp * std::sin(m_phases[static_cast<size_t>(k)]);
     }
     // Wall clutter: strong and slow, moving with the heart.
     double clutterHz = 30.0 * std::sin(2.0 * kPi * m_heart.Phase(tMs));
     m_clutterPhase += 2.0 * kPi * clutterHz * step;
     i += 60000.0 * std::cos(m_clutterPhase) + 400.0 * m_pwNoise.Gaussian();
-    q += 60000.0 * std::sin(m_clutterPhase) + 400.0 * m_pwNoise.Gaussian();
+    q += -60000.0 * std::sin(m_clutterPhase) + 400.0 * m_pwNoise.Gaussian();
     PutLE32(out + s * 8, static_cast<uint32_t>(static_cast<int32_t>(std::lround(i))));
     PutLE32(out + s * 8 + 4, static_cast<uint32_t>(static_cast<int32_t>(std::lround(q))));
   }

@@ -15,6 +15,7 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "src/kernel/HInputQueues.h"
+#include "src/kernel/HInterrupt.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
@@ -28,124 +29,12 @@
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 
+#include "CineSaveFixture.h"
+
 namespace {
 
+using namespace cinesave;
 namespace fs = std::filesystem;
-
-// Texts the help bar was given.
-class HelpBar : public HObject {
- public:
-  HelpBar() : HObject(nullptr, 17) {}
-  void OnMail(HMessage& r) override {
-    if (r.mailId == 16406 && r.data) texts.emplace_back(reinterpret_cast<const char*>(r.data));
-    r.result = 1;
-  }
-  std::vector<std::string> texts;
-};
-
-// Steps the progress bar was told to take.
-class ProgressBar : public HObject {
- public:
-  ProgressBar() : HObject(nullptr, 21) {}
-  void OnMail(HMessage& r) override {
-    if (r.mailId == 53) steps.push_back(r.param);
-  }
-  std::vector<int32_t> steps;
-};
-
-// What the save controller published when a save ended.
-class DoneWatch : public HObject {
- public:
-  DoneWatch() : HObject(nullptr, AutoId{}) { SubscribeMail(HAsyncCineSaveCtrl::kSaveDone, ANY_SENDER); }
-  void OnMail(HMessage& r) override { outcomes.push_back(static_cast<int32_t>(r.data)); }
-  std::vector<int32_t> outcomes;
-};
-
-// A drive whose writes stop after a budget of bytes, as a full disk does.
-struct FullDisk {
-  static inline int64_t budget = -1;  // -1: no limit
-  static inline int64_t written = 0;
-  class Medium : public HWinFile {
-   public:
-    int32_t Write(const void* buffer, int32_t count) override {
-      if (budget >= 0 && written + count > budget) {
-        const auto n = static_cast<int32_t>(budget - written);
-        if (n > 0) HWinFile::Write(buffer, n);
-        written = budget;
-        m_error = FILE_ERR_NO_SPACE;
-        return n;
-      }
-      written += count;
-      return HWinFile::Write(buffer, count);
-    }
-  };
-  static HMediumFile* Create() { return new Medium; }
-  explicit FullDisk(int64_t bytes) {
-    budget = bytes;
-    written = 0;
-    HDrvSymbol::Instance().RegisterCreator(Create, 20);
-    HDrvSymbol::Instance().SetFsType('D', 20);
-  }
-  ~FullDisk() { HDrvSymbol::Instance().ResetToHostDefaults(); }
-};
-
-class CineSave : public EngineCine {
- protected:
-  void SetUp() override {
-    HDrvSymbol::Instance().ResetToHostDefaults();
-    Channel(0, 16, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
-    Restart();
-  }
-  // A fresh controller over live partitions and an empty exam folder.
-  void Restart() {
-    Deliver();
-    ctrl.reset();
-    memory.SetActiveCount(1);
-    ctrl = std::make_unique<HAsyncCineSaveCtrl>(nullptr, nullptr, memory);
-    ctrl->SetExamFolder("D:\\Exam");
-    ctrl->SetDateSource([] { return HOwnFileDate{2026, 12, 17, 20, 1, 2}; });
-    fs::remove_all(root.Host("D:\\Exam"));
-    done.outcomes.clear();
-    help.texts.clear();
-  }
-  void TearDown() override { Deliver(); }
-  void Freeze(int32_t first = 3, int32_t last = 7) {
-    ctrl->Review()->Freeze();
-    ctrl->Review()->SyncTable().SetStoredRange(0, first, last);
-  }
-  intptr_t Request(int32_t mail, const char* path = nullptr) {
-    return sender.SendMail(HAsyncCineSaveCtrl::kObjectId, mail, 0, reinterpret_cast<intptr_t>(path));
-  }
-  // The posted mails, handed over as the loop would.
-  void Deliver() {
-    HMessage m;
-    while (PopMail(m)) sender.SendMail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
-  }
-  std::string Reader(const std::string& systemPath) { return IndependentReading(root, systemPath); }
-  // The stamps of positions first..last of the frozen B cine.
-  static std::string Stamps(int32_t first, int32_t last) {
-    std::string s;
-    std::vector<uint8_t> frame;
-    for (int32_t p = first; p <= last; ++p) {
-      EXPECT_TRUE(HCineInterface::GetInstance().CopyFrame(0, p, frame));
-      s += (s.empty() ? "" : ",") + std::to_string(frame.size() >= 4 ? GetLE32(frame.data()) : 0);
-    }
-    return s;
-  }
-  std::vector<std::string> FolderFiles() const {
-    std::vector<std::string> names;
-    if (fs::exists(root.Host("D:\\Exam")))
-      for (const auto& e : fs::directory_iterator(root.Host("D:\\Exam"))) names.push_back(e.path().filename());
-    return names;
-  }
-  TempRoot root;
-  HBCCineMemory memory;
-  HelpBar help;
-  ProgressBar progress;
-  DoneWatch done;
-  HObject sender{nullptr, HObject::AutoId{}};
-  std::unique_ptr<HAsyncCineSaveCtrl> ctrl;
-};
 
 TEST_F(CineSave, FrozenCineKeyWritesAFileBothReadersReadWithItsFrames) {
   Freeze(3, 7);
@@ -240,6 +129,20 @@ TEST_F(CineSave, RequestsThatCannotSaveFailAtOnceAndLeaveNoFile) {
     }
     EXPECT_TRUE(FolderFiles().empty());
   }
+}
+
+// A message of the controller is cleared once it is back in idle: the
+// timer is armed, and its firing clears the bar once.
+TEST_F(CineSave, MessagesLeaveTheHelpBarAfterTheSave) {
+  const int32_t timers = ActiveTimerCount();
+  Request(HAsyncCineSaveCtrl::kSaveFrozenCine);
+  ASSERT_TRUE(ctrl->IsHelpShown());
+  EXPECT_EQ(ActiveTimerCount(), timers + 1);
+  ctrl->ClearHelp();
+  ctrl->ClearHelp();
+  EXPECT_FALSE(ctrl->IsHelpShown());
+  EXPECT_EQ(help.clears, 1);
+  EXPECT_EQ(ActiveTimerCount(), timers);
 }
 
 TEST_F(CineSave, ProgressStepsTheBarByTheDifference) {

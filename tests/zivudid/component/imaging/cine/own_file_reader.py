@@ -154,7 +154,11 @@ def main(path):
             pixels = find(value, 4, False)
             if bits != 24 or count != width * height * 3 or len(pixels) != count:
                 raise Bad("cover of %dx%d at %d bits with %d bytes" % (width, height, bits, len(pixels)))
-            print("cover %dx%d %s" % (width, height, pixels.hex()))
+            if count <= 48:
+                print("cover %dx%d %s" % (width, height, pixels.hex()))
+            else:
+                # A screen-sized picture: its byte sum and first pixels.
+                print("cover %dx%d sum=%d head=%s" % (width, height, sum(pixels), pixels[:12].hex()))
         elif tag == 0x56012D:
             tags = [t for t, _ in value]
             if tags != [0x560064, 0x560193, 0x560194, 0x560194, 0x560196, 0x560197] + ([0x560198] if len(tags) == 7 else []):

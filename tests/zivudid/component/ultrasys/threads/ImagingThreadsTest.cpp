@@ -247,9 +247,24 @@ TEST(TimeLineSteps, PassesPerTickFollowDivisorAndLink) {
     EXPECT_EQ(HTImgThread::PassesPerTick(c.div, c.link), c.passes) << c.div << " " << c.link;
 }
 
+// Notes the requests the save thread hands on, with their arguments.
+class JournalSaver : public HImgFileSaver {
+ public:
+  struct Request {
+    int32_t operation;
+    intptr_t args[2];
+  };
+  void SaveCineRanges(const char* folder, const int32_t* ranges) override {
+    journal.push_back({1047, {reinterpret_cast<intptr_t>(folder), reinterpret_cast<intptr_t>(ranges)}});
+  }
+  void EndFutureCine() override { journal.push_back({10461, {0, 0}}); }
+  void CancelSave() override { journal.push_back({1049, {0, 0}}); }
+  std::vector<Request> journal;
+};
+
 TEST(SaveRequests, OnlyTheLastOfSeveralQueuedRequestsActsWithItsArguments) {
   RecordingWindow save(IMG_WINDOW_SAVE);
-  HImgFileSaver saver;
+  JournalSaver saver;
   save.onMessage = [&](const RecordingWindow::Message& m) {
     HandleSaveRequest(saver, m.id, static_cast<uintptr_t>(m.wparam), m.lparam);
   };
@@ -259,7 +274,7 @@ TEST(SaveRequests, OnlyTheLastOfSeveralQueuedRequestsActsWithItsArguments) {
   EXPECT_EQ(cmd.Record().counter.load(), 2);
   GetImgWindow(IMG_WINDOW_SAVE)->Pump();
   EXPECT_EQ(cmd.Record().counter.load(), 0);
-  std::vector<HImgFileSaver::Request> j = saver.Journal();
+  const std::vector<JournalSaver::Request>& j = saver.journal;
   ASSERT_EQ(j.size(), 1u);
   EXPECT_EQ(j[0].operation, 1047);
   EXPECT_EQ(j[0].args[0], 12);
@@ -268,7 +283,6 @@ TEST(SaveRequests, OnlyTheLastOfSeveralQueuedRequestsActsWithItsArguments) {
   cmd.FutureCine(1, true, 0, 0, 0, 0, 0);
   HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_SAVE), 1049, 0, reinterpret_cast<intptr_t>(&cmd.Record().counter));
   GetImgWindow(IMG_WINDOW_SAVE)->Pump();
-  j = saver.Journal();
   ASSERT_EQ(j.size(), 3u);
   EXPECT_EQ(j[1].operation, 10461);
   EXPECT_EQ(j[2].operation, 1049);

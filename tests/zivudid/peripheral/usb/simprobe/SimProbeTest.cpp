@@ -91,8 +91,9 @@ TEST(SimPhantom, MWallMovesWithTheHeart) {
   EXPECT_NEAR(peak(contracted) * Phantom::kSampleMm, 39.0, 1.0);
 }
 
-// The highest positive Doppler frequency holding a quarter of the strongest
-// bin's power, above the wall clutter.
+// The highest Doppler shift of flow towards the probe holding a quarter of
+// the strongest bin's power, above the wall clutter. The probe turns I + jQ
+// clockwise for such flow: its shifts are negative frequencies.
 double SpectralEdgeHz(Phantom& p, int64_t first) {
   uint8_t raw[256 * 8];
   p.MakePwSamples(raw, first, 256);
@@ -106,7 +107,7 @@ double SpectralEdgeHz(Phantom& p, int64_t first) {
   std::vector<double> power(128);
   for (int32_t k = 8; k < 128; ++k) {  // above 125 Hz
     std::complex<double> s;
-    for (int32_t n = 0; n < 256; ++n) s += x[static_cast<size_t>(n)] * std::polar(1.0, -2.0 * M_PI * k * n / 256.0);
+    for (int32_t n = 0; n < 256; ++n) s += x[static_cast<size_t>(n)] * std::polar(1.0, 2.0 * M_PI * k * n / 256.0);
     power[static_cast<size_t>(k)] = std::norm(s);
   }
   double strongest = *std::max_element(power.begin(), power.end());

@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDSoundOutput.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
+#include "zivudid/component/ultrasys/src/algorithm/HTImgBeRecords.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -212,8 +213,30 @@ HPwImgPostprocAlgm::~HPwImgPostprocAlgm() { HImgUpLoadBuffer::GetInstance().Unre
 int32_t HPwImgPostprocAlgm::GetKind() { return TIMELINE_KIND_PW; }
 int32_t HPwImgPostprocAlgm::GetTable() { return TRACK_TABLE_PW; }
 
+void HPwImgPostprocAlgm::LoadDisplayBlock() {
+  const HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+  if (!r) return;
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
+  std::copy_n(r->ColorMap, 256, m_block.colourMap);
+  m_block.invert = r->ReverseImg ? 1 : 0;
+  m_block.baseLine = std::clamp(r->BaseLine, 0, 255);
+  if (r->IQSpecGain > 0 && std::isfinite(r->IQSpecGain)) m_block.gain = r->IQSpecGain;
+  // A set whose contrast or range is 0 would divide by zero in the display
+  // mapping: the last good set stays.
+  if (r->LogCoef[3] > 0 && r->LogCoef[5] > 0) std::copy_n(r->LogCoef, 6, m_block.compression);
+  m_block.audioOn = r->ProcSound ? 1 : 0;
+  if (r->SoundGain >= 0 && std::isfinite(r->SoundGain))
+    m_block.audioVolume = HZivudidDisplayBlock::kUnitVolume * r->SoundGain;
+}
+
+void HPwImgPostprocAlgm::ReloadDisplayValues() {
+  LoadDisplayBlock();
+  Initialise(0);
+}
+
 void HPwImgPostprocAlgm::ResetArea(int32_t area) {
   Restart(area);
+  LoadDisplayBlock();
   Initialise(area);
   const HImgRect r = HBaseImgParam::GetPwRect(area);
   BuildColumnTables(r.bottom - r.top);

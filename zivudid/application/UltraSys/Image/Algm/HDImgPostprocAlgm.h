@@ -23,9 +23,10 @@ struct HZivudidDisplayBlock {
   float traceScale = 1.0f;
   uint32_t baseLineColour = 0xFFFFFF;
   uint8_t audioOn = 1;
-  // The gain of the sound channels into the output's -1..1: half of what
-  // brings a channel of 65,536 to full scale.
-  float audioVolume = 1.0f / 131072.0f;
+  // The gain of the sound channels into the output's -1..1 at level 1: half
+  // of what brings a channel of 65,536 to full scale.
+  static constexpr float kUnitVolume = 1.0f / 131072.0f;
+  float audioVolume = kUnitVolume;
   HZivudidDisplayBlock() {
     for (uint32_t i = 0; i < 256; ++i) colourMap[i] = i * 0x010101u;
   }
@@ -99,4 +100,8 @@ class HPwImgPostprocAlgm : public HDImgPostprocAlgm {
   // store cleared and its track as wide as the area.
   void ResetArea(int32_t area) override;
   void WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area);
+  // The PW display values the back-end parameters keep in the engine's PW
+  // record, taken for the next columns.
+  void ReloadDisplayValues() override;
+  void LoadDisplayBlock();
 };

@@ -6,6 +6,7 @@
 
 #include "pal/HMonotonicClock.h"
 #include "zivudid/application/HProjectOption.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -200,12 +201,15 @@ void HImgPostProcAlgmRealBC::WriteBack(const HBeImgRecord& R, int32_t area) {
   const HBcFrameGeometry g = Geometry(R, area);
   const std::vector<uint8_t> record = BuildWriteBack(*frames, g, m_work.data());
   if (record.empty()) return;
+  int32_t stored = -1;
   {
     HCineMemoryAccess cine(CINE_KIND_2D, area);
     // Only a record of the display cine's own size is kept there.
-    if (cine && static_cast<int32_t>(record.size()) == cine->GetFrameSize())
-      cine->WriteFrame(record.data(), static_cast<int32_t>(record.size()), -1);
+    if (cine && static_cast<int32_t>(record.size()) == cine->GetFrameSize() &&
+        cine->WriteFrame(record.data(), static_cast<int32_t>(record.size()), -1))
+      stored = cine->GetLastIndex();
   }
+  if (stored >= 0) QueueBcSaveFrame(CINE_KIND_2D, area, stored);
   if (HFrameKeeper* keeper = HFrameKeeper::ForArea(area))
     keeper->Keep(record.data(), static_cast<int32_t>(record.size()), g.scanKind == 4 ? 3 : 1);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/Image/PreProc/HImgPreProcAlgm.h"
+#include "zivudid/component/ultrasys/src/algorithm/HReadLastCine.h"
 
 // The 16-byte frame tag built for every 2-D frame.
 struct HFrameTag {
@@ -57,11 +58,3 @@ class HVolumeSink {
   int64_t m_taken = 0;
 };
 
-class HEcgLoopCounter {
- public:
-  void AddCycles(int32_t n) { m_cycles += n; }
-  int32_t Cycles() const { return m_cycles.load(); }
-
- private:
-  std::atomic<int32_t> m_cycles{0};
-};

@@ -37,6 +37,10 @@ HRealCineFileHeader HRealCineFileHeader::Decode(const uint8_t* bytes) {
   h.dataOffset = GetLE64(bytes + 16);
   h.pageTableOffset = GetLE64(bytes + 24);
   h.volumeTableOffset = GetLE64(bytes + 32);
+  h.paramOffset = GetLE64(bytes + 40);
+  h.pageBytes = static_cast<int32_t>(GetLE32(bytes + 48));
+  h.volumeBytes = static_cast<int32_t>(GetLE32(bytes + 52));
+  h.paramBytes = static_cast<int32_t>(GetLE32(bytes + 56));
   h.frameSize = static_cast<int32_t>(GetLE32(bytes + 60));
   return h;
 }
@@ -49,6 +53,10 @@ void HRealCineFileHeader::Encode(uint8_t* out) const {
   PutLE64(out + 16, dataOffset);
   PutLE64(out + 24, pageTableOffset);
   PutLE64(out + 32, volumeTableOffset);
+  PutLE64(out + 40, paramOffset);
+  PutLE32(out + 48, static_cast<uint32_t>(pageBytes));
+  PutLE32(out + 52, static_cast<uint32_t>(volumeBytes));
+  PutLE32(out + 56, static_cast<uint32_t>(paramBytes));
   PutLE32(out + 60, static_cast<uint32_t>(frameSize));
 }
 

@@ -28,8 +28,8 @@ constexpr uint8_t CINE_STORAGE_FILE = 2;
 constexpr int32_t CINE_HEADER_BYTES = 96;
 constexpr int32_t CINE_PATH_MAX = 259;
 
-// The 96-byte header of one (kind, index) section of a cine file; only the
-// fields the engine reads are named.
+// The 96-byte header of one (kind, index) section of a cine file; the
+// reserved bytes 64-95 stay as they were read.
 struct HRealCineFileHeader {
   int32_t frameCount = 0;
   int32_t volumeCount = 0;
@@ -37,6 +37,10 @@ struct HRealCineFileHeader {
   int64_t dataOffset = 0;
   int64_t pageTableOffset = 0;
   int64_t volumeTableOffset = 0;
+  int64_t paramOffset = 0;
+  int32_t pageBytes = 0;
+  int32_t volumeBytes = 0;
+  int32_t paramBytes = 0;
   int32_t frameSize = 0;
   uint8_t raw[CINE_HEADER_BYTES] = {};
   static HRealCineFileHeader Decode(const uint8_t* bytes);

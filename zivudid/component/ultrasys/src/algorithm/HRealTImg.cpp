@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
 
 namespace {
 constexpr int32_t kZivudidLineBytes = 5164;
@@ -18,8 +20,17 @@ constexpr int32_t kMaxMLinesPerRequest = 64;
 }  // namespace
 
 void HRealTImg::StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size) {
-  HCineMemoryAccess cine(kind, index);
-  if (cine && cine->WriteFrame(line, size, -1)) ++m_stored;
+  int32_t frame = 0;
+  {
+    HCineMemoryAccess cine(kind, index);
+    if (!cine || !cine->WriteFrame(line, size, -1)) return;
+    frame = cine->GetLastIndex();
+  }
+  ++m_stored;
+  if (m_backFile) {
+    m_backFile->QueueIndex(frame, false, 0);
+    ReleaseImgSaveSem();
+  }
 }
 
 HRealPWImg::HRealPWImg() : m_line(kZivudidLineBytes) {
@@ -64,8 +75,18 @@ int32_t HRealPWImg::OnRequest(uint32_t message, intptr_t param) {
   if (message == 1058 && param == 0) Halt();
   // The area moved or changed size: its columns start over at the left edge
   // and within its new width.
-  if (message == 1035 && m_post) m_post->ResetArea(static_cast<int32_t>(param));
-  if (message == 1030 && param) ShowPages(*reinterpret_cast<const TImgPageRange*>(param));
+  if (message == 1035 && m_post) {
+    m_range = TImgPageRange{};
+    m_post->ResetArea(static_cast<int32_t>(param));
+  }
+  if (message == 1030 && param) {
+    m_range = *reinterpret_cast<const TImgPageRange*>(param);
+    ShowPages(m_range);
+  }
+  if (message == 1027 && m_post) {
+    m_post->ReloadDisplayValues();
+    if (m_range.EndPage >= m_range.StartPage && m_range.EndPage != -1) ShowPages(m_range);
+  }
   return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
 
+class HBackFile;
 class HTImgAlgm;
 class HTImgPostprocAlgm;
 
@@ -22,11 +23,17 @@ class HRealTImg {
   virtual void Halt() {}
   virtual bool HasData(bool flag) = 0;
   int32_t LinesStored() const { return m_stored; }
+  // While a prospective cine is saved, every stored line's frame number is
+  // queued into its back file and the save thread woken (null: none).
+  void SetBackFile(HBackFile* back) { m_backFile = back; }
 
  protected:
   // Appends one line to the cine memory of (kind, index) when there is one.
   void StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size);
   int32_t m_stored = 0;
+
+ private:
+  HBackFile* m_backFile = nullptr;
 };
 
 // PW: lines of 5164 bytes from the PW ring of the upload buffer; a shown PW
@@ -41,7 +48,8 @@ class HRealPWImg : public HRealTImg {
   void Halt() override;
   // Request 1058 with 0 (the sound switched off) stops the sound at once;
   // 1035 lays the strip out anew for its area.
-  // 1030 redraws a frozen window of lines.
+  // 1030 redraws a frozen window of lines; 1027 takes the display values
+  // anew and redraws the frozen window shown, if any.
   int32_t OnRequest(uint32_t message, intptr_t param) override;
   bool HasData(bool) override;
 
@@ -50,6 +58,8 @@ class HRealPWImg : public HRealTImg {
 
   std::vector<uint8_t> m_line;
   std::unique_ptr<HTImgPostprocAlgm> m_post;
+  // The frozen window shown (EndPage -1: none, the strip is live).
+  TImgPageRange m_range;
 };
 
 // M: the M package processor hands over its resampled lines (request 1039);

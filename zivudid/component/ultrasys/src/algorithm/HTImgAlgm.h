@@ -136,6 +136,9 @@ class HTImgPostprocAlgm {
   virtual void Restart(int32_t serial);
   // The area moved or changed size: the strip starts over at its new place.
   virtual void ResetArea(int32_t area) {}
+  // The display values the back-end parameters set were changed: the next
+  // columns are drawn with them.
+  virtual void ReloadDisplayValues() {}
   void SetPageRange(const TImgPageRange& range) { m_context.range = range; }
   void SetSweepPosition(int32_t value, int32_t track);
   void PutColumn(const uint32_t* column, int32_t x, int32_t count);

@@ -8,6 +8,8 @@
 
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 
 TEST(SpectralColumn, ZeroVelocityIsTurnedOntoTheBaseLine) {
   float in[256], out[256];
@@ -116,6 +118,71 @@ TEST_F(SpectralDisplay, ATonesVelocityLandsOnItsRow) {
   EXPECT_GT(column[256 - 117] & 0xFF, 100u);
   EXPECT_LT((column[256 - 60] & 0xFF) + 40, column[256 - 117] & 0xFF);
   EXPECT_EQ(post.LineCount(), 1);
+}
+
+// The simulated vessel's flow comes towards the probe: over a heart beat
+// its spectrum stands above the base line, and below it when inverted.
+TEST_F(SpectralDisplay, FlowTowardsTheProbeShowsAboveTheBaseLine) {
+  constexpr int32_t kSamplesPerLine = 40, kLinesPerBeat = 80, kRows = 257, kBaseRow = 128;
+  for (const bool inverted : {false, true}) {
+    SCOPED_TRACE(inverted ? "inverted" : "upright");
+    Configure(HSimPhantom::kPrfHz / 1000.0f, 10, 1, 4.0f);
+    HPwImgPreprocAlgm pre;
+    HPwImgPostprocAlgm post;
+    HZivudidDisplayBlock block;
+    block.invert = inverted ? 1 : 0;
+    post.SetDisplayBlock(block);
+    HSimPhantom phantom(7);
+    std::vector<uint8_t> iq(kSamplesPerLine * 8), line(HSpectralLine::kBytes);
+    // Bright pixels counted away from the wall's slow clutter at the base
+    // line; the noise floor stays darker.
+    int64_t above = 0, below = 0;
+    const auto bright = [](uint32_t pixel) { return (pixel & 0xFF) > 80 ? 1 : 0; };
+    for (int32_t l = 0; l < kLinesPerBeat; ++l) {
+      phantom.MakePwSamples(iq.data(), static_cast<int64_t>(l) * kSamplesPerLine, kSamplesPerLine);
+      const auto records = Records(l * kSamplesPerLine, kSamplesPerLine, [&](int32_t n) {
+        const uint8_t* s = iq.data() + 8 * (n - l * kSamplesPerLine);
+        return std::complex<double>(static_cast<int32_t>(GetLE32(s)), static_cast<int32_t>(GetLE32(s + 4)));
+      });
+      ASSERT_TRUE(pre.ProcessSamples(records.data(), kSamplesPerLine));
+      HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
+      ring->Lock();
+      const bool got = ring->Read(line.data(), 1);
+      ring->Unlock();
+      if (!got) continue;
+      ASSERT_TRUE(post.ProcessLine(line.data(), HImgRect{0, 0, 10, kRows}, 0, false));
+      const uint32_t* column = post.Context().column;
+      for (int32_t y = 4; y < kBaseRow - 16; ++y) above += bright(column[y]);
+      for (int32_t y = kBaseRow + 16; y < kRows; ++y) below += bright(column[y]);
+    }
+    SCOPED_TRACE(testing::Message() << "bright above " << above << ", below " << below);
+    EXPECT_GT(inverted ? below : above, 500);
+    EXPECT_GT(inverted ? below : above, 4 * (inverted ? above : below));
+  }
+}
+
+// What the back-end parameters put into the engine's PW record is what the
+// next columns are drawn with; a compression set that would divide by zero
+// leaves the last good one.
+TEST_F(SpectralDisplay, TheEnginesPwRecordGivesTheDisplayValues) {
+  HBeImgParam::ResetTimeLineRecords();
+  HPwImgPostprocAlgm post;
+  HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+  ASSERT_NE(r, nullptr);
+  r->BaseLine = 32;
+  r->ReverseImg = true;
+  r->IQSpecGain = 2.0;
+  const float set[6] = {0, 8, 0, 3, 1, 2};
+  std::copy_n(set, 6, r->LogCoef);
+  post.ReloadDisplayValues();
+  EXPECT_EQ(post.DisplayBlock().baseLine, 32);
+  EXPECT_EQ(post.DisplayBlock().invert, 1);
+  EXPECT_DOUBLE_EQ(post.DisplayBlock().gain, 2.0);
+  EXPECT_TRUE(std::equal(set, set + 6, post.DisplayBlock().compression));
+  r->LogCoef[5] = 0;
+  post.ReloadDisplayValues();
+  EXPECT_FLOAT_EQ(post.DisplayBlock().compression[5], 2.0f) << "the last good set stays";
+  HBeImgParam::ResetTimeLineRecords();
 }
 
 TEST(SpectralDisplayRing, ThePostStageOwnsThePwLineRing) {

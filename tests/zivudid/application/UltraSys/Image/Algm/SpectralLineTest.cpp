@@ -224,7 +224,8 @@ TEST_F(SpectralLine, TheSoundChannelsTellTheFlowDirection) {
     const double bb = std::inner_product(b.begin(), b.end(), b.begin(), 0.0);
     const double corr = ab / std::sqrt(aa * bb);
     SCOPED_TRACE(testing::Message() << "tone " << bins << " correlation " << corr);
-    // B is the quadrature of Q: opposite to A for flow towards the probe.
+    // B is the quadrature of Q: opposite to A for a positive frequency
+    // (flow away from the probe, shown below the base line).
     if (bins > 0)
       EXPECT_LT(corr, -0.9);
     else

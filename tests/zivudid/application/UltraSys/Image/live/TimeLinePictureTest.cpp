@@ -21,6 +21,7 @@
 #include "graphics/src/HPainterFontAdapter.h"
 #include "support/FakeClock.h"
 #include "support/GoldenFrame.h"
+#include "support/ConvexBScan.h"
 #include "support/ImageArea.h"
 #include "support/SimImaging.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -28,6 +29,9 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
+#include "zivudid/component/imaging/views/HMarkActivation.h"
+#include "zivudid/component/imaging/views/HMarkLineShowing.h"
+#include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
@@ -193,7 +197,8 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   constexpr int32_t kStripBottom = kStripTop + 256;
   const int32_t sn = HBaseImgParam::GetPwSn(0);
   // The PW image places the strip and works out the velocity range from
-  // the probe's PRF at its transmit frequency: +-30.8 cm/s.
+  // the probe's PRF at its transmit frequency, corrected by the angle set
+  // below: +-61.6 cm/s.
   HPwImg pw(nullptr);
   HPwImgParaRec rec;
   rec.prf = static_cast<int32_t>(HSimPhantom::kPrfHz);
@@ -203,6 +208,38 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   pw.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, kStripBottom - kStripTop);
   pw.SetActive(true);
   pw.Unfreeze();
+  // The B side as PW+B shows it: the PW line with its gate in the vessel and
+  // the angle mark across the gate, which the correction angle sets.
+  struct BTransmitter : HObject {
+    BTransmitter() : HObject(nullptr, CURRENT_B_IMAGE_ID) {}
+    void OnMail(HMessage& r) override { r.result = SendMail(kBImageId, r.mailId, r.param, r.data); }
+  } bTransmitter;
+  struct PwMarkControl : HObject {
+    PwMarkControl() : HObject(nullptr, CURRENT_MARK_CONTROL_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == MARK_QUERY_SHOW_LINE) r.result = 1;
+      if (r.mailId == MARK_CREATE_LINE)
+        r.result = reinterpret_cast<intptr_t>(CreateMarkLine(MARK_KIND_PW, *reinterpret_cast<HMarkLineRequest*>(r.data)));
+    }
+  } markControl;
+  HBCImg bImage(nullptr, kBImageId);
+  FillConvexBScan(bImage.GetParaRec());
+  bImage.GetParaRec().scanLineDepth = 64;
+  bImage.SetImageRect(kBRect.left, kBRect.top, kBRect.Width(), kBRect.Height());
+  bImage.Unfreeze();
+  rec.scanLine = 64;
+  rec.gatePosition = static_cast<float>(HSimPhantom::kVesselDepthMm / 10);
+  rec.gateSize = 0.3f;
+  pw.ApplyParaRec(rec);
+  HImgParaQuery angle{4, 24993, 60, 0};
+  pw.QueryPara(&angle);
+  HBImageViewLayout bLayout;
+  bLayout.markPwImageId = HPwImg::kObjectId;
+  // The strip's side of the screen is the PW view's: no B parameter column.
+  bLayout.showParamAreas = false;
+  bLayout.colorBar.barItem.visible = false;
+  CreateImageView(SystemLayer(), 3762, bLayout, kBImageId, nullptr, true);
+  bImage.Freeze();
   HRealImgCmd::GetInstance().ResetTimeLineStrip(4, sn);
   HImagingStarter::Instance().Unfreeze();
   // The probe's blocks of 256 samples at its pulse rate.
@@ -243,7 +280,17 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   std::vector<float> labelled;
   for (const HAxisTick& t : view->GetAxis()->GetValueAxis()->GetScale().ticks)
     if (t.major) labelled.push_back(t.value);
-  EXPECT_EQ(labelled, (std::vector<float>{-20, 0, 20}));
+  EXPECT_EQ(labelled, (std::vector<float>{-50, 0, 50}));
+
+  auto* bView = dynamic_cast<HBImageView*>(FindObjectById(3762));
+  ASSERT_NE(bView, nullptr);
+  const auto* bArea = dynamic_cast<const HBImageArea*>(bView->GetImageArea());
+  ASSERT_NE(bArea, nullptr);
+  ASSERT_NE(bArea->GetMarkLines(), nullptr);
+  const HMarkLine* mark = bArea->GetMarkLines()->GetLine();
+  ASSERT_NE(mark, nullptr) << "the PW line over the B picture";
+  EXPECT_GT(mark->GetLayers()[HDMarkLine::GATE_TOP]->GetPointCount(), 0) << "the gate";
+  EXPECT_GT(mark->GetLayers()[HDMarkLine::ANGLE]->GetPointCount(), 0) << "the angle mark";
   ExpectGoldenFrame(Golden("convex_pwb"), Composed(), kScreenWidth, kScreenHeight);
 
   // Review redraws a frozen window of lines from the left edge: the last

@@ -4,10 +4,15 @@
 // thread. The probe runs fast, so each case takes a fraction of a second.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "support/AppMailQueue.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/Image/HImgDataSource.h"
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
@@ -15,6 +20,9 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HLayerFile.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
 #include "zivudid/framework/arch/HMsgManager.h"
@@ -130,6 +138,82 @@ TEST_F(ImagingPipeline, ADroppedPwPackageIsCountedAndReported) {
   EXPECT_EQ(Mails(MAIL_PACKAGE_LOST), 1);
   HRecordingPreproc::Journal j = HRecordingPreproc::Read(4);
   EXPECT_EQ(j.outOfOrder, 0) << "PW records leave in stamp order";
+}
+
+// Saves on the save thread into a drive tree of the test's own, made before
+// the imaging starts.
+struct OwnRoot {
+  OwnRoot() { std::filesystem::create_directories(root.Host("D:\\EXAM")); }
+  TempRoot root;
+};
+
+class SavePipeline : public OwnRoot, public ImagingPipeline {
+ protected:
+  static constexpr const char* kFolder = "D:\\EXAM\\";
+  // The outcome of the save under way: (status, value) of the first report
+  // that is not progress; (-1, 0) when none came in time.
+  std::pair<int32_t, int32_t> Outcome() {
+    HMessage m;
+    while (app.Next(MAIL_SAVE_STATUS, m, kPatienceMs / 10))
+      if (m.param != 3) return {m.param, static_cast<int32_t>(m.data)};
+    return {-1, 0};
+  }
+  // Section (group, 0) of the merged file as the cine reads it.
+  std::vector<std::vector<uint8_t>> SavedFrames(int32_t group) {
+    const std::string bytes = root.ReadFile("D:\\EXAM\\TmpImage.bin");
+    const size_t at = 1024 + static_cast<size_t>(group) * 4 * CINE_HEADER_BYTES;
+    std::vector<std::vector<uint8_t>> frames;
+    if (bytes.size() < at + CINE_HEADER_BYTES) return frames;
+    HRealCineFile file("D:\\EXAM\\TmpImage.bin", reinterpret_cast<const uint8_t*>(bytes.data()) + at,
+                       std::make_unique<HFileInterfaceImp>(0, 0));
+    for (int32_t i = 0; i < file.GetCount(); ++i) {
+      frames.emplace_back(static_cast<size_t>(file.Header().frameSize));
+      if (!file.Read(frames.back().data(), file.Header().frameSize, i)) frames.pop_back();
+    }
+    return frames;
+  }
+  void ExpectIndependentReaderAgrees() {
+    if (!ProgramAvailable(Python3())) return;
+    const std::string script = std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/frame_file_reader.py";
+    ProgramResult r = RunProgram({Python3(), script, root.Host("D:\\EXAM")}, "", {}, true);
+    EXPECT_EQ(r.status, 0) << r.out;
+  }
+};
+
+TEST_F(SavePipeline, LiveCinesSavedForwardsAndBackwardsReadBackFrameForFrame) {
+  HImagingStarter& s = HImagingStarter::Instance();
+  ASSERT_TRUE(s.SetScanMode(7));  // B + PW
+  s.Unfreeze();
+  // Forwards: the 2-D frames and PW lines stored from the start until the
+  // end request.
+  HRealImgCmd& cmd = HRealImgCmd::GetInstance();
+  cmd.FutureCine(0, true, reinterpret_cast<intptr_t>(kFolder), 100000, 0, 0, -1);
+  ASSERT_TRUE(HRecordingPreproc::WaitTaken(4, 5 * 256, kPatienceMs));
+  const int64_t stored = HBcPreProcessor::FramesStoredTotal();
+  ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + 10, kPatienceMs));
+  cmd.FutureCine(1, true, 0, 0, 0, 0, 0);
+  EXPECT_EQ(Outcome(), std::make_pair(0, 0));
+  const size_t b = SavedFrames(0).size(), pw = SavedFrames(3).size();
+  EXPECT_GT(b, 0u);
+  EXPECT_GT(pw, 0u);
+  EXPECT_EQ(root.ReadFile("D:\\EXAM\\PageNum.txt"),
+            "BC0=" + std::to_string(b) + "\nPW0=" + std::to_string(pw) + "\n");
+  ExpectIndependentReaderAgrees();
+  // Backwards: the newest lines the frozen PW cine holds, as it holds them.
+  s.Freeze();
+  cmd.SaveLastCine(0, true, reinterpret_cast<intptr_t>(kFolder), 100, 0, 0, -1);
+  EXPECT_EQ(Outcome(), std::make_pair(0, 60));
+  std::vector<std::vector<uint8_t>> saved = SavedFrames(3);
+  ASSERT_EQ(static_cast<int32_t>(saved.size()), HRealImgTool::GetInstance()->TimeLineFramesInTime(100));
+  HCineMemoryAccess cine(CINE_KIND_PW, -1);
+  ASSERT_TRUE(cine);
+  const int32_t last = cine->GetLastIndex();
+  for (size_t i = 0; i < saved.size(); ++i) {
+    std::vector<uint8_t> held(static_cast<size_t>(cine->GetFrameSize()));
+    ASSERT_TRUE(cine->ReadFrame(held.data(), cine->GetFrameSize(), last - static_cast<int32_t>(saved.size() - 1 - i)));
+    EXPECT_EQ(saved[i], held) << "line " << i;
+  }
+  ExpectIndependentReaderAgrees();
 }
 
 }  // namespace

@@ -397,12 +397,14 @@ intptr_t HTImgThread::OnCommand(uint32_t message, intptr_t lparam) {
       Drain();
       break;
     case 1050: {
-      const auto* v = reinterpret_cast<const int32_t*>(lparam);
-      if (!v) break;
-      if (m_pw) m_pw->OnRequest(1050, v[0]);
-      if (m_cw) m_cw->OnRequest(1050, v[1]);
-      if (m_m) m_m->OnRequest(1050, v[2]);
-      if (m_ecg) m_ecg->OnRequest(1050, v[3]);
+      // The saver's back files of a prospective cine (null entries stop
+      // the images' queueing).
+      const auto* files = reinterpret_cast<const HTimeLineBackFiles*>(lparam);
+      if (!files) break;
+      if (m_pw) m_pw->SetBackFile(files->pw);
+      if (m_cw) m_cw->SetBackFile(files->cw);
+      if (m_m) m_m->SetBackFile(files->m);
+      if (m_ecg) m_ecg->SetBackFile(files->ecg);
       break;
     }
     default:
@@ -478,23 +480,27 @@ intptr_t HandleSaveRequest(HImgFileSaver& saver, uint32_t message, uintptr_t wpa
   if (counter->fetch_sub(1) - 1 != 0) return 1;
   intptr_t r[6];
   for (int32_t i = 0; i < 6; ++i) r[i] = rec.r[i].load();
+  const char* folder = reinterpret_cast<const char*>(r[0]);
   switch (message) {
     case 1045:
-      saver.SaveLastCine(r[0], r[1], r[2], r[4]);
+      saver.SaveLastCine(folder, static_cast<int32_t>(r[1]), static_cast<int32_t>(r[2]), static_cast<int32_t>(r[4]));
       break;
     case 1046:
       switch (static_cast<int16_t>(wparam)) {
-        case 0: saver.StartFutureCine(r[0], r[1], r[2], r[4]); break;
+        case 0:
+          saver.StartFutureCine(folder, static_cast<int32_t>(r[1]), static_cast<int32_t>(r[2]),
+                                static_cast<int32_t>(r[4]));
+          break;
         case 1: saver.EndFutureCine(); break;
         case 2: saver.AbortFutureCine(); break;
         default: break;
       }
       break;
     case 1047:
-      saver.SaveCineRanges(r[0], r[3]);
+      saver.SaveCineRanges(folder, reinterpret_cast<const int32_t*>(r[3]));
       break;
     case 1048:
-      saver.SaveScreenImages(r[0], r[5]);
+      saver.SaveScreenImages(folder, reinterpret_cast<const int8_t*>(r[5]));
       break;
     default:
       break;

@@ -1,0 +1,176 @@
+#pragma once
+// What the save tests stand on: the help bar, progress bar and completion
+// watch the save controller talks to, a drive that fills after a budget of
+// bytes, and a controller over the engine's B cine with an empty exam
+// folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CineFixture.h"
+#include "src/kernel/HInputQueues.h"
+#include "support/TempRoot.h"
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
+#include "zivudid/component/imaging/cine/HCineMemory.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileError.h"
+#include "zivudid/peripheral/file/HWinFile.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+
+namespace cinesave {
+
+namespace fs = std::filesystem;
+
+// Texts the help bar was given.
+class HelpBar : public HObject {
+ public:
+  HelpBar() : HObject(nullptr, 17) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 16406 && r.data) texts.emplace_back(reinterpret_cast<const char*>(r.data));
+    if (r.mailId == 16407) ++clears;
+    r.result = 1;
+  }
+  std::vector<std::string> texts;
+  int32_t clears = 0;
+};
+
+// Steps the progress bar was told to take.
+class ProgressBar : public HObject {
+ public:
+  ProgressBar() : HObject(nullptr, 21) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 53) steps.push_back(r.param);
+  }
+  std::vector<int32_t> steps;
+};
+
+// What the save controller published when a save ended.
+class DoneWatch : public HObject {
+ public:
+  DoneWatch() : HObject(nullptr, AutoId{}) { SubscribeMail(HAsyncCineSaveCtrl::kSaveDone, ANY_SENDER); }
+  void OnMail(HMessage& r) override { outcomes.push_back(static_cast<int32_t>(r.data)); }
+  std::vector<int32_t> outcomes;
+};
+
+// A drive whose writes stop after a budget of bytes, as a full disk does.
+struct FullDisk {
+  static inline int64_t budget = -1;  // -1: no limit
+  static inline int64_t written = 0;
+  class Medium : public HWinFile {
+   public:
+    int32_t Write(const void* buffer, int32_t count) override {
+      if (budget >= 0 && written + count > budget) {
+        const auto n = static_cast<int32_t>(budget - written);
+        if (n > 0) HWinFile::Write(buffer, n);
+        written = budget;
+        m_error = FILE_ERR_NO_SPACE;
+        return n;
+      }
+      written += count;
+      return HWinFile::Write(buffer, count);
+    }
+  };
+  static HMediumFile* Create() { return new Medium; }
+  explicit FullDisk(int64_t bytes) {
+    budget = bytes;
+    written = 0;
+    HDrvSymbol::Instance().RegisterCreator(Create, 20);
+    HDrvSymbol::Instance().SetFsType('D', 20);
+  }
+  ~FullDisk() { HDrvSymbol::Instance().ResetToHostDefaults(); }
+};
+
+class CineSave : public EngineCine {
+ protected:
+  void SetUp() override {
+    HDrvSymbol::Instance().ResetToHostDefaults();
+    Channel(0, 16, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    Restart();
+  }
+  // A fresh controller over live partitions and an empty exam folder.
+  void Restart() {
+    Deliver();
+    ctrl.reset();
+    memory.SetActiveCount(1);
+    ctrl = std::make_unique<HAsyncCineSaveCtrl>(nullptr, nullptr, memory);
+    ctrl->SetExamFolder("D:\\Exam");
+    ctrl->SetDateSource([] { return HOwnFileDate{2026, 12, 17, 20, 1, 2}; });
+    fs::remove_all(root.Host("D:\\Exam"));
+    done.outcomes.clear();
+    help.texts.clear();
+  }
+  void TearDown() override { Deliver(); }
+  void Freeze(int32_t first = 3, int32_t last = 7) {
+    ctrl->Review()->Freeze();
+    ctrl->Review()->SyncTable().SetStoredRange(0, first, last);
+  }
+  intptr_t Request(int32_t mail, const char* path = nullptr) {
+    return sender.SendMail(HAsyncCineSaveCtrl::kObjectId, mail, 0, reinterpret_cast<intptr_t>(path));
+  }
+  // The posted mails, handed over as the loop would.
+  void Deliver() {
+    HMessage m;
+    while (PopMail(m)) sender.SendMail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
+  }
+  std::string Reader(const std::string& systemPath) { return IndependentReading(root, systemPath); }
+  // The stamps of positions first..last of the frozen B cine.
+  static std::string Stamps(int32_t first, int32_t last) {
+    std::string s;
+    std::vector<uint8_t> frame;
+    for (int32_t p = first; p <= last; ++p) {
+      EXPECT_TRUE(HCineInterface::GetInstance().CopyFrame(0, p, frame));
+      s += (s.empty() ? "" : ",") + std::to_string(frame.size() >= 4 ? GetLE32(frame.data()) : 0);
+    }
+    return s;
+  }
+  std::vector<std::string> FolderFiles() const {
+    std::vector<std::string> names;
+    if (fs::exists(root.Host("D:\\Exam")))
+      for (const auto& e : fs::directory_iterator(root.Host("D:\\Exam"))) names.push_back(e.path().filename());
+    return names;
+  }
+  TempRoot root;
+  HBCCineMemory memory;
+  HelpBar help;
+  ProgressBar progress;
+  DoneWatch done;
+  HObject sender{nullptr, HObject::AutoId{}};
+  std::unique_ptr<HAsyncCineSaveCtrl> ctrl;
+};
+
+// Display 0 as a small screen of known pixels, for cover pictures.
+struct SmallScreen {
+  static constexpr int32_t kWidth = 24, kHeight = 10;
+  SmallScreen() {
+    HDisplayDeviceManager::EnumDisplayDevices(1);
+    HDisplayDevice* screen = GetDisplayDevice(0);
+    EXPECT_TRUE(screen->InitDisplayDevice(&presenter, true, kWidth, kHeight));
+    const int32_t layer = screen->CreateBufferedSurface(false, 0);
+    EXPECT_TRUE(screen->AddLayer(layer, -1));
+    for (int32_t i = 0; i < kWidth * kHeight; ++i)
+      pixels.push_back(0x00100000u * static_cast<uint32_t>(i % 7) + static_cast<uint32_t>(i));
+    EXPECT_TRUE(screen->GetSurface(layer)->Write(pixels.data(), kWidth, nullptr, false));
+    screen->SetChanged();
+    screen->PresentFrame();
+  }
+  ~SmallScreen() { HDisplayDeviceManager::CloseAllDisplayDevices(); }
+  // The cover picture as the independent reader sums it up.
+  std::string CoverLine() const {
+    const HOwnFileCover c = HOwnFileCover::FromScreen(pixels.data(), kWidth, kHeight);
+    char head[32] = {};
+    for (int i = 0; i < 12; ++i) std::snprintf(head + 2 * i, 3, "%02x", c.pixels[static_cast<size_t>(i)]);
+    int64_t sum = 0;
+    for (uint8_t b : c.pixels) sum += b;
+    return "cover 24x10 sum=" + std::to_string(sum) + " head=" + head + "\n";
+  }
+  HHeadlessPresenter presenter;
+  std::vector<uint32_t> pixels;
+};
+
+}  // namespace cinesave

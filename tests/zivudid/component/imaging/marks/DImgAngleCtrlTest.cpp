@@ -1,0 +1,85 @@
+// The spectral images' controllers: angle steps go to the PW image's
+// transmitter, turned round over a mirrored B image; an inversion turns the
+// base line over only when the spectrum really turned.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/zivudid/component/imaging/views/FakeMarkImage.h"
+#include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
+
+namespace {
+
+struct SentMail {
+  int32_t mailId;
+  uint16_t param;
+  intptr_t data;
+  bool operator==(const SentMail&) const = default;
+};
+
+// The PW transmitter: keeps an inversion value and notes every mail.
+class PwTransmitter : public HObject {
+ public:
+  PwTransmitter() : HObject(nullptr, HDImgAngleCtrl::kPwTransmitter) {}
+  void OnMail(HMessage& r) override {
+    log.push_back({r.mailId, r.param, r.data});
+    if (r.mailId != HDImgRevertCtrl::kInvertMail) return;
+    if ((r.param & 0xFF) == 4) inverted = r.data != 0;
+    if ((r.param & 0xFF) == 8) inverted = !inverted;
+    r.result = inverted ? 1 : 0;
+  }
+  std::vector<SentMail> log;
+  bool inverted = false;
+};
+
+// The current B image, mirrored left to right or not.
+class MirroredBImage : public HObject {
+ public:
+  MirroredBImage() : HObject(nullptr, CURRENT_B_IMAGE_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == IMG_QUERY_PROXY_MAIL) r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&face));
+  }
+  FakeMarkFace face;
+};
+
+TEST(DImgAngleCtrl, StepsGoToThePwImageTurnedRoundOverAMirroredBImage) {
+  PwTransmitter pw;
+  MirroredBImage b;
+  HDImgAngleCtrl ctrl(nullptr);
+  const struct {
+    bool flipped;
+    uint16_t op;
+    intptr_t data;
+    SentMail sent;
+  } cases[] = {
+      {false, 0, 0, {24993, 0, 0}},   {true, 0, 0, {24993, 1, 0}},   {true, 2, 3, {24993, 2, -3}},
+      {true, 0x103, 2, {24993, 0x103, -2}}, {true, 4, 30, {24993, 4, 30}},
+  };
+  for (const auto& c : cases) {
+    b.face.flipped = c.flipped;
+    pw.log.clear();
+    ctrl.SendMail(HDImgAngleCtrl::kObjectId, HDImgAngleCtrl::kAngleMail, c.op, c.data);
+    ASSERT_EQ(pw.log.size(), 1u);
+    EXPECT_EQ(pw.log[0], c.sent) << "flipped " << c.flipped << " op " << c.op;
+  }
+}
+
+TEST(DImgRevertCtrl, TheBaseLineTurnsOnlyWithTheSpectrum) {
+  PwTransmitter pw;
+  HDImgRevertCtrl ctrl(nullptr);
+  auto turns = [&] {
+    int32_t n = 0;
+    for (const SentMail& m : pw.log) n += m.mailId == HDImgRevertCtrl::kBaseLineInvertMail ? 1 : 0;
+    pw.log.clear();
+    return n;
+  };
+  ctrl.SendMail(HDImgRevertCtrl::kObjectId, HDImgRevertCtrl::kInvertMail, 8, 0);
+  EXPECT_TRUE(pw.inverted);
+  EXPECT_EQ(turns(), 1);
+  ctrl.SendMail(HDImgRevertCtrl::kObjectId, HDImgRevertCtrl::kInvertMail, 4, 1);
+  EXPECT_EQ(turns(), 0) << "already inverted";
+  EXPECT_EQ(ctrl.SendMail(HDImgRevertCtrl::kObjectId, HDImgRevertCtrl::kInvertMail, 9, 0), 1);
+  EXPECT_EQ(turns(), 0) << "a question turns nothing";
+}
+
+}  // namespace

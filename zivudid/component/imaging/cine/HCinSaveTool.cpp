@@ -1,0 +1,98 @@
+#include "zivudid/component/imaging/cine/HCinSaveTool.h"
+
+#include "src/kernel/HInputQueues.h"
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+
+namespace {
+namespace tool {
+constexpr int32_t kDispModeContext = 3803, kDisplayCode = 25048;
+constexpr int32_t kImagingSystem = 3761, kFrozenQuery = 24973;
+constexpr int32_t kVolumeTransmitter = 3481, kVolumeQuery = 24892;
+constexpr uint16_t kQueryOp = 9;
+constexpr int32_t kVolumeMode = 0x7000;
+}  // namespace tool
+}  // namespace
+
+HCinSaveTool::HCinSaveTool(HObject* parent) : HObject(parent, kObjectId) {}
+
+HCinSaveTool::~HCinSaveTool() {
+  if (m_busy) UnsubscribeMail(kSaveDone, ANY_SENDER);
+}
+
+void HCinSaveTool::OnMail(HMessage& record) {
+  if (record.mailId != kSaveDone) {
+    HObject::OnMail(record);
+    return;
+  }
+  m_busy = 0;
+  m_result = record.data != 0 ? 1 : 0;
+}
+
+bool HCinSaveTool::Save(const char* path, int32_t fileType, int32_t liveKind) {
+  if (m_busy) return false;
+  return Request(path, fileType, liveKind);
+}
+
+bool HCinSaveTool::Request(const char* path, int32_t fileType, int32_t liveKind) {
+  const auto data = reinterpret_cast<intptr_t>(path);
+  // In the volume display with its cine shown, a single frame is saved as
+  // a frozen cine too.
+  const bool volumeCine = SendMail(tool::kDispModeContext, tool::kDisplayCode, 0, 0) == tool::kVolumeMode &&
+                          SendMail(tool::kVolumeTransmitter, tool::kVolumeQuery, tool::kQueryOp, 0) == 2;
+  if (fileType != kSingleFrame && fileType != kMultiFrame) return false;
+  if (!volumeCine && fileType == kSingleFrame)
+    return SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveImage, 0, data) != 0;
+  const bool frozen = SendMail(tool::kImagingSystem, tool::kFrozenQuery, 0, 0) != 0;
+  if (frozen || liveKind == 0) {
+    const intptr_t answer = SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, data);
+    if (answer == 1) return true;
+    if (answer != 2) return false;
+  } else if (liveKind == 1 || liveKind == 2) {
+    const int32_t mail = liveKind == 1 ? HAsyncCineSaveCtrl::kSaveLastCine : HAsyncCineSaveCtrl::kSaveFutureCine;
+    if (SendMail(HAsyncCineSaveCtrl::kObjectId, mail, 0, data) == 0) return false;
+  } else {
+    return false;
+  }
+  return WaitForSaveDone();
+}
+
+bool HCinSaveTool::WaitForSaveDone() {
+  m_busy = 1;
+  m_result = 0;
+  SubscribeMail(kSaveDone, ANY_SENDER);
+  bool result = false;
+  HMsgManager* loop = HMsgManager::Instance();
+  while (!HMsgManager::IsQuitting()) {
+    HMessage record;
+    if (loop) {
+      if (loop->ServiceInterruptsAndTimers() || !loop->GetMessage(record)) continue;
+    } else if (!PopMail(record)) {
+      // Without the program's loop nothing else can deliver the end.
+      break;
+    }
+    if (record.mailId == kFinishRecording) {
+      SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, 0);
+      continue;
+    }
+    if (record.mailId == kDropped) continue;
+    if (record.mailId == kSaveDone && record.receiver == MAIL_PUBLISH) {
+      result = record.data != 0;
+      break;
+    }
+    if (loop)
+      loop->DispatchMessage(record);
+    else if (record.receiver == MAIL_PUBLISH)
+      PublishMail(record.mailId, record.param, record.data);
+    else
+      SendMail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
+    // The end reached this tool's own handler during the dispatch.
+    if (!m_busy) {
+      result = m_result != 0;
+      break;
+    }
+  }
+  m_busy = 0;
+  UnsubscribeMail(kSaveDone, ANY_SENDER);
+  return result;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Turns a request to save an own file into the request the cine save
+// controller (object 3896) understands and, for cine saves, keeps the
+// application thread's mail loop running until the controller reports the
+// end of the save (mail 2424). Made for one save by the file handler.
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+
+class HCinSaveTool : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3897;
+  static constexpr int32_t kSingleFrame = 1, kMultiFrame = 2;
+  static constexpr int32_t kSaveDone = 2424;
+  // Mails the tool treats apart while it waits: a path-less frozen-cine
+  // request (ends a prospective recording) and one it drops.
+  static constexpr int32_t kFinishRecording = 1554, kDropped = 1555;
+
+  explicit HCinSaveTool(HObject* parent);
+  ~HCinSaveTool() override;
+  const char* GetClassName() const override { return "HCinSaveTool"; }
+  void OnMail(HMessage& record) override;
+
+  // fileType 1 single frame, 2 cine; liveKind 0 none, 1 retrospective,
+  // 2 prospective. True when the file was saved.
+  bool Save(const char* path, int32_t fileType, int32_t liveKind);
+  // The nested mail loop; false when the program quits first.
+  bool WaitForSaveDone();
+  bool IsBusy() const { return m_busy != 0; }
+
+ private:
+  bool Request(const char* path, int32_t fileType, int32_t liveKind);
+  uint8_t m_busy = 0;
+  uint8_t m_result = 0;
+};

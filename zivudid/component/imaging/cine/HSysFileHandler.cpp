@@ -1,0 +1,202 @@
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "zivudid/application/shellbase/HSysFileHeader.h"
+#include "zivudid/component/imaging/cine/HCinSaveTool.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/HInfoHandlerBox.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HDIB.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+namespace handler {
+constexpr int32_t kHelpBar = 17, kHelpShow = 0x4016, kHelpClear = 0x4017;
+constexpr int32_t kImagingSystem = 3761, kFrozenQuery = 24973;
+constexpr int32_t kImageClock = 26, kImageClockValue = 16399;
+constexpr uint16_t kClockSet = 4, kClockQuery = 9;
+// Values of this many bytes or more stay on file until asked for.
+constexpr int32_t kLoadLazyBytes = 257;
+}  // namespace handler
+
+std::atomic<HOwnFilePatientSource> g_patientSource{nullptr};
+
+// The header at the file's position: a tag-0 group of three fields of at
+// most 32 bytes whose product word is this system's.
+bool ReadOwnHeader(HFile& file, HSysFileHeader& header) {
+  header.Init(HOwnFile::kProduct);
+  return header.Read(file) && header.Parse() && header.IsOwnProduct();
+}
+
+bool ReadLE64At(HFile& file, int64_t at, uint64_t& value) {
+  uint8_t b[8];
+  if (file.Seek(at, 0) != at || file.Read(b, 8) != 8) return false;
+  value = 0;
+  for (int i = 7; i >= 0; --i) value = value << 8 | b[i];
+  return true;
+}
+
+// A stored date the image clock can take: the Gregorian calendar from 14
+// September 1752 on, a real day of its month, a real time of day.
+bool UsableDate(const HOwnFileDate& d) {
+  if (d.year < 1752 || d.year > 10000 || !HDate::IsValidYMD(d.year, d.month, d.day)) return false;
+  if (d.year == 1752 && (d.month < 9 || (d.month == 9 && d.day < 14))) return false;
+  return d.hour >= 0 && d.hour <= 23 && d.minute >= 0 && d.minute < 60 && d.second >= 0 && d.second < 60;
+}
+
+}  // namespace
+
+void SetOwnFilePatientSource(HOwnFilePatientSource source) { g_patientSource.store(source); }
+
+HSysFileHandler::HSysFileHandler(HObject* parent) : HObject(parent, AutoId{}) {}
+HSysFileHandler::~HSysFileHandler() = default;
+
+void HSysFileHandler::Fail(const char* text) {
+  HInfoHandlerStrategy* reporter = m_reporter ? m_reporter : &GetInfoHandlerBox();
+  reporter->ShowMessage(Translate(text), Translate("Warning"));
+}
+
+bool HSysFileHandler::SaveFrames(const char* path, int32_t fileType, int32_t liveKind) {
+  HCinSaveTool* tool = new HCinSaveTool(this);
+  const bool ok = tool->Save(path, fileType, liveKind);
+  delete tool;
+  return ok;
+}
+
+bool HSysFileHandler::BuildApplicationData(HOwnFileAppData& data, int32_t fileType) {
+  data = HOwnFileAppData{};
+  if (HOwnFilePatientSource source = g_patientSource.load(); source && !source(data.patient)) return false;
+  const auto* now = reinterpret_cast<const HDateTime*>(SendMail(handler::kImageClock, handler::kImageClockValue, handler::kClockQuery, 0));
+  if (!now) return false;
+  // A clock that has not been set yet gives no date rather than a wrong one.
+  if (now->IsValid())
+    data.date = {now->GetYear(), now->GetMonth(), now->GetDay(), now->GetHour(), now->GetMinute(), now->GetSecond()};
+  // A screen that cannot be read gives a file without its cover picture;
+  // the frames and the other groups are still worth keeping.
+  HCineFileDataSet_DibFace cover;
+  if (cover.Capture(m_saveArea)) cover.Write(data);
+  // The shapes of a single frame and the result window of a cine come from
+  // the measurement layer, which keeps neither yet.
+  (void)fileType;
+  return true;
+}
+
+bool HSysFileHandler::SaveFile(int32_t liveKind, const char* path) {
+  if (!path || !*path) return false;
+  const int32_t type = GetFileTypeByExtension(path);
+  PublishMail(kBeforeSave, 0, 0);
+  HOwnFileAppData data;
+  const bool frozen = SendMail(handler::kImagingSystem, handler::kFrozenQuery, 0, 0) != 0;
+  if (type != HCinSaveTool::kSingleFrame && !frozen && liveKind != 0 && liveKind != 1) {
+    // A prospective recording: the screen it describes comes after.
+    if (!SaveFrames(path, type, liveKind) || !BuildApplicationData(data, type)) {
+      HFsObj().DeleteFile(path);
+      Fail(kLiveSaveFailed);
+      return false;
+    }
+  } else {
+    const bool shown = SendMail(handler::kHelpBar, handler::kHelpShow, 1,
+                                reinterpret_cast<intptr_t>(Translate(type == HCinSaveTool::kMultiFrame
+                                                                         ? "Saving Cine Image. . ."
+                                                                         : "Saving Image. . ."))) != 0;
+    const bool built = BuildApplicationData(data, type);
+    if (shown) SendMail(handler::kHelpBar, handler::kHelpClear, 0, 0);
+    if (!built || !SaveFrames(path, type, liveKind)) {
+      Fail(kSaveFailed);
+      return false;
+    }
+  }
+  // A file whose groups could not all be appended is not left behind as if
+  // it were whole.
+  if (HOwnFile::AppendApplicationData(path, data)) return true;
+  HFsObj().DeleteFile(path);
+  Fail(kSaveFailed);
+  return false;
+}
+
+bool HSysFileHandler::LoadFile(const char* path) {
+  if (!path) return false;
+  HFile file;
+  if (!file.Open(path, HFile::MODE_READ)) return false;
+  HSysFileHeader header;
+  uint64_t start = 0;
+  bool loaded = ReadOwnHeader(file, header) && ReadLE64At(file, HOwnFile::kOffsetsAt, start) &&
+                start <= static_cast<uint64_t>(file.GetSize()) &&
+                file.Seek(static_cast<int64_t>(start), 0) == static_cast<int64_t>(start);
+  HDataSet dataSet(TAG_KIND_INT);
+  dataSet.SetLazyLoadThreshold(handler::kLoadLazyBytes);
+  loaded = loaded && dataSet.Read(file);
+  if (loaded) {
+    HOwnFileLoadRequest request{&dataSet, &file, GetFileTypeByExtension(path)};
+    loaded = NotifyParent(kLoadNotice, kLoadParam, reinterpret_cast<intptr_t>(&request)) != 0;
+  }
+  file.Close();
+  if (loaded) RestoreApplicationData(path);
+  return loaded;
+}
+
+bool HSysFileHandler::LoadFileAndNotify(const char* path, int32_t objectId) {
+  const bool ok = LoadFile(path);
+  SendMail(objectId, kLoadedNotice, 0, 0);
+  return ok;
+}
+
+void HSysFileHandler::RestoreApplicationData(const char* path) {
+  HOwnFileInfo info;
+  // Groups that do not read are simply not restored.
+  if (!HOwnFile::Load(path, info) || !info.hasDate || !UsableDate(info.date)) return;
+  HDateTime stamp(HDate::HDateYMD(info.date.year, info.date.month, info.date.day),
+                  HTime::HTimeHMS(info.date.hour, info.date.minute, info.date.second, 0));
+  SendMail(handler::kImageClock, handler::kImageClockValue, handler::kClockSet, reinterpret_cast<intptr_t>(&stamp));
+}
+
+bool HSysFileHandler::ReadCoverPicture(const char* path, HDIB& picture, HDibPixelHolder& holder, int32_t capacity) {
+  HOwnFileInfo info;
+  if (!path || !HOwnFile::Load(path, info)) return false;
+  if (info.kind != HOwnFile::kMultiFrameKind && info.kind != HOwnFile::kSingleFrameKind) return false;
+  HCineFileDataSet_DibFace face;
+  return face.FillPicture(info, picture, holder, capacity);
+}
+
+bool HSysFileHandler::ReadCoverPictureArea(const char* path, HRect& area) {
+  HDIB picture;
+  HDibPixelHolder holder;
+  if (!ReadCoverPicture(path, picture, holder, 0)) return false;
+  struct Size {
+    int32_t width, height;
+    const char* x;
+    const char* y;
+  };
+  static constexpr Size kSizes[] = {
+      {640, 480, "IMAGE_SAVE_AREA_640_480_POSI_X", "IMAGE_SAVE_AREA_640_480_POSI_Y"},
+      {800, 600, "IMAGE_SAVE_AREA_800_600_POSI_X", "IMAGE_SAVE_AREA_800_600_POSI_Y"},
+      {936, 544, "IMAGE_SAVE_AREA_640_480_POSI_X", "IMAGE_SAVE_AREA_640_480_POSI_Y"},
+      {1100, 600, "IMAGE_SAVE_AREA_800_600_POSI_X", "IMAGE_SAVE_AREA_800_600_POSI_Y"},
+      {1368, 768, "IMAGE_SAVE_AREA_1024_768_POSI_X", "IMAGE_SAVE_AREA_1024_768_POSI_Y"},
+      {1280, 1024, "IMAGE_SAVE_AREA_1280_1024_POSI_X", "IMAGE_SAVE_AREA_1280_1024_POSI_Y"},
+  };
+  for (const Size& s : kSizes) {
+    if (s.width != picture.GetWidth() || s.height != picture.GetHeight()) continue;
+    const int32_t x = HLayoutInfoFile::Instance().GetValue(s.x), y = HLayoutInfoFile::Instance().GetValue(s.y);
+    area = HRect(x, y, x + s.width, y + s.height);
+    break;
+  }
+  return true;
+}
+
+bool HSysFileHandler::SeekToDataSet(HFile& file) {
+  HSysFileHeader header;
+  if (!ReadOwnHeader(file, header)) return false;
+  uint8_t low[4];
+  if (file.Seek(HOwnFile::kOffsetsAt, 0) != HOwnFile::kOffsetsAt || file.Read(low, 4) != 4) return false;
+  const uint32_t start = GetLE32(low);
+  file.Seek(static_cast<int64_t>(start), 0);
+  return true;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The PW image's back-end parameters: the spectrum's display values (trace
+// switches and settings, invert, base line, gain, compression, sound) held
+// twice, once for ordinary PW and once for tissue Zivudid, of which the set
+// of the current mode reaches the engine; the correction angle, which both
+// spectral images keep alike; and the time-mark switch. They are children
+// of the image: the image hands them its mails and they report their values
+// to it (child notification 4024 to store, apply and publish; 4059 to store
+// only). Application thread only.
+#include <cstdint>
+#include <functional>
+
+#include "src/kernel/HObject.h"
+
+class HBePwTDIMode : public HObject {
+ public:
+  static constexpr int32_t kLocalId = 16489;
+  static constexpr int32_t kModeMail = 25160, kModeTarget = 2397;
+  static constexpr int32_t kInvertBaseLineMail = 25194;
+  enum Pair : int32_t {
+    TRACE_MAX,
+    TRACE_AVG,
+    INVERT,
+    TRACE_RANGE,
+    TRACE_THRESHOLD,
+    TRACE_SMOOTH,
+    AUTO_CALC,
+    BASE_LINE,
+    GAIN,
+    COMPRESS,
+    AUDIO_VOLUME,
+    AUDIO_SWITCH,
+    PAIRS
+  };
+  static constexpr int32_t kOrdinary = 0, kTissue = 1;
+
+  explicit HBePwTDIMode(HObject* image);
+  const char* GetClassName() const override { return "HBePwTDIMode"; }
+  // Whether a mail id is one of the values' (either set), the mode's or the
+  // base-line inversion.
+  static bool IsOwnMail(int32_t mailId);
+  void OnMail(HMessage& record) override;
+
+  // The image's tissue switch: the mode becomes 1 only where the front end
+  // offers tissue Zivudid.
+  void SetTdiMode(int32_t mode, bool available);
+  void ResetToDefault();
+  // Every value of both sets again, as after a reset, without asking the
+  // presets (a restored image).
+  void RestoreSilently();
+  // A stored image's values, asked by their mail ids (gains as the
+  // percentages they are stored as): the pairs that differ are taken, every
+  // value of the current set reaches the engine, the taken ones are
+  // announced.
+  using RecordQuery = std::function<bool(int32_t mailId, intptr_t& value)>;
+  void LoadFromRecord(const RecordQuery& query);
+
+  int32_t GetMode() const { return m_mode; }
+  int32_t Value(int32_t pair, int32_t set) const { return m_values[pair][set]; }
+  int32_t Current(int32_t pair) const { return m_values[pair][m_mode]; }
+  // The gain index as the percentage it is announced and stored as.
+  static int32_t GainPercent(int32_t index);
+  // The first index whose percentage is p, else the lowest index.
+  static int32_t GainIndexOf(int32_t percent);
+
+ private:
+  void Apply();
+  void SendValue();
+  void Update();
+  void StoreValueSilently();
+  void Report(int32_t note, int32_t target, int32_t value);
+  int32_t Announced(int32_t pair, int32_t set) const;
+  void SetAllFlags(bool on);
+
+  int32_t m_mode = kOrdinary;
+  int32_t m_values[PAIRS][2] = {};
+  bool m_modeChanged = false;
+  bool m_changed[PAIRS] = {};
+};
+
+// The Zivudid correction angle (-80 to 80 degrees). Quick angle (mail 25069)
+// jumps between -60, 0 and 60; every new angle goes to the other spectral
+// image too, so both keep one angle.
+class HDAngle : public HObject {
+ public:
+  static constexpr int32_t kLocalId = 16435;
+  static constexpr int32_t kMailId = 24993, kTargetMailId = 2264, kQuickMail = 25069;
+  static constexpr int32_t kMaximum = 80, kMinimum = -80;
+  HDAngle(HObject* image, int32_t otherImage);
+  const char* GetClassName() const override { return "HDAngle"; }
+  void OnMail(HMessage& record) override;
+  void ResetToDefault();
+  void SetValue(int32_t angle);
+  int32_t GetValue() const { return m_value; }
+  // Quick angle up (op 2) and down (op 3) from a.
+  static int32_t QuickUp(int32_t a);
+  static int32_t QuickDown(int32_t a);
+
+ private:
+  void SendValue();
+  int32_t m_value = 0;
+  int32_t m_otherImage;
+};
+
+// The time marks over the spectrum: on or off, only announced.
+class HDTimeMark : public HObject {
+ public:
+  static constexpr int32_t kLocalId = 16434;
+  static constexpr int32_t kMailId = 25003, kTargetMailId = 2278;
+  explicit HDTimeMark(HObject* image) : HObject(image, kLocalId) {}
+  const char* GetClassName() const override { return "HDTimeMark"; }
+  void OnMail(HMessage& record) override;
+  void ResetToDefault();
+  void SetOn(bool on);
+  bool IsOn() const { return m_on != 0; }
+
+ private:
+  uint8_t m_on = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The back-end controllers of the spectral images: the correction angle's
+// (object 3940), whose steps from the knobs and keys go to the spectral
+// image of the display mode, turned round where the B image beside it is
+// shown mirrored, so that the angle mark turns the way the knob does on the
+// screen; and the spectrum inversion's (object 3895), which turns the base
+// line over with the spectrum.
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+
+class HDImgAngleCtrl : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3940;
+  static constexpr int32_t kAngleMail = 24993;
+  static constexpr int32_t kPwTransmitter = 3811, kCwTransmitter = 3812;
+  // The CW display modes' codes.
+  static constexpr int32_t kFirstCwMode = 20480, kLastCwMode = 20492;
+  explicit HDImgAngleCtrl(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
+  const char* GetClassName() const override { return "HDImgAngleCtrl"; }
+  void OnMail(HMessage& record) override;
+};
+
+// The transmitter of the display mode's spectral image: CW in the CW modes,
+// PW otherwise.
+int32_t SpectralTransmitter();
+
+class HDImgRevertCtrl : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3895;
+  static constexpr int32_t kInvertMail = 25021, kTissueInvertMail = 25179, kBaseLineInvertMail = 25194;
+  explicit HDImgRevertCtrl(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
+  const char* GetClassName() const override { return "HDImgRevertCtrl"; }
+  void OnMail(HMessage& record) override;
+};

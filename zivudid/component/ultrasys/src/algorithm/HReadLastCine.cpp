@@ -1,0 +1,89 @@
+#include "zivudid/component/ultrasys/src/algorithm/HReadLastCine.h"
+
+#include <vector>
+
+#include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"
+
+namespace {
+
+// Reads one frame under the partition's lock; false when it is not held.
+bool ReadHeld(HRealCinePartition* partition, uint8_t* destination, int32_t size, int32_t n) {
+  partition->Lock();
+  const bool ok = partition->GetFrameCount() > 0 && n >= partition->GetFirstIndex() &&
+                  n <= partition->GetLastIndex() && partition->ReadFrame(destination, size, n);
+  partition->Unlock();
+  return ok;
+}
+
+}  // namespace
+
+int32_t HReadLastCine::Read(HRealCinePartition* partition, HBackFile* back, const HFrameRange& range,
+                            const HFrameRange* volumes) {
+  if (!partition || !back) return 0;
+  const int32_t size = partition->GetFrameSize();
+  if (size <= 0) return 0;
+  std::vector<uint8_t> frame(static_cast<size_t>(size));
+  for (int32_t n = range.last; n >= range.first; --n) {
+    if (!ReadHeld(partition, frame.data(), size, n)) break;
+    if (!back->PushFrame(frame.data(), size, true, 0)) return 0;
+    if (n == INT32_MIN) break;
+  }
+  ReadVolumes(partition, back, volumes);
+  return back->GetPendingCount();
+}
+
+void HReadLastCine::ReadVolumes(HRealCinePartition* partition, HBackFile* back, const HFrameRange* volumes) {
+  if (!partition || !back || !volumes) return;
+  partition->Lock();
+  if (HVolumeInfo* info = partition->GetVolumeInfo())
+    for (int32_t j = volumes->first; j <= volumes->last && j >= 0 && j < info->GetCount(); ++j) {
+      HImgDef::VolumeInfo v;
+      info->Get(j, v);
+      back->AddVolume(v);
+    }
+  partition->Unlock();
+}
+
+bool HReadScreenImg::Read(HRealCinePartition* partition, HBackFile* back, HScreenImg* screen, bool byNumber) {
+  if (!partition || !back || !screen) return false;
+  const int32_t size = partition->GetFrameSize();
+  if (size <= 0) return true;
+  std::vector<uint8_t> frame(static_cast<size_t>(size));
+  if (byNumber) {
+    std::vector<int32_t> numbers;
+    screen->Lock();
+    for (int32_t i = 0; i < screen->GetFrameNumberCount(); ++i) numbers.push_back(screen->GetFrameNumber(i));
+    screen->Unlock();
+    for (int32_t n : numbers)
+      if (ReadHeld(partition, frame.data(), size, n)) back->PushFrame(frame.data(), size, false, 0);
+    return true;
+  }
+  screen->Lock();
+  const int32_t copies = screen->GetSlots();
+  screen->Unlock();
+  for (int32_t i = 0; i < copies; ++i) {
+    screen->Lock();
+    const bool copied = screen->CopyImage(frame.data(), size, i);
+    screen->Unlock();
+    if (copied) back->PushFrame(frame.data(), size, false, 0);
+  }
+  return true;
+}
+
+void HEcgLoopCounter::AddCycles(int32_t n) {
+  const int32_t target = m_target.load();
+  if (target <= 0) return;
+  const int32_t counted = m_counted.fetch_add(n) + n;
+  if (counted > target) {
+    m_counted = 0;
+    m_target = 0;
+    HRealImgCmd::GetInstance().FutureCine(1, false, 0, 0, 0, 0, 0);
+    return;
+  }
+  if (HRealDevice* device = HRealDevice::GetInstance())
+    device->ReportSaveStatus(3, static_cast<int32_t>(counted * 100.0 / target));
+}
