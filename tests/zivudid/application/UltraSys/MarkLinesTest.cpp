@@ -22,7 +22,9 @@
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HLayoutDefaults.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -272,6 +274,28 @@ TEST_F(MarkLines, FreezingKeepsTheLineButGivesUpTheTrackballAndItsColour) {
     EXPECT_EQ(sender.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_ACTIVATED_MAIL, 0, 0) != 0, s.claimed) << s.what;
     EXPECT_EQ(line->GetLayers().front()->GetColor(), s.colour) << s.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarkLines, TheMFormatStepsGiveTheTraceTheWholeAreaAndBringTheLineBack) {
+  RegisterImgTouchFunctionItems();
+  PressKey(53270);
+  ASSERT_EQ(Mode(), 0x2001);
+  ASSERT_NE(Line(), nullptr);
+  // "Display Format#01" of M beside B: two more splits, then the trace alone.
+  for (int32_t step = 0; step < 3; ++step) PressKey(IMG_FUNC_MB_FORMAT);
+  EXPECT_EQ(Mode(), 0x3000);
+  EXPECT_EQ(FindBArea(layer.get()), nullptr) << "no B picture beside the trace";
+  EXPECT_NE(FindObjectById(VIEW_ID_SINGLE_M), nullptr) << "the trace's view fills the area";
+  // The next step wraps to the first split: the B picture with its M line.
+  PressKey(IMG_FUNC_MB_FORMAT);
+  EXPECT_EQ(Mode(), 0x2001);
+  HMarkLine* line = Line();
+  ASSERT_NE(line, nullptr);
+  EXPECT_STREQ(line->GetClassName(), "HMMarkLine");
 }
 
 }  // namespace

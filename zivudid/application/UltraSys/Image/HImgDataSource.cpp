@@ -72,6 +72,7 @@ void HImgDataSource::Reset() {
   m_colourPending = false;
   m_cmToggle = false;
   m_startMs = HOperationSystem::GetMonotonicClock().NowMs();
+  m_lastLineCounts = -1;
   m_colourReads = 0;
   m_discard = 1;
 }
@@ -84,12 +85,34 @@ void HImgDataSource::SetCounterOrigin(uint32_t origin) {
   m_lastCounter = origin;
 }
 
-uint32_t HImgDataSource::NextCounter() {
-  const int64_t elapsed = HOperationSystem::GetMonotonicClock().NowMs() - m_startMs;
-  uint32_t t = m_origin + static_cast<uint32_t>(elapsed * 2);
-  if (t <= m_lastCounter) t = m_lastCounter + 20;
+int64_t HImgDataSource::ElapsedCounts() const {
+  return (HOperationSystem::GetMonotonicClock().NowMs() - m_startMs) * 2;
+}
+
+uint32_t HImgDataSource::CounterAt(int64_t counts, uint32_t step) {
+  uint32_t t = m_origin + static_cast<uint32_t>(counts);
+  if (t <= m_lastCounter) t = m_lastCounter + step;
   m_lastCounter = t;
   return t << 16 | t >> 16;
+}
+
+uint32_t HImgDataSource::NextCounter() { return CounterAt(ElapsedCounts(), 20); }
+
+void HImgDataSource::StampLines(uint8_t* payload, int32_t lines, int64_t stride) {
+  if (!payload || lines <= 0) return;
+  const int64_t now = ElapsedCounts();
+  // The first block after a start or a pause (a second without blocks) is
+  // taken as made just now, a count apart.
+  constexpr int64_t kLongestBlockCounts = 2000;
+  const bool follows = m_lastLineCounts >= 0 && m_lastLineCounts < now && now - m_lastLineCounts <= kLongestBlockCounts;
+  const int64_t from = follows ? m_lastLineCounts : now - lines;
+  for (int32_t i = 0; i < lines; ++i) {
+    // Lines that share a reading still rise, by the least step: a step of
+    // 10 ms per line would carry the stamps away from the clock.
+    const int64_t at = from + (now - from) * (i + 1) / lines;
+    PutLE32(payload + i * stride + 2, CounterAt(at, 1));
+  }
+  m_lastLineCounts = now;
 }
 
 int32_t HImgDataSource::ReadLinked(uint8_t* buffer, int32_t capacity, int32_t* bytes, bool* bitstream) {
@@ -271,7 +294,7 @@ bool HImgDataSource::MakeMHeader(uint8_t* buffer, int32_t capacity, int32_t rece
   if (m <= 0 || bytes > received || bytes + PACKAGE_HEADER_BYTES > capacity) return false;
   PutHeader(buffer, m_timeLineNumber, 4, static_cast<uint32_t>(bytes), 1, 0);
   uint8_t* payload = buffer + PACKAGE_HEADER_BYTES;
-  for (int32_t i = 0; i < m; ++i) PutLE32(payload + i * kMLineBytes + 2, NextCounter());
+  StampLines(payload, m, kMLineBytes);
   *length = static_cast<int32_t>(bytes) + PACKAGE_HEADER_BYTES;
   return true;
 }
@@ -348,7 +371,7 @@ bool HImgDataSource::ReadColourMSimFrame(uint8_t* buffer, int32_t capacity, int3
   if (file.Read(buffer, want) != want) return false;
   PutHeader(buffer, m_timeLineNumber, 8, static_cast<uint32_t>(size), 1, 0);
   uint8_t* payload = buffer + PACKAGE_HEADER_BYTES;
-  for (int32_t i = 0; i < m; ++i) PutLE32(payload + static_cast<int64_t>(i) * (2 * s + 8) + 2, NextCounter());
+  StampLines(payload, m, 2 * static_cast<int64_t>(s) + 8);
   *length = want;
   return true;
 }

@@ -26,6 +26,11 @@ class HImgDataSource {
   static void SetDefaultCounterOrigin(uint32_t origin);
   // The next counter value (halves exchanged, as packages carry it).
   uint32_t NextCounter();
+  // Stamps the lines of a time-line block (counter at byte 2 of each line,
+  // lines stride bytes apart). The probe made them one after another since
+  // the block before, so each takes the clock reading of its place in that
+  // stretch and the lines keep the clock's pace beside the B frames.
+  void StampLines(uint8_t* payload, int32_t lines, int64_t stride);
 
  private:
   bool ReadVolumeSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
@@ -39,6 +44,10 @@ class HImgDataSource {
   bool MakeTimeLinePackage(uint8_t* buffer, int32_t capacity, int32_t received, int32_t* length);
   bool ReadColourMSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
   void CompoundFrame(uint8_t* payload, int32_t bytes);
+  // Counts (two per millisecond) since the start.
+  int64_t ElapsedCounts() const;
+  // The counter for a reading: past the last one by at least step.
+  uint32_t CounterAt(int64_t counts, uint32_t step);
   void DumpWirelessFrame();
 
   std::mutex m_lock;
@@ -49,6 +58,8 @@ class HImgDataSource {
   bool m_colourPending = false;
   bool m_cmToggle = false;
   int64_t m_startMs = 0;
+  // When the last time-line block was stamped (counts; -1: none since the start).
+  int64_t m_lastLineCounts = -1;
   std::vector<uint8_t> m_read;
   std::vector<uint8_t> m_histories[3];
   int32_t m_slotCounter[3] = {};

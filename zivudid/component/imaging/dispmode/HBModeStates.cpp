@@ -400,10 +400,8 @@ void FollowBColorRecord(int32_t (&v)[4], bool colorOff) {
 
 void HSingleBState::SetColorFollowB() {
   HDispModeContext& c = Context();
-  int32_t record[4] = {};
-  ModeSteps::ReadColourRecord(c, record);
-  FollowBColorRecord(record, c.ColorOffOnEntry() != 0);
-  ModeSteps::WriteColourRecord(c, record);
+  const bool colourOff = c.ColorOffOnEntry() != 0;
+  ModeSteps::FollowColourRecord(c, [colourOff](int32_t (&record)[4]) { FollowBColorRecord(record, colourOff); });
   B()->SyncColorMode();
 }
 

@@ -303,7 +303,7 @@ void HDispModeContext::DeactivateAllImages() {
   for (int32_t i = 0; i < 4; ++i) r.GetBImg(i)->SetActive(false);
   for (int32_t i = 0; i < 4; ++i) r.GetAMImg(i)->SetActive(false);
   for (int32_t i = 0; i < 4; ++i) r.GetEcgImg(i)->SetActive(false);
-  for (HModeImage* image : {r.GetMImg(0), r.GetPwImg(), r.GetCwImg(), r.GetVolumePreviewImg(),
+  for (HModeImage* image : {r.GetMImg(0), r.GetMImg(1), r.GetPwImg(), r.GetCwImg(), r.GetVolumePreviewImg(),
                             r.GetVolumeRenderImg(), r.GetWVImg()})
     image->SetActive(false);
 }
@@ -314,8 +314,8 @@ void HDispModeContext::ClearAllImageStates() {
   for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetBImg(i));
   for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetAMImg(i));
   for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetEcgImg(i));
-  for (HModeImage* image : {r.GetZoomNaviImg(), r.GetMImg(0), r.GetPwImg(), r.GetCwImg(), r.GetVolumePreviewImg(),
-                            r.GetVolumeRenderImg()})
+  for (HModeImage* image : {r.GetZoomNaviImg(), r.GetMImg(0), r.GetMImg(1), r.GetPwImg(), r.GetCwImg(),
+                            r.GetVolumePreviewImg(), r.GetVolumeRenderImg()})
     images.push_back(image);
   for (HModeImage* image : images) {
     image->SetInMode(false);
@@ -329,7 +329,8 @@ void HDispModeContext::DetachAllCines() {
   for (int32_t i = 0; i < 4; ++i) r.GetBImg(i)->SetCineObject(nullptr);
   for (int32_t i = 0; i < 4; ++i) r.GetAMImg(i)->SetCineObject(nullptr);
   for (int32_t i = 0; i < 4; ++i) r.GetEcgImg(i)->SetCineObject(nullptr);
-  for (HModeImage* image : {r.GetZoomNaviImg(), r.GetMImg(0), r.GetPwImg(), r.GetCwImg(), r.GetVolumeRenderImg()})
+  for (HModeImage* image :
+       {r.GetZoomNaviImg(), r.GetMImg(0), r.GetMImg(1), r.GetPwImg(), r.GetCwImg(), r.GetVolumeRenderImg()})
     image->SetCineObject(nullptr);
 }
 
@@ -508,6 +509,7 @@ void HDispModeContext::PrepareLiveModeChange() {
     collect(r.GetAMImg(i));
   }
   collect(r.GetMImg(0));
+  collect(r.GetMImg(1));
   collect(r.GetPwImg());
   collect(r.GetCwImg());
   if (r.GetZoomNaviImg()->IsLive()) r.GetZoomNaviImg()->Freeze();
@@ -546,7 +548,7 @@ std::vector<HModeCinePlayer*> HDispModeContext::CollectModeCinePlayers(int32_t i
   for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetBImg(i));
   for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetEcgImg(i));
   for (int32_t i = 0; i < 4; ++i) images.push_back(r.GetAMImg(i));
-  for (HModeImage* image : {r.GetMImg(0), r.GetPwImg(), r.GetCwImg()}) images.push_back(image);
+  for (HModeImage* image : {r.GetMImg(0), r.GetMImg(1), r.GetPwImg(), r.GetCwImg()}) images.push_back(image);
   std::vector<HModeCinePlayer*> players;
   HModeLinkTable* links = r.GetCineLinkTable();
   for (HModeImage* image : images) {
@@ -565,9 +567,10 @@ void HDispModeContext::RouteCineCommand(const HCineCommandRecord* record) {
   };
   auto holdsData = [](HModeCinePartition* part) { return part && !part->IsLive(); };
   HModeCineMemory* b = r.GetBCCineMemory();
-  if (target == r.GetMImg(0)->GetObjectId()) {
-    store(r.GetMCineMemory()->GetPartition(0));
-    store(b->GetPartition(0));
+  for (int32_t m = 0; m < 2; ++m) {
+    if (target != r.GetMImg(m)->GetObjectId()) continue;
+    store(r.GetMCineMemory()->GetPartition(m));
+    store(b->GetPartition(m));
     return;
   }
   if (target == r.GetPwImg()->GetObjectId()) {
@@ -653,7 +656,7 @@ void HDispModeContext::BackupImageParams() {
   };
   for (int32_t i = 0; i < 4; ++i)
     if (keep(backup.b, r.GetBImg(i))) break;
-  keep(backup.m, r.GetMImg(0));
+  if (!keep(backup.m, r.GetMImg(0))) keep(backup.m, r.GetMImg(1));
   keep(backup.pw, r.GetPwImg());
   keep(backup.cw, r.GetCwImg());
   for (int32_t i = 0; i < 4; ++i)

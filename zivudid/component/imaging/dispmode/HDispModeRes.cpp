@@ -4,64 +4,10 @@
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
-#include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
 
 namespace {
 constexpr int32_t kTransmitters[] = {3794, 3810, 3795, 3811, 3884, 3812, 3482, 3481};
-constexpr int32_t kBTransmitter = 3794;
-constexpr int32_t MAIL_GRAY_MAP = 24988;
-constexpr int32_t MAIL_QUERY_PROXY = 24951;
-constexpr int32_t MAIL_GET_VALUE = 52;
-constexpr int32_t MAIL_WRAPPED = 25018;
-constexpr int32_t kZivudidTransmitters[] = {3811, 3812};
-
-// The fixed address the views ask for the current B image's gray map; it
-// hands the question to whichever image the display mode made its partner.
-class HBImageTransmitter : public HObject {
- public:
-  explicit HBImageTransmitter(HDispModeRes* res) : HObject(res, kBTransmitter), m_res(res) {}
-  const char* GetClassName() const override { return "HBImageTransmitter"; }
-  void OnMail(HMessage& record) override {
-    // The current B image's gray map and read-only face.
-    if (record.mailId != MAIL_GRAY_MAP && record.mailId != MAIL_QUERY_PROXY) return;
-    const int32_t partner = m_res->GetTransmitterPartner(kBTransmitter);
-    record.result = partner != 0 ? SendMail(partner, record.mailId, record.param, record.data) : 0;
-  }
-
- private:
-  HDispModeRes* m_res;
-};
-
-// The fixed address of a spectral image's role: mails to it reach the image
-// the display mode made its partner, questions as value questions (52),
-// commands wrapped (25018) for the image to hand to its parameters. Without
-// a partner they are dropped and the caller's result is left as it was.
-class HImgParaTransmitter : public HObject {
- public:
-  HImgParaTransmitter(HDispModeRes* res, int32_t id) : HObject(res, id), m_res(res) {}
-  const char* GetClassName() const override { return "HBidirImgParaTransmitter"; }
-  void OnMail(HMessage& record) override {
-    const int32_t partner = m_res->GetTransmitterPartner(GetObjectId());
-    if (partner == 0) return;
-    if (record.mailId == MAIL_QUERY_PROXY) {
-      record.result = SendMail(partner, record.mailId, record.param, record.data);
-      return;
-    }
-    constexpr uint16_t kQueryOp = 9;
-    if ((record.param & 0xFF) == kQueryOp) {
-      HImgParaValue question{record.mailId, record.param >> 8, record.data};
-      SendMail(partner, MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&question));
-      record.result = question.value;
-      return;
-    }
-    HImgParaQuery command{record.param, record.mailId, record.data, 0};
-    SendMail(partner, MAIL_WRAPPED, 0, reinterpret_cast<intptr_t>(&command));
-    record.result = command.result;
-  }
-
- private:
-  HDispModeRes* m_res;
-};
 }  // namespace
 
 HDispModeRes::HDispModeRes(HObject* parent, int32_t id) : HObject(parent, id) { Build(); }
@@ -82,6 +28,7 @@ void HDispModeRes::Build() {
     m_ecg[static_cast<size_t>(i)] = image("ECG" + std::to_string(i), 3756 + i, HModeImage::kEcg);
   m_zoomNavi = image("ZN", 3743, HModeImage::kBC);
   m_m = image("M", 3741, HModeImage::kM);
+  m_m2 = image("M2", 3742, HModeImage::kM);
   m_pw = image("PW", 3813, HModeImage::kPw);
   m_cw = image("CW", 3814, HModeImage::kCw);
   m_volumePreview = image("VolPreview", 3508, HModeImage::kVolumePreview);
@@ -120,8 +67,7 @@ void HDispModeRes::Build() {
   m_partners[3482] = 3508;
   m_partners[3481] = 3472;
   m_playerCtrl = std::make_unique<HModeCinePlayerCtrl>(t);
-  new HBImageTransmitter(this);
-  for (int32_t id : kZivudidTransmitters) new HImgParaTransmitter(this, id);
+  for (int32_t id : kTransmitters) new HBidirImgParaTransmitter(this, id);
   HFeParaTransmitterManager::Instance();
 }
 
@@ -133,6 +79,7 @@ void HDispModeRes::TakeBImage(int32_t i, HImg* image) {
 }
 
 void HDispModeRes::TakeTimeLineImage(HModeImage* slot, HImg* image) {
+  if (!slot) return;
   if (image && !image->GetCinePlayer()) image->SetCinePlayerLink(new H1DCinePlayer(image));
   slot->BindImage(image);
 }
@@ -168,5 +115,6 @@ void HDispModeRes::ResetAllImages() {
   for (int32_t i = 0; i < 4; ++i) GetEcgImg(i)->ResetImage();
   m_zoomNavi->ResetImage();
   m_m->ResetImage();
+  m_m2->ResetImage();
   m_pw->ResetImage();
 }

@@ -24,13 +24,15 @@ class HDispModeRes : public HObject {
   // own (null unbinds the slot).
   void TakeBImage(int32_t i, HImg* image);
   // The M and PW slots show these images (null unbinds the slot); one
-  // without a player gets a time-line player of its own.
-  void TakeMImage(HImg* image) { TakeTimeLineImage(m_m.get(), image); }
+  // without a player gets a time-line player of its own. M index 1 is the
+  // second M/B pair's trace.
+  void TakeMImage(HImg* image, int32_t index = 0) { TakeTimeLineImage(GetMImg(index), image); }
   void TakePwImage(HImg* image) { TakeTimeLineImage(m_pw.get(), image); }
   HModeImage* GetAMImg(int32_t i) const { return Pick(m_am, i); }
   HModeImage* GetEcgImg(int32_t i) const { return Pick(m_ecg, i); }
-  // One M image: other indexes never answer an image of another kind.
-  HModeImage* GetMImg(int32_t i) const { return i == 0 ? m_m.get() : nullptr; }
+  // Two M images (3741, 3742), one per M/B pair; other indexes answer none,
+  // never an image of another kind.
+  HModeImage* GetMImg(int32_t i) const { return i == 0 ? m_m.get() : i == 1 ? m_m2.get() : nullptr; }
   HModeImage* GetZoomNaviImg() const { return m_zoomNavi.get(); }
   HModeImage* GetPwImg() const { return m_pw.get(); }
   HModeImage* GetCwImg() const { return m_cw.get(); }
@@ -60,7 +62,8 @@ class HDispModeRes : public HObject {
   // Every partition back to nothing to review, no link, no range.
   void ClearAllCine();
   void ResetCinePlayerCtrl();
-  // B, AM and ECG 0-3, zoom navigation, M and PW (not CW, volume, wide view).
+  // B, AM and ECG 0-3, zoom navigation, both M and PW (not CW, volume, wide
+  // view).
   void ResetAllImages();
 
   // Where the calls on images and cine are reported.
@@ -77,7 +80,7 @@ class HDispModeRes : public HObject {
 
   HModeTraceSink m_trace;
   std::array<std::unique_ptr<HModeImage>, 4> m_b, m_am, m_ecg;
-  std::unique_ptr<HModeImage> m_zoomNavi, m_m, m_pw, m_cw, m_volumePreview, m_volumeRender, m_wideView;
+  std::unique_ptr<HModeImage> m_zoomNavi, m_m, m_m2, m_pw, m_cw, m_volumePreview, m_volumeRender, m_wideView;
   // The cine itself, which the mode slots above stand for.
   std::unique_ptr<HBCCineMemory> m_bcCine;
   std::unique_ptr<HECGCineMemory> m_ecgCine;

@@ -5,6 +5,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
 
 namespace {
 using namespace DispModeIds;
@@ -143,14 +144,20 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
   new HBModeT<3>(single, context, res);
   for (const PendingEntry& e : kAfterSingleB) {
     HNestedState* parent = root->FindState(e.parent);
-    if (e.id == 0x2000)
-      new HMBMode(parent, context, res);
-    else if (e.id == 0x2001)
-      new HMB_MBMode(parent, context, res);
-    else if (e.id == 0x2002)
-      new HMB_MMode(parent, context, res);
-    else if (e.id == 0x2003)
-      new HMB_BMode(parent, context, res);
+    if (e.id >= 0x2000 && e.id <= 0x2007) {
+      const int32_t pair = (e.id - 0x2000) / 4;
+      switch ((e.id - 0x2000) % 4) {
+        case 0: new HMBMode(parent, context, res, pair); break;
+        case 1: new HMB_MBMode(parent, context, res, pair); break;
+        case 2: new HMB_MMode(parent, context, res, pair); break;
+        default: new HMB_BMode(parent, context, res, pair); break;
+      }
+    } else if (e.id == 0x3000 || e.id == 0x3001)
+      new HSingleTimeLineMode(parent, context, res, HSingleTimeLineMode::Kind::kM, e.id - 0x3000);
+    else if (e.id == 0x400D)
+      new HSingleTimeLineMode(parent, context, res, HSingleTimeLineMode::Kind::kPw, 0);
+    else if (e.id == 0x500C)
+      new HSingleTimeLineMode(parent, context, res, HSingleTimeLineMode::Kind::kCw, 0);
     else if (e.id >= 0x4000 && e.id <= 0x4003)
       new HPwBMode(parent, context, res, e.id - 0x4000);
     else if (e.id >= 0x4004 && e.id <= 0x4007)

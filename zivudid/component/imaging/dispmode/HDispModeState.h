@@ -22,7 +22,7 @@ struct HModeEvent {
 namespace ModeEvent {
 constexpr int32_t kReevaluate = 1, kDualKey = 2, kQuadKey = 3, kMKey = 4, kRestart = 5, kPwKey = 6, kCwKey = 7,
                   kResetRoi = 8, kWideView = 9, kFrozen = 10, kLive = 11, kBCSync = 12, kPwBCSync = 13,
-                  kMBFormat = 14, kPwBFormat = 15, kSingleB = 17, kContrastKey = 20, kAMSwitch = 21,
+                  kMBFormat = 14, kPwBFormat = 15, kCwBFormat = 16, kSingleB = 17, kContrastKey = 20, kAMSwitch = 21,
                   kCineCompare = 27, kVolumeSwitch = 28, kCineKey = 29, kBiplane = 32;
 }
 

@@ -8,16 +8,41 @@
 
 class HModeImage;
 
+// What the B record and the time-line records (M, anatomical M) both carry
+// for each of the four B areas: a flag, a three-word entry and a value. It
+// travels with whichever record the shown mode edits.
+struct HAreaLineBlock {
+  uint8_t flags[4] = {};
+  int32_t entries[4][3] = {};
+  int32_t values[4] = {};
+  bool operator==(const HAreaLineBlock&) const = default;
+};
+
 struct HImgParaBackup {
   struct Entry {
     uint8_t present = 0;
     const HModeImage* from = nullptr;
+    HAreaLineBlock lines;
   };
   Entry b, m, pw, cw, ecg, am;
   Entry contrast[2];
   uint8_t bZoomOff = 0;
 
   void Clear() { *this = HImgParaBackup{}; }
+  // A time-line mode takes the B record's area block into its own record;
+  // a record not kept yet is taken from the image first.
+  void CarryLinesFromB(Entry& to, const HModeImage* owner) {
+    if (!b.present) return;
+    if (!to.present) {
+      to.present = 1;
+      to.from = owner;
+    }
+    to.lines = b.lines;
+  }
+  // Leaving it gives the block back, only when both records are kept.
+  void CarryLinesToB(const Entry& from) {
+    if (b.present && from.present) b.lines = from.lines;
+  }
 };
 
 HImgParaBackup& GetImgParaBackup();

@@ -13,8 +13,6 @@ using namespace DispModeIds;
 using ModeSteps::ForEach;
 using ModeSteps::HoldsData;
 constexpr int32_t kMBFormatPara = 3836, kMBFormatMail = 25059;
-constexpr int32_t kMaskFunctions = 16412, kUnmaskFunctions = 16413;
-constexpr int32_t kMBMaskedItems[] = {0xD04A, 0xD010, 0xD078, 0xD092, 0xD14B};
 constexpr int32_t kMBLayoutKind = 6, kMBLayoutClass = 5;
 
 constexpr ModeSteps::HModeWindows kMBFormats[] = {{"MB_BWin", "MB_MWin", "MB_EcgWin"},
@@ -23,6 +21,35 @@ constexpr ModeSteps::HModeWindows kMBFormats[] = {{"MB_BWin", "MB_MWin", "MB_Ecg
 }  // namespace
 
 // ------------------------------------------------------------ shared steps
+
+namespace {
+constexpr int32_t kMTraceMaskedItems[] = {0xD04A, 0xD010, 0xD078, 0xD092, 0xD14B};
+}  // namespace
+
+void HMTraceMask::Register(HDispModeContext& c, const void* owner) {
+  // The UI centre tells owners apart by address only.
+  m_request = HMaskFuncReqParam{static_cast<const HObject*>(owner), kMTraceMaskedItems, 5, 0};
+  c.SendMail(ModeSteps::kUiCenter, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&m_request));
+  m_on = true;
+}
+
+void HMTraceMask::Release(HDispModeContext& c) {
+  // The request is removed by its owner, which is what the UI centre takes.
+  if (m_on) c.SendMail(ModeSteps::kUiCenter, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(m_request.owner));
+  m_on = false;
+}
+
+void FollowMTrace(HDispModeRes& r, const HModeImage* m) {
+  r.Trace()->Write("ColourTarget M");
+  HImgParaBackup& backup = GetImgParaBackup();
+  backup.CarryLinesFromB(backup.m, m);
+}
+
+void LeaveMTrace(HDispModeRes& r) {
+  r.Trace()->Write("ColourTarget B");
+  HImgParaBackup& backup = GetImgParaBackup();
+  backup.CarryLinesToB(backup.m);
+}
 
 HMBStateBase::HMBStateBase(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res,
                            int32_t index, Side side)
@@ -127,7 +154,7 @@ void HMBMode::OnEnter(HNestedStateContext&) {
     AttachModeCines();
     PlaceModeImages();
     ApplyCineParams();
-    r.Trace()->Write("ColourTarget M");
+    FollowMTrace(r, M());
     ShowFrames(true);
     AnnounceLayout();
   } else {
@@ -136,23 +163,18 @@ void HMBMode::OnEnter(HNestedStateContext&) {
     if (r.GetEcgCineMemory()->SetPartitionCount(1)) c.UnlinkEcgCines();
     AttachModeCines();
     PlaceModeImages();
-    r.Trace()->Write("ColourTarget M");
+    FollowMTrace(r, M());
   }
   c.SendMail(kMBFormatPara, kMBFormatMail, kSetOp, c.GetMbDispFormat());
-  m_mask = HFuncItemMask{reinterpret_cast<intptr_t>(this), kMBMaskedItems, 5};
-  c.SendMail(ModeSteps::kUiCenter, kMaskFunctions, 5, reinterpret_cast<intptr_t>(&m_mask));
-  m_masked = true;
+  m_mask.Register(c, this);
 }
 
 void HMBMode::OnExit(HNestedStateContext&) {
-  HDispModeContext& c = Context();
-  if (m_masked) c.SendMail(ModeSteps::kUiCenter, kUnmaskFunctions, 5, reinterpret_cast<intptr_t>(&m_mask));
-  m_masked = false;
-  Res().Trace()->Write("ColourTarget B");
+  m_mask.Release(Context());
+  LeaveMTrace(Res());
 }
 
 bool HMBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
-  HDispModeRes& r = Res();
   switch (event.code) {
     case ModeEvent::kReevaluate:
       c.ColorOffOnEntry() = 1;
@@ -166,13 +188,10 @@ bool HMBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
       c.ChangeMode(0x3000 + m_index);
       return true;
     case ModeEvent::kPwKey:
-      if (!Frozen())
-        c.ChangeMode(r.GetPwImg()->IsBSynced() ? 0x400C : 0x4004);
-      else if (HoldsData(r.GetPwCinePartition()))
-        c.ChangeMode(0x4004);
+      ModeSteps::PwKeyToPwB(c);
       return true;
     case ModeEvent::kCwKey:
-      if (!Frozen() || HoldsData(r.GetCwCinePartition())) c.ChangeMode(0x5004);
+      ModeSteps::CwKeyToCwB(c);
       return true;
     default:
       return false;
@@ -349,10 +368,7 @@ void FollowMColorRecord(int32_t (&v)[4]) {
 }
 
 void HMBSubState::FollowMColour() {
-  int32_t record[4] = {};
-  ModeSteps::ReadColourRecord(Context(), record);
-  FollowMColorRecord(record);
-  ModeSteps::WriteColourRecord(Context(), record);
+  ModeSteps::FollowColourRecord(Context(), FollowMColorRecord);
   B()->SyncColorMode();
   M()->SyncColorMode();
 }

@@ -3,22 +3,28 @@
 // ECG strip under it. The parent lays the windows out by the M/B format and
 // takes the mode keys that leave; its sub-states say what runs live: the B
 // image alone (the trace stands), both, or the trace alone (the B image
-// stands as reference). One pair is built: the trace of the first M image
-// beside the first B image.
+// stands as reference). Two pairs are built: the first M image beside the
+// first B image, and the second beside the second.
 #include <cstdint>
 
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 class HModeImage;
 class HModeCinePartition;
 
-// The function items the M/B display masks while it is shown, as the UI
-// centre takes them (mail 16412, released by 16413).
-struct HFuncItemMask {
-  intptr_t owner = 0;
-  const int32_t* ids = nullptr;
-  int32_t count = 0;
+// What a shown M trace masks ("Line Density", "Steer", "B/C Wide", "Dual
+// Live" and the colour frame interpolation's item): a mask request of the
+// state pushed to the UI centre on entry and removed by its owner on exit.
+class HMTraceMask {
+ public:
+  void Register(HDispModeContext& c, const void* owner);
+  void Release(HDispModeContext& c);
+
+ private:
+  HMaskFuncReqParam m_request;
+  bool m_on = false;
 };
 
 // What the M/B states share: the images of the pair, the layout by format
@@ -59,8 +65,8 @@ class HMBStateBase : public HDispModeState {
 
 class HMBMode : public HMBStateBase {
  public:
-  HMBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
-      : HMBStateBase(parent, 0x2000, context, res, 0, Side::kParent) {}
+  HMBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t index)
+      : HMBStateBase(parent, 0x2000 + 4 * index, context, res, index, Side::kParent) {}
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
@@ -68,16 +74,16 @@ class HMBMode : public HMBStateBase {
  private:
   void AttachModeCines();
   void ApplyCineParams();
-  HFuncItemMask m_mask;
-  bool m_masked = false;
+  HMTraceMask m_mask;
 };
 
 // The three sub-states differ in which images run live and which player the
 // review uses; their steps are one class, told the side.
 class HMBSubState : public HMBStateBase {
  public:
-  HMBSubState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, Side side)
-      : HMBStateBase(parent, id, context, res, 0, side) {}
+  HMBSubState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t index,
+              Side side)
+      : HMBStateBase(parent, id + 4 * index, context, res, index, side) {}
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
 
@@ -102,21 +108,27 @@ class HMBSubState : public HMBStateBase {
 
 class HMB_MBMode : public HMBSubState {
  public:
-  HMB_MBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
-      : HMBSubState(parent, 0x2001, context, res, Side::kBoth) {}
+  HMB_MBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t index)
+      : HMBSubState(parent, 0x2001, context, res, index, Side::kBoth) {}
 };
 
 class HMB_MMode : public HMBSubState {
  public:
-  HMB_MMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
-      : HMBSubState(parent, 0x2002, context, res, Side::kM) {}
+  HMB_MMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t index)
+      : HMBSubState(parent, 0x2002, context, res, index, Side::kM) {}
 };
 
 class HMB_BMode : public HMBSubState {
  public:
-  HMB_BMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
-      : HMBSubState(parent, 0x2003, context, res, Side::kB) {}
+  HMB_BMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t index)
+      : HMBSubState(parent, 0x2003, context, res, index, Side::kB) {}
 };
+
+// While an M trace is shown the colour messages follow the M image's
+// transmitter and the per-area block goes with the backed-up M record; on
+// leaving both go back to B.
+void FollowMTrace(HDispModeRes& r, const HModeImage* m);
+void LeaveMTrace(HDispModeRes& r);
 
 // The colour-mode record as the M trace alone leaves it on unfreeze.
 void FollowMColorRecord(int32_t (&record)[4]);

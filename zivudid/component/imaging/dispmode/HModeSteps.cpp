@@ -63,10 +63,11 @@ void RouteImage(int32_t channel, const HModeImage* image) {
     HFeParaTransmitterManager::Instance().Channel(channel).AddImage(receiver);
 }
 
-void QueueMarkRelease() {
-  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
-    chief->QueueMail(kMarkControl, kMarkRelease, 0, 0);
+void QueueMail(int32_t receiver, int32_t mail, uint16_t param, intptr_t data) {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->QueueMail(receiver, mail, param, data);
 }
+
+void QueueMarkRelease() { QueueMail(kMarkControl, kMarkRelease, 0, 0); }
 
 void ResetPartition(HDispModeRes& r, HModeCinePartition* part) {
   if (!part) return;
@@ -124,6 +125,25 @@ void StopReview(HDispModeContext& c, HModeImage* const* images, int32_t count) {
   HModeCinePlayerCtrl* ctrl = c.GetRes()->GetCinePlayerCtrl();
   ctrl->EnterOff(false);
   ctrl->SetPlayer(nullptr);
+}
+
+void MKeyToMB(HDispModeContext& c) {
+  if (!c.IsFrozen())
+    c.ChangeMode(0x2001);
+  else if (HoldsData(c.GetRes()->GetMCineMemory()->GetPartition(0)))
+    c.ChangeMode(0x2002);
+}
+
+void PwKeyToPwB(HDispModeContext& c) {
+  HDispModeRes& r = *c.GetRes();
+  if (!c.IsFrozen())
+    c.ChangeMode(r.GetPwImg()->IsBSynced() ? 0x400C : 0x4004);
+  else if (HoldsData(r.GetPwCinePartition()))
+    c.ChangeMode(0x4004);
+}
+
+void CwKeyToCwB(HDispModeContext& c) {
+  if (!c.IsFrozen() || HoldsData(c.GetRes()->GetCwCinePartition())) c.ChangeMode(0x5004);
 }
 
 void ReadColourRecord(HDispModeContext& c, int32_t (&record)[4]) {

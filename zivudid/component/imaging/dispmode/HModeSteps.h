@@ -14,7 +14,9 @@ class HModeImage;
 namespace ModeSteps {
 constexpr int32_t kUiCenter = 9;
 constexpr int32_t kMImage = 3741, kPwImage = 3813, kCwImage = 3814;
-constexpr int32_t kScanB = 0, kScanM = 1, kScanPw = 5, kScanMB = 9;
+constexpr int32_t kScanB = 0, kScanM = 1, kScanCw = 4, kScanPw = 5, kScanMB = 9;
+// The UI centre's switch of one function item: parameter 1 disables it.
+constexpr int32_t kFunctionEnable = 16419;
 // One operation on each image, in order.
 void ForEach(std::initializer_list<HModeImage*> images, void (HModeImage::*op)());
 // A layout value (16-bit, as the layout file keeps them).
@@ -41,6 +43,8 @@ void SetScanMode(HDispModeContext& c, int32_t mode);
 // The image the slot shows (when it takes front-end values) becomes a
 // receiver of the channel.
 void RouteImage(int32_t channel, const HModeImage* image);
+// A mail delivered once the mode change is over (by the chief controller).
+void QueueMail(int32_t receiver, int32_t mail, uint16_t param, intptr_t data);
 // The current mark gives up the trackball once the change is over.
 void QueueMarkRelease();
 // Back to an empty live partition, out of every link group.
@@ -57,7 +61,21 @@ void ConnectPlayer(HDispModeContext& c, HModeImage* main, bool ownPlayer);
 // The review starts on the main images; an ECG strip with data shows its frame.
 void StartReview(HDispModeContext& c, HModeImage* const* images, int32_t count, HModeImage* ecg, bool play);
 void StopReview(HDispModeContext& c, HModeImage* const* images, int32_t count);
+// The mode keys into a time-line display from another display: live, the
+// display with the strip running; frozen, its frozen review when the strip's
+// cine holds data, else nothing.
+void MKeyToMB(HDispModeContext& c);
+void PwKeyToPwB(HDispModeContext& c);
+void CwKeyToCwB(HDispModeContext& c);
 // The front end's colour-mode record (four words).
 void ReadColourRecord(HDispModeContext& c, int32_t (&record)[4]);
 void WriteColourRecord(HDispModeContext& c, int32_t (&record)[4]);
+// The record read, changed by the display's rule and written back.
+template <class Rule>
+void FollowColourRecord(HDispModeContext& c, Rule rule) {
+  int32_t record[4] = {};
+  ReadColourRecord(c, record);
+  rule(record);
+  WriteColourRecord(c, record);
+}
 }  // namespace ModeSteps

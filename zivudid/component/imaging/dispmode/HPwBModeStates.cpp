@@ -15,7 +15,8 @@ using namespace DispModeIds;
 using ModeSteps::ForEach;
 using ModeSteps::HoldsData;
 constexpr int32_t kPwBFormatPara = 3834, kPwBFormatMail = 25057;
-constexpr int32_t kFunctionEnable = 16419, kDualLiveItem = 0xD092;
+constexpr int32_t kDualLiveItem = 0xD092;
+using ModeSteps::kFunctionEnable;
 constexpr int32_t kEcgScanSwitch = 3669, kEcgScanMail = 24442;
 constexpr int32_t kPwBLayoutKind = 7, kPwBLayoutClass = 7;
 constexpr int32_t kPwBDualReal = 0x400C, kPwBSinglePw = 0x400D;
@@ -137,10 +138,7 @@ bool HPwBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
       c.ChangeMode(frozen || r.GetBCCineMemory()->GetPartitionCount() == 4 ? 0x1301 + a : 0x1301);
       return true;
     case ModeEvent::kMKey:
-      if (!frozen)
-        c.ChangeMode(0x2001);
-      else if (HoldsData(r.GetMCineMemory()->GetPartition(0)))
-        c.ChangeMode(0x2002);
+      ModeSteps::MKeyToMB(c);
       return true;
     case ModeEvent::kPwKey:
       c.ChangeMode(frozen ? 0x1101 + a : 0x1101);
@@ -282,10 +280,7 @@ void FollowPwBColorRecord(int32_t (&v)[4]) {
 }
 
 void HPwBSideState::SetColorFollowB() {
-  int32_t record[4] = {};
-  ModeSteps::ReadColourRecord(Context(), record);
-  FollowPwBColorRecord(record);
-  ModeSteps::WriteColourRecord(Context(), record);
+  ModeSteps::FollowColourRecord(Context(), FollowPwBColorRecord);
   // The spectrum's tissue mode follows on its side, the B colour on the other.
   (m_pwActive ? Pw() : B(0))->SyncColorMode();
 }

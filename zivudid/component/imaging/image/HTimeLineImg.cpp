@@ -46,6 +46,8 @@ void HTimeLineImg::ApplyActive(bool active) {
 
 namespace {
 constexpr int32_t kProxyMail = 24951;
+// A changed value to the role's transmitter.
+constexpr int32_t kRoleReport = 25064;
 constexpr int32_t kAnyKind = 10;
 constexpr int32_t kMKindValue = 1, kPwKindValue = 2;
 // The sound speed of tissue in cm/s, as the scanner computes with it.
@@ -146,6 +148,12 @@ void HTimeLineRecImg<ParaRec, DispRec>::ApplyDispParaRec(const DispRec& record) 
 
 template class HTimeLineRecImg<HMImgParaRec, HMDispParaRec>;
 template class HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec>;
+
+void HTimeLineImg::PublishParaValue(const HImgParaValue* value) {
+  if (!value) return;
+  SendMail(RoleTransmitter(), kRoleReport, 0, reinterpret_cast<intptr_t>(value));
+  HImg::PublishParaValue(value);
+}
 
 HMImg::HMImg(HObject* parent, int32_t id) : HTimeLineRecImg(parent, id, kMRecord) {
   m_proxy = std::make_unique<HMImgQueryProxy>(this);

@@ -32,6 +32,12 @@ class HTimeLineImg : public HImg {
   // The strip's scale that the layouts give (two thirds beside a B image).
   void SetDisplayScale(float scale) { m_displayScale = scale; }
   float GetDisplayScale() const { return m_displayScale; }
+  // Published by the image, and reported to its role's transmitter, which
+  // publishes it again under the role while the image plays the role.
+  void PublishParaValue(const HImgParaValue* value) override;
+
+ protected:
+  virtual int32_t RoleTransmitter() const = 0;
 
  private:
   const HTimeLineRecord& m_record;
@@ -93,6 +99,7 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   const HMImgQueryProxy* GetQueryProxy() const { return m_proxy.get(); }
 
  protected:
+  int32_t RoleTransmitter() const override { return 3795; }
   void AfterRecord() override { BroadcastUpdate(); }
   // A depth level brings its depth in cm, which the depth axis reads.
   void AfterValue(int32_t paraId) override;
@@ -133,6 +140,7 @@ class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
   void ApplyDispParaRec(const HDopDispParaRec& record);
 
  protected:
+  int32_t RoleTransmitter() const override { return 3811; }
   void BeforeValue(const HImgParaValue& value) override;
   void AfterValue(int32_t paraId) override;
   void AfterRecord() override;

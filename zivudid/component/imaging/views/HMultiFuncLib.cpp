@@ -25,6 +25,9 @@ constexpr ParamFunction kParamFunctions[] = {
 constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_GAIN, "Gain", 3569, 24348, 1892, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_DYNAMIC, "Dynamic Range", 3566, 24344, 1888, TOUCH_CELL_BOTH_SIDES},
+    {IMG_FUNC_MB_FORMAT, "Display Format#01", 3836, 25059, 2326, TOUCH_CELL_CHOOSE_ONE},
+    {IMG_FUNC_PWB_FORMAT, "Display Format#01", 3834, 25057, 2324, TOUCH_CELL_CHOOSE_ONE},
+    {IMG_FUNC_CWB_FORMAT, "Display Format#01", 3835, 25058, 2325, TOUCH_CELL_CHOOSE_ONE},
 };
 
 // The spectral image's values: the angle through its controller, the

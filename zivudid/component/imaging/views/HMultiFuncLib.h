@@ -83,6 +83,11 @@ enum HImgTouchFuncId : int32_t {
   // Stepped by the panel's knobs and the B parameter area; no cell yet.
   IMG_FUNC_GAIN = 53285,
   IMG_FUNC_DYNAMIC = 53291,
+  // "Display Format#01" of M beside B, PW beside B and CW beside B: each
+  // step takes the next split, the fourth gives the strip the whole area.
+  IMG_FUNC_MB_FORMAT = 53395,
+  IMG_FUNC_PWB_FORMAT = 53396,
+  IMG_FUNC_CWB_FORMAT = 53422,
 };
 // The cells of B imaging's touch page, row by row, and the function items
 // that bind those functions to their parameters.

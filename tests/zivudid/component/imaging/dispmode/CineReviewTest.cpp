@@ -197,4 +197,29 @@ TEST_F(CineReviewTest, PwSpectrumStepsAndPlays) {
   ExpectGoldenTrace("review_pwb.txt");
 }
 
+TEST_F(CineReviewTest, SingleMReviewKeepsTheBPictureItCameFromInStep) {
+  StartLive();
+  Mail(25040);
+  Acquired();
+  FreezeForReview();
+  trace.push_back("-- M/B format 3: the trace alone, frozen");
+  Mail(2326, 0, 3);
+  ASSERT_EQ(Mode(), 0x3000);
+  Note();
+  // The B picture is hidden, but its cine still follows the trace, so that
+  // the way back shows the frame that belongs to the line.
+  for (int16_t dx : {-30, 11, -45}) {
+    Trackball(dx);
+    ExpectInStep(HCineFamily::M);
+  }
+  CineKey();
+  IdleAfter(80);
+  ExpectInStep(HCineFamily::M);
+  CineKey();
+  trace.push_back("-- M key: the linked M/B display");
+  Mail(25040);
+  EXPECT_EQ(Mode(), 0x2001);
+  ExpectGoldenTrace("review_single_m.txt");
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 using Trace = std::vector<std::string>;
@@ -53,7 +54,7 @@ class MailSink : public HObject {
   MailSink(int32_t id, Trace& trace) : HObject(nullptr, id), m_trace(trace) {}
   void OnMail(HMessage& r) override {
     m_trace.push_back("mail " + std::to_string(GetObjectId()) + " " + std::to_string(r.mailId) + " p" +
-                      std::to_string(r.param) + " d" + (r.mailId == 24440 ? "rec" : std::to_string(r.data)));
+                      std::to_string(r.param) + " d" + (r.mailId == 24440 ? "rec" : Data(r)));
     if (r.mailId == 24440 && r.data) {
       auto* v = reinterpret_cast<int32_t*>(r.data);
       if (r.param == 9)
@@ -65,6 +66,16 @@ class MailSink : public HObject {
   int32_t colour[4] = {};
 
  private:
+  // A function-item mask is shown by its items and an owner by its kind,
+  // not by their addresses.
+  static std::string Data(const HMessage& r) {
+    if (r.mailId == UI_MAIL_POP_MASK) return "owner";
+    if (r.mailId != UI_MAIL_PUSH_MASK || !r.data) return std::to_string(r.data);
+    const auto* mask = reinterpret_cast<const HMaskFuncReqParam*>(r.data);
+    std::string items = "mask";
+    for (int32_t i = 0; i < mask->count; ++i) items += " " + std::to_string(mask->ids[i]);
+    return items;
+  }
   Trace& m_trace;
 };
 

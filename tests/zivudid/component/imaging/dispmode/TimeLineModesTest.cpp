@@ -1,11 +1,15 @@
-// The displays that show a time-line strip beside a B image: the mode keys
-// of the B family, M/B and PW+B, entered, frozen, unfrozen and relaid out,
-// seen through the mails and image calls of the fixture's trace.
+// The displays that show a time-line strip beside a B image, and those that
+// give the strip the whole image area: the mode keys of the B family, M/B
+// (both pairs), PW+B and the single M, PW and CW displays, entered, frozen,
+// unfrozen and relaid out, seen through the mails and image calls of the
+// fixture's trace.
 #include <string>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 
@@ -32,6 +36,12 @@ class TimeLineModesTest : public DispModeTest {
         {"DB_EcgWinHeight", 60},     {"DBDown11WinStartX", 160},  {"DBDown11WinStartY", 300},
         {"DBDown11WinWidth", 640},   {"DBDown11WinHeight", 200},  {"DBDown12WinStartX", 160},
         {"DBDown12WinStartY", 380},  {"DBDown12WinWidth", 640},   {"DBDown12WinHeight", 160},
+        {"SingleDWinStartX", 160},   {"SingleDWinStartY", 60},    {"SingleDWinWidth", 640},
+        {"SingleDWinHeight", 400},   {"SingleDEcgWinStartX", 160}, {"SingleDEcgWinStartY", 470},
+        {"SingleDEcgWinWidth", 640}, {"SingleDEcgWinHeight", 70}, {"SingleMWinStartX", 150},
+        {"SingleMWinStartY", 70},    {"SingleMWinWidth", 660},    {"SingleMWinHeight", 390},
+        {"SingleMEcgWinStartX", 150}, {"SingleMEcgWinStartY", 470}, {"SingleMEcgWinWidth", 660},
+        {"SingleMEcgWinHeight", 70},
     };
     for (auto [key, value] : keys) layout.SetValue(key, value);
     for (int32_t id : {3669, 3836, 3834}) sinks[id] = std::make_unique<MailSink>(id, trace);
@@ -41,6 +51,10 @@ class TimeLineModesTest : public DispModeTest {
     part->Restart();
     Record(part, frames);
     part->Freeze();
+  }
+  // The UI centre, the CW+B format and the PW B-sync switch are heard too.
+  void HearSingleModeMails() {
+    for (int32_t id : {9, 3835, 3647}) sinks[id] = std::make_unique<MailSink>(id, trace);
   }
   // The trace's lines that start with the text, in order.
   std::vector<std::string> Lines(const std::string& start) const {
@@ -339,6 +353,302 @@ TEST(TimeLineColourRecords, FollowRules) {
       EXPECT_EQ(pwb[i], c.pwb[i]) << "PW+B value " << i << " of case " << c.in[0] << c.in[1];
       EXPECT_EQ(m[i], c.m[i]) << "M value " << i << " of case " << c.in[0] << c.in[1];
     }
+  }
+}
+
+TEST_F(TimeLineModesTest, SingleMFromMBTrace) {
+  StartLive();
+  HearSingleModeMails();
+  trace.clear();
+  trace.push_back("-- M key");
+  Mail(25040);
+  ASSERT_EQ(Mode(), 0x2001);
+  trace.push_back("-- M/B format 3: the trace alone");
+  Mail(2326, 0, 3);
+  ASSERT_EQ(Mode(), 0x3000);
+  Record(res->GetMCineMemory()->GetPartition(0), 300);
+  trace.push_back("-- freeze");
+  Freeze();
+  trace.push_back("-- unfreeze");
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x3000);
+  trace.push_back("-- M key: back to the M/B state it came from");
+  Mail(25040);
+  EXPECT_EQ(Mode(), 0x2001);
+  ExpectGoldenTrace("mb_single_m.txt");
+}
+
+TEST_F(TimeLineModesTest, SinglePwFromPwBTrace) {
+  StartLive();
+  HearSingleModeMails();
+  trace.clear();
+  trace.push_back("-- PW key");
+  Mail(25042);
+  ASSERT_EQ(Mode(), 0x4008);
+  trace.push_back("-- PW+B format 3: the spectrum alone");
+  Mail(2324, 0, 3);
+  ASSERT_EQ(Mode(), 0x400D);
+  Record(res->GetPwCinePartition(), 500);
+  trace.push_back("-- freeze");
+  Freeze();
+  trace.push_back("-- unfreeze");
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x400D);
+  trace.push_back("-- PW key: the spectrum beside B again");
+  Mail(25042);
+  EXPECT_EQ(Mode(), 0x4004);
+  ExpectGoldenTrace("pwb_single_pw.txt");
+}
+
+TEST_F(TimeLineModesTest, SingleDisplaysShowTheirStripAlone) {
+  struct Case {
+    int32_t state;
+    const char* main;
+    const char* window;
+    const char* layout;
+    int32_t layoutClass;
+    const char* scan;
+  };
+  const Case cases[] = {
+      {0x400D, "PW", "PW.SetWindow 160 60 640 400", "publish 2265 p0 layout 4 3813 0 0 0 0", 6, "d5"},
+      {0x500C, "CW", "CW.SetWindow 160 60 640 400", "publish 2265 p0 layout 5 3814 0 0 0 0", 8, "d4"},
+      {0x3000, "M", "M.SetWindow 150 70 660 390", "publish 2265 p0 layout 3 3741 0 0 0 0", 4, "d1"},
+      {0x3001, "M2", "M2.SetWindow 150 70 660 390", "publish 2265 p0 layout 3 3742 0 0 0 0", 4, "d1"},
+  };
+  StartLive();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.main);
+    context->RestartInMode(0x1101);
+    trace.clear();
+    context->ChangeMode(c.state);
+    ASSERT_EQ(Mode(), c.state);
+    EXPECT_TRUE(Contains(trace, c.window));
+    EXPECT_TRUE(Contains(trace, c.layout));
+    EXPECT_EQ(context->LayoutClass(), c.layoutClass);
+    EXPECT_TRUE(Contains(trace, std::string("mail 3630 24404 p4 ") + c.scan));
+    EXPECT_FALSE(res->GetBImg(0)->IsActive()) << "no B picture";
+    for (int32_t i = 0; i < 2; ++i) {
+      HModeImage* m = res->GetMImg(i);
+      const bool shown = m->GetName() == c.main;
+      EXPECT_EQ(m->IsActive() && m->IsLive() && m->IsControlled(), shown) << m->GetName();
+    }
+  }
+  // The trace alone names its M image to the M transmitter.
+  EXPECT_EQ(res->GetTransmitterPartner(3795), 3742);
+}
+
+TEST_F(TimeLineModesTest, SingleDisplaysTakeTheModeKeys) {
+  enum Setup { kLive, kFromMB, kSynced, kFrozen, kFrozenB, kFrozenMLinked, kFrozenPwLinked, kFrozenOwnData,
+               kFrozenBAM };
+  struct Case {
+    const char* what;
+    int32_t state;
+    int32_t area;
+    Setup setup;
+    int32_t event;
+    int32_t data;
+    int32_t to;
+  };
+  const Case cases[] = {
+      {"PW live re-evaluation: B1", 0x400D, 2, kLive, 1, 0, 0x1101},
+      {"PW frozen with B: the area's B", 0x400D, 2, kFrozenB, 1, 0, 0x1103},
+      {"PW frozen without B: nothing", 0x400D, 2, kFrozen, 1, 0, 0x400D},
+      {"PW live dual key from area 1", 0x400D, 1, kLive, 2, 0, 0x1212},
+      {"PW frozen dual key: the area's pair", 0x400D, 2, kFrozenB, 2, 0, 0x1223},
+      {"PW live quad key, B unsplit", 0x400D, 2, kLive, 3, 0, 0x1301},
+      {"PW frozen M key without M data", 0x400D, 0, kFrozen, 4, 0, 0x400D},
+      {"PW live PW key: the area's PW+B", 0x400D, 2, kLive, 6, 0, 0x4006},
+      {"PW live PW key, simultaneous", 0x400D, 0, kSynced, 6, 0, 0x400C},
+      {"PW frozen format 3, PW linked with B", 0x400D, 0, kFrozenPwLinked, 15, 3, 0x400C},
+      {"PW frozen PW key, unlinked", 0x400D, 2, kFrozenB, 6, 0, 0x4006},
+      {"PW frozen PW key without B", 0x400D, 2, kFrozen, 6, 0, 0x400D},
+      {"PW frozen CW key without CW data", 0x400D, 0, kFrozen, 7, 0, 0x400D},
+      {"PW live contrast", 0x400D, 0, kLive, 20, 0, 0x9001},
+      {"PW frozen contrast", 0x400D, 0, kFrozenB, 20, 0, 0x400D},
+      {"CW live contrast is not taken", 0x500C, 0, kLive, 20, 0, 0x500C},
+      {"CW live format: the area's CW+B", 0x500C, 3, kLive, 16, 1, 0x5007},
+      {"CW frozen format without B", 0x500C, 0, kFrozen, 16, 1, 0x500C},
+      {"CW frozen PW key with PW data", 0x500C, 0, kFrozenOwnData, 6, 0, 0x4004},
+      {"M live M key after M/B", 0x3000, 0, kFromMB, 4, 0, 0x2001},
+      {"M live M key otherwise", 0x3000, 0, kLive, 4, 0, 0x2002},
+      {"second M live M key", 0x3001, 1, kLive, 4, 0, 0x2006},
+      {"M frozen format, linked with B", 0x3000, 0, kFrozenMLinked, 14, 3, 0x2001},
+      {"M frozen M key, unlinked", 0x3000, 0, kFrozenB, 4, 0, 0x2002},
+      {"M frozen M key without B", 0x3000, 0, kFrozen, 4, 0, 0x3000},
+      {"M frozen anatomical M with its data", 0x3000, 0, kFrozenBAM, 21, 0, 0xA000},
+      {"M live anatomical M", 0x3000, 0, kLive, 21, 0, 0x3000},
+  };
+  StartLive();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root.frozen = 0;
+    res->ClearAllCine();
+    res->GetPwImg()->SetBSynced(c.setup == kSynced);
+    context->RestartInMode(0x1101);
+    if (c.setup == kFromMB) context->ChangeMode(0x2001);
+    context->PwAreaIndex() = context->CwAreaIndex() = c.area;
+    context->ActiveAreaIndex() = 3;
+    const bool frozen = c.setup >= kFrozen;
+    if (frozen) {
+      Freeze();
+      res->GetBCCineMemory()->SetPartitionCount(4);
+    }
+    HModeLinkTable* links = res->GetCineLinkTable();
+    if (c.setup >= kFrozenB) Hold(res->GetBCCineMemory()->GetPartition(c.area));
+    if (c.setup == kFrozenMLinked) {
+      Hold(res->GetMCineMemory()->GetPartition(0));
+      links->AddGroup({HCineIndex::kM0, HCineIndex::kB0});
+    }
+    if (c.setup == kFrozenPwLinked) {
+      Hold(res->GetPwCinePartition());
+      links->AddGroup({HCineIndex::kPw, HCineIndex::kB0});
+    }
+    if (c.setup == kFrozenOwnData) Hold(res->GetPwCinePartition());
+    if (c.setup == kFrozenBAM) Hold(res->GetAMCineMemory()->GetPartition(0));
+    context->ChangeMode(c.state);
+    ASSERT_EQ(Mode(), c.state);
+    context->DispatchModeEvent(c.event, 0, c.data);
+    EXPECT_EQ(Mode(), c.to) << std::hex << Mode();
+    if (c.event == 21) {
+      EXPECT_EQ(context->ActiveAreaIndex(), 0);
+    }
+  }
+}
+
+TEST_F(TimeLineModesTest, SinglePwSetsItsFormatAndMasksItems) {
+  constexpr uint16_t kQueryOp = 9;
+  StartLive();
+  HearSingleModeMails();
+  Mail(25042);
+  trace.clear();
+  Mail(2324, 0, 3);
+  ASSERT_EQ(Mode(), 0x400D);
+  // Format 3 stands while the spectrum is alone; "Display Format#01" has no
+  // B data to go back to; "Duplex" and "Triplex" are off.
+  EXPECT_EQ(context->SendMail(3834, 25057, kQueryOp, 0), 3);
+  for (const char* line :
+       {"mail 9 16419 p1 d53396", "mail 9 16419 p1 d53493", "mail 9 16419 p1 d53494", "mail 3647 24547 p4 d0"})
+    EXPECT_TRUE(Contains(trace, line)) << line;
+  trace.clear();
+  Mail(25042);
+  ASSERT_EQ(Mode(), 0x4004);
+  // PW+B puts its own format back; leaving live gives the items back.
+  EXPECT_EQ(context->SendMail(3834, 25057, kQueryOp, 0), 0);
+  for (const char* line : {"mail 9 16419 p0 d53396", "mail 9 16419 p0 d53493", "mail 9 16419 p0 d53494"})
+    EXPECT_TRUE(Contains(trace, line)) << line;
+}
+
+TEST_F(TimeLineModesTest, SecondMBPairShowsTheSecondMImage) {
+  StartLive();
+  context->ChangeMode(0x2005);
+  ASSERT_EQ(Mode(), 0x2005);
+  HModeImage* m2 = res->GetMImg(1);
+  EXPECT_TRUE(m2->IsActive() && m2->IsLive() && m2->IsControlled());
+  EXPECT_FALSE(res->GetMImg(0)->IsActive());
+  EXPECT_EQ(res->GetTransmitterPartner(3795), 3742);
+  EXPECT_EQ(res->GetTransmitterPartner(3794), 3738);
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 6 3742 3738 3814 3813 0"));
+  EXPECT_EQ(context->ModeInfo().activeM[0], m2);
+  EXPECT_EQ(res->GetMImg(2), nullptr) << "no third M image, and never one of another kind";
+  // Format 3: the second trace alone, and the M key back to its own pair.
+  Mail(2326, 0, 3);
+  EXPECT_EQ(Mode(), 0x3001);
+  Mail(25040);
+  EXPECT_EQ(Mode(), 0x2005);
+}
+
+TEST_F(TimeLineModesTest, UnfreezingTheBSideOfTheSecondPair) {
+  StartLive();
+  root.frozen = 1;
+  context->ChangeMode(0x2007);
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x2005) << "the M/B state of its own pair";
+  Freeze();
+  context->ChangeMode(0x2007);
+  res->GetMCineMemory()->SetPartitionCount(2);
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x2001) << "a split M memory starts over at the first pair";
+}
+
+TEST_F(TimeLineModesTest, TheAreaLineBlockTravelsWithTheShownRecord) {
+  struct Case {
+    const char* what;
+    int32_t enter;
+  };
+  for (const Case& c : {Case{"M/B", 0x2001}, Case{"single M", 0x3000}}) {
+    SCOPED_TRACE(c.what);
+    HImgParaBackup& backup = GetImgParaBackup();
+    backup.Clear();
+    StartLive();
+    context->RestartInMode(0x1101);
+    backup.b.lines.values[1] = 7;
+    backup.b.lines.entries[2][0] = 5;
+    context->ChangeMode(c.enter);
+    ASSERT_TRUE(backup.b.present);
+    EXPECT_TRUE(backup.m.present) << "the M record is kept first";
+    EXPECT_EQ(backup.m.lines, backup.b.lines);
+    backup.m.lines.flags[3] = 1;
+    EXPECT_EQ(Mail(2455), 1);
+    EXPECT_EQ(backup.b.lines.flags[3], 1) << "back into B on leaving";
+    EXPECT_EQ(backup.b.lines.values[1], 7);
+  }
+  // Without a B record nothing is kept.
+  GetImgParaBackup().Clear();
+  root.frozen = 1;
+  context->ChangeMode(0x2002);
+  EXPECT_FALSE(GetImgParaBackup().m.present);
+}
+
+TEST(TimeLineColourRecords, SinglePwFollowsTheColourSwitch) {
+  const int32_t cases[][2][4] = {{{1, 2, 0, 3}, {1, 2, 1, 0}}, {{0, 4, 1, 1}, {0, 4, 0, 0}}};
+  for (const auto& c : cases) {
+    int32_t v[4] = {c[0][0], c[0][1], c[0][2], c[0][3]};
+    FollowSinglePwColorRecord(v);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(v[i], c[1][i]) << i;
+  }
+}
+
+TEST_F(TimeLineModesTest, TheTraceMasksItsItemsOnlyWhileShown) {
+  HUICenter ui(nullptr, nullptr);
+  for (int32_t id : {0xD010, 0xD092, 0xD04B}) {
+    HFuncItem item;
+    item.id = id;
+    item.kind = 6;
+    GetFuncItemCatalog().AddItem(item);
+  }
+  const HFuncItemCatalog& items = GetFuncItemCatalog();
+  StartLive();
+  Mail(25040);
+  ASSERT_EQ(Mode(), 0x2001);
+  EXPECT_TRUE(items.IsItemMasked(0xD010)) << "\"Steer\" with the trace shown";
+  EXPECT_FALSE(items.IsItemMasked(0xD04B)) << "only the listed items";
+  Mail(2326, 0, 3);
+  ASSERT_EQ(Mode(), 0x3000);
+  EXPECT_TRUE(items.IsItemMasked(0xD092));
+  EXPECT_EQ(Mail(2455), 1);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_FALSE(items.IsItemMasked(0xD010)) << "given back when the trace goes";
+  EXPECT_FALSE(items.IsItemMasked(0xD092));
+  GetFuncItemCatalog().Reset();
+}
+
+TEST_F(TimeLineModesTest, StepsOfTheFormatParametersReachTheSingleDisplays) {
+  struct Case {
+    int32_t key, para, mail, single;
+  };
+  // The key of each display, its format parameter (0..3, wrapping) and the
+  // display the fourth format is.
+  const Case cases[] = {{25040, 3836, 25059, 0x3000}, {25042, 3834, 25057, 0x400D}};
+  StartLive();
+  for (const Case& c : cases) {
+    context->RestartInMode(0x1101);
+    Mail(c.key);
+    const int32_t split = Mode();
+    for (int32_t step = 0; step < 3; ++step) context->SendMail(c.para, c.mail, 2, 1);
+    EXPECT_EQ(Mode(), c.single) << std::hex << c.single;
+    // One step more wraps to the first format: the split display again.
+    context->SendMail(c.para, c.mail, 2, 1);
+    EXPECT_EQ(context->GetCurrentModeId() & 0xF000, split & 0xF000) << std::hex << Mode();
   }
 }
 
