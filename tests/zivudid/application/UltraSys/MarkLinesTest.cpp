@@ -21,6 +21,7 @@
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HLayoutDefaults.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -245,6 +246,55 @@ TEST_F(MarkLines, FreezingKeepsTheLineButGivesUpTheTrackballAndItsColour) {
     EXPECT_EQ(sender.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_ACTIVATED_MAIL, 0, 0) != 0, s.claimed) << s.what;
     EXPECT_EQ(line->GetLayers().front()->GetColor(), s.colour) << s.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Halfway between the leftmost and the rightmost point the pattern sets.
+int32_t MiddleX(const HSinglePtn* pattern) {
+  int32_t left = 1 << 30, right = -(1 << 30);
+  for (int32_t i = 0; i < pattern->GetPointCount(); ++i) {
+    left = std::min<int32_t>(left, pattern->GetPoint(i).x);
+    right = std::max<int32_t>(right, pattern->GetPoint(i).x);
+  }
+  return (left + right) / 2;
+}
+
+// The anatomical M function from live B: anatomical M beside B with the
+// middle line over the B picture, edited with the trackball; the function
+// again leaves, and the lines go.
+TEST_F(MarkLines, AnatomicalMDrawsItsLineOverTheBPictureAndTheTrackballMovesIt) {
+  RegisterImgTouchFunctionItems();
+  PressKey(IMG_FUNC_AM);
+  ASSERT_EQ(Mode(), 0xA000);
+  EXPECT_EQ(sender.SendMail(3898, 25132, 9, 0), 1) << "the switch follows the mode";
+  HBImageArea* area = FindBArea(layer.get());
+  ASSERT_NE(area, nullptr);
+  ASSERT_NE(area->GetAmLines(), nullptr) << "no anatomical M lines over the B image";
+  // Only the middle line is on by default, held by the trackball.
+  EXPECT_EQ(area->GetAmLines()->GetLine(0), nullptr);
+  EXPECT_EQ(area->GetAmLines()->GetLine(2), nullptr);
+  const HAnatomicMMarkLine* line = area->GetAmLines()->GetLine(1);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetPattern()->GetColor(), static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")));
+  ASSERT_GT(line->GetPattern()->GetPointCount(), 0) << "the line draws nothing";
+  // The middle line runs down the middle of the window; a step right moves
+  // it right by as many pixels.
+  const HMarkImgQuery* b = QueryMarkImage(CURRENT_B_IMAGE_ID);
+  ASSERT_NE(b, nullptr);
+  const int32_t middle = b->GetRectX() + b->GetRectWidth() / 2;
+  EXPECT_NEAR(MiddleX(line->GetPattern()), middle, 2);
+  Trackball(12, 0);
+  line = area->GetAmLines()->GetLine(1);
+  ASSERT_NE(line, nullptr);
+  EXPECT_NEAR(MiddleX(line->GetPattern()), middle + 12, 2);
+  PressKey(IMG_FUNC_AM);
+  EXPECT_EQ(Mode(), 0x2001) << "the function again, live: M/B";
+  EXPECT_EQ(sender.SendMail(3898, 25132, 9, 0), 0);
+  area = FindBArea(layer.get());
+  EXPECT_TRUE(area == nullptr || area->GetAmLines() == nullptr) << "the lines stay after anatomical M";
 }
 
 }  // namespace

@@ -1,31 +1,40 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 
 namespace {
+using namespace DispModeIds;
 constexpr int32_t kTransmitters[] = {3794, 3810, 3795, 3811, 3884, 3812, 3482, 3481};
-constexpr int32_t kBTransmitter = 3794;
 constexpr int32_t MAIL_GRAY_MAP = 24988;
 constexpr int32_t MAIL_QUERY_PROXY = 24951;
+constexpr int32_t MAIL_QUERY_AM_LINES = 25126, MAIL_APPLY_AM_LINES = 25260;
 
-// The fixed address the views ask for the current B image's gray map; it
-// hands the question to whichever image the display mode made its partner.
-class HBImageTransmitter : public HObject {
+// The fixed addresses through which the views and controllers reach the
+// current image of a kind: each hands the questions it takes to whichever
+// image the display mode made its partner. The B transmitter answers for
+// the current B image's gray map and read-only face; the anatomical M
+// transmitter for its image's face and line set.
+class HImageTransmitter : public HObject {
  public:
-  explicit HBImageTransmitter(HDispModeRes* res) : HObject(res, kBTransmitter), m_res(res) {}
-  const char* GetClassName() const override { return "HBImageTransmitter"; }
+  HImageTransmitter(HDispModeRes* res, int32_t id, std::initializer_list<int32_t> mails)
+      : HObject(res, id), m_res(res), m_mails(mails) {}
+  const char* GetClassName() const override { return "HImageTransmitter"; }
   void OnMail(HMessage& record) override {
-    // The current B image's gray map and read-only face.
-    if (record.mailId != MAIL_GRAY_MAP && record.mailId != MAIL_QUERY_PROXY) return;
-    const int32_t partner = m_res->GetTransmitterPartner(kBTransmitter);
+    if (std::find(m_mails.begin(), m_mails.end(), record.mailId) == m_mails.end()) return;
+    const int32_t partner = m_res->GetTransmitterPartner(GetObjectId());
     record.result = partner != 0 ? SendMail(partner, record.mailId, record.param, record.data) : 0;
   }
 
  private:
   HDispModeRes* m_res;
+  std::vector<int32_t> m_mails;
 };
 }  // namespace
 
@@ -85,7 +94,8 @@ void HDispModeRes::Build() {
   m_partners[3482] = 3508;
   m_partners[3481] = 3472;
   m_playerCtrl = std::make_unique<HModeCinePlayerCtrl>(t);
-  new HBImageTransmitter(this);
+  new HImageTransmitter(this, kBTransmitter, {MAIL_GRAY_MAP, MAIL_QUERY_PROXY});
+  new HImageTransmitter(this, kAMTransmitter, {MAIL_QUERY_PROXY, MAIL_QUERY_AM_LINES, MAIL_APPLY_AM_LINES});
   HFeParaTransmitterManager::Instance();
 }
 

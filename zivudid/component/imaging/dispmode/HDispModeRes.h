@@ -27,6 +27,10 @@ class HDispModeRes : public HObject {
   // without a player gets a time-line player of its own.
   void TakeMImage(HImg* image) { TakeTimeLineImage(m_m.get(), image); }
   void TakePwImage(HImg* image) { TakeTimeLineImage(m_pw.get(), image); }
+  // Anatomical M slot i shows the image (null unbinds the slot).
+  void TakeAMImage(int32_t i, HImg* image) {
+    if (HModeImage* slot = GetAMImg(i)) TakeTimeLineImage(slot, image);
+  }
   HModeImage* GetAMImg(int32_t i) const { return Pick(m_am, i); }
   HModeImage* GetEcgImg(int32_t i) const { return Pick(m_ecg, i); }
   // One M image: other indexes never answer an image of another kind.

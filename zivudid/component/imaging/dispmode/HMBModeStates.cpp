@@ -13,7 +13,6 @@ using namespace DispModeIds;
 using ModeSteps::ForEach;
 using ModeSteps::HoldsData;
 constexpr int32_t kMBFormatPara = 3836, kMBFormatMail = 25059;
-constexpr int32_t kMaskFunctions = 16412, kUnmaskFunctions = 16413;
 constexpr int32_t kMBMaskedItems[] = {0xD04A, 0xD010, 0xD078, 0xD092, 0xD14B};
 constexpr int32_t kMBLayoutKind = 6, kMBLayoutClass = 5;
 

@@ -25,6 +25,7 @@ constexpr ParamFunction kParamFunctions[] = {
 constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_GAIN, "Gain", 3569, 24348, 1892, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_DYNAMIC, "Dynamic Range", 3566, 24344, 1888, TOUCH_CELL_BOTH_SIDES},
+    {IMG_FUNC_AM, "AM", 3898, 25132, 2372, TOUCH_CELL_ON_OFF},
 };
 
 const HParamToStr* IntText() {

@@ -83,6 +83,9 @@ enum HImgTouchFuncId : int32_t {
   // Stepped by the panel's knobs and the B parameter area; no cell yet.
   IMG_FUNC_GAIN = 53285,
   IMG_FUNC_DYNAMIC = 53291,
+  // The anatomical M switch: a press asks for anatomical M beside B, or
+  // back to B.
+  IMG_FUNC_AM = 53553,
 };
 // The cells of B imaging's touch page, row by row, and the function items
 // that bind those functions to their parameters.

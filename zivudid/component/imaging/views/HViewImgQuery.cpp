@@ -8,9 +8,11 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HMarkValues.h"
+#include "zivudid/component/imaging/views/HAMLineSet.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -85,6 +87,10 @@ class HImgMarkFace : public HMarkImgQuery {
   bool IsColorOn() const override {
     const HBCImg* b = BImage();
     return b && b->GetParaRec().colorMode != 0;
+  }
+  int32_t GetTeeAngle() const override {
+    const HBCImg* b = BImage();
+    return b ? b->GetParaRec().teeProbeAngle : 0;
   }
   HScanBox GetColorBox() const override {
     const HBCImg* b = BImage();
@@ -182,6 +188,50 @@ class HImgObjectFace : public HImgMarkFace {
   }
 };
 
+// The anatomical M image's proxy, with the image's line set as the views
+// read it: the lines come from the image whenever asked.
+class HAMImgViewFace : public HAMImgQuery {
+ public:
+  explicit HAMImgViewFace(const HAMImgQueryProxy* proxy) : m_proxy(proxy) {}
+  bool IsCineEmpty() const override { return m_proxy->IsCineEmpty(); }
+  bool IsLive() const override { return m_proxy->IsLive(); }
+  bool IsCurrent() const override { return m_proxy->IsCurrent(); }
+  int32_t GetRectX() const override { return m_proxy->GetRectX(); }
+  int32_t GetRectY() const override { return m_proxy->GetRectY(); }
+  int32_t GetRectHeight() const override { return m_proxy->GetRectHeight(); }
+  int32_t GetRectWidth() const override { return m_proxy->GetRectWidth(); }
+  int32_t GetImgId() const override { return m_proxy->GetImgId(); }
+  int32_t GetImgType() const override { return m_proxy->GetImgType(); }
+  const HAMViewLineSet* GetLineSet() const override {
+    const HAMImg* image = m_proxy->GetAMImage();
+    if (!image) return nullptr;
+    const HAnatomicMMarkModelPack& pack = image->GetLineSet();
+    m_set.linesOn = pack.enabled != 0;
+    m_set.linesSuppressed = false;
+    m_set.currentLine = pack.activeIndex;
+    for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
+      const HAnatomicMMarkModel& model = pack.GetModel(i);
+      double* points = m_points[i];
+      for (size_t k = 0; k < model.points.size(); ++k) {
+        points[2 * k] = model.points[k].x;
+        points[2 * k + 1] = model.points[k].y;
+      }
+      m_set.lines[i] = HAMLineEntry{model.state, model.included != 0, model.length, points};
+    }
+    return &m_set;
+  }
+  float GetZoom() const override {
+    const HAMImg* image = m_proxy->GetAMImage();
+    return image ? image->GetHeightScale() : 1.0f;
+  }
+  const HImgQueryProxy* GetProxy() const { return m_proxy; }
+
+ private:
+  const HAMImgQueryProxy* m_proxy;
+  mutable HAMViewLineSet m_set;
+  mutable double m_points[HAnatomicMMarkModelPack::kLines][6] = {};
+};
+
 template <class Face, class Source>
 const Face* FaceOf(const Source* source) {
   static std::map<const Source*, std::unique_ptr<Face>> faces;
@@ -217,10 +267,12 @@ const HViewImgQuery* QueryViewImage(int32_t imageId, uint16_t kind) {
     return FaceOf<HImgObjectFace>(&ids.emplace(imageId, imageId).first->second);
   }
   if (const auto* face = dynamic_cast<const HViewImgQuery*>(proxy)) return face;
+  if (const auto* am = dynamic_cast<const HAMImgQueryProxy*>(proxy)) return FaceOf<HAMImgViewFace>(am);
   return FaceOf<HImgViewFace>(proxy);
 }
 
 const HImgQueryProxy* ImgQueryProxyOf(const HViewImgQuery* face) {
   if (const auto* wrapper = dynamic_cast<const HImgViewFace*>(face)) return wrapper->GetProxy();
+  if (const auto* am = dynamic_cast<const HAMImgViewFace*>(face)) return am->GetProxy();
   return dynamic_cast<const HImgQueryProxy*>(face);
 }

@@ -319,6 +319,54 @@ TEST_F(TimeLineModesTest, PwBEventsAndFormats) {
   }
 }
 
+// Anatomical M beside B from live B: the switch and the line controller are
+// told on entry and exit, the strip's layout is announced, and the keys and
+// formats leave the way the mode gives.
+TEST_F(TimeLineModesTest, AMBSwitchesItsLinesAndLeavesByItsKeys) {
+  sinks[3891] = std::make_unique<MailSink>(3891, trace);
+  auto amOn = [&] { return context->SendMail(3898, 25132, 9, 0); };
+  struct Case {
+    const char* what;
+    int32_t mail;
+    int32_t data;
+    int32_t to;
+  };
+  const Case cases[] = {
+      {"anatomical M again, live: M/B", 24969, 1, 0x2001},
+      {"M key: back to B", 25040, 0, 0x1101},
+      {"format 3: the strip alone", 2384, 3, 0xA004},
+      {"format 1 relays out in place", 2384, 1, 0xA000},
+  };
+  StartLive();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    context->RestartInMode(0x1101);
+    Hold(res->GetAMCineMemory()->GetPartition(0));
+    trace.clear();
+    Mail(24969, 0, 1);
+    ASSERT_EQ(Mode(), 0xA000);
+    EXPECT_EQ(amOn(), 1);
+    for (const char* line : {"mail 3891 25129 p0 d1", "mail 3891 25127 p0 d0", "mail 3630 24404 p4 d17",
+                             "publish 2265 p0 layout 14 3867 3737 3741 3813 3814"})
+      EXPECT_TRUE(Contains(trace, line)) << line;
+    EXPECT_EQ(context->LayoutClass(), 15);
+    EXPECT_EQ(res->GetTransmitterPartner(3884), 3867);
+    EXPECT_EQ(context->ModeInfo().amImg, res->GetAMImg(0));
+    trace.clear();
+    Mail(c.mail, 0, c.data);
+    EXPECT_EQ(Mode(), c.to);
+    const bool left = c.to != 0xA000;
+    EXPECT_EQ(Contains(trace, "mail 3891 25129 p0 d0"), left);
+    EXPECT_EQ(Contains(trace, "mail 3891 25128 p0 d0"), left);
+    EXPECT_EQ(amOn(), left ? 0 : 1);
+  }
+  // Every one of the four states works on the active area's images.
+  context->ActiveAreaIndex() = 1;
+  trace.clear();
+  context->ChangeMode(0xA003);
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 14 3868 3738 3741 3813 3814"));
+}
+
 TEST(TimeLineColourRecords, FollowRules) {
   struct Case {
     int32_t in[4];
