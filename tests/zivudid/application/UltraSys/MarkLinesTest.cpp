@@ -290,6 +290,11 @@ TEST_F(MarkLines, AnatomicalMDrawsItsLineOverTheBPictureAndTheTrackballMovesIt) 
   line = area->GetAmLines()->GetLine(1);
   ASSERT_NE(line, nullptr);
   EXPECT_NEAR(MiddleX(line->GetPattern()), middle + 12, 2);
+  // A step that would take the line out of the scan is not taken.
+  Trackball(2000, 0);
+  line = area->GetAmLines()->GetLine(1);
+  ASSERT_NE(line, nullptr);
+  EXPECT_NEAR(MiddleX(line->GetPattern()), middle + 12, 2);
   PressKey(IMG_FUNC_AM);
   EXPECT_EQ(Mode(), 0x2001) << "the function again, live: M/B";
   EXPECT_EQ(sender.SendMail(3898, 25132, 9, 0), 0);

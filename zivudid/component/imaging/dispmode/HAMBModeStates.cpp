@@ -101,6 +101,14 @@ void HAMBMode::AnnounceLayout() {
   c.LayoutClass() = kAmbAMBLayoutClass;
 }
 
+// The strips that ran before start again empty and unlinked.
+void HAMBMode::ResetTimeLineCines() {
+  HDispModeRes& r = Res();
+  ModeSteps::ResetPartition(r, r.GetMCineMemory()->GetPartition(Area()));
+  ModeSteps::ResetPartition(r, r.GetPwCinePartition());
+  ModeSteps::ResetPartition(r, r.GetCwCinePartition());
+}
+
 void HAMBMode::ResumeLiveImages() {
   HDispModeRes& r = Res();
   for (HModeImage* image : {B(), AM(), Ecg()}) ModeSteps::UnlinkImage(r, image);
@@ -148,7 +156,6 @@ void HAMBMode::FillModeInfo() {
 
 void HAMBMode::OnEnter(HNestedStateContext&) {
   HDispModeContext& c = Context();
-  HDispModeRes& r = Res();
   const bool frozen = c.IsFrozen();
   c.DeactivateAllImages();
   AttachModeCines();
@@ -164,9 +171,7 @@ void HAMBMode::OnEnter(HNestedStateContext&) {
     ModeSteps::StartReview(c, images, 2, Ecg(), true);
   } else {
     ModeSteps::SetScanMode(c, kAmbScanBAM);
-    ModeSteps::ResetPartition(r, r.GetMCineMemory()->GetPartition(Area()));
-    ModeSteps::ResetPartition(r, r.GetPwCinePartition());
-    ModeSteps::ResetPartition(r, r.GetCwCinePartition());
+    ResetTimeLineCines();
     MarkModeImages();
     ResumeLiveImages();
     RouteParaTransmitters();
@@ -215,9 +220,7 @@ void HAMBMode::Unfreeze() {
   ModeSteps::StopReview(c, images, 2);
   ModeSteps::HoldFrontEndPath(c, 0);
   ModeSteps::SetScanMode(c, kAmbScanBAM);
-  ModeSteps::ResetPartition(r, r.GetMCineMemory()->GetPartition(Area()));
-  ModeSteps::ResetPartition(r, r.GetPwCinePartition());
-  ModeSteps::ResetPartition(r, r.GetCwCinePartition());
+  ResetTimeLineCines();
   ResumeLiveImages();
   RouteParaTransmitters();
   ModeSteps::OpenFrontEndPath(c);

@@ -37,6 +37,7 @@ class HAMBMode : public HDispModeState, public HModeEndpointOwner {
   void PlaceModeImages();
   void MarkModeImages();
   void AnnounceLayout();
+  void ResetTimeLineCines();
   void ResumeLiveImages();
   void RouteParaTransmitters();
   void SwitchAMOn(bool on);

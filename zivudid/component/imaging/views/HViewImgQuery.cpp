@@ -132,10 +132,12 @@ class HImgMarkFace : public HMarkImgQuery {
   int32_t m_imageId;
 };
 
-// The image's query proxy as the views read it.
-class HImgViewFace : public HImgMarkFace {
+// What every face over a query proxy reads from it.
+template <class Face>
+class HProxyFace : public Face {
  public:
-  explicit HImgViewFace(const HImgQueryProxy* proxy) : HImgMarkFace(proxy->GetImgId()), m_proxy(proxy) {}
+  template <class... Args>
+  explicit HProxyFace(const HImgQueryProxy* proxy, Args... args) : Face(args...), m_proxy(proxy) {}
   bool IsCineEmpty() const override { return m_proxy->IsCineEmpty(); }
   bool IsLive() const override { return m_proxy->IsLive(); }
   bool IsCurrent() const override { return m_proxy->IsCurrent(); }
@@ -145,6 +147,16 @@ class HImgViewFace : public HImgMarkFace {
   int32_t GetRectWidth() const override { return m_proxy->GetRectWidth(); }
   int32_t GetImgId() const override { return m_proxy->GetImgId(); }
   int32_t GetImgType() const override { return m_proxy->GetImgType(); }
+  const HImgQueryProxy* GetProxy() const { return m_proxy; }
+
+ protected:
+  const HImgQueryProxy* m_proxy;
+};
+
+// The image's query proxy as the views read it.
+class HImgViewFace : public HProxyFace<HImgMarkFace> {
+ public:
+  explicit HImgViewFace(const HImgQueryProxy* proxy) : HProxyFace(proxy, proxy->GetImgId()) {}
   // B images are numbered from 1 by their engine index.
   int32_t GetImageNumber() const override {
     const HImg* image = Image();
@@ -157,10 +169,6 @@ class HImgViewFace : public HImgMarkFace {
     return bc ? bc->GetColorMode() : 0;
   }
   const HViewCinePlayer* GetCinePlayer() const override;
-  const HImgQueryProxy* GetProxy() const { return m_proxy; }
-
- private:
-  const HImgQueryProxy* m_proxy;
 };
 
 // An image that answers no query proxy (the time-line strips), read from
@@ -190,20 +198,11 @@ class HImgObjectFace : public HImgMarkFace {
 
 // The anatomical M image's proxy, with the image's line set as the views
 // read it: the lines come from the image whenever asked.
-class HAMImgViewFace : public HAMImgQuery {
+class HAMImgViewFace : public HProxyFace<HAMImgQuery> {
  public:
-  explicit HAMImgViewFace(const HAMImgQueryProxy* proxy) : m_proxy(proxy) {}
-  bool IsCineEmpty() const override { return m_proxy->IsCineEmpty(); }
-  bool IsLive() const override { return m_proxy->IsLive(); }
-  bool IsCurrent() const override { return m_proxy->IsCurrent(); }
-  int32_t GetRectX() const override { return m_proxy->GetRectX(); }
-  int32_t GetRectY() const override { return m_proxy->GetRectY(); }
-  int32_t GetRectHeight() const override { return m_proxy->GetRectHeight(); }
-  int32_t GetRectWidth() const override { return m_proxy->GetRectWidth(); }
-  int32_t GetImgId() const override { return m_proxy->GetImgId(); }
-  int32_t GetImgType() const override { return m_proxy->GetImgType(); }
+  explicit HAMImgViewFace(const HAMImgQueryProxy* proxy) : HProxyFace(proxy), m_amProxy(proxy) {}
   const HAMViewLineSet* GetLineSet() const override {
-    const HAMImg* image = m_proxy->GetAMImage();
+    const HAMImg* image = m_amProxy->GetAMImage();
     if (!image) return nullptr;
     const HAnatomicMMarkModelPack& pack = image->GetLineSet();
     m_set.linesOn = pack.enabled != 0;
@@ -221,13 +220,12 @@ class HAMImgViewFace : public HAMImgQuery {
     return &m_set;
   }
   float GetZoom() const override {
-    const HAMImg* image = m_proxy->GetAMImage();
+    const HAMImg* image = m_amProxy->GetAMImage();
     return image ? image->GetHeightScale() : 1.0f;
   }
-  const HImgQueryProxy* GetProxy() const { return m_proxy; }
 
  private:
-  const HAMImgQueryProxy* m_proxy;
+  const HAMImgQueryProxy* m_amProxy;
   mutable HAMViewLineSet m_set;
   mutable double m_points[HAnatomicMMarkModelPack::kLines][6] = {};
 };

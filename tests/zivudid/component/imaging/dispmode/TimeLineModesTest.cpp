@@ -367,6 +367,48 @@ TEST_F(TimeLineModesTest, AMBSwitchesItsLinesAndLeavesByItsKeys) {
   EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 14 3868 3738 3741 3813 3814"));
 }
 
+// The AM function asks the context for anatomical M; the switch refuses in
+// the volume displays and, with ECG triggering, while live. Setting it
+// changes its value only.
+TEST_F(TimeLineModesTest, TheAMSwitchAsksForAnatomicalMUnlessRefused) {
+  struct EcgTrigger : HObject {
+    EcgTrigger() : HObject(nullptr, 3696) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 24365) r.result = mode;
+    }
+    intptr_t mode = 0;
+  };
+  sinks.erase(3696);
+  EcgTrigger ecg;
+  struct Case {
+    const char* what;
+    int32_t start;
+    bool frozen;
+    intptr_t trigger;
+    int32_t to;
+  };
+  const Case cases[] = {
+      {"live B", 0x1101, false, 0, 0xA000},
+      {"live B with ECG triggering", 0x1101, false, 1, 0x1101},
+      {"frozen B with ECG triggering", 0x1101, true, 1, 0xA000},
+      {"volume rendering", 0x7000, false, 0, 0x7000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root.frozen = 0;
+    context->RestartInMode(c.start);
+    if (c.frozen) Freeze();
+    Hold(res->GetAMCineMemory()->GetPartition(0));
+    ecg.mode = c.trigger;
+    context->SendMail(3898, 25132, 8, 0);
+    EXPECT_EQ(Mode(), c.to);
+  }
+  context->RestartInMode(0x1101);
+  context->SendMail(3898, 25132, 4, 1);
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(context->SendMail(3898, 25132, 9, 0), 1);
+}
+
 TEST(TimeLineColourRecords, FollowRules) {
   struct Case {
     int32_t in[4];
