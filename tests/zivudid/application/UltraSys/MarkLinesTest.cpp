@@ -295,6 +295,29 @@ TEST_F(MarkLines, AnatomicalMDrawsItsLineOverTheBPictureAndTheTrackballMovesIt) 
   line = area->GetAmLines()->GetLine(1);
   ASSERT_NE(line, nullptr);
   EXPECT_NEAR(MiddleX(line->GetPattern()), middle + 12, 2);
+  // The first line switched on is the one edited; the middle one is drawn
+  // as a line on and stays where it was.
+  const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR"));
+  PressKey(IMG_FUNC_AM_LINE_1);
+  const HAnatomicMMarkLine* first = area->GetAmLines()->GetLine(0);
+  line = area->GetAmLines()->GetLine(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(first->GetPattern()->GetColor(), moving);
+  EXPECT_EQ(line->GetPattern()->GetColor(), AM_LINE_COLOR);
+  const int32_t firstX = MiddleX(first->GetPattern());
+  EXPECT_LT(firstX, middle - 20) << "the first line stands left of the middle";
+  // A slanted line's chord changes as it moves: only its way is certain.
+  Trackball(-8, 0);
+  EXPECT_LT(MiddleX(area->GetAmLines()->GetLine(0)->GetPattern()), firstX - 2);
+  EXPECT_NEAR(MiddleX(area->GetAmLines()->GetLine(1)->GetPattern()), middle + 12, 2);
+  // Off again: the middle line is edited; the last line on stays on.
+  PressKey(IMG_FUNC_AM_LINE_1);
+  EXPECT_EQ(area->GetAmLines()->GetLine(0), nullptr);
+  ASSERT_NE(area->GetAmLines()->GetLine(1), nullptr);
+  EXPECT_EQ(area->GetAmLines()->GetLine(1)->GetPattern()->GetColor(), moving);
+  PressKey(IMG_FUNC_AM_LINE_2);
+  EXPECT_NE(area->GetAmLines()->GetLine(1), nullptr) << "the last line was switched off";
   PressKey(IMG_FUNC_AM);
   EXPECT_EQ(Mode(), 0x2001) << "the function again, live: M/B";
   EXPECT_EQ(sender.SendMail(3898, 25132, 9, 0), 0);

@@ -17,6 +17,7 @@ constexpr uint16_t kAmcBProxyKind = 0;
 constexpr int32_t kAmcAMOnOff = 3898, kAmcAMOnOffMail = 25132;
 constexpr uint16_t kAmcQueryOp = 9, kAmcDefaultOp = 24;
 constexpr int32_t kAmcPresetProxy = 3563, kAmcFirstLineSwitch = 2366;
+constexpr uint16_t kAmcValueReport = 65;
 constexpr int32_t kAmcLinesMail = 25129, kAmcAdjustMail = 25127, kAmcReleaseMail = 25128, kAmcReactivateMail = 25258;
 // Kinds of a set handed to the image: placed anew, the edited line chosen,
 // the edited line moved.
@@ -98,6 +99,24 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
     case kAmcModeChanged:
       ReportAMState();
       return;
+    case kAmcFirstLineSwitch:
+    case kAmcFirstLineSwitch + 1:
+    case kAmcFirstLineSwitch + 2: {
+      if (!m_set) return;
+      const int32_t index = record.mailId - kAmcFirstLineSwitch;
+      const bool on = m_set->GetModel(index).IsOn();
+      if ((record.param & 0xFF) == kAmcQueryOp) {
+        record.result = on ? 1 : 0;
+        return;
+      }
+      HChiefChangeScope batch;
+      if (SwitchLine(index, !on)) {
+        PublishMail(record.mailId, kAmcValueReport, on ? 0 : 1);
+        HChangeCollector::Record(HIdentifiableVariant(kObjectId, record.mailId, kAmcValueReport, on ? 0 : 1));
+      }
+      record.result = m_set->GetModel(index).IsOn() ? 1 : 0;
+      return;
+    }
     case INPUT_MAIL_MOVE: {
       if (!m_set || !OwnsTrackball()) return HObject::OnMail(record);
       // The views learn of the move once, at the end of the batch.
@@ -237,4 +256,34 @@ void HAnatomicMMarkCtrl::MoveBy(int32_t dx, int32_t dy) {
   if (!PlaceLine(model, centre, angle)) return;
   PushLines(kAmcPushMoved, m_set->activeIndex);
   PublishLines();
+}
+
+bool HAnatomicMMarkCtrl::SwitchLine(int32_t index, bool on) {
+  int32_t linesOn = 0;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) linesOn += m_set->GetModel(i).IsOn() ? 1 : 0;
+  if (!on && linesOn < 2) return false;
+  HAnatomicMMarkModel& line = m_set->GetModel(index);
+  if (on) {
+    line.included = 1;
+    m_set->activeIndex = index;
+  } else {
+    line.state = 0;
+    // The next line on, from the one switched off, is edited instead.
+    for (int32_t k = 1; k < HAnatomicMMarkModelPack::kLines && m_set->activeIndex == index; ++k) {
+      const int32_t next = (index + k) % HAnatomicMMarkModelPack::kLines;
+      if (m_set->GetModel(next).IsOn()) m_set->activeIndex = next;
+    }
+  }
+  // The edited line is drawn as such, the others as lines on.
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
+    HAnatomicMMarkModel& model = m_set->GetModel(i);
+    if (i == m_set->activeIndex)
+      model.state = 1;
+    else if (model.IsOn())
+      model.state = 2;
+  }
+  if (m_adjusting) Acquire();
+  PushLines(kAmcPushPlaced, 0);
+  PublishLines();
+  return true;
 }

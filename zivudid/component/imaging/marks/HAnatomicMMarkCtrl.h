@@ -4,7 +4,9 @@
 // image's lines, places them on the B image the first time, moves the
 // edited line with the trackball (its centre follows, the line keeps its
 // angle and runs from edge to edge of the scan), and hands each edited set
-// back to the image and reports it to the views. Application thread only.
+// back to the image and reports it to the views. Each line is switched on
+// and off by its own parameter (2366 to 2368); the one switched on last is
+// edited. Application thread only.
 #include <cstdint>
 #include <memory>
 
@@ -48,6 +50,8 @@ class HAnatomicMMarkCtrl : public HObject {
   void Acquire();
   void Release();
   void MoveBy(int32_t dx, int32_t dy);
+  // A line on or off; the last line on stays on (false).
+  bool SwitchLine(int32_t index, bool on);
   // The chord of the scan through the centre at the angle (degrees from
   // the x axis) becomes the model; false when there is none.
   bool PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre, double angleDeg);

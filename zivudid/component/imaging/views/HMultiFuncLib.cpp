@@ -26,6 +26,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_GAIN, "Gain", 3569, 24348, 1892, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_DYNAMIC, "Dynamic Range", 3566, 24344, 1888, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_AM, "AM", 3898, 25132, 2372, TOUCH_CELL_ON_OFF},
+    {IMG_FUNC_AM_LINE_1, "Show A", 3891, 2366, 2366, TOUCH_CELL_ON_OFF},
+    {IMG_FUNC_AM_LINE_2, "Show B", 3891, 2367, 2367, TOUCH_CELL_ON_OFF},
+    {IMG_FUNC_AM_LINE_3, "Show C", 3891, 2368, 2368, TOUCH_CELL_ON_OFF},
 };
 
 const HParamToStr* IntText() {

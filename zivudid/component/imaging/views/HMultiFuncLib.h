@@ -86,6 +86,10 @@ enum HImgTouchFuncId : int32_t {
   // The anatomical M switch: a press asks for anatomical M beside B, or
   // back to B.
   IMG_FUNC_AM = 53553,
+  // The anatomical M lines on and off, one each.
+  IMG_FUNC_AM_LINE_1 = 0xD12C,
+  IMG_FUNC_AM_LINE_2 = 0xD12D,
+  IMG_FUNC_AM_LINE_3 = 0xD12E,
 };
 // The cells of B imaging's touch page, row by row, and the function items
 // that bind those functions to their parameters.
