@@ -18,6 +18,8 @@ constexpr int32_t kAmbAMFormatPara = 3899, kAmbAMFormatMail = 25145;
 constexpr int32_t kAmbLineCtrl = 3891, kAmbLinesMail = 25129, kAmbAdjustMail = 25127, kAmbReleaseMail = 25128,
                   kAmbReactivateMail = 25258;
 constexpr int32_t kAmbAMBMaskedItems[] = {0xD03F, 0xD092};
+// Review: no display, no picks of lines, no angle, no dual live.
+constexpr int32_t kAmbFrmMaskedItems[] = {0xD03F, 0xD12F, 0xD12C, 0xD12D, 0xD12E, 0xD130, 0xD092};
 constexpr int32_t kAmbAMBLayoutKind = 14, kAmbAMBLayoutClass = 15;
 // B and anatomical M together: the scan mode that samples the B frames.
 constexpr int32_t kAmbScanBAM = 0x11;
@@ -183,9 +185,7 @@ void HAMBMode::OnEnter(HNestedStateContext&) {
     AnnounceLayout();
   }
   c.SendMail(kAmbAMFormatPara, kAmbAMFormatMail, kSetOp, c.GetAmbDispFormat());
-  m_mask = HFuncItemMask{reinterpret_cast<intptr_t>(&c), kAmbAMBMaskedItems, 2};
-  c.SendMail(ModeSteps::kUiCenter, kMaskFunctions, 2, reinterpret_cast<intptr_t>(&m_mask));
-  m_masked = true;
+  MaskFunctions(kAmbAMBMaskedItems, 2);
   FillModeInfo();
   // Once the change is over the edited line takes the trackball.
   if (!frozen)
@@ -197,7 +197,20 @@ void HAMBMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
   c.SendMail(kAmbLineCtrl, kAmbReleaseMail, 0, 0);
   SwitchAMOn(false);
-  if (m_masked) c.SendMail(ModeSteps::kUiCenter, kUnmaskFunctions, 2, reinterpret_cast<intptr_t>(&m_mask));
+  UnmaskFunctions();
+}
+
+void HAMBMode::MaskFunctions(const int32_t* items, int32_t count) {
+  HDispModeContext& c = Context();
+  m_mask = HFuncItemMask{reinterpret_cast<intptr_t>(&c), items, count};
+  c.SendMail(ModeSteps::kUiCenter, kMaskFunctions, static_cast<uint16_t>(count), reinterpret_cast<intptr_t>(&m_mask));
+  m_masked = true;
+}
+
+void HAMBMode::UnmaskFunctions() {
+  if (m_masked)
+    Context().SendMail(ModeSteps::kUiCenter, kUnmaskFunctions, static_cast<uint16_t>(m_mask.count),
+                       reinterpret_cast<intptr_t>(&m_mask));
   m_masked = false;
 }
 
@@ -298,4 +311,30 @@ bool HAMBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
     default:
       return false;
   }
+}
+
+void HAMBFrmMode::OnEnter(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  if (c.IsFrozen()) {
+    c.DeactivateAllImages();
+    AttachModeCines();
+    PlaceModeImages();
+    MarkModeImages();
+    SwitchAMOn(true);
+    B()->SetActive(true);
+    AM()->SetActive(true);
+    AnnounceLayout();
+    HModeImage* const images[] = {B(), AM()};
+    for (HModeImage* image : images) image->NotifyCinePlay(true);
+    for (HModeImage* image : {B(), AM(), Ecg()})
+      if (!image->HasNoReviewData()) image->GetCinePlayer().ShowCurrentFrame();
+  }
+  c.SendMail(kAmbAMFormatPara, kAmbAMFormatMail, kSetOp, c.GetAmbDispFormat());
+  MaskFunctions(kAmbFrmMaskedItems, 7);
+  FillModeInfo();
+}
+
+void HAMBFrmMode::OnExit(HNestedStateContext&) {
+  SwitchAMOn(false);
+  UnmaskFunctions();
 }

@@ -24,7 +24,11 @@ class HAMBMode : public HDispModeState, public HModeEndpointOwner {
   void OnExit(HNestedStateContext& context) override;
   const int32_t* GetLayoutRecord() const { return m_layout.slots; }
 
- private:
+ protected:
+  // The function items masked while the state is current, and the mask's
+  // registration with the UI centre.
+  void MaskFunctions(const int32_t* items, int32_t count);
+  void UnmaskFunctions();
   int32_t Area() const;
   HModeImage* B() const;
   HModeImage* AM() const;
@@ -54,6 +58,19 @@ class HAMBMode : public HDispModeState, public HModeEndpointOwner {
   HDispFormatInfo m_layout;
   HFuncItemMask m_mask;
   bool m_masked = false;
+};
+
+// The same arrangement reviewed from the cine (0xA005): every event is
+// taken and nothing done; only a mode change from outside leaves it. The
+// lines show but are not edited.
+class HAMBFrmMode : public HAMBMode {
+ public:
+  static constexpr int32_t kId = 0xA005;
+  HAMBFrmMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HAMBMode(parent, kId, context, res, 0) {}
+  bool HandleEvent(HDispModeContext&, const HModeEvent&) override { return true; }
+  void OnEnter(HNestedStateContext& context) override;
+  void OnExit(HNestedStateContext& context) override;
 };
 
 // The display format of anatomical M beside B: 0 to 2 the layouts, 3 the

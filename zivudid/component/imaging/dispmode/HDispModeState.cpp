@@ -164,6 +164,8 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HPwB_BMode(parent, context, res, e.id - 0x4008);
     else if (e.id >= HAMBMode::kFirstId && e.id <= HAMBMode::kFirstId + 3)
       new HAMBMode(parent, e.id, context, res, e.objectId);
+    else if (e.id == HAMBFrmMode::kId)
+      new HAMBFrmMode(parent, context, res);
     else
       pending(e.id, e.parent, e.objectId);
   }

@@ -367,6 +367,27 @@ TEST_F(TimeLineModesTest, AMBSwitchesItsLinesAndLeavesByItsKeys) {
   EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 14 3868 3738 3741 3813 3814"));
 }
 
+// The review of anatomical M beside B takes every event, freeze and
+// unfreeze included; only a change from outside leaves it.
+TEST_F(TimeLineModesTest, AMBReviewTakesEveryEvent) {
+  auto amOn = [&] { return context->SendMail(3898, 25132, 9, 0); };
+  StartLive();
+  Freeze();
+  trace.clear();
+  context->ChangeMode(0xA005);
+  ASSERT_EQ(Mode(), 0xA005);
+  EXPECT_EQ(amOn(), 1);
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 14 3867 3737 3741 3813 3814"));
+  for (int32_t mail : {25040, 24969, 25042, 2384}) {
+    Mail(mail, 0, 3);
+    EXPECT_EQ(Mode(), 0xA005) << mail;
+  }
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0xA005);
+  context->ChangeMode(0x1101);
+  EXPECT_EQ(amOn(), 0);
+}
+
 // The AM function asks the context for anatomical M; the switch refuses in
 // the volume displays and, with ECG triggering, while live. Setting it
 // changes its value only.
