@@ -1,7 +1,7 @@
 // Writes the probe data store of the drive tree under the default probe data
 // folder: the global package, a linear probe with the modes Normal and TDI,
-// a convex probe with two patterns, and a phased-array probe in the loose
-// form. Folder, file and section names are written in mixed case on purpose:
+// a convex probe with two patterns, a phased-array probe in the loose form
+// and a transesophageal probe. Folder, file and section names are written in mixed case on purpose:
 // the system finds them whatever their case.
 #include <cstdio>
 #include <string>
@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   // Phased array: the loose form, one file per section.
   for (const HPodSection& s : Sections(blocks, "pv-115", &probes[2]))
     ok = ok && WriteHostFile(pid + "PV-115/pattern0/Normal/" + s.name, s.bytes);
+  ok = ok && WritePackage(pid + "EV-140/pattern0/Normal.pod", "EV-140\\pattern0\\Normal",
+                          Sections(blocks, "EV-140", &probes[3]));
   if (!ok) {
     std::fprintf(stderr, "make_probe_data: cannot write under %s\n", pid.c_str());
     return 1;

@@ -47,11 +47,14 @@ class Bytes {
 
 const std::vector<HProbeModel> kProbes = {
     {5, "LV-5", "LV-5 Linear", 0, 128, 300, 0, 38.4f, 0.5f, 128.0f, {60, 75, 100, 120, 140, 160}, {60, 75},
-     {50, 60}, 0, 0},
+     {50, 60}, 0, 0, 0, 0},
     {33, "CV-33", "CV-33 Convex", 1, 128, 400, 4000, 1.0f, 1.0f, 128.0f, {25, 35, 50, 40, 50, 60}, {25, 35},
-     {25, 30}, 0, 0},
+     {25, 30}, 0, 0, 0, 0},
     {115, "PV-115", "PV-115 Array", 2, 64, 250, 0, 1.5708f, 1.0f, 96.0f, {20, 25, 35, 30, 40, 50}, {20, 25},
-     {20, 25}, 20, 0},
+     {20, 25}, 20, 0, 0, 0},
+    // A phased array on a multiplane head, its plane turned to 45 degrees.
+    {140, "EV-140", "EV-140 TEE", 2, 64, 200, 0, 1.5708f, 1.0f, 96.0f, {30, 40, 50, 40, 50, 60}, {30, 40},
+     {30, 35}, 30, 0, 1, 45},
 };
 
 // Focus depth n of a frequency in tenths of a millimetre.
@@ -67,6 +70,8 @@ void GenInfo(Bytes& b, const HProbeModel& p) {
   b.U16(34, p.elements);
   b.U16(36, p.pitchUm);
   b.U16(38, p.radius100);
+  b.U8(40, p.flags);
+  b.U8(41, p.planeAngle);
   b.U8(42, 1);
   b.U8(43, p.type);  // board kind 0: the 32-channel front end
   b.U8(44, 120);

@@ -1,6 +1,7 @@
 #pragma once
 // The parameter blocks of the probes this system ships data for: a linear,
-// a convex and a phased-array probe, and the global maps and libraries.
+// a convex, a phased-array and a transesophageal multiplane probe, and the
+// global maps and libraries.
 // Every block holds plausible values at the places the front end reads
 // (speed of sound 1540 m/s, element pitch and radius, depth steps and
 // limits, line densities, frequencies, focus depths, gain curves, PRF
@@ -25,6 +26,8 @@ struct HProbeModel {
   uint8_t dFreq10[2];
   uint8_t cwFreq10;
   uint8_t rowPoints;      // 1: one B point per display row (480 a line)
+  uint8_t flags;          // bit 0: transesophageal probe with a multiplane head
+  uint8_t planeAngle;     // the multiplane head's rotation it reports (0 to 180 degrees)
 };
 
 const std::vector<HProbeModel>& ShippedProbes();

@@ -25,9 +25,19 @@ std::unique_ptr<HUsbTransport> MakeProbeTransport() {
     std::vector<CyUsbDev_t> found;
     if (wantUsb || usb->Enumerate(HSimProbe::kVendorId, HSimProbe::kProductId, found) > 0) return usb;
   }
-  // The simulated probe is the generated convex one.
+  // The simulated probe is the generated convex one, unless
+  // HALCYRA_SIM_PROBE names another generated probe by its id.
   HSimProbeConfig config;
   config.probeId = kSimulatedProbeId;
+  if (const char* wanted = std::getenv("HALCYRA_SIM_PROBE")) {
+    const HSimProbeModel* model = FindSimulatedProbe(std::atoi(wanted));
+    if (model) {
+      config.probeId = model->id;
+      config.probeCode = model->code;
+    } else {
+      std::fprintf(stderr, "HALCYRA_SIM_PROBE=%s is not a simulated probe; the convex one is used\n", wanted);
+    }
+  }
   return std::make_unique<HSimProbe>(config, HOperationSystem::GetMonotonicClock());
 }
 

@@ -23,6 +23,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -148,6 +149,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->TakeBImage(0, m_backend->GetBImage());
   m_dispMode->GetRes()->TakeMImage(m_backend->GetMImage());
   m_dispMode->GetRes()->TakePwImage(m_backend->GetPwImage());
+  m_dispMode->GetRes()->TakeAMImage(0, m_backend->GetAMImage());
   // The cursors of the one-dimensional modes: their values beside the
   // imaging parameters, their showing and trackball among the back end's
   // controllers.
@@ -155,6 +157,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   new HScanLineMarking(m_backend);
   new HDImgAngleCtrl(m_backend);
   new HDImgRevertCtrl(m_backend);
+  // The anatomical M lines over the B image and their trackball.
+  new HAnatomicMMarkCtrl(m_backend);
   // The finders of the colour box and the zoom box on the current B image.
   CreateBoxFinder(m_backend, FINDER_COLOR_BOX_ID);
   CreateBoxFinder(m_backend, FINDER_ZOOM_BOX_ID);
@@ -202,6 +206,7 @@ UltraSys::~UltraSys() {
   m_dispMode->GetRes()->TakeBImage(0, nullptr);
   m_dispMode->GetRes()->TakeMImage(nullptr);
   m_dispMode->GetRes()->TakePwImage(nullptr);
+  m_dispMode->GetRes()->TakeAMImage(0, nullptr);
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(nullptr);
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(nullptr);
   m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(nullptr);

@@ -298,4 +298,77 @@ TEST_F(MarkLines, TheMFormatStepsGiveTheTraceTheWholeAreaAndBringTheLineBack) {
   EXPECT_STREQ(line->GetClassName(), "HMMarkLine");
 }
 
+// Halfway between the leftmost and the rightmost point the pattern sets.
+int32_t MiddleX(const HSinglePtn* pattern) {
+  int32_t left = 1 << 30, right = -(1 << 30);
+  for (int32_t i = 0; i < pattern->GetPointCount(); ++i) {
+    left = std::min<int32_t>(left, pattern->GetPoint(i).x);
+    right = std::max<int32_t>(right, pattern->GetPoint(i).x);
+  }
+  return (left + right) / 2;
+}
+
+// The anatomical M function from live B: anatomical M beside B with the
+// middle line over the B picture, edited with the trackball; the function
+// again leaves, and the lines go.
+TEST_F(MarkLines, AnatomicalMDrawsItsLineOverTheBPictureAndTheTrackballMovesIt) {
+  RegisterImgTouchFunctionItems();
+  PressKey(IMG_FUNC_AM);
+  ASSERT_EQ(Mode(), 0xA000);
+  EXPECT_EQ(sender.SendMail(3898, 25132, 9, 0), 1) << "the switch follows the mode";
+  HBImageArea* area = FindBArea(layer.get());
+  ASSERT_NE(area, nullptr);
+  ASSERT_NE(area->GetAmLines(), nullptr) << "no anatomical M lines over the B image";
+  // Only the middle line is on by default, held by the trackball.
+  EXPECT_EQ(area->GetAmLines()->GetLine(0), nullptr);
+  EXPECT_EQ(area->GetAmLines()->GetLine(2), nullptr);
+  const HAnatomicMMarkLine* line = area->GetAmLines()->GetLine(1);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetPattern()->GetColor(), static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")));
+  ASSERT_GT(line->GetPattern()->GetPointCount(), 0) << "the line draws nothing";
+  // The middle line runs down the middle of the window; a step right moves
+  // it right by as many pixels.
+  const HMarkImgQuery* b = QueryMarkImage(CURRENT_B_IMAGE_ID);
+  ASSERT_NE(b, nullptr);
+  const int32_t middle = b->GetRectX() + b->GetRectWidth() / 2;
+  EXPECT_NEAR(MiddleX(line->GetPattern()), middle, 2);
+  Trackball(12, 0);
+  line = area->GetAmLines()->GetLine(1);
+  ASSERT_NE(line, nullptr);
+  EXPECT_NEAR(MiddleX(line->GetPattern()), middle + 12, 2);
+  // A step that would take the line out of the scan is not taken.
+  Trackball(2000, 0);
+  line = area->GetAmLines()->GetLine(1);
+  ASSERT_NE(line, nullptr);
+  EXPECT_NEAR(MiddleX(line->GetPattern()), middle + 12, 2);
+  // The first line switched on is the one edited; the middle one is drawn
+  // as a line on and stays where it was.
+  const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR"));
+  PressKey(IMG_FUNC_AM_LINE_1);
+  const HAnatomicMMarkLine* first = area->GetAmLines()->GetLine(0);
+  line = area->GetAmLines()->GetLine(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(first->GetPattern()->GetColor(), moving);
+  EXPECT_EQ(line->GetPattern()->GetColor(), AM_LINE_COLOR);
+  const int32_t firstX = MiddleX(first->GetPattern());
+  EXPECT_LT(firstX, middle - 20) << "the first line stands left of the middle";
+  // A slanted line's chord changes as it moves: only its way is certain.
+  Trackball(-8, 0);
+  EXPECT_LT(MiddleX(area->GetAmLines()->GetLine(0)->GetPattern()), firstX - 2);
+  EXPECT_NEAR(MiddleX(area->GetAmLines()->GetLine(1)->GetPattern()), middle + 12, 2);
+  // Off again: the middle line is edited; the last line on stays on.
+  PressKey(IMG_FUNC_AM_LINE_1);
+  EXPECT_EQ(area->GetAmLines()->GetLine(0), nullptr);
+  ASSERT_NE(area->GetAmLines()->GetLine(1), nullptr);
+  EXPECT_EQ(area->GetAmLines()->GetLine(1)->GetPattern()->GetColor(), moving);
+  PressKey(IMG_FUNC_AM_LINE_2);
+  EXPECT_NE(area->GetAmLines()->GetLine(1), nullptr) << "the last line was switched off";
+  PressKey(IMG_FUNC_AM);
+  EXPECT_EQ(Mode(), 0x2001) << "the function again, live: M/B";
+  EXPECT_EQ(sender.SendMail(3898, 25132, 9, 0), 0);
+  area = FindBArea(layer.get());
+  EXPECT_TRUE(area == nullptr || area->GetAmLines() == nullptr) << "the lines stay after anatomical M";
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 
+#include <algorithm>
+
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -138,4 +140,12 @@ void HFeParamFacade::GetDepthTable(float table[kDepthLevels], int32_t probeId) {
 }
 void HFeParamFacade::GetDepthLevelRange(int32_t& minimum, int32_t& maximum, int32_t probeId) {
   PodGetDepthIndexRange(minimum, maximum, probeId);
+}
+
+// Bit 0 of the probe's flags; nothing for an id the store does not hold.
+bool HFeParamFacade::IsTeeProbe(int32_t probeId) { return (PodGetProbeFlags(probeId) & 1) != 0; }
+
+int32_t HFeParamFacade::GetTeeProbeAngle(int32_t probeId) {
+  if (!IsTeeProbe(probeId)) return 0;
+  return std::min<int32_t>(PodGetPlaneAngle(probeId), 180);
 }

@@ -68,6 +68,10 @@ class HFeParamFacade {
   static void SetTHIHighFrameRate(bool on);
   // What the front end has no use for yet.
   static void SetVolumeProbeAngle(int32_t) {}
+  // A transesophageal probe (by its probe id; 0 = the current probe) and the
+  // angle its multiplane head reports, 0 to 180 degrees (0 for any other).
+  static bool IsTeeProbe(int32_t probeId);
+  static int32_t GetTeeProbeAngle(int32_t probeId = 0);
 
   // Depth level k of a probe (0 = the current one) is (k + 2) depth units
   // deep; the table has one entry per level.

@@ -57,7 +57,7 @@ HBScanPara::HBScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   MakePlain(this, {3715, 24492, 2016, 1, 0, 1, true, 0, {kScanMode, 3691}});        // frame interpolation
   new HVolumeProbeAngle(this);
   new HTHIHighFrameRate(this);
-  MakePlain(this, {3736, 24581, 2063, 180, 0, 0, false, 0, {}});  // TEE probe angle: published only
+  new HTEEProbeAngle(this);
 }
 
 HAPower::HAPower(HObject* parent) : HDataParameter(parent, 3604) { Configure(24413, 1955, 15, 0, 1, false, 10); }
@@ -112,6 +112,11 @@ HVolumeProbeAngle::HVolumeProbeAngle(HObject* parent) : HDataParameter(parent, 3
 }
 HVolumeProbeAngle::~HVolumeProbeAngle() { SetValue(0); }
 void HVolumeProbeAngle::Apply() { HFeParamFacade::SetVolumeProbeAngle(m_value); }
+
+HTEEProbeAngle::HTEEProbeAngle(HObject* parent) : HDataParameter(parent, 3736) {
+  Configure(24581, 2063, 180, 0, 0, false, 0);
+}
+int32_t HTEEProbeAngle::GetDefaultValue() { return HFeParamFacade::GetTeeProbeAngle(); }
 
 HTHIHighFrameRate::HTHIHighFrameRate(HObject* parent) : HBoolParameter(parent, 3731) { Configure(24531, 2033, false); }
 void HTHIHighFrameRate::Apply() { HFeParamFacade::SetTHIHighFrameRate(m_value != 0); }

@@ -76,6 +76,15 @@ class HFrameRate : public HFloatParameter {
   void ResetToDefault() override {}
 };
 
+// The rotation of a transesophageal probe's multiplane head: nothing sets it
+// but the probe, whose reported angle it takes with each probe or preset
+// load; only published.
+class HTEEProbeAngle : public HDataParameter {
+ public:
+  explicit HTEEProbeAngle(HObject* parent);
+  int32_t GetDefaultValue() override;
+};
+
 class HVolumeProbeAngle : public HDataParameter {
  public:
   explicit HVolumeProbeAngle(HObject* parent);

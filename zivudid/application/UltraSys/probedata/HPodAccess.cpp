@@ -94,6 +94,12 @@ float PodGetGenInfoValue59(int32_t probeId) {
 uint8_t PodGetGenInfoByte46(int32_t probeId) {
   return PodField<uint8_t>(Basic(probeId, &HProbeBasicInfo::m_GenInfo), 46);
 }
+uint8_t PodGetProbeFlags(int32_t probeId) {
+  return PodField<uint8_t>(Basic(probeId, &HProbeBasicInfo::m_GenInfo), 40);
+}
+uint8_t PodGetPlaneAngle(int32_t probeId) {
+  return PodField<uint8_t>(Basic(probeId, &HProbeBasicInfo::m_GenInfo), 41);
+}
 uint8_t PodGetGenInfoByte42() { return PodField<uint8_t>(CUR(m_basic.m_GenInfo), 42); }
 float PodGetGenInfoRatio44() { return static_cast<float>(PodField<uint8_t>(CUR(m_basic.m_GenInfo), 44)) / 100.0f; }
 uint8_t PodGetProbeType() { return PodField<uint8_t>(CUR(m_basic.m_GenInfo), 43) & 0x0F; }

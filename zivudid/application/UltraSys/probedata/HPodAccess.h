@@ -40,6 +40,11 @@ uint8_t PodGetProbeType();
 uint8_t PodGetProbeTypeOf(int32_t probeId);
 uint8_t PodGetProbeTypeHigh();
 uint8_t PodGetProbeTypeHighOf(int32_t probeId);
+// Bytes 40 and 41 of the general information: the probe's flags (bit 0, a
+// transesophageal probe on a multiplane head) and the angle the head
+// reports (0 to 180 degrees).
+uint8_t PodGetProbeFlags(int32_t probeId = 0);
+uint8_t PodGetPlaneAngle(int32_t probeId = 0);
 std::string PodGetProbeName(int32_t probeId);
 std::string PodGetCurProbeName();
 std::string PodGetModelName(int32_t probeId);

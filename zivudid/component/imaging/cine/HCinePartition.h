@@ -93,7 +93,7 @@ class HCinePartition : public HObject, public HImgCinePartition {
   void ResetToLive();
   bool IsLive() const override { return !(m_state == kHeld || (m_state == kFrozen && m_frameCount > 0)); }
   bool IsFrozen() const { return m_state == kFrozen; }
-  void Hold();
+  void Hold() override;
   void RefreshAfterChange();
   bool GetBodyMarkBlock(int32_t i, uint8_t* out) const;
   bool SetBodyMarkBlock(int32_t i, const uint8_t* in);

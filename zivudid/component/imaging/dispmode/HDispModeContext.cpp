@@ -5,6 +5,7 @@
 
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
@@ -54,6 +55,7 @@ HDispModeContext::HDispModeContext(HObject* parent) : HObject(parent, kObjectId)
   new HParaCwBDispFormat(this);
   new HParaMBDispFormat(this);
   new HParaAMBDispFormat(this);
+  new HAMOnOff(this);
   for (int32_t& w : m_settings.words) w = 0;
   m_settings.flags[0] = 1;
   m_settings.flags[1] = 0;

@@ -148,6 +148,8 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   // The PW+B and M+B display formats the parameters set (0 to 2).
   int32_t GetPwbDispFormat() const { return m_settings.words[0]; }
   int32_t GetMbDispFormat() const { return m_settings.words[2]; }
+  // Anatomical M beside B: 0 to 2, or 3 for the strip alone.
+  int32_t GetAmbDispFormat() const { return m_settings.words[3]; }
   int32_t GetModeChangeHint() const { return m_modeChangeHint; }
   int32_t GetPreviousModeId() const { return m_previousModeId; }
   bool InTransition() const { return m_inTransition != 0; }

@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 
 #include <string>
+#include <vector>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"

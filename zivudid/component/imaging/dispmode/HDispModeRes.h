@@ -28,6 +28,10 @@ class HDispModeRes : public HObject {
   // second M/B pair's trace.
   void TakeMImage(HImg* image, int32_t index = 0) { TakeTimeLineImage(GetMImg(index), image); }
   void TakePwImage(HImg* image) { TakeTimeLineImage(m_pw.get(), image); }
+  // Anatomical M slot i shows the image (null unbinds the slot).
+  void TakeAMImage(int32_t i, HImg* image) {
+    if (HModeImage* slot = GetAMImg(i)) TakeTimeLineImage(slot, image);
+  }
   HModeImage* GetAMImg(int32_t i) const { return Pick(m_am, i); }
   HModeImage* GetEcgImg(int32_t i) const { return Pick(m_ecg, i); }
   // Two M images (3741, 3742), one per M/B pair; other indexes answer none,

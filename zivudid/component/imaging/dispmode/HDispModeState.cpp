@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
 
+#include "zivudid/component/imaging/dispmode/HAMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
@@ -110,11 +111,11 @@ bool HDispModeStateRoot::OnMessage(HNestedStateContext&, HMessage& message) {
   }
 }
 
-HPendingModeState::HPendingModeState(HNestedState* parent, int32_t id, HDispModeContext& context,
-                                     HDispModeRes& res, HObject* endpointParent, int32_t objectId)
-    : HDispModeState(parent, id, context, res) {
+HModeEndpointOwner::~HModeEndpointOwner() { delete m_endpoint; }
+
+void HModeEndpointOwner::MakeEndpoint(HObject* parent, int32_t objectId) {
   if (objectId == 0) return;
-  m_endpoint = new HObject(endpointParent, objectId);
+  m_endpoint = new HObject(parent, objectId);
   // The kernel keeps the first holder of a fixed id; of the states sharing
   // one, the last made is the one mails reach.
   if (HObjectIdTable::Find(objectId) != m_endpoint && objectId <= FIXED_ID_LIMIT) {
@@ -123,7 +124,11 @@ HPendingModeState::HPendingModeState(HNestedState* parent, int32_t id, HDispMode
   }
 }
 
-HPendingModeState::~HPendingModeState() { delete m_endpoint; }
+HPendingModeState::HPendingModeState(HNestedState* parent, int32_t id, HDispModeContext& context,
+                                     HDispModeRes& res, HObject* endpointParent, int32_t objectId)
+    : HDispModeState(parent, id, context, res) {
+  MakeEndpoint(endpointParent, objectId);
+}
 
 HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res) {
   auto* root = new HDispModeStateRoot(context, res);
@@ -164,6 +169,10 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HPwB_PwMode(parent, context, res, e.id - 0x4004);
     else if (e.id >= 0x4008 && e.id <= 0x400B)
       new HPwB_BMode(parent, context, res, e.id - 0x4008);
+    else if (e.id >= HAMBMode::kFirstId && e.id <= HAMBMode::kFirstId + 3)
+      new HAMBMode(parent, e.id, context, res, e.objectId);
+    else if (e.id == HAMBFrmMode::kId)
+      new HAMBFrmMode(parent, context, res);
     else
       pending(e.id, e.parent, e.objectId);
   }

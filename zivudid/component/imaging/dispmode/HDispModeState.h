@@ -23,6 +23,7 @@ namespace ModeEvent {
 constexpr int32_t kReevaluate = 1, kDualKey = 2, kQuadKey = 3, kMKey = 4, kRestart = 5, kPwKey = 6, kCwKey = 7,
                   kResetRoi = 8, kWideView = 9, kFrozen = 10, kLive = 11, kBCSync = 12, kPwBCSync = 13,
                   kMBFormat = 14, kPwBFormat = 15, kCwBFormat = 16, kSingleB = 17, kContrastKey = 20, kAMSwitch = 21,
+                  kAMBFormat = 22,
                   kCineCompare = 27, kVolumeSwitch = 28, kCineKey = 29, kBiplane = 32;
 }
 
@@ -69,19 +70,28 @@ class HDispModeNull : public HDispModeState {
   bool HandleEvent(HDispModeContext&, const HModeEvent&) override { return true; }
 };
 
-// A mode whose own work is not built yet: it can be entered and left, and
-// hands every event on. States with a mail endpoint of their own take
-// their object id; an id shared by several states belongs to the last made.
-class HPendingModeState : public HDispModeState {
+// The mail endpoint of a state that takes mails of its own under a fixed
+// object id; an id shared by several states belongs to the last made.
+class HModeEndpointOwner {
  public:
-  HPendingModeState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res,
-                    HObject* endpointParent, int32_t objectId);
-  ~HPendingModeState() override;
-  bool HandleEvent(HDispModeContext&, const HModeEvent&) override { return false; }
+  virtual ~HModeEndpointOwner();
   HObject* GetEndpoint() const { return m_endpoint; }
+
+ protected:
+  // Object id 0: no endpoint.
+  void MakeEndpoint(HObject* parent, int32_t objectId);
 
  private:
   HObject* m_endpoint = nullptr;
+};
+
+// A mode whose own work is not built yet: it can be entered and left, and
+// hands every event on.
+class HPendingModeState : public HDispModeState, public HModeEndpointOwner {
+ public:
+  HPendingModeState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res,
+                    HObject* endpointParent, int32_t objectId);
+  bool HandleEvent(HDispModeContext&, const HModeEvent&) override { return false; }
 };
 
 // Creates the root and every state below it, in the tree's order.

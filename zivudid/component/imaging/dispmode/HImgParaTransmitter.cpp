@@ -7,8 +7,10 @@
 namespace {
 constexpr int32_t kGetValue = 52, kCommand = 25018;
 constexpr int32_t kQueryProxy = 24951;
-// The views ask the current B image for its gray map directly.
+// The views ask the current B image for its gray map directly; the AM mark
+// controller reads and writes the AM image's line set the same way.
 constexpr int32_t kGrayMap = 24988;
+constexpr int32_t kQueryAMLines = 25126, kApplyAMLines = 25260;
 constexpr uint32_t kValueQueryOp = 9, kPublishOp = 65;
 }  // namespace
 
@@ -28,7 +30,8 @@ void HBidirImgParaTransmitter::OnMail(HMessage& record) {
     return;
   }
   if (partner == 0) return;
-  if (record.mailId == kQueryProxy || record.mailId == kGrayMap) {
+  if (record.mailId == kQueryProxy || record.mailId == kGrayMap || record.mailId == kQueryAMLines ||
+      record.mailId == kApplyAMLines) {
     record.result = SendMail(partner, record.mailId, record.param, record.data);
     return;
   }

@@ -26,17 +26,21 @@ namespace {
 constexpr int32_t kMTraceMaskedItems[] = {0xD04A, 0xD010, 0xD078, 0xD092, 0xD14B};
 }  // namespace
 
-void HMTraceMask::Register(HDispModeContext& c, const void* owner) {
-  // The UI centre tells owners apart by address only.
-  m_request = HMaskFuncReqParam{static_cast<const HObject*>(owner), kMTraceMaskedItems, 5, 0};
+void HModeFuncMask::Register(HDispModeContext& c, const void* owner, const int32_t* items, int32_t count) {
+  Release(c);
+  m_request = HMaskFuncReqParam{static_cast<const HObject*>(owner), items, count, 0};
   c.SendMail(ModeSteps::kUiCenter, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&m_request));
   m_on = true;
 }
 
-void HMTraceMask::Release(HDispModeContext& c) {
+void HModeFuncMask::Release(HDispModeContext& c) {
   // The request is removed by its owner, which is what the UI centre takes.
   if (m_on) c.SendMail(ModeSteps::kUiCenter, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(m_request.owner));
   m_on = false;
+}
+
+void HMTraceMask::Register(HDispModeContext& c, const void* owner) {
+  HModeFuncMask::Register(c, owner, kMTraceMaskedItems, 5);
 }
 
 void FollowMTrace(HDispModeRes& r, const HModeImage* m) {

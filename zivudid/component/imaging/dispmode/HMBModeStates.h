@@ -14,17 +14,24 @@
 class HModeImage;
 class HModeCinePartition;
 
-// What a shown M trace masks ("Line Density", "Steer", "B/C Wide", "Dual
-// Live" and the colour frame interpolation's item): a mask request of the
-// state pushed to the UI centre on entry and removed by its owner on exit.
-class HMTraceMask {
+// A display state's mask of function items: pushed to the UI centre on
+// entry and removed by its owner on exit (the UI centre tells owners apart
+// by address only).
+class HModeFuncMask {
  public:
-  void Register(HDispModeContext& c, const void* owner);
+  void Register(HDispModeContext& c, const void* owner, const int32_t* items, int32_t count);
   void Release(HDispModeContext& c);
 
  private:
   HMaskFuncReqParam m_request;
   bool m_on = false;
+};
+
+// What a shown M trace masks ("Line Density", "Steer", "B/C Wide", "Dual
+// Live" and the colour frame interpolation's item).
+class HMTraceMask : public HModeFuncMask {
+ public:
+  void Register(HDispModeContext& c, const void* owner);
 };
 
 // What the M/B states share: the images of the pair, the layout by format

@@ -8,6 +8,7 @@
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
 namespace {
@@ -366,6 +367,7 @@ bool HModeImage::IsBSynced() const {
 void HModeImage::SetHeightScale(float scale) {
   Log("SetHeightScale " + std::to_string(scale));
   if (auto* t = dynamic_cast<HTimeLineImg*>(m_image)) t->SetDisplayScale(scale);
+  if (auto* am = dynamic_cast<HAMImg*>(m_image)) am->SetHeightScale(scale);
 }
 
 void HModeImage::SetZoomScale(float scale) { Log("SetZoomScale " + std::to_string(scale)); }

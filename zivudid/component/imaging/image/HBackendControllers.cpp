@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
@@ -15,4 +16,6 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   // The time-line images the M/B and PW+B displays show beside it.
   m_mImage = new HMImg(this);
   m_pwImage = new HPwImg(this);
+  // The anatomical M strip beside the first B image, with its lines.
+  m_amImage = new HAMImg(this);
 }

@@ -3,12 +3,13 @@
 // imaging root. So far it makes the front-end holder manager (with the
 // post-processing change transmitter below it) and counts its
 // re-initialisations; the image controllers come with the image model. It
-// also makes the first B image, the M and PW images and the bracket
-// parameter.
+// also makes the first B image, the M, PW and first anatomical M images and
+// the bracket parameter.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
 
+class HAMImg;
 class HBCImg;
 class HMImg;
 class HPwImg;
@@ -30,6 +31,7 @@ class HBackendControllers : public HObject {
   HBCImg* GetBImage() const { return m_bImage; }
   HMImg* GetMImage() const { return m_mImage; }
   HPwImg* GetPwImage() const { return m_pwImage; }
+  HAMImg* GetAMImage() const { return m_amImage; }
 
  private:
   int32_t m_reinits = 0;
@@ -37,4 +39,5 @@ class HBackendControllers : public HObject {
   HBCImg* m_bImage = nullptr;
   HMImg* m_mImage = nullptr;
   HPwImg* m_pwImage = nullptr;
+  HAMImg* m_amImage = nullptr;
 };

@@ -32,6 +32,8 @@ class HImgCinePartition {
   virtual bool IsLive() const = 0;
   virtual void Freeze() = 0;
   virtual void BeginCapture() = 0;
+  // Out of acquisition without a freeze: nothing to review, the cine dropped.
+  virtual void Hold() = 0;
   virtual int32_t GetMemoryNumber() const = 0;
   virtual int32_t GetFrameValue() const = 0;
   virtual void StoreReviewBlock(int32_t index, const void* block) = 0;

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
-bool FrontEndReportsTeeProbe(int32_t) { return false; }
+bool FrontEndReportsTeeProbe(int32_t probeCode) { return probeCode != 0 && HFeParamFacade::IsTeeProbe(probeCode); }
 
 float FrontEndProbeTemperature() { return 0.0f; }
 

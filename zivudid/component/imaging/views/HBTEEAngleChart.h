@@ -9,8 +9,8 @@
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
-// The front end's report on the probe; this front end has no
-// transesophageal probe and no temperature sensor.
+// The front end's report on the probe (by its id): a transesophageal probe,
+// and the probe's temperature (no sensor here: 0).
 bool FrontEndReportsTeeProbe(int32_t probeCode);
 float FrontEndProbeTemperature();
 

@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/views/HAMImageArea.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HBParaArea.h"
@@ -283,6 +284,12 @@ void HLayoutImageView<Layout>::DestroyDecorations() {
 template <class Layout>
 HImageArea* HLayoutImageView<Layout>::CreateImageArea() {
   return new HPlainImageArea(this, -1, GetProxy());
+}
+
+// The anatomical M view's area marks the newest column of each line's strip.
+template <>
+HImageArea* HLayoutImageView<HAMImageViewLayout>::CreateImageArea() {
+  return new HAMImageArea(this, -1, GetProxy());
 }
 
 template <class Layout>

@@ -28,6 +28,10 @@ constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_MB_FORMAT, "Display Format#01", 3836, 25059, 2326, TOUCH_CELL_CHOOSE_ONE},
     {IMG_FUNC_PWB_FORMAT, "Display Format#01", 3834, 25057, 2324, TOUCH_CELL_CHOOSE_ONE},
     {IMG_FUNC_CWB_FORMAT, "Display Format#01", 3835, 25058, 2325, TOUCH_CELL_CHOOSE_ONE},
+    {IMG_FUNC_AM, "AM", 3898, 25132, 2372, TOUCH_CELL_ON_OFF},
+    {IMG_FUNC_AM_LINE_1, "Show A", 3891, 2366, 2366, TOUCH_CELL_ON_OFF},
+    {IMG_FUNC_AM_LINE_2, "Show B", 3891, 2367, 2367, TOUCH_CELL_ON_OFF},
+    {IMG_FUNC_AM_LINE_3, "Show C", 3891, 2368, 2368, TOUCH_CELL_ON_OFF},
 };
 
 // The spectral image's values: the angle through its controller, the

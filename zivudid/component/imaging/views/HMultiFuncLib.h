@@ -88,6 +88,13 @@ enum HImgTouchFuncId : int32_t {
   IMG_FUNC_MB_FORMAT = 53395,
   IMG_FUNC_PWB_FORMAT = 53396,
   IMG_FUNC_CWB_FORMAT = 53422,
+  // The anatomical M switch: a press asks for anatomical M beside B, or
+  // back to B.
+  IMG_FUNC_AM = 53553,
+  // The anatomical M lines on and off, one each.
+  IMG_FUNC_AM_LINE_1 = 0xD12C,
+  IMG_FUNC_AM_LINE_2 = 0xD12D,
+  IMG_FUNC_AM_LINE_3 = 0xD12E,
 };
 // The cells of B imaging's touch page, row by row, and the function items
 // that bind those functions to their parameters.

@@ -8,9 +8,11 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HMarkValues.h"
+#include "zivudid/component/imaging/views/HAMLineSet.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -86,6 +88,10 @@ class HImgMarkFace : public HMarkImgQuery {
     const HBCImg* b = BImage();
     return b && b->GetParaRec().colorMode != 0;
   }
+  int32_t GetTeeAngle() const override {
+    const HBCImg* b = BImage();
+    return b ? b->GetParaRec().teeProbeAngle : 0;
+  }
   HScanBox GetColorBox() const override {
     const HBCImg* b = BImage();
     if (!b) return {};
@@ -127,10 +133,12 @@ class HImgMarkFace : public HMarkImgQuery {
   int32_t m_imageId;
 };
 
-// The image's query proxy as the views read it.
-class HImgViewFace : public HImgMarkFace {
+// What every face over a query proxy reads from it.
+template <class Face>
+class HProxyFace : public Face {
  public:
-  explicit HImgViewFace(const HImgQueryProxy* proxy) : HImgMarkFace(proxy->GetImgId()), m_proxy(proxy) {}
+  template <class... Args>
+  explicit HProxyFace(const HImgQueryProxy* proxy, Args... args) : Face(args...), m_proxy(proxy) {}
   bool IsCineEmpty() const override { return m_proxy->IsCineEmpty(); }
   bool IsLive() const override { return m_proxy->IsLive(); }
   bool IsCurrent() const override { return m_proxy->IsCurrent(); }
@@ -140,6 +148,16 @@ class HImgViewFace : public HImgMarkFace {
   int32_t GetRectWidth() const override { return m_proxy->GetRectWidth(); }
   int32_t GetImgId() const override { return m_proxy->GetImgId(); }
   int32_t GetImgType() const override { return m_proxy->GetImgType(); }
+  const HImgQueryProxy* GetProxy() const { return m_proxy; }
+
+ protected:
+  const HImgQueryProxy* m_proxy;
+};
+
+// The image's query proxy as the views read it.
+class HImgViewFace : public HProxyFace<HImgMarkFace> {
+ public:
+  explicit HImgViewFace(const HImgQueryProxy* proxy) : HProxyFace(proxy, proxy->GetImgId()) {}
   // B images are numbered from 1 by their engine index.
   int32_t GetImageNumber() const override {
     const HImg* image = Image();
@@ -152,10 +170,6 @@ class HImgViewFace : public HImgMarkFace {
     return bc ? bc->GetColorMode() : 0;
   }
   const HViewCinePlayer* GetCinePlayer() const override;
-  const HImgQueryProxy* GetProxy() const { return m_proxy; }
-
- private:
-  const HImgQueryProxy* m_proxy;
 };
 
 // An image that answers no query proxy (the time-line strips), read from
@@ -181,6 +195,40 @@ class HImgObjectFace : public HImgMarkFace {
     const HImg* image = Image();
     return image ? (image->*get)() : T{};
   }
+};
+
+// The anatomical M image's proxy, with the image's line set as the views
+// read it: the lines come from the image whenever asked.
+class HAMImgViewFace : public HProxyFace<HAMImgQuery> {
+ public:
+  explicit HAMImgViewFace(const HAMImgQueryProxy* proxy) : HProxyFace(proxy), m_amProxy(proxy) {}
+  const HAMViewLineSet* GetLineSet() const override {
+    const HAMImg* image = m_amProxy->GetAMImage();
+    if (!image) return nullptr;
+    const HAnatomicMMarkModelPack& pack = image->GetLineSet();
+    m_set.linesOn = pack.enabled != 0;
+    m_set.linesSuppressed = false;
+    m_set.currentLine = pack.activeIndex;
+    for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
+      const HAnatomicMMarkModel& model = pack.GetModel(i);
+      double* points = m_points[i];
+      for (size_t k = 0; k < model.points.size(); ++k) {
+        points[2 * k] = model.points[k].x;
+        points[2 * k + 1] = model.points[k].y;
+      }
+      m_set.lines[i] = HAMLineEntry{model.state, model.included != 0, model.length, points};
+    }
+    return &m_set;
+  }
+  float GetZoom() const override {
+    const HAMImg* image = m_amProxy->GetAMImage();
+    return image ? image->GetHeightScale() : 1.0f;
+  }
+
+ private:
+  const HAMImgQueryProxy* m_amProxy;
+  mutable HAMViewLineSet m_set;
+  mutable double m_points[HAnatomicMMarkModelPack::kLines][6] = {};
 };
 
 template <class Face, class Source>
@@ -218,10 +266,12 @@ const HViewImgQuery* QueryViewImage(int32_t imageId, uint16_t kind) {
     return FaceOf<HImgObjectFace>(&ids.emplace(imageId, imageId).first->second);
   }
   if (const auto* face = dynamic_cast<const HViewImgQuery*>(proxy)) return face;
+  if (const auto* am = dynamic_cast<const HAMImgQueryProxy*>(proxy)) return FaceOf<HAMImgViewFace>(am);
   return FaceOf<HImgViewFace>(proxy);
 }
 
 const HImgQueryProxy* ImgQueryProxyOf(const HViewImgQuery* face) {
   if (const auto* wrapper = dynamic_cast<const HImgViewFace*>(face)) return wrapper->GetProxy();
+  if (const auto* am = dynamic_cast<const HAMImgViewFace*>(face)) return am->GetProxy();
   return dynamic_cast<const HImgQueryProxy*>(face);
 }

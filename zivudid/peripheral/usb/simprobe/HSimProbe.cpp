@@ -489,3 +489,15 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     m_nextBlockUs += blockUs;
   }
 }
+
+const std::vector<HSimProbeModel>& SimulatedProbes() {
+  static const std::vector<HSimProbeModel> probes = {
+      {5, 0, "linear"}, {33, 0, "convex"}, {115, 7350, "phased"}, {140, 10250, "tee"}};
+  return probes;
+}
+
+const HSimProbeModel* FindSimulatedProbe(int32_t id) {
+  for (const HSimProbeModel& m : SimulatedProbes())
+    if (m.id == id) return &m;
+  return nullptr;
+}

@@ -32,6 +32,18 @@ struct HSimProbeConfig {
   bool repeatFrames = false;
 };
 
+// The probes the generated probe data describes, as the simulated probe
+// presents them: the id, and the two-byte model code of a probe past the
+// one-byte ids (0: none).
+struct HSimProbeModel {
+  uint8_t id;
+  uint16_t code;
+  const char* kind;
+};
+const std::vector<HSimProbeModel>& SimulatedProbes();
+// The model with the id, none when the list does not hold it.
+const HSimProbeModel* FindSimulatedProbe(int32_t id);
+
 class HSimProbe : public HUsbTransport {
  public:
   static constexpr uint16_t kVendorId = 0x04B4;

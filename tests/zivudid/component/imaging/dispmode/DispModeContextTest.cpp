@@ -129,7 +129,7 @@ TEST_F(DispModeTest, TreeHoldsEveryStateAndSharedIdsGoToTheLastMade) {
     EXPECT_NE(root->FindState(id), nullptr) << std::hex << id;
   EXPECT_EQ(root->FindState(0x1101)->GetParent()->GetId(), 0x1100);
   EXPECT_EQ(root->FindState(0x7000)->GetParent()->GetId(), 0x7001);
-  auto endpoint = [&](int32_t state) { return static_cast<HPendingModeState*>(root->FindState(state))->GetEndpoint(); };
+  auto endpoint = [&](int32_t state) { return dynamic_cast<HModeEndpointOwner*>(root->FindState(state))->GetEndpoint(); };
   EXPECT_EQ(FindObjectById(3859), endpoint(0xD001));
   EXPECT_EQ(FindObjectById(3865), endpoint(0xA003));
   EXPECT_EQ(FindObjectById(3806), endpoint(0x1401));

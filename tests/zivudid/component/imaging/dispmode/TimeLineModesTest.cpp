@@ -333,6 +333,117 @@ TEST_F(TimeLineModesTest, PwBEventsAndFormats) {
   }
 }
 
+// Anatomical M beside B from live B: the switch and the line controller are
+// told on entry and exit, the strip's layout is announced, and the keys and
+// formats leave the way the mode gives.
+TEST_F(TimeLineModesTest, AMBSwitchesItsLinesAndLeavesByItsKeys) {
+  sinks[3891] = std::make_unique<MailSink>(3891, trace);
+  auto amOn = [&] { return context->SendMail(3898, 25132, 9, 0); };
+  struct Case {
+    const char* what;
+    int32_t mail;
+    int32_t data;
+    int32_t to;
+  };
+  const Case cases[] = {
+      {"anatomical M again, live: M/B", 24969, 1, 0x2001},
+      {"M key: back to B", 25040, 0, 0x1101},
+      {"format 3: the strip alone", 2384, 3, 0xA004},
+      {"format 1 relays out in place", 2384, 1, 0xA000},
+  };
+  StartLive();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    context->RestartInMode(0x1101);
+    Hold(res->GetAMCineMemory()->GetPartition(0));
+    trace.clear();
+    Mail(24969, 0, 1);
+    ASSERT_EQ(Mode(), 0xA000);
+    EXPECT_EQ(amOn(), 1);
+    for (const char* line : {"mail 3891 25129 p0 d1", "mail 3891 25127 p0 d0", "mail 3630 24404 p4 d17",
+                             "publish 2265 p0 layout 14 3867 3737 3741 3813 3814"})
+      EXPECT_TRUE(Contains(trace, line)) << line;
+    EXPECT_EQ(context->LayoutClass(), 15);
+    EXPECT_EQ(res->GetTransmitterPartner(3884), 3867);
+    EXPECT_EQ(context->ModeInfo().amImg, res->GetAMImg(0));
+    trace.clear();
+    Mail(c.mail, 0, c.data);
+    EXPECT_EQ(Mode(), c.to);
+    const bool left = c.to != 0xA000;
+    EXPECT_EQ(Contains(trace, "mail 3891 25129 p0 d0"), left);
+    EXPECT_EQ(Contains(trace, "mail 3891 25128 p0 d0"), left);
+    EXPECT_EQ(amOn(), left ? 0 : 1);
+  }
+  // Every one of the four states works on the active area's images.
+  context->ActiveAreaIndex() = 1;
+  trace.clear();
+  context->ChangeMode(0xA003);
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 14 3868 3738 3741 3813 3814"));
+}
+
+// The review of anatomical M beside B takes every event, freeze and
+// unfreeze included; only a change from outside leaves it.
+TEST_F(TimeLineModesTest, AMBReviewTakesEveryEvent) {
+  auto amOn = [&] { return context->SendMail(3898, 25132, 9, 0); };
+  StartLive();
+  Freeze();
+  trace.clear();
+  context->ChangeMode(0xA005);
+  ASSERT_EQ(Mode(), 0xA005);
+  EXPECT_EQ(amOn(), 1);
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 14 3867 3737 3741 3813 3814"));
+  for (int32_t mail : {25040, 24969, 25042, 2384}) {
+    Mail(mail, 0, 3);
+    EXPECT_EQ(Mode(), 0xA005) << mail;
+  }
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0xA005);
+  context->ChangeMode(0x1101);
+  EXPECT_EQ(amOn(), 0);
+}
+
+// The AM function asks the context for anatomical M; the switch refuses in
+// the volume displays and, with ECG triggering, while live. Setting it
+// changes its value only.
+TEST_F(TimeLineModesTest, TheAMSwitchAsksForAnatomicalMUnlessRefused) {
+  struct EcgTrigger : HObject {
+    EcgTrigger() : HObject(nullptr, 3696) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 24365) r.result = mode;
+    }
+    intptr_t mode = 0;
+  };
+  sinks.erase(3696);
+  EcgTrigger ecg;
+  struct Case {
+    const char* what;
+    int32_t start;
+    bool frozen;
+    intptr_t trigger;
+    int32_t to;
+  };
+  const Case cases[] = {
+      {"live B", 0x1101, false, 0, 0xA000},
+      {"live B with ECG triggering", 0x1101, false, 1, 0x1101},
+      {"frozen B with ECG triggering", 0x1101, true, 1, 0xA000},
+      {"volume rendering", 0x7000, false, 0, 0x7000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root.frozen = 0;
+    context->RestartInMode(c.start);
+    if (c.frozen) Freeze();
+    Hold(res->GetAMCineMemory()->GetPartition(0));
+    ecg.mode = c.trigger;
+    context->SendMail(3898, 25132, 8, 0);
+    EXPECT_EQ(Mode(), c.to);
+  }
+  context->RestartInMode(0x1101);
+  context->SendMail(3898, 25132, 4, 1);
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(context->SendMail(3898, 25132, 9, 0), 1);
+}
+
 TEST(TimeLineColourRecords, FollowRules) {
   struct Case {
     int32_t in[4];

@@ -7,6 +7,7 @@
 
 #include "tests/support/FakeClock.h"
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 
@@ -23,6 +24,7 @@ class FakePartition : public HImgCinePartition {
     frames = 0;
     m_log.push_back("partition BeginCapture");
   }
+  void Hold() override { m_log.push_back("partition Hold"); }
   int32_t GetMemoryNumber() const override { return 3; }
   int32_t GetFrameValue() const override { return frames - 1; }
   void StoreReviewBlock(int32_t index, const void*) override { m_log.push_back("store " + std::to_string(index)); }
@@ -197,6 +199,29 @@ TEST_F(ImageBase, OneSaveRequestAsksOnceAndItsAnswerHoldsForEveryImage) {
     EXPECT_EQ(peers.stored, c.stored) << c.confirm;
   }
   HOperationSystem::InstallMonotonicClock(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The anatomical M strip samples the B frames only while it is shown: live
+// and taken off the screen its cine is held (the display modes read that as
+// data to switch to), put on again it captures; frozen, showing changes
+// nothing.
+TEST_F(ImageBase, TheAnatomicalMImageAcquiresOnlyWhileShown) {
+  FakePartition partition(log);
+  HAMImg image(nullptr);
+  image.SetCinePartition(&partition);
+  image.Unfreeze();
+  EXPECT_EQ(TakeLog(), (Log{"partition BeginCapture", "partition Hold"})) << "live and not shown";
+  image.SetActive(true);
+  image.SetActive(false);
+  EXPECT_EQ(TakeLog(), (Log{"partition BeginCapture", "partition Hold"}));
+  image.Freeze();
+  TakeLog();
+  image.SetActive(true);
+  EXPECT_EQ(TakeLog(), Log{}) << "frozen";
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FakeMarkImage.h"
 #include "OverlayGeometry.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 
@@ -221,9 +225,40 @@ TEST_F(BImageAreaTest, TheAnatomicalMSwitchMakesAndDropsItsLines) {
   }
 }
 
-TEST_F(BImageAreaTest, TheAngleChartNeedsATransesophagealProbe) {
-  Change(2063);
-  EXPECT_EQ(Area().GetTeeChart(), nullptr);
+// The probe data the build generates, found under the build's drive tree
+// while the test runs.
+class GeneratedProbeStore {
+ public:
+  GeneratedProbeStore() : m_previous(HHostPath::Root()) {
+    HHostPath::SetRoot(std::string(HALCYRA_BINARY_DIR) + "/root");
+    ReleasePodStore();
+  }
+  ~GeneratedProbeStore() {
+    ReleasePodStore();
+    HHostPath::SetRoot(m_previous);
+  }
+
+ private:
+  std::string m_previous;
+};
+
+// Only the transesophageal probe of the generated data gets the chart, with
+// the angle its multiplane head reports; another probe's image drops it.
+TEST_F(BImageAreaTest, TheAngleChartStandsOnATransesophagealProbesImageOnly) {
+  GeneratedProbeStore store;
+  struct Case {
+    int32_t probe;
+    bool chart;
+  };
+  for (const Case& c : {Case{33, false}, Case{140, true}, Case{5, false}, Case{115, false}, Case{140, true},
+                        Case{0, false}, Case{77, false}}) {
+    SCOPED_TRACE(c.probe);
+    bImage.face.probeCode = c.probe;
+    bImage.face.teeAngle = HFeParamFacade::GetTeeProbeAngle(c.probe);
+    Change(2063);
+    ASSERT_EQ(Area().GetTeeChart() != nullptr, c.chart);
+    if (c.chart) EXPECT_STREQ(Area().GetTeeChart()->GetAngleLabel()->GetText(), "45");
+  }
 }
 
 }  // namespace

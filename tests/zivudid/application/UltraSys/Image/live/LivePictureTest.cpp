@@ -146,6 +146,10 @@ TEST_P(LivePicture, ShowsThePhantomAtItsDepthsAndMatchesItsGolden) {
   }
 
   ExpectGoldenFrame(Golden(GetParam().name), picture, DSC_WIDTH, DSC_HEIGHT);
+  // Only the transesophageal probe's head reports a plane angle.
+  const bool tee = GetParam().id == 140;
+  EXPECT_EQ(HFeParamFacade::IsTeeProbe(0), tee);
+  EXPECT_EQ(HFeParamFacade::GetTeeProbeAngle(), tee ? 45 : 0);
 }
 
 using LiveColour = LivePicture;
@@ -284,7 +288,7 @@ TEST_P(LivePlacement, TheLivePictureLiesInTheBImageWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
                          ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"},
-                                           ProbeCase{115, 7350, "phased"}),
+                                           ProbeCase{115, 7350, "phased"}, ProbeCase{140, 10250, "tee"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Convex, LiveColour, ::testing::Values(ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });

@@ -26,7 +26,11 @@
 #include "support/SimImaging.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
+#include "zivudid/component/imaging/views/HAMImageArea.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
@@ -420,6 +424,68 @@ TEST_F(TimeLinePicture, BcShowsTheColouredVesselInsideItsBoxAndTheColourMap) {
   EXPECT_FALSE(coloured(at(frame, gray.left, gray.top)));
   EXPECT_NE(at(frame, gray.left, gray.top), 0u) << "the gray column's brightest entry on top";
   ExpectGoldenFrame(Golden("convex_bc"), frame, kScreenWidth, kScreenHeight);
+}
+
+// Anatomical M beside B: the B picture of the scan mode that samples it,
+// the edited line drawn down the middle of the picture in the moving colour
+// with its arrow and handle, the strip's area beside it.
+TEST_F(TimeLinePicture, AmbDrawsTheEditedLineOverTheBPicture) {
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(0x11, true));
+  EXPECT_TRUE(g_bModeB) << "the B picture goes on while anatomical M samples it";
+  HImagingStarter::Instance().Freeze();
+  // What the display mode routes: the current B and anatomical M images
+  // behind their transmitters, and the switch on.
+  struct Stand : HObject {
+    Stand(int32_t id, int32_t to) : HObject(nullptr, id), target(to) {}
+    void OnMail(HMessage& r) override {
+      r.result = target != 0 ? SendMail(target, r.mailId, r.param, r.data) : (r.mailId == 25132 ? 1 : 0);
+    }
+    int32_t target;
+  } bTransmitter(3794, kBImageId), amTransmitter(3884, HAMImg::kObjectId), amSwitch(3898, 0);
+  HBCImg image(nullptr, kBImageId);
+  FillConvexBScan(image.GetParaRec());
+  image.SetImageRect(kBRect.left, kBRect.top, kBRect.Width(), kBRect.Height());
+  image.Unfreeze();
+  HAMImg am(nullptr);
+  am.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, 400);
+  am.SetActive(true);
+  am.Unfreeze();
+  HAnatomicMMarkCtrl lines(nullptr);
+  lines.SendMail(HAnatomicMMarkCtrl::kObjectId, 25129, 0, 1);
+  ASSERT_NE(lines.GetLines(), nullptr);
+  ASSERT_EQ(am.GetLineSet().GetModel(1).state, 1) << "the middle line is placed and edited";
+
+  HBImageViewLayout bLayout;
+  bLayout.colorBar.barItem.visible = false;
+  CreateImageView(SystemLayer(), VIEW_ID_AMB_B, bLayout, kBImageId, nullptr, false);
+  HAMImageViewLayout amLayout;
+  amLayout.colorBar.barItem.visible = false;
+  CreateImageView(SystemLayer(), VIEW_ID_AMB_AM, amLayout, HAMImg::kObjectId, nullptr, false);
+  auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_AMB_B));
+  ASSERT_NE(view, nullptr);
+  const auto* area = dynamic_cast<const HBImageArea*>(view->GetImageArea());
+  ASSERT_NE(area, nullptr);
+  ASSERT_NE(area->GetAmLines(), nullptr);
+  ASSERT_NE(area->GetAmLines()->GetLine(1), nullptr);
+  auto* amView = dynamic_cast<HAMImageView*>(FindObjectById(VIEW_ID_AMB_AM));
+  ASSERT_NE(amView, nullptr);
+  EXPECT_NE(dynamic_cast<const HAMImageArea*>(amView->GetImageArea()), nullptr);
+  const std::vector<uint32_t> frame = Composed();
+  // The line: pixels of the moving colour in most rows of the picture, all
+  // of them near its middle column.
+  const auto moving = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
+  int32_t rows = 0;
+  for (int32_t y = 0; y < DSC_HEIGHT; ++y) {
+    bool lit = false;
+    for (int32_t x = 0; x < DSC_WIDTH; ++x) {
+      if ((frame[static_cast<size_t>(y) * kScreenWidth + x] & 0xFFFFFF) != moving) continue;
+      EXPECT_NEAR(x, DSC_WIDTH / 2, 8) << "row " << y;
+      lit = true;
+    }
+    rows += lit ? 1 : 0;
+  }
+  EXPECT_GT(rows, DSC_HEIGHT / 2);
+  ExpectGoldenFrame(Golden("convex_amb"), frame, kScreenWidth, kScreenHeight);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#include "zivudid/application/UltraSys/Para/HAMOnOff.h"
+
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+
+namespace {
+constexpr int32_t kDispModeContext = 3803, kModeRecordMail = 25047, kAMRequestMail = 24969;
+constexpr int32_t kEcgParams = 3696, kEcgTriggerMail = 24365;
+// The start of the display-mode description: the mode and its frozen flag.
+struct ModeHead {
+  int32_t modeId;
+  int32_t frozen;
+};
+bool IsVolumeMode(int32_t id) { return id == 0x7000 || id == 0x7002 || id == 0x7003; }
+}  // namespace
+
+HAMOnOff::HAMOnOff(HObject* parent) : HBoolParameter(parent, kObjectId) { Configure(kMail, kChange, false); }
+
+void HAMOnOff::Toggle() {
+  const auto* mode = reinterpret_cast<const ModeHead*>(SendMail(kDispModeContext, kModeRecordMail, 0, 0));
+  if (SendMail(kEcgParams, kEcgTriggerMail, ParaOp::kQuery, 0) != 0 && (!mode || mode->frozen == 0)) return;
+  if (mode && IsVolumeMode(mode->modeId)) return;
+  SendMail(kDispModeContext, kAMRequestMail, 0, 0);
+}
+
+void HAMOnOff::SendValue() {
+  PublishMail(kChange, ParaOp::kPublish, m_value);
+  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kChange, ParaOp::kPublish, m_value));
+}

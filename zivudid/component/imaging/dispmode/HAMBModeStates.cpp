@@ -1,0 +1,330 @@
+#include "zivudid/component/imaging/dispmode/HAMBModeStates.h"
+
+#include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HModeSteps.h"
+
+namespace {
+using namespace DispModeIds;
+using ModeSteps::ForEach;
+using ModeSteps::HoldsData;
+constexpr int32_t kAmbAMOnOff = 3898, kAmbAMOnOffMail = 25132;
+constexpr int32_t kAmbAMFormatPara = 3899, kAmbAMFormatMail = 25145;
+// The line controller: lines on (25129 data 1) or off, its adjusters made
+// (25127) or given up (25128), the trackball taken again (25258).
+constexpr int32_t kAmbLineCtrl = 3891, kAmbLinesMail = 25129, kAmbAdjustMail = 25127, kAmbReleaseMail = 25128,
+                  kAmbReactivateMail = 25258;
+constexpr int32_t kAmbAMBMaskedItems[] = {0xD03F, 0xD092};
+// Review: no display, no picks of lines, no angle, no dual live.
+constexpr int32_t kAmbFrmMaskedItems[] = {0xD03F, 0xD12F, 0xD12C, 0xD12D, 0xD12E, 0xD130, 0xD092};
+constexpr int32_t kAmbAMBLayoutKind = 14, kAmbAMBLayoutClass = 15;
+// B and anatomical M together: the scan mode that samples the B frames.
+constexpr int32_t kAmbScanBAM = 0x11;
+constexpr int32_t kAmbSingleAM = 0xA004, kAmbContrast = 0x9001, kAmbMB = 0x2001, kAmbMAlone = 0x2002;
+}  // namespace
+
+HAMBWindows AMBWindowsOf(int32_t format) {
+  switch (format) {
+    case 0: return {"MB_BWin", "MB_MWin", "MB_EcgWin", 1.0f, 1.0f};
+    case 1: return {"MBUp11Win", "MBDown11Win", "MBDown11EcgWin", 0.5f, 0.5f};
+    case 2: return {"MBUp12Win", "MBDown12Win", "MBDown12EcgWin", ModeSteps::HeightRatio("MBUp12Win"), 2.0f / 3.0f};
+    default: return {nullptr, nullptr, nullptr, 1.0f, 1.0f};
+  }
+}
+
+HAMBMode::HAMBMode(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t objectId)
+    : HDispModeState(parent, id, context, res) {
+  MakeEndpoint(&context, objectId);
+}
+
+int32_t HAMBMode::Area() const {
+  const int32_t a = Context().ActiveAreaIndex();
+  return a >= 0 && a < 4 ? a : 0;
+}
+HModeImage* HAMBMode::B() const { return Res().GetBImg(Area()); }
+HModeImage* HAMBMode::AM() const { return Res().GetAMImg(Area()); }
+HModeImage* HAMBMode::Ecg() const { return Res().GetEcgImg(Area()); }
+HModeCinePartition* HAMBMode::BPart() const { return Res().GetBCCineMemory()->GetPartition(Area()); }
+HModeCinePartition* HAMBMode::AMPart() const { return Res().GetAMCineMemory()->GetPartition(Area()); }
+HModeCinePartition* HAMBMode::EcgPart() const { return Res().GetEcgCineMemory()->GetPartition(Area()); }
+
+void HAMBMode::AttachModeCines() {
+  HModeImage* zoom = Res().GetZoomNaviImg();
+  Context().DetachAllCines();
+  B()->SetTriggerChannel(0);
+  zoom->SetTriggerChannel(0);
+  B()->SetCineObject(BPart());
+  AM()->SetCineObject(AMPart());
+  Ecg()->SetCineObject(EcgPart());
+  zoom->SetCineObject(BPart());
+}
+
+void HAMBMode::PlaceModeImages() {
+  const HAMBWindows w = AMBWindowsOf(Context().GetAmbDispFormat());
+  if (w.ecg) ModeSteps::PlaceWindow(Ecg(), w.ecg);
+  B()->SetZoomScale(w.bScale);
+  if (w.picture)
+    ModeSteps::PlaceWindow(B(), w.picture);
+  else
+    B()->SetWindow(0, 0, 0, 0);
+  AM()->SetHeightScale(w.stripScale);
+  if (w.strip)
+    ModeSteps::PlaceWindow(AM(), w.strip);
+  else
+    AM()->SetWindow(0, 0, 0, 0);
+  Ecg()->SetScale(1.0f, w.stripScale);
+}
+
+void HAMBMode::MarkModeImages() {
+  HDispModeRes& r = Res();
+  Context().ClearAllImageStates();
+  for (HModeImage* image : {B(), AM(), Ecg()}) {
+    image->SetInMode(true);
+    image->SetControlled(true);
+  }
+  r.SetTransmitterPartner(kBTransmitter, B()->GetObjectId());
+  r.SetTransmitterPartner(kAMTransmitter, AM()->GetObjectId());
+  r.SetTransmitterPartner(kEcgTransmitter, Ecg()->GetObjectId());
+}
+
+void HAMBMode::AnnounceLayout() {
+  HDispModeContext& c = Context();
+  m_layout.slots[0] = kAmbAMBLayoutKind;
+  m_layout.slots[1] = AM()->GetObjectId();
+  m_layout.slots[2] = B()->GetObjectId();
+  m_layout.slots[3] = ModeSteps::kMImage;
+  m_layout.slots[4] = ModeSteps::kPwImage;
+  m_layout.slots[5] = ModeSteps::kCwImage;
+  m_layout.slots[6] = c.GetAmbDispFormat();
+  c.AnnounceFormat(m_layout);
+  c.LayoutClass() = kAmbAMBLayoutClass;
+}
+
+// The strips that ran before start again empty and unlinked.
+void HAMBMode::ResetTimeLineCines() {
+  HDispModeRes& r = Res();
+  ModeSteps::ResetPartition(r, r.GetMCineMemory()->GetPartition(Area()));
+  ModeSteps::ResetPartition(r, r.GetPwCinePartition());
+  ModeSteps::ResetPartition(r, r.GetCwCinePartition());
+}
+
+void HAMBMode::ResumeLiveImages() {
+  HDispModeRes& r = Res();
+  for (HModeImage* image : {B(), AM(), Ecg()}) ModeSteps::UnlinkImage(r, image);
+  ForEach({B(), AM(), Ecg(), r.GetZoomNaviImg()}, &HModeImage::Unfreeze);
+}
+
+void HAMBMode::RouteParaTransmitters() {
+  HFeParaTransmitterManager::Instance().ResetAll();
+  ModeSteps::RouteImage(kFeChannelBC, B());
+}
+
+void HAMBMode::SwitchAMOn(bool on) {
+  HDispModeContext& c = Context();
+  c.SendMail(kAmbAMOnOff, kAmbAMOnOffMail, kSetOp, on ? 1 : 0);
+  c.SendMail(kAmbLineCtrl, kAmbLinesMail, 0, on ? 1 : 0);
+}
+
+// Anatomical M samples gray B frames: the front end's colour goes off.
+void HAMBMode::ColorOff() {
+  HDispModeContext& c = Context();
+  int32_t record[4] = {};
+  ModeSteps::ReadColourRecord(c, record);
+  int32_t off[4] = {};
+  ModeSteps::WriteColourRecord(c, off);
+  B()->SyncColorMode();
+  AM()->SyncColorMode();
+}
+
+void HAMBMode::ShowModeImages() {
+  B()->SetActive(true);
+  AM()->SetActive(true);
+  const bool live = !Context().IsFrozen();
+  Ecg()->SetActive(Ecg()->GetEcgOn() != 0 && (live || Context().AreCinesLinked(AM(), Ecg())));
+}
+
+void HAMBMode::FillModeInfo() {
+  HDispModeInfo& info = ModeSteps::BeginModeInfo(Context(), GetId());
+  info.shown2DCount = info.active2DCount = 1;
+  info.shown2D[0] = info.active2D[0] = B();
+  info.amShown = info.amActive = 1;
+  info.amImg = AM();
+  info.shownEcgCount = info.activeEcgCount = 1;
+  info.shownEcg[0] = info.activeEcg[0] = Ecg();
+}
+
+void HAMBMode::OnEnter(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  const bool frozen = c.IsFrozen();
+  c.DeactivateAllImages();
+  AttachModeCines();
+  PlaceModeImages();
+  if (frozen) {
+    MarkModeImages();
+    SwitchAMOn(true);
+    c.SendMail(kAmbLineCtrl, kAmbAdjustMail, 0, 0);
+    ShowModeImages();
+    AnnounceLayout();
+    ModeSteps::ConnectPlayer(c, B(), true);
+    HModeImage* const images[] = {B(), AM()};
+    ModeSteps::StartReview(c, images, 2, Ecg(), true);
+  } else {
+    ModeSteps::SetScanMode(c, kAmbScanBAM);
+    ResetTimeLineCines();
+    MarkModeImages();
+    ResumeLiveImages();
+    RouteParaTransmitters();
+    ModeSteps::OpenFrontEndPath(c);
+    ColorOff();
+    SwitchAMOn(true);
+    c.SendMail(kAmbLineCtrl, kAmbAdjustMail, 0, 0);
+    ShowModeImages();
+    AnnounceLayout();
+  }
+  c.SendMail(kAmbAMFormatPara, kAmbAMFormatMail, kSetOp, c.GetAmbDispFormat());
+  MaskFunctions(kAmbAMBMaskedItems, 2);
+  FillModeInfo();
+  // Once the change is over the edited line takes the trackball.
+  if (!frozen)
+    if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+      chief->QueueMail(kAmbLineCtrl, kAmbReactivateMail, 0, 0);
+}
+
+void HAMBMode::OnExit(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  c.SendMail(kAmbLineCtrl, kAmbReleaseMail, 0, 0);
+  SwitchAMOn(false);
+  UnmaskFunctions();
+}
+
+void HAMBMode::MaskFunctions(const int32_t* items, int32_t count) { m_mask.Register(Context(), this, items, count); }
+
+void HAMBMode::UnmaskFunctions() { m_mask.Release(Context()); }
+
+void HAMBMode::Freeze() {
+  HDispModeContext& c = Context();
+  HFeParaTransmitterManager::Instance().ResetAll();
+  c.BackupImageParams();
+  ForEach({B(), AM(), Ecg(), Res().GetZoomNaviImg()}, &HModeImage::Freeze);
+  c.LinkImages({Ecg(), AM(), B()});
+  c.SyncCineRanges({Ecg(), AM(), B()});
+  ModeSteps::ConnectPlayer(c, B(), true);
+  HModeImage* const images[] = {B(), AM()};
+  ModeSteps::StartReview(c, images, 2, Ecg(), true);
+}
+
+void HAMBMode::Unfreeze() {
+  HDispModeContext& c = Context();
+  HDispModeRes& r = Res();
+  HModeImage* const images[] = {B(), AM()};
+  ModeSteps::StopReview(c, images, 2);
+  ModeSteps::HoldFrontEndPath(c, 0);
+  ModeSteps::SetScanMode(c, kAmbScanBAM);
+  ResetTimeLineCines();
+  ResumeLiveImages();
+  RouteParaTransmitters();
+  ModeSteps::OpenFrontEndPath(c);
+  ColorOff();
+  ForEach({B(), r.GetZoomNaviImg(), AM(), Ecg()}, &HModeImage::BroadcastUpdate);
+}
+
+void HAMBMode::FormatChange(int32_t format) {
+  HDispModeContext& c = Context();
+  if (format < 0 || format > 3) return;
+  if (format == 3) {
+    c.ChangeMode(kAmbSingleAM);
+    return;
+  }
+  c.PublishFormatChange(false);
+  const bool live = !c.IsFrozen();
+  if (live) c.HoldImaging(true);
+  c.DeactivateAllImages();
+  PlaceModeImages();
+  Res().GetBImg(0)->RefreshBackEnd();
+  ShowModeImages();
+  AnnounceLayout();
+  if (live) c.HoldImaging(false);
+  c.PublishFormatChange(true);
+}
+
+void HAMBMode::BackToB(bool colorOff) {
+  HDispModeContext& c = Context();
+  const int32_t a = Area();
+  if (c.IsFrozen()) {
+    c.ChangeMode(HDispModeContext::kB1 + a);
+    return;
+  }
+  if (colorOff) c.ColorOffOnEntry() = 1;
+  c.ChangeMode(Res().GetBCCineMemory()->GetPartitionCount() == 1 ? HDispModeContext::kB1 + a : HDispModeContext::kB1);
+  c.ColorOffOnEntry() = 0;
+}
+
+bool HAMBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  switch (event.code) {
+    case ModeEvent::kReevaluate:
+      BackToB(true);
+      return true;
+    case ModeEvent::kMKey:
+      BackToB(false);
+      return true;
+    case ModeEvent::kFrozen:
+      Freeze();
+      return true;
+    case ModeEvent::kLive:
+      Unfreeze();
+      return true;
+    case ModeEvent::kContrastKey:
+      if (!c.IsFrozen()) c.ChangeMode(kAmbContrast);
+      return true;
+    case ModeEvent::kAMSwitch: {
+      if (!c.IsFrozen()) {
+        c.ChangeMode(kAmbMB);
+        return true;
+      }
+      HDispModeRes& r = Res();
+      const HModeCinePartition* m = r.GetMCineMemory()->GetPartition(0);
+      if (HoldsData(m)) {
+        const HModeCinePartition* b = BPart();
+        const bool linked = b && r.GetCineLinkTable()->AreLinked(m->GetIndex(), b->GetIndex());
+        c.ChangeMode(linked ? kAmbMB : kAmbMAlone);
+      } else {
+        c.ChangeMode(HDispModeContext::kB1 + Area());
+      }
+      return true;
+    }
+    case ModeEvent::kAMBFormat:
+      FormatChange(static_cast<int32_t>(event.data));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void HAMBFrmMode::OnEnter(HNestedStateContext&) {
+  HDispModeContext& c = Context();
+  if (c.IsFrozen()) {
+    c.DeactivateAllImages();
+    AttachModeCines();
+    PlaceModeImages();
+    MarkModeImages();
+    SwitchAMOn(true);
+    B()->SetActive(true);
+    AM()->SetActive(true);
+    AnnounceLayout();
+    HModeImage* const images[] = {B(), AM()};
+    for (HModeImage* image : images) image->NotifyCinePlay(true);
+    for (HModeImage* image : {B(), AM(), Ecg()})
+      if (!image->HasNoReviewData()) image->GetCinePlayer().ShowCurrentFrame();
+  }
+  c.SendMail(kAmbAMFormatPara, kAmbAMFormatMail, kSetOp, c.GetAmbDispFormat());
+  MaskFunctions(kAmbFrmMaskedItems, 7);
+  FillModeInfo();
+}
+
+void HAMBFrmMode::OnExit(HNestedStateContext&) {
+  SwitchAMOn(false);
+  UnmaskFunctions();
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The anatomical M image (objects 3867 to 3870): an M trace taken along
+// lines the user places anywhere on the B image. The image keeps its set of
+// three sampling lines; the line controller edits a copy of it and hands
+// the result back (mail 25260), and the views read the set through the
+// image's face. The trace itself comes from the engine.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+
+struct MarkPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// One sampling line, straight: its ends (upper first) and its centre, in
+// the B image's physical coordinates (millimetres of the scan).
+class HAnatomicMMarkModel {
+ public:
+  // 0 off; 1 on and being edited; 2 on, not edited.
+  int32_t state = 0;
+  // The line gives sampling points to the trace (solo display leaves the
+  // others out).
+  uint8_t included = 0;
+  float length = 0;
+  std::array<MarkPoint, 3> points{};
+
+  int32_t GetKind() const { return 1; }
+  // Ends and centre from the two ends; the line is left off.
+  void SetLine(double x0, double y0, double x1, double y1, double lineLength);
+  bool IsOn() const { return state != 0; }
+};
+
+// The set of three lines an anatomical M image owns (child 16486 of the
+// image); the controller keeps a copy of its own (id 0). Mail 25126
+// answers the set itself, 25260 takes another set over.
+class HAnatomicMMarkModelPack : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 16486;
+  static constexpr int32_t kLines = 3;
+  HAnatomicMMarkModelPack(HObject* parent, int32_t id) : HObject(parent, id) {}
+  const char* GetClassName() const override { return "HAnatomicMMarkModelPack"; }
+  void OnMail(HMessage& record) override;
+
+  HAnatomicMMarkModel& GetModel(int32_t i) { return m_models[static_cast<size_t>(i)]; }
+  const HAnatomicMMarkModel& GetModel(int32_t i) const { return m_models[static_cast<size_t>(i)]; }
+  void CopyFrom(const HAnatomicMMarkModelPack& other);
+  void Reset();
+
+  // The lines have been placed on the current B image.
+  uint8_t enabled = 0;
+  // The B image's geometry changed since.
+  uint8_t stale = 0;
+  int32_t activeIndex = 0;
+  uint8_t solo = 0;
+
+ private:
+  std::array<HAnatomicMMarkModel, kLines> m_models{};
+};
+
+class HAMImg;
+
+class HAMImgQueryProxy : public HImgQueryProxy {
+ public:
+  explicit HAMImgQueryProxy(const HAMImg* image);
+  int32_t GetProbeId() const override { return 0; }
+  uint8_t GetProbeType() const override { return 0; }
+  int32_t GetAcousticPower() const override { return 0; }
+  const HAMImg* GetAMImage() const { return m_amImage; }
+
+ private:
+  const HAMImg* m_amImage;
+};
+
+class HAMImg : public HImg {
+ public:
+  static constexpr int32_t kObjectId = 3867;
+  // A changed line set, published by the image for its area.
+  static constexpr int32_t kLinesChange = 2363;
+  explicit HAMImg(HObject* parent, int32_t id = kObjectId);
+  ~HAMImg() override;
+  const char* GetClassName() const override { return "HAMImg"; }
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  int32_t GetImgType() const override { return 9; }
+  void ClearDisplay() override {}
+  void ApplyImageRect(int32_t, int32_t, int32_t, int32_t) override {}
+  // The strip acquires only while it is shown: a live image taken off the
+  // screen holds its cine, one put on captures again.
+  void ApplyActive(bool active) override;
+  void Unfreeze() override;
+  void ApplyChildParameters() override {}
+  void ResetImage() override;
+
+  const HAnatomicMMarkModelPack& GetLineSet() const { return *m_lines; }
+  // The strip's vertical scale beside a B image (1 alone).
+  void SetHeightScale(float scale) { m_heightScale = scale; }
+  float GetHeightScale() const { return m_heightScale; }
+  const HAMImgQueryProxy* GetQueryProxy() const { return m_proxy.get(); }
+
+ private:
+  HAnatomicMMarkModelPack* m_lines;
+  std::unique_ptr<HAMImgQueryProxy> m_proxy;
+  float m_heightScale = 1.0f;
+};

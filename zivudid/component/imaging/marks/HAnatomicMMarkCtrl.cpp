@@ -1,0 +1,289 @@
+#include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
+
+#include <cmath>
+
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+
+namespace {
+constexpr int32_t kAmcDispModeContext = 3803, kAmcModeChanged = 2313;
+constexpr int32_t kAmcAMTransmitter = 3884, kAmcBTransmitter = 3794;
+constexpr int32_t kAmcQuerySetMail = 25126, kAmcApplySetMail = 25260, kAmcProxyMail = 24951;
+constexpr uint16_t kAmcBProxyKind = 0;
+constexpr int32_t kAmcAMOnOff = 3898, kAmcAMOnOffMail = 25132;
+constexpr uint16_t kAmcQueryOp = 9, kAmcDefaultOp = 24;
+constexpr int32_t kAmcPresetProxy = 3563, kAmcFirstLineSwitch = 2366;
+constexpr uint16_t kAmcValueReport = 65;
+constexpr int32_t kAmcLinesMail = 25129, kAmcAdjustMail = 25127, kAmcReleaseMail = 25128, kAmcReactivateMail = 25258;
+// Kinds of a set handed to the image: placed anew, the edited line chosen,
+// the edited line moved.
+constexpr int32_t kAmcPushPlaced = 0, kAmcPushSelected = 1, kAmcPushMoved = 2;
+constexpr uint16_t kAmcTrackballTag = 0;
+constexpr int32_t kAmcTrackballPriority = 2;
+constexpr double kAmcPi = 3.14159265358979323846;
+// The walk to the scan's edge: steps of half a sample, at most this many.
+constexpr int32_t kAmcMaxSteps = 20000;
+}  // namespace
+
+// The trackball claim; losing it leaves the edited line drawn as the others.
+class HAnatomicMMarkCtrl::Applicant : public HMouseResApplicant {
+ public:
+  explicit Applicant(HAnatomicMMarkCtrl* owner) : HMouseResApplicant(owner, MOUSE_MANAGER_ID), m_ctrl(owner) {}
+  void OnLost(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override {
+    HMouseResApplicant::OnLost(other, otherTag, ownTag);
+    Select(2);
+  }
+  void OnGained(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override {
+    HMouseResApplicant::OnGained(other, otherTag, ownTag);
+    Select(1);
+  }
+
+ private:
+  void Select(int32_t state) {
+    HAnatomicMMarkModelPack* set = m_ctrl->m_set;
+    if (!set) return;
+    HAnatomicMMarkModel& active = set->GetModel(set->activeIndex);
+    if (!active.IsOn()) return;
+    active.state = state;
+    m_ctrl->PushLines(kAmcPushSelected, set->activeIndex);
+    m_ctrl->PublishLines();
+  }
+
+  HAnatomicMMarkCtrl* m_ctrl;
+};
+
+HAnatomicMMarkCtrl::HAnatomicMMarkCtrl(HObject* parent)
+    : HObject(parent, kObjectId), m_trackball(std::make_unique<Applicant>(this)) {
+  SubscribeMail(kAmcModeChanged, kAmcDispModeContext);
+}
+
+HAnatomicMMarkCtrl::~HAnatomicMMarkCtrl() {
+  UnsubscribeMail(kAmcModeChanged, kAmcDispModeContext);
+  // The claim goes before the set it edits.
+  m_trackball.reset();
+  delete m_set;
+}
+
+bool HAnatomicMMarkCtrl::OwnsTrackball() const { return m_trackball->Query(RES_TAG_ANY) == 2; }
+
+void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kAmcLinesMail:
+      if (record.data == 1)
+        EnterLines();
+      else
+        LeaveLines();
+      return;
+    case kAmcAdjustMail:
+      m_adjusting = m_set != nullptr;
+      if (m_adjusting) {
+        Acquire();
+        PushLines(kAmcPushSelected, m_set->activeIndex);
+      }
+      return;
+    case kAmcReleaseMail:
+      m_adjusting = false;
+      Release();
+      return;
+    case kAmcReactivateMail:
+      if (m_set && m_adjusting) {
+        Acquire();
+        PushLines(kAmcPushSelected, m_set->activeIndex);
+        PublishLines();
+      }
+      return;
+    case kAmcModeChanged:
+      ReportAMState();
+      return;
+    case kAmcFirstLineSwitch:
+    case kAmcFirstLineSwitch + 1:
+    case kAmcFirstLineSwitch + 2: {
+      if (!m_set) return;
+      const int32_t index = record.mailId - kAmcFirstLineSwitch;
+      const bool on = m_set->GetModel(index).IsOn();
+      if ((record.param & 0xFF) == kAmcQueryOp) {
+        record.result = on ? 1 : 0;
+        return;
+      }
+      HChiefChangeScope batch;
+      if (SwitchLine(index, !on)) {
+        PublishMail(record.mailId, kAmcValueReport, on ? 0 : 1);
+        HChangeCollector::Record(HIdentifiableVariant(kObjectId, record.mailId, kAmcValueReport, on ? 0 : 1));
+      }
+      record.result = m_set->GetModel(index).IsOn() ? 1 : 0;
+      return;
+    }
+    case INPUT_MAIL_MOVE: {
+      if (!m_set || !OwnsTrackball()) return HObject::OnMail(record);
+      // The views learn of the move once, at the end of the batch.
+      HChiefChangeScope batch;
+      const auto step = static_cast<uint32_t>(record.data);
+      MoveBy(static_cast<int16_t>(step & 0xFFFF), static_cast<int16_t>(step >> 16));
+      record.result = 1;
+      return;
+    }
+    default:
+      HObject::OnMail(record);
+  }
+}
+
+bool HAnatomicMMarkCtrl::LoadGeometry() {
+  const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(SendMail(kAmcBTransmitter, kAmcProxyMail, kAmcBProxyKind, 0));
+  const auto* b = dynamic_cast<const HBCImgQueryProxy*>(proxy);
+  m_geometry = HScanGeometry{};
+  if (!b) return false;
+  FillScanGeometry(b, &m_geometry);
+  return m_geometry.LineLast > m_geometry.LineFirst && m_geometry.SampleLast > m_geometry.SampleFirst;
+}
+
+HAnatomicMMarkModelPack* HAnatomicMMarkCtrl::QueryImageSet() {
+  return reinterpret_cast<HAnatomicMMarkModelPack*>(SendMail(kAmcAMTransmitter, kAmcQuerySetMail, 0, 0));
+}
+
+void HAnatomicMMarkCtrl::EnterLines() {
+  const HAnatomicMMarkModelPack* image = QueryImageSet();
+  delete m_set;
+  m_set = new HAnatomicMMarkModelPack(this, 0);
+  if (image) m_set->CopyFrom(*image);
+  if (!m_set->enabled || m_set->stale) {
+    PlaceDefaultLines(*m_set);
+    PushLines(kAmcPushPlaced, 0);
+  }
+  PublishLines();
+}
+
+void HAnatomicMMarkCtrl::LeaveLines() {
+  if (!m_set) return;
+  m_adjusting = false;
+  Release();
+  PushLines(kAmcPushPlaced, 0);
+  delete m_set;
+  m_set = nullptr;
+}
+
+// Three vertical lines at the quarters of the scan's lines; those the
+// preset switches on are shown, the middle one when it switches on none.
+void HAnatomicMMarkCtrl::PlaceDefaultLines(HAnatomicMMarkModelPack& set) {
+  if (!LoadGeometry()) return;
+  set.enabled = 1;
+  set.stale = 0;
+  const float quarter = static_cast<float>(m_geometry.LineLast - m_geometry.LineFirst) * 0.25f;
+  int32_t firstOn = -1;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
+    const double line = m_geometry.LineFirst + (i + 1) * static_cast<double>(quarter);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    m_convert.ScanToPhysical(line, static_cast<double>(m_geometry.SampleFirst), &x0, &y0);
+    m_convert.ScanToPhysical(line, static_cast<double>(m_geometry.SampleLast), &x1, &y1);
+    HAnatomicMMarkModel& model = set.GetModel(i);
+    model.SetLine(x0, y0, x1, y1, std::hypot(x1 - x0, y1 - y0));
+    int32_t value = 0;
+    const bool found = SendMail(kAmcPresetProxy, kAmcFirstLineSwitch + i, kAmcDefaultOp, reinterpret_cast<intptr_t>(&value)) == 1;
+    model.state = found && value != 0 ? 2 : 0;
+    model.included = 1;
+    if (model.state != 0 && firstOn < 0) firstOn = i;
+  }
+  set.activeIndex = firstOn >= 0 ? firstOn : 1;
+  set.GetModel(set.activeIndex).state = 1;
+}
+
+void HAnatomicMMarkCtrl::PushLines(int32_t kind, int32_t index) {
+  if (m_set) SendMail(kAmcAMTransmitter, kAmcApplySetMail, kind * 256 + index, reinterpret_cast<intptr_t>(m_set));
+}
+
+void HAnatomicMMarkCtrl::PublishLines() {
+  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kLinesChange, 0, 0));
+}
+
+void HAnatomicMMarkCtrl::ReportAMState() {
+  const bool on = SendMail(kAmcAMOnOff, kAmcAMOnOffMail, kAmcQueryOp, 0) == 1;
+  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kStateChange, on ? 1 : 0, 0));
+}
+
+void HAnatomicMMarkCtrl::Acquire() {
+  m_trackball->Apply(false, false, kAmcTrackballTag, kAmcTrackballPriority, false, nullptr, true, nullptr, 0);
+}
+
+void HAnatomicMMarkCtrl::Release() {
+  if (m_trackball->Query(RES_TAG_ANY) != 0) m_trackball->Release(RES_TAG_ANY);
+}
+
+bool HAnatomicMMarkCtrl::InsideScan(double x, double y) {
+  double line = 0, sample = 0;
+  m_convert.PhysicalToScan(x, y, &line, &sample);
+  return line >= 0 && sample >= 0;
+}
+
+bool HAnatomicMMarkCtrl::PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre, double angleDeg) {
+  if (!InsideScan(centre.x, centre.y)) return false;
+  const double step = (m_geometry.SampleSpacing > 0 ? m_geometry.SampleSpacing : 0.1) / 2;
+  const double ux = std::cos(angleDeg * kAmcPi / 180) * step, uy = std::sin(angleDeg * kAmcPi / 180) * step;
+  auto edge = [&](double sign) {
+    MarkPoint p = centre;
+    for (int32_t k = 1; k <= kAmcMaxSteps; ++k) {
+      const MarkPoint next{centre.x + sign * k * ux, centre.y + sign * k * uy};
+      if (!InsideScan(next.x, next.y)) break;
+      p = next;
+    }
+    return p;
+  };
+  MarkPoint a = edge(1), b = edge(-1);
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  if (length < 0.0001) return false;
+  // The upper end first; across, the left one.
+  if (b.y < a.y - 0.0001 || (std::fabs(b.y - a.y) < 0.0001 && b.x < a.x)) std::swap(a, b);
+  model.points = {a, b, centre};
+  model.length = static_cast<float>(length);
+  return true;
+}
+
+// The edited line's centre follows the trackball in screen pixels; a step
+// that would leave the scan is not taken.
+void HAnatomicMMarkCtrl::MoveBy(int32_t dx, int32_t dy) {
+  if ((dx == 0 && dy == 0) || !LoadGeometry()) return;
+  HAnatomicMMarkModel& model = m_set->GetModel(m_set->activeIndex);
+  if (!model.IsOn()) return;
+  double sx = 0, sy = 0;
+  m_convert.PhysicalToScreen(model.points[2].x, model.points[2].y, &sx, &sy);
+  MarkPoint centre;
+  m_convert.ScreenToPhysical(std::floor(sx + dx + 0.5), std::floor(sy + dy + 0.5), &centre.x, &centre.y);
+  const MarkPoint& p = model.points[0];
+  const MarkPoint& q = model.points[1];
+  const double angle = std::atan2(q.y - p.y, q.x - p.x) * 180 / kAmcPi;
+  if (!PlaceLine(model, centre, angle)) return;
+  PushLines(kAmcPushMoved, m_set->activeIndex);
+  PublishLines();
+}
+
+bool HAnatomicMMarkCtrl::SwitchLine(int32_t index, bool on) {
+  int32_t linesOn = 0;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) linesOn += m_set->GetModel(i).IsOn() ? 1 : 0;
+  if (!on && linesOn < 2) return false;
+  HAnatomicMMarkModel& line = m_set->GetModel(index);
+  if (on) {
+    line.included = 1;
+    m_set->activeIndex = index;
+  } else {
+    line.state = 0;
+    // The next line on, from the one switched off, is edited instead.
+    for (int32_t k = 1; k < HAnatomicMMarkModelPack::kLines && m_set->activeIndex == index; ++k) {
+      const int32_t next = (index + k) % HAnatomicMMarkModelPack::kLines;
+      if (m_set->GetModel(next).IsOn()) m_set->activeIndex = next;
+    }
+  }
+  // The edited line is drawn as such, the others as lines on.
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
+    HAnatomicMMarkModel& model = m_set->GetModel(i);
+    if (i == m_set->activeIndex)
+      model.state = 1;
+    else if (model.IsOn())
+      model.state = 2;
+  }
+  if (m_adjusting) Acquire();
+  PushLines(kAmcPushPlaced, 0);
+  PublishLines();
+  return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The controller of the anatomical M lines (object 3891): while an
+// anatomical M display is shown it holds a copy of the current anatomical M
+// image's lines, places them on the B image the first time, moves the
+// edited line with the trackball (its centre follows, the line keeps its
+// angle and runs from edge to edge of the scan), and hands each edited set
+// back to the image and reports it to the views. Each line is switched on
+// and off by its own parameter (2366 to 2368); the one switched on last is
+// edited. Application thread only.
+#include <cstdint>
+#include <memory>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
+
+class HMouseResApplicant;
+
+class HAnatomicMMarkCtrl : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3891;
+  // Change reports: the lines (the views read them from the image), and the
+  // anatomical M switch's state in the operation field.
+  static constexpr int32_t kLinesChange = 2364, kStateChange = 2365;
+  explicit HAnatomicMMarkCtrl(HObject* parent);
+  ~HAnatomicMMarkCtrl() override;
+  const char* GetClassName() const override { return "HAnatomicMMarkCtrl"; }
+  void OnMail(HMessage& record) override;
+  // The pointer manager hands the trackball's mails to its holder here.
+  intptr_t RouteMailA(HMessage& record) override {
+    OnMail(record);
+    return record.result;
+  }
+
+  // The copy being edited, none outside anatomical M.
+  const HAnatomicMMarkModelPack* GetLines() const { return m_set; }
+  bool OwnsTrackball() const;
+
+ private:
+  class Applicant;
+  // The B image's scan as the lines are placed on it; false without one.
+  bool LoadGeometry();
+  HAnatomicMMarkModelPack* QueryImageSet();
+  void EnterLines();
+  void LeaveLines();
+  void PlaceDefaultLines(HAnatomicMMarkModelPack& set);
+  void PushLines(int32_t kind, int32_t index);
+  void PublishLines();
+  void ReportAMState();
+  void Acquire();
+  void Release();
+  void MoveBy(int32_t dx, int32_t dy);
+  // A line on or off; the last line on stays on (false).
+  bool SwitchLine(int32_t index, bool on);
+  // The chord of the scan through the centre at the angle (degrees from
+  // the x axis) becomes the model; false when there is none.
+  bool PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre, double angleDeg);
+  bool InsideScan(double x, double y);
+
+  HAnatomicMMarkModelPack* m_set = nullptr;
+  std::unique_ptr<Applicant> m_trackball;
+  bool m_adjusting = false;
+  HScanGeometry m_geometry;
+  HCoordiConvert m_convert{&m_geometry};
+};
