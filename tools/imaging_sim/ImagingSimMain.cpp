@@ -277,10 +277,20 @@ int main(int argc, char** argv) {
     clock.SleepMs(runMs - runMs / 2);
   }
   if (o.dump) HRealImgCmd::GetInstance().SetGatherRead(0);
-  int64_t lostCounted = 0;
-  if (HImgFactoryImp* f = starter.Factory())
-    if (HImgPreProcImp* pre = f->LastPreProc())
-      if (HDPackProc* d = pre->Parser().Zivudid()) lostCounted = d->Lost().LostTotal();
+  auto countedLost = [&starter]() -> int64_t {
+    if (HImgFactoryImp* f = starter.Factory())
+      if (HImgPreProcImp* pre = f->LastPreProc())
+        if (HDPackProc* d = pre->Parser().Zivudid()) return d->Lost().LostTotal();
+    return 0;
+  };
+  int64_t lostCounted = countedLost();
+  // The gap is seen only when the next package arrives: on a loaded machine
+  // that can take longer than the run, so wait for it (bounded) rather than
+  // report a loss that was merely late.
+  for (int32_t waited = 0; o.drop > 0 && (lostCounted < 1 || mails.Count(2336) < 1) && waited < 30000; waited += 50) {
+    clock.SleepMs(50);
+    lostCounted = countedLost();
+  }
   const auto freezeStart = std::chrono::steady_clock::now();
   starter.Freeze();
 
