@@ -20,6 +20,7 @@ constexpr ParamFunction kParamFunctions[] = {
     {IMG_TOUCH_THI, "THI", 3634, 24429, 1965, TOUCH_CELL_ON_OFF},
     {IMG_TOUCH_FREQUENCY, "Frequency", 3633, 24406, 1951, TOUCH_CELL_PROGRESS},
     {IMG_TOUCH_ANGLE, "Angle", 3730, 24525, 2031, TOUCH_CELL_PROGRESS},
+    {IMG_FUNC_AM, "AM", 3898, 25132, 2372, TOUCH_CELL_ON_OFF},
 };
 // Functions of parameters that the touch page shows no cell of yet.
 constexpr ParamFunction kKnobFunctions[] = {
@@ -28,7 +29,6 @@ constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_MB_FORMAT, "Display Format#01", 3836, 25059, 2326, TOUCH_CELL_CHOOSE_ONE},
     {IMG_FUNC_PWB_FORMAT, "Display Format#01", 3834, 25057, 2324, TOUCH_CELL_CHOOSE_ONE},
     {IMG_FUNC_CWB_FORMAT, "Display Format#01", 3835, 25058, 2325, TOUCH_CELL_CHOOSE_ONE},
-    {IMG_FUNC_AM, "AM", 3898, 25132, 2372, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_AM_LINE_1, "Show A", 3891, 2366, 2366, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_AM_LINE_2, "Show B", 3891, 2367, 2367, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_AM_LINE_3, "Show C", 3891, 2368, 2368, TOUCH_CELL_ON_OFF},
@@ -121,6 +121,8 @@ std::vector<HTouchPresetInfo> DefaultBTouchPage() {
   put(0, 4, IMG_TOUCH_FREQUENCY, TOUCH_CELL_PROGRESS);
   put(1, 4, IMG_TOUCH_ANGLE, TOUCH_CELL_PROGRESS);
   put(2, 4, 0, TOUCH_CELL_EMPTY_BOTTOM);
+  // Anatomical M is entered from B, so its switch sits on the B page.
+  put(0, 1, IMG_FUNC_AM, TOUCH_CELL_ON_OFF);
   // The rest stay empty cells, which make nothing.
   for (HTouchPresetInfo& c : cells)
     if (c.funcId == TOUCH_EMPTY_FUNC_ID) c.type = -1;

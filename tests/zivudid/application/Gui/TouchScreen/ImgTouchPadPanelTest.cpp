@@ -53,6 +53,7 @@ TEST_F(ImgTouchPadPanelTest, TheSwitchOpensAPadWhoseButtonsStepTheImagingParamet
   auto* frequency = Find<HProgressTouchPadButton>(page, "Frequency");
   ASSERT_TRUE(tsi && depth && thi && frequency);
   EXPECT_NE(Find<HGroupTouchPadButton>(page, "Image"), nullptr);
+  EXPECT_NE(Find<HBoolTouchPadButton>(page, "AM"), nullptr) << "anatomical M cannot be switched on from the pad";
   EXPECT_STREQ(tsi->GetValueText(), "0");
   Press(tsi);
   EXPECT_STREQ(tsi->GetValueText(), "1");
