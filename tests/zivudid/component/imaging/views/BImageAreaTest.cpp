@@ -257,7 +257,9 @@ TEST_F(BImageAreaTest, TheAngleChartStandsOnATransesophagealProbesImageOnly) {
     bImage.face.teeAngle = HFeParamFacade::GetTeeProbeAngle(c.probe);
     Change(2063);
     ASSERT_EQ(Area().GetTeeChart() != nullptr, c.chart);
-    if (c.chart) EXPECT_STREQ(Area().GetTeeChart()->GetAngleLabel()->GetText(), "45");
+    if (c.chart) {
+      EXPECT_STREQ(Area().GetTeeChart()->GetAngleLabel()->GetText(), "45");
+    }
   }
 }
 
