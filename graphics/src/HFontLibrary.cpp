@@ -92,3 +92,11 @@ void ExitFontLibrary() {
 }
 
 HFontDescriptor* GetDefaultFontDescriptor() { return g_library.defaultFont.get(); }
+
+bool BindDefaultFont() {
+  if (!g_library.manager || !g_library.defaultFont) return false;
+  // Widgets keep a pointer to this one descriptor: it is rebound in place,
+  // and what the last binding asked of the manager is given back first.
+  ReleaseBound(*g_library.defaultFont);
+  return BindGroup("System", *g_library.defaultFont);
+}

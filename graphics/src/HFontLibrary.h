@@ -22,3 +22,8 @@ void ExitFontLibrary();
 // The process-wide default font descriptor (unbound until a painter binds
 // it); null outside InitFontLibrary .. ExitFontLibrary.
 HFontDescriptor* GetDefaultFontDescriptor();
+// Binds the default descriptor to the "System" group with the manager's
+// current language; called whenever the interface language is set, so that
+// every widget left on the default font has faces to draw with. False
+// outside InitFontLibrary .. ExitFontLibrary or when no face loads.
+bool BindDefaultFont();

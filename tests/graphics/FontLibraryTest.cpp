@@ -55,6 +55,17 @@ TEST_F(FontLibrary, ShippedConfigurationFindsTheShippedFiles) {
   ASSERT_NE(GetDefaultFontDescriptor(), nullptr);
   EXPECT_FALSE(GetDefaultFontDescriptor()->IsBound());
 
+  // Setting the language binds it in place to "System", so widgets left on
+  // the default font have faces to write with; binding again (a language
+  // change) gives the last binding back rather than holding it twice.
+  HFontDescriptor* defaultFont = GetDefaultFontDescriptor();
+  ASSERT_TRUE(BindDefaultFont());
+  EXPECT_EQ(GetDefaultFontDescriptor(), defaultFont);
+  EXPECT_GT(defaultFont->GetTextExtent("M").width, 0);
+  const int32_t held = GetFontManager()->GetCount(defaultFont->GetNarrowId());
+  ASSERT_TRUE(BindDefaultFont());
+  EXPECT_EQ(GetFontManager()->GetCount(defaultFont->GetNarrowId()), held);
+
   // Painters write in the "System" group and notices in "Default" (both grid
   // faces in the shipped file): a capital has width, and both go at exit.
   ASSERT_NE(HPainter::GetDefaultFont(), nullptr);
@@ -70,6 +81,7 @@ TEST_F(FontLibrary, ShippedConfigurationFindsTheShippedFiles) {
   ExitFontLibrary();
   EXPECT_EQ(GetFontManager(), nullptr);
   EXPECT_EQ(GetDefaultFontDescriptor(), nullptr);
+  EXPECT_FALSE(BindDefaultFont());
   EXPECT_EQ(HPainter::GetDefaultFont(), nullptr);
   EXPECT_EQ(GetNoticeFont(), nullptr);
   EXPECT_FALSE(HFontConfig::Instance().HasGroup("Menu"));
@@ -91,6 +103,8 @@ TEST_F(FontLibrary, AbsentKeysOrFilesLeaveTheDefaults) {
     EXPECT_FALSE(state.chineseGridLoaded) << c.ini;
     // The manager is there all the same, and groups answer their defaults.
     ASSERT_NE(GetFontManager(), nullptr) << c.ini;
+    // The default font still binds, to the manager's own faces.
+    EXPECT_TRUE(BindDefaultFont()) << c.ini;
     EXPECT_EQ(HFontConfig::Instance().GetEnglishFont("Menu"), HFontConfig::NarrowDefault()) << c.ini;
     ExitFontLibrary();
   }

@@ -1,8 +1,10 @@
 // The program as a whole: started as a process on a drive tree of its own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HSingleInstance.h"
+#include "zivudid/framework/simulator/HPresenter.h"
 
 namespace {
 
@@ -72,6 +75,42 @@ TEST_F(ProgramTest, StartsInItsPhaseOrderShowsItsScreenAndShutsDownInReverse) {
   char signature[8] = {};
   png.read(signature, sizeof signature);
   EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// Pixels of the box (inside its frame) that stand out from their row's most
+// common colour: a caption's strokes on a face that is even along each row.
+int32_t StandOutPixels(const std::vector<uint32_t>& frame, int32_t width, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom) {
+  const auto channel = [](uint32_t c, int shift) { return static_cast<int32_t>((c >> shift) & 0xFF); };
+  int32_t count = 0;
+  for (int32_t y = top; y < bottom; ++y) {
+    std::map<uint32_t, int32_t> seen;
+    for (int32_t x = left; x < right; ++x) ++seen[frame[static_cast<size_t>(y * width + x)]];
+    uint32_t face = 0;
+    int32_t most = 0;
+    for (const auto& [colour, n] : seen)
+      if (n > most) face = colour, most = n;
+    for (int32_t x = left; x < right; ++x) {
+      const uint32_t c = frame[static_cast<size_t>(y * width + x)];
+      int32_t distance = 0;
+      for (int shift : {0, 8, 16}) distance += std::abs(channel(c, shift) - channel(face, shift));
+      if (distance > 96) ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(ProgramTest, ACaptionedButtonOnTheDefaultFontShowsItsCaption) {
+  // The touch-pad switch at the bottom right, captioned "Pad", keeps the
+  // default font: its face must carry text, not stand empty.
+  const std::string shot = root.Path() + "/shot.png";
+  ASSERT_EQ(Start({"--exit-after", "100", "--snapshot", shot}).status, 0);
+  std::vector<uint32_t> frame;
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(ReadPngFile(shot, frame, width, height));
+  ASSERT_EQ(width, 1368);
+  ASSERT_EQ(height, 768);
+  EXPECT_GE(StandOutPixels(frame, width, 1268 + 3, 738 + 3, 1268 + 48 - 3, 768 - 3), 20);
 }
 
 TEST_F(ProgramTest, ASecondInstanceEndsAtOnceAndSilently) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/src/HFontLibrary.h"
 #include "graphics/src/HFontManager.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HProjectOption.h"
@@ -73,7 +74,10 @@ std::string LanguageFolder::FilePath(int32_t code, const char* manufacturer) con
 }
 
 bool SetLanguage(int32_t code) {
-  if (HFontManager* fonts = GetFontManager()) fonts->SetLanguage(code);
+  if (HFontManager* fonts = GetFontManager()) {
+    fonts->SetLanguage(code);
+    BindDefaultFont();
+  }
   LanguageFolder& folder = LanguageFolder::Instance();
   const char* manufacturer = HProjectOption::GetInstance().GetString(PROJECT_OPTION_MANUFACTURER);
   if (code != kEnglish && !folder.m_cacheBuilt) {
