@@ -226,9 +226,8 @@ bool HCineInterface::RequestCineSave(const char* path, const int32_t* ranges) {
   int32_t* volume = &m_saveRanges[static_cast<size_t>(static_cast<int32_t>(HCineFamily::Volume) * kCineFamilyChannels * 2)];
   volume[0] -= 1;
   volume[1] -= 1;
-  HRealImgCmd::GetInstance().SaveCineRanges(0, false, reinterpret_cast<intptr_t>(m_saveFolder.data()), 0, 0,
-                                            reinterpret_cast<intptr_t>(m_saveRanges.data()));
-  return true;
+  return HRealImgCmd::GetInstance().SaveCineRanges(0, false, reinterpret_cast<intptr_t>(m_saveFolder.data()), 0, 0,
+                                                   reinterpret_cast<intptr_t>(m_saveRanges.data())) != 0;
 }
 
 namespace {

@@ -88,9 +88,10 @@ class HCineInterface {
   // channels each, {first, last} 1-based positions of the frozen range; a
   // negative end saves nothing of that channel.
   static constexpr int32_t kSaveRangeWords = kCineFamilies * kCineFamilyChannels * 2;
-  // Writes the frozen frames the table names into the frame and page files
-  // of the path's folder. False (nothing asked) for a path without a folder
-  // or longer than the folder buffer.
+  // Has the save thread write the frozen frames the table names into the
+  // frame and page files of the path's folder. False when nothing was asked:
+  // a path without a folder or longer than the folder buffer, or no save
+  // thread running.
   bool RequestCineSave(const char* path, const int32_t* ranges);
   // A live cine into `folder` (which ends with a backslash and must live
   // until the save reports): the stretch before now, or from now on, of ms

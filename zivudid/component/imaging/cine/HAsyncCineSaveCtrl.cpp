@@ -1,10 +1,12 @@
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -573,6 +575,15 @@ std::string HAsyncCineSaveCtrl::FailureText(const HCineFileSaverBase& saver) {
 }
 
 void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
+  std::array<int32_t, HCineInterface::kSaveRangeWords> table;
+  table.fill(-1);
+  for (int32_t i = 0; i < 4; ++i) {
+    const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
+    if (first < 1 || last < first) continue;
+    table[static_cast<size_t>(2 * i)] = first;
+    table[static_cast<size_t>(2 * i + 1)] = last;
+  }
+  if (HCineInterface::GetInstance().RequestCineSave(m_path.c_str(), table.data())) return;
   std::vector<HOwnFileSection> sections;
   for (int32_t i = 0; i < 4; ++i) {
     const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
