@@ -287,12 +287,21 @@ TEST_F(LiveCineSave, ProspectiveEndedByTheKeyAndRetrospectiveGiveLiveCineFiles) 
   }
 }
 
+// A live cine, then the frozen cine: the save thread's failure is shown,
+// and neither the file nor the save thread's files stay.
 TEST_F(LiveCineSave, ADiskThatTakesNothingLeavesNoFileAndSaysWhy) {
   cinesave::FullDisk full(0);
-  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, "D:\\Exam\\LAST.MFR"), 2);
-  ASSERT_TRUE(RunUntilIdle());
-  EXPECT_EQ(help.texts.back().rfind("File Error: ", 0), 0u) << help.texts.back();
-  EXPECT_TRUE(FolderFiles().empty());
+  for (int32_t mail : {HAsyncCineSaveCtrl::kSaveLastCine, HAsyncCineSaveCtrl::kSaveFrozenCine}) {
+    SCOPED_TRACE(mail);
+    if (mail == HAsyncCineSaveCtrl::kSaveFrozenCine) {
+      HImagingStarter::Instance().Freeze();
+      Announce(res->GetBImg(0));
+    }
+    ASSERT_EQ(Request(mail, "D:\\Exam\\SAVED.MFR"), 2);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(help.texts.back().rfind("File Error: ", 0), 0u) << help.texts.back();
+    EXPECT_TRUE(FolderFiles().empty());
+  }
 }
 
 }  // namespace
