@@ -238,16 +238,14 @@ intptr_t ReferenceArea() { return HBaseImgParam::GetInstance()->GetCurBcSn(); }
 
 bool HCineInterface::StartLastSaving(int32_t ms, int32_t loops, int32_t ecgChannel, const char* folder) {
   if (!folder || !*folder) return false;
-  HRealImgCmd::GetInstance().SaveLastCine(0, false, reinterpret_cast<intptr_t>(folder), ms, loops, ecgChannel,
-                                          ReferenceArea());
-  return true;
+  return HRealImgCmd::GetInstance().SaveLastCine(0, false, reinterpret_cast<intptr_t>(folder), ms, loops, ecgChannel,
+                                                 ReferenceArea()) != 0;
 }
 
 bool HCineInterface::StartFutureSaving(int32_t ms, int32_t loops, int32_t ecgChannel, const char* folder) {
   if (!folder || !*folder) return false;
-  HRealImgCmd::GetInstance().FutureCine(0, false, reinterpret_cast<intptr_t>(folder), ms, loops, ecgChannel,
-                                        ReferenceArea());
-  return true;
+  return HRealImgCmd::GetInstance().FutureCine(0, false, reinterpret_cast<intptr_t>(folder), ms, loops, ecgChannel,
+                                               ReferenceArea()) != 0;
 }
 
 void HCineInterface::StopFutureSaving() { HRealImgCmd::GetInstance().FutureCine(1, true, 0, 0, 0, 0, 0); }

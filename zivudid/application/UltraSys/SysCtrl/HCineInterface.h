@@ -96,7 +96,8 @@ class HCineInterface {
   // A live cine into `folder` (which ends with a backslash and must live
   // until the save reports): the stretch before now, or from now on, of ms
   // milliseconds or of ECG loops; the B area whose current frame goes with
-  // a time-line cine is the current B image.
+  // a time-line cine is the current B image. False when nothing was asked
+  // (no folder, or no save thread running).
   bool StartLastSaving(int32_t ms, int32_t loops, int32_t ecgChannel, const char* folder);
   bool StartFutureSaving(int32_t ms, int32_t loops, int32_t ecgChannel, const char* folder);
   // Ends the prospective cine and returns once its files are written.
