@@ -11,6 +11,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/HEngineCineRecorder.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
@@ -164,6 +165,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   CreateBoxFinder(m_backend, FINDER_ZOOM_BOX_ID);
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
+  // Cines taken while scanning are recorded by the engine's save thread.
+  m_liveRecorder = std::make_unique<HEngineCineRecorder>();
+  m_cineSave->SetLiveRecorder(m_liveRecorder.get());
   // The modes link and step the cine that review and saving read.
   m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(&m_cineSave->Review()->SyncTable());
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(&m_cineSave->Review()->LinkedPlayer());
@@ -210,6 +214,7 @@ UltraSys::~UltraSys() {
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(nullptr);
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(nullptr);
   m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(nullptr);
+  m_cineSave->SetLiveRecorder(nullptr);
   DeleteChildren();
 }
 

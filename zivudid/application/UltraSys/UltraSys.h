@@ -19,6 +19,7 @@ class HCinePlayerCtrl;
 class HBackendControllers;
 class HChangeObserver;
 class HDispModeContext;
+class HEngineCineRecorder;
 class HParaAdjustSwitch;
 class HParaCtrl;
 class HPuncture;
@@ -127,6 +128,7 @@ class UltraSys : public HObject {
   HBackendControllers* m_backend = nullptr;
   HPuncture* m_puncture = nullptr;
   HAsyncCineSaveCtrl* m_cineSave = nullptr;
+  std::unique_ptr<HEngineCineRecorder> m_liveRecorder;
   HCinePlayerCtrl* m_cineCtrl = nullptr;  // a child of the display modes
   uint8_t m_frozen = 1;
   uint8_t m_switching = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -198,3 +199,55 @@ void HCineInterface::Reset() {
   m_recorder = nullptr;
   m_timeLineWidth = 800;
 }
+
+bool HCineInterface::RequestCineSave(const char* path, const int32_t* ranges) {
+  const char* cut = path ? std::strrchr(path, '\\') : nullptr;
+  if (!cut || !ranges) return false;
+  const auto length = static_cast<size_t>(cut - path + 1);
+  if (length >= m_saveFolder.size()) return false;
+  std::memcpy(m_saveFolder.data(), path, length);
+  m_saveFolder[length] = '\0';
+  std::memcpy(m_saveRanges.data(), ranges, sizeof m_saveRanges);
+  // Positions become the engine's frame numbers of the frozen ranges.
+  struct Held {
+    HCineFamily family;
+    int32_t channels;
+  };
+  for (const Held& h : {Held{HCineFamily::Bc, 4}, Held{HCineFamily::Ecg, 4}, Held{HCineFamily::M, kMChannels},
+                        Held{HCineFamily::Pw, 1}, Held{HCineFamily::Cw, 1}})
+    for (int32_t i = 0; i < h.channels; ++i) {
+      int32_t* words = &m_saveRanges[static_cast<size_t>((static_cast<int32_t>(h.family) * kCineFamilyChannels + i) * 2)];
+      if (words[0] < 0 || words[1] < 0) continue;
+      const int32_t offset = GetFrozenRange(h.family, i).first - 1;
+      words[0] += offset;
+      words[1] += offset;
+    }
+  // The volume cine counts from 0.
+  int32_t* volume = &m_saveRanges[static_cast<size_t>(static_cast<int32_t>(HCineFamily::Volume) * kCineFamilyChannels * 2)];
+  volume[0] -= 1;
+  volume[1] -= 1;
+  return HRealImgCmd::GetInstance().SaveCineRanges(0, false, reinterpret_cast<intptr_t>(m_saveFolder.data()), 0, 0,
+                                                   reinterpret_cast<intptr_t>(m_saveRanges.data())) != 0;
+}
+
+namespace {
+
+intptr_t ReferenceArea() { return HBaseImgParam::GetInstance()->GetCurBcSn(); }
+
+}  // namespace
+
+bool HCineInterface::StartLastSaving(int32_t ms, int32_t loops, int32_t ecgChannel, const char* folder) {
+  if (!folder || !*folder) return false;
+  return HRealImgCmd::GetInstance().SaveLastCine(0, false, reinterpret_cast<intptr_t>(folder), ms, loops, ecgChannel,
+                                                 ReferenceArea()) != 0;
+}
+
+bool HCineInterface::StartFutureSaving(int32_t ms, int32_t loops, int32_t ecgChannel, const char* folder) {
+  if (!folder || !*folder) return false;
+  return HRealImgCmd::GetInstance().FutureCine(0, false, reinterpret_cast<intptr_t>(folder), ms, loops, ecgChannel,
+                                               ReferenceArea()) != 0;
+}
+
+void HCineInterface::StopFutureSaving() { HRealImgCmd::GetInstance().FutureCine(1, true, 0, 0, 0, 0, 0); }
+void HCineInterface::CancelFutureSaving() { HRealImgCmd::GetInstance().FutureCine(2, false, 0, 0, 0, 0, 0); }
+void HCineInterface::CancelLastSaving() { HRealImgCmd::GetInstance().CancelSave(); }

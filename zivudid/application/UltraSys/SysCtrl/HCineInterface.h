@@ -82,12 +82,39 @@ class HCineInterface {
   // Every range empty, no recorder (tests).
   void Reset();
 
+  // --- saving, carried out by the engine's save thread, which reports
+  // through the save-status mail ---
+  // Words of a range table: seven families in `HCineFamily` order, four
+  // channels each, {first, last} 1-based positions of the frozen range; a
+  // negative end saves nothing of that channel.
+  static constexpr int32_t kSaveRangeWords = kCineFamilies * kCineFamilyChannels * 2;
+  // Has the save thread write the frozen frames the table names into the
+  // frame and page files of the path's folder. False when nothing was asked:
+  // a path without a folder or longer than the folder buffer, or no save
+  // thread running.
+  bool RequestCineSave(const char* path, const int32_t* ranges);
+  // A live cine into `folder` (which ends with a backslash and must live
+  // until the save reports): the stretch before now, or from now on, of ms
+  // milliseconds or of ECG loops; the B area whose current frame goes with
+  // a time-line cine is the current B image. False when nothing was asked
+  // (no folder, or no save thread running).
+  bool StartLastSaving(int32_t ms, int32_t loops, int32_t ecgChannel, const char* folder);
+  bool StartFutureSaving(int32_t ms, int32_t loops, int32_t ecgChannel, const char* folder);
+  // Ends the prospective cine and returns once its files are written.
+  void StopFutureSaving();
+  void CancelFutureSaving();
+  void CancelLastSaving();
+
  private:
   HCineInterface() = default;
   static bool Valid(HCineFamily family, int32_t index);
   HFrozenRange* Range(HCineFamily family, int32_t index);
 
   std::array<std::array<HFrozenRange, kCineFamilyChannels>, kCineFamilies> m_ranges{};
+  // What a posted range save reads on the save thread: kept here until the
+  // next request.
+  std::array<char, 260> m_saveFolder{};
+  std::array<int32_t, kSaveRangeWords> m_saveRanges{};
   HCinePlayRecorder* m_recorder = nullptr;
   int32_t m_timeLineWidth = 800;
 };

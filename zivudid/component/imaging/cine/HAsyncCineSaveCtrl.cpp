@@ -1,10 +1,12 @@
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -27,7 +29,10 @@ std::string FileErrorText(int32_t code) {
   return std::string("File Error: ") + HFileErrInfo::GetErrorText(code == FILE_ERR_NONE ? FILE_ERR_GENERAL : code);
 }
 
-enum Progress : uint16_t { kDone = 0, kBufferError = 1, kFileError = 2, kStep = 3 };
+// The save thread's reports: done (with the file layer's last code),
+// nothing saved (nothing running, too short, aborted or cancelled), failed
+// (with the file layer's code), progress in percent.
+enum Progress : uint16_t { kDone = 0, kNothingSaved = 1, kFileError = 2, kStep = 3 };
 
 class Idling : public HCineSaveState {
  public:
@@ -53,8 +58,7 @@ class FrmSaving : public HCineSaveState {
 };
 
 // A save whose frames the engine writes: it follows the progress reports
-// (type 0 done, 1 buffer error, 2 file error with the code, 3 progress) and
-// finishes the file when they are done.
+// and finishes the file when they are done.
 class ProgressState : public HCineSaveState {
  public:
   using HCineSaveState::HCineSaveState;
@@ -226,8 +230,8 @@ void ProgressState::OnProgress(HMessage& r) {
     case kDone:
       Report();
       break;
-    case kBufferError:
-      owner.ShowHelp("Buffer Error!");
+    case kNothingSaved:
+      owner.ShowHelp(kNoData);
       owner.PublishDone(false);
       break;
     case kFileError:
@@ -360,7 +364,13 @@ void LiveCancelling::Enter() {
 
 void LiveCancelling::OnMail(HMessage& r) {
   if (r.mailId == HAsyncCineSaveCtrl::kPowerQuery || r.mailId == HAsyncCineSaveCtrl::kStandbyQuery) r.result = 1;
-  if (r.mailId == HAsyncCineSaveCtrl::kSaveProgress) m_owner.ChangeState(std::make_unique<Idling>(m_owner));
+  if (r.mailId != HAsyncCineSaveCtrl::kSaveProgress || r.param == kStep) return;
+  // A recording the cancel reached too late is finished all the same: its
+  // files are not kept.
+  HFsObj fs;
+  fs.DeleteFile(HCineFileSaverBase::SiblingPath(m_owner.Path(), HOwnFile::kFrameFileName).c_str());
+  fs.DeleteFile(HCineFileSaverBase::SiblingPath(m_owner.Path(), HCinePageCounts::kFileName).c_str());
+  m_owner.ChangeState(std::make_unique<Idling>(m_owner));
 }
 
 }  // namespace
@@ -565,6 +575,15 @@ std::string HAsyncCineSaveCtrl::FailureText(const HCineFileSaverBase& saver) {
 }
 
 void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
+  std::array<int32_t, HCineInterface::kSaveRangeWords> table;
+  table.fill(-1);
+  for (int32_t i = 0; i < 4; ++i) {
+    const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
+    if (first < 1 || last < first) continue;
+    table[static_cast<size_t>(2 * i)] = first;
+    table[static_cast<size_t>(2 * i + 1)] = last;
+  }
+  if (HCineInterface::GetInstance().RequestCineSave(m_path.c_str(), table.data())) return;
   std::vector<HOwnFileSection> sections;
   for (int32_t i = 0; i < 4; ++i) {
     const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
@@ -579,11 +598,11 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
     ok = false;
   }
   if (!ok) HFsObj().DeleteFile(frames.c_str());
-  // Reported as the save thread reports: through the mail loop.
+  // Reported as the save thread reports: through the mail loop
+  // (a frame the cine no longer gives is a failure without a file code, as
+  // in the engine).
   if (ok)
-    PostMail(kObjectId, kSaveProgress, kDone, 0);
-  else if (error == FILE_ERR_NONE)
-    PostMail(kObjectId, kSaveProgress, kBufferError, 0);
+    PostMail(kObjectId, kSaveProgress, kDone, FILE_ERR_NONE);
   else
     PostMail(kObjectId, kSaveProgress, kFileError, error);
 }

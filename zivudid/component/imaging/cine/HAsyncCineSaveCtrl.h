@@ -135,8 +135,9 @@ class HAsyncCineSaveCtrl : public HObject {
   // The mode changes and the power and standby queries while a save runs.
   void StartListening();
   void StopListening();
-  // Writes the frozen cine's frames into the folder's frame file and its
-  // page file, then reports as the engine's save thread does (mail 2371).
+  // Has the engine's save thread write the frozen cine's frames into the
+  // folder's frame file and its page file; it reports with mail 2371. Where
+  // no imaging threads run, the controller writes them and reports alike.
   void WriteFrozenFrames(const HCineSaveRanges& ranges);
 
  private:

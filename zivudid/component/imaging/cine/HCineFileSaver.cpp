@@ -309,7 +309,9 @@ bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scan
   if (scanMode == 6 || scanMode == 14 || scanMode > 20) return false;
   if (!ScanModeHasBc(scanMode) && !map.extraB) return false;
   const int32_t pages = m_pages[HCinePageCounts::kBc][0];
-  if (!Usable(layout, map.bIndex) || pages <= 0) return false;
+  // The frames are the recording's, not the partition's: a partition still
+  // live (as it is while scanning) describes the part as well.
+  if (!Bc(layout, map.bIndex) || pages <= 0) return false;
   // The recorded B/colour cine is always part 0.
   FillPart(m_content.parts.bc[0], *Bc(layout, map.bIndex), {1, pages}, pages);
   m_content.parts.bc[0].position = pages;

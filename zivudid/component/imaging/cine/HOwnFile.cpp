@@ -6,6 +6,7 @@
 
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/shellbase/HSysFileHeader.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -392,22 +393,89 @@ bool Load(const std::string& path, HOwnFileInfo& info) {
   return ok && ReadTail(tail.data(), tail.size(), info);
 }
 
+namespace {
+
+// The bytes [at, at + count) of a file, whole or not at all.
+bool ReadAt(HFile& f, int64_t at, void* to, int32_t count) {
+  return at >= 0 && f.Seek(at, 0) == at && f.Read(to, count) == count;
+}
+
+constexpr int32_t kRecordedAreas = 4, kPageBytes = 32;
+constexpr int64_t kRecordedFramesAt = 8192;
+
+// The B/colour sections of a recorded region hold every frame, each with a
+// page table of its frames and its data behind the reserve.
+bool IsRecordedTable(const uint8_t* table, int64_t totalFrames) {
+  int64_t frames = 0;
+  for (int32_t area = 0; area < kRecordedAreas; ++area) {
+    const HRealCineFileHeader h = HRealCineFileHeader::Decode(table + area * CINE_HEADER_BYTES);
+    if (h.frameCount < 0 || int64_t{h.pageBytes} != int64_t{h.frameCount} * kPageBytes ||
+        (h.frameCount > 0 && h.dataOffset < kRecordedFramesAt))
+      return false;
+    frames += h.frameCount;
+  }
+  return frames == totalFrames;
+}
+
+// Frame `index` of a frame region the imaging engine recorded: its section
+// table at the region's start, the B/colour sections of areas 0..3 first,
+// each frame found through its section's page table.
+bool ReadRecordedFrame(HFile& f, const uint8_t* table, uint64_t regionEnd, int64_t index, std::vector<uint8_t>& frame) {
+  // Header values are outside bytes: bounded before any sum is made.
+  const auto inside = [&](int64_t at, int64_t bytes) {
+    return at >= kFrameRegionAt && bytes >= 0 && static_cast<uint64_t>(at) <= regionEnd &&
+           static_cast<uint64_t>(bytes) <= regionEnd - static_cast<uint64_t>(at);
+  };
+  for (int32_t area = 0; area < kRecordedAreas; ++area) {
+    const HRealCineFileHeader h = HRealCineFileHeader::Decode(table + area * CINE_HEADER_BYTES);
+    if (index >= h.frameCount) {
+      index -= h.frameCount;
+      continue;
+    }
+    uint8_t page[kPageBytes];
+    if (!inside(h.pageTableOffset, int64_t{h.frameCount} * kPageBytes) ||
+        !ReadAt(f, h.pageTableOffset + index * kPageBytes, page, kPageBytes))
+      return false;
+    const auto size = static_cast<int32_t>(GetLE32(page + 4));
+    const auto offset = static_cast<int64_t>(GetLE64(page + 8));
+    if (size != h.frameSize || size <= 0 || size > kMaxFrameBytes || !inside(h.dataOffset, 0) || offset < 0 ||
+        static_cast<uint64_t>(offset) > regionEnd || !inside(h.dataOffset + offset, size))
+      return false;
+    frame.resize(static_cast<size_t>(size));
+    return ReadAt(f, h.dataOffset + offset, frame.data(), size);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ReadFrame(const std::string& path, const HOwnFileInfo& info, int64_t totalFrames, int64_t index,
                std::vector<uint8_t>& frame) {
   frame.clear();
   if (totalFrames <= 0 || index < 0 || index >= totalFrames || info.dataStart <= static_cast<uint64_t>(kFrameRegionAt))
     return false;
-  const uint64_t region = info.dataStart - static_cast<uint64_t>(kFrameRegionAt);
-  const uint64_t bytes = region / static_cast<uint64_t>(totalFrames);
-  if (bytes == 0 || bytes * static_cast<uint64_t>(totalFrames) != region || bytes > static_cast<uint64_t>(kMaxFrameBytes))
-    return false;
-  const auto at = static_cast<int64_t>(static_cast<uint64_t>(kFrameRegionAt) + bytes * static_cast<uint64_t>(index));
   HFile f;
   if (!f.Open(path.c_str(), HFile::MODE_READ)) return false;
-  bool ok = f.GetSize() >= static_cast<int64_t>(info.dataStart) && f.Seek(at, 0) == at;
-  if (ok) {
-    frame.resize(static_cast<size_t>(bytes));
-    ok = f.Read(frame.data(), static_cast<int32_t>(bytes)) == static_cast<int32_t>(bytes);
+  bool ok = f.GetSize() >= static_cast<int64_t>(info.dataStart);
+  // A region the engine recorded starts with its section table (B/colour
+  // areas first), its frames behind the engine's reserve; the controller's
+  // own region is the frames alone.
+  uint8_t table[kRecordedAreas * CINE_HEADER_BYTES] = {};
+  const bool recorded = ok && info.dataStart > static_cast<uint64_t>(kRecordedFramesAt) &&
+                        ReadAt(f, kFrameRegionAt, table, static_cast<int32_t>(sizeof table)) &&
+                        IsRecordedTable(table, totalFrames);
+  if (recorded) {
+    ok = ReadRecordedFrame(f, table, info.dataStart, index, frame);
+  } else {
+    const uint64_t region = info.dataStart - static_cast<uint64_t>(kFrameRegionAt);
+    const uint64_t bytes = region / static_cast<uint64_t>(totalFrames);
+    ok = ok && bytes != 0 && bytes * static_cast<uint64_t>(totalFrames) == region &&
+         bytes <= static_cast<uint64_t>(kMaxFrameBytes);
+    if (ok) {
+      frame.resize(static_cast<size_t>(bytes));
+      ok = ReadAt(f, static_cast<int64_t>(static_cast<uint64_t>(kFrameRegionAt) + bytes * static_cast<uint64_t>(index)),
+                  frame.data(), static_cast<int32_t>(bytes));
+    }
   }
   f.Close();
   if (!ok) frame.clear();

@@ -11,7 +11,8 @@ alone, and prints what it holds, one fact a line:
   display state (3), cine parts (4), image records (5), the sync table (6),
   marks (7) and item 1, the byte sum of every value of at most four bytes
   in front of it; the frames of its parts, all of one size, lie between
-  byte 1024 and the container.
+  byte 1024 and the container, or, where the imaging engine recorded them,
+  as its section table at 1024 gives them (frames from byte 8192 on).
   Element tags and lengths are big-endian, numbers inside the application
   groups 32-bit little-endian; a group is tag, 0xFFFFFFFF, its elements and
   an end element (its tag, length 0).
@@ -22,6 +23,7 @@ import struct
 import sys
 
 GROUP = 0xFFFFFFFF
+TABLE_AT, HEADER_BYTES, RESERVE = 1024, 96, 8192
 
 
 class Bad(Exception):
@@ -78,6 +80,40 @@ def find(children, tag, group):
     return None
 
 
+def recorded(data, start, total):
+    """Whether the frame region is one the imaging engine recorded: its B/colour
+    section headers account for every frame, each with its page table, the
+    data behind the 8192-byte reserve."""
+    if start <= RESERVE:
+        return False
+    held = 0
+    for area in range(4):
+        h = struct.unpack_from("<iiqqqqqiiii", data, TABLE_AT + area * HEADER_BYTES)
+        if h[0] < 0 or h[7] != 32 * h[0] or (h[0] and h[3] < RESERVE):
+            return False
+        held += h[0]
+    return held == total
+
+
+def recorded_stamps(data, start, frames):
+    """The stamps of a frame region the imaging engine recorded: its table
+    of 96-byte section headers at 1024 (B/colour areas first: frame count,
+    volume count, data bytes, data offset, page-table offset, ..., frame
+    size last), each page entry {number, size, offset in the section}."""
+    stamps = []
+    for area, count in enumerate(frames):
+        h = struct.unpack_from("<iiqqqqqiiii", data, TABLE_AT + area * HEADER_BYTES)
+        held, data_bytes, data_at, page_at, frame_size = h[0], h[2], h[3], h[4], h[10]
+        if held != count or data_at < RESERVE or data_at + data_bytes > start or page_at + 32 * held > start:
+            raise Bad("recorded area %d holds %d frames for %d" % (area, held, count))
+        for i in range(held):
+            number, size, offset = struct.unpack_from("<iiq", data, page_at + 32 * i)
+            if number != i or size != frame_size or offset < 0 or offset + size > data_bytes:
+                raise Bad("recorded area %d: page %d outside its section" % (area, i))
+            stamps.append(struct.unpack_from("<I", data, data_at + offset)[0])
+    return stamps
+
+
 def describe_screen(data, g1, start):
     info = find(g1, 2, True)
     if info is None:
@@ -103,6 +139,10 @@ def describe_screen(data, g1, start):
         print("bc-part %d position=%d frames=%d" % (i, position, n))
         frames.append(n)
     print("sync-table %s" % ("yes" if find(g1, 6, True) is not None else "no"))
+    if recorded(data, start, sum(frames)):
+        stamps = recorded_stamps(data, start, frames)
+        print("frame-stamps %s" % ",".join(map(str, stamps)))
+        return
     total = sum(frames)
     region = start - 1024
     if total <= 0 or region <= 0 or region % total:

@@ -237,8 +237,7 @@ bool HBackFileLast::PushFrame(const void* data, int32_t size, bool atFront, int3
     }
   }
   if (!ok)
-    HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_SAVE), 1049, 0,
-                               reinterpret_cast<intptr_t>(&HRealImgCmd::GetInstance().Record().counter));
+    HRealImgCmd::GetInstance().CancelSave();
   return ok;
 }
 

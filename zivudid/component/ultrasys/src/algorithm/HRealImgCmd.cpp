@@ -72,3 +72,7 @@ intptr_t HRealImgCmd::SaveScreenImages(int16_t wparam, bool send, intptr_t r1, i
                                        intptr_t r5, intptr_t r6) {
   return SaveRequest(1048, wparam, send, {r1, r2, r3, r4, r5, r6});
 }
+
+bool HRealImgCmd::CancelSave() {
+  return HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_SAVE), 1049, 0, reinterpret_cast<intptr_t>(&m_save.counter));
+}

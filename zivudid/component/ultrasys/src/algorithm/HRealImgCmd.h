@@ -94,6 +94,9 @@ class HRealImgCmd {
   intptr_t SaveScreenImages(int16_t wparam, bool send, intptr_t r1, intptr_t r2, intptr_t r3, intptr_t r4, intptr_t r5,
                             intptr_t r6);
   intptr_t SaveRequest(uint32_t message, int16_t wparam, bool send, const intptr_t (&r)[6]);
+  // Drops whatever the save thread is saving (posted; it touches neither
+  // the counter nor the arguments).
+  bool CancelSave();
 
  private:
   HRealImgCmd() = default;

@@ -15,6 +15,12 @@
 #include "support/ImageArea.h"
 #include "support/SimImaging.h"
 #include "support/TempRoot.h"
+#include "zivudid/application/UltraSys/HEngineCineRecorder.h"
+#include "zivudid/application/UltraSys/Image/PreProc/HPreProcessing.h"
+#include "zivudid/component/imaging/cine/CineSaveFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HLayerFile.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
@@ -134,8 +140,18 @@ TEST_F(CineStep, AFrameReadBackFromItsSavedFileShowsTheSamePicture) {
   ASSERT_EQ(context.SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, 0,
                              reinterpret_cast<intptr_t>("D:\\Exam\\CINE.MFR")),
             2);
+  // The engine's save thread writes the frames and reports.
   HMessage m;
+  while (std::string(ctrl.StateName()) != "HCineSaveIdling") {
+    ASSERT_TRUE(app.Next(MAIL_SAVE_STATUS, m, 3000)) << "the save thread did not report";
+    context.SendMail(HAsyncCineSaveCtrl::kObjectId, m.mailId, m.param, m.data);
+  }
   while (PopMail(m)) context.SendMail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
+  if (ProgramAvailable(Python3())) {
+    const std::string out = IndependentReading(root, "D:\\Exam\\CINE.MFR");
+    EXPECT_NE(out.find("frame-word MFrame\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" frames=" + std::to_string(frames) + "\n"), std::string::npos) << out;
+  }
   HCineFileContent content;
   HOwnFileInfo info;
   ASSERT_TRUE(content.Load("D:\\Exam\\CINE.MFR", nullptr, &info));
@@ -166,6 +182,126 @@ TEST_F(CineStep, AFrameReadBackFromItsSavedFileShowsTheSamePicture) {
   EXPECT_NE(pictures[0], pictures[1]);
   ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/live/golden/convex.png",
                     pictures[1], DSC_WIDTH, DSC_HEIGHT);
+}
+
+// Cines taken while scanning, recorded by the engine's save thread and
+// finished by the save controller: a prospective one ended by the key and
+// a retrospective one each give a live cine file whose frame region is the
+// recording; a disk that takes nothing leaves no file and says why.
+class LiveCineSave : public CineStep {
+ protected:
+  void SetUp() override {
+    CineStep::SetUp();
+    // Files go to a drive tree of the test's own once imaging has started.
+    root = std::make_unique<TempRoot>();
+    ASSERT_TRUE(HImagingStarter::Instance().GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+    ASSERT_FALSE(area.Next(8).empty()) << "no live picture came";
+    res = std::make_unique<HDispModeRes>(nullptr, HDispModeRes::kObjectId);
+    image = std::make_unique<HBCImg>(nullptr, 3737);
+    res->TakeBImage(0, image.get());
+    res->GetBImg(0)->SetCineObject(res->GetBCCineMemory()->GetPartition(0));
+    ctrl = std::make_unique<HAsyncCineSaveCtrl>(nullptr, nullptr, res->GetBCCineStore());
+    ctrl->SetLiveRecorder(&recorder);
+  }
+  void TearDown() override {
+    ctrl.reset();
+    root.reset();
+    CineStep::TearDown();
+  }
+  // Hands the save thread's reports to the controller until it is idle
+  // again; false when it did not end in time.
+  bool RunUntilIdle() {
+    HMessage m;
+    while (std::string(ctrl->StateName()) != "HCineSaveIdling") {
+      if (!app.Next(MAIL_SAVE_STATUS, m, 3000)) return false;
+      context.SendMail(HAsyncCineSaveCtrl::kObjectId, m.mailId, m.param, m.data);
+    }
+    return true;
+  }
+  intptr_t Request(int32_t mail, const char* path) {
+    return context.SendMail(HAsyncCineSaveCtrl::kObjectId, mail, 0, reinterpret_cast<intptr_t>(path));
+  }
+  // Frames of the B section of the file's frame region, read through the
+  // engine's cine reader; and the frame count its container gives.
+  std::pair<int32_t, int32_t> Frames(const std::string& path) const {
+    HCineFileContent content;
+    const std::string bytes = root->ReadFile(path);
+    if (!content.Load(path, nullptr, nullptr) || bytes.size() < 1024 + CINE_HEADER_BYTES) return {-1, -1};
+    HRealCineFile file(path.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()) + 1024,
+                       std::make_unique<HFileInterfaceImp>(0, 0));
+    return {content.parts.bc[0].frameCount, file.GetCount()};
+  }
+  std::vector<std::string> FolderFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root->Host("D:\\Exam"))) names.push_back(e.path().filename());
+    return names;
+  }
+
+  std::unique_ptr<TempRoot> root;
+  cinesave::HelpBar help;
+  HEngineCineRecorder recorder;
+  std::unique_ptr<HAsyncCineSaveCtrl> ctrl;
+};
+
+TEST_F(LiveCineSave, ProspectiveEndedByTheKeyAndRetrospectiveGiveLiveCineFiles) {
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFutureCine, "D:\\Exam\\NEXT.MFR"), 2);
+  EXPECT_EQ(recorder.Folder(), "D:\\Exam\\");
+  const int64_t stored = HBcPreProcessor::FramesStoredTotal();
+  ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + 10, 30000));
+  // The key again ends the recording; the file is finished at once.
+  Request(HAsyncCineSaveCtrl::kSaveFutureCine, nullptr);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
+  const auto [next, nextInRegion] = Frames("D:\\Exam\\NEXT.MFR");
+  EXPECT_GE(next, 10);
+  EXPECT_EQ(next, nextInRegion);
+  // The save thread's own report of that end came after the file was made.
+  app.Drain();
+
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, "D:\\Exam\\LAST.MFR"), 2);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
+  const auto [last, lastInRegion] = Frames("D:\\Exam\\LAST.MFR");
+  EXPECT_EQ(last, lastInRegion);
+  // Without a B upload rate no B frame falls in the stretch; the newest
+  // frame still goes with the file as its reference.
+  if (HRealImgTool::GetInstance()->BcFramesInTime(HAsyncCineSaveCtrl::kDefaultRetrospectiveMs) == 0) {
+    EXPECT_EQ(last, 1);
+  } else {
+    EXPECT_GT(last, 1);
+  }
+  std::vector<std::string> files = FolderFiles();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"LAST.MFR", "NEXT.MFR"})) << "no frame or page file is left";
+
+  // The independent reader finds the recorded frames where the engine put them.
+  for (const auto& [path, frames] : {std::pair{"D:\\Exam\\NEXT.MFR", next}, std::pair{"D:\\Exam\\LAST.MFR", last}}) {
+    SCOPED_TRACE(path);
+    const std::string out = IndependentReading(*root, path);
+    const std::string part = "bc-part 0 position=" + std::to_string(frames) + " frames=" + std::to_string(frames) + "\n";
+    EXPECT_NE(out.find("frame-word Live Cine File\nproduct T7\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(part), std::string::npos) << out;
+    const size_t stamps = out.find("frame-stamps ");
+    ASSERT_NE(stamps, std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(stamps), out.end(), ','), frames - 1) << out;
+  }
+}
+
+// A live cine, then the frozen cine: the save thread's failure is shown,
+// and neither the file nor the save thread's files stay.
+TEST_F(LiveCineSave, ADiskThatTakesNothingLeavesNoFileAndSaysWhy) {
+  cinesave::FullDisk full(0);
+  for (int32_t mail : {HAsyncCineSaveCtrl::kSaveLastCine, HAsyncCineSaveCtrl::kSaveFrozenCine}) {
+    SCOPED_TRACE(mail);
+    if (mail == HAsyncCineSaveCtrl::kSaveFrozenCine) {
+      HImagingStarter::Instance().Freeze();
+      Announce(res->GetBImg(0));
+    }
+    ASSERT_EQ(Request(mail, "D:\\Exam\\SAVED.MFR"), 2);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(help.texts.back().rfind("File Error: ", 0), 0u) << help.texts.back();
+    EXPECT_TRUE(FolderFiles().empty());
+  }
 }
 
 }  // namespace
