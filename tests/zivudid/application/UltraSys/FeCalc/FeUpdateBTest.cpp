@@ -1848,6 +1848,7 @@ namespace {
 // The image side's equalisation processor, as calls in order.
 class TeqCalls : public HFeTeqProcessor {
  public:
+  void SetEnhance(bool on) override { calls.push_back(on ? "enhance on" : "enhance off"); }
   void SetLevel1(int32_t level) override { calls.push_back("level1 " + std::to_string(level)); }
   void SetLevel2(int32_t level) override { calls.push_back("level2 " + std::to_string(level)); }
   float OverallGain() override { return 1.5f; }
