@@ -169,6 +169,7 @@ void BScanCtrl(Bytes& b, const HProbeModel& p) {
     b.U8(71 + i, 2);
     b.U8(79 + i, 4);
   }
+  b.U8(71, 0x82);  // at the first rate the B lines interleave (bit 7)
 }
 
 void CScanCtrl(Bytes& b) {

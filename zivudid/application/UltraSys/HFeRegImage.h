@@ -71,9 +71,15 @@ class HFeRegImage {
     int32_t bLinePoints = 0;
     int32_t bUploadLast = 0;       // points per uploaded line - 1
     int32_t bBeamIndex = 0;        // receive beams per transmit - 1
-    // B transmit lines fired between two lines of one frame's pass
-    // (the probe's interleave; 0 until a probe is selected).
+    // The probe's B transmit line interval (its scan byte 6, bits 1..4;
+    // 0 until a probe is selected).
     int32_t bLineInterval = 0;
+    // Interleaved transmit groups of a B frame (1, 2 or 4) as the probe's
+    // first rate byte asks for them (bit 7, kept in bTxLineFlag), and the
+    // transmit line step in receive lines that follows from them.
+    int32_t bTxLineFlag = 0;
+    int32_t lineInterleave = 1;
+    int32_t bLineStep = 0;
     // Parallel receive as the probe's B scan bytes give it: the B 2- and
     // 4-fold flags, three receive flags, receive multiples of B, colour
     // and Zivudid and their fixed receive factors, and the flag of B scan
@@ -241,6 +247,19 @@ class HFeRegImage {
     SetCtrlField(kModeWord, 10, 2, static_cast<uint32_t>(r2 | r3 << 1));
     SetCtrlField(kModeWord, 14, 1, scanByte5 >> 7 & 1u);
     s.bScanByte5Bit6 = scanByte5 >> 6 & 1;
+  }
+  // The B transmit interleave from the probe's first rate byte (bit 7 asks
+  // for it) and the probe's interleave value (above 0: two groups even
+  // with 2-fold receive). Compounded frames are never interleaved. Needs
+  // the beam configuration and the compounding switch in force.
+  void SetBTxLineInterleave(uint8_t rateByte, float probeValue) {
+    ScanSetup& s = m_setup;
+    s.bTxLineFlag = rateByte >> 7 & 1;
+    if (s.bTxLineFlag == 1 && m_compound == 0)
+      s.lineInterleave = s.bFold2 == 0 || probeValue > 0.0f ? 2 : 4;
+    else
+      s.lineInterleave = 1;
+    s.bLineStep = s.bRxMultiple / (s.lineInterleave >= 4 ? 4 : 2);
   }
   void SetDepthValue(float depth) { m_bDepth = m_cDepth = depth; }
   float GetBDepth() const { return m_bDepth; }

@@ -11,6 +11,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateList.h"
 
+class HFeRawCapture;
 class HFeTeqProcessor;
 struct FeParaInfo;
 class HScanSequence;
@@ -218,6 +219,13 @@ class HFeParamCalc {
   void SetTeqLevel1(int32_t level);
   void SetTeqLevel2(int32_t level);
   static void SetTeqProcessor(HFeTeqProcessor* processor) { TeqProcessor() = processor; }
+  // Equalisation on (the sliders saved, the channel groups calibrated) or
+  // off (the panel's sliders read back).
+  void SetTeqOn(bool on);
+  // The processor's new profile with its overall gain, as the receive
+  // weights, written at once.
+  void ApplyTeqGain(float gain);
+  static void SetRawCapture(HFeRawCapture* capture) { RawCapture() = capture; }
   // The wider dynamic range of the gray map (24 steps over the probe's 15
   // curves instead of 18), as the unit's options give it.
   void SetDynamicMore(bool on) { m_dynamicMore = on; }
@@ -275,6 +283,9 @@ class HFeParamCalc {
  private:
   static std::function<void()>& AfterDownload();
   static HFeTeqProcessor*& TeqProcessor();
+  static HFeRawCapture*& RawCapture();
+  void ReadPanelSliders();
+  void CalibrateChannelGain();
   HFeParamCalc();
   ~HFeParamCalc();
   // Least forms of the scan control, until it is built in full: stopping

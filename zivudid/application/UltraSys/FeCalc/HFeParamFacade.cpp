@@ -114,6 +114,9 @@ void HFeParamFacade::SetBDynamicRange(int32_t db) {
 void HFeParamFacade::SetBSteer(int32_t value) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBSteer(value);
 }
+void HFeParamFacade::SetTeqOn(bool on) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTeqOn(on);
+}
 void HFeParamFacade::SetTeqLevel1(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetTeqLevel1(level);
 }

@@ -49,7 +49,8 @@ class HFeParamFacade {
   static void SetBCompound(int32_t on);
   static void SetBDynamicRange(int32_t db);
   static void SetBSteer(int32_t value);
-  // The two tissue-equalisation levels.
+  // The tissue-equalisation switch and its two levels.
+  static void SetTeqOn(bool on);
   static void SetTeqLevel1(int32_t level);
   static void SetTeqLevel2(int32_t level);
   // The unit's wider dynamic range (its option is read above the front end).

@@ -8,10 +8,13 @@
 class HFeTeqProcessor {
  public:
   virtual ~HFeTeqProcessor() = default;
+  // Its B enhancement on or off, with the equalisation switch.
+  virtual void SetEnhance(bool on) = 0;
   virtual void SetLevel1(int32_t level) = 0;
   virtual void SetLevel2(int32_t level) = 0;
   virtual float OverallGain() = 0;
-  // A new gain profile over depth from the live image and the gain given.
+  // A new gain profile over depth from the live image and the gain given,
+  // into the front-end record; it then hands its gain to ApplyTeqGain.
   virtual void UpdateProfile(float gain) = 0;
   // Takes the levels in force; the front end's tables go out after it.
   virtual void ApplyStep() = 0;

@@ -422,7 +422,7 @@ bool HFeParamCalc::CalcScanSequence() {
   in.bScanStart = 0;
   in.bScanEnd = static_cast<int32_t>(std::lround(PodGetLineDensity())) - 1;
   in.bLineStep = 1;
-  in.lineInterleave = std::max<int32_t>(GetFeRegImage().Setup().bLineInterval, 1);
+  in.lineInterleave = std::max<int32_t>(GetFeRegImage().Setup().lineInterleave, 1);
   // Spatial compounding fires each line once a sub-frame.
   in.compound = p.Strovi_On != 0 ? 1 : 0;
   in.bMinLinePeriod = GetFeRegImage().Setup().bLinePeriod;

@@ -45,7 +45,9 @@ void HFeParamCalc::ApplyBeamConfig(int32_t index) {
 
 void HFeParamCalc::UpdateBTxLineInt() {
   FE_FRAME(UpdateBTxLineInt);
-  GetFeRegImage().Setup().bLineInterval = PodGetBScanCtrlB6Bits14();
+  HFeRegImage& image = GetFeRegImage();
+  image.Setup().bLineInterval = PodGetBScanCtrlB6Bits14();
+  image.SetBTxLineInterleave(PodGetBScanCtrlByte(71), PodGetGenInfoValue59());
 }
 
 void HFeParamCalc::UpdateBSpaceComp() {

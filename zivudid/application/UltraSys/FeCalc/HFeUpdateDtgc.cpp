@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeRawCapture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeTeqProcessor.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
@@ -14,11 +16,14 @@
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "src/kernel/HObject.h"
 
 namespace {
 constexpr int32_t kBlockWeightSums = 17;  // 0xE000
 constexpr int32_t kBlockDtgc = 18;        // 0xE400
 constexpr int32_t kBlockFocusSums = 27;   // 0x11400
+constexpr int32_t kPanelObject = 10;
+constexpr int32_t kPanelSliderMail = 24321;
 
 void ReadFloats(const uint8_t* bytes, float* out, int32_t n) { std::memcpy(out, bytes, sizeof(float) * n); }
 
@@ -30,7 +35,7 @@ void ResetTeqSliders(FeParaInfo& p) {
   if (!p.TEQ_On) return;
   for (int32_t i = 0; i < 8; ++i) {
     if (p.DTGCLevel[i] == p.DTGCBackup[i]) p.DTGCLevel[i] = 50;
-    else p.DTGCBackup[i] = 0xFFFF;
+    else p.DTGCBackup[i] = FeKernel::kTeqSliderMoved;
   }
 }
 
@@ -153,4 +158,73 @@ void HFeParamCalc::SetTeqLevel2(int32_t level) {
   if (!teq) return;
   teq->SetLevel2(level);
   teq->UpdateProfile(teq->OverallGain());
+}
+
+HFeRawCapture*& HFeParamCalc::RawCapture() {
+  static HFeRawCapture* capture = nullptr;
+  return capture;
+}
+
+void HFeParamCalc::ReadPanelSliders() {
+  // The panel answers with its whole slider block; the first eight bytes
+  // are the depth-gain sliders. No panel: the levels stay.
+  uint8_t block[256] = {};
+  HObject sender;
+  if (sender.SendMail(kPanelObject, kPanelSliderMail, 8, reinterpret_cast<intptr_t>(block)) != 1) return;
+  for (int32_t i = 0; i < 8; ++i) m_info->DTGCLevel[i] = block[i];
+}
+
+void HFeParamCalc::SetTeqOn(bool on) {
+  FeParaInfo& p = *m_info;
+  if (p.TEQ_On && on) {
+    p.TEQ_Changed = 0;
+    return;
+  }
+  if (!p.TEQ_On && on) {
+    std::copy(std::begin(p.DTGCLevel), std::end(p.DTGCLevel), std::begin(p.DTGCBackup));
+    p.TEQ_Changed = 1;
+  } else {
+    ReadPanelSliders();
+  }
+  p.TEQ_On = on ? 1 : 0;
+  UpdateBDspWeightSumCoef();
+  UpdateMPostDTGC();
+  HFeTeqProcessor* teq = TeqProcessor();
+  if (teq) teq->SetEnhance(on);
+  if (!on) return;
+  HFeCtrlParams::GetInstance().WriteAll();
+  CalibrateChannelGain();
+}
+
+void HFeParamCalc::ApplyTeqGain(float gain) {
+  FeParaInfo& p = *m_info;
+  float curve[256];
+  FeKernel::TeqSliderCurve(p.DTGCLevel, p.DTGCBackup, curve);
+  int8_t range[2];
+  std::memcpy(range, PodGetBGainList(p.B_Freq), 2);
+  uint16_t weights[256];
+  FeKernel::TeqWeights(p.TEQ_Profile, gain, curve, FeKernel::TeqFrequencyGain(range, p.TEQ_FreqGainShare), weights);
+  uint32_t* words = GetFeRegImage().GetBlock(kBlockDtgc).source;
+  for (int32_t i = 0; i < 256; ++i) words[i] = (words[i] & 0xFFFF0000u) | weights[i];
+  HFeCtrlParams::GetInstance().WriteDspWeightTable();
+}
+
+void HFeParamCalc::CalibrateChannelGain() {
+  HFeRawCapture* capture = RawCapture();
+  if (!capture) return;
+  // A capture that fails keeps its starting bytes: a reference of ones and
+  // a silent signal give every group unity gain.
+  std::vector<uint8_t> reference(FeKernel::kRawCaptureBytes, 1), signal(FeKernel::kRawCaptureBytes, 0);
+  capture->StopAcquisition();
+  capture->Capture(HFeRawCapture::kReference, reference.data(), reference.size());
+  capture->Capture(HFeRawCapture::kSignal, signal.data(), signal.size());
+  float gains[FeKernel::kChannelGroups];
+  FeKernel::ChannelGroupGains(reference.data(), signal.data(), gains);
+  uint32_t* words = GetFeRegImage().GetBlock(kBlockDtgc).source;
+  uint16_t weights[256];
+  for (int32_t i = 0; i < 256; ++i) weights[i] = static_cast<uint16_t>(words[i] & 0xFFFFu);
+  FeKernel::ScaleByGroupGain(weights, gains);
+  for (int32_t i = 0; i < 256; ++i) words[i] = (words[i] & 0xFFFF0000u) | weights[i];
+  HFeCtrlParams::GetInstance().WriteDspWeightTable();
+  capture->StartAcquisition();
 }

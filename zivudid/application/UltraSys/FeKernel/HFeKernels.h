@@ -7,6 +7,7 @@
 // nearest() rounds halves away from zero. What reaches the hardware depends
 // on every rounding, so the build keeps each operation as written (no fused
 // multiply-add).
+#include <cstddef>
 #include <cstdint>
 
 namespace FeKernel {
@@ -119,4 +120,22 @@ void ExpandTxPattern(const uint8_t* levels, const uint8_t* durations, uint8_t n,
                      uint8_t* flag);
 int32_t TruncToInt(double v);
 
+// --- tissue equalisation and channel-group gains ---
+// A raw capture: 240 lines of 512 bytes; bytes 16c..16c+15 of every line
+// belong to channel group c.
+constexpr int32_t kRawLines = 240, kRawLineBytes = 512, kGroupBytes = 16, kChannelGroups = 32;
+constexpr size_t kRawCaptureBytes = static_cast<size_t>(kRawLines) * kRawLineBytes;
+// A saved slider position that no longer counts (the slider moved since).
+constexpr int32_t kTeqSliderMoved = 0xFFFF;
+// The depth curve of the eight sliders relative to their saved positions.
+void TeqSliderCurve(const int32_t levels[8], const int32_t backup[8], float curve[256]);
+// The probe's gain range (dB pair) at the share in percent, as a factor.
+float TeqFrequencyGain(const int8_t range[2], float share);
+// Receive weights of an equalisation profile, held to 0..65535.
+void TeqWeights(const float profile[256], float gain, const float curve[256], float freqGain, uint16_t out[256]);
+// Each group's gain (0.5..1.5, inner groups smoothed with their neighbours)
+// from a reference and a signal capture of kRawCaptureBytes each.
+void ChannelGroupGains(const uint8_t* reference, const uint8_t* signal, float gains[kChannelGroups]);
+// Weights 8c..8c+7 scaled by the gain of group c, held to 16 bits.
+void ScaleByGroupGain(uint16_t weights[256], const float gains[kChannelGroups]);
 }  // namespace FeKernel

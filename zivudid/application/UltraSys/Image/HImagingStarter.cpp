@@ -15,6 +15,7 @@
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPreprocAlgm.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/UltraSys/Image/HDTeqProcess.h"
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -168,6 +169,7 @@ bool HImagingStarter::Start(HUsbTransport* transport) {
   });
   m_started = HVirtualMachine::GetInstance().Start();
   HFeParamCalc::SetAfterDownload([this] { FollowFrontEnd(); });
+  HFeParamCalc::SetTeqProcessor(&HDTeqProcess::GetInstance());
   // The 2-D image list is in place: the 2-D thread takes its B/C stage.
   HRealImgCmd::GetInstance().SelectBcPostProc();
   if (mng->BuildProbeList() > 0 && !mng->GetProbeList().empty())
@@ -190,6 +192,7 @@ int32_t HImagingStarter::OpenedProbeId() const {
 void HImagingStarter::Stop() {
   if (!m_started) return;
   HFeParamCalc::SetAfterDownload(nullptr);
+  HFeParamCalc::SetTeqProcessor(nullptr);
   Freeze();
   HVirtualMachine::GetInstance().Stop();
   HImgDisplayRenderer::GetInstance()->SetTarget(static_cast<HImgDisplayTarget*>(nullptr));

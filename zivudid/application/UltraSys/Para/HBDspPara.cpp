@@ -33,8 +33,12 @@ HBFrameComp::HBFrameComp(HObject* parent, int32_t id) : HDataParameter(parent, i
 }
 void HBFrameComp::Apply() { HFeParamFacade::SetBCompound(m_value); }
 
+HBTeq::HBTeq(HObject* parent, int32_t id) : HBoolParameter(parent, id) { Configure(kMailId, kTargetMailId, false); }
+void HBTeq::Apply() { HFeParamFacade::SetTeqOn(m_value != 0); }
+
 HBDspPara::HBDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBGain(this);
   new HBDynamic(this);
   new HBFrameComp(this);
+  new HBTeq(this);
 }

@@ -3,6 +3,7 @@
 // dynamic range, under their group object 3620.
 #include <cstdint>
 
+#include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 
@@ -38,6 +39,14 @@ class HBFrameComp : public HDataParameter {
  public:
   static constexpr int32_t kObjectId = 3691, kMailId = 24473, kTargetMailId = 2000;
   explicit HBFrameComp(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+};
+
+// B tissue equalisation on or off (the one-key optimisation toggles it).
+class HBTeq : public HBoolParameter {
+ public:
+  static constexpr int32_t kObjectId = 3697, kMailId = 24476, kTargetMailId = 2004;
+  explicit HBTeq(HObject* parent, int32_t id = kObjectId);
   void Apply() override;
 };
 

@@ -39,6 +39,10 @@ struct FeParaInfo {
   // processor has taken the levels; its two levels.
   uint8_t TEQ_Changed = 0;
   int32_t TEQ_Level1 = 0, TEQ_Level2 = 0;
+  // The image side's gain profile over depth, and the share (percent) of
+  // the probe's frequency gain range the equalised weights take.
+  float TEQ_Profile[256] = {};
+  float TEQ_FreqGainShare = 0.0f;
   int32_t B_SmoothLevel = 0;
   int32_t B_PersistLevel = 0;
   int32_t B_EnhanceLevel = 0;

@@ -17,6 +17,7 @@
 #include "zivudid/application/UltraSys/FeKernel/FeReference.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeRawCapture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeTeqProcessor.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
@@ -1720,6 +1721,37 @@ TEST_F(FeUpdateBTest, BeamConfigTakesTheProbesParallelReceiveIntoTheModeWord) {
   EXPECT_GT(image.Setup().bRxMultiple, 0);
 }
 
+TEST_F(FeUpdateBTest, TheFirstRateByteChoosesTheInterleaveAndTheLineStepFollows) {
+  struct Case {
+    uint8_t byte6, rateByte;
+    int32_t compound;
+    float probeValue;
+    int32_t interleave, lineStep;
+    const char* what;
+  };
+  const Case cases[] = {
+      {4, 0x02, 0, 0.0f, 1, 2, "not asked for"},
+      {4, 0x82, 0, 0.0f, 2, 2, "asked for, one receive line"},
+      {4, 0x82, 1, 0.0f, 1, 2, "compounded frames"},
+      {8, 0x82, 0, 0.0f, 4, 2, "2-fold receive"},
+      {8, 0x82, 0, 0.5f, 2, 4, "2-fold receive, probe keeps two"},
+      {16, 0x40, 0, 0.0f, 1, 8, "flag bit 6 is not the interleave"},
+  };
+  for (const Case& c : cases) {
+    image.SetBSpaceCompound(c.compound);
+    image.SetBeamConfig(0, 0, c.byte6);
+    image.SetBTxLineInterleave(c.rateByte, c.probeValue);
+    EXPECT_EQ(image.Setup().lineInterleave, c.interleave) << c.what;
+    EXPECT_EQ(image.Setup().bLineStep, c.lineStep) << c.what;
+  }
+  // Compounding switched on drops the interleave the sequence fires.
+  Select(5);
+  calc->SetStroviOn(0);
+  EXPECT_EQ(image.Setup().lineInterleave, 2);
+  calc->SetStroviOn(1);
+  EXPECT_EQ(image.Setup().lineInterleave, 1);
+}
+
 }  // namespace
 
 TEST_F(FeUpdateBTest, TheElementTableHoldsEachElementsPlaceInQuarterClocks) {
@@ -1848,6 +1880,7 @@ namespace {
 // The image side's equalisation processor, as calls in order.
 class TeqCalls : public HFeTeqProcessor {
  public:
+  void SetEnhance(bool on) override { calls.push_back(on ? "enhance on" : "enhance off"); }
   void SetLevel1(int32_t level) override { calls.push_back("level1 " + std::to_string(level)); }
   void SetLevel2(int32_t level) override { calls.push_back("level2 " + std::to_string(level)); }
   float OverallGain() override { return 1.5f; }
@@ -1889,4 +1922,86 @@ TEST_F(FeUpdateBTest, EqualisationLevelsReachTheProcessorWhichAppliesThemOnceABa
   calc->RunDeferredUpdates();
   EXPECT_EQ(teq.calls, (std::vector<std::string>{"level1 3", "level2 5", "apply"}));
   EXPECT_EQ(info.TEQ_Changed, 0);
+}
+
+namespace {
+// Raw captures of the board: the reference 10 everywhere, the signal 10 but
+// 200 in channel group 3 (gain 0.5 before smoothing). It keeps the weights
+// it found when acquisition stopped.
+class Captures : public HFeRawCapture {
+ public:
+  void StopAcquisition() override {
+    const uint32_t* words = GetFeRegImage().GetBlock(18).source;
+    for (int32_t i = 0; i < 256; ++i) before[i] = static_cast<uint16_t>(words[i]);
+  }
+  void StartAcquisition() override { ++starts; }
+  bool Capture(Kind kind, uint8_t* out, size_t bytes) override {
+    ++captures;
+    for (size_t i = 0; i < bytes; ++i) out[i] = kind == kSignal && i % 512 / 16 == 3 ? 200 : 10;
+    return true;
+  }
+  uint16_t before[256] = {};
+  int32_t captures = 0, starts = 0;
+};
+struct LentCapture {
+  explicit LentCapture(HFeRawCapture* c) { HFeParamCalc::SetRawCapture(c); }
+  ~LentCapture() { HFeParamCalc::SetRawCapture(nullptr); }
+};
+// The control panel's answer to the slider question: positions 11..18.
+class PanelSliders : public HObject {
+ public:
+  PanelSliders() : HObject(nullptr, 10) {}
+  void OnMail(HMessage& m) override {
+    if (m.mailId != 24321 || m.param != 8) return;
+    auto* out = reinterpret_cast<uint8_t*>(m.data);
+    for (uint8_t i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(11 + i);
+    m.result = 1;
+  }
+};
+}  // namespace
+
+TEST_F(FeUpdateBTest, SwitchingEqualisationOnSavesTheSlidersAndCalibratesTheChannelGroupsOnce) {
+  Select(5);
+  TeqCalls teq;
+  const Lent lent(&teq);
+  Captures board;
+  const LentCapture lentCapture(&board);
+  for (int32_t i = 0; i < 8; ++i) info.DTGCLevel[i] = 40 + i;
+  calc->SetTeqOn(true);
+  EXPECT_EQ(info.TEQ_On, 1);
+  EXPECT_EQ(info.TEQ_Changed, 1);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(info.DTGCBackup[i], 40 + i);
+  EXPECT_EQ(teq.calls, (std::vector<std::string>{"enhance on"}));
+  EXPECT_EQ(board.captures, 2);
+  EXPECT_EQ(board.starts, 1);
+  // Group 3's neighbours take 0.875, group 3 itself 0.75.
+  const uint32_t* words = image.GetBlock(18).source;
+  const auto gainOf = [](int32_t j) { return j / 8 == 3 ? 0.75f : (j / 8 == 2 || j / 8 == 4 ? 0.875f : 1.0f); };
+  for (int32_t j : {0, 15, 16, 24, 31, 32, 39, 40, 255})
+    EXPECT_EQ(words[j] & 0xFFFFu, static_cast<uint32_t>(static_cast<float>(board.before[j]) * gainOf(j))) << j;
+  EXPECT_GT(board.before[24], 0);
+  // On again: only the changed flag is cleared.
+  calc->SetTeqOn(true);
+  EXPECT_EQ(info.TEQ_Changed, 0);
+  EXPECT_EQ(board.captures, 2);
+  // Off: the sliders come back from the panel (while on, the unmoved ones
+  // stood at the middle); without a panel they stay.
+  calc->SetTeqOn(false);
+  EXPECT_EQ(info.TEQ_On, 0);
+  EXPECT_EQ(teq.calls.back(), "enhance off");
+  EXPECT_EQ(info.DTGCLevel[7], 50);
+  EXPECT_EQ(board.captures, 2);
+  const PanelSliders panel;
+  calc->SetTeqOn(false);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(info.DTGCLevel[i], 11 + i);
+}
+
+TEST_F(FeUpdateBTest, ANewProfileBecomesTheReceiveWeightsKeepingTheMGainHalves) {
+  Select(5);
+  std::fill(std::begin(info.TEQ_Profile), std::end(info.TEQ_Profile), 0.5f);
+  for (int32_t i = 0; i < 8; ++i) info.DTGCLevel[i] = info.DTGCBackup[i] = 50;
+  uint32_t* words = image.GetBlock(18).source;
+  for (int32_t i = 0; i < 256; ++i) words[i] = 0xABCD0000u | 7u;
+  calc->ApplyTeqGain(3.0f);
+  for (int32_t j : {0, 128, 255}) EXPECT_EQ(words[j], 0xABCD0000u | 1536u) << j;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,3 +252,95 @@ TEST(FeKernelGeometry, NineBitValuesPackMostSignificantFirst) {
 }
 
 }  // namespace
+
+namespace {
+// A capture whose channel groups each hold one byte value (or, for one
+// group, a high value in every fourth byte and a low one between).
+std::vector<uint8_t> Capture(const std::vector<uint8_t>& groups, int32_t noisyGroup = -1, uint8_t low = 0,
+                             uint8_t high = 0) {
+  std::vector<uint8_t> bytes(FeKernel::kRawCaptureBytes);
+  for (int32_t line = 0; line < FeKernel::kRawLines; ++line)
+    for (int32_t c = 0; c < FeKernel::kChannelGroups; ++c)
+      for (int32_t b = 0; b < FeKernel::kGroupBytes; ++b) {
+        const size_t at = static_cast<size_t>(line * FeKernel::kRawLineBytes + c * FeKernel::kGroupBytes + b);
+        bytes[at] = c == noisyGroup ? ((line + b) % 4 == 0 ? high : low) : groups[static_cast<size_t>(c)];
+      }
+  return bytes;
+}
+}  // namespace
+
+TEST(FeKernelEqualise, ChannelGroupGainsByClassLimitedThenSmoothed) {
+  // Reference 10 everywhere; a signal of 10 is below 1.7 times it: gain 1.
+  struct Case {
+    int32_t group;
+    uint8_t signal;
+    float raw;  // before smoothing
+    const char* what;
+  };
+  const Case cases[] = {
+      {3, 16, 1.0f, "below 1.7 times the reference"},
+      {3, 80, 1.25f, "steady signal: 100 / mean"},
+      {3, 250, 0.5f, "strong signal, limited from 0.4"},
+      {3, 40, 1.5f, "weak signal, limited from 2.5"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> sig(FeKernel::kChannelGroups, 10);
+    sig[static_cast<size_t>(c.group)] = c.signal;
+    float gains[FeKernel::kChannelGroups];
+    FeKernel::ChannelGroupGains(Capture(std::vector<uint8_t>(32, 10)).data(), Capture(sig).data(), gains);
+    EXPECT_FLOAT_EQ(gains[c.group], 0.5f + 0.5f * c.raw) << c.what;
+    EXPECT_FLOAT_EQ(gains[c.group - 1], 0.75f + 0.25f * c.raw) << c.what;
+    EXPECT_FLOAT_EQ(gains[c.group + 1], 0.75f + 0.25f * c.raw) << c.what;
+    EXPECT_FLOAT_EQ(gains[c.group + 2], 1.0f) << c.what;
+  }
+  // A signal whose spread exceeds its mean takes 255 / its maximum; the end
+  // groups keep their own gain.
+  std::vector<uint8_t> sig(FeKernel::kChannelGroups, 10);
+  float gains[FeKernel::kChannelGroups];
+  const std::vector<uint8_t> ref(32, 1);
+  FeKernel::ChannelGroupGains(Capture(ref).data(), Capture(sig, 31, 0, 200).data(), gains);
+  EXPECT_FLOAT_EQ(gains[31], 1.275f);
+  EXPECT_FLOAT_EQ(gains[30], 0.25f * 1.5f + 0.5f * 1.5f + 0.25f * 1.275f) << "10 over a reference of 1: 100 / 10";
+  // The reference above the signal: gain 1.
+  std::vector<uint8_t> high(32, 200);
+  FeKernel::ChannelGroupGains(Capture(high).data(), Capture(std::vector<uint8_t>(32, 100)).data(), gains);
+  EXPECT_FLOAT_EQ(gains[0], 1.0f);
+}
+
+TEST(FeKernelEqualise, WeightsAreScaledByTheirGroupAndHeldTo16Bits) {
+  float gains[FeKernel::kChannelGroups];
+  std::fill(std::begin(gains), std::end(gains), 1.0f);
+  gains[0] = 0.5f;
+  gains[31] = 1.5f;
+  uint16_t weights[256];
+  std::fill(std::begin(weights), std::end(weights), uint16_t{50000});
+  FeKernel::ScaleByGroupGain(weights, gains);
+  EXPECT_EQ(weights[7], 25000);
+  EXPECT_EQ(weights[8], 50000);
+  EXPECT_EQ(weights[247], 50000);
+  EXPECT_EQ(weights[248], 65535);
+}
+
+TEST(FeKernelEqualise, ProfileWeightsFollowTheSlidersAndTheFrequencyGain) {
+  int32_t levels[8] = {50, 60, 50, 50, 50, 50, 50, 70};
+  int32_t backup[8] = {50, 50, 50, 50, 50, 50, 50, FeKernel::kTeqSliderMoved};
+  float curve[256];
+  FeKernel::TeqSliderCurve(levels, backup, curve);
+  EXPECT_FLOAT_EQ(curve[0], 1.0f);
+  EXPECT_FLOAT_EQ(curve[16], 1.05f) << "halfway to the second slider";
+  EXPECT_FLOAT_EQ(curve[32], 1.1f);
+  EXPECT_FLOAT_EQ(curve[255], 1.2f) << "a moved slider counts from the middle";
+  const int8_t range[2] = {0, 20};
+  EXPECT_FLOAT_EQ(FeKernel::TeqFrequencyGain(range, 100.0f), 10.0f);
+  EXPECT_FLOAT_EQ(FeKernel::TeqFrequencyGain(range, 0.0f), 1.0f);
+  float profile[256];
+  std::fill(std::begin(profile), std::end(profile), 1.0f);
+  profile[1] = 1000.0f;
+  profile[2] = -1.0f;
+  uint16_t out[256];
+  FeKernel::TeqWeights(profile, 2.0f, curve, 1.0f, out);
+  EXPECT_EQ(out[0], 2048);
+  EXPECT_EQ(out[1], 65535) << "held to 16 bits";
+  EXPECT_EQ(out[2], 0) << "a negative profile has no weight";
+  EXPECT_EQ(out[32], 2253) << "2048 x 1.1 + 0.5";
+}

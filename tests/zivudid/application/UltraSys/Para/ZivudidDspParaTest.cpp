@@ -120,7 +120,7 @@ TEST(ZivudidDspPara, TheMGainPublishesAndAnswersItsTableEntry) {
   EXPECT_EQ(touch.notices, (std::vector<uint16_t>{1, 1})) << "told after each step by n only";
 }
 
-TEST(ZivudidDspPara, TheBDynamicRangeAndCompoundingReachTheFrontEnd) {
+TEST(ZivudidDspPara, TheBDynamicRangeCompoundingAndEqualisationReachTheFrontEnd) {
   ChangeWatch root;
   HObject* b = new HBDspPara(&root);
   FeParaInfo& info = GetFeParaInfo();
@@ -130,5 +130,10 @@ TEST(ZivudidDspPara, TheBDynamicRangeAndCompoundingReachTheFrontEnd) {
   EXPECT_EQ(info.Cur_DR_Level, 3);
   SendParaMail(*b->FindChildById(3691), 24473, ParaOp::kSet, 1);
   EXPECT_EQ(info.Strovi_On, 1);
+  // The one-key optimisation's toggle switches equalisation on and off.
+  SendParaMail(*b->FindChildById(3697), 24476, ParaOp::kToggle, 0);
+  EXPECT_EQ(info.TEQ_On, 1);
+  SendParaMail(*b->FindChildById(3697), 24476, ParaOp::kToggle, 0);
+  EXPECT_EQ(info.TEQ_On, 0);
   info.Reset();
 }
