@@ -1,8 +1,9 @@
 // What a save of frozen frames leaves to be read back: the page file's
 // lines, the screen's description (a data set whose group 1 holds the file
 // info, display state, cine parts, image records, sync table, marks and
-// checksum), and a whole own file whose frames are read back by index. The
-// first byte chooses. Seeds: tools/fuzz_corpora/make_cine_saves.py.
+// checksum), a whole own file whose frames are read back by index, and the
+// cover picture a thumbnail reads from an own file. The first byte chooses.
+// Seeds: tools/fuzz_corpora/make_cine_saves.py.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,13 +13,15 @@
 #include "zivudid/component/imaging/cine/HCinePageCounts.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/peripheral/file/HFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t* rest = data + 1;
   const size_t n = size - 1;
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0: {
       HCinePageCounts::Table table;
       HCinePageCounts::Parse(reinterpret_cast<const char*>(rest), n, table);
@@ -31,6 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       HCineFileContent content;
       HCineSyncTable sync;
       content.ReadDataSet(f, &sync);
+      break;
+    }
+    case 3: {
+      FuzzWriteFile("D/cover.SFR", rest, n);
+      HDIB picture;
+      HDibPixelHolder holder;
+      HSysFileHandler::ReadCoverPicture("D:\\cover.SFR", picture, holder, 0);
+      HRect area;
+      HSysFileHandler::ReadCoverPictureArea("D:\\cover.SFR", area);
       break;
     }
     default: {

@@ -60,6 +60,7 @@ seeds = {
     "description": b"\1" + description(),
     "description_bad_sum": b"\1" + description(break_sum=True),
     "own_file": b"\2" + own_file(description(), bytes(range(64)) * 2),
+    "own_file_cover": b"\3" + own_file(description(), bytes(range(64)) * 2),
 }
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:
