@@ -743,6 +743,30 @@ TEST_F(TimeLineModesTest, TheTraceMasksItsItemsOnlyWhileShown) {
   GetFuncItemCatalog().Reset();
 }
 
+TEST_F(TimeLineModesTest, AnatomicalMMasksItsItemsOnlyWhileShown) {
+  HUICenter ui(nullptr, nullptr);
+  for (int32_t id : {0xD03F, 0xD092, 0xD04B}) {
+    HFuncItem item;
+    item.id = id;
+    item.kind = 6;
+    GetFuncItemCatalog().AddItem(item);
+  }
+  const HFuncItemCatalog& items = GetFuncItemCatalog();
+  StartLive();
+  context->RestartInMode(0x1101);
+  Hold(res->GetAMCineMemory()->GetPartition(0));
+  Mail(24969, 0, 1);
+  ASSERT_EQ(Mode(), 0xA000);
+  EXPECT_TRUE(items.IsItemMasked(0xD03F));
+  EXPECT_TRUE(items.IsItemMasked(0xD092));
+  EXPECT_FALSE(items.IsItemMasked(0xD04B)) << "only the listed items";
+  Mail(25040);
+  ASSERT_EQ(Mode(), 0x1101);
+  EXPECT_FALSE(items.IsItemMasked(0xD03F)) << "given back when anatomical M goes";
+  EXPECT_FALSE(items.IsItemMasked(0xD092));
+  GetFuncItemCatalog().Reset();
+}
+
 TEST_F(TimeLineModesTest, StepsOfTheFormatParametersReachTheSingleDisplays) {
   struct Case {
     int32_t key, para, mail, single;
