@@ -6,7 +6,6 @@
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
-#include "zivudid/framework/commontool/HInfoHandlerBox.h"
 
 namespace {
 // The screens' side of the manager interface: notices as published mails.
@@ -51,34 +50,6 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
 
 HPatientFileHandlerInterfaceImp* g_files = nullptr;
 
-// The save mails of the patient application: a still (1555) or a cine
-// (1554, data the live kind) saved into the current exam. The Save keys
-// publish them.
-class HExamSaveMails : public HObject {
- public:
-  static constexpr int32_t kSaveCine = 1554, kSaveStill = 1555;
-  static constexpr int32_t kBodyMarkLayers = 1405, kBodyMarksToImage = 8;
-  HExamSaveMails() : HObject(nullptr, AutoId{}) {
-    SubscribeMail(kSaveCine, ANY_SENDER);
-    SubscribeMail(kSaveStill, ANY_SENDER);
-  }
-  ~HExamSaveMails() override {
-    UnsubscribeMail(kSaveCine, ANY_SENDER);
-    UnsubscribeMail(kSaveStill, ANY_SENDER);
-  }
-  void OnMail(HMessage& record) override {
-    if (record.mailId != kSaveCine && record.mailId != kSaveStill) {
-      HObject::OnMail(record);
-      return;
-    }
-    // The body marks on screen go with the saved picture.
-    SendMail(kBodyMarkLayers, kBodyMarksToImage, 0, 0);
-    const int32_t type = record.mailId == kSaveStill ? 1 : 2;
-    record.result = SaveIntoCurrentExam(type, static_cast<int32_t>(record.data), &GetInfoHandlerBox()) ? 1 : 0;
-  }
-};
-
-HExamSaveMails* g_saveMails = nullptr;
 
 // The patient identification a saved file carries: the current exam's.
 bool CurrentPatient(HOwnFilePatient& patient) {
@@ -114,7 +85,6 @@ void StartPatientApplication() {
 
 void InstallOwnFileSaving() {
   if (!g_files) g_files = new HPatientFileHandlerInterfaceImp;
-  if (!g_saveMails) g_saveMails = new HExamSaveMails;
   SetPatientFileHandler(g_files);
   SetOwnFilePatientSource(&CurrentPatient);
 }
@@ -122,8 +92,6 @@ void InstallOwnFileSaving() {
 void RemoveOwnFileSaving() {
   SetOwnFilePatientSource(nullptr);
   SetPatientFileHandler(nullptr);
-  delete g_saveMails;
-  g_saveMails = nullptr;
   delete g_files;
   g_files = nullptr;
 }

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
+#include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/patient/manager/PatientTestSupport.h"
@@ -33,10 +35,12 @@ class ExamSave : public CineSave {
     HPatientManager::StartupSettings().patientDataFolder = PatientTest::kFolder;
     manager = HPatientManager::Instance();
     InstallOwnFileSaving();
+    patientApp = std::make_unique<HPatientApp>(nullptr);
     HDateTime now(HDate::HDateYMD(2026, 12, 18), HTime::HTimeHMS(9, 30, 0, 0));
     sender.SendMail(IMAGE_CLOCK_ID, IMAGE_CLOCK_MAIL_VALUE, 4, reinterpret_cast<intptr_t>(&now));
   }
   void TearDown() override {
+    patientApp.reset();
     RemoveOwnFileSaving();
     HPatientManager::ReleaseInstance();
     SetPatientManagerInterface(nullptr);
@@ -64,6 +68,7 @@ class ExamSave : public CineSave {
   RecordingFace face;
   DicomRecorder dicom;
   HPatientManager* manager = nullptr;
+  std::unique_ptr<HPatientApp> patientApp;
 };
 
 TEST_F(ExamSave, SaveMailsWriteIntoTheCurrentExamWithEveryGroup) {

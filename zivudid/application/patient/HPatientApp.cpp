@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "zivudid/application/HPatientAppStartup.h"
+#include "zivudid/framework/commontool/HInfoHandlerBox.h"
+
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -18,6 +21,7 @@ constexpr int32_t kOkX = 368, kCancelX = 520;
 constexpr int32_t kItemKind = 6;
 constexpr int32_t kPublish = -10;
 constexpr int32_t kSystemToolBar = 24;
+constexpr int32_t kBodyMarkLayers = 1405, kBodyMarksToImage = 8;
 
 // The function buttons the patient side puts on the system tool bar.
 const struct {
@@ -87,6 +91,8 @@ void HPatientInfoInputDialog::OnMail(HMessage& record) {
 
 HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
+  SubscribeMail(kSaveCineMail, ANY_SENDER);
+  SubscribeMail(kSaveStillMail, ANY_SENDER);
   if (!GetFuncItemCatalog().Exists(kPatientInfoItem)) {
     HFuncItem item;
     item.Set(kPatientInfoItem, kItemKind, 0, kPublish, HPatientInfoInputDialog::kAcceptMail, 0, 0, 0, "Patient", 0, "",
@@ -102,6 +108,8 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
 HPatientApp::~HPatientApp() {
   for (const auto& b : kToolButtons) SendMail(kSystemToolBar, TOOLBAR_REMOVE_KEY, 0, b.function);
   UnsubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
+  UnsubscribeMail(kSaveCineMail, ANY_SENDER);
+  UnsubscribeMail(kSaveStillMail, ANY_SENDER);
   GetFuncItemCatalog().RemoveItem(kPatientInfoItem);
 }
 
@@ -115,6 +123,13 @@ void HPatientApp::OnMail(HMessage& record) {
   if (record.mailId == HPatientInfoInputDialog::kAcceptMail) {
     // A registration already open takes the key itself.
     if (!IsHandled(record)) ShowRegistration();
+    return;
+  }
+  if (record.mailId == kSaveCineMail || record.mailId == kSaveStillMail) {
+    // The body marks on screen go with the saved picture.
+    SendMail(kBodyMarkLayers, kBodyMarksToImage, 0, 0);
+    const int32_t type = record.mailId == kSaveStillMail ? 1 : 2;
+    record.result = SaveIntoCurrentExam(type, static_cast<int32_t>(record.data), &GetInfoHandlerBox()) ? 1 : 0;
     return;
   }
   HObject::OnMail(record);

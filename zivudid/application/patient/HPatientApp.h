@@ -42,6 +42,9 @@ class HPatientApp : public HObject {
  public:
   static constexpr int32_t kObjectId = 1660;
   static constexpr int32_t kPatientInfoItem = 0xB003;
+  // A still (1555) or a cine (1554, data the live kind) saved into the
+  // current exam; the Save keys publish them.
+  static constexpr int32_t kSaveCineMail = 1554, kSaveStillMail = 1555;
   explicit HPatientApp(HObject* parent);
   ~HPatientApp() override;
   const char* GetClassName() const override { return "HPatientApp"; }
