@@ -27,6 +27,9 @@ void SetRectAndRestart(int32_t sn, int32_t left, int32_t top, int32_t right, int
 const HTimeLineRecord kMRecord{
     [] { return HBaseImgParam::GetMCount() > 0 ? HBaseImgParam::GetInstance()->GetCurMSn() : -1; },
     &SetRectAndRestart<&HBaseImgParam::SetMRect, kMKind>, &HBaseImgParam::SetMShow};
+const HTimeLineRecord kSecondMRecord{
+    [] { return HBaseImgParam::GetMCount() > 1 ? HBaseImgParam::GetMSn(1) : -1; },
+    &SetRectAndRestart<&HBaseImgParam::SetMRect, kMKind>, &HBaseImgParam::SetMShow};
 const HTimeLineRecord kPwRecord{[] { return HBaseImgParam::GetPwCount() > 0 ? HBaseImgParam::GetPwSn(0) : -1; },
                                 &SetRectAndRestart<&HBaseImgParam::SetPwRect, kPwKind>, &HBaseImgParam::SetPwShow};
 }  // namespace
@@ -155,7 +158,8 @@ void HTimeLineImg::PublishParaValue(const HImgParaValue* value) {
   HImg::PublishParaValue(value);
 }
 
-HMImg::HMImg(HObject* parent, int32_t id) : HTimeLineRecImg(parent, id, kMRecord) {
+HMImg::HMImg(HObject* parent, int32_t id)
+    : HTimeLineRecImg(parent, id, id == kSecondObjectId ? kSecondMRecord : kMRecord) {
   m_proxy = std::make_unique<HMImgQueryProxy>(this);
   MakeName();
 }

@@ -88,6 +88,9 @@ class HTimeLineRecImg : public HTimeLineImg, public HFeParaReceiver {
 class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
  public:
   static constexpr int32_t kObjectId = 3741;
+  // The trace of the second M/B pair: it shows the engine's second M record
+  // and leaves the first one alone (while there is none, its window waits).
+  static constexpr int32_t kSecondObjectId = 3742;
   explicit HMImg(HObject* parent, int32_t id = kObjectId);
   ~HMImg() override;
   const char* GetClassName() const override { return "HMImg"; }

@@ -721,12 +721,7 @@ TEST(TimeLineColourRecords, SinglePwFollowsTheColourSwitch) {
 
 TEST_F(TimeLineModesTest, TheTraceMasksItsItemsOnlyWhileShown) {
   HUICenter ui(nullptr, nullptr);
-  for (int32_t id : {0xD010, 0xD092, 0xD04B}) {
-    HFuncItem item;
-    item.id = id;
-    item.kind = 6;
-    GetFuncItemCatalog().AddItem(item);
-  }
+  AddMaskableItems({0xD010, 0xD092, 0xD04B});
   const HFuncItemCatalog& items = GetFuncItemCatalog();
   StartLive();
   Mail(25040);
@@ -745,12 +740,7 @@ TEST_F(TimeLineModesTest, TheTraceMasksItsItemsOnlyWhileShown) {
 
 TEST_F(TimeLineModesTest, AnatomicalMMasksItsItemsOnlyWhileShown) {
   HUICenter ui(nullptr, nullptr);
-  for (int32_t id : {0xD03F, 0xD092, 0xD04B}) {
-    HFuncItem item;
-    item.id = id;
-    item.kind = 6;
-    GetFuncItemCatalog().AddItem(item);
-  }
+  AddMaskableItems({0xD03F, 0xD092, 0xD04B});
   const HFuncItemCatalog& items = GetFuncItemCatalog();
   StartLive();
   context->RestartInMode(0x1101);
