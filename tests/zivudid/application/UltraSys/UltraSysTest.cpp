@@ -333,6 +333,23 @@ TEST_F(ImagingRoot, TheDualKeyOfMBHandsTheTraceToTheOtherPair) {
   HBaseImgParam::ResetForTests();
 }
 
+// The dual M/B screen has an M view for each pair's trace, over that
+// trace's own image.
+TEST_F(ImagingRoot, TheDualMBScreenShowsAViewForEachTrace) {
+  HImageLayer layer(nullptr, IMAGE_LAYER_ID);
+  HBackendControllers* backend = root->GetBackendControllers();
+  PressKey(53270);
+  PressKey(53252);
+  const HMImg* traces[] = {backend->GetMImage(), backend->GetSecondMImage()};
+  const int32_t views[] = {VIEW_ID_MB_M, VIEW_ID_MB_M_SECOND};
+  for (int32_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    const auto* view = dynamic_cast<const HMImageView*>(FindObjectById(views[p]));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetMProxy(), traces[p]->GetQueryProxy());
+  }
+}
+
 // The screen follows the mode keys: M/B shows the M view with its axes over
 // the M image, PW+B the PW view with its velocity axis over the PW image;
 // both images have time-line players of their own.
