@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDualMBModeStates.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -140,6 +141,16 @@ TEST_F(DualMBTest, RestartAndReturnToLiveFollowTheirTables) {
 }
 
 TEST_F(DualMBTest, TheDualKeyOnTheLeftStartsTheRightPairOnlyWhenItCan) {
+  UltraImgSysChiefCtrl chief{nullptr};
+  // The key, and whether the imaging root was told to go live once the
+  // change was over.
+  auto keyGoesLive = [&] {
+    trace.clear();
+    Mail(kDualKey);
+    chief.BeginChange();
+    chief.EndChange();
+    return Contains(trace, "mail 3761 24972 d0");
+  };
   EnterFromLiveMB();
   root.frozen = 1;
   context->ChangeMode(0xC002);
@@ -149,11 +160,11 @@ TEST_F(DualMBTest, TheDualKeyOnTheLeftStartsTheRightPairOnlyWhenItCan) {
   Record(rightTrace, 80);
   rightTrace->Freeze();
   ASSERT_FALSE(res->GetMImg(1)->HasNoReviewData());
-  Mail(kDualKey);
+  EXPECT_FALSE(keyGoesLive());
   EXPECT_EQ(Mode(), 0xC002);
-  // Neither: the right pair starts anew.
+  // Neither: the right pair starts anew and the imaging root goes live.
   rightTrace->ClearState();
-  Mail(kDualKey);
+  EXPECT_TRUE(keyGoesLive());
   EXPECT_EQ(Mode(), 0xC005);
   // Not split in two: nothing.
   context->ChangeMode(0xC002);
