@@ -185,6 +185,23 @@ class DispModeTest : public ::testing::Test {
     return context->SendMail(3803, mail, param, data);
   }
   int32_t Mode() const { return context->GetCurrentModeId(); }
+  // From a state, frozen or live, a mail leads to a state.
+  struct ModeStep {
+    int32_t from;
+    bool frozen;
+    int32_t mail;
+    int32_t to;
+  };
+  void ExpectSteps(const std::vector<ModeStep>& steps) {
+    for (const ModeStep& s : steps) {
+      root.frozen = s.frozen ? 1 : 0;
+      context->ChangeMode(s.from);
+      ASSERT_EQ(Mode(), s.from);
+      Mail(s.mail);
+      EXPECT_EQ(Mode(), s.to) << std::hex << s.from << (s.frozen ? " frozen" : " live") << " mail " << std::dec
+                              << s.mail;
+    }
+  }
   // What the engine would have recorded into a partition by now.
   void Record(HModeCinePartition* part, int32_t frames) { RecordFrames(part, frames); }
 

@@ -111,28 +111,16 @@ TEST_F(DualMBTest, FreezeReviewsTheActivePairInStepAndUnfreezesInPlace) {
 }
 
 TEST_F(DualMBTest, RestartAndReturnToLiveFollowTheirTables) {
-  struct Case {
-    int32_t from;
-    bool frozen;
-    int32_t mail;
-    int32_t to;
-  };
   // Restart swaps what the active pair shows; frozen, the kinds of both
   // pairs decide; the return to live leaves the display when the memories
   // no longer hold two partitions.
-  const Case cases[] = {
+  const std::vector<ModeStep> steps = {
       {0xC011, false, kRestartMail, 0xC00C}, {0xC00B, false, kRestartMail, 0xC006},
       {0xC002, true, kRestartMail, 0xC002},  {0xC003, true, kRestartMail, 0xC004},
       {0xC006, true, kRestartMail, 0xC007},  {0xC009, false, kRestartMail, 0xC008},
   };
   EnterFromLiveMB();
-  for (const Case& c : cases) {
-    root.frozen = c.frozen ? 1 : 0;
-    context->ChangeMode(c.from);
-    ASSERT_EQ(Mode(), c.from);
-    Mail(c.mail);
-    EXPECT_EQ(Mode(), c.to) << std::hex << c.from << (c.frozen ? " frozen" : " live");
-  }
+  ExpectSteps(steps);
   root.frozen = 1;
   context->ChangeMode(0xC010);
   res->GetBCCineMemory()->SetPartitionCount(1);
