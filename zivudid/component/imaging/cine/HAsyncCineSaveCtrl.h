@@ -136,9 +136,12 @@ class HAsyncCineSaveCtrl : public HObject {
   void StartListening();
   void StopListening();
   // Has the engine's save thread write the frozen cine's frames into the
-  // folder's frame file and its page file; it reports with mail 2371. Where
-  // no imaging threads run, the controller writes them and reports alike.
+  // folder's frame file and its page file; it reports with mail 2371 (a
+  // request no save thread takes is reported failed the same way).
   void WriteFrozenFrames(const HCineSaveRanges& ranges);
+  // The save the engine was last asked for: its reports are the ones the
+  // states follow (a report of no particular save passes too).
+  void FollowEngineSave();
 
  private:
   HDispModeContext* m_context;
@@ -156,6 +159,7 @@ class HAsyncCineSaveCtrl : public HObject {
   bool m_fromKey = false;
   bool m_listening = false;
   HLiveCineRecorder* m_recorder = nullptr;
+  uint32_t m_ticket = 0;
   bool m_helpShown = false;
   class HelpTimer : public HInterrupt {
    public:

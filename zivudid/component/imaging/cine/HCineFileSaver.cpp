@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -210,20 +211,23 @@ int32_t HFrmFileSaver::NormaliseCode(int32_t code, bool secondBHidden) {
   return code;
 }
 
-bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout) {
+bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int32_t, 4>& images) {
   m_content.Reset();
   m_content.info.fileKind = 1;
   m_content.display.values[0] = NormaliseCode(layout.displayCode, layout.secondBHidden);
   m_sync.Clear();
   int32_t count = 0;
-  for (int32_t i = 0; i < 4; ++i) {
-    if (m_pages[HCinePageCounts::kBc][static_cast<size_t>(i)] <= 0 || !Usable(layout, i)) continue;
-    auto& part = m_content.parts.bc[static_cast<size_t>(i)];
+  for (int32_t slot = 0; slot < 4; ++slot) {
+    const int32_t i = images[static_cast<size_t>(slot)];
+    if (i < 0 || m_pages[HCinePageCounts::kBc][static_cast<size_t>(slot)] <= 0 || !Usable(layout, i)) continue;
+    auto& part = m_content.parts.bc[static_cast<size_t>(slot)];
     FillPart(part, *Bc(layout, i), {1, Bc(layout, i)->GetFrameCount()}, 1);
     part.position = 1;
-    FillBcImage(i, layout);
-    m_sync.SetStoredRange(HCineKind::kBc0 + i, 1, 1);
-    count = i + 1;
+    HCineSaveLayout shown = layout;
+    shown.bcImages[static_cast<size_t>(slot)] = layout.bcImages[static_cast<size_t>(i)];
+    FillBcImage(slot, shown);
+    m_sync.SetStoredRange(HCineKind::kBc0 + slot, 1, 1);
+    count = slot + 1;
   }
   m_content.parts.bcCount = count;
   return count > 0;
@@ -232,33 +236,47 @@ bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout) {
 bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layout) {
   ResetOutcome();
   m_path = path;
-  std::vector<HOwnFileSection> sections;
-  HCinePageCounts::Table pages = HCinePageCounts::Empty();
+  // Each frozen B/colour image takes the next B/colour slot with its
+  // index: the save thread stores the frame its screen image shows.
+  std::array<int8_t, HCineInterface::kScreenSelectionBytes> selection;
+  selection.fill(-1);
+  std::array<int32_t, 4> images;
+  images.fill(-1);
+  int32_t slots = 0;
   for (int32_t i = 0; i < 4; ++i)
-    if (Usable(layout, i) && Bc(layout, i)->GetPosition() >= 1) {
-      sections.push_back({i, Bc(layout, i)->GetPosition(), Bc(layout, i)->GetPosition()});
-      pages[HCinePageCounts::kBc][static_cast<size_t>(i)] = 1;
+    if (Usable(layout, i)) {
+      selection[static_cast<size_t>(slots * 4)] = static_cast<int8_t>(i);
+      images[static_cast<size_t>(slots++)] = i;
     }
-  if (sections.empty()) {
+  if (slots == 0) {
     m_noData = true;
     return false;
   }
   const std::string frames = SiblingPath(path, HOwnFile::kFrameFileName);
   const std::string pageFile = SiblingPath(path, HCinePageCounts::kFileName);
-  int32_t error = FILE_ERR_NONE;
-  bool ok = HFsObj().MakeParentFolders(frames.c_str()) && HOwnFile::WriteFrameSections(frames, sections, &error);
-  if (ok && !HCinePageCounts::Write(pageFile, pages)) {
-    error = FILE_ERR_GENERAL;
-    ok = false;
+  HFsObj fs;
+  // What an earlier save left must not pass for this one's frames.
+  fs.DeleteFile(frames.c_str());
+  fs.DeleteFile(pageFile.c_str());
+  bool ok = fs.MakeParentFolders(frames.c_str());
+  if (!ok) m_fileError = FILE_ERR_NOT_FOUND;
+  if (ok) {
+    const HCineInterface::HScreenSaveOutcome stored =
+        HCineInterface::GetInstance().SaveScreenImages(path.c_str(), selection.data());
+    constexpr int32_t kNoPicture = 2;
+    ok = stored.answered && stored.status == 0;
+    if (!ok && stored.answered && stored.value == kNoPicture)
+      m_noData = true;
+    else if (!ok)
+      m_fileError = stored.answered && stored.value != 0 ? stored.value : FILE_ERR_GENERAL;
   }
-  if (!ok) m_fileError = error == FILE_ERR_NONE ? FILE_ERR_GENERAL : error;
   ok = ok && TakeFrameFile();
   if (ok && !HCinePageCounts::ReadAndDelete(pageFile, m_pages)) m_noData = true;
   ok = ok && !m_noData;
-  if (ok && !Prepare(layout)) m_noData = true;
+  if (ok && !Prepare(layout, images)) m_noData = true;
   ok = ok && !m_noData && WriteFile(HOwnFile::kSingleFrameKind, HOwnFile::kSingleFrameWord, true);
   if (!ok) Discard();
-  HFsObj().DeleteFile(pageFile.c_str());
+  fs.DeleteFile(pageFile.c_str());
   return ok;
 }
 

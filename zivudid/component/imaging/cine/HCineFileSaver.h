@@ -78,8 +78,8 @@ class HFreezedCineFileSaver : public HCineFileSaverBase {
   bool SaveTo(const std::string& path);
 };
 
-// One frozen frame of every shown B/colour image: "SFR", "SFrame". It
-// writes the frames itself, as the engine stores single frames at once.
+// The frame every frozen B/colour image shows: "SFR", "SFrame". The
+// engine's save thread stores the frames, and the saver waits for it.
 class HFrmFileSaver : public HCineFileSaverBase {
  public:
   bool SaveTo(const std::string& path, const HCineSaveLayout& layout);
@@ -87,7 +87,8 @@ class HFrmFileSaver : public HCineFileSaverBase {
   static int32_t NormaliseCode(int32_t code, bool secondBHidden);
 
  private:
-  bool Prepare(const HCineSaveLayout& layout);
+  // images: the B/colour image index of each slot (-1 none).
+  bool Prepare(const HCineSaveLayout& layout, const std::array<int32_t, 4>& images);
 };
 
 // A cine recorded while scanning: "MFR" with frame word "Live Cine File",
