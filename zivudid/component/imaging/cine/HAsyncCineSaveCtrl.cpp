@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/peripheral/file/HFileError.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int32_t kHelpBar = 17, kHelpShow = 16406, kHelpClear = 16407;
 constexpr int32_t kProgressBar = 21, kProgressStep = 53;
 constexpr int32_t kDispModeContext = 3803, kDisplayCode = 25048;
-constexpr int32_t kBImage = 3737;
+constexpr int32_t kBImage = 3737, kSecondMImage = 3742;
 constexpr int32_t kPresetStore = 272, kPresetLengths = 23646, kEcgSwitch = 3669, kEcgSwitchMail = 24441;
 constexpr uint16_t kPresetOp = 24, kQueryOp = 9;
 constexpr size_t kMaxPath = 255;
@@ -546,6 +547,11 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   layout.bc = &m_review->BcMemory();
   layout.sync = &m_review->SyncTable();
   layout.bcImages[0] = dynamic_cast<const HBCImg*>(FindObjectById(kBImage));
+  layout.m = m_mCines;
+  layout.pw = m_pwCine;
+  layout.mImages[0] = dynamic_cast<const HMImg*>(FindObjectById(HMImg::kObjectId));
+  layout.mImages[1] = dynamic_cast<const HMImg*>(FindObjectById(kSecondMImage));
+  layout.pwImage = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
   return layout;
 }
 

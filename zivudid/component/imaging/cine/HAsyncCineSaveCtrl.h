@@ -125,6 +125,12 @@ class HAsyncCineSaveCtrl : public HObject {
   // Cines recorded while scanning need a recorder; without one such a
   // request is refused at once.
   void SetLiveRecorder(HLiveCineRecorder* recorder) { m_recorder = recorder; }
+  // The display modes' M cines and PW cine, which a live cine's file
+  // describes beside the B/colour one.
+  void SetTimeLineCines(HMCineMemory* m, HCinePartition* pw) {
+    m_mCines = m;
+    m_pwCine = pw;
+  }
   HLiveCineRecorder* LiveRecorder() const { return m_recorder; }
   // The lengths of a live cine: {retrospective, prospective}, in ECG loops
   // when ECG triggering is on, else in milliseconds.
@@ -159,6 +165,8 @@ class HAsyncCineSaveCtrl : public HObject {
   bool m_fromKey = false;
   bool m_listening = false;
   HLiveCineRecorder* m_recorder = nullptr;
+  HMCineMemory* m_mCines = nullptr;
+  HCinePartition* m_pwCine = nullptr;
   uint32_t m_ticket = 0;
   bool m_helpShown = false;
   class HelpTimer : public HInterrupt {

@@ -1,12 +1,14 @@
 #include "zivudid/component/imaging/cine/HCineFileSaver.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -51,6 +53,17 @@ void FillPart(HCineFilePart<Record>& part, const HCinePartition& partition, std:
   const int32_t pos = partition.GetPosition();
   part.position = pos < first ? 1 : std::min(pos, last) + 1 - first;
   for (int32_t b = 0; b < 2; ++b) partition.GetBodyMarkBlock(b, part.blocks[static_cast<size_t>(b)].data());
+}
+
+// A part the engine recorded: all its frames, shown from the newest; the
+// body marks come from its partition where the layout has one.
+template <typename Record>
+void DescribeRecorded(HCineFilePart<Record>& part, const HCinePartition* partition, int32_t frames) {
+  if (partition)
+    FillPart(part, *partition, {1, frames}, frames);
+  else
+    part.frameCount = frames;
+  part.position = frames;
 }
 
 // A deep copy through the table's own writer and reader.
@@ -305,15 +318,20 @@ HRealtimeCineFileSaver::Mapping HRealtimeCineFileSaver::MapCode(int32_t code) {
       {0x4009, 0x400B, 0x1101, -1, 1, false}, {0x5009, 0x500B, 0x1101, -1, 1, false},
       {0x5004, 0x5007, 0x5004, 0, 0, true},   {0xA001, 0xA003, 0xA000, 0, 0, false},
   };
+  // The second M image records in these.
+  const bool secondM = code == 0x2005 || code == 0x2006 || code == 0xC005 || code == 0xC006 || code == 0xC00B ||
+                       code == 0xC00C || code == 0xC011 || code == 0xC012;
   for (const Span& s : kSpans)
-    if (code >= s.from && code <= s.to) return {s.stored, s.bIndex < 0 ? code - s.from + s.first : s.bIndex, s.extraB};
-  return {code, 0, false};
+    if (code >= s.from && code <= s.to)
+      return {s.stored, s.bIndex < 0 ? code - s.from + s.first : s.bIndex, s.extraB, secondM ? 1 : 0};
+  return {code, 0, false, 0};
 }
 
-bool HRealtimeCineFileSaver::ScanModeHasBc(int32_t scanMode) {
-  for (int32_t mode : {0, 2, 7, 8, 9, 10, 12, 13, 16, 17, 18, 20})
-    if (mode == scanMode) return true;
-  return false;
+HRealtimeCineFileSaver::ScanParts HRealtimeCineFileSaver::PartsOf(int32_t scanMode) {
+  auto in = [scanMode](std::initializer_list<int32_t> modes) {
+    return std::find(modes.begin(), modes.end(), scanMode) != modes.end();
+  };
+  return {in({0, 2, 7, 8, 9, 10, 12, 13, 16, 17, 18, 20}), in({1, 3, 9, 11, 12, 13, 19, 20}), in({5, 7, 10, 11, 12})};
 }
 
 bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scanMode) {
@@ -322,22 +340,57 @@ bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scan
   m_content.info.fileKind = 2;
   m_content.info.live = 1;
   m_content.display.values[0] = map.storedCode;
-  // Modes that record no picture (6, 14, above 20) save nothing; the M,
-  // Doppler and volume parts are not kept by this layout.
+  // Modes that record no picture (6, 14, above 20) save nothing; CW and
+  // volume parts are not kept by this layout.
   if (scanMode == 6 || scanMode == 14 || scanMode > 20) return false;
-  if (!ScanModeHasBc(scanMode) && !map.extraB) return false;
-  const int32_t pages = m_pages[HCinePageCounts::kBc][0];
+  ScanParts parts = PartsOf(scanMode);
+  parts.bc = parts.bc || map.extraB;
+  if (!parts.bc && !parts.m && !parts.pw) return false;
   // The frames are the recording's, not the partition's: a partition still
-  // live (as it is while scanning) describes the part as well.
-  if (!Bc(layout, map.bIndex) || pages <= 0) return false;
-  // The recorded B/colour cine is always part 0.
-  FillPart(m_content.parts.bc[0], *Bc(layout, map.bIndex), {1, pages}, pages);
-  m_content.parts.bc[0].position = pages;
-  HCineSaveLayout recorded = layout;
-  recorded.bcImages[0] = layout.bcImages[static_cast<size_t>(map.bIndex)];
-  FillBcImage(0, recorded);
-  m_content.parts.bcCount = 1;
-  return true;
+  // live (as it is while scanning) describes its part as well. The engine
+  // records each kind into area 0, so each part is the first of its kind.
+  auto pages = [this](int32_t row) { return m_pages[static_cast<size_t>(row)][0]; };
+  bool ok = true;
+  if (parts.bc) {
+    HCinePartition* bc = Bc(layout, map.bIndex);
+    ok = bc && pages(HCinePageCounts::kBc) > 0;
+    if (ok) {
+      DescribeRecorded(m_content.parts.bc[0], bc, pages(HCinePageCounts::kBc));
+      HCineSaveLayout recorded = layout;
+      recorded.bcImages[0] = layout.bcImages[static_cast<size_t>(map.bIndex)];
+      FillBcImage(0, recorded);
+      m_content.parts.bcCount = 1;
+    }
+  }
+  if (ok && parts.m) {
+    ok = pages(HCinePageCounts::kM) > 0;
+    if (ok) {
+      auto& part = m_content.parts.m[0];
+      DescribeRecorded(part, layout.m ? layout.m->GetPartition(map.mIndex) : nullptr, pages(HCinePageCounts::kM));
+      if (const HMImg* image = layout.mImages[static_cast<size_t>(map.mIndex)]) {
+        part.record = image->GetParaRec();
+        m_content.images.m[0].record = image->GetParaRec();
+        m_content.images.m[0].second = image->GetDispParaRec();
+      }
+      m_content.parts.mCount = 1;
+      m_content.images.mCount = 1;
+    }
+  }
+  if (ok && parts.pw) {
+    ok = pages(HCinePageCounts::kPw) > 0;
+    if (ok) {
+      auto& part = m_content.parts.pw;
+      DescribeRecorded(part, layout.pw, pages(HCinePageCounts::kPw));
+      if (layout.pwImage) {
+        part.record = layout.pwImage->GetParaRec();
+        m_content.images.pw.record = layout.pwImage->GetParaRec();
+        m_content.images.pw.second = layout.pwImage->GetDispParaRec();
+      }
+      m_content.parts.pwPresent = 1;
+      m_content.images.pwPresent = 1;
+    }
+  }
+  return ok;
 }
 
 bool HRealtimeCineFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layout, int32_t scanMode) {

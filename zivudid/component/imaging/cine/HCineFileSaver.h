@@ -15,6 +15,10 @@
 
 class HBCCineMemory;
 class HBCImg;
+class HCinePartition;
+class HMCineMemory;
+class HMImg;
+class HPwImg;
 
 // What the shown layout offers a save.
 struct HCineSaveLayout {
@@ -25,6 +29,11 @@ struct HCineSaveLayout {
   const HCineSyncTable* sync = nullptr;
   // The B/colour images by index (null where none is known).
   std::array<const HBCImg*, 4> bcImages{};
+  // The M cines and the PW cine with their images (null where none).
+  HMCineMemory* m = nullptr;
+  HCinePartition* pw = nullptr;
+  std::array<const HMImg*, 2> mImages{};
+  const HPwImg* pwImage = nullptr;
 };
 
 // Frames of each kind a save takes: (first, last) 1-based, -1 for none.
@@ -94,8 +103,9 @@ class HFrmFileSaver : public HCineFileSaverBase {
 // A cine recorded while scanning: "MFR" with frame word "Live Cine File",
 // no sync table. The recorder leaves the frames in the folder's frame file
 // and their counts in its page file; the saver reads the counts, describes
-// the B/colour part of the layout's recorded image, renames the frame file
-// onto the target and writes the container.
+// the parts the scan mode records (B/colour, M, PW) from the layout's
+// recorded images, renames the frame file onto the target and writes the
+// container.
 class HRealtimeCineFileSaver : public HCineFileSaverBase {
  public:
   // The display code a live cine keeps and the B/colour image it records.
@@ -103,11 +113,16 @@ class HRealtimeCineFileSaver : public HCineFileSaverBase {
     int32_t storedCode = 0;
     int32_t bIndex = 0;
     bool extraB = false;  // the B/colour part is saved whatever the scan mode
+    int32_t mIndex = 0;
   };
   static Mapping MapCode(int32_t code);
-  // Whether the scan mode's parts include the B/colour one; false as well
-  // for modes that save nothing.
-  static bool ScanModeHasBc(int32_t scanMode);
+  // The parts a scan mode records; none for modes that save nothing.
+  struct ScanParts {
+    bool bc = false;
+    bool m = false;
+    bool pw = false;
+  };
+  static ScanParts PartsOf(int32_t scanMode);
   bool SaveTo(const std::string& path, const HCineSaveLayout& layout, int32_t scanMode);
 
  private:
