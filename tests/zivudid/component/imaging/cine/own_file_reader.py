@@ -10,9 +10,11 @@ alone, and prints what it holds, one fact a line:
   A container that describes a saved screen holds file info (group 2),
   display state (3), cine parts (4), image records (5), the sync table (6),
   marks (7) and item 1, the byte sum of every value of at most four bytes
-  in front of it; the frames of its parts, all of one size, lie between
-  byte 1024 and the container, or, where the imaging engine recorded them,
-  as its section table at 1024 gives them (frames from byte 8192 on).
+  in front of it (the parts group: B/colour parts from item 2, M parts from
+  item 14, the PW part at item 18); the frames of its parts lie between
+  byte 1024 and the container, all of one size, or, where the imaging
+  engine recorded them, as its section table at 1024 gives them (frames
+  from byte 8192 on).
   Element tags and lengths are big-endian, numbers inside the application
   groups 32-bit little-endian; a group is tag, 0xFFFFFFFF, its elements and
   an end element (its tag, length 0).

@@ -306,13 +306,9 @@ TEST_F(LiveCineSave, ProspectiveEndedByTheKeyAndRetrospectiveGiveLiveCineFiles) 
   EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
   const auto [last, lastInRegion] = Frames("D:\\Exam\\LAST.MFR");
   EXPECT_EQ(last, lastInRegion);
-  // Without a B upload rate no B frame falls in the stretch; the newest
-  // frame still goes with the file as its reference.
-  if (HRealImgTool::GetInstance()->BcFramesInTime(HAsyncCineSaveCtrl::kDefaultRetrospectiveMs) == 0) {
-    EXPECT_EQ(last, 1);
-  } else {
-    EXPECT_GT(last, 1);
-  }
+  // The stretch holds the B frames of its seconds (the B upload rate is
+  // the front end's frame rate), not only the newest one.
+  EXPECT_GT(last, 1);
   std::vector<std::string> files = FolderFiles();
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"LAST.MFR", "NEXT.MFR"})) << "no frame or page file is left";
