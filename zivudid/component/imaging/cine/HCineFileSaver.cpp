@@ -126,6 +126,36 @@ void HCineFileSaverBase::FillBcImage(int32_t i, const HCineSaveLayout& layout) {
   m_content.images.bcCount = std::max(m_content.images.bcCount, i + 1);
 }
 
+bool HCineFileSaverBase::DescribeM(const HCineSaveLayout& layout, int32_t index) {
+  const int32_t frames = m_pages[HCinePageCounts::kM][0];
+  if (frames <= 0 || index < 0 || index > 1) return false;
+  auto& part = m_content.parts.m[0];
+  DescribeRecorded(part, layout.m ? layout.m->GetPartition(index) : nullptr, frames);
+  if (const HMImg* image = layout.mImages[static_cast<size_t>(index)]) {
+    part.record = image->GetParaRec();
+    m_content.images.m[0].record = image->GetParaRec();
+    m_content.images.m[0].second = image->GetDispParaRec();
+  }
+  m_content.parts.mCount = 1;
+  m_content.images.mCount = 1;
+  return true;
+}
+
+bool HCineFileSaverBase::DescribePw(const HCineSaveLayout& layout) {
+  const int32_t frames = m_pages[HCinePageCounts::kPw][0];
+  if (frames <= 0) return false;
+  auto& part = m_content.parts.pw;
+  DescribeRecorded(part, layout.pw, frames);
+  if (layout.pwImage) {
+    part.record = layout.pwImage->GetParaRec();
+    m_content.images.pw.record = layout.pwImage->GetParaRec();
+    m_content.images.pw.second = layout.pwImage->GetDispParaRec();
+  }
+  m_content.parts.pwPresent = 1;
+  m_content.images.pwPresent = 1;
+  return true;
+}
+
 // --- frozen cine ---
 
 HCineSaveRanges HFreezedCineFileSaver::CollectRanges(const HCineSaveLayout& layout) {
@@ -224,11 +254,21 @@ int32_t HFrmFileSaver::NormaliseCode(int32_t code, bool secondBHidden) {
   return code;
 }
 
-bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int32_t, 4>& images) {
+bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int32_t, 4>& images,
+                            const TimeLine& timeLine) {
   m_content.Reset();
   m_content.info.fileKind = 1;
   m_content.display.values[0] = NormaliseCode(layout.displayCode, layout.secondBHidden);
   m_sync.Clear();
+  // The strips the time-line images show: every line of them.
+  if (timeLine.mIndex >= 0) {
+    if (!DescribeM(layout, timeLine.mIndex)) return false;
+    m_sync.SetStoredRange(timeLine.mIndex == 0 ? HCineKind::kM0 : HCineKind::kM1, 1, m_content.parts.m[0].frameCount);
+  }
+  if (timeLine.pw) {
+    if (!DescribePw(layout)) return false;
+    m_sync.SetStoredRange(HCineKind::kPw, 1, m_content.parts.pw.frameCount);
+  }
   int32_t count = 0;
   for (int32_t slot = 0; slot < 4; ++slot) {
     const int32_t i = images[static_cast<size_t>(slot)];
@@ -243,7 +283,15 @@ bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int3
     count = slot + 1;
   }
   m_content.parts.bcCount = count;
-  return count > 0;
+  return count > 0 || timeLine.mIndex >= 0 || timeLine.pw;
+}
+
+HFrmFileSaver::TimeLine HFrmFileSaver::TimeLineOf(int32_t code) {
+  TimeLine t;
+  const int32_t family = code & 0xF000;
+  if (family == 0x2000 || family == 0x3000) t.mIndex = code == 0x3001 ? 1 : HRealtimeCineFileSaver::MapCode(code).mIndex;
+  t.pw = family == 0x4000;
+  return t;
 }
 
 bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layout) {
@@ -261,7 +309,12 @@ bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layou
       selection[static_cast<size_t>(slots * 4)] = static_cast<int8_t>(i);
       images[static_cast<size_t>(slots++)] = i;
     }
-  if (slots == 0) {
+  // The time-line images take area 0 of their rows.
+  const TimeLine timeLine = TimeLineOf(layout.displayCode);
+  constexpr size_t kMRow = 2 * 16, kPwRow = 3 * 16;
+  if (timeLine.mIndex >= 0) selection[kMRow] = static_cast<int8_t>(timeLine.mIndex);
+  if (timeLine.pw) selection[kPwRow] = 0;
+  if (slots == 0 && timeLine.mIndex < 0 && !timeLine.pw) {
     m_noData = true;
     return false;
   }
@@ -286,7 +339,7 @@ bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layou
   ok = ok && TakeFrameFile();
   if (ok && !HCinePageCounts::ReadAndDelete(pageFile, m_pages)) m_noData = true;
   ok = ok && !m_noData;
-  if (ok && !Prepare(layout, images)) m_noData = true;
+  if (ok && !Prepare(layout, images, timeLine)) m_noData = true;
   ok = ok && !m_noData && WriteFile(HOwnFile::kSingleFrameKind, HOwnFile::kSingleFrameWord, true);
   if (!ok) Discard();
   fs.DeleteFile(pageFile.c_str());
@@ -362,34 +415,8 @@ bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scan
       m_content.parts.bcCount = 1;
     }
   }
-  if (ok && parts.m) {
-    ok = pages(HCinePageCounts::kM) > 0;
-    if (ok) {
-      auto& part = m_content.parts.m[0];
-      DescribeRecorded(part, layout.m ? layout.m->GetPartition(map.mIndex) : nullptr, pages(HCinePageCounts::kM));
-      if (const HMImg* image = layout.mImages[static_cast<size_t>(map.mIndex)]) {
-        part.record = image->GetParaRec();
-        m_content.images.m[0].record = image->GetParaRec();
-        m_content.images.m[0].second = image->GetDispParaRec();
-      }
-      m_content.parts.mCount = 1;
-      m_content.images.mCount = 1;
-    }
-  }
-  if (ok && parts.pw) {
-    ok = pages(HCinePageCounts::kPw) > 0;
-    if (ok) {
-      auto& part = m_content.parts.pw;
-      DescribeRecorded(part, layout.pw, pages(HCinePageCounts::kPw));
-      if (layout.pwImage) {
-        part.record = layout.pwImage->GetParaRec();
-        m_content.images.pw.record = layout.pwImage->GetParaRec();
-        m_content.images.pw.second = layout.pwImage->GetDispParaRec();
-      }
-      m_content.parts.pwPresent = 1;
-      m_content.images.pwPresent = 1;
-    }
-  }
+  if (ok && parts.m) ok = DescribeM(layout, map.mIndex);
+  if (ok && parts.pw) ok = DescribePw(layout);
   return ok;
 }
 

@@ -62,6 +62,10 @@ class HCineFileSaverBase {
   // Deletes the target and the frame file after a failure.
   void Discard();
   void FillBcImage(int32_t i, const HCineSaveLayout& layout);
+  // The M part (of M image index) or the PW part of the frames the engine
+  // stored, as the page counts give them; false when it stored none.
+  bool DescribeM(const HCineSaveLayout& layout, int32_t index);
+  bool DescribePw(const HCineSaveLayout& layout);
 
   HCineFileContent m_content;
   HCineSyncTable m_sync;
@@ -94,10 +98,17 @@ class HFrmFileSaver : public HCineFileSaverBase {
   bool SaveTo(const std::string& path, const HCineSaveLayout& layout);
   // The display-mode code a single-frame file keeps.
   static int32_t NormaliseCode(int32_t code, bool secondBHidden);
+  // The time-line images a display code shows: the M image's index (-1
+  // none) and whether the PW image is there.
+  struct TimeLine {
+    int32_t mIndex = -1;
+    bool pw = false;
+  };
+  static TimeLine TimeLineOf(int32_t code);
 
  private:
   // images: the B/colour image index of each slot (-1 none).
-  bool Prepare(const HCineSaveLayout& layout, const std::array<int32_t, 4>& images);
+  bool Prepare(const HCineSaveLayout& layout, const std::array<int32_t, 4>& images, const TimeLine& timeLine);
 };
 
 // A cine recorded while scanning: "MFR" with frame word "Live Cine File",
