@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,9 @@ TEST_F(FileManager, APathGoesToTheReceiverOfItsTypeAndDirection) {
 }
 
 TEST_F(FileManager, LoadJpgOffersTheFolderFilesOfTheTypeAndTakesOnlyOneListed) {
-  std::vector<std::string> shown;
+  // A link out of the drive tree is not a way out of it.
+  std::filesystem::create_directory_symlink("/", root.Path() + "/D/pics/out");
+  std::vector<std::string> shown, folders;
   Script({[&] {
     ASSERT_NE(Dialog(), nullptr);
     EXPECT_EQ(Dialog()->GetFilter(), "JPG");
@@ -167,7 +170,7 @@ TEST_F(FileManager, LoadJpgOffersTheFolderFilesOfTheTypeAndTakesOnlyOneListed) {
     EXPECT_EQ(Dialog()->GetCurrentFolder(), "D:");
     Enter("pics");
     EXPECT_EQ(Dialog()->GetCurrentFolder(), "D:\\pics");
-    EXPECT_EQ(Dialog()->GetFolderRows(), (std::vector<std::string>{"..", "sub"}));
+    folders = Dialog()->GetFolderRows();
     shown = Dialog()->GetFileRows();
     // A name that is not a file of this folder is refused and the dialog stays.
     for (const char* typed : {"..\\..\\C\\x.jpg", "zz.jpg", ""}) {
@@ -184,6 +187,7 @@ TEST_F(FileManager, LoadJpgOffersTheFolderFilesOfTheTypeAndTakesOnlyOneListed) {
   EXPECT_TRUE(ScriptDone());
   EXPECT_EQ(Dialog(), nullptr);
   EXPECT_EQ(shown, std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(folders, (std::vector<std::string>{"..", "sub"}));
   EXPECT_EQ(boxes.texts, std::vector<std::string>(3, "Invalid path or file name string."));
   EXPECT_EQ(At(260)->got, (std::vector<Receiver::Got>{{FILE_MAIL_HAND_OVER, 1, "D:\\pics\\a.jpg"}}));
   // The imaging screen's still picture was dropped first.
