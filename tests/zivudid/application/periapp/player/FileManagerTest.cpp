@@ -126,6 +126,29 @@ class FileManager : public WidgetHarness {
   HObject sender;
 };
 
+// The lists' own pointer handling reaches the dialog: a double click on the
+// first folder row (D:'s "pics") enters it, a click on the first file row
+// takes its name.
+TEST_F(FileManager, ThePointerWalksIntoAFolderAndTakesAFile) {
+  std::string folder, name;
+  Script({[&] {
+            ChooseDrive('D');
+            DoubleClick(60, 229);
+          },
+          [&] {
+            folder = Dialog()->GetCurrentFolder();
+            Click(480, 229);
+          },
+          [&] {
+            name = Dialog()->GetNameBox()->GetText();
+            Dialog()->OnCancel();
+          }});
+  PostUiInput(HFileManager::kLoadJpg, UI_CLICK, 0);
+  Settle();
+  EXPECT_EQ(folder, "D:\\pics");
+  EXPECT_EQ(name, "a.jpg");
+}
+
 TEST_F(FileManager, APathGoesToTheReceiverOfItsTypeAndDirection) {
   const struct {
     int32_t mail;
