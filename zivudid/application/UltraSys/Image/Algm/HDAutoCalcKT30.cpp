@@ -1,6 +1,7 @@
 #include "zivudid/application/UltraSys/Image/Algm/HDAutoCalcKT30.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -22,19 +23,20 @@ int32_t FirstLowest(const int16_t* x, int32_t from, int32_t to, int32_t fallback
 void HDCycleDetector::Start(int32_t period) {
   m_period = period;
   for (auto& t : m_traces) t.assign(kSamples, 0);
+  m_lines.assign(kSamples, 0);
   m_sumUpper = m_sumLower = 0;
   m_count = 0;
   m_previousPeak = 0;
   m_peak = 1;
   m_searchStart = 2;
   m_threshold = 200;
-  m_start = -1;
   m_length = period > 0 ? 1000 / period : 0;
 }
 
-void HDCycleDetector::Add(int32_t upper, int32_t lower, int32_t dominant, int32_t a) {
+void HDCycleDetector::Add(int32_t upper, int32_t lower, int32_t dominant, int32_t a, int64_t line) {
   if (m_count >= kSamples) return;
   const auto i = static_cast<size_t>(m_count);
+  m_lines[i] = line;
   m_traces[0][i] = Sample(upper);
   m_traces[1][i] = Sample(2 * a - lower);
   m_sumUpper += m_traces[0][i];
@@ -66,20 +68,20 @@ void HDCycleDetector::Drop(int32_t n) {
     m_sumLower -= m_traces[1][static_cast<size_t>(i)];
   }
   for (auto& t : m_traces) std::memmove(t.data(), t.data() + n, static_cast<size_t>(m_count - n) * sizeof(int16_t));
+  std::memmove(m_lines.data(), m_lines.data() + n, static_cast<size_t>(m_count - n) * sizeof(int64_t));
   m_count -= n;
   m_previousPeak -= n;
   m_peak -= n;
   m_searchStart -= n;
-  m_start = m_start >= n ? m_start - n : -1;
 }
 
-bool HDCycleDetector::Step(int32_t upper, int32_t lower, int32_t dominant, int32_t a, int32_t side,
+bool HDCycleDetector::Step(int32_t upper, int32_t lower, int32_t dominant, int32_t a, int32_t side, int64_t line,
                            Result& result) {
   if (!Started()) return false;
   const int32_t T = m_period;
   const int32_t shortest = 100 / T, longest = 2000 / T, gap = 30 / T;
   if (m_count - m_searchStart < shortest && m_count < kSamples) {
-    Add(upper, lower, dominant, a);
+    Add(upper, lower, dominant, a, line);
     return false;
   }
   const int16_t* x = m_traces[static_cast<size_t>(side == 2 ? 1 : side == 3 ? 2 : 0)].data();
@@ -87,7 +89,7 @@ bool HDCycleDetector::Step(int32_t upper, int32_t lower, int32_t dominant, int32
   if (!Search(x, first, last)) {
     // Two seconds without a run above the threshold take it down by one.
     if (m_count - m_searchStart != longest && m_count != kSamples) {
-      Add(upper, lower, dominant, a);
+      Add(upper, lower, dominant, a, line);
       return false;
     }
     --m_threshold;
@@ -139,24 +141,39 @@ bool HDCycleDetector::Step(int32_t upper, int32_t lower, int32_t dominant, int32
     result.peakBack = m_count - P - 1;
     result.startBack = m_count - S - 1;
     result.endBack = m_count - E - 1;
-    if (m_start >= 0 && m_start < S) {
-      int32_t peak = x[m_start];
-      int64_t total = 0;
-      for (int32_t i = m_start; i <= S; ++i) {
-        peak = std::max<int32_t>(peak, x[i]);
-        total += x[i] - a;
-      }
-      result.hasValues = true;
-      result.peak = peak - a;
-      result.endDiastole = x[S] - a;
-      result.mean = static_cast<double>(total) / (S - m_start + 1);
-      result.lines = S - m_start;
-    }
-    m_start = S;
+    result.peakLine = m_lines[static_cast<size_t>(P)];
+    result.startLine = m_lines[static_cast<size_t>(S)];
+    result.endLine = m_lines[static_cast<size_t>(E)];
     found = true;
   }
   Drop(m_previousPeak);
   return found;
+}
+
+void HDAutoCalcKT30::Measure(int64_t start) {
+  const int64_t previous = m_startLine;
+  m_startLine = start;
+  const auto size = static_cast<int64_t>(m_recent.size());
+  if (previous < 0 || start <= previous || m_line - previous > size) return;
+  const auto at = [&](int64_t line) { return m_recent[static_cast<size_t>(line % size)]; };
+  // The cycle's starts lie on the rise of its peaks, so the lowest value
+  // between them is the one just before the next rise: the end diastole.
+  int32_t peak = at(previous), lowest = at(previous);
+  int64_t total = 0;
+  for (int64_t i = previous; i <= start; ++i) {
+    peak = std::max<int32_t>(peak, at(i));
+    lowest = std::min<int32_t>(lowest, at(i));
+    total += at(i);
+  }
+  HDCycleValues& c = m_values;
+  c.valid = true;
+  c.peak = peak;
+  c.endDiastole = lowest;
+  c.mean = static_cast<double>(total) / static_cast<double>(start - previous + 1);
+  c.pulsatility = c.mean > 0 ? (c.peak - c.endDiastole) / c.mean : 0;
+  c.resistance = c.peak > 0 ? static_cast<double>(c.peak - c.endDiastole) / c.peak : 0;
+  c.lines = static_cast<int32_t>(start - previous);
+  ++c.cycles;
 }
 
 int32_t HDAutoCalcKT30::Initial(int32_t period) {
@@ -166,6 +183,8 @@ int32_t HDAutoCalcKT30::Initial(int32_t period) {
   m_previousSweep = 0;
   m_mark = HDCycleMark{};
   m_values = HDCycleValues{};
+  m_line = 0;
+  m_startLine = -1;
   m_detector.Start(period);
   return 1;
 }
@@ -198,29 +217,28 @@ void HDAutoCalcKT30::ProcessPeak(const HDTraceRecord& r, int32_t baseLine, int32
                  Sample(v[HDTraceRecord::kDominantPeak]), Sample(v[HDTraceRecord::kUpperMean]),
                  Sample(v[HDTraceRecord::kLowerMean]),  Sample(v[HDTraceRecord::kMean])};
   m_side = side >= 1 && side <= 3 ? side : 1;
+  if (!m_enabled || IsHeld()) return;
+  // The sweep reaching the mark's start draws over the marked cycle.
   if (column == 0) ++m_sweep;
   if (m_mark.shown && column == m_mark.startColumn) m_mark = HDCycleMark{};
-  if (column >= 0)
-    m_live = HDCycleMark{true, true, 0, m_sweep <= 1 ? column : width - 1, 0, m_side};
-  if (!m_enabled || IsHeld()) return;
+  if (column >= 0) m_live = HDCycleMark{true, true, 0, m_sweep <= 1 ? column : width - 1, 0, m_side};
+  const int32_t followed = m_side == 1   ? v[HDTraceRecord::kUpperPeak] - baseLine
+                           : m_side == 2 ? baseLine - v[HDTraceRecord::kLowerPeak]
+                                         : std::abs(v[HDTraceRecord::kDominantPeak] - baseLine);
+  m_recent[static_cast<size_t>(m_line % HDCycleDetector::kSamples)] = Sample(followed);
+  ++m_line;
   HDCycleDetector::Result found;
   if (!m_detector.Step(v[HDTraceRecord::kUpperPeak], v[HDTraceRecord::kLowerPeak], v[HDTraceRecord::kDominantPeak],
-                       baseLine, m_side, found))
+                       baseLine, m_side, m_line - 1, found))
     return;
-  if (found.hasValues) {
-    HDCycleValues& c = m_values;
-    c.valid = true;
-    c.peak = found.peak;
-    c.endDiastole = found.endDiastole;
-    c.mean = found.mean;
-    c.pulsatility = c.mean > 0 ? (c.peak - c.endDiastole) / c.mean : 0;
-    c.resistance = c.peak > 0 ? static_cast<double>(c.peak - c.endDiastole) / c.peak : 0;
-    c.lines = found.lines;
-  }
+  Measure(found.startLine);
   if (column < 0 || width <= 0) return;
-  int32_t start = column - found.startBack, sweep = m_sweep;
+  // The start's column counted in lines, so that the mark lies where the
+  // cycle was drawn.
+  const auto back = static_cast<int32_t>(std::min<int64_t>(m_line - 1 - found.startLine, INT32_MAX));
+  int32_t start = column - back, sweep = m_sweep;
   if (start < 0) start += width, --sweep;
-  if (found.startBack <= width && m_previousStart >= 0 && sweep == m_previousSweep && start > m_previousStart)
+  if (back <= width && m_previousStart >= 0 && sweep == m_previousSweep && start > m_previousStart)
     m_mark = HDCycleMark{true, true, m_previousStart, start, start - m_previousStart + 1, m_side};
   m_previousStart = start;
   m_previousSweep = sweep;

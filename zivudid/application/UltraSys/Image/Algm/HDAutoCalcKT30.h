@@ -15,40 +15,37 @@ class HDCycleDetector {
  public:
   static constexpr int32_t kSamples = 2000;
 
-  // A found cycle, in lines back from the newest sample.
+  // A found cycle, in samples back from the newest one, and as the line
+  // numbers of its samples (the line that finds a cycle is not stored, so
+  // the two counts part).
   struct Result {
     int32_t peakBack = 0, startBack = 0, endBack = 0;
-    // The values of the cycle from the start before the last peak to the
-    // new start, in bins above the base line; false when the cycle is not
-    // all held.
-    bool hasValues = false;
-    int32_t peak = 0, endDiastole = 0;
-    double mean = 0;
-    int32_t lines = 0;
+    int64_t peakLine = 0, startLine = 0, endLine = 0;
   };
 
   // T ms per line; T <= 0 leaves the detector stopped.
   void Start(int32_t period);
   bool Started() const { return m_period > 0; }
-  // One line's values; true with result when a cycle was found.
-  bool Step(int32_t upper, int32_t lower, int32_t dominant, int32_t baseLine, int32_t side, Result& result);
+  // Line number line's values; true with result when a cycle was found.
+  bool Step(int32_t upper, int32_t lower, int32_t dominant, int32_t baseLine, int32_t side, int64_t line,
+            Result& result);
 
   int32_t Threshold() const { return m_threshold; }
   int32_t CycleLength() const { return m_length; }
   int32_t Count() const { return m_count; }
 
  private:
-  void Add(int32_t upper, int32_t lower, int32_t dominant, int32_t baseLine);
+  void Add(int32_t upper, int32_t lower, int32_t dominant, int32_t baseLine, int64_t line);
   bool Search(const int16_t* x, int32_t& first, int32_t& last) const;
   void Drop(int32_t n);
 
   std::array<std::vector<int16_t>, 3> m_traces;
+  std::vector<int64_t> m_lines;
   int64_t m_sumUpper = 0, m_sumLower = 0;  // about the base line, for the dominant choice
   int32_t m_count = 0;
   int32_t m_previousPeak = 0, m_peak = 1, m_searchStart = 2;
   int32_t m_length = 0, m_threshold = 200;
   int32_t m_period = -1;
-  int32_t m_start = -1;  // the last cycle start, -1 before the first
 };
 
 // The cycle mark the strip shows: from one cycle start to the next.
@@ -65,6 +62,7 @@ struct HDCycleValues {
   int32_t peak = 0, endDiastole = 0;
   double mean = 0, pulsatility = 0, resistance = 0;
   int32_t lines = 0;
+  int32_t cycles = 0;  // measured since the start
 };
 
 class HDAutoCalcKT30 {
@@ -96,7 +94,15 @@ class HDAutoCalcKT30 {
   const HDCycleDetector& Detector() const { return m_detector; }
 
  private:
+  // The cycle between the last two starts, from the values kept.
+  void Measure(int64_t startLine);
+
   HDCycleDetector m_detector;
+  // The followed trace of the last lines, in bins above the base line, by
+  // line number modulo its size.
+  std::vector<int16_t> m_recent = std::vector<int16_t>(HDCycleDetector::kSamples);
+  int64_t m_line = 0;
+  int64_t m_startLine = -1;
   HDCycleMark m_mark, m_live;
   HDCycleValues m_values;
   std::array<int16_t, 6> m_liveTrace{};

@@ -46,7 +46,7 @@ void LoadTraceValues(const HRealDImgBePara& r, HDTraceParams& t) {
   const double th[5] = {r.ThSpec, r.NoiseDecayCoef, r.NoiseThresh, r.NoiseUpLimit, r.NoiseGain};
   bool ok = Usable(th[0], 1e-9, 1e15) && Usable(th[1], 0, 0.999) && Usable(th[2], 0, 1e6) &&
             Usable(th[3], th[2], 1e6) && th[3] > 0 && Usable(th[4], 1e-3, 1e3) && Usable(r.Fn, 0.01, 1) &&
-            Usable(r.PrevNoiseInit, 0, 1e15) && Usable(r.PrevNoiseLimit, 1e-6, 1e6) &&
+            Usable(r.PrevNoiseInit, 0, 1e15) && Usable(r.PrevNoiseLimit, 1e-6, 1e12) &&
             Usable(r.EdgeDispThreshold, 0, 1e3);
   for (int32_t i = 0; i < 3; ++i)
     ok = ok && Usable(r.DownNoiseSNR[i], 0, 1e6) && Usable(r.DownNoiseCoef[i], 1e-3, 1e3);
@@ -262,12 +262,13 @@ int32_t HDImgPostprocAlgm::TraceSide() const {
 void HDImgPostprocAlgm::ReplayRange(int32_t first, int32_t last) {
   m_autoCalc.SetHold(m_block.replaySwitch != 0);
   m_autoCalc.SetHoldRange(first, last);
+  // The first replay of a range (or one that went back or changed length)
+  // starts over and finds its cycles in the replayed lines; a later one
+  // keeps them and moves the mark with the range.
   if (m_block.replaySwitch && m_block.autoCalc)
     m_autoCalc.FollowRange(first, last, m_block.calcRate);
   else
     m_autoCalc.Restart(m_block.calcRate);
-  // Restarting cleared the hold: a held replay keeps it.
-  m_autoCalc.SetHold(m_block.replaySwitch != 0);
 }
 
 void HDImgPostprocAlgm::SetReplayPosition(int32_t line) {

@@ -16,7 +16,7 @@ struct HDTraceParams {
   // limits T2 and T3 and the edge threshold factor T4.
   double threshold[5] = {4.5, 0.999, 8.0, 20.0, 2.5};
   float band = 0.072f;  // half-width of the search band, of 128 bins
-  float scale = 4.5e6f;  // start of the noise reference s
+  float scale = 4.5e8f;  // start of the noise reference s, at its upper bound 10 F1 T0
   // F1 scales T0 to the power of the noise; F2 how much more flow one side
   // needs to be the dominant one.
   float factor[2] = {1.0e7f, 1.0f};
