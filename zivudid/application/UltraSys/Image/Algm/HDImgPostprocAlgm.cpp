@@ -232,7 +232,11 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
     const int64_t v = std::clamp<int64_t>(smooth[i], 0, kMaxMagnitude);
     power[i] = v * v;
   }
-  m_detector.Detect(power, static_cast<int32_t>(std::lround(m_block.trace.band * 128.0f)), m_trace);
+  const auto halfBand = static_cast<int32_t>(std::lround(m_block.trace.band * 128.0f));
+  m_detector.Detect(power, halfBand, m_trace);
+  if (m_autoOptimise)
+    m_teq.AddLine(power, m_trace.value[HDTraceRecord::kUpperPeak], m_trace.value[HDTraceRecord::kLowerPeak],
+                  m_block.baseLine, halfBand);
   uint8_t bytes[kBins];
   Compress(smooth, window, bytes);
   uint8_t values[kMaxColumn];
@@ -269,6 +273,14 @@ void HDImgPostprocAlgm::ReplayRange(int32_t first, int32_t last) {
     m_autoCalc.FollowRange(first, last, m_block.calcRate);
   else
     m_autoCalc.Restart(m_block.calcRate);
+}
+
+void HDImgPostprocAlgm::RunOptimisation(int32_t kind, float scale, HDSpecTeqProcess::Params params, int32_t k) {
+  if (k != 0) params.noise /= static_cast<float>(k) * static_cast<float>(k);
+  if (kind == 0)
+    m_teq.EvaluateScale(scale, m_block.baseLine, params);
+  else if (kind == 1)
+    m_teq.EvaluateGain(params);
 }
 
 void HDImgPostprocAlgm::SetReplayPosition(int32_t line) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/Image/Algm/HDAutoCalcKT30.h"
+#include "zivudid/application/UltraSys/Image/Algm/HDSpecTeqProcess.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDTraceDetector.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 
@@ -90,6 +91,12 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   // the calculation keeps the cycle it found on them.
   void ReplayRange(int32_t first, int32_t last) override;
   void SetReplayPosition(int32_t line) override;
+  // The one-key optimisation: while on, every line is collected; kind 0
+  // proposes a scale and base line for the current scale value, kind 1 a
+  // gain (the noise reference divided by k squared).
+  void SetAutoOptimise(bool on) { m_autoOptimise = on; }
+  void RunOptimisation(int32_t kind, float scale, HDSpecTeqProcess::Params params, int32_t k);
+  const HDSpecTeqProcess& Optimiser() const { return m_teq; }
 
   // The record's two sound channels go to the sound output, at the Zivudid
   // sample rate the pre-processing set.
@@ -119,6 +126,8 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   HDTraceRecord m_trace;
   HDAutoCalcKT30 m_autoCalc;
   bool m_replayLine = false;  // the next line comes from the cine
+  HDSpecTeqProcess m_teq;
+  bool m_autoOptimise = false;
 };
 
 class HPwImgPostprocAlgm : public HDImgPostprocAlgm {

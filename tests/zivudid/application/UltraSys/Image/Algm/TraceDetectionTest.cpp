@@ -69,7 +69,9 @@ TEST(TraceDetection, AKnownFlowBandGivesItsEdgeAsPeakAndItsCentreAsMean) {
       detector.Detect(p.data(), 9, r);
     }
     const auto check = [&](int32_t index, int32_t expected, const char* what) {
-      if (expected >= 0) EXPECT_NEAR(r.value[index], expected, c.tolerance) << what;
+      if (expected >= 0) {
+        EXPECT_NEAR(r.value[index], expected, c.tolerance) << what;
+      }
     };
     check(R::kUpperPeak, c.upperPeak, "upper peak");
     check(R::kLowerPeak, c.lowerPeak, "lower peak");
@@ -310,7 +312,9 @@ TEST_F(TracedSpectrum, TheCurvesFollowTheOutlineOfTheFlow) {
       // Upright: the flow stands above the base-line row 128.
       const auto row = static_cast<int32_t>(peak - c.begin());
       EXPECT_LT(row, 128);
-      if (mean != c.end()) EXPECT_GE(static_cast<int32_t>(mean - c.begin()), row);
+      if (mean != c.end()) {
+        EXPECT_GE(static_cast<int32_t>(mean - c.begin()), row);
+      }
       // Where the flow reaches the top (and wraps) there is nothing above.
       if (row < 16) continue;
       ++belowTop;
@@ -450,6 +454,28 @@ TEST_F(TracedSpectrum, TheEnginesPwRecordGivesTheTraceValues) {
   post.ReloadDisplayValues();
   EXPECT_FLOAT_EQ(b.trace.factor[0], 2.0e6f) << "a divisor of 0: the last good set stays";
   HBeImgParam::ResetTimeLineRecords();
+}
+
+// The one-key optimisation collects the vessel's lines only while it is on,
+// and its request takes them up and starts the collection over.
+TEST_F(TracedSpectrum, TheOptimisationCollectsWhileOn) {
+  const auto lines = VesselLines(40);
+  HPwImgPostprocAlgm post;
+  Draw(post, {lines.begin(), lines.begin() + 10});
+  EXPECT_EQ(post.Optimiser().Lines(), 0);
+  post.SetAutoOptimise(true);
+  Draw(post, {lines.begin() + 10, lines.end()});
+  EXPECT_EQ(post.Optimiser().Lines(), 30);
+  HDSpecTeqProcess::Params params;
+  params.noise = 4.0e8f;  // divided by 2 x 2
+  params.factor = 4;
+  params.snrLimit = 1e9f;
+  params.gainOffset = 100;
+  params.gainSlope = 1;
+  post.RunOptimisation(1, 1.0f, params, 2);
+  EXPECT_EQ(post.Optimiser().Lines(), 0);
+  EXPECT_GT(post.Optimiser().LastResult().gain, 0);
+  EXPECT_LT(post.Optimiser().LastResult().gain, 100) << "the flow stands above the noise";
 }
 
 }  // namespace
