@@ -250,7 +250,7 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
   // A line that is not replayed is live again: a held cycle is let go.
   if (!m_replayLine && m_autoCalc.IsHeld()) m_autoCalc.Restart(m_block.calcRate);
   m_replayLine = false;
-  m_autoCalc.SetEnabled(m_block.autoCalc != 0);
+  m_autoCalc.SetEnabled(m_block.autoCalc != 0 && !m_warmingUp);
   m_autoCalc.ProcessPeak(m_trace, m_block.baseLine, side, rect.right - rect.left,
                          HTrackRegistry::GetInstance().GetPosition(GetTable(), index));
   if (m_lines < 50) ++m_lines;
@@ -281,6 +281,13 @@ void HDImgPostprocAlgm::RunOptimisation(int32_t kind, float scale, HDSpecTeqProc
     m_teq.EvaluateScale(scale, m_block.baseLine, params);
   else if (kind == 1)
     m_teq.EvaluateGain(params);
+}
+
+void HDImgPostprocAlgm::WarmUpColumn(const uint8_t* line, const HImgRect& rect, int32_t serial) {
+  m_warmingUp = true;
+  m_replayLine = true;
+  ProcessLine(line, rect, serial, false);
+  m_warmingUp = false;
 }
 
 void HDImgPostprocAlgm::SetReplayPosition(int32_t line) {

@@ -91,6 +91,8 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   // the calculation keeps the cycle it found on them.
   void ReplayRange(int32_t first, int32_t last) override;
   void SetReplayPosition(int32_t line) override;
+  // With the automatic calculation off for it: its cycles are the replay's.
+  void WarmUpColumn(const uint8_t* line, const HImgRect& rect, int32_t serial) override;
   // The one-key optimisation: while on, every line is collected; kind 0
   // proposes a scale and base line for the current scale value, kind 1 a
   // gain (the noise reference divided by k squared).
@@ -126,6 +128,7 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   HDTraceRecord m_trace;
   HDAutoCalcKT30 m_autoCalc;
   bool m_replayLine = false;  // the next line comes from the cine
+  bool m_warmingUp = false;
   HDSpecTeqProcess m_teq;
   bool m_autoOptimise = false;
 };

@@ -102,6 +102,12 @@ void HRealPWImg::ShowPages(const TImgPageRange& range) {
   m_post->ReplayRange(first, range.EndPage);
   m_post->ResetArea(sn);
   m_post->SetSweepPosition(0, sn);
+  // The traces need a few lines behind them: the five before the first
+  // redrawn one, where the cine still holds them.
+  for (int32_t f = std::max(first - 5, 0); f < first; ++f) {
+    HCineMemoryAccess cine(CINE_KIND_PW, 0);
+    if (cine && cine->ReadFrame(m_line.data(), kZivudidLineBytes, f)) m_post->WarmUpColumn(m_line.data(), rect, sn);
+  }
   for (int32_t f = first; f <= range.EndPage; ++f) {
     {
       HCineMemoryAccess cine(CINE_KIND_PW, 0);

@@ -143,6 +143,9 @@ class HTImgPostprocAlgm {
   // by its line number before it is built.
   virtual void ReplayRange(int32_t first, int32_t last) {}
   virtual void SetReplayPosition(int32_t line) {}
+  // A line before the redrawn ones, taken only to settle what the columns
+  // carry from line to line; nothing is drawn.
+  virtual void WarmUpColumn(const uint8_t* line, const HImgRect& rect, int32_t serial) {}
   void SetPageRange(const TImgPageRange& range) { m_context.range = range; }
   void SetSweepPosition(int32_t value, int32_t track);
   void PutColumn(const uint32_t* column, int32_t x, int32_t count);

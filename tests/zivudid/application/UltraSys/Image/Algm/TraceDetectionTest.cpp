@@ -478,4 +478,35 @@ TEST_F(TracedSpectrum, TheOptimisationCollectsWhileOn) {
   EXPECT_LT(post.Optimiser().LastResult().gain, 100) << "the flow stands above the noise";
 }
 
+// A redraw from the cine settles the traces on the lines before its first
+// one: its first column's peak curve stands where the live one did, not on
+// the base line the detection starts from; and the calculation takes no
+// cycle from those lines.
+TEST_F(TracedSpectrum, ARedrawStartsWithSettledTraces) {
+  const auto lines = VesselLines(kLinesPerBeat);
+  HZivudidDisplayBlock block;
+  block.traceMax = 1;
+  block.autoCalc = 1;
+  // A line of the beat's systole, when the flow is fast.
+  size_t fast = 0;
+  for (size_t i = 10; i < lines.size() && !fast; ++i) {
+    HPwImgPostprocAlgm probe;
+    probe.SetDisplayBlock(block);
+    probe.Initialise(0);
+    Draw(probe, {lines.begin() + static_cast<std::ptrdiff_t>(i) - 8, lines.begin() + static_cast<std::ptrdiff_t>(i) + 1});
+    if (probe.Traces().value[R::kUpperPeak] > 200) fast = i;
+  }
+  ASSERT_GT(fast, 0u);
+  HPwImgPostprocAlgm redraw;
+  redraw.SetDisplayBlock(block);
+  redraw.ReplayRange(static_cast<int32_t>(fast), static_cast<int32_t>(fast) + 10);
+  redraw.Initialise(0);
+  for (size_t f = fast - 5; f < fast; ++f)
+    redraw.WarmUpColumn(lines[f].data(), HImgRect{0, 0, kWidth, kRows}, 0);
+  EXPECT_EQ(redraw.AutoCalc().Detector().Count(), 0) << "no calculation on the lines before";
+  redraw.SetReplayPosition(static_cast<int32_t>(fast));
+  redraw.ProcessLine(lines[fast].data(), HImgRect{0, 0, kWidth, kRows}, 0, false);
+  EXPECT_GT(redraw.Traces().value[R::kUpperPeak], 200);
+}
+
 }  // namespace
