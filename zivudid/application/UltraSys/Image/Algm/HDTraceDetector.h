@@ -80,8 +80,9 @@ class HDTraceDetector {
 };
 
 // The two trace curves into a column of colours in bin order (c[0] at the
-// bottom of the upright display), held back one line so a jump is split
-// between the columns it joins.
+// bottom of the upright display). While a curve is drawn the columns go out
+// one line late, so that a jump is split between the columns it joins; with
+// both curves off a column goes out as it comes.
 class HDTraceDrawer {
  public:
   static constexpr uint32_t kPeakColour = 0xDF1414;
