@@ -49,26 +49,17 @@ struct ButtonLook {
   int32_t id;
   const char* picture;  // the prefix of the four state pictures
   const char* tip;
+  const char* caption;  // shown only when the skin has no pictures
 };
 // In the order of their places and of the focus.
-constexpr ButtonLook kButtonLooks[] = {{HImageListWindow::kPageDownId, "Down", "PageDown"},
-                                       {HImageListWindow::kPageUpId, "Up", "PageUp"},
-                                       {HImageListWindow::kDeleteId, "Delete", "Delete"},
-                                       {HImageListWindow::kSendToId, "Send_to", "Send To"}};
+constexpr ButtonLook kButtonLooks[] = {{HImageListWindow::kPageDownId, "Down", "PageDown", "Down"},
+                                       {HImageListWindow::kPageUpId, "Up", "PageUp", "Up"},
+                                       {HImageListWindow::kDeleteId, "Delete", "Delete", "Delete"},
+                                       {HImageListWindow::kSendToId, "Send_to", "Send To", "Send To"}};
 
 bool SkinHasPicture(const std::string& name) {
   ImgUiInfo info;
   return HImgUiInfoCache::Instance().Lookup(name.c_str(), info);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t cut = path.find_last_of('\\');
-  return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t cut = path.find_last_of('\\');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 HPatientArchives* CurrentArchives() {
@@ -127,7 +118,7 @@ void HImageListWindow::BuildButtons(bool compact) {
         button->SetStateBitmapName(state, (prefix + suffixes[state]).c_str());
     } else {
       // A skin without the strip's pictures: the button says what it does.
-      button->SetText(Translate(look.tip));
+      button->SetText(Translate(look.caption));
     }
     button->SetToolTipText(Translate(look.tip));
     button->EnableToolTip(true);
@@ -267,9 +258,9 @@ int32_t HImageListWindow::ListFiles(std::vector<std::string>& paths, std::vector
 }
 
 void HImageListWindow::LoadThumbnails(const std::vector<std::string>& paths, const std::vector<int32_t>& types) {
-  m_examFolder = FolderOf(paths.front());
+  m_examFolder = GetFolderPart(paths.front().c_str());
   std::vector<std::string> names;
-  for (const std::string& p : paths) names.push_back(NameOf(p));
+  for (const std::string& p : paths) names.push_back(GetFileName(p.c_str()));
   m_thumbs->LoadFileListWithTypes(m_examFolder.c_str(), names, types);
 }
 
@@ -304,7 +295,7 @@ void HImageListWindow::SyncThumbnails(const std::vector<std::string>& paths, con
   for (int32_t row = 0; row < m_thumbs->GetRowCount(); ++row)
     if (m_thumbs->GetName(row, name, sizeof name)) shown.emplace_back(name);
   std::vector<std::string> names;
-  for (const std::string& p : paths) names.push_back(NameOf(p));
+  for (const std::string& p : paths) names.push_back(GetFileName(p.c_str()));
   // Names compare byte by byte: a file gone goes, a new one comes after
   // those shown, and those in both stay where they are.
   for (const std::string& old : shown)

@@ -326,7 +326,7 @@ int32_t HPatientArchives::GetStudyImageFiles(const HPatientQueryRecord& key, std
   // The first call runs the query, each further call without a condition
   // reads its next row.
   for (bool row = m_session->Query(&bySeries, &object, &order); row; row = m_session->Query(nullptr, &object)) {
-    paths.push_back(folder + "\\" + file.TAG_ExamFiles);
+    paths.push_back(JoinPath(folder, file.TAG_ExamFiles));
     if (types) types->push_back(file.TAG_ImgType);
   }
   return static_cast<int32_t>(paths.size());
