@@ -92,8 +92,10 @@ TEST_F(ImageListTest, FileChangesOfAnotherExamLeaveTheStripAndNoneReloadsIt) {
   EXPECT_EQ(thumbs->GetRowCount(), 1) << "parameter 0 says nothing";
   sender.PublishMail(HImageListWindow::kFilesChangedMail, 1, 0);
   EXPECT_EQ(thumbs->GetRowCount(), 2);
-  // The exam's own change brings back what went, after what is shown.
+  // The exam's own change brings back what went, after what is shown, and
+  // drops what the exam no longer holds.
   thumbs->RemoveRows({0});
+  thumbs->AppendFileOfType("GONE.SFR", 1);
   const HPatientQueryRecord own = MakeQueryRecord(current);
   sender.PublishMail(HImageListWindow::kFilesChangedMail, 1, reinterpret_cast<intptr_t>(&own));
   EXPECT_EQ(Names(), (std::vector<std::string>{before[1], before[0]}));
