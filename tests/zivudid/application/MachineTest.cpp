@@ -24,6 +24,7 @@
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 
@@ -177,12 +178,12 @@ TEST_F(ApplicationStartTest, TheMachinesImagingRequestsBringAFrozenImagingRootLi
   below->NotifyParent(MACHINE_NOTIFY_RELOAD_EXAM_SETUP, 0, 0);
   EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 0);
 
-  // No stored image can be shown yet: the answer is false and imaging
-  // comes back live.
+  // A request without a data set is refused and changes nothing: the
+  // system stays frozen.
   ASSERT_EQ(asker.SendMail(3761, 24972, 0, 1), 1);
-  HImageLoadRequest request{nullptr, "D:\\images\\one.img", 0};
+  HOwnFileLoadRequest request{nullptr, nullptr, 0, "D:\\images\\one.SFR"};
   EXPECT_EQ(below->NotifyParent(MACHINE_NOTIFY_LOAD_IMAGE_PARAMS, 0, reinterpret_cast<intptr_t>(&request)), 0);
-  EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 0);
+  EXPECT_NE(asker.SendMail(3761, 24973, 0, 0), 0);
 }
 
 TEST_F(ApplicationStartTest, StartArgumentsOpenAnExamForALoggedInUserBeforeTheFirstScreen) {

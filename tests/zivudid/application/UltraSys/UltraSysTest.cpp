@@ -13,6 +13,7 @@
 
 #include "ImagingTreeSupport.h"
 #include "support/EngineCineChannels.h"
+#include "support/MessageBoxes.h"
 #include "support/SimUsbProbeSession.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
@@ -24,7 +25,11 @@
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -38,6 +43,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
 
@@ -526,16 +533,137 @@ TEST_F(MachineRequest, ReselectingWithoutAChoiceDoesNothingAndWithOneGoesLiveBal
   }
 }
 
-TEST_F(ImagingRoot, AStoredImageCannotBeShownYetSoLiveImagingAndItsDisplaySettingsComeBack) {
+// Stands where the machine is for the own-file handler: the load request
+// goes to the tree's top, as the machine's image part passes it on.
+class MachineAbove : public HObject {
+ public:
+  explicit MachineAbove(UltraSysObjectTreeRoot* tree) : HObject(nullptr, AutoId{}), m_tree(tree) {}
+  void OnChildNotify(HChildMessage& r) override {
+    if (r.mailId == HSysFileHandler::kLoadNotice)
+      r.result = m_tree->RestoreImagingState(*reinterpret_cast<const HOwnFileLoadRequest*>(r.data)) ? 1 : 0;
+  }
+
+ private:
+  UltraSysObjectTreeRoot* m_tree;
+};
+
+class FileReview : public ImagingRoot {
+ protected:
+  FileReview() {
+    cine.Add(0, 16, {40, 41, 42, 43, 44, 45, 46, 47});
+    handler.SetReporter(&boxes);
+  }
+  ~FileReview() override { GetReviewFileState().SetKind(HReviewFileState::kNone); }
+  // A cine file of positions first..last of the frozen B cine, saved while
+  // position `at` of them was shown.
+  void SaveCine(const char* path, int32_t first, int32_t last, int32_t at) {
+    HCineFileContent content;
+    content.info.fileKind = HReviewFileState::kCine;
+    content.parts.bcCount = content.images.bcCount = 1;
+    content.parts.bc[0].frameCount = last - first + 1;
+    content.parts.bc[0].position = at;
+    HIntIDTag one(1);
+    HGroupElement container(TAG_KIND_INT, &one);
+    ASSERT_TRUE(content.Write(container, nullptr));
+    ASSERT_TRUE(HOwnFile::Save("D:\\Exam", path, true, 0, first, last, container, HOwnFileAppData{}));
+  }
+  // Scanning again: the engine's B cine holds new frames.
+  static void ScanNewFrames() {
+    HCineMemoryAccess channel(CINE_KIND_2D, 0);
+    ASSERT_TRUE(channel);
+    channel->Reset();
+    for (uint32_t s = 60; s < 70; ++s) {
+      std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes, static_cast<uint8_t>(s));
+      PutLE32(frame.data(), s);
+      ASSERT_TRUE(channel->WriteFrame(frame.data(), EngineCineChannels::kFrameBytes, -1));
+    }
+  }
+  static int32_t StampAt(int32_t position) {
+    std::vector<uint8_t> frame;
+    return HCineInterface::GetInstance().CopyFrame(0, position, frame) ? static_cast<int32_t>(GetLE32(frame.data())) : -1;
+  }
+  HCinePlayer* Player() const {
+    return dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetBImage()->GetCinePlayer());
+  }
+
+  TempRoot drives;
+  EngineCineChannels cine;
+  MessageBoxes boxes;
+  MachineAbove machine{tree.get()};
+  HSysFileHandler handler{&machine};
+};
+
+// Saved at its second frame, then live again: the load freezes the screen
+// on the file's frames at the saved frame, the review state says a cine
+// file is shown, and the trackball steps through the loaded frames. A
+// broken file changes nothing; scanning again ends the review.
+TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
+  PressFreezeKey();
+  SaveCine("D:\\Exam\\CINE.MFR", 2, 6, 2);
+  PressFreezeKey();
+  ASSERT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  ScanNewFrames();
+  const int32_t stopsBefore = stops;
+
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\CINE.MFR"));
+  EXPECT_EQ(stops, stopsBefore + 1) << "the engine stops for the review";
+  EXPECT_NE(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "frozen";
+  EXPECT_TRUE(root->IsReviewing());
+  EXPECT_TRUE(GetReviewFileState().IsKind2());
+  EXPECT_EQ(GetReviewFileState().GetLoading(), 0);
+  HCinePlayer* player = Player();
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->GetLast(), 5);
+  EXPECT_EQ(player->GetCurrent(), 2);
+  EXPECT_EQ((std::vector<int32_t>{StampAt(1), StampAt(2), StampAt(5)}), (std::vector<int32_t>{41, 42, 45}));
+  auto* review = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+  ASSERT_TRUE(review);
+  ASSERT_EQ(review->GetStateNumber(), HCinemaState::kManual);
+  EXPECT_EQ(review->GetPlayer(), player);
+  Mail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<uint16_t>(-10));
+  dynamic_cast<HCinemaStateManual&>(*review->GetState()).OnTick();
+  EXPECT_EQ(player->GetCurrent(), 1);
+  EXPECT_EQ(player->GetPartition()->GetPosition(), 1);
+
+  const std::string bytes = drives.ReadFile("D:\\Exam\\CINE.MFR");
+  HOwnFileInfo info;
+  ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\CINE.MFR", info));
+  std::string flipped = bytes;
+  flipped[info.dataStart + 40] = static_cast<char>(flipped[info.dataStart + 40] ^ 0x01);
+  drives.WriteFile("D:\\Exam\\BROKEN.MFR", flipped);
+  EXPECT_FALSE(handler.LoadFile("D:\\Exam\\BROKEN.MFR"));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{std::string("Warning: ") + HSysFileHandler::kLoadFailed});
+  EXPECT_TRUE(GetReviewFileState().IsKind2());
+  EXPECT_EQ(player->GetLast(), 5);
+  EXPECT_EQ(player->GetCurrent(), 1);
+
+  PressFreezeKey();
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  EXPECT_FALSE(root->IsReviewing());
+  EXPECT_FALSE(GetReviewFileState().IsReviewing());
+}
+
+// A request without a data set is refused before anything changes; a file
+// whose frames the engine cannot take brings live imaging and its display
+// settings back.
+TEST_F(FileReview, ARefusedRequestChangesNothingAndAnUnshownFileGoesBackLive) {
+  HOwnFileLoadRequest empty{nullptr, nullptr, 2, "D:\\Exam\\CINE.MFR"};
+  EXPECT_FALSE(tree->RestoreImagingState(empty));
+  EXPECT_EQ(stops, 0);
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "still live";
+
+  PressFreezeKey();
+  SaveCine("D:\\Exam\\CINE.MFR", 1, 8, 3);
+  PressFreezeKey();
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
   root->GetDispModeContext()->Settings().words[2] = 7;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(tree->RestoreImagingState(nullptr, "D:\\images\\one.img"));
+  EXPECT_FALSE(handler.LoadFile("D:\\Exam\\CINE.MFR"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(root->IsReviewing());
+  EXPECT_FALSE(GetReviewFileState().IsReviewing());
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live again";
   EXPECT_EQ(FrontEndLevel(), 0);
-  EXPECT_EQ(stops, 1);
-  EXPECT_EQ(runs, 2);
   EXPECT_EQ(root->GetDispModeContext()->Settings().words[2], 7);
 }
 

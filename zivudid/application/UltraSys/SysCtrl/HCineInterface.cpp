@@ -1,6 +1,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -87,6 +88,43 @@ bool HCineInterface::OnFreeze() {
   for (int32_t i = 0; i < kMChannels; ++i) *Range(HCineFamily::M, i) = ReadRange(CINE_KIND_M, i);
   *Range(HCineFamily::Pw, 0) = ReadRange(CINE_KIND_PW, 0);
   return true;
+}
+
+bool HCineInterface::LoadFrames(HCineFamily family, int32_t index, const std::vector<std::vector<uint8_t>>& frames) {
+  HFrozenRange* range = Range(family, index);
+  if (!range || frames.empty()) return false;
+  const size_t size = frames.front().size();
+  if (size < static_cast<size_t>(kFrameHeaderBytes) || size > static_cast<size_t>(INT32_MAX)) return false;
+  for (const std::vector<uint8_t>& f : frames)
+    if (f.size() != size) return false;
+  const int32_t kind = EngineKind(family);
+  {
+    HCineMemoryAccess cine(kind, index);
+    if (!cine) return false;
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(frames.size(), INT32_MAX));
+    const int32_t oldSize = cine->GetFrameSize();
+    // Frames of another size (another probe or depth) re-cut the channel;
+    // when they do not fit, it keeps its old cut and frames.
+    if (oldSize != static_cast<int32_t>(size)) {
+      cine->SetFrameSize(static_cast<int32_t>(size));
+      if (cine->GetCapacity() < n) {
+        cine->SetFrameSize(oldSize);
+        return false;
+      }
+    } else if (cine->GetCapacity() < n) {
+      return false;
+    }
+    cine->Reset();
+    bool ok = true;
+    for (const std::vector<uint8_t>& f : frames) ok = ok && cine->WriteFrame(f.data(), static_cast<int32_t>(size), -1);
+    if (!ok || cine->GetFrameCount() != n) {
+      cine->Reset();
+      *range = HFrozenRange{};
+      return false;
+    }
+  }
+  *range = ReadRange(kind, index);
+  return range->count == static_cast<int32_t>(frames.size());
 }
 
 void HCineInterface::SetFrozenRange(HCineFamily family, int32_t index, HFrozenRange range) {

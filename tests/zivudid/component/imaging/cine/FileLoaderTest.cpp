@@ -1,0 +1,152 @@
+// Loading an own cine file back for review over the engine's channels: the
+// frames go back into the engine at their saved stamps and the partition
+// freezes at the saved position; files whose container and frames disagree
+// are refused before anything changes, and a channel keeps its frames when
+// it cannot take the loaded ones.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CineSaveFixture.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HCineFileLoader.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFile.h"
+
+namespace {
+
+using namespace cinesave;
+
+class FileLoader : public CineSave {
+ protected:
+  // A frozen cine of positions 3..7 saved by the key; its stamps.
+  std::string SaveFrozenCine() {
+    Freeze(3, 7);
+    EXPECT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2);
+    Deliver();
+    return Stamps(3, 7);
+  }
+  // The engine's B channel holds other frames, frozen.
+  static void ScanOn(const std::vector<uint32_t>& stamps) {
+    std::vector<std::vector<uint8_t>> frames;
+    for (uint32_t s : stamps) {
+      frames.emplace_back(kFrameBytes, static_cast<uint8_t>(s));
+      PutLE32(frames.back().data(), s);
+    }
+    ASSERT_TRUE(HCineInterface::GetInstance().LoadFrames(HCineFamily::Bc, 0, frames));
+  }
+  // The loader's read of a file, as the imaging root gets it.
+  static bool Read(const std::string& path, HCineFileLoader& loader) {
+    HFile file;
+    if (!file.Open(path.c_str(), HFile::MODE_READ) || !HSysFileHandler::SeekToDataSet(file)) return false;
+    HDataSet set(TAG_KIND_INT);
+    HGroupElement* group1 = set.Read(file) ? FindIntTagGroup(&set, 1) : nullptr;
+    const bool ok = group1 && loader.Read(*group1, file, path);
+    file.Close();
+    return ok;
+  }
+  // The saved cine written again with its container changed.
+  std::string Rewrite(const char* name, const std::function<void(HCineFileContent&)>& change) {
+    HCineFileContent content;
+    EXPECT_TRUE(content.Load("D:\\Exam\\IMG0001.MFR", nullptr));
+    change(content);
+    HIntIDTag one(1);
+    HGroupElement container(TAG_KIND_INT, &one);
+    EXPECT_TRUE(content.Write(container, nullptr));
+    const std::string path = std::string("D:\\Exam\\") + name;
+    EXPECT_TRUE(HOwnFile::Save("D:\\Exam", path, true, 0, 3, 7, container, HOwnFileAppData{}));
+    return path;
+  }
+};
+
+TEST_F(FileLoader, ASavedCineComesBackAtItsStampsAndPosition) {
+  const std::string saved = SaveFrozenCine();
+  HCineFileContent content;
+  ASSERT_TRUE(content.Load("D:\\Exam\\IMG0001.MFR", nullptr));
+  ScanOn({40, 41, 42, 43, 44, 45, 46, 47, 48});
+
+  HCineFileLoader loader;
+  ASSERT_TRUE(Read("D:\\Exam\\IMG0001.MFR", loader));
+  EXPECT_EQ(loader.FileKind(), 2);
+  EXPECT_EQ(loader.FrameCount(HCineFamily::Bc, 0), 5);
+  EXPECT_EQ(Stamps(1, 9), "40,41,42,43,44,45,46,47,48") << "reading changes nothing";
+  ASSERT_TRUE(loader.PutFrames());
+  EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 0), 5);
+  EXPECT_EQ(Stamps(1, 5), saved);
+
+  HCinePartition* partition = memory.GetPartition(0);
+  partition->ResetToLive();
+  ASSERT_TRUE(loader.ApplyPart(*partition));
+  EXPECT_TRUE(partition->IsFrozen());
+  EXPECT_EQ(partition->GetFrameCount(), 5);
+  EXPECT_EQ(partition->GetPosition(), content.parts.bc[0].position);
+  uint8_t block[HCinePartition::kBodyMarkBytes];
+  ASSERT_TRUE(partition->GetBodyMarkBlock(0, block));
+  EXPECT_EQ(std::vector<uint8_t>(block, block + sizeof block),
+            std::vector<uint8_t>(content.parts.bc[0].blocks[0].begin(), content.parts.bc[0].blocks[0].end()));
+  // The file has no M part for an M partition.
+  HMCinePartition m(3750, 0);
+  EXPECT_FALSE(loader.ApplyPart(m));
+}
+
+TEST_F(FileLoader, ContainersThatDisagreeWithTheFileAreRefused) {
+  SaveFrozenCine();
+  struct Case {
+    const char* name;
+    std::function<void(HCineFileContent&)> change;
+    bool loads;
+    int32_t position;  // after ApplyPart
+  };
+  const Case cases[] = {
+      {"MORE.MFR", [](HCineFileContent& c) { c.parts.bc[0].frameCount = 6; }, false, 0},
+      {"NOB.MFR", [](HCineFileContent& c) { c.parts.bcCount = c.images.bcCount = 0; }, false, 0},
+      {"KIND.MFR", [](HCineFileContent& c) { c.info.fileKind = 3; }, false, 0},
+      {"PAST.MFR", [](HCineFileContent& c) { c.parts.bc[0].position = 99; }, true, 5},
+      {"BEFORE.MFR", [](HCineFileContent& c) { c.parts.bc[0].position = -4; }, true, 1},
+  };
+  // Every file is written from the frozen cine before any load replaces it.
+  for (const Case& c : cases) Rewrite(c.name, c.change);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HCineFileLoader loader;
+    ASSERT_EQ(Read(std::string("D:\\Exam\\") + c.name, loader), c.loads);
+    if (!c.loads) continue;
+    ASSERT_TRUE(loader.PutFrames());
+    HCinePartition* partition = memory.GetPartition(0);
+    ASSERT_TRUE(loader.ApplyPart(*partition));
+    EXPECT_EQ(partition->GetPosition(), c.position) << "held to the loaded frames";
+  }
+}
+
+TEST_F(FileLoader, AChannelThatCannotTakeTheFramesKeepsItsOwn) {
+  ScanOn({40, 41, 42});
+  const auto frames = [](int32_t n, size_t bytes) {
+    return std::vector<std::vector<uint8_t>>(static_cast<size_t>(n), std::vector<uint8_t>(bytes, 1));
+  };
+  std::vector<std::vector<uint8_t>> mixed = frames(2, kFrameBytes);
+  mixed[1].resize(kFrameBytes + 4);
+  struct Case {
+    const char* name;
+    int32_t index;
+    std::vector<std::vector<uint8_t>> frames;
+  };
+  const Case cases[] = {
+      {"more than it holds", 0, frames(17, kFrameBytes)},
+      {"sizes differ", 0, mixed},
+      {"smaller than a frame header", 0, frames(2, 8)},
+      {"none", 0, {}},
+      {"no such channel", 3, frames(2, kFrameBytes)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(HCineInterface::GetInstance().LoadFrames(HCineFamily::Bc, c.index, c.frames));
+    EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 0), 3);
+    EXPECT_EQ(Stamps(1, 3), "40,41,42");
+  }
+}
+
+}  // namespace
