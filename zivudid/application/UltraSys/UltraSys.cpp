@@ -104,6 +104,9 @@ constexpr int32_t kScanZoom = 3667;
 constexpr int32_t kScanZoomRestore = 1996;
 constexpr int32_t kBiopsyBracket = 3790;
 constexpr int32_t kBiopsyBracketMail = 24541;
+constexpr int32_t kHeartRateMark = 3797, kHeartRateSet = 25067;
+constexpr int32_t kBMergeCtrl = 3935, kBMergeSet = 25223;
+constexpr uint16_t kBMergeParam = 65;
 constexpr int32_t kImageRestore = 4049;
 constexpr int32_t kDualImage = 2437;
 constexpr int32_t kImageSetting = 2454;
@@ -324,6 +327,11 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   review.SetKind(HReviewFileState::kNone);
   review.SetLoading(1);
   const bool shown = loader->PutFrames() && ShowLoadedCines(*loader);
+  if (shown) {
+    // Review steps and saves by the loaded frames.
+    m_cineSave->Review()->RebuildSync();
+    ApplyLoadedMarks(loader->Content());
+  }
   review.SetLoading(0);
   if (shown) {
     review.SetKind(loader->FileKind());
@@ -349,6 +357,11 @@ bool UltraSys::ShowLoadedCines(const HCineFileLoader& loader) {
   show(res->GetMImg(1));
   show(res->GetPwImg());
   return shown;
+}
+
+void UltraSys::ApplyLoadedMarks(const HCineFileContent& content) {
+  SendMail(kHeartRateMark, kHeartRateSet, content.marks.heartRateShown, content.marks.heartRate);
+  SendMail(kBMergeCtrl, kBMergeSet, kBMergeParam, content.marks.mergeOn);
 }
 
 void UltraSys::LeaveFileReview() {

@@ -15,6 +15,7 @@
 
 struct HDispModeSettings;
 class HAsyncCineSaveCtrl;
+class HCineFileContent;
 class HCineFileLoader;
 struct HOwnFileLoadRequest;
 class HCinePlayerCtrl;
@@ -120,6 +121,8 @@ class UltraSys : public HObject {
   void LeaveFileReview();
   // The shown images whose cines the file holds take them; false when none did.
   bool ShowLoadedCines(const HCineFileLoader& loader);
+  // The heart-rate mark and the B merge as the file was saved with them.
+  void ApplyLoadedMarks(const HCineFileContent& content);
   void RecoverFromReview();
   void SaveDisplaySettings();
   void RestoreDisplaySettings();

@@ -562,6 +562,7 @@ class FileReview : public ImagingRoot {
     content.parts.bcCount = content.images.bcCount = 1;
     content.parts.bc[0].frameCount = last - first + 1;
     content.parts.bc[0].position = at;
+    content.marks = {1, 72, 1};
     HIntIDTag one(1);
     HGroupElement container(TAG_KIND_INT, &one);
     ASSERT_TRUE(content.Write(container, nullptr));
@@ -587,6 +588,7 @@ class FileReview : public ImagingRoot {
   }
 
   TempRoot drives;
+  MailLog heartRate{3797}, merge{3935};
   EngineCineChannels cine;
   MessageBoxes boxes;
   MachineAbove machine{tree.get()};
@@ -616,6 +618,16 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
   EXPECT_EQ(player->GetLast(), 5);
   EXPECT_EQ(player->GetCurrent(), 2);
   EXPECT_EQ((std::vector<int32_t>{StampAt(1), StampAt(2), StampAt(5)}), (std::vector<int32_t>{41, 42, 45}));
+  auto* saver = dynamic_cast<HAsyncCineSaveCtrl*>(FindObjectById(HAsyncCineSaveCtrl::kObjectId));
+  ASSERT_TRUE(saver);
+  const HCineFrameTable* table = saver->Review()->SyncTable().Find(HCineKind::kBc0);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->GetCount(), 5) << "review's frame table is the loaded frames'";
+  EXPECT_EQ(table->GetEntry(1)->stamp, 41);
+  ASSERT_EQ(heartRate.mails.size(), 1u);
+  EXPECT_EQ(std::pair(heartRate.mails[0].param, heartRate.mails[0].data), std::pair(uint16_t{1}, intptr_t{72}));
+  ASSERT_EQ(merge.mails.size(), 1u);
+  EXPECT_EQ(std::pair(merge.mails[0].param, merge.mails[0].data), std::pair(uint16_t{65}, intptr_t{1}));
   auto* review = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
   ASSERT_TRUE(review);
   ASSERT_EQ(review->GetStateNumber(), HCinemaState::kManual);
@@ -624,6 +636,16 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
   dynamic_cast<HCinemaStateManual&>(*review->GetState()).OnTick();
   EXPECT_EQ(player->GetCurrent(), 1);
   EXPECT_EQ(player->GetPartition()->GetPosition(), 1);
+
+  // The loaded cine saved again holds the loaded frames.
+  ASSERT_EQ(Mail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, 0,
+                 reinterpret_cast<intptr_t>("D:\\Exam\\AGAIN.MFR")),
+            2);
+  DeliverPosted();
+  HCineFileContent again;
+  ASSERT_TRUE(again.Load("D:\\Exam\\AGAIN.MFR", nullptr));
+  EXPECT_EQ(again.parts.bc[0].frameCount, 5);
+  EXPECT_EQ(again.parts.bc[0].position, 1);
 
   const std::string bytes = drives.ReadFile("D:\\Exam\\CINE.MFR");
   HOwnFileInfo info;

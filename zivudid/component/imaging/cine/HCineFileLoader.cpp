@@ -5,6 +5,7 @@
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
@@ -28,7 +29,11 @@ bool Apply(const HCineFilePart<Record>& part, HCinePartition& partition) {
 
 bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string& path) {
   m_channels.clear();
-  if (!m_content.Read(group1, file, nullptr) || !HOwnFile::Load(path, m_info)) return false;
+  // A frozen cine's saved sync table is only checked: it counts the
+  // positions of the cine it was saved from, not of the frames the file
+  // holds, so review builds its table from the loaded frames.
+  HCineSyncTable sync;
+  if (!m_content.Read(group1, file, &sync) || !HOwnFile::Load(path, m_info)) return false;
   const int32_t kind = m_content.info.fileKind;
   if (kind != HReviewFileState::kSingleFrame && kind != HReviewFileState::kCine) return false;
   if (kind == HReviewFileState::kSingleFrame && DisplayCode() == kWideViewCode) return true;

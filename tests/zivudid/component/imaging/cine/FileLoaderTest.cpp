@@ -13,6 +13,7 @@
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HCineFileLoader.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -93,6 +94,21 @@ TEST_F(FileLoader, ASavedCineComesBackAtItsStampsAndPosition) {
   EXPECT_FALSE(loader.ApplyPart(m));
 }
 
+TEST_F(FileLoader, ASingleFrameComesBackAsTheOneFrameOfItsKind) {
+  Freeze();
+  const std::string shown = Stamps(memory.GetPartition(0)->GetPosition(), memory.GetPartition(0)->GetPosition());
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage), 1);
+  ScanOn({40, 41, 42});
+  HCineFileLoader loader;
+  ASSERT_TRUE(Read("D:\\Exam\\IMG0001.SFR", loader));
+  EXPECT_EQ(loader.FileKind(), HReviewFileState::kSingleFrame);
+  ASSERT_TRUE(loader.PutFrames());
+  EXPECT_EQ(Stamps(1, 1), shown);
+  HCinePartition* partition = memory.GetPartition(0);
+  ASSERT_TRUE(loader.ApplyPart(*partition));
+  EXPECT_EQ(std::pair(partition->GetFrameCount(), partition->GetPosition()), std::pair(1, 1));
+}
+
 TEST_F(FileLoader, ContainersThatDisagreeWithTheFileAreRefused) {
   SaveFrozenCine();
   struct Case {
@@ -105,6 +121,8 @@ TEST_F(FileLoader, ContainersThatDisagreeWithTheFileAreRefused) {
       {"MORE.MFR", [](HCineFileContent& c) { c.parts.bc[0].frameCount = 6; }, false, 0},
       {"NOB.MFR", [](HCineFileContent& c) { c.parts.bcCount = c.images.bcCount = 0; }, false, 0},
       {"KIND.MFR", [](HCineFileContent& c) { c.info.fileKind = 3; }, false, 0},
+      // An M part whose lines a region of B frames does not hold.
+      {"MPART.MFR", [](HCineFileContent& c) { c.parts.mCount = 1, c.parts.m[0].frameCount = 5; }, false, 0},
       {"PAST.MFR", [](HCineFileContent& c) { c.parts.bc[0].position = 99; }, true, 5},
       {"BEFORE.MFR", [](HCineFileContent& c) { c.parts.bc[0].position = -4; }, true, 1},
   };
