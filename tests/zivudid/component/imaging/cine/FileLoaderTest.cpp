@@ -109,6 +109,17 @@ TEST_F(FileLoader, ASingleFrameComesBackAsTheOneFrameOfItsKind) {
   EXPECT_EQ(std::pair(partition->GetFrameCount(), partition->GetPosition()), std::pair(1, 1));
 }
 
+// While a loaded single frame is shown, the cine key's request saves the
+// frame: there is no cine to save.
+TEST_F(FileLoader, ACineRequestWhileALoadedSingleFrameIsShownSavesTheFrame) {
+  Freeze();
+  GetReviewFileState().SetKind(HReviewFileState::kSingleFrame);
+  EXPECT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 1) << "answered as a frame save";
+  GetReviewFileState().SetKind(HReviewFileState::kNone);
+  Deliver();
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"IMG0001.SFR"});
+}
+
 TEST_F(FileLoader, ContainersThatDisagreeWithTheFileAreRefused) {
   SaveFrozenCine();
   struct Case {
