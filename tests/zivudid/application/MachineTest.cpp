@@ -24,7 +24,14 @@
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 
@@ -184,6 +191,46 @@ TEST_F(ApplicationStartTest, TheMachinesImagingRequestsBringAFrozenImagingRootLi
   HOwnFileLoadRequest request{nullptr, nullptr, 0, "D:\\images\\one.SFR"};
   EXPECT_EQ(below->NotifyParent(MACHINE_NOTIFY_LOAD_IMAGE_PARAMS, 0, reinterpret_cast<intptr_t>(&request)), 0);
   EXPECT_NE(asker.SendMail(3761, 24973, 0, 0), 0);
+}
+
+// A file handler working for the review player: the load request rises
+// through the machine to the imaging root, which freezes the screen on the
+// file's frames.
+TEST_F(ApplicationStartTest, AnOwnFileLoadedForTheReviewPlayerIsReviewedByTheImagingRoot) {
+  HObject asker;
+  ASSERT_EQ(asker.SendMail(3761, 24972, 0, 1), 1) << "frozen";
+  {
+    // Three frames of the engine's own size with rising stamps.
+    HCineMemoryAccess channel(CINE_KIND_2D, 0);
+    ASSERT_TRUE(channel && channel->GetFrameSize() >= 32);
+    channel->Reset();
+    for (uint32_t s = 1; s <= 3; ++s) {
+      std::vector<uint8_t> frame(static_cast<size_t>(channel->GetFrameSize()), static_cast<uint8_t>(s));
+      PutLE32(frame.data(), s);
+      ASSERT_TRUE(channel->WriteFrame(frame.data(), channel->GetFrameSize(), -1));
+    }
+  }
+  ASSERT_TRUE(HCineInterface::GetInstance().OnFreeze());
+  HCineFileContent content;
+  content.info.fileKind = 2;
+  content.parts.bcCount = content.images.bcCount = 1;
+  content.parts.bc[0].frameCount = 3;
+  content.parts.bc[0].position = 2;
+  HIntIDTag one(1);
+  HGroupElement container(TAG_KIND_INT, &one);
+  ASSERT_TRUE(content.Write(container, nullptr));
+  ASSERT_TRUE(HOwnFile::Save("D:\\Exam", "D:\\Exam\\CINE.MFR", true, 0, 1, 3, container, HOwnFileAppData{}));
+  asker.SendMail(3761, 24972, 0, 0);
+  ASSERT_EQ(asker.SendMail(3761, 24973, 0, 0), 0) << "live";
+
+  HSysFileHandler handler(FindObjectById(260));
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\CINE.MFR"));
+  EXPECT_NE(asker.SendMail(3761, 24973, 0, 0), 0) << "frozen on the file";
+  EXPECT_TRUE(GetReviewFileState().IsKind2());
+  EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 0), 3);
+  asker.SendMail(3761, 24972, 0, 0);
+  EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 0) << "live";
+  EXPECT_FALSE(GetReviewFileState().IsReviewing()) << "scanning again ends the review";
 }
 
 TEST_F(ApplicationStartTest, StartArgumentsOpenAnExamForALoggedInUserBeforeTheFirstScreen) {
