@@ -25,7 +25,7 @@
 #include "zivudid/application/shellbase/HDeviceInterface.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
-#include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "support/OwnCineFiles.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
@@ -211,15 +211,9 @@ TEST_F(ApplicationStartTest, AnOwnFileLoadedForTheReviewPlayerIsReviewedByTheIma
     }
   }
   ASSERT_TRUE(HCineInterface::GetInstance().OnFreeze());
-  HCineFileContent content;
-  content.info.fileKind = 2;
-  content.parts.bcCount = content.images.bcCount = 1;
-  content.parts.bc[0].frameCount = 3;
-  content.parts.bc[0].position = 2;
-  HIntIDTag one(1);
-  HGroupElement container(TAG_KIND_INT, &one);
-  ASSERT_TRUE(content.Write(container, nullptr));
-  ASSERT_TRUE(HOwnFile::Save("D:\\Exam", "D:\\Exam\\CINE.MFR", true, 0, 1, 3, container, HOwnFileAppData{}));
+  const auto container = CineContainer({0x1101, 3, 2, 0, 1, {}});
+  ASSERT_TRUE(container);
+  ASSERT_TRUE(HOwnFile::Save("D:\\Exam", "D:\\Exam\\CINE.MFR", true, 0, 1, 3, *container, HOwnFileAppData{}));
   asker.SendMail(3761, 24972, 0, 0);
   ASSERT_EQ(asker.SendMail(3761, 24973, 0, 0), 0) << "live";
 

@@ -330,6 +330,12 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   HReviewFileState& review = GetReviewFileState();
   review.SetKind(HReviewFileState::kNone);
   review.SetLoading(1);
+  // The file is shown in the layout it was saved from, when this system
+  // has that layout.
+  const int32_t code = loader->DisplayCode();
+  if (code > 0 && code != m_dispMode->GetCurrentModeId() &&
+      m_dispMode->GetRoot()->FindState(code))
+    m_dispMode->ChangeMode(code);
   const bool shown = loader->PutFrames() && ShowLoadedCines(*loader);
   if (shown) {
     // Review steps and saves by the loaded frames.

@@ -14,6 +14,7 @@
 #include "ImagingTreeSupport.h"
 #include "support/EngineCineChannels.h"
 #include "support/MessageBoxes.h"
+#include "support/OwnCineFiles.h"
 #include "support/SimUsbProbeSession.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
@@ -614,17 +615,10 @@ class FileReview : public ImagingRoot {
   ~FileReview() override { GetReviewFileState().SetKind(HReviewFileState::kNone); }
   // A cine file of positions first..last of the frozen B cine, saved while
   // position `at` of them was shown.
-  void SaveCine(const char* path, int32_t first, int32_t last, int32_t at) {
-    HCineFileContent content;
-    content.info.fileKind = HReviewFileState::kCine;
-    content.parts.bcCount = content.images.bcCount = 1;
-    content.parts.bc[0].frameCount = last - first + 1;
-    content.parts.bc[0].position = at;
-    content.marks = {1, 72, 1};
-    HIntIDTag one(1);
-    HGroupElement container(TAG_KIND_INT, &one);
-    ASSERT_TRUE(content.Write(container, nullptr));
-    ASSERT_TRUE(HOwnFile::Save("D:\\Exam", path, true, 0, first, last, container, HOwnFileAppData{}));
+  void SaveCine(const char* path, int32_t first, int32_t last, int32_t at, int32_t displayCode = 0x1101) {
+    const auto container = CineContainer({displayCode, last - first + 1, at, 0, 1, {1, 72, 1}});
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(HOwnFile::Save("D:\\Exam", path, true, 0, first, last, *container, HOwnFileAppData{}));
   }
   // Scanning again: the engine's B cine holds new frames.
   static void ScanNewFrames() {
@@ -721,6 +715,40 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
   EXPECT_FALSE(root->IsReviewing());
   EXPECT_FALSE(GetReviewFileState().IsReviewing());
+}
+
+// An M/B cine as the engine records it, B frames and M lines: loaded in
+// single B, the screen goes to M/B and each image reviews its own frames.
+TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
+  cine.Add(0, 16, {}, CINE_KIND_M);
+  const char* path = "D:\\Exam\\MB.MFR";
+  drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}));
+  const auto container = CineContainer({0x2001, 3, 2, 4, 3, {}});
+  ASSERT_TRUE(container);
+  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+
+  ASSERT_TRUE(handler.LoadFile(path));
+  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x2001);
+  HCinePlayer* b = Player();
+  auto* m = dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetMImage()->GetCinePlayer());
+  ASSERT_TRUE(b && m);
+  EXPECT_EQ(std::pair(b->GetLast(), b->GetCurrent()), std::pair(3, 2));
+  EXPECT_EQ(std::pair(m->GetLast(), m->GetCurrent()), std::pair(4, 3));
+  const HFrozenRange& lines = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::M, 0);
+  ASSERT_EQ(lines.count, 4);
+  EXPECT_EQ(lines.frames[3].stamp, 34);
+  EXPECT_EQ(StampAt(3), 23);
+}
+
+// A layout this system does not have leaves the current one.
+TEST_F(FileReview, AFileOfAnUnknownLayoutIsShownInTheCurrentOne) {
+  PressFreezeKey();
+  SaveCine("D:\\Exam\\ODD.MFR", 2, 6, 2, 0x7777);
+  PressFreezeKey();
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\ODD.MFR"));
+  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101);
+  EXPECT_EQ(Player()->GetLast(), 5);
 }
 
 // A request without a data set is refused before anything changes; a file

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CineSaveFixture.h"
+#include "support/OwnCineFiles.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HCineFileLoader.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -17,8 +18,6 @@
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
-#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
-#include "zivudid/component/ultrasys/src/algorithm/HSyncObject.h"
 
 namespace {
 
@@ -111,57 +110,15 @@ TEST_F(FileLoader, ASingleFrameComesBackAsTheOneFrameOfItsKind) {
   EXPECT_EQ(std::pair(partition->GetFrameCount(), partition->GetPosition()), std::pair(1, 1));
 }
 
-// A frame region as the engine records it: the section table at its start,
-// each section's frames behind the reserve with a page table; B/colour area
-// 0 and M line 0 here, each frame kFrameBytes of its stamp.
-std::string RecordedRegion(const std::vector<uint32_t>& bStamps, const std::vector<uint32_t>& mStamps) {
-  std::string region(8192 - 1024, '\0');
-  const auto section = [&](int32_t group, const std::vector<uint32_t>& stamps) {
-    HRealCineFileHeader h;
-    h.frameCount = static_cast<int32_t>(stamps.size());
-    h.frameSize = EngineCineChannels::kFrameBytes;
-    h.dataOffset = 1024 + static_cast<int64_t>(region.size());
-    for (uint32_t s : stamps) {
-      std::string frame(EngineCineChannels::kFrameBytes, static_cast<char>(s));
-      PutLE32(reinterpret_cast<uint8_t*>(frame.data()), s);
-      region += frame;
-    }
-    h.pageTableOffset = 1024 + static_cast<int64_t>(region.size());
-    h.pageBytes = h.frameCount * 32;
-    for (size_t i = 0; i < stamps.size(); ++i) {
-      HImgDef::PageInfo page;
-      page.frameNo = static_cast<int32_t>(i);
-      page.size = h.frameSize;
-      page.offset = static_cast<int64_t>(i) * h.frameSize;
-      uint8_t bytes[32];
-      page.Encode(bytes);
-      region.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    }
-    h.Encode(reinterpret_cast<uint8_t*>(region.data()) + group * 4 * CINE_HEADER_BYTES);
-  };
-  section(HOwnFile::kSavedBc, bStamps);
-  section(HOwnFile::kSavedM, mStamps);
-  return region;
-}
-
 // A recorded B and M cine: each channel gets its own frames back, and the
 // M partition freezes at its saved line.
 TEST_F(FileLoader, ARecordedFileGivesEachChannelItsOwnFrames) {
   channels.Add(0, 16, {}, CINE_KIND_M);
   const std::string path = "D:\\Exam\\BM.MFR";
-  root.WriteFile(path, std::string(1024, '\0') + RecordedRegion({21, 22}, {31, 32, 33}));
-  HCineFileContent content;
-  content.info.fileKind = HReviewFileState::kCine;
-  content.parts.bcCount = content.images.bcCount = 1;
-  content.parts.bc[0].frameCount = 2;
-  content.parts.bc[0].position = 2;
-  content.parts.mCount = content.images.mCount = 1;
-  content.parts.m[0].frameCount = 3;
-  content.parts.m[0].position = 2;
-  HIntIDTag one(1);
-  HGroupElement container(TAG_KIND_INT, &one);
-  ASSERT_TRUE(content.Write(container, nullptr));
-  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, container));
+  root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {31, 32, 33}));
+  const auto container = CineContainer({0x1101, 2, 2, 3, 2, {}});
+  ASSERT_TRUE(container);
+  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
   ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
 
   HCineFileLoader loader;
