@@ -17,8 +17,9 @@
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
-// B/colour area 0 and M line 0 with frames of these stamps.
-inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, const std::vector<uint32_t>& mStamps) {
+// B/colour area 0, M line 0 and (when given) PW with frames of these stamps.
+inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, const std::vector<uint32_t>& mStamps,
+                                      const std::vector<uint32_t>& pwStamps = {}) {
   std::string region(8192 - 1024, '\0');
   const auto section = [&](int32_t group, const std::vector<uint32_t>& stamps) {
     HRealCineFileHeader h;
@@ -45,17 +46,20 @@ inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, cons
   };
   section(HOwnFile::kSavedBc, bStamps);
   section(HOwnFile::kSavedM, mStamps);
+  if (!pwStamps.empty()) section(HOwnFile::kSavedPw, pwStamps);
   return region;
 }
 
 
 // A frozen cine's container: display code, a B part of bFrames saved at
-// bPosition and, when mFrames > 0, an M part; null when it does not write.
+// bPosition and, when mFrames (pwFrames) > 0, an M (PW) part; null when it
+// does not write.
 struct CineParts {
   int32_t displayCode = 0x1101;
   int32_t bFrames = 1, bPosition = 1;
   int32_t mFrames = 0, mPosition = 1;
   HCineMarkState marks{};
+  int32_t pwFrames = 0, pwPosition = 1;
 };
 inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
   HCineFileContent content;
@@ -68,6 +72,11 @@ inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
     content.parts.mCount = content.images.mCount = 1;
     content.parts.m[0].frameCount = parts.mFrames;
     content.parts.m[0].position = parts.mPosition;
+  }
+  if (parts.pwFrames > 0) {
+    content.parts.pwPresent = content.images.pwPresent = 1;
+    content.parts.pw.frameCount = parts.pwFrames;
+    content.parts.pw.position = parts.pwPosition;
   }
   content.marks = parts.marks;
   HIntIDTag one(1);

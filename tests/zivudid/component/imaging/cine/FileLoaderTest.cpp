@@ -110,13 +110,14 @@ TEST_F(FileLoader, ASingleFrameComesBackAsTheOneFrameOfItsKind) {
   EXPECT_EQ(std::pair(partition->GetFrameCount(), partition->GetPosition()), std::pair(1, 1));
 }
 
-// A recorded B and M cine: each channel gets its own frames back, and the
-// M partition freezes at its saved line.
+// A recorded B, M and PW cine: each channel gets its own frames back, and
+// the M and PW partitions freeze at their saved lines.
 TEST_F(FileLoader, ARecordedFileGivesEachChannelItsOwnFrames) {
   channels.Add(0, 16, {}, CINE_KIND_M);
+  channels.Add(0, 16, {}, CINE_KIND_PW);
   const std::string path = "D:\\Exam\\BM.MFR";
-  root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {31, 32, 33}));
-  const auto container = CineContainer({0x1101, 2, 2, 3, 2, {}});
+  root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {31, 32, 33}, {41, 42, 43, 44}));
+  const auto container = CineContainer({0x1101, 2, 2, 3, 2, {}, 4, 4});
   ASSERT_TRUE(container);
   ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
   ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
@@ -132,6 +133,12 @@ TEST_F(FileLoader, ARecordedFileGivesEachChannelItsOwnFrames) {
   HMCinePartition partition(3750, 0);
   ASSERT_TRUE(loader.ApplyPart(partition));
   EXPECT_EQ(std::pair(partition.GetFrameCount(), partition.GetPosition()), std::pair(3, 2));
+  const HFrozenRange& pw = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Pw, 0);
+  ASSERT_EQ(pw.count, 4);
+  EXPECT_EQ(pw.frames[3].stamp, 44);
+  HPwCinePartition spectrum(3815, 0);
+  ASSERT_TRUE(loader.ApplyPart(spectrum));
+  EXPECT_EQ(std::pair(spectrum.GetFrameCount(), spectrum.GetPosition()), std::pair(4, 4));
 }
 
 // While a loaded single frame is shown, the cine key's request saves the
