@@ -174,6 +174,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   CreateBoxFinder(m_backend, FINDER_ZOOM_BOX_ID);
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
+  m_cineSave->SetTimeLineCines(&m_dispMode->GetRes()->GetMCineStore(), &m_dispMode->GetRes()->GetPwCineStore());
   // Cines taken while scanning are recorded by the engine's save thread.
   m_liveRecorder = std::make_unique<HEngineCineRecorder>();
   m_cineSave->SetLiveRecorder(m_liveRecorder.get());
