@@ -689,16 +689,6 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
   EXPECT_EQ(player->GetCurrent(), 1);
   EXPECT_EQ(player->GetPartition()->GetPosition(), 1);
 
-  // The loaded cine saved again holds the loaded frames.
-  ASSERT_EQ(Mail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, 0,
-                 reinterpret_cast<intptr_t>("D:\\Exam\\AGAIN.MFR")),
-            2);
-  DeliverPosted();
-  HCineFileContent again;
-  ASSERT_TRUE(again.Load("D:\\Exam\\AGAIN.MFR", nullptr));
-  EXPECT_EQ(again.parts.bc[0].frameCount, 5);
-  EXPECT_EQ(again.parts.bc[0].position, 1);
-
   const std::string bytes = drives.ReadFile("D:\\Exam\\CINE.MFR");
   HOwnFileInfo info;
   ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\CINE.MFR", info));

@@ -291,6 +291,12 @@ TEST_F(CineStep, LoadingASavedCineShowsTheSavedFrameAndStepsThroughTheFile) {
   EXPECT_NE(first, saved);
   ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/live/golden/convex.png",
                     first, DSC_WIDTH, DSC_HEIGHT);
+  // Saved again, the loaded cine keeps its frames.
+  ctrl.Review()->RebuildSync();
+  SaveFrozenCine(ctrl, "D:\\Exam\\AGAIN.MFR");
+  HCineFileContent again;
+  ASSERT_TRUE(again.Load("D:\\Exam\\AGAIN.MFR", nullptr));
+  EXPECT_EQ(std::pair(again.parts.bc[0].frameCount, again.parts.bc[0].position), std::pair(frames, 1));
 
   // Frames placed past the frame region, a section table that counts one
   // frame more than the container, one number of the container changed, or
