@@ -11,11 +11,14 @@
 
 #include "support/EngineCineChannels.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HCineFileLoader.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HSyncObject.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFile.h"
 
 // B/colour area 0, M line 0 and (when given) PW with frames of these stamps.
 inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, const std::vector<uint32_t>& mStamps,
@@ -82,4 +85,16 @@ inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
   HIntIDTag one(1);
   auto container = std::make_unique<HGroupElement>(TAG_KIND_INT, &one);
   return content.Write(*container, nullptr) ? std::move(container) : nullptr;
+}
+
+// The loader's read of a file, as the imaging root gets it from the file
+// handler.
+inline bool ReadForReview(const std::string& path, HCineFileLoader& loader) {
+  HFile file;
+  if (!file.Open(path.c_str(), HFile::MODE_READ) || !HSysFileHandler::SeekToDataSet(file)) return false;
+  HDataSet set(TAG_KIND_INT);
+  HGroupElement* group1 = set.Read(file) ? FindIntTagGroup(&set, 1) : nullptr;
+  const bool ok = group1 && loader.Read(*group1, file, path);
+  file.Close();
+  return ok;
 }

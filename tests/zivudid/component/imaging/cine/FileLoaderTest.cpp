@@ -41,16 +41,6 @@ class FileLoader : public CineSave {
     }
     ASSERT_TRUE(HCineInterface::GetInstance().LoadFrames(HCineFamily::Bc, 0, frames));
   }
-  // The loader's read of a file, as the imaging root gets it.
-  static bool Read(const std::string& path, HCineFileLoader& loader) {
-    HFile file;
-    if (!file.Open(path.c_str(), HFile::MODE_READ) || !HSysFileHandler::SeekToDataSet(file)) return false;
-    HDataSet set(TAG_KIND_INT);
-    HGroupElement* group1 = set.Read(file) ? FindIntTagGroup(&set, 1) : nullptr;
-    const bool ok = group1 && loader.Read(*group1, file, path);
-    file.Close();
-    return ok;
-  }
   // The saved cine written again with its container changed.
   std::string Rewrite(const char* name, const std::function<void(HCineFileContent&)>& change) {
     HCineFileContent content;
@@ -72,7 +62,7 @@ TEST_F(FileLoader, ASavedCineComesBackAtItsStampsAndPosition) {
   ScanOn({40, 41, 42, 43, 44, 45, 46, 47, 48});
 
   HCineFileLoader loader;
-  ASSERT_TRUE(Read("D:\\Exam\\IMG0001.MFR", loader));
+  ASSERT_TRUE(ReadForReview("D:\\Exam\\IMG0001.MFR", loader));
   EXPECT_EQ(loader.FileKind(), 2);
   EXPECT_EQ(loader.FrameCount(HCineFamily::Bc, 0), 5);
   EXPECT_EQ(Stamps(1, 9), "40,41,42,43,44,45,46,47,48") << "reading changes nothing";
@@ -101,7 +91,7 @@ TEST_F(FileLoader, ASingleFrameComesBackAsTheOneFrameOfItsKind) {
   ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage), 1);
   ScanOn({40, 41, 42});
   HCineFileLoader loader;
-  ASSERT_TRUE(Read("D:\\Exam\\IMG0001.SFR", loader));
+  ASSERT_TRUE(ReadForReview("D:\\Exam\\IMG0001.SFR", loader));
   EXPECT_EQ(loader.FileKind(), HReviewFileState::kSingleFrame);
   ASSERT_TRUE(loader.PutFrames());
   EXPECT_EQ(Stamps(1, 1), shown);
@@ -123,7 +113,7 @@ TEST_F(FileLoader, ARecordedFileGivesEachChannelItsOwnFrames) {
   ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
 
   HCineFileLoader loader;
-  ASSERT_TRUE(Read(path, loader));
+  ASSERT_TRUE(ReadForReview(path, loader));
   EXPECT_EQ(loader.FrameCount(HCineFamily::M, 0), 3);
   ASSERT_TRUE(loader.PutFrames());
   EXPECT_EQ(Stamps(1, 2), "21,22");
@@ -174,7 +164,7 @@ TEST_F(FileLoader, ContainersThatDisagreeWithTheFileAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HCineFileLoader loader;
-    ASSERT_EQ(Read(std::string("D:\\Exam\\") + c.name, loader), c.loads);
+    ASSERT_EQ(ReadForReview(std::string("D:\\Exam\\") + c.name, loader), c.loads);
     if (!c.loads) continue;
     ASSERT_TRUE(loader.PutFrames());
     HCinePartition* partition = memory.GetPartition(0);

@@ -16,6 +16,7 @@
 #include "support/ImageArea.h"
 #include "support/SimImaging.h"
 #include "support/MessageBoxes.h"
+#include "support/OwnCineFiles.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/HEngineCineRecorder.h"
 #include "zivudid/application/UltraSys/Image/PreProc/HPreProcessing.h"
@@ -505,6 +506,14 @@ TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
     EXPECT_EQ(content.parts.mCount, m ? 1 : 0);
     EXPECT_EQ(content.parts.pwPresent, m ? 0 : 1);
     ASSERT_GT(frames, 0);
+    // Review's load gives the engine's time-line channel the recorded lines.
+    HCineFileLoader loader;
+    ASSERT_TRUE(ReadForReview(path, loader));
+    const HCineFamily family = m ? HCineFamily::M : HCineFamily::Pw;
+    EXPECT_EQ(loader.FrameCount(family, 0), frames);
+    HImagingStarter::Instance().Freeze();
+    ASSERT_TRUE(loader.PutFrames());
+    EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(family, 0), frames);
     if (!ProgramAvailable(Python3())) continue;
     const std::string out = IndependentReading(*root, path);
     const std::string n = std::to_string(frames);
