@@ -32,6 +32,18 @@ int32_t EngineKind(HCineFamily family) {
   return -1;
 }
 
+// The record {stamp, mark} of a frame's header joins the range; false when
+// its stamp goes back (a torn cine is not reviewed).
+bool AddFrameRecord(HFrozenRange& range, const uint8_t* frame, int32_t at) {
+  const uint32_t stamp = GetLE32(frame);
+  if (!range.frames.empty() && stamp < static_cast<uint32_t>(range.frames.back().stamp)) {
+    std::printf("bad sequence number is detected at frame %d!\n", at);
+    return false;
+  }
+  range.frames.push_back({static_cast<int32_t>(stamp), frame[8]});
+  return true;
+}
+
 // The range of one engine channel as it stands; empty when the channel is
 // missing or its stamps go backwards (a torn cine is not reviewed).
 HFrozenRange ReadRange(int32_t kind, int32_t index) {
@@ -42,15 +54,9 @@ HFrozenRange ReadRange(int32_t kind, int32_t index) {
   const int32_t last = cine->GetLastIndex();
   std::vector<uint8_t> frame(static_cast<size_t>(cine->GetFrameSize()));
   range.frames.reserve(static_cast<size_t>(last - first + 1));
-  for (int32_t f = first; f <= last; ++f) {
-    if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), f)) return {};
-    const uint32_t stamp = GetLE32(frame.data());
-    if (!range.frames.empty() && stamp < static_cast<uint32_t>(range.frames.back().stamp)) {
-      std::printf("bad sequence number is detected at frame %d!\n", f - first);
+  for (int32_t f = first; f <= last; ++f)
+    if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), f) || !AddFrameRecord(range, frame.data(), f - first))
       return {};
-    }
-    range.frames.push_back({static_cast<int32_t>(stamp), frame[8]});
-  }
   range.count = static_cast<int32_t>(range.frames.size());
   range.first = first;
   range.last = last;
@@ -96,8 +102,11 @@ bool HCineInterface::LoadFrames(HCineFamily family, int32_t index, const std::ve
   if (!range || frames.empty()) return false;
   const size_t size = frames.front().size();
   if (size < static_cast<size_t>(kFrameHeaderBytes) || size > static_cast<size_t>(INT32_MAX)) return false;
+  // The range is the frames written here: a frame the stopping engine still
+  // hands the channel afterwards is not part of the file.
+  HFrozenRange loaded;
   for (const std::vector<uint8_t>& f : frames)
-    if (f.size() != size) return false;
+    if (f.size() != size || !AddFrameRecord(loaded, f.data(), static_cast<int32_t>(loaded.frames.size()))) return false;
   const int32_t kind = EngineKind(family);
   {
     HCineMemoryAccess cine(kind, index);
@@ -123,9 +132,12 @@ bool HCineInterface::LoadFrames(HCineFamily family, int32_t index, const std::ve
       *range = HFrozenRange{};
       return false;
     }
+    loaded.count = n;
+    loaded.first = cine->GetFirstIndex();
+    loaded.last = loaded.first + n - 1;
   }
-  *range = ReadRange(kind, index);
-  return range->count == static_cast<int32_t>(frames.size());
+  *range = std::move(loaded);
+  return true;
 }
 
 void HCineInterface::SetFrozenRange(HCineFamily family, int32_t index, HFrozenRange range) {

@@ -178,6 +178,9 @@ TEST_F(FileLoader, AChannelThatCannotTakeTheFramesKeepsItsOwn) {
   const auto frames = [](int32_t n, size_t bytes) {
     return std::vector<std::vector<uint8_t>>(static_cast<size_t>(n), std::vector<uint8_t>(bytes, 1));
   };
+  std::vector<std::vector<uint8_t>> backwards = frames(2, kFrameBytes);
+  PutLE32(backwards[0].data(), 9);
+  PutLE32(backwards[1].data(), 8);
   std::vector<std::vector<uint8_t>> mixed = frames(2, kFrameBytes);
   mixed[1].resize(kFrameBytes + 4);
   struct Case {
@@ -190,6 +193,7 @@ TEST_F(FileLoader, AChannelThatCannotTakeTheFramesKeepsItsOwn) {
       {"sizes differ", 0, mixed},
       {"smaller than a frame header", 0, frames(2, 8)},
       {"none", 0, {}},
+      {"stamps going back", 0, backwards},
       {"no such channel", 3, frames(2, kFrameBytes)},
   };
   for (const Case& c : cases) {
