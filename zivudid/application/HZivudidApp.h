@@ -180,12 +180,8 @@ constexpr int32_t PROBE_KIND_MAIL = 23655;
 constexpr uint16_t PROBE_KIND_PARAM = 24;
 constexpr int32_t MACHINE_NOTIFY_LOAD_IMAGE_PARAMS = 2538;
 constexpr int32_t MACHINE_NOTIFY_RELOAD_EXAM_SETUP = 2554;
-// The data of notification 2538: the stored image's data set and file.
-struct HImageLoadRequest {
-  const void* dataSet = nullptr;
-  const char* file = nullptr;
-  int32_t flag = 0;
-};
+// The data of notification 2538 is the own-file handler's load request.
+struct HOwnFileLoadRequest;
 
 // Makes the machine's image part (the real one unless a test stands in).
 using HImagePartMaker = HMachinePart* (*)(HObject* machine);

@@ -12,6 +12,7 @@
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/peripheral/usb/libusb/HLibUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -80,8 +81,8 @@ void HZivudidImage::OnMachineNotify(HChildMessage& record) {
   if (record.mailId == MACHINE_NOTIFY_RELOAD_EXAM_SETUP) {
     m_tree->ResetImaging();
   } else if (record.mailId == MACHINE_NOTIFY_LOAD_IMAGE_PARAMS) {
-    const auto* request = reinterpret_cast<const HImageLoadRequest*>(record.data);
-    record.result = request && m_tree->RestoreImagingState(request->dataSet, request->file) ? 1 : 0;
+    const auto* request = reinterpret_cast<const HOwnFileLoadRequest*>(record.data);
+    record.result = request && m_tree->RestoreImagingState(*request) ? 1 : 0;
   }
 }
 

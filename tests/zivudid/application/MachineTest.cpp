@@ -24,6 +24,14 @@
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "support/OwnCineFiles.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 
@@ -177,12 +185,46 @@ TEST_F(ApplicationStartTest, TheMachinesImagingRequestsBringAFrozenImagingRootLi
   below->NotifyParent(MACHINE_NOTIFY_RELOAD_EXAM_SETUP, 0, 0);
   EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 0);
 
-  // No stored image can be shown yet: the answer is false and imaging
-  // comes back live.
+  // A request without a data set is refused and changes nothing: the
+  // system stays frozen.
   ASSERT_EQ(asker.SendMail(3761, 24972, 0, 1), 1);
-  HImageLoadRequest request{nullptr, "D:\\images\\one.img", 0};
+  HOwnFileLoadRequest request{nullptr, nullptr, 0, "D:\\images\\one.SFR"};
   EXPECT_EQ(below->NotifyParent(MACHINE_NOTIFY_LOAD_IMAGE_PARAMS, 0, reinterpret_cast<intptr_t>(&request)), 0);
-  EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 0);
+  EXPECT_NE(asker.SendMail(3761, 24973, 0, 0), 0);
+}
+
+// A file handler working for the review player: the load request rises
+// through the machine to the imaging root, which freezes the screen on the
+// file's frames.
+TEST_F(ApplicationStartTest, AnOwnFileLoadedForTheReviewPlayerIsReviewedByTheImagingRoot) {
+  HObject asker;
+  ASSERT_EQ(asker.SendMail(3761, 24972, 0, 1), 1) << "frozen";
+  {
+    // Three frames of the engine's own size with rising stamps.
+    HCineMemoryAccess channel(CINE_KIND_2D, 0);
+    ASSERT_TRUE(channel && channel->GetFrameSize() >= 32);
+    channel->Reset();
+    for (uint32_t s = 1; s <= 3; ++s) {
+      std::vector<uint8_t> frame(static_cast<size_t>(channel->GetFrameSize()), static_cast<uint8_t>(s));
+      PutLE32(frame.data(), s);
+      ASSERT_TRUE(channel->WriteFrame(frame.data(), channel->GetFrameSize(), -1));
+    }
+  }
+  ASSERT_TRUE(HCineInterface::GetInstance().OnFreeze());
+  const auto container = CineContainer({0x1101, 3, 2, 0, 1, {}});
+  ASSERT_TRUE(container);
+  ASSERT_TRUE(HOwnFile::Save("D:\\Exam", "D:\\Exam\\CINE.MFR", true, 0, 1, 3, *container, HOwnFileAppData{}));
+  asker.SendMail(3761, 24972, 0, 0);
+  ASSERT_EQ(asker.SendMail(3761, 24973, 0, 0), 0) << "live";
+
+  HSysFileHandler handler(FindObjectById(260));
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\CINE.MFR"));
+  EXPECT_NE(asker.SendMail(3761, 24973, 0, 0), 0) << "frozen on the file";
+  EXPECT_TRUE(GetReviewFileState().IsKind2());
+  EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 0), 3);
+  asker.SendMail(3761, 24972, 0, 0);
+  EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 0) << "live";
+  EXPECT_FALSE(GetReviewFileState().IsReviewing()) << "scanning again ends the review";
 }
 
 TEST_F(ApplicationStartTest, StartArgumentsOpenAnExamForALoggedInUserBeforeTheFirstScreen) {

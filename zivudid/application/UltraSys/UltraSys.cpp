@@ -19,7 +19,10 @@
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
+#include "zivudid/component/imaging/cine/HCineFileLoader.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -36,6 +39,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
@@ -101,6 +105,9 @@ constexpr int32_t kScanZoom = 3667;
 constexpr int32_t kScanZoomRestore = 1996;
 constexpr int32_t kBiopsyBracket = 3790;
 constexpr int32_t kBiopsyBracketMail = 24541;
+constexpr int32_t kHeartRateMark = 3797, kHeartRateSet = 25067;
+constexpr int32_t kBMergeCtrl = 3935, kBMergeSet = 25223;
+constexpr uint16_t kBMergeParam = 65;
 constexpr int32_t kImageRestore = 4049;
 constexpr int32_t kDualImage = 2437;
 constexpr int32_t kImageSetting = 2454;
@@ -311,24 +318,67 @@ void UltraSys::ReselectProbe() {
   if (chief) chief->EndChange();
 }
 
-bool UltraSys::LoadImageState(const void* dataSet, const char* file) {
-  (void)dataSet;
-  (void)file;
+bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
+  // The whole file is read and checked before anything changes: a file
+  // that is not whole leaves the screen as it was.
+  HGroupElement* group1 = request.dataSet ? FindIntTagGroup(request.dataSet, 1) : nullptr;
+  auto loader = std::make_unique<HCineFileLoader>();
+  if (!group1 || !request.file || !request.path || !loader->Read(*group1, *request.file, request.path)) return false;
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
   if (chief) chief->BeginChange();
   Freeze(0);
   if (!m_reviewing) SaveDisplaySettings();
-  m_dispMode->PrepareSwitch();
-  if (m_reviewing) LeaveFileReview();
-  // The image layers that read a stored image's imaging state are not here
-  // yet: nothing of it can be shown, so live imaging comes back.
-  const bool shown = false;
-  if (!shown) RecoverFromReview();
+  HReviewFileState& review = GetReviewFileState();
+  review.SetKind(HReviewFileState::kNone);
+  review.SetLoading(1);
+  // The file is shown in the layout it was saved from, when this system
+  // has that layout.
+  const int32_t code = loader->DisplayCode();
+  if (code > 0 && code != m_dispMode->GetCurrentModeId() &&
+      m_dispMode->GetRoot()->FindState(code))
+    m_dispMode->ChangeMode(code);
+  const bool shown = loader->PutFrames() && ShowLoadedCines(*loader);
+  if (shown) {
+    // Review steps and saves by the loaded frames.
+    m_cineSave->Review()->RebuildSync();
+    ApplyLoadedMarks(loader->Content());
+  }
+  review.SetLoading(0);
+  if (shown) {
+    review.SetKind(loader->FileKind());
+    m_reviewing = true;
+  } else {
+    // The engine's frames are no longer the freeze's: live imaging comes back.
+    m_dispMode->PrepareSwitch();
+    RecoverFromReview();
+  }
   if (chief) chief->EndChange();
   return shown;
 }
 
-void UltraSys::LeaveFileReview() { m_reviewing = false; }
+bool UltraSys::ShowLoadedCines(const HCineFileLoader& loader) {
+  HDispModeRes* res = m_dispMode->GetRes();
+  if (!res) return false;
+  bool shown = false;
+  const auto show = [&](const HModeImage* slot) {
+    if (slot && slot->GetImage() && loader.ShowOn(*slot->GetImage())) shown = true;
+  };
+  for (int32_t i = 0; i < HCineFileContent::kImages; ++i) show(res->GetBImg(i));
+  show(res->GetMImg(0));
+  show(res->GetMImg(1));
+  show(res->GetPwImg());
+  return shown;
+}
+
+void UltraSys::ApplyLoadedMarks(const HCineFileContent& content) {
+  SendMail(kHeartRateMark, kHeartRateSet, content.marks.heartRateShown, content.marks.heartRate);
+  SendMail(kBMergeCtrl, kBMergeSet, kBMergeParam, content.marks.mergeOn);
+}
+
+void UltraSys::LeaveFileReview() {
+  m_reviewing = false;
+  GetReviewFileState().SetKind(HReviewFileState::kNone);
+}
 
 void UltraSys::RecoverFromReview() {
   LeaveFileReview();
@@ -413,6 +463,8 @@ bool UltraSys::Freeze(uint16_t mode) {
 void UltraSys::Unfreeze() {
   m_tickMs = m_clock.NowMs();
   if (!m_frozen) return;
+  // Scanning again ends the review of a loaded file.
+  if (m_reviewing) LeaveFileReview();
   UnsubscribeTick();
   m_switching = 1;
   HProbeSlotManager::Choice choice;

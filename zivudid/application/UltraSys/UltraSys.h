@@ -15,6 +15,9 @@
 
 struct HDispModeSettings;
 class HAsyncCineSaveCtrl;
+class HCineFileContent;
+class HCineFileLoader;
+struct HOwnFileLoadRequest;
 class HCinePlayerCtrl;
 class HBackendControllers;
 class HChangeObserver;
@@ -78,10 +81,12 @@ class UltraSys : public HObject {
   void AddMailKeys();
   // The machine's requests, passed on by the tree's top: back to live
   // imaging with the probe the slots hold, a fresh probe choice, and the
-  // imaging state of a stored image (false: nothing of it could be shown).
+  // imaging state of a stored image: frozen review of the file's frames
+  // (false: the file was refused and nothing changed, or it could not be
+  // shown and live imaging came back).
   void ResumeLive();
   void ReselectProbe();
-  bool LoadImageState(const void* dataSet, const char* file);
+  bool LoadImageState(const HOwnFileLoadRequest& request);
   bool IsReviewing() const { return m_reviewing; }
 
   // A name for a stored image: the prefix, a number and the time; never the
@@ -114,6 +119,10 @@ class UltraSys : public HObject {
   void OnImageRestore(const HImageStateRecord* state);
   bool SwitchDualImage(const HImageStateRecord* other);
   void LeaveFileReview();
+  // The shown images whose cines the file holds take them; false when none did.
+  bool ShowLoadedCines(const HCineFileLoader& loader);
+  // The heart-rate mark and the B merge as the file was saved with them.
+  void ApplyLoadedMarks(const HCineFileContent& content);
   void RecoverFromReview();
   void SaveDisplaySettings();
   void RestoreDisplaySettings();

@@ -22,9 +22,7 @@ class UltraSysObjectTreeRoot : public HObject {
   // The machine's requests: show a stored image's imaging state, go back to
   // live imaging (the exam setup was reloaded), and choose the probe again
   // once the presets were applied.
-  bool RestoreImagingState(const void* dataSet, const char* file) {
-    return m_ultraSys->LoadImageState(dataSet, file);
-  }
+  bool RestoreImagingState(const HOwnFileLoadRequest& request) { return m_ultraSys->LoadImageState(request); }
   void ResetImaging() { m_ultraSys->ResumeLive(); }
   void ReapplyImaging() { m_ultraSys->ReselectProbe(); }
 

@@ -13,6 +13,8 @@
 
 #include "ImagingTreeSupport.h"
 #include "support/EngineCineChannels.h"
+#include "support/MessageBoxes.h"
+#include "support/OwnCineFiles.h"
 #include "support/SimUsbProbeSession.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
@@ -24,7 +26,11 @@
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -39,6 +45,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
 
@@ -584,16 +592,176 @@ TEST_F(MachineRequest, ReselectingWithoutAChoiceDoesNothingAndWithOneGoesLiveBal
   }
 }
 
-TEST_F(ImagingRoot, AStoredImageCannotBeShownYetSoLiveImagingAndItsDisplaySettingsComeBack) {
+// Stands where the machine is for the own-file handler: the load request
+// goes to the tree's top, as the machine's image part passes it on.
+class MachineAbove : public HObject {
+ public:
+  explicit MachineAbove(UltraSysObjectTreeRoot* tree) : HObject(nullptr, AutoId{}), m_tree(tree) {}
+  void OnChildNotify(HChildMessage& r) override {
+    if (r.mailId == HSysFileHandler::kLoadNotice)
+      r.result = m_tree->RestoreImagingState(*reinterpret_cast<const HOwnFileLoadRequest*>(r.data)) ? 1 : 0;
+  }
+
+ private:
+  UltraSysObjectTreeRoot* m_tree;
+};
+
+class FileReview : public ImagingRoot {
+ protected:
+  FileReview() {
+    cine.Add(0, 16, {40, 41, 42, 43, 44, 45, 46, 47});
+    handler.SetReporter(&boxes);
+  }
+  ~FileReview() override { GetReviewFileState().SetKind(HReviewFileState::kNone); }
+  // A cine file of positions first..last of the frozen B cine, saved while
+  // position `at` of them was shown.
+  void SaveCine(const char* path, int32_t first, int32_t last, int32_t at, int32_t displayCode = 0x1101) {
+    const auto container = CineContainer({displayCode, last - first + 1, at, 0, 1, {1, 72, 1}});
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(HOwnFile::Save("D:\\Exam", path, true, 0, first, last, *container, HOwnFileAppData{}));
+  }
+  // Scanning again: the engine's B cine holds new frames.
+  static void ScanNewFrames() {
+    HCineMemoryAccess channel(CINE_KIND_2D, 0);
+    ASSERT_TRUE(channel);
+    channel->Reset();
+    for (uint32_t s = 60; s < 70; ++s) {
+      std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes, static_cast<uint8_t>(s));
+      PutLE32(frame.data(), s);
+      ASSERT_TRUE(channel->WriteFrame(frame.data(), EngineCineChannels::kFrameBytes, -1));
+    }
+  }
+  static int32_t StampAt(int32_t position) {
+    std::vector<uint8_t> frame;
+    return HCineInterface::GetInstance().CopyFrame(0, position, frame) ? static_cast<int32_t>(GetLE32(frame.data())) : -1;
+  }
+  HCinePlayer* Player() const {
+    return dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetBImage()->GetCinePlayer());
+  }
+
+  TempRoot drives;
+  MailLog heartRate{3797}, merge{3935};
+  EngineCineChannels cine;
+  MessageBoxes boxes;
+  MachineAbove machine{tree.get()};
+  HSysFileHandler handler{&machine};
+};
+
+// Saved at its second frame, then live again: the load freezes the screen
+// on the file's frames at the saved frame, the review state says a cine
+// file is shown, and the trackball steps through the loaded frames. A
+// broken file changes nothing; scanning again ends the review.
+TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
+  PressFreezeKey();
+  SaveCine("D:\\Exam\\CINE.MFR", 2, 6, 2);
+  PressFreezeKey();
+  ASSERT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  ScanNewFrames();
+  const int32_t stopsBefore = stops;
+
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\CINE.MFR"));
+  EXPECT_EQ(stops, stopsBefore + 1) << "the engine stops for the review";
+  EXPECT_NE(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "frozen";
+  EXPECT_TRUE(root->IsReviewing());
+  EXPECT_TRUE(GetReviewFileState().IsKind2());
+  EXPECT_EQ(GetReviewFileState().GetLoading(), 0);
+  HCinePlayer* player = Player();
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->GetLast(), 5);
+  EXPECT_EQ(player->GetCurrent(), 2);
+  EXPECT_EQ((std::vector<int32_t>{StampAt(1), StampAt(2), StampAt(5)}), (std::vector<int32_t>{41, 42, 45}));
+  auto* saver = dynamic_cast<HAsyncCineSaveCtrl*>(FindObjectById(HAsyncCineSaveCtrl::kObjectId));
+  ASSERT_TRUE(saver);
+  const HCineFrameTable* table = saver->Review()->SyncTable().Find(HCineKind::kBc0);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->GetCount(), 5) << "review's frame table is the loaded frames'";
+  EXPECT_EQ(table->GetEntry(1)->stamp, 41);
+  ASSERT_EQ(heartRate.mails.size(), 1u);
+  EXPECT_EQ(std::pair(heartRate.mails[0].param, heartRate.mails[0].data), std::pair(uint16_t{1}, intptr_t{72}));
+  ASSERT_EQ(merge.mails.size(), 1u);
+  EXPECT_EQ(std::pair(merge.mails[0].param, merge.mails[0].data), std::pair(uint16_t{65}, intptr_t{1}));
+  auto* review = dynamic_cast<HCinePlayerCtrl*>(FindObjectById(HCinePlayerCtrl::kObjectId));
+  ASSERT_TRUE(review);
+  ASSERT_EQ(review->GetStateNumber(), HCinemaState::kManual);
+  EXPECT_EQ(review->GetPlayer(), player);
+  Mail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<uint16_t>(-10));
+  dynamic_cast<HCinemaStateManual&>(*review->GetState()).OnTick();
+  EXPECT_EQ(player->GetCurrent(), 1);
+  EXPECT_EQ(player->GetPartition()->GetPosition(), 1);
+
+  const std::string bytes = drives.ReadFile("D:\\Exam\\CINE.MFR");
+  HOwnFileInfo info;
+  ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\CINE.MFR", info));
+  std::string flipped = bytes;
+  flipped[info.dataStart + 40] = static_cast<char>(flipped[info.dataStart + 40] ^ 0x01);
+  drives.WriteFile("D:\\Exam\\BROKEN.MFR", flipped);
+  EXPECT_FALSE(handler.LoadFile("D:\\Exam\\BROKEN.MFR"));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{std::string("Warning: ") + HSysFileHandler::kLoadFailed});
+  EXPECT_TRUE(GetReviewFileState().IsKind2());
+  EXPECT_EQ(player->GetLast(), 5);
+  EXPECT_EQ(player->GetCurrent(), 1);
+
+  PressFreezeKey();
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  EXPECT_FALSE(root->IsReviewing());
+  EXPECT_FALSE(GetReviewFileState().IsReviewing());
+}
+
+// An M/B cine as the engine records it, B frames and M lines: loaded in
+// single B, the screen goes to M/B and each image reviews its own frames.
+TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
+  cine.Add(0, 16, {}, CINE_KIND_M);
+  const char* path = "D:\\Exam\\MB.MFR";
+  drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}));
+  const auto container = CineContainer({0x2001, 3, 2, 4, 3, {}});
+  ASSERT_TRUE(container);
+  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+
+  ASSERT_TRUE(handler.LoadFile(path));
+  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x2001);
+  HCinePlayer* b = Player();
+  auto* m = dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetMImage()->GetCinePlayer());
+  ASSERT_TRUE(b && m);
+  EXPECT_EQ(std::pair(b->GetLast(), b->GetCurrent()), std::pair(3, 2));
+  EXPECT_EQ(std::pair(m->GetLast(), m->GetCurrent()), std::pair(4, 3));
+  const HFrozenRange& lines = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::M, 0);
+  ASSERT_EQ(lines.count, 4);
+  EXPECT_EQ(lines.frames[3].stamp, 34);
+  EXPECT_EQ(StampAt(3), 23);
+}
+
+// A layout this system does not have leaves the current one.
+TEST_F(FileReview, AFileOfAnUnknownLayoutIsShownInTheCurrentOne) {
+  PressFreezeKey();
+  SaveCine("D:\\Exam\\ODD.MFR", 2, 6, 2, 0x7777);
+  PressFreezeKey();
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\ODD.MFR"));
+  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101);
+  EXPECT_EQ(Player()->GetLast(), 5);
+}
+
+// A request without a data set is refused before anything changes; a file
+// whose frames the engine cannot take brings live imaging and its display
+// settings back.
+TEST_F(FileReview, ARefusedRequestChangesNothingAndAnUnshownFileGoesBackLive) {
+  HOwnFileLoadRequest empty{nullptr, nullptr, 2, "D:\\Exam\\CINE.MFR"};
+  EXPECT_FALSE(tree->RestoreImagingState(empty));
+  EXPECT_EQ(stops, 0);
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "still live";
+
+  PressFreezeKey();
+  SaveCine("D:\\Exam\\CINE.MFR", 1, 8, 3);
+  PressFreezeKey();
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
   root->GetDispModeContext()->Settings().words[2] = 7;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(tree->RestoreImagingState(nullptr, "D:\\images\\one.img"));
+  EXPECT_FALSE(handler.LoadFile("D:\\Exam\\CINE.MFR"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(root->IsReviewing());
+  EXPECT_FALSE(GetReviewFileState().IsReviewing());
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live again";
   EXPECT_EQ(FrontEndLevel(), 0);
-  EXPECT_EQ(stops, 1);
-  EXPECT_EQ(runs, 2);
   EXPECT_EQ(root->GetDispModeContext()->Settings().words[2], 7);
 }
 

@@ -1,6 +1,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,18 @@ int32_t EngineKind(HCineFamily family) {
   return -1;
 }
 
+// The record {stamp, mark} of a frame's header joins the range; false when
+// its stamp goes back (a torn cine is not reviewed).
+bool AddFrameRecord(HFrozenRange& range, const uint8_t* frame, int32_t at) {
+  const uint32_t stamp = GetLE32(frame);
+  if (!range.frames.empty() && stamp < static_cast<uint32_t>(range.frames.back().stamp)) {
+    std::printf("bad sequence number is detected at frame %d!\n", at);
+    return false;
+  }
+  range.frames.push_back({static_cast<int32_t>(stamp), frame[8]});
+  return true;
+}
+
 // The range of one engine channel as it stands; empty when the channel is
 // missing or its stamps go backwards (a torn cine is not reviewed).
 HFrozenRange ReadRange(int32_t kind, int32_t index) {
@@ -41,15 +54,9 @@ HFrozenRange ReadRange(int32_t kind, int32_t index) {
   const int32_t last = cine->GetLastIndex();
   std::vector<uint8_t> frame(static_cast<size_t>(cine->GetFrameSize()));
   range.frames.reserve(static_cast<size_t>(last - first + 1));
-  for (int32_t f = first; f <= last; ++f) {
-    if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), f)) return {};
-    const uint32_t stamp = GetLE32(frame.data());
-    if (!range.frames.empty() && stamp < static_cast<uint32_t>(range.frames.back().stamp)) {
-      std::printf("bad sequence number is detected at frame %d!\n", f - first);
+  for (int32_t f = first; f <= last; ++f)
+    if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), f) || !AddFrameRecord(range, frame.data(), f - first))
       return {};
-    }
-    range.frames.push_back({static_cast<int32_t>(stamp), frame[8]});
-  }
   range.count = static_cast<int32_t>(range.frames.size());
   range.first = first;
   range.last = last;
@@ -87,6 +94,49 @@ bool HCineInterface::OnFreeze() {
   for (int32_t i = 0; i < kCineFamilyChannels; ++i) *Range(HCineFamily::Bc, i) = ReadRange(CINE_KIND_2D, i);
   for (int32_t i = 0; i < kMChannels; ++i) *Range(HCineFamily::M, i) = ReadRange(CINE_KIND_M, i);
   *Range(HCineFamily::Pw, 0) = ReadRange(CINE_KIND_PW, 0);
+  return true;
+}
+
+bool HCineInterface::LoadFrames(HCineFamily family, int32_t index, const std::vector<std::vector<uint8_t>>& frames) {
+  HFrozenRange* range = Range(family, index);
+  if (!range || frames.empty()) return false;
+  const size_t size = frames.front().size();
+  if (size < static_cast<size_t>(kFrameHeaderBytes) || size > static_cast<size_t>(INT32_MAX)) return false;
+  // The range is the frames written here: a frame the stopping engine still
+  // hands the channel afterwards is not part of the file.
+  HFrozenRange loaded;
+  for (const std::vector<uint8_t>& f : frames)
+    if (f.size() != size || !AddFrameRecord(loaded, f.data(), static_cast<int32_t>(loaded.frames.size()))) return false;
+  const int32_t kind = EngineKind(family);
+  {
+    HCineMemoryAccess cine(kind, index);
+    if (!cine) return false;
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(frames.size(), INT32_MAX));
+    const int32_t oldSize = cine->GetFrameSize();
+    // Frames of another size (another probe or depth) re-cut the channel;
+    // when they do not fit, it keeps its old cut and frames.
+    if (oldSize != static_cast<int32_t>(size)) {
+      cine->SetFrameSize(static_cast<int32_t>(size));
+      if (cine->GetCapacity() < n) {
+        cine->SetFrameSize(oldSize);
+        return false;
+      }
+    } else if (cine->GetCapacity() < n) {
+      return false;
+    }
+    cine->Reset();
+    bool ok = true;
+    for (const std::vector<uint8_t>& f : frames) ok = ok && cine->WriteFrame(f.data(), static_cast<int32_t>(size), -1);
+    if (!ok || cine->GetFrameCount() != n) {
+      cine->Reset();
+      *range = HFrozenRange{};
+      return false;
+    }
+    loaded.count = n;
+    loaded.first = cine->GetFirstIndex();
+    loaded.last = loaded.first + n - 1;
+  }
+  *range = std::move(loaded);
   return true;
 }
 

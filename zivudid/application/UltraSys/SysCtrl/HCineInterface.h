@@ -57,6 +57,12 @@ class HCineInterface {
 
   // Takes the frozen ranges of the B/colour, M and PW channels from the engine.
   bool OnFreeze();
+  // A loaded file's frames take the place of what the engine channel held
+  // (the engine is frozen), and the frozen range becomes theirs. False, the
+  // channel as it was, when it is missing, the frames differ in size, are
+  // too small to be frames or their stamps go back, or the channel cannot
+  // hold them all.
+  bool LoadFrames(HCineFamily family, int32_t index, const std::vector<std::vector<uint8_t>>& frames);
   // Loaded cines (and tests) give a range directly.
   void SetFrozenRange(HCineFamily family, int32_t index, HFrozenRange range);
   const HFrozenRange& GetFrozenRange(HCineFamily family, int32_t index) const;

@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
@@ -127,7 +128,11 @@ void Idling::OnMail(HMessage& r) {
   }
   const bool request = r.mailId >= HAsyncCineSaveCtrl::kSaveImage && r.mailId <= HAsyncCineSaveCtrl::kSaveFutureCine;
   if (!request) return;
-  const bool cine = r.mailId != HAsyncCineSaveCtrl::kSaveImage;
+  // A loaded single frame has no cine to save: its frame is saved instead.
+  const int32_t mail = r.mailId == HAsyncCineSaveCtrl::kSaveFrozenCine && GetReviewFileState().IsKind1()
+                           ? HAsyncCineSaveCtrl::kSaveImage
+                           : r.mailId;
+  const bool cine = mail != HAsyncCineSaveCtrl::kSaveImage;
   // A key press names no path: the file goes to the exam folder.
   const std::string keyPath = m_owner.NextPathInExamFolder(cine ? "MFR" : "SFR");
   const char* path = r.data ? reinterpret_cast<const char*>(r.data) : keyPath.c_str();
@@ -137,7 +142,7 @@ void Idling::OnMail(HMessage& r) {
     r.result = 0;
     return;
   }
-  switch (r.mailId) {
+  switch (mail) {
     case HAsyncCineSaveCtrl::kSaveImage:
       m_owner.ChangeState(std::make_unique<FrmSaving>(m_owner));
       // The state object is gone; the answer is whether the file is there.

@@ -109,6 +109,16 @@ void HCinePartition::ApplyParameterChange(const HCineParaChange& change) {
   if (reset) ClearCine();
 }
 
+bool HCinePartition::LoadFrozen(int32_t position, const std::array<BodyMarkBlock, 2>& blocks) {
+  const int32_t frames = FrozenFrameCount();
+  if (frames <= 0) return false;
+  m_state = kFrozen;
+  m_frameCount = frames;
+  m_position = std::clamp(position, 1, frames);
+  m_blocks = blocks;
+  return true;
+}
+
 void HCinePartition::ResetToLive() {
   m_state = kLive;
   for (BodyMarkBlock& b : m_blocks) ResetBlock(b);

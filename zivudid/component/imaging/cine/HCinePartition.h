@@ -89,6 +89,10 @@ class HCinePartition : public HObject, public HImgCinePartition {
   virtual void ClearCine();
   virtual int32_t FrozenFrameCount() const;
 
+  // A cine loaded from a file: frozen over the facade's frames of its
+  // channel, at the saved position (held to 1..frames), with the saved body
+  // marks. False, nothing changed, when the facade holds no frames for it.
+  bool LoadFrozen(int32_t position, const std::array<BodyMarkBlock, 2>& blocks);
   void ClearState() { m_state = kClear; }
   void ResetToLive();
   bool IsLive() const override { return !(m_state == kHeld || (m_state == kFrozen && m_frameCount > 0)); }

@@ -25,6 +25,10 @@ void HCineReview::Freeze() {
   m_frozen = true;
   HCineInterface::GetInstance().OnFreeze();
   m_bc.FreezeAll();
+  RebuildSync();
+}
+
+void HCineReview::RebuildSync() {
   auto group = std::make_unique<HCineSyncGroup>();
   for (int32_t i = 0; i < m_bc.GetActiveCount(); ++i) group->AddTable(m_bc.GetPartition(i)->BuildFrameTable());
   for (HCinePartition* p : m_timeLines)

@@ -29,6 +29,9 @@ class HCineReview : public HObject {
   void AddTimeLine(HCinePartition* partition);
   void Freeze();
   void Unfreeze();
+  // The frozen cines were replaced (a file was loaded for review): the
+  // sync group is built anew from the partitions as they are now.
+  void RebuildSync();
   bool IsFrozen() const { return m_frozen; }
   HBCCineMemory& BcMemory() { return m_bc; }
   HCineSyncTable& SyncTable() { return m_sync; }

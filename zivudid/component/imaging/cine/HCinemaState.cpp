@@ -1,3 +1,4 @@
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
 
 #include <algorithm>
@@ -185,7 +186,8 @@ void HCinemaStateOff::OnMail(HMessage& record) {
                         : m_ctrl.ChangeState(std::make_unique<HCinemaStateManual>(m_ctrl));
       return;
     case HCineMail::kPlay:
-      if (!Player()) return;
+      // A loaded single frame has nothing to play.
+      if (!Player() || GetReviewFileState().IsKind1()) return;
       record.data != 0 ? m_ctrl.ChangeState(std::make_unique<HCinemaStateAuto>(m_ctrl))
                        : m_ctrl.ChangeState(std::make_unique<HCinemaStateManual>(m_ctrl));
       return;

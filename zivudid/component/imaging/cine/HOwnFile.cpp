@@ -400,49 +400,76 @@ bool ReadAt(HFile& f, int64_t at, void* to, int32_t count) {
   return at >= 0 && f.Seek(at, 0) == at && f.Read(to, count) == count;
 }
 
-constexpr int32_t kRecordedAreas = 4, kPageBytes = 32;
+constexpr int32_t kRecordedAreas = kSavedAreas, kPageBytes = 32;
+// Save groups of a recorded region's section table (B/colour, ECG, M, PW, ...).
+constexpr int32_t kSectionGroups = 9;
 constexpr int64_t kRecordedFramesAt = 8192;
 
-// The B/colour sections of a recorded region hold every frame, each with a
-// page table of its frames and its data behind the reserve.
-bool IsRecordedTable(const uint8_t* table, int64_t totalFrames) {
+// How a frame region is laid out, for a container that counts totalFrames
+// B/colour frames.
+enum class RegionLayout { kRecorded, kFrameByFrame, kBroken };
+
+// The B/colour sections of a recorded region hold frames, each section with
+// a page table of its frames and its data behind the reserve. A region that
+// has that shape but other counts than its container is not read as plain
+// frames: those would be cut at the wrong places.
+RegionLayout ClassifyRegion(HFile& f, uint64_t regionEnd, int64_t totalFrames, std::vector<uint8_t>& table) {
+  if (regionEnd <= static_cast<uint64_t>(kRecordedFramesAt) || table.size() < kRecordedAreas * CINE_HEADER_BYTES ||
+      !ReadAt(f, kFrameRegionAt, table.data(), static_cast<int32_t>(table.size())))
+    return RegionLayout::kFrameByFrame;
   int64_t frames = 0;
   for (int32_t area = 0; area < kRecordedAreas; ++area) {
-    const HRealCineFileHeader h = HRealCineFileHeader::Decode(table + area * CINE_HEADER_BYTES);
+    const HRealCineFileHeader h = HRealCineFileHeader::Decode(table.data() + area * CINE_HEADER_BYTES);
     if (h.frameCount < 0 || int64_t{h.pageBytes} != int64_t{h.frameCount} * kPageBytes ||
         (h.frameCount > 0 && h.dataOffset < kRecordedFramesAt))
-      return false;
+      return RegionLayout::kFrameByFrame;
     frames += h.frameCount;
   }
-  return frames == totalFrames;
+  if (frames == 0) return RegionLayout::kFrameByFrame;
+  return frames == totalFrames ? RegionLayout::kRecorded : RegionLayout::kBroken;
+}
+
+// Frame `index` of a region written frame by frame: totalFrames frames of
+// one size back to back.
+bool ReadPlainFrame(HFile& f, uint64_t regionEnd, int64_t totalFrames, int64_t index, std::vector<uint8_t>& frame) {
+  const uint64_t region = regionEnd - static_cast<uint64_t>(kFrameRegionAt);
+  const uint64_t bytes = region / static_cast<uint64_t>(totalFrames);
+  if (bytes == 0 || bytes * static_cast<uint64_t>(totalFrames) != region || bytes > static_cast<uint64_t>(kMaxFrameBytes))
+    return false;
+  frame.resize(static_cast<size_t>(bytes));
+  return ReadAt(f, static_cast<int64_t>(static_cast<uint64_t>(kFrameRegionAt) + bytes * static_cast<uint64_t>(index)),
+                frame.data(), static_cast<int32_t>(bytes));
+}
+
+// Header values are outside bytes: bounded before any sum is made.
+bool InsideRegion(int64_t at, int64_t bytes, uint64_t regionEnd) {
+  return at >= kFrameRegionAt && bytes >= 0 && static_cast<uint64_t>(at) <= regionEnd &&
+         static_cast<uint64_t>(bytes) <= regionEnd - static_cast<uint64_t>(at);
+}
+
+// Frame `index` of one recorded section, found through its page table.
+bool ReadSectionFrame(HFile& f, const HRealCineFileHeader& h, uint64_t regionEnd, int64_t index,
+                      std::vector<uint8_t>& frame) {
+  uint8_t page[kPageBytes];
+  if (index < 0 || index >= h.frameCount || !InsideRegion(h.pageTableOffset, int64_t{h.frameCount} * kPageBytes, regionEnd) ||
+      !ReadAt(f, h.pageTableOffset + index * kPageBytes, page, kPageBytes))
+    return false;
+  const auto size = static_cast<int32_t>(GetLE32(page + 4));
+  const auto offset = static_cast<int64_t>(GetLE64(page + 8));
+  if (size != h.frameSize || size <= 0 || size > kMaxFrameBytes || !InsideRegion(h.dataOffset, 0, regionEnd) ||
+      offset < 0 || static_cast<uint64_t>(offset) > regionEnd || !InsideRegion(h.dataOffset + offset, size, regionEnd))
+    return false;
+  frame.resize(static_cast<size_t>(size));
+  return ReadAt(f, h.dataOffset + offset, frame.data(), size);
 }
 
 // Frame `index` of a frame region the imaging engine recorded: its section
-// table at the region's start, the B/colour sections of areas 0..3 first,
-// each frame found through its section's page table.
+// table at the region's start, the B/colour sections of areas 0..3 first.
 bool ReadRecordedFrame(HFile& f, const uint8_t* table, uint64_t regionEnd, int64_t index, std::vector<uint8_t>& frame) {
-  // Header values are outside bytes: bounded before any sum is made.
-  const auto inside = [&](int64_t at, int64_t bytes) {
-    return at >= kFrameRegionAt && bytes >= 0 && static_cast<uint64_t>(at) <= regionEnd &&
-           static_cast<uint64_t>(bytes) <= regionEnd - static_cast<uint64_t>(at);
-  };
   for (int32_t area = 0; area < kRecordedAreas; ++area) {
     const HRealCineFileHeader h = HRealCineFileHeader::Decode(table + area * CINE_HEADER_BYTES);
-    if (index >= h.frameCount) {
-      index -= h.frameCount;
-      continue;
-    }
-    uint8_t page[kPageBytes];
-    if (!inside(h.pageTableOffset, int64_t{h.frameCount} * kPageBytes) ||
-        !ReadAt(f, h.pageTableOffset + index * kPageBytes, page, kPageBytes))
-      return false;
-    const auto size = static_cast<int32_t>(GetLE32(page + 4));
-    const auto offset = static_cast<int64_t>(GetLE64(page + 8));
-    if (size != h.frameSize || size <= 0 || size > kMaxFrameBytes || !inside(h.dataOffset, 0) || offset < 0 ||
-        static_cast<uint64_t>(offset) > regionEnd || !inside(h.dataOffset + offset, size))
-      return false;
-    frame.resize(static_cast<size_t>(size));
-    return ReadAt(f, h.dataOffset + offset, frame.data(), size);
+    if (index < h.frameCount) return ReadSectionFrame(f, h, regionEnd, index, frame);
+    index -= h.frameCount;
   }
   return false;
 }
@@ -460,25 +487,59 @@ bool ReadFrame(const std::string& path, const HOwnFileInfo& info, int64_t totalF
   // A region the engine recorded starts with its section table (B/colour
   // areas first), its frames behind the engine's reserve; the controller's
   // own region is the frames alone.
-  uint8_t table[kRecordedAreas * CINE_HEADER_BYTES] = {};
-  const bool recorded = ok && info.dataStart > static_cast<uint64_t>(kRecordedFramesAt) &&
-                        ReadAt(f, kFrameRegionAt, table, static_cast<int32_t>(sizeof table)) &&
-                        IsRecordedTable(table, totalFrames);
-  if (recorded) {
-    ok = ReadRecordedFrame(f, table, info.dataStart, index, frame);
-  } else {
-    const uint64_t region = info.dataStart - static_cast<uint64_t>(kFrameRegionAt);
-    const uint64_t bytes = region / static_cast<uint64_t>(totalFrames);
-    ok = ok && bytes != 0 && bytes * static_cast<uint64_t>(totalFrames) == region &&
-         bytes <= static_cast<uint64_t>(kMaxFrameBytes);
-    if (ok) {
-      frame.resize(static_cast<size_t>(bytes));
-      ok = ReadAt(f, static_cast<int64_t>(static_cast<uint64_t>(kFrameRegionAt) + bytes * static_cast<uint64_t>(index)),
-                  frame.data(), static_cast<int32_t>(bytes));
-    }
+  std::vector<uint8_t> table(kRecordedAreas * CINE_HEADER_BYTES);
+  switch (ok ? ClassifyRegion(f, info.dataStart, totalFrames, table) : RegionLayout::kBroken) {
+    case RegionLayout::kRecorded: ok = ReadRecordedFrame(f, table.data(), info.dataStart, index, frame); break;
+    case RegionLayout::kFrameByFrame: ok = ReadPlainFrame(f, info.dataStart, totalFrames, index, frame); break;
+    case RegionLayout::kBroken: ok = false; break;
   }
   f.Close();
   if (!ok) frame.clear();
+  return ok;
+}
+
+bool ReadChannelFrames(const std::string& path, const HOwnFileInfo& info, int32_t group, int32_t area,
+                       const std::array<int32_t, kSavedAreas>& bcCounts, std::vector<std::vector<uint8_t>>& frames) {
+  frames.clear();
+  int64_t bcTotal = 0, before = 0;
+  for (int32_t a = 0; a < kRecordedAreas; ++a) {
+    if (bcCounts[static_cast<size_t>(a)] < 0) return false;
+    bcTotal += bcCounts[static_cast<size_t>(a)];
+    if (a < area) before += bcCounts[static_cast<size_t>(a)];
+  }
+  if (group < 0 || group >= kSectionGroups || area < 0 || area >= kRecordedAreas ||
+      info.dataStart <= static_cast<uint64_t>(kFrameRegionAt))
+    return false;
+  HFile f;
+  if (!f.Open(path.c_str(), HFile::MODE_READ)) return false;
+  const uint64_t regionEnd = info.dataStart;
+  // Frames never share bytes, so all of them together fit in the region:
+  // a file whose tables claim more is not believed.
+  const uint64_t budget = regionEnd - static_cast<uint64_t>(kFrameRegionAt);
+  uint64_t taken = 0;
+  std::vector<uint8_t> table(static_cast<size_t>(kSectionGroups) * kRecordedAreas * CINE_HEADER_BYTES);
+  bool ok = f.GetSize() >= static_cast<int64_t>(regionEnd);
+  const RegionLayout layout = ok ? ClassifyRegion(f, regionEnd, bcTotal, table) : RegionLayout::kBroken;
+  if (layout == RegionLayout::kRecorded) {
+    const HRealCineFileHeader h =
+        HRealCineFileHeader::Decode(table.data() + (group * kRecordedAreas + area) * CINE_HEADER_BYTES);
+    ok = h.frameCount >= 0 && int64_t{h.frameCount} * kPageBytes <= static_cast<int64_t>(budget);
+    for (int32_t i = 0; ok && i < h.frameCount; ++i) {
+      std::vector<uint8_t> frame;
+      ok = ReadSectionFrame(f, h, regionEnd, i, frame) && (taken += frame.size()) <= budget;
+      if (ok) frames.push_back(std::move(frame));
+    }
+  } else {
+    // A region written frame by frame holds the B/colour parts alone.
+    ok = layout == RegionLayout::kFrameByFrame && group == HOwnFile::kSavedBc && bcTotal > 0;
+    for (int64_t i = 0; ok && i < bcCounts[static_cast<size_t>(area)]; ++i) {
+      std::vector<uint8_t> frame;
+      ok = ReadPlainFrame(f, regionEnd, bcTotal, before + i, frame);
+      if (ok) frames.push_back(std::move(frame));
+    }
+  }
+  f.Close();
+  if (!ok) frames.clear();
   return ok;
 }
 

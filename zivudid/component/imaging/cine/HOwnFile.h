@@ -7,6 +7,7 @@
 // numbers inside the application groups are 32-bit little-endian. A file is
 // built under the name "TmpImage.bin" in its folder and renamed onto its
 // own name only when it is whole.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -130,6 +131,18 @@ constexpr int64_t kMaxFrameBytes = 64 << 20;
 // the frame region does not divide into that many frames of some bytes.
 bool ReadFrame(const std::string& path, const HOwnFileInfo& info, int64_t totalFrames, int64_t index,
                std::vector<uint8_t>& frame);
+// Image areas a save keeps per kind.
+constexpr int32_t kSavedAreas = 4;
+// Save groups of a frame region the engine recorded, as its section table
+// orders them.
+constexpr int32_t kSavedBc = 0, kSavedM = 2, kSavedPw = 3;
+// Every frame of one saved channel, oldest first: the section (group,
+// area) of a region the engine recorded, or for B/colour the area's frames
+// of a region written frame by frame. bcCounts are the B/colour parts'
+// frame counts the container gives. False, frames empty, when the region
+// does not hold them whole.
+bool ReadChannelFrames(const std::string& path, const HOwnFileInfo& info, int32_t group, int32_t area,
+                       const std::array<int32_t, kSavedAreas>& bcCounts, std::vector<std::vector<uint8_t>>& frames);
 // Appends the application data groups (patient, date, and for a cine the
 // result window).
 bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data, int32_t* error = nullptr);

@@ -124,7 +124,10 @@ bool HSysFileHandler::SaveFile(int32_t liveKind, const char* path) {
 bool HSysFileHandler::LoadFile(const char* path) {
   if (!path) return false;
   HFile file;
-  if (!file.Open(path, HFile::MODE_READ)) return false;
+  if (!file.Open(path, HFile::MODE_READ)) {
+    Fail(kLoadFailed);
+    return false;
+  }
   HSysFileHeader header;
   uint64_t start = 0;
   bool loaded = ReadOwnHeader(file, header) && ReadLE64At(file, HOwnFile::kOffsetsAt, start) &&
@@ -134,12 +137,16 @@ bool HSysFileHandler::LoadFile(const char* path) {
   dataSet.SetLazyLoadThreshold(handler::kLoadLazyBytes);
   loaded = loaded && dataSet.Read(file);
   if (loaded) {
-    HOwnFileLoadRequest request{&dataSet, &file, GetFileTypeByExtension(path)};
+    HOwnFileLoadRequest request{&dataSet, &file, GetFileTypeByExtension(path), path};
     loaded = NotifyParent(kLoadNotice, kLoadParam, reinterpret_cast<intptr_t>(&request)) != 0;
   }
   file.Close();
-  if (loaded) RestoreApplicationData(path);
-  return loaded;
+  if (!loaded) {
+    Fail(kLoadFailed);
+    return false;
+  }
+  RestoreApplicationData(path);
+  return true;
 }
 
 bool HSysFileHandler::LoadFileAndNotify(const char* path, int32_t objectId) {

@@ -25,11 +25,13 @@ class HElement;
 using HOwnFilePatientSource = bool (*)(HOwnFilePatient& patient);
 void SetOwnFilePatientSource(HOwnFilePatientSource source);
 
-// The data of notification 2538.
+// The data of notification 2538: the data set read from the open file,
+// whose values it left on file, and the path the file was opened by.
 struct HOwnFileLoadRequest {
   HElement* dataSet = nullptr;
   HFile* file = nullptr;
   int32_t fileType = 0;
+  const char* path = nullptr;
 };
 
 class HSysFileHandler : public HObject {
@@ -40,6 +42,7 @@ class HSysFileHandler : public HObject {
   static constexpr int32_t kLoadedNotice = 0x5D00;
   static constexpr char kSaveFailed[] = "Save image data or application data failed.";
   static constexpr char kLiveSaveFailed[] = "Save image or application data failed.";
+  static constexpr char kLoadFailed[] = "The file could not be loaded.";
 
   explicit HSysFileHandler(HObject* parent);
   ~HSysFileHandler() override;
@@ -47,6 +50,8 @@ class HSysFileHandler : public HObject {
 
   // liveKind 0 none, 1 retrospective, 2 prospective live cine.
   bool SaveFile(int32_t liveKind, const char* path);
+  // A file that does not load (unreadable, not whole, refused by the
+  // imaging system) is reported in a box and leaves the screen as it was.
   bool LoadFile(const char* path);
   // As LoadFile, then mail 0x5D00 to the object whatever the outcome.
   bool LoadFileAndNotify(const char* path, int32_t objectId);

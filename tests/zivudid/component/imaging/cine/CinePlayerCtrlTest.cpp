@@ -11,6 +11,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
@@ -197,6 +198,18 @@ TEST_F(CinePlayerCtrlTest, AutoPlaysWholeFramesOnIdleTicks) {
   AdvanceMs(500);
   Idle();
   EXPECT_EQ(player->GetCurrent(), 14) << "no listener after playback";
+}
+
+// A loaded single frame has nothing to play; a loaded cine plays.
+TEST_F(CinePlayerCtrlTest, PlayFromOffDoesNothingWhileALoadedSingleFrameIsShown) {
+  Review(8);
+  GetReviewFileState().SetKind(HReviewFileState::kSingleFrame);
+  Mail(HCineMail::kPlay, 0, 1);
+  EXPECT_EQ(Number(), State::kOff);
+  GetReviewFileState().SetKind(HReviewFileState::kCine);
+  Mail(HCineMail::kPlay, 0, 1);
+  EXPECT_EQ(Number(), State::kAuto);
+  GetReviewFileState().SetKind(HReviewFileState::kNone);
 }
 
 TEST_F(CinePlayerCtrlTest, AutoLeavesForManualOnTrackballAfterOneSecondOrOnTheKnob) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CineSaveFixture.h"
+#include "support/MessageBoxes.h"
 #include "zivudid/component/imaging/cine/HCinSaveTool.h"
 #include "zivudid/component/imaging/cine/HCineFileSaver.h"
 #include "zivudid/component/imaging/cine/HCinePageCounts.h"
@@ -40,14 +41,6 @@ class ImageClock : public HObject {
   }
   HDateTime now{HDate::HDateYMD(2026, 12, 18), HTime::HTimeHMS(1, 2, 3, 0)};
   std::vector<HDateTime> set;
-};
-
-class Boxes : public HInfoHandlerStrategy {
- public:
-  void ShowMessage(const char* text, const char* caption) override {
-    shown.push_back(std::string(caption) + ": " + text);
-  }
-  std::vector<std::string> shown;
 };
 
 // What reaches the tree above the handler when a file loads.
@@ -91,7 +84,7 @@ class FileHandler : public CineSave {
 
   SmallScreen screen;
   ImageClock clock;
-  Boxes boxes;
+  MessageBoxes boxes;
   LoadTarget parent;
   HSysFileHandler handler{&parent};
 };
@@ -183,6 +176,8 @@ TEST_F(FileHandler, LoadHandsTheDataSetUpAndRestoresTheDate) {
   EXPECT_FALSE(handler.LoadFile("D:\\Exam\\L.MFR"));
   EXPECT_EQ(clock.set.size(), 1u);
   EXPECT_FALSE(handler.LoadFile("D:\\Exam\\NONE.MFR"));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>(2, std::string("Warning: ") + HSysFileHandler::kLoadFailed))
+      << "a load that fails says so";
 }
 
 // A file of the layout with a chosen date, kind and product word.

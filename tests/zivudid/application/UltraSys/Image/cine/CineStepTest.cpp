@@ -15,6 +15,8 @@
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
 #include "support/SimImaging.h"
+#include "support/MessageBoxes.h"
+#include "support/OwnCineFiles.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/HEngineCineRecorder.h"
 #include "zivudid/application/UltraSys/Image/PreProc/HPreProcessing.h"
@@ -25,6 +27,9 @@
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HCineFileLoader.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCineReview.h"
@@ -72,6 +77,20 @@ class CineStep : public ::testing::Test {
     HCineInterface::GetInstance().OnFreeze();
     slot->Freeze();
     context.PublishMail(HCineReview::kFreezeAnnounce, 0, 1);
+  }
+
+  // The frozen cine saved through the controller: the engine's save thread
+  // writes the frames and reports until the controller is idle again.
+  void SaveFrozenCine(HAsyncCineSaveCtrl& ctrl, const char* path) {
+    ASSERT_EQ(context.SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, 0,
+                               reinterpret_cast<intptr_t>(path)),
+              2);
+    HMessage m;
+    while (std::string(ctrl.StateName()) != "HCineSaveIdling") {
+      ASSERT_TRUE(app.Next(MAIL_SAVE_STATUS, m, 3000)) << "the save thread did not report";
+      context.SendMail(HAsyncCineSaveCtrl::kObjectId, m.mailId, m.param, m.data);
+    }
+    while (PopMail(m)) context.SendMail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
   }
 
   AppMailQueue app;
@@ -138,16 +157,7 @@ TEST_F(CineStep, AFrameReadBackFromItsSavedFileShowsTheSamePicture) {
   ASSERT_TRUE(partition->IsFrozen());
   const int32_t frames = partition->GetFrameCount();
 
-  ASSERT_EQ(context.SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, 0,
-                             reinterpret_cast<intptr_t>("D:\\Exam\\CINE.MFR")),
-            2);
-  // The engine's save thread writes the frames and reports.
-  HMessage m;
-  while (std::string(ctrl.StateName()) != "HCineSaveIdling") {
-    ASSERT_TRUE(app.Next(MAIL_SAVE_STATUS, m, 3000)) << "the save thread did not report";
-    context.SendMail(HAsyncCineSaveCtrl::kObjectId, m.mailId, m.param, m.data);
-  }
-  while (PopMail(m)) context.SendMail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
+  SaveFrozenCine(ctrl, "D:\\Exam\\CINE.MFR");
   if (ProgramAvailable(Python3())) {
     const std::string out = IndependentReading(root, "D:\\Exam\\CINE.MFR");
     EXPECT_NE(out.find("frame-word MFrame\n"), std::string::npos) << out;
@@ -213,6 +223,109 @@ TEST_F(CineStep, AStillSavedThroughTheEngineHoldsTheFrameShown) {
     EXPECT_NE(out.find("kind SFR\nframe-word SFrame\n"), std::string::npos) << out;
     EXPECT_NE(out.find("frame-stamps " + std::to_string(GetLE32(shown.data())) + "\n"), std::string::npos) << out;
   }
+}
+
+// Stands where the imaging root is for the file handler: it loads what
+// the handler reads, as the imaging root does, into the image's review.
+class ReviewLoader : public HObject {
+ public:
+  explicit ReviewLoader(HImg* image) : HObject(nullptr, AutoId{}), m_image(image) {}
+  void OnChildNotify(HChildMessage& r) override {
+    if (r.mailId != HSysFileHandler::kLoadNotice) return;
+    const auto* request = reinterpret_cast<const HOwnFileLoadRequest*>(r.data);
+    HGroupElement* group1 = FindIntTagGroup(request->dataSet, 1);
+    HCineFileLoader loader;
+    r.result = group1 && loader.Read(*group1, *request->file, request->path) && loader.PutFrames() &&
+               loader.ShowOn(*m_image);
+  }
+
+ private:
+  HImg* m_image;
+};
+
+// A frozen cine saved at position 2, whose frame differs from the others,
+// then live imaging again: loading the file brings its frames back for
+// review at the saved position with its picture, and a step walks to the
+// next loaded frame. A file that is not whole is refused and leaves the
+// review as it was.
+TEST_F(CineStep, LoadingASavedCineShowsTheSavedFrameAndStepsThroughTheFile) {
+  TempRoot root;
+  HModeImage* slot = FreezeShownImage();
+  HAsyncCineSaveCtrl ctrl(nullptr, nullptr, res->GetBCCineStore());
+  Announce(slot);
+  HCinePartition* partition = ctrl.Review()->BcMemory().GetPartition(0);
+  const int32_t frames = partition->GetFrameCount();
+  ASSERT_GE(frames, 3);
+  const HFrozenRange& range = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0);
+  std::vector<uint8_t> frame;
+  ASSERT_TRUE(HCineInterface::GetInstance().CopyFrame(0, 2, frame));
+  std::fill(frame.begin() + 32, frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2), 0);
+  {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    ASSERT_TRUE(cine && cine->WriteFrame(frame.data(), static_cast<int32_t>(frame.size()), range.first + 1));
+  }
+  auto* player = dynamic_cast<HCinePlayer*>(image->GetCinePlayer());
+  ASSERT_TRUE(player);
+  player->SetCurrent(2);
+  const std::vector<uint32_t> saved = area.Next(0);
+  SaveFrozenCine(ctrl, "D:\\Exam\\CINE.MFR");
+
+  // Live again: the engine's cine fills with new frames, then a freeze.
+  HImagingStarter::Instance().Unfreeze();
+  ASSERT_FALSE(area.Next(frames + 2).empty()) << "no live picture came";
+  HImagingStarter::Instance().Freeze();
+  HCineInterface::GetInstance().OnFreeze();
+
+  ReviewLoader target(image.get());
+  MessageBoxes boxes;
+  HSysFileHandler handler(&target);
+  handler.SetReporter(&boxes);
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\CINE.MFR"));
+  EXPECT_TRUE(partition->IsFrozen());
+  EXPECT_EQ(partition->GetFrameCount(), frames);
+  EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 0), frames);
+  EXPECT_EQ(partition->GetPosition(), 2);
+  EXPECT_EQ(player->GetLast(), frames);
+  EXPECT_EQ(area.Next(0), saved) << "the saved position shows the picture it showed";
+  player->Step(-1);
+  const std::vector<uint32_t> first = area.Next(0);
+  EXPECT_NE(first, saved);
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/live/golden/convex.png",
+                    first, DSC_WIDTH, DSC_HEIGHT);
+  // Saved again, the loaded cine keeps its frames.
+  ctrl.Review()->RebuildSync();
+  SaveFrozenCine(ctrl, "D:\\Exam\\AGAIN.MFR");
+  HCineFileContent again;
+  ASSERT_TRUE(again.Load("D:\\Exam\\AGAIN.MFR", nullptr));
+  EXPECT_EQ(std::pair(again.parts.bc[0].frameCount, again.parts.bc[0].position), std::pair(frames, 1));
+
+  // Frames placed past the frame region, a section table that counts one
+  // frame more than the container, one number of the container changed, or
+  // the file cut short: refused with a message, and the loaded review stays
+  // as it was.
+  const std::string bytes = root.ReadFile("D:\\Exam\\CINE.MFR");
+  HOwnFileInfo info;
+  ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\CINE.MFR", info));
+  std::string outside = bytes;
+  for (int i = 0; i < 8; ++i)  // the B section's data offset
+    outside[static_cast<size_t>(1024 + 16 + i)] = static_cast<char>((info.dataStart - 8) >> (8 * i));
+  std::string counted = bytes;
+  const auto putLE32 = [](std::string& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  putLE32(counted, 1024, static_cast<uint32_t>(frames + 1));            // the B section's frames
+  putLE32(counted, 1024 + 48, static_cast<uint32_t>((frames + 1) * 32));  // and its page table
+  std::string flipped = bytes;
+  flipped[info.dataStart + 40] = static_cast<char>(flipped[info.dataStart + 40] ^ 0x01);
+  std::string cut = bytes.substr(0, bytes.size() - 100);
+  for (const std::string* broken : {&outside, &counted, &flipped, &cut}) {
+    root.WriteFile("D:\\Exam\\BROKEN.MFR", *broken);
+    EXPECT_FALSE(handler.LoadFile("D:\\Exam\\BROKEN.MFR"));
+    EXPECT_EQ(partition->GetFrameCount(), frames);
+    EXPECT_EQ(partition->GetPosition(), 1);
+    EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 0), frames);
+  }
+  EXPECT_EQ(boxes.shown, std::vector<std::string>(4, std::string("Warning: ") + HSysFileHandler::kLoadFailed));
 }
 
 // Cines taken while scanning, recorded by the engine's save thread and
@@ -396,6 +509,14 @@ TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
     EXPECT_EQ(content.parts.mCount, m ? 1 : 0);
     EXPECT_EQ(content.parts.pwPresent, m ? 0 : 1);
     ASSERT_GT(frames, 0);
+    // Review's load gives the engine's time-line channel the recorded lines.
+    HCineFileLoader loader;
+    ASSERT_TRUE(ReadForReview(path, loader));
+    const HCineFamily family = m ? HCineFamily::M : HCineFamily::Pw;
+    EXPECT_EQ(loader.FrameCount(family, 0), frames);
+    HImagingStarter::Instance().Freeze();
+    ASSERT_TRUE(loader.PutFrames());
+    EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(family, 0), frames);
     if (!ProgramAvailable(Python3())) continue;
     const std::string out = IndependentReading(*root, path);
     const std::string n = std::to_string(frames);

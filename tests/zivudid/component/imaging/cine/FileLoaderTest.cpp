@@ -1,0 +1,207 @@
+// Loading an own cine file back for review over the engine's channels: the
+// frames go back into the engine at their saved stamps and the partition
+// freezes at the saved position; files whose container and frames disagree
+// are refused before anything changes, and a channel keeps its frames when
+// it cannot take the loaded ones.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CineSaveFixture.h"
+#include "support/OwnCineFiles.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HCineFileLoader.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFile.h"
+
+namespace {
+
+using namespace cinesave;
+
+class FileLoader : public CineSave {
+ protected:
+  // A frozen cine of positions 3..7 saved by the key; its stamps.
+  std::string SaveFrozenCine() {
+    Freeze(3, 7);
+    EXPECT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2);
+    Deliver();
+    return Stamps(3, 7);
+  }
+  // The engine's B channel holds other frames, frozen.
+  static void ScanOn(const std::vector<uint32_t>& stamps) {
+    std::vector<std::vector<uint8_t>> frames;
+    for (uint32_t s : stamps) {
+      frames.emplace_back(kFrameBytes, static_cast<uint8_t>(s));
+      PutLE32(frames.back().data(), s);
+    }
+    ASSERT_TRUE(HCineInterface::GetInstance().LoadFrames(HCineFamily::Bc, 0, frames));
+  }
+  // The saved cine written again with its container changed.
+  std::string Rewrite(const char* name, const std::function<void(HCineFileContent&)>& change) {
+    HCineFileContent content;
+    EXPECT_TRUE(content.Load("D:\\Exam\\IMG0001.MFR", nullptr));
+    change(content);
+    HIntIDTag one(1);
+    HGroupElement container(TAG_KIND_INT, &one);
+    EXPECT_TRUE(content.Write(container, nullptr));
+    const std::string path = std::string("D:\\Exam\\") + name;
+    EXPECT_TRUE(HOwnFile::Save("D:\\Exam", path, true, 0, 3, 7, container, HOwnFileAppData{}));
+    return path;
+  }
+};
+
+TEST_F(FileLoader, ASavedCineComesBackAtItsStampsAndPosition) {
+  const std::string saved = SaveFrozenCine();
+  HCineFileContent content;
+  ASSERT_TRUE(content.Load("D:\\Exam\\IMG0001.MFR", nullptr));
+  ScanOn({40, 41, 42, 43, 44, 45, 46, 47, 48});
+
+  HCineFileLoader loader;
+  ASSERT_TRUE(ReadForReview("D:\\Exam\\IMG0001.MFR", loader));
+  EXPECT_EQ(loader.FileKind(), 2);
+  EXPECT_EQ(loader.FrameCount(HCineFamily::Bc, 0), 5);
+  EXPECT_EQ(Stamps(1, 9), "40,41,42,43,44,45,46,47,48") << "reading changes nothing";
+  ASSERT_TRUE(loader.PutFrames());
+  EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 0), 5);
+  EXPECT_EQ(Stamps(1, 5), saved);
+
+  HCinePartition* partition = memory.GetPartition(0);
+  partition->ResetToLive();
+  ASSERT_TRUE(loader.ApplyPart(*partition));
+  EXPECT_TRUE(partition->IsFrozen());
+  EXPECT_EQ(partition->GetFrameCount(), 5);
+  EXPECT_EQ(partition->GetPosition(), content.parts.bc[0].position);
+  uint8_t block[HCinePartition::kBodyMarkBytes];
+  ASSERT_TRUE(partition->GetBodyMarkBlock(0, block));
+  EXPECT_EQ(std::vector<uint8_t>(block, block + sizeof block),
+            std::vector<uint8_t>(content.parts.bc[0].blocks[0].begin(), content.parts.bc[0].blocks[0].end()));
+  // The file has no M part for an M partition.
+  HMCinePartition m(3750, 0);
+  EXPECT_FALSE(loader.ApplyPart(m));
+}
+
+TEST_F(FileLoader, ASingleFrameComesBackAsTheOneFrameOfItsKind) {
+  Freeze();
+  const std::string shown = Stamps(memory.GetPartition(0)->GetPosition(), memory.GetPartition(0)->GetPosition());
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage), 1);
+  ScanOn({40, 41, 42});
+  HCineFileLoader loader;
+  ASSERT_TRUE(ReadForReview("D:\\Exam\\IMG0001.SFR", loader));
+  EXPECT_EQ(loader.FileKind(), HReviewFileState::kSingleFrame);
+  ASSERT_TRUE(loader.PutFrames());
+  EXPECT_EQ(Stamps(1, 1), shown);
+  HCinePartition* partition = memory.GetPartition(0);
+  ASSERT_TRUE(loader.ApplyPart(*partition));
+  EXPECT_EQ(std::pair(partition->GetFrameCount(), partition->GetPosition()), std::pair(1, 1));
+}
+
+// A recorded B, M and PW cine: each channel gets its own frames back, and
+// the M and PW partitions freeze at their saved lines.
+TEST_F(FileLoader, ARecordedFileGivesEachChannelItsOwnFrames) {
+  channels.Add(0, 16, {}, CINE_KIND_M);
+  channels.Add(0, 16, {}, CINE_KIND_PW);
+  const std::string path = "D:\\Exam\\BM.MFR";
+  root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {31, 32, 33}, {41, 42, 43, 44}));
+  const auto container = CineContainer({0x1101, 2, 2, 3, 2, {}, 4, 4});
+  ASSERT_TRUE(container);
+  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+
+  HCineFileLoader loader;
+  ASSERT_TRUE(ReadForReview(path, loader));
+  EXPECT_EQ(loader.FrameCount(HCineFamily::M, 0), 3);
+  ASSERT_TRUE(loader.PutFrames());
+  EXPECT_EQ(Stamps(1, 2), "21,22");
+  const HFrozenRange& m = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::M, 0);
+  ASSERT_EQ(m.count, 3);
+  EXPECT_EQ((std::vector<int32_t>{m.frames[0].stamp, m.frames[2].stamp}), (std::vector<int32_t>{31, 33}));
+  HMCinePartition partition(3750, 0);
+  ASSERT_TRUE(loader.ApplyPart(partition));
+  EXPECT_EQ(std::pair(partition.GetFrameCount(), partition.GetPosition()), std::pair(3, 2));
+  const HFrozenRange& pw = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Pw, 0);
+  ASSERT_EQ(pw.count, 4);
+  EXPECT_EQ(pw.frames[3].stamp, 44);
+  HPwCinePartition spectrum(3815, 0);
+  ASSERT_TRUE(loader.ApplyPart(spectrum));
+  EXPECT_EQ(std::pair(spectrum.GetFrameCount(), spectrum.GetPosition()), std::pair(4, 4));
+}
+
+// While a loaded single frame is shown, the cine key's request saves the
+// frame: there is no cine to save.
+TEST_F(FileLoader, ACineRequestWhileALoadedSingleFrameIsShownSavesTheFrame) {
+  Freeze();
+  GetReviewFileState().SetKind(HReviewFileState::kSingleFrame);
+  EXPECT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 1) << "answered as a frame save";
+  GetReviewFileState().SetKind(HReviewFileState::kNone);
+  Deliver();
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"IMG0001.SFR"});
+}
+
+TEST_F(FileLoader, ContainersThatDisagreeWithTheFileAreRefused) {
+  SaveFrozenCine();
+  struct Case {
+    const char* name;
+    std::function<void(HCineFileContent&)> change;
+    bool loads;
+    int32_t position;  // after ApplyPart
+  };
+  const Case cases[] = {
+      {"MORE.MFR", [](HCineFileContent& c) { c.parts.bc[0].frameCount = 6; }, false, 0},
+      {"NOB.MFR", [](HCineFileContent& c) { c.parts.bcCount = c.images.bcCount = 0; }, false, 0},
+      {"KIND.MFR", [](HCineFileContent& c) { c.info.fileKind = 3; }, false, 0},
+      // An M part whose lines a region of B frames does not hold.
+      {"MPART.MFR", [](HCineFileContent& c) { c.parts.mCount = 1, c.parts.m[0].frameCount = 5; }, false, 0},
+      {"PAST.MFR", [](HCineFileContent& c) { c.parts.bc[0].position = 99; }, true, 5},
+      {"BEFORE.MFR", [](HCineFileContent& c) { c.parts.bc[0].position = -4; }, true, 1},
+  };
+  // Every file is written from the frozen cine before any load replaces it.
+  for (const Case& c : cases) Rewrite(c.name, c.change);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HCineFileLoader loader;
+    ASSERT_EQ(ReadForReview(std::string("D:\\Exam\\") + c.name, loader), c.loads);
+    if (!c.loads) continue;
+    ASSERT_TRUE(loader.PutFrames());
+    HCinePartition* partition = memory.GetPartition(0);
+    ASSERT_TRUE(loader.ApplyPart(*partition));
+    EXPECT_EQ(partition->GetPosition(), c.position) << "held to the loaded frames";
+  }
+}
+
+TEST_F(FileLoader, AChannelThatCannotTakeTheFramesKeepsItsOwn) {
+  ScanOn({40, 41, 42});
+  const auto frames = [](int32_t n, size_t bytes) {
+    return std::vector<std::vector<uint8_t>>(static_cast<size_t>(n), std::vector<uint8_t>(bytes, 1));
+  };
+  std::vector<std::vector<uint8_t>> backwards = frames(2, kFrameBytes);
+  PutLE32(backwards[0].data(), 9);
+  PutLE32(backwards[1].data(), 8);
+  std::vector<std::vector<uint8_t>> mixed = frames(2, kFrameBytes);
+  mixed[1].resize(kFrameBytes + 4);
+  struct Case {
+    const char* name;
+    int32_t index;
+    std::vector<std::vector<uint8_t>> frames;
+  };
+  const Case cases[] = {
+      {"more than it holds", 0, frames(17, kFrameBytes)},
+      {"sizes differ", 0, mixed},
+      {"smaller than a frame header", 0, frames(2, 8)},
+      {"none", 0, {}},
+      {"stamps going back", 0, backwards},
+      {"no such channel", 3, frames(2, kFrameBytes)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(HCineInterface::GetInstance().LoadFrames(HCineFamily::Bc, c.index, c.frames));
+    EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 0), 3);
+    EXPECT_EQ(Stamps(1, 3), "40,41,42");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "zivudid/component/imaging/cine/HCineFileLoader.h"
+
+#include <array>
+
+#include "zivudid/component/imaging/cine/HCinePartition.h"
+#include "zivudid/component/imaging/cine/HCinePlayer.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+
+namespace {
+
+// The saved part of a kind, with its rate put into the partition's record.
+template <typename Record>
+bool Apply(const HCineFilePart<Record>& part, HCinePartition& partition) {
+  HCineParaRecord rates = partition.GetParaRec();
+  if constexpr (requires { part.record.frameRate; }) {
+    if (HCineKind::IsBc(partition.GetKindCode())) rates.frameRate = part.record.frameRate;
+  }
+  if constexpr (requires { part.record.sweepSpeed; }) {
+    if (!HCineKind::IsBc(partition.GetKindCode())) rates.sweepSpeed = part.record.sweepSpeed;
+  }
+  if (!partition.LoadFrozen(part.position, part.blocks)) return false;
+  partition.SetParaRec(rates);
+  return true;
+}
+
+}  // namespace
+
+bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string& path) {
+  m_channels.clear();
+  // A frozen cine's saved sync table is only checked: it counts the
+  // positions of the cine it was saved from, not of the frames the file
+  // holds, so review builds its table from the loaded frames.
+  HCineSyncTable sync;
+  if (!m_content.Read(group1, file, &sync) || !HOwnFile::Load(path, m_info)) return false;
+  const int32_t kind = m_content.info.fileKind;
+  if (kind != HReviewFileState::kSingleFrame && kind != HReviewFileState::kCine) return false;
+  if (kind == HReviewFileState::kSingleFrame && DisplayCode() == kWideViewCode) return true;
+  const HCineFileContent::PartSet& parts = m_content.parts;
+  if (parts.bcCount < 1) return false;
+  std::array<int32_t, HOwnFile::kSavedAreas> bcCounts{};
+  for (int32_t i = 0; i < parts.bcCount; ++i) bcCounts[static_cast<size_t>(i)] = parts.bc[static_cast<size_t>(i)].frameCount;
+  // A live cine's container counts the frames its recording had when it
+  // began; the engine's sections say what was kept.
+  const bool live = m_content.info.live != 0;
+  const auto take = [&](HCineFamily family, int32_t index, int32_t group, int32_t frameCount) {
+    Channel c{family, index, {}};
+    if (!HOwnFile::ReadChannelFrames(path, m_info, group, index, bcCounts, c.frames) || c.frames.empty() ||
+        (!live && static_cast<int64_t>(c.frames.size()) != frameCount))
+      return false;
+    m_channels.push_back(std::move(c));
+    return true;
+  };
+  for (int32_t i = 0; i < parts.bcCount; ++i)
+    if (!take(HCineFamily::Bc, i, HOwnFile::kSavedBc, parts.bc[static_cast<size_t>(i)].frameCount)) return false;
+  for (int32_t i = 0; i < parts.mCount; ++i)
+    if (!take(HCineFamily::M, i, HOwnFile::kSavedM, parts.m[static_cast<size_t>(i)].frameCount)) return false;
+  if (parts.pwPresent == 1 && !take(HCineFamily::Pw, 0, HOwnFile::kSavedPw, parts.pw.frameCount)) return false;
+  return true;
+}
+
+bool HCineFileLoader::PutFrames() const {
+  for (const Channel& c : m_channels)
+    if (!HCineInterface::GetInstance().LoadFrames(c.family, c.index, c.frames)) return false;
+  return true;
+}
+
+int32_t HCineFileLoader::FrameCount(HCineFamily family, int32_t index) const {
+  for (const Channel& c : m_channels)
+    if (c.family == family && c.index == index) return static_cast<int32_t>(c.frames.size());
+  return 0;
+}
+
+bool HCineFileLoader::ApplyPart(HCinePartition& partition) const {
+  const HCineFileContent::PartSet& parts = m_content.parts;
+  const int32_t code = partition.GetKindCode();
+  if (HCineKind::IsBc(code))
+    return code - HCineKind::kBc0 < parts.bcCount && Apply(parts.bc[static_cast<size_t>(code - HCineKind::kBc0)], partition);
+  if (code == HCineKind::kM0 || code == HCineKind::kM1) {
+    const int32_t i = code == HCineKind::kM0 ? 0 : 1;
+    return i < parts.mCount && Apply(parts.m[static_cast<size_t>(i)], partition);
+  }
+  if (code == HCineKind::kPw) return parts.pwPresent == 1 && Apply(parts.pw, partition);
+  return false;
+}
+
+bool HCineFileLoader::ShowOn(HImg& image) const {
+  auto* partition = dynamic_cast<HCinePartition*>(image.GetCineObject());
+  if (!partition || !ApplyPart(*partition)) return false;
+  if (auto* player = dynamic_cast<HCinePlayer*>(image.GetCinePlayer())) {
+    player->SetPartition(partition, image.GetCineIndex(), image.IsActive());
+    player->ForceRedraw();
+    player->SetCurrent(partition->GetPosition());
+  }
+  return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Opening an own image or cine file for review, in steps so that a file
+// that is not whole changes nothing: Read takes the container and every
+// frame its parts name into memory and checks them against each other;
+// PutFrames hands the frames to the engine's channels, whose frozen ranges
+// become the file's; ApplyPart then freezes a shown partition at its saved
+// position with its saved body marks and rates. Application thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+
+class HCinePartition;
+class HImg;
+class HFile;
+class HGroupElement;
+
+class HCineFileLoader {
+ public:
+  // The display code of a single frame saved in wide-view reconstruction:
+  // its picture is in the records, there are no frames to load.
+  static constexpr int32_t kWideViewCode = 0x8001;
+
+  // group1: the container of the file at path, read from file. False when
+  // its checksum, any group, the frame region or a part's frames are not
+  // as the container says.
+  bool Read(HGroupElement& group1, HFile& file, const std::string& path);
+  // False when an engine channel did not take its frames; the channels
+  // before it hold the file's frames then.
+  bool PutFrames() const;
+  // False when the file has no part for the partition's kind or the engine
+  // holds no frames for it; the partition is left as it was then.
+  bool ApplyPart(HCinePartition& partition) const;
+  // An image whose partition takes its part: its player takes the loaded
+  // range and shows the saved frame, from where the trackball steps it.
+  // False when the file has nothing for the image.
+  bool ShowOn(HImg& image) const;
+
+  const HCineFileContent& Content() const { return m_content; }
+  // 1 single frame, 2 cine.
+  int16_t FileKind() const { return static_cast<int16_t>(m_content.info.fileKind); }
+  int32_t DisplayCode() const { return m_content.display.values[0]; }
+  // Frames read for a channel (0 when the file has none for it).
+  int32_t FrameCount(HCineFamily family, int32_t index) const;
+
+ private:
+  struct Channel {
+    HCineFamily family;
+    int32_t index;
+    std::vector<std::vector<uint8_t>> frames;
+  };
+  HCineFileContent m_content;
+  HOwnFileInfo m_info;
+  std::vector<Channel> m_channels;
+};
