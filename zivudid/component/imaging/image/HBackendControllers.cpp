@@ -16,6 +16,7 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   // The time-line images the M/B and PW+B displays show beside it.
   m_mImage = new HMImg(this);
   m_pwImage = new HPwImg(this);
+  m_cwImage = new HCwImg(this);
   // The anatomical M strip beside the first B image, with its lines.
   m_amImage = new HAMImg(this);
 }

@@ -13,6 +13,7 @@ class HAMImg;
 class HBCImg;
 class HMImg;
 class HPwImg;
+class HCwImg;
 
 class HBackendControllers : public HObject {
  public:
@@ -31,6 +32,7 @@ class HBackendControllers : public HObject {
   HBCImg* GetBImage() const { return m_bImage; }
   HMImg* GetMImage() const { return m_mImage; }
   HPwImg* GetPwImage() const { return m_pwImage; }
+  HCwImg* GetCwImage() const { return m_cwImage; }
   HAMImg* GetAMImage() const { return m_amImage; }
 
  private:
@@ -39,5 +41,6 @@ class HBackendControllers : public HObject {
   HBCImg* m_bImage = nullptr;
   HMImg* m_mImage = nullptr;
   HPwImg* m_pwImage = nullptr;
+  HCwImg* m_cwImage = nullptr;
   HAMImg* m_amImage = nullptr;
 };
