@@ -157,6 +157,7 @@ void HDPseudoColor::BuildTable(uint32_t* out256) {
 }
 
 void HDPseudoColor::Apply() {
+  if (NotifyParent(HImgIds::kNoteMayApply, 0, 0) == 0) return;
   uint32_t table[256];
   BuildTable(table);
   if (m_kind == kCwImageKind)
@@ -278,8 +279,13 @@ HBePwTDIMode::HBePwTDIMode(HObject* image)
   for (int32_t p = 0; p < PAIRS; ++p) m_values[p][kOrdinary] = m_values[p][kTissue] = kPairs[p].fallback;
 }
 
-// The colour maps report to the image through this parameter.
+// The colour maps report to the image through this parameter; only the
+// current mode's map reaches the engine.
 void HBePwTDIMode::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == HImgIds::kNoteMayApply) {
+    record.result = record.senderId == m_maps[m_mode]->GetObjectId() ? 1 : 0;
+    return;
+  }
   record.result = NotifyParent(record.mailId, record.param, record.data);
 }
 
