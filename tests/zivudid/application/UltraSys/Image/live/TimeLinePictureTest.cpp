@@ -207,7 +207,8 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   HPwImgParaRec rec;
   rec.prf = static_cast<int32_t>(HSimPhantom::kPrfHz);
   rec.txFreq = static_cast<float>(HSimPhantom::kTransmitHz);
-  rec.sweepSpeed = 1;
+  // 8 ms a column: a column every 32 samples.
+  rec.sweepSpeed = 2;
   pw.ApplyParaRec(rec);
   pw.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, kStripBottom - kStripTop);
   pw.SetActive(true);
@@ -252,7 +253,9 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   constexpr int32_t kBlocks = 40;
   clock.AdvanceUs(kBlocks * blockUs);
   ASSERT_TRUE(Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= kBlocks; }));
-  constexpr int32_t kLines = 254;
+  // 40 blocks of 256 samples at 32 a line, of which the first two make no
+  // column.
+  constexpr int32_t kLines = 318;
   ASSERT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_PW, 0) >= kLines; })) << LinesKept(CINE_KIND_PW, 0);
   HImagingStarter::Instance().Freeze();
   EXPECT_EQ(LinesKept(CINE_KIND_PW, 0), kLines);
