@@ -11,7 +11,10 @@
 #include "src/kernel/HObject.h"
 #include "tests/zivudid/component/imaging/views/FakeMarkImage.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/imaging/image/HMarkValues.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -322,6 +325,31 @@ TEST_F(MarkControlTest, TheAngleKnobStepsThePwAngleWhileThePwCursorShows) {
   EXPECT_TRUE(turn(4, 30).empty()) << "only steps";
   ModeChanges(0x2001);
   EXPECT_TRUE(turn(2, 1).empty()) << "the PW cursor left";
+}
+
+// Through the angle controller and the PW image's transmitter, a knob turn
+// is a new correction angle, and the mark over the B picture reads it.
+TEST_F(MarkControlTest, TheAngleKnobTurnsThePwImagesAngleAndItsMark) {
+  HPwImg pw(nullptr);
+  class PwTransmitter : public HObject {
+   public:
+    explicit PwTransmitter(HPwImg& image) : HObject(nullptr, HDImgAngleCtrl::kPwTransmitter), m_image(image) {}
+    void OnMail(HMessage& r) override {
+      HImgParaQuery q{r.param, r.mailId, r.data, 0};
+      m_image.QueryPara(&q);
+      r.result = q.result;
+    }
+
+   private:
+    HPwImg& m_image;
+  } transmitter(pw);
+  HDImgAngleCtrl angle(nullptr);
+  ModeChanges(0x4004);
+  ASSERT_EQ(PwMarkValues(&pw).angle, 0);
+  sender.PublishMail(ANGLE_KNOB_MAIL, 2, 5);
+  EXPECT_EQ(PwMarkValues(&pw).angle, 5);
+  sender.PublishMail(ANGLE_KNOB_MAIL, 3, 25);
+  EXPECT_EQ(PwMarkValues(&pw).angle, -20);
 }
 
 }  // namespace
