@@ -91,20 +91,29 @@ TEST(SpectralColumn, TheColumnStandsUprightOrInvertedAboutTheBaseLinePixel) {
   }
 }
 
-class SpectralDisplay : public ZivudidStream {};
+class SpectralDisplay : public ZivudidStream {
+ protected:
+  // The newest spectral line of six lines of the two tones, as the post
+  // stage reads it from the ring (empty when none was made).
+  static std::vector<uint8_t> ToneLine() {
+    Configure(6.4f, 10, 1, 4.0f);
+    HPwImgPreprocAlgm pre;
+    const auto records = Records(0, 6 * 64, TwoTones);
+    if (!pre.ProcessSamples(records.data(), 6 * 64)) return {};
+    HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
+    std::vector<uint8_t> line(HSpectralLine::kBytes);
+    bool got = false;
+    ring->Lock();
+    while (ring->Read(line.data(), 1)) got = true;
+    ring->Unlock();
+    return got ? line : std::vector<uint8_t>{};
+  }
+};
 
 TEST_F(SpectralDisplay, ATonesVelocityLandsOnItsRow) {
-  Configure(6.4f, 10, 1, 4.0f);
   HPwImgPostprocAlgm post;
-  HPwImgPreprocAlgm pre;
-  const auto records = Records(0, 6 * 64, TwoTones);
-  ASSERT_TRUE(pre.ProcessSamples(records.data(), 6 * 64));
-  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
-  std::vector<uint8_t> line(HSpectralLine::kBytes);
-  ring->Lock();
-  while (ring->Read(line.data(), 1)) {
-  }
-  ring->Unlock();
+  const std::vector<uint8_t> line = ToneLine();
+  ASSERT_FALSE(line.empty());
   // 257 rows, base line in the middle: bin b of the record lands on row
   // 256 - b below it and 255 - b above it.
   ASSERT_TRUE(post.ProcessLine(line.data(), HImgRect{0, 0, 10, 257}, 0, false));
@@ -190,18 +199,9 @@ TEST_F(SpectralDisplay, TheEnginesPwRecordGivesTheDisplayValues) {
 // colours the next columns: every value's pixel is the map's entry.
 TEST_F(SpectralDisplay, TheEnginesColourMapColoursTheColumns) {
   HBeImgParam::ResetTimeLineRecords();
-  Configure(6.4f, 10, 1, 4.0f);
   HPwImgPostprocAlgm post;
-  HPwImgPreprocAlgm pre;
-  const auto records = Records(0, 6 * 64, TwoTones);
-  ASSERT_TRUE(pre.ProcessSamples(records.data(), 6 * 64));
-  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
-  std::vector<uint8_t> line(HSpectralLine::kBytes);
-  int32_t got = 0;
-  ring->Lock();
-  while (ring->Read(line.data(), 1)) ++got;
-  ring->Unlock();
-  ASSERT_GT(got, 0);
+  const std::vector<uint8_t> line = ToneLine();
+  ASSERT_FALSE(line.empty());
   // Value v shows as red v and blue 255 - v.
   uint32_t map[256];
   for (uint32_t v = 0; v < 256; ++v) map[v] = v << 16 | (255 - v);
