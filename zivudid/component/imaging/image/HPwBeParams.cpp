@@ -191,6 +191,13 @@ void HDPseudoColor::OnMail(HMessage& record) {
   Report(HImgIds::kNoteDispValue);
 }
 
+void HDPseudoColor::SetSelection(int32_t index, bool on) {
+  m_index = std::max(index, 0);
+  m_on = on ? 1 : 0;
+  Report(HImgIds::kNoteDispValue);
+  Apply();
+}
+
 void HDPseudoColor::ResetToDefault() {
   int32_t found = 0;
   const intptr_t index = PresetOf(*this, m_ids.indexMail, m_kind, found);
@@ -239,6 +246,14 @@ void HDSpecValue::SetValue(int32_t value) {
   m_value = v;
   Apply();
   Report(HImgIds::kNoteDispValue);
+}
+
+void HDSpecValue::TakeStored(int32_t stored) {
+  const int32_t v = m_pair == HBePwTDIMode::GAIN ? HBePwTDIMode::GainIndexOf(stored) : stored;
+  if (v == m_value)
+    Apply();
+  else
+    SetValue(v);
 }
 
 void HDSpecValue::OnMail(HMessage& record) {

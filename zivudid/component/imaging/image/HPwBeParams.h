@@ -46,6 +46,8 @@ class HDPseudoColor : public HObject {
   void OnMail(HMessage& record) override;
   void ResetToDefault();
   void Apply();
+  // A stored selection: taken as it comes, announced and applied.
+  void SetSelection(int32_t index, bool on);
   // The 256 colours as applied: the tint's when on and a tint is had,
   // else the grey ramp.
   void BuildTable(uint32_t* out256);
@@ -148,6 +150,9 @@ class HDSpecValue : public HObject {
   void ResetToDefault();
   void SetValue(int32_t value);
   void Apply();
+  // A stored image's value (a gain as its percentage): a value the
+  // parameter already has is applied again.
+  void TakeStored(int32_t stored);
   int32_t GetValue() const { return m_value; }
   int32_t GetPair() const { return m_pair; }
 

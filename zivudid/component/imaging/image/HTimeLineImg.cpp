@@ -376,6 +376,16 @@ HCwImg::HCwImg(HObject* parent, int32_t id)
 
 HCwImg::~HCwImg() { m_proxy.reset(); }
 
+void HCwImg::ApplyDispParaRec(const HDopDispParaRec& record) {
+  for (HDSpecValue* v : m_values) {
+    intptr_t stored = 0;
+    if (record.Query(v->MailId(), stored)) v->TakeStored(static_cast<int32_t>(stored));
+  }
+  m_timeMark->SetOn(record.timeMark != 0);
+  m_angle->SetValue(record.angle);
+  m_colorMap->SetSelection(record.pseudoColorMap, record.pseudoColorOn != 0);
+}
+
 void HCwImg::ResetBackEnd() {
   for (HDSpecValue* v : m_values) v->ResetToDefault();
   m_angle->ResetToDefault();
@@ -463,4 +473,11 @@ HPwMarkValues PwMarkValues(const HImg* image) {
   if (!pw) return {};
   const HPwImgParaRec& r = pw->GetParaRec();
   return {r.scanLine, r.gatePosition, r.gateSize, pw->GetDispParaRec().angle};
+}
+
+HCwMarkValues CwMarkValues(const HImg* image) {
+  const auto* cw = dynamic_cast<const HCwImg*>(image);
+  if (!cw) return {};
+  const HCwImgParaRec& r = cw->GetParaRec();
+  return {r.scanLine, r.gatePosition, cw->GetDispParaRec().angle};
 }

@@ -199,6 +199,10 @@ class HCwImg : public HSpectralImg<HCwImgParaRec> {
   HDAngle* GetAngleParameter() const { return m_angle; }
   HDTimeMark* GetTimeMark() const { return m_timeMark; }
   HDPseudoColor* GetColorMap() const { return m_colorMap; }
+  // A stored image's display record: each value the record holds is taken,
+  // or applied again where the parameter already has it; the record itself
+  // comes back through the parameters' reports.
+  void ApplyDispParaRec(const HDopDispParaRec& record);
 
  protected:
   int32_t RoleTransmitter() const override { return 3812; }

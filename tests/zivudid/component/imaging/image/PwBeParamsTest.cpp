@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -337,12 +338,38 @@ TEST_F(PwBackEnd, TheCwRangeFollowsItsPrfAndTheAngleIsSharedWithThePwImage) {
   EXPECT_NEAR(cw.GetQueryProxy()->GetVelocityMin(), -154, 0.01);
   Command(cw, 24993, kSet, 60);
   EXPECT_NEAR(cw.GetQueryProxy()->GetVelocityMax(), 308, 0.1);
+  EXPECT_EQ(CwMarkValues(&cw).angle, 60) << "the CW mark reads it";
   EXPECT_EQ(pw.GetQueryProxy()->GetAngle(), 60) << "told to the PW image";
   Command(pw, HDAngle::kQuickMail, 3);
   EXPECT_EQ(cw.GetQueryProxy()->GetAngle(), 0) << "and back";
   Command(cw, 25193, kSet, 0);
   EXPECT_NEAR(cw.GetQueryProxy()->GetVelocityMin(), 0, 0.01);
   EXPECT_NEAR(cw.GetQueryProxy()->GetVelocityMax(), 308, 0.1);
+}
+
+// A stored CW image's display record: what differs is taken (the gain from
+// its percentage), what is equal reaches the engine again.
+TEST_F(PwBackEnd, AStoredRecordsValuesReachTheCwParametersAndTheEngine) {
+  HCwImg cw(nullptr);
+  HDopDispParaRec stored;
+  static_cast<HDopDispParaFields&>(stored) = cw.GetDispParaRec();
+  stored.baseline = 2;
+  stored.gain = 50;
+  stored.reverse = 1;
+  stored.angle = -30;
+  stored.timeMark = 1;
+  stored.pseudoColorMap = 2;
+  HBeImgParam::SetCwTraceRng(0, 1);  // the engine lost it: taken again though unchanged
+  cw.ApplyDispParaRec(stored);
+  EXPECT_EQ(cw.GetValue(HBePwTDIMode::BASE_LINE)->GetValue(), 2);
+  EXPECT_EQ(cw.GetValue(HBePwTDIMode::GAIN)->GetValue(), 15);
+  EXPECT_EQ(HBeImgParam::GetCwBaseLine(0), 64);
+  EXPECT_TRUE(HBeImgParam::GetCwReverseImg(0));
+  EXPECT_EQ(HBeImgParam::GetCwTraceRng(0), cw.GetValue(HBePwTDIMode::TRACE_RANGE)->GetValue());
+  EXPECT_EQ(cw.GetAngleParameter()->GetValue(), -30);
+  EXPECT_TRUE(cw.GetTimeMark()->IsOn());
+  EXPECT_EQ(cw.GetColorMap()->GetIndex(), 2);
+  EXPECT_EQ(cw.GetDispParaRec().gain, 50) << "reported back";
 }
 
 }  // namespace
