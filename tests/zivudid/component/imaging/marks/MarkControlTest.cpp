@@ -289,14 +289,7 @@ TEST_F(MarkControlTest, TheCurrentKindMakesTheParameterAreaTheDisplayAsksFor) {
 // The angle knob steps the PW angle only while the PW cursor shows; a B
 // picture mirrored one way (not both) turns the knob's sense round.
 TEST_F(MarkControlTest, TheAngleKnobStepsThePwAngleWhileThePwCursorShows) {
-  class BImage : public HObject {
-   public:
-    BImage() : HObject(nullptr, CURRENT_B_IMAGE_ID) {}
-    void OnMail(HMessage& r) override {
-      if (r.mailId == IMG_QUERY_PROXY_MAIL) r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&face));
-    }
-    FakeMarkFace face;
-  } b;
+  FakeMarkImage b(CURRENT_B_IMAGE_ID);
   Recorder angle{SPECTRAL_ANGLE_CTRL_ID, log};
   auto turn = [&](uint16_t op, intptr_t steps) {
     log.clear();
