@@ -6,11 +6,11 @@
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/periapp/HPeriObjects.h"
 #include "zivudid/application/periapp/media/HMediaObjects.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
-#include "zivudid/peripheral/OpticalDiscFunc/HFileManager.h"
 
 namespace {
 const char* ConfigValue(const char* key) {

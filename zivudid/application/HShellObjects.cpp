@@ -7,6 +7,7 @@
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HLogicalPanel.h"
@@ -97,6 +98,9 @@ void HOtherMenuMng::BuildAndShow() {
   const int32_t videoDevice = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
   if (videoDevice == 1 || videoDevice == 2) spec->AddElement(new HMenuCmdItemSpec(57365));
   for (int32_t function : {36877, 36881, 53330}) spec->AddElement(new HMenuCmdItemSpec(function));
+  // Stored pictures and files come in through the file manager.
+  for (int32_t function : {HFileManager::kLoadBmp, HFileManager::kLoadJpg, HFileManager::kFileManager})
+    spec->AddElement(new HMenuCmdItemSpec(function));
   // Nothing here reviews a loaded image or cine file yet, so only the
   // catalogue decides these two.
   const HFuncItemCatalog& catalog = GetFuncItemCatalog();

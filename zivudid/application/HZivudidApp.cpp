@@ -336,6 +336,7 @@ void HZivudidArchitecture::InitPC() {
   auto* centre = new HUICenter(app, nullptr);
   // The rows of the system menu and its hot area need their function items.
   RegisterMenuFunctionItems();
+  HZivudidView::RegisterMainMenuItem();
   new HFocusResManager(centre);
   new HMultiEncResManager(centre, 11);
   new HMultiEncResManager(centre, 863);

@@ -37,6 +37,8 @@ constexpr int32_t kChildCommand = 4, kChildMenuNotice = 43;
 constexpr int32_t kStartupSteps = 20, kStartupFirstStep = 7;
 constexpr int32_t kMenuManagerId = 16, kMailMenuShow = 37;
 constexpr uint16_t kAnyTag = 0xFFFF;
+constexpr int32_t kPublish = -10;
+constexpr uint8_t kCommandItem = 1;
 constexpr int32_t kMainMenuItems[] = {53280, 53252, 53253, 53270, 53275, 53281, 53279, 53305, 44984, 45065, 45168};
 
 void (*g_minimizeHook)() = nullptr;
@@ -50,6 +52,12 @@ HZivudidView::HZivudidView(HObject* parent) : HScreen(parent, SCREEN_OBJECT_ID, 
   for (int32_t mail : {VIEW_MAIL_MOUSE_REFRESH, VIEW_MAIL_TOGGLE_MENU, VIEW_MAIL_CLOSE_MENU})
     SubscribeMail(mail, ANY_SENDER);
   m_menuApplicant = std::make_unique<HMenuResApplicant>(this);
+}
+
+void HZivudidView::RegisterMainMenuItem() {
+  HFuncItem item;
+  item.Set(kMainMenuItem, 0, 0, kPublish, VIEW_MAIL_TOGGLE_MENU, 0, 0, 0, "Menu", kCommandItem, "", 0);
+  GetFuncItemCatalog().AddItem(item);
 }
 
 HZivudidView::~HZivudidView() {

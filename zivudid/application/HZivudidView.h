@@ -49,6 +49,11 @@ constexpr int32_t VIEW_EXIT_BUTTON_ID = 20513;
 
 class HZivudidView : public HScreen {
  public:
+  // The function item that opens and closes the main menu (it publishes
+  // VIEW_MAIL_TOGGLE_MENU); the PC keyboard's Menu key presses it.
+  static constexpr int32_t kMainMenuItem = 0x9040;
+  // Adds that item to the function-item catalogue.
+  static void RegisterMainMenuItem();
   explicit HZivudidView(HObject* parent);
   ~HZivudidView() override;
   const char* GetClassName() const override { return "HZivudidView"; }

@@ -1,17 +1,37 @@
 // The whole application: from the main screen the patient key opens the
 // registration dialog, the "Preset" button on the system tool bar leads to
-// "About", the menu rows reach the "Other" menu and the demo player, and the
-// media viewers answer at their ids.
+// "About", the PC keyboard's Menu key opens the main menu whose rows reach
+// the "Other" menu and the demo player, the file manager hands a chosen
+// picture to the review player, and the media viewers answer at their ids.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_keycode.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "AppFixture.h"
-#include "support/BmpFile.h"
-#include "zivudid/framework/commontool/HIniProfile.h"
 #include "src/kernel/HInputQueues.h"
+#include "support/BmpFile.h"
+#include "support/BoxTexts.h"
+#include "zivudid/application/Gui/HZoomScrnPic.h"
+#include "zivudid/application/HShellObjects.h"
+#include "zivudid/application/HZivudidView.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/framework/commontool/HIniProfile.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HSysToolBar.h"
 
@@ -81,6 +101,153 @@ TEST_F(OpenersTest, ADemoAndAReviewStillShowingWhenTheProgramEndsGoWithTheScreen
   HObject asker;
   EXPECT_EQ(asker.SendMail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 1, reinterpret_cast<intptr_t>(path)), 1);
   // The fixture ends the program with both shown.
+}
+
+bool MainMenuShown() {
+  HObject asker;
+  return asker.SendMail(16, 38, 0, 0) != 0;
+}
+
+bool OtherMenuShown() {
+  HObject asker;
+  return asker.SendMail(1387, 24970, 0, 0) != 0;
+}
+
+TEST_F(OpenersTest, TheMenuKeyOpensTheMainMenuWhoseOtherRowLeadsToTheDemo) {
+  root.WriteFile("E:\\demo\\a.bmp", BmpFile(32, 16));
+  root.WriteFile(HIniProfile::kEnvConfigPath, "[CONFIG]\nSHOWCAST_DEMO_PATH=E:\\demo\n");
+  HEnvironmentConfig::Instance().SetFile(HIniProfile::kEnvConfigPath);
+  HEnvironmentConfig::Instance().Load();
+  Pump();
+  ASSERT_FALSE(MainMenuShown());
+  WindowInputCapture().KeyDown(SDLK_APPLICATION, 0, false, false);
+  Pump();
+  EXPECT_TRUE(MainMenuShown());
+  WindowInputCapture().KeyDown(SDLK_APPLICATION, 0, false, false);
+  Pump();
+  EXPECT_FALSE(MainMenuShown());
+
+  // Open again: its last row is "Other", and "Other" holds "Reprise".
+  WindowInputCapture().KeyDown(SDLK_APPLICATION, 0, false, false);
+  Pump();
+  ASSERT_TRUE(MainMenuShown());
+  const auto mainMenu = HZivudidView::BuildMainMenu();
+  std::map<int32_t, int32_t> path;
+  EXPECT_EQ(mainMenu->FindFunctionPath(path, MENU_FUNC_OTHER), mainMenu->GetChildCount() - 1);
+  PostUiInput(MENU_FUNC_OTHER, UI_CLICK, 0);
+  Pump();
+  ASSERT_TRUE(OtherMenuShown());
+  auto* other = dynamic_cast<HOtherMenuMng*>(FindObjectById(1387));
+  ASSERT_NE(other, nullptr);
+  EXPECT_GE(other->GetSpec()->FindFunctionPath(path, MENU_FUNC_REPRISE), 0);
+  PostUiInput(MENU_FUNC_REPRISE, UI_CLICK, 0);
+  Pump();
+  auto* demo = dynamic_cast<HShowcastPlayCtrl*>(FindObjectById(HShowcastPlayCtrl::kId));
+  ASSERT_NE(demo, nullptr);
+  EXPECT_TRUE(demo->IsPlaying());
+  EXPECT_EQ(demo->GetCurrentPath(), "E:\\demo\\a.bmp");
+}
+
+// Drives the file manager's dialog as a user would: the drive, the folder,
+// the file, OK.
+class FileChooser : public HObject {
+ public:
+  FileChooser(HObject* parent, std::string folder, std::string file)
+      : HObject(parent, HObject::AutoId{}), m_folder(std::move(folder)), m_file(std::move(file)) {
+    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+  }
+  ~FileChooser() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    auto* d = dynamic_cast<HFileDialog*>(FindObjectById(HFileManager::kDialogId));
+    if (r.mailId != LOOP_MAIL_IDLE || !d || !d->IsRunning()) return;
+    ++runs;
+    d->GetDriveBox()->SetCurSel(static_cast<int16_t>(d->GetDrives().find(m_folder[0])));
+    Notify(d, HFileDialog::kDriveBox, 12, 0);
+    const auto& folders = d->GetFolderRows();
+    const auto folder = std::find(folders.begin(), folders.end(), m_folder.substr(3));
+    if (folder != folders.end()) Notify(d, HFileDialog::kFolderList, LV_MAIL_ACTIVATE, folder - folders.begin());
+    const auto& files = d->GetFileRows();
+    const auto file = std::find(files.begin(), files.end(), m_file);
+    if (file != files.end()) Notify(d, HFileDialog::kFileList, LV_MAIL_CURRENT, file - files.begin());
+    d->OnOK();
+    if (d->IsRunning()) d->EndDialog(DIALOG_CANCEL);
+  }
+  int runs = 0;
+
+ private:
+  static void Notify(HFileDialog* d, int32_t control, int32_t mail, intptr_t row) {
+    HChildMessage m;
+    m.senderId = control;
+    m.mailId = mail;
+    m.data = row;
+    d->OnChildMail(m);
+  }
+  std::string m_folder, m_file;
+};
+
+TEST_F(OpenersTest, APictureChosenInTheFileManagerFillsTheReviewAreaUntilItsExit) {
+  BoxTexts boxes(app);
+  const std::string picture = BmpFile(64, 48);
+  root.WriteFile("D:\\pics\\grey.bmp", picture);
+  root.WriteFile("D:\\pics\\huge.bmp", BmpFile(1369, 768));
+  auto* player = dynamic_cast<HUltraPlayer*>(FindObjectById(HUltraPlayer::kId));
+  ASSERT_NE(player, nullptr);
+  // "Load BMP" and "File Manager" stand on the "Other" menu.
+  PostUiInput(MENU_FUNC_OTHER, UI_CLICK, 0);
+  Pump();
+  auto* other = dynamic_cast<HOtherMenuMng*>(FindObjectById(1387));
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other->GetSpec(), nullptr);
+  for (int32_t item : {HFileManager::kLoadBmp, HFileManager::kLoadJpg, HFileManager::kFileManager}) {
+    std::map<int32_t, int32_t> path;
+    EXPECT_GE(other->GetSpec()->FindFunctionPath(path, item), 0) << item;
+  }
+
+  HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
+  ASSERT_NE(frame, nullptr);
+  const int32_t x = HLayoutInfoFile::Instance().GetValue("REVIEW_POSI_X") + 400;
+  const int32_t y = HLayoutInfoFile::Instance().GetValue("REVIEW_POSI_Y") + 300;
+  auto grey = [&] {
+    HMsgManager::Instance()->GetScreen()->Repaint();
+    return (frame->GetPixel(x, y) & 0xFFFFFF) == 0x404040;
+  };
+  ASSERT_FALSE(grey());
+  {
+    FileChooser chooser(app, "D:\\pics", "grey.bmp");
+    PostUiInput(HFileManager::kFileManager, UI_CLICK, 0);
+    Pump();
+    EXPECT_EQ(chooser.runs, 1);
+  }
+  ASSERT_NE(player->GetPictureCtrl(), nullptr);
+  EXPECT_EQ(player->GetPath(), "D:\\pics\\grey.bmp");
+  EXPECT_TRUE(grey()) << std::hex << frame->GetPixel(x, y);
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(MENU_FUNC_REPRISE));
+  EXPECT_EQ(player->Query(), 2) << "the review run mode is held";
+
+  // Its Exit: the picture goes and every item is usable again.
+  HChildMessage exit;
+  exit.senderId = ZOOMPIC_EXIT_BUTTON_ID;
+  exit.mailId = 4;
+  player->GetPictureCtrl()->OnChildMail(exit);
+  Pump();
+  EXPECT_EQ(player->GetPictureCtrl(), nullptr);
+  EXPECT_FALSE(grey());
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(MENU_FUNC_REPRISE));
+  EXPECT_NE(player->Query(), 2);
+  EXPECT_TRUE(boxes.texts.empty());
+
+  // A picture too large for the screen: the user is told, nothing is shown
+  // or masked, and the file stays as it was.
+  {
+    FileChooser chooser(app, "D:\\pics", "huge.bmp");
+    PostUiInput(HFileManager::kLoadBmp, UI_CLICK, 0);
+    Pump();
+    EXPECT_EQ(chooser.runs, 1);
+  }
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Opening failed. Image size error."});
+  EXPECT_EQ(player->GetPictureCtrl(), nullptr);
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(MENU_FUNC_REPRISE));
+  EXPECT_EQ(root.ReadFile("D:\\pics\\huge.bmp"), BmpFile(1369, 768));
 }
 
 }  // namespace

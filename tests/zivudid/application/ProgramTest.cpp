@@ -102,9 +102,10 @@ int32_t StandOutPixels(const std::vector<uint32_t>& frame, int32_t width, int32_
 
 TEST_F(ProgramTest, ACaptionedButtonOnTheDefaultFontShowsItsCaption) {
   // The touch-pad switch at the bottom right, captioned "Pad", keeps the
-  // default font: its face must carry text, not stand empty.
+  // default font: its face must carry text, not stand empty. The run is long
+  // enough for the screen to be drawn once even on a loaded machine.
   const std::string shot = root.Path() + "/shot.png";
-  ASSERT_EQ(Start({"--exit-after", "100", "--snapshot", shot}).status, 0);
+  ASSERT_EQ(Start({"--exit-after", "2000", "--snapshot", shot}).status, 0);
   std::vector<uint32_t> frame;
   int32_t width = 0, height = 0;
   ASSERT_TRUE(ReadPngFile(shot, frame, width, height));

@@ -156,8 +156,11 @@ TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
   std::vector<HMenuElement*> rows;
   for (HMenuElement* e : menu->Navigation())
     if (!e->IsDisabled() && e->GetKind() != MENU_KIND_STATIC) rows.push_back(e);
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 6u);
   EXPECT_STREQ(rows[1]->GetText(), "Setup");
+  // Stored files come in through the file manager's rows.
+  EXPECT_STREQ(rows[3]->GetText(), "Load BMP");
+  EXPECT_STREQ(rows[5]->GetText(), "File Manager");
   // The select key and the knob reach the rows through the strategies that
   // start-up installed.
   auto* setup = dynamic_cast<HMenuItemElem*>(rows[1]);

@@ -71,6 +71,7 @@ struct MailKey {
 };
 constexpr MailKey kMailKeys[] = {
     {53270, HDispModeContext::kObjectId, 25040, "B&M"},
+    {53252, HDispModeContext::kObjectId, 25038, "2B"},
     {53279, HDispModeContext::kObjectId, 25042, "PW"},
     {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},
     {49163, static_cast<int32_t>(MAIL_PUBLISH), kSaveStillMail, "Save Image#01"},
@@ -149,6 +150,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // The display modes show the back end's B image in their first B slot.
   m_dispMode->GetRes()->TakeBImage(0, m_backend->GetBImage());
   m_dispMode->GetRes()->TakeMImage(m_backend->GetMImage());
+  m_dispMode->GetRes()->TakeMImage(m_backend->GetSecondMImage(), 1);
   m_dispMode->GetRes()->TakePwImage(m_backend->GetPwImage());
   m_dispMode->GetRes()->TakeCwImage(m_backend->GetCwImage());
   m_dispMode->GetRes()->TakeAMImage(0, m_backend->GetAMImage());
@@ -166,6 +168,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   CreateBoxFinder(m_backend, FINDER_ZOOM_BOX_ID);
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
+  m_cineSave->SetTimeLineCines(&m_dispMode->GetRes()->GetMCineStore(), &m_dispMode->GetRes()->GetPwCineStore());
   // Cines taken while scanning are recorded by the engine's save thread.
   m_liveRecorder = std::make_unique<HEngineCineRecorder>();
   m_cineSave->SetLiveRecorder(m_liveRecorder.get());
@@ -174,6 +177,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(&m_cineSave->Review()->LinkedPlayer());
   // The M and PW strips review in step with the B picture beside them.
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetMCineStore().GetSlot(0));
+  m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetMCineStore().GetSlot(1));
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetPwCinePartition()->GetBound());
   // The trackball, the knob and the Cine key review what the modes freeze.
   m_cineCtrl = new HCinePlayerCtrl(m_dispMode, &m_cineSave->Review()->SyncTable());
@@ -210,6 +214,7 @@ UltraSys::~UltraSys() {
   // The back end's images go with their owner, which may go first.
   m_dispMode->GetRes()->TakeBImage(0, nullptr);
   m_dispMode->GetRes()->TakeMImage(nullptr);
+  m_dispMode->GetRes()->TakeMImage(nullptr, 1);
   m_dispMode->GetRes()->TakePwImage(nullptr);
   m_dispMode->GetRes()->TakeAMImage(0, nullptr);
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(nullptr);

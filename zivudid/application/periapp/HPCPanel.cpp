@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/application/HZivudidView.h"
 #include "zivudid/application/periapp/HPanelSetup.h"
 #include "zivudid/application/preset/HPanelCfgPresetSpec.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -146,6 +147,8 @@ HPCPanel::HPCPanel(HObject* parent, HKeyHalInterface* hal, HKeyAppInterface* app
   auto* logical = new KavrinLogicalPanel;
   if (config) {
     m_keyTable = config->keyTable;
+    // The PC keyboard's Menu key, which no panel has, opens the main menu.
+    m_keyTable.push_back({WINDOW_MENU_KEY, HZivudidView::kMainMenuItem});
     m_functions = config->functions;
     for (const HScanRow& row : config->scanTable) {
       HKeyState state;

@@ -128,6 +128,9 @@ void HInputCapture::KeyDown(int32_t key, uint8_t mods, bool repeat, bool systemK
     case SDLK_INSERT:
       PostKey(m | 10);
       return;
+    case SDLK_APPLICATION:
+      PostPanelKey(WINDOW_MENU_KEY);
+      return;
     case SDLK_PAGEUP:
     case SDLK_PAGEDOWN:
       if (mods & kCtrl)

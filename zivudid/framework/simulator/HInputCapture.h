@@ -6,6 +6,10 @@
 // window's (main) thread except GetCapsLockState and the slider array reads.
 #include <cstdint>
 
+// The key id the PC keyboard's Menu (application) key posts; the PC panel
+// binds it to the main menu.
+constexpr int32_t WINDOW_MENU_KEY = 4150;
+
 class HInputCapture {
  public:
   static constexpr int32_t kWheelFunctions = 26;

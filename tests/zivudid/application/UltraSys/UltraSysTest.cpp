@@ -35,6 +35,7 @@
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -290,6 +291,63 @@ TEST_F(ImagingRoot, TheModeKeysEnterMBAndPwBWithTheBackEndsImages) {
   EXPECT_FALSE(backend->GetMImage()->IsLive());
   PressFreezeKey();
   EXPECT_TRUE(backend->GetMImage()->IsLive());
+}
+
+// "2B" in live M/B splits the display into two M/B pairs: the second trace
+// is the back end's second M image, and the pair the key hands over to is
+// the one whose record the engine's M lines go to. Freeze and unfreeze stay
+// in the pair; leaving gives back every item the display masked.
+TEST_F(ImagingRoot, TheDualKeyOfMBHandsTheTraceToTheOtherPair) {
+  HDispModeRes* res = root->GetDispModeContext()->GetRes();
+  HBackendControllers* backend = root->GetBackendControllers();
+  HMImg* second = backend->GetSecondMImage();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetObjectId(), 3742);
+  EXPECT_EQ(res->GetMImg(1)->GetImage(), second);
+  auto mode = [this] { return Mail(HDispModeContext::kObjectId, 25048, 0, 0); };
+  // The engine's M records, one per trace, as the imaging start makes them.
+  HBaseImgParam::ResetForTests();
+  const int32_t firstRecord = HBaseImgParam::AddMParam(), secondRecord = HBaseImgParam::AddMParam();
+  PressKey(53270);
+  PressKey(53252);
+  ASSERT_EQ(mode(), 0xC002);
+  EXPECT_TRUE(backend->GetMImage()->IsActive() && second->IsActive()) << "both traces shown";
+  EXPECT_EQ(HBaseImgParam::GetInstance()->GetCurMSn(), firstRecord);
+  PressKey(53252);
+  ASSERT_EQ(mode(), 0xC005);
+  EXPECT_TRUE(second->IsLive());
+  EXPECT_EQ(HBaseImgParam::GetInstance()->GetCurMSn(), secondRecord) << "the right trace takes the lines";
+  EXPECT_EQ(GetFeParaInfo().CurScanMode, 9);
+  PressFreezeKey();
+  EXPECT_EQ(mode(), 0xC005) << "the pair freezes in place";
+  EXPECT_FALSE(second->IsLive());
+  PressFreezeKey();
+  EXPECT_TRUE(second->IsLive());
+  PressKey(53252);
+  EXPECT_EQ(mode(), 0xC002);
+  EXPECT_EQ(HBaseImgParam::GetInstance()->GetCurMSn(), firstRecord);
+  EXPECT_GT(uiCenter.Count(UI_MAIL_PUSH_MASK), 0);
+  Mail(HDispModeContext::kObjectId, 2455, 0, 0);
+  EXPECT_EQ(mode(), HDispModeContext::kB1);
+  EXPECT_EQ(uiCenter.Count(UI_MAIL_PUSH_MASK), uiCenter.Count(UI_MAIL_POP_MASK)) << "every mask given back";
+  HBaseImgParam::ResetForTests();
+}
+
+// The dual M/B screen has an M view for each pair's trace, over that
+// trace's own image.
+TEST_F(ImagingRoot, TheDualMBScreenShowsAViewForEachTrace) {
+  HImageLayer layer(nullptr, IMAGE_LAYER_ID);
+  HBackendControllers* backend = root->GetBackendControllers();
+  PressKey(53270);
+  PressKey(53252);
+  const HMImg* traces[] = {backend->GetMImage(), backend->GetSecondMImage()};
+  const int32_t views[] = {VIEW_ID_MB_M, VIEW_ID_MB_M_SECOND};
+  for (int32_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    const auto* view = dynamic_cast<const HMImageView*>(FindObjectById(views[p]));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetMProxy(), traces[p]->GetQueryProxy());
+  }
 }
 
 // The screen follows the mode keys: M/B shows the M view with its axes over

@@ -73,6 +73,7 @@ TEST_F(InputCaptureTest, KeysMapToTheProgramsKeysAndPanelKeys) {
       {SDLK_F12, 0, false, {}},
       {SDLK_F12, kAlt, false, {"0,764,0"}},
       {SDLK_CAPSLOCK, 0, false, {"1,0,125"}},
+      {SDLK_APPLICATION, 0, false, {"1,0,4150"}},
   };
   for (const KeyCase& c : cases) {
     SetPanelSecondFunctionHeld(c.secondFunction);

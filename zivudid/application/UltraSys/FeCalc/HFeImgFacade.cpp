@@ -1,6 +1,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -66,6 +67,10 @@ void HFeImgFacade::EnableExtraChannel() { Fe().extraChannel = 1; }
 void HFeImgFacade::DisableEcgMode() { HFeImgParam::GetInstance().DisableMode(FE_IMG_ECG); }
 
 void HFeImgFacade::SetBFrameCorre(int32_t v) { Fe().bFrameCorre = v; }
+void HFeImgFacade::SetBUploadFrameRate(float fps) {
+  // The save thread reads it while a cine is saved.
+  std::atomic_ref<float>(HFeImgParam::GetInstance().m_Bc.BUploadFrmRate).store(fps > 0.0f ? fps : 0.0f);
+}
 void HFeImgFacade::SetBRecvLineA(int32_t v) { Fe().bRecvLineA = v; }
 void HFeImgFacade::SetBRecvLineB(int32_t v) { Fe().bRecvLineB = v; }
 void HFeImgFacade::SetBRecvLineRatio(float v) { Fe().bRecvLineRatio = v; }

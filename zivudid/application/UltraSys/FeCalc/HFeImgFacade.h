@@ -43,6 +43,9 @@ class HFeImgFacade {
 
   // --- values ---
   void SetBFrameCorre(int32_t v);
+  // The rate at which the probe delivers B frames: a cine saved by
+  // duration takes this many frames a second.
+  void SetBUploadFrameRate(float fps);
   void SetBRecvLineA(int32_t v);
   void SetBRecvLineB(int32_t v);
   void SetBRecvLineRatio(float v);

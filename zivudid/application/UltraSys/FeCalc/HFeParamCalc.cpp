@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
@@ -89,6 +90,7 @@ void HFeParamCalc::ReconfigureAndDownload() {
   UpdateProbeElemCorr();
   // The frame rate the new sequence gives is the one the screen shows.
   HFeNotifier::GetInstance().SetFrameRate(GetFeRegImage().GetFrameRate());
+  HFeImgFacade::GetInstance().SetBUploadFrameRate(GetFeRegImage().GetFrameRate());
   // The probe scans what the mode asks for from this sequence on (it is
   // stopped while the register image goes out).
   HFeCtrlParams::GetInstance().WriteScanCode(m_info->CurScanMode);

@@ -38,6 +38,8 @@ namespace {
 // The engine's pre-processed 2-D frames and M lines.
 constexpr int64_t k2dBytes = 10485760;
 constexpr int64_t kMBytes = 8192LL * 544;
+// The M traces of the two M/B pairs, each with its own record and cine.
+constexpr int32_t kMTraces = 2;
 // The PW spectral lines: 2048 lines of 10 ms, about 20 s of review.
 constexpr int32_t kPwLineBytes = HSpectralLine::kBytes;
 constexpr int64_t kPwBytes = 2048LL * kPwLineBytes;
@@ -107,10 +109,13 @@ HImagingStarter& HImagingStarter::Instance() {
 void HImagingStarter::MakeCineMemories() {
   HRealCineDevice& cine = HRealCineDevice::GetInstance();
   if (HBaseImgParam::GetBcCount() == 0) HBaseImgParam::AddBcParam();
-  if (HBaseImgParam::GetMCount() == 0) HBaseImgParam::AddMParam();
+  // One M record per M/B pair; the first takes the lines until a display
+  // makes the second pair's trace current.
+  while (HBaseImgParam::GetMCount() < kMTraces) HBaseImgParam::AddMParam();
+  HBaseImgParam::GetInstance()->SetCurMSn(HBaseImgParam::GetMSn(0));
   if (HBaseImgParam::GetPwCount() == 0) HBaseImgParam::AddPwParam();
   m_block2d.assign(static_cast<size_t>(k2dBytes), 0);
-  m_blockM.assign(static_cast<size_t>(kMBytes), 0);
+  m_blockM.assign(static_cast<size_t>(kMBytes * kMTraces), 0);
   HRealCinePartitionDesc d;
   d.kind = CINE_KIND_PRE_2D;
   d.storage = CINE_STORAGE_MEMORY;
@@ -135,12 +140,15 @@ void HImagingStarter::MakeCineMemories() {
   d.index = static_cast<uint8_t>(area);
   d.block = m_blockDisplay.data();
   cine.CreatePartition(d);
-  d.index = 0;
   d.kind = CINE_KIND_M;
   d.totalBytes = kMBytes;
   d.frameSize = 544;
-  d.block = m_blockM.data();
-  cine.CreatePartition(d);
+  for (int32_t m = 0; m < kMTraces; ++m) {
+    d.index = static_cast<uint8_t>(m);
+    d.block = m_blockM.data() + kMBytes * m;
+    cine.CreatePartition(d);
+  }
+  d.index = 0;
   m_blockPw.assign(static_cast<size_t>(kPwBytes), 0);
   d.kind = CINE_KIND_PW;
   d.totalBytes = kPwBytes;

@@ -1,5 +1,6 @@
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -120,7 +121,8 @@ int32_t HRealImgToolImp::EcgCyclesToTime(int32_t cycles) {
 int32_t HRealImgToolImp::TimeLineFramesInTime(int32_t ms) { return ms / HBaseImgParam::GetInstance()->GetSpeedDiv(); }
 
 int32_t HRealImgToolImp::BcFramesInTime(int32_t ms) {
-  return static_cast<int32_t>(HFeImgParam::GetInstance().m_Bc.BUploadFrmRate * static_cast<float>(ms) / 1000.0f);
+  const float fps = std::atomic_ref<float>(HFeImgParam::GetInstance().m_Bc.BUploadFrmRate).load();
+  return static_cast<int32_t>(fps * static_cast<float>(ms) / 1000.0f);
 }
 
 uintptr_t* HRealImgToolImp::GetRedrawTable() {

@@ -19,6 +19,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 
 HImgPreProcImp::HImgPreProcImp(HImgFactoryImp* owner) : m_raw(kRawBytes), m_owner(owner) {}
@@ -113,7 +114,8 @@ void HRealDeviceImp::ReportPackageLost() { PostToAppThread(MAIL_PACKAGE_LOST, 0,
 bool HRealDeviceImp::IsBoardOpen() { return HBackboneDev::Instance().IsOpen(); }
 
 void HRealDeviceImp::ReportSaveStatus(int32_t status, int32_t value) {
-  PostToAppThread(MAIL_SAVE_STATUS, static_cast<uint16_t>(status), value);
+  PostToAppThread(MAIL_SAVE_STATUS, static_cast<uint16_t>(status),
+                  SaveStatusData(value, HRealImgCmd::GetInstance().ReportingTicket()));
 }
 
 void HRealDeviceImp::NotifyProgress(int32_t value, int32_t kind) {

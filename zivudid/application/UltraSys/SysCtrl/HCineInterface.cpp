@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgFileSaver.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
@@ -200,13 +201,33 @@ void HCineInterface::Reset() {
   m_timeLineWidth = 800;
 }
 
-bool HCineInterface::RequestCineSave(const char* path, const int32_t* ranges) {
+bool HCineInterface::TakeSaveFolder(const char* path) {
   const char* cut = path ? std::strrchr(path, '\\') : nullptr;
-  if (!cut || !ranges) return false;
+  if (!cut) return false;
   const auto length = static_cast<size_t>(cut - path + 1);
   if (length >= m_saveFolder.size()) return false;
   std::memcpy(m_saveFolder.data(), path, length);
   m_saveFolder[length] = '\0';
+  return true;
+}
+
+HCineInterface::HScreenSaveOutcome HCineInterface::SaveScreenImages(const char* path, const int8_t* selection) {
+  HScreenSaveOutcome outcome;
+  if (!selection || !TakeSaveFolder(path)) return outcome;
+  std::memcpy(m_saveSelection.data(), selection, m_saveSelection.size());
+  const intptr_t answer =
+      HRealImgCmd::GetInstance().SaveScreenImages(0, true, reinterpret_cast<intptr_t>(m_saveFolder.data()), 0, 0, 0,
+                                                  0, reinterpret_cast<intptr_t>(m_saveSelection.data()));
+  const int32_t status = HImgFileSaver::AnswerStatus(answer);
+  if (status < 0) return outcome;
+  outcome.answered = true;
+  outcome.status = status;
+  outcome.value = HImgFileSaver::AnswerValue(answer);
+  return outcome;
+}
+
+bool HCineInterface::RequestCineSave(const char* path, const int32_t* ranges) {
+  if (!ranges || !TakeSaveFolder(path)) return false;
   std::memcpy(m_saveRanges.data(), ranges, sizeof m_saveRanges);
   // Positions become the engine's frame numbers of the frozen ranges.
   struct Held {

@@ -93,6 +93,20 @@ class HCineInterface {
   // a path without a folder or longer than the folder buffer, or no save
   // thread running.
   bool RequestCineSave(const char* path, const int32_t* ranges);
+  // Bytes of a screen-image selection: seven groups (B/colour, ECG, M, PW,
+  // CW, 4-D, anatomical M) of four areas of four display-record ids, -1
+  // for none.
+  static constexpr int32_t kScreenSelectionBytes = 112;
+  // How a still save's frames were stored: whether a save thread answered,
+  // and its report (status 0 done, 2 failed with the file layer's code).
+  struct HScreenSaveOutcome {
+    bool answered = false;
+    int32_t status = 2;
+    int32_t value = 0;
+  };
+  // Has the save thread store the frames the selected images show now into
+  // the frame and page files of the path's folder, and waits for it.
+  HScreenSaveOutcome SaveScreenImages(const char* path, const int8_t* selection);
   // A live cine into `folder` (which ends with a backslash and must live
   // until the save reports): the stretch before now, or from now on, of ms
   // milliseconds or of ECG loops; the B area whose current frame goes with
@@ -115,6 +129,10 @@ class HCineInterface {
   // next request.
   std::array<char, 260> m_saveFolder{};
   std::array<int32_t, kSaveRangeWords> m_saveRanges{};
+  std::array<int8_t, kScreenSelectionBytes> m_saveSelection{};
+  // The folder of path, with its backslash, into m_saveFolder; false when
+  // it has none or does not fit.
+  bool TakeSaveFolder(const char* path);
   HCinePlayRecorder* m_recorder = nullptr;
   int32_t m_timeLineWidth = 800;
 };

@@ -5,6 +5,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
 #include "zivudid/application/Gui/HZoomScrnPic.h"
 #include "zivudid/framework/arch/HMsgManager.h"
@@ -24,6 +25,8 @@ constexpr int32_t kDefaultInterval = 5;  // seconds
 constexpr uint16_t kFileShow = 1, kFileClose = 2;
 constexpr uint16_t kOneItemOff = 1, kOneItemOn = 0x101;
 constexpr int32_t kSetItemFlags = 0x4024;
+// The progress bar a load may have shown goes with the review.
+constexpr int32_t kProgressBarManager = 21, kProgressBarDone = 61;
 
 // The text after the last '.', "DCM" for a name without one.
 std::string ExtensionOf(const char* path) {
@@ -109,28 +112,69 @@ void HPhotoView::OnMail(HMessage& record) {
 
 // -------------------------------------------------------------- review player
 
-HUltraPlayer::HUltraPlayer(HObject* parent) : HObject(parent, kId) {}
+HUltraPlayer::HUltraPlayer(HObject* parent) : HObject(parent, kId) {
+  m_mask.owner = this;
+  m_mask.ids = ReviewItems().data();
+  m_mask.count = static_cast<int32_t>(ReviewItems().size());
+  m_mask.exclusive = 1;
+}
 
-HUltraPlayer::~HUltraPlayer() { DeleteScreenChild(m_picture); }
+HUltraPlayer::~HUltraPlayer() {
+  if (HoldsMask()) SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
+  DeleteScreenChild(m_picture);
+}
+
+const std::vector<int32_t>& HUltraPlayer::ReviewItems() {
+  static const std::vector<int32_t> kItems = {0xd1c2, 0x8004, 0x8005, 0x8007, 0xb03f, 0x800a, 0xc00c,
+                                              0xd008, 0xb040, 0xe060, 0xe061, 0xe062, 0xe063, 0xe064,
+                                              0xe065, 0xe066, 0xe067, 0xe068, 0xe069};
+  return kItems;
+}
 
 bool HUltraPlayer::Open(const char* path) {
   if (!IsPlainFile(path)) {
     ShowErrorBoxUi(Translate("Specified file or directory does not exist."));
     return false;
   }
+  // A second file replaces the first without a close: the mask stands
+  // once, whichever of the two needs it.
+  const bool masked = HoldsMask();
   m_path.assign(path, std::min(std::strlen(path), kMaxPath));
-  // Own image and cine files play in the cinema, which does not take them yet.
-  const int32_t viewer = MediaViewerOf(m_path.c_str());
-  if (viewer <= 0 || SendMail(viewer, MEDIA_MAIL_LOAD, 0, reinterpret_cast<intptr_t>(m_path.c_str())) == 0) {
+  if (HoldsMask() && !masked) SendMail(UI_CENTER_ID, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&m_mask));
+  if (!HoldsMask() && masked) SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
+  Enter(this, kRunMode);
+  if (!Play()) {
     Close();
     return false;
   }
   return true;
 }
 
+bool HUltraPlayer::Play() {
+  const int32_t viewer = MediaViewerOf(m_path.c_str());
+  if (viewer < 0) return false;
+  bool played = false;
+  if (viewer == 0) {
+    // The system's own file: the loaded frames replace the picture.
+    delete m_picture;
+    m_picture = nullptr;
+    PublishMail(kOwnFileLoading, 0, 0);
+    HSysFileHandler loader(this);
+    played = loader.LoadFile(m_path.c_str());
+  } else {
+    played = SendMail(viewer, MEDIA_MAIL_LOAD, 0, reinterpret_cast<intptr_t>(m_path.c_str())) != 0;
+  }
+  if (played) PublishMail(kReviewStarted, 0, 0);
+  return played;
+}
+
 void HUltraPlayer::Close() {
   delete m_picture;
   m_picture = nullptr;
+  Leave();
+  PublishMail(kReviewEnded, 0, 0);
+  SendMail(kProgressBarManager, kProgressBarDone, 0, 0);
+  if (HoldsMask()) SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
   m_path.clear();
 }
 

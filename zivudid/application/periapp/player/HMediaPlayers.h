@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 class HImage;
 class HShowcastFullScreen;
@@ -51,10 +53,14 @@ class HPhotoView : public HObject {
 };
 
 // Shows one stored file in the review area; the zoom control's Exit (mail 8)
-// closes it.
-class HUltraPlayer : public HObject {
+// closes it. While a picture is reviewed the player holds the review run
+// mode and, for files other than the system's own, only its review items
+// stay usable.
+class HUltraPlayer : public HObject, public HRunMode {
  public:
   static constexpr int32_t kId = 260;
+  static constexpr int32_t kRunMode = 7;
+  static constexpr int32_t kOwnFileLoading = 1312, kReviewStarted = 789, kReviewEnded = 781;
   explicit HUltraPlayer(HObject* parent);
   ~HUltraPlayer() override;
   const char* GetClassName() const override { return "HUltraPlayer"; }
@@ -63,12 +69,17 @@ class HUltraPlayer : public HObject {
   void Close();
   HZoomScrnPicCtrl* GetPictureCtrl() const { return m_picture; }
   const std::string& GetPath() const { return m_path; }
+  // The items that stay usable while another file than an own one is shown.
+  static const std::vector<int32_t>& ReviewItems();
 
  private:
+  bool Play();
   void ShowImage(const HImage* image);
+  bool HoldsMask() const { return !m_path.empty() && MediaViewerOf(m_path.c_str()) != 0; }
 
   std::string m_path;
   HZoomScrnPicCtrl* m_picture = nullptr;  // owned, a child of the screen
+  HMaskFuncReqParam m_mask;
 };
 
 // The demo loop: "Reprise" (published mail 1548) plays the configured demo

@@ -10,6 +10,9 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
@@ -18,7 +21,7 @@ namespace {
 constexpr int32_t kHelpBar = 17, kHelpShow = 16406, kHelpClear = 16407;
 constexpr int32_t kProgressBar = 21, kProgressStep = 53;
 constexpr int32_t kDispModeContext = 3803, kDisplayCode = 25048;
-constexpr int32_t kBImage = 3737;
+constexpr int32_t kBImage = 3737, kSecondMImage = 3742;
 constexpr int32_t kPresetStore = 272, kPresetLengths = 23646, kEcgSwitch = 3669, kEcgSwitchMail = 24441;
 constexpr uint16_t kPresetOp = 24, kQueryOp = 9;
 constexpr size_t kMaxPath = 255;
@@ -257,6 +260,7 @@ void LiveSaving::Enter() {
   HFsObj().MakeParentFolders(m_owner.Path().c_str());
   m_owner.LiveRecorder()->Start(m_prospective, loops ? 0 : amount, loops ? amount : 0, m_owner.LiveEcgChannel(),
                                 m_owner.Folder());
+  m_owner.FollowEngineSave();
   const char* format = m_prospective ? (loops ? "Prospective Cine Saving, %d ECG Loops" : "Prospective Cine Saving, %ds")
                                      : (loops ? "Retrospective Cine Saving, %d ECG Loops"
                                               : "Retrospective Cine Saving, %ds");
@@ -445,6 +449,12 @@ std::string HAsyncCineSaveCtrl::Folder() const {
 }
 
 void HAsyncCineSaveCtrl::OnMail(HMessage& record) {
+  // A late report of a save given up (or of one that already ended) must
+  // not end the save under way.
+  if (record.mailId == kSaveProgress) {
+    const uint32_t ticket = SaveStatusTicket(record.data);
+    if (ticket != 0 && ticket != m_ticket) return;
+  }
   switch (record.mailId) {
     case kScanStopped:
     case kImageInactive:
@@ -537,6 +547,11 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   layout.bc = &m_review->BcMemory();
   layout.sync = &m_review->SyncTable();
   layout.bcImages[0] = dynamic_cast<const HBCImg*>(FindObjectById(kBImage));
+  layout.m = m_mCines;
+  layout.pw = m_pwCine;
+  layout.mImages[0] = dynamic_cast<const HMImg*>(FindObjectById(HMImg::kObjectId));
+  layout.mImages[1] = dynamic_cast<const HMImg*>(FindObjectById(kSecondMImage));
+  layout.pwImage = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
   return layout;
 }
 
@@ -568,6 +583,8 @@ HLiveCineSaveResult HAsyncCineSaveCtrl::SaveLiveCine() {
   return result;
 }
 
+void HAsyncCineSaveCtrl::FollowEngineSave() { m_ticket = HRealImgCmd::GetInstance().LastTicket(); }
+
 std::string HAsyncCineSaveCtrl::FailureText(const HCineFileSaverBase& saver) {
   if (saver.NoData()) return kNoData;
   if (saver.PartFailed()) return "Buffer Error!";
@@ -583,26 +600,11 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
     table[static_cast<size_t>(2 * i)] = first;
     table[static_cast<size_t>(2 * i + 1)] = last;
   }
-  if (HCineInterface::GetInstance().RequestCineSave(m_path.c_str(), table.data())) return;
-  std::vector<HOwnFileSection> sections;
-  for (int32_t i = 0; i < 4; ++i) {
-    const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
-    if (first >= 1 && last >= first) sections.push_back({i, first, last});
+  if (HCineInterface::GetInstance().RequestCineSave(m_path.c_str(), table.data())) {
+    FollowEngineSave();
+    return;
   }
-  const std::string frames = HCineFileSaverBase::SiblingPath(m_path, HOwnFile::kFrameFileName);
-  int32_t error = FILE_ERR_NONE;
-  bool ok = HOwnFile::WriteFrameSections(frames, sections, &error);
-  if (ok && !HCinePageCounts::Write(HCineFileSaverBase::SiblingPath(m_path, HCinePageCounts::kFileName),
-                                     m_frozenSaver.PageCounts())) {
-    error = FILE_ERR_GENERAL;
-    ok = false;
-  }
-  if (!ok) HFsObj().DeleteFile(frames.c_str());
-  // Reported as the save thread reports: through the mail loop
-  // (a frame the cine no longer gives is a failure without a file code, as
-  // in the engine).
-  if (ok)
-    PostMail(kObjectId, kSaveProgress, kDone, FILE_ERR_NONE);
-  else
-    PostMail(kObjectId, kSaveProgress, kFileError, error);
+  // A request no save thread takes fails as a failed save reports, so that
+  // the state does not wait for it.
+  PostMail(kObjectId, kSaveProgress, kFileError, FILE_ERR_GENERAL);
 }

@@ -125,6 +125,12 @@ class HAsyncCineSaveCtrl : public HObject {
   // Cines recorded while scanning need a recorder; without one such a
   // request is refused at once.
   void SetLiveRecorder(HLiveCineRecorder* recorder) { m_recorder = recorder; }
+  // The display modes' M cines and PW cine, which a live cine's file
+  // describes beside the B/colour one.
+  void SetTimeLineCines(HMCineMemory* m, HCinePartition* pw) {
+    m_mCines = m;
+    m_pwCine = pw;
+  }
   HLiveCineRecorder* LiveRecorder() const { return m_recorder; }
   // The lengths of a live cine: {retrospective, prospective}, in ECG loops
   // when ECG triggering is on, else in milliseconds.
@@ -136,9 +142,12 @@ class HAsyncCineSaveCtrl : public HObject {
   void StartListening();
   void StopListening();
   // Has the engine's save thread write the frozen cine's frames into the
-  // folder's frame file and its page file; it reports with mail 2371. Where
-  // no imaging threads run, the controller writes them and reports alike.
+  // folder's frame file and its page file; it reports with mail 2371 (a
+  // request no save thread takes is reported failed the same way).
   void WriteFrozenFrames(const HCineSaveRanges& ranges);
+  // The save the engine was last asked for: its reports are the ones the
+  // states follow (a report of no particular save passes too).
+  void FollowEngineSave();
 
  private:
   HDispModeContext* m_context;
@@ -156,6 +165,9 @@ class HAsyncCineSaveCtrl : public HObject {
   bool m_fromKey = false;
   bool m_listening = false;
   HLiveCineRecorder* m_recorder = nullptr;
+  HMCineMemory* m_mCines = nullptr;
+  HCinePartition* m_pwCine = nullptr;
+  uint32_t m_ticket = 0;
   bool m_helpShown = false;
   class HelpTimer : public HInterrupt {
    public:

@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/cine/HCinSaveTool.h"
 
 #include "src/kernel/HInputQueues.h"
+#include "src/kernel/KernelGlue.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 
@@ -57,6 +58,21 @@ bool HCinSaveTool::Request(const char* path, int32_t fileType, int32_t liveKind)
   return WaitForSaveDone();
 }
 
+namespace {
+
+// Without the program's loop, what other threads (the save thread's
+// reports) queue for the application thread is waited for here, for as
+// long as a save may take to report.
+bool TakeOtherThreadsMail(HMessage& record) {
+  constexpr int32_t kPatienceTicks = 3000;
+  KernelMsgQueue* queue = GetAppMsgQueue();
+  uint32_t length = 0;
+  return queue && KernelReceiveMsg(queue, &record, sizeof record, &length, kPatienceTicks) == 0 &&
+         length == sizeof record;
+}
+
+}  // namespace
+
 bool HCinSaveTool::WaitForSaveDone() {
   m_busy = 1;
   m_result = 0;
@@ -67,7 +83,7 @@ bool HCinSaveTool::WaitForSaveDone() {
     HMessage record;
     if (loop) {
       if (loop->ServiceInterruptsAndTimers() || !loop->GetMessage(record)) continue;
-    } else if (!PopMail(record)) {
+    } else if (!PopMail(record) && !TakeOtherThreadsMail(record)) {
       // Without the program's loop nothing else can deliver the end.
       break;
     }

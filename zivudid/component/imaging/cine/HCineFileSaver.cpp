@@ -1,11 +1,14 @@
 #include "zivudid/component/imaging/cine/HCineFileSaver.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -50,6 +53,17 @@ void FillPart(HCineFilePart<Record>& part, const HCinePartition& partition, std:
   const int32_t pos = partition.GetPosition();
   part.position = pos < first ? 1 : std::min(pos, last) + 1 - first;
   for (int32_t b = 0; b < 2; ++b) partition.GetBodyMarkBlock(b, part.blocks[static_cast<size_t>(b)].data());
+}
+
+// A part the engine recorded: all its frames, shown from the newest; the
+// body marks come from its partition where the layout has one.
+template <typename Record>
+void DescribeRecorded(HCineFilePart<Record>& part, const HCinePartition* partition, int32_t frames) {
+  if (partition)
+    FillPart(part, *partition, {1, frames}, frames);
+  else
+    part.frameCount = frames;
+  part.position = frames;
 }
 
 // A deep copy through the table's own writer and reader.
@@ -110,6 +124,36 @@ void HCineFileSaverBase::FillBcImage(int32_t i, const HCineSaveLayout& layout) {
     m_content.parts.bc[static_cast<size_t>(i)].record = bc->GetParaRec();
   }
   m_content.images.bcCount = std::max(m_content.images.bcCount, i + 1);
+}
+
+bool HCineFileSaverBase::DescribeM(const HCineSaveLayout& layout, int32_t index) {
+  const int32_t frames = m_pages[HCinePageCounts::kM][0];
+  if (frames <= 0 || index < 0 || index > 1) return false;
+  auto& part = m_content.parts.m[0];
+  DescribeRecorded(part, layout.m ? layout.m->GetPartition(index) : nullptr, frames);
+  if (const HMImg* image = layout.mImages[static_cast<size_t>(index)]) {
+    part.record = image->GetParaRec();
+    m_content.images.m[0].record = image->GetParaRec();
+    m_content.images.m[0].second = image->GetDispParaRec();
+  }
+  m_content.parts.mCount = 1;
+  m_content.images.mCount = 1;
+  return true;
+}
+
+bool HCineFileSaverBase::DescribePw(const HCineSaveLayout& layout) {
+  const int32_t frames = m_pages[HCinePageCounts::kPw][0];
+  if (frames <= 0) return false;
+  auto& part = m_content.parts.pw;
+  DescribeRecorded(part, layout.pw, frames);
+  if (layout.pwImage) {
+    part.record = layout.pwImage->GetParaRec();
+    m_content.images.pw.record = layout.pwImage->GetParaRec();
+    m_content.images.pw.second = layout.pwImage->GetDispParaRec();
+  }
+  m_content.parts.pwPresent = 1;
+  m_content.images.pwPresent = 1;
+  return true;
 }
 
 // --- frozen cine ---
@@ -210,55 +254,95 @@ int32_t HFrmFileSaver::NormaliseCode(int32_t code, bool secondBHidden) {
   return code;
 }
 
-bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout) {
+bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int32_t, 4>& images,
+                            const TimeLine& timeLine) {
   m_content.Reset();
   m_content.info.fileKind = 1;
   m_content.display.values[0] = NormaliseCode(layout.displayCode, layout.secondBHidden);
   m_sync.Clear();
+  // The strips the time-line images show: every line of them.
+  if (timeLine.mIndex >= 0) {
+    if (!DescribeM(layout, timeLine.mIndex)) return false;
+    m_sync.SetStoredRange(timeLine.mIndex == 0 ? HCineKind::kM0 : HCineKind::kM1, 1, m_content.parts.m[0].frameCount);
+  }
+  if (timeLine.pw) {
+    if (!DescribePw(layout)) return false;
+    m_sync.SetStoredRange(HCineKind::kPw, 1, m_content.parts.pw.frameCount);
+  }
   int32_t count = 0;
-  for (int32_t i = 0; i < 4; ++i) {
-    if (m_pages[HCinePageCounts::kBc][static_cast<size_t>(i)] <= 0 || !Usable(layout, i)) continue;
-    auto& part = m_content.parts.bc[static_cast<size_t>(i)];
+  for (int32_t slot = 0; slot < 4; ++slot) {
+    const int32_t i = images[static_cast<size_t>(slot)];
+    if (i < 0 || m_pages[HCinePageCounts::kBc][static_cast<size_t>(slot)] <= 0 || !Usable(layout, i)) continue;
+    auto& part = m_content.parts.bc[static_cast<size_t>(slot)];
     FillPart(part, *Bc(layout, i), {1, Bc(layout, i)->GetFrameCount()}, 1);
     part.position = 1;
-    FillBcImage(i, layout);
-    m_sync.SetStoredRange(HCineKind::kBc0 + i, 1, 1);
-    count = i + 1;
+    HCineSaveLayout shown = layout;
+    shown.bcImages[static_cast<size_t>(slot)] = layout.bcImages[static_cast<size_t>(i)];
+    FillBcImage(slot, shown);
+    m_sync.SetStoredRange(HCineKind::kBc0 + slot, 1, 1);
+    count = slot + 1;
   }
   m_content.parts.bcCount = count;
-  return count > 0;
+  return count > 0 || timeLine.mIndex >= 0 || timeLine.pw;
+}
+
+HFrmFileSaver::TimeLine HFrmFileSaver::TimeLineOf(int32_t code) {
+  TimeLine t;
+  const int32_t family = code & 0xF000;
+  if (family == 0x2000 || family == 0x3000) t.mIndex = code == 0x3001 ? 1 : HRealtimeCineFileSaver::MapCode(code).mIndex;
+  t.pw = family == 0x4000;
+  return t;
 }
 
 bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layout) {
   ResetOutcome();
   m_path = path;
-  std::vector<HOwnFileSection> sections;
-  HCinePageCounts::Table pages = HCinePageCounts::Empty();
+  // Each frozen B/colour image takes the next B/colour slot with its
+  // index: the save thread stores the frame its screen image shows.
+  std::array<int8_t, HCineInterface::kScreenSelectionBytes> selection;
+  selection.fill(-1);
+  std::array<int32_t, 4> images;
+  images.fill(-1);
+  int32_t slots = 0;
   for (int32_t i = 0; i < 4; ++i)
-    if (Usable(layout, i) && Bc(layout, i)->GetPosition() >= 1) {
-      sections.push_back({i, Bc(layout, i)->GetPosition(), Bc(layout, i)->GetPosition()});
-      pages[HCinePageCounts::kBc][static_cast<size_t>(i)] = 1;
+    if (Usable(layout, i)) {
+      selection[static_cast<size_t>(slots * 4)] = static_cast<int8_t>(i);
+      images[static_cast<size_t>(slots++)] = i;
     }
-  if (sections.empty()) {
+  // The time-line images take area 0 of their rows.
+  const TimeLine timeLine = TimeLineOf(layout.displayCode);
+  constexpr size_t kMRow = 2 * 16, kPwRow = 3 * 16;
+  if (timeLine.mIndex >= 0) selection[kMRow] = static_cast<int8_t>(timeLine.mIndex);
+  if (timeLine.pw) selection[kPwRow] = 0;
+  if (slots == 0 && timeLine.mIndex < 0 && !timeLine.pw) {
     m_noData = true;
     return false;
   }
   const std::string frames = SiblingPath(path, HOwnFile::kFrameFileName);
   const std::string pageFile = SiblingPath(path, HCinePageCounts::kFileName);
-  int32_t error = FILE_ERR_NONE;
-  bool ok = HFsObj().MakeParentFolders(frames.c_str()) && HOwnFile::WriteFrameSections(frames, sections, &error);
-  if (ok && !HCinePageCounts::Write(pageFile, pages)) {
-    error = FILE_ERR_GENERAL;
-    ok = false;
+  HFsObj fs;
+  // What an earlier save left must not pass for this one's frames.
+  fs.DeleteFile(frames.c_str());
+  fs.DeleteFile(pageFile.c_str());
+  bool ok = fs.MakeParentFolders(frames.c_str());
+  if (!ok) m_fileError = FILE_ERR_NOT_FOUND;
+  if (ok) {
+    const HCineInterface::HScreenSaveOutcome stored =
+        HCineInterface::GetInstance().SaveScreenImages(path.c_str(), selection.data());
+    constexpr int32_t kNoPicture = 2;
+    ok = stored.answered && stored.status == 0;
+    if (!ok && stored.answered && stored.value == kNoPicture)
+      m_noData = true;
+    else if (!ok)
+      m_fileError = stored.answered && stored.value != 0 ? stored.value : FILE_ERR_GENERAL;
   }
-  if (!ok) m_fileError = error == FILE_ERR_NONE ? FILE_ERR_GENERAL : error;
   ok = ok && TakeFrameFile();
   if (ok && !HCinePageCounts::ReadAndDelete(pageFile, m_pages)) m_noData = true;
   ok = ok && !m_noData;
-  if (ok && !Prepare(layout)) m_noData = true;
+  if (ok && !Prepare(layout, images, timeLine)) m_noData = true;
   ok = ok && !m_noData && WriteFile(HOwnFile::kSingleFrameKind, HOwnFile::kSingleFrameWord, true);
   if (!ok) Discard();
-  HFsObj().DeleteFile(pageFile.c_str());
+  fs.DeleteFile(pageFile.c_str());
   return ok;
 }
 
@@ -287,15 +371,20 @@ HRealtimeCineFileSaver::Mapping HRealtimeCineFileSaver::MapCode(int32_t code) {
       {0x4009, 0x400B, 0x1101, -1, 1, false}, {0x5009, 0x500B, 0x1101, -1, 1, false},
       {0x5004, 0x5007, 0x5004, 0, 0, true},   {0xA001, 0xA003, 0xA000, 0, 0, false},
   };
+  // The second M image records in these.
+  const bool secondM = code == 0x2005 || code == 0x2006 || code == 0xC005 || code == 0xC006 || code == 0xC00B ||
+                       code == 0xC00C || code == 0xC011 || code == 0xC012;
   for (const Span& s : kSpans)
-    if (code >= s.from && code <= s.to) return {s.stored, s.bIndex < 0 ? code - s.from + s.first : s.bIndex, s.extraB};
-  return {code, 0, false};
+    if (code >= s.from && code <= s.to)
+      return {s.stored, s.bIndex < 0 ? code - s.from + s.first : s.bIndex, s.extraB, secondM ? 1 : 0};
+  return {code, 0, false, 0};
 }
 
-bool HRealtimeCineFileSaver::ScanModeHasBc(int32_t scanMode) {
-  for (int32_t mode : {0, 2, 7, 8, 9, 10, 12, 13, 16, 17, 18, 20})
-    if (mode == scanMode) return true;
-  return false;
+HRealtimeCineFileSaver::ScanParts HRealtimeCineFileSaver::PartsOf(int32_t scanMode) {
+  auto in = [scanMode](std::initializer_list<int32_t> modes) {
+    return std::find(modes.begin(), modes.end(), scanMode) != modes.end();
+  };
+  return {in({0, 2, 7, 8, 9, 10, 12, 13, 16, 17, 18, 20}), in({1, 3, 9, 11, 12, 13, 19, 20}), in({5, 7, 10, 11, 12})};
 }
 
 bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scanMode) {
@@ -304,22 +393,31 @@ bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scan
   m_content.info.fileKind = 2;
   m_content.info.live = 1;
   m_content.display.values[0] = map.storedCode;
-  // Modes that record no picture (6, 14, above 20) save nothing; the M,
-  // Doppler and volume parts are not kept by this layout.
+  // Modes that record no picture (6, 14, above 20) save nothing; CW and
+  // volume parts are not kept by this layout.
   if (scanMode == 6 || scanMode == 14 || scanMode > 20) return false;
-  if (!ScanModeHasBc(scanMode) && !map.extraB) return false;
-  const int32_t pages = m_pages[HCinePageCounts::kBc][0];
+  ScanParts parts = PartsOf(scanMode);
+  parts.bc = parts.bc || map.extraB;
+  if (!parts.bc && !parts.m && !parts.pw) return false;
   // The frames are the recording's, not the partition's: a partition still
-  // live (as it is while scanning) describes the part as well.
-  if (!Bc(layout, map.bIndex) || pages <= 0) return false;
-  // The recorded B/colour cine is always part 0.
-  FillPart(m_content.parts.bc[0], *Bc(layout, map.bIndex), {1, pages}, pages);
-  m_content.parts.bc[0].position = pages;
-  HCineSaveLayout recorded = layout;
-  recorded.bcImages[0] = layout.bcImages[static_cast<size_t>(map.bIndex)];
-  FillBcImage(0, recorded);
-  m_content.parts.bcCount = 1;
-  return true;
+  // live (as it is while scanning) describes its part as well. The engine
+  // records each kind into area 0, so each part is the first of its kind.
+  auto pages = [this](int32_t row) { return m_pages[static_cast<size_t>(row)][0]; };
+  bool ok = true;
+  if (parts.bc) {
+    HCinePartition* bc = Bc(layout, map.bIndex);
+    ok = bc && pages(HCinePageCounts::kBc) > 0;
+    if (ok) {
+      DescribeRecorded(m_content.parts.bc[0], bc, pages(HCinePageCounts::kBc));
+      HCineSaveLayout recorded = layout;
+      recorded.bcImages[0] = layout.bcImages[static_cast<size_t>(map.bIndex)];
+      FillBcImage(0, recorded);
+      m_content.parts.bcCount = 1;
+    }
+  }
+  if (ok && parts.m) ok = DescribeM(layout, map.mIndex);
+  if (ok && parts.pw) ok = DescribePw(layout);
+  return ok;
 }
 
 bool HRealtimeCineFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layout, int32_t scanMode) {

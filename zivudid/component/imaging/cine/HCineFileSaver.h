@@ -15,6 +15,10 @@
 
 class HBCCineMemory;
 class HBCImg;
+class HCinePartition;
+class HMCineMemory;
+class HMImg;
+class HPwImg;
 
 // What the shown layout offers a save.
 struct HCineSaveLayout {
@@ -25,6 +29,11 @@ struct HCineSaveLayout {
   const HCineSyncTable* sync = nullptr;
   // The B/colour images by index (null where none is known).
   std::array<const HBCImg*, 4> bcImages{};
+  // The M cines and the PW cine with their images (null where none).
+  HMCineMemory* m = nullptr;
+  HCinePartition* pw = nullptr;
+  std::array<const HMImg*, 2> mImages{};
+  const HPwImg* pwImage = nullptr;
 };
 
 // Frames of each kind a save takes: (first, last) 1-based, -1 for none.
@@ -53,6 +62,10 @@ class HCineFileSaverBase {
   // Deletes the target and the frame file after a failure.
   void Discard();
   void FillBcImage(int32_t i, const HCineSaveLayout& layout);
+  // The M part (of M image index) or the PW part of the frames the engine
+  // stored, as the page counts give them; false when it stored none.
+  bool DescribeM(const HCineSaveLayout& layout, int32_t index);
+  bool DescribePw(const HCineSaveLayout& layout);
 
   HCineFileContent m_content;
   HCineSyncTable m_sync;
@@ -78,23 +91,32 @@ class HFreezedCineFileSaver : public HCineFileSaverBase {
   bool SaveTo(const std::string& path);
 };
 
-// One frozen frame of every shown B/colour image: "SFR", "SFrame". It
-// writes the frames itself, as the engine stores single frames at once.
+// The frame every frozen B/colour image shows: "SFR", "SFrame". The
+// engine's save thread stores the frames, and the saver waits for it.
 class HFrmFileSaver : public HCineFileSaverBase {
  public:
   bool SaveTo(const std::string& path, const HCineSaveLayout& layout);
   // The display-mode code a single-frame file keeps.
   static int32_t NormaliseCode(int32_t code, bool secondBHidden);
+  // The time-line images a display code shows: the M image's index (-1
+  // none) and whether the PW image is there.
+  struct TimeLine {
+    int32_t mIndex = -1;
+    bool pw = false;
+  };
+  static TimeLine TimeLineOf(int32_t code);
 
  private:
-  bool Prepare(const HCineSaveLayout& layout);
+  // images: the B/colour image index of each slot (-1 none).
+  bool Prepare(const HCineSaveLayout& layout, const std::array<int32_t, 4>& images, const TimeLine& timeLine);
 };
 
 // A cine recorded while scanning: "MFR" with frame word "Live Cine File",
 // no sync table. The recorder leaves the frames in the folder's frame file
 // and their counts in its page file; the saver reads the counts, describes
-// the B/colour part of the layout's recorded image, renames the frame file
-// onto the target and writes the container.
+// the parts the scan mode records (B/colour, M, PW) from the layout's
+// recorded images, renames the frame file onto the target and writes the
+// container.
 class HRealtimeCineFileSaver : public HCineFileSaverBase {
  public:
   // The display code a live cine keeps and the B/colour image it records.
@@ -102,11 +124,16 @@ class HRealtimeCineFileSaver : public HCineFileSaverBase {
     int32_t storedCode = 0;
     int32_t bIndex = 0;
     bool extraB = false;  // the B/colour part is saved whatever the scan mode
+    int32_t mIndex = 0;
   };
   static Mapping MapCode(int32_t code);
-  // Whether the scan mode's parts include the B/colour one; false as well
-  // for modes that save nothing.
-  static bool ScanModeHasBc(int32_t scanMode);
+  // The parts a scan mode records; none for modes that save nothing.
+  struct ScanParts {
+    bool bc = false;
+    bool m = false;
+    bool pw = false;
+  };
+  static ScanParts PartsOf(int32_t scanMode);
   bool SaveTo(const std::string& path, const HCineSaveLayout& layout, int32_t scanMode);
 
  private:

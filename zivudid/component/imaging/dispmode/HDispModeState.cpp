@@ -4,6 +4,7 @@
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/imaging/dispmode/HDualMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
@@ -171,6 +172,10 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HPwB_BMode(parent, context, res, e.id - 0x4008);
     else if (e.id >= HAMBMode::kFirstId && e.id <= HAMBMode::kFirstId + 3)
       new HAMBMode(parent, e.id, context, res, e.objectId);
+    else if (e.id == HDualMBModeRoot::kFirstId || e.id == HDualMBModeRoot::kFirstId + 1)
+      new HDualMBModeRoot(parent, context, res, e.id - HDualMBModeRoot::kFirstId);
+    else if (e.id >= HDualMBModeBase::kFirstId && e.id <= HDualMBModeBase::kLastId)
+      new HDualMBModeBase(parent, e.id, context, res);
     else if (e.id == HAMBFrmMode::kId)
       new HAMBFrmMode(parent, context, res);
     else

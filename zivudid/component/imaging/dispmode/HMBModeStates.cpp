@@ -6,6 +6,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HDualMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
 
 namespace {
@@ -18,6 +19,13 @@ constexpr int32_t kMBLayoutKind = 6, kMBLayoutClass = 5;
 constexpr ModeSteps::HModeWindows kMBFormats[] = {{"MB_BWin", "MB_MWin", "MB_EcgWin"},
                                 {"MBUp11Win", "MBDown11Win", "MBDown11EcgWin"},
                                 {"MBUp12Win", "MBDown12Win", "MBDown12EcgWin"}};
+
+// What a pair of the dual display shows when it carries on the sub-state's side.
+int32_t DualKindOf(HMBStateBase::Side side) {
+  if (side == HMBStateBase::Side::kM) return HDualMBModeBase::kM;
+  if (side == HMBStateBase::Side::kB) return HDualMBModeBase::kB;
+  return HDualMBModeBase::kMB;
+}
 }  // namespace
 
 // ------------------------------------------------------------ shared steps
@@ -68,6 +76,9 @@ HModeCinePartition* HMBStateBase::BPart() const { return Res().GetBCCineMemory()
 HModeCinePartition* HMBStateBase::MPart() const { return Res().GetMCineMemory()->GetPartition(m_index); }
 HModeCinePartition* HMBStateBase::EcgPart() const { return Res().GetEcgCineMemory()->GetPartition(m_index); }
 HModeCinePartition* HMBStateBase::AMPart() const { return Res().GetAMCineMemory()->GetPartition(m_index); }
+HMBPairImages HMBStateBase::Pair() const {
+  return HMBPairImages{B(), M(), Ecg(), AM(), BPart(), MPart(), EcgPart(), AMPart()};
+}
 bool HMBStateBase::Frozen() const { return Context().IsFrozen(); }
 
 void HMBStateBase::PlaceModeImages() {
@@ -289,33 +300,36 @@ void HMBSubState::StartModeReview() {
   ModeSteps::StartReview(Context(), images, 2, Ecg(), m_side != Side::kB);
 }
 
-void HMBSubState::RouteParaTransmitters() {
+void RouteMBPair(HDispModeRes& r, const HMBPairImages& p, bool withB) {
   HFeParaTransmitterManager::Instance().ResetAll();
-  HDispModeRes& r = Res();
-  auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
-  if (m_side == Side::kBoth) ModeSteps::RouteImage(kFeChannelBC, B());
-  if (m_side == Side::kBoth) r.Trace()->Write("Route B: " + B()->GetName() + " " + name(BPart()) + " ZN");
-  r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
-  ModeSteps::RouteImage(kFeChannelM, M());
-  r.Trace()->Write("Route M: " + M()->GetName() + " " + name(MPart()));
-  if (m_side == Side::kBoth) r.Trace()->Write("Route AM: " + AM()->GetName() + " " + name(AMPart()));
+  auto name = [](const HModeCinePartition* part) { return part ? part->GetName() : std::string("none"); };
+  if (withB) ModeSteps::RouteImage(kFeChannelBC, p.b);
+  if (withB) r.Trace()->Write("Route B: " + p.b->GetName() + " " + name(p.bPart) + " ZN");
+  r.Trace()->Write("Route ECG: " + p.ecg->GetName() + " " + name(p.ecgPart));
+  ModeSteps::RouteImage(kFeChannelM, p.m);
+  r.Trace()->Write("Route M: " + p.m->GetName() + " " + name(p.mPart));
+  if (withB) r.Trace()->Write("Route AM: " + p.am->GetName() + " " + name(p.amPart));
 }
 
-void HMBSubState::RestoreLiveParams() {
-  ModeSteps::OpenFrontEndPath(Context());
+void RestoreMBPair(HDispModeContext& c, const HMBPairImages& p, HModeImage* zoom, bool withB) {
+  ModeSteps::OpenFrontEndPath(c);
   const HImgParaBackup& backup = GetImgParaBackup();
-  if (m_side == Side::kBoth) {
-    if (backup.b.present) B()->RestoreBackup();
-    B()->RefreshBackEnd();
+  if (withB) {
+    if (backup.b.present) p.b->RestoreBackup();
+    p.b->RefreshBackEnd();
   }
-  if (backup.m.present) M()->RestoreBackup();
-  if (backup.ecg.present) Ecg()->RestoreBackup();
-  if (m_side == Side::kBoth) {
-    if (backup.am.present) AM()->RestoreBackup();
+  if (backup.m.present) p.m->RestoreBackup();
+  if (backup.ecg.present) p.ecg->RestoreBackup();
+  if (withB) {
+    if (backup.am.present) p.am->RestoreBackup();
   } else {
-    ZN()->ApplyCineParaRec(BPart());
+    zoom->ApplyCineParaRec(p.bPart);
   }
 }
+
+void HMBSubState::RouteParaTransmitters() { RouteMBPair(Res(), Pair(), m_side == Side::kBoth); }
+
+void HMBSubState::RestoreLiveParams() { RestoreMBPair(Context(), Pair(), ZN(), m_side == Side::kBoth); }
 
 void HMBSubState::FillModeInfo() {
   HDispModeInfo& info = ModeSteps::BeginModeInfo(Context(), GetId());
@@ -455,7 +469,12 @@ void HMBSubState::RestartInPlace() {
 bool HMBSubState::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
   switch (event.code) {
     case ModeEvent::kDualKey:
-      c.ChangeMode(0x1211);
+      // Live, the first pair goes on as it runs on the left of the dual M/B
+      // display and the second pair waits on the right for the key again.
+      if (!Frozen() && m_index == 0)
+        c.ChangeMode(HDualMBModeBase::IdOf(0, DualKindOf(m_side), HDualMBModeBase::kMB));
+      else
+        c.ChangeMode(0x1211);
       return true;
     case ModeEvent::kRestart:
       if (m_side == Side::kB)

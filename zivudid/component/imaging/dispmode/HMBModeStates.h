@@ -34,6 +34,25 @@ class HMTraceMask : public HModeFuncMask {
   void Register(HDispModeContext& c, const void* owner);
 };
 
+// The images of one M/B pair and the cine partitions behind them.
+struct HMBPairImages {
+  HModeImage* b = nullptr;
+  HModeImage* m = nullptr;
+  HModeImage* ecg = nullptr;
+  HModeImage* am = nullptr;
+  HModeCinePartition* bPart = nullptr;
+  HModeCinePartition* mPart = nullptr;
+  HModeCinePartition* ecgPart = nullptr;
+  HModeCinePartition* amPart = nullptr;
+};
+
+// The front end's values go to the pair's trace and ECG strip, and with B
+// (the pair running whole) also to its B and anatomical M images.
+void RouteMBPair(HDispModeRes& r, const HMBPairImages& pair, bool withB);
+// The path from the front end opens and the pair takes its backed-up
+// settings; the trace alone gives the zoom image the B picture's record.
+void RestoreMBPair(HDispModeContext& c, const HMBPairImages& pair, HModeImage* zoom, bool withB);
+
 // What the M/B states share: the images of the pair, the layout by format
 // and the announcement of it.
 class HMBStateBase : public HDispModeState {
@@ -54,6 +73,7 @@ class HMBStateBase : public HDispModeState {
   HModeCinePartition* MPart() const;
   HModeCinePartition* EcgPart() const;
   HModeCinePartition* AMPart() const;
+  HMBPairImages Pair() const;
 
   void PlaceModeImages();
   void AnnounceLayout();

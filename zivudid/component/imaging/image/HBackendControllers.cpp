@@ -15,6 +15,7 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   m_bImage = new HBCImg(this, kFirstBImageId);
   // The time-line images the M/B and PW+B displays show beside it.
   m_mImage = new HMImg(this);
+  m_secondMImage = new HMImg(this, HMImg::kSecondObjectId);
   m_pwImage = new HPwImg(this);
   m_cwImage = new HCwImg(this);
   // The anatomical M strip beside the first B image, with its lines.

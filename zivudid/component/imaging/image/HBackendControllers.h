@@ -4,7 +4,7 @@
 // post-processing change transmitter below it) and counts its
 // re-initialisations; the image controllers come with the image model. It
 // also makes the first B image, the M, PW and first anatomical M images and
-// the bracket parameter.
+// the bracket parameter, and the second M image of the dual M/B display.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -31,6 +31,8 @@ class HBackendControllers : public HObject {
   int32_t LastFull() const { return m_lastFull; }
   HBCImg* GetBImage() const { return m_bImage; }
   HMImg* GetMImage() const { return m_mImage; }
+  // The trace of the second M/B pair (object 3742).
+  HMImg* GetSecondMImage() const { return m_secondMImage; }
   HPwImg* GetPwImage() const { return m_pwImage; }
   HCwImg* GetCwImage() const { return m_cwImage; }
   HAMImg* GetAMImage() const { return m_amImage; }
@@ -40,6 +42,7 @@ class HBackendControllers : public HObject {
   int32_t m_lastFull = 0;
   HBCImg* m_bImage = nullptr;
   HMImg* m_mImage = nullptr;
+  HMImg* m_secondMImage = nullptr;
   HPwImg* m_pwImage = nullptr;
   HCwImg* m_cwImage = nullptr;
   HAMImg* m_amImage = nullptr;

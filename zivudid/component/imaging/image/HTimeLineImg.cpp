@@ -24,19 +24,34 @@ void SetRectAndRestart(int32_t sn, int32_t left, int32_t top, int32_t right, int
   HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), 1035, Kind, sn);
 }
 
-const HTimeLineRecord kMRecord{
-    [] { return HBaseImgParam::GetMCount() > 0 ? HBaseImgParam::GetInstance()->GetCurMSn() : -1; },
-    &SetRectAndRestart<&HBaseImgParam::SetMRect, kMKind>, &HBaseImgParam::SetMShow};
+// Each M image has a record of its own (the first and the second made);
+// the one whose pair runs takes the lines.
+void SelectMRecord(int32_t sn) { HBaseImgParam::GetInstance()->SetCurMSn(sn); }
+const HTimeLineRecord kMRecord{[] { return HBaseImgParam::GetMCount() > 0 ? HBaseImgParam::GetMSn(0) : -1; },
+                               &SetRectAndRestart<&HBaseImgParam::SetMRect, kMKind>, &HBaseImgParam::SetMShow,
+                               &SelectMRecord};
+const HTimeLineRecord kSecondMRecord{[] { return HBaseImgParam::GetMCount() > 1 ? HBaseImgParam::GetMSn(1) : -1; },
+                                     &SetRectAndRestart<&HBaseImgParam::SetMRect, kMKind>,
+                                     &HBaseImgParam::SetMShow, &SelectMRecord};
 const HTimeLineRecord kPwRecord{[] { return HBaseImgParam::GetPwCount() > 0 ? HBaseImgParam::GetPwSn(0) : -1; },
-                                &SetRectAndRestart<&HBaseImgParam::SetPwRect, kPwKind>, &HBaseImgParam::SetPwShow};
+                                &SetRectAndRestart<&HBaseImgParam::SetPwRect, kPwKind>, &HBaseImgParam::SetPwShow,
+                                nullptr};
 constexpr uintptr_t kCwKind = 5;
 const HTimeLineRecord kCwRecord{[] { return HBaseImgParam::GetCwCount() > 0 ? HBaseImgParam::GetCwSn(0) : -1; },
-                                &SetRectAndRestart<&HBaseImgParam::SetCwRect, kCwKind>, &HBaseImgParam::SetCwShow};
+                                &SetRectAndRestart<&HBaseImgParam::SetCwRect, kCwKind>, &HBaseImgParam::SetCwShow,
+                                nullptr};
 }  // namespace
 
 void HTimeLineImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   const int32_t sn = m_record.current();
   if (sn >= 0) m_record.setRect(sn, x, y, x + width, y + height);
+}
+
+void HTimeLineImg::SetCurrent(bool current) {
+  HImg::SetCurrent(current);
+  if (!current || !m_record.select) return;
+  const int32_t sn = m_record.current();
+  if (sn >= 0) m_record.select(sn);
 }
 
 void HTimeLineImg::ApplyActive(bool active) {
@@ -159,7 +174,8 @@ void HTimeLineImg::PublishParaValue(const HImgParaValue* value) {
   HImg::PublishParaValue(value);
 }
 
-HMImg::HMImg(HObject* parent, int32_t id) : HTimeLineRecImg(parent, id, kMRecord) {
+HMImg::HMImg(HObject* parent, int32_t id)
+    : HTimeLineRecImg(parent, id, id == kSecondObjectId ? kSecondMRecord : kMRecord) {
   m_proxy = std::make_unique<HMImgQueryProxy>(this);
   MakeName();
 }

@@ -14,12 +14,15 @@
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
-// The engine's record of a strip kind: which one is in use (-1: none), and
-// its rectangle (right and bottom outside) and show flag.
+// The engine's record of a strip kind: which one the image shows (-1:
+// none), its rectangle (right and bottom outside) and show flag, and where
+// the engine is told which record takes the lines it acquires (null: the
+// kind has one record only).
 struct HTimeLineRecord {
   int32_t (*current)();
   void (*setRect)(int32_t sn, int32_t left, int32_t top, int32_t right, int32_t bottom);
   void (*setShow)(int32_t sn, bool show);
+  void (*select)(int32_t sn);
 };
 
 class HTimeLineImg : public HImg {
@@ -29,6 +32,8 @@ class HTimeLineImg : public HImg {
   void ApplyChildParameters() override {}
   void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
   void ApplyActive(bool active) override;
+  // The image the controls act on takes the lines the engine acquires.
+  void SetCurrent(bool current) override;
   // The strip's scale that the layouts give (two thirds beside a B image).
   void SetDisplayScale(float scale) { m_displayScale = scale; }
   float GetDisplayScale() const { return m_displayScale; }
@@ -88,6 +93,9 @@ class HTimeLineRecImg : public HTimeLineImg, public HFeParaReceiver {
 class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
  public:
   static constexpr int32_t kObjectId = 3741;
+  // The trace of the second M/B pair: it shows the engine's second M record
+  // and leaves the first one alone (while there is none, its window waits).
+  static constexpr int32_t kSecondObjectId = 3742;
   explicit HMImg(HObject* parent, int32_t id = kObjectId);
   ~HMImg() override;
   const char* GetClassName() const override { return "HMImg"; }

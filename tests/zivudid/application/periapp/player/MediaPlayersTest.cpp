@@ -11,6 +11,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/BmpFile.h"
+#include "support/BoxTexts.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/Gui/HZoomScrnPic.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
@@ -18,18 +19,8 @@
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/widgets/HButton.h"
-#include "zivudid/framework/widgets/HCommonDlgManager.h"
 
 namespace {
-
-class BoxRecorder : public HCommonDlgPresenter {
- public:
-  intptr_t ShowBox(Kind, const char*, const char*, const MUFBoxInfo& info) override {
-    texts.push_back(info.GetText() ? info.GetText() : "");
-    return 0x4001;
-  }
-  std::vector<std::string> texts;
-};
 
 // Notes the mails the patient side gets.
 class PatientSide : public HObject {
@@ -53,9 +44,6 @@ class KeyListener : public HObject {
 class MediaPlayers : public WidgetHarness {
  protected:
   MediaPlayers() {
-    auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID));
-    if (!dialogs) dialogs = new HCommonDlgManager(App());
-    dialogs->SetPresenter(&boxes);
     viewer = new HPhotoView(App());
     player = new HUltraPlayer(App());
     demo = new HShowcastPlayCtrl(App());
@@ -65,8 +53,6 @@ class MediaPlayers : public WidgetHarness {
     delete demo;
     delete player;
     delete viewer;
-    if (auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID)))
-      dialogs->SetPresenter(nullptr);
     HEnvironmentConfig::Instance().Reset();
   }
   void Configure(const std::string& lines) {
@@ -80,7 +66,7 @@ class MediaPlayers : public WidgetHarness {
 
   TempRoot root;
   HObject sender;
-  BoxRecorder boxes;
+  BoxTexts boxes{App()};
   HPhotoView* viewer;
   HUltraPlayer* player;
   HShowcastPlayCtrl* demo;
@@ -149,6 +135,48 @@ TEST_F(MediaPlayers, AReviewedPictureFillsTheReviewAreaUntilItsExitIsPressed) {
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"Specified file or directory does not exist."});
   EXPECT_EQ(player->GetPictureCtrl(), nullptr);
   delete patients;
+}
+
+// Listens to what the review player publishes and notes whether the
+// catalogue had masked an item at the time.
+class ReviewListener : public HObject {
+ public:
+  explicit ReviewListener(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+    for (int32_t mail : kMails) SubscribeMail(mail, ANY_SENDER);
+  }
+  ~ReviewListener() override {
+    for (int32_t mail : kMails) UnsubscribeMail(mail, ANY_SENDER);
+  }
+  void OnMail(HMessage& r) override {
+    mails.push_back(r.mailId);
+    maskedThen.push_back(GetFuncItemCatalog().IsItemMasked(MENU_FUNC_REPRISE));
+  }
+  static constexpr int32_t kMails[] = {HUltraPlayer::kOwnFileLoading, HUltraPlayer::kReviewStarted,
+                                       HUltraPlayer::kReviewEnded};
+  std::vector<int32_t> mails;
+  std::vector<bool> maskedThen;
+};
+
+TEST_F(MediaPlayers, WhileAPictureIsReviewedOnlyTheReviewItemsStayUsable) {
+  ReviewListener listener(App());
+  root.WriteFile("D:\\p\\small.bmp", BmpFile(100, 50));
+  ASSERT_FALSE(GetFuncItemCatalog().IsItemMasked(MENU_FUNC_REPRISE));
+  EXPECT_EQ(Mail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 1, "D:\\p\\small.bmp"), 1);
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(MENU_FUNC_REPRISE));
+  sender.SendMail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 2, 0);
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(MENU_FUNC_REPRISE));
+  EXPECT_EQ(player->GetPictureCtrl(), nullptr);
+  EXPECT_EQ(listener.mails, (std::vector<int32_t>{HUltraPlayer::kReviewStarted, HUltraPlayer::kReviewEnded}));
+
+  // The system's own cine file goes to the file loader unmasked; one that
+  // does not load closes the review again.
+  listener.mails.clear();
+  listener.maskedThen.clear();
+  root.WriteFile("D:\\p\\clip.MFR", "not a cine file");
+  EXPECT_EQ(Mail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 1, "D:\\p\\clip.MFR"), 0);
+  EXPECT_EQ(listener.mails, (std::vector<int32_t>{HUltraPlayer::kOwnFileLoading, HUltraPlayer::kReviewEnded}));
+  EXPECT_EQ(listener.maskedThen, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(player->GetPath().empty());
 }
 
 TEST_F(MediaPlayers, RepriseShowsTheDemoFolderFullScreenStepsPastBadFilesAndAKeyEndsIt) {

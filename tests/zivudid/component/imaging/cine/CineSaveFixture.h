@@ -12,6 +12,15 @@
 #include <vector>
 
 #include "CineFixture.h"
+#include "support/AppMailQueue.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+#include "zivudid/component/ultrasys/src/algorithm/HLayerFile.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "src/kernel/HInputQueues.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
@@ -86,10 +95,41 @@ struct FullDisk {
   ~FullDisk() { HDrvSymbol::Instance().ResetToHostDefaults(); }
 };
 
+// The engine's save thread, alone: it takes the save requests and its
+// reports reach the application's queue as the program's device sends them.
+class SaveThread {
+ public:
+  SaveThread() {
+    HImgFactory::Install(&m_files);
+    HRealDevice::Install(new Reports);
+    EXPECT_TRUE(m_thread.Begin());
+  }
+  ~SaveThread() {
+    EXPECT_TRUE(m_thread.End(500));
+    HRealDevice::Install(nullptr);
+    HImgFactory::Install(nullptr);
+  }
+
+ private:
+  // The save thread's files go through the program's file layer.
+  class Files : public HImgFactory {
+    HFileInterface* CreateFileInterface(int32_t a, int32_t b) override { return new HFileInterfaceImp(a, b); }
+  };
+  class Reports : public HRealDevice {
+    void ReportSaveStatus(int32_t status, int32_t value) override {
+      PostToAppThread(MAIL_SAVE_STATUS, static_cast<uint16_t>(status),
+                      SaveStatusData(value, HRealImgCmd::GetInstance().ReportingTicket()));
+    }
+  };
+  Files m_files;
+  HImgSaveApp m_thread;
+};
+
 class CineSave : public EngineCine {
  protected:
   void SetUp() override {
     HDrvSymbol::Instance().ResetToHostDefaults();
+    HBaseImgParam::ResetForTests();
     Channel(0, 16, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
     Restart();
   }
@@ -105,18 +145,50 @@ class CineSave : public EngineCine {
     done.outcomes.clear();
     help.texts.clear();
   }
-  void TearDown() override { Deliver(); }
+  void TearDown() override {
+    Deliver();
+    HBaseImgParam::ResetForTests();
+  }
   void Freeze(int32_t first = 3, int32_t last = 7) {
     ctrl->Review()->Freeze();
     ctrl->Review()->SyncTable().SetStoredRange(0, first, last);
+    ShowCurrentFrame();
+  }
+  // As the 2-D thread does when review shows a frame: the screen image of
+  // B image 0 keeps it, for a still save.
+  void ShowCurrentFrame() {
+    if (HBaseImgParam::GetBcCount() == 0) HBaseImgParam::AddBcParam();
+    std::vector<uint8_t> frame;
+    ASSERT_TRUE(HCineInterface::GetInstance().CopyFrame(0, memory.GetPartition(0)->GetPosition(), frame));
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    HScreenImg* screen = HBaseImgParam::GetBcScreenImg(0);
+    screen->Lock();
+    screen->StoreImage(cine.Get(), frame.data(), static_cast<int32_t>(frame.size()), 1);
+    screen->Unlock();
   }
   intptr_t Request(int32_t mail, const char* path = nullptr) {
     return sender.SendMail(HAsyncCineSaveCtrl::kObjectId, mail, 0, reinterpret_cast<intptr_t>(path));
   }
-  // The posted mails, handed over as the loop would.
+  // The posted mails and the save thread's reports, handed over as the
+  // loop would, until the controller is idle again.
   void Deliver() {
-    HMessage m;
-    while (PopMail(m)) sender.SendMail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
+    auto dispatch = [this](const HMessage& m) {
+      if (m.receiver == MAIL_PUBLISH)
+        sender.PublishMail(m.mailId, m.param, m.data);
+      else
+        sender.SendMail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
+    };
+    for (;;) {
+      HMessage m;
+      while (PopMail(m)) dispatch(m);
+      for (const HMessage& r : app.Drain()) dispatch(r);
+      if (!ctrl || std::string(ctrl->StateName()) == "HCineSaveIdling") return;
+      if (!app.Next(MAIL_SAVE_STATUS, m, 3000)) {
+        ADD_FAILURE() << "the save thread did not report";
+        return;
+      }
+      dispatch(m);
+    }
   }
   std::string Reader(const std::string& systemPath) { return IndependentReading(root, systemPath); }
   // The stamps of positions first..last of the frozen B cine.
@@ -136,6 +208,8 @@ class CineSave : public EngineCine {
     return names;
   }
   TempRoot root;
+  AppMailQueue app;
+  SaveThread saveThread;
   HBCCineMemory memory;
   HelpBar help;
   ProgressBar progress;

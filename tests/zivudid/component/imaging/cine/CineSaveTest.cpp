@@ -97,6 +97,42 @@ TEST_F(CineSave, ImageKeyWritesOneFrameAndPublishesNothing) {
   EXPECT_TRUE(HFsObj().IsFileExist("D:\\Exam\\IMG0002.SFR"));
 }
 
+// A still of M/B: the frame the B image shows and the lines the M strip
+// shows, both stored by the save thread, and the file describes both parts.
+TEST_F(CineSave, AStillOfMBHoldsTheBFrameAndTheShownStrip) {
+  channels.Add(0, 32, {31, 32, 33, 34, 35, 36}, CINE_KIND_M);
+  struct Context : HObject {
+    Context() : HObject(nullptr, 3803) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 25048) r.result = 0x2002;
+    }
+  } context;
+  Freeze();
+  // As the time-line thread does while drawing: the strip's screen image
+  // keeps the lines it shows, here the last four.
+  if (HBaseImgParam::GetMCount() == 0) HBaseImgParam::AddMParam();
+  HScreenImg* strip = HBaseImgParam::GetMScreenImg(0);
+  {
+    HCineMemoryAccess cine(CINE_KIND_M, 0);
+    strip->Lock();
+    for (int32_t n = cine->GetLastIndex() - 3; n <= cine->GetLastIndex(); ++n) strip->AddFrameNumber(cine.Get(), n, 800);
+    strip->Unlock();
+  }
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage, "D:\\Exam\\MB.SFR"), 1);
+  HCineFileContent content;
+  ASSERT_TRUE(content.Load("D:\\Exam\\MB.SFR", nullptr, nullptr));
+  EXPECT_EQ(content.display.values[0], 0x2002);
+  EXPECT_EQ(content.parts.bcCount, 1);
+  ASSERT_EQ(content.parts.mCount, 1);
+  EXPECT_EQ(content.parts.m[0].frameCount, 4);
+  EXPECT_EQ(content.parts.m[0].position, 4);
+  const std::string out = Reader("D:\\Exam\\MB.SFR");
+  for (const std::string& line : {std::string("bc-part 0 position=1 frames=1\n"),
+                                  std::string("m-part 0 position=4 frames=4\n"),
+                                  "m-section 0 frames=4 size=" + std::to_string(kFrameBytes) + "\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
+}
+
 TEST_F(CineSave, RequestsThatCannotSaveFailAtOnceAndLeaveNoFile) {
   struct Case {
     const char* what;

@@ -10,9 +10,11 @@ alone, and prints what it holds, one fact a line:
   A container that describes a saved screen holds file info (group 2),
   display state (3), cine parts (4), image records (5), the sync table (6),
   marks (7) and item 1, the byte sum of every value of at most four bytes
-  in front of it; the frames of its parts, all of one size, lie between
-  byte 1024 and the container, or, where the imaging engine recorded them,
-  as its section table at 1024 gives them (frames from byte 8192 on).
+  in front of it (the parts group: B/colour parts from item 2, M parts from
+  item 14, the PW part at item 18); the frames of its parts lie between
+  byte 1024 and the container, all of one size, or, where the imaging
+  engine recorded them, as its section table at 1024 gives them (frames
+  from byte 8192 on).
   Element tags and lengths are big-endian, numbers inside the application
   groups 32-bit little-endian; a group is tag, 0xFFFFFFFF, its elements and
   an end element (its tag, length 0).
@@ -114,6 +116,21 @@ def recorded_stamps(data, start, frames):
     return stamps
 
 
+def recorded_section(data, start, kind, area, count):
+    """A time-line section the engine recorded (M: group 2, PW: group 3 of the
+    section table): it must hold the part's frames inside the frame region."""
+    group = {"m": 2, "pw": 3}[kind]
+    h = struct.unpack_from("<iiqqqqqiiii", data, TABLE_AT + (group * 4 + area) * HEADER_BYTES)
+    held, data_bytes, data_at, page_at, frame_size = h[0], h[2], h[3], h[4], h[10]
+    if held != count or data_at < RESERVE or data_at + data_bytes > start or page_at + 32 * held > start:
+        raise Bad("recorded %s section %d holds %d frames for %d" % (kind, area, held, count))
+    for i in range(held):
+        number_, size, offset = struct.unpack_from("<iiq", data, page_at + 32 * i)
+        if number_ != i or size != frame_size or offset < 0 or offset + size > data_bytes:
+            raise Bad("recorded %s section %d: page %d outside its section" % (kind, area, i))
+    print("%s-section %d frames=%d size=%d" % (kind, area, held, frame_size))
+
+
 def describe_screen(data, g1, start):
     info = find(g1, 2, True)
     if info is None:
@@ -138,10 +155,23 @@ def describe_screen(data, g1, start):
         position, n = number(find(part, 1, False)), number(find(part, 2, False))
         print("bc-part %d position=%d frames=%d" % (i, position, n))
         frames.append(n)
+    # The time-line parts: M parts from item 14 on, the PW part at item 18.
+    timeline = []
+    for kind, tags in (("m", [14 + i for i in range(number(find(head, 4, False)))]),
+                       ("pw", [18] if number(find(head, 5, False)) == 1 else [])):
+        for i, tag in enumerate(tags):
+            part = find(parts, tag, True)
+            if part is None:
+                raise Bad("%s part %d missing" % (kind, i))
+            position, n = number(find(part, 1, False)), number(find(part, 2, False))
+            print("%s-part %d position=%d frames=%d" % (kind, i, position, n))
+            timeline.append((kind, i, n))
     print("sync-table %s" % ("yes" if find(g1, 6, True) is not None else "no"))
     if recorded(data, start, sum(frames)):
         stamps = recorded_stamps(data, start, frames)
         print("frame-stamps %s" % ",".join(map(str, stamps)))
+        for kind, i, n in timeline:
+            recorded_section(data, start, kind, i, n)
         return
     total = sum(frames)
     region = start - 1024

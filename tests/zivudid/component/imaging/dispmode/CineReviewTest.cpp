@@ -42,6 +42,7 @@ class ShownFrames : public HCinePlayRecorder {
   explicit ShownFrames(Trace& trace) : m_trace(trace) { HCineInterface::GetInstance().SetPlayRecorder(this); }
   void RecordPlay(HCineFamily family, const HCinePlayEntry& e) override {
     std::string line = std::string("show ") + FamilyName(family) + " frame " + std::to_string(e.frame);
+    if (e.index != 0) line += " of " + std::to_string(e.index);
     if (e.left >= 0) line += " window " + std::to_string(e.left) + ".." + std::to_string(e.right);
     m_trace.push_back(line);
     last[family] = e.frame;
@@ -119,11 +120,13 @@ class CineReviewTest : public DispModeTest {
     EXPECT_LE(b, t);
     EXPECT_LT(t, b + static_cast<int32_t>(kBStep));
   }
-  static int32_t Stamp(HCineFamily family, int32_t frame) {
-    const HFrozenRange& r = HCineInterface::GetInstance().GetFrozenRange(family, 0);
+  int32_t Stamp(HCineFamily family, int32_t frame) const {
+    const HFrozenRange& r = HCineInterface::GetInstance().GetFrozenRange(family, reviewedIndex);
     return r.frames.at(static_cast<size_t>(frame - r.first)).stamp;
   }
 
+  // The channel index of the pair under review.
+  int32_t reviewedIndex = 0;
   HManualCommonTimerImp clock;
   UltraImgSysChiefCtrl chief{nullptr};
   HMouseResManager trackballManager{nullptr, nullptr, MOUSE_MANAGER_ID};
@@ -195,6 +198,47 @@ TEST_F(CineReviewTest, PwSpectrumStepsAndPlays) {
   CineKey();
   ASSERT_TRUE(shown.last.count(HCineFamily::Pw));
   ExpectGoldenTrace("review_pwb.txt");
+}
+
+TEST_F(CineReviewTest, DualMBReviewsTheRightPairInStep) {
+  // The right pair's picture and trace, as the program binds them.
+  struct RightPair {
+    HDispModeRes* res;
+    HBCImg b{nullptr, 3738};
+    HMImg m{nullptr, HMImg::kSecondObjectId};
+    explicit RightPair(HDispModeRes* r) : res(r) {
+      res->TakeBImage(1, &b);
+      res->TakeMImage(&m, 1);
+    }
+    ~RightPair() {
+      res->TakeBImage(1, nullptr);
+      res->TakeMImage(nullptr, 1);
+    }
+  } right(res);
+  review.AddTimeLine(res->GetMCineStore().GetSlot(1));
+  res->GetBCCineStore().GetSlot(1)->GetParaRec().frameRate = 1000.0f / kBStep;
+  StartLive();
+  Mail(25040);
+  Mail(25038);
+  Mail(25038);
+  ASSERT_EQ(Mode(), 0xC005) << "the right pair runs";
+  channels.Add(1, 64, Stamps(30, kBStep));
+  channels.Add(1, 512, Stamps(300, kMStep), CINE_KIND_M);
+  reviewedIndex = 1;
+  FreezeForReview();
+  ASSERT_EQ(ctrl->GetStateNumber(), HCinemaState::kManual);
+  ASSERT_TRUE(review.SyncTable().AreLinked(HCineIndex::kM1, HCineKind::kBc0 + 1));
+  for (int16_t dx : {-20, 9, -35}) {
+    Trackball(dx);
+    ExpectInStep(HCineFamily::M);
+  }
+  CineKey();
+  for (uint64_t ms : {60, 45}) {
+    IdleAfter(ms);
+    ExpectInStep(HCineFamily::M);
+  }
+  CineKey();
+  ExpectGoldenTrace("review_dual_mb.txt");
 }
 
 TEST_F(CineReviewTest, SingleMReviewKeepsTheBPictureItCameFromInStep) {

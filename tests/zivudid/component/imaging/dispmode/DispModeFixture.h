@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -92,7 +93,9 @@ class PublishSink : public HObject {
     } else if (r.mailId == 2265 && r.data) {
       const auto* w = reinterpret_cast<const int32_t*>(r.data);
       line += " layout";
-      for (int i = 0; i < 6; ++i) line += " " + std::to_string(w[i]);
+      // The two-pair formats fill every slot.
+      const int count = w[0] == 16 ? HDispFormatInfo::kSlots : 6;
+      for (int i = 0; i < count; ++i) line += " " + std::to_string(w[i]);
     } else if (r.mailId == 2243) {
       line += " d" + std::to_string(r.data);
     }
@@ -112,6 +115,16 @@ class ImagingRecorder : public HModeImagingControl {
  private:
   Trace& m_trace;
 };
+
+// Function items in the catalogue, of the kind a display's mask acts on.
+inline void AddMaskableItems(std::initializer_list<int32_t> ids) {
+  for (int32_t id : ids) {
+    HFuncItem item;
+    item.id = id;
+    item.kind = 6;
+    GetFuncItemCatalog().AddItem(item);
+  }
+}
 
 // What the engine would have recorded into a partition by now: the cine
 // behind it gets it as the frozen count of its family's channel.
@@ -172,6 +185,23 @@ class DispModeTest : public ::testing::Test {
     return context->SendMail(3803, mail, param, data);
   }
   int32_t Mode() const { return context->GetCurrentModeId(); }
+  // From a state, frozen or live, a mail leads to a state.
+  struct ModeStep {
+    int32_t from;
+    bool frozen;
+    int32_t mail;
+    int32_t to;
+  };
+  void ExpectSteps(const std::vector<ModeStep>& steps) {
+    for (const ModeStep& s : steps) {
+      root.frozen = s.frozen ? 1 : 0;
+      context->ChangeMode(s.from);
+      ASSERT_EQ(Mode(), s.from);
+      Mail(s.mail);
+      EXPECT_EQ(Mode(), s.to) << std::hex << s.from << (s.frozen ? " frozen" : " live") << " mail " << std::dec
+                              << s.mail;
+    }
+  }
   // What the engine would have recorded into a partition by now.
   void Record(HModeCinePartition* part, int32_t frames) { RecordFrames(part, frames); }
 

@@ -130,27 +130,16 @@ TEST_F(DispModeTest, FrozenStepWalksTheImagesThatHoldData) {
 }
 
 TEST_F(DispModeTest, SingleBEventTable) {
-  struct Case {
-    int32_t from;
-    bool frozen;
-    int32_t mail;
-    int32_t to;
-  };
   // Keys that lead into later displays land in their states; keys a state
   // lists but does not act on are still answered.
-  const Case cases[] = {
+  const std::vector<ModeStep> steps = {
       {0x1101, false, 25038, 0x1211}, {0x1102, true, 25038, 0x1212}, {0x1103, false, 25038, 0x1103},
       {0x1103, true, 25038, 0x1223},  {0x1104, false, 25039, 0x1301}, {0x1104, true, 25039, 0x1304},
       {0x1102, false, 2298, 0x1402},  {0x1101, false, 25096, 0x9001}, {0x1101, true, 25096, 0x1101},
       {0x1103, false, 2466, 0xD001},
   };
   StartLive();
-  for (const Case& c : cases) {
-    root.frozen = c.frozen ? 1 : 0;
-    context->ChangeMode(c.from);
-    Mail(c.mail);
-    EXPECT_EQ(Mode(), c.to) << std::hex << c.from << " mail " << std::dec << c.mail;
-  }
+  ExpectSteps(steps);
 }
 
 TEST_F(DispModeTest, LiveB2ReturnsToB1WithColourOff) {

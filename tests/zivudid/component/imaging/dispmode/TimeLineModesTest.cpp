@@ -207,21 +207,12 @@ TEST_F(TimeLineModesTest, MBFreezeLinksTraceAndPictureAndUnfreezesInPlace) {
 }
 
 TEST_F(TimeLineModesTest, MBRestartSwapsWhatRunsLive) {
-  struct Case {
-    int32_t from;
-    bool frozen;
-    int32_t to;
-  };
-  const Case cases[] = {{0x2001, false, 0x2002}, {0x2002, false, 0x2001}, {0x2003, false, 0x2002},
-                        {0x2002, true, 0x2003},  {0x2001, true, 0x2001}};
   StartLive();
-  for (const Case& c : cases) {
-    root.frozen = c.frozen ? 1 : 0;
-    context->ChangeMode(c.from);
-    ASSERT_EQ(Mode(), c.from);
-    Mail(1314);
-    EXPECT_EQ(Mode(), c.to) << std::hex << c.from << (c.frozen ? " frozen" : " live");
-  }
+  ExpectSteps({{0x2001, false, 1314, 0x2002},
+               {0x2002, false, 1314, 0x2001},
+               {0x2003, false, 1314, 0x2002},
+               {0x2002, true, 1314, 0x2003},
+               {0x2001, true, 1314, 0x2001}});
 }
 
 TEST_F(TimeLineModesTest, MBFormatsScaleAndPlaceTheWindows) {
@@ -721,12 +712,7 @@ TEST(TimeLineColourRecords, SinglePwFollowsTheColourSwitch) {
 
 TEST_F(TimeLineModesTest, TheTraceMasksItsItemsOnlyWhileShown) {
   HUICenter ui(nullptr, nullptr);
-  for (int32_t id : {0xD010, 0xD092, 0xD04B}) {
-    HFuncItem item;
-    item.id = id;
-    item.kind = 6;
-    GetFuncItemCatalog().AddItem(item);
-  }
+  AddMaskableItems({0xD010, 0xD092, 0xD04B});
   const HFuncItemCatalog& items = GetFuncItemCatalog();
   StartLive();
   Mail(25040);
@@ -745,12 +731,7 @@ TEST_F(TimeLineModesTest, TheTraceMasksItsItemsOnlyWhileShown) {
 
 TEST_F(TimeLineModesTest, AnatomicalMMasksItsItemsOnlyWhileShown) {
   HUICenter ui(nullptr, nullptr);
-  for (int32_t id : {0xD03F, 0xD092, 0xD04B}) {
-    HFuncItem item;
-    item.id = id;
-    item.kind = 6;
-    GetFuncItemCatalog().AddItem(item);
-  }
+  AddMaskableItems({0xD03F, 0xD092, 0xD04B});
   const HFuncItemCatalog& items = GetFuncItemCatalog();
   StartLive();
   context->RestartInMode(0x1101);

@@ -47,6 +47,12 @@ TEST_F(TimeLineImage, WindowAndVisibilityReachTheEngineRecordOfTheKind) {
          return sn;
        },
        &HBaseImgParam::GetMRect, &HBaseImgParam::IsMShow},
+      {"second M", 3742, 1, [](HBackendControllers& b) -> HTimeLineImg* { return b.GetSecondMImage(); },
+       [] {
+         HBaseImgParam::GetInstance()->SetCurMSn(HBaseImgParam::AddMParam());
+         return HBaseImgParam::AddMParam();
+       },
+       &HBaseImgParam::GetMRect, &HBaseImgParam::IsMShow},
       {"PW", 3813, 2, [](HBackendControllers& b) -> HTimeLineImg* { return b.GetPwImage(); },
        &HBaseImgParam::AddPwParam, &HBaseImgParam::GetPwRect, &HBaseImgParam::IsPwShow},
   };
@@ -81,6 +87,23 @@ TEST_F(TimeLineImage, WindowAndVisibilityReachTheEngineRecordOfTheKind) {
     EXPECT_FALSE(k.shown(sn));
     EXPECT_EQ(k.rect(sn).bottom, 612) << "a hidden strip keeps its place";
   }
+  ResetObjectIds();
+}
+
+TEST_F(TimeLineImage, TheSecondTraceLeavesTheFirstTracesRecordAlone) {
+  ResetObjectIds();
+  HBackendControllers controllers(nullptr);
+  const int32_t first = HBaseImgParam::AddMParam();
+  HBaseImgParam::GetInstance()->SetCurMSn(first);
+  controllers.GetMImage()->SetImageRect(160, 300, 640, 200);
+  controllers.GetMImage()->SetActive(true);
+  HMImg* second = controllers.GetSecondMImage();
+  second->SetImageRect(500, 330, 460, 260);
+  second->SetActive(true);
+  EXPECT_EQ(HBaseImgParam::GetMRect(first).left, 160);
+  EXPECT_EQ(HBaseImgParam::GetMRect(first).bottom, 500);
+  second->SetActive(false);
+  EXPECT_TRUE(HBaseImgParam::IsMShow(first)) << "hiding the second trace leaves the first shown";
   ResetObjectIds();
 }
 

@@ -2,8 +2,10 @@
 // with their strip tracks, screen images, time-line rings and caches.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pal/HAssert.h"
@@ -254,6 +256,30 @@ TEST(ImageFileParams, BlocksPerCell) {
   EXPECT_EQ(out[0], 2);
   t.SetBlock(a, 4, 9, 0);  // outside the table: nothing
   EXPECT_EQ(t.GetBlockSize(0, 9), 0);
+}
+
+// The application sets a block while the save thread's merge takes it:
+// what the merge gets is one whole block, never a mix or freed memory.
+TEST(ImageFileParams, ABlockTakenWhileItIsSetIsWhole) {
+  HImgFilePara& t = HImgFilePara::GetInstance();
+  const std::vector<uint8_t> small(4, 0x11), large(4000, 0x22);
+  t.SetBlock(small.data(), 4, 2, 3);
+  std::atomic<bool> done{false};
+  std::thread setter([&] {
+    for (int32_t i = 0; i < 2000; ++i) {
+      const std::vector<uint8_t>& b = i % 2 ? small : large;
+      t.SetBlock(b.data(), static_cast<int32_t>(b.size()), 2, 3);
+    }
+    done = true;
+  });
+  int32_t taken = 0;
+  while (!done || taken == 0) {
+    const std::vector<uint8_t> b = t.Block(3, 2);
+    ASSERT_TRUE(b == small || b == large) << "a block of " << b.size() << " bytes";
+    ++taken;
+  }
+  setter.join();
+  t.SetBlock(nullptr, 0, 2, 3);
 }
 
 TEST(VolumeInfo, CurrentFollowsPushesAndPops) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFrameKeeper.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -41,6 +42,16 @@ HBcAreaFrames* BcAreaFrames(int32_t area) {
   return area >= 0 && area < HFrameKeeper::kAreas ? &areas[area] : nullptr;
 }
 
+void KeepShownRecord(int32_t area, int32_t image, HRealCinePartition* partition, const uint8_t* record, int32_t size,
+                     int32_t slots) {
+  if (HFrameKeeper* keeper = HFrameKeeper::ForArea(area)) keeper->Keep(record, size, slots);
+  if (HScreenImg* screen = HBaseImgParam::GetBcScreenImg(image)) {
+    screen->Lock();
+    screen->StoreImage(partition, record, size, slots);
+    screen->Unlock();
+  }
+}
+
 bool FetchBcFrame(HBcAreaFrames& frames, const HBcFrameGeometry& g, int32_t cineKind, int32_t cineIndex,
                   int32_t index, int32_t area, bool cine, std::vector<uint8_t>& buffer) {
   if (!g.IsValid()) return false;
@@ -60,14 +71,15 @@ bool FetchBcFrame(HBcAreaFrames& frames, const HBcFrameGeometry& g, int32_t cine
   int32_t frameNumber = 0;
   for (int32_t r = 0; r < m; ++r) {
     uint8_t* record = buffer.data() + static_cast<size_t>(r) * static_cast<size_t>(frameSize);
+    HRealCinePartition* partition = nullptr;
     {
       HCineMemoryAccess memory(cineKind, cineIndex);
       if (!memory || !memory->ReadFrame(record, frameSize, index + r)) return false;
+      partition = memory.Get();
     }
     frameNumber = static_cast<int32_t>(GetLE32(record));
     if (IsRoi(record) && (record[13] != 0 || record[12] == 1)) return false;
-    if (cine)
-      if (HFrameKeeper* keeper = HFrameKeeper::ForArea(area)) keeper->Keep(record, frameSize, g.scanKind == 4 ? 3 : m);
+    if (cine) KeepShownRecord(area, cineIndex, partition, record, frameSize, g.scanKind == 4 ? 3 : m);
   }
   const uint8_t* last = buffer.data() + size - static_cast<size_t>(frameSize);
   if (!g.anySubFrame && g.wantedSubFrame != 0 && g.wantedSubFrame != last[8]) return false;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class HRealCinePartition;
+
 constexpr int32_t BC_LINE_BYTES = 512;
 constexpr int32_t BC_HEADER_BYTES = 32;
 constexpr int32_t BC_MAX_LINES = 256;
@@ -70,6 +72,11 @@ HBcAreaFrames* BcAreaFrames(int32_t area);
 // with their second B copy. False, the area left as it was, when a read
 // fails, a ROI record carries B or colour marks, the wanted sub-frame is
 // not there, or the records do not fit the copy.
+// A record just shown in an image area: the area keeps it for redrawing,
+// and the screen image of the B/colour image it belongs to keeps it for a
+// still save (slots: 3 for a three-direction scan, else 1).
+void KeepShownRecord(int32_t area, int32_t image, HRealCinePartition* partition, const uint8_t* record, int32_t size,
+                     int32_t slots);
 bool FetchBcFrame(HBcAreaFrames& frames, const HBcFrameGeometry& g, int32_t cineKind, int32_t cineIndex,
                   int32_t index, int32_t area, bool cine, std::vector<uint8_t>& buffer);
 

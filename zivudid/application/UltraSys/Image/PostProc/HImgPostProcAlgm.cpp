@@ -202,16 +202,17 @@ void HImgPostProcAlgmRealBC::WriteBack(const HBeImgRecord& R, int32_t area) {
   const std::vector<uint8_t> record = BuildWriteBack(*frames, g, m_work.data());
   if (record.empty()) return;
   int32_t stored = -1;
+  HRealCinePartition* partition = nullptr;
   {
     HCineMemoryAccess cine(CINE_KIND_2D, area);
     // Only a record of the display cine's own size is kept there.
     if (cine && static_cast<int32_t>(record.size()) == cine->GetFrameSize() &&
         cine->WriteFrame(record.data(), static_cast<int32_t>(record.size()), -1))
       stored = cine->GetLastIndex();
+    partition = cine.Get();
   }
   if (stored >= 0) QueueBcSaveFrame(CINE_KIND_2D, area, stored);
-  if (HFrameKeeper* keeper = HFrameKeeper::ForArea(area))
-    keeper->Keep(record.data(), static_cast<int32_t>(record.size()), g.scanKind == 4 ? 3 : 1);
+  KeepShownRecord(area, area, partition, record.data(), static_cast<int32_t>(record.size()), g.scanKind == 4 ? 3 : 1);
 }
 
 void HImgPostProcAlgmRealBC::Display(const HBeImgRecord& R, int32_t area) {

@@ -13,6 +13,8 @@ struct HBcFePara {
   uint16_t BDotInRect = 512;
   uint16_t CLineCount = 256;
   uint16_t CDotInRect = 256;
+  // Written by the front-end computation, read by the save thread: both
+  // through std::atomic_ref.
   float BUploadFrmRate = 0.0f;
   // How the B/C pre-processing completes a frame.
   uint8_t TwoLinesPerRecord = 0;

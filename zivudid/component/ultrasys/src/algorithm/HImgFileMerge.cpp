@@ -178,9 +178,7 @@ bool HImgFileMerge::Merge(const char* folderText) {
     for (int32_t a = 0; a < HSaveGroups::kAreas && static_cast<int32_t>(parts.size()) < kMaxParts; ++a) {
       HRealCineFileHeader& h = m_table->Header(g, a);
       if (!TakesPart(h, g)) continue;
-      Part p{kGroups[g].names[a], &h, {}};
-      p.params.resize(static_cast<size_t>(HImgFilePara::GetInstance().GetBlockSize(g, a)));
-      HImgFilePara::GetInstance().CopyBlock(p.params.data(), a, g);
+      Part p{kGroups[g].names[a], &h, HImgFilePara::GetInstance().Block(g, a)};
       parts.push_back(std::move(p));
     }
   size_t best = 0;

@@ -84,6 +84,10 @@ HImgFileSaver::~HImgFileSaver() {
 }
 
 void HImgFileSaver::Report(int32_t status, int32_t value) {
+  if (status != 3) {
+    m_lastStatus = status;
+    m_lastValue = value;
+  }
   if (HRealDevice* device = HRealDevice::GetInstance()) device->ReportSaveStatus(status, value);
 }
 

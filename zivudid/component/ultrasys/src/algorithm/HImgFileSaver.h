@@ -60,6 +60,14 @@ class HImgFileSaver {
   virtual bool WriteQueuedFrames(bool final, int32_t referenceArea);
 
   bool IsIdle() const { return m_backFiles.empty(); }
+  // A request that was sent (not posted) is answered with the last report
+  // the save gave: (status + 1) in the high 32 bits, the value in the low
+  // ones. An answer without the high part was not handled as a save.
+  intptr_t LastReportAnswer() const {
+    return static_cast<intptr_t>(static_cast<uint64_t>(m_lastStatus + 1) << 32 | static_cast<uint32_t>(m_lastValue));
+  }
+  static int32_t AnswerStatus(intptr_t answer) { return static_cast<int32_t>(static_cast<uint64_t>(answer) >> 32) - 1; }
+  static int32_t AnswerValue(intptr_t answer) { return static_cast<int32_t>(answer); }
   int64_t PlannedBytes() const { return m_planned; }
 
  private:
@@ -96,6 +104,9 @@ class HImgFileSaver {
   int32_t m_progressStep = 5;
   int32_t m_lastPercent = 0;
   int32_t m_lastError = 0;
+  // The last report that was not progress.
+  int32_t m_lastStatus = -1;
+  int32_t m_lastValue = 0;
   std::string m_folder;
   HCineBlockTable m_table;
   HImgBlockInfo m_blockInfo{&m_table};

@@ -12,6 +12,13 @@ class HEvent;
 // Outcomes the application learns by mail.
 constexpr int32_t MAIL_PACKAGE_LOST = 2336;
 constexpr int32_t MAIL_SAVE_STATUS = 2371;
+// A save-status mail carries its value in the low 32 bits of its data and
+// the ticket of the save it belongs to above them (0: no particular save).
+static_assert(sizeof(intptr_t) == 8, "the save ticket rides above the value");
+constexpr intptr_t SaveStatusData(int32_t value, uint32_t ticket) {
+  return static_cast<intptr_t>(static_cast<uint64_t>(ticket) << 32 | static_cast<uint32_t>(value));
+}
+constexpr uint32_t SaveStatusTicket(intptr_t data) { return static_cast<uint32_t>(static_cast<uint64_t>(data) >> 32); }
 constexpr int32_t MAIL_DEVICE_PROGRESS = 2450;
 
 class HRealDevice {

@@ -47,6 +47,13 @@ intptr_t HRealImgCmd::SaveRequest(uint32_t message, int16_t wparam, bool send, c
   // Arguments first, then the counter: the save thread reads the record
   // when it takes the last of the queued requests.
   for (int32_t i = 0; i < 6; ++i) m_save.r[i].store(r[i]);
+  const bool starts = message != 1046 || wparam == 0;
+  if (starts) {
+    // Ticket 0 stays free for reports that belong to no save.
+    uint32_t next = m_save.ticket.load() + 1;
+    if (next == 0) next = 1;
+    m_save.ticket.store(next);
+  }
   m_save.counter.fetch_add(1);
   HImgWindow w = GetImgWindow(IMG_WINDOW_SAVE);
   auto l = reinterpret_cast<intptr_t>(&m_save.counter);

@@ -15,6 +15,8 @@ class HRealImgCmd {
   struct SaveRecord {
     std::atomic<int32_t> counter{0};
     std::atomic<intptr_t> r[6];
+    // The save a request starts or goes on with (0: none yet).
+    std::atomic<uint32_t> ticket{0};
     SaveRecord() {
       for (auto& v : r) v.store(0);
     }
@@ -97,6 +99,14 @@ class HRealImgCmd {
   // Drops whatever the save thread is saving (posted; it touches neither
   // the counter nor the arguments).
   bool CancelSave();
+  // Every request that starts a save (a retrospective or prospective cine,
+  // ranges, screen images) takes a new ticket; the save thread's reports
+  // carry the ticket of the save they belong to, so that a late report of
+  // a save given up cannot end the next one.
+  uint32_t LastTicket() const { return m_save.ticket.load(); }
+  // Save thread: the ticket of the save it works on now.
+  void SetReportingTicket(uint32_t ticket) { m_reporting.store(ticket); }
+  uint32_t ReportingTicket() const { return m_reporting.load(); }
 
  private:
   HRealImgCmd() = default;
@@ -107,4 +117,5 @@ class HRealImgCmd {
   intptr_t ToTimeLine(uint32_t msg, int32_t w, intptr_t value);
 
   SaveRecord m_save;
+  std::atomic<uint32_t> m_reporting{0};
 };

@@ -133,6 +133,15 @@ void HRealMImg::Redraw(int32_t sn) {
     m_algm->ShowLatest(memory, rect, kMLineBytes, sn);
 }
 
+void HRealMImg::FollowRecord(int32_t sn) {
+  m_drawnSn = sn;
+  m_range = TImgPageRange{};
+  if (!m_algm) return;
+  m_algm->Restart(sn);
+  m_algm->SetSweepColumn(0);
+  Redraw(sn);
+}
+
 int32_t HRealMImg::OnRequest(uint32_t message, intptr_t param) {
   const int32_t sn = HBaseImgParam::GetInstance()->GetCurMSn();
   switch (message) {
@@ -179,6 +188,10 @@ bool HRealMImg::Step() {
   m_ring.Unlock();
   if (!got) return false;
   const int32_t sn = HBaseImgParam::GetInstance()->GetCurMSn();
+  if (m_drawnSn < 0)
+    m_drawnSn = sn;
+  else if (sn != m_drawnSn)
+    FollowRecord(sn);
   StoreLine(CINE_KIND_M, sn, m_line.data(), kMLineBytes);
   if (m_algm && HBaseImgParam::IsMShow(sn)) {
     const HImgRect rect = HBaseImgParam::GetMRect(sn);

@@ -79,12 +79,17 @@ class HRealMImg : public HRealTImg {
  private:
   // Draws the stored range, or the latest lines while none is set.
   void Redraw(int32_t sn);
+  // Another record (the other M/B pair's trace) takes the lines: its strip
+  // goes on from its own last line, or starts at the left with none.
+  void FollowRecord(int32_t sn);
 
   std::vector<uint8_t> m_memory;
   TImgPageRange m_range;
   HTImgBuffer m_ring;
   std::vector<uint8_t> m_line;
   int32_t m_received = 0;
+  // The record whose strip the sweep draws (-1: none yet).
+  int32_t m_drawnSn = -1;
   std::unique_ptr<HTImgAlgm> m_algm;
 };
 

@@ -62,16 +62,26 @@ HImgFilePara& HImgFilePara::GetInstance() {
 
 void HImgFilePara::SetBlock(const void* data, int32_t size, int32_t column, int32_t row) {
   if (!ValidCell(row, column) || size < 0 || (!data && size > 0)) return;
+  const std::lock_guard<std::mutex> guard(m_lock);
   std::vector<uint8_t>& block = m_blocks[row][column];
   block.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
 }
 
 int32_t HImgFilePara::GetBlockSize(int32_t row, int32_t column) const {
-  return ValidCell(row, column) ? static_cast<int32_t>(m_blocks[row][column].size()) : 0;
+  if (!ValidCell(row, column)) return 0;
+  const std::lock_guard<std::mutex> guard(m_lock);
+  return static_cast<int32_t>(m_blocks[row][column].size());
+}
+
+std::vector<uint8_t> HImgFilePara::Block(int32_t row, int32_t column) const {
+  if (!ValidCell(row, column)) return {};
+  const std::lock_guard<std::mutex> guard(m_lock);
+  return m_blocks[row][column];
 }
 
 void HImgFilePara::CopyBlock(void* destination, int32_t column, int32_t row) const {
   if (!ValidCell(row, column) || !destination) return;
+  const std::lock_guard<std::mutex> guard(m_lock);
   const std::vector<uint8_t>& block = m_blocks[row][column];
   if (!block.empty()) std::memcpy(destination, block.data(), block.size());
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HSyncObject.h"
@@ -72,7 +73,8 @@ struct HRealImgGlobal {
 };
 
 // Image-parameter blocks of the cine file, by cine group (rows: 2-D, ECG,
-// M, PW, CW, AM, 4-D) and image area (columns 0-3).
+// M, PW, CW, AM, 4-D) and image area (columns 0-3). The application sets
+// them while the save thread's merge reads them: every access is locked.
 class HImgFilePara {
  public:
   static constexpr int32_t kRows = 7;
@@ -81,9 +83,13 @@ class HImgFilePara {
   virtual ~HImgFilePara() = default;
   void SetBlock(const void* data, int32_t size, int32_t column, int32_t row);
   int32_t GetBlockSize(int32_t row, int32_t column) const;
+  // Copies as many bytes as GetBlockSize gave (a block set in between may
+  // have another size: use Block to take size and bytes at once).
   void CopyBlock(void* destination, int32_t column, int32_t row) const;
+  std::vector<uint8_t> Block(int32_t row, int32_t column) const;
 
  private:
   HImgFilePara() = default;
+  mutable std::mutex m_lock;
   std::vector<uint8_t> m_blocks[kRows][kColumns];
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,36 @@ TEST_F(CineStep, AFrameReadBackFromItsSavedFileShowsTheSamePicture) {
                     pictures[1], DSC_WIDTH, DSC_HEIGHT);
 }
 
+// A still saved while a frozen cine stands at position 2: the save thread
+// stores the frame the image shows, and the file gives it back.
+TEST_F(CineStep, AStillSavedThroughTheEngineHoldsTheFrameShown) {
+  TempRoot root;
+  HModeImage* slot = FreezeShownImage();
+  HAsyncCineSaveCtrl ctrl(nullptr, nullptr, res->GetBCCineStore());
+  Announce(slot);
+  auto* player = dynamic_cast<HCinePlayer*>(image->GetCinePlayer());
+  ASSERT_TRUE(player);
+  player->SetCurrent(1);
+  player->Step(1);  // the 2-D thread has drawn position 2 when this returns
+  ASSERT_EQ(context.SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveImage, 0,
+                             reinterpret_cast<intptr_t>("D:\\Exam\\STILL.SFR")),
+            1);
+  HCineFileContent content;
+  HOwnFileInfo info;
+  ASSERT_TRUE(content.Load("D:\\Exam\\STILL.SFR", nullptr, &info));
+  ASSERT_EQ(content.parts.bcCount, 1);
+  EXPECT_EQ(content.info.fileKind, 1);
+  std::vector<uint8_t> saved, shown;
+  ASSERT_TRUE(HOwnFile::ReadFrame("D:\\Exam\\STILL.SFR", info, 1, 0, saved));
+  ASSERT_TRUE(HCineInterface::GetInstance().CopyFrame(0, 2, shown));
+  EXPECT_EQ(saved, shown);
+  if (ProgramAvailable(Python3())) {
+    const std::string out = IndependentReading(root, "D:\\Exam\\STILL.SFR");
+    EXPECT_NE(out.find("kind SFR\nframe-word SFrame\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("frame-stamps " + std::to_string(GetLE32(shown.data())) + "\n"), std::string::npos) << out;
+  }
+}
+
 // Cines taken while scanning, recorded by the engine's save thread and
 // finished by the save controller: a prospective one ended by the key and
 // a retrospective one each give a live cine file whose frame region is the
@@ -209,12 +240,23 @@ class LiveCineSave : public CineStep {
     CineStep::TearDown();
   }
   // Hands the save thread's reports to the controller until it is idle
-  // again; false when it did not end in time.
+  // again; false when it did not end in time. The engine's frame file, as
+  // the independent reader reads it before the controller takes it, goes
+  // to engineFiles.
   bool RunUntilIdle() {
     HMessage m;
     while (std::string(ctrl->StateName()) != "HCineSaveIdling") {
-      if (!app.Next(MAIL_SAVE_STATUS, m, 3000)) return false;
+      if (!NextReport(m)) return false;
       context.SendMail(HAsyncCineSaveCtrl::kObjectId, m.mailId, m.param, m.data);
+    }
+    return true;
+  }
+  bool NextReport(HMessage& m) {
+    if (!app.Next(MAIL_SAVE_STATUS, m, 3000)) return false;
+    if (m.param == 0 && ProgramAvailable(Python3())) {
+      const ProgramResult r = RunProgram(
+          {Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/frame_file_reader.py", root->Host("D:\\Exam")});
+      engineFiles = r.status == 0 ? r.out : "refused: " + r.out;
     }
     return true;
   }
@@ -241,6 +283,7 @@ class LiveCineSave : public CineStep {
   cinesave::HelpBar help;
   HEngineCineRecorder recorder;
   std::unique_ptr<HAsyncCineSaveCtrl> ctrl;
+  std::string engineFiles;
 };
 
 TEST_F(LiveCineSave, ProspectiveEndedByTheKeyAndRetrospectiveGiveLiveCineFiles) {
@@ -263,13 +306,9 @@ TEST_F(LiveCineSave, ProspectiveEndedByTheKeyAndRetrospectiveGiveLiveCineFiles) 
   EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
   const auto [last, lastInRegion] = Frames("D:\\Exam\\LAST.MFR");
   EXPECT_EQ(last, lastInRegion);
-  // Without a B upload rate no B frame falls in the stretch; the newest
-  // frame still goes with the file as its reference.
-  if (HRealImgTool::GetInstance()->BcFramesInTime(HAsyncCineSaveCtrl::kDefaultRetrospectiveMs) == 0) {
-    EXPECT_EQ(last, 1);
-  } else {
-    EXPECT_GT(last, 1);
-  }
+  // The stretch holds the B frames of its seconds (the B upload rate is
+  // the front end's frame rate), not only the newest one.
+  EXPECT_GT(last, 1);
   std::vector<std::string> files = FolderFiles();
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"LAST.MFR", "NEXT.MFR"})) << "no frame or page file is left";
@@ -285,6 +324,110 @@ TEST_F(LiveCineSave, ProspectiveEndedByTheKeyAndRetrospectiveGiveLiveCineFiles) 
     ASSERT_NE(stamps, std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(stamps), out.end(), ','), frames - 1) << out;
   }
+}
+
+// Answers one mail with a value, filling a record of four values first.
+class Answerer : public HObject {
+ public:
+  Answerer(int32_t id, int32_t mail, intptr_t answer, std::array<int32_t, 4> record = {})
+      : HObject(nullptr, id), m_mail(mail), m_answer(answer), m_record(record) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != m_mail) return;
+    if (r.data) std::copy(m_record.begin(), m_record.end(), reinterpret_cast<int32_t*>(r.data));
+    r.result = m_answer;
+  }
+
+ private:
+  int32_t m_mail;
+  intptr_t m_answer;
+  std::array<int32_t, 4> m_record;
+};
+
+// A retrospective cine of one second holds the B frames the probe sent in
+// that second, in the engine's frame file and in the saved file.
+TEST_F(LiveCineSave, ARetrospectiveCineHoldsTheBFramesOfItsSeconds) {
+  Answerer lengths(272, 23646, 1, {1, 60, 0, 0});
+  const int32_t n = HRealImgTool::GetInstance()->BcFramesInTime(1000);
+  ASSERT_GT(n, 1) << "the front end's frame rate is the B upload rate";
+  const int64_t stored = HBcPreProcessor::FramesStoredTotal();
+  ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + n + 2, 30000));
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, "D:\\Exam\\SECOND.MFR"), 2);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
+  EXPECT_EQ(Frames("D:\\Exam\\SECOND.MFR"), std::make_pair(n, n));
+  if (!ProgramAvailable(Python3())) return;
+  EXPECT_EQ(engineFiles.rfind("BC0 frames=" + std::to_string(n) + " ", 0), 0u) << engineFiles;
+  const std::string out = IndependentReading(*root, "D:\\Exam\\SECOND.MFR");
+  const std::string part = "bc-part 0 position=" + std::to_string(n) + " frames=" + std::to_string(n) + "\n";
+  EXPECT_NE(out.find(part), std::string::npos) << out;
+}
+
+// Live cines of M/B and of B with PW describe their M or PW part beside the
+// B part, and the engine recorded each part's frames.
+TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
+  ctrl->SetTimeLineCines(&res->GetMCineStore(), &res->GetPwCineStore());
+  struct Case {
+    int32_t scanMode;
+    const char* kind;
+  };
+  for (const Case& c : {Case{9, "m"}, Case{7, "pw"}}) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(c.scanMode));
+    HImagingStarter::Instance().Unfreeze();
+    Answerer scanMode(3630, 24404, c.scanMode);
+    const int64_t stored = HBcPreProcessor::FramesStoredTotal();
+    ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + 10, 30000));
+    const std::string path = std::string("D:\\Exam\\") + c.kind + ".MFR";
+    ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFutureCine, path.c_str()), 2);
+    ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(HBcPreProcessor::FramesStoredTotal() + 10, 30000));
+    Request(HAsyncCineSaveCtrl::kSaveFutureCine, nullptr);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
+    app.Drain();
+    HCineFileContent content;
+    ASSERT_TRUE(content.Load(path, nullptr, nullptr));
+    EXPECT_EQ(content.parts.bcCount, 1);
+    EXPECT_GT(content.parts.bc[0].frameCount, 0);
+    const bool m = std::string(c.kind) == "m";
+    const int32_t frames = m ? content.parts.m[0].frameCount : content.parts.pw.frameCount;
+    EXPECT_EQ(content.parts.mCount, m ? 1 : 0);
+    EXPECT_EQ(content.parts.pwPresent, m ? 0 : 1);
+    ASSERT_GT(frames, 0);
+    if (!ProgramAvailable(Python3())) continue;
+    const std::string out = IndependentReading(*root, path);
+    const std::string n = std::to_string(frames);
+    for (const std::string& line : {std::string(c.kind) + "-part 0 position=" + n + " frames=" + n + "\n",
+                                    std::string(c.kind) + "-section 0 frames=" + n + " "})
+      EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+  }
+}
+
+// A retrospective save given up, then a new one at once: the late report
+// of the first (its cancel) must not end the second.
+TEST_F(LiveCineSave, ALateReportOfACancelledSaveDoesNotEndTheNextOne) {
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, "D:\\Exam\\GONE.MFR"), 2);
+  context.SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kScanStopped, 0, 0);
+  ASSERT_STREQ(ctrl->StateName(), "HRealtimeCineLastCancelling");
+  // The first save's own outcome ends the cancelling; its cancel report
+  // is still on its way.
+  HMessage m;
+  do {
+    ASSERT_TRUE(NextReport(m));
+  } while (m.param == 3);
+  context.SendMail(HAsyncCineSaveCtrl::kObjectId, m.mailId, m.param, m.data);
+  ASSERT_STREQ(ctrl->StateName(), "HCineSaveIdling");
+
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, "D:\\Exam\\KEPT.MFR"), 2);
+  do {
+    ASSERT_TRUE(NextReport(m));
+  } while (m.param == 3);
+  ASSERT_EQ(m.param, 1) << "the cancel's report";
+  context.SendMail(HAsyncCineSaveCtrl::kObjectId, m.mailId, m.param, m.data);
+  EXPECT_STREQ(ctrl->StateName(), "HRealtimeCineLastSaving");
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
+  std::vector<std::string> files = FolderFiles();
+  EXPECT_EQ(files, std::vector<std::string>{"KEPT.MFR"});
 }
 
 // A live cine, then the frozen cine: the save thread's failure is shown,

@@ -192,6 +192,62 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   ExpectGoldenFrame(Golden("convex_mb"), Composed(), kScreenWidth, kScreenHeight);
 }
 
+// Dual M/B: each pair's trace has its own engine record and strip; the
+// lines go to the trace that is current, which scrolls on its own side
+// while the other stands as it was left.
+TEST_F(TimeLinePicture, DualMBScrollsTheTraceOfTheRunningPairOnItsSide) {
+  constexpr int32_t kStripBottom = kStripTop + 200, kWidth = (kStripRight - kStripLeft) / 2 - 8;
+  constexpr int32_t kRightLeft = kStripLeft + kWidth + 16;
+  const int32_t records[] = {HBaseImgParam::GetMSn(0), HBaseImgParam::GetMSn(1)};
+  ASSERT_NE(records[1], -1) << "a record for the second trace";
+  HMImg first(nullptr), second(nullptr, HMImg::kSecondObjectId);
+  HMImg* traces[] = {&first, &second};
+  HMImgParaRec rec;
+  rec.depthValue = 512 * 0.2f / 10;
+  rec.sweepSpeed = 1;
+  for (int32_t p = 0; p < 2; ++p) {
+    traces[p]->ApplyParaRec(rec);
+    traces[p]->SetDisplayScale(200.0f / 480);
+    traces[p]->SetImageRect(p == 0 ? kStripLeft : kRightLeft, kStripTop, kWidth, kStripBottom - kStripTop);
+    traces[p]->SetActive(true);
+    traces[p]->Unfreeze();
+    HRealImgCmd::GetInstance().ResetTimeLineStrip(3, records[p]);
+  }
+  first.SetCurrent(true);
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(9, true));
+  constexpr int32_t kBlocks = 120, kLines = kBlocks - 1;
+  auto run = [&](int32_t blocks) {
+    const auto made = imaging.sim->TimeLineBlocksMade();
+    clock.AdvanceUs(static_cast<int64_t>(blocks) * 16 * imaging.sim->MLinePeriodUs());
+    return Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= made + blocks; });
+  };
+  ASSERT_TRUE(run(kBlocks));
+  ASSERT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_M, records[0]) >= kLines; }));
+  EXPECT_EQ(LinesKept(CINE_KIND_M, records[1]), 0) << "the right trace waits";
+  // "2B": the right pair runs.
+  first.SetCurrent(false);
+  second.SetCurrent(true);
+  ASSERT_TRUE(run(kBlocks));
+  ASSERT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_M, records[1]) >= kLines - 1; }));
+  HImagingStarter::Instance().Freeze();
+  const int32_t leftLines = LinesKept(CINE_KIND_M, records[0]);
+  EXPECT_LE(leftLines, kLines + 1) << "the left trace stood while the right one ran";
+  const std::vector<uint32_t> frame = ScreenArea::Layer();
+  auto drawn = [&](int32_t left, int32_t x) {
+    for (int32_t y = kStripTop; y < kStripBottom; ++y)
+      if (frame[static_cast<size_t>(y) * kScreenWidth + left + x] & 0xFFFFFF) return true;
+    return false;
+  };
+  for (int32_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p == 0 ? "left" : "right");
+    const int32_t left = p == 0 ? kStripLeft : kRightLeft, lines = LinesKept(CINE_KIND_M, records[p]);
+    EXPECT_TRUE(drawn(left, 8)) << "the trace was drawn on its side";
+    EXPECT_TRUE(drawn(left, lines - 16));
+    EXPECT_FALSE(drawn(left, lines)) << "more columns than lines";
+  }
+  ExpectGoldenFrame(Golden("convex_dual_mb"), Composed(), kScreenWidth, kScreenHeight);
+}
+
 // PW + B with the spectrum live: the B picture stays as it was, the spectrum
 // draws a column per spectral line with its base line across the strip.
 TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {

@@ -480,6 +480,7 @@ intptr_t HandleSaveRequest(HImgFileSaver& saver, uint32_t message, uintptr_t wpa
   if (counter->fetch_sub(1) - 1 != 0) return 1;
   intptr_t r[6];
   for (int32_t i = 0; i < 6; ++i) r[i] = rec.r[i].load();
+  HRealImgCmd::GetInstance().SetReportingTicket(rec.ticket.load());
   const char* folder = reinterpret_cast<const char*>(r[0]);
   switch (message) {
     case 1045:
@@ -501,7 +502,8 @@ intptr_t HandleSaveRequest(HImgFileSaver& saver, uint32_t message, uintptr_t wpa
       break;
     case 1048:
       saver.SaveScreenImages(folder, reinterpret_cast<const int8_t*>(r[5]));
-      break;
+      // A still save waits for its frames: it learns the outcome here.
+      return saver.LastReportAnswer();
     default:
       break;
   }
