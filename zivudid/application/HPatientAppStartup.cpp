@@ -6,6 +6,9 @@
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/commontool/HImageFactories.h"
+
+#include <cstring>
 
 namespace {
 // The screens' side of the manager interface: notices as published mails.
@@ -35,8 +38,32 @@ HPatientManagerInterfaceImp* g_face = nullptr;
 // The writer of the program's own image and cine files for the save
 // strategies: the file handler saves frames and application data at the
 // path the strategy chose in the exam's folder.
+//
+// Who shows (variant 1) or writes (variant 0) a file of each type: the
+// object, which gets the path by mail 31057. The first row of a type and
+// variant decides. The picture and clip writers of the media output are not
+// there yet, so BMP, JPEG and AVI files have no writer row.
+struct FileFunction {
+  int32_t type, command, variant;
+};
+constexpr int32_t kFileRequestMail = 31057;
+constexpr FileFunction kFileFunctions[] = {
+    {0, 260, 1},  {14, 260, 1}, {16, 260, 1}, {16, 256, 0}, {1, 260, 1},  {1, 266, 0},  {2, 260, 1},
+    {2, 266, 0},  {23, 260, 1}, {35, 262, 1}, {0, 263, 1},  {0, 264, 1},  {0, 261, 1},  {14, 261, 1},
+    {16, 261, 1}, {1, 261, 1},  {2, 261, 1},  {23, 261, 1},
+};
+
 class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
  public:
+  bool GetFileHandler(int32_t type, int32_t mode, int32_t& receiver, intptr_t& second) override {
+    for (const FileFunction& f : kFileFunctions) {
+      if (f.type != type || f.variant != mode) continue;
+      receiver = f.command;
+      second = kFileRequestMail;
+      return true;
+    }
+    return false;
+  }
   bool CanSaveFile(int32_t type) override { return IsOwnFileType(type); }
   bool SaveImageFile(const int32_t* captureArea, int32_t flags, const char* path) override {
     HSysFileHandler handler(nullptr);
@@ -65,6 +92,19 @@ bool CurrentPatient(HOwnFilePatient& patient) {
   return true;
 }
 
+// The picture of an own file in thumbnails and reports: its cover picture,
+// copied into the caller's buffer.
+bool ReadOwnFileCover(const char* path, HDIB& picture, HLargeBuffer& pixels) {
+  HDibPixelHolder holder;
+  if (!HSysFileHandler::ReadCoverPicture(path, picture, holder, 0) || holder.bytes.empty()) return false;
+  FreeBuffer(pixels);
+  if (!AllocBuffer(pixels, holder.bytes.size())) return false;
+  pixels.inUse = 1;
+  std::memcpy(pixels.data, holder.bytes.data(), holder.bytes.size());
+  picture.SetBits(static_cast<uint8_t*>(pixels.data));
+  return true;
+}
+
 const char* ConfigOr(const char* key, const char* fallback) {
   const char* value = HEnvironmentConfig::Instance().GetValue(key);
   return value && *value ? value : fallback;
@@ -87,9 +127,11 @@ void InstallOwnFileSaving() {
   if (!g_files) g_files = new HPatientFileHandlerInterfaceImp;
   SetPatientFileHandler(g_files);
   SetOwnFilePatientSource(&CurrentPatient);
+  HSysImageFactory::SetCoverReader(&ReadOwnFileCover);
 }
 
 void RemoveOwnFileSaving() {
+  HSysImageFactory::SetCoverReader(nullptr);
   SetOwnFilePatientSource(nullptr);
   SetPatientFileHandler(nullptr);
   delete g_files;

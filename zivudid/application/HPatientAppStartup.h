@@ -10,8 +10,10 @@ class HInfoHandlerStrategy;
 
 void StartPatientApplication();
 void StopPatientApplication();
-// The writer of own image and cine files behind the save strategies, and
-// the patient identification those files carry (part of the start).
+// The writer of own image and cine files behind the save strategies, the
+// patient identification those files carry, the objects that show stored
+// files, and the reader of own files' cover pictures for thumbnails (part
+// of the start).
 void InstallOwnFileSaving();
 void RemoveOwnFileSaving();
 // A still (type 1) or cine (type 2) saved into the current exam's folder

@@ -16,6 +16,7 @@
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/patient/manager/PatientTestSupport.h"
+#include "zivudid/framework/commontool/HImageFactories.h"
 
 namespace {
 
@@ -111,6 +112,48 @@ TEST_F(ExamSave, SaveMailsWriteIntoTheCurrentExamWithEveryGroup) {
   // Nothing but the two files was left in the exam's folder.
   for (const auto& e : fs::directory_iterator(files[0].parent_path()))
     EXPECT_TRUE(e.path().extension() == ".SFR" || e.path().extension() == ".MFR") << e.path();
+}
+
+// What the exam's thumbnail strip is given: the exam's files in the order
+// saved with their types, each shown by the cover picture it carries.
+TEST_F(ExamSave, TheExamListsItsFilesInSaveOrderAndEachShowsItsCover) {
+  RegisterImageFactories();
+  Freeze(3, 7);
+  for (int32_t mail : {1555, 1554, 1555}) {
+    ASSERT_EQ(sender.PublishMail(mail, 0, 0), 1) << mail;
+    Deliver();
+  }
+  HPatientRecord current;
+  manager->GetCurrentRecord(current);
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  ASSERT_NE(archives, nullptr);
+  std::vector<std::string> paths;
+  std::vector<int32_t> types;
+  EXPECT_EQ(archives->GetStudyImageFiles(MakeQueryRecord(current), paths, &types), 3);
+  HPatientQueryRecord none;
+  std::vector<std::string> nothing{"stale"};
+  EXPECT_EQ(archives->GetStudyImageFiles(none, nothing, nullptr), 0);
+  EXPECT_TRUE(nothing.empty());
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  EXPECT_EQ(types, (std::vector<int32_t>{1, 2, 1}));
+  const HOwnFileCover cover = HOwnFileCover::FromScreen(screen.pixels.data(), SmallScreen::kWidth, SmallScreen::kHeight);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    HDIB picture;
+    HLargeBuffer pixels;
+    ASSERT_TRUE(LoadImage(path.c_str(), picture, pixels));
+    EXPECT_EQ(picture.GetWidth(), SmallScreen::kWidth);
+    EXPECT_EQ(picture.GetHeight(), SmallScreen::kHeight);
+    EXPECT_EQ(picture.GetBitCount(), 24);
+    EXPECT_EQ(std::vector<uint8_t>(picture.GetBits(), picture.GetBits() + cover.pixels.size()), cover.pixels);
+    FreeBuffer(pixels);
+  }
+  // A file that is not an own file has no cover to show.
+  root.WriteFile("D:\\T7\\BROKEN.SFR", "not an image file");
+  HDIB picture;
+  HLargeBuffer pixels;
+  EXPECT_FALSE(HSysImageFactory().Load("D:\\T7\\BROKEN.SFR", picture, pixels));
+  FreeBuffer(pixels);
 }
 
 // Without a frozen cine nothing is saved and no file is left anywhere.

@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "zivudid/application/HPatientAppStartup.h"
+#include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/HInfoHandlerBox.h"
 
 #include "zivudid/component/patient/HExamInfoPages.h"
@@ -103,9 +106,24 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
     HFuncToolButtonSpec spec(b.function, b.icon, nullptr, Translate(b.caption), -1);
     SendMail(kSystemToolBar, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
   }
+  if (auto* layer = dynamic_cast<HGraphObject*>(FindObjectById(kParamLayerId))) {
+    const HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+    auto* strip = new HImageListWindow(layer, HImageListWindow::kObjectId, layout.GetValue("IMAGE_LIST_POSI_X"),
+                                       layout.GetValue("IMAGE_LIST_POSI_Y"), layout.GetValue("IMAGE_LIST_WIDTH"),
+                                       layout.GetValue("IMAGE_LIST_HEIGHT"));
+    // The program starts on the imaging screen, whose strip it is; Setup
+    // disables it while it runs.
+    strip->Show();
+    strip->Refresh(nullptr);
+  }
+}
+
+HImageListWindow* HPatientApp::GetImageList() const {
+  return dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
 }
 
 HPatientApp::~HPatientApp() {
+  delete GetImageList();
   for (const auto& b : kToolButtons) SendMail(kSystemToolBar, TOOLBAR_REMOVE_KEY, 0, b.function);
   UnsubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
   UnsubscribeMail(kSaveCineMail, ANY_SENDER);
@@ -130,6 +148,23 @@ void HPatientApp::OnMail(HMessage& record) {
     SendMail(kBodyMarkLayers, kBodyMarksToImage, 0, 0);
     const int32_t type = record.mailId == kSaveStillMail ? 1 : 2;
     record.result = SaveIntoCurrentExam(type, static_cast<int32_t>(record.data), &GetInfoHandlerBox()) ? 1 : 0;
+    return;
+  }
+  if (record.mailId == kCurrentRecordMail) {
+    auto* data = reinterpret_cast<HPatientRecord*>(record.data);
+    if (record.param == kReadRecord && data) {
+      HPatientManager::Instance()->GetCurrentRecord(*data);
+      record.result = 1;
+    } else if (record.param == kStoreRecord) {
+      HPatientRecord stored;
+      if (data) stored = *data;
+      record.result = HPatientManager::Instance()->UpdateExam(&stored, &GetInfoHandlerBox()) ? 1 : 0;
+    }
+    return;
+  }
+  if (record.mailId == kOpenExamFileMail) {
+    const auto* file = reinterpret_cast<const HPatientQueryRecord*>(record.data);
+    record.result = file && HPatientManager::Instance()->OpenExamFile(*file, &GetInfoHandlerBox()) ? 1 : 0;
     return;
   }
   HObject::OnMail(record);

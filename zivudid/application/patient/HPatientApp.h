@@ -13,6 +13,7 @@
 
 class HButton;
 class HExamInfoPageBase;
+class HImageListWindow;
 class HPageCtrl;
 
 class HPatientInfoInputDialog : public HBaseDialog {
@@ -45,10 +46,23 @@ class HPatientApp : public HObject {
   // A still (1555) or a cine (1554, data the live kind) saved into the
   // current exam; the Save keys publish them.
   static constexpr int32_t kSaveCineMail = 1554, kSaveStillMail = 1555;
+  // The current exam's record: parameter 9 copies it into the data's
+  // HPatientRecord, parameter 4 stores the data's record as the exam's.
+  static constexpr int32_t kCurrentRecordMail = 23056;
+  static constexpr uint16_t kReadRecord = 9, kStoreRecord = 4;
+  // Opens a file of an exam for review; data an HPatientQueryRecord.
+  static constexpr int32_t kOpenExamFileMail = 25871;
+  // The imaging screen's parameter layer, which holds the thumbnail strip.
+  static constexpr int32_t kParamLayerId = 867;
+  // Without the imaging screen's layer (a program without a screen) there
+  // is no thumbnail strip.
   explicit HPatientApp(HObject* parent);
   ~HPatientApp() override;
   const char* GetClassName() const override { return "HPatientApp"; }
   void OnMail(HMessage& record) override;
   // Runs the registration dialog modally and answers how it ended.
   intptr_t ShowRegistration();
+  // The strip is a child of the screen's layer and goes with whichever of
+  // the two goes first.
+  HImageListWindow* GetImageList() const;
 };

@@ -311,6 +311,27 @@ bool HPatientArchives::GetExamFileRecord(const HPatientQueryRecord& key, const c
   return m_session->Query(&where, &object);
 }
 
+int32_t HPatientArchives::GetStudyImageFiles(const HPatientQueryRecord& key, std::vector<std::string>& paths,
+                                             std::vector<int32_t>* types) {
+  paths.clear();
+  if (types) types->clear();
+  std::string folder;
+  if (!m_session || key.seriesIndex <= 0 || !GetSeriesFolder(key, folder)) return 0;
+  ByIndex bySeries("TAG_SeriesIndex", key.seriesIndex);
+  HDBPropertyExp order(2);
+  order.AddOrderByAsc("TAG_InstanceNumber");
+  order.AddOrderByAsc("TAG_ExamFileIndex");
+  HExamFileRecord file;
+  HPersistObject object(ExamFileColumns(), kExamFileColumnCount, &file);
+  // The first call runs the query, each further call without a condition
+  // reads its next row.
+  for (bool row = m_session->Query(&bySeries, &object, &order); row; row = m_session->Query(nullptr, &object)) {
+    paths.push_back(JoinPath(folder, file.TAG_ExamFiles));
+    if (types) types->push_back(file.TAG_ImgType);
+  }
+  return static_cast<int32_t>(paths.size());
+}
+
 int32_t HPatientArchives::CountPatients() {
   int32_t n = 0;
   HQueryExpression all(1);

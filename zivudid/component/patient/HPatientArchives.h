@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/database/HDBMaintenance.h"
@@ -75,6 +76,11 @@ class HPatientArchives {
   bool GetSeriesFolder(const HPatientQueryRecord& key, std::string& folder);
   // File names are kept upper-case; the look-up upper-cases the name asked for.
   bool GetExamFileRecord(const HPatientQueryRecord& key, const char* fileName, HExamFileRecord& file);
+  // The files of the key's series in the order they were saved: their full
+  // paths and, when asked, their file types; the count (0 when the series
+  // has none or its folder is unknown).
+  int32_t GetStudyImageFiles(const HPatientQueryRecord& key, std::vector<std::string>& paths,
+                             std::vector<int32_t>* types);
   int32_t CountPatients();
   int32_t GetLatestObExam(int32_t patientIndex);
 

@@ -1,8 +1,9 @@
 #pragma once
 // The image factories beside the photo factory, and their registration at
-// start-up. Clip and system-file loading belong to subsystems that plug in
-// later; until then these factories refuse every file, so callers fall back
-// to their error picture. DICOM files (and files of no registered type) are
+// start-up. Clip loading belongs to a subsystem that plugs in later; until
+// then that factory refuses every file, so callers fall back to their error
+// picture. The own image and cine files show their cover picture, read by
+// the cine side, which installs its reader at start-up. DICOM files (and files of no registered type) are
 // read by the DICOM application's factories, registered by the shell.
 #include "zivudid/framework/commontool/HPhotoFile.h"
 
@@ -14,7 +15,12 @@ class HAviImageFactory : public HAbstractImageFactory {
 
 class HSysImageFactory : public HAbstractImageFactory {
  public:
-  bool Load(const char* path, HDIB& picture, HLargeBuffer& pixels) override { return false; }
+  // Describes the cover picture in picture and leaves its pixels in the
+  // caller's buffer; false when the file has none.
+  using CoverReader = bool (*)(const char* path, HDIB& picture, HLargeBuffer& pixels);
+  // Installs the process-wide reader (none refuses every file).
+  static void SetCoverReader(CoverReader reader);
+  bool Load(const char* path, HDIB& picture, HLargeBuffer& pixels) override;
   const char* GetName() override { return "USysImage"; }
 };
 

@@ -208,6 +208,33 @@ TEST_F(MarkLines, InPwBTheAngleControllerDrawsTheAngleMarkAndTheBaseLineReachesT
   EXPECT_EQ(sender.SendMail(3811, 25193, 9, 0), level + 1) << "asked through the transmitter";
 }
 
+// In PW+B the spectrum's trace functions (as the image touch pad presses
+// them) switch the curves, their side and the automatic calculation in the
+// engine's PW record, which the spectrum's post stage draws with.
+TEST_F(MarkLines, InPwBTheTraceFunctionsReachTheEngine) {
+  RegisterImgTouchFunctionItems();
+  PressKey(53279);
+  ASSERT_EQ(Mode(), 0x4008);
+  const HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+  ASSERT_NE(r, nullptr);
+  struct Case {
+    int32_t function;
+    const bool HRealDImgBePara::*flag;
+  };
+  for (const Case& c : {Case{53445, &HRealDImgBePara::MaxVelTrace}, Case{53446, &HRealDImgBePara::AvgVelTrace},
+                        Case{53508, &HRealDImgBePara::AutoTraceSwitch}}) {
+    SCOPED_TRACE(c.function);
+    const bool before = r->*c.flag;
+    PressKey(c.function);
+    EXPECT_NE(r->*c.flag, before) << "switched";
+    PressKey(c.function);
+    EXPECT_EQ(r->*c.flag, before) << "and back";
+  }
+  const int32_t side = r->TraceRng;
+  PressKey(53448);
+  EXPECT_EQ(r->TraceRng, side % 3 + 1) << "the next side";
+}
+
 TEST_F(MarkLines, TheMLineStartsDownTheMiddleOfTheFanAndLeansTheWayItIsMoved) {
   PressKey(53270);
   ASSERT_EQ(Mode(), 0x2001);

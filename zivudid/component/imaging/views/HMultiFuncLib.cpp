@@ -1,5 +1,8 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "src/kernel/HMail.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -65,11 +68,18 @@ const HParamToStr* OnOffText() {
   return &converter;
 }
 
+// The spectrum's functions that have a cell on the B page.
+constexpr int32_t kSpectralCells[] = {53445, 53446, 53448, 53508};
+
 void FillBPage(HMultiFuncLib& lib) {
-  for (const ParamFunction& f : kParamFunctions)
+  const auto cell = [&](const ParamFunction& f) {
     lib.AddTouchItem(0, std::make_unique<HTouchFuncItem>(f.funcId, f.type,
                                                          f.type == TOUCH_CELL_ON_OFF ? OnOffText() : IntText(),
                                                          kItemReceiver, true));
+  };
+  for (const ParamFunction& f : kParamFunctions) cell(f);
+  for (const ParamFunction& f : kSpectralFunctions)
+    if (std::find(std::begin(kSpectralCells), std::end(kSpectralCells), f.funcId) != std::end(kSpectralCells)) cell(f);
   // Steps that are often taken together, folded into one cell.
   auto group = std::make_unique<HTouchGroupFuncItem>("Image");
   group->AddChild(std::make_unique<HTouchFuncItem>(IMG_TOUCH_TSI, TOUCH_CELL_CYCLE, IntText(), kItemReceiver, true));
@@ -127,6 +137,9 @@ std::vector<HTouchPresetInfo> DefaultBTouchPage() {
   put(2, 4, 0, TOUCH_CELL_EMPTY_BOTTOM);
   // Anatomical M is entered from B, so its switch sits on the B page.
   put(0, 1, IMG_FUNC_AM, TOUCH_CELL_ON_OFF);
+  // The spectrum's curves and calculation, for PW beside B.
+  for (int32_t i = 0; i < 4; ++i)
+    put(1 + i, 1, kSpectralCells[i], kSpectralCells[i] == 53448 ? TOUCH_CELL_CYCLE : TOUCH_CELL_ON_OFF);
   // The rest stay empty cells, which make nothing.
   for (HTouchPresetInfo& c : cells)
     if (c.funcId == TOUCH_EMPTY_FUNC_ID) c.type = -1;

@@ -36,6 +36,37 @@ float ReadFloat(const uint8_t* p) {
 
 // Records may come back from a cine file: what is no magnitude counts 0.
 float Magnitude(float v) { return v >= 0 && v < 1e12f ? v : 0.0f; }
+
+bool Usable(double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; }
+
+// The trace values the back-end parameters keep in the engine's record; a
+// set that the detection cannot work with (never set, a divisor of 0, a
+// coefficient past 1) leaves the last good one.
+void LoadTraceValues(const HRealDImgBePara& r, HDTraceParams& t) {
+  const double th[5] = {r.ThSpec, r.NoiseDecayCoef, r.NoiseThresh, r.NoiseUpLimit, r.NoiseGain};
+  bool ok = Usable(th[0], 1e-9, 1e15) && Usable(th[1], 0, 0.999) && Usable(th[2], 0, 1e6) &&
+            Usable(th[3], th[2], 1e6) && th[3] > 0 && Usable(th[4], 1e-3, 1e3) && Usable(r.Fn, 0.01, 1) &&
+            Usable(r.PrevNoiseInit, 0, 1e15) && Usable(r.PrevNoiseLimit, 1e-6, 1e12) &&
+            Usable(r.EdgeDispThreshold, 0, 1e3);
+  for (int32_t i = 0; i < 3; ++i)
+    ok = ok && Usable(r.DownNoiseSNR[i], 0, 1e6) && Usable(r.DownNoiseCoef[i], 1e-3, 1e3);
+  if (ok) {
+    std::copy_n(th, 5, t.threshold);
+    t.band = r.Fn;
+    t.scale = r.PrevNoiseInit;
+    t.factor[0] = r.PrevNoiseLimit;
+    t.factor[1] = r.EdgeDispThreshold;
+    std::copy_n(r.DownNoiseSNR, 3, t.ratio);
+    std::copy_n(r.DownNoiseCoef, 3, t.divisor);
+  }
+  t.smoothOn = r.SmoothEdge ? 1 : 0;
+  // Taps that would not keep the level (w0 + w1 + w2 + w1 + w0 near 1)
+  // leave the last good ones.
+  const float* w = r.SmoothEdgeCoef;
+  const double sum = 2.0 * w[0] + 2.0 * w[1] + w[2];
+  if (Usable(w[0], 0, 1) && Usable(w[1], 0, 1) && Usable(w[2], 0, 1) && sum > 0.9 && sum < 1.1)
+    std::copy_n(w, 3, t.taps);
+}
 }  // namespace
 
 HDImgPostprocAlgm::HDImgPostprocAlgm()
@@ -75,6 +106,9 @@ void HDImgPostprocAlgm::SetAudioRate(float kiloHertz) {
 
 void HDImgPostprocAlgm::Initialise(int32_t) {
   std::fill_n(m_previous.begin(), 250, 0u);
+  m_detector.Reset(m_block.trace, m_block.baseLine);
+  m_drawer.Reset();
+  m_autoCalc.Initial(m_block.calcRate);
   const float* c = m_block.compression;
   m_offset = std::log10(m_block.gain / std::pow(10.0, static_cast<double>(c[1])));
   m_scale = 255.0 / (static_cast<double>(c[5]) * c[3]);
@@ -180,7 +214,7 @@ void HDImgPostprocAlgm::PlaceColumn(const uint32_t* c, int32_t m, uint32_t* colu
   std::copy_n(column, m, m_previous.begin());
 }
 
-bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect, int32_t, bool) {
+bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect, int32_t index, bool) {
   const int32_t m = std::min(rect.bottom - rect.top, kMaxColumn);
   if (!record || m < 2) return true;
   if (m != m_columnLength) BuildColumnTables(m);
@@ -192,15 +226,73 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
   RotateToBaseLine(spectrum, m_block.baseLine, turned);
   int64_t smooth[kBins];
   Smooth(turned, window, smooth);
+  int64_t power[kBins];
+  for (int32_t i = 0; i < kBins; ++i) {
+    // Held where the detection's sums over 256 bins stay within 64 bits.
+    const int64_t v = std::clamp<int64_t>(smooth[i], 0, kMaxMagnitude);
+    power[i] = v * v;
+  }
+  const auto halfBand = static_cast<int32_t>(std::lround(m_block.trace.band * 128.0f));
+  m_detector.Detect(power, halfBand, m_trace);
+  if (m_autoOptimise)
+    m_teq.AddLine(power, m_trace.value[HDTraceRecord::kUpperPeak], m_trace.value[HDTraceRecord::kLowerPeak],
+                  m_block.baseLine, halfBand);
   uint8_t bytes[kBins];
   Compress(smooth, window, bytes);
   uint8_t values[kMaxColumn];
   Resample(bytes, values);
   uint32_t colours[kMaxColumn];
   for (int32_t i = 0; i < m - 1; ++i) colours[i] = m_block.colourMap[values[i]];
+  const int32_t side = TraceSide();
+  m_drawer.Draw(m_trace, m_block.baseLine, side, m_block.traceMax != 0, m_block.traceAvg != 0, colours, m - 1);
   PlaceColumn(colours, m, m_context.column);
+
+  // A line that is not replayed is live again: a held cycle is let go.
+  if (!m_replayLine && m_autoCalc.IsHeld()) m_autoCalc.Restart(m_block.calcRate);
+  m_replayLine = false;
+  m_autoCalc.SetEnabled(m_block.autoCalc != 0 && !m_warmingUp);
+  m_autoCalc.ProcessPeak(m_trace, m_block.baseLine, side, rect.right - rect.left,
+                         HTrackRegistry::GetInstance().GetPosition(GetTable(), index));
   if (m_lines < 50) ++m_lines;
   return true;
+}
+
+int32_t HDImgPostprocAlgm::TraceSide() const {
+  const int32_t side = m_block.traceSide;
+  if (m_block.invert != 0 && (side == 1 || side == 2)) return 3 - side;
+  return side;
+}
+
+void HDImgPostprocAlgm::ReplayRange(int32_t first, int32_t last) {
+  m_autoCalc.SetHold(m_block.replaySwitch != 0);
+  m_autoCalc.SetHoldRange(first, last);
+  // The first replay of a range (or one that went back or changed length)
+  // starts over and finds its cycles in the replayed lines; a later one
+  // keeps them and moves the mark with the range.
+  if (m_block.replaySwitch && m_block.autoCalc)
+    m_autoCalc.FollowRange(first, last, m_block.calcRate);
+  else
+    m_autoCalc.Restart(m_block.calcRate);
+}
+
+void HDImgPostprocAlgm::RunOptimisation(int32_t kind, float scale, HDSpecTeqProcess::Params params, int32_t k) {
+  if (k != 0) params.noise /= static_cast<float>(k) * static_cast<float>(k);
+  if (kind == 0)
+    m_teq.EvaluateScale(scale, m_block.baseLine, params);
+  else if (kind == 1)
+    m_teq.EvaluateGain(params);
+}
+
+void HDImgPostprocAlgm::WarmUpColumn(const uint8_t* line, const HImgRect& rect, int32_t serial) {
+  m_warmingUp = true;
+  m_replayLine = true;
+  ProcessLine(line, rect, serial, false);
+  m_warmingUp = false;
+}
+
+void HDImgPostprocAlgm::SetReplayPosition(int32_t line) {
+  m_autoCalc.SetHoldPosition(line);
+  m_replayLine = true;
 }
 
 HPwImgPostprocAlgm::HPwImgPostprocAlgm() {
@@ -224,6 +316,13 @@ void HPwImgPostprocAlgm::LoadDisplayBlock() {
   // A set whose contrast or range is 0 would divide by zero in the display
   // mapping: the last good set stays.
   if (r->LogCoef[3] > 0 && r->LogCoef[5] > 0) std::copy_n(r->LogCoef, 6, m_block.compression);
+  m_block.traceMax = r->MaxVelTrace ? 1 : 0;
+  m_block.traceAvg = r->AvgVelTrace ? 1 : 0;
+  m_block.traceSide = r->TraceRng >= 1 && r->TraceRng <= 3 ? r->TraceRng : 1;
+  m_block.autoCalc = r->AutoTraceSwitch ? 1 : 0;
+  m_block.replaySwitch = r->IsPlayBackSound ? 1 : 0;
+  if (r->Speed > 0) m_block.calcRate = r->Speed;
+  LoadTraceValues(*r, m_block.trace);
   m_block.audioOn = r->ProcSound ? 1 : 0;
   if (r->SoundGain >= 0 && std::isfinite(r->SoundGain))
     m_block.audioVolume = HZivudidDisplayBlock::kUnitVolume * r->SoundGain;

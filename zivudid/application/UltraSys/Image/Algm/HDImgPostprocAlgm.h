@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Image/Algm/HDAutoCalcKT30.h"
+#include "zivudid/application/UltraSys/Image/Algm/HDSpecTeqProcess.h"
+#include "zivudid/application/UltraSys/Image/Algm/HDTraceDetector.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
 
 // What the Zivudid back-end parameters set for the display of a strip.
@@ -15,12 +18,20 @@ struct HZivudidDisplayBlock {
   uint32_t colourMap[256] = {};
   int32_t invert = 0;
   int32_t baseLine = 128;  // zero-velocity bin 0..255
+  uint8_t traceMax = 0;  // the peak curve
+  uint8_t traceAvg = 0;  // the mean curve
+  int32_t traceSide = 1;  // 1 upper, 2 lower, 3 dominant side
+  uint8_t autoCalc = 0;
+  uint8_t replaySwitch = 0;  // a replay holds the calculation on its range
+  int32_t calcRate = 10;  // ms per line, for the cycle detection
   double gain = 1.0;
+  // What the display's smoothing and noise floor compare with.
   double threshold[5] = {0, 0.5, 0, 0, 4.0};
+  float traceScale = 1.0f;
+  HDTraceParams trace;
   // Noise floor factor, gain exponent, contrast values, noise suppression,
   // dynamic range.
   float compression[6] = {0.0f, 9.0f, 0.0f, 4.0f, 1.0f, 2.5f};
-  float traceScale = 1.0f;
   uint32_t baseLineColour = 0xFFFFFF;
   uint8_t audioOn = 1;
   // The gain of the sound channels into the output's -1..1 at level 1: half
@@ -39,6 +50,8 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   static constexpr int32_t kBins = 256;
   static constexpr int32_t kLogEntries = 209715;
   static constexpr int32_t kMaxColumn = 1024;
+  // The largest smoothed magnitude whose power the trace detection takes.
+  static constexpr int64_t kMaxMagnitude = int64_t{1} << 26;
 
   HDImgPostprocAlgm();
   ~HDImgPostprocAlgm() override;
@@ -65,6 +78,28 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   int32_t SourceLength() const { return m_sourceLength; }
   int32_t LineCount() const { return m_lines; }
 
+  // The traces of the last line, the detection behind them and the
+  // automatic calculation they feed.
+  const HDTraceRecord& Traces() const { return m_trace; }
+  const HDTraceDetector& Detector() const { return m_detector; }
+  HDAutoCalcKT30& AutoCalc() { return m_autoCalc; }
+  // The trace side for drawing and calculation: upper and lower swap on an
+  // inverted display.
+  int32_t TraceSide() const;
+  void RestartAutoCalc() { m_autoCalc.Restart(m_block.calcRate); }
+  // Frozen lines first to last are drawn again: with the replay switch on
+  // the calculation keeps the cycle it found on them.
+  void ReplayRange(int32_t first, int32_t last) override;
+  void SetReplayPosition(int32_t line) override;
+  // With the automatic calculation off for it: its cycles are the replay's.
+  void WarmUpColumn(const uint8_t* line, const HImgRect& rect, int32_t serial) override;
+  // The one-key optimisation: while on, every line is collected; kind 0
+  // proposes a scale and base line for the current scale value, kind 1 a
+  // gain (the noise reference divided by k squared).
+  void SetAutoOptimise(bool on) { m_autoOptimise = on; }
+  void RunOptimisation(int32_t kind, float scale, HDSpecTeqProcess::Params params, int32_t k);
+  const HDSpecTeqProcess& Optimiser() const { return m_teq; }
+
   // The record's two sound channels go to the sound output, at the Zivudid
   // sample rate the pre-processing set.
   void FeedAudio(const uint8_t* record) override;
@@ -88,6 +123,14 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   std::unique_ptr<HDSoundOutput> m_sound;
   float m_audioRate = 0;
   std::vector<float> m_audioA, m_audioB;
+  HDTraceDetector m_detector;
+  HDTraceDrawer m_drawer;
+  HDTraceRecord m_trace;
+  HDAutoCalcKT30 m_autoCalc;
+  bool m_replayLine = false;  // the next line comes from the cine
+  bool m_warmingUp = false;
+  HDSpecTeqProcess m_teq;
+  bool m_autoOptimise = false;
 };
 
 class HPwImgPostprocAlgm : public HDImgPostprocAlgm {

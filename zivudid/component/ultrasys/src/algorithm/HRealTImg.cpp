@@ -98,13 +98,22 @@ void HRealPWImg::ShowPages(const TImgPageRange& range) {
   if (width <= 0) return;
   // The frozen lines redrawn from the left edge, the last of them (the
   // reviewed one) at the right end; no sound while reviewing.
+  const int32_t first = std::max(range.StartPage, range.EndPage - width + 1);
+  m_post->ReplayRange(first, range.EndPage);
   m_post->ResetArea(sn);
   m_post->SetSweepPosition(0, sn);
-  for (int32_t f = std::max(range.StartPage, range.EndPage - width + 1); f <= range.EndPage; ++f) {
+  // The traces need a few lines behind them: the five before the first
+  // redrawn one, where the cine still holds them.
+  for (int32_t f = std::max(first - 5, 0); f < first; ++f) {
+    HCineMemoryAccess cine(CINE_KIND_PW, 0);
+    if (cine && cine->ReadFrame(m_line.data(), kZivudidLineBytes, f)) m_post->WarmUpColumn(m_line.data(), rect, sn);
+  }
+  for (int32_t f = first; f <= range.EndPage; ++f) {
     {
       HCineMemoryAccess cine(CINE_KIND_PW, 0);
       if (!cine || !cine->ReadFrame(m_line.data(), kZivudidLineBytes, f)) return;
     }
+    m_post->SetReplayPosition(f);
     if (m_post->BuildColumn(m_line.data(), rect, sn, 0)) m_post->DrawAndAdvance(rect, sn);
   }
 }

@@ -139,6 +139,13 @@ class HTImgPostprocAlgm {
   // The display values the back-end parameters set were changed: the next
   // columns are drawn with them.
   virtual void ReloadDisplayValues() {}
+  // Frozen lines first to last are about to be drawn again, each announced
+  // by its line number before it is built.
+  virtual void ReplayRange(int32_t first, int32_t last) {}
+  virtual void SetReplayPosition(int32_t line) {}
+  // A line before the redrawn ones, taken only to settle what the columns
+  // carry from line to line; nothing is drawn.
+  virtual void WarmUpColumn(const uint8_t* line, const HImgRect& rect, int32_t serial) {}
   void SetPageRange(const TImgPageRange& range) { m_context.range = range; }
   void SetSweepPosition(int32_t value, int32_t track);
   void PutColumn(const uint32_t* column, int32_t x, int32_t count);

@@ -143,23 +143,13 @@ TEST_F(SpectralDisplay, FlowTowardsTheProbeShowsAboveTheBaseLine) {
     block.invert = inverted ? 1 : 0;
     post.SetDisplayBlock(block);
     HSimPhantom phantom(7);
-    std::vector<uint8_t> iq(kSamplesPerLine * 8), line(HSpectralLine::kBytes);
+    std::vector<uint8_t> line;
     // Bright pixels counted away from the wall's slow clutter at the base
     // line; the noise floor stays darker.
     int64_t above = 0, below = 0;
     const auto bright = [](uint32_t pixel) { return (pixel & 0xFF) > 80 ? 1 : 0; };
     for (int32_t l = 0; l < kLinesPerBeat; ++l) {
-      phantom.MakePwSamples(iq.data(), static_cast<int64_t>(l) * kSamplesPerLine, kSamplesPerLine);
-      const auto records = Records(l * kSamplesPerLine, kSamplesPerLine, [&](int32_t n) {
-        const uint8_t* s = iq.data() + 8 * (n - l * kSamplesPerLine);
-        return std::complex<double>(static_cast<int32_t>(GetLE32(s)), static_cast<int32_t>(GetLE32(s + 4)));
-      });
-      ASSERT_TRUE(pre.ProcessSamples(records.data(), kSamplesPerLine));
-      HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
-      ring->Lock();
-      const bool got = ring->Read(line.data(), 1);
-      ring->Unlock();
-      if (!got) continue;
+      if (!VesselLine(pre, phantom, l, kSamplesPerLine, line)) continue;
       ASSERT_TRUE(post.ProcessLine(line.data(), HImgRect{0, 0, 10, kRows}, 0, false));
       const uint32_t* column = post.Context().column;
       for (int32_t y = 4; y < kBaseRow - 16; ++y) above += bright(column[y]);

@@ -15,6 +15,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 
 struct HLineRecord {
   uint32_t sequence = 0;
@@ -66,6 +67,24 @@ class ZivudidStream : public ::testing::Test {
       PutLE32(r + 12, static_cast<uint32_t>(static_cast<int32_t>(std::lround(x.imag()))));
     }
     return out;
+  }
+
+  // Line l of the simulated vessel's PW samples (n to a line) through the
+  // pre stage; false while the stage has no line ready.
+  static bool VesselLine(HPwImgPreprocAlgm& pre, HSimPhantom& phantom, int32_t l, int32_t n, std::vector<uint8_t>& line) {
+    std::vector<uint8_t> iq(static_cast<size_t>(n) * 8);
+    phantom.MakePwSamples(iq.data(), static_cast<int64_t>(l) * n, n);
+    const auto records = Records(l * n, n, [&](int32_t k) {
+      const uint8_t* s = iq.data() + 8 * (k - l * n);
+      return std::complex<double>(static_cast<int32_t>(GetLE32(s)), static_cast<int32_t>(GetLE32(s + 4)));
+    });
+    EXPECT_TRUE(pre.ProcessSamples(records.data(), n));
+    line.resize(HSpectralLine::kBytes);
+    HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
+    ring->Lock();
+    const bool got = ring->Read(line.data(), 1);
+    ring->Unlock();
+    return got;
   }
 
   static std::vector<HLineRecord> TakeLines() {

@@ -289,8 +289,11 @@ class LiveCineSave : public CineStep {
 TEST_F(LiveCineSave, ProspectiveEndedByTheKeyAndRetrospectiveGiveLiveCineFiles) {
   ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFutureCine, "D:\\Exam\\NEXT.MFR"), 2);
   EXPECT_EQ(recorder.Folder(), "D:\\Exam\\");
+  // The save thread starts recording when it takes the request, a frame or
+  // two after it was made on a loaded machine: wait for a few more than the
+  // ten frames the file must hold.
   const int64_t stored = HBcPreProcessor::FramesStoredTotal();
-  ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + 10, 30000));
+  ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + 14, 30000));
   // The key again ends the recording; the file is finished at once.
   Request(HAsyncCineSaveCtrl::kSaveFutureCine, nullptr);
   ASSERT_TRUE(RunUntilIdle());

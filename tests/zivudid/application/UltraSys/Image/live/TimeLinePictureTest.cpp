@@ -25,6 +25,7 @@
 #include "support/ImageArea.h"
 #include "support/SimImaging.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Image/Algm/HDTraceDetector.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -113,6 +114,35 @@ class TimeLinePicture : public WidgetHarness {
     HFeParamFacade::SetScanMode(mode);
     HFeParamFacade::EndParaChange();
   }
+  // The PW image places the strip right of the B picture and works out the
+  // velocity range from the probe's PRF at its transmit frequency.
+  void PlacePwStrip(HPwImg& pw, HPwImgParaRec& rec, int32_t bottom) {
+    rec.prf = static_cast<int32_t>(HSimPhantom::kPrfHz);
+    rec.txFreq = static_cast<float>(HSimPhantom::kTransmitHz);
+    // 8 ms a column: a column every 32 samples.
+    rec.sweepSpeed = 2;
+    pw.ApplyParaRec(rec);
+    pw.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, bottom - kStripTop);
+    pw.SetActive(true);
+    pw.Unfreeze();
+  }
+  // The lines of the 40 blocks RunPwLines plays: 256 samples each at 32 a
+  // line, of which the first two make no column.
+  static constexpr int32_t kPwLines = 318;
+  // Live until the PW cine holds lines (the probe's blocks of 256 samples at
+  // its pulse rate), then frozen.
+  void RunPwLines(int32_t lines) {
+    HImagingStarter::Instance().Unfreeze();
+    const double pulseUs = imaging.sim->Timing().PulsePeriodUs();
+    const int64_t blockUs = pulseUs > 0 ? std::llround(pulseUs * 256) : std::llround(256 * 1e6 / HSimPhantom::kPrfHz);
+    constexpr int32_t kBlocks = 40;
+    clock.AdvanceUs(kBlocks * blockUs);
+    ASSERT_TRUE(Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= kBlocks; }));
+    ASSERT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_PW, 0) >= lines; })) << LinesKept(CINE_KIND_PW, 0);
+    HImagingStarter::Instance().Freeze();
+    EXPECT_EQ(LinesKept(CINE_KIND_PW, 0), lines);
+  }
+
   // Column x of the strip has a pixel that is not black.
   static bool Drawn(const std::vector<uint32_t>& frame, int32_t x, int32_t top, int32_t bottom) {
     for (int32_t y = top; y < bottom; ++y)
@@ -261,14 +291,7 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   // below: +-61.6 cm/s.
   HPwImg pw(nullptr);
   HPwImgParaRec rec;
-  rec.prf = static_cast<int32_t>(HSimPhantom::kPrfHz);
-  rec.txFreq = static_cast<float>(HSimPhantom::kTransmitHz);
-  // 8 ms a column: a column every 32 samples.
-  rec.sweepSpeed = 2;
-  pw.ApplyParaRec(rec);
-  pw.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, kStripBottom - kStripTop);
-  pw.SetActive(true);
-  pw.Unfreeze();
+  PlacePwStrip(pw, rec, kStripBottom);
   // The B side as PW+B shows it: the PW line with its gate in the vessel and
   // the angle mark across the gate, which the correction angle sets.
   struct BTransmitter : HObject {
@@ -302,19 +325,8 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   CreateImageView(SystemLayer(), 3762, bLayout, kBImageId, nullptr, true);
   bImage.Freeze();
   HRealImgCmd::GetInstance().ResetTimeLineStrip(4, sn);
-  HImagingStarter::Instance().Unfreeze();
-  // The probe's blocks of 256 samples at its pulse rate.
-  const double pulseUs = imaging.sim->Timing().PulsePeriodUs();
-  const int64_t blockUs = pulseUs > 0 ? std::llround(pulseUs * 256) : std::llround(256 * 1e6 / HSimPhantom::kPrfHz);
-  constexpr int32_t kBlocks = 40;
-  clock.AdvanceUs(kBlocks * blockUs);
-  ASSERT_TRUE(Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= kBlocks; }));
-  // 40 blocks of 256 samples at 32 a line, of which the first two make no
-  // column.
-  constexpr int32_t kLines = 318;
-  ASSERT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_PW, 0) >= kLines; })) << LinesKept(CINE_KIND_PW, 0);
-  HImagingStarter::Instance().Freeze();
-  EXPECT_EQ(LinesKept(CINE_KIND_PW, 0), kLines);
+  constexpr int32_t kLines = kPwLines;
+  ASSERT_NO_FATAL_FAILURE(RunPwLines(kLines));
   const std::vector<uint32_t> frame = ScreenArea::Layer();
   EXPECT_TRUE(Drawn(frame, kLines - 1, kStripTop, kStripBottom));
   EXPECT_FALSE(Drawn(frame, kLines, kStripTop, kStripBottom)) << "more columns than lines";
@@ -372,6 +384,41 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
       ASSERT_EQ(review[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x],
                 frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + kLines - 100 + x])
           << "column " << x << " row " << y;
+}
+
+// PW+B with the peak curve switched on in the engine's PW record: the time
+// line thread draws it over the spectrum, above the base line where the
+// simulated vessel's flow comes towards the probe, in nearly every column.
+TEST_F(TimeLinePicture, PwBDrawsThePeakCurveOverTheSpectrum) {
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(5, false));
+  constexpr int32_t kStripBottom = kStripTop + 256;
+  HPwImg pw(nullptr);
+  HPwImgParaRec rec;
+  PlacePwStrip(pw, rec, kStripBottom);
+  HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+  ASSERT_NE(r, nullptr);
+  r->MaxVelTrace = true;
+  const int32_t side = r->TraceRng;
+  r->TraceRng = 1;  // the upper side
+  HRealImgCmd::GetInstance().ResetTimeLineStrip(4, HBaseImgParam::GetPwSn(0));
+  constexpr int32_t kLines = kPwLines;
+  ASSERT_NO_FATAL_FAILURE(RunPwLines(kLines));
+  r->MaxVelTrace = false;
+  r->TraceRng = side;
+  const std::vector<uint32_t> frame = ScreenArea::Layer();
+  int32_t traced = 0, baseRow = -1;
+  for (int32_t y = kStripTop; y < kStripBottom && baseRow < 0; ++y)
+    if ((frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + 10] & 0xFFFFFF) == 0xFFFFFF) baseRow = y;
+  ASSERT_GT(baseRow, kStripTop);
+  for (int32_t x = 0; x < kLines; ++x) {
+    int32_t row = -1;
+    for (int32_t y = kStripTop; y < kStripBottom && row < 0; ++y)
+      if ((frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFFFFFF) == HDTraceDrawer::kPeakColour) row = y;
+    if (row < 0) continue;
+    ++traced;
+    EXPECT_LT(row, baseRow) << "column " << x;
+  }
+  EXPECT_GT(traced, kLines * 3 / 4);
 }
 
 // B with colour flow on the composed screen: the vessel coloured inside the

@@ -1,0 +1,153 @@
+// The exam's thumbnail strip in the whole running application: what the
+// Save keys store appears in it in the order saved; it reloads or keeps still as the exam's files change; its Delete
+// and Send To wait for a selection; and a thumbnail activated opens its
+// file through the patient application.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "zivudid/application/Gui/HSoftKeyIds.h"
+#include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/commontool/HThumbCtrl.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HNewListView.h"
+
+namespace {
+
+// Stands in for the review player: takes every file it is asked to show.
+class FileTaker : public HObject {
+ public:
+  FileTaker() : HObject(nullptr, 260) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != 31057 || r.param != 1) return;
+    shown.emplace_back(reinterpret_cast<const char*>(r.data));
+    r.result = 1;
+  }
+  std::vector<std::string> shown;
+};
+
+class ImageListTest : public AppFixture {
+ protected:
+  ImageListTest() {
+    strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
+    thumbs = strip ? strip->GetThumbCtrl() : nullptr;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    char name[256];
+    for (int32_t r = 0; r < thumbs->GetRowCount(); ++r) out.push_back(thumbs->GetName(r, name, sizeof name) ? name : "?");
+    return out;
+  }
+  // Two stills of the frozen image. (Cines are saved by the engine's save
+  // thread, which this fixture's loop does not bring to an end; the cine's
+  // place in the strip is checked where the save thread runs.)
+  void SaveTwoStills() {
+    PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+    Pump();
+    HObject keys;
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1) << i;
+      Pump();
+    }
+  }
+  bool Enabled(int32_t id) const { return strip->GetButton(id)->IsOwnEnabled(); }
+
+  HImageListWindow* strip = nullptr;
+  HThumbCtrl* thumbs = nullptr;
+};
+
+TEST_F(ImageListTest, SavedFilesAppearInTheOrderSaved) {
+  ASSERT_NE(thumbs, nullptr);
+  EXPECT_TRUE(strip->IsShown());
+  EXPECT_EQ(thumbs->GetRowCount(), 0);
+  SaveTwoStills();
+  const std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_LT(names[0], names[1]) << "names grow with the save time";
+  // The strip shows the exam's series folder.
+  std::string path;
+  ASSERT_TRUE(thumbs->GetPath(0, path));
+  EXPECT_EQ(path, strip->GetExamFolder() + "\\" + names[0]);
+}
+
+TEST_F(ImageListTest, FileChangesOfAnotherExamLeaveTheStripAndNoneReloadsIt) {
+  ASSERT_NE(thumbs, nullptr);
+  SaveTwoStills();
+  const std::vector<std::string> before = Names();
+  ASSERT_EQ(before.size(), 2u);
+  HObject sender;
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  HPatientQueryRecord other = MakeQueryRecord(current);
+  other.seriesIndex += 1;
+  // A strip that had lost a row finds it again only when told to.
+  thumbs->RemoveRows({0});
+  sender.PublishMail(HImageListWindow::kFilesChangedMail, 1, reinterpret_cast<intptr_t>(&other));
+  EXPECT_EQ(thumbs->GetRowCount(), 1);
+  sender.PublishMail(HImageListWindow::kFilesChangedMail, 0, 0);
+  EXPECT_EQ(thumbs->GetRowCount(), 1) << "parameter 0 says nothing";
+  sender.PublishMail(HImageListWindow::kFilesChangedMail, 1, 0);
+  EXPECT_EQ(thumbs->GetRowCount(), 2);
+  // The exam's own change brings back what went, after what is shown, and
+  // drops what the exam no longer holds.
+  thumbs->RemoveRows({0});
+  thumbs->AppendFileOfType("GONE.SFR", 1);
+  const HPatientQueryRecord own = MakeQueryRecord(current);
+  sender.PublishMail(HImageListWindow::kFilesChangedMail, 1, reinterpret_cast<intptr_t>(&own));
+  EXPECT_EQ(Names(), (std::vector<std::string>{before[1], before[0]}));
+}
+
+TEST_F(ImageListTest, DeleteAndSendToWaitForASelection) {
+  ASSERT_NE(thumbs, nullptr);
+  SaveTwoStills();
+  // Nothing on the patient side deletes or sends exam files yet.
+  thumbs->SelectRows({0}, true);
+  strip->UpdateButtons();
+  EXPECT_FALSE(Enabled(HImageListWindow::kDeleteId));
+  EXPECT_FALSE(Enabled(HImageListWindow::kSendToId));
+  std::vector<std::string> sent;
+  strip->SetDeleteAction([](const std::vector<std::string>&) { return true; });
+  strip->SetSendAction([&](const std::vector<std::string>& paths) {
+    sent = paths;
+    return true;
+  });
+  struct Case {
+    std::vector<int32_t> rows;
+    bool enabled;
+  };
+  for (const Case& c : {Case{{}, false}, Case{{1}, true}, Case{{0, 1}, true}}) {
+    SCOPED_TRACE(c.rows.size());
+    thumbs->SelectRows({0, 1}, false);
+    thumbs->SelectRows(c.rows, true);
+    strip->UpdateButtons();
+    EXPECT_EQ(Enabled(HImageListWindow::kDeleteId), c.enabled);
+    EXPECT_EQ(Enabled(HImageListWindow::kSendToId), c.enabled);
+  }
+  // Send To hands on the full paths of what is selected.
+  HChildMessage click{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
+  strip->OnChildMail(click);
+  ASSERT_EQ(sent.size(), 2u);
+  std::string path;
+  ASSERT_TRUE(thumbs->GetPath(1, path));
+  EXPECT_EQ(sent[1], path);
+}
+
+TEST_F(ImageListTest, AnActivatedThumbnailOpensItsFileThroughThePatientApplication) {
+  ASSERT_NE(thumbs, nullptr);
+  SaveTwoStills();
+  ASSERT_EQ(thumbs->GetRowCount(), 2);
+  // The review player takes the file it is given.
+  delete FindObjectById(260);
+  FileTaker player;
+  HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, 1, 0};
+  strip->OnChildMail(activated);
+  std::string expected;
+  ASSERT_TRUE(thumbs->GetPath(1, expected));
+  EXPECT_EQ(player.shown, std::vector<std::string>{expected});
+}
+
+}  // namespace

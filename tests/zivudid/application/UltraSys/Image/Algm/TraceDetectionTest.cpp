@@ -1,0 +1,512 @@
+// The velocity traces of the spectral display: a spectrum with a known
+// flow band gives its edge as the peak trace and its centre as the mean;
+// the curves are joined column to column; the automatic calculation finds
+// the heart cycles of a known trace with their values; and the PW chain on
+// the simulated vessel draws the curve along the flow's outline.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "zivudid/application/UltraSys/Image/Algm/HDAutoCalcKT30.h"
+#include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
+#include "zivudid/application/UltraSys/Image/Algm/HDTraceDetector.h"
+#include "zivudid/application/UltraSys/Image/Algm/HDTraceLine.h"
+#include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+
+namespace {
+
+using R = HDTraceRecord;
+
+// Flow power over the bins [from, to] (wrapping past 255 when to < from)
+// over a noise floor of uniform values up to noise.
+std::vector<int64_t> Spectrum(int32_t from, int32_t to, int64_t flow, int64_t noise, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int64_t> floor(0, std::max<int64_t>(noise, 0));
+  std::vector<int64_t> p(256);
+  for (int32_t i = 0; i < 256; ++i) {
+    const bool inBand = from <= to ? (i >= from && i <= to) : (i >= from || i <= to);
+    p[static_cast<size_t>(i)] = (inBand ? flow : 0) + (noise > 0 ? floor(random) : 0);
+  }
+  return p;
+}
+
+struct BandCase {
+  const char* name;
+  int32_t base, from, to;
+  int64_t flow, noise;
+  // Expected: upper and lower peak, upper and lower mean, dominant peak
+  // (-1: not checked); within tolerance bins.
+  int32_t upperPeak, lowerPeak, upperMean, lowerMean, dominant, tolerance;
+};
+
+TEST(TraceDetection, AKnownFlowBandGivesItsEdgeAsPeakAndItsCentreAsMean) {
+  const BandCase cases[] = {
+      {"clean, towards the probe", 128, 128, 200, 10'000'000'000, 0, 200, 128, 164, 128, 200, 2},
+      {"noisy", 128, 128, 200, 10'000'000'000, 200'000'000, 200, 128, 164, 128, 200, 3},
+      {"away from the probe", 128, 56, 128, 10'000'000'000, 200'000'000, 128, 56, 128, 92, 56, 3},
+      {"base line low", 40, 40, 180, 10'000'000'000, 200'000'000, 180, 40, 110, 40, 180, 3},
+      // Aliased: the flow runs past the top and comes in again from the
+      // bottom. The peak stays at the top; the wrapped part lies where the
+      // noise is measured and is not taken for flow away from the probe.
+      {"aliased", 128, 128, 30, 10'000'000'000, 200'000'000, 255, 128, -1, -1, 255, 2},
+      // Flat at the noise: no band, everything on the base line.
+      {"flat", 128, 0, 255, 1'000'000, 0, 128, 128, 128, 128, 128, 0},
+  };
+  for (const BandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HDTraceDetector detector;
+    detector.Reset(HDTraceParams{}, c.base);
+    R r;
+    // Every value comes two lines late without the smoothing: a few lines
+    // of the same spectrum settle it.
+    for (uint32_t line = 0; line < 12; ++line) {
+      const std::vector<int64_t> p = Spectrum(c.from, c.to, c.flow, c.noise, line);
+      detector.Detect(p.data(), 9, r);
+    }
+    const auto check = [&](int32_t index, int32_t expected, const char* what) {
+      if (expected >= 0) {
+        EXPECT_NEAR(r.value[index], expected, c.tolerance) << what;
+      }
+    };
+    check(R::kUpperPeak, c.upperPeak, "upper peak");
+    check(R::kLowerPeak, c.lowerPeak, "lower peak");
+    check(R::kUpperMean, c.upperMean, "upper mean");
+    check(R::kLowerMean, c.lowerMean, "lower mean");
+    check(R::kDominantPeak, c.dominant, "dominant peak");
+    // Every value stays on its side of the base line.
+    EXPECT_GE(r.value[R::kUpperPeak], c.base);
+    EXPECT_LE(r.value[R::kLowerPeak], c.base);
+    EXPECT_GE(r.value[R::kUpperMean], c.base);
+    EXPECT_LE(r.value[R::kLowerMean], c.base);
+  }
+}
+
+// A flow that is mirrored about the base line gives mirrored peaks: the
+// same outline whichever way the flow goes.
+TEST(TraceDetection, MirroredFlowGivesMirroredPeaks) {
+  HDTraceDetector up, down;
+  up.Reset(HDTraceParams{}, 128);
+  down.Reset(HDTraceParams{}, 127);
+  R a, b;
+  for (uint32_t line = 0; line < 12; ++line) {
+    const std::vector<int64_t> p = Spectrum(128, 190, 10'000'000'000, 200'000'000, line);
+    std::vector<int64_t> mirrored(p.rbegin(), p.rend());
+    up.Detect(p.data(), 9, a);
+    down.Detect(mirrored.data(), 9, b);
+  }
+  EXPECT_EQ(a.value[R::kUpperPeak] - 128, 127 - b.value[R::kLowerPeak]);
+}
+
+// With the smoothing on, one line far off moves the trace only by its tap.
+TEST(TraceDetection, SmoothingDampsALineThatJumps) {
+  HDTraceParams params;
+  params.smoothOn = 1;
+  params.taps[0] = 0.1f, params.taps[1] = 0.2f, params.taps[2] = 0.4f;
+  HDTraceDetector detector;
+  detector.Reset(params, 128);
+  R r;
+  for (uint32_t line = 0; line < 10; ++line) {
+    const std::vector<int64_t> p = Spectrum(128, 160, 10'000'000'000, 0, line);
+    detector.Detect(p.data(), 9, r);
+  }
+  EXPECT_NEAR(r.value[R::kUpperPeak], 160, 1);
+  const std::vector<int64_t> jump = Spectrum(128, 240, 10'000'000'000, 0, 10);
+  detector.Detect(jump.data(), 9, r);
+  EXPECT_NEAR(r.value[R::kUpperPeak], 160 + 0.1 * 80, 2);
+}
+
+// A curve stays connected: each jump is split at its middle between the
+// column it leaves and the column it reaches, one column late.
+TEST(TraceLine, AJumpIsSplitBetweenTheTwoColumns) {
+  struct Case {
+    int32_t start, value, rows;
+    int32_t firstFrom, firstTo;  // rows of the first output
+    int32_t nextFrom, nextTo;    // rows of the output after an equal value
+  };
+  const Case cases[] = {
+      {0, 255, 480, 0, 239, 240, 478},   // rising
+      {478, 0, 480, 240, 478, 0, 239},   // falling
+      {100, 128, 200, 100, 100, 100, 100},  // level
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " -> " << c.value);
+    HDTraceLine line;
+    line.Reset(c.start);
+    std::vector<uint8_t> out(static_cast<size_t>(c.rows));
+    const auto rows = [&] {
+      std::vector<int32_t> lit;
+      for (int32_t i = 0; i < c.rows; ++i)
+        if (out[static_cast<size_t>(i)]) lit.push_back(i);
+      return lit;
+    };
+    const auto span = [](int32_t from, int32_t to) {
+      std::vector<int32_t> v;
+      for (int32_t i = from; i <= to; ++i) v.push_back(i);
+      return v;
+    };
+    line.NextColumn(c.value, out.data(), c.rows);
+    EXPECT_EQ(rows(), span(c.firstFrom, c.firstTo));
+    line.NextColumn(c.value, out.data(), c.rows);
+    std::vector<int32_t> second = span(c.nextFrom, c.nextTo);
+    const int32_t r = c.rows * c.value / 256;
+    if (std::find(second.begin(), second.end(), r) == second.end()) second.push_back(r);
+    std::sort(second.begin(), second.end());
+    EXPECT_EQ(rows(), second);
+  }
+}
+
+// The curves are painted into the column of the line before; the column of
+// this line is handed on with the next one.
+TEST(TraceDrawing, TheColumnGoesOutOneLineLaterWithItsCurve) {
+  constexpr int32_t n = 256;
+  HDTraceDrawer drawer;
+  R r;
+  r.value[R::kUpperPeak] = 200;
+  r.value[R::kUpperMean] = 160;
+  std::vector<uint32_t> first(n, 0x010101), second(n, 0x020202);
+  drawer.Draw(r, 128, 1, true, true, first.data(), n);
+  drawer.Draw(r, 128, 1, true, true, second.data(), n);
+  // The second call hands out the first line's column with both curves at
+  // their rows and nothing else changed.
+  EXPECT_EQ(second[200], HDTraceDrawer::kPeakColour);
+  EXPECT_EQ(second[160], HDTraceDrawer::kMeanColour);
+  EXPECT_EQ(second[100], 0x010101u);
+  EXPECT_EQ(second[250], 0x010101u);
+  // Side 2 draws the lower values.
+  r.value[R::kLowerPeak] = 40;
+  std::vector<uint32_t> third(n, 0x030303), fourth(n, 0x040404);
+  drawer.Draw(r, 128, 2, true, false, third.data(), n);
+  drawer.Draw(r, 128, 2, true, false, fourth.data(), n);
+  EXPECT_EQ(fourth[40], HDTraceDrawer::kPeakColour);
+  EXPECT_EQ(fourth[200], 0x030303u) << "the upper peak is not drawn on side 2";
+}
+
+// A trace of beats: a steep rise to the systolic peak, then an even fall to
+// the end-diastolic value before the next rise. Bins above the base line.
+int32_t Beat(int32_t line, int32_t period, int32_t peak, int32_t endDiastole) {
+  const int32_t t = line % period;
+  constexpr int32_t kRise = 6;
+  if (t < kRise) return endDiastole + (peak - endDiastole) * t / kRise;
+  return peak - (peak - endDiastole) * (t - kRise) / (period - kRise);
+}
+
+TEST(CycleDetection, BeatsOfAKnownTraceGiveTheirLengthAndValues) {
+  struct Case {
+    int32_t period, peak, endDiastole, base, side;
+  };
+  for (const Case& c : {Case{100, 110, 20, 128, 1}, Case{60, 90, 30, 100, 1}, Case{100, 110, 20, 128, 2}}) {
+    SCOPED_TRACE(testing::Message() << "period " << c.period << " side " << c.side);
+    HDAutoCalcKT30 calc;
+    calc.Initial(8);
+    calc.SetEnabled(true);
+    constexpr int32_t kWidth = 400;
+    double mean = 0;
+    for (int32_t i = 0; i < c.period; ++i) mean += Beat(i, c.period, c.peak, c.endDiastole);
+    mean /= c.period;
+    for (int32_t line = 0; line < 8 * c.period; ++line) {
+      R r;
+      const int32_t v = Beat(line, c.period, c.peak, c.endDiastole);
+      r.value[R::kUpperPeak] = c.side == 1 ? c.base + v : c.base;
+      r.value[R::kLowerPeak] = c.side == 2 ? c.base - v : c.base;
+      r.value[R::kDominantPeak] = c.side == 1 ? r.value[R::kUpperPeak] : r.value[R::kLowerPeak];
+      calc.ProcessPeak(r, c.base, c.side, kWidth, line % kWidth);
+    }
+    const HDCycleValues& got = calc.Values();
+    ASSERT_TRUE(got.valid);
+    EXPECT_NEAR(got.lines, c.period, 2);
+    EXPECT_EQ(got.peak, c.peak);
+    EXPECT_NEAR(got.endDiastole, c.endDiastole, 2);
+    EXPECT_NEAR(got.mean, mean, 2.0);
+    EXPECT_NEAR(got.resistance, static_cast<double>(c.peak - c.endDiastole) / c.peak, 0.03);
+    EXPECT_NEAR(got.pulsatility, (c.peak - c.endDiastole) / mean, 0.1);
+    // The mark spans one cycle, start to start, within the strip.
+    const HDCycleMark& mark = calc.Mark();
+    ASSERT_TRUE(mark.valid);
+    EXPECT_NEAR(mark.length, c.period + 1, 2);
+    EXPECT_GE(mark.startColumn, 0);
+    EXPECT_LT(mark.endColumn, kWidth);
+  }
+}
+
+// Without a run above the threshold, once two seconds of lines are stored
+// after the search start, the threshold falls by one per line.
+TEST(CycleDetection, AFlatTraceLowersTheThresholdOnePerLine) {
+  HDCycleDetector detector;
+  detector.Start(8);
+  HDCycleDetector::Result result;
+  for (int32_t line = 0; line < 252 + 10; ++line) detector.Step(150, 128, 150, 128, 1, line, result);
+  EXPECT_EQ(detector.Threshold(), 190);
+  EXPECT_EQ(detector.Count(), 252);
+}
+
+// A stopped calculation (no line period yet) takes lines without finding
+// anything.
+TEST(CycleDetection, NotStartedFindsNothing) {
+  HDCycleDetector detector;
+  detector.Start(0);
+  HDCycleDetector::Result result;
+  for (int32_t line = 0; line < 3000; ++line) EXPECT_FALSE(detector.Step(200 + line % 50, 128, 0, 128, 1, line, result));
+}
+
+// The PW chain on the simulated vessel: line records of its flow, 80 lines
+// to a heart beat, 10 ms a line.
+class TracedSpectrum : public ZivudidStream {
+ protected:
+  static constexpr int32_t kSamplesPerLine = 40, kLinesPerBeat = 80, kRows = 257, kWidth = 400;
+
+  std::vector<std::vector<uint8_t>> VesselLines(int32_t count) {
+    Configure(HSimPhantom::kPrfHz / 1000.0f, 10, 1, 4.0f);
+    HPwImgPreprocAlgm pre;
+    HSimPhantom phantom(7);
+    std::vector<uint8_t> line;
+    std::vector<std::vector<uint8_t>> lines;
+    for (int32_t l = 0; static_cast<int32_t>(lines.size()) < count && l < 2 * count; ++l)
+      if (VesselLine(pre, phantom, l, kSamplesPerLine, line)) lines.push_back(line);
+    return lines;
+  }
+  // The lines as columns of the strip, its track moving on as the time-line
+  // thread moves it; the columns drawn.
+  std::vector<std::vector<uint32_t>> Draw(HPwImgPostprocAlgm& post, const std::vector<std::vector<uint8_t>>& lines) {
+    HTrackRegistry& tracks = HTrackRegistry::GetInstance();
+    if (tracks.GetPosition(TRACK_TABLE_PW, 0) < 0) {
+      tracks.AddTrack(TRACK_TABLE_PW, 0);
+      tracks.SetLimit(TRACK_TABLE_PW, 0, kWidth);
+    }
+    std::vector<std::vector<uint32_t>> columns;
+    for (const auto& line : lines) {
+      EXPECT_TRUE(post.ProcessLine(line.data(), HImgRect{0, 0, kWidth, kRows}, 0, false));
+      columns.emplace_back(post.Context().column, post.Context().column + kRows);
+      tracks.Advance(TRACK_TABLE_PW, 0);
+    }
+    return columns;
+  }
+};
+
+// The peak curve runs along the outline of the flow: above it the column
+// is dark, below it (towards the base line) bright; the mean curve lies
+// between the base line and the peak. Without the curves no pixel has
+// their colours.
+TEST_F(TracedSpectrum, TheCurvesFollowTheOutlineOfTheFlow) {
+  const auto lines = VesselLines(2 * kLinesPerBeat);
+  ASSERT_EQ(lines.size(), 2u * kLinesPerBeat);
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "curves on" : "curves off");
+    HPwImgPostprocAlgm post;
+    HZivudidDisplayBlock block;
+    block.traceMax = block.traceAvg = on ? 1 : 0;
+    post.SetDisplayBlock(block);
+    post.Initialise(0);
+    const auto columns = Draw(post, lines);
+    int32_t traced = 0, belowTop = 0, outlined = 0;
+    for (size_t x = 2; x < columns.size(); ++x) {
+      const std::vector<uint32_t>& c = columns[x];
+      const auto peak = std::find(c.begin(), c.end(), HDTraceDrawer::kPeakColour);
+      const auto mean = std::find(c.begin(), c.end(), HDTraceDrawer::kMeanColour);
+      if (peak == c.end()) continue;
+      ++traced;
+      // Upright: the flow stands above the base-line row 128.
+      const auto row = static_cast<int32_t>(peak - c.begin());
+      EXPECT_LT(row, 128);
+      if (mean != c.end()) {
+        EXPECT_GE(static_cast<int32_t>(mean - c.begin()), row);
+      }
+      // Where the flow reaches the top (and wraps) there is nothing above.
+      if (row < 16) continue;
+      ++belowTop;
+      // The spectrum's mean grey over rows [from, to), the curves left out.
+      const auto grey = [&](int32_t from, int32_t to) {
+        int32_t sum = 0, n = 0;
+        for (int32_t y = from; y < to; ++y) {
+          const uint32_t px = c[static_cast<size_t>(y)];
+          if (px == HDTraceDrawer::kPeakColour || px == HDTraceDrawer::kMeanColour) continue;
+          sum += static_cast<int32_t>(px & 0xFF);
+          ++n;
+        }
+        return n ? sum / n : 0;
+      };
+      outlined += grey(row + 3, std::min(row + 13, 120)) > grey(row - 12, row - 2) ? 1 : 0;
+    }
+    if (!on) {
+      EXPECT_EQ(traced, 0);
+      continue;
+    }
+    EXPECT_GT(traced, static_cast<int32_t>(columns.size()) * 9 / 10);
+    EXPECT_GT(belowTop, traced / 2);
+    EXPECT_GT(outlined, belowTop * 8 / 10) << "brighter below the curve than above it";
+  }
+}
+
+// The calculation on the vessel's peak curve finds its beats: cycles about
+// as long as a beat (each start is found on the rise of its peak, so one
+// cycle may be a few lines off, not their mean), the peak well above the
+// end diastole, the last one marked on the strip.
+TEST_F(TracedSpectrum, TheCalculationFindsTheVesselsBeats) {
+  HPwImgPostprocAlgm post;
+  HZivudidDisplayBlock block;
+  block.autoCalc = 1;
+  block.calcRate = 10;
+  post.SetDisplayBlock(block);
+  post.Initialise(0);
+  const auto lines = VesselLines(8 * kLinesPerBeat);
+  std::vector<int32_t> cycles;
+  for (const auto& line : lines) {
+    const int32_t before = post.AutoCalc().Values().cycles;
+    Draw(post, {line});
+    if (post.AutoCalc().Values().cycles != before) cycles.push_back(post.AutoCalc().Values().lines);
+  }
+  ASSERT_GE(cycles.size(), 5u);
+  for (const int32_t n : cycles) EXPECT_NEAR(n, kLinesPerBeat, kLinesPerBeat / 5);
+  const double mean = std::accumulate(cycles.begin(), cycles.end(), 0.0) / static_cast<double>(cycles.size());
+  EXPECT_NEAR(mean, kLinesPerBeat, 2.0);
+  const HDCycleValues& v = post.AutoCalc().Values();
+  EXPECT_GT(v.peak, 60);
+  EXPECT_LT(v.endDiastole, v.peak / 2);
+  EXPECT_GT(v.resistance, 0.5);
+  EXPECT_LT(v.resistance, 1.0);
+  EXPECT_GT(v.pulsatility, v.resistance);
+  EXPECT_TRUE(post.AutoCalc().Mark().valid);
+}
+
+// Frozen lines drawn again: the first replay of a range finds its cycles in
+// the replayed lines; with the replay switch on, a replay of the range
+// moved on keeps them (the calculation is held on its lines) and moves the
+// mark with it, and a live line lets it go. With the switch off every
+// replay starts over.
+TEST_F(TracedSpectrum, AReplayedRangeKeepsItsCycleWhileItMoves) {
+  const auto lines = VesselLines(4 * kLinesPerBeat);
+  for (const bool replaySwitch : {true, false}) {
+    SCOPED_TRACE(replaySwitch ? "replay switch on" : "replay switch off");
+    HTrackRegistry::GetInstance().Clear();
+    HPwImgPostprocAlgm post;
+    HZivudidDisplayBlock block;
+    block.autoCalc = 1;
+    block.replaySwitch = replaySwitch ? 1 : 0;
+    post.SetDisplayBlock(block);
+    post.Initialise(0);
+    // As the frozen strip shows them: from its left edge.
+    const auto replay = [&](int32_t first, int32_t last) {
+      post.ReplayRange(first, last);
+      post.Initialise(0);
+      HTrackRegistry::GetInstance().SetPosition(TRACK_TABLE_PW, 0, 0);
+      std::vector<std::vector<uint8_t>> range;
+      for (int32_t f = first; f <= last; ++f) range.push_back(lines[static_cast<size_t>(f)]);
+      post.SetReplayPosition(first);
+      HTrackRegistry& tracks = HTrackRegistry::GetInstance();
+      for (int32_t f = first; f <= last; ++f) {
+        post.SetReplayPosition(f);
+        post.ProcessLine(lines[static_cast<size_t>(f)].data(), HImgRect{0, 0, kWidth, kRows}, 0, false);
+        tracks.Advance(TRACK_TABLE_PW, 0);
+      }
+    };
+    Draw(post, {lines.begin(), lines.begin() + 20});
+    replay(0, 299);
+    const HDCycleMark mark = post.AutoCalc().Mark();
+    ASSERT_TRUE(mark.valid) << "a cycle found in the replayed lines";
+    const int32_t stored = post.AutoCalc().Detector().Count();
+    replay(10, 309);
+    if (replaySwitch) {
+      EXPECT_TRUE(post.AutoCalc().IsHeld());
+      EXPECT_EQ(post.AutoCalc().Detector().Count(), stored) << "no replayed line reached the detector";
+      EXPECT_EQ(post.AutoCalc().Mark().startColumn, mark.startColumn - 10);
+      EXPECT_EQ(post.AutoCalc().Mark().length, mark.length);
+    } else {
+      EXPECT_FALSE(post.AutoCalc().IsHeld());
+      EXPECT_LT(post.AutoCalc().Detector().Count(), 300) << "started over on the replayed lines";
+    }
+    post.ProcessLine(lines[0].data(), HImgRect{0, 0, kWidth, kRows}, 0, false);
+    EXPECT_FALSE(post.AutoCalc().IsHeld()) << "a live line";
+  }
+}
+
+// What the back-end parameters put into the engine's PW record turns the
+// curves and the calculation on; a set of detection values the detection
+// cannot work with (the engine's start values name no noise factor) leaves
+// the last good one.
+TEST_F(TracedSpectrum, TheEnginesPwRecordGivesTheTraceValues) {
+  HBeImgParam::ResetTimeLineRecords();
+  HPwImgPostprocAlgm post;
+  HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+  ASSERT_NE(r, nullptr);
+  r->MaxVelTrace = true;
+  r->AutoTraceSwitch = true;
+  r->TraceRng = 2;
+  r->ReverseImg = true;
+  post.ReloadDisplayValues();
+  const HZivudidDisplayBlock& b = post.DisplayBlock();
+  EXPECT_EQ(b.traceMax, 1);
+  EXPECT_EQ(b.traceAvg, 0);
+  EXPECT_EQ(b.autoCalc, 1);
+  EXPECT_EQ(post.TraceSide(), 1) << "the lower side of an inverted display is the upper one";
+  EXPECT_FLOAT_EQ(b.trace.factor[0], HDTraceParams{}.factor[0]) << "the start values keep the defaults";
+  r->PrevNoiseLimit = 2.0e6f;
+  r->PrevNoiseInit = 1.0e8f;
+  std::fill_n(r->DownNoiseCoef, 3, 1.5f);
+  post.ReloadDisplayValues();
+  EXPECT_FLOAT_EQ(b.trace.factor[0], 2.0e6f);
+  EXPECT_DOUBLE_EQ(b.trace.threshold[4], r->NoiseGain);
+  r->DownNoiseCoef[1] = 0;
+  r->PrevNoiseLimit = 3.0e6f;
+  post.ReloadDisplayValues();
+  EXPECT_FLOAT_EQ(b.trace.factor[0], 2.0e6f) << "a divisor of 0: the last good set stays";
+  HBeImgParam::ResetTimeLineRecords();
+}
+
+// The one-key optimisation collects the vessel's lines only while it is on,
+// and its request takes them up and starts the collection over.
+TEST_F(TracedSpectrum, TheOptimisationCollectsWhileOn) {
+  const auto lines = VesselLines(40);
+  HPwImgPostprocAlgm post;
+  Draw(post, {lines.begin(), lines.begin() + 10});
+  EXPECT_EQ(post.Optimiser().Lines(), 0);
+  post.SetAutoOptimise(true);
+  Draw(post, {lines.begin() + 10, lines.end()});
+  EXPECT_EQ(post.Optimiser().Lines(), 30);
+  HDSpecTeqProcess::Params params;
+  params.noise = 4.0e8f;  // divided by 2 x 2
+  params.factor = 4;
+  params.snrLimit = 1e9f;
+  params.gainOffset = 100;
+  params.gainSlope = 1;
+  post.RunOptimisation(1, 1.0f, params, 2);
+  EXPECT_EQ(post.Optimiser().Lines(), 0);
+  EXPECT_GT(post.Optimiser().LastResult().gain, 0);
+  EXPECT_LT(post.Optimiser().LastResult().gain, 100) << "the flow stands above the noise";
+}
+
+// A redraw from the cine settles the traces on the lines before its first
+// one: its first column's peak curve stands where the live one did, not on
+// the base line the detection starts from; and the calculation takes no
+// cycle from those lines.
+TEST_F(TracedSpectrum, ARedrawStartsWithSettledTraces) {
+  const auto lines = VesselLines(kLinesPerBeat);
+  HZivudidDisplayBlock block;
+  block.traceMax = 1;
+  block.autoCalc = 1;
+  // A line of the beat's systole, when the flow is fast.
+  size_t fast = 0;
+  for (size_t i = 10; i < lines.size() && !fast; ++i) {
+    HPwImgPostprocAlgm probe;
+    probe.SetDisplayBlock(block);
+    probe.Initialise(0);
+    Draw(probe, {lines.begin() + static_cast<std::ptrdiff_t>(i) - 8, lines.begin() + static_cast<std::ptrdiff_t>(i) + 1});
+    if (probe.Traces().value[R::kUpperPeak] > 200) fast = i;
+  }
+  ASSERT_GT(fast, 0u);
+  HPwImgPostprocAlgm redraw;
+  redraw.SetDisplayBlock(block);
+  redraw.ReplayRange(static_cast<int32_t>(fast), static_cast<int32_t>(fast) + 10);
+  redraw.Initialise(0);
+  for (size_t f = fast - 5; f < fast; ++f)
+    redraw.WarmUpColumn(lines[f].data(), HImgRect{0, 0, kWidth, kRows}, 0);
+  EXPECT_EQ(redraw.AutoCalc().Detector().Count(), 0) << "no calculation on the lines before";
+  redraw.SetReplayPosition(static_cast<int32_t>(fast));
+  redraw.ProcessLine(lines[fast].data(), HImgRect{0, 0, kWidth, kRows}, 0, false);
+  EXPECT_GT(redraw.Traces().value[R::kUpperPeak], 200);
+}
+
+}  // namespace

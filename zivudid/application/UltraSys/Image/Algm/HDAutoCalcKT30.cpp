@@ -1,0 +1,245 @@
+#include "zivudid/application/UltraSys/Image/Algm/HDAutoCalcKT30.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+enum class Run { None, Found, TooLate };
+
+int16_t Sample(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+// The first position of the smallest value in [from, to]; fallback when
+// the range is empty.
+int32_t FirstLowest(const int16_t* x, int32_t from, int32_t to, int32_t fallback) {
+  if (from > to) return fallback;
+  int32_t at = from;
+  for (int32_t i = from + 1; i <= to; ++i)
+    if (x[i] < x[at]) at = i;
+  return at;
+}
+}  // namespace
+
+void HDCycleDetector::Start(int32_t period) {
+  m_period = period;
+  for (auto& t : m_traces) t.assign(kSamples, 0);
+  m_lines.assign(kSamples, 0);
+  m_sumUpper = m_sumLower = 0;
+  m_count = 0;
+  m_previousPeak = 0;
+  m_peak = 1;
+  m_searchStart = 2;
+  m_threshold = 200;
+  m_length = period > 0 ? 1000 / period : 0;
+}
+
+void HDCycleDetector::Add(int32_t upper, int32_t lower, int32_t dominant, int32_t a, int64_t line) {
+  if (m_count >= kSamples) return;
+  const auto i = static_cast<size_t>(m_count);
+  m_lines[i] = line;
+  m_traces[0][i] = Sample(upper);
+  m_traces[1][i] = Sample(2 * a - lower);
+  m_sumUpper += m_traces[0][i];
+  m_sumLower += m_traces[1][i];
+  // The side with more flow so far: both sums are about the same base line.
+  m_traces[2][i] = Sample(m_sumUpper >= m_sumLower ? dominant : 2 * a - dominant);
+  ++m_count;
+}
+
+bool HDCycleDetector::Search(const int16_t* x, int32_t& first, int32_t& last) const {
+  const int32_t need = std::max(1, static_cast<int32_t>(30.0 / m_period + 0.5));
+  int32_t row = 0;
+  for (int32_t i = std::max(m_searchStart, 0); i < m_count; ++i) {
+    row = x[i] > m_threshold ? row + 1 : 0;
+    if (row == need) {
+      first = i - need + 1;
+      last = std::max(first, first + m_length / 3 - 1);
+      return last < m_count - 1;
+    }
+  }
+  return false;
+}
+
+void HDCycleDetector::Drop(int32_t n) {
+  n = std::clamp(n, 0, m_count);
+  if (n == 0) return;
+  for (int32_t i = 0; i < n; ++i) {
+    m_sumUpper -= m_traces[0][static_cast<size_t>(i)];
+    m_sumLower -= m_traces[1][static_cast<size_t>(i)];
+  }
+  for (auto& t : m_traces) std::memmove(t.data(), t.data() + n, static_cast<size_t>(m_count - n) * sizeof(int16_t));
+  std::memmove(m_lines.data(), m_lines.data() + n, static_cast<size_t>(m_count - n) * sizeof(int64_t));
+  m_count -= n;
+  m_previousPeak -= n;
+  m_peak -= n;
+  m_searchStart -= n;
+}
+
+bool HDCycleDetector::Step(int32_t upper, int32_t lower, int32_t dominant, int32_t a, int32_t side, int64_t line,
+                           Result& result) {
+  if (!Started()) return false;
+  const int32_t T = m_period;
+  const int32_t shortest = 100 / T, longest = 2000 / T, gap = 30 / T;
+  if (m_count - m_searchStart < shortest && m_count < kSamples) {
+    Add(upper, lower, dominant, a, line);
+    return false;
+  }
+  const int16_t* x = m_traces[static_cast<size_t>(side == 2 ? 1 : side == 3 ? 2 : 0)].data();
+  int32_t first = 0, last = 0;
+  if (!Search(x, first, last)) {
+    // Two seconds without a run above the threshold take it down by one.
+    if (m_count - m_searchStart != longest && m_count != kSamples) {
+      Add(upper, lower, dominant, a, line);
+      return false;
+    }
+    --m_threshold;
+    if (!Search(x, first, last)) {
+      // Full, and below every value held: no window can end before the
+      // newest sample any more, so the search starts over.
+      if (m_count == kSamples && m_threshold < -32768) Start(T);
+      return false;
+    }
+  }
+  int32_t P = first;
+  for (int32_t i = first; i <= last; ++i)
+    if (x[i] >= x[P]) P = i;
+  // Width at half height above the lowest value of the rise.
+  const int32_t lowest = FirstLowest(x, std::max(P - m_length / 4 + 1, 0) + 1, P, P);
+  const int32_t h = x[lowest] + (x[P] - x[lowest]) / 2;
+  int32_t back = P, forward = -1;
+  for (int32_t j = P - 1; j > 0; --j)
+    if (x[j] <= h) {
+      back = j;
+      break;
+    }
+  for (int32_t j = P + 1; j < m_count; ++j)
+    if (x[j] <= h) {
+      forward = j;
+      break;
+    }
+  const int32_t W = forward >= 0 ? forward - back + 1 : P - back + 1;
+
+  const int32_t previous = m_peak;
+  m_previousPeak = previous;
+  m_searchStart = gap + W + last;
+  m_peak = P;
+  m_length = std::clamp(P - previous + 1, shortest, std::max(shortest, longest));
+  int32_t top = x[P];
+  int64_t sum = 0;
+  for (int32_t i = previous + 1; i <= P; ++i) top = std::max<int32_t>(top, x[i]);
+  for (int32_t i = previous; i <= P; ++i) sum += x[i];
+  m_threshold = (top + static_cast<int32_t>(sum / (P - previous + 1))) / 2;
+
+  bool found = false;
+  if (P - previous >= shortest) {
+    const int32_t u = first > previous ? first : previous + 1;
+    const int32_t l = first - W > previous ? first - W : previous + 1;
+    const int32_t S = FirstLowest(x, l + 1, u, u);
+    const int32_t v = std::max(S - gap, previous);
+    const int32_t E = FirstLowest(x, previous + 1, v, v);
+    result = Result{};
+    result.peakBack = m_count - P - 1;
+    result.startBack = m_count - S - 1;
+    result.endBack = m_count - E - 1;
+    result.peakLine = m_lines[static_cast<size_t>(P)];
+    result.startLine = m_lines[static_cast<size_t>(S)];
+    result.endLine = m_lines[static_cast<size_t>(E)];
+    found = true;
+  }
+  Drop(m_previousPeak);
+  return found;
+}
+
+void HDAutoCalcKT30::Measure(int64_t start) {
+  const int64_t previous = m_startLine;
+  m_startLine = start;
+  const auto size = static_cast<int64_t>(m_recent.size());
+  if (previous < 0 || start <= previous || m_line - previous > size) return;
+  const auto at = [&](int64_t line) { return m_recent[static_cast<size_t>(line % size)]; };
+  // The cycle's starts lie on the rise of its peaks, so the lowest value
+  // between them is the one just before the next rise: the end diastole.
+  int32_t peak = at(previous), lowest = at(previous);
+  int64_t total = 0;
+  for (int64_t i = previous; i <= start; ++i) {
+    peak = std::max<int32_t>(peak, at(i));
+    lowest = std::min<int32_t>(lowest, at(i));
+    total += at(i);
+  }
+  HDCycleValues& c = m_values;
+  c.valid = true;
+  c.peak = peak;
+  c.endDiastole = lowest;
+  c.mean = static_cast<double>(total) / static_cast<double>(start - previous + 1);
+  c.pulsatility = c.mean > 0 ? (c.peak - c.endDiastole) / c.mean : 0;
+  c.resistance = c.peak > 0 ? static_cast<double>(c.peak - c.endDiastole) / c.peak : 0;
+  c.lines = static_cast<int32_t>(start - previous);
+  ++c.cycles;
+}
+
+int32_t HDAutoCalcKT30::Initial(int32_t period) {
+  if (m_hold) return 0;
+  m_period = period;
+  m_previousStart = -1;
+  m_previousSweep = 0;
+  m_mark = HDCycleMark{};
+  m_values = HDCycleValues{};
+  m_line = 0;
+  m_startLine = -1;
+  m_detector.Start(period);
+  return 1;
+}
+
+void HDAutoCalcKT30::Restart(int32_t period) {
+  m_hold = false;
+  Initial(period);
+}
+
+void HDAutoCalcKT30::FollowRange(int32_t first, int32_t last, int32_t period) {
+  const bool firstCall = m_rangeFirst < 0;
+  const int32_t shift = first - m_rangeFirst;
+  const bool resized = last - first != m_rangeLast - m_rangeFirst;
+  m_rangeFirst = first;
+  m_rangeLast = last;
+  if (firstCall || resized || shift < 0) {
+    Restart(period);
+    return;
+  }
+  if (!m_mark.shown) return;
+  m_mark.startColumn -= shift;
+  m_mark.endColumn -= shift;
+  if (m_mark.endColumn < 0) m_mark = HDCycleMark{};
+}
+
+void HDAutoCalcKT30::ProcessPeak(const HDTraceRecord& r, int32_t baseLine, int32_t side, int32_t width,
+                                 int32_t column) {
+  const int32_t* v = r.value;
+  m_liveTrace = {Sample(v[HDTraceRecord::kUpperPeak]),  Sample(v[HDTraceRecord::kLowerPeak]),
+                 Sample(v[HDTraceRecord::kDominantPeak]), Sample(v[HDTraceRecord::kUpperMean]),
+                 Sample(v[HDTraceRecord::kLowerMean]),  Sample(v[HDTraceRecord::kMean])};
+  m_side = side >= 1 && side <= 3 ? side : 1;
+  if (!m_enabled || IsHeld()) return;
+  // The sweep reaching the mark's start draws over the marked cycle.
+  if (column == 0) ++m_sweep;
+  if (m_mark.shown && column == m_mark.startColumn) m_mark = HDCycleMark{};
+  if (column >= 0) m_live = HDCycleMark{true, true, 0, m_sweep <= 1 ? column : width - 1, 0, m_side};
+  const int32_t followed = m_side == 1   ? v[HDTraceRecord::kUpperPeak] - baseLine
+                           : m_side == 2 ? baseLine - v[HDTraceRecord::kLowerPeak]
+                                         : std::abs(v[HDTraceRecord::kDominantPeak] - baseLine);
+  m_recent[static_cast<size_t>(m_line % HDCycleDetector::kSamples)] = Sample(followed);
+  ++m_line;
+  HDCycleDetector::Result found;
+  if (!m_detector.Step(v[HDTraceRecord::kUpperPeak], v[HDTraceRecord::kLowerPeak], v[HDTraceRecord::kDominantPeak],
+                       baseLine, m_side, m_line - 1, found))
+    return;
+  Measure(found.startLine);
+  if (column < 0 || width <= 0) return;
+  // The start's column counted in lines, so that the mark lies where the
+  // cycle was drawn.
+  const auto back = static_cast<int32_t>(std::min<int64_t>(m_line - 1 - found.startLine, INT32_MAX));
+  int32_t start = column - back, sweep = m_sweep;
+  if (start < 0) start += width, --sweep;
+  if (back <= width && m_previousStart >= 0 && sweep == m_previousSweep && start > m_previousStart)
+    m_mark = HDCycleMark{true, true, m_previousStart, start, start - m_previousStart + 1, m_side};
+  m_previousStart = start;
+  m_previousSweep = sweep;
+}
