@@ -1,5 +1,8 @@
 #include "zivudid/application/HShellServices.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HPeriDevHandShake.h"
 #include "zivudid/application/board4d/H4DBoard.h"
@@ -8,6 +11,35 @@
 #include "zivudid/application/deliver/HDeliverPanel.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
+
+namespace {
+// The spectra's colour maps are the store's tints (a tint type), chosen
+// for the exam mode's key as the store's probe row.
+constexpr int32_t kTintType = 3;
+
+int32_t SpectrumTintCount(int32_t examKey) {
+  HColorSpectrumStore& store = HColorSpectrumStore::Instance();
+  store.SelectProbe(examKey);
+  store.SetType(kTintType);
+  return store.GetMapCount();
+}
+
+bool SpectrumTintTable(int32_t examKey, int32_t index, uint32_t* out256) {
+  HColorSpectrumStore& store = HColorSpectrumStore::Instance();
+  if (!store.Configure(examKey, kTintType, index, 0, false)) return false;
+  int32_t lines = 0, entries = 0;
+  store.GetSize(lines, entries);
+  if (lines < 1 || entries != HColorSpectrumStore::kEntries) return false;
+  std::vector<uint32_t> palette(static_cast<size_t>(lines) * static_cast<size_t>(entries));
+  store.GetPalette(palette.data());
+  // A map of several lines gives its first.
+  std::copy_n(palette.begin(), HColorSpectrumStore::kEntries, out256);
+  return true;
+}
+
+constexpr HSpectrumTints kSpectrumTints{&SpectrumTintCount, &SpectrumTintTable};
+}  // namespace
 
 void CreateShellServices(HObject* screen) {
   // The multi-function board's keyboard line, when this host has one, is
@@ -19,6 +51,7 @@ void CreateShellServices(HObject* screen) {
   HPeriDevHandShake::GetInstance();
   HColorSpectrumStore::Instance();
   HGrayMapStore::Instance();
+  SetSpectrumTints(&kSpectrumTints);
   if (screen) {
     // The main view makes the manager with its application layer.
     if (!FindObjectById(DELIVER_MANAGER_ID)) new HDeliverManager(screen);
@@ -29,5 +62,6 @@ void CreateShellServices(HObject* screen) {
 }
 
 void ReleaseShellServices() {
+  SetSpectrumTints(nullptr);
   HMultiFunDev::Instance().CloseKeyboardLine();
 }

@@ -159,6 +159,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->TakeMImage(m_backend->GetMImage());
   m_dispMode->GetRes()->TakeMImage(m_backend->GetSecondMImage(), 1);
   m_dispMode->GetRes()->TakePwImage(m_backend->GetPwImage());
+  m_dispMode->GetRes()->TakeCwImage(m_backend->GetCwImage());
   m_dispMode->GetRes()->TakeAMImage(0, m_backend->GetAMImage());
   // The cursors of the one-dimensional modes: their values beside the
   // imaging parameters, their showing and trackball among the back end's

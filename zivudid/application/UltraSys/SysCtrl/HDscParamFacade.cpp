@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
@@ -272,36 +274,70 @@ void HDscParamFacade::SetBSampleCount(int32_t area, int32_t count) {
   Trace(__func__, area, count);
 }
 
-// ------------------------------------------------------------ PW spectrum
+// ------------------------------------------------------------ spectra
 
 namespace {
 constexpr uint32_t kStripRedrawRequest = 1027;
-constexpr uintptr_t kPwStripKind = 4;
 constexpr int32_t kPwGainSteps = 31;
 // What the spectrum's display mapping starts from when the probe gives no
 // compression set: noise floor factor, gain exponent, contrast values,
 // noise suppression, dynamic range.
 constexpr float kPwCompression[6] = {0.0f, 9.0f, 0.0f, 4.0f, 1.0f, 2.5f};
 
-// Stores into the engine's PW record, which the time-line thread copies
-// under the same lock, and has the strip redrawn, only when the value moved.
+// The two spectral kinds differ only in their engine record, their strip
+// and the names their changes are traced under.
+struct SpecKind {
+  const char* prefix;
+  const char* refreshName;
+  HRealDImgBePara* (*record)(int32_t);
+  uintptr_t strip;
+  int32_t HZivudidProcSelection::*gain;
+  int32_t HZivudidProcSelection::*compression;
+  int32_t HZivudidProcSelection::*threshold;
+  int32_t HZivudidProcSelection::*smoothing;
+};
+constexpr SpecKind kPwKind{"SetPw", "RefreshPwImage", &HBeImgParam::GetPwPara, TIMELINE_KIND_PW, &HZivudidProcSelection::pwGain,
+                           &HZivudidProcSelection::pwCompression, &HZivudidProcSelection::pwThreshold,
+                           &HZivudidProcSelection::pwSmoothing};
+constexpr SpecKind kCwKind{"SetCw", "RefreshCwImage", &HBeImgParam::GetCwPara, TIMELINE_KIND_CW, &HZivudidProcSelection::cwGain,
+                           &HZivudidProcSelection::cwCompression, &HZivudidProcSelection::cwThreshold,
+                           &HZivudidProcSelection::cwSmoothing};
+
+std::string Named(const SpecKind& k, const char* what) { return std::string(k.prefix) + what; }
+
+void Refresh(const SpecKind& k) {
+  Trace(k.refreshName, 0);
+  HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRedrawRequest, k.strip, 0);
+}
+
+// Stores into an engine's spectrum record, which the time-line thread
+// copies under the same lock; true when the value moved.
 template <typename T>
-void PutPw(const char* name, T HRealDImgBePara::*field, T value) {
-  HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
-  if (!r) return;
+bool PutInto(HRealDImgBePara* r, const std::string& name, T HRealDImgBePara::*field, T value) {
+  if (!r) return false;
   {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
-    if (r->*field == value) return;
+    if (r->*field == value) return false;
     r->*field = value;
   }
-  Trace(name, 0, value);
-  HDscParamFacade::GetInstance()->RefreshPwImage();
+  Trace(name.c_str(), 0, value);
+  return true;
 }
-}  // namespace
 
-int32_t HDscParamFacade::PwBaselineBin(int32_t level) { return level < 8 ? std::max(level, 0) * 32 : 255; }
+// Into the kind's record, and the strip redrawn when the value moved.
+template <typename T>
+void Put(const SpecKind& k, const char* what, T HRealDImgBePara::*field, T value) {
+  if (PutInto(k.record(0), Named(k, what), field, value)) Refresh(k);
+}
 
-namespace {
+// The period is what paces the columns; a period of 0 or less would make
+// lines of no samples, so such a time changes nothing.
+void PutSweepTime(const SpecKind& k, int32_t ms) {
+  if (ms <= 0) return;
+  PutInto(k.record(0), Named(k, "SweepTime"), &HRealDImgBePara::Speed, ms);
+  HBaseImgParam::GetInstance()->SetZivudidLinePeriod(ms);
+}
+
 // The probe's values count only when they can be what they claim: a gain
 // curve of positive finite values that rises with the index, a compression
 // set with a gain exponent and positive contrast and range of sane size.
@@ -318,7 +354,59 @@ bool UsableCompression(const float* s) {
     if (!std::isfinite(s[i]) || std::fabs(s[i]) > 1000) return false;
   return s[1] >= 0 && s[1] <= 20 && s[3] > 0 && s[3] <= 100 && s[5] > 0 && s[5] <= 100;
 }
+
+void PutGain(const SpecKind& k, int32_t index) {
+  GetZivudidProcSelection()->*k.gain = index;
+  Put(k, "Gain", &HRealDImgBePara::IQSpecGain, HDscParamFacade::PwGainOf(index));
+}
+
+void PutCompress(const SpecKind& k, int32_t value) {
+  GetZivudidProcSelection()->*k.compression = value;
+  HRealDImgBePara* r = k.record(0);
+  if (!r) return;
+  float set[6];
+  HDscParamFacade::PwCompressionOf(value, set);
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    if (std::equal(set, set + 6, r->LogCoef)) return;
+    std::copy_n(set, 6, r->LogCoef);
+  }
+  Trace(Named(k, "Compress").c_str(), 0, value);
+  Refresh(k);
+}
+
+void PutThreshold(const SpecKind& k, int32_t index) {
+  GetZivudidProcSelection()->*k.threshold = index;
+  Trace(Named(k, "TraceThreshold").c_str(), 0, index);
+}
+
+void PutSmooth(const SpecKind& k, int32_t index) {
+  GetZivudidProcSelection()->*k.smoothing = index;
+  Put(k, "TraceSmooth", &HRealDImgBePara::SmoothEdge, index != 0);
+}
+
+// A volume also switches the sound on.
+void PutVolume(const SpecKind& k, int32_t volume) {
+  Put(k, "AudioVolume", &HRealDImgBePara::SoundGain, HDscParamFacade::PwAudioLevel(volume));
+  Put(k, "AudioSwitch", &HRealDImgBePara::ProcSound, true);
+}
+
+// A colour map of 256 entries; the time-line thread copies it under the
+// same lock.
+void PutColorMap(const SpecKind& k, const uint32_t* map256) {
+  HRealDImgBePara* r = k.record(0);
+  if (!r || !map256) return;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    if (std::equal(map256, map256 + 256, r->ColorMap)) return;
+    std::copy_n(map256, 256, r->ColorMap);
+  }
+  Trace(Named(k, "ColorMap").c_str(), 0, map256[255]);
+  Refresh(k);
+}
 }  // namespace
+
+int32_t HDscParamFacade::PwBaselineBin(int32_t level) { return level < 8 ? std::max(level, 0) * 32 : 255; }
 
 double HDscParamFacade::PwGainOf(int32_t index) {
   const int32_t i = std::clamp(index, 0, kPwGainSteps - 1);
@@ -333,50 +421,6 @@ void HDscParamFacade::PwCompressionOf(int32_t value, float out[6]) {
   std::copy_n(set, 6, out);
   out[3] = static_cast<float>(value) * set[3] / 48.0f;
   if (!(out[3] > 0)) out[3] = set[3];
-}
-
-void HDscParamFacade::SetPwReverse(bool on) { PutPw("SetPwReverse", &HRealDImgBePara::ReverseImg, on); }
-
-void HDscParamFacade::SetPwBaseline(int32_t level) {
-  PutPw("SetPwBaseline", &HRealDImgBePara::BaseLine, PwBaselineBin(level));
-}
-
-void HDscParamFacade::SetPwGain(int32_t index) {
-  GetZivudidProcSelection()->pwGain = index;
-  PutPw("SetPwGain", &HRealDImgBePara::IQSpecGain, PwGainOf(index));
-}
-
-void HDscParamFacade::SetPwCompress(int32_t value) {
-  GetZivudidProcSelection()->pwCompression = value;
-  HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
-  if (!r) return;
-  float set[6];
-  PwCompressionOf(value, set);
-  {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    if (std::equal(set, set + 6, r->LogCoef)) return;
-    std::copy_n(set, 6, r->LogCoef);
-  }
-  Trace("SetPwCompress", 0, value);
-  RefreshPwImage();
-}
-
-void HDscParamFacade::SetPwTraceMax(bool on) { PutPw("SetPwTraceMax", &HRealDImgBePara::MaxVelTrace, on); }
-void HDscParamFacade::SetPwTraceAvg(bool on) { PutPw("SetPwTraceAvg", &HRealDImgBePara::AvgVelTrace, on); }
-void HDscParamFacade::SetPwTraceRange(int32_t range) { PutPw("SetPwTraceRange", &HRealDImgBePara::TraceRng, range); }
-
-void HDscParamFacade::SetPwTraceThreshold(int32_t index) {
-  GetZivudidProcSelection()->pwThreshold = index;
-  Trace("SetPwTraceThreshold", 0, index);
-}
-
-void HDscParamFacade::SetPwTraceSmooth(int32_t index) {
-  GetZivudidProcSelection()->pwSmoothing = index;
-  PutPw("SetPwTraceSmooth", &HRealDImgBePara::SmoothEdge, index != 0);
-}
-
-void HDscParamFacade::SetPwSpecAutoCalc(bool on) {
-  PutPw("SetPwSpecAutoCalc", &HRealDImgBePara::AutoTraceSwitch, on);
 }
 
 float HDscParamFacade::PwAudioLevel(int32_t volume) {
@@ -394,15 +438,43 @@ float HDscParamFacade::PwAudioLevel(int32_t volume) {
   return v == 49 || v == 50 ? p(7) : 0.0f;
 }
 
-void HDscParamFacade::SetPwAudioVolume(int32_t volume) {
-  PutPw("SetPwAudioVolume", &HRealDImgBePara::SoundGain, PwAudioLevel(volume));
-  SetPwAudioSwitch(true);
+void HDscParamFacade::SetPwReverse(bool on) { Put(kPwKind, "Reverse", &HRealDImgBePara::ReverseImg, on); }
+void HDscParamFacade::SetPwBaseline(int32_t level) {
+  Put(kPwKind, "Baseline", &HRealDImgBePara::BaseLine, PwBaselineBin(level));
 }
-
+void HDscParamFacade::SetPwGain(int32_t index) { PutGain(kPwKind, index); }
+void HDscParamFacade::SetPwCompress(int32_t value) { PutCompress(kPwKind, value); }
+void HDscParamFacade::SetPwTraceMax(bool on) { Put(kPwKind, "TraceMax", &HRealDImgBePara::MaxVelTrace, on); }
+void HDscParamFacade::SetPwTraceAvg(bool on) { Put(kPwKind, "TraceAvg", &HRealDImgBePara::AvgVelTrace, on); }
+void HDscParamFacade::SetPwTraceRange(int32_t range) { Put(kPwKind, "TraceRange", &HRealDImgBePara::TraceRng, range); }
+void HDscParamFacade::SetPwTraceThreshold(int32_t index) { PutThreshold(kPwKind, index); }
+void HDscParamFacade::SetPwTraceSmooth(int32_t index) { PutSmooth(kPwKind, index); }
+void HDscParamFacade::SetPwSpecAutoCalc(bool on) {
+  Put(kPwKind, "SpecAutoCalc", &HRealDImgBePara::AutoTraceSwitch, on);
+}
+void HDscParamFacade::SetPwAudioVolume(int32_t volume) { PutVolume(kPwKind, volume); }
 // Off, the next lines feed silence.
-void HDscParamFacade::SetPwAudioSwitch(bool on) { PutPw("SetPwAudioSwitch", &HRealDImgBePara::ProcSound, on); }
+void HDscParamFacade::SetPwAudioSwitch(bool on) { Put(kPwKind, "AudioSwitch", &HRealDImgBePara::ProcSound, on); }
+void HDscParamFacade::SetPwColorMap(const uint32_t* map256) { PutColorMap(kPwKind, map256); }
+void HDscParamFacade::SetPwSweepTime(int32_t, int32_t ms) { PutSweepTime(kPwKind, ms); }
+void HDscParamFacade::RefreshPwImage() { Refresh(kPwKind); }
 
-void HDscParamFacade::RefreshPwImage() {
-  Trace("RefreshPwImage", 0);
-  HRealImgTool::PostToThread(GetImgWindow(IMG_WINDOW_TIMELINE), kStripRedrawRequest, kPwStripKind, 0);
+void HDscParamFacade::SetCwReverse(bool on) { Put(kCwKind, "Reverse", &HRealDImgBePara::ReverseImg, on); }
+void HDscParamFacade::SetCwBaseline(int32_t level) {
+  Put(kCwKind, "Baseline", &HRealDImgBePara::BaseLine, PwBaselineBin(level));
 }
+void HDscParamFacade::SetCwGain(int32_t index) { PutGain(kCwKind, index); }
+void HDscParamFacade::SetCwCompress(int32_t value) { PutCompress(kCwKind, value); }
+void HDscParamFacade::SetCwTraceMax(bool on) { Put(kCwKind, "TraceMax", &HRealDImgBePara::MaxVelTrace, on); }
+void HDscParamFacade::SetCwTraceAvg(bool on) { Put(kCwKind, "TraceAvg", &HRealDImgBePara::AvgVelTrace, on); }
+void HDscParamFacade::SetCwTraceRange(int32_t range) { Put(kCwKind, "TraceRange", &HRealDImgBePara::TraceRng, range); }
+void HDscParamFacade::SetCwTraceThreshold(int32_t index) { PutThreshold(kCwKind, index); }
+void HDscParamFacade::SetCwTraceSmooth(int32_t index) { PutSmooth(kCwKind, index); }
+void HDscParamFacade::SetCwSpecAutoCalc(bool on) {
+  Put(kCwKind, "SpecAutoCalc", &HRealDImgBePara::AutoTraceSwitch, on);
+}
+void HDscParamFacade::SetCwAudioVolume(int32_t volume) { PutVolume(kCwKind, volume); }
+void HDscParamFacade::SetCwAudioSwitch(bool on) { Put(kCwKind, "AudioSwitch", &HRealDImgBePara::ProcSound, on); }
+void HDscParamFacade::SetCwColorMap(const uint32_t* map256) { PutColorMap(kCwKind, map256); }
+void HDscParamFacade::SetCwSweepTime(int32_t, int32_t ms) { PutSweepTime(kCwKind, ms); }
+void HDscParamFacade::RefreshCwImage() { Refresh(kCwKind); }

@@ -118,8 +118,9 @@ class HDscParamFacade {
   // The B samples each line of the area holds.
   void SetBSampleCount(int32_t area, int32_t count);
 
-  // --- the PW spectrum's display values, kept in the engine's PW record;
-  // each one that changed asks the time-line thread to take them anew ---
+  // --- the spectra's display values (PW and CW alike), kept in the
+  // engine's record of the kind; each one that changed asks the time-line
+  // thread to take them anew ---
   void SetPwReverse(bool on);
   // Level 0..8 from the bottom: the zero-velocity bin level x 32, 255 for 8.
   void SetPwBaseline(int32_t level);
@@ -136,7 +137,29 @@ class HDscParamFacade {
   // Volume 0..100 to the sound's level; a volume also switches the sound on.
   void SetPwAudioVolume(int32_t volume);
   void SetPwAudioSwitch(bool on);
+  // The 256 display colours (0x00RRGGBB) of the spectrum's values.
+  void SetPwColorMap(const uint32_t* map256);
+  // Milliseconds per column of the spectrum's sweep: kept in the kind's
+  // record and made the Zivudid line period, so that a spectral line, and
+  // with it a column, is made every ms of samples (PW and CW share the
+  // period). imgIndex is 0: there is one spectrum of each kind.
+  void SetPwSweepTime(int32_t imgIndex, int32_t ms);
   void RefreshPwImage();
+  void SetCwReverse(bool on);
+  void SetCwBaseline(int32_t level);
+  void SetCwGain(int32_t index);
+  void SetCwCompress(int32_t value);
+  void SetCwTraceMax(bool on);
+  void SetCwTraceAvg(bool on);
+  void SetCwTraceRange(int32_t range);
+  void SetCwTraceThreshold(int32_t index);
+  void SetCwTraceSmooth(int32_t index);
+  void SetCwSpecAutoCalc(bool on);
+  void SetCwAudioVolume(int32_t volume);
+  void SetCwAudioSwitch(bool on);
+  void SetCwColorMap(const uint32_t* map256);
+  void SetCwSweepTime(int32_t imgIndex, int32_t ms);
+  void RefreshCwImage();
   static int32_t PwBaselineBin(int32_t level);
   // The back-end gain of an index: the probe's gain curve, or 1 dB a step
   // about 0 dB at index 15 where the probe gives none.

@@ -17,6 +17,7 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   m_mImage = new HMImg(this);
   m_secondMImage = new HMImg(this, HMImg::kSecondObjectId);
   m_pwImage = new HPwImg(this);
+  m_cwImage = new HCwImg(this);
   // The anatomical M strip beside the first B image, with its lines.
   m_amImage = new HAMImg(this);
 }

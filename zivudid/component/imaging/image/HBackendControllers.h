@@ -13,6 +13,7 @@ class HAMImg;
 class HBCImg;
 class HMImg;
 class HPwImg;
+class HCwImg;
 
 class HBackendControllers : public HObject {
  public:
@@ -33,6 +34,7 @@ class HBackendControllers : public HObject {
   // The trace of the second M/B pair (object 3742).
   HMImg* GetSecondMImage() const { return m_secondMImage; }
   HPwImg* GetPwImage() const { return m_pwImage; }
+  HCwImg* GetCwImage() const { return m_cwImage; }
   HAMImg* GetAMImage() const { return m_amImage; }
 
  private:
@@ -42,5 +44,6 @@ class HBackendControllers : public HObject {
   HMImg* m_mImage = nullptr;
   HMImg* m_secondMImage = nullptr;
   HPwImg* m_pwImage = nullptr;
+  HCwImg* m_cwImage = nullptr;
   HAMImg* m_amImage = nullptr;
 };

@@ -116,6 +116,9 @@ void HImg::OnChildNotify(HChildMessage& record) {
     case NOTE_IMG_TYPE:
       record.result = GetImgType();
       return;
+    case HImgIds::kNoteMayApply:
+      record.result = 1;
+      return;
     case HImgIds::kNoteDispValue:
       SetDispParaValue(reinterpret_cast<HImgParaValue*>(record.data));
       return;

@@ -63,6 +63,9 @@ constexpr int32_t kBackendChanged = 2311;
 // A back-end parameter's value to store, apply and publish; to store only.
 constexpr int32_t kNoteDispValue = 4024;
 constexpr int32_t kNoteStoreDispValue = 4059;
+// Whether a back-end parameter's value may reach the engine now (a colour
+// map of a mode that is not the current one may not).
+constexpr int32_t kNoteMayApply = 4015;
 // A review block: a 32-bit frame (-1 for none) and 17 further bytes.
 constexpr int32_t kReviewBlockBytes = 21;
 }  // namespace HImgIds

@@ -153,12 +153,18 @@ HMImgQueryProxy::HMImgQueryProxy(const HMImg* image) : HImgQueryProxy(image), m_
 
 namespace {
 const HMImgParaRec& Rec(const HMImg* image) { return image->GetParaRec(); }
-const HPwImgParaRec& Rec(const HPwImg* image) { return image->GetParaRec(); }
-const HDopDispParaRec& Disp(const HPwImg* image) { return image->GetDispParaRec(); }
+template <class Image>
+const auto& Rec(const Image* image) {
+  return image->GetParaRec();
+}
+template <class Image>
+const HDopDispParaRec& Disp(const Image* image) {
+  return image->GetDispParaRec();
+}
 // The normal set's value in tissue mode 0, the tissue set's in mode 1,
 // the fallback in any other.
-template <class T>
-T BySet(const HPwImg* image, T normal, T tissue, T other) {
+template <class Image, class T>
+T BySet(const Image* image, T normal, T tissue, T other) {
   switch (Disp(image).tdiMode) {
     case 0: return normal;
     case 1: return tissue;
@@ -188,33 +194,57 @@ const char* HMImgQueryProxy::GetBProbeFrqText() const { return Rec(m_mImage).bFr
 int32_t HMImgQueryProxy::GetMColorMode() const { return m_mImage->GetDispParaRec().colorModeValue; }
 bool HMImgQueryProxy::GetTimeMark() const { return m_mImage->GetDispParaRec().timeMark != 0; }
 
-HPwImgQueryProxy::HPwImgQueryProxy(const HPwImg* image) : HImgQueryProxy(image), m_pwImage(image) {}
+template <class Image>
+HDopImgQueryProxy<Image>::HDopImgQueryProxy(const Image* image) : HImgQueryProxy(image), m_dopImage(image) {}
 
-int32_t HPwImgQueryProxy::GetProbeId() const { return Rec(m_pwImage).probeId; }
-uint8_t HPwImgQueryProxy::GetProbeType() const { return Rec(m_pwImage).probeType; }
-int32_t HPwImgQueryProxy::GetAcousticPower() const { return Rec(m_pwImage).acousticPower; }
-int32_t HPwImgQueryProxy::GetPrf() const { return Rec(m_pwImage).prf; }
-float HPwImgQueryProxy::GetSweepTime() const { return static_cast<float>(Rec(m_pwImage).SweepTime()); }
-const char* HPwImgQueryProxy::GetProbeFrqText() const { return Rec(m_pwImage).freqText; }
-int32_t HPwImgQueryProxy::GetWallFilterHz() const {
-  const double hz = static_cast<double>(GetPrf()) * Rec(m_pwImage).wallFilterRatio;
+template <class Image>
+int32_t HDopImgQueryProxy<Image>::GetProbeId() const { return Rec(m_dopImage).probeId; }
+template <class Image>
+uint8_t HDopImgQueryProxy<Image>::GetProbeType() const { return Rec(m_dopImage).probeType; }
+template <class Image>
+int32_t HDopImgQueryProxy<Image>::GetAcousticPower() const { return Rec(m_dopImage).acousticPower; }
+template <class Image>
+int32_t HDopImgQueryProxy<Image>::GetPrf() const { return Rec(m_dopImage).prf; }
+template <class Image>
+float HDopImgQueryProxy<Image>::GetSweepTime() const { return static_cast<float>(Rec(m_dopImage).SweepTime()); }
+template <class Image>
+const char* HDopImgQueryProxy<Image>::GetProbeFrqText() const { return Rec(m_dopImage).freqText; }
+template <class Image>
+int32_t HDopImgQueryProxy<Image>::GetWallFilterHz() const {
+  const double hz = static_cast<double>(GetPrf()) * Rec(m_dopImage).wallFilterRatio;
   return std::isfinite(hz) && std::fabs(hz) < 2e9 ? static_cast<int32_t>(hz) : 0;
 }
-float HPwImgQueryProxy::GetGatePos() const { return Rec(m_pwImage).gatePosition; }
-float HPwImgQueryProxy::GetGateSize() const { return Rec(m_pwImage).gateSize; }
-int32_t HPwImgQueryProxy::GetTdiMode() const { return Disp(m_pwImage).tdiMode; }
-int32_t HPwImgQueryProxy::GetBaseLine() const {
-  return BySet(m_pwImage, Disp(m_pwImage).baseline, Disp(m_pwImage).tdiBaseline, 0);
+template <class Image>
+float HDopImgQueryProxy<Image>::GetGatePos() const { return Rec(m_dopImage).gatePosition; }
+template <class Image>
+int32_t HDopImgQueryProxy<Image>::GetTdiMode() const { return Disp(m_dopImage).tdiMode; }
+template <class Image>
+int32_t HDopImgQueryProxy<Image>::GetBaseLine() const {
+  return BySet(m_dopImage, Disp(m_dopImage).baseline, Disp(m_dopImage).tdiBaseline, 0);
 }
-int32_t HPwImgQueryProxy::GetGain() const { return BySet(m_pwImage, Disp(m_pwImage).gain, Disp(m_pwImage).tdiGain, 0); }
-bool HPwImgQueryProxy::IsReversed() const {
-  return BySet<uint8_t>(m_pwImage, Disp(m_pwImage).reverse, Disp(m_pwImage).tdiReverse, 0) != 0;
+template <class Image>
+int32_t HDopImgQueryProxy<Image>::GetGain() const {
+  return BySet(m_dopImage, Disp(m_dopImage).gain, Disp(m_dopImage).tdiGain, 0);
 }
-int32_t HPwImgQueryProxy::GetAngle() const { return Disp(m_pwImage).angle; }
-bool HPwImgQueryProxy::GetTimeMark() const { return Disp(m_pwImage).timeMark != 0; }
-float HPwImgQueryProxy::GetVelocityMin() const { return Disp(m_pwImage).velocity[0]; }
-float HPwImgQueryProxy::GetVelocityMax() const { return Disp(m_pwImage).velocity[1]; }
-int32_t HPwImgQueryProxy::GetVelocityScale() const {
+template <class Image>
+bool HDopImgQueryProxy<Image>::IsReversed() const {
+  return BySet<Image, uint8_t>(m_dopImage, Disp(m_dopImage).reverse, Disp(m_dopImage).tdiReverse, 0) != 0;
+}
+template <class Image>
+int32_t HDopImgQueryProxy<Image>::GetAngle() const { return Disp(m_dopImage).angle; }
+template <class Image>
+bool HDopImgQueryProxy<Image>::GetTimeMark() const { return Disp(m_dopImage).timeMark != 0; }
+template <class Image>
+float HDopImgQueryProxy<Image>::GetVelocityMin() const { return Disp(m_dopImage).velocity[0]; }
+template <class Image>
+float HDopImgQueryProxy<Image>::GetVelocityMax() const { return Disp(m_dopImage).velocity[1]; }
+template <class Image>
+int32_t HDopImgQueryProxy<Image>::GetVelocityScale() const {
   const double larger = std::max(std::fabs(GetVelocityMin()), std::fabs(GetVelocityMax())) * 1000.0;
   return larger < 2e9 ? static_cast<int32_t>(larger) : 0;
 }
+
+template class HDopImgQueryProxy<HPwImg>;
+template class HDopImgQueryProxy<HCwImg>;
+
+float HPwImgQueryProxy::GetGateSize() const { return Rec(m_dopImage).gateSize; }

@@ -148,11 +148,13 @@ class HMImgQueryProxy : public HImgQueryProxy {
   const HMImg* m_mImage;
 };
 
-// The PW image's proxy. The display values come from the normal set or the
-// tissue-Zivudid set by the record's tissue mode.
-class HPwImgQueryProxy : public HImgQueryProxy {
+// The spectral images' proxy (PW and CW alike). The display values come
+// from the normal set or the tissue-Zivudid set by the record's tissue mode
+// (a CW image has only the normal set).
+template <class Image>
+class HDopImgQueryProxy : public HImgQueryProxy {
  public:
-  explicit HPwImgQueryProxy(const HPwImg* image);
+  explicit HDopImgQueryProxy(const Image* image);
   int32_t GetProbeId() const override;
   uint8_t GetProbeType() const override;
   int32_t GetAcousticPower() const override;
@@ -163,7 +165,6 @@ class HPwImgQueryProxy : public HImgQueryProxy {
   // PRF x the record's wall-filter ratio, whole hertz.
   int32_t GetWallFilterHz() const;
   float GetGatePos() const;
-  float GetGateSize() const;
   int32_t GetTdiMode() const;
   int32_t GetBaseLine() const;
   int32_t GetGain() const;
@@ -176,6 +177,19 @@ class HPwImgQueryProxy : public HImgQueryProxy {
   // The larger end of the range x 1000, whole.
   int32_t GetVelocityScale() const;
 
- private:
-  const HPwImg* m_pwImage;
+ protected:
+  const Image* m_dopImage;
+};
+
+class HCwImg;
+
+class HPwImgQueryProxy : public HDopImgQueryProxy<HPwImg> {
+ public:
+  using HDopImgQueryProxy::HDopImgQueryProxy;
+  float GetGateSize() const;
+};
+
+class HCwImgQueryProxy : public HDopImgQueryProxy<HCwImg> {
+ public:
+  using HDopImgQueryProxy::HDopImgQueryProxy;
 };

@@ -16,3 +16,10 @@ struct HPwMarkValues {
 
 float MMarkLine(const HImg* image);
 HPwMarkValues PwMarkValues(const HImg* image);
+// The CW image's line, gate (focus) depth and correction angle.
+struct HCwMarkValues {
+  float line = 0;
+  float gateDepth = 0;
+  int32_t angle = 0;
+};
+HCwMarkValues CwMarkValues(const HImg* image);

@@ -9,16 +9,29 @@
 
 namespace {
 
-constexpr int32_t kPwImageKind = 2;
+constexpr int32_t kPwImageKind = 2, kCwImageKind = 3;
 constexpr int32_t kPwGainIndexMax = 30;
 constexpr int32_t kWrappedQueryMail = 25018;
+constexpr int32_t kAskKind = 4010;
 
 using Setter = void (HDscParamFacade::*)(int32_t);
 using SwitchSetter = void (HDscParamFacade::*)(bool);
 
+// The engine setters of a value, one for each spectral kind.
+struct KindSetters {
+  Setter setter;
+  SwitchSetter switchSetter;
+  void Apply(int32_t v) const {
+    HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+    if (setter) (facade.*setter)(v);
+    if (switchSetter) (facade.*switchSetter)(v != 0);
+  }
+};
+
 // One value pair: an on/off or an integer value, its limits, the mail and
 // announcement ids of the ordinary and the tissue set, the value it takes
-// when the preset names none, and the engine setter of the current set.
+// when the preset names none, and the engine setters of PW and CW; the CW
+// image keeps the value as a parameter of its own (local id, class).
 struct PairRow {
   bool onOff;
   int32_t maximum, minimum, step;
@@ -26,27 +39,41 @@ struct PairRow {
   int32_t mail[2];
   int32_t target[2];
   int32_t fallback;
-  Setter setter;
-  SwitchSetter switchSetter;
+  KindSetters pw, cw;
+  int32_t cwLocalId;
+  const char* cwClass;
 };
+using Dsc = HDscParamFacade;
 
 // The preset store holds no PW display values yet; until it does, the
 // values it does not name start where the spectrum shows its flow plainly
 // (the minimum would start at the darkest gain with the base line at the
 // bottom).
 constexpr PairRow kPairs[HBePwTDIMode::PAIRS] = {
-    {true, 1, 0, 1, false, {24999, 25180}, {2274, 2410}, 0, nullptr, &HDscParamFacade::SetPwTraceMax},
-    {true, 1, 0, 1, false, {25000, 25182}, {2275, 2412}, 0, nullptr, &HDscParamFacade::SetPwTraceAvg},
-    {true, 1, 0, 1, false, {25021, 25179}, {2294, 2409}, 0, nullptr, &HDscParamFacade::SetPwReverse},
-    {false, 3, 1, 1, true, {25002, 25181}, {2277, 2411}, 3, &HDscParamFacade::SetPwTraceRange, nullptr},
-    {false, 5, 0, 1, true, {25189, 25217}, {2427, 2425}, 2, &HDscParamFacade::SetPwTraceThreshold, nullptr},
-    {false, 4, 0, 1, true, {25190, 25211}, {2428, 2426}, 2, &HDscParamFacade::SetPwTraceSmooth, nullptr},
-    {true, 1, 0, 1, false, {25092, 25191}, {2342, 2429}, 0, nullptr, &HDscParamFacade::SetPwSpecAutoCalc},
-    {false, 8, 0, 1, true, {25193, 25210}, {2430, 2431}, 4, &HDscParamFacade::SetPwBaseline, nullptr},
-    {false, kPwGainIndexMax, 0, 1, false, {25206, 25207}, {2438, 2439}, 15, &HDscParamFacade::SetPwGain, nullptr},
-    {false, 72, 24, 2, true, {25208, 25209}, {2440, 2441}, 48, &HDscParamFacade::SetPwCompress, nullptr},
-    {false, 100, 0, 2, false, {24322, 25212}, {1933, 2442}, 50, &HDscParamFacade::SetPwAudioVolume, nullptr},
-    {true, 1, 0, 1, false, {25236, 25237}, {2452, 2453}, 1, nullptr, &HDscParamFacade::SetPwAudioSwitch},
+    {true, 1, 0, 1, false, {24999, 25180}, {2274, 2410}, 0, {nullptr, &Dsc::SetPwTraceMax},
+     {nullptr, &Dsc::SetCwTraceMax}, 16436, "HDTraceMax"},
+    {true, 1, 0, 1, false, {25000, 25182}, {2275, 2412}, 0, {nullptr, &Dsc::SetPwTraceAvg},
+     {nullptr, &Dsc::SetCwTraceAvg}, 16437, "HDTraceAvg"},
+    {true, 1, 0, 1, false, {25021, 25179}, {2294, 2409}, 0, {nullptr, &Dsc::SetPwReverse}, {nullptr, &Dsc::SetCwReverse},
+     16433, "HDReverse"},
+    {false, 3, 1, 1, true, {25002, 25181}, {2277, 2411}, 3, {&Dsc::SetPwTraceRange, nullptr},
+     {&Dsc::SetCwTraceRange, nullptr}, 16439, "HDTraceRange"},
+    {false, 5, 0, 1, true, {25189, 25217}, {2427, 2425}, 2, {&Dsc::SetPwTraceThreshold, nullptr},
+     {&Dsc::SetCwTraceThreshold, nullptr}, 16432, "HDTraceThreshold"},
+    {false, 4, 0, 1, true, {25190, 25211}, {2428, 2426}, 2, {&Dsc::SetPwTraceSmooth, nullptr},
+     {&Dsc::SetCwTraceSmooth, nullptr}, 16431, "HDTraceSmooth"},
+    {true, 1, 0, 1, false, {25092, 25191}, {2342, 2429}, 0, {nullptr, &Dsc::SetPwSpecAutoCalc},
+     {nullptr, &Dsc::SetCwSpecAutoCalc}, 16444, "HDSpecAutoCalc"},
+    {false, 8, 0, 1, true, {25193, 25210}, {2430, 2431}, 4, {&Dsc::SetPwBaseline, nullptr},
+     {&Dsc::SetCwBaseline, nullptr}, 16430, "HDBaseLine"},
+    {false, kPwGainIndexMax, 0, 1, false, {25206, 25207}, {2438, 2439}, 15, {&Dsc::SetPwGain, nullptr},
+     {&Dsc::SetCwGain, nullptr}, 16446, "HDGain"},
+    {false, 72, 24, 2, true, {25208, 25209}, {2440, 2441}, 48, {&Dsc::SetPwCompress, nullptr},
+     {&Dsc::SetCwCompress, nullptr}, 16447, "HDCompress"},
+    {false, 100, 0, 2, false, {24322, 25212}, {1933, 2442}, 50, {&Dsc::SetPwAudioVolume, nullptr},
+     {&Dsc::SetCwAudioVolume, nullptr}, 16448, "HCwAudioVolume"},
+    {true, 1, 0, 1, false, {25236, 25237}, {2452, 2453}, 1, {nullptr, &Dsc::SetPwAudioSwitch},
+     {nullptr, &Dsc::SetCwAudioSwitch}, 16429, "HCwAudioVolumeSwitch"},
 };
 
 // The pair and set a mail id names; false for another mail.
@@ -77,10 +104,10 @@ intptr_t HandleField(const PairRow& row, int32_t set, HMessage& record, int32_t&
 // The preset's value of a mail id for the PW image; fallback when the
 // preset does not name one. Integers are held in their range, switches are
 // on only when named and non-zero.
-int32_t PresetValue(HObject& owner, const PairRow& row, int32_t set) {
+int32_t PresetValue(HObject& owner, const PairRow& row, int32_t set, int32_t kind = kPwImageKind) {
   int32_t found = 0;
-  const intptr_t v = owner.SendMailPackParam(kImgPresetProxyId, row.mail[set], kPwImageKind, ParaOp::kDefaultQuery,
-                                             reinterpret_cast<intptr_t>(&found));
+  const intptr_t v = owner.SendMailPackParam(kImgPresetProxyId, row.mail[set], static_cast<uint32_t>(kind),
+                                             ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&found));
   if (!found) return row.fallback;
   if (row.onOff) return v != 0 ? 1 : 0;
   int32_t value = static_cast<int32_t>(v);
@@ -93,17 +120,202 @@ void ReportTo(HObject& child, int32_t note, int32_t target, intptr_t value) {
   child.NotifyParent(note, 0, reinterpret_cast<intptr_t>(&v));
 }
 
+// The preset's value of a mail id for an image kind, 0 when it names none.
+intptr_t PresetOf(HObject& owner, int32_t mailId, int32_t kind, int32_t& found) {
+  found = 0;
+  return owner.SendMailPackParam(kImgPresetProxyId, mailId, static_cast<uint32_t>(kind), ParaOp::kDefaultQuery,
+                                 reinterpret_cast<intptr_t>(&found));
+}
+
+const HSpectrumTints* g_tints = nullptr;
+
 }  // namespace
+
+void SetSpectrumTints(const HSpectrumTints* tints) { g_tints = tints; }
+
+// ---------------------------------------------------------------- colour map
+
+HDPseudoColor::HDPseudoColor(HObject* parent, const Ids& ids, int32_t kind)
+    : HObject(parent, ids.localId), m_ids(ids), m_kind(kind) {}
+
+const char* HDPseudoColor::GetClassName() const {
+  if (m_kind == kCwImageKind) return "HCwPseudoColor";
+  return m_ids.localId == kTissue.localId ? "HTVDPseudoColor" : "HPwPseudoColor";
+}
+
+int32_t HDPseudoColor::ExamKey() {
+  constexpr int32_t kExamModeParameter = 3830, kExamKeyMail = 24579;
+  return static_cast<int32_t>(SendMail(kExamModeParameter, kExamKeyMail, ParaOp::kQuery, 0));
+}
+
+int32_t HDPseudoColor::MaximumIndex() { return g_tints && g_tints->count ? std::max(g_tints->count(ExamKey()), 0) : 0; }
+
+void HDPseudoColor::BuildTable(uint32_t* out256) {
+  // Index 0 shows the first tint.
+  if (m_on && g_tints && g_tints->table && g_tints->table(ExamKey(), std::max(m_index, 1), out256)) return;
+  for (uint32_t i = 0; i < 256; ++i) out256[i] = i * 0x010101u;
+}
+
+void HDPseudoColor::Apply() {
+  if (NotifyParent(HImgIds::kNoteMayApply, 0, 0) == 0) return;
+  uint32_t table[256];
+  BuildTable(table);
+  if (m_kind == kCwImageKind)
+    HDscParamFacade::GetInstance()->SetCwColorMap(table);
+  else
+    HDscParamFacade::GetInstance()->SetPwColorMap(table);
+}
+
+void HDPseudoColor::Report(int32_t note) {
+  ReportTo(*this, note, m_ids.indexTarget, m_index);
+  ReportTo(*this, note, m_ids.switchTarget, m_on);
+}
+
+void HDPseudoColor::OnMail(HMessage& record) {
+  const int32_t index = m_index;
+  const uint8_t on = m_on;
+  if (record.mailId == m_ids.indexMail || record.mailId == kCurrentMapMail) {
+    HParaIntField field;
+    field.Init(MaximumIndex(), 0, 1, true, m_ids.indexMail, m_ids.indexTarget);
+    HMessage mail = record;
+    mail.mailId = m_ids.indexMail;
+    record.result = field.Handle(mail, m_index);
+  } else if (record.mailId == m_ids.switchMail) {
+    record.result = HParaSwitchField(m_ids.switchMail, m_ids.switchTarget).Handle(record, m_on);
+  } else {
+    HObject::OnMail(record);
+    return;
+  }
+  if (index == m_index && on == m_on) return;
+  Apply();
+  Report(HImgIds::kNoteDispValue);
+}
+
+void HDPseudoColor::SetSelection(int32_t index, bool on) {
+  m_index = std::max(index, 0);
+  m_on = on ? 1 : 0;
+  Report(HImgIds::kNoteDispValue);
+  Apply();
+}
+
+void HDPseudoColor::ResetToDefault() {
+  int32_t found = 0;
+  const intptr_t index = PresetOf(*this, m_ids.indexMail, m_kind, found);
+  m_index = found ? std::clamp(static_cast<int32_t>(index), 0, MaximumIndex()) : 0;
+  const intptr_t on = PresetOf(*this, m_ids.switchMail, m_kind, found);
+  m_on = found && on != 0 ? 1 : 0;
+  Report(HImgIds::kNoteStoreDispValue);
+  Apply();
+}
+
+// ---------------------------------------------------------------- CW values
+
+HDSpecValue::HDSpecValue(HObject* image, int32_t pair)
+    : HObject(image, kPairs[pair].cwLocalId), m_pair(pair), m_value(kPairs[pair].fallback) {}
+
+const char* HDSpecValue::GetClassName() const { return kPairs[m_pair].cwClass; }
+
+int32_t HDSpecValue::MailId() const { return kPairs[m_pair].mail[HBePwTDIMode::kOrdinary]; }
+
+bool HDSpecValue::IsOwnMail(int32_t mailId) const {
+  return mailId == MailId() || (m_pair == HBePwTDIMode::BASE_LINE && mailId == HBePwTDIMode::kInvertBaseLineMail);
+}
+
+int32_t HDSpecValue::Kind() { return static_cast<int32_t>(NotifyParent(kAskKind, 0, 0)); }
+
+void HDSpecValue::Apply() {
+  const int32_t kind = Kind();
+  if (kind == kPwImageKind) kPairs[m_pair].pw.Apply(m_value);
+  if (kind == kCwImageKind) kPairs[m_pair].cw.Apply(m_value);
+}
+
+void HDSpecValue::Report(int32_t note) {
+  const PairRow& row = kPairs[m_pair];
+  ReportTo(*this, note, row.target[HBePwTDIMode::kOrdinary],
+           m_pair == HBePwTDIMode::GAIN ? HBePwTDIMode::GainPercent(m_value) : m_value);
+}
+
+void HDSpecValue::SetValue(int32_t value) {
+  const PairRow& row = kPairs[m_pair];
+  int32_t v = value;
+  if (row.onOff)
+    v = v != 0 ? 1 : 0;
+  else
+    ClampParaValue(v, row.maximum, row.minimum, false);
+  if (v == m_value) return;
+  m_value = v;
+  Apply();
+  Report(HImgIds::kNoteDispValue);
+}
+
+void HDSpecValue::TakeStored(int32_t stored) {
+  const int32_t v = m_pair == HBePwTDIMode::GAIN ? HBePwTDIMode::GainIndexOf(stored) : stored;
+  if (v == m_value)
+    Apply();
+  else
+    SetValue(v);
+}
+
+void HDSpecValue::OnMail(HMessage& record) {
+  if (!IsOwnMail(record.mailId)) {
+    HObject::OnMail(record);
+    return;
+  }
+  const PairRow& row = kPairs[m_pair];
+  if (record.mailId == HBePwTDIMode::kInvertBaseLineMail) {
+    SetValue(row.maximum - m_value);
+    return;
+  }
+  // The gain answers its percentage.
+  if (m_pair == HBePwTDIMode::GAIN && ParaOpOf(record) == ParaOp::kQuery) {
+    record.result = HBePwTDIMode::GainPercent(m_value);
+    return;
+  }
+  int32_t v = m_value;
+  record.result = HandleField(row, HBePwTDIMode::kOrdinary, record, v);
+  SetValue(v);
+}
+
+void HDSpecValue::ResetToDefault() {
+  m_value = PresetValue(*this, kPairs[m_pair], HBePwTDIMode::kOrdinary, Kind());
+  // The sound is on after every reset.
+  if (m_pair == HBePwTDIMode::AUDIO_SWITCH) m_value = 1;
+  // The base line is announced: the scale beside the spectrum follows it.
+  Report(m_pair == HBePwTDIMode::BASE_LINE ? HImgIds::kNoteDispValue : HImgIds::kNoteStoreDispValue);
+  Apply();
+}
 
 // ---------------------------------------------------------------- TDI mode
 
-HBePwTDIMode::HBePwTDIMode(HObject* image) : HObject(image, kLocalId) {
+HBePwTDIMode::HBePwTDIMode(HObject* image)
+    : HObject(image, kLocalId),
+      m_maps{new HDPseudoColor(this, HDPseudoColor::kPw, kPwImageKind),
+             new HDPseudoColor(this, HDPseudoColor::kTissue, kPwImageKind)} {
   for (int32_t p = 0; p < PAIRS; ++p) m_values[p][kOrdinary] = m_values[p][kTissue] = kPairs[p].fallback;
+}
+
+// The colour maps report to the image through this parameter; only the
+// current mode's map reaches the engine.
+void HBePwTDIMode::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == HImgIds::kNoteMayApply) {
+    record.result = record.senderId == m_maps[m_mode]->GetObjectId() ? 1 : 0;
+    return;
+  }
+  record.result = NotifyParent(record.mailId, record.param, record.data);
+}
+
+HDPseudoColor* HBePwTDIMode::MapOfMail(int32_t mailId) const {
+  if (mailId == HDPseudoColor::kCurrentMapMail) return m_maps[m_mode];
+  for (HDPseudoColor* map : m_maps)
+    if (map->IsOwnMail(mailId)) return map;
+  return nullptr;
 }
 
 bool HBePwTDIMode::IsOwnMail(int32_t mailId) {
   int32_t pair = 0, set = 0;
-  return mailId == kModeMail || mailId == kInvertBaseLineMail || FindPair(mailId, pair, set);
+  return mailId == kModeMail || mailId == kInvertBaseLineMail || FindPair(mailId, pair, set) ||
+         mailId == HDPseudoColor::kCurrentMapMail || HDPseudoColor::kPw.IsMail(mailId) ||
+         HDPseudoColor::kTissue.IsMail(mailId);
 }
 
 int32_t HBePwTDIMode::GainPercent(int32_t index) {
@@ -123,6 +335,7 @@ int32_t HBePwTDIMode::Announced(int32_t pair, int32_t set) const {
 
 void HBePwTDIMode::SetAllFlags(bool on) {
   m_modeChanged = on;
+  m_mapChanged = on;
   for (bool& f : m_changed) f = on;
 }
 
@@ -138,6 +351,10 @@ void HBePwTDIMode::OnMail(HMessage& record) {
     int32_t& b = m_values[BASE_LINE][m_mode];
     b = kPairs[BASE_LINE].maximum - b;
     Report(HImgIds::kNoteDispValue, kPairs[BASE_LINE].target[m_mode], b);
+    return;
+  }
+  if (HDPseudoColor* map = MapOfMail(record.mailId)) {
+    map->OnMail(record);
     return;
   }
   int32_t pair = 0, set = 0;
@@ -187,16 +404,19 @@ void HBePwTDIMode::Apply() {
   for (int32_t p = 0; p < PAIRS; ++p) {
     if (!m_changed[p] || (p == AUDIO_VOLUME && volumeSent)) continue;
     any = true;
-    const PairRow& row = kPairs[p];
-    const int32_t v = Current(p);
-    if (row.setter) (facade.*row.setter)(v);
-    if (row.switchSetter) (facade.*row.switchSetter)(v != 0);
+    kPairs[p].pw.Apply(Current(p));
     if (p == GAIN && Current(AUDIO_SWITCH) != 0) {
       facade.SetPwAudioVolume(Current(AUDIO_VOLUME));
       volumeSent = true;
     }
   }
-  if (any) facade.RefreshPwImage();
+  // The mode's colour map goes with a new mode; it redraws the strip itself.
+  if (m_modeChanged || m_mapChanged) {
+    m_maps[m_mode]->Apply();
+    m_mapChanged = false;
+  } else if (any) {
+    facade.RefreshPwImage();
+  }
 }
 
 void HBePwTDIMode::Report(int32_t note, int32_t target, int32_t value) { ReportTo(*this, note, target, value); }
@@ -224,6 +444,7 @@ void HBePwTDIMode::ResetToDefault() {
   for (int32_t p = 0; p < PAIRS; ++p)
     for (int32_t s = 0; s < 2; ++s) m_values[p][s] = PresetValue(*this, kPairs[p], s);
   m_values[AUDIO_SWITCH][kOrdinary] = m_values[AUDIO_SWITCH][kTissue] = 1;
+  for (HDPseudoColor* map : m_maps) map->ResetToDefault();
   RestoreSilently();
 }
 
@@ -270,7 +491,8 @@ void HBePwTDIMode::RestoreSilently() {
 
 // ---------------------------------------------------------------- angle
 
-HDAngle::HDAngle(HObject* image, int32_t otherImage) : HObject(image, kLocalId), m_otherImage(otherImage) {}
+HDAngle::HDAngle(HObject* image, int32_t otherImage, int32_t kind)
+    : HObject(image, kLocalId), m_otherImage(otherImage), m_kind(kind) {}
 
 int32_t HDAngle::QuickUp(int32_t a) {
   if (a < -60 || a >= 60) return -60;
@@ -318,8 +540,7 @@ void HDAngle::SendValue() {
 
 void HDAngle::ResetToDefault() {
   int32_t found = 0;
-  const intptr_t v =
-      SendMailPackParam(kImgPresetProxyId, kMailId, kPwImageKind, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&found));
+  const intptr_t v = PresetOf(*this, kMailId, m_kind, found);
   m_value = found ? std::clamp(static_cast<int32_t>(v), kMinimum, kMaximum) : 0;
   ReportTo(*this, HImgIds::kNoteStoreDispValue, kTargetMailId, m_value);
 }
@@ -344,8 +565,7 @@ void HDTimeMark::SetOn(bool on) {
 
 void HDTimeMark::ResetToDefault() {
   int32_t found = 0;
-  const intptr_t v =
-      SendMailPackParam(kImgPresetProxyId, kMailId, kPwImageKind, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&found));
+  const intptr_t v = PresetOf(*this, kMailId, m_kind, found);
   m_on = found && v != 0 ? 1 : 0;
   ReportTo(*this, HImgIds::kNoteStoreDispValue, kTargetMailId, m_on);
 }

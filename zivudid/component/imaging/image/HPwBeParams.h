@@ -1,9 +1,10 @@
 #pragma once
-// The PW image's back-end parameters: the spectrum's display values (trace
-// switches and settings, invert, base line, gain, compression, sound) held
-// twice, once for ordinary PW and once for tissue Zivudid, of which the set
-// of the current mode reaches the engine; the correction angle, which both
-// spectral images keep alike; and the time-mark switch. They are children
+// The spectral images' back-end parameters: the spectrum's display values
+// (trace switches and settings, invert, base line, gain, compression,
+// sound) and its colour map. The PW image holds them twice, once for
+// ordinary PW and once for tissue Zivudid, of which the set of the current
+// mode reaches the engine; the CW image holds one parameter per value. Both
+// keep the correction angle alike and a time-mark switch. They are children
 // of the image: the image hands them its mails and they report their values
 // to it (child notification 4024 to store, apply and publish; 4059 to store
 // only). Application thread only.
@@ -11,6 +12,57 @@
 #include <functional>
 
 #include "src/kernel/HObject.h"
+
+// The tint maps a spectrum's colour map chooses from, as the colour-map
+// store of the program gives them for an exam-mode key: how many there are,
+// and the 256 colours of map index (1 up). The program installs them; with
+// none installed a spectrum stays grey.
+struct HSpectrumTints {
+  int32_t (*count)(int32_t examKey);
+  bool (*table)(int32_t examKey, int32_t index, uint32_t* out256);
+};
+void SetSpectrumTints(const HSpectrumTints* tints);
+
+// A spectrum's colour map: a tint chosen by index, on or off; off (or with
+// no tint to be had) the spectrum is grey. Applied, its 256 colours go into
+// the engine's record of the image's kind.
+class HDPseudoColor : public HObject {
+ public:
+  struct Ids {
+    int32_t localId;
+    int32_t indexMail, indexTarget;
+    int32_t switchMail, switchTarget;
+    constexpr bool IsMail(int32_t mailId) const { return mailId == indexMail || mailId == switchMail; }
+  };
+  static constexpr Ids kCw{16440, 24994, 2269, 25030, 2304};
+  static constexpr Ids kPw{16490, 24994, 2269, 25030, 2304};
+  static constexpr Ids kTissue{16491, 25162, 2423, 25163, 2422};
+  static constexpr int32_t kCurrentMapMail = 25013;
+  // The kind is the image's: 2 PW, 3 CW.
+  HDPseudoColor(HObject* parent, const Ids& ids, int32_t kind);
+  const char* GetClassName() const override;
+  bool IsOwnMail(int32_t mailId) const { return m_ids.IsMail(mailId); }
+  // The index mail, the switch mail, and 25013 (taken as the index's).
+  void OnMail(HMessage& record) override;
+  void ResetToDefault();
+  void Apply();
+  // A stored selection: taken as it comes, announced and applied.
+  void SetSelection(int32_t index, bool on);
+  // The 256 colours as applied: the tint's when on and a tint is had,
+  // else the grey ramp.
+  void BuildTable(uint32_t* out256);
+  int32_t GetIndex() const { return m_index; }
+  bool IsOn() const { return m_on != 0; }
+
+ private:
+  int32_t ExamKey();
+  int32_t MaximumIndex();
+  void Report(int32_t note);
+  Ids m_ids;
+  int32_t m_kind;
+  int32_t m_index = 0;
+  uint8_t m_on = 0;
+};
 
 class HBePwTDIMode : public HObject {
  public:
@@ -40,6 +92,7 @@ class HBePwTDIMode : public HObject {
   // base-line inversion.
   static bool IsOwnMail(int32_t mailId);
   void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
 
   // The image's tissue switch: the mode becomes 1 only where the front end
   // offers tissue Zivudid.
@@ -56,6 +109,8 @@ class HBePwTDIMode : public HObject {
   void LoadFromRecord(const RecordQuery& query);
 
   int32_t GetMode() const { return m_mode; }
+  // The colour map of a mode (ordinary or tissue).
+  HDPseudoColor* GetColorMap(int32_t mode) const { return m_maps[mode == kTissue ? 1 : 0]; }
   int32_t Value(int32_t pair, int32_t set) const { return m_values[pair][set]; }
   int32_t Current(int32_t pair) const { return m_values[pair][m_mode]; }
   // The gain index as the percentage it is announced and stored as.
@@ -71,11 +126,41 @@ class HBePwTDIMode : public HObject {
   void Report(int32_t note, int32_t target, int32_t value);
   int32_t Announced(int32_t pair, int32_t set) const;
   void SetAllFlags(bool on);
+  HDPseudoColor* MapOfMail(int32_t mailId) const;
 
   int32_t m_mode = kOrdinary;
   int32_t m_values[PAIRS][2] = {};
   bool m_modeChanged = false;
   bool m_changed[PAIRS] = {};
+  bool m_mapChanged = false;
+  HDPseudoColor* m_maps[2];
+};
+
+// One display value of the CW image, a parameter of its own: the value
+// rows are the PW pairs' (their ordinary mails and announcements), applied
+// through the setter of the image's kind.
+class HDSpecValue : public HObject {
+ public:
+  HDSpecValue(HObject* image, int32_t pair);
+  const char* GetClassName() const override;
+  int32_t MailId() const;
+  // The base-line inversion (25194) too for the base line.
+  bool IsOwnMail(int32_t mailId) const;
+  void OnMail(HMessage& record) override;
+  void ResetToDefault();
+  void SetValue(int32_t value);
+  void Apply();
+  // A stored image's value (a gain as its percentage): a value the
+  // parameter already has is applied again.
+  void TakeStored(int32_t stored);
+  int32_t GetValue() const { return m_value; }
+  int32_t GetPair() const { return m_pair; }
+
+ private:
+  void Report(int32_t note);
+  int32_t Kind();
+  int32_t m_pair;
+  int32_t m_value = 0;
 };
 
 // The Zivudid correction angle (-80 to 80 degrees). Quick angle (mail 25069)
@@ -86,7 +171,7 @@ class HDAngle : public HObject {
   static constexpr int32_t kLocalId = 16435;
   static constexpr int32_t kMailId = 24993, kTargetMailId = 2264, kQuickMail = 25069;
   static constexpr int32_t kMaximum = 80, kMinimum = -80;
-  HDAngle(HObject* image, int32_t otherImage);
+  HDAngle(HObject* image, int32_t otherImage, int32_t kind = 2);
   const char* GetClassName() const override { return "HDAngle"; }
   void OnMail(HMessage& record) override;
   void ResetToDefault();
@@ -100,6 +185,7 @@ class HDAngle : public HObject {
   void SendValue();
   int32_t m_value = 0;
   int32_t m_otherImage;
+  int32_t m_kind;
 };
 
 // The time marks over the spectrum: on or off, only announced.
@@ -107,7 +193,7 @@ class HDTimeMark : public HObject {
  public:
   static constexpr int32_t kLocalId = 16434;
   static constexpr int32_t kMailId = 25003, kTargetMailId = 2278;
-  explicit HDTimeMark(HObject* image) : HObject(image, kLocalId) {}
+  explicit HDTimeMark(HObject* image, int32_t kind = 2) : HObject(image, kLocalId), m_kind(kind) {}
   const char* GetClassName() const override { return "HDTimeMark"; }
   void OnMail(HMessage& record) override;
   void ResetToDefault();
@@ -116,4 +202,5 @@ class HDTimeMark : public HObject {
 
  private:
   uint8_t m_on = 0;
+  int32_t m_kind;
 };

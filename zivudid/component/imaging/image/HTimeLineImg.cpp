@@ -36,6 +36,10 @@ const HTimeLineRecord kSecondMRecord{[] { return HBaseImgParam::GetMCount() > 1 
 const HTimeLineRecord kPwRecord{[] { return HBaseImgParam::GetPwCount() > 0 ? HBaseImgParam::GetPwSn(0) : -1; },
                                 &SetRectAndRestart<&HBaseImgParam::SetPwRect, kPwKind>, &HBaseImgParam::SetPwShow,
                                 nullptr};
+constexpr uintptr_t kCwKind = 5;
+const HTimeLineRecord kCwRecord{[] { return HBaseImgParam::GetCwCount() > 0 ? HBaseImgParam::GetCwSn(0) : -1; },
+                                &SetRectAndRestart<&HBaseImgParam::SetCwRect, kCwKind>, &HBaseImgParam::SetCwShow,
+                                nullptr};
 }  // namespace
 
 void HTimeLineImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -162,6 +166,7 @@ void HTimeLineRecImg<ParaRec, DispRec>::ApplyDispParaRec(const DispRec& record) 
 
 template class HTimeLineRecImg<HMImgParaRec, HMDispParaRec>;
 template class HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec>;
+template class HTimeLineRecImg<HCwImgParaRec, HDopDispParaRec>;
 
 void HTimeLineImg::PublishParaValue(const HImgParaValue* value) {
   if (!value) return;
@@ -196,7 +201,7 @@ void HMImg::ResetImage() {
 }
 
 HPwImg::HPwImg(HObject* parent, int32_t id)
-    : HTimeLineRecImg(parent, id, kPwRecord),
+    : HSpectralImg(parent, id, kPwRecord),
       m_tdiMode(new HBePwTDIMode(this)),
       m_angle(new HDAngle(this, kCwImage)),
       m_timeMark(new HDTimeMark(this)) {
@@ -233,18 +238,6 @@ bool HPwImg::RouteToParameter(HMessage& mail) {
   return true;
 }
 
-void HPwImg::QueryPara(HImgParaQuery* query) {
-  if (!query) return;
-  HMessage mail(this, 0, query->mailId, query->param, query->data);
-  query->result = RouteToParameter(mail) ? mail.result : 0;
-}
-
-void HPwImg::GetParaValue(HImgParaValue* value) {
-  if (!value) return;
-  constexpr uint16_t kQueryOp = 9;
-  HMessage mail(this, 0, value->paraId, static_cast<uint16_t>((value->subCode & 0xFF) << 8 | kQueryOp), value->value);
-  if (RouteToParameter(mail)) value->value = mail.result;
-}
 
 HPwImg::~HPwImg() {
   UnsubscribeMail(kPrfMail, kPrfHolder);
@@ -276,6 +269,7 @@ void HPwImg::ResetImage() {
   m_paraRec.Reset();
   ResetBackEnd();
   RecalcVelocity();
+  ApplySweepTime();
   HImg::ResetImage();
 }
 
@@ -290,10 +284,9 @@ void HPwImg::AlignAngleToSteer(int32_t steer) {
   if ((steer < 0 && angle < 0) || (steer > 0 && angle > 0)) m_angle->SetValue(-angle);
 }
 
-void HPwImg::ClampSweepSpeed() { m_paraRec.sweepSpeed = std::clamp(m_paraRec.sweepSpeed, 1, 6); }
 
 void HPwImg::AfterRecord() {
-  ClampSweepSpeed();
+  ApplySweepTime();
   SyncTdiMode();
   RecalcVelocity();
 }
@@ -303,7 +296,7 @@ void HPwImg::AfterRecord() {
 void HPwImg::SyncTdiMode() { m_tdiMode->SetTdiMode(m_paraRec.mode, true); }
 
 void HPwImg::AfterValue(int32_t paraId) {
-  if (paraId == kSweepSpeed) ClampSweepSpeed();
+  if (paraId == kSweepSpeed) ApplySweepTime();
   if (paraId == kTissueSwitch) SyncTdiMode();
   // A base line set from outside its parameter (its inversion, a restored
   // record) reaches the engine here too; the tissue one only in tissue mode.
@@ -329,16 +322,162 @@ void HPwImg::AfterValue(int32_t paraId) {
   }
 }
 
-void HPwImg::RecalcVelocity() {
-  const int32_t baseLine = m_dispRec.tdiMode == 1 ? m_dispRec.tdiBaseline : m_dispRec.baseline;
-  const HVelocityPair pair =
-      PwVelocityRange(static_cast<float>(m_paraRec.prf), m_paraRec.txFreq, m_dispRec.angle, baseLine);
-  if (pair.bottom == m_dispRec.velocity[0] && pair.top == m_dispRec.velocity[1]) return;
-  m_dispRec.velocity[0] = pair.bottom;
-  m_dispRec.velocity[1] = pair.top;
-  HImgParaValue value{kVelocityPair, 0, reinterpret_cast<intptr_t>(m_dispRec.velocity)};
-  PublishParaValue(&value);
+bool UpdateVelocityRange(HDopDispParaRec& disp, float prf, float txFreqHz, int32_t baseLine) {
+  const HVelocityPair pair = PwVelocityRange(prf, txFreqHz, disp.angle, baseLine);
+  if (pair.bottom == disp.velocity[0] && pair.top == disp.velocity[1]) return false;
+  disp.velocity[0] = pair.bottom;
+  disp.velocity[1] = pair.top;
+  return true;
 }
+
+template <class ParaRec>
+void HSpectralImg<ParaRec>::QueryPara(HImgParaQuery* query) {
+  if (!query) return;
+  HMessage mail(this, 0, query->mailId, query->param, query->data);
+  query->result = RouteToParameter(mail) ? mail.result : 0;
+}
+
+template <class ParaRec>
+void HSpectralImg<ParaRec>::GetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  constexpr uint16_t kQueryOp = 9;
+  HMessage mail(this, 0, value->paraId, static_cast<uint16_t>((value->subCode & 0xFF) << 8 | kQueryOp), value->value);
+  if (RouteToParameter(mail)) value->value = mail.result;
+}
+
+template <class ParaRec>
+void HSpectralImg<ParaRec>::ApplySweepTime() {
+  ParaRec& rec = this->m_paraRec;
+  rec.sweepSpeed = std::clamp(rec.sweepSpeed, 1, 6);
+  HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+  if (this->GetImgType() == kPwKindValue)
+    facade.SetPwSweepTime(0, rec.SweepTime());
+  else
+    facade.SetCwSweepTime(0, rec.SweepTime());
+}
+
+template <class ParaRec>
+void HSpectralImg<ParaRec>::RecalcVelocity(int32_t baseLine) {
+  HDopDispParaRec& disp = this->m_dispRec;
+  if (!UpdateVelocityRange(disp, static_cast<float>(this->m_paraRec.prf), this->m_paraRec.txFreq, baseLine)) return;
+  HImgParaValue value{kVelocityPair, 0, reinterpret_cast<intptr_t>(disp.velocity)};
+  this->PublishParaValue(&value);
+}
+
+template class HSpectralImg<HPwImgParaRec>;
+template class HSpectralImg<HCwImgParaRec>;
+
+void HPwImg::RecalcVelocity() {
+  HSpectralImg::RecalcVelocity(m_dispRec.tdiMode == 1 ? m_dispRec.tdiBaseline : m_dispRec.baseline);
+}
+
+// ---------------------------------------------------------------- CW
+
+namespace {
+constexpr int32_t kCwKindValue = 3;
+constexpr int32_t kCwPrf = 1983, kCwProbeFrq = 1978, kCwFilter = 1986, kGain = 2438;
+}  // namespace
+
+HCwImg::HCwImg(HObject* parent, int32_t id)
+    : HSpectralImg(parent, id, kCwRecord),
+      m_angle(new HDAngle(this, HPwImg::kObjectId, kCwKindValue)),
+      m_timeMark(new HDTimeMark(this, kCwKindValue)),
+      m_colorMap(new HDPseudoColor(this, HDPseudoColor::kCw, kCwKindValue)) {
+  for (int32_t p = 0; p < HBePwTDIMode::PAIRS; ++p) m_values[p] = new HDSpecValue(this, p);
+  m_proxy = std::make_unique<HCwImgQueryProxy>(this);
+  m_dispRec.baseline = kStartBaseLine;
+  ResetBackEnd();
+  MakeName();
+}
+
+HCwImg::~HCwImg() { m_proxy.reset(); }
+
+void HCwImg::ApplyDispParaRec(const HDopDispParaRec& record) {
+  for (HDSpecValue* v : m_values) {
+    intptr_t stored = 0;
+    if (record.Query(v->MailId(), stored)) v->TakeStored(static_cast<int32_t>(stored));
+  }
+  m_timeMark->SetOn(record.timeMark != 0);
+  m_angle->SetValue(record.angle);
+  m_colorMap->SetSelection(record.pseudoColorMap, record.pseudoColorOn != 0);
+}
+
+void HCwImg::ResetBackEnd() {
+  for (HDSpecValue* v : m_values) v->ResetToDefault();
+  m_angle->ResetToDefault();
+  m_timeMark->ResetToDefault();
+  m_colorMap->ResetToDefault();
+}
+
+bool HCwImg::RouteToParameter(HMessage& mail) {
+  for (HDSpecValue* v : m_values)
+    if (v->IsOwnMail(mail.mailId)) {
+      v->OnMail(mail);
+      return true;
+    }
+  if (mail.mailId == HDAngle::kMailId || mail.mailId == HDAngle::kQuickMail) {
+    m_angle->OnMail(mail);
+  } else if (mail.mailId == HDTimeMark::kMailId) {
+    m_timeMark->OnMail(mail);
+  } else if (m_colorMap->IsOwnMail(mail.mailId) || mail.mailId == HDPseudoColor::kCurrentMapMail) {
+    m_colorMap->OnMail(mail);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+
+void HCwImg::OnMail(HMessage& record) {
+  if (record.mailId == kProxyMail) {
+    record.result = ProxyAnswer(record, kCwKindValue, m_proxy.get());
+    return;
+  }
+  if (record.mailId == HDAngle::kQuickMail || m_colorMap->IsOwnMail(record.mailId) ||
+      record.mailId == HDPseudoColor::kCurrentMapMail) {
+    RouteToParameter(record);
+    return;
+  }
+  HTimeLineRecImg::OnMail(record);
+}
+
+void HCwImg::ResetImage() {
+  m_paraRec.Reset();
+  ResetBackEnd();
+  RecalcVelocity(m_dispRec.baseline);
+  ApplySweepTime();
+  HImg::ResetImage();
+}
+
+
+void HCwImg::AfterRecord() {
+  ApplySweepTime();
+  RecalcVelocity(m_dispRec.baseline);
+}
+
+void HCwImg::AfterValue(int32_t paraId) {
+  if (paraId == kSweepSpeed) ApplySweepTime();
+  switch (paraId) {
+    case kCwPrf:
+    case kCwProbeFrq:
+    case kAngle:
+    case kBaseLine:
+      RecalcVelocity(m_dispRec.baseline);
+      break;
+    case kGain:
+      // A new gain takes the sound's volume again while the sound is on.
+      if (m_values[HBePwTDIMode::AUDIO_SWITCH]->GetValue() != 0) m_values[HBePwTDIMode::AUDIO_VOLUME]->Apply();
+      break;
+    default:
+      break;
+  }
+  if (paraId == kCwPrf || paraId == kCwFilter) {
+    HImgParaValue notice{kWallFilterNotice, 0, 0};
+    PublishParaValue(&notice);
+  }
+}
+
+
 
 float MMarkLine(const HImg* image) {
   const auto* m = dynamic_cast<const HMImg*>(image);
@@ -350,4 +489,11 @@ HPwMarkValues PwMarkValues(const HImg* image) {
   if (!pw) return {};
   const HPwImgParaRec& r = pw->GetParaRec();
   return {r.scanLine, r.gatePosition, r.gateSize, pw->GetDispParaRec().angle};
+}
+
+HCwMarkValues CwMarkValues(const HImg* image) {
+  const auto* cw = dynamic_cast<const HCwImg*>(image);
+  if (!cw) return {};
+  const HCwImgParaRec& r = cw->GetParaRec();
+  return {r.scanLine, r.gatePosition, cw->GetDispParaRec().angle};
 }

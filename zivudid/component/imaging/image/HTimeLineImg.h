@@ -117,11 +117,37 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   float m_zoomFactor = 1.0f;
 };
 
+// What the two spectral images share: their back-end parameters answer
+// the wrapped mails and value questions, the sweep time and the velocity
+// range reach the engine and the views alike.
+template <class ParaRec>
+class HSpectralImg : public HTimeLineRecImg<ParaRec, HDopDispParaRec> {
+ public:
+  using HTimeLineRecImg<ParaRec, HDopDispParaRec>::HTimeLineRecImg;
+  void QueryPara(HImgParaQuery* query) override;
+  void GetParaValue(HImgParaValue* value) override;
+
+ protected:
+  // Hands a mail to the back-end parameter it belongs to; false when none.
+  virtual bool RouteToParameter(HMessage& mail) = 0;
+  // The sweep-speed index, held to 1 to 6, reaches the engine as the
+  // milliseconds per column.
+  void ApplySweepTime();
+  // Works the velocity range out anew and publishes it when it changed.
+  void RecalcVelocity(int32_t baseLine);
+};
+
 class HBePwTDIMode;
 class HDAngle;
 class HDTimeMark;
+class HDSpecValue;
+class HDPseudoColor;
 
-class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
+// Works a spectral image's velocity range anew into its display record;
+// true when it changed.
+bool UpdateVelocityRange(HDopDispParaRec& disp, float prf, float txFreqHz, int32_t baseLine);
+
+class HPwImg : public HSpectralImg<HPwImgParaRec> {
  public:
   static constexpr int32_t kObjectId = 3813;
   // The PRF parameter that announces each new PRF.
@@ -137,9 +163,6 @@ class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
   bool IsBSynced() const { return m_paraRec.bcSync != 0; }
   void SetBSynced(bool on) { m_paraRec.bcSync = on ? 1 : 0; }
   const HPwImgQueryProxy* GetQueryProxy() const { return m_proxy.get(); }
-  // The back-end parameters' wrapped mails and value questions.
-  void QueryPara(HImgParaQuery* query) override;
-  void GetParaValue(HImgParaValue* value) override;
   HBePwTDIMode* GetTdiMode() const { return m_tdiMode; }
   HDAngle* GetAngleParameter() const { return m_angle; }
   HDTimeMark* GetTimeMark() const { return m_timeMark; }
@@ -152,22 +175,55 @@ class HPwImg : public HTimeLineRecImg<HPwImgParaRec, HDopDispParaRec> {
   void BeforeValue(const HImgParaValue& value) override;
   void AfterValue(int32_t paraId) override;
   void AfterRecord() override;
+  bool RouteToParameter(HMessage& mail) override;
 
  private:
-  // Works the velocity range out anew and publishes it when it changed.
   void RecalcVelocity();
   // The angle correction takes the side opposite to a new steer.
   void AlignAngleToSteer(int32_t steer);
-  // Sweep-speed indexes outside 1 to 6 are held at the nearer end.
-  void ClampSweepSpeed();
   void SyncTdiMode();
-
-  // Hands a mail to the back-end parameter it belongs to; false when none.
-  bool RouteToParameter(HMessage& mail);
   void ResetBackEnd();
 
   std::unique_ptr<HPwImgQueryProxy> m_proxy;
   HBePwTDIMode* m_tdiMode;
   HDAngle* m_angle;
   HDTimeMark* m_timeMark;
+};
+
+// The CW spectrum's image (object 3814): one back-end parameter per display
+// value, applied through the CW setters of the engine's CW record.
+class HCwImg : public HSpectralImg<HCwImgParaRec> {
+ public:
+  static constexpr int32_t kObjectId = 3814;
+  explicit HCwImg(HObject* parent, int32_t id = kObjectId);
+  ~HCwImg() override;
+  const char* GetClassName() const override { return "HCwImg"; }
+  void OnMail(HMessage& record) override;
+  int32_t GetImgType() const override { return 3; }
+  void ResetImage() override;
+  const HCwImgQueryProxy* GetQueryProxy() const { return m_proxy.get(); }
+  // The parameter of a value (the pairs of HBePwTDIMode).
+  HDSpecValue* GetValue(int32_t pair) const { return m_values[pair]; }
+  HDAngle* GetAngleParameter() const { return m_angle; }
+  HDTimeMark* GetTimeMark() const { return m_timeMark; }
+  HDPseudoColor* GetColorMap() const { return m_colorMap; }
+  // A stored image's display record: each value the record holds is taken,
+  // or applied again where the parameter already has it; the record itself
+  // comes back through the parameters' reports.
+  void ApplyDispParaRec(const HDopDispParaRec& record);
+
+ protected:
+  int32_t RoleTransmitter() const override { return 3812; }
+  void AfterValue(int32_t paraId) override;
+  void AfterRecord() override;
+  bool RouteToParameter(HMessage& mail) override;
+
+ private:
+  void ResetBackEnd();
+
+  std::unique_ptr<HCwImgQueryProxy> m_proxy;
+  HDSpecValue* m_values[12];
+  HDAngle* m_angle;
+  HDTimeMark* m_timeMark;
+  HDPseudoColor* m_colorMap;
 };

@@ -105,6 +105,30 @@ void HKindMarkControl::Move(int32_t dx, int32_t dy) {
   if (row.depthMail != 0) SendMail(CD_DISP_RANGE_ID, row.depthMail, dy < 0 ? MARK_OP_STEP_DOWN : MARK_OP_STEP_UP, std::abs(dy));
 }
 
+void HKindMarkControl::ShowLine() {
+  if (m_kind == MARK_KIND_PW) SubscribeMail(ANGLE_KNOB_MAIL, ANY_SENDER);
+}
+
+void HKindMarkControl::HideLine() {
+  if (m_kind == MARK_KIND_PW) UnsubscribeMail(ANGLE_KNOB_MAIL, ANY_SENDER);
+}
+
+void HKindMarkControl::OnMail(HMessage& record) {
+  if (record.mailId != ANGLE_KNOB_MAIL || m_kind != MARK_KIND_PW) {
+    IMarkControl::OnMail(record);
+    return;
+  }
+  const uint16_t op = record.param & 0xFF;
+  if (op != MARK_OP_STEP_UP && op != MARK_OP_STEP_DOWN) return;
+  // A picture mirrored one way turns the knob's sense with it; mirrored
+  // both ways it turns back.
+  const HMarkImgQuery* b = QueryMarkImage(CURRENT_B_IMAGE_ID);
+  const bool reversed = b && (b->IsLeftRightFlipped() != b->IsUpDownFlipped());
+  const uint16_t step = reversed ? (op == MARK_OP_STEP_UP ? MARK_OP_STEP_DOWN : MARK_OP_STEP_UP) : op;
+  const intptr_t steps = record.data < 0 ? -record.data : record.data;
+  record.result = SendMail(SPECTRAL_ANGLE_CTRL_ID, SPECTRAL_ANGLE_MAIL, step, steps);
+}
+
 int32_t HKindMarkControl::GetAngle() const {
   const HMarkImgQuery* face =
       QueryMarkImage(m_kind == MARK_KIND_PW ? 3813 : 3814);

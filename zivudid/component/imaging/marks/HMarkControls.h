@@ -21,6 +21,11 @@ constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
 constexpr int32_t DISP_MODE_TAKE_RUN_MAIL = 16450;
 constexpr int32_t MARK_CONTROL_PW_ID = 3827;
 constexpr int32_t MARK_CONTROL_CW_ID = 3828;
+// The angle knob's turn, published by its function item (parameter 2 up,
+// 3 down, data the steps), and the spectral angle controller it steps.
+constexpr int32_t ANGLE_KNOB_MAIL = 2267;
+constexpr int32_t SPECTRAL_ANGLE_CTRL_ID = 3940;
+constexpr int32_t SPECTRAL_ANGLE_MAIL = 24993;
 
 // Mails of the mark controls.
 enum HMarkMail : int32_t {
@@ -100,8 +105,10 @@ class HKindMarkControl : public IMarkControl {
   int32_t GetEnterModeMail() const override;
   void Activate() override {}
   void Deactivate() override {}
-  void ShowLine() override {}
-  void HideLine() override {}
+  // While the PW line shows, the angle knob steps its correction angle.
+  void ShowLine() override;
+  void HideLine() override;
+  void OnMail(HMessage& record) override;
   // Line steps from dx; the gate or focus from dy (down the image is +).
   void Move(int32_t dx, int32_t dy) override;
   bool IsShownOn(int32_t) override { return true; }

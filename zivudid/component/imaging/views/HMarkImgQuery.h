@@ -31,6 +31,7 @@ class HMarkImgQuery : public HViewImgQuery {
   virtual bool IsBiopsyGuideOn() const { return false; }
   virtual int32_t GetValidIconKind() const { return -1; }
   virtual bool IsLeftRightFlipped() const { return false; }
+  virtual bool IsUpDownFlipped() const { return false; }
   virtual int32_t GetTeeAngle() const { return 0; }
   // The mark line position kept with the B image's own parameters.
   virtual float GetStoredMarkLinePos() const { return 0; }

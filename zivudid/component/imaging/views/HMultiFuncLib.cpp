@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "src/kernel/HMail.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -42,6 +43,9 @@ constexpr ParamFunction kKnobFunctions[] = {
 // rest through the PW image's transmitter.
 constexpr ParamFunction kSpectralFunctions[] = {
     {53426, "Angle#02", 3940, 24993, 2264, TOUCH_CELL_BOTH_SIDES},
+    // The angle knob: its turns are published, and the PW cursor takes them
+    // while it shows over the B picture.
+    {IMG_FUNC_ANGLE_KNOB, "Angle#02", static_cast<int32_t>(MAIL_PUBLISH), 2267, 2264, TOUCH_CELL_BOTH_SIDES},
     {53458, "Quick Angle", 3811, 25069, 2264, TOUCH_CELL_BOTH_SIDES},
     {53489, "BaseLine", 3811, 25193, 2430, TOUCH_CELL_BOTH_SIDES},
     {53444, "Invert", 3895, 25021, 2294, TOUCH_CELL_ON_OFF},

@@ -95,6 +95,8 @@ enum HImgTouchFuncId : int32_t {
   IMG_FUNC_AM_LINE_1 = 0xD12C,
   IMG_FUNC_AM_LINE_2 = 0xD12D,
   IMG_FUNC_AM_LINE_3 = 0xD12E,
+  // The panel's angle knob.
+  IMG_FUNC_ANGLE_KNOB = 53427,
 };
 // The cells of B imaging's touch page, row by row, and the function items
 // that bind those functions to their parameters.

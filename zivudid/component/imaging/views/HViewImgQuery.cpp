@@ -119,6 +119,9 @@ class HImgMarkFace : public HMarkImgQuery {
   float GetPwGateDepth() const override { return PwMarkValues(Image()).gateDepth; }
   float GetPwGateSize() const override { return PwMarkValues(Image()).gateSize; }
   int32_t GetPwAngle() const override { return PwMarkValues(Image()).angle; }
+  float GetCwLinePos() const override { return CwMarkValues(Image()).line; }
+  float GetCwGateDepth() const override { return CwMarkValues(Image()).gateDepth; }
+  int32_t GetCwAngle() const override { return CwMarkValues(Image()).angle; }
 
  protected:
   const HImg* Image() const { return dynamic_cast<const HImg*>(FindObjectById(m_imageId)); }

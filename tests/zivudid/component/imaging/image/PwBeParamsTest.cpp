@@ -1,14 +1,17 @@
-// The PW image's back-end parameters: steps wrapped by the image's
+// The spectral images' back-end parameters: steps wrapped by the image's
 // transmitter reach the image's record, its velocity range and the engine's
-// PW record; the tissue set waits for tissue mode; the angle goes to the
-// other spectral image too.
+// PW or CW record; the tissue set waits for tissue mode; the angle goes to
+// the other spectral image too; the sweep speed and the colour map reach
+// the engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -27,14 +30,14 @@ class PwBackEnd : public ImageFixture {
   }
   ~PwBackEnd() override { HBeImgParam::ResetTimeLineRecords(); }
   // A mail as the image's transmitter wraps it.
-  intptr_t Command(HPwImg& pw, int32_t mailId, uint16_t op, intptr_t data = 0) {
+  intptr_t Command(HImg& image, int32_t mailId, uint16_t op, intptr_t data = 0) {
     HImgParaQuery q{op, mailId, data, 0};
-    pw.QueryPara(&q);
+    image.QueryPara(&q);
     return q.result;
   }
-  intptr_t Ask(HPwImg& pw, int32_t mailId) {
+  intptr_t Ask(HImg& image, int32_t mailId) {
     HImgParaValue v{mailId, 0, 0};
-    pw.GetParaValue(&v);
+    image.GetParaValue(&v);
     return v.value;
   }
   static int32_t EngineBaseLine() { return HBeImgParam::GetPwBaseLine(0); }
@@ -213,6 +216,160 @@ TEST_F(PwBackEnd, TheAngleReachesTheImageItsRangeAndTheOtherImage) {
   EXPECT_EQ(cw.told, (std::vector<std::string>{"24993:4:60", "24993:4:0"}));
   EXPECT_EQ(Ask(pw, 24993), 0);
   EXPECT_EQ(Command(pw, 25999, kQuery), 0) << "a mail no parameter knows";
+}
+
+// The sweep-speed index reaches the engine as milliseconds per column, the
+// time a spectral line (a column) takes; indexes past the table's end take
+// its slowest sweep.
+TEST_F(PwBackEnd, TheSweepSpeedReachesTheEngineAsTheLinePeriod) {
+  HPwImg pw(nullptr);
+  HCwImg cw(nullptr);
+  const struct {
+    int32_t index, stored, ms;
+  } cases[] = {{2, 2, 8}, {0, 1, 4}, {3, 3, 16}, {6, 6, 16}, {9, 6, 16}, {1, 1, 4}};
+  for (const auto& c : cases) {
+    HImgParaValue speed{1981, 0, c.index};
+    pw.SetParaValue(&speed);
+    EXPECT_EQ(pw.GetParaRec().sweepSpeed, c.stored) << c.index;
+    EXPECT_EQ(HBeImgParam::GetPwSpeed(0), c.ms) << c.index;
+    EXPECT_EQ(HBaseImgParam::GetInstance()->GetZivudidLinePeriod(), c.ms) << c.index;
+  }
+  HImgParaValue speed{1981, 0, 3};
+  cw.SetParaValue(&speed);
+  EXPECT_EQ(HBeImgParam::GetCwSpeed(0), 16);
+  EXPECT_EQ(HBeImgParam::GetPwSpeed(0), 4) << "each kind keeps its own";
+  EXPECT_EQ(HBaseImgParam::GetInstance()->GetZivudidLinePeriod(), 16);
+}
+
+// Tints that show which map they are: map i's entry v is (i, v, 0).
+int32_t TintCount(int32_t) { return 3; }
+bool TintTable(int32_t, int32_t index, uint32_t* out) {
+  for (uint32_t v = 0; v < 256; ++v) out[v] = static_cast<uint32_t>(index) << 16 | v << 8;
+  return true;
+}
+constexpr HSpectrumTints kTints{&TintCount, &TintTable};
+
+class SpectrumColours : public PwBackEnd {
+ protected:
+  SpectrumColours() { SetSpectrumTints(&kTints); }
+  ~SpectrumColours() override { SetSpectrumTints(nullptr); }
+  // Entry 200 of an engine map: the tint's number in red, or grey.
+  static uint32_t Entry(const uint32_t* map) { return map[200]; }
+  static constexpr uint32_t kGrey = 200 * 0x010101u;
+  static constexpr uint32_t Tint(uint32_t i) { return i << 16 | 200u << 8; }
+};
+
+TEST_F(SpectrumColours, TheMapOfTheCurrentModeColoursTheEnginesSpectrum) {
+  HPwImg pw(nullptr);
+  EXPECT_EQ(Entry(HBeImgParam::GetPwColorMap(0)), kGrey) << "off after a reset";
+  Command(pw, 25030, kSet, 1);
+  EXPECT_EQ(Entry(HBeImgParam::GetPwColorMap(0)), Tint(1)) << "index 0 shows the first tint";
+  Command(pw, 24994, kUp);
+  Command(pw, 24994, kUp);
+  EXPECT_EQ(pw.GetTdiMode()->GetColorMap(HBePwTDIMode::kOrdinary)->GetIndex(), 2);
+  EXPECT_EQ(Entry(HBeImgParam::GetPwColorMap(0)), Tint(2));
+  EXPECT_EQ(pw.GetDispParaRec().pseudoColorMap, 2) << "announced to the image";
+  // The tissue map waits for tissue mode, then comes with it.
+  Command(pw, 25163, kSet, 1);
+  Command(pw, 25162, kSet, 3);
+  EXPECT_EQ(Entry(HBeImgParam::GetPwColorMap(0)), Tint(2));
+  HImgParaValue tissue{2018, 0, 1};
+  pw.SetParaValue(&tissue);
+  EXPECT_EQ(Entry(HBeImgParam::GetPwColorMap(0)), Tint(3));
+  Command(pw, HDPseudoColor::kCurrentMapMail, kUp);
+  EXPECT_EQ(Entry(HBeImgParam::GetPwColorMap(0)), Tint(1)) << "the current map wraps to 0, the first tint";
+  Command(pw, 25163, kSet, 0);
+  EXPECT_EQ(Entry(HBeImgParam::GetPwColorMap(0)), kGrey);
+  EXPECT_EQ(Entry(HBeImgParam::GetCwColorMap(0)), kGrey) << "the CW spectrum is not touched";
+}
+
+TEST_F(SpectrumColours, WithoutTintsTheSpectrumStaysGrey) {
+  SetSpectrumTints(nullptr);
+  HCwImg cw(nullptr);
+  Command(cw, 25030, kSet, 1);
+  Command(cw, 24994, kUp);
+  EXPECT_EQ(cw.GetColorMap()->GetIndex(), 0) << "no map to step to";
+  EXPECT_EQ(Entry(HBeImgParam::GetCwColorMap(0)), kGrey);
+}
+
+// The CW image keeps one parameter per display value; each one reaches the
+// engine's CW record through the CW setters, never the PW record.
+TEST_F(PwBackEnd, EachCwValueReachesTheEnginesCwRecord) {
+  HCwImg cw(nullptr);
+  const int32_t pwBaseLine = EngineBaseLine();
+  const struct {
+    int32_t mailId;
+    intptr_t value;
+    std::function<double()> engine;
+    double expected;
+  } cases[] = {
+      {25193, 6, [] { return HBeImgParam::GetCwBaseLine(0); }, 192},
+      {25021, 1, [] { return HBeImgParam::GetCwReverseImg(0); }, 1},
+      {25206, 30, [] { return HBeImgParam::GetCwIQSpecGain(0); }, HDscParamFacade::PwGainOf(30)},
+      {25002, 1, [] { return HBeImgParam::GetCwTraceRng(0); }, 1},
+      {24999, 1, [] { return HBeImgParam::GetCwMaxVelTrace(0); }, 1},
+      {25092, 1, [] { return HBeImgParam::GetCwAutoTraceSwitch(0); }, 1},
+      {25236, 0, [] { return HBeImgParam::GetCwProcSound(0); }, 0},
+      {24322, 100, [] { return HBeImgParam::GetCwSoundGain(0); }, HDscParamFacade::PwAudioLevel(100)},
+  };
+  for (const auto& c : cases) {
+    Command(cw, c.mailId, kSet, c.value);
+    EXPECT_DOUBLE_EQ(c.engine(), c.expected) << c.mailId;
+  }
+  EXPECT_TRUE(HBeImgParam::GetCwProcSound(0)) << "a volume switches the sound on";
+  EXPECT_EQ(EngineBaseLine(), pwBaseLine);
+  EXPECT_EQ(cw.GetDispParaRec().gain, 100) << "the gain is announced as a percentage";
+  EXPECT_EQ(Ask(cw, 25206), 100);
+  EXPECT_EQ(Ask(cw, 25193), 6);
+  Command(cw, HBePwTDIMode::kInvertBaseLineMail, kUp);
+  EXPECT_EQ(cw.GetDispParaRec().baseline, 2);
+  EXPECT_EQ(HBeImgParam::GetCwBaseLine(0), 64);
+  EXPECT_EQ(Command(cw, 25210, kSet, 1), 0) << "the CW image has no tissue set";
+}
+
+// The CW velocity range follows the CW PRF, and the angle is kept alike
+// with the PW image.
+TEST_F(PwBackEnd, TheCwRangeFollowsItsPrfAndTheAngleIsSharedWithThePwImage) {
+  HPwImg pw(nullptr);
+  HCwImg cw(nullptr);
+  HImgParaValue prf{1983, 0, 4000};
+  cw.SetParaValue(&prf);
+  EXPECT_NEAR(cw.GetQueryProxy()->GetVelocityMax(), 154, 0.01);
+  EXPECT_NEAR(cw.GetQueryProxy()->GetVelocityMin(), -154, 0.01);
+  Command(cw, 24993, kSet, 60);
+  EXPECT_NEAR(cw.GetQueryProxy()->GetVelocityMax(), 308, 0.1);
+  EXPECT_EQ(CwMarkValues(&cw).angle, 60) << "the CW mark reads it";
+  EXPECT_EQ(pw.GetQueryProxy()->GetAngle(), 60) << "told to the PW image";
+  Command(pw, HDAngle::kQuickMail, 3);
+  EXPECT_EQ(cw.GetQueryProxy()->GetAngle(), 0) << "and back";
+  Command(cw, 25193, kSet, 0);
+  EXPECT_NEAR(cw.GetQueryProxy()->GetVelocityMin(), 0, 0.01);
+  EXPECT_NEAR(cw.GetQueryProxy()->GetVelocityMax(), 308, 0.1);
+}
+
+// A stored CW image's display record: what differs is taken (the gain from
+// its percentage), what is equal reaches the engine again.
+TEST_F(PwBackEnd, AStoredRecordsValuesReachTheCwParametersAndTheEngine) {
+  HCwImg cw(nullptr);
+  HDopDispParaRec stored;
+  static_cast<HDopDispParaFields&>(stored) = cw.GetDispParaRec();
+  stored.baseline = 2;
+  stored.gain = 50;
+  stored.reverse = 1;
+  stored.angle = -30;
+  stored.timeMark = 1;
+  stored.pseudoColorMap = 2;
+  HBeImgParam::SetCwTraceRng(0, 1);  // the engine lost it: taken again though unchanged
+  cw.ApplyDispParaRec(stored);
+  EXPECT_EQ(cw.GetValue(HBePwTDIMode::BASE_LINE)->GetValue(), 2);
+  EXPECT_EQ(cw.GetValue(HBePwTDIMode::GAIN)->GetValue(), 15);
+  EXPECT_EQ(HBeImgParam::GetCwBaseLine(0), 64);
+  EXPECT_TRUE(HBeImgParam::GetCwReverseImg(0));
+  EXPECT_EQ(HBeImgParam::GetCwTraceRng(0), cw.GetValue(HBePwTDIMode::TRACE_RANGE)->GetValue());
+  EXPECT_EQ(cw.GetAngleParameter()->GetValue(), -30);
+  EXPECT_TRUE(cw.GetTimeMark()->IsOn());
+  EXPECT_EQ(cw.GetColorMap()->GetIndex(), 2);
+  EXPECT_EQ(cw.GetDispParaRec().gain, 50) << "reported back";
 }
 
 }  // namespace

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "tests/zivudid/component/imaging/views/FakeMarkImage.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/imaging/image/HMarkValues.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -280,6 +284,65 @@ TEST_F(MarkControlTest, TheCurrentKindMakesTheParameterAreaTheDisplayAsksFor) {
     delete area;
   }
   EXPECT_EQ(sender.SendMail(CURRENT_MARK_CONTROL_ID, MARK_CREATE_PARA_AREA, 0, 0), 0) << "no request, no area";
+}
+
+// The angle knob steps the PW angle only while the PW cursor shows; a B
+// picture mirrored one way (not both) turns the knob's sense round.
+TEST_F(MarkControlTest, TheAngleKnobStepsThePwAngleWhileThePwCursorShows) {
+  FakeMarkImage b(CURRENT_B_IMAGE_ID);
+  Recorder angle{SPECTRAL_ANGLE_CTRL_ID, log};
+  auto turn = [&](uint16_t op, intptr_t steps) {
+    log.clear();
+    sender.PublishMail(ANGLE_KNOB_MAIL, op, steps);
+    std::vector<Mail> got;
+    for (const Mail& m : log)
+      if (m.receiver == SPECTRAL_ANGLE_CTRL_ID) got.push_back(m);
+    return got;
+  };
+  ModeChanges(0x2001);
+  EXPECT_TRUE(turn(2, 1).empty()) << "the M cursor has no angle";
+  ModeChanges(0x4004);
+  const struct {
+    bool leftRight, upDown;
+    uint16_t op;
+    intptr_t steps;
+    uint16_t sent;
+  } cases[] = {{false, false, 2, 3, 2}, {false, false, 3, 1, 3}, {true, false, 2, 3, 3},
+               {false, true, 3, 2, 2},  {true, true, 2, 1, 2}};
+  for (const auto& c : cases) {
+    b.face.flipped = c.leftRight;
+    b.face.upsideDown = c.upDown;
+    EXPECT_EQ(turn(c.op, c.steps), (std::vector<Mail>{{SPECTRAL_ANGLE_CTRL_ID, SPECTRAL_ANGLE_MAIL, c.sent, c.steps}}))
+        << c.leftRight << c.upDown << " op " << c.op;
+  }
+  EXPECT_TRUE(turn(4, 30).empty()) << "only steps";
+  ModeChanges(0x2001);
+  EXPECT_TRUE(turn(2, 1).empty()) << "the PW cursor left";
+}
+
+// Through the angle controller and the PW image's transmitter, a knob turn
+// is a new correction angle, and the mark over the B picture reads it.
+TEST_F(MarkControlTest, TheAngleKnobTurnsThePwImagesAngleAndItsMark) {
+  HPwImg pw(nullptr);
+  class PwTransmitter : public HObject {
+   public:
+    explicit PwTransmitter(HPwImg& image) : HObject(nullptr, HDImgAngleCtrl::kPwTransmitter), m_image(image) {}
+    void OnMail(HMessage& r) override {
+      HImgParaQuery q{r.param, r.mailId, r.data, 0};
+      m_image.QueryPara(&q);
+      r.result = q.result;
+    }
+
+   private:
+    HPwImg& m_image;
+  } transmitter(pw);
+  HDImgAngleCtrl angle(nullptr);
+  ModeChanges(0x4004);
+  ASSERT_EQ(PwMarkValues(&pw).angle, 0);
+  sender.PublishMail(ANGLE_KNOB_MAIL, 2, 5);
+  EXPECT_EQ(PwMarkValues(&pw).angle, 5);
+  sender.PublishMail(ANGLE_KNOB_MAIL, 3, 25);
+  EXPECT_EQ(PwMarkValues(&pw).angle, -20);
 }
 
 }  // namespace

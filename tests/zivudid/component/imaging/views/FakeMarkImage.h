@@ -27,7 +27,7 @@ struct FakeMarkFace : FakeOverlayFace<HMarkImgQuery> {
   float pixelScale = 0.2f, depth = 10, startDepth = 0, sampleSpacing = 0.2f;
   int32_t spanFirst = 0, spanLast = 499;
   int32_t scanShape = 1;
-  bool colorOn = false, biopsy = false, flipped = false, active = true;
+  bool colorOn = false, biopsy = false, flipped = false, upsideDown = false, active = true;
   int32_t iconKind = 0, teeAngle = 0, probeCode = 0;
   HScanBox colorBox, zoomBox;
   float storedLine = 0, pwLine = 0, pwGate = 0, pwSize = 0, cwLine = 0, cwGate = 0, mLine = 0;
@@ -49,6 +49,7 @@ struct FakeMarkFace : FakeOverlayFace<HMarkImgQuery> {
   bool IsBiopsyGuideOn() const override { return biopsy; }
   int32_t GetValidIconKind() const override { return iconKind; }
   bool IsLeftRightFlipped() const override { return flipped; }
+  bool IsUpDownFlipped() const override { return upsideDown; }
   int32_t GetTeeAngle() const override { return teeAngle; }
   int32_t GetProbeCode() const override { return probeCode; }
   float GetStoredMarkLinePos() const override { return storedLine; }

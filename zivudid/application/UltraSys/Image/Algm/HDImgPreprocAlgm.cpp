@@ -132,6 +132,9 @@ bool HDImgPreprocAlgm::TakeBlockLength(int32_t* c) {
 }
 
 bool HDImgPreprocAlgm::ProcessSamples(const uint8_t* records, int32_t count) {
+  // A new sweep time is a new line period: the blocks, windows and filters
+  // start over with it.
+  if (HBaseImgParam::GetInstance()->GetZivudidLinePeriod() != m_period) Initialise();
   int32_t c = 0;
   if (!TakeBlockLength(&c)) return true;
   HTImgBuffer* queue = GetLineQueue();

@@ -8,6 +8,7 @@
 
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 
@@ -90,20 +91,29 @@ TEST(SpectralColumn, TheColumnStandsUprightOrInvertedAboutTheBaseLinePixel) {
   }
 }
 
-class SpectralDisplay : public ZivudidStream {};
+class SpectralDisplay : public ZivudidStream {
+ protected:
+  // The newest spectral line of six lines of the two tones, as the post
+  // stage reads it from the ring (empty when none was made).
+  static std::vector<uint8_t> ToneLine() {
+    Configure(6.4f, 10, 1, 4.0f);
+    HPwImgPreprocAlgm pre;
+    const auto records = Records(0, 6 * 64, TwoTones);
+    if (!pre.ProcessSamples(records.data(), 6 * 64)) return {};
+    HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
+    std::vector<uint8_t> line(HSpectralLine::kBytes);
+    bool got = false;
+    ring->Lock();
+    while (ring->Read(line.data(), 1)) got = true;
+    ring->Unlock();
+    return got ? line : std::vector<uint8_t>{};
+  }
+};
 
 TEST_F(SpectralDisplay, ATonesVelocityLandsOnItsRow) {
-  Configure(6.4f, 10, 1, 4.0f);
   HPwImgPostprocAlgm post;
-  HPwImgPreprocAlgm pre;
-  const auto records = Records(0, 6 * 64, TwoTones);
-  ASSERT_TRUE(pre.ProcessSamples(records.data(), 6 * 64));
-  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
-  std::vector<uint8_t> line(HSpectralLine::kBytes);
-  ring->Lock();
-  while (ring->Read(line.data(), 1)) {
-  }
-  ring->Unlock();
+  const std::vector<uint8_t> line = ToneLine();
+  ASSERT_FALSE(line.empty());
   // 257 rows, base line in the middle: bin b of the record lands on row
   // 256 - b below it and 255 - b above it.
   ASSERT_TRUE(post.ProcessLine(line.data(), HImgRect{0, 0, 10, 257}, 0, false));
@@ -172,6 +182,31 @@ TEST_F(SpectralDisplay, TheEnginesPwRecordGivesTheDisplayValues) {
   r->LogCoef[5] = 0;
   post.ReloadDisplayValues();
   EXPECT_FLOAT_EQ(post.DisplayBlock().compression[5], 2.0f) << "the last good set stays";
+  HBeImgParam::ResetTimeLineRecords();
+}
+
+// The colour map the back-end parameters put into the engine's PW record
+// colours the next columns: every value's pixel is the map's entry.
+TEST_F(SpectralDisplay, TheEnginesColourMapColoursTheColumns) {
+  HBeImgParam::ResetTimeLineRecords();
+  HPwImgPostprocAlgm post;
+  const std::vector<uint8_t> line = ToneLine();
+  ASSERT_FALSE(line.empty());
+  // Value v shows as red v and blue 255 - v.
+  uint32_t map[256];
+  for (uint32_t v = 0; v < 256; ++v) map[v] = v << 16 | (255 - v);
+  HDscParamFacade::GetInstance()->SetPwColorMap(map);
+  post.ReloadDisplayValues();
+  ASSERT_TRUE(post.ProcessLine(line.data(), HImgRect{0, 0, 10, 257}, 0, false));
+  const uint32_t* column = post.Context().column;
+  uint32_t brightest = 0;
+  for (int32_t y = 4; y < 257; ++y) {
+    if (y == 128) continue;  // the base line
+    const uint32_t p = column[y];
+    EXPECT_EQ(p, map[p >> 16 & 0xFF]) << "row " << y;
+    brightest = std::max(brightest, p >> 16 & 0xFF);
+  }
+  EXPECT_GT(brightest, 50u) << "the tones show in the map's colours";
   HBeImgParam::ResetTimeLineRecords();
 }
 

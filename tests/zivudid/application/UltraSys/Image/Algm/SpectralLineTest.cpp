@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "support/RunProgram.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
 
 namespace fs = std::filesystem;
@@ -166,6 +167,30 @@ TEST_F(SpectralLine, TheFirstLinesAreSuppressedAndSequenceNumbersAlwaysIncrease)
   std::vector<uint32_t> seq;
   for (const auto& l : TakeLines()) seq.push_back(l.sequence);
   EXPECT_EQ(seq, (std::vector<uint32_t>{100, 101, 102, 400}));
+}
+
+// The sweep time is the line period: a second of samples makes a column
+// every sweep time, and a new time takes effect with the next samples.
+TEST_F(SpectralLine, ASecondOfSamplesMakesAColumnEverySweepTime) {
+  Configure(4.0f, 10, 1, 4.0f);
+  HPwImgPreprocAlgm algm;
+  const struct {
+    int32_t ms;
+    uint32_t lines;
+  } cases[] = {{4, 250}, {8, 125}, {16, 62}, {4, 250}};
+  int32_t first = 0;
+  for (const auto& c : cases) {
+    HDscParamFacade::GetInstance()->SetPwSweepTime(0, c.ms);
+    for (int32_t chunk = 0; chunk < 16; ++chunk) {
+      const auto r = Records(first, 250, TwoTones);
+      ASSERT_TRUE(algm.ProcessSamples(r.data(), 250));
+      first += 250;
+      TakeLines();
+    }
+    EXPECT_EQ(algm.LineCounter(), c.lines) << c.ms << " ms";
+  }
+  HDscParamFacade::GetInstance()->SetPwSweepTime(0, 0);
+  EXPECT_EQ(HBaseImgParam::GetInstance()->GetZivudidLinePeriod(), 4) << "no line of no samples";
 }
 
 TEST_F(SpectralLine, APartialLineWaitsAndNoRingConsumesNothing) {

@@ -119,12 +119,16 @@ class TimeLinePicture : public WidgetHarness {
   void PlacePwStrip(HPwImg& pw, HPwImgParaRec& rec, int32_t bottom) {
     rec.prf = static_cast<int32_t>(HSimPhantom::kPrfHz);
     rec.txFreq = static_cast<float>(HSimPhantom::kTransmitHz);
-    rec.sweepSpeed = 1;
+    // 8 ms a column: a column every 32 samples.
+    rec.sweepSpeed = 2;
     pw.ApplyParaRec(rec);
     pw.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, bottom - kStripTop);
     pw.SetActive(true);
     pw.Unfreeze();
   }
+  // The lines of the 40 blocks RunPwLines plays: 256 samples each at 32 a
+  // line, of which the first two make no column.
+  static constexpr int32_t kPwLines = 318;
   // Live until the PW cine holds lines (the probe's blocks of 256 samples at
   // its pulse rate), then frozen.
   void RunPwLines(int32_t lines) {
@@ -321,7 +325,7 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   CreateImageView(SystemLayer(), 3762, bLayout, kBImageId, nullptr, true);
   bImage.Freeze();
   HRealImgCmd::GetInstance().ResetTimeLineStrip(4, sn);
-  constexpr int32_t kLines = 254;
+  constexpr int32_t kLines = kPwLines;
   ASSERT_NO_FATAL_FAILURE(RunPwLines(kLines));
   const std::vector<uint32_t> frame = ScreenArea::Layer();
   EXPECT_TRUE(Drawn(frame, kLines - 1, kStripTop, kStripBottom));
@@ -397,7 +401,7 @@ TEST_F(TimeLinePicture, PwBDrawsThePeakCurveOverTheSpectrum) {
   const int32_t side = r->TraceRng;
   r->TraceRng = 1;  // the upper side
   HRealImgCmd::GetInstance().ResetTimeLineStrip(4, HBaseImgParam::GetPwSn(0));
-  constexpr int32_t kLines = 254;
+  constexpr int32_t kLines = kPwLines;
   ASSERT_NO_FATAL_FAILURE(RunPwLines(kLines));
   r->MaxVelTrace = false;
   r->TraceRng = side;
