@@ -278,6 +278,11 @@ void HImagingStarter::FollowFrontEnd() {
     SizeForMode(code, g_bModeEcg);
     m_modeFollowed = code;
     if (running) Unfreeze();
+  } else if (g_bImagingRunning) {
+    // Every change bracket stops the probe and its download does not start
+    // it again: a change that keeps the mode (a layout that keeps its scan
+    // mode, a parameter step) would leave the live picture standing still.
+    HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 15, 1);
   }
   if (m_followsBWindow) PlaceLivePicture(BWindow());
   ApplyProbeGeometry();

@@ -322,6 +322,24 @@ TEST_P(LivePlacement, AMovedWindowTakesThePictureAlongAndClearsWhatItLeft) {
   facade.ReleaseBImgIndex(0);
 }
 
+// Every change bracket of the front end stops the probe while its registers
+// go out; live, the probe scans again after a change that keeps the scan
+// mode as after one that changes it.
+TEST_P(LivePlacement, TheProbeScansAgainAfterEveryLiveChange) {
+  ASSERT_TRUE(HImagingStarter::Instance().GoLive(nullptr, HViewRect{}));
+  ASSERT_TRUE(imaging.sim->IsRunning());
+  for (int32_t mode : {0, 9, 9}) {
+    HFeParamFacade::BeginParaChange();
+    HFeParamFacade::SetScanMode(mode);
+    HFeParamFacade::EndParaChange();
+    EXPECT_TRUE(imaging.sim->IsRunning()) << "after scan mode " << mode;
+  }
+  HImagingStarter::Instance().Freeze();
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::EndParaChange();
+  EXPECT_FALSE(imaging.sim->IsRunning()) << "a frozen probe stays stopped";
+}
+
 INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
                          ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"},
                                            ProbeCase{115, 7350, "phased"}, ProbeCase{140, 10250, "tee"}),
