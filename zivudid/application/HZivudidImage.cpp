@@ -42,6 +42,13 @@ std::unique_ptr<HUsbTransport> MakeProbeTransport() {
   return std::make_unique<HSimProbe>(config, HOperationSystem::GetMonotonicClock());
 }
 
+namespace {
+// The display modes' announcements that a new layout is up: a mode entered,
+// a format changed in place.
+constexpr int32_t kLayoutMails[] = {2313, 2318};
+constexpr int32_t kDispModeContext = 3803;
+}  // namespace
+
 HZivudidImage::HZivudidImage(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
 
 HZivudidImage::~HZivudidImage() { ExitUltrasound(); }
@@ -70,6 +77,12 @@ void HZivudidImage::InitUltrasound() {
               m_tree->GetUltraSys()->IsFrozen() ? "frozen" : "live");
   std::fflush(stdout);
   HImagingStarter::Instance().ShowOn(&m_screenImage);
+  for (int32_t mail : kLayoutMails) SubscribeMail(mail, kDispModeContext);
+}
+
+void HZivudidImage::OnMail(HMessage& record) {
+  for (int32_t mail : kLayoutMails)
+    if (record.mailId == mail) HImagingStarter::Instance().FollowBWindow();
 }
 
 void HZivudidImage::Reconfigure(int32_t) {
@@ -87,6 +100,7 @@ void HZivudidImage::OnMachineNotify(HChildMessage& record) {
 }
 
 void HZivudidImage::ExitUltrasound() {
+  for (int32_t mail : kLayoutMails) UnsubscribeMail(mail, kDispModeContext);
   m_tree.reset();
   HImagingStarter::Instance().Stop();
   m_transport.reset();

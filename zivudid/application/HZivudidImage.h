@@ -20,6 +20,7 @@ class HZivudidImage : public HMachinePart {
   void ExitUltrasound() override;
   void Reconfigure(int32_t flag) override;
   void OnMachineNotify(HChildMessage& record) override;
+  void OnMail(HMessage& record) override;
 
  private:
   std::unique_ptr<HUsbTransport> m_transport;

@@ -33,6 +33,7 @@
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
 #include "zivudid/component/imaging/marks/HViewFinding.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
@@ -63,8 +64,10 @@ constexpr int32_t kFunctionEnable = 16419;
 constexpr int32_t kFreezeFunction = 53256;
 // Keys that only hand their mail to one object: the mode keys ask the display
 // modes for their mode, the colour key the colour-mode controller for colour
-// flow (what a key means depends on the mode they are in); the save keys ask
-// the patient application to save a still or a cine into the current exam.
+// flow (what a key means depends on the mode they are in); the B and Update
+// keys are published for the mode-key controller, which lets the cursor over
+// the B picture answer first; the save keys ask the patient application to
+// save a still or a cine into the current exam.
 constexpr int32_t kSaveStillMail = 1555, kSaveCineMail = 1554;
 struct MailKey {
   int32_t function;
@@ -77,6 +80,8 @@ constexpr MailKey kMailKeys[] = {
     {53270, HDispModeContext::kObjectId, 25040, "B&M"},
     {53252, HDispModeContext::kObjectId, 25038, "2B"},
     {53279, HDispModeContext::kObjectId, 25042, "PW"},
+    {HModeKeyCtrl::kBItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kBKey, "B"},
+    {HModeKeyCtrl::kUpdateItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kUpdateKey, "Update Mode"},
     {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},
     {49163, static_cast<int32_t>(MAIL_PUBLISH), kSaveStillMail, "Save Image#01"},
     {45091, static_cast<int32_t>(MAIL_PUBLISH), kSaveCineMail, "Save Cine"},
@@ -168,6 +173,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   new HScanLineMarking(m_backend);
   new HDImgAngleCtrl(m_backend);
   new HDImgRevertCtrl(m_backend);
+  new HModeKeyCtrl(m_backend);
   // The anatomical M lines over the B image and their trackball.
   new HAnatomicMMarkCtrl(m_backend);
   // The finders of the colour box and the zoom box on the current B image.

@@ -119,5 +119,8 @@ inline void PressFunctionKey(HObject& sender, int32_t function) {
   ASSERT_EQ(item.id, function);
   HMessage record;
   HUICenter::BuildItemMail(UI_CLICK, 0, item, record);
-  sender.SendMail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
+  if (record.receiver == MAIL_PUBLISH)
+    sender.PublishMail(record.mailId, record.param, record.data);
+  else
+    sender.SendMail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
 }

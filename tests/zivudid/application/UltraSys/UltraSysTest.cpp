@@ -301,6 +301,33 @@ TEST_F(ImagingRoot, TheModeKeysEnterMBAndPwBWithTheBackEndsImages) {
   EXPECT_TRUE(backend->GetMImage()->IsLive());
 }
 
+// The Update key starts the spectrum of PW+B and swaps the active side back
+// and forth; the B key leaves for plain B. A screen that blocks the Update
+// key's item makes the key do nothing until it is given back.
+TEST_F(ImagingRoot, TheUpdateKeySwapsTheSidesOfPwBAndTheBKeyLeavesIt) {
+  constexpr int32_t kPw = 53279, kUpdate = 53251, kB = 53280, kBlock = 25248, kModeKeys = 3804;
+  auto mode = [this] { return Mail(HDispModeContext::kObjectId, 25048, 0, 0); };
+  struct Step {
+    int32_t key;
+    intptr_t mode;
+    int32_t scan;
+  };
+  const Step steps[] = {{kPw, 0x4008, 0},    {kUpdate, 0x4004, 5}, {kUpdate, 0x4008, 0},
+                        {kUpdate, 0x4004, 5}, {kB, 0x1101, 0}};
+  for (const Step& step : steps) {
+    PressKey(step.key);
+    EXPECT_EQ(mode(), step.mode) << "key " << step.key;
+    EXPECT_EQ(GetFeParaInfo().CurScanMode, step.scan) << "key " << step.key;
+  }
+  PressKey(kPw);
+  Mail(kModeKeys, kBlock, 1, kUpdate);
+  PressKey(kUpdate);
+  EXPECT_EQ(mode(), 0x4008) << "a blocked key is dropped";
+  Mail(kModeKeys, kBlock, 0, kUpdate);
+  PressKey(kUpdate);
+  EXPECT_EQ(mode(), 0x4004);
+}
+
 // "2B" in live M/B splits the display into two M/B pairs: the second trace
 // is the back end's second M image, and the pair the key hands over to is
 // the one whose record the engine's M lines go to. Freeze and unfreeze stay

@@ -204,6 +204,8 @@ void HImagingStarter::Stop() {
   Freeze();
   HVirtualMachine::GetInstance().Stop();
   HImgDisplayRenderer::GetInstance()->SetTarget(static_cast<HImgDisplayTarget*>(nullptr));
+  m_followsBWindow = false;
+  m_placedOnce = false;
   HFeParamCalc::DeleteInstance();
   HUsbProbeMng::DestroyInstance();
   HRealDevice::Install(nullptr);
@@ -276,6 +278,11 @@ void HImagingStarter::FollowFrontEnd() {
     SizeForMode(code, g_bModeEcg);
     m_modeFollowed = code;
     if (running) Unfreeze();
+  } else if (g_bImagingRunning) {
+    // Every change bracket stops the probe and its download does not start
+    // it again: a change that keeps the mode (a layout that keeps its scan
+    // mode, a parameter step) would leave the live picture standing still.
+    HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 15, 1);
   }
   if (m_followsBWindow) PlaceLivePicture(BWindow());
   ApplyProbeGeometry();
@@ -286,16 +293,30 @@ void HImagingStarter::PlaceOnScreen(HImgDisplayTarget* target, const HViewRect& 
   HImgDisplayRenderer::GetInstance()->SetTarget(target);
 }
 
-void HImagingStarter::PlaceLivePicture(const HViewRect& rect) {
+bool HImagingStarter::PlaceLivePicture(const HViewRect& rect) {
   HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kLiveArea);
-  if (!R) return;
-  HBeImgParamLock lock(HBeImgParam::GetInstance());
-  if (R->imageRect == rect) return;
-  R->imageRect = rect;
-  // The scan conversion's output size follows the window: its tables are
-  // rebuilt on the next geometry update.
-  HDscCoefParam::GetInstance()->SetChanged(kLiveArea, true);
-  HDscCoefParam::GetInstance()->SetDirty(kLiveArea, true);
+  if (!R) return false;
+  HViewRect before;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    if (R->imageRect == rect) return false;
+    before = R->imageRect;
+    R->imageRect = rect;
+    // The scan conversion's output size follows the window: its tables are
+    // rebuilt on the next geometry update.
+    HDscCoefParam::GetInstance()->SetChanged(kLiveArea, true);
+    HDscCoefParam::GetInstance()->SetDirty(kLiveArea, true);
+  }
+  // What the old picture covered beyond the new window belongs to the
+  // layout's other windows now (or to nothing): the picture drawn there
+  // last would stay on the screen, since nothing else draws over all of it.
+  if (m_followsBWindow && m_placedOnce) HImgDisplayRenderer::GetInstance()->Clear(before, rect);
+  m_placedOnce = true;
+  return true;
+}
+
+void HImagingStarter::FollowBWindow() {
+  if (m_started && m_followsBWindow && PlaceLivePicture(BWindow())) ApplyProbeGeometry();
 }
 
 HViewRect HImagingStarter::BWindow() {
@@ -316,6 +337,7 @@ void HImagingStarter::ShowOn(HImgDisplayTarget* target) {
 bool HImagingStarter::GoLive(HImgDisplayTarget* target, const HViewRect& rect) {
   if (!m_started) return false;
   m_followsBWindow = false;
+  m_placedOnce = false;
   PlaceOnScreen(target, rect);
   ApplyProbeGeometry();
   if (!SetScanMode(0)) return false;

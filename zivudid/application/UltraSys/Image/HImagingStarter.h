@@ -38,6 +38,10 @@ class HImagingStarter {
   // mode placed it (and follow it when it moves), and the back end follows
   // the front end's mode, probe and depth (as after each register download).
   void ShowOn(HImgDisplayTarget* target);
+  // The display modes moved the B image's window (a new layout, live or
+  // frozen): the picture moves with it at once, not only after the next
+  // register download, which a mode keeping its scan mode never causes.
+  void FollowBWindow();
   // Area 0's scan-conversion inputs from the opened probe and the display
   // depth, and its tables brought up to date.
   void ApplyProbeGeometry();
@@ -52,7 +56,8 @@ class HImagingStarter {
   void SizeForMode(int32_t code, bool ecg);
   void FollowFrontEnd();
   void PlaceOnScreen(HImgDisplayTarget* target, const HViewRect& rect);
-  void PlaceLivePicture(const HViewRect& rect);
+  // Whether the picture moved.
+  bool PlaceLivePicture(const HViewRect& rect);
   // The B image's window; the whole scan-converter picture at the corner
   // while no display mode has placed it.
   static HViewRect BWindow();
@@ -64,4 +69,6 @@ class HImagingStarter {
   HImgFactoryImp* m_factory = nullptr;
   bool m_started = false;
   bool m_followsBWindow = false;
+  // A picture was placed in a window before (whose pixels a move clears).
+  bool m_placedOnce = false;
 };

@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+namespace {
+// The part of rect that lies on the target's frame.
+HViewRect OnFrame(const HViewRect& rect, const HImgDisplayTarget& target) {
+  return HViewRect{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, target.Width()),
+                   std::min(rect.bottom, target.Height())};
+}
+}  // namespace
+
 HImgDisplayRenderer* HImgDisplayRenderer::GetInstance() {
   static HImgDisplayRenderer instance;
   return &instance;
@@ -26,6 +34,23 @@ void HImgDisplayRenderer::SetTarget(HImgDisplayTarget* target) {
   m_target = target;
 }
 
+void HImgDisplayRenderer::Clear(const HViewRect& rect, const HViewRect& keep) {
+  HOperationSystem::HLockGuard guard(m_lock);
+  if (!m_target) return;
+  const HViewRect cut = OnFrame(rect, *m_target);
+  if (cut.Width() <= 0 || cut.Height() <= 0) return;
+  int32_t pitch = 0;
+  uint32_t* pixels = m_target->Lock(cut, &pitch);
+  if (!pixels) return;
+  for (int32_t y = cut.top; y < cut.bottom; ++y) {
+    const bool rowKept = y >= keep.top && y < keep.bottom;
+    uint32_t* out = pixels + static_cast<size_t>(y - cut.top) * pitch;
+    for (int32_t x = cut.left; x < cut.right; ++x)
+      if (!rowKept || x < keep.left || x >= keep.right) out[x - cut.left] = 0;
+  }
+  m_target->Unlock(cut);
+}
+
 void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, const HViewRect& screen,
                                  const uint32_t* palette, int32_t pitch, bool, bool, float, bool, bool) {
   if (!m_enabled || !picture || !palette || pitch < DSC_WIDTH) return;
@@ -38,8 +63,7 @@ void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, 
   const int32_t sw = screen.Width();
   const int32_t sh = screen.Height();
   if (zw <= 0 || zh <= 0 || sw <= 0 || sh <= 0) return;
-  const HViewRect drawn{std::max(screen.left, 0), std::max(screen.top, 0), std::min(screen.right, m_target->Width()),
-                        std::min(screen.bottom, m_target->Height())};
+  const HViewRect drawn = OnFrame(screen, *m_target);
   if (drawn.Width() <= 0 || drawn.Height() <= 0) return;
   int32_t framePitch = 0;
   uint32_t* pixels = m_target->Lock(drawn, &framePitch);

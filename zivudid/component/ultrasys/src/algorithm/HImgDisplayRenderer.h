@@ -44,6 +44,9 @@ class HImgDisplayRenderer {
   // display's options that this renderer does not use yet.
   void Render(const uint8_t* picture, const HViewRect& zoom, const HViewRect& screen, const uint32_t* palette,
               int32_t pitch, bool flag1, bool flag2, float factor, bool mMode, bool area4);
+  // Blackens the pixels of rect that lie outside keep (both cut to the
+  // frame): where a picture was before its window moved.
+  void Clear(const HViewRect& rect, const HViewRect& keep);
   // Pictures drawn so far.
   int64_t RenderedCount() const { return m_rendered; }
 

@@ -286,6 +286,60 @@ TEST_P(LivePlacement, TheLivePictureLiesInTheBImageWindow) {
   facade.ReleaseBImgIndex(0);
 }
 
+// A new layout moves the live picture at once, also when the mode keeps
+// its scan mode (no register download follows): what the old picture
+// covered beyond the new window is cleared, the rest of the frame is kept.
+TEST_P(LivePlacement, AMovedWindowTakesThePictureAlongAndClearsWhatItLeft) {
+  HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+  const HBeImgRecord* live = HBeImgParam::GetInstance()->GetRecord(0);
+  HImagingStarter::Instance().ShowOn(nullptr);
+  ASSERT_EQ(facade.AllocBImgIndex(), 0);
+  constexpr int32_t kWidth = 1368, kHeight = 768;
+  constexpr uint32_t kDrawn = 0x808080;
+  std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, kDrawn);
+  HImgDisplayRenderer::GetInstance()->SetTarget(frame.data(), kWidth, kHeight);
+  auto at = [&](int32_t x, int32_t y) { return frame[static_cast<size_t>(y) * kWidth + x]; };
+  facade.SetBImageRect(0, 160, 60, 640, 480);
+  HImagingStarter::Instance().FollowBWindow();
+  EXPECT_EQ(live->imageRect, (HViewRect{160, 60, 800, 540}));
+  EXPECT_EQ(at(700, 300), kDrawn) << "the first placement clears nothing";
+  facade.SetBImageRect(0, 160, 60, 314, 480);
+  HImagingStarter::Instance().FollowBWindow();
+  EXPECT_EQ(live->imageRect, (HViewRect{160, 60, 474, 540}));
+  struct Point {
+    int32_t x, y;
+    uint32_t want;
+  };
+  // Left by the picture: 474..799 of rows 60..539; beside and below it kept.
+  for (const Point& p : {Point{474, 60, 0u}, Point{799, 539, 0u}, Point{600, 300, 0u}, Point{800, 300, kDrawn},
+                         Point{600, 540, kDrawn}, Point{600, 59, kDrawn}, Point{159, 300, kDrawn}})
+    EXPECT_EQ(at(p.x, p.y), p.want) << p.x << "," << p.y;
+  // The strip the next mode draws there stays while the window stays.
+  std::fill(frame.begin(), frame.end(), kDrawn);
+  HImagingStarter::Instance().FollowBWindow();
+  EXPECT_EQ(at(600, 300), kDrawn);
+  HImgDisplayRenderer::GetInstance()->SetTarget(static_cast<HImgDisplayTarget*>(nullptr));
+  facade.ReleaseBImgIndex(0);
+}
+
+// Every change bracket of the front end stops the probe while its registers
+// go out; live, the probe scans again after a change that keeps the scan
+// mode as after one that changes it.
+TEST_P(LivePlacement, TheProbeScansAgainAfterEveryLiveChange) {
+  ASSERT_TRUE(HImagingStarter::Instance().GoLive(nullptr, HViewRect{}));
+  ASSERT_TRUE(imaging.sim->IsRunning());
+  for (int32_t mode : {0, 9, 9}) {
+    HFeParamFacade::BeginParaChange();
+    HFeParamFacade::SetScanMode(mode);
+    HFeParamFacade::EndParaChange();
+    EXPECT_TRUE(imaging.sim->IsRunning()) << "after scan mode " << mode;
+  }
+  HImagingStarter::Instance().Freeze();
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::EndParaChange();
+  EXPECT_FALSE(imaging.sim->IsRunning()) << "a frozen probe stays stopped";
+}
+
 INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
                          ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"},
                                            ProbeCase{115, 7350, "phased"}, ProbeCase{140, 10250, "tee"}),

@@ -1,0 +1,58 @@
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
+
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/image/HColorModeCtrl.h"
+#include "zivudid/component/imaging/marks/HScanLineMarking.h"
+
+namespace {
+// Mode-change mails the controller hands to the display modes unchanged.
+constexpr int32_t kToContext[] = {24968, 2466, 25038, 25039, 25096};
+}  // namespace
+
+HModeKeyCtrl::HModeKeyCtrl(HObject* parent, int32_t id) : HObject(parent, id) {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    for (int32_t mail : {kUpdateKey, kBKey}) chief->AddListener(GetObjectId(), mail);
+}
+
+HModeKeyCtrl::~HModeKeyCtrl() {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
+    for (int32_t mail : {kUpdateKey, kBKey}) chief->RemoveListener(GetObjectId(), mail);
+}
+
+HModeKeyCtrl::Key* HModeKeyCtrl::Find(int32_t mail) {
+  for (Key& key : m_keys)
+    if (key.mail == mail) return &key;
+  return nullptr;
+}
+
+void HModeKeyCtrl::OnMail(HMessage& record) {
+  if (const Key* key = Find(record.mailId); key && key->blocked) return;
+  switch (record.mailId) {
+    case kBlockMail:
+      for (Key& key : m_keys)
+        if (key.item != 0 && key.item == record.data) key.blocked = record.param != 0;
+      return;
+    case kUpdateKey:
+      if (IsHandled(record)) return;
+      // The cursor takes the key while it waits for it; otherwise the mode does.
+      if (SendMail(HScanLineMarking::kObjectId, kUpdateKey, record.param, record.data) == 0)
+        SendMail(HDispModeContext::kObjectId, kUpdateKey, record.param, record.data);
+      MarkHandled(record);
+      return;
+    case kBKey:
+      if (IsHandled(record)) return;
+      SendMail(HScanLineMarking::kObjectId, kBKey, record.param, record.data);
+      SendMail(HColorModeCtrl::kObjectId, kBKey, record.param, record.data);
+      MarkHandled(record);
+      return;
+    default:
+      break;
+  }
+  for (int32_t mail : kToContext)
+    if (mail == record.mailId) {
+      record.result = SendMail(HDispModeContext::kObjectId, mail, record.param, record.data);
+      return;
+    }
+  HObject::OnMail(record);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The mode keys' controller (object 3804). The B and Update keys publish
+// their mails; this controller hears them through the chief controller and
+// lets the cursor over the B picture answer first: an Update key the cursor
+// does not take goes to the display modes (it swaps the active side of a
+// B + spectrum display, which starts the spectrum), the B key reaches the
+// cursor and then the colour controller, which returns to plain B. Either
+// key can be blocked by its function item while a screen wants it ignored.
+#include <array>
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+
+class HModeKeyCtrl : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3804;
+  static constexpr int32_t kBlockMail = 25248;
+  static constexpr int32_t kUpdateKey = 1314, kBKey = 2455;
+  static constexpr int32_t kUpdateItem = 53251, kBItem = 53280;
+
+  explicit HModeKeyCtrl(HObject* parent, int32_t id = kObjectId);
+  ~HModeKeyCtrl() override;
+  const char* GetClassName() const override { return "HModeKeyCtrl"; }
+  void OnMail(HMessage& record) override;
+
+ private:
+  struct Key {
+    int32_t item;
+    int32_t mail;
+    bool blocked;
+  };
+  Key* Find(int32_t mail);
+  std::array<Key, 3> m_keys{{{0, kBlockMail, false}, {kUpdateItem, kUpdateKey, false}, {kBItem, kBKey, false}}};
+};
