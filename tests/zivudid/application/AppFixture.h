@@ -7,6 +7,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
+#include "support/AppMailQueue.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidImage.h"
@@ -80,5 +81,8 @@ class AppFixture : public ::testing::Test {
   }
   TempRoot root;
   SimulatedProbeKnown probeData;
+  // Worker threads (the engine's save thread among them) post their reports
+  // to the application's queue, which the loop reads as the program's does.
+  AppMailQueue appQueue;
   HZivudidApp* app = nullptr;
 };

@@ -495,6 +495,7 @@ void UltraSys::Unfreeze() {
       SendFreezeState(0, {kHolderManager, kPostTransmitter, HDispModeContext::kObjectId, kImageClock});
       UpdateFreezeFunctions(false);
       m_adjust->Refresh();
+      HCineInterface::GetInstance().OnUnfreeze();
       ReleaseFrontEnd();
       if (quick != 0) {
         SendMail(kRestoreSet, kRestoreRefresh, 0, 0);

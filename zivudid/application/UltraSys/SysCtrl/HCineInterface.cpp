@@ -97,6 +97,12 @@ bool HCineInterface::OnFreeze() {
   return true;
 }
 
+void HCineInterface::OnUnfreeze() {
+  for (int32_t i = 0; i < kCineFamilyChannels; ++i) ClearCine(HCineFamily::Bc, i);
+  for (int32_t i = 0; i < kMChannels; ++i) ClearCine(HCineFamily::M, i);
+  ClearCine(HCineFamily::Pw, 0);
+}
+
 bool HCineInterface::LoadFrames(HCineFamily family, int32_t index, const std::vector<std::vector<uint8_t>>& frames) {
   HFrozenRange* range = Range(family, index);
   if (!range || frames.empty()) return false;

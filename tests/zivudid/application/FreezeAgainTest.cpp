@@ -1,0 +1,54 @@
+// Freezing, scanning again and freezing once more in the whole running
+// application: the second freeze has a cine of its own to review, and the
+// Save cine mail stores it into the exam.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "AppFixture.h"
+#include "zivudid/application/Gui/HSoftKeyIds.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/application/patient/HPatientApp.h"
+
+namespace {
+
+class FreezeAgain : public AppFixture {
+ protected:
+  // The loop runs on while the simulated probe delivers frames.
+  void RunFor(int32_t ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      app->RunPass();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  int32_t FrozenFrames() const { return HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0).count; }
+  void ToggleFreeze() {
+    PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+    RunFor(500);
+  }
+};
+
+TEST_F(FreezeAgain, TheSecondFreezeReviewsAndSavesItsOwnCine) {
+  RunFor(1500);
+  ToggleFreeze();
+  ASSERT_GT(FrozenFrames(), 1);
+  ToggleFreeze();  // scanning again
+  RunFor(1500);
+  ToggleFreeze();
+  // The frames of the first period no longer share the channel with the
+  // second's (their stamps restart), so the second cine is not thrown away.
+  EXPECT_GT(FrozenFrames(), 1);
+
+  HObject keys;
+  EXPECT_EQ(keys.PublishMail(HPatientApp::kSaveCineMail, 0, 0), 1);
+  Pump();
+  int32_t cines = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path()))
+    cines += e.path().extension() == ".MFR";
+  EXPECT_EQ(cines, 1);
+}
+
+}  // namespace
