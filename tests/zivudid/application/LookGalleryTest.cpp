@@ -187,7 +187,27 @@ std::vector<Row> Rows() {
 
 using LookGallery = PackedSkin;
 
+// The gallery is drawn without text. A whole-application test run earlier in
+// the same process leaves the font library up with the default fonts bound,
+// so both are set aside while the gallery draws.
+class NoDefaultFonts {
+ public:
+  NoDefaultFonts() : m_painterFont(HPainter::GetDefaultFont()) {
+    HWidget::SetDefaultFont(&m_unbound);
+    HPainter::SetDefaultFont(nullptr);
+  }
+  ~NoDefaultFonts() {
+    HWidget::SetDefaultFont(nullptr);
+    HPainter::SetDefaultFont(m_painterFont);
+  }
+
+ private:
+  HFontDescriptor m_unbound;
+  HPainterFont* m_painterFont;
+};
+
 TEST_F(LookGallery, EachLookInEachStateMatchesTheCommittedGallery) {
+  NoDefaultFonts noFonts;
   StartSkin();
   if (HasFatalFailure()) return;
   // The colours as the program has them: built-in values, then the shipped
