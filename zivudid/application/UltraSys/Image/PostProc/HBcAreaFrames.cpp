@@ -198,11 +198,24 @@ HZoomRect ZoomRectangle(const HZoomInput& in) {
     r = {(w.left - in.zoomAreaLeft) * scale, (w.top - in.zoomAreaTop) * scale,
          (w.right - in.zoomAreaLeft + edge) * scale, (w.bottom - in.zoomAreaTop + edge) * scale};
   }
-  // A 4:3 view shows the middle of the picture.
-  if (in.viewHeight > 0 && in.viewWidth * 480 / in.viewHeight == 400 && !in.zoomAreaActive) {
+  if (in.viewHeight <= 0 || in.viewWidth <= 0 || in.zoomAreaActive) return r;
+  // A view of half the picture's width shows the middle half of it.
+  if (in.viewWidth * 480 / in.viewHeight == 400) {
     const int32_t quarter = (r.right - r.left) / 4;
     r.left += quarter;
     r.right -= quarter;
+    return r;
+  }
+  // Any other view narrower than the rectangle shows its middle at the
+  // view's aspect: the picture's pixels are square (the same millimetres
+  // across as down), and stretching the rectangle onto the view would
+  // squeeze the anatomy sideways while everything drawn over the picture
+  // assumes it is not.
+  const int64_t width = r.right - r.left, height = r.bottom - r.top;
+  if (height > 0 && static_cast<int64_t>(in.viewWidth) * height < width * in.viewHeight) {
+    const int64_t shown = std::max<int64_t>(1, height * in.viewWidth / in.viewHeight);
+    r.left += static_cast<int32_t>((width - shown) / 2);
+    r.right = r.left + static_cast<int32_t>(shown);
   }
   return r;
 }

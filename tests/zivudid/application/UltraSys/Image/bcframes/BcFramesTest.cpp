@@ -228,11 +228,22 @@ TEST(ZoomRectangles, FromTheAreaItselfOrFromTheZoomWindow) {
   zoomed.postZoomWindow = {110, 20, 209, 139};
   HZoomInput cine = zoomed;
   cine.cine = true;
+  // The split screens' B windows beside a time-line strip.
+  HZoomInput whole;
+  whole.viewWidth = 320;
+  HZoomInput pwb = whole;
+  pwb.viewWidth = 314;
+  HZoomInput zoomedNarrow = whole;
+  zoomedNarrow.zoomed = true;
+  zoomedNarrow.stored = {200, 120, 600, 360};
   const Case cases[] = {
       {"a full view keeps its rectangle", full, {10, 20, 700, 400}},
       {"a 4:3 view shows the middle half", narrow, {10 + 172, 20, 700 - 172, 400}},
       {"area 4 zooms: the window scaled", zoomed, {20, 20, 220, 260}},
       {"cine frames take no extra row and column", cine, {20, 20, 218, 258}},
+      {"a narrower view shows the middle at its own aspect", whole, {240, 0, 560, 480}},
+      {"an odd width keeps the middle", pwb, {243, 0, 557, 480}},
+      {"a zoomed-in rectangle narrows about its middle", zoomedNarrow, {320, 120, 480, 360}},
   };
   for (const Case& c : cases) EXPECT_EQ(ZoomRectangle(c.in), c.want) << c.why;
 }

@@ -322,6 +322,57 @@ TEST_P(LivePlacement, AMovedWindowTakesThePictureAlongAndClearsWhatItLeft) {
   facade.ReleaseBImgIndex(0);
 }
 
+// The first point target straight down the middle: its extent (pixels well
+// above the speckle beside it) in a window of the given width at the left
+// of the area.
+struct Extent {
+  int32_t width = 0, height = 0;
+};
+Extent TargetExtent(const std::vector<uint32_t>& p, int32_t windowWidth) {
+  const int32_t cx = windowWidth / 2;
+  auto gray = [&](int32_t x, int32_t y) { return static_cast<int32_t>(p[static_cast<size_t>(y) * DSC_WIDTH + x] & 0xFF); };
+  int32_t peakRow = -1;
+  for (int32_t y = 24; y < DSC_HEIGHT / 2 && peakRow < 0; ++y)
+    if (gray(cx, y) > 200) peakRow = y;
+  if (peakRow < 0) return {};
+  int32_t left = cx, right = cx, top = peakRow, bottom = peakRow;
+  while (left > 0 && gray(left - 1, peakRow + 1) > 160) --left;
+  while (right + 1 < windowWidth && gray(right + 1, peakRow + 1) > 160) ++right;
+  while (top > 0 && gray(cx, top - 1) > 160) --top;
+  while (bottom + 1 < DSC_HEIGHT && gray(cx, bottom + 1) > 160) ++bottom;
+  return {right - left + 1, bottom - top + 1};
+}
+
+// A B window beside a time-line strip is narrower than the converted
+// picture: it shows the picture's middle at the same scale, so a round
+// target stays round, never the whole picture squeezed sideways.
+TEST_P(LivePlacement, ANarrowWindowShowsTheMiddleOfThePictureUnsqueezed) {
+  HImagingStarter& starter = HImagingStarter::Instance();
+  ASSERT_TRUE(starter.GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  const std::vector<uint32_t> whole = area.Next(4);
+  starter.Freeze();
+  ASSERT_FALSE(whole.empty());
+  const Extent single = TargetExtent(whole, DSC_WIDTH);
+  ASSERT_GT(single.width, 2) << "no target in the middle of the single B picture";
+  ASSERT_GT(single.height, 2);
+  // M/B and PW+B windows, and half the picture.
+  for (int32_t width : {320, 314, 400}) {
+    ASSERT_TRUE(starter.GoLive(&area, HViewRect{0, 0, width, DSC_HEIGHT}));
+    const std::vector<uint32_t> narrow = area.Next(4);
+    starter.Freeze();
+    ASSERT_FALSE(narrow.empty()) << width;
+    const Extent seen = TargetExtent(narrow, width);
+    EXPECT_EQ(seen.width, single.width) << "window " << width;
+    EXPECT_EQ(seen.height, single.height) << "window " << width;
+    const int32_t from = (DSC_WIDTH - width) / 2;
+    int64_t differing = 0;
+    for (int32_t y = 0; y < DSC_HEIGHT; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        differing += narrow[static_cast<size_t>(y) * DSC_WIDTH + x] != whole[static_cast<size_t>(y) * DSC_WIDTH + from + x];
+    EXPECT_EQ(differing, 0) << "window " << width << " is not the middle of the picture";
+  }
+}
+
 // Every change bracket of the front end stops the probe while its registers
 // go out; live, the probe scans again after a change that keeps the scan
 // mode as after one that changes it.
