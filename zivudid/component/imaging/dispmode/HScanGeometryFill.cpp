@@ -200,6 +200,14 @@ void FillColorScanGeometry(const HBCImgQueryProxy* proxy, HScanGeometry* geometr
 }
 
 void FillZivudidScanGeometry(const HBCImgQueryProxy* proxy, int32_t pwSteerDeg, HScanGeometry* geometry) {
+  // Live, the record holds no geometry (see FillScanGeometry): the Doppler
+  // line lies on the picture the scan-conversion area draws, steered.
+  if (!(proxy->GetDepthScale() > 0.0f)) {
+    FillScanGeometry(proxy, geometry);
+    geometry->SteerDeg = pwSteerDeg;
+    geometry->Trapezium = 0;
+    return;
+  }
   HScanLines lines = BLines(*proxy);
   lines.steerDeg = pwSteerDeg;
   lines.trapezium = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -432,6 +433,35 @@ TEST(ScanGeometryFill, BColourAndDopplerFillsTakeTheirOwnLines) {
   FillZivudidScanGeometry(proxy, 12, &doppler);
   EXPECT_EQ(doppler.SteerDeg, 12);
   EXPECT_EQ(doppler.LineCount, 129);
+  EXPECT_EQ(doppler.Trapezium, 0);
+}
+
+// A live image's record holds no geometry: its picture, and so the Doppler
+// line drawn over it, lies where the scan-conversion area puts it.
+TEST(ScanGeometryFill, ALiveImageTakesItsDopplerLineFromItsScanConversionArea) {
+  ResetObjectIds();
+  HDscCoefParam::GetInstance()->Reset();
+  HBCImg image(nullptr, 3737);
+  DscAreaParam& a = HDscCoefParam::GetInstance()->Area(image.GetImgIndex());
+  a.m_BGeometry = 0;
+  a.m_PixelSize = 0.16f;
+  a.m_BSampleSpacing = 0.154f;
+  a.m_BLineCount = 256;
+  a.m_BHalfSpan = 0.5f;
+  a.m_BRadius = 40.0f;
+  const HBCImgQueryProxy* proxy = image.GetQueryProxy();
+  HScanGeometry b, doppler;
+  FillScanGeometry(proxy, &b);
+  FillZivudidScanGeometry(proxy, 12, &doppler);
+  HDscCoefParam::GetInstance()->Reset();
+
+  EXPECT_FLOAT_EQ(static_cast<float>(doppler.SampleSpacing), 0.154f);
+  EXPECT_GT(doppler.PixelsPerSample, 0);
+  EXPECT_EQ(doppler.ProbeType, b.ProbeType);
+  EXPECT_EQ(doppler.LineCount, 256);
+  EXPECT_DOUBLE_EQ(doppler.SectorAngle, b.SectorAngle);
+  EXPECT_DOUBLE_EQ(doppler.RadiusOffset, b.RadiusOffset);
+  EXPECT_EQ(doppler.SteerDeg, 12);
   EXPECT_EQ(doppler.Trapezium, 0);
 }
 
