@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -413,6 +414,12 @@ void HImagingStarter::ApplyProbeGeometry() {
 }
 
 void HImagingStarter::Unfreeze() {
+  // Scanning again starts a new cine: the frames of the period before the
+  // freeze leave the channels, so that the next freeze never mixes two live
+  // periods (whose stamps need not follow each other).
+  for (const auto& [kind, channels] : {std::pair{CINE_KIND_2D, 4}, std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}})
+    for (int32_t i = 0; i < channels; ++i)
+      if (HCineMemoryAccess cine(kind, i); cine) cine->Reset();
   HVirtualMachine::GetInstance().Unfreeze();
   HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 15, 1);
 }

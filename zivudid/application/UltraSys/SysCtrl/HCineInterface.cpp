@@ -98,9 +98,8 @@ bool HCineInterface::OnFreeze() {
 }
 
 void HCineInterface::OnUnfreeze() {
-  for (int32_t i = 0; i < kCineFamilyChannels; ++i) ClearCine(HCineFamily::Bc, i);
-  for (int32_t i = 0; i < kMChannels; ++i) ClearCine(HCineFamily::M, i);
-  ClearCine(HCineFamily::Pw, 0);
+  for (auto& family : m_ranges)
+    for (auto& r : family) r = HFrozenRange{};
 }
 
 bool HCineInterface::LoadFrames(HCineFamily family, int32_t index, const std::vector<std::vector<uint8_t>>& frames) {

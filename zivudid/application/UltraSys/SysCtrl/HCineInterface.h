@@ -57,9 +57,8 @@ class HCineInterface {
 
   // Takes the frozen ranges of the B/colour, M and PW channels from the engine.
   bool OnFreeze();
-  // Scanning again starts a new cine: the frames of the period before the
-  // freeze leave the B/colour, M and PW channels, so that the next freeze
-  // never mixes two live periods (whose stamps need not follow each other).
+  // Scanning again: the frozen ranges go (the engine empties its channels
+  // when it starts the new live period).
   void OnUnfreeze();
   // A loaded file's frames take the place of what the engine channel held
   // (the engine is frozen), and the frozen range becomes theirs. False, the
