@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/AppMailQueue.h"
@@ -274,6 +276,14 @@ TEST_F(CineStep, LoadingASavedCineShowsTheSavedFrameAndStepsThroughTheFile) {
   HImagingStarter::Instance().Unfreeze();
   ASSERT_FALSE(area.Next(frames + 2).empty()) << "no live picture came";
   HImagingStarter::Instance().Freeze();
+  // A user opens a file long after the freeze: let the stopping engine hand
+  // over what it still had before the file's frames go in.
+  for (int32_t still = 0, last = -1, tries = 0; still < 3 && tries < 40; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int32_t now = HImagingStarter::Instance().FramesStored2d();
+    still = now == last ? still + 1 : 0;
+    last = now;
+  }
   HCineInterface::GetInstance().OnFreeze();
 
   ReviewLoader target(image.get());
