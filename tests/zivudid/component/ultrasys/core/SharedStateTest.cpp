@@ -251,8 +251,8 @@ TEST(ImageFileParams, BlocksPerCell) {
   t.SetBlock(a, 4, 1, 0);
   t.SetBlock(a + 1, 3, 1, 0);
   EXPECT_EQ(t.GetBlockSize(0, 1), 3);
-  uint8_t out[3];
-  t.CopyBlock(out, 1, 0);
+  const std::vector<uint8_t> out = t.Block(0, 1);
+  ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0], 2);
   t.SetBlock(a, 4, 9, 0);  // outside the table: nothing
   EXPECT_EQ(t.GetBlockSize(0, 9), 0);

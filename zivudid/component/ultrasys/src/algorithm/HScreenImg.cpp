@@ -78,10 +78,3 @@ std::vector<uint8_t> HImgFilePara::Block(int32_t row, int32_t column) const {
   const std::lock_guard<std::mutex> guard(m_lock);
   return m_blocks[row][column];
 }
-
-void HImgFilePara::CopyBlock(void* destination, int32_t column, int32_t row) const {
-  if (!ValidCell(row, column) || !destination) return;
-  const std::lock_guard<std::mutex> guard(m_lock);
-  const std::vector<uint8_t>& block = m_blocks[row][column];
-  if (!block.empty()) std::memcpy(destination, block.data(), block.size());
-}

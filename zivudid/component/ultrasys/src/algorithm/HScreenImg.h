@@ -83,9 +83,8 @@ class HImgFilePara {
   virtual ~HImgFilePara() = default;
   void SetBlock(const void* data, int32_t size, int32_t column, int32_t row);
   int32_t GetBlockSize(int32_t row, int32_t column) const;
-  // Copies as many bytes as GetBlockSize gave (a block set in between may
-  // have another size: use Block to take size and bytes at once).
-  void CopyBlock(void* destination, int32_t column, int32_t row) const;
+  // Size and bytes taken at once: a block set in between cannot make a copy
+  // overrun its destination.
   std::vector<uint8_t> Block(int32_t row, int32_t column) const;
 
  private:
