@@ -154,6 +154,30 @@ TEST_F(TimeLine, EachMLineBecomesAColumnOfTheAreaHeight) {
   EXPECT_EQ(algm.ColumnBuffer()[1], 0u);
 }
 
+// The strip spreads the samples that the displayed depth covers over its
+// rows, as many as the front end says there are; a length set in between
+// holds until the front end's changes again.
+TEST_F(TimeLine, TheStripShowsTheSamplesOfTheDisplayedDepth) {
+  HMImgAlgm algm;
+  // Each sample is half its index: the bottom row tells which sample it
+  // shows.
+  const auto line = MLine([](int32_t k) { return static_cast<uint8_t>(k / 2); });
+  const HImgRect rect{0, 0, 10, 480};
+  auto bottom = [&] {
+    EXPECT_TRUE(algm.LineToColumn(line.data(), rect, 0));
+    return static_cast<int32_t>(algm.ColumnBuffer()[479] & 0xFF);
+  };
+  EXPECT_EQ(bottom(), 255) << "all 512 samples while the front end has said nothing";
+  HFeImgParam::GetInstance().m_M.DisplayDotCount = 256;
+  EXPECT_EQ(bottom(), 127);
+  HMImgAlgm::HDisplay d = algm.Display();
+  d.lineLength = 100;
+  algm.SetDisplay(d);
+  EXPECT_EQ(bottom(), 49) << "a length set since holds, on the same rows";
+  HFeImgParam::GetInstance().m_M.DisplayDotCount = 400;
+  EXPECT_EQ(bottom(), 199);
+}
+
 TEST_F(TimeLine, MLinesWaitInTheLineBufferUntilTaken) {
   HMImgAlgm algm;
   algm.Start(8);

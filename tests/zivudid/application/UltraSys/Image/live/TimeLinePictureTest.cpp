@@ -24,6 +24,7 @@
 #include "support/ConvexBScan.h"
 #include "support/ImageArea.h"
 #include "support/SimImaging.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDTraceDetector.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
@@ -161,15 +162,16 @@ class TimeLinePicture : public WidgetHarness {
 
 // M/B: the wall of the simulated heart moves through the M line, so the
 // brightest row of the trace changes from column to column; exactly the
-// lines made are drawn, the rest of the strip stays black.
+// lines made are drawn, the rest of the strip stays black. The depth axis
+// beside the strip reads the relaxed wall at its depth.
 TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   constexpr int32_t kStripBottom = kStripTop + 400;
   const int32_t sn = HBaseImgParam::GetInstance()->GetCurMSn();
-  // The M image places the strip; its line of 512 samples 0.2 mm apart
-  // fills the strip's 400 rows.
+  // The M image places the strip; the displayed depth fills its 400 rows.
   HMImg m(nullptr);
   HMImgParaRec rec;
-  rec.depthValue = 512 * 0.2f / 10;
+  const float depthMm = HFeParamCalc::GetInstance()->DisplayDepthMm();
+  rec.depthValue = depthMm / 10;
   rec.sweepSpeed = 1;
   m.ApplyParaRec(rec);
   m.SetDisplayScale(400.0f / 480);
@@ -218,7 +220,23 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   const HAxisScale& depth = view->GetAxis()->GetValueAxis()->GetScale();
   ASSERT_FALSE(depth.ticks.empty());
   EXPECT_EQ(depth.ticks.front().pixel, kStripTop);
-  EXPECT_NEAR(depth.pixelsPerUnit, 400 / 10.24, 0.01);
+  EXPECT_NEAR(depth.pixelsPerUnit, 4000 / depthMm, 0.01);
+  // The wall stands relaxed most of each beat: the commonest brightest row
+  // near it across the columns is where the axis puts its depth.
+  const double relaxedMm = HSimPhantom(1).WallDepthMm(0.5 * 800);
+  auto rowOf = [&](double mm) { return kStripTop + mm / 10 * depth.pixelsPerUnit; };
+  std::vector<int32_t> wall;
+  for (int32_t x = 0; x < kLines; ++x) {
+    const auto from = static_cast<int32_t>(rowOf(relaxedMm - 10)), to = static_cast<int32_t>(rowOf(relaxedMm + 6));
+    int32_t best = from;
+    for (int32_t y = from; y < to; ++y)
+      if ((frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF) >
+          (frame[static_cast<size_t>(best) * kScreenWidth + kStripLeft + x] & 0xFF))
+        best = y;
+    wall.push_back(best);
+  }
+  std::nth_element(wall.begin(), wall.begin() + kLines / 2, wall.end());
+  EXPECT_NEAR(wall[kLines / 2], rowOf(relaxedMm), 1.5);
   ExpectGoldenFrame(Golden("convex_mb"), Composed(), kScreenWidth, kScreenHeight);
 }
 
@@ -233,7 +251,7 @@ TEST_F(TimeLinePicture, DualMBScrollsTheTraceOfTheRunningPairOnItsSide) {
   HMImg first(nullptr), second(nullptr, HMImg::kSecondObjectId);
   HMImg* traces[] = {&first, &second};
   HMImgParaRec rec;
-  rec.depthValue = 512 * 0.2f / 10;
+  rec.depthValue = HFeParamCalc::GetInstance()->DisplayDepthMm() / 10;
   rec.sweepSpeed = 1;
   for (int32_t p = 0; p < 2; ++p) {
     traces[p]->ApplyParaRec(rec);
