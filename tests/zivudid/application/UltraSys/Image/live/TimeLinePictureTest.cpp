@@ -193,15 +193,20 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   EXPECT_EQ(LinesKept(CINE_KIND_M, sn), kLines);
   const std::vector<uint32_t> frame = ScreenArea::Layer();
 
-  std::vector<int32_t> brightest;
-  for (int32_t x = 0; x < kLines; ++x) {
-    int32_t best = kStripTop;
-    for (int32_t y = kStripTop; y < kStripBottom; ++y)
-      if ((frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF) >
-          (frame[static_cast<size_t>(best) * kScreenWidth + kStripLeft + x] & 0xFF))
-        best = y;
-    brightest.push_back(best);
-  }
+  // Of each column of the trace, the brightest row between two rows.
+  auto brightestRows = [&](int32_t from, int32_t to) {
+    std::vector<int32_t> rows;
+    for (int32_t x = 0; x < kLines; ++x) {
+      int32_t best = from;
+      for (int32_t y = from; y < to; ++y)
+        if ((frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF) >
+            (frame[static_cast<size_t>(best) * kScreenWidth + kStripLeft + x] & 0xFF))
+          best = y;
+      rows.push_back(best);
+    }
+    return rows;
+  };
+  const std::vector<int32_t> brightest = brightestRows(kStripTop, kStripBottom);
   EXPECT_GT(*std::max_element(brightest.begin(), brightest.end()) - *std::min_element(brightest.begin(), brightest.end()),
             4)
       << "the trace does not move";
@@ -223,20 +228,11 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   EXPECT_NEAR(depth.pixelsPerUnit, 4000 / depthMm, 0.01);
   // The wall stands relaxed most of each beat: the commonest brightest row
   // near it across the columns is where the axis puts its depth.
-  const double relaxedMm = HSimPhantom(1).WallDepthMm(0.5 * 800);
-  auto rowOf = [&](double mm) { return kStripTop + mm / 10 * depth.pixelsPerUnit; };
-  std::vector<int32_t> wall;
-  for (int32_t x = 0; x < kLines; ++x) {
-    const auto from = static_cast<int32_t>(rowOf(relaxedMm - 10)), to = static_cast<int32_t>(rowOf(relaxedMm + 6));
-    int32_t best = from;
-    for (int32_t y = from; y < to; ++y)
-      if ((frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF) >
-          (frame[static_cast<size_t>(best) * kScreenWidth + kStripLeft + x] & 0xFF))
-        best = y;
-    wall.push_back(best);
-  }
+  const double relaxedMm = HSimPhantom(1).WallDepthMm(0.5 * HSimHeart{}.periodMs);
+  auto rowOf = [&](double mm) { return static_cast<int32_t>(kStripTop + mm / 10 * depth.pixelsPerUnit); };
+  std::vector<int32_t> wall = brightestRows(rowOf(relaxedMm - 10), rowOf(relaxedMm + 6));
   std::nth_element(wall.begin(), wall.begin() + kLines / 2, wall.end());
-  EXPECT_NEAR(wall[kLines / 2], rowOf(relaxedMm), 1.5);
+  EXPECT_NEAR(wall[kLines / 2], kStripTop + relaxedMm / 10 * depth.pixelsPerUnit, 1.5);
   ExpectGoldenFrame(Golden("convex_mb"), Composed(), kScreenWidth, kScreenHeight);
 }
 
