@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDSoundOutput.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBeRecords.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -261,9 +262,17 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
   }
   const auto halfBand = static_cast<int32_t>(std::lround(m_block.trace.band * 128.0f));
   m_detector.Detect(power, halfBand, m_trace);
-  if (m_autoOptimise)
+  // Only live lines measure the spectrum as it is now.
+  if (m_autoOptimise && !m_replayLine) {
     m_teq.AddLine(power, m_trace.value[HDTraceRecord::kUpperPeak], m_trace.value[HDTraceRecord::kLowerPeak],
                   m_block.baseLine, halfBand);
+    if (m_teq.Lines() >= kOptimiseLines) {
+      m_autoOptimise = false;
+      m_teq.Evaluate(1.0f, m_block.baseLine, HDSpecTeqProcess::DefaultParams());
+      HSpecOptimiseBox::GetInstance().Put(m_teq.LastResult());
+      if (HRealDevice* device = HRealDevice::GetInstance()) device->ReportOptimised();
+    }
+  }
   uint8_t bytes[kBins];
   Compress(smooth, window, bytes);
   uint8_t values[kMaxColumn];
@@ -308,6 +317,11 @@ void HDImgPostprocAlgm::RunOptimisation(int32_t kind, float scale, HDSpecTeqProc
     m_teq.EvaluateScale(scale, m_block.baseLine, params);
   else if (kind == 1)
     m_teq.EvaluateGain(params);
+}
+
+void HDImgPostprocAlgm::SetOptimiseSwitch(bool on) {
+  m_teq.Clear();
+  m_autoOptimise = on;
 }
 
 void HDImgPostprocAlgm::WarmUpColumn(const uint8_t* line, const HImgRect& rect, int32_t serial) {

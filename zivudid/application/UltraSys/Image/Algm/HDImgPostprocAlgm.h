@@ -99,6 +99,14 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   void SetAutoOptimise(bool on) { m_autoOptimise = on; }
   void RunOptimisation(int32_t kind, float scale, HDSpecTeqProcess::Params params, int32_t k);
   const HDSpecTeqProcess& Optimiser() const { return m_teq; }
+  // The one-key optimisation's measurement: switched on, a fresh collection
+  // starts; once it holds kOptimiseLines lines (a second of spectrum at the
+  // usual 10 ms a line) it is evaluated against the current scale and base
+  // line, the proposal goes into the optimisation box, the device reports
+  // it and the collection stops.
+  static constexpr int32_t kOptimiseLines = 100;
+  void SetOptimiseSwitch(bool on) override;
+  bool IsOptimising() const { return m_autoOptimise; }
 
   // The record's two sound channels go to the sound output, at the Zivudid
   // sample rate the pre-processing set.

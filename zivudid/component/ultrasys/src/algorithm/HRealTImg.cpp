@@ -73,6 +73,7 @@ void HRealPWImg::Halt() {
 
 int32_t HRealPWImg::OnRequest(uint32_t message, intptr_t param) {
   if (message == 1058 && param == 0) Halt();
+  if (message == 1062 && m_post) m_post->SetOptimiseSwitch(param != 0);
   // The area moved or changed size: its columns start over at the left edge
   // and within its new width.
   if (message == 1035 && m_post) {
