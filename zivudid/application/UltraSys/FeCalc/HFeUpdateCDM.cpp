@@ -258,7 +258,10 @@ bool HFeParamCalc::ScalePwPrfBy(float ratio) {
     if (!CalcZivudidTerms(i, t)) return false;
     const float prf = std::min(t.fDepth, t.fScale);
     // The PRF rises with the level until the gate depth holds it.
-    if (prf > best) best = prf, level = i;
+    if (prf > best) {
+      best = prf;
+      level = i;
+    }
     if (prf >= wanted * 0.999f) break;
   }
   if (level < 0) return false;

@@ -14,6 +14,7 @@
 
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
 #include "support/FakeClock.h"
+#include "support/MemoryCine.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
@@ -156,14 +157,7 @@ class PwReplaySound : public PwSound {
     PwSound::SetUp();
     HImgFactory::Install(&factory);
     HBeImgParam::ResetTimeLineRecords();
-    cine.resize(static_cast<size_t>(kLines) * HSpectralLine::kBytes);
-    HRealCinePartitionDesc d;
-    d.kind = CINE_KIND_PW;
-    d.storage = CINE_STORAGE_MEMORY;
-    d.totalBytes = static_cast<int64_t>(cine.size());
-    d.frameSize = HSpectralLine::kBytes;
-    d.block = cine.data();
-    ASSERT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
+    ASSERT_TRUE(CreateMemoryCine(cine, CINE_KIND_PW, 0, HSpectralLine::kBytes, kLines));
     Run([](const uint8_t* record) {
       HCineMemoryAccess memory(CINE_KIND_PW, 0);
       memory->WriteFrame(record, HSpectralLine::kBytes, -1);
