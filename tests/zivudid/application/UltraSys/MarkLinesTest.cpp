@@ -21,6 +21,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -268,6 +269,10 @@ TEST_F(MarkLines, TheOptimisationKeyEqualisesBAndAppliesTheMeasuredPwProposal) {
   EXPECT_NE(sender.SendMail(3701, 24477, 9, 0), pwTeq) << "the PW switch, not the B one";
   EXPECT_EQ(sender.SendMail(3697, 24476, 9, 0), bTeq);
   EXPECT_GE(views.heard, 1);
+  // The live measurement the key started stops here, so that only the
+  // proposals below are applied.
+  HRealImgCmd::GetInstance().SetZivudidSwitch(false);
+  HSpecOptimiseBox::GetInstance().Clear();
 
   const auto* pw = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
   ASSERT_NE(pw, nullptr);
