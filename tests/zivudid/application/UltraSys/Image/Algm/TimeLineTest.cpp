@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/MemoryCine.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
@@ -31,14 +32,7 @@ class TimeLine : public ::testing::Test {
   }
   // An M cine of lines whose samples all carry the line's number.
   HRealCinePartition* MCine(int32_t lines) {
-    block.assign(static_cast<size_t>(200) * HMImgAlgm::kLineBytes, 0);
-    HRealCinePartitionDesc d;
-    d.kind = CINE_KIND_M;
-    d.storage = CINE_STORAGE_MEMORY;
-    d.totalBytes = static_cast<int64_t>(block.size());
-    d.frameSize = HMImgAlgm::kLineBytes;
-    d.block = block.data();
-    EXPECT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
+    EXPECT_TRUE(CreateMemoryCine(block, CINE_KIND_M, 0, HMImgAlgm::kLineBytes, 200));
     HRealCinePartition* cine = HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_M, 0);
     for (int32_t n = 0; n < lines; ++n) {
       const auto line = MLine([&](int32_t) { return static_cast<uint8_t>(n + 1); });
