@@ -795,6 +795,16 @@ class FileReview : public ImagingRoot {
     ASSERT_TRUE(container);
     ASSERT_TRUE(HOwnFile::Save("D:\\Exam", path, true, 0, first, last, *container, HOwnFileAppData{}));
   }
+  // An M/B cine as the engine records it, three B frames (stamps 21-23,
+  // saved at the second) and four M lines (31-34, saved at the third),
+  // stored with the display code.
+  void WriteMBCine(const char* path, int32_t displayCode) {
+    drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}));
+    const auto container = CineContainer({displayCode, 3, 2, 4, 3, {}});
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+    ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+  }
   // Scanning again: the engine's B cine holds new frames.
   static void ScanNewFrames() {
     HCineMemoryAccess channel(CINE_KIND_2D, 0);
@@ -887,11 +897,7 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
 TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
   cine.Add(0, 16, {}, CINE_KIND_M);
   const char* path = "D:\\Exam\\MB.MFR";
-  drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}));
-  const auto container = CineContainer({0x2001, 3, 2, 4, 3, {}});
-  ASSERT_TRUE(container);
-  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
-  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+  ASSERT_NO_FATAL_FAILURE(WriteMBCine(path, 0x2001));
 
   ASSERT_TRUE(handler.LoadFile(path));
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x2001);
@@ -904,6 +910,28 @@ TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
   ASSERT_EQ(lines.count, 4);
   EXPECT_EQ(lines.frames[3].stamp, 34);
   EXPECT_EQ(StampAt(3), 23);
+}
+
+// A dual M/B file comes back in its pairs; "2B" then starts no second pair,
+// since that pair would scan and end the file's review.
+TEST_F(FileReview, ADualMBFileIsReviewedInItsPairsAndNotSplitAnew) {
+  cine.Add(0, 16, {}, CINE_KIND_M);
+  auto mode = [this] { return Mail(3803, 25048, 0, 0); };
+  PressKey(53270);
+  PressKey(53252);
+  ASSERT_EQ(mode(), 0xC002);
+  const char* path = "D:\\Exam\\DUAL.MFR";
+  ASSERT_NO_FATAL_FAILURE(WriteMBCine(path, 0xC009));
+
+  ASSERT_TRUE(handler.LoadFile(path));
+  EXPECT_EQ(mode(), 0xC009);
+  auto* m = dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetMImage()->GetCinePlayer());
+  ASSERT_TRUE(m);
+  EXPECT_EQ(std::pair(m->GetLast(), m->GetCurrent()), std::pair(4, 3));
+  PressKey(53252);
+  EXPECT_EQ(mode(), 0xC009) << "no second pair starts";
+  EXPECT_TRUE(root->IsReviewing());
+  EXPECT_NE(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "frozen";
 }
 
 // A layout this system does not have leaves the current one.
