@@ -393,12 +393,13 @@ TEST_F(ImagingRoot, TheMemoryDumpKeyWritesTheFpgaMemoryAndTheRegisterSnapshots) 
   struct Dump {
     const char* prefix;
     uint32_t size;
-    uint32_t second;
+    uint32_t header[2];
   };
-  const Dump dumps[] = {{"FPGARam", 0x200000, 0},
-                        {"ScanCtrlMem_", 0x8000, 0x8000},
-                        {"UnRealReg_", 0x140, 0x140},
-                        {"UnRealMem_", 0x15C00, 0x15C00}};
+  const auto scanMode = static_cast<uint32_t>(GetFeRegImage().GetScanMode());
+  const Dump dumps[] = {{"FPGARam", 0x200000, {0x200000, 0}},
+                        {"ScanCtrlMem_", 0x8000, {scanMode, 0x8000}},
+                        {"UnRealReg_", 0x140, {0, 0x140}},
+                        {"UnRealMem_", 0x15C00, {0, 0x15C00}}};
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(drives.Host("C:\\")))
     names.push_back(entry.path().filename().string());
@@ -412,8 +413,8 @@ TEST_F(ImagingRoot, TheMemoryDumpKeyWritesTheFpgaMemoryAndTheRegisterSnapshots) 
     const std::string bytes = drives.ReadFile("C:\\" + *name);
     ASSERT_EQ(bytes.size(), 8 + d.size);
     const auto* head = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (&d == &dumps[0]) EXPECT_EQ(GetLE32(head), 0x200000u);
-    EXPECT_EQ(GetLE32(head + 4), d.second);
+    EXPECT_EQ(GetLE32(head), d.header[0]);
+    EXPECT_EQ(GetLE32(head + 4), d.header[1]);
   }
   EXPECT_EQ(GetFeRegImage().Ctrl(HFeMemoryDump::kGatherWord), 0x10000u) << "the gather bit is cleared again";
   EXPECT_EQ(HBackboneDev::Instance().RunModeWord() & 7u, 5u) << "the front end runs again";

@@ -133,7 +133,7 @@ void HImagingStarter::MakeCineMemories() {
   // record, its place in the active list, its scanned frames' cine (by its
   // serial number) and its display cine.
   const int32_t areas[kBAreas] = {kLiveArea, kSecondArea};
-  HBaseImgParam::GetInstance()->SetActiveAreas(areas, kBAreas);
+  HBaseImgParam::GetInstance()->SetActiveAreas(areas, 1);
   for (int32_t area : areas) {
     const int32_t sn = HBaseImgParam::GetBcSn(area);
     if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area)) {
@@ -363,6 +363,9 @@ bool HImagingStarter::PlaceSecondPicture() {
     before = R->imageRect;
     if (wasShown == shown && (!shown || R->imageRect == window)) return false;
     R->active = shown;
+    // Only a shown area is in the engine's active list.
+    const int32_t areas[kBAreas] = {kLiveArea, kSecondArea};
+    HBaseImgParam::GetInstance()->SetActiveAreas(areas, shown ? kBAreas : 1);
     if (shown) {
       R->imageRect = window;
       HDscCoefParam::GetInstance()->SetChanged(kSecondArea, true);
