@@ -372,6 +372,11 @@ bool HImagingStarter::PlaceSecondPicture() {
       HDscCoefParam::GetInstance()->SetDirty(kSecondArea, true);
     }
   }
+  // Scanned frames never go to an area that is not shown: with the second
+  // area gone they come to the first again, whichever image is current.
+  HBaseImgParam* base = HBaseImgParam::GetInstance();
+  if (!shown && base->GetCurBcSn() == HBaseImgParam::GetBcSn(kSecondArea))
+    base->SetCurBcSn(HBaseImgParam::GetBcSn(kLiveArea));
   // Its last picture leaves the screen with it, except where the first
   // area's picture lies now.
   if (wasShown && m_placedOnce) {

@@ -326,7 +326,8 @@ TEST_P(LivePlacement, AMovedWindowTakesThePictureAlongAndClearsWhatItLeft) {
 // The dual displays: each pair's B image has an engine area of its own in
 // its own window. The scanned frames go to the area of the current image;
 // the other keeps the last picture it was given. When the second image
-// leaves the screen, its area stops and its picture is cleared.
+// leaves the screen, its area stops, its picture is cleared and the frames
+// go to the first area again.
 TEST_P(LivePlacement, EachPairOfADualDisplayShowsItsPictureInItsWindow) {
   HDscParamFacade& facade = *HDscParamFacade::GetInstance();
   ASSERT_EQ(facade.AllocBImgIndex(), 0);
@@ -378,6 +379,7 @@ TEST_P(LivePlacement, EachPairOfADualDisplayShowsItsPictureInItsWindow) {
   facade.SetBImageActive(1, false);
   HImagingStarter::Instance().FollowBWindow();
   EXPECT_FALSE(second->active);
+  EXPECT_EQ(base.GetCurBcSn(), HBaseImgParam::GetBcSn(0)) << "the frames come to the shown area again";
   const std::vector<uint32_t> after = area.Pixels();
   EXPECT_EQ(mean(after, windows[1]), 0.0);
   EXPECT_EQ(window(after, windows[0]), window(left, windows[0]));
