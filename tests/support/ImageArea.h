@@ -63,6 +63,11 @@ class ImageArea : public HImgDisplayTarget {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_pixels;
   }
+  // The pixels as they are now.
+  std::vector<uint32_t> Pixels() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_pixels;
+  }
 
  private:
   std::mutex m_lock;

@@ -1,7 +1,9 @@
 // The mode keys of the PC keyboard in the whole running program on the
 // simulated probe: PW shows the B side of PW+B with the live picture moved
 // into its B window and still scanning, Update starts the spectrum, whose
-// lines keep coming, and the B key gives the whole B window back.
+// lines keep coming, and the B key gives the whole B window back; "2B" in
+// M/B splits the screen into two pairs, each with its B picture in its own
+// window.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -32,14 +34,25 @@ class ModeKeysLive : public AppFixture {
     Pump();
   }
   // The screen rectangle of a window given by its layout keys.
-  static HViewRect LayoutWindow(const std::string& stem) {
+  // A side's keys end in the side's suffix ("_L", "_R").
+  static HViewRect LayoutWindow(const std::string& stem, const std::string& side = "") {
     const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
-    const int32_t x = l.GetValue((stem + "StartX").c_str()), y = l.GetValue((stem + "StartY").c_str());
-    return HViewRect{x, y, x + l.GetValue((stem + "Width").c_str()), y + l.GetValue((stem + "Height").c_str())};
+    auto value = [&](const char* what) { return l.GetValue((stem + what + side).c_str()); };
+    const int32_t x = value("StartX"), y = value("StartY");
+    return HViewRect{x, y, x + value("Width"), y + value("Height")};
   }
-  static HViewRect LivePicture() {
+  static HViewRect LivePicture(int32_t area = 0) {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
-    return HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+    return HBeImgParam::GetInstance()->GetRecord(area)->imageRect;
+  }
+  static bool AreaShown(int32_t area) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(area)->active;
+  }
+  // The pictures the area's display cine was given so far.
+  static int32_t AreaFrames(int32_t area) {
+    HCineMemoryAccess cine(CINE_KIND_2D, area);
+    return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
   }
   static int32_t PwLines() {
     HCineMemoryAccess cine(CINE_KIND_PW, 0);
@@ -75,6 +88,35 @@ TEST_F(ModeKeysLive, PwThenUpdateRunsTheSpectrumBesideTheLiveBAndBReturns) {
   EXPECT_TRUE(Eventually([&] { return PwLines() > lines + 10; })) << "no spectral lines come";
   Key(SDLK_F1);
   EXPECT_EQ(Mode(), 0x1101) << "B: back to the single B picture";
+  EXPECT_EQ(LivePicture(), whole);
+}
+
+// F2 gives M/B, "2B" the two M/B pairs: the left B picture scans in its
+// window and the right one waits in its own; "2B" again hands the scanning
+// to the right picture while the left one stands; B leaves for the single
+// B picture and the right picture's area stops.
+TEST_F(ModeKeysLive, DualMBScansEachPairsBPictureInItsOwnWindow) {
+  Pump();
+  const HViewRect whole = LivePicture();
+  Key(SDLK_F2);
+  ASSERT_EQ(Mode(), 0x2001);
+  HObject dualKey;
+  dualKey.SendMail(3803, 25038, 0, 0);
+  Pump();
+  ASSERT_EQ(Mode(), 0xC002);
+  EXPECT_EQ(LivePicture(0), LayoutWindow("DualMBUp11Win", "_L"));
+  EXPECT_TRUE(AreaShown(1));
+  EXPECT_EQ(LivePicture(1), LayoutWindow("DualMBUp11Win", "_R"));
+  const int32_t left = AreaFrames(0);
+  EXPECT_TRUE(Eventually([&] { return AreaFrames(0) > left + 2; })) << "the left picture stands still";
+  EXPECT_EQ(AreaFrames(1), 0) << "the right picture waits";
+  dualKey.SendMail(3803, 25038, 0, 0);
+  Pump();
+  ASSERT_EQ(Mode(), 0xC005);
+  EXPECT_TRUE(Eventually([&] { return AreaFrames(1) > 2; })) << "the right picture does not scan";
+  Key(SDLK_F1);
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_FALSE(AreaShown(1));
   EXPECT_EQ(LivePicture(), whole);
 }
 

@@ -188,6 +188,11 @@ class HFeRegImage {
     if (n >= 0 && n < kBlocks) m_blocks[n].dirty = 1;
   }
   uint32_t* ScanRam() { return m_storage.data(); }
+  const uint32_t* ScanRam() const { return m_storage.data(); }
+  // The table stretches after the control words, one after another as the
+  // image keeps them (block 3 first); kTableWords of them.
+  const uint32_t* TableMemory() const { return m_storage.data() + kBlock1Start + kControlWords; }
+  static constexpr size_t TableWords() { return StorageWords() - kBlock1Start - kControlWords; }
 
   // The colour conversion bits (kColourOneByte, kColourHalved) and the
   // scan converter's row sampling live apart from the tables: the words
@@ -337,7 +342,7 @@ class HFeRegImage {
     SetCtrlField(static_cast<int32_t>(byteOffset / 4), (byteOffset & 2) ? 16 : 0, 16, value);
   }
 
-  static size_t StorageWords() {
+  static constexpr size_t StorageWords() {
     size_t n = kBlock1Start + kControlWords;
     for (const Layout& l : kStretches) n += l.words;
     return n;

@@ -5,7 +5,9 @@
 // and the names of stored images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -18,7 +20,10 @@
 #include "support/SimUsbProbeSession.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeMemoryDump.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -37,12 +42,14 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -328,6 +335,91 @@ TEST_F(ImagingRoot, TheUpdateKeySwapsTheSidesOfPwBAndTheBKeyLeavesIt) {
   EXPECT_EQ(mode(), 0x4004);
 }
 
+// The mode keys that reach the mode-key controller wait while the volume
+// channels in use leave no room for their mode: M for either channel,
+// colour and power for the second; the same key with the channels free
+// changes what the screen shows.
+TEST_F(ImagingRoot, TheModeKeyControllerDropsKeysTheVolumeChannelsLeaveNoRoomFor) {
+  constexpr int32_t kModeKeys = 3804;
+  struct Case {
+    const char* name;
+    int32_t mail;
+    HFeImgMode busy;
+  };
+  const Case cases[] = {{"M, first channel", 25040, FE_IMG_VOL1},
+                        {"M, second channel", 25040, FE_IMG_VOL2},
+                        {"colour", 25043, FE_IMG_VOL2},
+                        {"power", 25044, FE_IMG_VOL2}};
+  // What the screen shows: the display mode, the scan mode and whether a
+  // cursor is up.
+  auto shown = [this] {
+    return std::array<intptr_t, 3>{Mail(HDispModeContext::kObjectId, 25048, 0, 0), GetFeParaInfo().CurScanMode,
+                                   Mail(3825, 25090, 0, 0)};
+  };
+  HFeImgParam& channels = HFeImgParam::GetInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PressKey(HModeKeyCtrl::kBItem);
+    const auto before = shown();
+    ASSERT_EQ(before[0], HDispModeContext::kB1);
+    channels.EnableMode(c.busy);
+    Mail(kModeKeys, c.mail, 0, 0);
+    EXPECT_EQ(shown(), before) << "dropped while the channel is in use";
+    channels.DisableMode(c.busy);
+    Mail(kModeKeys, c.mail, 0, 0);
+    EXPECT_NE(shown(), before) << "taken with the channels free";
+  }
+}
+
+// The tissue key goes on only for a probe that allows CW (the phased
+// array); the slotted linear probe does not.
+TEST_F(ImagingRoot, TheModeKeyControllerPassesTheTissueKeyOnlyForACwProbe) {
+  ASSERT_NE(PodGetProbeType(), 2);
+  uint8_t values[16] = {};
+  Mail(3668, 24440, 9, reinterpret_cast<intptr_t>(values));
+  const std::vector<uint8_t> before(values, values + sizeof values);
+  Mail(3804, 25146, 0, 0);
+  Mail(3668, 24440, 9, reinterpret_cast<intptr_t>(values));
+  EXPECT_EQ(std::vector<uint8_t>(values, values + sizeof values), before);
+}
+
+// The memory-dump key stops the front end, gathers its memory, writes the
+// gathered 2 MB and the register image's three snapshots, and leaves the
+// front end running with the gather bit cleared.
+TEST_F(ImagingRoot, TheMemoryDumpKeyWritesTheFpgaMemoryAndTheRegisterSnapshots) {
+  TempRoot drives;
+  GetFeRegImage().SetCtrl(HFeMemoryDump::kGatherWord, 0x10000);
+  Mail(3804, HModeKeyCtrl::kMemoryDump, 0, 0);
+  struct Dump {
+    const char* prefix;
+    uint32_t size;
+    uint32_t header[2];
+  };
+  const auto scanMode = static_cast<uint32_t>(GetFeRegImage().GetScanMode());
+  const Dump dumps[] = {{"FPGARam", 0x200000, {0x200000, 0}},
+                        {"ScanCtrlMem_", 0x8000, {scanMode, 0x8000}},
+                        {"UnRealReg_", 0x140, {0, 0x140}},
+                        {"UnRealMem_", 0x15C00, {0, 0x15C00}}};
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(drives.Host("C:\\")))
+    names.push_back(entry.path().filename().string());
+  ASSERT_EQ(names.size(), std::size(dumps));
+  for (const Dump& d : dumps) {
+    SCOPED_TRACE(d.prefix);
+    const auto name = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+      return n.rfind(d.prefix, 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".dat") == 0;
+    });
+    ASSERT_NE(name, names.end());
+    const std::string bytes = drives.ReadFile("C:\\" + *name);
+    ASSERT_EQ(bytes.size(), 8 + d.size);
+    const auto* head = reinterpret_cast<const uint8_t*>(bytes.data());
+    EXPECT_EQ(GetLE32(head), d.header[0]);
+    EXPECT_EQ(GetLE32(head + 4), d.header[1]);
+  }
+  EXPECT_EQ(GetFeRegImage().Ctrl(HFeMemoryDump::kGatherWord), 0x10000u) << "the gather bit is cleared again";
+  EXPECT_EQ(HBackboneDev::Instance().RunModeWord() & 7u, 5u) << "the front end runs again";
+}
+
 // "2B" in live M/B splits the display into two M/B pairs: the second trace
 // is the back end's second M image, and the pair the key hands over to is
 // the one whose record the engine's M lines go to. Freeze and unfreeze stay
@@ -366,6 +458,63 @@ TEST_F(ImagingRoot, TheDualKeyOfMBHandsTheTraceToTheOtherPair) {
   EXPECT_EQ(mode(), HDispModeContext::kB1);
   EXPECT_EQ(uiCenter.Count(UI_MAIL_PUSH_MASK), uiCenter.Count(UI_MAIL_POP_MASK)) << "every mask given back";
   HBaseImgParam::ResetForTests();
+}
+
+// Each pair of dual M/B shows its own B picture: the back end's second B
+// image sits in B slot 1 and is shown beside the first; the pair that runs
+// has its B image current, so its engine record takes the scanned frames.
+TEST_F(ImagingRoot, EachDualMBPairShowsItsOwnBImage) {
+  HDispModeRes* res = root->GetDispModeContext()->GetRes();
+  HBackendControllers* backend = root->GetBackendControllers();
+  HBCImg* images[] = {backend->GetBImage(), backend->GetSecondBImage()};
+  ASSERT_NE(images[1], nullptr);
+  EXPECT_EQ(images[1]->GetObjectId(), 3738);
+  EXPECT_EQ(res->GetBImg(1)->GetImage(), images[1]);
+  HBaseImgParam::ResetForTests();
+  const int32_t records[] = {HBaseImgParam::AddBcParam(), HBaseImgParam::AddBcParam()};
+  PressKey(53270);
+  PressKey(53252);
+  ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0xC002);
+  for (HBCImg* image : images) EXPECT_TRUE(image->IsActive()) << image->GetObjectId() << " shown";
+  EXPECT_EQ(HBaseImgParam::GetInstance()->GetCurBcSn(), records[0]);
+  PressKey(53252);
+  ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0xC005);
+  EXPECT_TRUE(images[1]->IsLive());
+  EXPECT_FALSE(images[0]->IsLive()) << "the left picture stands";
+  EXPECT_EQ(HBaseImgParam::GetInstance()->GetCurBcSn(), records[1]) << "the right picture takes the frames";
+  PressKey(53252);
+  EXPECT_EQ(HBaseImgParam::GetInstance()->GetCurBcSn(), records[0]);
+  HBaseImgParam::ResetForTests();
+}
+
+// The B key leaves dual M/B for single B: live always for B1 with the first
+// B image; frozen for the single B of the active pair's image.
+TEST_F(ImagingRoot, TheBKeyLeavesDualMBForSingleB) {
+  struct Case {
+    const char* name;
+    bool rightPair;
+    bool frozen;
+    intptr_t mode;
+  };
+  const Case cases[] = {{"live, left", false, false, 0x1101},
+                        {"live, right", true, false, 0x1101},
+                        {"frozen, left", false, true, 0x1101},
+                        {"frozen, right", true, true, 0x1102}};
+  auto mode = [this] { return Mail(HDispModeContext::kObjectId, 25048, 0, 0); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PressKey(53270);
+    PressKey(53252);
+    if (c.rightPair) PressKey(53252);
+    ASSERT_EQ(mode(), c.rightPair ? 0xC005 : 0xC002);
+    if (c.frozen) PressFreezeKey();
+    PressKey(HModeKeyCtrl::kBItem);
+    EXPECT_EQ(mode(), c.mode);
+    EXPECT_EQ(uiCenter.Count(UI_MAIL_PUSH_MASK), uiCenter.Count(UI_MAIL_POP_MASK)) << "every mask given back";
+    if (c.frozen) PressFreezeKey();
+    PressKey(HModeKeyCtrl::kBItem);
+    ASSERT_EQ(mode(), HDispModeContext::kB1);
+  }
 }
 
 // The dual M/B screen has an M view for each pair's trace, over that
@@ -647,6 +796,16 @@ class FileReview : public ImagingRoot {
     ASSERT_TRUE(container);
     ASSERT_TRUE(HOwnFile::Save("D:\\Exam", path, true, 0, first, last, *container, HOwnFileAppData{}));
   }
+  // An M/B cine as the engine records it, three B frames (stamps 21-23,
+  // saved at the second) and four M lines (31-34, saved at the third),
+  // stored with the display code.
+  void WriteMBCine(const char* path, int32_t displayCode) {
+    drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}));
+    const auto container = CineContainer({displayCode, 3, 2, 4, 3, {}});
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+    ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+  }
   // Scanning again: the engine's B cine holds new frames.
   static void ScanNewFrames() {
     HCineMemoryAccess channel(CINE_KIND_2D, 0);
@@ -739,11 +898,7 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
 TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
   cine.Add(0, 16, {}, CINE_KIND_M);
   const char* path = "D:\\Exam\\MB.MFR";
-  drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}));
-  const auto container = CineContainer({0x2001, 3, 2, 4, 3, {}});
-  ASSERT_TRUE(container);
-  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
-  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+  ASSERT_NO_FATAL_FAILURE(WriteMBCine(path, 0x2001));
 
   ASSERT_TRUE(handler.LoadFile(path));
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x2001);
@@ -756,6 +911,28 @@ TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
   ASSERT_EQ(lines.count, 4);
   EXPECT_EQ(lines.frames[3].stamp, 34);
   EXPECT_EQ(StampAt(3), 23);
+}
+
+// A dual M/B file comes back in its pairs; "2B" then starts no second pair,
+// since that pair would scan and end the file's review.
+TEST_F(FileReview, ADualMBFileIsReviewedInItsPairsAndNotSplitAnew) {
+  cine.Add(0, 16, {}, CINE_KIND_M);
+  auto mode = [this] { return Mail(3803, 25048, 0, 0); };
+  PressKey(53270);
+  PressKey(53252);
+  ASSERT_EQ(mode(), 0xC002);
+  const char* path = "D:\\Exam\\DUAL.MFR";
+  ASSERT_NO_FATAL_FAILURE(WriteMBCine(path, 0xC009));
+
+  ASSERT_TRUE(handler.LoadFile(path));
+  EXPECT_EQ(mode(), 0xC009);
+  auto* m = dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetMImage()->GetCinePlayer());
+  ASSERT_TRUE(m);
+  EXPECT_EQ(std::pair(m->GetLast(), m->GetCurrent()), std::pair(4, 3));
+  PressKey(53252);
+  EXPECT_EQ(mode(), 0xC009) << "no second pair starts";
+  EXPECT_TRUE(root->IsReviewing());
+  EXPECT_NE(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "frozen";
 }
 
 // A layout this system does not have leaves the current one.

@@ -46,9 +46,15 @@ constexpr int32_t kPwLineBytes = HSpectralLine::kBytes;
 constexpr int64_t kPwBytes = 2048LL * kPwLineBytes;
 constexpr uint32_t kRegisterSelector = 0x12;
 constexpr int32_t kLiveArea = 0;
-// The B image shown through the live area, and the change that tells its
-// views its geometry moved.
-constexpr int32_t kLiveImageId = 3737;
+// The second B area: the picture of the second pair of a dual display. Each
+// area has its own record, serial number and cines; the current serial
+// number decides which one the scanned frames go to, the other shows the
+// last frame it was given.
+constexpr int32_t kSecondArea = 1;
+constexpr int32_t kBAreas = 2;
+// The B images shown through the areas, and the change that tells their
+// views their geometry moved.
+constexpr int32_t kBImageIds[kBAreas] = {3737, 3738};
 constexpr int32_t kGeometryChange = 2337;
 constexpr int32_t kValueSet = 65;
 // Every received line starts with the probe's line header, not with echo:
@@ -109,38 +115,44 @@ HImagingStarter& HImagingStarter::Instance() {
 
 void HImagingStarter::MakeCineMemories() {
   HRealCineDevice& cine = HRealCineDevice::GetInstance();
-  if (HBaseImgParam::GetBcCount() == 0) HBaseImgParam::AddBcParam();
+  while (HBaseImgParam::GetBcCount() < kBAreas) HBaseImgParam::AddBcParam();
+  HBaseImgParam::GetInstance()->SetCurBcSn(HBaseImgParam::GetBcSn(kLiveArea));
   // One M record per M/B pair; the first takes the lines until a display
   // makes the second pair's trace current.
   while (HBaseImgParam::GetMCount() < kMTraces) HBaseImgParam::AddMParam();
   HBaseImgParam::GetInstance()->SetCurMSn(HBaseImgParam::GetMSn(0));
   if (HBaseImgParam::GetPwCount() == 0) HBaseImgParam::AddPwParam();
-  m_block2d.assign(static_cast<size_t>(k2dBytes), 0);
+  m_block2d.assign(static_cast<size_t>(k2dBytes * kBAreas), 0);
   m_blockM.assign(static_cast<size_t>(kMBytes * kMTraces), 0);
+  m_blockDisplay.assign(static_cast<size_t>(k2dBytes * kBAreas), 0);
   HRealCinePartitionDesc d;
-  d.kind = CINE_KIND_PRE_2D;
   d.storage = CINE_STORAGE_MEMORY;
   d.totalBytes = k2dBytes;
-  d.frameSize = 32 + 256 * 512;
-  d.block = m_block2d.data();
-  cine.CreatePartition(d);
-  // One B area shows the scanned image until the display modes lay out
-  // their areas: its record, its place in the active list and its display
-  // cine.
-  const int32_t area = 0;
-  HBaseImgParam::GetInstance()->SetActiveAreas(&area, 1);
-  if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area)) {
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    R->active = true;
-    R->imageId = HBaseImgParam::GetBcSn(0);
-    R->lineRange = HLineRange{0, DSC_MAX_LINES - 1, 0.0f, static_cast<float>(DSC_MAX_LINES - 1)};
+  // The first B area shows the scanned image until the display modes lay
+  // out their areas; the second waits for a dual display. Each has its
+  // record, its place in the active list, its scanned frames' cine (by its
+  // serial number) and its display cine.
+  const int32_t areas[kBAreas] = {kLiveArea, kSecondArea};
+  HBaseImgParam::GetInstance()->SetActiveAreas(areas, 1);
+  for (int32_t area : areas) {
+    const int32_t sn = HBaseImgParam::GetBcSn(area);
+    if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area)) {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      R->active = area == kLiveArea;
+      R->imageId = sn;
+      R->lineRange = HLineRange{0, DSC_MAX_LINES - 1, 0.0f, static_cast<float>(DSC_MAX_LINES - 1)};
+    }
+    d.kind = CINE_KIND_PRE_2D;
+    d.index = static_cast<uint8_t>(sn);
+    d.frameSize = 32 + 256 * 512;
+    d.block = m_block2d.data() + k2dBytes * area;
+    cine.CreatePartition(d);
+    d.kind = CINE_KIND_2D;
+    d.index = static_cast<uint8_t>(area);
+    d.frameSize = WriteBackBytes(HFeImgParam::GetInstance().m_Bc, false);
+    d.block = m_blockDisplay.data() + k2dBytes * area;
+    cine.CreatePartition(d);
   }
-  m_blockDisplay.assign(static_cast<size_t>(k2dBytes), 0);
-  d.frameSize = WriteBackBytes(HFeImgParam::GetInstance().m_Bc, false);
-  d.kind = CINE_KIND_2D;
-  d.index = static_cast<uint8_t>(area);
-  d.block = m_blockDisplay.data();
-  cine.CreatePartition(d);
   d.kind = CINE_KIND_M;
   d.totalBytes = kMBytes;
   d.frameSize = 544;
@@ -213,7 +225,7 @@ void HImagingStarter::Stop() {
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PRE_2D, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_M, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PW, -1);
-  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
+  for (int32_t area = 0; area < kBAreas; ++area) HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, area);
   HImgFactoryCtrl::GetInstance().Release();
   m_factory = nullptr;
   InstallUsbTransport(nullptr);
@@ -235,16 +247,18 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
   HFeImgParam& fe = HFeImgParam::GetInstance();
   fe.m_Pw.ReadDotCount = 256;
   fe.m_M.ReadLineCount = 16;
-  {
-    HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+  for (int32_t area = 0; area < kBAreas; ++area) {
+    HCineMemoryAccess cine(CINE_KIND_PRE_2D, HBaseImgParam::GetBcSn(area));
     if (cine) {
       cine->Reset();
       cine->SetFrameSize(32 + (fe.m_Bc.BLineCount + (g_bModeC ? fe.m_Bc.CLineCount : 0)) * 512);
     }
   }
-  if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kLiveArea)) {
-    // Until the display modes switch colour on and off, area 0 shows colour
-    // exactly in the colour modes.
+  for (int32_t area = 0; area < kBAreas; ++area) {
+    HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area);
+    if (!R) continue;
+    // Until the display modes switch colour on and off, the areas show
+    // colour exactly in the colour modes.
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     R->colourOn = g_bModeC;
     if (g_bModeC) {
@@ -258,10 +272,10 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
       R->colourPriority = kColourPriority;
     }
   }
-  {
+  for (int32_t area = 0; area < kBAreas; ++area) {
     // The display cine keeps what the live post-processor writes back in
     // this mode; a record of another size would not be kept.
-    HCineMemoryAccess display(CINE_KIND_2D, kLiveArea);
+    HCineMemoryAccess display(CINE_KIND_2D, area);
     if (display) {
       display->Reset();
       display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
@@ -287,7 +301,10 @@ void HImagingStarter::FollowFrontEnd() {
     // mode, a parameter step) would leave the live picture standing still.
     HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 15, 1);
   }
-  if (m_followsBWindow) PlaceLivePicture(BWindow());
+  if (m_followsBWindow) {
+    PlaceLivePicture(BWindow());
+    PlaceSecondPicture();
+  }
   ApplyProbeGeometry();
 }
 
@@ -319,15 +336,60 @@ bool HImagingStarter::PlaceLivePicture(const HViewRect& rect) {
 }
 
 void HImagingStarter::FollowBWindow() {
-  if (m_started && m_followsBWindow && PlaceLivePicture(BWindow())) ApplyProbeGeometry();
+  if (!m_started || !m_followsBWindow) return;
+  const bool moved = PlaceLivePicture(BWindow());
+  if (PlaceSecondPicture() || moved) ApplyProbeGeometry();
 }
 
-HViewRect HImagingStarter::BWindow() {
+HViewRect HImagingStarter::BWindow(int32_t area) {
   // The display mode's layouting places the B image; its window is the one
-  // place that says where the live picture lies.
-  const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(kLiveArea);
+  // place that says where the area's picture lies.
+  const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(area);
   if (!s || s->rect[2] <= 0 || s->rect[3] <= 0) return HViewRect{};
   return HViewRect{s->rect[0], s->rect[1], s->rect[0] + s->rect[2], s->rect[1] + s->rect[3]};
+}
+
+bool HImagingStarter::PlaceSecondPicture() {
+  HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kSecondArea);
+  if (!R) return false;
+  // The second area shows a picture only while a display mode shows its
+  // B image in a window of its own.
+  const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(kSecondArea);
+  const HViewRect window = BWindow(kSecondArea);
+  const bool shown = s && s->active && window.Width() > 0 && window.Height() > 0;
+  HViewRect before;
+  bool wasShown = false;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    wasShown = R->active;
+    before = R->imageRect;
+    if (wasShown == shown && (!shown || R->imageRect == window)) return false;
+    R->active = shown;
+    // Only a shown area is in the engine's active list.
+    const int32_t areas[kBAreas] = {kLiveArea, kSecondArea};
+    HBaseImgParam::GetInstance()->SetActiveAreas(areas, shown ? kBAreas : 1);
+    if (shown) {
+      R->imageRect = window;
+      HDscCoefParam::GetInstance()->SetChanged(kSecondArea, true);
+      HDscCoefParam::GetInstance()->SetDirty(kSecondArea, true);
+    }
+  }
+  // Scanned frames never go to an area that is not shown: with the second
+  // area gone they come to the first again, whichever image is current.
+  HBaseImgParam* base = HBaseImgParam::GetInstance();
+  if (!shown && base->GetCurBcSn() == HBaseImgParam::GetBcSn(kSecondArea))
+    base->SetCurBcSn(HBaseImgParam::GetBcSn(kLiveArea));
+  // Its last picture leaves the screen with it, except where the first
+  // area's picture lies now.
+  if (wasShown && m_placedOnce) {
+    HViewRect first;
+    if (const HBeImgRecord* F = HBeImgParam::GetInstance()->GetRecord(kLiveArea)) {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      first = F->imageRect;
+    }
+    HImgDisplayRenderer::GetInstance()->Clear(before, shown ? window : first);
+  }
+  return shown;
 }
 
 void HImagingStarter::ShowOn(HImgDisplayTarget* target) {
@@ -354,13 +416,28 @@ void HImagingStarter::ApplyProbeGeometry() {
   const FeParaInfo& info = GetFeParaInfo();
   const HBcFePara& fe = HFeImgParam::GetInstance().m_Bc;
   HDscParamFacade& f = *HDscParamFacade::GetInstance();
-  const int32_t a = kLiveArea;
+  HChiefChangeScope batch;
+  for (int32_t a = 0; a < kBAreas; ++a) {
+    if (a != kLiveArea) {
+      const HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(a);
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      if (!R || !R->active) continue;
+    }
+    ApplyAreaGeometry(f, a, info, fe, calc->DisplayDepthMm());
+    // What is drawn over the image (axes, marks) follows the picture's new
+    // geometry as it follows any other geometry change of the image.
+    HChangeCollector::Record({kBImageIds[a], kGeometryChange, kValueSet, 0});
+  }
+}
+
+void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeParaInfo& info, const HBcFePara& fe,
+                                        float displayDepthMm) {
   const uint8_t type = PodGetProbeType();
   // A convex face bulges into the picture: its edges sit on the top row, so
   // the picture holds the arc's depth above the display depth.
   const bool convex = type == 1;
   const float arc = convex ? info.B_ArcDepth : 0.0f;
-  const float pixel = (calc->DisplayDepthMm() + arc) / static_cast<float>(DSC_HEIGHT);
+  const float pixel = (displayDepthMm + arc) / static_cast<float>(DSC_HEIGHT);
   const int32_t lines = fe.BLineCount;
   f.SetPixelSize(a, pixel);
   f.SetScale(a, pixel);
@@ -415,10 +492,6 @@ void HImagingStarter::ApplyProbeGeometry() {
     f.SetCHalfSpan(a, span);
   }
   HDscCoefCtrl::GetInstance()->UpdateArea(a);
-  // What is drawn over the live image (axes, marks) follows the picture's
-  // new geometry as it follows any other geometry change of the image.
-  HChiefChangeScope batch;
-  HChangeCollector::Record({kLiveImageId, kGeometryChange, kValueSet, 0});
 }
 
 void HImagingStarter::Unfreeze() {

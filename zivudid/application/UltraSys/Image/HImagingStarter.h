@@ -12,6 +12,9 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
 class HUsbTransport;
+class HDscParamFacade;
+struct FeParaInfo;
+struct HBcFePara;
 class HImgFactoryImp;
 class HImgDisplayTarget;
 
@@ -42,8 +45,8 @@ class HImagingStarter {
   // frozen): the picture moves with it at once, not only after the next
   // register download, which a mode keeping its scan mode never causes.
   void FollowBWindow();
-  // Area 0's scan-conversion inputs from the opened probe and the display
-  // depth, and its tables brought up to date.
+  // The shown B areas' scan-conversion inputs from the opened probe and the
+  // display depth, and their tables brought up to date.
   void ApplyProbeGeometry();
   // The frames the engine's 2-D cine memory of image 0 was given so far.
   int32_t FramesStored2d();
@@ -58,9 +61,14 @@ class HImagingStarter {
   void PlaceOnScreen(HImgDisplayTarget* target, const HViewRect& rect);
   // Whether the picture moved.
   bool PlaceLivePicture(const HViewRect& rect);
-  // The B image's window; the whole scan-converter picture at the corner
-  // while no display mode has placed it.
-  static HViewRect BWindow();
+  // The window of the area's B image; the whole scan-converter picture at
+  // the corner while no display mode has placed it.
+  static HViewRect BWindow(int32_t area = 0);
+  // The second area follows its B image's window and whether it is shown;
+  // true when it is shown and was placed anew.
+  bool PlaceSecondPicture();
+  static void ApplyAreaGeometry(HDscParamFacade& f, int32_t area, const FeParaInfo& info, const HBcFePara& fe,
+                                float displayDepthMm);
   int32_t m_modeFollowed = -1;
   std::vector<uint8_t> m_block2d;
   std::vector<uint8_t> m_blockDisplay;

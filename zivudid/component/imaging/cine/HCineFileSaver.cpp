@@ -290,6 +290,13 @@ HFrmFileSaver::TimeLine HFrmFileSaver::TimeLineOf(int32_t code) {
   TimeLine t;
   const int32_t family = code & 0xF000;
   if (family == 0x2000 || family == 0x3000) t.mIndex = code == 0x3001 ? 1 : HRealtimeCineFileSaver::MapCode(code).mIndex;
+  // Dual M/B: the trace of the active pair, when that pair shows one. The
+  // code counts 3 x the active pair + 6 x the other pair's kind + the active
+  // kind (M/B 0, M 1, B 2) up from 0xC002.
+  if (code >= 0xC002 && code <= 0xC013) {
+    const int32_t n = code - 0xC002;
+    if (n % 3 != 2) t.mIndex = n / 3 % 2;
+  }
   t.pw = family == 0x4000;
   return t;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -351,7 +352,11 @@ void HDualMBModeBase::StartModeReview(bool autoPlay) {
     const HMBPairImages p = Pair(q);
     p.b->NotifyCinePlay(true);
     p.m->NotifyCinePlay(true);
-    if (q == Active()) ctrl->EnterManual(autoPlay);
+    // A single-frame file has nothing to play.
+    if (q == Active() && GetReviewFileState().IsKind1())
+      ctrl->EnterOff(autoPlay);
+    else if (q == Active())
+      ctrl->EnterManual(autoPlay);
     if (!p.ecg->HasNoReviewData()) p.ecg->GetCinePlayer().ShowCurrentFrame();
   }
 }
@@ -524,9 +529,9 @@ void HDualMBModeBase::OnRestart() {
 
 void HDualMBModeBase::StartPairOne(int32_t target, bool handOver) {
   HDispModeContext& c = Context();
-  // A loaded file under review is not split anew (no file review reaches
-  // the display modes yet).
-  if (!TwoPartitions()) return;
+  // A loaded file under review is not split anew: the second pair would
+  // have to scan, which ends the file's review.
+  if (!TwoPartitions() || GetReviewFileState().IsReviewing()) return;
   if (handOver) c.PrepareZoomNavi(Pair(0).b);
   c.ChangeMode(target);
   ModeSteps::QueueMail(kImagingRoot, kReturnToLive, 0, 0);

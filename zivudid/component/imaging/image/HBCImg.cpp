@@ -7,6 +7,7 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
@@ -217,6 +218,13 @@ void HBCImg::SetCinePartition(HImgCinePartition* partition) {
 void HBCImg::SetCineIndex(int32_t index) {
   HImg::SetCineIndex(index);
   Facade().SetCineIndex(GetImgIndex(), index);
+}
+
+void HBCImg::SetCurrent(bool current) {
+  HImg::SetCurrent(current);
+  if (!current) return;
+  const int32_t sn = HBaseImgParam::GetBcSn(GetImgIndex());
+  if (sn >= 0) HBaseImgParam::GetInstance()->SetCurBcSn(sn);
 }
 
 void HBCImg::Freeze() {

@@ -36,6 +36,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
   void SetCineIndex(int32_t index) override;
   void Freeze() override;
   void Unfreeze() override;
+  // The current B image's engine record takes the scanned frames (the
+  // second pair of a dual display has a record of its own).
+  void SetCurrent(bool current) override;
   void ApplyChildParameters() override;
   void SetParaValue(HImgParaValue* value) override;
   void SetDispParaValue(HImgParaValue* value) override;

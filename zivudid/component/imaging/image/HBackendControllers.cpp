@@ -13,6 +13,9 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   new HColorModeCtrl(this);
   // The single B image of the live screen; the display modes take it over.
   m_bImage = new HBCImg(this, kFirstBImageId);
+  // The second pair's B picture: made after the first, so that it takes
+  // the engine's second B area.
+  m_secondBImage = new HBCImg(this, kSecondBImageId);
   // The time-line images the M/B and PW+B displays show beside it.
   m_mImage = new HMImg(this);
   m_secondMImage = new HMImg(this, HMImg::kSecondObjectId);

@@ -4,7 +4,8 @@
 // post-processing change transmitter below it) and counts its
 // re-initialisations; the image controllers come with the image model. It
 // also makes the first B image, the M, PW and first anatomical M images and
-// the bracket parameter, and the second M image of the dual M/B display.
+// the bracket parameter, and the second B and M images of the dual M/B
+// display.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -18,7 +19,7 @@ class HCwImg;
 class HBackendControllers : public HObject {
  public:
   static constexpr int32_t kObjectId = 3848;
-  static constexpr int32_t kFirstBImageId = 3737;
+  static constexpr int32_t kFirstBImageId = 3737, kSecondBImageId = 3738;
   explicit HBackendControllers(HObject* parent);
   const char* GetClassName() const override { return "HBackendControllers"; }
 
@@ -30,6 +31,8 @@ class HBackendControllers : public HObject {
   int32_t Reinits() const { return m_reinits; }
   int32_t LastFull() const { return m_lastFull; }
   HBCImg* GetBImage() const { return m_bImage; }
+  // The B picture of the second pair of the dual displays (object 3738).
+  HBCImg* GetSecondBImage() const { return m_secondBImage; }
   HMImg* GetMImage() const { return m_mImage; }
   // The trace of the second M/B pair (object 3742).
   HMImg* GetSecondMImage() const { return m_secondMImage; }
@@ -41,6 +44,7 @@ class HBackendControllers : public HObject {
   int32_t m_reinits = 0;
   int32_t m_lastFull = 0;
   HBCImg* m_bImage = nullptr;
+  HBCImg* m_secondBImage = nullptr;
   HMImg* m_mImage = nullptr;
   HMImg* m_secondMImage = nullptr;
   HPwImg* m_pwImage = nullptr;

@@ -1,13 +1,24 @@
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 
+#include "zivudid/application/UltraSys/FeCalc/HFeMemoryDump.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 
 namespace {
 // Mode-change mails the controller hands to the display modes unchanged.
 constexpr int32_t kToContext[] = {24968, 2466, 25038, 25039, 25096};
+constexpr int32_t kMLineKey = 25041, kPowerKey = 25044, kTissueKey = 25146;
+// Only the phased array (probe type 2) allows CW.
+constexpr uint8_t kCwProbeType = 2;
+
+// The volume channels the current scan mode uses: M needs both free, the
+// colour and power keys the second one.
+bool FirstVolumeChannelInUse() { return HFeImgParam::GetInstance().IsModeOn(FE_IMG_VOL1); }
+bool SecondVolumeChannelInUse() { return HFeImgParam::GetInstance().IsModeOn(FE_IMG_VOL2); }
 }  // namespace
 
 HModeKeyCtrl::HModeKeyCtrl(HObject* parent, int32_t id) : HObject(parent, id) {
@@ -46,6 +57,26 @@ void HModeKeyCtrl::OnMail(HMessage& record) {
       SendMail(HColorModeCtrl::kObjectId, kBKey, record.param, record.data);
       MarkHandled(record);
       return;
+    case kMKey:
+      if (!FirstVolumeChannelInUse() && !SecondVolumeChannelInUse()) record.result = ToMarking(record);
+      return;
+    case kMLineKey:
+    case kPwKey:
+      record.result = ToMarking(record);
+      return;
+    case kColourKey:
+      if (!SecondVolumeChannelInUse())
+        record.result = SendMail(HColorModeCtrl::kObjectId, record.mailId, record.param, record.data);
+      return;
+    case kPowerKey:
+      if (!SecondVolumeChannelInUse()) record.result = ToMarking(record);
+      return;
+    case kTissueKey:
+      if (PodGetProbeType() == kCwProbeType) record.result = ToMarking(record);
+      return;
+    case kMemoryDump:
+      HFeMemoryDump::GatherFpgaRam();
+      return;
     default:
       break;
   }
@@ -55,4 +86,8 @@ void HModeKeyCtrl::OnMail(HMessage& record) {
       return;
     }
   HObject::OnMail(record);
+}
+
+intptr_t HModeKeyCtrl::ToMarking(const HMessage& record) {
+  return SendMail(HScanLineMarking::kObjectId, record.mailId, record.param, record.data);
 }

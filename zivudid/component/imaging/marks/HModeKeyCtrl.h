@@ -6,6 +6,9 @@
 // B + spectrum display, which starts the spectrum), the B key reaches the
 // cursor and then the colour controller, which returns to plain B. Either
 // key can be blocked by its function item while a screen wants it ignored.
+// The other mode keys go to the cursor (or, for colour, the colour
+// controller), except where the volume channels in use leave no room for
+// them; the tissue key needs a probe that allows CW.
 #include <array>
 #include <cstdint>
 
@@ -17,6 +20,9 @@ class HModeKeyCtrl : public HObject {
   static constexpr int32_t kBlockMail = 25248;
   static constexpr int32_t kUpdateKey = 1314, kBKey = 2455;
   static constexpr int32_t kUpdateItem = 53251, kBItem = 53280;
+  static constexpr int32_t kMKey = 25040, kPwKey = 25042, kColourKey = 25043;
+  // The service trigger that dumps the front end's FPGA memory to a file.
+  static constexpr int32_t kMemoryDump = 25045;
 
   explicit HModeKeyCtrl(HObject* parent, int32_t id = kObjectId);
   ~HModeKeyCtrl() override;
@@ -30,5 +36,6 @@ class HModeKeyCtrl : public HObject {
     bool blocked;
   };
   Key* Find(int32_t mail);
+  intptr_t ToMarking(const HMessage& record);
   std::array<Key, 3> m_keys{{{0, kBlockMail, false}, {kUpdateItem, kUpdateKey, false}, {kBItem, kBKey, false}}};
 };

@@ -355,6 +355,19 @@ TEST(CineFileSaver, SingleFrameFilesKeepTheCodeOfTheirFamily) {
   EXPECT_EQ(HFrmFileSaver::NormaliseCode(0x1212, false), 0x1212);
 }
 
+// A still of dual M/B keeps the trace of the active pair when that pair
+// shows one; with a B-only active pair it has none.
+TEST(CineFileSaver, ADualMBStillKeepsTheTraceOfTheActivePair) {
+  const std::pair<int32_t, int32_t> cases[] = {{0xC002, 0}, {0xC003, 0},  {0xC004, -1}, {0xC005, 1},
+                                               {0xC006, 1}, {0xC007, -1}, {0xC00C, 1},  {0xC013, -1},
+                                               {0x2005, 1}, {0x1101, -1}};
+  for (auto [code, trace] : cases) {
+    const HFrmFileSaver::TimeLine t = HFrmFileSaver::TimeLineOf(code);
+    EXPECT_EQ(t.mIndex, trace) << std::hex << code;
+    EXPECT_FALSE(t.pw) << std::hex << code;
+  }
+}
+
 }  // namespace
 
 namespace {

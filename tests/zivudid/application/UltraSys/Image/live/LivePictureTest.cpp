@@ -26,6 +26,7 @@
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
@@ -389,6 +390,71 @@ TEST_P(LivePlacement, AMovedWindowTakesThePictureAlongAndClearsWhatItLeft) {
   HImagingStarter::Instance().FollowBWindow();
   EXPECT_EQ(at(600, 300), kDrawn);
   HImgDisplayRenderer::GetInstance()->SetTarget(static_cast<HImgDisplayTarget*>(nullptr));
+  facade.ReleaseBImgIndex(0);
+}
+
+// The dual displays: each pair's B image has an engine area of its own in
+// its own window. The scanned frames go to the area of the current image;
+// the other keeps the last picture it was given. When the second image
+// leaves the screen, its area stops, its picture is cleared and the frames
+// go to the first area again.
+TEST_P(LivePlacement, EachPairOfADualDisplayShowsItsPictureInItsWindow) {
+  HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+  ASSERT_EQ(facade.AllocBImgIndex(), 0);
+  ASSERT_EQ(facade.AllocBImgIndex(), 1);
+  const HViewRect windows[] = {{160, 60, 480, 300}, {480, 60, 800, 300}};
+  for (int32_t i = 0; i < 2; ++i) {
+    facade.SetBImageRect(i, windows[i].left, windows[i].top, windows[i].Width(), windows[i].Height());
+    facade.SetBImageActive(i, true);
+  }
+  HImagingStarter::Instance().ShowOn(&area);
+  const HBeImgRecord* second = HBeImgParam::GetInstance()->GetRecord(1);
+  EXPECT_TRUE(second->active);
+  EXPECT_EQ(second->imageRect, windows[1]);
+  auto window = [](const std::vector<uint32_t>& p, const HViewRect& r) {
+    std::vector<uint32_t> out;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      out.insert(out.end(), p.begin() + y * DSC_WIDTH + r.left, p.begin() + y * DSC_WIDTH + r.right);
+    return out;
+  };
+  auto mean = [](const std::vector<uint32_t>& p, const HViewRect& r) {
+    return Mean(p, r.left, r.top, r.right, r.bottom);
+  };
+  auto framesOf = [](int32_t area) {
+    HCineMemoryAccess cine(CINE_KIND_2D, area);
+    return cine ? cine->GetFrameCount() : -1;
+  };
+  HBaseImgParam& base = *HBaseImgParam::GetInstance();
+  base.SetCurBcSn(HBaseImgParam::GetBcSn(0));
+  ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(0));
+  HImagingStarter::Instance().Unfreeze();
+  ASSERT_FALSE(area.Next(6).empty()) << "no live picture came";
+  HImagingStarter::Instance().Freeze();
+  const std::vector<uint32_t> left = area.Pixels();
+  EXPECT_GT(mean(left, windows[0]), 20.0) << "the first pair's picture";
+  EXPECT_EQ(mean(left, windows[1]), 0.0) << "the second area waits";
+  EXPECT_EQ(framesOf(1), 0);
+  // The second pair takes over: its picture comes on its side, the first
+  // stands as it was left.
+  base.SetCurBcSn(HBaseImgParam::GetBcSn(1));
+  HImagingStarter::Instance().Unfreeze();
+  ASSERT_FALSE(area.Next(4).empty());
+  HImagingStarter::Instance().Freeze();
+  const std::vector<uint32_t> both = area.Pixels();
+  EXPECT_GT(framesOf(1), 0) << "the second area keeps its own cine";
+  EXPECT_GT(mean(both, windows[1]), 20.0) << "the second pair's picture";
+  EXPECT_NEAR(mean(both, windows[1]), mean(both, windows[0]), 3.0) << "the same phantom on both sides";
+  EXPECT_EQ(window(both, windows[0]), window(left, windows[0])) << "the first pair's picture stood";
+  // Back to one B image: the second area stops and its picture goes.
+  facade.SetBImageActive(1, false);
+  HImagingStarter::Instance().FollowBWindow();
+  EXPECT_FALSE(second->active);
+  EXPECT_EQ(base.GetCurBcSn(), HBaseImgParam::GetBcSn(0)) << "the frames come to the shown area again";
+  const std::vector<uint32_t> after = area.Pixels();
+  EXPECT_EQ(mean(after, windows[1]), 0.0);
+  EXPECT_EQ(window(after, windows[0]), window(left, windows[0]));
+  HImagingStarter::Instance().ShowOn(nullptr);
+  facade.ReleaseBImgIndex(1);
   facade.ReleaseBImgIndex(0);
 }
 

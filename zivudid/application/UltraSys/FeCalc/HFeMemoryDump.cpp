@@ -1,0 +1,114 @@
+#include "zivudid/application/UltraSys/FeCalc/HFeMemoryDump.h"
+
+#include <cstdio>
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+#include "pal/HMonotonicClock.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HSafeFile.h"
+
+namespace HFeMemoryDump {
+namespace {
+
+// Register selector of the probe face, and the registers the gather uses.
+constexpr int32_t kSelector = 0x12;
+constexpr int32_t kRunRegister = 15, kGatherRegister = 12;
+constexpr uint32_t kStop = 2, kRun = 1;
+constexpr int32_t kSettleMs = 200, kGatherMs = 5000;
+
+HOperationSystem::HLocalTime Now() {
+  HOperationSystem::HLocalTime now;
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  if (!localtime_r(&t, &tm)) return now;
+  now.year = tm.tm_year + 1900;
+  now.month = tm.tm_mon + 1;
+  now.day = tm.tm_mday;
+  now.hour = tm.tm_hour;
+  now.minute = tm.tm_min;
+  now.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+  return now;
+}
+
+void WriteControlBlock(const HFeRegImage& image) {
+  uint32_t words[HFeRegImage::kControlWords];
+  for (int32_t i = 0; i < HFeRegImage::kControlWords; ++i) words[i] = image.Ctrl(i);
+  HBackboneDev::WriteProbeRegs(HFeRegImage::kControlBase, words, HFeRegImage::kControlWords);
+}
+
+template <typename Words>
+std::vector<uint8_t> LittleEndian(const Words& read, size_t count) {
+  std::vector<uint8_t> bytes(count * 4);
+  for (size_t i = 0; i < count; ++i) PutLE32(bytes.data() + 4 * i, read(i));
+  return bytes;
+}
+
+}  // namespace
+
+std::string DumpFileName(const char* prefix, const HOperationSystem::HLocalTime& when) {
+  char stamp[80];
+  std::snprintf(stamp, sizeof stamp, "%d_%d_%d_%d_%d_%d.dat", when.year, when.month, when.day, when.hour, when.minute,
+                when.second);
+  return std::string(prefix) + stamp;
+}
+
+bool WriteDumpFile(const char* prefix, const void* data, uint32_t size, const uint32_t header[2],
+                   const HOperationSystem::HLocalTime& when) {
+  uint8_t head[8];
+  PutLE32(head, header[0]);
+  PutLE32(head + 4, header[1]);
+  HSafeFile file;
+  if (!file.Open(DumpFileName(prefix, when).c_str())) return false;
+  if (!file.WriteAll(head, sizeof head) || !file.WriteAll(data, size)) return false;
+  return file.Commit();
+}
+
+void GatherFpgaRam() {
+  HBackboneDev& board = HBackboneDev::Instance();
+  HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
+  HFeRegImage& image = GetFeRegImage();
+  std::vector<uint8_t> buffer(kGatherBytes, 0);
+  board.WriteCtrlReg(kSelector, kRunRegister, kStop);
+  clock.SleepMs(kSettleMs);
+  image.SetCtrl(kGatherWord, image.Ctrl(kGatherWord) | kMemoryGatherBit);
+  board.WriteCtrlReg(kSelector, kGatherRegister, 1);
+  WriteControlBlock(image);
+  board.WriteCtrlReg(kSelector, kRunRegister, kRun);
+  clock.SleepMs(kGatherMs);
+  HBackboneDev::ReadProbeBuffer(buffer.data(), static_cast<int32_t>(buffer.size()));
+  const uint32_t header[2] = {kGatherBytes, 0};
+  WriteDumpFile("c:\\FPGARam", buffer.data(), kGatherBytes, header, Now());
+  // The front end goes back to imaging whatever became of the file.
+  board.WriteCtrlReg(kSelector, kRunRegister, kStop);
+  image.SetCtrl(kGatherWord, image.Ctrl(kGatherWord) & ~kMemoryGatherBit);
+  board.WriteCtrlReg(kSelector, kGatherRegister, 0);
+  WriteControlBlock(image);
+  board.WriteCtrlReg(kSelector, kRunRegister, kRun);
+  SaveParaMemories();
+}
+
+void SaveParaMemories() {
+  const HFeRegImage& image = GetFeRegImage();
+  // Each snapshot is taken whole before any file is written.
+  const uint32_t* ram = image.ScanRam();
+  const uint32_t* tables = image.TableMemory();
+  const std::vector<uint8_t> scan = LittleEndian([ram](size_t i) { return ram[i]; }, kScanRamBytes / 4);
+  const std::vector<uint8_t> control =
+      LittleEndian([&image](size_t i) { return image.Ctrl(static_cast<int32_t>(i)); }, kControlBytes / 4);
+  const size_t tableWords = std::min<size_t>(kTableBytes / 4, HFeRegImage::TableWords());
+  std::vector<uint8_t> table = LittleEndian([tables](size_t i) { return tables[i]; }, tableWords);
+  table.resize(kTableBytes, 0);
+  const HOperationSystem::HLocalTime now = Now();
+  const uint32_t scanHeader[2] = {static_cast<uint32_t>(image.GetScanMode()), kScanRamBytes};
+  const uint32_t controlHeader[2] = {0, kControlBytes};
+  const uint32_t tableHeader[2] = {0, kTableBytes};
+  WriteDumpFile("c:\\ScanCtrlMem_", scan.data(), kScanRamBytes, scanHeader, now);
+  WriteDumpFile("c:\\UnRealReg_", control.data(), kControlBytes, controlHeader, now);
+  WriteDumpFile("c:\\UnRealMem_", table.data(), kTableBytes, tableHeader, now);
+}
+
+}  // namespace HFeMemoryDump
