@@ -3,6 +3,7 @@
 #include <array>
 
 #include "zivudid/component/imaging/cine/HCinePartition.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
@@ -25,7 +26,26 @@ bool Apply(const HCineFilePart<Record>& part, HCinePartition& partition) {
   return true;
 }
 
+// An image takes a whole set of records. The record's own scan values
+// reach the image's area too, and a record holds no geometry to draw with:
+// the area then takes the scan conversion given, or without one the one it
+// had.
+void TakeRecords(HBCImg& image, const HBCImgParaRec& record, const HBCDispParaRec& display, const HDscScanSetup* scan) {
+  HDscScanSetup kept;
+  if (!scan && HDscScanSetup::Capture(image.GetImgIndex(), kept)) scan = &kept;
+  image.ApplyParaRec(&record);
+  if (scan) scan->ApplyTo(image.GetImgIndex());
+  image.ApplyDispParaRec(display);
+  image.Refresh();
+  image.PublishDepth();
+}
+
 }  // namespace
+
+void HLiveImageRecords::Restore() {
+  for (const BImage& b : m_bImages) TakeRecords(*b.image, b.record, b.display, b.hasScan ? &b.scan : nullptr);
+  m_bImages.clear();
+}
 
 bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string& path) {
   m_channels.clear();
@@ -94,4 +114,19 @@ bool HCineFileLoader::ShowOn(HImg& image) const {
     player->SetCurrent(partition->GetPosition());
   }
   return true;
+}
+
+void HCineFileLoader::ApplyImageRecords(const BImages& shown, HLiveImageRecords* live) const {
+  const HCineFileContent::ImageSet& images = m_content.images;
+  for (int32_t i = 0; i < images.bcCount; ++i) {
+    HBCImg* image = shown[static_cast<size_t>(i)];
+    if (!image) continue;
+    if (live) {
+      HLiveImageRecords::BImage& b = live->m_bImages.emplace_back(
+          HLiveImageRecords::BImage{image, image->GetParaRec(), image->GetDispParaRec(), false, {}});
+      b.hasScan = HDscScanSetup::Capture(image->GetImgIndex(), b.scan);
+    }
+    const auto& saved = images.bc[static_cast<size_t>(i)];
+    TakeRecords(*image, saved.record, saved.second, saved.hasScan ? &saved.scan : nullptr);
+  }
 }

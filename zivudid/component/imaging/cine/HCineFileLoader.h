@@ -4,7 +4,10 @@
 // frame its parts name into memory and checks them against each other;
 // PutFrames hands the frames to the engine's channels, whose frozen ranges
 // become the file's; ApplyPart then freezes a shown partition at its saved
-// position with its saved body marks and rates. Application thread only.
+// position with its saved body marks and rates; ApplyImageRecords gives the
+// shown images the records and the scan conversion they were saved with.
+// Application thread only.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,10 +16,32 @@
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 
+class HBCImg;
 class HCinePartition;
 class HImg;
 class HFile;
 class HGroupElement;
+
+// What review changes of the shown images, as live imaging had it, so that
+// going live gives it back: each B image's records and the scan conversion
+// of its area. Holds the images, not owning them: restored or dropped
+// before they go.
+class HLiveImageRecords {
+ public:
+  // Every image taken back to its live records and scan conversion.
+  void Restore();
+
+ private:
+  friend class HCineFileLoader;
+  struct BImage {
+    HBCImg* image;
+    HBCImgParaRec record;
+    HBCDispParaRec display;
+    bool hasScan;
+    HDscScanSetup scan;
+  };
+  std::vector<BImage> m_bImages;
+};
 
 class HCineFileLoader {
  public:
@@ -38,6 +63,13 @@ class HCineFileLoader {
   // range and shows the saved frame, from where the trackball steps it.
   // False when the file has nothing for the image.
   bool ShowOn(HImg& image) const;
+  // The shown B images (by index, null where none) the file has records
+  // for take them, and their areas the scan conversion the file's frames
+  // were drawn with (a file without one keeps today's). live, when given,
+  // keeps what they had before. Read has checked every record, so nothing
+  // here is refused.
+  using BImages = std::array<HBCImg*, HCineFileContent::kImages>;
+  void ApplyImageRecords(const BImages& shown, HLiveImageRecords* live) const;
 
   const HCineFileContent& Content() const { return m_content; }
   // 1 single frame, 2 cine.
