@@ -100,6 +100,19 @@ class CineStep : public ::testing::Test {
     while (PopMail(m)) context.SendMail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
   }
 
+  // Frozen as a user opens a file, long after the freeze: the stopping
+  // engine has handed over what it still had before the file's frames go in.
+  static void FreezeForAFile() {
+    HImagingStarter::Instance().Freeze();
+    for (int32_t still = 0, last = -1, tries = 0; still < 3 && tries < 40; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const int32_t now = HImagingStarter::Instance().FramesStored2d();
+      still = now == last ? still + 1 : 0;
+      last = now;
+    }
+    HCineInterface::GetInstance().OnFreeze();
+  }
+
   AppMailQueue app;
   SimImaging imaging;
   ImageArea area;
@@ -302,16 +315,7 @@ TEST_F(CineStep, LoadingASavedCineShowsTheSavedFrameAndStepsThroughTheFile) {
   // Live again: the engine's cine fills with new frames, then a freeze.
   HImagingStarter::Instance().Unfreeze();
   ASSERT_FALSE(area.Next(frames + 2).empty()) << "no live picture came";
-  HImagingStarter::Instance().Freeze();
-  // A user opens a file long after the freeze: let the stopping engine hand
-  // over what it still had before the file's frames go in.
-  for (int32_t still = 0, last = -1, tries = 0; still < 3 && tries < 40; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int32_t now = HImagingStarter::Instance().FramesStored2d();
-    still = now == last ? still + 1 : 0;
-    last = now;
-  }
-  HCineInterface::GetInstance().OnFreeze();
+  FreezeForAFile();
 
   ReviewLoader target(image.get());
   MessageBoxes boxes;
@@ -391,14 +395,7 @@ TEST_F(CineStep, AFileSavedAtAnotherDepthIsDrawnAsItWasSaved) {
   const auto deepAxis = DepthAxis(*image);
   const HDscScanSetup deepScan = ScanOf(*image);
   ASSERT_NE(std::get<2>(deepAxis), std::get<2>(savedAxis)) << "the depth step changed the picture's scale";
-  HImagingStarter::Instance().Freeze();
-  for (int32_t still = 0, last = -1, tries = 0; still < 3 && tries < 40; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int32_t now = HImagingStarter::Instance().FramesStored2d();
-    still = now == last ? still + 1 : 0;
-    last = now;
-  }
-  HCineInterface::GetInstance().OnFreeze();
+  FreezeForAFile();
 
   ReviewLoader target(image.get());
   MessageBoxes boxes;
