@@ -328,6 +328,20 @@ void UltraSys::ReselectProbe() {
   if (chief) chief->EndChange();
 }
 
+namespace {
+// The images the display modes show now.
+HCineFileLoader::ShownImages ShownImages(const HDispModeRes* res) {
+  HCineFileLoader::ShownImages shown;
+  if (!res) return shown;
+  const auto image = [](const HModeImage* slot) { return slot ? slot->GetImage() : nullptr; };
+  for (int32_t i = 0; i < HCineFileContent::kImages; ++i)
+    shown.b[static_cast<size_t>(i)] = dynamic_cast<HBCImg*>(image(res->GetBImg(i)));
+  for (int32_t i = 0; i < 2; ++i) shown.m[static_cast<size_t>(i)] = dynamic_cast<HMImg*>(image(res->GetMImg(i)));
+  shown.pw = dynamic_cast<HPwImg*>(image(res->GetPwImg()));
+  return shown;
+}
+}  // namespace
+
 bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   // The whole file is read and checked before anything changes: a file
   // that is not whole leaves the screen as it was.
@@ -355,11 +369,7 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
       m_dispMode->GetRoot()->FindState(code))
     m_dispMode->ChangeMode(code);
   // The images draw the file's frames as they were drawn when it was saved.
-  HCineFileLoader::BImages shownB{};
-  if (HDispModeRes* res = m_dispMode->GetRes())
-    for (int32_t i = 0; i < HCineFileContent::kImages; ++i)
-      if (const HModeImage* slot = res->GetBImg(i)) shownB[static_cast<size_t>(i)] = dynamic_cast<HBCImg*>(slot->GetImage());
-  loader->ApplyImageRecords(shownB, fromLive ? m_liveImages.get() : nullptr);
+  loader->ApplyImageRecords(ShownImages(m_dispMode->GetRes()), fromLive ? m_liveImages.get() : nullptr);
   const bool shown = loader->PutFrames() && ShowLoadedCines(*loader);
   if (shown) {
     // Review steps and saves by the loaded frames.

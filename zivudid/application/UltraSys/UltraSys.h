@@ -16,9 +16,9 @@
 struct HDispModeSettings;
 class HAsyncCineSaveCtrl;
 class HCineFileContent;
-struct HCineDisplayState;
 class HCineFileLoader;
 class HLiveImageRecords;
+struct HCineDisplayState;
 struct HOwnFileLoadRequest;
 class HCinePlayerCtrl;
 class HBackendControllers;

@@ -751,15 +751,19 @@ TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
   cine.Add(0, 16, {}, CINE_KIND_M);
   const char* path = "D:\\Exam\\MB.MFR";
   drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}));
-  const auto container = CineContainer({0x2001, 3, 2, 4, 3, {}});
+  const auto container = CineContainer({0x2001, 3, 2, 4, 3, {}, 0, 1, kSavedDepth});
   ASSERT_TRUE(container);
   ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
   ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
 
+  const HMImg* mImage = root->GetBackendControllers()->GetMImage();
+  const int32_t liveDepth = mImage->GetParaRec().depthLevel;
+  ASSERT_NE(liveDepth, kSavedDepth);
   ASSERT_TRUE(handler.LoadFile(path));
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x2001);
+  EXPECT_EQ(mImage->GetParaRec().depthLevel, kSavedDepth) << "the M image takes its saved record";
   HCinePlayer* b = Player();
-  auto* m = dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetMImage()->GetCinePlayer());
+  auto* m = dynamic_cast<HCinePlayer*>(mImage->GetCinePlayer());
   ASSERT_TRUE(b && m);
   EXPECT_EQ(std::pair(b->GetLast(), b->GetCurrent()), std::pair(3, 2));
   EXPECT_EQ(std::pair(m->GetLast(), m->GetCurrent()), std::pair(4, 3));
@@ -771,6 +775,7 @@ TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
   PressFreezeKey();
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101);
+  EXPECT_EQ(mImage->GetParaRec().depthLevel, liveDepth);
 }
 
 // A layout this system does not have leaves the current one.

@@ -1,9 +1,12 @@
 #include "zivudid/component/imaging/cine/HCineFileLoader.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
@@ -40,11 +43,25 @@ void TakeRecords(HBCImg& image, const HBCImgParaRec& record, const HBCDispParaRe
   image.PublishDepth();
 }
 
+// A time-line image takes both records; live keeps the ones it had.
+template <class Image, class Record, class Second>
+void TakeTimeLine(Image* image, const HCineFileImage<Record, Second>& saved,
+                  std::vector<std::function<void()>>* restores) {
+  if (!image) return;
+  if (restores)
+    restores->push_back([image, record = image->GetParaRec(), second = image->GetDispParaRec()] {
+      image->ApplyParaRec(record);
+      image->ApplyDispParaRec(second);
+    });
+  image->ApplyParaRec(saved.record);
+  image->ApplyDispParaRec(saved.second);
+}
+
 }  // namespace
 
 void HLiveImageRecords::Restore() {
-  for (const BImage& b : m_bImages) TakeRecords(*b.image, b.record, b.display, b.hasScan ? &b.scan : nullptr);
-  m_bImages.clear();
+  for (auto it = m_restores.rbegin(); it != m_restores.rend(); ++it) (*it)();
+  m_restores.clear();
 }
 
 bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string& path) {
@@ -116,17 +133,23 @@ bool HCineFileLoader::ShowOn(HImg& image) const {
   return true;
 }
 
-void HCineFileLoader::ApplyImageRecords(const BImages& shown, HLiveImageRecords* live) const {
+void HCineFileLoader::ApplyImageRecords(const ShownImages& shown, HLiveImageRecords* live) const {
   const HCineFileContent::ImageSet& images = m_content.images;
+  std::vector<std::function<void()>>* restores = live ? &live->m_restores : nullptr;
   for (int32_t i = 0; i < images.bcCount; ++i) {
-    HBCImg* image = shown[static_cast<size_t>(i)];
+    HBCImg* image = shown.b[static_cast<size_t>(i)];
     if (!image) continue;
-    if (live) {
-      HLiveImageRecords::BImage& b = live->m_bImages.emplace_back(
-          HLiveImageRecords::BImage{image, image->GetParaRec(), image->GetDispParaRec(), false, {}});
-      b.hasScan = HDscScanSetup::Capture(image->GetImgIndex(), b.scan);
+    if (restores) {
+      auto kept = std::make_shared<HDscScanSetup>();
+      const bool hasScan = HDscScanSetup::Capture(image->GetImgIndex(), *kept);
+      restores->push_back([image, record = image->GetParaRec(), second = image->GetDispParaRec(), hasScan, kept] {
+        TakeRecords(*image, record, second, hasScan ? kept.get() : nullptr);
+      });
     }
     const auto& saved = images.bc[static_cast<size_t>(i)];
     TakeRecords(*image, saved.record, saved.second, saved.hasScan ? &saved.scan : nullptr);
   }
+  for (int32_t i = 0; i < std::min(images.mCount, 2); ++i)
+    TakeTimeLine(shown.m[static_cast<size_t>(i)], images.m[static_cast<size_t>(i)], restores);
+  if (images.pwPresent == 1) TakeTimeLine(shown.pw, images.pw, restores);
 }

@@ -9,6 +9,7 @@
 // Application thread only.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,29 +19,24 @@
 
 class HBCImg;
 class HCinePartition;
+class HMImg;
+class HPwImg;
 class HImg;
 class HFile;
 class HGroupElement;
 
 // What review changes of the shown images, as live imaging had it, so that
-// going live gives it back: each B image's records and the scan conversion
-// of its area. Holds the images, not owning them: restored or dropped
-// before they go.
+// going live gives it back: each image's records and, for a B image, the
+// scan conversion of its area. Holds the images, not owning them: restored
+// or dropped before they go.
 class HLiveImageRecords {
  public:
-  // Every image taken back to its live records and scan conversion.
+  // Every image taken back to what it had, the last changed first.
   void Restore();
 
  private:
   friend class HCineFileLoader;
-  struct BImage {
-    HBCImg* image;
-    HBCImgParaRec record;
-    HBCDispParaRec display;
-    bool hasScan;
-    HDscScanSetup scan;
-  };
-  std::vector<BImage> m_bImages;
+  std::vector<std::function<void()>> m_restores;
 };
 
 class HCineFileLoader {
@@ -63,13 +59,17 @@ class HCineFileLoader {
   // range and shows the saved frame, from where the trackball steps it.
   // False when the file has nothing for the image.
   bool ShowOn(HImg& image) const;
-  // The shown B images (by index, null where none) the file has records
-  // for take them, and their areas the scan conversion the file's frames
-  // were drawn with (a file without one keeps today's). live, when given,
-  // keeps what they had before. Read has checked every record, so nothing
-  // here is refused.
-  using BImages = std::array<HBCImg*, HCineFileContent::kImages>;
-  void ApplyImageRecords(const BImages& shown, HLiveImageRecords* live) const;
+  // The images shown now, by kind and index (null where none).
+  struct ShownImages {
+    std::array<HBCImg*, HCineFileContent::kImages> b{};
+    std::array<HMImg*, 2> m{};
+    HPwImg* pw = nullptr;
+  };
+  // The shown images the file has records for take them, and the B images'
+  // areas the scan conversion the file's frames were drawn with (a file
+  // without one keeps today's). live, when given, keeps what they had
+  // before. Read has checked every record, so nothing here is refused.
+  void ApplyImageRecords(const ShownImages& shown, HLiveImageRecords* live) const;
 
   const HCineFileContent& Content() const { return m_content; }
   // 1 single frame, 2 cine.

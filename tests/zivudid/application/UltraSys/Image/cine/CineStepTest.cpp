@@ -257,7 +257,9 @@ class ReviewLoader : public HObject {
     HGroupElement* group1 = FindIntTagGroup(request->dataSet, 1);
     HCineFileLoader loader;
     if (!group1 || !loader.Read(*group1, *request->file, request->path)) return;
-    loader.ApplyImageRecords({m_image}, m_loaded ? nullptr : &live);
+    HCineFileLoader::ShownImages shown;
+    shown.b[0] = m_image;
+    loader.ApplyImageRecords(shown, m_loaded ? nullptr : &live);
     m_loaded = true;
     r.result = loader.PutFrames() && loader.ShowOn(*m_image);
   }
