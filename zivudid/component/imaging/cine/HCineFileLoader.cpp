@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -140,10 +139,10 @@ void HCineFileLoader::ApplyImageRecords(const ShownImages& shown, HLiveImageReco
     HBCImg* image = shown.b[static_cast<size_t>(i)];
     if (!image) continue;
     if (restores) {
-      auto kept = std::make_shared<HDscScanSetup>();
-      const bool hasScan = HDscScanSetup::Capture(image->GetImgIndex(), *kept);
+      HDscScanSetup kept;
+      const bool hasScan = HDscScanSetup::Capture(image->GetImgIndex(), kept);
       restores->push_back([image, record = image->GetParaRec(), second = image->GetDispParaRec(), hasScan, kept] {
-        TakeRecords(*image, record, second, hasScan ? kept.get() : nullptr);
+        TakeRecords(*image, record, second, hasScan ? &kept : nullptr);
       });
     }
     const auto& saved = images.bc[static_cast<size_t>(i)];
