@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -154,8 +155,12 @@ bool ReadScan(HElement* image, bool& has, HDscScanSetup& scan) {
 template <typename Record, typename Second>
 bool ReadImage(HElement* parent, int32_t tag, HFile& file, HCineFileImage<Record, Second>& image) {
   HElement* g = FindIntTagGroup(parent, tag);
+  // Only a B/colour image's scan conversion is kept; the other kinds' are
+  // of their own layouts and go unread.
+  constexpr bool kScanKept = std::is_same_v<Record, HBCImgParaRec>;
   return g && image.record.ReadElement(g, 1, &file) && image.second.ReadElement(g, 2, &file) &&
-         ReadScan(g, image.hasScan, image.scan) && GetText(g, kLabelItem, HCineFileContent::kLabelBytes, file, image.label);
+         (!kScanKept || ReadScan(g, image.hasScan, image.scan)) &&
+         GetText(g, kLabelItem, HCineFileContent::kLabelBytes, file, image.label);
 }
 
 // Counts of images of a kind: 0..4; presence flags 0 or 1. Kinds this

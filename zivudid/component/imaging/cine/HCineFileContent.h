@@ -63,8 +63,9 @@ struct HCineFilePart {
   void Clear();
 };
 
-// One image's records, the scan conversion its picture was drawn with
-// (files of earlier versions and images without one have none) and label.
+// One image's records, the scan conversion its picture was drawn with (kept
+// for B/colour images; files of earlier versions and images without one
+// have none) and label.
 template <typename Record, typename Second>
 struct HCineFileImage {
   Record record;
