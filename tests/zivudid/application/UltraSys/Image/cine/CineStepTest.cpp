@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -375,7 +376,7 @@ TEST_F(CineStep, LoadingASavedCineShowsTheSavedFrameAndStepsThroughTheFile) {
 // file is drawn as it was saved, picture and depth axis, while the deeper
 // live set-up waits; going live again brings the deeper one back. A file
 // whose stored scan conversion could not draw is refused and changes
-// nothing of the review.
+// nothing of the review; one without any keeps the screen's.
 TEST_F(CineStep, AFileSavedAtAnotherDepthIsDrawnAsItWasSaved) {
   TempRoot root;
   HModeImage* slot = FreezeShownImage();
@@ -408,25 +409,39 @@ TEST_F(CineStep, AFileSavedAtAnotherDepthIsDrawnAsItWasSaved) {
   EXPECT_EQ(DepthAxis(*image), savedAxis);
   EXPECT_EQ(ScanOf(*image).values, savedScan.values);
 
-  // The file again with a scan conversion no area can draw with, its
-  // container otherwise whole: refused, the review stays as it was.
+  // The file written again with its container changed.
   HOwnFileInfo info;
   ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\CINE.MFR", info));
   const std::string frames = root.ReadFile("D:\\Exam\\CINE.MFR").substr(0, static_cast<size_t>(info.dataStart));
-  for (const uint32_t value : {0u, 0xFFFFFFFFu}) {
+  const auto rewrite = [&](const std::function<void(HCineFileContent&)>& change) {
     HCineFileContent content;
-    ASSERT_TRUE(content.Load("D:\\Exam\\CINE.MFR", nullptr));
-    ASSERT_TRUE(content.images.bc[0].hasScan);
-    content.images.bc[0].scan.values.fill(value);
+    EXPECT_TRUE(content.Load("D:\\Exam\\CINE.MFR", nullptr));
+    EXPECT_TRUE(content.images.bc[0].hasScan);
+    change(content);
     HIntIDTag one(1);
     HGroupElement group1(TAG_KIND_INT, &one);
-    ASSERT_TRUE(content.Write(group1, nullptr));
-    root.WriteFile("D:\\Exam\\BROKEN.MFR", frames);
-    ASSERT_TRUE(HOwnFile::WriteContainer("D:\\Exam\\BROKEN.MFR", HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, group1));
-    EXPECT_FALSE(handler.LoadFile("D:\\Exam\\BROKEN.MFR")) << std::hex << value;
+    EXPECT_TRUE(content.Write(group1, nullptr));
+    root.WriteFile("D:\\Exam\\AGAIN.MFR", frames);
+    EXPECT_TRUE(HOwnFile::WriteContainer("D:\\Exam\\AGAIN.MFR", HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, group1));
+  };
+  // With a scan conversion no area can draw with, the container otherwise
+  // whole: refused, the review stays as it was.
+  for (const uint32_t value : {0u, 0xFFFFFFFFu}) {
+    rewrite([value](HCineFileContent& c) { c.images.bc[0].scan.values.fill(value); });
+    EXPECT_FALSE(handler.LoadFile("D:\\Exam\\AGAIN.MFR")) << std::hex << value;
     EXPECT_EQ(ScanOf(*image).values, savedScan.values);
     EXPECT_EQ(area.Next(0), saved);
   }
+  // As an earlier version wrote it, without its scan conversion: drawn with
+  // the one the screen has, which the file's record (its own depth) leaves
+  // as it is.
+  rewrite([](HCineFileContent& c) {
+    c.images.bc[0].hasScan = false;
+    c.images.bc[0].record.depthLevel += 2;
+  });
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\AGAIN.MFR"));
+  EXPECT_EQ(ScanOf(*image).values, savedScan.values);
+  EXPECT_EQ(area.Next(0), saved);
 
   // Live again: the deeper set-up and its axis are back, and so is its picture.
   target.live.Restore();
