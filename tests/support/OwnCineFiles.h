@@ -55,14 +55,16 @@ inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, cons
 
 
 // A frozen cine's container: display code, a B part of bFrames saved at
-// bPosition and, when mFrames (pwFrames) > 0, an M (PW) part; null when it
-// does not write.
+// bPosition and, when mFrames (pwFrames) > 0,
+// an M (PW) part, the images at a depth level; null when it does not write.
 struct CineParts {
   int32_t displayCode = 0x1101;
   int32_t bFrames = 1, bPosition = 1;
   int32_t mFrames = 0, mPosition = 1;
   HCineMarkState marks{};
   int32_t pwFrames = 0, pwPosition = 1;
+  // The B and M images' depth level as saved.
+  int32_t depthLevel = 0;
 };
 inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
   HCineFileContent content;
@@ -71,10 +73,12 @@ inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
   content.parts.bcCount = content.images.bcCount = 1;
   content.parts.bc[0].frameCount = parts.bFrames;
   content.parts.bc[0].position = parts.bPosition;
+  content.images.bc[0].record.depthLevel = parts.depthLevel;
   if (parts.mFrames > 0) {
     content.parts.mCount = content.images.mCount = 1;
     content.parts.m[0].frameCount = parts.mFrames;
     content.parts.m[0].position = parts.mPosition;
+    content.images.m[0].record.depthLevel = parts.depthLevel;
   }
   if (parts.pwFrames > 0) {
     content.parts.pwPresent = content.images.pwPresent = 1;

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <ctime>
 #include <random>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HMail.h"
@@ -184,6 +186,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
   m_cineSave->SetTimeLineCines(&m_dispMode->GetRes()->GetMCineStore(), &m_dispMode->GetRes()->GetPwCineStore());
+  m_cineSave->SetDisplaySource([this](HCineDisplayState& state) { StoreDisplayState(state); });
   // Cines taken while scanning are recorded by the engine's save thread.
   m_liveRecorder = std::make_unique<HEngineCineRecorder>();
   m_cineSave->SetLiveRecorder(m_liveRecorder.get());
@@ -327,6 +330,20 @@ void UltraSys::ReselectProbe() {
   if (chief) chief->EndChange();
 }
 
+namespace {
+// The images the display modes show now.
+HCineFileLoader::ShownImages ShownImages(const HDispModeRes* res) {
+  HCineFileLoader::ShownImages shown;
+  if (!res) return shown;
+  const auto image = [](const HModeImage* slot) { return slot ? slot->GetImage() : nullptr; };
+  for (int32_t i = 0; i < HCineFileContent::kImages; ++i)
+    shown.b[static_cast<size_t>(i)] = dynamic_cast<HBCImg*>(image(res->GetBImg(i)));
+  for (int32_t i = 0; i < 2; ++i) shown.m[static_cast<size_t>(i)] = dynamic_cast<HMImg*>(image(res->GetMImg(i)));
+  shown.pw = dynamic_cast<HPwImg*>(image(res->GetPwImg()));
+  return shown;
+}
+}  // namespace
+
 bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   // The whole file is read and checked before anything changes: a file
   // that is not whole leaves the screen as it was.
@@ -336,16 +353,25 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
   if (chief) chief->BeginChange();
   Freeze(0);
-  if (!m_reviewing) SaveDisplaySettings();
+  // A file loaded over another keeps what live imaging had before the first.
+  const bool fromLive = !m_liveImages;
+  if (fromLive) {
+    SaveDisplaySettings();
+    m_liveImages = std::make_unique<HLiveImageRecords>();
+    m_liveMode = m_dispMode->GetCurrentModeId();
+  }
   HReviewFileState& review = GetReviewFileState();
   review.SetKind(HReviewFileState::kNone);
   review.SetLoading(1);
   // The file is shown in the layout it was saved from, when this system
   // has that layout.
+  ApplyDisplayState(loader->Content().display);
   const int32_t code = loader->DisplayCode();
   if (code > 0 && code != m_dispMode->GetCurrentModeId() &&
       m_dispMode->GetRoot()->FindState(code))
     m_dispMode->ChangeMode(code);
+  // The images draw the file's frames as they were drawn when it was saved.
+  loader->ApplyImageRecords(ShownImages(m_dispMode->GetRes()), fromLive ? m_liveImages.get() : nullptr);
   const bool shown = loader->PutFrames() && ShowLoadedCines(*loader);
   if (shown) {
     // Review steps and saves by the loaded frames.
@@ -387,6 +413,14 @@ void UltraSys::ApplyLoadedMarks(const HCineFileContent& content) {
 void UltraSys::LeaveFileReview() {
   m_reviewing = false;
   GetReviewFileState().SetKind(HReviewFileState::kNone);
+  // Live imaging comes back in the layout and with the image settings it
+  // had before the first file was loaded.
+  if (m_liveImages) m_liveImages->Restore();
+  m_liveImages.reset();
+  if (m_savedDisplay) m_dispMode->Settings() = *m_savedDisplay;
+  const int32_t mode = std::exchange(m_liveMode, -1);
+  if (mode > 0 && mode != m_dispMode->GetCurrentModeId() && m_dispMode->GetRoot()->FindState(mode))
+    m_dispMode->ChangeMode(mode);
 }
 
 void UltraSys::RecoverFromReview() {
@@ -406,6 +440,24 @@ void UltraSys::RecoverFromReview() {
 }
 
 void UltraSys::SaveDisplaySettings() { m_savedDisplay = std::make_unique<HDispModeSettings>(m_dispMode->Settings()); }
+
+namespace {
+// Where the display modes' settings lie among a file's display values: the
+// four per-image formats as items 5 to 8, the first two flags as 9 and 10.
+constexpr size_t kFormatsAt = 4, kFlagsAt = 8;
+}  // namespace
+
+void UltraSys::StoreDisplayState(HCineDisplayState& state) {
+  const HDispModeSettings& s = m_dispMode->Settings();
+  for (size_t k = 0; k < std::size(s.words); ++k) state.values[kFormatsAt + k] = s.words[k];
+  for (size_t k = 0; k < std::size(s.flags); ++k) state.values[kFlagsAt + k] = s.flags[k];
+}
+
+void UltraSys::ApplyDisplayState(const HCineDisplayState& state) {
+  HDispModeSettings& s = m_dispMode->Settings();
+  for (size_t k = 0; k < std::size(s.words); ++k) s.words[k] = state.values[kFormatsAt + k];
+  for (size_t k = 0; k < std::size(s.flags); ++k) s.flags[k] = state.values[kFlagsAt + k] != 0 ? 1 : 0;
+}
 
 void UltraSys::RestoreDisplaySettings() {
   if (!m_savedDisplay) return;

@@ -17,6 +17,8 @@ struct HDispModeSettings;
 class HAsyncCineSaveCtrl;
 class HCineFileContent;
 class HCineFileLoader;
+class HLiveImageRecords;
+struct HCineDisplayState;
 struct HOwnFileLoadRequest;
 class HCinePlayerCtrl;
 class HBackendControllers;
@@ -126,6 +128,9 @@ class UltraSys : public HObject {
   void RecoverFromReview();
   void SaveDisplaySettings();
   void RestoreDisplaySettings();
+  // The display modes' settings as a file keeps them, and back.
+  void StoreDisplayState(HCineDisplayState& state);
+  void ApplyDisplayState(const HCineDisplayState& state);
 
   uint8_t m_tickSubscribed = 0;
   HParaCtrl* m_paraCtrl = nullptr;
@@ -142,6 +147,11 @@ class UltraSys : public HObject {
   uint8_t m_frozen = 1;
   uint8_t m_switching = 0;
   std::unique_ptr<HDispModeSettings> m_savedDisplay;
+  // What review changed of live imaging, kept from the first load on until
+  // live imaging comes back: the images' records and scan conversion and
+  // the layout (-1 for none kept).
+  std::unique_ptr<HLiveImageRecords> m_liveImages;
+  int32_t m_liveMode = -1;
   std::unique_ptr<HImageSettingHandler> m_imageSetting;
   std::array<std::unique_ptr<HChangeObserver>, 3> m_observers;
 

@@ -792,7 +792,7 @@ class FileReview : public ImagingRoot {
   // A cine file of positions first..last of the frozen B cine, saved while
   // position `at` of them was shown.
   void SaveCine(const char* path, int32_t first, int32_t last, int32_t at, int32_t displayCode = 0x1101) {
-    const auto container = CineContainer({displayCode, last - first + 1, at, 0, 1, {1, 72, 1}});
+    const auto container = CineContainer({displayCode, last - first + 1, at, 0, 1, {1, 72, 1}, 0, 1, kSavedDepth});
     ASSERT_TRUE(container);
     ASSERT_TRUE(HOwnFile::Save("D:\\Exam", path, true, 0, first, last, *container, HOwnFileAppData{}));
   }
@@ -801,7 +801,7 @@ class FileReview : public ImagingRoot {
   // stored with the display code.
   void WriteMBCine(const char* path, int32_t displayCode) {
     drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}));
-    const auto container = CineContainer({displayCode, 3, 2, 4, 3, {}});
+    const auto container = CineContainer({displayCode, 3, 2, 4, 3, {}, 0, 1, kSavedDepth});
     ASSERT_TRUE(container);
     ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
     ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
@@ -824,6 +824,8 @@ class FileReview : public ImagingRoot {
   HCinePlayer* Player() const {
     return dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetBImage()->GetCinePlayer());
   }
+  int32_t BDepthLevel() const { return root->GetBackendControllers()->GetBImage()->GetParaRec().depthLevel; }
+  static constexpr int32_t kSavedDepth = 11;
 
   TempRoot drives;
   MailLog heartRate{3797}, merge{3935};
@@ -844,8 +846,14 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
   ASSERT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
   ScanNewFrames();
   const int32_t stopsBefore = stops;
+  const int32_t liveDepth = BDepthLevel();
+  ASSERT_NE(liveDepth, kSavedDepth);
+  HDispModeSettings& settings = root->GetDispModeContext()->Settings();
+  settings.words[2] = 7;
 
   ASSERT_TRUE(handler.LoadFile("D:\\Exam\\CINE.MFR"));
+  EXPECT_EQ(BDepthLevel(), kSavedDepth) << "the B image takes its saved record";
+  EXPECT_EQ(settings.words[2], 0) << "and the display modes the file's format";
   EXPECT_EQ(stops, stopsBefore + 1) << "the engine stops for the review";
   EXPECT_NE(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "frozen";
   EXPECT_TRUE(root->IsReviewing());
@@ -891,19 +899,26 @@ TEST_F(FileReview, ALoadedCineIsReviewedAtItsSavedFrameAndTheTrackballStepsIt) {
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
   EXPECT_FALSE(root->IsReviewing());
   EXPECT_FALSE(GetReviewFileState().IsReviewing());
+  EXPECT_EQ(BDepthLevel(), liveDepth) << "and its live record back";
+  EXPECT_EQ(settings.words[2], 7);
 }
 
 // An M/B cine as the engine records it, B frames and M lines: loaded in
-// single B, the screen goes to M/B and each image reviews its own frames.
+// single B, the screen goes to M/B and each image reviews its own frames;
+// scanning again goes back to single B.
 TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
   cine.Add(0, 16, {}, CINE_KIND_M);
   const char* path = "D:\\Exam\\MB.MFR";
   ASSERT_NO_FATAL_FAILURE(WriteMBCine(path, 0x2001));
 
+  const HMImg* mImage = root->GetBackendControllers()->GetMImage();
+  const int32_t liveDepth = mImage->GetParaRec().depthLevel;
+  ASSERT_NE(liveDepth, kSavedDepth);
   ASSERT_TRUE(handler.LoadFile(path));
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x2001);
+  EXPECT_EQ(mImage->GetParaRec().depthLevel, kSavedDepth) << "the M image takes its saved record";
   HCinePlayer* b = Player();
-  auto* m = dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetMImage()->GetCinePlayer());
+  auto* m = dynamic_cast<HCinePlayer*>(mImage->GetCinePlayer());
   ASSERT_TRUE(b && m);
   EXPECT_EQ(std::pair(b->GetLast(), b->GetCurrent()), std::pair(3, 2));
   EXPECT_EQ(std::pair(m->GetLast(), m->GetCurrent()), std::pair(4, 3));
@@ -911,6 +926,11 @@ TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
   ASSERT_EQ(lines.count, 4);
   EXPECT_EQ(lines.frames[3].stamp, 34);
   EXPECT_EQ(StampAt(3), 23);
+
+  PressFreezeKey();
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101);
+  EXPECT_EQ(mImage->GetParaRec().depthLevel, liveDepth);
 }
 
 // A dual M/B file comes back in its pairs; "2B" then starts no second pair,

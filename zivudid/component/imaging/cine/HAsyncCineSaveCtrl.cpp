@@ -549,6 +549,7 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   HCineSaveLayout layout;
   const intptr_t code = SendMail(kDispModeContext, kDisplayCode, 0, 0);
   if (code > 0) layout.displayCode = static_cast<int32_t>(code);
+  if (m_display) m_display(layout.display);
   layout.bc = &m_review->BcMemory();
   layout.sync = &m_review->SyncTable();
   layout.bcImages[0] = dynamic_cast<const HBCImg*>(FindObjectById(kBImage));

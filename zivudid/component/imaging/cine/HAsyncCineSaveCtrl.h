@@ -88,6 +88,8 @@ class HAsyncCineSaveCtrl : public HObject {
   // The date and time a key's save stamps its file with (the wall clock
   // unless set).
   void SetDateSource(std::function<HOwnFileDate()> source) { m_date = std::move(source); }
+  // What the display modes keep of the screen, for the files (none unless set).
+  void SetDisplaySource(std::function<void(HCineDisplayState&)> source) { m_display = std::move(source); }
 
   // --- for the states ---
   // A save asked for by a key has no file handler behind it to add the
@@ -162,6 +164,7 @@ class HAsyncCineSaveCtrl : public HObject {
   std::string m_path;
   std::string m_examFolder = kDefaultExamFolder;
   std::function<HOwnFileDate()> m_date;
+  std::function<void(HCineDisplayState&)> m_display;
   bool m_fromKey = false;
   bool m_listening = false;
   HLiveCineRecorder* m_recorder = nullptr;

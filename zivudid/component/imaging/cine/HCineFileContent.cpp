@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,7 @@ constexpr int32_t kHeaderGroup = 1;
 // Part and image groups by kind, in their two sets.
 constexpr int32_t kBcPartAt = 2, kMPartAt = 14, kPwPart = 18;
 constexpr int32_t kBcImageAt = 2, kMImageAt = 18, kPwImage = 22;
-constexpr int32_t kLabelItem = 11;
+constexpr int32_t kLabelItem = 11, kScanGroup = 3;
 constexpr int32_t kBlockValues = 5;
 
 // --- writing ---
@@ -76,9 +77,10 @@ bool WriteImage(const HCineFileImage<Record, Second>& image, int32_t tag, HEleme
   if (!g) return false;
   bool ok = image.record.WriteElement(g, 1);
   ok = image.second.WriteElement(g, 2) && ok;
-  // The scan conversion of the image goes with it once the imaging system
-  // hands it out; the group keeps its place meanwhile.
-  ok = AddGroup(g, 3) != nullptr && ok;
+  HElement* scan = AddGroup(g, kScanGroup);
+  ok = scan && ok;
+  for (int32_t k = 0; scan && image.hasScan && k < HDscScanSetup::kValues; ++k)
+    ok = AddNumber(static_cast<int32_t>(image.scan.values[static_cast<size_t>(k)]), k + 1, scan) && ok;
   return AddText(image.label, HCineFileContent::kLabelBytes, kLabelItem, g) && ok;
 }
 
@@ -136,10 +138,28 @@ bool ReadPart(HElement* parent, int32_t tag, HFile& file, HCineFilePart<Record>&
          ReadBlock(g, 5, file, part.blocks[1]);
 }
 
+// An image's scan conversion: none when its group is empty or absent (files
+// of earlier versions); otherwise every value, and one an area can draw with.
+bool ReadScan(HElement* image, bool& has, HDscScanSetup& scan) {
+  HGroupElement* g = FindIntTagGroup(image, kScanGroup);
+  has = g && !g->IsEmpty();
+  if (!has) return true;
+  for (int32_t k = 0; k < HDscScanSetup::kValues; ++k) {
+    int32_t v = 0;
+    if (!GetNumber(g, k + 1, v)) return false;
+    scan.values[static_cast<size_t>(k)] = static_cast<uint32_t>(v);
+  }
+  return scan.IsValid();
+}
+
 template <typename Record, typename Second>
 bool ReadImage(HElement* parent, int32_t tag, HFile& file, HCineFileImage<Record, Second>& image) {
   HElement* g = FindIntTagGroup(parent, tag);
+  // Only a B/colour image's scan conversion is kept; the other kinds' are
+  // of their own layouts and go unread.
+  constexpr bool kScanKept = std::is_same_v<Record, HBCImgParaRec>;
   return g && image.record.ReadElement(g, 1, &file) && image.second.ReadElement(g, 2, &file) &&
+         (!kScanKept || ReadScan(g, image.hasScan, image.scan)) &&
          GetText(g, kLabelItem, HCineFileContent::kLabelBytes, file, image.label);
 }
 
@@ -288,7 +308,7 @@ bool HCineFileContent::Read(HGroupElement& group1, HFile& file, HCineSyncTable* 
     if (!ReadImage(g, kMImageAt + i, file, images.m[static_cast<size_t>(i)])) return false;
   if (images.pwPresent == 1 && !ReadImage(g, kPwImage, file, images.pw)) return false;
 
-  if (HElement* s = FindIntTagGroup(&group1, kSyncGroup); s && sync && !sync->Read(s)) return false;
+  if (HElement* s = FindIntTagGroup(&group1, kSyncGroup); s && sync && !sync->Read(s, &file)) return false;
 
   g = FindIntTagGroup(&group1, kMarkGroup);
   return GetByte(g, 1, marks.heartRateShown) && GetNumber(g, 2, marks.heartRate) && GetByte(g, 3, marks.mergeOn);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "zivudid/application/UltraSys/SysCtrl/HDscScanSetup.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
@@ -62,11 +63,15 @@ struct HCineFilePart {
   void Clear();
 };
 
-// One image's records and label.
+// One image's records, the scan conversion its picture was drawn with (kept
+// for B/colour images; files of earlier versions and images without one
+// have none) and label.
 template <typename Record, typename Second>
 struct HCineFileImage {
   Record record;
   Second second;
+  bool hasScan = false;
+  HDscScanSetup scan;
   std::string label;  // at most 127 bytes on file
 };
 

@@ -1,8 +1,11 @@
 #include "zivudid/component/imaging/cine/HCineFileLoader.h"
 
+#include <algorithm>
 #include <array>
 
 #include "zivudid/component/imaging/cine/HCinePartition.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
@@ -25,7 +28,40 @@ bool Apply(const HCineFilePart<Record>& part, HCinePartition& partition) {
   return true;
 }
 
+// An image takes a whole set of records. The record's own scan values
+// reach the image's area too, and a record holds no geometry to draw with:
+// the area then takes the scan conversion given, or without one the one it
+// had.
+void TakeRecords(HBCImg& image, const HBCImgParaRec& record, const HBCDispParaRec& display, const HDscScanSetup* scan) {
+  HDscScanSetup kept;
+  if (!scan && HDscScanSetup::Capture(image.GetImgIndex(), kept)) scan = &kept;
+  image.ApplyParaRec(&record);
+  if (scan) scan->ApplyTo(image.GetImgIndex());
+  image.ApplyDispParaRec(display);
+  image.Refresh();
+  image.PublishDepth();
+}
+
+// A time-line image takes both records; live keeps the ones it had.
+template <class Image, class Record, class Second>
+void TakeTimeLine(Image* image, const HCineFileImage<Record, Second>& saved,
+                  std::vector<std::function<void()>>* restores) {
+  if (!image) return;
+  if (restores)
+    restores->push_back([image, record = image->GetParaRec(), second = image->GetDispParaRec()] {
+      image->ApplyParaRec(record);
+      image->ApplyDispParaRec(second);
+    });
+  image->ApplyParaRec(saved.record);
+  image->ApplyDispParaRec(saved.second);
+}
+
 }  // namespace
+
+void HLiveImageRecords::Restore() {
+  for (auto it = m_restores.rbegin(); it != m_restores.rend(); ++it) (*it)();
+  m_restores.clear();
+}
 
 bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string& path) {
   m_channels.clear();
@@ -94,4 +130,25 @@ bool HCineFileLoader::ShowOn(HImg& image) const {
     player->SetCurrent(partition->GetPosition());
   }
   return true;
+}
+
+void HCineFileLoader::ApplyImageRecords(const ShownImages& shown, HLiveImageRecords* live) const {
+  const HCineFileContent::ImageSet& images = m_content.images;
+  std::vector<std::function<void()>>* restores = live ? &live->m_restores : nullptr;
+  for (int32_t i = 0; i < images.bcCount; ++i) {
+    HBCImg* image = shown.b[static_cast<size_t>(i)];
+    if (!image) continue;
+    if (restores) {
+      HDscScanSetup kept;
+      const bool hasScan = HDscScanSetup::Capture(image->GetImgIndex(), kept);
+      restores->push_back([image, record = image->GetParaRec(), second = image->GetDispParaRec(), hasScan, kept] {
+        TakeRecords(*image, record, second, hasScan ? &kept : nullptr);
+      });
+    }
+    const auto& saved = images.bc[static_cast<size_t>(i)];
+    TakeRecords(*image, saved.record, saved.second, saved.hasScan ? &saved.scan : nullptr);
+  }
+  for (int32_t i = 0; i < std::min(images.mCount, 2); ++i)
+    TakeTimeLine(shown.m[static_cast<size_t>(i)], images.m[static_cast<size_t>(i)], restores);
+  if (images.pwPresent == 1) TakeTimeLine(shown.pw, images.pw, restores);
 }

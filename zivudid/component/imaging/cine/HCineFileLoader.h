@@ -4,8 +4,12 @@
 // frame its parts name into memory and checks them against each other;
 // PutFrames hands the frames to the engine's channels, whose frozen ranges
 // become the file's; ApplyPart then freezes a shown partition at its saved
-// position with its saved body marks and rates. Application thread only.
+// position with its saved body marks and rates; ApplyImageRecords gives the
+// shown images the records and the scan conversion they were saved with.
+// Application thread only.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,10 +17,27 @@
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 
+class HBCImg;
 class HCinePartition;
+class HMImg;
+class HPwImg;
 class HImg;
 class HFile;
 class HGroupElement;
+
+// What review changes of the shown images, as live imaging had it, so that
+// going live gives it back: each image's records and, for a B image, the
+// scan conversion of its area. Holds the images, not owning them: restored
+// or dropped before they go.
+class HLiveImageRecords {
+ public:
+  // Every image taken back to what it had, the last changed first.
+  void Restore();
+
+ private:
+  friend class HCineFileLoader;
+  std::vector<std::function<void()>> m_restores;
+};
 
 class HCineFileLoader {
  public:
@@ -38,6 +59,17 @@ class HCineFileLoader {
   // range and shows the saved frame, from where the trackball steps it.
   // False when the file has nothing for the image.
   bool ShowOn(HImg& image) const;
+  // The images shown now, by kind and index (null where none).
+  struct ShownImages {
+    std::array<HBCImg*, HCineFileContent::kImages> b{};
+    std::array<HMImg*, 2> m{};
+    HPwImg* pw = nullptr;
+  };
+  // The shown images the file has records for take them, and the B images'
+  // areas the scan conversion the file's frames were drawn with (a file
+  // without one keeps today's). live, when given, keeps what they had
+  // before. Read has checked every record, so nothing here is refused.
+  void ApplyImageRecords(const ShownImages& shown, HLiveImageRecords* live) const;
 
   const HCineFileContent& Content() const { return m_content; }
   // 1 single frame, 2 cine.

@@ -121,9 +121,17 @@ void HCineFileSaverBase::FillBcImage(int32_t i, const HCineSaveLayout& layout) {
   if (const HBCImg* bc = layout.bcImages[static_cast<size_t>(i)]) {
     image.record = bc->GetParaRec();
     image.second = bc->GetDispParaRec();
+    // The frames go with the scan conversion that draws them, so that they
+    // are drawn as now after a change of depth or probe.
+    image.hasScan = HDscScanSetup::Capture(bc->GetImgIndex(), image.scan);
     m_content.parts.bc[static_cast<size_t>(i)].record = bc->GetParaRec();
   }
   m_content.images.bcCount = std::max(m_content.images.bcCount, i + 1);
+}
+
+void HCineFileSaverBase::FillDisplay(const HCineSaveLayout& layout, int32_t code) {
+  m_content.display = layout.display;
+  m_content.display.values[0] = code;
 }
 
 bool HCineFileSaverBase::DescribeM(const HCineSaveLayout& layout, int32_t index) {
@@ -199,7 +207,7 @@ bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSa
   m_content.info.live = 0;
   int32_t code = layout.displayCode;
   if (code == 0x1212 && layout.secondBHidden) code = 0x1211;
-  m_content.display.values[0] = code;
+  FillDisplay(layout, code);
   if (!HasCineData(layout)) {
     m_noData = true;
     return false;
@@ -258,7 +266,7 @@ bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int3
                             const TimeLine& timeLine) {
   m_content.Reset();
   m_content.info.fileKind = 1;
-  m_content.display.values[0] = NormaliseCode(layout.displayCode, layout.secondBHidden);
+  FillDisplay(layout, NormaliseCode(layout.displayCode, layout.secondBHidden));
   m_sync.Clear();
   // The strips the time-line images show: every line of them.
   if (timeLine.mIndex >= 0) {
@@ -399,7 +407,7 @@ bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scan
   const Mapping map = MapCode(layout.displayCode);
   m_content.info.fileKind = 2;
   m_content.info.live = 1;
-  m_content.display.values[0] = map.storedCode;
+  FillDisplay(layout, map.storedCode);
   // Modes that record no picture (6, 14, above 20) save nothing; CW and
   // volume parts are not kept by this layout.
   if (scanMode == 6 || scanMode == 14 || scanMode > 20) return false;

@@ -23,6 +23,9 @@ class HPwImg;
 // What the shown layout offers a save.
 struct HCineSaveLayout {
   int32_t displayCode = 0x1101;
+  // What the display modes keep of the screen beside the code, as a file
+  // stores it (its first value, the code, is the saver's to set).
+  HCineDisplayState display;
   // Whether B image 1 of a dual layout is hidden.
   bool secondBHidden = false;
   HBCCineMemory* bc = nullptr;
@@ -62,6 +65,8 @@ class HCineFileSaverBase {
   // Deletes the target and the frame file after a failure.
   void Discard();
   void FillBcImage(int32_t i, const HCineSaveLayout& layout);
+  // The display state of the layout under the code the file keeps.
+  void FillDisplay(const HCineSaveLayout& layout, int32_t code);
   // The M part (of M image index) or the PW part of the frames the engine
   // stored, as the page counts give them; false when it stored none.
   bool DescribeM(const HCineSaveLayout& layout, int32_t index);

@@ -269,10 +269,14 @@ HGroupElement* AddSubGroup(int32_t tag, HElement* parent) {
   return g.release();
 }
 
-std::unique_ptr<HCineFrameTable> ReadTable(HElement* group) {
+std::unique_ptr<HCineFrameTable> ReadTable(HElement* group, HFile* file) {
   int32_t kind = 0;
   int32_t count = 0;
-  const HSingleElement* entries = Item(group, 2);
+  // A long table's entries may have been left on file by the reader.
+  std::unique_ptr<HSingleElement> loaded;
+  HElement* e = group ? group->FindChild(HIntIDTag(2)) : nullptr;
+  if (e && e->IsIndex() && file) loaded = static_cast<const HIndexElement*>(e)->LoadValue(*file);
+  const HSingleElement* entries = loaded ? loaded.get() : Item(group, 2);
   if (!GetInt(group, 1, kind) || !GetInt(group, 3, count) || !HCineSyncTable::IsValidKind(kind) || count < 0) return nullptr;
   const uint32_t bytes = entries ? entries->GetLength() : 0;
   // The entries are read whole: as many as the count says, all of them there.
@@ -313,7 +317,7 @@ bool HCineSyncTable::Write(HElement* group) const {
   return true;
 }
 
-bool HCineSyncTable::Read(HElement* group) {
+bool HCineSyncTable::Read(HElement* group, HFile* file) {
   Clear();
   const HSingleElement* ranges = Item(group, 1);
   int32_t groups = 0;
@@ -337,7 +341,7 @@ bool HCineSyncTable::Read(HElement* group) {
     }
     g->SetReferenceEntries(first, last);
     for (int32_t j = 0; j < tables; ++j) {
-      std::unique_ptr<HCineFrameTable> t = ReadTable(FindIntTagGroup(ge, 4 + j));
+      std::unique_ptr<HCineFrameTable> t = ReadTable(FindIntTagGroup(ge, 4 + j), file);
       ok = t && g->AddTable(std::move(t)) && ok;
     }
     m_groups.push_back(std::move(g));

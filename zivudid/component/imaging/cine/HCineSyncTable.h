@@ -12,6 +12,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 
 class HElement;
+class HFile;
 
 // Searches of a frame table by stamp (entries in acquisition order, so
 // stamps never decrease).
@@ -114,8 +115,10 @@ class HCineSyncTable {
   bool Write(HElement* group) const;
   // Clears, then reads a group written by Write. Refuses kinds that name no
   // channel, entry items that are not whole entries or disagree with their
-  // count, and more groups or tables than a saved table holds.
-  bool Read(HElement* group);
+  // count, and more groups or tables than a saved table holds. file: where
+  // values a reader left on file are read from (a long cine's frame
+  // tables), null when the group holds every value.
+  bool Read(HElement* group, HFile* file = nullptr);
 
   static bool IsValidKind(int32_t kind) { return (kind >= 0 && kind <= 10) || (kind >= 15 && kind <= 20); }
 

@@ -484,6 +484,11 @@ void HBCImg::PublishParaValue(const HImgParaValue* value) {
   HImg::PublishParaValue(value);
 }
 
+void HBCImg::PublishDepth() {
+  const HImgParaValue depth{ID_DEPTH, 0, m_paraRec.depthLevel};
+  PublishParaValue(&depth);
+}
+
 void HBCImg::SetDisplayScale(float scale) {
   m_baseScale = scale;
   m_displayScale = scale;

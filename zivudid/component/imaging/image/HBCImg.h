@@ -59,6 +59,10 @@ class HBCImg : public HImg, public HFeParaReceiver {
   virtual void ApplyColourMode(int32_t mode);
 
   void ApplyParaRec(const HBCImgParaRec* record);
+  // A whole display record, as a stored image had it.
+  void ApplyDispParaRec(const HBCDispParaRec& record) { m_dispRec = record; }
+  // Tells the views that follow the image's depth (its axes) to look again.
+  void PublishDepth();
   void ApplyScanGeometry();
   void UpdateDisplayScale(const HBCImgParaRec& record);
   bool RecordsEqual(const HBCImgParaRec& record) const { return m_paraRec.IsEqual(record); }

@@ -90,8 +90,9 @@ TEST(SyncTable, StoreRangeMapsTheEndsIntoTheGroupsOtherKinds) {
 class SyncTableFile : public ::testing::Test {
  protected:
   void SetUp() override { HDrvSymbol::Instance().ResetToHostDefaults(); }
-  // Writes the group through a file and reads it back as a loader would.
-  bool RoundTrip(HDataSet& written, HCineSyncTable& into) {
+  // Writes the group through a file and reads it back as a loader would,
+  // values of lazyFrom bytes or more left in the file.
+  bool RoundTrip(HDataSet& written, HCineSyncTable& into, int32_t lazyFrom = kDefaultLazyLoadThreshold) {
     {
       HFile f;
       EXPECT_TRUE(f.Open("D:\\sync.bin", HFile::MODE_CREATE_TRUNCATE));
@@ -99,10 +100,11 @@ class SyncTableFile : public ::testing::Test {
       EXPECT_TRUE(f.Close());
     }
     HDataSet read(TAG_KIND_INT);
+    read.SetLazyLoadThreshold(lazyFrom);
     HFile f;
     EXPECT_TRUE(f.Open("D:\\sync.bin", HFile::MODE_READ));
     EXPECT_TRUE(read.Read(f));
-    return into.Read(FindIntTagGroup(&read, 6));
+    return into.Read(FindIntTagGroup(&read, 6), &f);
   }
   HGroupElement* Group6(HDataSet& set) {
     HIntIDTag tag(6);
@@ -153,6 +155,24 @@ TEST_F(SyncTableFile, RoundTripsRangesGroupsAndTables) {
       }
     }
   }
+}
+
+// The file handler leaves values of 257 bytes or more in the file, a long
+// cine's frame tables among them: they are read from there.
+TEST_F(SyncTableFile, ALongCinesTablesAreReadFromTheFile) {
+  HCineSyncTable t;
+  auto g = std::make_unique<HCineSyncGroup>();
+  g->AddTable(Table(0, 40, 100, 1));
+  g->AddTable(Table(8, 3, 100, 1));
+  g->SetReference();
+  t.AddGroup(std::move(g));
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(t.Write(Group6(set)));
+  HCineSyncTable back;
+  ASSERT_TRUE(RoundTrip(set, back, 257));
+  ASSERT_EQ(back.GetGroupCount(), 1);
+  ASSERT_EQ(back.GetGroup(0)->GetTable(0)->GetCount(), 40);
+  EXPECT_EQ(back.GetGroup(0)->GetTable(0)->Entries()[39].stamp, 139);
 }
 
 TEST_F(SyncTableFile, SavesAtMostFourGroups) {

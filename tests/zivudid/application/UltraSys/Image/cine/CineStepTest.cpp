@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "support/AppMailQueue.h"
@@ -36,7 +38,11 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCineReview.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscScanSetup.h"
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 
 namespace {
@@ -93,6 +99,19 @@ class CineStep : public ::testing::Test {
       context.SendMail(HAsyncCineSaveCtrl::kObjectId, m.mailId, m.param, m.data);
     }
     while (PopMail(m)) context.SendMail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
+  }
+
+  // Frozen as a user opens a file, long after the freeze: the stopping
+  // engine has handed over what it still had before the file's frames go in.
+  static void FreezeForAFile() {
+    HImagingStarter::Instance().Freeze();
+    for (int32_t still = 0, last = -1, tries = 0; still < 3 && tries < 40; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const int32_t now = HImagingStarter::Instance().FramesStored2d();
+      still = now == last ? still + 1 : 0;
+      last = now;
+    }
+    HCineInterface::GetInstance().OnFreeze();
   }
 
   AppMailQueue app;
@@ -228,22 +247,46 @@ TEST_F(CineStep, AStillSavedThroughTheEngineHoldsTheFrameShown) {
 }
 
 // Stands where the imaging root is for the file handler: it loads what
-// the handler reads, as the imaging root does, into the image's review.
+// the handler reads, as the imaging root does, into the image's review;
+// live keeps what the first load changed of live imaging.
 class ReviewLoader : public HObject {
  public:
-  explicit ReviewLoader(HImg* image) : HObject(nullptr, AutoId{}), m_image(image) {}
+  explicit ReviewLoader(HBCImg* image) : HObject(nullptr, AutoId{}), m_image(image) {}
   void OnChildNotify(HChildMessage& r) override {
     if (r.mailId != HSysFileHandler::kLoadNotice) return;
     const auto* request = reinterpret_cast<const HOwnFileLoadRequest*>(r.data);
     HGroupElement* group1 = FindIntTagGroup(request->dataSet, 1);
     HCineFileLoader loader;
-    r.result = group1 && loader.Read(*group1, *request->file, request->path) && loader.PutFrames() &&
-               loader.ShowOn(*m_image);
+    if (!group1 || !loader.Read(*group1, *request->file, request->path)) return;
+    HCineFileLoader::ShownImages shown;
+    shown.b[0] = m_image;
+    loader.ApplyImageRecords(shown, m_loaded ? nullptr : &live);
+    m_loaded = true;
+    r.result = loader.PutFrames() && loader.ShowOn(*m_image);
   }
+  HLiveImageRecords live;
 
  private:
-  HImg* m_image;
+  HBCImg* m_image;
+  bool m_loaded = false;
 };
+
+// Where the depth axis of the image runs on the screen, as its axes find
+// it: depth 0 and the displayed depth on the screen, millimetres a pixel.
+std::tuple<double, double, double> DepthAxis(const HBCImg& image) {
+  HScanGeometry g;
+  FillScanGeometry(image.GetQueryProxy(), &g);
+  HCoordiConvert converter(&g);
+  HDepthRun run;
+  EXPECT_TRUE(HImageAxis::FindDepthRun(image.GetQueryProxy(), &converter, run));
+  return {run.zero, run.end, run.mmPerPixel};
+}
+// The scan conversion the image's area draws with now.
+HDscScanSetup ScanOf(const HBCImg& image) {
+  HDscScanSetup s;
+  EXPECT_TRUE(HDscScanSetup::Capture(image.GetImgIndex(), s));
+  return s;
+}
 
 // A frozen cine saved at position 2, whose frame differs from the others,
 // then live imaging again: loading the file brings its frames back for
@@ -275,16 +318,7 @@ TEST_F(CineStep, LoadingASavedCineShowsTheSavedFrameAndStepsThroughTheFile) {
   // Live again: the engine's cine fills with new frames, then a freeze.
   HImagingStarter::Instance().Unfreeze();
   ASSERT_FALSE(area.Next(frames + 2).empty()) << "no live picture came";
-  HImagingStarter::Instance().Freeze();
-  // A user opens a file long after the freeze: let the stopping engine hand
-  // over what it still had before the file's frames go in.
-  for (int32_t still = 0, last = -1, tries = 0; still < 3 && tries < 40; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int32_t now = HImagingStarter::Instance().FramesStored2d();
-    still = now == last ? still + 1 : 0;
-    last = now;
-  }
-  HCineInterface::GetInstance().OnFreeze();
+  FreezeForAFile();
 
   ReviewLoader target(image.get());
   MessageBoxes boxes;
@@ -336,6 +370,85 @@ TEST_F(CineStep, LoadingASavedCineShowsTheSavedFrameAndStepsThroughTheFile) {
     EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 0), frames);
   }
   EXPECT_EQ(boxes.shown, std::vector<std::string>(4, std::string("Warning: ") + HSysFileHandler::kLoadFailed));
+}
+
+// A cine saved at one depth, then live imaging made deeper: loaded, the
+// file is drawn as it was saved, picture and depth axis, while the deeper
+// live set-up waits; going live again brings the deeper one back. A file
+// whose stored scan conversion could not draw is refused and changes
+// nothing of the review; one without any keeps the screen's.
+TEST_F(CineStep, AFileSavedAtAnotherDepthIsDrawnAsItWasSaved) {
+  TempRoot root;
+  HModeImage* slot = FreezeShownImage();
+  HAsyncCineSaveCtrl ctrl(nullptr, nullptr, res->GetBCCineStore());
+  Announce(slot);
+  auto* player = dynamic_cast<HCinePlayer*>(image->GetCinePlayer());
+  ASSERT_TRUE(player);
+  player->SetCurrent(2);
+  const std::vector<uint32_t> saved = area.Next(0);
+  const auto savedAxis = DepthAxis(*image);
+  const HDscScanSetup savedScan = ScanOf(*image);
+  SaveFrozenCine(ctrl, "D:\\Exam\\CINE.MFR");
+
+  HImagingStarter::Instance().Unfreeze();
+  HFeParamCalc::GetInstance()->SetDepth(GetFeParaInfo().DisplayH_Level + 3);
+  HImagingStarter::Instance().ApplyProbeGeometry();
+  ASSERT_FALSE(area.Next(4).empty()) << "no live picture came";
+  const std::vector<uint32_t> deep = area.Next(1);
+  const auto deepAxis = DepthAxis(*image);
+  const HDscScanSetup deepScan = ScanOf(*image);
+  ASSERT_NE(std::get<2>(deepAxis), std::get<2>(savedAxis)) << "the depth step changed the picture's scale";
+  FreezeForAFile();
+
+  ReviewLoader target(image.get());
+  MessageBoxes boxes;
+  HSysFileHandler handler(&target);
+  handler.SetReporter(&boxes);
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\CINE.MFR"));
+  EXPECT_EQ(area.Next(0), saved) << "the saved frame as it was drawn";
+  EXPECT_EQ(DepthAxis(*image), savedAxis);
+  EXPECT_EQ(ScanOf(*image).values, savedScan.values);
+
+  // The file written again with its container changed.
+  HOwnFileInfo info;
+  ASSERT_TRUE(HOwnFile::Load("D:\\Exam\\CINE.MFR", info));
+  const std::string frames = root.ReadFile("D:\\Exam\\CINE.MFR").substr(0, static_cast<size_t>(info.dataStart));
+  const auto rewrite = [&](const std::function<void(HCineFileContent&)>& change) {
+    HCineFileContent content;
+    EXPECT_TRUE(content.Load("D:\\Exam\\CINE.MFR", nullptr));
+    EXPECT_TRUE(content.images.bc[0].hasScan);
+    change(content);
+    HIntIDTag one(1);
+    HGroupElement group1(TAG_KIND_INT, &one);
+    EXPECT_TRUE(content.Write(group1, nullptr));
+    root.WriteFile("D:\\Exam\\AGAIN.MFR", frames);
+    EXPECT_TRUE(HOwnFile::WriteContainer("D:\\Exam\\AGAIN.MFR", HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, group1));
+  };
+  // With a scan conversion no area can draw with, the container otherwise
+  // whole: refused, the review stays as it was.
+  for (const uint32_t value : {0u, 0xFFFFFFFFu}) {
+    rewrite([value](HCineFileContent& c) { c.images.bc[0].scan.values.fill(value); });
+    EXPECT_FALSE(handler.LoadFile("D:\\Exam\\AGAIN.MFR")) << std::hex << value;
+    EXPECT_EQ(ScanOf(*image).values, savedScan.values);
+    EXPECT_EQ(area.Next(0), saved);
+  }
+  // As an earlier version wrote it, without its scan conversion: drawn with
+  // the one the screen has, which the file's record (its own depth) leaves
+  // as it is.
+  rewrite([](HCineFileContent& c) {
+    c.images.bc[0].hasScan = false;
+    c.images.bc[0].record.depthLevel += 2;
+  });
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\AGAIN.MFR"));
+  EXPECT_EQ(ScanOf(*image).values, savedScan.values);
+  EXPECT_EQ(area.Next(0), saved);
+
+  // Live again: the deeper set-up and its axis are back, and so is its picture.
+  target.live.Restore();
+  EXPECT_EQ(ScanOf(*image).values, deepScan.values);
+  EXPECT_EQ(DepthAxis(*image), deepAxis);
+  HImagingStarter::Instance().Unfreeze();
+  EXPECT_EQ(area.Next(4), deep);
 }
 
 // Cines taken while scanning, recorded by the engine's save thread and
