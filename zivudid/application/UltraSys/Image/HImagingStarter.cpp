@@ -115,6 +115,7 @@ void HImagingStarter::MakeCineMemories() {
   while (HBaseImgParam::GetMCount() < kMTraces) HBaseImgParam::AddMParam();
   HBaseImgParam::GetInstance()->SetCurMSn(HBaseImgParam::GetMSn(0));
   if (HBaseImgParam::GetPwCount() == 0) HBaseImgParam::AddPwParam();
+  if (HBaseImgParam::GetCwCount() == 0) HBaseImgParam::AddCwParam();
   m_block2d.assign(static_cast<size_t>(k2dBytes), 0);
   m_blockM.assign(static_cast<size_t>(kMBytes * kMTraces), 0);
   HRealCinePartitionDesc d;
@@ -150,12 +151,15 @@ void HImagingStarter::MakeCineMemories() {
     cine.CreatePartition(d);
   }
   d.index = 0;
-  m_blockPw.assign(static_cast<size_t>(kPwBytes), 0);
-  d.kind = CINE_KIND_PW;
+  // The PW and CW spectra keep their lines alike.
   d.totalBytes = kPwBytes;
   d.frameSize = kPwLineBytes;
-  d.block = m_blockPw.data();
-  cine.CreatePartition(d);
+  for (auto [kind, block] : {std::pair{CINE_KIND_PW, &m_blockPw}, std::pair{CINE_KIND_CW, &m_blockCw}}) {
+    block->assign(static_cast<size_t>(kPwBytes), 0);
+    d.kind = static_cast<uint8_t>(kind);
+    d.block = block->data();
+    cine.CreatePartition(d);
+  }
 }
 
 bool HImagingStarter::Start(HUsbTransport* transport) {
@@ -213,6 +217,7 @@ void HImagingStarter::Stop() {
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PRE_2D, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_M, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PW, -1);
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_CW, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
   HImgFactoryCtrl::GetInstance().Release();
   m_factory = nullptr;
@@ -229,9 +234,10 @@ bool HImagingStarter::SetScanMode(int32_t code, bool ecg) {
 
 void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
   ApplyScanModeFlags(code, ecg);
-  // What a USB probe delivers: 256 PW samples and 16 M lines a block.
+  // What a USB probe delivers: 256 PW or CW samples and 16 M lines a block.
   HFeImgParam& fe = HFeImgParam::GetInstance();
   fe.m_Pw.ReadDotCount = 256;
+  fe.m_Cw.ReadDotCount = 256;
   fe.m_M.ReadLineCount = 16;
   {
     HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
@@ -417,7 +423,8 @@ void HImagingStarter::Unfreeze() {
   // Scanning again starts a new cine: the frames of the period before the
   // freeze leave the channels, so that the next freeze never mixes two live
   // periods (whose stamps need not follow each other).
-  for (const auto& [kind, channels] : {std::pair{CINE_KIND_2D, 4}, std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}})
+  for (const auto& [kind, channels] :
+       {std::pair{CINE_KIND_2D, 4}, std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}, std::pair{CINE_KIND_CW, 1}})
     for (int32_t i = 0; i < channels; ++i)
       if (HCineMemoryAccess cine(kind, i); cine) cine->Reset();
   HVirtualMachine::GetInstance().Unfreeze();
