@@ -324,6 +324,82 @@ TEST_F(TimeLineModesTest, PwBEventsAndFormats) {
   }
 }
 
+// CW+B from live B: the "CW Mode" key asks for a probe that can do CW and
+// goes straight to the spectrum side, announced as layout kind 8 with the
+// front end scanning CW; a restart swaps to the B side and back, and frozen,
+// the spectrum reviews.
+TEST_F(TimeLineModesTest, CwBRunsItsSpectrumSideAndSwapsSides) {
+  HearSingleModeMails();
+  StartLive();
+  Mail(25045);
+  EXPECT_EQ(Mode(), 0x1101) << "live, only a CW probe may enter CW";
+  context->SetProbeTypeSource([] { return 2; });
+  trace.clear();
+  Mail(25045);
+  ASSERT_EQ(Mode(), 0x5004);
+  HModeImage* b = res->GetBImg(0);
+  HModeImage* cw = res->GetCwImg();
+  EXPECT_TRUE(cw->IsControlled() && cw->IsInMode() && cw->IsActive() && cw->IsLive());
+  EXPECT_FALSE(b->IsControlled());
+  EXPECT_FALSE(b->IsLive()) << "the B picture stands as reference while the spectrum runs";
+  EXPECT_FALSE(res->GetPwImg()->IsActive());
+  const HDispModeInfo& info = context->ModeInfo();
+  EXPECT_EQ(info.cwShown, 1);
+  EXPECT_EQ(info.cwActive, 1);
+  EXPECT_EQ(info.cwImg, cw);
+  EXPECT_EQ(info.pwShown, 0);
+  EXPECT_EQ(context->CwAreaIndex(), 0);
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 8 3737 3814 3813 3741 0"));
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d4")) << "the front end scans CW";
+  EXPECT_TRUE(Contains(trace, "mail 9 16419 p1 d53394")) << "no dual live beside the spectrum";
+  trace.clear();
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x5008);
+  EXPECT_TRUE(b->IsControlled() && b->IsLive());
+  EXPECT_FALSE(cw->IsControlled());
+  EXPECT_EQ(info.cwActive, 0);
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d0")) << "the front end scans B";
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x5004);
+  Record(res->GetCwCinePartition(), 500);
+  Freeze();
+  EXPECT_FALSE(cw->IsLive());
+  EXPECT_EQ(res->GetCinePlayerCtrl()->GetPlayer(), &cw->GetCinePlayer());
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x5004);
+  EXPECT_TRUE(cw->IsLive());
+}
+
+TEST_F(TimeLineModesTest, CwBEventsAndFormats) {
+  struct Case {
+    const char* what;
+    int32_t mail;
+    int32_t data;
+    int32_t to;
+  };
+  const Case cases[] = {
+      {"format 3: the CW spectrum alone", 2325, 3, 0x500C},
+      {"format 2 relays out in place", 2325, 2, 0x5004},
+      {"the PW+B format is not its own", 2324, 2, 0x5004},
+      {"the PW+B sync is not its own", 2045, 1, 0x5004},
+      {"CW key again: back to B", 25045, 0, 0x1101},
+      {"PW key: the PW side of PW+B", 25042, 0, 0x4004},
+      {"M key: M/B", 25040, 0, 0x2001},
+  };
+  context->SetProbeTypeSource([] { return 2; });
+  StartLive();
+  for (const Case& c : cases) {
+    context->RestartInMode(0x1101);
+    Mail(25045);
+    ASSERT_EQ(Mode(), 0x5004);
+    trace.clear();
+    Mail(c.mail, 0, c.data);
+    EXPECT_EQ(Mode(), c.to) << c.what;
+    const bool relaid = c.mail == 2325 && c.data == 2;
+    EXPECT_EQ(Contains(trace, "publish 2265 p0 layout 8 3737 3814 3813 3741 2"), relaid) << c.what;
+  }
+}
+
 // Anatomical M beside B from live B: the switch and the line controller are
 // told on entry and exit, the strip's layout is announced, and the keys and
 // formats leave the way the mode gives.
