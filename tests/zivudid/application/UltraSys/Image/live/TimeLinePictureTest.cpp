@@ -146,20 +146,22 @@ class TimeLinePicture : public WidgetHarness {
     HImagingStarter::Instance().Freeze();
     EXPECT_EQ(LinesKept(cineKind, 0), lines);
   }
-  // The row that is white through the first lines columns, -1 when none
-  // is; count tells how many are.
-  static int32_t BaseLineRow(const std::vector<uint32_t>& frame, int32_t lines, int32_t bottom, int32_t* count) {
-    int32_t row = -1;
-    *count = 0;
+  // Exactly the lines are drawn as columns, with the base line one row
+  // white through every one of them; the row of the base line.
+  static int32_t ExpectColumnsWithBaseLine(const std::vector<uint32_t>& frame, int32_t lines, int32_t bottom) {
+    EXPECT_TRUE(Drawn(frame, lines - 1, kStripTop, bottom));
+    EXPECT_FALSE(Drawn(frame, lines, kStripTop, bottom)) << "more columns than lines";
+    int32_t row = -1, count = 0;
     for (int32_t y = kStripTop; y < bottom; ++y) {
       bool white = true;
       for (int32_t x = 0; x < lines && white; ++x)
         white = (frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFFFFFF) == 0xFFFFFF;
       if (white) {
         row = y;
-        ++*count;
+        ++count;
       }
     }
+    EXPECT_EQ(count, 1);
     return row;
   }
 
@@ -348,12 +350,8 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   constexpr int32_t kLines = kPwLines;
   ASSERT_NO_FATAL_FAILURE(RunPwLines(kLines));
   const std::vector<uint32_t> frame = ScreenArea::Layer();
-  EXPECT_TRUE(Drawn(frame, kLines - 1, kStripTop, kStripBottom));
-  EXPECT_FALSE(Drawn(frame, kLines, kStripTop, kStripBottom)) << "more columns than lines";
   // The base line: one row white through every column drawn.
-  int32_t baseLines = 0;
-  const int32_t baseRow = BaseLineRow(frame, kLines, kStripBottom, &baseLines);
-  EXPECT_EQ(baseLines, 1);
+  const int32_t baseRow = ExpectColumnsWithBaseLine(frame, kLines, kStripBottom);
   // The view's zero line lies on the spectrum's base line, the velocity
   // axis stands right of the strip with "cm/s" above the zero line.
   // The update button where the shipped layout puts it.
@@ -430,11 +428,7 @@ TEST_F(TimeLinePicture, CwBDrawsTheCwSpectrumBesideTheBPicture) {
       RunSpectrumLines(CINE_KIND_CW, std::llround(256 * 1e6 / HSimPhantom::kCwPrfHz), kBlocks, kLines));
   EXPECT_EQ(LinesKept(CINE_KIND_PW, 0), 0) << "nothing in the PW cine";
   const std::vector<uint32_t> frame = ScreenArea::Layer();
-  EXPECT_TRUE(Drawn(frame, kLines - 1, kStripTop, kStripBottom));
-  EXPECT_FALSE(Drawn(frame, kLines, kStripTop, kStripBottom)) << "more columns than lines";
-  int32_t baseLines = 0;
-  const int32_t baseRow = BaseLineRow(frame, kLines, kStripBottom, &baseLines);
-  EXPECT_EQ(baseLines, 1);
+  const int32_t baseRow = ExpectColumnsWithBaseLine(frame, kLines, kStripBottom);
   // The highest row the flow reaches above the base line: the systolic
   // peak's shift (0.45 m/s towards the probe, about 2.9 kHz) is beyond PW's
   // 2 kHz and lies at 2.9 / 4.8 of the half strip.
