@@ -24,9 +24,9 @@ constexpr ModeSteps::HModeWindows kPwBFormats[] = {{"DB_BWin", "DB_DWin", "DB_Ec
                                 {"MBUp12Win", "DBDown12Win", "DBDown12EcgWin"}};
 }  // namespace
 
-const HSpectrumBKind kPwBKind{true,     0x4000, 0x400D, 3834, 25057, ModeEvent::kPwBFormat, 0, 7, 7,
+const HSpectrumBKind kPwBKind{true, 0x4000, 0x400D, 3834, 25057, ModeEvent::kPwBFormat, 0, 7, 7,
                               {ModeSteps::kMImage, ModeSteps::kCwImage}, ModeSteps::kScanPw, kFeChannelPw, "PW"};
-const HSpectrumBKind kCwBKind{false,    0x5000, 0x500C, 3835, 25058, ModeEvent::kCwBFormat, 1, 8, 9,
+const HSpectrumBKind kCwBKind{false, 0x5000, 0x500C, 3835, 25058, ModeEvent::kCwBFormat, 1, 8, 9,
                               {ModeSteps::kPwImage, ModeSteps::kMImage}, ModeSteps::kScanCw, kFeChannelCw, "CW"};
 
 // ------------------------------------------------------------ shared steps
