@@ -82,6 +82,7 @@ constexpr MailKey kMailKeys[] = {
     {53270, HDispModeContext::kObjectId, 25040, "B&M"},
     {53252, HDispModeContext::kObjectId, 25038, "2B"},
     {53279, HDispModeContext::kObjectId, 25042, "PW"},
+    {53274, HDispModeContext::kObjectId, 25045, "CW Mode"},
     {HModeKeyCtrl::kBItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kBKey, "B"},
     {HModeKeyCtrl::kUpdateItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kUpdateKey, "Update Mode"},
     {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},
@@ -169,6 +170,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->TakeMImage(m_backend->GetSecondMImage(), 1);
   m_dispMode->GetRes()->TakePwImage(m_backend->GetPwImage());
   m_dispMode->GetRes()->TakeCwImage(m_backend->GetCwImage());
+  // Live, the "CW Mode" key asks for a probe that can do CW.
+  m_dispMode->SetProbeTypeSource([] { return HFeParamFacade::GetProbeType(); });
   m_dispMode->GetRes()->TakeAMImage(0, m_backend->GetAMImage());
   // The cursors of the one-dimensional modes: their values beside the
   // imaging parameters, their showing and trackball among the back end's

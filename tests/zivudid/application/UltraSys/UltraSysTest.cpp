@@ -308,6 +308,28 @@ TEST_F(ImagingRoot, TheModeKeysEnterMBAndPwBWithTheBackEndsImages) {
   EXPECT_TRUE(backend->GetMImage()->IsLive());
 }
 
+// "CW Mode" (the panel's CW key, Ctrl+W on the keyboard) asks the display
+// modes for CW+B: live, only a probe that can do CW gets it, and there the
+// front end scans CW (mode 4) with the back end's CW image in the strip.
+TEST_F(ImagingRoot, TheCwKeyEntersCwBOnlyWithAProbeThatCanDoCw) {
+  HDispModeContext* modes = root->GetDispModeContext();
+  HBackendControllers* backend = root->GetBackendControllers();
+  auto mode = [this] { return Mail(HDispModeContext::kObjectId, 25048, 0, 0); };
+  ASSERT_EQ(mode(), 0x1101);
+  EXPECT_NE(HFeParamFacade::GetProbeType(), 2) << "the slotted probe is no phased array";
+  PressKey(53274);
+  EXPECT_EQ(mode(), 0x1101) << "refused";
+  modes->SetProbeTypeSource([] { return 2; });
+  PressKey(53274);
+  ASSERT_EQ(mode(), 0x5004);
+  EXPECT_EQ(GetFeParaInfo().CurScanMode, 4);
+  EXPECT_EQ(modes->GetRes()->GetCwImg()->GetImage(), backend->GetCwImage());
+  EXPECT_TRUE(backend->GetCwImage()->IsActive() && backend->GetCwImage()->IsLive());
+  PressKey(53274);
+  EXPECT_EQ(mode(), 0x1101) << "the key again leaves for B";
+  EXPECT_EQ(GetFeParaInfo().CurScanMode, 0);
+}
+
 // The Update key starts the spectrum of PW+B and swaps the active side back
 // and forth; the B key leaves for plain B. A screen that blocks the Update
 // key's item makes the key do nothing until it is given back.

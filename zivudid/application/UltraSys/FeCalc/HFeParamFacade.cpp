@@ -155,6 +155,10 @@ void HFeParamFacade::GetDepthLevelRange(int32_t& minimum, int32_t& maximum, int3
 // Bit 0 of the probe's flags; nothing for an id the store does not hold.
 bool HFeParamFacade::IsTeeProbe(int32_t probeId) { return (PodGetProbeFlags(probeId) & 1) != 0; }
 
+int32_t HFeParamFacade::GetProbeType(int32_t probeId) {
+  return probeId == 0 ? PodGetProbeType() : PodGetProbeTypeOf(probeId);
+}
+
 int32_t HFeParamFacade::GetTeeProbeAngle(int32_t probeId) {
   if (!IsTeeProbe(probeId)) return 0;
   return std::min<int32_t>(PodGetPlaneAngle(probeId), 180);

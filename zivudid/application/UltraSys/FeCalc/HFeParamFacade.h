@@ -80,6 +80,9 @@ class HFeParamFacade {
   // angle its multiplane head reports, 0 to 180 degrees (0 for any other).
   static bool IsTeeProbe(int32_t probeId);
   static int32_t GetTeeProbeAngle(int32_t probeId = 0);
+  // The probe's 4-bit type (0 = the current probe): 0 linear, 1 convex,
+  // 2 phased array, the one type that can do CW.
+  static int32_t GetProbeType(int32_t probeId = 0);
 
   // Depth level k of a probe (0 = the current one) is (k + 2) depth units
   // deep; the table has one entry per level.

@@ -122,6 +122,7 @@ void HImagingStarter::MakeCineMemories() {
   while (HBaseImgParam::GetMCount() < kMTraces) HBaseImgParam::AddMParam();
   HBaseImgParam::GetInstance()->SetCurMSn(HBaseImgParam::GetMSn(0));
   if (HBaseImgParam::GetPwCount() == 0) HBaseImgParam::AddPwParam();
+  if (HBaseImgParam::GetCwCount() == 0) HBaseImgParam::AddCwParam();
   m_block2d.assign(static_cast<size_t>(k2dBytes * kBAreas), 0);
   m_blockM.assign(static_cast<size_t>(kMBytes * kMTraces), 0);
   m_blockDisplay.assign(static_cast<size_t>(k2dBytes * kBAreas), 0);
@@ -162,12 +163,15 @@ void HImagingStarter::MakeCineMemories() {
     cine.CreatePartition(d);
   }
   d.index = 0;
-  m_blockPw.assign(static_cast<size_t>(kPwBytes), 0);
-  d.kind = CINE_KIND_PW;
+  // The PW and CW spectra keep their lines alike.
   d.totalBytes = kPwBytes;
   d.frameSize = kPwLineBytes;
-  d.block = m_blockPw.data();
-  cine.CreatePartition(d);
+  for (auto [kind, block] : {std::pair{CINE_KIND_PW, &m_blockPw}, std::pair{CINE_KIND_CW, &m_blockCw}}) {
+    block->assign(static_cast<size_t>(kPwBytes), 0);
+    d.kind = static_cast<uint8_t>(kind);
+    d.block = block->data();
+    cine.CreatePartition(d);
+  }
 }
 
 bool HImagingStarter::Start(HUsbTransport* transport) {
@@ -225,6 +229,7 @@ void HImagingStarter::Stop() {
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PRE_2D, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_M, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PW, -1);
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_CW, -1);
   for (int32_t area = 0; area < kBAreas; ++area) HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, area);
   HImgFactoryCtrl::GetInstance().Release();
   m_factory = nullptr;
@@ -243,9 +248,10 @@ bool HImagingStarter::SetScanMode(int32_t code, bool ecg) {
 
 void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
   ApplyScanModeFlags(code, ecg);
-  // What a USB probe delivers: 256 PW samples and 16 M lines a block.
+  // What a USB probe delivers: 256 PW or CW samples and 16 M lines a block.
   HFeImgParam& fe = HFeImgParam::GetInstance();
   fe.m_Pw.ReadDotCount = 256;
+  fe.m_Cw.ReadDotCount = 256;
   fe.m_M.ReadLineCount = 16;
   for (int32_t area = 0; area < kBAreas; ++area) {
     HCineMemoryAccess cine(CINE_KIND_PRE_2D, HBaseImgParam::GetBcSn(area));
@@ -450,7 +456,7 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
   // the displayed depth covers.
   HFeImgParam::GetInstance().m_M.DisplayDotCount =
       info.B_SampleSpacing > 0
-          ? std::clamp(static_cast<int32_t>(std::lround(calc->DisplayDepthMm() / info.B_SampleSpacing)), 1, DSC_LINE_PITCH)
+          ? std::clamp(static_cast<int32_t>(std::lround(displayDepthMm / info.B_SampleSpacing)), 1, DSC_LINE_PITCH)
           : 0;
   // Until the front end has worked out its colour sampling, a colour line
   // covers the depth of a B line.
@@ -498,7 +504,8 @@ void HImagingStarter::Unfreeze() {
   // Scanning again starts a new cine: the frames of the period before the
   // freeze leave the channels, so that the next freeze never mixes two live
   // periods (whose stamps need not follow each other).
-  for (const auto& [kind, channels] : {std::pair{CINE_KIND_2D, 4}, std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}})
+  for (const auto& [kind, channels] :
+       {std::pair{CINE_KIND_2D, 4}, std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}, std::pair{CINE_KIND_CW, 1}})
     for (int32_t i = 0; i < channels; ++i)
       if (HCineMemoryAccess cine(kind, i); cine) cine->Reset();
   HVirtualMachine::GetInstance().Unfreeze();

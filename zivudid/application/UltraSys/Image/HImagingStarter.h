@@ -74,6 +74,7 @@ class HImagingStarter {
   std::vector<uint8_t> m_blockDisplay;
   std::vector<uint8_t> m_blockM;
   std::vector<uint8_t> m_blockPw;
+  std::vector<uint8_t> m_blockCw;
   HImgFactoryImp* m_factory = nullptr;
   bool m_started = false;
   bool m_followsBWindow = false;

@@ -236,7 +236,10 @@ HTImgPreprocAlgm* HImgFactoryImp::CreatePwPreproc() {
 }
 HTImgPostprocAlgm* HImgFactoryImp::CreatePwPostproc() { return new HPwImgPostprocAlgm; }
 HTImgAlgm* HImgFactoryImp::CreateMAlgm() { return new HMImgAlgm; }
-HTImgPreprocAlgm* HImgFactoryImp::CreateCwPreproc() { return new HRecordingPreproc(5); }
+HTImgPreprocAlgm* HImgFactoryImp::CreateCwPreproc() {
+  return new HRecordingPreproc(5, std::make_unique<HCwImgPreprocAlgm>());
+}
+HTImgPostprocAlgm* HImgFactoryImp::CreateCwPostproc() { return new HCwImgPostprocAlgm; }
 HTImgPreprocAlgm* HImgFactoryImp::CreateEcgPreproc() { return new HRecordingPreproc(6); }
 HImgPreProc* HImgFactoryImp::CreatePreProc() {
   auto* p = new HImgPreProcImp(this);

@@ -124,6 +124,7 @@ class HImgFactoryImp : public HImgFactory {
   HTImgPreprocAlgm* CreateCwPreproc() override;
   HTImgPreprocAlgm* CreateEcgPreproc() override;
   HTImgPostprocAlgm* CreatePwPostproc() override;
+  HTImgPostprocAlgm* CreateCwPostproc() override;
   HTImgAlgm* CreateMAlgm() override;
   HImgPreProc* CreatePreProc() override;
   HImgPostProcAlgmBC* CreatePostProcBc(bool cine) override;

@@ -196,12 +196,19 @@ int32_t HSUsbProbe::PollStatus() {
     if (IsTimeLineOn() && !m_timeLine.ready) {
       // The block counts only when it came whole: a short read would hand
       // stale bytes on as fresh lines.
-      int32_t want = g_bModeM ? 8192 : (g_bModePw ? 2048 : 0);
+      int32_t want = g_bModeM ? 8192 : (g_bModePw || g_bModeCw ? 2048 : 0);
       if (want > 0) {
         int32_t n = ReadMem(0x60000, m_rawTimeLine.data(), want);
         if (n >= want + kPreamble) {
-          m_timeLine.length = g_bModeM ? PackBlocks(m_rawTimeLine.data(), m_timeLine.buffer.data())
-                                       : PackRecords(m_rawTimeLine.data(), m_timeLine.buffer.data());
+          if (g_bModeM) {
+            m_timeLine.length = PackBlocks(m_rawTimeLine.data(), m_timeLine.buffer.data());
+          } else if (g_bModePw) {
+            m_timeLine.length = PackRecords(m_rawTimeLine.data(), m_timeLine.buffer.data());
+          } else {
+            // CW records are the probe's 8-byte samples as they came.
+            std::memcpy(m_timeLine.buffer.data(), m_rawTimeLine.data(), static_cast<size_t>(want));
+            m_timeLine.length = want;
+          }
           m_timeLine.ready = true;
           result += POLL_TIMELINE;
         } else {

@@ -186,7 +186,8 @@ int32_t HUsbProbeMng::ReadImage(uint8_t* buffer, int32_t capacity, int32_t* leng
       }
       ProbeTrace("USBProbe MD Img Read  %lld \n", static_cast<long long>(GetMonotonicClock().NowMs() - start));
       if (length) *length = n;
-      if (g_bModePw) return READ_IMAGE_PW;
+      // A CW block is a Zivudid block as a PW one is.
+      if (g_bModePw || g_bModeCw) return READ_IMAGE_PW;
       return g_bModeM ? READ_IMAGE_M : READ_IMAGE_NONE;
     }
   }

@@ -170,6 +170,12 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HPwB_PwMode(parent, context, res, e.id - 0x4004);
     else if (e.id >= 0x4008 && e.id <= 0x400B)
       new HPwB_BMode(parent, context, res, e.id - 0x4008);
+    else if (e.id >= 0x5000 && e.id <= 0x5003)
+      new HCwBMode(parent, context, res, e.id - 0x5000);
+    else if (e.id >= 0x5004 && e.id <= 0x5007)
+      new HCwB_CwMode(parent, context, res, e.id - 0x5004);
+    else if (e.id >= 0x5008 && e.id <= 0x500B)
+      new HCwB_BMode(parent, context, res, e.id - 0x5008);
     else if (e.id >= HAMBMode::kFirstId && e.id <= HAMBMode::kFirstId + 3)
       new HAMBMode(parent, e.id, context, res, e.objectId);
     else if (e.id == HDualMBModeRoot::kFirstId || e.id == HDualMBModeRoot::kFirstId + 1)

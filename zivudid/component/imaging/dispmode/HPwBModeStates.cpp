@@ -14,36 +14,45 @@ namespace {
 using namespace DispModeIds;
 using ModeSteps::ForEach;
 using ModeSteps::HoldsData;
-constexpr int32_t kPwBFormatPara = 3834, kPwBFormatMail = 25057;
 constexpr int32_t kDualLiveItem = 0xD092;
 using ModeSteps::kFunctionEnable;
 constexpr int32_t kEcgScanSwitch = 3669, kEcgScanMail = 24442;
-constexpr int32_t kPwBLayoutKind = 7, kPwBLayoutClass = 7;
-constexpr int32_t kPwBDualReal = 0x400C, kPwBSinglePw = 0x400D;
+constexpr int32_t kPwBDualReal = 0x400C;
 
 constexpr ModeSteps::HModeWindows kPwBFormats[] = {{"DB_BWin", "DB_DWin", "DB_EcgWin"},
                                 {"MBUp11Win", "DBDown11Win", "DBDown11EcgWin"},
                                 {"MBUp12Win", "DBDown12Win", "DBDown12EcgWin"}};
 }  // namespace
 
+const HSpectrumBKind kPwBKind{true, 0x4000, 0x400D, 3834, 25057, ModeEvent::kPwBFormat, 0, 7, 7,
+                              {ModeSteps::kMImage, ModeSteps::kCwImage}, ModeSteps::kScanPw, kFeChannelPw, "PW"};
+const HSpectrumBKind kCwBKind{false, 0x5000, 0x500C, 3835, 25058, ModeEvent::kCwBFormat, 1, 8, 9,
+                              {ModeSteps::kPwImage, ModeSteps::kMImage}, ModeSteps::kScanCw, kFeChannelCw, "CW"};
+
 // ------------------------------------------------------------ shared steps
 
 HModeImage* HPwBStateBase::B(int32_t area) const { return Res().GetBImg(area); }
-HModeImage* HPwBStateBase::Pw() const { return Res().GetPwImg(); }
+HModeImage* HPwBStateBase::Pw() const { return m_kind.pw ? Res().GetPwImg() : Res().GetCwImg(); }
 HModeImage* HPwBStateBase::Ecg() const { return Res().GetEcgImg(0); }
 HModeImage* HPwBStateBase::AM() const { return Res().GetAMImg(m_area); }
 HModeImage* HPwBStateBase::ZN() const { return Res().GetZoomNaviImg(); }
 HModeCinePartition* HPwBStateBase::BPart(int32_t area) const {
   return Res().GetBCCineMemory()->GetPartition(area);
 }
-HModeCinePartition* HPwBStateBase::PwPart() const { return Res().GetPwCinePartition(); }
+HModeCinePartition* HPwBStateBase::PwPart() const {
+  return m_kind.pw ? Res().GetPwCinePartition() : Res().GetCwCinePartition();
+}
+HModeCinePartition* HPwBStateBase::OtherPart() const {
+  return m_kind.pw ? Res().GetCwCinePartition() : Res().GetPwCinePartition();
+}
+int32_t HPwBStateBase::Format() const { return Context().Settings().words[m_kind.formatWord]; }
 HModeCinePartition* HPwBStateBase::EcgPart() const { return Res().GetEcgCineMemory()->GetPartition(0); }
 bool HPwBStateBase::Frozen() const { return Context().IsFrozen(); }
 
 void HPwBStateBase::PlaceModeImages(bool formatChange) {
   HDispModeContext& c = Context();
-  if (formatChange || c.GetPreviousModeId() != kPwBDualReal) c.DeactivateAllImages();
-  int32_t format = c.GetPwbDispFormat();
+  if (formatChange || !m_kind.pw || c.GetPreviousModeId() != kPwBDualReal) c.DeactivateAllImages();
+  int32_t format = Format();
   if (format < 0 || format > 2) format = 0;
   float bScale = 1.0f, ecgScale = 1.0f;
   if (format == 1) {
@@ -65,14 +74,14 @@ void HPwBStateBase::PlaceModeImages(bool formatChange) {
 
 void HPwBStateBase::AnnounceLayout(HModeImage* b) {
   HDispModeContext& c = Context();
-  m_layout.slots[0] = kPwBLayoutKind;
+  m_layout.slots[0] = m_kind.layoutKind;
   m_layout.slots[1] = b->GetObjectId();
   m_layout.slots[2] = Pw()->GetObjectId();
-  m_layout.slots[3] = ModeSteps::kMImage;
-  m_layout.slots[4] = ModeSteps::kCwImage;
-  m_layout.slots[5] = c.GetPwbDispFormat();
+  m_layout.slots[3] = m_kind.layoutImages[0];
+  m_layout.slots[4] = m_kind.layoutImages[1];
+  m_layout.slots[5] = Format();
   c.AnnounceFormat(m_layout);
-  c.LayoutClass() = kPwBLayoutClass;
+  c.LayoutClass() = m_kind.layoutClass;
 }
 
 // ------------------------------------------------------------------ parent
@@ -107,7 +116,7 @@ void HPwBMode::OnEnter(HNestedStateContext&) {
     if (!c.AreCinesLinked(Pw(), B())) Pw()->GetCinePlayer().ShowCurrentFrame();
     AnnounceLayout(B());
   }
-  c.SendMail(kPwBFormatPara, kPwBFormatMail, kSetOp, c.GetPwbDispFormat());
+  c.SendMail(m_kind.formatPara, m_kind.formatMail, kSetOp, Format());
   // "Dual Live" has no meaning while the spectrum shares the screen.
   c.SendMail(ModeSteps::kUiCenter, kFunctionEnable, 1, kDualLiveItem);
 }
@@ -141,12 +150,20 @@ bool HPwBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
       ModeSteps::MKeyToMB(c);
       return true;
     case ModeEvent::kPwKey:
-      c.ChangeMode(frozen ? 0x1101 + a : 0x1101);
-      return true;
     case ModeEvent::kCwKey:
-      if (!frozen || HoldsData(r.GetCwCinePartition())) c.ChangeMode(0x5004 + a);
+      // The display's own key leaves it for B; the other spectrum's key goes
+      // to that spectrum's side.
+      if ((event.code == ModeEvent::kPwKey) == m_kind.pw)
+        c.ChangeMode(frozen ? 0x1101 + a : 0x1101);
+      else if (m_kind.pw && (!frozen || HoldsData(r.GetCwCinePartition())))
+        c.ChangeMode(0x5004 + a);
+      else if (!m_kind.pw && frozen && HoldsData(r.GetPwCinePartition()))
+        c.ChangeMode(0x4004 + a);
+      else if (!m_kind.pw && !frozen)
+        c.ChangeMode(r.GetPwImg()->IsBSynced() ? kPwBDualReal : 0x4004 + a);
       return true;
     case ModeEvent::kPwBCSync:
+      if (!m_kind.pw) return false;
       if (event.data) c.ChangeMode(kPwBDualReal);
       return true;
     default:
@@ -166,8 +183,8 @@ void HPwBSideState::OnEnter(HNestedStateContext&) {
   }
   FillModeInfo();
   ModeSteps::QueueMarkRelease();
-  // The spectrum side hands the knobs to the spectrum's controls.
-  if (m_pwActive) PostInputEvent(1, 0, 71, 0);
+  // The PW spectrum side hands the knobs to the spectrum's controls.
+  if (m_pwActive && m_kind.pw) PostInputEvent(1, 0, 71, 0);
 }
 
 void HPwBSideState::OnExit(HNestedStateContext&) {
@@ -177,12 +194,12 @@ void HPwBSideState::OnExit(HNestedStateContext&) {
 void HPwBSideState::EnterLive() {
   HDispModeContext& c = Context();
   HDispModeRes& r = Res();
-  c.PwAreaIndex() = m_area;
+  (m_kind.pw ? c.PwAreaIndex() : c.CwAreaIndex()) = m_area;
   if (m_pwActive) {
     if (r.GetEcgCineMemory()->SetPartitionCount(1)) c.UnlinkEcgCines();
-    ModeSteps::SetScanMode(c, ModeSteps::kScanPw);
+    ModeSteps::SetScanMode(c, m_kind.scanMode);
     ModeSteps::ResetPartition(r, r.GetMCineMemory()->GetPartition(0));
-    ModeSteps::ResetPartition(r, r.GetCwCinePartition());
+    ModeSteps::ResetPartition(r, OtherPart());
   } else {
     if (r.GetBCCineMemory()->SetPartitionCount(1)) c.UnlinkBCines();
     ModeSteps::SetScanMode(c, ModeSteps::kScanB);
@@ -201,7 +218,11 @@ void HPwBSideState::MarkModeImages() {
   HDispModeContext& c = Context();
   HDispModeRes& r = Res();
   c.ClearAllImageStates();
-  for (HModeImage* image : {B(), Pw(), Ecg(), ZN()}) image->SetInMode(true);
+  // CW+B keeps the zoom image with the B side and the ECG strip with the
+  // spectrum's.
+  for (HModeImage* image : {B(), Pw(), m_kind.pw || m_pwActive ? Ecg() : nullptr,
+                            m_kind.pw || !m_pwActive ? ZN() : nullptr})
+    if (image) image->SetInMode(true);
   if (m_pwActive)
     for (HModeImage* image : {Pw(), Ecg()}) image->SetControlled(true);
   else
@@ -238,8 +259,8 @@ void HPwBSideState::RouteParaTransmitters() {
   HDispModeRes& r = Res();
   auto name = [](const HModeCinePartition* p) { return p ? p->GetName() : std::string("none"); };
   if (m_pwActive) {
-    ModeSteps::RouteImage(kFeChannelPw, Pw());
-    r.Trace()->Write("Route PW: " + Pw()->GetName() + " " + name(PwPart()));
+    ModeSteps::RouteImage(m_kind.feChannel, Pw());
+    r.Trace()->Write(std::string("Route ") + m_kind.routeName + ": " + Pw()->GetName() + " " + name(PwPart()));
     r.Trace()->Write("Route ECG: " + Ecg()->GetName() + " " + name(EcgPart()));
   } else {
     ModeSteps::RouteImage(kFeChannelBC, B(0));
@@ -255,7 +276,7 @@ void HPwBSideState::RestoreLiveParams(bool entry) {
   if (!m_pwActive) {
     if (backup.b.present) B(0)->RestoreBackup();
     B(0)->RefreshBackEnd();
-    if (backup.pw.present) Pw()->ApplyCineParaRec(PwPart());
+    if ((m_kind.pw ? backup.pw : backup.cw).present) Pw()->ApplyCineParaRec(PwPart());
     if (backup.ecg.present && c.AreCinesLinked(Pw(), Ecg())) Ecg()->ApplyCineParaRec(EcgPart());
     if (backup.am.present) Res().GetAMImg(m_area)->RestoreBackup();
     return;
@@ -263,7 +284,7 @@ void HPwBSideState::RestoreLiveParams(bool entry) {
   Res().Trace()->Write(B()->GetName() + ".ApplyParaRec own");
   if (entry) B()->RefreshBackEnd();
   // The spectrum keeps the display values it shows now over the backed-up ones.
-  if (backup.pw.present) Pw()->RestoreBackup();
+  if ((m_kind.pw ? backup.pw : backup.cw).present) Pw()->RestoreBackup();
   if (backup.ecg.present) Ecg()->RestoreBackup();
   ZN()->ApplyCineParaRec(BPart(m_area));
 }
@@ -279,19 +300,21 @@ void FollowPwBColorRecord(int32_t (&v)[4]) {
   v[3] = 0;
 }
 
+void CwBColorOffRecord(int32_t (&v)[4]) { v[0] = v[2] = v[3] = 0; }
+
 void HPwBSideState::SetColorFollowB() {
-  ModeSteps::FollowColourRecord(Context(), FollowPwBColorRecord);
+  ModeSteps::FollowColourRecord(Context(), m_kind.pw ? FollowPwBColorRecord : CwBColorOffRecord);
   // The spectrum's tissue mode follows on its side, the B colour on the other.
-  (m_pwActive ? Pw() : B(0))->SyncColorMode();
+  if (m_kind.pw || !m_pwActive) (m_pwActive ? Pw() : B(0))->SyncColorMode();
 }
 
 void HPwBSideState::FillModeInfo() {
   HDispModeInfo& info = ModeSteps::BeginModeInfo(Context(), GetId());
   info.shown2DCount = 1;
   info.shown2D[0] = B();
-  info.pwShown = 1;
-  info.pwActive = m_pwActive ? 1 : 0;
-  info.pwImg = Pw();
+  (m_kind.pw ? info.pwShown : info.cwShown) = 1;
+  (m_kind.pw ? info.pwActive : info.cwActive) = m_pwActive ? 1 : 0;
+  (m_kind.pw ? info.pwImg : info.cwImg) = Pw();
   info.shownEcgCount = 1;
   info.shownEcg[0] = Ecg();
   if (m_pwActive) {
@@ -325,10 +348,10 @@ void HPwBSideState::UnfreezeModeImages() {
   HDispModeContext& c = Context();
   HDispModeRes& r = Res();
   if (!m_pwActive && m_area != 0) {
-    // Live PW+B works on the first B image: the display starts afresh there.
+    // Live, the display works on the first B image: it starts afresh there.
     r.GetCinePlayerCtrl()->EnterOff(false);
     c.EnterNullMode();
-    c.ChangeMode(0x4008);
+    c.ChangeMode(m_kind.firstId + 8);
     return;
   }
   StopModeReview();
@@ -336,7 +359,7 @@ void HPwBSideState::UnfreezeModeImages() {
   ModeSteps::HoldFrontEndPath(c, 0);
   if (m_pwActive) {
     ModeSteps::ResetEcgCine(c, Ecg(), 0);
-    ModeSteps::SetScanMode(c, ModeSteps::kScanPw);
+    ModeSteps::SetScanMode(c, m_kind.scanMode);
   } else {
     ModeSteps::SetScanMode(c, ModeSteps::kScanB);
     c.SendMail(kEcgScanSwitch, kEcgScanMail, 0, 0);
@@ -355,7 +378,7 @@ void HPwBSideState::FormatChange(int32_t format) {
   HDispModeContext& c = Context();
   if (format < 0 || format > 3) return;
   if (format == 3) {
-    c.ChangeMode(kPwBSinglePw);
+    c.ChangeMode(m_kind.singleId);
     return;
   }
   c.PublishFormatChange(false);
@@ -385,10 +408,11 @@ void HPwBSideState::FormatChange(int32_t format) {
 
 void HPwBSideState::SwapSide() {
   HDispModeContext& c = Context();
+  const int32_t other = m_kind.firstId + (m_pwActive ? 8 : 4);
   if (Frozen())
-    c.ChangeMode((m_pwActive ? 0x4008 : 0x4004) + m_area);
+    c.ChangeMode(other + m_area);
   else
-    c.ChangeMode(Pw()->IsBSynced() ? kPwBDualReal : (m_pwActive ? 0x4008 : 0x4004));
+    c.ChangeMode(m_kind.pw && Pw()->IsBSynced() ? kPwBDualReal : other);
 }
 
 bool HPwBSideState::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
@@ -403,6 +427,8 @@ bool HPwBSideState::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
       UnfreezeModeImages();
       return true;
     case ModeEvent::kPwBFormat:
+    case ModeEvent::kCwBFormat:
+      if (event.code != m_kind.formatEvent) return false;
       FormatChange(static_cast<int32_t>(event.data));
       return true;
     case ModeEvent::kContrastKey:

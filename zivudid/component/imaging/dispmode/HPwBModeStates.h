@@ -1,9 +1,10 @@
 #pragma once
-// The PW+B display: one B image (area 0 to 3) with the PW spectrum and the
-// ECG strip. The parent of each area lays the screen out by the PW+B format
-// and takes the mode keys that leave; its two sub-states say which side the
-// controls act on (the B image or the spectrum), and own freezing,
-// unfreezing and the swap of the active side.
+// The PW+B and CW+B displays: one B image (area 0 to 3) with the PW or CW
+// spectrum and the ECG strip. The parent of each area lays the screen out by
+// the display's format and takes the mode keys that leave; its two
+// sub-states say which side the controls act on (the B image or the
+// spectrum), and own freezing, unfreezing and the swap of the active side.
+// The two displays differ only in what their kind row says.
 #include <cstdint>
 
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
@@ -12,22 +13,42 @@
 class HModeImage;
 class HModeCinePartition;
 
+// What tells PW+B and CW+B apart.
+struct HSpectrumBKind {
+  bool pw;
+  int32_t firstId;  // the parent of area 0; +4 the spectrum side, +8 the B side
+  int32_t singleId;  // the spectrum alone
+  int32_t formatPara, formatMail, formatEvent, formatWord;
+  int32_t layoutKind, layoutClass;
+  // The two image ids the layout announcement names after the spectrum's.
+  int32_t layoutImages[2];
+  int32_t scanMode;
+  int32_t feChannel;
+  const char* routeName;
+};
+extern const HSpectrumBKind kPwBKind, kCwBKind;
+
 class HPwBStateBase : public HDispModeState {
  public:
-  HPwBStateBase(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t area)
-      : HDispModeState(parent, id, context, res), m_area(area) {}
+  HPwBStateBase(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t area,
+                const HSpectrumBKind& kind = kPwBKind)
+      : HDispModeState(parent, id, context, res), m_area(area), m_kind(kind) {}
   int32_t GetAreaIndex() const { return m_area; }
   const int32_t* GetLayoutRecord() const { return m_layout.slots; }
 
  protected:
   HModeImage* B(int32_t area) const;
   HModeImage* B() const { return B(m_area); }
+  // The spectrum of the kind (PW or CW) and its cine.
   HModeImage* Pw() const;
   HModeImage* Ecg() const;
   HModeImage* AM() const;
   HModeImage* ZN() const;
   HModeCinePartition* BPart(int32_t area) const;
   HModeCinePartition* PwPart() const;
+  // The other kind's spectrum cine.
+  HModeCinePartition* OtherPart() const;
+  int32_t Format() const;
   HModeCinePartition* EcgPart() const;
   bool Frozen() const;
 
@@ -39,6 +60,7 @@ class HPwBStateBase : public HDispModeState {
   void AnnounceLayout(HModeImage* b);
 
   int32_t m_area;
+  const HSpectrumBKind& m_kind;
 
  private:
   HDispFormatInfo m_layout;
@@ -46,8 +68,9 @@ class HPwBStateBase : public HDispModeState {
 
 class HPwBMode : public HPwBStateBase {
  public:
-  HPwBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t area)
-      : HPwBStateBase(parent, 0x4000 + area, context, res, area) {}
+  HPwBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t area,
+           const HSpectrumBKind& kind = kPwBKind)
+      : HPwBStateBase(parent, kind.firstId + area, context, res, area, kind) {}
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
@@ -61,8 +84,8 @@ class HPwBMode : public HPwBStateBase {
 class HPwBSideState : public HPwBStateBase {
  public:
   HPwBSideState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t area,
-                bool pwActive)
-      : HPwBStateBase(parent, id, context, res, area), m_pwActive(pwActive) {}
+                bool pwActive, const HSpectrumBKind& kind = kPwBKind)
+      : HPwBStateBase(parent, id, context, res, area, kind), m_pwActive(pwActive) {}
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
@@ -98,5 +121,25 @@ class HPwB_BMode : public HPwBSideState {
       : HPwBSideState(parent, 0x4008 + area, context, res, area, false) {}
 };
 
+class HCwBMode : public HPwBMode {
+ public:
+  HCwBMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t area)
+      : HPwBMode(parent, context, res, area, kCwBKind) {}
+};
+
+class HCwB_CwMode : public HPwBSideState {
+ public:
+  HCwB_CwMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t area)
+      : HPwBSideState(parent, 0x5004 + area, context, res, area, true, kCwBKind) {}
+};
+
+class HCwB_BMode : public HPwBSideState {
+ public:
+  HCwB_BMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res, int32_t area)
+      : HPwBSideState(parent, 0x5008 + area, context, res, area, false, kCwBKind) {}
+};
+
 // The colour-mode record as the PW+B display leaves it on a live entry.
 void FollowPwBColorRecord(int32_t (&record)[4]);
+// CW+B: colour off, the second value kept.
+void CwBColorOffRecord(int32_t (&record)[4]);

@@ -10,6 +10,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kSoundMs = 1540.0;
 constexpr double kAttenuationDbPerMm = 0.3;
 constexpr int32_t kScatterGroups = 12;
+constexpr int32_t kCwScatterGroups = 48;
 
 uint64_t Mix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ULL;
@@ -75,10 +76,22 @@ HSimPhantom::HSimPhantom(uint64_t seed)
     : m_seed(seed),
       m_field(static_cast<size_t>(kLines) * kSamples),
       m_compressed(m_field.size()),
-      m_phases(kScatterGroups),
-      m_pwNoise(seed ^ 0x5057) {
+      m_pw{std::vector<double>(kScatterGroups), 0.0, HSimRandom(seed ^ 0x5057)},
+      m_cw{std::vector<double>(kCwScatterGroups), 0.0, HSimRandom(seed ^ 0x4357)} {
   HSimRandom r(seed);
-  for (double& p : m_phases) p = 2.0 * kPi * r.Uniform();
+  for (double& p : m_pw.phases) p = 2.0 * kPi * r.Uniform();
+  HSimRandom c(seed ^ 0x43574C);
+  for (double& p : m_cw.phases) p = 2.0 * kPi * c.Uniform();
+  // The PW gate covers the whole profile: velocities spread evenly from 0 to
+  // the axis's. The CW line crosses the axis: a scatterer at r of the
+  // radius moves at 1 - r^2 of the axis's velocity. Both halves of the chord
+  // hear the same velocities; one group for each r keeps two groups of one
+  // velocity from cancelling each other for good.
+  for (int32_t k = 0; k < kScatterGroups; ++k) m_pwFraction.push_back(k + 0.5);
+  for (int32_t k = 0; k < kCwScatterGroups; ++k) {
+    const double r = (k + 0.5) / kCwScatterGroups;
+    m_cwFraction.push_back(1.0 - r * r);
+  }
   BuildField();
 }
 
@@ -189,29 +202,42 @@ void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) cons
 }
 
 void HSimPhantom::MakePwSamples(uint8_t* out, int64_t first, int32_t n) {
-  const double step = 1.0 / kPrfHz;
+  MakeIqSamples(out, first, n, kPrfHz, m_pwFraction, kScatterGroups, m_pw);
+}
+
+void HSimPhantom::MakeCwSamples(uint8_t* out, int64_t first, int32_t n, double rateHz) {
+  MakeIqSamples(out, first, n, rateHz > 0 ? rateHz : kCwPrfHz, m_cwFraction, 1, m_cw);
+}
+
+void HSimPhantom::MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double rateHz,
+                                const std::vector<double>& fraction, int32_t divisor, IqStream& stream) const {
+  const double step = 1.0 / rateHz;
+  const auto groups = static_cast<int32_t>(fraction.size());
+  // The same power in the flow whatever the number of groups.
+  const double groupAmp = 3000.0 * std::sqrt(static_cast<double>(kScatterGroups) / groups);
   for (int32_t s = 0; s < n; ++s) {
     double tMs = static_cast<double>(first + s) * step * 1000.0;
     double vmax = m_heart.PeakVelocity(tMs);
     double i = 0, q = 0;
-    // The gate covers the whole profile: velocities spread from 0 to the
-    // peak (the broadening), each group keeping its phase between samples.
-    for (int32_t k = 0; k < kScatterGroups; ++k) {
-      double v = vmax * (k + 0.5) / kScatterGroups * 0.5;
+    // Each group keeps its phase between samples; the beams meet the flow
+    // at 60 degrees, so half of each velocity is seen.
+    for (int32_t k = 0; k < groups; ++k) {
+      double v = vmax * fraction[static_cast<size_t>(k)] / divisor * 0.5;
       double fd = 2.0 * v * kTransmitHz / kSoundMs;
-      m_phases[static_cast<size_t>(k)] += 2.0 * kPi * fd * step;
-      double amp = 3000.0 * (1.0 + 0.1 * m_pwNoise.Gaussian());
+      double& phase = stream.phases[static_cast<size_t>(k)];
+      phase += 2.0 * kPi * fd * step;
+      double amp = groupAmp * (1.0 + 0.1 * stream.noise.Gaussian());
       // The probe's demodulation turns I + jQ clockwise for flow towards
       // it: a negative frequency, which the spectrum shows above the base
       // line.
-      i += amp * std::cos(m_phases[static_cast<size_t>(k)]);
-      q -= amp * std::sin(m_phases[static_cast<size_t>(k)]);
+      i += amp * std::cos(phase);
+      q -= amp * std::sin(phase);
     }
     // Wall clutter: strong and slow, moving with the heart.
     double clutterHz = 30.0 * std::sin(2.0 * kPi * m_heart.Phase(tMs));
-    m_clutterPhase += 2.0 * kPi * clutterHz * step;
-    i += 60000.0 * std::cos(m_clutterPhase) + 400.0 * m_pwNoise.Gaussian();
-    q += -60000.0 * std::sin(m_clutterPhase) + 400.0 * m_pwNoise.Gaussian();
+    stream.clutterPhase += 2.0 * kPi * clutterHz * step;
+    i += 60000.0 * std::cos(stream.clutterPhase) + 400.0 * stream.noise.Gaussian();
+    q += -60000.0 * std::sin(stream.clutterPhase) + 400.0 * stream.noise.Gaussian();
     PutLE32(out + s * 8, static_cast<uint32_t>(static_cast<int32_t>(std::lround(i))));
     PutLE32(out + s * 8 + 4, static_cast<uint32_t>(static_cast<int32_t>(std::lround(q))));
   }

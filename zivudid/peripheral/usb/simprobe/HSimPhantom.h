@@ -56,6 +56,8 @@ class HSimPhantom {
   // The line the M lines run along (x = +4 mm).
   static constexpr int32_t kMLine = kLines / 2 + 27;
   static constexpr double kTransmitHz = 5.0e6;
+  // CW samples the whole line without pauses, far faster than PW pulses.
+  static constexpr double kCwPrfHz = 96000.0;
 
   explicit HSimPhantom(uint64_t seed);
   const HSimHeart& Heart() const { return m_heart; }
@@ -82,6 +84,11 @@ class HSimPhantom {
   // n PW samples from the gate in the vessel centre, as I then Q (32-bit
   // little-endian each), starting at sample index first (at kPrfHz).
   void MakePwSamples(uint8_t* out, int64_t first, int32_t n);
+  // n CW samples, I then Q as the PW ones, at rateHz: with no gate the
+  // line's whole path through the vessel (crossing its axis) sums, so every
+  // velocity of the profile from 0 to the axis's is heard, most of them
+  // near the axis's.
+  void MakeCwSamples(uint8_t* out, int64_t first, int32_t n, double rateHz = kCwPrfHz);
   // 512 16-bit ECG samples, two beats; the R peak samples are exactly 0x3F00.
   static std::vector<uint16_t> MakeEcgTable();
 
@@ -99,8 +106,17 @@ class HSimPhantom {
   HSimHeart m_heart;
   std::vector<float> m_field;  // attenuated echo amplitude per line and sample
   std::vector<uint8_t> m_compressed;  // the same, log-compressed
-  // PW: phases of the scatterer groups and the clutter, kept across blocks.
-  std::vector<double> m_phases;
-  double m_clutterPhase = 0.0;
-  HSimRandom m_pwNoise;
+  // One Doppler stream: the phases of its scatterer groups and of the
+  // clutter, kept across blocks, and its noise.
+  struct IqStream {
+    std::vector<double> phases;
+    double clutterPhase = 0.0;
+    HSimRandom noise;
+  };
+  // Group k moves at fraction[k] / divisor of the axis's velocity.
+  void MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double rateHz, const std::vector<double>& fraction,
+                     int32_t divisor, IqStream& stream) const;
+  IqStream m_pw;
+  IqStream m_cw;
+  std::vector<double> m_pwFraction, m_cwFraction;
 };

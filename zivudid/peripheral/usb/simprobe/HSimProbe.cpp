@@ -420,7 +420,7 @@ int32_t HSimProbe::MLinePeriodUs() {
   return m_mPeriodUs > 0 ? m_mPeriodUs : m_config.mLinePeriodUs;
 }
 
-bool HSimProbe::TimeLineModeLocked() const { return CodeIn(m_registers[1], {1, 5, 7, 9, 10, 19, 20}); }
+bool HSimProbe::TimeLineModeLocked() const { return CodeIn(m_registers[1], {1, 4, 5, 7, 9, 10, 19, 20}); }
 
 void HSimProbe::HalveEcho(uint8_t* frame) {
   for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
@@ -455,12 +455,18 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   }
   const uint32_t code = m_registers[1];
   const bool pw = CodeIn(code, {5, 7, 10});
+  // CW sends a continuous stream, blocks of the same size at its own rate.
+  const bool cw = code == 4;
   // The periods the probe's own sequence gives, else the configured ones.
   const int32_t framePeriodUs = m_bPeriodUs > 0 ? m_bPeriodUs : m_config.bFramePeriodUs;
   const int32_t linePeriodUs = m_mPeriodUs > 0 ? m_mPeriodUs : m_config.mLinePeriodUs;
   const int64_t pwBlockUs =
       m_pwBlockUs > 0 ? m_pwBlockUs : static_cast<int64_t>(kPwSamplesPerBlock * 1e6 / HSimPhantom::kPrfHz);
-  const int64_t blockUs = pw ? pwBlockUs : static_cast<int64_t>(kMLinesPerBlock) * linePeriodUs;
+  const double cwPrf = m_config.cwPrfHz > 0 ? m_config.cwPrfHz : HSimPhantom::kCwPrfHz;
+  const int64_t cwBlockUs = std::llround(kPwSamplesPerBlock * 1e6 / cwPrf);
+  const int64_t blockUs = cw   ? cwBlockUs
+                          : pw ? pwBlockUs
+                               : static_cast<int64_t>(kMLinesPerBlock) * linePeriodUs;
   if (!m_wasRunning) {
     m_wasRunning = true;
     m_nextFrameUs = nowUs + framePeriodUs;
@@ -504,7 +510,10 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     if (m_nextFrameUs <= nowUs - framePeriodUs) m_nextFrameUs = nowUs + framePeriodUs;
   }
   if (TimeLineModeLocked() && !m_tlPending && nowUs >= m_nextBlockUs) {
-    if (pw) {
+    if (cw) {
+      m_phantom.MakeCwSamples(m_tlBlock.data(), m_blockIndex * kPwSamplesPerBlock, kPwSamplesPerBlock, cwPrf);
+      m_tlBytes = kPwBlockBytes;
+    } else if (pw) {
       m_phantom.MakePwSamples(m_tlBlock.data(), m_blockIndex * kPwSamplesPerBlock, kPwSamplesPerBlock);
       m_tlBytes = kPwBlockBytes;
     } else {

@@ -4,7 +4,7 @@
 // keeps its control registers at 0x1FC00 + 4 r with a log of every write,
 // takes an FPGA image, and scans the phantom while register 15 says so:
 // register 1 holds the scan-mode code (B, B + colour, M, PW and their
-// combinations). Frames are made on the clock the probe is given, at the
+// combinations, CW). Frames are made on the clock the probe is given, at the
 // configured rates, and wait in the probe until they are read. Switches
 // inject a lost probe, frames of 0xFF, time-outs, short reads and dropped
 // time-line packages.
@@ -21,6 +21,8 @@ struct HSimProbeConfig {
   uint64_t seed = 1;
   int32_t bFramePeriodUs = 33333;
   int32_t mLinePeriodUs = 1000;  // 16 lines a block
+  // CW samples its line continuously at this rate, 256 samples a block.
+  double cwPrfHz = HSimPhantom::kCwPrfHz;
   uint8_t probeId = 5;           // answered to the probe-code request
   // Probes past the one-byte ids answer a two-byte model code instead.
   uint16_t probeCode = 0;

@@ -56,6 +56,31 @@ class TimeLineModesTest : public DispModeTest {
   void HearSingleModeMails() {
     for (int32_t id : {9, 3835, 3647}) sinks[id] = std::make_unique<MailSink>(id, trace);
   }
+  struct EventCase {
+    const char* what;
+    int32_t mail;
+    int32_t data;
+    int32_t to;
+  };
+  // From B, the key enters its spectrum+B display at mode entered; each
+  // case's mail then leaves it for its mode. A format mail with 2 lays the
+  // display out in place and announces relaid; whatever changes the display
+  // holds imaging for it.
+  void ExpectEventsOfSpectrumB(int32_t key, int32_t entered, int32_t formatMail, const char* relaidLayout,
+                               std::initializer_list<EventCase> cases) {
+    StartLive();
+    for (const EventCase& c : cases) {
+      context->RestartInMode(0x1101);
+      Mail(key);
+      ASSERT_EQ(Mode(), entered);
+      trace.clear();
+      Mail(c.mail, 0, c.data);
+      EXPECT_EQ(Mode(), c.to) << c.what;
+      const bool relaid = c.mail == formatMail && c.data == 2;
+      EXPECT_EQ(Contains(trace, relaidLayout), relaid) << c.what;
+      EXPECT_EQ(Contains(trace, "imaging pause"), relaid || c.to != entered) << c.what;
+    }
+  }
   // The trace's lines that start with the text, in order.
   std::vector<std::string> Lines(const std::string& start) const {
     std::vector<std::string> out;
@@ -295,33 +320,76 @@ TEST_F(TimeLineModesTest, PwBSidesTakeTheControls) {
 }
 
 TEST_F(TimeLineModesTest, PwBEventsAndFormats) {
-  struct Case {
-    const char* what;
-    int32_t mail;
-    int32_t data;
-    int32_t to;
-  };
-  const Case cases[] = {
-      {"sync off is taken and changes nothing", 2045, 0, 0x4008},
-      {"sync on: simultaneous PW and B", 2045, 1, 0x400C},
-      {"format 3: the spectrum alone", 2324, 3, 0x400D},
-      {"format 2 relays out in place", 2324, 2, 0x4008},
-      {"format 7 is no format", 2324, 7, 0x4008},
-      {"PW key again: back to B", 25042, 0, 0x1101},
-      {"M key: M/B", 25040, 0, 0x2001},
-  };
+  ExpectEventsOfSpectrumB(25042, 0x4008, 2324, "publish 2265 p0 layout 7 3737 3813 3741 3814 2",
+                          {
+                              {"sync off is taken and changes nothing", 2045, 0, 0x4008},
+                              {"sync on: simultaneous PW and B", 2045, 1, 0x400C},
+                              {"format 3: the spectrum alone", 2324, 3, 0x400D},
+                              {"format 2 relays out in place", 2324, 2, 0x4008},
+                              {"format 7 is no format", 2324, 7, 0x4008},
+                              {"PW key again: back to B", 25042, 0, 0x1101},
+                              {"M key: M/B", 25040, 0, 0x2001},
+                          });
+}
+
+// CW+B from live B: the "CW Mode" key asks for a probe that can do CW and
+// goes straight to the spectrum side, announced as layout kind 8 with the
+// front end scanning CW; a restart swaps to the B side and back, and frozen,
+// the spectrum reviews.
+TEST_F(TimeLineModesTest, CwBRunsItsSpectrumSideAndSwapsSides) {
+  HearSingleModeMails();
   StartLive();
-  for (const Case& c : cases) {
-    context->RestartInMode(0x1101);
-    Mail(25042);
-    ASSERT_EQ(Mode(), 0x4008);
-    trace.clear();
-    Mail(c.mail, 0, c.data);
-    EXPECT_EQ(Mode(), c.to) << c.what;
-    const bool relaid = c.mail == 2324 && c.data == 2;
-    EXPECT_EQ(Contains(trace, "publish 2265 p0 layout 7 3737 3813 3741 3814 2"), relaid) << c.what;
-    EXPECT_EQ(Contains(trace, "imaging pause"), relaid || c.to != 0x4008) << c.what;
-  }
+  Mail(25045);
+  EXPECT_EQ(Mode(), 0x1101) << "live, only a CW probe may enter CW";
+  context->SetProbeTypeSource([] { return 2; });
+  trace.clear();
+  Mail(25045);
+  ASSERT_EQ(Mode(), 0x5004);
+  HModeImage* b = res->GetBImg(0);
+  HModeImage* cw = res->GetCwImg();
+  EXPECT_TRUE(cw->IsControlled() && cw->IsInMode() && cw->IsActive() && cw->IsLive());
+  EXPECT_FALSE(b->IsControlled());
+  EXPECT_FALSE(b->IsLive()) << "the B picture stands as reference while the spectrum runs";
+  EXPECT_FALSE(res->GetPwImg()->IsActive());
+  const HDispModeInfo& info = context->ModeInfo();
+  EXPECT_EQ(info.cwShown, 1);
+  EXPECT_EQ(info.cwActive, 1);
+  EXPECT_EQ(info.cwImg, cw);
+  EXPECT_EQ(info.pwShown, 0);
+  EXPECT_EQ(context->CwAreaIndex(), 0);
+  EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 8 3737 3814 3813 3741 0"));
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d4")) << "the front end scans CW";
+  EXPECT_TRUE(Contains(trace, "mail 9 16419 p1 d53394")) << "no dual live beside the spectrum";
+  trace.clear();
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x5008);
+  EXPECT_TRUE(b->IsControlled() && b->IsLive());
+  EXPECT_FALSE(cw->IsControlled());
+  EXPECT_EQ(info.cwActive, 0);
+  EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d0")) << "the front end scans B";
+  Mail(1314);
+  ASSERT_EQ(Mode(), 0x5004);
+  Record(res->GetCwCinePartition(), 500);
+  Freeze();
+  EXPECT_FALSE(cw->IsLive());
+  EXPECT_EQ(res->GetCinePlayerCtrl()->GetPlayer(), &cw->GetCinePlayer());
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x5004);
+  EXPECT_TRUE(cw->IsLive());
+}
+
+TEST_F(TimeLineModesTest, CwBEventsAndFormats) {
+  context->SetProbeTypeSource([] { return 2; });
+  ExpectEventsOfSpectrumB(25045, 0x5004, 2325, "publish 2265 p0 layout 8 3737 3814 3813 3741 2",
+                          {
+                              {"format 3: the CW spectrum alone", 2325, 3, 0x500C},
+                              {"format 2 relays out in place", 2325, 2, 0x5004},
+                              {"the PW+B format is not its own", 2324, 2, 0x5004},
+                              {"the PW+B sync is not its own", 2045, 1, 0x5004},
+                              {"CW key again: back to B", 25045, 0, 0x1101},
+                              {"PW key: the PW side of PW+B", 25042, 0, 0x4004},
+                              {"M key: M/B", 25040, 0, 0x2001},
+                          });
 }
 
 // Anatomical M beside B from live B: the switch and the line controller are

@@ -336,18 +336,23 @@ void HDImgPostprocAlgm::SetReplayPosition(int32_t line) {
   m_replayLine = true;
 }
 
-HPwImgPostprocAlgm::HPwImgPostprocAlgm() {
+const HZivudidStripKind kPwStrip{TIMELINE_KIND_PW, TRACK_TABLE_PW, &HBeImgParam::GetPwPara, &HBaseImgParam::GetPwRect,
+                                 &HBaseImgParam::GetPwScreenImg};
+const HZivudidStripKind kCwStrip{TIMELINE_KIND_CW, TRACK_TABLE_CW, &HBeImgParam::GetCwPara, &HBaseImgParam::GetCwRect,
+                                 &HBaseImgParam::GetCwScreenImg};
+
+HZivudidStripPostprocAlgm::HZivudidStripPostprocAlgm(const HZivudidStripKind& kind) : m_kind(kind) {
   // The pre stage writes into this ring; a ring already there is kept.
-  HImgUpLoadBuffer::GetInstance().Register(TIMELINE_KIND_PW, 200, HSpectralLine::kBytes);
+  HImgUpLoadBuffer::GetInstance().Register(m_kind.kind, 200, HSpectralLine::kBytes);
 }
 
-HPwImgPostprocAlgm::~HPwImgPostprocAlgm() { HImgUpLoadBuffer::GetInstance().Unregister(TIMELINE_KIND_PW); }
+HZivudidStripPostprocAlgm::~HZivudidStripPostprocAlgm() { HImgUpLoadBuffer::GetInstance().Unregister(m_kind.kind); }
 
-int32_t HPwImgPostprocAlgm::GetKind() { return TIMELINE_KIND_PW; }
-int32_t HPwImgPostprocAlgm::GetTable() { return TRACK_TABLE_PW; }
+int32_t HZivudidStripPostprocAlgm::GetKind() { return m_kind.kind; }
+int32_t HZivudidStripPostprocAlgm::GetTable() { return m_kind.table; }
 
-void HPwImgPostprocAlgm::LoadDisplayBlock() {
-  const HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+void HZivudidStripPostprocAlgm::LoadDisplayBlock() {
+  const HRealDImgBePara* r = m_kind.record(0);
   if (!r) return;
   HBeImgParamLock lock(HBeImgParam::GetInstance());
   std::copy_n(r->ColorMap, 256, m_block.colourMap);
@@ -369,21 +374,22 @@ void HPwImgPostprocAlgm::LoadDisplayBlock() {
     m_block.audioVolume = HZivudidDisplayBlock::kUnitVolume * r->SoundGain;
 }
 
-void HPwImgPostprocAlgm::ReloadDisplayValues() {
+void HZivudidStripPostprocAlgm::ReloadDisplayValues() {
   LoadDisplayBlock();
   Initialise(0);
 }
 
-void HPwImgPostprocAlgm::ResetArea(int32_t area) {
+void HZivudidStripPostprocAlgm::ResetArea(int32_t area) {
   Restart(area);
   LoadDisplayBlock();
   Initialise(area);
-  const HImgRect r = HBaseImgParam::GetPwRect(area);
+  const HImgRect r = m_kind.rect(area);
   BuildColumnTables(r.bottom - r.top);
-  ClearAreaStore(HBaseImgParam::GetPwScreenImg(area));
+  ClearAreaStore(m_kind.screen(area));
   HTrackRegistry::GetInstance().SetLimit(GetTable(), area, r.right - r.left);
 }
 
-void HPwImgPostprocAlgm::WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area) {
-  NoteInAreaStore(HBaseImgParam::GetPwScreenImg(area), memory, position, length);
+void HZivudidStripPostprocAlgm::WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length,
+                                             int32_t area) {
+  NoteInAreaStore(m_kind.screen(area), memory, position, length);
 }

@@ -3,7 +3,8 @@
 // of the spectral display. The spectrum is turned to the base line,
 // smoothed, log-compressed to display bytes, resampled to the area height,
 // mapped through the display colours and placed upright or inverted about
-// the base-line pixel. The PW class adds its line ring, kind and store.
+// the base-line pixel. The PW and CW classes add their line ring, kind and
+// store.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -156,18 +157,46 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   bool m_autoOptimise = false;
 };
 
-class HPwImgPostprocAlgm : public HDImgPostprocAlgm {
+struct HRealDImgBePara;
+
+// What tells the PW and CW strips apart: their time-line kind (line ring
+// and requests), track table, engine record and area.
+struct HZivudidStripKind {
+  int32_t kind;
+  int32_t table;
+  HRealDImgBePara* (*record)(int32_t sn);
+  HImgRect (*rect)(int32_t sn);
+  HScreenImg* (*screen)(int32_t sn);
+};
+extern const HZivudidStripKind kPwStrip, kCwStrip;
+
+// A spectral strip of one kind: registers the kind's line ring while it
+// lives and takes its display values from the kind's engine record.
+class HZivudidStripPostprocAlgm : public HDImgPostprocAlgm {
  public:
-  HPwImgPostprocAlgm();
-  ~HPwImgPostprocAlgm() override;
+  explicit HZivudidStripPostprocAlgm(const HZivudidStripKind& kind);
+  ~HZivudidStripPostprocAlgm() override;
   int32_t GetKind() override;
   int32_t GetTable() override;
   // The area laid out again: canvas, state and column tables renewed, its
   // store cleared and its track as wide as the area.
   void ResetArea(int32_t area) override;
   void WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area);
-  // The PW display values the back-end parameters keep in the engine's PW
-  // record, taken for the next columns.
+  // The display values the back-end parameters keep in the engine's record
+  // of the kind, taken for the next columns.
   void ReloadDisplayValues() override;
   void LoadDisplayBlock();
+
+ private:
+  const HZivudidStripKind& m_kind;
+};
+
+class HPwImgPostprocAlgm : public HZivudidStripPostprocAlgm {
+ public:
+  HPwImgPostprocAlgm() : HZivudidStripPostprocAlgm(kPwStrip) {}
+};
+
+class HCwImgPostprocAlgm : public HZivudidStripPostprocAlgm {
+ public:
+  HCwImgPostprocAlgm() : HZivudidStripPostprocAlgm(kCwStrip) {}
 };

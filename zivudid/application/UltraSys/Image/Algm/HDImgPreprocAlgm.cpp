@@ -166,9 +166,9 @@ bool HDImgPreprocAlgm::ProcessSamples(const uint8_t* records, int32_t count) {
     if (v != d) {
       std::copy_n(m_i.begin(), c, m_audioI.begin());
       std::copy_n(m_q.begin(), c, m_audioQ.begin());
-      audioCount = DecimateWithRest(m_audioI.data(), m_audioQ.data(), v, c);
+      audioCount = DecimateAudio(m_audioI.data(), m_audioQ.data(), v, c);
     }
-    const int32_t n = d > 1 ? Decimate(m_i.data(), m_q.data(), d, c) : c;
+    const int32_t n = d > 1 ? DecimateSpectrum(m_i.data(), m_q.data(), d, c) : c;
     if (v == d) {
       std::copy_n(m_i.begin(), n, m_audioI.begin());
       std::copy_n(m_q.begin(), n, m_audioQ.begin());
@@ -336,20 +336,26 @@ void HDImgPreprocAlgm::Spectrum(float* i, float* q, int32_t count, float* spectr
   for (int32_t k = 0; k < kBins; ++k) spectrum[kBins - 1 - k] = static_cast<float>(std::abs(out[k]));
 }
 
+HTImgBuffer* HDImgPreprocAlgm::LineRing(int32_t kind) {
+  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(kind);
+  return ring && ring->BlockSize() == HSpectralLine::kBytes ? ring : nullptr;
+}
+
+void HDImgPreprocAlgm::PublishAudioRate() {
+  HBeImgParam::GetInstance()->SetZivudidSampleRate(2.0f * m_para.sampleRate /
+                                                   static_cast<float>(GetAudioDecimation()));
+}
+
 // Settled from the start: only a restart or a disturbance blanks blocks.
 HPwImgPreprocAlgm::HPwImgPreprocAlgm() { HDImgPreprocAlgm::Initialise(); }
 
 void HPwImgPreprocAlgm::Initialise() {
   HDImgPreprocAlgm::Initialise();
-  HBeImgParam::GetInstance()->SetZivudidSampleRate(2.0f * m_para.sampleRate /
-                                                   static_cast<float>(GetAudioDecimation()));
+  PublishAudioRate();
   m_countdown = 10;
 }
 
-HTImgBuffer* HPwImgPreprocAlgm::GetLineQueue() {
-  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
-  return ring && ring->BlockSize() == HSpectralLine::kBytes ? ring : nullptr;
-}
+HTImgBuffer* HPwImgPreprocAlgm::GetLineQueue() { return LineRing(TIMELINE_KIND_PW); }
 
 const HZivudidProcPara& HPwImgPreprocAlgm::GetParameterBlock() { return HFeImgParam::GetInstance().m_PwProc; }
 
@@ -371,4 +377,103 @@ int32_t HPwImgPreprocAlgm::RestartCount(const uint8_t* records, int32_t count) {
     --m_countdown;
   }
   return m_countdown;
+}
+
+// ------------------------------------------------------------------ CW
+
+void HWindowDecimator::Setup(int32_t factor) {
+  m_k = std::max(factor, 0);
+  m_first = true;
+  m_window.assign(static_cast<size_t>(2 * m_k), 0.0);
+  m_sum = 0;
+  for (int32_t t = 0; t < 2 * m_k; ++t) {
+    m_window[static_cast<size_t>(t)] = (1.0 - std::cos(kTwoPi * t / (2 * m_k - 1))) / 2.0;
+    m_sum += m_window[static_cast<size_t>(t)];
+  }
+  m_histI.assign(static_cast<size_t>(m_k), 0.0f);
+  m_histQ.assign(static_cast<size_t>(m_k), 0.0f);
+}
+
+int32_t HWindowDecimator::Run(float* i, float* q, int32_t count, bool withRest) {
+  // A window of two points weighs nothing: a factor below 2 leaves the
+  // samples as they are.
+  const int32_t k = m_k;
+  if (k < 2 || !(m_sum > 0)) return count;
+  if (count <= 0) return 0;
+  if (m_first) {
+    std::fill(m_histI.begin(), m_histI.end(), i[0]);
+    std::fill(m_histQ.begin(), m_histQ.end(), q[0]);
+    m_first = false;
+  }
+  const auto total = static_cast<size_t>(k + count);
+  m_extI.resize(total);
+  m_extQ.resize(total);
+  std::copy_n(m_histI.begin(), k, m_extI.begin());
+  std::copy_n(m_histQ.begin(), k, m_extQ.begin());
+  std::copy_n(i, count, m_extI.begin() + k);
+  std::copy_n(q, count, m_extQ.begin() + k);
+  int32_t whole = count / k;
+  if (withRest) whole = std::min(whole, 255);
+  for (int32_t j = 0; j < whole; ++j) {
+    double si = 0, sq = 0;
+    for (int32_t t = 0; t < 2 * k; ++t) {
+      const double w = m_window[static_cast<size_t>(t)];
+      si += w * m_extI[static_cast<size_t>(j * k + t)];
+      sq += w * m_extQ[static_cast<size_t>(j * k + t)];
+    }
+    i[j] = static_cast<float>(si / m_sum);
+    q[j] = static_cast<float>(sq / m_sum);
+  }
+  int32_t written = whole;
+  if (withRest && count - whole * k > 0) {
+    const int32_t take = std::min(k, count);
+    double si = 0, sq = 0;
+    for (size_t t = total - static_cast<size_t>(take); t < total; ++t) {
+      si += m_extI[t];
+      sq += m_extQ[t];
+    }
+    i[written] = static_cast<float>(si / take);
+    q[written] = static_cast<float>(sq / take);
+    ++written;
+  }
+  std::copy(m_extI.end() - k, m_extI.end(), m_histI.begin());
+  std::copy(m_extQ.end() - k, m_extQ.end(), m_histQ.begin());
+  return written;
+}
+
+HCwImgPreprocAlgm::HCwImgPreprocAlgm() { Initialise(); }
+
+void HCwImgPreprocAlgm::Initialise() {
+  HDImgPreprocAlgm::Initialise();
+  PublishAudioRate();
+  m_countdown = -1;
+  m_spectral.Setup(m_para.decimation);
+  m_audio.Setup(GetAudioDecimation());
+  // The first blocks after a start or a change are silent and blank.
+  HFeImgParam::GetInstance().m_bCwRestart = 1;
+}
+
+HTImgBuffer* HCwImgPreprocAlgm::GetLineQueue() { return LineRing(TIMELINE_KIND_CW); }
+
+const HZivudidProcPara& HCwImgPreprocAlgm::GetParameterBlock() { return HFeImgParam::GetInstance().m_CwProc; }
+
+int32_t HCwImgPreprocAlgm::GetAudioDecimation() {
+  const int32_t d = std::max(m_para.decimation, 1);
+  return m_para.sampleRate / static_cast<float>(d) > 16.0f ? 50 : d;
+}
+
+int32_t HCwImgPreprocAlgm::RestartCount(const uint8_t*, int32_t) {
+  if (HFeImgParam::GetInstance().m_bCwRestart.exchange(0))
+    m_countdown = 14;
+  else if (m_countdown >= 0)
+    --m_countdown;
+  return m_countdown;
+}
+
+int32_t HCwImgPreprocAlgm::DecimateSpectrum(float* i, float* q, int32_t, int32_t count) {
+  return m_spectral.Run(i, q, count, false);
+}
+
+int32_t HCwImgPreprocAlgm::DecimateAudio(float* i, float* q, int32_t, int32_t count) {
+  return m_audio.Run(i, q, count, true);
 }

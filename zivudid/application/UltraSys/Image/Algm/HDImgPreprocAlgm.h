@@ -72,6 +72,15 @@ class HDImgPreprocAlgm : public HTImgPreprocAlgm {
   virtual int32_t GetAudioDecimation() = 0;
   // From 0 up while the filters must restart on every block; -1 here.
   virtual int32_t RestartCount(const uint8_t* records, int32_t count) { return -1; }
+  // The spectrum's decimation by factor in place (block means here); the
+  // values written.
+  virtual int32_t DecimateSpectrum(float* i, float* q, int32_t factor, int32_t count) {
+    return Decimate(i, q, factor, count);
+  }
+  // The sound's own decimation, with a value for a last partial block.
+  virtual int32_t DecimateAudio(float* i, float* q, int32_t factor, int32_t count) {
+    return DecimateWithRest(i, q, factor, count);
+  }
 
   int32_t SamplesForLine() const;
   // Wall filter, doubling, low-pass and quadrature split of n values into
@@ -96,6 +105,11 @@ class HDImgPreprocAlgm : public HTImgPreprocAlgm {
   // Takes the block length and window for the next line; false when no line
   // can be made now.
   bool TakeBlockLength(int32_t* c);
+  // The line ring of a kind when it holds spectral line records.
+  static HTImgBuffer* LineRing(int32_t kind);
+  // The audio rate (kHz) the post-processing plays at: two sound samples
+  // for every decimated one.
+  void PublishAudioRate();
 
   HZivudidProcPara m_para;
   int32_t m_period = 0;
@@ -143,4 +157,46 @@ class HPwImgPreprocAlgm : public HDImgPreprocAlgm {
 
  private:
   int32_t m_countdown = -1;
+};
+
+// A windowed decimation stage: each output is the Hann-weighted mean of 2k
+// samples, advancing by k, so consecutive outputs overlap by half; the last
+// k samples of a block lead the next one, so its first output spans the
+// boundary. The very first block leads with copies of its first sample.
+class HWindowDecimator {
+ public:
+  void Setup(int32_t factor);
+  // count samples of I and Q in place; the values written. withRest adds
+  // the mean of the final factor samples for a partial last block (after at
+  // most 255 whole ones).
+  int32_t Run(float* i, float* q, int32_t count, bool withRest);
+  int32_t Factor() const { return m_k; }
+
+ private:
+  int32_t m_k = 0;
+  std::vector<double> m_window;
+  double m_sum = 0;
+  std::vector<float> m_histI, m_histQ, m_extI, m_extQ;
+  bool m_first = true;
+};
+
+// CW: line ring of kind 5, the CW blocks, windowed decimation for the
+// spectrum and the sound, a longer restart countdown after every change of
+// its parameters.
+class HCwImgPreprocAlgm : public HDImgPreprocAlgm {
+ public:
+  HCwImgPreprocAlgm();
+  void Initialise() override;
+  HTImgBuffer* GetLineQueue() override;
+  const HZivudidProcPara& GetParameterBlock() override;
+  int32_t GetKind() override { return 1; }
+  int32_t GetAudioDecimation() override;
+  int32_t RestartCount(const uint8_t* records, int32_t count) override;
+  int32_t DecimateSpectrum(float* i, float* q, int32_t factor, int32_t count) override;
+  int32_t DecimateAudio(float* i, float* q, int32_t factor, int32_t count) override;
+  int32_t Countdown() const { return m_countdown; }
+
+ private:
+  int32_t m_countdown = -1;
+  HWindowDecimator m_spectral, m_audio;
 };

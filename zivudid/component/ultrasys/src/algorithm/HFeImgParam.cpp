@@ -5,8 +5,17 @@ HFeImgParam& HFeImgParam::GetInstance() {
   return block;
 }
 
+namespace {
+// CW samples at its PRF (kHz) and takes every tenth mean for the spectrum.
+void StartCw(HZivudidFePara& cw, HZivudidProcPara& proc) {
+  cw.Prf = 96.0f;
+  proc.sampleRate = cw.Prf;
+  proc.decimation = 10;
+}
+}  // namespace
+
 HFeImgParam::HFeImgParam() {
-  m_Cw.Prf = 96.0f;
+  StartCw(m_Cw, m_CwProc);
   m_bReady = true;
 }
 
@@ -14,7 +23,6 @@ void HFeImgParam::ResetForTests() {
   m_Bc = HBcFePara{};
   m_Pw = HZivudidFePara{};
   m_Cw = HZivudidFePara{};
-  m_Cw.Prf = 96.0f;
   m_M.ScanDotPerLine = 512;
   m_M.ReadLineCount = 8;
   m_M.LineCoefft = 51;
@@ -25,6 +33,7 @@ void HFeImgParam::ResetForTests() {
   m_Ecg = HEcgFePara{};
   m_PwProc = HZivudidProcPara{};
   m_CwProc = HZivudidProcPara{};
+  StartCw(m_Cw, m_CwProc);
   m_GapFill = HGapFillPara{};
   m_bPwRestart = 0;
   m_bCwRestart = 0;

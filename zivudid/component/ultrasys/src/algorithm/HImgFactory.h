@@ -61,9 +61,11 @@ class HImgFactory {
   virtual HTImgPreprocAlgm* CreateCwPreproc() { return nullptr; }
   virtual HTImgPreprocAlgm* CreateEcgPreproc() { return nullptr; }
   virtual HImgPreProc* CreatePreProc() { return nullptr; }
-  // The time-line algorithms that draw the PW and M strips; the caller owns
-  // them. The PW post stage owns the PW line ring while it lives.
+  // The time-line algorithms that draw the PW, CW and M strips; the caller
+  // owns them. The PW and CW post stages own their line rings while they
+  // live.
   virtual HTImgPostprocAlgm* CreatePwPostproc() { return nullptr; }
+  virtual HTImgPostprocAlgm* CreateCwPostproc() { return nullptr; }
   virtual HTImgAlgm* CreateMAlgm() { return nullptr; }
   // One instance of each B/C algorithm (false the real-time one, true the
   // cine one), the same to every caller: the factory owns both, so no

@@ -33,14 +33,28 @@ void HRealTImg::StoreLine(int32_t kind, int32_t index, const uint8_t* line, int3
   }
 }
 
-HRealPWImg::HRealPWImg() : m_line(kZivudidLineBytes) {
-  if (HImgFactory* f = HImgFactory::GetInstance()) m_post.reset(f->CreatePwPostproc());
+namespace {
+const HZivudidImgKind kPwImg{TIMELINE_KIND_PW,         CINE_KIND_PW,
+                             &HBaseImgParam::GetPwCount, &HBaseImgParam::GetPwSn,
+                             &HBaseImgParam::IsPwShow,   &HBaseImgParam::GetPwRect,
+                             &HImgFactory::CreatePwPostproc};
+const HZivudidImgKind kCwImg{TIMELINE_KIND_CW,         CINE_KIND_CW,
+                             &HBaseImgParam::GetCwCount, &HBaseImgParam::GetCwSn,
+                             &HBaseImgParam::IsCwShow,   &HBaseImgParam::GetCwRect,
+                             &HImgFactory::CreateCwPostproc};
+}  // namespace
+
+HRealPWImg::HRealPWImg() : HRealZivudidImg(kPwImg) {}
+HRealCWImg::HRealCWImg() : HRealZivudidImg(kCwImg) {}
+
+HRealZivudidImg::HRealZivudidImg(const HZivudidImgKind& kind) : m_kind(kind), m_line(kZivudidLineBytes) {
+  if (HImgFactory* f = HImgFactory::GetInstance()) m_post.reset((f->*m_kind.createPost)());
 }
 
-HRealPWImg::~HRealPWImg() = default;
+HRealZivudidImg::~HRealZivudidImg() = default;
 
-bool HRealPWImg::HasData(bool) {
-  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
+bool HRealZivudidImg::HasData(bool) {
+  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(m_kind.timeLineKind);
   if (!ring) return false;
   ring->Lock();
   bool any = ring->Available() > 0;
@@ -48,30 +62,30 @@ bool HRealPWImg::HasData(bool) {
   return any;
 }
 
-bool HRealPWImg::Step() {
-  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
+bool HRealZivudidImg::Step() {
+  HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(m_kind.timeLineKind);
   if (!ring || ring->BlockSize() != kZivudidLineBytes) return false;
   ring->Lock();
   bool got = ring->Read(m_line.data(), 1);
   ring->Unlock();
   if (!got) return false;
-  StoreLine(CINE_KIND_PW, 0, m_line.data(), kZivudidLineBytes);
+  StoreLine(m_kind.cineKind, 0, m_line.data(), kZivudidLineBytes);
   if (m_post) m_post->FeedAudio(m_line.data());
-  if (m_post && HBaseImgParam::GetPwCount() > 0) {
-    const int32_t sn = HBaseImgParam::GetPwSn(0);
-    if (HBaseImgParam::IsPwShow(sn)) {
-      const HImgRect rect = HBaseImgParam::GetPwRect(sn);
+  if (m_post && m_kind.count() > 0) {
+    const int32_t sn = m_kind.sn(0);
+    if (m_kind.shown(sn)) {
+      const HImgRect rect = m_kind.rect(sn);
       if (m_post->BuildColumn(m_line.data(), rect, sn, 0)) m_post->DrawAndAdvance(rect, sn);
     }
   }
   return true;
 }
 
-void HRealPWImg::Halt() {
+void HRealZivudidImg::Halt() {
   if (m_post) m_post->StopAudio();
 }
 
-int32_t HRealPWImg::OnRequest(uint32_t message, intptr_t param) {
+int32_t HRealZivudidImg::OnRequest(uint32_t message, intptr_t param) {
   if (message == 1058 && param == 0) Halt();
   if (message == 1062 && m_post) m_post->SetOptimiseSwitch(param != 0);
   // The area moved or changed size: its columns start over at the left edge
@@ -91,10 +105,10 @@ int32_t HRealPWImg::OnRequest(uint32_t message, intptr_t param) {
   return 1;
 }
 
-void HRealPWImg::ShowPages(const TImgPageRange& range) {
-  if (!m_post || HBaseImgParam::GetPwCount() <= 0 || range.EndPage < range.StartPage) return;
-  const int32_t sn = HBaseImgParam::GetPwSn(0);
-  const HImgRect rect = HBaseImgParam::GetPwRect(sn);
+void HRealZivudidImg::ShowPages(const TImgPageRange& range) {
+  if (!m_post || m_kind.count() <= 0 || range.EndPage < range.StartPage) return;
+  const int32_t sn = m_kind.sn(0);
+  const HImgRect rect = m_kind.rect(sn);
   const int32_t width = rect.right - rect.left;
   if (width <= 0) return;
   // The frozen lines redrawn from the left edge, the last of them (the
@@ -106,12 +120,12 @@ void HRealPWImg::ShowPages(const TImgPageRange& range) {
   // The traces need a few lines behind them: the five before the first
   // redrawn one, where the cine still holds them.
   for (int32_t f = std::max(first - 5, 0); f < first; ++f) {
-    HCineMemoryAccess cine(CINE_KIND_PW, 0);
+    HCineMemoryAccess cine(m_kind.cineKind, 0);
     if (cine && cine->ReadFrame(m_line.data(), kZivudidLineBytes, f)) m_post->WarmUpColumn(m_line.data(), rect, sn);
   }
   for (int32_t f = first; f <= range.EndPage; ++f) {
     {
-      HCineMemoryAccess cine(CINE_KIND_PW, 0);
+      HCineMemoryAccess cine(m_kind.cineKind, 0);
       if (!cine || !cine->ReadFrame(m_line.data(), kZivudidLineBytes, f)) return;
     }
     m_post->SetReplayPosition(f);

@@ -11,6 +11,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
 
 class HBackFile;
+class HImgFactory;
 class HTImgAlgm;
 class HTImgPostprocAlgm;
 
@@ -36,12 +37,25 @@ class HRealTImg {
   HBackFile* m_backFile = nullptr;
 };
 
-// PW: lines of 5164 bytes from the PW ring of the upload buffer; a shown PW
-// area gets each line as a column at its track's position.
-class HRealPWImg : public HRealTImg {
+// What tells the PW and CW spectra apart on the time-line thread: their
+// line ring, cine, area list and post-processing.
+struct HZivudidImgKind {
+  int32_t timeLineKind;
+  int32_t cineKind;
+  int32_t (*count)();
+  int32_t (*sn)(int32_t n);
+  bool (*shown)(int32_t sn);
+  HImgRect (*rect)(int32_t sn);
+  HTImgPostprocAlgm* (HImgFactory::*createPost)();
+};
+
+// PW or CW: lines of 5164 bytes from the kind's ring of the upload buffer;
+// a shown area of the kind gets each line as a column at its track's
+// position, and the line's sound is played.
+class HRealZivudidImg : public HRealTImg {
  public:
-  HRealPWImg();
-  ~HRealPWImg() override;
+  explicit HRealZivudidImg(const HZivudidImgKind& kind);
+  ~HRealZivudidImg() override;
   void Start(int32_t speedDiv) override {}
   bool Step() override;
   // Freeze and unfreeze stop the sound; the next lines start it again.
@@ -57,10 +71,21 @@ class HRealPWImg : public HRealTImg {
  private:
   void ShowPages(const TImgPageRange& range);
 
+  const HZivudidImgKind& m_kind;
   std::vector<uint8_t> m_line;
   std::unique_ptr<HTImgPostprocAlgm> m_post;
   // The frozen window shown (EndPage -1: none, the strip is live).
   TImgPageRange m_range;
+};
+
+class HRealPWImg : public HRealZivudidImg {
+ public:
+  HRealPWImg();
+};
+
+class HRealCWImg : public HRealZivudidImg {
+ public:
+  HRealCWImg();
 };
 
 // M: the M package processor hands over its resampled lines (request 1039);

@@ -1,6 +1,6 @@
 #pragma once
-// A PW stream for the spectral-line tests: the parameter blocks at their
-// start values, the PW line ring registered, and records built from a
+// A Zivudid stream for the spectral-line tests: the parameter blocks at
+// their start values, the PW line ring registered, and records built from a
 // complex signal.
 #include <gtest/gtest.h>
 
@@ -87,9 +87,9 @@ class ZivudidStream : public ::testing::Test {
     return got;
   }
 
-  static std::vector<HLineRecord> TakeLines() {
+  static std::vector<HLineRecord> TakeLines(int32_t kind = TIMELINE_KIND_PW) {
     std::vector<HLineRecord> lines;
-    HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
+    HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(kind);
     std::vector<uint8_t> rec(HSpectralLine::kBytes);
     ring->Lock();
     while (ring->Read(rec.data(), 1)) {

@@ -133,15 +133,37 @@ class TimeLinePicture : public WidgetHarness {
   // Live until the PW cine holds lines (the probe's blocks of 256 samples at
   // its pulse rate), then frozen.
   void RunPwLines(int32_t lines) {
-    HImagingStarter::Instance().Unfreeze();
     const double pulseUs = imaging.sim->Timing().PulsePeriodUs();
     const int64_t blockUs = pulseUs > 0 ? std::llround(pulseUs * 256) : std::llround(256 * 1e6 / HSimPhantom::kPrfHz);
-    constexpr int32_t kBlocks = 40;
-    clock.AdvanceUs(kBlocks * blockUs);
-    ASSERT_TRUE(Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= kBlocks; }));
-    ASSERT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_PW, 0) >= lines; })) << LinesKept(CINE_KIND_PW, 0);
+    RunSpectrumLines(CINE_KIND_PW, blockUs, 40, lines);
+  }
+  // Live for the probe's first blocks of a spectrum, until its cine holds
+  // lines, then frozen.
+  void RunSpectrumLines(int32_t cineKind, int64_t blockUs, int32_t blocks, int32_t lines) {
+    HImagingStarter::Instance().Unfreeze();
+    clock.AdvanceUs(blocks * blockUs);
+    ASSERT_TRUE(Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= blocks; }));
+    ASSERT_TRUE(Eventually([&] { return LinesKept(cineKind, 0) >= lines; })) << LinesKept(cineKind, 0);
     HImagingStarter::Instance().Freeze();
-    EXPECT_EQ(LinesKept(CINE_KIND_PW, 0), lines);
+    EXPECT_EQ(LinesKept(cineKind, 0), lines);
+  }
+  // Exactly the lines are drawn as columns, with the base line one row
+  // white through every one of them; the row of the base line.
+  static int32_t ExpectColumnsWithBaseLine(const std::vector<uint32_t>& frame, int32_t lines, int32_t bottom) {
+    EXPECT_TRUE(Drawn(frame, lines - 1, kStripTop, bottom));
+    EXPECT_FALSE(Drawn(frame, lines, kStripTop, bottom)) << "more columns than lines";
+    int32_t row = -1, count = 0;
+    for (int32_t y = kStripTop; y < bottom; ++y) {
+      bool white = true;
+      for (int32_t x = 0; x < lines && white; ++x)
+        white = (frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFFFFFF) == 0xFFFFFF;
+      if (white) {
+        row = y;
+        ++count;
+      }
+    }
+    EXPECT_EQ(count, 1);
+    return row;
   }
 
   // Column x of the strip has a pixel that is not black.
@@ -342,18 +364,8 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   constexpr int32_t kLines = kPwLines;
   ASSERT_NO_FATAL_FAILURE(RunPwLines(kLines));
   const std::vector<uint32_t> frame = ScreenArea::Layer();
-  EXPECT_TRUE(Drawn(frame, kLines - 1, kStripTop, kStripBottom));
-  EXPECT_FALSE(Drawn(frame, kLines, kStripTop, kStripBottom)) << "more columns than lines";
   // The base line: one row white through every column drawn.
-  int32_t baseLines = 0, baseRow = -1;
-  for (int32_t y = kStripTop; y < kStripBottom; ++y) {
-    bool white = true;
-    for (int32_t x = 0; x < kLines && white; ++x)
-      white = (frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFFFFFF) == 0xFFFFFF;
-    baseLines += white ? 1 : 0;
-    if (white) baseRow = y;
-  }
-  EXPECT_EQ(baseLines, 1);
+  const int32_t baseRow = ExpectColumnsWithBaseLine(frame, kLines, kStripBottom);
   // The view's zero line lies on the spectrum's base line, the velocity
   // axis stands right of the strip with "cm/s" above the zero line.
   // The update button where the shipped layout puts it.
@@ -398,6 +410,53 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
       ASSERT_EQ(review[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x],
                 frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + kLines - 100 + x])
           << "column " << x << " row " << y;
+}
+
+// CW+B with the CW spectrum live: the B picture stays as it was; the CW
+// line's samples, far faster than PW's, make a column every sweep time, the
+// first ones after the start blank but for the base line; the systolic flow
+// stands far above the base line, where PW's rate would alias it.
+TEST_F(TimeLinePicture, CwBDrawsTheCwSpectrumBesideTheBPicture) {
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(4, false));
+  EXPECT_TRUE(g_bModeCw) << "scan mode 4 runs CW";
+  EXPECT_FALSE(g_bModeB || g_bModePw || g_bModeM);
+  constexpr int32_t kStripBottom = kStripTop + 256;
+  const int32_t sn = HBaseImgParam::GetCwSn(0);
+  ASSERT_NE(sn, -1) << "a record for the CW strip";
+  // The CW image places the strip; its velocity range comes from the rate
+  // of the spectrum's values (the probe's CW rate, decimated by ten).
+  HCwImg cw(nullptr);
+  HCwImgParaRec rec;
+  rec.prf = static_cast<int32_t>(HSimPhantom::kCwPrfHz / 10);
+  rec.txFreq = static_cast<float>(HSimPhantom::kTransmitHz);
+  rec.sweepSpeed = 1;  // 4 ms a column
+  cw.ApplyParaRec(rec);
+  cw.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, kStripBottom - kStripTop);
+  cw.SetActive(true);
+  cw.Unfreeze();
+  HRealImgCmd::GetInstance().ResetTimeLineStrip(5, sn);
+  // 300 blocks of 256 samples, 0.8 s (a heart beat): 38.4 values of 10
+  // samples a column, of which the first two make no column.
+  constexpr int32_t kBlocks = 300, kLines = 198;
+  ASSERT_NO_FATAL_FAILURE(
+      RunSpectrumLines(CINE_KIND_CW, std::llround(256 * 1e6 / HSimPhantom::kCwPrfHz), kBlocks, kLines));
+  EXPECT_EQ(LinesKept(CINE_KIND_PW, 0), 0) << "nothing in the PW cine";
+  const std::vector<uint32_t> frame = ScreenArea::Layer();
+  const int32_t baseRow = ExpectColumnsWithBaseLine(frame, kLines, kStripBottom);
+  // The highest row the flow reaches above the base line: the systolic
+  // peak's shift (0.45 m/s towards the probe, about 2.9 kHz) is beyond PW's
+  // 2 kHz and lies at 2.9 / 4.8 of the half strip.
+  int32_t highest = baseRow;
+  for (int32_t x = 0; x < kLines; ++x)
+    for (int32_t y = kStripTop; y < baseRow; ++y)
+      if ((frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF) > 96) {
+        highest = std::min(highest, y);
+        break;
+      }
+  const double shiftHz = 2.0 * 0.45 * HSimPhantom::kTransmitHz / 1540.0;
+  const double halfStrip = baseRow - kStripTop;
+  EXPECT_NEAR(baseRow - highest, halfStrip * shiftHz / 4800.0, halfStrip * 0.12);
+  ExpectGoldenFrame(Golden("convex_cwb"), Composed(), kScreenWidth, kScreenHeight);
 }
 
 // PW+B with the peak curve switched on in the engine's PW record: the time

@@ -289,6 +289,7 @@ void HSImgApp::Loop() {
 
 HTImgThread::HTImgThread() {
   m_pw = std::make_unique<HRealPWImg>();
+  m_cw = std::make_unique<HRealCWImg>();
   m_m = std::make_unique<HRealMImg>();
   HSemaphore* tick = nullptr;
   if (HRealImgTool* tool = HRealImgTool::GetInstance())
@@ -421,6 +422,9 @@ intptr_t HTImgThread::OnRequest(uint32_t message, uintptr_t wparam, intptr_t lpa
       break;
     case 4:
       r = m_pw ? m_pw->OnRequest(message, lparam) : 1;
+      break;
+    case 5:
+      r = m_cw ? m_cw->OnRequest(message, lparam) : 1;
       break;
     case 3:
     case 10:

@@ -1,15 +1,17 @@
-// The PW sound of a gate in the simulated vessel, end to end: the probe's
-// I/Q samples through the pre-processing into line records, each record's
-// sound channels through the post-processing into the sound output, played
-// by the null device on a fake clock that moves with the lines, and kept as
-// a WAVE file. A numpy script reads the file (with Python's own WAVE reader)
-// and finds its energy where the flow's Doppler shift puts it. A frozen
-// range replayed through the PW image plays the same way.
+// The PW and CW sound of the simulated vessel, end to end: the probe's I/Q
+// samples (a PW gate in the vessel, a CW line across it) through the
+// pre-processing into line records, each record's sound channels through the
+// post-processing into the sound output, played by the null device on a fake
+// clock that moves with the lines, and kept as a WAVE file. A numpy script
+// reads the file (with Python's own WAVE reader) and finds its energy where
+// the flow's Doppler shift puts it. A frozen PW range replayed through the
+// PW image plays the same way.
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
@@ -30,13 +32,27 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr double kSoundSpeed = 1540.0;  // m/s in tissue
-constexpr int32_t kSamplesPerLine = 40;  // 4 samples a millisecond, 10 ms lines
-constexpr int32_t kLines = 400;          // five heart beats
+constexpr int32_t kLineMs = 10;
+constexpr int32_t kLines = 400;  // five heart beats
+
+// What tells the two sounds apart: the stream's rate, the decimation and
+// the probe's samples.
+struct SoundKind {
+  bool cw;
+  double rateHz;
+  int32_t decimation;
+  int32_t SamplesPerLine() const { return static_cast<int32_t>(rateHz / 1000.0) * kLineMs; }
+  // The rate of the values the sound is made of.
+  double ValueRateHz() const { return rateHz / decimation; }
+};
+constexpr SoundKind kPwSound{false, HSimPhantom::kPrfHz, 1};
+constexpr SoundKind kCwSound{true, HSimPhantom::kCwPrfHz, 10};
 
 class PwSound : public ZivudidStream {
  protected:
   void SetUp() override {
     ZivudidStream::SetUp();
+    ASSERT_TRUE(HImgUpLoadBuffer::GetInstance().Register(TIMELINE_KIND_CW, 200, HSpectralLine::kBytes));
     HBeImgParam::GetInstance()->Clear();
     dir = fs::temp_directory_path() / ("pw_sound_" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -45,84 +61,115 @@ class PwSound : public ZivudidStream {
     HDirectSound::GetInstance().Release();
     HBeImgParam::GetInstance()->Clear();
     fs::remove_all(dir);
+    HImgUpLoadBuffer::GetInstance().Unregister(TIMELINE_KIND_CW);
     ZivudidStream::TearDown();
   }
 
-  // Runs the simulated gate through the pre stage; each line record made
-  // goes to take, and the clock moves on by the line.
-  void Run(const std::function<void(const uint8_t*)>& take) {
-    Configure(HSimPhantom::kPrfHz / 1000.0f, 10, 1, 4.0f);
-    HPwImgPreprocAlgm pre;
-    // As the engine does when PW starts: the PW restart publishes the rate.
+  // Runs the simulated gate (or line) of the kind through the pre stage;
+  // each line record made goes to take, and the clock moves on by the line.
+  void Run(const SoundKind& kind, const std::function<void(const uint8_t*)>& take) {
+    Configure(static_cast<float>(kind.rateHz / 1000.0), kLineMs, kind.decimation, 4.0f);
+    HFeImgParam::GetInstance().m_CwProc = HFeImgParam::GetInstance().m_PwProc;
+    // As the engine does when the mode starts: the restart publishes the
+    // rate.
+    HPwImgPreprocAlgm pwPre;
+    HCwImgPreprocAlgm cwPre;
+    HDImgPreprocAlgm& pre = kind.cw ? static_cast<HDImgPreprocAlgm&>(cwPre) : pwPre;
     pre.Reset();
     HSimPhantom phantom(7);
-    std::vector<uint8_t> iq(kSamplesPerLine * 8);
+    const int32_t n = kind.SamplesPerLine();
+    std::vector<uint8_t> iq(static_cast<size_t>(n) * 8);
     for (int32_t line = 0; line < kLines; ++line) {
-      const int32_t first = line * kSamplesPerLine;
-      phantom.MakePwSamples(iq.data(), first, kSamplesPerLine);
-      const auto records = Records(first, kSamplesPerLine, [&](int32_t n) {
-        const uint8_t* s = iq.data() + 8 * (n - first);
+      const int32_t first = line * n;
+      if (kind.cw)
+        phantom.MakeCwSamples(iq.data(), first, n, kind.rateHz);
+      else
+        phantom.MakePwSamples(iq.data(), first, n);
+      const auto records = Records(first, n, [&](int32_t k) {
+        const uint8_t* s = iq.data() + 8 * (k - first);
         return std::complex<double>(static_cast<int32_t>(GetLE32(s)), static_cast<int32_t>(GetLE32(s + 4)));
       });
-      ASSERT_TRUE(pre.ProcessSamples(records.data(), kSamplesPerLine));
-      HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
+      ASSERT_TRUE(pre.ProcessSamples(records.data(), n));
+      HTImgBuffer* ring = HImgUpLoadBuffer::GetInstance().GetBuffer(kind.cw ? TIMELINE_KIND_CW : TIMELINE_KIND_PW);
       std::vector<uint8_t> record(HSpectralLine::kBytes);
       ring->Lock();
       while (ring->Read(record.data(), 1)) take(record.data());
       ring->Unlock();
-      clock.Advance(10);
+      clock.Advance(kLineMs);
     }
   }
 
-  // Runs the simulated gate through the chain; the sound kept in wave.
-  void Play(const fs::path& wave) {
+  // Runs the simulated gate (or line) through the chain of the kind; the
+  // sound kept in wave.
+  void Play(const fs::path& wave, const SoundKind& kind = kPwSound) {
     ASSERT_EQ(HDirectSound::GetInstance().Create(std::make_unique<HNullSoundSink>(clock, wave.string())), 0);
-    HPwImgPostprocAlgm post;
+    Configure(static_cast<float>(kind.rateHz / 1000.0), kLineMs, kind.decimation, 4.0f);
+    HFeImgParam::GetInstance().m_CwProc = HFeImgParam::GetInstance().m_PwProc;
+    HPwImgPostprocAlgm pwPost;
+    HCwImgPostprocAlgm cwPost;
+    HDImgPostprocAlgm& post = kind.cw ? static_cast<HDImgPostprocAlgm&>(cwPost) : pwPost;
     post.SetDisplayBlock(block);
-    Run([&](const uint8_t* record) { post.FeedAudio(record); });
-    EXPECT_FLOAT_EQ(post.AudioRate(), 8.0f) << "two sound samples for every I/Q sample";
+    Run(kind, [&](const uint8_t* record) { post.FeedAudio(record); });
+    EXPECT_FLOAT_EQ(post.AudioRate(), static_cast<float>(2 * kind.ValueRateHz() / 1000.0))
+        << "two sound samples for every I/Q value";
     EXPECT_TRUE(post.SoundOutput().IsPlaying());
     HDirectSound::GetInstance().Release();
   }
 
-  // What the flow implies for the I/Q samples of lines first to last: the
-  // gate sees velocities spread from 0 to half the centre's peak, each
-  // shifted by 2 v f0 / c and aliased by the PRF.
-  void WriteShifts(const fs::path& path, int32_t first, int32_t last) const {
+  // What the flow implies for the sound's values of lines first to last:
+  // velocities up to half the centre's peak (the beams meet the flow at 60
+  // degrees), each shifted by 2 v f0 / c and aliased by the rate of the
+  // sound's values.
+  void WriteShifts(const fs::path& path, const SoundKind& kind, int32_t first, int32_t last) const {
     std::ofstream out(path);
     out.precision(9);
-    out << HSimPhantom::kPrfHz << '\n';
+    out << kind.ValueRateHz() << '\n';
     const HSimHeart heart;
-    for (int32_t s = first * kSamplesPerLine; s < (last + 1) * kSamplesPerLine; ++s) {
-      const double v = 0.5 * heart.PeakVelocity(s * 1000.0 / HSimPhantom::kPrfHz);
+    const int32_t perLine = kind.SamplesPerLine() / kind.decimation;
+    for (int32_t s = first * perLine; s < (last + 1) * perLine; ++s) {
+      const double v = 0.5 * heart.PeakVelocity(s * 1000.0 / kind.ValueRateHz());
       out << 2.0 * v * HSimPhantom::kTransmitHz / kSoundSpeed << '\n';
     }
   }
 
   // The numpy check of the wave against the shifts.
-  static void ExpectTheFlowsShifts(const fs::path& wave, const fs::path& shifts) {
-    const ProgramResult r = RunProgram({"/usr/bin/python3",
-                                        std::string(HALCYRA_SOURCE_DIR) +
-                                            "/tests/zivudid/application/UltraSys/Image/Algm/pw_sound_reference.py",
-                                        wave.string(), shifts.string()},
-                                       "", {}, true);
+  static void ExpectTheFlowsShifts(const fs::path& wave, const fs::path& shifts, const SoundKind& kind) {
+    std::vector<std::string> args{"/usr/bin/python3",
+                                  std::string(HALCYRA_SOURCE_DIR) +
+                                      "/tests/zivudid/application/UltraSys/Image/Algm/zivudid_sound_reference.py",
+                                  wave.string(), shifts.string()};
+    if (kind.cw) args.emplace_back("chord");
+    const ProgramResult r = RunProgram(args, "", {}, true);
     EXPECT_EQ(r.status, 0) << r.out;
+  }
+
+  // The script's verdict on the sound of the kind.
+  void ExpectEnergyAtTheShift(const SoundKind& kind) {
+    const fs::path wave = dir / "sound.wav";
+    Play(wave, kind);
+    ASSERT_TRUE(fs::exists(wave));
+    WriteShifts(dir / "shift.txt", kind, 0, kLines - 1);
+    ExpectTheFlowsShifts(wave, dir / "shift.txt", kind);
   }
 
   FakeClock clock;
   HZivudidDisplayBlock block;
   fs::path dir;
 };
+
+bool HaveNumpy() { return RunProgram({"/usr/bin/python3", "-c", "import numpy"}).status == 0; }
 }  // namespace
 
 TEST_F(PwSound, TheWaveFileHasItsEnergyAtTheDopplerShiftOfTheSimulatedFlow) {
-  if (RunProgram({"/usr/bin/python3", "-c", "import numpy"}).status != 0)
-    GTEST_SKIP() << "python3 with numpy is not installed";
-  const fs::path wave = dir / "pw.wav";
-  Play(wave);
-  ASSERT_TRUE(fs::exists(wave));
-  WriteShifts(dir / "shift.txt", 0, kLines - 1);
-  ExpectTheFlowsShifts(wave, dir / "shift.txt");
+  if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
+  ExpectEnergyAtTheShift(kPwSound);
+}
+
+// CW hears the whole line and samples far faster: the systolic shifts that
+// PW aliases are heard where they are, most of the energy near the axis's.
+TEST_F(PwSound, TheCwWaveFileHasItsEnergyAtTheShiftAlongTheLine) {
+  if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
+  ExpectEnergyAtTheShift(kCwSound);
 }
 
 TEST_F(PwSound, MutedOrSwitchedOffTheChainPlaysSilence) {
@@ -158,7 +205,7 @@ class PwReplaySound : public PwSound {
     HImgFactory::Install(&factory);
     HBeImgParam::ResetTimeLineRecords();
     ASSERT_TRUE(CreateMemoryCine(cine, CINE_KIND_PW, 0, HSpectralLine::kBytes, kLines));
-    Run([](const uint8_t* record) {
+    Run(kPwSound, [](const uint8_t* record) {
       HCineMemoryAccess memory(CINE_KIND_PW, 0);
       memory->WriteFrame(record, HSpectralLine::kBytes, -1);
     });
@@ -204,14 +251,13 @@ class PwReplaySound : public PwSound {
 // live: the energy lies at the Doppler shifts of the lines replayed (and of
 // the lead of lines the sound runs ahead by).
 TEST_F(PwReplaySound, AReplayedRangeSoundsAtTheDopplerShiftOfItsLines) {
-  if (RunProgram({"/usr/bin/python3", "-c", "import numpy"}).status != 0)
-    GTEST_SKIP() << "python3 with numpy is not installed";
+  if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
   HBeImgParam::SetPwIsPlayBackSound(0, true);
   const fs::path wave = dir / "replay.wav";
   ASSERT_TRUE(Replay(100, 299, wave));
   const int32_t lead = HDImgPostprocAlgm::kSoundLeadMs / 10;
-  WriteShifts(dir / "shift.txt", 100, 299 + lead);
-  ExpectTheFlowsShifts(wave, dir / "shift.txt");
+  WriteShifts(dir / "shift.txt", kPwSound, 100, 299 + lead);
+  ExpectTheFlowsShifts(wave, dir / "shift.txt", kPwSound);
 }
 
 TEST_F(PwReplaySound, WithoutThePlaybackSoundAReplayIsSilent) {

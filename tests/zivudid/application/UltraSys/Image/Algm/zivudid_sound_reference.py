@@ -1,13 +1,15 @@
 #!/usr/bin/python3
-"""Checks the PW sound kept as a WAVE file against the Doppler shifts the
-simulated flow implies.
+"""Checks the PW or CW sound kept as a WAVE file against the Doppler shifts
+the simulated flow implies.
 
-Arguments: the WAVE file; a text file whose first line is the PRF (Hz) and
-whose further lines give, for every I/Q sample of the run, the largest
-Doppler shift in the gate (Hz). The gate's velocities spread evenly from 0
-to that largest one, so the expected sound spectrum is the run's mix of
-even spreads, each aliased by the PRF. The file is read with Python's own
-WAVE reader, the spectrum measured with numpy.
+Arguments: the WAVE file; a text file whose first line is the sample rate of
+the sound's I/Q values (Hz) and whose further lines give, for every value of
+the run, the largest Doppler shift heard (Hz); optionally "chord". A PW
+gate's velocities spread evenly from 0 to that largest one; a CW line
+crossing the vessel's axis hears 1 - r^2 of it for every r along its chord
+(most of its energy near the largest shift). The expected sound spectrum is
+the run's mix of these spreads, each aliased by the rate. The file is read
+with Python's own WAVE reader, the spectrum measured with numpy.
 """
 import sys
 import wave
@@ -39,6 +41,8 @@ def main():
 
     # Expected: every sample's even spread of shifts, aliased into the PRF.
     u = (np.arange(64) + 0.5) / 64
+    if len(sys.argv) > 3 and sys.argv[3] == "chord":
+        u = 1.0 - u * u
     spread = np.outer(shifts, u).ravel()
     aliased = np.abs((spread + prf / 2) % prf - prf / 2)
     edges = np.concatenate([freqs - (freqs[1] / 2), [freqs[-1] + freqs[1] / 2]])
