@@ -435,7 +435,11 @@ HDeliverParaView::HDeliverParaView(HObject* parent, int32_t x, int32_t y)
   m_rows[6]->SetValueInt(1);
   m_rows[7]->SetValueFloat(34.95f);
   m_rows[8]->SetValueFloat(37.5f);
-  if (HProjectOption::GetInstance().GetValue(PROJECT_OPTION_BIO_DELIVER)) Show();
+  // Without the device the panel stays hidden even when its parent shows
+  // its children; it would stand over the image parameters' column.
+  const bool withDevice = HProjectOption::GetInstance().GetValue(PROJECT_OPTION_BIO_DELIVER) != 0;
+  SetVisibleFlag(withDevice);
+  if (withDevice) Show();
 }
 
 void HDeliverParaView::OnMail(HMessage& r) {

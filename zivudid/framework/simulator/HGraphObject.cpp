@@ -617,14 +617,19 @@ void HGraphObject::DamageObjectsBelow(HRegion b) {
 }
 
 void HGraphObject::RedrawSubtree() {
-  HRegion a;
+  HRegion a, seeThrough;
   for (HGraphObject* o : GraphTreeOrder(this)) {
     if (!o->m_shown) continue;
     o->m_dirty.Assign(o->m_visible);
     a.UnionWith(o->m_visible);
+    if (o->IsSeeThrough()) seeThrough.UnionWith(o->m_visible);
   }
   DamageObjectsAbove(a, false);
-  DamageObjectsBelow(a.Subtracted(m_shape));
+  // What a see-through object drew before is still in the frame: whatever
+  // lies beneath it paints first and wipes it.
+  HRegion below = IsSeeThrough() ? a : a.Subtracted(m_shape);
+  below.UnionWith(seeThrough);
+  DamageObjectsBelow(below);
   if (m_invalid) m_invalid->UnionWith(a);
 }
 
@@ -734,7 +739,7 @@ void HGraphObject::Invalidate(const HRegion* region) {
   }
   if (m_dirty.IsEmpty()) return;
   DamageObjectsAbove(m_dirty, true);
-  DamageObjectsBelow(m_dirty.Subtracted(m_shape));
+  DamageObjectsBelow(IsSeeThrough() ? m_dirty : m_dirty.Subtracted(m_shape));
   if (m_invalid) m_invalid->UnionWith(m_dirty);
 }
 

@@ -226,6 +226,9 @@ class HGraphObject : public HObject {
   virtual void GetPatternRegion(HRegion& out) const { out.Assign(m_patternRegion); }
   virtual int32_t GetKind() const { return 0; }
   virtual bool IsGroup() const { return false; }
+  // Paints only some of its pixels (text on nothing): what lies beneath
+  // shows through the rest and is repainted under it whenever it redraws.
+  virtual bool IsSeeThrough() const { return false; }
   virtual bool IsDisabled();
   virtual HGraphObject* GetFocusLeaf();
   virtual bool IsScreen() const { return false; }

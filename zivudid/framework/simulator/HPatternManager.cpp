@@ -216,6 +216,10 @@ void HPatternManager::RepaintRange(HGraphObject* first, HGraphObject* last) {
     HGraphObject* o = order[i];
     if (IsOrdinary(o)) {
       AddDirty(o);
+      // A see-through object's old pixels in its layer go before anything
+      // in the layer paints again.
+      if (o->IsSeeThrough() && !o->DirtyRegion().IsEmpty())
+        m_entries[FindEntry(o)].dirty.UnionWith(o->DirtyRegion().Intersected(o->ShapeRegion()));
       o->PatternRegion().Assign(o->VisibleRegion());
     }
     if (o == last) break;

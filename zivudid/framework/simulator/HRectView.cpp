@@ -54,6 +54,7 @@ void HRectView::Paint(HPainter& painter) {
 void HRectView::ChildExtentChanged(HGraphObject* child) { child->ClipToParent(this); }
 
 void HRectView::Occlude(HRegion& r) {
+  if (m_seeThrough) return;
   if (m_shape.GetExtents().Overlaps(r.GetExtents())) r.SubtractRegion(m_shape);
 }
 
@@ -81,19 +82,20 @@ void HRectView::Expose(HRegion& r) {
   if (p.IsEmpty()) return;
   m_dirty.UnionWith(p);
   SetVisibleRegion(m_visible.United(p));
-  r.SubtractRegion(m_shape);
+  if (!m_seeThrough) r.SubtractRegion(m_shape);
 }
 
 void HRectView::DamageAbove(const HRegion& r) {
   if (!m_visible.GetExtents().Overlaps(r.GetExtents())) return;
-  m_dirty.UnionWith(m_visible.Subtracted(m_shape).Intersected(r));
+  // Repainted beneath, a see-through view draws itself over it again.
+  m_dirty.UnionWith((m_seeThrough ? m_visible : m_visible.Subtracted(m_shape)).Intersected(r));
 }
 
 void HRectView::DamageBelow(HRegion& r) {
   if (!m_visible.GetExtents().Overlaps(r.GetExtents())) return;
   HRegion v = m_visible.Intersected(r);
   m_dirty.UnionWith(v);
-  r.SubtractRegion(v.Intersected(m_shape));
+  if (!m_seeThrough) r.SubtractRegion(v.Intersected(m_shape));
 }
 
 void HRectView::ComputeShape() {
@@ -113,7 +115,7 @@ void HRectView::AttachToParent() {
 }
 
 void HRectView::CoverBelow() {
-  if (m_extent.IsEmpty()) return;
+  if (m_extent.IsEmpty() || m_seeThrough) return;
   HObject* parent = GetParent();
   if (!parent) return;
   HObject* first = parent->GetFirstChild();
@@ -129,8 +131,17 @@ void HRectView::ClipVisibleToParent() {
 }
 
 void HRectView::CoverParent() {
-  if (m_extent.IsEmpty()) return;
+  if (m_extent.IsEmpty() || m_seeThrough) return;
   if (HGraphObject* p = AsGraph(GetParent())) p->CoverUpward(m_shape);
+}
+
+void HRectView::SetSeeThrough(bool flag) {
+  if (flag == m_seeThrough) return;
+  // What lies beneath is covered or uncovered: the view is placed anew.
+  const bool wasShown = m_shown;
+  if (wasShown) Erase();
+  m_seeThrough = flag;
+  if (wasShown) Draw();
 }
 
 void HRectView::SetUIDelegate(HAbstractUIDelegate* delegate) {

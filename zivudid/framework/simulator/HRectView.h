@@ -1,7 +1,7 @@
 #pragma once
-// The opaque rectangular graph object, painted by the UI delegate of its
-// widget kind; base of every widget and of the screen. Its shape covers what
-// lies below and clips its children.
+// The rectangular graph object, painted by the UI delegate of its widget
+// kind; base of every widget and of the screen. Its shape clips its children
+// and, unless the view is see-through, covers what lies below.
 #include <cstdint>
 #include <string>
 
@@ -72,6 +72,9 @@ class HRectView : public HGraphObject {
   virtual void SetEdgeVisible(int32_t corner, bool flag);
   virtual void SetRoundedFlag(bool flag) { m_rounded = flag; }
   virtual void RebuildShapeGenerator();
+  // A view that paints only part of its rectangle hides nothing beneath it.
+  void SetSeeThrough(bool flag);
+  bool IsSeeThrough() const override { return m_seeThrough; }
 
   void SetStyle(int32_t style) { m_style = style; }
   int32_t GetStyle() const { return m_style; }
@@ -88,4 +91,5 @@ class HRectView : public HGraphObject {
   int32_t m_radiusX = 0, m_radiusY = 0;
   bool m_corners[4] = {false, false, false, false};
   bool m_rounded = false;
+  bool m_seeThrough = false;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HProjectOption.h"
@@ -15,6 +16,7 @@
 #include "zivudid/application/shellbase/HDeviceInterface.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 
 namespace {
 
@@ -140,6 +142,24 @@ TEST_F(DeliverPanel, TheRowsStandInsideThePanelWhereverItIsPlaced) {
     EXPECT_EQ(view->GetWidth(), 135);
     EXPECT_EQ(view->GetHeight(), 300) << "the screen layout's place";
   }
+}
+
+// Without the device the panel stays hidden when the screen shows its
+// children: it would stand over the image parameters' column.
+TEST(DeliverView, ShowsWithItsScreenOnlyWithTheDevice) {
+  for (const bool device : {false, true}) {
+    HProjectOption::GetInstance().SetNumber(PROJECT_OPTION_BIO_DELIVER, device ? 1 : 0);
+    {
+      HObject root(nullptr, 1);
+      auto* screen = new HAbstractScreen(&root, SCREEN_OBJECT_ID, 0, 0, 1368, 768);
+      auto* view = new HDeliverParaView(screen, 0, 300);
+      screen->Show();
+      EXPECT_EQ(view->IsShown(), device);
+      EXPECT_EQ(view->Row(0).IsShown(), device);
+    }
+    KernelMailQueue().Clear();
+  }
+  HProjectOption::GetInstance().SetNumber(PROJECT_OPTION_BIO_DELIVER, 0);
 }
 
 TEST_F(DeliverPanel, PresetPushSendsTheSettingsInOrderAndTellsTheView) {

@@ -444,6 +444,89 @@ TEST_F(TreeFixture, ByIndexFocusFollowsTheIndexesNotTheChildOrder) {
   EXPECT_EQ(screen->GetFocusLeaf(), x);
 }
 
+namespace {
+// One column per character, its rows the character's bits, so that every
+// digit leaves its own pixels.
+struct BitsFont : DotFont {
+  HFontGlyphGrids GetGlyph(const char* p) override {
+    static uint8_t rows[256][8];
+    const auto c = static_cast<uint8_t>(*p);
+    for (int r = 0; r < 8; ++r) rows[c][r] = (c >> r) & 1 ? 0x80 : 0;
+    HFontGlyphGrids g;
+    g.advance = 2;
+    g.bitmap = rows[c];
+    g.pitch = 1;
+    g.rows = 8;
+    return g;
+  }
+};
+
+// A text drawn on nothing, as a parameter row draws its value.
+class TextView : public HRectView {
+ public:
+  TextView(HObject* parent, int32_t x, int32_t y) : HRectView(parent, 0, x, y, 20, 8) { SetSeeThrough(true); }
+  void SetText(const char* text) {
+    m_text = text;
+    if (IsShown()) Draw();
+  }
+  void Paint(HPainter& p) override {
+    p.SetColor(kInk);
+    p.DrawText(0, 0, m_text.c_str(), static_cast<int32_t>(m_text.size()));
+  }
+  static constexpr uint32_t kInk = 0xFFFFFF;
+
+ private:
+  std::string m_text;
+};
+}  // namespace
+
+TEST_F(TreeFixture, SeeThroughTextRedrawsOverWhatLiesBeneathIt) {
+  BitsFont font;
+  HPainterFont* saved = HPainter::GetDefaultFont();
+  HPainter::SetDefaultFont(&font);
+  // Beneath the text: the bare screen, or a view that half covers it.
+  auto* backdrop = new SolidView(screen, 0, 0, 14, 20, 0x0000FF);
+  auto* layer = new HGraphGroup(screen, 0, 0, 0);  // a layer: no area of its own
+  auto* text = new TextView(layer, 4, 4);
+  text->SetText("30");
+  screen->Show();
+  screen->Repaint();
+  // What the frame must show: the text where its glyphs have ink, else what
+  // lies beneath it.
+  auto expectShows = [&](const char* shown) {
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const int column = x - 4, row = y - 4;
+        bool ink = false;
+        if (shown && row >= 0 && row < 8 && column >= 0 && column % 2 == 0 &&
+            column / 2 < static_cast<int>(std::strlen(shown)))
+          ink = (static_cast<uint8_t>(shown[column / 2]) >> row) & 1;
+        const uint32_t beneath = x < 14 ? 0x0000FFu : 0u;
+        ASSERT_EQ(Px(x, y), ink ? TextView::kInk : beneath) << "at " << x << "," << y;
+      }
+  };
+  expectShows("30");
+  EXPECT_TRUE(backdrop->VisibleRegion().ContainsPoint(5, 5));  // the text hides nothing
+
+  text->SetText("26");
+  ASSERT_TRUE(screen->Repaint());
+  expectShows("26");
+
+  // Repainted beneath, the text comes back over it.
+  backdrop->Invalidate();
+  ASSERT_TRUE(screen->Repaint());
+  expectShows("26");
+
+  // Moved or taken away, it leaves nothing behind.
+  text->MoveBy(0, 20);
+  ASSERT_TRUE(screen->Repaint());
+  expectShows(nullptr);
+  text->Hide();
+  ASSERT_TRUE(screen->Repaint());
+  expectShows(nullptr);
+  HPainter::SetDefaultFont(saved);
+}
+
 // --------------------------------------------------------- golden frame
 
 namespace {

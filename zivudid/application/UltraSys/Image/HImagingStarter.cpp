@@ -315,8 +315,18 @@ void HImagingStarter::FollowFrontEnd() {
 }
 
 void HImagingStarter::PlaceOnScreen(HImgDisplayTarget* target, const HViewRect& rect) {
+  HViewRect before;
+  if (const HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kLiveArea)) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    before = R->imageRect;
+  }
   PlaceLivePicture(rect);
-  HImgDisplayRenderer::GetInstance()->SetTarget(target);
+  HImgDisplayRenderer* renderer = HImgDisplayRenderer::GetInstance();
+  renderer->SetTarget(target);
+  // Until the screen lent its frame, pictures went straight into the image
+  // layer at their old place; nothing would draw over what the new window
+  // leaves of them.
+  if (target) renderer->Clear(before, rect);
 }
 
 bool HImagingStarter::PlaceLivePicture(const HViewRect& rect) {

@@ -11,14 +11,20 @@
 HValueItem::HValueItem(HObject* parent, int32_t id, const HValueRowLayout& row)
     : HRectView(parent, id, row.x, row.y, row.width, kRowHeight),
       m_label(row.label ? row.label : ""),
-      m_unit(row.unit ? row.unit : "") {}
+      m_unit(row.unit ? row.unit : "") {
+  SetSeeThrough(true);
+}
 
 HValueItem::HValueItem(HObject* parent, int32_t id, const HValueItemLayout& layout)
     : HRectView(parent, id, layout.x, layout.y, layout.width, layout.height),
       m_label(layout.text),
       m_unit(layout.unitText),
       m_color(layout.foreColor),
-      m_decimals(layout.decimals) {}
+      m_decimals(layout.decimals) {
+  // A row draws its texts on nothing: a new value wipes the old one only by
+  // what lies beneath the row painting first.
+  SetSeeThrough(true);
+}
 
 void HValueItem::SetValueText(const char* text) {
   const char* value = text ? text : "";

@@ -114,15 +114,15 @@ void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area
   // One picture, one way to the screen: the frame's renderer when the screen
   // lent it one, else surface 1 of the image tool, upright (the display has
   // no flip or turn settings yet).
-  if (renderer->HasTarget()) {
-    const HViewRect zoom{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
-    renderer->Render(m_dsc.Picture(), zoom, R.imageRect, palette, 800, false, false, 1.0f, false, area4);
-    return;
-  }
   const HImgRect source{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
   const HImgRect destination{R.imageRect.left, R.imageRect.top, R.imageRect.right, R.imageRect.bottom};
-  HImgTools::HImgDisplayOutput::GetInstance().ShowImage(m_dsc.Picture(), source, destination, palette, 800, false,
-                                                        false, 0.0f);
+  if (renderer->DrawWithoutTarget([&] {
+        HImgTools::HImgDisplayOutput::GetInstance().ShowImage(m_dsc.Picture(), source, destination, palette, 800,
+                                                              false, false, 0.0f);
+      }))
+    return;
+  const HViewRect zoom{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
+  renderer->Render(m_dsc.Picture(), zoom, R.imageRect, palette, 800, false, false, 1.0f, false, area4);
 }
 
 void HImgPostProcAbstract::Redisplay(int32_t area) {

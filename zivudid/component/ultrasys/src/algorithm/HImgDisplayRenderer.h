@@ -35,6 +35,16 @@ class HImgDisplayRenderer {
   void SetTarget(HImgDisplayTarget* target);
   // Whether a frame is lent to draw into now.
   bool HasTarget();
+  // Runs draw, the caller's own way to the screen, while no frame is lent;
+  // false, drawing nothing, when one is. Lending a frame waits for such a
+  // drawing, so what it left can be cleared from the lent frame at once.
+  template <class Draw>
+  bool DrawWithoutTarget(Draw draw) {
+    HOperationSystem::HLockGuard guard(m_lock);
+    if (m_target) return false;
+    draw();
+    return true;
+  }
   void SetEnabled(bool enabled) { m_enabled = enabled; }
   bool IsEnabled() const { return m_enabled; }
 

@@ -458,6 +458,41 @@ TEST_P(LivePlacement, EachPairOfADualDisplayShowsItsPictureInItsWindow) {
   facade.ReleaseBImgIndex(0);
 }
 
+// Until the screen lends its frame, pictures go straight into the image
+// layer at the live picture's first place; once the screen shows the
+// picture in the B window, nothing is left of them beside it.
+TEST_P(LivePlacement, TheScreensFrameIsClearedOfPicturesDrawnBeforeItWasLent) {
+  constexpr uint32_t kDrawn = 0x808080;
+  struct Frame : HImgDisplayTarget {
+    int32_t Width() const override { return 1368; }
+    int32_t Height() const override { return 768; }
+    uint32_t* Lock(const HViewRect& r, int32_t* pitch) override {
+      *pitch = Width();
+      return pixels.data() + static_cast<size_t>(r.top) * Width() + r.left;
+    }
+    void Unlock(const HViewRect&) override {}
+    uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * Width() + x]; }
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(1368 * 768, 0x808080u);
+  } frame;
+  HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+  const HViewRect first = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  ASSERT_EQ(first, (HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  ASSERT_EQ(facade.AllocBImgIndex(), 0);
+  facade.SetBImageRect(0, 160, 60, 640, 480);
+  HImagingStarter::Instance().ShowOn(&frame);
+  HImgDisplayRenderer::GetInstance()->SetTarget(static_cast<HImgDisplayTarget*>(nullptr));
+  struct Point {
+    int32_t x, y;
+    uint32_t want;
+  };
+  // Left of and above the window, inside the first place: cleared; beyond
+  // the first place: untouched.
+  for (const Point& p : {Point{0, 0, 0u}, Point{159, 300, 0u}, Point{500, 59, 0u}, Point{0, 479, 0u},
+                         Point{0, 480, kDrawn}, Point{800, 30, kDrawn}})
+    EXPECT_EQ(frame.At(p.x, p.y), p.want) << p.x << "," << p.y;
+  facade.ReleaseBImgIndex(0);
+}
+
 // The first point target straight down the middle: its extent (pixels well
 // above the speckle beside it) in a window of the given width at the left
 // of the area.
