@@ -421,6 +421,49 @@ TEST_F(TimeLinePicture, PwBDrawsThePeakCurveOverTheSpectrum) {
   EXPECT_GT(traced, kLines * 3 / 4);
 }
 
+// PW+B with the automatic calculation on in the engine's PW record: the
+// time-line thread finds the simulated vessel's beats (800 ms, 75 a
+// minute) and the PW view shows the marked cycle's values as measured, in
+// the strip's velocity, the systolic peak within the scale and above the
+// end diastole.
+TEST_F(TimeLinePicture, PwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(5, false));
+  constexpr int32_t kStripBottom = kStripTop + 256;
+  HPwImg pw(nullptr);
+  HPwImgParaRec rec;
+  PlacePwStrip(pw, rec, kStripBottom);
+  HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+  ASSERT_NE(r, nullptr);
+  r->AutoTraceSwitch = true;
+  const int32_t side = r->TraceRng;
+  r->TraceRng = 1;  // the upper side
+  HRealImgCmd::GetInstance().ResetTimeLineStrip(4, HBaseImgParam::GetPwSn(0));
+  ASSERT_NO_FATAL_FAILURE(RunPwLines(kPwLines));
+  r->AutoTraceSwitch = false;
+  r->TraceRng = side;
+  HRealImgTool* tool = HRealImgTool::GetInstance();
+  ASSERT_NE(tool, nullptr);
+  const HSpecCycleMark mark = tool->GetCycleMark(HPwAutoCalcShow::kPwStrip);
+  ASSERT_TRUE(mark.measured) << "no cycle in " << kPwLines << " lines";
+  EXPECT_EQ(mark.linePeriod, 8);
+  EXPECT_NEAR(60000.0 / (mark.lines * mark.linePeriod), 75.0, 75.0 / 5);
+  HPwImageViewLayout layout;
+  CreateImageView(SystemLayer(), 3776, layout, HPwImg::kObjectId, nullptr, false);
+  auto* view = dynamic_cast<HPwImageView*>(FindObjectById(3776));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetAutoCalcShow(), nullptr);
+  const HPwImgQueryProxy* proxy = view->GetPwProxy();
+  ASSERT_NE(proxy, nullptr);
+  const float upper = proxy->GetVelocityMax(), lower = proxy->GetVelocityMin();
+  EXPECT_EQ(view->GetAutoCalcShow()->GetTexts(), HPwAutoCalcShow::ValueTexts(mark, upper, lower));
+  const double perBin = (upper - lower) / 256.0;
+  EXPECT_GT(mark.peak * perBin, 20.0);
+  EXPECT_LE(mark.peak * perBin, upper);
+  EXPECT_LT(mark.endDiastole, mark.peak / 2);
+  EXPECT_GT(mark.resistance, 0.5);
+  EXPECT_LT(mark.resistance, 1.0);
+}
+
 // B with colour flow on the composed screen: the vessel coloured inside the
 // colour box, the box's outline over the picture where the engine colours,
 // and the legend beside the picture with the colour map left of the gray
