@@ -289,6 +289,14 @@ class TracedSpectrum : public ZivudidStream {
     }
     return columns;
   }
+  // The calculation on, at 10 ms a line.
+  static void StartCalculation(HPwImgPostprocAlgm& post) {
+    HZivudidDisplayBlock block;
+    block.autoCalc = 1;
+    block.calcRate = 10;
+    post.SetDisplayBlock(block);
+    post.Initialise(0);
+  }
 };
 
 // The peak curve runs along the outline of the flow: above it the column
@@ -351,11 +359,7 @@ TEST_F(TracedSpectrum, TheCurvesFollowTheOutlineOfTheFlow) {
 // end diastole, the last one marked on the strip.
 TEST_F(TracedSpectrum, TheCalculationFindsTheVesselsBeats) {
   HPwImgPostprocAlgm post;
-  HZivudidDisplayBlock block;
-  block.autoCalc = 1;
-  block.calcRate = 10;
-  post.SetDisplayBlock(block);
-  post.Initialise(0);
+  StartCalculation(post);
   const auto lines = VesselLines(8 * kLinesPerBeat);
   std::vector<int32_t> cycles;
   for (const auto& line : lines) {
@@ -386,11 +390,7 @@ TEST_F(TracedSpectrum, TheToolShowsTheMarkedCycleWithItsValues) {
   HRealImgTool::Install(&tool);
   HTrackRegistry::GetInstance().Clear();
   HPwImgPostprocAlgm post;
-  HZivudidDisplayBlock block;
-  block.autoCalc = 1;
-  block.calcRate = 10;
-  post.SetDisplayBlock(block);
-  post.Initialise(0);
+  StartCalculation(post);
   Draw(post, VesselLines(6 * kLinesPerBeat));
   const HSpecAutoCalcShow shown = tool.GetAutoCalcShow(4);
   const HDCycleValues& v = post.AutoCalc().Values();

@@ -143,6 +143,23 @@ class TimeLinePicture : public WidgetHarness {
     EXPECT_EQ(LinesKept(CINE_KIND_PW, 0), lines);
   }
 
+  // Live PW+B with a switch of the engine's PW record on, on the upper side,
+  // for the lines RunPwLines plays; the record as it was afterwards.
+  void RunPwBWith(HPwImg& pw, bool HRealDImgBePara::*on, int32_t stripBottom) {
+    ASSERT_NO_FATAL_FAILURE(BThenScanMode(5, false));
+    HPwImgParaRec rec;
+    PlacePwStrip(pw, rec, stripBottom);
+    HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+    ASSERT_NE(r, nullptr);
+    r->*on = true;
+    const int32_t side = r->TraceRng;
+    r->TraceRng = 1;
+    HRealImgCmd::GetInstance().ResetTimeLineStrip(4, HBaseImgParam::GetPwSn(0));
+    RunPwLines(kPwLines);
+    r->*on = false;
+    r->TraceRng = side;
+  }
+
   // Column x of the strip has a pixel that is not black.
   static bool Drawn(const std::vector<uint32_t>& frame, int32_t x, int32_t top, int32_t bottom) {
     for (int32_t y = top; y < bottom; ++y)
@@ -390,21 +407,10 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
 // line thread draws it over the spectrum, above the base line where the
 // simulated vessel's flow comes towards the probe, in nearly every column.
 TEST_F(TimeLinePicture, PwBDrawsThePeakCurveOverTheSpectrum) {
-  ASSERT_NO_FATAL_FAILURE(BThenScanMode(5, false));
   constexpr int32_t kStripBottom = kStripTop + 256;
   HPwImg pw(nullptr);
-  HPwImgParaRec rec;
-  PlacePwStrip(pw, rec, kStripBottom);
-  HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
-  ASSERT_NE(r, nullptr);
-  r->MaxVelTrace = true;
-  const int32_t side = r->TraceRng;
-  r->TraceRng = 1;  // the upper side
-  HRealImgCmd::GetInstance().ResetTimeLineStrip(4, HBaseImgParam::GetPwSn(0));
+  ASSERT_NO_FATAL_FAILURE(RunPwBWith(pw, &HRealDImgBePara::MaxVelTrace, kStripBottom));
   constexpr int32_t kLines = kPwLines;
-  ASSERT_NO_FATAL_FAILURE(RunPwLines(kLines));
-  r->MaxVelTrace = false;
-  r->TraceRng = side;
   const std::vector<uint32_t> frame = ScreenArea::Layer();
   int32_t traced = 0, baseRow = -1;
   for (int32_t y = kStripTop; y < kStripBottom && baseRow < 0; ++y)
@@ -427,20 +433,9 @@ TEST_F(TimeLinePicture, PwBDrawsThePeakCurveOverTheSpectrum) {
 // the strip's velocity, the systolic peak within the scale and above the
 // end diastole.
 TEST_F(TimeLinePicture, PwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
-  ASSERT_NO_FATAL_FAILURE(BThenScanMode(5, false));
   constexpr int32_t kStripBottom = kStripTop + 256;
   HPwImg pw(nullptr);
-  HPwImgParaRec rec;
-  PlacePwStrip(pw, rec, kStripBottom);
-  HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
-  ASSERT_NE(r, nullptr);
-  r->AutoTraceSwitch = true;
-  const int32_t side = r->TraceRng;
-  r->TraceRng = 1;  // the upper side
-  HRealImgCmd::GetInstance().ResetTimeLineStrip(4, HBaseImgParam::GetPwSn(0));
-  ASSERT_NO_FATAL_FAILURE(RunPwLines(kPwLines));
-  r->AutoTraceSwitch = false;
-  r->TraceRng = side;
+  ASSERT_NO_FATAL_FAILURE(RunPwBWith(pw, &HRealDImgBePara::AutoTraceSwitch, kStripBottom));
   HRealImgTool* tool = HRealImgTool::GetInstance();
   ASSERT_NE(tool, nullptr);
   const HSpecCycleMark mark = tool->GetCycleMark(HPwAutoCalcShow::kPwStrip);
@@ -462,6 +457,7 @@ TEST_F(TimeLinePicture, PwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
   EXPECT_LT(mark.endDiastole, mark.peak / 2);
   EXPECT_GT(mark.resistance, 0.5);
   EXPECT_LT(mark.resistance, 1.0);
+  ExpectGoldenFrame(Golden("convex_pwb_autocalc"), Composed(), kScreenWidth, kScreenHeight);
 }
 
 // B with colour flow on the composed screen: the vessel coloured inside the
