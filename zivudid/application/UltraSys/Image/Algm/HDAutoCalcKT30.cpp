@@ -203,7 +203,7 @@ void HDAutoCalcKT30::ShowLive(int32_t baseLine) const {
   if (!tool) return;
   HSpecLiveMarker marker;
   marker.valid = m_live.valid;
-  marker.column = m_live.endColumn < 0 ? -1 : (m_sweep <= 1 ? m_live.endColumn : m_column);
+  marker.column = m_column;
   marker.firstColumn = m_live.startColumn;
   marker.lastColumn = m_live.endColumn;
   marker.side = m_side;
