@@ -186,7 +186,7 @@ void HDAutoCalcKT30::ShowMark() const {
   shown.startColumn = m_mark.startColumn;
   shown.endColumn = m_mark.endColumn;
   shown.length = m_mark.length;
-  shown.side = m_mark.side;
+  shown.side = m_side;  // the values' side, with or without a mark
   shown.measured = m_values.valid;
   shown.peak = m_values.peak;
   shown.endDiastole = m_values.endDiastole;
@@ -212,6 +212,13 @@ void HDAutoCalcKT30::ShowLive(int32_t baseLine) const {
   tool->DrawLiveMarker(m_kind, marker);
 }
 
+void HDAutoCalcKT30::SetKind(int16_t kind) {
+  if (kind == m_kind) return;
+  m_kind = kind;
+  ShowMark();
+  if (HRealImgTool* tool = HRealImgTool::GetInstance()) tool->DrawLiveMarker(m_kind, HSpecLiveMarker{});
+}
+
 int32_t HDAutoCalcKT30::Initial(int32_t period) {
   if (m_hold) return 0;
   m_period = period;
@@ -222,7 +229,10 @@ int32_t HDAutoCalcKT30::Initial(int32_t period) {
   m_line = 0;
   m_startLine = -1;
   m_detector.Start(period);
+  // Nothing is live before the next line.
+  m_live = HDCycleMark{};
   ShowMark();
+  if (HRealImgTool* tool = HRealImgTool::GetInstance()) tool->DrawLiveMarker(m_kind, HSpecLiveMarker{});
   return 1;
 }
 

@@ -84,8 +84,10 @@ class HDAutoCalcKT30 {
   // A replayed range: a shown mark moves left with the range's start.
   void FollowRange(int32_t first, int32_t last, int32_t period);
 
-  // The strip whose marks the tool shows (4 PW, 5 CW).
-  void SetKind(int16_t kind) { m_kind = kind; }
+  // The strip whose marks the tool shows (4 PW, 5 CW); until it is named
+  // nothing is shown, and naming it shows this calculation's state there
+  // instead of what an earlier one left.
+  void SetKind(int16_t kind);
   const HDCycleMark& Mark() const { return m_mark; }
   const HDCycleMark& LiveMarker() const { return m_live; }
   const HDCycleValues& Values() const { return m_values; }
@@ -118,5 +120,5 @@ class HDAutoCalcKT30 {
   int32_t m_previousStart = -1, m_previousSweep = 0, m_sweep = 0;
   int32_t m_column = -1;  // the strip's current column
   int32_t m_period = -1;
-  int16_t m_kind = 4;
+  int16_t m_kind = 0;
 };

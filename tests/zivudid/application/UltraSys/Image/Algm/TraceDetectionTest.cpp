@@ -420,6 +420,15 @@ TEST_F(TracedSpectrum, TheToolShowsTheMarkedCycleWithItsValues) {
   HDscParamFacade::GetInstance()->SetPwSpecAutoCalc(false);
   EXPECT_FALSE(tool.GetCycleMark(4).measured);
   EXPECT_FALSE(tool.GetAutoCalcShow(4).live.valid);
+  // A line the time-line thread draws before it takes the switch up shows
+  // the marker again; taking the switch up takes it away for good.
+  const auto more = VesselLines(2 * kLinesPerBeat);
+  Draw(post, {more.front()});
+  EXPECT_TRUE(tool.GetAutoCalcShow(4).live.valid);
+  post.ReloadDisplayValues();
+  Draw(post, more);
+  EXPECT_FALSE(tool.GetAutoCalcShow(4).live.valid);
+  EXPECT_FALSE(tool.GetCycleMark(4).measured);
   HBeImgParam::ResetTimeLineRecords();
   HRealImgTool::Install(installed);
 }
