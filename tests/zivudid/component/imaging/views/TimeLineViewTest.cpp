@@ -345,6 +345,13 @@ TEST_F(TimeLineViewTest, PwShowsTheAutomaticCalculationOverTheStrip) {
   // Zero at row 200, 200 rows for 256 bins: 100 bins up is row 122.
   EXPECT_EQ(show->GetLiveMarker()->GetPoint(0).y, 122);
   EXPECT_EQ(show->GetLiveMarker()->GetPoint(0).x, 620 - 3);
+  // Turned over, the same flow stands as far below the zero line.
+  SetPwDisp(2294, 1);
+  tool.DrawLiveMarker(4, live);
+  PwView()->PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 2);
+  Settle();
+  ASSERT_NE(show->GetLiveMarker(), nullptr);
+  EXPECT_EQ(show->GetLiveMarker()->GetPoint(0).y, 278);
   tool.StopAutoTrace(4);
   PwView()->PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 2);
   Settle();
