@@ -266,7 +266,16 @@ void HDAutoCalcKT30::ProcessPeak(const HDTraceRecord& r, int32_t baseLine, int32
                  Sample(v[HDTraceRecord::kLowerMean]),  Sample(v[HDTraceRecord::kMean])};
   m_side = side >= 1 && side <= 3 ? side : 1;
   if (HRealImgTool* tool = HRealImgTool::GetInstance()) tool->SetLiveTrace(m_kind, m_liveTrace.data(), column);
-  if (!m_enabled || IsHeld()) return;
+  if (!m_enabled) return;
+  // A held replay keeps its cycle; the marker follows the replayed columns.
+  if (IsHeld()) {
+    if (column >= 0) {
+      m_column = column;
+      m_live = HDCycleMark{true, true, 0, column, 0, m_side};
+      ShowLive(baseLine);
+    }
+    return;
+  }
   // The sweep reaching the mark's start draws over the marked cycle.
   if (column == 0) ++m_sweep;
   if (m_mark.shown && column == m_mark.startColumn) {

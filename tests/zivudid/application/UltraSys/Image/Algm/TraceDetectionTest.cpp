@@ -469,12 +469,22 @@ TEST_F(TracedSpectrum, AReplayedRangeKeepsItsCycleWhileItMoves) {
     const HDCycleMark mark = post.AutoCalc().Mark();
     ASSERT_TRUE(mark.valid) << "a cycle found in the replayed lines";
     const int32_t stored = post.AutoCalc().Detector().Count();
+    HRealImgTool tool;
+    HRealImgTool* const installed = HRealImgTool::GetInstance();
+    HRealImgTool::Install(&tool);
     replay(10, 309);
+    const HSpecAutoCalcShow shown = tool.GetAutoCalcShow(4);
+    HRealImgTool::Install(installed);
     if (replaySwitch) {
       EXPECT_TRUE(post.AutoCalc().IsHeld());
       EXPECT_EQ(post.AutoCalc().Detector().Count(), stored) << "no replayed line reached the detector";
       EXPECT_EQ(post.AutoCalc().Mark().startColumn, mark.startColumn - 10);
       EXPECT_EQ(post.AutoCalc().Mark().length, mark.length);
+      // The strip shows the moved mark, and the marker at the last replayed
+      // column.
+      EXPECT_EQ(shown.mark.startColumn, mark.startColumn - 10);
+      EXPECT_TRUE(shown.live.valid);
+      EXPECT_EQ(shown.live.column, 299);
     } else {
       EXPECT_FALSE(post.AutoCalc().IsHeld());
       EXPECT_LT(post.AutoCalc().Detector().Count(), 300) << "started over on the replayed lines";
