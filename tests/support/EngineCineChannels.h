@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MemoryCine.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -15,15 +16,8 @@ class EngineCineChannels {
   static constexpr int32_t kFrameBytes = 64;
   ~EngineCineChannels() { HRealCineDevice::GetInstance().RemovePartition(-1, -1); }
   void Add(uint8_t index, int32_t capacity, const std::vector<uint32_t>& stamps, int32_t kind = CINE_KIND_2D) {
-    m_blocks.emplace_back(static_cast<size_t>(capacity * kFrameBytes));
-    HRealCinePartitionDesc d;
-    d.kind = kind;
-    d.index = index;
-    d.storage = CINE_STORAGE_MEMORY;
-    d.totalBytes = capacity * kFrameBytes;
-    d.frameSize = kFrameBytes;
-    d.block = m_blocks.back().data();
-    ASSERT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
+    m_blocks.emplace_back();
+    ASSERT_TRUE(CreateMemoryCine(m_blocks.back(), kind, index, kFrameBytes, capacity));
     HCineMemoryAccess cine(kind, index);
     for (uint32_t s : stamps) {
       std::vector<uint8_t> frame(kFrameBytes, static_cast<uint8_t>(s));

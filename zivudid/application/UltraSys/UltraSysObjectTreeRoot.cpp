@@ -3,6 +3,7 @@
 #include <span>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/HGlimtap.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -18,6 +19,7 @@ UltraSysObjectTreeRoot::UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine e
     : HObject(parent, kObjectId) {
   m_chief = new UltraImgSysChiefCtrl(this);
   m_ultraSys = new UltraSys(this, new HParaAdjustSwitch, std::move(engine), clock);
+  new HGlimtap(this);
 }
 
 // The imaging root goes first: its shut-down still opens a chief change.

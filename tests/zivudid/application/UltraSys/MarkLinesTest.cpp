@@ -13,12 +13,16 @@
 #include "ImagingTreeSupport.h"
 #include "support/ConvexBScan.h"
 #include "support/SimUsbProbeSession.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/UltraSys.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
@@ -241,6 +245,74 @@ TEST_F(MarkLines, InPwBTheTraceFunctionsReachTheEngine) {
   const float tap = r->SmoothEdgeCoef[2];
   PressKey(53424);
   EXPECT_NE(r->SmoothEdgeCoef[2], tap);
+}
+
+// The one-key optimisation key toggles the tissue equalisation in B; in PW
+// it starts the spectrum's measurement (its PW switch toggles and the image
+// views hear of it); the proposal the
+// measurement reports reaches the PW image's base line and gain, and the
+// engine with them. (The scale goes to the front end, whose own test
+// covers it: the simulated probe gives no PRF to scale.) A proposal for a
+// gate without flow changes nothing; one for a spectrum without a quiet
+// region changes only the gain.
+TEST_F(MarkLines, TheOptimisationKeyEqualisesBAndAppliesTheMeasuredPwProposal) {
+  RegisterImgTouchFunctionItems();
+  // In B the key is the tissue equalisation's.
+  ASSERT_EQ(GetFeParaInfo().CurScanMode, 0);
+  const intptr_t bTeq = sender.SendMail(3697, 24476, 9, 0), pwTeq = sender.SendMail(3701, 24477, 9, 0);
+  PressKey(IMG_FUNC_OPTIMIZE);
+  EXPECT_NE(sender.SendMail(3697, 24476, 9, 0), bTeq);
+  EXPECT_EQ(sender.SendMail(3701, 24477, 9, 0), pwTeq);
+  PressKey(IMG_FUNC_OPTIMIZE);
+  PressKey(53279);
+  // Update: the spectrum runs.
+  PressKey(53251);
+  ASSERT_EQ(GetFeParaInfo().CurScanMode, 5) << std::hex << Mode();
+  struct Listener : HObject {
+    Listener() : HObject(nullptr, AutoId{}) { SubscribeMail(2030, ANY_SENDER); }
+    void OnMail(HMessage& r) override { heard += r.mailId == 2030; }
+    int32_t heard = 0;
+  } views;
+  PressKey(IMG_FUNC_OPTIMIZE);
+  EXPECT_NE(sender.SendMail(3701, 24477, 9, 0), pwTeq) << "the PW switch, not the B one";
+  EXPECT_EQ(sender.SendMail(3697, 24476, 9, 0), bTeq);
+  EXPECT_GE(views.heard, 1);
+  // The live measurement the key started stops here, so that only the
+  // proposals below are applied.
+  HRealImgCmd::GetInstance().SetZivudidSwitch(false);
+  HSpecOptimiseBox::GetInstance().Clear();
+
+  const auto* pw = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
+  ASSERT_NE(pw, nullptr);
+  const HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+  ASSERT_NE(r, nullptr);
+  struct Case {
+    const char* name;
+    HSpecOptimiseProposal proposal;
+    bool based, gained;
+  };
+  HSpecOptimiseProposal wrapped, empty, full;
+  wrapped.fromEdges = 1, wrapped.scale = 1250, wrapped.baseLine = 210, wrapped.gain = 12;
+  empty.noFlow = 1, empty.scale = 1000, empty.baseLine = 128, empty.gain = 30;
+  full.noQuietBin = 1, full.gain = 20;
+  for (const Case& c : {Case{"flow that wraps", wrapped, true, true}, Case{"no flow", empty, false, false},
+                        Case{"no quiet region", full, false, true}}) {
+    SCOPED_TRACE(c.name);
+    const int32_t level = pw->GetDispParaRec().baseline;
+    const double gain = r->IQSpecGain;
+    HSpecOptimiseBox::GetInstance().Put(c.proposal);
+    sender.PublishMail(MAIL_SPEC_OPTIMISED, 0, 0);
+    if (c.based) {
+      EXPECT_EQ(pw->GetDispParaRec().baseline, 7) << "210 is nearest level 7";
+      EXPECT_EQ(HBeImgParam::GetPwBaseLine(0), 7 * 32);
+    } else {
+      EXPECT_EQ(pw->GetDispParaRec().baseline, level);
+    }
+    if (c.gained)
+      EXPECT_DOUBLE_EQ(r->IQSpecGain, HDscParamFacade::PwGainOf(c.proposal.gain));
+    else
+      EXPECT_DOUBLE_EQ(r->IQSpecGain, gain);
+  }
 }
 
 TEST_F(MarkLines, TheMLineStartsDownTheMiddleOfTheFanAndLeansTheWayItIsMoved) {

@@ -231,6 +231,11 @@ class HFeParamCalc {
   void SetDynamicMore(bool on) { m_dynamicMore = on; }
   void SetMDynamicRange(int32_t db);
   void SetPwWallFilter(int32_t level);
+  // The Zivudid scale level (0..29) whose PRF comes nearest to ratio times
+  // the current one without falling short of it (the highest the gate
+  // depth allows when none reaches it), and its PRF made current. False
+  // outside the PW modes or without a PRF to start from.
+  bool ScalePwPrfBy(float ratio);
   // Probe family code of the connected probe by its id.
   static int32_t ProbeFamilyOf(int32_t probeId);
   // Front-end full-scale reference of a probe family and board kind.

@@ -5,6 +5,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
 // The calculator is made on first use; when it cannot be made there is
 // nothing to bracket.
@@ -129,6 +130,12 @@ void HFeParamFacade::SetBLineDensity(int32_t density) {
 void HFeParamFacade::SetPwWallFilter(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwWallFilter(level);
 }
+void HFeParamFacade::ApplyPwTeq() { HRealImgCmd::GetInstance().SetZivudidSwitch(true); }
+bool HFeParamFacade::ScalePwPrfBy(float ratio) {
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  return c && c->ScalePwPrfBy(ratio);
+}
+int32_t HFeParamFacade::GetPwScaleLevel() { return GetFeParaInfo().D_Scale_Level; }
 void HFeParamFacade::SetBPointRange(int32_t first, int32_t last) {
   s_bPointFirst = first;
   s_bPointLast = last;

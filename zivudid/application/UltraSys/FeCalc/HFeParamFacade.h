@@ -57,6 +57,13 @@ class HFeParamFacade {
   static void SetDynamicMore(bool on) { s_dynamicMore = on; }
   static void SetBLineDensity(int32_t density);
   static void SetPwWallFilter(int32_t level);
+  // The PW one-key optimisation: the time-line thread measures a second of
+  // the live spectrum and reports a proposal.
+  static void ApplyPwTeq();
+  // The PW scale level whose PRF is ratio times the current one, or the
+  // nearest above it; false when there is none.
+  static bool ScalePwPrfBy(float ratio);
+  static int32_t GetPwScaleLevel();
   // The PW transmit frequency entry (0..3) and the M lines sent together
   // per display column (the sweep speed's factor 4, 8 or 16).
   static void SetPwFrequency(int32_t index);

@@ -247,6 +247,29 @@ void HFeParamCalc::UpdateDPrf() {
   HFeNotifier::GetInstance().PublishDPrf(timing.dPrfHz);
 }
 
+bool HFeParamCalc::ScalePwPrfBy(float ratio) {
+  FeParaInfo& p = *m_info;
+  if (!IsPwMode(p.CurScanMode) || !(p.D_Prf > 0) || !(ratio > 0) || !std::isfinite(ratio)) return false;
+  const float wanted = p.D_Prf * ratio;
+  int32_t level = -1;
+  float best = 0;
+  for (int32_t i = 0; i < HScanTimingState::kScaleLevels; ++i) {
+    ZivudidTerms t;
+    if (!CalcZivudidTerms(i, t)) return false;
+    const float prf = std::min(t.fDepth, t.fScale);
+    // The PRF rises with the level until the gate depth holds it.
+    if (prf > best) {
+      best = prf;
+      level = i;
+    }
+    if (prf >= wanted * 0.999f) break;
+  }
+  if (level < 0) return false;
+  p.D_Scale_Level = level;
+  UpdateDPrf();
+  return true;
+}
+
 void HFeParamCalc::UpdatePWScaleLimit() {
   FeParaInfo& p = *m_info;
   if (!IsPwMode(p.CurScanMode)) return;

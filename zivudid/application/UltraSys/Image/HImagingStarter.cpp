@@ -217,6 +217,8 @@ void HImagingStarter::Stop() {
   HImgFactoryCtrl::GetInstance().Release();
   m_factory = nullptr;
   InstallUsbTransport(nullptr);
+  // The next probe's sampling is not known yet.
+  HFeImgParam::GetInstance().m_M.DisplayDotCount = 0;
   m_started = false;
   m_modeFollowed = -1;
 }
@@ -367,6 +369,12 @@ void HImagingStarter::ApplyProbeGeometry() {
   f.SetBSampleCount(a, std::min<int32_t>(info.BUploadPointNum > 0 ? info.BUploadPointNum : fe.BDotInRect, DSC_LINE_PITCH));
   f.SetCSampleCount(a, static_cast<int16_t>(fe.CDotInRect));
   f.SetBSampleSpacing(a, info.B_SampleSpacing);
+  // An M line is sampled as a B line is: the strip shows the samples that
+  // the displayed depth covers.
+  HFeImgParam::GetInstance().m_M.DisplayDotCount =
+      info.B_SampleSpacing > 0
+          ? std::clamp(static_cast<int32_t>(std::lround(calc->DisplayDepthMm() / info.B_SampleSpacing)), 1, DSC_LINE_PITCH)
+          : 0;
   // Until the front end has worked out its colour sampling, a colour line
   // covers the depth of a B line.
   const float colourSpacing = info.C_SampleSpacing > 0 ? info.C_SampleSpacing

@@ -20,6 +20,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 
 HImgPreProcImp::HImgPreProcImp(HImgFactoryImp* owner) : m_raw(kRawBytes), m_owner(owner) {}
@@ -121,6 +122,8 @@ void HRealDeviceImp::ReportSaveStatus(int32_t status, int32_t value) {
 void HRealDeviceImp::NotifyProgress(int32_t value, int32_t kind) {
   PostToAppThread(MAIL_DEVICE_PROGRESS, static_cast<uint16_t>(kind), value);
 }
+
+void HRealDeviceImp::ReportOptimised() { PostToAppThread(MAIL_SPEC_OPTIMISED, 0, 0); }
 
 // ------------------------------------------------------------ parameter dump
 

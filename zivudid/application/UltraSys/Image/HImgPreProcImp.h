@@ -49,4 +49,5 @@ class HRealDeviceImp : public HRealDevice {
   bool IsEcgNotReady() override { return false; }
   void ReportSaveStatus(int32_t status, int32_t value) override;
   void NotifyProgress(int32_t value, int32_t kind) override;
+  void ReportOptimised() override;
 };

@@ -1,7 +1,13 @@
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
 
 HPwFilter::HPwFilter(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, 6, 0, 1, true, 0);
@@ -9,10 +15,38 @@ HPwFilter::HPwFilter(HObject* parent, int32_t id) : HDataParameter(parent, id) {
 
 void HPwFilter::Apply() { HFeParamFacade::SetPwWallFilter(m_value); }
 
-HPwTeq::HPwTeq(HObject* parent, int32_t id) : HBoolParameter(parent, id) { Configure(kMailId, kTargetMailId, false); }
+HPwTeq::HPwTeq(HObject* parent, int32_t id) : HBoolParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, false);
+  SubscribeMail(MAIL_SPEC_OPTIMISED, ANY_SENDER);
+}
 
-// The front end has no PW TEQ computation yet: nothing to start.
-void HPwTeq::Apply() {}
+void HPwTeq::Apply() { HFeParamFacade::ApplyPwTeq(); }
+
+void HPwTeq::OnMail(HMessage& record) {
+  if (record.mailId == MAIL_SPEC_OPTIMISED) {
+    ApplyProposal();
+    return;
+  }
+  HBoolParameter::OnMail(record);
+}
+
+int32_t HPwTeq::BaseLineLevelOf(int32_t bin) {
+  return std::clamp(static_cast<int32_t>(std::lround(bin / 32.0)), 0, kBaseLineLevelMax);
+}
+
+void HPwTeq::ApplyProposal() {
+  HSpecOptimiseProposal p;
+  if (!HSpecOptimiseBox::GetInstance().Take(p) || p.noFlow) return;
+  // A measurement that ends after PW was left is of no use to the mode now.
+  const FeParaInfo& fe = GetFeParaInfo();
+  if (fe.CurScanMode != 5 && fe.CurScanMode != 7 && fe.CurScanMode != 10) return;
+  const size_t set = fe.TDI_Mode ? 1 : 0;
+  if (!p.noQuietBin) {
+    HFeParamFacade::ScalePwPrfBy(p.scale / 1000.0f);
+    SendMail(kPwTransmitter, kBaseLineMail[set], ParaOp::kSet, BaseLineLevelOf(p.baseLine));
+  }
+  SendMail(kPwTransmitter, kGainMail[set], ParaOp::kSet, std::clamp(p.gain, 0, kGainIndexMax));
+}
 
 HPwHRS::HPwHRS(HObject* parent, int32_t id) : HBoolParameter(parent, id) { Configure(kMailId, kTargetMailId, false); }
 

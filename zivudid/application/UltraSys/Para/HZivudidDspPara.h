@@ -16,13 +16,29 @@ class HPwFilter : public HDataParameter {
 };
 
 // Always off after a reset, whatever the preset holds; every change starts
-// the PW TEQ computation.
+// the PW TEQ computation: the time-line thread measures the live spectrum,
+// and the proposal it reports is applied here through the PW image's
+// values (base line and gain, so the display, its axis and the engine
+// follow) and the front end's scale. A gate without flow changes nothing;
+// a spectrum without a quiet region keeps its scale and base line.
 class HPwTeq : public HBoolParameter {
  public:
   static constexpr int32_t kObjectId = 3701, kMailId = 24477, kTargetMailId = 2005;
+  // The PW image's transmitter and its base-line and gain mails, ordinary
+  // and tissue set; the gain index runs 0..30, the base line 0..8.
+  static constexpr int32_t kPwTransmitter = 3811;
+  static constexpr int32_t kBaseLineMail[2] = {25193, 25210}, kGainMail[2] = {25206, 25207};
+  static constexpr int32_t kGainIndexMax = 30, kBaseLineLevelMax = 8;
   explicit HPwTeq(HObject* parent, int32_t id = kObjectId);
   bool GetDefaultValue() override { return false; }
   void Apply() override;
+  void OnMail(HMessage& record) override;
+  // The base-line level nearest a spectrum bin (bin 32 per level, 255 the
+  // top).
+  static int32_t BaseLineLevelOf(int32_t bin);
+
+ private:
+  void ApplyProposal();
 };
 
 // No front-end effect: only announced.

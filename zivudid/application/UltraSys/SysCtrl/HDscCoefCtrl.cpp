@@ -55,6 +55,12 @@ HDscCacheEntry HDscCoefCtrl::ScanInputs(int32_t area) const {
   b.StoredInt(r->imageRect.Width()).StoredInt(r->imageRect.Height());
   b.Float(p.m_BSteerAngle).Float(p.m_CSteerAngle).Float(p.m_BSpare).Float(p.m_BRadius).Float(p.m_CRadius);
   b.Float(p.m_BWidth).Float(p.m_CWidth).Float(p.m_BHalfSpan).Float(p.m_CHalfSpan).Float(p.m_Scale);
+  // Where the samples lie: a new sound speed or colour decimation moves
+  // them under the same pixels (the pixel size itself is followed through
+  // the scale).
+  b.Float(p.m_BSampleSpacing).Float(p.m_CSampleSpacing).Float(p.m_BStartDepth);
+  b.Float(p.m_CStartDepth).Float(p.m_FaceOffset).Float(p.m_StartCircleShift).Float(p.m_Radii[0]).Float(p.m_Radii[1]);
+  b.Float(p.m_LinePitch[0]).Float(p.m_LinePitch[1]).Float(p.m_SteerExtra);
   return b.e;
 }
 

@@ -16,7 +16,7 @@
 // equal, floats may drift by 1e-5 in sum.
 struct HDscCacheEntry {
   static constexpr int32_t kInts = 8;
-  static constexpr int32_t kFloats = 12;
+  static constexpr int32_t kFloats = 24;
   std::array<int32_t, kInts> ints{};
   int32_t intCount = 0;
   int32_t comparedInts = 0;

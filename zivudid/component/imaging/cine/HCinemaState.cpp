@@ -10,6 +10,7 @@
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
 
 namespace {
@@ -393,6 +394,9 @@ void HCinemaStateAuto::Enter() {
   m_stopwatch.Start();
   m_startUs = NowUs();
   PublishSpeed(Player()->GetSpeedIndex() + 1);
+  // A spectrum played back sounds as it did live; stopping silences it.
+  HBeImgParam::SetPwIsPlayBackSound(0, true);
+  HBeImgParam::SetCwIsPlayBackSound(0, true);
 }
 
 void HCinemaStateAuto::Exit() {
@@ -402,6 +406,8 @@ void HCinemaStateAuto::Exit() {
   m_stopwatch.Stop();
   PublishSpeed(0);
   SetCineLamp(true);
+  HBeImgParam::SetPwIsPlayBackSound(0, false);
+  HBeImgParam::SetCwIsPlayBackSound(0, false);
 }
 
 void HCinemaStateAuto::OnIdle() {

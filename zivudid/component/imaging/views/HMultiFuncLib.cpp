@@ -36,6 +36,7 @@ constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_AM_LINE_1, "Show A", 3891, 2366, 2366, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_AM_LINE_2, "Show B", 3891, 2367, 2367, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_AM_LINE_3, "Show C", 3891, 2368, 2368, TOUCH_CELL_ON_OFF},
+    {IMG_FUNC_OPTIMIZE, "Optimize", 3652, 24422, 2030, TOUCH_CELL_ON_OFF},
 };
 
 // The spectral image's values: the angle through its controller, the

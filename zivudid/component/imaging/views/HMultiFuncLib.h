@@ -97,6 +97,9 @@ enum HImgTouchFuncId : int32_t {
   IMG_FUNC_AM_LINE_3 = 0xD12E,
   // The panel's angle knob.
   IMG_FUNC_ANGLE_KNOB = 53427,
+  // The one-key optimisation key: B tissue equalisation, or the PW
+  // spectrum's scale, base line and gain.
+  IMG_FUNC_OPTIMIZE = 53255,
 };
 // The cells of B imaging's touch page, row by row, and the function items
 // that bind those functions to their parameters.

@@ -79,21 +79,38 @@ HSimPhantom::HSimPhantom(uint64_t seed)
       m_pwNoise(seed ^ 0x5057) {
   HSimRandom r(seed);
   for (double& p : m_phases) p = 2.0 * kPi * r.Uniform();
+  BuildField();
+}
+
+bool HSimPhantom::SetSampling(double sampleMm, double colourSampleMm) {
+  if (!(sampleMm > 0) || !(colourSampleMm > 0) || !std::isfinite(sampleMm) || !std::isfinite(colourSampleMm))
+    return false;
+  m_colourSampleMm = colourSampleMm;
+  if (sampleMm != m_sampleMm) {
+    m_sampleMm = sampleMm;
+    BuildField();
+  }
+  return true;
+}
+
+void HSimPhantom::BuildField() {
   for (int32_t i = 0; i < kLines; ++i) {
     double x = (i - (kLines - 1) / 2.0) * kPitchMm;
     double vessel = VesselCentreMm(x);
     for (int32_t j = 0; j < kSamples; ++j) {
-      double z = j * kSampleMm;
-      double a = Rayleigh(HashUniform(seed * 1000003ULL + static_cast<uint64_t>(i) * 4099ULL + static_cast<uint64_t>(j)));
+      double z = j * m_sampleMm;
+      double a = Rayleigh(HashUniform(m_seed * 1000003ULL + static_cast<uint64_t>(i) * 4099ULL + static_cast<uint64_t>(j)));
       double dv = std::fabs(z - vessel);
       if (dv < kVesselRadiusMm) a *= 0.05;                 // lumen
       else if (dv < kVesselRadiusMm + 0.8) a *= 3.0;       // walls
       if (InCircle(x, z, -8.0, 45.0, 5.0)) a *= 0.03;     // anechoic cyst
       if (InCircle(x, z, 8.0, 65.0, 6.0)) a *= 3.5;       // bright inclusion
       // Point targets every 10 mm down the centre (only the nearest counts).
+      // The receive filter spreads an echo over at least a sample's depth
+      // before the samples are taken, so coarse sampling never misses one.
       const int32_t k = static_cast<int32_t>(std::lround(z / 10.0));
       if (k >= 1 && k <= 10 && std::fabs(x) < 1.5) {
-        double dz = (z - 10.0 * k) / 0.3, dx = x / 0.3;
+        double dz = (z - 10.0 * k) / std::max(0.3, m_sampleMm), dx = x / 0.3;
         a += 40.0 * std::exp(-(dz * dz + dx * dx));
       }
       a *= std::pow(10.0, -kAttenuationDbPerMm * z / 20.0);
@@ -131,7 +148,7 @@ void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed) const {
 void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed) const {
   HSimRandom noise(m_seed ^ Mix(frameSeed * 31 + 7));
   const double vmax = m_heart.PeakVelocity(timeMs);
-  const double depthPerSample = kSamples * kSampleMm / 256.0;
+  const double depthPerSample = m_colourSampleMm;
   for (int32_t i = 0; i < kLines; ++i) {
     uint8_t* line = out + i * kLineBytes;
     double x = (i - (kLines - 1) / 2.0) * kPitchMm;
@@ -163,7 +180,7 @@ void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) cons
   const double septum = wall + 12.0 + 3.0 * m_heart.Contraction(timeMs);
   for (int32_t j = 0; j < kLineBytes; ++j) {
     int32_t s = std::min(j, kSamples - 1);
-    double z = s * kSampleMm;
+    double z = s * m_sampleMm;
     double a = m_field[static_cast<size_t>(centre) * kSamples + s];
     double dw = (z - wall) / 1.2, ds = (z - septum) / 1.5;
     a += (20.0 * std::exp(-dw * dw) + 12.0 * std::exp(-ds * ds)) * std::pow(10.0, -kAttenuationDbPerMm * z / 20.0);

@@ -40,7 +40,13 @@ class HSimPhantom {
   static constexpr int32_t kHeaderBytes = 8;
   static constexpr int32_t kSamples = kLineBytes - kHeaderBytes;
   static constexpr double kPitchMm = 0.15;
-  static constexpr double kSampleMm = 0.2;
+  // The depth between two echo samples of a B or M line, and between two
+  // colour samples, until the probe is told how it samples.
+  static constexpr double kDefaultSampleMm = 0.2;
+  static constexpr double kDefaultColourSampleMm = kSamples * kDefaultSampleMm / 256.0;
+  // Sound travels this fast through the phantom: it turns echo times into
+  // depths.
+  static constexpr double kSoundMmPerUs = 1.54;
   // Vessel: centre depth at the array centre, tilt per mm across, radius.
   static constexpr double kVesselDepthMm = 25.0;
   static constexpr double kVesselTilt = 0.25;
@@ -54,6 +60,14 @@ class HSimPhantom {
   explicit HSimPhantom(uint64_t seed);
   const HSimHeart& Heart() const { return m_heart; }
 
+  // The depths the echo samples stand for: sample j of a B or M line lies
+  // j x sampleMm below the face, colour sample k at k x colourSampleMm. The
+  // tissue is made again for a new B spacing; a spacing that is not a
+  // positive finite number is refused (false, the old ones kept).
+  bool SetSampling(double sampleMm, double colourSampleMm);
+  double SampleMm() const { return m_sampleMm; }
+  double ColourSampleMm() const { return m_colourSampleMm; }
+
   // A B frame of kLines lines: each line an 8-byte header (left zero here)
   // and kSamples log-compressed samples below 0xFF.
   void MakeBFrame(uint8_t* out, uint64_t frameSeed) const;
@@ -63,7 +77,7 @@ class HSimPhantom {
   // every line non-zero.
   void MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed) const;
   // One M line of 512 samples along kMLine at a time, with the
-  // wall moving with the heart.
+  // wall moving with the heart; its samples lie as a B line's do.
   void MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const;
   // n PW samples from the gate in the vessel centre, as I then Q (32-bit
   // little-endian each), starting at sample index first (at kPrfHz).
@@ -78,7 +92,10 @@ class HSimPhantom {
 
  private:
   static uint8_t Compress(double amplitude);
+  void BuildField();
   uint64_t m_seed;
+  double m_sampleMm = kDefaultSampleMm;
+  double m_colourSampleMm = kDefaultColourSampleMm;
   HSimHeart m_heart;
   std::vector<float> m_field;  // attenuated echo amplitude per line and sample
   std::vector<uint8_t> m_compressed;  // the same, log-compressed

@@ -266,7 +266,10 @@ void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t
       timing = true;
     }
   }
-  if (timing) RetimeLocked();
+  if (timing) {
+    RetimeLocked();
+    ResampleLocked();
+  }
   // Scanning starts (or stops) with the write, not at the next poll.
   AdvanceLocked(m_clock.NowUs());
 }
@@ -375,11 +378,36 @@ void HSimProbe::TrimToReceiveWindowLocked() {
   // The receive window ends at the displayed depth: what lies beyond it is
   // never sampled. Without a window set the whole line comes back.
   const int32_t n = SamplesPerLineLocked();
+  m_trimmedSamples = n;
   if (n >= HSimPhantom::kSamples) return;
   for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
     uint8_t* line = m_bFrame.data() + static_cast<size_t>(i) * HSimPhantom::kLineBytes + HSimPhantom::kHeaderBytes;
     std::memset(line + n, 0, static_cast<size_t>(HSimPhantom::kSamples - n));
   }
+}
+
+void HSimProbe::ResampleLocked() {
+  // Echo time to depth: half the round trip at the phantom's sound speed.
+  auto spacing = [](uint32_t word, int32_t decimation, double unset) {
+    const uint32_t divisor = word & 0x3F;
+    return divisor ? HSimPhantom::kSoundMmPerUs * 0.5 * divisor * decimation / 40.0 : unset;
+  };
+  const double b = spacing(m_ctrl[kBSampleDivisorWord], kBDecimation, HSimPhantom::kDefaultSampleMm);
+  const double c = spacing(m_ctrl[kColourSampleDivisorWord], kColourDecimation, HSimPhantom::kDefaultColourSampleMm);
+  if (b == m_phantom.SampleMm() && c == m_phantom.ColourSampleMm()) return;
+  m_phantom.SetSampling(b, c);
+  // Repeated frames show the tissue at its new depths from the next one on.
+  m_framesMadeOnce = false;
+}
+
+double HSimProbe::SampleMm() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_phantom.SampleMm();
+}
+
+double HSimProbe::ColourSampleMm() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_phantom.ColourSampleMm();
 }
 
 int32_t HSimProbe::BFramePeriodUs() {
@@ -441,7 +469,10 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   const bool bMode = !CodeIn(code, {1, 4, 5, 14, 15, 19});
   if (bMode && !m_bPending && nowUs >= m_nextFrameUs) {
     const bool colour = ColourModeLocked();
-    const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce || colour != m_framesInColour;
+    // A repeated frame that was cut to a shorter receive window than the
+    // one now set has lost the echoes it must show.
+    const bool fresh = !m_config.repeatFrames || !m_framesMadeOnce || colour != m_framesInColour ||
+                       SamplesPerLineLocked() > m_trimmedSamples;
     // Repeated frames are the same whenever they are made (again after a
     // mode change): the first frame's noise, the heart in its run-off, where
     // the flow is steady and within the velocity scale.

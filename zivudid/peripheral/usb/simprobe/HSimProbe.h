@@ -89,6 +89,10 @@ class HSimProbe : public HUsbTransport {
   // them until it sets one).
   int32_t SamplesPerLine();
   int32_t MLinePeriodUs();
+  // The depth between two B (and M) echo samples and between two colour
+  // samples, as the sample-rate divisors the front end wrote make them.
+  double SampleMm();
+  double ColourSampleMm();
 
   HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonicClock& clock);
 
@@ -146,6 +150,14 @@ class HSimProbe : public HUsbTransport {
   // The receive window: control word 0x80EE's high half holds half its
   // samples.
   static constexpr size_t kReceiveStartWord = 59;
+  // The sampling: 40 MHz divided by the divisor in bits 0..5 of control
+  // word 14 (B and M) or 15 (colour), and then by the receive path's own
+  // decimation (4 and 2 for B, 2 for colour) before the upload.
+  static constexpr size_t kBSampleDivisorWord = 14;
+  static constexpr size_t kColourSampleDivisorWord = 15;
+  static constexpr int32_t kBDecimation = 8;
+  static constexpr int32_t kColourDecimation = 2;
+  void ResampleLocked();
   int32_t SamplesPerLineLocked() const;
   void TrimToReceiveWindowLocked();
   bool TimeLineModeLocked() const;
@@ -193,6 +205,7 @@ class HSimProbe : public HUsbTransport {
   bool m_tlPending = false;
   bool m_framesMadeOnce = false;
   bool m_framesInColour = false;
+  int32_t m_trimmedSamples = HSimPhantom::kSamples;  // the window the B frame was last cut to
   std::vector<uint8_t> m_bFrame;
   std::vector<uint8_t> m_cFrame;
   std::vector<uint8_t> m_tlBlock;

@@ -446,6 +446,47 @@ TEST_F(FeUpdateBTest, ZivudidPrfIsPublishedOnlyWhenItChanges) {
   }
 }
 
+// The spectral optimisation's new scale: the lowest level whose PRF reaches
+// the asked multiple of the current one; past what the gate's depth allows,
+// the depth's PRF. Nothing that is no multiple changes anything.
+TEST_F(FeUpdateBTest, ThePwPrfScalesToTheFirstLevelThatReachesTheAskedMultiple) {
+  Select(5);
+  info.CurScanMode = 5;
+  info.PW_Freq = 0;
+  calc->UpdateDSSR();
+  info.PW_TxFreqHz = 5e6f;
+  info.PW_GatePos = 1.0f;
+  info.PW_GateSize = 0.5f;
+  const auto prfAt = [&](int32_t level) {
+    info.D_Scale_Level = level;
+    calc->UpdateDPrf();
+    return info.D_Prf;
+  };
+  const float depthPrf = prfAt(29);
+  const struct {
+    float ratio;
+    int32_t level;  // -1: where the gate's depth holds the PRF
+  } cases[] = {{1.25f, 13}, {0.5f, 4}, {1.0f, 10}, {100.0f, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ratio);
+    const float before = prfAt(10);
+    ASSERT_TRUE(calc->ScalePwPrfBy(c.ratio));
+    if (c.level < 0) {
+      EXPECT_FLOAT_EQ(info.D_Prf, depthPrf);
+      EXPECT_LT(prfAt(info.D_Scale_Level - 1), depthPrf) << "the first level the depth holds";
+      continue;
+    }
+    EXPECT_EQ(info.D_Scale_Level, c.level);
+    EXPECT_GE(info.D_Prf, c.ratio * before * 0.999f);
+    EXPECT_LT(prfAt(c.level - 1), c.ratio * before) << "the level below falls short";
+  }
+  prfAt(10);
+  for (float ratio : {0.0f, -1.0f, std::nanf("")}) EXPECT_FALSE(calc->ScalePwPrfBy(ratio));
+  info.CurScanMode = 0;
+  EXPECT_FALSE(calc->ScalePwPrfBy(2.0f)) << "outside PW";
+  EXPECT_EQ(info.D_Scale_Level, 10);
+}
+
 TEST_F(FeUpdateBTest, BLinesFitBetweenZivudidLinesWhenTheSpareTimeHoldsMoreThanOne) {
   struct Case {
     int32_t mode;

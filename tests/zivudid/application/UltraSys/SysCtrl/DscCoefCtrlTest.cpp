@@ -60,6 +60,11 @@ TEST_F(DscCtrlTest, OnlyComparedValuesRebuild) {
       {"drift above 1e-5", [] { Area().m_BHalfSpan += 3e-5f; }, true},
       {"engine samples per line", [] { Record()->bSamplesPerLine = 400; }, true},
       {"scale", [] { Area().m_Scale = 2.0f; }, true},
+      // A sound speed or colour decimation of its own moves the samples
+      // under the same pixels.
+      {"B sample spacing", [] { Area().m_BSampleSpacing *= 1.02f; }, true},
+      {"colour sample spacing", [] { Area().m_CSampleSpacing *= 2.0f; }, true},
+      {"start depth", [] { Area().m_BStartDepth += 0.5f; }, true},
   };
   for (const Case& c : cases) EXPECT_EQ(RebuildsAfter(c.change), c.rebuilds) << c.what;
 }

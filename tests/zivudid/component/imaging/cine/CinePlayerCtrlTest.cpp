@@ -16,6 +16,7 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 
 namespace {
@@ -181,6 +182,7 @@ TEST_F(CinePlayerCtrlTest, AutoPlaysWholeFramesOnIdleTicks) {
   player->SetSpeedIndex(2);  // x1
   Mail(HCineMail::kPlay, 0, 1);
   ASSERT_EQ(Number(), State::kAuto);
+  EXPECT_TRUE(HBeImgParam::GetPwIsPlayBackSound(0)) << "a spectrum plays back with its sound";
   // 50 ms a frame: 130 ms make two frames and keep 30 for the next tick.
   struct Tick {
     uint64_t afterMs;
@@ -194,6 +196,7 @@ TEST_F(CinePlayerCtrlTest, AutoPlaysWholeFramesOnIdleTicks) {
   }
   Mail(HCineMail::kPlay, 0, 0);
   EXPECT_EQ(Number(), State::kManual);
+  EXPECT_FALSE(HBeImgParam::GetPwIsPlayBackSound(0)) << "stepped by hand: silent";
   Idle();
   AdvanceMs(500);
   Idle();

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/MemoryCine.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
@@ -112,15 +113,8 @@ class SaverFixture : public ::testing::Test {
   // A partition holding at most `capacity` frames, with frames 0..written-1
   // written into it (so it holds the newest `capacity` of them).
   HRealCinePartition* MakeCine(int32_t kind, int32_t index, int32_t size, int32_t capacity, int32_t written) {
-    m_blocks.push_back(std::make_unique<std::vector<uint8_t>>(static_cast<size_t>(size) * capacity));
-    HRealCinePartitionDesc d;
-    d.kind = static_cast<uint8_t>(kind);
-    d.index = static_cast<uint8_t>(index);
-    d.storage = CINE_STORAGE_MEMORY;
-    d.totalBytes = static_cast<int64_t>(size) * capacity;
-    d.frameSize = size;
-    d.block = m_blocks.back()->data();
-    EXPECT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
+    m_blocks.push_back(std::make_unique<std::vector<uint8_t>>());
+    EXPECT_TRUE(CreateMemoryCine(*m_blocks.back(), kind, index, size, capacity));
     HRealCinePartition* p = HRealCineDevice::GetInstance().GetCineMemory(kind, index);
     p->Lock();
     for (int32_t i = 0; i < written; ++i) p->WriteFrame(Frame(kind, i, size).data(), size, -1);

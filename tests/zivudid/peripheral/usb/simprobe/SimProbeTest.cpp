@@ -19,7 +19,7 @@ double MeanOf(const std::vector<uint8_t>& f, int32_t line0, int32_t line1, doubl
   double sum = 0;
   int32_t n = 0;
   for (int32_t i = line0; i < line1; ++i)
-    for (int32_t j = static_cast<int32_t>(z0 / Phantom::kSampleMm); j < static_cast<int32_t>(z1 / Phantom::kSampleMm); ++j) {
+    for (int32_t j = static_cast<int32_t>(z0 / Phantom::kDefaultSampleMm); j < static_cast<int32_t>(z1 / Phantom::kDefaultSampleMm); ++j) {
       sum += f[static_cast<size_t>(i) * Phantom::kLineBytes + Phantom::kHeaderBytes + j];
       ++n;
     }
@@ -60,7 +60,7 @@ TEST(SimPhantom, ColourFlowPulsesAndAliasesInSystole) {
   p.MakeColourFrame(sys.data(), 0.15 * period, 1);
   p.MakeColourFrame(dia.data(), 0.7 * period, 1);
   const int32_t line = Phantom::kLines / 2;
-  const double depthPerSample = Phantom::kSamples * Phantom::kSampleMm / 256.0;
+  const double depthPerSample = Phantom::kDefaultColourSampleMm;
   auto sample = [&](double z) { return static_cast<int32_t>(z / depthPerSample); };
   auto velocity = [&](const std::vector<uint8_t>& f, double z) {
     return static_cast<int8_t>(0x7F - f[static_cast<size_t>(line) * Phantom::kLineBytes + sample(z)]);
@@ -84,11 +84,11 @@ TEST(SimPhantom, MWallMovesWithTheHeart) {
   p.MakeMLine(relaxed, 0.0, 1);
   p.MakeMLine(contracted, 0.2 * p.Heart().periodMs, 2);
   auto peak = [](const uint8_t* l) {
-    int32_t from = static_cast<int32_t>(35 / Phantom::kSampleMm), to = static_cast<int32_t>(50 / Phantom::kSampleMm);
+    int32_t from = static_cast<int32_t>(35 / Phantom::kDefaultSampleMm), to = static_cast<int32_t>(50 / Phantom::kDefaultSampleMm);
     return static_cast<int32_t>(std::max_element(l + from, l + to) - l);
   };
-  EXPECT_NEAR(peak(relaxed) * Phantom::kSampleMm, 45.0, 1.0);
-  EXPECT_NEAR(peak(contracted) * Phantom::kSampleMm, 39.0, 1.0);
+  EXPECT_NEAR(peak(relaxed) * Phantom::kDefaultSampleMm, 45.0, 1.0);
+  EXPECT_NEAR(peak(contracted) * Phantom::kDefaultSampleMm, 39.0, 1.0);
 }
 
 // The highest Doppler shift of flow towards the probe holding a quarter of
@@ -225,6 +225,49 @@ TEST_F(SimProbeTest, BLinesEndWhereTheReceiveWindowEnds) {
       EXPECT_EQ(std::count(s + samples, s + 504, 0), 504 - samples) << samples << " line " << line;
       EXPECT_GT(std::count_if(s, s + samples, [](uint8_t v) { return v != 0; }), samples / 2) << samples;
     }
+    WriteWord(0x1FC00 + 4 * 15, 4);
+  }
+}
+
+// The probe samples at 40 MHz over the divisors the front end writes into
+// control words 14 (B and M) and 15 (colour) and its own decimation: the
+// targets every 10 mm and the vessel's centre lie at the samples that
+// sampling gives, as sound at 1540 m/s takes it there and back.
+TEST_F(SimProbeTest, EchoesLieAtTheDepthsItsSampleRateGives) {
+  struct Case {
+    uint32_t bDivisor, colourDivisor;
+    double bMm, colourMm;
+  };
+  for (const Case& c : {Case{0, 0, 0.2, 504 * 0.2 / 256}, Case{1, 10, 0.154, 0.385}, Case{2, 12, 0.308, 0.462}}) {
+    SCOPED_TRACE(c.bDivisor);
+    if (c.bDivisor) WriteWord(0x8000 + 4 * 14, c.bDivisor);
+    if (c.colourDivisor) WriteWord(0x8000 + 4 * 15, c.colourDivisor);
+    EXPECT_NEAR(probe.SampleMm(), c.bMm, 1e-9);
+    EXPECT_NEAR(probe.ColourSampleMm(), c.colourMm, 1e-9);
+    WriteWord(0x1FC00 + 4 * 1, 8);  // B + colour
+    WriteWord(0x1FC00 + 4 * 15, 5);
+    Status();
+    clock.Advance(10);
+    ASSERT_EQ(Status() & 3, 3);
+    std::vector<uint8_t> b, colour;
+    ASSERT_EQ(Read(0x20000, b, 0x20000), 0x20000 + 2048);
+    ASSERT_EQ(Read(0x20000, colour, 0x20000), 0x20000 + 2048);
+    // B: the brightest sample near each target on the middle line.
+    const uint8_t* line = b.data() + 2048 + 512 * (Phantom::kLines / 2) + Phantom::kHeaderBytes;
+    for (int32_t k = 1; k <= 10 && 10.0 * k / c.bMm < Phantom::kSamples - 4; ++k) {
+      const auto at = static_cast<int32_t>(std::lround(10.0 * k / c.bMm));
+      const auto peak = std::max_element(line + at - 4, line + at + 5) - line;
+      EXPECT_NEAR(peak, at, 1) << "target " << k;
+    }
+    // Colour: the middle of the samples that carry flow on the middle line.
+    const uint8_t* power = colour.data() + 2048 + 512 * (Phantom::kLines / 2) + 256;
+    std::vector<int32_t> flow;
+    for (int32_t k = 0; k < 256; ++k)
+      if (power[k] > 100) flow.push_back(k);
+    ASSERT_FALSE(flow.empty());
+    const double middle = (flow.front() + flow.back()) / 2.0;
+    const double x = (Phantom::kLines / 2 - (Phantom::kLines - 1) / 2.0) * Phantom::kPitchMm;
+    EXPECT_NEAR(middle * c.colourMm, Phantom::kVesselDepthMm + Phantom::kVesselTilt * x, c.colourMm);
     WriteWord(0x1FC00 + 4 * 15, 4);
   }
 }

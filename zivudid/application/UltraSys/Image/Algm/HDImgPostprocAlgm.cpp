@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDSoundOutput.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBeRecords.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -70,11 +71,13 @@ HDImgPostprocAlgm::HDImgPostprocAlgm()
 
 HDImgPostprocAlgm::~HDImgPostprocAlgm() = default;
 
-void HDImgPostprocAlgm::FeedAudio(const uint8_t* record) {
-  if (!record) return;
+void HDImgPostprocAlgm::FeedAudio(const uint8_t* record) { WriteSound(record); }
+
+bool HDImgPostprocAlgm::WriteSound(const uint8_t* record) {
+  if (!record) return false;
   const float rate = HBeImgParam::GetInstance()->GetZivudidSampleRate();
   if (rate > 0 && rate != m_audioRate) SetAudioRate(rate);
-  if (m_audioRate <= 0) return;
+  if (m_audioRate <= 0) return false;
   const auto n = static_cast<int32_t>(
       std::min<uint32_t>(GetLE32(record + HSpectralLine::kAudioCountOffset), HSpectralLine::kMaxAudio));
   for (int32_t k = 0; k < n; ++k) {
@@ -83,13 +86,38 @@ void HDImgPostprocAlgm::FeedAudio(const uint8_t* record) {
   }
   const bool audible = m_block.audioOn && !HBeImgParam::GetInstance()->IsZivudidAudioMuted();
   m_sound->WriteSamples(m_audioA.data(), m_audioB.data(), n, audible ? m_block.audioVolume : 0.0f, false, nullptr);
+  return true;
 }
 
-void HDImgPostprocAlgm::StopAudio() { m_sound->Stop(); }
+void HDImgPostprocAlgm::StopAudio() {
+  m_sound->Stop();
+  m_soundFirst = -1;
+}
 
 void HDImgPostprocAlgm::SetAudioRate(float kiloHertz) {
   m_audioRate = kiloHertz;
+  m_soundFirst = -1;
   m_sound->Reset(static_cast<int32_t>(kiloHertz * 1000.0f + 0.5f));
+}
+
+void HDImgPostprocAlgm::ReplaySound(int32_t soundLine, int32_t lastLine, const LineReader& read) {
+  if (!m_block.replaySwitch || soundLine < 0 || soundLine > lastLine || !read) {
+    StopAudio();
+    return;
+  }
+  const int32_t lead = kSoundLeadMs / std::max(m_block.calcRate, 1);
+  std::vector<uint8_t> line(HSpectralLine::kBytes);
+  // A replay that starts, goes back or jumps past what was fed starts its
+  // sound over at its position: no sound of lines it did not pass.
+  if (m_soundFirst < 0 || soundLine < m_soundFirst || soundLine > m_soundNext + lead) {
+    StopAudio();
+    m_soundFirst = m_soundNext = soundLine;
+  }
+  // The lines up to the lead ahead of the position, never past the last.
+  const int32_t until = std::min(soundLine + lead, lastLine);
+  for (; m_soundNext <= until; ++m_soundNext)
+    if (!read(m_soundNext, line.data()) || !WriteSound(line.data())) break;
+  m_soundFirst = soundLine;
 }
 
 void HDImgPostprocAlgm::Initialise(int32_t) {
@@ -222,9 +250,17 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
   }
   const auto halfBand = static_cast<int32_t>(std::lround(m_block.trace.band * 128.0f));
   m_detector.Detect(power, halfBand, m_trace);
-  if (m_autoOptimise)
+  // Only live lines measure the spectrum as it is now.
+  if (m_autoOptimise && !m_replayLine) {
     m_teq.AddLine(power, m_trace.value[HDTraceRecord::kUpperPeak], m_trace.value[HDTraceRecord::kLowerPeak],
                   m_block.baseLine, halfBand);
+    if (m_teq.Lines() >= kOptimiseLines) {
+      m_autoOptimise = false;
+      m_teq.Evaluate(1.0f, m_block.baseLine, HDSpecTeqProcess::DefaultParams());
+      HSpecOptimiseBox::GetInstance().Put(m_teq.LastResult());
+      if (HRealDevice* device = HRealDevice::GetInstance()) device->ReportOptimised();
+    }
+  }
   uint8_t bytes[kBins];
   Compress(smooth, window, bytes);
   uint8_t values[kMaxColumn];
@@ -270,6 +306,11 @@ void HDImgPostprocAlgm::RunOptimisation(int32_t kind, float scale, HDSpecTeqProc
     m_teq.EvaluateScale(scale, m_block.baseLine, params);
   else if (kind == 1)
     m_teq.EvaluateGain(params);
+}
+
+void HDImgPostprocAlgm::SetOptimiseSwitch(bool on) {
+  m_teq.Clear();
+  m_autoOptimise = on;
 }
 
 void HDImgPostprocAlgm::WarmUpColumn(const uint8_t* line, const HImgRect& rect, int32_t serial) {

@@ -99,12 +99,28 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   void SetAutoOptimise(bool on) { m_autoOptimise = on; }
   void RunOptimisation(int32_t kind, float scale, HDSpecTeqProcess::Params params, int32_t k);
   const HDSpecTeqProcess& Optimiser() const { return m_teq; }
+  // The one-key optimisation's measurement: switched on, a fresh collection
+  // starts; once it holds kOptimiseLines lines (a second of spectrum at the
+  // usual 10 ms a line) it is evaluated against the current scale and base
+  // line, the proposal goes into the optimisation box, the device reports
+  // it and the collection stops.
+  static constexpr int32_t kOptimiseLines = 100;
+  void SetOptimiseSwitch(bool on) override;
+  bool IsOptimising() const { return m_autoOptimise; }
 
   // The record's two sound channels go to the sound output, at the Zivudid
   // sample rate the pre-processing set.
   void FeedAudio(const uint8_t* record) override;
+  // Also forgets where a replay's sound had got to.
   void StopAudio() override;
   void SetAudioRate(float kiloHertz) override;
+  // With the replay switch on, the replayed lines' sound follows the
+  // replay: a replay that starts (or goes back, or jumps past what was fed)
+  // starts the sound afresh at its position with a lead of kSoundLeadMs of
+  // lines; later positions feed the lines up to that lead. With the switch
+  // off the sound stops.
+  static constexpr int32_t kSoundLeadMs = 150;
+  void ReplaySound(int32_t soundLine, int32_t lastLine, const LineReader& read) override;
   float AudioRate() const { return m_audioRate; }
   HDSoundOutput& SoundOutput() { return *m_sound; }
 
@@ -112,6 +128,10 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   HZivudidDisplayBlock m_block;
 
  private:
+  // The record's two sound channels to the sound output; false without a
+  // sample rate to play them at.
+  bool WriteSound(const uint8_t* record);
+
   std::vector<float> m_log;
   double m_offset = 0, m_scale = 0, m_bias = 0;
   int32_t m_sourceLength = 256;
@@ -123,6 +143,9 @@ class HDImgPostprocAlgm : public HTImgPostprocAlgm {
   std::unique_ptr<HDSoundOutput> m_sound;
   float m_audioRate = 0;
   std::vector<float> m_audioA, m_audioB;
+  // The replay's sound: the next line to feed and the first line of the
+  // run (-1: no replay sound running).
+  int32_t m_soundNext = 0, m_soundFirst = -1;
   HDTraceDetector m_detector;
   HDTraceDrawer m_drawer;
   HDTraceRecord m_trace;

@@ -42,7 +42,28 @@ float HDSpecTeqProcess::NoiseLevel() const {
 
 void HDSpecTeqProcess::EvaluateScale(float x, int32_t a, const Params& params) {
   m_result = Result{};
+  ProposeScale(x, a, params);
+  Clear();
+}
+
+void HDSpecTeqProcess::EvaluateGain(const Params& params) {
+  m_result = Result{};
+  m_result.gain = ProposeGain(params);
+  Clear();
+}
+
+void HDSpecTeqProcess::Evaluate(float x, int32_t a, const Params& params) {
+  m_result = Result{};
+  ProposeScale(x, a, params);
+  Params gain = params;
+  if (!(gain.noise > 0)) gain.noise = m_noise;
+  m_result.gain = ProposeGain(gain);
+  Clear();
+}
+
+void HDSpecTeqProcess::ProposeScale(float x, int32_t a, const Params& params) {
   const float noise = NoiseLevel();
+  m_noise = noise;
   if (m_count > 0) {
     for (int32_t i = 0; i < kBins; ++i) {
       double sum = 0;
@@ -66,9 +87,19 @@ void HDSpecTeqProcess::EvaluateScale(float x, int32_t a, const Params& params) {
     m_result.noQuietBin = 1;
   } else {
     // The flow's edges: runs of bins above the threshold walking down and up
-    // from the quiet bin, round the spectrum, the clutter band skipped.
-    const float T = noise * params.factor;
+    // from the quiet bin, round the spectrum, the clutter band skipped. The
+    // threshold stands on the quiet bin when that is lower than the noise
+    // outside the envelopes: flow that wraps past the top of the display
+    // comes in again outside them and would count as noise, lifting the
+    // threshold over the flow itself.
+    m_noise = std::min(noise, m_mean[static_cast<size_t>(quiet)]);
+    const float T = m_noise * params.factor;
     const auto inBand = [&](int32_t i) { return i >= m_bandBottom && i <= m_bandTop; };
+    const auto anyAbove = [&](float level) {
+      for (int32_t i = 0; i < kBins; ++i)
+        if (!inBand(i) && m_mean[static_cast<size_t>(i)] > level) return true;
+      return false;
+    };
     int32_t lower = -1, upper = -1;
     for (int32_t step = 1, count = 0; step <= 255 && lower < 0; ++step) {
       const int32_t i = Wrap(quiet - step);
@@ -111,6 +142,12 @@ void HDSpecTeqProcess::EvaluateScale(float x, int32_t a, const Params& params) {
       m_result.scale = static_cast<float>(x / d * 1000);
       m_result.baseLine = static_cast<int32_t>(base);
       m_result.upperSide = Z ? 1 : 0;
+    } else if (!anyAbove(T)) {
+      // Nothing stands above the noise: no flow to fit the display to, the
+      // scale and base line stay.
+      m_result.noFlow = 1;
+      m_result.scale = x * 1000;
+      m_result.baseLine = a;
     } else {
       // No edges: the flow's share of the display from the clutter band.
       const double g = std::clamp(f * 256.0 * params.gainSlope / std::max(band + run, 1), 2.0, 6.0);
@@ -118,11 +155,9 @@ void HDSpecTeqProcess::EvaluateScale(float x, int32_t a, const Params& params) {
       m_result.baseLine = a;
     }
   }
-  Clear();
 }
 
-void HDSpecTeqProcess::EvaluateGain(const Params& params) {
-  m_result = Result{};
+int32_t HDSpecTeqProcess::ProposeGain(const Params& params) const {
   const double threshold = static_cast<double>(params.noise) * params.factor;
   double total = 0;
   int64_t counted = 0;
@@ -135,6 +170,5 @@ void HDSpecTeqProcess::EvaluateGain(const Params& params) {
     if (n > 0 && params.noise > 0 && params.snrLimit > s / n / params.noise + 0.5) total += s, counted += n;
   }
   const double dB = counted > 0 && params.noise > 0 ? 20 * std::log10(total / counted / params.noise) : 0;
-  m_result.gain = std::max(0, static_cast<int32_t>(params.gainOffset - params.gainSlope * dB));
-  Clear();
+  return std::max(0, static_cast<int32_t>(params.gainOffset - params.gainSlope * dB));
 }

@@ -38,7 +38,17 @@ void HMImgAlgm::BuildResampleTables(int32_t rows, int32_t) {
   for (int32_t i = 0; i < m_rows; ++i) m_fixed[i] = static_cast<int32_t>(std::nearbyint(m_fraction[i] * 1024.0f));
 }
 
+void HMImgAlgm::FollowLineLength() {
+  const int32_t n = HFeImgParam::GetInstance().m_M.DisplayDotCount.load();
+  if (n <= 0 || n == m_followedLength) return;
+  m_followedLength = n;
+  m_display.lineLength = std::min(n, kSamples);
+  // The rows now take their samples from a different stretch of the line.
+  m_rows = 0;
+}
+
 bool HMImgAlgm::LineToColumn(const uint8_t* line, const HImgRect& rect, int32_t) {
+  FollowLineLength();
   const int32_t h = std::clamp(rect.bottom - rect.top, 0, kSamples);
   std::fill_n(m_column, h, 0u);
   const uint8_t* s = line + kHeaderBytes;

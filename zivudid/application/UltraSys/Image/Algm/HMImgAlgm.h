@@ -40,14 +40,23 @@ class HMImgAlgm : public HTImgAlgm {
   void WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area);
   int32_t GetLinesPerBlock() const;
 
-  void SetDisplay(const HDisplay& display) { m_display = display; }
+  // A new line length takes its rows from other samples: the tables are
+  // made again at the next line.
+  void SetDisplay(const HDisplay& display) {
+    m_display = display;
+    m_rows = 0;
+  }
   const HDisplay& Display() const { return m_display; }
   int32_t RowIndex(int32_t row) const { return m_index[row]; }
   int32_t RowFixed(int32_t row) const { return m_fixed[row]; }
 
  private:
+  // Takes the front end's line length when it has changed since it was
+  // last taken.
+  void FollowLineLength();
   std::vector<uint8_t> m_storage;
   HDisplay m_display;
+  int32_t m_followedLength = 0;
   float m_fraction[kMaxRows] = {};
   int32_t m_fixed[kMaxRows] = {};
   int32_t m_index[kMaxRows] = {};

@@ -20,6 +20,7 @@ void HFeImgParam::ResetForTests() {
   m_M.LineCoefft = 51;
   m_M.LineUpSpeed = 1;
   m_M.LineUpCount = 0;
+  m_M.DisplayDotCount = 0;
   m_Cm = HCmFePara{};
   m_Ecg = HEcgFePara{};
   m_PwProc = HZivudidProcPara{};

@@ -81,6 +81,10 @@ struct HMFePara {
   int32_t LineUpSpeed = 1;
   // Written by the M package processor, read by the time-line thread.
   std::atomic<int32_t> LineUpCount{0};
+  // The samples of an M line that the displayed depth covers (0 until the
+  // front end has said how far apart its samples lie); the strip spreads
+  // them over its height.
+  std::atomic<int32_t> DisplayDotCount{0};
 };
 
 struct HCmFePara {

@@ -39,6 +39,8 @@ class HRealDevice {
   virtual void SendVolumeParams(int32_t a, int32_t b, bool flag, int32_t d) {}
   virtual void SetProgress(int32_t value, float fraction) {}
   virtual void NotifyProgress(int32_t value, int32_t kind) {}
+  // The spectral optimisation left a proposal in its box (any thread).
+  virtual void ReportOptimised() {}
   virtual void UpdateEnhanceMode() {}
 
   // Installs a device, deleting the one installed before; null empties the

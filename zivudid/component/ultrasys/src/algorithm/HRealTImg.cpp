@@ -73,6 +73,7 @@ void HRealPWImg::Halt() {
 
 int32_t HRealPWImg::OnRequest(uint32_t message, intptr_t param) {
   if (message == 1058 && param == 0) Halt();
+  if (message == 1062 && m_post) m_post->SetOptimiseSwitch(param != 0);
   // The area moved or changed size: its columns start over at the left edge
   // and within its new width.
   if (message == 1035 && m_post) {
@@ -97,7 +98,7 @@ void HRealPWImg::ShowPages(const TImgPageRange& range) {
   const int32_t width = rect.right - rect.left;
   if (width <= 0) return;
   // The frozen lines redrawn from the left edge, the last of them (the
-  // reviewed one) at the right end; no sound while reviewing.
+  // reviewed one) at the right end.
   const int32_t first = std::max(range.StartPage, range.EndPage - width + 1);
   m_post->ReplayRange(first, range.EndPage);
   m_post->ResetArea(sn);
@@ -116,6 +117,16 @@ void HRealPWImg::ShowPages(const TImgPageRange& range) {
     m_post->SetReplayPosition(f);
     if (m_post->BuildColumn(m_line.data(), rect, sn, 0)) m_post->DrawAndAdvance(rect, sn);
   }
+  // The replay's sound follows the line it shows.
+  int32_t last = -1;
+  {
+    HCineMemoryAccess cine(CINE_KIND_PW, 0);
+    if (cine) last = cine->GetLastIndex();
+  }
+  m_post->ReplaySound(range.SoundPage, last, [&](int32_t n, uint8_t* line) {
+    HCineMemoryAccess cine(CINE_KIND_PW, 0);
+    return cine && cine->ReadFrame(line, kZivudidLineBytes, n);
+  });
 }
 
 HRealMImg::HRealMImg() : m_memory(static_cast<size_t>(kMRingLines) * kMLineBytes), m_line(kMLineBytes) {

@@ -48,6 +48,7 @@ class HRealPWImg : public HRealTImg {
   void Halt() override;
   // Request 1058 with 0 (the sound switched off) stops the sound at once;
   // 1035 lays the strip out anew for its area.
+  // 1062 switches the spectral optimisation's measurement on or off.
   // 1030 redraws a frozen window of lines; 1027 takes the display values
   // anew and redraws the frozen window shown, if any.
   int32_t OnRequest(uint32_t message, intptr_t param) override;

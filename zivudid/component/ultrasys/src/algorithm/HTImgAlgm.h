@@ -6,6 +6,7 @@
 // what a line becomes as a column.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -160,6 +161,13 @@ class HTImgPostprocAlgm {
   virtual void FeedAudio(const uint8_t* record) {}
   virtual void StopAudio() {}
   virtual void SetAudioRate(float kiloHertz) {}
+  // Reads stored line n into the buffer given; false when it is not there.
+  using LineReader = std::function<bool(int32_t n, uint8_t* line)>;
+  // A frozen replay has reached line soundLine of the stored lines up to
+  // lastLine: the sound of the lines it still owes is played.
+  virtual void ReplaySound(int32_t soundLine, int32_t lastLine, const LineReader& read) {}
+  // The one-key optimisation's collection of lines, on or off.
+  virtual void SetOptimiseSwitch(bool on) {}
   const HStripContext& Context() const { return m_context; }
 
   // Set for the PW algorithm on every Zivudid redraw request.

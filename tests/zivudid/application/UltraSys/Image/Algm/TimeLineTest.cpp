@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/MemoryCine.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
@@ -31,14 +32,7 @@ class TimeLine : public ::testing::Test {
   }
   // An M cine of lines whose samples all carry the line's number.
   HRealCinePartition* MCine(int32_t lines) {
-    block.assign(static_cast<size_t>(200) * HMImgAlgm::kLineBytes, 0);
-    HRealCinePartitionDesc d;
-    d.kind = CINE_KIND_M;
-    d.storage = CINE_STORAGE_MEMORY;
-    d.totalBytes = static_cast<int64_t>(block.size());
-    d.frameSize = HMImgAlgm::kLineBytes;
-    d.block = block.data();
-    EXPECT_TRUE(HRealCineDevice::GetInstance().CreatePartition(d));
+    EXPECT_TRUE(CreateMemoryCine(block, CINE_KIND_M, 0, HMImgAlgm::kLineBytes, 200));
     HRealCinePartition* cine = HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_M, 0);
     for (int32_t n = 0; n < lines; ++n) {
       const auto line = MLine([&](int32_t) { return static_cast<uint8_t>(n + 1); });
@@ -152,6 +146,30 @@ TEST_F(TimeLine, EachMLineBecomesAColumnOfTheAreaHeight) {
   algm.SetDisplay(d);
   ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, 0));
   EXPECT_EQ(algm.ColumnBuffer()[1], 0u);
+}
+
+// The strip spreads the samples that the displayed depth covers over its
+// rows, as many as the front end says there are; a length set in between
+// holds until the front end's changes again.
+TEST_F(TimeLine, TheStripShowsTheSamplesOfTheDisplayedDepth) {
+  HMImgAlgm algm;
+  // Each sample is half its index: the bottom row tells which sample it
+  // shows.
+  const auto line = MLine([](int32_t k) { return static_cast<uint8_t>(k / 2); });
+  const HImgRect rect{0, 0, 10, 480};
+  auto bottom = [&] {
+    EXPECT_TRUE(algm.LineToColumn(line.data(), rect, 0));
+    return static_cast<int32_t>(algm.ColumnBuffer()[479] & 0xFF);
+  };
+  EXPECT_EQ(bottom(), 255) << "all 512 samples while the front end has said nothing";
+  HFeImgParam::GetInstance().m_M.DisplayDotCount = 256;
+  EXPECT_EQ(bottom(), 127);
+  HMImgAlgm::HDisplay d = algm.Display();
+  d.lineLength = 100;
+  algm.SetDisplay(d);
+  EXPECT_EQ(bottom(), 49) << "a length set since holds, on the same rows";
+  HFeImgParam::GetInstance().m_M.DisplayDotCount = 400;
+  EXPECT_EQ(bottom(), 199);
 }
 
 TEST_F(TimeLine, MLinesWaitInTheLineBufferUntilTaken) {

@@ -22,6 +22,10 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
@@ -75,20 +79,22 @@ class LivePicture : public ::testing::TestWithParam<ProbeCase> {
       // (a vessel wall would not).
       const double v = Mean(p, 398, y, 402, y + 1);
       if (v > Mean(p, 370, y, 380, y + 1) + 50 && v > Mean(p, 420, y, 430, y + 1) + 50 &&
-          v >= Mean(p, 398, y - 1, 402, y) && v > Mean(p, 398, y + 1, 402, y + 2) &&
-          (rows.empty() || y - rows.back() > 8))
-        rows.push_back(y);
+          v >= Mean(p, 398, y - 1, 402, y) && v > Mean(p, 398, y + 1, 402, y + 2)) {
+        // Of two peaks close together (a target just below a vessel wall)
+        // the brighter one is the target.
+        if (rows.empty() || y - rows.back() > 8) rows.push_back(y);
+        else if (v > Mean(p, 398, rows.back(), 402, rows.back() + 1)) rows.back() = y;
+      }
     }
     return rows;
   }
-  // Where a phantom depth straight down the middle lands: the front end's
-  // sample spacing turns the probe's samples (after each line's header)
-  // into millimetres below the face, whose centre a convex probe puts its
-  // arc's depth down the picture.
+  // Where a phantom depth straight down the middle lands: millimetres below
+  // the face, whose centre a convex probe puts its arc's depth down the
+  // picture.
   static double RowOfDepth(double mm, bool convex) {
     const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(0);
     const double face = convex ? GetFeParaInfo().B_ArcDepth : 0.0;
-    return (face + mm / HSimPhantom::kSampleMm * a.m_BSampleSpacing) / a.m_PixelSize;
+    return (face + mm) / a.m_PixelSize;
   }
 
   // Mean gray of the pixels the area's table fills from around one line
@@ -97,7 +103,7 @@ class LivePicture : public ::testing::TestWithParam<ProbeCase> {
     const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
     int64_t n = 0;
     for (int32_t c : r->bLineCounts[0]) n += c;
-    const double sample = HSimPhantom::kHeaderBytes + mm / HSimPhantom::kSampleMm;
+    const double sample = HSimPhantom::kHeaderBytes + mm / HDscCoefParam::GetInstance()->Area(0).m_BSampleSpacing;
     double sum = 0;
     int64_t hits = 0;
     for (int64_t i = 0; i < n; ++i) {
@@ -203,10 +209,11 @@ TEST_P(LiveColour, ColoursTheVesselFlowInsideTheColourBox) {
   ASSERT_GT(colourLines, 0);
   // The pixels the colour table fills from inside the box, and those of
   // them at the vessel's centre: the probe's colour line spreads the
-  // phantom's lines over the colour lines, its samples over 256.
+  // phantom's lines over the colour lines, its samples lie as far apart as
+  // the front end has them.
   std::vector<bool> inBox(DSC_PIXELS, false);
   std::vector<int32_t> centre, still;
-  const double mmPerSample = HSimPhantom::kSamples * HSimPhantom::kSampleMm / 256.0;
+  const double mmPerSample = HDscCoefParam::GetInstance()->Area(0).m_CSampleSpacing;
   for (const DscCoefEntry& e : r->colourTable) {
     if (e.line < box.firstLine || e.line >= box.lastLine || e.sample < box.firstSample || e.sample + 1 >= box.lastSample)
       continue;
@@ -243,15 +250,20 @@ TEST_P(LiveDepthStep, MovesTheTargetsByTheDepthRatio) {
   const std::vector<int32_t> before = PointRows(area.Next(4));
   HFeParamCalc* calc = HFeParamCalc::GetInstance();
   const float depthBefore = calc->DisplayDepthMm();
-  const float spacingBefore = GetFeParaInfo().B_SampleSpacing;
-  calc->SetDepth(GetFeParaInfo().DisplayH_Level + 3);
-  HImagingStarter::Instance().ApplyProbeGeometry();
+  // What the depth parameter's batch does: the probe is written anew and
+  // the picture follows.
+  HImagingStarter::Instance().Freeze();
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetDepth(GetFeParaInfo().DisplayH_Level + 3);
+  HFeParamFacade::EndParaChange();
+  HImagingStarter::Instance().Unfreeze();
+  ASSERT_FALSE(area.Next(8).empty());
   const std::vector<int32_t> after = PointRows(area.Next(4));
   HImagingStarter::Instance().Freeze();
   const float depthAfter = calc->DisplayDepthMm();
   ASSERT_GT(depthAfter, depthBefore);
-  // The probe samples as before; each sample now covers less of the picture.
-  const double ratio = depthBefore / depthAfter * GetFeParaInfo().B_SampleSpacing / spacingBefore;
+  // The targets stay where they are; a millimetre now covers fewer rows.
+  const double ratio = depthBefore / depthAfter;
   // Every target seen before is seen again where the step puts it (the
   // deeper picture may show more bright structure than the targets).
   ASSERT_GE(before.size(), 3u);
@@ -262,6 +274,64 @@ TEST_P(LiveDepthStep, MovesTheTargetsByTheDepthRatio) {
     EXPECT_TRUE(seen) << "target " << i + 1 << " at " << before[i] << " expected near " << want << " in "
                       << ::testing::PrintToString(after);
   }
+}
+
+// One geometry at every depth: the probe samples as the front end has it
+// sample, the scan converter and the depth axis share its millimetres, so
+// the targets 10 mm apart lie where the axis reads their depths and two of
+// them measure 10 mm apart, within a pixel.
+using LiveGeometry = LivePicture;
+
+TEST_P(LiveGeometry, TheTargetsLieAtTheDepthsTheAxisReadsAtEveryDepth) {
+  HImagingStarter& starter = HImagingStarter::Instance();
+  ASSERT_TRUE(starter.GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  ASSERT_FALSE(area.Next(4).empty());
+  int32_t low = 0, high = 0;
+  HFeParamFacade::GetDepthLevelRange(low, high);
+  ASSERT_LT(low, high);
+  for (int32_t level : {low + 1, GetFeParaInfo().DisplayH_Level, (low + high) / 2, high}) {
+    SCOPED_TRACE("depth level " + std::to_string(level));
+    // What the depth parameter's batch does.
+    starter.Freeze();
+    HFeParamFacade::BeginParaChange();
+    HFeParamFacade::SetDepth(level);
+    HFeParamFacade::EndParaChange();
+    starter.Unfreeze();
+    ASSERT_FALSE(area.Next(8).empty());
+    const std::vector<uint32_t> picture = area.Next(4);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_NEAR(imaging.sim->SampleMm(), GetFeParaInfo().B_SampleSpacing, 1e-4) << "the probe samples as told";
+
+    // The axis of the live image, as its view works it out.
+    HBCImg image(nullptr, 3737);
+    ASSERT_EQ(image.GetImgIndex(), 0);
+    HScanGeometry geometry;
+    FillScanGeometry(image.GetQueryProxy(), &geometry);
+    HCoordiConvert converter(&geometry);
+    HDepthRun run;
+    ASSERT_TRUE(HImageAxis::FindDepthRun(image.GetQueryProxy(), &converter, run));
+    ASSERT_TRUE(run.vertical);
+    const double pixel = run.mmPerPixel;
+
+    // Every target found lies where the axis reads its depth: on the
+    // sample nearest it (half a sample's depth either way) and the pixel
+    // the picture rounds it to. Those found measure whole centimetres
+    // apart. (Beside the bright inclusion a deep target may go unfound.)
+    const double slack = 1.0 + 0.5 * GetFeParaInfo().B_SampleSpacing / pixel;
+    std::vector<int32_t> rows;
+    for (int32_t row : PointRows(picture))
+      if (row >= kFirstRow + 8) rows.push_back(row);  // clear of a sector's crowded lines
+    EXPECT_GE(rows.size(), level == low + 1 ? 1u : 3u) << "targets found";
+    for (int32_t row : rows) {
+      const double cm = (row - run.zero) * pixel / 10.0;
+      EXPECT_NEAR(row, run.zero + 10.0 * std::round(cm) / pixel, slack) << "a target read at " << cm << " cm";
+    }
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const double mm = (rows[i] - rows[i - 1]) * pixel;
+      EXPECT_NEAR(mm, 10.0 * std::round(mm / 10.0), 2 * slack * pixel) << "targets " << i << " and " << i + 1;
+    }
+  }
+  starter.Freeze();
 }
 
 // The program puts the live picture where the display mode placed the B
@@ -394,6 +464,8 @@ TEST_P(LivePlacement, TheProbeScansAgainAfterEveryLiveChange) {
 INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
                          ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"},
                                            ProbeCase{115, 7350, "phased"}, ProbeCase{140, 10250, "tee"}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Probes, LiveGeometry, ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Convex, LiveColour, ::testing::Values(ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });

@@ -24,6 +24,7 @@
 #include "support/ConvexBScan.h"
 #include "support/ImageArea.h"
 #include "support/SimImaging.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDTraceDetector.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
@@ -178,15 +179,16 @@ class TimeLinePicture : public WidgetHarness {
 
 // M/B: the wall of the simulated heart moves through the M line, so the
 // brightest row of the trace changes from column to column; exactly the
-// lines made are drawn, the rest of the strip stays black.
+// lines made are drawn, the rest of the strip stays black. The depth axis
+// beside the strip reads the relaxed wall at its depth.
 TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   constexpr int32_t kStripBottom = kStripTop + 400;
   const int32_t sn = HBaseImgParam::GetInstance()->GetCurMSn();
-  // The M image places the strip; its line of 512 samples 0.2 mm apart
-  // fills the strip's 400 rows.
+  // The M image places the strip; the displayed depth fills its 400 rows.
   HMImg m(nullptr);
   HMImgParaRec rec;
-  rec.depthValue = 512 * 0.2f / 10;
+  const float depthMm = HFeParamCalc::GetInstance()->DisplayDepthMm();
+  rec.depthValue = depthMm / 10;
   rec.sweepSpeed = 1;
   m.ApplyParaRec(rec);
   m.SetDisplayScale(400.0f / 480);
@@ -208,15 +210,20 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   EXPECT_EQ(LinesKept(CINE_KIND_M, sn), kLines);
   const std::vector<uint32_t> frame = ScreenArea::Layer();
 
-  std::vector<int32_t> brightest;
-  for (int32_t x = 0; x < kLines; ++x) {
-    int32_t best = kStripTop;
-    for (int32_t y = kStripTop; y < kStripBottom; ++y)
-      if ((frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF) >
-          (frame[static_cast<size_t>(best) * kScreenWidth + kStripLeft + x] & 0xFF))
-        best = y;
-    brightest.push_back(best);
-  }
+  // Of each column of the trace, the brightest row between two rows.
+  auto brightestRows = [&](int32_t from, int32_t to) {
+    std::vector<int32_t> rows;
+    for (int32_t x = 0; x < kLines; ++x) {
+      int32_t best = from;
+      for (int32_t y = from; y < to; ++y)
+        if ((frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF) >
+            (frame[static_cast<size_t>(best) * kScreenWidth + kStripLeft + x] & 0xFF))
+          best = y;
+      rows.push_back(best);
+    }
+    return rows;
+  };
+  const std::vector<int32_t> brightest = brightestRows(kStripTop, kStripBottom);
   EXPECT_GT(*std::max_element(brightest.begin(), brightest.end()) - *std::min_element(brightest.begin(), brightest.end()),
             4)
       << "the trace does not move";
@@ -235,7 +242,14 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   const HAxisScale& depth = view->GetAxis()->GetValueAxis()->GetScale();
   ASSERT_FALSE(depth.ticks.empty());
   EXPECT_EQ(depth.ticks.front().pixel, kStripTop);
-  EXPECT_NEAR(depth.pixelsPerUnit, 400 / 10.24, 0.01);
+  EXPECT_NEAR(depth.pixelsPerUnit, 4000 / depthMm, 0.01);
+  // The wall stands relaxed most of each beat: the commonest brightest row
+  // near it across the columns is where the axis puts its depth.
+  const double relaxedMm = HSimPhantom(1).WallDepthMm(0.5 * HSimHeart{}.periodMs);
+  auto rowOf = [&](double mm) { return static_cast<int32_t>(kStripTop + mm / 10 * depth.pixelsPerUnit); };
+  std::vector<int32_t> wall = brightestRows(rowOf(relaxedMm - 10), rowOf(relaxedMm + 6));
+  std::nth_element(wall.begin(), wall.begin() + kLines / 2, wall.end());
+  EXPECT_NEAR(wall[kLines / 2], kStripTop + relaxedMm / 10 * depth.pixelsPerUnit, 1.5);
   ExpectGoldenFrame(Golden("convex_mb"), Composed(), kScreenWidth, kScreenHeight);
 }
 
@@ -250,7 +264,7 @@ TEST_F(TimeLinePicture, DualMBScrollsTheTraceOfTheRunningPairOnItsSide) {
   HMImg first(nullptr), second(nullptr, HMImg::kSecondObjectId);
   HMImg* traces[] = {&first, &second};
   HMImgParaRec rec;
-  rec.depthValue = 512 * 0.2f / 10;
+  rec.depthValue = HFeParamCalc::GetInstance()->DisplayDepthMm() / 10;
   rec.sweepSpeed = 1;
   for (int32_t p = 0; p < 2; ++p) {
     traces[p]->ApplyParaRec(rec);

@@ -1,0 +1,18 @@
+#pragma once
+// The one-key optimisation key (object 3652): by the scan mode it toggles
+// the B tissue equalisation or starts the PW spectrum's optimisation, and
+// then tells the image views that the optimisation's state changed.
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+
+class HGlimtap : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3652;
+  // The key, and the restore of the B tissue equalisation's state.
+  static constexpr int32_t kKeyMail = 24422, kRestoreMail = 24524;
+  static constexpr int32_t kStateChanged = 2030;
+  explicit HGlimtap(HObject* parent);
+  const char* GetClassName() const override { return "HGlimtap"; }
+  void OnMail(HMessage& record) override;
+};
