@@ -214,7 +214,8 @@ TEST_F(MarkLines, InPwBTheAngleControllerDrawsTheAngleMarkAndTheBaseLineReachesT
 
 // In PW+B the spectrum's trace functions (as the image touch pad presses
 // them) switch the curves, their side and the automatic calculation in the
-// engine's PW record, which the spectrum's post stage draws with.
+// engine's PW record, which the spectrum's post stage draws with, and step
+// the trace detection's sensitivity and smoothing there.
 TEST_F(MarkLines, InPwBTheTraceFunctionsReachTheEngine) {
   RegisterImgTouchFunctionItems();
   PressKey(53279);
@@ -237,6 +238,13 @@ TEST_F(MarkLines, InPwBTheTraceFunctionsReachTheEngine) {
   const int32_t side = r->TraceRng;
   PressKey(53448);
   EXPECT_EQ(r->TraceRng, side % 3 + 1) << "the next side";
+  // "Trace Sensitivity" and "Trace Smooth" step the detection's values.
+  const double edge = r->NoiseGain;
+  PressKey(53423);
+  EXPECT_NE(r->NoiseGain, edge);
+  const float tap = r->SmoothEdgeCoef[2];
+  PressKey(53424);
+  EXPECT_NE(r->SmoothEdgeCoef[2], tap);
 }
 
 // The one-key optimisation key toggles the tissue equalisation in B; in PW

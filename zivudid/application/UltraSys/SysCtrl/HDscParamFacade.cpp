@@ -295,13 +295,14 @@ struct SpecKind {
   int32_t HZivudidProcSelection::*compression;
   int32_t HZivudidProcSelection::*threshold;
   int32_t HZivudidProcSelection::*smoothing;
+  HZivudidProcSet HZivudidProcTable::*set;  // the probe's values of the kind
 };
 constexpr SpecKind kPwKind{"SetPw", "RefreshPwImage", &HBeImgParam::GetPwPara, TIMELINE_KIND_PW, &HZivudidProcSelection::pwGain,
                            &HZivudidProcSelection::pwCompression, &HZivudidProcSelection::pwThreshold,
-                           &HZivudidProcSelection::pwSmoothing};
+                           &HZivudidProcSelection::pwSmoothing, &HZivudidProcTable::first};
 constexpr SpecKind kCwKind{"SetCw", "RefreshCwImage", &HBeImgParam::GetCwPara, TIMELINE_KIND_CW, &HZivudidProcSelection::cwGain,
                            &HZivudidProcSelection::cwCompression, &HZivudidProcSelection::cwThreshold,
-                           &HZivudidProcSelection::cwSmoothing};
+                           &HZivudidProcSelection::cwSmoothing, &HZivudidProcTable::second};
 
 std::string Named(const SpecKind& k, const char* what) { return std::string(k.prefix) + what; }
 
@@ -375,14 +376,107 @@ void PutCompress(const SpecKind& k, int32_t value) {
   Refresh(k);
 }
 
+float FloatBits(uint32_t bits) {
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
+
+// Stands in for a probe that gives no usable sensitivity levels: the
+// edge threshold factor falls as the sensitivity rises, so the outline
+// reaches further into the weak flow at the spectrum's edge; level 2 is
+// where the detection was tuned.
+constexpr double kEdgeFactorByLevel[6] = {4.0, 3.2, 2.5, 2.0, 1.6, 1.25};
+// The same for the five-line taps (w0, w1, w2); level 0 is smoothing off.
+constexpr float kTapsByLevel[5][3] = {
+    {0.0f, 0.05f, 0.9f}, {0.0f, 0.025f, 0.95f}, {0.0f, 0.05f, 0.9f}, {0.05f, 0.1f, 0.7f}, {0.1f, 0.15f, 0.5f}};
+
+// Writes the changed record under the engine's lock, and redraws the strip
+// when anything moved.
+void PutTraceValues(const SpecKind& k, const char* what, int32_t index,
+                    void (*fill)(const HZivudidProcSet&, int32_t, HRealDImgBePara&)) {
+  HRealDImgBePara* r = k.record(0);
+  if (!r) return;
+  bool moved;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    HRealDImgBePara next = *r;
+    fill(GetZivudidProcTable()->*k.set, index, next);
+    moved = std::memcmp(&next, r, sizeof next) != 0;
+    if (moved) *r = next;
+  }
+  Trace(Named(k, what).c_str(), 0, index);
+  if (moved) Refresh(k);
+}
+
+// The probe's level: its values B, C and A go to the noise reference, the
+// noise averaging coefficient and the lower signal-level limit, its value D
+// to the edge threshold factor, its two records to the noise ratios and the
+// divisors; the upper signal-level limit stays. A level the detection could
+// not work with takes the stand-ins.
+void FillThreshold(const HZivudidProcSet& set, int32_t index, HRealDImgBePara& r) {
+  const auto i = static_cast<size_t>(std::clamp(index, 0, 5));
+  HRealDImgBePara probe = r;
+  probe.ThSpec = set.envelopeB[i];
+  probe.NoiseDecayCoef = set.envelopeC[i];
+  probe.NoiseThresh = set.envelopeA[i];
+  probe.NoiseGain = set.envelopeD[i];
+  for (size_t j = 0; j < 3; ++j) {
+    probe.DownNoiseSNR[j] = FloatBits(set.envelopeRecord1[j]);
+    probe.DownNoiseCoef[j] = FloatBits(set.envelopeRecord2[j]);
+  }
+  if (UsableTraceThresholds(probe)) {
+    r = probe;
+    return;
+  }
+  r.ThSpec = 4.5;
+  r.NoiseDecayCoef = 0.999;
+  r.NoiseThresh = 8.0;
+  if (!(r.NoiseUpLimit >= r.NoiseThresh)) r.NoiseUpLimit = 20.0;
+  r.NoiseGain = kEdgeFactorByLevel[i];
+  constexpr float kRatios[3] = {0.5f, 0.25f, 0.1f}, kDivisors[3] = {1.05f, 1.1f, 1.2f};
+  std::copy_n(kRatios, 3, r.DownNoiseSNR);
+  std::copy_n(kDivisors, 3, r.DownNoiseCoef);
+}
+
+// The probe's smoothing record of the level as the taps, on for every level
+// but 0; its back-end values 0, 2 and 3 as the noise reference's start and
+// the two trace factors. Each part the detection could not work with takes
+// its stand-ins.
+void FillSmooth(const HZivudidProcSet& set, int32_t index, HRealDImgBePara& r) {
+  const auto i = static_cast<size_t>(std::clamp(index, 0, 4));
+  r.SmoothEdge = i != 0;
+  float taps[3];
+  for (size_t j = 0; j < 3; ++j) taps[j] = FloatBits(set.envelopeSmoothing[3 * i + j]);
+  std::copy_n(UsableTraceTaps(taps) ? taps : kTapsByLevel[i], 3, r.SmoothEdgeCoef);
+  HRealDImgBePara probe = r;
+  probe.PrevNoiseInit = set.backEnd0;
+  probe.PrevNoiseLimit = set.backEnd2;
+  probe.EdgeDispThreshold = set.backEnd3;
+  if (UsableTraceFactors(probe)) {
+    r = probe;
+    return;
+  }
+  r.PrevNoiseInit = 4.5e8f;
+  r.PrevNoiseLimit = 1.0e7f;
+  r.EdgeDispThreshold = 1.0f;
+}
+
 void PutThreshold(const SpecKind& k, int32_t index) {
   GetZivudidProcSelection()->*k.threshold = index;
-  Trace(Named(k, "TraceThreshold").c_str(), 0, index);
+  PutTraceValues(k, "TraceThreshold", index, &FillThreshold);
 }
 
 void PutSmooth(const SpecKind& k, int32_t index) {
   GetZivudidProcSelection()->*k.smoothing = index;
-  Put(k, "TraceSmooth", &HRealDImgBePara::SmoothEdge, index != 0);
+  PutTraceValues(k, "TraceSmooth", index, &FillSmooth);
+}
+
+// Off, the marks and values of the calculation leave the strip first.
+void PutAutoCalc(const SpecKind& k, bool on) {
+  if (!on)
+    if (HRealImgTool* tool = HRealImgTool::GetInstance()) tool->StopAutoTrace(static_cast<int16_t>(k.strip));
+  Put(k, "SpecAutoCalc", &HRealDImgBePara::AutoTraceSwitch, on);
 }
 
 // A volume also switches the sound on.
@@ -449,9 +543,7 @@ void HDscParamFacade::SetPwTraceAvg(bool on) { Put(kPwKind, "TraceAvg", &HRealDI
 void HDscParamFacade::SetPwTraceRange(int32_t range) { Put(kPwKind, "TraceRange", &HRealDImgBePara::TraceRng, range); }
 void HDscParamFacade::SetPwTraceThreshold(int32_t index) { PutThreshold(kPwKind, index); }
 void HDscParamFacade::SetPwTraceSmooth(int32_t index) { PutSmooth(kPwKind, index); }
-void HDscParamFacade::SetPwSpecAutoCalc(bool on) {
-  Put(kPwKind, "SpecAutoCalc", &HRealDImgBePara::AutoTraceSwitch, on);
-}
+void HDscParamFacade::SetPwSpecAutoCalc(bool on) { PutAutoCalc(kPwKind, on); }
 void HDscParamFacade::SetPwAudioVolume(int32_t volume) { PutVolume(kPwKind, volume); }
 // Off, the next lines feed silence.
 void HDscParamFacade::SetPwAudioSwitch(bool on) { Put(kPwKind, "AudioSwitch", &HRealDImgBePara::ProcSound, on); }
@@ -470,9 +562,7 @@ void HDscParamFacade::SetCwTraceAvg(bool on) { Put(kCwKind, "TraceAvg", &HRealDI
 void HDscParamFacade::SetCwTraceRange(int32_t range) { Put(kCwKind, "TraceRange", &HRealDImgBePara::TraceRng, range); }
 void HDscParamFacade::SetCwTraceThreshold(int32_t index) { PutThreshold(kCwKind, index); }
 void HDscParamFacade::SetCwTraceSmooth(int32_t index) { PutSmooth(kCwKind, index); }
-void HDscParamFacade::SetCwSpecAutoCalc(bool on) {
-  Put(kCwKind, "SpecAutoCalc", &HRealDImgBePara::AutoTraceSwitch, on);
-}
+void HDscParamFacade::SetCwSpecAutoCalc(bool on) { PutAutoCalc(kCwKind, on); }
 void HDscParamFacade::SetCwAudioVolume(int32_t volume) { PutVolume(kCwKind, volume); }
 void HDscParamFacade::SetCwAudioSwitch(bool on) { Put(kCwKind, "AudioSwitch", &HRealDImgBePara::ProcSound, on); }
 void HDscParamFacade::SetCwColorMap(const uint32_t* map256) { PutColorMap(kCwKind, map256); }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <type_traits>
 
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
@@ -371,6 +373,137 @@ void HPwImageAxis::OnMail(HMessage& record) {
   }
 }
 
+// ---- PW automatic calculation ----
+
+HPwAutoCalcShow::HPwAutoCalcShow(HObject* parent, int32_t id, const HViewImgQuery* face, const HPwImgQueryProxy* proxy)
+    : HGraphGroup(parent, id, 0, 0), m_face(face), m_proxy(proxy) {
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+}
+
+HPwAutoCalcShow::~HPwAutoCalcShow() {
+  UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  delete m_lines;
+  delete m_live;
+  delete m_values;
+}
+
+void HPwAutoCalcShow::OnMail(HMessage& record) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
+    Update(false);
+    return;
+  }
+  HGraphGroup::OnMail(record);
+}
+
+std::vector<std::string> HPwAutoCalcShow::ValueTexts(const HSpecCycleMark& mark, float upper, float lower) {
+  std::vector<std::string> rows;
+  const double perBin = (static_cast<double>(upper) - lower) / 256.0;
+  if (!mark.measured || !(perBin > 0) || !std::isfinite(perBin)) return rows;
+  const double sign = mark.side == 2 ? -1.0 : 1.0;
+  char text[48];
+  const auto velocity = [&](const char* label, double bins) {
+    std::snprintf(text, sizeof text, "%s %.1f cm/s", label, sign * bins * perBin);
+    rows.emplace_back(text);
+  };
+  const auto ratio = [&](const char* label, double value) {
+    std::snprintf(text, sizeof text, "%s %.2f", label, value);
+    rows.emplace_back(text);
+  };
+  velocity("PS", mark.peak);
+  velocity("ED", mark.endDiastole);
+  velocity("TAMAX", mark.mean);
+  ratio("PI", mark.pulsatility);
+  ratio("RI", mark.resistance);
+  const int64_t ms = static_cast<int64_t>(mark.lines) * mark.linePeriod;
+  if (ms > 0) {
+    std::snprintf(text, sizeof text, "HR %d bpm", static_cast<int32_t>((60000 + ms / 2) / ms));
+    rows.emplace_back(text);
+  }
+  return rows;
+}
+
+HStripRect HPwAutoCalcShow::Strip() const {
+  if (!m_face) return {};
+  return {m_face->GetRectX(), m_face->GetRectY(), m_face->GetRectWidth(), m_face->GetRectHeight()};
+}
+
+int32_t HPwAutoCalcShow::RowOf(const HStripRect& r, int32_t bin) const {
+  const double u = (r.height - 1) / 256.0;
+  const auto off = static_cast<int32_t>(std::lround(u * std::clamp(bin, 0, 256)));
+  const bool inverted = m_proxy && m_proxy->IsReversed();
+  return r.y + (inverted ? off : r.height - 1 - off);
+}
+
+void HPwAutoCalcShow::Update(bool force) {
+  HRealImgTool* tool = HRealImgTool::GetInstance();
+  const HSpecAutoCalcShow show = tool ? tool->GetAutoCalcShow(kPwStrip) : HSpecAutoCalcShow{};
+  if (!force && m_drawn && show.serial == m_serial) return;
+  m_serial = show.serial;
+  m_drawn = true;
+  const HSpecCycleMark& m = show.mark;
+  const bool same = m.valid == m_mark.valid && m.measured == m_mark.measured && m.startColumn == m_mark.startColumn &&
+                    m.endColumn == m_mark.endColumn && m.peak == m_mark.peak && m.lines == m_mark.lines &&
+                    m.endDiastole == m_mark.endDiastole && m.mean == m_mark.mean;
+  if (force || !same) DrawMark(m);
+  DrawLive(show.live);
+}
+
+void HPwAutoCalcShow::DrawMark(const HSpecCycleMark& mark) {
+  m_mark = mark;
+  const HStripRect r = Strip();
+  const int32_t ox = GetRect().left, oy = GetRect().top;
+  delete m_lines;
+  m_lines = nullptr;
+  if (mark.valid && r.width > 0 && r.height > 0) {
+    const int32_t x0 = r.x + std::clamp(mark.startColumn, 0, r.width - 1);
+    const int32_t x1 = r.x + std::clamp(mark.endColumn, 0, r.width - 1);
+    ReplacePattern(m_lines, this, ScreenClipped(x0, r.y, x1 + 1, r.y + r.height), ox, oy);
+    if (m_lines) {
+      for (int32_t y = r.y; y < r.y + r.height; ++y) {
+        m_lines->AppendPoint(x0, y);
+        m_lines->AppendPoint(x1, y);
+      }
+      ShowPattern(m_lines, kColor);
+    }
+  }
+  m_texts = m_proxy ? ValueTexts(mark, m_proxy->GetVelocityMax(), m_proxy->GetVelocityMin()) : std::vector<std::string>{};
+  delete m_values;
+  m_values = nullptr;
+  HPainterFont* font = HPainter::GetDefaultFont();
+  if (m_texts.empty() || !font || r.width <= 0) return;
+  const int32_t line = font->GetLineHeight() + 2;
+  int32_t width = 0;
+  for (const std::string& t : m_texts)
+    width = std::max(width, font->GetTextWidth(t.c_str(), static_cast<int32_t>(t.size())) + 2);
+  const int32_t x = r.x + 6, y = r.y + 4;
+  ReplacePattern(m_values, this, ScreenClipped(x, y, x + width, y + line * static_cast<int32_t>(m_texts.size())), ox,
+                 oy);
+  if (!m_values) return;
+  for (size_t i = 0; i < m_texts.size(); ++i)
+    AppendAxisText(*m_values, *font, x, y + line * static_cast<int32_t>(i), m_texts[i]);
+  ShowPattern(m_values, kColor);
+}
+
+// A small cross on the followed trace (the peak of its side) at the
+// sweep's column.
+void HPwAutoCalcShow::DrawLive(const HSpecLiveMarker& live) {
+  const HStripRect r = Strip();
+  delete m_live;
+  m_live = nullptr;
+  if (!live.valid || live.column < 0 || live.column >= r.width || r.height <= 0) return;
+  const int32_t bin = live.side == 1 ? live.trace[0] : live.side == 2 ? live.trace[1] : live.trace[2];
+  const int32_t x = r.x + live.column, y = RowOf(r, bin);
+  constexpr int32_t kArm = 3;
+  ReplacePattern(m_live, this, ScreenClipped(x - kArm, y - kArm, x + kArm + 1, y + kArm + 1), GetRect().left,
+                 GetRect().top);
+  if (!m_live) return;
+  for (int32_t d = -kArm; d <= kArm; ++d) {
+    m_live->AppendPoint(x + d, y);
+    if (d != 0) m_live->AppendPoint(x, y + d);
+  }
+  ShowPattern(m_live, kColor);
+}
+
 // ---- PW parameter area ----
 
 HPwParaArea::HPwParaArea(HObject* parent, int32_t id, const HPwImgQueryProxy* proxy, const HPwParaAreaSpec& spec,
@@ -679,6 +812,11 @@ void HPwImageView::CreateDecorations() {
   EnsureValueItem(this, m_angle, l.angleItem, kAngleFunction);
   if (m_angle) m_angle->Show();
   UpdateAngle();
+  if (!m_autoCalc) {
+    m_autoCalc = new HPwAutoCalcShow(this, -1, GetProxy(), m_pwProxy);
+    m_autoCalc->Show();
+  }
+  m_autoCalc->Update(true);
 }
 
 void HPwImageView::RefreshDecorations() {
@@ -686,6 +824,7 @@ void HPwImageView::RefreshDecorations() {
   if (m_paraArea) m_paraArea->RefreshValues();
   if (m_axis) m_axis->RefreshAxes();
   UpdateAngle();
+  if (m_autoCalc) m_autoCalc->Update(true);
 }
 
 void HPwImageView::DestroyDecorations() {
@@ -694,6 +833,8 @@ void HPwImageView::DestroyDecorations() {
   m_axis = nullptr;
   delete m_angle;
   m_angle = nullptr;
+  delete m_autoCalc;
+  m_autoCalc = nullptr;
 }
 
 void HPwImageView::UpdateAngle() {

@@ -12,11 +12,14 @@
 // scale.value2 and scale.value3 are its left and right offsets; the
 // velocity labels always stand on the axis's outer side.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineScales.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 
 class HButton;
 class HFocusMark;
@@ -139,6 +142,48 @@ class HPwImageAxis : public HTimeLineAxis {
   HSinglePtn* m_unit = nullptr;
   HValueItem* m_labels[3] = {};
   int32_t m_baselineY = -1;
+};
+
+// The automatic calculation over the PW spectrum while it is on: the marked
+// cycle between two lines, the live marker on the followed trace at the
+// sweep's column, and the values measured on the last cycle found, in the
+// strip's velocity. It follows the calculation on the idle ticks.
+class HPwAutoCalcShow : public HGraphGroup {
+ public:
+  static constexpr uint32_t kColor = 0xFFFF00;
+  static constexpr int16_t kPwStrip = 4;
+  HPwAutoCalcShow(HObject* parent, int32_t id, const HViewImgQuery* face, const HPwImgQueryProxy* proxy);
+  ~HPwAutoCalcShow() override;
+  const char* GetClassName() const override { return "HPwAutoCalcShow"; }
+  void OnMail(HMessage& record) override;
+  // Redraws what moved since the last time (everything when forced).
+  void Update(bool force);
+  // The rows of a measured cycle: its bins in cm/s by the strip's velocity
+  // range (upper - lower over 256 bins; flow away from the probe below
+  // zero), the heart rate from the cycle's length; none when not measured.
+  static std::vector<std::string> ValueTexts(const HSpecCycleMark& mark, float upper, float lower);
+  HSinglePtn* GetMarkLines() const { return m_lines; }
+  HSinglePtn* GetLiveMarker() const { return m_live; }
+  HSinglePtn* GetValues() const { return m_values; }
+  const std::vector<std::string>& GetTexts() const { return m_texts; }
+
+ private:
+  HStripRect Strip() const;
+  // The strip row of a bin of the turned spectrum (bin 255 at the top of
+  // the upright strip).
+  int32_t RowOf(const HStripRect& r, int32_t bin) const;
+  void DrawMark(const HSpecCycleMark& mark);
+  void DrawLive(const HSpecLiveMarker& live);
+
+  const HViewImgQuery* m_face;
+  const HPwImgQueryProxy* m_proxy;
+  HSinglePtn* m_lines = nullptr;
+  HSinglePtn* m_live = nullptr;
+  HSinglePtn* m_values = nullptr;
+  std::vector<std::string> m_texts;
+  uint32_t m_serial = 0;
+  bool m_drawn = false;
+  HSpecCycleMark m_mark;
 };
 
 // The PW values beside the spectrum; the adjustable rows take the pointer
@@ -279,6 +324,7 @@ class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {
   HPwParaArea* GetParaArea() const { return m_paraArea; }
   HImageParameterItem* GetAngleItem() const { return m_angle; }
   HButton* GetUpdateButton() const { return m_update; }
+  HPwAutoCalcShow* GetAutoCalcShow() const { return m_autoCalc; }
   // Angles beyond 60 degrees either way show in the row's warning colour.
   static bool IsAngleWarning(int32_t angle) { return angle > 60 || angle < -60; }
 
@@ -292,4 +338,5 @@ class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {
   HPwImageAxis* m_axis = nullptr;
   HImageParameterItem* m_angle = nullptr;
   HButton* m_update = nullptr;
+  HPwAutoCalcShow* m_autoCalc = nullptr;
 };

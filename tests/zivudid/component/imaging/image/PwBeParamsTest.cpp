@@ -311,6 +311,10 @@ TEST_F(PwBackEnd, EachCwValueReachesTheEnginesCwRecord) {
       {25092, 1, [] { return HBeImgParam::GetCwAutoTraceSwitch(0); }, 1},
       {25236, 0, [] { return HBeImgParam::GetCwProcSound(0); }, 0},
       {24322, 100, [] { return HBeImgParam::GetCwSoundGain(0); }, HDscParamFacade::PwAudioLevel(100)},
+      // The most sensitive level's edge factor and the strongest smoothing
+      // (no CW probe levels: the stand-ins).
+      {25189, 5, [] { return HBeImgParam::GetCwNoiseGain(0); }, 1.25},
+      {25190, 4, [] { return HBeImgParam::GetCwSmoothEdge(0); }, 1},
   };
   for (const auto& c : cases) {
     Command(cw, c.mailId, kSet, c.value);

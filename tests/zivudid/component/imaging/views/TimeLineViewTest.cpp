@@ -15,6 +15,7 @@
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
@@ -271,6 +272,93 @@ TEST_F(TimeLineViewTest, PwUpdateButtonPostsTheUpdateKey) {
   EXPECT_EQ(event.value, 4);
   EXPECT_EQ(event.modifiers, 0);
   EXPECT_FALSE(PopInputEvent(event));
+}
+
+// The automatic calculation over the PW strip: the values of the marked
+// cycle in the strip's velocity (+-77 cm/s over 256 bins), flow away from
+// the probe below zero, nothing before a cycle is measured.
+TEST(PwAutoCalcTexts, ValuesInTheStripsVelocity) {
+  HSpecCycleMark m;
+  m.measured = true;
+  m.peak = 100;
+  m.endDiastole = 20;
+  m.mean = 50;
+  m.pulsatility = 1.6;
+  m.resistance = 0.8;
+  m.lines = 80;
+  m.linePeriod = 10;
+  HSpecCycleMark away = m;
+  away.side = 2;
+  HSpecCycleMark none = m;
+  none.measured = false;
+  const struct {
+    const char* name;
+    HSpecCycleMark mark;
+    float upper, lower;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"towards", m, 77, -77, {"PS 60.2 cm/s", "ED 12.0 cm/s", "TAMAX 30.1 cm/s", "PI 1.60", "RI 0.80", "HR 75 bpm"}},
+      {"away", away, 77, -77, {"PS -60.2 cm/s", "ED -12.0 cm/s", "TAMAX -30.1 cm/s", "PI 1.60", "RI 0.80", "HR 75 bpm"}},
+      {"not measured", none, 77, -77, {}},
+      {"no range", m, 0, 0, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HPwAutoCalcShow::ValueTexts(c.mark, c.upper, c.lower), c.rows) << c.name;
+}
+
+// What the calculation draws through the image tool comes on the strip with
+// the next idle tick: the cycle's two lines, its values, and the live
+// marker on the followed trace at the sweep's column; switched off, all of
+// it goes.
+TEST_F(TimeLineViewTest, PwShowsTheAutomaticCalculationOverTheStrip) {
+  HRealImgTool tool;
+  HRealImgTool* const installed = HRealImgTool::GetInstance();
+  HRealImgTool::Install(&tool);
+  MakePw();
+  HPwAutoCalcShow* show = PwView()->GetAutoCalcShow();
+  ASSERT_NE(show, nullptr);
+  EXPECT_EQ(show->GetMarkLines(), nullptr);
+  EXPECT_TRUE(show->GetTexts().empty());
+  HSpecCycleMark mark;
+  mark.valid = mark.measured = true;
+  mark.startColumn = 20;
+  mark.endColumn = 100;
+  mark.peak = 100;
+  mark.lines = 80;
+  mark.linePeriod = 10;
+  tool.DrawCycleMark(4, mark);
+  HSpecLiveMarker live;
+  live.valid = true;
+  live.column = 120;
+  live.trace[0] = 228;  // 100 bins above the base line
+  tool.DrawLiveMarker(4, live);
+  PwView()->PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 2);
+  Settle();
+  ASSERT_NE(show->GetMarkLines(), nullptr);
+  EXPECT_EQ(show->GetMarkLines()->GetPointCount(), 2 * 201);
+  EXPECT_EQ(show->GetMarkLines()->GetPoint(0).x, 520);
+  EXPECT_EQ(show->GetMarkLines()->GetPoint(1).x, 600);
+  ASSERT_FALSE(show->GetTexts().empty());
+  EXPECT_EQ(show->GetTexts()[0], "PS 60.2 cm/s");
+  ASSERT_NE(show->GetValues(), nullptr);
+  EXPECT_GT(show->GetValues()->GetPointCount(), 0);
+  ASSERT_NE(show->GetLiveMarker(), nullptr);
+  // Zero at row 200, 200 rows for 256 bins: 100 bins up is row 122.
+  EXPECT_EQ(show->GetLiveMarker()->GetPoint(0).y, 122);
+  EXPECT_EQ(show->GetLiveMarker()->GetPoint(0).x, 620 - 3);
+  // Turned over, the same flow stands as far below the zero line.
+  SetPwDisp(2294, 1);
+  tool.DrawLiveMarker(4, live);
+  PwView()->PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 2);
+  Settle();
+  ASSERT_NE(show->GetLiveMarker(), nullptr);
+  EXPECT_EQ(show->GetLiveMarker()->GetPoint(0).y, 278);
+  tool.StopAutoTrace(4);
+  PwView()->PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 2);
+  Settle();
+  EXPECT_EQ(show->GetMarkLines(), nullptr);
+  EXPECT_EQ(show->GetValues(), nullptr);
+  EXPECT_EQ(show->GetLiveMarker(), nullptr);
+  HRealImgTool::Install(installed);
 }
 
 }  // namespace

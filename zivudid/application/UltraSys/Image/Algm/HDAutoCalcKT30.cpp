@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+
 namespace {
 enum class Run { None, Found, TooLate };
 
@@ -176,6 +178,47 @@ void HDAutoCalcKT30::Measure(int64_t start) {
   ++c.cycles;
 }
 
+void HDAutoCalcKT30::ShowMark() const {
+  HRealImgTool* tool = HRealImgTool::GetInstance();
+  if (!tool) return;
+  HSpecCycleMark shown;
+  shown.valid = m_mark.valid && m_mark.shown;
+  shown.startColumn = m_mark.startColumn;
+  shown.endColumn = m_mark.endColumn;
+  shown.length = m_mark.length;
+  shown.side = m_side;  // the values' side, with or without a mark
+  shown.measured = m_values.valid;
+  shown.peak = m_values.peak;
+  shown.endDiastole = m_values.endDiastole;
+  shown.lines = m_values.lines;
+  shown.linePeriod = m_period;
+  shown.mean = m_values.mean;
+  shown.pulsatility = m_values.pulsatility;
+  shown.resistance = m_values.resistance;
+  tool->DrawCycleMark(m_kind, shown);
+}
+
+void HDAutoCalcKT30::ShowLive(int32_t baseLine) const {
+  HRealImgTool* tool = HRealImgTool::GetInstance();
+  if (!tool) return;
+  HSpecLiveMarker marker;
+  marker.valid = m_live.valid;
+  marker.column = m_column;
+  marker.firstColumn = m_live.startColumn;
+  marker.lastColumn = m_live.endColumn;
+  marker.side = m_side;
+  marker.baseLine = baseLine;
+  std::copy(m_liveTrace.begin(), m_liveTrace.end(), marker.trace);
+  tool->DrawLiveMarker(m_kind, marker);
+}
+
+void HDAutoCalcKT30::SetKind(int16_t kind) {
+  if (kind == m_kind) return;
+  m_kind = kind;
+  ShowMark();
+  if (HRealImgTool* tool = HRealImgTool::GetInstance()) tool->DrawLiveMarker(m_kind, HSpecLiveMarker{});
+}
+
 int32_t HDAutoCalcKT30::Initial(int32_t period) {
   if (m_hold) return 0;
   m_period = period;
@@ -186,6 +229,10 @@ int32_t HDAutoCalcKT30::Initial(int32_t period) {
   m_line = 0;
   m_startLine = -1;
   m_detector.Start(period);
+  // Nothing is live before the next line.
+  m_live = HDCycleMark{};
+  ShowMark();
+  if (HRealImgTool* tool = HRealImgTool::GetInstance()) tool->DrawLiveMarker(m_kind, HSpecLiveMarker{});
   return 1;
 }
 
@@ -208,6 +255,7 @@ void HDAutoCalcKT30::FollowRange(int32_t first, int32_t last, int32_t period) {
   m_mark.startColumn -= shift;
   m_mark.endColumn -= shift;
   if (m_mark.endColumn < 0) m_mark = HDCycleMark{};
+  ShowMark();
 }
 
 void HDAutoCalcKT30::ProcessPeak(const HDTraceRecord& r, int32_t baseLine, int32_t side, int32_t width,
@@ -217,11 +265,28 @@ void HDAutoCalcKT30::ProcessPeak(const HDTraceRecord& r, int32_t baseLine, int32
                  Sample(v[HDTraceRecord::kDominantPeak]), Sample(v[HDTraceRecord::kUpperMean]),
                  Sample(v[HDTraceRecord::kLowerMean]),  Sample(v[HDTraceRecord::kMean])};
   m_side = side >= 1 && side <= 3 ? side : 1;
-  if (!m_enabled || IsHeld()) return;
+  if (HRealImgTool* tool = HRealImgTool::GetInstance()) tool->SetLiveTrace(m_kind, m_liveTrace.data(), column);
+  if (!m_enabled) return;
+  // A held replay keeps its cycle; the marker follows the replayed columns.
+  if (IsHeld()) {
+    if (column >= 0) {
+      m_column = column;
+      m_live = HDCycleMark{true, true, 0, column, 0, m_side};
+      ShowLive(baseLine);
+    }
+    return;
+  }
   // The sweep reaching the mark's start draws over the marked cycle.
   if (column == 0) ++m_sweep;
-  if (m_mark.shown && column == m_mark.startColumn) m_mark = HDCycleMark{};
-  if (column >= 0) m_live = HDCycleMark{true, true, 0, m_sweep <= 1 ? column : width - 1, 0, m_side};
+  if (m_mark.shown && column == m_mark.startColumn) {
+    m_mark = HDCycleMark{};
+    ShowMark();
+  }
+  m_column = column;
+  if (column >= 0) {
+    m_live = HDCycleMark{true, true, 0, m_sweep <= 1 ? column : width - 1, 0, m_side};
+    ShowLive(baseLine);
+  }
   const int32_t followed = m_side == 1   ? v[HDTraceRecord::kUpperPeak] - baseLine
                            : m_side == 2 ? baseLine - v[HDTraceRecord::kLowerPeak]
                                          : std::abs(v[HDTraceRecord::kDominantPeak] - baseLine);
@@ -232,7 +297,10 @@ void HDAutoCalcKT30::ProcessPeak(const HDTraceRecord& r, int32_t baseLine, int32
                        baseLine, m_side, m_line - 1, found))
     return;
   Measure(found.startLine);
-  if (column < 0 || width <= 0) return;
+  if (column < 0 || width <= 0) {
+    ShowMark();
+    return;
+  }
   // The start's column counted in lines, so that the mark lies where the
   // cycle was drawn.
   const auto back = static_cast<int32_t>(std::min<int64_t>(m_line - 1 - found.startLine, INT32_MAX));
@@ -242,4 +310,5 @@ void HDAutoCalcKT30::ProcessPeak(const HDTraceRecord& r, int32_t baseLine, int32
     m_mark = HDCycleMark{true, true, m_previousStart, start, start - m_previousStart + 1, m_side};
   m_previousStart = start;
   m_previousSweep = sweep;
+  ShowMark();
 }

@@ -84,6 +84,10 @@ class HDAutoCalcKT30 {
   // A replayed range: a shown mark moves left with the range's start.
   void FollowRange(int32_t first, int32_t last, int32_t period);
 
+  // The strip whose marks the tool shows (4 PW, 5 CW); until it is named
+  // nothing is shown, and naming it shows this calculation's state there
+  // instead of what an earlier one left.
+  void SetKind(int16_t kind);
   const HDCycleMark& Mark() const { return m_mark; }
   const HDCycleMark& LiveMarker() const { return m_live; }
   const HDCycleValues& Values() const { return m_values; }
@@ -96,6 +100,9 @@ class HDAutoCalcKT30 {
  private:
   // The cycle between the last two starts, from the values kept.
   void Measure(int64_t startLine);
+  // The mark with its values, and the live marker, to the display.
+  void ShowMark() const;
+  void ShowLive(int32_t baseLine) const;
 
   HDCycleDetector m_detector;
   // The followed trace of the last lines, in bins above the base line, by
@@ -111,5 +118,7 @@ class HDAutoCalcKT30 {
   int32_t m_holdPosition = 0, m_holdFirst = 0, m_holdLast = -1;
   int32_t m_rangeFirst = -1, m_rangeLast = -1;
   int32_t m_previousStart = -1, m_previousSweep = 0, m_sweep = 0;
+  int32_t m_column = -1;  // the strip's current column
   int32_t m_period = -1;
+  int16_t m_kind = 0;
 };

@@ -38,20 +38,12 @@ float ReadFloat(const uint8_t* p) {
 // Records may come back from a cine file: what is no magnitude counts 0.
 float Magnitude(float v) { return v >= 0 && v < 1e12f ? v : 0.0f; }
 
-bool Usable(double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; }
-
 // The trace values the back-end parameters keep in the engine's record; a
 // set that the detection cannot work with (never set, a divisor of 0, a
 // coefficient past 1) leaves the last good one.
 void LoadTraceValues(const HRealDImgBePara& r, HDTraceParams& t) {
-  const double th[5] = {r.ThSpec, r.NoiseDecayCoef, r.NoiseThresh, r.NoiseUpLimit, r.NoiseGain};
-  bool ok = Usable(th[0], 1e-9, 1e15) && Usable(th[1], 0, 0.999) && Usable(th[2], 0, 1e6) &&
-            Usable(th[3], th[2], 1e6) && th[3] > 0 && Usable(th[4], 1e-3, 1e3) && Usable(r.Fn, 0.01, 1) &&
-            Usable(r.PrevNoiseInit, 0, 1e15) && Usable(r.PrevNoiseLimit, 1e-6, 1e12) &&
-            Usable(r.EdgeDispThreshold, 0, 1e3);
-  for (int32_t i = 0; i < 3; ++i)
-    ok = ok && Usable(r.DownNoiseSNR[i], 0, 1e6) && Usable(r.DownNoiseCoef[i], 1e-3, 1e3);
-  if (ok) {
+  if (UsableTraceThresholds(r) && UsableTraceFactors(r)) {
+    const double th[5] = {r.ThSpec, r.NoiseDecayCoef, r.NoiseThresh, r.NoiseUpLimit, r.NoiseGain};
     std::copy_n(th, 5, t.threshold);
     t.band = r.Fn;
     t.scale = r.PrevNoiseInit;
@@ -61,12 +53,8 @@ void LoadTraceValues(const HRealDImgBePara& r, HDTraceParams& t) {
     std::copy_n(r.DownNoiseCoef, 3, t.divisor);
   }
   t.smoothOn = r.SmoothEdge ? 1 : 0;
-  // Taps that would not keep the level (w0 + w1 + w2 + w1 + w0 near 1)
-  // leave the last good ones.
-  const float* w = r.SmoothEdgeCoef;
-  const double sum = 2.0 * w[0] + 2.0 * w[1] + w[2];
-  if (Usable(w[0], 0, 1) && Usable(w[1], 0, 1) && Usable(w[2], 0, 1) && sum > 0.9 && sum < 1.1)
-    std::copy_n(w, 3, t.taps);
+  // Taps that would not keep the level leave the last good ones.
+  if (UsableTraceTaps(r.SmoothEdgeCoef)) std::copy_n(r.SmoothEdgeCoef, 3, t.taps);
 }
 }  // namespace
 
@@ -287,6 +275,7 @@ bool HDImgPostprocAlgm::ProcessLine(const uint8_t* record, const HImgRect& rect,
   if (!m_replayLine && m_autoCalc.IsHeld()) m_autoCalc.Restart(m_block.calcRate);
   m_replayLine = false;
   m_autoCalc.SetEnabled(m_block.autoCalc != 0 && !m_warmingUp);
+  m_autoCalc.SetKind(static_cast<int16_t>(GetKind()));
   m_autoCalc.ProcessPeak(m_trace, m_block.baseLine, side, rect.right - rect.left,
                          HTrackRegistry::GetInstance().GetPosition(GetTable(), index));
   if (m_lines < 50) ++m_lines;

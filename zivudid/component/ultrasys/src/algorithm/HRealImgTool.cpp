@@ -1,5 +1,6 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -36,6 +37,54 @@ uint32_t* HRealImgTool::GetColumnBuffer() {
   // A column as tall as the tallest strip area.
   static std::vector<uint32_t> column(1024);
   return column.data();
+}
+
+HSpecAutoCalcShow* HRealImgTool::Show(int16_t kind) {
+  if (kind == 4) return &m_show[0];
+  if (kind == 5) return &m_show[1];
+  return nullptr;
+}
+
+void HRealImgTool::SetLiveTrace(int16_t kind, const int16_t values[6], int32_t column) {
+  std::lock_guard<std::mutex> lock(m_showLock);
+  HSpecAutoCalcShow* s = Show(kind);
+  if (!s || !values) return;
+  std::copy_n(values, 6, s->live.trace);
+  s->live.column = column;
+  ++s->serial;
+}
+
+void HRealImgTool::DrawLiveMarker(int16_t kind, const HSpecLiveMarker& marker) {
+  std::lock_guard<std::mutex> lock(m_showLock);
+  if (HSpecAutoCalcShow* s = Show(kind)) {
+    s->live = marker;
+    ++s->serial;
+  }
+}
+
+void HRealImgTool::DrawCycleMark(int16_t kind, const HSpecCycleMark& mark) {
+  std::lock_guard<std::mutex> lock(m_showLock);
+  if (HSpecAutoCalcShow* s = Show(kind)) {
+    s->mark = mark;
+    ++s->serial;
+  }
+}
+
+HSpecCycleMark HRealImgTool::GetCycleMark(int16_t kind) const { return GetAutoCalcShow(kind).mark; }
+
+void HRealImgTool::StopAutoTrace(int16_t kind) {
+  std::lock_guard<std::mutex> lock(m_showLock);
+  if (HSpecAutoCalcShow* s = Show(kind)) {
+    const uint32_t serial = s->serial;
+    *s = HSpecAutoCalcShow{};
+    s->serial = serial + 1;
+  }
+}
+
+HSpecAutoCalcShow HRealImgTool::GetAutoCalcShow(int16_t kind) const {
+  std::lock_guard<std::mutex> lock(m_showLock);
+  const HSpecAutoCalcShow* s = kind == 4 ? &m_show[0] : kind == 5 ? &m_show[1] : nullptr;
+  return s ? *s : HSpecAutoCalcShow{};
 }
 
 void HRealImgTool::Install(HRealImgTool* tool) { g_tool.store(tool, std::memory_order_release); }

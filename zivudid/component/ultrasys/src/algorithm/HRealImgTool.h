@@ -5,6 +5,7 @@
 // timer, and the two delivery helpers of every imaging request. The base
 // gives the defaults; the application installs its own tool.
 #include <cstdint>
+#include <mutex>
 
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 
@@ -12,6 +13,35 @@ namespace HOperationSystem {
 class HSemaphore;
 }
 struct HImgRect;
+
+// The cycle the automatic calculation of a spectral strip marks: strip
+// columns from its start to the next cycle's start (valid while it lies on
+// the strip), and what was measured on the last cycle found (measured) in
+// bins above the base line of the followed trace (1 upper, 2 lower, 3
+// dominant side), with the strip's milliseconds per line.
+struct HSpecCycleMark {
+  bool valid = false, measured = false;
+  int32_t startColumn = -1, endColumn = -1, length = 0, side = 1;
+  int32_t peak = 0, endDiastole = 0, lines = 0, linePeriod = 0;
+  double mean = 0, pulsatility = 0, resistance = 0;
+};
+
+// Where the calculation stands: the strip's current column with the live
+// trace there (upper, lower and dominant peak, upper, lower and overall
+// mean, in bins), and the columns the live trace covers.
+struct HSpecLiveMarker {
+  bool valid = false;
+  int32_t column = -1, firstColumn = 0, lastColumn = -1, side = 1, baseLine = 128;
+  int16_t trace[6] = {};
+};
+
+// Both, with a count that moves on every change, so that a view redraws
+// only what moved.
+struct HSpecAutoCalcShow {
+  HSpecCycleMark mark;
+  HSpecLiveMarker live;
+  uint32_t serial = 0;
+};
 
 class HRealImgTool {
  public:
@@ -86,6 +116,17 @@ class HRealImgTool {
 
   int32_t FrameBytesAB(int32_t a, int32_t b) { return GetFrameHeaderSize() + a * b; }
 
+  // The automatic calculation's marks of the PW (kind 4) and CW (kind 5)
+  // strips: the time-line thread draws them here, the views read them.
+  // Other kinds are ignored.
+  void SetLiveTrace(int16_t kind, const int16_t values[6], int32_t column);
+  void DrawLiveMarker(int16_t kind, const HSpecLiveMarker& marker);
+  void DrawCycleMark(int16_t kind, const HSpecCycleMark& mark);
+  HSpecCycleMark GetCycleMark(int16_t kind) const;
+  // The calculation switched off: nothing of it stays shown.
+  void StopAutoTrace(int16_t kind);
+  HSpecAutoCalcShow GetAutoCalcShow(int16_t kind) const;
+
   // Every imaging request goes through these two. Send waits until the
   // target thread has handled the request and answers its result; a null
   // or closed window does nothing and answers 0.
@@ -95,5 +136,11 @@ class HRealImgTool {
   // The installed tool (owned by the slot's installer).
   static void Install(HRealImgTool* tool);
   static HRealImgTool* GetInstance();
+
+ private:
+  HSpecAutoCalcShow* Show(int16_t kind);
+
+  mutable std::mutex m_showLock;
+  HSpecAutoCalcShow m_show[2];  // PW, CW
 };
 

@@ -1,10 +1,36 @@
 // The time-line records and their accessors on HBeImgParam.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+
+namespace {
+bool Within(double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; }
+}  // namespace
+
+// A divisor of 0 or a coefficient past 1 would stop the noise reference
+// from adapting or blow it up.
+bool UsableTraceThresholds(const HRealDImgBePara& r) {
+  bool ok = Within(r.ThSpec, 1e-9, 1e15) && Within(r.NoiseDecayCoef, 0, 0.999) && Within(r.NoiseThresh, 0, 1e6) &&
+            Within(r.NoiseUpLimit, r.NoiseThresh, 1e6) && r.NoiseUpLimit > 0 && Within(r.NoiseGain, 1e-3, 1e3);
+  for (int32_t i = 0; i < 3; ++i)
+    ok = ok && Within(r.DownNoiseSNR[i], 0, 1e6) && Within(r.DownNoiseCoef[i], 1e-3, 1e3);
+  return ok;
+}
+
+// A noise factor of 0 would pin the noise reference at 0.
+bool UsableTraceFactors(const HRealDImgBePara& r) {
+  return Within(r.Fn, 0.01, 1) && Within(r.PrevNoiseInit, 0, 1e15) && Within(r.PrevNoiseLimit, 1e-6, 1e12) &&
+         Within(r.EdgeDispThreshold, 0, 1e3);
+}
+
+bool UsableTraceTaps(const float taps[3]) {
+  const double sum = 2.0 * taps[0] + 2.0 * taps[1] + taps[2];
+  return Within(taps[0], 0, 1) && Within(taps[1], 0, 1) && Within(taps[2], 0, 1) && sum > 0.9 && sum < 1.1;
+}
 
 namespace {
 struct Records {

@@ -37,6 +37,16 @@ struct HRealDImgBePara {
   float Prf;
 };
 
+// Whether the trace detection can work with a record's values: the
+// thresholds with their noise ratios and divisors (what the trace
+// sensitivity sets), and the search band with the noise reference's start
+// and factors (what the trace smoothing and the front end set). A set that
+// fails is never taken.
+bool UsableTraceThresholds(const HRealDImgBePara& r);
+bool UsableTraceFactors(const HRealDImgBePara& r);
+// Five-line taps that keep the level: w0 + w1 + w2 + w1 + w0 near 1.
+bool UsableTraceTaps(const float taps[3]);
+
 struct HRealMImgBePara {
   uint32_t ColorMap[256];
   struct {

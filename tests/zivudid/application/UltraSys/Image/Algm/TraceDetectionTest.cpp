@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -15,7 +16,10 @@
 #include "zivudid/application/UltraSys/Image/Algm/HDTraceDetector.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDTraceLine.h"
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 
 namespace {
@@ -285,6 +289,14 @@ class TracedSpectrum : public ZivudidStream {
     }
     return columns;
   }
+  // The calculation on, at 10 ms a line.
+  static void StartCalculation(HPwImgPostprocAlgm& post) {
+    HZivudidDisplayBlock block;
+    block.autoCalc = 1;
+    block.calcRate = 10;
+    post.SetDisplayBlock(block);
+    post.Initialise(0);
+  }
 };
 
 // The peak curve runs along the outline of the flow: above it the column
@@ -347,11 +359,7 @@ TEST_F(TracedSpectrum, TheCurvesFollowTheOutlineOfTheFlow) {
 // end diastole, the last one marked on the strip.
 TEST_F(TracedSpectrum, TheCalculationFindsTheVesselsBeats) {
   HPwImgPostprocAlgm post;
-  HZivudidDisplayBlock block;
-  block.autoCalc = 1;
-  block.calcRate = 10;
-  post.SetDisplayBlock(block);
-  post.Initialise(0);
+  StartCalculation(post);
   const auto lines = VesselLines(8 * kLinesPerBeat);
   std::vector<int32_t> cycles;
   for (const auto& line : lines) {
@@ -370,6 +378,59 @@ TEST_F(TracedSpectrum, TheCalculationFindsTheVesselsBeats) {
   EXPECT_LT(v.resistance, 1.0);
   EXPECT_GT(v.pulsatility, v.resistance);
   EXPECT_TRUE(post.AutoCalc().Mark().valid);
+}
+
+// What the calculation draws through the image tool is what the strip's
+// view shows: the marked cycle with the values measured on it (a beat of
+// 80 lines at 10 ms a line is 75 a minute), and the live marker at the
+// strip's column with the live trace. Switched off, nothing stays shown.
+TEST_F(TracedSpectrum, TheToolShowsTheMarkedCycleWithItsValues) {
+  HRealImgTool tool;
+  HRealImgTool* const installed = HRealImgTool::GetInstance();
+  HRealImgTool::Install(&tool);
+  HTrackRegistry::GetInstance().Clear();
+  HPwImgPostprocAlgm post;
+  StartCalculation(post);
+  Draw(post, VesselLines(6 * kLinesPerBeat));
+  const HSpecAutoCalcShow shown = tool.GetAutoCalcShow(4);
+  const HDCycleValues& v = post.AutoCalc().Values();
+  const HDCycleMark& mark = post.AutoCalc().Mark();
+  ASSERT_TRUE(v.valid);
+  EXPECT_TRUE(shown.mark.measured);
+  EXPECT_EQ(shown.mark.peak, v.peak);
+  EXPECT_EQ(shown.mark.endDiastole, v.endDiastole);
+  EXPECT_DOUBLE_EQ(shown.mark.mean, v.mean);
+  EXPECT_DOUBLE_EQ(shown.mark.pulsatility, v.pulsatility);
+  EXPECT_DOUBLE_EQ(shown.mark.resistance, v.resistance);
+  EXPECT_EQ(shown.mark.lines, v.lines);
+  EXPECT_EQ(shown.mark.linePeriod, 10);
+  EXPECT_NEAR(60000.0 / (shown.mark.lines * shown.mark.linePeriod), 75.0, 75.0 / 5);
+  EXPECT_EQ(shown.mark.valid, mark.valid && mark.shown);
+  if (shown.mark.valid) {
+    EXPECT_EQ(shown.mark.startColumn, mark.startColumn);
+    EXPECT_EQ(shown.mark.endColumn, mark.endColumn);
+  }
+  const int32_t column = HTrackRegistry::GetInstance().GetPosition(TRACK_TABLE_PW, 0);
+  EXPECT_TRUE(shown.live.valid);
+  EXPECT_EQ((shown.live.column + 1) % kWidth, column) << "the column of the last line drawn";
+  EXPECT_EQ(shown.live.trace[0], post.AutoCalc().LiveTrace()[0]);
+  EXPECT_EQ(tool.GetAutoCalcShow(5).serial, 0u) << "the CW strip's marks are its own";
+  HBeImgParam::ResetTimeLineRecords();
+  HDscParamFacade::GetInstance()->SetPwSpecAutoCalc(true);
+  HDscParamFacade::GetInstance()->SetPwSpecAutoCalc(false);
+  EXPECT_FALSE(tool.GetCycleMark(4).measured);
+  EXPECT_FALSE(tool.GetAutoCalcShow(4).live.valid);
+  // A line the time-line thread draws before it takes the switch up shows
+  // the marker again; taking the switch up takes it away for good.
+  const auto more = VesselLines(2 * kLinesPerBeat);
+  Draw(post, {more.front()});
+  EXPECT_TRUE(tool.GetAutoCalcShow(4).live.valid);
+  post.ReloadDisplayValues();
+  Draw(post, more);
+  EXPECT_FALSE(tool.GetAutoCalcShow(4).live.valid);
+  EXPECT_FALSE(tool.GetCycleMark(4).measured);
+  HBeImgParam::ResetTimeLineRecords();
+  HRealImgTool::Install(installed);
 }
 
 // Frozen lines drawn again: the first replay of a range finds its cycles in
@@ -408,12 +469,22 @@ TEST_F(TracedSpectrum, AReplayedRangeKeepsItsCycleWhileItMoves) {
     const HDCycleMark mark = post.AutoCalc().Mark();
     ASSERT_TRUE(mark.valid) << "a cycle found in the replayed lines";
     const int32_t stored = post.AutoCalc().Detector().Count();
+    HRealImgTool tool;
+    HRealImgTool* const installed = HRealImgTool::GetInstance();
+    HRealImgTool::Install(&tool);
     replay(10, 309);
+    const HSpecAutoCalcShow shown = tool.GetAutoCalcShow(4);
+    HRealImgTool::Install(installed);
     if (replaySwitch) {
       EXPECT_TRUE(post.AutoCalc().IsHeld());
       EXPECT_EQ(post.AutoCalc().Detector().Count(), stored) << "no replayed line reached the detector";
       EXPECT_EQ(post.AutoCalc().Mark().startColumn, mark.startColumn - 10);
       EXPECT_EQ(post.AutoCalc().Mark().length, mark.length);
+      // The strip shows the moved mark, and the marker at the last replayed
+      // column.
+      EXPECT_EQ(shown.mark.startColumn, mark.startColumn - 10);
+      EXPECT_TRUE(shown.live.valid);
+      EXPECT_EQ(shown.live.column, 299);
     } else {
       EXPECT_FALSE(post.AutoCalc().IsHeld());
       EXPECT_LT(post.AutoCalc().Detector().Count(), 300) << "started over on the replayed lines";
@@ -454,6 +525,108 @@ TEST_F(TracedSpectrum, TheEnginesPwRecordGivesTheTraceValues) {
   post.ReloadDisplayValues();
   EXPECT_FLOAT_EQ(b.trace.factor[0], 2.0e6f) << "a divisor of 0: the last good set stays";
   HBeImgParam::ResetTimeLineRecords();
+}
+
+// "Trace Sensitivity" and "Trace Smooth" as the PW parameters set them
+// (without probe levels, so on the stand-ins): a more sensitive level
+// puts the outline of the vessel's flow higher, a stronger smoothing makes
+// it jump less from line to line, and smoothing off leaves the jumps.
+class TraceSettings : public TracedSpectrum {
+ protected:
+  void SetUp() override {
+    TracedSpectrum::SetUp();
+    m_kept = GetZivudidProcTable()->first;
+    GetZivudidProcTable()->first = HZivudidProcSet{};
+    HBeImgParam::ResetTimeLineRecords();
+    m_lines = VesselLines(3 * kLinesPerBeat);
+  }
+  void TearDown() override {
+    GetZivudidProcTable()->first = m_kept;
+    HBeImgParam::ResetTimeLineRecords();
+    TracedSpectrum::TearDown();
+  }
+  // The upper peak of every line after the first beat, at these levels.
+  std::vector<int32_t> Peaks(int32_t sensitivity, int32_t smoothing) {
+    HDscParamFacade::GetInstance()->SetPwTraceThreshold(sensitivity);
+    HDscParamFacade::GetInstance()->SetPwTraceSmooth(smoothing);
+    HDscParamFacade::GetInstance()->SetPwSpecAutoCalc(true);
+    HPwImgPostprocAlgm post;
+    post.ReloadDisplayValues();
+    std::vector<int32_t> peaks;
+    for (size_t l = 0; l < m_lines.size(); ++l) {
+      Draw(post, {m_lines[l]});
+      if (l >= kLinesPerBeat) peaks.push_back(post.AutoCalc().LiveTrace()[0]);
+    }
+    return peaks;
+  }
+  static double Mean(const std::vector<int32_t>& v) {
+    return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+  }
+  static int64_t Jumps(const std::vector<int32_t>& v) {
+    int64_t sum = 0;
+    for (size_t i = 1; i < v.size(); ++i) sum += std::abs(v[i] - v[i - 1]);
+    return sum;
+  }
+
+  std::vector<std::vector<uint8_t>> m_lines;
+
+ private:
+  HZivudidProcSet m_kept{};
+};
+
+TEST_F(TraceSettings, SensitivityRaisesTheOutlineAndSmoothingCalmsIt) {
+  const double low = Mean(Peaks(0, 2)), middle = Mean(Peaks(2, 2)), high = Mean(Peaks(5, 2));
+  EXPECT_LT(low, middle);
+  EXPECT_LT(middle, high);
+  EXPECT_DOUBLE_EQ(HBeImgParam::GetPwPara(0)->NoiseGain, 1.25) << "the most sensitive stand-in level";
+  const int64_t off = Jumps(Peaks(2, 0)), light = Jumps(Peaks(2, 1)), strong = Jumps(Peaks(2, 4));
+  EXPECT_LT(strong, light);
+  EXPECT_LT(light, off);
+  EXPECT_TRUE(HBeImgParam::GetPwPara(0)->SmoothEdge);
+}
+
+// A probe's own levels are taken when the detection can work with them,
+// and a level it cannot (a divisor of 0) takes the stand-in.
+TEST_F(TraceSettings, TheProbesLevelsAreTakenWhenTheyCanWork) {
+  HZivudidProcSet& set = GetZivudidProcTable()->first;
+  const auto bits = [](float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, 4);
+    return b;
+  };
+  for (int32_t i = 0; i < 6; ++i) {
+    set.envelopeB[i] = 4.0f;
+    set.envelopeC[i] = 0.99f;
+    set.envelopeA[i] = 6.0f;
+    set.envelopeD[i] = 3.0f - 0.25f * static_cast<float>(i);
+  }
+  for (int32_t j = 0; j < 3; ++j) {
+    set.envelopeRecord1[j] = bits(0.4f / static_cast<float>(j + 1));
+    set.envelopeRecord2[j] = bits(1.1f + 0.1f * static_cast<float>(j));
+  }
+  const float taps[3] = {0.1f, 0.2f, 0.4f};
+  for (int32_t j = 0; j < 3; ++j) set.envelopeSmoothing[9 + j] = bits(taps[j]);
+  set.backEnd0 = 2.0e8f;
+  set.backEnd2 = 5.0e6f;
+  set.backEnd3 = 0.5f;
+  HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+  facade.SetPwTraceThreshold(4);
+  facade.SetPwTraceSmooth(3);
+  const HRealDImgBePara& r = *HBeImgParam::GetPwPara(0);
+  EXPECT_DOUBLE_EQ(r.ThSpec, 4.0);
+  EXPECT_DOUBLE_EQ(r.NoiseThresh, 6.0);
+  EXPECT_DOUBLE_EQ(r.NoiseGain, 2.0);
+  EXPECT_FLOAT_EQ(r.DownNoiseSNR[1], 0.2f);
+  EXPECT_FLOAT_EQ(r.DownNoiseCoef[2], 1.3f);
+  EXPECT_FLOAT_EQ(r.SmoothEdgeCoef[2], 0.4f);
+  EXPECT_FLOAT_EQ(r.PrevNoiseLimit, 5.0e6f);
+  HPwImgPostprocAlgm post;
+  post.ReloadDisplayValues();
+  EXPECT_DOUBLE_EQ(post.DisplayBlock().trace.threshold[4], 2.0) << "the detection works with the probe's level";
+  set.envelopeRecord2[1] = 0;
+  facade.SetPwTraceThreshold(1);
+  EXPECT_DOUBLE_EQ(r.NoiseGain, 3.2) << "a divisor of 0: the stand-in level";
+  EXPECT_FLOAT_EQ(r.DownNoiseCoef[1], 1.1f);
 }
 
 // The one-key optimisation collects the vessel's lines only while it is on,

@@ -166,6 +166,23 @@ class TimeLinePicture : public WidgetHarness {
     return row;
   }
 
+  // Live PW+B with a switch of the engine's PW record on, on the upper side,
+  // for the lines RunPwLines plays; the record as it was afterwards.
+  void RunPwBWith(HPwImg& pw, bool HRealDImgBePara::*on, int32_t stripBottom) {
+    ASSERT_NO_FATAL_FAILURE(BThenScanMode(5, false));
+    HPwImgParaRec rec;
+    PlacePwStrip(pw, rec, stripBottom);
+    HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+    ASSERT_NE(r, nullptr);
+    r->*on = true;
+    const int32_t side = r->TraceRng;
+    r->TraceRng = 1;
+    HRealImgCmd::GetInstance().ResetTimeLineStrip(4, HBaseImgParam::GetPwSn(0));
+    RunPwLines(kPwLines);
+    r->*on = false;
+    r->TraceRng = side;
+  }
+
   // Column x of the strip has a pixel that is not black.
   static bool Drawn(const std::vector<uint32_t>& frame, int32_t x, int32_t top, int32_t bottom) {
     for (int32_t y = top; y < bottom; ++y)
@@ -463,21 +480,10 @@ TEST_F(TimeLinePicture, CwBDrawsTheCwSpectrumBesideTheBPicture) {
 // line thread draws it over the spectrum, above the base line where the
 // simulated vessel's flow comes towards the probe, in nearly every column.
 TEST_F(TimeLinePicture, PwBDrawsThePeakCurveOverTheSpectrum) {
-  ASSERT_NO_FATAL_FAILURE(BThenScanMode(5, false));
   constexpr int32_t kStripBottom = kStripTop + 256;
   HPwImg pw(nullptr);
-  HPwImgParaRec rec;
-  PlacePwStrip(pw, rec, kStripBottom);
-  HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
-  ASSERT_NE(r, nullptr);
-  r->MaxVelTrace = true;
-  const int32_t side = r->TraceRng;
-  r->TraceRng = 1;  // the upper side
-  HRealImgCmd::GetInstance().ResetTimeLineStrip(4, HBaseImgParam::GetPwSn(0));
+  ASSERT_NO_FATAL_FAILURE(RunPwBWith(pw, &HRealDImgBePara::MaxVelTrace, kStripBottom));
   constexpr int32_t kLines = kPwLines;
-  ASSERT_NO_FATAL_FAILURE(RunPwLines(kLines));
-  r->MaxVelTrace = false;
-  r->TraceRng = side;
   const std::vector<uint32_t> frame = ScreenArea::Layer();
   int32_t traced = 0, baseRow = -1;
   for (int32_t y = kStripTop; y < kStripBottom && baseRow < 0; ++y)
@@ -492,6 +498,39 @@ TEST_F(TimeLinePicture, PwBDrawsThePeakCurveOverTheSpectrum) {
     EXPECT_LT(row, baseRow) << "column " << x;
   }
   EXPECT_GT(traced, kLines * 3 / 4);
+}
+
+// PW+B with the automatic calculation on in the engine's PW record: the
+// time-line thread finds the simulated vessel's beats (800 ms, 75 a
+// minute) and the PW view shows the marked cycle's values as measured, in
+// the strip's velocity, the systolic peak within the scale and above the
+// end diastole.
+TEST_F(TimeLinePicture, PwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
+  constexpr int32_t kStripBottom = kStripTop + 256;
+  HPwImg pw(nullptr);
+  ASSERT_NO_FATAL_FAILURE(RunPwBWith(pw, &HRealDImgBePara::AutoTraceSwitch, kStripBottom));
+  HRealImgTool* tool = HRealImgTool::GetInstance();
+  ASSERT_NE(tool, nullptr);
+  const HSpecCycleMark mark = tool->GetCycleMark(HPwAutoCalcShow::kPwStrip);
+  ASSERT_TRUE(mark.measured) << "no cycle in " << kPwLines << " lines";
+  EXPECT_EQ(mark.linePeriod, 8);
+  EXPECT_NEAR(60000.0 / (mark.lines * mark.linePeriod), 75.0, 75.0 / 5);
+  HPwImageViewLayout layout;
+  CreateImageView(SystemLayer(), 3776, layout, HPwImg::kObjectId, nullptr, false);
+  auto* view = dynamic_cast<HPwImageView*>(FindObjectById(3776));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetAutoCalcShow(), nullptr);
+  const HPwImgQueryProxy* proxy = view->GetPwProxy();
+  ASSERT_NE(proxy, nullptr);
+  const float upper = proxy->GetVelocityMax(), lower = proxy->GetVelocityMin();
+  EXPECT_EQ(view->GetAutoCalcShow()->GetTexts(), HPwAutoCalcShow::ValueTexts(mark, upper, lower));
+  const double perBin = (upper - lower) / 256.0;
+  EXPECT_GT(mark.peak * perBin, 20.0);
+  EXPECT_LE(mark.peak * perBin, upper);
+  EXPECT_LT(mark.endDiastole, mark.peak / 2);
+  EXPECT_GT(mark.resistance, 0.5);
+  EXPECT_LT(mark.resistance, 1.0);
+  ExpectGoldenFrame(Golden("convex_pwb_autocalc"), Composed(), kScreenWidth, kScreenHeight);
 }
 
 // B with colour flow on the composed screen: the vessel coloured inside the
