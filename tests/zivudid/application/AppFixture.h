@@ -3,6 +3,9 @@
 // thread in a fresh drive tree, and taken down again afterwards.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -11,6 +14,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidImage.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -52,11 +56,29 @@ struct SimulatedProbeKnown {
 };
 
 class AppFixture : public ::testing::Test {
+ public:
+  // A prepare step: the build's generated probe data in the fresh drive
+  // tree, where the probe data store looks for it, so that imaging gets the
+  // probe's real geometry. The files are hard links (a copy where the
+  // folders lie on different file systems): the store only reads them, and
+  // a path through a symbolic link inside a drive is refused.
+  static void WithProbeData(const TempRoot& root) {
+    namespace fs = std::filesystem;
+    const fs::path from = fs::path(HALCYRA_BINARY_DIR) / "root/C/T7/image/PID";
+    const fs::path to = root.Host("C:\\T7\\image\\PID");
+    fs::create_directories(to);
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+
  protected:
   AppFixture() : AppFixture(nullptr) {}
   // prepare lays files into the fresh drive tree before the program starts.
   explicit AppFixture(void (*prepare)(const TempRoot& root)) {
     if (prepare) prepare(root);
+    // The probe data store reads its tree once: each program reads its own.
+    ReleasePodStore();
     ResetObjectIds();
     ResetInputQueues();
     ResetInputRing();
@@ -69,6 +91,7 @@ class AppFixture : public ::testing::Test {
   ~AppFixture() override {
     app->ReleaseUiSources();
     delete app;
+    ReleasePodStore();
     UnloadLanguage();
     HEnvironmentConfig::Instance().Reset();
     InstallCommonTimer(nullptr);
