@@ -3,9 +3,12 @@
 // thread in a fresh drive tree, and taken down again afterwards.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -18,6 +21,7 @@
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 
 // Answers one mail with a fixed value and notes every mail it gets.
@@ -101,6 +105,26 @@ class AppFixture : public ::testing::Test {
   }
   void Pump() {
     for (int i = 0; i < 60; ++i) app->RunPass();
+  }
+  // Pumps the program until done() holds (a 30-s safety net only).
+  bool Eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      Pump();
+      std::this_thread::yield();
+    }
+    return true;
+  }
+  // A key of the PC keyboard as the window hands it over, then a pump.
+  void Key(int32_t sdlKey) {
+    WindowInputCapture().KeyDown(sdlKey, 0, false, false);
+    Pump();
+  }
+  // The display mode now shown.
+  static intptr_t Mode() {
+    HObject asker;
+    return asker.SendMail(3803, 25048, 0, 0);
   }
   TempRoot root;
   SimulatedProbeKnown probeData;

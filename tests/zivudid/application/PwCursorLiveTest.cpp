@@ -7,53 +7,21 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
-#include <thread>
 
 #include "AppFixture.h"
+#include "support/FindBArea.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
-#include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HMarkLineShowing.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
-#include "zivudid/framework/simulator/HInputCapture.h"
 
 namespace {
-
-HBImageArea* FindBArea(HObject* object) {
-  if (auto* area = dynamic_cast<HBImageArea*>(object)) return area;
-  HObject* first = object->GetFirstChild();
-  for (HObject* c = first; c; c = c->NextSibling()) {
-    if (HBImageArea* area = FindBArea(c)) return area;
-    if (c->NextSibling() == first) break;
-  }
-  return nullptr;
-}
 
 class PwCursorLive : public AppFixture {
  protected:
   PwCursorLive() : AppFixture(WithProbeData) {}
-  static intptr_t Mode() {
-    HObject asker;
-    return asker.SendMail(3803, 25048, 0, 0);
-  }
-  void Key(int32_t sdlKey) {
-    WindowInputCapture().KeyDown(sdlKey, 0, false, false);
-    Pump();
-  }
-  // Pumps the program until done() holds (a 30-s safety net only).
-  bool Eventually(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      Pump();
-      std::this_thread::yield();
-    }
-    return true;
-  }
   static bool Frozen() {
     auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
     return context && context->IsFrozen();
