@@ -12,6 +12,7 @@
 
 #include "ImagingTreeSupport.h"
 #include "support/ConvexBScan.h"
+#include "support/FindBArea.h"
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
@@ -34,17 +35,6 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
-
-// The B image area under an object, the first found depth first.
-HBImageArea* FindBArea(HObject* object) {
-  if (auto* area = dynamic_cast<HBImageArea*>(object)) return area;
-  HObject* first = object->GetFirstChild();
-  for (HObject* c = first; c; c = c->NextSibling()) {
-    if (HBImageArea* area = FindBArea(c)) return area;
-    if (c->NextSibling() == first) break;
-  }
-  return nullptr;
-}
 
 // Points a line's layers have set.
 int32_t LitPoints(const HMarkLine* line) {
