@@ -241,8 +241,8 @@ TEST_F(MarkLines, InPwBTheTraceFunctionsReachTheEngine) {
 // it starts the spectrum's measurement (its PW switch toggles and the image
 // views hear of it); the proposal the
 // measurement reports reaches the PW image's base line and gain, and the
-// engine with them. (The scale goes to the front end, whose own test
-// covers it: the simulated probe gives no PRF to scale.) A proposal for a
+// engine with them. (The scale goes to the front end: this tree has no
+// probe data to time a PRF by; ZivudidScaleTest covers it with the data.) A proposal for a
 // gate without flow changes nothing; one for a spectrum without a quiet
 // region changes only the gain.
 TEST_F(MarkLines, TheOptimisationKeyEqualisesBAndAppliesTheMeasuredPwProposal) {
