@@ -236,6 +236,7 @@ class HFeParamCalc {
   // depth allows when none reaches it), and its PRF made current. False
   // outside the PW modes or without a PRF to start from.
   bool ScalePwPrfBy(float ratio);
+  void SetPwScale(int32_t level);
   // The CW scale step (0..29, held there) and its PRF, 800 kHz over the
   // step's clock divider, told to the image and published.
   static constexpr int32_t kCwScaleSteps = 30;

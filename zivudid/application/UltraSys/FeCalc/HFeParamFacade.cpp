@@ -71,6 +71,9 @@ void HFeParamFacade::SetDepth(int32_t level) {
 void HFeParamFacade::SetPwFrequency(int32_t index) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwFreq(index);
 }
+void HFeParamFacade::SetPwScale(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwScale(level);
+}
 void HFeParamFacade::SetMSpeed(int32_t factor) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMSpeed(factor);
 }

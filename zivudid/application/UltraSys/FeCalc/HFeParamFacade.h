@@ -63,6 +63,8 @@ class HFeParamFacade {
   // The PW scale level whose PRF is ratio times the current one, or the
   // nearest above it; false when there is none.
   static bool ScalePwPrfBy(float ratio);
+  // The PW velocity scale level (0..29).
+  static void SetPwScale(int32_t level);
   static int32_t GetPwScaleLevel();
   // The CW scale step (0..29) and the CW PRF it gives, in Hz rounded up.
   static void SetCwScale(int32_t index);

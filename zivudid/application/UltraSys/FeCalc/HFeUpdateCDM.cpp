@@ -270,6 +270,11 @@ bool HFeParamCalc::ScalePwPrfBy(float ratio) {
   return true;
 }
 
+void HFeParamCalc::SetPwScale(int32_t level) {
+  m_info->D_Scale_Level = std::clamp(level, 0, HScanTimingState::kScaleLevels - 1);
+  UpdateDPrf();
+}
+
 void HFeParamCalc::SetCwScale(int32_t index) {
   static constexpr std::array<int32_t, kCwScaleSteps> kDividers = {
       5,   10,  16,  20,  24,  26,  30,  36,  42,  50,  60,  70,  80,  88,   100,

@@ -69,13 +69,13 @@ bool HPwTVDSwitch::GetDefaultValue() {
   for (size_t i = 0; i < kSettings.size(); ++i) {
     bool found = false;
     intptr_t v = QueryPresetValue(kSettings[i].mail, found);
-    m_sets[0][i] = found ? static_cast<int32_t>(v) : 0;
+    m_sets[0][i] = found ? static_cast<int32_t>(v) : kSettings[i].fallback;
     if (kSettings[i].offPresetMail == 0) {
       m_sets[1][i] = m_sets[0][i];
       continue;
     }
     v = QueryPresetValue(kSettings[i].offPresetMail, found);
-    m_sets[1][i] = found ? static_cast<int32_t>(v) : 0;
+    m_sets[1][i] = found ? static_cast<int32_t>(v) : kSettings[i].fallback;
   }
   return true;
 }

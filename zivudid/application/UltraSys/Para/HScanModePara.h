@@ -8,6 +8,7 @@
 
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 
 // What the front-end colour mode (object 3668) answers to mail 24440, op 9:
 // four words, the second set while colour flow is on, the fourth while the
@@ -50,16 +51,20 @@ class HPwTVDSwitch : public HBoolParameter {
   static constexpr int32_t kMailId = 24506;
   static constexpr int32_t kTargetMailId = 2022;
 
-  // One kept PW setting: the parameter that holds it, its mail, and the
+  // One kept PW setting: the parameter that holds it, its mail, the
   // preset mail of its value while the switch is off (0: none, the on
-  // value is kept).
+  // value is kept), and its value when the preset names none (the scale
+  // would otherwise start at its lowest level, a few cm/s).
   struct PwSetting {
     int32_t object;
     int32_t mail;
     int32_t offPresetMail;
+    int32_t fallback;
   };
-  static constexpr std::array<PwSetting, 4> kSettings = {
-      {{3587, 24369, 24507}, {3678, 24447, 24508}, {3717, 24503, 24519}, {3649, 24420, 0}}};
+  static constexpr std::array<PwSetting, 4> kSettings = {{{3587, 24369, 24507, HPwScale::kFactoryLevel},
+                                                          {3678, 24447, 24508, 0},
+                                                          {3717, 24503, 24519, 0},
+                                                          {3649, 24420, 0, 0}}};
   static constexpr size_t kHprf = 3;
 
   explicit HPwTVDSwitch(HObject* parent, int32_t id = kObjectId);

@@ -21,6 +21,7 @@ HPwProbeFrq::TableSource& TableSourceSlot() {
 HMScanPara::HMScanPara(HObject* parent, int32_t id) : HObject(parent, id) { new HMDESpeed(this); }
 
 HPWScanPara::HPWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
+  new HPwScale(this);
   new HPwProbeFrq(this);
   new HPwBCSync(this);
 }
@@ -45,6 +46,79 @@ void HMDESpeed::OnMail(HMessage& record) {
 }
 
 void HMDESpeed::Apply() { HFeParamFacade::SetMSpeed(SpeedFactor(GetValue())); }
+
+// ---------------------------------------------------------------- PW scale
+
+HPwScale::HPwScale(HObject* parent) : HDataParameter(parent, kObjectId) {
+  Configure(24369, 1915, kLevels - 1, 0, 1, false, 0);
+  m_available.fill(1);
+}
+
+bool HPwScale::Available(int32_t level) const {
+  return level >= m_minimum && level <= m_maximum && level >= 0 && level < kLevels &&
+         m_available[static_cast<size_t>(level)] != 0;
+}
+
+int32_t HPwScale::AvailableNear(int32_t level) const {
+  for (int32_t i = std::min(level, m_maximum); i >= m_minimum; --i)
+    if (Available(i)) return i;
+  for (int32_t i = level + 1; i <= m_maximum; ++i)
+    if (Available(i)) return i;
+  return std::clamp(level, m_minimum, m_maximum);
+}
+
+void HPwScale::Clamp(int32_t& v) {
+  HDataParameter::Clamp(v);
+  v = AvailableNear(v);
+}
+
+int32_t HPwScale::GetDefaultValue() {
+  bool found = false;
+  const intptr_t preset = QueryPresetDefault(found);
+  return found ? static_cast<int32_t>(preset) : kFactoryLevel;
+}
+
+void HPwScale::StepUp() {
+  for (int32_t i = m_value + 1; i <= m_maximum; ++i)
+    if (Available(i)) return ChangeTo(i);
+}
+
+void HPwScale::StepDown() {
+  for (int32_t i = m_value - 1; i >= m_minimum; --i)
+    if (Available(i)) return ChangeTo(i);
+}
+
+void HPwScale::OnMail(HMessage& record) {
+  const uint8_t op = ParaOpOf(record);
+  if (IsOwnMail(record.mailId) && (op == ParaOp::kMinimum || op == ParaOp::kMaximum)) {
+    int32_t found = -1;
+    for (int32_t i = m_minimum; i <= m_maximum; ++i)
+      if (Available(i) && (found < 0 || op == ParaOp::kMaximum)) found = i;
+    record.result = std::max(found, 0);
+    return;
+  }
+  if (record.mailId == kAvailabilityMail) {
+    if (const auto* table = reinterpret_cast<const uint8_t*>(record.data)) {
+      std::copy(table, table + kLevels, m_available.begin());
+      SetValue(m_value);
+    }
+    return;
+  }
+  if (record.mailId == kLevelMail) {
+    if (record.param == 69) {
+      SetValue(GetDefaultValue());
+      return;
+    }
+    int32_t v = static_cast<int32_t>(record.data);
+    Clamp(v);
+    m_value = v;
+    Update();
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+void HPwScale::Apply() { HFeParamFacade::SetPwScale(GetValue()); }
 
 // ----------------------------------------------------------------- PW/B sync
 

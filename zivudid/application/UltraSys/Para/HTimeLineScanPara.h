@@ -34,6 +34,33 @@ class HMDESpeed : public HDataParameter {
   static int32_t SpeedFactor(int32_t value);
 };
 
+// The PW velocity scale: an index into the front end's thirty scale
+// levels. The front end's availability table (24556) says which levels the
+// gate and depth allow; the value always stands on one of them.
+class HPwScale : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3587;
+  static constexpr int32_t kLevels = 30;
+  static constexpr int32_t kAvailabilityMail = 24556, kLevelMail = 24557;
+  // Where an exam whose preset names no scale starts: about 60 cm/s at the
+  // convex probe's PW frequency, room for ordinary arterial flow.
+  static constexpr int32_t kFactoryLevel = 24;
+  explicit HPwScale(HObject* parent);
+  void OnMail(HMessage& record) override;
+  void Apply() override;
+  int32_t GetDefaultValue() override;
+  void StepUp() override;
+  void StepDown() override;
+  void Clamp(int32_t& v) override;
+
+ private:
+  bool Available(int32_t level) const;
+  // The nearest available level at or below level; above it when none is.
+  int32_t AvailableNear(int32_t level) const;
+
+  std::array<uint8_t, kLevels> m_available{};
+};
+
 // Simultaneous real-time PW and B.
 class HPwBCSync : public HBoolParameter {
  public:

@@ -6,6 +6,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
 
@@ -47,7 +48,10 @@ void HPwTeq::ApplyProposal() {
   if (fe.CurScanMode != 5 && fe.CurScanMode != 7 && fe.CurScanMode != 10) return;
   const size_t set = fe.TDI_Mode ? 1 : 0;
   if (!p.noQuietBin) {
-    HFeParamFacade::ScalePwPrfBy(p.scale / 1000.0f);
+    // The scale parameter takes the level the front end chose, so that a
+    // later step starts from it.
+    if (HFeParamFacade::ScalePwPrfBy(p.scale / 1000.0f))
+      SendMail(HPwScale::kObjectId, HPwScale::kLevelMail, 0, HFeParamFacade::GetPwScaleLevel());
     SendMail(kPwTransmitter, kBaseLineMail[set], ParaOp::kSet, BaseLineLevelOf(p.baseLine));
   }
   SendMail(kPwTransmitter, kGainMail[set], ParaOp::kSet, std::clamp(p.gain, 0, kGainIndexMax));

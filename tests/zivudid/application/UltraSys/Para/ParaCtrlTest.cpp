@@ -271,7 +271,7 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   // 3574, 3601, 3678, 3691, 3697, 3701, 3717, 3719) hang below the controller like the
   // scan groups'. The scan mode (3630) comes in only through the colour mode
   // (3668) it follows.
-  EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3569, 3570, 3574, 3579, 3580, 3581, 3594, 3601, 3604, 3610,
+  EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3569, 3570, 3574, 3579, 3580, 3581, 3587, 3594, 3601, 3604, 3610,
                                           3612, 3628, 3630, 3633, 3634, 3636, 3637, 3647, 3657, 3667, 3668, 3673,
                                           3678, 3685, 3691, 3697, 3701, 3707, 3709, 3715, 3717, 3719, 3720, 3730, 3731,
                                           3736}));

@@ -120,6 +120,17 @@ TEST(PwTVDSwitch, EachTissueStateKeepsItsOwnPwSettings) {
   EXPECT_EQ(SendParaMail(tvd, 24369, ParaOp::kQuery, 0).result, 9);
   EXPECT_EQ(SendParaMail(tvd, 24508, ParaOp::kQuery, 0).result, 3);
   EXPECT_EQ(SendParaMail(tvd, HPwTVDSwitch::kMailId, ParaOp::kQuery, 0).result, 1);
+
+  // A preset that names no scale starts both sets at the factory level,
+  // not at the lowest level of a few cm/s.
+  presets.values.erase(24369);
+  presets.values.erase(24507);
+  colour.tvdState = 1;
+  tvd.ResetToDefault();
+  EXPECT_EQ(settings[0]->value, HPwScale::kFactoryLevel);
+  colour.tvdState = 0;
+  tvd.Recalculate();
+  EXPECT_EQ(settings[0]->value, HPwScale::kFactoryLevel);
 }
 
 class DepthTest : public ::testing::Test {

@@ -1,7 +1,9 @@
 // The PW transmit frequency's two slots as the probe's table and the tissue
-// mode decide them, and the M sweep speed's factor.
+// mode decide them, the PW scale on the levels the front end allows, and
+// the M sweep speed's factor.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "ParaTestSupport.h"
@@ -90,6 +92,40 @@ TEST_F(PwFrequencyTest, EachSlotKeepsItsValueWhileTheOtherIsInUse) {
   frq.Recalculate();
   EXPECT_EQ(frq.GetValue(), 1);
   EXPECT_EQ(SendParaMail(frq, 24510, ParaOp::kQuery, 0).result, 3);
+}
+
+// The scale starts where the preset (or, naming none, the factory) says and
+// always stands on a level the front end allows: a new availability table
+// moves it down to the nearest allowed level, steps skip the others, and a
+// level handed over (as the optimisation does) lands on an allowed one.
+TEST(PwScale, TheValueStandsOnALevelTheFrontEndAllows) {
+  FakePresetProxy presets;
+  ChangeWatch parent;
+  HPwScale scale(&parent);
+  scale.ResetToDefault();
+  EXPECT_EQ(scale.GetValue(), HPwScale::kFactoryLevel) << "no preset names a scale";
+  presets.values[24369] = 10;
+  scale.ResetToDefault();
+  ASSERT_EQ(scale.GetValue(), 10);
+
+  std::array<uint8_t, HPwScale::kLevels> allowed{};
+  allowed.fill(1);
+  allowed[9] = allowed[10] = allowed[11] = 0;
+  allowed[29] = 0;
+  SendParaMail(scale, HPwScale::kAvailabilityMail, 0, reinterpret_cast<intptr_t>(allowed.data()));
+  EXPECT_EQ(scale.GetValue(), 8);
+  SendParaMail(scale, 24369, ParaOp::kStepUp, 0);
+  EXPECT_EQ(scale.GetValue(), 12);
+  SendParaMail(scale, 24369, ParaOp::kStepDown, 0);
+  EXPECT_EQ(scale.GetValue(), 8);
+  EXPECT_EQ(SendParaMail(scale, 24369, ParaOp::kMinimum, 0).result, 0);
+  EXPECT_EQ(SendParaMail(scale, 24369, ParaOp::kMaximum, 0).result, 28);
+  SendParaMail(scale, HPwScale::kLevelMail, 0, 11);
+  EXPECT_EQ(scale.GetValue(), 8);
+  SendParaMail(scale, HPwScale::kLevelMail, 0, 29);
+  EXPECT_EQ(scale.GetValue(), 28);
+  SendParaMail(scale, HPwScale::kLevelMail, 69, 0);
+  EXPECT_EQ(scale.GetValue(), 8) << "the preset's 10 is not allowed";
 }
 
 TEST(MSweepSpeed, Op79AnswersTheLinesPerColumn) {
