@@ -157,7 +157,9 @@ void Idling::OnMail(HMessage& r) {
         return;
       }
       m_owner.ChangeState(std::make_unique<FreezedCineSaving>(m_owner));
-      r.result = 2;
+      // A save that found nothing to write has already ended and reported:
+      // the caller must not wait for a report that has gone by.
+      r.result = m_owner.IsIdle() ? 0 : 2;
       return;
     default:
       // Cines recorded while scanning need the engine's recorder.
@@ -482,13 +484,15 @@ void HAsyncCineSaveCtrl::OnMail(HMessage& record) {
       if (--m_depth == 0) {
         m_retired.clear();
         // A refusal shown while idle goes away as any other message does.
-        if (!m_helpTimer.IsActive() && std::strcmp(m_state->Name(), "HCineSaveIdling") == 0) StartHelpTimer();
+        if (!m_helpTimer.IsActive() && IsIdle()) StartHelpTimer();
       }
       return;
     default:
       HObject::OnMail(record);
   }
 }
+
+bool HAsyncCineSaveCtrl::IsIdle() const { return std::strcmp(m_state->Name(), "HCineSaveIdling") == 0; }
 
 void HAsyncCineSaveCtrl::ChangeState(std::unique_ptr<HCineSaveState> next) {
   // The old state may be the caller: it is kept until this call returns.

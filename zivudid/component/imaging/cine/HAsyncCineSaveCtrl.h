@@ -83,6 +83,7 @@ class HAsyncCineSaveCtrl : public HObject {
   HDispModeContext* Context() const { return m_context; }
   HCineReview* Review() const { return m_review; }
   const char* StateName() const { return m_state->Name(); }
+  bool IsIdle() const;
   const std::string& Path() const { return m_path; }
   void SetExamFolder(const std::string& folder) { m_examFolder = folder; }
   // The date and time a key's save stamps its file with (the wall clock

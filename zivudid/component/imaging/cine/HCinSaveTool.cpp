@@ -26,13 +26,23 @@ void HCinSaveTool::OnMail(HMessage& record) {
     HObject::OnMail(record);
     return;
   }
-  m_busy = 0;
+  m_ended = 1;
   m_result = record.data != 0 ? 1 : 0;
 }
 
 bool HCinSaveTool::Save(const char* path, int32_t fileType, int32_t liveKind) {
   if (m_busy) return false;
-  return Request(path, fileType, liveKind);
+  // A save that fails at once (nothing to save, no folder) reports its end
+  // while the request is still being answered: the tool listens before it
+  // asks, so that no end goes by unheard and the wait never outlives it.
+  m_busy = 1;
+  m_ended = 0;
+  m_result = 0;
+  SubscribeMail(kSaveDone, ANY_SENDER);
+  const bool saved = Request(path, fileType, liveKind);
+  UnsubscribeMail(kSaveDone, ANY_SENDER);
+  m_busy = 0;
+  return saved;
 }
 
 bool HCinSaveTool::Request(const char* path, int32_t fileType, int32_t liveKind) {
@@ -74,12 +84,8 @@ bool TakeOtherThreadsMail(HMessage& record) {
 }  // namespace
 
 bool HCinSaveTool::WaitForSaveDone() {
-  m_busy = 1;
-  m_result = 0;
-  SubscribeMail(kSaveDone, ANY_SENDER);
-  bool result = false;
   HMsgManager* loop = HMsgManager::Instance();
-  while (!HMsgManager::IsQuitting()) {
+  while (!m_ended && !HMsgManager::IsQuitting()) {
     HMessage record;
     if (loop) {
       if (loop->ServiceInterruptsAndTimers() || !loop->GetMessage(record)) continue;
@@ -93,22 +99,17 @@ bool HCinSaveTool::WaitForSaveDone() {
     }
     if (record.mailId == kDropped) continue;
     if (record.mailId == kSaveDone && record.receiver == MAIL_PUBLISH) {
-      result = record.data != 0;
+      m_ended = 1;
+      m_result = record.data != 0 ? 1 : 0;
       break;
     }
+    // The end may reach this tool's own handler during the dispatch.
     if (loop)
       loop->DispatchMessage(record);
     else if (record.receiver == MAIL_PUBLISH)
       PublishMail(record.mailId, record.param, record.data);
     else
       SendMail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
-    // The end reached this tool's own handler during the dispatch.
-    if (!m_busy) {
-      result = m_result != 0;
-      break;
-    }
   }
-  m_busy = 0;
-  UnsubscribeMail(kSaveDone, ANY_SENDER);
-  return result;
+  return m_ended != 0 && m_result != 0;
 }

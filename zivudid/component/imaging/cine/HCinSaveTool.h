@@ -24,12 +24,14 @@ class HCinSaveTool : public HObject {
   // fileType 1 single frame, 2 cine; liveKind 0 none, 1 retrospective,
   // 2 prospective. True when the file was saved.
   bool Save(const char* path, int32_t fileType, int32_t liveKind);
-  // The nested mail loop; false when the program quits first.
-  bool WaitForSaveDone();
   bool IsBusy() const { return m_busy != 0; }
 
  private:
   bool Request(const char* path, int32_t fileType, int32_t liveKind);
+  // The nested mail loop until the end is reported (at once when it already
+  // was); false when the save failed or the program quits first.
+  bool WaitForSaveDone();
   uint8_t m_busy = 0;
+  uint8_t m_ended = 0;
   uint8_t m_result = 0;
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,18 @@ TEST_F(CineSave, AStillOfMBHoldsTheBFrameAndTheShownStrip) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
 }
 
+// Answers the display-mode code, as the display-mode context does.
+class DisplayContext : public HObject {
+ public:
+  explicit DisplayContext(int32_t code) : HObject(nullptr, 3803), m_code(code) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 25048) r.result = m_code;
+  }
+
+ private:
+  int32_t m_code;
+};
+
 TEST_F(CineSave, RequestsThatCannotSaveFailAtOnceAndLeaveNoFile) {
   struct Case {
     const char* what;
@@ -141,17 +154,24 @@ TEST_F(CineSave, RequestsThatCannotSaveFailAtOnceAndLeaveNoFile) {
     int32_t mail;
     intptr_t answer;
     const char* help;
+    int32_t displayCode;  // 0: no display-mode context
   };
   const Case cases[] = {
-      {"frozen cine while live", false, -1, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, "No Cine data to be saved!"},
-      {"image while live", false, -1, HAsyncCineSaveCtrl::kSaveImage, 0, "No Cine data to be saved!"},
-      {"live cine", true, -1, HAsyncCineSaveCtrl::kSaveLastCine, 0, "No Cine data to be saved!"},
-      {"Doppler display updating", true, 0, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, nullptr},
+      {"frozen cine while live", false, -1, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, "No Cine data to be saved!", 0},
+      {"image while live", false, -1, HAsyncCineSaveCtrl::kSaveImage, 0, "No Cine data to be saved!", 0},
+      {"live cine", true, -1, HAsyncCineSaveCtrl::kSaveLastCine, 0, "No Cine data to be saved!", 0},
+      {"Doppler display updating", true, 0, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, nullptr, 0},
+      // Frozen, but the display's frozen cine is not one this saver keeps:
+      // the save has ended by the time it is answered, so the answer must
+      // not send the caller waiting for the end.
+      {"frozen M/B", true, -1, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, "No Cine data to be saved!", 0x2002},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Restart();
     if (c.frozen) Freeze();
+    std::optional<DisplayContext> context;
+    if (c.displayCode != 0) context.emplace(c.displayCode);
     if (c.dopplerRange >= 0) sender.SendMail(HAsyncCineSaveCtrl::kObjectId, 2029, 0, c.dopplerRange);
     EXPECT_EQ(Request(c.mail), c.answer);
     Deliver();
