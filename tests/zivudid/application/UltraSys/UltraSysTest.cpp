@@ -27,6 +27,7 @@
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
@@ -507,6 +508,32 @@ TEST_F(ImagingRoot, EachDualMBPairShowsItsOwnBImage) {
   PressKey(53252);
   EXPECT_EQ(HBaseImgParam::GetInstance()->GetCurBcSn(), records[0]);
   HBaseImgParam::ResetForTests();
+}
+
+// A dual M/B hand-over through the program's engine: the picture the left
+// pair shows becomes the one frame of the right area's cine, which the
+// right pair's B image then reviews.
+TEST_F(ImagingRoot, AHandOverCarriesTheLeftPictureIntoTheRightArea) {
+  EngineCineChannels channels;
+  channels.Add(0, 4, {7, 8, 9});
+  channels.Add(1, 4, {});
+  PressKey(53270);
+  PressKey(53252);
+  ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0xC002);
+  PressFreezeKey();
+  HDispModeContext* context = root->GetDispModeContext();
+  HDispModeRes* res = context->GetRes();
+  context->PrepareZoomNavi(res->GetBImg(0));
+  ASSERT_TRUE(context->IsZoomNaviPending()) << "the left picture was taken";
+  context->ApplyZoomNavi(res->GetBImg(1));
+  EXPECT_FALSE(context->IsZoomNaviPending());
+  HCineMemoryAccess right(CINE_KIND_2D, 1);
+  ASSERT_EQ(right->GetFrameCount(), 1);
+  std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes);
+  ASSERT_TRUE(right->ReadFrame(frame.data(), EngineCineChannels::kFrameBytes, right->GetLastIndex()));
+  EXPECT_EQ(GetLE32(frame.data()), 9u) << "the frame the left pair shows";
+  EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 1), 1);
+  EXPECT_FALSE(res->GetBImg(1)->HasNoReviewData()) << "the right pair reviews the picture";
 }
 
 // The B key leaves dual M/B for single B: live always for B1 with the first
