@@ -347,7 +347,21 @@ TEST_P(LiveGeometry, TheTargetsLieAtTheDepthsTheAxisReadsAtEveryDepth) {
 // The program puts the live picture where the display mode placed the B
 // image, and nowhere else; before any mode placed it, the scan converter's
 // own picture at the corner.
-class LivePlacement : public LivePicture {};
+class LivePlacement : public LivePicture {
+ protected:
+  // The two B areas of a dual display side by side on the image area.
+  const HViewRect windows[2] = {{160, 60, 480, 300}, {480, 60, 800, 300}};
+  void ShowBothAreas() {
+    HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+    ASSERT_EQ(facade.AllocBImgIndex(), 0);
+    ASSERT_EQ(facade.AllocBImgIndex(), 1);
+    for (int32_t i = 0; i < 2; ++i) {
+      facade.SetBImageRect(i, windows[i].left, windows[i].top, windows[i].Width(), windows[i].Height());
+      facade.SetBImageActive(i, true);
+    }
+    HImagingStarter::Instance().ShowOn(&area);
+  }
+};
 
 TEST_P(LivePlacement, TheLivePictureLiesInTheBImageWindow) {
   HDscParamFacade& facade = *HDscParamFacade::GetInstance();
@@ -409,14 +423,7 @@ TEST_P(LivePlacement, AMovedWindowTakesThePictureAlongAndClearsWhatItLeft) {
 // go to the first area again.
 TEST_P(LivePlacement, EachPairOfADualDisplayShowsItsPictureInItsWindow) {
   HDscParamFacade& facade = *HDscParamFacade::GetInstance();
-  ASSERT_EQ(facade.AllocBImgIndex(), 0);
-  ASSERT_EQ(facade.AllocBImgIndex(), 1);
-  const HViewRect windows[] = {{160, 60, 480, 300}, {480, 60, 800, 300}};
-  for (int32_t i = 0; i < 2; ++i) {
-    facade.SetBImageRect(i, windows[i].left, windows[i].top, windows[i].Width(), windows[i].Height());
-    facade.SetBImageActive(i, true);
-  }
-  HImagingStarter::Instance().ShowOn(&area);
+  ASSERT_NO_FATAL_FAILURE(ShowBothAreas());
   const HBeImgRecord* second = HBeImgParam::GetInstance()->GetRecord(1);
   EXPECT_TRUE(second->active);
   EXPECT_EQ(second->imageRect, windows[1]);
@@ -474,14 +481,7 @@ TEST_P(LivePlacement, TheRightPairStartsFromTheLeftPictureHandedOver) {
       facade.ReleaseBImgIndex(0);
     }
   } release{facade};
-  ASSERT_EQ(facade.AllocBImgIndex(), 0);
-  ASSERT_EQ(facade.AllocBImgIndex(), 1);
-  const HViewRect windows[] = {{160, 60, 480, 300}, {480, 60, 800, 300}};
-  for (int32_t i = 0; i < 2; ++i) {
-    facade.SetBImageRect(i, windows[i].left, windows[i].top, windows[i].Width(), windows[i].Height());
-    facade.SetBImageActive(i, true);
-  }
-  HImagingStarter::Instance().ShowOn(&area);
+  ASSERT_NO_FATAL_FAILURE(ShowBothAreas());
   HBaseImgParam& base = *HBaseImgParam::GetInstance();
   base.SetCurBcSn(HBaseImgParam::GetBcSn(0));
   ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(0));
