@@ -361,6 +361,14 @@ class LivePlacement : public LivePicture {
     }
     HImagingStarter::Instance().ShowOn(&area);
   }
+  // The first pair scans until it has drawn, then the system freezes.
+  void ScanFirstPairAndFreeze() {
+    HBaseImgParam::GetInstance()->SetCurBcSn(HBaseImgParam::GetBcSn(0));
+    ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(0));
+    HImagingStarter::Instance().Unfreeze();
+    ASSERT_FALSE(area.Next(6).empty()) << "no live picture came";
+    HImagingStarter::Instance().Freeze();
+  }
 };
 
 TEST_P(LivePlacement, TheLivePictureLiesInTheBImageWindow) {
@@ -435,11 +443,7 @@ TEST_P(LivePlacement, EachPairOfADualDisplayShowsItsPictureInItsWindow) {
     return cine ? cine->GetFrameCount() : -1;
   };
   HBaseImgParam& base = *HBaseImgParam::GetInstance();
-  base.SetCurBcSn(HBaseImgParam::GetBcSn(0));
-  ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(0));
-  HImagingStarter::Instance().Unfreeze();
-  ASSERT_FALSE(area.Next(6).empty()) << "no live picture came";
-  HImagingStarter::Instance().Freeze();
+  ASSERT_NO_FATAL_FAILURE(ScanFirstPairAndFreeze());
   const std::vector<uint32_t> left = area.Pixels();
   EXPECT_GT(mean(left, windows[0]), 20.0) << "the first pair's picture";
   EXPECT_EQ(mean(left, windows[1]), 0.0) << "the second area waits";
@@ -483,11 +487,7 @@ TEST_P(LivePlacement, TheRightPairStartsFromTheLeftPictureHandedOver) {
   } release{facade};
   ASSERT_NO_FATAL_FAILURE(ShowBothAreas());
   HBaseImgParam& base = *HBaseImgParam::GetInstance();
-  base.SetCurBcSn(HBaseImgParam::GetBcSn(0));
-  ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(0));
-  HImagingStarter::Instance().Unfreeze();
-  ASSERT_FALSE(area.Next(6).empty()) << "no live picture came";
-  HImagingStarter::Instance().Freeze();
+  ASSERT_NO_FATAL_FAILURE(ScanFirstPairAndFreeze());
   HCineInterface& cines = HCineInterface::GetInstance();
   cines.OnFreeze();
   const int32_t shown = cines.GetFrozenFrameCount(HCineFamily::Bc, 0);
