@@ -20,11 +20,13 @@
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
 
-// B/colour area 0, M line 0 and (when given) PW with frames of these stamps.
+// B/colour area 0, M line 0 and (when given) PW and M line 1 with frames of
+// these stamps.
 inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, const std::vector<uint32_t>& mStamps,
-                                      const std::vector<uint32_t>& pwStamps = {}) {
+                                      const std::vector<uint32_t>& pwStamps = {},
+                                      const std::vector<uint32_t>& secondMStamps = {}) {
   std::string region(8192 - 1024, '\0');
-  const auto section = [&](int32_t group, const std::vector<uint32_t>& stamps) {
+  const auto section = [&](int32_t group, const std::vector<uint32_t>& stamps, int32_t area = 0) {
     HRealCineFileHeader h;
     h.frameCount = static_cast<int32_t>(stamps.size());
     h.frameSize = EngineCineChannels::kFrameBytes;
@@ -45,11 +47,12 @@ inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, cons
       page.Encode(bytes);
       region.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
-    h.Encode(reinterpret_cast<uint8_t*>(region.data()) + group * 4 * CINE_HEADER_BYTES);
+    h.Encode(reinterpret_cast<uint8_t*>(region.data()) + (group * 4 + area) * CINE_HEADER_BYTES);
   };
   section(HOwnFile::kSavedBc, bStamps);
   section(HOwnFile::kSavedM, mStamps);
   if (!pwStamps.empty()) section(HOwnFile::kSavedPw, pwStamps);
+  if (!secondMStamps.empty()) section(HOwnFile::kSavedM, secondMStamps, 1);
   return region;
 }
 
@@ -65,6 +68,8 @@ struct CineParts {
   int32_t pwFrames = 0, pwPosition = 1;
   // The B and M images' depth level as saved.
   int32_t depthLevel = 0;
+  // A second M part (the second pair's trace of dual M/B).
+  int32_t secondMFrames = 0, secondMPosition = 1;
 };
 inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
   HCineFileContent content;
@@ -79,6 +84,11 @@ inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
     content.parts.m[0].frameCount = parts.mFrames;
     content.parts.m[0].position = parts.mPosition;
     content.images.m[0].record.depthLevel = parts.depthLevel;
+  }
+  if (parts.mFrames > 0 && parts.secondMFrames > 0) {
+    content.parts.mCount = content.images.mCount = 2;
+    content.parts.m[1].frameCount = parts.secondMFrames;
+    content.parts.m[1].position = parts.secondMPosition;
   }
   if (parts.pwFrames > 0) {
     content.parts.pwPresent = content.images.pwPresent = 1;

@@ -14,6 +14,7 @@
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HEngineCineRecorder.h"
+#include "zivudid/application/UltraSys/HEngineZoomNavi.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
@@ -175,6 +176,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // Live, the "CW Mode" key asks for a probe that can do CW.
   m_dispMode->SetProbeTypeSource([] { return HFeParamFacade::GetProbeType(); });
   m_dispMode->GetRes()->TakeAMImage(0, m_backend->GetAMImage());
+  // A dual M/B hand-over carries the left B picture into the right area.
+  m_zoomNavi = std::make_unique<HEngineZoomNavi>();
+  m_dispMode->SetZoomNaviFrames(m_zoomNavi.get());
   // The cursors of the one-dimensional modes: their values beside the
   // imaging parameters, their showing and trackball among the back end's
   // controllers.
@@ -241,6 +245,7 @@ UltraSys::~UltraSys() {
   m_dispMode->GetRes()->TakeMImage(nullptr, 1);
   m_dispMode->GetRes()->TakePwImage(nullptr);
   m_dispMode->GetRes()->TakeAMImage(0, nullptr);
+  m_dispMode->SetZoomNaviFrames(nullptr);
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(nullptr);
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(nullptr);
   m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(nullptr);

@@ -25,6 +25,7 @@ class HBackendControllers;
 class HChangeObserver;
 class HDispModeContext;
 class HEngineCineRecorder;
+class HEngineZoomNavi;
 class HParaAdjustSwitch;
 class HParaCtrl;
 class HPuncture;
@@ -143,6 +144,7 @@ class UltraSys : public HObject {
   HPuncture* m_puncture = nullptr;
   HAsyncCineSaveCtrl* m_cineSave = nullptr;
   std::unique_ptr<HEngineCineRecorder> m_liveRecorder;
+  std::unique_ptr<HEngineZoomNavi> m_zoomNavi;
   HCinePlayerCtrl* m_cineCtrl = nullptr;  // a child of the display modes
   uint8_t m_frozen = 1;
   uint8_t m_switching = 0;

@@ -27,6 +27,7 @@
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
@@ -509,6 +510,32 @@ TEST_F(ImagingRoot, EachDualMBPairShowsItsOwnBImage) {
   HBaseImgParam::ResetForTests();
 }
 
+// A dual M/B hand-over through the program's engine: the picture the left
+// pair shows becomes the one frame of the right area's cine, which the
+// right pair's B image then reviews.
+TEST_F(ImagingRoot, AHandOverCarriesTheLeftPictureIntoTheRightArea) {
+  EngineCineChannels channels;
+  channels.Add(0, 4, {7, 8, 9});
+  channels.Add(1, 4, {});
+  PressKey(53270);
+  PressKey(53252);
+  ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0xC002);
+  PressFreezeKey();
+  HDispModeContext* context = root->GetDispModeContext();
+  HDispModeRes* res = context->GetRes();
+  context->PrepareZoomNavi(res->GetBImg(0));
+  ASSERT_TRUE(context->IsZoomNaviPending()) << "the left picture was taken";
+  context->ApplyZoomNavi(res->GetBImg(1));
+  EXPECT_FALSE(context->IsZoomNaviPending());
+  HCineMemoryAccess right(CINE_KIND_2D, 1);
+  ASSERT_EQ(right->GetFrameCount(), 1);
+  std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes);
+  ASSERT_TRUE(right->ReadFrame(frame.data(), EngineCineChannels::kFrameBytes, right->GetLastIndex()));
+  EXPECT_EQ(GetLE32(frame.data()), 9u) << "the frame the left pair shows";
+  EXPECT_EQ(HCineInterface::GetInstance().GetFrozenFrameCount(HCineFamily::Bc, 1), 1);
+  EXPECT_FALSE(res->GetBImg(1)->HasNoReviewData()) << "the right pair reviews the picture";
+}
+
 // The B key leaves dual M/B for single B: live always for B1 with the first
 // B image; frozen for the single B of the active pair's image.
 TEST_F(ImagingRoot, TheBKeyLeavesDualMBForSingleB) {
@@ -975,6 +1002,33 @@ TEST_F(FileReview, ADualMBFileIsReviewedInItsPairsAndNotSplitAnew) {
   EXPECT_EQ(mode(), 0xC009) << "no second pair starts";
   EXPECT_TRUE(root->IsReviewing());
   EXPECT_NE(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "frozen";
+}
+
+// A frozen dual M/B cine with both pairs' traces comes back in dual M/B,
+// each trace in its own pair's M image.
+TEST_F(FileReview, ADualMBFileGivesEachPairItsTrace) {
+  cine.Add(0, 16, {}, CINE_KIND_M);
+  cine.Add(1, 16, {}, CINE_KIND_M);
+  PressKey(53270);
+  PressKey(53252);
+  const char* path = "D:\\Exam\\DUAL.MFR";
+  drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}, {}, {51, 52}));
+  CineParts parts{0xC009, 3, 2, 4, 3, {}, 0, 1, kSavedDepth};
+  parts.secondMFrames = 2;
+  parts.secondMPosition = 2;
+  const auto container = CineContainer(parts);
+  ASSERT_TRUE(container);
+  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+
+  ASSERT_TRUE(handler.LoadFile(path));
+  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0xC009);
+  const HFrozenRange& right = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::M, 1);
+  ASSERT_EQ(right.count, 2);
+  EXPECT_EQ(right.frames[1].stamp, 52);
+  auto* m = dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetSecondMImage()->GetCinePlayer());
+  ASSERT_TRUE(m);
+  EXPECT_EQ(std::pair(m->GetLast(), m->GetCurrent()), std::pair(2, 2));
 }
 
 // A layout this system does not have leaves the current one.

@@ -604,12 +604,17 @@ std::string HAsyncCineSaveCtrl::FailureText(const HCineFileSaverBase& saver) {
 void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
   std::array<int32_t, HCineInterface::kSaveRangeWords> table;
   table.fill(-1);
-  for (int32_t i = 0; i < 4; ++i) {
-    const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
-    if (first < 1 || last < first) continue;
-    table[static_cast<size_t>(2 * i)] = first;
-    table[static_cast<size_t>(2 * i + 1)] = last;
-  }
+  // The B/colour pictures and the M traces beside them.
+  const auto put = [&](HCineFamily family, int32_t channel, int32_t kind) {
+    const auto [first, last] = ranges[static_cast<size_t>(kind)];
+    if (first < 1 || last < first) return;
+    const auto at = static_cast<size_t>((static_cast<int32_t>(family) * kCineFamilyChannels + channel) * 2);
+    table[at] = first;
+    table[at + 1] = last;
+  };
+  for (int32_t i = 0; i < 4; ++i) put(HCineFamily::Bc, i, HCineKind::kBc0 + i);
+  put(HCineFamily::M, 0, HCineKind::kM0);
+  put(HCineFamily::M, 1, HCineKind::kM1);
   if (HCineInterface::GetInstance().RequestCineSave(m_path.c_str(), table.data())) {
     FollowEngineSave();
     return;

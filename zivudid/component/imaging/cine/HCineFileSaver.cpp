@@ -28,6 +28,28 @@ HCinePartition* Bc(const HCineSaveLayout& layout, int32_t i) {
   return layout.bc && i >= 0 && i < layout.bc->GetActiveCount() ? layout.bc->GetPartition(i) : nullptr;
 }
 
+// The M partitions a frozen cine takes, with the kinds their stored ranges
+// go by: from the first on, as long as they are frozen with frames, so that
+// part i of the file is always trace i.
+constexpr int32_t kMKinds[] = {HCineKind::kM0, HCineKind::kM1};
+HCinePartition* FrozenM(const HCineSaveLayout& layout, int32_t i) {
+  for (int32_t k = 0; k <= i; ++k) {
+    const HCinePartition* p = layout.m ? layout.m->GetPartition(k) : nullptr;
+    if (!p || p->IsLive() || p->GetFrameCount() < 1) return nullptr;
+  }
+  return layout.m->GetPartition(i);
+}
+
+// The sync table's stored range of a kind when it lies within the
+// partition's frames, else all of them.
+std::pair<int32_t, int32_t> StoredRange(const HCineSaveLayout& layout, int32_t kind, const HCinePartition& partition) {
+  const int32_t n = partition.GetFrameCount();
+  int32_t first = 0, last = 0;
+  const bool stored =
+      layout.sync && layout.sync->GetStoredRange(kind, first, last) && first >= 1 && first <= last && last <= n;
+  return stored ? std::pair{first, last} : std::pair{1, n};
+}
+
 bool Usable(const HCineSaveLayout& layout, int32_t i) {
   const HCinePartition* p = Bc(layout, i);
   return p && !p->IsLive();
@@ -137,16 +159,20 @@ void HCineFileSaverBase::FillDisplay(const HCineSaveLayout& layout, int32_t code
 bool HCineFileSaverBase::DescribeM(const HCineSaveLayout& layout, int32_t index) {
   const int32_t frames = m_pages[HCinePageCounts::kM][0];
   if (frames <= 0 || index < 0 || index > 1) return false;
-  auto& part = m_content.parts.m[0];
-  DescribeRecorded(part, layout.m ? layout.m->GetPartition(index) : nullptr, frames);
-  if (const HMImg* image = layout.mImages[static_cast<size_t>(index)]) {
-    part.record = image->GetParaRec();
-    m_content.images.m[0].record = image->GetParaRec();
-    m_content.images.m[0].second = image->GetDispParaRec();
-  }
-  m_content.parts.mCount = 1;
-  m_content.images.mCount = 1;
+  DescribeRecorded(m_content.parts.m[0], layout.m ? layout.m->GetPartition(index) : nullptr, frames);
+  TakeMImage(0, layout.mImages[static_cast<size_t>(index)]);
   return true;
+}
+
+void HCineFileSaverBase::TakeMImage(int32_t slot, const HMImg* image) {
+  const auto at = static_cast<size_t>(slot);
+  if (image) {
+    m_content.parts.m[at].record = image->GetParaRec();
+    m_content.images.m[at].record = image->GetParaRec();
+    m_content.images.m[at].second = image->GetDispParaRec();
+  }
+  m_content.parts.mCount = std::max(m_content.parts.mCount, slot + 1);
+  m_content.images.mCount = std::max(m_content.images.mCount, slot + 1);
 }
 
 bool HCineFileSaverBase::DescribePw(const HCineSaveLayout& layout) {
@@ -169,14 +195,12 @@ bool HCineFileSaverBase::DescribePw(const HCineSaveLayout& layout) {
 HCineSaveRanges HFreezedCineFileSaver::CollectRanges(const HCineSaveLayout& layout) {
   HCineSaveRanges ranges;
   ranges.fill({-1, -1});
-  for (int32_t i = 0; i < 4; ++i) {
-    if (!Usable(layout, i)) continue;
-    const int32_t n = Bc(layout, i)->GetFrameCount();
-    int32_t first = 0, last = 0;
-    const bool stored = layout.sync && layout.sync->GetStoredRange(HCineKind::kBc0 + i, first, last) && first >= 1 &&
-                        first <= last && last <= n;
-    ranges[static_cast<size_t>(HCineKind::kBc0 + i)] = stored ? std::pair{first, last} : std::pair{1, n};
-  }
+  for (int32_t i = 0; i < 4; ++i)
+    if (Usable(layout, i))
+      ranges[static_cast<size_t>(HCineKind::kBc0 + i)] = StoredRange(layout, HCineKind::kBc0 + i, *Bc(layout, i));
+  for (int32_t i = 0; i < 2; ++i)
+    if (const HCinePartition* m = FrozenM(layout, i))
+      ranges[static_cast<size_t>(kMKinds[i])] = StoredRange(layout, kMKinds[i], *m);
   return ranges;
 }
 
@@ -203,6 +227,10 @@ bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSa
     const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
     if (first >= 0 && last >= first) m_pages[HCinePageCounts::kBc][static_cast<size_t>(i)] = last - first + 1;
   }
+  for (int32_t i = 0; i < 2; ++i) {
+    const auto [first, last] = ranges[static_cast<size_t>(kMKinds[i])];
+    if (first >= 0 && last >= first) m_pages[HCinePageCounts::kM][static_cast<size_t>(i)] = last - first + 1;
+  }
   m_content.info.fileKind = 2;
   m_content.info.live = 0;
   int32_t code = layout.displayCode;
@@ -227,6 +255,14 @@ bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSa
   if (filled == 0) {
     m_noData = true;
     return false;
+  }
+  // The traces beside the pictures, each with its image's records.
+  for (int32_t i = 0; i < 2; ++i) {
+    const HCinePartition* m = FrozenM(layout, i);
+    const int32_t pages = m_pages[HCinePageCounts::kM][static_cast<size_t>(i)];
+    if (!m || pages <= 0) break;
+    FillPart(m_content.parts.m[static_cast<size_t>(i)], *m, ranges[static_cast<size_t>(kMKinds[i])], pages);
+    TakeMImage(i, layout.mImages[static_cast<size_t>(i)]);
   }
   CopySyncTable(layout.sync, m_sync);
   return true;

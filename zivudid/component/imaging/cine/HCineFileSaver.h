@@ -71,6 +71,9 @@ class HCineFileSaverBase {
   // stored, as the page counts give them; false when it stored none.
   bool DescribeM(const HCineSaveLayout& layout, int32_t index);
   bool DescribePw(const HCineSaveLayout& layout);
+  // Part and image slot of the M part count: the image's records (none
+  // without an image).
+  void TakeMImage(int32_t slot, const HMImg* image);
 
   HCineFileContent m_content;
   HCineSyncTable m_sync;

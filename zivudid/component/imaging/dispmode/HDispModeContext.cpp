@@ -679,7 +679,7 @@ void HDispModeContext::PrepareZoomNavi(HModeImage* image) {
   const HModeCinePartition* part = image->GetCineObject();
   const int32_t area = part ? part->GetIndex() : 0;
   std::vector<uint8_t> frame;
-  if (!m_zoomNaviFrames->ReadFrame(area, image->GetCinePlayer().GetRange().second, frame)) return;
+  if (!m_zoomNaviFrames->ReadFrame(area, image->GetCinePlayer().GetCurrentFrame(), frame)) return;
   m_zoomNaviBuf = std::move(frame);
   m_zoomNaviPending = 1;
 }

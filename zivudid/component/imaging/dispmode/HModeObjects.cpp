@@ -110,6 +110,10 @@ void HModeCineMemory::BindMemory(HCineMemory* memory) {
 
 void HModeCinePlayer::TakePartition(HModeCinePartition* part) { m_part = part; }
 
+int32_t HModeCinePlayer::GetCurrentFrame() const {
+  return m_bound && m_bound->GetCurrent() > 0 ? m_bound->GetCurrent() : m_range.second;
+}
+
 double HModeCinePlayer::GetFrameIntervalMs() const {
   const float period = m_bound ? m_bound->GetFramePeriod() : 0.0f;
   return period > 0.0f ? period : m_intervalMs;

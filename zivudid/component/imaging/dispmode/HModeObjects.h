@@ -135,6 +135,8 @@ class HModeCinePlayer {
   // No range on a player without frames.
   virtual void SetRange(int32_t start, int32_t end);
   std::pair<int32_t, int32_t> GetRange() const { return m_range; }
+  // The review position: the walking player's, else the range's end.
+  int32_t GetCurrentFrame() const;
   virtual void ShowCurrentFrame();
   // The image's own player that walks the frames (null: none). A review
   // step is only seen once it reaches that player, which redraws.

@@ -146,6 +146,50 @@ class DisplayContext : public HObject {
   int32_t m_code;
 };
 
+// A frozen cine of dual M/B keeps the traces beside the pictures: the save
+// thread stores each frozen M channel and the file describes them as parts
+// 0 and 1, so that review gives each pair its own trace. A second pair that
+// never scanned adds no trace.
+TEST_F(CineSave, AFrozenDualMBCineKeepsEachPairsTrace) {
+  DisplayContext context(0xC009);
+  struct Case {
+    std::vector<uint32_t> rightLines;
+    std::vector<int32_t> traceFrames;
+  };
+  for (const Case& c : {Case{{41, 42, 43}, {6, 3}}, Case{{}, {6}}}) {
+    SCOPED_TRACE(c.traceFrames.size());
+    Restart();
+    EngineCineChannels lines;
+    // Each case's channels go with it, the first picture's as well.
+    if (!HCineMemoryAccess(CINE_KIND_2D, 0)) lines.Add(0, 16, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    lines.Add(0, 32, {31, 32, 33, 34, 35, 36}, CINE_KIND_M);
+    lines.Add(1, 32, c.rightLines, CINE_KIND_M);
+    lines.Add(1, 16, {21, 22, 23, 24});
+    HMCineMemory traces;
+    traces.SetActiveCount(2);
+    ctrl->SetTimeLineCines(&traces, nullptr);
+    memory.SetActiveCount(2);
+    Freeze();
+    traces.FreezeAll();
+    ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2);
+    Deliver();
+    ASSERT_EQ(done.outcomes, std::vector<int32_t>{1});
+    HCineFileContent content;
+    ASSERT_TRUE(content.Load("D:\\Exam\\IMG0001.MFR", nullptr, nullptr));
+    EXPECT_EQ(content.display.values[0], 0xC009);
+    EXPECT_EQ(content.parts.bcCount, 2);
+    ASSERT_EQ(content.parts.mCount, static_cast<int32_t>(c.traceFrames.size()));
+    EXPECT_EQ(content.images.mCount, content.parts.mCount);
+    const std::string out = Reader("D:\\Exam\\IMG0001.MFR");
+    for (size_t i = 0; i < c.traceFrames.size(); ++i) {
+      EXPECT_EQ(content.parts.m[i].frameCount, c.traceFrames[i]);
+      const std::string section = "m-section " + std::to_string(i) + " frames=" + std::to_string(c.traceFrames[i]);
+      EXPECT_NE(out.find(section), std::string::npos) << section << " in\n" << out;
+    }
+    ctrl->SetTimeLineCines(nullptr, nullptr);
+  }
+}
+
 TEST_F(CineSave, RequestsThatCannotSaveFailAtOnceAndLeaveNoFile) {
   struct Case {
     const char* what;

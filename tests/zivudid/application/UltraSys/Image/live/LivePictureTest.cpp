@@ -18,7 +18,9 @@
 #include "support/SimImaging.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/HEngineZoomNavi.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
@@ -59,6 +61,13 @@ class LivePicture : public ::testing::TestWithParam<ProbeCase> {
     return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/UltraSys/Image/live/golden/" + name + ".png";
   }
   static uint8_t Gray(uint32_t pixel) { return static_cast<uint8_t>(pixel & 0xFF); }
+  // The pixels inside a window, row by row.
+  static std::vector<uint32_t> Window(const std::vector<uint32_t>& p, const HViewRect& r) {
+    std::vector<uint32_t> out;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      out.insert(out.end(), p.begin() + y * DSC_WIDTH + r.left, p.begin() + y * DSC_WIDTH + r.right);
+    return out;
+  }
   // Mean gray of the picture inside a box.
   static double Mean(const std::vector<uint32_t>& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     double sum = 0;
@@ -338,7 +347,29 @@ TEST_P(LiveGeometry, TheTargetsLieAtTheDepthsTheAxisReadsAtEveryDepth) {
 // The program puts the live picture where the display mode placed the B
 // image, and nowhere else; before any mode placed it, the scan converter's
 // own picture at the corner.
-class LivePlacement : public LivePicture {};
+class LivePlacement : public LivePicture {
+ protected:
+  // The two B areas of a dual display side by side on the image area.
+  const HViewRect windows[2] = {{160, 60, 480, 300}, {480, 60, 800, 300}};
+  void ShowBothAreas() {
+    HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+    ASSERT_EQ(facade.AllocBImgIndex(), 0);
+    ASSERT_EQ(facade.AllocBImgIndex(), 1);
+    for (int32_t i = 0; i < 2; ++i) {
+      facade.SetBImageRect(i, windows[i].left, windows[i].top, windows[i].Width(), windows[i].Height());
+      facade.SetBImageActive(i, true);
+    }
+    HImagingStarter::Instance().ShowOn(&area);
+  }
+  // The first pair scans until it has drawn, then the system freezes.
+  void ScanFirstPairAndFreeze() {
+    HBaseImgParam::GetInstance()->SetCurBcSn(HBaseImgParam::GetBcSn(0));
+    ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(0));
+    HImagingStarter::Instance().Unfreeze();
+    ASSERT_FALSE(area.Next(6).empty()) << "no live picture came";
+    HImagingStarter::Instance().Freeze();
+  }
+};
 
 TEST_P(LivePlacement, TheLivePictureLiesInTheBImageWindow) {
   HDscParamFacade& facade = *HDscParamFacade::GetInstance();
@@ -400,23 +431,10 @@ TEST_P(LivePlacement, AMovedWindowTakesThePictureAlongAndClearsWhatItLeft) {
 // go to the first area again.
 TEST_P(LivePlacement, EachPairOfADualDisplayShowsItsPictureInItsWindow) {
   HDscParamFacade& facade = *HDscParamFacade::GetInstance();
-  ASSERT_EQ(facade.AllocBImgIndex(), 0);
-  ASSERT_EQ(facade.AllocBImgIndex(), 1);
-  const HViewRect windows[] = {{160, 60, 480, 300}, {480, 60, 800, 300}};
-  for (int32_t i = 0; i < 2; ++i) {
-    facade.SetBImageRect(i, windows[i].left, windows[i].top, windows[i].Width(), windows[i].Height());
-    facade.SetBImageActive(i, true);
-  }
-  HImagingStarter::Instance().ShowOn(&area);
+  ASSERT_NO_FATAL_FAILURE(ShowBothAreas());
   const HBeImgRecord* second = HBeImgParam::GetInstance()->GetRecord(1);
   EXPECT_TRUE(second->active);
   EXPECT_EQ(second->imageRect, windows[1]);
-  auto window = [](const std::vector<uint32_t>& p, const HViewRect& r) {
-    std::vector<uint32_t> out;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-      out.insert(out.end(), p.begin() + y * DSC_WIDTH + r.left, p.begin() + y * DSC_WIDTH + r.right);
-    return out;
-  };
   auto mean = [](const std::vector<uint32_t>& p, const HViewRect& r) {
     return Mean(p, r.left, r.top, r.right, r.bottom);
   };
@@ -425,11 +443,7 @@ TEST_P(LivePlacement, EachPairOfADualDisplayShowsItsPictureInItsWindow) {
     return cine ? cine->GetFrameCount() : -1;
   };
   HBaseImgParam& base = *HBaseImgParam::GetInstance();
-  base.SetCurBcSn(HBaseImgParam::GetBcSn(0));
-  ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(0));
-  HImagingStarter::Instance().Unfreeze();
-  ASSERT_FALSE(area.Next(6).empty()) << "no live picture came";
-  HImagingStarter::Instance().Freeze();
+  ASSERT_NO_FATAL_FAILURE(ScanFirstPairAndFreeze());
   const std::vector<uint32_t> left = area.Pixels();
   EXPECT_GT(mean(left, windows[0]), 20.0) << "the first pair's picture";
   EXPECT_EQ(mean(left, windows[1]), 0.0) << "the second area waits";
@@ -444,7 +458,7 @@ TEST_P(LivePlacement, EachPairOfADualDisplayShowsItsPictureInItsWindow) {
   EXPECT_GT(framesOf(1), 0) << "the second area keeps its own cine";
   EXPECT_GT(mean(both, windows[1]), 20.0) << "the second pair's picture";
   EXPECT_NEAR(mean(both, windows[1]), mean(both, windows[0]), 3.0) << "the same phantom on both sides";
-  EXPECT_EQ(window(both, windows[0]), window(left, windows[0])) << "the first pair's picture stood";
+  EXPECT_EQ(Window(both, windows[0]), Window(left, windows[0])) << "the first pair's picture stood";
   // Back to one B image: the second area stops and its picture goes.
   facade.SetBImageActive(1, false);
   HImagingStarter::Instance().FollowBWindow();
@@ -452,10 +466,52 @@ TEST_P(LivePlacement, EachPairOfADualDisplayShowsItsPictureInItsWindow) {
   EXPECT_EQ(base.GetCurBcSn(), HBaseImgParam::GetBcSn(0)) << "the frames come to the shown area again";
   const std::vector<uint32_t> after = area.Pixels();
   EXPECT_EQ(mean(after, windows[1]), 0.0);
-  EXPECT_EQ(window(after, windows[0]), window(left, windows[0]));
+  EXPECT_EQ(Window(after, windows[0]), Window(left, windows[0]));
   HImagingStarter::Instance().ShowOn(nullptr);
   facade.ReleaseBImgIndex(1);
   facade.ReleaseBImgIndex(0);
+}
+
+// The dual M/B hand-over through the engine: the frame the left area shows
+// at its review position becomes the right area's one frame, byte for byte;
+// when the right pair scans, its cine goes on from there.
+TEST_P(LivePlacement, TheRightPairStartsFromTheLeftPictureHandedOver) {
+  HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+  struct Indexes {
+    HDscParamFacade& facade;
+    ~Indexes() {
+      HImagingStarter::Instance().ShowOn(nullptr);
+      facade.ReleaseBImgIndex(1);
+      facade.ReleaseBImgIndex(0);
+    }
+  } release{facade};
+  ASSERT_NO_FATAL_FAILURE(ShowBothAreas());
+  HBaseImgParam& base = *HBaseImgParam::GetInstance();
+  ASSERT_NO_FATAL_FAILURE(ScanFirstPairAndFreeze());
+  HCineInterface& cines = HCineInterface::GetInstance();
+  cines.OnFreeze();
+  const int32_t shown = cines.GetFrozenFrameCount(HCineFamily::Bc, 0);
+  ASSERT_GT(shown, 1);
+  std::vector<uint8_t> left;
+  ASSERT_TRUE(cines.CopyFrame(0, shown - 1, left));
+
+  HEngineZoomNavi handOver;
+  std::vector<uint8_t> frame;
+  ASSERT_TRUE(handOver.ReadFrame(0, shown - 1, frame));
+  EXPECT_EQ(frame, left) << "the frame at the review position";
+  handOver.WriteFrame(1, frame);
+  ASSERT_EQ(cines.GetFrozenFrameCount(HCineFamily::Bc, 1), 1);
+  std::vector<uint8_t> right;
+  ASSERT_TRUE(cines.CopyFrame(1, 1, right));
+  EXPECT_EQ(right, left) << "the right area starts from the left picture";
+
+  cines.OnUnfreeze();
+  base.SetCurBcSn(HBaseImgParam::GetBcSn(1));
+  HImagingStarter::Instance().Unfreeze();
+  ASSERT_FALSE(area.Next(4).empty());
+  HImagingStarter::Instance().Freeze();
+  HCineMemoryAccess cine(CINE_KIND_2D, 1);
+  EXPECT_GT(cine->GetFrameCount(), 1) << "the right pair scans on";
 }
 
 // Until the screen lends its frame, pictures go straight into the image
