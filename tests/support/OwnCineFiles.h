@@ -20,14 +20,17 @@
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
 
-// B/colour area 0, M line 0 and (when given) PW with frames of these stamps.
+// B/colour area 0, M line 0 and (when given) PW and CW with frames of these
+// stamps.
 inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, const std::vector<uint32_t>& mStamps,
-                                      const std::vector<uint32_t>& pwStamps = {}) {
+                                      const std::vector<uint32_t>& pwStamps = {},
+                                      const std::vector<uint32_t>& cwStamps = {}) {
   std::string region(8192 - 1024, '\0');
   const auto section = [&](int32_t group, const std::vector<uint32_t>& stamps) {
     HRealCineFileHeader h;
     h.frameCount = static_cast<int32_t>(stamps.size());
     h.frameSize = EngineCineChannels::kFrameBytes;
+    h.totalBytes = static_cast<int64_t>(h.frameCount) * h.frameSize;
     h.dataOffset = 1024 + static_cast<int64_t>(region.size());
     for (uint32_t s : stamps) {
       std::string frame(EngineCineChannels::kFrameBytes, static_cast<char>(s));
@@ -50,13 +53,15 @@ inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, cons
   section(HOwnFile::kSavedBc, bStamps);
   section(HOwnFile::kSavedM, mStamps);
   if (!pwStamps.empty()) section(HOwnFile::kSavedPw, pwStamps);
+  if (!cwStamps.empty()) section(HOwnFile::kSavedCw, cwStamps);
   return region;
 }
 
 
 // A frozen cine's container: display code, a B part of bFrames saved at
-// bPosition and, when mFrames (pwFrames) > 0,
-// an M (PW) part, the images at a depth level; null when it does not write.
+// bPosition and, when mFrames (pwFrames, cwFrames) > 0,
+// an M (PW, CW) part, the images at a depth level; null when it does not
+// write.
 struct CineParts {
   int32_t displayCode = 0x1101;
   int32_t bFrames = 1, bPosition = 1;
@@ -65,6 +70,7 @@ struct CineParts {
   int32_t pwFrames = 0, pwPosition = 1;
   // The B and M images' depth level as saved.
   int32_t depthLevel = 0;
+  int32_t cwFrames = 0, cwPosition = 1;
 };
 inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
   HCineFileContent content;
@@ -84,6 +90,11 @@ inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
     content.parts.pwPresent = content.images.pwPresent = 1;
     content.parts.pw.frameCount = parts.pwFrames;
     content.parts.pw.position = parts.pwPosition;
+  }
+  if (parts.cwFrames > 0) {
+    content.parts.cwPresent = content.images.cwPresent = 1;
+    content.parts.cw.frameCount = parts.cwFrames;
+    content.parts.cw.position = parts.cwPosition;
   }
   content.marks = parts.marks;
   HIntIDTag one(1);

@@ -555,9 +555,11 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   layout.bcImages[0] = dynamic_cast<const HBCImg*>(FindObjectById(kBImage));
   layout.m = m_mCines;
   layout.pw = m_pwCine;
+  layout.cw = m_cwCine;
   layout.mImages[0] = dynamic_cast<const HMImg*>(FindObjectById(HMImg::kObjectId));
   layout.mImages[1] = dynamic_cast<const HMImg*>(FindObjectById(kSecondMImage));
   layout.pwImage = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
+  layout.cwImage = dynamic_cast<const HCwImg*>(FindObjectById(HCwImg::kObjectId));
   return layout;
 }
 

@@ -149,19 +149,35 @@ bool HCineFileSaverBase::DescribeM(const HCineSaveLayout& layout, int32_t index)
   return true;
 }
 
-bool HCineFileSaverBase::DescribePw(const HCineSaveLayout& layout) {
-  const int32_t frames = m_pages[HCinePageCounts::kPw][0];
+namespace {
+
+// A spectrum's part and image of the frames the engine stored; false when
+// it stored none.
+template <typename Record, class Image>
+bool DescribeSpectrum(int32_t frames, const HCinePartition* partition, const Image* image,
+                      HCineFilePart<Record>& part, HCineFileImage<Record, HDopDispParaRec>& saved, int32_t& partPresent,
+                      int32_t& imagePresent) {
   if (frames <= 0) return false;
-  auto& part = m_content.parts.pw;
-  DescribeRecorded(part, layout.pw, frames);
-  if (layout.pwImage) {
-    part.record = layout.pwImage->GetParaRec();
-    m_content.images.pw.record = layout.pwImage->GetParaRec();
-    m_content.images.pw.second = layout.pwImage->GetDispParaRec();
+  DescribeRecorded(part, partition, frames);
+  if (image) {
+    part.record = image->GetParaRec();
+    saved.record = image->GetParaRec();
+    saved.second = image->GetDispParaRec();
   }
-  m_content.parts.pwPresent = 1;
-  m_content.images.pwPresent = 1;
+  partPresent = imagePresent = 1;
   return true;
+}
+
+}  // namespace
+
+bool HCineFileSaverBase::DescribePw(const HCineSaveLayout& layout) {
+  return DescribeSpectrum(m_pages[HCinePageCounts::kPw][0], layout.pw, layout.pwImage, m_content.parts.pw,
+                          m_content.images.pw, m_content.parts.pwPresent, m_content.images.pwPresent);
+}
+
+bool HCineFileSaverBase::DescribeCw(const HCineSaveLayout& layout) {
+  return DescribeSpectrum(m_pages[HCinePageCounts::kCw][0], layout.cw, layout.cwImage, m_content.parts.cw,
+                          m_content.images.cw, m_content.parts.cwPresent, m_content.images.cwPresent);
 }
 
 // --- frozen cine ---
@@ -277,6 +293,10 @@ bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int3
     if (!DescribePw(layout)) return false;
     m_sync.SetStoredRange(HCineKind::kPw, 1, m_content.parts.pw.frameCount);
   }
+  if (timeLine.cw) {
+    if (!DescribeCw(layout)) return false;
+    m_sync.SetStoredRange(HCineKind::kCw, 1, m_content.parts.cw.frameCount);
+  }
   int32_t count = 0;
   for (int32_t slot = 0; slot < 4; ++slot) {
     const int32_t i = images[static_cast<size_t>(slot)];
@@ -291,7 +311,7 @@ bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int3
     count = slot + 1;
   }
   m_content.parts.bcCount = count;
-  return count > 0 || timeLine.mIndex >= 0 || timeLine.pw;
+  return count > 0 || timeLine.mIndex >= 0 || timeLine.pw || timeLine.cw;
 }
 
 HFrmFileSaver::TimeLine HFrmFileSaver::TimeLineOf(int32_t code) {
@@ -306,6 +326,7 @@ HFrmFileSaver::TimeLine HFrmFileSaver::TimeLineOf(int32_t code) {
     if (n % 3 != 2) t.mIndex = n / 3 % 2;
   }
   t.pw = family == 0x4000;
+  t.cw = family == 0x5000;
   return t;
 }
 
@@ -326,10 +347,11 @@ bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layou
     }
   // The time-line images take area 0 of their rows.
   const TimeLine timeLine = TimeLineOf(layout.displayCode);
-  constexpr size_t kMRow = 2 * 16, kPwRow = 3 * 16;
+  constexpr size_t kMRow = 2 * 16, kPwRow = 3 * 16, kCwRow = 4 * 16;
   if (timeLine.mIndex >= 0) selection[kMRow] = static_cast<int8_t>(timeLine.mIndex);
   if (timeLine.pw) selection[kPwRow] = 0;
-  if (slots == 0 && timeLine.mIndex < 0 && !timeLine.pw) {
+  if (timeLine.cw) selection[kCwRow] = 0;
+  if (slots == 0 && timeLine.mIndex < 0 && !timeLine.pw && !timeLine.cw) {
     m_noData = true;
     return false;
   }
@@ -399,7 +421,8 @@ HRealtimeCineFileSaver::ScanParts HRealtimeCineFileSaver::PartsOf(int32_t scanMo
   auto in = [scanMode](std::initializer_list<int32_t> modes) {
     return std::find(modes.begin(), modes.end(), scanMode) != modes.end();
   };
-  return {in({0, 2, 7, 8, 9, 10, 12, 13, 16, 17, 18, 20}), in({1, 3, 9, 11, 12, 13, 19, 20}), in({5, 7, 10, 11, 12})};
+  return {in({0, 2, 7, 8, 9, 10, 12, 13, 16, 17, 18, 20}), in({1, 3, 9, 11, 12, 13, 19, 20}), in({5, 7, 10, 11, 12}),
+          scanMode == 4};
 }
 
 bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scanMode) {
@@ -408,12 +431,12 @@ bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scan
   m_content.info.fileKind = 2;
   m_content.info.live = 1;
   FillDisplay(layout, map.storedCode);
-  // Modes that record no picture (6, 14, above 20) save nothing; CW and
-  // volume parts are not kept by this layout.
+  // Modes that record no picture (6, 14, above 20) save nothing; volume
+  // parts are not kept by this layout.
   if (scanMode == 6 || scanMode == 14 || scanMode > 20) return false;
   ScanParts parts = PartsOf(scanMode);
   parts.bc = parts.bc || map.extraB;
-  if (!parts.bc && !parts.m && !parts.pw) return false;
+  if (!parts.bc && !parts.m && !parts.pw && !parts.cw) return false;
   // The frames are the recording's, not the partition's: a partition still
   // live (as it is while scanning) describes its part as well. The engine
   // records each kind into area 0, so each part is the first of its kind.
@@ -432,6 +455,7 @@ bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scan
   }
   if (ok && parts.m) ok = DescribeM(layout, map.mIndex);
   if (ok && parts.pw) ok = DescribePw(layout);
+  if (ok && parts.cw) ok = DescribeCw(layout);
   return ok;
 }
 
