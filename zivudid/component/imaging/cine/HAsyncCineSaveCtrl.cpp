@@ -608,6 +608,14 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
     table[static_cast<size_t>(2 * i)] = first;
     table[static_cast<size_t>(2 * i + 1)] = last;
   }
+  // The spectrum's range, in its family's first channel.
+  for (const auto& [kind, family] : {std::pair{HCineKind::kPw, HCineFamily::Pw}, std::pair{HCineKind::kCw, HCineFamily::Cw}}) {
+    const auto [first, last] = ranges[static_cast<size_t>(kind)];
+    if (first < 1 || last < first) continue;
+    const auto at = static_cast<size_t>(static_cast<int32_t>(family) * kCineFamilyChannels * 2);
+    table[at] = first;
+    table[at + 1] = last;
+  }
   if (HCineInterface::GetInstance().RequestCineSave(m_path.c_str(), table.data())) {
     FollowEngineSave();
     return;

@@ -66,6 +66,20 @@ void DescribeRecorded(HCineFilePart<Record>& part, const HCinePartition* partiti
   part.position = frames;
 }
 
+// The spectrum a PW+B (0x4000) or CW+B (0x5000) code shows, with its
+// partition, cine kind and page-count row; none for other codes.
+struct Spectrum {
+  HCinePartition* partition = nullptr;
+  int32_t kind = -1;
+  int32_t row = -1;
+};
+Spectrum SpectrumOf(const HCineSaveLayout& layout, int32_t code) {
+  if ((code & 0xF000) == 0x4000) return {layout.pw, HCineKind::kPw, HCinePageCounts::kPw};
+  if ((code & 0xF000) == 0x5000) return {layout.cw, HCineKind::kCw, HCinePageCounts::kCw};
+  return {};
+}
+bool Frozen(const HCinePartition* p) { return p && !p->IsLive(); }
+
 // A deep copy through the table's own writer and reader.
 void CopySyncTable(const HCineSyncTable* from, HCineSyncTable& to) {
   to.Clear();
@@ -193,6 +207,15 @@ HCineSaveRanges HFreezedCineFileSaver::CollectRanges(const HCineSaveLayout& layo
                         first <= last && last <= n;
     ranges[static_cast<size_t>(HCineKind::kBc0 + i)] = stored ? std::pair{first, last} : std::pair{1, n};
   }
+  // The spectrum beside the B picture: its stored range, or all of it.
+  const Spectrum spectrum = SpectrumOf(layout, layout.displayCode);
+  if (Frozen(spectrum.partition) && spectrum.partition->GetFrameCount() > 0) {
+    const int32_t n = spectrum.partition->GetFrameCount();
+    int32_t first = 0, last = 0;
+    const bool stored = layout.sync && layout.sync->GetStoredRange(spectrum.kind, first, last) && first >= 1 &&
+                        first <= last && last <= n;
+    ranges[static_cast<size_t>(spectrum.kind)] = stored ? std::pair{first, last} : std::pair{1, n};
+  }
   return ranges;
 }
 
@@ -202,12 +225,19 @@ bool HFreezedCineFileSaver::HasCineData(const HCineSaveLayout& layout) {
   if (code == 0x1223) return Usable(layout, 2);
   if (code == 0x1224) return Usable(layout, 2) && Usable(layout, 3);
   if (code == 0x6000 || code == 0x9001) return Usable(layout, 0);
-  // Codes whose M, Doppler, anatomical-M or compare partitions this layout
-  // does not hold have nothing to save here.
+  // A spectrum with the B picture of the code's place beside it (0x?00C:
+  // B/colour 0), or alone (0x?00D).
+  if (const Spectrum s = SpectrumOf(layout, code); s.kind >= 0) {
+    const int32_t low = code & 0xFFF;
+    if (!Frozen(s.partition) || low < 4 || low > 0xD) return false;
+    if (low == 0xD) return true;
+    const int32_t b = low == 0xC ? 0 : low >= 8 ? low - 8 : low - 4;
+    return Usable(layout, b) && InOrder(layout);
+  }
+  // Codes whose M, anatomical-M or compare partitions this layout does not
+  // hold have nothing to save here.
   const int32_t family = code & 0xF000;
-  if (family == 0x2000 || family == 0x3000 || family == 0x4000 || family == 0x5000 || family == 0xA000 ||
-      code == 0xB000)
-    return false;
+  if (family == 0x2000 || family == 0x3000 || family == 0xA000 || code == 0xB000) return false;
   return true;
 }
 
@@ -240,6 +270,18 @@ bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSa
     filled = i + 1;
   }
   m_content.parts.bcCount = filled;
+  // The spectrum's part, from the frames its range names.
+  const Spectrum spectrum = SpectrumOf(layout, code);
+  const auto range = spectrum.kind >= 0 ? ranges[static_cast<size_t>(spectrum.kind)] : std::pair{-1, -1};
+  if (Frozen(spectrum.partition) && range.first >= 1 && range.second >= range.first) {
+    const int32_t count = range.second - range.first + 1;
+    m_pages[static_cast<size_t>(spectrum.row)][0] = count;
+    if (spectrum.kind == HCineKind::kPw && DescribePw(layout))
+      FillPart(m_content.parts.pw, *spectrum.partition, range, count);
+    if (spectrum.kind == HCineKind::kCw && DescribeCw(layout))
+      FillPart(m_content.parts.cw, *spectrum.partition, range, count);
+  }
+  // A review file needs its B picture; a spectrum alone is not loaded back.
   if (filled == 0) {
     m_noData = true;
     return false;

@@ -9,15 +9,18 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CineFixture.h"
+#include "support/OwnCineFiles.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HCineFileLoader.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HCinePageCounts.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -97,40 +100,70 @@ TEST_F(CineSave, ImageKeyWritesOneFrameAndPublishesNothing) {
   EXPECT_TRUE(HFsObj().IsFileExist("D:\\Exam\\IMG0002.SFR"));
 }
 
-// A still of M/B: the frame the B image shows and the lines the M strip
-// shows, both stored by the save thread, and the file describes both parts.
-TEST_F(CineSave, AStillOfMBHoldsTheBFrameAndTheShownStrip) {
-  channels.Add(0, 32, {31, 32, 33, 34, 35, 36}, CINE_KIND_M);
-  struct Context : HObject {
-    Context() : HObject(nullptr, 3803) {}
-    void OnMail(HMessage& r) override {
-      if (r.mailId == 25048) r.result = 0x2002;
+// A still of M/B or CW+B: the frame the B image shows and the lines the
+// strip shows, both stored by the save thread, and the file describes both
+// parts; loaded back, the strip's channel and partition get those lines.
+TEST_F(CineSave, AStillOfATimeLineLayoutHoldsTheBFrameAndTheShownStrip) {
+  struct Case {
+    int32_t code;
+    int32_t kind;
+    const char* name;  // as the independent reader names the part
+    HCineFamily family;
+  };
+  const Case cases[] = {{0x2002, CINE_KIND_M, "m", HCineFamily::M}, {0x5004, CINE_KIND_CW, "cw", HCineFamily::Cw}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    channels.Add(0, 32, {31, 32, 33, 34, 35, 36}, c.kind);
+    struct Context : HObject {
+      explicit Context(int32_t code) : HObject(nullptr, 3803), code(code) {}
+      void OnMail(HMessage& r) override {
+        if (r.mailId == 25048) r.result = code;
+      }
+      int32_t code;
+    } context(c.code);
+    Freeze();
+    // As the time-line thread does while drawing: the strip's screen image
+    // keeps the lines it shows, here the last four.
+    const bool m = c.family == HCineFamily::M;
+    if (m && HBaseImgParam::GetMCount() == 0) HBaseImgParam::AddMParam();
+    if (!m && HBaseImgParam::GetCwCount() == 0) HBaseImgParam::AddCwParam();
+    HScreenImg* strip = m ? HBaseImgParam::GetMScreenImg(0) : HBaseImgParam::GetCwScreenImg(0);
+    ASSERT_TRUE(strip);
+    {
+      HCineMemoryAccess cine(c.kind, 0);
+      strip->Lock();
+      for (int32_t n = cine->GetLastIndex() - 3; n <= cine->GetLastIndex(); ++n) strip->AddFrameNumber(cine.Get(), n, 800);
+      strip->Unlock();
     }
-  } context;
-  Freeze();
-  // As the time-line thread does while drawing: the strip's screen image
-  // keeps the lines it shows, here the last four.
-  if (HBaseImgParam::GetMCount() == 0) HBaseImgParam::AddMParam();
-  HScreenImg* strip = HBaseImgParam::GetMScreenImg(0);
-  {
-    HCineMemoryAccess cine(CINE_KIND_M, 0);
-    strip->Lock();
-    for (int32_t n = cine->GetLastIndex() - 3; n <= cine->GetLastIndex(); ++n) strip->AddFrameNumber(cine.Get(), n, 800);
-    strip->Unlock();
+    const std::string path = std::string("D:\\Exam\\") + c.name + ".SFR";
+    ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage, path.c_str()), 1);
+    HCineFileContent content;
+    ASSERT_TRUE(content.Load(path, nullptr, nullptr));
+    EXPECT_EQ(content.display.values[0], c.code);
+    EXPECT_EQ(content.parts.bcCount, 1);
+    const int32_t frames = m ? content.parts.m[0].frameCount : content.parts.cw.frameCount;
+    const int32_t position = m ? content.parts.m[0].position : content.parts.cw.position;
+    EXPECT_EQ(content.parts.mCount, m ? 1 : 0);
+    EXPECT_EQ(content.parts.cwPresent, m ? 0 : 1);
+    EXPECT_EQ(std::pair(frames, position), std::pair(4, 4));
+    const std::string out = Reader(path);
+    for (const std::string& line : {std::string("bc-part 0 position=1 frames=1\n"),
+                                    std::string(c.name) + "-part 0 position=4 frames=4\n",
+                                    std::string(c.name) + "-section 0 frames=4 size=" + std::to_string(kFrameBytes) + "\n"})
+      EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
   }
-  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage, "D:\\Exam\\MB.SFR"), 1);
-  HCineFileContent content;
-  ASSERT_TRUE(content.Load("D:\\Exam\\MB.SFR", nullptr, nullptr));
-  EXPECT_EQ(content.display.values[0], 0x2002);
-  EXPECT_EQ(content.parts.bcCount, 1);
-  ASSERT_EQ(content.parts.mCount, 1);
-  EXPECT_EQ(content.parts.m[0].frameCount, 4);
-  EXPECT_EQ(content.parts.m[0].position, 4);
-  const std::string out = Reader("D:\\Exam\\MB.SFR");
-  for (const std::string& line : {std::string("bc-part 0 position=1 frames=1\n"),
-                                  std::string("m-part 0 position=4 frames=4\n"),
-                                  "m-section 0 frames=4 size=" + std::to_string(kFrameBytes) + "\n"})
-    EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
+  // Loaded back (after both saves: a load replaces the frozen B frames):
+  // the strip's channel holds the four lines shown.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = std::string("D:\\Exam\\") + c.name + ".SFR";
+    HCineFileLoader loader;
+    ASSERT_TRUE(ReadForReview(path, loader));
+    ASSERT_TRUE(loader.PutFrames());
+    const HFrozenRange& range = HCineInterface::GetInstance().GetFrozenRange(c.family, 0);
+    ASSERT_EQ(range.count, 4);
+    EXPECT_EQ((std::vector<int32_t>{range.frames[0].stamp, range.frames[3].stamp}), (std::vector<int32_t>{33, 36}));
+  }
 }
 
 TEST_F(CineSave, RequestsThatCannotSaveFailAtOnceAndLeaveNoFile) {
