@@ -23,6 +23,7 @@
 #include "zivudid/component/imaging/cine/HCineFileLoader.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HCinePageCounts.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -164,6 +165,47 @@ TEST_F(CineSave, AStillOfATimeLineLayoutHoldsTheBFrameAndTheShownStrip) {
     ASSERT_EQ(range.count, 4);
     EXPECT_EQ((std::vector<int32_t>{range.frames[0].stamp, range.frames[3].stamp}), (std::vector<int32_t>{33, 36}));
   }
+}
+
+// A frozen CW+B cine: the B frames of the stored range and every CW line
+// of the frozen spectrum, with the spectrum's current line; loaded back,
+// the CW channel holds those lines.
+TEST_F(CineSave, AFrozenCwBCineHoldsItsCwLinesBesideTheBFrames) {
+  channels.Add(0, 32, {41, 42, 43, 44, 45, 46}, CINE_KIND_CW);
+  struct Context : HObject {
+    Context() : HObject(nullptr, 3803) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 25048) r.result = 0x5004;
+    }
+  } context;
+  HCwCinePartition cw(3816, 0);
+  ctrl->SetTimeLineCines(nullptr, nullptr, &cw);
+  Freeze(3, 7);
+  ASSERT_TRUE(cw.LoadFrozen(5, {}));
+  ASSERT_FALSE(cw.IsLive());
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2);
+  Deliver();
+  EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
+  HCineFileContent content;
+  ASSERT_TRUE(content.Load("D:\\Exam\\IMG0001.MFR", nullptr, nullptr));
+  EXPECT_EQ(content.display.values[0], 0x5004);
+  EXPECT_EQ(content.parts.bc[0].frameCount, 5);
+  ASSERT_EQ(content.parts.cwPresent, 1);
+  EXPECT_EQ(std::pair(content.parts.cw.frameCount, content.parts.cw.position), std::pair(6, 5));
+  const std::string out = Reader("D:\\Exam\\IMG0001.MFR");
+  for (const std::string& line : {std::string("cw-part 0 position=5 frames=6\n"), std::string("cw-image yes\n"),
+                                  "cw-section 0 frames=6 size=" + std::to_string(kFrameBytes) + "\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
+
+  HCineFileLoader loader;
+  ASSERT_TRUE(ReadForReview("D:\\Exam\\IMG0001.MFR", loader));
+  ASSERT_TRUE(loader.PutFrames());
+  const HFrozenRange& range = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Cw, 0);
+  ASSERT_EQ(range.count, 6);
+  EXPECT_EQ((std::vector<int32_t>{range.frames[0].stamp, range.frames[5].stamp}), (std::vector<int32_t>{41, 46}));
+  HCwCinePartition review(3816, 0);
+  ASSERT_TRUE(loader.ApplyPart(review));
+  EXPECT_EQ(std::pair(review.GetFrameCount(), review.GetPosition()), std::pair(6, 5));
 }
 
 TEST_F(CineSave, RequestsThatCannotSaveFailAtOnceAndLeaveNoFile) {
