@@ -71,6 +71,8 @@ struct CineParts {
   // The B and M images' depth level as saved.
   int32_t depthLevel = 0;
   int32_t cwFrames = 0, cwPosition = 1;
+  // The CW image's and part's PRF as saved.
+  int32_t cwPrf = 0;
 };
 inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
   HCineFileContent content;
@@ -95,6 +97,7 @@ inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
     content.parts.cwPresent = content.images.cwPresent = 1;
     content.parts.cw.frameCount = parts.cwFrames;
     content.parts.cw.position = parts.cwPosition;
+    content.parts.cw.record.prf = content.images.cw.record.prf = parts.cwPrf;
   }
   content.marks = parts.marks;
   HIntIDTag one(1);
