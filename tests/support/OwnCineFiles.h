@@ -20,16 +20,18 @@
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
 
-// B/colour area 0, M line 0 and (when given) PW and M line 1 with frames of
-// these stamps.
+// B/colour area 0, M line 0 and (when given) PW, M line 1 and CW with
+// frames of these stamps.
 inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, const std::vector<uint32_t>& mStamps,
                                       const std::vector<uint32_t>& pwStamps = {},
-                                      const std::vector<uint32_t>& secondMStamps = {}) {
+                                      const std::vector<uint32_t>& secondMStamps = {},
+                                      const std::vector<uint32_t>& cwStamps = {}) {
   std::string region(8192 - 1024, '\0');
   const auto section = [&](int32_t group, const std::vector<uint32_t>& stamps, int32_t area = 0) {
     HRealCineFileHeader h;
     h.frameCount = static_cast<int32_t>(stamps.size());
     h.frameSize = EngineCineChannels::kFrameBytes;
+    h.totalBytes = static_cast<int64_t>(h.frameCount) * h.frameSize;
     h.dataOffset = 1024 + static_cast<int64_t>(region.size());
     for (uint32_t s : stamps) {
       std::string frame(EngineCineChannels::kFrameBytes, static_cast<char>(s));
@@ -53,13 +55,14 @@ inline std::string RecordedCineRegion(const std::vector<uint32_t>& bStamps, cons
   section(HOwnFile::kSavedM, mStamps);
   if (!pwStamps.empty()) section(HOwnFile::kSavedPw, pwStamps);
   if (!secondMStamps.empty()) section(HOwnFile::kSavedM, secondMStamps, 1);
+  if (!cwStamps.empty()) section(HOwnFile::kSavedCw, cwStamps);
   return region;
 }
 
-
 // A frozen cine's container: display code, a B part of bFrames saved at
-// bPosition and, when mFrames (pwFrames) > 0,
-// an M (PW) part, the images at a depth level; null when it does not write.
+// bPosition and, when mFrames (pwFrames, cwFrames) > 0,
+// an M (PW, CW) part, the images at a depth level; null when it does not
+// write.
 struct CineParts {
   int32_t displayCode = 0x1101;
   int32_t bFrames = 1, bPosition = 1;
@@ -70,6 +73,9 @@ struct CineParts {
   int32_t depthLevel = 0;
   // A second M part (the second pair's trace of dual M/B).
   int32_t secondMFrames = 0, secondMPosition = 1;
+  int32_t cwFrames = 0, cwPosition = 1;
+  // The CW image's and part's PRF as saved.
+  int32_t cwPrf = 0;
 };
 inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
   HCineFileContent content;
@@ -94,6 +100,12 @@ inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
     content.parts.pwPresent = content.images.pwPresent = 1;
     content.parts.pw.frameCount = parts.pwFrames;
     content.parts.pw.position = parts.pwPosition;
+  }
+  if (parts.cwFrames > 0) {
+    content.parts.cwPresent = content.images.cwPresent = 1;
+    content.parts.cw.frameCount = parts.cwFrames;
+    content.parts.cw.position = parts.cwPosition;
+    content.parts.cw.record.prf = content.images.cw.record.prf = parts.cwPrf;
   }
   content.marks = parts.marks;
   HIntIDTag one(1);

@@ -194,7 +194,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   CreateBoxFinder(m_backend, FINDER_ZOOM_BOX_ID);
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
-  m_cineSave->SetTimeLineCines(&m_dispMode->GetRes()->GetMCineStore(), &m_dispMode->GetRes()->GetPwCineStore());
+  m_cineSave->SetTimeLineCines(&m_dispMode->GetRes()->GetMCineStore(), &m_dispMode->GetRes()->GetPwCineStore(),
+                               &m_dispMode->GetRes()->GetCwCineStore());
   m_cineSave->SetDisplaySource([this](HCineDisplayState& state) { StoreDisplayState(state); });
   // Cines taken while scanning are recorded by the engine's save thread.
   m_liveRecorder = std::make_unique<HEngineCineRecorder>();
@@ -202,10 +203,11 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // The modes link and step the cine that review and saving read.
   m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(&m_cineSave->Review()->SyncTable());
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(&m_cineSave->Review()->LinkedPlayer());
-  // The M and PW strips review in step with the B picture beside them.
+  // The M, PW and CW strips review in step with the B picture beside them.
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetMCineStore().GetSlot(0));
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetMCineStore().GetSlot(1));
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetPwCinePartition()->GetBound());
+  m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetCwCinePartition()->GetBound());
   // The trackball, the knob and the Cine key review what the modes freeze.
   m_cineCtrl = new HCinePlayerCtrl(m_dispMode, &m_cineSave->Review()->SyncTable());
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(m_cineCtrl);
@@ -351,6 +353,7 @@ HCineFileLoader::ShownImages ShownImages(const HDispModeRes* res) {
     shown.b[static_cast<size_t>(i)] = dynamic_cast<HBCImg*>(image(res->GetBImg(i)));
   for (int32_t i = 0; i < 2; ++i) shown.m[static_cast<size_t>(i)] = dynamic_cast<HMImg*>(image(res->GetMImg(i)));
   shown.pw = dynamic_cast<HPwImg*>(image(res->GetPwImg()));
+  shown.cw = dynamic_cast<HCwImg*>(image(res->GetCwImg()));
   return shown;
 }
 }  // namespace
@@ -413,6 +416,7 @@ bool UltraSys::ShowLoadedCines(const HCineFileLoader& loader) {
   show(res->GetMImg(0));
   show(res->GetMImg(1));
   show(res->GetPwImg());
+  show(res->GetCwImg());
   return shown;
 }
 

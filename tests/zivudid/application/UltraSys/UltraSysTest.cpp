@@ -982,6 +982,45 @@ TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
   EXPECT_EQ(mImage->GetParaRec().depthLevel, liveDepth);
 }
 
+// A CW+B cine as the engine records it, B frames and CW lines: loaded in
+// single B, the screen goes to CW+B, the CW image takes its saved record
+// and reviews its own lines from the saved one; scanning again goes back
+// to single B and the live record.
+TEST_F(FileReview, ACwBFileComesBackInCwBWithItsSpectrumAndRecord) {
+  cine.Add(0, 16, {}, CINE_KIND_CW);
+  const char* path = "D:\\Exam\\CWB.MFR";
+  drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {}, {}, {}, {51, 52, 53, 54, 55}));
+  CineParts parts{0x5004, 3, 2};
+  parts.cwFrames = 5;
+  parts.cwPosition = 4;
+  parts.cwPrf = 4800;
+  const auto container = CineContainer(parts);
+  ASSERT_TRUE(container);
+  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+
+  const HCwImg* cwImage = root->GetBackendControllers()->GetCwImage();
+  ASSERT_TRUE(cwImage);
+  const int32_t livePrf = cwImage->GetParaRec().prf;
+  ASSERT_NE(livePrf, 4800);
+  ASSERT_TRUE(handler.LoadFile(path));
+  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x5004);
+  EXPECT_EQ(cwImage->GetParaRec().prf, 4800) << "the CW image takes its saved record";
+  HCinePlayer* b = Player();
+  auto* cw = dynamic_cast<HCinePlayer*>(cwImage->GetCinePlayer());
+  ASSERT_TRUE(b && cw);
+  EXPECT_EQ(std::pair(b->GetLast(), b->GetCurrent()), std::pair(3, 2));
+  EXPECT_EQ(std::pair(cw->GetLast(), cw->GetCurrent()), std::pair(5, 4));
+  const HFrozenRange& lines = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Cw, 0);
+  ASSERT_EQ(lines.count, 5);
+  EXPECT_EQ(lines.frames[4].stamp, 55);
+
+  PressFreezeKey();
+  EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101);
+  EXPECT_EQ(cwImage->GetParaRec().prf, livePrf);
+}
+
 // A dual M/B file comes back in its pairs; "2B" then starts no second pair,
 // since that pair would scan and end the file's review.
 TEST_F(FileReview, ADualMBFileIsReviewedInItsPairsAndNotSplitAnew) {

@@ -69,6 +69,7 @@ int32_t StripWidth(HCineFamily family, int32_t index) {
   HImgRect r{};
   if (family == HCineFamily::M && HBaseImgParam::GetMCount() > 0) r = HBaseImgParam::GetMRect(index);
   if (family == HCineFamily::Pw && HBaseImgParam::GetPwCount() > 0) r = HBaseImgParam::GetPwRect(HBaseImgParam::GetPwSn(0));
+  if (family == HCineFamily::Cw && HBaseImgParam::GetCwCount() > 0) r = HBaseImgParam::GetCwRect(HBaseImgParam::GetCwSn(0));
   return r.right - r.left;
 }
 
@@ -94,6 +95,7 @@ bool HCineInterface::OnFreeze() {
   for (int32_t i = 0; i < kCineFamilyChannels; ++i) *Range(HCineFamily::Bc, i) = ReadRange(CINE_KIND_2D, i);
   for (int32_t i = 0; i < kMChannels; ++i) *Range(HCineFamily::M, i) = ReadRange(CINE_KIND_M, i);
   *Range(HCineFamily::Pw, 0) = ReadRange(CINE_KIND_PW, 0);
+  *Range(HCineFamily::Cw, 0) = ReadRange(CINE_KIND_CW, 0);
   return true;
 }
 
@@ -201,7 +203,8 @@ bool HCineInterface::ShowFrame(HCineFamily family, int32_t target, int32_t index
     }
     case HCineFamily::Am:
     case HCineFamily::M:
-    case HCineFamily::Pw: {
+    case HCineFamily::Pw:
+    case HCineFamily::Cw: {
       if (position < 1 || position > range->count) return false;
       // A window as wide as the target that ends at the position, or the
       // whole range when that is shorter.
@@ -226,7 +229,6 @@ bool HCineInterface::ShowFrame(HCineFamily family, int32_t target, int32_t index
     case HCineFamily::Volume:
       return position >= 1 && position <= range->count;
     case HCineFamily::Ecg:
-    case HCineFamily::Cw:
       return true;
   }
   return false;

@@ -559,9 +559,11 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   layout.bcImages[0] = dynamic_cast<const HBCImg*>(FindObjectById(kBImage));
   layout.m = m_mCines;
   layout.pw = m_pwCine;
+  layout.cw = m_cwCine;
   layout.mImages[0] = dynamic_cast<const HMImg*>(FindObjectById(HMImg::kObjectId));
   layout.mImages[1] = dynamic_cast<const HMImg*>(FindObjectById(kSecondMImage));
   layout.pwImage = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
+  layout.cwImage = dynamic_cast<const HCwImg*>(FindObjectById(HCwImg::kObjectId));
   return layout;
 }
 
@@ -604,7 +606,7 @@ std::string HAsyncCineSaveCtrl::FailureText(const HCineFileSaverBase& saver) {
 void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
   std::array<int32_t, HCineInterface::kSaveRangeWords> table;
   table.fill(-1);
-  // The B/colour pictures and the M traces beside them.
+  // The B/colour pictures, the M traces and the spectrum beside them.
   const auto put = [&](HCineFamily family, int32_t channel, int32_t kind) {
     const auto [first, last] = ranges[static_cast<size_t>(kind)];
     if (first < 1 || last < first) return;
@@ -615,6 +617,8 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
   for (int32_t i = 0; i < 4; ++i) put(HCineFamily::Bc, i, HCineKind::kBc0 + i);
   put(HCineFamily::M, 0, HCineKind::kM0);
   put(HCineFamily::M, 1, HCineKind::kM1);
+  put(HCineFamily::Pw, 0, HCineKind::kPw);
+  put(HCineFamily::Cw, 0, HCineKind::kCw);
   if (HCineInterface::GetInstance().RequestCineSave(m_path.c_str(), table.data())) {
     FollowEngineSave();
     return;

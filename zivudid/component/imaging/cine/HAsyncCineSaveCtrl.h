@@ -128,11 +128,12 @@ class HAsyncCineSaveCtrl : public HObject {
   // Cines recorded while scanning need a recorder; without one such a
   // request is refused at once.
   void SetLiveRecorder(HLiveCineRecorder* recorder) { m_recorder = recorder; }
-  // The display modes' M cines and PW cine, which a live cine's file
+  // The display modes' M cines and PW and CW cines, which a file
   // describes beside the B/colour one.
-  void SetTimeLineCines(HMCineMemory* m, HCinePartition* pw) {
+  void SetTimeLineCines(HMCineMemory* m, HCinePartition* pw, HCinePartition* cw = nullptr) {
     m_mCines = m;
     m_pwCine = pw;
+    m_cwCine = cw;
   }
   HLiveCineRecorder* LiveRecorder() const { return m_recorder; }
   // The lengths of a live cine: {retrospective, prospective}, in ECG loops
@@ -171,6 +172,7 @@ class HAsyncCineSaveCtrl : public HObject {
   HLiveCineRecorder* m_recorder = nullptr;
   HMCineMemory* m_mCines = nullptr;
   HCinePartition* m_pwCine = nullptr;
+  HCinePartition* m_cwCine = nullptr;
   uint32_t m_ticket = 0;
   bool m_helpShown = false;
   class HelpTimer : public HInterrupt {

@@ -20,8 +20,8 @@ constexpr int32_t kInfoGroup = 2, kDisplayGroup = 3, kPartGroup = 4, kImageGroup
                   kMarkGroup = 7;
 constexpr int32_t kHeaderGroup = 1;
 // Part and image groups by kind, in their two sets.
-constexpr int32_t kBcPartAt = 2, kMPartAt = 14, kPwPart = 18;
-constexpr int32_t kBcImageAt = 2, kMImageAt = 18, kPwImage = 22;
+constexpr int32_t kBcPartAt = 2, kMPartAt = 14, kPwPart = 18, kCwPart = 22, kAmPartAt = 26;
+constexpr int32_t kBcImageAt = 2, kMImageAt = 18, kPwImage = 22, kCwImage = 26, kAmImageAt = 14;
 constexpr int32_t kLabelItem = 11, kScanGroup = 3;
 constexpr int32_t kBlockValues = 5;
 
@@ -77,6 +77,10 @@ bool WriteImage(const HCineFileImage<Record, Second>& image, int32_t tag, HEleme
   if (!g) return false;
   bool ok = image.record.WriteElement(g, 1);
   ok = image.second.WriteElement(g, 2) && ok;
+  // An anatomical-M image is drawn from its B image's frames: it has no
+  // scan conversion of its own.
+  if constexpr (std::is_same_v<Record, HAMImgParaRec>)
+    return AddText(image.label, HCineFileContent::kLabelBytes, kLabelItem, g) && ok;
   HElement* scan = AddGroup(g, kScanGroup);
   ok = scan && ok;
   for (int32_t k = 0; scan && image.hasScan && k < HDscScanSetup::kValues; ++k)
@@ -188,14 +192,18 @@ void HCineFilePart<Record>::Clear() {
 template struct HCineFilePart<HBCImgParaRec>;
 template struct HCineFilePart<HMImgParaRec>;
 template struct HCineFilePart<HPwImgParaRec>;
+template struct HCineFilePart<HCwImgParaRec>;
+template struct HCineFilePart<HAMImgParaRec>;
 
 void HCineFileContent::Reset() {
   info = HCineFileInfo{};
   display = HCineDisplayState{};
-  parts.bcCount = parts.mCount = parts.pwPresent = 0;
+  parts.bcCount = parts.mCount = parts.pwPresent = parts.cwPresent = parts.amCount = 0;
   for (auto& p : parts.bc) p.Clear();
   for (auto& p : parts.m) p.Clear();
+  for (auto& p : parts.am) p.Clear();
   parts.pw.Clear();
+  parts.cw.Clear();
   images = ImageSet{};
   marks = HCineMarkState{};
 }
@@ -219,10 +227,17 @@ bool HCineFileContent::Write(HGroupElement& group1, const HCineSyncTable* sync) 
       ok = WritePart(parts.bc[static_cast<size_t>(i)], kBcPartAt + i, g) && ok;
     for (int32_t i = 0; i < std::min(parts.mCount, kImages); ++i)
       ok = WritePart(parts.m[static_cast<size_t>(i)], kMPartAt + i, g) && ok;
-    if (parts.pw.frameCount > 0) ok = WritePart(parts.pw, kPwPart, g) && ok;
+    // A spectrum part without frames is left out, and so is its flag: a
+    // flag without its part would make the file unreadable.
+    const bool pw = parts.pwPresent == 1 && parts.pw.frameCount > 0;
+    const bool cw = parts.cwPresent == 1 && parts.cw.frameCount > 0;
+    if (pw) ok = WritePart(parts.pw, kPwPart, g) && ok;
+    if (cw) ok = WritePart(parts.cw, kCwPart, g) && ok;
+    for (int32_t i = 0; i < std::min(parts.amCount, kImages); ++i)
+      ok = WritePart(parts.am[static_cast<size_t>(i)], kAmPartAt + i, g) && ok;
     HElement* h = AddGroup(g, kHeaderGroup);
-    ok = h && AddNumbers(h, {{1, parts.bcCount}, {2, 0}, {4, parts.mCount}, {5, parts.pwPresent}, {6, 0}, {7, 0},
-                             {8, 0}}) &&
+    ok = h && AddNumbers(h, {{1, parts.bcCount}, {2, 0}, {4, parts.mCount}, {5, pw ? 1 : 0}, {6, cw ? 1 : 0},
+                             {7, parts.amCount}, {8, 0}}) &&
          ok;
   }
 
@@ -234,9 +249,12 @@ bool HCineFileContent::Write(HGroupElement& group1, const HCineSyncTable* sync) 
     for (int32_t i = 0; i < std::min(images.mCount, kImages); ++i)
       ok = WriteImage(images.m[static_cast<size_t>(i)], kMImageAt + i, g) && ok;
     if (images.pwPresent == 1) ok = WriteImage(images.pw, kPwImage, g) && ok;
+    if (images.cwPresent == 1) ok = WriteImage(images.cw, kCwImage, g) && ok;
+    for (int32_t i = 0; i < std::min(images.amCount, kImages); ++i)
+      ok = WriteImage(images.am[static_cast<size_t>(i)], kAmImageAt + i, g) && ok;
     HElement* h = AddGroup(g, kHeaderGroup);
-    ok = h && AddNumbers(h, {{1, images.bcCount}, {2, 0}, {4, images.mCount}, {5, images.pwPresent}, {6, 0},
-                             {7, 0}, {8, 0}, {9, 0}}) &&
+    ok = h && AddNumbers(h, {{1, images.bcCount}, {2, 0}, {4, images.mCount}, {5, images.pwPresent},
+                             {6, images.cwPresent}, {7, 0}, {8, images.amCount}, {9, 0}}) &&
          ok;
   }
 
@@ -279,34 +297,46 @@ bool HCineFileContent::Read(HGroupElement& group1, HFile& file, HCineSyncTable* 
 
   g = FindIntTagGroup(&group1, kPartGroup);
   HElement* h = FindIntTagGroup(g, kHeaderGroup);
-  int32_t ecg = 0, cw = 0, am = 0, volume = 0;
+  int32_t ecg = 0, volume = 0;
   if (!GetNumber(h, 1, parts.bcCount) || !GetNumber(h, 2, ecg) || !GetNumber(h, 4, parts.mCount) ||
-      !GetNumber(h, 5, parts.pwPresent) || !GetNumber(h, 6, cw) || !GetNumber(h, 7, am) || !GetNumber(h, 8, volume))
+      !GetNumber(h, 5, parts.pwPresent) || !GetNumber(h, 6, parts.cwPresent) || !GetNumber(h, 7, parts.amCount) ||
+      !GetNumber(h, 8, volume))
     return false;
   if (!CountOk(parts.bcCount, kImages) || !CountOk(parts.mCount, kImages) || !CountOk(parts.pwPresent, 1) ||
-      ecg != 0 || cw != 0 || am != 0 || volume != 0)
+      !CountOk(parts.cwPresent, 1) || !CountOk(parts.amCount, kImages) || ecg != 0 || volume != 0)
     return false;
   for (int32_t i = 0; i < parts.bcCount; ++i)
     if (!ReadPart(g, kBcPartAt + i, file, parts.bc[static_cast<size_t>(i)])) return false;
   for (int32_t i = 0; i < parts.mCount; ++i)
     if (!ReadPart(g, kMPartAt + i, file, parts.m[static_cast<size_t>(i)])) return false;
   if (parts.pwPresent == 1 && !ReadPart(g, kPwPart, file, parts.pw)) return false;
+  if (parts.cwPresent == 1 && !ReadPart(g, kCwPart, file, parts.cw)) return false;
+  for (int32_t i = 0; i < parts.amCount; ++i)
+    if (!ReadPart(g, kAmPartAt + i, file, parts.am[static_cast<size_t>(i)])) return false;
 
   g = FindIntTagGroup(&group1, kImageGroup);
   h = FindIntTagGroup(g, kHeaderGroup);
   int32_t wide = 0;
   if (!GetNumber(h, 1, images.bcCount) || !GetNumber(h, 2, ecg) || !GetNumber(h, 4, images.mCount) ||
-      !GetNumber(h, 5, images.pwPresent) || !GetNumber(h, 6, cw) || !GetNumber(h, 7, wide) || !GetNumber(h, 8, am) ||
-      !GetNumber(h, 9, volume))
+      !GetNumber(h, 5, images.pwPresent) || !GetNumber(h, 6, images.cwPresent) || !GetNumber(h, 7, wide) ||
+      !GetNumber(h, 8, images.amCount) || !GetNumber(h, 9, volume))
     return false;
   if (!CountOk(images.bcCount, kImages) || !CountOk(images.mCount, kImages) || !CountOk(images.pwPresent, 1) ||
-      ecg != 0 || cw != 0 || wide != 0 || am != 0 || volume != 0)
+      !CountOk(images.cwPresent, 1) || !CountOk(images.amCount, kImages) || ecg != 0 || wide != 0 || volume != 0)
     return false;
   for (int32_t i = 0; i < images.bcCount; ++i)
     if (!ReadImage(g, kBcImageAt + i, file, images.bc[static_cast<size_t>(i)])) return false;
   for (int32_t i = 0; i < images.mCount; ++i)
     if (!ReadImage(g, kMImageAt + i, file, images.m[static_cast<size_t>(i)])) return false;
   if (images.pwPresent == 1 && !ReadImage(g, kPwImage, file, images.pw)) return false;
+  if (images.cwPresent == 1 && !ReadImage(g, kCwImage, file, images.cw)) return false;
+  // A missing anatomical-M record is skipped; one that is there must be whole.
+  for (int32_t i = 0; i < images.amCount; ++i) {
+    const int32_t tag = kAmImageAt + i;
+    bool& read = images.amRead[static_cast<size_t>(i)];
+    read = FindIntTagGroup(g, tag) != nullptr;
+    if (read && !ReadImage(g, tag, file, images.am[static_cast<size_t>(i)])) return false;
+  }
 
   if (HElement* s = FindIntTagGroup(&group1, kSyncGroup); s && sync && !sync->Read(s, &file)) return false;
 

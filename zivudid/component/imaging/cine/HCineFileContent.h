@@ -6,8 +6,9 @@
 // behind the frame data; element headers are big-endian, the numbers inside
 // them 32-bit little-endian. Item 1 of that group is the byte sum of every
 // value of at most four bytes in front of it, so a flipped number is caught
-// on reading. B/colour, M and PW parts are kept; a file that claims ECG,
-// CW, anatomical-M or volume parts is refused until those kinds are kept.
+// on reading. B/colour, M, PW, CW and anatomical-M parts are kept; a file
+// that claims ECG, wide-view or volume parts is refused until those kinds
+// are kept.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -85,17 +86,28 @@ class HCineFileContent {
     int32_t bcCount = 0;
     int32_t mCount = 0;
     int32_t pwPresent = 0;
+    int32_t cwPresent = 0;
+    int32_t amCount = 0;
     std::array<HCineFilePart<HBCImgParaRec>, kImages> bc;
     std::array<HCineFilePart<HMImgParaRec>, kImages> m;
     HCineFilePart<HPwImgParaRec> pw;
+    HCineFilePart<HCwImgParaRec> cw;
+    std::array<HCineFilePart<HAMImgParaRec>, kImages> am;
   };
   struct ImageSet {
     int32_t bcCount = 0;
     int32_t mCount = 0;
     int32_t pwPresent = 0;
+    int32_t cwPresent = 0;
+    // Anatomical-M records: an image whose record is missing is left out
+    // (present false) and does not fail the read.
+    int32_t amCount = 0;
     std::array<HCineFileImage<HBCImgParaRec, HBCDispParaRec>, kImages> bc;
     std::array<HCineFileImage<HMImgParaRec, HMDispParaRec>, kImages> m;
     HCineFileImage<HPwImgParaRec, HDopDispParaRec> pw;
+    HCineFileImage<HCwImgParaRec, HDopDispParaRec> cw;
+    std::array<HCineFileImage<HAMImgParaRec, HAMDispParaRec>, kImages> am;
+    std::array<bool, kImages> amRead{};
   };
 
   HCineFileInfo info;

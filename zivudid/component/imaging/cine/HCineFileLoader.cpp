@@ -93,6 +93,7 @@ bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string
   for (int32_t i = 0; i < parts.mCount; ++i)
     if (!take(HCineFamily::M, i, HOwnFile::kSavedM, parts.m[static_cast<size_t>(i)].frameCount)) return false;
   if (parts.pwPresent == 1 && !take(HCineFamily::Pw, 0, HOwnFile::kSavedPw, parts.pw.frameCount)) return false;
+  if (parts.cwPresent == 1 && !take(HCineFamily::Cw, 0, HOwnFile::kSavedCw, parts.cw.frameCount)) return false;
   return true;
 }
 
@@ -118,6 +119,7 @@ bool HCineFileLoader::ApplyPart(HCinePartition& partition) const {
     return i < parts.mCount && Apply(parts.m[static_cast<size_t>(i)], partition);
   }
   if (code == HCineKind::kPw) return parts.pwPresent == 1 && Apply(parts.pw, partition);
+  if (code == HCineKind::kCw) return parts.cwPresent == 1 && Apply(parts.cw, partition);
   return false;
 }
 
@@ -151,4 +153,5 @@ void HCineFileLoader::ApplyImageRecords(const ShownImages& shown, HLiveImageReco
   for (int32_t i = 0; i < std::min(images.mCount, 2); ++i)
     TakeTimeLine(shown.m[static_cast<size_t>(i)], images.m[static_cast<size_t>(i)], restores);
   if (images.pwPresent == 1) TakeTimeLine(shown.pw, images.pw, restores);
+  if (images.cwPresent == 1) TakeTimeLine(shown.cw, images.cw, restores);
 }

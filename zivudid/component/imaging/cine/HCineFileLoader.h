@@ -21,6 +21,7 @@ class HBCImg;
 class HCinePartition;
 class HMImg;
 class HPwImg;
+class HCwImg;
 class HImg;
 class HFile;
 class HGroupElement;
@@ -64,6 +65,7 @@ class HCineFileLoader {
     std::array<HBCImg*, HCineFileContent::kImages> b{};
     std::array<HMImg*, 2> m{};
     HPwImg* pw = nullptr;
+    HCwImg* cw = nullptr;
   };
   // The shown images the file has records for take them, and the B images'
   // areas the scan conversion the file's frames were drawn with (a file

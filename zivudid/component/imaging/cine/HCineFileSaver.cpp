@@ -88,6 +88,20 @@ void DescribeRecorded(HCineFilePart<Record>& part, const HCinePartition* partiti
   part.position = frames;
 }
 
+// The spectrum a PW+B (0x4000) or CW+B (0x5000) code shows, with its
+// partition, cine kind and page-count row; none for other codes.
+struct Spectrum {
+  HCinePartition* partition = nullptr;
+  int32_t kind = -1;
+  int32_t row = -1;
+};
+Spectrum SpectrumOf(const HCineSaveLayout& layout, int32_t code) {
+  if ((code & 0xF000) == 0x4000) return {layout.pw, HCineKind::kPw, HCinePageCounts::kPw};
+  if ((code & 0xF000) == 0x5000) return {layout.cw, HCineKind::kCw, HCinePageCounts::kCw};
+  return {};
+}
+bool Frozen(const HCinePartition* p) { return p && !p->IsLive(); }
+
 // A deep copy through the table's own writer and reader.
 void CopySyncTable(const HCineSyncTable* from, HCineSyncTable& to) {
   to.Clear();
@@ -175,19 +189,35 @@ void HCineFileSaverBase::TakeMImage(int32_t slot, const HMImg* image) {
   m_content.images.mCount = std::max(m_content.images.mCount, slot + 1);
 }
 
-bool HCineFileSaverBase::DescribePw(const HCineSaveLayout& layout) {
-  const int32_t frames = m_pages[HCinePageCounts::kPw][0];
+namespace {
+
+// A spectrum's part and image of the frames the engine stored; false when
+// it stored none.
+template <typename Record, class Image>
+bool DescribeSpectrum(int32_t frames, const HCinePartition* partition, const Image* image,
+                      HCineFilePart<Record>& part, HCineFileImage<Record, HDopDispParaRec>& saved, int32_t& partPresent,
+                      int32_t& imagePresent) {
   if (frames <= 0) return false;
-  auto& part = m_content.parts.pw;
-  DescribeRecorded(part, layout.pw, frames);
-  if (layout.pwImage) {
-    part.record = layout.pwImage->GetParaRec();
-    m_content.images.pw.record = layout.pwImage->GetParaRec();
-    m_content.images.pw.second = layout.pwImage->GetDispParaRec();
+  DescribeRecorded(part, partition, frames);
+  if (image) {
+    part.record = image->GetParaRec();
+    saved.record = image->GetParaRec();
+    saved.second = image->GetDispParaRec();
   }
-  m_content.parts.pwPresent = 1;
-  m_content.images.pwPresent = 1;
+  partPresent = imagePresent = 1;
   return true;
+}
+
+}  // namespace
+
+bool HCineFileSaverBase::DescribePw(const HCineSaveLayout& layout) {
+  return DescribeSpectrum(m_pages[HCinePageCounts::kPw][0], layout.pw, layout.pwImage, m_content.parts.pw,
+                          m_content.images.pw, m_content.parts.pwPresent, m_content.images.pwPresent);
+}
+
+bool HCineFileSaverBase::DescribeCw(const HCineSaveLayout& layout) {
+  return DescribeSpectrum(m_pages[HCinePageCounts::kCw][0], layout.cw, layout.cwImage, m_content.parts.cw,
+                          m_content.images.cw, m_content.parts.cwPresent, m_content.images.cwPresent);
 }
 
 // --- frozen cine ---
@@ -201,6 +231,10 @@ HCineSaveRanges HFreezedCineFileSaver::CollectRanges(const HCineSaveLayout& layo
   for (int32_t i = 0; i < 2; ++i)
     if (const HCinePartition* m = FrozenM(layout, i))
       ranges[static_cast<size_t>(kMKinds[i])] = StoredRange(layout, kMKinds[i], *m);
+  // The spectrum beside the B picture: its stored range, or all of it.
+  const Spectrum spectrum = SpectrumOf(layout, layout.displayCode);
+  if (Frozen(spectrum.partition) && spectrum.partition->GetFrameCount() > 0)
+    ranges[static_cast<size_t>(spectrum.kind)] = StoredRange(layout, spectrum.kind, *spectrum.partition);
   return ranges;
 }
 
@@ -210,12 +244,19 @@ bool HFreezedCineFileSaver::HasCineData(const HCineSaveLayout& layout) {
   if (code == 0x1223) return Usable(layout, 2);
   if (code == 0x1224) return Usable(layout, 2) && Usable(layout, 3);
   if (code == 0x6000 || code == 0x9001) return Usable(layout, 0);
-  // Codes whose M, Doppler, anatomical-M or compare partitions this layout
-  // does not hold have nothing to save here.
+  // A spectrum with the B picture of the code's place beside it (0x?00C:
+  // B/colour 0), or alone (0x?00D).
+  if (const Spectrum s = SpectrumOf(layout, code); s.kind >= 0) {
+    const int32_t low = code & 0xFFF;
+    if (!Frozen(s.partition) || low < 4 || low > 0xD) return false;
+    if (low == 0xD) return true;
+    const int32_t b = low == 0xC ? 0 : low >= 8 ? low - 8 : low - 4;
+    return Usable(layout, b) && InOrder(layout);
+  }
+  // Codes whose M, anatomical-M or compare partitions this layout does not
+  // hold have nothing to save here.
   const int32_t family = code & 0xF000;
-  if (family == 0x2000 || family == 0x3000 || family == 0x4000 || family == 0x5000 || family == 0xA000 ||
-      code == 0xB000)
-    return false;
+  if (family == 0x2000 || family == 0x3000 || family == 0xA000 || code == 0xB000) return false;
   return true;
 }
 
@@ -252,6 +293,18 @@ bool HFreezedCineFileSaver::Prepare(const HCineSaveLayout& layout, const HCineSa
     filled = i + 1;
   }
   m_content.parts.bcCount = filled;
+  // The spectrum's part, from the frames its range names.
+  const Spectrum spectrum = SpectrumOf(layout, code);
+  const auto range = spectrum.kind >= 0 ? ranges[static_cast<size_t>(spectrum.kind)] : std::pair{-1, -1};
+  if (Frozen(spectrum.partition) && range.first >= 1 && range.second >= range.first) {
+    const int32_t count = range.second - range.first + 1;
+    m_pages[static_cast<size_t>(spectrum.row)][0] = count;
+    if (spectrum.kind == HCineKind::kPw && DescribePw(layout))
+      FillPart(m_content.parts.pw, *spectrum.partition, range, count);
+    if (spectrum.kind == HCineKind::kCw && DescribeCw(layout))
+      FillPart(m_content.parts.cw, *spectrum.partition, range, count);
+  }
+  // A review file needs its B picture; a spectrum alone is not loaded back.
   if (filled == 0) {
     m_noData = true;
     return false;
@@ -313,6 +366,10 @@ bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int3
     if (!DescribePw(layout)) return false;
     m_sync.SetStoredRange(HCineKind::kPw, 1, m_content.parts.pw.frameCount);
   }
+  if (timeLine.cw) {
+    if (!DescribeCw(layout)) return false;
+    m_sync.SetStoredRange(HCineKind::kCw, 1, m_content.parts.cw.frameCount);
+  }
   int32_t count = 0;
   for (int32_t slot = 0; slot < 4; ++slot) {
     const int32_t i = images[static_cast<size_t>(slot)];
@@ -327,7 +384,7 @@ bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int3
     count = slot + 1;
   }
   m_content.parts.bcCount = count;
-  return count > 0 || timeLine.mIndex >= 0 || timeLine.pw;
+  return count > 0 || timeLine.mIndex >= 0 || timeLine.pw || timeLine.cw;
 }
 
 HFrmFileSaver::TimeLine HFrmFileSaver::TimeLineOf(int32_t code) {
@@ -342,6 +399,7 @@ HFrmFileSaver::TimeLine HFrmFileSaver::TimeLineOf(int32_t code) {
     if (n % 3 != 2) t.mIndex = n / 3 % 2;
   }
   t.pw = family == 0x4000;
+  t.cw = family == 0x5000;
   return t;
 }
 
@@ -362,10 +420,11 @@ bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layou
     }
   // The time-line images take area 0 of their rows.
   const TimeLine timeLine = TimeLineOf(layout.displayCode);
-  constexpr size_t kMRow = 2 * 16, kPwRow = 3 * 16;
+  constexpr size_t kMRow = 2 * 16, kPwRow = 3 * 16, kCwRow = 4 * 16;
   if (timeLine.mIndex >= 0) selection[kMRow] = static_cast<int8_t>(timeLine.mIndex);
   if (timeLine.pw) selection[kPwRow] = 0;
-  if (slots == 0 && timeLine.mIndex < 0 && !timeLine.pw) {
+  if (timeLine.cw) selection[kCwRow] = 0;
+  if (slots == 0 && timeLine.mIndex < 0 && !timeLine.pw && !timeLine.cw) {
     m_noData = true;
     return false;
   }
@@ -435,7 +494,8 @@ HRealtimeCineFileSaver::ScanParts HRealtimeCineFileSaver::PartsOf(int32_t scanMo
   auto in = [scanMode](std::initializer_list<int32_t> modes) {
     return std::find(modes.begin(), modes.end(), scanMode) != modes.end();
   };
-  return {in({0, 2, 7, 8, 9, 10, 12, 13, 16, 17, 18, 20}), in({1, 3, 9, 11, 12, 13, 19, 20}), in({5, 7, 10, 11, 12})};
+  return {in({0, 2, 7, 8, 9, 10, 12, 13, 16, 17, 18, 20}), in({1, 3, 9, 11, 12, 13, 19, 20}), in({5, 7, 10, 11, 12}),
+          scanMode == 4};
 }
 
 bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scanMode) {
@@ -444,12 +504,12 @@ bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scan
   m_content.info.fileKind = 2;
   m_content.info.live = 1;
   FillDisplay(layout, map.storedCode);
-  // Modes that record no picture (6, 14, above 20) save nothing; CW and
-  // volume parts are not kept by this layout.
+  // Modes that record no picture (6, 14, above 20) save nothing; volume
+  // parts are not kept by this layout.
   if (scanMode == 6 || scanMode == 14 || scanMode > 20) return false;
   ScanParts parts = PartsOf(scanMode);
   parts.bc = parts.bc || map.extraB;
-  if (!parts.bc && !parts.m && !parts.pw) return false;
+  if (!parts.bc && !parts.m && !parts.pw && !parts.cw) return false;
   // The frames are the recording's, not the partition's: a partition still
   // live (as it is while scanning) describes its part as well. The engine
   // records each kind into area 0, so each part is the first of its kind.
@@ -468,6 +528,7 @@ bool HRealtimeCineFileSaver::Prepare(const HCineSaveLayout& layout, int32_t scan
   }
   if (ok && parts.m) ok = DescribeM(layout, map.mIndex);
   if (ok && parts.pw) ok = DescribePw(layout);
+  if (ok && parts.cw) ok = DescribeCw(layout);
   return ok;
 }
 

@@ -19,6 +19,7 @@ class HCinePartition;
 class HMCineMemory;
 class HMImg;
 class HPwImg;
+class HCwImg;
 
 // What the shown layout offers a save.
 struct HCineSaveLayout {
@@ -32,11 +33,14 @@ struct HCineSaveLayout {
   const HCineSyncTable* sync = nullptr;
   // The B/colour images by index (null where none is known).
   std::array<const HBCImg*, 4> bcImages{};
-  // The M cines and the PW cine with their images (null where none).
+  // The M cines and the PW and CW cines with their images (null where
+  // none).
   HMCineMemory* m = nullptr;
   HCinePartition* pw = nullptr;
+  HCinePartition* cw = nullptr;
   std::array<const HMImg*, 2> mImages{};
   const HPwImg* pwImage = nullptr;
+  const HCwImg* cwImage = nullptr;
 };
 
 // Frames of each kind a save takes: (first, last) 1-based, -1 for none.
@@ -67,13 +71,14 @@ class HCineFileSaverBase {
   void FillBcImage(int32_t i, const HCineSaveLayout& layout);
   // The display state of the layout under the code the file keeps.
   void FillDisplay(const HCineSaveLayout& layout, int32_t code);
-  // The M part (of M image index) or the PW part of the frames the engine
-  // stored, as the page counts give them; false when it stored none.
+  // The M part (of M image index) or the PW or CW part of the frames the
+  // engine stored, as the page counts give them; false when it stored none.
   bool DescribeM(const HCineSaveLayout& layout, int32_t index);
   bool DescribePw(const HCineSaveLayout& layout);
   // Part and image slot of the M part count: the image's records (none
   // without an image).
   void TakeMImage(int32_t slot, const HMImg* image);
+  bool DescribeCw(const HCineSaveLayout& layout);
 
   HCineFileContent m_content;
   HCineSyncTable m_sync;
@@ -107,10 +112,11 @@ class HFrmFileSaver : public HCineFileSaverBase {
   // The display-mode code a single-frame file keeps.
   static int32_t NormaliseCode(int32_t code, bool secondBHidden);
   // The time-line images a display code shows: the M image's index (-1
-  // none) and whether the PW image is there.
+  // none) and whether the PW or the CW image is there.
   struct TimeLine {
     int32_t mIndex = -1;
     bool pw = false;
+    bool cw = false;
   };
   static TimeLine TimeLineOf(int32_t code);
 
@@ -122,7 +128,7 @@ class HFrmFileSaver : public HCineFileSaverBase {
 // A cine recorded while scanning: "MFR" with frame word "Live Cine File",
 // no sync table. The recorder leaves the frames in the folder's frame file
 // and their counts in its page file; the saver reads the counts, describes
-// the parts the scan mode records (B/colour, M, PW) from the layout's
+// the parts the scan mode records (B/colour, M, PW, CW) from the layout's
 // recorded images, renames the frame file onto the target and writes the
 // container.
 class HRealtimeCineFileSaver : public HCineFileSaverBase {
@@ -140,6 +146,7 @@ class HRealtimeCineFileSaver : public HCineFileSaverBase {
     bool bc = false;
     bool m = false;
     bool pw = false;
+    bool cw = false;
   };
   static ScanParts PartsOf(int32_t scanMode);
   bool SaveTo(const std::string& path, const HCineSaveLayout& layout, int32_t scanMode);

@@ -51,6 +51,7 @@ class HDispModeRes : public HObject {
   HBCCineMemory& GetBCCineStore() const { return *m_bcCine; }
   HMCineMemory& GetMCineStore() const { return *m_mCine; }
   HCinePartition& GetPwCineStore() const { return *m_pwCine; }
+  HCinePartition& GetCwCineStore() const { return *m_cwCine; }
   HModeCineMemory* GetEcgCineMemory() const { return m_ecgMemory.get(); }
   HModeCineMemory* GetAMCineMemory() const { return m_amMemory.get(); }
   HModeCineMemory* GetMCineMemory() const { return m_mMemory.get(); }

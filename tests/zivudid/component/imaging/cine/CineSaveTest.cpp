@@ -10,17 +10,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CineFixture.h"
+#include "support/OwnCineFiles.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HCineFileLoader.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HCinePageCounts.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -98,40 +102,111 @@ TEST_F(CineSave, ImageKeyWritesOneFrameAndPublishesNothing) {
   EXPECT_TRUE(HFsObj().IsFileExist("D:\\Exam\\IMG0002.SFR"));
 }
 
-// A still of M/B: the frame the B image shows and the lines the M strip
-// shows, both stored by the save thread, and the file describes both parts.
-TEST_F(CineSave, AStillOfMBHoldsTheBFrameAndTheShownStrip) {
-  channels.Add(0, 32, {31, 32, 33, 34, 35, 36}, CINE_KIND_M);
+// A still of M/B or CW+B: the frame the B image shows and the lines the
+// strip shows, both stored by the save thread, and the file describes both
+// parts; loaded back, the strip's channel and partition get those lines.
+TEST_F(CineSave, AStillOfATimeLineLayoutHoldsTheBFrameAndTheShownStrip) {
+  struct Case {
+    int32_t code;
+    int32_t kind;
+    const char* name;  // as the independent reader names the part
+    HCineFamily family;
+  };
+  const Case cases[] = {{0x2002, CINE_KIND_M, "m", HCineFamily::M}, {0x5004, CINE_KIND_CW, "cw", HCineFamily::Cw}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    channels.Add(0, 32, {31, 32, 33, 34, 35, 36}, c.kind);
+    struct Context : HObject {
+      explicit Context(int32_t code) : HObject(nullptr, 3803), code(code) {}
+      void OnMail(HMessage& r) override {
+        if (r.mailId == 25048) r.result = code;
+      }
+      int32_t code;
+    } context(c.code);
+    Freeze();
+    // As the time-line thread does while drawing: the strip's screen image
+    // keeps the lines it shows, here the last four.
+    const bool m = c.family == HCineFamily::M;
+    if (m && HBaseImgParam::GetMCount() == 0) HBaseImgParam::AddMParam();
+    if (!m && HBaseImgParam::GetCwCount() == 0) HBaseImgParam::AddCwParam();
+    HScreenImg* strip = m ? HBaseImgParam::GetMScreenImg(0) : HBaseImgParam::GetCwScreenImg(0);
+    ASSERT_TRUE(strip);
+    {
+      HCineMemoryAccess cine(c.kind, 0);
+      strip->Lock();
+      for (int32_t n = cine->GetLastIndex() - 3; n <= cine->GetLastIndex(); ++n) strip->AddFrameNumber(cine.Get(), n, 800);
+      strip->Unlock();
+    }
+    const std::string path = std::string("D:\\Exam\\") + c.name + ".SFR";
+    ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage, path.c_str()), 1);
+    HCineFileContent content;
+    ASSERT_TRUE(content.Load(path, nullptr, nullptr));
+    EXPECT_EQ(content.display.values[0], c.code);
+    EXPECT_EQ(content.parts.bcCount, 1);
+    const int32_t frames = m ? content.parts.m[0].frameCount : content.parts.cw.frameCount;
+    const int32_t position = m ? content.parts.m[0].position : content.parts.cw.position;
+    EXPECT_EQ(content.parts.mCount, m ? 1 : 0);
+    EXPECT_EQ(content.parts.cwPresent, m ? 0 : 1);
+    EXPECT_EQ(std::pair(frames, position), std::pair(4, 4));
+    const std::string out = Reader(path);
+    for (const std::string& line : {std::string("bc-part 0 position=1 frames=1\n"),
+                                    std::string(c.name) + "-part 0 position=4 frames=4\n",
+                                    std::string(c.name) + "-section 0 frames=4 size=" + std::to_string(kFrameBytes) + "\n"})
+      EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
+  }
+  // Loaded back (after both saves: a load replaces the frozen B frames):
+  // the strip's channel holds the four lines shown.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = std::string("D:\\Exam\\") + c.name + ".SFR";
+    HCineFileLoader loader;
+    ASSERT_TRUE(ReadForReview(path, loader));
+    ASSERT_TRUE(loader.PutFrames());
+    const HFrozenRange& range = HCineInterface::GetInstance().GetFrozenRange(c.family, 0);
+    ASSERT_EQ(range.count, 4);
+    EXPECT_EQ((std::vector<int32_t>{range.frames[0].stamp, range.frames[3].stamp}), (std::vector<int32_t>{33, 36}));
+  }
+}
+
+// A frozen CW+B cine: the B frames of the stored range and every CW line
+// of the frozen spectrum, with the spectrum's current line; loaded back,
+// the CW channel holds those lines.
+TEST_F(CineSave, AFrozenCwBCineHoldsItsCwLinesBesideTheBFrames) {
+  channels.Add(0, 32, {41, 42, 43, 44, 45, 46}, CINE_KIND_CW);
   struct Context : HObject {
     Context() : HObject(nullptr, 3803) {}
     void OnMail(HMessage& r) override {
-      if (r.mailId == 25048) r.result = 0x2002;
+      if (r.mailId == 25048) r.result = 0x5004;
     }
   } context;
-  Freeze();
-  // As the time-line thread does while drawing: the strip's screen image
-  // keeps the lines it shows, here the last four.
-  if (HBaseImgParam::GetMCount() == 0) HBaseImgParam::AddMParam();
-  HScreenImg* strip = HBaseImgParam::GetMScreenImg(0);
-  {
-    HCineMemoryAccess cine(CINE_KIND_M, 0);
-    strip->Lock();
-    for (int32_t n = cine->GetLastIndex() - 3; n <= cine->GetLastIndex(); ++n) strip->AddFrameNumber(cine.Get(), n, 800);
-    strip->Unlock();
-  }
-  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage, "D:\\Exam\\MB.SFR"), 1);
+  HCwCinePartition cw(3816, 0);
+  ctrl->SetTimeLineCines(nullptr, nullptr, &cw);
+  Freeze(3, 7);
+  ASSERT_TRUE(cw.LoadFrozen(5, {}));
+  ASSERT_FALSE(cw.IsLive());
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2);
+  Deliver();
+  EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
   HCineFileContent content;
-  ASSERT_TRUE(content.Load("D:\\Exam\\MB.SFR", nullptr, nullptr));
-  EXPECT_EQ(content.display.values[0], 0x2002);
-  EXPECT_EQ(content.parts.bcCount, 1);
-  ASSERT_EQ(content.parts.mCount, 1);
-  EXPECT_EQ(content.parts.m[0].frameCount, 4);
-  EXPECT_EQ(content.parts.m[0].position, 4);
-  const std::string out = Reader("D:\\Exam\\MB.SFR");
-  for (const std::string& line : {std::string("bc-part 0 position=1 frames=1\n"),
-                                  std::string("m-part 0 position=4 frames=4\n"),
-                                  "m-section 0 frames=4 size=" + std::to_string(kFrameBytes) + "\n"})
+  ASSERT_TRUE(content.Load("D:\\Exam\\IMG0001.MFR", nullptr, nullptr));
+  EXPECT_EQ(content.display.values[0], 0x5004);
+  EXPECT_EQ(content.parts.bc[0].frameCount, 5);
+  ASSERT_EQ(content.parts.cwPresent, 1);
+  EXPECT_EQ(std::pair(content.parts.cw.frameCount, content.parts.cw.position), std::pair(6, 5));
+  const std::string out = Reader("D:\\Exam\\IMG0001.MFR");
+  for (const std::string& line : {std::string("cw-part 0 position=5 frames=6\n"), std::string("cw-image yes\n"),
+                                  "cw-section 0 frames=6 size=" + std::to_string(kFrameBytes) + "\n"})
     EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
+
+  HCineFileLoader loader;
+  ASSERT_TRUE(ReadForReview("D:\\Exam\\IMG0001.MFR", loader));
+  ASSERT_TRUE(loader.PutFrames());
+  const HFrozenRange& range = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Cw, 0);
+  ASSERT_EQ(range.count, 6);
+  EXPECT_EQ((std::vector<int32_t>{range.frames[0].stamp, range.frames[5].stamp}), (std::vector<int32_t>{41, 46}));
+  HCwCinePartition review(3816, 0);
+  ASSERT_TRUE(loader.ApplyPart(review));
+  EXPECT_EQ(std::pair(review.GetFrameCount(), review.GetPosition()), std::pair(6, 5));
 }
 
 // Answers the display-mode code, as the display-mode context does.

@@ -5,7 +5,9 @@
 // it cannot take the loaded ones.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
 
@@ -131,6 +134,110 @@ TEST_F(FileLoader, ARecordedFileGivesEachChannelItsOwnFrames) {
   EXPECT_EQ(std::pair(spectrum.GetFrameCount(), spectrum.GetPosition()), std::pair(4, 4));
 }
 
+// A CW+B file: the CW channel gets its own lines back and the CW partition
+// freezes at its saved line; the independent reader finds the CW part and
+// its section, and the CW image's record comes back as saved.
+TEST_F(FileLoader, ARecordedCwFileGivesTheCwChannelItsLines) {
+  channels.Add(0, 16, {}, CINE_KIND_CW);
+  const std::string path = "D:\\Exam\\CWB.MFR";
+  root.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22}, {}, {}, {}, {51, 52, 53, 54, 55}));
+  CineParts parts{0x5004, 2, 2};
+  parts.cwFrames = 5;
+  parts.cwPosition = 3;
+  auto container = CineContainer(parts);
+  ASSERT_TRUE(container);
+  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+
+  HCineFileLoader loader;
+  ASSERT_TRUE(ReadForReview(path, loader));
+  EXPECT_EQ(loader.Content().display.values[0], 0x5004);
+  EXPECT_EQ(loader.FrameCount(HCineFamily::Cw, 0), 5);
+  ASSERT_TRUE(loader.PutFrames());
+  const HFrozenRange& cw = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Cw, 0);
+  ASSERT_EQ(cw.count, 5);
+  EXPECT_EQ((std::vector<int32_t>{cw.frames[0].stamp, cw.frames[4].stamp}), (std::vector<int32_t>{51, 55}));
+  HCwCinePartition spectrum(3816, 0);
+  ASSERT_TRUE(loader.ApplyPart(spectrum));
+  EXPECT_EQ(std::pair(spectrum.GetFrameCount(), spectrum.GetPosition()), std::pair(5, 3));
+
+  const std::string reading = IndependentReading(root, path);
+  EXPECT_NE(reading.find("cw-part 0 position=3 frames=5"), std::string::npos) << reading;
+  EXPECT_NE(reading.find("cw-section 0 frames=5"), std::string::npos) << reading;
+  EXPECT_NE(reading.find("cw-image yes"), std::string::npos) << reading;
+}
+
+// The CW and anatomical-M parts and records go through the data set as they
+// were; an anatomical-M record that is not there is left out, one that is
+// there must be whole, and a CW flag needs its part.
+TEST(CineFileContentParts, CwAndAnatomicalMComeBackAsSaved) {
+  HCineFileContent saved;
+  saved.info.fileKind = 2;
+  saved.parts.bcCount = saved.images.bcCount = 1;
+  saved.parts.bc[0].frameCount = 4;
+  saved.parts.cwPresent = saved.images.cwPresent = 1;
+  saved.parts.cw.frameCount = 7;
+  saved.parts.cw.position = 6;
+  saved.parts.cw.record.prf = 9600;
+  saved.images.cw.record.prf = 9600;
+  saved.images.cw.second.traceRange = 3;
+  saved.parts.amCount = saved.images.amCount = 2;
+  saved.parts.am[1].frameCount = 4;
+  saved.parts.am[1].position = 2;
+  saved.images.am[1].record.depthLevel = 5;
+  saved.images.am[1].label = "AM 2";
+  const auto write = [](const HCineFileContent& content, const std::function<void(HGroupElement&)>& change) {
+    HIntIDTag one(1);
+    auto group1 = std::make_unique<HGroupElement>(TAG_KIND_INT, &one);
+    EXPECT_TRUE(content.Write(*group1, nullptr));
+    if (change) {
+      change(*group1);
+      // The checksum item taken again, so that only the change is judged.
+      group1->RemoveChild(HIntIDTag(1));
+      uint8_t b[4];
+      PutLE32(b, static_cast<uint32_t>(group1->ComputeChecksum()));
+      EXPECT_TRUE(AddIntTagValue(b, 4, 1, group1.get()));
+    }
+    return group1;
+  };
+  HFile none;
+  HCineFileContent read;
+  auto group1 = write(saved, nullptr);
+  ASSERT_TRUE(read.Read(*group1, none, nullptr));
+  EXPECT_EQ(std::pair(read.parts.cw.frameCount, read.parts.cw.position), std::pair(7, 6));
+  EXPECT_EQ(read.parts.cw.record.prf, 9600);
+  EXPECT_EQ(read.images.cw.record.prf, 9600);
+  EXPECT_EQ(read.images.cw.second.traceRange, 3);
+  ASSERT_EQ(read.parts.amCount, 2);
+  EXPECT_EQ(std::pair(read.parts.am[1].frameCount, read.parts.am[1].position), std::pair(4, 2));
+  EXPECT_EQ(read.images.am[1].record.depthLevel, 5);
+  EXPECT_EQ(read.images.am[1].label, "AM 2");
+  EXPECT_EQ(read.images.amRead, (std::array<bool, 4>{true, true, false, false}));
+
+  struct Case {
+    const char* name;
+    std::function<void(HGroupElement&)> change;
+    bool reads;
+  };
+  const auto images = [](HGroupElement& g) { return FindIntTagGroup(&g, 5); };
+  const auto parts = [](HGroupElement& g) { return FindIntTagGroup(&g, 4); };
+  const Case cases[] = {
+      {"am record missing", [&](HGroupElement& g) { images(g)->RemoveChild(HIntIDTag(14)); }, true},
+      {"am record cut", [&](HGroupElement& g) {
+         HGroupElement* am = FindIntTagGroup(images(g), 15);
+         am->RemoveChild(HIntIDTag(2));
+       }, false},
+      {"cw part missing", [&](HGroupElement& g) { parts(g)->RemoveChild(HIntIDTag(22)); }, false},
+      {"cw image missing", [&](HGroupElement& g) { images(g)->RemoveChild(HIntIDTag(26)); }, false},
+      {"am part missing", [&](HGroupElement& g) { parts(g)->RemoveChild(HIntIDTag(27)); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto changed = write(saved, c.change);
+    EXPECT_EQ(read.Read(*changed, none, nullptr), c.reads);
+  }
+}
+
 // While a loaded single frame is shown, the cine key's request saves the
 // frame: there is no cine to save.
 TEST_F(FileLoader, ACineRequestWhileALoadedSingleFrameIsShownSavesTheFrame) {
@@ -156,6 +263,8 @@ TEST_F(FileLoader, ContainersThatDisagreeWithTheFileAreRefused) {
       {"KIND.MFR", [](HCineFileContent& c) { c.info.fileKind = 3; }, false, 0},
       // An M part whose lines a region of B frames does not hold.
       {"MPART.MFR", [](HCineFileContent& c) { c.parts.mCount = 1, c.parts.m[0].frameCount = 5; }, false, 0},
+      // A CW part whose lines the file does not hold.
+      {"CWPART.MFR", [](HCineFileContent& c) { c.parts.cwPresent = 1, c.parts.cw.frameCount = 5; }, false, 0},
       {"PAST.MFR", [](HCineFileContent& c) { c.parts.bc[0].position = 99; }, true, 5},
       {"BEFORE.MFR", [](HCineFileContent& c) { c.parts.bc[0].position = -4; }, true, 1},
   };

@@ -11,7 +11,9 @@ alone, and prints what it holds, one fact a line:
   display state (3), cine parts (4), image records (5), the sync table (6),
   marks (7) and item 1, the byte sum of every value of at most four bytes
   in front of it (the parts group: B/colour parts from item 2, M parts from
-  item 14, the PW part at item 18); the frames of its parts lie between
+  item 14, the PW part at item 18, the CW part at 22, anatomical-M parts
+  from 26; the image records: CW at 26, anatomical M from 14, without a
+  scan-conversion group); the frames of its parts lie between
   byte 1024 and the container, all of one size, or, where the imaging
   engine recorded them, as its section table at 1024 gives them (frames
   from byte 8192 on).
@@ -119,7 +121,7 @@ def recorded_stamps(data, start, frames):
 def recorded_section(data, start, kind, area, count):
     """A time-line section the engine recorded (M: group 2, PW: group 3 of the
     section table): it must hold the part's frames inside the frame region."""
-    group = {"m": 2, "pw": 3}[kind]
+    group = {"m": 2, "pw": 3, "cw": 4}[kind]
     h = struct.unpack_from("<iiqqqqqiiii", data, TABLE_AT + (group * 4 + area) * HEADER_BYTES)
     held, data_bytes, data_at, page_at, frame_size = h[0], h[2], h[3], h[4], h[10]
     if held != count or data_at < RESERVE or data_at + data_bytes > start or page_at + 32 * held > start:
@@ -155,17 +157,40 @@ def describe_screen(data, g1, start):
         position, n = number(find(part, 1, False)), number(find(part, 2, False))
         print("bc-part %d position=%d frames=%d" % (i, position, n))
         frames.append(n)
-    # The time-line parts: M parts from item 14 on, the PW part at item 18.
+    for kind, tag in (("ecg", 2), ("volume", 8)):
+        if number(find(head, tag, False)) != 0:
+            raise Bad("%s parts are not read here" % kind)
+    # The time-line parts: M parts from item 14 on, the PW part at item 18,
+    # the CW part at 22; anatomical-M parts from 26 (their lines are drawn
+    # from the B/colour frames, so they have no section of their own).
     timeline = []
     for kind, tags in (("m", [14 + i for i in range(number(find(head, 4, False)))]),
-                       ("pw", [18] if number(find(head, 5, False)) == 1 else [])):
+                       ("pw", [18] if number(find(head, 5, False)) == 1 else []),
+                       ("cw", [22] if number(find(head, 6, False)) == 1 else []),
+                       ("am", [26 + i for i in range(number(find(head, 7, False)))])):
+        if len(tags) > 4:
+            raise Bad("%d %s parts" % (len(tags), kind))
         for i, tag in enumerate(tags):
             part = find(parts, tag, True)
             if part is None:
                 raise Bad("%s part %d missing" % (kind, i))
             position, n = number(find(part, 1, False)), number(find(part, 2, False))
+            if n < 0:
+                raise Bad("%s part %d has %d frames" % (kind, i, n))
             print("%s-part %d position=%d frames=%d" % (kind, i, position, n))
-            timeline.append((kind, i, n))
+            if kind != "am":
+                timeline.append((kind, i, n))
+    images = find(g1, 5, True)
+    image_head = find(images, 1, True)
+    if number(find(image_head, 6, False)) == 1:
+        if find(images, 26, True) is None:
+            raise Bad("cw image record missing")
+        print("cw-image yes")
+    for i in range(number(find(image_head, 8, False))):
+        record = find(images, 14 + i, True)
+        if record is not None and find(record, 3, True) is not None:
+            raise Bad("am image record %d has a scan conversion" % i)
+        print("am-image %d %s" % (i, "yes" if record is not None else "missing"))
     print("sync-table %s" % ("yes" if find(g1, 6, True) is not None else "no"))
     if recorded(data, start, sum(frames)):
         stamps = recorded_stamps(data, start, frames)

@@ -132,14 +132,14 @@ void HRealZivudidImg::ShowPages(const TImgPageRange& range) {
     m_post->SetReplayPosition(f);
     if (m_post->BuildColumn(m_line.data(), rect, sn, 0)) m_post->DrawAndAdvance(rect, sn);
   }
-  // The replay's sound follows the line it shows.
+  // The replay's sound follows the line it shows, from the kind's own cine.
   int32_t last = -1;
   {
-    HCineMemoryAccess cine(CINE_KIND_PW, 0);
+    HCineMemoryAccess cine(m_kind.cineKind, 0);
     if (cine) last = cine->GetLastIndex();
   }
   m_post->ReplaySound(range.SoundPage, last, [&](int32_t n, uint8_t* line) {
-    HCineMemoryAccess cine(CINE_KIND_PW, 0);
+    HCineMemoryAccess cine(m_kind.cineKind, 0);
     return cine && cine->ReadFrame(line, kZivudidLineBytes, n);
   });
 }

@@ -193,34 +193,40 @@ namespace {
 class LinePostFactory : public HImgFactory {
  public:
   HTImgPostprocAlgm* CreatePwPostproc() override { return new HPwImgPostprocAlgm; }
+  HTImgPostprocAlgm* CreateCwPostproc() override { return new HCwImgPostprocAlgm; }
 };
 
-// The vessel's lines stored in the PW cine as the live image stores them,
-// and a PW strip of kWidth columns to replay them into.
-class PwReplaySound : public PwSound {
+// The vessel's lines stored in the spectrum's cine as the live image stores
+// them, and a strip of kWidth columns to replay them into.
+class SpectrumReplaySound : public PwSound {
  protected:
   static constexpr int32_t kWidth = 20;
+  explicit SpectrumReplaySound(const SoundKind& kind) : m_kind(kind) {}
+  int32_t CineKind() const { return m_kind.cw ? CINE_KIND_CW : CINE_KIND_PW; }
   void SetUp() override {
     PwSound::SetUp();
     HImgFactory::Install(&factory);
     HBeImgParam::ResetTimeLineRecords();
-    ASSERT_TRUE(CreateMemoryCine(cine, CINE_KIND_PW, 0, HSpectralLine::kBytes, kLines));
-    Run(kPwSound, [](const uint8_t* record) {
-      HCineMemoryAccess memory(CINE_KIND_PW, 0);
+    ASSERT_TRUE(CreateMemoryCine(cine, CineKind(), 0, HSpectralLine::kBytes, kLines));
+    Run(m_kind, [this](const uint8_t* record) {
+      HCineMemoryAccess memory(CineKind(), 0);
       memory->WriteFrame(record, HSpectralLine::kBytes, -1);
     });
-    const int32_t sn = HBaseImgParam::AddPwParam();
-    HBaseImgParam::SetPwRect(sn, 0, 0, kWidth, 200);
-    HBaseImgParam::SetPwShow(sn, true);
-    HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
+    const int32_t sn = m_kind.cw ? HBaseImgParam::AddCwParam() : HBaseImgParam::AddPwParam();
+    (m_kind.cw ? HBaseImgParam::SetCwRect : HBaseImgParam::SetPwRect)(sn, 0, 0, kWidth, 200);
+    (m_kind.cw ? HBaseImgParam::SetCwShow : HBaseImgParam::SetPwShow)(sn, true);
+    HRealDImgBePara* r = m_kind.cw ? HBeImgParam::GetCwPara(0) : HBeImgParam::GetPwPara(0);
     r->ProcSound = true;
     r->SoundGain = 1;
   }
   void TearDown() override {
-    HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PW, -1);
+    HRealCineDevice::GetInstance().RemovePartition(CineKind(), -1);
     HBeImgParam::ResetTimeLineRecords();
     HImgFactory::Install(nullptr);
     PwSound::TearDown();
+  }
+  void SetPlaybackSound(bool on) const {
+    (m_kind.cw ? HBeImgParam::SetCwIsPlayBackSound : HBeImgParam::SetPwIsPlayBackSound)(0, on);
   }
   // Plays lines first to last back as the cine player does, a line every
   // 10 ms with the strip's window ending at it; the sound kept in wave.
@@ -228,39 +234,70 @@ class PwReplaySound : public PwSound {
   bool Replay(int32_t first, int32_t last, const fs::path& wave) {
     EXPECT_EQ(HDirectSound::GetInstance().Create(std::make_unique<HNullSoundSink>(clock, wave.string())), 0);
     HRealPWImg pw;
+    HRealCWImg cw;
+    HRealZivudidImg& image = m_kind.cw ? static_cast<HRealZivudidImg&>(cw) : pw;
     for (int32_t line = first; line <= last; ++line) {
       TImgPageRange pages;
       pages.StartPage = std::max(first, line - kWidth + 1);
       pages.EndPage = line;
       pages.SoundPage = line;
-      pw.OnRequest(1030, reinterpret_cast<intptr_t>(&pages));
+      image.OnRequest(1030, reinterpret_cast<intptr_t>(&pages));
       clock.Advance(10);
     }
     const bool played = HDirectSound::GetInstance().IsPlaying();
     HDirectSound::GetInstance().Release();
     return played;
   }
+  // Played back with its sound switched on, a range sounds as its lines did
+  // live: the energy lies at the Doppler shifts of the lines replayed (and
+  // of the lead of lines the sound runs ahead by).
+  void ExpectTheReplayedShifts() {
+    SetPlaybackSound(true);
+    const fs::path wave = dir / "replay.wav";
+    ASSERT_TRUE(Replay(100, 299, wave));
+    const int32_t lead = HDImgPostprocAlgm::kSoundLeadMs / 10;
+    WriteShifts(dir / "shift.txt", m_kind, 100, 299 + lead);
+    ExpectTheFlowsShifts(wave, dir / "shift.txt", m_kind);
+  }
 
   LinePostFactory factory;
   HSurfaceRecorder surface;
   std::vector<uint8_t> cine;
+
+ private:
+  SoundKind m_kind;
+};
+
+class PwReplaySound : public SpectrumReplaySound {
+ protected:
+  PwReplaySound() : SpectrumReplaySound(kPwSound) {}
+};
+class CwReplaySound : public SpectrumReplaySound {
+ protected:
+  CwReplaySound() : SpectrumReplaySound(kCwSound) {}
 };
 }  // namespace
 
-// Played back with its sound switched on, a range sounds as its lines did
-// live: the energy lies at the Doppler shifts of the lines replayed (and of
-// the lead of lines the sound runs ahead by).
 TEST_F(PwReplaySound, AReplayedRangeSoundsAtTheDopplerShiftOfItsLines) {
   if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
-  HBeImgParam::SetPwIsPlayBackSound(0, true);
+  ExpectTheReplayedShifts();
+}
+
+// CW's replay sounds from its own cine (this fixture has no PW cine), and
+// only with its playback sound on.
+TEST_F(CwReplaySound, AReplaySoundsFromTheCwLines) {
+  SetPlaybackSound(false);
+  EXPECT_FALSE(Replay(100, 160, dir / "quiet.wav"));
+  SetPlaybackSound(true);
   const fs::path wave = dir / "replay.wav";
-  ASSERT_TRUE(Replay(100, 299, wave));
-  const int32_t lead = HDImgPostprocAlgm::kSoundLeadMs / 10;
-  WriteShifts(dir / "shift.txt", kPwSound, 100, 299 + lead);
-  ExpectTheFlowsShifts(wave, dir / "shift.txt", kPwSound);
+  ASSERT_TRUE(Replay(100, 160, wave));
+  std::ifstream in(wave, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(bytes.size(), static_cast<size_t>(kWaveHeaderBytes));
+  EXPECT_FALSE(std::all_of(bytes.begin() + kWaveHeaderBytes, bytes.end(), [](char b) { return b == 0; }));
 }
 
 TEST_F(PwReplaySound, WithoutThePlaybackSoundAReplayIsSilent) {
-  HBeImgParam::SetPwIsPlayBackSound(0, false);
+  SetPlaybackSound(false);
   EXPECT_FALSE(Replay(100, 160, dir / "quiet.wav"));
 }
