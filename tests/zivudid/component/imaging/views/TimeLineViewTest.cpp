@@ -302,7 +302,7 @@ TEST(PwAutoCalcTexts, ValuesInTheStripsVelocity) {
       {"not measured", none, 77, -77, {}},
       {"no range", m, 0, 0, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(HPwAutoCalcShow::ValueTexts(c.mark, c.upper, c.lower), c.rows) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(HSpecAutoCalcView::ValueTexts(c.mark, c.upper, c.lower), c.rows) << c.name;
 }
 
 // What the calculation draws through the image tool comes on the strip with
@@ -314,7 +314,7 @@ TEST_F(TimeLineViewTest, PwShowsTheAutomaticCalculationOverTheStrip) {
   HRealImgTool* const installed = HRealImgTool::GetInstance();
   HRealImgTool::Install(&tool);
   MakePw();
-  HPwAutoCalcShow* show = PwView()->GetAutoCalcShow();
+  HSpecAutoCalcView* show = PwView()->GetAutoCalcShow();
   ASSERT_NE(show, nullptr);
   EXPECT_EQ(show->GetMarkLines(), nullptr);
   EXPECT_TRUE(show->GetTexts().empty());

@@ -511,7 +511,7 @@ TEST_F(TimeLinePicture, PwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
   ASSERT_NO_FATAL_FAILURE(RunPwBWith(pw, &HRealDImgBePara::AutoTraceSwitch, kStripBottom));
   HRealImgTool* tool = HRealImgTool::GetInstance();
   ASSERT_NE(tool, nullptr);
-  const HSpecCycleMark mark = tool->GetCycleMark(HPwAutoCalcShow::kPwStrip);
+  const HSpecCycleMark mark = tool->GetCycleMark(HSpecAutoCalcView::kPwStrip);
   ASSERT_TRUE(mark.measured) << "no cycle in " << kPwLines << " lines";
   EXPECT_EQ(mark.linePeriod, 8);
   EXPECT_NEAR(60000.0 / (mark.lines * mark.linePeriod), 75.0, 75.0 / 5);
@@ -523,7 +523,7 @@ TEST_F(TimeLinePicture, PwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
   const HPwImgQueryProxy* proxy = view->GetPwProxy();
   ASSERT_NE(proxy, nullptr);
   const float upper = proxy->GetVelocityMax(), lower = proxy->GetVelocityMin();
-  EXPECT_EQ(view->GetAutoCalcShow()->GetTexts(), HPwAutoCalcShow::ValueTexts(mark, upper, lower));
+  EXPECT_EQ(view->GetAutoCalcShow()->GetTexts(), HSpecAutoCalcView::ValueTexts(mark, upper, lower));
   const double perBin = (upper - lower) / 256.0;
   EXPECT_GT(mark.peak * perBin, 20.0);
   EXPECT_LE(mark.peak * perBin, upper);
