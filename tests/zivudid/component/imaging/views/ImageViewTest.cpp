@@ -17,6 +17,7 @@
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
@@ -167,6 +168,87 @@ TEST_F(ImageViewTest, PartsLearnTheirImageAndWhetherTheViewCloses) {
   hidden.visible = false;
   CreateImageView(&layer, 3763, hidden, kImageId, nullptr, false);
   EXPECT_EQ(FindObjectById(3763), nullptr);
+}
+
+// The parent a view lies on; it may look after the optimisation key.
+struct KeyParent : HGraphGroup {
+  KeyParent() : HGraphGroup(nullptr, -1, 0, 0) {}
+  void OnChildNotify(HChildMessage& r) override {
+    if (r.mailId == VIEW_NOTIFY_OPTIMIZE_KEY)
+      r.result = takesKey ? 1 : 0;
+    else
+      HGraphGroup::OnChildNotify(r);
+  }
+  bool takesKey = false;
+};
+
+// The PW spectrum's optimisation parameter, answering its value query.
+struct PwOptimiseParameter : HObject {
+  PwOptimiseParameter() : HObject(nullptr, HImageView::kPwOptimiseParameter) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == HImageView::kPwOptimiseMail && (r.param & 0xFF) == 9) r.result = on ? 1 : 0;
+  }
+  bool on = false;
+};
+
+// A view with nothing of its own: what the optimisation key shows is the
+// image view's.
+struct PlainView : HImageView {
+  using HImageView::HImageView;
+  void DockDecorations(HDockGraphGroup*) override {}
+  HImageArea* CreateImageArea() override { return nullptr; }
+  void CreateDecorations() override {}
+  void RefreshDecorations() override {}
+  void DestroyDecorations() override {}
+  const HViewLayoutHead& GetViewLayout() const override { return layout; }
+  HViewLayoutHead layout;
+};
+
+// The optimisation key's item lights (its off flag cleared in the UI
+// centre) while the current image's optimisation is on: the B picture's
+// tissue equalisation, the PW spectrum's optimisation; it goes dark for
+// any other current image, and stays as it is for an image that is not
+// current, for the ECG strip, and when the parent looks after the key.
+TEST_F(ImageViewTest, TheOptimizeKeyShowsWhetherTheCurrentImagesOptimisationIsOn) {
+  HUICenter ui(nullptr, nullptr);
+  HFuncItem item;
+  item.Set(HImageView::kOptimizeFunction, 0, 0, 3652, 24422, 2030, 0, 0, "Optimize", 0, "", 0);
+  GetFuncItemCatalog().AddItem(item);
+  PwOptimiseParameter pwOptimise;
+  enum Lamp { kLit, kDark };
+  const struct {
+    const char* name;
+    int32_t type;
+    bool current, teq, pwOn, parentTakes;
+    Lamp before, after;
+  } cases[] = {
+      {"B with TEQ", IMG_PROXY_BC, true, true, false, false, kDark, kLit},
+      {"B without TEQ", IMG_PROXY_BC, true, false, false, false, kLit, kDark},
+      {"B not current", IMG_PROXY_BC, false, true, false, false, kDark, kDark},
+      {"PW optimising", IMG_PROXY_PW, true, false, true, false, kDark, kLit},
+      {"PW not optimising", IMG_PROXY_PW, true, false, false, false, kLit, kDark},
+      {"PW, the parent's key", IMG_PROXY_PW, true, false, false, true, kLit, kLit},
+      {"M", IMG_PROXY_M, true, true, true, false, kLit, kDark},
+      {"ECG", IMG_PROXY_ECG, true, true, true, false, kLit, kLit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    image.face.type = c.type;
+    image.face.current = c.current;
+    image.face.teqOn = c.teq;
+    pwOptimise.on = c.pwOn;
+    KeyParent parent;
+    parent.takesKey = c.parentTakes;
+    auto* view = new PlainView(&parent, kViewId, kImageId);
+    GetFuncItemCatalog().SetItemFlags(HImageView::kOptimizeFunction, FUNC_FLAG_OFF, c.before == kDark);
+    HMessage changed(nullptr, kImageId, IMG_CHANGE_OPTIMIZE, 0, 0);
+    view->OnMail(changed);
+    HFuncItem now;
+    GetFuncItemCatalog().Find(now, HImageView::kOptimizeFunction);
+    EXPECT_EQ((now.flags & FUNC_FLAG_OFF) != 0, c.after == kDark);
+    delete view;
+  }
+  GetFuncItemCatalog().RemoveItem(HImageView::kOptimizeFunction);
 }
 
 struct PlayerWithoutFrames : HImgCinePlayer {
