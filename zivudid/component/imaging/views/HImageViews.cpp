@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HAMImageArea.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
@@ -217,17 +218,29 @@ void HImageView::Update() {
   UpdateOptimizeKey();
 }
 
+bool HImageView::PwOptimising() {
+  return SendMail(kPwOptimiseParameter, kPwOptimiseMail, kParaQuery, 0) != 0;
+}
+
 void HImageView::UpdateOptimizeKey() {
   if (!m_proxy || !m_proxy->IsCurrent()) return;
   const int32_t kind = m_proxy->GetImgType();
   if (kind == IMG_PROXY_ECG) return;
-  const bool timeLine = kind == IMG_PROXY_M || kind == IMG_PROXY_PW || kind == IMG_PROXY_CW || kind == IMG_PROXY_AM;
-  if (timeLine && NotifyParent(VIEW_NOTIFY_OPTIMIZE_KEY, 0, 0) != 0) return;
+  // While a PW spectrum is current the key starts its optimisation, so the
+  // PW view keeps the lamp and the B view beside it leaves it alone. Other
+  // time-line views leave it to a parent that looks after it (the image
+  // layer does while a B picture is on the screen).
   bool on = false;
-  if (kind == IMG_PROXY_BC)
+  if (kind == IMG_PROXY_PW) {
+    on = PwOptimising();
+  } else if (kind == IMG_PROXY_BC) {
+    const HViewImgQuery* pw = QueryViewImage(HPwImg::kObjectId, IMG_PROXY_OWN);
+    if (pw && pw->IsCurrent() && !pw->IsCineEmpty()) return;
     on = m_proxy->IsTeqOn();
-  else if (kind == IMG_PROXY_PW)
-    on = SendMail(kPwOptimiseParameter, kPwOptimiseMail, kParaQuery, 0) != 0;
+  } else if ((kind == IMG_PROXY_M || kind == IMG_PROXY_CW || kind == IMG_PROXY_AM) &&
+             NotifyParent(VIEW_NOTIFY_OPTIMIZE_KEY, 0, 0) != 0) {
+    return;
+  }
   // Count 1 in the low byte; the high byte sets (dark) or clears (lit) the
   // item's off flag.
   static const int32_t kItem = kOptimizeFunction;

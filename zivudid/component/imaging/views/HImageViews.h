@@ -107,6 +107,7 @@ class HImageView : public HChangeInterestedGraphGroup {
   static constexpr int32_t kOptimizeFunction = 53255;
   static constexpr int32_t kPwOptimiseParameter = 3701, kPwOptimiseMail = 24477;
   void UpdateOptimizeKey();
+  bool PwOptimising();
   // The player whose review the view's progress graph shows: its image's own.
   virtual const HViewCinePlayer* GetShownCinePlayer() const;
 

@@ -3,6 +3,7 @@
 // often it was rebuilt.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -207,8 +209,10 @@ struct PlainView : HImageView {
 // The optimisation key's item lights (its off flag cleared in the UI
 // centre) while the current image's optimisation is on: the B picture's
 // tissue equalisation, the PW spectrum's optimisation; it goes dark for
-// any other current image, and stays as it is for an image that is not
-// current, for the ECG strip, and when the parent looks after the key.
+// any other current image. It stays as it is for an image that is not
+// current, for the ECG strip, for the B picture beside a current PW
+// spectrum (the key is the spectrum's then), and for the M trace when the
+// parent looks after the key.
 TEST_F(ImageViewTest, TheOptimizeKeyShowsWhetherTheCurrentImagesOptimisationIsOn) {
   HUICenter ui(nullptr, nullptr);
   HFuncItem item;
@@ -219,20 +223,24 @@ TEST_F(ImageViewTest, TheOptimizeKeyShowsWhetherTheCurrentImagesOptimisationIsOn
   const struct {
     const char* name;
     int32_t type;
-    bool current, teq, pwOn, parentTakes;
+    bool current, teq, pwOn, parentTakes, pwBeside;
     Lamp before, after;
   } cases[] = {
-      {"B with TEQ", IMG_PROXY_BC, true, true, false, false, kDark, kLit},
-      {"B without TEQ", IMG_PROXY_BC, true, false, false, false, kLit, kDark},
-      {"B not current", IMG_PROXY_BC, false, true, false, false, kDark, kDark},
-      {"PW optimising", IMG_PROXY_PW, true, false, true, false, kDark, kLit},
-      {"PW not optimising", IMG_PROXY_PW, true, false, false, false, kLit, kDark},
-      {"PW, the parent's key", IMG_PROXY_PW, true, false, false, true, kLit, kLit},
-      {"M", IMG_PROXY_M, true, true, true, false, kLit, kDark},
-      {"ECG", IMG_PROXY_ECG, true, true, true, false, kLit, kLit},
+      {"B with TEQ", IMG_PROXY_BC, true, true, false, false, false, kDark, kLit},
+      {"B without TEQ", IMG_PROXY_BC, true, false, false, false, false, kLit, kDark},
+      {"B not current", IMG_PROXY_BC, false, true, false, false, false, kDark, kDark},
+      {"B beside PW", IMG_PROXY_BC, true, true, false, false, true, kDark, kDark},
+      {"PW optimising", IMG_PROXY_PW, true, false, true, false, false, kDark, kLit},
+      {"PW not optimising", IMG_PROXY_PW, true, false, false, false, false, kLit, kDark},
+      {"PW on a B screen", IMG_PROXY_PW, true, false, true, true, false, kDark, kLit},
+      {"M", IMG_PROXY_M, true, true, true, false, false, kLit, kDark},
+      {"M, the parent's key", IMG_PROXY_M, true, false, false, true, false, kLit, kLit},
+      {"ECG", IMG_PROXY_ECG, true, true, true, false, false, kLit, kLit},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    std::unique_ptr<FakeViewImage> pwImage;
+    if (c.pwBeside) pwImage = std::make_unique<FakeViewImage>(HPwImg::kObjectId, IMG_PROXY_PW);
     image.face.type = c.type;
     image.face.current = c.current;
     image.face.teqOn = c.teq;
