@@ -67,6 +67,16 @@ HSpecScaleSource ScaleOf(const Proxy* proxy) {
   };
 }
 
+// A spectral view's calculation over its strip, made once and drawn afresh.
+void EnsureAutoCalc(HSpecAutoCalcView*& show, HObject* view, const HViewImgQuery* face, int16_t strip,
+                    HSpecScaleSource scale) {
+  if (!show) {
+    show = new HSpecAutoCalcView(view, -1, face, strip, std::move(scale));
+    show->Show();
+  }
+  show->Update(true);
+}
+
 template <size_t N>
 bool In(const int32_t (&ids)[N], int32_t id) {
   return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
@@ -826,11 +836,7 @@ void HPwImageView::CreateDecorations() {
   EnsureValueItem(this, m_angle, l.angleItem, kAngleFunction);
   if (m_angle) m_angle->Show();
   UpdateAngle();
-  if (!m_autoCalc) {
-    m_autoCalc = new HSpecAutoCalcView(this, -1, GetProxy(), HSpecAutoCalcView::kPwStrip, ScaleOf(m_pwProxy));
-    m_autoCalc->Show();
-  }
-  m_autoCalc->Update(true);
+  EnsureAutoCalc(m_autoCalc, this, GetProxy(), HSpecAutoCalcView::kPwStrip, ScaleOf(m_pwProxy));
 }
 
 void HPwImageView::RefreshDecorations() {
@@ -903,11 +909,7 @@ HImageArea* HCwImageView::CreateImageArea() { return new HDImageArea(this, -1, G
 
 void HCwImageView::CreateDecorations() {
   HLayoutImageView<HCwImageViewLayout>::CreateDecorations();
-  if (!m_autoCalc) {
-    m_autoCalc = new HSpecAutoCalcView(this, -1, GetProxy(), HSpecAutoCalcView::kCwStrip, ScaleOf(m_cwProxy));
-    m_autoCalc->Show();
-  }
-  m_autoCalc->Update(true);
+  EnsureAutoCalc(m_autoCalc, this, GetProxy(), HSpecAutoCalcView::kCwStrip, ScaleOf(m_cwProxy));
 }
 
 void HCwImageView::RefreshDecorations() {
