@@ -149,7 +149,7 @@ void EmitFocusCD(Bytes& b, const HProbeModel& p) {
       b.U16(480 + 32 * r + 2 * n, 24 + n);
     }
   for (int32_t i = 0; i < 5; ++i) {
-    const uint8_t f10 = i < 2 ? p.cFreq10[i] : (i < 4 ? p.dFreq10[i - 2] : 20);
+    const uint8_t f10 = i < 2 ? p.cFreq10[i] : (i < 4 ? p.dFreq10[i - 2] : (p.cwFreq10 ? p.cwFreq10 : 20));
     // One transmit frequency per focus, the same for all of them.
     for (int32_t j = 0; j < 16; ++j) b.F32(160 + 64 * i + 4 * j, f10 / 10.0f);
   }

@@ -3,6 +3,12 @@
 // thread in a fresh drive tree, and taken down again afterwards.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -11,9 +17,11 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidImage.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 
 // Answers one mail with a fixed value and notes every mail it gets.
@@ -52,11 +60,29 @@ struct SimulatedProbeKnown {
 };
 
 class AppFixture : public ::testing::Test {
+ public:
+  // A prepare step: the build's generated probe data in the fresh drive
+  // tree, where the probe data store looks for it, so that imaging gets the
+  // probe's real geometry. The files are hard links (a copy where the
+  // folders lie on different file systems): the store only reads them, and
+  // a path through a symbolic link inside a drive is refused.
+  static void WithProbeData(const TempRoot& root) {
+    namespace fs = std::filesystem;
+    const fs::path from = fs::path(HALCYRA_BINARY_DIR) / "root/C/T7/image/PID";
+    const fs::path to = root.Host("C:\\T7\\image\\PID");
+    fs::create_directories(to);
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+
  protected:
   AppFixture() : AppFixture(nullptr) {}
   // prepare lays files into the fresh drive tree before the program starts.
   explicit AppFixture(void (*prepare)(const TempRoot& root)) {
     if (prepare) prepare(root);
+    // The probe data store reads its tree once: each program reads its own.
+    ReleasePodStore();
     ResetObjectIds();
     ResetInputQueues();
     ResetInputRing();
@@ -69,6 +95,7 @@ class AppFixture : public ::testing::Test {
   ~AppFixture() override {
     app->ReleaseUiSources();
     delete app;
+    ReleasePodStore();
     UnloadLanguage();
     HEnvironmentConfig::Instance().Reset();
     InstallCommonTimer(nullptr);
@@ -78,6 +105,26 @@ class AppFixture : public ::testing::Test {
   }
   void Pump() {
     for (int i = 0; i < 60; ++i) app->RunPass();
+  }
+  // Pumps the program until done() holds (a 30-s safety net only).
+  bool Eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      Pump();
+      std::this_thread::yield();
+    }
+    return true;
+  }
+  // A key of the PC keyboard as the window hands it over, then a pump.
+  void Key(int32_t sdlKey) {
+    WindowInputCapture().KeyDown(sdlKey, 0, false, false);
+    Pump();
+  }
+  // The display mode now shown.
+  static intptr_t Mode() {
+    HObject asker;
+    return asker.SendMail(3803, 25048, 0, 0);
   }
   TempRoot root;
   SimulatedProbeKnown probeData;

@@ -8,31 +8,19 @@
 
 #include <SDL2/SDL_keycode.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "AppFixture.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
-#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
 
 class ModeKeysLive : public AppFixture {
  protected:
-  static intptr_t Mode() {
-    HObject asker;
-    return asker.SendMail(3803, 25048, 0, 0);
-  }
-  void Key(int32_t sdlKey) {
-    WindowInputCapture().KeyDown(sdlKey, 0, false, false);
-    Pump();
-  }
   // The screen rectangle of a window given by its layout keys.
   // A side's keys end in the side's suffix ("_L", "_R").
   static HViewRect LayoutWindow(const std::string& stem, const std::string& side = "") {
@@ -57,16 +45,6 @@ class ModeKeysLive : public AppFixture {
   static int32_t PwLines() {
     HCineMemoryAccess cine(CINE_KIND_PW, 0);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
-  }
-  // Pumps the program until done() holds (a 30-s safety net only).
-  bool Eventually(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      Pump();
-      std::this_thread::yield();
-    }
-    return true;
   }
 };
 

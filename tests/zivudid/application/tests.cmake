@@ -3,5 +3,6 @@ hal_test(test_application DIR zivudid/application LIBS hal_application)
 if(TARGET halcyra_resources)
   add_dependencies(test_application halcyra_resources halcyra_root)
 endif()
-# The program tests start the program itself.
-add_dependencies(test_application halcyra)
+# The program tests start the program itself; whole-application tests with
+# imaging geometry read the generated probe data.
+add_dependencies(test_application halcyra halcyra_probe_data)

@@ -144,6 +144,8 @@ void Console(const char* line) {
 UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEngine engine,
                    HOperationSystem::HMonotonicClock& clock)
     : HObject(parent, kObjectId), m_adjust(adjustSwitch), m_engine(std::move(engine)), m_clock(clock) {
+  // The spectra's velocity scales take the frequency the front end sends.
+  SetZivudidTxFreqSource(&HFeParamFacade::GetZivudidTxFreqHz);
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
   m_observers = {std::make_unique<HChangeObserverForView>(), std::make_unique<HChangeObserverForImage>(),
                  std::make_unique<HChangeObserverForApp>()};
@@ -216,6 +218,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
 }
 
 UltraSys::~UltraSys() {
+  SetZivudidTxFreqSource(nullptr);
   UnsubscribeMail(kFreezeRequest, ANY_SENDER);
   m_probeInt.reset();
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();

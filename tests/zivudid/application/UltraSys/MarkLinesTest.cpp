@@ -12,6 +12,7 @@
 
 #include "ImagingTreeSupport.h"
 #include "support/ConvexBScan.h"
+#include "support/FindBArea.h"
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
@@ -35,17 +36,6 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
-
-// The B image area under an object, the first found depth first.
-HBImageArea* FindBArea(HObject* object) {
-  if (auto* area = dynamic_cast<HBImageArea*>(object)) return area;
-  HObject* first = object->GetFirstChild();
-  for (HObject* c = first; c; c = c->NextSibling()) {
-    if (HBImageArea* area = FindBArea(c)) return area;
-    if (c->NextSibling() == first) break;
-  }
-  return nullptr;
-}
 
 // Points a line's layers have set.
 int32_t LitPoints(const HMarkLine* line) {
@@ -252,8 +242,8 @@ TEST_F(MarkLines, InPwBTheTraceFunctionsReachTheEngine) {
 // it starts the spectrum's measurement (its PW switch toggles and the image
 // views hear of it); the proposal the
 // measurement reports reaches the PW image's base line and gain, and the
-// engine with them. (The scale goes to the front end, whose own test
-// covers it: the simulated probe gives no PRF to scale.) A proposal for a
+// engine with them. (The scale goes to the front end: this tree has no
+// probe data to time a PRF by; ZivudidScaleTest covers it with the data.) A proposal for a
 // gate without flow changes nothing; one for a spectrum without a quiet
 // region changes only the gain.
 TEST_F(MarkLines, TheOptimisationKeyEqualisesBAndAppliesTheMeasuredPwProposal) {

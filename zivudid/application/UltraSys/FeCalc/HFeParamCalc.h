@@ -236,6 +236,10 @@ class HFeParamCalc {
   // depth allows when none reaches it), and its PRF made current. False
   // outside the PW modes or without a PRF to start from.
   bool ScalePwPrfBy(float ratio);
+  // The CW scale step (0..29, held there) and its PRF, 800 kHz over the
+  // step's clock divider, told to the image and published.
+  static constexpr int32_t kCwScaleSteps = 30;
+  void SetCwScale(int32_t index);
   // Probe family code of the connected probe by its id.
   static int32_t ProbeFamilyOf(int32_t probeId);
   // Front-end full-scale reference of a probe family and board kind.

@@ -1,6 +1,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -136,6 +137,17 @@ bool HFeParamFacade::ScalePwPrfBy(float ratio) {
   return c && c->ScalePwPrfBy(ratio);
 }
 int32_t HFeParamFacade::GetPwScaleLevel() { return GetFeParaInfo().D_Scale_Level; }
+void HFeParamFacade::SetCwScale(int32_t index) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCwScale(index);
+}
+float HFeParamFacade::GetZivudidTxFreqHz(int32_t kind, int32_t index) {
+  // Rows 2 and 3 of the probe's Zivudid table are PW's, row 4 CW's.
+  const int32_t focus = GetFeParaInfo().PW_FocusNo;
+  if (kind == 4 && index >= 0 && index < 2) return PodGetPwTxFreq(index + 2, focus) * 1e6f;
+  if (kind == 5 && index == 0) return PodGetPwTxFreq(4, focus) * 1e6f;
+  return 0.0f;
+}
+int32_t HFeParamFacade::GetCwPrf() { return static_cast<int32_t>(std::ceil(GetFeParaInfo().CW_Prf)); }
 void HFeParamFacade::SetBPointRange(int32_t first, int32_t last) {
   s_bPointFirst = first;
   s_bPointLast = last;

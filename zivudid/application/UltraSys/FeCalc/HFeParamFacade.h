@@ -64,6 +64,13 @@ class HFeParamFacade {
   // nearest above it; false when there is none.
   static bool ScalePwPrfBy(float ratio);
   static int32_t GetPwScaleLevel();
+  // The CW scale step (0..29) and the CW PRF it gives, in Hz rounded up.
+  static void SetCwScale(int32_t index);
+  static int32_t GetCwPrf();
+  // The transmit frequency in Hz of a Zivudid frequency index at the
+  // current Zivudid focus: kind 4 PW (the probe's two PW rows), 5 CW (its
+  // CW row); 0 for another kind or index.
+  static float GetZivudidTxFreqHz(int32_t kind, int32_t index);
   // The PW transmit frequency entry (0..3) and the M lines sent together
   // per display column (the sweep speed's factor 4, 8 or 16).
   static void SetPwFrequency(int32_t index);

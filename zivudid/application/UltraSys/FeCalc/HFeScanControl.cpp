@@ -166,6 +166,12 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   }
   if (IsColourMode(mode)) UpdateCSSR();
   UpdateDPrf();
+  if (IsCwMode(mode)) {
+    // The probe's one CW frequency, then the scale's PRF: the spectrum's
+    // velocity range needs both.
+    HFeNotifier::GetInstance().PublishCwProbeFrq(0);
+    SetCwScale(p.CW_ScaleIndex);
+  }
   // B with colour and PW times its colour from the PW interleave.
   if (mode != 10) UpdateCScanCtrl();
   UpdateZivudidATGC();

@@ -270,6 +270,19 @@ bool HFeParamCalc::ScalePwPrfBy(float ratio) {
   return true;
 }
 
+void HFeParamCalc::SetCwScale(int32_t index) {
+  static constexpr std::array<int32_t, kCwScaleSteps> kDividers = {
+      5,   10,  16,  20,  24,  26,  30,  36,  42,  50,  60,  70,  80,  88,   100,
+      110, 130, 150, 170, 190, 210, 230, 270, 300, 350, 400, 500, 800, 1000, 2000};
+  FeParaInfo& p = *m_info;
+  // A step from outside the table would read past it.
+  p.CW_ScaleIndex = std::clamp(index, 0, kCwScaleSteps - 1);
+  const int32_t divider = kDividers[static_cast<size_t>(p.CW_ScaleIndex)];
+  p.CW_Prf = HFeImgFacade::ClockToFreq(divider);
+  HFeImgFacade::GetInstance().SetCwScale(divider);
+  HFeNotifier::GetInstance().PublishCwPrf(static_cast<int32_t>(p.CW_Prf + 0.5f));
+}
+
 void HFeParamCalc::UpdatePWScaleLimit() {
   FeParaInfo& p = *m_info;
   if (!IsPwMode(p.CurScanMode)) return;

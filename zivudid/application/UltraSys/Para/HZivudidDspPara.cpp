@@ -20,7 +20,12 @@ HPwTeq::HPwTeq(HObject* parent, int32_t id) : HBoolParameter(parent, id) {
   SubscribeMail(MAIL_SPEC_OPTIMISED, ANY_SENDER);
 }
 
-void HPwTeq::Apply() { HFeParamFacade::ApplyPwTeq(); }
+// Every mode entry applies its parameters; a measurement starts only while
+// the switch is on, or entering PW would move the base line and gain by
+// itself.
+void HPwTeq::Apply() {
+  if (m_value) HFeParamFacade::ApplyPwTeq();
+}
 
 void HPwTeq::OnMail(HMessage& record) {
   if (record.mailId == MAIL_SPEC_OPTIMISED) {

@@ -145,6 +145,8 @@ struct FeParaInfo {
   int32_t M_GainIndex = 0;  // 0..53, through the gain table as the B gain
   int32_t CM_UserPRT = 0;
   float CW_GatePos = 0.0f;      // cm
+  int32_t CW_ScaleIndex = 12;  // 0..29 of the CW scale table; 12 starts near the spectrum's value rate
+  float CW_Prf = 0.0f;          // Hz
   uint8_t CW_DigitalPath = 0;  // the dump writes its negation as CW_AnalogSwitch
   uint8_t AuxChannel = 0;  // the ECG channel rides along
   // --- scan state ---

@@ -65,7 +65,8 @@ void HFeNotifier::PublishDisplayRange(int32_t first, int32_t second) { Publish(3
 void HFeNotifier::PublishRange1966(int32_t first, int32_t second) { Publish(3656, 1966, Halves(first, second)); }
 void HFeNotifier::PublishCPrf(int32_t value) { Publish(3592, 1922, value); }
 void HFeNotifier::PublishDPrf(int32_t value) { Publish(3629, 1947, value); }
-void HFeNotifier::PublishValue1983(int32_t value) { Publish(3675, 1983, value); }
+void HFeNotifier::PublishCwPrf(int32_t value) { Publish(3675, 1983, value); }
+void HFeNotifier::PublishCwProbeFrq(int32_t index) { Publish(3664, 1978, index); }
 
 void HFeNotifier::RefreshBDisplayRanges() {
   Send(kHolderManager, kHolderBatchOpen, 0, 0);

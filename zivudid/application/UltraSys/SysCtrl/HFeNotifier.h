@@ -76,7 +76,9 @@ class HFeNotifier {
   void PublishRange1966(int32_t first, int32_t second);
   void PublishCPrf(int32_t value);
   void PublishDPrf(int32_t value);
-  void PublishValue1983(int32_t value);
+  void PublishCwPrf(int32_t value);
+  // The CW frequency index, as the CW frequency parameter would.
+  void PublishCwProbeFrq(int32_t index);
 
   // --- sequences ---
   // The B display density, lines and point range are reset and worked out

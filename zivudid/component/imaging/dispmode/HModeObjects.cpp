@@ -57,6 +57,13 @@ void HModeCinePartition::Freeze() {
   Log("Freeze frames=" + std::to_string(GetFrameCount()));
 }
 
+void HModeCinePartition::Hold() {
+  m_state = State::kRecording;
+  m_frames = 0;
+  if (m_part) m_part->Hold();
+  Log("Hold");
+}
+
 void HModeCinePartition::StoreRecord(int32_t slot, intptr_t data) {
   (void)data;
   Log("StoreRecord " + std::to_string(slot));
@@ -340,6 +347,12 @@ void HModeImage::Unfreeze() {
   m_player.TakePartition(nullptr);
   if (m_image) m_image->Unfreeze();
   SetLive(true);
+}
+
+void HModeImage::StopAcquiring() {
+  if (!m_cine || !m_cine->IsLive()) return;
+  Log("StopAcquiring");
+  m_cine->Hold();
 }
 
 bool HModeImage::HasNoReviewData() const { return !IsLive() && (!m_cine || m_cine->IsLive()); }

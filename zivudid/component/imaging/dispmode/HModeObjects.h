@@ -64,6 +64,9 @@ class HModeCinePartition {
   virtual void Restart();
   // Keeps what was recorded for review.
   virtual void Freeze();
+  // Out of acquisition without a freeze: what was recorded is dropped, yet
+  // the partition is not empty, so its image stays on the screen.
+  virtual void Hold();
   // Frames the engine has written since the last restart.
   void SetRecordedFrames(int32_t frames) { m_frames = frames < 0 ? 0 : frames; }
   // A body-mark record kept with the frames, by slot.
@@ -222,6 +225,12 @@ class HModeImage {
   // Only a live image freezes; only one whose live flag is 0 unfreezes.
   virtual void Freeze();
   virtual void Unfreeze();
+  // The other side of a split display takes the scan over: a live mode
+  // change froze this image, but its cine has nothing to review (the
+  // engine's frozen ranges are read at a system freeze only). Held, it is not
+  // empty, so its view (area, axes, the other side's cursor) stays over the
+  // last picture. A cine with frames to review is kept as it is.
+  void StopAcquiring();
   // Not live and no frames to review.
   bool HasNoReviewData() const;
   virtual void SetCineObject(HModeCinePartition* part);

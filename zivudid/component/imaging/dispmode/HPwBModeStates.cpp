@@ -200,6 +200,8 @@ void HPwBSideState::EnterLive() {
     ModeSteps::SetScanMode(c, m_kind.scanMode);
     ModeSteps::ResetPartition(r, r.GetMCineMemory()->GetPartition(0));
     ModeSteps::ResetPartition(r, OtherPart());
+    // The B picture stands beside the spectrum with the cursor over it.
+    B()->StopAcquiring();
   } else {
     if (r.GetBCCineMemory()->SetPartitionCount(1)) c.UnlinkBCines();
     ModeSteps::SetScanMode(c, ModeSteps::kScanB);

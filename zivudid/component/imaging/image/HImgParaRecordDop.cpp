@@ -131,7 +131,20 @@ constexpr HImgParaField kECGDispFields[] = {
 };
 #undef ED
 
+HZivudidTxFreqSource& TxFreqSource() {
+  static HZivudidTxFreqSource source = nullptr;
+  return source;
+}
+
+// The frequency of a new index, as the front end transmits it.
+void RecalcTxFreq(int32_t kind, int32_t index, float& txFreq) {
+  const float hz = TxFreqSource() ? TxFreqSource()(kind, index) : 0.0f;
+  if (hz > 0) txFreq = hz;
+}
+
 }  // namespace
+
+void SetZivudidTxFreqSource(HZivudidTxFreqSource source) { TxFreqSource() = source; }
 
 HImgParaFields HPwImgParaFields::Table() { return kPwImgFields; }
 HImgParaFields HCwImgParaFields::Table() { return kCwImgFields; }
@@ -145,6 +158,7 @@ int HPwImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
       // In the Zivudid modes that share the colour frequencies the two
       // lowest indexes are the colour ones.
       freqIndex = mode != 0 && value > 1 ? static_cast<int32_t>(value) - 2 : static_cast<int32_t>(value);
+      RecalcTxFreq(4, freqIndex, txFreq);
       return 1;
     case 1961: {
       if (!value) return 1;
@@ -164,6 +178,11 @@ int HPwImgParaRec::QueryExtra(int32_t queryId, intptr_t& out) const {
 }
 
 int HCwImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
+  if (paraId == 1978) {
+    freqIndex = static_cast<int32_t>(value);
+    RecalcTxFreq(5, freqIndex, txFreq);
+    return 1;
+  }
   return HImgParaRecord::StoreMitiOf(*AsFields(), paraId, value);
 }
 

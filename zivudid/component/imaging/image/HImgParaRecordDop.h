@@ -14,6 +14,12 @@ struct HPwHprfGate {
   uint8_t extra[8] = {};
 };
 
+// The front end's transmit frequency in Hz of a Zivudid frequency index
+// (kind 4: PW, 5: CW), 0 when it has none. The imaging system installs it;
+// without one a record keeps the frequency it has.
+using HZivudidTxFreqSource = float (*)(int32_t kind, int32_t index);
+void SetZivudidTxFreqSource(HZivudidTxFreqSource source);
+
 struct HPwImgParaFields {
   static HImgParaFields Table();
   static constexpr int32_t kHprfBlockBytes = 24;

@@ -201,8 +201,8 @@ void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) cons
   }
 }
 
-void HSimPhantom::MakePwSamples(uint8_t* out, int64_t first, int32_t n) {
-  MakeIqSamples(out, first, n, kPrfHz, m_pwFraction, kScatterGroups, m_pw);
+void HSimPhantom::MakePwSamples(uint8_t* out, int64_t first, int32_t n, double rateHz) {
+  MakeIqSamples(out, first, n, rateHz > 0 ? rateHz : kPrfHz, m_pwFraction, kScatterGroups, m_pw);
 }
 
 void HSimPhantom::MakeCwSamples(uint8_t* out, int64_t first, int32_t n, double rateHz) {

@@ -83,7 +83,7 @@ class HSimPhantom {
   void MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const;
   // n PW samples from the gate in the vessel centre, as I then Q (32-bit
   // little-endian each), starting at sample index first (at kPrfHz).
-  void MakePwSamples(uint8_t* out, int64_t first, int32_t n);
+  void MakePwSamples(uint8_t* out, int64_t first, int32_t n, double rateHz = kPrfHz);
   // n CW samples, I then Q as the PW ones, at rateHz: with no gate the
   // line's whole path through the vessel (crossing its axis) sums, so every
   // velocity of the profile from 0 to the axis's is heard, most of them

@@ -357,6 +357,8 @@ void HSimProbe::RetimeLocked() {
   // records at a PRF other than the one it was set to.
   const double pulseUs = m_timing.PulsePeriodUs();
   m_pwBlockUs = pulseUs > 0 ? std::llround(pulseUs * kPwSamplesPerBlock) : 0;
+  // The echoes shift by the flow between the pulses actually fired.
+  m_pwRateHz = pulseUs > 0 ? 1e6 / pulseUs : 0;
 }
 
 HSimProbe::SequenceTiming HSimProbe::Timing() {
@@ -514,7 +516,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
       m_phantom.MakeCwSamples(m_tlBlock.data(), m_blockIndex * kPwSamplesPerBlock, kPwSamplesPerBlock, cwPrf);
       m_tlBytes = kPwBlockBytes;
     } else if (pw) {
-      m_phantom.MakePwSamples(m_tlBlock.data(), m_blockIndex * kPwSamplesPerBlock, kPwSamplesPerBlock);
+      m_phantom.MakePwSamples(m_tlBlock.data(), m_blockIndex * kPwSamplesPerBlock, kPwSamplesPerBlock, m_pwRateHz);
       m_tlBytes = kPwBlockBytes;
     } else {
       for (int32_t l = 0; l < kMLinesPerBlock; ++l) {

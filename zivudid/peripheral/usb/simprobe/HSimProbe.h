@@ -184,6 +184,7 @@ class HSimProbe : public HUsbTransport {
   int32_t m_bPeriodUs = 0;
   int32_t m_mPeriodUs = 0;
   int64_t m_pwBlockUs = 0;
+  double m_pwRateHz = 0;  // the sequence's pulse rate, 0 when it sets none
   std::vector<RegisterWrite> m_log;
   bool m_downloading = false;
   bool m_configLow = false;

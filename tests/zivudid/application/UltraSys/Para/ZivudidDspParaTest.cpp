@@ -4,9 +4,11 @@
 // entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ParaTestSupport.h"
+#include "zivudid/component/ultrasys/RecordingWindow.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -94,6 +96,23 @@ TEST(ZivudidDspPara, TeqIsOffAfterEveryResetWhateverThePresetHolds) {
   hrs.ResetToDefault();
   EXPECT_EQ(teq.GetValue(), 0);
   EXPECT_EQ(hrs.GetValue(), 1) << "the high-resolution switch follows its preset";
+}
+
+// Applying the parameters (as every mode entry does) leaves the spectrum's
+// measurement alone while the switch is off; switching it on starts one.
+TEST(ZivudidDspPara, ThePwOptimisationStartsOnlyWhenItsSwitchIsOn) {
+  RecordingWindow timeLine(IMG_WINDOW_TIMELINE);
+  auto starts = [&] {
+    return std::count_if(timeLine.messages.begin(), timeLine.messages.end(),
+                         [](const RecordingWindow::Message& m) { return m.id == 1062 && m.lparam == 1; });
+  };
+  ChangeWatch root;
+  HPwTeq teq(&root);
+  teq.ResetToDefault();
+  SendParaMail(teq, HPwTeq::kMailId, ParaOp::kApply, 0);
+  EXPECT_EQ(starts(), 0);
+  SendParaMail(teq, HPwTeq::kMailId, ParaOp::kOn, 0);
+  EXPECT_EQ(starts(), 1);
 }
 
 TEST(ZivudidDspPara, TheMGainPublishesAndAnswersItsTableEntry) {

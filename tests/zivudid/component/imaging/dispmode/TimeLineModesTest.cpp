@@ -311,6 +311,7 @@ TEST_F(TimeLineModesTest, PwBSidesTakeTheControls) {
   EXPECT_TRUE(Contains(trace, "mail 3669 24442 p0 d1")) << "the B side gives the ECG scan back as it leaves";
   EXPECT_FALSE(Contains(trace, "B0.SetActive 0")) << "swapping sides keeps the layout";
   EXPECT_FALSE(b->IsLive()) << "the B picture stands as reference while the spectrum runs";
+  EXPECT_FALSE(b->HasNoReviewData()) << "its view (and the PW cursor over it) would be taken down";
   EXPECT_TRUE(pw->IsLive());
   // Frozen: the spectrum and its ECG strip review together.
   Record(res->GetPwCinePartition(), 500);

@@ -94,9 +94,9 @@ TEST(SimPhantom, MWallMovesWithTheHeart) {
 // The highest Doppler shift of flow towards the probe holding a quarter of
 // the strongest bin's power, above the wall clutter. The probe turns I + jQ
 // clockwise for such flow: its shifts are negative frequencies.
-double SpectralEdgeHz(Phantom& p, int64_t first) {
+double SpectralEdgeHz(Phantom& p, int64_t first, double rateHz = Phantom::kPrfHz) {
   uint8_t raw[256 * 8];
-  p.MakePwSamples(raw, first, 256);
+  p.MakePwSamples(raw, first, 256, rateHz);
   std::vector<std::complex<double>> x(256);
   for (int32_t n = 0; n < 256; ++n) {
     auto word = [&](int32_t o) {
@@ -114,7 +114,7 @@ double SpectralEdgeHz(Phantom& p, int64_t first) {
   int32_t edge = 0;
   for (int32_t k = 8; k < 128; ++k)
     if (power[static_cast<size_t>(k)] > strongest / 4) edge = k;
-  return edge * Phantom::kPrfHz / 256.0;
+  return edge * rateHz / 256.0;
 }
 
 TEST(SimPhantom, PwSpectrumBroadensUpToTheFlowOfTheMoment) {
@@ -126,6 +126,19 @@ TEST(SimPhantom, PwSpectrumBroadensUpToTheFlowOfTheMoment) {
   EXPECT_GT(earlyDiastole, lateDiastole + 300);
   // 0.25 m/s seen at 60 degrees at 5 MHz shifts by about 0.8 kHz.
   EXPECT_LT(earlyDiastole, 1000);
+}
+
+// The probe samples at the pulse rate its sequence fires: the same flow
+// keeps its shift in Hz at another rate.
+TEST(SimPhantom, PwShiftStaysInHertzAtAnotherPulseRate) {
+  for (double rate : {Phantom::kPrfHz, 2 * Phantom::kPrfHz}) {
+    SCOPED_TRACE(rate);
+    Phantom p(9);
+    const auto first = static_cast<int64_t>(0.22 * p.Heart().periodMs / 1000.0 * rate);
+    const double edge = SpectralEdgeHz(p, first, rate);
+    EXPECT_GT(edge, 500);
+    EXPECT_LT(edge, 1000);
+  }
 }
 
 TEST(SimPhantom, EcgTableMarksEachRWaveOnce) {

@@ -93,6 +93,7 @@ int32_t HRealZivudidImg::OnRequest(uint32_t message, intptr_t param) {
   if (message == 1035 && m_post) {
     m_range = TImgPageRange{};
     m_post->ResetArea(static_cast<int32_t>(param));
+    m_post->ShowBlank(HBaseImgParam::GetPwRect(static_cast<int32_t>(param)));
   }
   if (message == 1030 && param) {
     m_range = *reinterpret_cast<const TImgPageRange*>(param);
@@ -184,7 +185,10 @@ int32_t HRealMImg::OnRequest(uint32_t message, intptr_t param) {
       // and what was reviewed no longer fits it.
       const HImgRect rect = HBaseImgParam::GetMRect(static_cast<int32_t>(param));
       m_range = TImgPageRange{};
-      if (m_algm) m_algm->SetHeight(rect.bottom - rect.top, static_cast<int32_t>(param));
+      if (m_algm) {
+        m_algm->SetHeight(rect.bottom - rect.top, static_cast<int32_t>(param));
+        m_algm->ShowBlank(rect);
+      }
       return 1;
     }
     case 1030:

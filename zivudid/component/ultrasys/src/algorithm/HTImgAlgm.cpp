@@ -132,6 +132,11 @@ void HTImgAlgm::ClearStrip() {
   if (m_strip) std::fill_n(m_strip, static_cast<size_t>(m_stride) * m_height, 0u);
 }
 
+void HTImgAlgm::ShowBlank(const HImgRect& rect) {
+  ClearStrip();
+  PresentColumns(rect, 0, std::min(rect.right - rect.left, m_stride));
+}
+
 bool HTImgAlgm::LockRegion(uint32_t** pixels, int32_t* pitch, const HImgRect& rect) {
   int32_t pitchBytes = 0;
   if (!TimeLineTool().LockSurface(1, pixels, &pitchBytes, &rect) || !*pixels) return false;
@@ -254,6 +259,11 @@ void HTImgPostprocAlgm::PresentColumns(const HImgRect& rect, int32_t x, int32_t 
   CopyStripColumns(m_context.strip, m_context.stride, std::min(rect.bottom - rect.top, m_context.height), pixels,
                    pitch, x, count);
   UnlockRegion(rect);
+}
+
+void HTImgPostprocAlgm::ShowBlank(const HImgRect& rect) {
+  if (m_context.strip) std::fill_n(m_context.strip, static_cast<size_t>(m_context.stride) * m_context.height, 0u);
+  PresentColumns(rect, 0, std::min(rect.right - rect.left, m_context.stride));
 }
 
 void HTImgPostprocAlgm::DrawColumnAt(const HImgRect& rect, int32_t x) {

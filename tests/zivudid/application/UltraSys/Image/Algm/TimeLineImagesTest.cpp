@@ -2,6 +2,9 @@
 // a PW line becomes a column at its track's position, an M line is swept in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
@@ -78,4 +81,32 @@ TEST_F(TimeLineImages, MLinesAreSweptIntoTheMArea) {
   EXPECT_EQ(surface.At(0, 300), 40u * 0x010101u);
   EXPECT_EQ(surface.At(1, 300), 80u * 0x010101u);
   EXPECT_EQ(surface.At(2, 300), 0u);
+}
+
+// A layout that moves a strip (PW+B after M/B, or back) gives its area anew:
+// the area is cleared on the screen at once instead of showing the other
+// strip's trace until the sweep has passed; the screen beside it is left.
+TEST_F(TimeLineImages, ANewStripAreaIsClearedOnTheScreen) {
+  HRealPWImg pw;
+  HRealMImg m;
+  struct Case {
+    const char* name;
+    HRealTImg* image;
+    int32_t (*add)();
+    void (*setRect)(int32_t, int32_t, int32_t, int32_t, int32_t);
+  };
+  const Case cases[] = {{"PW", &pw, &HBaseImgParam::AddPwParam, &HBaseImgParam::SetPwRect},
+                        {"M", &m, &HBaseImgParam::AddMParam, &HBaseImgParam::SetMRect}};
+  constexpr uint32_t kOldTrace = 0x00808080u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::fill(surface.pixels.begin(), surface.pixels.end(), kOldTrace);
+    const int32_t sn = c.add();
+    c.setRect(sn, 480, 60, 755, 539);
+    ASSERT_EQ(c.image->OnRequest(1035, sn), 1);
+    for (const auto& [x, y] : {std::pair{480, 60}, std::pair{754, 60}, std::pair{600, 300}, std::pair{754, 538}})
+      EXPECT_EQ(surface.At(x, y), 0u) << x << "," << y;
+    EXPECT_EQ(surface.At(479, 300), kOldTrace);
+    EXPECT_EQ(surface.At(755, 300), kOldTrace);
+  }
 }
