@@ -24,6 +24,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
@@ -250,10 +251,26 @@ TEST_F(MarkLines, TheOptimisationKeyEqualisesBAndAppliesTheMeasuredPwProposal) {
   // In B the key is the tissue equalisation's.
   ASSERT_EQ(GetFeParaInfo().CurScanMode, 0);
   const intptr_t bTeq = sender.SendMail(3697, 24476, 9, 0), pwTeq = sender.SendMail(3701, 24477, 9, 0);
+  // The key's lamp, as the views tell the UI centre: lit while the off
+  // flag is cleared.
+  struct LampKeeper : HObject {
+    LampKeeper() : HObject(nullptr, UI_CENTER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId != UI_MAIL_SET_OFF || (r.param & 0xFF) != 1 || !r.data) return;
+      if (*reinterpret_cast<const int32_t*>(r.data) != IMG_FUNC_OPTIMIZE) return;
+      lit = (r.param >> 8) == 0;
+      ++told;
+    }
+    bool lit = false;
+    int32_t told = 0;
+  } lamp;
   PressKey(IMG_FUNC_OPTIMIZE);
   EXPECT_NE(sender.SendMail(3697, 24476, 9, 0), bTeq);
   EXPECT_EQ(sender.SendMail(3701, 24477, 9, 0), pwTeq);
+  EXPECT_GT(lamp.told, 0);
+  EXPECT_EQ(lamp.lit, bTeq == 0) << "the lamp follows the tissue equalisation";
   PressKey(IMG_FUNC_OPTIMIZE);
+  EXPECT_EQ(lamp.lit, bTeq != 0);
   PressKey(53279);
   // Update: the spectrum runs.
   PressKey(53251);
@@ -267,6 +284,7 @@ TEST_F(MarkLines, TheOptimisationKeyEqualisesBAndAppliesTheMeasuredPwProposal) {
   EXPECT_NE(sender.SendMail(3701, 24477, 9, 0), pwTeq) << "the PW switch, not the B one";
   EXPECT_EQ(sender.SendMail(3697, 24476, 9, 0), bTeq);
   EXPECT_GE(views.heard, 1);
+  EXPECT_EQ(lamp.lit, pwTeq == 0) << "the lamp follows the PW optimisation";
   // The live measurement the key started stops here, so that only the
   // proposals below are applied.
   HRealImgCmd::GetInstance().SetZivudidSwitch(false);

@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HAMImageArea.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
@@ -23,12 +24,15 @@
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 // Where the legend's bars ask for their maps: the current B image's gray
 // map, and the image's own colour map.
 constexpr HMapSource kGrayMapSource{3794, 24988, 0, 0};
 constexpr int32_t kColorMapMail = 25022;
+// A parameter's value query.
+constexpr uint16_t kParaQuery = 9;
 
 // Changes a view follows only while it is built.
 constexpr int32_t kBuiltChanges[] = {IMG_CHANGE_ACOUSTIC_POWER, IMG_CHANGE_CINE_PLAYER, IMG_CHANGE_CINE_CURSOR,
@@ -171,6 +175,14 @@ void HImageView::OnMail(HMessage& record) {
     case IMG_CHANGE_CINE_CURSOR:
       OnCineCursor(record);
       return;
+    case IMG_CHANGE_OPTIMIZE:
+      UpdateOptimizeKey();
+      return;
+    case IMG_CHANGE_CURRENT:
+    case IMG_CHANGE_SHOWN:
+      UpdateOptimizeKey();
+      HChangeInterestedGraphGroup::OnMail(record);
+      return;
     case IMG_CHANGE_CINE_PLAYER:
       if (m_cineProgress) {
         HMessage notice = record;
@@ -203,6 +215,36 @@ void HImageView::Update() {
   if (m_area) m_area->RefreshOverlay();
   RefreshDecorations();
   if (m_cineProgress) m_cineProgress->RefreshProgress();
+  UpdateOptimizeKey();
+}
+
+bool HImageView::PwOptimising() {
+  return SendMail(kPwOptimiseParameter, kPwOptimiseMail, kParaQuery, 0) != 0;
+}
+
+void HImageView::UpdateOptimizeKey() {
+  if (!m_proxy || !m_proxy->IsCurrent()) return;
+  const int32_t kind = m_proxy->GetImgType();
+  if (kind == IMG_PROXY_ECG) return;
+  // While a PW spectrum is current the key starts its optimisation, so the
+  // PW view keeps the lamp and the B view beside it leaves it alone. Other
+  // time-line views leave it to a parent that looks after it (the image
+  // layer does while a B picture is on the screen).
+  bool on = false;
+  if (kind == IMG_PROXY_PW) {
+    on = PwOptimising();
+  } else if (kind == IMG_PROXY_BC) {
+    const HViewImgQuery* pw = QueryViewImage(HPwImg::kObjectId, IMG_PROXY_OWN);
+    if (pw && pw->IsCurrent() && !pw->IsCineEmpty()) return;
+    on = m_proxy->IsTeqOn();
+  } else if ((kind == IMG_PROXY_M || kind == IMG_PROXY_CW || kind == IMG_PROXY_AM) &&
+             NotifyParent(VIEW_NOTIFY_OPTIMIZE_KEY, 0, 0) != 0) {
+    return;
+  }
+  // Count 1 in the low byte; the high byte sets (dark) or clears (lit) the
+  // item's off flag.
+  static const int32_t kItem = kOptimizeFunction;
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, on ? 0x001 : 0x101, reinterpret_cast<intptr_t>(&kItem));
 }
 
 void HImageView::OnCineCursor(const HMessage& record) {

@@ -33,6 +33,9 @@ enum HImageChange : int32_t {
 // Child notifications inside a view.
 constexpr int32_t VIEW_NOTIFY_QUERY_PROXY = 4012;
 constexpr int32_t VIEW_NOTIFY_CLOSING = 4121;
+// Asked of a time-line or anatomical M view's parent: non-zero when the
+// parent looks after the optimisation key itself.
+constexpr int32_t VIEW_NOTIFY_OPTIMIZE_KEY = 4096;
 
 // The group over the image rectangle; marks drawn on the image are its
 // children and ask it (4012) which image they lie on.
@@ -97,6 +100,14 @@ class HImageView : public HChangeInterestedGraphGroup {
   // anything to show, then refreshes what stands.
   void Update();
   void AddInterestPairs(const int32_t* mailIds, int32_t count, int32_t objectId);
+  // The one-key optimisation's function item lights while the current
+  // image's optimisation is on (B: the tissue equalisation; PW: the
+  // spectrum's optimisation parameter) and goes dark otherwise, unless the
+  // parent looks after it.
+  static constexpr int32_t kOptimizeFunction = 53255;
+  static constexpr int32_t kPwOptimiseParameter = 3701, kPwOptimiseMail = 24477;
+  void UpdateOptimizeKey();
+  bool PwOptimising();
   // The player whose review the view's progress graph shows: its image's own.
   virtual const HViewCinePlayer* GetShownCinePlayer() const;
 
@@ -304,6 +315,7 @@ struct HViewOf<HBImageViewLayout> {
 // The time-line views (HTimeLineViews.h).
 class HMImageView;
 class HPwImageView;
+class HCwImageView;
 template <>
 struct HViewOf<HMImageViewLayout> {
   using type = HMImageView;
@@ -312,8 +324,11 @@ template <>
 struct HViewOf<HPwImageViewLayout> {
   using type = HPwImageView;
 };
+template <>
+struct HViewOf<HCwImageViewLayout> {
+  using type = HCwImageView;
+};
 using HAMImageView = HLayoutImageView<HAMImageViewLayout>;
-using HCwImageView = HLayoutImageView<HCwImageViewLayout>;
 using HEcgImageView = HLayoutImageView<HEcgImageViewLayout>;
 using HVolumeRenderImageView = HLayoutImageView<HVolumeRenderImageViewLayout>;
 using HPansweepImageView = HLayoutImageView<HPansweepImageViewLayout>;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
@@ -35,6 +36,8 @@ constexpr int32_t kMViewChanges[] = {2291, 1900, 1951, 1893, 1903, 1904, 1981, 1
                                      1958, 1929, 1946, 1930, 2246, 1989, 2385, 2293, 2014, 2015, 1897};
 constexpr int32_t kPwViewChanges[] = {2264, 1918, 2438, 2439, 1948, 1947, 2295, 1981, 2294,
                                       2409, 2278, 2292, 2387, 1917, 1928, 2293, 2397};
+// The CW view follows its velocity range and the spectrum's turn.
+constexpr int32_t kCwViewChanges[] = {kVelocityChange, kReverseChange};
 constexpr int32_t kPwAreaChanges[] = {kGatePosChange, kGateSizeChange, kPwPrfChange, kPwProbeFrqChange,
                                       kWallFilterChange, kGainChange, kTdiGainChange};
 // What the M rows show: gain, the two dynamic-range values, sweep speed,
@@ -54,6 +57,25 @@ constexpr int32_t kUnitAbove = 18, kUnitBelow = 10;
 constexpr int32_t kTimeLabelZone = 20;
 // A missing font: about half a "0".
 constexpr int32_t kHalfDigitHeight = 8;
+
+// The velocity scale of a spectral image's strip, read whenever drawn.
+template <class Proxy>
+HSpecScaleSource ScaleOf(const Proxy* proxy) {
+  return [proxy] {
+    return proxy ? HSpecStripScale{proxy->GetVelocityMax(), proxy->GetVelocityMin(), proxy->IsReversed()}
+                 : HSpecStripScale{};
+  };
+}
+
+// A spectral view's calculation over its strip, made once and drawn afresh.
+void EnsureAutoCalc(HSpecAutoCalcView*& show, HObject* view, const HViewImgQuery* face, int16_t strip,
+                    HSpecScaleSource scale) {
+  if (!show) {
+    show = new HSpecAutoCalcView(view, -1, face, strip, std::move(scale));
+    show->Show();
+  }
+  show->Update(true);
+}
 
 template <size_t N>
 bool In(const int32_t (&ids)[N], int32_t id) {
@@ -373,21 +395,22 @@ void HPwImageAxis::OnMail(HMessage& record) {
   }
 }
 
-// ---- PW automatic calculation ----
+// ---- automatic calculation over a spectral strip ----
 
-HPwAutoCalcShow::HPwAutoCalcShow(HObject* parent, int32_t id, const HViewImgQuery* face, const HPwImgQueryProxy* proxy)
-    : HGraphGroup(parent, id, 0, 0), m_face(face), m_proxy(proxy) {
+HSpecAutoCalcView::HSpecAutoCalcView(HObject* parent, int32_t id, const HViewImgQuery* face, int16_t strip,
+                                     HSpecScaleSource scale)
+    : HGraphGroup(parent, id, 0, 0), m_face(face), m_strip(strip), m_scale(std::move(scale)) {
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
 }
 
-HPwAutoCalcShow::~HPwAutoCalcShow() {
+HSpecAutoCalcView::~HSpecAutoCalcView() {
   UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   delete m_lines;
   delete m_live;
   delete m_values;
 }
 
-void HPwAutoCalcShow::OnMail(HMessage& record) {
+void HSpecAutoCalcView::OnMail(HMessage& record) {
   if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
     Update(false);
     return;
@@ -395,7 +418,7 @@ void HPwAutoCalcShow::OnMail(HMessage& record) {
   HGraphGroup::OnMail(record);
 }
 
-std::vector<std::string> HPwAutoCalcShow::ValueTexts(const HSpecCycleMark& mark, float upper, float lower) {
+std::vector<std::string> HSpecAutoCalcView::ValueTexts(const HSpecCycleMark& mark, float upper, float lower) {
   std::vector<std::string> rows;
   const double perBin = (static_cast<double>(upper) - lower) / 256.0;
   if (!mark.measured || !(perBin > 0) || !std::isfinite(perBin)) return rows;
@@ -422,21 +445,21 @@ std::vector<std::string> HPwAutoCalcShow::ValueTexts(const HSpecCycleMark& mark,
   return rows;
 }
 
-HStripRect HPwAutoCalcShow::Strip() const {
+HStripRect HSpecAutoCalcView::Strip() const {
   if (!m_face) return {};
   return {m_face->GetRectX(), m_face->GetRectY(), m_face->GetRectWidth(), m_face->GetRectHeight()};
 }
 
-int32_t HPwAutoCalcShow::RowOf(const HStripRect& r, int32_t bin) const {
+int32_t HSpecAutoCalcView::RowOf(const HStripRect& r, int32_t bin) const {
   const double u = (r.height - 1) / 256.0;
   const auto off = static_cast<int32_t>(std::lround(u * std::clamp(bin, 0, 256)));
-  const bool inverted = m_proxy && m_proxy->IsReversed();
+  const bool inverted = m_scale && m_scale().inverted;
   return r.y + (inverted ? off : r.height - 1 - off);
 }
 
-void HPwAutoCalcShow::Update(bool force) {
+void HSpecAutoCalcView::Update(bool force) {
   HRealImgTool* tool = HRealImgTool::GetInstance();
-  const HSpecAutoCalcShow show = tool ? tool->GetAutoCalcShow(kPwStrip) : HSpecAutoCalcShow{};
+  const HSpecAutoCalcShow show = tool ? tool->GetAutoCalcShow(m_strip) : HSpecAutoCalcShow{};
   if (!force && m_drawn && show.serial == m_serial) return;
   m_serial = show.serial;
   m_drawn = true;
@@ -448,7 +471,7 @@ void HPwAutoCalcShow::Update(bool force) {
   DrawLive(show.live);
 }
 
-void HPwAutoCalcShow::DrawMark(const HSpecCycleMark& mark) {
+void HSpecAutoCalcView::DrawMark(const HSpecCycleMark& mark) {
   m_mark = mark;
   const HStripRect r = Strip();
   const int32_t ox = GetRect().left, oy = GetRect().top;
@@ -466,7 +489,8 @@ void HPwAutoCalcShow::DrawMark(const HSpecCycleMark& mark) {
       ShowPattern(m_lines, kColor);
     }
   }
-  m_texts = m_proxy ? ValueTexts(mark, m_proxy->GetVelocityMax(), m_proxy->GetVelocityMin()) : std::vector<std::string>{};
+  const HSpecStripScale scale = m_scale ? m_scale() : HSpecStripScale{};
+  m_texts = ValueTexts(mark, scale.upper, scale.lower);
   delete m_values;
   m_values = nullptr;
   HPainterFont* font = HPainter::GetDefaultFont();
@@ -486,7 +510,7 @@ void HPwAutoCalcShow::DrawMark(const HSpecCycleMark& mark) {
 
 // A small cross on the followed trace (the peak of its side) at the
 // sweep's column.
-void HPwAutoCalcShow::DrawLive(const HSpecLiveMarker& live) {
+void HSpecAutoCalcView::DrawLive(const HSpecLiveMarker& live) {
   const HStripRect r = Strip();
   delete m_live;
   m_live = nullptr;
@@ -812,11 +836,7 @@ void HPwImageView::CreateDecorations() {
   EnsureValueItem(this, m_angle, l.angleItem, kAngleFunction);
   if (m_angle) m_angle->Show();
   UpdateAngle();
-  if (!m_autoCalc) {
-    m_autoCalc = new HPwAutoCalcShow(this, -1, GetProxy(), m_pwProxy);
-    m_autoCalc->Show();
-  }
-  m_autoCalc->Update(true);
+  EnsureAutoCalc(m_autoCalc, this, GetProxy(), HSpecAutoCalcView::kPwStrip, ScaleOf(m_pwProxy));
 }
 
 void HPwImageView::RefreshDecorations() {
@@ -873,4 +893,41 @@ void HPwImageView::OnMail(HMessage& record) {
     default:
       HLayoutImageView<HPwImageViewLayout>::OnMail(record);
   }
+}
+
+// ---- CW view ----
+
+HCwImageView::HCwImageView(HObject* parent, int32_t id, const HCwImageViewLayout& layout, int32_t imageId)
+    : HLayoutImageView<HCwImageViewLayout>(parent, id, layout, imageId) {
+  m_cwProxy = dynamic_cast<const HCwImgQueryProxy*>(ImgQueryProxyOf(GetProxy()));
+  AddInterestPairs(kCwViewChanges, static_cast<int32_t>(std::size(kCwViewChanges)), imageId);
+}
+
+HCwImageView::~HCwImageView() { HCwImageView::DestroyDecorations(); }
+
+HImageArea* HCwImageView::CreateImageArea() { return new HDImageArea(this, -1, GetProxy()); }
+
+void HCwImageView::CreateDecorations() {
+  HLayoutImageView<HCwImageViewLayout>::CreateDecorations();
+  EnsureAutoCalc(m_autoCalc, this, GetProxy(), HSpecAutoCalcView::kCwStrip, ScaleOf(m_cwProxy));
+}
+
+void HCwImageView::RefreshDecorations() {
+  HLayoutImageView<HCwImageViewLayout>::RefreshDecorations();
+  if (m_autoCalc) m_autoCalc->Update(true);
+}
+
+void HCwImageView::DestroyDecorations() {
+  HLayoutImageView<HCwImageViewLayout>::DestroyDecorations();
+  delete m_autoCalc;
+  m_autoCalc = nullptr;
+}
+
+void HCwImageView::OnMail(HMessage& record) {
+  // A new scale or a turned spectrum moves the values and the marker.
+  if (In(kCwViewChanges, record.mailId)) {
+    if (m_autoCalc) m_autoCalc->Update(true);
+    return;
+  }
+  HLayoutImageView<HCwImageViewLayout>::OnMail(record);
 }

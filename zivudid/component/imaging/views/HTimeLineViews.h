@@ -12,6 +12,7 @@
 // scale.value2 and scale.value3 are its left and right offsets; the
 // velocity labels always stand on the axis's outer side.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class HFocusMark;
 class HMImgQueryProxy;
 class HSTCGraph;
 class HPwImgQueryProxy;
+class HCwImgQueryProxy;
 class HSinglePtn;
 
 // The dots where the major ticks along one axis cross every tick of the
@@ -144,17 +146,26 @@ class HPwImageAxis : public HTimeLineAxis {
   int32_t m_baselineY = -1;
 };
 
-// The automatic calculation over the PW spectrum while it is on: the marked
-// cycle between two lines, the live marker on the followed trace at the
-// sweep's column, and the values measured on the last cycle found, in the
-// strip's velocity. It follows the calculation on the idle ticks.
-class HPwAutoCalcShow : public HGraphGroup {
+// The velocity scale of a spectral strip as its image gives it now: the two
+// ends in cm/s and whether the spectrum is turned over.
+struct HSpecStripScale {
+  float upper = 0, lower = 0;
+  bool inverted = false;
+};
+using HSpecScaleSource = std::function<HSpecStripScale()>;
+
+// The automatic calculation over a spectral strip (PW or CW) while it is on:
+// the marked cycle between two lines, the live marker on the followed trace
+// at the sweep's column, and the values measured on the last cycle found,
+// in the strip's velocity. It follows the calculation on the idle ticks.
+class HSpecAutoCalcView : public HGraphGroup {
  public:
   static constexpr uint32_t kColor = 0xFFFF00;
-  static constexpr int16_t kPwStrip = 4;
-  HPwAutoCalcShow(HObject* parent, int32_t id, const HViewImgQuery* face, const HPwImgQueryProxy* proxy);
-  ~HPwAutoCalcShow() override;
-  const char* GetClassName() const override { return "HPwAutoCalcShow"; }
+  // The image tool's strip kinds.
+  static constexpr int16_t kPwStrip = 4, kCwStrip = 5;
+  HSpecAutoCalcView(HObject* parent, int32_t id, const HViewImgQuery* face, int16_t strip, HSpecScaleSource scale);
+  ~HSpecAutoCalcView() override;
+  const char* GetClassName() const override { return "HSpecAutoCalcView"; }
   void OnMail(HMessage& record) override;
   // Redraws what moved since the last time (everything when forced).
   void Update(bool force);
@@ -162,6 +173,7 @@ class HPwAutoCalcShow : public HGraphGroup {
   // range (upper - lower over 256 bins; flow away from the probe below
   // zero), the heart rate from the cycle's length; none when not measured.
   static std::vector<std::string> ValueTexts(const HSpecCycleMark& mark, float upper, float lower);
+  int16_t GetStrip() const { return m_strip; }
   HSinglePtn* GetMarkLines() const { return m_lines; }
   HSinglePtn* GetLiveMarker() const { return m_live; }
   HSinglePtn* GetValues() const { return m_values; }
@@ -176,7 +188,8 @@ class HPwAutoCalcShow : public HGraphGroup {
   void DrawLive(const HSpecLiveMarker& live);
 
   const HViewImgQuery* m_face;
-  const HPwImgQueryProxy* m_proxy;
+  int16_t m_strip;
+  HSpecScaleSource m_scale;
   HSinglePtn* m_lines = nullptr;
   HSinglePtn* m_live = nullptr;
   HSinglePtn* m_values = nullptr;
@@ -324,7 +337,7 @@ class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {
   HPwParaArea* GetParaArea() const { return m_paraArea; }
   HImageParameterItem* GetAngleItem() const { return m_angle; }
   HButton* GetUpdateButton() const { return m_update; }
-  HPwAutoCalcShow* GetAutoCalcShow() const { return m_autoCalc; }
+  HSpecAutoCalcView* GetAutoCalcShow() const { return m_autoCalc; }
   // Angles beyond 60 degrees either way show in the row's warning colour.
   static bool IsAngleWarning(int32_t angle) { return angle > 60 || angle < -60; }
 
@@ -338,5 +351,25 @@ class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {
   HPwImageAxis* m_axis = nullptr;
   HImageParameterItem* m_angle = nullptr;
   HButton* m_update = nullptr;
-  HPwAutoCalcShow* m_autoCalc = nullptr;
+  HSpecAutoCalcView* m_autoCalc = nullptr;
+};
+
+// The CW strip's view: the spectrum's area and the automatic calculation
+// over it, in the CW image's velocity scale.
+class HCwImageView : public HLayoutImageView<HCwImageViewLayout> {
+ public:
+  HCwImageView(HObject* parent, int32_t id, const HCwImageViewLayout& layout, int32_t imageId);
+  ~HCwImageView() override;
+  const char* GetClassName() const override { return "HCwImageView"; }
+  void OnMail(HMessage& record) override;
+  HImageArea* CreateImageArea() override;
+  void CreateDecorations() override;
+  void RefreshDecorations() override;
+  void DestroyDecorations() override;
+  const HCwImgQueryProxy* GetCwProxy() const { return m_cwProxy; }
+  HSpecAutoCalcView* GetAutoCalcShow() const { return m_autoCalc; }
+
+ private:
+  const HCwImgQueryProxy* m_cwProxy = nullptr;
+  HSpecAutoCalcView* m_autoCalc = nullptr;
 };

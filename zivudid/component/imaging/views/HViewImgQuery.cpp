@@ -172,6 +172,10 @@ class HImgViewFace : public HProxyFace<HImgMarkFace> {
     const auto* bc = dynamic_cast<const HBCImgQueryProxy*>(m_proxy);
     return bc ? bc->GetColorMode() : 0;
   }
+  bool IsTeqOn() const override {
+    const auto* bc = dynamic_cast<const HBCImgQueryProxy*>(m_proxy);
+    return bc && bc->IsTeqOn();
+  }
   const HViewCinePlayer* GetCinePlayer() const override;
 };
 

@@ -15,6 +15,7 @@ enum HImgProxyKind : uint16_t {
   IMG_PROXY_M = 1,
   IMG_PROXY_PW = 2,
   IMG_PROXY_CW = 3,
+  IMG_PROXY_ECG = 4,
   IMG_PROXY_VOLUME = 6,
   IMG_PROXY_PANORAMIC = 7,
   IMG_PROXY_AM = 9,
@@ -47,6 +48,8 @@ class HViewImgQuery {
   virtual float GetColorScaleUpper() const { return 0; }
   virtual float GetColorScaleLower() const { return 0; }
   virtual const char* GetColorMapName() const { return ""; }
+  // B images: the tissue equalisation is on.
+  virtual bool IsTeqOn() const { return false; }
   // The image's cine player, none without a cine partition.
   virtual const HViewCinePlayer* GetCinePlayer() const { return nullptr; }
 };

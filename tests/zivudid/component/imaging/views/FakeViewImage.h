@@ -41,6 +41,8 @@ struct FakeImageFace : FakeFaceBase<HViewImgQuery> {
   int32_t colorKind = 0;
   float upper = 0, lower = 0;
   const char* mapName = "";
+  bool teqOn = false;
+  bool IsTeqOn() const override { return teqOn; }
   int32_t GetImageNumber() const override { return number; }
   int32_t GetPlane() const override { return plane; }
   int32_t GetColorKind() const override { return colorKind; }

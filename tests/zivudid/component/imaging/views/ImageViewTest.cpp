@@ -3,6 +3,7 @@
 // often it was rebuilt.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
@@ -167,6 +170,93 @@ TEST_F(ImageViewTest, PartsLearnTheirImageAndWhetherTheViewCloses) {
   hidden.visible = false;
   CreateImageView(&layer, 3763, hidden, kImageId, nullptr, false);
   EXPECT_EQ(FindObjectById(3763), nullptr);
+}
+
+// The parent a view lies on; it may look after the optimisation key.
+struct KeyParent : HGraphGroup {
+  KeyParent() : HGraphGroup(nullptr, -1, 0, 0) {}
+  void OnChildNotify(HChildMessage& r) override {
+    if (r.mailId == VIEW_NOTIFY_OPTIMIZE_KEY)
+      r.result = takesKey ? 1 : 0;
+    else
+      HGraphGroup::OnChildNotify(r);
+  }
+  bool takesKey = false;
+};
+
+// The PW spectrum's optimisation parameter, answering its value query.
+struct PwOptimiseParameter : HObject {
+  PwOptimiseParameter() : HObject(nullptr, HImageView::kPwOptimiseParameter) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == HImageView::kPwOptimiseMail && (r.param & 0xFF) == 9) r.result = on ? 1 : 0;
+  }
+  bool on = false;
+};
+
+// A view with nothing of its own: what the optimisation key shows is the
+// image view's.
+struct PlainView : HImageView {
+  using HImageView::HImageView;
+  void DockDecorations(HDockGraphGroup*) override {}
+  HImageArea* CreateImageArea() override { return nullptr; }
+  void CreateDecorations() override {}
+  void RefreshDecorations() override {}
+  void DestroyDecorations() override {}
+  const HViewLayoutHead& GetViewLayout() const override { return layout; }
+  HViewLayoutHead layout;
+};
+
+// The optimisation key's item lights (its off flag cleared in the UI
+// centre) while the current image's optimisation is on: the B picture's
+// tissue equalisation, the PW spectrum's optimisation; it goes dark for
+// any other current image. It stays as it is for an image that is not
+// current, for the ECG strip, for the B picture beside a current PW
+// spectrum (the key is the spectrum's then), and for the M trace when the
+// parent looks after the key.
+TEST_F(ImageViewTest, TheOptimizeKeyShowsWhetherTheCurrentImagesOptimisationIsOn) {
+  HUICenter ui(nullptr, nullptr);
+  HFuncItem item;
+  item.Set(HImageView::kOptimizeFunction, 0, 0, 3652, 24422, 2030, 0, 0, "Optimize", 0, "", 0);
+  GetFuncItemCatalog().AddItem(item);
+  PwOptimiseParameter pwOptimise;
+  enum Lamp { kLit, kDark };
+  const struct {
+    const char* name;
+    int32_t type;
+    bool current, teq, pwOn, parentTakes, pwBeside;
+    Lamp before, after;
+  } cases[] = {
+      {"B with TEQ", IMG_PROXY_BC, true, true, false, false, false, kDark, kLit},
+      {"B without TEQ", IMG_PROXY_BC, true, false, false, false, false, kLit, kDark},
+      {"B not current", IMG_PROXY_BC, false, true, false, false, false, kDark, kDark},
+      {"B beside PW", IMG_PROXY_BC, true, true, false, false, true, kDark, kDark},
+      {"PW optimising", IMG_PROXY_PW, true, false, true, false, false, kDark, kLit},
+      {"PW not optimising", IMG_PROXY_PW, true, false, false, false, false, kLit, kDark},
+      {"PW on a B screen", IMG_PROXY_PW, true, false, true, true, false, kDark, kLit},
+      {"M", IMG_PROXY_M, true, true, true, false, false, kLit, kDark},
+      {"M, the parent's key", IMG_PROXY_M, true, false, false, true, false, kLit, kLit},
+      {"ECG", IMG_PROXY_ECG, true, true, true, false, false, kLit, kLit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<FakeViewImage> pwImage;
+    if (c.pwBeside) pwImage = std::make_unique<FakeViewImage>(HPwImg::kObjectId, IMG_PROXY_PW);
+    image.face.type = c.type;
+    image.face.current = c.current;
+    image.face.teqOn = c.teq;
+    pwOptimise.on = c.pwOn;
+    KeyParent parent;
+    parent.takesKey = c.parentTakes;
+    auto* view = new PlainView(&parent, kViewId, kImageId);
+    GetFuncItemCatalog().SetItemFlags(HImageView::kOptimizeFunction, FUNC_FLAG_OFF, c.before == kDark);
+    HMessage changed(nullptr, kImageId, IMG_CHANGE_OPTIMIZE, 0, 0);
+    view->OnMail(changed);
+    HFuncItem now;
+    GetFuncItemCatalog().Find(now, HImageView::kOptimizeFunction);
+    EXPECT_EQ((now.flags & FUNC_FLAG_OFF) != 0, c.after == kDark);
+    delete view;
+  }
+  GetFuncItemCatalog().RemoveItem(HImageView::kOptimizeFunction);
 }
 
 struct PlayerWithoutFrames : HImgCinePlayer {

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int32_t kMViewId = 3771, kPwViewId = 3776;
+constexpr int32_t kMViewId = 3771, kPwViewId = 3776, kCwViewId = 3818;
 
 class TimeLineViewTest : public WidgetHarness {
  protected:
@@ -70,8 +70,22 @@ class TimeLineViewTest : public WidgetHarness {
     CreateImageView(SystemLayer(), kPwViewId, layout, HPwImg::kObjectId, dock, true);
     Settle();
   }
+  // The CW strip where the PW one would be; its rate gives it a larger
+  // velocity range than PW's.
+  void MakeCw() {
+    HCwImgParaRec rec;
+    rec.prf = 9600;
+    rec.txFreq = 2e6f;
+    rec.sweepSpeed = 2;
+    cw.ApplyParaRec(rec);
+    cw.SetImageRect(500, 100, 256, 201);
+    cw.Unfreeze();
+    CreateImageView(SystemLayer(), kCwViewId, HCwImageViewLayout{}, HCwImg::kObjectId, dock, true);
+    Settle();
+  }
   HMImageView* MView() const { return dynamic_cast<HMImageView*>(FindObjectById(kMViewId)); }
   HPwImageView* PwView() const { return dynamic_cast<HPwImageView*>(FindObjectById(kPwViewId)); }
+  HCwImageView* CwView() const { return dynamic_cast<HCwImageView*>(FindObjectById(kCwViewId)); }
   // A change of the image, as the chief controller delivers it.
   void Change(HImageView* view, int32_t mailId, uint16_t operation = 65) {
     HMessage r(nullptr, view->GetImgId(), mailId, operation, 0);
@@ -99,6 +113,7 @@ class TimeLineViewTest : public WidgetHarness {
   HPainterFontAdapter painterFont{Font()};
   HMImg m{nullptr};
   HPwImg pw{nullptr};
+  HCwImg cw{nullptr};
   HDockGraphGroup* dock = nullptr;
 };
 
@@ -302,7 +317,7 @@ TEST(PwAutoCalcTexts, ValuesInTheStripsVelocity) {
       {"not measured", none, 77, -77, {}},
       {"no range", m, 0, 0, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(HPwAutoCalcShow::ValueTexts(c.mark, c.upper, c.lower), c.rows) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(HSpecAutoCalcView::ValueTexts(c.mark, c.upper, c.lower), c.rows) << c.name;
 }
 
 // What the calculation draws through the image tool comes on the strip with
@@ -314,7 +329,7 @@ TEST_F(TimeLineViewTest, PwShowsTheAutomaticCalculationOverTheStrip) {
   HRealImgTool* const installed = HRealImgTool::GetInstance();
   HRealImgTool::Install(&tool);
   MakePw();
-  HPwAutoCalcShow* show = PwView()->GetAutoCalcShow();
+  HSpecAutoCalcView* show = PwView()->GetAutoCalcShow();
   ASSERT_NE(show, nullptr);
   EXPECT_EQ(show->GetMarkLines(), nullptr);
   EXPECT_TRUE(show->GetTexts().empty());
@@ -358,6 +373,68 @@ TEST_F(TimeLineViewTest, PwShowsTheAutomaticCalculationOverTheStrip) {
   EXPECT_EQ(show->GetMarkLines(), nullptr);
   EXPECT_EQ(show->GetValues(), nullptr);
   EXPECT_EQ(show->GetLiveMarker(), nullptr);
+  HRealImgTool::Install(installed);
+}
+
+// The CW view shows the calculation of the CW strip, not the PW strip's,
+// in the CW image's own velocity range, and the live marker where that
+// strip's trace is.
+TEST_F(TimeLineViewTest, CwShowsItsOwnAutomaticCalculationInItsScale) {
+  HRealImgTool tool;
+  HRealImgTool* const installed = HRealImgTool::GetInstance();
+  HRealImgTool::Install(&tool);
+  MakeCw();
+  ASSERT_NE(CwView(), nullptr);
+  HSpecAutoCalcView* show = CwView()->GetAutoCalcShow();
+  ASSERT_NE(show, nullptr);
+  EXPECT_EQ(show->GetStrip(), HSpecAutoCalcView::kCwStrip);
+  const HCwImgQueryProxy* proxy = CwView()->GetCwProxy();
+  ASSERT_NE(proxy, nullptr);
+  const float upper = proxy->GetVelocityMax(), lower = proxy->GetVelocityMin();
+  ASSERT_GT(upper - lower, 0);
+  HSpecCycleMark pwMark;
+  pwMark.valid = pwMark.measured = true;
+  pwMark.startColumn = 10;
+  pwMark.endColumn = 50;
+  pwMark.peak = 40;
+  pwMark.lines = 80;
+  pwMark.linePeriod = 10;
+  tool.DrawCycleMark(HSpecAutoCalcView::kPwStrip, pwMark);
+  CwView()->PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 2);
+  Settle();
+  EXPECT_EQ(show->GetMarkLines(), nullptr) << "the PW strip's mark";
+  EXPECT_TRUE(show->GetTexts().empty());
+
+  HSpecCycleMark mark = pwMark;
+  mark.startColumn = 30;
+  mark.endColumn = 110;
+  mark.peak = 120;
+  tool.DrawCycleMark(HSpecAutoCalcView::kCwStrip, mark);
+  HSpecLiveMarker live;
+  live.valid = true;
+  live.column = 40;
+  live.trace[0] = 228;
+  tool.DrawLiveMarker(HSpecAutoCalcView::kCwStrip, live);
+  CwView()->PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 2);
+  Settle();
+  ASSERT_NE(show->GetMarkLines(), nullptr);
+  EXPECT_EQ(show->GetMarkLines()->GetPoint(0).x, 530);
+  EXPECT_EQ(show->GetMarkLines()->GetPoint(1).x, 610);
+  EXPECT_EQ(show->GetTexts(), HSpecAutoCalcView::ValueTexts(mark, upper, lower));
+  // 9.6 kHz at 2 MHz: about +-185 cm/s, so 120 bins are 173.3 cm/s, far past
+  // what the PW strip's 4 kHz could show.
+  ASSERT_FALSE(show->GetTexts().empty());
+  EXPECT_EQ(show->GetTexts()[0], "PS 173.3 cm/s");
+  ASSERT_NE(show->GetLiveMarker(), nullptr);
+  EXPECT_EQ(show->GetLiveMarker()->GetPoint(0).y, 122);
+  // Turned over, the marker stands as far below the zero line.
+  HImgParaValue reverse{2294, 0, 1};
+  cw.SetDispParaValue(&reverse);
+  HMessage changed(nullptr, CwView()->GetImgId(), 2294, 65, 0);
+  CwView()->OnMail(changed);
+  Settle();
+  ASSERT_NE(show->GetLiveMarker(), nullptr);
+  EXPECT_EQ(show->GetLiveMarker()->GetPoint(0).y, 278);
   HRealImgTool::Install(installed);
 }
 

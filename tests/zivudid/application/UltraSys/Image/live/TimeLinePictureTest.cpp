@@ -127,6 +127,20 @@ class TimeLinePicture : public WidgetHarness {
     pw.SetActive(true);
     pw.Unfreeze();
   }
+  // The CW image places the strip; its velocity range comes from the rate
+  // of the spectrum's values (the probe's CW rate, decimated by ten).
+  void PlaceCwStrip(HCwImg& cw, int32_t sweepSpeed, int32_t bottom) {
+    HCwImgParaRec rec;
+    rec.prf = static_cast<int32_t>(HSimPhantom::kCwPrfHz / 10);
+    rec.txFreq = static_cast<float>(HSimPhantom::kTransmitHz);
+    rec.sweepSpeed = sweepSpeed;
+    cw.ApplyParaRec(rec);
+    cw.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, bottom - kStripTop);
+    cw.SetActive(true);
+    cw.Unfreeze();
+  }
+  // The probe's CW block of 256 samples.
+  static int64_t CwBlockUs() { return std::llround(256 * 1e6 / HSimPhantom::kCwPrfHz); }
   // The lines of the 40 blocks RunPwLines plays: 256 samples each at 32 a
   // line, of which the first two make no column.
   static constexpr int32_t kPwLines = 318;
@@ -440,23 +454,14 @@ TEST_F(TimeLinePicture, CwBDrawsTheCwSpectrumBesideTheBPicture) {
   constexpr int32_t kStripBottom = kStripTop + 256;
   const int32_t sn = HBaseImgParam::GetCwSn(0);
   ASSERT_NE(sn, -1) << "a record for the CW strip";
-  // The CW image places the strip; its velocity range comes from the rate
-  // of the spectrum's values (the probe's CW rate, decimated by ten).
   HCwImg cw(nullptr);
-  HCwImgParaRec rec;
-  rec.prf = static_cast<int32_t>(HSimPhantom::kCwPrfHz / 10);
-  rec.txFreq = static_cast<float>(HSimPhantom::kTransmitHz);
-  rec.sweepSpeed = 1;  // 4 ms a column
-  cw.ApplyParaRec(rec);
-  cw.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, kStripBottom - kStripTop);
-  cw.SetActive(true);
-  cw.Unfreeze();
+  PlaceCwStrip(cw, 1, kStripBottom);  // 4 ms a column
   HRealImgCmd::GetInstance().ResetTimeLineStrip(5, sn);
   // 300 blocks of 256 samples, 0.8 s (a heart beat): 38.4 values of 10
   // samples a column, of which the first two make no column.
   constexpr int32_t kBlocks = 300, kLines = 198;
   ASSERT_NO_FATAL_FAILURE(
-      RunSpectrumLines(CINE_KIND_CW, std::llround(256 * 1e6 / HSimPhantom::kCwPrfHz), kBlocks, kLines));
+      RunSpectrumLines(CINE_KIND_CW, CwBlockUs(), kBlocks, kLines));
   EXPECT_EQ(LinesKept(CINE_KIND_PW, 0), 0) << "nothing in the PW cine";
   const std::vector<uint32_t> frame = ScreenArea::Layer();
   const int32_t baseRow = ExpectColumnsWithBaseLine(frame, kLines, kStripBottom);
@@ -511,7 +516,7 @@ TEST_F(TimeLinePicture, PwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
   ASSERT_NO_FATAL_FAILURE(RunPwBWith(pw, &HRealDImgBePara::AutoTraceSwitch, kStripBottom));
   HRealImgTool* tool = HRealImgTool::GetInstance();
   ASSERT_NE(tool, nullptr);
-  const HSpecCycleMark mark = tool->GetCycleMark(HPwAutoCalcShow::kPwStrip);
+  const HSpecCycleMark mark = tool->GetCycleMark(HSpecAutoCalcView::kPwStrip);
   ASSERT_TRUE(mark.measured) << "no cycle in " << kPwLines << " lines";
   EXPECT_EQ(mark.linePeriod, 8);
   EXPECT_NEAR(60000.0 / (mark.lines * mark.linePeriod), 75.0, 75.0 / 5);
@@ -523,7 +528,7 @@ TEST_F(TimeLinePicture, PwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
   const HPwImgQueryProxy* proxy = view->GetPwProxy();
   ASSERT_NE(proxy, nullptr);
   const float upper = proxy->GetVelocityMax(), lower = proxy->GetVelocityMin();
-  EXPECT_EQ(view->GetAutoCalcShow()->GetTexts(), HPwAutoCalcShow::ValueTexts(mark, upper, lower));
+  EXPECT_EQ(view->GetAutoCalcShow()->GetTexts(), HSpecAutoCalcView::ValueTexts(mark, upper, lower));
   const double perBin = (upper - lower) / 256.0;
   EXPECT_GT(mark.peak * perBin, 20.0);
   EXPECT_LE(mark.peak * perBin, upper);
@@ -531,6 +536,54 @@ TEST_F(TimeLinePicture, PwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
   EXPECT_GT(mark.resistance, 0.5);
   EXPECT_LT(mark.resistance, 1.0);
   ExpectGoldenFrame(Golden("convex_pwb_autocalc"), Composed(), kScreenWidth, kScreenHeight);
+}
+
+// CW+B with the automatic calculation on in the engine's CW record: the
+// time-line thread finds the simulated vessel's beats on the CW spectrum as
+// it does on PW's, and the CW view shows the values in the CW strip's
+// velocity. CW does not alias, so the systolic peak reads near the
+// vessel's peak velocity along the line (45 cm/s), well inside the scale.
+TEST_F(TimeLinePicture, CwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(4, false));
+  constexpr int32_t kStripBottom = kStripTop + 256;
+  const int32_t sn = HBaseImgParam::GetCwSn(0);
+  ASSERT_NE(sn, -1);
+  HCwImg cw(nullptr);
+  PlaceCwStrip(cw, 2, kStripBottom);  // 8 ms a column
+  HRealDImgBePara* r = HBeImgParam::GetCwPara(0);
+  ASSERT_NE(r, nullptr);
+  r->AutoTraceSwitch = true;
+  const int32_t side = r->TraceRng;
+  r->TraceRng = 1;
+  HRealImgCmd::GetInstance().ResetTimeLineStrip(5, sn);
+  // 960 blocks of 256 samples, 2.56 s (three beats): 76.8 values a column,
+  // of which the first two make no column.
+  constexpr int32_t kBlocks = 960, kLines = 318;
+  ASSERT_NO_FATAL_FAILURE(RunSpectrumLines(CINE_KIND_CW, CwBlockUs(), kBlocks, kLines));
+  r->AutoTraceSwitch = false;
+  r->TraceRng = side;
+  HRealImgTool* tool = HRealImgTool::GetInstance();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_FALSE(tool->GetCycleMark(HSpecAutoCalcView::kPwStrip).valid) << "nothing on the PW strip";
+  const HSpecCycleMark mark = tool->GetCycleMark(HSpecAutoCalcView::kCwStrip);
+  ASSERT_TRUE(mark.measured) << "no cycle in " << kLines << " lines";
+  EXPECT_EQ(mark.linePeriod, 8);
+  EXPECT_NEAR(60000.0 / (mark.lines * mark.linePeriod), 75.0, 75.0 / 5);
+  CreateImageView(SystemLayer(), VIEW_ID_SINGLE_CW, HCwImageViewLayout{}, HCwImg::kObjectId, nullptr, false);
+  auto* view = dynamic_cast<HCwImageView*>(FindObjectById(VIEW_ID_SINGLE_CW));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetAutoCalcShow(), nullptr);
+  const HCwImgQueryProxy* proxy = view->GetCwProxy();
+  ASSERT_NE(proxy, nullptr);
+  const float upper = proxy->GetVelocityMax(), lower = proxy->GetVelocityMin();
+  EXPECT_EQ(view->GetAutoCalcShow()->GetTexts(), HSpecAutoCalcView::ValueTexts(mark, upper, lower));
+  const double perBin = (upper - lower) / 256.0;
+  EXPECT_NEAR(mark.peak * perBin, 45.0, 45.0 * 0.25);
+  EXPECT_LT(mark.peak * perBin, upper * 0.8) << "no flow at the scale's end";
+  EXPECT_LT(mark.endDiastole, mark.peak / 2);
+  EXPECT_GT(mark.resistance, 0.5);
+  EXPECT_LT(mark.resistance, 1.0);
+  ExpectGoldenFrame(Golden("convex_cwb_autocalc"), Composed(), kScreenWidth, kScreenHeight);
 }
 
 // B with colour flow on the composed screen: the vessel coloured inside the
