@@ -253,10 +253,12 @@ bool HFreezedCineFileSaver::HasCineData(const HCineSaveLayout& layout) {
     const int32_t b = low == 0xC ? 0 : low >= 8 ? low - 8 : low - 4;
     return Usable(layout, b) && InOrder(layout);
   }
-  // Codes whose M, anatomical-M or compare partitions this layout does not
-  // hold have nothing to save here.
+  // M/B: the B picture and the trace beside it, which review needs both.
   const int32_t family = code & 0xF000;
-  if (family == 0x2000 || family == 0x3000 || family == 0xA000 || code == 0xB000) return false;
+  if (family == 0x2000) return Usable(layout, 0) && FrozenM(layout, 0) && InOrder(layout);
+  // Codes whose anatomical-M or compare partitions this layout does not
+  // hold have nothing to save here.
+  if (family == 0x3000 || family == 0xA000 || code == 0xB000) return false;
   return true;
 }
 

@@ -221,29 +221,32 @@ class DisplayContext : public HObject {
   int32_t m_code;
 };
 
-// A frozen cine of dual M/B keeps the traces beside the pictures: the save
-// thread stores each frozen M channel and the file describes them as parts
-// 0 and 1, so that review gives each pair its own trace. A second pair that
-// never scanned adds no trace.
-TEST_F(CineSave, AFrozenDualMBCineKeepsEachPairsTrace) {
-  DisplayContext context(0xC009);
+// A frozen cine of M/B keeps the trace beside the picture, and one of dual
+// M/B each pair's: the save thread stores each frozen M channel and the
+// file describes them as parts 0 and 1, so that review gives each pair its
+// own trace. A second pair that never scanned adds no trace.
+TEST_F(CineSave, AFrozenMBCineKeepsEachPairsTrace) {
   struct Case {
+    int32_t displayCode;
+    int32_t bParts;
     std::vector<uint32_t> rightLines;
     std::vector<int32_t> traceFrames;
   };
-  for (const Case& c : {Case{{41, 42, 43}, {6, 3}}, Case{{}, {6}}}) {
-    SCOPED_TRACE(c.traceFrames.size());
+  for (const Case& c :
+       {Case{0xC009, 2, {41, 42, 43}, {6, 3}}, Case{0xC009, 2, {}, {6}}, Case{0x2002, 1, {}, {6}}}) {
+    SCOPED_TRACE(std::to_string(c.displayCode) + " traces " + std::to_string(c.traceFrames.size()));
+    DisplayContext context(c.displayCode);
     Restart();
     EngineCineChannels lines;
     // Each case's channels go with it, the first picture's as well.
     if (!HCineMemoryAccess(CINE_KIND_2D, 0)) lines.Add(0, 16, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
     lines.Add(0, 32, {31, 32, 33, 34, 35, 36}, CINE_KIND_M);
     lines.Add(1, 32, c.rightLines, CINE_KIND_M);
-    lines.Add(1, 16, {21, 22, 23, 24});
+    if (c.bParts == 2) lines.Add(1, 16, {21, 22, 23, 24});
     HMCineMemory traces;
     traces.SetActiveCount(2);
     ctrl->SetTimeLineCines(&traces, nullptr);
-    memory.SetActiveCount(2);
+    memory.SetActiveCount(c.bParts);
     Freeze();
     traces.FreezeAll();
     ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine), 2);
@@ -251,8 +254,8 @@ TEST_F(CineSave, AFrozenDualMBCineKeepsEachPairsTrace) {
     ASSERT_EQ(done.outcomes, std::vector<int32_t>{1});
     HCineFileContent content;
     ASSERT_TRUE(content.Load("D:\\Exam\\IMG0001.MFR", nullptr, nullptr));
-    EXPECT_EQ(content.display.values[0], 0xC009);
-    EXPECT_EQ(content.parts.bcCount, 2);
+    EXPECT_EQ(content.display.values[0], c.displayCode);
+    EXPECT_EQ(content.parts.bcCount, c.bParts);
     ASSERT_EQ(content.parts.mCount, static_cast<int32_t>(c.traceFrames.size()));
     EXPECT_EQ(content.images.mCount, content.parts.mCount);
     const std::string out = Reader("D:\\Exam\\IMG0001.MFR");
@@ -280,10 +283,11 @@ TEST_F(CineSave, RequestsThatCannotSaveFailAtOnceAndLeaveNoFile) {
       {"image while live", false, -1, HAsyncCineSaveCtrl::kSaveImage, 0, "No Cine data to be saved!", 0},
       {"live cine", true, -1, HAsyncCineSaveCtrl::kSaveLastCine, 0, "No Cine data to be saved!", 0},
       {"Doppler display updating", true, 0, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, nullptr, 0},
-      // Frozen, but the display's frozen cine is not one this saver keeps:
-      // the save has ended by the time it is answered, so the answer must
-      // not send the caller waiting for the end.
-      {"frozen M/B", true, -1, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, "No Cine data to be saved!", 0x2002},
+      // Frozen, but the display's frozen cine is not one this saver keeps
+      // (M/B without a frozen trace): the save has ended by the time it is
+      // answered, so the answer must not send the caller waiting for the end.
+      {"frozen M/B without its trace", true, -1, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, "No Cine data to be saved!",
+       0x2002},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
