@@ -608,18 +608,23 @@ TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
   struct Case {
     int32_t scanMode;
     const char* kind;
+    bool last;  // the seconds before the key, else the seconds after it
   };
-  for (const Case& c : {Case{9, "m"}, Case{7, "pw"}}) {
-    SCOPED_TRACE(c.kind);
+  for (const Case& c : {Case{9, "m", false}, Case{7, "pw", false}, Case{7, "pw", true}}) {
+    SCOPED_TRACE(std::string(c.kind) + (c.last ? " last" : " next"));
     ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(c.scanMode));
     HImagingStarter::Instance().Unfreeze();
     Answerer scanMode(3630, 24404, c.scanMode);
     const int64_t stored = HBcPreProcessor::FramesStoredTotal();
     ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + 10, 30000));
-    const std::string path = std::string("D:\\Exam\\") + c.kind + ".MFR";
-    ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFutureCine, path.c_str()), 2);
-    ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(HBcPreProcessor::FramesStoredTotal() + 10, 30000));
-    Request(HAsyncCineSaveCtrl::kSaveFutureCine, nullptr);
+    const std::string path = std::string("D:\\Exam\\") + c.kind + (c.last ? "LAST" : "") + ".MFR";
+    if (c.last) {
+      ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, path.c_str()), 2);
+    } else {
+      ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFutureCine, path.c_str()), 2);
+      ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(HBcPreProcessor::FramesStoredTotal() + 10, 30000));
+      Request(HAsyncCineSaveCtrl::kSaveFutureCine, nullptr);
+    }
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
     app.Drain();
