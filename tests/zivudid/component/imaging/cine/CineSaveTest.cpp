@@ -102,6 +102,18 @@ TEST_F(CineSave, ImageKeyWritesOneFrameAndPublishesNothing) {
   EXPECT_TRUE(HFsObj().IsFileExist("D:\\Exam\\IMG0002.SFR"));
 }
 
+// Answers the display-mode code, as the display-mode context does.
+class DisplayContext : public HObject {
+ public:
+  explicit DisplayContext(int32_t code) : HObject(nullptr, 3803), m_code(code) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 25048) r.result = m_code;
+  }
+
+ private:
+  int32_t m_code;
+};
+
 // A still of M/B or CW+B: the frame the B image shows and the lines the
 // strip shows, both stored by the save thread, and the file describes both
 // parts; loaded back, the strip's channel and partition get those lines.
@@ -116,13 +128,7 @@ TEST_F(CineSave, AStillOfATimeLineLayoutHoldsTheBFrameAndTheShownStrip) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     channels.Add(0, 32, {31, 32, 33, 34, 35, 36}, c.kind);
-    struct Context : HObject {
-      explicit Context(int32_t code) : HObject(nullptr, 3803), code(code) {}
-      void OnMail(HMessage& r) override {
-        if (r.mailId == 25048) r.result = code;
-      }
-      int32_t code;
-    } context(c.code);
+    DisplayContext context(c.code);
     Freeze();
     // As the time-line thread does while drawing: the strip's screen image
     // keeps the lines it shows, here the last four.
@@ -173,12 +179,7 @@ TEST_F(CineSave, AStillOfATimeLineLayoutHoldsTheBFrameAndTheShownStrip) {
 // the CW channel holds those lines.
 TEST_F(CineSave, AFrozenCwBCineHoldsItsCwLinesBesideTheBFrames) {
   channels.Add(0, 32, {41, 42, 43, 44, 45, 46}, CINE_KIND_CW);
-  struct Context : HObject {
-    Context() : HObject(nullptr, 3803) {}
-    void OnMail(HMessage& r) override {
-      if (r.mailId == 25048) r.result = 0x5004;
-    }
-  } context;
+  DisplayContext context(0x5004);
   HCwCinePartition cw(3816, 0);
   ctrl->SetTimeLineCines(nullptr, nullptr, &cw);
   Freeze(3, 7);
@@ -208,18 +209,6 @@ TEST_F(CineSave, AFrozenCwBCineHoldsItsCwLinesBesideTheBFrames) {
   ASSERT_TRUE(loader.ApplyPart(review));
   EXPECT_EQ(std::pair(review.GetFrameCount(), review.GetPosition()), std::pair(6, 5));
 }
-
-// Answers the display-mode code, as the display-mode context does.
-class DisplayContext : public HObject {
- public:
-  explicit DisplayContext(int32_t code) : HObject(nullptr, 3803), m_code(code) {}
-  void OnMail(HMessage& r) override {
-    if (r.mailId == 25048) r.result = m_code;
-  }
-
- private:
-  int32_t m_code;
-};
 
 // A frozen cine of M/B keeps the trace beside the picture, and one of dual
 // M/B each pair's: the save thread stores each frozen M channel and the
