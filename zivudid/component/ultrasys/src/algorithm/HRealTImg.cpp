@@ -93,7 +93,7 @@ int32_t HRealZivudidImg::OnRequest(uint32_t message, intptr_t param) {
   if (message == 1035 && m_post) {
     m_range = TImgPageRange{};
     m_post->ResetArea(static_cast<int32_t>(param));
-    m_post->ShowBlank(HBaseImgParam::GetPwRect(static_cast<int32_t>(param)));
+    m_post->ShowBlank(m_kind.rect(static_cast<int32_t>(param)));
   }
   if (message == 1030 && param) {
     m_range = *reinterpret_cast<const TImgPageRange*>(param);

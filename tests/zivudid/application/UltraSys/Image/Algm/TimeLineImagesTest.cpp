@@ -16,6 +16,7 @@ namespace {
 class HLineFactory : public HImgFactory {
  public:
   HTImgPostprocAlgm* CreatePwPostproc() override { return new HPwImgPostprocAlgm; }
+  HTImgPostprocAlgm* CreateCwPostproc() override { return new HCwImgPostprocAlgm; }
   HTImgAlgm* CreateMAlgm() override { return new HMImgAlgm; }
 };
 
@@ -86,8 +87,10 @@ TEST_F(TimeLineImages, MLinesAreSweptIntoTheMArea) {
 // A layout that moves a strip (PW+B after M/B, or back) gives its area anew:
 // the area is cleared on the screen at once instead of showing the other
 // strip's trace until the sweep has passed; the screen beside it is left.
+// Each strip clears its own area (the CW strip once cleared the PW one).
 TEST_F(TimeLineImages, ANewStripAreaIsClearedOnTheScreen) {
   HRealPWImg pw;
+  HRealCWImg cw;
   HRealMImg m;
   struct Case {
     const char* name;
@@ -95,7 +98,8 @@ TEST_F(TimeLineImages, ANewStripAreaIsClearedOnTheScreen) {
     int32_t (*add)();
     void (*setRect)(int32_t, int32_t, int32_t, int32_t, int32_t);
   };
-  const Case cases[] = {{"PW", &pw, &HBaseImgParam::AddPwParam, &HBaseImgParam::SetPwRect},
+  const Case cases[] = {{"CW", &cw, &HBaseImgParam::AddCwParam, &HBaseImgParam::SetCwRect},
+                        {"PW", &pw, &HBaseImgParam::AddPwParam, &HBaseImgParam::SetPwRect},
                         {"M", &m, &HBaseImgParam::AddMParam, &HBaseImgParam::SetMRect}};
   constexpr uint32_t kOldTrace = 0x00808080u;
   for (const Case& c : cases) {
