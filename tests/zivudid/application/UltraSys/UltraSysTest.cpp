@@ -536,6 +536,39 @@ TEST_F(ImagingRoot, AHandOverCarriesTheLeftPictureIntoTheRightArea) {
   EXPECT_FALSE(res->GetBImg(1)->HasNoReviewData()) << "the right pair reviews the picture";
 }
 
+// Through the keys: frozen with the left pair showing M only and the right
+// pair holding nothing, "2B" starts the right pair with the left pair's
+// reference picture. The hand-over is made as the display crosses to the
+// right pair's parent state, before the system scans again. (The reference
+// picture's frames are put in place here: a B image that freezes in a live
+// mode change gets none from the engine yet.)
+TEST_F(ImagingRoot, AFrozenStartOfTheRightPairHandsTheLeftReferencePictureOver) {
+  EngineCineChannels channels;
+  channels.Add(0, 4, {7, 8, 9});
+  channels.Add(1, 4, {});
+  HDispModeContext* context = root->GetDispModeContext();
+  HDispModeRes* res = context->GetRes();
+  auto mode = [this] { return Mail(HDispModeContext::kObjectId, 25048, 0, 0); };
+  PressKey(53270);
+  PressKey(53252);
+  PressKey(HModeKeyCtrl::kUpdateItem);
+  PressFreezeKey();
+  ASSERT_EQ(mode(), 0xC003) << "left pair M only, right pair M/B, frozen";
+  HCinePartition* reference = res->GetBImg(0)->GetCineObject()->GetBound();
+  ASSERT_TRUE(reference);
+  ASSERT_TRUE(reference->LoadFrozen(3, {}));
+  ASSERT_TRUE(res->GetBImg(1)->HasNoReviewData());
+  PressKey(53252);
+  EXPECT_EQ(mode(), 0xC00C) << "both pairs M only, the right one active";
+  EXPECT_FALSE(context->IsZoomNaviPending()) << "nothing waits for a later entry";
+  HCineMemoryAccess right(CINE_KIND_2D, 1);
+  ASSERT_EQ(right->GetFrameCount(), 1);
+  std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes);
+  ASSERT_TRUE(right->ReadFrame(frame.data(), EngineCineChannels::kFrameBytes, right->GetLastIndex()));
+  EXPECT_EQ(GetLE32(frame.data()), 9u) << "the frame the left pair shows";
+  EXPECT_FALSE(res->GetBImg(1)->HasNoReviewData());
+}
+
 // The B key leaves dual M/B for single B: live always for B1 with the first
 // B image; frozen for the single B of the active pair's image.
 TEST_F(ImagingRoot, TheBKeyLeavesDualMBForSingleB) {
