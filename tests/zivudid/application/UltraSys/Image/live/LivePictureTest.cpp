@@ -512,6 +512,8 @@ TEST_P(LivePlacement, TheRightPairStartsFromTheLeftPictureHandedOver) {
   HImagingStarter::Instance().Freeze();
   HCineMemoryAccess cine(CINE_KIND_2D, 1);
   EXPECT_GT(cine->GetFrameCount(), 1) << "the right pair scans on";
+  const HViewRect& r = windows[1];
+  EXPECT_GT(Mean(area.Pixels(), r.left, r.top, r.right, r.bottom), 20.0) << "in its window";
 }
 
 // Until the screen lends its frame, pictures go straight into the image
