@@ -153,7 +153,7 @@ void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed) const {
   for (int32_t i = 0; i < kLines; ++i) {
     uint8_t* line = out + i * kLineBytes;
     std::memset(line, 0, kHeaderBytes);
-    // The echo after the header starts this many samples under the face.
+    // The first byte after the header holds this sample.
     const uint8_t* base = &m_compressed[static_cast<size_t>(i) * kFieldSamples + (kHeaderBytes - m_leadBytes)];
     uint64_t bits = 0;
     for (int32_t j = 0; j < kSamples; ++j) {
