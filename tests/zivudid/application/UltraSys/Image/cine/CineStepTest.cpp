@@ -114,6 +114,20 @@ class CineStep : public ::testing::Test {
     HCineInterface::GetInstance().OnFreeze();
   }
 
+  // Waits until the engine's cine (kind, index) holds n frames; a safety
+  // net of 60 s only, for a loaded machine.
+  static bool WaitHeld(int32_t kind, int32_t index, int32_t n) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      {
+        HCineMemoryAccess cine(kind, index);
+        if (cine && cine->GetFrameCount() >= n) return true;
+      }
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
   AppMailQueue app;
   SimImaging imaging;
   ImageArea area;
@@ -602,22 +616,48 @@ TEST_F(LiveCineSave, ARetrospectiveCineHoldsTheBFramesOfItsSeconds) {
 }
 
 // Live cines of M/B and of B with PW describe their M or PW part beside the
-// B part, and the engine recorded each part's frames.
+// B part, and the engine recorded each part's frames. On the spectrum side
+// of PW+B and in CW+B the B image is held while the spectrum alone is
+// scanned: the cine keeps the B picture it stands on as a one-frame B part.
 TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
-  ctrl->SetTimeLineCines(&res->GetMCineStore(), &res->GetPwCineStore());
+  ctrl->SetTimeLineCines(&res->GetMCineStore(), &res->GetPwCineStore(), &res->GetCwCineStore());
   struct Case {
     int32_t scanMode;
     const char* kind;
-    bool last;  // the seconds before the key, else the seconds after it
+    bool last;            // the seconds before the key, else the seconds after it
+    int32_t bScanMode;    // B scans first in this mode, then is held; -1: B scans in scanMode
+    int32_t displayCode;  // 0: none answered
   };
-  for (const Case& c : {Case{9, "m", false}, Case{7, "pw", false}, Case{7, "pw", true}}) {
-    SCOPED_TRACE(std::string(c.kind) + (c.last ? " last" : " next"));
-    ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(c.scanMode));
+  const Case cases[] = {{9, "m", false, -1, 0},
+                        {7, "pw", false, -1, 0},
+                        {7, "pw", true, -1, 0},
+                        {5, "pw", true, 7, 0x4004},
+                        {4, "cw", true, 0, 0x5004}};
+  for (const Case& c : cases) {
+    const bool held = c.bScanMode >= 0;
+    SCOPED_TRACE(std::string(c.kind) + (c.last ? " last" : " next") + " in scan mode " + std::to_string(c.scanMode));
+    Answerer display(3803, 25048, c.displayCode);
+    HModeImage* b = res->GetBImg(0);
+    b->GetCineObject()->ResetToLive();
+    ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(held ? c.bScanMode : c.scanMode));
     HImagingStarter::Instance().Unfreeze();
-    Answerer scanMode(3630, 24404, c.scanMode);
     const int64_t stored = HBcPreProcessor::FramesStoredTotal();
     ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + 10, 30000));
-    const std::string path = std::string("D:\\Exam\\") + c.kind + (c.last ? "LAST" : "") + ".MFR";
+    ASSERT_TRUE(WaitHeld(CINE_KIND_2D, 0, 2)) << "the 2-D thread wrote back no picture";
+    if (held) {
+      // The B side stops and the spectrum alone is scanned, as the mode's
+      // key does it.
+      b->StopAcquiring();
+      ASSERT_EQ(b->GetCineObject()->GetState(), HModeCinePartition::State::kRecording) << "the B cine is held";
+      ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(c.scanMode));
+      HImagingStarter::Instance().Unfreeze();
+    }
+    const bool m = std::string(c.kind) == "m";
+    const bool cw = std::string(c.kind) == "cw";
+    const int32_t timeLine = m ? CINE_KIND_M : cw ? CINE_KIND_CW : CINE_KIND_PW;
+    ASSERT_TRUE(WaitHeld(timeLine, 0, 10)) << "no time-line lines came";
+    Answerer scanMode(3630, 24404, c.scanMode);
+    const std::string path = std::string("D:\\Exam\\") + c.kind + (c.last ? "LAST" : "") + (held ? "HELD" : "") + ".MFR";
     if (c.last) {
       ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, path.c_str()), 2);
     } else {
@@ -631,16 +671,21 @@ TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
     HCineFileContent content;
     ASSERT_TRUE(content.Load(path, nullptr, nullptr));
     EXPECT_EQ(content.parts.bcCount, 1);
-    EXPECT_GT(content.parts.bc[0].frameCount, 0);
-    const bool m = std::string(c.kind) == "m";
-    const int32_t frames = m ? content.parts.m[0].frameCount : content.parts.pw.frameCount;
+    const int32_t bFrames = content.parts.bc[0].frameCount;
+    if (held)
+      EXPECT_EQ(bFrames, 1) << "the held picture";
+    else
+      EXPECT_GT(bFrames, 0);
+    const int32_t frames = m ? content.parts.m[0].frameCount : cw ? content.parts.cw.frameCount : content.parts.pw.frameCount;
     EXPECT_EQ(content.parts.mCount, m ? 1 : 0);
-    EXPECT_EQ(content.parts.pwPresent, m ? 0 : 1);
+    EXPECT_EQ(content.parts.pwPresent, std::string(c.kind) == "pw" ? 1 : 0);
+    EXPECT_EQ(content.parts.cwPresent, cw ? 1 : 0);
     ASSERT_GT(frames, 0);
-    // Review's load gives the engine's time-line channel the recorded lines.
+    // Review's load gives the engine's channels the recorded frames and lines.
     HCineFileLoader loader;
     ASSERT_TRUE(ReadForReview(path, loader));
-    const HCineFamily family = m ? HCineFamily::M : HCineFamily::Pw;
+    const HCineFamily family = m ? HCineFamily::M : cw ? HCineFamily::Cw : HCineFamily::Pw;
+    EXPECT_EQ(loader.FrameCount(HCineFamily::Bc, 0), bFrames);
     EXPECT_EQ(loader.FrameCount(family, 0), frames);
     HImagingStarter::Instance().Freeze();
     ASSERT_TRUE(loader.PutFrames());
@@ -648,7 +693,9 @@ TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
     if (!ProgramAvailable(Python3())) continue;
     const std::string out = IndependentReading(*root, path);
     const std::string n = std::to_string(frames);
-    for (const std::string& line : {std::string(c.kind) + "-part 0 position=" + n + " frames=" + n + "\n",
+    const std::string bn = std::to_string(bFrames);
+    for (const std::string& line : {"bc-part 0 position=" + bn + " frames=" + bn + "\n",
+                                    std::string(c.kind) + "-part 0 position=" + n + " frames=" + n + "\n",
                                     std::string(c.kind) + "-section 0 frames=" + n + " "})
       EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
   }
