@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -23,8 +25,8 @@
 #include "support/OwnCineFiles.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/HEngineCineRecorder.h"
-#include "zivudid/application/UltraSys/Image/PreProc/HPreProcessing.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HLayerFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
@@ -95,7 +97,7 @@ class CineStep : public ::testing::Test {
               2);
     HMessage m;
     while (std::string(ctrl.StateName()) != "HCineSaveIdling") {
-      ASSERT_TRUE(app.Next(MAIL_SAVE_STATUS, m, 3000)) << "the save thread did not report";
+      ASSERT_TRUE(app.Next(MAIL_SAVE_STATUS, m, kReportWaitMs)) << "the save thread did not report";
       context.SendMail(HAsyncCineSaveCtrl::kObjectId, m.mailId, m.param, m.data);
     }
     while (PopMail(m)) context.SendMail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
@@ -114,18 +116,24 @@ class CineStep : public ::testing::Test {
     HCineInterface::GetInstance().OnFreeze();
   }
 
-  // Waits until the engine's cine (kind, index) holds n frames; a safety
-  // net of 60 s only, for a loaded machine.
-  static bool WaitHeld(int32_t kind, int32_t index, int32_t n) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-      {
-        HCineMemoryAccess cine(kind, index);
-        if (cine && cine->GetFrameCount() >= n) return true;
-      }
+  // The waits below are safety nets for a loaded machine only: each ends as
+  // soon as what it waits for is there.
+  static constexpr int32_t kReportWaitMs = 60000;
+  // Polls until done() holds; false when it never did.
+  static bool Eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReportWaitMs);
+    while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return true;
+  }
+  // Until the engine's cine (kind, index) holds n frames.
+  static bool WaitHeld(int32_t kind, int32_t index, int32_t n) {
+    return Eventually([&] {
+      HCineMemoryAccess cine(kind, index);
+      return cine && cine->GetFrameCount() >= n;
+    });
   }
 
   AppMailQueue app;
@@ -502,7 +510,7 @@ class LiveCineSave : public CineStep {
     return true;
   }
   bool NextReport(HMessage& m) {
-    if (!app.Next(MAIL_SAVE_STATUS, m, 3000)) return false;
+    if (!app.Next(MAIL_SAVE_STATUS, m, kReportWaitMs)) return false;
     if (m.param == 0 && ProgramAvailable(Python3())) {
       const ProgramResult r = RunProgram(
           {Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/frame_file_reader.py", root->Host("D:\\Exam")});
@@ -523,6 +531,19 @@ class LiveCineSave : public CineStep {
                        std::make_unique<HFileInterfaceImp>(0, 0));
     return {content.parts.bc[0].frameCount, file.GetCount()};
   }
+  // Until the save thread has written n B frames of a prospective cine
+  // into its part file: the 2-D thread, not the probe, sets the pace of a
+  // recording, and it falls behind on a loaded machine.
+  bool WaitRecorded(int32_t n) const {
+    const std::string part = root->Host("D:\\Exam\\TmpBC0.bin");
+    return Eventually([&] {
+      int64_t frameSize = 0;
+      if (HCineMemoryAccess cine(CINE_KIND_2D, 0); cine) frameSize = cine->GetFrameSize();
+      std::error_code ec;
+      const auto bytes = static_cast<int64_t>(std::filesystem::file_size(part, ec));
+      return !ec && frameSize > 0 && bytes >= BACK_FILE_RESERVE + n * frameSize;
+    });
+  }
   std::vector<std::string> FolderFiles() const {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(root->Host("D:\\Exam"))) names.push_back(e.path().filename());
@@ -539,11 +560,9 @@ class LiveCineSave : public CineStep {
 TEST_F(LiveCineSave, ProspectiveEndedByTheKeyAndRetrospectiveGiveLiveCineFiles) {
   ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFutureCine, "D:\\Exam\\NEXT.MFR"), 2);
   EXPECT_EQ(recorder.Folder(), "D:\\Exam\\");
-  // The save thread starts recording when it takes the request, a frame or
-  // two after it was made on a loaded machine: wait for a few more than the
-  // ten frames the file must hold.
-  const int64_t stored = HBcPreProcessor::FramesStoredTotal();
-  ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + 14, 30000));
+  // The save thread starts recording when it takes the request: wait until
+  // it has written the ten frames the file must hold.
+  ASSERT_TRUE(WaitRecorded(10));
   // The key again ends the recording; the file is finished at once.
   Request(HAsyncCineSaveCtrl::kSaveFutureCine, nullptr);
   ASSERT_TRUE(RunUntilIdle());
@@ -602,8 +621,9 @@ TEST_F(LiveCineSave, ARetrospectiveCineHoldsTheBFramesOfItsSeconds) {
   Answerer lengths(272, 23646, 1, {1, 60, 0, 0});
   const int32_t n = HRealImgTool::GetInstance()->BcFramesInTime(1000);
   ASSERT_GT(n, 1) << "the front end's frame rate is the B upload rate";
-  const int64_t stored = HBcPreProcessor::FramesStoredTotal();
-  ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + n + 2, 30000));
+  // The 2-D thread's write-backs, not the probe's frames, fill the cine the
+  // save takes them from.
+  ASSERT_TRUE(WaitHeld(CINE_KIND_2D, 0, n + 2));
   ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, "D:\\Exam\\SECOND.MFR"), 2);
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
@@ -641,8 +661,6 @@ TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
     b->GetCineObject()->ResetToLive();
     ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(held ? c.bScanMode : c.scanMode));
     HImagingStarter::Instance().Unfreeze();
-    const int64_t stored = HBcPreProcessor::FramesStoredTotal();
-    ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + 10, 30000));
     ASSERT_TRUE(WaitHeld(CINE_KIND_2D, 0, 2)) << "the 2-D thread wrote back no picture";
     if (held) {
       // The B side stops and the spectrum alone is scanned, as the mode's
@@ -662,7 +680,7 @@ TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
       ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, path.c_str()), 2);
     } else {
       ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFutureCine, path.c_str()), 2);
-      ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(HBcPreProcessor::FramesStoredTotal() + 10, 30000));
+      ASSERT_TRUE(WaitRecorded(10));
       Request(HAsyncCineSaveCtrl::kSaveFutureCine, nullptr);
     }
     ASSERT_TRUE(RunUntilIdle());
