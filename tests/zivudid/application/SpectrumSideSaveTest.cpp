@@ -1,0 +1,88 @@
+// A live cine saved from the spectrum side of PW+B in the whole running
+// program, on the simulated probe with its real data: the file holds the PW
+// lines and the B picture that stands beside them, and no box is shown; a
+// disk that takes nothing shows the handler's failure and leaves no file.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "support/MessageBoxes.h"
+#include "zivudid/component/imaging/cine/CineSaveFixture.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SpectrumSideSave : public AppFixture {
+ protected:
+  SpectrumSideSave() : AppFixture(WithProbeData) {}
+  // The cine files anywhere on drive D, as system paths.
+  std::vector<std::string> CineFiles() const {
+    std::vector<std::string> found;
+    const fs::path d = root.Host("D:\\");
+    for (const auto& e : fs::recursive_directory_iterator(d)) {
+      if (e.path().extension() != ".MFR") continue;
+      std::string relative = fs::relative(e.path(), d).string();
+      for (char& c : relative)
+        if (c == '/') c = '\\';
+      found.push_back("D:\\" + relative);
+    }
+    return found;
+  }
+  static int32_t LinesKept(int32_t kind) {
+    HCineMemoryAccess cine(kind, 0);
+    return cine ? cine->GetFrameCount() : 0;
+  }
+  BoxStandIn boxes;
+};
+
+TEST_F(SpectrumSideSave, ALiveCineHoldsTheSpectrumAndTheBPictureBesideIt) {
+  Pump();
+  Key(SDLK_F5);
+  ASSERT_EQ(Mode(), 0x4008);
+  ASSERT_TRUE(Eventually([] { return LinesKept(CINE_KIND_2D) > 0; })) << "no B picture in duplex";
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x4004) << "Update: the spectrum side";
+  ASSERT_TRUE(Eventually([] { return LinesKept(CINE_KIND_PW) >= 200; })) << "no spectrum lines";
+  EXPECT_EQ(LinesKept(CINE_KIND_2D), 1) << "the B picture the spectrum stands beside";
+
+  struct Case {
+    const char* name;
+    int64_t diskBytes;  // -1: no limit
+    std::vector<std::string> shown;
+    size_t files;
+  };
+  const std::string failed = std::string("Warning: ") + HSysFileHandler::kSaveFailed;
+  const Case cases[] = {{"saved", -1, {}, 1}, {"full disk", 0, {failed}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<cinesave::FullDisk> full;
+    if (c.diskBytes >= 0) full.emplace(c.diskBytes);
+    boxes.shown.clear();
+    // The retrospective cine: the seconds before the key.
+    HObject sender;
+    sender.PublishMail(1554, 0, 1);
+    Pump();
+    EXPECT_EQ(boxes.shown, c.shown);
+    const std::vector<std::string> files = CineFiles();
+    ASSERT_EQ(files.size(), c.files);
+    HCineFileContent content;
+    ASSERT_TRUE(content.Load(files[0], nullptr, nullptr));
+    EXPECT_EQ(content.info.live, 1);
+    EXPECT_EQ(content.parts.bcCount, 1);
+    EXPECT_EQ(content.parts.bc[0].frameCount, 1);
+    EXPECT_EQ(content.parts.pwPresent, 1);
+    EXPECT_GT(content.parts.pw.frameCount, 0);
+  }
+}
+
+}  // namespace
