@@ -1,11 +1,13 @@
-// A live cine saved from the spectrum side of PW+B in the whole running
-// program, on the simulated probe with its real data: the file holds the PW
-// lines and the B picture that stands beside them, and no box is shown; a
-// disk that takes nothing shows the handler's failure and leaves no file.
+// Cines saved from the spectrum side of PW+B in the whole running program,
+// on the simulated probe with its real data: a live and a frozen file each
+// hold the PW lines and the B picture that stands beside them, and no box is
+// shown; a disk that takes nothing shows the handler's failure and leaves no
+// file.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,9 +15,11 @@
 
 #include "AppFixture.h"
 #include "support/MessageBoxes.h"
+#include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 
 namespace {
@@ -38,6 +42,10 @@ class SpectrumSideSave : public AppFixture {
     }
     return found;
   }
+  static bool Frozen() {
+    auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+    return context && context->IsFrozen();
+  }
   static int32_t LinesKept(int32_t kind) {
     HCineMemoryAccess cine(kind, 0);
     return cine ? cine->GetFrameCount() : 0;
@@ -45,7 +53,7 @@ class SpectrumSideSave : public AppFixture {
   BoxStandIn boxes;
 };
 
-TEST_F(SpectrumSideSave, ALiveCineHoldsTheSpectrumAndTheBPictureBesideIt) {
+TEST_F(SpectrumSideSave, CinesHoldTheSpectrumAndTheBPictureBesideIt) {
   Pump();
   Key(SDLK_F5);
   ASSERT_EQ(Mode(), 0x4008);
@@ -57,27 +65,35 @@ TEST_F(SpectrumSideSave, ALiveCineHoldsTheSpectrumAndTheBPictureBesideIt) {
 
   struct Case {
     const char* name;
+    bool frozen;        // the frozen cine, else the seconds before the key
     int64_t diskBytes;  // -1: no limit
     std::vector<std::string> shown;
-    size_t files;
   };
   const std::string failed = std::string("Warning: ") + HSysFileHandler::kSaveFailed;
-  const Case cases[] = {{"saved", -1, {}, 1}, {"full disk", 0, {failed}, 1}};
+  const Case cases[] = {{"live", false, -1, {}}, {"live on a full disk", false, 0, {failed}}, {"frozen", true, -1, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<cinesave::FullDisk> full;
     if (c.diskBytes >= 0) full.emplace(c.diskBytes);
+    if (c.frozen) {
+      PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+      ASSERT_TRUE(Eventually(Frozen));
+      ASSERT_EQ(Mode(), 0x4004);
+    }
     boxes.shown.clear();
-    // The retrospective cine: the seconds before the key.
+    const std::vector<std::string> before = CineFiles();
     HObject sender;
-    sender.PublishMail(1554, 0, 1);
+    sender.PublishMail(1554, 0, c.frozen ? 0 : 1);
     Pump();
     EXPECT_EQ(boxes.shown, c.shown);
-    const std::vector<std::string> files = CineFiles();
-    ASSERT_EQ(files.size(), c.files);
+    std::vector<std::string> added;
+    for (const std::string& f : CineFiles())
+      if (std::find(before.begin(), before.end(), f) == before.end()) added.push_back(f);
+    ASSERT_EQ(added.size(), c.shown.empty() ? 1u : 0u);
+    if (added.empty()) continue;
     HCineFileContent content;
-    ASSERT_TRUE(content.Load(files[0], nullptr, nullptr));
-    EXPECT_EQ(content.info.live, 1);
+    ASSERT_TRUE(content.Load(added[0], nullptr, nullptr));
+    EXPECT_EQ(content.info.live, c.frozen ? 0 : 1);
     EXPECT_EQ(content.parts.bcCount, 1);
     EXPECT_EQ(content.parts.bc[0].frameCount, 1);
     EXPECT_EQ(content.parts.pwPresent, 1);
