@@ -89,8 +89,8 @@ TEST_F(SpectrumSideSave, CinesHoldTheSpectrumAndTheBPictureBesideIt) {
     std::vector<std::string> added;
     for (const std::string& f : CineFiles())
       if (std::find(before.begin(), before.end(), f) == before.end()) added.push_back(f);
-    ASSERT_EQ(added.size(), c.shown.empty() ? 1u : 0u);
-    if (added.empty()) continue;
+    EXPECT_EQ(added.size(), c.shown.empty() ? 1u : 0u);
+    if (added.size() != 1) continue;
     HCineFileContent content;
     ASSERT_TRUE(content.Load(added[0], nullptr, nullptr));
     EXPECT_EQ(content.info.live, c.frozen ? 0 : 1);
