@@ -108,6 +108,19 @@ constexpr int32_t kColourBoxFirstSample = 24;
 constexpr int32_t kColourBoxLastSample = 112;
 constexpr int32_t kColourThreshold = 6;
 constexpr float kColourPriority = 0.8f;
+
+// The scan mode takes a 2-D picture (B, alone or under colour).
+bool ScansPicture() { return g_bModeB || g_bModeC; }
+
+// A new live period empties a 2-D display cine, except in a mode without a
+// 2-D picture (a spectrum or a trace alone): there the held image still
+// shows its newest picture, and a time-line cine saves it beside itself.
+void RestartDisplayCine(HRealCinePartition& cine) {
+  if (ScansPicture())
+    cine.Reset();
+  else
+    cine.KeepNewest();
+}
 }  // namespace
 
 HImagingStarter& HImagingStarter::Instance() {
@@ -282,12 +295,13 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
   }
   for (int32_t area = 0; area < kBAreas; ++area) {
     // The display cine keeps what the live post-processor writes back in
-    // this mode; a record of another size would not be kept.
+    // this mode; a record of another size would not be kept. A mode without
+    // a 2-D picture writes nothing back, and its newest picture stays at
+    // its size until a 2-D mode cuts the cine anew.
     HCineMemoryAccess display(CINE_KIND_2D, area);
-    if (display) {
-      display->Reset();
-      display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
-    }
+    if (!display) continue;
+    RestartDisplayCine(*display.Get());
+    if (ScansPicture()) display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
   }
 }
 
@@ -516,8 +530,9 @@ void HImagingStarter::Unfreeze() {
   // Scanning again starts a new cine: the frames of the period before the
   // freeze leave the channels, so that the next freeze never mixes two live
   // periods (whose stamps need not follow each other).
-  for (const auto& [kind, channels] :
-       {std::pair{CINE_KIND_2D, 4}, std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}, std::pair{CINE_KIND_CW, 1}})
+  for (int32_t i = 0; i < 4; ++i)
+    if (HCineMemoryAccess cine(CINE_KIND_2D, i); cine) RestartDisplayCine(*cine.Get());
+  for (const auto& [kind, channels] : {std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}, std::pair{CINE_KIND_CW, 1}})
     for (int32_t i = 0; i < channels; ++i)
       if (HCineMemoryAccess cine(kind, i); cine) cine->Reset();
   HVirtualMachine::GetInstance().Unfreeze();
