@@ -1,6 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -18,6 +19,10 @@ constexpr int32_t kMRingLines = 500;
 // The M package processor hands over at most this many lines at once.
 constexpr int32_t kMaxMLinesPerRequest = 64;
 }  // namespace
+
+HImgRect HRealTImg::SwapLaidOut(int32_t area, const HImgRect& now) {
+  return std::exchange(m_laidOut[area], now);
+}
 
 void HRealTImg::StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size) {
   int32_t frame = 0;
@@ -93,7 +98,8 @@ int32_t HRealZivudidImg::OnRequest(uint32_t message, intptr_t param) {
   if (message == 1035 && m_post) {
     m_range = TImgPageRange{};
     m_post->ResetArea(static_cast<int32_t>(param));
-    m_post->ShowBlank(m_kind.rect(static_cast<int32_t>(param)));
+    const HImgRect rect = m_kind.rect(static_cast<int32_t>(param));
+    m_post->ShowBlank(rect, SwapLaidOut(static_cast<int32_t>(param), rect));
   }
   if (message == 1030 && param) {
     m_range = *reinterpret_cast<const TImgPageRange*>(param);
@@ -187,7 +193,7 @@ int32_t HRealMImg::OnRequest(uint32_t message, intptr_t param) {
       m_range = TImgPageRange{};
       if (m_algm) {
         m_algm->SetHeight(rect.bottom - rect.top, static_cast<int32_t>(param));
-        m_algm->ShowBlank(rect);
+        m_algm->ShowBlank(rect, SwapLaidOut(static_cast<int32_t>(param), rect));
       }
       return 1;
     }

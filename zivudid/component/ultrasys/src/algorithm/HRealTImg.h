@@ -4,6 +4,7 @@
 // receiving side; sweeping the lines into drawn strips comes with the
 // time-line algorithms.)
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,10 +32,14 @@ class HRealTImg {
  protected:
   // Appends one line to the cine memory of (kind, index) when there is one.
   void StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size);
+  // The area the strip of (area) had before it was laid out in now (empty
+  // the first time); now is kept for the next.
+  HImgRect SwapLaidOut(int32_t area, const HImgRect& now);
   int32_t m_stored = 0;
 
  private:
   HBackFile* m_backFile = nullptr;
+  std::map<int32_t, HImgRect> m_laidOut;
 };
 
 // What tells the PW and CW spectra apart on the time-line thread: their

@@ -31,6 +31,23 @@ void CopyStripColumns(const uint32_t* strip, int32_t stride, int32_t rows, uint3
     std::memcpy(pixels + static_cast<intptr_t>(r) * pitch, strip + static_cast<intptr_t>(r) * stride + x,
                 static_cast<size_t>(count) * 4);
 }
+
+// Blackens the pixels of before that lie outside keep, through the strip's
+// own lock of the screen.
+template <class Lock, class Unlock>
+void ClearOutside(const HImgRect& before, const HImgRect& keep, Lock lock, Unlock unlock) {
+  if (before.right <= before.left || before.bottom <= before.top) return;
+  uint32_t* pixels = nullptr;
+  int32_t pitch = 0;
+  if (!lock(&pixels, &pitch)) return;
+  for (int32_t y = before.top; y < before.bottom; ++y) {
+    const bool rowKept = y >= keep.top && y < keep.bottom;
+    uint32_t* out = pixels + static_cast<intptr_t>(y - before.top) * pitch;
+    for (int32_t x = before.left; x < before.right; ++x)
+      if (!rowKept || x < keep.left || x >= keep.right) out[x - before.left] = 0;
+  }
+  unlock();
+}
 }  // namespace
 
 void ClearAreaStore(HScreenImg* store) {
@@ -132,7 +149,10 @@ void HTImgAlgm::ClearStrip() {
   if (m_strip) std::fill_n(m_strip, static_cast<size_t>(m_stride) * m_height, 0u);
 }
 
-void HTImgAlgm::ShowBlank(const HImgRect& rect) {
+void HTImgAlgm::ShowBlank(const HImgRect& rect, const HImgRect& before) {
+  ClearOutside(
+      before, rect, [&](uint32_t** pixels, int32_t* pitch) { return LockRegion(pixels, pitch, before); },
+      [&] { UnlockRegion(before); });
   ClearStrip();
   PresentColumns(rect, 0, std::min(rect.right - rect.left, m_stride));
 }
@@ -261,7 +281,13 @@ void HTImgPostprocAlgm::PresentColumns(const HImgRect& rect, int32_t x, int32_t 
   UnlockRegion(rect);
 }
 
-void HTImgPostprocAlgm::ShowBlank(const HImgRect& rect) {
+void HTImgPostprocAlgm::ShowBlank(const HImgRect& rect, const HImgRect& before) {
+  ClearOutside(
+      before, rect,
+      [&](uint32_t** pixels, int32_t* pitch) {
+        return LockRegion(pixels, pitch, before, 0, before.right - before.left);
+      },
+      [&] { UnlockRegion(before); });
   if (m_context.strip) std::fill_n(m_context.strip, static_cast<size_t>(m_context.stride) * m_context.height, 0u);
   PresentColumns(rect, 0, std::min(rect.right - rect.left, m_context.stride));
 }

@@ -82,8 +82,9 @@ class HTImgAlgm {
   void ClearStrip();
   // A new area: the strip starts clear, and so does the screen under it,
   // rather than showing what another strip drew there until the sweep
-  // passes.
-  void ShowBlank(const HImgRect& rect);
+  // passes; what the strip's area before covered outside it is cleared
+  // too (nothing else need draw over all of it).
+  void ShowBlank(const HImgRect& rect, const HImgRect& before);
   virtual bool LockRegion(uint32_t** pixels, int32_t* pitch, const HImgRect& rect);
   virtual void UnlockRegion(const HImgRect& rect);
   void ShowOne(HRealCinePartition* memory, const HImgRect& rect, int32_t page, int32_t lineBytes, int32_t serial);
@@ -156,8 +157,9 @@ class HTImgPostprocAlgm {
   void PutColumn(const uint32_t* column, int32_t x, int32_t count);
   void PresentColumns(const HImgRect& rect, int32_t x, int32_t count);
   void DrawColumnAt(const HImgRect& rect, int32_t x);
-  // As the base strips' own: a new area shows clear.
-  void ShowBlank(const HImgRect& rect);
+  // As the base strips' own: a new area shows clear, and what the area
+  // before covered outside it is cleared.
+  void ShowBlank(const HImgRect& rect, const HImgRect& before);
   virtual bool LockRegion(uint32_t** pixels, int32_t* pitch, const HImgRect& rect, int32_t x, int32_t count);
   virtual void UnlockRegion(const HImgRect& rect);
   virtual int32_t GetKind() = 0;

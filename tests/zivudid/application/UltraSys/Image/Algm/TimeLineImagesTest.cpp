@@ -87,7 +87,8 @@ TEST_F(TimeLineImages, MLinesAreSweptIntoTheMArea) {
 // A layout that moves a strip (PW+B after M/B, or back) gives its area anew:
 // the area is cleared on the screen at once instead of showing the other
 // strip's trace until the sweep has passed; the screen beside it is left.
-// Each strip clears its own area (the CW strip once cleared the PW one).
+// Each strip clears its own area (the CW strip once cleared the PW one),
+// and what its area before covered beyond the new one.
 TEST_F(TimeLineImages, ANewStripAreaIsClearedOnTheScreen) {
   HRealPWImg pw;
   HRealCWImg cw;
@@ -112,5 +113,14 @@ TEST_F(TimeLineImages, ANewStripAreaIsClearedOnTheScreen) {
       EXPECT_EQ(surface.At(x, y), 0u) << x << "," << y;
     EXPECT_EQ(surface.At(479, 300), kOldTrace);
     EXPECT_EQ(surface.At(755, 300), kOldTrace);
+    // The next layout's area is a row shorter: the row the old area had
+    // below it is cleared too, nothing beyond the old area is.
+    std::fill(surface.pixels.begin(), surface.pixels.end(), kOldTrace);
+    c.setRect(sn, 480, 60, 755, 538);
+    ASSERT_EQ(c.image->OnRequest(1035, sn), 1);
+    for (const auto& [x, y] : {std::pair{480, 538}, std::pair{754, 538}, std::pair{600, 537}})
+      EXPECT_EQ(surface.At(x, y), 0u) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{600, 539}, std::pair{755, 538}, std::pair{479, 538}})
+      EXPECT_EQ(surface.At(x, y), kOldTrace) << x << "," << y;
   }
 }
