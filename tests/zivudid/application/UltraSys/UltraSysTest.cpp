@@ -851,21 +851,22 @@ class FileReview : public ImagingRoot {
   // saved at the second) and four M lines (31-34, saved at the third),
   // stored with the display code.
   void WriteMBCine(const char* path, int32_t displayCode) {
-    drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}));
-    const auto container = CineContainer({displayCode, 3, 2, 4, 3, {}, 0, 1, kSavedDepth});
-    ASSERT_TRUE(container);
-    ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
-    ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+    WriteRecordedCine(path, RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}),
+                      {displayCode, 3, 2, 4, 3, {}, 0, 1, kSavedDepth});
   }
   // A CW+B cine as the engine records it: B frames 21-23 saved at the
   // second, CW lines 51-55 at the fourth.
   void WriteCwBCine(const char* path, CineParts parts) {
-    drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {}, {}, {}, {51, 52, 53, 54, 55}));
     parts.displayCode = 0x5004;
     parts.bFrames = 3;
     parts.bPosition = 2;
     parts.cwFrames = 5;
     parts.cwPosition = 4;
+    WriteRecordedCine(path, RecordedCineRegion({21, 22, 23}, {}, {}, {}, {51, 52, 53, 54, 55}), parts);
+  }
+  // A frozen cine file of the engine's frame region and the parts.
+  void WriteRecordedCine(const char* path, const std::string& region, const CineParts& parts) {
+    drives.WriteFile(path, std::string(1024, '\0') + region);
     const auto container = CineContainer(parts);
     ASSERT_TRUE(container);
     ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
@@ -1110,14 +1111,10 @@ TEST_F(FileReview, ADualMBFileGivesEachPairItsTrace) {
   PressKey(53270);
   PressKey(53252);
   const char* path = "D:\\Exam\\DUAL.MFR";
-  drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}, {}, {51, 52}));
   CineParts parts{0xC009, 3, 2, 4, 3, {}, 0, 1, kSavedDepth};
   parts.secondMFrames = 2;
   parts.secondMPosition = 2;
-  const auto container = CineContainer(parts);
-  ASSERT_TRUE(container);
-  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
-  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+  ASSERT_NO_FATAL_FAILURE(WriteRecordedCine(path, RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}, {}, {51, 52}), parts));
 
   ASSERT_TRUE(handler.LoadFile(path));
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0xC009);

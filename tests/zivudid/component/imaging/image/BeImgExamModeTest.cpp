@@ -72,7 +72,9 @@ TEST(BeImgExamMode, TakesTheFrontEndsAndStoredImagesExamModesAndAnnouncesEachCha
     EXPECT_EQ(key(), s.key);
     EXPECT_EQ(name(), s.name);
     ASSERT_EQ(listener.heard.size(), before + (s.announced ? 1 : 0));
-    if (s.announced) EXPECT_EQ(listener.heard.back(), s.mode) << "the change carries the exam mode";
+    if (s.announced) {
+      EXPECT_EQ(listener.heard.back(), s.mode) << "the change carries the exam mode";
+    }
   }
 }
 

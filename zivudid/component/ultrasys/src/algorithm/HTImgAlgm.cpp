@@ -32,21 +32,27 @@ void CopyStripColumns(const uint32_t* strip, int32_t stride, int32_t rows, uint3
                 static_cast<size_t>(count) * 4);
 }
 
-// Blackens the pixels of before that lie outside keep, through the strip's
-// own lock of the screen.
+// Blackens the pixels of each area left that lie outside every area kept,
+// through the strip's own lock of the screen.
 template <class Lock, class Unlock>
-void ClearOutside(const HImgRect& before, const HImgRect& keep, Lock lock, Unlock unlock) {
-  if (before.right <= before.left || before.bottom <= before.top) return;
-  uint32_t* pixels = nullptr;
-  int32_t pitch = 0;
-  if (!lock(&pixels, &pitch)) return;
-  for (int32_t y = before.top; y < before.bottom; ++y) {
-    const bool rowKept = y >= keep.top && y < keep.bottom;
-    uint32_t* out = pixels + static_cast<intptr_t>(y - before.top) * pitch;
-    for (int32_t x = before.left; x < before.right; ++x)
-      if (!rowKept || x < keep.left || x >= keep.right) out[x - before.left] = 0;
+void ClearLeftAreas(const HTImgLeftAreas& areas, Lock lock, Unlock unlock) {
+  const auto kept = [&](int32_t x, int32_t y) {
+    return std::any_of(areas.kept.begin(), areas.kept.end(), [&](const HImgRect& k) {
+      return x >= k.left && x < k.right && y >= k.top && y < k.bottom;
+    });
+  };
+  for (const HImgRect& area : areas.left) {
+    if (area.right <= area.left || area.bottom <= area.top) continue;
+    uint32_t* pixels = nullptr;
+    int32_t pitch = 0;
+    if (!lock(area, &pixels, &pitch)) continue;
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      uint32_t* out = pixels + static_cast<intptr_t>(y - area.top) * pitch;
+      for (int32_t x = area.left; x < area.right; ++x)
+        if (!kept(x, y)) out[x - area.left] = 0;
+    }
+    unlock(area);
   }
-  unlock();
 }
 }  // namespace
 
@@ -149,10 +155,10 @@ void HTImgAlgm::ClearStrip() {
   if (m_strip) std::fill_n(m_strip, static_cast<size_t>(m_stride) * m_height, 0u);
 }
 
-void HTImgAlgm::ShowBlank(const HImgRect& rect, const HImgRect& before) {
-  ClearOutside(
-      before, rect, [&](uint32_t** pixels, int32_t* pitch) { return LockRegion(pixels, pitch, before); },
-      [&] { UnlockRegion(before); });
+void HTImgAlgm::ShowBlank(const HImgRect& rect, const HTImgLeftAreas& left) {
+  ClearLeftAreas(
+      left, [&](const HImgRect& area, uint32_t** pixels, int32_t* pitch) { return LockRegion(pixels, pitch, area); },
+      [&](const HImgRect& area) { UnlockRegion(area); });
   ClearStrip();
   PresentColumns(rect, 0, std::min(rect.right - rect.left, m_stride));
 }
@@ -281,13 +287,13 @@ void HTImgPostprocAlgm::PresentColumns(const HImgRect& rect, int32_t x, int32_t 
   UnlockRegion(rect);
 }
 
-void HTImgPostprocAlgm::ShowBlank(const HImgRect& rect, const HImgRect& before) {
-  ClearOutside(
-      before, rect,
-      [&](uint32_t** pixels, int32_t* pitch) {
-        return LockRegion(pixels, pitch, before, 0, before.right - before.left);
+void HTImgPostprocAlgm::ShowBlank(const HImgRect& rect, const HTImgLeftAreas& left) {
+  ClearLeftAreas(
+      left,
+      [&](const HImgRect& area, uint32_t** pixels, int32_t* pitch) {
+        return LockRegion(pixels, pitch, area, 0, area.right - area.left);
       },
-      [&] { UnlockRegion(before); });
+      [&](const HImgRect& area) { UnlockRegion(area); });
   if (m_context.strip) std::fill_n(m_context.strip, static_cast<size_t>(m_context.stride) * m_context.height, 0u);
   PresentColumns(rect, 0, std::min(rect.right - rect.left, m_context.stride));
 }

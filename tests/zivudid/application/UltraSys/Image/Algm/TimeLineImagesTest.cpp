@@ -9,6 +9,7 @@
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
 
@@ -82,6 +83,43 @@ TEST_F(TimeLineImages, MLinesAreSweptIntoTheMArea) {
   EXPECT_EQ(surface.At(0, 300), 40u * 0x010101u);
   EXPECT_EQ(surface.At(1, 300), 80u * 0x010101u);
   EXPECT_EQ(surface.At(2, 300), 0u);
+}
+
+// A strip that leaves the screen gets no new area of its own: the next strip
+// laid out clears what it covered (M/B's trace is a row taller and five
+// columns wider than PW+B's spectrum), once, except where a B picture is
+// shown now.
+TEST_F(TimeLineImages, WhatAStripThatLeftCoveredIsClearedWhenTheNextIsLaidOut) {
+  HRealPWImg pw;
+  HRealMImg m;
+  const int32_t msn = HBaseImgParam::AddMParam();
+  HBaseImgParam::SetMRect(msn, 485, 60, 760, 540);
+  HBaseImgParam::SetMShow(msn, true);
+  ASSERT_EQ(m.OnRequest(1035, msn), 1);
+  constexpr uint32_t kOldTrace = 0x00808080u;
+  std::fill(surface.pixels.begin(), surface.pixels.end(), kOldTrace);
+  HBeImgRecord* b = HBeImgParam::GetInstance()->GetRecord(0);
+  ASSERT_NE(b, nullptr);
+  const HBeImgRecord saved = *b;
+  b->active = true;
+  b->imageRect = HViewRect{758, 0, 900, 600};
+  HBaseImgParam::SetMShow(msn, false);
+  const int32_t psn = HBaseImgParam::AddPwParam();
+  HBaseImgParam::SetPwRect(psn, 480, 60, 755, 539);
+  HBaseImgParam::SetPwShow(psn, true);
+  ASSERT_EQ(pw.OnRequest(1035, psn), 1);
+  struct Point {
+    int32_t x, y;
+    uint32_t want;
+  };
+  for (const Point& p : {Point{600, 539, 0u}, Point{485, 539, 0u}, Point{756, 300, 0u}, Point{757, 539, 0u},
+                         Point{758, 300, kOldTrace}, Point{600, 540, kOldTrace}, Point{760, 300, kOldTrace},
+                         Point{479, 300, kOldTrace}})
+    EXPECT_EQ(surface.At(p.x, p.y), p.want) << p.x << "," << p.y;
+  std::fill(surface.pixels.begin(), surface.pixels.end(), kOldTrace);
+  ASSERT_EQ(pw.OnRequest(1035, psn), 1);
+  EXPECT_EQ(surface.At(600, 539), kOldTrace) << "cleared once";
+  *b = saved;
 }
 
 // A layout that moves a strip (PW+B after M/B, or back) gives its area anew:
