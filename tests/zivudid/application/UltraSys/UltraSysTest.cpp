@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "ImagingTreeSupport.h"
 #include "support/EngineCineChannels.h"
@@ -42,6 +43,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
@@ -882,8 +884,23 @@ class FileReview : public ImagingRoot {
   // saved at the second) and four M lines (31-34, saved at the third),
   // stored with the display code.
   void WriteMBCine(const char* path, int32_t displayCode) {
-    drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}));
-    const auto container = CineContainer({displayCode, 3, 2, 4, 3, {}, 0, 1, kSavedDepth});
+    WriteRecordedCine(path, RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}),
+                      {displayCode, 3, 2, 4, 3, {}, 0, 1, kSavedDepth});
+  }
+  // A CW+B cine as the engine records it: B frames 21-23 saved at the
+  // second, CW lines 51-55 at the fourth.
+  void WriteCwBCine(const char* path, CineParts parts) {
+    parts.displayCode = 0x5004;
+    parts.bFrames = 3;
+    parts.bPosition = 2;
+    parts.cwFrames = 5;
+    parts.cwPosition = 4;
+    WriteRecordedCine(path, RecordedCineRegion({21, 22, 23}, {}, {}, {}, {51, 52, 53, 54, 55}), parts);
+  }
+  // A frozen cine file of the engine's frame region and the parts.
+  void WriteRecordedCine(const char* path, const std::string& region, const CineParts& parts) {
+    drives.WriteFile(path, std::string(1024, '\0') + region);
+    const auto container = CineContainer(parts);
     ASSERT_TRUE(container);
     ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
     ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
@@ -1022,15 +1039,9 @@ TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
 TEST_F(FileReview, ACwBFileComesBackInCwBWithItsSpectrumAndRecord) {
   cine.Add(0, 16, {}, CINE_KIND_CW);
   const char* path = "D:\\Exam\\CWB.MFR";
-  drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {}, {}, {}, {51, 52, 53, 54, 55}));
-  CineParts parts{0x5004, 3, 2};
-  parts.cwFrames = 5;
-  parts.cwPosition = 4;
+  CineParts parts;
   parts.cwPrf = 4800;
-  const auto container = CineContainer(parts);
-  ASSERT_TRUE(container);
-  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
-  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+  ASSERT_NO_FATAL_FAILURE(WriteCwBCine(path, parts));
 
   const HCwImg* cwImage = root->GetBackendControllers()->GetCwImage();
   ASSERT_TRUE(cwImage);
@@ -1052,6 +1063,55 @@ TEST_F(FileReview, ACwBFileComesBackInCwBWithItsSpectrumAndRecord) {
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101);
   EXPECT_EQ(cwImage->GetParaRec().prf, livePrf);
+}
+
+// Tints that show the exam-mode key they were chosen by: entry v of map i
+// is (key, i, v).
+int32_t KeyedTintCount(int32_t) { return 3; }
+bool KeyedTintTable(int32_t key, int32_t index, uint32_t* out) {
+  for (uint32_t v = 0; v < 256; ++v)
+    out[v] = static_cast<uint32_t>(key) << 20 | static_cast<uint32_t>(index) << 16 | v;
+  return true;
+}
+
+// A file is reviewed under the exam mode it was saved in (its number, the
+// key its maps are chosen by, its name), so its spectrum takes that exam
+// mode's tint; scanning again brings the live exam mode back. A file that
+// names no exam mode (written before files kept it) leaves today's.
+TEST_F(FileReview, AFileIsReviewedUnderItsOwnExamModeAndScanningAgainUnderTheLiveOne) {
+  cine.Add(0, 16, {}, CINE_KIND_CW);
+  constexpr HSpectrumTints kKeyedTints{&KeyedTintCount, &KeyedTintTable};
+  SetSpectrumTints(&kKeyedTints);
+  using Exam = std::tuple<intptr_t, intptr_t, std::string>;
+  auto exam = [this] {
+    return Exam{Mail(3830, 25054, 9, 0), Mail(3830, 24579, 0, 0),
+                reinterpret_cast<const char*>(Mail(3830, 25262, 9, 0))};
+  };
+  const Exam live = exam();
+  ASSERT_NE(live, (Exam{7, 2, "Vascular"}));
+  ASSERT_GE(std::get<0>(live), 0) << "the front end's exam mode reached the images";
+  CineParts parts;
+  parts.more = [](HCineFileContent& c) {
+    c.info.examMode = 7;
+    c.info.examModeSecond = 2;
+    c.info.examModeName = "Vascular";
+    c.images.cw.second.pseudoColorOn = 1;
+    c.images.cw.second.pseudoColorMap = 1;
+  };
+  ASSERT_NO_FATAL_FAILURE(WriteCwBCine("D:\\Exam\\VASC.MFR", parts));
+  ASSERT_NO_FATAL_FAILURE(WriteCwBCine("D:\\Exam\\OLD.MFR", CineParts{}));
+
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\VASC.MFR"));
+  EXPECT_EQ(exam(), (Exam{7, 2, "Vascular"}));
+  EXPECT_EQ(HBeImgParam::GetCwColorMap(0)[200], 2u << 20 | 1u << 16 | 200u)
+      << "the spectrum is tinted with the map of the file's exam mode";
+  PressFreezeKey();
+  ASSERT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  EXPECT_EQ(exam(), live);
+
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\OLD.MFR"));
+  EXPECT_EQ(exam(), live);
+  SetSpectrumTints(nullptr);
 }
 
 // A dual M/B file comes back in its pairs; "2B" then starts no second pair,
@@ -1092,14 +1152,10 @@ TEST_F(FileReview, ADualMBFileGivesEachPairItsTrace) {
   };
   for (const Case& c : {Case{"D:\\Exam\\DUAL.MFR", 0xC009, {31, 32, 33, 34}}, Case{"D:\\Exam\\RIGHT.MFR", 0xC00C, {}}}) {
     SCOPED_TRACE(c.path);
-    drives.WriteFile(c.path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, c.leftLines, {}, {51, 52}));
     CineParts parts{c.displayCode, 3, 2, static_cast<int32_t>(c.leftLines.size()), 3, {}, 0, 1, kSavedDepth};
     parts.secondMFrames = 2;
     parts.secondMPosition = 2;
-    const auto container = CineContainer(parts);
-    ASSERT_TRUE(container);
-    ASSERT_TRUE(HOwnFile::WriteContainer(c.path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
-    ASSERT_TRUE(HOwnFile::AppendApplicationData(c.path, HOwnFileAppData{}));
+    ASSERT_NO_FATAL_FAILURE(WriteRecordedCine(c.path, RecordedCineRegion({21, 22, 23}, c.leftLines, {}, {51, 52}), parts));
 
     ASSERT_TRUE(handler.LoadFile(c.path));
     EXPECT_EQ(Mail(3803, 25048, 0, 0), c.displayCode);

@@ -168,6 +168,10 @@ void HCineFileSaverBase::FillBcImage(int32_t i, const HCineSaveLayout& layout) {
 void HCineFileSaverBase::FillDisplay(const HCineSaveLayout& layout, int32_t code) {
   m_content.display = layout.display;
   m_content.display.values[0] = code;
+  m_content.info.examMode = layout.exam.examMode;
+  // The key is a pattern number; the file keeps it in 32 bits.
+  m_content.info.examModeSecond = static_cast<int32_t>(layout.exam.second);
+  m_content.info.examModeName = layout.exam.Name();
 }
 
 bool HCineFileSaverBase::DescribeM(const HCineSaveLayout& layout, int32_t index, int32_t slot) {

@@ -26,6 +26,7 @@
 #include "zivudid/component/imaging/cine/HCinePageCounts.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
@@ -100,6 +101,32 @@ TEST_F(CineSave, ImageKeyWritesOneFrameAndPublishesNothing) {
   // A second press takes the next free name.
   EXPECT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage), 1);
   EXPECT_TRUE(HFsObj().IsFileExist("D:\\Exam\\IMG0002.SFR"));
+}
+
+// A file keeps the exam mode its images were shown under, which review
+// brings back; before any is named it keeps none.
+TEST_F(CineSave, AFileKeepsTheExamModeItsImagesWereShownUnder) {
+  Freeze();
+  HBeImgExamMode exam(nullptr);
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage), 1);
+  HExamModeRecord cardiac{5, 4, {}};
+  cardiac.SetName("Cardiac");
+  exam.Take(cardiac);
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage), 1);
+  Deliver();
+  const struct {
+    const char* path;
+    int32_t mode, key;
+    std::string name;
+  } files[] = {{"D:\\Exam\\IMG0001.SFR", 0, 0, ""}, {"D:\\Exam\\IMG0002.SFR", 5, 4, "Cardiac"}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.path);
+    HCineFileContent content;
+    ASSERT_TRUE(content.Load(f.path, nullptr));
+    EXPECT_EQ(content.info.examMode, f.mode);
+    EXPECT_EQ(content.info.examModeSecond, f.key);
+    EXPECT_EQ(content.info.examModeName, f.name);
+  }
 }
 
 // Answers the display-mode code, as the display-mode context does.
