@@ -19,9 +19,10 @@ void HKeyArbiter::OnMail(HMessage& record) {
       return;
     case kPwScaleMail:
     case kCwScaleMail: {
-      // The scales' own controls count "up" the other way round; the whole
-      // parameter is compared, so a step with a high byte passes as it is.
-      uint16_t param = static_cast<uint16_t>(record.param);
+      // A scale's own control arrives turned, one step the other way; the
+      // whole parameter is compared, so a step with a high byte passes as
+      // it is.
+      uint16_t param = record.param;
       if (param == ParaOp::kStepUp || param == ParaOp::kStepUpBy)
         param = ParaOp::kStepDown;
       else if (param == ParaOp::kStepDown || param == ParaOp::kStepDownBy)
@@ -39,7 +40,7 @@ void HKeyArbiter::OnMail(HMessage& record) {
 // direction is turned for it: a step up widens the velocity range in PW and
 // CW alike.
 void HKeyArbiter::RouteScaleKnob(const HMessage& record) {
-  const auto param = static_cast<uint16_t>(record.param);
+  const uint16_t param = record.param;
   switch (SendMail(HScanModePara::kObjectId, HScanModePara::kMailId, ParaOp::kQuery, 0)) {
     case 2:
     case 8:

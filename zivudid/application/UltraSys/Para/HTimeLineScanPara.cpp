@@ -74,11 +74,7 @@ void HPwScale::Clamp(int32_t& v) {
   v = AvailableNear(v);
 }
 
-int32_t HPwScale::GetDefaultValue() {
-  bool found = false;
-  const intptr_t preset = QueryPresetDefault(found);
-  return found ? static_cast<int32_t>(preset) : kFactoryLevel;
-}
+int32_t HPwScale::GetDefaultValue() { return PresetDefaultOr(kFactoryLevel); }
 
 void HPwScale::StepUp() {
   for (int32_t i = m_value + 1; i <= m_maximum; ++i)
@@ -128,11 +124,7 @@ HCwScale::HCwScale(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, kSteps - 1, 0, 1, false, 0);
 }
 
-int32_t HCwScale::GetDefaultValue() {
-  bool found = false;
-  const intptr_t preset = QueryPresetDefault(found);
-  return found ? static_cast<int32_t>(preset) : kFactoryStep;
-}
+int32_t HCwScale::GetDefaultValue() { return PresetDefaultOr(kFactoryStep); }
 
 void HCwScale::OnMail(HMessage& record) {
   if (record.mailId == kLimitsMail) {
