@@ -10,9 +10,23 @@ namespace {
 void StartCw(HZivudidFePara& cw, HZivudidProcPara& proc) {
   cw.Prf = 96.0f;
   proc.sampleRate = cw.Prf;
-  proc.decimation = 10;
+  proc.decimation = HFeImgParam::kCwDecimation;
 }
 }  // namespace
+
+float HFeImgParam::CwSampleRateHz(int32_t divider) {
+  return divider > 0 ? kCwClockHz / static_cast<float>(divider) * static_cast<float>(kCwDecimation) : 0.0f;
+}
+
+void HFeImgParam::SetCwScale(int32_t divider) {
+  m_Fe.cwScale = divider;
+  const float rate = CwSampleRateHz(divider);
+  if (!(rate > 0)) return;
+  m_Cw.Prf = rate / 1000.0f;
+  m_CwProc.sampleRate = m_Cw.Prf;
+  m_CwProc.decimation = kCwDecimation;
+  ++m_cwBlockChanges;
+}
 
 HFeImgParam::HFeImgParam() {
   StartCw(m_Cw, m_CwProc);
@@ -37,6 +51,7 @@ void HFeImgParam::ResetForTests() {
   m_GapFill = HGapFillPara{};
   m_bPwRestart = 0;
   m_bCwRestart = 0;
+  m_cwBlockChanges = 0;
   m_nPacketCount = 0;
   m_bZoom = 0;
   m_Fe = HFeSetupValues{};

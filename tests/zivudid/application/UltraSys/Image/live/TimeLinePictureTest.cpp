@@ -127,11 +127,12 @@ class TimeLinePicture : public WidgetHarness {
     pw.SetActive(true);
     pw.Unfreeze();
   }
-  // The CW image places the strip; its velocity range comes from the rate
-  // of the spectrum's values (the probe's CW rate, decimated by ten).
+  // The CW image places the strip; its velocity range comes from the CW
+  // scale's PRF, which the spectrum's values (the probe's CW samples,
+  // decimated by ten) span.
   void PlaceCwStrip(HCwImg& cw, int32_t sweepSpeed, int32_t bottom) {
     HCwImgParaRec rec;
-    rec.prf = static_cast<int32_t>(HSimPhantom::kCwPrfHz / 10);
+    rec.prf = HFeParamFacade::GetCwPrf();
     rec.txFreq = static_cast<float>(HSimPhantom::kTransmitHz);
     rec.sweepSpeed = sweepSpeed;
     cw.ApplyParaRec(rec);
@@ -139,8 +140,13 @@ class TimeLinePicture : public WidgetHarness {
     cw.SetActive(true);
     cw.Unfreeze();
   }
-  // The probe's CW block of 256 samples.
-  static int64_t CwBlockUs() { return std::llround(256 * 1e6 / HSimPhantom::kCwPrfHz); }
+  // The probe's CW block of 256 samples at the rate the front end set.
+  int64_t CwBlockUs() { return std::llround(256 * 1e6 / imaging.sim->CwSampleRateHz()); }
+  // The CW lines of that many blocks at a line every lineMs, of which the
+  // first two make no column.
+  int32_t CwLines(int32_t blocks, int32_t lineMs) {
+    return static_cast<int32_t>(blocks * 256 / (imaging.sim->CwSampleRateHz() / 1000 * lineMs)) - 2;
+  }
   // The lines of the 40 blocks RunPwLines plays: 256 samples each at 32 a
   // line, of which the first two make no column.
   static constexpr int32_t kPwLines = 318;
@@ -457,9 +463,10 @@ TEST_F(TimeLinePicture, CwBDrawsTheCwSpectrumBesideTheBPicture) {
   HCwImg cw(nullptr);
   PlaceCwStrip(cw, 1, kStripBottom);  // 4 ms a column
   HRealImgCmd::GetInstance().ResetTimeLineStrip(5, sn);
-  // 300 blocks of 256 samples, 0.8 s (a heart beat): 38.4 values of 10
-  // samples a column, of which the first two make no column.
-  constexpr int32_t kBlocks = 300, kLines = 198;
+  // 300 blocks of 256 samples at 100 kHz, 0.77 s (about a heart beat): 40
+  // values of 10 samples a column.
+  constexpr int32_t kBlocks = 300;
+  const int32_t kLines = CwLines(kBlocks, 4);
   ASSERT_NO_FATAL_FAILURE(
       RunSpectrumLines(CINE_KIND_CW, CwBlockUs(), kBlocks, kLines));
   EXPECT_EQ(LinesKept(CINE_KIND_PW, 0), 0) << "nothing in the PW cine";
@@ -477,7 +484,7 @@ TEST_F(TimeLinePicture, CwBDrawsTheCwSpectrumBesideTheBPicture) {
       }
   const double shiftHz = 2.0 * 0.45 * HSimPhantom::kTransmitHz / 1540.0;
   const double halfStrip = baseRow - kStripTop;
-  EXPECT_NEAR(baseRow - highest, halfStrip * shiftHz / 4800.0, halfStrip * 0.12);
+  EXPECT_NEAR(baseRow - highest, halfStrip * shiftHz / (HFeParamFacade::GetCwPrf() / 2.0), halfStrip * 0.12);
   ExpectGoldenFrame(Golden("convex_cwb"), Composed(), kScreenWidth, kScreenHeight);
 }
 
@@ -556,9 +563,9 @@ TEST_F(TimeLinePicture, CwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
   const int32_t side = r->TraceRng;
   r->TraceRng = 1;
   HRealImgCmd::GetInstance().ResetTimeLineStrip(5, sn);
-  // 960 blocks of 256 samples, 2.56 s (three beats): 76.8 values a column,
-  // of which the first two make no column.
-  constexpr int32_t kBlocks = 960, kLines = 318;
+  // 960 blocks of 256 samples, 2.46 s (three beats): 80 values a column.
+  constexpr int32_t kBlocks = 960;
+  const int32_t kLines = CwLines(kBlocks, 8);
   ASSERT_NO_FATAL_FAILURE(RunSpectrumLines(CINE_KIND_CW, CwBlockUs(), kBlocks, kLines));
   r->AutoTraceSwitch = false;
   r->TraceRng = side;
