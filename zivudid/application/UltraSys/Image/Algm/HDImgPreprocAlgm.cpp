@@ -460,8 +460,7 @@ HTImgBuffer* HCwImgPreprocAlgm::GetLineQueue() { return LineRing(TIMELINE_KIND_C
 const HZivudidProcPara& HCwImgPreprocAlgm::GetParameterBlock() { return HFeImgParam::GetInstance().m_CwProc; }
 
 int32_t HCwImgPreprocAlgm::GetAudioDecimation() {
-  const int32_t d = std::max(m_para.decimation, 1);
-  return m_para.sampleRate / static_cast<float>(d) > 16.0f ? 50 : d;
+  return HFeImgParam::CwAudioDecimation(m_para.sampleRate, m_para.decimation);
 }
 
 bool HCwImgPreprocAlgm::StreamChanged() {

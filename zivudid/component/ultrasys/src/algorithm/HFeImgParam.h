@@ -196,6 +196,14 @@ class HFeImgParam {
   // Raw CW samples per second for a scale divider (0 for a divider of 0 or
   // less, which names no rate).
   static float CwSampleRateHz(int32_t divider);
+  // The CW sound takes a value every `decimation` samples (rate in samples
+  // per millisecond), or every 50 when those values would come faster than
+  // 16 kHz.
+  static int32_t CwAudioDecimation(float samplesPerMs, int32_t decimation);
+  // The length of the CW sound's quadrature filter: it grows with the
+  // sound's rate, so that the directions stay apart down to the same low
+  // shifts (about 300 Hz, where 33 taps reach at 8 kHz); odd, 33 to 299.
+  static int32_t CwQuadratureLength(float samplesPerMs, int32_t decimation);
   // The CW scale's divider: the CW stream's rate and decimation follow it.
   void SetCwScale(int32_t divider);
 
