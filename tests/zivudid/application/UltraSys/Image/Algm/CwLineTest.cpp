@@ -120,7 +120,7 @@ TEST_F(CwLine, TheSpectrumOfTheSimulatedVesselPeaksAtTheAxissShift) {
 // PRF and ten samples make one value, so the spectrum's 256 bins span the
 // PRF the velocity axis is drawn for. Read off the axis's bins, the
 // systolic peak lies at the vessel's axis shift within a bin at each scale
-// (the probe's own 96 kHz put it 4 % off at the first, 28 % at the second).
+// (the probe's own 96 kHz put it 4 % too high at the first, 39 % at the second).
 TEST_F(CwLine, AtEachScaleTheSpectrumSpansThePrfOfTheVelocityAxis) {
   const HSimHeart heart;
   for (const int32_t divider : {80, 60}) {
