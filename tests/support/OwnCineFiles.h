@@ -91,7 +91,9 @@ inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
     content.parts.m[0].position = parts.mPosition;
     content.images.m[0].record.depthLevel = parts.depthLevel;
   }
-  if (parts.mFrames > 0 && parts.secondMFrames > 0) {
+  // Without a first trace (a still of the second pair) the first part stays
+  // cleared.
+  if (parts.secondMFrames > 0) {
     content.parts.mCount = content.images.mCount = 2;
     content.parts.m[1].frameCount = parts.secondMFrames;
     content.parts.m[1].position = parts.secondMPosition;

@@ -536,6 +536,39 @@ TEST_F(ImagingRoot, AHandOverCarriesTheLeftPictureIntoTheRightArea) {
   EXPECT_FALSE(res->GetBImg(1)->HasNoReviewData()) << "the right pair reviews the picture";
 }
 
+// Through the keys: frozen with the left pair showing M only and the right
+// pair holding nothing, "2B" starts the right pair with the left pair's
+// reference picture. The hand-over is made as the display crosses to the
+// right pair's parent state, before the system scans again. (The reference
+// picture's frames are put in place here: a B image that freezes in a live
+// mode change gets none from the engine yet.)
+TEST_F(ImagingRoot, AFrozenStartOfTheRightPairHandsTheLeftReferencePictureOver) {
+  EngineCineChannels channels;
+  channels.Add(0, 4, {7, 8, 9});
+  channels.Add(1, 4, {});
+  HDispModeContext* context = root->GetDispModeContext();
+  HDispModeRes* res = context->GetRes();
+  auto mode = [this] { return Mail(HDispModeContext::kObjectId, 25048, 0, 0); };
+  PressKey(53270);
+  PressKey(53252);
+  PressKey(HModeKeyCtrl::kUpdateItem);
+  PressFreezeKey();
+  ASSERT_EQ(mode(), 0xC003) << "left pair M only, right pair M/B, frozen";
+  HCinePartition* reference = res->GetBImg(0)->GetCineObject()->GetBound();
+  ASSERT_TRUE(reference);
+  ASSERT_TRUE(reference->LoadFrozen(3, {}));
+  ASSERT_TRUE(res->GetBImg(1)->HasNoReviewData());
+  PressKey(53252);
+  EXPECT_EQ(mode(), 0xC00C) << "both pairs M only, the right one active";
+  EXPECT_FALSE(context->IsZoomNaviPending()) << "nothing waits for a later entry";
+  HCineMemoryAccess right(CINE_KIND_2D, 1);
+  ASSERT_EQ(right->GetFrameCount(), 1);
+  std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes);
+  ASSERT_TRUE(right->ReadFrame(frame.data(), EngineCineChannels::kFrameBytes, right->GetLastIndex()));
+  EXPECT_EQ(GetLE32(frame.data()), 9u) << "the frame the left pair shows";
+  EXPECT_FALSE(res->GetBImg(1)->HasNoReviewData());
+}
+
 // The B key leaves dual M/B for single B: live always for B1 with the first
 // B image; frozen for the single B of the active pair's image.
 TEST_F(ImagingRoot, TheBKeyLeavesDualMBForSingleB) {
@@ -1044,30 +1077,41 @@ TEST_F(FileReview, ADualMBFileIsReviewedInItsPairsAndNotSplitAnew) {
 }
 
 // A frozen dual M/B cine with both pairs' traces comes back in dual M/B,
-// each trace in its own pair's M image.
+// each trace in its own pair's M image; so does a still of the right pair,
+// whose left part is cleared: the left pair then shows no trace, not the
+// lines the engine held before.
 TEST_F(FileReview, ADualMBFileGivesEachPairItsTrace) {
   cine.Add(0, 16, {}, CINE_KIND_M);
   cine.Add(1, 16, {}, CINE_KIND_M);
   PressKey(53270);
   PressKey(53252);
-  const char* path = "D:\\Exam\\DUAL.MFR";
-  drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}, {}, {51, 52}));
-  CineParts parts{0xC009, 3, 2, 4, 3, {}, 0, 1, kSavedDepth};
-  parts.secondMFrames = 2;
-  parts.secondMPosition = 2;
-  const auto container = CineContainer(parts);
-  ASSERT_TRUE(container);
-  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
-  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+  struct Case {
+    const char* path;
+    int32_t displayCode;
+    std::vector<uint32_t> leftLines;
+  };
+  for (const Case& c : {Case{"D:\\Exam\\DUAL.MFR", 0xC009, {31, 32, 33, 34}}, Case{"D:\\Exam\\RIGHT.MFR", 0xC00C, {}}}) {
+    SCOPED_TRACE(c.path);
+    drives.WriteFile(c.path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, c.leftLines, {}, {51, 52}));
+    CineParts parts{c.displayCode, 3, 2, static_cast<int32_t>(c.leftLines.size()), 3, {}, 0, 1, kSavedDepth};
+    parts.secondMFrames = 2;
+    parts.secondMPosition = 2;
+    const auto container = CineContainer(parts);
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(HOwnFile::WriteContainer(c.path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
+    ASSERT_TRUE(HOwnFile::AppendApplicationData(c.path, HOwnFileAppData{}));
 
-  ASSERT_TRUE(handler.LoadFile(path));
-  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0xC009);
-  const HFrozenRange& right = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::M, 1);
-  ASSERT_EQ(right.count, 2);
-  EXPECT_EQ(right.frames[1].stamp, 52);
-  auto* m = dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetSecondMImage()->GetCinePlayer());
-  ASSERT_TRUE(m);
-  EXPECT_EQ(std::pair(m->GetLast(), m->GetCurrent()), std::pair(2, 2));
+    ASSERT_TRUE(handler.LoadFile(c.path));
+    EXPECT_EQ(Mail(3803, 25048, 0, 0), c.displayCode);
+    const HFrozenRange& right = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::M, 1);
+    ASSERT_EQ(right.count, 2);
+    EXPECT_EQ(right.frames[1].stamp, 52);
+    auto* m = dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetSecondMImage()->GetCinePlayer());
+    ASSERT_TRUE(m);
+    EXPECT_EQ(std::pair(m->GetLast(), m->GetCurrent()), std::pair(2, 2));
+    EXPECT_EQ(HCineInterface::GetInstance().GetFrozenRange(HCineFamily::M, 0).count,
+              static_cast<int32_t>(c.leftLines.size()));
+  }
 }
 
 // A layout this system does not have leaves the current one.

@@ -57,8 +57,10 @@ constexpr int32_t kBAreas = 2;
 constexpr int32_t kBImageIds[kBAreas] = {3737, 3738};
 constexpr int32_t kGeometryChange = 2337;
 constexpr int32_t kValueSet = 65;
-// Every received line starts with the probe's line header, not with echo:
-// the fan begins that many samples in.
+// Every received B line starts with the probe's line header, not with echo.
+// A linear or phased probe takes these samples before its face; a convex
+// probe's lines (colour lines as well) start on its face, so there the
+// header stands in place of the first samples under the face.
 constexpr float kLineHeaderSamples = 8.0f;
 // What the post-processor writes back per frame: the header, the B lines
 // (twice with colour: the overlay compares against the second copy) and the
@@ -489,18 +491,18 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
     // lies at the centre of curvature (convex) or on the face (phased).
     const float span = convex ? PodGetTotalAngle() : PodGetSpan();
     const float apex = convex ? PodGetRadiusMm() : 0.0f;
-    // Convex: the header's samples lie just inside the face, left out by a
-    // start circle round the apex through the face; phased: the apex moves
-    // up by them.
-    const float toFirstSample = convex ? apex - header : 0.0f;
-    const float radii[3] = {toFirstSample, toFirstSample, 0.0f};
+    // Convex: B and colour lines alike start on the face (the colour's
+    // first sample lies where the B's does), and a start circle the
+    // header's depth under the face leaves the header out; phased: the
+    // apex moves up by the header, which lies before the face.
+    const float radii[3] = {apex, apex, 0.0f};
     const float pitch = lines > 1 ? span / static_cast<float>(lines - 1) : 0.0f;
     const float pitches[3] = {pitch, pitch, 0.0f};
     f.SetBGeometry(a, convex ? 0 : 2);
     f.SetCGeometry(a, convex ? 0 : 2);
     f.SetBStartDepth(a, header);
-    f.SetFaceOffset(a, convex ? arc - header : 0.0f);
-    f.SetStartCircleShift(a, convex ? toFirstSample : 0.0f);
+    f.SetFaceOffset(a, arc);
+    f.SetStartCircleShift(a, apex);
     f.SetRadius(a, apex);
     f.SetRadii(a, radii);
     f.SetLinePitch(a, pitches);

@@ -71,9 +71,11 @@ class HCineFileSaverBase {
   void FillBcImage(int32_t i, const HCineSaveLayout& layout);
   // The display state of the layout under the code the file keeps.
   void FillDisplay(const HCineSaveLayout& layout, int32_t code);
-  // The M part (of M image index) or the PW or CW part of the frames the
-  // engine stored, as the page counts give them; false when it stored none.
-  bool DescribeM(const HCineSaveLayout& layout, int32_t index);
+  // The M part (of M image index, in part and page-count slot `slot`) or
+  // the PW or CW part of the frames the engine stored, as the page counts
+  // give them; false when it stored none. The M parts below the slot stay
+  // cleared and keep their shown images' records.
+  bool DescribeM(const HCineSaveLayout& layout, int32_t index, int32_t slot = 0);
   bool DescribePw(const HCineSaveLayout& layout);
   // Part and image slot of the M part count: the image's records (none
   // without an image).
