@@ -98,4 +98,11 @@ TEST_F(ModeKeysLive, DualMBScansEachPairsBPictureInItsOwnWindow) {
   EXPECT_EQ(LivePicture(), whole);
 }
 
+// The "CW Mode" key is offered: the front end here has its CW board, so
+// Ctrl+W reaches the display modes (with a phased probe it enters CW+B).
+TEST_F(ModeKeysLive, TheCwModeKeyIsOffered) {
+  Pump();
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(53274));
+}
+
 }  // namespace

@@ -15,6 +15,8 @@ constexpr int32_t kExamModeMail = 24502;
 constexpr int32_t kChooseAll = 4058;
 constexpr int32_t kChooseFiltered = 4085;
 constexpr int32_t kColourOffered = 4078, kColourOfferedToo = 4080;
+// Whether the front end has a CW board: the "CW Mode" function is offered.
+constexpr int32_t kCwBoardOffered = 4077;
 // The save controller greys (1) or frees (0) the cine save items and the
 // image save item while a save runs.
 constexpr int32_t kCineSaveItems = 4073, kImageSaveItem = 4074;

@@ -42,7 +42,10 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     record.result = 0;
     return;
   }
-  // Colour flow and its power form come with every system; every other
-  // function query of the imaging tree: not offered.
-  record.result = record.mailId == kColourOffered || record.mailId == kColourOfferedToo ? 1 : 0;
+  // Colour flow and its power form come with every system, and so does the
+  // CW board here (the simulated probe makes CW data, and no board is asked
+  // for its version); every other function query of the imaging tree: not
+  // offered.
+  record.result =
+      record.mailId == kColourOffered || record.mailId == kColourOfferedToo || record.mailId == kCwBoardOffered ? 1 : 0;
 }
