@@ -6,14 +6,11 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AppFixture.h"
-#include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -25,18 +22,6 @@ namespace fs = std::filesystem;
 
 class StripStill : public AppFixture {
  protected:
-  // The loop runs on while the simulated probe delivers lines.
-  void RunFor(int32_t ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      app->RunPass();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  void ToggleFreeze() {
-    PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
-    RunFor(500);
-  }
   // The stills saved so far, in the order their names give.
   std::vector<fs::path> Stills() const {
     std::vector<fs::path> found;
