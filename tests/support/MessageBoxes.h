@@ -13,3 +13,14 @@ class MessageBoxes : public HInfoHandlerStrategy {
   }
   std::vector<std::string> shown;
 };
+
+// Stands in for the program's process-wide boxes while it lives, so that a
+// test of the whole program sees what they would show instead of waiting
+// for a user.
+class BoxStandIn : public MessageBoxes {
+ public:
+  BoxStandIn() { GetInfoHandlerBox().SetStandIn(this); }
+  ~BoxStandIn() override { GetInfoHandlerBox().SetStandIn(nullptr); }
+  BoxStandIn(const BoxStandIn&) = delete;
+  BoxStandIn& operator=(const BoxStandIn&) = delete;
+};

@@ -5,6 +5,7 @@
 // section's frames (EngineCineChannels::kFrameBytes each, starting with
 // their stamp) behind the reserve at 8192, each with its page table.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,8 @@ struct CineParts {
   int32_t cwFrames = 0, cwPosition = 1;
   // The CW image's and part's PRF as saved.
   int32_t cwPrf = 0;
+  // Anything else the file should hold, written into the content last.
+  std::function<void(HCineFileContent&)> more{};
 };
 inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
   HCineFileContent content;
@@ -91,7 +94,9 @@ inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
     content.parts.m[0].position = parts.mPosition;
     content.images.m[0].record.depthLevel = parts.depthLevel;
   }
-  if (parts.mFrames > 0 && parts.secondMFrames > 0) {
+  // Without a first trace (a still of the second pair) the first part stays
+  // cleared.
+  if (parts.secondMFrames > 0) {
     content.parts.mCount = content.images.mCount = 2;
     content.parts.m[1].frameCount = parts.secondMFrames;
     content.parts.m[1].position = parts.secondMPosition;
@@ -108,6 +113,7 @@ inline std::unique_ptr<HGroupElement> CineContainer(const CineParts& parts) {
     content.parts.cw.record.prf = content.images.cw.record.prf = parts.cwPrf;
   }
   content.marks = parts.marks;
+  if (parts.more) parts.more(content);
   HIntIDTag one(1);
   auto container = std::make_unique<HGroupElement>(TAG_KIND_INT, &one);
   return content.Write(*container, nullptr) ? std::move(container) : nullptr;

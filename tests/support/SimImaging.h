@@ -33,7 +33,10 @@ class SimImaging {
     HFeImgParam::GetInstance().ResetForTests();
     HBeImgParam::GetInstance()->Clear();
     HDscCoefParam::GetInstance()->Reset();
-    HDscCoefCtrl::GetInstance()->ResetArea(0);
+    // The tables were dropped with the engine's records above: every area
+    // builds them anew, not only the first (a dual display's second area
+    // would otherwise take its old build for done and draw nothing).
+    for (int32_t area = 0; area < HDscCoefParam::kAreas; ++area) HDscCoefCtrl::GetInstance()->ResetArea(area);
     GetFeParaInfo().Reset();
     sim = std::make_unique<HSimProbe>(config, clock);
     if (!HImagingStarter::Instance().Start(sim.get())) return false;

@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <string>
 
 #include "AppFixture.h"
@@ -22,6 +23,8 @@ namespace {
 
 class ModeKeysLive : public AppFixture {
  protected:
+  // The probe's real geometry, which the pictures' scan conversion needs.
+  ModeKeysLive() : AppFixture(WithProbeData) {}
   // The screen rectangle of a window given by its layout keys.
   // A side's keys end in the side's suffix ("_L", "_R").
   static HViewRect LayoutWindow(const std::string& stem, const std::string& side = "") {
@@ -42,6 +45,12 @@ class ModeKeysLive : public AppFixture {
   static int32_t AreaFrames(int32_t area) {
     HCineMemoryAccess cine(CINE_KIND_2D, area);
     return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
+  }
+  // Whether the area's scan conversion has tables to draw with.
+  static bool HasScanTables(int32_t area) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(area);
+    return std::any_of(r->bTables.begin(), r->bTables.end(), [](const auto& t) { return !t.empty(); });
   }
   static int32_t PwLines() {
     HCineMemoryAccess cine(CINE_KIND_PW, 0);
@@ -97,6 +106,19 @@ TEST_F(ModeKeysLive, DualMBScansEachPairsBPictureInItsOwnWindow) {
   EXPECT_EQ(Mode(), 0x1101);
   EXPECT_FALSE(AreaShown(1));
   EXPECT_EQ(LivePicture(), whole);
+  // Entered again, the right picture comes back in its window, with the
+  // scan conversion it draws through, and scans.
+  Key(SDLK_F2);
+  dualKey.SendMail(3803, 25038, 0, 0);
+  Pump();
+  dualKey.SendMail(3803, 25038, 0, 0);
+  Pump();
+  ASSERT_EQ(Mode(), 0xC005);
+  EXPECT_TRUE(AreaShown(1));
+  EXPECT_EQ(LivePicture(1), LayoutWindow("DualMBUp11Win", "_R"));
+  EXPECT_TRUE(HasScanTables(1)) << "the right picture would stay black";
+  const int32_t right = AreaFrames(1);
+  EXPECT_TRUE(Eventually([&] { return AreaFrames(1) > right + 2; })) << "the right picture does not scan again";
 }
 
 // The "CW Mode" key is offered: the front end here has its CW board, so

@@ -30,6 +30,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
@@ -385,6 +386,16 @@ bool UltraSys::LoadImageState(const HOwnFileLoadRequest& request) {
   if (code > 0 && code != m_dispMode->GetCurrentModeId() &&
       m_dispMode->GetRoot()->FindState(code))
     m_dispMode->ChangeMode(code);
+  // The file is shown under the exam mode it was saved in; the images'
+  // colour maps are chosen by it, so it comes before their records. Files
+  // written before the exam mode was stored name none and keep today's.
+  const HCineFileInfo& info = loader->Content().info;
+  if (!info.examModeName.empty()) {
+    HExamModeRecord exam{info.examMode, info.examModeSecond, {}};
+    exam.SetName(info.examModeName);
+    SendMail(HBeImgExamMode::kObjectId, HBeImgExamMode::kSetRecordMail, ParaOp::kSet,
+             reinterpret_cast<intptr_t>(&exam));
+  }
   // The images draw the file's frames as they were drawn when it was saved.
   loader->ApplyImageRecords(ShownImages(m_dispMode->GetRes()), fromLive ? m_liveImages.get() : nullptr);
   const bool shown = loader->PutFrames() && ShowLoadedCines(*loader);
@@ -430,7 +441,9 @@ void UltraSys::LeaveFileReview() {
   m_reviewing = false;
   GetReviewFileState().SetKind(HReviewFileState::kNone);
   // Live imaging comes back in the layout and with the image settings it
-  // had before the first file was loaded.
+  // had before the first file was loaded, under the live exam mode (which
+  // the images' colour maps are chosen by, so it comes first).
+  if (m_liveImages) SendMail(kExamModePara, kExamModeMail, kExamReset, 0);
   if (m_liveImages) m_liveImages->Restore();
   m_liveImages.reset();
   if (m_savedDisplay) m_dispMode->Settings() = *m_savedDisplay;

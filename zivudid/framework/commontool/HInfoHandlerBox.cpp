@@ -8,24 +8,42 @@ HInfoHandlerBox& GetInfoHandlerBox() {
 }
 
 void HInfoHandlerBox::ShowMessage(const char* text, const char* caption) {
-  if (text && caption) ShowMessageBox(text, caption);
+  if (HInfoHandlerStrategy* s = m_standIn.load())
+    s->ShowMessage(text, caption);
+  else if (text && caption)
+    ShowMessageBox(text, caption);
 }
 
 bool HInfoHandlerBox::Confirm(const char* text, const char* caption, const char* first, const char* second) {
+  if (HInfoHandlerStrategy* s = m_standIn.load()) return s->Confirm(text, caption, first, second);
   if (!text || !caption || !first || !second) return false;
   return ShowConfirmBox(text, caption, first, second);
 }
 
 void HInfoHandlerBox::ShowWarning(const char* text) {
-  if (text) ShowWarningBox(text);
+  if (HInfoHandlerStrategy* s = m_standIn.load())
+    s->ShowWarning(text);
+  else if (text)
+    ShowWarningBox(text);
 }
 
 void HInfoHandlerBox::ShowError(const char* text) {
-  if (text) ShowErrorBox(text);
+  if (HInfoHandlerStrategy* s = m_standIn.load())
+    s->ShowError(text);
+  else if (text)
+    ShowErrorBox(text);
 }
 
 void HInfoHandlerBox::ShowWaiting(const char* text, const char* caption) {
-  if (text && caption) m_waiting.Open(text, caption);
+  if (HInfoHandlerStrategy* s = m_standIn.load())
+    s->ShowWaiting(text, caption);
+  else if (text && caption)
+    m_waiting.Open(text, caption);
 }
 
-void HInfoHandlerBox::CloseWaiting() { m_waiting.Close(); }
+void HInfoHandlerBox::CloseWaiting() {
+  if (HInfoHandlerStrategy* s = m_standIn.load())
+    s->CloseWaiting();
+  else
+    m_waiting.Close();
+}

@@ -1,6 +1,8 @@
 #pragma once
 // Shows what long-running work reports as message boxes: from any thread for
 // messages, questions and errors; the waiting box on the application thread.
+#include <atomic>
+
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/widgets/HWaitingDlg.h"
 
@@ -13,9 +15,14 @@ class HInfoHandlerBox : public HInfoHandlerStrategy {
   void ShowWaiting(const char* text, const char* caption) override;
   void CloseWaiting() override;
   bool IsWaiting() const { return m_waiting.IsOpen(); }
+  // A box waits for its user. While a stand-in is set (a test of the whole
+  // program, which has no user), every report goes to it instead; nullptr
+  // gives the boxes back.
+  void SetStandIn(HInfoHandlerStrategy* standIn) { m_standIn.store(standIn); }
 
  private:
   HWaitingDlgHolder m_waiting;
+  std::atomic<HInfoHandlerStrategy*> m_standIn{nullptr};
 };
 
 // The process-wide box handler given to the archive, the preset stores and

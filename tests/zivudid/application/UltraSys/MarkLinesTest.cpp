@@ -252,18 +252,23 @@ TEST_F(MarkLines, TheOptimisationKeyEqualisesBAndAppliesTheMeasuredPwProposal) {
   ASSERT_EQ(GetFeParaInfo().CurScanMode, 0);
   const intptr_t bTeq = sender.SendMail(3697, 24476, 9, 0), pwTeq = sender.SendMail(3701, 24477, 9, 0);
   // The key's lamp, as the views tell the UI centre: lit while the off
-  // flag is cleared.
+  // flag is cleared (kept in the catalogue, as the UI centre does).
   struct LampKeeper : HObject {
     LampKeeper() : HObject(nullptr, UI_CENTER_ID) {}
     void OnMail(HMessage& r) override {
       if (r.mailId != UI_MAIL_SET_OFF || (r.param & 0xFF) != 1 || !r.data) return;
       if (*reinterpret_cast<const int32_t*>(r.data) != IMG_FUNC_OPTIMIZE) return;
       lit = (r.param >> 8) == 0;
+      GetFuncItemCatalog().SetItemFlags(IMG_FUNC_OPTIMIZE, FUNC_FLAG_OFF, !lit);
       ++told;
     }
     bool lit = false;
     int32_t told = 0;
   } lamp;
+  // Dark, as the views last told a UI centre while the equalisation was
+  // off (nothing kept the item's state before this one).
+  ASSERT_EQ(bTeq, 0);
+  GetFuncItemCatalog().SetItemFlags(IMG_FUNC_OPTIMIZE, FUNC_FLAG_OFF, true);
   PressKey(IMG_FUNC_OPTIMIZE);
   EXPECT_NE(sender.SendMail(3697, 24476, 9, 0), bTeq);
   EXPECT_EQ(sender.SendMail(3701, 24477, 9, 0), pwTeq);
@@ -320,6 +325,7 @@ TEST_F(MarkLines, TheOptimisationKeyEqualisesBAndAppliesTheMeasuredPwProposal) {
       EXPECT_DOUBLE_EQ(r->IQSpecGain, HDscParamFacade::PwGainOf(c.proposal.gain));
     else
       EXPECT_DOUBLE_EQ(r->IQSpecGain, gain);
+    EXPECT_EQ(sender.SendMail(3701, 24477, 9, 0), 0) << "the report ends the optimisation";
   }
 }
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "ImagingTreeSupport.h"
 #include "support/EngineCineChannels.h"
@@ -42,6 +43,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
@@ -536,6 +538,39 @@ TEST_F(ImagingRoot, AHandOverCarriesTheLeftPictureIntoTheRightArea) {
   EXPECT_FALSE(res->GetBImg(1)->HasNoReviewData()) << "the right pair reviews the picture";
 }
 
+// Through the keys: frozen with the left pair showing M only and the right
+// pair holding nothing, "2B" starts the right pair with the left pair's
+// reference picture. The hand-over is made as the display crosses to the
+// right pair's parent state, before the system scans again. (The reference
+// picture's frames are put in place here: a B image that freezes in a live
+// mode change gets none from the engine yet.)
+TEST_F(ImagingRoot, AFrozenStartOfTheRightPairHandsTheLeftReferencePictureOver) {
+  EngineCineChannels channels;
+  channels.Add(0, 4, {7, 8, 9});
+  channels.Add(1, 4, {});
+  HDispModeContext* context = root->GetDispModeContext();
+  HDispModeRes* res = context->GetRes();
+  auto mode = [this] { return Mail(HDispModeContext::kObjectId, 25048, 0, 0); };
+  PressKey(53270);
+  PressKey(53252);
+  PressKey(HModeKeyCtrl::kUpdateItem);
+  PressFreezeKey();
+  ASSERT_EQ(mode(), 0xC003) << "left pair M only, right pair M/B, frozen";
+  HCinePartition* reference = res->GetBImg(0)->GetCineObject()->GetBound();
+  ASSERT_TRUE(reference);
+  ASSERT_TRUE(reference->LoadFrozen(3, {}));
+  ASSERT_TRUE(res->GetBImg(1)->HasNoReviewData());
+  PressKey(53252);
+  EXPECT_EQ(mode(), 0xC00C) << "both pairs M only, the right one active";
+  EXPECT_FALSE(context->IsZoomNaviPending()) << "nothing waits for a later entry";
+  HCineMemoryAccess right(CINE_KIND_2D, 1);
+  ASSERT_EQ(right->GetFrameCount(), 1);
+  std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes);
+  ASSERT_TRUE(right->ReadFrame(frame.data(), EngineCineChannels::kFrameBytes, right->GetLastIndex()));
+  EXPECT_EQ(GetLE32(frame.data()), 9u) << "the frame the left pair shows";
+  EXPECT_FALSE(res->GetBImg(1)->HasNoReviewData());
+}
+
 // The B key leaves dual M/B for single B: live always for B1 with the first
 // B image; frozen for the single B of the active pair's image.
 TEST_F(ImagingRoot, TheBKeyLeavesDualMBForSingleB) {
@@ -849,8 +884,23 @@ class FileReview : public ImagingRoot {
   // saved at the second) and four M lines (31-34, saved at the third),
   // stored with the display code.
   void WriteMBCine(const char* path, int32_t displayCode) {
-    drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}));
-    const auto container = CineContainer({displayCode, 3, 2, 4, 3, {}, 0, 1, kSavedDepth});
+    WriteRecordedCine(path, RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}),
+                      {displayCode, 3, 2, 4, 3, {}, 0, 1, kSavedDepth});
+  }
+  // A CW+B cine as the engine records it: B frames 21-23 saved at the
+  // second, CW lines 51-55 at the fourth.
+  void WriteCwBCine(const char* path, CineParts parts) {
+    parts.displayCode = 0x5004;
+    parts.bFrames = 3;
+    parts.bPosition = 2;
+    parts.cwFrames = 5;
+    parts.cwPosition = 4;
+    WriteRecordedCine(path, RecordedCineRegion({21, 22, 23}, {}, {}, {}, {51, 52, 53, 54, 55}), parts);
+  }
+  // A frozen cine file of the engine's frame region and the parts.
+  void WriteRecordedCine(const char* path, const std::string& region, const CineParts& parts) {
+    drives.WriteFile(path, std::string(1024, '\0') + region);
+    const auto container = CineContainer(parts);
     ASSERT_TRUE(container);
     ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
     ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
@@ -989,15 +1039,9 @@ TEST_F(FileReview, AnMBFileComesBackInMBWithItsTraceAndPicture) {
 TEST_F(FileReview, ACwBFileComesBackInCwBWithItsSpectrumAndRecord) {
   cine.Add(0, 16, {}, CINE_KIND_CW);
   const char* path = "D:\\Exam\\CWB.MFR";
-  drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {}, {}, {}, {51, 52, 53, 54, 55}));
-  CineParts parts{0x5004, 3, 2};
-  parts.cwFrames = 5;
-  parts.cwPosition = 4;
+  CineParts parts;
   parts.cwPrf = 4800;
-  const auto container = CineContainer(parts);
-  ASSERT_TRUE(container);
-  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
-  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+  ASSERT_NO_FATAL_FAILURE(WriteCwBCine(path, parts));
 
   const HCwImg* cwImage = root->GetBackendControllers()->GetCwImage();
   ASSERT_TRUE(cwImage);
@@ -1019,6 +1063,55 @@ TEST_F(FileReview, ACwBFileComesBackInCwBWithItsSpectrumAndRecord) {
   EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
   EXPECT_EQ(Mail(3803, 25048, 0, 0), 0x1101);
   EXPECT_EQ(cwImage->GetParaRec().prf, livePrf);
+}
+
+// Tints that show the exam-mode key they were chosen by: entry v of map i
+// is (key, i, v).
+int32_t KeyedTintCount(int32_t) { return 3; }
+bool KeyedTintTable(int32_t key, int32_t index, uint32_t* out) {
+  for (uint32_t v = 0; v < 256; ++v)
+    out[v] = static_cast<uint32_t>(key) << 20 | static_cast<uint32_t>(index) << 16 | v;
+  return true;
+}
+
+// A file is reviewed under the exam mode it was saved in (its number, the
+// key its maps are chosen by, its name), so its spectrum takes that exam
+// mode's tint; scanning again brings the live exam mode back. A file that
+// names no exam mode (written before files kept it) leaves today's.
+TEST_F(FileReview, AFileIsReviewedUnderItsOwnExamModeAndScanningAgainUnderTheLiveOne) {
+  cine.Add(0, 16, {}, CINE_KIND_CW);
+  constexpr HSpectrumTints kKeyedTints{&KeyedTintCount, &KeyedTintTable};
+  SetSpectrumTints(&kKeyedTints);
+  using Exam = std::tuple<intptr_t, intptr_t, std::string>;
+  auto exam = [this] {
+    return Exam{Mail(3830, 25054, 9, 0), Mail(3830, 24579, 0, 0),
+                reinterpret_cast<const char*>(Mail(3830, 25262, 9, 0))};
+  };
+  const Exam live = exam();
+  ASSERT_NE(live, (Exam{7, 2, "Vascular"}));
+  ASSERT_GE(std::get<0>(live), 0) << "the front end's exam mode reached the images";
+  CineParts parts;
+  parts.more = [](HCineFileContent& c) {
+    c.info.examMode = 7;
+    c.info.examModeSecond = 2;
+    c.info.examModeName = "Vascular";
+    c.images.cw.second.pseudoColorOn = 1;
+    c.images.cw.second.pseudoColorMap = 1;
+  };
+  ASSERT_NO_FATAL_FAILURE(WriteCwBCine("D:\\Exam\\VASC.MFR", parts));
+  ASSERT_NO_FATAL_FAILURE(WriteCwBCine("D:\\Exam\\OLD.MFR", CineParts{}));
+
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\VASC.MFR"));
+  EXPECT_EQ(exam(), (Exam{7, 2, "Vascular"}));
+  EXPECT_EQ(HBeImgParam::GetCwColorMap(0)[200], 2u << 20 | 1u << 16 | 200u)
+      << "the spectrum is tinted with the map of the file's exam mode";
+  PressFreezeKey();
+  ASSERT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  EXPECT_EQ(exam(), live);
+
+  ASSERT_TRUE(handler.LoadFile("D:\\Exam\\OLD.MFR"));
+  EXPECT_EQ(exam(), live);
+  SetSpectrumTints(nullptr);
 }
 
 // A dual M/B file comes back in its pairs; "2B" then starts no second pair,
@@ -1044,30 +1137,37 @@ TEST_F(FileReview, ADualMBFileIsReviewedInItsPairsAndNotSplitAnew) {
 }
 
 // A frozen dual M/B cine with both pairs' traces comes back in dual M/B,
-// each trace in its own pair's M image.
+// each trace in its own pair's M image; so does a still of the right pair,
+// whose left part is cleared: the left pair then shows no trace, not the
+// lines the engine held before.
 TEST_F(FileReview, ADualMBFileGivesEachPairItsTrace) {
   cine.Add(0, 16, {}, CINE_KIND_M);
   cine.Add(1, 16, {}, CINE_KIND_M);
   PressKey(53270);
   PressKey(53252);
-  const char* path = "D:\\Exam\\DUAL.MFR";
-  drives.WriteFile(path, std::string(1024, '\0') + RecordedCineRegion({21, 22, 23}, {31, 32, 33, 34}, {}, {51, 52}));
-  CineParts parts{0xC009, 3, 2, 4, 3, {}, 0, 1, kSavedDepth};
-  parts.secondMFrames = 2;
-  parts.secondMPosition = 2;
-  const auto container = CineContainer(parts);
-  ASSERT_TRUE(container);
-  ASSERT_TRUE(HOwnFile::WriteContainer(path, HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, *container));
-  ASSERT_TRUE(HOwnFile::AppendApplicationData(path, HOwnFileAppData{}));
+  struct Case {
+    const char* path;
+    int32_t displayCode;
+    std::vector<uint32_t> leftLines;
+  };
+  for (const Case& c : {Case{"D:\\Exam\\DUAL.MFR", 0xC009, {31, 32, 33, 34}}, Case{"D:\\Exam\\RIGHT.MFR", 0xC00C, {}}}) {
+    SCOPED_TRACE(c.path);
+    CineParts parts{c.displayCode, 3, 2, static_cast<int32_t>(c.leftLines.size()), 3, {}, 0, 1, kSavedDepth};
+    parts.secondMFrames = 2;
+    parts.secondMPosition = 2;
+    ASSERT_NO_FATAL_FAILURE(WriteRecordedCine(c.path, RecordedCineRegion({21, 22, 23}, c.leftLines, {}, {51, 52}), parts));
 
-  ASSERT_TRUE(handler.LoadFile(path));
-  EXPECT_EQ(Mail(3803, 25048, 0, 0), 0xC009);
-  const HFrozenRange& right = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::M, 1);
-  ASSERT_EQ(right.count, 2);
-  EXPECT_EQ(right.frames[1].stamp, 52);
-  auto* m = dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetSecondMImage()->GetCinePlayer());
-  ASSERT_TRUE(m);
-  EXPECT_EQ(std::pair(m->GetLast(), m->GetCurrent()), std::pair(2, 2));
+    ASSERT_TRUE(handler.LoadFile(c.path));
+    EXPECT_EQ(Mail(3803, 25048, 0, 0), c.displayCode);
+    const HFrozenRange& right = HCineInterface::GetInstance().GetFrozenRange(HCineFamily::M, 1);
+    ASSERT_EQ(right.count, 2);
+    EXPECT_EQ(right.frames[1].stamp, 52);
+    auto* m = dynamic_cast<HCinePlayer*>(root->GetBackendControllers()->GetSecondMImage()->GetCinePlayer());
+    ASSERT_TRUE(m);
+    EXPECT_EQ(std::pair(m->GetLast(), m->GetCurrent()), std::pair(2, 2));
+    EXPECT_EQ(HCineInterface::GetInstance().GetFrozenRange(HCineFamily::M, 0).count,
+              static_cast<int32_t>(c.leftLines.size()));
+  }
 }
 
 // A layout this system does not have leaves the current one.

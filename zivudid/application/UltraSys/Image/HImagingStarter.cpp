@@ -57,8 +57,10 @@ constexpr int32_t kBAreas = 2;
 constexpr int32_t kBImageIds[kBAreas] = {3737, 3738};
 constexpr int32_t kGeometryChange = 2337;
 constexpr int32_t kValueSet = 65;
-// Every received line starts with the probe's line header, not with echo:
-// the fan begins that many samples in.
+// Every received B line starts with the probe's line header, not with echo.
+// A linear or phased probe takes these samples before its face; a convex
+// probe's lines (colour lines as well) start on its face, so there the
+// header stands in place of the first samples under the face.
 constexpr float kLineHeaderSamples = 8.0f;
 // What the post-processor writes back per frame: the header, the B lines
 // (twice with colour: the overlay compares against the second copy) and the
@@ -106,6 +108,19 @@ constexpr int32_t kColourBoxFirstSample = 24;
 constexpr int32_t kColourBoxLastSample = 112;
 constexpr int32_t kColourThreshold = 6;
 constexpr float kColourPriority = 0.8f;
+
+// The scan mode takes a 2-D picture (B, alone or under colour).
+bool ScansPicture() { return g_bModeB || g_bModeC; }
+
+// A new live period empties a 2-D display cine, except in a mode without a
+// 2-D picture (a spectrum or a trace alone): there the held image still
+// shows its newest picture, and a time-line cine saves it beside itself.
+void RestartDisplayCine(HRealCinePartition& cine) {
+  if (ScansPicture())
+    cine.Reset();
+  else
+    cine.KeepNewest();
+}
 }  // namespace
 
 HImagingStarter& HImagingStarter::Instance() {
@@ -280,12 +295,13 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
   }
   for (int32_t area = 0; area < kBAreas; ++area) {
     // The display cine keeps what the live post-processor writes back in
-    // this mode; a record of another size would not be kept.
+    // this mode; a record of another size would not be kept. A mode without
+    // a 2-D picture writes nothing back, and its newest picture stays at
+    // its size until a 2-D mode cuts the cine anew.
     HCineMemoryAccess display(CINE_KIND_2D, area);
-    if (display) {
-      display->Reset();
-      display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
-    }
+    if (!display) continue;
+    RestartDisplayCine(*display.Get());
+    if (ScansPicture()) display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
   }
 }
 
@@ -489,18 +505,18 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
     // lies at the centre of curvature (convex) or on the face (phased).
     const float span = convex ? PodGetTotalAngle() : PodGetSpan();
     const float apex = convex ? PodGetRadiusMm() : 0.0f;
-    // Convex: the header's samples lie just inside the face, left out by a
-    // start circle round the apex through the face; phased: the apex moves
-    // up by them.
-    const float toFirstSample = convex ? apex - header : 0.0f;
-    const float radii[3] = {toFirstSample, toFirstSample, 0.0f};
+    // Convex: B and colour lines alike start on the face (the colour's
+    // first sample lies where the B's does), and a start circle the
+    // header's depth under the face leaves the header out; phased: the
+    // apex moves up by the header, which lies before the face.
+    const float radii[3] = {apex, apex, 0.0f};
     const float pitch = lines > 1 ? span / static_cast<float>(lines - 1) : 0.0f;
     const float pitches[3] = {pitch, pitch, 0.0f};
     f.SetBGeometry(a, convex ? 0 : 2);
     f.SetCGeometry(a, convex ? 0 : 2);
     f.SetBStartDepth(a, header);
-    f.SetFaceOffset(a, convex ? arc - header : 0.0f);
-    f.SetStartCircleShift(a, convex ? toFirstSample : 0.0f);
+    f.SetFaceOffset(a, arc);
+    f.SetStartCircleShift(a, apex);
     f.SetRadius(a, apex);
     f.SetRadii(a, radii);
     f.SetLinePitch(a, pitches);
@@ -514,8 +530,9 @@ void HImagingStarter::Unfreeze() {
   // Scanning again starts a new cine: the frames of the period before the
   // freeze leave the channels, so that the next freeze never mixes two live
   // periods (whose stamps need not follow each other).
-  for (const auto& [kind, channels] :
-       {std::pair{CINE_KIND_2D, 4}, std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}, std::pair{CINE_KIND_CW, 1}})
+  for (int32_t i = 0; i < 4; ++i)
+    if (HCineMemoryAccess cine(CINE_KIND_2D, i); cine) RestartDisplayCine(*cine.Get());
+  for (const auto& [kind, channels] : {std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}, std::pair{CINE_KIND_CW, 1}})
     for (int32_t i = 0; i < channels; ++i)
       if (HCineMemoryAccess cine(kind, i); cine) cine->Reset();
   HVirtualMachine::GetInstance().Unfreeze();

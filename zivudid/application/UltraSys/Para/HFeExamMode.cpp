@@ -23,17 +23,17 @@ void HFeExamMode::ResolveExamMode(const int32_t* value) {
   for (const HExamModeDesc& e : m_list) {
     if (e.id != v) continue;
     // The library's name may fill all 32 bytes without an end.
-    std::memcpy(m_name, e.name, sizeof e.name);
-    m_name[sizeof e.name] = '\0';
+    static_assert(sizeof e.name == HExamModeRecord::kNameBytes);
+    std::memcpy(m_resolved.name, e.name, sizeof e.name);
     break;
   }
-  m_resolved = v;
-  m_answer258 = SendMail(kExamModeUser, kExamModeUserMail, static_cast<uint16_t>(v), 0);
+  m_resolved.examMode = v;
+  m_resolved.second = SendMail(kExamModeUser, kExamModeUserMail, static_cast<uint16_t>(v), 0);
 }
 
 void HFeExamMode::SendValue() {
   ResolveExamMode(&m_value);
-  PublishValue(m_resolved);
+  PublishValue(reinterpret_cast<intptr_t>(&m_resolved));
 }
 
 void HFeExamMode::Apply() { HFeParamFacade::SetExamMode(m_value); }

@@ -1,9 +1,13 @@
 #pragma once
 // The exam-mode number of the front end. Its publication carries the
-// number as the exam-mode library resolves it for the current probe, with
-// the exam mode's name kept beside it.
+// address of the resolved record: the number as the exam-mode library
+// resolves it for the current probe, the exam mode's pattern number for
+// that probe and the exam mode's name.
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "zivudid/application/UltraSys/Para/HExamModeRecord.h"
 
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/preset/HExamModeConfigLib.h"
@@ -26,14 +30,13 @@ class HFeExamMode : public HDataParameter {
   void Apply() override;
   virtual void ResolveExamMode(const int32_t* value);
 
-  int32_t GetResolved() const { return m_resolved; }
-  const char* GetExamName() const { return m_name; }
+  int32_t GetResolved() const { return m_resolved.examMode; }
+  std::string GetExamName() const { return m_resolved.Name(); }
+  const HExamModeRecord& GetRecord() const { return m_resolved; }
   int16_t GetProbe() const { return m_probe; }
 
  private:
   int16_t m_probe = 0;
   std::vector<HExamModeDesc> m_list;
-  int32_t m_resolved = 0;
-  intptr_t m_answer258 = 0;
-  char m_name[33] = {};
+  HExamModeRecord m_resolved;
 };

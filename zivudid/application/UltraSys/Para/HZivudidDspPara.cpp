@@ -31,6 +31,10 @@ void HPwTeq::Apply() {
 void HPwTeq::OnMail(HMessage& record) {
   if (record.mailId == MAIL_SPEC_OPTIMISED) {
     ApplyProposal();
+    // One measurement a press: with its report the optimisation is over,
+    // and the next press starts another (the key's lamp goes dark now, not
+    // at the next press).
+    SwitchOff();
     return;
   }
   HBoolParameter::OnMail(record);

@@ -234,12 +234,16 @@ bool HCineInterface::ShowFrame(HCineFamily family, int32_t target, int32_t index
   return false;
 }
 
-void HCineInterface::ClearCine(HCineFamily family, int32_t index) {
+void HCineInterface::ClearCine(HCineFamily family, int32_t index, bool keepNewest) {
   HFrozenRange* range = Range(family, index);
   if (!range || family == HCineFamily::Cw) return;
   *range = HFrozenRange{};
   HCineMemoryAccess cine(EngineKind(family), index);
-  if (cine) cine->Reset();
+  if (!cine) return;
+  if (keepNewest)
+    cine->KeepNewest();
+  else
+    cine->Reset();
 }
 
 bool HCineInterface::CopyFrame(int32_t index, int32_t position, std::vector<uint8_t>& frame) const {

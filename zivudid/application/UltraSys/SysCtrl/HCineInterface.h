@@ -77,8 +77,9 @@ class HCineInterface {
   int32_t FillFrameTable(HCineFamily family, int32_t index, HCineFrameEntry* table, int32_t count) const;
   // Shows frame `position` (1-based) of channel index on the display target.
   bool ShowFrame(HCineFamily family, int32_t target, int32_t index, int32_t position);
-  // Empties the engine channel and the frozen range.
-  void ClearCine(HCineFamily family, int32_t index);
+  // Empties the engine channel and the frozen range; with keepNewest the
+  // channel keeps its newest frame (the picture a held image stands on).
+  void ClearCine(HCineFamily family, int32_t index, bool keepNewest = false);
   // Reads the frame at `position` of a frozen B/colour range whole; false
   // outside the range or when the engine no longer holds it.
   bool CopyFrame(int32_t index, int32_t position, std::vector<uint8_t>& frame) const;

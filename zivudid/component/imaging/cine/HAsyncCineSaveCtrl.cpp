@@ -11,6 +11,7 @@
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
@@ -554,6 +555,17 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   const intptr_t code = SendMail(kDispModeContext, kDisplayCode, 0, 0);
   if (code > 0) layout.displayCode = static_cast<int32_t>(code);
   if (m_display) m_display(layout.display);
+  // The exam mode before anything names one (-1), or without the object, is none.
+  using Exam = HBeImgExamMode;
+  if (FindObjectById(Exam::kObjectId)) {
+    const auto mode = static_cast<int32_t>(SendMail(Exam::kObjectId, Exam::kMailId, ParaOp::kQuery, 0));
+    if (mode >= 0) {
+      layout.exam.examMode = mode;
+      layout.exam.second = SendMail(Exam::kObjectId, Exam::kKeyMail, 0, 0);
+      if (const auto* name = reinterpret_cast<const char*>(SendMail(Exam::kObjectId, Exam::kNameMail, ParaOp::kQuery, 0)))
+        layout.exam.SetName(std::string(name, strnlen(name, HExamModeRecord::kNameBytes)));
+    }
+  }
   layout.bc = &m_review->BcMemory();
   layout.sync = &m_review->SyncTable();
   layout.bcImages[0] = dynamic_cast<const HBCImg*>(FindObjectById(kBImage));

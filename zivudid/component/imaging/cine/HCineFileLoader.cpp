@@ -23,7 +23,11 @@ bool Apply(const HCineFilePart<Record>& part, HCinePartition& partition) {
   if constexpr (requires { part.record.sweepSpeed; }) {
     if (!HCineKind::IsBc(partition.GetKindCode())) rates.sweepSpeed = part.record.sweepSpeed;
   }
-  if (!partition.LoadFrozen(part.position, part.blocks)) return false;
+  if (!partition.LoadFrozen(part.position, part.blocks)) {
+    // A cleared part leaves its partition without frames.
+    partition.ClearFrames();
+    return false;
+  }
   partition.SetParaRec(rates);
   return true;
 }
@@ -90,16 +94,29 @@ bool HCineFileLoader::Read(HGroupElement& group1, HFile& file, const std::string
   };
   for (int32_t i = 0; i < parts.bcCount; ++i)
     if (!take(HCineFamily::Bc, i, HOwnFile::kSavedBc, parts.bc[static_cast<size_t>(i)].frameCount)) return false;
-  for (int32_t i = 0; i < parts.mCount; ++i)
-    if (!take(HCineFamily::M, i, HOwnFile::kSavedM, parts.m[static_cast<size_t>(i)].frameCount)) return false;
+  for (int32_t i = 0; i < parts.mCount; ++i) {
+    const auto& m = parts.m[static_cast<size_t>(i)];
+    // A still of the second pair's trace leaves the first pair's part
+    // cleared: that pair shows no trace in review.
+    if (m.frameCount == 0 && m.position == 0)
+      m_channels.push_back(Channel{HCineFamily::M, i, {}});
+    else if (!take(HCineFamily::M, i, HOwnFile::kSavedM, m.frameCount))
+      return false;
+  }
   if (parts.pwPresent == 1 && !take(HCineFamily::Pw, 0, HOwnFile::kSavedPw, parts.pw.frameCount)) return false;
   if (parts.cwPresent == 1 && !take(HCineFamily::Cw, 0, HOwnFile::kSavedCw, parts.cw.frameCount)) return false;
   return true;
 }
 
 bool HCineFileLoader::PutFrames() const {
-  for (const Channel& c : m_channels)
-    if (!HCineInterface::GetInstance().LoadFrames(c.family, c.index, c.frames)) return false;
+  HCineInterface& cines = HCineInterface::GetInstance();
+  for (const Channel& c : m_channels) {
+    // Frames of the live period must not pass for a cleared part's.
+    if (c.frames.empty())
+      cines.ClearCine(c.family, c.index);
+    else if (!cines.LoadFrames(c.family, c.index, c.frames))
+      return false;
+  }
   return true;
 }
 

@@ -168,13 +168,22 @@ void HCineFileSaverBase::FillBcImage(int32_t i, const HCineSaveLayout& layout) {
 void HCineFileSaverBase::FillDisplay(const HCineSaveLayout& layout, int32_t code) {
   m_content.display = layout.display;
   m_content.display.values[0] = code;
+  m_content.info.examMode = layout.exam.examMode;
+  // The key is a pattern number; the file keeps it in 32 bits.
+  m_content.info.examModeSecond = static_cast<int32_t>(layout.exam.second);
+  m_content.info.examModeName = layout.exam.Name();
 }
 
-bool HCineFileSaverBase::DescribeM(const HCineSaveLayout& layout, int32_t index) {
-  const int32_t frames = m_pages[HCinePageCounts::kM][0];
-  if (frames <= 0 || index < 0 || index > 1) return false;
-  DescribeRecorded(m_content.parts.m[0], layout.m ? layout.m->GetPartition(index) : nullptr, frames);
-  TakeMImage(0, layout.mImages[static_cast<size_t>(index)]);
+bool HCineFileSaverBase::DescribeM(const HCineSaveLayout& layout, int32_t index, int32_t slot) {
+  if (index < 0 || index > 1 || slot < 0 || slot > index) return false;
+  const auto at = static_cast<size_t>(slot);
+  const int32_t frames = m_pages[HCinePageCounts::kM][at];
+  if (frames <= 0) return false;
+  DescribeRecorded(m_content.parts.m[at], layout.m ? layout.m->GetPartition(index) : nullptr, frames);
+  // Review applies every M image record up to the count: the images below
+  // the slot keep what they show.
+  for (int32_t below = 0; below < slot; ++below) TakeMImage(below, layout.mImages[static_cast<size_t>(below)]);
+  TakeMImage(slot, layout.mImages[static_cast<size_t>(index)]);
   return true;
 }
 
@@ -361,8 +370,11 @@ bool HFrmFileSaver::Prepare(const HCineSaveLayout& layout, const std::array<int3
   m_sync.Clear();
   // The strips the time-line images show: every line of them.
   if (timeLine.mIndex >= 0) {
-    if (!DescribeM(layout, timeLine.mIndex)) return false;
-    m_sync.SetStoredRange(timeLine.mIndex == 0 ? HCineKind::kM0 : HCineKind::kM1, 1, m_content.parts.m[0].frameCount);
+    // The trace goes into the part of its own pair, which review gives
+    // back to that pair's M image.
+    if (!DescribeM(layout, timeLine.mIndex, timeLine.mIndex)) return false;
+    m_sync.SetStoredRange(timeLine.mIndex == 0 ? HCineKind::kM0 : HCineKind::kM1, 1,
+                          m_content.parts.m[static_cast<size_t>(timeLine.mIndex)].frameCount);
   }
   if (timeLine.pw) {
     if (!DescribePw(layout)) return false;
@@ -420,10 +432,12 @@ bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layou
       selection[static_cast<size_t>(slots * 4)] = static_cast<int8_t>(i);
       images[static_cast<size_t>(slots++)] = i;
     }
-  // The time-line images take area 0 of their rows.
+  // The spectra take area 0 of their rows, an M trace the area of its
+  // pair, so that its section and page count carry the pair's index.
   const TimeLine timeLine = TimeLineOf(layout.displayCode);
   constexpr size_t kMRow = 2 * 16, kPwRow = 3 * 16, kCwRow = 4 * 16;
-  if (timeLine.mIndex >= 0) selection[kMRow] = static_cast<int8_t>(timeLine.mIndex);
+  if (timeLine.mIndex >= 0)
+    selection[kMRow + 4 * static_cast<size_t>(timeLine.mIndex)] = static_cast<int8_t>(timeLine.mIndex);
   if (timeLine.pw) selection[kPwRow] = 0;
   if (timeLine.cw) selection[kCwRow] = 0;
   if (slots == 0 && timeLine.mIndex < 0 && !timeLine.pw && !timeLine.cw) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "zivudid/application/UltraSys/Para/HExamModeRecord.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HCinePageCounts.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
@@ -27,6 +28,8 @@ struct HCineSaveLayout {
   // What the display modes keep of the screen beside the code, as a file
   // stores it (its first value, the code, is the saver's to set).
   HCineDisplayState display;
+  // The exam mode the images are shown under (none unless set).
+  HExamModeRecord exam;
   // Whether B image 1 of a dual layout is hidden.
   bool secondBHidden = false;
   HBCCineMemory* bc = nullptr;
@@ -69,11 +72,14 @@ class HCineFileSaverBase {
   // Deletes the target and the frame file after a failure.
   void Discard();
   void FillBcImage(int32_t i, const HCineSaveLayout& layout);
-  // The display state of the layout under the code the file keeps.
+  // The display state of the layout under the code the file keeps, and
+  // the exam mode the file is shown under.
   void FillDisplay(const HCineSaveLayout& layout, int32_t code);
-  // The M part (of M image index) or the PW or CW part of the frames the
-  // engine stored, as the page counts give them; false when it stored none.
-  bool DescribeM(const HCineSaveLayout& layout, int32_t index);
+  // The M part (of M image index, in part and page-count slot `slot`) or
+  // the PW or CW part of the frames the engine stored, as the page counts
+  // give them; false when it stored none. The M parts below the slot stay
+  // cleared and keep their shown images' records.
+  bool DescribeM(const HCineSaveLayout& layout, int32_t index, int32_t slot = 0);
   bool DescribePw(const HCineSaveLayout& layout);
   // Part and image slot of the M part count: the image's records (none
   // without an image).

@@ -139,11 +139,16 @@ void HCinePartition::Hold() {
   if (m_state == kHeld) return;
   m_state = kHeld;
   ClearFrames();
-  RefreshAfterChange();
+  ClearCineForHold();
+  FetchBodyMarks();
 }
 
 void HCinePartition::RefreshAfterChange() {
   ClearCine();
+  FetchBodyMarks();
+}
+
+void HCinePartition::FetchBodyMarks() {
   // The keeper fills both blocks; it is asked with blocks in reset form.
   uint8_t blocks[2 * kBodyMarkBytes] = {};
   for (int32_t i = 0; i < 2; ++i) {

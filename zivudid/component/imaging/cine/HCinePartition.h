@@ -119,6 +119,10 @@ class HCinePartition : public HObject, public HImgCinePartition {
   virtual bool RefreshesOn(int32_t id, bool inList) const;
   // When a change of this id, single or listed, empties the cine once.
   virtual bool ResetsCineOn(int32_t) const { return false; }
+  // What a hold leaves of the cine: nothing, unless the kind says otherwise.
+  virtual void ClearCineForHold() { ClearCine(); }
+  // The keeper's current body marks become both blocks.
+  void FetchBodyMarks();
   static void ResetBlock(BodyMarkBlock& block);
   float SweepPeriod() const;
 
@@ -140,6 +144,9 @@ class HBCCinePartition : public HCinePartition {
 
  protected:
   HCineFamily Family() const override { return HCineFamily::Bc; }
+  // A held B image goes on showing its newest picture, and a time-line cine
+  // recorded meanwhile saves that picture beside itself: the engine keeps it.
+  void ClearCineForHold() override { HCineInterface::GetInstance().ClearCine(Family(), Channel(), true); }
 };
 
 class HAMCinePartition : public HCinePartition {

@@ -4,6 +4,7 @@
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
@@ -11,6 +12,8 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   new HFeHolderManager(this);
   new HBracketParameter(this);
   new HColorModeCtrl(this);
+  // Before the images: their colour maps are chosen by its key.
+  new HBeImgExamMode(this);
   // The single B image of the live screen; the display modes take it over.
   m_bImage = new HBCImg(this, kFirstBImageId);
   // The second pair's B picture: made after the first, so that it takes

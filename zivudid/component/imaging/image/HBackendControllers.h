@@ -1,8 +1,9 @@
 #pragma once
 // The owner of the back-end image controllers (object 3848), a child of the
 // imaging root. So far it makes the front-end holder manager (with the
-// post-processing change transmitter below it) and counts its
-// re-initialisations; the image controllers come with the image model. It
+// post-processing change transmitter below it) and the exam mode the
+// images are shown under, and counts its re-initialisations; the image
+// controllers come with the image model. It
 // also makes the first B image, the M, PW and first anatomical M images and
 // the bracket parameter, and the second B and M images of the dual M/B
 // display.

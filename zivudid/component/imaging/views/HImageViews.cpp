@@ -241,6 +241,14 @@ void HImageView::UpdateOptimizeKey() {
              NotifyParent(VIEW_NOTIFY_OPTIMIZE_KEY, 0, 0) != 0) {
     return;
   }
+  // Every picture update comes here: the UI centre is told only when the
+  // lamp changes, since each telling goes out to the panel and soft keys.
+  const HFuncItemCatalog& catalog = GetFuncItemCatalog();
+  if (catalog.Exists(kOptimizeFunction)) {
+    HFuncItem item;
+    catalog.Find(item, kOptimizeFunction);
+    if (((item.flags & FUNC_FLAG_OFF) == 0) == on) return;
+  }
   // Count 1 in the low byte; the high byte sets (dark) or clears (lit) the
   // item's off flag.
   static const int32_t kItem = kOptimizeFunction;

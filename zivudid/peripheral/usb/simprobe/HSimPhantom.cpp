@@ -74,7 +74,7 @@ double HSimHeart::Contraction(double timeMs) const {
 
 HSimPhantom::HSimPhantom(uint64_t seed)
     : m_seed(seed),
-      m_field(static_cast<size_t>(kLines) * kSamples),
+      m_field(static_cast<size_t>(kLines) * kFieldSamples),
       m_compressed(m_field.size()),
       m_pw{std::vector<double>(kScatterGroups), 0.0, HSimRandom(seed ^ 0x5057)},
       m_cw{std::vector<double>(kCwScatterGroups), 0.0, HSimRandom(seed ^ 0x4357)} {
@@ -106,11 +106,17 @@ bool HSimPhantom::SetSampling(double sampleMm, double colourSampleMm) {
   return true;
 }
 
+bool HSimPhantom::SetLeadBytes(int32_t bytes) {
+  if (bytes < 0 || bytes > kHeaderBytes) return false;
+  m_leadBytes = bytes;
+  return true;
+}
+
 void HSimPhantom::BuildField() {
   for (int32_t i = 0; i < kLines; ++i) {
     double x = (i - (kLines - 1) / 2.0) * kPitchMm;
     double vessel = VesselCentreMm(x);
-    for (int32_t j = 0; j < kSamples; ++j) {
+    for (int32_t j = 0; j < kFieldSamples; ++j) {
       double z = j * m_sampleMm;
       double a = Rayleigh(HashUniform(m_seed * 1000003ULL + static_cast<uint64_t>(i) * 4099ULL + static_cast<uint64_t>(j)));
       double dv = std::fabs(z - vessel);
@@ -127,8 +133,8 @@ void HSimPhantom::BuildField() {
         a += 40.0 * std::exp(-(dz * dz + dx * dx));
       }
       a *= std::pow(10.0, -kAttenuationDbPerMm * z / 20.0);
-      m_field[static_cast<size_t>(i) * kSamples + j] = static_cast<float>(a);
-      m_compressed[static_cast<size_t>(i) * kSamples + j] = Compress(a);
+      m_field[static_cast<size_t>(i) * kFieldSamples + j] = static_cast<float>(a);
+      m_compressed[static_cast<size_t>(i) * kFieldSamples + j] = Compress(a);
     }
   }
 }
@@ -147,7 +153,8 @@ void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed) const {
   for (int32_t i = 0; i < kLines; ++i) {
     uint8_t* line = out + i * kLineBytes;
     std::memset(line, 0, kHeaderBytes);
-    const uint8_t* base = &m_compressed[static_cast<size_t>(i) * kSamples];
+    // The first byte after the header holds this sample.
+    const uint8_t* base = &m_compressed[static_cast<size_t>(i) * kFieldSamples + (kHeaderBytes - m_leadBytes)];
     uint64_t bits = 0;
     for (int32_t j = 0; j < kSamples; ++j) {
       if ((j & 15) == 0) bits = noise.Next();
@@ -194,7 +201,7 @@ void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) cons
   for (int32_t j = 0; j < kLineBytes; ++j) {
     int32_t s = std::min(j, kSamples - 1);
     double z = s * m_sampleMm;
-    double a = m_field[static_cast<size_t>(centre) * kSamples + s];
+    double a = m_field[static_cast<size_t>(centre) * kFieldSamples + s];
     double dw = (z - wall) / 1.2, ds = (z - septum) / 1.5;
     a += (20.0 * std::exp(-dw * dw) + 12.0 * std::exp(-ds * ds)) * std::pow(10.0, -kAttenuationDbPerMm * z / 20.0);
     out[j] = Compress(a + 0.01 * Rayleigh(noise.Uniform()));

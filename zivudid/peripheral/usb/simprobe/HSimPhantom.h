@@ -39,6 +39,8 @@ class HSimPhantom {
   static constexpr int32_t kLineBytes = 512;
   static constexpr int32_t kHeaderBytes = 8;
   static constexpr int32_t kSamples = kLineBytes - kHeaderBytes;
+  // The tissue is kept to the depth of a whole line's samples.
+  static constexpr int32_t kFieldSamples = kLineBytes;
   static constexpr double kPitchMm = 0.15;
   // The depth between two echo samples of a B or M line, and between two
   // colour samples, until the probe is told how it samples.
@@ -69,9 +71,17 @@ class HSimPhantom {
   bool SetSampling(double sampleMm, double colourSampleMm);
   double SampleMm() const { return m_sampleMm; }
   double ColourSampleMm() const { return m_colourSampleMm; }
+  // The bytes of a B line taken before its echo reaches the face (0 to
+  // kHeaderBytes; the header by default). A probe whose lines start on its
+  // face, as a convex probe's do, has none: the header then stands in place
+  // of the first samples, as a colour line's first sample lies on the face.
+  // A value outside the range is refused (false, the old one kept).
+  bool SetLeadBytes(int32_t bytes);
+  int32_t LeadBytes() const { return m_leadBytes; }
 
   // A B frame of kLines lines: each line an 8-byte header (left zero here)
-  // and kSamples log-compressed samples below 0xFF.
+  // and kSamples log-compressed samples below 0xFF; line byte b holds
+  // the sample b - LeadBytes().
   void MakeBFrame(uint8_t* out, uint64_t frameSeed) const;
   // A colour block of kLines lines: 256 velocity bytes (aliased at the
   // Nyquist velocity and sent as 0x7F less the signed velocity, so a
@@ -94,7 +104,9 @@ class HSimPhantom {
 
   double VesselCentreMm(double xMm) const { return kVesselDepthMm + kVesselTilt * xMm; }
   // Reflectivity of the static phantom before attenuation (tests).
-  double Reflectivity(int32_t line, int32_t sample) const { return m_field[static_cast<size_t>(line) * kSamples + sample]; }
+  double Reflectivity(int32_t line, int32_t sample) const {
+    return m_field[static_cast<size_t>(line) * kFieldSamples + sample];
+  }
   double WallDepthMm(double timeMs) const;
 
  private:
@@ -103,6 +115,7 @@ class HSimPhantom {
   uint64_t m_seed;
   double m_sampleMm = kDefaultSampleMm;
   double m_colourSampleMm = kDefaultColourSampleMm;
+  int32_t m_leadBytes = kHeaderBytes;
   HSimHeart m_heart;
   std::vector<float> m_field;  // attenuated echo amplitude per line and sample
   std::vector<uint8_t> m_compressed;  // the same, log-compressed

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -35,6 +36,10 @@ HSimProbe::HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonic
       m_cFrame(kFrameBytes),
       m_tlBlock(kMBlockBytes) {
   m_registers[15] = 4;
+  // A convex probe's lines start on its face; the others take a few samples
+  // before it, where the line's header goes.
+  const HSimProbeModel* model = FindSimulatedProbe(config.probeId);
+  if (model && std::string_view(model->kind) == "convex") m_phantom.SetLeadBytes(0);
 }
 
 bool HSimProbe::Take(std::atomic<int32_t>& counter) {
@@ -368,7 +373,8 @@ HSimProbe::SequenceTiming HSimProbe::Timing() {
 
 int32_t HSimProbe::SamplesPerLineLocked() const {
   const int32_t n = static_cast<int32_t>(m_ctrl[kReceiveStartWord] >> 16) * 2;
-  return n > 0 ? std::min(n, HSimPhantom::kSamples) : HSimPhantom::kSamples;
+  const int32_t whole = HSimPhantom::kLineBytes - m_phantom.LeadBytes();
+  return n > 0 ? std::min(n, whole) : whole;
 }
 
 int32_t HSimProbe::SamplesPerLine() {
@@ -381,10 +387,12 @@ void HSimProbe::TrimToReceiveWindowLocked() {
   // never sampled. Without a window set the whole line comes back.
   const int32_t n = SamplesPerLineLocked();
   m_trimmedSamples = n;
-  if (n >= HSimPhantom::kSamples) return;
+  // The window's samples start on the face; the header is never cut.
+  const int32_t end = std::max(m_phantom.LeadBytes() + n, HSimPhantom::kHeaderBytes);
+  if (end >= HSimPhantom::kLineBytes) return;
   for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
-    uint8_t* line = m_bFrame.data() + static_cast<size_t>(i) * HSimPhantom::kLineBytes + HSimPhantom::kHeaderBytes;
-    std::memset(line + n, 0, static_cast<size_t>(HSimPhantom::kSamples - n));
+    uint8_t* line = m_bFrame.data() + static_cast<size_t>(i) * HSimPhantom::kLineBytes;
+    std::memset(line + end, 0, static_cast<size_t>(HSimPhantom::kLineBytes - end));
   }
 }
 

@@ -320,16 +320,32 @@ class ProbeStub : public HObject {
   }
 };
 
-TEST(FeExamMode, PublishesTheResolvedNumberAndKeepsTheName) {
+// The exam-mode manager: the exam mode's pattern for the current probe.
+class ExamManagerStub : public HObject {
+ public:
+  ExamManagerStub() : HObject(nullptr, 258) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == 24579 && record.data == 0) record.result = 40 + record.param;
+  }
+};
+
+TEST(FeExamMode, PublishesTheResolvedRecordWithTheName) {
   ExamLibraryStub library;
+  ExamManagerStub manager;
   ProbeStub probe;
   ChangeWatch parent;
   PublishTap published(HFeExamMode::kTargetMailId);
   HFeExamMode exam(&parent);
   exam.SetValue(3);
-  EXPECT_EQ(published.seen, (std::vector<std::pair<uint16_t, intptr_t>>{{ParaOp::kPublish, 3}}));
+  ASSERT_EQ(published.seen.size(), 1u);
+  EXPECT_EQ(published.seen[0].first, ParaOp::kPublish);
+  // The imaging side reads the whole record from the publication.
+  const auto* record = reinterpret_cast<const HExamModeRecord*>(published.seen[0].second);
+  ASSERT_EQ(record, &exam.GetRecord());
+  EXPECT_EQ(record->examMode, 3);
+  EXPECT_EQ(record->second, 43) << "the exam mode's pattern for the current probe";
   EXPECT_EQ(library.askedProbe, 5);
-  EXPECT_EQ(std::string(exam.GetExamName()), std::string(32, 'K'));
+  EXPECT_EQ(record->Name(), std::string(32, 'K'));
   exam.SetValue(3);
   EXPECT_EQ(parent.Count(kParaChangeBegin), 2) << "the same value runs the sequence again";
 }

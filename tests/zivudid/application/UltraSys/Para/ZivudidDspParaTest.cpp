@@ -12,6 +12,7 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
 
 namespace {
 // Object 1088: counts the touch panel's gain notices.
@@ -100,7 +101,10 @@ TEST(ZivudidDspPara, TeqIsOffAfterEveryResetWhateverThePresetHolds) {
 
 // Applying the parameters (as every mode entry does) leaves the spectrum's
 // measurement alone while the switch is off; switching it on starts one.
-TEST(ZivudidDspPara, ThePwOptimisationStartsOnlyWhenItsSwitchIsOn) {
+// The measurement's report ends the optimisation: the switch goes off (so
+// the key's lamp goes dark) without starting another, and the next press
+// measures again.
+TEST(ZivudidDspPara, ThePwOptimisationStartsOnlyWhenItsSwitchIsOnAndEndsWithItsReport) {
   RecordingWindow timeLine(IMG_WINDOW_TIMELINE);
   auto starts = [&] {
     return std::count_if(timeLine.messages.begin(), timeLine.messages.end(),
@@ -113,6 +117,16 @@ TEST(ZivudidDspPara, ThePwOptimisationStartsOnlyWhenItsSwitchIsOn) {
   EXPECT_EQ(starts(), 0);
   SendParaMail(teq, HPwTeq::kMailId, ParaOp::kOn, 0);
   EXPECT_EQ(starts(), 1);
+
+  PublishTap published(HPwTeq::kTargetMailId);
+  HObject reporter(nullptr, HObject::AutoId{});
+  reporter.PublishMail(MAIL_SPEC_OPTIMISED, 0, 0);
+  EXPECT_EQ(teq.GetValue(), 0);
+  EXPECT_EQ(starts(), 1);
+  EXPECT_EQ(published.seen, (std::vector<std::pair<uint16_t, intptr_t>>{{ParaOp::kPublish, 0}})) << "announced off";
+  SendParaMail(teq, HPwTeq::kMailId, ParaOp::kToggle, 0);
+  EXPECT_EQ(teq.GetValue(), 1);
+  EXPECT_EQ(starts(), 2);
 }
 
 TEST(ZivudidDspPara, TheMGainPublishesAndAnswersItsTableEntry) {

@@ -124,6 +124,37 @@ TEST_F(CinePartition, HoldDiscardsTheCineOnceAndFetchesTheBodyMarks) {
   EXPECT_EQ(BlockId(p, 0), -1);
 }
 
+// A held B image goes on showing its newest picture, so the engine keeps
+// that one frame of its channel (a time-line cine saves it beside itself);
+// a held trace's channel is emptied.
+TEST_F(CinePartition, HoldLeavesTheEngineOnlyTheNewestBPicture) {
+  FakeBodyMarkKeeper keeper;
+  EngineCineChannels channels;
+  channels.Add(0, 4, {21, 22, 23, 24, 25, 26});
+  channels.Add(0, 4, {31, 32, 33}, CINE_KIND_M);
+  struct Case {
+    std::unique_ptr<HCinePartition> p;
+    int32_t engineKind;
+    std::vector<uint32_t> kept;  // stamps the engine channel holds afterwards
+  };
+  Case cases[] = {{std::make_unique<HBCCinePartition>(3746, 0), CINE_KIND_2D, {26}},
+                  {std::make_unique<HMCinePartition>(3750, 0), CINE_KIND_M, {}}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.p->GetClassName());
+    c.p->ResetToLive();
+    c.p->Hold();
+    HCineMemoryAccess cine(c.engineKind, 0);
+    ASSERT_TRUE(cine);
+    std::vector<uint32_t> stamps;
+    std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes);
+    for (int32_t f = cine->GetFirstIndex(); cine->GetFrameCount() > 0 && f <= cine->GetLastIndex(); ++f) {
+      ASSERT_TRUE(cine->ReadFrame(frame.data(), EngineCineChannels::kFrameBytes, f));
+      stamps.push_back(GetLE32(frame.data()));
+    }
+    EXPECT_EQ(stamps, c.kept);
+  }
+}
+
 TEST_F(CinePartition, ParameterChangesRefreshByKind) {
   FakeBodyMarkKeeper keeper;
   HBCCinePartition b(3746, 0);

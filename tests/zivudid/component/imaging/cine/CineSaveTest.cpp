@@ -26,6 +26,7 @@
 #include "zivudid/component/imaging/cine/HCinePageCounts.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
@@ -102,6 +103,32 @@ TEST_F(CineSave, ImageKeyWritesOneFrameAndPublishesNothing) {
   EXPECT_TRUE(HFsObj().IsFileExist("D:\\Exam\\IMG0002.SFR"));
 }
 
+// A file keeps the exam mode its images were shown under, which review
+// brings back; before any is named it keeps none.
+TEST_F(CineSave, AFileKeepsTheExamModeItsImagesWereShownUnder) {
+  Freeze();
+  HBeImgExamMode exam(nullptr);
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage), 1);
+  HExamModeRecord cardiac{5, 4, {}};
+  cardiac.SetName("Cardiac");
+  exam.Take(cardiac);
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage), 1);
+  Deliver();
+  const struct {
+    const char* path;
+    int32_t mode, key;
+    std::string name;
+  } files[] = {{"D:\\Exam\\IMG0001.SFR", 0, 0, ""}, {"D:\\Exam\\IMG0002.SFR", 5, 4, "Cardiac"}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.path);
+    HCineFileContent content;
+    ASSERT_TRUE(content.Load(f.path, nullptr));
+    EXPECT_EQ(content.info.examMode, f.mode);
+    EXPECT_EQ(content.info.examModeSecond, f.key);
+    EXPECT_EQ(content.info.examModeName, f.name);
+  }
+}
+
 // Answers the display-mode code, as the display-mode context does.
 class DisplayContext : public HObject {
  public:
@@ -116,61 +143,86 @@ class DisplayContext : public HObject {
 
 // A still of M/B or CW+B: the frame the B image shows and the lines the
 // strip shows, both stored by the save thread, and the file describes both
-// parts; loaded back, the strip's channel and partition get those lines.
+// parts; loaded back, the strip's channel and partition get those lines. A
+// still of dual M/B with the right pair active keeps that pair's trace as
+// the second part, so that review gives it back to the right pair; the
+// left pair's part stays cleared and its channel shows nothing of the live
+// period.
 TEST_F(CineSave, AStillOfATimeLineLayoutHoldsTheBFrameAndTheShownStrip) {
   struct Case {
     int32_t code;
     int32_t kind;
     const char* name;  // as the independent reader names the part
     HCineFamily family;
+    int32_t index;  // the strip's channel: the pair of a dual layout
   };
-  const Case cases[] = {{0x2002, CINE_KIND_M, "m", HCineFamily::M}, {0x5004, CINE_KIND_CW, "cw", HCineFamily::Cw}};
+  const Case cases[] = {{0x2002, CINE_KIND_M, "m", HCineFamily::M, 0},
+                        {0x5004, CINE_KIND_CW, "cw", HCineFamily::Cw, 0},
+                        {0xC00C, CINE_KIND_M, "m", HCineFamily::M, 1}};
+  auto pathOf = [](const Case& c) { return "D:\\Exam\\" + std::string(c.name) + std::to_string(c.index) + ".SFR"; };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    channels.Add(0, 32, {31, 32, 33, 34, 35, 36}, c.kind);
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index));
+    // A right pair's still finds the left pair's lines of the first case
+    // in channel 0, which it does not keep.
+    channels.Add(static_cast<uint8_t>(c.index), 32, {31, 32, 33, 34, 35, 36}, c.kind);
     DisplayContext context(c.code);
     Freeze();
     // As the time-line thread does while drawing: the strip's screen image
     // keeps the lines it shows, here the last four.
     const bool m = c.family == HCineFamily::M;
-    if (m && HBaseImgParam::GetMCount() == 0) HBaseImgParam::AddMParam();
+    while (m && HBaseImgParam::GetMCount() <= c.index) HBaseImgParam::AddMParam();
     if (!m && HBaseImgParam::GetCwCount() == 0) HBaseImgParam::AddCwParam();
-    HScreenImg* strip = m ? HBaseImgParam::GetMScreenImg(0) : HBaseImgParam::GetCwScreenImg(0);
+    HScreenImg* strip = m ? HBaseImgParam::GetMScreenImg(c.index) : HBaseImgParam::GetCwScreenImg(0);
     ASSERT_TRUE(strip);
     {
-      HCineMemoryAccess cine(c.kind, 0);
+      HCineMemoryAccess cine(c.kind, c.index);
       strip->Lock();
       for (int32_t n = cine->GetLastIndex() - 3; n <= cine->GetLastIndex(); ++n) strip->AddFrameNumber(cine.Get(), n, 800);
       strip->Unlock();
     }
-    const std::string path = std::string("D:\\Exam\\") + c.name + ".SFR";
+    const std::string path = pathOf(c);
     ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveImage, path.c_str()), 1);
     HCineFileContent content;
     ASSERT_TRUE(content.Load(path, nullptr, nullptr));
     EXPECT_EQ(content.display.values[0], c.code);
     EXPECT_EQ(content.parts.bcCount, 1);
-    const int32_t frames = m ? content.parts.m[0].frameCount : content.parts.cw.frameCount;
-    const int32_t position = m ? content.parts.m[0].position : content.parts.cw.position;
-    EXPECT_EQ(content.parts.mCount, m ? 1 : 0);
+    const auto at = static_cast<size_t>(c.index);
+    const int32_t frames = m ? content.parts.m[at].frameCount : content.parts.cw.frameCount;
+    const int32_t position = m ? content.parts.m[at].position : content.parts.cw.position;
+    EXPECT_EQ(content.parts.mCount, m ? c.index + 1 : 0);
+    EXPECT_EQ(content.images.mCount, content.parts.mCount);
     EXPECT_EQ(content.parts.cwPresent, m ? 0 : 1);
     EXPECT_EQ(std::pair(frames, position), std::pair(4, 4));
+    for (size_t below = 0; below < at; ++below)
+      EXPECT_EQ(std::pair(content.parts.m[below].frameCount, content.parts.m[below].position), std::pair(0, 0));
+    const std::string n = std::to_string(c.index);
     const std::string out = Reader(path);
     for (const std::string& line : {std::string("bc-part 0 position=1 frames=1\n"),
-                                    std::string(c.name) + "-part 0 position=4 frames=4\n",
-                                    std::string(c.name) + "-section 0 frames=4 size=" + std::to_string(kFrameBytes) + "\n"})
+                                    std::string(c.name) + "-part " + n + " position=4 frames=4\n",
+                                    std::string(c.name) + "-section " + n + " frames=4 size=" +
+                                        std::to_string(kFrameBytes) + "\n"})
       EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
   }
-  // Loaded back (after both saves: a load replaces the frozen B frames):
+  // Loaded back (after the saves: a load replaces the frozen B frames):
   // the strip's channel holds the four lines shown.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = std::string("D:\\Exam\\") + c.name + ".SFR";
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index));
     HCineFileLoader loader;
-    ASSERT_TRUE(ReadForReview(path, loader));
+    ASSERT_TRUE(ReadForReview(pathOf(c), loader));
     ASSERT_TRUE(loader.PutFrames());
-    const HFrozenRange& range = HCineInterface::GetInstance().GetFrozenRange(c.family, 0);
+    const HFrozenRange& range = HCineInterface::GetInstance().GetFrozenRange(c.family, c.index);
     ASSERT_EQ(range.count, 4);
     EXPECT_EQ((std::vector<int32_t>{range.frames[0].stamp, range.frames[3].stamp}), (std::vector<int32_t>{33, 36}));
+    if (c.family != HCineFamily::M) continue;
+    // Each pair's partition: the trace's frames, or none in a cleared part
+    // (the first case's load left four lines in channel 0).
+    for (int32_t pair = 0; pair <= c.index; ++pair) {
+      HMCinePartition partition(3750, pair);
+      const bool kept = pair == c.index;
+      EXPECT_EQ(loader.ApplyPart(partition), kept) << pair;
+      EXPECT_EQ(HCineInterface::GetInstance().GetFrozenRange(HCineFamily::M, pair).count, kept ? 4 : 0) << pair;
+      EXPECT_EQ(partition.GetFrameCount(), kept ? 4 : 0) << pair;
+    }
   }
 }
 

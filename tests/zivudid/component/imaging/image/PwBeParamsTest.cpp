@@ -13,6 +13,7 @@
 #include "tests/zivudid/component/imaging/image/ImageFixture.h"
 #include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
+#include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -241,10 +242,12 @@ TEST_F(PwBackEnd, TheSweepSpeedReachesTheEngineAsTheLinePeriod) {
   EXPECT_EQ(HBaseImgParam::GetInstance()->GetZivudidLinePeriod(), 16);
 }
 
-// Tints that show which map they are: map i's entry v is (i, v, 0).
+// Tints that show which map they are: map i's entry v is (i, v, 0), with
+// the exam-mode key they were chosen by above.
 int32_t TintCount(int32_t) { return 3; }
-bool TintTable(int32_t, int32_t index, uint32_t* out) {
-  for (uint32_t v = 0; v < 256; ++v) out[v] = static_cast<uint32_t>(index) << 16 | v << 8;
+bool TintTable(int32_t key, int32_t index, uint32_t* out) {
+  for (uint32_t v = 0; v < 256; ++v)
+    out[v] = static_cast<uint32_t>(key) << 24 | static_cast<uint32_t>(index) << 16 | v << 8;
   return true;
 }
 constexpr HSpectrumTints kTints{&TintCount, &TintTable};
@@ -281,6 +284,23 @@ TEST_F(SpectrumColours, TheMapOfTheCurrentModeColoursTheEnginesSpectrum) {
   Command(pw, 25163, kSet, 0);
   EXPECT_EQ(Entry(HBeImgParam::GetPwColorMap(0)), kGrey);
   EXPECT_EQ(Entry(HBeImgParam::GetCwColorMap(0)), kGrey) << "the CW spectrum is not touched";
+}
+
+// The maps are those of the exam mode the images are shown under: each
+// table is built with the key it answers then.
+TEST_F(SpectrumColours, TheMapsAreThoseOfTheExamModeTheImagesAreShownUnder) {
+  HBeImgExamMode exam(nullptr);
+  HPwImg pw(nullptr);
+  HExamModeRecord cardiac{4, 2, {}};
+  cardiac.SetName("Cardiac");
+  exam.Take(cardiac);
+  Command(pw, 25030, kSet, 1);
+  EXPECT_EQ(Entry(HBeImgParam::GetPwColorMap(0)), 2u << 24 | Tint(1));
+  HExamModeRecord vascular{7, 5, {}};
+  vascular.SetName("Vascular");
+  exam.Take(vascular);
+  Command(pw, 24994, kUp);
+  EXPECT_EQ(Entry(HBeImgParam::GetPwColorMap(0)), 5u << 24 | Tint(1));
 }
 
 TEST_F(SpectrumColours, WithoutTintsTheSpectrumStaysGrey) {

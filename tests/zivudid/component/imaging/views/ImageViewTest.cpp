@@ -259,6 +259,36 @@ TEST_F(ImageViewTest, TheOptimizeKeyShowsWhetherTheCurrentImagesOptimisationIsOn
   GetFuncItemCatalog().RemoveItem(HImageView::kOptimizeFunction);
 }
 
+// Every picture update asks for the lamp; the UI centre (and through it
+// the panel) hears only of changes.
+TEST_F(ImageViewTest, TheOptimizeLampIsToldOnlyWhenItChanges) {
+  HUICenter ui(nullptr, nullptr);
+  HFuncItem item;
+  item.Set(HImageView::kOptimizeFunction, 0, 0, 3652, 24422, 2030, 0, 0, "Optimize", FUNC_FLAG_OFF, "", 0);
+  GetFuncItemCatalog().AddItem(item);
+  struct Panel : HObject {
+    Panel() : HObject(nullptr, AutoId{}) { SubscribeMail(UI_MAIL_OFF_STATES, UI_CENTER_ID); }
+    void OnMail(HMessage&) override { ++told; }
+    int32_t told = 0;
+  } panel;
+  image.face.type = IMG_PROXY_BC;
+  image.face.current = true;
+  KeyParent parent;
+  auto* view = new PlainView(&parent, kViewId, kImageId);
+  const struct {
+    bool teq;
+    int32_t told;
+  } updates[] = {{true, 1}, {true, 1}, {true, 1}, {false, 2}, {false, 2}, {true, 3}};
+  for (const auto& u : updates) {
+    image.face.teqOn = u.teq;
+    HMessage updated(nullptr, kImageId, IMG_CHANGE_OPTIMIZE, 0, 0);
+    view->OnMail(updated);
+    EXPECT_EQ(panel.told, u.told);
+  }
+  delete view;
+  GetFuncItemCatalog().RemoveItem(HImageView::kOptimizeFunction);
+}
+
 struct PlayerWithoutFrames : HImgCinePlayer {
   void SetPartition(HImgCinePartition*, int32_t, bool) override {}
   void Stop() override {}

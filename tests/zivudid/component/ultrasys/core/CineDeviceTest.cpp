@@ -209,6 +209,34 @@ TEST_F(CineDeviceTest, PartitionFramesAppendReadAndResize) {
   EXPECT_EQ(p->GetBuffer()->GetPageInfo()->At(0).offset, 0);
 }
 
+// Keeping the newest frame of a ring that has wrapped (frames 0..12 in room
+// for ten) leaves that frame alone, readable as the last written, and the
+// next frame follows it; an empty partition stays empty.
+TEST_F(CineDeviceTest, KeepingTheNewestFrameLeavesItAloneAtTheHeadOfANewRun) {
+  ASSERT_TRUE(Make(1, 0));
+  ASSERT_TRUE(Make(1, 1));
+  HCineMemoryAccess p(1, 0);
+  ASSERT_TRUE(p);
+  for (uint8_t i = 0; i < 13; ++i) ASSERT_TRUE(p->WriteFrame(Frame(100, static_cast<uint8_t>(i + 1)).data(), 100, -1));
+  ASSERT_GT(p->GetFirstIndex(), 0) << "the ring wrapped";
+  p->KeepNewest();
+  EXPECT_EQ(p->GetFrameCount(), 1);
+  std::vector<uint8_t> got(100);
+  ASSERT_TRUE(p->ReadFrame(got.data(), 100, p->GetLastIndex()));
+  EXPECT_EQ(got, Frame(100, 13));
+  ASSERT_TRUE(p->ReadFrame(got.data(), 100, -1));
+  EXPECT_EQ(got, Frame(100, 13));
+  ASSERT_TRUE(p->WriteFrame(Frame(100, 14).data(), 100, -1));
+  EXPECT_EQ(p->GetFrameCount(), 2);
+  ASSERT_TRUE(p->ReadFrame(got.data(), 100, p->GetFirstIndex()));
+  EXPECT_EQ(got, Frame(100, 13));
+
+  HCineMemoryAccess empty(1, 1);
+  empty->KeepNewest();
+  EXPECT_EQ(empty->GetFrameCount(), 0);
+  EXPECT_TRUE(empty->WriteFrame(Frame(100, 1).data(), 100, -1));
+}
+
 TEST_F(CineDeviceTest, APartitionInUseIsNotRemovedUnderItsUser) {
   HRealCineDevice& dev = HRealCineDevice::GetInstance();
   ASSERT_TRUE(Make(12, 0));

@@ -154,7 +154,8 @@ TEST(SimPhantom, EcgTableMarksEachRWaveOnce) {
 
 class SimProbeTest : public ::testing::Test {
  protected:
-  SimProbeTest() : probe(Config(), clock) { dev = probe.Open(0); }
+  SimProbeTest() : SimProbeTest(Config()) {}
+  explicit SimProbeTest(const HSimProbeConfig& config) : probe(config, clock) { dev = probe.Open(0); }
   static HSimProbeConfig Config() {
     HSimProbeConfig c;
     c.seed = 11;
@@ -183,6 +184,9 @@ class SimProbeTest : public ::testing::Test {
     Request(50);
     return answer[0];
   }
+  // The targets every 10 mm and the vessel's centre at the samples the
+  // sampling gives; the B line's sample 0 at line byte faceByte.
+  void ExpectEchoesAtTheDepthsTheSampleRateGives(int32_t faceByte);
   FakeClock clock;
   HSimProbe probe;
   intptr_t dev;
@@ -246,7 +250,7 @@ TEST_F(SimProbeTest, BLinesEndWhereTheReceiveWindowEnds) {
 // control words 14 (B and M) and 15 (colour) and its own decimation: the
 // targets every 10 mm and the vessel's centre lie at the samples that
 // sampling gives, as sound at 1540 m/s takes it there and back.
-TEST_F(SimProbeTest, EchoesLieAtTheDepthsItsSampleRateGives) {
+void SimProbeTest::ExpectEchoesAtTheDepthsTheSampleRateGives(int32_t faceByte) {
   struct Case {
     uint32_t bDivisor, colourDivisor;
     double bMm, colourMm;
@@ -266,8 +270,8 @@ TEST_F(SimProbeTest, EchoesLieAtTheDepthsItsSampleRateGives) {
     ASSERT_EQ(Read(0x20000, b, 0x20000), 0x20000 + 2048);
     ASSERT_EQ(Read(0x20000, colour, 0x20000), 0x20000 + 2048);
     // B: the brightest sample near each target on the middle line.
-    const uint8_t* line = b.data() + 2048 + 512 * (Phantom::kLines / 2) + Phantom::kHeaderBytes;
-    for (int32_t k = 1; k <= 10 && 10.0 * k / c.bMm < Phantom::kSamples - 4; ++k) {
+    const uint8_t* line = b.data() + 2048 + 512 * (Phantom::kLines / 2) + faceByte;
+    for (int32_t k = 1; k <= 10 && 10.0 * k / c.bMm < Phantom::kLineBytes - faceByte - 4; ++k) {
       const auto at = static_cast<int32_t>(std::lround(10.0 * k / c.bMm));
       const auto peak = std::max_element(line + at - 4, line + at + 5) - line;
       EXPECT_NEAR(peak, at, 1) << "target " << k;
@@ -283,6 +287,28 @@ TEST_F(SimProbeTest, EchoesLieAtTheDepthsItsSampleRateGives) {
     EXPECT_NEAR(middle * c.colourMm, Phantom::kVesselDepthMm + Phantom::kVesselTilt * x, c.colourMm);
     WriteWord(0x1FC00 + 4 * 15, 4);
   }
+}
+
+TEST_F(SimProbeTest, EchoesLieAtTheDepthsItsSampleRateGives) {
+  // A linear probe takes the header's bytes before its face.
+  ExpectEchoesAtTheDepthsTheSampleRateGives(Phantom::kHeaderBytes);
+}
+
+// A convex probe's lines start on its face, as its colour lines do: the
+// header stands in place of the first samples, and every echo lies at the
+// line byte of its sample.
+class ConvexSimProbeTest : public SimProbeTest {
+ protected:
+  ConvexSimProbeTest() : SimProbeTest(ConvexConfig()) {}
+  static HSimProbeConfig ConvexConfig() {
+    HSimProbeConfig c = Config();
+    c.probeId = 33;
+    return c;
+  }
+};
+
+TEST_F(ConvexSimProbeTest, EchoesLieAtTheDepthsItsSampleRateGivesFromTheFace) {
+  ExpectEchoesAtTheDepthsTheSampleRateGives(0);
 }
 
 TEST_F(SimProbeTest, TakesAnFpgaImageAfterAConfigurationPulse) {

@@ -1,5 +1,6 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -210,6 +211,16 @@ void HRealCinePartition::Reset() {
   m_lastWritten = 0;
   m_next = 0;
   m_buffer->Clear();
+}
+
+void HRealCinePartition::KeepNewest() {
+  std::vector<uint8_t> newest;
+  if (m_storage == CINE_STORAGE_MEMORY && m_buffer->GetCount() > 0) {
+    newest.resize(static_cast<size_t>(std::max(m_buffer->GetPageInfo()->Back().size, 0)));
+    if (!m_buffer->Read(newest.data(), static_cast<int32_t>(newest.size()), m_buffer->GetLastIndex())) newest.clear();
+  }
+  Reset();
+  if (!newest.empty()) WriteFrame(newest.data(), static_cast<int32_t>(newest.size()), -1);
 }
 
 void HRealCinePartition::SetFrameSize(int32_t size) {

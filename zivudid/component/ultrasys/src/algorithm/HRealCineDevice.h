@@ -145,6 +145,10 @@ class HRealCinePartition {
   HVolumeInfo* GetVolumeInfo() { return m_buffer->GetVolumeInfo(); }
   HRealCineBuffer* GetBuffer() { return m_buffer.get(); }
   void Reset();
+  // Empties the partition but for its newest frame, which stays readable as
+  // the first of a new run (the picture an image stands on while its kind is
+  // not scanned). A partition without frames, or not in memory, is reset.
+  void KeepNewest();
   void SetFrameSize(int32_t size);
   int32_t GetStorage() const { return m_storage; }
   int32_t GetKind() const { return m_kind; }

@@ -1,9 +1,11 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
@@ -18,6 +20,52 @@ constexpr int32_t kMRingLines = 500;
 // The M package processor hands over at most this many lines at once.
 constexpr int32_t kMaxMLinesPerRequest = 64;
 }  // namespace
+
+namespace {
+// The area each strip of the time-line thread was last laid out in.
+struct LaidOutArea {
+  const HRealTImg* strip;
+  int32_t area;
+  HImgRect rect;
+};
+std::vector<LaidOutArea>& LaidOutAreas() {
+  static std::vector<LaidOutArea> areas;
+  return areas;
+}
+}  // namespace
+
+HRealTImg::~HRealTImg() {
+  auto& areas = LaidOutAreas();
+  areas.erase(std::remove_if(areas.begin(), areas.end(), [this](const LaidOutArea& a) { return a.strip == this; }),
+              areas.end());
+}
+
+HTImgLeftAreas HRealTImg::LayOut(int32_t area, const HImgRect& now) {
+  HTImgLeftAreas result;
+  result.kept.push_back(now);
+  {
+    HBeImgParam* b = HBeImgParam::GetInstance();
+    HBeImgParamLock lock(b);
+    for (int32_t i = 0; i < 2; ++i)
+      if (const HBeImgRecord* r = b->GetRecord(i); r && r->active)
+        result.kept.push_back({r->imageRect.left, r->imageRect.top, r->imageRect.right, r->imageRect.bottom});
+  }
+  auto& areas = LaidOutAreas();
+  bool own = false;
+  for (auto it = areas.begin(); it != areas.end();) {
+    if (it->strip == this && it->area == area) {
+      result.left.push_back(std::exchange(it->rect, now));
+      own = true;
+    } else if (!it->strip->IsShown(it->area)) {
+      result.left.push_back(it->rect);
+      it = areas.erase(it);
+      continue;
+    }
+    ++it;
+  }
+  if (!own) areas.push_back({this, area, now});
+  return result;
+}
 
 int32_t HRealTImg::StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size) {
   int32_t frame = 0;
@@ -99,7 +147,8 @@ int32_t HRealZivudidImg::OnRequest(uint32_t message, intptr_t param) {
   if (message == 1035 && m_post) {
     m_range = TImgPageRange{};
     m_post->ResetArea(static_cast<int32_t>(param));
-    m_post->ShowBlank(m_kind.rect(static_cast<int32_t>(param)));
+    const HImgRect rect = m_kind.rect(static_cast<int32_t>(param));
+    m_post->ShowBlank(rect, LayOut(static_cast<int32_t>(param), rect));
   }
   if (message == 1030 && param) {
     m_range = *reinterpret_cast<const TImgPageRange*>(param);
@@ -157,6 +206,8 @@ HRealMImg::HRealMImg() : m_memory(static_cast<size_t>(kMRingLines) * kMLineBytes
 
 HRealMImg::~HRealMImg() = default;
 
+bool HRealMImg::IsShown(int32_t sn) const { return HBaseImgParam::IsMShow(sn); }
+
 void HRealMImg::Start(int32_t speedDiv) {
   if (m_algm) m_algm->Start(speedDiv);
   m_ring.Lock();
@@ -193,7 +244,7 @@ int32_t HRealMImg::OnRequest(uint32_t message, intptr_t param) {
       m_range = TImgPageRange{};
       if (m_algm) {
         m_algm->SetHeight(rect.bottom - rect.top, static_cast<int32_t>(param));
-        m_algm->ShowBlank(rect);
+        m_algm->ShowBlank(rect, LayOut(static_cast<int32_t>(param), rect));
       }
       return 1;
     }

@@ -17,7 +17,10 @@ class HTImgPostprocAlgm;
 
 class HRealTImg {
  public:
-  virtual ~HRealTImg() = default;
+  HRealTImg() = default;
+  HRealTImg(const HRealTImg&) = delete;
+  HRealTImg& operator=(const HRealTImg&) = delete;
+  virtual ~HRealTImg();
   virtual void Start(int32_t speedDiv) = 0;
   virtual int32_t OnRequest(uint32_t message, intptr_t param) { return 0; }
   virtual bool Step() { return false; }
@@ -32,6 +35,14 @@ class HRealTImg {
   // Appends one line to the cine memory of (kind, index) when there is one;
   // the line's frame number there, or -1 when it was not stored.
   int32_t StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size);
+  // The strip of (area) is laid out in now. Left behind: what its area
+  // before covered, and the last areas of this thread's strips that are no
+  // longer shown (a strip that leaves the screen gets no new area of its
+  // own, so a layout whose strip is a row shorter kept the old trace's last
+  // row). Kept: now, and the B pictures shown. The time-line thread's own.
+  HTImgLeftAreas LayOut(int32_t area, const HImgRect& now);
+  // Whether the strip of (area) is on the screen now.
+  virtual bool IsShown(int32_t area) const { return true; }
   int32_t m_stored = 0;
 
  private:
@@ -68,6 +79,7 @@ class HRealZivudidImg : public HRealTImg {
   // anew and redraws the frozen window shown, if any.
   int32_t OnRequest(uint32_t message, intptr_t param) override;
   bool HasData(bool) override;
+  bool IsShown(int32_t area) const override { return m_kind.shown(area); }
 
  private:
   void ShowPages(const TImgPageRange& range);
@@ -104,6 +116,7 @@ class HRealMImg : public HRealTImg {
   bool HasData(bool) override;
   int32_t LinesReceived() const { return m_received; }
   const TImgPageRange& GetPageRange() const { return m_range; }
+  bool IsShown(int32_t sn) const override;
 
  private:
   // Draws the stored range, or the latest lines while none is set.

@@ -31,6 +31,29 @@ void CopyStripColumns(const uint32_t* strip, int32_t stride, int32_t rows, uint3
     std::memcpy(pixels + static_cast<intptr_t>(r) * pitch, strip + static_cast<intptr_t>(r) * stride + x,
                 static_cast<size_t>(count) * 4);
 }
+
+// Blackens the pixels of each area left that lie outside every area kept,
+// through the strip's own lock of the screen.
+template <class Lock, class Unlock>
+void ClearLeftAreas(const HTImgLeftAreas& areas, Lock lock, Unlock unlock) {
+  const auto kept = [&](int32_t x, int32_t y) {
+    return std::any_of(areas.kept.begin(), areas.kept.end(), [&](const HImgRect& k) {
+      return x >= k.left && x < k.right && y >= k.top && y < k.bottom;
+    });
+  };
+  for (const HImgRect& area : areas.left) {
+    if (area.right <= area.left || area.bottom <= area.top) continue;
+    uint32_t* pixels = nullptr;
+    int32_t pitch = 0;
+    if (!lock(area, &pixels, &pitch)) continue;
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      uint32_t* out = pixels + static_cast<intptr_t>(y - area.top) * pitch;
+      for (int32_t x = area.left; x < area.right; ++x)
+        if (!kept(x, y)) out[x - area.left] = 0;
+    }
+    unlock(area);
+  }
+}
 }  // namespace
 
 void ClearAreaStore(HScreenImg* store) {
@@ -132,7 +155,10 @@ void HTImgAlgm::ClearStrip() {
   if (m_strip) std::fill_n(m_strip, static_cast<size_t>(m_stride) * m_height, 0u);
 }
 
-void HTImgAlgm::ShowBlank(const HImgRect& rect) {
+void HTImgAlgm::ShowBlank(const HImgRect& rect, const HTImgLeftAreas& left) {
+  ClearLeftAreas(
+      left, [&](const HImgRect& area, uint32_t** pixels, int32_t* pitch) { return LockRegion(pixels, pitch, area); },
+      [&](const HImgRect& area) { UnlockRegion(area); });
   ClearStrip();
   PresentColumns(rect, 0, std::min(rect.right - rect.left, m_stride));
 }
@@ -262,7 +288,13 @@ void HTImgPostprocAlgm::PresentColumns(const HImgRect& rect, int32_t x, int32_t 
   UnlockRegion(rect);
 }
 
-void HTImgPostprocAlgm::ShowBlank(const HImgRect& rect) {
+void HTImgPostprocAlgm::ShowBlank(const HImgRect& rect, const HTImgLeftAreas& left) {
+  ClearLeftAreas(
+      left,
+      [&](const HImgRect& area, uint32_t** pixels, int32_t* pitch) {
+        return LockRegion(pixels, pitch, area, 0, area.right - area.left);
+      },
+      [&](const HImgRect& area) { UnlockRegion(area); });
   if (m_context.strip) std::fill_n(m_context.strip, static_cast<size_t>(m_context.stride) * m_context.height, 0u);
   PresentColumns(rect, 0, std::min(rect.right - rect.left, m_context.stride));
 }

@@ -12,6 +12,15 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
 
+
+// Screen areas time-line strips drew in and no longer do: each is cleared
+// except where it meets one of the areas kept (the new strip area and the
+// B pictures shown).
+struct HTImgLeftAreas {
+  std::vector<HImgRect> left;
+  std::vector<HImgRect> kept;
+};
+
 class HRealCinePartition;
 class HRealImgTool;
 class HScreenImg;
@@ -82,8 +91,9 @@ class HTImgAlgm {
   void ClearStrip();
   // A new area: the strip starts clear, and so does the screen under it,
   // rather than showing what another strip drew there until the sweep
-  // passes.
-  void ShowBlank(const HImgRect& rect);
+  // passes; the areas strips left (see HTImgLeftAreas) are cleared too
+  // (nothing else need draw over all of them).
+  void ShowBlank(const HImgRect& rect, const HTImgLeftAreas& left);
   virtual bool LockRegion(uint32_t** pixels, int32_t* pitch, const HImgRect& rect);
   virtual void UnlockRegion(const HImgRect& rect);
   void ShowOne(HRealCinePartition* memory, const HImgRect& rect, int32_t page, int32_t lineBytes, int32_t serial);
@@ -159,8 +169,9 @@ class HTImgPostprocAlgm {
   void PutColumn(const uint32_t* column, int32_t x, int32_t count);
   void PresentColumns(const HImgRect& rect, int32_t x, int32_t count);
   void DrawColumnAt(const HImgRect& rect, int32_t x);
-  // As the base strips' own: a new area shows clear.
-  void ShowBlank(const HImgRect& rect);
+  // As the base strips' own: a new area shows clear, and so do the areas
+  // strips left.
+  void ShowBlank(const HImgRect& rect, const HTImgLeftAreas& left);
   virtual bool LockRegion(uint32_t** pixels, int32_t* pitch, const HImgRect& rect, int32_t x, int32_t count);
   virtual void UnlockRegion(const HImgRect& rect);
   virtual int32_t GetKind() = 0;

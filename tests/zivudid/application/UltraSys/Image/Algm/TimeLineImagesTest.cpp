@@ -13,6 +13,7 @@
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
 #include "support/MemoryCine.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
 
@@ -88,10 +89,48 @@ TEST_F(TimeLineImages, MLinesAreSweptIntoTheMArea) {
   EXPECT_EQ(surface.At(2, 300), 0u);
 }
 
+// A strip that leaves the screen gets no new area of its own: the next strip
+// laid out clears what it covered (M/B's trace is a row taller and five
+// columns wider than PW+B's spectrum), once, except where a B picture is
+// shown now.
+TEST_F(TimeLineImages, WhatAStripThatLeftCoveredIsClearedWhenTheNextIsLaidOut) {
+  HRealPWImg pw;
+  HRealMImg m;
+  const int32_t msn = HBaseImgParam::AddMParam();
+  HBaseImgParam::SetMRect(msn, 485, 60, 760, 540);
+  HBaseImgParam::SetMShow(msn, true);
+  ASSERT_EQ(m.OnRequest(1035, msn), 1);
+  constexpr uint32_t kOldTrace = 0x00808080u;
+  std::fill(surface.pixels.begin(), surface.pixels.end(), kOldTrace);
+  HBeImgRecord* b = HBeImgParam::GetInstance()->GetRecord(0);
+  ASSERT_NE(b, nullptr);
+  const HBeImgRecord saved = *b;
+  b->active = true;
+  b->imageRect = HViewRect{758, 0, 900, 600};
+  HBaseImgParam::SetMShow(msn, false);
+  const int32_t psn = HBaseImgParam::AddPwParam();
+  HBaseImgParam::SetPwRect(psn, 480, 60, 755, 539);
+  HBaseImgParam::SetPwShow(psn, true);
+  ASSERT_EQ(pw.OnRequest(1035, psn), 1);
+  struct Point {
+    int32_t x, y;
+    uint32_t want;
+  };
+  for (const Point& p : {Point{600, 539, 0u}, Point{485, 539, 0u}, Point{756, 300, 0u}, Point{757, 539, 0u},
+                         Point{758, 300, kOldTrace}, Point{600, 540, kOldTrace}, Point{760, 300, kOldTrace},
+                         Point{479, 300, kOldTrace}})
+    EXPECT_EQ(surface.At(p.x, p.y), p.want) << p.x << "," << p.y;
+  std::fill(surface.pixels.begin(), surface.pixels.end(), kOldTrace);
+  ASSERT_EQ(pw.OnRequest(1035, psn), 1);
+  EXPECT_EQ(surface.At(600, 539), kOldTrace) << "cleared once";
+  *b = saved;
+}
+
 // A layout that moves a strip (PW+B after M/B, or back) gives its area anew:
 // the area is cleared on the screen at once instead of showing the other
 // strip's trace until the sweep has passed; the screen beside it is left.
-// Each strip clears its own area (the CW strip once cleared the PW one).
+// Each strip clears its own area (the CW strip once cleared the PW one),
+// and what its area before covered beyond the new one.
 TEST_F(TimeLineImages, ANewStripAreaIsClearedOnTheScreen) {
   HRealPWImg pw;
   HRealCWImg cw;
@@ -116,6 +155,15 @@ TEST_F(TimeLineImages, ANewStripAreaIsClearedOnTheScreen) {
       EXPECT_EQ(surface.At(x, y), 0u) << x << "," << y;
     EXPECT_EQ(surface.At(479, 300), kOldTrace);
     EXPECT_EQ(surface.At(755, 300), kOldTrace);
+    // The next layout's area is a row shorter: the row the old area had
+    // below it is cleared too, nothing beyond the old area is.
+    std::fill(surface.pixels.begin(), surface.pixels.end(), kOldTrace);
+    c.setRect(sn, 480, 60, 755, 538);
+    ASSERT_EQ(c.image->OnRequest(1035, sn), 1);
+    for (const auto& [x, y] : {std::pair{480, 538}, std::pair{754, 538}, std::pair{600, 537}})
+      EXPECT_EQ(surface.At(x, y), 0u) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{600, 539}, std::pair{755, 538}, std::pair{479, 538}})
+      EXPECT_EQ(surface.At(x, y), kOldTrace) << x << "," << y;
   }
 }
 

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -23,8 +25,8 @@
 #include "support/OwnCineFiles.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/HEngineCineRecorder.h"
-#include "zivudid/application/UltraSys/Image/PreProc/HPreProcessing.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HLayerFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
@@ -95,7 +97,7 @@ class CineStep : public ::testing::Test {
               2);
     HMessage m;
     while (std::string(ctrl.StateName()) != "HCineSaveIdling") {
-      ASSERT_TRUE(app.Next(MAIL_SAVE_STATUS, m, 3000)) << "the save thread did not report";
+      ASSERT_TRUE(app.Next(MAIL_SAVE_STATUS, m, kReportWaitMs)) << "the save thread did not report";
       context.SendMail(HAsyncCineSaveCtrl::kObjectId, m.mailId, m.param, m.data);
     }
     while (PopMail(m)) context.SendMail(static_cast<int32_t>(m.receiver), m.mailId, m.param, m.data);
@@ -112,6 +114,26 @@ class CineStep : public ::testing::Test {
       last = now;
     }
     HCineInterface::GetInstance().OnFreeze();
+  }
+
+  // The waits below are safety nets for a loaded machine only: each ends as
+  // soon as what it waits for is there.
+  static constexpr int32_t kReportWaitMs = 60000;
+  // Polls until done() holds; false when it never did.
+  static bool Eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReportWaitMs);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  // Until the engine's cine (kind, index) holds n frames.
+  static bool WaitHeld(int32_t kind, int32_t index, int32_t n) {
+    return Eventually([&] {
+      HCineMemoryAccess cine(kind, index);
+      return cine && cine->GetFrameCount() >= n;
+    });
   }
 
   AppMailQueue app;
@@ -488,7 +510,7 @@ class LiveCineSave : public CineStep {
     return true;
   }
   bool NextReport(HMessage& m) {
-    if (!app.Next(MAIL_SAVE_STATUS, m, 3000)) return false;
+    if (!app.Next(MAIL_SAVE_STATUS, m, kReportWaitMs)) return false;
     if (m.param == 0 && ProgramAvailable(Python3())) {
       const ProgramResult r = RunProgram(
           {Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/frame_file_reader.py", root->Host("D:\\Exam")});
@@ -509,6 +531,19 @@ class LiveCineSave : public CineStep {
                        std::make_unique<HFileInterfaceImp>(0, 0));
     return {content.parts.bc[0].frameCount, file.GetCount()};
   }
+  // Until the save thread has written n B frames of a prospective cine
+  // into its part file: the 2-D thread, not the probe, sets the pace of a
+  // recording, and it falls behind on a loaded machine.
+  bool WaitRecorded(int32_t n) const {
+    const std::string part = root->Host("D:\\Exam\\TmpBC0.bin");
+    return Eventually([&] {
+      int64_t frameSize = 0;
+      if (HCineMemoryAccess cine(CINE_KIND_2D, 0); cine) frameSize = cine->GetFrameSize();
+      std::error_code ec;
+      const auto bytes = static_cast<int64_t>(std::filesystem::file_size(part, ec));
+      return !ec && frameSize > 0 && bytes >= BACK_FILE_RESERVE + n * frameSize;
+    });
+  }
   std::vector<std::string> FolderFiles() const {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(root->Host("D:\\Exam"))) names.push_back(e.path().filename());
@@ -525,11 +560,9 @@ class LiveCineSave : public CineStep {
 TEST_F(LiveCineSave, ProspectiveEndedByTheKeyAndRetrospectiveGiveLiveCineFiles) {
   ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFutureCine, "D:\\Exam\\NEXT.MFR"), 2);
   EXPECT_EQ(recorder.Folder(), "D:\\Exam\\");
-  // The save thread starts recording when it takes the request, a frame or
-  // two after it was made on a loaded machine: wait for a few more than the
-  // ten frames the file must hold.
-  const int64_t stored = HBcPreProcessor::FramesStoredTotal();
-  ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + 14, 30000));
+  // The save thread starts recording when it takes the request: wait until
+  // it has written the ten frames the file must hold.
+  ASSERT_TRUE(WaitRecorded(10));
   // The key again ends the recording; the file is finished at once.
   Request(HAsyncCineSaveCtrl::kSaveFutureCine, nullptr);
   ASSERT_TRUE(RunUntilIdle());
@@ -588,8 +621,9 @@ TEST_F(LiveCineSave, ARetrospectiveCineHoldsTheBFramesOfItsSeconds) {
   Answerer lengths(272, 23646, 1, {1, 60, 0, 0});
   const int32_t n = HRealImgTool::GetInstance()->BcFramesInTime(1000);
   ASSERT_GT(n, 1) << "the front end's frame rate is the B upload rate";
-  const int64_t stored = HBcPreProcessor::FramesStoredTotal();
-  ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + n + 2, 30000));
+  // The 2-D thread's write-backs, not the probe's frames, fill the cine the
+  // save takes them from.
+  ASSERT_TRUE(WaitHeld(CINE_KIND_2D, 0, n + 2));
   ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, "D:\\Exam\\SECOND.MFR"), 2);
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
@@ -602,27 +636,51 @@ TEST_F(LiveCineSave, ARetrospectiveCineHoldsTheBFramesOfItsSeconds) {
 }
 
 // Live cines of M/B and of B with PW describe their M or PW part beside the
-// B part, and the engine recorded each part's frames.
+// B part, and the engine recorded each part's frames. On the spectrum side
+// of PW+B and in CW+B the B image is held while the spectrum alone is
+// scanned: the cine keeps the B picture it stands on as a one-frame B part.
 TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
-  ctrl->SetTimeLineCines(&res->GetMCineStore(), &res->GetPwCineStore());
+  ctrl->SetTimeLineCines(&res->GetMCineStore(), &res->GetPwCineStore(), &res->GetCwCineStore());
   struct Case {
     int32_t scanMode;
     const char* kind;
-    bool last;  // the seconds before the key, else the seconds after it
+    bool last;            // the seconds before the key, else the seconds after it
+    int32_t bScanMode;    // B scans first in this mode, then is held; -1: B scans in scanMode
+    int32_t displayCode;  // 0: none answered
   };
-  for (const Case& c : {Case{9, "m", false}, Case{7, "pw", false}, Case{7, "pw", true}}) {
-    SCOPED_TRACE(std::string(c.kind) + (c.last ? " last" : " next"));
-    ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(c.scanMode));
+  const Case cases[] = {{9, "m", false, -1, 0},
+                        {7, "pw", false, -1, 0},
+                        {7, "pw", true, -1, 0},
+                        {5, "pw", true, 7, 0x4004},
+                        {4, "cw", true, 0, 0x5004}};
+  for (const Case& c : cases) {
+    const bool held = c.bScanMode >= 0;
+    SCOPED_TRACE(std::string(c.kind) + (c.last ? " last" : " next") + " in scan mode " + std::to_string(c.scanMode));
+    Answerer display(3803, 25048, c.displayCode);
+    HModeImage* b = res->GetBImg(0);
+    b->GetCineObject()->ResetToLive();
+    ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(held ? c.bScanMode : c.scanMode));
     HImagingStarter::Instance().Unfreeze();
+    ASSERT_TRUE(WaitHeld(CINE_KIND_2D, 0, 2)) << "the 2-D thread wrote back no picture";
+    if (held) {
+      // The B side stops and the spectrum alone is scanned, as the mode's
+      // key does it.
+      b->StopAcquiring();
+      ASSERT_EQ(b->GetCineObject()->GetState(), HModeCinePartition::State::kRecording) << "the B cine is held";
+      ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(c.scanMode));
+      HImagingStarter::Instance().Unfreeze();
+    }
+    const bool m = std::string(c.kind) == "m";
+    const bool cw = std::string(c.kind) == "cw";
+    const int32_t timeLine = m ? CINE_KIND_M : cw ? CINE_KIND_CW : CINE_KIND_PW;
+    ASSERT_TRUE(WaitHeld(timeLine, 0, 10)) << "no time-line lines came";
     Answerer scanMode(3630, 24404, c.scanMode);
-    const int64_t stored = HBcPreProcessor::FramesStoredTotal();
-    ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(stored + 10, 30000));
-    const std::string path = std::string("D:\\Exam\\") + c.kind + (c.last ? "LAST" : "") + ".MFR";
+    const std::string path = std::string("D:\\Exam\\") + c.kind + (c.last ? "LAST" : "") + (held ? "HELD" : "") + ".MFR";
     if (c.last) {
       ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, path.c_str()), 2);
     } else {
       ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFutureCine, path.c_str()), 2);
-      ASSERT_TRUE(HBcPreProcessor::WaitFramesStored(HBcPreProcessor::FramesStoredTotal() + 10, 30000));
+      ASSERT_TRUE(WaitRecorded(10));
       Request(HAsyncCineSaveCtrl::kSaveFutureCine, nullptr);
     }
     ASSERT_TRUE(RunUntilIdle());
@@ -631,16 +689,21 @@ TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
     HCineFileContent content;
     ASSERT_TRUE(content.Load(path, nullptr, nullptr));
     EXPECT_EQ(content.parts.bcCount, 1);
-    EXPECT_GT(content.parts.bc[0].frameCount, 0);
-    const bool m = std::string(c.kind) == "m";
-    const int32_t frames = m ? content.parts.m[0].frameCount : content.parts.pw.frameCount;
+    const int32_t bFrames = content.parts.bc[0].frameCount;
+    if (held)
+      EXPECT_EQ(bFrames, 1) << "the held picture";
+    else
+      EXPECT_GT(bFrames, 0);
+    const int32_t frames = m ? content.parts.m[0].frameCount : cw ? content.parts.cw.frameCount : content.parts.pw.frameCount;
     EXPECT_EQ(content.parts.mCount, m ? 1 : 0);
-    EXPECT_EQ(content.parts.pwPresent, m ? 0 : 1);
+    EXPECT_EQ(content.parts.pwPresent, std::string(c.kind) == "pw" ? 1 : 0);
+    EXPECT_EQ(content.parts.cwPresent, cw ? 1 : 0);
     ASSERT_GT(frames, 0);
-    // Review's load gives the engine's time-line channel the recorded lines.
+    // Review's load gives the engine's channels the recorded frames and lines.
     HCineFileLoader loader;
     ASSERT_TRUE(ReadForReview(path, loader));
-    const HCineFamily family = m ? HCineFamily::M : HCineFamily::Pw;
+    const HCineFamily family = m ? HCineFamily::M : cw ? HCineFamily::Cw : HCineFamily::Pw;
+    EXPECT_EQ(loader.FrameCount(HCineFamily::Bc, 0), bFrames);
     EXPECT_EQ(loader.FrameCount(family, 0), frames);
     HImagingStarter::Instance().Freeze();
     ASSERT_TRUE(loader.PutFrames());
@@ -648,7 +711,9 @@ TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
     if (!ProgramAvailable(Python3())) continue;
     const std::string out = IndependentReading(*root, path);
     const std::string n = std::to_string(frames);
-    for (const std::string& line : {std::string(c.kind) + "-part 0 position=" + n + " frames=" + n + "\n",
+    const std::string bn = std::to_string(bFrames);
+    for (const std::string& line : {"bc-part 0 position=" + bn + " frames=" + bn + "\n",
+                                    std::string(c.kind) + "-part 0 position=" + n + " frames=" + n + "\n",
                                     std::string(c.kind) + "-section 0 frames=" + n + " "})
       EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
   }

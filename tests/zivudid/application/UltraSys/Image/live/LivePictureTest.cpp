@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,13 +108,17 @@ class LivePicture : public ::testing::TestWithParam<ProbeCase> {
     return (face + mm) / a.m_PixelSize;
   }
 
+  // The line byte of the face: a convex probe's lines start on it, the
+  // others take the header's bytes before it.
+  int32_t FaceByte() const { return GetParam().id == 33 ? 0 : HSimPhantom::kHeaderBytes; }
+
   // Mean gray of the pixels the area's table fills from around one line
   // and one phantom depth.
-  static double MeanAround(const std::vector<uint32_t>& p, double line, double mm) {
+  double MeanAround(const std::vector<uint32_t>& p, double line, double mm) const {
     const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
     int64_t n = 0;
     for (int32_t c : r->bLineCounts[0]) n += c;
-    const double sample = HSimPhantom::kHeaderBytes + mm / HDscCoefParam::GetInstance()->Area(0).m_BSampleSpacing;
+    const double sample = FaceByte() + mm / HDscCoefParam::GetInstance()->Area(0).m_BSampleSpacing;
     double sum = 0;
     int64_t hits = 0;
     for (int64_t i = 0; i < n; ++i) {
@@ -251,6 +256,86 @@ TEST_P(LiveColour, ColoursTheVesselFlowInsideTheColourBox) {
   EXPECT_EQ(strays, 0) << "coloured pixels outside the colour box";
 
   ExpectGoldenFrame(Golden("convex_colour"), picture, DSC_WIDTH, DSC_HEIGHT);
+}
+
+// The colour lies over the vessel's lumen as the B picture shows it: down
+// the middle of the picture the middle of the coloured run and the middle of
+// the dark lumen between the bright walls lie at the same depth, within half
+// a colour sample, at the default depth and three steps deeper.
+using LiveColourDepth = LivePicture;
+
+TEST_P(LiveColourDepth, TheColourLiesOverTheLumenAtEveryDepth) {
+  HImagingStarter& starter = HImagingStarter::Instance();
+  ASSERT_TRUE(starter.GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  ASSERT_FALSE(area.Next(4).empty());
+  const bool convex = GetParam().id == 33;
+  // The vessel's centre under the middle of the array, and how far up and
+  // down the search for its lumen and flow reaches.
+  const double x = (HSimPhantom::kLines / 2 - (HSimPhantom::kLines - 1) / 2.0) * HSimPhantom::kPitchMm;
+  const double vesselMm = HSimPhantom::kVesselDepthMm + HSimPhantom::kVesselTilt * x;
+  const double reachMm = HSimPhantom::kVesselRadiusMm + 2.0;
+  auto scan = [&](int32_t mode, int32_t level) {
+    starter.Freeze();
+    HFeParamFacade::BeginParaChange();
+    HFeParamFacade::SetScanMode(mode);
+    HFeParamFacade::SetDepth(level);
+    HFeParamFacade::EndParaChange();
+    starter.Unfreeze();
+    EXPECT_FALSE(area.Next(8).empty());
+    std::vector<uint32_t> picture = area.Next(4);
+    starter.Freeze();
+    return picture;
+  };
+  auto coloured = [](uint32_t p) { return ((p >> 16) & 0xFF) != ((p >> 8) & 0xFF) || (p & 0xFF) != ((p >> 8) & 0xFF); };
+  // The middle of the longest run of rows that pass, in one column.
+  auto runMiddle = [](int32_t top, int32_t bottom, const std::function<bool(int32_t)>& in) {
+    int32_t bestFirst = -1, bestLength = 0;
+    for (int32_t y = top; y < bottom;) {
+      if (!in(y)) {
+        ++y;
+        continue;
+      }
+      const int32_t first = y;
+      while (y < bottom && in(y)) ++y;
+      if (y - first > bestLength) bestFirst = first, bestLength = y - first;
+    }
+    return bestLength > 0 ? bestFirst + (bestLength - 1) / 2.0 : -1.0;
+  };
+  const int32_t base = GetFeParaInfo().DisplayH_Level;
+  for (int32_t level : {base, base + 3}) {
+    SCOPED_TRACE("depth level " + std::to_string(level));
+    const std::vector<uint32_t> b = scan(0, level);
+    const std::vector<uint32_t> colour = scan(8, level);
+    ASSERT_FALSE(b.empty());
+    ASSERT_FALSE(colour.empty());
+    const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(0);
+    ASSERT_GT(a.m_CSampleSpacing, 0.0f);
+    const int32_t top = static_cast<int32_t>(RowOfDepth(vesselMm - reachMm, convex));
+    const int32_t bottom = static_cast<int32_t>(RowOfDepth(vesselMm + reachMm, convex)) + 1;
+    ASSERT_GT(top, kFirstRow);
+    ASSERT_LT(bottom, kLastRow);
+    double lumen = 0, flow = 0;
+    int32_t columns = 0;
+    for (int32_t c = 390; c <= 410; ++c) {
+      // The lumen is dark below half way between the darkest and the
+      // brightest of the speckle (a few columns wide) around it.
+      std::vector<double> gray;
+      for (int32_t y = top; y < bottom; ++y) gray.push_back(Mean(b, c - 2, y, c + 3, y + 1));
+      const auto [lo, hi] = std::minmax_element(gray.begin(), gray.end());
+      const double half = (*lo + *hi) / 2;
+      const double l = runMiddle(top, bottom, [&](int32_t y) { return gray[static_cast<size_t>(y - top)] < half; });
+      const double f = runMiddle(top, bottom, [&](int32_t y) { return coloured(colour[static_cast<size_t>(y) * DSC_WIDTH + c]); });
+      ASSERT_GE(l, 0.0) << "no lumen in column " << c;
+      ASSERT_GE(f, 0.0) << "no flow in column " << c;
+      lumen += l;
+      flow += f;
+      ++columns;
+    }
+    lumen /= columns;
+    flow /= columns;
+    EXPECT_NEAR(flow, lumen, 0.5 * a.m_CSampleSpacing / a.m_PixelSize)
+        << "flow " << flow * a.m_PixelSize << " mm, lumen " << lumen * a.m_PixelSize << " mm down the picture";
+  }
 }
 
 using LiveDepthStep = LivePicture;
@@ -512,6 +597,8 @@ TEST_P(LivePlacement, TheRightPairStartsFromTheLeftPictureHandedOver) {
   HImagingStarter::Instance().Freeze();
   HCineMemoryAccess cine(CINE_KIND_2D, 1);
   EXPECT_GT(cine->GetFrameCount(), 1) << "the right pair scans on";
+  const HViewRect& r = windows[1];
+  EXPECT_GT(Mean(area.Pixels(), r.left, r.top, r.right, r.bottom), 20.0) << "in its window";
 }
 
 // Until the screen lends its frame, pictures go straight into the image
@@ -625,6 +712,8 @@ INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
 INSTANTIATE_TEST_SUITE_P(Probes, LiveGeometry, ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Convex, LiveColour, ::testing::Values(ProbeCase{33, 0, "convex"}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Probes, LiveColourDepth, ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Phased, LiveDepthStep, ::testing::Values(ProbeCase{115, 7350, "phased"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
