@@ -16,6 +16,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -118,6 +119,13 @@ TEST_F(ModeKeysLive, DualMBScansEachPairsBPictureInItsOwnWindow) {
   EXPECT_TRUE(HasScanTables(1)) << "the right picture would stay black";
   const int32_t right = AreaFrames(1);
   EXPECT_TRUE(Eventually([&] { return AreaFrames(1) > right + 2; })) << "the right picture does not scan again";
+}
+
+// The "CW Mode" key is offered: the front end here has its CW board, so
+// Ctrl+W reaches the display modes (with a phased probe it enters CW+B).
+TEST_F(ModeKeysLive, TheCwModeKeyIsOffered) {
+  Pump();
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(53274));
 }
 
 }  // namespace

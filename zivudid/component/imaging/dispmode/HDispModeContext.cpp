@@ -451,6 +451,9 @@ bool TakesReference(const HModeCinePlayer& ref, const HModeCinePlayer& cand) {
 
 void HDispModeContext::SyncCineRanges(const std::vector<HModeImage*>& images) {
   HModeLinkTable* links = m_res->GetCineLinkTable();
+  // The ranges and the frames the linked players start on are mapped by the
+  // frozen frames' times, which the review's table holds only once rebuilt.
+  links->RebuildSync();
   std::vector<HModeImage*> linked, unlinked;
   for (HModeImage* image : images) {
     if (!image) continue;

@@ -241,8 +241,9 @@ bool HModeLinkTable::AreLinked(int32_t a, int32_t b) const {
   return g >= 0 && a != b && g == FindGroup(b);
 }
 
-void HModeLinkTable::BindSyncTable(HCineSyncTable* table) {
+void HModeLinkTable::BindSyncTable(HCineSyncTable* table, std::function<void()> rebuild) {
   m_sync = table;
+  m_rebuild = table ? std::move(rebuild) : nullptr;
   // The ranges chosen so far go with the table that now keeps them.
   if (m_sync)
     for (int32_t i = 0; i < HCineIndex::kCount; ++i) {

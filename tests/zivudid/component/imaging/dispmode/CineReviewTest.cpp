@@ -63,7 +63,7 @@ class CineReviewTest : public DispModeTest {
     res->TakePwImage(&pwImage);
     review.AddTimeLine(res->GetMCineStore().GetSlot(0));
     review.AddTimeLine(res->GetPwCinePartition()->GetBound());
-    res->GetCineLinkTable()->BindSyncTable(&review.SyncTable());
+    res->GetCineLinkTable()->BindSyncTable(&review.SyncTable(), [this] { review.RebuildSync(); });
     res->GetLinkedCinePlayer()->BindLinked(&review.LinkedPlayer());
     res->GetCinePlayerCtrl()->BindCtrl(ctrl.get());
     res->GetBCCineStore().GetSlot(0)->GetParaRec().frameRate = 1000.0f / kBStep;
@@ -169,6 +169,8 @@ TEST_F(CineReviewTest, MBReviewKeepsTheTraceAndThePictureInStep) {
   FreezeForReview();
   ASSERT_EQ(ctrl->GetStateNumber(), HCinemaState::kManual);
   ASSERT_TRUE(review.SyncTable().AreLinked(HCineKind::kM0, HCineKind::kBc0));
+  // The freeze itself shows the picture of the trace's last line.
+  ExpectInStep(HCineFamily::M);
   for (int16_t dx : {-20, -25, 7, -40}) {
     Trackball(dx);
     ExpectInStep(HCineFamily::M);
@@ -228,6 +230,7 @@ TEST_F(CineReviewTest, DualMBReviewsTheRightPairInStep) {
   FreezeForReview();
   ASSERT_EQ(ctrl->GetStateNumber(), HCinemaState::kManual);
   ASSERT_TRUE(review.SyncTable().AreLinked(HCineIndex::kM1, HCineKind::kBc0 + 1));
+  ExpectInStep(HCineFamily::M);
   for (int16_t dx : {-20, 9, -35}) {
     Trackball(dx);
     ExpectInStep(HCineFamily::M);
