@@ -169,6 +169,12 @@ TEST_F(CineReviewTest, MBReviewKeepsTheTraceAndThePictureInStep) {
   FreezeForReview();
   ASSERT_EQ(ctrl->GetStateNumber(), HCinemaState::kManual);
   ASSERT_TRUE(review.SyncTable().AreLinked(HCineKind::kM0, HCineKind::kBc0));
+  // From the freeze on, before any step, the picture is the trace's and the
+  // B player counts in B frames (its cine bar reads "30/30", not "300/30").
+  ExpectInStep(HCineFamily::M);
+  const auto* bPlayer = dynamic_cast<const HCinePlayer*>(bImage.GetCinePlayer());
+  ASSERT_NE(bPlayer, nullptr);
+  EXPECT_EQ(bPlayer->GetCurrent(), 30);
   for (int16_t dx : {-20, -25, 7, -40}) {
     Trackball(dx);
     ExpectInStep(HCineFamily::M);
