@@ -161,6 +161,22 @@ TEST_F(CineReviewTest, BStepsAndPlays) {
   ExpectGoldenTrace("review_b.txt");
 }
 
+// The cine's frames play at the rate the B image was acquiring at when it
+// froze; a partition without a rate never steps while playing.
+TEST_F(CineReviewTest, BPlaysAtTheFrameRateTheImageFrozeWith) {
+  res->GetBCCineStore().GetSlot(0)->GetParaRec().frameRate = 0.0f;
+  bImage.GetParaRec().frameRate = 1000.0f / kBStep;
+  StartLive();
+  Acquired();
+  FreezeForReview();
+  EXPECT_FLOAT_EQ(res->GetBCCineStore().GetSlot(0)->GetFramePeriod(), static_cast<float>(kBStep));
+  Trackball(-12);
+  const int32_t before = shown.last[HCineFamily::Bc];
+  CineKey();
+  IdleAfter(400);
+  EXPECT_NE(shown.last[HCineFamily::Bc], before) << "playing stepped no frame";
+}
+
 TEST_F(CineReviewTest, MBReviewKeepsTheTraceAndThePictureInStep) {
   StartLive();
   Mail(25040);
