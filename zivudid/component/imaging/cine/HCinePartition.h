@@ -107,6 +107,7 @@ class HCinePartition : public HObject, public HImgCinePartition {
   int32_t GetPosition() const { return m_position; }
   // Null without frames; the caller owns the table.
   std::unique_ptr<HCineFrameTable> BuildFrameTable() const;
+  void SetFrameRate(float framesPerSecond) override { m_record.frameRate = framesPerSecond; }
   HCineParaRecord& GetParaRec() { return m_record; }
   const HCineParaRecord& GetParaRec() const { return m_record; }
   void SetParaRec(const HCineParaRecord& record) { m_record = record; }

@@ -35,6 +35,11 @@ void HCineReview::RebuildSync() {
     if (p->IsFrozen()) group->AddTable(p->BuildFrameTable());
   group->SetReference();
   if (group->GetTableCount() > 0) m_sync.AddGroup(std::move(group));
+  // Review began on the master's frame before this group existed, so the
+  // followers were handed the master's own frame number (an M line count
+  // as a B frame); now that the channels are linked they take the master's
+  // time.
+  m_linked->ShowCurrent();
 }
 
 void HCineReview::Unfreeze() {
