@@ -115,6 +115,7 @@ bool HCineInterface::OnFreeze() {
 
 bool HCineInterface::FreezeChannel(HCineFamily family, int32_t index) {
   if (index < 0 || index >= FrozenChannels(family)) return false;
+  if (!HCineMemoryAccess(EngineKind(family), index)) return false;
   HFrozenRange* range = Range(family, index);
   *range = ReadRange(EngineKind(family), index);
   return range->count > 0;
@@ -130,9 +131,6 @@ void HCineInterface::OnUnfreeze() {
 void HCineInterface::SetStanding(HCineFamily family, int32_t index, bool on) {
   if (!Valid(family, index)) return;
   m_standing[static_cast<size_t>(family)][static_cast<size_t>(index)] = on;
-  // While the system scans a range belongs to a standing channel only; the
-  // engine empties the channel when it next starts a live period.
-  if (!on && !m_frozen) *Range(family, index) = HFrozenRange{};
   if (HCineMemoryAccess cine(EngineKind(family), index); cine) cine->SetStanding(on);
 }
 

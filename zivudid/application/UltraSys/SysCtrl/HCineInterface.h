@@ -64,13 +64,13 @@ class HCineInterface {
   // Whether the system stands frozen (between OnFreeze and OnUnfreeze).
   bool IsFrozen() const { return m_frozen; }
   // One image freezes while the system scans: the range of its channel is
-  // what the engine holds there now. False, no range, for a family the
-  // freeze does not read or an empty (or torn) channel.
+  // what the engine holds there now. False for a family the freeze does not
+  // read, a missing channel (its range left as it is) or an empty (or torn)
+  // channel (no range).
   bool FreezeChannel(HCineFamily family, int32_t index);
   // A channel whose image stands frozen while the system scans keeps its
   // range and, in the engine, its frames across a new live period or scan
-  // mode, until its image scans again or its cine is cleared. Let go while
-  // the system scans, the channel's range goes.
+  // mode, until its image scans again or its cine is cleared.
   void SetStanding(HCineFamily family, int32_t index, bool on);
   bool IsStanding(HCineFamily family, int32_t index) const;
   // A loaded file's frames take the place of what the engine channel held

@@ -49,7 +49,7 @@ void HCinePartition::Freeze() {
   HCineInterface& cines = HCineInterface::GetInstance();
   // Frozen alone while the others scan: the frames its channel holds now.
   const bool alone = !cines.IsFrozen();
-  if (alone && FrozenFrameCount() == 0) cines.FreezeChannel(Family(), Channel());
+  if (alone) cines.FreezeChannel(Family(), Channel());
   m_state = kFrozen;
   m_frameCount = m_position = FrozenFrameCount();
   if (alone) Stand();
