@@ -168,7 +168,12 @@ void HCinePartition::Hold() {
 }
 
 void HCinePartition::RefreshAfterChange() {
-  ClearCine();
+  // A held picture still shows, and is saved beside the time line, as it
+  // stood: a change of the set-up it no longer scans in leaves it so.
+  if (m_state == kHeld)
+    ClearCineForHold();
+  else
+    ClearCine();
   FetchBodyMarks();
 }
 

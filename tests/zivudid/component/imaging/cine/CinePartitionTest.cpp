@@ -125,8 +125,9 @@ TEST_F(CinePartition, HoldDiscardsTheCineOnceAndFetchesTheBodyMarks) {
 }
 
 // A held B image goes on showing its newest picture, so the engine keeps
-// that one frame of its channel (a time-line cine saves it beside itself);
-// a held trace's channel is emptied.
+// that one frame of its channel (a time-line cine saves it beside itself),
+// also through a change of the set-up it no longer scans in; a held trace's
+// channel is emptied.
 TEST_F(CinePartition, HoldLeavesTheEngineOnlyTheNewestBPicture) {
   FakeBodyMarkKeeper keeper;
   EngineCineChannels channels;
@@ -143,15 +144,23 @@ TEST_F(CinePartition, HoldLeavesTheEngineOnlyTheNewestBPicture) {
     SCOPED_TRACE(c.p->GetClassName());
     c.p->ResetToLive();
     c.p->Hold();
-    HCineMemoryAccess cine(c.engineKind, 0);
-    ASSERT_TRUE(cine);
-    std::vector<uint32_t> stamps;
-    std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes);
-    for (int32_t f = cine->GetFirstIndex(); cine->GetFrameCount() > 0 && f <= cine->GetLastIndex(); ++f) {
-      ASSERT_TRUE(cine->ReadFrame(frame.data(), EngineCineChannels::kFrameBytes, f));
-      stamps.push_back(GetLE32(frame.data()));
-    }
-    EXPECT_EQ(stamps, c.kept);
+    auto stamps = [&c] {
+      HCineMemoryAccess cine(c.engineKind, 0);
+      std::vector<uint32_t> kept;
+      std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes);
+      if (!cine) return kept;
+      for (int32_t f = cine->GetFirstIndex(); cine->GetFrameCount() > 0 && f <= cine->GetLastIndex(); ++f) {
+        if (!cine->ReadFrame(frame.data(), EngineCineChannels::kFrameBytes, f)) break;
+        kept.push_back(GetLE32(frame.data()));
+      }
+      return kept;
+    };
+    EXPECT_EQ(stamps(), c.kept);
+    // A change that refreshes the held picture's body marks leaves it as it
+    // stands (a B gain change on the spectrum side, say).
+    const HCineParaChange gain{2001, 0, 0};
+    c.p->ApplyParameterChange(gain);
+    EXPECT_EQ(stamps(), c.kept) << "after a refreshing change";
   }
 }
 
