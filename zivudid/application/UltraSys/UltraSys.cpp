@@ -281,6 +281,7 @@ void UltraSys::LiveResume(const HProbeSlotManager::Choice& choice, Resume kind) 
   m_puncture->Update();
   if (startUp) Console("StartUp 4 \n");
   SendFreezeState(0, {kHolderManager, kPostTransmitter, kImageClock});
+  HCineInterface::GetInstance().OnUnfreeze();
   if (startUp) Console("StartUp 5 \n");
   m_dispMode->ReloadLayout();
   m_dispMode->ReloadSettings();
@@ -316,6 +317,7 @@ void UltraSys::ResumeLive() {
     m_adjust->Refresh();
     m_backend->Reinitialise(0);
     SendFreezeState(0, {kHolderManager, kPostTransmitter, kPostTransmitter, kImageClock});
+    HCineInterface::GetInstance().OnUnfreeze();
     m_dispMode->ReloadLayout();
     m_dispMode->EnterState();
     ReleaseFrontEnd();

@@ -47,7 +47,12 @@ void HCineReview::Unfreeze() {
   m_frozen = false;
   m_linked->Clear();
   m_sync.Clear();
-  const int32_t shown = m_bc.GetActiveCount();
-  // Setting the count anew puts every partition in use back to live.
-  m_bc.SetActiveCount(shown);
+  // Every partition in use goes back to live, but for a picture that stands
+  // frozen beside the scanning ones.
+  for (int32_t i = 0; i < m_bc.GetActiveCount(); ++i) {
+    HCinePartition* p = m_bc.GetPartition(i);
+    if (p->Stands()) continue;
+    p->ClearState();
+    p->ResetToLive();
+  }
 }

@@ -355,7 +355,11 @@ void HModeImage::Unfreeze() {
 }
 
 void HModeImage::StopAcquiring() {
-  if (!m_cine || !m_cine->IsLive()) return;
+  if (!m_cine) return;
+  // A picture the mode change froze alone is held all the same: it stands
+  // on its newest frame, not on a review of the live period.
+  const HCinePartition* bound = m_cine->GetBound();
+  if (!m_cine->IsLive() && !(bound && bound->Stands())) return;
   Log("StopAcquiring");
   m_cine->Hold();
 }
