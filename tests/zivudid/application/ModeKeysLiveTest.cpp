@@ -14,6 +14,7 @@
 
 #include "AppFixture.h"
 #include "src/kernel/HInputQueues.h"
+#include "support/FindBArea.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
@@ -22,6 +23,8 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -195,5 +198,61 @@ TEST_F(ModeKeysLive, StandingDualMBPicturesHoldTheirFrames) {
   ASSERT_TRUE(Eventually([&] { return MLines() > again + 20; })) << "the trace does not scan again";
   holds("live again");
 }
+
+// Every key order that reaches PW+B shows the spectrum's view with its
+// velocity scale and angle on both sides once the spectrum has run: on the
+// spectrum side its lines keep coming, on the B side the last spectrum
+// stands beside the scanning B picture. From M/B the PW key starts the
+// spectrum at once; from B it first shows the cursor.
+struct PwBKeyOrder {
+  const char* name;
+  std::vector<int32_t> keys;
+  std::vector<intptr_t> modes;  // the mode after each key
+};
+void PrintTo(const PwBKeyOrder& order, std::ostream* out) { *out << order.name; }
+
+class PwBKeyOrders : public ModeKeysLive, public ::testing::WithParamInterface<PwBKeyOrder> {
+ protected:
+  static HPwImageView* PwView() {
+    HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+    return layer ? FindFirstOf<HPwImageView>(layer) : nullptr;
+  }
+  static bool ScaleShown() {
+    const HPwImageView* view = PwView();
+    const HPwImageAxis* axis = view ? view->GetAxis() : nullptr;
+    return axis && axis->GetValueAxis() && axis->GetUnitText() && view->GetAngleItem();
+  }
+};
+
+TEST_P(PwBKeyOrders, TheSpectrumKeepsItsScaleOnBothSides) {
+  const PwBKeyOrder& order = GetParam();
+  Pump();
+  for (size_t i = 0; i < order.keys.size(); ++i) {
+    Key(order.keys[i]);
+    ASSERT_EQ(Mode(), order.modes[i]) << "after key " << i + 1;
+  }
+  const bool spectrumSide = order.modes.back() == 0x4004;
+  EXPECT_TRUE(ScaleShown()) << "no velocity scale beside the spectrum";
+  if (spectrumSide) {
+    const int32_t lines = PwLines();
+    EXPECT_TRUE(Eventually([&] { return PwLines() > lines + 10; })) << "the spectrum stands still";
+  } else {
+    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+    EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))
+        << "the B picture stands still";
+  }
+  // Update swaps the sides; the scale stays through it.
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), spectrumSide ? 0x4008 : 0x4004);
+  EXPECT_TRUE(ScaleShown()) << "the velocity scale went with the swap";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, PwBKeyOrders,
+    ::testing::Values(PwBKeyOrder{"FromB", {SDLK_F5, SDLK_F6}, {0x4008, 0x4004}},
+                      PwBKeyOrder{"FromMB", {SDLK_F2, SDLK_F5}, {0x2001, 0x4004}},
+                      PwBKeyOrder{"FromMBToB", {SDLK_F2, SDLK_F5, SDLK_F6}, {0x2001, 0x4004, 0x4008}},
+                      PwBKeyOrder{"FromColourB", {SDLK_F3, SDLK_F5, SDLK_F6}, {0x1101, 0x4008, 0x4004}}),
+    [](const ::testing::TestParamInfo<PwBKeyOrder>& info) { return std::string(info.param.name); });
 
 }  // namespace

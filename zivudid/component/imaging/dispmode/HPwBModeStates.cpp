@@ -206,6 +206,11 @@ void HPwBSideState::EnterLive() {
     if (r.GetBCCineMemory()->SetPartitionCount(1)) c.UnlinkBCines();
     ModeSteps::SetScanMode(c, ModeSteps::kScanB);
     c.SendMail(kEcgScanSwitch, kEcgScanMail, 0, 0);
+    // A spectrum that ran up to this change (the change froze it) stands
+    // beside the live B picture with its scale; one that never ran leaves
+    // its strip empty.
+    HModeCinePartition* spectrum = PwPart();
+    if (spectrum && spectrum->GetState() == HModeCinePartition::State::kFrozen) Pw()->StopAcquiring();
   }
   MarkModeImages();
   ResumeLiveImages();
@@ -365,6 +370,11 @@ void HPwBSideState::UnfreezeModeImages() {
   } else {
     ModeSteps::SetScanMode(c, ModeSteps::kScanB);
     c.SendMail(kEcgScanSwitch, kEcgScanMail, 0, 0);
+    // A spectrum that ran up to this change (the change froze it) stands
+    // beside the live B picture with its scale; one that never ran leaves
+    // its strip empty.
+    HModeCinePartition* spectrum = PwPart();
+    if (spectrum && spectrum->GetState() == HModeCinePartition::State::kFrozen) Pw()->StopAcquiring();
   }
   ResumeLiveImages();
   RouteParaTransmitters();

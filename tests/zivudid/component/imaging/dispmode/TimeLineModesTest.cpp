@@ -302,6 +302,7 @@ TEST_F(TimeLineModesTest, PwBSidesTakeTheControls) {
   EXPECT_TRUE(Contains(trace, "publish 2265 p0 layout 7 3737 3813 3741 3814 0"));
   EXPECT_TRUE(Contains(trace, "mail 3630 24404 p4 d0"));
   EXPECT_EQ(context->ModeInfo().pwActive, 0);
+  EXPECT_TRUE(pw->HasNoReviewData()) << "a spectrum that never ran leaves its strip empty";
   trace.clear();
   Mail(1314);
   EXPECT_TRUE(pw->IsControlled());
@@ -312,6 +313,12 @@ TEST_F(TimeLineModesTest, PwBSidesTakeTheControls) {
   EXPECT_FALSE(Contains(trace, "B0.SetActive 0")) << "swapping sides keeps the layout";
   EXPECT_FALSE(b->IsLive()) << "the B picture stands as reference while the spectrum runs";
   EXPECT_FALSE(b->HasNoReviewData()) << "its view (and the PW cursor over it) would be taken down";
+  EXPECT_TRUE(pw->IsLive());
+  // Back on the B side the spectrum that ran stands beside the picture.
+  Mail(1314);
+  EXPECT_FALSE(pw->IsLive());
+  EXPECT_FALSE(pw->HasNoReviewData()) << "its view (and the velocity scale) would be taken down";
+  Mail(1314);
   EXPECT_TRUE(pw->IsLive());
   // Frozen: the spectrum and its ECG strip review together.
   Record(res->GetPwCinePartition(), 500);
