@@ -1,8 +1,9 @@
-// The scale knob of the PC keyboard (Ctrl+] up, Ctrl+[ down) in the whole
-// running program on the simulated probe: in PW+B it steps the PW scale, in
-// CW+B (phased probe) the CW scale, and the spectrum's velocity axis and the
-// parameter column's scale row (PW's velocity, CW's pulse rate) follow; a
-// step up widens the velocity range in both.
+// The scale knob of the PC keyboard (Ctrl+] up, Ctrl+[ down) and of the mouse
+// wheel in the whole running program on the simulated probe: in PW+B it
+// steps the PW scale, in CW+B (phased probe) the CW scale, and the
+// spectrum's velocity axis and the parameter column's scale row (PW's
+// velocity, CW's pulse rate) follow; a step up widens the velocity range in
+// both.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -34,7 +35,11 @@ struct ScaleCase {
 class ScaleKeyLive : public AppFixture, public testing::WithParamInterface<ScaleCase> {
  protected:
   ScaleKeyLive() : AppFixture(Prepare) {}
-  ~ScaleKeyLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  ~ScaleKeyLive() override {
+    unsetenv("HALCYRA_SIM_PROBE");
+    // The window's wheel function outlives the program under test.
+    ChooseWheelFunction(0);
+  }
   static void Prepare(const TempRoot& root) {
     WithProbeData(root);
     setenv("HALCYRA_SIM_PROBE", GetParam().probe, 1);
@@ -45,6 +50,25 @@ class ScaleKeyLive : public AppFixture, public testing::WithParamInterface<Scale
   }
   void Knob(int32_t sdlKey) {
     WindowInputCapture().KeyDown(sdlKey, kCtrl, false, false);
+    Pump();
+  }
+  void EnterSpectrum() {
+    Pump();
+    if (GetParam().cw) {
+      WindowInputCapture().Character(23, kCtrl, false);  // Ctrl+W: CW Mode
+      Pump();
+    } else {
+      Key(SDLK_F5);
+      Key(SDLK_F6);
+    }
+  }
+  // Ctrl+Page Down until the mouse wheel has the function.
+  static void ChooseWheelFunction(int32_t function) {
+    for (int32_t i = 0; i < HInputCapture::kWheelFunctions && WindowInputCapture().WheelFunction() != function; ++i)
+      WindowInputCapture().KeyDown(SDLK_PAGEDOWN, kCtrl, false, false);
+  }
+  void Wheel(int32_t delta) {
+    WindowInputCapture().Wheel(delta);
     Pump();
   }
   int32_t Level() {
@@ -74,14 +98,7 @@ class ScaleKeyLive : public AppFixture, public testing::WithParamInterface<Scale
 
 TEST_P(ScaleKeyLive, TheKnobStepsTheScaleAndTheAxisFollows) {
   const ScaleCase& c = GetParam();
-  Pump();
-  if (c.cw) {
-    WindowInputCapture().Character(23, kCtrl, false);  // Ctrl+W: CW Mode
-    Pump();
-  } else {
-    Key(SDLK_F5);
-    Key(SDLK_F6);
-  }
+  EnterSpectrum();
   ASSERT_EQ(GetFeParaInfo().CurScanMode, c.scanMode);
   ASSERT_NE(Axis(), nullptr) << "no velocity axis beside the spectrum";
   const int32_t level = Level();
@@ -105,6 +122,26 @@ TEST_P(ScaleKeyLive, TheKnobStepsTheScaleAndTheAxisFollows) {
   const int32_t before = Level();
   Knob(SDLK_RIGHTBRACKET);
   EXPECT_EQ(Level(), before);
+}
+
+// The scale knob is the mouse wheel's ninth function: turned towards the
+// user it steps as the knob does up, away from the user down.
+TEST_P(ScaleKeyLive, TheWheelTurnsTheScaleKnobBothWays) {
+  const ScaleCase& c = GetParam();
+  EnterSpectrum();
+  ASSERT_EQ(GetFeParaInfo().CurScanMode, c.scanMode);
+  ChooseWheelFunction(8);
+  ASSERT_EQ(WindowInputCapture().WheelFunction(), 8);
+  const int32_t level = Level();
+  const float top = Top();
+
+  Wheel(120);
+  EXPECT_EQ(Level(), level - c.upStep) << "away from the user steps down";
+  EXPECT_LT(Top(), top);
+  Wheel(-120);
+  Wheel(-120);
+  EXPECT_EQ(Level(), level + c.upStep) << "towards the user steps up";
+  EXPECT_GT(Top(), top);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spectra, ScaleKeyLive,

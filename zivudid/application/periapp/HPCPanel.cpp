@@ -42,6 +42,26 @@ constexpr int32_t kWheelEncoder = 0x1001;
 constexpr int32_t kMainKnobManager = 11;
 constexpr int16_t kLeftButton = 256;
 constexpr int16_t kRightButton = 257;
+// The wheel's knob functions post a key pair per knob: the first key of a
+// pair turns it up, the second down.
+constexpr int32_t kFirstKnobPairKey = 4103;
+constexpr int32_t kLastKnobPairKey = 4128;
+
+// +1 or -1 for a key of a knob pair, 0 for any other key.
+int32_t KnobPairStep(int32_t key) {
+  if (key < kFirstKnobPairKey || key > kLastKnobPairKey) return 0;
+  return (key - kFirstKnobPairKey) % 2 == 0 ? 1 : -1;
+}
+
+// A key's function: a click, or one step in the key's direction for a knob
+// pair, whose two keys name the same function.
+void PostKeyFunction(int32_t function, int32_t key) {
+  const int32_t step = KnobPairStep(key);
+  if (step != 0)
+    PostUiInput2(function, UI_INC_DEC, step);
+  else
+    PostUiInput2(function, UI_CLICK, 0);
+}
 
 // The pointer of the window goes to the mouse manager, which hands it to
 // the holder of the mouse. The window's pointer is absolute: the program's
@@ -77,11 +97,11 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
       if (preset)
         for (int32_t f : preset->values)
           if (f != -10 && f != -9) {
-            PostUiInput2(f, UI_CLICK, 0);
+            PostKeyFunction(f, record.key);
             posted = true;
           }
       int32_t item = -10;
-      if (!posted && LookupKey(record.key, item)) PostUiInput2(item, UI_CLICK, 0);
+      if (!posted && LookupKey(record.key, item)) PostKeyFunction(item, record.key);
       return;
     }
     case INPUT_ADJUST: {

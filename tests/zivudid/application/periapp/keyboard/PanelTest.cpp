@@ -290,6 +290,34 @@ TEST_F(PanelObject, TheDepthEncoderStepsTheDepthParameter) {
   EXPECT_EQ(mail.mailId, HDepth::kMailId);
 }
 
+// The wheel's knob functions post one of the two keys of a knob pair; both
+// keys name the knob's function, and the key says which way it turns.
+TEST_F(PanelObject, TheWheelTurnsAKnobPairBothWays) {
+  struct Case {
+    int32_t wheelFunction, amount;
+    int32_t function;
+    intptr_t step;
+  };
+  const Case cases[] = {
+      {6, -120, 53257, 1}, {6, 120, 53257, -1},    // keys 4103 / 4104
+      {8, -120, 53259, 1}, {8, 120, 53259, -1},    // the scale knob, 4107 / 4108
+      {16, -1, 53267, 1},  {16, 1, 53267, -1},     // frequency, 4123 / 4124
+      {18, 0, 53268, 1},   {18, 120, 53268, -1},   // the last pair, 4127 / 4128
+      {1, -120, 53282, 1}, {1, 120, 53282, -1},    // depth's encoder turns the same way
+  };
+  HInputCapture wheel;
+  for (const Case& c : cases) {
+    while (wheel.WheelFunction() != c.wheelFunction) wheel.CycleWheelFunction(1);
+    wheel.WheelStep(c.amount);
+    sender.SendMail(PANEL_OBJECT_ID, PANEL_MAIL_PUMP, 0, 0);
+    const auto ui = TakeUi();
+    ASSERT_EQ(ui.size(), 1u) << "wheel function " << c.wheelFunction;
+    EXPECT_EQ(ui[0].itemId, c.function) << "wheel function " << c.wheelFunction;
+    EXPECT_EQ(ui[0].action, UI_INC_DEC) << "wheel function " << c.wheelFunction;
+    EXPECT_EQ(ui[0].value, c.step) << "wheel function " << c.wheelFunction << " amount " << c.amount;
+  }
+}
+
 TEST_F(PanelObject, AnEncoderTurnIsPostedBeforeTheKeyAfterIt) {
   Receive({0xAA, 0x03, 0x01, 0x02, 0x00, 1, 1});
   Receive(KeyFrame(kFreezeKey));
