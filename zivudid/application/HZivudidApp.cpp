@@ -12,6 +12,7 @@
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/peripheral/file/HFileUtilDialogs.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
@@ -334,8 +335,10 @@ void HZivudidArchitecture::InitPC() {
   // The UI centre is the loop's input source; the application object takes it.
   HObject* app = HMsgManager::Instance();
   auto* centre = new HUICenter(app, nullptr);
-  // The rows of the system menu and its hot area need their function items.
+  // The rows of the system menu and its hot area need their function items,
+  // and the panel's imaging keys and knobs theirs before any touch page opens.
   RegisterMenuFunctionItems();
+  RegisterImgTouchFunctionItems();
   HZivudidView::RegisterMainMenuItem();
   new HFocusResManager(centre);
   new HMultiEncResManager(centre, 11);

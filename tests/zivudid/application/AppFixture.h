@@ -17,6 +17,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidImage.h"
+#include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/framework/arch/HMsgManager.h"
@@ -115,6 +116,19 @@ class AppFixture : public ::testing::Test {
       std::this_thread::yield();
     }
     return true;
+  }
+  // The loop runs on while the simulated probe delivers frames and lines.
+  void RunFor(int32_t ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      app->RunPass();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  // The Freeze soft key, and a little time for the review to start or end.
+  void ToggleFreeze() {
+    PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+    RunFor(500);
   }
   // A key of the PC keyboard as the window hands it over, then a pump.
   void Key(int32_t sdlKey) {

@@ -3,12 +3,9 @@
 // Save cine mail stores it into the exam.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "AppFixture.h"
-#include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/patient/HPatientApp.h"
 
@@ -16,19 +13,7 @@ namespace {
 
 class FreezeAgain : public AppFixture {
  protected:
-  // The loop runs on while the simulated probe delivers frames.
-  void RunFor(int32_t ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      app->RunPass();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
   int32_t FrozenFrames() const { return HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0).count; }
-  void ToggleFreeze() {
-    PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
-    RunFor(500);
-  }
 };
 
 TEST_F(FreezeAgain, TheSecondFreezeReviewsAndSavesItsOwnCine) {

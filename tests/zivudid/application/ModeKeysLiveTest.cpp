@@ -10,12 +10,20 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "AppFixture.h"
+#include "src/kernel/HInputQueues.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/Gui/HSoftKeyIds.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -50,6 +58,15 @@ class ModeKeysLive : public AppFixture {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(area);
     return std::any_of(r->bTables.begin(), r->bTables.end(), [](const auto& t) { return !t.empty(); });
+  }
+  // The lines the M traces were given so far.
+  static int32_t MLines() {
+    int32_t lines = 0;
+    for (int32_t trace : {0, 1}) {
+      HCineMemoryAccess cine(CINE_KIND_M, trace);
+      if (cine && cine->GetFrameCount() > 0) lines += cine->GetLastWritten() + 1;
+    }
+    return lines;
   }
   static int32_t PwLines() {
     HCineMemoryAccess cine(CINE_KIND_PW, 0);
@@ -118,6 +135,65 @@ TEST_F(ModeKeysLive, DualMBScansEachPairsBPictureInItsOwnWindow) {
   EXPECT_TRUE(HasScanTables(1)) << "the right picture would stay black";
   const int32_t right = AreaFrames(1);
   EXPECT_TRUE(Eventually([&] { return AreaFrames(1) > right + 2; })) << "the right picture does not scan again";
+}
+
+// The "CW Mode" key is offered: the front end here has its CW board, so
+// Ctrl+W reaches the display modes (with a phased probe it enters CW+B).
+TEST_F(ModeKeysLive, TheCwModeKeyIsOffered) {
+  Pump();
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(53274));
+}
+
+// Update leaves the left pair showing its trace only: its B picture stands
+// on the frames its area held. "2B" then hands that picture over to the
+// right pair, which shows its trace only too. While the traces scan, and
+// through a freeze and back, both pictures keep their frames in the engine
+// and in review.
+TEST_F(ModeKeysLive, StandingDualMBPicturesHoldTheirFrames) {
+  Pump();
+  Key(SDLK_F2);
+  HObject dualKey;
+  dualKey.SendMail(3803, 25038, 0, 0);
+  Pump();
+  ASSERT_EQ(Mode(), 0xC002);
+  ASSERT_TRUE(Eventually([&] { return AreaFrames(0) > 2; }));
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0xC003) << "the left pair shows M only";
+  auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+  ASSERT_TRUE(context);
+  HDispModeRes* res = context->GetRes();
+  HCineInterface& cines = HCineInterface::GetInstance();
+  HModeImage* left = res->GetBImg(0);
+  const int32_t kept = left->GetCineObject()->GetFrameCount();
+  ASSERT_GT(kept, 0) << "the reference picture holds no frames";
+  std::vector<uint8_t> frame;
+  ASSERT_TRUE(cines.CopyFrame(0, left->GetCinePlayer().GetCurrentFrame(), frame));
+  const uint32_t shown = GetLE32(frame.data());
+  dualKey.SendMail(3803, 25038, 0, 0);
+  Pump();
+  ASSERT_EQ(Mode(), 0xC00C) << "the right pair shows M only";
+  const int32_t lines = MLines();
+  ASSERT_TRUE(Eventually([&] { return MLines() > lines + 20; })) << "the trace does not scan";
+  auto holds = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(left->GetCineObject()->GetFrameCount(), kept);
+    EXPECT_TRUE(cines.CopyFrame(0, kept, frame)) << "the reference picture lost its frames";
+    HModeImage* right = res->GetBImg(1);
+    ASSERT_FALSE(right->HasNoReviewData()) << "nothing handed over";
+    EXPECT_EQ(right->GetCineObject()->GetFrameCount(), 1);
+    ASSERT_TRUE(cines.CopyFrame(1, 1, frame)) << "the handed-over picture lost its frame";
+    EXPECT_EQ(GetLE32(frame.data()), shown) << "the picture the left pair showed";
+    EXPECT_EQ(AreaFrames(1), 1);
+  };
+  holds("live");
+  PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return context->IsFrozen(); }));
+  holds("frozen");
+  PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !context->IsFrozen(); }));
+  const int32_t again = MLines();
+  ASSERT_TRUE(Eventually([&] { return MLines() > again + 20; })) << "the trace does not scan again";
+  holds("live again");
 }
 
 }  // namespace

@@ -202,7 +202,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_liveRecorder = std::make_unique<HEngineCineRecorder>();
   m_cineSave->SetLiveRecorder(m_liveRecorder.get());
   // The modes link and step the cine that review and saving read.
-  m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(&m_cineSave->Review()->SyncTable());
+  HCineReview* review = m_cineSave->Review();
+  m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(&review->SyncTable(), [review] { review->RebuildSync(); });
   m_dispMode->GetRes()->GetLinkedCinePlayer()->BindLinked(&m_cineSave->Review()->LinkedPlayer());
   // The M, PW and CW strips review in step with the B picture beside them.
   m_cineSave->Review()->AddTimeLine(m_dispMode->GetRes()->GetMCineStore().GetSlot(0));

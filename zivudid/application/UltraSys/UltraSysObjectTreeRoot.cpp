@@ -3,7 +3,7 @@
 #include <span>
 
 #include "src/kernel/HMail.h"
-#include "zivudid/application/UltraSys/HGlimtap.h"
+#include "zivudid/application/UltraSys/HKeyArbiter.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -19,7 +19,7 @@ UltraSysObjectTreeRoot::UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine e
     : HObject(parent, kObjectId) {
   m_chief = new UltraImgSysChiefCtrl(this);
   m_ultraSys = new UltraSys(this, new HParaAdjustSwitch, std::move(engine), clock);
-  new HGlimtap(this);
+  new HKeyArbiter(this);
 }
 
 // The imaging root goes first: its shut-down still opens a chief change.
@@ -42,7 +42,10 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     record.result = 0;
     return;
   }
-  // Colour flow and its power form come with every system; every other
-  // function query of the imaging tree: not offered.
-  record.result = record.mailId == kColourOffered || record.mailId == kColourOfferedToo ? 1 : 0;
+  // Colour flow and its power form come with every system, and this front
+  // end carries the CW board (live CW still needs a probe that can do it,
+  // which the CW key asks); every other function query of the imaging tree:
+  // not offered.
+  record.result =
+      record.mailId == kColourOffered || record.mailId == kColourOfferedToo || record.mailId == kCwBoardOffered ? 1 : 0;
 }

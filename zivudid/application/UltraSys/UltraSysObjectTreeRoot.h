@@ -1,7 +1,8 @@
 #pragma once
 // The root mail handler of the imaging object tree (object 3561). It makes
 // the chief controller, the parameter-adjust switch, the imaging root
-// object and the one-key optimisation key below itself, and answers what the imaging tree asks of its top:
+// object and the key arbiter below itself, and answers what the imaging tree
+// asks of its top:
 // the probe-selection dialog (no dialog here yet: nothing is confirmed) and
 // the imaging function queries (none of those functions is offered yet).
 #include <cstdint>

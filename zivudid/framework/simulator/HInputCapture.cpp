@@ -16,6 +16,8 @@ constexpr uint8_t kSystemAlt = 0x10;
 constexpr int16_t kFreezeKey = 23;
 constexpr int32_t kSliderCount = 8;
 constexpr int32_t kWheelSlider = 3;
+// The panel's scale knob (its key pair's first id).
+constexpr int16_t kScaleKnobKey = 4107;
 
 std::atomic<uint8_t> g_capsLock{0};
 std::atomic<bool> g_secondFunction{false};
@@ -166,6 +168,9 @@ void HInputCapture::KeyDown(int32_t key, uint8_t mods, bool repeat, bool systemK
     PostPanelKey(kPanel[KeypadIndex(key)]);
   } else if ((mods & kCtrl) && key == SDLK_SEMICOLON) {
     PostPanelKey(3);
+  } else if ((mods & kCtrl) && (key == SDLK_LEFTBRACKET || key == SDLK_RIGHTBRACKET)) {
+    // One turn of the scale knob: "]" up, "[" down.
+    PostInputEvent(INPUT_ENCODER, key == SDLK_RIGHTBRACKET ? 1 : -1, kScaleKnobKey, 0);
   } else if (key == SDLK_ESCAPE) {
     PostPanelKey(240);
     PostPanelKey(17);

@@ -31,6 +31,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
@@ -543,34 +544,48 @@ TEST_F(ImagingRoot, AHandOverCarriesTheLeftPictureIntoTheRightArea) {
 // Through the keys: frozen with the left pair showing M only and the right
 // pair holding nothing, "2B" starts the right pair with the left pair's
 // reference picture. The hand-over is made as the display crosses to the
-// right pair's parent state, before the system scans again. (The reference
-// picture's frames are put in place here: a B image that freezes in a live
-// mode change gets none from the engine yet.)
+// right pair's parent state, before the system scans again; both pictures
+// then stand on their frames while the traces scan.
 TEST_F(ImagingRoot, AFrozenStartOfTheRightPairHandsTheLeftReferencePictureOver) {
   EngineCineChannels channels;
   channels.Add(0, 4, {7, 8, 9});
   channels.Add(1, 4, {});
   HDispModeContext* context = root->GetDispModeContext();
   HDispModeRes* res = context->GetRes();
+  HCineInterface& cines = HCineInterface::GetInstance();
   auto mode = [this] { return Mail(HDispModeContext::kObjectId, 25048, 0, 0); };
   PressKey(53270);
   PressKey(53252);
   PressKey(HModeKeyCtrl::kUpdateItem);
+  ASSERT_EQ(mode(), 0xC003) << "left pair M only, right pair M/B";
+  EXPECT_EQ(res->GetBImg(0)->GetCineObject()->GetFrameCount(), 3) << "the reference took what its area held";
   PressFreezeKey();
-  ASSERT_EQ(mode(), 0xC003) << "left pair M only, right pair M/B, frozen";
-  HCinePartition* reference = res->GetBImg(0)->GetCineObject()->GetBound();
-  ASSERT_TRUE(reference);
-  ASSERT_TRUE(reference->LoadFrozen(3, {}));
+  ASSERT_EQ(mode(), 0xC003);
   ASSERT_TRUE(res->GetBImg(1)->HasNoReviewData());
+  // The key's batch of changes delivers the return to live it queues.
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  ASSERT_TRUE(chief);
+  chief->BeginChange();
   PressKey(53252);
+  chief->EndChange();
   EXPECT_EQ(mode(), 0xC00C) << "both pairs M only, the right one active";
   EXPECT_FALSE(context->IsZoomNaviPending()) << "nothing waits for a later entry";
+  ASSERT_FALSE(context->IsFrozen()) << "the system scans again";
   HCineMemoryAccess right(CINE_KIND_2D, 1);
   ASSERT_EQ(right->GetFrameCount(), 1);
   std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes);
   ASSERT_TRUE(right->ReadFrame(frame.data(), EngineCineChannels::kFrameBytes, right->GetLastIndex()));
   EXPECT_EQ(GetLE32(frame.data()), 9u) << "the frame the left pair shows";
-  EXPECT_FALSE(res->GetBImg(1)->HasNoReviewData());
+  for (int32_t area : {0, 1}) {
+    SCOPED_TRACE(area);
+    EXPECT_FALSE(res->GetBImg(area)->HasNoReviewData());
+    EXPECT_TRUE(cines.IsStanding(HCineFamily::Bc, area));
+    const int32_t frames = res->GetBImg(area)->GetCineObject()->GetFrameCount();
+    EXPECT_EQ(cines.GetFrozenFrameCount(HCineFamily::Bc, area), frames) << "the picture's range outlives the freeze";
+    std::vector<uint8_t> shown;
+    ASSERT_TRUE(cines.CopyFrame(area, frames, shown));
+    EXPECT_EQ(GetLE32(shown.data()), 9u);
+  }
 }
 
 // The B key leaves dual M/B for single B: live always for B1 with the first

@@ -11,10 +11,12 @@
 #include "ImagingTreeSupport.h"
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
 
 namespace {
@@ -71,6 +73,17 @@ class ZivudidScale : public PodFixture, public SimUsbProbeSession {
 class CwScale : public ZivudidScale {
  protected:
   CwScale() : ZivudidScale(ShippedProbes()[2]) {}
+  // The probe is told to sample CW (the sample period in 40-MHz ticks, in
+  // the Zivudid period word) at the rate the engine's CW processing takes
+  // its samples at, and the spectrum, made of those samples decimated,
+  // spans the PRF (Hz) the velocity axis is drawn for.
+  static void ExpectCwStreamSpansThePrf(int32_t prfHz) {
+    const HZivudidProcPara& block = HFeImgParam::GetInstance().m_CwProc;
+    const uint32_t ticks = GetFeRegImage().Ctrl(2) & 0x7FFFF;
+    ASSERT_GT(ticks, 0u);
+    EXPECT_NEAR(4e7 / ticks, block.sampleRate * 1000.0, 1.0) << "the probe's rate is the engine's";
+    EXPECT_NEAR(block.sampleRate * 1000.0 / block.decimation, prfHz, 1.0);
+  }
 };
 
 // PW+B with the convex probe: the front end's PRF reaches the PW image with
@@ -116,11 +129,14 @@ TEST_F(CwScale, CwTakesThePrfOfItsScaleAndTheProbesCwFrequency) {
   EXPECT_FLOAT_EQ(cw->GetParaRec().txFreq, static_cast<float>(f0));
   ExpectDopplerRange(*cw, cw->GetParaRec().prf, f0);
 
+  ExpectCwStreamSpansThePrf(cw->GetParaRec().prf);
+
   const float before = cw->GetDispParaRec().velocity[1];
   HFeParamFacade::SetCwScale(fe.CW_ScaleIndex - 2);
   EXPECT_EQ(cw->GetParaRec().prf, 800000 / 60) << "the step two below";
   EXPECT_GT(cw->GetDispParaRec().velocity[1], before) << "a smaller divider, a higher PRF";
   ExpectDopplerRange(*cw, cw->GetParaRec().prf, f0);
+  ExpectCwStreamSpansThePrf(cw->GetParaRec().prf);
 }
 
 // The CW scale's table ends: steps beyond them are held there.

@@ -66,6 +66,10 @@ TEST_F(InputCaptureTest, KeysMapToTheProgramsKeysAndPanelKeys) {
       {SDLK_KP_8, kCtrl, false, {"1,0,83"}},
       {SDLK_KP_0, kCtrl, false, {}},
       {SDLK_SEMICOLON, kCtrl, false, {"1,0,3"}},
+      // The scale knob turned one step up and down.
+      {SDLK_RIGHTBRACKET, kCtrl, false, {"13,1,4107"}},
+      {SDLK_LEFTBRACKET, kCtrl, false, {"13,-1,4107"}},
+      {SDLK_LEFTBRACKET, 0, false, {}},
       {SDLK_ESCAPE, 0, false, {"1,0,240", "1,0,17"}},
       {SDLK_F1, 0, false, {"1,0,69"}},
       {SDLK_F9, 0, false, {}},

@@ -90,7 +90,7 @@ void HFeImgFacade::SetZivudidSampleRate(float rate) {
   Fe().zivudidSampleRate = rate;
   HBeImgParam::GetInstance()->SetZivudidSampleRate(rate);
 }
-void HFeImgFacade::SetCwScale(int32_t v) { Fe().cwScale = v; }
+void HFeImgFacade::SetCwScale(int32_t v) { HFeImgParam::GetInstance().SetCwScale(v); }
 void HFeImgFacade::SetCmUserPrt(int32_t n) {
   HBaseImgParam::GetInstance()->SetCmUserPrt(n);
   if (n != 0) Fe().cmLineRepetition = 48 / n;
@@ -328,7 +328,7 @@ float HFeImgFacade::CalcLineTimeTerm(double a, double b, double c) {
   return static_cast<float>((1.0 / a - 1.0 / b) * c);
 }
 
-float HFeImgFacade::ClockToFreq(int32_t n) { return n == 0 ? 0.0f : 800000.0f / static_cast<float>(n); }
+float HFeImgFacade::ClockToFreq(int32_t n) { return n == 0 ? 0.0f : HFeImgParam::kCwClockHz / static_cast<float>(n); }
 
 int32_t HFeImgFacade::ListSetBits(uint32_t mask, int32_t out[16]) {
   int32_t n = 0;

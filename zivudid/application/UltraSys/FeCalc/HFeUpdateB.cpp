@@ -21,6 +21,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 
 namespace {
 constexpr int32_t kBlockApoStep = 7;
@@ -430,6 +431,7 @@ bool HFeParamCalc::CalcScanSequence() {
   // The record keeps kHz; the sequence counts clocks per second.
   in.zivudidPrfHz = static_cast<double>(p.D_Prf) * 1000.0;
   in.zivudidSubRateKHz = GetFeRegImage().Setup().dPeriodValue;
+  in.cwSampleRateHz = static_cast<double>(p.CW_Prf) * HFeImgParam::kCwDecimation;
   FillColourSequenceInput(in);
   HBTimingInput t;
   FillBTimingInput(t);

@@ -283,8 +283,14 @@ void HFeParamCalc::SetCwScale(int32_t index) {
   // A step from outside the table would read past it.
   p.CW_ScaleIndex = std::clamp(index, 0, kCwScaleSteps - 1);
   const int32_t divider = kDividers[static_cast<size_t>(p.CW_ScaleIndex)];
+  // While CW scans, the probe samples at the new rate from the sequence
+  // downloaded at the end of the change; otherwise the next CW sequence
+  // takes it.
+  const bool scanning = IsCwMode(p.CurScanMode);
+  if (scanning) BeginParaChange();
   p.CW_Prf = HFeImgFacade::ClockToFreq(divider);
   HFeImgFacade::GetInstance().SetCwScale(divider);
+  if (scanning) EndParaChange();
   HFeNotifier::GetInstance().PublishCwPrf(static_cast<int32_t>(p.CW_Prf + 0.5f));
 }
 

@@ -115,7 +115,9 @@ bool ScansPicture() { return g_bModeB || g_bModeC; }
 // A new live period empties a 2-D display cine, except in a mode without a
 // 2-D picture (a spectrum or a trace alone): there the held image still
 // shows its newest picture, and a time-line cine saves it beside itself.
+// A standing image's cine is left alone: it is that image's review.
 void RestartDisplayCine(HRealCinePartition& cine) {
+  if (cine.IsStanding()) return;
   if (ScansPicture())
     cine.Reset();
   else
@@ -301,7 +303,7 @@ void HImagingStarter::SizeForMode(int32_t code, bool ecg) {
     HCineMemoryAccess display(CINE_KIND_2D, area);
     if (!display) continue;
     RestartDisplayCine(*display.Get());
-    if (ScansPicture()) display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
+    if (ScansPicture() && !display->IsStanding()) display->SetFrameSize(WriteBackBytes(fe.m_Bc, g_bModeC));
   }
 }
 
@@ -534,7 +536,7 @@ void HImagingStarter::Unfreeze() {
     if (HCineMemoryAccess cine(CINE_KIND_2D, i); cine) RestartDisplayCine(*cine.Get());
   for (const auto& [kind, channels] : {std::pair{CINE_KIND_M, 2}, std::pair{CINE_KIND_PW, 1}, std::pair{CINE_KIND_CW, 1}})
     for (int32_t i = 0; i < channels; ++i)
-      if (HCineMemoryAccess cine(kind, i); cine) cine->Reset();
+      if (HCineMemoryAccess cine(kind, i); cine && !cine->IsStanding()) cine->Reset();
   HVirtualMachine::GetInstance().Unfreeze();
   HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, 15, 1);
 }

@@ -20,11 +20,7 @@ HBDynamic::HBDynamic(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, wider ? 150 : 120, 30, 5, true, kUnsetDefault);
 }
 
-int32_t HBDynamic::GetDefaultValue() {
-  bool found = false;
-  const intptr_t preset = QueryPresetDefault(found);
-  return found ? static_cast<int32_t>(preset) : kUnsetDefault;
-}
+int32_t HBDynamic::GetDefaultValue() { return PresetDefaultOr(kUnsetDefault); }
 
 void HBDynamic::Apply() { HFeParamFacade::SetBDynamicRange(m_value); }
 

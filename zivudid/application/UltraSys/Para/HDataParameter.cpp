@@ -24,12 +24,6 @@ void HDataParameter::StepDownBy(int32_t n) {
   ClampAndChange(v);
 }
 
-int32_t HDataParameter::GetDefaultValue() {
-  bool found = false;
-  const intptr_t answer = QueryPresetDefault(found);
-  return found ? static_cast<int32_t>(answer) : m_minimum;
-}
-
 void HDataParameter::OnMail(HMessage& record) {
   const uint8_t op = ParaOpOf(record);
   if (!IsOwnMail(record.mailId) || (op != ParaOp::kNext && op != ParaOp::kPrevious)) {

@@ -24,12 +24,19 @@ class HDataParameter : public HRangedParameter<int32_t> {
   void SubtractAmount(int32_t& v, int32_t amount) override { v = ParaSub(v, amount); }
   void Clamp(int32_t& v) override { ClampParaValue(v, m_maximum, m_minimum, m_wrap != 0); }
   // The preset's value, else the minimum.
-  int32_t GetDefaultValue() override;
+  int32_t GetDefaultValue() override { return PresetDefaultOr(m_minimum); }
   // Op 82: the list into the record that the mail's data points to; the
   // result points to the record, or is null for an empty range.
   void BuildValueList(HMessage& record) override { AnswerIntValueList(record, m_maximum, m_minimum, m_step); }
 
  protected:
+  // The current preset's value of this parameter, fallback when the preset
+  // names none.
+  int32_t PresetDefaultOr(int32_t fallback) {
+    bool found = false;
+    const intptr_t preset = QueryPresetDefault(found);
+    return found ? static_cast<int32_t>(preset) : fallback;
+  }
   bool Equal(int32_t a, int32_t b) const override { return a == b; }
   intptr_t Answer(const int32_t& field) const override { return field; }
   bool Argument(const HMessage& record, int32_t& argument) const override {

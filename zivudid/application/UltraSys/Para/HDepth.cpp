@@ -97,11 +97,7 @@ void HDepth::UpdateRange() {
   Update();
 }
 
-int32_t HDepth::GetDefaultValue() {
-  bool found = false;
-  const intptr_t preset = QueryPresetDefault(found);
-  return found ? static_cast<int32_t>(preset) : GetFeParaInfo().DisplayH_Level;
-}
+int32_t HDepth::GetDefaultValue() { return PresetDefaultOr(GetFeParaInfo().DisplayH_Level); }
 
 void HDepth::Apply() {
   // A probe with one depth level has no percentage to show: 0.

@@ -75,6 +75,7 @@ void HParaCtrl::MakeParameters() {
   new HCScanPara(this);
   new HMScanPara(this);
   new HPWScanPara(this);
+  new HCWScanPara(this);
   new HDDspPara(this, kZivudidDisplayGroupId);
   new HMDspPara(this);
 }

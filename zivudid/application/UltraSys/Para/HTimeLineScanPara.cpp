@@ -26,6 +26,8 @@ HPWScanPara::HPWScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HPwBCSync(this);
 }
 
+HCWScanPara::HCWScanPara(HObject* parent, int32_t id) : HObject(parent, id) { new HCwScale(this); }
+
 // ------------------------------------------------------------------ M speed
 
 HMDESpeed::HMDESpeed(HObject* parent) : HDataParameter(parent, kObjectId) {
@@ -72,11 +74,7 @@ void HPwScale::Clamp(int32_t& v) {
   v = AvailableNear(v);
 }
 
-int32_t HPwScale::GetDefaultValue() {
-  bool found = false;
-  const intptr_t preset = QueryPresetDefault(found);
-  return found ? static_cast<int32_t>(preset) : kFactoryLevel;
-}
+int32_t HPwScale::GetDefaultValue() { return PresetDefaultOr(kFactoryLevel); }
 
 void HPwScale::StepUp() {
   for (int32_t i = m_value + 1; i <= m_maximum; ++i)
@@ -119,6 +117,27 @@ void HPwScale::OnMail(HMessage& record) {
 }
 
 void HPwScale::Apply() { HFeParamFacade::SetPwScale(GetValue()); }
+
+// ---------------------------------------------------------------- CW scale
+
+HCwScale::HCwScale(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kSteps - 1, 0, 1, false, 0);
+}
+
+int32_t HCwScale::GetDefaultValue() { return PresetDefaultOr(kFactoryStep); }
+
+void HCwScale::OnMail(HMessage& record) {
+  if (record.mailId == kLimitsMail) {
+    // Limits outside the front end's table would let the value leave it.
+    const auto limits = static_cast<uint32_t>(record.data);
+    SetRange(std::min<int32_t>(static_cast<int16_t>(limits >> 16), kSteps - 1),
+             std::max<int32_t>(static_cast<int16_t>(limits & 0xFFFF), 0));
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+void HCwScale::Apply() { HFeParamFacade::SetCwScale(GetValue()); }
 
 // ----------------------------------------------------------------- PW/B sync
 

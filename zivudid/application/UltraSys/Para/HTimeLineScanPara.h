@@ -1,8 +1,9 @@
 #pragma once
-// The front-end parameters of M and PW scanning that the M/B and PW+B
-// displays need first: the M sweep speed, the PW transmit frequency with its
-// two slots (plain PW and the tissue mode) and the switch of simultaneous
-// PW and B. They sit in the M and the PW scan groups.
+// The front-end parameters of M, PW and CW scanning that the M/B, PW+B and
+// CW+B displays need first: the M sweep speed, the PW transmit frequency with
+// its two slots (plain PW and the tissue mode), the switch of simultaneous
+// PW and B, and the PW and CW velocity scales. They sit in the M, PW and CW
+// scan groups.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,13 @@ class HPWScanPara : public HObject {
   static constexpr int32_t kObjectId = 3618;
   explicit HPWScanPara(HObject* parent, int32_t id = kObjectId);
   const char* GetClassName() const override { return "HPWScanPara"; }
+};
+
+class HCWScanPara : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3619;
+  explicit HCWScanPara(HObject* parent, int32_t id = kObjectId);
+  const char* GetClassName() const override { return "HCWScanPara"; }
 };
 
 // Sweep speed 1..3; op 79 answers the lines-per-column factor (4, 8, 16).
@@ -59,6 +67,23 @@ class HPwScale : public HDataParameter {
   int32_t AvailableNear(int32_t level) const;
 
   std::array<uint8_t, kLevels> m_available{};
+};
+
+// The CW velocity scale: a step of the front end's thirty CW pulse rates,
+// step 0 the highest. Mail 24465 gives new limits (maximum in the high half
+// of the data, minimum in the low half).
+class HCwScale : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3674;
+  static constexpr int32_t kMailId = 24444, kTargetMailId = 1982, kLimitsMail = 24465;
+  static constexpr int32_t kSteps = 30;
+  // Where an exam whose preset names no scale starts: 10 kHz, the step
+  // nearest the CW spectrum's value rate.
+  static constexpr int32_t kFactoryStep = 12;
+  explicit HCwScale(HObject* parent, int32_t id = kObjectId);
+  void OnMail(HMessage& record) override;
+  void Apply() override;
+  int32_t GetDefaultValue() override;
 };
 
 // Simultaneous real-time PW and B.

@@ -89,19 +89,53 @@ HFrozenRange* HCineInterface::Range(HCineFamily family, int32_t index) {
   return Valid(family, index) ? &m_ranges[static_cast<size_t>(family)][static_cast<size_t>(index)] : nullptr;
 }
 
+namespace {
+// The families a freeze reads from the engine: the B pictures and the
+// time-line strips beside them, whose stamps line the frames of one moment
+// up for review.
+int32_t FrozenChannels(HCineFamily family) {
+  switch (family) {
+    case HCineFamily::Bc: return kCineFamilyChannels;
+    case HCineFamily::M: return kMChannels;
+    case HCineFamily::Pw:
+    case HCineFamily::Cw: return 1;
+    default: return 0;
+  }
+}
+constexpr HCineFamily kFrozenFamilies[] = {HCineFamily::Bc, HCineFamily::M, HCineFamily::Pw, HCineFamily::Cw};
+}  // namespace
+
 bool HCineInterface::OnFreeze() {
-  // The B pictures and the time-line strips beside them: their stamps line
-  // the frames of one moment up for review.
-  for (int32_t i = 0; i < kCineFamilyChannels; ++i) *Range(HCineFamily::Bc, i) = ReadRange(CINE_KIND_2D, i);
-  for (int32_t i = 0; i < kMChannels; ++i) *Range(HCineFamily::M, i) = ReadRange(CINE_KIND_M, i);
-  *Range(HCineFamily::Pw, 0) = ReadRange(CINE_KIND_PW, 0);
-  *Range(HCineFamily::Cw, 0) = ReadRange(CINE_KIND_CW, 0);
+  m_frozen = true;
+  for (HCineFamily family : kFrozenFamilies)
+    for (int32_t i = 0; i < FrozenChannels(family); ++i)
+      if (!IsStanding(family, i)) *Range(family, i) = ReadRange(EngineKind(family), i);
   return true;
 }
 
+bool HCineInterface::FreezeChannel(HCineFamily family, int32_t index) {
+  if (index < 0 || index >= FrozenChannels(family)) return false;
+  if (!HCineMemoryAccess(EngineKind(family), index)) return false;
+  HFrozenRange* range = Range(family, index);
+  *range = ReadRange(EngineKind(family), index);
+  return range->count > 0;
+}
+
 void HCineInterface::OnUnfreeze() {
-  for (auto& family : m_ranges)
-    for (auto& r : family) r = HFrozenRange{};
+  m_frozen = false;
+  for (size_t f = 0; f < m_ranges.size(); ++f)
+    for (size_t i = 0; i < m_ranges[f].size(); ++i)
+      if (!m_standing[f][i]) m_ranges[f][i] = HFrozenRange{};
+}
+
+void HCineInterface::SetStanding(HCineFamily family, int32_t index, bool on) {
+  if (!Valid(family, index)) return;
+  m_standing[static_cast<size_t>(family)][static_cast<size_t>(index)] = on;
+  if (HCineMemoryAccess cine(EngineKind(family), index); cine) cine->SetStanding(on);
+}
+
+bool HCineInterface::IsStanding(HCineFamily family, int32_t index) const {
+  return Valid(family, index) && m_standing[static_cast<size_t>(family)][static_cast<size_t>(index)];
 }
 
 bool HCineInterface::LoadFrames(HCineFamily family, int32_t index, const std::vector<std::vector<uint8_t>>& frames) {
@@ -238,6 +272,8 @@ void HCineInterface::ClearCine(HCineFamily family, int32_t index, bool keepNewes
   HFrozenRange* range = Range(family, index);
   if (!range || family == HCineFamily::Cw) return;
   *range = HFrozenRange{};
+  // An emptied channel has nothing left to stand on.
+  SetStanding(family, index, false);
   HCineMemoryAccess cine(EngineKind(family), index);
   if (!cine) return;
   if (keepNewest)
@@ -256,8 +292,12 @@ bool HCineInterface::CopyFrame(int32_t index, int32_t position, std::vector<uint
 }
 
 void HCineInterface::Reset() {
-  for (auto& family : m_ranges)
-    for (auto& r : family) r = HFrozenRange{};
+  for (size_t f = 0; f < m_ranges.size(); ++f)
+    for (size_t i = 0; i < m_ranges[f].size(); ++i) {
+      m_ranges[f][i] = HFrozenRange{};
+      if (m_standing[f][i]) SetStanding(static_cast<HCineFamily>(f), static_cast<int32_t>(i), false);
+    }
+  m_frozen = false;
   m_recorder = nullptr;
   m_timeLineWidth = 800;
 }

@@ -55,11 +55,24 @@ class HCineInterface {
  public:
   static HCineInterface& GetInstance();
 
-  // Takes the frozen ranges of the B/colour, M and PW channels from the engine.
+  // Takes the frozen ranges of the B/colour, M, PW and CW channels from the
+  // engine; a standing channel keeps the range it has.
   bool OnFreeze();
   // Scanning again: the frozen ranges go (the engine empties its channels
-  // when it starts the new live period).
+  // when it starts the new live period), except those of standing channels.
   void OnUnfreeze();
+  // Whether the system stands frozen (between OnFreeze and OnUnfreeze).
+  bool IsFrozen() const { return m_frozen; }
+  // One image freezes while the system scans: the range of its channel is
+  // what the engine holds there now. False for a family the freeze does not
+  // read, a missing channel (its range left as it is) or an empty (or torn)
+  // channel (no range).
+  bool FreezeChannel(HCineFamily family, int32_t index);
+  // A channel whose image stands frozen while the system scans keeps its
+  // range and, in the engine, its frames across a new live period or scan
+  // mode, until its image scans again or its cine is cleared.
+  void SetStanding(HCineFamily family, int32_t index, bool on);
+  bool IsStanding(HCineFamily family, int32_t index) const;
   // A loaded file's frames take the place of what the engine channel held
   // (the engine is frozen), and the frozen range becomes theirs. False, the
   // channel as it was, when it is missing, the frames differ in size, are
@@ -135,6 +148,8 @@ class HCineInterface {
   HFrozenRange* Range(HCineFamily family, int32_t index);
 
   std::array<std::array<HFrozenRange, kCineFamilyChannels>, kCineFamilies> m_ranges{};
+  std::array<std::array<bool, kCineFamilyChannels>, kCineFamilies> m_standing{};
+  bool m_frozen = false;
   // What a posted range save reads on the save thread: kept here until the
   // next request.
   std::array<char, 260> m_saveFolder{};

@@ -239,6 +239,7 @@ bool HScanSequence::BuildScanSequence(const HScanSeqInput& in) {
   if (in.mode == 5 || in.mode == 7)
     l = static_cast<int32_t>(std::floor(1000.0 / (in.zivudidPrfHz / 1000.0) * 40.0));
   if (in.mode == 8) l = static_cast<int32_t>(std::floor(1000.0 / in.cPrfKHz * 40.0));
+  if (in.mode == 4 && in.cwSampleRateHz > 0) l = static_cast<int32_t>(std::lround(4e7 / in.cwSampleRateHz));
   if (in.mode == 5) a = 0;
   m_periodA = a;
   m_periodL = l;

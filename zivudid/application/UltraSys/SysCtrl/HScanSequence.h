@@ -27,6 +27,9 @@ struct HScanSeqInput {
   double zivudidPrfHz = 0;
   double zivudidSubRateKHz = 0;
   int32_t zivudidZone = 0;
+  // CW samples continuously at this rate (Hz); its sample period goes where
+  // a pulsed mode's Zivudid period goes.
+  double cwSampleRateHz = 0;
   // Colour lines: groups of lines fired together, the extra firings
   // before an ensemble, the ensemble, the colour byte and steer value the
   // words carry, the transmit lines and the first line's offset, and the

@@ -46,8 +46,25 @@ void HCinePartition::CopyAllFrom(const HCinePartition& other) {
 
 void HCinePartition::Freeze() {
   if (m_state == kFrozen) return;
+  HCineInterface& cines = HCineInterface::GetInstance();
+  // Frozen alone while the others scan: the frames its channel holds now.
+  const bool alone = !cines.IsFrozen();
+  if (alone) cines.FreezeChannel(Family(), Channel());
   m_state = kFrozen;
   m_frameCount = m_position = FrozenFrameCount();
+  if (alone) Stand();
+}
+
+void HCinePartition::Stand() {
+  if (m_state == kFrozen && m_frameCount > 0) HCineInterface::GetInstance().SetStanding(Family(), Channel(), true);
+}
+
+bool HCinePartition::Stands() const {
+  return m_state == kFrozen && HCineInterface::GetInstance().IsStanding(Family(), Channel());
+}
+
+void HCinePartition::StopStanding() {
+  if (Stands()) HCineInterface::GetInstance().SetStanding(Family(), Channel(), false);
 }
 
 int32_t HCinePartition::GetStoredFrameCount() const {
@@ -119,7 +136,13 @@ bool HCinePartition::LoadFrozen(int32_t position, const std::array<BodyMarkBlock
   return true;
 }
 
+void HCinePartition::ClearState() {
+  StopStanding();
+  m_state = kClear;
+}
+
 void HCinePartition::ResetToLive() {
+  StopStanding();
   m_state = kLive;
   for (BodyMarkBlock& b : m_blocks) ResetBlock(b);
   ClearFrames();
@@ -137,6 +160,7 @@ void HCinePartition::LoadReviewBlock(int32_t index, void* out) const {
 
 void HCinePartition::Hold() {
   if (m_state == kHeld) return;
+  StopStanding();
   m_state = kHeld;
   ClearFrames();
   ClearCineForHold();
@@ -144,7 +168,12 @@ void HCinePartition::Hold() {
 }
 
 void HCinePartition::RefreshAfterChange() {
-  ClearCine();
+  // A held picture still shows, and is saved beside the time line, as it
+  // stood: a change of the set-up it no longer scans in leaves it so.
+  if (m_state == kHeld)
+    ClearCineForHold();
+  else
+    ClearCine();
   FetchBodyMarks();
 }
 

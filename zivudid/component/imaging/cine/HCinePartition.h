@@ -93,8 +93,13 @@ class HCinePartition : public HObject, public HImgCinePartition {
   // channel, at the saved position (held to 1..frames), with the saved body
   // marks. False, nothing changed, when the facade holds no frames for it.
   bool LoadFrozen(int32_t position, const std::array<BodyMarkBlock, 2>& blocks);
-  void ClearState() { m_state = kClear; }
+  void ClearState();
   void ResetToLive();
+  // A frozen partition with frames stands while the system scans: its
+  // channel keeps its frames and range until the partition scans again. A
+  // partition that freezes while the system scans stands at once.
+  void Stand();
+  bool Stands() const;
   bool IsLive() const override { return !(m_state == kHeld || (m_state == kFrozen && m_frameCount > 0)); }
   bool IsFrozen() const { return m_state == kFrozen; }
   void Hold() override;
@@ -107,6 +112,7 @@ class HCinePartition : public HObject, public HImgCinePartition {
   int32_t GetPosition() const { return m_position; }
   // Null without frames; the caller owns the table.
   std::unique_ptr<HCineFrameTable> BuildFrameTable() const;
+  void SetFrameRate(float framesPerSecond) override { m_record.frameRate = framesPerSecond; }
   HCineParaRecord& GetParaRec() { return m_record; }
   const HCineParaRecord& GetParaRec() const { return m_record; }
   void SetParaRec(const HCineParaRecord& record) { m_record = record; }
@@ -123,6 +129,8 @@ class HCinePartition : public HObject, public HImgCinePartition {
   virtual void ClearCineForHold() { ClearCine(); }
   // The keeper's current body marks become both blocks.
   void FetchBodyMarks();
+  // Leaving the frozen state: a channel this partition stood on is let go.
+  void StopStanding();
   static void ResetBlock(BodyMarkBlock& block);
   float SweepPeriod() const;
 

@@ -35,6 +35,11 @@ void HCineReview::RebuildSync() {
     if (p->IsFrozen()) group->AddTable(p->BuildFrameTable());
   group->SetReference();
   if (group->GetTableCount() > 0) m_sync.AddGroup(std::move(group));
+  // Review began on the master's frame before this group existed, so the
+  // followers were handed the master's own frame number (an M line count
+  // as a B frame); now that the channels are linked they take the master's
+  // time.
+  m_linked->ShowCurrent();
 }
 
 void HCineReview::Unfreeze() {
@@ -42,7 +47,12 @@ void HCineReview::Unfreeze() {
   m_frozen = false;
   m_linked->Clear();
   m_sync.Clear();
-  const int32_t shown = m_bc.GetActiveCount();
-  // Setting the count anew puts every partition in use back to live.
-  m_bc.SetActiveCount(shown);
+  // Every partition in use goes back to live, but for a picture that stands
+  // frozen beside the scanning ones.
+  for (int32_t i = 0; i < m_bc.GetActiveCount(); ++i) {
+    HCinePartition* p = m_bc.GetPartition(i);
+    if (p->Stands()) continue;
+    p->ClearState();
+    p->ResetToLive();
+  }
 }

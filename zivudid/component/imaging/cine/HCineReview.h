@@ -5,7 +5,7 @@
 // frozen): on freeze the facade takes the frozen ranges and every shown
 // partition freezes with its frame count; the B channels frozen together
 // form one sync group with the frozen time-line strips beside them. Back to live puts the partitions in use back to live
-// and forgets the sync table. The memory belongs to whoever lays the images
+// (but for a picture that stands frozen while the system scans) and forgets the sync table. The memory belongs to whoever lays the images
 // out. Application thread only.
 #include <cstdint>
 #include <vector>

@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -234,7 +235,19 @@ void HDispModeContext::SetFrozenFlag(bool frozen) {
   m_modeInfo.frozen = frozen ? 1 : 0;
   ClaimRunMode();
   DispatchModeEvent(frozen ? ModeEvent::kFrozen : ModeEvent::kLive, 0, 0);
+  if (!frozen) StandFrozenImages();
   PublishFrozenState();
+}
+
+void HDispModeContext::StandFrozenImages() {
+  // What the mode left frozen as the system scans again goes on showing its
+  // review: its frames stay in the engine.
+  HDispModeRes& r = *m_res;
+  for (HModeImage* image : {r.GetBImg(0), r.GetBImg(1), r.GetBImg(2), r.GetBImg(3), r.GetMImg(0), r.GetMImg(1),
+                            r.GetPwImg(), r.GetCwImg()}) {
+    if (!image || image->IsLive() || image->HasNoReviewData()) continue;
+    if (HCinePartition* part = image->GetCineObject()->GetBound()) part->Stand();
+  }
 }
 
 void HDispModeContext::PublishFrozenState() {
@@ -451,6 +464,9 @@ bool TakesReference(const HModeCinePlayer& ref, const HModeCinePlayer& cand) {
 
 void HDispModeContext::SyncCineRanges(const std::vector<HModeImage*>& images) {
   HModeLinkTable* links = m_res->GetCineLinkTable();
+  // The ranges and the frames the linked players start on are mapped by the
+  // frozen frames' times, which the review's table holds only once rebuilt.
+  links->RebuildSync();
   std::vector<HModeImage*> linked, unlinked;
   for (HModeImage* image : images) {
     if (!image) continue;

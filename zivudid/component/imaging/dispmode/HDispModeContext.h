@@ -112,6 +112,9 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   void SyncCineRanges(const std::vector<HModeImage*>& images);
   static HModeImage* FindEcgImage(const std::vector<HModeImage*>& images);
   void PrepareLiveModeChange();
+  // Images the mode keeps frozen as the system scans again stand on their
+  // frames.
+  void StandFrozenImages();
   bool IsLinkedToAMCine(HModeImage* image);
   bool IsLinkedToEcgCine(HModeImage* image);
   // The players of the main images whose partitions are linked with the

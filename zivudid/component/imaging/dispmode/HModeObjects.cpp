@@ -241,8 +241,9 @@ bool HModeLinkTable::AreLinked(int32_t a, int32_t b) const {
   return g >= 0 && a != b && g == FindGroup(b);
 }
 
-void HModeLinkTable::BindSyncTable(HCineSyncTable* table) {
+void HModeLinkTable::BindSyncTable(HCineSyncTable* table, std::function<void()> rebuild) {
   m_sync = table;
+  m_rebuild = table ? std::move(rebuild) : nullptr;
   // The ranges chosen so far go with the table that now keeps them.
   if (m_sync)
     for (int32_t i = 0; i < HCineIndex::kCount; ++i) {
@@ -354,7 +355,11 @@ void HModeImage::Unfreeze() {
 }
 
 void HModeImage::StopAcquiring() {
-  if (!m_cine || !m_cine->IsLive()) return;
+  if (!m_cine) return;
+  // A picture the mode change froze alone is held all the same: it stands
+  // on its newest frame, not on a review of the live period.
+  const HCinePartition* bound = m_cine->GetBound();
+  if (!m_cine->IsLive() && !(bound && bound->Stands())) return;
   Log("StopAcquiring");
   m_cine->Hold();
 }

@@ -166,9 +166,15 @@ class HModeLinkTable {
  public:
   // The cine's sync table (null: none). While one is bound its frame-time
   // tables map frames and give a group's span, and the review ranges are
-  // kept in it, where a save reads them.
-  void BindSyncTable(HCineSyncTable* table);
+  // kept in it, where a save reads them. rebuild fills the table from the
+  // frozen cines as they are now.
+  void BindSyncTable(HCineSyncTable* table, std::function<void()> rebuild = nullptr);
   HCineSyncTable* GetBound() const { return m_sync; }
+  // The images froze: their frames' times go into the table before any
+  // range or frame is mapped through it.
+  void RebuildSync() const {
+    if (m_sync && m_rebuild) m_rebuild();
+  }
   void RemoveIndex(int32_t index);
   void DeleteGroupOf(int32_t index);
   // Members first leave the groups they are in; fewer than two: no group.
@@ -196,6 +202,7 @@ class HModeLinkTable {
   std::vector<std::vector<int32_t>> m_groups;
   std::array<std::pair<int32_t, int32_t>, HCineIndex::kCount> m_ranges{};
   HCineSyncTable* m_sync = nullptr;
+  std::function<void()> m_rebuild;
 };
 
 // The images' operations the states call (the image model's, by name).

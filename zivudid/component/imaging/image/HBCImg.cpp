@@ -228,6 +228,10 @@ void HBCImg::SetCurrent(bool current) {
 }
 
 void HBCImg::Freeze() {
+  // Without the rate the cine's frames have no period and never play; an
+  // image that knows no rate leaves the partition's as it is.
+  if (HImgCinePartition* partition = GetCineObject(); partition && IsLive() && m_paraRec.frameRate > 0)
+    partition->SetFrameRate(m_paraRec.frameRate);
   HImg::Freeze();
   Facade().NotifyFrozen(GetImgIndex());
 }

@@ -247,7 +247,10 @@ void HImg::BroadcastUpdate() {
 }
 
 void HImg::NotifyCinePlayer(int32_t flag) {
-  if (!m_cinePartition || m_cinePartition->IsLive()) return;
+  // Only a cine under review brings its bar; the bar goes whatever the cine
+  // has become meanwhile (a B picture held beside a spectrum is live again
+  // by the time its review ends).
+  if (flag && (!m_cinePartition || m_cinePartition->IsLive())) return;
   RecordChange(HImgIds::kCinePlayer, flag, reinterpret_cast<intptr_t>(m_cinePlayer));
 }
 

@@ -38,6 +38,8 @@ class HImgCinePartition {
   virtual int32_t GetFrameValue() const = 0;
   virtual void StoreReviewBlock(int32_t index, const void* block) = 0;
   virtual void LoadReviewBlock(int32_t index, void* out) const = 0;
+  // The rate the frames were acquired at: review plays them back at it.
+  virtual void SetFrameRate(float /*framesPerSecond*/) {}
 };
 
 class HImgCinePlayer {

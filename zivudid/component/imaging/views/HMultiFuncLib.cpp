@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int32_t kItemReceiver = -20;
+// The imaging tree's chief controller and its command for the scale knob.
+constexpr int32_t kChiefController = 3562, kScaleKnobCommand = 25300;
 
 // The parameters the imaging core has so far: object id, mail, announcement.
 struct ParamFunction {
@@ -37,6 +39,7 @@ constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_AM_LINE_2, "Show B", 3891, 2367, 2367, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_AM_LINE_3, "Show C", 3891, 2368, 2368, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_OPTIMIZE, "Optimize", 3652, 24422, 2030, TOUCH_CELL_ON_OFF},
+    {IMG_FUNC_SCALE_KNOB, "Scale", kChiefController, kScaleKnobCommand, 0, TOUCH_CELL_BOTH_SIDES},
 };
 
 // The spectral image's values: the angle through its controller, the

@@ -100,6 +100,8 @@ enum HImgTouchFuncId : int32_t {
   // The one-key optimisation key: B tissue equalisation, or the PW
   // spectrum's scale, base line and gain.
   IMG_FUNC_OPTIMIZE = 53255,
+  // The panel's scale knob: the spectral or colour scale of the scan mode.
+  IMG_FUNC_SCALE_KNOB = 53259,
 };
 // The cells of B imaging's touch page, row by row, and the function items
 // that bind those functions to their parameters.

@@ -26,6 +26,7 @@ constexpr int32_t kMTimeMarkChange = 2246, kDTimeMarkChange = 2278;
 constexpr int32_t kVelocityChange = 2292, kReverseChange = 2294, kTdiReverseChange = 2409;
 constexpr int32_t kAngleChange = 2264, kTdiModeChange = 2397, kLiveChange = 2387;
 constexpr int32_t kGateSizeChange = 1918, kGatePosChange = 1917, kPwProbeFrqChange = 1948, kPwPrfChange = 1947;
+constexpr int32_t kCwProbeFrqChange = 1978, kCwPrfChange = 1983, kCwGateChange = 1984;
 constexpr int32_t kWallFilterChange = 2295, kGainChange = 2438, kTdiGainChange = 2439;
 constexpr int32_t kTgcChange = 1897, kBFocusChange = 1894, kCFocusChange = 1923, kMColorModeChange = 2385;
 constexpr int32_t kColorVelocityChange = 2291, kColorMapChange = 2293;
@@ -36,8 +37,10 @@ constexpr int32_t kMViewChanges[] = {2291, 1900, 1951, 1893, 1903, 1904, 1981, 1
                                      1958, 1929, 1946, 1930, 2246, 1989, 2385, 2293, 2014, 2015, 1897};
 constexpr int32_t kPwViewChanges[] = {2264, 1918, 2438, 2439, 1948, 1947, 2295, 1981, 2294,
                                       2409, 2278, 2292, 2387, 1917, 1928, 2293, 2397};
-// The CW view follows its velocity range and the spectrum's turn.
-constexpr int32_t kCwViewChanges[] = {kVelocityChange, kReverseChange};
+// The CW view follows its velocity range, the spectrum's turn, the sweep and
+// the time marks.
+constexpr int32_t kCwViewChanges[] = {kSweepChange, kReverseChange, kDTimeMarkChange, kVelocityChange};
+constexpr int32_t kCwAreaChanges[] = {kCwProbeFrqChange, kCwPrfChange, kCwGateChange, kWallFilterChange, kGainChange};
 constexpr int32_t kPwAreaChanges[] = {kGatePosChange, kGateSizeChange, kPwPrfChange, kPwProbeFrqChange,
                                       kWallFilterChange, kGainChange, kTdiGainChange};
 // What the M rows show: gain, the two dynamic-range values, sweep speed,
@@ -266,17 +269,49 @@ void HMImageAxis::OnMail(HMessage& record) {
   }
 }
 
-// ---- PW ----
+// ---- PW and CW ----
 
-HPwImageAxis::HPwImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face, const HPwImgQueryProxy* proxy,
-                           const HPwImageViewLayout& layout)
+namespace {
+// A spectral view's parameter column: built again in its dock, or none
+// without a dock or while its layout hides it.
+template <class Area, class Proxy, class Spec>
+void RebuildParaArea(Area*& area, HObject* view, const Proxy* proxy, const Spec& spec, HDockGraphGroup* dock) {
+  delete area;
+  area = nullptr;
+  if (!dock || !spec.visible) return;
+  area = new Area(view, -1, proxy, spec, dock);
+  area->RefreshValues();
+  area->Show();
+}
+
+// A spectral view's axes: built, handed a new layout, or taken down with the
+// layout's axis.
+template <class Axis, class Proxy, class Layout>
+void EnsureSpecAxis(Axis*& axis, HObject* view, const HViewImgQuery* face, const Proxy* proxy, const Layout& l) {
+  if (!l.traceAxis.visible || !proxy) {
+    delete axis;
+    axis = nullptr;
+  } else if (axis) {
+    axis->SetLayout(l);
+  } else {
+    axis = new Axis(view, -1, face, proxy, l);
+    axis->Show();
+  }
+}
+}  // namespace
+
+template <class Proxy, class Layout>
+HSpecImageAxis<Proxy, Layout>::HSpecImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face,
+                                              const Proxy* proxy, const Layout& layout)
     : HTimeLineAxis(parent, id, face, kDTimeMarkChange), m_proxy(proxy), m_layout(layout) {
   RefreshAxes();
 }
 
-bool HPwImageAxis::TimeMarksShown() const { return m_proxy && m_proxy->GetTimeMark(); }
+template <class Proxy, class Layout>
+bool HSpecImageAxis<Proxy, Layout>::TimeMarksShown() const { return m_proxy && m_proxy->GetTimeMark(); }
 
-HPwImageAxis::~HPwImageAxis() {
+template <class Proxy, class Layout>
+HSpecImageAxis<Proxy, Layout>::~HSpecImageAxis() {
   delete m_baseline;
   delete m_unit;
   for (HValueItem*& label : m_labels) {
@@ -285,12 +320,14 @@ HPwImageAxis::~HPwImageAxis() {
   }
 }
 
-void HPwImageAxis::SetLayout(const HPwImageViewLayout& layout) {
+template <class Proxy, class Layout>
+void HSpecImageAxis<Proxy, Layout>::SetLayout(const Layout& layout) {
   m_layout = layout;
   RefreshAxes();
 }
 
-void HPwImageAxis::RefreshAxes() {
+template <class Proxy, class Layout>
+void HSpecImageAxis<Proxy, Layout>::RefreshAxes() {
   const HValueItemLayout* items[3] = {&m_layout.label1, &m_layout.label2, &m_layout.label3};
   for (int32_t i = 0; i < 3; ++i) EnsureValueItem(this, m_labels[i], *items[i]);
   for (HValueItem* label : m_labels)
@@ -301,19 +338,22 @@ void HPwImageAxis::RefreshAxes() {
   SetLabels();
 }
 
-HVelocityRun HPwImageAxis::Run() const {
+template <class Proxy, class Layout>
+HVelocityRun HSpecImageAxis<Proxy, Layout>::Run() const {
   if (!m_proxy) return {};
   return VelocityRun(ImageRect(), m_proxy->GetVelocityMax(), m_proxy->GetVelocityMin(), m_proxy->IsReversed());
 }
 
-void HPwImageAxis::LayoutTimeAxis() {
+template <class Proxy, class Layout>
+void HSpecImageAxis<Proxy, Layout>::LayoutTimeAxis() {
   if (!m_proxy) return;
   PlaceTimeAxis(m_proxy->GetSweepTime(), m_layout.traceAxis.optionA, m_layout.traceAxis.optionA, VelocityOnLeft(),
                 0, 27);
   UpdateGrid(TimeMarksShown());
 }
 
-void HPwImageAxis::LayoutVelocityAxis() {
+template <class Proxy, class Layout>
+void HSpecImageAxis<Proxy, Layout>::LayoutVelocityAxis() {
   if (!m_proxy) return;
   const HTraceScaleLayout& s = m_layout.traceAxis.scale;
   const HStripRect r = ImageRect();
@@ -341,7 +381,8 @@ void HPwImageAxis::LayoutVelocityAxis() {
   UpdateGrid(TimeMarksShown());
 }
 
-void HPwImageAxis::DrawBaseline() {
+template <class Proxy, class Layout>
+void HSpecImageAxis<Proxy, Layout>::DrawBaseline() {
   delete m_baseline;
   delete m_unit;
   m_baseline = m_unit = nullptr;
@@ -370,7 +411,8 @@ void HPwImageAxis::DrawBaseline() {
   ShowPattern(m_unit, kUnitColor);
 }
 
-void HPwImageAxis::SetLabels() {
+template <class Proxy, class Layout>
+void HSpecImageAxis<Proxy, Layout>::SetLabels() {
   if (!m_proxy) return;
   const std::array<float, 3> values = VelocityLabels(m_proxy->GetVelocityMax(), m_proxy->GetVelocityMin(),
                                                      m_value->GetScale().interval, m_proxy->IsReversed());
@@ -378,7 +420,8 @@ void HPwImageAxis::SetLabels() {
     if (m_labels[i]) m_labels[i]->SetValueFloat(values[static_cast<size_t>(i)]);
 }
 
-void HPwImageAxis::OnMail(HMessage& record) {
+template <class Proxy, class Layout>
+void HSpecImageAxis<Proxy, Layout>::OnMail(HMessage& record) {
   switch (record.mailId) {
     case kVelocityChange:
       LayoutVelocityAxis();
@@ -394,6 +437,14 @@ void HPwImageAxis::OnMail(HMessage& record) {
       HTimeLineAxis::OnMail(record);
   }
 }
+
+template <class Proxy, class Layout>
+const char* HSpecImageAxis<Proxy, Layout>::GetClassName() const {
+  return std::is_same_v<Proxy, HCwImgQueryProxy> ? "HCwImageAxis" : "HPwImageAxis";
+}
+
+template class HSpecImageAxis<HPwImgQueryProxy, HPwImageViewLayout>;
+template class HSpecImageAxis<HCwImgQueryProxy, HCwImageViewLayout>;
 
 // ---- automatic calculation over a spectral strip ----
 
@@ -573,6 +624,46 @@ void HPwParaArea::ApplyLiveAccess() {
 void HPwParaArea::OnMail(HMessage& record) {
   if (record.mailId == kLiveChange) ApplyLiveAccess();
   if (In(kPwAreaChanges, record.mailId) || record.mailId == kLiveChange || record.mailId == kAngleChange) {
+    RefreshValues();
+    return;
+  }
+  HParaArea::OnMail(record);
+}
+
+// ---- CW parameter area ----
+
+HCwParaArea::HCwParaArea(HObject* parent, int32_t id, const HCwImgQueryProxy* proxy, const HCwParaAreaSpec& spec,
+                         HDockGraphGroup* dock)
+    : HParaArea(parent, id, spec, dock), m_cwSpec(spec), m_proxy(proxy) {
+  EnsureValueItem(this, m_gain, m_cwSpec.gItem, kGainFunction);
+  EnsureValueItem(this, m_frequency, m_cwSpec.blankItem, kFrequencyFunction);
+  EnsureValueItem(this, m_prf, m_cwSpec.prfItem, kScaleFunction);
+  EnsureValueItem(this, m_gatePos, m_cwSpec.svdItem);
+  EnsureValueItem(this, m_wallFilter, m_cwSpec.wfItem, kWallFilterFunction);
+  ApplyLiveAccess();
+}
+
+HCwParaArea::~HCwParaArea() {
+  for (HImageParameterItem* item : {m_gain, m_frequency, m_prf, m_wallFilter}) delete item;
+  delete m_gatePos;
+}
+
+void HCwParaArea::RefreshValues() {
+  if (!m_proxy) return;
+  if (m_gain) m_gain->SetValueInt(m_proxy->GetGain());
+  if (m_frequency) m_frequency->SetText(m_proxy->GetProbeFrqText());
+  if (m_prf) m_prf->SetValueFloat(static_cast<float>(m_proxy->GetPrf()) / 1000.0f);
+  if (m_gatePos) m_gatePos->SetValueFloat(m_proxy->GetGatePos() * 10.0f);
+  if (m_wallFilter) m_wallFilter->SetValueInt(m_proxy->GetWallFilterHz());
+}
+
+void HCwParaArea::ApplyLiveAccess() {
+  HParaArea::ApplyLiveAccess({m_gain, m_frequency, m_prf, m_wallFilter}, m_proxy && m_proxy->IsLive());
+}
+
+void HCwParaArea::OnMail(HMessage& record) {
+  if (record.mailId == kLiveChange) ApplyLiveAccess();
+  if (In(kCwAreaChanges, record.mailId) || record.mailId == kLiveChange) {
     RefreshValues();
     return;
   }
@@ -804,15 +895,7 @@ void HPwImageView::OnChildMail(HChildMessage& record) {
   HLayoutImageView<HPwImageViewLayout>::OnChildMail(record);
 }
 
-void HPwImageView::BuildParaArea() {
-  delete m_paraArea;
-  m_paraArea = nullptr;
-  const HPwImageViewLayout& l = GetLayout();
-  if (!m_dock || !l.params.visible) return;
-  m_paraArea = new HPwParaArea(this, -1, m_pwProxy, l.params, m_dock);
-  m_paraArea->RefreshValues();
-  m_paraArea->Show();
-}
+void HPwImageView::BuildParaArea() { RebuildParaArea(m_paraArea, this, m_pwProxy, GetLayout().params, m_dock); }
 
 void HPwImageView::DockDecorations(HDockGraphGroup* dock) {
   m_dock = dock;
@@ -824,15 +907,7 @@ HImageArea* HPwImageView::CreateImageArea() { return new HDImageArea(this, -1, G
 void HPwImageView::CreateDecorations() {
   HLayoutImageView<HPwImageViewLayout>::CreateDecorations();
   const HPwImageViewLayout& l = GetLayout();
-  if (!l.traceAxis.visible || !m_pwProxy) {
-    delete m_axis;
-    m_axis = nullptr;
-  } else if (m_axis) {
-    m_axis->SetLayout(l);
-  } else {
-    m_axis = new HPwImageAxis(this, -1, GetProxy(), m_pwProxy, l);
-    m_axis->Show();
-  }
+  EnsureSpecAxis(m_axis, this, GetProxy(), m_pwProxy, l);
   EnsureValueItem(this, m_angle, l.angleItem, kAngleFunction);
   if (m_angle) m_angle->Show();
   UpdateAngle();
@@ -901,32 +976,56 @@ HCwImageView::HCwImageView(HObject* parent, int32_t id, const HCwImageViewLayout
     : HLayoutImageView<HCwImageViewLayout>(parent, id, layout, imageId) {
   m_cwProxy = dynamic_cast<const HCwImgQueryProxy*>(ImgQueryProxyOf(GetProxy()));
   AddInterestPairs(kCwViewChanges, static_cast<int32_t>(std::size(kCwViewChanges)), imageId);
+  AddInterestPairs(kCwAreaChanges, static_cast<int32_t>(std::size(kCwAreaChanges)), imageId);
+  AddInterestPairs(&kLiveChange, 1, imageId);
 }
 
-HCwImageView::~HCwImageView() { HCwImageView::DestroyDecorations(); }
+HCwImageView::~HCwImageView() {
+  delete m_paraArea;
+  m_paraArea = nullptr;
+  HCwImageView::DestroyDecorations();
+}
+
+void HCwImageView::BuildParaArea() { RebuildParaArea(m_paraArea, this, m_cwProxy, GetLayout().params, m_dock); }
+
+void HCwImageView::DockDecorations(HDockGraphGroup* dock) {
+  m_dock = dock;
+  BuildParaArea();
+}
 
 HImageArea* HCwImageView::CreateImageArea() { return new HDImageArea(this, -1, GetProxy()); }
 
 void HCwImageView::CreateDecorations() {
   HLayoutImageView<HCwImageViewLayout>::CreateDecorations();
+  EnsureSpecAxis(m_axis, this, GetProxy(), m_cwProxy, GetLayout());
   EnsureAutoCalc(m_autoCalc, this, GetProxy(), HSpecAutoCalcView::kCwStrip, ScaleOf(m_cwProxy));
 }
 
 void HCwImageView::RefreshDecorations() {
   HLayoutImageView<HCwImageViewLayout>::RefreshDecorations();
+  if (m_paraArea) m_paraArea->RefreshValues();
+  if (m_axis) m_axis->RefreshAxes();
   if (m_autoCalc) m_autoCalc->Update(true);
 }
 
 void HCwImageView::DestroyDecorations() {
   HLayoutImageView<HCwImageViewLayout>::DestroyDecorations();
+  delete m_axis;
+  m_axis = nullptr;
   delete m_autoCalc;
   m_autoCalc = nullptr;
 }
 
 void HCwImageView::OnMail(HMessage& record) {
-  // A new scale or a turned spectrum moves the values and the marker.
   if (In(kCwViewChanges, record.mailId)) {
-    if (m_autoCalc) m_autoCalc->Update(true);
+    if (m_axis) m_axis->OnMail(record);
+    // A new scale or a turned spectrum moves the values and the marker.
+    if (m_autoCalc && (record.mailId == kVelocityChange || record.mailId == kReverseChange)) m_autoCalc->Update(true);
+    return;
+  }
+  if (In(kCwAreaChanges, record.mailId) || record.mailId == kLiveChange) {
+    if (record.mailId == kLiveChange) HLayoutImageView<HCwImageViewLayout>::OnMail(record);
+    if (m_paraArea) m_paraArea->OnMail(record);
     return;
   }
   HLayoutImageView<HCwImageViewLayout>::OnMail(record);

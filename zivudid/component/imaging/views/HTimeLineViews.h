@@ -113,18 +113,21 @@ class HMImageAxis : public HTimeLineAxis {
   HMImageViewLayout m_layout;
 };
 
-class HPwImageAxis : public HTimeLineAxis {
+// The axes of a spectral strip (PW or CW): time along the sweep, velocity
+// beside it in the image's range, the zero line with "cm/s" and the three
+// velocity labels.
+template <class Proxy, class Layout>
+class HSpecImageAxis : public HTimeLineAxis {
  public:
   static constexpr uint32_t kUnitColor = 0xB4B4B4;
-  HPwImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face, const HPwImgQueryProxy* proxy,
-               const HPwImageViewLayout& layout);
-  ~HPwImageAxis() override;
-  const char* GetClassName() const override { return "HPwImageAxis"; }
+  HSpecImageAxis(HObject* parent, int32_t id, const HViewImgQuery* face, const Proxy* proxy, const Layout& layout);
+  ~HSpecImageAxis() override;
+  const char* GetClassName() const override;
   void OnMail(HMessage& record) override;
   void RefreshAxes() override;
   void LayoutTimeAxis() override;
   bool TimeMarksShown() const override;
-  void SetLayout(const HPwImageViewLayout& layout);
+  void SetLayout(const Layout& layout);
   void LayoutVelocityAxis();
   // The zero line across the spectrum and "cm/s" beside it.
   void DrawBaseline();
@@ -138,13 +141,15 @@ class HPwImageAxis : public HTimeLineAxis {
   bool VelocityOnLeft() const { return m_layout.traceAxis.scale.value1 != 0; }
   HVelocityRun Run() const;
 
-  const HPwImgQueryProxy* m_proxy;
-  HPwImageViewLayout m_layout;
+  const Proxy* m_proxy;
+  Layout m_layout;
   HSinglePtn* m_baseline = nullptr;
   HSinglePtn* m_unit = nullptr;
   HValueItem* m_labels[3] = {};
   int32_t m_baselineY = -1;
 };
+using HPwImageAxis = HSpecImageAxis<HPwImgQueryProxy, HPwImageViewLayout>;
+using HCwImageAxis = HSpecImageAxis<HCwImgQueryProxy, HCwImageViewLayout>;
 
 // The velocity scale of a spectral strip as its image gives it now: the two
 // ends in cm/s and whether the spectrum is turned over.
@@ -233,6 +238,36 @@ class HPwParaArea : public HParaArea {
   HValueItem* m_gatePos = nullptr;
   HImageParameterItem* m_gateSize = nullptr;
   HImageParameterItem* m_wallFilter = nullptr;
+};
+
+// The CW values beside the spectrum: gain, frequency, pulse rate (which the
+// scale sets), wall filter and gate depth; the adjustable rows take the
+// pointer only while the image is live.
+class HCwParaArea : public HParaArea {
+ public:
+  static constexpr int32_t kGainFunction = 53287;
+  static constexpr int32_t kFrequencyFunction = 53485;
+  static constexpr int32_t kScaleFunction = 53466;
+  static constexpr int32_t kWallFilterFunction = 53496;
+
+  HCwParaArea(HObject* parent, int32_t id, const HCwImgQueryProxy* proxy, const HCwParaAreaSpec& spec,
+              HDockGraphGroup* dock);
+  ~HCwParaArea() override;
+  const char* GetClassName() const override { return "HCwParaArea"; }
+  void OnMail(HMessage& record) override;
+  void RefreshValues() override;
+  HImageParameterItem* GetPrfItem() const { return m_prf; }
+
+ private:
+  void ApplyLiveAccess();
+
+  HCwParaAreaSpec m_cwSpec;
+  const HCwImgQueryProxy* m_proxy;
+  HImageParameterItem* m_gain = nullptr;
+  HImageParameterItem* m_frequency = nullptr;
+  HImageParameterItem* m_prf = nullptr;
+  HImageParameterItem* m_wallFilter = nullptr;
+  HValueItem* m_gatePos = nullptr;
 };
 
 // The M values beside the trace: gain, dynamic range and sweep speed; the
@@ -367,9 +402,17 @@ class HCwImageView : public HLayoutImageView<HCwImageViewLayout> {
   void RefreshDecorations() override;
   void DestroyDecorations() override;
   const HCwImgQueryProxy* GetCwProxy() const { return m_cwProxy; }
+  HCwImageAxis* GetAxis() const { return m_axis; }
+  HCwParaArea* GetParaArea() const { return m_paraArea; }
   HSpecAutoCalcView* GetAutoCalcShow() const { return m_autoCalc; }
+  void DockDecorations(HDockGraphGroup* dock) override;
 
  private:
+  void BuildParaArea();
+
   const HCwImgQueryProxy* m_cwProxy = nullptr;
+  HDockGraphGroup* m_dock = nullptr;
+  HCwParaArea* m_paraArea = nullptr;
+  HCwImageAxis* m_axis = nullptr;
   HSpecAutoCalcView* m_autoCalc = nullptr;
 };

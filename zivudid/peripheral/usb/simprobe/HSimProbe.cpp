@@ -364,6 +364,9 @@ void HSimProbe::RetimeLocked() {
   m_pwBlockUs = pulseUs > 0 ? std::llround(pulseUs * kPwSamplesPerBlock) : 0;
   // The echoes shift by the flow between the pulses actually fired.
   m_pwRateHz = pulseUs > 0 ? 1e6 / pulseUs : 0;
+  // CW has no pulses: the Zivudid period word holds its sample period.
+  const int64_t cwTicks = m_ctrl[2] & 0x7FFFF;
+  m_cwRateHz = cwTicks > 0 ? 4e7 / static_cast<double>(cwTicks) : 0;
 }
 
 HSimProbe::SequenceTiming HSimProbe::Timing() {
@@ -430,6 +433,16 @@ int32_t HSimProbe::MLinePeriodUs() {
   return m_mPeriodUs > 0 ? m_mPeriodUs : m_config.mLinePeriodUs;
 }
 
+double HSimProbe::CwSampleRateLocked() const {
+  if (m_cwRateHz > 0) return m_cwRateHz;
+  return m_config.cwPrfHz > 0 ? m_config.cwPrfHz : HSimPhantom::kCwPrfHz;
+}
+
+double HSimProbe::CwSampleRateHz() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return CwSampleRateLocked();
+}
+
 bool HSimProbe::TimeLineModeLocked() const { return CodeIn(m_registers[1], {1, 4, 5, 7, 9, 10, 19, 20}); }
 
 void HSimProbe::HalveEcho(uint8_t* frame) {
@@ -472,7 +485,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   const int32_t linePeriodUs = m_mPeriodUs > 0 ? m_mPeriodUs : m_config.mLinePeriodUs;
   const int64_t pwBlockUs =
       m_pwBlockUs > 0 ? m_pwBlockUs : static_cast<int64_t>(kPwSamplesPerBlock * 1e6 / HSimPhantom::kPrfHz);
-  const double cwPrf = m_config.cwPrfHz > 0 ? m_config.cwPrfHz : HSimPhantom::kCwPrfHz;
+  const double cwPrf = CwSampleRateLocked();
   const int64_t cwBlockUs = std::llround(kPwSamplesPerBlock * 1e6 / cwPrf);
   const int64_t blockUs = cw   ? cwBlockUs
                           : pw ? pwBlockUs

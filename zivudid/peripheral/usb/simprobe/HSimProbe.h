@@ -21,7 +21,8 @@ struct HSimProbeConfig {
   uint64_t seed = 1;
   int32_t bFramePeriodUs = 33333;
   int32_t mLinePeriodUs = 1000;  // 16 lines a block
-  // CW samples its line continuously at this rate, 256 samples a block.
+  // CW samples its line continuously at this rate, 256 samples a block,
+  // until the front end sets a rate of its own.
   double cwPrfHz = HSimPhantom::kCwPrfHz;
   uint8_t probeId = 5;           // answered to the probe-code request
   // Probes past the one-byte ids answer a two-byte model code instead.
@@ -91,6 +92,8 @@ class HSimProbe : public HUsbTransport {
   // them until it sets one).
   int32_t SamplesPerLine();
   int32_t MLinePeriodUs();
+  // The rate CW is sampled at: the sequence's, else the configured one.
+  double CwSampleRateHz();
   // The depth between two B (and M) echo samples and between two colour
   // samples, as the sample-rate divisors the front end wrote make them.
   double SampleMm();
@@ -163,6 +166,7 @@ class HSimProbe : public HUsbTransport {
   int32_t SamplesPerLineLocked() const;
   void TrimToReceiveWindowLocked();
   bool TimeLineModeLocked() const;
+  double CwSampleRateLocked() const;
   bool ColourModeLocked() const;
   static void HalveEcho(uint8_t* frame);
   int32_t ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length);
@@ -185,6 +189,7 @@ class HSimProbe : public HUsbTransport {
   int32_t m_mPeriodUs = 0;
   int64_t m_pwBlockUs = 0;
   double m_pwRateHz = 0;  // the sequence's pulse rate, 0 when it sets none
+  double m_cwRateHz = 0;  // the CW sample rate the sequence sets, 0 for none
   std::vector<RegisterWrite> m_log;
   bool m_downloading = false;
   bool m_configLow = false;

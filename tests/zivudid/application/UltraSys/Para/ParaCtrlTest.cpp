@@ -273,7 +273,7 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   // (3668) it follows.
   EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3569, 3570, 3574, 3579, 3580, 3581, 3587, 3594, 3601, 3604, 3610,
                                           3612, 3628, 3630, 3633, 3634, 3636, 3637, 3647, 3657, 3667, 3668, 3673,
-                                          3678, 3685, 3691, 3697, 3701, 3707, 3709, 3715, 3717, 3719, 3720, 3730, 3731,
+                                          3674, 3678, 3685, 3691, 3697, 3701, 3707, 3709, 3715, 3717, 3719, 3720, 3730, 3731,
                                           3736}));
   auto at = [&](int32_t id) { return std::find(ids.begin(), ids.end(), id); };
   EXPECT_LT(at(3668), at(3630)) << "the scan mode follows the colour mode";

@@ -128,6 +128,37 @@ TEST(PwScale, TheValueStandsOnALevelTheFrontEndAllows) {
   EXPECT_EQ(scale.GetValue(), 8) << "the preset's 10 is not allowed";
 }
 
+TEST(CwScale, StartsAtThePresetOrTheFactoryStepAndTakesNewLimitsInsideTheTable) {
+  FakePresetProxy presets;
+  ChangeWatch parent;
+  HCwScale scale(&parent);
+  scale.ResetToDefault();
+  EXPECT_EQ(scale.GetValue(), HCwScale::kFactoryStep) << "no preset names a scale";
+  presets.values[HCwScale::kMailId] = 20;
+  scale.ResetToDefault();
+  ASSERT_EQ(scale.GetValue(), 20);
+
+  struct Case {
+    int16_t maximum, minimum;
+    int32_t expectedMaximum, expectedMinimum, expectedValue;
+  };
+  const Case cases[] = {
+      {15, 3, 15, 3, 15},  // the value follows the lower maximum
+      {29, 0, 29, 0, 15},
+      {10, 12, 29, 0, 15},  // crossed limits change nothing
+      {40, -3, 29, 0, 15},  // the front end's table ends at 29 and starts at 0
+      {29, 18, 29, 18, 18},
+  };
+  for (const Case& c : cases) {
+    const auto data = static_cast<intptr_t>((static_cast<uint32_t>(static_cast<uint16_t>(c.maximum)) << 16) |
+                                            static_cast<uint16_t>(c.minimum));
+    SendParaMail(scale, HCwScale::kLimitsMail, 0, data);
+    EXPECT_EQ(SendParaMail(scale, HCwScale::kMailId, ParaOp::kMaximum, 0).result, c.expectedMaximum) << c.maximum;
+    EXPECT_EQ(SendParaMail(scale, HCwScale::kMailId, ParaOp::kMinimum, 0).result, c.expectedMinimum) << c.minimum;
+    EXPECT_EQ(scale.GetValue(), c.expectedValue) << c.maximum << "/" << c.minimum;
+  }
+}
+
 TEST(MSweepSpeed, Op79AnswersTheLinesPerColumn) {
   ChangeWatch parent;
   HMDESpeed speed(&parent);

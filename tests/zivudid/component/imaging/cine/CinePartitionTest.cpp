@@ -125,8 +125,9 @@ TEST_F(CinePartition, HoldDiscardsTheCineOnceAndFetchesTheBodyMarks) {
 }
 
 // A held B image goes on showing its newest picture, so the engine keeps
-// that one frame of its channel (a time-line cine saves it beside itself);
-// a held trace's channel is emptied.
+// that one frame of its channel (a time-line cine saves it beside itself),
+// also through a change of the set-up it no longer scans in; a held trace's
+// channel is emptied.
 TEST_F(CinePartition, HoldLeavesTheEngineOnlyTheNewestBPicture) {
   FakeBodyMarkKeeper keeper;
   EngineCineChannels channels;
@@ -143,15 +144,77 @@ TEST_F(CinePartition, HoldLeavesTheEngineOnlyTheNewestBPicture) {
     SCOPED_TRACE(c.p->GetClassName());
     c.p->ResetToLive();
     c.p->Hold();
-    HCineMemoryAccess cine(c.engineKind, 0);
-    ASSERT_TRUE(cine);
-    std::vector<uint32_t> stamps;
-    std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes);
-    for (int32_t f = cine->GetFirstIndex(); cine->GetFrameCount() > 0 && f <= cine->GetLastIndex(); ++f) {
-      ASSERT_TRUE(cine->ReadFrame(frame.data(), EngineCineChannels::kFrameBytes, f));
-      stamps.push_back(GetLE32(frame.data()));
+    auto stamps = [&c] {
+      HCineMemoryAccess cine(c.engineKind, 0);
+      std::vector<uint32_t> kept;
+      std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes);
+      if (!cine) return kept;
+      for (int32_t f = cine->GetFirstIndex(); cine->GetFrameCount() > 0 && f <= cine->GetLastIndex(); ++f) {
+        if (!cine->ReadFrame(frame.data(), EngineCineChannels::kFrameBytes, f)) break;
+        kept.push_back(GetLE32(frame.data()));
+      }
+      return kept;
+    };
+    EXPECT_EQ(stamps(), c.kept);
+    // A change that refreshes the held picture's body marks leaves it as it
+    // stands (a B gain change on the spectrum side, say).
+    const HCineParaChange gain{2001, 0, 0};
+    c.p->ApplyParameterChange(gain);
+    EXPECT_EQ(stamps(), c.kept) << "after a refreshing change";
+  }
+}
+
+// A picture frozen while the system scans (a mode change freezing one image)
+// takes what its channel holds then and stands on it: a system freeze and
+// the return to live leave its range, and the engine its frames, until it
+// scans again. One frozen by a system freeze stands on nothing.
+TEST_F(CinePartition, AFreezeWhileTheSystemScansStandsOnItsChannelUntilItScansAgain) {
+  FakeBodyMarkKeeper keeper;
+  EngineCineChannels channels;
+  channels.Add(0, 8, {7, 8, 9});
+  channels.Add(1, 8, {41, 42}, CINE_KIND_M);
+  HCineInterface& cines = HCineInterface::GetInstance();
+  struct Case {
+    std::unique_ptr<HCinePartition> p;
+    HCineFamily family;
+    int32_t engineKind;
+    int32_t channel;
+    int32_t frames;
+  };
+  Case cases[] = {{std::make_unique<HBCCinePartition>(3746, 0), HCineFamily::Bc, CINE_KIND_2D, 0, 3},
+                  {std::make_unique<HMCinePartition>(3750, 1), HCineFamily::M, CINE_KIND_M, 1, 2}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.p->GetClassName());
+    auto standing = [&c] {
+      HCineMemoryAccess cine(c.engineKind, c.channel);
+      return cine && cine->IsStanding();
+    };
+    c.p->ResetToLive();
+    c.p->Freeze();
+    EXPECT_EQ(c.p->GetFrameCount(), c.frames);
+    EXPECT_TRUE(c.p->Stands());
+    EXPECT_TRUE(standing()) << "the engine leaves the channel alone";
+    {
+      // A frame the engine still hands the channel is not part of the picture.
+      HCineMemoryAccess cine(c.engineKind, c.channel);
+      std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes, 0);
+      PutLE32(frame.data(), 99);
+      ASSERT_TRUE(cine->WriteFrame(frame.data(), EngineCineChannels::kFrameBytes, -1));
     }
-    EXPECT_EQ(stamps, c.kept);
+    cines.OnFreeze();
+    cines.OnUnfreeze();
+    EXPECT_EQ(cines.GetFrozenFrameCount(c.family, c.channel), c.frames) << "range kept over freeze and live";
+    c.p->ResetToLive();
+    EXPECT_FALSE(c.p->Stands());
+    EXPECT_FALSE(standing());
+    // Frozen with the system: the range goes when the system scans again.
+    cines.OnFreeze();
+    c.p->Freeze();
+    EXPECT_EQ(c.p->GetFrameCount(), c.frames + 1);
+    EXPECT_FALSE(c.p->Stands());
+    cines.OnUnfreeze();
+    EXPECT_EQ(cines.GetFrozenFrameCount(c.family, c.channel), 0);
+    c.p->ResetToLive();
   }
 }
 

@@ -63,7 +63,7 @@ class CineReviewTest : public DispModeTest {
     res->TakePwImage(&pwImage);
     review.AddTimeLine(res->GetMCineStore().GetSlot(0));
     review.AddTimeLine(res->GetPwCinePartition()->GetBound());
-    res->GetCineLinkTable()->BindSyncTable(&review.SyncTable());
+    res->GetCineLinkTable()->BindSyncTable(&review.SyncTable(), [this] { review.RebuildSync(); });
     res->GetLinkedCinePlayer()->BindLinked(&review.LinkedPlayer());
     res->GetCinePlayerCtrl()->BindCtrl(ctrl.get());
     res->GetBCCineStore().GetSlot(0)->GetParaRec().frameRate = 1000.0f / kBStep;
@@ -161,6 +161,22 @@ TEST_F(CineReviewTest, BStepsAndPlays) {
   ExpectGoldenTrace("review_b.txt");
 }
 
+// The cine's frames play at the rate the B image was acquiring at when it
+// froze; a partition without a rate never steps while playing.
+TEST_F(CineReviewTest, BPlaysAtTheFrameRateTheImageFrozeWith) {
+  res->GetBCCineStore().GetSlot(0)->GetParaRec().frameRate = 0.0f;
+  bImage.GetParaRec().frameRate = 1000.0f / kBStep;
+  StartLive();
+  Acquired();
+  FreezeForReview();
+  EXPECT_FLOAT_EQ(res->GetBCCineStore().GetSlot(0)->GetFramePeriod(), static_cast<float>(kBStep));
+  Trackball(-12);
+  const int32_t before = shown.last[HCineFamily::Bc];
+  CineKey();
+  IdleAfter(400);
+  EXPECT_NE(shown.last[HCineFamily::Bc], before) << "playing stepped no frame";
+}
+
 TEST_F(CineReviewTest, MBReviewKeepsTheTraceAndThePictureInStep) {
   StartLive();
   Mail(25040);
@@ -169,6 +185,12 @@ TEST_F(CineReviewTest, MBReviewKeepsTheTraceAndThePictureInStep) {
   FreezeForReview();
   ASSERT_EQ(ctrl->GetStateNumber(), HCinemaState::kManual);
   ASSERT_TRUE(review.SyncTable().AreLinked(HCineKind::kM0, HCineKind::kBc0));
+  // From the freeze on, before any step, the picture is the trace's and the
+  // B player counts in B frames (its cine bar reads "30/30", not "300/30").
+  ExpectInStep(HCineFamily::M);
+  const auto* bPlayer = dynamic_cast<const HCinePlayer*>(bImage.GetCinePlayer());
+  ASSERT_NE(bPlayer, nullptr);
+  EXPECT_EQ(bPlayer->GetCurrent(), 30);
   for (int16_t dx : {-20, -25, 7, -40}) {
     Trackball(dx);
     ExpectInStep(HCineFamily::M);
@@ -228,6 +250,7 @@ TEST_F(CineReviewTest, DualMBReviewsTheRightPairInStep) {
   FreezeForReview();
   ASSERT_EQ(ctrl->GetStateNumber(), HCinemaState::kManual);
   ASSERT_TRUE(review.SyncTable().AreLinked(HCineIndex::kM1, HCineKind::kBc0 + 1));
+  ExpectInStep(HCineFamily::M);
   for (int16_t dx : {-20, 9, -35}) {
     Trackball(dx);
     ExpectInStep(HCineFamily::M);

@@ -118,6 +118,35 @@ TEST_F(ImageBase, FreezeHandsThePartitionToThePlayerAndUnfreezeStartsANewCapture
   EXPECT_EQ(TakeLog(), (Log{"SetBImageActive(0,0)", "player Stop", "player active 0"}));
 }
 
+// The review bar comes with a cine to review and goes at the review's end,
+// even when the cine is live again by then.
+TEST_F(ImageBase, TheCineBarComesWithACineToReviewAndAlwaysGoes) {
+  FakePlayer player(log);
+  FakePartition partition(log);
+  PlayerImage image(3737, &player);
+  image.SetCinePartition(&partition);
+  auto barChanges = [&] {
+    Log bar;
+    for (const std::string& c : TakeChanges())
+      if (c.rfind("3737:" + std::to_string(HImgIds::kCinePlayer) + "(", 0) == 0) bar.push_back(c.substr(0, c.find(',')));
+    return bar;
+  };
+  TakeChanges();
+  struct Case {
+    int32_t frames;
+    int32_t flag;
+    Log bar;
+  };
+  const std::string shown = "3737:" + std::to_string(HImgIds::kCinePlayer) + "(1";
+  const std::string gone = "3737:" + std::to_string(HImgIds::kCinePlayer) + "(0";
+  for (const Case& c : {Case{0, 1, {}}, Case{5, 1, {shown}}, Case{5, 0, {gone}}, Case{0, 0, {gone}}}) {
+    SCOPED_TRACE(std::to_string(c.frames) + " frames, flag " + std::to_string(c.flag));
+    partition.frames = c.frames;
+    image.NotifyCinePlayer(c.flag);
+    EXPECT_EQ(barChanges(), c.bar);
+  }
+}
+
 TEST_F(ImageBase, ResetReturnsToFrozenInactiveAndDetachedWithoutPublishing) {
   FakePlayer player(log);
   FakePartition partition(log);

@@ -268,6 +268,34 @@ TEST_F(TimeLineViewTest, PwRowsFollowTheImage) {
   }
 }
 
+// The CW strip has the PW strip's axes and its own column; a new pulse rate
+// (the CW scale's) widens the axis and shows in the column's PRF row.
+TEST_F(TimeLineViewTest, CwAxisAndColumnFollowThePulseRate) {
+  MakeCw();
+  ASSERT_NE(CwView(), nullptr);
+  HCwImageAxis* axis = CwView()->GetAxis();
+  HCwParaArea* area = CwView()->GetParaArea();
+  ASSERT_NE(axis, nullptr);
+  ASSERT_NE(area, nullptr);
+  EXPECT_STREQ(axis->GetClassName(), "HCwImageAxis");
+  EXPECT_EQ(std::string(area->GetCaption()->GetText()), "CW");
+  ASSERT_NE(area->GetPrfItem(), nullptr);
+  EXPECT_EQ(area->GetPrfItem()->GetValueText(), "9.6");
+  const float top = axis->GetValueAxis()->GetScale().startValue;
+  EXPECT_NEAR(top, CwView()->GetCwProxy()->GetVelocityMax(), 0.01f);
+  EXPECT_EQ(axis->GetBaselineY(), 200) << "zero in the middle row of the strip";
+
+  HCwImgParaRec rec;
+  rec.prf = 16000;
+  rec.txFreq = 2e6f;
+  rec.sweepSpeed = 2;
+  cw.ApplyParaRec(rec);
+  Change(CwView(), 1983);
+  Change(CwView(), 2292);
+  EXPECT_EQ(area->GetPrfItem()->GetValueText(), "16.0");
+  EXPECT_NEAR(axis->GetValueAxis()->GetScale().startValue / top, 16000.0f / 9600.0f, 0.01f);
+}
+
 // The update button stands in for the panel's update key; a press from any
 // other child does nothing.
 TEST_F(TimeLineViewTest, PwUpdateButtonPostsTheUpdateKey) {

@@ -311,6 +311,30 @@ TEST_F(ConvexSimProbeTest, EchoesLieAtTheDepthsItsSampleRateGivesFromTheFace) {
   ExpectEchoesAtTheDepthsTheSampleRateGives(0);
 }
 
+// CW has no pulses: the probe samples CW at the rate whose period (in 40-MHz
+// ticks) the front end writes where a pulsed mode's Zivudid period goes, and
+// at its own rate while none is written. Blocks of 256 samples come at it.
+TEST_F(SimProbeTest, CwBlocksComeAtTheSampleRateTheSequenceSets) {
+  struct Case {
+    uint32_t ticks;
+    double rateHz;
+  };
+  for (const Case& c : {Case{0, Phantom::kCwPrfHz}, Case{400, 100000.0}, Case{300, 4e7 / 300}}) {
+    SCOPED_TRACE(c.ticks);
+    WriteWord(0x8000 + 4 * 2, c.ticks);
+    WriteWord(0x1FC00 + 4 * 1, 4);  // CW
+    WriteWord(0x1FC00 + 4 * 15, 5);
+    const int32_t before = probe.TimeLineBlocksMade();
+    clock.Advance(250);
+    std::vector<uint8_t> out;
+    for (int32_t reads = 0; (Status() & 2) && reads < 1000; ++reads) Read(0x60000, out, 2048);
+    const int64_t blockUs = std::llround(256 * 1e6 / c.rateHz);
+    EXPECT_EQ(probe.TimeLineBlocksMade() - before, 250000 / blockUs);
+    WriteWord(0x1FC00 + 4 * 15, 4);
+    Status();
+  }
+}
+
 TEST_F(SimProbeTest, TakesAnFpgaImageAfterAConfigurationPulse) {
   Request(16);
   Request(19);

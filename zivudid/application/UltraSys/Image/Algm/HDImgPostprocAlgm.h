@@ -182,6 +182,9 @@ class HZivudidStripPostprocAlgm : public HDImgPostprocAlgm {
   // store cleared and its track as wide as the area.
   void ResetArea(int32_t area) override;
   void WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area);
+  void NoteLine(HRealCinePartition* memory, int32_t page, int32_t width, int32_t area) override {
+    WriteToStore(memory, page, width, area);
+  }
   // The display values the back-end parameters keep in the engine's record
   // of the kind, taken for the next columns.
   void ReloadDisplayValues() override;

@@ -132,9 +132,9 @@ bool HDImgPreprocAlgm::TakeBlockLength(int32_t* c) {
 }
 
 bool HDImgPreprocAlgm::ProcessSamples(const uint8_t* records, int32_t count) {
-  // A new sweep time is a new line period: the blocks, windows and filters
-  // start over with it.
-  if (HBaseImgParam::GetInstance()->GetZivudidLinePeriod() != m_period) Initialise();
+  // A new sweep time is a new line period, a new scale a new rate: the
+  // blocks, windows and filters start over with it.
+  if (HBaseImgParam::GetInstance()->GetZivudidLinePeriod() != m_period || StreamChanged()) Initialise();
   int32_t c = 0;
   if (!TakeBlockLength(&c)) return true;
   HTImgBuffer* queue = GetLineQueue();
@@ -444,6 +444,8 @@ int32_t HWindowDecimator::Run(float* i, float* q, int32_t count, bool withRest) 
 HCwImgPreprocAlgm::HCwImgPreprocAlgm() { Initialise(); }
 
 void HCwImgPreprocAlgm::Initialise() {
+  // Read before the block is: a change while it is copied is seen next time.
+  m_blockChanges = HFeImgParam::GetInstance().m_cwBlockChanges.load();
   HDImgPreprocAlgm::Initialise();
   PublishAudioRate();
   m_countdown = -1;
@@ -458,8 +460,11 @@ HTImgBuffer* HCwImgPreprocAlgm::GetLineQueue() { return LineRing(TIMELINE_KIND_C
 const HZivudidProcPara& HCwImgPreprocAlgm::GetParameterBlock() { return HFeImgParam::GetInstance().m_CwProc; }
 
 int32_t HCwImgPreprocAlgm::GetAudioDecimation() {
-  const int32_t d = std::max(m_para.decimation, 1);
-  return m_para.sampleRate / static_cast<float>(d) > 16.0f ? 50 : d;
+  return HFeImgParam::CwAudioDecimation(m_para.sampleRate, m_para.decimation);
+}
+
+bool HCwImgPreprocAlgm::StreamChanged() {
+  return HFeImgParam::GetInstance().m_cwBlockChanges.load() != m_blockChanges;
 }
 
 int32_t HCwImgPreprocAlgm::RestartCount(const uint8_t*, int32_t) {

@@ -70,6 +70,9 @@ class HDImgPreprocAlgm : public HTImgPreprocAlgm {
   virtual const HZivudidProcPara& GetParameterBlock() = 0;
   virtual int32_t GetKind() = 0;
   virtual int32_t GetAudioDecimation() = 0;
+  // True when the front end changed the kind's stream since the last
+  // initialisation (none here).
+  virtual bool StreamChanged() { return false; }
   // From 0 up while the filters must restart on every block; -1 here.
   virtual int32_t RestartCount(const uint8_t* records, int32_t count) { return -1; }
   // The spectrum's decimation by factor in place (block means here); the
@@ -191,6 +194,7 @@ class HCwImgPreprocAlgm : public HDImgPreprocAlgm {
   const HZivudidProcPara& GetParameterBlock() override;
   int32_t GetKind() override { return 1; }
   int32_t GetAudioDecimation() override;
+  bool StreamChanged() override;
   int32_t RestartCount(const uint8_t* records, int32_t count) override;
   int32_t DecimateSpectrum(float* i, float* q, int32_t factor, int32_t count) override;
   int32_t DecimateAudio(float* i, float* q, int32_t factor, int32_t count) override;
@@ -198,5 +202,6 @@ class HCwImgPreprocAlgm : public HDImgPreprocAlgm {
 
  private:
   int32_t m_countdown = -1;
+  uint32_t m_blockChanges = 0;  // the front end's count this block was built at
   HWindowDecimator m_spectral, m_audio;
 };

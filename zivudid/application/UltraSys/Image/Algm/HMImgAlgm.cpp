@@ -70,6 +70,11 @@ bool HMImgAlgm::LineToColumn(const uint8_t* line, const HImgRect& rect, int32_t)
   return true;
 }
 
+void HMImgAlgm::Restart(int32_t area) {
+  ClearStrip();
+  ClearAreaStore(HBaseImgParam::GetMScreenImg(area));
+}
+
 void HMImgAlgm::ResetArea(int32_t area) {
   ClearStrip();
   const HImgRect r = HBaseImgParam::GetMRect(area);

@@ -34,10 +34,15 @@ class HMImgAlgm : public HTImgAlgm {
   bool LineToColumn(const uint8_t* line, const HImgRect& rect, int32_t area) override;
   int32_t LinesPerStep() override { return 1; }
   // The canvas is shared by every strip: a redraw starts from a clear one,
-  // so no column of another strip shows beside a short range.
-  void Restart(int32_t) override { ClearStrip(); }
+  // so no column of another strip shows beside a short range. The area's
+  // screen store starts again with it.
+  void Restart(int32_t area) override;
   void ResetArea(int32_t area);
   void WriteToStore(HRealCinePartition* memory, int32_t position, int32_t length, int32_t area);
+  // Each line drawn into the area goes into its screen store.
+  void NoteLine(HRealCinePartition* memory, int32_t page, int32_t width, int32_t area) override {
+    WriteToStore(memory, page, width, area);
+  }
   int32_t GetLinesPerBlock() const;
 
   // A new line length takes its rows from other samples: the tables are

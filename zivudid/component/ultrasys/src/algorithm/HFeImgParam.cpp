@@ -1,5 +1,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 
+#include <algorithm>
+#include <cmath>
+
 HFeImgParam& HFeImgParam::GetInstance() {
   static HFeImgParam block;
   return block;
@@ -10,9 +13,38 @@ namespace {
 void StartCw(HZivudidFePara& cw, HZivudidProcPara& proc) {
   cw.Prf = 96.0f;
   proc.sampleRate = cw.Prf;
-  proc.decimation = 10;
+  proc.decimation = HFeImgParam::kCwDecimation;
+  proc.quadratureLength = HFeImgParam::CwQuadratureLength(proc.sampleRate, proc.decimation);
 }
 }  // namespace
+
+int32_t HFeImgParam::CwAudioDecimation(float samplesPerMs, int32_t decimation) {
+  const int32_t d = std::max(decimation, 1);
+  return samplesPerMs / static_cast<float>(d) > 16.0f ? 50 : d;
+}
+
+int32_t HFeImgParam::CwQuadratureLength(float samplesPerMs, int32_t decimation) {
+  // Each sound value is played twice.
+  const double soundHz = 2000.0 * samplesPerMs / CwAudioDecimation(samplesPerMs, decimation);
+  if (!(soundHz > 0) || !std::isfinite(soundHz)) return 33;
+  const auto taps = static_cast<int32_t>(std::lround(33.0 * soundHz / 8000.0)) | 1;
+  return std::clamp(taps, 33, 299);
+}
+
+float HFeImgParam::CwSampleRateHz(int32_t divider) {
+  return divider > 0 ? kCwClockHz / static_cast<float>(divider) * static_cast<float>(kCwDecimation) : 0.0f;
+}
+
+void HFeImgParam::SetCwScale(int32_t divider) {
+  m_Fe.cwScale = divider;
+  const float rate = CwSampleRateHz(divider);
+  if (!(rate > 0)) return;
+  m_Cw.Prf = rate / 1000.0f;
+  m_CwProc.sampleRate = m_Cw.Prf;
+  m_CwProc.decimation = kCwDecimation;
+  m_CwProc.quadratureLength = CwQuadratureLength(m_CwProc.sampleRate, m_CwProc.decimation);
+  ++m_cwBlockChanges;
+}
 
 HFeImgParam::HFeImgParam() {
   StartCw(m_Cw, m_CwProc);
@@ -37,6 +69,7 @@ void HFeImgParam::ResetForTests() {
   m_GapFill = HGapFillPara{};
   m_bPwRestart = 0;
   m_bCwRestart = 0;
+  m_cwBlockChanges = 0;
   m_nPacketCount = 0;
   m_bZoom = 0;
   m_Fe = HFeSetupValues{};

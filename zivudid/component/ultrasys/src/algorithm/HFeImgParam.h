@@ -169,6 +169,9 @@ class HFeImgParam {
   // the kind; the processing clears it when it restarts.
   std::atomic<uint8_t> m_bPwRestart{0};
   std::atomic<uint8_t> m_bCwRestart{0};
+  // Counts the changes of the CW processing block's rate: the CW
+  // processing starts over with the new block when it sees a new count.
+  std::atomic<uint32_t> m_cwBlockChanges{0};
   std::atomic<bool> m_bReady{false};
   std::atomic<int32_t> m_nPacketCount{0};
   std::atomic<uint8_t> m_bZoom{0};
@@ -184,6 +187,25 @@ class HFeImgParam {
     m_Fe.extraChannel = 0;
   }
   bool IsModeOn(HFeImgMode mode) const { return m_Fe.modes[mode] != 0; }
+
+  // CW is sampled at ten times its PRF and every ten samples make one value
+  // of the spectrum, so the spectrum spans the PRF the scale names: the
+  // front end's clock divided by the scale's divider.
+  static constexpr int32_t kCwDecimation = 10;
+  static constexpr float kCwClockHz = 800000.0f;
+  // Raw CW samples per second for a scale divider (0 for a divider of 0 or
+  // less, which names no rate).
+  static float CwSampleRateHz(int32_t divider);
+  // The CW sound takes a value every `decimation` samples (rate in samples
+  // per millisecond), or every 50 when those values would come faster than
+  // 16 kHz.
+  static int32_t CwAudioDecimation(float samplesPerMs, int32_t decimation);
+  // The length of the CW sound's quadrature filter: it grows with the
+  // sound's rate, so that the directions stay apart down to the same low
+  // shifts (about 300 Hz, where 33 taps reach at 8 kHz); odd, 33 to 299.
+  static int32_t CwQuadratureLength(float samplesPerMs, int32_t decimation);
+  // The CW scale's divider: the CW stream's rate and decimation follow it.
+  void SetCwScale(int32_t divider);
 
   // Back to the start values (tests).
   void ResetForTests();

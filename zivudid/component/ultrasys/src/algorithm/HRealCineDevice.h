@@ -149,6 +149,10 @@ class HRealCinePartition {
   // the first of a new run (the picture an image stands on while its kind is
   // not scanned). A partition without frames, or not in memory, is reset.
   void KeepNewest();
+  // A channel whose image stands frozen while others scan: a new live period
+  // or a new scan mode leaves its frames and cut as they are.
+  void SetStanding(bool on) { m_standing = on; }
+  bool IsStanding() const { return m_standing; }
   void SetFrameSize(int32_t size);
   int32_t GetStorage() const { return m_storage; }
   int32_t GetKind() const { return m_kind; }
@@ -166,6 +170,7 @@ class HRealCinePartition {
   int32_t m_storage;
   int32_t m_kind;
   int32_t m_index;
+  bool m_standing = false;
   // Holds of the partition's lock (changed only by the thread holding it).
   std::atomic<int32_t> m_holds{0};
 };

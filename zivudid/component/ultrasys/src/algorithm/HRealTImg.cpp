@@ -67,11 +67,11 @@ HTImgLeftAreas HRealTImg::LayOut(int32_t area, const HImgRect& now) {
   return result;
 }
 
-void HRealTImg::StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size) {
+int32_t HRealTImg::StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size) {
   int32_t frame = 0;
   {
     HCineMemoryAccess cine(kind, index);
-    if (!cine || !cine->WriteFrame(line, size, -1)) return;
+    if (!cine || !cine->WriteFrame(line, size, -1)) return -1;
     frame = cine->GetLastIndex();
   }
   ++m_stored;
@@ -79,6 +79,7 @@ void HRealTImg::StoreLine(int32_t kind, int32_t index, const uint8_t* line, int3
     m_backFile->QueueIndex(frame, false, 0);
     ReleaseImgSaveSem();
   }
+  return frame;
 }
 
 namespace {
@@ -117,16 +118,21 @@ bool HRealZivudidImg::Step() {
   bool got = ring->Read(m_line.data(), 1);
   ring->Unlock();
   if (!got) return false;
-  StoreLine(m_kind.cineKind, 0, m_line.data(), kZivudidLineBytes);
+  const int32_t frame = StoreLine(m_kind.cineKind, 0, m_line.data(), kZivudidLineBytes);
   if (m_post) m_post->FeedAudio(m_line.data());
   if (m_post && m_kind.count() > 0) {
     const int32_t sn = m_kind.sn(0);
-    if (m_kind.shown(sn)) {
-      const HImgRect rect = m_kind.rect(sn);
-      if (m_post->BuildColumn(m_line.data(), rect, sn, 0)) m_post->DrawAndAdvance(rect, sn);
-    }
+    if (m_kind.shown(sn)) DrawLine(frame, m_kind.rect(sn), sn);
   }
   return true;
+}
+
+void HRealZivudidImg::DrawLine(int32_t frame, const HImgRect& rect, int32_t sn) {
+  if (!m_post->BuildColumn(m_line.data(), rect, sn, 0)) return;
+  m_post->DrawAndAdvance(rect, sn);
+  if (frame >= 0)
+    m_post->NoteLine(HRealCineDevice::GetInstance().GetCineMemory(m_kind.cineKind, 0), frame, rect.right - rect.left,
+                     sn);
 }
 
 void HRealZivudidImg::Halt() {
@@ -179,7 +185,7 @@ void HRealZivudidImg::ShowPages(const TImgPageRange& range) {
       if (!cine || !cine->ReadFrame(m_line.data(), kZivudidLineBytes, f)) return;
     }
     m_post->SetReplayPosition(f);
-    if (m_post->BuildColumn(m_line.data(), rect, sn, 0)) m_post->DrawAndAdvance(rect, sn);
+    DrawLine(f, rect, sn);
   }
   // The replay's sound follows the line it shows, from the kind's own cine.
   int32_t last = -1;
@@ -281,10 +287,17 @@ bool HRealMImg::Step() {
     m_drawnSn = sn;
   else if (sn != m_drawnSn)
     FollowRecord(sn);
-  StoreLine(CINE_KIND_M, sn, m_line.data(), kMLineBytes);
+  const int32_t frame = StoreLine(CINE_KIND_M, sn, m_line.data(), kMLineBytes);
   if (m_algm && HBaseImgParam::IsMShow(sn)) {
     const HImgRect rect = HBaseImgParam::GetMRect(sn);
-    if (m_algm->LineToColumn(m_line.data(), rect, sn)) m_algm->DrawColumn(rect);
+    if (m_algm->LineToColumn(m_line.data(), rect, sn)) {
+      m_algm->DrawColumn(rect);
+      // The strip's screen store knows every line shown: a still of the
+      // strip is saved from it.
+      if (frame >= 0)
+        m_algm->NoteLine(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_M, sn), frame, rect.right - rect.left,
+                         sn);
+    }
   }
   return true;
 }

@@ -32,8 +32,9 @@ class HRealTImg {
   void SetBackFile(HBackFile* back) { m_backFile = back; }
 
  protected:
-  // Appends one line to the cine memory of (kind, index) when there is one.
-  void StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size);
+  // Appends one line to the cine memory of (kind, index) when there is one;
+  // the line's frame number there, or -1 when it was not stored.
+  int32_t StoreLine(int32_t kind, int32_t index, const uint8_t* line, int32_t size);
   // The strip of (area) is laid out in now. Left behind: what its area
   // before covered, and the last areas of this thread's strips that are no
   // longer shown (a strip that leaves the screen gets no new area of its
@@ -82,6 +83,8 @@ class HRealZivudidImg : public HRealTImg {
 
  private:
   void ShowPages(const TImgPageRange& range);
+  // Stored line frame (-1: not stored) drawn at the track's position.
+  void DrawLine(int32_t frame, const HImgRect& rect, int32_t sn);
 
   const HZivudidImgKind& m_kind;
   std::vector<uint8_t> m_line;

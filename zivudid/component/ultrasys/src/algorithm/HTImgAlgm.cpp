@@ -214,6 +214,7 @@ void HTImgAlgm::ShowLatest(HRealCinePartition* memory, const HImgRect& rect, int
     memory->Lock();
     memory->ReadFrame(m_lineBuffer.data(), lineBytes, first + i);
     memory->Unlock();
+    NoteLine(memory, first + i, w, serial);
     LineToColumn(m_lineBuffer.data(), rect, serial);
     PutColumn(m_column, x, h);
   }

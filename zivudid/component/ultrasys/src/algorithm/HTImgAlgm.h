@@ -161,6 +161,9 @@ class HTImgPostprocAlgm {
   // A line before the redrawn ones, taken only to settle what the columns
   // carry from line to line; nothing is drawn.
   virtual void WarmUpColumn(const uint8_t* line, const HImgRect& rect, int32_t serial) {}
+  // Line page of memory was drawn into the area, width columns wide: the
+  // area's screen store keeps it, and a still of the strip is saved from it.
+  virtual void NoteLine(HRealCinePartition* memory, int32_t page, int32_t width, int32_t area) {}
   void SetPageRange(const TImgPageRange& range) { m_context.range = range; }
   void SetSweepPosition(int32_t value, int32_t track);
   void PutColumn(const uint32_t* column, int32_t x, int32_t count);

@@ -23,14 +23,59 @@ class CwLine : public ZivudidStream {
     ZivudidStream::TearDown();
   }
   // count samples of the simulated CW line from sample first on, stamped
-  // with their index.
-  static std::vector<uint8_t> CwRecords(HSimPhantom& phantom, int32_t first, int32_t count) {
+  // with their index, sampled at rateHz.
+  static std::vector<uint8_t> CwRecords(HSimPhantom& phantom, int32_t first, int32_t count,
+                                        double rateHz = HSimPhantom::kCwPrfHz) {
     std::vector<uint8_t> iq(static_cast<size_t>(count) * 8);
-    phantom.MakeCwSamples(iq.data(), first, count);
+    phantom.MakeCwSamples(iq.data(), first, count, rateHz);
     return Records(first, count, [&](int32_t k) {
       const uint8_t* s = iq.data() + 8 * (k - first);
       return std::complex<double>(static_cast<int32_t>(GetLE32(s)), static_cast<int32_t>(GetLE32(s + 4)));
     });
+  }
+  // The lines of the simulated CW line sampled at rateHz for ms
+  // milliseconds, in the probe's blocks of 256 samples.
+  static std::vector<HLineRecord> VesselLines(HCwImgPreprocAlgm& pre, double rateHz, double ms) {
+    HSimPhantom phantom(3);
+    std::vector<HLineRecord> lines;
+    const auto blocks = static_cast<int32_t>(ms / 1000.0 * rateHz / 256);
+    for (int32_t b = 0; b < blocks; ++b) {
+      const auto records = CwRecords(phantom, b * 256, 256, rateHz);
+      EXPECT_TRUE(pre.ProcessSamples(records.data(), 256));
+      for (HLineRecord& r : TakeLines(TIMELINE_KIND_CW)) lines.push_back(std::move(r));
+    }
+    return lines;
+  }
+  // The line whose window (the 256 values of a spectrum at valueRateHz)
+  // is centred nearest to the moment ms of the stream sampled at rateHz;
+  // lines are stamped with their first sample.
+  static const HLineRecord& LineCentredAt(const std::vector<HLineRecord>& lines, double rateHz, double valueRateHz,
+                                          double ms) {
+    const double windowMs = 256 * 1000.0 / valueRateHz;
+    auto off = [&](const HLineRecord& r) {
+      return std::fabs(r.sequence * 1000.0 / rateHz + kCwLineMs - windowMs / 2 - ms);
+    };
+    return *std::min_element(lines.begin(), lines.end(),
+                             [&](const HLineRecord& a, const HLineRecord& b) { return off(a) < off(b); });
+  }
+  // The shift (Hz) of the simulated vessel's axis at moment ms, as the
+  // beams see it at 60 degrees.
+  static double AxisShiftHz(double ms) {
+    return 2.0 * 0.5 * HSimHeart{}.PeakVelocity(ms) * HSimPhantom::kTransmitHz / kTissueSoundSpeed;
+  }
+  // The axis's shift over the values the line's window holds (the last
+  // ones of the line, valueRateHz of them a second), weighted as the window
+  // weighs them: the flow speeds up and slows down while they are taken.
+  static double AxisShiftOverWindowHz(const HLineRecord& line, double rateHz, double valueRateHz) {
+    const int32_t n = line.windowLength;
+    const double endMs = line.sequence * 1000.0 / rateHz + kCwLineMs;
+    double sum = 0, weights = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const double w = (1.0 - std::cos(2.0 * M_PI * i / (n - 1))) / 2.0;
+      sum += w * AxisShiftHz(endMs - (n - i) * 1000.0 / valueRateHz);
+      weights += w;
+    }
+    return sum / weights;
   }
 };
 
@@ -51,16 +96,9 @@ TEST_F(CwLine, TheSpectrumOfTheSimulatedVesselPeaksAtTheAxissShift) {
   ASSERT_FLOAT_EQ(para.sampleRate, static_cast<float>(HSimPhantom::kCwPrfHz / 1000.0));
   const double valueRate = HSimPhantom::kCwPrfHz / para.decimation;
   HCwImgPreprocAlgm pre;
-  HSimPhantom phantom(3);
   const HSimHeart heart;
-  // One beat and a bit, a line at a time.
-  const auto perLine = static_cast<int32_t>(HSimPhantom::kCwPrfHz / 1000.0) * kCwLineMs;
-  std::vector<HLineRecord> lines;
-  for (int32_t l = 0; l < 130; ++l) {
-    const auto records = CwRecords(phantom, l * perLine, perLine);
-    ASSERT_TRUE(pre.ProcessSamples(records.data(), perLine));
-    for (HLineRecord& r : TakeLines(TIMELINE_KIND_CW)) lines.push_back(std::move(r));
-  }
+  // One beat and a bit.
+  const std::vector<HLineRecord> lines = VesselLines(pre, HSimPhantom::kCwPrfHz, 130 * kCwLineMs);
   EXPECT_TRUE(TakeLines(TIMELINE_KIND_PW).empty()) << "CW lines go to their own ring";
   ASSERT_GT(lines.size(), 100u);
   // The first blocks after the start are blank.
@@ -70,18 +108,32 @@ TEST_F(CwLine, TheSpectrumOfTheSimulatedVesselPeaksAtTheAxissShift) {
     const char* what;
   };
   for (const Case& c : {Case{0.15, "systolic peak"}, Case{0.25, "early diastole"}}) {
-    const double endMs = heart.periodMs * (1.0 + c.phase);
-    // The line whose window (256 values) is centred on that moment.
-    const double windowMs = 256 * 1000.0 / valueRate;
-    const auto it = std::min_element(lines.begin(), lines.end(), [&](const HLineRecord& a, const HLineRecord& b) {
-      auto centre = [&](const HLineRecord& r) {
-        return std::fabs((r.sequence + perLine) * 1000.0 / HSimPhantom::kCwPrfHz - windowMs / 2 - endMs);
-      };
-      return centre(a) < centre(b);
-    });
-    const double axisMs = heart.periodMs * (1.0 + c.phase);
-    const double want = 2.0 * 0.5 * heart.PeakVelocity(axisMs) * HSimPhantom::kTransmitHz / kTissueSoundSpeed;
-    EXPECT_NEAR(StrongestShiftHz(*it, valueRate), want, 0.1 * want) << c.what;
+    const double ms = heart.periodMs * (1.0 + c.phase);
+    const double want = AxisShiftHz(ms);
+    EXPECT_NEAR(StrongestShiftHz(LineCentredAt(lines, HSimPhantom::kCwPrfHz, valueRate, ms), valueRate), want,
+                0.1 * want)
+        << c.what;
+  }
+}
+
+// The CW scale sets the stream: the probe samples at ten times the scale's
+// PRF and ten samples make one value, so the spectrum's 256 bins span the
+// PRF the velocity axis is drawn for. Read off the axis's bins, the
+// systolic peak lies at the vessel's axis shift within a bin at each scale
+// (the probe's own 96 kHz put it 4 % too high at the first, 39 % at the second).
+TEST_F(CwLine, AtEachScaleTheSpectrumSpansThePrfOfTheVelocityAxis) {
+  const HSimHeart heart;
+  for (const int32_t divider : {80, 60}) {
+    SCOPED_TRACE(divider);
+    HFeImgParam& fe = HFeImgParam::GetInstance();
+    fe.SetCwScale(divider);
+    const double axisPrfHz = 800000.0 / divider;
+    const double rate = HFeImgParam::CwSampleRateHz(divider);
+    EXPECT_NEAR(rate / fe.m_CwProc.decimation, axisPrfHz, 1e-6 * axisPrfHz);
+    HCwImgPreprocAlgm pre;
+    const std::vector<HLineRecord> lines = VesselLines(pre, rate, 1.3 * heart.periodMs);
+    const HLineRecord& systole = LineCentredAt(lines, rate, axisPrfHz, heart.periodMs * 1.15);
+    EXPECT_NEAR(StrongestShiftHz(systole, axisPrfHz), AxisShiftOverWindowHz(systole, rate, axisPrfHz), axisPrfHz / 256);
   }
 }
 

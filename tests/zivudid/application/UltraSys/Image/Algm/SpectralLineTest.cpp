@@ -325,3 +325,25 @@ TEST(SpectralRates, SoundDecimationIsTwoAboveSixteenSamplesPerMillisecond) {
   }
   HFeImgParam::GetInstance().ResetForTests();
 }
+
+// CW's sound takes every value of the spectrum, or every 50th sample once
+// those values come faster than 16 kHz; its quadrature filter grows with
+// the sound's rate (33 taps at 8 kHz), odd and within 33..299.
+TEST(SpectralRates, CwSoundDecimationAndQuadratureLengthFollowTheRate) {
+  struct Case {
+    float r;
+    int32_t d, decimation, length;
+  };
+  for (const Case& c : {Case{96.0f, 10, 10, 79}, Case{100.0f, 10, 10, 83}, Case{4.0f, 10, 10, 33},
+                        Case{170.0f, 10, 50, 33}, Case{1600.0f, 10, 50, 265}, Case{100000.0f, 10, 50, 299},
+                        Case{12.0f, 0, 1, 99}}) {
+    SCOPED_TRACE(testing::Message() << c.r << " / " << c.d);
+    HFeImgParam::GetInstance().ResetForTests();
+    HFeImgParam::GetInstance().m_CwProc.sampleRate = c.r;
+    HFeImgParam::GetInstance().m_CwProc.decimation = c.d;
+    HCwImgPreprocAlgm algm;
+    EXPECT_EQ(algm.GetAudioDecimation(), c.decimation);
+    EXPECT_EQ(HFeImgParam::CwQuadratureLength(c.r, c.d), c.length);
+  }
+  HFeImgParam::GetInstance().ResetForTests();
+}

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
+#include "support/MemoryCine.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
@@ -160,5 +164,75 @@ TEST_F(TimeLineImages, ANewStripAreaIsClearedOnTheScreen) {
       EXPECT_EQ(surface.At(x, y), 0u) << x << "," << y;
     for (const auto& [x, y] : {std::pair{600, 539}, std::pair{755, 538}, std::pair{479, 538}})
       EXPECT_EQ(surface.At(x, y), kOldTrace) << x << "," << y;
+  }
+}
+
+// A still of a strip is saved from the strip's screen store: it holds the
+// lines the strip shows, those swept in while scanning and, once a frozen
+// window is redrawn, that window's lines, with the cine they come from.
+TEST_F(TimeLineImages, EachStripsScreenStoreHoldsTheLinesItShows) {
+  HRealPWImg pw;
+  HRealMImg m;
+  HTImgBuffer* pwRing = HImgUpLoadBuffer::GetInstance().GetBuffer(TIMELINE_KIND_PW);
+  ASSERT_NE(pwRing, nullptr);
+  struct Case {
+    const char* name;
+    HRealTImg* image;
+    int32_t cineKind;
+    int32_t lineBytes;
+    int32_t (*add)();
+    void (*setRect)(int32_t, int32_t, int32_t, int32_t, int32_t);
+    void (*show)(int32_t, bool);
+    HScreenImg* (*store)(int32_t);
+    // Hands three lines to the image.
+    std::function<void(int32_t sn)> feed;
+  };
+  const Case cases[] = {
+      {"M", &m, CINE_KIND_M, HMImgAlgm::kLineBytes, &HBaseImgParam::AddMParam, &HBaseImgParam::SetMRect,
+       &HBaseImgParam::SetMShow, &HBaseImgParam::GetMScreenImg,
+       [&m](int32_t sn) {
+         HBaseImgParam::GetInstance()->SetCurMSn(sn);
+         m.Start(8);
+         std::vector<uint8_t> lines(3 * HMImgAlgm::kLineBytes, 0);
+         HFeImgParam::GetInstance().m_M.LineUpCount = 3;
+         m.OnRequest(1039, reinterpret_cast<intptr_t>(lines.data()));
+       }},
+      {"PW", &pw, CINE_KIND_PW, HSpectralLine::kBytes, &HBaseImgParam::AddPwParam, &HBaseImgParam::SetPwRect,
+       &HBaseImgParam::SetPwShow, &HBaseImgParam::GetPwScreenImg,
+       [pwRing](int32_t sn) {
+         HTrackRegistry::GetInstance().SetLimit(TRACK_TABLE_PW, sn, 275);
+         std::vector<uint8_t> line(HSpectralLine::kBytes, 0);
+         PutLE32(line.data() + HSpectralLine::kWindowLengthOffset, 256);
+         pwRing->Lock();
+         for (int32_t n = 0; n < 3; ++n) pwRing->Write(line.data(), 1);
+         pwRing->Unlock();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t sn = c.add();
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(CreateMemoryCine(block, c.cineKind, c.cineKind == CINE_KIND_M ? sn : 0, c.lineBytes, 16));
+    HRealCinePartition* cine = HRealCineDevice::GetInstance().GetCineMemory(c.cineKind, c.cineKind == CINE_KIND_M ? sn : 0);
+    c.setRect(sn, 480, 60, 755, 539);
+    c.show(sn, true);
+    c.feed(sn);
+    for (int32_t n = 0; n < 3; ++n) ASSERT_TRUE(c.image->Step());
+    HScreenImg* store = c.store(sn);
+    ASSERT_NE(store, nullptr);
+    auto shown = [store] {
+      std::vector<int32_t> frames;
+      for (int32_t i = 0; i < store->GetFrameNumberCount(); ++i) frames.push_back(store->GetFrameNumber(i));
+      return frames;
+    };
+    EXPECT_EQ(store->GetPartition(), cine);
+    EXPECT_EQ(shown(), (std::vector<int32_t>{0, 1, 2}));
+    // Frozen: the window of lines 1..2 is drawn again, and only it is shown.
+    TImgPageRange window;
+    window.StartPage = 1;
+    window.EndPage = 2;
+    ASSERT_EQ(c.image->OnRequest(1030, reinterpret_cast<intptr_t>(&window)), 1);
+    EXPECT_EQ(shown(), (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(HRealCineDevice::GetInstance().RemovePartition(c.cineKind, c.cineKind == CINE_KIND_M ? sn : 0));
   }
 }

@@ -41,12 +41,13 @@ struct SoundKind {
   bool cw;
   double rateHz;
   int32_t decimation;
+  int32_t silentLines;  // the blocks a start leaves silent (the restart's)
   int32_t SamplesPerLine() const { return static_cast<int32_t>(rateHz / 1000.0) * kLineMs; }
   // The rate of the values the sound is made of.
   double ValueRateHz() const { return rateHz / decimation; }
 };
-constexpr SoundKind kPwSound{false, HSimPhantom::kPrfHz, 1};
-constexpr SoundKind kCwSound{true, HSimPhantom::kCwPrfHz, 10};
+constexpr SoundKind kPwSound{false, HSimPhantom::kPrfHz, 1, 10};
+constexpr SoundKind kCwSound{true, HSimPhantom::kCwPrfHz, 10, 15};
 
 class PwSound : public ZivudidStream {
  protected:
@@ -67,9 +68,17 @@ class PwSound : public ZivudidStream {
 
   // Runs the simulated gate (or line) of the kind through the pre stage;
   // each line record made goes to take, and the clock moves on by the line.
-  void Run(const SoundKind& kind, const std::function<void(const uint8_t*)>& take) {
+  // Both kinds' blocks at the kind's rate and decimation; CW's quadrature
+  // filter as long as its sound's rate asks.
+  static void ConfigureKind(const SoundKind& kind) {
     Configure(static_cast<float>(kind.rateHz / 1000.0), kLineMs, kind.decimation, 4.0f);
-    HFeImgParam::GetInstance().m_CwProc = HFeImgParam::GetInstance().m_PwProc;
+    HZivudidProcPara& cw = HFeImgParam::GetInstance().m_CwProc;
+    cw = HFeImgParam::GetInstance().m_PwProc;
+    cw.quadratureLength = HFeImgParam::CwQuadratureLength(cw.sampleRate, cw.decimation);
+  }
+
+  void Run(const SoundKind& kind, const std::function<void(const uint8_t*)>& take) {
+    ConfigureKind(kind);
     // As the engine does when the mode starts: the restart publishes the
     // rate.
     HPwImgPreprocAlgm pwPre;
@@ -103,8 +112,7 @@ class PwSound : public ZivudidStream {
   // sound kept in wave.
   void Play(const fs::path& wave, const SoundKind& kind = kPwSound) {
     ASSERT_EQ(HDirectSound::GetInstance().Create(std::make_unique<HNullSoundSink>(clock, wave.string())), 0);
-    Configure(static_cast<float>(kind.rateHz / 1000.0), kLineMs, kind.decimation, 4.0f);
-    HFeImgParam::GetInstance().m_CwProc = HFeImgParam::GetInstance().m_PwProc;
+    ConfigureKind(kind);
     HPwImgPostprocAlgm pwPost;
     HCwImgPostprocAlgm cwPost;
     HDImgPostprocAlgm& post = kind.cw ? static_cast<HDImgPostprocAlgm&>(cwPost) : pwPost;
@@ -148,7 +156,7 @@ class PwSound : public ZivudidStream {
     const fs::path wave = dir / "sound.wav";
     Play(wave, kind);
     ASSERT_TRUE(fs::exists(wave));
-    WriteShifts(dir / "shift.txt", kind, 0, kLines - 1);
+    WriteShifts(dir / "shift.txt", kind, kind.silentLines, kLines - 1);
     ExpectTheFlowsShifts(wave, dir / "shift.txt", kind);
   }
 
@@ -279,6 +287,15 @@ class CwReplaySound : public SpectrumReplaySound {
 }  // namespace
 
 TEST_F(PwReplaySound, AReplayedRangeSoundsAtTheDopplerShiftOfItsLines) {
+  if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
+  ExpectTheReplayedShifts();
+}
+
+// Replayed as live, the CW sound has the flow's pitch: its shifts from the
+// slow diastolic flow up, each direction apart (a quadrature filter too short
+// for CW's faster sound let the slow shifts' directions run together, and
+// the sound sounded about 1.4 times too high).
+TEST_F(CwReplaySound, AReplayedRangeSoundsAtTheDopplerShiftOfItsLines) {
   if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
   ExpectTheReplayedShifts();
 }

@@ -764,4 +764,24 @@ TEST_F(LiveCineSave, ADiskThatTakesNothingLeavesNoFileAndSaysWhy) {
   }
 }
 
+// A frozen cine on a full disk: the exam's file already there stays as it
+// was, and once there is room again the same save works.
+TEST_F(LiveCineSave, AfterAFullDiskTheExamKeepsItsFileAndTheNextSaveWorks) {
+  root->WriteFile("D:\\Exam\\KEPT.SFR", "kept");
+  HImagingStarter::Instance().Freeze();
+  Announce(res->GetBImg(0));
+  {
+    cinesave::FullDisk full(0);
+    ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine, "D:\\Exam\\SAVED.MFR"), 2);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(help.texts.back().rfind("File Error: ", 0), 0u) << help.texts.back();
+  }
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"KEPT.SFR"});
+  EXPECT_EQ(root->ReadFile("D:\\Exam\\KEPT.SFR"), "kept");
+  ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveFrozenCine, "D:\\Exam\\SAVED.MFR"), 2);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(help.texts.back(), "Cine Save Succeed!");
+  EXPECT_GT(Frames("D:\\Exam\\SAVED.MFR").first, 1);
+}
+
 }  // namespace

@@ -127,11 +127,12 @@ class TimeLinePicture : public WidgetHarness {
     pw.SetActive(true);
     pw.Unfreeze();
   }
-  // The CW image places the strip; its velocity range comes from the rate
-  // of the spectrum's values (the probe's CW rate, decimated by ten).
+  // The CW image places the strip; its velocity range comes from the CW
+  // scale's PRF, which the spectrum's values (the probe's CW samples,
+  // decimated by ten) span.
   void PlaceCwStrip(HCwImg& cw, int32_t sweepSpeed, int32_t bottom) {
     HCwImgParaRec rec;
-    rec.prf = static_cast<int32_t>(HSimPhantom::kCwPrfHz / 10);
+    rec.prf = HFeParamFacade::GetCwPrf();
     rec.txFreq = static_cast<float>(HSimPhantom::kTransmitHz);
     rec.sweepSpeed = sweepSpeed;
     cw.ApplyParaRec(rec);
@@ -139,8 +140,50 @@ class TimeLinePicture : public WidgetHarness {
     cw.SetActive(true);
     cw.Unfreeze();
   }
-  // The probe's CW block of 256 samples.
-  static int64_t CwBlockUs() { return std::llround(256 * 1e6 / HSimPhantom::kCwPrfHz); }
+  // CW+B live for 300 of the probe's blocks at the CW scale's step (set
+  // while frozen, as the scale key would), a column every 4 ms on a strip
+  // of 256 rows; the lines drawn in cwLines, the screen in cwFrame.
+  static constexpr int32_t kCwStartStep = 12;
+  static constexpr int32_t kCwStripBottom = kStripTop + 256;
+  void RunCwB(HCwImg& cw, int32_t step) {
+    ASSERT_NO_FATAL_FAILURE(BThenScanMode(4, false));
+    HFeParamFacade::SetCwScale(step);
+    const int32_t sn = HBaseImgParam::GetCwSn(0);
+    ASSERT_NE(sn, -1) << "a record for the CW strip";
+    PlaceCwStrip(cw, 1, kCwStripBottom);  // 4 ms a column
+    HRealImgCmd::GetInstance().ResetTimeLineStrip(5, sn);
+    // About a heart beat: 0.77 s at the start step's 100 kHz.
+    constexpr int32_t kBlocks = 300;
+    cwLines = CwLines(kBlocks, 4);
+    ASSERT_NO_FATAL_FAILURE(RunSpectrumLines(CINE_KIND_CW, CwBlockUs(), kBlocks, cwLines));
+    cwFrame = ScreenArea::Layer();
+  }
+  // Every line a column with the base line through it; the highest row the
+  // flow reaches above it is the systolic peak's shift (0.45 m/s towards the
+  // probe, about 2.9 kHz, beyond PW's 2 kHz), as high in the half strip as
+  // the shift is in half the CW scale's PRF, which the axis spans.
+  void ExpectTheSystoleWhereTheAxisPutsIt() {
+    const int32_t baseRow = ExpectColumnsWithBaseLine(cwFrame, cwLines, kCwStripBottom);
+    int32_t highest = baseRow;
+    for (int32_t x = 0; x < cwLines; ++x)
+      for (int32_t y = kStripTop; y < baseRow; ++y)
+        if ((cwFrame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF) > 96) {
+          highest = std::min(highest, y);
+          break;
+        }
+    const double shiftHz = 2.0 * 0.45 * HSimPhantom::kTransmitHz / 1540.0;
+    const double halfStrip = baseRow - kStripTop;
+    EXPECT_NEAR(baseRow - highest, halfStrip * shiftHz / (HFeParamFacade::GetCwPrf() / 2.0), halfStrip * 0.12);
+  }
+  int32_t cwLines = 0;
+  std::vector<uint32_t> cwFrame;
+  // The probe's CW block of 256 samples at the rate the front end set.
+  int64_t CwBlockUs() { return std::llround(256 * 1e6 / imaging.sim->CwSampleRateHz()); }
+  // The CW lines of that many blocks at a line every lineMs, of which the
+  // first two make no column.
+  int32_t CwLines(int32_t blocks, int32_t lineMs) {
+    return static_cast<int32_t>(blocks * 256 / (imaging.sim->CwSampleRateHz() / 1000 * lineMs)) - 2;
+  }
   // The lines of the 40 blocks RunPwLines plays: 256 samples each at 32 a
   // line, of which the first two make no column.
   static constexpr int32_t kPwLines = 318;
@@ -448,37 +491,23 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
 // first ones after the start blank but for the base line; the systolic flow
 // stands far above the base line, where PW's rate would alias it.
 TEST_F(TimeLinePicture, CwBDrawsTheCwSpectrumBesideTheBPicture) {
-  ASSERT_NO_FATAL_FAILURE(BThenScanMode(4, false));
+  HCwImg cw(nullptr);
+  ASSERT_NO_FATAL_FAILURE(RunCwB(cw, kCwStartStep));
   EXPECT_TRUE(g_bModeCw) << "scan mode 4 runs CW";
   EXPECT_FALSE(g_bModeB || g_bModePw || g_bModeM);
-  constexpr int32_t kStripBottom = kStripTop + 256;
-  const int32_t sn = HBaseImgParam::GetCwSn(0);
-  ASSERT_NE(sn, -1) << "a record for the CW strip";
-  HCwImg cw(nullptr);
-  PlaceCwStrip(cw, 1, kStripBottom);  // 4 ms a column
-  HRealImgCmd::GetInstance().ResetTimeLineStrip(5, sn);
-  // 300 blocks of 256 samples, 0.8 s (a heart beat): 38.4 values of 10
-  // samples a column, of which the first two make no column.
-  constexpr int32_t kBlocks = 300, kLines = 198;
-  ASSERT_NO_FATAL_FAILURE(
-      RunSpectrumLines(CINE_KIND_CW, CwBlockUs(), kBlocks, kLines));
   EXPECT_EQ(LinesKept(CINE_KIND_PW, 0), 0) << "nothing in the PW cine";
-  const std::vector<uint32_t> frame = ScreenArea::Layer();
-  const int32_t baseRow = ExpectColumnsWithBaseLine(frame, kLines, kStripBottom);
-  // The highest row the flow reaches above the base line: the systolic
-  // peak's shift (0.45 m/s towards the probe, about 2.9 kHz) is beyond PW's
-  // 2 kHz and lies at 2.9 / 4.8 of the half strip.
-  int32_t highest = baseRow;
-  for (int32_t x = 0; x < kLines; ++x)
-    for (int32_t y = kStripTop; y < baseRow; ++y)
-      if ((frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF) > 96) {
-        highest = std::min(highest, y);
-        break;
-      }
-  const double shiftHz = 2.0 * 0.45 * HSimPhantom::kTransmitHz / 1540.0;
-  const double halfStrip = baseRow - kStripTop;
-  EXPECT_NEAR(baseRow - highest, halfStrip * shiftHz / 4800.0, halfStrip * 0.12);
+  ExpectTheSystoleWhereTheAxisPutsIt();
   ExpectGoldenFrame(Golden("convex_cwb"), Composed(), kScreenWidth, kScreenHeight);
+}
+
+// At another CW scale the probe samples at the rate the scale sets, so the
+// flow stands where that scale's velocity axis puts it (with the probe's
+// own rate it stood 39 % too high at this step).
+TEST_F(TimeLinePicture, CwBFlowStandsWhereTheAxisOfItsScalePutsIt) {
+  HCwImg cw(nullptr);
+  ASSERT_NO_FATAL_FAILURE(RunCwB(cw, kCwStartStep - 2));
+  EXPECT_EQ(HFeParamFacade::GetCwPrf(), 13334) << "800 kHz over 60";
+  ExpectTheSystoleWhereTheAxisPutsIt();
 }
 
 // PW+B with the peak curve switched on in the engine's PW record: the time
@@ -556,9 +585,9 @@ TEST_F(TimeLinePicture, CwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
   const int32_t side = r->TraceRng;
   r->TraceRng = 1;
   HRealImgCmd::GetInstance().ResetTimeLineStrip(5, sn);
-  // 960 blocks of 256 samples, 2.56 s (three beats): 76.8 values a column,
-  // of which the first two make no column.
-  constexpr int32_t kBlocks = 960, kLines = 318;
+  // 960 blocks of 256 samples, 2.46 s (three beats): 80 values a column.
+  constexpr int32_t kBlocks = 960;
+  const int32_t kLines = CwLines(kBlocks, 8);
   ASSERT_NO_FATAL_FAILURE(RunSpectrumLines(CINE_KIND_CW, CwBlockUs(), kBlocks, kLines));
   r->AutoTraceSwitch = false;
   r->TraceRng = side;
