@@ -280,8 +280,7 @@ void UltraSys::LiveResume(const HProbeSlotManager::Choice& choice, Resume kind) 
   m_backend->Reinitialise(1);
   m_puncture->Update();
   if (startUp) Console("StartUp 4 \n");
-  SendFreezeState(0, {kHolderManager, kPostTransmitter, kImageClock});
-  HCineInterface::GetInstance().OnUnfreeze();
+  AnnounceLive({kHolderManager, kPostTransmitter, kImageClock});
   if (startUp) Console("StartUp 5 \n");
   m_dispMode->ReloadLayout();
   m_dispMode->ReloadSettings();
@@ -316,8 +315,7 @@ void UltraSys::ResumeLive() {
     UpdateFreezeFunctions(false);
     m_adjust->Refresh();
     m_backend->Reinitialise(0);
-    SendFreezeState(0, {kHolderManager, kPostTransmitter, kPostTransmitter, kImageClock});
-    HCineInterface::GetInstance().OnUnfreeze();
+    AnnounceLive({kHolderManager, kPostTransmitter, kPostTransmitter, kImageClock});
     m_dispMode->ReloadLayout();
     m_dispMode->EnterState();
     ReleaseFrontEnd();
@@ -577,10 +575,9 @@ void UltraSys::Unfreeze() {
     if (!FindObjectById(kVolumeView) || SendMail(kVolumeView, kVolumeAllows, 0, 0) != 0) {
       const intptr_t quick = SendMail(kQuickSwitch, kFreezeState, 0, 0);
       m_frozen = 0;
-      SendFreezeState(0, {kHolderManager, kPostTransmitter, HDispModeContext::kObjectId, kImageClock});
+      AnnounceLive({kHolderManager, kPostTransmitter, HDispModeContext::kObjectId, kImageClock});
       UpdateFreezeFunctions(false);
       m_adjust->Refresh();
-      HCineInterface::GetInstance().OnUnfreeze();
       ReleaseFrontEnd();
       if (quick != 0) {
         SendMail(kRestoreSet, kRestoreRefresh, 0, 0);
@@ -648,6 +645,16 @@ void UltraSys::OnTick() {
 
 void UltraSys::SendFreezeState(int32_t data, std::initializer_list<int32_t> receivers) {
   for (int32_t r : receivers) SendMail(r, kFreezeState, 0, data);
+}
+
+void UltraSys::AnnounceLive(std::initializer_list<int32_t> receivers) {
+  SendFreezeState(0, receivers);
+  // Scanning again, by whichever way (unfreeze, probe or exam switch,
+  // restart, start-up), ends the frozen cine. A live mode change freezes
+  // the shown images on its way and counts their frames from these ranges:
+  // left over, they would give a held B picture another period's frames,
+  // which a later save asks the engine for in vain.
+  HCineInterface::GetInstance().OnUnfreeze();
 }
 
 // The UI centre's parameter is the disabled bit.
@@ -842,7 +849,7 @@ void UltraSys::OnMail(HMessage& record) {
           SwitchProbeAndExam(choice.slot, choice.probe, choice.exam);
         } else {
           m_frozen = 0;
-          SendFreezeState(0, {kHolderManager, kPostTransmitter, kImageClock});
+          AnnounceLive({kHolderManager, kPostTransmitter, kImageClock});
           m_dispMode->TakeProbeEvent(static_cast<int32_t>(record.data));
           UpdateFreezeFunctions(false);
           m_adjust->Refresh();

@@ -114,6 +114,8 @@ class UltraSys : public HObject {
   void UnsubscribeTick();
   void OnTick();
   void SendFreezeState(int32_t data, std::initializer_list<int32_t> receivers);
+  // The receivers learn that imaging is live, and the frozen cine is over.
+  void AnnounceLive(std::initializer_list<int32_t> receivers);
   void UpdateFreezeFunctions(bool frozen);
   void SetFunction(int32_t id, bool enabled);
   void ReportImageInactive();

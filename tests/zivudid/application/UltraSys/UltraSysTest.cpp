@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -35,6 +36,7 @@
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
@@ -864,6 +866,60 @@ TEST_F(MachineRequest, ReselectingWithoutAChoiceDoesNothingAndWithOneGoesLiveBal
     EXPECT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), c.frozen && !c.pending ? 1 : 0);
     EXPECT_EQ(FrontEndLevel(), c.frozen && !c.pending ? 2 : 0);
     if (c.frozen && !c.pending) Mail(UltraSys::kObjectId, 24972, 0, 0);
+  }
+}
+
+// Every way from a frozen cine back to live imaging ends that cine. The
+// next live mode change freezes the shown images on its way: on the
+// spectrum side of PW+B the B picture must then be held with no frames,
+// not frozen with the old period's, which the engine no longer keeps.
+TEST_F(MachineRequest, EveryWayBackToLiveLeavesTheNextModeChangeNoFramesOfTheOldCine) {
+  constexpr int32_t kPw = 53279, kUpdate = 53251, kB = 53280;
+  EngineCineChannels cine;
+  cine.Add(0, 16, {});
+  // Each way starts from eight scanned frames (a hold keeps only the newest).
+  const auto scan = [] {
+    HCineMemoryAccess channel(CINE_KIND_2D, 0);
+    ASSERT_TRUE(channel);
+    channel->Reset();
+    for (uint32_t stamp = 40; stamp < 48; ++stamp) {
+      std::vector<uint8_t> frame(EngineCineChannels::kFrameBytes, 0);
+      PutLE32(frame.data(), stamp);
+      ASSERT_TRUE(channel->WriteFrame(frame.data(), EngineCineChannels::kFrameBytes, -1));
+    }
+  };
+  HCineInterface& cines = HCineInterface::GetInstance();
+  auto* save = dynamic_cast<HAsyncCineSaveCtrl*>(FindObjectById(HAsyncCineSaveCtrl::kObjectId));
+  ASSERT_TRUE(save);
+  struct Way {
+    const char* name;
+    bool pending;
+    std::function<void()> goLive;
+  };
+  const Way ways[] = {
+      {"freeze key", false, [this] { PressFreezeKey(); }},
+      {"unfreeze with a probe choice", true, [this] { Mail(UltraSys::kObjectId, 24972, 0, 0); }},
+      {"machine resume", false, [this] { tree->ResetImaging(); }},
+      {"machine resume with a probe choice", true, [this] { tree->ResetImaging(); }},
+      {"probe reselected", true, [this] { tree->ReapplyImaging(); }},
+      {"restart in a mode", false, [this] { Mail(UltraSys::kObjectId, 25259, 0, HDispModeContext::kB1); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    scan();
+    Arrange({true, way.pending});
+    ASSERT_EQ(cines.GetFrozenFrameCount(HCineFamily::Bc, 0), 8) << "the freeze read the B channel";
+    way.goLive();
+    ASSERT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+    EXPECT_EQ(cines.GetFrozenFrameCount(HCineFamily::Bc, 0), 0);
+    PressKey(kPw);
+    PressKey(kUpdate);
+    ASSERT_EQ(Mail(HDispModeContext::kObjectId, 25048, 0, 0), 0x4004);
+    const HCinePartition* b = save->Review()->BcMemory().GetPartition(0);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->GetState(), HCinePartition::kHeld);
+    EXPECT_EQ(b->GetFrameCount(), 0);
+    PressKey(kB);
   }
 }
 
