@@ -373,6 +373,53 @@ void HImagingStarter::FollowBWindow() {
   if (!m_started || !m_followsBWindow) return;
   const bool moved = PlaceLivePicture(BWindow());
   if (PlaceSecondPicture() || moved) ApplyProbeGeometry();
+  ClearLeftStrips();
+  // Frozen, no new frame or line comes to draw the pictures again: what the
+  // new layout's states showed was drawn before the windows moved, at the
+  // old places and sizes.
+  if (!g_bImagingRunning) RedrawFrozen();
+}
+
+std::vector<HImagingStarter::HStripPlace> HImagingStarter::ShownStrips() {
+  std::vector<HStripPlace> shown;
+  auto add = [&](int32_t kind, bool on, const HImgRect& r) {
+    if (on && r.right > r.left && r.bottom > r.top) shown.push_back({kind, HViewRect{r.left, r.top, r.right, r.bottom}});
+  };
+  for (int32_t i = 0; i < HBaseImgParam::GetMCount(); ++i) {
+    const int32_t sn = HBaseImgParam::GetMSn(i);
+    add(kTimeLineM, HBaseImgParam::IsMShow(sn), HBaseImgParam::GetMRect(sn));
+  }
+  if (HBaseImgParam::GetPwCount() > 0) {
+    const int32_t sn = HBaseImgParam::GetPwSn(0);
+    add(kTimeLinePw, HBaseImgParam::IsPwShow(sn), HBaseImgParam::GetPwRect(sn));
+  }
+  if (HBaseImgParam::GetCwCount() > 0) {
+    const int32_t sn = HBaseImgParam::GetCwSn(0);
+    add(kTimeLineCw, HBaseImgParam::IsCwShow(sn), HBaseImgParam::GetCwRect(sn));
+  }
+  return shown;
+}
+
+void HImagingStarter::ClearLeftStrips() {
+  std::vector<HStripPlace> now = ShownStrips();
+  // A strip the layout took away (or moved) leaves its last lines on the
+  // screen: nothing else draws over the whole of its old place.
+  // Where a strip lies now, the time-line thread clears and draws it itself.
+  auto overlaps = [](const HViewRect& a, const HViewRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  for (const HStripPlace& before : m_shownStrips) {
+    const bool covered =
+        std::any_of(now.begin(), now.end(), [&](const HStripPlace& p) { return overlaps(p.rect, before.rect); });
+    if (!covered) HImgDisplayRenderer::GetInstance()->Clear(before.rect, BWindow());
+  }
+  m_shownStrips = std::move(now);
+}
+
+void HImagingStarter::RedrawFrozen() {
+  HRealImgCmd& cmd = HRealImgCmd::GetInstance();
+  cmd.RedrawAll2d();
+  for (const HStripPlace& strip : m_shownStrips) cmd.RedrawTimeLine(static_cast<int16_t>(strip.kind), 0);
 }
 
 HViewRect HImagingStarter::BWindow(int32_t area) {

@@ -67,6 +67,18 @@ class HImagingStarter {
   // The second area follows its B image's window and whether it is shown;
   // true when it is shown and was placed anew.
   bool PlaceSecondPicture();
+  // A time-line strip shown on the screen: the time-line thread's kind and
+  // its window.
+  struct HStripPlace {
+    int32_t kind;
+    HViewRect rect;
+  };
+  static constexpr int32_t kTimeLineM = 3, kTimeLinePw = 4, kTimeLineCw = 5;
+  static std::vector<HStripPlace> ShownStrips();
+  // Blackens the places of strips shown before that the layout no longer shows there.
+  void ClearLeftStrips();
+  // Draws the frozen pictures and strips again where they lie now.
+  void RedrawFrozen();
   static void ApplyAreaGeometry(HDscParamFacade& f, int32_t area, const FeParaInfo& info, const HBcFePara& fe,
                                 float displayDepthMm);
   int32_t m_modeFollowed = -1;
@@ -80,4 +92,5 @@ class HImagingStarter {
   bool m_followsBWindow = false;
   // A picture was placed in a window before (whose pixels a move clears).
   bool m_placedOnce = false;
+  std::vector<HStripPlace> m_shownStrips;
 };
