@@ -15,6 +15,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPreprocAlgm.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/Image/HDTeqProcess.h"
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
@@ -376,8 +377,9 @@ void HImagingStarter::FollowBWindow() {
   ClearLeftStrips();
   // Frozen, no new frame or line comes to draw the pictures again: what the
   // new layout's states showed was drawn before the windows moved, at the
-  // old places and sizes.
-  if (!g_bImagingRunning) RedrawFrozen();
+  // old places and sizes. (Imaging that merely has not started yet has
+  // nothing frozen to draw.)
+  if (!g_bImagingRunning && HCineInterface::GetInstance().IsFrozen()) RedrawFrozen();
 }
 
 std::vector<HImagingStarter::HStripPlace> HImagingStarter::ShownStrips() {

@@ -29,8 +29,8 @@ const ChiefRouteRow kChiefRouteRows[] = {
     // No query object: the notification is keyed with object id 0.
     {25299, 2487, 3572, 0, 16411, 1905},
     // The scale knob, to the key arbiter: which scale it steps depends on
-    // the scan mode.
-    {25300, 2480, 3672, 0, 2268, 0},
+    // the scan mode. No notification: the scale announces its own change.
+    {25300, 0, 3672, 0, 2268, 0},
     {25541, 2678, 3790, 3794, 24539, 2043},
 };
 
