@@ -63,6 +63,14 @@ class ZivudidScale : public PodFixture, public SimUsbProbeSession {
     EXPECT_NEAR(disp.velocity[0], -disp.velocity[1], 0.01 * disp.velocity[1]) << "the base line in the middle";
   }
 
+  // The probe samples PW once a pulse; the engine's PW processing takes its
+  // samples at that PRF, so the spectrum spans the PRF (Hz) the velocity
+  // axis is drawn for.
+  static void ExpectPwStreamSpansThePrf(int32_t prfHz) {
+    const HZivudidProcPara& block = HFeImgParam::GetInstance().m_PwProc;
+    EXPECT_NEAR(block.sampleRate * 1000.0 / block.decimation, prfHz, 1.0);
+  }
+
   HProbeModel m_model;
   FakeExamLibrary exams;
   FakeSystemStore system;
@@ -102,6 +110,7 @@ TEST_F(ZivudidScale, PwTakesItsPrfFromTheFrontEndAndTheScaleProposalRaisesIt) {
   EXPECT_EQ(pw->GetParaRec().prf, static_cast<int32_t>(prf + 0.5));
   EXPECT_FLOAT_EQ(pw->GetParaRec().txFreq, static_cast<float>(f0));
   ExpectDopplerRange(*pw, pw->GetParaRec().prf, f0);
+  ExpectPwStreamSpansThePrf(pw->GetParaRec().prf);
 
   const float before = pw->GetDispParaRec().velocity[1];
   const int32_t level = fe.D_Scale_Level;
@@ -113,6 +122,7 @@ TEST_F(ZivudidScale, PwTakesItsPrfFromTheFrontEndAndTheScaleProposalRaisesIt) {
   EXPECT_GE(fe.D_Prf * 1000.0, prf * 1.5 * 0.999);
   EXPECT_GT(pw->GetDispParaRec().velocity[1], before);
   ExpectDopplerRange(*pw, pw->GetParaRec().prf, f0);
+  ExpectPwStreamSpansThePrf(pw->GetParaRec().prf);
 }
 
 // CW+B with the phased probe: the CW scale's PRF and the probe's CW

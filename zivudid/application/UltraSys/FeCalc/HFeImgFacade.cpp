@@ -108,6 +108,7 @@ void HFeImgFacade::SetCtrlTripleC(int32_t v) { Fe().ctrlTriple[2] = v; }
 void HFeImgFacade::SetScanSequenceValue(int32_t v) { Fe().scanSequence = v; }
 void HFeImgFacade::SetDPrf(float prf) {
   Fe().dPrf = prf;
+  HFeImgParam::GetInstance().SetPwPrf(prf);
   HBeImgParam::GetInstance()->SetZivudidPrf(prf);
 }
 void HFeImgFacade::SetDPrfIndex(int32_t index) { Fe().dPrfIndex = index; }

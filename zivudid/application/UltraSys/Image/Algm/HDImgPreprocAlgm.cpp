@@ -57,6 +57,8 @@ void HDImgPreprocAlgm::ResetState() {
 }
 
 void HDImgPreprocAlgm::Initialise() {
+  // Read before the block is: a change while it is copied is seen next time.
+  m_blockChanges = BlockChanges().load();
   ResetState();
   m_lineCounter = 0;
   m_suppressed = 0;
@@ -360,9 +362,10 @@ HTImgBuffer* HPwImgPreprocAlgm::GetLineQueue() { return LineRing(TIMELINE_KIND_P
 const HZivudidProcPara& HPwImgPreprocAlgm::GetParameterBlock() { return HFeImgParam::GetInstance().m_PwProc; }
 
 int32_t HPwImgPreprocAlgm::GetAudioDecimation() {
-  const int32_t d = std::max(m_para.decimation, 1);
-  return m_para.sampleRate / static_cast<float>(d) > 16.0f ? 2 : d;
+  return HFeImgParam::PwAudioDecimation(m_para.sampleRate, m_para.decimation);
 }
+
+const std::atomic<uint32_t>& HPwImgPreprocAlgm::BlockChanges() { return HFeImgParam::GetInstance().m_pwBlockChanges; }
 
 int32_t HPwImgPreprocAlgm::RestartCount(const uint8_t* records, int32_t count) {
   bool disturbed = false;
@@ -444,8 +447,6 @@ int32_t HWindowDecimator::Run(float* i, float* q, int32_t count, bool withRest) 
 HCwImgPreprocAlgm::HCwImgPreprocAlgm() { Initialise(); }
 
 void HCwImgPreprocAlgm::Initialise() {
-  // Read before the block is: a change while it is copied is seen next time.
-  m_blockChanges = HFeImgParam::GetInstance().m_cwBlockChanges.load();
   HDImgPreprocAlgm::Initialise();
   PublishAudioRate();
   m_countdown = -1;
@@ -463,9 +464,7 @@ int32_t HCwImgPreprocAlgm::GetAudioDecimation() {
   return HFeImgParam::CwAudioDecimation(m_para.sampleRate, m_para.decimation);
 }
 
-bool HCwImgPreprocAlgm::StreamChanged() {
-  return HFeImgParam::GetInstance().m_cwBlockChanges.load() != m_blockChanges;
-}
+const std::atomic<uint32_t>& HCwImgPreprocAlgm::BlockChanges() { return HFeImgParam::GetInstance().m_cwBlockChanges; }
 
 int32_t HCwImgPreprocAlgm::RestartCount(const uint8_t*, int32_t) {
   if (HFeImgParam::GetInstance().m_bCwRestart.exchange(0))

@@ -5,6 +5,7 @@
 // I delayed and B from Q through a quadrature filter), pushed into the line
 // ring of its kind for the time-line thread. The PW and CW classes choose
 // the ring, the parameter block and the restart rule.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -70,9 +71,11 @@ class HDImgPreprocAlgm : public HTImgPreprocAlgm {
   virtual const HZivudidProcPara& GetParameterBlock() = 0;
   virtual int32_t GetKind() = 0;
   virtual int32_t GetAudioDecimation() = 0;
+  // The front end's count of changes to the kind's processing block.
+  virtual const std::atomic<uint32_t>& BlockChanges() = 0;
   // True when the front end changed the kind's stream since the last
-  // initialisation (none here).
-  virtual bool StreamChanged() { return false; }
+  // initialisation.
+  bool StreamChanged() { return BlockChanges().load() != m_blockChanges; }
   // From 0 up while the filters must restart on every block; -1 here.
   virtual int32_t RestartCount(const uint8_t* records, int32_t count) { return -1; }
   // The spectrum's decimation by factor in place (block means here); the
@@ -119,6 +122,7 @@ class HDImgPreprocAlgm : public HTImgPreprocAlgm {
   int32_t m_mode = 0;
 
  private:
+  uint32_t m_blockChanges = 0;  // the front end's count this block was built at
   int32_t m_priming = 2;
   int32_t m_muted = 0;
   uint32_t m_lineCounter = 0;
@@ -155,6 +159,7 @@ class HPwImgPreprocAlgm : public HDImgPreprocAlgm {
   const HZivudidProcPara& GetParameterBlock() override;
   int32_t GetKind() override { return 0; }
   int32_t GetAudioDecimation() override;
+  const std::atomic<uint32_t>& BlockChanges() override;
   int32_t RestartCount(const uint8_t* records, int32_t count) override;
   int32_t Countdown() const { return m_countdown; }
 
@@ -194,7 +199,7 @@ class HCwImgPreprocAlgm : public HDImgPreprocAlgm {
   const HZivudidProcPara& GetParameterBlock() override;
   int32_t GetKind() override { return 1; }
   int32_t GetAudioDecimation() override;
-  bool StreamChanged() override;
+  const std::atomic<uint32_t>& BlockChanges() override;
   int32_t RestartCount(const uint8_t* records, int32_t count) override;
   int32_t DecimateSpectrum(float* i, float* q, int32_t factor, int32_t count) override;
   int32_t DecimateAudio(float* i, float* q, int32_t factor, int32_t count) override;
@@ -202,6 +207,5 @@ class HCwImgPreprocAlgm : public HDImgPreprocAlgm {
 
  private:
   int32_t m_countdown = -1;
-  uint32_t m_blockChanges = 0;  // the front end's count this block was built at
   HWindowDecimator m_spectral, m_audio;
 };

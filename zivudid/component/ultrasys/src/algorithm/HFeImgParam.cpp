@@ -23,9 +23,12 @@ int32_t HFeImgParam::CwAudioDecimation(float samplesPerMs, int32_t decimation) {
   return samplesPerMs / static_cast<float>(d) > 16.0f ? 50 : d;
 }
 
-int32_t HFeImgParam::CwQuadratureLength(float samplesPerMs, int32_t decimation) {
-  // Each sound value is played twice.
-  const double soundHz = 2000.0 * samplesPerMs / CwAudioDecimation(samplesPerMs, decimation);
+int32_t HFeImgParam::PwAudioDecimation(float samplesPerMs, int32_t decimation) {
+  const int32_t d = std::max(decimation, 1);
+  return samplesPerMs / static_cast<float>(d) > 16.0f ? 2 : d;
+}
+
+int32_t HFeImgParam::QuadratureLength(double soundHz) {
   if (!(soundHz > 0) || !std::isfinite(soundHz)) return 33;
   const auto taps = static_cast<int32_t>(std::lround(33.0 * soundHz / 8000.0)) | 1;
   return std::clamp(taps, 33, 299);
@@ -44,6 +47,16 @@ void HFeImgParam::SetCwScale(int32_t divider) {
   m_CwProc.decimation = kCwDecimation;
   m_CwProc.quadratureLength = CwQuadratureLength(m_CwProc.sampleRate, m_CwProc.decimation);
   ++m_cwBlockChanges;
+}
+
+void HFeImgParam::SetPwPrf(float prfHz) {
+  if (!(prfHz > 0) || !std::isfinite(prfHz)) return;
+  m_Pw.Prf = prfHz / 1000.0f;
+  // Nothing to start over for: the stream goes on as it was.
+  if (m_PwProc.sampleRate == m_Pw.Prf) return;
+  m_PwProc.sampleRate = m_Pw.Prf;
+  m_PwProc.quadratureLength = PwQuadratureLength(m_PwProc.sampleRate, m_PwProc.decimation);
+  ++m_pwBlockChanges;
 }
 
 HFeImgParam::HFeImgParam() {
@@ -69,6 +82,7 @@ void HFeImgParam::ResetForTests() {
   m_GapFill = HGapFillPara{};
   m_bPwRestart = 0;
   m_bCwRestart = 0;
+  m_pwBlockChanges = 0;
   m_cwBlockChanges = 0;
   m_nPacketCount = 0;
   m_bZoom = 0;

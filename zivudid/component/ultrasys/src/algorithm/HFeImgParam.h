@@ -169,8 +169,10 @@ class HFeImgParam {
   // the kind; the processing clears it when it restarts.
   std::atomic<uint8_t> m_bPwRestart{0};
   std::atomic<uint8_t> m_bCwRestart{0};
-  // Counts the changes of the CW processing block's rate: the CW
-  // processing starts over with the new block when it sees a new count.
+  // Count the changes of the PW and CW processing blocks' rates: the
+  // kind's processing starts over with the new block when it sees a new
+  // count.
+  std::atomic<uint32_t> m_pwBlockChanges{0};
   std::atomic<uint32_t> m_cwBlockChanges{0};
   std::atomic<bool> m_bReady{false};
   std::atomic<int32_t> m_nPacketCount{0};
@@ -200,12 +202,26 @@ class HFeImgParam {
   // per millisecond), or every 50 when those values would come faster than
   // 16 kHz.
   static int32_t CwAudioDecimation(float samplesPerMs, int32_t decimation);
-  // The length of the CW sound's quadrature filter: it grows with the
-  // sound's rate, so that the directions stay apart down to the same low
+  // The PW sound takes a value every `decimation` samples, or every other
+  // one when those values would come faster than 16 kHz.
+  static int32_t PwAudioDecimation(float samplesPerMs, int32_t decimation);
+  // The length of a sound's quadrature filter: it grows with the sound's
+  // rate (Hz), so that the directions stay apart down to the same low
   // shifts (about 300 Hz, where 33 taps reach at 8 kHz); odd, 33 to 299.
-  static int32_t CwQuadratureLength(float samplesPerMs, int32_t decimation);
+  static int32_t QuadratureLength(double soundHz);
+  // Each sound value is played twice.
+  static int32_t CwQuadratureLength(float samplesPerMs, int32_t decimation) {
+    return QuadratureLength(2000.0 * samplesPerMs / CwAudioDecimation(samplesPerMs, decimation));
+  }
+  static int32_t PwQuadratureLength(float samplesPerMs, int32_t decimation) {
+    return QuadratureLength(2000.0 * samplesPerMs / PwAudioDecimation(samplesPerMs, decimation));
+  }
   // The CW scale's divider: the CW stream's rate and decimation follow it.
   void SetCwScale(int32_t divider);
+  // The PW PRF (Hz): the probe takes one PW sample a pulse, so the PW
+  // stream's rate is the PRF and its spectrum spans it. A PRF of 0 or less
+  // names no rate and changes nothing.
+  void SetPwPrf(float prfHz);
 
   // Back to the start values (tests).
   void ResetForTests();

@@ -347,3 +347,78 @@ TEST(SpectralRates, CwSoundDecimationAndQuadratureLengthFollowTheRate) {
   }
   HFeImgParam::GetInstance().ResetForTests();
 }
+
+// The probe takes one PW sample a pulse: when the PW scale sets a new PRF,
+// the PW stream's rate follows it, so that the strip still moves a column
+// every sweep time and the spectrum spans the PRF the velocity axis is drawn
+// for. The simulated vessel is sampled at the PRF in the probe's blocks of
+// 256 samples; at the systolic peak the spectrum's power-weighted shift
+// (the gate hears velocities from 0 to the axis's, evenly) lies near half
+// the axis's shift.
+TEST_F(SpectralLine, AtEachPwScaleTheStripKeepsItsSweepAndTheSpectrumSpansThePrf) {
+  constexpr int32_t kLineMs = 10;
+  constexpr int32_t kBlocks = 60;
+  const HSimHeart heart;
+  for (const float prfHz : {8000.0f, 12000.0f}) {
+    SCOPED_TRACE(testing::Message() << prfHz << " Hz");
+    Configure(4.0f, kLineMs, 1, 4.0f);
+    HPwImgPreprocAlgm pre;
+    HFeImgParam::GetInstance().SetPwPrf(prfHz);
+    ASSERT_FLOAT_EQ(HFeImgParam::GetInstance().m_PwProc.sampleRate, prfHz / 1000.0f);
+    HSimPhantom phantom(3);
+    std::vector<HLineRecord> lines;
+    std::vector<uint8_t> iq(256 * 8);
+    for (int32_t b = 0; b < kBlocks; ++b) {
+      phantom.MakePwSamples(iq.data(), b * 256, 256, prfHz);
+      const auto records = Records(b * 256, 256, [&](int32_t k) {
+        const uint8_t* s = iq.data() + 8 * (k - b * 256);
+        return std::complex<double>(static_cast<int32_t>(GetLE32(s)), static_cast<int32_t>(GetLE32(s + 4)));
+      });
+      ASSERT_TRUE(pre.ProcessSamples(records.data(), 256));
+      for (HLineRecord& r : TakeLines()) lines.push_back(std::move(r));
+    }
+    // A column every sweep time of samples (the stage made them all: the
+    // first two, from a half-filled window, are held back).
+    const double ms = kBlocks * 256 * 1000.0 / prfHz;
+    EXPECT_EQ(pre.LineCounter(), static_cast<uint32_t>(ms / kLineMs));
+    EXPECT_EQ(lines.size() + 2, pre.LineCounter());
+    // The line whose window (ending at the line's end) is centred nearest
+    // to the systolic peak of the second beat.
+    const double peakMs = heart.periodMs * 1.15;
+    auto off = [&](const HLineRecord& r) {
+      return std::fabs((r.sequence - r.windowLength / 2.0) * 1000.0 / prfHz + kLineMs - peakMs);
+    };
+    const HLineRecord& line = *std::min_element(
+        lines.begin(), lines.end(), [&](const HLineRecord& a, const HLineRecord& b) { return off(a) < off(b); });
+    double power = 0, weighted = 0;
+    for (int32_t k = 136; k < 256; ++k) {
+      const double p = static_cast<double>(line.spectrum[k]) * line.spectrum[k];
+      power += p;
+      weighted += p * (k - 127) * prfHz / 256.0;
+    }
+    ASSERT_GT(power, 0.0);
+    const double axisHz = 2.0 * 0.5 * heart.PeakVelocity(peakMs) * HSimPhantom::kTransmitHz / 1540.0;
+    ASSERT_LT(axisHz, prfHz / 2) << "no aliasing at this scale";
+    EXPECT_NEAR(weighted / power, axisHz / 2, 0.2 * axisHz / 2);
+  }
+}
+
+// The same PRF again changes nothing: the stream goes on without a restart.
+TEST(PwRate, OnlyANewPrfRestartsThePwStream) {
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  fe.ResetForTests();
+  struct Case {
+    float prfHz;
+    float rate;
+    uint32_t changes;
+    int32_t quadrature;
+  };
+  for (const Case& c : {Case{4000.0f, 4.0f, 0, 33}, Case{12000.0f, 12.0f, 1, 99}, Case{12000.0f, 12.0f, 1, 99},
+                        Case{0.0f, 12.0f, 1, 99}, Case{20000.0f, 20.0f, 2, 83}}) {
+    fe.SetPwPrf(c.prfHz);
+    EXPECT_FLOAT_EQ(fe.m_PwProc.sampleRate, c.rate) << c.prfHz;
+    EXPECT_EQ(fe.m_pwBlockChanges.load(), c.changes) << c.prfHz;
+    EXPECT_EQ(fe.m_PwProc.quadratureLength, c.quadrature) << c.prfHz;
+  }
+  fe.ResetForTests();
+}

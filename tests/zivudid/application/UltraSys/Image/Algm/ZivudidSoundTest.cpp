@@ -47,6 +47,8 @@ struct SoundKind {
   double ValueRateHz() const { return rateHz / decimation; }
 };
 constexpr SoundKind kPwSound{false, HSimPhantom::kPrfHz, 1, 10};
+// A higher PW scale: the probe samples at its PRF, and so does the stream.
+constexpr SoundKind kPwHighScaleSound{false, 12000.0, 1, 10};
 constexpr SoundKind kCwSound{true, HSimPhantom::kCwPrfHz, 10, 15};
 
 class PwSound : public ZivudidStream {
@@ -68,10 +70,16 @@ class PwSound : public ZivudidStream {
 
   // Runs the simulated gate (or line) of the kind through the pre stage;
   // each line record made goes to take, and the clock moves on by the line.
-  // Both kinds' blocks at the kind's rate and decimation; CW's quadrature
-  // filter as long as its sound's rate asks.
+  // Both kinds' blocks at the kind's rate and decimation (PW's rate and
+  // quadrature filter set from the PRF, as the front end sets them); CW's
+  // quadrature filter as long as its sound's rate asks.
   static void ConfigureKind(const SoundKind& kind) {
-    Configure(static_cast<float>(kind.rateHz / 1000.0), kLineMs, kind.decimation, 4.0f);
+    if (kind.cw) {
+      Configure(static_cast<float>(kind.rateHz / 1000.0), kLineMs, kind.decimation, 4.0f);
+    } else {
+      Configure(HZivudidProcPara{}.sampleRate, kLineMs, kind.decimation, 4.0f);
+      HFeImgParam::GetInstance().SetPwPrf(static_cast<float>(kind.rateHz));
+    }
     HZivudidProcPara& cw = HFeImgParam::GetInstance().m_CwProc;
     cw = HFeImgParam::GetInstance().m_PwProc;
     cw.quadratureLength = HFeImgParam::CwQuadratureLength(cw.sampleRate, cw.decimation);
@@ -93,7 +101,7 @@ class PwSound : public ZivudidStream {
       if (kind.cw)
         phantom.MakeCwSamples(iq.data(), first, n, kind.rateHz);
       else
-        phantom.MakePwSamples(iq.data(), first, n);
+        phantom.MakePwSamples(iq.data(), first, n, kind.rateHz);
       const auto records = Records(first, n, [&](int32_t k) {
         const uint8_t* s = iq.data() + 8 * (k - first);
         return std::complex<double>(static_cast<int32_t>(GetLE32(s)), static_cast<int32_t>(GetLE32(s + 4)));
@@ -170,7 +178,10 @@ bool HaveNumpy() { return RunProgram({"/usr/bin/python3", "-c", "import numpy"})
 
 TEST_F(PwSound, TheWaveFileHasItsEnergyAtTheDopplerShiftOfTheSimulatedFlow) {
   if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
-  ExpectEnergyAtTheShift(kPwSound);
+  for (const SoundKind& kind : {kPwSound, kPwHighScaleSound}) {
+    SCOPED_TRACE(testing::Message() << kind.rateHz << " Hz");
+    ExpectEnergyAtTheShift(kind);
+  }
 }
 
 // CW hears the whole line and samples far faster: the systolic shifts that
