@@ -350,6 +350,8 @@ void HDImgPreprocAlgm::PublishAudioRate() {
 HPwImgPreprocAlgm::HPwImgPreprocAlgm() { HDImgPreprocAlgm::Initialise(); }
 
 void HPwImgPreprocAlgm::Initialise() {
+  // Read before the block is: a change while it is copied is seen next time.
+  m_blockChanges = HFeImgParam::GetInstance().m_pwBlockChanges.load();
   HDImgPreprocAlgm::Initialise();
   PublishAudioRate();
   m_countdown = 10;
@@ -358,6 +360,10 @@ void HPwImgPreprocAlgm::Initialise() {
 HTImgBuffer* HPwImgPreprocAlgm::GetLineQueue() { return LineRing(TIMELINE_KIND_PW); }
 
 const HZivudidProcPara& HPwImgPreprocAlgm::GetParameterBlock() { return HFeImgParam::GetInstance().m_PwProc; }
+
+bool HPwImgPreprocAlgm::StreamChanged() {
+  return HFeImgParam::GetInstance().m_pwBlockChanges.load() != m_blockChanges;
+}
 
 int32_t HPwImgPreprocAlgm::GetAudioDecimation() {
   const int32_t d = std::max(m_para.decimation, 1);

@@ -155,11 +155,15 @@ class HPwImgPreprocAlgm : public HDImgPreprocAlgm {
   const HZivudidProcPara& GetParameterBlock() override;
   int32_t GetKind() override { return 0; }
   int32_t GetAudioDecimation() override;
+  bool StreamChanged() override;
   int32_t RestartCount(const uint8_t* records, int32_t count) override;
   int32_t Countdown() const { return m_countdown; }
 
  private:
   int32_t m_countdown = -1;
+  // The block's change count when it was copied (a new wall filter starts
+  // the stream over).
+  uint32_t m_blockChanges = HFeImgParam::GetInstance().m_pwBlockChanges.load();
 };
 
 // A windowed decimation stage: each output is the Hann-weighted mean of 2k

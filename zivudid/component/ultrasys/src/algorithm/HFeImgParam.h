@@ -172,6 +172,8 @@ class HFeImgParam {
   // Counts the changes of the CW processing block's rate: the CW
   // processing starts over with the new block when it sees a new count.
   std::atomic<uint32_t> m_cwBlockChanges{0};
+  // The same for the PW processing block: its wall filter.
+  std::atomic<uint32_t> m_pwBlockChanges{0};
   std::atomic<bool> m_bReady{false};
   std::atomic<int32_t> m_nPacketCount{0};
   std::atomic<uint8_t> m_bZoom{0};
@@ -206,6 +208,12 @@ class HFeImgParam {
   static int32_t CwQuadratureLength(float samplesPerMs, int32_t decimation);
   // The CW scale's divider: the CW stream's rate and decimation follow it.
   void SetCwScale(int32_t divider);
+  // The probe's PW wall filter (denominators a0..a8, numerators b0..b8, three
+  // sections of three) into the PW processing block, which starts over with
+  // it. A filter with a value that is not a number, or whose sections are not
+  // stable, would fill the sound and the spectrum with noise or overflow:
+  // it is refused (false) and the filter in force stays.
+  bool SetPwWallFilter(const double a[9], const double b[9]);
 
   // Back to the start values (tests).
   void ResetForTests();
