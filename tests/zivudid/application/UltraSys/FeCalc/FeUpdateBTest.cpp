@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -907,6 +908,10 @@ TEST_F(FeUpdateBTest, WallFilterLevelPicksTheProbesFilter) {
   // The generated filters are high-passes: every section is deaf to a
   // standing wall (its numerator sums to 0); level 2 cuts at 0.05 of the PRF.
   EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().wallFilterCutOff, 0.05f);
+  // The ratio the PW record's "WF" row takes: PW's seven filters only.
+  EXPECT_FLOAT_EQ(HFeParamFacade::GetZivudidWallFilterRatio(4, 2), 0.05f);
+  for (const auto& [kind, level] : {std::pair{4, 7}, std::pair{4, -1}, std::pair{5, 2}})
+    EXPECT_EQ(HFeParamFacade::GetZivudidWallFilterRatio(kind, level), 0.0f) << kind << " " << level;
   double a[9], b[9];
   HFeParamCalc::WallFilterCoefs(PodGetWallFilterCoefs(2), a, b);
   for (int32_t s = 0; s < 3; ++s) EXPECT_NEAR(b[3 * s] + b[3 * s + 1] + b[3 * s + 2], 0.0, 1e-12) << s;
