@@ -264,10 +264,29 @@ void Vtptp(Bytes& b) {
     }
 }
 
+// The seven PW wall filters: each a sixth-order Butterworth high-pass at
+// its cut-off (a fraction of the PRF, stored first), as three second-order
+// sections (bilinear, pre-warped): a0..a8 (1, a1, a2 per section), then
+// b0..b8. The lowest keeps the slow flow and still takes the wall's clutter
+// (tens of Hz) out; each level cuts higher.
 void WallFilters(Bytes& b) {
+  constexpr double kPi = 3.14159265358979323846;
+  constexpr double kCutOff[7] = {0.025, 0.035, 0.05, 0.065, 0.08, 0.1, 0.125};
   for (uint32_t k = 0; k < 7; ++k) {
-    b.F64(152 * k, 1.0 + 0.1 * k);
-    for (uint32_t c = 0; c < 18; ++c) b.F64(152 * k + 8 + 8 * c, (c % 9 == 0 ? 1.0 : -0.5) / (1 + c % 9));
+    b.F64(152 * k, kCutOff[k]);
+    const double w0 = 2.0 * kPi * kCutOff[k], cw = std::cos(w0);
+    for (uint32_t s = 0; s < 3; ++s) {
+      // The section's pole pair lies (2s + 1) x 15 degrees from the
+      // imaginary axis.
+      const double q = 1.0 / (2.0 * std::sin(kPi * (2.0 * s + 1.0) / 12.0));
+      const double alpha = std::sin(w0) / (2.0 * q), a0 = 1.0 + alpha;
+      const double a[3] = {1.0, -2.0 * cw / a0, (1.0 - alpha) / a0};
+      const double bq[3] = {(1.0 + cw) / 2.0 / a0, -(1.0 + cw) / a0, (1.0 + cw) / 2.0 / a0};
+      for (uint32_t j = 0; j < 3; ++j) {
+        b.F64(152 * k + 8 + 8 * (3 * s + j), a[j]);
+        b.F64(152 * k + 8 + 8 * (9 + 3 * s + j), bq[j]);
+      }
+    }
   }
 }
 

@@ -148,6 +148,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
     : HObject(parent, kObjectId), m_adjust(adjustSwitch), m_engine(std::move(engine)), m_clock(clock) {
   // The spectra's velocity scales take the frequency the front end sends.
   SetZivudidTxFreqSource(&HFeParamFacade::GetZivudidTxFreqHz);
+  SetZivudidWallFilterSource(&HFeParamFacade::GetZivudidWallFilterRatio);
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
   m_observers = {std::make_unique<HChangeObserverForView>(), std::make_unique<HChangeObserverForImage>(),
                  std::make_unique<HChangeObserverForApp>()};
@@ -227,6 +228,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
 
 UltraSys::~UltraSys() {
   SetZivudidTxFreqSource(nullptr);
+  SetZivudidWallFilterSource(nullptr);
   UnsubscribeMail(kFreezeRequest, ANY_SENDER);
   m_probeInt.reset();
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();

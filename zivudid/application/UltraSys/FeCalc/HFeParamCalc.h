@@ -150,6 +150,8 @@ class HFeParamCalc {
   // The wall filter's 18 coefficients (two groups of nine, 64-bit) as the
   // three sections of the image side's fixed-point words.
   static void WallFilterWords(const uint8_t* coefs, int32_t words[18]);
+  // The same coefficients as they are: a0..a8 and b0..b8.
+  static void WallFilterCoefs(const uint8_t* coefs, double a[9], double b[9]);
   // One bit a byte, 32 bytes a word, the first byte in bit 0.
   static void PackColourPriorityBits(const uint8_t bytes[32768], uint32_t words[1024]);
   // Lines the probe's density gives across the whole aperture.

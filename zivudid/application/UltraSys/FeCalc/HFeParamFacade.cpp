@@ -150,6 +150,13 @@ float HFeParamFacade::GetZivudidTxFreqHz(int32_t kind, int32_t index) {
   if (kind == 5 && index == 0) return PodGetPwTxFreq(4, focus) * 1e6f;
   return 0.0f;
 }
+float HFeParamFacade::GetZivudidWallFilterRatio(int32_t kind, int32_t level) {
+  // The probe's seven PW filters; CW's are not kept here.
+  constexpr int32_t kPwWallFilters = 7;
+  if (kind != 4 || level < 0 || level >= kPwWallFilters) return 0.0f;
+  const double ratio = PodGetWallFilterValue(level);
+  return std::isfinite(ratio) && ratio > 0 && ratio < 0.5 ? static_cast<float>(ratio) : 0.0f;
+}
 int32_t HFeParamFacade::GetCwPrf() { return static_cast<int32_t>(std::ceil(GetFeParaInfo().CW_Prf)); }
 void HFeParamFacade::SetBPointRange(int32_t first, int32_t last) {
   s_bPointFirst = first;

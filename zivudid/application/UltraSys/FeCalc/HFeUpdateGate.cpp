@@ -14,6 +14,7 @@
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 
 namespace {
 constexpr int32_t kScaleLevels = 30;
@@ -80,15 +81,20 @@ void HFeParamCalc::UpdatePwGateSize() {
       static_cast<int32_t>(std::min(weight, static_cast<double>(std::numeric_limits<int32_t>::max()))));
 }
 
+void HFeParamCalc::WallFilterCoefs(const uint8_t* coefs, double a[9], double b[9]) {
+  std::memcpy(a, coefs, 9 * sizeof(double));
+  std::memcpy(b, coefs + 9 * sizeof(double), 9 * sizeof(double));
+}
+
 void HFeParamCalc::WallFilterWords(const uint8_t* coefs, int32_t words[18]) {
   // Two groups of nine: a0..a8, then b0..b8; each of the three sections
   // takes three of each, a before b.
+  double groups[2][9];
+  WallFilterCoefs(coefs, groups[0], groups[1]);
   for (int32_t section = 0; section < 3; ++section)
     for (int32_t group = 0; group < 2; ++group)
       for (int32_t k = 0; k < 3; ++k) {
-        double v = 0;
-        std::memcpy(&v, coefs + 8 * (9 * group + 3 * section + k), sizeof v);
-        v = std::trunc(v * kWallFilterScale);
+        const double v = std::trunc(groups[group][3 * section + k] * kWallFilterScale);
         constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
         words[6 * section + 3 * group + k] = std::isnan(v) ? 0 : static_cast<int32_t>(std::clamp(v, lo, hi));
       }
@@ -98,9 +104,14 @@ void HFeParamCalc::UpdatePwWallFilter() {
   FE_FRAME(UpdatePwWallFilter);
   const int32_t level = m_info->D_WallFilterLevel;
   if (level < 0 || level >= kWallFilters) return;
+  const uint8_t* coefs = PodGetWallFilterCoefs(level);
   int32_t words[18];
-  WallFilterWords(PodGetWallFilterCoefs(level), words);
+  WallFilterWords(coefs, words);
   HFeImgFacade::GetInstance().SetPwWallFilter(static_cast<float>(PodGetWallFilterValue(level)), words);
+  // The spectrum and the sound are filtered by the same sections.
+  double a[9], b[9];
+  WallFilterCoefs(coefs, a, b);
+  HFeImgParam::GetInstance().SetPwWallFilter(a, b);
 }
 
 void HFeParamCalc::SetPwWallFilter(int32_t level) {

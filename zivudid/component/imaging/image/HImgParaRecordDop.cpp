@@ -142,9 +142,15 @@ void RecalcTxFreq(int32_t kind, int32_t index, float& txFreq) {
   if (hz > 0) txFreq = hz;
 }
 
+HZivudidWallFilterSource& WallFilterSource() {
+  static HZivudidWallFilterSource source = nullptr;
+  return source;
+}
+
 }  // namespace
 
 void SetZivudidTxFreqSource(HZivudidTxFreqSource source) { TxFreqSource() = source; }
+void SetZivudidWallFilterSource(HZivudidWallFilterSource source) { WallFilterSource() = source; }
 
 HImgParaFields HPwImgParaFields::Table() { return kPwImgFields; }
 HImgParaFields HCwImgParaFields::Table() { return kCwImgFields; }
@@ -160,6 +166,14 @@ int HPwImgParaRec::StoreExtra(int32_t paraId, intptr_t value) {
       freqIndex = mode != 0 && value > 1 ? static_cast<int32_t>(value) - 2 : static_cast<int32_t>(value);
       RecalcTxFreq(4, freqIndex, txFreq);
       return 1;
+    case 1947:
+    case 1985: {
+      // A new PRF or filter: the filter's ratio is the front end's for the
+      // filter stored.
+      const bool stored = HImgParaRecord::StoreField(AsFields(), Table(), paraId, value);
+      if (WallFilterSource()) wallFilterRatio = WallFilterSource()(4, filter);
+      return stored ? 1 : 0;
+    }
     case 1961: {
       if (!value) return 1;
       const auto& gate = *reinterpret_cast<const HPwHprfGate*>(value);

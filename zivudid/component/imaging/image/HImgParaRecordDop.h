@@ -19,6 +19,11 @@ struct HPwHprfGate {
 // without one a record keeps the frequency it has.
 using HZivudidTxFreqSource = float (*)(int32_t kind, int32_t index);
 void SetZivudidTxFreqSource(HZivudidTxFreqSource source);
+// The front end's wall-filter ratio (cut-off over PRF) of a wall-filter
+// level (kind 4: PW), 0 when it has none; installed the same way. The PW
+// record keeps it for the "WF" row (PRF x ratio).
+using HZivudidWallFilterSource = float (*)(int32_t kind, int32_t level);
+void SetZivudidWallFilterSource(HZivudidWallFilterSource source);
 
 struct HPwImgParaFields {
   static HImgParaFields Table();

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -900,20 +901,66 @@ TEST_F(FeUpdateBTest, WallFilterSectionsInElevenFractionBits) {
 
 TEST_F(FeUpdateBTest, WallFilterLevelPicksTheProbesFilter) {
   Select(5);
+  HFeImgParam& p = HFeImgParam::GetInstance();
+  const uint32_t changes = p.m_pwBlockChanges;
   HFeParamFacade::SetPwWallFilter(2);
   EXPECT_EQ(info.D_WallFilterLevel, 2);
-  // The generated filters: 1 then -0.5 / k for k = 2..9, the same in both
-  // groups; gain 1 + 0.1 x level.
-  const int32_t want[9] = {2048, -512, -341, -256, -204, -170, -146, -128, -113};
-  const HFeImgParam& p = HFeImgParam::GetInstance();
+  // The generated filters are high-passes: every section is deaf to a
+  // standing wall (its numerator sums to 0); level 2 cuts at 0.05 of the PRF.
+  EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().wallFilterCutOff, 0.05f);
+  // The ratio the PW record's "WF" row takes: PW's seven filters only.
+  EXPECT_FLOAT_EQ(HFeParamFacade::GetZivudidWallFilterRatio(4, 2), 0.05f);
+  for (const auto& [kind, level] : {std::pair{4, 7}, std::pair{4, -1}, std::pair{5, 2}})
+    EXPECT_EQ(HFeParamFacade::GetZivudidWallFilterRatio(kind, level), 0.0f) << kind << " " << level;
+  double a[9], b[9];
+  HFeParamCalc::WallFilterCoefs(PodGetWallFilterCoefs(2), a, b);
+  for (int32_t s = 0; s < 3; ++s) EXPECT_NEAR(b[3 * s] + b[3 * s + 1] + b[3 * s + 2], 0.0, 1e-12) << s;
+  // The image side's fixed-point words and the PW processing's own sections
+  // (the spectrum's and the sound's) are the level's.
   for (int32_t i = 0; i < 9; ++i) {
-    EXPECT_EQ(p.m_Fe.wallFilterA[i], want[i]) << i;
-    EXPECT_EQ(p.m_Fe.wallFilterB[i], want[i]) << i;
+    EXPECT_EQ(p.m_Fe.wallFilterA[i], static_cast<int32_t>(std::trunc(a[i] * 2048.0))) << i;
+    EXPECT_EQ(p.m_Fe.wallFilterB[i], static_cast<int32_t>(std::trunc(b[i] * 2048.0))) << i;
+    EXPECT_EQ(p.m_PwProc.wallA[i], static_cast<float>(a[i])) << i;
+    EXPECT_EQ(p.m_PwProc.wallB[i], static_cast<float>(b[i])) << i;
   }
-  EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().wallFilterCutOff, 1.2f);
+  EXPECT_EQ(p.m_pwBlockChanges, changes + 1) << "the PW stream starts over with its new filter";
   HFeParamFacade::SetPwWallFilter(7);
-  EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().wallFilterCutOff, 1.2f)
+  EXPECT_FLOAT_EQ(HBeImgParam::GetInstance()->GetFrontEndValues().wallFilterCutOff, 0.05f)
       << "there are seven filters: level 7 changes nothing";
+  EXPECT_EQ(p.m_pwBlockChanges, changes + 1);
+}
+
+// A filter that is no number or not stable would fill the spectrum and the
+// sound with noise or overflow: it is refused and the one in force stays.
+TEST_F(FeUpdateBTest, AnUnstableOrBrokenWallFilterIsRefused) {
+  HFeImgParam& p = HFeImgParam::GetInstance();
+  const double goodA[9] = {1, -1.8421, 0.8903, 1, -1.6823, 0.7262, 1, -1.602, 0.6439};
+  const double goodB[9] = {0.8641, -1.7356, 0.8715, 0.8641, -1.7282, 0.8641, 0.8641, -1.7209, 0.8568};
+  ASSERT_TRUE(p.SetPwWallFilter(goodA, goodB));
+  const struct {
+    int32_t index;  // into a (0..8) or b (9..17)
+    double value;
+    const char* why;
+  } cases[] = {
+      {2, 1.0, "a pole on the unit circle"},
+      {5, -1.2, "a pole pair outside it"},
+      {7, 2.1, "a real pole outside it (|a1| >= 1 + a2)"},
+      {1, std::numeric_limits<double>::quiet_NaN(), "a denominator that is no number"},
+      {13, std::numeric_limits<double>::infinity(), "an endless numerator"},
+  };
+  for (const auto& c : cases) {
+    double a[9], b[9];
+    std::copy(goodA, goodA + 9, a);
+    std::copy(goodB, goodB + 9, b);
+    (c.index < 9 ? a[c.index] : b[c.index - 9]) = c.value;
+    const uint32_t changes = p.m_pwBlockChanges;
+    EXPECT_FALSE(p.SetPwWallFilter(a, b)) << c.why;
+    EXPECT_EQ(p.m_pwBlockChanges, changes) << c.why;
+    for (int32_t i = 0; i < 9; ++i) {
+      EXPECT_EQ(p.m_PwProc.wallA[i], static_cast<float>(goodA[i])) << c.why;
+      EXPECT_EQ(p.m_PwProc.wallB[i], static_cast<float>(goodB[i])) << c.why;
+    }
+  }
 }
 
 TEST_F(FeUpdateBTest, ReceiveLinesSpanTheProbesLinesUpToASignedByteEachSide) {

@@ -59,6 +59,22 @@ void HFeImgParam::SetPwPrf(float prfHz) {
   ++m_pwBlockChanges;
 }
 
+bool HFeImgParam::SetPwWallFilter(const double a[9], const double b[9]) {
+  for (int32_t s = 0; s < 3; ++s) {
+    const double* d = a + 3 * s;
+    for (int32_t k = 0; k < 3; ++k)
+      if (!std::isfinite(d[k]) || !std::isfinite(b[3 * s + k])) return false;
+    // Both poles of 1 + a1 z^-1 + a2 z^-2 inside the unit circle.
+    if (!(std::fabs(d[2]) < 1.0 && std::fabs(d[1]) < 1.0 + d[2])) return false;
+  }
+  for (int32_t k = 0; k < 9; ++k) {
+    m_PwProc.wallA[k] = static_cast<float>(a[k]);
+    m_PwProc.wallB[k] = static_cast<float>(b[k]);
+  }
+  ++m_pwBlockChanges;
+  return true;
+}
+
 HFeImgParam::HFeImgParam() {
   StartCw(m_Cw, m_CwProc);
   m_bReady = true;
@@ -84,6 +100,7 @@ void HFeImgParam::ResetForTests() {
   m_bCwRestart = 0;
   m_pwBlockChanges = 0;
   m_cwBlockChanges = 0;
+  m_pwBlockChanges = 0;
   m_nPacketCount = 0;
   m_bZoom = 0;
   m_Fe = HFeSetupValues{};

@@ -169,9 +169,9 @@ class HFeImgParam {
   // the kind; the processing clears it when it restarts.
   std::atomic<uint8_t> m_bPwRestart{0};
   std::atomic<uint8_t> m_bCwRestart{0};
-  // Count the changes of the PW and CW processing blocks' rates: the
-  // kind's processing starts over with the new block when it sees a new
-  // count.
+  // Count the changes of the PW and CW processing blocks (rates, the PW
+  // wall filter): the kind's processing starts over with the new block when
+  // it sees a new count.
   std::atomic<uint32_t> m_pwBlockChanges{0};
   std::atomic<uint32_t> m_cwBlockChanges{0};
   std::atomic<bool> m_bReady{false};
@@ -222,6 +222,13 @@ class HFeImgParam {
   // stream's rate is the PRF and its spectrum spans it. A PRF of 0 or less
   // names no rate and changes nothing.
   void SetPwPrf(float prfHz);
+
+  // The probe's PW wall filter (denominators a0..a8, numerators b0..b8, three
+  // sections of three) into the PW processing block, which starts over with
+  // it. A filter with a value that is not a number, or whose sections are not
+  // stable, would fill the sound and the spectrum with noise or overflow:
+  // it is refused (false) and the filter in force stays.
+  bool SetPwWallFilter(const double a[9], const double b[9]);
 
   // Back to the start values (tests).
   void ResetForTests();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/sound/HDirectSound.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+#include "tools/probe_data/ProbeDataContent.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +87,18 @@ class PwSound : public ZivudidStream {
     cw.quadratureLength = HFeImgParam::CwQuadratureLength(cw.sampleRate, cw.decimation);
   }
 
+  // The shipped probes' PW wall filter of the level as the probe data
+  // holds it: its cut-off (a fraction of the PRF), then a0..a8 and b0..b8.
+  static double ProbeWallFilter(int32_t level, double a[9], double b[9]) {
+    const std::vector<uint8_t> table = MakeBlockBytes(1795, 1064, nullptr);
+    const uint8_t* at = table.data() + 152 * level;
+    double cutOff = 0;
+    std::memcpy(&cutOff, at, 8);
+    std::memcpy(a, at + 8, 72);
+    std::memcpy(b, at + 80, 72);
+    return cutOff;
+  }
+
   void Run(const SoundKind& kind, const std::function<void(const uint8_t*)>& take) {
     ConfigureKind(kind);
     // As the engine does when the mode starts: the restart publishes the
@@ -93,6 +107,13 @@ class PwSound : public ZivudidStream {
     HCwImgPreprocAlgm cwPre;
     HDImgPreprocAlgm& pre = kind.cw ? static_cast<HDImgPreprocAlgm&>(cwPre) : pwPre;
     pre.Reset();
+    // The PW filter comes as the front end sets it, after the stage started:
+    // the stream starts over with it.
+    if (wallFilterLevel >= 0 && !kind.cw) {
+      double a[9], b[9];
+      ProbeWallFilter(wallFilterLevel, a, b);
+      ASSERT_TRUE(HFeImgParam::GetInstance().SetPwWallFilter(a, b));
+    }
     HSimPhantom phantom(7);
     const int32_t n = kind.SamplesPerLine();
     std::vector<uint8_t> iq(static_cast<size_t>(n) * 8);
@@ -149,12 +170,16 @@ class PwSound : public ZivudidStream {
   }
 
   // The numpy check of the wave against the shifts.
-  static void ExpectTheFlowsShifts(const fs::path& wave, const fs::path& shifts, const SoundKind& kind) {
+  // More checks the script makes: what the wall filter leaves below its
+  // cut-off, which channel the flow is heard on.
+  static void ExpectTheFlowsShifts(const fs::path& wave, const fs::path& shifts, const SoundKind& kind,
+                                   const std::vector<std::string>& more = {}) {
     std::vector<std::string> args{"/usr/bin/python3",
                                   std::string(HALCYRA_SOURCE_DIR) +
                                       "/tests/zivudid/application/UltraSys/Image/Algm/zivudid_sound_reference.py",
                                   wave.string(), shifts.string()};
     if (kind.cw) args.emplace_back("chord");
+    args.insert(args.end(), more.begin(), more.end());
     const ProgramResult r = RunProgram(args, "", {}, true);
     EXPECT_EQ(r.status, 0) << r.out;
   }
@@ -171,6 +196,7 @@ class PwSound : public ZivudidStream {
   FakeClock clock;
   HZivudidDisplayBlock block;
   fs::path dir;
+  int32_t wallFilterLevel = -1;  // none: the block's pass-through sections
 };
 
 bool HaveNumpy() { return RunProgram({"/usr/bin/python3", "-c", "import numpy"}).status == 0; }
@@ -182,6 +208,23 @@ TEST_F(PwSound, TheWaveFileHasItsEnergyAtTheDopplerShiftOfTheSimulatedFlow) {
     SCOPED_TRACE(testing::Message() << kind.rateHz << " Hz");
     ExpectEnergyAtTheShift(kind);
   }
+}
+
+// The wall beside the gate sends a strong, slow clutter (tens of Hz, far
+// above the flow): through the probe's lowest wall filter the sound is the
+// flow's, nothing of the clutter is left below the filter's cut-off, and the
+// flow towards the probe (sum of the channels) is heard on the right, well
+// apart from the left (without the filter both sides carried the clutter
+// alike).
+TEST_F(PwSound, ThroughTheWallFilterTheSoundIsTheFlowsOnItsSide) {
+  if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
+  wallFilterLevel = 0;
+  double a[9], b[9];
+  const double cutOffHz = ProbeWallFilter(0, a, b) * kPwSound.ValueRateHz();
+  const fs::path wave = dir / "sound.wav";
+  Play(wave);
+  WriteShifts(dir / "shift.txt", kPwSound, kPwSound.silentLines, kLines - 1);
+  ExpectTheFlowsShifts(wave, dir / "shift.txt", kPwSound, {"cutoff=" + std::to_string(cutOffHz), "side=1"});
 }
 
 // CW hears the whole line and samples far faster: the systolic shifts that

@@ -23,6 +23,27 @@ TEST(PwImgRecord, FrequencyIndexFollowsThePwMode) {
   }
 }
 
+// The "WF" row reads PRF x ratio: the ratio follows the stored filter
+// whenever the filter or the PRF changes, and stays without a front end.
+TEST(PwImgRecord, WallFilterRatioFollowsTheStoredFilter) {
+  HPwImgParaRec r;
+  ASSERT_TRUE(r.SetByParaId(1985, 3));
+  EXPECT_EQ(r.wallFilterRatio, 0.0f) << "no front end: nothing to take";
+  SetZivudidWallFilterSource([](int32_t kind, int32_t level) { return kind == 4 ? 0.01f * (level + 1) : -1.0f; });
+  const struct {
+    int32_t paraId;
+    intptr_t value;
+    float ratio;
+  } steps[] = {{1985, 2, 0.03f}, {1947, 5000, 0.03f}, {1985, 0, 0.01f}};
+  for (const auto& c : steps) {
+    ASSERT_TRUE(r.SetByParaId(c.paraId, c.value)) << c.paraId;
+    EXPECT_FLOAT_EQ(r.wallFilterRatio, c.ratio) << c.paraId << " " << c.value;
+  }
+  EXPECT_EQ(r.prf, 5000);
+  EXPECT_EQ(r.filter, 0);
+  SetZivudidWallFilterSource(nullptr);
+}
+
 TEST(PwImgRecord, HprfGateIsKeptLittleEndianAndAMissingBlockFailsTheRead) {
   HPwImgParaRec r;
   HPwHprfGate gate{5, {1.5f, 2.5f, 3.5f, 4.5f}, {1, 2, 3, 4, 5, 6, 7, 8}};
