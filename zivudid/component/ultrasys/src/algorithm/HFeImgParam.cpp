@@ -100,7 +100,6 @@ void HFeImgParam::ResetForTests() {
   m_bCwRestart = 0;
   m_pwBlockChanges = 0;
   m_cwBlockChanges = 0;
-  m_pwBlockChanges = 0;
   m_nPacketCount = 0;
   m_bZoom = 0;
   m_Fe = HFeSetupValues{};
