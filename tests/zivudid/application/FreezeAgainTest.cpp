@@ -1,6 +1,7 @@
 // Freezing, scanning again and freezing once more in the whole running
 // application: the second freeze has a cine of its own to review, and the
 // Save cine mail stores it into the exam.
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,6 +35,23 @@ TEST_F(FreezeAgain, TheSecondFreezeReviewsAndSavesItsOwnCine) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path()))
     cines += e.path().extension() == ".MFR";
   EXPECT_EQ(cines, 1);
+}
+
+// A user at a PC: Ctrl+S is the panel's Save Cine key, which stores the
+// frozen cine into the exam.
+TEST_F(FreezeAgain, TheKeyboardsSaveCineKeySavesTheFrozenCine) {
+  RunFor(1500);
+  ToggleFreeze();
+  ASSERT_GT(FrozenFrames(), 1);
+  constexpr uint8_t kCtrl = 4;
+  WindowInputCapture().KeyDown(SDLK_s, kCtrl, false, false);
+  auto cines = [&] {
+    int32_t n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path()))
+      n += e.path().extension() == ".MFR";
+    return n;
+  };
+  EXPECT_TRUE(Eventually([&] { return cines() == 1; }));
 }
 
 }  // namespace

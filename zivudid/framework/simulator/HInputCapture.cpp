@@ -42,6 +42,68 @@ bool IsRepeatingKey(int32_t key) {
   }
 }
 
+// Panel keys the window's own key rows leave out, so that a PC keyboard
+// reaches every key of the panel. Each row is a key no other row takes:
+// Ctrl alone with a letter types nothing, and the keys below otherwise
+// post nothing at all. Letters follow the keys' names where they can.
+struct HostPanelKey {
+  int32_t key;
+  uint8_t mods;
+  int16_t panelKey;
+};
+constexpr HostPanelKey kHostPanelKeys[] = {
+    {SDLK_a, kCtrl, 9},     // Arrow
+    {SDLK_b, kCtrl, 10},    // Body mark
+    {SDLK_c, kCtrl, 14},    // Caliper
+    {SDLK_d, kCtrl, 5},     // Dual
+    {SDLK_e, kCtrl, 92},    // Exam
+    {SDLK_f, kCtrl, 23},    // Freeze
+    {SDLK_g, kCtrl, 100},   // Preset
+    {SDLK_h, kCtrl, 97},    // Help
+    {SDLK_i, kCtrl, 1},     // Info
+    {SDLK_j, kCtrl, 19},    // THI
+    {SDLK_k, kCtrl, 20},    // Back
+    {SDLK_l, kCtrl, 187},   // M line
+    {SDLK_m, kCtrl, 94},    // Measure
+    {SDLK_n, kCtrl, 188},   // End exam
+    {SDLK_o, kCtrl, 66},    // Orsanth
+    {SDLK_p, kCtrl, 0},     // Patient
+    {SDLK_q, kCtrl, 95},    // PDI
+    {SDLK_r, kCtrl, 7},     // Report
+    {SDLK_s, kCtrl, 8},     // Save cine
+    {SDLK_t, kCtrl, 91},    // Comment
+    {SDLK_u, kCtrl, 4136},  // TDI
+    {SDLK_v, kCtrl, 11},    // Review
+    {SDLK_x, kCtrl, 21},    // Menu
+    {SDLK_y, kCtrl, 99},    // Biopsy
+    {SDLK_z, kCtrl, 63},    // Zoom
+    // The digit row goes on with multi-key 7: Ctrl+9/Ctrl+0 are key 6.
+    {SDLK_MINUS, kCtrl, 89},
+    {SDLK_EQUALS, kCtrl, 90},
+    {SDLK_COMMA, kCtrl, 117},      // depth down
+    {SDLK_PERIOD, kCtrl, 116},     // depth up
+    {SDLK_BACKSLASH, kCtrl, 185},  // left/right flip
+    {SDLK_QUOTE, kCtrl, 186},      // up/down flip
+    // Multi-key 4 left and down (Ctrl+keypad 6 and 8 are right and up).
+    {SDLK_KP_9, kCtrl, 81},
+    {SDLK_KP_PERIOD, kCtrl, 84},
+    // The presses of the knobs under the soft keys.
+    {SDLK_F9, 0, 138},
+    {SDLK_F9, kShift, 139},
+    {SDLK_F9, kCtrl, 140},
+    {SDLK_KP_DIVIDE, kCtrl, 141},
+    {SDLK_KP_MULTIPLY, kCtrl, 142},
+    {SDLK_PAUSE, 0, 143},
+    {SDLK_SCROLLLOCK, 0, 176},
+    {SDLK_PRINTSCREEN, 0, 189},  // Print
+};
+
+int32_t HostPanelKeyOf(int32_t key, uint8_t mods) {
+  for (const HostPanelKey& k : kHostPanelKeys)
+    if (k.key == key && k.mods == mods) return k.panelKey;
+  return -1;
+}
+
 // Index 0..9 of the digit keys 1..9, 0 on the main keyboard; -1 otherwise.
 int32_t DigitRowIndex(int32_t key) {
   if (key >= SDLK_1 && key <= SDLK_9) return key - SDLK_1;
@@ -171,6 +233,8 @@ void HInputCapture::KeyDown(int32_t key, uint8_t mods, bool repeat, bool systemK
   } else if ((mods & kCtrl) && (key == SDLK_LEFTBRACKET || key == SDLK_RIGHTBRACKET)) {
     // One turn of the scale knob: "]" up, "[" down.
     PostInputEvent(INPUT_ENCODER, key == SDLK_RIGHTBRACKET ? 1 : -1, kScaleKnobKey, 0);
+  } else if (const int32_t panelKey = HostPanelKeyOf(key, mods); panelKey >= 0) {
+    PostPanelKey(panelKey);
   } else if (key == SDLK_ESCAPE) {
     PostPanelKey(240);
     PostPanelKey(17);

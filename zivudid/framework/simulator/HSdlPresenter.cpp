@@ -103,8 +103,12 @@ bool TranslateSdlEvent(const SDL_Event& e, int32_t w, int32_t h) {
     case SDL_TEXTINPUT: {
       // Text arrives as UTF-8; the program's texts are single bytes of the
       // code page, so Latin-1 characters pass and others are dropped. The
-      // text is composed already: only Shift says anything about it.
-      const uint8_t mods = ModifierBitsFromSdl(SDL_GetModState()) & 1;
+      // text is composed already: only Shift says anything about it, and
+      // Ctrl, whose keys are panel keys and type nothing (the host still
+      // sends text for some of them, Ctrl+comma for one). Ctrl with Alt may
+      // be a layout's third level and types.
+      const uint8_t held = ModifierBitsFromSdl(SDL_GetModState());
+      const uint8_t mods = (held & 2) ? (held & 1) : (held & 5);
       const auto* s = reinterpret_cast<const unsigned char*>(e.text.text);
       for (size_t i = 0; i < sizeof e.text.text && s[i];) {
         uint32_t cp = s[i];

@@ -1,12 +1,14 @@
-#include <SDL2/SDL_keycode.h>
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
+#include "zivudid/framework/simulator/HSdlPresenter.h"
 
 namespace {
 
@@ -72,12 +74,26 @@ TEST_F(InputCaptureTest, KeysMapToTheProgramsKeysAndPanelKeys) {
       {SDLK_LEFTBRACKET, 0, false, {}},
       {SDLK_ESCAPE, 0, false, {"1,0,240", "1,0,17"}},
       {SDLK_F1, 0, false, {"1,0,69"}},
-      {SDLK_F9, 0, false, {}},
+      // F9 is a knob press: the F row leaves it free.
+      {SDLK_F9, 0, false, {"1,0,138"}},
       {SDLK_F11, 0, false, {"1,0,4135"}},
       {SDLK_F12, 0, false, {}},
       {SDLK_F12, kAlt, false, {"0,764,0"}},
       {SDLK_CAPSLOCK, 0, false, {"1,0,125"}},
       {SDLK_APPLICATION, 0, false, {"1,0,4150"}},
+      // Panel keys the rows above leave out: Ctrl alone with a key that
+      // types nothing, and only Ctrl alone.
+      {SDLK_s, kCtrl, false, {"1,0,8"}},
+      {SDLK_p, kCtrl, false, {"1,0,0"}},
+      {SDLK_s, kCtrl | kShift, false, {"0,1280,0"}},
+      {SDLK_s, kAlt | kCtrl, false, {}},
+      {SDLK_d, kCtrl, false, {"1,0,5"}},
+      {SDLK_d, kCtrl, true, {"1,0,123"}},  // Fn held: the panel-mode row first
+      {SDLK_MINUS, kCtrl, false, {"1,0,89"}},
+      {SDLK_PERIOD, kCtrl, false, {"1,0,116"}},
+      {SDLK_KP_9, kCtrl, false, {"1,0,81"}},
+      {SDLK_F9, kCtrl, false, {"1,0,140"}},
+      {SDLK_PRINTSCREEN, 0, false, {"1,0,189"}},
   };
   for (const KeyCase& c : cases) {
     SetPanelSecondFunctionHeld(c.secondFunction);
@@ -85,6 +101,31 @@ TEST_F(InputCaptureTest, KeysMapToTheProgramsKeysAndPanelKeys) {
     EXPECT_EQ(Drain(), c.events) << "key " << c.key << " mods " << int(c.mods);
   }
   EXPECT_EQ(GetCapsLockState(), 1);
+}
+
+// The host sends text for some Ctrl keys (Ctrl+comma gives ","); those keys
+// are panel keys and must not type as well. Ctrl with Alt can be a layout's
+// third level, which types.
+TEST_F(InputCaptureTest, TextTypedWithCtrlIsDroppedButShiftAndThirdLevelType) {
+  struct TextCase {
+    SDL_Keymod held;
+    std::vector<std::string> events;
+  };
+  const TextCase cases[] = {
+      {KMOD_NONE, {"0,44,0"}},
+      {KMOD_LSHIFT, {"0,300,0"}},
+      {KMOD_LCTRL, {}},
+      {static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_RALT), {"0,44,0"}},
+  };
+  for (const TextCase& c : cases) {
+    SDL_SetModState(c.held);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, ",");
+    EXPECT_FALSE(TranslateSdlEvent(e, 1368, 768));
+    EXPECT_EQ(Drain(), c.events) << "mods " << c.held;
+  }
+  SDL_SetModState(KMOD_NONE);
 }
 
 TEST_F(InputCaptureTest, LeftAltKeysCarryTheSystemBitAndCtrlAltSwitchesTheMouseMode) {

@@ -2,6 +2,7 @@
 // sends a frame, the key thread hands it to the key port, the port's data
 // line wakes the panel's protocol port, and the panel object turns the
 // record into a key event that the logical panel makes a UI record.
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -106,6 +107,74 @@ TEST(PanelConfig, TheMakersNameChoosesTheKeyTable) {
     EXPECT_EQ(f150, c.key150) << c.maker;
     EXPECT_EQ(f22, c.key22) << c.maker;
   }
+}
+
+// A user at a PC has only the window's keyboard, wheel and mouse: every key
+// of the panel that has a function must be reachable from one of them.
+TEST(PanelConfig, EveryPanelKeyWithAFunctionHasAHostKey) {
+  ResetInputRing();
+  ClearUiInputs();
+  ResetInputCaptureGlobals();
+  HInputCapture capture;
+  std::set<int32_t> reached;
+  auto collect = [&] {
+    HInputEvent e;
+    while (PopInputEvent(e))
+      if (e.type == INPUT_FUNCTION) reached.insert(e.value);
+    HStandardUi ui;
+    // The ring turns the freeze key into the freeze input.
+    while (PopUiInput(ui))
+      if (ui.itemId == 0xD008) reached.insert(kFreezeKey);
+  };
+  std::vector<int32_t> keys = {SDLK_F1,           SDLK_F2,         SDLK_F3,        SDLK_F4,          SDLK_F5,
+                               SDLK_F6,           SDLK_F7,         SDLK_F8,        SDLK_F9,          SDLK_F10,
+                               SDLK_F11,          SDLK_F12,        SDLK_ESCAPE,    SDLK_CAPSLOCK,    SDLK_LEFT,
+                               SDLK_UP,           SDLK_RIGHT,      SDLK_DOWN,      SDLK_APPLICATION, SDLK_PRINTSCREEN,
+                               SDLK_PAUSE,        SDLK_SCROLLLOCK, SDLK_MINUS,     SDLK_EQUALS,      SDLK_LEFTBRACKET,
+                               SDLK_RIGHTBRACKET, SDLK_BACKSLASH,  SDLK_SEMICOLON, SDLK_QUOTE,       SDLK_BACKQUOTE,
+                               SDLK_COMMA,        SDLK_PERIOD,     SDLK_SLASH,     SDLK_KP_DIVIDE,   SDLK_KP_MULTIPLY,
+                               SDLK_KP_MINUS,     SDLK_KP_PLUS,    SDLK_KP_PERIOD};
+  for (int32_t k = SDLK_a; k <= SDLK_z; ++k) keys.push_back(k);
+  for (int32_t k = SDLK_0; k <= SDLK_9; ++k) keys.push_back(k);
+  for (int32_t k = SDLK_KP_1; k <= SDLK_KP_0; ++k) keys.push_back(k);
+  for (bool fnHeld : {false, true}) {
+    SetPanelSecondFunctionHeld(fnHeld);
+    for (int32_t key : keys)
+      for (uint8_t mods : {0, 1, 4, 5}) {
+        capture.KeyDown(key, mods, false, false);
+        collect();
+      }
+  }
+  SetPanelSecondFunctionHeld(false);
+  capture.Character(23, 4, false);  // Ctrl+W
+  capture.CaptureMouse();
+  capture.ButtonDown(HInputCapture::BUTTON_MIDDLE, 0, 0, 0, false);
+  capture.ButtonDown(HInputCapture::BUTTON_RIGHT, 0, 0, 0, false);
+  for (int32_t f = 0; f < HInputCapture::kWheelFunctions; ++f) {
+    capture.WheelStep(1);
+    capture.WheelStep(-1);
+    capture.CycleWheelFunction(1);
+  }
+  collect();
+  // Encoder turns (knobs, the wheel) are posted as encoder steps, not keys.
+  HInputEvent rest;
+  while (PopInputEvent(rest)) {
+  }
+
+  // Fn is the panel's own modifier, and the panel's LCD contrast keys set a
+  // screen a PC does not have.
+  const std::set<int32_t> panelOnly = {124, 132, 146, 147};
+  HLogicalPanel logical;
+  std::vector<HKeyPair> table = PanelKeyFunctionTable(PANEL_BRAND_DEFAULT);
+  logical.SetKeyTable(static_cast<int32_t>(table.size()), table.data());
+  for (const HScanName& name : PanelScanNames()) {
+    int32_t function = -10;
+    if (!logical.LookupKey(name.keyId, function) || function == -10 || panelOnly.count(name.keyId)) continue;
+    EXPECT_TRUE(reached.count(name.keyId)) << name.name << " (" << name.keyId << ") has no host key";
+  }
+  ResetInputCaptureGlobals();
+  ResetInputRing();
+  ClearUiInputs();
 }
 
 // The panel's application, counting the start calls it gets.
