@@ -48,6 +48,10 @@ HPALFactory& GetPALFactory();
 HPALFactory* InstallPALFactory(HPALFactory* factory);
 // The host's factory; defined by the host implementation.
 HPALFactory& HostPALFactory();
+// Stops the host's 10-ms tick thread and waits for it: the program's end
+// calls it once its own threads have ended, so that no tick reaches an
+// object being released. A timer started afterwards starts it again.
+void StopHostTicks();
 
 // Shorthands through the installed factory.
 inline int32_t WaitForObjects(HWaitable* const* objects, int32_t count, bool waitAll, int32_t ticks,

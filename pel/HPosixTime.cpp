@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "pal/HAssert.h"
+#include "pal/HPALFactory.h"
 
 namespace HOperationSystem {
 
@@ -52,6 +53,8 @@ HTickThread& HTickThread::Instance() {
 }
 
 HTickThread::HTickThread() { m_due.reserve(16); }
+
+void StopHostTicks() { HTickThread::Instance().Shutdown(); }
 
 HTickThread::~HTickThread() { Shutdown(); }
 

@@ -22,3 +22,25 @@ hal_test_run() {
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300
 }
+
+# The program as users run it: GCC at scripts/run.sh's build type. Static
+# objects destroyed in another order, uninitialised reads and timing show up
+# in one build and not the other, so the whole-program tests (the program
+# started as a process, and the whole application with its machine) run in
+# this build too. Only what they need is built: the libraries, the program
+# and its test program.
+hal_gcc_configure() {
+  # shellcheck disable=SC2086  # the extra options are words
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DHALCYRA_TESTS=ON \
+        ${HALCYRA_TEST_CMAKE_ARGS:-}
+}
+
+hal_gcc_build() {
+  cmake --build "$1" --target halcyra test_application
+}
+
+hal_gcc_run() {
+  ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300 \
+        -R '^(halcyra_starts_and_ends|test_application(:[0-9]+)?)$'
+}

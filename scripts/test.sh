@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test.
+# UndefinedBehaviorSanitizer and runs every test; then builds the program as
+# users run it (GCC, optimised) and runs the whole-program tests there too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,3 +9,6 @@ source scripts/test-steps.sh
 hal_test_configure build-test
 hal_test_build build-test
 hal_test_run build-test
+hal_gcc_configure build-test-gcc
+hal_gcc_build build-test-gcc
+hal_gcc_run build-test-gcc

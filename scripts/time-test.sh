@@ -25,22 +25,26 @@ mkdir -p "$dir"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 TIMEFORMAT='%R %U %S'
-printf '%-10s %9s %9s\n' step wall_s cpu_s
+printf '%-12s %9s %9s\n' step wall_s cpu_s
 total_wall=0
 total_cpu=0
-for step in configure build run; do
-  if ! t=$( { time "hal_test_$step" "$dir" >"$logs/$step.log" 2>&1; } 2>&1 ); then
+# The clang steps, then the GCC build of the whole-program tests beside them.
+for step in test_configure test_build test_run gcc_configure gcc_build gcc_run; do
+  folder=$dir
+  [[ $step == gcc_* ]] && folder=$dir-gcc
+  [[ $step == gcc_configure ]] && rm -rf "$folder"
+  if ! t=$( { time "hal_$step" "$folder" >"$logs/$step.log" 2>&1; } 2>&1 ); then
     tail -n 40 "$logs/$step.log"
     echo "time-test: the $step step failed" >&2
     exit 1
   fi
   read -r wall user sys <<<"$t"
-  name=$step; [ "$step" = run ] && name=test
-  awk -v n="$name" -v w="$wall" -v u="$user" -v s="$sys" 'BEGIN { printf "%-10s %9.1f %9.1f\n", n, w, u + s }'
+  name=${step#test_}; name=${name/run/test}; name=${name/_/ }
+  awk -v n="$name" -v w="$wall" -v u="$user" -v s="$sys" 'BEGIN { printf "%-12s %9.1f %9.1f\n", n, w, u + s }'
   total_wall=$(awk -v a="$total_wall" -v b="$wall" 'BEGIN { print a + b }')
   total_cpu=$(awk -v a="$total_cpu" -v u="$user" -v s="$sys" 'BEGIN { print a + u + s }')
 done
-printf '%-10s %9.1f %9.1f\n' total "$total_wall" "$total_cpu"
+printf '%-12s %9.1f %9.1f\n' total "$total_wall" "$total_cpu"
 
 lines=$(git ls-files -z -- '*.cpp' '*.c' '*.h' | xargs -0 cat | wc -l)
 echo "processors: $(nproc) ($cpus); lines of sources, tests, benchmarks and fuzz targets: $lines"
@@ -48,7 +52,7 @@ awk -v w="$total_wall" -v c="$total_cpu" -v l="$lines" \
   'BEGIN { printf "per thousand lines: %.1f s wall, %.1f processor-s\n", w * 1000 / l, c * 1000 / l }'
 
 echo "slowest compiles and links (s):"
-awk 'NR > 1 { printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' "$dir/.ninja_log" | sort -rn | head -n 8
+awk '!/^#/ { printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' "$dir/.ninja_log" "$dir-gcc/.ninja_log" | sort -rn | head -n 8
 echo "slowest tests (s):"
-grep -E 'Test +#[0-9]+: ' "$logs/run.log" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' |
+cat "$logs/test_run.log" "$logs/gcc_run.log" | grep -E 'Test +#[0-9]+: '  | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' |
   sort -rn | head -n 8 | awk '{ printf "%8.1f %s\n", $1, $2 }'

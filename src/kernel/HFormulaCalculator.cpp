@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "src/kernel/HProgramEnd.h"
 #include "zivudid/framework/commontool/HStringList.h"
 
 namespace {
@@ -150,8 +151,8 @@ void CatalogueName(const char* name, char out[9]) {
   out[i] = '\0';
 }
 
-std::unique_ptr<HFunctionManager>& ManagerSlot() {
-  static std::unique_ptr<HFunctionManager> instance;
+HProgramSlot<HFunctionManager>& ManagerSlot() {
+  static HProgramSlot<HFunctionManager> instance;
   return instance;
 }
 

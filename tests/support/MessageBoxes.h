@@ -16,11 +16,14 @@ class MessageBoxes : public HInfoHandlerStrategy {
 
 // Stands in for the program's process-wide boxes while it lives, so that a
 // test of the whole program sees what they would show instead of waiting
-// for a user.
+// for a user. Stand-ins nest: the one before is put back.
 class BoxStandIn : public MessageBoxes {
  public:
-  BoxStandIn() { GetInfoHandlerBox().SetStandIn(this); }
-  ~BoxStandIn() override { GetInfoHandlerBox().SetStandIn(nullptr); }
+  BoxStandIn() : m_previous(GetInfoHandlerBox().SetStandIn(this)) {}
+  ~BoxStandIn() override { GetInfoHandlerBox().SetStandIn(m_previous); }
   BoxStandIn(const BoxStandIn&) = delete;
   BoxStandIn& operator=(const BoxStandIn&) = delete;
+
+ private:
+  HInfoHandlerStrategy* m_previous;
 };

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,13 @@ struct ProgramResult {
   std::string out;
 };
 
+// Told of the child and its output so far after each piece it writes (a test
+// that signals the program once it shows it is running).
+using ProgramWatch = std::function<void(pid_t child, const std::string& outSoFar)>;
+
 inline ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& cwd = "",
-                                const std::vector<std::string>& extraEnv = {}, bool withStderr = false) {
+                                const std::vector<std::string>& extraEnv = {}, bool withStderr = false,
+                                const ProgramWatch& watch = nullptr) {
   ProgramResult r;
   if (args.empty()) return r;
   int pipefd[2];
@@ -55,7 +61,10 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
   }
   char buf[65536];
   ssize_t n;
-  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) {
+    r.out.append(buf, static_cast<size_t>(n));
+    if (watch) watch(pid, r.out);
+  }
   close(pipefd[0]);
   int st = 0;
   waitpid(pid, &st, 0);

@@ -222,8 +222,10 @@ void PixelStreams() {
       uint8_t flags = samples == 3 ? 1 : 0;
       for (uint8_t n = 1; n < 6; ++n)
         if (samples == 3 && std::strcmp(kCodedNames[n], target) == 0) flags = static_cast<uint8_t>(1 | ((n - 1) << 3));
-      Bytes seed = {static_cast<uint8_t>(c.codec), 8, 0, 8, 0, flags};
-      seed.insert(seed.end(), coded, coded + length);
+      Bytes seed(6 + size_t{length});
+      const uint8_t head[6] = {static_cast<uint8_t>(c.codec), 8, 0, 8, 0, flags};
+      std::memcpy(seed.data(), head, sizeof head);
+      if (length) std::memcpy(seed.data() + sizeof head, coded, length);
       Put("dicom_pixel_coders", "codec" + std::to_string(c.codec) + "_" + std::to_string(c.level) + "_" +
                                     std::to_string(samples),
           seed);

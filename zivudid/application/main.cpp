@@ -14,7 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "pal/HPALFactory.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HProgramEnd.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/HCrashReport.h"
 #include "zivudid/application/HErrorLog.h"
@@ -145,6 +147,15 @@ class HalcyraApp : public HMainApp {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's long-lived objects are released here, newest first, once
+  // every local of main (the application, its window and threads) is gone,
+  // and before any static destructor runs.
+  struct EndObjectsOnReturn {
+    ~EndObjectsOnReturn() {
+      HOperationSystem::StopHostTicks();
+      EndProgramObjects();
+    }
+  } endObjects;
   // The date formatter's names are fixed before any language is loaded.
   MonthNameTable();
   WeekdayNameTable();

@@ -14,12 +14,15 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
 #include "support/AppMailQueue.h"
+#include "support/MessageBoxes.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidImage.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -135,11 +138,25 @@ class AppFixture : public ::testing::Test {
     WindowInputCapture().KeyDown(sdlKey, 0, false, false);
     Pump();
   }
+  // Whether the imaging is frozen, as the display modes see it.
+  static bool Frozen() {
+    auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+    return context && context->IsFrozen();
+  }
+  // Frames (or lines) the engine's cine memory of that kind holds.
+  static int32_t StoredFrames(int32_t kind, int32_t index = 0) {
+    HCineMemoryAccess cine(kind, index);
+    return cine ? cine->GetFrameCount() : 0;
+  }
   // The display mode now shown.
   static intptr_t Mode() {
     HObject asker;
     return asker.SendMail(3803, 25048, 0, 0);
   }
+  // A whole-application test has no user to close a box: what the program
+  // would show is kept here, and a test that fails where a box came up fails
+  // instead of waiting for ever.
+  BoxStandIn boxes;
   TempRoot root;
   SimulatedProbeKnown probeData;
   // Worker threads (the engine's save thread among them) post their reports

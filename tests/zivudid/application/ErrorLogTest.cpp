@@ -128,7 +128,10 @@ TEST_F(ErrorLogTest, AForcedCrashLogsItsLineCollectsTheDayAndEndsTheProgram) {
   EXPECT_EXIT(
       {
         InstallCrashHandler();
-        *reinterpret_cast<volatile int*>(0x10) = 1;
+        // Read through a volatile, so that the compiler sees no constant
+        // address to warn about.
+        volatile uintptr_t address = 0x10;
+        *reinterpret_cast<volatile int*>(address) = 1;
       },
       ::testing::ExitedWithCode(255), "access violation \\[W\\]00000010 while [0-9a-f]+");
 

@@ -50,10 +50,7 @@ class FrozenLayoutSwitch : public AppFixture {
     const HImgRect r = m ? HBaseImgParam::GetMRect(sn) : HBaseImgParam::GetPwRect(sn);
     return shown ? HViewRect{r.left, r.top, r.right, r.bottom} : HViewRect{0, 0, 0, 0};
   }
-  static int32_t StoredLines(bool m) {
-    HCineMemoryAccess cine(m ? CINE_KIND_M : CINE_KIND_PW, 0);
-    return cine ? cine->GetFrameCount() : 0;
-  }
+  static int32_t StoredLines(bool m) { return StoredFrames(m ? CINE_KIND_M : CINE_KIND_PW); }
   // Pixels of the main layer inside rect (and outside the skipped ones)
   // that are not black.
   static int32_t Lit(const HViewRect& rect, const std::vector<HViewRect>& skip = {}) {

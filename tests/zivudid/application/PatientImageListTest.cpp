@@ -46,8 +46,11 @@ class ImageListTest : public AppFixture {
   // thread, which this fixture's loop does not bring to an end; the cine's
   // place in the strip is checked where the save thread runs.)
   void SaveTwoStills() {
+    // A freeze before the first picture arrived leaves nothing to save; the
+    // freeze reaches the pictures through the imaging threads.
+    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
     PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
-    Pump();
+    ASSERT_TRUE(Eventually(Frozen));
     HObject keys;
     for (int i = 0; i < 2; ++i) {
       ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1) << i;

@@ -1,9 +1,12 @@
 // The program as a whole: started as a process on a drive tree of its own.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -112,6 +115,36 @@ TEST_F(ProgramTest, ACaptionedButtonOnTheDefaultFontShowsItsCaption) {
   ASSERT_EQ(width, 1368);
   ASSERT_EQ(height, 768);
   EXPECT_GE(StandOutPixels(frame, width, 1268 + 3, 738 + 3, 1268 + 48 - 3, 768 - 3), 20);
+}
+
+// Every way of ending the program leaves exit code 0 and an empty error log,
+// run after run: static objects destroyed in the linker's order once aborted
+// every exit of the optimised GCC build while the sanitizer build passed.
+TEST_F(ProgramTest, EveryWayOfEndingExitsCleanlyRunAfterRun) {
+  struct Way {
+    const char* name;
+    int signal;  // 0: the program's own --exit-after
+  };
+  const std::string errorLog = root.Path() + "/D/T7/USERDATA/Log/error.txt";
+  for (const Way way : {Way{"--exit-after", 0}, Way{"Ctrl-C", SIGINT}, Way{"termination", SIGTERM}}) {
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(std::string(way.name) + ", run " + std::to_string(run));
+      bool sent = false;
+      // A signal goes once live imaging runs; the long --exit-after only
+      // bounds a run whose signal never arrives.
+      const ProgramResult r = RunProgram(
+          {std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", root.Path(), "--exit-after",
+           way.signal ? "60000" : "300"},
+          "", {"HALCYRA_DISPLAY=headless"}, false, [&](pid_t child, const std::string& out) {
+            if (way.signal && !sent && out.find("Imaging: probe") != std::string::npos) sent = kill(child, way.signal) == 0;
+          });
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_NE(r.out.find(way.signal ? "Halcyra: stopped by signal" : "Halcyra: ended"), std::string::npos) << r.out;
+      std::ifstream log(errorLog);
+      const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(logged, "");
+    }
+  }
 }
 
 TEST_F(ProgramTest, ASecondInstanceEndsAtOnceAndSilently) {

@@ -22,10 +22,6 @@ namespace {
 class PwCursorLive : public AppFixture {
  protected:
   PwCursorLive() : AppFixture(WithProbeData) {}
-  static bool Frozen() {
-    auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
-    return context && context->IsFrozen();
-  }
   static const HMarkLine* Line() {
     HObject* layer = FindObjectById(IMAGE_LAYER_ID);
     HBImageArea* area = layer ? FindBArea(layer) : nullptr;

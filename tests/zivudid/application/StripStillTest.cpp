@@ -35,10 +35,7 @@ class StripStill : public AppFixture {
     const HImgRect r = m ? HBaseImgParam::GetMRect(p->GetCurMSn()) : HBaseImgParam::GetPwRect(HBaseImgParam::GetPwSn(0));
     return r.right - r.left;
   }
-  static int32_t StoredLines(bool m) {
-    HCineMemoryAccess cine(m ? CINE_KIND_M : CINE_KIND_PW, 0);
-    return cine ? cine->GetFrameCount() : 0;
-  }
+  static int32_t StoredLines(bool m) { return StoredFrames(m ? CINE_KIND_M : CINE_KIND_PW); }
   // The system path of a host file under the root.
   std::string SystemPath(const fs::path& host) const {
     std::string relative = fs::relative(host, root.Host("D:\\")).string();

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HProgramEnd.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -32,8 +33,8 @@ std::unique_ptr<HNetworkBackend>& PendingBackend() {
   return backend;
 }
 
-std::unique_ptr<HNetAdapterManager>& Instance() {
-  static std::unique_ptr<HNetAdapterManager> instance;
+HProgramSlot<HNetAdapterManager>& Instance() {
+  static HProgramSlot<HNetAdapterManager> instance;
   return instance;
 }
 

@@ -17,8 +17,8 @@ class HInfoHandlerBox : public HInfoHandlerStrategy {
   bool IsWaiting() const { return m_waiting.IsOpen(); }
   // A box waits for its user. While a stand-in is set (a test of the whole
   // program, which has no user), every report goes to it instead; nullptr
-  // gives the boxes back.
-  void SetStandIn(HInfoHandlerStrategy* standIn) { m_standIn.store(standIn); }
+  // gives the boxes back. Answers the stand-in set before.
+  HInfoHandlerStrategy* SetStandIn(HInfoHandlerStrategy* standIn) { return m_standIn.exchange(standIn); }
 
  private:
   HWaitingDlgHolder m_waiting;

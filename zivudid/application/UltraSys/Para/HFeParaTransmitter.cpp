@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "src/kernel/HProgramEnd.h"
+
 bool HFeParaTransmitter::Add(List& list, int32_t& count, HFeParaReceiver* receiver) {
   if (count >= kCapacity) {
     std::fprintf(stderr, "front-end transmitter: a ninth receiver is refused\n");
@@ -32,8 +34,8 @@ bool HFeParaTransmitter::Transmit(int32_t mailId, intptr_t data) {
 }
 
 namespace {
-std::unique_ptr<HFeParaTransmitterManager>& Holder() {
-  static std::unique_ptr<HFeParaTransmitterManager> manager;
+HProgramSlot<HFeParaTransmitterManager>& Holder() {
+  static HProgramSlot<HFeParaTransmitterManager> manager;
   return manager;
 }
 }  // namespace

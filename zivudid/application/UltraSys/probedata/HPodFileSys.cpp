@@ -6,18 +6,21 @@
 #include <strings.h>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HProgramEnd.h"
 #include "zivudid/application/UltraSys/probedata/HPodPackage.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
 
-std::unique_ptr<HPodFileSys>& StoreSlot() {
-  static std::unique_ptr<HPodFileSys> store;
+// The store and the current probe's data are released by the program's end
+// sequence: the store's destructor drops the package index cache.
+HProgramSlot<HPodFileSys>& StoreSlot() {
+  static HProgramSlot<HPodFileSys> store;
   return store;
 }
 
-std::unique_ptr<HProbePodSet>& CurrentSet() {
-  static std::unique_ptr<HProbePodSet> set;
+HProgramSlot<HProbePodSet>& CurrentSet() {
+  static HProgramSlot<HProbePodSet> set;
   return set;
 }
 
@@ -47,7 +50,7 @@ uint32_t GetLE32(const uint8_t* p) {
 int32_t GetSystemVariant() { return 3; }
 
 HPodFileSys* HPodFileSys::GetInstance() {
-  std::unique_ptr<HPodFileSys>& slot = StoreSlot();
+  HProgramSlot<HPodFileSys>& slot = StoreSlot();
   if (!slot) slot.reset(new HPodFileSys());
   return slot.get();
 }
@@ -242,7 +245,7 @@ HProbePodSet* GetCurProbePodSet() { return CurrentSet().get(); }
 
 std::string SelectProbePodSet(int32_t probeId, int32_t pattern, int32_t modeIndex) {
   CurrentSet().reset();
-  CurrentSet() = std::make_unique<HProbePodSet>(static_cast<uint16_t>(probeId));
+  CurrentSet().reset(new HProbePodSet(static_cast<uint16_t>(probeId)));
   return ReloadProbePodSet(probeId, *CurrentSet(), pattern, modeIndex);
 }
 

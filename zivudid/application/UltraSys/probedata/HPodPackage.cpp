@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "src/kernel/HProgramEnd.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
@@ -14,8 +15,8 @@ std::string& PodRoot() {
 }
 
 // The one cached index: reopening the same package reuses it.
-std::unique_ptr<HPODPackageIndex>& IndexSlot() {
-  static std::unique_ptr<HPODPackageIndex> slot;
+HProgramSlot<HPODPackageIndex>& IndexSlot() {
+  static HProgramSlot<HPODPackageIndex> slot;
   return slot;
 }
 
@@ -148,7 +149,7 @@ bool HPODPackageReader::Open(const char* const* names, int32_t count) {
   if (!file->Open(path.c_str(), HFile::MODE_READ)) return true;  // the loose form
   m_file = std::move(file);
   m_position = 0;
-  std::unique_ptr<HPODPackageIndex>& slot = IndexSlot();
+  HProgramSlot<HPODPackageIndex>& slot = IndexSlot();
   if (slot && strcasecmp(slot->packageName.c_str(), m_name.c_str()) == 0) {
     m_index = slot.get();
     return true;
@@ -158,7 +159,7 @@ bool HPODPackageReader::Open(const char* const* names, int32_t count) {
   auto index = std::make_unique<HPODPackageIndex>();
   index->packageName = m_name;
   if (!index->Build(*m_file, names, count)) return false;
-  slot = std::move(index);
+  slot.reset(index.release());
   m_index = slot.get();
   return true;
 }

@@ -9,16 +9,23 @@
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+// Appends by resize and copy: GCC 12 at -O2 takes vector::insert into a
+// reserved vector for an overflow and warns.
+void PutBytes(std::vector<uint8_t>& out, const void* bytes, size_t count) {
+  const size_t at = out.size();
+  out.resize(at + count);
+  std::memcpy(out.data() + at, bytes, count);
+}
+void PutTag(std::vector<uint8_t>& out, const char* tag) { PutBytes(out, tag, 4); }
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
   uint8_t b[4];
   PutLE32(b, v);
-  out.insert(out.end(), b, b + 4);
+  PutBytes(out, b, 4);
 }
 void PutU16(std::vector<uint8_t>& out, uint16_t v) {
   uint8_t b[2];
   PutLE16(b, v);
-  out.insert(out.end(), b, b + 2);
+  PutBytes(out, b, 2);
 }
 bool IsTag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 }  // namespace
