@@ -20,6 +20,7 @@
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -134,6 +135,11 @@ class AppFixture : public ::testing::Test {
   void Key(int32_t sdlKey) {
     WindowInputCapture().KeyDown(sdlKey, 0, false, false);
     Pump();
+  }
+  // Whether the display modes show the frozen picture.
+  static bool Frozen() {
+    auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+    return context && context->IsFrozen();
   }
   // The display mode now shown.
   static intptr_t Mode() {

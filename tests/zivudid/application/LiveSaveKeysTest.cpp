@@ -15,7 +15,6 @@
 #include "support/RunProgram.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
-#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 
 namespace {
 
@@ -24,10 +23,6 @@ namespace fs = std::filesystem;
 class LiveSaveKeys : public AppFixture {
  protected:
   static constexpr const char* kPatientData = "D:\\T7\\PATIENTDATA";
-  static bool Frozen() {
-    auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
-    return context && context->IsFrozen();
-  }
   void Unfreeze() {
     PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
     ASSERT_TRUE(Eventually([] { return !Frozen(); }));

@@ -42,10 +42,6 @@ class SpectrumSideSave : public AppFixture {
     }
     return found;
   }
-  static bool Frozen() {
-    auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
-    return context && context->IsFrozen();
-  }
   static int32_t LinesKept(int32_t kind) {
     HCineMemoryAccess cine(kind, 0);
     return cine ? cine->GetFrameCount() : 0;
