@@ -1,6 +1,7 @@
 #include "zivudid/application/HPatientAppStartup.h"
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
@@ -116,6 +117,9 @@ void StartPatientApplication() {
   settings.patientDataFolder = ConfigOr("PatDBHostPathEx", ConfigOr("PatDBHostPath", "D:\\T7\\PATIENTDATA"));
   settings.defaultFolder = ConfigOr("PatDBDefaultDir", "");
   settings.backupFolder = ConfigOr("PatDBBackupPath", "");
+  // A save cut short by a crash or power cut left only its temporaries,
+  // never a file the database names: they go before anything saves again.
+  HOwnFile::ClearStaleSaveFiles(settings.patientDataFolder);
   g_face = new HPatientManagerInterfaceImp;
   SetPatientManagerInterface(g_face);
   InstallOwnFileSaving();

@@ -4,9 +4,19 @@
 // image clock's date and the screen's cover picture, and both readers read
 // it back with the frame that was shown.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +26,9 @@
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/patient/manager/PatientTestSupport.h"
+#include "support/RunProgram.h"
 #include "zivudid/framework/commontool/HImageFactories.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 
@@ -156,11 +168,162 @@ TEST_F(ExamSave, TheExamListsItsFilesInSaveOrderAndEachShowsItsCover) {
   FreeBuffer(pixels);
 }
 
-// Without a frozen cine nothing is saved and no file is left anywhere.
-TEST_F(ExamSave, ACineSaveWhileLiveLeavesNoFile) {
+// Without a frozen cine (and no imaging to freeze) nothing is saved: no
+// file is left anywhere, and the quick exam the save started goes again.
+TEST_F(ExamSave, ACineSaveWithNothingToSaveLeavesNoFileAndNoExam) {
   EXPECT_EQ(sender.PublishMail(1554, 0, 0), 0);
   Deliver();
   EXPECT_TRUE(SavedFiles().empty());
+  HPatientRecord current;
+  manager->GetCurrentRecord(current);
+  EXPECT_TRUE(IsAnonymousPatientId(current.basic->TAG_PatientID.c_str())) << current.basic->TAG_PatientID;
+  size_t folders = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root.Host(PatientTest::kFolder))) folders += e.is_directory();
+  EXPECT_EQ(folders, 0u);
+  const ProgramResult rows = RunProgram(
+      {"sqlite3", root.Host(std::string(PatientTest::kFolder) + "\\PATIENTINFO.UDB"),
+       "SELECT count(*) FROM PatientBasicInfo; SELECT count(*) FROM PatientSeriesInfo;"});
+  EXPECT_EQ(rows.out, "0\n0\n");
+}
+
+// A save runs in a child process that is killed at one moment of it after
+// another: at the k-th change the save makes in the exam's folder. Whatever
+// the moment, every file the database names is whole and read by the
+// independent reader, no final name holds a torn file, and what the kill
+// left under temporary names is cleared at the next start.
+class KilledSave {
+ public:
+  ~KilledSave() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+    for (int fd : {m_in, m_out, m_watch})
+      if (fd >= 0) close(fd);
+    if (!m_root.empty()) fs::remove_all(m_root);
+  }
+  // Starts the child; false when it did not get ready.
+  bool Start() {
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return false;
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
+    m_pid = fork();
+    if (m_pid == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+      setenv("HALCYRA_KILLED_SAVE_CHILD", "1", 1);
+      unsetenv("GTEST_SHARD_INDEX");
+      unsetenv("GTEST_TOTAL_SHARDS");
+      execl(self, self, "--gtest_filter=ExamSave.ChildSavesUntilKilled", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    m_in = toChild[1];
+    m_out = fromChild[0];
+    if (m_pid < 0) return false;
+    std::string line;
+    while (ReadLine(line))
+      if (line.rfind("READY ", 0) == 0) {
+        const size_t cut = line.find(' ', 6);
+        m_root = line.substr(6, cut - 6);
+        m_series = line.substr(cut + 1);
+        return true;
+      }
+    return false;
+  }
+  // Lets the child save and kills it at the k-th change in the folder.
+  bool KillAt(int32_t k) {
+    m_watch = inotify_init1(IN_CLOEXEC);
+    if (m_watch < 0 ||
+        inotify_add_watch(m_watch, m_series.c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_DELETE) < 0 ||
+        write(m_in, "go\n", 3) != 3)
+      return false;
+    int32_t seen = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    alignas(inotify_event) char buffer[4096];
+    while (seen < k && std::chrono::steady_clock::now() < until) {
+      pollfd p{m_watch, POLLIN, 0};
+      if (poll(&p, 1, 1000) <= 0) continue;
+      const ssize_t n = read(m_watch, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n; ++seen)
+        at += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + at)->len);
+    }
+    kill(m_pid, SIGKILL);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return seen >= k && WIFSIGNALED(status);
+  }
+  const std::string& Root() const { return m_root; }
+  const std::string& Series() const { return m_series; }
+
+ private:
+  bool ReadLine(std::string& line) {
+    line.clear();
+    char c;
+    while (read(m_out, &c, 1) == 1) {
+      if (c == '\n') return true;
+      line += c;
+    }
+    return false;
+  }
+  pid_t m_pid = -1;
+  int m_in = -1, m_out = -1, m_watch = -1;
+  std::string m_root, m_series;
+};
+
+TEST(ExamSaveKilled, AKillAtAnyMomentLeavesTheOldStateOrTheWholeFileWithItsRow) {
+  for (int32_t k = 1; k <= 36; k += 2) {
+    SCOPED_TRACE("killed at change " + std::to_string(k));
+    KilledSave child;
+    ASSERT_TRUE(child.Start());
+    ASSERT_TRUE(child.KillAt(k));
+    const std::string db = child.Root() + "/D/T7/PATIENTDATA/PATIENTINFO.UDB";
+    const ProgramResult rows = RunProgram({"sqlite3", db, "SELECT TAG_ExamFiles FROM ExamFiles;"});
+    ASSERT_EQ(rows.status, 0);
+    std::set<std::string> named;
+    for (size_t at = 0, end; (end = rows.out.find('\n', at)) != std::string::npos; at = end + 1)
+      named.insert(rows.out.substr(at, end - at));
+    ASSERT_FALSE(named.empty()) << "the save before the kill";
+    for (const auto& e : fs::directory_iterator(child.Series())) {
+      const std::string name = e.path().filename().string();
+      if (e.path().extension() != ".SFR" && e.path().extension() != ".MFR") continue;
+      // A file under its own name is whole, named by its row or not yet.
+      const ProgramResult read = RunProgram(
+          {Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+           e.path().string()});
+      EXPECT_EQ(read.status, 0) << name << read.out;
+      named.erase(name);
+    }
+    EXPECT_TRUE(named.empty()) << "rows without their file";
+    // The next start clears what the kill left under temporary names.
+    const std::string previous = HHostPath::Root();
+    HHostPath::SetRoot(child.Root());
+    HOwnFile::ClearStaleSaveFiles(PatientTest::kFolder);
+    HHostPath::SetRoot(previous);
+    for (const auto& e : fs::directory_iterator(child.Series()))
+      EXPECT_TRUE(e.path().extension() == ".SFR" || e.path().extension() == ".MFR") << e.path();
+  }
+}
+
+// The child of the test above: one save, then saves without end once told.
+TEST_F(ExamSave, ChildSavesUntilKilled) {
+  if (!std::getenv("HALCYRA_KILLED_SAVE_CHILD")) GTEST_SKIP() << "started by ExamSaveKilled";
+  Freeze(3, 7);
+  ASSERT_EQ(sender.PublishMail(1555, 0, 0), 1);
+  Deliver();
+  const std::vector<fs::path> files = SavedFiles();
+  ASSERT_EQ(files.size(), 1u);
+  std::cout << "READY " << root.Path() << " " << files[0].parent_path().string() << std::endl;
+  std::string go;
+  std::getline(std::cin, go);
+  for (int32_t n = 0;; ++n) {
+    sender.PublishMail(n % 2 ? 1554 : 1555, 0, 0);
+    Deliver();
+  }
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "support/MessageBoxes.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"

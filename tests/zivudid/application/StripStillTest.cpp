@@ -61,6 +61,7 @@ TEST_F(StripStill, AFrozenTimeLineDisplaySavesItsStripAsShown) {
     ASSERT_GT(width, 0);
     ASSERT_TRUE(Eventually([&] { return StoredLines(c.m) > width; }));
     ToggleFreeze();
+    ASSERT_TRUE(Eventually(Frozen));
     const size_t before = Stills().size();
     HObject keys;
     EXPECT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1);

@@ -457,6 +457,12 @@ bool HExamContext::EndExam(HInfoHandlerStrategy* reporter, int32_t code) {
   return Run(code, true, [&] { return m_state->EndExam(*this, reporter); });
 }
 
+void HExamContext::ReturnToAnonymous(const HPatientRecord& anonymous, HInfoHandlerStrategy* reporter) {
+  Face().PublishExamChanging();
+  SetState(HStateAnonymous::Instance());
+  HStateAnonymous::Instance()->OnEnter(*this, anonymous, reporter);
+}
+
 bool HExamContext::SetSeriesMppsUid(int32_t seriesIndex, const char* uid, HInfoHandlerStrategy* reporter) {
   if (seriesIndex == m_record.series->TAG_SeriesIndex) m_record.series->TAG_MPPSSOPInstanceUID = uid ? uid : "";
   HPatientArchives* archives = Archives().GetCurrentArchives(reporter);

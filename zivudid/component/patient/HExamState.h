@@ -149,6 +149,9 @@ class HExamContext {
   bool ReviewExam(HPatientRecord& record, HInfoHandlerStrategy* reporter);
   bool UpdateExam(HPatientRecord& record, HInfoHandlerStrategy* reporter);
   bool EndExam(HInfoHandlerStrategy* reporter, int32_t code);
+  // Back to the anonymous exam that was current before a new one was
+  // started and then taken back; the imaging setup stays as it is.
+  void ReturnToAnonymous(const HPatientRecord& anonymous, HInfoHandlerStrategy* reporter);
 
   int32_t GetStateId() const { return m_state->GetStateId(); }
   int32_t GetLastOperation() const { return m_lastOperation; }

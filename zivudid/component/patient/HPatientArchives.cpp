@@ -8,6 +8,7 @@
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
@@ -24,6 +25,24 @@ std::string NewFolderName() {
   char name[32];
   MakeUniqueName(name, sizeof name);
   return name;
+}
+
+// A fresh folder under parent (made when missing): made exclusively, so a
+// name another writer took meanwhile is passed by for the next one.
+bool ClaimFolder(const std::string& parent, std::string& name, std::vector<std::string>& made) {
+  constexpr int32_t kTries = 10000;  // every counter value of one second
+  if (!FolderExists(parent.c_str()) && !CreateFolderPath(parent.c_str())) return false;
+  HFsObj fs;
+  for (int32_t i = 0; i < kTries; ++i) {
+    name = NewFolderName();
+    const std::string path = parent + "\\" + name;
+    if (fs.MakeDir(path.c_str())) {
+      made.push_back(path);
+      return true;
+    }
+    if (fs.GetError() != FILE_ERR_EXISTS) return false;
+  }
+  return false;
 }
 
 void ShowError(HInfoHandlerStrategy* reporter, const char* text) {
@@ -172,27 +191,42 @@ bool HPatientArchives::WriteExamRows(HPatientRecord& record) {
   auto& basic = record.basic.fields;
   auto& study = record.study.fields;
   auto& series = record.series.fields;
+  std::vector<std::string>& made = m_created.folders;
+  std::string name;
   if (basic.TAG_PatientIndex <= 0) basic.TAG_PatientIndex = FindPatientIndex(basic.TAG_PatientID.c_str());
-  if (basic.TAG_PatientIndex > 0) {
+  const bool newPatient = basic.TAG_PatientIndex <= 0;
+  if (!newPatient) {
     record.basic.object.SetRowId(basic.TAG_PatientIndex);
     basic.TAG_PatientPath = SelectText(PatientBasicInfo.name, "TAG_PatientPath", "TAG_PatientIndex",
                                        basic.TAG_PatientIndex);
   } else {
     record.basic.object.SetRowId(0);
-    basic.TAG_PatientPath = NewFolderName();
+    if (!ClaimFolder(m_folder, name, made)) return false;
+    basic.TAG_PatientPath = name;
   }
   if (!db.SaveObject(&record.basic.object)) return false;
+  if (newPatient) m_created.patientIndex = basic.TAG_PatientIndex;
 
   study.TAG_PatientIndex = basic.TAG_PatientIndex;
-  record.study.object.SetRowId(study.TAG_StudyIndex > 0 ? study.TAG_StudyIndex : 0);
-  if (study.TAG_StudyIndex <= 0) study.TAG_StudyPath = basic.TAG_PatientPath + "\\" + NewFolderName();
+  const bool newStudy = study.TAG_StudyIndex <= 0;
+  record.study.object.SetRowId(newStudy ? 0 : study.TAG_StudyIndex);
+  if (newStudy) {
+    if (!ClaimFolder(m_folder + "\\" + basic.TAG_PatientPath, name, made)) return false;
+    study.TAG_StudyPath = basic.TAG_PatientPath + "\\" + name;
+  }
   if (!db.SaveObject(&record.study.object)) return false;
+  if (newStudy) m_created.studyIndex = study.TAG_StudyIndex;
 
   series.TAG_PatientIndex = basic.TAG_PatientIndex;
   series.TAG_StudyIndex = study.TAG_StudyIndex;
-  record.series.object.SetRowId(series.TAG_SeriesIndex > 0 ? series.TAG_SeriesIndex : 0);
-  if (series.TAG_SeriesIndex <= 0) series.TAG_SeriesPath = NewFolderName();
+  const bool newSeries = series.TAG_SeriesIndex <= 0;
+  record.series.object.SetRowId(newSeries ? 0 : series.TAG_SeriesIndex);
+  if (newSeries) {
+    if (!ClaimFolder(m_folder + "\\" + study.TAG_StudyPath, name, made)) return false;
+    series.TAG_SeriesPath = name;
+  }
   if (!db.SaveObject(&record.series.object)) return false;
+  if (newSeries) m_created.seriesIndex = series.TAG_SeriesIndex;
 
   HPatientQueryRecord key;
   key.studyIndex = study.TAG_StudyIndex;
@@ -202,11 +236,14 @@ bool HPatientArchives::WriteExamRows(HPatientRecord& record) {
 }
 
 bool HPatientArchives::AddExam(HPatientRecord& record, HInfoHandlerStrategy* reporter) {
+  ForgetCreatedExam();
   if (IsReadOnly()) return false;
   const HPatientRecord before = record;
   if (!m_session->BeginTransaction()) return false;
   if (!WriteExamRows(record) || !m_session->Commit()) {
     m_session->Rollback();
+    RemoveFolders(m_created.folders);
+    ForgetCreatedExam();
     record = before;  // no half-given indexes
     return false;
   }
@@ -214,6 +251,29 @@ bool HPatientArchives::AddExam(HPatientRecord& record, HInfoHandlerStrategy* rep
   if (settings.countPatients && settings.patientLimit > 0 && CountPatients() >= settings.patientLimit && reporter)
     reporter->ShowWarning(Translate("The number of patients is too much!\nPlease clean it as soon as possible."));
   return true;
+}
+
+void HPatientArchives::RemoveFolders(const std::vector<std::string>& folders) {
+  // Deepest first; a folder that holds anything is someone's and stays.
+  HFsObj fs;
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs.RemoveDir(it->c_str());
+}
+
+bool HPatientArchives::RemoveCreatedExam(int32_t seriesIndex) {
+  if (seriesIndex <= 0 || m_created.seriesIndex != seriesIndex || IsReadOnly()) return false;
+  HDBSession& db = *m_session;
+  ByIndex series("TAG_SeriesIndex", m_created.seriesIndex);
+  ByIndex study("TAG_StudyIndex", m_created.studyIndex);
+  ByIndex patient("TAG_PatientIndex", m_created.patientIndex);
+  // Measurements the exam took over from the anonymous one go with it.
+  bool ok = db.BeginTransaction() && db.DeleteRecords(HistMeasTable.name, &series) &&
+            db.DeleteRecords(PatientSeriesInfo.name, &series) &&
+            (m_created.studyIndex <= 0 || db.DeleteRecords(PatientStudyInfo.name, &study)) &&
+            (m_created.patientIndex <= 0 || db.DeleteRecords(PatientBasicInfo.name, &patient)) && db.Commit();
+  if (!ok) db.Rollback();
+  if (ok) RemoveFolders(m_created.folders);
+  ForgetCreatedExam();
+  return ok;
 }
 
 bool HPatientArchives::AddExamFile(HExamFileRecord& file) {

@@ -61,8 +61,16 @@ class HPatientArchives {
   int32_t FindStudyIndex(int32_t patientIndex, const char* studyId);
   int32_t FindSeriesIndex(int32_t studyIndex, const char* seriesId);
   // Writes the exam's rows in one transaction (patient reused or inserted,
-  // study and series inserted or updated) and makes the series folder.
+  // study and series inserted or updated) and makes the series folder. A
+  // new row's folder is made exclusively under a name no other writer of
+  // the tree holds, so that two programs adding exams never share one.
   bool AddExam(HPatientRecord& record, HInfoHandlerStrategy* reporter);
+  // What AddExam created is remembered until forgotten, so that a save
+  // that made an exam for itself and then failed can take it back: the
+  // rows the last AddExam inserted for that series and the folders it made
+  // (those still empty). False when the series is not one it created.
+  void ForgetCreatedExam() { m_created = Created{}; }
+  bool RemoveCreatedExam(int32_t seriesIndex);
   // Registers a saved file and raises the series' counters.
   bool AddExamFile(HExamFileRecord& file);
   bool LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex, HPatientRecord& record);
@@ -93,7 +101,14 @@ class HPatientArchives {
   bool WriteExamRows(HPatientRecord& record);
   std::string SelectText(const char* table, const char* column, const char* key, int32_t index);
 
+  struct Created {
+    int32_t patientIndex = 0, studyIndex = 0, seriesIndex = 0;
+    std::vector<std::string> folders;  // in the order made
+  };
+  void RemoveFolders(const std::vector<std::string>& folders);
+
   std::string m_folder;
+  Created m_created;
   std::unique_ptr<HDBSession> m_session;
   std::unique_ptr<HExamDataBase> m_exam;
   std::unique_ptr<HDBSession> m_measSession;

@@ -10,6 +10,7 @@
 #include "zivudid/framework/commontool/HToolkitValues.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
 constexpr int32_t kImagingSystemId = 3761;
@@ -82,22 +83,27 @@ bool HPatientFileAgent::BeginSave(HInfoHandlerStrategy* reporter) {
   return true;
 }
 
-bool HPatientFileAgent::EnsureExamForSave(HInfoHandlerStrategy* reporter) {
+bool HPatientFileAgent::EnsureExamForSave(HInfoHandlerStrategy* reporter, bool& refused) {
   HPatientManager* manager = HPatientManager::Instance();
   HPatientRecord current;
   manager->GetCurrentRecord(current);
   if (!IsAnonymousPatientId(current.basic->TAG_PatientID.c_str())) return true;
-  if (Face().IsModalDialogOpen() || Face().IsBusy()) return false;
+  refused = Face().IsModalDialogOpen() || Face().IsBusy();
+  if (refused) return false;
+  // Without quick exams the registration page opens instead.
+  refused = !GetExamSettings().quickExam;
   manager->NewAnonymousExam(reporter);
   manager->GetCurrentRecord(current);
   return !IsAnonymousPatientId(current.basic->TAG_PatientID.c_str());
 }
 
 bool HPatientFileAgent::PrepareSaveTarget(HExamFileRequest& request, HPatientFileSaveStrategy* strategy,
-                                          HInfoHandlerStrategy* reporter) {
+                                          HInfoHandlerStrategy* reporter, bool& refused) {
   HPatientArchives* archives = Archives().GetDefaultArchives(reporter);
   if (!archives) return false;
-  bool ok = EnsureExamForSave(reporter);
+  // Only what this save makes is taken back when it fails.
+  archives->ForgetCreatedExam();
+  bool ok = EnsureExamForSave(reporter, refused);
   HPatientRecord record;
   HPatientManager::Instance()->GetCurrentRecord(record);
   if (ok) {
@@ -121,6 +127,23 @@ bool HPatientFileAgent::PrepareSaveTarget(HExamFileRequest& request, HPatientFil
   return ok;
 }
 
+void HPatientFileAgent::TakeBackFailedSave(const HExamFileRequest& request, const HPatientRecord& before,
+                                           bool wrote, HInfoHandlerStrategy* reporter) {
+  // What a writer left of a file that failed, or of one that could not be
+  // registered, is no exam file (a fresh name: nobody else's file).
+  if (wrote && !request.filePath.empty()) HFsObj().DeleteFile(request.filePath.c_str());
+  HPatientArchives* archives = Archives().GetDefaultArchives(nullptr);
+  const bool removed = archives && archives->RemoveCreatedExam(request.seriesIndex);
+  Archives().ReleaseArchives(archives);
+  HPatientManager* manager = HPatientManager::Instance();
+  HPatientRecord current;
+  manager->GetCurrentRecord(current);
+  // The quick exam started for this save goes with it.
+  if (removed && IsAnonymousPatientId(before.basic->TAG_PatientID.c_str()) &&
+      !IsAnonymousPatientId(current.basic->TAG_PatientID.c_str()))
+    manager->ReturnToAnonymous(before, reporter);
+}
+
 bool HPatientFileAgent::SaveExamFile(int32_t type, HPatientFileSaveStrategy* strategy, int32_t flags,
                                      HInfoHandlerStrategy* reporter) {
   if (!strategy || !BeginSave(reporter)) return false;
@@ -128,10 +151,20 @@ bool HPatientFileAgent::SaveExamFile(int32_t type, HPatientFileSaveStrategy* str
   {
     SavingScope saving;
     HExamFileRequest request;
-    if (PrepareSaveTarget(request, strategy, reporter)) {
-      ok = strategy->Save(type, request, flags, GetExamSettings().captureArea, reporter);
+    HPatientRecord before;
+    HPatientManager::Instance()->GetCurrentRecord(before);
+    bool refused = false;
+    if (PrepareSaveTarget(request, strategy, reporter, refused)) {
+      const bool written = strategy->Save(type, request, flags, GetExamSettings().captureArea, reporter);
       m_files->SetRegister(strategy->IsRegistered());
-      if (ok && m_files->GetRegister()) ok = RegisterExamFile(request, type, reporter);
+      ok = written && (!m_files->GetRegister() || RegisterExamFile(request, type, reporter));
+      if (!ok) TakeBackFailedSave(request, before, true, reporter);
+    } else {
+      TakeBackFailedSave(request, before, false, reporter);
+      // An exam or folder the archive could not make (a write-protected or
+      // full disk) is told; a save refused while a dialog is open is not.
+      if (reporter && !refused)
+        reporter->ShowError(Translate("Generate folder failed. No enough space or disk is in write-protect."));
     }
   }
   HPatientArchives* archives = Archives().GetDefaultArchives(reporter);

@@ -62,9 +62,16 @@ class HPatientFileAgent {
   HPatientFileManager* GetFileManager() const { return m_files.get(); }
 
  private:
+  // refused: the save was not to be made now (a dialog open, the
+  // application busy, no quick exams), as opposed to failed.
   bool PrepareSaveTarget(HExamFileRequest& request, HPatientFileSaveStrategy* strategy,
-                         HInfoHandlerStrategy* reporter);
-  bool EnsureExamForSave(HInfoHandlerStrategy* reporter);
+                         HInfoHandlerStrategy* reporter, bool& refused);
+  bool EnsureExamForSave(HInfoHandlerStrategy* reporter, bool& refused);
+  // After a failed save: what the writer left (wrote: the strategy ran),
+  // and the exam rows and folders the save made for itself, go; a quick
+  // exam it started ends, back to the anonymous exam before it.
+  void TakeBackFailedSave(const HExamFileRequest& request, const HPatientRecord& before, bool wrote,
+                          HInfoHandlerStrategy* reporter);
   // Steps before the strategy runs; false when the save is refused.
   bool BeginSave(HInfoHandlerStrategy* reporter);
 

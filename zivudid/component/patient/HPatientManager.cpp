@@ -88,8 +88,16 @@ bool HPatientManager::NewAnonymousExam(HInfoHandlerStrategy* reporter) {
 }
 
 bool HPatientManager::NewExamGeneratedId(HInfoHandlerStrategy* reporter) {
+  // The clock and the counter are unique within this program only: an ID
+  // another program gave its patient in the same database is passed by.
+  constexpr int32_t kTries = 10000;
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(reporter);
   char id[65];
-  return MakeTimeStampId(id, sizeof id) && NewExamWithId(id, reporter);
+  bool made = false;
+  for (int32_t i = 0; i < kTries && !made; ++i)
+    made = MakeTimeStampId(id, sizeof id) && (!archives || archives->FindPatientIndex(id) <= 0);
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  return made && NewExamWithId(id, reporter);
 }
 
 bool HPatientManager::NewExamWithId(const char* patientId, HInfoHandlerStrategy* reporter) {

@@ -37,6 +37,9 @@ class HPatientManager : public HObject {
   bool NewExamWithId(const char* patientId, HInfoHandlerStrategy* reporter);
   // A new exam under a patient ID made from the current time.
   bool NewExamGeneratedId(HInfoHandlerStrategy* reporter);
+  void ReturnToAnonymous(const HPatientRecord& anonymous, HInfoHandlerStrategy* reporter) {
+    m_context->ReturnToAnonymous(anonymous, reporter);
+  }
   bool ContinueExam(HPatientRecord* record, HInfoHandlerStrategy* reporter);
   bool ResumeExam(HPatientRecord* record, HInfoHandlerStrategy* reporter);
   bool CancelExam(HPatientRecord* record, HInfoHandlerStrategy* reporter);

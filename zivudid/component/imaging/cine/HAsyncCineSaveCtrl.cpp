@@ -29,6 +29,8 @@ constexpr uint16_t kPresetOp = 24, kQueryOp = 9;
 constexpr size_t kMaxPath = 255;
 constexpr char kNoData[] = "No Cine data to be saved!";
 
+HAsyncCineSaveCtrl::AppDataSource g_appDataSource;
+
 // "File Error: %s" with the file layer's text of the code.
 std::string FileErrorText(int32_t code) {
   return std::string("File Error: ") + HFileErrInfo::GetErrorText(code == FILE_ERR_NONE ? FILE_ERR_GENERAL : code);
@@ -181,7 +183,7 @@ void FrmSaving::Enter() {
   int32_t error = FILE_ERR_NONE;
   if (!saver.SaveTo(m_owner.Path(), m_owner.Layout()))
     m_owner.ShowHelp(HAsyncCineSaveCtrl::FailureText(saver));
-  else if (!m_owner.FinishKeySave(error))
+  else if (!m_owner.FinishFile(true, error))
     m_owner.ShowHelp(FileErrorText(error));
   m_owner.ChangeState(std::make_unique<Idling>(m_owner));
 }
@@ -223,7 +225,7 @@ void FreezedCineSaving::OnMail(HMessage& r) {
 bool FreezedCineSaving::Finish(std::string& failure) {
   int32_t error = FILE_ERR_NONE;
   const bool saved = m_owner.FrozenSaver().SaveTo(m_owner.Path());
-  const bool ok = saved && m_owner.FinishKeySave(error);
+  const bool ok = saved && m_owner.FinishFile(true, error);
   if (!ok) failure = saved ? FileErrorText(error) : HAsyncCineSaveCtrl::FailureText(m_owner.FrozenSaver());
   return ok;
 }
@@ -284,9 +286,10 @@ void LiveSaving::Enter() {
 
 bool LiveSaving::Finish(std::string& failure) {
   HLiveCineRecorder* recorder = m_owner.LiveRecorder();
-  const HLiveCineSaveResult saved = recorder->LeavesFrameFile() ? m_owner.SaveLiveCine() : recorder->Save(m_owner.Path());
+  const bool staged = recorder->LeavesFrameFile();
+  const HLiveCineSaveResult saved = staged ? m_owner.SaveLiveCine() : recorder->Save(m_owner.Path());
   int32_t error = FILE_ERR_NONE;
-  const bool ok = saved.ok && m_owner.FinishKeySave(error);
+  const bool ok = saved.ok && m_owner.FinishFile(staged, error);
   if (ok) return true;
   if (saved.ok)
     failure = FileErrorText(error);
@@ -579,20 +582,32 @@ HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   return layout;
 }
 
-bool HAsyncCineSaveCtrl::FinishKeySave(int32_t& error) {
-  if (!m_fromKey) return true;
+void HAsyncCineSaveCtrl::SetAppDataSource(AppDataSource source) { g_appDataSource = std::move(source); }
+
+bool HAsyncCineSaveCtrl::FinishFile(bool staged, int32_t& error) {
+  const std::string file = staged ? HCineFileSaverBase::SiblingPath(m_path, HOwnFile::kFrameFileName) : m_path;
   HOwnFileAppData data;
-  if (m_date) {
-    data.date = m_date();
+  bool append = true;
+  if (m_fromKey) {
+    if (m_date) {
+      data.date = m_date();
+    } else {
+      const std::time_t now = std::time(nullptr);
+      std::tm t{};
+      localtime_r(&now, &t);
+      data.date = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+    }
+  } else if (g_appDataSource) {
+    if (!g_appDataSource(data)) error = FILE_ERR_GENERAL;
   } else {
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    data.date = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+    append = false;
   }
-  if (HOwnFile::AppendApplicationData(m_path, data, &error)) return true;
+  bool ok = error == FILE_ERR_NONE && (!append || HOwnFile::AppendApplicationData(file, data, &error));
+  ok = ok && (!staged || HOwnFile::PublishFrameFile(file, m_path, &error));
+  if (ok) return true;
   // A file without its groups is not left as if it were whole.
-  HFsObj().DeleteFile(m_path.c_str());
+  HFsObj().DeleteFile(file.c_str());
+  if (error == FILE_ERR_NONE) error = FILE_ERR_GENERAL;
   return false;
 }
 

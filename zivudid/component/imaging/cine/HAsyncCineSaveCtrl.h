@@ -92,14 +92,22 @@ class HAsyncCineSaveCtrl : public HObject {
   // What the display modes keep of the screen, for the files (none unless set).
   void SetDisplaySource(std::function<void(HCineDisplayState&)> source) { m_display = std::move(source); }
 
+  // Who gives the application groups (patient, date, cover picture) of a
+  // save that names its path, asked once the frames are written, so that
+  // the file takes its target's name only when it is whole. None: such a
+  // file keeps only its frames and container. Application thread only.
+  using AppDataSource = std::function<bool(HOwnFileAppData&)>;
+  static void SetAppDataSource(AppDataSource source);
+
   // --- for the states ---
-  // A save asked for by a key has no file handler behind it to add the
-  // patient and date groups: the controller adds them once the file is
-  // there.
+  // A save asked for by a key has no file handler behind it: the
+  // controller adds the date group itself.
   void SetFromKey(bool fromKey) { m_fromKey = fromKey; }
-  // False with the file layer's code when the groups could not be added
-  // (the file is then deleted).
-  bool FinishKeySave(int32_t& error);
+  // Adds the application groups to the finished file and, when it was
+  // built under the frame file's name (staged), puts it in the target's
+  // place. False with the file layer's code when that failed; the file is
+  // then deleted.
+  bool FinishFile(bool staged, int32_t& error);
   void ChangeState(std::unique_ptr<HCineSaveState> next);
   // Copies the path (256-byte limit); false when it cannot be used. The
   // folder is made once a save really starts.

@@ -132,25 +132,21 @@ bool HCineFileSaverBase::WriteFile(const char* kind, const char* frameWord, bool
     return false;
   }
   int32_t error = FILE_ERR_NONE;
-  if (HOwnFile::WriteContainer(m_path, kind, frameWord, group1, &error)) return true;
+  if (HOwnFile::WriteContainer(StagedPath(), kind, frameWord, group1, &error)) return true;
   m_fileError = error == FILE_ERR_NONE ? FILE_ERR_GENERAL : error;
   return false;
 }
 
-bool HCineFileSaverBase::TakeFrameFile() {
-  const std::string frames = SiblingPath(m_path, HOwnFile::kFrameFileName);
+std::string HCineFileSaverBase::StagedPath() const { return SiblingPath(m_path, HOwnFile::kFrameFileName); }
+
+bool HCineFileSaverBase::FrameFileThere() {
   HFsObj fs;
-  const bool ok = fs.IsFileExist(m_path.c_str()) ? fs.ReplaceFile(frames.c_str(), m_path.c_str())
-                                                  : fs.Rename(frames.c_str(), m_path.c_str());
-  if (!ok) m_fileError = fs.GetError() == FILE_ERR_NONE ? FILE_ERR_NOT_FOUND : fs.GetError();
-  return ok;
+  if (fs.IsFileExist(StagedPath().c_str())) return true;
+  m_fileError = fs.GetError() == FILE_ERR_NONE ? FILE_ERR_NOT_FOUND : fs.GetError();
+  return false;
 }
 
-void HCineFileSaverBase::Discard() {
-  HFsObj fs;
-  fs.DeleteFile(m_path.c_str());
-  fs.DeleteFile(SiblingPath(m_path, HOwnFile::kFrameFileName).c_str());
-}
+void HCineFileSaverBase::Discard() { HFsObj().DeleteFile(StagedPath().c_str()); }
 
 void HCineFileSaverBase::FillBcImage(int32_t i, const HCineSaveLayout& layout) {
   auto& image = m_content.images.bc[static_cast<size_t>(i)];
@@ -336,7 +332,7 @@ bool HFreezedCineFileSaver::SaveTo(const std::string& path) {
   m_path = path;
   m_partFailed = false;
   m_fileError = 0;
-  const bool ok = TakeFrameFile() && WriteFile(HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, true);
+  const bool ok = FrameFileThere() && WriteFile(HOwnFile::kMultiFrameKind, HOwnFile::kFrozenCineWord, true);
   if (!ok) Discard();
   HFsObj().DeleteFile(SiblingPath(path, HCinePageCounts::kFileName).c_str());
   return ok;
@@ -462,7 +458,7 @@ bool HFrmFileSaver::SaveTo(const std::string& path, const HCineSaveLayout& layou
     else if (!ok)
       m_fileError = stored.answered && stored.value != 0 ? stored.value : FILE_ERR_GENERAL;
   }
-  ok = ok && TakeFrameFile();
+  ok = ok && FrameFileThere();
   if (ok && !HCinePageCounts::ReadAndDelete(pageFile, m_pages)) m_noData = true;
   ok = ok && !m_noData;
   if (ok && !Prepare(layout, images, timeLine)) m_noData = true;
@@ -555,7 +551,7 @@ bool HRealtimeCineFileSaver::SaveTo(const std::string& path, const HCineSaveLayo
   if (!HCinePageCounts::ReadAndDelete(SiblingPath(path, HCinePageCounts::kFileName), m_pages) ||
       !Prepare(layout, scanMode))
     m_noData = true;
-  const bool ok = !m_noData && TakeFrameFile() && WriteFile(HOwnFile::kMultiFrameKind, HOwnFile::kLiveCineWord, false);
+  const bool ok = !m_noData && FrameFileThere() && WriteFile(HOwnFile::kMultiFrameKind, HOwnFile::kLiveCineWord, false);
   if (!ok) Discard();
   return ok;
 }

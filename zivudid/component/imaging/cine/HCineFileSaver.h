@@ -1,9 +1,11 @@
 #pragma once
 // The savers that finish an own image or cine file once its frames lie in
 // "TmpImage.bin" of the target folder: they describe the shown layout in
-// the file's data set, rename the frame file onto the target and write the
-// header, both offsets and the data set. A save that fails leaves neither
-// the target nor the frame file behind. Application thread only.
+// the file's data set and write the header, both offsets and the data set
+// into the frame file, which stays under its temporary name until whoever
+// adds the last groups puts it in the target's place. A save that fails
+// leaves no frame file behind and the target as it was. Application
+// thread only.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -62,14 +64,19 @@ class HCineFileSaverBase {
   // "<folder of path>\<name>" (the folder is the path up to its last
   // backslash, which stands at the fourth character or later).
   static std::string SiblingPath(const std::string& path, const char* name);
+  // Where a save builds the whole file: the frame file beside the target.
+  // Only its owner puts it in the target's place, once it holds every
+  // group (HOwnFile::PublishFrameFile).
+  std::string StagedPath() const;
 
  protected:
   void ResetOutcome();
-  // Data set, then the container into the file at path (it must exist).
+  // Data set, then the container into the folder's frame file (it must
+  // exist).
   bool WriteFile(const char* kind, const char* frameWord, bool withSync);
-  // Renames the folder's frame file onto the target.
-  bool TakeFrameFile();
-  // Deletes the target and the frame file after a failure.
+  // Whether the engine left the folder's frame file.
+  bool FrameFileThere();
+  // Deletes the frame file after a failure; the target is never touched.
   void Discard();
   void FillBcImage(int32_t i, const HCineSaveLayout& layout);
   // The display state of the layout under the code the file keeps, and

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/shellbase/HSysFileHeader.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgFileMerge.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/framework/commontool/HFileTool.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace HOwnFile {
@@ -347,6 +351,21 @@ bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data,
   return f.Close() && ok;
 }
 
+bool PublishFrameFile(const std::string& framePath, const std::string& target, int32_t* error) {
+  HFile f;
+  bool ok = f.Open(framePath.c_str(), HFile::MODE_READ_WRITE_EXISTING) && f.Flush();
+  int32_t code = ok ? FILE_ERR_NONE : f.GetError();
+  ok = f.Close() && ok;
+  if (ok) {
+    // The replace flushes the folder once the new name is in it.
+    HFsObj fs;
+    ok = fs.ReplaceFile(framePath.c_str(), target.c_str());
+    if (!ok) code = fs.GetError();
+  }
+  if (!ok && error) *error = code == FILE_ERR_NONE ? FILE_ERR_GENERAL : code;
+  return ok;
+}
+
 bool Save(const std::string& folder, const std::string& target, bool multiFrame, int32_t channel, int32_t first,
           int32_t last, HGroupElement& container, const HOwnFileAppData& data) {
   const std::string frames = FrameFilePath(folder);
@@ -355,11 +374,27 @@ bool Save(const std::string& folder, const std::string& target, bool multiFrame,
             WriteContainer(frames, multiFrame ? kMultiFrameKind : kSingleFrameKind,
                            multiFrame ? kFrozenCineWord : kSingleFrameWord, container) &&
             AppendApplicationData(frames, data);
-  if (ok) ok = fs.IsFileExist(target.c_str()) ? fs.ReplaceFile(frames.c_str(), target.c_str())
-                                              : fs.Rename(frames.c_str(), target.c_str());
+  if (ok) ok = PublishFrameFile(frames, target);
   // A half-made file never stays behind under the temporary name.
   if (!ok) fs.DeleteFile(frames.c_str());
   return ok;
+}
+
+int32_t ClearStaleSaveFiles(const std::string& folder, int32_t depth) {
+  if (folder.empty() || depth < 0) return 0;
+  int32_t cleared = 0;
+  std::vector<std::string> below;
+  HFsObj fs;
+  ForEachFoundEntry((folder + "\\*.*").c_str(), [&](const HFindRecord& r) {
+    if (IsDotEntry(r.name)) return;
+    const std::string path = folder + "\\" + r.name;
+    if (r.attribute & FILE_ATTR_DIRECTORY)
+      below.push_back(path);
+    else if (HImgFileMerge::IsTemporaryName(r.name) && fs.DeleteFile(path.c_str()))
+      ++cleared;
+  });
+  for (const std::string& sub : below) cleared += ClearStaleSaveFiles(sub, depth - 1);
+  return cleared;
 }
 
 bool Parse(const uint8_t* bytes, size_t size, HOwnFileInfo& info) {

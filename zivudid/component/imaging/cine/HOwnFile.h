@@ -146,10 +146,22 @@ bool ReadChannelFrames(const std::string& path, const HOwnFileInfo& info, int32_
 // Appends the application data groups (patient, date, and for a cine the
 // result window).
 bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data, int32_t* error = nullptr);
+// Puts a finished frame file in the target's place: its bytes reach the
+// disk first, then the rename, then the folder that holds the new name, so
+// that after a crash or power cut the target is either as it was or whole.
+// An existing target is replaced whole. error (when given) takes the file
+// layer's code of a failure; the frame file then stays where it was.
+bool PublishFrameFile(const std::string& framePath, const std::string& target, int32_t* error = nullptr);
 // The whole save: frame file, container, application data, then the
-// finished file renamed onto target (an existing target is replaced whole).
+// finished file published onto target.
 bool Save(const std::string& folder, const std::string& target, bool multiFrame, int32_t channel, int32_t first,
           int32_t last, HGroupElement& container, const HOwnFileAppData& data);
+
+// Deletes what saves cut short by a crash left in folder and the folders
+// below it (at most depth levels down, never through a link): the engine's
+// part files, frame files and page-count files. Only at start, before any
+// save runs; the count of files deleted.
+int32_t ClearStaleSaveFiles(const std::string& folder, int32_t depth = 4);
 
 // Reads a whole file's bytes; false for anything not laid out as above.
 bool Parse(const uint8_t* bytes, size_t size, HOwnFileInfo& info);

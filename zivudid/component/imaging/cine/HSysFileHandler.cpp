@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zivudid/application/shellbase/HSysFileHeader.h"
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinSaveTool.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HFileTool.h"
@@ -19,7 +20,7 @@
 namespace {
 namespace handler {
 constexpr int32_t kHelpBar = 17, kHelpShow = 0x4016, kHelpClear = 0x4017;
-constexpr int32_t kImagingSystem = 3761, kFrozenQuery = 24973;
+constexpr int32_t kImagingSystem = 3761, kFrozenQuery = 24973, kFreeze = 24972;
 constexpr int32_t kImageClock = 26, kImageClockValue = 16399;
 constexpr uint16_t kClockSet = 4, kClockQuery = 9;
 // Values of this many bytes or more stay on file until asked for.
@@ -93,31 +94,32 @@ bool HSysFileHandler::SaveFile(int32_t liveKind, const char* path) {
   const int32_t type = GetFileTypeByExtension(path);
   PublishMail(kBeforeSave, 0, 0);
   HOwnFileAppData data;
-  const bool frozen = SendMail(handler::kImagingSystem, handler::kFrozenQuery, 0, 0) != 0;
-  if (type != HCinSaveTool::kSingleFrame && !frozen && liveKind != 0 && liveKind != 1) {
-    // A prospective recording: the screen it describes comes after.
-    if (!SaveFrames(path, type, liveKind) || !BuildApplicationData(data, type)) {
-      HFsObj().DeleteFile(path);
-      Fail(kLiveSaveFailed);
-      return false;
-    }
-  } else {
+  bool frozen = SendMail(handler::kImagingSystem, handler::kFrozenQuery, 0, 0) != 0;
+  // A still, or a cine that is not recorded while scanning, is saved from
+  // the frozen image: a key pressed while live freezes first, and the file
+  // holds what was on the screen at the press.
+  if (!frozen && (type == HCinSaveTool::kSingleFrame || liveKind == 0))
+    frozen = SendMail(handler::kImagingSystem, handler::kFreeze, 1, 1) != 0;
+  const bool prospective = type != HCinSaveTool::kSingleFrame && !frozen && liveKind != 0 && liveKind != 1;
+  bool built = false;
+  if (!prospective) {
     const bool shown = SendMail(handler::kHelpBar, handler::kHelpShow, 1,
-                                reinterpret_cast<intptr_t>(Translate(type == HCinSaveTool::kMultiFrame
-                                                                         ? "Saving Cine Image. . ."
-                                                                         : "Saving Image. . ."))) != 0;
-    const bool built = BuildApplicationData(data, type);
+                     reinterpret_cast<intptr_t>(Translate(type == HCinSaveTool::kMultiFrame ? "Saving Cine Image. . ."
+                                                                                             : "Saving Image. . ."))) != 0;
+    built = BuildApplicationData(data, type);
     if (shown) SendMail(handler::kHelpBar, handler::kHelpClear, 0, 0);
-    if (!built || !SaveFrames(path, type, liveKind)) {
-      Fail(kSaveFailed);
-      return false;
-    }
   }
-  // A file whose groups could not all be appended is not left behind as if
-  // it were whole.
-  if (HOwnFile::AppendApplicationData(path, data)) return true;
-  HFsObj().DeleteFile(path);
-  Fail(kSaveFailed);
+  // The groups go into the file before it takes its name: a recording's
+  // screen is the one at its end, anything else's the one at the press.
+  HAsyncCineSaveCtrl::SetAppDataSource([&](HOwnFileAppData& groups) {
+    if (prospective) return BuildApplicationData(groups, type);
+    groups = data;
+    return built;
+  });
+  const bool saved = (prospective || built) && SaveFrames(path, type, liveKind);
+  HAsyncCineSaveCtrl::SetAppDataSource(nullptr);
+  if (saved) return true;
+  Fail(prospective ? kLiveSaveFailed : kSaveFailed);
   return false;
 }
 

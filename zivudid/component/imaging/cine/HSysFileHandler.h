@@ -1,8 +1,9 @@
 #pragma once
 // The object through which the rest of the system saves an own image or
 // cine file, loads it back for review and reads its cover picture. A save
-// has the frames written through the cine save tool and then appends the
-// application groups (patient, date, cover picture) behind the container;
+// has the frames written through the cine save tool, which adds the
+// application groups (patient, date, cover picture) behind the container
+// before the file takes its name;
 // a load checks the header, reads the data set and hands it up the object
 // tree to the imaging system's file loader (notification 2538), then puts
 // the stored date back on the image clock. Made on the caller's stack for

@@ -4,6 +4,7 @@
 // that leaves nothing behind, and the page file's lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -588,6 +589,43 @@ TEST(CineSaveSeeds, ReadAsTheyWereMeant) {
     EXPECT_EQ(read, sound) << name;
     if (read && bytes[0] != 0) {
       EXPECT_EQ(content.info.examModeName, "Abdomen") << name;
+    }
+  }
+}
+
+// A file takes its name only once it holds every group: the groups are
+// asked for while the target is still absent, and a save whose groups
+// cannot be had leaves neither the target nor a temporary behind.
+TEST_F(CineSave, AFileTakesItsNameOnlyWhenWhole) {
+  struct Case {
+    const char* what;
+    int32_t mail;
+    const char* path;
+    bool groups;  // the application groups can be had
+  };
+  const Case cases[] = {{"still", HAsyncCineSaveCtrl::kSaveImage, "D:\\Exam\\W.SFR", true},
+                        {"frozen cine", HAsyncCineSaveCtrl::kSaveFrozenCine, "D:\\Exam\\W.MFR", true},
+                        {"still without its groups", HAsyncCineSaveCtrl::kSaveImage, "D:\\Exam\\X.SFR", false},
+                        {"cine without its groups", HAsyncCineSaveCtrl::kSaveFrozenCine, "D:\\Exam\\X.MFR", false}};
+  Freeze(3, 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<bool> targetThere;
+    HAsyncCineSaveCtrl::SetAppDataSource([&](HOwnFileAppData& data) {
+      targetThere.push_back(HFsObj().IsFileExist(c.path));
+      data.patient.patientId = "WHOLE";
+      return c.groups;
+    });
+    Request(c.mail, c.path);
+    Deliver();
+    HAsyncCineSaveCtrl::SetAppDataSource(nullptr);
+    EXPECT_EQ(targetThere, std::vector<bool>{false});
+    const std::vector<std::string> files = FolderFiles();
+    EXPECT_EQ(std::count(files.begin(), files.end(), std::string(HOwnFile::kFrameFileName)), 0);
+    EXPECT_EQ(HFsObj().IsFileExist(c.path), c.groups);
+    if (c.groups) {
+      const std::string out = Reader(c.path);
+      EXPECT_NE(out.find(" 0=WHOLE"), std::string::npos) << out;
     }
   }
 }

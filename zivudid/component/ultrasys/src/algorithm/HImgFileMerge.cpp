@@ -1,5 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgFileMerge.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -144,6 +146,18 @@ std::string HImgFileMerge::PathIn(const std::string& folder, const char* name) {
   std::string path = folder;
   if (path.empty() || path.back() != '\\') path += '\\';
   return path + name;
+}
+
+bool HImgFileMerge::IsTemporaryName(const char* name) {
+  if (!name) return false;
+  const auto is = [name](const char* temporary) {
+    return strcasecmp(name, temporary) == 0 || strcasecmp(name, (std::string(temporary) + ".new").c_str()) == 0;
+  };
+  if (is("TmpImage.bin") || is("PageNum.txt")) return true;
+  for (const HSaveGroup& g : kGroups)
+    for (const char* part : g.names)
+      if (is(part)) return true;
+  return false;
 }
 
 std::string HImgFileMerge::PageNumText(HCineBlockTable& table) {

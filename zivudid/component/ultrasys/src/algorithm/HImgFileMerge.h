@@ -73,6 +73,9 @@ class HImgFileMerge {
   static std::string PathIn(const std::string& folder, const char* name);
   // The text of "PageNum.txt" for the table's headers.
   static std::string PageNumText(HCineBlockTable& table);
+  // Whether a file name is one a save writes only while it runs (the parts,
+  // "TmpImage.bin", "PageNum.txt" and their replacements being written).
+  static bool IsTemporaryName(const char* name);
 
  private:
   HCineBlockTable* m_table;

@@ -1,0 +1,101 @@
+// The Save keys pressed while scanning, in the whole running program: the
+// still key and the cine key freeze and store what was on the screen, each
+// file read back by the independent reader and named by its row; a save
+// the disk refuses leaves the patient database and the folder tree as
+// they were.
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "AppFixture.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/imaging/cine/CineSaveFixture.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LiveSaveKeys : public AppFixture {
+ protected:
+  static constexpr const char* kPatientData = "D:\\T7\\PATIENTDATA";
+  void Unfreeze() {
+    PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  }
+  // Folders and files under the patient data folder, but the database's.
+  std::set<std::string> Tree() const {
+    std::set<std::string> found;
+    const fs::path top = root.Host(kPatientData);
+    if (!fs::exists(top)) return found;
+    for (const auto& e : fs::recursive_directory_iterator(top))
+      if (e.path().filename().string().rfind("PATIENTINFO.UDB", 0) != 0)
+        found.insert(fs::relative(e.path(), top).string());
+    return found;
+  }
+  std::string Sql(const std::string& command) const {
+    const std::string db = root.Host(std::string(kPatientData) + "\\PATIENTINFO.UDB");
+    if (!fs::exists(db)) return "";
+    return RunProgram({"sqlite3", db, command}).out;
+  }
+  std::string Rows() const {
+    return Sql("SELECT count(*) FROM PatientBasicInfo; SELECT count(*) FROM PatientSeriesInfo;"
+               "SELECT count(*) FROM ExamFiles;");
+  }
+  // The host paths of the files the database names.
+  std::vector<std::string> NamedFiles() const {
+    const std::string rows = Sql(
+        "SELECT s.TAG_StudyPath || '\\' || e.TAG_SeriesPath || '\\' || f.TAG_ExamFiles FROM ExamFiles f JOIN "
+        "PatientSeriesInfo e USING (TAG_SeriesIndex) JOIN PatientStudyInfo s ON s.TAG_StudyIndex = e.TAG_StudyIndex;");
+    std::vector<std::string> paths;
+    for (size_t at = 0, end; (end = rows.find('\n', at)) != std::string::npos; at = end + 1)
+      paths.push_back(std::string(kPatientData) + "\\" + rows.substr(at, end - at));
+    return paths;
+  }
+};
+
+TEST_F(LiveSaveKeys, BothSaveKeysFreezeAndStoreWhatWasShown) {
+  RunFor(1000);
+  struct Case {
+    const char* name;
+    int32_t key;
+    uint8_t mods;
+    const char* kind;
+  };
+  constexpr uint8_t kCtrl = 4;
+  size_t saved = 0;
+  for (const Case& c : {Case{"Save", SDLK_F10, 0, "kind SFR\n"}, Case{"Save Cine", SDLK_s, kCtrl, "kind MFR\n"}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(Frozen());
+    WindowInputCapture().KeyDown(c.key, c.mods, false, false);
+    ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == saved + 1; }));
+    ++saved;
+    EXPECT_TRUE(Frozen()) << "the key froze the picture it stored";
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+    const std::string path = NamedFiles().back();
+    const std::string out = IndependentReading(root, path);
+    EXPECT_NE(out.find(c.kind), std::string::npos) << out;
+    Unfreeze();
+    RunFor(500);
+  }
+  EXPECT_EQ(Sql("SELECT count(*) FROM PatientBasicInfo;"), "1\n") << "one quick exam for both";
+}
+
+TEST_F(LiveSaveKeys, ASaveTheDiskRefusesLeavesNoExamBehind) {
+  RunFor(1000);
+  const std::string rows = Rows();
+  const std::set<std::string> tree = Tree();
+  {
+    cinesave::FullDisk full(0);
+    Key(SDLK_F10);
+    Pump();
+  }
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{std::string("Warning: ") + HSysFileHandler::kSaveFailed});
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(Tree(), tree);
+}
+
+}  // namespace
