@@ -762,6 +762,10 @@ void ImageRecords() {
   bc.SetByParaId(1913, 0x00A00020);
   bc.SetByParaId(2039, reinterpret_cast<intptr_t>(&bracket));
   put(0, "bc_image", bc);
+  // A line range beyond every whole number, as the fuzzer once found it.
+  HBCImgParaRec far;
+  far.bLineRange[1] = -1.27e31f;
+  put(0, "bc_line_range_beyond_int", far);
   HBCDispParaRec bcd;
   bcd.SetByParaId(2257, reinterpret_cast<intptr_t>(&gray));
   bcd.SetByParaId(2296, reinterpret_cast<intptr_t>(&map));

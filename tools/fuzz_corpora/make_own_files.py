@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of fuzz_own_files into fuzz/corpus/own_files/ (or the folder given): small
 single- and multi-frame files of the system's own layout (header, offsets, frame region, container
-group 1, patient, date and result-window groups), and one whose map count claims more than it holds."""
+group 1, patient, date and result-window groups), one whose map count claims more than it holds, and
+ones whose data set starts near the front and claims the rest."""
 import os
 import struct
 import sys
@@ -44,8 +45,21 @@ def own_file(kind, word, frames, pw_map_count=None):
     return header(kind, word) + struct.pack("<QQ", start, start + len(container)) + region + container + app
 
 
+def data_start_near_front(body, size, app_start=None):
+    """A file whose data set starts right behind the offsets and claims the rest (up to the end
+    unless app_start says otherwise): body there, then zeros."""
+    front = header(b"MFR", b"MFrame")
+    rest = body + bytes(size - len(front) - 16 - len(body))
+    return front + struct.pack("<QQ", 152, size if app_start is None else app_start) + rest
+
+
 seeds = {
     "single_frame": own_file(b"SFR", b"SFrame", bytes(range(64))),
+    # The data set starts near the front: zeros, one-byte items in a group
+    # never closed, and zeros behind an empty container.
+    "data_start_zeros": data_start_near_front(b"", 4096),
+    "data_start_tiny_items": data_start_near_front(struct.pack(">II", 1, GROUP) + item(2, b"\xaa") * 400, 4096),
+    "data_start_zeros_after_container": data_start_near_front(group(1), 4096, 152 + 16),
     "frozen_cine": own_file(b"MFR", b"MFrame", bytes(128), pw_map_count=1),
     "map_count_too_large": own_file(b"MFR", b"Live Cine File", b"", pw_map_count=3),
 }

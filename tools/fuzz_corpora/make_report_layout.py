@@ -21,6 +21,9 @@ seeds = {
     # Stray high bytes that no trail byte follows, beside a pair whose trail
     # is below 0x80.
     "stray": report(1, 2, 2, 2, [b"\xd0\xce\xc4\xd6\xd0\xff\xff\xfc|\xce\xc4CD", b"ABC\xd6\xd0DEF" * 3]),
+    # A two-byte character whose trail byte is a word delimiter, in an English
+    # word (the fuzzer found it split there).
+    "trail_delimiter": report(0, 40, 3, 3, [b"A\xd6_"]),
     # A word wider than any line, cut at a one-line limit.
     "long": report(0, 1, 1, 4, [b"A" * 300, b"B" * 40 + b" " + b"C" * 40, b"\t\t\t"]),
 }

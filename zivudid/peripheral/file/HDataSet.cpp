@@ -288,10 +288,32 @@ HElement* HGroupElement::CreateChild(const HIDTag& tag, uint32_t length) const {
     auto* g = new HGroupElement(m_kind, &tag, kGroupLength, m_indexMode);
     g->m_threshold = m_threshold;
     g->m_depth = m_depth + 1;
+    g->m_readEnd = m_readEnd;
+    g->m_budget = m_budget;
+    g->m_spent = m_spent;
     return g;
   }
   if (m_indexMode == 0 && length < static_cast<uint32_t>(m_threshold)) return new HSingleElement(m_kind, &tag, length);
   return new HIndexElement(m_kind, &tag, length);
+}
+
+HGroupElement::Step HGroupElement::ReadStep(HFile& file, HIDTag& tag, std::unique_ptr<HElement>& child) {
+  // What an element costs in memory besides a value it holds: its node,
+  // its tag and the allocator's headers.
+  constexpr int64_t kElementCost = static_cast<int64_t>(sizeof(HSingleElement)) + 64;
+  uint32_t length = 0;
+  const int64_t at = file.Seek(0, 1);
+  if (at < 0 || at >= m_readEnd || !ReadHeader(file, tag, length)) return Step::kStop;
+  const int64_t valueAt = file.Seek(0, 1);
+  if (valueAt < 0 || valueAt > m_readEnd) return Step::kStop;
+  if (length == 0) return Step::kEnd;
+  if (length != kGroupLength && static_cast<int64_t>(length) > m_readEnd - valueAt) return Step::kStop;
+  child.reset(CreateChild(tag, length));
+  const bool held = !child->IsGroup() && !child->IsIndex();
+  const int64_t cost = kElementCost + tag.GetSizeOnFile() + (held ? int64_t{length} : 0);
+  if (cost > m_budget - *m_spent) return Step::kStop;
+  *m_spent += cost;
+  return Step::kChild;
 }
 
 bool HGroupElement::Read(HFile& file) {
@@ -300,11 +322,14 @@ bool HGroupElement::Read(HFile& file) {
   if (m_depth > kMaxGroupDepth) return false;
   std::unique_ptr<HIDTag> tag = CloneTag(m_kind);
   if (!tag) return false;
+  if (!m_spent) m_spent = std::make_shared<int64_t>(0);
   for (;;) {
-    uint32_t length = 0;
-    if (!ReadHeader(file, *tag, length)) return false;
-    if (length == 0) return true;  // end element; its tag is not compared
-    std::unique_ptr<HElement> child(CreateChild(*tag, length));
+    std::unique_ptr<HElement> child;
+    switch (ReadStep(file, *tag, child)) {
+      case Step::kStop: return false;
+      case Step::kEnd: return true;  // end element; its tag is not compared
+      case Step::kChild: break;
+    }
     if (!child->Read(file)) return false;
     AddChild(child.release());
   }
@@ -312,10 +337,10 @@ bool HGroupElement::Read(HFile& file) {
 
 HElement* HGroupElement::ReadChildElement(HFile& file) {
   std::unique_ptr<HIDTag> tag = CloneTag(m_kind);
-  uint32_t length = 0;
-  if (!tag || !ReadHeader(file, *tag, length) || length == 0) return nullptr;
-  std::unique_ptr<HElement> child(CreateChild(*tag, length));
-  if (!child->Read(file)) return nullptr;
+  if (!tag) return nullptr;
+  m_spent = std::make_shared<int64_t>(0);
+  std::unique_ptr<HElement> child;
+  if (ReadStep(file, *tag, child) != Step::kChild || !child->Read(file)) return nullptr;
   return child.release();
 }
 
@@ -347,12 +372,11 @@ HDataSet::HDataSet(int32_t kind, int32_t indexMode) : HGroupElement(kind, nullpt
 bool HDataSet::Read(HFile& file) {
   std::unique_ptr<HIDTag> tag = CloneTag(m_kind);
   if (!tag) return false;
+  m_spent = std::make_shared<int64_t>(0);
   for (;;) {
-    uint32_t length = 0;
-    if (!ReadHeader(file, *tag, length)) break;
-    if (length == 0) break;  // not a valid value length: reading stops here
-    std::unique_ptr<HElement> child(CreateChild(*tag, length));
-    if (!child->Read(file)) break;
+    // A length of 0 is not a valid value length: reading stops there too.
+    std::unique_ptr<HElement> child;
+    if (ReadStep(file, *tag, child) != Step::kChild || !child->Read(file)) break;
     AddChild(child.release());
   }
   return !m_children.empty();

@@ -18,6 +18,10 @@ constexpr int32_t kDefaultLazyLoadThreshold = 51200;
 constexpr int32_t kMaxGroupDepth = 128;
 // Longest string tag on file, its NUL included.
 constexpr int32_t kMaxStringTag = 256;
+// Most memory a read may give the elements it builds (their nodes and the
+// values it holds): a file of many tiny elements costs far more in memory
+// than on disk.
+constexpr int64_t kDefaultReadBudget = int64_t{32} << 20;
 
 class HIDTag {
  public:
@@ -189,11 +193,26 @@ class HGroupElement : public HElement {
   int32_t GetIndexMode() const { return m_indexMode; }
   int32_t GetLazyLoadThreshold() const { return m_threshold; }
 
+  // Where the data ends on file (reading stops there and no element may
+  // reach past it), and the memory a read may build; both carry over to
+  // the groups read below.
+  void SetReadEnd(int64_t end) { m_readEnd = end; }
+  void SetReadBudget(int64_t bytes) { m_budget = bytes; }
+
  protected:
   HElement* CreateChild(const HIDTag& tag, uint32_t length) const;
   bool ReadHeader(HFile& file, HIDTag& tag, uint32_t& length) const;
+  // The next element's header, checked against the end, and its child (not
+  // yet read) charged to the budget: kEnd for an end element, kStop for a
+  // header or value that is not there or a budget spent.
+  enum class Step { kChild, kEnd, kStop };
+  Step ReadStep(HFile& file, HIDTag& tag, std::unique_ptr<HElement>& child);
 
   int32_t m_indexMode;
+  int64_t m_readEnd = INT64_MAX;
+  int64_t m_budget = kDefaultReadBudget;
+  // What one read has built so far, shared by the groups it reads.
+  std::shared_ptr<int64_t> m_spent;
   bool m_holdsGroup = false;
   int32_t m_cursor = -1;
   int32_t m_threshold = kDefaultLazyLoadThreshold;

@@ -154,6 +154,60 @@ TEST_F(DataSet, LengthsAndDepthAreBoundedByTheFile) {
   EXPECT_FALSE(bad.Read(f));
 }
 
+// A data set that the file's layout says ends early is read up to there
+// only: an element reaching past the end is not taken.
+TEST_F(DataSet, ReadingStopsWhereTheDataEnds) {
+  HDataSet set(TAG_KIND_INT);
+  AddIntTagValue("a", 1, 1, &set);  // bytes 0..9
+  HIntIDTag seven(7);
+  auto* group = new HGroupElement(TAG_KIND_INT, &seven);
+  AddIntTagValue("bcd", 3, 2, group);
+  set.AddChild(group);               // bytes 9..36
+  AddIntTagValue("e", 1, 3, &set);  // bytes 36..45
+  Write(set, "D:\\ends.bin");
+  const struct {
+    int64_t end;
+    size_t children;
+  } cases[] = {{45, 3}, {44, 2}, {36, 2}, {30, 1}, {9, 1}, {8, 0}};
+  for (const auto& c : cases) {
+    HFile f;
+    ASSERT_TRUE(f.Open("D:\\ends.bin", HFile::MODE_READ));
+    HDataSet back(TAG_KIND_INT);
+    back.SetReadEnd(c.end);
+    EXPECT_EQ(back.Read(f), c.children > 0) << c.end;
+    EXPECT_EQ(back.GetChildCount(), c.children) << c.end;
+    f.Close();
+  }
+}
+
+// Tiny elements cost far more in memory than on file: a read stops when
+// what it built reaches its budget, nested groups sharing it.
+TEST_F(DataSet, ReadingStopsAtItsMemoryBudget) {
+  std::string tiny;
+  for (int i = 0; i < 1000; ++i) tiny += Bytes({0, 0, 0, 2, 0, 0, 0, 1, 0xAA});
+  root.WriteFile("D:\\tiny.bin", tiny);
+  root.WriteFile("D:\\group.bin", Bytes({0, 0, 0, 5, 0xFF, 0xFF, 0xFF, 0xFF}) + tiny + Bytes({0, 0, 0, 5, 0, 0, 0, 0}));
+  for (const int64_t budget : {kDefaultReadBudget, int64_t{20000}}) {
+    const bool ample = budget == kDefaultReadBudget;
+    HFile f;
+    ASSERT_TRUE(f.Open("D:\\tiny.bin", HFile::MODE_READ));
+    HDataSet plain(TAG_KIND_INT);
+    plain.SetReadBudget(budget);
+    EXPECT_TRUE(plain.Read(f));
+    if (ample) {
+      EXPECT_EQ(plain.GetChildCount(), 1000u);
+    } else {
+      EXPECT_LT(plain.GetChildCount(), 1000u);
+    }
+    f.Close();
+    ASSERT_TRUE(f.Open("D:\\group.bin", HFile::MODE_READ));
+    HDataSet grouped(TAG_KIND_INT);
+    grouped.SetReadBudget(budget);
+    EXPECT_EQ(grouped.Read(f), ample) << "a group over the budget is dropped whole";
+    f.Close();
+  }
+}
+
 TEST_F(DataSet, LargeValuesStayInTheFileUntilAskedFor) {
   HDataSet set(TAG_KIND_INT);
   AddIntTagValue("123456789", 9, 1, &set);

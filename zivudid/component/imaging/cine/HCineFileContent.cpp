@@ -344,10 +344,11 @@ bool HCineFileContent::Read(HGroupElement& group1, HFile& file, HCineSyncTable* 
   return GetByte(g, 1, marks.heartRateShown) && GetNumber(g, 2, marks.heartRate) && GetByte(g, 3, marks.mergeOn);
 }
 
-bool HCineFileContent::ReadDataSet(HFile& file, HCineSyncTable* sync) {
+bool HCineFileContent::ReadDataSet(HFile& file, HCineSyncTable* sync, int64_t end) {
   Reset();
   if (sync) sync->Clear();
   HDataSet set(TAG_KIND_INT);
+  set.SetReadEnd(end);
   if (!set.Read(file)) return false;
   HGroupElement* group1 = FindIntTagGroup(&set, 1);
   return group1 && Read(*group1, file, sync);
@@ -360,7 +361,7 @@ bool HCineFileContent::Load(const std::string& path, HCineSyncTable* sync, HOwnF
   HFile f;
   if (!f.Open(path.c_str(), HFile::MODE_READ)) return false;
   const auto at = static_cast<int64_t>(own.dataStart);
-  const bool ok = f.Seek(at, 0) == at && ReadDataSet(f, sync);
+  const bool ok = f.Seek(at, 0) == at && ReadDataSet(f, sync, static_cast<int64_t>(own.appStart));
   f.Close();
   return ok;
 }

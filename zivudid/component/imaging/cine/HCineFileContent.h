@@ -125,9 +125,9 @@ class HCineFileContent {
   // A missing sync-table group leaves sync cleared.
   bool Read(HGroupElement& group1, HFile& file, HCineSyncTable* sync);
   static bool VerifyChecksum(HGroupElement& group1);
-  // The data set that starts at the file's position (group 1 among the
-  // groups there), read as Read does.
-  bool ReadDataSet(HFile& file, HCineSyncTable* sync);
+  // The data set that starts at the file's position and ends before `end`
+  // (group 1 among the groups there), read as Read does.
+  bool ReadDataSet(HFile& file, HCineSyncTable* sync, int64_t end = INT64_MAX);
   // A whole own file: header and offsets checked, then the data set.
   bool Load(const std::string& path, HCineSyncTable* sync, HOwnFileInfo* info = nullptr);
 };

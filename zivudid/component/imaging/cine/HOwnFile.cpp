@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
@@ -112,60 +113,162 @@ std::unique_ptr<HGroupElement> ResultWindowGroup(const HOwnFileResultWindow& w) 
 
 // --- reading ---
 
-struct Element {
-  uint32_t tag = 0;
-  bool group = false;
-  const uint8_t* value = nullptr;
-  uint32_t length = 0;
-  std::vector<Element> children;
+// Longest patient text a reader takes.
+constexpr uint32_t kMaxPatientText = 4096;
+// Most elements a reader walks through a file's container and application
+// data together; a real file has a few hundred.
+constexpr int64_t kMaxElements = int64_t{1} << 20;
+
+// The bytes of a file, whole in memory or read from the file a window at a
+// time: a walk through a file holds no more of it than it looks at.
+class Source {
+ public:
+  explicit Source(uint64_t size) : m_size(size) {}
+  virtual ~Source() = default;
+  uint64_t Size() const { return m_size; }
+  // n bytes at `at`, whole or not at all.
+  bool Read(uint64_t at, void* to, size_t n) {
+    if (at > m_size || n > m_size - at) return false;
+    return n == 0 || Copy(at, static_cast<uint8_t*>(to), n);
+  }
+
+ private:
+  virtual bool Copy(uint64_t at, uint8_t* to, size_t n) = 0;
+  uint64_t m_size;
 };
 
-// Elements back to back from p to end; inside a group up to its end
-// element (the group's tag with length 0). Every length is checked against
-// the bytes there before it is used.
-bool ReadElements(const uint8_t*& p, const uint8_t* end, int32_t depth, const uint32_t* groupTag,
-                  std::vector<Element>& out) {
-  if (depth > kMaxDepth) return false;
-  while (p < end) {
-    if (end - p < 8) return false;
-    Element e;
-    e.tag = GetBE32(p);
-    const uint32_t length = GetBE32(p + 4);
-    p += 8;
-    if (groupTag && length == 0 && e.tag == *groupTag) return true;
-    if (length == kGroupLength) {
-      e.group = true;
-      if (!ReadElements(p, end, depth + 1, &e.tag, e.children)) return false;
-    } else {
-      if (length > static_cast<uint64_t>(end - p)) return false;
-      e.value = p;
-      e.length = length;
-      p += length;
-    }
-    out.push_back(std::move(e));
+class MemorySource final : public Source {
+ public:
+  MemorySource(const uint8_t* bytes, size_t size) : Source(size), m_bytes(bytes) {}
+
+ private:
+  bool Copy(uint64_t at, uint8_t* to, size_t n) override {
+    std::memcpy(to, m_bytes + at, n);
+    return true;
   }
-  return groupTag == nullptr;
+  const uint8_t* m_bytes;
+};
+
+class FileSource final : public Source {
+ public:
+  FileSource(HFile& file, uint64_t size) : Source(size), m_file(file) {}
+
+ private:
+  static constexpr size_t kWindow = 64 << 10;
+  bool Copy(uint64_t at, uint8_t* to, size_t n) override {
+    if (n > kWindow) return Direct(at, to, n);
+    if (at < m_windowAt || at + n > m_windowAt + m_window.size()) {
+      m_window.resize(static_cast<size_t>(std::min<uint64_t>(kWindow, Size() - at)));
+      m_windowAt = at;
+      if (!Direct(at, m_window.data(), m_window.size())) {
+        m_window.clear();
+        return false;
+      }
+    }
+    std::memcpy(to, m_window.data() + (at - m_windowAt), n);
+    return true;
+  }
+  bool Direct(uint64_t at, uint8_t* to, size_t n) {
+    if (m_file.Seek(static_cast<int64_t>(at), 0) != static_cast<int64_t>(at)) return false;
+    for (size_t done = 0; done < n;) {
+      const auto chunk = static_cast<int32_t>(std::min<size_t>(n - done, size_t{1} << 30));
+      if (m_file.Read(to + done, chunk) != chunk) return false;
+      done += static_cast<size_t>(chunk);
+    }
+    return true;
+  }
+  HFile& m_file;
+  std::vector<uint8_t> m_window;
+  uint64_t m_windowAt = 0;
+};
+
+// A value element of a group: where its bytes lie.
+struct Element {
+  uint32_t tag = 0;
+  uint64_t at = 0;
+  uint32_t length = 0;
+};
+
+// The value elements each application group's reader asks for.
+constexpr uint32_t kPatientTags[] = {0, 1, 2, 3, 4, 5, 6};
+constexpr uint32_t kDateTags[] = {0, 1, 2, 3, 4, 5};
+constexpr uint32_t kCoverTags[] = {0, 1, 2, 3, 4};
+constexpr uint32_t kResultWindowTags[] = {0x560193, 0x560194, 0x560196, 0x560197, 0x560198};
+
+std::span<const uint32_t> WantedTags(uint32_t group) {
+  switch (group) {
+    case kPatientGroup: return kPatientTags;
+    case kDateGroup: return kDateTags;
+    case kCoverGroup: return kCoverTags;
+    case kResultWindowGroup: return kResultWindowTags;
+    default: return {};
+  }
 }
+
+// Elements walked through without being kept: only the value elements a
+// reader asks for are noted, so a file of many tiny elements costs time up
+// to the element limit and no memory. Every length is checked against the
+// region's bytes before it is used.
+class Walker {
+ public:
+  explicit Walker(Source& source) : m_source(source) {}
+
+  // The element header at pos; all of it must lie before end.
+  bool Header(uint64_t& pos, uint64_t end, uint32_t& tag, uint32_t& length) {
+    uint8_t h[8];
+    if (pos > end || end - pos < 8 || --m_left < 0 || !m_source.Read(pos, h, 8)) return false;
+    tag = GetBE32(h);
+    length = GetBE32(h + 4);
+    pos += 8;
+    return true;
+  }
+
+  // A group's elements up to its end element (its tag with length 0),
+  // nested groups walked through; of the value elements whose tags are
+  // wanted, the first two of each tag are kept (no reader asks for a later one).
+  bool Group(uint64_t& pos, uint64_t end, uint32_t groupTag, int32_t depth, std::span<const uint32_t> wanted,
+             std::vector<Element>& kept) {
+    if (depth > kMaxDepth) return false;
+    for (;;) {
+      uint32_t tag = 0, length = 0;
+      if (!Header(pos, end, tag, length)) return false;
+      if (length == 0 && tag == groupTag) return true;
+      if (length == kGroupLength) {
+        std::vector<Element> none;
+        if (!Group(pos, end, tag, depth + 1, {}, none)) return false;
+        continue;
+      }
+      if (length > end - pos) return false;
+      if (std::find(wanted.begin(), wanted.end(), tag) != wanted.end() &&
+          std::count_if(kept.begin(), kept.end(), [tag](const Element& e) { return e.tag == tag; }) < 2)
+        kept.push_back({tag, pos, length});
+      pos += length;
+    }
+  }
+
+ private:
+  Source& m_source;
+  int64_t m_left = kMaxElements;
+};
 
 const Element* Find(const std::vector<Element>& elements, uint32_t tag, int32_t nth = 0) {
   for (const Element& e : elements)
-    if (e.tag == tag && !e.group && nth-- == 0) return &e;
+    if (e.tag == tag && nth-- == 0) return &e;
   return nullptr;
 }
 
-// A number is exactly four bytes; anything else is not taken.
-bool Number(const std::vector<Element>& elements, uint32_t tag, int32_t& value, int32_t nth = 0) {
+// Numbers are exactly four bytes each; anything else is not taken.
+bool Numbers(Source& s, const std::vector<Element>& elements, uint32_t tag, int32_t* values, int32_t n,
+             int32_t nth = 0) {
   const Element* e = Find(elements, tag, nth);
-  if (!e || e->length != 4) return false;
-  value = static_cast<int32_t>(GetLE32(e->value));
+  uint8_t b[6 * 4];
+  if (!e || n > 6 || e->length != static_cast<uint32_t>(n) * 4 || !s.Read(e->at, b, e->length)) return false;
+  for (int32_t i = 0; i < n; ++i) values[i] = static_cast<int32_t>(GetLE32(b + i * 4));
   return true;
 }
 
-bool Numbers(const std::vector<Element>& elements, uint32_t tag, int32_t* values, int32_t n) {
-  const Element* e = Find(elements, tag);
-  if (!e || e->length != static_cast<uint32_t>(n) * 4) return false;
-  for (int32_t i = 0; i < n; ++i) values[i] = static_cast<int32_t>(GetLE32(e->value + i * 4));
-  return true;
+bool Number(Source& s, const std::vector<Element>& elements, uint32_t tag, int32_t& value, int32_t nth = 0) {
+  return Numbers(s, elements, tag, &value, 1, nth);
 }
 
 std::string Text(const uint8_t* p, size_t max) {
@@ -173,46 +276,54 @@ std::string Text(const uint8_t* p, size_t max) {
   return std::string(reinterpret_cast<const char*>(p), nul ? static_cast<size_t>(nul - p) : max);
 }
 
-bool ReadPatient(const std::vector<Element>& g, HOwnFilePatient& p) {
+bool ReadPatient(Source& s, const std::vector<Element>& g, HOwnFilePatient& p) {
   std::string* texts[] = {&p.patientId, &p.studyId, &p.firstName, &p.lastName, &p.middleName, &p.accession};
-  for (int32_t i = 0; i < 6; ++i)
-    if (const Element* e = Find(g, static_cast<uint32_t>(i))) texts[i]->assign(reinterpret_cast<const char*>(e->value), e->length);
-  if (Find(g, 6) && !Number(g, 6, p.sex)) return false;
+  for (int32_t i = 0; i < 6; ++i) {
+    const Element* e = Find(g, static_cast<uint32_t>(i));
+    if (!e) continue;
+    if (e->length > kMaxPatientText) return false;
+    texts[i]->resize(e->length);
+    if (!s.Read(e->at, texts[i]->data(), e->length)) return false;
+  }
+  if (Find(g, 6) && !Number(s, g, 6, p.sex)) return false;
   return true;
 }
 
-bool ReadDate(const std::vector<Element>& g, HOwnFileDate& d) {
+bool ReadDate(Source& s, const std::vector<Element>& g, HOwnFileDate& d) {
   int32_t* values[] = {&d.year, &d.month, &d.day, &d.hour, &d.minute, &d.second};
   for (int32_t k = 0; k < 6; ++k)
-    if (Find(g, static_cast<uint32_t>(k)) && !Number(g, static_cast<uint32_t>(k), *values[k])) return false;
+    if (Find(g, static_cast<uint32_t>(k)) && !Number(s, g, static_cast<uint32_t>(k), *values[k])) return false;
   return true;
 }
 
 // Only a sane 24-bit picture whose bytes are all there is taken.
-bool ReadCover(const std::vector<Element>& g, HOwnFileCover& c) {
+bool ReadCover(Source& s, const std::vector<Element>& g, HOwnFileCover& c) {
   int32_t bits = 0, count = 0;
-  if (!Number(g, 0, c.width) || !Number(g, 1, c.height) || !Number(g, 2, bits) || !Number(g, 3, count) ||
+  if (!Number(s, g, 0, c.width) || !Number(s, g, 1, c.height) || !Number(s, g, 2, bits) || !Number(s, g, 3, count) ||
       bits != kCoverBits || c.width < 1 || c.height < 1 || c.width > HOwnFileCover::kMaxSide ||
       c.height > HOwnFileCover::kMaxSide || int64_t{count} != int64_t{c.width} * c.height * 3)
     return false;
   const Element* pixels = Find(g, 4);
   if (!pixels || pixels->length != static_cast<uint32_t>(count)) return false;
-  c.pixels.assign(pixels->value, pixels->value + count);
-  return true;
+  c.pixels.resize(static_cast<size_t>(count));
+  return s.Read(pixels->at, c.pixels.data(), c.pixels.size());
 }
 
-bool ReadResultWindow(const std::vector<Element>& g, HOwnFileResultWindow& w) {
+bool ReadResultWindow(Source& s, const std::vector<Element>& g, HOwnFileResultWindow& w) {
   int32_t n = 0;
   // The setting and the flag share a tag: the second one is the flag.
-  if (!Numbers(g, 0x560193, w.layout, 5) || !Number(g, 0x560194, w.setting, 0) || !Number(g, 0x560194, w.flag, 1) ||
-      !Numbers(g, 0x560196, w.pwValues, 6) || !Number(g, 0x560197, n) || n < 0 || n > kMaxPwMapEntries)
+  if (!Numbers(s, g, 0x560193, w.layout, 5) || !Number(s, g, 0x560194, w.setting, 0) ||
+      !Number(s, g, 0x560194, w.flag, 1) || !Numbers(s, g, 0x560196, w.pwValues, 6) || !Number(s, g, 0x560197, n) ||
+      n < 0 || n > kMaxPwMapEntries)
     return false;
   const Element* map = Find(g, 0x560198);
   const uint32_t bytes = map ? map->length : 0;
   if (bytes != static_cast<uint32_t>(n) * kPwEntryBytes) return false;
+  std::vector<uint8_t> entries(bytes);
+  if (map && !s.Read(map->at, entries.data(), entries.size())) return false;
   w.map.clear();
   for (int32_t i = 0; i < n; ++i) {
-    const uint8_t* e = map->value + static_cast<size_t>(i) * kPwEntryBytes;
+    const uint8_t* e = entries.data() + static_cast<size_t>(i) * kPwEntryBytes;
     w.map.push_back({static_cast<int32_t>(GetLE32(e)), static_cast<int32_t>(GetLE32(e + 4)), Text(e + 8, kPwNameBytes)});
   }
   return true;
@@ -235,30 +346,36 @@ uint64_t GetLE64(const uint8_t* p) {
   return v;
 }
 
-// The container and the application data: tail holds the file's bytes from
-// the data set start on.
-bool ReadTail(const uint8_t* tail, size_t size, HOwnFileInfo& info) {
-  const uint64_t containerBytes = info.appStart - info.dataStart;
-  const uint8_t* p = tail;
-  std::vector<Element> container;
-  if (!ReadElements(p, tail + containerBytes, 0, nullptr, container) || container.size() != 1 ||
-      container[0].tag != kContainerGroup || !container[0].group)
+// The container, which must fill its region exactly, and the application
+// data behind it up to the end of the file.
+bool ReadTail(Source& s, HOwnFileInfo& info) {
+  Walker walk(s);
+  uint64_t pos = info.dataStart;
+  uint32_t tag = 0, length = 0;
+  std::vector<Element> none;
+  if (!walk.Header(pos, info.appStart, tag, length) || tag != kContainerGroup || length != kGroupLength ||
+      !walk.Group(pos, info.appStart, tag, 1, {}, none) || pos != info.appStart)
     return false;
-  std::vector<Element> app;
-  if (!ReadElements(p, tail + size, 0, nullptr, app)) return false;
-  for (const Element& g : app) {
-    if (!g.group) continue;
-    if (g.tag == kPatientGroup) {
-      info.hasPatient = ReadPatient(g.children, info.patient);
+  while (pos < s.Size()) {
+    if (!walk.Header(pos, s.Size(), tag, length)) return false;
+    if (length != kGroupLength) {
+      if (length > s.Size() - pos) return false;
+      pos += length;
+      continue;
+    }
+    std::vector<Element> g;
+    if (!walk.Group(pos, s.Size(), tag, 1, WantedTags(tag), g)) return false;
+    if (tag == kPatientGroup) {
+      info.hasPatient = ReadPatient(s, g, info.patient);
       if (!info.hasPatient) return false;
-    } else if (g.tag == kDateGroup) {
-      info.hasDate = ReadDate(g.children, info.date);
+    } else if (tag == kDateGroup) {
+      info.hasDate = ReadDate(s, g, info.date);
       if (!info.hasDate) return false;
-    } else if (g.tag == kCoverGroup) {
-      info.hasCover = ReadCover(g.children, info.cover);
+    } else if (tag == kCoverGroup) {
+      info.hasCover = ReadCover(s, g, info.cover);
       if (!info.hasCover) return false;
-    } else if (g.tag == kResultWindowGroup) {
-      info.hasResultWindow = ReadResultWindow(g.children, info.resultWindow);
+    } else if (tag == kResultWindowGroup) {
+      info.hasResultWindow = ReadResultWindow(s, g, info.resultWindow);
       if (!info.hasResultWindow) return false;
     }
   }
@@ -402,7 +519,8 @@ bool Parse(const uint8_t* bytes, size_t size, HOwnFileInfo& info) {
   if (!bytes || size < static_cast<size_t>(kOffsetsAt + 16) || !ReadHeader(bytes, info) ||
       !ReadOffsets(bytes + kOffsetsAt, size, info))
     return false;
-  return ReadTail(bytes + info.dataStart, size - info.dataStart, info);
+  MemorySource source(bytes, size);
+  return ReadTail(source, info);
 }
 
 bool Load(const std::string& path, HOwnFileInfo& info) {
@@ -413,19 +531,13 @@ bool Load(const std::string& path, HOwnFileInfo& info) {
   uint8_t head[kOffsetsAt + 16];
   bool ok = size >= static_cast<int64_t>(sizeof head) && f.Read(head, sizeof head) == static_cast<int32_t>(sizeof head) &&
             ReadHeader(head, info) && ReadOffsets(head + kOffsetsAt, static_cast<uint64_t>(size), info);
-  // Only the container and what follows it are read; the frames stay on file.
-  std::vector<uint8_t> tail;
+  // The frames stay on file, and of the rest only what is read is held.
   if (ok) {
-    const int64_t tailBytes = size - static_cast<int64_t>(info.dataStart);
-    ok = tailBytes <= INT32_MAX;
-    if (ok) {
-      tail.resize(static_cast<size_t>(tailBytes));
-      ok = f.Seek(static_cast<int64_t>(info.dataStart), 0) == static_cast<int64_t>(info.dataStart) &&
-           f.Read(tail.data(), static_cast<int32_t>(tailBytes)) == static_cast<int32_t>(tailBytes);
-    }
+    FileSource source(f, static_cast<uint64_t>(size));
+    ok = ReadTail(source, info);
   }
   f.Close();
-  return ok && ReadTail(tail.data(), tail.size(), info);
+  return ok;
 }
 
 namespace {

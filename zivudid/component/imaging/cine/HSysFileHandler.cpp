@@ -131,12 +131,16 @@ bool HSysFileHandler::LoadFile(const char* path) {
     return false;
   }
   HSysFileHeader header;
-  uint64_t start = 0;
+  uint64_t start = 0, end = 0;
   bool loaded = ReadOwnHeader(file, header) && ReadLE64At(file, HOwnFile::kOffsetsAt, start) &&
-                start <= static_cast<uint64_t>(file.GetSize()) &&
+                ReadLE64At(file, HOwnFile::kOffsetsAt + 8, end) && start <= end &&
+                end <= static_cast<uint64_t>(file.GetSize()) &&
                 file.Seek(static_cast<int64_t>(start), 0) == static_cast<int64_t>(start);
+  // The data set is the container alone: the application data behind it
+  // is not read as part of it.
   HDataSet dataSet(TAG_KIND_INT);
   dataSet.SetLazyLoadThreshold(handler::kLoadLazyBytes);
+  dataSet.SetReadEnd(static_cast<int64_t>(end));
   loaded = loaded && dataSet.Read(file);
   if (loaded) {
     HOwnFileLoadRequest request{&dataSet, &file, GetFileTypeByExtension(path), path};

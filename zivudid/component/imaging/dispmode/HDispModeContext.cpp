@@ -15,6 +15,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HNumberRange.h"
 
 namespace {
 using namespace DispModeIds;
@@ -405,7 +406,9 @@ std::pair<int32_t, int32_t> HDispModeContext::ComputeRangeByTime(HModeImage* ima
   HModeCinePlayer& player = image->GetCinePlayer();
   if (player.GetIndex() < 0 || player.GetFrameCount() <= 0) return {0, 0};
   const double interval = player.GetFrameIntervalMs();
-  const int32_t n = interval > 0.0 ? static_cast<int32_t>(ReadReviewSeconds() * 1000.0 / interval + 0.5) : 0;
+  // The seconds come from a preset and the interval from a file's frame
+  // rate: any values at all.
+  const int32_t n = interval > 0.0 ? ClampToInt<int32_t>(ReadReviewSeconds() * 1000.0 / interval + 0.5) : 0;
   const auto span = m_res->GetCineLinkTable()->GroupSpan(player.GetIndex());
   if (span.first >= 0 && span.second >= 0) return {std::max(span.second - n, span.first), span.second};
   const int32_t end = player.GetLastFrame();

@@ -7,6 +7,7 @@
 
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HNumberRange.h"
 
 void HGeomTransValue::ResetScaleAndOffsets() {
   scale = 1.0f;
@@ -130,7 +131,8 @@ bool ReadColorMap(HColorMapState& s, int32_t tag, HElement* parent) {
 
 bool NearlyEqual(float a, float b) { return std::fabs(a - b) < kImgParaFloatTolerance; }
 
-int32_t Sixteenths(float v) { return static_cast<int32_t>(v * 16 + 0.5f); }
+// A record's value may come from a file: any float at all.
+int32_t Sixteenths(float v) { return ClampToInt<int32_t>(v * 16 + 0.5f); }
 
 }  // namespace
 

@@ -354,12 +354,14 @@ int32_t GlyphFormatBase::AddTextRun(const char* bytes, int32_t length) {
 }
 
 size_t GlyphFormatBase::FindWordEnd(const std::string& text, size_t start) const {
-  size_t i = start + 1;
+  // Steps go character by character: the trail byte of a two-byte
+  // character may look like a delimiter.
+  size_t i = start + static_cast<size_t>(Codec().CharLength(text.c_str() + start));
   while (i < text.size() && text[i] != 0 && !IsDelimiter(text[i])) {
     if (language == FORMAT_LANGUAGE_CHINESE && (static_cast<uint8_t>(text[i]) & 0x80)) break;
-    ++i;
+    i += static_cast<size_t>(Codec().CharLength(text.c_str() + i));
   }
-  return i;
+  return std::min(i, text.size());
 }
 
 bool GlyphFormatBase::Wrap(int32_t maxLines, int32_t& breaks, bool scan) {

@@ -12,9 +12,14 @@
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "CineSaveFixture.h"
+#include "support/MemoryCap.h"
 #include "support/MessageBoxes.h"
 #include "zivudid/component/imaging/cine/HCinSaveTool.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HCineFileSaver.h"
 #include "zivudid/component/imaging/cine/HCinePageCounts.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
@@ -261,6 +266,67 @@ TEST_F(FileHandler, CoverPictureReadersAndTheDataSetSeek) {
   ASSERT_TRUE(file.Open("D:\\Exam\\P.MFR", HFile::MODE_READ));
   EXPECT_FALSE(HSysFileHandler::SeekToDataSet(file));
   file.Close();
+}
+
+// A file of the own layout whose data set starts right behind the offsets:
+// body there, zeros up to size (a hole, so a large file costs little disk).
+void WriteHostileFile(const std::string& host, const std::string& header, uint64_t size, uint64_t appStart,
+                      const std::string& body) {
+  const int fd = ::open(host.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0) << host;
+  uint8_t offsets[16];
+  for (int i = 0; i < 8; ++i) {
+    offsets[i] = static_cast<uint8_t>(uint64_t{152} >> (8 * i));
+    offsets[8 + i] = static_cast<uint8_t>(appStart >> (8 * i));
+  }
+  const std::string head = header.substr(0, 136) + std::string(reinterpret_cast<char*>(offsets), 16) + body;
+  EXPECT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+  EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+  ::close(fd);
+}
+
+// Files whose data set starts near the front and claims the rest: refused
+// or read, every reader (file information, thumbnail cover, review load,
+// container) stays within a small, fixed memory, however large the file.
+TEST_F(FileHandler, HostileLargeFilesAreReadInBoundedMemory) {
+  const std::string header = root.ReadFile(MakeFile(root, "G.MFR", {2026, 1, 2, 3, 4, 5}));
+  constexpr uint64_t k64MB = uint64_t{64} << 20, k1_5GB = uint64_t{3} << 29;
+  // Group 1 holding nothing but one-byte items, never closed.
+  std::string items = std::string("\0\0\0\x01\xff\xff\xff\xff", 8);
+  const std::string item("\0\0\0\x02\0\0\0\x01\xaa", 9);
+  items.reserve(k64MB);
+  while (items.size() + item.size() <= k64MB - 152) items += item;
+  const std::string emptyContainer("\0\0\0\x01\xff\xff\xff\xff\0\0\0\x01\0\0\0\0", 16);
+  struct Case {
+    const char* what;
+    uint64_t size, appStart;
+    const std::string& body;
+  };
+  const std::string none;
+  const Case cases[] = {
+      {"64 MB of zeros as the container", k64MB, k64MB, none},
+      {"1.5 GB of zeros as the container", k1_5GB, k1_5GB, none},
+      {"1.5 GB of zeros after an empty container", k1_5GB, 152 + 16, emptyContainer},
+      {"64 MB of one-byte items in the container", k64MB, k64MB, items},
+  };
+  const std::string path = "D:\\Exam\\H.MFR";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteHostileFile(root.Host(path), header, c.size, c.appStart, c.body);
+    const memorycap::Outcome outcome = memorycap::RunWithin(int64_t{100} << 20, [&] {
+      HOwnFileInfo info;
+      HOwnFile::Load(path, info);
+      HDIB picture;
+      HDibPixelHolder holder;
+      HSysFileHandler::ReadCoverPicture(path.c_str(), picture, holder, 0);
+      handler.LoadFile(path.c_str());
+      HCineFileContent content;
+      content.Load(path, nullptr, nullptr);
+      return true;
+    });
+    EXPECT_EQ(outcome, memorycap::kDone);
+  }
+  HFsObj().DeleteFile(path.c_str());
 }
 
 // The wait ends when the controller's end reaches the tool during a

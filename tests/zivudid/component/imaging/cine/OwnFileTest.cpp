@@ -155,10 +155,14 @@ TEST_F(OwnFile, ReaderRefusesWhatDoesNotFollowTheLayout) {
 namespace {
 
 // The fuzzer's seeds, made by a writer of their own: the sound ones read,
-// the one whose map count overstates its map does not.
+// and so does an empty container with zeros behind it; the one whose map
+// count overstates its map and those whose container claims the rest of
+// the file do not.
 TEST(OwnFileSeeds, ReadAsTheyWereMeant) {
   const std::string folder = std::string(HALCYRA_SOURCE_DIR) + "/fuzz/corpus/own_files/";
-  for (auto [name, sound] : {std::pair{"single_frame", true}, {"frozen_cine", true}, {"map_count_too_large", false}}) {
+  for (auto [name, sound] : {std::pair{"single_frame", true}, {"frozen_cine", true}, {"map_count_too_large", false},
+                             {"data_start_zeros", false}, {"data_start_tiny_items", false},
+                             {"data_start_zeros_after_container", true}}) {
     const std::string bytes = ReadText(folder + name);
     ASSERT_FALSE(bytes.empty()) << name;
     HOwnFileInfo info;

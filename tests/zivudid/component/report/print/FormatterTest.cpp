@@ -105,6 +105,9 @@ TEST_F(TextLayout, CutsNeverSplitATwoByteCharacter) {
     std::vector<std::string> lines;
   } cases[] = {
       {"ABC\xD6\xD0" "DEF", 400, 1, {"ABC", "\xD6\xD0" "DE", "F"}},
+      // A trail byte that is a delimiter byte ('_') ends no English word.
+      {"A\xD6_", 10000, 1, {"A\xD6_"}},
+      {"AB\xD6_CD", 300, 1, {"AB", "\xD6_C", "D"}},
       // 0xFF is no trail byte: the 0xD0 before it and both 0xFF are
       // characters of their own, and the 0xFC after them leads a character
       // whose trail is below 0x80.

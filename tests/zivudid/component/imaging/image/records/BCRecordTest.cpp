@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -219,6 +220,16 @@ TEST(BCImgRecord, Queries) {
   EXPECT_EQ(out, 0);
   EXPECT_FALSE(r.Query(24999, out));
   EXPECT_EQ(out, -1);
+  // Line ranges read from a file may hold any float: beyond every whole
+  // number they pack as the nearer end, and no number at all as 0.
+  r.bLineRange[0] = -1.27e31f;
+  r.bLineRange[1] = 1e30f;
+  ASSERT_TRUE(r.Query(24367, out));
+  EXPECT_EQ(out, static_cast<intptr_t>(0xFFFF0000u));
+  r.cLineRange[0] = std::nanf("");
+  r.cLineRange[1] = 2.0f;
+  ASSERT_TRUE(r.Query(24375, out));
+  EXPECT_EQ(out, 32);
 
   HMiti copy;
   r.SetByParaId(1962, reinterpret_cast<intptr_t>(&(const HMiti&)HMiti{{9, 8, 7, 6}, "TIB 0.1"}));
