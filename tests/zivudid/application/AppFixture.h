@@ -64,31 +64,30 @@ struct SimulatedProbeKnown {
 
 class AppFixture : public ::testing::Test {
  public:
-  // A prepare step: the build's generated probe data in the fresh drive
-  // tree, where the probe data store looks for it, so that imaging gets the
-  // probe's real geometry. The files are hard links (a copy where the
-  // folders lie on different file systems): the store only reads them, and
-  // a path through a symbolic link inside a drive is refused.
-  static void WithProbeData(const TempRoot& root) {
+  // A folder of the build (relative to its top) as a folder of the fresh
+  // drive tree. The files are hard links (a copy where the folders lie on
+  // different file systems): the program only reads them, and a path
+  // through a symbolic link inside a drive is refused.
+  static void LinkBuildFolder(const TempRoot& root, const char* buildFolder, const char* systemFolder) {
     namespace fs = std::filesystem;
-    const fs::path from = fs::path(HALCYRA_BINARY_DIR) / "root/C/T7/image/PID";
-    const fs::path to = root.Host("C:\\T7\\image\\PID");
+    const fs::path from = fs::path(HALCYRA_BINARY_DIR) / buildFolder;
+    const fs::path to = root.Host(systemFolder);
     fs::create_directories(to);
     std::error_code ec;
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
     if (ec) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
+  // A prepare step: the build's generated probe data in the fresh drive
+  // tree, where the probe data store looks for it, so that imaging gets the
+  // probe's real geometry.
+  static void WithProbeData(const TempRoot& root) {
+    LinkBuildFolder(root, "root/C/T7/image/PID", "C:\\T7\\image\\PID");
+  }
   // A prepare step: the program folder as the build lays it out (resource
   // pack, configuration, fonts), hard-linked into the fresh drive tree and
   // opened as the program opens it at start.
   static void WithShippedProgramFolder(const TempRoot& root) {
-    namespace fs = std::filesystem;
-    const fs::path from = fs::path(HALCYRA_BINARY_DIR) / "root/C/Corbanite";
-    const fs::path to = root.Host("C:\\Corbanite");
-    fs::create_directories(to);
-    std::error_code ec;
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
-    if (ec) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    LinkBuildFolder(root, "root/C/Corbanite", "C:\\Corbanite");
     ApplyResourcePackScrambleKeySetting();
     ASSERT_TRUE(LoadResourcePackFrom("C:\\Corbanite\\app\\exe\\")) << "the build packs data/resources";
     HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");

@@ -101,6 +101,14 @@ class ReportScreenTest : public AppFixture {
   static HCurPatientReportDlg* Report() {
     return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CUR_REPORT_DIALOG_ID));
   }
+  // Whether the report that shows runs, and its preview's page count.
+  static void ReadOpenReport(bool& running, int32_t& pageCount) {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    running = report->IsRunning();
+    ASSERT_NE(report->GetPreview(), nullptr);
+    pageCount = report->GetPreview()->PageCount();
+  }
   // The text of each page of the last printout, as poppler reads its PDF.
   std::vector<std::string> PrintedPages() {
     std::vector<std::string> pages;
@@ -118,11 +126,9 @@ TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExp
   int32_t pagesShownFirst = 0, pagesShownAfterTurn = 0, pageCount = 0;
   bool running = false;
   driver->OnNextDialog([&] {
+    ReadOpenReport(running, pageCount);
+    if (HasFatalFailure()) return;
     HCurPatientReportDlg* report = Report();
-    ASSERT_NE(report, nullptr);
-    running = report->IsRunning();
-    ASSERT_NE(report->GetPreview(), nullptr);
-    pageCount = report->GetPreview()->PageCount();
     pagesShownFirst = report->GetPreview()->FirstPageShown();
     driver->SendMail(CUR_REPORT_DIALOG_ID, CUR_REPORT_MAIL_NEXT_PAGES, 0, 0);
     pagesShownAfterTurn = report->GetPreview()->FirstPageShown();
@@ -223,11 +229,8 @@ TEST_F(ReportWithStill, TheReportOfAnExamWithAStillPrintsItsPictureAndTheNamesIn
   bool running = false;
   int32_t pageCount = 0;
   driver->OnNextDialog([&] {
-    HCurPatientReportDlg* report = Report();
-    ASSERT_NE(report, nullptr);
-    running = report->IsRunning();
-    ASSERT_NE(report->GetPreview(), nullptr);
-    pageCount = report->GetPreview()->PageCount();
+    ReadOpenReport(running, pageCount);
+    if (HasFatalFailure()) return;
     driver->SendMail(CUR_REPORT_DIALOG_ID, REPORT_MAIL_PRINT, 0, 0);
     WindowInputCapture().KeyDown(SDLK_r, kCtrl, false, false);
   });
