@@ -48,6 +48,8 @@ class HFreeTypeFontDriver : public HFontDriver {
   int32_t GetKind() const { return m_kind; }
   int32_t GetCurrentSize() const { return m_size; }
   const char* GetIdentity() const { return m_identity; }
+  // The path the driver was made with; null for a font image in memory.
+  const char* GetFilePath() const { return m_path.get(); }
 
   static int32_t GetFontKind(const char* path);
   // (ascender of A at size A - ascender of B at size B) / 64; 0 when either

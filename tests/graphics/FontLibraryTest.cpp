@@ -44,7 +44,7 @@ TEST_F(FontLibrary, ShippedConfigurationFindsTheShippedFiles) {
   const std::string source = HALCYRA_SOURCE_DIR;
   m_root.WriteFile("C:\\Corbanite\\res\\font\\FontGroup.txt", ReadHost(source + "/data/resources/res/font/FontGroup.txt"));
   m_root.WriteFile("C:\\Corbanite\\app\\exe\\GridChinese14.fnt", ReadHost(HAL_GRID_CHINESE_FNT));
-  LoadConfig(ReadHost(source + "/data/resources/app/exe/envconfig.ini"));
+  LoadConfig(ReadHost(source + "/data/root/C/Corbanite/app/exe/envconfig.ini"));
 
   HFontLibraryState state = InitFontLibrary();
   EXPECT_TRUE(state.fontGroupsRead);

@@ -227,7 +227,7 @@ def texts(out, build):
     put(out, "charset_codecs", "western", bytes([2]) + "Profondeur \u20ac \u00e9\u00e8".encode("iso8859_15"))
 
     shipped = os.path.join(TOP, "data", "resources")
-    env = read(os.path.join(shipped, "app", "exe", "envconfig.ini"))
+    env = read(os.path.join(TOP, "data", "root", "C", "Corbanite", "app", "exe", "envconfig.ini"))
     put(out, "ini_environment", "shipped", env)
     put(out, "ini_environment", "macros",
         b"[MACROS]\r\nROOT=C:\\Corbanite\r\nRES = %ROOT%\\res\r\n[CONFIG]\r\nLayoutInfo=%RES%\\layout\\LayoutInfo.ini\r\n"

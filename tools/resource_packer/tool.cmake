@@ -12,6 +12,11 @@ target_compile_options(balepress PRIVATE ${HAL_WARNINGS})
 # C:\Corbanite) is packed with the freshly built tool into the program folder,
 # under the keys the program looks its files up by.
 file(GLOB_RECURSE hal_resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/resources/*)
+# The list itself is a dependency too: a file taken out of the folder changes
+# no remaining file's time, yet the pack must lose it.
+set(hal_resource_list ${CMAKE_BINARY_DIR}/packsource-files.txt)
+string(REPLACE ";" "\n" _hal_resource_lines "${hal_resource_files}")
+file(CONFIGURE OUTPUT ${hal_resource_list} CONTENT "${_hal_resource_lines}\n" @ONLY)
 set(hal_pack_root ${CMAKE_BINARY_DIR}/packsource)
 set(hal_exe_folder ${CMAKE_BINARY_DIR}/root/C/Corbanite/app/exe)
 add_custom_command(
@@ -21,7 +26,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${hal_exe_folder}
   COMMAND ${CMAKE_COMMAND} -E chdir ${hal_exe_folder}
           ${CMAKE_COMMAND} -E env HALCYRA_ROOT=${hal_pack_root} $<TARGET_FILE:balepress> "C:\\Corbanite"
-  DEPENDS balepress ${hal_resource_files}
+  DEPENDS balepress ${hal_resource_files} ${hal_resource_list}
   COMMENT "Packing the resource folder"
   VERBATIM)
 add_custom_target(halcyra_resources ALL DEPENDS ${hal_exe_folder}/Resource.bin ${hal_exe_folder}/Reskey.bin)

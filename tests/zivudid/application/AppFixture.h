@@ -27,6 +27,8 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
+#include "zivudid/peripheral/file/HResourcePack.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 
 // Answers one mail with a fixed value and notes every mail it gets.
 class Stub : public HObject {
@@ -65,32 +67,47 @@ struct SimulatedProbeKnown {
 
 class AppFixture : public ::testing::Test {
  public:
-  // A prepare step: the build's generated probe data in the fresh drive
-  // tree, where the probe data store looks for it, so that imaging gets the
-  // probe's real geometry. The files are hard links (a copy where the
-  // folders lie on different file systems): the store only reads them, and
-  // a path through a symbolic link inside a drive is refused.
-  static void WithProbeData(const TempRoot& root) {
+  // A folder of the build (relative to its top) as a folder of the fresh
+  // drive tree. The files are hard links (a copy where the folders lie on
+  // different file systems): the program only reads them, and a path
+  // through a symbolic link inside a drive is refused.
+  static void LinkBuildFolder(const TempRoot& root, const char* buildFolder, const char* systemFolder) {
     namespace fs = std::filesystem;
-    const fs::path from = fs::path(HALCYRA_BINARY_DIR) / "root/C/T7/image/PID";
-    const fs::path to = root.Host("C:\\T7\\image\\PID");
+    const fs::path from = fs::path(HALCYRA_BINARY_DIR) / buildFolder;
+    const fs::path to = root.Host(systemFolder);
     fs::create_directories(to);
     std::error_code ec;
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
     if (ec) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  // A prepare step: the build's generated probe data in the fresh drive
+  // tree, where the probe data store looks for it, so that imaging gets the
+  // probe's real geometry.
+  static void WithProbeData(const TempRoot& root) {
+    LinkBuildFolder(root, "root/C/T7/image/PID", "C:\\T7\\image\\PID");
+  }
+  // A prepare step: the program folder as the build lays it out (resource
+  // pack, configuration, fonts), hard-linked into the fresh drive tree and
+  // opened as the program opens it at start.
+  static void WithShippedProgramFolder(const TempRoot& root) {
+    LinkBuildFolder(root, "root/C/Corbanite", "C:\\Corbanite");
+    ApplyResourcePackScrambleKeySetting();
+    ASSERT_TRUE(LoadResourcePackFrom("C:\\Corbanite\\app\\exe\\")) << "the build packs data/resources";
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
   }
 
  protected:
   AppFixture() : AppFixture(nullptr) {}
   // prepare lays files into the fresh drive tree before the program starts.
   explicit AppFixture(void (*prepare)(const TempRoot& root)) {
+    // A prepare step may name the configuration file the program reads.
+    HEnvironmentConfig::Instance().Reset();
     if (prepare) prepare(root);
     // The probe data store reads its tree once: each program reads its own.
     ReleasePodStore();
     ResetObjectIds();
     ResetInputQueues();
     ResetInputRing();
-    HEnvironmentConfig::Instance().Reset();
     HMsgManager::ResetQuitFlagForTests();
     ResetMachineStepTrace();
     app = new HZivudidApp;
@@ -101,6 +118,7 @@ class AppFixture : public ::testing::Test {
     delete app;
     ReleasePodStore();
     UnloadLanguage();
+    ResourcePackInstance().Unload();
     HEnvironmentConfig::Instance().Reset();
     InstallCommonTimer(nullptr);
     ResetInputRing();
@@ -133,9 +151,10 @@ class AppFixture : public ::testing::Test {
     PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
     RunFor(500);
   }
-  // A key of the PC keyboard as the window hands it over, then a pump.
-  void Key(int32_t sdlKey) {
-    WindowInputCapture().KeyDown(sdlKey, 0, false, false);
+  // A key of the PC keyboard (mods as the window's) as the window hands it
+  // over, then a pump.
+  void Key(int32_t sdlKey, uint8_t mods = 0) {
+    WindowInputCapture().KeyDown(sdlKey, mods, false, false);
     Pump();
   }
   // Whether the imaging is frozen, as the display modes see it.

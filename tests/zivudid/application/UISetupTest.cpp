@@ -175,7 +175,7 @@ TEST_F(UISetup, TheShippedImageStyleTableIsReadWhereTheConfigurationNamesIt) {
   constexpr const char* kStyles = "C:\\Corbanite\\res\\layout\\ImgStyleInfo.ini";
   root.WriteFile(kStyles, ReadSource("data/resources/res/layout/ImgStyleInfo.ini"));
   // The shipped configuration names the shipped table.
-  EXPECT_NE(ReadSource("data/resources/app/exe/envconfig.ini").find(std::string("ImgStyleInfo=") + kStyles),
+  EXPECT_NE(ReadSource("data/root/C/Corbanite/app/exe/envconfig.ini").find(std::string("ImgStyleInfo=") + kStyles),
             std::string::npos);
   Configure(std::string("ImgStyleInfo=") + kStyles + "\n");
   ASSERT_TRUE(LoadImageStyles());

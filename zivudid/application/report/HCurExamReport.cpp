@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/print/HGlyph.h"
@@ -56,9 +56,29 @@ void AddRow(HTableGlyph* table, const std::vector<std::pair<double, std::string>
   table->InsertRow(row, -1);
 }
 
+// The file type of the program's own single-frame image files.
+constexpr int32_t kOwnStillFileType = 1;
+
 std::string ValueText(const std::string& stored) {
   // Values are stored as text in the C locale; they print as stored.
   return stored.empty() ? "-" : stored;
+}
+
+// The first still saved into the exam is the report's cover picture; the
+// archive knows the exam's files, wherever and under whatever names they were
+// saved.
+std::string FirstSavedStill(const HPatientRecord& exam) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetCurrentArchives(nullptr);
+  if (!archives) return {};
+  std::vector<std::string> paths;
+  std::vector<int32_t> types;
+  archives->GetStudyImageFiles(MakeQueryRecord(exam), paths, &types);
+  manager->ReleaseArchives(archives);
+  HFsObj fs;
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (types[i] == kOwnStillFileType && fs.IsFileExist(paths[i].c_str())) return paths[i];
+  return {};
 }
 
 }  // namespace
@@ -87,10 +107,7 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
       data.values.push_back({label, ValueText(v.value), GetUnitName(v.unit)});
     }
   }
-  // The first image saved into the exam is the report's cover picture.
-  const std::string cover = std::string(HAsyncCineSaveCtrl::kDefaultExamFolder) + "\\IMG0001.SFR";
-  HFsObj fs;
-  if (fs.IsFileExist(cover.c_str())) data.coverPicture = cover;
+  data.coverPicture = FirstSavedStill(record);
   return data;
 }
 

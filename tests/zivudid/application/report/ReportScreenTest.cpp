@@ -3,6 +3,7 @@
 // the page device into PNG pages and a PDF that poppler reads, the "Print
 // View" key exports it as RTF and the "Report" key closes it; with no report
 // open the "Print View" key opens the print preview, which prints too.
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,15 +13,24 @@
 #include "AppFixture.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
+#include "support/MessageBoxes.h"
+#include "support/PdfFonts.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HMeasRptMsgProcessor.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/report/print/HPictureGlyph.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintViewWidget.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/simulator/HDIB.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 
@@ -28,15 +38,7 @@ namespace {
 
 constexpr int32_t kValues = 70;  // enough for more than one sheet
 constexpr int32_t kPrintViewDialogId = 1415;
-
-// The fonts the report is set in, where the program looks for them.
-void LayOutFonts(const TempRoot& root) {
-  const std::filesystem::path from = std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/app/exe";
-  const std::filesystem::path to = root.Host("C:\\Corbanite\\app\\exe");
-  std::filesystem::create_directories(to);
-  for (const char* font : {"ARIAL_REGULAR.ttf", "ARIAL_BOLD.ttf", "MSYH_REGULAR.ttf"})
-    std::filesystem::copy_file(from / font, to / font);
-}
+constexpr uint8_t kCtrl = 4;  // the window's modifier bit
 
 // Runs a test step inside the modal loop of the next dialog that shows: at
 // the first idle pass after it was shown.
@@ -76,7 +78,8 @@ class Driver : public HObject {
 
 class ReportScreenTest : public AppFixture {
  protected:
-  ReportScreenTest() : AppFixture(&LayOutFonts) {
+  // The program as shipped: its fonts, font groups and configuration.
+  ReportScreenTest() : AppFixture(&WithShippedProgramFolder) {
     HPatientRecord record;
     record.basic->TAG_PatientID = "REX-7";
     record.basic->TAG_PatientsLastName = "Rex";
@@ -98,6 +101,14 @@ class ReportScreenTest : public AppFixture {
   static HCurPatientReportDlg* Report() {
     return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CUR_REPORT_DIALOG_ID));
   }
+  // Whether the report that shows runs, and its preview's page count.
+  static void ReadOpenReport(bool& running, int32_t& pageCount) {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    running = report->IsRunning();
+    ASSERT_NE(report->GetPreview(), nullptr);
+    pageCount = report->GetPreview()->PageCount();
+  }
   // The text of each page of the last printout, as poppler reads its PDF.
   std::vector<std::string> PrintedPages() {
     std::vector<std::string> pages;
@@ -115,11 +126,9 @@ TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExp
   int32_t pagesShownFirst = 0, pagesShownAfterTurn = 0, pageCount = 0;
   bool running = false;
   driver->OnNextDialog([&] {
+    ReadOpenReport(running, pageCount);
+    if (HasFatalFailure()) return;
     HCurPatientReportDlg* report = Report();
-    ASSERT_NE(report, nullptr);
-    running = report->IsRunning();
-    ASSERT_NE(report->GetPreview(), nullptr);
-    pageCount = report->GetPreview()->PageCount();
     pagesShownFirst = report->GetPreview()->FirstPageShown();
     driver->SendMail(CUR_REPORT_DIALOG_ID, CUR_REPORT_MAIL_NEXT_PAGES, 0, 0);
     pagesShownAfterTurn = report->GetPreview()->FirstPageShown();
@@ -158,6 +167,101 @@ TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExp
   const std::string rtf = root.ReadFile("D:\\T7\\USERDATA\\Report\\REX-7.rtf");
   EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
   EXPECT_NE(rtf.find("REX-7"), std::string::npos);
+}
+
+// A dark square no text makes at the page's resolution: a picture's.
+bool HasPicture(const HDIB& page) {
+  constexpr int32_t kSide = 12;
+  const int32_t w = page.GetWidth(), h = page.GetHeight();
+  std::vector<int32_t> run(static_cast<size_t>(w), 0);  // dark pixels straight above, per column
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t across = 0;
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t* p = page.GetBits() + (static_cast<size_t>(y) * w + x) * 3;
+      run[static_cast<size_t>(x)] = p[0] < 40 && p[1] < 40 && p[2] < 40 ? run[static_cast<size_t>(x)] + 1 : 0;
+      across = run[static_cast<size_t>(x)] >= kSide ? across + 1 : 0;
+      if (across >= kSide) return true;
+    }
+  }
+  return false;
+}
+
+// The still's picture is taken from the screen, which needs a display.
+class ReportWithStill : public ReportScreenTest {
+ protected:
+  ReportWithStill() { started = StartDisplay(&presenter); }
+  ~ReportWithStill() override {
+    // The views leave the display before it stops.
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+  }
+  void SetUp() override { ASSERT_TRUE(started); }
+  HHeadlessPresenter presenter;
+  bool started = false;
+};
+
+// A still saved into the exam of a patient named in Chinese and Cyrillic:
+// Ctrl+R opens the report with the still as its picture, and the printout
+// shows the picture and gives the names back in its PDF, in fonts that travel
+// with the file.
+TEST_F(ReportWithStill, TheReportOfAnExamWithAStillPrintsItsPictureAndTheNamesInAnyScript) {
+  HPatientRecord record;
+  record.basic->TAG_PatientID = "WANG-1";
+  record.basic->TAG_PatientsLastName = "\xCD\xF5\xD0\xA1\xC3\xF7";  // in the code page (GBK)
+  record.basic->TAG_PatientsFirstName = "\xA7\xAA\xA7\xD3\xA7\xD1\xA7\xDF";
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  ToggleFreeze();
+  HObject keys;
+  ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1);
+  HPatientRecord exam;
+  patients->GetCurrentRecord(exam);
+  ASSERT_TRUE(Eventually([&] {
+    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+    std::vector<std::string> files;
+    const int32_t n = archives ? archives->GetStudyImageFiles(MakeQueryRecord(exam), files, nullptr) : 0;
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    return n > 0;
+  })) << "no still was saved";
+  ToggleFreeze();
+
+  bool running = false;
+  int32_t pageCount = 0;
+  driver->OnNextDialog([&] {
+    ReadOpenReport(running, pageCount);
+    if (HasFatalFailure()) return;
+    driver->SendMail(CUR_REPORT_DIALOG_ID, REPORT_MAIL_PRINT, 0, 0);
+    WindowInputCapture().KeyDown(SDLK_r, kCtrl, false, false);
+  });
+  Key(SDLK_r, kCtrl);
+  ASSERT_TRUE(driver->ran);
+  EXPECT_TRUE(running) << "the report did not open";
+  EXPECT_EQ(Report(), nullptr) << "Ctrl+R again closes it";
+  EXPECT_GE(pageCount, 1);
+
+  const HPrintJobFiles& job = GetLastPrintJob();
+  ASSERT_EQ(static_cast<int32_t>(job.pages.size()), pageCount);
+  bool picture = false;
+  for (const std::string& path : job.pages) {
+    HPngFile png;
+    HDIB page;
+    ASSERT_TRUE(png.Load(path.c_str())) << path;
+    png.GetDib(page);
+    picture = picture || HasPicture(page);
+  }
+  EXPECT_TRUE(picture) << "the still is on no page";
+  if (!ProgramAvailable("pdftotext") || !ProgramAvailable("pdffonts")) GTEST_SKIP() << "poppler-utils is not installed";
+  const std::vector<std::string> pages = PrintedPages();
+  ASSERT_FALSE(pages.empty());
+  EXPECT_NE(pages[0].find("\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[0].find("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"), std::string::npos) << pages[0];
+  const std::vector<PdfFont> fonts = ListPdfFonts(root.Host(job.pdf));
+  EXPECT_FALSE(fonts.empty());
+  for (const PdfFont& f : fonts) {
+    EXPECT_TRUE(f.embedded) << f.name;
+    EXPECT_TRUE(f.unicode) << f.name;
+  }
 }
 
 TEST_F(ReportScreenTest, WithNoReportOpenThePrintViewKeyOpensThePreviewWhosePrintPrintsTheReport) {

@@ -3,5 +3,10 @@
 hal_test(test_report_screens DIR zivudid/application/report LIBS hal_application LABELS report)
 if(TARGET test_report_screens)
   target_include_directories(test_report_screens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/application)
-  add_dependencies(test_report_screens hal_font_folder)
+  # The program folder as shipped: fonts, configuration and resource pack.
+  foreach(shipped hal_font_folder halcyra_root halcyra_resources)
+    if(TARGET ${shipped})
+      add_dependencies(test_report_screens ${shipped})
+    endif()
+  endforeach()
 endif()

@@ -8,6 +8,7 @@
 #include "graphics/src/HCharsetCodec.h"
 #include "graphics/src/HFontConfig.h"
 #include "graphics/src/HFontManager.h"
+#include "graphics/src/HFreeTypeFontDriver.h"
 #include "graphics/src/Hfontdesc.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/framework/commontool/HPhotoFile.h"
@@ -33,6 +34,9 @@ struct DeviceFont {
   HFontDescriptor descriptor;
   int32_t pixels = 0;
   int32_t boldShift = 0;
+  // Host path of the driver's font file, which the PDF embeds; empty when
+  // the font has no file of its own.
+  std::string file;
 };
 
 // One printer state for every local object, as one printer is driven at a time.
@@ -140,14 +144,6 @@ HFontDriver* MakeDriver(const char* face, int32_t pixels, bool bold, bool italic
   return nullptr;
 }
 
-std::string WinAnsiText(DeviceFont& f, const char* text, int32_t length) {
-  std::string out;
-  HCharsetCodec* codec = f.descriptor.GetCodec();
-  ForEachGlyph(f, text, length, [&](const char* p, const HFontGlyphGrids&) {
-    out += HPdfWriter::ToWinAnsi(codec->ToUnicode(codec->Decode(p)));
-  });
-  return out;
-}
 
 bool MakeJobFolder(PrinterState& s) {
   const std::string base = GetPageDeviceSettings().outputFolder;
@@ -171,9 +167,10 @@ bool MakeJobFolder(PrinterState& s) {
 
 bool WritePdf(PrinterState& s) {
   const std::string path = s.job.folder + "\\Print.pdf";
-  const std::string bytes = s.pdf.Finish(kDocumentName);
+  std::string bytes;
   HSafeFile file;
-  if (!file.Open(path.c_str()) || !file.WriteAll(bytes.data(), static_cast<int64_t>(bytes.size())) || !file.Commit())
+  if (!s.pdf.Finish(kDocumentName, bytes) || !file.Open(path.c_str()) ||
+      !file.WriteAll(bytes.data(), static_cast<int64_t>(bytes.size())) || !file.Commit())
     return false;
   s.job.pdf = path;
   return true;
@@ -392,15 +389,22 @@ bool HLocalPrintDC::TextOut(int32_t x, int32_t y, const char* text, int32_t leng
   HFontDriver* driver = s.font.driver.get();
   const int32_t top = s.textAlign & PRINT_ALIGN_BASELINE ? y - driver->GetAscent() : y;
   PageSink sink(s, s.textColour);
+  HPdfWriter::Text pdfText;
+  pdfText.x = x;
+  pdfText.y = top + driver->GetAscent();
+  pdfText.size = s.font.pixels;
+  pdfText.fontFile = s.font.file;
+  HCharsetCodec* codec = s.font.descriptor.GetCodec();
   int32_t pen = x;
-  ForEachGlyph(s.font, text, length, [&](const char*, const HFontGlyphGrids& g) {
+  ForEachGlyph(s.font, text, length, [&](const char* p, const HFontGlyphGrids& g) {
     driver->DrawGlyph(&sink, pen, top, g, 0, 0, 0, 0);
     // Bold without a bold face: the glyph once more, a little to the right.
     for (int32_t k = 1; k <= s.font.boldShift; ++k) driver->DrawGlyph(&sink, pen + k, top, g, 0, 0, 0, 0);
+    pdfText.codePoints.push_back(codec->ToUnicode(codec->Decode(p)));
     pen += g.advance + s.font.boldShift;
   });
-  s.pageTexts.push_back({static_cast<double>(x), static_cast<double>(top + driver->GetAscent()),
-                         static_cast<double>(s.font.pixels), WinAnsiText(s.font, text, length)});
+  pdfText.right = pen;
+  s.pageTexts.push_back(std::move(pdfText));
   return true;
 }
 
@@ -532,6 +536,8 @@ bool HLocalPrintContext::CreateFont(const char* face, int32_t pointSize, bool bo
   s.font.pixels = pixels;
   s.font.boldShift = bold ? std::max(1, pixels / 24) : 0;
   HFontDriver* d = s.font.driver.get();
+  if (auto* file = dynamic_cast<HFreeTypeFontDriver*>(d); file && file->IsValid() && file->GetFilePath())
+    s.font.file = HFreeTypeFontDriver::HostPath(file->GetFilePath());
   s.font.descriptor.SetNarrowFace(0, d);
   s.font.descriptor.SetWideFace(0, d);
   s.font.descriptor.SetNarrowUnicode(d->IsUnicode());

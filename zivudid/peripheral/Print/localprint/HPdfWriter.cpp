@@ -1,133 +1,184 @@
 #include "zivudid/peripheral/Print/localprint/HPdfWriter.h"
 
-#include <zlib.h>
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
-#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
 
-std::string Number(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  return buf;
+cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
-std::string PdfString(const std::string& bytes) {
-  std::string out = "(";
-  for (char c : bytes) {
-    if (c == '(' || c == ')' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + ")";
-}
-
-bool Deflate(int32_t width, int32_t height, const uint8_t* bgr, std::string& out) {
-  z_stream z{};
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  std::vector<uint8_t> chunk(65536);
-  bool ok = true;
-  for (int32_t y = 0; ok && y < height; ++y) {
-    const uint8_t* s = bgr + static_cast<size_t>(y) * row.size();
-    for (size_t i = 0; i < row.size(); i += 3) {
-      row[i] = s[i + 2];
-      row[i + 1] = s[i + 1];
-      row[i + 2] = s[i];
+// The faces of the font files texts were set in, one per file for the whole
+// run: cairo keeps faces alive in its own caches beyond any one document, so
+// they and their FreeType library stay until the process ends.
+cairo_font_face_t* FaceOf(const std::string& hostPath) {
+  static std::mutex lock;
+  static FT_Library library = nullptr;
+  static std::map<std::string, cairo_font_face_t*> faces;
+  static const cairo_user_data_key_t kFaceKey{};
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = faces.find(hostPath);
+  if (it != faces.end()) return it->second;
+  cairo_font_face_t* result = nullptr;
+  FT_Face face = nullptr;
+  if ((library || FT_Init_FreeType(&library) == 0) && FT_New_Face(library, hostPath.c_str(), 0, &face) == 0) {
+    result = cairo_ft_font_face_create_for_ft_face(face, 0);
+    if (cairo_font_face_set_user_data(result, &kFaceKey, face,
+                                      [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); }) != CAIRO_STATUS_SUCCESS) {
+      cairo_font_face_destroy(result);
+      FT_Done_Face(face);
+      result = nullptr;
     }
-    z.next_in = row.data();
-    z.avail_in = static_cast<uInt>(row.size());
-    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
-    int rc;
-    do {
-      z.next_out = chunk.data();
-      z.avail_out = static_cast<uInt>(chunk.size());
-      rc = deflate(&z, flush);
-      if (rc == Z_STREAM_ERROR) {
-        ok = false;
-        break;
-      }
-      out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - z.avail_out);
-    } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
   }
-  deflateEnd(&z);
-  return ok;
+  // A file that does not open is not tried again.
+  faces[hostPath] = result;
+  return result;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool IsDrawn(uint32_t cp) { return cp >= 32 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF) && cp != 0x7F; }
+
+// The characters of a text, each its own cluster, so that readers map every
+// glyph back to its code point. The page's advances are the program's font
+// driver's (whole pixels, widened for bold): the font is stretched so that
+// the text spans the page's run exactly, and glyphs follow each other
+// without the gaps a reader would take for spaces.
+void ShowText(cairo_t* cr, const HPdfWriter::Text& t) {
+  cairo_font_face_t* face = t.fontFile.empty() ? nullptr : FaceOf(t.fontFile);
+  if (!face || t.size <= 0) return;
+  cairo_set_font_face(cr, face);
+  cairo_set_font_size(cr, t.size);
+  cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+  std::string utf8;
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  double natural = 0;
+  for (uint32_t cp : t.codePoints) {
+    if (!IsDrawn(cp)) continue;
+    std::string one;
+    AppendUtf8(one, cp);
+    cairo_glyph_t* g = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, one.data(), static_cast<int>(one.size()), &g, &count, nullptr,
+                                         nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
+      continue;
+    }
+    for (int k = 0; k < count; ++k) {
+      cairo_text_extents_t e;
+      cairo_scaled_font_glyph_extents(font, &g[k], 1, &e);
+      glyphs.push_back({g[k].index, natural, t.y});
+      natural += e.x_advance;
+    }
+    cairo_glyph_free(g);
+    utf8 += one;
+    clusters.push_back({static_cast<int>(one.size()), count});
+  }
+  if (glyphs.empty()) return;
+  const double stretch = natural > 0 && t.right > t.x ? (t.right - t.x) / natural : 1.0;
+  for (cairo_glyph_t& g : glyphs) g.x = t.x + g.x * stretch;
+  cairo_matrix_t matrix;
+  cairo_matrix_init_scale(&matrix, t.size * stretch, t.size);
+  cairo_set_font_matrix(cr, &matrix);
+  cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(), static_cast<int>(glyphs.size()),
+                         clusters.data(), static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
+}
+
+// The page's pixels as a cairo picture; null when cairo has no memory.
+cairo_surface_t* PagePicture(int32_t width, int32_t height, const uint8_t* bgr) {
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(picture);
+    return nullptr;
+  }
+  cairo_surface_flush(picture);
+  uint8_t* data = cairo_image_surface_get_data(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* s = bgr + static_cast<size_t>(y) * width * 3;
+    auto* d = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int32_t x = 0; x < width; ++x, s += 3)
+      d[x] = uint32_t{s[2]} << 16 | uint32_t{s[1]} << 8 | uint32_t{s[0]};
+  }
+  cairo_surface_mark_dirty(picture);
+  return picture;
 }
 
 }  // namespace
 
-char HPdfWriter::ToWinAnsi(uint32_t cp) {
-  if ((cp >= 32 && cp < 127) || (cp >= 160 && cp <= 255)) return static_cast<char>(cp);
-  struct Pair {
-    uint32_t cp;
-    uint8_t b;
-  };
-  static const Pair extra[] = {{0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
-                               {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
-                               {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
-                               {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
-                               {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
-                               {0x017E, 0x9E}, {0x0178, 0x9F}};
-  for (const Pair& p : extra)
-    if (p.cp == cp) return static_cast<char>(p.b);
-  return '?';
+HPdfWriter::~HPdfWriter() { Clear(); }
+
+void HPdfWriter::Clear() {
+  if (m_surface) cairo_surface_destroy(m_surface);
+  m_surface = nullptr;
+  m_bytes.clear();
+  m_pages = 0;
+}
+
+bool HPdfWriter::Open(double widthPt, double heightPt) {
+  if (!m_surface) {
+    m_surface = cairo_pdf_surface_create_for_stream(Append, &m_bytes, widthPt, heightPt);
+  } else {
+    cairo_pdf_surface_set_size(m_surface, widthPt, heightPt);
+  }
+  return cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS;
 }
 
 bool HPdfWriter::AddPage(int32_t width, int32_t height, int32_t dpiX, int32_t dpiY, const uint8_t* bgr,
                          const std::vector<Text>& texts) {
   if (width <= 0 || height <= 0 || dpiX <= 0 || dpiY <= 0 || !bgr) return false;
-  Page page;
-  page.width = width;
-  page.height = height;
-  page.widthPt = width * 72.0 / dpiX;
-  page.heightPt = height * 72.0 / dpiY;
-  if (!Deflate(width, height, bgr, page.samples)) return false;
-  std::string& c = page.content;
-  c = "q " + Number(page.widthPt) + " 0 0 " + Number(page.heightPt) + " 0 0 cm /Im0 Do Q\n";
-  // Render mode 3: the text is there for readers, the picture shows it.
-  for (const Text& t : texts) {
-    if (t.text.empty() || t.size <= 0) continue;
-    c += "BT 3 Tr /F1 " + Number(t.size * 72.0 / dpiY) + " Tf " + Number(t.x * 72.0 / dpiX) + " " +
-         Number(page.heightPt - t.y * 72.0 / dpiY) + " Td " + PdfString(t.text) + " Tj ET\n";
-  }
-  m_pages.push_back(std::move(page));
-  return true;
+  if (!Open(width * 72.0 / dpiX, height * 72.0 / dpiY)) return false;
+  cairo_surface_t* picture = PagePicture(width, height, bgr);
+  if (!picture) return false;
+  cairo_t* cr = cairo_create(m_surface);
+  cairo_scale(cr, 72.0 / dpiX, 72.0 / dpiY);
+  // The text first: the picture, which shows it, lies over it.
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  for (const Text& t : texts) ShowText(cr, t);
+  cairo_set_source_surface(cr, picture, 0, 0);
+  cairo_rectangle(cr, 0, 0, width, height);
+  cairo_fill(cr);
+  cairo_show_page(cr);
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_destroy(picture);
+  if (ok) ++m_pages;
+  return ok;
 }
 
-std::string HPdfWriter::Finish(const std::string& title) const {
-  std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<size_t> offsets;
-  auto object = [&](const std::string& body) {
-    offsets.push_back(out.size());
-    out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-  };
-  // 1 catalogue, 2 page tree, 3 font, 4 information; then per page: page,
-  // picture and contents.
-  const size_t first = 5;
-  std::string kids;
-  for (size_t i = 0; i < m_pages.size(); ++i) kids += std::to_string(first + 3 * i) + " 0 R ";
-  object("<< /Type /Catalog /Pages 2 0 R >>");
-  object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(m_pages.size()) + " >>");
-  object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  object("<< /Title " + PdfString(title) + " >>");
-  for (size_t i = 0; i < m_pages.size(); ++i) {
-    const Page& p = m_pages[i];
-    const size_t n = first + 3 * i;
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(p.widthPt) + " " + Number(p.heightPt) +
-           "] /Resources << /XObject << /Im0 " + std::to_string(n + 1) + " 0 R >> /Font << /F1 3 0 R >> >> /Contents " +
-           std::to_string(n + 2) + " 0 R >>");
-    object("<< /Type /XObject /Subtype /Image /Width " + std::to_string(p.width) + " /Height " +
-           std::to_string(p.height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
-           std::to_string(p.samples.size()) + " >>\nstream\n" + p.samples + "\nendstream");
-    object("<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" + p.content + "\nendstream");
-  }
-  const size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
+bool HPdfWriter::Finish(const std::string& title, std::string& bytes) {
+  // A document without pages still is one blank A4 sheet.
+  if (!m_surface && !Open(595.0, 842.0)) return false;
+  cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_CREATOR, "Halcyra");
+  cairo_surface_finish(m_surface);
+  const bool ok = cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS;
+  bytes = ok ? std::move(m_bytes) : std::string();
+  Clear();
+  return ok;
 }

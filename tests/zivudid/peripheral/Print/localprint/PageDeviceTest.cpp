@@ -7,6 +7,7 @@
 
 #include "graphics/src/HCharsetCodec.h"
 #include "graphics/src/HFTFontManager.h"
+#include "support/PdfFonts.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/commontool/HPhotoFile.h"
@@ -128,6 +129,37 @@ TEST_F(PageDevice, TextLinesAndPicturesLandOnThePage) {
   ASSERT_TRUE(dc.StartDoc());
   ASSERT_TRUE(dc.EndDoc());
   EXPECT_EQ(GetLastPrintJob().folder, "D:\\Jobs\\Job0002");
+}
+
+// The PDF's text is what the page shows in any script, and its fonts travel
+// with it: poppler reads the names back without the fonts of this machine.
+TEST_F(PageDevice, ThePdfGivesBackChineseAndCyrillicTextInEmbeddedUnicodeFonts) {
+  if (!ProgramAvailable("pdftotext") || !ProgramAvailable("pdffonts")) GTEST_SKIP() << "poppler-utils is not installed";
+  HLocalPrintDC dc(kFilePrinterName, nullptr);
+  ASSERT_TRUE(dc.StartDoc());
+  ASSERT_TRUE(dc.StartPage());
+  ASSERT_TRUE(context.SetTextAlign(PRINT_ALIGN_BASELINE));
+  ASSERT_TRUE(context.CreateFont("Arial", 12, true, false, false, false));
+  ASSERT_TRUE(dc.TextOut(40, 60, "Name: Rex", 9));
+  // The name in the program's code page (GBK): Chinese and Cyrillic.
+  const char name[] = "\xCD\xF5\xD0\xA1\xC3\xF7\x20\xA7\xAA\xA7\xD3\xA7\xD1\xA7\xDF";
+  ASSERT_TRUE(context.CreateFont("MSYH", 12, false, false, false, false));
+  ASSERT_TRUE(dc.TextOut(40, 100, name, static_cast<int32_t>(sizeof name - 1)));
+  ASSERT_TRUE(dc.EndPage());
+  ASSERT_TRUE(dc.EndDoc());
+  const std::string pdf = root.Host(GetLastPrintJob().pdf);
+
+  const ProgramResult text = RunProgram({"pdftotext", "-enc", "UTF-8", pdf, "-"});
+  ASSERT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("Name: Rex"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"), std::string::npos)
+      << text.out;
+  const std::vector<PdfFont> fonts = ListPdfFonts(pdf);
+  EXPECT_GE(fonts.size(), 2u);
+  for (const PdfFont& f : fonts) {
+    EXPECT_TRUE(f.embedded) << f.name;
+    EXPECT_TRUE(f.unicode) << f.name;
+  }
 }
 
 TEST(CupsSpooler, OnlyPlainPrinterNamesReachACommandLine) {
