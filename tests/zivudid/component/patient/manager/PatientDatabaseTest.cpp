@@ -155,4 +155,31 @@ TEST_F(PatientTest, NewerAndForeignDatabasesAreRefused) {
   }
 }
 
+// A name typed in the program (GBK here) is stored as UTF-8, which other
+// readers take as it is; rows that older versions wrote in GBK still read.
+TEST_F(PatientTest, NamesAreStoredAsUtf8AndOlderRowsReadAsWritten) {
+  const std::string name = "\xD5\xC5\xC8\xFD";  // two Chinese characters in GBK
+  HPatientRecord exam = Patient("CN-1", name.c_str());
+  ASSERT_TRUE(manager->NewExam(&exam, &reporter, nullptr, EXAM_OP_NEW));
+  ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
+  EXPECT_EQ(Sql("SELECT hex(TAG_PatientsLastName), length(TAG_PatientsLastName) FROM PatientBasicInfo;"),
+            "E5BCA0E4B889|2\n");
+  ProgramResult python = RunProgram({"python3", "-c",
+                                     "import sqlite3, sys\n"
+                                     "c = sqlite3.connect(sys.argv[1])\n"
+                                     "print(c.execute('SELECT TAG_PatientsLastName FROM PatientBasicInfo')"
+                                     ".fetchone()[0] == '\\u5f20\\u4e09')\n",
+                                     DatabaseFile()});
+  EXPECT_EQ(python.out, "True\n");
+
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  for (const char* stored : {"X'E5BCA0E4B889'", "X'D5C5C8FD'"}) {
+    Sql(std::string("UPDATE PatientBasicInfo SET TAG_PatientsLastName = CAST(") + stored + " AS TEXT);");
+    HPatientRecord read;
+    ASSERT_TRUE(archives->LoadRecord(1, 1, 1, read));
+    EXPECT_EQ(std::string(read.basic->TAG_PatientsLastName), name) << stored;
+  }
+}
+
 }  // namespace
