@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 #include <cstdio>
@@ -42,6 +43,8 @@ constexpr const char* kProgramFolder = "C:\\Corbanite\\app\\exe\\";
 KernelMsgQueue* g_appQueue = nullptr;
 KernelHeap* g_heap = nullptr;
 uint32_t g_exitAfterMs = 0;
+// When the start-up steps are to be ended by --exit-after (0: not now).
+std::atomic<int64_t> g_initQuitAt{0};
 bool g_signalled = false;
 std::string g_snapshotPath;  // host path of the PNG saved on SIGUSR1 and at the end
 std::atomic<bool> g_appEnded{false};
@@ -56,12 +59,22 @@ int StartFailed(const char* text) {
   return 1;
 }
 
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 void ApplicationThreadProc() {
   RecordApplicationThread();
   PrepareThreadForCrashes();
   auto* app = new HZivudidApp;
   HQuitTimer quitTimer;
+  // The start-up steps reset the program's timers, and a box one of them
+  // shows (a refused patient database) waits inside them: until they are
+  // done the window's thread keeps the time and ends such a box.
+  if (g_exitAfterMs) g_initQuitAt = SteadyMs() + g_exitAfterMs;
   app->Init();
+  g_initQuitAt = 0;
   if (g_exitAfterMs) quitTimer.Start(g_exitAfterMs * 1000u, true);
   app->Run();
   // Workers still waiting for a box are released with "cancel".
@@ -109,6 +122,11 @@ class HalcyraApp : public HMainApp {
         std::fprintf(stderr, "Halcyra: the snapshot was not written\n");
     } else if (sig > 0) {
       g_signalled = true;
+      HMsgManager::QuitLoop();
+    }
+    const int64_t quitAt = g_initQuitAt;
+    if (quitAt && SteadyMs() >= quitAt && HMsgManager::InModalLoop()) {
+      g_initQuitAt = 0;
       HMsgManager::QuitLoop();
     }
     if (g_appEnded) PostQuit(0);

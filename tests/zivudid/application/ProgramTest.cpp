@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/RunProgram.h"
+#include "support/SqliteShell.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HSingleInstance.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -130,6 +131,49 @@ TEST_F(ProgramTest, ASecondInstanceEndsAtOnceAndSilently) {
   EXPECT_EQ(next.status, 0);
   EXPECT_NE(next.out.find("Halcyra: ended"), std::string::npos);
   EXPECT_EQ(again.Take(root.Path() + "/none/halcyra.lock"), HSingleInstance::UNAVAILABLE);
+}
+
+// A patient database the program cannot use: start-up names the file and
+// the reason in the database error log, waits for another program's lock
+// only briefly, and --exit-after ends the program while the refusal's box is
+// still open. The peer's lock and a kill guard keep a hang from stalling the
+// suite.
+TEST_F(ProgramTest, ARefusedPatientDatabaseIsLoggedAndTheProgramStillEnds) {
+  const std::string folder = root.Path() + "/D/T7/PATIENTDATA";
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/PATIENTINFO.UDB";
+  const std::string log = root.Path() + "/D/sqlite_error.txt";
+  auto run = [&] {
+    return RunProgram({"timeout", "-s", "KILL", "120", std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root",
+                       root.Path(), "--exit-after", "1500"},
+                      "", {"HALCYRA_DISPLAY=headless"});
+  };
+  auto logged = [&](const std::string& line) {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB: " + line) != std::string::npos;
+  };
+
+  ASSERT_EQ(RunProgram({"sqlite3", file, "CREATE TABLE x(a); PRAGMA user_version = 10300;"}).status, 0);
+  ProgramResult r = run();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Halcyra: ended"), std::string::npos);
+  EXPECT_TRUE(logged("too new (version 10300)"));
+
+  std::filesystem::remove(file);
+  std::ofstream(file) << std::string(4096, 'x');
+  r = run();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(logged("damaged (DB_NOTADB[26]: file is not a database)"));
+
+  std::filesystem::remove(file);
+  ASSERT_EQ(RunProgram({"sqlite3", file, "CREATE TABLE x(a);"}).status, 0);
+  SqliteShell other(file);
+  other.Run("BEGIN EXCLUSIVE;");
+  r = run();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(logged("held by another program (DB_BUSY[5]: database is locked)"));
 }
 
 }  // namespace

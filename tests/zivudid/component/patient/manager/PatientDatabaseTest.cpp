@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "PatientTestSupport.h"
+#include "support/SqliteShell.h"
 
 namespace {
 
@@ -180,6 +181,37 @@ TEST_F(PatientTest, NamesAreStoredAsUtf8AndOlderRowsReadAsWritten) {
     ASSERT_TRUE(archives->LoadRecord(1, 1, 1, read));
     EXPECT_EQ(std::string(read.basic->TAG_PatientsLastName), name) << stored;
   }
+}
+
+// A file that is no database, and one that another program holds locked:
+// each is refused with a message and a line in the database error log, once,
+// and the lock is waited for only a short while.
+TEST_F(PatientTest, DamagedAndLockedDatabasesAreRefusedWithAMessageAndALogLine) {
+  HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);  // a sound database
+  HPatientManager::ReleaseInstance();
+  {
+    SqliteShell other(DatabaseFile());
+    other.Run("BEGIN EXCLUSIVE;");
+    manager = HPatientManager::Instance();
+    EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+    EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+    EXPECT_EQ(reporter.errors,
+              std::vector<std::string>{"Patient Database is in use by another program, it can't be opened!"});
+    EXPECT_NE(root.ReadFile("D:\\sqlite_error.txt").find("PATIENTINFO.UDB: held by another program"),
+              std::string::npos);
+  }
+  // Let go, the same database opens.
+  EXPECT_NE(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+
+  HPatientManager::ReleaseInstance();
+  reporter.errors.clear();
+  const std::string junk(4096, 'x');
+  root.WriteFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB", junk);
+  manager = HPatientManager::Instance();
+  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+  EXPECT_EQ(reporter.errors, std::vector<std::string>{"PDB Damage No Recover"});
+  EXPECT_NE(root.ReadFile("D:\\sqlite_error.txt").find("PATIENTINFO.UDB: damaged (DB_NOTADB[26]"), std::string::npos);
+  EXPECT_EQ(root.ReadFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"), junk);  // nothing of it is lost
 }
 
 }  // namespace
