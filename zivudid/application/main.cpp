@@ -163,6 +163,9 @@ class HalcyraApp : public HMainApp {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The pack's key comes before anything that may look for a file, since
+  // every look-up under the program folder asks the pack first.
+  ApplyResourcePackScrambleKeySetting();
   // The date formatter's names are fixed before any language is loaded.
   MonthNameTable();
   WeekdayNameTable();
@@ -210,7 +213,6 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   // The resource pack is read whole before anything asks for the files it holds.
-  ApplyResourcePackScrambleKeySetting();
   if (!LoadResourcePackFrom(kProgramFolder))
     std::fprintf(stderr, "Halcyra: no resource pack in %s; reading files from the drive tree\n", kProgramFolder);
   HEnvironmentConfig::Instance().SetFile((std::string(kProgramFolder) + "envconfig.ini").c_str());

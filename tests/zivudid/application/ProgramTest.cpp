@@ -176,4 +176,54 @@ TEST_F(ProgramTest, ARefusedPatientDatabaseIsLoggedAndTheProgramStillEnds) {
   EXPECT_TRUE(logged("held by another program (DB_BUSY[5]: database is locked)"));
 }
 
+// A pack made with another key, given to the program through the same
+// setting, is read: the start-up pictures and fonts are there and the skin
+// draws the bottom bar's buttons. Without the setting the very same pack
+// yields nothing, which shows the pack really is the other key's. Each run
+// has a drive tree of its own, since a run leaves files behind.
+TEST(ProgramKeyTest, APackMadeWithAnotherKeyIsReadWithThatKey) {
+  namespace fs = std::filesystem;
+  auto start = [](const TempRoot& root, const std::vector<std::string>& env) {
+    fs::copy(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C", fs::copy_options::recursive);
+    fs::create_directories(root.Path() + "/D");
+    const std::string exe = root.Path() + "/C/Corbanite/app/exe";
+    fs::remove(exe + "/Resource.bin");
+    fs::remove(exe + "/Reskey.bin");
+    const ProgramResult packed = RunProgram(
+        {BALEPRESS_PATH, "C:\\Corbanite"}, exe,
+        {"HALCYRA_ROOT=" + std::string(HALCYRA_BINARY_DIR) + "/packsource", "HALCYRA_RESOURCE_KEY=0x33"});
+    EXPECT_EQ(packed.status, 0);
+    std::vector<std::string> all = env;
+    all.push_back("HALCYRA_DISPLAY=headless");
+    return RunProgram({std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", root.Path(), "--exit-after", "1500",
+                       "--snapshot", root.Path() + "/shot.png"},
+                      "", all, true);
+  };
+  // Pixels of the bottom bar's first button that are clearly not black.
+  auto buttonPixels = [](const TempRoot& root) {
+    std::vector<uint32_t> frame;
+    int32_t width = 0, height = 0;
+    if (!ReadPngFile(root.Path() + "/shot.png", frame, width, height) || width != 1368 || height != 768) return -1;
+    int32_t lit = 0;
+    for (int32_t y = 676; y < 706; ++y)
+      for (int32_t x = 10; x < 136; ++x) {
+        const uint32_t c = frame[static_cast<size_t>(y * width + x)];
+        lit += ((c >> 16) & 0xFF) > 16 || ((c >> 8) & 0xFF) > 16 || (c & 0xFF) > 16;
+      }
+    return lit;
+  };
+
+  TempRoot keyed;
+  const ProgramResult keyedRun = start(keyed, {"HALCYRA_RESOURCE_KEY=0x33"});
+  ASSERT_EQ(keyedRun.status, 0) << keyedRun.out;
+  EXPECT_EQ(keyedRun.out.find("is missing"), std::string::npos) << keyedRun.out;
+  EXPECT_GT(buttonPixels(keyed), 3000);
+
+  TempRoot plain;
+  const ProgramResult plainRun = start(plain, {});
+  ASSERT_EQ(plainRun.status, 0);
+  EXPECT_NE(plainRun.out.find("Start-up picture StartupProgress_BackGround is missing"), std::string::npos);
+  EXPECT_EQ(buttonPixels(plain), 0);
+}
+
 }  // namespace
