@@ -176,6 +176,34 @@ TEST_F(ProgramTest, ARefusedPatientDatabaseIsLoggedAndTheProgramStillEnds) {
   EXPECT_TRUE(logged("held by another program (DB_BUSY[5]: database is locked)"));
 }
 
+// A drive tree of its own with a copy of the shipped drive C (paths through
+// a link below a drive are refused, so a changed file needs a copy).
+void CopyShippedDriveC(const TempRoot& root) {
+  std::filesystem::copy(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C",
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(root.Path() + "/D");
+}
+
+// A probe whose data package is damaged is named on the console, and the
+// program images as for any connected probe without data: with the first
+// probe of the data store.
+TEST(ProgramProbeDataTest, ADamagedPackageOfTheConnectedProbeIsNamed) {
+  TempRoot damaged;
+  CopyShippedDriveC(damaged);
+  std::filesystem::resize_file(damaged.Path() + "/C/T7/image/PID/Cv-33/Pattern0/normal.pod", 30);
+  const ProgramResult run =
+      RunProgram({std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", damaged.Path(), "--exit-after", "500"}, "",
+                 {"HALCYRA_DISPLAY=headless"}, true);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Probe data: the package C:\\T7\\image\\PID\\Cv-33\\pattern0\\Normal of probe Cv-33 could not be "
+                         "read; the probe has no data"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Imaging: no probe data for the connected probe 33; the data of Cv-33 could not be read"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("Imaging: probe 5 (LV-5 Linear) in slot 0"), std::string::npos);
+}
+
 // A pack made with another key, given to the program through the same
 // setting, is read: the start-up pictures and fonts are there and the skin
 // draws the bottom bar's buttons. Without the setting the very same pack
@@ -184,8 +212,7 @@ TEST_F(ProgramTest, ARefusedPatientDatabaseIsLoggedAndTheProgramStillEnds) {
 TEST(ProgramKeyTest, APackMadeWithAnotherKeyIsReadWithThatKey) {
   namespace fs = std::filesystem;
   auto start = [](const TempRoot& root, const std::vector<std::string>& env) {
-    fs::copy(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C", fs::copy_options::recursive);
-    fs::create_directories(root.Path() + "/D");
+    CopyShippedDriveC(root);
     const std::string exe = root.Path() + "/C/Corbanite/app/exe";
     fs::remove(exe + "/Resource.bin");
     fs::remove(exe + "/Reskey.bin");
