@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 #include <cstdio>
@@ -44,6 +45,8 @@ constexpr const char* kProgramFolder = "C:\\Corbanite\\app\\exe\\";
 KernelMsgQueue* g_appQueue = nullptr;
 KernelHeap* g_heap = nullptr;
 uint32_t g_exitAfterMs = 0;
+// When the start-up steps are to be ended by --exit-after (0: not now).
+std::atomic<int64_t> g_initQuitAt{0};
 bool g_signalled = false;
 std::string g_snapshotPath;  // host path of the PNG saved on SIGUSR1 and at the end
 std::atomic<bool> g_appEnded{false};
@@ -58,12 +61,22 @@ int StartFailed(const char* text) {
   return 1;
 }
 
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 void ApplicationThreadProc() {
   RecordApplicationThread();
   PrepareThreadForCrashes();
   auto* app = new HZivudidApp;
   HQuitTimer quitTimer;
+  // The start-up steps reset the program's timers, and a box one of them
+  // shows (a refused patient database) waits inside them: until they are
+  // done the window's thread keeps the time and ends such a box.
+  if (g_exitAfterMs) g_initQuitAt = SteadyMs() + g_exitAfterMs;
   app->Init();
+  g_initQuitAt = 0;
   if (g_exitAfterMs) quitTimer.Start(g_exitAfterMs * 1000u, true);
   app->Run();
   // Workers still waiting for a box are released with "cancel".
@@ -113,6 +126,11 @@ class HalcyraApp : public HMainApp {
       g_signalled = true;
       HMsgManager::QuitLoop();
     }
+    const int64_t quitAt = g_initQuitAt;
+    if (quitAt && SteadyMs() >= quitAt && HMsgManager::InModalLoop()) {
+      g_initQuitAt = 0;
+      HMsgManager::QuitLoop();
+    }
     if (g_appEnded) PostQuit(0);
     return true;
   }
@@ -156,6 +174,9 @@ int main(int argc, char** argv) {
       EndProgramObjects();
     }
   } endObjects;
+  // The pack's key comes before anything that may look for a file, since
+  // every look-up under the program folder asks the pack first.
+  ApplyResourcePackScrambleKeySetting();
   // The date formatter's names are fixed before any language is loaded.
   MonthNameTable();
   WeekdayNameTable();
@@ -203,7 +224,6 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   // The resource pack is read whole before anything asks for the files it holds.
-  ApplyResourcePackScrambleKeySetting();
   if (!LoadResourcePackFrom(kProgramFolder))
     std::fprintf(stderr, "Halcyra: no resource pack in %s; reading files from the drive tree\n", kProgramFolder);
   HEnvironmentConfig::Instance().SetFile((std::string(kProgramFolder) + "envconfig.ini").c_str());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/RunProgram.h"
+#include "support/SqliteShell.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HSingleInstance.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -163,6 +164,126 @@ TEST_F(ProgramTest, ASecondInstanceEndsAtOnceAndSilently) {
   EXPECT_EQ(next.status, 0);
   EXPECT_NE(next.out.find("Halcyra: ended"), std::string::npos);
   EXPECT_EQ(again.Take(root.Path() + "/none/halcyra.lock"), HSingleInstance::UNAVAILABLE);
+}
+
+// A patient database the program cannot use: start-up names the file and
+// the reason in the database error log, waits for another program's lock
+// only briefly, and --exit-after ends the program while the refusal's box is
+// still open. The peer's lock and a kill guard keep a hang from stalling the
+// suite.
+TEST_F(ProgramTest, ARefusedPatientDatabaseIsLoggedAndTheProgramStillEnds) {
+  const std::string folder = root.Path() + "/D/T7/PATIENTDATA";
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/PATIENTINFO.UDB";
+  const std::string log = root.Path() + "/D/sqlite_error.txt";
+  auto run = [&] {
+    return RunProgram({"timeout", "-s", "KILL", "120", std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root",
+                       root.Path(), "--exit-after", "1500"},
+                      "", {"HALCYRA_DISPLAY=headless"});
+  };
+  auto logged = [&](const std::string& line) {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB: " + line) != std::string::npos;
+  };
+
+  ASSERT_EQ(RunProgram({"sqlite3", file, "CREATE TABLE x(a); PRAGMA user_version = 10300;"}).status, 0);
+  ProgramResult r = run();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Halcyra: ended"), std::string::npos);
+  EXPECT_TRUE(logged("too new (version 10300)"));
+
+  std::filesystem::remove(file);
+  std::ofstream(file) << std::string(4096, 'x');
+  r = run();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(logged("damaged (DB_NOTADB[26]: file is not a database)"));
+
+  std::filesystem::remove(file);
+  ASSERT_EQ(RunProgram({"sqlite3", file, "CREATE TABLE x(a);"}).status, 0);
+  SqliteShell other(file);
+  other.Run("BEGIN EXCLUSIVE;");
+  r = run();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(logged("held by another program (DB_BUSY[5]: database is locked)"));
+}
+
+// A drive tree of its own with a copy of the shipped drive C (paths through
+// a link below a drive are refused, so a changed file needs a copy).
+void CopyShippedDriveC(const TempRoot& root) {
+  std::filesystem::copy(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C",
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(root.Path() + "/D");
+}
+
+// A probe whose data package is damaged is named on the console, and the
+// program images as for any connected probe without data: with the first
+// probe of the data store.
+TEST(ProgramProbeDataTest, ADamagedPackageOfTheConnectedProbeIsNamed) {
+  TempRoot damaged;
+  CopyShippedDriveC(damaged);
+  std::filesystem::resize_file(damaged.Path() + "/C/T7/image/PID/Cv-33/Pattern0/normal.pod", 30);
+  const ProgramResult run =
+      RunProgram({std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", damaged.Path(), "--exit-after", "500"}, "",
+                 {"HALCYRA_DISPLAY=headless"}, true);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Probe data: the package C:\\T7\\image\\PID\\Cv-33\\pattern0\\Normal of probe Cv-33 could not be "
+                         "read; the probe has no data"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Imaging: no probe data for the connected probe 33; the data of Cv-33 could not be read"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("Imaging: probe 5 (LV-5 Linear) in slot 0"), std::string::npos);
+}
+
+// A pack made with another key, given to the program through the same
+// setting, is read: the start-up pictures and fonts are there and the skin
+// draws the bottom bar's buttons. Without the setting the very same pack
+// yields nothing, which shows the pack really is the other key's. Each run
+// has a drive tree of its own, since a run leaves files behind.
+TEST(ProgramKeyTest, APackMadeWithAnotherKeyIsReadWithThatKey) {
+  namespace fs = std::filesystem;
+  auto start = [](const TempRoot& root, const std::vector<std::string>& env) {
+    CopyShippedDriveC(root);
+    const std::string exe = root.Path() + "/C/Corbanite/app/exe";
+    fs::remove(exe + "/Resource.bin");
+    fs::remove(exe + "/Reskey.bin");
+    const ProgramResult packed = RunProgram(
+        {BALEPRESS_PATH, "C:\\Corbanite"}, exe,
+        {"HALCYRA_ROOT=" + std::string(HALCYRA_BINARY_DIR) + "/packsource", "HALCYRA_RESOURCE_KEY=0x33"});
+    EXPECT_EQ(packed.status, 0);
+    std::vector<std::string> all = env;
+    all.push_back("HALCYRA_DISPLAY=headless");
+    return RunProgram({std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", root.Path(), "--exit-after", "1500",
+                       "--snapshot", root.Path() + "/shot.png"},
+                      "", all, true);
+  };
+  // Pixels of the bottom bar's first button that are clearly not black.
+  auto buttonPixels = [](const TempRoot& root) {
+    std::vector<uint32_t> frame;
+    int32_t width = 0, height = 0;
+    if (!ReadPngFile(root.Path() + "/shot.png", frame, width, height) || width != 1368 || height != 768) return -1;
+    int32_t lit = 0;
+    for (int32_t y = 676; y < 706; ++y)
+      for (int32_t x = 10; x < 136; ++x) {
+        const uint32_t c = frame[static_cast<size_t>(y * width + x)];
+        lit += ((c >> 16) & 0xFF) > 16 || ((c >> 8) & 0xFF) > 16 || (c & 0xFF) > 16;
+      }
+    return lit;
+  };
+
+  TempRoot keyed;
+  const ProgramResult keyedRun = start(keyed, {"HALCYRA_RESOURCE_KEY=0x33"});
+  ASSERT_EQ(keyedRun.status, 0) << keyedRun.out;
+  EXPECT_EQ(keyedRun.out.find("is missing"), std::string::npos) << keyedRun.out;
+  EXPECT_GT(buttonPixels(keyed), 3000);
+
+  TempRoot plain;
+  const ProgramResult plainRun = start(plain, {});
+  ASSERT_EQ(plainRun.status, 0);
+  EXPECT_NE(plainRun.out.find("Start-up picture StartupProgress_BackGround is missing"), std::string::npos);
+  EXPECT_EQ(buttonPixels(plain), 0);
 }
 
 }  // namespace

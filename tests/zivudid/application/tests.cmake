@@ -6,3 +6,8 @@ endif()
 # The program tests start the program itself; whole-application tests with
 # imaging geometry read the generated probe data.
 add_dependencies(test_application halcyra halcyra_probe_data)
+# A program test packs the resources with its own key.
+if(TARGET balepress)
+  add_dependencies(test_application balepress)
+  target_compile_definitions(test_application PRIVATE BALEPRESS_PATH="$<TARGET_FILE:balepress>")
+endif()

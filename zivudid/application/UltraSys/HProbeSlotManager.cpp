@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/application/preset/HExamModeConfigLib.h"
@@ -167,8 +168,24 @@ bool HProbeSlotManager::SelectProbe(Choice& out) {
   return result;
 }
 
+void HProbeSlotManager::TellProbesWithoutData() {
+  for (int32_t i = 0; i < kSlotCount; ++i) {
+    const int32_t id = m_slots[static_cast<size_t>(i)];
+    if (id == 0 || IsProbeKnown(id) ||
+        std::find(m_toldWithoutData.begin(), m_toldWithoutData.end(), id) != m_toldWithoutData.end())
+      continue;
+    m_toldWithoutData.push_back(id);
+    std::string folders;
+    if (const HPodFileSys* store = HPodFileSys::Existing())
+      for (const std::string& name : store->UnreadableProbes()) folders += (folders.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "Imaging: no probe data for the connected probe %d%s%s%s\n", id,
+                 folders.empty() ? "" : "; the data of ", folders.c_str(), folders.empty() ? "" : " could not be read");
+  }
+}
+
 void HProbeSlotManager::SelectStartupProbe(Choice& out) {
   Rescan();
+  TellProbesWithoutData();
   if (m_validCount == 0) PostMail(kObjectId, kWarnNoProbe, 0, 0);
   if (m_unsupportedSlot) PostMail(kObjectId, kWarnUnsupportedSlot, 0, 0);
   const int32_t preferred = DefaultProbe();
@@ -295,6 +312,7 @@ bool HProbeSlotManager::ChooseProbe(int32_t& slot, int32_t& exam, bool filter, b
 void HProbeSlotManager::OnProbeEvent(int32_t mailId) {
   SendMail(kImagingRoot, kFreezeMail, 1, 1);
   Rescan();
+  TellProbesWithoutData();
   if (m_unsupportedSlot) PostMail(kObjectId, kWarnUnsupportedSlot, 0, 0);
   if (m_validCount == 0) {
     Warn(kWarnNoProbe);

@@ -82,6 +82,10 @@ class HProbeSlotManager : public HObject {
   void OnProbeEvent(int32_t mailId);
   void OnProbePatientEvent();
   void Warn(int32_t which);
+  // A connected probe that the data store does not know: its data may lie
+  // there damaged. The console names it, and the folders whose data failed,
+  // once per probe; imaging goes on as for any probe without data.
+  void TellProbesWithoutData();
 
   HProbeSlotWords m_slots{};
   std::vector<int32_t> m_known;
@@ -96,6 +100,7 @@ class HProbeSlotManager : public HObject {
   uint8_t m_unsupportedSlot = 0;
   bool m_abnormalShown = false;
   bool m_warningShown[2] = {};
+  std::vector<int32_t> m_toldWithoutData;
   // Every switch request posted has its own record: a second post before
   // the first is handled must not change what the first carries.
   std::deque<std::array<int32_t, 3>> m_posted;

@@ -1,6 +1,10 @@
 #include "zivudid/component/patient/HDBHostImp.h"
 
+#include <mutex>
+
+#include "graphics/src/HCharsetCodec.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/patient/database/HDBText.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkitValues.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -43,6 +47,41 @@ void HDBHostImp::ShowError(const char* text) { ShowErrorBox(text); }
 void HDBHostImp::ShowWarning(const char* text) { ShowWarningBox(text); }
 const char* HDBHostImp::Translate(const char* text) { return ::Translate(text); }
 std::string HDBHostImp::FormatNow(const char* pattern) { return FormatDateTime(LocalDateTimeNow(), pattern); }
+
+namespace {
+// Sessions run on several threads, and the codec builds its reverse table on
+// first use.
+std::mutex g_codecLock;
+}  // namespace
+
+std::string HDBHostImp::LocalToUtf8(const std::string& text) {
+  std::lock_guard<std::mutex> hold(g_codecLock);
+  const HCharsetCodec& codec = *HCharsetCodecRegistry::Instance().GetCodec();
+  std::string out;
+  for (const char* p = text.c_str(); *p; p = codec.Next(p)) {
+    const auto byte = static_cast<unsigned char>(*p);
+    const uint32_t cp = byte < 0x80 ? byte : codec.ToUnicode(codec.Decode(p));
+    AppendUtf8(out, cp ? cp : 0xFFFD);
+  }
+  return out;
+}
+
+std::string HDBHostImp::LocalFromUtf8(const std::string& text) {
+  std::lock_guard<std::mutex> hold(g_codecLock);
+  const HCharsetCodec& codec = *HCharsetCodecRegistry::Instance().GetCodec();
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t cp = ReadUtf8(text, i);
+    const uint16_t code = cp < 0x80 ? static_cast<uint16_t>(cp) : codec.FromUnicode(cp);
+    if (code == 0) {
+      out += '?';
+      continue;
+    }
+    if (code > 0xFF) out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xFF);
+  }
+  return out;
+}
 
 void InstallDatabaseHost() {
   static HDBHostImp host;

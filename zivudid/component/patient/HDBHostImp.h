@@ -1,7 +1,7 @@
 #pragma once
 // The services the database layer takes from the rest of the program: the
 // drive table for database and log paths, the configuration, the file layer
-// for its error log, message boxes and translations.
+// for its error log, message boxes, translations and the code page.
 #include "zivudid/component/patient/database/HDBHost.h"
 
 class HDBHostImp : public HDBHost {
@@ -13,6 +13,9 @@ class HDBHostImp : public HDBHost {
   void ShowWarning(const char* text) override;
   const char* Translate(const char* text) override;
   std::string FormatNow(const char* pattern) override;
+  // Through the code page of the user-interface language.
+  std::string LocalToUtf8(const std::string& text) override;
+  std::string LocalFromUtf8(const std::string& text) override;
 };
 
 // Installs the one host of the process (start-up; idempotent).

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/patient/database/HDBEventNotify.h"
+#include "zivudid/component/patient/database/HDBHost.h"
 #include "zivudid/framework/commontool/HFileTool.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -49,6 +53,37 @@ void ShowError(HInfoHandlerStrategy* reporter, const char* text) {
   if (reporter) reporter->ShowError(Translate(text));
 }
 
+// At opening another program's lock is waited for this long, not the
+// engine's whole busy time-out: start-up must not stall on it.
+constexpr int32_t kOpenBusyTimeoutMs = 3000;
+constexpr const char* kInUse = "Patient Database is in use by another program, it can't be opened!";
+constexpr const char* kDamaged = "PDB Damage No Recover";
+
+// A refused database leaves its reason in the database error log and tells
+// the user, each once per file and reason: start-up asks for the archives
+// more than once, the first time with nobody to tell.
+void Refuse(HInfoHandlerStrategy* reporter, const std::string& path, const char* reason, const std::string& detail,
+            const char* text) {
+  static std::mutex lock;
+  static std::set<std::string> logged, shown;
+  // By the host file: the same system path may stand for another tree.
+  std::string key;
+  GetDBHost().ToHostPath(path.c_str(), key);
+  key += std::string("|") + reason;
+  bool log = false, show = false;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    log = logged.insert(key).second;
+    show = reporter && shown.insert(key).second;
+  }
+  if (log)
+    AppendToErrorLog(GetDBHost().FormatNow("%Y-%m-%d %H:%M:%S") + "\n" + path + ": " + reason +
+                     (detail.empty() ? "" : " (" + detail + ")") + "\n\n");
+  if (show) ShowError(reporter, text);
+}
+
+bool IsDamageCode(int32_t code) { return code == 1 || code == 10 || code == 11 || code == 14 || code == 26; }
+
 // A condition of one integer column.
 struct ByIndex : HQueryExpression {
   ByIndex(const char* column, int32_t index) : HQueryExpression(2) { AddAnd(MakeIntEqual(column, index)); }
@@ -66,7 +101,21 @@ HPatientDBInit::HPatientDBInit(HDBSession* session) : HDBMaintenance(session) {
 
 bool HPatientDBInit::Open(HInfoHandlerStrategy* reporter) {
   HDBSession* session = GetSession();
+  const std::string path = session->GetEngine() ? session->GetEngine()->GetPath() : std::string();
+  session->GetLastError();
+  session->GetEngine()->SetBusyTimeout(kOpenBusyTimeoutMs);
   const int32_t version = session->GetUserVersion();
+  session->GetEngine()->SetBusyTimeout(HDBManage::kDefaultBusyTimeout);
+  const int32_t code = session->GetLastError();
+  const std::string detail = session->GetLastErrorText();
+  if (version < 0 && code != 0) {
+    // The engine could not even read the header: held by another program,
+    // or no database at all.
+    const bool busy = code == 5 || code == 6;
+    Refuse(reporter, path, busy ? "held by another program" : IsDamageCode(code) ? "damaged" : "unreadable", detail,
+           busy ? kInUse : kDamaged);
+    return false;
+  }
   SetMessage(Translate("Patient Database isn't Match The Machine Type,It can't be Used!"));
   int32_t stored = 0;
   if (version == 0) return CreateAll(kPatientDatabaseVersion);
@@ -79,7 +128,8 @@ bool HPatientDBInit::Open(HInfoHandlerStrategy* reporter) {
   }
   if (version == kPatientDatabaseVersion) return CheckTable(nullptr, stored);
   if (version > kPatientDatabaseVersion && version < 20000) {
-    ShowError(reporter, "Patient Database is Too New,The System Can't Use It!");
+    Refuse(reporter, path, "too new", "version " + std::to_string(version),
+           "Patient Database is Too New,The System Can't Use It!");
     return false;
   }
   session->ReportError();

@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<HMsgManager*> g_instance{nullptr};
 std::atomic<int32_t> g_quit{0};
+std::atomic<int32_t> g_modalDepth{0};
 std::atomic<LoopWaiter*> g_waiter{nullptr};
 std::atomic<KernelMsgQueue*> g_appQueue{nullptr};
 int32_t g_longIdle = 0;
@@ -55,6 +56,7 @@ HMsgManager::~HMsgManager() {
 
 HMsgManager* HMsgManager::Instance() { return g_instance; }
 bool HMsgManager::IsQuitting() { return g_quit.load() != 0; }
+bool HMsgManager::InModalLoop() { return g_modalDepth.load() > 0; }
 void HMsgManager::ResetQuitFlagForTests() { g_quit = 0; }
 
 void HMsgManager::QuitLoop() {
@@ -203,6 +205,10 @@ void HMsgManager::DispatchMessage(HMessage& record) {
 
 void HMsgManager::RunModal(HInnerMsgLoopInfo* info) {
   if (!info || info->IsFinished()) return;
+  struct Depth {
+    Depth() { ++g_modalDepth; }
+    ~Depth() { --g_modalDepth; }
+  } depth;
   for (;;) {
     if (IsQuitting()) {
       info->OnQuit();

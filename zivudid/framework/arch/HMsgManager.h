@@ -71,6 +71,8 @@ class HMsgManager : public HObject {
   static void QuitLoop();
   static void WakeLoop();
   static bool IsQuitting();
+  // Whether the application thread waits in a modal loop (a box).
+  static bool InModalLoop();
   static HMsgManager* Instance();
   // Back to a running program (tests only: the flag is set once per run).
   static void ResetQuitFlagForTests();

@@ -126,7 +126,13 @@ uint32_t ResourcePackHash(const char* key) {
   return h;
 }
 
-void SetResourcePackScrambleKey(uint8_t key) { g_scrambleKey = key; }
+void SetResourcePackScrambleKey(uint8_t key) {
+  g_scrambleKey = key;
+  // The process's pack may have been made already, by a look-up of a file
+  // before the key was known; until it holds an index it takes the key.
+  HResourcePack& pack = ResourcePackInstance();
+  if (!pack.IsLoaded()) pack.SetScrambleKey(key);
+}
 uint8_t GetResourcePackScrambleKey() { return g_scrambleKey; }
 
 uint8_t ParseScrambleKey(const char* text, uint8_t fallback) {

@@ -130,7 +130,8 @@ class HResourcePack {
 
 // The process-wide pack, made on first use.
 HResourcePack& ResourcePackInstance();
-// The key byte used by packs made afterwards (ResourcePackInstance included).
+// The key byte used by packs made afterwards, and by the process's pack
+// (ResourcePackInstance) while it holds nothing.
 void SetResourcePackScrambleKey(uint8_t key);
 uint8_t GetResourcePackScrambleKey();
 

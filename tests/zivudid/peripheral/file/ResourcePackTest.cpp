@@ -287,6 +287,7 @@ TEST_F(PackedTree, ThePackKeyIsASettingOfTheToolAndTheProgramAlike) {
                                      root.Path() + "/out", std::to_string(readKey)});
       EXPECT_EQ(py.out.find("F C:\\Corbanite\\res\\a.bmp 4") != std::string::npos, readKey == c.key) << py.out;
     }
+    ResourcePackInstance().Unload();  // made, and emptied, before the key is known
     if (c.setting)
       setenv(kResourceScrambleKeyVariable, c.setting, 1);
     else
@@ -296,6 +297,10 @@ TEST_F(PackedTree, ThePackKeyIsASettingOfTheToolAndTheProgramAlike) {
     HResourcePack pack;
     ASSERT_TRUE(pack.LoadFromFolder(exe));
     EXPECT_NE(pack.FindFile("C:\\Corbanite\\res\\a.bmp"), nullptr);
+    // The process's pack, made before the key was set, reads with it too.
+    ASSERT_TRUE(ResourcePackInstance().LoadFromFolder(exe));
+    EXPECT_NE(ResourcePackInstance().FindFile("C:\\Corbanite\\res\\a.bmp"), nullptr);
+    ResourcePackInstance().Unload();
   }
   unsetenv(kResourceScrambleKeyVariable);
   ApplyResourcePackScrambleKeySetting();

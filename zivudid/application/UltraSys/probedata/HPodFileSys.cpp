@@ -122,6 +122,7 @@ void HPodFileSys::TakeGlobalEntry(std::vector<std::string>& names) {
 
 void HPodFileSys::ScanRoot() {
   m_probes.clear();
+  m_unreadable.clear();
   std::vector<std::string> names;
   if (!ListPodRootEntries(names, GetPodRoot())) return;
   HProbeBasicInfo scratch(kScratchProbeId);
@@ -132,8 +133,15 @@ void HPodFileSys::ScanRoot() {
     std::vector<int32_t> patterns;
     if (!ListPatterns(patterns, GetPodRoot() + p + "\\") || patterns.empty() || patterns.front() != 0) continue;
     Results results;
-    ReadBlocks(results, p + "\\" + m_modes.GetPathOfKind(0, 0, 0), p, blocks);
-    if (!results.empty()) continue;
+    const std::string package = p + "\\" + m_modes.GetPathOfKind(0, 0, 0);
+    ReadBlocks(results, package, p, blocks);
+    if (!results.empty()) {
+      // A probe whose data is damaged must not pass for one that has none.
+      m_unreadable.push_back(p);
+      std::fprintf(stderr, "Probe data: the package %s%s of probe %s could not be read; the probe has no data\n",
+                   GetPodRoot().c_str(), package.c_str(), p.c_str());
+      continue;
+    }
     const auto probeId = static_cast<uint16_t>(scratch.m_GenInfo.Data()[32] | scratch.m_GenInfo.Data()[33] << 8);
     const std::string name = ReadTextField(scratch.m_GenInfo, 0, 12, false);
     if (strcasecmp(name.c_str(), p.c_str()) != 0) continue;

@@ -37,6 +37,9 @@ class HPodFileSys {
   const HPodModeTable& ModeTable() const { return m_modes; }
   const std::map<uint16_t, std::unique_ptr<HProbeBasicInfo>>& Probes() const { return m_probes; }
   const std::string& GlobalPackageName() const { return m_globalName; }
+  // The probe folders whose pattern-0 package was there but could not be
+  // read: those probes have no data, and the scan named each on the console.
+  const std::vector<std::string>& UnreadableProbes() const { return m_unreadable; }
   HProbeBasicInfo* FindProbe(uint16_t probeId) const;
 
   // --- loading ---
@@ -58,6 +61,7 @@ class HPodFileSys {
   void TakeGlobalEntry(std::vector<std::string>& names);
 
   std::map<uint16_t, std::unique_ptr<HProbeBasicInfo>> m_probes;
+  std::vector<std::string> m_unreadable;
   std::string m_globalName;
   HPodModeTable m_modes;
   HPodInfo m_registry;

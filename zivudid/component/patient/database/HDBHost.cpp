@@ -3,6 +3,8 @@
 #include <atomic>
 #include <ctime>
 
+#include "zivudid/component/patient/database/HDBText.h"
+
 std::string HDBHost::FormatNow(const char* pattern) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -10,6 +12,21 @@ std::string HDBHost::FormatNow(const char* pattern) {
   char b[128] = {};
   std::strftime(b, sizeof b, pattern ? pattern : "", &local);
   return b;
+}
+
+std::string HDBHost::LocalToUtf8(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) AppendUtf8(out, c);
+  return out;
+}
+
+std::string HDBHost::LocalFromUtf8(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t c = ReadUtf8(text, i);
+    out += c <= 0xFF ? static_cast<char>(c) : '?';
+  }
+  return out;
 }
 
 namespace {

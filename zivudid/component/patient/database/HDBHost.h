@@ -3,7 +3,8 @@
 // values, the file layer for its error log, message boxes, translations and
 // the program's clock. The layer sits below the framework, so start-up
 // installs an implementation (the patient component has one); without it
-// the log is not written, nothing is shown and texts stay untranslated.
+// the log is not written, nothing is shown, texts stay untranslated and the
+// program's code page is taken for ISO-8859-1.
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,11 @@ class HDBHost {
   virtual const char* Translate(const char* text) { return text; }
   // The current local date-time by a "%Y-%m-%d %H:%M:%S"-like pattern.
   virtual std::string FormatNow(const char* pattern);
+  // The program's texts in the engine's UTF-8 and back. A character that
+  // has no code point becomes U+FFFD, one that the code page lacks "?". The
+  // text given to LocalFromUtf8 is valid UTF-8.
+  virtual std::string LocalToUtf8(const std::string& text);
+  virtual std::string LocalFromUtf8(const std::string& text);
 };
 
 // Installs the host (not owned; null goes back to the silent default) and

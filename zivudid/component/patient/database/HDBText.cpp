@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "zivudid/component/patient/database/HDBHost.h"
 #include "zivudid/component/patient/database/HDBValue.h"
 
 std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replacement) {
@@ -93,6 +94,78 @@ std::string Int64ToText(int64_t value, int32_t radix) {
   std::string out = value < 0 ? "-" : "";
   while (n) out += b[--n];
   return out;
+}
+
+bool IsValidUtf8(const char* text, size_t length) {
+  const auto* b = reinterpret_cast<const unsigned char*>(text);
+  for (size_t i = 0; i < length;) {
+    const unsigned char c = b[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    // The length of the sequence and the smallest code point it may carry,
+    // so that overlong forms are refused.
+    if (c < 0xC2 || c > 0xF4) return false;
+    const size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    const uint32_t least = n == 4 ? 0x10000 : n == 3 ? 0x800 : 0x80;
+    uint32_t cp = c & (0x7F >> n);
+    if (length - i < n) return false;
+    for (size_t k = 1; k < n; ++k) {
+      if ((b[i + k] & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (b[i + k] & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+uint32_t ReadUtf8(const std::string& text, size_t& at) {
+  const auto c = static_cast<unsigned char>(text[at++]);
+  if (c < 0x80) return c;
+  const size_t n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+  uint32_t cp = c & (0x3F >> n);
+  for (size_t k = 0; k < n && at < text.size(); ++k) cp = cp << 6 | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  return cp;
+}
+
+namespace {
+bool IsAscii(const char* text) {
+  for (const char* c = text; *c; ++c)
+    if (static_cast<unsigned char>(*c) >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
+std::string ToStoredText(const char* text) {
+  if (!text) return {};
+  return IsAscii(text) ? std::string(text) : GetDBHost().LocalToUtf8(text);
+}
+
+const char* FromStoredText(const char* stored, std::string& buffer) {
+  if (!stored || IsAscii(stored) || !IsValidUtf8(stored, std::strlen(stored))) return stored;
+  buffer = GetDBHost().LocalFromUtf8(stored);
+  return buffer.c_str();
 }
 
 void SetColumnAssignment(HDBColumnValue& entry, const char* column, const char* value, bool raw) {

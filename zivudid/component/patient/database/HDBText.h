@@ -28,3 +28,17 @@ std::string MaskSqlLiterals(const std::string& text);
 
 // Signed text of the value in radix 2 to 16 (digits "0123456789abcdef").
 std::string Int64ToText(int64_t value, int32_t radix = 10);
+
+// Text is stored as UTF-8; the program's texts are in its code page (the
+// host converts, HDBHost). Rows written before the store held one encoding
+// keep the program's own bytes: a stored text that is not valid UTF-8 is
+// handed back as it was written.
+bool IsValidUtf8(const char* text, size_t length);
+void AppendUtf8(std::string& out, uint32_t codePoint);
+// The code point at text[at] of a valid UTF-8 text; at moves past it.
+uint32_t ReadUtf8(const std::string& text, size_t& at);
+// The program's text as the engine stores it.
+std::string ToStoredText(const char* text);
+// A stored text as the program reads it: the stored bytes themselves when
+// nothing changes, else the text converted into buffer.
+const char* FromStoredText(const char* stored, std::string& buffer);

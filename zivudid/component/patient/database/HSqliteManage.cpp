@@ -1,14 +1,16 @@
 #include "zivudid/component/patient/database/HSqliteManage.h"
 
 #include <cstring>
+#include <deque>
 
 #include "zivudid/component/patient/database/HDBHost.h"
 #include "zivudid/component/patient/database/HDBText.h"
 
 namespace {
 void CharLikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-  const auto* value = argc == 2 ? reinterpret_cast<const char*>(sqlite3_value_text(argv[0])) : nullptr;
-  const auto* pattern = argc == 2 ? reinterpret_cast<const char*>(sqlite3_value_text(argv[1])) : nullptr;
+  // Byte mode compares the program's bytes, whatever the store holds.
+  const char* value = argc == 2 ? DBArgText(argv[0]) : nullptr;
+  const char* pattern = argc == 2 ? DBArgText(argv[1]) : nullptr;
   // A NULL argument matches nothing.
   sqlite3_result_int(context, value && pattern && MatchCharLike(pattern, value, true) ? 1 : 0);
 }
@@ -52,7 +54,7 @@ int32_t HSqliteManage::Open(const char* path) {
   m_db = db;
   m_path = path;
   SetBusyTimeout(m_busyTimeout);
-  sqlite3_create_function_v2(m_db, "CharLike", 2, SQLITE_ANY, nullptr, &CharLikeFunction, nullptr, nullptr, nullptr);
+  CreateFunction("CharLike", nullptr, &CharLikeFunction, 2);
   return SQLITE_OK;
 }
 
@@ -104,8 +106,33 @@ struct ExecArgument {
 };
 int ExecTrampoline(void* p, int columns, char** values, char** names) {
   auto* a = static_cast<ExecArgument*>(p);
-  return a->callback ? a->callback(a->argument, columns, values, names) : 0;
+  if (!a->callback) return 0;
+  // The row reaches the caller in the program's code page.
+  std::vector<std::string> buffers(static_cast<size_t>(columns));
+  std::vector<char*> local(static_cast<size_t>(columns));
+  for (int i = 0; i < columns; ++i)
+    local[static_cast<size_t>(i)] = const_cast<char*>(FromStoredText(values[i], buffers[static_cast<size_t>(i)]));
+  return a->callback(a->argument, columns, local.data(), names);
 }
+
+// User functions run inside a scope that keeps the texts their arguments
+// were converted into until they return.
+struct FunctionBinding {
+  HDBFunction function;
+  void* userData;
+};
+thread_local std::deque<std::string>* t_argumentTexts = nullptr;
+
+void FunctionTrampoline(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  auto* binding = static_cast<FunctionBinding*>(sqlite3_user_data(context));
+  std::deque<std::string> texts;
+  std::deque<std::string>* outer = t_argumentTexts;
+  t_argumentTexts = &texts;
+  binding->function(context, argc, argv);
+  t_argumentTexts = outer;
+}
+
+void DeleteBinding(void* binding) { delete static_cast<FunctionBinding*>(binding); }
 }  // namespace
 
 int32_t HSqliteManage::Execute(const char* sql, HDBRowCallback callback, void* argument) {
@@ -116,7 +143,7 @@ int32_t HSqliteManage::Execute(const char* sql, HDBRowCallback callback, void* a
   }
   ExecArgument a{callback, argument};
   char* error = nullptr;
-  int32_t rc = sqlite3_exec(m_db, sql ? sql : "", callback ? &ExecTrampoline : nullptr, &a, &error);
+  int32_t rc = sqlite3_exec(m_db, ToStoredText(sql).c_str(), callback ? &ExecTrampoline : nullptr, &a, &error);
   if (rc != SQLITE_OK) m_notify->OnError(rc, error ? error : "", sql);
   sqlite3_free(error);
   return rc;
@@ -145,8 +172,11 @@ int32_t HSqliteManage::Rollback() {
 int32_t HSqliteManage::CreateFunction(const char* name, void* userData, HDBFunction function, int32_t argc) {
   if (!m_db) return SQLITE_ERROR;
   FinalizeLast();
-  int32_t rc = sqlite3_create_function_v2(m_db, name, argc, SQLITE_ANY, userData ? userData : m_db, function,
-                                          nullptr, nullptr, nullptr);
+  if (!function) return SQLITE_MISUSE;
+  auto* binding = new FunctionBinding{function, userData ? userData : m_db};
+  // The engine owns the binding from here, also when the call fails.
+  int32_t rc = sqlite3_create_function_v2(m_db, name, argc, SQLITE_ANY, binding, &FunctionTrampoline, nullptr,
+                                          nullptr, &DeleteBinding);
   if (rc != SQLITE_OK) ReportError(rc, nullptr);
   return rc;
 }
@@ -175,7 +205,7 @@ sqlite3_stmt** HSqliteManage::MovePendingToPlace(const char* sql) {
 bool HSqliteManage::PreparePending(const char* sql) {
   if (!m_db) return false;
   FinalizeLast();
-  int32_t rc = sqlite3_prepare_v2(m_db, sql ? sql : "", -1, &m_pending, nullptr);
+  int32_t rc = sqlite3_prepare_v2(m_db, ToStoredText(sql).c_str(), -1, &m_pending, nullptr);
   if (rc == SQLITE_OK && m_pending) return true;
   if (rc != SQLITE_OK) ReportError(rc, nullptr);
   FinalizeLast();
@@ -464,18 +494,28 @@ bool HSqliteManage::SetJournalMode(const char* schema, int32_t mode) {
 int32_t DBArgInt(sqlite3_value* value) { return sqlite3_value_int(value); }
 int64_t DBArgInt64(sqlite3_value* value) { return sqlite3_value_int64(value); }
 double DBArgDouble(sqlite3_value* value) { return sqlite3_value_double(value); }
-const char* DBArgText(sqlite3_value* value) { return reinterpret_cast<const char*>(sqlite3_value_text(value)); }
+const char* DBArgText(sqlite3_value* value) {
+  const auto* stored = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  // Outside a user function the text lasts until the thread's next call.
+  thread_local std::deque<std::string> loose;
+  std::deque<std::string>& texts = t_argumentTexts ? *t_argumentTexts : loose;
+  if (!t_argumentTexts) loose.clear();
+  texts.emplace_back();
+  return FromStoredText(stored, texts.back());
+}
 const void* DBArgBlob(sqlite3_value* value, int32_t& length) {
   const void* b = sqlite3_value_blob(value);
   length = sqlite3_value_bytes(value);
   return b;
 }
-void* DBUserData(sqlite3_context* context) { return sqlite3_user_data(context); }
+void* DBUserData(sqlite3_context* context) {
+  return static_cast<FunctionBinding*>(sqlite3_user_data(context))->userData;
+}
 void DBResultInt(sqlite3_context* context, int32_t value) { sqlite3_result_int(context, value); }
 void DBResultInt64(sqlite3_context* context, int64_t value) { sqlite3_result_int64(context, value); }
 void DBResultDouble(sqlite3_context* context, double value) { sqlite3_result_double(context, value); }
 void DBResultText(sqlite3_context* context, const char* text) {
-  sqlite3_result_text(context, text ? text : "", -1, SQLITE_TRANSIENT);
+  sqlite3_result_text(context, ToStoredText(text ? text : "").c_str(), -1, SQLITE_TRANSIENT);
 }
 void DBResultBlob(sqlite3_context* context, const void* bytes, int32_t length) {
   sqlite3_result_blob(context, bytes, length, SQLITE_TRANSIENT);

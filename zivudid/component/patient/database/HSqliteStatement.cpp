@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zivudid/component/patient/database/HDBText.h"
+
 namespace {
 constexpr const char* kInvalidField = "Invalid field index requested";
 
@@ -25,6 +27,11 @@ void HSqliteRecordSet::Bind(sqlite3_stmt** place, bool autoClose) {
   m_autoClose = autoClose;
   m_atEnd = false;
   m_fieldCount = Statement() ? sqlite3_column_count(Statement()) : 0;
+  m_texts.assign(static_cast<size_t>(m_fieldCount), Converted{});
+}
+
+void HSqliteRecordSet::ForgetRow() {
+  for (Converted& c : m_texts) c.done = false;
 }
 
 bool HSqliteRecordSet::CheckIndex(int32_t index) {
@@ -85,7 +92,14 @@ double HSqliteRecordSet::GetDouble(int32_t index, double fallback) {
 const char* HSqliteRecordSet::GetText(int32_t index, const char* fallback) {
   if (!CheckIndex(index)) return fallback;
   if (!Statement() || m_atEnd || sqlite3_column_type(Statement(), index) == SQLITE_NULL) return fallback;
-  return reinterpret_cast<const char*>(sqlite3_column_text(Statement(), index));
+  // A converted text stays where it is for the rest of the row, as the
+  // engine's own would.
+  Converted& c = m_texts[static_cast<size_t>(index)];
+  if (!c.done) {
+    c.text = FromStoredText(reinterpret_cast<const char*>(sqlite3_column_text(Statement(), index)), c.buffer);
+    c.done = true;
+  }
+  return c.text;
 }
 
 const void* HSqliteRecordSet::GetBlob(int32_t index, int32_t& length, const void* fallback) {
@@ -128,6 +142,7 @@ int32_t HSqliteRecordSet::Requery() {
     m_atEnd = true;
     return SQLITE_DONE;
   }
+  ForgetRow();
   int32_t rc = sqlite3_reset(s);
   if (rc != SQLITE_OK) {
     Report(m_notify, rc, s);
@@ -143,6 +158,7 @@ int32_t HSqliteRecordSet::MoveNext() {
     m_atEnd = true;
     return SQLITE_DONE;
   }
+  ForgetRow();
   int32_t rc = sqlite3_step(s);
   if (rc == SQLITE_ROW) return rc;
   if (rc != SQLITE_DONE) Report(m_notify, rc, s);
@@ -186,7 +202,7 @@ int32_t HSqliteStatement::BindInt(int32_t index, int32_t value) {
 
 int32_t HSqliteStatement::BindText(int32_t index, const char* text) {
   if (!Statement()) return SQLITE_MISUSE;
-  return Check(sqlite3_bind_text(Statement(), index, text ? text : "", -1, SQLITE_TRANSIENT));
+  return Check(sqlite3_bind_text(Statement(), index, ToStoredText(text ? text : "").c_str(), -1, SQLITE_TRANSIENT));
 }
 
 int32_t HSqliteStatement::BindNull(int32_t index) {

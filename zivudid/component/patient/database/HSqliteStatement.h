@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "zivudid/component/patient/database/HDBManage.h"
 
@@ -21,6 +23,7 @@ class HSqliteRecordSet : public HDBRecordSet {
     m_place = nullptr;
     m_atEnd = true;
     m_fieldCount = 0;
+    m_texts.clear();
   }
 
   int32_t FieldIndex(const char* name) override;
@@ -52,9 +55,18 @@ class HSqliteRecordSet : public HDBRecordSet {
   // The index of an existing field name, without a report for an unknown one.
   int32_t Lookup(const char* name);
 
+  // The texts of the current row in the program's code page, made on demand.
+  struct Converted {
+    std::string buffer;
+    const char* text = nullptr;
+    bool done = false;
+  };
+  void ForgetRow();
+
   sqlite3_stmt** m_place = nullptr;
   bool m_atEnd = true;
   int32_t m_fieldCount = 0;
+  std::vector<Converted> m_texts;
 };
 
 class HSqliteStatement : public HDBStatement {

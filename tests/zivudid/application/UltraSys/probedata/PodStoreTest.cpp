@@ -176,6 +176,8 @@ TEST_F(PodFixture, ScanRegistersProbesWhoseBasicBlocksLoadFromPatternZero) {
   EXPECT_EQ(store->GlobalPackageName(), "Global");
   EXPECT_EQ(store->Registry().GetProbeName(10), "probeA");
   EXPECT_EQ(store->GetPatternCount(11), -1);
+  // Of the left-out folders only the one whose data is damaged is named.
+  EXPECT_EQ(store->UnreadableProbes(), std::vector<std::string>{"probeG"});
 }
 
 TEST_F(PodFixture, PatternsAreReadFromFolderNamesAndStopAtTheFirstThatFails) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "PatientTestSupport.h"
+#include "support/SqliteShell.h"
 
 namespace {
 
@@ -153,6 +154,64 @@ TEST_F(PatientTest, NewerAndForeignDatabasesAreRefused) {
     }
     EXPECT_EQ(Sql(".dump"), before);
   }
+}
+
+// A name typed in the program (GBK here) is stored as UTF-8, which other
+// readers take as it is; rows that older versions wrote in GBK still read.
+TEST_F(PatientTest, NamesAreStoredAsUtf8AndOlderRowsReadAsWritten) {
+  const std::string name = "\xD5\xC5\xC8\xFD";  // two Chinese characters in GBK
+  HPatientRecord exam = Patient("CN-1", name.c_str());
+  ASSERT_TRUE(manager->NewExam(&exam, &reporter, nullptr, EXAM_OP_NEW));
+  ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
+  EXPECT_EQ(Sql("SELECT hex(TAG_PatientsLastName), length(TAG_PatientsLastName) FROM PatientBasicInfo;"),
+            "E5BCA0E4B889|2\n");
+  ProgramResult python = RunProgram({"python3", "-c",
+                                     "import sqlite3, sys\n"
+                                     "c = sqlite3.connect(sys.argv[1])\n"
+                                     "print(c.execute('SELECT TAG_PatientsLastName FROM PatientBasicInfo')"
+                                     ".fetchone()[0] == '\\u5f20\\u4e09')\n",
+                                     DatabaseFile()});
+  EXPECT_EQ(python.out, "True\n");
+
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  for (const char* stored : {"X'E5BCA0E4B889'", "X'D5C5C8FD'"}) {
+    Sql(std::string("UPDATE PatientBasicInfo SET TAG_PatientsLastName = CAST(") + stored + " AS TEXT);");
+    HPatientRecord read;
+    ASSERT_TRUE(archives->LoadRecord(1, 1, 1, read));
+    EXPECT_EQ(std::string(read.basic->TAG_PatientsLastName), name) << stored;
+  }
+}
+
+// A file that is no database, and one that another program holds locked:
+// each is refused with a message and a line in the database error log, once,
+// and the lock is waited for only a short while.
+TEST_F(PatientTest, DamagedAndLockedDatabasesAreRefusedWithAMessageAndALogLine) {
+  HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);  // a sound database
+  HPatientManager::ReleaseInstance();
+  {
+    SqliteShell other(DatabaseFile());
+    other.Run("BEGIN EXCLUSIVE;");
+    manager = HPatientManager::Instance();
+    EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+    EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+    EXPECT_EQ(reporter.errors,
+              std::vector<std::string>{"Patient Database is in use by another program, it can't be opened!"});
+    EXPECT_NE(root.ReadFile("D:\\sqlite_error.txt").find("PATIENTINFO.UDB: held by another program"),
+              std::string::npos);
+  }
+  // Let go, the same database opens.
+  EXPECT_NE(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+
+  HPatientManager::ReleaseInstance();
+  reporter.errors.clear();
+  const std::string junk(4096, 'x');
+  root.WriteFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB", junk);
+  manager = HPatientManager::Instance();
+  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+  EXPECT_EQ(reporter.errors, std::vector<std::string>{"PDB Damage No Recover"});
+  EXPECT_NE(root.ReadFile("D:\\sqlite_error.txt").find("PATIENTINFO.UDB: damaged (DB_NOTADB[26]"), std::string::npos);
+  EXPECT_EQ(root.ReadFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"), junk);  // nothing of it is lost
 }
 
 }  // namespace
