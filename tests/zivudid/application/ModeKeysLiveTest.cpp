@@ -269,10 +269,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PwBKeyOrder>& info) { return std::string(info.param.name); });
 
 // A user's round from live B: first Setup and back, or the Dual key in
-// single B (whose display is not built, so it is refused); then M/B, the
-// spectrum, Freeze with its cine bar, Cine, Save, and the saved cine opened
-// from its thumbnail and played. Each step is judged by what the picture,
-// the engine or the cine bar does.
+// single B (whose display is not built, so it is refused), and a freeze
+// there; then M/B, the spectrum, Freeze with its cine bar, Cine on both
+// sides of PW+B, Save, and the saved cine opened from its thumbnail and
+// played. Each step is judged by what the picture, the engine or the cine
+// bar does.
 struct RoundStart {
   const char* name;
   bool throughSetup;  // else the Dual key
@@ -355,7 +356,7 @@ class RoundsFromB : public ModeKeysLive, public ::testing::WithParamInterface<Ro
       for (const Seen& s : before) {
         const bool frame = s.bar->GetPlayer()->GetCurrentFrame() != s.frame, x = MarkerX(s.bar) != s.x;
         played = played || (frame && x);
-        apart = apart || (frame && !x && s.bar->GetPlayer()->GetCapacity() > 1);
+        apart = apart || (frame && !x);
       }
       return played;
     });
@@ -410,6 +411,12 @@ TEST_P(RoundsFromB, EveryStepAnswersOnTheScreen) {
   ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
   ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "no cine bar";
   EXPECT_TRUE(PlaysWithTheMarker()) << "Cine plays nothing";
+  // Update: the B picture beside the spectrum plays on its own side.
+  Key(SDLK_F6);
+  ASSERT_EQ(StateShown(), 0x4008);
+  EXPECT_TRUE(PlaysWithTheMarker()) << "the B side's cine plays nothing";
+  Key(SDLK_F6);
+  ASSERT_EQ(StateShown(), 0x4004);
 
   Press(SDLK_s, kCtrl);
   ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "Save stored no cine";
