@@ -9,17 +9,20 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
 #include "src/kernel/HInputQueues.h"
+#include "src/kernel/KernelGlue.h"
 #include "support/FindBArea.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -28,6 +31,16 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HPresetTreeDlg.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/component/imaging/views/HCineProgressGraph.h"
+#include "zivudid/framework/commontool/HThumbCtrl.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
 
 namespace {
 
@@ -254,5 +267,174 @@ INSTANTIATE_TEST_SUITE_P(
                       PwBKeyOrder{"FromMBToB", {SDLK_F2, SDLK_F5, SDLK_F6}, {0x2001, 0x4004, 0x4008}},
                       PwBKeyOrder{"FromColourB", {SDLK_F3, SDLK_F5, SDLK_F6}, {0x1101, 0x4008, 0x4004}}),
     [](const ::testing::TestParamInfo<PwBKeyOrder>& info) { return std::string(info.param.name); });
+
+// A user's round from live B: first Setup and back, or the Dual key in
+// single B (whose display is not built, so it is refused), and a freeze
+// there; then M/B, the spectrum, Freeze with its cine bar, Cine on both
+// sides of PW+B, Save, and the saved cine opened from its thumbnail and
+// played. Each step is judged by what the picture, the engine or the cine
+// bar does.
+struct RoundStart {
+  const char* name;
+  bool throughSetup;  // else the Dual key
+};
+void PrintTo(const RoundStart& start, std::ostream* out) { *out << start.name; }
+
+// The user inside Setup: once its screen is up, clicks "Exit" in its tree
+// with the pointer (Setup runs its own loop, inside the key that opened it).
+class SetupExitClicker : public HObject {
+ public:
+  SetupExitClicker() : HObject(nullptr, HObject::AutoId{}) {
+    for (int32_t idle : {LOOP_MAIL_IDLE, LOOP_MAIL_IDLE_TICKS, LOOP_MAIL_LONG_IDLE}) SubscribeMail(idle, ANY_SENDER);
+  }
+  void OnMail(HMessage&) override {
+    auto* dialog = dynamic_cast<HPresetTreeDlg*>(FindObjectById(SETUP_TREE_DIALOG_ID));
+    if (clicked || !dialog) return;
+    HTreeView* view = dialog->GetTreeView();
+    int32_t row = 0;
+    HTreeNode* n = dialog->GetRoot();
+    for (; n && std::string(n->GetText()) != "Exit"; n = view->NextVisibleNode(n)) ++row;
+    if (!n) return;
+    const int32_t h = view->GetRowHeight();
+    const int32_t x = view->GetX() + 60, y = view->GetY() + view->GetBorderWidth() + row * h + h / 2;
+    HInputCapture& mouse = WindowInputCapture();
+    mouse.MouseMove(x, y);
+    mouse.ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+    mouse.ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+    clicked = true;
+  }
+  bool clicked = false;
+};
+
+class RoundsFromB : public ModeKeysLive, public ::testing::WithParamInterface<RoundStart> {
+ protected:
+  static constexpr uint8_t kShift = 1, kCtrl = 4;
+  // Playback steps on the loop's tick mails, which the 10-ms timer drives
+  // as it does in the program.
+  RoundsFromB() { KernelStartDisplayTimer(); }
+  ~RoundsFromB() override { KernelStopDisplayTimer(); }
+  void Press(int32_t key, uint8_t mods) {
+    WindowInputCapture().KeyDown(key, mods, false, false);
+    Pump();
+  }
+  // The display state the mode machine stands in.
+  static int32_t StateShown() {
+    auto* context = dynamic_cast<HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
+    return context ? context->GetCurrentModeId() : -2;
+  }
+  static bool Frozen() {
+    HObject asker;
+    return asker.SendMail(DispModeIds::kImagingRoot, DispModeIds::kIsFrozen, 0, 0) != 0;
+  }
+  static void CineBars(HObject* o, std::vector<HCineProgressGraph*>& out) {
+    if (auto* bar = dynamic_cast<HCineProgressGraph*>(o); bar && bar->IsShown() && bar->GetPlayer()) out.push_back(bar);
+    HObject* first = o->GetFirstChild();
+    for (HObject* c = first; c; c = c->NextSibling()) {
+      CineBars(c, out);
+      if (c->NextSibling() == first) break;
+    }
+  }
+  // The cine bars on the screen (one under each reviewed image).
+  static std::vector<HCineProgressGraph*> ShownCineBars() {
+    std::vector<HCineProgressGraph*> bars;
+    if (HObject* layer = FindObjectById(IMAGE_LAYER_ID)) CineBars(layer, bars);
+    return bars;
+  }
+  static int32_t MarkerX(const HCineProgressGraph* bar) { return bar->GetBar()->GetWidget()->GetX(); }
+  // Cine plays: on some bar the frame on show and the marker both move on,
+  // and on none does one move without the other. Cine again stops it.
+  bool PlaysWithTheMarker() {
+    struct Seen {
+      HCineProgressGraph* bar;
+      int32_t frame, x;
+    };
+    std::vector<Seen> before;
+    for (HCineProgressGraph* bar : ShownCineBars()) before.push_back({bar, bar->GetPlayer()->GetCurrentFrame(), MarkerX(bar)});
+    Press(SDLK_F4, kShift);
+    bool played = false, apart = false;
+    Eventually([&] {
+      for (const Seen& s : before) {
+        const bool frame = s.bar->GetPlayer()->GetCurrentFrame() != s.frame, x = MarkerX(s.bar) != s.x;
+        played = played || (frame && x);
+        apart = apart || (frame && !x);
+      }
+      return played;
+    });
+    Press(SDLK_F4, kShift);
+    EXPECT_FALSE(apart) << "a marker stands while its frames run";
+    return played;
+  }
+  int32_t SavedCines() const {
+    int32_t n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path()))
+      n += e.path().extension() == ".MFR";
+    return n;
+  }
+};
+
+TEST_P(RoundsFromB, EveryStepAnswersOnTheScreen) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  if (GetParam().throughSetup) {
+    SetupExitClicker user;
+    Press(SDLK_g, kCtrl);  // Preset: Setup runs until the user leaves it
+    ASSERT_TRUE(user.clicked) << "no Setup";
+    ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  } else {
+    Press(SDLK_d, kCtrl);
+  }
+  EXPECT_EQ(StateShown(), 0x1101) << "not back in B";
+  EXPECT_FALSE(Frozen()) << "a still picture";
+  const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+  EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))
+      << "the B picture stands still";
+  // Frozen there, the B picture is reviewed with its bar, and scans again.
+  Press(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
+  ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "no cine bar";
+  EXPECT_TRUE(PlaysWithTheMarker()) << "Cine plays nothing";
+  Press(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
+
+  Key(SDLK_F2);
+  ASSERT_EQ(Mode(), 0x2001) << "B&M";
+  const int32_t lines = MLines(), pictures = AreaFrames(0);
+  EXPECT_TRUE(Eventually([&] { return MLines() > lines + 20 && AreaFrames(0) > pictures + 2; }))
+      << "M/B does not scan";
+
+  Key(SDLK_F5);
+  ASSERT_EQ(Mode(), 0x4004) << "PW from M/B: the spectrum";
+  const int32_t spectrum = PwLines();
+  EXPECT_TRUE(Eventually([&] { return PwLines() > spectrum + 10; })) << "no spectral lines";
+
+  Press(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
+  ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "no cine bar";
+  EXPECT_TRUE(PlaysWithTheMarker()) << "Cine plays nothing";
+  // Update: the B picture beside the spectrum plays on its own side.
+  Key(SDLK_F6);
+  ASSERT_EQ(StateShown(), 0x4008);
+  EXPECT_TRUE(PlaysWithTheMarker()) << "the B side's cine plays nothing";
+  Key(SDLK_F6);
+  ASSERT_EQ(StateShown(), 0x4004);
+
+  Press(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "Save stored no cine";
+
+  // The saved cine, opened from its thumbnail, plays with its bar.
+  auto* strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
+  ASSERT_NE(strip, nullptr);
+  HThumbCtrl* thumbs = strip->GetThumbCtrl();
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+  HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, 0, 0};
+  strip->OnChildMail(activated);
+  Pump();
+  ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "the file's review has no cine bar";
+  EXPECT_TRUE(PlaysWithTheMarker()) << "the saved cine does not play";
+}
+
+INSTANTIATE_TEST_SUITE_P(All, RoundsFromB,
+                         ::testing::Values(RoundStart{"SetupAndBack", true}, RoundStart{"DualRefused", false}),
+                         [](const ::testing::TestParamInfo<RoundStart>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -327,7 +327,11 @@ void UltraSys::ResumeLive() {
 
 void UltraSys::ReselectProbe() {
   HProbeSlotManager::Choice choice;
-  if (!m_slots->SelectProbe(choice)) return;
+  if (!m_slots->SelectProbe(choice)) {
+    // The same probe: only what stopped imaging has to be undone.
+    ResumeStoppedLive();
+    return;
+  }
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
   if (chief) chief->BeginChange();
   CheckProbeHardware();
@@ -538,6 +542,7 @@ bool UltraSys::Freeze(uint16_t mode) {
   HFeParamFacade::BeginParaChange();
   HFeParamFacade::SetFrozen(true);
   m_frozen = 1;
+  m_stoppedLive = false;  // frozen by the user: it stays frozen
   UpdateFreezeFunctions(true);
   m_adjust->Refresh();
   // The stopped engine's frozen ranges come first: the display modes freeze
@@ -782,6 +787,20 @@ void UltraSys::StopForWireless() {
   if (m_engine.stop) m_engine.stop();
   m_engineStopped = true;
   m_frozen = 1;
+  m_stoppedLive = true;
+}
+
+void UltraSys::ResumeStoppedLive() {
+  if (!m_stoppedLive || !m_frozen) return;
+  m_stoppedLive = false;
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief) chief->BeginChange();
+  uint8_t off = 0;
+  SendMail(kProbeCommand, kProbeCommandMail, 142, reinterpret_cast<intptr_t>(&off));
+  SendMail(kProbeCommand, kProbeCommandMail, 2, reinterpret_cast<intptr_t>(&off));
+  m_frozen = 0;
+  ReleaseFrontEnd();
+  if (chief) chief->EndChange();
 }
 
 // ------------------------------------------------------------- mails

@@ -121,6 +121,10 @@ class UltraSys : public HObject {
   void ReportImageInactive();
   void HoldImaging(bool release);
   void StopForWireless();
+  // Live imaging that StopForWireless stopped (Setup does on entry) goes on
+  // as it stood: the display was never told of a freeze, so nothing else
+  // has to come back.
+  void ResumeStoppedLive();
   void OnImageRestore(const HImageStateRecord* state);
   bool SwitchDualImage(const HImageStateRecord* other);
   void LeaveFileReview();
@@ -165,5 +169,7 @@ class UltraSys : public HObject {
   bool m_tickTimed = false;
   int64_t m_tickMs = 0;
   bool m_heldByMail = false;
+  // Stopped by StopForWireless and not live again since.
+  bool m_stoppedLive = false;
   bool m_reviewing = false;
 };

@@ -38,6 +38,15 @@ int32_t CharacterOfKey(SDL_Keycode k) {
 
 // Whether the last key down was a repeat: the text it typed is one too.
 bool g_lastKeyRepeated = false;
+
+// A click goes to what lies under the pointer only while the mouse points;
+// as the trackball it steps the holder of the mouse. The user must see which:
+// the host's arrow while it points, none while it is the trackball (the
+// holder draws its own cursor, if any, into the frame).
+void FollowMouseMode(bool captured) {
+  SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+  SDL_ShowCursor(captured ? SDL_DISABLE : SDL_ENABLE);
+}
 }  // namespace
 
 bool TranslateSdlEvent(const SDL_Event& e, int32_t w, int32_t h) {
@@ -140,7 +149,7 @@ bool TranslateSdlEvent(const SDL_Event& e, int32_t w, int32_t h) {
       } else {
         capture.KeyDown(sym, mods, repeat, systemKey);
       }
-      if (capture.TakeMouseModeToggle()) SDL_SetRelativeMouseMode(capture.IsCaptured() ? SDL_TRUE : SDL_FALSE);
+      if (capture.TakeMouseModeToggle()) FollowMouseMode(capture.IsCaptured());
       return false;
     }
     default:
@@ -168,7 +177,7 @@ bool HSdlPresenter::Create(const char* title, int32_t width, int32_t height) {
   if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
   if (!m_renderer) return false;
   SDL_RenderSetLogicalSize(m_renderer, width, height);
-  SDL_ShowCursor(SDL_DISABLE);
+  FollowMouseMode(WindowInputCapture().IsCaptured());
   m_frameEvent = SDL_RegisterEvents(1);
   SDL_StartTextInput();
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -13,6 +14,7 @@
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HDispModeState.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HNumberRange.h"
@@ -131,7 +133,16 @@ void HDispModeContext::Transition(int32_t id) {
   m_modeInfo.zoomNaviImg = m_res->GetZoomNaviImg();
 }
 
+bool HDispModeContext::IsModeBuilt(int32_t id) const {
+  const HNestedState* state = m_root->FindState(id);
+  return state && !dynamic_cast<const HPendingModeState*>(state);
+}
+
 void HDispModeContext::ChangeMode(int32_t id) {
+  if (!IsModeBuilt(id)) {
+    m_res->Trace()->Write("refused " + std::to_string(id));
+    return;
+  }
   ClaimRunMode();
   PublishModeChanging(id, reinterpret_cast<intptr_t>(&m_modeInfo));
   m_previousModeId = GetCurrentState() ? GetCurrentModeId() : GetDefaultModeId();
@@ -162,6 +173,7 @@ void HDispModeContext::RestartInMode(int32_t id) {
 void HDispModeContext::RestartInDefaultMode() { Restart(GetDefaultModeId()); }
 
 void HDispModeContext::Restart(int32_t id) {
+  if (!IsModeBuilt(id)) id = kB1;
   CloseFrontEndPath();
   ClaimRunMode();
   // No description goes with the announcement: the old one no longer holds.

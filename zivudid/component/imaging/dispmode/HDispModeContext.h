@@ -58,6 +58,10 @@ class HDispModeContext : public HNestedStateContext, public HObject, public HRun
   void OnMail(HMessage& record) override;
 
   // --- mode changes
+  // A mode whose own work is not built yet would leave a screen without a
+  // picture or a cine to review: a change to it is refused and the display
+  // stays as it was; a restart into it starts in B instead.
+  bool IsModeBuilt(int32_t id) const;
   void ChangeMode(int32_t id);
   void ChangeModeWithHint(int32_t id, int32_t hint);
   void RestartInMode(int32_t id);

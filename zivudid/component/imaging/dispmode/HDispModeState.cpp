@@ -96,6 +96,8 @@ bool HDispModeStateRoot::OnMessage(HNestedStateContext&, HMessage& message) {
     case ModeEvent::kWideView:
     case ModeEvent::kVolumeSwitch: {
       const int32_t target = message.mailId == ModeEvent::kWideView ? kWideViewCapture : kVolumePreview;
+      // Unfreezing for a mode that cannot be shown would only lose the review.
+      if (!c.IsModeBuilt(target)) return true;
       // A frozen system is unfrozen by the imaging root, which then restarts
       // the context in the target mode.
       if (c.IsFrozen())

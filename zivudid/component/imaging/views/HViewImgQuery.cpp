@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -20,13 +21,16 @@
 namespace {
 
 // A cine player as the progress graph reads it. Frames, the play range and
-// the current frame are the player's own; the line is the partition's frames.
+// the current frame are the player's own; the line is the partition's frames,
+// and at least every frame the player walks: a partition that counts fewer
+// (the B picture a spectrum stood beside, played on its own side) would
+// hold the marker at the line's start while the frames run.
 class HCinePlayerFace : public HViewCinePlayer {
  public:
   explicit HCinePlayerFace(const HCinePlayer* player) : m_player(player) {}
   int32_t GetCapacity() const override {
     const HCinePartition* partition = m_player->GetPartition();
-    return partition ? partition->GetFrameCount() : 0;
+    return partition ? std::max(partition->GetFrameCount(), m_player->GetDisplayLast()) : 0;
   }
   int32_t GetFirstFrame() const override { return m_player->GetDisplayFirst(); }
   int32_t GetLastFrame() const override { return m_player->GetDisplayLast(); }

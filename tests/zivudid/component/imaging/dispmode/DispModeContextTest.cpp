@@ -6,14 +6,16 @@
 
 TEST_F(DispModeTest, LiveChangeModeHoldsImagingAroundTheTransition) {
   StartLive();
+  Mail(25040);  // the M key: M/B
+  ASSERT_EQ(Mode(), 0x2001);
   Record(res->GetBCCineMemory()->GetPartition(0), 50);
   trace.clear();
-  Mail(25038);  // the dual key: on to TWOB1
-  EXPECT_EQ(Mode(), 0x1211);
-  EXPECT_EQ(context->GetPreviousModeId(), 0x1101);
-  const std::vector<std::string> order = {"publish 2314 p4625", "publish 2003 p0", "imaging pause",
+  Mail(25038);  // the dual key: on to the two M/B pairs
+  EXPECT_EQ(Mode(), 0xC002);
+  EXPECT_EQ(context->GetPreviousModeId(), 0x2001);
+  const std::vector<std::string> order = {"publish 2314 p49154", "publish 2003 p0", "imaging pause",
                                           "mail 3783 25255 p0 d0", "B0.Freeze", "Bpart.SetPartitionCount 2",
-                                          "publish 2313 p0 mode=4353 frozen=0", "imaging resume"};
+                                          "publish 2313 p0 mode=49154 frozen=0", "imaging resume"};
   size_t last = 0;
   for (const std::string& line : order) {
     const size_t at = Position(trace, line);
@@ -21,24 +23,46 @@ TEST_F(DispModeTest, LiveChangeModeHoldsImagingAroundTheTransition) {
     EXPECT_GE(at, last) << line;
     last = at;
   }
-  // The dual group split the B, AM and ECG memories in two, M stays one.
+  // The two pairs split the B, M and ECG memories in two.
   EXPECT_EQ(res->GetBCCineMemory()->GetPartitionCount(), 2);
   EXPECT_EQ(res->GetEcgCineMemory()->GetPartitionCount(), 2);
-  EXPECT_EQ(res->GetMCineMemory()->GetPartitionCount(), 1);
+  EXPECT_EQ(res->GetMCineMemory()->GetPartitionCount(), 2);
 }
 
 TEST_F(DispModeTest, FrozenChangeModeNeitherPausesNorSplits) {
   StartLive();
+  Mail(25040);
   Freeze();
   trace.clear();
-  context->ChangeMode(0x1211);
+  context->ChangeMode(0xC002);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "imaging pause"), 0);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "publish 2003 p0"), 0);
   EXPECT_EQ(res->GetBCCineMemory()->GetPartitionCount(), 1);
   // A change to the current mode leaves and enters it again, announced.
   trace.clear();
-  context->ChangeMode(0x1211);
-  EXPECT_EQ(std::count(trace.begin(), trace.end(), "publish 2314 p4625"), 1);
+  context->ChangeMode(0xC002);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "publish 2314 p49154"), 1);
+}
+
+// A display whose own work is not built yet would show no picture and no
+// cine: asking for it, live or frozen, leaves the screen as it was; a
+// restart into it (a preset's default layout) starts in B.
+TEST_F(DispModeTest, DisplaysNotBuiltAreRefusedAndARestartStartsInB) {
+  StartLive();
+  for (const bool frozen : {false, true}) {
+    root.frozen = frozen ? 1 : 0;
+    trace.clear();
+    context->ChangeMode(0x1211);
+    EXPECT_EQ(Mode(), 0x1101) << frozen;
+    EXPECT_EQ(Position(trace, "publish 2314 p4625"), trace.size()) << "announced all the same";
+    EXPECT_TRUE(Contains(trace, "refused 4625"));
+  }
+  root.frozen = 0;
+  context->RestartInMode(0x1301);
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_TRUE(context->IsModeBuilt(0x2001));
+  EXPECT_FALSE(context->IsModeBuilt(0x1300)) << "a group of displays not built";
+  EXPECT_FALSE(context->IsModeBuilt(0x7777)) << "no such display";
 }
 
 TEST_F(DispModeTest, LiveChangeFreezesEveryLiveImageAndLinksWhatAReviewFollows) {
@@ -98,16 +122,19 @@ TEST_F(DispModeTest, MailTable) {
   EXPECT_EQ(reinterpret_cast<const HDispModeInfo*>(Mail(25047))->frozen, 1);
 }
 
-TEST_F(DispModeTest, RootSendsFrozenWideViewToTheImagingRoot) {
+// The wide view is not built yet: frozen, the key does not unfreeze for it
+// (the review would be lost for nothing); live, the screen stays.
+TEST_F(DispModeTest, TheWideViewKeyIsRefusedWhileItsDisplayIsNotBuilt) {
   StartLive();
   root.frozen = 1;
   trace.clear();
   Mail(25063);  // wide view
   EXPECT_EQ(Mode(), 0x1101);
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "mail 3761 25259 d32768"), trace.end());
+  EXPECT_FALSE(Contains(trace, "mail 3761 25259 d32768"));
   root.frozen = 0;
   Mail(25063);
-  EXPECT_EQ(Mode(), 0x8000);
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_FALSE(Contains(trace, "publish 2314 p32768"));
 }
 
 TEST_F(DispModeTest, RestartInModeResetsAndAnnouncesWithoutDescription) {

@@ -197,10 +197,23 @@ class DispModeTest : public ::testing::Test {
       root.frozen = s.frozen ? 1 : 0;
       context->ChangeMode(s.from);
       ASSERT_EQ(Mode(), s.from);
+      std::ostringstream step;
+      step << std::hex << s.from << (s.frozen ? " frozen" : " live") << " mail " << std::dec << s.mail;
+      SCOPED_TRACE(step.str());
+      trace.clear();
       Mail(s.mail);
-      EXPECT_EQ(Mode(), s.to) << std::hex << s.from << (s.frozen ? " frozen" : " live") << " mail " << std::dec
-                              << s.mail;
+      ExpectLanded(s.from, s.to);
     }
+  }
+  // The mode a key led to: to, or, where that display is not built yet,
+  // from (the key was refused, which the trace since the key shows).
+  void ExpectLanded(int32_t from, int32_t to) {
+    if (context->IsModeBuilt(to)) {
+      EXPECT_EQ(Mode(), to) << std::hex << to;
+      return;
+    }
+    EXPECT_EQ(Mode(), from) << std::hex << to << " is not built";
+    EXPECT_TRUE(Contains(trace, "refused " + std::to_string(to))) << std::hex << to;
   }
   // What the engine would have recorded into a partition by now.
   void Record(HModeCinePartition* part, int32_t frames) { RecordFrames(part, frames); }
