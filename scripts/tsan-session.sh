@@ -62,22 +62,26 @@ display=":$(head -n1 "$work/display")"
 # is loaded.
 DISPLAY=$display HALCYRA_DISPLAY=sdl HALCYRA_SOUND=null HALCYRA_PROBE=sim \
   SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
-  "$build/halcyra" --root "$work/root" --exit-after 600000 >"$work/out" 2>&1 &
+  stdbuf -oL "$build/halcyra" --root "$work/root" --exit-after 600000 >"$work/out" 2>&1 &
 app=$!
 
-# Live imaging has started once the program says so.
-wait_for 300 grep -q '^Imaging: .*live' "$work/out" || fail "imaging did not start"
+# The program takes keys once its last start-up step has ended (it says how
+# long the steps took; its output is line-buffered to be read while it runs),
+# and imaging is live once it says so.
+wait_for 300 grep -q '^HMachineBase::InitUltrasoundSoftware' "$work/out" || fail "the program did not start"
+grep -q '^Imaging: .*live' "$work/out" || fail "imaging did not start"
 DISPLAY=$display timeout 60 xdotool search --sync --name '^Zivudid$' windowfocus --sync >/dev/null || fail "no window"
-# Freezes, saves the frame and checks the display code the file was saved
-# under (M/B codes are 0x2..., PW+B codes 0x4...), then goes live again.
+# Freezes, saves the frame and answers whether the file says display code
+# $1 (B codes are 0x1..., M/B 0x2..., PW+B 0x4...); then goes live again.
 save_frozen() {
-  local n
+  local n ok=0
   n=$(saved)
-  key ctrl+f
-  key F10
-  wait_for 120 more_saved_than "$n" || fail "the frozen $2 frame was not saved"
-  wait_for 30 newest_saved_in "$1" || fail "the $2 frame was not saved in $2"
   mode_key ctrl+f
+  key F10
+  wait_for 120 more_saved_than "$n" || fail "the frozen frame was not saved"
+  wait_for 30 newest_saved_in "$1" || ok=1
+  mode_key ctrl+f
+  return "$ok"
 }
 # Whether the newest file (once it reads whole) says display code $1....
 newest_saved_in() {
@@ -88,16 +92,26 @@ newest_saved_in() {
 }
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-# A mode key is given time to take effect before the next key: keys that
-# come while the mode is still changing are not all taken.
+# A mode key (and Freeze) is given time to take effect before the next key:
+# keys that come while the picture is still changing are not all taken.
 mode_key() { key "$1" && sleep 3; }
-save_frozen 0x1 B
-mode_key F2  # M/B
-save_frozen 0x2 M/B
-mode_key F1  # B
-mode_key F5  # the PW cursor over B
-mode_key F6  # PW+B
-save_frozen 0x4 PW+B
+# Enters a mode with keys from B and saves a frame in it: $1 the code, $2 its
+# name, then the keys. A loaded machine can leave a key of a mode change
+# untaken; the whole way from B (F1) is then tried again, three times at most.
+save_in() {
+  local code=$1 name=$2 attempt
+  shift 2
+  for attempt in 1 2 3; do
+    [ "$attempt" -eq 1 ] || mode_key F1
+    for k in "$@"; do mode_key "$k"; done
+    save_frozen "$code" && return 0
+    echo "tsan-session: not in $name after try $attempt" >&2
+  done
+  fail "no frame could be saved in $name"
+}
+save_in 0x1 B
+save_in 0x2 M/B F2
+save_in 0x4 PW+B F2 F5  # from M/B, PW goes straight to PW+B
 mode_key F1  # B
 key alt+F4
 

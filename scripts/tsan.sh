@@ -6,8 +6,8 @@
 # threaded cases of two larger programs (the background task worker, the
 # message boxes asked for from worker threads and the loop's wake from
 # another thread), and then the whole program in
-# an SDL window under Xvfb, driven by real keys: it freezes, saves, switches
-# to M/B and to PW and ends. Every step runs; the script fails when any did.
+# an SDL window under Xvfb, driven by real keys: it freezes and saves in B,
+# M/B and PW+B and ends. Every step runs; the script fails when any did.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh || exit 1
