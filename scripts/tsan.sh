@@ -1,16 +1,47 @@
 #!/usr/bin/env bash
-# Runs the threaded tests (platform layer, kernel, the simulator layer's
-# synchronisation tools, the application shell, the background task worker,
-# the message boxes asked for from worker threads, the imaging threads and the
-# probe link) under ThreadSanitizer.
-set -euo pipefail
+# Runs the threaded tests under ThreadSanitizer: every test program labelled
+# platform, kernel or imaging (the platform layer, the kernel, the simulator
+# layer's synchronisation tools, the application shell, the imaging engine,
+# its threads, the probe link and the imaging views and records), the
+# threaded cases of two larger programs (the background task worker, the
+# message boxes asked for from worker threads and the loop's wake from
+# another thread), and then the whole program in
+# an SDL window under Xvfb, driven by real keys: it freezes and saves in B,
+# M/B and PW+B and ends. Every step runs; the script fails when any did.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHALCYRA_SANITIZE=thread -DHALCYRA_TESTS=ON
-cmake --build build-tsan --target test_pal test_kernel test_simulator_sync test_winenv test_commontool test_arch \
-  test_imgthreads test_probelink test_imagingpipeline
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp
-ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -L 'platform|kernel|imaging'
+scripts/install-deps.sh || exit 1
+
+labels='platform|kernel|imaging'
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# clang compiles these sources unoptimised in about half the time GCC takes.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DHALCYRA_SANITIZE=thread -DHALCYRA_TESTS=ON "${launcher[@]}" || exit 1
+# The programs the labels select (a sharded program is one program), read
+# from CTest itself, so that a test given a label is built as well as run.
+mapfile -t programs < <(ctest --test-dir build-tsan -N -L "$labels" | sed -n 's/^ *Test *#[0-9]*: \([^: ]*\).*/\1/p' | sort -u)
+[ "${#programs[@]}" -gt 0 ] || { echo "tsan.sh: no test carries the labels $labels" >&2; exit 1; }
+cmake --build build-tsan --target "${programs[@]}" test_commontool test_arch halcyra halcyra_root || exit 1
+
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
+failed=()
+step() {
+  echo "== $1"
+  shift
+  "$@" || failed+=("$*")
+}
+
+step "labelled programs: ${programs[*]}" \
+  ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" --timeout 900 -L "$labels"
 # The threaded cases of two larger programs, picked by GoogleTest's filter.
-(cd build-tsan/tests && ./test_commontool --gtest_filter='TaskWorkerTest.*:InfoHandlerBox.*' &&
-  ./test_arch --gtest_filter='TaskMsgTest.*')
+in_tests() { (cd build-tsan/tests && "$@"); }
+step "task worker and message boxes" in_tests ./test_commontool --gtest_filter='TaskWorkerTest.*:InfoHandlerBox.*'
+step "task messages and the loop's wake" in_tests ./test_arch --gtest_filter='TaskMsgTest.*:LoopTest.AWake*'
+step "the whole program under Xvfb" scripts/tsan-session.sh build-tsan
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  printf 'tsan.sh: failed: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "tsan.sh: every step ran clean"

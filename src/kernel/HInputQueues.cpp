@@ -1,6 +1,7 @@
 #include "src/kernel/HInputQueues.h"
 
 #include <array>
+#include <mutex>
 #include <string>
 
 #include "src/kernel/HObject.h"
@@ -12,6 +13,10 @@ HQueue<T>& Queue(int which) {
   static HQueue<T> queues[2] = {HQueue<T>(INPUT_QUEUE_CAPACITY), HQueue<T>(INPUT_QUEUE_CAPACITY)};
   return queues[which];
 }
+
+// The UI queues take records from the window thread too (keys the window
+// turns into UI input at once) while the application thread drains them.
+std::mutex g_uiLock;
 
 // Copies of posted texts. A slot is reused only after as many later texts
 // as both UI queues together can hold, so a record still waiting in a queue
@@ -35,19 +40,35 @@ HQueue<HMessage>& KernelMailQueue() {
 bool PopMail(HMessage& record) { return KernelMailQueue().Pop(record); }
 
 void PostUiInput(int32_t itemId, int32_t action, intptr_t value) {
+  std::lock_guard<std::mutex> g(g_uiLock);
   Queue<HStandardUi>(0).Push(HStandardUi{itemId, action, value});
 }
 void PostUiInput2(int32_t itemId, int32_t action, intptr_t value) {
+  std::lock_guard<std::mutex> g(g_uiLock);
   Queue<HStandardUi>(1).Push(HStandardUi{itemId, action, value});
 }
 void PostUiInputText(int32_t itemId, int32_t action, const char* text) {
-  PostUiInput(itemId, action, text ? reinterpret_cast<intptr_t>(KeepUiText(text)) : 0);
+  std::lock_guard<std::mutex> g(g_uiLock);
+  Queue<HStandardUi>(0).Push(HStandardUi{itemId, action, text ? reinterpret_cast<intptr_t>(KeepUiText(text)) : 0});
 }
-bool PopUiInput(HStandardUi& record) { return Queue<HStandardUi>(0).Pop(record); }
-bool PopUiInput2(HStandardUi& record) { return Queue<HStandardUi>(1).Pop(record); }
-bool PeekUiInput2(HStandardUi& record) { return Queue<HStandardUi>(1).PeekFront(record); }
-int32_t UiInputCount(int32_t queue) { return Queue<HStandardUi>(queue == 2 ? 1 : 0).Count(); }
+bool PopUiInput(HStandardUi& record) {
+  std::lock_guard<std::mutex> g(g_uiLock);
+  return Queue<HStandardUi>(0).Pop(record);
+}
+bool PopUiInput2(HStandardUi& record) {
+  std::lock_guard<std::mutex> g(g_uiLock);
+  return Queue<HStandardUi>(1).Pop(record);
+}
+bool PeekUiInput2(HStandardUi& record) {
+  std::lock_guard<std::mutex> g(g_uiLock);
+  return Queue<HStandardUi>(1).PeekFront(record);
+}
+int32_t UiInputCount(int32_t queue) {
+  std::lock_guard<std::mutex> g(g_uiLock);
+  return Queue<HStandardUi>(queue == 2 ? 1 : 0).Count();
+}
 void ClearUiInputs() {
+  std::lock_guard<std::mutex> g(g_uiLock);
   Queue<HStandardUi>(0).Clear();
   Queue<HStandardUi>(1).Clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide queues of the application thread: posted mails, the two UI
-// input queues and the two key queues. Application thread only; other
+// input queues and the two key queues. The UI input queues may be posted
+// from any thread; the others are the application thread's only, and other
 // threads reach them through interrupt lines and the thread's message queue.
 #include <cstdint>
 

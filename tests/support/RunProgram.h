@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TiedChild.h"
+
 extern char** environ;
 
 struct ProgramResult {
@@ -44,7 +46,7 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
   argv.push_back(nullptr);
   for (std::string& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
-  pid_t pid = fork();
+  pid_t pid = ForkTied();
   if (pid == 0) {
     dup2(pipefd[1], 1);
     if (withStderr) dup2(pipefd[1], 2);

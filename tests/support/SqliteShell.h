@@ -6,13 +6,15 @@
 
 #include <string>
 
+#include "support/TiedChild.h"
+
 // The sqlite3 shell as a second process that holds a lock until it is let go.
 class SqliteShell {
  public:
   explicit SqliteShell(const std::string& file) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
-    m_pid = fork();
+    m_pid = ForkTied();
     if (m_pid == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);

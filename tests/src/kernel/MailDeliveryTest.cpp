@@ -1,5 +1,7 @@
 #include "KernelFixture.h"
 
+#include <thread>
+
 int32_t SubscriberPoolFreeCount();
 bool HasValidSubscription(int32_t mailId, const HObject* subscriber);
 
@@ -205,6 +207,25 @@ TEST_F(MailDelivery, KeyInputIsDrainedByTheControlPanelAtOnce) {
   HStandardKio lamp;
   ASSERT_TRUE(PopKeyInput2(lamp));
   EXPECT_EQ(lamp.key, 44);
+}
+
+// The window thread posts UI input while the application thread drains it:
+// every record arrives once and in order (the thread checker sees the rest).
+TEST_F(MailDelivery, UiInputPostedFromAnotherThreadArrivesOnceInOrder) {
+  constexpr int kRecords = 3000;
+  std::thread window([] {
+    for (int i = 0; i < kRecords; ++i) {
+      while (UiInputCount(1) >= INPUT_QUEUE_CAPACITY - 2) std::this_thread::yield();
+      PostUiInput(0xD008, UI_CLICK, i);
+    }
+  });
+  std::vector<intptr_t> got;
+  HStandardUi r;
+  while (got.size() < static_cast<size_t>(kRecords))
+    if (UiInputCount(1) > 0 && PopUiInput(r)) got.push_back(r.value);
+  window.join();
+  for (int i = 0; i < kRecords; ++i) ASSERT_EQ(got[static_cast<size_t>(i)], i);
+  EXPECT_EQ(UiInputCount(1), 0);
 }
 
 TEST(HQueueTest, CapacityWrapPushFrontAndPeeks) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
@@ -16,6 +17,10 @@ std::atomic<HMsgManager*> g_instance{nullptr};
 std::atomic<int32_t> g_quit{0};
 std::atomic<int32_t> g_modalDepth{0};
 std::atomic<LoopWaiter*> g_waiter{nullptr};
+// Other threads wake the loop while it may be ending: a wake uses the
+// waiter only under this lock, and the loop's end takes the waiter away
+// under it before freeing it.
+std::mutex g_waiterLock;
 std::atomic<KernelMsgQueue*> g_appQueue{nullptr};
 int32_t g_longIdle = 0;
 
@@ -48,7 +53,11 @@ HMsgManager::HMsgManager(HObject* parent, int32_t id) : HObject(parent, id) {
 
 HMsgManager::~HMsgManager() {
   g_instance = nullptr;
-  LoopWaiter* waiter = g_waiter.exchange(nullptr);
+  LoopWaiter* waiter = nullptr;
+  {
+    std::lock_guard<std::mutex> g(g_waiterLock);
+    waiter = g_waiter.exchange(nullptr);
+  }
   LoopWaiter::Destroy(waiter);
   m_screen = nullptr;
   m_uiSource = nullptr;
@@ -65,6 +74,7 @@ void HMsgManager::QuitLoop() {
 }
 
 void HMsgManager::WakeLoop() {
+  std::lock_guard<std::mutex> g(g_waiterLock);
   if (LoopWaiter* w = g_waiter.load()) LoopWaiter::Wake(w);
 }
 

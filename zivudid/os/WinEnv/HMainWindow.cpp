@@ -63,7 +63,10 @@ int HMainWindow::WatchEvents(void* self, SDL_Event* event) {
       w->OnActivate(false);
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-      w->OnPaint();
+      // Watchers run under SDL's own event locks, and a present takes the
+      // present lock and then pushes an SDL event from the tick thread: the
+      // paint waits until the pump has let SDL's locks go.
+      w->m_paintPending = true;
       break;
     default:
       break;
@@ -130,6 +133,8 @@ bool HMainWindow::Pump(int32_t waitMs) {
   if (m_presenter && !m_presenter->Pump(waitMs)) {
     m_closed = true;
     OnClose();
+    return false;
   }
-  return !m_closed;
+  if (m_paintPending.exchange(false)) OnPaint();
+  return true;
 }

@@ -3,6 +3,7 @@
 // none when headless) whose painting presents display device 0, whose close
 // ends the application and whose activation decides the mouse capture.
 // Everything here runs on the main thread.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -76,4 +77,6 @@ class HMainWindow {
   bool m_displayStarted = false;
   bool m_closed = false;
   bool m_watching = false;
+  // An exposure seen by the event watcher, painted by the next Pump.
+  std::atomic<bool> m_paintPending{false};
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/kernel/HInputQueues.h"
@@ -94,8 +96,7 @@ class LoopTest : public ::testing::Test {
     app->SetUiInputSource(center);
   }
   ~LoopTest() override {
-    app->ReleaseUiSources();
-    delete app;
+    EndApp();
     GetFuncItemCatalog().SetStaticTable(0, nullptr, nullptr);
     SetAppMsgQueue(nullptr);
     KernelDeleteMsgQueue(queue);
@@ -105,6 +106,12 @@ class LoopTest : public ::testing::Test {
     ResetInputQueues();
     ResetObjectIds();
     HMsgManager::ResetQuitFlagForTests();
+  }
+  void EndApp() {
+    if (!app) return;
+    app->ReleaseUiSources();
+    delete app;
+    app = nullptr;
   }
   // Installs a static table of items that publish their id as mail.
   void InstallItems(std::vector<HStaticFuncItem> items) {
@@ -129,6 +136,26 @@ class LoopTest : public ::testing::Test {
   std::vector<HStaticFuncItem> table;
   std::vector<uint8_t> flags;
 };
+
+// The window thread wakes the loop (a key, the close button) while the
+// application thread may be ending it: the wake never touches what the end
+// has freed (the thread checker sees an unguarded one).
+TEST_F(LoopTest, AWakeFromAnotherThreadMeetsNoEndedLoop) {
+  std::atomic<int> wakes{0};
+  std::atomic<bool> stop{false};
+  std::thread window([&] {
+    while (!stop) {
+      HMsgManager::WakeLoop();
+      ++wakes;
+    }
+  });
+  while (wakes < 100) std::this_thread::yield();
+  EndApp();
+  const int after = wakes + 100;
+  while (wakes < after) std::this_thread::yield();
+  stop = true;
+  window.join();
+}
 
 TEST_F(LoopTest, SourcesAreTakenInTheirFixedOrder) {
   Sink sink(app, 77, &trace);

@@ -21,12 +21,10 @@
 #include <cstdio>
 #include <thread>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
+#include "support/TiedChild.h"
 
 // ------------------------------------------------------------ DIB and image
 
@@ -591,9 +589,8 @@ TEST(XvfbWindow, ScreenshotEqualsTheHeadlessFrame) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  const pid_t pid = SpawnTied({"Xvfb", "-displayfd", fd, "-screen", "0", "320x240x24", "-nolisten", "tcp"});
+  ASSERT_GT(pid, 0);
   close(fds[1]);
   char buf[32] = {};
   ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the server writes its display number when ready
@@ -615,7 +612,7 @@ TEST(XvfbWindow, ScreenshotEqualsTheHeadlessFrame) {
   // The window side runs in a child process that ends with _exit: the X and
   // D-Bus client libraries SDL loads keep allocations the leak checker of
   // this process would otherwise report.
-  pid_t child = fork();
+  pid_t child = ForkTied();
   ASSERT_GE(child, 0);
   if (child == 0) {
     HSdlPresenter sdl;
@@ -638,8 +635,7 @@ TEST(XvfbWindow, ScreenshotEqualsTheHeadlessFrame) {
   int status = -1;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "window side failed with " << status;
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+  StopChild(pid);
   if (oldDisplay.empty()) {
     unsetenv("DISPLAY");
   } else {

@@ -4,9 +4,10 @@
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/TiedChild.h"
 
 #include <cstdlib>
 
@@ -29,8 +30,6 @@
 #include "zivudid/framework/widgets/HToolkitUIDelegates.h"
 #include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
-
-extern char** environ;
 
 namespace {
 
@@ -295,11 +294,8 @@ bool WidgetHarness::MoveToWindow(HPresenter* window) {
 }
 
 bool RunTool(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  const pid_t pid = SpawnTied(args);
+  if (pid < 0) return false;
   int status = -1;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -309,9 +305,8 @@ int RunUnderXvfb(const std::function<void()>& windowSide) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x800x24", "-nolisten", "tcp", nullptr};
-  pid_t server = 0;
-  if (posix_spawnp(&server, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+  const pid_t server = SpawnTied({"Xvfb", "-displayfd", fd, "-screen", "0", "1400x800x24", "-nolisten", "tcp"});
+  if (server < 0) {
     close(fds[0]);
     close(fds[1]);
     return -1;
@@ -323,7 +318,7 @@ int RunUnderXvfb(const std::function<void()>& windowSide) {
   int status = -1;
   if (n > 0) {
     const std::string display = ":" + std::to_string(std::atoi(buf));
-    const pid_t child = fork();
+    const pid_t child = ForkTied();
     if (child == 0) {
       setenv("DISPLAY", display.c_str(), 1);
       setenv("SDL_RENDER_DRIVER", "software", 1);
@@ -332,8 +327,7 @@ int RunUnderXvfb(const std::function<void()>& windowSide) {
     }
     if (child > 0) waitpid(child, &status, 0);
   }
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
+  StopChild(server);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

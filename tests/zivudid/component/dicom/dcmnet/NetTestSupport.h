@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "../DicomTestSupport.h"
+#include "support/TiedChild.h"
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
@@ -72,20 +72,13 @@ inline bool PortAccepts(uint16_t port) {
   return ok;
 }
 
-// A peer program running for the length of a test.
+// A peer program running for the length of a test (and no longer, even
+// when the test process dies).
 class Peer {
  public:
   // waitSteps: how many 10 ms steps the peer gets to open its port.
   Peer(const std::vector<std::string>& args, uint16_t port, int waitSteps = 400) {
-    std::vector<char*> argv;
-    for (const std::string& s : args) argv.push_back(const_cast<char*>(s.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&m_pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
+    m_pid = SpawnTied(args, true);
     // Readiness: the port accepts connections (bounded polling).
     for (int i = 0; i < waitSteps && m_pid > 0 && !PortAccepts(port); ++i) {
       int st = 0;
@@ -101,20 +94,9 @@ class Peer {
   bool Ready() const { return m_ready; }
   // Stops the peer and checks it ended.
   bool Stop() {
-    if (m_pid <= 0) return true;
-    kill(m_pid, SIGTERM);
-    int st = 0;
-    for (int i = 0; i < 500; ++i) {
-      if (waitpid(m_pid, &st, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, &st, 0);
+    const bool ended = StopChild(m_pid);
     m_pid = -1;
-    return false;
+    return ended;
   }
 
  private:

@@ -4,9 +4,12 @@
 // report with the node it came from are tested on their own as well.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,19 +47,22 @@ struct Ref {
 };
 
 // The part of the job framework that a commitment needs: the SCU's notifier
-// registers the request when the N-ACTION has gone out, and the SCP's
+// registers the request as the N-ACTION is about to go out, and the SCP's
 // notifier takes a report only for a registered request from its node.
 class CommitmentJobs : public DcmServiceProgressNotifyInterface {
  public:
   const DcmStatus& Notify(DcmULService* service) override {
     auto* scu = static_cast<DcmStorageCommitmentSCU*>(service);
     std::lock_guard<std::mutex> l(m_lock);
-    if (scu->GetNotifyKind() == DcmStorageCommitmentSCU::kNotifyActionSent) {
+    if (scu->GetNotifyKind() == DcmStorageCommitmentSCU::kNotifyActionSending) {
       m_waiting.push_back(scu->GetRequest());
       m_announced.push_back(scu->GetTransactionUID());
+      if (m_onRegister) m_onRegister();
     }
     return DCM_NORMAL;
   }
+  // Runs on the requesting thread as each transaction is registered.
+  void OnRegister(std::function<void()> f) { m_onRegister = std::move(f); }
   bool Matches(const DcmSCP& scp) {
     std::lock_guard<std::mutex> l(m_lock);
     for (const DcmCommitmentRequest& r : m_waiting)
@@ -72,6 +78,110 @@ class CommitmentJobs : public DcmServiceProgressNotifyInterface {
   std::mutex m_lock;
   std::vector<DcmCommitmentRequest> m_waiting;
   std::vector<std::string> m_announced;
+  std::function<void()> m_onRegister;
+};
+
+// A loopback relay between our SCU and the peer that counts the bytes our
+// side has written, forwarded or still waiting in the relay's socket, so a
+// test can tell whether a request has left.
+class Relay {
+ public:
+  explicit Relay(uint16_t peerPort) : m_peerPort(peerPort) {
+    m_listen = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), len) == 0 && listen(m_listen, 1) == 0 &&
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      m_port = ntohs(a.sin_port);
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~Relay() {
+    m_stop = true;
+    m_thread.join();
+    for (int fd : {m_listen, m_ours, m_peer})
+      if (fd >= 0) close(fd);
+  }
+  uint16_t Port() const { return m_port; }
+  size_t Written() {
+    std::lock_guard<std::mutex> l(m_lock);
+    int pending = 0;
+    if (m_ours >= 0) ioctl(m_ours, FIONREAD, &pending);
+    return m_forwarded + static_cast<size_t>(pending);
+  }
+  // What our side had written when the peer first answered: its association
+  // request, as it can send nothing more before the answer.
+  size_t WrittenBeforeAnswer() {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_beforeAnswer;
+  }
+
+ private:
+  void Run() {
+    pollfd p{m_listen, POLLIN, 0};
+    while (!m_stop && poll(&p, 1, 50) == 0) {
+    }
+    if (m_stop || !(p.revents & POLLIN)) return;
+    const int ours = accept(m_listen, nullptr, nullptr);
+    const int peer = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(m_peerPort);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(peer, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+      close(peer);
+      close(ours);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> l(m_lock);
+      m_ours = ours;
+      m_peer = peer;
+    }
+    char buf[16384];
+    while (!m_stop) {
+      pollfd fds[2] = {{ours, POLLIN, 0}, {peer, POLLIN, 0}};
+      if (poll(fds, 2, 50) <= 0) continue;
+      if (fds[0].revents) {
+        std::unique_lock<std::mutex> l(m_lock);
+        const ssize_t n = read(ours, buf, sizeof buf);
+        if (n <= 0) break;
+        m_forwarded += static_cast<size_t>(n);
+        l.unlock();
+        if (!WriteAll(peer, buf, n)) break;
+      }
+      if (fds[1].revents) {
+        const ssize_t n = read(peer, buf, sizeof buf);
+        if (n <= 0) break;
+        {
+          std::lock_guard<std::mutex> l(m_lock);
+          if (!m_answered) m_beforeAnswer = m_forwarded;
+          m_answered = true;
+        }
+        if (!WriteAll(ours, buf, n)) break;
+      }
+    }
+    shutdown(ours, SHUT_RDWR);
+    shutdown(peer, SHUT_RDWR);
+  }
+  static bool WriteAll(int fd, const char* p, ssize_t n) {
+    while (n > 0) {
+      const ssize_t w = write(fd, p, static_cast<size_t>(n));
+      if (w <= 0) return false;
+      p += w;
+      n -= w;
+    }
+    return true;
+  }
+  uint16_t m_peerPort;
+  uint16_t m_port = 0;
+  int m_listen = -1, m_ours = -1, m_peer = -1;
+  std::atomic<bool> m_stop{false};
+  std::mutex m_lock;
+  size_t m_forwarded = 0, m_beforeAnswer = 0;
+  bool m_answered = false;
+  std::thread m_thread;
 };
 
 std::vector<Ref> ReadRefs(const DcmDataset& ds, uint16_t element) {
@@ -162,10 +272,11 @@ class OrthancCommitmentTest : public ::testing::Test {
     for (const std::string& uid : images.m_uids) refs.push_back({kUSImage, uid});
     return refs;
   }
-  const DcmStatus& Commit(const DcmDataset& request, std::string* transactionUID = nullptr) {
+  // port: where the request goes, when not straight to Orthanc.
+  const DcmStatus& Commit(const DcmDataset& request, std::string* transactionUID = nullptr, uint16_t port = 0) {
     DcmStorageCommitmentSCU scu;
     DcmConfigParam cfg;
-    FillRemote(cfg, "ARCHIVE", m_port);
+    FillRemote(cfg, "ARCHIVE", port ? port : m_port);
     scu.UseOwnPDUBuffer(0x4000 + 128);
     scu.SetConfig(&cfg);
     EXPECT_EQ(scu.InitAssocParam(&cfg), DCM_NORMAL);
@@ -240,12 +351,38 @@ TEST_F(OrthancCommitmentTest, GivenTransactionUIDTravelsUnchanged) {
   ASSERT_TRUE(m_scp->WaitForResults(1, std::chrono::seconds(60)));
   std::vector<OurSCP::Report> reports = m_scp->ReportRecords();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_TRUE(reports[0].taken);
+  ASSERT_TRUE(reports[0].taken);
+  ASSERT_NE(reports[0].data, nullptr);
   EXPECT_EQ(reports[0].transactionUID, given);
   uint16_t eventType = 0;
   EXPECT_TRUE(reports[0].data->FindUint16(0x0000, 0x1002, eventType));
   EXPECT_EQ(eventType, 1);  // all committed
   EXPECT_EQ(ReadRefs(*reports[0].data, 0x1198).size(), 0u);
+}
+
+// Orthanc may report on its own association before the requesting thread
+// runs again after its send: the wait for the report is armed before any of
+// the request has reached the peer.
+TEST_F(OrthancCommitmentTest, TheWaitIsArmedBeforeTheRequestLeaves) {
+  StartOrthanc();
+  std::vector<Ref> stored = Store(1);
+  Relay relay(m_port);
+  int registered = 0;
+  m_jobs.OnRegister([&] {
+    ++registered;
+    EXPECT_GT(relay.WrittenBeforeAnswer(), 0u);
+    EXPECT_EQ(relay.Written(), relay.WrittenBeforeAnswer()) << "the request went out before its registration";
+  });
+  auto request = CommitmentRequest(stored);
+  std::string uid;
+  ASSERT_EQ(Commit(*request, &uid, relay.Port()), DCM_NORMAL);
+  EXPECT_EQ(registered, 1);
+  EXPECT_GT(relay.Written(), relay.WrittenBeforeAnswer());
+  ASSERT_TRUE(m_scp->WaitForResults(1, std::chrono::seconds(60)));
+  std::vector<OurSCP::Report> reports = m_scp->ReportRecords();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(reports[0].taken);
+  EXPECT_EQ(reports[0].transactionUID, uid);
 }
 
 TEST_F(OrthancCommitmentTest, ReportFromAnotherNodeIsRefused) {

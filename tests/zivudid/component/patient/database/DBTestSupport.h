@@ -13,6 +13,7 @@
 
 #include "support/RunProgram.h"
 #include "support/SqliteShell.h"
+#include "support/TiedChild.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/patient/database/HDBHost.h"
 
@@ -68,7 +69,7 @@ inline std::string Snapshot(const std::string& file) {
 // body kills itself at the point under test); the parent sees how it ended.
 template <class Body>
 bool KilledInChild(Body body) {
-  pid_t pid = fork();
+  pid_t pid = ForkTied();
   if (pid == 0) {
     body();
     _exit(0);  // the body did not reach its kill

@@ -2,7 +2,6 @@
 // sent to the window by another program turns the page.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +17,6 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HSdlPresenter.h"
 #include "zivudid/framework/widgets/HButton.h"
-
-extern char** environ;
 
 namespace {
 

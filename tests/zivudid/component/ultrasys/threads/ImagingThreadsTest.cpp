@@ -2,9 +2,11 @@
 // reach each thread as messages handled between its steps.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "pal/HEvent.h"
@@ -188,6 +190,30 @@ TEST_F(ImagingThreadsTest, MLinesHandedOverAreSteppedIntoTheirCineMemoryAtOnce) 
   uint8_t first = 0;
   ASSERT_TRUE(cine->ReadFrame(&first, 1, 4));
   EXPECT_EQ(first, 5);
+}
+
+// The application thread lays the strips out while an imaging thread draws
+// them: what the drawing side reads is always one whole rectangle.
+TEST_F(ImagingThreadsTest, StripRectanglesAreReadWholeWhileTheyChange) {
+  const int32_t m = HBaseImgParam::AddMParam();
+  const int32_t cw = HBaseImgParam::AddCwParam();
+  HBaseImgParam::SetMRect(m, 0, 1, 10, 11);
+  HBaseImgParam::SetCwRect(cw, 0, 1, 20, 21);
+  std::atomic<bool> done{false};
+  std::atomic<int32_t> torn{0};
+  std::thread drawing([&] {
+    while (!done) {
+      for (const HImgRect& r : {HBaseImgParam::GetMRect(m), HBaseImgParam::GetCwRect(cw)})
+        if (r.right - r.left != r.bottom - r.top || r.top != r.left + 1) ++torn;
+    }
+  });
+  for (int32_t i = 1; i < 2000; ++i) {
+    HBaseImgParam::SetMRect(m, i, i + 1, i + 10, i + 11);
+    HBaseImgParam::SetCwRect(cw, i, i + 1, i + 20, i + 21);
+  }
+  done = true;
+  drawing.join();
+  EXPECT_EQ(torn, 0);
 }
 
 // A thread of the test's own standing in for an imaging thread: it pumps its

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <mutex>
 
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBuffer.h"
@@ -75,22 +76,30 @@ int32_t HBaseImgParam::AddPwParam() { return AddTracked(s_Pw, TRACK_TABLE_PW); }
 void HBaseImgParam::DelPwParam(int32_t sn) { DelTracked(s_Pw, TRACK_TABLE_PW, sn); }
 
 namespace {
+// The application thread lays the strips out while the imaging threads draw
+// them: a rectangle is read and written whole under this lock, never torn.
+std::mutex g_geometryLock;
+
 template <typename T>
 HImgRect RectOf(const HSnList<T>& list, int32_t sn) {
+  std::lock_guard<std::mutex> g(g_geometryLock);
   const T* r = list.Find(sn);
   return r ? r->m_Rect : HImgRect{};
 }
 template <typename T>
 bool ShowOf(const HSnList<T>& list, int32_t sn) {
+  std::lock_guard<std::mutex> g(g_geometryLock);
   const T* r = list.Find(sn);
   return r && r->m_bShow;
 }
 template <typename T>
 void SetShowOf(const HSnList<T>& list, int32_t sn, bool show) {
+  std::lock_guard<std::mutex> g(g_geometryLock);
   if (T* r = list.Find(sn)) r->m_bShow = show;
 }
 template <typename T>
 bool SetRectOf(const HSnList<T>& list, int32_t sn, int32_t l, int32_t t, int32_t r, int32_t b) {
+  std::lock_guard<std::mutex> g(g_geometryLock);
   T* rec = list.Find(sn);
   if (!rec) return false;
   rec->m_Rect = HImgRect{l, t, r, b};

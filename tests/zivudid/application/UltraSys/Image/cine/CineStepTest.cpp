@@ -667,6 +667,9 @@ TEST_F(LiveCineSave, LiveTimeLineCinesDescribeTheirParts) {
       // key does it.
       b->StopAcquiring();
       ASSERT_EQ(b->GetCineObject()->GetState(), HModeCinePartition::State::kRecording) << "the B cine is held";
+      // The mode is changed with the engine stopped, as the front end's
+      // channel update leaves it: the read thread sizes its packages by it.
+      HImagingStarter::Instance().Freeze();
       ASSERT_TRUE(HImagingStarter::Instance().SetScanMode(c.scanMode));
       HImagingStarter::Instance().Unfreeze();
     }

@@ -223,6 +223,16 @@ class TimeLinePicture : public WidgetHarness {
     return row;
   }
 
+  // Sets a switch of the engine's record and the trace side, and answers the
+  // side it had: under the record's lock, as the time-line thread reads it.
+  static int32_t SwitchRecord(HRealDImgBePara& r, bool HRealDImgBePara::*on, bool value, int32_t side) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    r.*on = value;
+    const int32_t was = r.TraceRng;
+    r.TraceRng = side;
+    return was;
+  }
+
   // Live PW+B with a switch of the engine's PW record on, on the upper side,
   // for the lines RunPwLines plays; the record as it was afterwards.
   void RunPwBWith(HPwImg& pw, bool HRealDImgBePara::*on, int32_t stripBottom) {
@@ -231,13 +241,10 @@ class TimeLinePicture : public WidgetHarness {
     PlacePwStrip(pw, rec, stripBottom);
     HRealDImgBePara* r = HBeImgParam::GetPwPara(0);
     ASSERT_NE(r, nullptr);
-    r->*on = true;
-    const int32_t side = r->TraceRng;
-    r->TraceRng = 1;
+    const int32_t side = SwitchRecord(*r, on, true, 1);
     HRealImgCmd::GetInstance().ResetTimeLineStrip(4, HBaseImgParam::GetPwSn(0));
     RunPwLines(kPwLines);
-    r->*on = false;
-    r->TraceRng = side;
+    SwitchRecord(*r, on, false, side);
   }
 
   // Column x of the strip has a pixel that is not black.
@@ -581,16 +588,13 @@ TEST_F(TimeLinePicture, CwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
   PlaceCwStrip(cw, 2, kStripBottom);  // 8 ms a column
   HRealDImgBePara* r = HBeImgParam::GetCwPara(0);
   ASSERT_NE(r, nullptr);
-  r->AutoTraceSwitch = true;
-  const int32_t side = r->TraceRng;
-  r->TraceRng = 1;
+  const int32_t side = SwitchRecord(*r, &HRealDImgBePara::AutoTraceSwitch, true, 1);
   HRealImgCmd::GetInstance().ResetTimeLineStrip(5, sn);
   // 960 blocks of 256 samples, 2.46 s (three beats): 80 values a column.
   constexpr int32_t kBlocks = 960;
   const int32_t kLines = CwLines(kBlocks, 8);
   ASSERT_NO_FATAL_FAILURE(RunSpectrumLines(CINE_KIND_CW, CwBlockUs(), kBlocks, kLines));
-  r->AutoTraceSwitch = false;
-  r->TraceRng = side;
+  SwitchRecord(*r, &HRealDImgBePara::AutoTraceSwitch, false, side);
   HRealImgTool* tool = HRealImgTool::GetInstance();
   ASSERT_NE(tool, nullptr);
   EXPECT_FALSE(tool->GetCycleMark(HSpecAutoCalcView::kPwStrip).valid) << "nothing on the PW strip";

@@ -57,11 +57,6 @@ const DcmStatus& DcmStorageCommitmentSCU::DIMSE_storageCommitUser(const DcmDatas
   const DcmStatus& s = SendNAction(request);
   m_lastStatus = &s;
   if (s.IsError()) return s;
-  // The framework registers the transaction and arms the wait for the report
-  // here; the report may arrive before our response, so this comes first.
-  m_notifyKind = kNotifyActionSent;
-  if (m_notify) m_notify->Notify(this);
-  m_notifyKind = kNotifyNormal;
   return Finish(ReceiveNActionRsp());
 }
 
@@ -119,6 +114,13 @@ const DcmStatus& DcmStorageCommitmentSCU::SendNAction(const DcmDataset& request)
     return f;
   }
   pdata->SetContext(id, ts.c_str());
+  // The framework registers the transaction and arms the wait for the report
+  // before the request can reach the peer: a fast peer reports on its own
+  // association, which may be served before this thread runs again, so a
+  // registration made after the send could come too late for its report.
+  m_notifyKind = kNotifyActionSending;
+  if (m_notify) m_notify->Notify(this);
+  m_notifyKind = kNotifyNormal;
   const DcmStatus& s = StateEvent(EVT_P_DATA_RQ, m_assoc.state);
   pdata->Reset();
   return s;

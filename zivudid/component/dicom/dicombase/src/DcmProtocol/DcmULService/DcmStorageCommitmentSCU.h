@@ -33,7 +33,10 @@ class DcmStorageCommitmentSCU : public DcmSCU {
   static constexpr const char* kSOPInstance = "1.2.840.10008.1.20.1.1";
   // Notification kinds.
   static constexpr int32_t kNotifyNormal = 0;
-  static constexpr int32_t kNotifyActionSent = 1;
+  // Told once the request is ready, before it goes out: the wait for the
+  // report must be armed before the peer can send it. A request that then
+  // fails to go out is told by the status of DIMSE_storageCommitUser.
+  static constexpr int32_t kNotifyActionSending = 1;
 
   DcmStorageCommitmentSCU();
   ~DcmStorageCommitmentSCU() override;
@@ -47,7 +50,7 @@ class DcmStorageCommitmentSCU : public DcmSCU {
   const DcmStatus& GetStatus() const { return *m_lastStatus; }
   int32_t GetNotifyKind() const { return m_notifyKind; }
   const char* GetTransactionUID() const { return m_transactionUID; }
-  // Transaction and node of the last request sent.
+  // Transaction and node of the last request made.
   DcmCommitmentRequest GetRequest() const;
 
   // Checks that rsp is the N-ACTION-RSP to the request with messageID and
