@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -25,9 +26,10 @@ class ProgramTest : public ::testing::Test {
     std::filesystem::create_directories(root.Path() + "/D");
   }
 
-  ProgramResult Start(std::vector<std::string> args) {
+  ProgramResult Start(std::vector<std::string> args, std::vector<std::string> env = {}) {
     args.insert(args.begin(), {std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", root.Path()});
-    return RunProgram(args, "", {"HALCYRA_DISPLAY=headless"});
+    env.push_back("HALCYRA_DISPLAY=headless");
+    return RunProgram(args, "", env);
   }
 
   TempRoot root;
@@ -44,7 +46,8 @@ std::vector<std::string> MachineSteps(const std::string& out) {
 
 TEST_F(ProgramTest, StartsInItsPhaseOrderShowsItsScreenAndShutsDownInReverse) {
   const std::string shot = root.Path() + "/shot.png";
-  const ProgramResult run = Start({"--exit-after", "100", "--snapshot", shot});
+  // The steps are debug lines: the console shows them only when asked.
+  const ProgramResult run = Start({"--exit-after", "100", "--snapshot", shot}, {"HALCYRA_LOG_LEVEL=debug"});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Halcyra: ended"), std::string::npos) << run.out;
 
@@ -112,6 +115,22 @@ TEST_F(ProgramTest, ACaptionedButtonOnTheDefaultFontShowsItsCaption) {
   ASSERT_EQ(width, 1368);
   ASSERT_EQ(height, 768);
   EXPECT_GE(StandOutPixels(frame, width, 1268 + 3, 738 + 3, 1268 + 48 - 3, 768 - 3), 20);
+}
+
+TEST_F(ProgramTest, TheConsoleShowsTheUserItsLinesAndTheLogKeepsTheDebugLines) {
+  std::filesystem::create_directories(root.Path() + "/D/T7/USERDATA/Log");
+  const ProgramResult run = Start({"--exit-after", "2000"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::istringstream lines(run.out);
+  int32_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count)
+    EXPECT_TRUE(line.rfind("Halcyra: ", 0) == 0 || line.rfind("Imaging: ", 0) == 0) << line;
+  EXPECT_GE(count, 4);
+  EXPECT_EQ(run.out.find("machine step"), std::string::npos) << run.out;
+  std::ifstream log(root.Path() + "/D/T7/USERDATA/Log/program.txt");
+  const std::string kept{std::istreambuf_iterator<char>(log), {}};
+  for (const char* line : {" Halcyra: machine step InitApplication\n", " UltraSys 0 \n", " RestoreAllPara 1 \n"})
+    EXPECT_NE(kept.find(line), std::string::npos) << line << " not in\n" << kept;
 }
 
 TEST_F(ProgramTest, ASecondInstanceEndsAtOnceAndSilently) {
