@@ -81,13 +81,14 @@ class AppFixture : public ::testing::Test {
   AppFixture() : AppFixture(nullptr) {}
   // prepare lays files into the fresh drive tree before the program starts.
   explicit AppFixture(void (*prepare)(const TempRoot& root)) {
-    if (prepare) prepare(root);
     // The probe data store reads its tree once: each program reads its own.
     ReleasePodStore();
     ResetObjectIds();
     ResetInputQueues();
     ResetInputRing();
     HEnvironmentConfig::Instance().Reset();
+    // After the reset, so that a prepare step may name a configuration.
+    if (prepare) prepare(root);
     HMsgManager::ResetQuitFlagForTests();
     ResetMachineStepTrace();
     app = new HZivudidApp;
