@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pal/HLog.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
@@ -83,7 +84,7 @@ void AddFontFile(const char* name, const char* folder, const char* dir, bool, HF
   key.bold = IsBoldStyle(name);
   key.italic = IsItalicStyle(name);
   Add(catalogue, key, std::string(dir) + name);
-  std::printf("%s%s%s\n", family.c_str(), key.bold ? " -bold " : " ", key.italic ? "-italic" : "");
+  HLOG_DEBUG("%s%s%s\n", family.c_str(), key.bold ? " -bold " : " ", key.italic ? "-italic" : "");
 }
 
 bool BuildFontCatalogue(const char* folder, HFontManager::Library& catalogue) {

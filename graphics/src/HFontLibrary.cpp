@@ -9,6 +9,7 @@
 #include "graphics/src/HGridFontManager.h"
 #include "graphics/src/HPainterFontAdapter.h"
 #include "graphics/src/Hfontdesc.h"
+#include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
 
 namespace {
@@ -68,7 +69,7 @@ HFontLibraryState InitFontLibrary(const char* programFolder) {
     state.fontGroupsRead = HFontConfig::Instance().GroupCount() != 0;
   }
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  std::printf("ReadFontGrp ++ == %d ms\n", static_cast<int>(ms.count()));
+  HLOG_DEBUG("ReadFontGrp ++ == %d ms\n", static_cast<int>(ms.count()));
 
   g_library.defaultFont = std::make_unique<HFontDescriptor>();
   if (BindGroup("System", g_library.systemFont)) HPainter::SetDefaultFont(&g_library.systemAdapter);

@@ -209,12 +209,172 @@ KEY_FACES = {
 for state, (edge, top, bottom) in KEY_FACES.items():
     for suffix in ("", "_Meas", "_izoom1"):
         FACES["MainScreen_SoftKey_%s_Background%s.bmp" % (state, suffix)] = frame(24, 24, edge, top, bottom)
+# The page key between the third and the fourth key column, 60 x 60: a
+# face like the keys' with a dim arrow up and down for the rows it pages.
+def navigation_face(width, height):
+    def pixel(x, y):
+        row = min(y, height - 1 - y)
+        if row < len(CORNER) and (x < CORNER[row] or x >= width - CORNER[row]):
+            return TRANSPARENT
+        if x in (0, width - 1) or y in (0, height - 1):
+            return EDGE
+        u, v = x - (width - 1) / 2.0, y - (height - 1) / 2.0
+        for tip, sign in ((-height * 0.3, 1), (height * 0.3, -1)):
+            w = (v - tip) * sign
+            if 0 <= w <= 6 and abs(u) <= w:
+                return (0x8C, 0xA0, 0xBC)
+        t = (y - 1) / max(1, height - 3)
+        return tuple(int(a + (b - a) * t) for a, b in zip(FACE_TOP, FACE_BOTTOM))
+    return bmp24(width, height, pixel)
+
+
+for suffix in ("", "_izoom1"):
+    FACES["MainScreen_Navigation_BackGround%s.bmp" % suffix] = navigation_face(60, 60)
 for stem in ("SliderBar", "Long_SliderBar"):
     FACES[stem + "_Horizontal.bmp"] = frame(40, 6, EDGE, FIELD, FIELD, rounded=False)
     FACES[stem + "_Horizontal_Sink.bmp"] = frame(40, 6, FLOAT_EDGE, FIELD, FIELD, rounded=False)
     FACES[stem + "_Vertical.bmp"] = frame(6, 40, EDGE, FIELD, FIELD, rounded=False)
     FACES[stem + "_Vertical_Sink.bmp"] = frame(6, 40, FLOAT_EDGE, FIELD, FIELD, rounded=False)
 
+
+# --- the main screen's corner buttons (32 x 32) and the system tool bar's
+# buttons (20 x 20, keyed by their top-left colour) ---
+
+TOOL_KEY = (1, 1, 1)
+GLYPH = (0xE6, 0xEC, 0xF4)
+GLYPH_DIM = (0x8C, 0xA0, 0xBC)  # as the page key's arrows
+
+
+def glyph(size, background, parts):
+    """parts: a list of (inside(x, y), colour), the first that covers wins;
+    x and y are measured from the picture's centre."""
+    c = (size - 1) / 2.0
+
+    def pixel(x, y):
+        for inside, colour in parts:
+            if inside(x - c, y - c):
+                return colour
+        return background
+    return bmp24(size, size, pixel)
+
+
+def ring(r_out, r_in):
+    return lambda u, v: r_in ** 2 <= u * u + v * v <= r_out ** 2
+
+
+def box(x0, y0, x1, y1):
+    return lambda u, v: x0 <= u <= x1 and y0 <= v <= y1
+
+
+def back_arrow(u, v):
+    # A left-pointing arrow: a head of 45 degrees and a shaft to the right.
+    head = u >= -10 and abs(v) <= u + 10 and u <= -1
+    shaft = -1 <= u <= 10 and abs(v) <= 2.5
+    return head or shaft
+
+
+def power_mark(u, v):
+    # A broken ring, open at the top, and a stroke through the opening.
+    r2 = u * u + v * v
+    arc = 7.5 ** 2 <= r2 <= 10.5 ** 2 and not (v < 0 and abs(u) < 5.5)
+    stroke = abs(u) <= 1.5 and -12 <= v <= 0
+    return arc or stroke
+
+
+def question(u, v):
+    r2 = u * u + (v + 3) ** 2
+    hook = 2.5 ** 2 <= r2 <= 5 ** 2 and not (u < 0 and v > -3)
+    stem = abs(u) <= 1.2 and 1 <= v <= 3.5
+    dot = abs(u) <= 1.2 and 5.5 <= v <= 7.5
+    return hook or stem or dot
+
+
+def sliders(u, v):
+    # Three rails with a knob each, at different places.
+    for row, knob in ((-6, 3), (0, -4), (6, 1)):
+        if abs(v - row) <= 0.6 and abs(u) <= 8.5:
+            return True
+        if abs(v - row) <= 2.2 and abs(u - knob) <= 1.6:
+            return True
+    return False
+
+
+def task_list(u, v):
+    # A sheet with three lines, each behind a small box.
+    frame = (abs(u) <= 7.5 and abs(v) <= 8.5) and not (abs(u) <= 6.5 and abs(v) <= 7.5)
+    lines = any(abs(v - row) <= 0.6 and -1 <= u <= 5 for row in (-4, 0, 4))
+    boxes = any(abs(v - row) <= 1.2 and -4.5 <= u <= -2.5 for row in (-4, 0, 4))
+    return frame or lines or boxes
+
+
+def usb_plug(u, v):
+    # A plug seen from its side: the metal shell with its two windows above
+    # the grip.
+    shell = abs(u) <= 5.5 and -9.5 <= v <= -1.5 and not (abs(u) <= 4.5 and -8.5 <= v <= -2.5)
+    windows = abs(v + 6) <= 1 and 1 <= abs(u) <= 3
+    grip = abs(u) <= 6.5 and -1.5 <= v <= 6.5
+    cable = abs(u) <= 1.5 and 6.5 <= v <= 9.5
+    return shell or windows or grip or cable
+
+
+def chevron(up):
+    def inside(u, v):
+        w = v if up else -v
+        return abs(abs(u) * 0.8 - (w + 3)) <= 1.6 and abs(u) <= 6.5
+    return inside
+
+
+def corner_button(mark, ink):
+    """A whole 32 x 32 button face, as the soft keys', with its mark: the
+    buttons draw it over their own face without a key colour."""
+    size = 32
+
+    def pixel(x, y):
+        row = min(y, size - 1 - y)
+        if row < len(CORNER) and (x < CORNER[row] or x >= size - CORNER[row]):
+            return TRANSPARENT
+        if x in (0, size - 1) or y in (0, size - 1):
+            return EDGE
+        c = (size - 1) / 2.0
+        if mark((x - c) * 1.25, (y - c) * 1.25):
+            return ink
+        t = (y - 1) / (size - 3)
+        return tuple(int(a + (b - a) * t) for a, b in zip(FACE_TOP, FACE_BOTTOM))
+    return bmp24(size, size, pixel)
+
+
+CORNER_BUTTONS = {
+    "GoBack.bmp": corner_button(back_arrow, GLYPH),
+    "ExitApp.bmp": corner_button(power_mark, (0xFF, 0x96, 0x82)),
+}
+
+# The tool bar draws a button's icon by its name and the button's state.
+TOOL_STATES = {
+    "Normal": GLYPH,
+    "Disable": (0x5A, 0x60, 0x6A),
+    "Float": (0xFF, 0xFF, 0xFF),
+    "Sink": (0xA8, 0xC8, 0xF0),
+}
+
+
+def tool_icon(parts):
+    """parts: (inside, colour or None for the state's colour) pairs."""
+    return {state: glyph(20, TOOL_KEY, [(inside, colour or ink) for inside, colour in parts])
+            for state, ink in TOOL_STATES.items()}
+
+
+TOOL_ICON_PARTS = {
+    "IconTaskManager": [(task_list, None)],
+    "Preset": [(sliders, None)],
+    "help": [(question, (0x20, 0x30, 0x48)), (lambda u, v: u * u + v * v <= 9.5 ** 2, None)],
+    "usb": [(usb_plug, None)],
+    "Expand_SysToolBar": [(chevron(True), None)],
+    "Retract_SysToolBar": [(chevron(False), None)],
+}
+TOOL_ICONS = {}
+for stem, parts in TOOL_ICON_PARTS.items():
+    for state, data in tool_icon(parts).items():
+        TOOL_ICONS["%s_%s.bmp" % (stem, state)] = data
 
 STARTUP = {
     "StartupProgress_BackGround.bmp": bmp24(64, 18, progress_back),
@@ -231,6 +391,8 @@ SKIN = {
 PICTURES = {os.path.join("startup", n): d for n, d in STARTUP.items()}
 PICTURES.update({os.path.join("skin", n): d for n, d in SKIN.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in FACES.items()})
+PICTURES.update({os.path.join("skin", n): d for n, d in CORNER_BUTTONS.items()})
+PICTURES.update({os.path.join("skin", n): d for n, d in TOOL_ICONS.items()})
 
 
 def main():

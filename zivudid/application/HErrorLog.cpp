@@ -8,11 +8,44 @@
 #include <cstring>
 #include <ctime>
 
+#include "pal/HLog.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 char g_errorLine[ERROR_LINE_CAPACITY];
+// Resolved once: the log's sink runs under the log's lock and must not read
+// the configuration.
+std::string g_programLog;
+
+bool WriteLogBytes(int fd, const char* text, size_t len) {
+  size_t done = 0;
+  while (done < len) {
+    const ssize_t w = write(fd, text + done, len - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+void AppendProgramLog(HLogLevel level, const char* text) {
+  if (g_programLog.empty()) return;
+  const int fd = open(g_programLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  static const char kMarks[] = {'D', 'I', 'W', 'E'};
+  char head[32] = "";
+  const time_t now = time(nullptr);
+  struct tm local {};
+  char clock[16] = "";
+  if (localtime_r(&now, &local)) strftime(clock, sizeof clock, "%H:%M:%S", &local);
+  const int n = std::snprintf(head, sizeof head, "%c %s ", kMarks[static_cast<int32_t>(level) & 3], clock);
+  std::string line(head, n > 0 ? static_cast<size_t>(n) : 0);
+  line += text;
+  if (line.empty() || line.back() != '\n') line += '\n';
+  WriteLogBytes(fd, line.data(), line.size());
+  close(fd);
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
@@ -101,19 +134,21 @@ const char* FormatErrorLine(const char* what, const char* activity) {
   return g_errorLine;
 }
 
+void InstallProgramLog() {
+  std::string host;
+  if (!ErrorLogHostPath(ReadExpandedConfigValue("SystemLogDir", DEFAULT_SYSTEM_LOG_DIR) + "program.txt", host)) return;
+  const std::string old = host.substr(0, host.size() - 4) + ".old.txt";
+  std::rename(host.c_str(), old.c_str());
+  g_programLog = host;
+  HSetLogSink(&AppendProgramLog);
+}
+
 void AppendErrorLog(const char* line) {
   if (!line) return;
   const std::string file = ErrorLogHostFile();
   if (file.empty()) return;
   const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
-  const size_t len = std::strlen(line);
-  size_t done = 0;
-  while (done < len) {
-    const ssize_t w = write(fd, line + done, len - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
+  WriteLogBytes(fd, line, std::strlen(line));
   close(fd);
 }

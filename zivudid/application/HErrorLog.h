@@ -34,3 +34,9 @@ bool ErrorLogHostPath(const std::string& systemPath, std::string& hostPath);
 
 // The host file of "error.txt" as the configuration names it now.
 std::string ErrorLogHostFile();
+
+// The program's log: from now on every line of the leveled log (debug lines
+// too) is appended to "program.txt" in the system log folder, marked with
+// its level and the time. The previous run's file is kept as
+// "program.old.txt". A folder that does not exist writes nothing.
+void InstallProgramLog();

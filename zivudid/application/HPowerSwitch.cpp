@@ -101,6 +101,8 @@ HStandbyRunner g_standbyRunner = &RunStandbyDialog;
 
 void SetStandbyRunner(HStandbyRunner runner) { g_standbyRunner = runner ? runner : &RunStandbyDialog; }
 
+intptr_t AskStandby() { return g_standbyRunner(); }
+
 HPowerSwitch::HPowerSwitch(HObject* parent) : HObject(parent, POWER_SWITCH_ID) {
   InstallInterrupt(POWER_INTERRUPT_LINE, 0, POWER_SWITCH_ID, POWER_MAIL_OFF, 0, 0);
   SubscribeMail(POWER_MAIL_SAVE_STATE, ANY_SENDER);
@@ -136,7 +138,7 @@ void HPowerSwitch::Request() {
   // power key must not start a second sequence inside this one.
   m_pending = true;
   if (IsBackgroundTaskRunning()) {
-    if (g_standbyRunner() != STANDBY_SHUTDOWN) {
+    if (AskStandby() != STANDBY_SHUTDOWN) {
       m_pending = false;
       NotifyAppMonitor();
       return;

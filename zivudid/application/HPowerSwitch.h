@@ -61,6 +61,8 @@ class HPowerSwitch : public HObject {
 // on); tests put in their own answer, null puts the dialog back.
 using HStandbyRunner = intptr_t (*)();
 void SetStandbyRunner(HStandbyRunner runner);
+// Asks through the runner.
+intptr_t AskStandby();
 
 // Set once, when the orderly exit begins; read by the main window's close.
 bool IsShuttingDown();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphics/src/HFontLibrary.h"
+#include "pal/HLog.h"
 #include "pal/HPALFactory.h"
 #include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
@@ -152,7 +153,7 @@ std::vector<std::string>& StepTrace() {
 
 void TraceMachineStep(const char* step) {
   StepTrace().emplace_back(step);
-  std::printf("Halcyra: machine step %s\n", step);
+  HLOG_DEBUG("Halcyra: machine step %s\n", step);
 }
 
 const std::vector<std::string>& MachineStepTrace() { return StepTrace(); }

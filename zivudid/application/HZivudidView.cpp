@@ -12,8 +12,10 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
+#include "zivudid/application/periapp/HStandbyDlg.h"
 #include "zivudid/application/preset/keypresets/HScreenSaver.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/commontool/HBackgroundTask.h"
 #include "zivudid/framework/commontool/HPhotoFile.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -287,6 +289,9 @@ void HZivudidView::OnChildMail(HChildMessage& record) {
     return;
   }
   if (record.mailId == kChildCommand && record.senderId == VIEW_EXIT_BUTTON_ID) {
+    // A button on the screen is easily hit by mistake: the user confirms
+    // first. While a background task runs the power switch asks itself.
+    if (!IsBackgroundTaskRunning() && AskStandby() != STANDBY_SHUTDOWN) return;
     // The image stands still before the power switch ends the program.
     SendMail(kImagingSystemId, kMailFreeze, 1, 1);
     RaiseInterrupt(POWER_INTERRUPT_LINE);

@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
   if (!LoadResourcePackFrom(kProgramFolder))
     std::fprintf(stderr, "Halcyra: no resource pack in %s; reading files from the drive tree\n", kProgramFolder);
   HEnvironmentConfig::Instance().SetFile((std::string(kProgramFolder) + "envconfig.ini").c_str());
+  InstallProgramLog();
 
   // --- the application object, its window (SDL or headless) and the 10-ms
   // timer that counts the ticks and presents at 50 Hz ---

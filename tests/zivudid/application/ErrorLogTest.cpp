@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "pal/HLog.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HCrashReport.h"
 #include "zivudid/application/HErrorLog.h"
@@ -73,6 +74,23 @@ TEST_F(ErrorLogTest, TheLineNamesProgramRevisionTimeFailureAndActivity) {
   const std::string cut = FormatErrorLine(std::string(5000, 'x').c_str(), "exiting");
   EXPECT_EQ(cut.size(), ERROR_LINE_CAPACITY - 1);
   EXPECT_EQ(cut.back(), '\n');
+}
+
+TEST_F(ErrorLogTest, TheProgramLogKeepsEveryLevelMarkedAndThePreviousRunAside) {
+  root.WriteFile("D:\\T7\\USERDATA\\Log\\program.txt", "last run\n");
+  const HLogLevel console = HSetConsoleLogLevel(HLogLevel::Error);
+  const HLogSink before = HSetLogSink(nullptr);
+  InstallProgramLog();
+  HLogLine(HLogLevel::Debug, "UltraSys 0 \n");
+  HLogFormat(HLogLevel::Warning, "%d probes", 2);
+  HSetLogSink(before);
+  HSetConsoleLogLevel(console);
+  EXPECT_EQ(root.ReadFile("D:\\T7\\USERDATA\\Log\\program.old.txt"), "last run\n");
+  const std::string log = root.ReadFile("D:\\T7\\USERDATA\\Log\\program.txt");
+  EXPECT_TRUE(std::regex_match(log, std::regex("D \\d\\d:\\d\\d:\\d\\d UltraSys 0 \n"
+                                               "W \\d\\d:\\d\\d:\\d\\d 2 probes\n")))
+      << log;
+  EXPECT_EQ(root.Mode("D:\\T7\\USERDATA\\Log\\program.txt") & 077, 0u);
 }
 
 TEST(CrashTextTest, FaultsAreNamedByTheirKind) {

@@ -25,7 +25,9 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/HZivudidApp.h"
+#include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HZivudidView.h"
+#include "zivudid/application/periapp/HStandbyDlg.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
 #include "zivudid/application/preset/keypresets/HScreenSaver.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
@@ -139,15 +141,29 @@ TEST_F(MainViewTest, TheRecorderLabelAndTheApplicationLayerFollowTheRecorderMail
   EXPECT_TRUE(view->GetAppLayer()->IsShown());
 }
 
-TEST_F(MainViewTest, TheExitButtonFreezesTheImageAndAsksThePowerSwitchToEnd) {
+// The standby question's answers, counted.
+int g_asked = 0;
+intptr_t AnswerCancel() { return ++g_asked, STANDBY_CANCEL; }
+intptr_t AnswerShutdown() { return ++g_asked, STANDBY_SHUTDOWN; }
+
+TEST_F(MainViewTest, TheExitButtonAsksFirstThenFreezesTheImageAndAsksThePowerSwitchToEnd) {
   // The machine's imaging root answers whether the image stands still.
   HObject asker;
   ASSERT_EQ(asker.SendMail(3761, 24973, 0, 0), 0) << "live after start-up";
   HChildMessage back{VIEW_BACK_BUTTON_ID, 4, 0, 0, 0};
   view->OnChildMail(back);
   EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 0);
+  g_asked = 0;
   HChildMessage exitClick{VIEW_EXIT_BUTTON_ID, 4, 0, 0, 0};
+  SetStandbyRunner(&AnswerCancel);
   view->OnChildMail(exitClick);
+  EXPECT_EQ(g_asked, 1);
+  EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 0) << "cancelled: still live";
+  EXPECT_EQ(PendingInterrupts() & 0x80000000u, 0u);
+  SetStandbyRunner(&AnswerShutdown);
+  view->OnChildMail(exitClick);
+  SetStandbyRunner(nullptr);
+  EXPECT_EQ(g_asked, 2);
   EXPECT_EQ(asker.SendMail(3761, 24973, 0, 0), 1);
   EXPECT_NE(PendingInterrupts() & 0x80000000u, 0u);
 }

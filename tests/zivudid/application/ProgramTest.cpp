@@ -29,9 +29,10 @@ class ProgramTest : public ::testing::Test {
     std::filesystem::create_directories(root.Path() + "/D");
   }
 
-  ProgramResult Start(std::vector<std::string> args) {
+  ProgramResult Start(std::vector<std::string> args, std::vector<std::string> env = {}) {
     args.insert(args.begin(), {std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", root.Path()});
-    return RunProgram(args, "", {"HALCYRA_DISPLAY=headless"});
+    env.push_back("HALCYRA_DISPLAY=headless");
+    return RunProgram(args, "", env);
   }
 
   TempRoot root;
@@ -48,7 +49,8 @@ std::vector<std::string> MachineSteps(const std::string& out) {
 
 TEST_F(ProgramTest, StartsInItsPhaseOrderShowsItsScreenAndShutsDownInReverse) {
   const std::string shot = root.Path() + "/shot.png";
-  const ProgramResult run = Start({"--exit-after", "100", "--snapshot", shot});
+  // The steps are debug lines: the console shows them only when asked.
+  const ProgramResult run = Start({"--exit-after", "100", "--snapshot", shot}, {"HALCYRA_LOG_LEVEL=debug"});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Halcyra: ended"), std::string::npos) << run.out;
 
@@ -146,6 +148,22 @@ TEST_F(ProgramTest, EveryWayOfEndingExitsCleanlyRunAfterRun) {
       EXPECT_EQ(logged, "");
     }
   }
+}
+
+TEST_F(ProgramTest, TheConsoleShowsTheUserItsLinesAndTheLogKeepsTheDebugLines) {
+  std::filesystem::create_directories(root.Path() + "/D/T7/USERDATA/Log");
+  const ProgramResult run = Start({"--exit-after", "2000"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::istringstream lines(run.out);
+  int32_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count)
+    EXPECT_TRUE(line.rfind("Halcyra: ", 0) == 0 || line.rfind("Imaging: ", 0) == 0) << line;
+  EXPECT_GE(count, 4);
+  EXPECT_EQ(run.out.find("machine step"), std::string::npos) << run.out;
+  std::ifstream log(root.Path() + "/D/T7/USERDATA/Log/program.txt");
+  const std::string kept{std::istreambuf_iterator<char>(log), {}};
+  for (const char* line : {" Halcyra: machine step InitApplication\n", " UltraSys 0 \n", " RestoreAllPara 1 \n"})
+    EXPECT_NE(kept.find(line), std::string::npos) << line << " not in\n" << kept;
 }
 
 TEST_F(ProgramTest, ASecondInstanceEndsAtOnceAndSilently) {

@@ -119,8 +119,11 @@ TEST_F(UISetup, TwoPassesGiveColoursFromTheBuiltInValuesAndTheShippedFile) {
 // The program reads these keys from the file only; the shipped file gives
 // each, and every reference names a key already known at its line.
 TEST_F(UISetup, TheShippedFileSuppliesItsKeysAndEveryReferenceResolves) {
-  const std::set<std::string> kScreenOverrides = {"MULTIBUTTONBAR_WIDTH", "IMAGE_LIST_POSI_X", "IMAGE_LIST_WIDTH",
-                                                  "IMAGE_LIST_HEIGHT"};
+  const std::set<std::string> kScreenOverrides = {"MULTIBUTTONBAR_WIDTH",        "IMAGE_LIST_POSI_X",
+                                                  "IMAGE_LIST_WIDTH",            "IMAGE_LIST_HEIGHT",
+                                                  "MUF_SYS_RES_TOOLBAR_POSI_X",  "REVIEW_POSI_X",
+                                                  "REVIEW_POSI_Y",               "REVIEW_BITMAP_WIDTH",
+                                                  "REVIEW_BITMAP_HEIGHT"};
   Layout().Apply(&InstallLayoutDefaults);
   HIniProfile ini;
   ASSERT_TRUE(ini.Load(kShipped));
@@ -144,7 +147,7 @@ TEST_F(UISetup, TheShippedFileSuppliesItsKeysAndEveryReferenceResolves) {
       Layout().SetValue(key.c_str(), v);
     }
   }
-  EXPECT_EQ(keys, 136);
+  EXPECT_EQ(keys, 141);
   for (const char* key : {"MUF_SCREEN_WIDTH", "Widget_Normal_RDBorderColor", "Dialog_LUBorder", "TGC_PANEL_X",
                           "ComBoBox_Float_Font", "Zoom_View_Finder_Color", "MA_Adjust_Param3"})
     EXPECT_TRUE(Layout().HasValue(key)) << key;

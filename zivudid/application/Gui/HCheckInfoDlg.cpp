@@ -38,6 +38,7 @@ HCheckInfoDlg::HCheckInfoDlg(int32_t displayWidth, int32_t displayHeight)
   char resolution[32];
   std::snprintf(resolution, sizeof resolution, "%dx%d", displayWidth, displayHeight);
   const std::string os = GetOsVersionText();
+  const std::string product = GetDeviceSerialNumber();
   const struct {
     int32_t id, x, y;
     const char* text;
@@ -49,7 +50,7 @@ HCheckInfoDlg::HCheckInfoDlg(int32_t displayWidth, int32_t displayHeight)
       {CHECKINFO_OS_CAPTION, 20, 250, Translate("OS Ver:")},
       {CHECKINFO_OS, 260, 250, os.c_str()},
       {CHECKINFO_PRODUCT_CAPTION, 20, 320, Translate("Product No.:")},
-      {CHECKINFO_PRODUCT, 260, 320, ""},
+      {CHECKINFO_PRODUCT, 260, 320, product.c_str()},
   };
   for (const auto& l : labels) {
     HLabel* label = f->CreateLabel(this, l.id, l.x, l.y, kInfoLabelWidth, kInfoLabelHeight);

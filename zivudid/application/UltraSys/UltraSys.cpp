@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "pal/HLog.h"
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
@@ -137,10 +138,7 @@ bool Holds(const int32_t (&ids)[N], int32_t id) {
   return false;
 }
 
-void Console(const char* line) {
-  std::fputs(line, stdout);
-  std::fflush(stdout);
-}
+void Console(const char* line) { HLogLine(HLogLevel::Debug, line); }
 }  // namespace
 
 UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEngine engine,

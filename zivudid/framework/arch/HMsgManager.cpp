@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "pal/HLog.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/KernelGlue.h"
@@ -255,7 +256,7 @@ void HMachineBase::InitStandardPCSoftware() {
   InitPCStep1();
   InitPCStep2();
   InitPCStep3();
-  std::printf("HMachineBase::InitStandardPCSoftware = %d ms\n", static_cast<int>(NowMs() - start));
+  HLOG_DEBUG("HMachineBase::InitStandardPCSoftware = %d ms\n", static_cast<int>(NowMs() - start));
 }
 
 void HMachineBase::InitUltrasoundSoftware() {
@@ -265,7 +266,7 @@ void HMachineBase::InitUltrasoundSoftware() {
   InitUltrasoundStep3();
   InitUltrasoundStep4();
   InitUltrasoundStep5();
-  std::printf("HMachineBase::InitUltrasoundSoftware = %d ms\n", static_cast<int>(NowMs() - start));
+  HLOG_DEBUG("HMachineBase::InitUltrasoundSoftware = %d ms\n", static_cast<int>(NowMs() - start));
 }
 
 void HMachineBase::Reconfigure(int32_t flag) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "pal/HLog.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -60,6 +61,6 @@ void StopDisplay() {
 void AuthorizeInFirewall(const char* executablePath) {
   // Incoming connections are the host's firewall's business here; nothing
   // is run and no rule is written.
-  std::printf("Halcyra: firewall authorisation of %s is not needed on this host\n",
+  HLOG_DEBUG("Halcyra: firewall authorisation of %s is not needed on this host\n",
               executablePath ? executablePath : "(none)");
 }

@@ -162,6 +162,16 @@ void HButton::GetSkinBitmapName(std::string& out) {
 void HButton::SetIcon(const char* bitmapName, int16_t x, uint32_t transparent, int32_t index) {
   SetIconImage(bitmapName && *bitmapName ? HIconLib::Instance().GetIcon(bitmapName, true) : nullptr, x,
                transparent, index);
+  if (index < 0 || index > kStates) return;
+  const int32_t first = index == kStates ? 0 : index, last = index == kStates ? kStates - 1 : index;
+  for (int32_t i = first; i <= last; ++i) m_icons[i].name = bitmapName ? bitmapName : "";
+}
+
+const ButtonIconInfo& HButton::GetIcon(int32_t index) const {
+  ButtonIconInfo& icon = m_icons[index];
+  if (!icon.image && !icon.name.empty())
+    if (const HImage* image = HIconLib::Instance().GetIcon(icon.name.c_str(), true)) icon.image.reset(new HImage(*image));
+  return icon;
 }
 
 void HButton::SetIconImage(const HImage* image, int16_t x, uint32_t transparent, int32_t index) {
@@ -171,6 +181,7 @@ void HButton::SetIconImage(const HImage* image, int16_t x, uint32_t transparent,
     m_icons[i].image.reset(image ? new HImage(*image) : nullptr);
     m_icons[i].x = x;
     m_icons[i].transparent = transparent;
+    m_icons[i].name.clear();
   }
   RepaintWidget();
 }

@@ -16,6 +16,9 @@ struct ButtonIconInfo {
   std::unique_ptr<HImage> image;
   int16_t x = 3;
   uint32_t transparent = 0;
+  // The icon library's name of the image; a button made before the library
+  // holds its skin takes the image by this name once it is there.
+  std::string name;
 };
 
 class HButton : public HWidget {
@@ -49,7 +52,7 @@ class HButton : public HWidget {
   bool IsHot() const { return m_hot; }
   void SetBorderFlags(int32_t flags);
   bool IsPressed() const { return m_pressed; }
-  const ButtonIconInfo& GetIcon(int32_t index) const { return m_icons[index]; }
+  const ButtonIconInfo& GetIcon(int32_t index) const;
 
  protected:
   int32_t BorderFor(bool pressed) const;
@@ -60,7 +63,7 @@ class HButton : public HWidget {
   bool m_hot = false;
   bool m_pressed = false;
   int32_t m_borderFlags = 1;
-  ButtonIconInfo m_icons[kStates];
+  mutable ButtonIconInfo m_icons[kStates];
   std::string m_bitmapNames[kStates];
 };
 

@@ -2,7 +2,11 @@
 // and the system information dialog's contents.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +97,23 @@ TEST(DiffConicCurve, LevelOnePassesEveryCountAndLevelsAreClamped) {
 
 class CheckInfoTest : public WidgetHarness {};
 
+TEST(DeviceSerialNumber, IsTheFirstRealAdaptersAddressInCapitals) {
+  namespace fs = std::filesystem;
+  const fs::path net = fs::temp_directory_path() / ("net_" + std::to_string(getpid()));
+  const auto adapter = [&](const char* name, const char* address) {
+    fs::create_directories(net / name);
+    std::ofstream(net / name / "address") << address << "\n";
+  };
+  EXPECT_EQ(GetDeviceSerialNumber(net.string()), "") << "no adapter list";
+  adapter("lo", "00:00:00:00:00:00");
+  EXPECT_EQ(GetDeviceSerialNumber(net.string()), "");
+  adapter("wlan0", "3c:a9:f4:00:be:ef");
+  adapter("eth0", "52:54:00:12:34:5a");
+  adapter("dummy", "garbage");
+  EXPECT_EQ(GetDeviceSerialNumber(net.string()), "52540012345A");
+  fs::remove_all(net);
+}
+
 TEST_F(CheckInfoTest, TheDialogListsVersionResolutionAndSystemAndNotesASmallDisplay) {
   const struct {
     int32_t w, h;
@@ -108,7 +129,7 @@ TEST_F(CheckInfoTest, TheDialogListsVersionResolutionAndSystemAndNotesASmallDisp
       std::string text;
     } labels[] = {{CHECKINFO_VERSION_CAPTION, "App Ver:"}, {CHECKINFO_VERSION, "V2.3.17"},
                   {CHECKINFO_RESOLUTION, d.resolution},     {CHECKINFO_OS, GetOsVersionText()},
-                  {CHECKINFO_PRODUCT_CAPTION, "Product No.:"}, {CHECKINFO_PRODUCT, ""}};
+                  {CHECKINFO_PRODUCT_CAPTION, "Product No.:"}, {CHECKINFO_PRODUCT, GetDeviceSerialNumber()}};
     for (const auto& l : labels) {
       ASSERT_NE(dialog.GetLabel(l.id), nullptr) << l.id;
       EXPECT_EQ(std::string(dialog.GetLabel(l.id)->GetText()), l.text) << l.id;

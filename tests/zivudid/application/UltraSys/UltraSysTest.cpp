@@ -19,6 +19,7 @@
 #include "support/EngineCineChannels.h"
 #include "support/MessageBoxes.h"
 #include "support/OwnCineFiles.h"
+#include "support/LogCapture.h"
 #include "support/SimUsbProbeSession.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
@@ -74,9 +75,11 @@ class ImagingRoot : public ::testing::Test, public SimUsbProbeSession {
     engine.run = [this] { ++runs; };
     engine.refresh = [this] { ++refreshes; };
     engine.readRegister = [this](int32_t reg, int32_t) { return reg == 0 ? probeStatus : 0x10u; };
-    testing::internal::CaptureStdout();
-    tree = std::make_unique<UltraSysObjectTreeRoot>(nullptr, std::move(engine), *clock);
-    console = testing::internal::GetCapturedStdout();
+    {
+      LogCapture log;
+      tree = std::make_unique<UltraSysObjectTreeRoot>(nullptr, std::move(engine), *clock);
+      console = log.Take();
+    }
     root = tree->GetUltraSys();
   }
   ~ImagingRoot() override {

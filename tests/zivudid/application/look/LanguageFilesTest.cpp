@@ -2,12 +2,18 @@
 // a switch loads, in which order, and what it leaves alone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/TempRoot.h"
 #include "zivudid/application/look/HLanguageFiles.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 
@@ -90,6 +96,36 @@ TEST_F(LanguageSwitch, EnglishNeverBuildsTheCacheAndUnknownCodesKeepTheTable) {
     EXPECT_FALSE(SetLanguage(code)) << code;
     EXPECT_STREQ(Translate("Freeze"), "Geler") << code;
   }
+}
+
+// A key with a "#" and two digits is never meant to be read: the shipped
+// English file (as the build lays it into the drive tree) gives each such
+// key the program's sources use a text without the mark.
+TEST(LanguageFiles, TheShippedEnglishFileGivesEveryMarkedKeyOfTheSourcesAPlainText) {
+  namespace fs = std::filesystem;
+  const std::string previousRoot = HHostPath::Root();
+  HHostPath::SetRoot(std::string(HALCYRA_BINARY_DIR) + "/root");
+  const bool loaded = LoadLanguageFile("C:\\T7\\app\\exe\\nls\\ustrlib_english.nls");
+  HHostPath::SetRoot(previousRoot);
+  ASSERT_TRUE(loaded);
+  const std::regex marked("\"([^\"\\\\]{1,60}#[0-9]{2})\"");
+  std::set<std::string> keys;
+  for (const char* area : {"zivudid", "src", "graphics"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(HALCYRA_SOURCE_DIR) / area)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      std::ifstream in(entry.path());
+      const std::string text{std::istreambuf_iterator<char>(in), {}};
+      for (std::sregex_iterator m(text.begin(), text.end(), marked), end; m != end; ++m) keys.insert((*m)[1]);
+    }
+  }
+  EXPECT_GE(keys.size(), 10u) << "the walk found the sources";
+  const std::regex mark("#[0-9]{2}$");
+  for (const std::string& key : keys) {
+    const std::string shown = Translate(key.c_str());
+    EXPECT_EQ(shown, std::regex_replace(key, mark, "")) << key;
+  }
+  UnloadLanguage();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pal/HLog.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
@@ -49,10 +50,7 @@ void LinkParameter(HObject* object, intptr_t node) {
   object->ForEachChild2(LinkParameter, node);
 }
 
-void Console(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
+void Console(const char* text) { HLogLine(HLogLevel::Debug, text); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "pal/HLog.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
@@ -188,7 +189,7 @@ bool HDscCoefTable::BuildSector(int32_t lineCount, float steerAngle, int32_t isC
   }
   if (GetBuildState() == 1) SetBuildState(2);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-  std::printf("DscCoefTable  = %d ms. clc_num_total = %d . \n", static_cast<int>(ms), m_count);
+  HLOG_DEBUG("DscCoefTable  = %d ms. clc_num_total = %d . \n", static_cast<int>(ms), m_count);
   return completed;
 }
 

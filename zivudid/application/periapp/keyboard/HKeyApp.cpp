@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pal/HLog.h"
 #include "pal/HMonotonicClock.h"
 #include "pal/HTask.h"
 #include "src/kernel/HInterrupt.h"
@@ -198,11 +199,11 @@ bool HKT30KeyApp::EnableRetry() {
   const int32_t before = m_attempts.fetch_add(1);
   if (before >= kRetryLimit) {
     m_attempts.store(0);
-    if (m_retryRunning.exchange(false)) std::printf("1 min cycle W_En Error,Stop!!!\n");
+    if (m_retryRunning.exchange(false)) HLogLine(HLogLevel::Warning, "1 min cycle W_En Error,Stop!!!\n");
     return false;
   }
   SendEnable();
-  std::printf("W_En Count:%d\n", before + 1);
+  HLOG_DEBUG("W_En Count:%d\n", before + 1);
   return true;
 }
 

@@ -14,6 +14,8 @@ constexpr int32_t kOtherMenuMail = 597;
 // Published: the demo player starts the demo folder.
 constexpr int32_t kPublish = -10;
 constexpr int32_t kDemoStartMail = 1548;
+constexpr int32_t kQuadDisplayItem = 53253, kPowerModeItem = 53281, kExamItem = 53305, kMeasureItem = 44984,
+                  kBodyMarkItem = 45065;
 // Nobody in this program answers the row yet: it shows, and its press goes
 // nowhere.
 constexpr int32_t kNoReceiver = -10;
@@ -43,6 +45,14 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(MENU_FUNC_LORVEX, kNoReceiver, 0, "Lorvex", kCommand | kMasked),
       // The main menu's last row opens the "Other" menu.
       Item(MENU_FUNC_OTHER, kOtherMenuManager, kOtherMenuMail, "Other", kCommand),
+      // Main-menu rows whose functions take their input from the UI queue
+      // themselves (or are not in this program): the catalogue gives them
+      // their captions, and a press is posted as before.
+      Item(kQuadDisplayItem, kNoReceiver, 0, "4B", kCommand),
+      Item(kPowerModeItem, kNoReceiver, 0, "Power", kCommand),
+      Item(kExamItem, kNoReceiver, 0, "Exam", kCommand),
+      Item(kMeasureItem, kNoReceiver, 0, "Measure#01", kCommand),
+      Item(kBodyMarkItem, kNoReceiver, 0, "Body Mark", kCommand),
   };
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "graphics/src/HCharsetCodec.h"
+#include "pal/HLog.h"
 #include "zivudid/component/report/print/HGlyphFormatDC.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -88,7 +89,7 @@ bool HPrintVisitor::StartPrintDocument() {
   }
   resolutionX = printContext->GetLogPixelsX();
   resolutionY = printContext->GetLogPixelsY();
-  std::printf("########## dpiW:%d, dipH:%d\n", resolutionX, resolutionY);
+  HLOG_DEBUG("########## dpiW:%d, dipH:%d\n", resolutionX, resolutionY);
   Check(printContext->SetTextAlign(PRINT_ALIGN_BASELINE), true);
   return errorCode == 0;
 }

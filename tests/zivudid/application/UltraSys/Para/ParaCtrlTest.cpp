@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ParaTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
@@ -192,9 +193,9 @@ TEST_F(ParaCtrlTest, RestoringAllParametersResetsEachAfterItsPrerequisitesInOneB
     depthSeen = static_cast<int32_t>(sender.SendMail(3565, 24343, ParaOp::kQuery, 0));
   };
   leader.onReset = [&] { resets.push_back(3626); };
-  testing::internal::CaptureStdout();
+  LogCapture console;
   ctrl.RestoreAllPara();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(console.Take(),
             "RestoreAllPara 0 \nRestoreAllPara 1 \nRestoreAllPara 1 1\nRestoreAllPara 2 \nRestoreAllPara 3 \n"
             "RestoreAllPara 4 \n");
   EXPECT_EQ(resets, (std::vector<int32_t>{3626, 3627}));

@@ -9,6 +9,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "support/FakeClock.h"
+#include "support/LogCapture.h"
 #include "support/NullKeyHal.h"
 #include "zivudid/application/periapp/keyboard/HKeyApp.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
@@ -246,7 +247,7 @@ TEST_F(KeyApp, WaitingForAnAnswerLooksPastKeyRecordsThatCameFirst) {
 }
 
 TEST_F(KeyApp, RepeatsTheEnableCommandEveryThreeSecondsUntilItGivesUpAfterTwenty) {
-  testing::internal::CaptureStdout();
+  LogCapture log;
   clock->WaitForSleepers(1);
   for (int64_t i = 1; i <= HKT30KeyApp::kRetryLimit; ++i) {
     clock->Advance(2999);
@@ -257,7 +258,7 @@ TEST_F(KeyApp, RepeatsTheEnableCommandEveryThreeSecondsUntilItGivesUpAfterTwenty
   }
   clock->Advance(3000);
   EXPECT_EQ(app->WaitForRetryEnd(500), 0);
-  const std::string console = testing::internal::GetCapturedStdout();
+  const std::string console = log.Take();
   EXPECT_FALSE(app->IsRetryRunning());
   EXPECT_EQ(hal.Writes(), std::vector<Bytes>(21, kEnable));
   EXPECT_NE(console.find("W_En Count:1\n"), std::string::npos);

@@ -227,6 +227,38 @@ TEST(SoundDevice, TheChoiceFollowsTheSettingAndTheDisplay) {
   unsetenv("SDL_AUDIODRIVER");
 }
 
+TEST(SoundDevice, TheHostOffersSoundOnlyWithACardASoundServerOrAChosenDriver) {
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("PULSE_SERVER");
+  TempRoot root;
+  const std::string cards = root.Path() + "/cards", runtime = root.Path() + "/run";
+  fs::create_directories(runtime + "/pulse");
+  struct Case {
+    const char* cards;  // null: no card list at all
+    const char* socket;
+    bool offered;
+  } cases[] = {
+      {nullptr, nullptr, false},
+      {"--- no soundcards ---\n", nullptr, false},
+      {" 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n                      HDA Intel PCH at 0xf7f10000\n",
+       nullptr, true},
+      {nullptr, "/pulse/native", true},
+      {"--- no soundcards ---\n", "/pipewire-0", true},
+  };
+  for (const Case& c : cases) {
+    fs::remove(cards);
+    fs::remove(runtime + "/pulse/native");
+    fs::remove(runtime + "/pipewire-0");
+    if (c.cards) std::ofstream(cards) << c.cards;
+    if (c.socket) std::ofstream(runtime + c.socket) << "";
+    EXPECT_EQ(HostOffersSound(cards.c_str(), runtime.c_str()), c.offered)
+        << (c.cards ? c.cards : "no list") << (c.socket ? c.socket : "");
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_TRUE(HostOffersSound(nullptr, nullptr)) << "a driver chosen for SDL is taken as it is";
+  unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST(SoundMixer, VolumesAreInPercentOfTheControlMaximum) {
   HSoundMixer::ResetAll();
   HSoundMixer mixer;

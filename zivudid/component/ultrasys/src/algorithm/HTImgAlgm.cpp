@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pal/HLog.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -181,7 +182,7 @@ void HTImgAlgm::ShowPages(HRealCinePartition* memory, const HImgRect& rect, cons
   if (frames == 0 || range.EndPage == -1) return;
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   const int32_t n = range.EndPage - range.StartPage + 1;
-  std::printf("p_page->StartPage:%d, play_page_num:%d, endPage:%d,SoundPage:%d \n", range.StartPage, n,
+  HLOG_DEBUG("p_page->StartPage:%d, play_page_num:%d, endPage:%d,SoundPage:%d \n", range.StartPage, n,
               range.EndPage, range.SoundPage);
   Restart(serial);
   for (int32_t i = 0; i < w && i < n; ++i) {

@@ -56,10 +56,34 @@ int32_t HDirectSound::Create(std::unique_ptr<HSoundSink> sink) {
 int32_t HDirectSound::Create(const char* displayName) {
   const char* choice = std::getenv("HALCYRA_SOUND");
   const bool headless = displayName && std::strcmp(displayName, "headless") == 0;
-  const bool wantSdl = choice ? std::strcmp(choice, "sdl") == 0 : !headless;
+  const bool wantSdl = choice ? std::strcmp(choice, "sdl") == 0
+                              : !headless && HostOffersSound("/proc/asound/cards", std::getenv("XDG_RUNTIME_DIR"));
   if (wantSdl && Create(CreateSdlSoundSink()) == 0) return 0;
   const char* wave = std::getenv("HALCYRA_SOUND_WAVE");
   return Create(std::make_unique<HNullSoundSink>(HOperationSystem::GetMonotonicClock(), wave ? wave : ""));
+}
+
+bool HostOffersSound(const char* cardsFile, const char* runtimeDir) {
+  for (const char* chosen : {"SDL_AUDIODRIVER", "PULSE_SERVER"}) {
+    const char* value = std::getenv(chosen);
+    if (value && *value) return true;
+  }
+  if (runtimeDir && *runtimeDir) {
+    for (const char* socket : {"/pulse/native", "/pipewire-0"})
+      if (access((std::string(runtimeDir) + socket).c_str(), F_OK) == 0) return true;
+  }
+  // The list numbers each card at the start of its first line.
+  std::FILE* cards = cardsFile ? std::fopen(cardsFile, "r") : nullptr;
+  if (!cards) return false;
+  bool found = false;
+  char line[256];
+  while (!found && std::fgets(line, sizeof line, cards)) {
+    const char* p = line;
+    while (*p == ' ') ++p;
+    found = *p >= '0' && *p <= '9';
+  }
+  std::fclose(cards);
+  return found;
 }
 
 void HDirectSound::Release() {

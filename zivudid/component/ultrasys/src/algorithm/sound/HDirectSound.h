@@ -53,8 +53,8 @@ class HDirectSound {
   // Plays through the given sink; 0, or the sink's failure code.
   int32_t Create(std::unique_ptr<HSoundSink> sink);
   // The sink HALCYRA_SOUND names ("sdl" or "null"); without it the null
-  // device for a headless display and SDL otherwise, falling back to the
-  // null device when SDL has no audio.
+  // device for a headless display or a host without sound output, and SDL
+  // otherwise, falling back to the null device when SDL has no audio.
   int32_t Create(const char* displayName);
   void Release();
   bool IsCreated() const;
@@ -130,6 +130,12 @@ class HNullSoundSink : public HSoundSink {
 
 // An SDL audio device fed by SDL's callback from the ring.
 std::unique_ptr<HSoundSink> CreateSdlSoundSink();
+
+// Whether the host has something to play through: an audio driver chosen
+// for SDL, a sound server's socket in the runtime folder, or a card in the
+// kernel's card list (cardsFile). Opening audio on a host without any of
+// them only fills the console with the sound library's complaints.
+bool HostOffersSound(const char* cardsFile, const char* runtimeDir);
 
 // Writes bytes to a host file through a temporary beside it and a rename.
 bool WriteHostFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);

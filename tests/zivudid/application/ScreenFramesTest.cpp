@@ -1,0 +1,241 @@
+// The main screen as the user sees it: the program on the shipped drive C
+// (configuration, resource pack, layout and skin), drawn into its frame
+// device. What a dialog leaves behind when it closes, where the system tool
+// bar stands, and the screen's furniture against the committed frame.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "support/GoldenFrame.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/application/Gui/HZoomScrnPic.h"
+#include "zivudid/application/HZivudidView.h"
+#include "zivudid/application/periapp/player/HMediaPlayers.h"
+#include "zivudid/application/periapp/HStandbyDlg.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/peripheral/file/HResourcePack.h"
+#include "zivudid/peripheral/file/HWinFile.h"
+
+namespace {
+
+constexpr const char* kProgramFolder = "C:\\Corbanite\\app\\exe\\";
+constexpr int32_t kScreenWidth = 1368, kScreenHeight = 768;
+
+// The composed frames go to this presenter.
+HHeadlessPresenter g_presenter;
+
+// The build's drive C as the program's own (read only by what runs here),
+// its pack loaded, its configuration named and the display started, as the
+// program starts.
+void WithShippedDriveC(const TempRoot& root) {
+  std::filesystem::create_directory_symlink(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C");
+  std::filesystem::create_directories(root.Path() + "/D");
+  LoadResourcePackFrom(kProgramFolder);
+  HEnvironmentConfig::Instance().SetFile((std::string(kProgramFolder) + "envconfig.ini").c_str());
+  StartDisplay(&g_presenter);
+}
+
+// Where a widget stands on the screen.
+HRect OnScreen(HObject* object) {
+  HGraphObject* g = AsGraphObject(object);
+  if (!g) return HRect();
+  HRect r(0, 0, g->GetWidth(), g->GetHeight());
+  for (HGraphObject* at = g; at && !at->IsScreen(); at = AsGraphObject(at->GetParent())) {
+    r.left += at->GetX();
+    r.right += at->GetX();
+    r.top += at->GetY();
+    r.bottom += at->GetY();
+  }
+  return r;
+}
+
+// Where two frames differ: the count of pixels and their bounding box,
+// empty when they are the same.
+std::string Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.size() != b.size()) return "frames of different sizes";
+  int64_t count = 0;
+  HRect box;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    const int32_t x = static_cast<int32_t>(i % kScreenWidth), y = static_cast<int32_t>(i / kScreenWidth);
+    box.UnionWith(HRect(x, y, x + 1, y + 1));
+    ++count;
+  }
+  if (count == 0) return "";
+  return std::to_string(count) + " pixels in (" + std::to_string(box.left) + ", " + std::to_string(box.top) + ") - (" +
+         std::to_string(box.right) + ", " + std::to_string(box.bottom) + ")";
+}
+
+class ScreenFrames : public AppFixture {
+ protected:
+  ScreenFrames() : AppFixture(&WithShippedDriveC) {}
+  ~ScreenFrames() override {
+    // The views leave the display before it stops.
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+
+  // The composed frame, the clocks blanked: they move on by themselves (the
+  // system tool bar's clock lays its bar out anew as its caption changes).
+  std::vector<uint32_t> Frame() {
+    // Only what the program itself repaints: a full repaint would hide
+    // what an expose forgets.
+    Pump();
+    PresentNow();
+    std::vector<uint32_t> frame;
+    int32_t width = 0, height = 0;
+    EXPECT_TRUE(g_presenter.CopyFrame(frame, width, height));
+    return Kept(std::move(frame));
+  }
+
+  // The user interface's own layer (no picture under it), clocks blanked.
+  std::vector<uint32_t> UiFrame() {
+    Pump();
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    EXPECT_NE(device, nullptr);
+    if (!device) return {};
+    std::vector<uint32_t> frame(size_t(kScreenWidth) * size_t(kScreenHeight));
+    device->ReadBlockEx(0, 0, kScreenWidth, kScreenHeight, frame.data(), kScreenWidth);
+    return Kept(std::move(frame));
+  }
+
+  std::vector<uint32_t> Kept(std::vector<uint32_t> frame) {
+    if (frame.size() != size_t(kScreenWidth) * size_t(kScreenHeight)) return frame;
+    for (int32_t id : {2490, 2491, SYS_TOOL_BAR_ID}) {
+      HRect r = OnScreen(FindObjectById(id));
+      r.IntersectWith(HRect(0, 0, kScreenWidth, kScreenHeight));
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) frame[size_t(y) * size_t(kScreenWidth) + size_t(x)] = 0x808080;
+    }
+    if (const char* dump = std::getenv("HALCYRA_SCREEN_DUMP"))
+      WritePngFile(std::string(dump) + "/" + std::to_string(m_dumps++) + ".png", frame.data(), kScreenWidth,
+                   kScreenHeight, kScreenWidth);
+    return frame;
+  }
+
+  int m_dumps = 0;
+};
+
+TEST_F(ScreenFrames, ADialogOpenedAndClosedLeavesTheScreenAsItWas) {
+  ToggleFreeze();
+  const std::vector<uint32_t> before = Frame();
+  // In the middle, over the soft keys and the page key between them, over
+  // the corner buttons.
+  const struct {
+    int32_t x, y;
+  } places[] = {{506, 309}, {400, 600}, {1013, 0}};
+  for (const auto& at : places) {
+    SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+    auto* dialog = new HStandbyDlg;
+    dialog->MoveTo(at.x, at.y);
+    dialog->Show();
+    EXPECT_NE(Differences(Frame(), before), "") << "the dialog was drawn";
+    delete dialog;
+    EXPECT_EQ(Differences(Frame(), before), "");
+  }
+}
+
+TEST_F(ScreenFrames, TheExitButtonsQuestionCancelledLeavesTheScreenAsItWas) {
+  ToggleFreeze();
+  const std::vector<uint32_t> before = Frame();
+  auto* view = dynamic_cast<HZivudidView*>(app->GetScreen());
+  ASSERT_NE(view, nullptr);
+  // Waiting in the queue: the question's loop takes it as a cancel.
+  HObject poster;
+  poster.PostMail(SCREEN_OBJECT_ID, DLG_MAIL_CLOSE_7, 0, 0);
+  HChildMessage click{VIEW_EXIT_BUTTON_ID, 4, 0, 0, 0};
+  view->OnChildMail(click);
+  EXPECT_EQ(HBaseDialog::GetModalCount(), 0);
+  EXPECT_EQ(Differences(Frame(), before), "");
+}
+
+bool Overlap(HRect a, const HRect& b) {
+  a.IntersectWith(b);
+  return !a.IsEmpty();
+}
+
+std::string Text(const HRect& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") - (" + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
+
+TEST_F(ScreenFrames, TheSystemToolBarAndAReviewedPictureKeepOutOfTheKeysAndTheInformationBar) {
+  auto* keys = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  ASSERT_NE(keys, nullptr);
+  std::vector<HRect> furniture = {keys->GetNavRect()};
+  for (int32_t i = 0; i < HMultiButtonResManager::kVisibleKeyRects; ++i)
+    if (!keys->GetKeyRect(i).IsEmpty()) furniture.push_back(keys->GetKeyRect(i));
+  ASSERT_EQ(furniture.size(), 13u) << "two rows of six keys and the page key";
+  auto* view = dynamic_cast<HZivudidView*>(app->GetScreen());
+  ASSERT_NE(view, nullptr);
+  for (int32_t id : {VIEW_BACK_BUTTON_ID, VIEW_EXIT_BUTTON_ID}) furniture.push_back(OnScreen(view->FindChildById(id)));
+
+  const HRect bar = OnScreen(FindObjectById(SYS_TOOL_BAR_ID));
+  ASSERT_FALSE(bar.IsEmpty());
+  HRect onScreen = bar;
+  onScreen.IntersectWith(HRect(0, 0, kScreenWidth, kScreenHeight));
+  EXPECT_EQ(Text(onScreen), Text(bar));
+  for (const HRect& r : furniture) EXPECT_FALSE(Overlap(bar, r)) << "bar " << Text(bar) << " over " << Text(r);
+
+  // A picture opened for review, and its Exit button.
+  const std::vector<uint32_t> grey(64 * 48, 0x404040);
+  HImage picture(64, 48, grey.data());
+  HObject asker;
+  asker.SendMail(HUltraPlayer::kId, MEDIA_MAIL_SHOW_IMAGE, 0, reinterpret_cast<intptr_t>(&picture));
+  auto* player = dynamic_cast<HUltraPlayer*>(FindObjectById(HUltraPlayer::kId));
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(player->GetPictureCtrl(), nullptr);
+  const HRect shown = OnScreen(player->GetPictureCtrl()->FindChildById(-2));
+  const HRect exit = OnScreen(player->GetPictureCtrl()->FindChildById(ZOOMPIC_EXIT_BUTTON_ID));
+  ASSERT_FALSE(shown.IsEmpty());
+  ASSERT_FALSE(exit.IsEmpty());
+  const HRect informationBar(0, 0, kScreenWidth, HLayoutInfoFile::Instance().GetValue("MUF_HEADER_HEIGHT"));
+  for (const HRect& r : {shown, exit}) {
+    EXPECT_FALSE(Overlap(r, informationBar)) << Text(r);
+    for (const HRect& f : furniture) EXPECT_FALSE(Overlap(r, f)) << Text(r) << " over " << Text(f);
+  }
+  player->Close();
+}
+
+TEST_F(ScreenFrames, EveryRowOfTheMainMenuHasACaption) {
+  const std::unique_ptr<HCascadingMenuSpec> spec = HZivudidView::BuildMainMenu();
+  ASSERT_GT(spec->GetChildCount(), 0);
+  for (int32_t i = 0; i < spec->GetChildCount(); ++i) {
+    const int32_t function = static_cast<const HMenuItemSpec*>(spec->GetChild(i))->GetFunctionId();
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, function);
+    EXPECT_FALSE(item.name.empty()) << function;
+  }
+}
+
+std::string Golden(const char* name) {
+  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+}
+
+// The furniture of the live screen (the picture is on a layer of its own),
+// and the same with the shut-down question over it.
+TEST_F(ScreenFrames, TheMainScreenAndADialogOverItMatchTheCommittedFrames) {
+  ExpectGoldenFrame(Golden("main_screen.png"), UiFrame(), kScreenWidth, kScreenHeight);
+  auto* dialog = new HStandbyDlg;
+  dialog->Show();
+  ExpectGoldenFrame(Golden("main_screen_dialog.png"), UiFrame(), kScreenWidth, kScreenHeight);
+  delete dialog;
+}
+
+}  // namespace
