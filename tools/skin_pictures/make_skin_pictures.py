@@ -209,15 +209,23 @@ KEY_FACES = {
 for state, (edge, top, bottom) in KEY_FACES.items():
     for suffix in ("", "_Meas", "_izoom1"):
         FACES["MainScreen_SoftKey_%s_Background%s.bmp" % (state, suffix)] = frame(24, 24, edge, top, bottom)
+def key_rim(x, y, width, height):
+    """The soft keys' rounded corners and edge, or None inside the face."""
+    row = min(y, height - 1 - y)
+    if row < len(CORNER) and (x < CORNER[row] or x >= width - CORNER[row]):
+        return TRANSPARENT
+    if x in (0, width - 1) or y in (0, height - 1):
+        return EDGE
+    return None
+
+
 # The page key between the third and the fourth key column, 60 x 60: a
 # face like the keys' with a dim arrow up and down for the rows it pages.
 def navigation_face(width, height):
     def pixel(x, y):
-        row = min(y, height - 1 - y)
-        if row < len(CORNER) and (x < CORNER[row] or x >= width - CORNER[row]):
-            return TRANSPARENT
-        if x in (0, width - 1) or y in (0, height - 1):
-            return EDGE
+        rim = key_rim(x, y, width, height)
+        if rim is not None:
+            return rim
         u, v = x - (width - 1) / 2.0, y - (height - 1) / 2.0
         for tip, sign in ((-height * 0.3, 1), (height * 0.3, -1)):
             w = (v - tip) * sign
@@ -330,11 +338,9 @@ def corner_button(mark, ink):
     size = 32
 
     def pixel(x, y):
-        row = min(y, size - 1 - y)
-        if row < len(CORNER) and (x < CORNER[row] or x >= size - CORNER[row]):
-            return TRANSPARENT
-        if x in (0, size - 1) or y in (0, size - 1):
-            return EDGE
+        rim = key_rim(x, y, size, size)
+        if rim is not None:
+            return rim
         c = (size - 1) / 2.0
         if mark((x - c) * 1.25, (y - c) * 1.25):
             return ink
