@@ -212,7 +212,10 @@ TEST_F(ReportWithStill, TheReportOfAnExamWithAStillPrintsItsPictureAndTheNamesIn
   MessageBoxes boxes;
   ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
   ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  // A freeze before the first picture arrived leaves no still to save.
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
   ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
   HObject keys;
   ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1);
   HPatientRecord exam;
