@@ -178,6 +178,17 @@ function(hal_optional_areas)
   endforeach()
 endfunction()
 
+# hal_drive_tree_data(target OUTPUT)
+# A generator's output laid into the drive tree: built with everything, after
+# the tree is laid out, and before the program that reads it.
+function(hal_drive_tree_data target output)
+  add_custom_target(${target} ALL DEPENDS ${output})
+  add_dependencies(${target} halcyra_root)
+  if(TARGET halcyra)
+    add_dependencies(halcyra ${target})
+  endif()
+endfunction()
+
 function(hal_optional_tools)
   file(GLOB frags CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*/tool.cmake)
   foreach(f IN LISTS frags)

@@ -16,8 +16,4 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/zivudid/framework/widgets/ime/HPinYinSyllable.cpp ${hal_ime_inputs}
   COMMENT "Building the input methods' dictionaries"
   VERBATIM)
-add_custom_target(halcyra_ime_dicts ALL DEPENDS ${hal_ime_out}/PinYin.dat)
-add_dependencies(halcyra_ime_dicts halcyra_root)
-if(TARGET halcyra)
-  add_dependencies(halcyra halcyra_ime_dicts)
-endif()
+hal_drive_tree_data(halcyra_ime_dicts ${hal_ime_out}/PinYin.dat)

@@ -9,8 +9,4 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/tools/language_files/english.txt
   COMMENT "Writing the language files"
   VERBATIM)
-add_custom_target(halcyra_language_files ALL DEPENDS ${hal_nls_out}/ustrlib_english.nls)
-add_dependencies(halcyra_language_files halcyra_root)
-if(TARGET halcyra)
-  add_dependencies(halcyra halcyra_language_files)
-endif()
+hal_drive_tree_data(halcyra_language_files ${hal_nls_out}/ustrlib_english.nls)

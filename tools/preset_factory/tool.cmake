@@ -19,8 +19,4 @@ add_custom_command(
   DEPENDS make_factory_presets
   COMMENT "Building the factory preset set"
   VERBATIM)
-add_custom_target(halcyra_presets ALL DEPENDS ${CMAKE_BINARY_DIR}/presetstage.stamp)
-add_dependencies(halcyra_presets halcyra_root)
-if(TARGET halcyra)
-  add_dependencies(halcyra halcyra_presets)
-endif()
+hal_drive_tree_data(halcyra_presets ${CMAKE_BINARY_DIR}/presetstage.stamp)

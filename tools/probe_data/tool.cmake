@@ -26,8 +26,4 @@ add_custom_command(
   DEPENDS make_probe_data
   COMMENT "Writing the probe data store"
   VERBATIM)
-add_custom_target(halcyra_probe_data ALL DEPENDS ${CMAKE_BINARY_DIR}/podstage.stamp)
-add_dependencies(halcyra_probe_data halcyra_root)
-if(TARGET halcyra)
-  add_dependencies(halcyra halcyra_probe_data)
-endif()
+hal_drive_tree_data(halcyra_probe_data ${CMAKE_BINARY_DIR}/podstage.stamp)
