@@ -8,7 +8,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/shellbase/HProfileValues.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "zivudid/framework/commontool/HPrivateProfile.h"
 #include "zivudid/peripheral/file/HHostPath.h"

@@ -9,7 +9,7 @@
 #include "zivudid/application/look/HMenuOperateStrategy.h"
 #include "zivudid/application/look/HImgStyleInfo.h"
 #include "zivudid/application/look/HSkinDelegates.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutDefaults.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"

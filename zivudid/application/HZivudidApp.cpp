@@ -336,6 +336,7 @@ void HZivudidArchitecture::InitPC() {
   // The UI centre is the loop's input source; the application object takes it.
   HObject* app = HMsgManager::Instance();
   auto* centre = new HUICenter(app, nullptr);
+  SetProbeLinkTypeSource([] { return HProbeLink::GetInstance().GetLinkType(); });
   // The rows of the system menu and its hot area need their function items,
   // and the panel's imaging keys and knobs theirs before any touch page opens.
   RegisterMenuFunctionItems();

@@ -7,7 +7,7 @@
 #include "src/kernel/HObject.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/shellbase/HProfileValues.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/application/HProjectOptionStore.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/look/HImgStyleInfo.h"
 #include "zivudid/framework/commontool/HIniProfile.h"

@@ -11,7 +11,7 @@
 #include "zivudid/application/Gui/HMultiButtonSpec.h"
 #include "zivudid/application/Gui/HParamMultiButton.h"
 #include "zivudid/application/Gui/HParamPanel.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/commontool/HTranslate.h"

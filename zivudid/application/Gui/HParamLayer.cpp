@@ -7,7 +7,7 @@
 #include "graphics/src/Hfontdesc.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/component/patient/HPatientText.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/HDateFormat.h"

@@ -7,7 +7,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/framework/arch/HParamToStr.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/Gui/HParamMultiButton.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/commontool/HTranslate.h"

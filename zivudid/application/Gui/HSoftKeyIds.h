@@ -3,7 +3,7 @@
 // parameter panel and the screens that borrow the bar reach one another.
 #include <cstdint>
 
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 
 constexpr int32_t SOFTKEY_BAR_ID = 865;
 // The bio-deliver device's manager, the receiver of the deliver keys.

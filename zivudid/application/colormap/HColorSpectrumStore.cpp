@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "src/kernel/HEnvironmentConfig.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/application/colormap/HMapFile.h"
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"

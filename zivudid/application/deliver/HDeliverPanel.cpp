@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "src/kernel/HInterrupt.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
 #include "zivudid/application/shellbase/HProfileValues.h"

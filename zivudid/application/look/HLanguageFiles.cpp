@@ -6,7 +6,7 @@
 #include "graphics/src/HFontLibrary.h"
 #include "graphics/src/HFontManager.h"
 #include "src/kernel/HEnvironmentConfig.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/commontool/HFileTool.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 

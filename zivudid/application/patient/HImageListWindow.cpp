@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/HFileTool.h"

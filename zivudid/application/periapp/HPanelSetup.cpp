@@ -2,7 +2,7 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/application/HPCKeyHal.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/application/periapp/keyboard/HKeyApp.h"
 #include "zivudid/application/preset/HPanelCfgPresetSpec.h"

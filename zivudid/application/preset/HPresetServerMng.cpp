@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/preset/HExamModeStore.h"

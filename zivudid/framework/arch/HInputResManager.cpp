@@ -1,7 +1,7 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 
 #include "src/kernel/HInputQueues.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/widgets/HWidgetSpecs.h"

@@ -1,11 +1,11 @@
 #include "zivudid/framework/arch/HUICenter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
-#include "zivudid/application/UltraSys/HProbeLink.h"
-#include "zivudid/application/periapp/HWlanProbeKeys.h"
+#include "zivudid/framework/arch/HWlanProbeKeys.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
@@ -28,7 +28,16 @@ struct ProbeKeyRecord {
 };
 ProbeKeyRecord g_probeKey;
 
+std::atomic<HProbeLinkTypeSource> g_probeLinkType{nullptr};
+
+int32_t ProbeLinkType() {
+  HProbeLinkTypeSource source = g_probeLinkType.load();
+  return source ? source() : 0;
+}
+
 }  // namespace
+
+void SetProbeLinkTypeSource(HProbeLinkTypeSource source) { g_probeLinkType.store(source); }
 
 void HFuncItem::Set(int32_t id_, int32_t kind_, int32_t spare_, int32_t receiver_, int32_t mail_, int32_t stateMail_,
                     int32_t data_, uint16_t param_, const char* name_, uint8_t flags_, const char* help_,
@@ -282,7 +291,7 @@ bool HUICenter::TranslateInput(const HStandardUi& input, HMessage& record) {
   }
   if ((item.flags & FUNC_FLAG_MASKED) && item.kind != 20) return false;
 
-  int32_t link = HProbeLink::GetInstance().GetLinkType();
+  int32_t link = ProbeLinkType();
   bool kindTakesProbeKeys = (item.kind >= 0 && item.kind <= 5) || item.kind == 11 || item.kind == 19 ||
                             item.kind == 20 || item.kind == 21;
   bool action = input.action == UI_CLICK || input.action == UI_INC_DEC || input.action == UI_SET_VALUE;

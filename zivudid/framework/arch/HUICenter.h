@@ -153,6 +153,13 @@ class HUICenter : public HObject, public HUiCenterBase {
   HUiLog* m_observer;
 };
 
+// The type of the probe link the imaging side runs with (0 none, 4 USB
+// probe, 5 wireless probe, ...). The translation routes the wireless probe's
+// own keys by it; the imaging start-up installs the source, so that the
+// framework knows no probe. Without one the link counts as none.
+using HProbeLinkTypeSource = int32_t (*)();
+void SetProbeLinkTypeSource(HProbeLinkTypeSource source);
+
 // Pushes a mask request for its lifetime.
 class HFuncMaskGuard {
  public:

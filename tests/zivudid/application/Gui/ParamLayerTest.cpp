@@ -12,7 +12,7 @@
 #include "support/GoldenFrame.h"
 #include "zivudid/application/Gui/HAppLayer.h"
 #include "zivudid/application/Gui/HParamLayer.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 

@@ -1,7 +1,7 @@
 #include "SoftKeyFixture.h"
 
 #include "zivudid/application/Gui/HSoftKeyUIDelegate.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/simulator/HUIManager.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"

@@ -8,7 +8,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "support/TempRoot.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
 #include "zivudid/application/periapp/PtyLine.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"

@@ -5,7 +5,7 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/KernelFixture.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/commontool/HStopwatch.h"

@@ -1,6 +1,6 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 

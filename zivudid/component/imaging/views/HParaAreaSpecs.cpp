@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 

@@ -6,7 +6,7 @@
 #include "TouchFixture.h"
 #include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/simulator/HScreen.h"
 
 namespace {

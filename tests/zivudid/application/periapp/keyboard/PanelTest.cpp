@@ -17,7 +17,7 @@
 #include "support/FakeClock.h"
 #include "support/NullKeyHal.h"
 #include "support/TempRoot.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/application/periapp/HPanelSetup.h"
 #include "zivudid/application/periapp/keyboard/HPanelDevice.h"

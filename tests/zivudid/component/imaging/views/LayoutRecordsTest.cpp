@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/component/imaging/views/HViewLayoutRecords.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 

@@ -17,7 +17,7 @@
 #include "support/FakeClock.h"
 #include "support/RunProgram.h"
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
-#include "zivudid/application/HProjectOption.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/Image/PostProc/HImgPostProcAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFrameKeeper.h"

@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""Checks that the libraries form layers.
+
+Reads every hal_library() of the build (CMakeLists.txt and the areas'
+area.cmake files) with the libraries it links, gives each source and header
+to the library whose folder holds it (the deepest such folder), and fails
+when
+  - the link graph has a cycle,
+  - a library links one of a higher layer (cmake/layers.txt), or
+  - a library's file includes a header of a library it does not link,
+    directly or through the libraries it links.
+
+  scripts/check-layers.py            the check (exit 1 on any finding)
+  scripts/check-layers.py --graph    every library with its layer and links
+  scripts/check-layers.py --pairs    include counts between libraries
+"""
+import argparse
+import os
+import re
+import sys
+from collections import defaultdict
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SOURCE_EXT = ('.cpp', '.c', '.h', '.hpp', '.inc')
+# Only the program's own folders; tests, tools and benchmarks sit on top.
+SOURCE_TOPS = ('src', 'pal', 'pel', 'graphics', 'zivudid')
+
+
+def strip_comments(text):
+    return '\n'.join(line.split('#', 1)[0] for line in text.splitlines())
+
+
+def cmake_calls(text, command):
+    """The argument words of each call of a CMake command."""
+    for m in re.finditer(r'\b' + command + r'\s*\(([^)]*)\)', text):
+        yield m.group(1).split()
+
+
+def read_libraries():
+    files = [os.path.join(ROOT, 'CMakeLists.txt')]
+    for top, dirs, names in os.walk(ROOT):
+        rel = os.path.relpath(top, ROOT)
+        if rel.split(os.sep)[0] in ('build', 'tests', 'fuzz', 'bench', '.git') or rel.startswith('build'):
+            dirs[:] = []
+            continue
+        if 'area.cmake' in names:
+            files.append(os.path.join(top, 'area.cmake'))
+    libs = {}
+    extra_links = []
+    for path in files:
+        with open(path, encoding='utf-8') as f:
+            text = strip_comments(f.read())
+        for words in cmake_calls(text, 'hal_library'):
+            name, rest = words[0], words[1:]
+            entry = {'dirs': [], 'deps': [], 'file': os.path.relpath(path, ROOT)}
+            key = None
+            for w in rest:
+                if w in ('DIRS', 'DEPS', 'EXCLUDE'):
+                    key = w
+                elif key == 'DIRS':
+                    entry['dirs'].append(w.rstrip('/'))
+                elif key == 'DEPS':
+                    entry['deps'].append(w)
+            libs[name] = entry
+        for words in cmake_calls(text, 'target_link_libraries'):
+            if words and words[0].startswith('hal_'):
+                extra_links.append((words[0], [w for w in words[1:] if w not in ('PUBLIC', 'PRIVATE', 'INTERFACE')],
+                                    os.path.relpath(path, ROOT)))
+    for name, deps, path in extra_links:
+        if name in libs:
+            libs[name]['deps'] += deps
+            libs[name].setdefault('extra', []).append(path)
+    # The shell's ${hal_areas}: every library defined before it.
+    for name, entry in libs.items():
+        if '${hal_areas}' in entry['deps']:
+            entry['deps'] = [n for n in libs if n != name]
+    for entry in libs.values():
+        entry['deps'] = [d for d in dict.fromkeys(entry['deps']) if d in libs]
+    return libs
+
+
+def read_layers():
+    """cmake/layers.txt: one layer a line, lowest first, 'name: lib lib ...'."""
+    layers = {}
+    names = []
+    path = os.path.join(ROOT, 'cmake', 'layers.txt')
+    if not os.path.exists(path):
+        return layers, names
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            line = line.split('#', 1)[0].strip()
+            if not line:
+                continue
+            head, _, rest = line.partition(':')
+            names.append(head.strip())
+            for lib in rest.split():
+                layers[lib] = len(names) - 1
+    return layers, names
+
+
+def owner_map(libs):
+    dirs = []
+    for name, entry in libs.items():
+        for d in entry['dirs']:
+            dirs.append((d, name))
+    dirs.sort(key=lambda x: -len(x[0]))
+
+    def owner(rel):
+        for d, name in dirs:
+            if rel == d or rel.startswith(d + '/'):
+                return name
+        return None
+    return owner
+
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def source_files():
+    for top in SOURCE_TOPS:
+        for base, dirs, names in os.walk(os.path.join(ROOT, top)):
+            dirs[:] = [d for d in dirs if d not in ('tools',)]
+            for n in names:
+                if n.endswith(SOURCE_EXT):
+                    yield os.path.relpath(os.path.join(base, n), ROOT)
+
+
+def resolve(includer, target):
+    here = os.path.normpath(os.path.join(os.path.dirname(includer), target))
+    if os.path.exists(os.path.join(ROOT, here)):
+        return here
+    if os.path.exists(os.path.join(ROOT, target)):
+        return os.path.normpath(target)
+    return None
+
+
+def closure(libs):
+    reach = {}
+    for name in libs:
+        seen, todo = set(), list(libs[name]['deps'])
+        while todo:
+            d = todo.pop()
+            if d not in seen:
+                seen.add(d)
+                todo += libs[d]['deps']
+        reach[name] = seen
+    return reach
+
+
+def cycles(libs):
+    """Strongly connected components of more than one library (Tarjan)."""
+    index, low, on, stack, out = {}, {}, set(), [], []
+    counter = [0]
+
+    def strong(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on.add(v)
+        for w in libs[v]['deps']:
+            if w not in index:
+                strong(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            comp = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                comp.append(w)
+                if w == v:
+                    break
+            if len(comp) > 1 or v in libs[v]['deps']:
+                out.append(sorted(comp))
+    sys.setrecursionlimit(10000)
+    for v in libs:
+        if v not in index:
+            strong(v)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--graph', action='store_true')
+    ap.add_argument('--pairs', action='store_true')
+    args = ap.parse_args()
+
+    libs = read_libraries()
+    layers, layer_names = read_layers()
+    owner = owner_map(libs)
+    reach = closure(libs)
+    findings = []
+
+    for comp in cycles(libs):
+        findings.append('link cycle: ' + ' '.join(comp))
+
+    if layer_names:
+        for name in sorted(libs):
+            if name not in layers:
+                findings.append(f'{name} ({libs[name]["file"]}): in no layer of cmake/layers.txt')
+                continue
+            for d in libs[name]['deps']:
+                if d in layers and layers[d] > layers[name]:
+                    findings.append(f'{name} ({layer_names[layers[name]]}) links {d} of the higher layer '
+                                    f'{layer_names[layers[d]]}')
+        for lib in layers:
+            if lib not in libs:
+                findings.append(f'cmake/layers.txt names {lib}, which the build does not define')
+
+    pairs = defaultdict(list)
+    for rel in sorted(source_files()):
+        lib = owner(rel)
+        if lib is None:
+            continue
+        with open(os.path.join(ROOT, rel), encoding='utf-8', errors='replace') as f:
+            text = f.read()
+        for m in INCLUDE.finditer(text):
+            target = resolve(rel, m.group(1))
+            if target is None:
+                continue
+            other = owner(target)
+            if other is None or other == lib:
+                continue
+            pairs[(lib, other)].append(f'{rel} -> {target}')
+            if other not in reach[lib]:
+                line = text.count('\n', 0, m.start()) + 1
+                findings.append(f'{rel}:{line}: {lib} includes {target} of {other}, which it does not link')
+
+    if args.graph:
+        for name in sorted(libs, key=lambda n: (layers.get(n, 99), n)):
+            layer = layer_names[layers[name]] if name in layers else '?'
+            print(f'{layer:12} {name:24} -> {" ".join(libs[name]["deps"])}')
+        return 0
+    if args.pairs:
+        for (a, b), where in sorted(pairs.items(), key=lambda kv: -len(kv[1])):
+            mark = '' if b in reach[a] else '  (not linked)'
+            print(f'{len(where):5} {a} -> {b}{mark}')
+        return 0
+
+    for f in findings:
+        print(f)
+    if findings:
+        print(f'{len(findings)} layer finding(s)', file=sys.stderr)
+        return 1
+    print(f'layers: {len(libs)} libraries, no cycle, no include outside what each links')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
