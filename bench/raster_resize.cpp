@@ -10,7 +10,7 @@
 
 #include "zivudid/framework/commontool/HEllipse.h"
 #include "zivudid/framework/commontool/HErose.h"
-#include "zivudid/framework/commontool/HImageResize.h"
+#include "zivudid/framework/commontool/pictures/HImageResize.h"
 #include "zivudid/framework/commontool/HShape.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "fuzz/FuzzRoot.h"
-#include "graphics/src/HFontGlyphGrids.h"
+#include "zivudid/framework/simulator/HFontGlyphGrids.h"
 #include "graphics/src/HFreeTypeFontDriver.h"
 #include "graphics/src/HPfbFontDriver.h"
-#include "zivudid/framework/simulator/HPointExport.h"
+#include "zivudid/framework/commontool/HPointExport.h"
 
 namespace {
 class CountSink : public HPointExport {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/FuzzRoot.h"
-#include "zivudid/framework/commontool/HIconParser.h"
+#include "zivudid/framework/commontool/pictures/HBmpIconFileParser.h"
 #include "zivudid/framework/simulator/HBuiltInIcons.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/simulator/HIconLib.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zivudid/framework/commontool/HToolkitValues.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

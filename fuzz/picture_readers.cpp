@@ -10,7 +10,7 @@
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegCodec.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegLossless.h"
 #include "zivudid/framework/Picture/others/src/dcm/HDcmCoders.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

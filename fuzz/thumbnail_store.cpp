@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/FuzzRoot.h"
-#include "zivudid/framework/commontool/HDBImageList.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

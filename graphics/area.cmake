@@ -29,7 +29,7 @@ add_custom_command(OUTPUT ${_gfx_gen}/HGridFontData.inc ${CMAKE_BINARY_DIR}/gene
   COMMENT "Grid glyphs rendered from the Debian fonts")
 add_custom_target(hal_graphics_tables DEPENDS ${_gfx_gen}/HCharsetTables.inc ${_gfx_gen}/HGridFontData.inc)
 
-hal_library(hal_graphics DIRS graphics/src DEPS hal_file hal_kernel Freetype::Freetype)
+hal_library(hal_graphics DIRS graphics/src DEPS hal_simulator hal_kernel hal_file Freetype::Freetype)
 add_dependencies(hal_graphics hal_graphics_tables)
 target_include_directories(hal_graphics PUBLIC ${CMAKE_BINARY_DIR}/generated)
 

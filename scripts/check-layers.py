@@ -13,11 +13,16 @@ when
   scripts/check-layers.py            the check (exit 1 on any finding)
   scripts/check-layers.py --graph    every library with its layer and links
   scripts/check-layers.py --pairs    include counts between libraries
+  scripts/check-layers.py --build DIR  also reads the configured build's own
+                                     link graph (cmake --graphviz) and fails
+                                     on a cycle among the program's libraries
 """
 import argparse
 import os
 import re
+import subprocess
 import sys
+import tempfile
 from collections import defaultdict
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -180,11 +185,33 @@ def cycles(libs):
     return out
 
 
+def graphviz_libraries(build):
+    """The hal_ libraries and their links as the configured build has them."""
+    with tempfile.TemporaryDirectory() as tmp:
+        dot = os.path.join(tmp, 'graph.dot')
+        subprocess.run(['cmake', '--graphviz=' + dot, build], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(dot, encoding='utf-8') as f:
+            text = f.read()
+    names = dict(re.findall(r'"(node\d+)"\s*\[\s*label\s*=\s*"([^"]+)"', text))
+    libs = {n: {'deps': []} for n in names.values() if n.startswith('hal_')}
+    for a, b in re.findall(r'"(node\d+)"\s*->\s*"(node\d+)"', text):
+        la, lb = names.get(a), names.get(b)
+        if la in libs and lb in libs and lb not in libs[la]['deps']:
+            libs[la]['deps'].append(lb)
+    return libs
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--graph', action='store_true')
     ap.add_argument('--pairs', action='store_true')
+    ap.add_argument('--build', help='a configured build folder whose link graph is checked too')
+    ap.add_argument('--root', help='the source tree to check (default: this repository)')
     args = ap.parse_args()
+    if args.root:
+        global ROOT
+        ROOT = os.path.abspath(args.root)
 
     libs = read_libraries()
     layers, layer_names = read_layers()
@@ -194,6 +221,9 @@ def main():
 
     for comp in cycles(libs):
         findings.append('link cycle: ' + ' '.join(comp))
+    if args.build:
+        for comp in cycles(graphviz_libraries(args.build)):
+            findings.append('link cycle in the build\'s graph: ' + ' '.join(comp))
 
     if layer_names:
         for name in sorted(libs):

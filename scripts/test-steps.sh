@@ -13,6 +13,13 @@ hal_test_configure() {
         ${HALCYRA_TEST_CMAKE_ARGS:-}
 }
 
+# The source tree's own rules, before anything is built: the libraries form
+# layers (no link cycle in the configured build's graph, no include of a
+# library that is not linked).
+hal_source_checks() {
+  python3 scripts/check-layers.py --build "$1"
+}
+
 hal_test_build() {
   cmake --build "$1"
 }

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 source scripts/test-steps.sh
 hal_test_configure build-test
+hal_source_checks build-test
 hal_test_build build-test
 hal_test_run build-test
 hal_gcc_configure build-test-gcc

@@ -29,7 +29,7 @@ printf '%-12s %9s %9s\n' step wall_s cpu_s
 total_wall=0
 total_cpu=0
 # The clang steps, then the GCC build of the whole-program tests beside them.
-for step in test_configure test_build test_run gcc_configure gcc_build gcc_run; do
+for step in test_configure source_checks test_build test_run gcc_configure gcc_build gcc_run; do
   folder=$dir
   [[ $step == gcc_* ]] && folder=$dir-gcc
   [[ $step == gcc_configure ]] && rm -rf "$folder"

@@ -6,7 +6,7 @@
 // (one for one-byte characters, one for two-byte characters).
 #include <cstdint>
 
-#include "graphics/src/HFontGlyphGrids.h"
+#include "zivudid/framework/simulator/HFontGlyphGrids.h"
 
 #include "zivudid/framework/simulator/HOutputDevice.h"
 

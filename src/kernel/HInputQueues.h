@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "src/kernel/HMail.h"
-#include "src/kernel/HQueue.h"
+#include "zivudid/framework/commontool/HQueue.h"
 
 struct HStandardUi {
   int32_t itemId = 0;

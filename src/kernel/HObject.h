@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "src/kernel/HMail.h"
-#include "src/kernel/HQueue.h"
+#include "zivudid/framework/commontool/HQueue.h"
 
 class HObject;
 class HObjectVisitor;

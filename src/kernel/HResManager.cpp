@@ -3,8 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "zivudid/framework/arch/HAcceleratorStrategy.h"
-#include "zivudid/framework/widgets/HWidgetSpecs.h"
+#include "src/kernel/HResourceSpecs.h"
 
 namespace {
 

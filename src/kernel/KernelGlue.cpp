@@ -421,3 +421,36 @@ void KernelStopDisplayTimer() {
   delete g_displayTimer;
   g_displayTimer = nullptr;
 }
+
+namespace {
+std::atomic<LoopWaiter*> g_loopWaiter{nullptr};
+std::mutex g_loopWaiterLock;
+}  // namespace
+
+void KernelStartLoopWaiter() {
+  LoopWaiter* fresh = LoopWaiter::Create();
+  LoopWaiter* old = nullptr;
+  {
+    std::lock_guard<std::mutex> g(g_loopWaiterLock);
+    old = g_loopWaiter.exchange(fresh);
+  }
+  LoopWaiter::Destroy(old);
+}
+
+void KernelEndLoopWaiter() {
+  LoopWaiter* waiter = nullptr;
+  {
+    std::lock_guard<std::mutex> g(g_loopWaiterLock);
+    waiter = g_loopWaiter.exchange(nullptr);
+  }
+  LoopWaiter::Destroy(waiter);
+}
+
+void KernelWakeLoop() {
+  std::lock_guard<std::mutex> g(g_loopWaiterLock);
+  if (LoopWaiter* w = g_loopWaiter.load()) LoopWaiter::Wake(w);
+}
+
+void KernelWaitLoop(int32_t milliseconds) {
+  if (LoopWaiter* w = g_loopWaiter.load()) LoopWaiter::Wait(w, milliseconds);
+}

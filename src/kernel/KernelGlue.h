@@ -146,6 +146,17 @@ struct LoopWaiter {
   static void Wake(LoopWaiter* waiter);
 };
 
+// The application loop's own waiter, which input sources on other threads
+// wake. The loop makes it when it starts and frees it at its end; a wake
+// uses it only under a lock that the end takes before freeing it, so a wake
+// from another thread never meets a freed waiter.
+void KernelStartLoopWaiter();
+void KernelEndLoopWaiter();
+// Any thread; nothing happens without a loop.
+void KernelWakeLoop();
+// The loop's thread: sleeps at most the given milliseconds or until a wake.
+void KernelWaitLoop(int32_t milliseconds);
+
 // --- the tick count ---
 
 // 10-ms ticks counted by the display timer.

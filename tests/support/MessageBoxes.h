@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "zivudid/framework/commontool/HInfoHandlerBox.h"
+#include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 
 class MessageBoxes : public HInfoHandlerStrategy {
  public:

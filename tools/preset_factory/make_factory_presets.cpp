@@ -11,7 +11,7 @@
 #include "zivudid/application/preset/HPresetPaths.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/application/preset/HPresetTransfer.h"
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 

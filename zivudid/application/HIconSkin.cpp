@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "src/kernel/HEnvironmentConfig.h"
-#include "zivudid/framework/commontool/HIconParser.h"
+#include "zivudid/framework/commontool/pictures/HBmpIconFileParser.h"
 #include "zivudid/framework/simulator/HBuiltInIcons.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 

@@ -7,7 +7,7 @@
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
-#include "zivudid/framework/commontool/HImageFactories.h"
+#include "zivudid/framework/commontool/pictures/HImageFactories.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "KernelFixture.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
-#include "zivudid/framework/widgets/HWidgetSpecs.h"
+#include "src/kernel/HResourceSpecs.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/patient/manager/PatientTestSupport.h"
 #include "support/RunProgram.h"
-#include "zivudid/framework/commontool/HImageFactories.h"
+#include "zivudid/framework/commontool/pictures/HImageFactories.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {

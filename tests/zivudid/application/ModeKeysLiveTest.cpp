@@ -38,7 +38,7 @@
 #include "zivudid/framework/widgets/HTreeView.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
-#include "zivudid/framework/commontool/HThumbCtrl.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 

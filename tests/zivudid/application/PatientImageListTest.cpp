@@ -12,7 +12,7 @@
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HPatientManager.h"
-#include "zivudid/framework/commontool/HThumbCtrl.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HNewListView.h"
 

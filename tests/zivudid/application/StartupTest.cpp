@@ -17,10 +17,10 @@
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
-#include "zivudid/framework/commontool/HThumbCtrl.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/ime/HChnVocabularyFinder.h"
-#include "zivudid/peripheral/file/HResultServer.h"
+#include "zivudid/application/shellbase/HResultServer.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {

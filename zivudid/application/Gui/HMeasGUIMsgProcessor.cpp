@@ -13,7 +13,7 @@
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
-#include "zivudid/framework/commontool/HDBImageList.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
 
 bool& MeasKeysReleased() {
   static bool released = false;

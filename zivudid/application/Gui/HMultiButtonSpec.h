@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "zivudid/application/Gui/HSoftKeyIds.h"
-#include "zivudid/framework/widgets/HWidgetSpecs.h"
+#include "src/kernel/HResourceSpecs.h"
 
 class HMultiButtonElem;
 class HParamToStr;

@@ -4,7 +4,7 @@
 // holds the trackball, and the demo player's full-screen view.
 #include <cstdint>
 
-#include "zivudid/framework/commontool/HAbstractFullScreen.h"
+#include "zivudid/framework/commontool/ui/HAbstractFullScreen.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 

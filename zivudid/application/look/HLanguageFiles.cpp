@@ -7,7 +7,7 @@
 #include "graphics/src/HFontManager.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HProjectOption.h"
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
-#include "zivudid/framework/commontool/HInfoHandlerBox.h"
+#include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/framework/arch/HUICenter.h"

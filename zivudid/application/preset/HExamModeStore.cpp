@@ -18,7 +18,7 @@
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 

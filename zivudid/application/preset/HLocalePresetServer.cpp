@@ -9,7 +9,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
-#include "zivudid/framework/commontool/HIconParser.h"
+#include "zivudid/framework/commontool/pictures/HBmpIconFileParser.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {

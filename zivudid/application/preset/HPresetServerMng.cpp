@@ -18,7 +18,7 @@
 #include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/presetframework/HIOBuffer.h"
 #include "zivudid/peripheral/file/HByteOrder.h"

@@ -5,7 +5,7 @@
 
 #include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
 #include "zivudid/application/preset/HPresetPaths.h"
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"

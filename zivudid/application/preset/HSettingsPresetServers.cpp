@@ -8,7 +8,7 @@
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/preset/HPresetFields.h"
 #include "zivudid/application/preset/HPresetIds.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "zivudid/component/report/print/HGlyph.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
 #include "zivudid/framework/commontool/HDateTime.h"
-#include "zivudid/framework/commontool/HToolkitValues.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/peripheral/file/HFileFind.h"

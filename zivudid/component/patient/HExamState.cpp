@@ -7,7 +7,7 @@
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/commontool/HToolkit.h"
-#include "zivudid/framework/commontool/HToolkitValues.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/patient/database/HDBEventNotify.h"
 #include "zivudid/component/patient/database/HDBHost.h"
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"

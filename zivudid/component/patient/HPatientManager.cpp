@@ -6,7 +6,7 @@
 #include "zivudid/component/patient/HPatientFileAgent.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/commontool/HDateTime.h"
-#include "zivudid/framework/commontool/HToolkitValues.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 namespace {
 HPatientManager* g_manager = nullptr;

@@ -1,20 +1,11 @@
 #pragma once
-// Acceleration and dispatch strategies that resource claims carry. A strategy
-// maps the raw counts of one trackball report or knob step to the counts the
-// holder of the resource sees. Strategies are plain heap objects owned by a
-// claim (cloned with it) or by a manager; Clone copies the parameters but
-// never the running remainders. Application thread only.
+// The acceleration and dispatch strategies the UI architecture gives resource
+// claims (their bases are the kernel's). Application thread only.
 #include <cstdint>
 
-struct HMessage;
+#include "src/kernel/HResourceSpecs.h"
 
-class HMouseAcceleratorStrategy {
- public:
-  virtual ~HMouseAcceleratorStrategy() = default;
-  virtual void Accelerate(int16_t dx, int16_t dy, int16_t& outDx, int16_t& outDy) = 0;
-  virtual void SetLevel(int32_t level) {}
-  virtual HMouseAcceleratorStrategy* Clone() const = 0;
-};
+struct HMessage;
 
 // Passes the counts through.
 class HUnchangeMouseAcceleratorStrategy : public HMouseAcceleratorStrategy {
@@ -72,14 +63,6 @@ class HThreeAreaMouseAcceleratorStrategy : public HMouseAcceleratorStrategy {
   double m_remainderY = 0.0;
 };
 
-// Knob steps; the base passes them through.
-class HMultiEncoderAcceleratorstrategy {
- public:
-  virtual ~HMultiEncoderAcceleratorstrategy() = default;
-  virtual int32_t Accelerate(int32_t steps) { return steps; }
-  virtual HMultiEncoderAcceleratorstrategy* Clone() const { return new HMultiEncoderAcceleratorstrategy(*this); }
-};
-
 // The three-area curve in integer arithmetic: with (1, 3, 2) the steps
 // 1, 2, 3, 4, 5 become 1, 3, 6, 10, 16.
 class H3AreaMultiEncoderAcceleratorStrategy : public HMultiEncoderAcceleratorstrategy {
@@ -99,11 +82,3 @@ class H3AreaMultiEncoderAcceleratorStrategy : public HMultiEncoderAcceleratorstr
   int32_t m_gain = 2;
 };
 
-// Decides whether a knob mail is consumed before it reaches the holder.
-class HMultiEncoderDispatchStrategy {
- public:
-  virtual ~HMultiEncoderDispatchStrategy() = default;
-  virtual HMultiEncoderDispatchStrategy* Clone() const { return new HMultiEncoderDispatchStrategy(*this); }
-  // True when the strategy consumed the mail before the holder sees it.
-  virtual bool Dispatch(HMessage& record) { return false; }
-};

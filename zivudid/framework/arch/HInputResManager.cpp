@@ -4,7 +4,7 @@
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
-#include "zivudid/framework/widgets/HWidgetSpecs.h"
+#include "src/kernel/HResourceSpecs.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 
 #include "pal/HLog.h"
 #include "src/kernel/HInputQueues.h"
@@ -17,11 +16,6 @@ namespace {
 std::atomic<HMsgManager*> g_instance{nullptr};
 std::atomic<int32_t> g_quit{0};
 std::atomic<int32_t> g_modalDepth{0};
-std::atomic<LoopWaiter*> g_waiter{nullptr};
-// Other threads wake the loop while it may be ending: a wake uses the
-// waiter only under this lock, and the loop's end takes the waiter away
-// under it before freeing it.
-std::mutex g_waiterLock;
 std::atomic<KernelMsgQueue*> g_appQueue{nullptr};
 int32_t g_longIdle = 0;
 
@@ -45,7 +39,7 @@ bool PostToAppThread(int32_t mailId, uint16_t param, intptr_t data) {
 HMsgManager::HMsgManager(HObject* parent, int32_t id) : HObject(parent, id) {
   m_lastIdleTick = GetTickCount10ms();
   m_repaintStopwatch.Start();
-  g_waiter = LoopWaiter::Create();
+  KernelStartLoopWaiter();
   g_instance = this;
   g_longIdle = 0;
   CreateChildMailQueue(kChildQueueCapacity);
@@ -54,12 +48,7 @@ HMsgManager::HMsgManager(HObject* parent, int32_t id) : HObject(parent, id) {
 
 HMsgManager::~HMsgManager() {
   g_instance = nullptr;
-  LoopWaiter* waiter = nullptr;
-  {
-    std::lock_guard<std::mutex> g(g_waiterLock);
-    waiter = g_waiter.exchange(nullptr);
-  }
-  LoopWaiter::Destroy(waiter);
+  KernelEndLoopWaiter();
   m_screen = nullptr;
   m_uiSource = nullptr;
 }
@@ -74,10 +63,7 @@ void HMsgManager::QuitLoop() {
   WakeLoop();
 }
 
-void HMsgManager::WakeLoop() {
-  std::lock_guard<std::mutex> g(g_waiterLock);
-  if (LoopWaiter* w = g_waiter.load()) LoopWaiter::Wake(w);
-}
+void HMsgManager::WakeLoop() { KernelWakeLoop(); }
 
 void HMsgManager::ReleaseUiSources() {
   delete m_uiSource;
@@ -209,7 +195,7 @@ void HMsgManager::DispatchMessage(HMessage& record) {
     return;
   }
   if (g_longIdle >= 2) {
-    if (LoopWaiter* w = g_waiter.load()) LoopWaiter::Wait(w, 20);
+    KernelWaitLoop(20);
     g_longIdle = 0;
   }
 }

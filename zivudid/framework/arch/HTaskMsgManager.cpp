@@ -6,7 +6,7 @@
 #include "pal/HPALFactory.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/framework/commontool/HTranslate.h"
-#include "zivudid/framework/widgets/HCommonDlgManager.h"
+#include "zivudid/framework/arch/HBoxMails.h"
 
 using HOperationSystem::HEvent;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "src/kernel/HQueue.h"
+#include "zivudid/framework/commontool/HQueue.h"
 
 template <typename T>
 class HArray : public HVectContainer<T> {

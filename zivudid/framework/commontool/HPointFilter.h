@@ -3,7 +3,7 @@
 // own pen: 0 or less draws nothing, 1 the point, k > 1 a k x k square.
 #include <cstdint>
 
-#include "zivudid/framework/simulator/HPointExport.h"
+#include "zivudid/framework/commontool/HPointExport.h"
 
 class HPointFilter {
  public:

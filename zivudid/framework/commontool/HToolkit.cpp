@@ -81,37 +81,6 @@ const char* GetSpeciesName(int32_t index) {
   return Translate(kNames[index]);
 }
 
-// -------------------------------------------------------------------- SQL
-
-namespace {
-// Column names come from the program, but a name that is not plain never
-// reaches SQL text.
-bool IsPlainColumnName(const char* column) {
-  if (!column || !*column) return false;
-  for (const char* c = column; *c; ++c)
-    if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_' ||
-          *c == '.'))
-      return false;
-  return true;
-}
-}  // namespace
-
-HSqlCondition SqlEqualsText(const char* column, const char* value) {
-  if (!IsPlainColumnName(column)) return {};
-  return {std::string(column) + "=?", {value ? value : ""}};
-}
-
-HSqlCondition SqlLikeText(const char* column, const char* userText) {
-  if (!IsPlainColumnName(column)) return {};
-  return {std::string(column) + " LIKE ? ESCAPE '!'", {PrepareLikePattern(std::string(userText ? userText : ""))}};
-}
-
-std::string SqlEqualsInt(const char* column, int32_t value) {
-  if (!IsPlainColumnName(column)) return {};
-  char b[12];
-  return std::string(column) + "=" + IntToDecimal(value, b);
-}
-
 // ----------------------------------------------------------- number texts
 
 std::string FormatFloatString(double x, int32_t d) {

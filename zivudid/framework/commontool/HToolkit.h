@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-// ReplaceAll and PrepareLikePattern are the database layer's.
-#include "zivudid/component/patient/database/HDBText.h"
-
 // How long-running work reports messages, asks questions and shows a waiting
 // box without knowing how they are shown. This one does nothing and agrees.
 class HInfoHandlerStrategy {
@@ -70,19 +67,6 @@ const char* SkipBlanks(const char* text);
 
 // Translated name of species 0 Dog .. 5 Other; none for other indices.
 const char* GetSpeciesName(int32_t index);
-
-// A condition for the database code: SQL text whose values are "?" markers,
-// and the values to bind to them in order. Values never become SQL text.
-// A column that is not a plain name gives an empty condition text.
-struct HSqlCondition {
-  std::string text;
-  std::vector<std::string> params;
-};
-// column=? with the value bound.
-HSqlCondition SqlEqualsText(const char* column, const char* value);
-std::string SqlEqualsInt(const char* column, int32_t value);
-// column LIKE ? ESCAPE '!' with the user's search text (see PrepareLikePattern) bound.
-HSqlCondition SqlLikeText(const char* column, const char* userText);
 
 // The value with exactly decimals (0-10) decimals, rounded half away from
 // zero; none for a missing output or a size of 0.

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "zivudid/framework/commontool/HIconParser.h"
+#include "zivudid/framework/simulator/HIconParser.h"
 
 struct HBuiltInPicture;
 

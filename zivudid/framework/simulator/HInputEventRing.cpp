@@ -5,7 +5,7 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
-#include "zivudid/framework/arch/HMsgManager.h"
+#include "src/kernel/KernelGlue.h"
 
 namespace {
 // The ring is written by the window thread, the key thread and the
@@ -46,7 +46,7 @@ void PostInputEvent(int32_t type, int32_t code, int16_t value, uint8_t modifiers
     }
   }
   RaiseInterrupt(INPUT_RING_INTERRUPT);
-  HMsgManager::WakeLoop();
+  KernelWakeLoop();
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "zivudid/framework/simulator/HPointExport.h"
+#include "zivudid/framework/commontool/HPointExport.h"
 #include "zivudid/framework/simulator/HRegion.h"
 
 class HCursor;

@@ -6,7 +6,7 @@
 // End points and rectangle corners are inclusive unless an HRect is taken.
 #include <cstdint>
 
-#include "graphics/src/HFontGlyphGrids.h"
+#include "zivudid/framework/simulator/HFontGlyphGrids.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
 #include "zivudid/framework/simulator/HRegion.h"
 

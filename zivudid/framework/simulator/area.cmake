@@ -2,4 +2,4 @@
 # uses SDL2; frames are saved as PNG through libpng.
 find_package(SDL2 REQUIRED)
 find_package(PNG REQUIRED)
-hal_library(hal_simulator DIRS zivudid/framework/simulator DEPS hal_kernel hal_commontool hal_arch SDL2::SDL2 PNG::PNG)
+hal_library(hal_simulator DIRS zivudid/framework/simulator DEPS hal_kernel hal_commontool hal_file hal_pal SDL2::SDL2 PNG::PNG)

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "zivudid/framework/commontool/HDBImageList.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"

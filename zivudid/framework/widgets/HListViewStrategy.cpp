@@ -2,7 +2,7 @@
 // thumbnail cells of a fixed size wrapped into rows or in one strip.
 #include <algorithm>
 
-#include "zivudid/framework/commontool/HDBImageList.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/widgets/HListView.h"
 

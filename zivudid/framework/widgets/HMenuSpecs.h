@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "zivudid/framework/widgets/HWidgetSpecs.h"
+#include "src/kernel/HResourceSpecs.h"
 
 class HMenuElement;
 class HParamToStr;

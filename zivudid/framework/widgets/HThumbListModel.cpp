@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "zivudid/framework/arch/HMsgManager.h"
-#include "zivudid/framework/commontool/HDBImageList.h"
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/widgets/HWaitingDlg.h"

@@ -5,7 +5,7 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
-#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -299,7 +299,7 @@ void HCursorToolButton::OnMouseLeave() {
 void HCursorToolButton::OnPointerUp(HMessage& mail) {
   HToolButton::OnPointerUp(mail);
   // The hand-over changes what the imaging system is driven by: one batch.
-  HChiefChangeScope batch;
+  HChangeBatchScope batch;
   SendMail(kCursorCoolBarId, kCursorSelectMail, kImageBarId, reinterpret_cast<intptr_t>(this));
 }
 

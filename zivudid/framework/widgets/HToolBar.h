@@ -11,7 +11,7 @@
 
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
-#include "zivudid/framework/widgets/HWidgetSpecs.h"
+#include "src/kernel/HResourceSpecs.h"
 
 class ResUserInfo;
 

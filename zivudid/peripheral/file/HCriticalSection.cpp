@@ -1,7 +1,7 @@
 #include "zivudid/peripheral/file/HCriticalSection.h"
 
 #include "pal/HLock.h"
-#include "src/kernel/KernelGlue.h"
+#include "pal/HPALFactory.h"
 
 HCriticalSection::HCriticalSection() : m_section(std::make_unique<HOperationSystem::HLock>()) {}
 
@@ -34,7 +34,7 @@ DiscOwner& Owner() {
 void SetDiscOwner() {
   DiscOwner& o = Owner();
   HCriticalSectionGuard g(o.guard);
-  o.thread = KernelCurrentThreadId();
+  o.thread = HOperationSystem::CurrentThreadId();
   o.set = 1;
 }
 
@@ -47,5 +47,5 @@ void ClearDiscOwner() {
 bool IsDiscAccessAllowed() {
   DiscOwner& o = Owner();
   HCriticalSectionGuard g(o.guard);
-  return !o.set || o.thread == KernelCurrentThreadId();
+  return !o.set || o.thread == HOperationSystem::CurrentThreadId();
 }

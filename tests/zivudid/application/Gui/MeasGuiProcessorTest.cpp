@@ -14,7 +14,7 @@
 #include "zivudid/application/Gui/HMultiButtonSpec.h"
 #include "zivudid/component/measure/HMeasStartRecord.h"
 #include "zivudid/framework/arch/HUICenter.h"
-#include "zivudid/framework/commontool/HDBImageList.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "zivudid/application/preset/HPuncturePreSubServer.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintViewWidget.h"
 #include "zivudid/framework/arch/HMsgManager.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HPresenter.h"

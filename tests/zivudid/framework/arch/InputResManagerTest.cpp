@@ -10,7 +10,7 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
-#include "zivudid/framework/widgets/HWidgetSpecs.h"
+#include "src/kernel/HResourceSpecs.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
-#include "zivudid/framework/commontool/HColumnRecorder.h"
-#include "zivudid/framework/commontool/HUserConvention.h"
+#include "zivudid/framework/commontool/tasks/HColumnRecorder.h"
+#include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "support/RunProgram.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "src/kernel/HObject.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HStringList.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "zivudid/framework/commontool/HImageResize.h"
+#include "zivudid/framework/commontool/pictures/HImageResize.h"
 #include "zivudid/framework/commontool/HPointPictureTool.h"
-#include "zivudid/framework/commontool/HToolkitValues.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
-#include "zivudid/framework/commontool/HInfoHandlerBox.h"
+#include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 
 namespace {

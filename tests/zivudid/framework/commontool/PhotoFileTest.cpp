@@ -11,7 +11,7 @@
 
 #include "support/AllocationWatch.h"
 #include "support/TempRoot.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 #include "support/RunProgram.h"

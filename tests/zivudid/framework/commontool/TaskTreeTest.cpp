@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "zivudid/framework/commontool/HTaskMng.h"
-#include "zivudid/framework/commontool/HTaskObject.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
+#include "zivudid/framework/commontool/tasks/HTaskObject.h"
 
 namespace {
 

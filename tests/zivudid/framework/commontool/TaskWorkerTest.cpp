@@ -16,7 +16,7 @@
 #include "pal/HSemaphore.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
-#include "zivudid/framework/commontool/HTaskMng.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "support/TempRoot.h"
-#include "zivudid/framework/commontool/HDBImageList.h"
-#include "zivudid/framework/commontool/HFileTool.h"
-#include "zivudid/framework/commontool/HImageFactories.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/framework/commontool/pictures/HImageFactories.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"

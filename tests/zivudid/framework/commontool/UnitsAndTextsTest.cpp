@@ -6,6 +6,7 @@
 
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/component/patient/database/HDBText.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
 namespace {

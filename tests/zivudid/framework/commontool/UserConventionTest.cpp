@@ -4,7 +4,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
-#include "zivudid/framework/commontool/HUserConvention.h"
+#include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "support/RunProgram.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "IconFiles.h"
 
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 bool WriteIconBmp(const char* path, int32_t width, int32_t height, int32_t bits, const std::vector<uint8_t>& rows) {

@@ -8,7 +8,7 @@
 
 #include "IconFiles.h"
 #include "support/TempRoot.h"
-#include "zivudid/framework/commontool/HIconParser.h"
+#include "zivudid/framework/commontool/pictures/HBmpIconFileParser.h"
 #include "zivudid/framework/simulator/HBuiltInIcons.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 

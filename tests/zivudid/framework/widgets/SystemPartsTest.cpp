@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "WidgetHarness.h"
-#include "zivudid/framework/commontool/HShell.h"
+#include "zivudid/framework/commontool/ui/HShell.h"
 #include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HEditText.h"

@@ -8,7 +8,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
-#include "zivudid/peripheral/file/HFileUtilDialogs.h"
+#include "zivudid/framework/commontool/tasks/HFileUtilDialogs.h"
 
 namespace {
 

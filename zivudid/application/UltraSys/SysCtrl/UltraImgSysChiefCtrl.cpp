@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 
 namespace {
 
@@ -26,6 +27,15 @@ UltraImgSysChiefCtrl::UltraImgSysChiefCtrl(HObject* parent, int32_t id, const Ch
   LoadRoutingTable(rows, rowCount);
   g_instance = this;
   HChangeCollector::CreateInstance();
+  // Changes bracketed below the imaging system (a tool button's hand-over)
+  // are batches of the chief's.
+  SetChangeBatchSteps(
+      [] {
+        if (UltraImgSysChiefCtrl* chief = GetInstance()) chief->BeginChange();
+      },
+      [] {
+        if (UltraImgSysChiefCtrl* chief = GetInstance()) chief->EndChange();
+      });
 }
 
 UltraImgSysChiefCtrl::~UltraImgSysChiefCtrl() {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "src/kernel/HQueue.h"
+#include "zivudid/framework/commontool/HQueue.h"
 #include "zivudid/application/periapp/keyboard/HPanelFrame.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"

@@ -15,7 +15,7 @@
 
 #include "pal/HEvent.h"
 #include "pal/HLock.h"
-#include "src/kernel/HQueue.h"
+#include "zivudid/framework/commontool/HQueue.h"
 #include "zivudid/application/periapp/keyboard/HKeyDevice.h"
 #include "zivudid/application/periapp/serial/HSerialPort.h"
 

@@ -11,7 +11,7 @@
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
-#include "src/kernel/HQueue.h"
+#include "zivudid/framework/commontool/HQueue.h"
 #include "zivudid/application/periapp/serial/HSerialPort.h"
 
 // Slots of the roles.

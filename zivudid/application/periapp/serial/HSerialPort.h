@@ -12,7 +12,7 @@
 
 #include "pal/HEvent.h"
 #include "pal/HLock.h"
-#include "src/kernel/HQueue.h"
+#include "zivudid/framework/commontool/HQueue.h"
 
 namespace HOperationSystem {
 class HTask;

@@ -10,7 +10,7 @@
 #include "zivudid/application/shellbase/HSysFileHeader.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFileMerge.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"

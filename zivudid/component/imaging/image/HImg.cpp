@@ -7,7 +7,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
-#include "zivudid/framework/commontool/HToolkitValues.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {

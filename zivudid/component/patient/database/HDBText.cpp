@@ -175,3 +175,18 @@ void SetColumnAssignment(HDBColumnValue& entry, const char* column, const char* 
 void SetColumnAssignment(HDBColumnValue& entry, const char* column, int32_t value) {
   entry = HDBColumnValue(column, value);
 }
+
+HSqlCondition SqlEqualsText(const char* column, const char* value) {
+  if (!IsPlainSqlName(column, true)) return {};
+  return {std::string(column) + "=?", {value ? value : ""}};
+}
+
+HSqlCondition SqlLikeText(const char* column, const char* userText) {
+  if (!IsPlainSqlName(column, true)) return {};
+  return {std::string(column) + " LIKE ? ESCAPE '!'", {PrepareLikePattern(std::string(userText ? userText : ""))}};
+}
+
+std::string SqlEqualsInt(const char* column, int32_t value) {
+  if (!IsPlainSqlName(column, true)) return {};
+  return std::string(column) + "=" + std::to_string(value);
+}

@@ -4,6 +4,7 @@
 // and the masking of quoted literals before a text is logged.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Replaces every occurrence, left to right, never searching a replacement
 // again. The buffer form leaves the text unchanged and answers false when the
@@ -42,3 +43,17 @@ std::string ToStoredText(const char* text);
 // A stored text as the program reads it: the stored bytes themselves when
 // nothing changes, else the text converted into buffer.
 const char* FromStoredText(const char* stored, std::string& buffer);
+
+// A condition for the database code: SQL text whose values are "?" markers,
+// and the values to bind to them in order. Values never become SQL text.
+// A column that is not a plain name (dots allowed) gives an empty condition
+// text.
+struct HSqlCondition {
+  std::string text;
+  std::vector<std::string> params;
+};
+// column=? with the value bound.
+HSqlCondition SqlEqualsText(const char* column, const char* value);
+std::string SqlEqualsInt(const char* column, int32_t value);
+// column LIKE ? ESCAPE '!' with the user's search text (see PrepareLikePattern) bound.
+HSqlCondition SqlLikeText(const char* column, const char* userText);

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
-#include "zivudid/framework/commontool/HImageFactories.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HImageFactories.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
 namespace {
 

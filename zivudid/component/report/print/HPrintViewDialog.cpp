@@ -5,7 +5,7 @@
 #include <string>
 
 #include "zivudid/component/report/print/HPrintViewWidget.h"
-#include "zivudid/framework/commontool/HImageResize.h"
+#include "zivudid/framework/commontool/pictures/HImageResize.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"

@@ -4,7 +4,7 @@
 
 #include "zivudid/component/report/print/HGlyphFormatDC.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
-#include "zivudid/framework/commontool/HImageResize.h"
+#include "zivudid/framework/commontool/pictures/HImageResize.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPainter.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "zivudid/component/report/print/GlyphFormatBase.h"
-#include "zivudid/framework/commontool/HImageResize.h"
+#include "zivudid/framework/commontool/pictures/HImageResize.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the export writes in hexadecimal inside the picture's group.
 #include <cstdint>
 
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
 class HDIB;
 

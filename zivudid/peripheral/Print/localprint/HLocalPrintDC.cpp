@@ -11,7 +11,7 @@
 #include "graphics/src/HFreeTypeFontDriver.h"
 #include "graphics/src/Hfontdesc.h"
 #include "src/kernel/HEnvironmentConfig.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/peripheral/Print/localprint/HHostProgram.h"
 #include "zivudid/peripheral/Print/localprint/HPdfWriter.h"

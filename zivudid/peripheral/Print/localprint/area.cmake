@@ -6,4 +6,4 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft cairo-pdf)
 find_package(Freetype REQUIRED)
 hal_library(hal_localprint DIRS zivudid/peripheral/Print/localprint
-            DEPS hal_graphics hal_commontool hal_file hal_kernel PkgConfig::CAIRO Freetype::Freetype)
+            DEPS hal_graphics hal_commonpictures hal_commontool hal_file hal_kernel PkgConfig::CAIRO Freetype::Freetype)

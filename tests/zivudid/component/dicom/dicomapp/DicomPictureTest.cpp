@@ -10,9 +10,9 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
-#include "zivudid/framework/commontool/HDBImageList.h"
-#include "zivudid/framework/commontool/HImageFactories.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
+#include "zivudid/framework/commontool/pictures/HImageFactories.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 

@@ -11,7 +11,7 @@
 #include "support/Unprivileged.h"
 #include "zivudid/component/patient/HPatientFileAgent.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/component/patient/database/HDBEventNotify.h"
-#include "zivudid/framework/commontool/HToolkitValues.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "zivudid/component/report/print/PrintTestSupport.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintViewWidget.h"
-#include "zivudid/framework/commontool/HImageResize.h"
+#include "zivudid/framework/commontool/pictures/HImageResize.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"

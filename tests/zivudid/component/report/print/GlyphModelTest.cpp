@@ -7,7 +7,7 @@
 
 #include "PrintTestSupport.h"
 #include "support/RunProgram.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "support/RunProgram.h"
 #include "zivudid/component/report/print/HPrintViewVisitor.h"
 #include "zivudid/component/report/print/HPrintVisitor.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 
 namespace {

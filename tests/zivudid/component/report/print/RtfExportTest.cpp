@@ -8,7 +8,7 @@
 #include "support/RunProgram.h"
 #include "zivudid/component/report/print/HRTFVisitor.h"
 #include "zivudid/component/report/print/HRtfPicStrategy.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
 namespace {
 

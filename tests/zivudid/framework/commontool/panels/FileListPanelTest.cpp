@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "PanelFixture.h"
-#include "zivudid/framework/commontool/HAbstractFullScreen.h"
-#include "zivudid/framework/commontool/HDBImageList.h"
-#include "zivudid/framework/commontool/HFileListPanel.h"
+#include "zivudid/framework/commontool/ui/HAbstractFullScreen.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
+#include "zivudid/framework/commontool/ui/HFileListPanel.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/widgets/HCheckBox.h"

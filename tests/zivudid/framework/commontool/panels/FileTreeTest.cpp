@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PanelFixture.h"
-#include "zivudid/framework/commontool/HFileTreeView.h"
+#include "zivudid/framework/commontool/ui/HFileTreeView.h"
 #include "zivudid/framework/widgets/HTreeView.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "WidgetHarness.h"
 #include "src/kernel/HResManager.h"
-#include "zivudid/framework/commontool/HAbstractFullScreen.h"
+#include "zivudid/framework/commontool/ui/HAbstractFullScreen.h"
 #include "zivudid/framework/simulator/HImage.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "WidgetHarness.h"
 #include "support/TempRoot.h"
-#include "zivudid/framework/commontool/HFileTool.h"
-#include "zivudid/framework/commontool/HImageFactories.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/framework/commontool/pictures/HImageFactories.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
 class PanelFixture : public WidgetHarness {
  protected:

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "PanelFixture.h"
-#include "zivudid/framework/commontool/HDBImageList.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
 #include "zivudid/framework/commontool/HStringList.h"
-#include "zivudid/framework/commontool/HThumbCtrl.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HThumbListModel.h"

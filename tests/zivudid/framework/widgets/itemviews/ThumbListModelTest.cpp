@@ -9,7 +9,7 @@
 #include "src/kernel/HMail.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/arch/HMsgManager.h"
-#include "zivudid/framework/commontool/HDBImageList.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
 #include "zivudid/framework/widgets/HThumbListModel.h"
 #include "zivudid/framework/widgets/HWaitingDlg.h"
 

@@ -10,7 +10,7 @@
 #include "support/PdfFonts.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/peripheral/Print/localprint/HHostProgram.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"

@@ -3,7 +3,7 @@
 // the first frame of a Part 10 file read through the DICOM library (its
 // coders decode compressed frames), as an 8-bit grey or a 24-bit colour
 // picture. Files of no registered type are tried as DICOM.
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
 class HDicomImageFactory : public HAbstractImageFactory {
  public:

@@ -10,7 +10,7 @@
 #include "pal/HPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegCodec.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
 MyDcmPALErr& MyDcmPALErr::Instance() {
   static MyDcmPALErr* instance = new MyDcmPALErr();

@@ -1,10 +1,10 @@
-#include "zivudid/framework/commontool/HIconParser.h"
+#include "zivudid/framework/commontool/pictures/HBmpIconFileParser.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 

@@ -1,4 +1,4 @@
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
 #include <algorithm>
 #include <cstdio>

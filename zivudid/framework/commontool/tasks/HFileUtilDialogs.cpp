@@ -1,4 +1,4 @@
-#include "zivudid/peripheral/file/HFileUtilDialogs.h"
+#include "zivudid/framework/commontool/tasks/HFileUtilDialogs.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "zivudid/peripheral/file/HResultServer.h"
+#include "zivudid/application/shellbase/HResultServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

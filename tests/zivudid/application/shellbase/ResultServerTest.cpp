@@ -9,7 +9,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
-#include "zivudid/peripheral/file/HResultServer.h"
+#include "zivudid/application/shellbase/HResultServer.h"
 #include "zivudid/peripheral/file/HSocket.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "zivudid/framework/commontool/HAbstractFullScreen.h"
+#include "zivudid/framework/commontool/ui/HAbstractFullScreen.h"
 
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/simulator/HImage.h"

@@ -1,10 +1,10 @@
-#include "zivudid/framework/commontool/HFileListPanel.h"
+#include "zivudid/framework/commontool/ui/HFileListPanel.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "zivudid/framework/commontool/HDBImageList.h"
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"

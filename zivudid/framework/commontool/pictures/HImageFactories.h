@@ -5,7 +5,7 @@
 // picture. The own image and cine files show their cover picture, read by
 // the cine side, which installs its reader at start-up. DICOM files (and files of no registered type) are
 // read by the DICOM application's factories, registered by the shell.
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
 class HAviImageFactory : public HAbstractImageFactory {
  public:

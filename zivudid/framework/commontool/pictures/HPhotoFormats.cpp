@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegCodec.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "pal/HSemaphore.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
-#include "zivudid/framework/commontool/HTaskObject.h"
+#include "zivudid/framework/commontool/tasks/HTaskObject.h"
 
 class HInfoHandlerStrategy;
 

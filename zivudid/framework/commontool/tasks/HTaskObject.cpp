@@ -1,7 +1,7 @@
-#include "zivudid/framework/commontool/HTaskObject.h"
+#include "zivudid/framework/commontool/tasks/HTaskObject.h"
 
 #include "src/kernel/HInterrupt.h"
-#include "zivudid/framework/commontool/HTaskMng.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 
 namespace {
 

@@ -1,7 +1,12 @@
 #pragma once
-// Specs that resource claims own and clone: the tool-button spec of a pointer
-// claim, the root of the menu element specs of a menu claim and the soft-key
-// spec of a multi-button claim. The widget toolkit derives the real ones.
+// What resource claims own and clone: the tool-button spec of a pointer
+// claim, the root of the menu element specs of a menu claim, the soft-key
+// spec of a multi-button claim, and the acceleration and dispatch strategies
+// of pointer and knob claims. The kernel's resource records hold them by
+// these bases; the widget toolkit and the UI architecture derive the real
+// ones. Strategies map the raw counts of one trackball report or knob step to
+// the counts the holder sees; Clone copies the parameters but never the
+// running remainders. Application thread only.
 
 #include <cstdint>
 #include <string>
@@ -48,4 +53,31 @@ class HAbstractMultiButtonSpec {
   virtual ~HAbstractMultiButtonSpec() = default;
   // A heap copy of the same class; the root has nothing to copy.
   virtual HAbstractMultiButtonSpec* Clone() const { return nullptr; }
+};
+
+struct HMessage;
+
+class HMouseAcceleratorStrategy {
+ public:
+  virtual ~HMouseAcceleratorStrategy() = default;
+  virtual void Accelerate(int16_t dx, int16_t dy, int16_t& outDx, int16_t& outDy) = 0;
+  virtual void SetLevel(int32_t level) {}
+  virtual HMouseAcceleratorStrategy* Clone() const = 0;
+};
+
+// Knob steps; the base passes them through.
+class HMultiEncoderAcceleratorstrategy {
+ public:
+  virtual ~HMultiEncoderAcceleratorstrategy() = default;
+  virtual int32_t Accelerate(int32_t steps) { return steps; }
+  virtual HMultiEncoderAcceleratorstrategy* Clone() const { return new HMultiEncoderAcceleratorstrategy(*this); }
+};
+
+// Decides whether a knob mail is consumed before it reaches the holder.
+class HMultiEncoderDispatchStrategy {
+ public:
+  virtual ~HMultiEncoderDispatchStrategy() = default;
+  virtual HMultiEncoderDispatchStrategy* Clone() const { return new HMultiEncoderDispatchStrategy(*this); }
+  // True when the strategy consumed the mail before the holder sees it.
+  virtual bool Dispatch(HMessage& record) { return false; }
 };

@@ -1,9 +1,9 @@
-#include "zivudid/framework/commontool/HColumnRecorder.h"
+#include "zivudid/framework/commontool/tasks/HColumnRecorder.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "zivudid/framework/commontool/HUserConvention.h"
+#include "zivudid/framework/commontool/tasks/HUserConvention.h"
 
 namespace {
 

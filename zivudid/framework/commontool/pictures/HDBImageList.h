@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "zivudid/framework/simulator/HDIB.h"
-#include "zivudid/framework/commontool/HImageResize.h"
+#include "zivudid/framework/commontool/pictures/HImageResize.h"
 #include "zivudid/peripheral/file/HFile.h"
 
 class HImageList {

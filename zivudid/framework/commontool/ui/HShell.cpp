@@ -1,4 +1,4 @@
-#include "zivudid/framework/commontool/HShell.h"
+#include "zivudid/framework/commontool/ui/HShell.h"
 
 #include <atomic>
 #include <memory>

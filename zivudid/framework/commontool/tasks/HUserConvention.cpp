@@ -1,4 +1,4 @@
-#include "zivudid/framework/commontool/HUserConvention.h"
+#include "zivudid/framework/commontool/tasks/HUserConvention.h"
 
 #include <atomic>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/component/patient/database/HPatientTables.h"
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HHostPath.h"

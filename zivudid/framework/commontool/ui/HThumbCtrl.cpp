@@ -1,11 +1,11 @@
-#include "zivudid/framework/commontool/HThumbCtrl.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "zivudid/framework/commontool/HDBImageList.h"
-#include "zivudid/framework/commontool/HFileTool.h"
-#include "zivudid/framework/commontool/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HDBImageList.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/HStringList.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"

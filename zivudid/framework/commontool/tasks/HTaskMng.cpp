@@ -1,4 +1,4 @@
-#include "zivudid/framework/commontool/HTaskMng.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "zivudid/framework/commontool/HImageResize.h"
+#include "zivudid/framework/commontool/pictures/HImageResize.h"
 
 #include <algorithm>
 #include <cmath>

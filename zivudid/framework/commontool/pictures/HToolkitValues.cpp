@@ -1,4 +1,4 @@
-#include "zivudid/framework/commontool/HToolkitValues.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "zivudid/framework/commontool/HImageFactories.h"
+#include "zivudid/framework/commontool/pictures/HImageFactories.h"
 
 #include <atomic>
 

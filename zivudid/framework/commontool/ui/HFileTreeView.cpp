@@ -1,11 +1,11 @@
-#include "zivudid/framework/commontool/HFileTreeView.h"
+#include "zivudid/framework/commontool/ui/HFileTreeView.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "zivudid/framework/commontool/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HTreeView.h"

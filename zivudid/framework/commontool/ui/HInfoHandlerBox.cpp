@@ -1,4 +1,4 @@
-#include "zivudid/framework/commontool/HInfoHandlerBox.h"
+#include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""The layer check finds each kind of fault in a small tree and passes a
+sound one (run by CTest: python3 check_layers_test.py SCRIPT)."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = None
+
+SOUND = {
+    'CMakeLists.txt': 'hal_library(hal_low DIRS zivudid/low DEPS Threads::Threads)\n'
+                      'hal_library(hal_high DIRS zivudid/high DEPS hal_low)\n',
+    'cmake/layers.txt': 'bottom: hal_low\ntop: hal_high\n',
+    'zivudid/low/A.h': '#pragma once\n',
+    'zivudid/low/A.cpp': '#include "zivudid/low/A.h"\n',
+    'zivudid/high/B.h': '#pragma once\n',
+    'zivudid/high/B.cpp': '#include "zivudid/low/A.h"\n#include "B.h"\n',
+}
+
+
+def run(tree):
+    with tempfile.TemporaryDirectory() as root:
+        for rel, text in tree.items():
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'w', encoding='utf-8') as f:
+                f.write(text)
+        done = subprocess.run([sys.executable, SCRIPT, '--root', root], capture_output=True, text=True)
+        return done.returncode, done.stdout
+
+
+class LayerCheck(unittest.TestCase):
+    def test_a_sound_tree_passes(self):
+        code, out = run(SOUND)
+        self.assertEqual(code, 0, out)
+
+    def test_each_fault_is_found(self):
+        cases = [
+            ('a link cycle',
+             {'CMakeLists.txt': 'hal_library(hal_low DIRS zivudid/low DEPS hal_high)\n'
+                                'hal_library(hal_high DIRS zivudid/high DEPS hal_low)\n'},
+             'link cycle: hal_high hal_low'),
+            ('a link to a higher layer',
+             {'CMakeLists.txt': 'hal_library(hal_low DIRS zivudid/low DEPS hal_high)\n'
+                                'hal_library(hal_high DIRS zivudid/high)\n'},
+             'hal_low (bottom) links hal_high of the higher layer top'),
+            ('an include of a library not linked, by path or beside the file',
+             {'zivudid/low/A.cpp': '#include "zivudid/low/A.h"\n#include "../high/B.h"\n'},
+             'zivudid/low/A.cpp:2: hal_low includes zivudid/high/B.h of hal_high, which it does not link'),
+            ('a library in no layer',
+             {'CMakeLists.txt': SOUND['CMakeLists.txt'] + 'hal_library(hal_mid DIRS zivudid/mid)\n',
+              'zivudid/mid/C.cpp': '\n'},
+             'hal_mid (CMakeLists.txt): in no layer'),
+        ]
+        for name, change, finding in cases:
+            with self.subTest(name):
+                tree = dict(SOUND)
+                tree.update(change)
+                code, out = run(tree)
+                self.assertEqual(code, 1, out)
+                self.assertIn(finding, out)
+
+
+if __name__ == '__main__':
+    SCRIPT = sys.argv.pop(1)
+    unittest.main()

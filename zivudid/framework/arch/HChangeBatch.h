@@ -1,0 +1,19 @@
+#pragma once
+// A batch of changes that the system answers once, at the batch's end (the
+// imaging system brackets a hand-over of what drives it so). The owner of
+// the batches installs its two steps; without an owner a batch does nothing.
+// Application thread only.
+
+using HChangeBatchStep = void (*)();
+void SetChangeBatchSteps(HChangeBatchStep begin, HChangeBatchStep end);
+
+class HChangeBatchScope {
+ public:
+  HChangeBatchScope();
+  ~HChangeBatchScope();
+  HChangeBatchScope(const HChangeBatchScope&) = delete;
+  HChangeBatchScope& operator=(const HChangeBatchScope&) = delete;
+
+ private:
+  HChangeBatchStep m_end = nullptr;
+};
