@@ -4,9 +4,9 @@
 // talk to the probe through the board device derive from it.
 #include "support/AppMailQueue.h"
 #include "support/FakeClock.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 class SimUsbProbeSession {

@@ -28,7 +28,7 @@
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/maintenance/HSystemInfoEntry.h"
 #include "zivudid/application/patient/HPatientApp.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"

@@ -23,7 +23,7 @@
 #include "zivudid/application/periapp/PtyLine.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "support/OwnCineFiles.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"

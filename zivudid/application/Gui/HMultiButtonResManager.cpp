@@ -12,7 +12,7 @@
 #include "zivudid/application/Gui/HParamMultiButton.h"
 #include "zivudid/application/Gui/HParamPanel.h"
 #include "src/kernel/HProjectOption.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"

@@ -5,13 +5,14 @@
 
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HInterrupt.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 
 namespace {
 using namespace UltraSysIds;
@@ -25,6 +26,8 @@ constexpr uint32_t kQuietEvent = 1u << 2;
 constexpr int32_t kSocketZeroOnly = 4;
 constexpr int32_t kVolumeKind = 5;
 constexpr int32_t kFreezeByKeyKind = 2;
+constexpr int32_t kProbeSlots = 3663;
+constexpr int32_t kLinkLostMail = 24588;
 
 HProbeSocketSelector* g_installed = nullptr;
 
@@ -73,39 +76,51 @@ bool IsSupportedProbe(int32_t probeId) {
 
 // --------------------------------------------------------------- link
 
-void HProbeLink::SelectSocket(uint32_t socket) {
-  if (socket <= 2) m_sockets.current = static_cast<int32_t>(socket);
-  HProbeSocketSelector::Get().SelectSocket(m_sockets.current);
+namespace {
+class HImagingProbeLinkHost : public HProbeLinkHost {
+ public:
+  void LinkLost() override;
+  void SelectSocket(int32_t socket) override { HProbeSocketSelector::Get().SelectSocket(socket); }
+  void ScanProbes(HProbeLink& link, std::array<int32_t, 3>& ids, uint8_t& multiSocket) override;
+};
+
+// Only the application thread tells the probe slots and freezes; a probe
+// thread's loss shows there through the link's state.
+void HImagingProbeLinkHost::LinkLost() {
+  if (!IsApplicationThread()) return;
+  SendFromProbeInt(kProbeSlots, kLinkLostMail, 0, 0);
+  SendFromProbeInt(kImagingRoot, kFreezeMail, 1, 1);
 }
 
-void HProbeLink::ScanProbes(std::array<int32_t, 3>& ids, uint8_t& multiSocket) {
+void HImagingProbeLinkHost::ScanProbes(HProbeLink& link, std::array<int32_t, 3>& ids, uint8_t& multiSocket) {
+  HProbeSockets& sockets = link.Sockets();
   std::vector<int32_t> known;
   GetPodProbeList(known);
   ids = {};
-  SetState(0);
+  link.SetState(0);
   HProbeSocketSelector& selector = HProbeSocketSelector::Get();
   int32_t localMode = 0;
   if (HBackboneDev::Instance().IsOpen()) {
-    selector.ReadSockets(m_sockets.ids, m_sockets.multiSocket, 0);
-    m_sockets.mode = m_sockets.multiSocket ? selector.GetMode() : 0;
-    localMode = m_sockets.multiSocket ? 2 : 0;
+    selector.ReadSockets(sockets.ids, sockets.multiSocket, 0);
+    sockets.mode = sockets.multiSocket ? selector.GetMode() : 0;
+    localMode = sockets.multiSocket ? 2 : 0;
   } else {
-    m_sockets.multiSocket = 1;
-    m_sockets.mode = 2;
+    sockets.multiSocket = 1;
+    sockets.mode = 2;
     localMode = 2;
-    m_sockets.ids = {};
-    const int32_t link = GetLinkType();
-    if (link == 3 || link == 4) {
+    sockets.ids = {};
+    const int32_t type = link.GetLinkType();
+    if (type == 3 || type == 4) {
       HUsbProbeMng* usb = HUsbProbeMng::Existing();
-      m_sockets.ids[0] = usb ? usb->GetProbeId(true) : 0;
-    } else if (link != 1) {
-      m_sockets.ids[0] = WirelessProbeId();
+      sockets.ids[0] = usb ? usb->GetProbeId(true) : 0;
+    } else if (type != 1) {
+      sockets.ids[0] = WirelessProbeId();
     }
   }
-  multiSocket = m_sockets.multiSocket;
+  multiSocket = sockets.multiSocket;
   bool ok = true, volume = false;
   for (size_t i = 0; i < ids.size(); ++i) {
-    const int32_t id = m_sockets.ids[i];
+    const int32_t id = sockets.ids[i];
     if (id == 0 || std::find(known.begin(), known.end(), id) == known.end()) continue;
     ids[i] = id;
     const int32_t kind = ProbeKindOf(id);
@@ -115,10 +130,16 @@ void HProbeLink::ScanProbes(std::array<int32_t, 3>& ids, uint8_t& multiSocket) {
     } else if (kind == kVolumeKind) {
       volume = true;
     }
-    if (ids[i] != 0) SetState(1);
+    if (ids[i] != 0) link.SetState(1);
   }
   HFeNotifier::GetInstance().SendProbeSlotFlag(ok);
-  m_sockets.count = volume ? 4 : 3;
+  sockets.count = volume ? 4 : 3;
+}
+}  // namespace
+
+HProbeLinkHost& GetImagingProbeLinkHost() {
+  static HImagingProbeLinkHost host;
+  return host;
 }
 
 // --------------------------------------------------------------- manager

@@ -9,6 +9,8 @@
 
 #include "src/kernel/HObject.h"
 
+class HProbeLinkHost;
+
 // The probe socket selector. This system has no selector hardware: the
 // fixed answers below stand in for it, and a real selector (or a test)
 // installs its own. Status bits: 3 probe key, 2 an event with nothing to
@@ -62,3 +64,8 @@ class HProbeIntManager : public HObject {
 // takes several, 5: volume probe; 0 unknown).
 int32_t ProbeKindOf(int32_t probeId);
 bool IsSupportedProbe(int32_t probeId);
+
+// What the probe link asks of the imaging tree: a lost link tells the probe
+// slots and freezes, and the sockets are read through the selector above.
+// The imaging root installs it while it stands.
+HProbeLinkHost& GetImagingProbeLinkHost();

@@ -16,7 +16,6 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HEngineCineRecorder.h"
 #include "zivudid/application/UltraSys/HEngineZoomNavi.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
@@ -43,6 +42,7 @@
 #include "zivudid/component/imaging/marks/HViewFinding.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -147,6 +147,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // The spectra's velocity scales take the frequency the front end sends.
   SetZivudidTxFreqSource(&HFeParamFacade::GetZivudidTxFreqHz);
   SetZivudidWallFilterSource(&HFeParamFacade::GetZivudidWallFilterRatio);
+  // A lost probe link tells the probe slots below and freezes this root.
+  HProbeLink::GetInstance().SetHost(&GetImagingProbeLinkHost());
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
   m_observers = {std::make_unique<HChangeObserverForView>(), std::make_unique<HChangeObserverForImage>(),
                  std::make_unique<HChangeObserverForApp>()};
@@ -227,6 +229,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
 UltraSys::~UltraSys() {
   SetZivudidTxFreqSource(nullptr);
   SetZivudidWallFilterSource(nullptr);
+  HProbeLink::GetInstance().SetHost(nullptr);
   UnsubscribeMail(kFreezeRequest, ANY_SENDER);
   m_probeInt.reset();
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();

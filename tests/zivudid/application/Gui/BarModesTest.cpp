@@ -1,6 +1,6 @@
 #include "SoftKeyFixture.h"
 
-#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/HProbeIntManager.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 
 namespace {
@@ -74,10 +74,13 @@ class ProbeInterface : public PodFixture {
     link.Sockets() = HProbeSockets{};
     link.Sockets().multiSocket = 1;
     HProbeSocketSelector::Install(&selector);
+    // The imaging root installs the link's host; here there is no root.
+    link.SetHost(&GetImagingProbeLinkHost());
     manager = std::make_unique<HProbeIntManager>();
   }
   void TearDown() override {
     manager.reset();
+    link.SetHost(nullptr);
     HProbeSocketSelector::Install(nullptr);
     link.Sockets() = saved;
     link.SetProbeIdOption(0);

@@ -25,9 +25,9 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeMemoryDump.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
-#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
@@ -58,6 +58,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
@@ -150,6 +151,27 @@ TEST_F(ImagingRoot, StartUpBringsTheSlottedProbeLiveWithTheFrontEndReleased) {
   const HDisplayBufferDesc buffer = backEnd->GetDisplayBuffer();
   EXPECT_EQ((std::array<int32_t, 3>{buffer.width, buffer.height, buffer.bytesPerPixel}),
             (std::array<int32_t, 3>{800, 480, 4}));
+}
+
+// The tree installs the probe link's host: a link lost on the application
+// thread tells the probe slots and freezes the root, and once the tree is
+// gone a lost link reaches nobody.
+TEST_F(ImagingRoot, ALostProbeLinkFreezesTheRootOnlyWhileTheTreeStands) {
+  HProbeLink& link = HProbeLink::GetInstance();
+  ASSERT_EQ(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "live";
+  ASSERT_EQ(root->GetSlotManager()->CurrentProbe(), 5);
+  RecordApplicationThread();
+  link.SetLinkType(4);
+  link.SetLinkType(0);
+  EXPECT_NE(Mail(UltraSys::kObjectId, 24973, 0, 0), 0) << "frozen";
+  EXPECT_EQ(root->GetSlotManager()->CurrentProbe(), 0) << "the slots were told";
+  tree.reset();
+  MailLog slots{3663}, imagingRoot{UltraSys::kObjectId};
+  link.SetLinkType(4);
+  link.SetLinkType(0);
+  SetApplicationThreadId(0);
+  EXPECT_TRUE(slots.mails.empty());
+  EXPECT_TRUE(imagingRoot.mails.empty());
 }
 
 // The save keys ask the patient application to save a still or a cine

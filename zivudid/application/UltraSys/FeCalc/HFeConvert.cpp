@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "pal/HMonotonicClock.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 uint32_t HFeStampClock::Now() {
   const int64_t nowMs = HOperationSystem::GetMonotonicClock().NowMs();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "pal/HMonotonicClock.h"
-#include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HSafeFile.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "pal/HMonotonicClock.h"
-#include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 namespace {
 

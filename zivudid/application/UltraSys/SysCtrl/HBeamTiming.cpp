@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 namespace {
 constexpr int32_t kWordReceiveStart = 59;  // 0x80EE, the high half

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
-#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "src/kernel/HObject.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
 using namespace FeNotice;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include "pal/HEvent.h"
 #include "pal/HPALTypes.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/periapp/driver/HBoardDriver.h"
 #include "zivudid/application/periapp/media/HH264LiveStream.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/application/periapp/usbprobe/HWlanRegLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
 

@@ -3,4 +3,4 @@
 # control registers to the current probe, the DSP board's register file
 # (simulated on this host) and the multi-function board's keyboard serial
 # line, a tty here.
-hal_library(hal_periapp_driver DIRS zivudid/application/periapp/driver DEPS hal_usbprobe hal_media hal_periserial hal_shellbase hal_pal)
+hal_library(hal_periapp_driver DIRS zivudid/application/periapp/driver DEPS hal_usbprobe hal_imgcore hal_media hal_periserial hal_shellbase hal_pal)

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "pal/HMonotonicClock.h"
-#include "zivudid/application/UltraSys/HFeRegImage.h"
-#include "zivudid/application/UltraSys/HFeStamp.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/periapp/usbprobe/HFeStamp.h"
 #include "zivudid/application/periapp/usbprobe/HProbeTrace.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 using HOperationSystem::HLockGuard;
 

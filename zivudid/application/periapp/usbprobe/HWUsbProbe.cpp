@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "pal/HMonotonicClock.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
 #include "zivudid/application/periapp/usbprobe/HProbeTrace.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 

@@ -7,7 +7,7 @@
 #include "support/GoldenFrame.h"
 #include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 

@@ -4,9 +4,9 @@
 // the scan control and of the parameters that drive it start from.
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
-#include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 class FeProbeFixture : public PodFixture, public SimUsbProbeSession {
  protected:

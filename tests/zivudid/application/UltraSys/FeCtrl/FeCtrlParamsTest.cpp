@@ -8,7 +8,7 @@
 
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
-#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "tests/zivudid/application/UltraSys/SysCtrl/CtrlField.h"
 #include "zivudid/application/UltraSys/SysCtrl/HBeamTiming.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 namespace {
 

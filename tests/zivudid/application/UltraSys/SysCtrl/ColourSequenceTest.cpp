@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "zivudid/application/UltraSys/HFeRegImage.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {

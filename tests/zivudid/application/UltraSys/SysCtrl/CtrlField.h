@@ -3,7 +3,7 @@
 // image, as the front end reads it.
 #include <cstdint>
 
-#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 inline uint32_t At(const HFeRegImage& image, uint32_t address, int32_t width) {
   const uint32_t offset = address - 0x8000;

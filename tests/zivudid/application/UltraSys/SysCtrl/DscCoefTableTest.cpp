@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscFixture.h"
-#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 namespace {
 

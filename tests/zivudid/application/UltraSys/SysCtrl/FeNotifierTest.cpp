@@ -10,8 +10,8 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
 

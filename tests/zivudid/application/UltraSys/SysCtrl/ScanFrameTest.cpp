@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/ImagingTreeSupport.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
-#include "zivudid/application/UltraSys/HFeRegImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"

@@ -14,11 +14,11 @@
 #include "support/AppMailQueue.h"
 #include "support/FakeClock.h"
 #include "support/SimUsbProbeSession.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDriver.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 

@@ -9,13 +9,13 @@
 
 #include "support/FakeClock.h"
 #include "support/TempRoot.h"
-#include "zivudid/application/UltraSys/HFeStamp.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/periapp/usbprobe/HFeStamp.h"
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
 #include "zivudid/application/periapp/usbprobe/HSeUsbProbe.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeDevice.h"
 #include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/peripheral/usb/libusb/HCyUsbAdapter.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 

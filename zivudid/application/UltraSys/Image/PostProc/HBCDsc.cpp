@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
 

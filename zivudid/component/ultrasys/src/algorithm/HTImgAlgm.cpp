@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "pal/HLog.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/HScreenImg.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/MemoryCine.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"

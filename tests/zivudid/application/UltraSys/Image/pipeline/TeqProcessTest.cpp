@@ -6,9 +6,9 @@
 #include <iterator>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
-#include "zivudid/application/UltraSys/HFeRegImage.h"
 #include "zivudid/application/UltraSys/Image/HDTeqProcess.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 TEST(TeqProcess, AFlatProfileAtTheSlidersShapeBecomesTheWeightsOnlyWhileOn) {
   FeParaInfo& info = GetFeParaInfo();

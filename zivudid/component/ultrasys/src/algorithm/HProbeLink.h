@@ -9,10 +9,6 @@
 #include <cstdint>
 #include <mutex>
 
-#include "src/kernel/HObject.h"
-#include "zivudid/application/UltraSys/UltraSysIds.h"
-#include "zivudid/framework/arch/HTaskMsgManager.h"
-
 // Which probes sit in the sockets and which one the imaging runs with.
 // Application thread only.
 struct HProbeSockets {
@@ -25,6 +21,20 @@ struct HProbeSockets {
   int32_t swingAngle = 0;
 };
 
+class HProbeLink;
+
+// What the link asks of the layers above the engine: the answer to a lost
+// link, and the socket selector with the probe store behind it. The imaging
+// tree installs its own while it stands; without one, nothing answers.
+class HProbeLinkHost {
+ public:
+  virtual ~HProbeLinkHost() = default;
+  // Called on whichever thread lost the link, after the state is cleared.
+  virtual void LinkLost() = 0;
+  virtual void SelectSocket(int32_t socket) = 0;
+  virtual void ScanProbes(HProbeLink& link, std::array<int32_t, 3>& ids, uint8_t& multiSocket) = 0;
+};
+
 class HProbeLink {
  public:
   static HProbeLink& GetInstance() {
@@ -33,9 +43,8 @@ class HProbeLink {
   }
   int32_t GetLinkType() const { return m_linkType.load(); }
   // A USB link is never replaced by a wireless one. Losing the link (a type
-  // below 2) clears the state and, on the application thread, tells the
-  // probe slots and freezes the image; any link marks the probe linked, a
-  // wireless one ready unless a probe dialog is open.
+  // below 2) clears the state and tells the host; any link marks the probe
+  // linked, a wireless one ready unless a probe dialog is open.
   // A new wireless link restarts its streams first (outside the lock, so
   // that the restart may read the link) and is ready only after that.
   void SetLinkType(int32_t type) {
@@ -54,10 +63,7 @@ class HProbeLink {
       if (m_linkType.load() == type && m_state.load() == 1 && !m_dialogOpen.load()) m_state.store(2);
       return;
     }
-    if (!IsApplicationThread()) return;
-    HObject sender;
-    sender.SendMail(kProbeSlots, kLinkLostMail, 0, 0);
-    sender.SendMail(UltraSysIds::kImagingRoot, UltraSysIds::kFreezeMail, 1, 1);
+    if (HProbeLinkHost* host = m_host.load()) host->LinkLost();
   }
   // What restarts the streams of a wireless link (the imaging start-up
   // installs it; none: nothing to restart).
@@ -93,17 +99,23 @@ class HProbeLink {
   void SetProbeIdOption(int32_t id) { m_probeIdOption.store(id); }
   int32_t GetProbeIdOption() const { return m_probeIdOption.load(); }
 
-  // With the interface manager's socket selector:
+  // Null: no host.
+  void SetHost(HProbeLinkHost* host) { m_host.store(host); }
+
+  // Through the host's socket selector:
   // Socket 0..2 becomes current, anything else (-1) keeps it; the selector
   // switches to the current one either way.
-  void SelectSocket(uint32_t socket);
+  void SelectSocket(uint32_t socket) {
+    if (socket <= 2) m_sockets.current = static_cast<int32_t>(socket);
+    if (HProbeLinkHost* host = m_host.load()) host->SelectSocket(m_sockets.current);
+  }
   // The connected, supported probes of the three sockets and whether a
   // socket selector is there; tells the probe slots whether one was refused.
-  void ScanProbes(std::array<int32_t, 3>& ids, uint8_t& multiSocket);
+  void ScanProbes(std::array<int32_t, 3>& ids, uint8_t& multiSocket) {
+    if (HProbeLinkHost* host = m_host.load()) host->ScanProbes(*this, ids, multiSocket);
+  }
 
  private:
-  static constexpr int32_t kProbeSlots = 3663;
-  static constexpr int32_t kLinkLostMail = 24588;
   std::mutex m_change;
   std::atomic<int32_t> m_linkType{0};
   std::atomic<int32_t> m_state{0};
@@ -111,5 +123,7 @@ class HProbeLink {
   std::atomic<bool> m_dialogOpen{false};
   std::atomic<int32_t> m_probeIdOption{0};
   std::atomic<StreamReset> m_streamReset{nullptr};
+  // Probe threads lose links too, so the host is read atomically.
+  std::atomic<HProbeLinkHost*> m_host{nullptr};
   HProbeSockets m_sockets;
 };

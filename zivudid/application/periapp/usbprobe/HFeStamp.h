@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "pal/HMonotonicClock.h"
-#include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 class HFeStamp {
  public:
