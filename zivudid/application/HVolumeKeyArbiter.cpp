@@ -1,4 +1,5 @@
 #include "zivudid/application/HVolumeKeyArbiter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HImagingObjectIds.h"
 
 #include <atomic>
 

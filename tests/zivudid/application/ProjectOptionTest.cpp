@@ -9,6 +9,7 @@
 #include "zivudid/application/shellbase/HProfileValues.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/HProjectOptionStore.h"
+#include "zivudid/framework/arch/HUiObjectIds.h"
 
 namespace {
 

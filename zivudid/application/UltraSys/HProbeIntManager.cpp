@@ -6,16 +6,20 @@
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/application/UltraSys/SysCtrl/HImagingMails.h"
+#include "zivudid/application/UltraSys/SysCtrl/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/framework/arch/HUiObjectIds.h"
 
 namespace {
 using namespace UltraSysIds;
-constexpr int32_t kWirelessTerminal = kProbeCommand;
+constexpr int32_t kWirelessTerminal = WIRELESS_PROBE_ID;
 constexpr int32_t kWirelessIdRequest = 659;
 constexpr int32_t kWirelessIdRead = 661;
 // Event bits: 3 the probe key, 2 nothing to do, the rest socket changes.
@@ -144,12 +148,12 @@ void HProbeIntManager::HandleSelectorInterrupt() {
     selector.Acknowledge(1);
     return;
   }
-  m_frozenAtInterrupt = SendFromProbeInt(kImagingRoot, kIsFrozen, 0, 0) != 0;
+  m_frozenAtInterrupt = SendFromProbeInt(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
   if (status & kProbeKey) {
     // The probe's own key toggles freeze on the probes that have one.
     const HProbeSockets& sockets = HProbeLink::GetInstance().Sockets();
     const int32_t id = sockets.ids[static_cast<size_t>(std::clamp(sockets.current, 0, 2))];
-    if (ProbeKindOf(id) == kFreezeByKeyKind) SendFromProbeInt(kImagingRoot, kFreezeMail, 0, m_frozenAtInterrupt ? 0 : 1);
+    if (ProbeKindOf(id) == kFreezeByKeyKind) SendFromProbeInt(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, m_frozenAtInterrupt ? 0 : 1);
     return;
   }
   if (status & kQuietEvent) return;

@@ -10,6 +10,8 @@
 #include <mutex>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/SysCtrl/HImagingMails.h"
+#include "zivudid/application/UltraSys/SysCtrl/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 
@@ -57,7 +59,7 @@ class HProbeLink {
     if (!IsApplicationThread()) return;
     HObject sender;
     sender.SendMail(kProbeSlots, kLinkLostMail, 0, 0);
-    sender.SendMail(UltraSysIds::kImagingRoot, UltraSysIds::kFreezeMail, 1, 1);
+    sender.SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1);
   }
   // What restarts the streams of a wireless link (the imaging start-up
   // installs it; none: nothing to restart).
@@ -102,7 +104,7 @@ class HProbeLink {
   void ScanProbes(std::array<int32_t, 3>& ids, uint8_t& multiSocket);
 
  private:
-  static constexpr int32_t kProbeSlots = 3663;
+  static constexpr int32_t kProbeSlots = PROBE_SLOTS_ID;
   static constexpr int32_t kLinkLostMail = 24588;
   std::mutex m_change;
   std::atomic<int32_t> m_linkType{0};

@@ -1,3 +1,4 @@
+
 #include "zivudid/framework/simulator/HInputCapture.h"
 
 #include <SDL2/SDL_keycode.h>
@@ -5,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "zivudid/framework/arch/HLogicalPanel.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 
 namespace {
@@ -213,12 +215,12 @@ void HInputCapture::KeyDown(int32_t key, uint8_t mods, bool repeat, bool systemK
   } else if (second && (key == SDLK_4 || key == SDLK_5 || key == SDLK_6 || key == SDLK_d || key == SDLK_q)) {
     PostPanelKey(key == SDLK_4 ? 120 : key == SDLK_5 ? 121 : key == SDLK_6 ? 122 : key == SDLK_d ? 123 : 6);
   } else if ((mods & kCtrl) && DigitRowIndex(key) >= 0) {
-    static const int32_t kPanel[] = {75, 76, 77, 78, 79, 80, 85, 86, 87, 88};
+    static const int32_t PANEL_OBJECT_ID[] = {75, 76, 77, 78, 79, 80, 85, 86, 87, 88};
     const int32_t i = DigitRowIndex(key);
     if (mods & kShift)
       PostKey(497 + i);
     else
-      PostPanelKey(kPanel[i]);
+      PostPanelKey(PANEL_OBJECT_ID[i]);
   } else if ((mods & kCtrl) && (mods & kShift) && (key == SDLK_MINUS || key == SDLK_EQUALS)) {
     PostKey(key == SDLK_MINUS ? 507 : 508);
   } else if ((mods & kCtrl) && key == SDLK_KP_MINUS) {
@@ -226,8 +228,8 @@ void HInputCapture::KeyDown(int32_t key, uint8_t mods, bool repeat, bool systemK
   } else if ((mods & kCtrl) && key == SDLK_KP_PLUS) {
     PostPanelKey(157, 1);
   } else if ((mods & kCtrl) && KeypadIndex(key) >= 0) {
-    static const int32_t kPanel[] = {150, 151, 152, 153, 154, 82, 93, 83};
-    PostPanelKey(kPanel[KeypadIndex(key)]);
+    static const int32_t PANEL_OBJECT_ID[] = {150, 151, 152, 153, 154, 82, 93, 83};
+    PostPanelKey(PANEL_OBJECT_ID[KeypadIndex(key)]);
   } else if ((mods & kCtrl) && key == SDLK_SEMICOLON) {
     PostPanelKey(3);
   } else if ((mods & kCtrl) && (key == SDLK_LEFTBRACKET || key == SDLK_RIGHTBRACKET)) {
@@ -239,8 +241,8 @@ void HInputCapture::KeyDown(int32_t key, uint8_t mods, bool repeat, bool systemK
     PostPanelKey(240);
     PostPanelKey(17);
   } else if (key >= SDLK_F1 && key <= SDLK_F11) {
-    static const int32_t kPanel[] = {69, 60, 62, 70, 68, 4, 6, 71, -1, 96, 4135};
-    if (kPanel[key - SDLK_F1] >= 0) PostPanelKey(kPanel[key - SDLK_F1]);
+    static const int32_t PANEL_OBJECT_ID[] = {69, 60, 62, 70, 68, 4, 6, 71, -1, 96, 4135};
+    if (PANEL_OBJECT_ID[key - SDLK_F1] >= 0) PostPanelKey(PANEL_OBJECT_ID[key - SDLK_F1]);
   } else if (key == SDLK_F12) {
     if (mods) PostKey(m | 252);
   }

@@ -1,6 +1,7 @@
 #include "SoftKeyFixture.h"
 
 #include "zivudid/application/UltraSys/HProbeLink.h"
+#include "zivudid/framework/arch/HUiObjectIds.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
