@@ -5,6 +5,7 @@
 
 #include "zivudid/application/deliver/HDeliverPanel.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
+#include "src/kernel/HUiObjectIds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Made once and kept to the end: they are the program's, not the input's.

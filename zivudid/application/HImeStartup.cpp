@@ -2,6 +2,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
 #include "zivudid/framework/widgets/HVocabularyFinder.h"
@@ -21,6 +22,6 @@ void StartInputMethods(HObject* architecture) {
 }
 
 void SetInputLanguageFromLocale(HObject* sender) {
-  const intptr_t language = sender->SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE, 24, 0);
+  const intptr_t language = sender->SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0);
   sender->SendMail(HImeManager::kObjectId, 26, 0, language);
 }

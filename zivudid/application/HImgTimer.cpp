@@ -2,25 +2,28 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 
 HImgTimer::HImgTimer(HObject* parent) : HObject(parent, IMAGE_CLOCK_ID) {
-  SubscribeMail(CLOCK_MAIL_REFRESH, ANY_SENDER);
+  SubscribeMail(CLOCK_MAIL_TIME, ANY_SENDER);
 }
 
-HImgTimer::~HImgTimer() { UnsubscribeMail(CLOCK_MAIL_REFRESH, ANY_SENDER); }
+HImgTimer::~HImgTimer() { UnsubscribeMail(CLOCK_MAIL_TIME, ANY_SENDER); }
 
 void HImgTimer::Changed() {
-  PublishMail(IMAGE_CLOCK_MAIL_CHANGED, IMAGE_CLOCK_CHANGED_PARAM, reinterpret_cast<intptr_t>(&m_value));
+  PublishMail(CLOCK_MAIL_IMAGING_TIME, IMAGE_CLOCK_CHANGED_PARAM, reinterpret_cast<intptr_t>(&m_value));
 }
 
 void HImgTimer::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case CLOCK_MAIL_REFRESH:
+    case CLOCK_MAIL_TIME:
       if (m_hold || !record.data) return;
       m_value = *reinterpret_cast<const HDateTime*>(record.data);
       Changed();
       return;
-    case IMAGE_CLOCK_MAIL_VALUE:
+    case CLOCK_MAIL_ASK_IMAGING:
       if ((record.param & 0xFF) == 4 && record.data) {
         m_value = *reinterpret_cast<const HDateTime*>(record.data);
         Changed();
@@ -33,7 +36,7 @@ void HImgTimer::OnMail(HMessage& record) {
         record.result = reinterpret_cast<intptr_t>(&m_value);
       }
       return;
-    case IMAGE_CLOCK_MAIL_HOLD:
+    case HolderMail::kFreeze:
       m_hold = record.data;
       return;
     default:

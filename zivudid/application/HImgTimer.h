@@ -5,19 +5,16 @@
 // time), and it can be set to a given date and time.
 #include <cstdint>
 
+#include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 
-constexpr int32_t IMAGE_CLOCK_ID = 26;
-// Published by the system clock with every refresh (data: its date-time).
-constexpr int32_t CLOCK_MAIL_REFRESH = 47;
 // Published by the image clock when its date-time changed.
-constexpr int32_t IMAGE_CLOCK_MAIL_CHANGED = 69;
 constexpr uint16_t IMAGE_CLOCK_CHANGED_PARAM = 65;
 // Low byte of the param: 4 set (data: the date-time), 9 query (result: a
 // pointer to the clock's date-time).
-constexpr int32_t IMAGE_CLOCK_MAIL_VALUE = 0x400F;
-constexpr int32_t IMAGE_CLOCK_MAIL_HOLD = 25252;
 
 class HImgTimer : public HObject {
  public:

@@ -1,6 +1,7 @@
 #include "zivudid/application/HPatientAppStartup.h"
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -47,7 +48,6 @@ HPatientManagerInterfaceImp* g_face = nullptr;
 struct FileFunction {
   int32_t type, command, variant;
 };
-constexpr int32_t kFileRequestMail = 31057;
 constexpr FileFunction kFileFunctions[] = {
     {0, 260, 1},  {14, 260, 1}, {16, 260, 1}, {16, 256, 0}, {1, 260, 1},  {1, 266, 0},  {2, 260, 1},
     {2, 266, 0},  {23, 260, 1}, {35, 262, 1}, {0, 263, 1},  {0, 264, 1},  {0, 261, 1},  {14, 261, 1},
@@ -60,7 +60,7 @@ class HPatientFileHandlerInterfaceImp : public HPatientFileHandlerInterface {
     for (const FileFunction& f : kFileFunctions) {
       if (f.type != type || f.variant != mode) continue;
       receiver = f.command;
-      second = kFileRequestMail;
+      second = FILE_MAIL_HAND_OVER;
       return true;
     }
     return false;

@@ -9,6 +9,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/shellbase/HProfileValues.h"
 #include "src/kernel/HProjectOption.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "zivudid/framework/commontool/HPrivateProfile.h"
 #include "zivudid/peripheral/file/HHostPath.h"

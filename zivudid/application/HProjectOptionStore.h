@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <string>
 
+
+
 constexpr const char* PROJECT_OPTION_FILE = "C:\\Corbanite\\app\\exe\\ProjectOption.ini";
 constexpr const char* PROJECT_OPTION_SECTION = "Project Option";
 constexpr const char* PROGRAM_FOLDER = "C:\\Corbanite\\app\\exe\\";
 // Mail to the board monitor (object 381) telling an option's new value.
-constexpr int32_t BOARD_MONITOR_ID = 381;
 constexpr int32_t BOARD_MAIL_OPTION_CHANGED = 20839;
 
 enum HProjectOptionKind : int32_t { OPTION_SWITCH = 0, OPTION_TEXT = 1, OPTION_NUMBER = 2 };

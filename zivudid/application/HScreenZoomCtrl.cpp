@@ -4,22 +4,17 @@
 #include <vector>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/application/Gui/HSoftKeyIds.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
-constexpr int32_t kMultiButtonManager = 865;
-constexpr int32_t kMultiButtonScale = 66;
-constexpr int32_t kScreen = 2;
-constexpr int32_t kRepaintTick = 0x4006;
-constexpr int32_t kUiCentre = 9;
-constexpr int32_t kItemState = 0x4024;
-constexpr int32_t kPrinterStore = 4321;
-constexpr int32_t kPrinterMode = 20712;
-constexpr int32_t kPrinterRead = 20709;
-constexpr int32_t kPrinterWrite = 20713;
 constexpr int32_t kVideoPrint = 366;
 constexpr int32_t kVideoPrintArea = 20482;
 constexpr size_t kPrinterRecordBytes = 5468;
@@ -35,7 +30,7 @@ void SetDisplaySourceRect(int32_t left, int32_t top, int32_t right, int32_t bott
 
 HScreenZoomCtrl::HScreenZoomCtrl(HObject* parent) : HObject(parent, SCREEN_ZOOM_ID) {
   ComputeLevel();
-  SendMail(kMultiButtonManager, kMultiButtonScale, 1, 0);
+  SendMail(SOFTKEY_BAR_ID, SK_MAIL_ZOOM, 1, 0);
   Reset();
   SubscribeMail(ZOOM_MAIL_RESET, ANY_SENDER);
 }
@@ -81,27 +76,27 @@ void HScreenZoomCtrl::ComputeLevel() {
   if (m_level == 0) return;
   // The multi-button bar scales into the zoomed region.
   HRect bar(left, top, right + 1, bottom + 1);
-  SendMail(kMultiButtonManager, kMultiButtonScale, 0, reinterpret_cast<intptr_t>(&bar));
+  SendMail(SOFTKEY_BAR_ID, SK_MAIL_ZOOM, 0, reinterpret_cast<intptr_t>(&bar));
 }
 
 void HScreenZoomCtrl::Present() {
   SetDisplaySourceRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
   HMsgManager* app = HMsgManager::Instance();
   if (HAbstractScreen* screen = app ? app->GetScreen() : nullptr) screen->RedisplayScreen();
-  SendMail(kScreen, kRepaintTick, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_REPAINT_TICK, 0, 0);
 }
 
 void HScreenZoomCtrl::SendKeyState() {
   // Count 1 in the low byte, the state flag in the high byte.
   static const int32_t kItems[] = {ZOOM_KEY_ITEM};
-  SendMail(kUiCentre, kItemState, m_level == 0 ? 257 : 1, reinterpret_cast<intptr_t>(kItems));
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, m_level == 0 ? 257 : 1, reinterpret_cast<intptr_t>(kItems));
 }
 
 void HScreenZoomCtrl::Step() {
   m_level = (m_level + 1) % 3;
   if (m_level == 0) {
     m_printerPrepared = false;
-    SendMail(kMultiButtonManager, kMultiButtonScale, 1, 0);
+    SendMail(SOFTKEY_BAR_ID, SK_MAIL_ZOOM, 1, 0);
   } else if (!m_printerPrepared) {
     PreparePrinter();
   }
@@ -114,7 +109,7 @@ void HScreenZoomCtrl::Reset() {
   if (m_level != 0) {
     m_level = 0;
     ComputeLevel();
-    SendMail(kMultiButtonManager, kMultiButtonScale, 1, 0);
+    SendMail(SOFTKEY_BAR_ID, SK_MAIL_ZOOM, 1, 0);
     Present();
   }
   SendKeyState();
@@ -122,7 +117,7 @@ void HScreenZoomCtrl::Reset() {
 
 void HScreenZoomCtrl::PreparePrinter() {
   m_printerPrepared = true;
-  SendMail(kPrinterStore, kPrinterMode, 0, reinterpret_cast<intptr_t>(&m_printerMode));
+  SendMail(PRINTER_STORE_ID, MAIL_PERI_VIDEO_OUTPUT, 0, reinterpret_cast<intptr_t>(&m_printerMode));
   int32_t area = 0;
   if (m_printerMode >= 0 && m_printerMode <= 2)
     area = 2;
@@ -131,9 +126,9 @@ void HScreenZoomCtrl::PreparePrinter() {
   else
     return;
   std::vector<uint8_t> record(kPrinterRecordBytes, 0);
-  SendMail(kPrinterStore, kPrinterRead, 15, reinterpret_cast<intptr_t>(record.data()));
+  SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
   // The record's first value is its print-area mode.
   std::memcpy(record.data(), &area, sizeof area);
-  SendMail(kPrinterStore, kPrinterWrite, 15, reinterpret_cast<intptr_t>(record.data()));
+  SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 15, reinterpret_cast<intptr_t>(record.data()));
   SendMail(kVideoPrint, kVideoPrintArea, 0, area);
 }

@@ -7,6 +7,7 @@
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -24,7 +25,6 @@ constexpr int32_t kPowerSaveAwake = 601;
 constexpr int32_t kConsoleNotice = 1995;
 constexpr int32_t kOtherMenuShow = 597;
 constexpr int32_t kOtherMenuShown = 24970;
-constexpr int32_t kImagingTreeRoot = 3561;
 constexpr int32_t kAddImagingCommands = 22588;
 std::atomic<KernelMsgQueue*> g_replyQueue{nullptr};
 }  // namespace
@@ -71,7 +71,7 @@ void HDebugCmd::OnMail(HMessage& record) {
   if (record.param < 2) {
     HObject asker;
     const auto* text = reinterpret_cast<const char*>(
-        asker.SendMail(IMAGING_CORE_ID, DEBUG_MAIL_RULER_QUERY, 0, reinterpret_cast<intptr_t>(kQueries[record.param])));
+        asker.SendMail(IMAGING_SYSTEM_ID, DEBUG_MAIL_RULER_QUERY, 0, reinterpret_cast<intptr_t>(kQueries[record.param])));
     if (text) std::strncpy(reply, text, DEBUG_REPLY_BYTES - 1);
   }
   HMessage answer(nullptr, 0, DEBUG_MAIL_RULER_QUERY, static_cast<uint16_t>(DEBUG_REPLY_BYTES),
@@ -92,7 +92,7 @@ void HOtherMenuMng::BuildAndShow() {
   auto spec = std::make_unique<HCascadingMenuSpec>(nullptr, Layout("MUF_VisibleMenu_MaxNum"));
   // The title package heads every page; the imaging tree adds its commands.
   auto* title = new HMenuTitleSpec(Translate("Other"));
-  SendMail(kImagingTreeRoot, kAddImagingCommands, 25, reinterpret_cast<intptr_t>(title));
+  SendMail(IMAGING_TREE_ROOT_ID, kAddImagingCommands, 25, reinterpret_cast<intptr_t>(title));
   spec->SetSubMenu(title);
   // The video recorder's row only when one is configured.
   const int32_t videoDevice = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);

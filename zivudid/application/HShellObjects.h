@@ -15,7 +15,6 @@ class HCascadingMenuSpec;
 constexpr int32_t PANEL_MONITOR_ID = 342;
 constexpr int32_t POWER_SAVE_CONTROLLER_ID = 871;
 constexpr int32_t DEBUG_CMD_ID = 3665;
-constexpr int32_t IMAGING_CORE_ID = 3761;
 constexpr int32_t OTHER_MENU_MANAGER_ID = 1387;
 constexpr int32_t DEBUG_MAIL_RULER_QUERY = 2454;
 constexpr uint32_t DEBUG_REPLY_BYTES = 4096;

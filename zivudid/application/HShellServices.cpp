@@ -12,6 +12,7 @@
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "src/kernel/HUiObjectIds.h"
 
 namespace {
 // The spectra's colour maps are the store's tints (a tint type), chosen

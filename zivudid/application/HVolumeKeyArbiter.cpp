@@ -1,4 +1,5 @@
 #include "zivudid/application/HVolumeKeyArbiter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 #include <atomic>
 

@@ -7,7 +7,6 @@
 #include "src/kernel/HObject.h"
 
 constexpr int32_t VOLUME_KEY_ARBITER_ID = 3939;
-constexpr int32_t IMAGING_KEY_ARBITER_ID = 3672;
 constexpr int32_t VIDEO_OBJECT_ID = 376;
 
 class HVolumeKeyArbiter : public HObject {

@@ -7,6 +7,9 @@
 #include "graphics/src/HFontLibrary.h"
 #include "pal/HLog.h"
 #include "pal/HPALFactory.h"
+#include "src/kernel/HInterrupt.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
@@ -14,8 +17,12 @@
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/commontool/tasks/HFileUtilDialogs.h"
+#include "zivudid/framework/arch/HLogicalPanel.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
 #include "zivudid/application/shellbase/HResultServer.h"
 #include "zivudid/peripheral/file/HWinFile.h"
@@ -87,7 +94,6 @@ using HOperationSystem::HRealTimeClockBase;
 // ------------------------------------------------------------ system timer
 
 namespace {
-constexpr int32_t kMailClockRefreshed = 47, kMailAppValue = 0x400A;
 constexpr uint16_t kAppValueDialogsAllowed = 9;
 }  // namespace
 
@@ -99,18 +105,18 @@ HZivudidSysTimer::HZivudidSysTimer(HObject* parent, HRealTimeClockBase* clock)
   now.date.GetYMD(y, mo, d);
   now.time.GetHMS(h, mi, s, ms);
   m_atEpoch = y == 1970 && mo == 1 && d == 1 && h == 0 && mi == 0 && s == 0 && ms == 0;
-  SubscribeMail(kMailClockRefreshed, ANY_SENDER);
+  SubscribeMail(CLOCK_MAIL_TIME, ANY_SENDER);
 }
 
 void HZivudidSysTimer::OnMail(HMessage& record) {
-  if (record.mailId != kMailClockRefreshed) {
+  if (record.mailId != CLOCK_MAIL_TIME) {
     HSysTimer::OnMail(record);
     return;
   }
   // Boxes wait until the application allows dialogs; until then each
   // refresh asks again.
-  if (SendMail(APPLICATION_OBJECT_ID, kMailAppValue, kAppValueDialogsAllowed, 0) != 1) return;
-  UnsubscribeMail(kMailClockRefreshed, ANY_SENDER);
+  if (SendMail(APPLICATION_OBJECT_ID, LOOP_MAIL_MODAL_VALUE, kAppValueDialogsAllowed, 0) != 1) return;
+  UnsubscribeMail(CLOCK_MAIL_TIME, ANY_SENDER);
   if (m_atEpoch) ShowMessageBoxUi(Translate("System time is in exception, please check backup battery."), Translate("Warning"));
 }
 
@@ -173,7 +179,7 @@ void DeleteMember(T*& member) {
 }
 
 constexpr int32_t kMailWlanNotice = 658, kWlanReady = 9, kMailPatientFormats = 1301;
-constexpr int32_t kMailTrackballSpeed = 23628, kMailHelpLine = 0x4016;
+constexpr int32_t kMailTrackballSpeed = 23628;
 constexpr uint16_t kPresetQuery = 9, kPresetAnswer = 24;
 
 // The locale presets choose the interface's language and the date format
@@ -190,7 +196,7 @@ void ApplyTrackballSpeed(HObject& sender) {
   sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SCREEN_ACCEL_LEVEL, 0, speed);
   sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_HOLDER_ACCEL_LEVEL, 0, speed);
 }
-constexpr int32_t kPanelObjectId = 10, kPanelMailPresetsApplied = 615, kPanelMailStart = 517;
+constexpr int32_t kPanelMailPresetsApplied = 615, kPanelMailStart = 517;
 // Which control panel the program talks to: "device", "none", or (by
 // default) the simulated panel.
 constexpr const char* kPanelDeviceSetting = "PanelDevice";
@@ -297,7 +303,7 @@ void HZivudidPlatform::ExitUltrasound() {
 }
 
 void HZivudidPlatform::Reconfigure(int32_t flag) {
-  SendMail(kPanelObjectId, kPanelMailPresetsApplied, 0, 0);
+  SendMail(PANEL_OBJECT_ID, kPanelMailPresetsApplied, 0, 0);
   if (m_sub) m_sub->OnPresetsApplied(flag);
 }
 
@@ -434,7 +440,7 @@ void HZivudidPeripheral::Start() {
       if (level != -1) GetBrightnessSetting().SetLevel(level);
     }
   }
-  SendMail(kPanelObjectId, kPanelMailStart, 0, 0);
+  SendMail(PANEL_OBJECT_ID, kPanelMailStart, 0, 0);
 }
 
 void HZivudidPeripheral::Reconfigure(int32_t flag) {
@@ -454,7 +460,7 @@ HZivudidArchitecture::HZivudidArchitecture(HObject* parent)
 
 void HZivudidArchitecture::InitUltrasound() {
   SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_APPLICATION_LAYER, 0, 0);
-  SendMail(HELP_BAR_MANAGER_ID, kMailHelpLine, 1, reinterpret_cast<intptr_t>(""));
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(""));
   m_sub->InitUltrasoundSoftware();
 }
 
@@ -491,12 +497,12 @@ void HZivudidApplication::Start() {
     else
       patients->NewExamGeneratedId(reporter);
     HPatientRecord record;
-    SendMail(PATIENT_APP_ID, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_READ, reinterpret_cast<intptr_t>(&record));
+    SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_READ, reinterpret_cast<intptr_t>(&record));
     record.basic->TAG_PatientsLastName = StartArgumentText(4);
     record.basic->TAG_PatientsSex = StartArgumentNumber(5);
     record.study->TAG_PatientsAgeValue = StartArgumentNumber(6);
     record.study->TAG_PatientsAgeUnit = 21003;
-    SendMail(PATIENT_APP_ID, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_WRITE, reinterpret_cast<intptr_t>(&record));
+    SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, PATIENT_RECORD_WRITE, reinterpret_cast<intptr_t>(&record));
   }
   const bool usb = HProbeLink::GetInstance().GetLinkType() == 4;
   PostUiInput(usb ? FIRST_SCREEN_USB_ITEM : FIRST_SCREEN_OTHER_ITEM, 2, 0);
@@ -520,9 +526,9 @@ void HMachine::OnMail(HMessage& record) {
   }
   if (IsHandled(record)) return;
   const bool present = record.data != 0;
-  const intptr_t kind = present ? SendMail(PROBE_KIND_SERVER_ID, PROBE_KIND_MAIL, PROBE_KIND_PARAM, 0) : 0;
+  const intptr_t kind = present ? SendMail(SYSTEM_STORE_ID, PROBE_KIND_MAIL, PROBE_KIND_PARAM, 0) : 0;
   HMessage imaging = record;
-  imaging.mailId = IMAGE_MAIL_PROBE_CONNECTED;
+  imaging.mailId = IMAGING_MAIL_FREEZE;
   m_image->OnMail(imaging);
   if (present && imaging.result != 0) {
     // Each probe kind has its own screen waiting for it.

@@ -28,13 +28,11 @@ class HZivudidSubArchitecture;
 class HZivudidSubPeripheral;
 class HZivudidSubPlatform;
 
-constexpr int32_t APPLICATION_OBJECT_ID = 1;
 constexpr int32_t MACHINE_OBJECT_ID = 853;
 // Mails to the application object.
 constexpr int32_t APP_MAIL_IS_PRESENT = 1326;
 constexpr int32_t APP_MAIL_CREATE_VIEW = 22582;
 constexpr int32_t APP_MAIL_DELETE_VIEW = 22583;
-constexpr int32_t SYSTEM_TIMER_ID = 19;
 constexpr const char* DEFAULT_LOG_DIR = "D:\\T7\\USERDATA\\Log\\";
 
 // The application's system timer: the host's local clock, read every 0.3 s.
@@ -164,9 +162,7 @@ class HZivudidApplication : public HMachinePart {
 };
 
 // Objects and mails the machine and the application side talk to.
-constexpr int32_t LOGIN_MANAGER_ID = 874;
 constexpr int32_t LOGIN_MAIL_CURRENT_USER = 22535;
-constexpr int32_t PATIENT_APP_ID = 1660;
 constexpr int32_t PATIENT_MAIL_CURRENT_RECORD = 23056;
 constexpr uint16_t PATIENT_RECORD_READ = 9;
 constexpr uint16_t PATIENT_RECORD_WRITE = 4;
@@ -174,8 +170,6 @@ constexpr uint16_t PATIENT_RECORD_WRITE = 4;
 constexpr int32_t FIRST_SCREEN_USB_ITEM = 0xC00C;
 constexpr int32_t FIRST_SCREEN_OTHER_ITEM = 0x1100A;
 constexpr int32_t MACHINE_MAIL_PROBE_CONNECTED = 2456;
-constexpr int32_t IMAGE_MAIL_PROBE_CONNECTED = 24972;
-constexpr int32_t PROBE_KIND_SERVER_ID = 906;
 constexpr int32_t PROBE_KIND_MAIL = 23655;
 constexpr uint16_t PROBE_KIND_PARAM = 24;
 constexpr int32_t MACHINE_NOTIFY_LOAD_IMAGE_PARAMS = 2538;

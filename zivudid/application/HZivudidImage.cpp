@@ -8,6 +8,7 @@
 #include "pal/HMonotonicClock.h"
 #include "pal/HPALFactory.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
@@ -46,7 +47,6 @@ namespace {
 // The display modes' announcements that a new layout is up: a mode entered,
 // a format changed in place.
 constexpr int32_t kLayoutMails[] = {2313, 2318};
-constexpr int32_t kDispModeContext = 3803;
 }  // namespace
 
 HZivudidImage::HZivudidImage(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
@@ -77,7 +77,7 @@ void HZivudidImage::InitUltrasound() {
               m_tree->GetUltraSys()->IsFrozen() ? "frozen" : "live");
   std::fflush(stdout);
   HImagingStarter::Instance().ShowOn(&m_screenImage);
-  for (int32_t mail : kLayoutMails) SubscribeMail(mail, kDispModeContext);
+  for (int32_t mail : kLayoutMails) SubscribeMail(mail, DISP_MODE_CONTEXT_ID);
 }
 
 void HZivudidImage::OnMail(HMessage& record) {
@@ -100,7 +100,7 @@ void HZivudidImage::OnMachineNotify(HChildMessage& record) {
 }
 
 void HZivudidImage::ExitUltrasound() {
-  for (int32_t mail : kLayoutMails) UnsubscribeMail(mail, kDispModeContext);
+  for (int32_t mail : kLayoutMails) UnsubscribeMail(mail, DISP_MODE_CONTEXT_ID);
   m_tree.reset();
   HImagingStarter::Instance().Stop();
   m_transport.reset();

@@ -11,33 +11,38 @@
 #include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
 #include "zivudid/application/periapp/HStandbyDlg.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HScreenSaver.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HBackgroundTask.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HMenuOperate.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HSysToolBar.h"
 #include "zivudid/framework/widgets/HToolBar.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
 
 namespace {
 constexpr int32_t kViewWidth = 1368, kViewHeight = 768;
-constexpr int32_t kApplicationId = 1, kImeManagerId = 5, kLocalePresetId = 268, kMaintenanceConfigId = 270;
-constexpr int32_t kDepthParameterId = 3565, kImagingSystemId = 3761;
-constexpr int32_t kMailIsPresent = 1326, kMailSetLanguage = 26, kMailLanguageCode = 24065;
-constexpr int32_t kMailHolderFlag = 67, kMailStartupLogoPath = 623, kMailTakeEncoder = 0x4016;
-constexpr int32_t kMailIsFrozen = 24973, kMailFreeze = 24972, kMailScreenTick = 0x4020;
-constexpr int32_t kMailResourceLost = 89, kMailResourceLost2 = 0x4040, kMailResourceGained = 0x4041;
-constexpr int32_t kChildCommand = 4, kChildMenuNotice = 43;
+constexpr int32_t kMailIsPresent = 1326, kMailSetLanguage = 26;
+constexpr int32_t kMailHolderFlag = 67, kMailStartupLogoPath = 623;
+constexpr int32_t kMailResourceLost = 89;
+constexpr int32_t kChildMenuNotice = 43;
 constexpr int32_t kStartupSteps = 20, kStartupFirstStep = 7;
-constexpr int32_t kMenuManagerId = 16, kMailMenuShow = 37;
 constexpr uint16_t kAnyTag = 0xFFFF;
 constexpr int32_t kPublish = -10;
 constexpr uint8_t kCommandItem = 1;
@@ -79,7 +84,7 @@ HZivudidView::~HZivudidView() {
 // ---------------------------------------------------------------- start-up
 
 void HZivudidView::LoadStartupImage() {
-  const auto* path = reinterpret_cast<const char*>(SendMail(kMaintenanceConfigId, kMailStartupLogoPath, 9, 0));
+  const auto* path = reinterpret_cast<const char*>(SendMail(MAINTENANCE_SERVER_ID, kMailStartupLogoPath, 9, 0));
   if (!path || !*path) return;
   std::unique_ptr<HPhotoFile> file(CreatePhotoFileByExtension(path));
   if (!file || !file->Load(path)) return;
@@ -123,8 +128,8 @@ void HZivudidView::EndStartup() {
   m_startupProgress = nullptr;
   m_startupImage.reset();
   if (m_appLayer) m_appLayer->InitParamLayer();
-  if (SendMail(kApplicationId, kMailIsPresent, 0, 0) == 1)
-    SendMail(kImeManagerId, kMailSetLanguage, 0, SendMail(kLocalePresetId, kMailLanguageCode, 24, 0));
+  if (SendMail(APPLICATION_OBJECT_ID, kMailIsPresent, 0, 0) == 1)
+    SendMail(IME_MANAGER_ID, kMailSetLanguage, 0, SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
   RedisplayScreen();
   PublishMail(SCREEN_MAIL_REDRAWN, 0, 0);
   SubscribeMail(VIEW_MAIL_TRACKBALL_CLAIM, ANY_SENDER);
@@ -142,7 +147,7 @@ void HZivudidView::CreateLayers() {
   SetTouchPanelMaker(TOUCH_MEAS_PANEL_ID, &MakeMeasPanel);
   SetTouchPanelMaker(TOUCH_BODYMARK_PANEL_ID, &MakeBodyMarkPanel);
   SetTouchPanelMaker(TOUCH_IMG_PARAM_PANEL_ID, &MakeImgParamTouchPanel);
-  if (!FindObjectById(TOUCH_MANAGER_OBJECT_ID)) m_touchKeyboardManager = new HTouchManager(this);
+  if (!FindObjectById(TOUCH_KEYBOARD_MANAGER_ID)) m_touchKeyboardManager = new HTouchManager(this);
   m_backButton = new HButton(this, VIEW_BACK_BUTTON_ID, 1301, 2, 32, 32);
   m_backButton->SetIcon("GoBack", 0, 0, HButton::kStates);
   m_backButton->Show();
@@ -153,7 +158,7 @@ void HZivudidView::CreateLayers() {
 
 void HZivudidView::CreateApplicationLayer() {
   if (m_appLayer) return;
-  m_appLayer = new HAppLayer(this, APP_LAYER_ID);
+  m_appLayer = new HAppLayer(this, APP_LAYER_OBJECT);
   m_appLayer->CreateLayers();
   // First among the screen's children: the system and topmost layers keep
   // drawing above every drawing layer (the last child draws on top).
@@ -179,12 +184,12 @@ void HZivudidView::ToggleMainMenu() {
   }
   // The applicant keeps its own copy of the rows.
   m_menuApplicant->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), BuildMainMenu().get(), 0, 2);
-  SendMail(kMenuManagerId, kMailMenuShow, 0, 1);
+  SendMail(kMenuManagerId, MENU_RES_SHOW, 0, 1);
 }
 
 void HZivudidView::CloseMainMenu() {
   RefreshMouseHolder();
-  SendMail(kMenuManagerId, kMailMenuShow, 0, 0);
+  SendMail(kMenuManagerId, MENU_RES_SHOW, 0, 0);
   m_menuApplicant->Release(kAnyTag);
 }
 
@@ -206,17 +211,17 @@ void HZivudidView::OnMail(HMessage& record) {
         SetMouseCapture(true);
       } else {
         SetMouseCapture(false);
-        if (SendMail(kImagingSystemId, kMailIsFrozen, 0, 0) == 0) SendMail(kDepthParameterId, kMailTakeEncoder, 0, 0);
+        if (SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) == 0) SendMail(DEPTH_PARAMETER_ID, RES_MAIL_APPLY, 0, 0);
       }
       MarkHandled(record);
       return;
     case kMailResourceLost:
-    case kMailResourceLost2:
-    case kMailResourceGained:
+    case RES_MAIL_LOST:
+    case RES_MAIL_GAINED:
       return;
     case VIEW_MAIL_MOUSE_REFRESH:
       RefreshMouseHolder();
-      SendMail(SCREEN_OBJECT_ID, kMailScreenTick, 0, 0);
+      SendMail(SCREEN_OBJECT_ID, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
       return;
     case VIEW_MAIL_TOGGLE_MENU:
       ToggleMainMenu();
@@ -284,19 +289,19 @@ void HZivudidView::OnMail(HMessage& record) {
 }
 
 void HZivudidView::OnChildMail(HChildMessage& record) {
-  if (record.mailId == kChildCommand && record.senderId == VIEW_BACK_BUTTON_ID) {
+  if (record.mailId == WN_CLICK && record.senderId == VIEW_BACK_BUTTON_ID) {
     if (g_minimizeHook) g_minimizeHook();
     return;
   }
-  if (record.mailId == kChildCommand && record.senderId == VIEW_EXIT_BUTTON_ID) {
+  if (record.mailId == WN_CLICK && record.senderId == VIEW_EXIT_BUTTON_ID) {
     // A button on the screen is easily hit by mistake: the user confirms
     // first. While a background task runs the power switch asks itself.
     if (!IsBackgroundTaskRunning() && AskStandby() != STANDBY_SHUTDOWN) return;
     // The image stands still before the power switch ends the program.
-    SendMail(kImagingSystemId, kMailFreeze, 1, 1);
+    SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1);
     RaiseInterrupt(POWER_INTERRUPT_LINE);
     return;
   }
-  if (record.mailId == kChildCommand || record.mailId == kChildMenuNotice) return;
+  if (record.mailId == WN_CLICK || record.mailId == kChildMenuNotice) return;
   HScreen::OnChildMail(record);
 }

@@ -43,7 +43,6 @@ enum HZivudidViewMail : int32_t {
   VIEW_MAIL_REFRESH_HEADER = 22587,
 };
 
-constexpr int32_t SYS_TOOL_BAR_ID = 24;
 constexpr int32_t VIEW_BACK_BUTTON_ID = 20512;
 constexpr int32_t VIEW_EXIT_BUTTON_ID = 20513;
 

@@ -22,6 +22,7 @@
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -148,7 +149,7 @@ class AppFixture : public ::testing::Test {
   }
   // The Freeze soft key, and a little time for the review to start or end.
   void ToggleFreeze() {
-    PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
     RunFor(500);
   }
   // A key of the PC keyboard (mods as the window's) as the window hands it

@@ -28,6 +28,8 @@
 #include "zivudid/component/patient/manager/PatientTestSupport.h"
 #include "support/RunProgram.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -50,7 +52,7 @@ class ExamSave : public CineSave {
     InstallOwnFileSaving();
     patientApp = std::make_unique<HPatientApp>(nullptr);
     HDateTime now(HDate::HDateYMD(2026, 12, 18), HTime::HTimeHMS(9, 30, 0, 0));
-    sender.SendMail(IMAGE_CLOCK_ID, IMAGE_CLOCK_MAIL_VALUE, 4, reinterpret_cast<intptr_t>(&now));
+    sender.SendMail(IMAGE_CLOCK_ID, CLOCK_MAIL_ASK_IMAGING, 4, reinterpret_cast<intptr_t>(&now));
   }
   void TearDown() override {
     patientApp.reset();

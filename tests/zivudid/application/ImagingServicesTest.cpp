@@ -10,7 +10,11 @@
 #include "zivudid/application/HImagingLayout.h"
 #include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HVolumeKeyArbiter.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 
 namespace {
 
@@ -35,38 +39,38 @@ class ImagingServicesTest : public ::testing::Test {
 TEST_F(ImagingServicesTest, TheImageClockFollowsTheSystemClockUnlessHeld) {
   HImgTimer clock(nullptr);
   Receiver listener(500);
-  listener.SubscribeMail(IMAGE_CLOCK_MAIL_CHANGED, ANY_SENDER);
+  listener.SubscribeMail(CLOCK_MAIL_IMAGING_TIME, ANY_SENDER);
   HObject system;
   HObject asker;
 
   // Before any refresh a query takes the kernel's current date-time.
   CurrentDateTime() = HDateTime(HDate(2460000), HTime(1000));
   auto query = [&] {
-    return *reinterpret_cast<const HDateTime*>(asker.SendMail(IMAGE_CLOCK_ID, IMAGE_CLOCK_MAIL_VALUE, 0x0109, 0));
+    return *reinterpret_cast<const HDateTime*>(asker.SendMail(IMAGE_CLOCK_ID, CLOCK_MAIL_ASK_IMAGING, 0x0109, 0));
   };
   EXPECT_EQ(query().date.DayNumber(), 2460000);
   CurrentDateTime() = HDateTime(HDate(2460001), HTime(0));
   EXPECT_EQ(query().date.DayNumber(), 2460000);  // kept until the next tick or set
 
   HDateTime tick(HDate(2460002), HTime(5000));
-  system.PublishMail(CLOCK_MAIL_REFRESH, 65, reinterpret_cast<intptr_t>(&tick));
+  system.PublishMail(CLOCK_MAIL_TIME, 65, reinterpret_cast<intptr_t>(&tick));
   EXPECT_EQ(query().time.Milliseconds(), 5000);
   EXPECT_EQ(listener.mails.size(), 1u);
 
-  asker.SendMail(IMAGE_CLOCK_ID, IMAGE_CLOCK_MAIL_HOLD, 0, 1);
+  asker.SendMail(IMAGE_CLOCK_ID, HolderMail::kFreeze, 0, 1);
   HDateTime later(HDate(2460003), HTime(0));
-  system.PublishMail(CLOCK_MAIL_REFRESH, 65, reinterpret_cast<intptr_t>(&later));
+  system.PublishMail(CLOCK_MAIL_TIME, 65, reinterpret_cast<intptr_t>(&later));
   EXPECT_EQ(query().date.DayNumber(), 2460002);  // held: unchanged, nothing published
   EXPECT_EQ(listener.mails.size(), 1u);
   HDateTime stored(HDate(2450000), HTime(42));
-  asker.SendMail(IMAGE_CLOCK_ID, IMAGE_CLOCK_MAIL_VALUE, 4, reinterpret_cast<intptr_t>(&stored));
+  asker.SendMail(IMAGE_CLOCK_ID, CLOCK_MAIL_ASK_IMAGING, 4, reinterpret_cast<intptr_t>(&stored));
   EXPECT_EQ(query().date.DayNumber(), 2450000);  // a set works while held
   EXPECT_EQ(listener.mails.size(), 2u);
 
-  asker.SendMail(IMAGE_CLOCK_ID, IMAGE_CLOCK_MAIL_HOLD, 0, 0);
-  system.PublishMail(CLOCK_MAIL_REFRESH, 65, reinterpret_cast<intptr_t>(&later));
+  asker.SendMail(IMAGE_CLOCK_ID, HolderMail::kFreeze, 0, 0);
+  system.PublishMail(CLOCK_MAIL_TIME, 65, reinterpret_cast<intptr_t>(&later));
   EXPECT_EQ(query().date.DayNumber(), 2460003);
-  listener.UnsubscribeMail(IMAGE_CLOCK_MAIL_CHANGED, ANY_SENDER);
+  listener.UnsubscribeMail(CLOCK_MAIL_IMAGING_TIME, ANY_SENDER);
 }
 
 TEST_F(ImagingServicesTest, VolumeKeysGoToTheVideoOnlyWhileItPlays) {

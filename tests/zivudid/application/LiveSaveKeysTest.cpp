@@ -14,6 +14,7 @@
 #include "support/RunProgram.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class LiveSaveKeys : public AppFixture {
  protected:
   static constexpr const char* kPatientData = "D:\\T7\\PATIENTDATA";
   void Unfreeze() {
-    PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
     ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   }
   // Folders and files under the patient data folder, but the database's.

@@ -12,6 +12,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HBootstrap.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/setup/HSetupObjects.h"
@@ -29,7 +30,9 @@
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -43,7 +46,7 @@ class ImageStandIn : public HMachinePart {
  public:
   explicit ImageStandIn(HObject* machine) : HMachinePart(machine, HObject::AutoId{}) { last = this; }
   void OnMail(HMessage& r) override {
-    if (r.mailId != IMAGE_MAIL_PROBE_CONNECTED) return;
+    if (r.mailId != IMAGING_MAIL_FREEZE) return;
     probeMails.push_back(r.data);
     r.result = answer;
   }
@@ -84,7 +87,7 @@ TEST_F(MachineTest, AConnectedProbeReachesTheImagingSideThenItsKindsScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "data " << c.data << " kind " << c.kind << " answer " << c.imagingAnswer);
     Root root;
-    auto* kinds = new Stub(&root, PROBE_KIND_SERVER_ID, PROBE_KIND_MAIL, c.kind);
+    auto* kinds = new Stub(&root, SYSTEM_STORE_ID, PROBE_KIND_MAIL, c.kind);
     std::vector<Stub*> screens;
     for (int32_t id : {2141, 2900, 3057}) screens.push_back(new Stub(&root, id, 0, 0));
     ImageStandIn::answer = c.imagingAnswer;
@@ -151,7 +154,7 @@ TEST_F(MachineTest, TheImageSideAnswersItsNotificationsOthersRiseFurther) {
 // Keeps the current patient record as the patient screens would.
 class RecordKeeper : public HObject {
  public:
-  explicit RecordKeeper(HObject* parent) : HObject(parent, PATIENT_APP_ID) {}
+  explicit RecordKeeper(HObject* parent) : HObject(parent, kPatientAppObjectId) {}
   void OnMail(HMessage& r) override {
     if (r.mailId != PATIENT_MAIL_CURRENT_RECORD) return;
     params.push_back(r.param);
@@ -250,7 +253,7 @@ TEST_F(ApplicationStartTest, StartArgumentsOpenAnExamForALoggedInUserBeforeTheFi
     ParseStartArguments(c.line);
     HProbeLink::GetInstance().SetLinkType(c.link);
     delete FindObjectById(LOGIN_MANAGER_ID);
-    delete FindObjectById(PATIENT_APP_ID);
+    delete FindObjectById(kPatientAppObjectId);
     auto* login = new Stub(app, LOGIN_MANAGER_ID, LOGIN_MAIL_CURRENT_USER, c.user);
     auto* keeper = new RecordKeeper(app);
     HPatientRecord before;

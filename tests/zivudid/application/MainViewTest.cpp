@@ -29,7 +29,9 @@
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/application/periapp/HStandbyDlg.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HScreenSaver.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
@@ -40,6 +42,7 @@
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HSysToolBar.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
@@ -86,7 +89,7 @@ TEST_F(MainViewTest, StartUpLeavesTheViewWithItsLayersUnderTheSystemLayerAndItsF
 
 TEST_F(MainViewTest, TheViewMakesTheTouchManagerWithTheKeyboardFromTheTouchLookAndThePanelOnTheSystemLayer) {
   ASSERT_NE(view, nullptr);
-  auto* manager = dynamic_cast<HTouchManager*>(FindObjectById(TOUCH_MANAGER_OBJECT_ID));
+  auto* manager = dynamic_cast<HTouchManager*>(FindObjectById(TOUCH_KEYBOARD_MANAGER_ID));
   ASSERT_NE(manager, nullptr);
   EXPECT_EQ(manager->GetParent(), view);
   ASSERT_NE(manager->GetKeyboard(), nullptr);
@@ -236,7 +239,7 @@ TEST_F(MainViewTest, TheScreenSaverCoversTheScreenOnlyWhenPowerSaveAsksAndGoesWi
 TEST_F(MainViewTest, AScreenWidePictureAlwaysStandsAtTheLeftEdge) {
   std::vector<uint8_t> bits(1368 * 4 * 2, 0x40);
   HDIB wide(2, 1368, 32, bits.data());
-  Stub maintenance(app, MAINT_CONFIG_SERVER_ID, MAINT_MAIL_SCREEN_SAVER_BITMAP, reinterpret_cast<intptr_t>(&wide));
+  Stub maintenance(app, MAINTENANCE_SERVER_ID, MAINT_MAIL_SCREEN_SAVER_BITMAP, reinterpret_cast<intptr_t>(&wide));
   for (int i = 0; i < 8; ++i) {
     HMotionLogoScreenSaver saver(view->GetTopmostLayer());
     EXPECT_EQ(saver.GetPicture().GetWidth(), 1368);

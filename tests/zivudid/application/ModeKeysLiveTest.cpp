@@ -21,9 +21,11 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
@@ -202,10 +204,10 @@ TEST_F(ModeKeysLive, StandingDualMBPicturesHoldTheirFrames) {
     EXPECT_EQ(AreaFrames(1), 1);
   };
   holds("live");
-  PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return context->IsFrozen(); }));
   holds("frozen");
-  PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return !context->IsFrozen(); }));
   const int32_t again = MLines();
   ASSERT_TRUE(Eventually([&] { return MLines() > again + 20; })) << "the trace does not scan again";
@@ -324,7 +326,7 @@ class RoundsFromB : public ModeKeysLive, public ::testing::WithParamInterface<Ro
   }
   static bool Frozen() {
     HObject asker;
-    return asker.SendMail(DispModeIds::kImagingRoot, DispModeIds::kIsFrozen, 0, 0) != 0;
+    return asker.SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
   }
   static void CineBars(HObject* o, std::vector<HCineProgressGraph*>& out) {
     if (auto* bar = dynamic_cast<HCineProgressGraph*>(o); bar && bar->IsShown() && bar->GetPlayer()) out.push_back(bar);

@@ -29,6 +29,7 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
@@ -72,7 +73,7 @@ TEST_F(OpenersTest, TheOtherOpenersStandWhereAUserFindsThem) {
   auto* bar = dynamic_cast<HSysToolBar*>(FindObjectById(24));
   ASSERT_NE(bar, nullptr);
   bool preset = false;
-  for (HToolButton* b : bar->Buttons()) preset |= b->GetKey() == MENU_FUNC_SETUP;
+  for (HToolButton* b : bar->Buttons()) preset |= b->GetKey() == SETUP_FUNC_ENTER;
   EXPECT_TRUE(preset);
   bool about = false;
   for (const HSetupPageSpec& e : ExtraSetupEntries()) about |= e.text == "About";
@@ -99,7 +100,7 @@ TEST_F(OpenersTest, ADemoAndAReviewStillShowingWhenTheProgramEndsGoWithTheScreen
   EXPECT_NE(demo->GetFullScreen(), nullptr);
   const char* path = "E:\\demo\\a.bmp";
   HObject asker;
-  EXPECT_EQ(asker.SendMail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 1, reinterpret_cast<intptr_t>(path)), 1);
+  EXPECT_EQ(asker.SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, reinterpret_cast<intptr_t>(path)), 1);
   // The fixture ends the program with both shown.
 }
 
@@ -165,10 +166,10 @@ class FileChooser : public HObject {
     Notify(d, HFileDialog::kDriveBox, 12, 0);
     const auto& folders = d->GetFolderRows();
     const auto folder = std::find(folders.begin(), folders.end(), m_folder.substr(3));
-    if (folder != folders.end()) Notify(d, HFileDialog::kFolderList, LV_MAIL_ACTIVATE, folder - folders.begin());
+    if (folder != folders.end()) Notify(d, HFileDialog::kFolderList, IV_ACTIVATED, folder - folders.begin());
     const auto& files = d->GetFileRows();
     const auto file = std::find(files.begin(), files.end(), m_file);
-    if (file != files.end()) Notify(d, HFileDialog::kFileList, LV_MAIL_CURRENT, file - files.begin());
+    if (file != files.end()) Notify(d, HFileDialog::kFileList, IV_CURRENT_ROW, file - files.begin());
     d->OnOK();
     if (d->IsRunning()) d->EndDialog(DIALOG_CANCEL);
   }

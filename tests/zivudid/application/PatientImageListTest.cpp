@@ -11,6 +11,7 @@
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -49,7 +50,7 @@ class ImageListTest : public AppFixture {
     // A freeze before the first picture arrived leaves nothing to save; the
     // freeze reaches the pictures through the imaging threads.
     ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
-    PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
     ASSERT_TRUE(Eventually(Frozen));
     HObject keys;
     for (int i = 0; i < 2; ++i) {

@@ -9,6 +9,7 @@
 #include "zivudid/application/shellbase/HProfileValues.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/HProjectOptionStore.h"
+#include "src/kernel/HUiObjectIds.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HMarkLineShowing.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 
 namespace {
 
@@ -71,11 +72,11 @@ TEST_F(PwCursorLive, TheLineAndGateStandOverTheBPictureOnBothSidesOfPwB) {
   EXPECT_EQ(GateBottom(line) - GateTop(line), gate);
   // Frozen the spectrum is reviewed beside the same B picture; live again
   // it runs on beside it; B gives the live B picture back with its view.
-  PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually(Frozen));
   EXPECT_EQ(Mode(), 0x4004);
   EXPECT_NE(Line(), nullptr) << "the B view was taken down by the freeze";
-  PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   EXPECT_NE(Line(), nullptr) << "the B view was taken down by scanning again";
   Key(SDLK_F1);

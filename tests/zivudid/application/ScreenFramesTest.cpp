@@ -21,6 +21,7 @@
 #include "zivudid/application/periapp/HStandbyDlg.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"

@@ -6,6 +6,7 @@
 #include "src/kernel/HMail.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/HShellObjects.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HLogicalPanel.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(ShellObjectsTest, ThePowerSaveControllerSeesPanelInputsFirst) {
 // The imaging core answers the ruler queries with a text of its own.
 class ImagingCore : public HObject {
  public:
-  ImagingCore() : HObject(nullptr, IMAGING_CORE_ID) {}
+  ImagingCore() : HObject(nullptr, IMAGING_SYSTEM_ID) {}
   void OnMail(HMessage& r) override {
     asked.push_back(reinterpret_cast<const char*>(r.data));
     r.result = reinterpret_cast<intptr_t>(answer.c_str());

@@ -15,6 +15,7 @@
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -41,7 +42,7 @@ class Recorder : public HObject {
     return 0;
   }
   void Note(const HMessage& r) {
-    if (r.mailId == INPUT_MAIL_KEY || r.mailId == INPUT_MAIL_MOVE || r.mailId == GM_LBUTTON_DOWN ||
+    if (r.mailId == INPUT_MAIL_KEY || r.mailId == INPUT_MAIL_MOVE || r.mailId == INPUT_MAIL_LEFT_BUTTON ||
         r.mailId == GM_LBUTTON_UP || r.mailId == INPUT_MAIL_KNOB_STEP)
       mails.push_back(std::to_string(r.mailId) + "/" + std::to_string(r.param) + "/" + std::to_string(r.data));
   }
@@ -122,7 +123,7 @@ TEST_F(ShellTest, WindowKeysPointerAndWheelReachTheirHolders) {
   // Absolute positions as the holder receives them: y high, x low.
   const std::string at = "/0/" + std::to_string((200 << 16) | 300);
   EXPECT_EQ(widget->mails, (std::vector<std::string>{std::to_string(INPUT_MAIL_MOVE) + at,
-                                                     std::to_string(GM_LBUTTON_DOWN) + at,
+                                                     std::to_string(INPUT_MAIL_LEFT_BUTTON) + at,
                                                      std::to_string(GM_LBUTTON_UP) + at}));
   widget->mails.clear();
 

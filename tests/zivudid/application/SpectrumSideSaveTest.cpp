@@ -19,6 +19,7 @@
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(SpectrumSideSave, CinesHoldTheSpectrumAndTheBPictureBesideIt) {
     std::optional<cinesave::FullDisk> full;
     if (c.diskBytes >= 0) full.emplace(c.diskBytes);
     if (c.frozen) {
-      PostUiInput(SK_FUNC_FREEZE, UI_CLICK, 0);
+      PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
       ASSERT_TRUE(Eventually(Frozen));
       ASSERT_EQ(Mode(), 0x4004);
     }

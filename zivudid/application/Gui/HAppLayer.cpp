@@ -6,10 +6,14 @@
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
@@ -17,7 +21,6 @@
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
 
 namespace {
-constexpr int32_t kCursorCoolBarId = 25;
 constexpr int32_t kProjectOptionColorZivudid = 18;
 }  // namespace
 
@@ -70,7 +73,7 @@ void HAppLayer::CreateCursorCoolBar() {
                         ? Layout("MUF_CURSOR_COOLBAR_POSI_Y")
                         : Layout("MUF_SCREEN_HEIGHT");
   // The system layer may have built the bar already; there is one bar only.
-  auto* cool = dynamic_cast<HCoolBar*>(FindObjectById(kCursorCoolBarId));
+  auto* cool = dynamic_cast<HCoolBar*>(FindObjectById(CURSOR_COOL_BAR_ID));
   if (cool) {
     cool->MoveTo(Layout("MUF_CURSOR_COOLBAR_POSI_X"), y);
   } else {
@@ -158,11 +161,11 @@ void HCommentLayer::ProcessMail(HMessage& record) {
 void HCommentLayer::OnKey(HMessage& key) { m_board->OnKey(key); }
 
 void HCommentLayer::LoseFocus() {
-  if (SendMail(GuiIds::kApplication, GuiIds::kMailIsPresent, 0, 0) == 1) {
+  if (SendMail(APPLICATION_OBJECT_ID, GuiIds::kMailIsPresent, 0, 0) == 1) {
     // Typing a comment may have switched the input language; these two
     // languages get theirs back when it ends.
-    const intptr_t language = SendMail(GuiIds::kLocalePreset, GuiIds::kMailLanguageCode, 24, 0);
-    if (language == 1 || language == 13) SendMail(GuiIds::kImeManager, GuiIds::kMailRestoreLanguage, 0, language);
+    const intptr_t language = SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0);
+    if (language == 1 || language == 13) SendMail(IME_MANAGER_ID, GuiIds::kMailRestoreLanguage, 0, language);
   }
   const std::string* typed = m_board->GetTypedComment();
   if (typed && !typed->empty()) {

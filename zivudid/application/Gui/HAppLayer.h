@@ -21,7 +21,6 @@ class HMeasGUIMsgProcessor;
 class HMeasLayer;
 class HParamLayer;
 
-constexpr int32_t APP_LAYER_ID = 833;
 constexpr int32_t COMMENT_LAYER_ID = 16401;
 constexpr int32_t STATIC_IMG_LAYER_ID = 4333;
 

@@ -6,18 +6,19 @@
 #include "zivudid/application/Gui/HGuiObjectIds.h"
 #include "zivudid/application/shellbase/HOsVersion.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 constexpr int32_t kInfoLabelHeight = 43, kInfoLabelWidth = 600;
-constexpr int32_t kInfoChildClicked = 4;
 
 // The size of the screen object the program draws, else the layout's.
 void DrawnScreenSize(int32_t& width, int32_t& height) {
-  auto* screen = dynamic_cast<HGraphObject*>(FindObjectById(GuiIds::kScreen));
+  auto* screen = dynamic_cast<HGraphObject*>(FindObjectById(SCREEN_OBJECT_ID));
   width = screen ? screen->GetWidth() : GuiIds::kScreenWidth;
   height = screen ? screen->GetHeight() : GuiIds::kScreenHeight;
 }
@@ -70,7 +71,7 @@ HCheckInfoDlg::HCheckInfoDlg(int32_t displayWidth, int32_t displayHeight)
 HLabel* HCheckInfoDlg::GetLabel(int32_t id) { return dynamic_cast<HLabel*>(FindChildById(id)); }
 
 void HCheckInfoDlg::OnChildMail(HChildMessage& record) {
-  if (record.senderId == CHECKINFO_OK && record.mailId == kInfoChildClicked) {
+  if (record.senderId == CHECKINFO_OK && record.mailId == WN_CLICK) {
     OnOK();
     return;
   }

@@ -2,7 +2,10 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -70,8 +73,8 @@ void HDateAndTimeModifyDialog::BuildForm() {
 }
 
 void HDateAndTimeModifyDialog::FillControls() {
-  const auto dateFormat = static_cast<int32_t>(SendMail(GuiIds::kLocalePreset, GuiIds::kMailDateFormat, kFormatQuery, 0));
-  const auto timeFormat = static_cast<int32_t>(SendMail(GuiIds::kLocalePreset, GuiIds::kMailTimeFormat, kFormatQuery, 0));
+  const auto dateFormat = static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT, kFormatQuery, 0));
+  const auto timeFormat = static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_TIME_FORMAT, kFormatQuery, 0));
   m_form.dateHint->SetText(DateHint(dateFormat));
   m_form.timeHint->SetText("( hh:mm:ss )");
   HDate today;
@@ -97,7 +100,7 @@ void HDateAndTimeModifyDialog::OnOK() {
   if (m_dateEdit->GetDate(date) && date.IsValid()) wanted.date = date;
   int32_t ms = 0;
   if (m_timeEdit->GetTimeMs(ms) && HTime(ms).IsValid()) wanted.time = HTime(ms);
-  SendMail(GuiIds::kSystemClock, CLOCK_MAIL_SET_DATE_TIME, kSetParam, reinterpret_cast<intptr_t>(&wanted));
+  SendMail(SYSTEM_TIMER_ID, CLOCK_MAIL_SET_DATE_TIME, kSetParam, reinterpret_cast<intptr_t>(&wanted));
   if (wanted != before)
     HLogSysStat::ShiftStartTime(before.date.DaysBetween(wanted.date),
                                 (wanted.time.Milliseconds() - before.time.Milliseconds()) / 1000);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/preset/HPresetIds.h"
 
 class HMultiButtonPackageSpec;
 class HMultiButtonResApplicant;
@@ -41,7 +42,7 @@ class HMeasGUIMsgProcessor : public HObject {
   static constexpr int32_t kPointerKey = 32777;
   static constexpr int32_t kBlankKey = 0xD002;
   static constexpr int32_t kCursorFunction = 44981;
-  static constexpr int32_t kMeasControllerId = 2141;
+  static constexpr int32_t kMeasControllerId = MEAS_MANAGER_OBJECT_ID;
 
   HMeasGUIMsgProcessor(HObject* parent, int32_t id);
   ~HMeasGUIMsgProcessor() override;

@@ -2,14 +2,16 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
 
-constexpr int32_t kImagingSystemId = 3761;
-constexpr int32_t kMailIsFrozen = 24973;
-constexpr int32_t kWirelessProbeId = 930;
-constexpr int32_t kMailProbeSetting = 660;
 constexpr uint16_t kSecondHostSetting = 153;
 constexpr int32_t kCursorArrow = 0;
 constexpr int32_t kCursorHand = 4;
@@ -33,14 +35,14 @@ HMultiButtonElem::HMultiButtonElem(int32_t functionId)
     : HButton(nullptr, -1, 0, 0, 137, 60), m_functionId(functionId) {
   SetFocusableFlag(false);
   SetFontGroup("MultiButton");
-  SubscribeMail(SK_MAIL_ITEM_STATES, SOFTKEY_ANY_SENDER);
-  SubscribeMail(SK_MAIL_TICK, SOFTKEY_ANY_SENDER);
+  SubscribeMail(UI_MAIL_ITEM_STATES, SOFTKEY_ANY_SENDER);
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, SOFTKEY_ANY_SENDER);
   SetTextAlign(0, 1);
   SetMouseTransparent(true);
   SetCursorShape(kCursorArrow);
 }
 
-HMultiButtonElem::~HMultiButtonElem() { UnsubscribeMail(SK_MAIL_TICK, SOFTKEY_ANY_SENDER); }
+HMultiButtonElem::~HMultiButtonElem() { UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, SOFTKEY_ANY_SENDER); }
 
 bool HMultiButtonElem::TakeItem(HFuncItem& item) {
   if (!FindSoftKeyItem(m_functionId, item)) return false;
@@ -51,7 +53,7 @@ bool HMultiButtonElem::TakeItem(HFuncItem& item) {
 
 void HMultiButtonElem::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case SK_MAIL_TICK:
+    case LOOP_MAIL_IDLE_TICKS:
       if (m_latched && m_touchSide == kReleased) {
         m_latchTicks = static_cast<int16_t>(m_latchTicks + record.data);
         if (m_latchTicks >= kLatchTicks) {
@@ -60,7 +62,7 @@ void HMultiButtonElem::OnMail(HMessage& record) {
         }
       }
       break;
-    case SK_MAIL_ITEM_STATES: {
+    case UI_MAIL_ITEM_STATES: {
       const auto* states = reinterpret_cast<const HFuncItemState*>(record.data);
       for (int32_t i = 0; states && i < record.param; ++i)
         if (ApplyItemState(states[i])) break;
@@ -262,7 +264,7 @@ int32_t HNavigationMultiButton::CaptionRole() const {
 }
 
 void HNavigationMultiButton::OnMail(HMessage& record) {
-  if (record.mailId != SK_MAIL_ITEM_STATES) {
+  if (record.mailId != UI_MAIL_ITEM_STATES) {
     HMultiButtonElem::OnMail(record);
     return;
   }
@@ -316,7 +318,7 @@ HSingleMultiButton::HSingleMultiButton(bool ringHidden, int32_t functionId)
 HSingleMultiButton::~HSingleMultiButton() = default;
 
 void HSingleMultiButton::GetSkinBitmapName(std::string& out) {
-  out = SendMail(kImagingSystemId, kMailIsFrozen, 0, 0) != 0 ? "single_unfreeze" : "single_freeze";
+  out = SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0 ? "single_unfreeze" : "single_freeze";
 }
 
 void HSingleMultiButton::OnLButtonDown(HMessage& mail) {
@@ -327,7 +329,7 @@ void HSingleMultiButton::OnLButtonDown(HMessage& mail) {
 void HSingleMultiButton::OnTouchDown(HMessage& mail) {
   m_downX = GetX();
   m_downY = GetY();
-  if (SendMail(kImagingSystemId, kMailIsFrozen, 0, 0) != 0) {
+  if (SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0) {
     m_dragging = true;
     m_lastX = PointerX(mail);
     m_touch->Apply(true, false, 0, RES_DEFAULT_PRIORITY, false, nullptr, false, nullptr, 0);
@@ -376,7 +378,7 @@ HSeHostButton::HSeHostButton() : HSingleMultiButton(true, 0) {
 
 void HSeHostButton::Toggle() {
   m_on = !m_on;
-  SendMail(kWirelessProbeId, kMailProbeSetting, kSecondHostSetting, m_on ? 1 : 0);
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, kSecondHostSetting, m_on ? 1 : 0);
   RepaintWidget();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "src/kernel/HResManager.h"
 #include "zivudid/application/Gui/HMultiButtonSpec.h"
 
 // ------------------------------------------------------------- applicant
@@ -36,7 +37,7 @@ intptr_t HMultiButtonResApplicant::Apply(const HMultiButtonPackageSpec* package,
   record.SetName(name);
   record.priority = priority;
   record.idCount = 0;
-  return Send(SK_MAIL_APPLY, record);
+  return Send(RES_MAIL_APPLY, record);
 }
 
 intptr_t HMultiButtonResApplicant::ApplyWithIds(const HMultiButtonPackageSpec* package, const int32_t* ids,
@@ -45,7 +46,7 @@ intptr_t HMultiButtonResApplicant::ApplyWithIds(const HMultiButtonPackageSpec* p
   Fill(record, package, value);
   CopyIds(record, ids, idCount, index);
   record.priority = priority;
-  return Send(SK_MAIL_APPLY, record);
+  return Send(RES_MAIL_APPLY, record);
 }
 
 intptr_t HMultiButtonResApplicant::UpdateIds(const HMultiButtonPackageSpec* package, const int32_t* ids,
@@ -53,7 +54,7 @@ intptr_t HMultiButtonResApplicant::UpdateIds(const HMultiButtonPackageSpec* pack
   MultiButtonResUserInfo record;
   Fill(record, package, value);
   CopyIds(record, ids, idCount, index);
-  return Send(SK_MAIL_UPDATE, record);
+  return Send(RES_MAIL_SHOW_MENU, record);
 }
 
 intptr_t HMultiButtonResApplicant::UpdateName(const HMultiButtonPackageSpec* package, const char* name,
@@ -61,7 +62,7 @@ intptr_t HMultiButtonResApplicant::UpdateName(const HMultiButtonPackageSpec* pac
   MultiButtonResUserInfo record;
   Fill(record, package, value);
   record.SetName(name);
-  return Send(SK_MAIL_UPDATE, record);
+  return Send(RES_MAIL_SHOW_MENU, record);
 }
 
 // ---------------------------------------------------------------- dialog

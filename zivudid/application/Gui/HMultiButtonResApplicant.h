@@ -11,6 +11,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HMultiViewDialog.h"
 

@@ -13,23 +13,28 @@
 #include "zivudid/application/Gui/HParamPanel.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/framework/arch/HLogicalPanel.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HParamToStr.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
 
-constexpr int32_t kLocaleStoreId = 268;
-constexpr int32_t kMailBarStyle = 23601;
-constexpr int32_t kControlPanelId = 10;
-constexpr int32_t kOperationLoggerId = 42;
 constexpr uint16_t kLogSoftKey = 15;
-constexpr int32_t kTouchManagerId = 1088;
-constexpr int32_t kMailTgcPanel = 23889;
-constexpr int32_t kDisplayModeId = 3803;
-constexpr int32_t kMailDisplayMode = 25047;
 constexpr int32_t kTabWidgetId = 32769;
 constexpr int32_t kTabKind = 24;
 constexpr int32_t kDisplayModeTab = 8;
@@ -104,7 +109,7 @@ HMultiButtonResManager::HMultiButtonResManager(HObject* screen) : HResManager(sc
   secondHost->SetParent(m_bar);
   secondHost->MoveTo(1075, 60);
   secondHost->SetVisibleFlag(false);
-  m_freezeKey = new HSingleMultiButton(true, SK_FUNC_FREEZE);
+  m_freezeKey = new HSingleMultiButton(true, IMG_FUNC_FREEZE);
   m_freezeKey->SetParent(m_bar);
   m_freezeKey->SetMouseTransparent(false);
   m_freezeKey->SetStateBitmapName(0, "single_freeze");
@@ -303,7 +308,7 @@ void HMultiButtonResManager::ShowPage() {
   m_bar->SetGeometry(m_barRect.left, m_barRect.top, m_barRect.Width(), m_barRect.Height());
   // The rectangles are the screen's, moved with the zoom window.
   const int32_t originX = -m_offsetX, originY = -m_offsetY;
-  const intptr_t style = SendMail(kLocaleStoreId, kMailBarStyle, 24, 0);
+  const intptr_t style = SendMail(LOCALE_STORE_ID, MAIL_LOCALE_SKIN, 24, 0);
   const char* styleWord = style == 0 ? "CLASSIC" : style == 3 ? "WINDOWS" : "CAPSULE";
   const bool two = s_visibleRows == 2;
   char name[80];
@@ -390,7 +395,7 @@ void HMultiButtonResManager::SendRowIds(int32_t row) {
   if (row < 0 || row >= SOFTKEY_ROWS) return;
   int32_t ids[SOFTKEY_COLUMNS];
   for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c) ids[c] = m_keys[row][c] ? m_keys[row][c]->GetFunctionId() : 0;
-  SendMail(kControlPanelId, SK_MAIL_PANEL_IDS, 6, reinterpret_cast<intptr_t>(ids));
+  SendMail(PANEL_OBJECT_ID, SK_MAIL_PANEL_IDS, 6, reinterpret_cast<intptr_t>(ids));
 }
 
 void HMultiButtonResManager::PressSoftKey(int32_t position, int32_t action) {
@@ -414,7 +419,7 @@ void HMultiButtonResManager::PressSoftKey(int32_t position, int32_t action) {
   HMultiButtonElem* key = SelectedRowKey(position < 4 ? position - 1 : position - 2);
   if (!key) return;
   key->Step(action);
-  SendMail(kOperationLoggerId, SK_MAIL_LOG_PRESS, kLogSoftKey, reinterpret_cast<intptr_t>(key));
+  SendMail(OPERATION_LOGGER_ID, UI_MAIL_LOG_INPUT, kLogSoftKey, reinterpret_cast<intptr_t>(key));
   if (s_idsChanged) {
     SendRowIds(SelectedRowIndex());
     s_idsChanged = false;
@@ -612,7 +617,7 @@ void HMultiButtonResManager::BuildTabs() {
     add(kOwnerTabBase + i, m_ownerIds[i], caption.c_str(), m_ownerIds[i] == current);
   }
   if (!touch) return;
-  const intptr_t mode = SendMail(kDisplayModeId, kMailDisplayMode, 0, 0);
+  const intptr_t mode = SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_RECORD, 0, 0);
   if (mode >= 4865 && mode <= 4868)
     add(kDisplayModeTab, 53253, "4B", true);
   else if (mode == 4625 || mode == 4626 || mode == 4643 || mode == 4644 || mode == 45056 || mode == 45057)
@@ -704,11 +709,11 @@ void HMultiButtonResManager::BuildDeliverPackage() {
   auto* package = new HMultiButtonPackageSpec;
   for (int32_t id = 45169; id <= 45183; ++id) {
     if (id == 45171)
-      package->AddButton(new HParamMultiButtonSpec(id, IntConverter(), true, SK_DELIVER_MANAGER_ID));
+      package->AddButton(new HParamMultiButtonSpec(id, IntConverter(), true, DELIVER_MANAGER_ID));
     else if (id == 45172)
-      package->AddButton(new HParamMultiButtonSpec(id, FrequencyConverter(), true, SK_DELIVER_MANAGER_ID));
+      package->AddButton(new HParamMultiButtonSpec(id, FrequencyConverter(), true, DELIVER_MANAGER_ID));
     else if (id == 45177 || id == 45178)
-      package->AddButton(new HParamMultiButtonSpec(id, OnOffConverter(), false, SK_DELIVER_MANAGER_ID));
+      package->AddButton(new HParamMultiButtonSpec(id, OnOffConverter(), false, DELIVER_MANAGER_ID));
     else
       package->AddButton(new HFuncMultiButtonSpec("", id));
   }
@@ -736,7 +741,7 @@ void HMultiButtonResManager::OpenParamPanel(intptr_t data) {
   m_paramPanel->Bind(key);
   m_paramPanel->Build(key->GetStepCount() < 7);
   m_paramPanel->Show();
-  if (std::strcmp(key->Caption(), Translate("Gain")) == 0) SendMail(kTouchManagerId, kMailTgcPanel, 1, 0);
+  if (std::strcmp(key->Caption(), Translate("Gain")) == 0) SendMail(TOUCH_KEYBOARD_MANAGER_ID, HGainTableParameter::kTouchMail, 1, 0);
   m_tickLimit = kPanelTickLimit;
   if (m_tickCount == 0)
     ArmCountdown(true);
@@ -748,9 +753,9 @@ void HMultiButtonResManager::ArmCountdown(bool on) {
   if (on == m_countdownArmed) return;
   m_countdownArmed = on;
   if (on)
-    SubscribeMail(SK_MAIL_TICK, SOFTKEY_ANY_SENDER);
+    SubscribeMail(LOOP_MAIL_IDLE_TICKS, SOFTKEY_ANY_SENDER);
   else
-    UnsubscribeMail(SK_MAIL_TICK, SOFTKEY_ANY_SENDER);
+    UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, SOFTKEY_ANY_SENDER);
 }
 
 void HMultiButtonResManager::CountdownStep() {
@@ -822,7 +827,7 @@ int32_t HMultiButtonResManager::CurrentFunction() const {
 }
 
 void HMultiButtonResManager::OnResourceMail(HMessage& record) {
-  if (record.mailId == SK_MAIL_UPDATE) {
+  if (record.mailId == RES_MAIL_SHOW_MENU) {
     if (const MultiButtonResUserInfo* update = AsBarRequest(reinterpret_cast<const ResUserInfo*>(record.data)))
       Update(*update);
   }
@@ -830,7 +835,7 @@ void HMultiButtonResManager::OnResourceMail(HMessage& record) {
 
 void HMultiButtonResManager::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case SK_MAIL_TICK:
+    case LOOP_MAIL_IDLE_TICKS:
       CountdownStep();
       return;
     case SK_MAIL_ZOOM:
@@ -860,7 +865,7 @@ void HMultiButtonResManager::OnMail(HMessage& record) {
       SelectTabByIndex(2);
       return;
     case SK_MAIL_PROBE_RING:
-    case SK_MAIL_DEPTH_RING:
+    case DEPTH_MAIL_LEVEL:
       m_freezeKey->SetRingPercent(static_cast<int32_t>(record.data));
       return;
     case SK_MAIL_CURRENT_FUNCTION:
@@ -895,7 +900,7 @@ void HMultiButtonResManager::OnMail(HMessage& record) {
     case SK_MAIL_STORED:
       m_stored = record.data;
       return;
-    case SK_MAIL_OPEN_PANEL:
+    case HBImageView::kSoftKeyBarMail:
       OpenParamPanel(record.data);
       return;
     case SK_MAIL_PANEL_ACTIVE:

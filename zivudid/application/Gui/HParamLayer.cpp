@@ -8,10 +8,19 @@
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientText.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/arch/HLogicalPanel.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HDateFormat.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
@@ -19,15 +28,12 @@
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HToolBar.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
-constexpr int32_t kTickMail = 2;
-constexpr int32_t kChildPress = 4, kNotifyMousePress = 7, kNotifyTouchPress = 115;
-constexpr int32_t kPatientAppId = 1660, kUsbManagerId = 4322, kAudioVolumeId = 3672;
-constexpr int32_t kMailRepaint = 0x4006;
-constexpr int32_t kMailAddToolButton = 56, kMailRemoveToolButton = 57;
-constexpr int32_t kUsbFunction = 0xC00C, kPatientFunction = 0xB003, kLogoFunction = 0x9011;
+constexpr int32_t kUsbManagerId = 4322;
+constexpr int32_t kUsbFunction = 0xC00C, kPatientFunction = 0xB003;
 constexpr int32_t kProjectOptionManufacturer = 17;
 
 HFontAttribute TopFont(bool english) {
@@ -52,10 +58,10 @@ HVolumeDispCtrl::HVolumeDispCtrl(HObject* parent, int32_t id, int32_t x, int32_t
     : HProgressWithIcon(parent, id, x, y, width, height, iconName, true),
       m_sounding(std::string(iconName ? iconName : "") != "volume_silent") {
   Show();
-  SubscribeMail(kTickMail, ANY_SENDER);
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
 }
 
-HVolumeDispCtrl::~HVolumeDispCtrl() { UnsubscribeMail(kTickMail, ANY_SENDER); }
+HVolumeDispCtrl::~HVolumeDispCtrl() { UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER); }
 
 void HVolumeDispCtrl::SetLevel(intptr_t level) {
   Reset();
@@ -64,7 +70,7 @@ void HVolumeDispCtrl::SetLevel(intptr_t level) {
 
 void HVolumeDispCtrl::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kTickMail:
+    case LOOP_MAIL_IDLE_TICKS:
       m_elapsed += static_cast<int32_t>(record.data);
       if (m_elapsed > m_hideAfter && !m_hideNotified) {
         m_hideNotified = true;
@@ -142,7 +148,7 @@ HParamLayer::HParamLayer(HObject* parent, int32_t id)
   m_usbSaveSpot = new HLabel(this, PARAM_ID_USB_SPOT, 984, 0, 40, 30);
   m_usbSaveSpot->Show();
   CreateChildMailQueue(32);
-  for (int32_t mail : {int32_t{PARAM_MAIL_PATIENT_RECORD}, int32_t{PARAM_MAIL_HOSPITAL_NAME},
+  for (int32_t mail : {int32_t{PARAM_MAIL_PATIENT_RECORD}, int32_t{MAIL_LOCALE_HOSPITAL_CHANGED},
                        int32_t{PARAM_MAIL_PATIENT_TEXT}, int32_t{PARAM_MAIL_OPERATOR_TEXT},
                        int32_t{PARAM_MAIL_ACCESSION_TEXT}})
     SubscribeMail(mail, ANY_SENDER);
@@ -188,8 +194,8 @@ HParamLayer::~HParamLayer() {
 
 void HParamLayer::ShowHospitalName(bool applicationRunning) {
   const char* name = "";
-  if (applicationRunning && SendMail(GuiIds::kGeneralPreset, 23565, 9, 0) != 0) {
-    if (const auto* text = reinterpret_cast<const char*>(SendMail(GuiIds::kLocalePreset, 23610, 9, 0))) name = text;
+  if (applicationRunning && SendMail(GENERAL_STORE_ID, 23565, 9, 0) != 0) {
+    if (const auto* text = reinterpret_cast<const char*>(SendMail(LOCALE_STORE_ID, 23610, 9, 0))) name = text;
   }
   m_hospitalName->SetText(name);
   if (*name) ApplyTopFont(m_hospitalName);
@@ -201,10 +207,10 @@ void HParamLayer::Init() {
   // arrivals and removals bring it in line with the drives.
   if (HDrvSymbol::Instance().FindFirstDriveOfKind(usb, DRIVE_USB)) AddUsbToolButton();
   AddUsbToolButton();
-  const bool running = SendMail(GuiIds::kApplication, GuiIds::kMailIsPresent, 0, 0) == 1;
+  const bool running = SendMail(APPLICATION_OBJECT_ID, GuiIds::kMailIsPresent, 0, 0) == 1;
   ShowHospitalName(running);
   if (running && !m_dateCtrl) {
-    const auto* format = reinterpret_cast<const HDateFormat*>(SendMail(GuiIds::kLocalePreset, 23606, 9, 0));
+    const auto* format = reinterpret_cast<const HDateFormat*>(SendMail(LOCALE_STORE_ID, 23606, 9, 0));
     const HDateFormat fallback(1, 29);
     const HDateFormat& f = format ? *format : fallback;
     m_dateCtrl = new HDateCtrl(this, PARAM_ID_DATE, Layout("PARAMLAYER_DATE_POSI_X"), Layout("PARAMLAYER_DATE_POSI_Y"),
@@ -226,8 +232,8 @@ void HParamLayer::Init() {
 void HParamLayer::RefreshLogoAndHospital() {
   delete m_logoPicture;
   m_logoPicture = nullptr;
-  if (SendMail(GuiIds::kMaintenanceConfig, 574, 9, 0) != 0) {
-    if (const auto* bitmap = reinterpret_cast<const HDIB*>(SendMail(GuiIds::kMaintenanceConfig, 573, 9, 0))) {
+  if (SendMail(MAINTENANCE_SERVER_ID, 574, 9, 0) != 0) {
+    if (const auto* bitmap = reinterpret_cast<const HDIB*>(SendMail(MAINTENANCE_SERVER_ID, 573, 9, 0))) {
       m_logoImage = std::make_unique<HImage>(*bitmap);
       m_logoPicture = m_factory->CreatePicture(this, PARAM_ID_LOGO, Layout("LOGO_POSI_X"), Layout("LOGO_POSI_Y"),
                                                m_logoImage->GetWidth(), m_logoImage->GetHeight());
@@ -238,7 +244,7 @@ void HParamLayer::RefreshLogoAndHospital() {
       }
     }
   }
-  ShowHospitalName(SendMail(GuiIds::kApplication, GuiIds::kMailIsPresent, 0, 0) == 1);
+  ShowHospitalName(SendMail(APPLICATION_OBJECT_ID, GuiIds::kMailIsPresent, 0, 0) == 1);
 }
 
 // -------------------------------------------------------------------- mails
@@ -246,27 +252,27 @@ void HParamLayer::RefreshLogoAndHospital() {
 void HParamLayer::UpdatePatientTexts(uint16_t param, const HPatientRecord* record) {
   if ((param & 0xff) != 'A' || !record) return;
   HObject asker;
-  asker.SendMail(0, 23555, 24, asker.SendMail(GuiIds::kExamModeLibrary, 24071, 0, 0));
-  const bool showName = asker.SendMail(GuiIds::kGeneralPreset, 24068, 24, 0) != 0;
-  const bool showId = asker.SendMail(GuiIds::kGeneralPreset, 24067, 24, 0) != 0;
-  const bool showAge = asker.SendMail(GuiIds::kGeneralPreset, 24069, 24, 0) != 0;
-  const bool showSex = asker.SendMail(GuiIds::kGeneralPreset, 24070, 24, 0) != 0;
+  asker.SendMail(0, 23555, 24, asker.SendMail(EXAM_LIBRARY_ID, 24071, 0, 0));
+  const bool showName = asker.SendMail(GENERAL_STORE_ID, 24068, 24, 0) != 0;
+  const bool showId = asker.SendMail(GENERAL_STORE_ID, 24067, 24, 0) != 0;
+  const bool showAge = asker.SendMail(GENERAL_STORE_ID, 24069, 24, 0) != 0;
+  const bool showSex = asker.SendMail(GENERAL_STORE_ID, 24070, 24, 0) != 0;
   std::string patient, operatorText, accession;
   ComposePatientText(*record, patient, showName, showId, showAge, showSex, false);
   if (!IsAnonymousPatientId(record->basic->TAG_PatientID.c_str())) {
-    if (asker.SendMail(GuiIds::kGeneralPreset, 23564, 24, 0) != 0) operatorText = record->series->TAG_Operator;
+    if (asker.SendMail(GENERAL_STORE_ID, 23564, 24, 0) != 0) operatorText = record->series->TAG_Operator;
     accession = record->study->TAG_Accession;
   }
   m_patientInfo->SetText(patient.c_str());
   m_operatorName->SetText(operatorText.c_str());
   m_accessionNumber->SetText(accession.c_str());
-  SendMail(GuiIds::kScreen, kMailRepaint, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_REPAINT_TICK, 0, 0);
 }
 
 void HParamLayer::AddUsbToolButton() {
-  SendMail(GuiIds::kSysToolBar, kMailRemoveToolButton, 0, kUsbFunction);
+  SendMail(SYS_TOOL_BAR_ID, TOOLBAR_REMOVE_KEY, 0, kUsbFunction);
   HFuncToolButtonSpec spec(kUsbFunction, "usb", nullptr, Translate("USB"), kUsbFunction);
-  SendMail(GuiIds::kSysToolBar, kMailAddToolButton, 0, reinterpret_cast<intptr_t>(&spec));
+  SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
 }
 
 void HParamLayer::DeleteVolume(int32_t which) {
@@ -288,7 +294,7 @@ void HParamLayer::ShowVolumeLevel(int32_t which, HMessage& record) {
 }
 
 void HParamLayer::ShowVolumeMute(int32_t which, HMessage& record) {
-  m_volumeLevel[which] = static_cast<int32_t>(SendMail(kAudioVolumeId, 25243, 9, 0));
+  m_volumeLevel[which] = static_cast<int32_t>(SendMail(IMAGING_KEY_ARBITER_ID, 25243, 9, 0));
   DeleteVolume(1 - which);
   const bool sounding = record.data != 0;
   if (m_volume[which] && m_volume[which]->IsSounding() != sounding) DeleteVolume(which);
@@ -322,9 +328,9 @@ void HParamLayer::OnMail(HMessage& record) {
       if (record.param > 0) AddUsbToolButton();
       return;
     case PARAM_MAIL_USB_REMOVED:
-      if (record.param == 0) SendMail(GuiIds::kSysToolBar, kMailRemoveToolButton, 0, kUsbFunction);
+      if (record.param == 0) SendMail(SYS_TOOL_BAR_ID, TOOLBAR_REMOVE_KEY, 0, kUsbFunction);
       return;
-    case PARAM_MAIL_HOSPITAL_NAME:
+    case MAIL_LOCALE_HOSPITAL_CHANGED:
       m_hospitalName->SetText(reinterpret_cast<const char*>(record.data));
       return;
     case PARAM_MAIL_PATIENT_RECORD_COPY: {
@@ -361,7 +367,7 @@ void HParamLayer::OnMail(HMessage& record) {
     case PARAM_MAIL_REMOVE_ADJUST:
       SendMail(SYSTEM_LAYER_ID, LAYER_MAIL_DELETE_CHILD, 0, record.data);
       return;
-    case PARAM_MAIL_DISPLAY_ADJUST:
+    case PANEL_MAIL_LEVEL:
       ShowDisplayAdjust(record);
       return;
     default:
@@ -382,7 +388,7 @@ void HParamLayer::OnChildMail(HChildMessage& record) {
     }
     return;
   }
-  if (record.mailId != kChildPress) {
+  if (record.mailId != WN_CLICK) {
     HLayer::OnChildMail(record);
     return;
   }
@@ -391,14 +397,14 @@ void HParamLayer::OnChildMail(HChildMessage& record) {
 }
 
 void HParamLayer::OnChildNotify(HChildMessage& record) {
-  const bool press = record.mailId == kNotifyMousePress || record.mailId == kNotifyTouchPress;
+  const bool press = record.mailId == WN_LEFT_PRESS || record.mailId == WN_TOUCH_PRESS;
   if (press && (record.senderId == PARAM_ID_PATIENT || record.senderId == PARAM_ID_OPERATOR ||
                 record.senderId == PARAM_ID_ACCESSION)) {
     PostUiInput(kPatientFunction, 2, 0);
   } else if (press && record.senderId == PARAM_ID_LOGO) {
-    PostUiInput(kLogoFunction, 2, 0);
+    PostUiInput(SETUP_FUNC_ENTER, 2, 0);
   } else if (press && record.senderId == PARAM_ID_USB_SPOT) {
-    SendMail(kPatientAppId, 25878, 0, 0);
+    SendMail(kPatientAppObjectId, 25878, 0, 0);
   } else {
     HLayer::OnChildNotify(record);
   }

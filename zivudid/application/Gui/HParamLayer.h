@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/framework/simulator/HLayer.h"
 #include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -21,7 +22,6 @@ constexpr int32_t PARAM_LAYER_ID = 867;
 enum HParamLayerMail : int32_t {
   PARAM_MAIL_USB_ARRIVED = 44,
   PARAM_MAIL_USB_REMOVED = 45,
-  PARAM_MAIL_HOSPITAL_NAME = 618,
   PARAM_MAIL_PATIENT_RECORD_COPY = 1301,
   PARAM_MAIL_PATIENT_TEXT = 1315,
   PARAM_MAIL_OPERATOR_TEXT = 1316,
@@ -32,7 +32,6 @@ enum HParamLayerMail : int32_t {
   PARAM_MAIL_MUTE_B = 2453,
   PARAM_MAIL_PATIENT_RECORD = 4379,
   PARAM_MAIL_REMOVE_ADJUST = 20716,
-  PARAM_MAIL_DISPLAY_ADJUST = 20718,
 };
 
 // Widget ids of the layer that other objects click or address.

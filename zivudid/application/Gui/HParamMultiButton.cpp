@@ -6,17 +6,20 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "src/kernel/HProjectOption.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
 
-constexpr int32_t kBScanParaId = 3565;
-constexpr int32_t kMailBScanTable = 24354;
 constexpr int32_t kCursorParam = 12;
 constexpr int32_t kEncoderKind = 11;
-constexpr int32_t kFuncTableIndex = 53282;
 constexpr int32_t kFuncMask = 53265;
 
 // Functions whose shown value comes from their alternative list.
@@ -124,8 +127,8 @@ void HParamMultiButton::RefreshValue() {
 
 void HParamMultiButton::ShowValue(intptr_t value) {
   m_valueText.reset();
-  if (m_functionId == kFuncTableIndex) {
-    const auto* depths = reinterpret_cast<const float*>(SendMail(kBScanParaId, kMailBScanTable, PQ_VALUE, 0));
+  if (m_functionId == IMG_TOUCH_DEPTH) {
+    const auto* depths = reinterpret_cast<const float*>(SendMail(DEPTH_PARAMETER_ID, DepthMail::kDepthTable, PQ_VALUE, 0));
     // An index outside the table shows nothing rather than a value read past it.
     if (!depths || value < 0 || value >= kParamDepthTableLevels) {
       RepaintWidget();
@@ -165,7 +168,7 @@ void HParamMultiButton::Press(int32_t direction) {
   if (IsDisabled()) return;
   for (const DeviceCommand& c : kDeviceCommands) {
     if (!CaptionIs(c.caption)) continue;
-    SendMail(SK_DELIVER_MANAGER_ID, c.mail, 2, 0);
+    SendMail(DELIVER_MANAGER_ID, c.mail, 2, 0);
     Latch();
     if (c.rereadsRange) {
       RefreshRange();
@@ -178,7 +181,7 @@ void HParamMultiButton::Press(int32_t direction) {
   if (SoftKeyOption(SK_OPTION_TOUCH_SCREEN)) {
     for (const char* caption : kPanelCaptions) {
       if (!CaptionIs(caption)) continue;
-      SendMail(SOFTKEY_BAR_ID, SK_MAIL_OPEN_PANEL, 0, reinterpret_cast<intptr_t>(this));
+      SendMail(SOFTKEY_BAR_ID, HBImageView::kSoftKeyBarMail, 0, reinterpret_cast<intptr_t>(this));
       return;
     }
   }
@@ -217,7 +220,7 @@ void HParamMultiButton::OnMail(HMessage& record) {
     for (const char* owner : {"Comment", "Picto", "Meas"})
       if (last == Translate(owner)) return;
     // One step down, as a right click.
-    HMessage click(nullptr, 0, GM_RBUTTON_DOWN, 0, 0);
+    HMessage click(nullptr, 0, INPUT_MAIL_RIGHT_BUTTON, 0, 0);
     OnRButtonDown(click);
     EndPress();
     click.mailId = GM_RBUTTON_UP;
@@ -228,7 +231,7 @@ void HParamMultiButton::OnMail(HMessage& record) {
 }
 
 void HParamMultiButton::OnBroadcast(HMessage& record) {
-  if (record.mailId == SK_MAIL_PARAM_BROADCAST) {
+  if (record.mailId == INPUT_MAIL_KNOB_STEP) {
     const int32_t code = record.param & 0xFF;
     if (code == 2 || code == 3) {
       Press(code == 2 ? 0 : 1);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "zivudid/component/imaging/views/HMarkParaAreas.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HPageTab.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
@@ -18,9 +20,9 @@ class HParamPanel : public HWidget {
   static constexpr int32_t kSliderId = 0x8000;
   static constexpr int32_t kFirstButtonId = 32784;
   // Function ids the panel treats on its own.
-  static constexpr int32_t kFuncDynamicPair = 53267;
+  static constexpr int32_t kFuncDynamicPair = IMG_TOUCH_FREQUENCY;
   static constexpr int32_t kFuncDynamicSwitch = 53455;
-  static constexpr int32_t kFuncPanelValue = 53482;
+  static constexpr int32_t kFuncPanelValue = FUNC_PW_SAMPLE_VOLUME;
 
   // style 0 horizontal, 1 vertical.
   HParamPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, int32_t style);

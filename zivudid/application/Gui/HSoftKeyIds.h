@@ -4,10 +4,8 @@
 #include <cstdint>
 
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
-constexpr int32_t SOFTKEY_BAR_ID = 865;
-// The bio-deliver device's manager, the receiver of the deliver keys.
-constexpr int32_t SK_DELIVER_MANAGER_ID = 929;
 constexpr int32_t SOFTKEY_NO_FUNCTION = -10;
 constexpr int32_t SOFTKEY_ANY_SENDER = -20;
 // 16 rows of 6 keys: a package never holds more.
@@ -16,9 +14,7 @@ constexpr int32_t SOFTKEY_ROWS = 16;
 constexpr int32_t SOFTKEY_MAX_KEYS = SOFTKEY_COLUMNS * SOFTKEY_ROWS;
 
 enum HSoftKeyMail : int32_t {
-  SK_MAIL_TICK = 2,
   SK_MAIL_PUBLISH_CHANGE = 9,
-  SK_MAIL_ITEM_STATES = 14,
   SK_MAIL_ZOOM = 66,
   SK_MAIL_POINTER_STEP = 112,
   SK_MAIL_UNLATCH_ALL = 777,
@@ -27,28 +23,19 @@ enum HSoftKeyMail : int32_t {
   SK_MAIL_TAB_CLICK = 806,
   SK_MAIL_DELIVER_TAB = 807,
   SK_MAIL_PROBE_RING = 2456,
-  SK_MAIL_APPLY = 16406,
-  SK_MAIL_RELEASE = 16407,
-  SK_MAIL_UPDATE = 16408,
-  SK_MAIL_QUERY = 16409,
-  SK_MAIL_PARAM_BROADCAST = 16398,
-  SK_MAIL_LOG_PRESS = 16522,
   SK_MAIL_PANEL_IDS = 16471,
   SK_MAIL_CURRENT_FUNCTION = 22528,
   SK_MAIL_PANEL_PRESS = 22537,
   SK_MAIL_SHOW_KEY = 22549,
   SK_MAIL_TURN_PAGE = 22589,
   SK_MAIL_IGNORED = 22591,
-  SK_MAIL_DEPTH_RING = 24343,
   SK_MAIL_STORED = 25280,
-  SK_MAIL_OPEN_PANEL = 25281,
   SK_MAIL_PANEL_ACTIVE = 25282,
   SK_MAIL_SPECIAL_KEY = 25284,
 };
 
 // Function ids the bar treats on its own.
 enum HSoftKeyFunction : int32_t {
-  SK_FUNC_FREEZE = 53256,
   SK_FUNC_SPECIAL = 53296,
   SK_FUNC_SAVE_IMAGE = 49163,
   SK_FUNC_NAV_MODE = 49268,

@@ -5,9 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "src/kernel/HInterrupt.h"
 #include "zivudid/application/Gui/HDateAndTimeModifyDialog.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -43,7 +47,7 @@ void AddSystemClock(HObject* sender) {
   item.Set(SYSTIME_FUNC_ID, 9, 0, SYSTIME_BUTTON_ID, 0, 0, 0, 0, "Date & Time", 0, nullptr, 0);
   GetFuncItemCatalog().AddItems({item});
   HSysTimeFuncToolButtonSpec spec(SYSTIME_FUNC_ID, nullptr, nullptr, nullptr, SYSTIME_BUTTON_ID);
-  sender->SendMail(GuiIds::kSysToolBar, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
+  sender->SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
 }
 
 HToolButton* HSysTimeFuncToolButtonSpec::CreateButton() const {
@@ -58,14 +62,14 @@ HToolButton* HSysTimeFuncToolButtonSpec::CreateButton() const {
 HSysTimeFuncToolButton::HSysTimeFuncToolButton(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                                int32_t height, int32_t funcId)
     : HFuncToolButton(parent, id, x, y, width, height, funcId) {
-  SubscribeMail(SYSTIME_MAIL_CLOCK, ANY_SENDER);
-  if (SendMail(GuiIds::kApplication, GuiIds::kMailIsPresent, 0, 0) == 1) ReadFormats();
+  SubscribeMail(CLOCK_MAIL_TIME, ANY_SENDER);
+  if (SendMail(APPLICATION_OBJECT_ID, GuiIds::kMailIsPresent, 0, 0) == 1) ReadFormats();
   ApplyTimeFormat();
 }
 
 void HSysTimeFuncToolButton::ReadFormats() {
-  m_timeFormat = static_cast<int32_t>(SendMail(GuiIds::kLocalePreset, GuiIds::kMailTimeFormat, kQuery, 0));
-  m_dateFormat = static_cast<int32_t>(SendMail(GuiIds::kLocalePreset, GuiIds::kMailDateFormat, kQuery, 0));
+  m_timeFormat = static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_TIME_FORMAT, kQuery, 0));
+  m_dateFormat = static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT, kQuery, 0));
 }
 
 void HSysTimeFuncToolButton::ApplyTimeFormat() {
@@ -111,7 +115,7 @@ void HSysTimeFuncToolButton::OnClock(const HDateTime& now) {
 
 void HSysTimeFuncToolButton::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case SYSTIME_MAIL_CLOCK:
+    case CLOCK_MAIL_TIME:
       if (record.data) OnClock(*reinterpret_cast<const HDateTime*>(record.data));
       return;
     case SYSTIME_MAIL_LOCALE_CHANGED:

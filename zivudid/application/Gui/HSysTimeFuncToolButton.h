@@ -5,12 +5,12 @@
 // which the user sets the system clock.
 #include <cstdint>
 
+#include "src/kernel/HInterrupt.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 
 // Mails the clock button takes: the system clock's refresh (any sender) and
 // the locale's change of its formats.
-constexpr int32_t SYSTIME_MAIL_CLOCK = 47;
 constexpr int32_t SYSTIME_MAIL_LOCALE_CHANGED = 1107;
 // The clock's function item (its press is the button's own business) and its
 // button on the system tool bar.

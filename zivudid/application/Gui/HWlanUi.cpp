@@ -6,7 +6,13 @@
 #include <memory>
 
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/views/HScanViewFinder.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -15,18 +21,14 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 constexpr int32_t kWlanChildMails = 32;
-constexpr int32_t kWlanChildClicked = 4;
-constexpr int32_t kWlanTickMail = 2;
 constexpr int32_t kWlanTicksKept = 301;
 constexpr int32_t kPressDelayTicks = 80;
-constexpr int32_t kTouchManagerId = 1088, kMailTouchTgc = 23889;
-constexpr int32_t kColourWindowId = 3846, kMailWindowPart = 2310, kMailWindowStep = 2469;
 constexpr int32_t kWindowPosition = 0, kWindowSize = 1;
 constexpr int32_t kWindowStep = 4;
-constexpr int32_t kGateFunction = 0xD219, kFreezeFunction = 0xD007;
 constexpr int32_t kUiRotate = 4, kUiSet = 5;
 constexpr int32_t kEntryWidth = 90, kEntryGap = 10;
 
@@ -188,8 +190,8 @@ void HLablePanel::Move(int32_t direction) {
 
 void HLablePanel::MoveWindow(int32_t what, int32_t dx, int32_t dy) {
   HChiefChangeScope batch;
-  SendMail(kColourWindowId, kMailWindowPart, static_cast<uint16_t>(what), 0);
-  SendMail(kColourWindowId, kMailWindowStep, 0, PackStep(dx, dy));
+  SendMail(COLOR_BOX_FINDER_ID, FINDER_MAIL_SELECT, static_cast<uint16_t>(what), 0);
+  SendMail(COLOR_BOX_FINDER_ID, HBImageView::kDragMail, 0, PackStep(dx, dy));
 }
 
 void HLablePanel::Step(int32_t direction) {
@@ -204,7 +206,7 @@ void HLablePanel::Step(int32_t direction) {
     if (current->CaptionIs(d.text)) {
       if (d.part < 0) {
         HChiefChangeScope batch;
-        PostUiInput(kGateFunction, kUiSet, direction > 0 ? d.gateUp : d.gateDown);
+        PostUiInput(IMG_FUNC_MARK_MOVE, kUiSet, direction > 0 ? d.gateUp : d.gateDown);
       } else {
         MoveWindow(d.part, direction * d.dx, direction * d.dy);
       }
@@ -215,7 +217,7 @@ void HLablePanel::Step(int32_t direction) {
     return;
   }
   PostUiInput(current->GetFuncId(), kUiRotate, direction);
-  SendMail(kTouchManagerId, kMailTouchTgc, 0, 1);
+  SendMail(TOUCH_KEYBOARD_MANAGER_ID, HGainTableParameter::kTouchMail, 0, 1);
 }
 
 void HLablePanel::Activate() {
@@ -284,7 +286,7 @@ void HWlanUiDialog::HidePanel() {
 
 void HWlanUiDialog::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kWlanTickMail:
+    case LOOP_MAIL_IDLE_TICKS:
       m_ticks = std::min(m_ticks + static_cast<int32_t>(record.data), kWlanTicksKept);
       m_labels->Tick(static_cast<int32_t>(record.data));
       return;
@@ -314,7 +316,7 @@ void HWlanUiDialog::OnMail(HMessage& record) {
 }
 
 void HWlanUiDialog::OnChildMail(HChildMessage& record) {
-  if (record.senderId == kCloseButtonId && record.mailId == kWlanChildClicked) {
+  if (record.senderId == kCloseButtonId && record.mailId == WN_CLICK) {
     HidePanel();
     return;
   }
@@ -373,7 +375,7 @@ void HWlanUIManager::OnMail(HMessage& record) {
       m_current->OnMail(record);
       return;
     case WLAN_MAIL_FREEZE:
-      PostUiInput(kFreezeFunction, kUiSet, 0);
+      PostUiInput(IMG_FUNC_OPTIMIZE, kUiSet, 0);
       return;
     default:
       m_current->OnMail(record);

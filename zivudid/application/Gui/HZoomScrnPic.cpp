@@ -9,11 +9,11 @@
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 constexpr int32_t kZoomPictureId = -2;
 constexpr int32_t kZoomChildMails = 32;
-constexpr int32_t kZoomChildClicked = 4;
 constexpr int32_t kZoomExitSize = 56;
 }  // namespace
 
@@ -112,7 +112,7 @@ void HZoomScrnPicCtrl::OnMail(HMessage& record) {
 }
 
 void HZoomScrnPicCtrl::OnChildMail(HChildMessage& record) {
-  if (record.senderId == ZOOMPIC_EXIT_BUTTON_ID && record.mailId == kZoomChildClicked) {
+  if (record.senderId == ZOOMPIC_EXIT_BUTTON_ID && record.mailId == WN_CLICK) {
     AskOwnerToClose();
     return;
   }

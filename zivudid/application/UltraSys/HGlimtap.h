@@ -5,13 +5,14 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
 
 class HGlimtap : public HObject {
  public:
   static constexpr int32_t kObjectId = 3652;
   // The key, and the restore of the B tissue equalisation's state.
   static constexpr int32_t kKeyMail = 24422, kRestoreMail = 24524;
-  static constexpr int32_t kStateChanged = 2030;
+  static constexpr int32_t kStateChanged = IMG_CHANGE_OPTIMIZE;
   explicit HGlimtap(HObject* parent);
   const char* GetClassName() const override { return "HGlimtap"; }
   void OnMail(HMessage& record) override;

@@ -3,6 +3,7 @@
 #include "zivudid/application/UltraSys/HGlimtap.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 HKeyArbiter::HKeyArbiter(HObject* parent) : HObject(parent, kObjectId) { new HGlimtap(this); }
 
@@ -27,7 +28,7 @@ void HKeyArbiter::OnMail(HMessage& record) {
         param = ParaOp::kStepDown;
       else if (param == ParaOp::kStepDown || param == ParaOp::kStepDownBy)
         param = ParaOp::kStepUp;
-      record.result = SendMail(record.mailId == kPwScaleMail ? kPwScale : kCwScale, record.mailId, param, record.data);
+      record.result = SendMail(record.mailId == kPwScaleMail ? PW_SCALE_ID : kCwScale, record.mailId, param, record.data);
       return;
     }
     default:
@@ -54,7 +55,7 @@ void HKeyArbiter::RouteScaleKnob(const HMessage& record) {
     case 10:
     case 11:
     case 12:
-      SendMail(kPwScale, kPwScaleMail, param, record.data);
+      SendMail(PW_SCALE_ID, kPwScaleMail, param, record.data);
       return;
     case 19:
     case 20:

@@ -7,17 +7,19 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HKeyArbiter : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3672;
+  static constexpr int32_t kObjectId = IMAGING_KEY_ARBITER_ID;
   // The scale knob, and the PW and CW scales as their own controls send them.
   static constexpr int32_t kScaleKnobMail = 2268;
-  static constexpr int32_t kPwScaleMail = 24369, kCwScaleMail = 24444;
+  static constexpr int32_t kPwScaleMail = 24369, kCwScaleMail = CW_SCALE_MAIL;
   // The scale parameters by kind: colour, CW, PW, colour M.
-  static constexpr int32_t kColourScale = 3625, kColourScaleMail = 24400;
-  static constexpr int32_t kCwScale = 3674, kPwScale = 3587;
-  static constexpr int32_t kColourMScale = 3712, kColourMScaleMail = 24489;
+  static constexpr int32_t kColourScale = COLOUR_SCALE_ID, kColourScaleMail = 24400;
+  static constexpr int32_t kCwScale = CW_SCALE_ID, kPwScale = PW_SCALE_ID;
+  static constexpr int32_t kColourMScale = COLOUR_M_SCALE_ID, kColourMScaleMail = COLOUR_M_SCALE_MAIL;
 
   explicit HKeyArbiter(HObject* parent);
   const char* GetClassName() const override { return "HKeyArbiter"; }

@@ -5,6 +5,8 @@
 
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -13,10 +15,12 @@
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "src/kernel/HUiObjectIds.h"
 
 namespace {
 using namespace UltraSysIds;
-constexpr int32_t kWirelessTerminal = kProbeCommand;
+constexpr int32_t kWirelessTerminal = WIRELESS_PROBE_ID;
 constexpr int32_t kWirelessIdRequest = 659;
 constexpr int32_t kWirelessIdRead = 661;
 // Event bits: 3 the probe key, 2 nothing to do, the rest socket changes.
@@ -26,8 +30,6 @@ constexpr uint32_t kQuietEvent = 1u << 2;
 constexpr int32_t kSocketZeroOnly = 4;
 constexpr int32_t kVolumeKind = 5;
 constexpr int32_t kFreezeByKeyKind = 2;
-constexpr int32_t kProbeSlots = 3663;
-constexpr int32_t kLinkLostMail = 24588;
 
 HProbeSocketSelector* g_installed = nullptr;
 
@@ -88,8 +90,8 @@ class HImagingProbeLinkHost : public HProbeLinkHost {
 // thread's loss shows there through the link's state.
 void HImagingProbeLinkHost::LinkLost() {
   if (!IsApplicationThread()) return;
-  SendFromProbeInt(kProbeSlots, kLinkLostMail, 0, 0);
-  SendFromProbeInt(kImagingRoot, kFreezeMail, 1, 1);
+  SendFromProbeInt(PROBE_SLOTS_ID, PROBE_SLOTS_MAIL_LINK_LOST, 0, 0);
+  SendFromProbeInt(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1);
 }
 
 void HImagingProbeLinkHost::ScanProbes(HProbeLink& link, std::array<int32_t, 3>& ids, uint8_t& multiSocket) {
@@ -165,12 +167,12 @@ void HProbeIntManager::HandleSelectorInterrupt() {
     selector.Acknowledge(1);
     return;
   }
-  m_frozenAtInterrupt = SendFromProbeInt(kImagingRoot, kIsFrozen, 0, 0) != 0;
+  m_frozenAtInterrupt = SendFromProbeInt(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
   if (status & kProbeKey) {
     // The probe's own key toggles freeze on the probes that have one.
     const HProbeSockets& sockets = HProbeLink::GetInstance().Sockets();
     const int32_t id = sockets.ids[static_cast<size_t>(std::clamp(sockets.current, 0, 2))];
-    if (ProbeKindOf(id) == kFreezeByKeyKind) SendFromProbeInt(kImagingRoot, kFreezeMail, 0, m_frozenAtInterrupt ? 0 : 1);
+    if (ProbeKindOf(id) == kFreezeByKeyKind) SendFromProbeInt(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 0, m_frozenAtInterrupt ? 0 : 1);
     return;
   }
   if (status & kQuietEvent) return;

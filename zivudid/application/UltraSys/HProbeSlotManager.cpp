@@ -5,34 +5,32 @@
 #include <cstring>
 
 #include "src/kernel/HMail.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
 #include "zivudid/application/preset/HExamModeConfigLib.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HMenuOperate.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 
 namespace {
 using namespace UltraSysIds;
 constexpr int32_t kSlotCount = 3;
-constexpr int32_t kChiefCtrl = 3562;
-constexpr int32_t kSwitchProbeAndExam = 24463;
-constexpr int32_t kExamLibrary = 273;
-constexpr int32_t kExamSelect = 23634;
-constexpr int32_t kExamSetProbe = 23636;
-constexpr int32_t kExamProbeModes = 23637;
-constexpr int32_t kSystemStore = 906;
-constexpr int32_t kSystemDefaultProbe = 23653;
 constexpr int32_t kVolumeProbeAngle = 3730;
 constexpr int32_t kVolumeProbeAngleMail = 24525;
-constexpr int32_t kMenuManager = 16;
-constexpr int32_t kCloseMenu = 16510;
-constexpr int32_t kHelpBar = 17;
-constexpr int32_t kHelpShow = 16406;
-constexpr int32_t kHelpHide = 16407;
 constexpr int32_t kProbeWidgetShown = 3469;
 constexpr int32_t kWarnNoProbe = 24435;
 constexpr int32_t kWarnUnsupportedSlot = 24436;
@@ -98,7 +96,7 @@ bool HProbeSlotManager::IsProbeKnown(int32_t probe) const {
 
 std::vector<std::string> HProbeSlotManager::ExamNames(int32_t probe, std::vector<int32_t>& codes) {
   std::vector<HExamModeDesc> list;
-  SendMail(kExamLibrary, kExamProbeModes, static_cast<uint16_t>(probe), reinterpret_cast<intptr_t>(&list));
+  SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_PROBE_MODES, static_cast<uint16_t>(probe), reinterpret_cast<intptr_t>(&list));
   std::vector<std::string> names;
   codes.clear();
   for (const HExamModeDesc& d : list) {
@@ -122,7 +120,7 @@ bool HProbeSlotManager::ExamListHolds(int32_t probe, int32_t exam) {
 }
 
 int32_t HProbeSlotManager::DefaultProbe() {
-  return static_cast<int32_t>(SendMail(kSystemStore, kSystemDefaultProbe, 24, 0));
+  return static_cast<int32_t>(SendMail(SYSTEM_STORE_ID, MAIL_SYSTEM_DEFAULT_PROBE, 24, 0));
 }
 
 // The preferred probe when the store knows it, else the store's first.
@@ -218,11 +216,11 @@ void HProbeSlotManager::ApplyCommon(int32_t slot) {
 
 void HProbeSlotManager::ApplyProbe(const Choice& c) {
   ApplyCommon(c.slot);
-  SendMail(kExamLibrary, kExamSelect, 0, static_cast<intptr_t>(c.probe) * 65536 + (c.exam & 0xFFFF));
+  SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_SELECT, 0, static_cast<intptr_t>(c.probe) * 65536 + (c.exam & 0xFFFF));
   HFeParamFacade::SetProbeAndExam(c.probe, c.exam);
   SendMail(KavrinProbe::kObjectId, KavrinProbe::kMail, 4, c.probe);
-  SendMail(kExamModePara, kExamModeMail, 4, c.exam);
-  SendMail(kMenuManager, kCloseMenu, 0, 0);
+  SendMail(CURRENT_EXAM_PARAM_ID, FeNotice::kFeExamModeMail, 4, c.exam);
+  SendMail(kMenuManagerId, MENU_RES_FORGET_POSITIONS, 0, 0);
   SetCurrent(c.slot, c.probe, c.exam);
   m_cacheValid = 0;
   PublishMail(kProbeWidgetShown, 0, c.probe >= 49 && c.probe <= 63 ? 0 : 1);
@@ -230,8 +228,8 @@ void HProbeSlotManager::ApplyProbe(const Choice& c) {
 
 void HProbeSlotManager::SelectSlot(int32_t slot, int32_t probe) {
   ApplyCommon(slot);
-  SendMail(kExamLibrary, kExamSetProbe, 0, probe);
-  const auto exam = static_cast<int32_t>(SendMail(kExamModePara, kExamModeMail, 9, 0));
+  SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_SET_PROBE, 0, probe);
+  const auto exam = static_cast<int32_t>(SendMail(CURRENT_EXAM_PARAM_ID, FeNotice::kFeExamModeMail, 9, 0));
   HFeParamFacade::SetProbeAndExam(probe, exam);
   SendMail(KavrinProbe::kObjectId, KavrinProbe::kMail, 4, probe);
   m_currentSlot = slot;
@@ -249,15 +247,15 @@ void HProbeSlotManager::NoteInUse() {
 void HProbeSlotManager::PostSwitch(int32_t slot, int32_t probe, int32_t exam) {
   m_posted.push_back({slot, probe, exam});
   if (m_posted.size() > kPostedKept) m_posted.pop_front();
-  PostMail(kChiefCtrl, kSwitchProbeAndExam, 0, reinterpret_cast<intptr_t>(m_posted.back().data()));
+  PostMail(CHIEF_CTRL_ID, FeNotice::kProbeExamRequest, 0, reinterpret_cast<intptr_t>(m_posted.back().data()));
 }
 
 void HProbeSlotManager::ShowAbnormalConnection(bool on) {
   if (on == m_abnormalShown) return;
   if (on)
-    SendMail(kHelpBar, kHelpShow, 1, reinterpret_cast<intptr_t>(Translate("Abnormal connection of transducer.")));
+    SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(Translate("Abnormal connection of transducer.")));
   else
-    SendMail(kHelpBar, kHelpHide, 0, 0);
+    SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   m_abnormalShown = on;
 }
 
@@ -310,7 +308,7 @@ bool HProbeSlotManager::ChooseProbe(int32_t& slot, int32_t& exam, bool filter, b
 }
 
 void HProbeSlotManager::OnProbeEvent(int32_t mailId) {
-  SendMail(kImagingRoot, kFreezeMail, 1, 1);
+  SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1);
   Rescan();
   TellProbesWithoutData();
   if (m_unsupportedSlot) PostMail(kObjectId, kWarnUnsupportedSlot, 0, 0);
@@ -327,8 +325,8 @@ void HProbeSlotManager::OnProbeEvent(int32_t mailId) {
 // come the event only stops live imaging, as it must before any choice.
 void HProbeSlotManager::OnProbePatientEvent() {
   int32_t one = 1;
-  SendMail(kProbeCommand, kProbeCommandMail, 2, reinterpret_cast<intptr_t>(&one));
-  SendMail(kImagingRoot, kFreezeMail, 1, 1);
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 2, reinterpret_cast<intptr_t>(&one));
+  SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1);
 }
 
 void HProbeSlotManager::OnMail(HMessage& record) {
@@ -380,7 +378,7 @@ void HProbeSlotManager::OnMail(HMessage& record) {
       if (record.param == 9) record.result = m_currentSlot;
       return;
     case 24470:
-      if (SendMail(kImagingRoot, kIsFrozen, 0, 0) == 0) {
+      if (SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) == 0) {
         Rescan();
         const int32_t g = m_slots[static_cast<size_t>(std::clamp(m_currentSlot, 0, kSlotCount - 1))];
         ShowAbnormalConnection(g == 0 || !IsProbeKnown(g) || g != m_currentProbe);
@@ -429,7 +427,7 @@ void HProbeSlotManager::OnMail(HMessage& record) {
           return;
         }
       return;
-    case 24588:
+    case PROBE_SLOTS_MAIL_LINK_LOST:
       m_currentProbe = data;
       NoteInUse();
       return;

@@ -14,13 +14,16 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/application/preset/HPresetIds.h"
 
 // The parameter (3662, below the parameter controller) that carries the
 // current probe to the front-end computation.
 class KavrinProbe : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3662;
-  static constexpr int32_t kMail = 24434;
+  static constexpr int32_t kObjectId = CURRENT_PROBE_PARAM_ID;
+  static constexpr int32_t kMail = PROBE_MAIL_CURRENT;
   explicit KavrinProbe(HObject* parent);
   void Clamp(int32_t&) override {}
   void ResetToDefault() override {}
@@ -32,7 +35,7 @@ using HProbeSlotWords = std::array<int32_t, 4>;
 
 class HProbeSlotManager : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3663;
+  static constexpr int32_t kObjectId = PROBE_SLOTS_ID;
   struct Choice {
     int32_t slot = 0;
     int32_t probe = 0;

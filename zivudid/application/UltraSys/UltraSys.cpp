@@ -1,3 +1,4 @@
+
 #include "zivudid/application/UltraSys/UltraSys.h"
 
 #include <cstdio>
@@ -12,6 +13,11 @@
 #include "pal/HLog.h"
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/HGlimtap.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/HEngineCineRecorder.h"
@@ -21,9 +27,12 @@
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCineFileLoader.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
+#include "zivudid/component/imaging/cine/HCinemaState.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -41,39 +50,30 @@
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
 #include "zivudid/component/imaging/marks/HViewFinding.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/views/HScanViewFinder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 using namespace UltraSysIds;
-constexpr int32_t kIdleTick = 2;
 constexpr int32_t kFreezeRequest = 116;
 constexpr int32_t kImageInactive = 2336;
-constexpr int32_t kFreezeState = 25252;
-constexpr int32_t kFinishAdjustments = 2003;
-constexpr int32_t kImageClock = 26;
-constexpr int32_t kHolderManager = 3783;
-constexpr int32_t kPostTransmitter = 3734;
 constexpr int32_t kQuickSwitch = 3912;
-constexpr int32_t kRestoreSet = 3729;
-constexpr int32_t kRestoreRefresh = 24524;
 constexpr int32_t kVolumeView = 3480;
 constexpr int32_t kVolumeAllows = 24856;
-constexpr int32_t kUiCenter = 9;
-constexpr int32_t kFunctionFlags = 16420;
-constexpr int32_t kFunctionEnable = 16419;
-constexpr int32_t kFreezeFunction = 53256;
 // Keys that only hand their mail to one object: the mode keys ask the display
 // modes for their mode, the colour key the colour-mode controller for colour
 // flow (what a key means depends on the mode they are in); the B and Update
 // keys are published for the mode-key controller, which lets the cursor over
 // the B picture answer first; the save keys ask the patient application to
 // save a still or a cine into the current exam.
-constexpr int32_t kSaveStillMail = 1555, kSaveCineMail = 1554;
 struct MailKey {
   int32_t function;
   int32_t receiver;
@@ -89,32 +89,25 @@ constexpr MailKey kMailKeys[] = {
     {HModeKeyCtrl::kBItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kBKey, "B"},
     {HModeKeyCtrl::kUpdateItem, static_cast<int32_t>(MAIL_PUBLISH), HModeKeyCtrl::kUpdateKey, "Update Mode"},
     {53275, HColorModeCtrl::kObjectId, HColorModeCtrl::kColourKey, "color"},
-    {49163, static_cast<int32_t>(MAIL_PUBLISH), kSaveStillMail, "Save Image#01"},
-    {45091, static_cast<int32_t>(MAIL_PUBLISH), kSaveCineMail, "Save Cine"},
+    {49163, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_STILL, "Save Image#01"},
+    {45091, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine"},
     // Cines recorded while scanning: the stretch before the press, or the
     // one after it (a second press ends that recording).
-    {53557, static_cast<int32_t>(MAIL_PUBLISH), kSaveCineMail, "Save Cine(Retrospective)", 1},
-    {53558, static_cast<int32_t>(MAIL_PUBLISH), kSaveCineMail, "Save Cine(Prospective)", 2},
+    {53557, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine(Retrospective)", 1},
+    {53558, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine(Prospective)", 2},
     {HCineMail::kCineItem, UltraSys::kObjectId, HCineMail::kPlay, "Cine"},
 };
-constexpr int32_t kFreezeDisplay = 3697;
 constexpr int32_t kFreezeDisplayMail = 24555;
-constexpr int32_t kPresetProxy = 3563;
 constexpr int32_t kDirectMarkSetting = 4082, kDirectMarkPreset = 31145;
 constexpr uint32_t kPresetDefaultQuery = 24;
 constexpr int32_t kSwitchPreset = 31146;
-constexpr int32_t kSwitchDone = 1999;
 constexpr int32_t kCinePlayer = HCinePlayerCtrl::kObjectId;
 constexpr uint16_t kQueryOp = 9;
-constexpr int32_t kCinePass = 24979;
 constexpr int32_t kLeaveReview = 4037;
 constexpr uint16_t kExamReset = 83;
 constexpr int32_t kSelectSlot = 24338;
-constexpr int32_t kHolderHold = 25255;
-constexpr int32_t kPostHold = 24572;
 constexpr int32_t kScanZoom = 3667;
 constexpr int32_t kScanZoomRestore = 1996;
-constexpr int32_t kBiopsyBracket = 3790;
 constexpr int32_t kBiopsyBracketMail = 24541;
 constexpr int32_t kHeartRateMark = 3797, kHeartRateSet = 25067;
 constexpr int32_t kBMergeCtrl = 3935, kBMergeSet = 25223;
@@ -192,8 +185,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   // The anatomical M lines over the B image and their trackball.
   new HAnatomicMMarkCtrl(m_backend);
   // The finders of the colour box and the zoom box on the current B image.
-  CreateBoxFinder(m_backend, FINDER_COLOR_BOX_ID);
-  CreateBoxFinder(m_backend, FINDER_ZOOM_BOX_ID);
+  CreateBoxFinder(m_backend, COLOR_BOX_FINDER_ID);
+  CreateBoxFinder(m_backend, ZOOM_BOX_FINDER_ID);
   m_puncture = new HPuncture(this);
   m_cineSave = new HAsyncCineSaveCtrl(this, m_dispMode, m_dispMode->GetRes()->GetBCCineStore());
   m_cineSave->SetTimeLineCines(&m_dispMode->GetRes()->GetMCineStore(), &m_dispMode->GetRes()->GetPwCineStore(),
@@ -238,7 +231,7 @@ UltraSys::~UltraSys() {
   HFeParamFacade::SetFrozen(true);
   if (m_engine.stop) m_engine.stop();
   UnsubscribeTick();
-  GetFuncItemCatalog().RemoveItem(kFreezeFunction);
+  GetFuncItemCatalog().RemoveItem(IMG_FUNC_FREEZE);
   for (const MailKey& key : kMailKeys) GetFuncItemCatalog().RemoveItem(key.function);
   if (chief) {
     chief->RemoveListener(kObjectId, kImageInactive);
@@ -267,7 +260,7 @@ void UltraSys::StartUp() {
   m_slots->SelectStartupProbe(choice);
   LiveResume(choice, Resume::kStartUp);
   uint8_t off = 0;
-  SendMail(kProbeCommand, kProbeCommandMail, 2, reinterpret_cast<intptr_t>(&off));
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 2, reinterpret_cast<intptr_t>(&off));
 }
 
 void UltraSys::LiveResume(const HProbeSlotManager::Choice& choice, Resume kind) {
@@ -283,7 +276,7 @@ void UltraSys::LiveResume(const HProbeSlotManager::Choice& choice, Resume kind) 
   m_backend->Reinitialise(1);
   m_puncture->Update();
   if (startUp) Console("StartUp 4 \n");
-  AnnounceLive({kHolderManager, kPostTransmitter, kImageClock});
+  AnnounceLive({HOLDER_MANAGER_ID, POST_TRANSMITTER_ID, IMAGE_CLOCK_ID});
   if (startUp) Console("StartUp 5 \n");
   m_dispMode->ReloadLayout();
   m_dispMode->ReloadSettings();
@@ -312,13 +305,13 @@ void UltraSys::ResumeLive() {
   if (m_slots->SelectProbe(choice)) {
     LiveResume(choice, Resume::kResume);
   } else {
-    if (reviewed) SendMail(kExamModePara, kExamModeMail, kExamReset, 0);
+    if (reviewed) SendMail(CURRENT_EXAM_PARAM_ID, FeNotice::kFeExamModeMail, kExamReset, 0);
     m_paraCtrl->ClearModeSwitches();
     m_frozen = 0;
     UpdateFreezeFunctions(false);
     m_adjust->Refresh();
     m_backend->Reinitialise(0);
-    AnnounceLive({kHolderManager, kPostTransmitter, kPostTransmitter, kImageClock});
+    AnnounceLive({HOLDER_MANAGER_ID, POST_TRANSMITTER_ID, POST_TRANSMITTER_ID, IMAGE_CLOCK_ID});
     m_dispMode->ReloadLayout();
     m_dispMode->EnterState();
     ReleaseFrontEnd();
@@ -347,7 +340,7 @@ void UltraSys::ReselectProbe() {
   m_slots->SelectStartupProbe(choice);
   LiveResume(choice, Resume::kResume);
   uint8_t off = 0;
-  SendMail(kProbeCommand, kProbeCommandMail, 2, reinterpret_cast<intptr_t>(&off));
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 2, reinterpret_cast<intptr_t>(&off));
   EnableImagingFunctions();
   if (chief) chief->EndChange();
 }
@@ -450,7 +443,7 @@ void UltraSys::LeaveFileReview() {
   // Live imaging comes back in the layout and with the image settings it
   // had before the first file was loaded, under the live exam mode (which
   // the images' colour maps are chosen by, so it comes first).
-  if (m_liveImages) SendMail(kExamModePara, kExamModeMail, kExamReset, 0);
+  if (m_liveImages) SendMail(CURRENT_EXAM_PARAM_ID, FeNotice::kFeExamModeMail, kExamReset, 0);
   if (m_liveImages) m_liveImages->Restore();
   m_liveImages.reset();
   if (m_savedDisplay) m_dispMode->Settings() = *m_savedDisplay;
@@ -463,7 +456,7 @@ void UltraSys::RecoverFromReview() {
   LeaveFileReview();
   HProbeSlotManager::Choice choice;
   if (!m_slots->SelectProbe(choice)) {
-    SendMail(kExamModePara, kExamModeMail, kExamReset, 0);
+    SendMail(CURRENT_EXAM_PARAM_ID, FeNotice::kFeExamModeMail, kExamReset, 0);
     choice = {m_slots->CurrentSlot(), m_slots->CurrentProbe(), m_slots->CurrentExam()};
   }
   if (!m_frozen) HoldFrontEnd();
@@ -471,8 +464,8 @@ void UltraSys::RecoverFromReview() {
   RestoreDisplaySettings();
   const intptr_t guide = SendMail(HPuncture::kObjectId, HPuncture::kGuideMail, 9, 0);
   const intptr_t bracket = guide == 0 ? 1 : 0;
-  if (SendMail(kBiopsyBracket, kBiopsyBracketMail, 9, 0) != bracket)
-    SendMail(kBiopsyBracket, kBiopsyBracketMail, 4, bracket);
+  if (SendMail(BIOPSY_BRACKET_ID, kBiopsyBracketMail, 9, 0) != bracket)
+    SendMail(BIOPSY_BRACKET_ID, kBiopsyBracketMail, 4, bracket);
 }
 
 void UltraSys::SaveDisplaySettings() { m_savedDisplay = std::make_unique<HDispModeSettings>(m_dispMode->Settings()); }
@@ -512,8 +505,8 @@ void UltraSys::OnImageRestore(const HImageStateRecord* state) {
   SendMail(HParaCtrl::kObjectId, ParaCtrlMail::kExamSwitchRestore, 0, 1);
   HFeParamFacade::EndParaChange();
   if (state->zoomState) {
-    SendMail(kHolderManager, kHolderHold, 0, 0);
-    SendMail(kPostTransmitter, kPostHold, 0, 0);
+    SendMail(HOLDER_MANAGER_ID, HolderMail::kHoldOutput, 0, 0);
+    SendMail(POST_TRANSMITTER_ID, ParaCtrlMail::kPostHoldOutput, 0, 0);
     SendMail(kScanZoom, kScanZoomRestore, 0, reinterpret_cast<intptr_t>(state->zoomState));
   }
 }
@@ -537,7 +530,7 @@ bool UltraSys::Freeze(uint16_t mode) {
   (void)mode;  // the run-mode register belongs to the engine's stop
   if (m_frozen) return true;
   SubscribeTick();
-  PublishMail(kFinishAdjustments, 0, 0);
+  PublishMail(ADJUST_MAIL_FINISHED, 0, 0);
   if (m_engine.stop) m_engine.stop();
   m_engineStopped = true;
   HFeParamFacade::BeginParaChange();
@@ -549,11 +542,11 @@ bool UltraSys::Freeze(uint16_t mode) {
   // The stopped engine's frozen ranges come first: the display modes freeze
   // the shown partitions with the counts read here.
   HCineInterface::GetInstance().OnFreeze();
-  SendFreezeState(1, {kImageClock, kHolderManager, kPostTransmitter, HDispModeContext::kObjectId});
+  SendFreezeState(1, {IMAGE_CLOCK_ID, HOLDER_MANAGER_ID, POST_TRANSMITTER_ID, HDispModeContext::kObjectId});
   const int32_t link = HProbeLink::GetInstance().GetLinkType();
   if (link == 4 || link == 5) {
     uint8_t on = 1;
-    SendMail(kProbeCommand, kProbeCommandMail, 130, reinterpret_cast<intptr_t>(&on));
+    SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 130, reinterpret_cast<intptr_t>(&on));
   }
   return true;
 }
@@ -578,17 +571,17 @@ void UltraSys::Unfreeze() {
     const int32_t link = HProbeLink::GetInstance().GetLinkType();
     if (link == 4 || link == 5) {
       uint8_t off = 0;
-      SendMail(kProbeCommand, kProbeCommandMail, 130, reinterpret_cast<intptr_t>(&off));
+      SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 130, reinterpret_cast<intptr_t>(&off));
     }
     if (!FindObjectById(kVolumeView) || SendMail(kVolumeView, kVolumeAllows, 0, 0) != 0) {
-      const intptr_t quick = SendMail(kQuickSwitch, kFreezeState, 0, 0);
+      const intptr_t quick = SendMail(kQuickSwitch, HolderMail::kFreeze, 0, 0);
       m_frozen = 0;
-      AnnounceLive({kHolderManager, kPostTransmitter, HDispModeContext::kObjectId, kImageClock});
+      AnnounceLive({HOLDER_MANAGER_ID, POST_TRANSMITTER_ID, HDispModeContext::kObjectId, IMAGE_CLOCK_ID});
       UpdateFreezeFunctions(false);
       m_adjust->Refresh();
       ReleaseFrontEnd();
       if (quick != 0) {
-        SendMail(kRestoreSet, kRestoreRefresh, 0, 0);
+        SendMail(RESTORE_DATA_SET_ID, HGlimtap::kRestoreMail, 0, 0);
         m_puncture->Update();
       }
     }
@@ -629,13 +622,13 @@ void UltraSys::ReleaseFrontEnd() {
 
 void UltraSys::SubscribeTick() {
   if (m_tickSubscribed) return;
-  SubscribeMail(kIdleTick, ANY_SENDER);
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   m_tickSubscribed = 1;
 }
 
 void UltraSys::UnsubscribeTick() {
   if (!m_tickSubscribed) return;
-  UnsubscribeMail(kIdleTick, ANY_SENDER);
+  UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   m_tickSubscribed = 0;
 }
 
@@ -652,7 +645,7 @@ void UltraSys::OnTick() {
 }
 
 void UltraSys::SendFreezeState(int32_t data, std::initializer_list<int32_t> receivers) {
-  for (int32_t r : receivers) SendMail(r, kFreezeState, 0, data);
+  for (int32_t r : receivers) SendMail(r, HolderMail::kFreeze, 0, data);
 }
 
 void UltraSys::AnnounceLive(std::initializer_list<int32_t> receivers) {
@@ -666,20 +659,20 @@ void UltraSys::AnnounceLive(std::initializer_list<int32_t> receivers) {
 }
 
 // The UI centre's parameter is the disabled bit.
-void UltraSys::SetFunction(int32_t id, bool enabled) { SendMail(kUiCenter, kFunctionEnable, enabled ? 0 : 1, id); }
+void UltraSys::SetFunction(int32_t id, bool enabled) { SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, enabled ? 0 : 1, id); }
 
 void UltraSys::UpdateFreezeFunctions(bool frozen) {
-  int32_t item = kFreezeFunction;
-  SendMail(kUiCenter, kFunctionFlags, frozen ? 1 : 257, reinterpret_cast<intptr_t>(&item));
+  int32_t item = IMG_FUNC_FREEZE;
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, frozen ? 1 : 257, reinterpret_cast<intptr_t>(&item));
   SetFunction(53383, !frozen);
   SetFunction(53507, frozen);
-  SendMail(kFreezeDisplay, kFreezeDisplayMail, 0, frozen ? 0 : 1);
+  SendMail(FREEZE_DISPLAY_ID, kFreezeDisplayMail, 0, frozen ? 0 : 1);
   // The freeze key (panel and soft key) asks for the other state.
   HFuncItem key;
-  key.id = kFreezeFunction;
+  key.id = IMG_FUNC_FREEZE;
   key.kind = 6;
   key.receiver = kObjectId;
-  key.mail = kFreezeMail;
+  key.mail = IMAGING_MAIL_FREEZE;
   key.data = frozen ? 0 : 1;
   key.name = "Freeze";
   GetFuncItemCatalog().AddItem(key);
@@ -720,8 +713,8 @@ bool UltraSys::CheckProbeHardware() {
   if (!m_engine.readRegister) return true;
   if (link == 5) {
     int32_t zero = 0;
-    SendMail(kProbeCommand, 661, 100, reinterpret_cast<intptr_t>(&zero));
-    SendMail(kProbeCommand, 661, 161, reinterpret_cast<intptr_t>(&zero));
+    SendMail(WIRELESS_PROBE_ID, 661, 100, reinterpret_cast<intptr_t>(&zero));
+    SendMail(WIRELESS_PROBE_ID, 661, 161, reinterpret_cast<intptr_t>(&zero));
   }
   for (int32_t attempt = 0; attempt < kHardwareTries; ++attempt) {
     if (attempt > 0) m_clock.SleepMs(500);
@@ -729,7 +722,7 @@ bool UltraSys::CheckProbeHardware() {
     if ((link == 4 && probe == kProbeAbsent16) || (link == 5 && probe == kProbeAbsent32)) continue;
     if (link == 4 || probe == 0 || probe == 0xFFFFFFFF) {
       uint8_t off = 0;
-      SendMail(kProbeCommand, kProbeCommandMail, 2, reinterpret_cast<intptr_t>(&off));
+      SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 2, reinterpret_cast<intptr_t>(&off));
       m_clock.SleepMs(50);
       m_engine.readRegister(0, 16);
     }
@@ -743,15 +736,15 @@ bool UltraSys::CheckProbeHardware() {
 
 void UltraSys::SwitchProbeAndExam(int32_t slot, int32_t probe, int32_t exam) {
   if (!CheckProbeHardware()) return;
-  const bool examChanged = SendMail(kExamModePara, kExamModeMail, 9, 0) != exam;
+  const bool examChanged = SendMail(CURRENT_EXAM_PARAM_ID, FeNotice::kFeExamModeMail, 9, 0) != exam;
   const bool probeChanged = SendMail(KavrinProbe::kObjectId, KavrinProbe::kMail, 9, 0) != probe;
   // The display keeps one B area so far: every switch is the full one.
   if (!m_frozen) HoldFrontEnd();
   m_dispMode->PrepareSwitch();
   LiveResume(HProbeSlotManager::Choice{slot, probe, exam}, Resume::kSwitch);
   const int32_t data = (examChanged ? 65536 : 0) + 1;
-  PublishMail(kSwitchDone, probeChanged ? 1 : 0, data);
-  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kSwitchDone, probeChanged ? 1 : 0, data));
+  PublishMail(PROBE_EXAM_MAIL_APPLIED, probeChanged ? 1 : 0, data);
+  HChangeCollector::Record(HIdentifiableVariant(kObjectId, PROBE_EXAM_MAIL_APPLIED, probeChanged ? 1 : 0, data));
 }
 
 void UltraSys::ReportImageInactive() {
@@ -766,14 +759,14 @@ void UltraSys::HoldImaging(bool release) {
   if (release) {
     if (!m_heldByMail) return;
     if (chief) chief->BeginChange();
-    SendMail(kHolderManager, 2059, 0, 0);
+    SendMail(HOLDER_MANAGER_ID, 2059, 0, 0);
     ReleaseFrontEnd();
     m_heldByMail = false;
   } else {
     if (m_frozen || m_heldByMail) return;
     if (chief) chief->BeginChange();
     HoldFrontEnd();
-    SendMail(kHolderManager, 2058, 0, 0);
+    SendMail(HOLDER_MANAGER_ID, 2058, 0, 0);
     m_heldByMail = true;
   }
   if (chief) chief->EndChange();
@@ -782,8 +775,8 @@ void UltraSys::HoldImaging(bool release) {
 void UltraSys::StopForWireless() {
   if (m_frozen) return;
   uint8_t on = 1;
-  SendMail(kProbeCommand, kProbeCommandMail, 2, reinterpret_cast<intptr_t>(&on));
-  SendMail(kProbeCommand, kProbeCommandMail, 142, reinterpret_cast<intptr_t>(&on));
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 2, reinterpret_cast<intptr_t>(&on));
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 142, reinterpret_cast<intptr_t>(&on));
   HoldFrontEnd();
   if (m_engine.stop) m_engine.stop();
   m_engineStopped = true;
@@ -797,8 +790,8 @@ void UltraSys::ResumeStoppedLive() {
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
   if (chief) chief->BeginChange();
   uint8_t off = 0;
-  SendMail(kProbeCommand, kProbeCommandMail, 142, reinterpret_cast<intptr_t>(&off));
-  SendMail(kProbeCommand, kProbeCommandMail, 2, reinterpret_cast<intptr_t>(&off));
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 142, reinterpret_cast<intptr_t>(&off));
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 2, reinterpret_cast<intptr_t>(&off));
   m_frozen = 0;
   ReleaseFrontEnd();
   if (chief) chief->EndChange();
@@ -808,18 +801,18 @@ void UltraSys::ResumeStoppedLive() {
 
 void UltraSys::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kIdleTick:
+    case LOOP_MAIL_IDLE_TICKS:
       if (m_tickSubscribed) OnTick();
       return;
     case kFreezeRequest:
-    case kFreezeMail:
+    case IMAGING_MAIL_FREEZE:
       HandleFreeze(record);
       return;
     case kImageInactive:
       ReportImageInactive();
       HoldFrontEnd();
-      SendMail(kHolderManager, 2058, 0, 0);
-      SendMail(kHolderManager, 2059, 0, 0);
+      SendMail(HOLDER_MANAGER_ID, 2058, 0, 0);
+      SendMail(HOLDER_MANAGER_ID, 2059, 0, 0);
       ReleaseFrontEnd();
       return;
     case 24463:
@@ -837,7 +830,7 @@ void UltraSys::OnMail(HMessage& record) {
     case 24952:
       StopForWireless();
       return;
-    case kIsFrozen:
+    case MAIL_IMAGING_STOPPED:
       record.result = m_frozen;
       return;
     case HCineMail::kPlay: {
@@ -846,9 +839,9 @@ void UltraSys::OnMail(HMessage& record) {
       record.result = SendMail(kCinePlayer, HCineMail::kPlay, 0, playing ? 0 : 1);
       return;
     }
-    case kCinePass:
-      record.result = SendMail(HDispModeContext::kObjectId, kCinePass, record.param, record.data);
-      if (record.result != 1) record.result = SendMail(kCinePlayer, kCinePass, record.param, record.data);
+    case HCineMail::kFreeze:
+      record.result = SendMail(HDispModeContext::kObjectId, HCineMail::kFreeze, record.param, record.data);
+      if (record.result != 1) record.result = SendMail(kCinePlayer, HCineMail::kFreeze, record.param, record.data);
       return;
     case kDualImage:
       record.result = SwitchDualImage(reinterpret_cast<const HImageStateRecord*>(record.data)) ? 1 : 0;
@@ -871,7 +864,7 @@ void UltraSys::OnMail(HMessage& record) {
           SwitchProbeAndExam(choice.slot, choice.probe, choice.exam);
         } else {
           m_frozen = 0;
-          AnnounceLive({kHolderManager, kPostTransmitter, kImageClock});
+          AnnounceLive({HOLDER_MANAGER_ID, POST_TRANSMITTER_ID, IMAGE_CLOCK_ID});
           m_dispMode->TakeProbeEvent(static_cast<int32_t>(record.data));
           UpdateFreezeFunctions(false);
           m_adjust->Refresh();
@@ -903,7 +896,7 @@ void UltraSys::OnChildNotify(HChildMessage& record) {
     case kDirectMarkSetting: {
       // Whether a mode key enters its mode at once (the preset's choice).
       int32_t found = 0;
-      const intptr_t direct = SendMailPackParam(kPresetProxy, kDirectMarkPreset, 0, kPresetDefaultQuery,
+      const intptr_t direct = SendMailPackParam(IMG_PRESET_PROXY_ID, kDirectMarkPreset, 0, kPresetDefaultQuery,
                                                 reinterpret_cast<intptr_t>(&found));
       record.result = found != 0 && direct != 0 ? 1 : 0;
       return;

@@ -12,6 +12,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/HProbeIntManager.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 struct HDispModeSettings;
 class HAsyncCineSaveCtrl;
@@ -63,7 +64,7 @@ class HImageSettingHandler {
 
 class UltraSys : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3761;
+  static constexpr int32_t kObjectId = IMAGING_SYSTEM_ID;
 
   // The switch is owned from here on.
   UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEngine engine,

@@ -2,14 +2,9 @@
 // Objects and mails that the imaging tree's top shares among its files.
 #include <cstdint>
 
+
+
 namespace UltraSysIds {
-constexpr int32_t kImagingRoot = 3761;
-constexpr int32_t kIsFrozen = 24973;
-constexpr int32_t kFreezeMail = 24972;
-constexpr int32_t kProbeCommand = 930;
-constexpr int32_t kProbeCommandMail = 660;
-constexpr int32_t kExamModePara = 3586;
-constexpr int32_t kExamModeMail = 24502;
 // The probe-selection dialog the parent chain shows (all slots, or only
 // those the filter lets through).
 constexpr int32_t kChooseAll = 4058;

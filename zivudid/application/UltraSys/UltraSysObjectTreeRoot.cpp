@@ -7,11 +7,11 @@
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 using namespace UltraSysIds;
 // The UI centre's item switch: parameter 1 greys the item, 0 frees it.
-constexpr int32_t kRootUiCenter = 9, kRootItemDisabled = 16419;
 }  // namespace
 
 UltraSysObjectTreeRoot::UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine engine,
@@ -35,7 +35,7 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     static constexpr int32_t kImageItems[] = {0xC00B};
     for (int32_t item : record.mailId == kCineSaveItems ? std::span<const int32_t>(kCineItems)
                                                          : std::span<const int32_t>(kImageItems))
-      SendMail(kRootUiCenter, kRootItemDisabled, record.param, item);
+      SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, record.param, item);
     return;
   }
   if (record.mailId == kChooseAll || record.mailId == kChooseFiltered) {

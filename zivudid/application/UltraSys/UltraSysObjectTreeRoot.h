@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/UltraSys.h"
 
 class UltraImgSysChiefCtrl;
 
 class UltraSysObjectTreeRoot : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3561;
+  static constexpr int32_t kObjectId = IMAGING_TREE_ROOT_ID;
   UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine engine, HOperationSystem::HMonotonicClock& clock);
   ~UltraSysObjectTreeRoot() override;
   const char* GetClassName() const override { return "UltraSysObjectTreeRoot"; }

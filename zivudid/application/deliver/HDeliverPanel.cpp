@@ -12,14 +12,15 @@
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
 #include "zivudid/application/shellbase/HProfileValues.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
 
 constexpr const char* kSection = "DeliverPreset";
-constexpr int32_t kSoftKeyBarManager = 865;
 constexpr int32_t kSoftKeyRefresh = 807;
 constexpr uint32_t kPushPauseUs = 5000;
 constexpr float kMinTemperature = 30.0f;
@@ -160,12 +161,12 @@ HDeliverManager::HDeliverManager(HObject* parent, intptr_t)
   HMultiFunDev::Instance().OpenKeyboardLine();
   InstallInterrupt(KEY_PORT_AUX_LINE, 0, DELIVER_MANAGER_ID, DELIVER_MAIL_RECEIVED, 0, 0);
   LoadAndPushPreset();
-  SubscribeMail(DELIVER_MAIL_IDLE, ANY_SENDER);
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
 }
 
 HDeliverManager::~HDeliverManager() {
   if (m_enabled) {
-    UnsubscribeMail(DELIVER_MAIL_IDLE, ANY_SENDER);
+    UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
     RemoveInterrupt(KEY_PORT_AUX_LINE);
   }
   GetFuncItemCatalog().RemoveItems(DeliverFunctionItems().items);
@@ -360,7 +361,7 @@ void HDeliverManager::ChangeTemperature(float by, uint8_t subCommand) {
 
 void HDeliverManager::OnMail(HMessage& r) {
   switch (r.mailId) {
-    case DELIVER_MAIL_IDLE:
+    case LOOP_MAIL_IDLE_TICKS:
       if (m_enabled) OnIdle();
       return;
     case DELIVER_MAIL_RECEIVED: Receive(); return;
@@ -383,7 +384,7 @@ void HDeliverManager::OnMail(HMessage& r) {
     case DELIVER_MAIL_RESET:
       LoadAndPushPreset();
       SendCommand(10, 1);
-      SendMail(kSoftKeyBarManager, kSoftKeyRefresh, 0, 0);
+      SendMail(SOFTKEY_BAR_ID, kSoftKeyRefresh, 0, 0);
       return;
     case DELIVER_MAIL_CLEAN: SendCommand(11, 1); return;
     case DELIVER_MAIL_SAVE: SavePreset(); return;

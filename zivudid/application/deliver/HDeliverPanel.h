@@ -20,10 +20,10 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 
 class HFuncPackage;
 
-constexpr int32_t DELIVER_MANAGER_ID = 929;
 constexpr int32_t DELIVER_VIEW_ID = 3945;
 constexpr int32_t PROJECT_OPTION_BIO_DELIVER = 14;
 constexpr int32_t DELIVER_FRAME_BYTES = 11;
@@ -31,7 +31,6 @@ constexpr int32_t DELIVER_RECEIVE_BYTES = 512;
 constexpr const char* DELIVER_PRESET_FILE = "D:\\T7\\USERDATA\\DeliverPreset.ini";
 
 enum HDeliverMail : int32_t {
-  DELIVER_MAIL_IDLE = 2,
   DELIVER_MAIL_RECEIVED = 565,
   DELIVER_MAIL_WATER_UP = 22608,
   DELIVER_MAIL_WATER_DOWN = 22609,

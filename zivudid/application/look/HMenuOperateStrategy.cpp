@@ -1,11 +1,13 @@
 #include "zivudid/application/look/HMenuOperateStrategy.h"
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/widgets/HMenuOperate.h"
 
 bool HMenuItemOperateStrategy::OnSelect(HMessage& mail, HMenuOperateItem* item,
                                         void (*action)(HMenuOperateItem*)) {
   HObject* object = item->GetItemObject();
-  if (object && object->SendMail(MENU_RESOURCE_MANAGER_ID, MENU_MAIL_QUERY_OPERABLE, 0, 0) != 0 &&
+  if (object && object->SendMail(kMenuManagerId, MENU_MAIL_QUERY_OPERABLE, 0, 0) != 0 &&
       item->IsOperable()) {
     action(item);
     MarkHandled(mail);  // no later subscriber sees the key
@@ -35,7 +37,7 @@ bool HParamMenuItemOperateStrategy::OnItemMail(HMessage& mail, HMenuOperateItem*
 }
 
 bool HParamMenuItemOperateStrategy::OnItemBroadcast(HMessage& mail, HMenuOperateItem* item) {
-  if (mail.mailId != MENU_MAIL_ENCODER_STEP || !item) return false;
+  if (mail.mailId != INPUT_MAIL_KNOB_STEP || !item) return false;
   if (item->IsEditing()) {
     const auto count = static_cast<int32_t>(mail.data);
     item->ApplyCount(mail.param == MENU_ENCODER_REVERSE ? -count : count);

@@ -5,6 +5,7 @@
 
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
@@ -18,7 +19,6 @@
 #include "zivudid/framework/widgets/HNewListView.h"
 
 namespace {
-constexpr int32_t kPatientAppId = 1660;
 constexpr int32_t kManufacturerOption = 17;
 constexpr int32_t kNewListViewKind = 48;
 constexpr int32_t kNameCapacity = 256;
@@ -241,7 +241,7 @@ void HImageListWindow::OnChildNotify(HChildMessage& record) {
 
 void HImageListWindow::LoadCurrentExam() {
   HPatientRecord current;
-  if (SendMail(kPatientAppId, 23056, 9, reinterpret_cast<intptr_t>(&current)) == 0)
+  if (SendMail(kPatientAppObjectId, 23056, 9, reinterpret_cast<intptr_t>(&current)) == 0)
     HPatientManager::Instance()->GetCurrentRecord(current);
   m_exam = current;
 }
@@ -314,7 +314,7 @@ void HImageListWindow::OpenItem(int32_t index) {
   if (archives) file.archiveFolder = archives->GetFolder();
   ReleaseArchives(archives);
   file.fileName = name;
-  SendMail(kPatientAppId, kOpenFileMail, 0, reinterpret_cast<intptr_t>(&file));
+  SendMail(kPatientAppObjectId, kOpenFileMail, 0, reinterpret_cast<intptr_t>(&file));
 }
 
 void HImageListWindow::SelectedPaths(std::vector<std::string>& out) const {

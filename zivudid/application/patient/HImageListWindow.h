@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/patient/HPatientFileAgent.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/widgets/HItemData.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -21,7 +23,7 @@ class HThumbCtrl;
 
 class HImageListWindow : public HColorChangableWidget {
  public:
-  static constexpr int32_t kObjectId = 1404;
+  static constexpr int32_t kObjectId = IMAGE_LIST_WINDOW_ID;
   static constexpr int32_t kDeleteId = 32768, kSendToId = 32769, kPageDownId = 32770, kPageUpId = 32771,
                            kListId = 32772;
   // Files of an exam were added or deleted: data the exam's key record
@@ -31,7 +33,7 @@ class HImageListWindow : public HColorChangableWidget {
   static constexpr int32_t kOpenItemMail = 3203, kSelectionMail = 3204;
   static constexpr int32_t kDisableMail = 23040, kEnableMail = 23041;
   // Broadcast by the patient manager when a file was saved into the exam.
-  static constexpr int32_t kFileSavedBroadcast = 25869;
+  static constexpr int32_t kFileSavedBroadcast = PATIENT_MAIL_FILE_SAVED;
   // To the patient application: open this exam file (an HPatientQueryRecord).
   static constexpr int32_t kOpenFileMail = 25871;
   static constexpr uint32_t kBackColour = 0x494949;

@@ -9,7 +9,9 @@
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 
 #include "zivudid/component/patient/HExamInfoPages.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
@@ -23,8 +25,7 @@ constexpr int32_t kOkX = 368, kCancelX = 520;
 // Kind 6 items carry their own mail; this one is published.
 constexpr int32_t kItemKind = 6;
 constexpr int32_t kPublish = -10;
-constexpr int32_t kSystemToolBar = 24;
-constexpr int32_t kBodyMarkLayers = 1405, kBodyMarksToImage = 8;
+constexpr int32_t kBodyMarksToImage = 8;
 
 // The function buttons the patient side puts on the system tool bar.
 const struct {
@@ -104,7 +105,7 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   }
   for (const auto& b : kToolButtons) {
     HFuncToolButtonSpec spec(b.function, b.icon, nullptr, Translate(b.caption), -1);
-    SendMail(kSystemToolBar, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
+    SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
   }
   if (auto* layer = dynamic_cast<HGraphObject*>(FindObjectById(kParamLayerId))) {
     const HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
@@ -124,7 +125,7 @@ HImageListWindow* HPatientApp::GetImageList() const {
 
 HPatientApp::~HPatientApp() {
   delete GetImageList();
-  for (const auto& b : kToolButtons) SendMail(kSystemToolBar, TOOLBAR_REMOVE_KEY, 0, b.function);
+  for (const auto& b : kToolButtons) SendMail(SYS_TOOL_BAR_ID, TOOLBAR_REMOVE_KEY, 0, b.function);
   UnsubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
   UnsubscribeMail(kSaveCineMail, ANY_SENDER);
   UnsubscribeMail(kSaveStillMail, ANY_SENDER);
@@ -145,7 +146,7 @@ void HPatientApp::OnMail(HMessage& record) {
   }
   if (record.mailId == kSaveCineMail || record.mailId == kSaveStillMail) {
     // The body marks on screen go with the saved picture.
-    SendMail(kBodyMarkLayers, kBodyMarksToImage, 0, 0);
+    SendMail(BODY_MARK_LAYER_MNG_ID, kBodyMarksToImage, 0, 0);
     const int32_t type = record.mailId == kSaveStillMail ? 1 : 2;
     record.result = SaveIntoCurrentExam(type, static_cast<int32_t>(record.data), &GetInfoHandlerBox()) ? 1 : 0;
     return;

@@ -9,6 +9,11 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/HZivudidApp.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HButton;
@@ -41,19 +46,19 @@ class HPatientInfoInputDialog : public HBaseDialog {
 
 class HPatientApp : public HObject {
  public:
-  static constexpr int32_t kObjectId = 1660;
+  static constexpr int32_t kObjectId = kPatientAppObjectId;
   static constexpr int32_t kPatientInfoItem = 0xB003;
   // A still (1555) or a cine (1554, data the live kind) saved into the
   // current exam; the Save keys publish them.
-  static constexpr int32_t kSaveCineMail = 1554, kSaveStillMail = 1555;
+  static constexpr int32_t kSaveCineMail = SAVE_MAIL_CINE, kSaveStillMail = SAVE_MAIL_STILL;
   // The current exam's record: parameter 9 copies it into the data's
   // HPatientRecord, parameter 4 stores the data's record as the exam's.
-  static constexpr int32_t kCurrentRecordMail = 23056;
+  static constexpr int32_t kCurrentRecordMail = PATIENT_MAIL_CURRENT_RECORD;
   static constexpr uint16_t kReadRecord = 9, kStoreRecord = 4;
   // Opens a file of an exam for review; data an HPatientQueryRecord.
-  static constexpr int32_t kOpenExamFileMail = 25871;
+  static constexpr int32_t kOpenExamFileMail = HImageListWindow::kOpenFileMail;
   // The imaging screen's parameter layer, which holds the thumbnail strip.
-  static constexpr int32_t kParamLayerId = 867;
+  static constexpr int32_t kParamLayerId = PARAM_LAYER_ID;
   // Without the imaging screen's layer (a program without a screen) there
   // is no thumbnail strip.
   explicit HPatientApp(HObject* parent);

@@ -4,11 +4,14 @@
 #include <cstdio>
 
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/application/periapp/HPanelSetup.h"
+#include "zivudid/application/periapp/keyboard/HKeyApp.h"
 #include "zivudid/application/preset/HPanelCfgPresetSpec.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/arch/HMsgManager.h"
@@ -26,20 +29,16 @@ constexpr int32_t kMailPanelSwitchCode = 23624;
 constexpr int32_t kMailKeyLightLevel = 23626;
 constexpr int32_t kMailTrackballColour = 23627;
 constexpr int32_t kMailCapsLockState = 32;
-constexpr int32_t kMailLightFunctions = 13;
 constexpr int32_t kMailPresetsChanged = 599;
-constexpr int32_t kMailReconfigure = 665;
 constexpr int32_t kMailAddFunction = 612;
 constexpr int32_t kMailRemoveFunction = 629;
 constexpr int32_t kMailFunctionActive = 611;
 constexpr int32_t kMailFunctionInactive = 628;
-constexpr int32_t kMailSoftKeyFunctions = 16471;
 // Keys one function can have in the key table.
 constexpr int32_t kKeysPerFunction = 16;
 constexpr int32_t kMailCapsLock = 16514;
 constexpr uint16_t kCapsLockQuery = 9;
 constexpr int32_t kWheelEncoder = 0x1001;
-constexpr int32_t kMainKnobManager = 11;
 constexpr int16_t kLeftButton = 256;
 constexpr int16_t kRightButton = 257;
 // The wheel's knob functions post a key pair per knob: the first key of a
@@ -119,7 +118,7 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
     case INPUT_RIGHT_DOWN:
       // The button acts where the window saw it.
       MovePointerTo(sender, record.value);
-      SendButton(sender, record.type == INPUT_LEFT_DOWN     ? int32_t{GM_LBUTTON_DOWN}
+      SendButton(sender, record.type == INPUT_LEFT_DOWN     ? int32_t{INPUT_MAIL_LEFT_BUTTON}
                          : record.type == INPUT_LEFT_UP     ? int32_t{GM_LBUTTON_UP}
                          : record.type == INPUT_LEFT_DOUBLE ? int32_t{GM_LBUTTON_EXTRA}
                                                             : int32_t{INPUT_MAIL_RIGHT_BUTTON});
@@ -130,7 +129,7 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
     case INPUT_BUTTON_REL:
       // Captured buttons: 0 press, 1 release, 3 double click.
       if (record.key == kLeftButton)
-        SendButton(sender, record.value == 0 ? GM_LBUTTON_DOWN : record.value == 1 ? GM_LBUTTON_UP : GM_LBUTTON_EXTRA);
+        SendButton(sender, record.value == 0 ? int32_t{INPUT_MAIL_LEFT_BUTTON} : record.value == 1 ? GM_LBUTTON_UP : GM_LBUTTON_EXTRA);
       else if (record.key == kRightButton && record.value == 0)
         SendButton(sender, INPUT_MAIL_RIGHT_BUTTON);
       return;
@@ -142,7 +141,7 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
         const HPanelCfgPresetSpec::HPanelCfgSpec* preset = presets ? presets->FindEntry(record.key) : nullptr;
         int32_t item = -10;
         if (!preset || !LookupKey(record.key, item)) {
-          sender.SendMail(kMainKnobManager, INPUT_MAIL_KNOB_STEP, record.value > 0 ? 2 : 3, 1);
+          sender.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, record.value > 0 ? 2 : 3, 1);
           return;
         }
       }
@@ -284,7 +283,7 @@ void HPCPanel::OnMail(HMessage& record) {
     case PANEL_MAIL_SWALLOW:
       record.result = 0;  // no record is swallowed
       return;
-    case kMailLightFunctions: {
+    case UI_MAIL_OFF_STATES: {
       // The keys bound to the functions light at the panel's light level.
       const auto* functions = reinterpret_cast<const int32_t*>(record.data);
       const int32_t flags = (record.param >= 256 ? 1 : 0) | (m_lightLevel << 8);
@@ -293,7 +292,7 @@ void HPCPanel::OnMail(HMessage& record) {
       return;
     }
     case kMailPresetsChanged:
-    case kMailReconfigure:
+    case PANEL_MAIL_RECONFIGURE:
       ApplyPanelPresets();
       if (m_lightLevel && m_app) m_app->RefreshKeyLeds();
       return;
@@ -311,7 +310,7 @@ void HPCPanel::OnMail(HMessage& record) {
     case kMailFunctionInactive:
       MarkFunctionKeys(static_cast<int32_t>(record.data), record.mailId == kMailFunctionActive);
       return;
-    case kMailSoftKeyFunctions:
+    case SK_MAIL_PANEL_IDS:
       SetSoftKeyFunctions(reinterpret_cast<const int32_t*>(record.data), record.param);
       return;
     case kMailCapsLockState:

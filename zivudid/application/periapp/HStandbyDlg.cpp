@@ -1,12 +1,13 @@
+
 #include "zivudid/application/periapp/HStandbyDlg.h"
 
+#include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 
 namespace {
 constexpr int32_t kScreenW = 1368, kScreenH = 768;
-constexpr int32_t kPowerSwitch = 351;
 constexpr int32_t kMailPowerKey = 77;
 }  // namespace
 
@@ -28,7 +29,7 @@ HStandbyDlg::HStandbyDlg() : HBaseDialog(nullptr, 0, 0, 0, kWidth, kHeight, GetD
 void HStandbyDlg::OnChildMail(HChildMessage& r) {
   if (r.mailId == WN_CLICK && r.senderId == STANDBY_SHUTDOWN) {
     EndDialog(STANDBY_SHUTDOWN);
-    SendMail(kPowerSwitch, kMailPowerKey, 0, 0);
+    SendMail(POWER_SWITCH_ID, kMailPowerKey, 0, 0);
     return;
   }
   if (r.mailId == WN_CLICK && r.senderId == STANDBY_CANCEL) {

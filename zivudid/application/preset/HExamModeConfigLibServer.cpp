@@ -1,10 +1,13 @@
+
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetFields.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
@@ -72,7 +75,7 @@ HExamModeConfigLibServer::HExamModeConfigLibServer(HObject* parent, int32_t obje
   SetDefaults();
   SetFileName("ExamModeConfigLib.PSD");
   SubscribeMail(MAIL_EXAM_SAVE_AS, ANY_SENDER);
-  m_systemLanguage = static_cast<uint32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE, 24, 0));
+  m_systemLanguage = static_cast<uint32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
   m_fileOrder.clear();
   Load();
 }

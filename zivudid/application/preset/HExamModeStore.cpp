@@ -1,3 +1,4 @@
+
 #include "zivudid/application/preset/HExamModeStore.h"
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamPodMap.h"
 #include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
@@ -20,6 +22,7 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
@@ -194,7 +197,7 @@ HExamModeServer* HExamModeServerMng::GetNode(int32_t position) const {
 
 void HExamModeServerMng::BuildTree() {
   m_common = new HExammodeCommonDataMng(this, EXAM_COMMON_DATA_ID, 1036);
-  SendMail(SCREEN_OBJECT, MAIL_START_PROGRESS, 2, 0);
+  SendMail(SCREEN_OBJECT_ID, MAIL_START_PROGRESS, 2, 0);
   ExamModeConfigLib library;
   SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_COPY_LIBRARY, 0, reinterpret_cast<intptr_t>(&library));
   m_nodeCount = 0;
@@ -682,7 +685,7 @@ void HExamModeServerMng::OnMail(HMessage& r) {
       if (HExamModeServer* node = GetNode(FindExamModeIndex(static_cast<int16_t>(r.param)))) node->OnMail(r);
       return;
     case MAIL_PRESET_RELOAD: ReloadAll(); return;
-    case MAIL_SELECT_EXAM_MODE: SelectExamMode(r.param); return;
+    case MAIL_EXAM_SELECT: SelectExamMode(r.param); return;
     case MEAS_MAIL_SAVE:
     case MEAS_MAIL_RELOAD: BroadcastToPresetServers(r.mailId, r.param); return;
     case 31137: r.result = 0; return;

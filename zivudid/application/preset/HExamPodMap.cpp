@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamPodMapDlgEx.h"
@@ -296,7 +297,7 @@ void HExamPodMapServer::OnMail(HMessage& r) {
     case MAIL_POD_GET_MAP:
       if (auto* out = reinterpret_cast<HExamPodMap*>(r.data)) *out = m_map;
       return;
-    case MAIL_POD_GET: r.result = GetPod(static_cast<int32_t>(r.data)); return;
+    case EXAM_MAIL_POD_GET: r.result = GetPod(static_cast<int32_t>(r.data)); return;
     default: HDataServerBase::OnMail(r); return;
   }
 }

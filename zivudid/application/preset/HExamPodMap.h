@@ -17,7 +17,6 @@ enum HPodMapMail : int32_t {
   MAIL_POD_RELOAD_DEFAULTS = 1173,
   MAIL_POD_SET_MAP = 1184,
   MAIL_POD_GET_MAP = 1185,
-  MAIL_POD_GET = 24579,
 };
 
 // The service function "EOD", which opens the map editor.

@@ -1,7 +1,9 @@
+
 #include "zivudid/application/preset/HExamPodMapDlgEx.h"
 
 #include <cstring>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -13,11 +15,11 @@
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
 namespace {
-constexpr int32_t kClicked = 4, kSelectionChanged = 12;
 constexpr int32_t kEditorWidth = 1024, kEditorHeight = 768;
 // The exam modes the list shows, in this order.
 constexpr uint16_t kListedExamModes[] = {0, 1, 2, 4, 6, 10, 11, 16, 18, 23, 24, 33};
@@ -303,22 +305,22 @@ bool HExamPodMapDlgEx::ExportAll(const char* folder) {
 void HExamPodMapDlgEx::OnChildMail(HChildMessage& record) {
   switch (record.senderId) {
     case POD_DLG_OK:
-      if (record.mailId == kClicked) OnOK();
+      if (record.mailId == WN_CLICK) OnOK();
       else HBaseDialog::OnChildMail(record);
       return;
     case POD_DLG_CANCEL:
-      if (record.mailId == kClicked) OnCancel();
+      if (record.mailId == WN_CLICK) OnCancel();
       else HBaseDialog::OnChildMail(record);
       return;
     case POD_DLG_PROBE:
-      if (record.mailId == kSelectionChanged) OnProbeChanged();
+      if (record.mailId == COMBO_MAIL_CHOSEN) OnProbeChanged();
       else HBaseDialog::OnChildMail(record);
       return;
     case POD_DLG_EXPORT:
-      if (record.mailId == kClicked) Export();
+      if (record.mailId == WN_CLICK) Export();
       return;
     case POD_DLG_EXPORT_ALL:
-      if (record.mailId == kClicked) ExportAll(m_exportFolder.c_str());
+      if (record.mailId == WN_CLICK) ExportAll(m_exportFolder.c_str());
       return;
     default: HBaseDialog::OnChildMail(record); return;
   }

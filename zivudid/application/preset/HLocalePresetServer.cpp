@@ -10,6 +10,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/framework/commontool/pictures/HBmpIconFileParser.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -236,7 +237,7 @@ void HLocalePresetServer::ApplyFormat() {
   m_format.SetSeparator(m_record.dateOption);
   m_format.SetPattern(m_record.datePattern);
   m_format.SetTimeZone(m_record.timeZone);
-  PublishMail(MAIL_LOCALE_DATE_FORMAT_CHANGED, 66, reinterpret_cast<intptr_t>(&m_format));
+  PublishMail(CLOCK_MAIL_FORMAT, 66, reinterpret_cast<intptr_t>(&m_format));
 }
 
 void HLocalePresetServer::OnMail(HMessage& r) {

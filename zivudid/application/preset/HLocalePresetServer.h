@@ -8,6 +8,7 @@
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/commontool/HDateFormat.h"
 #include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 
 // The locale record shared with the application shell. Copies carry their own logo.
 struct Locale_Preset_Data {
@@ -41,7 +42,6 @@ struct Locale_Preset_Data {
 enum HLocaleMail : int32_t {
   MAIL_LOCALE_LANGUAGE_QUERY = 31,
   MAIL_LOCALE_DATE_FORMAT = 51,
-  MAIL_LOCALE_DATE_FORMAT_CHANGED = 86,
   MAIL_LOCALE_HOSPITAL_CHANGED = 618,
   MAIL_LOCALE_RECORD = 23599,
   MAIL_LOCALE_REGION = 23600,

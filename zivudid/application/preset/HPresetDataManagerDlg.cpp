@@ -1,12 +1,15 @@
+
 #include "zivudid/application/preset/HPresetDataManagerDlg.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HLawTypeSelectDlg.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -15,6 +18,7 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileError.h"
@@ -32,8 +36,7 @@ const HPresetDataManagerDlg::Category HPresetDataManagerDlg::kCategories[6] = {
 
 namespace {
 
-constexpr int32_t kClicked = 4, kCheckChanged = 1;
-constexpr int32_t kSessionManager = 874, kMailHasPermission = 22546, kLawPermission = 26;
+constexpr int32_t kMailHasPermission = 22546, kLawPermission = 26;
 constexpr int32_t kDiscDrive = 4;
 constexpr int32_t kRadioIds[6] = {32786, 32787, 32791, 32790, 32789, 32788};
 
@@ -188,7 +191,7 @@ void HPresetDataManagerDlg::Build() {
 
 void HPresetDataManagerDlg::OnChildMail(HChildMessage& r) {
   const int32_t id = r.senderId;
-  if (r.mailId == kClicked) {
+  if (r.mailId == WN_CLICK) {
     switch (id) {
       case PDM_EXPORT_ALL: OnExportAll(); return;
       case PDM_IMPORT_ALL: OnImportAll(); return;
@@ -198,9 +201,9 @@ void HPresetDataManagerDlg::OnChildMail(HChildMessage& r) {
       case PDM_IMPORT: OnImport(); break;
       default: break;
     }
-  } else if (r.mailId == kCheckChanged && id == PDM_SELECT_ALL) {
+  } else if (r.mailId == WN_CHECK_TOGGLED && id == PDM_SELECT_ALL) {
     for (HCheckBox* box : m_boxes) box->SetCheck(r.param != 0);
-  } else if (r.mailId == kCheckChanged && id >= PDM_EXPORT_ALL && id <= PDM_IMPORT) {
+  } else if (r.mailId == WN_CHECK_TOGGLED && id >= PDM_EXPORT_ALL && id <= PDM_IMPORT) {
     m_selectAll->SetCheck(CountTicked() == 6);
     return;
   }
@@ -305,7 +308,7 @@ void HPresetDataManagerDlg::SaveTo(const std::string& target, int32_t receiver, 
 
 void HPresetDataManagerDlg::OnExportAll() {
   // Only a user allowed to choose the regulation type is asked for it first.
-  if (SendMail(kSessionManager, kMailHasPermission, 0, kLawPermission) != 0) {
+  if (SendMail(LOGIN_MANAGER_ID, kMailHasPermission, 0, kLawPermission) != 0) {
     HLawTypeSelectDlg law;
     law.DoModal();
   }

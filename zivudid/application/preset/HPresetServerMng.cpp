@@ -1,9 +1,11 @@
+
 #include "zivudid/application/preset/HPresetServerMng.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/preset/HExamModeStore.h"
@@ -19,8 +21,10 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/presetframework/HIOBuffer.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
@@ -33,7 +37,6 @@ HSetupTreeRunner g_setupRunner = nullptr;
 HRestartHandler g_restart = nullptr;
 int32_t g_vetType = 1;
 
-constexpr int32_t kSetupFunction = 36881;
 // The entries of the Setup and system menus, maintenance, logs, updates,
 // user data, logins, calibration, page navigation, print and brightness keys.
 const int32_t kSetupMaskedItems[140] = {
@@ -46,7 +49,7 @@ const int32_t kSetupMaskedItems[140] = {
     49228, 49237, 49238, 49240, 57452, 36905, 45135, 36910, 36908, 36909, 49236, 49353, 49352, 49351, 49325, 45145,
     57440, 57441, 57442, 57443, 57444, 57445, 57446, 57447, 57448, 57449, 49327, 49328, 49329, 49330, 49331, 49332,
     49333, 49334, 49335, 49336, 49337, 49340, 49341, 49344, 49348, 49349, 49350, 49360};
-const int32_t kSetupItem[1] = {kSetupFunction};
+const int32_t kSetupItem[1] = {SETUP_FUNC_ENTER};
 
 constexpr const char* kAllKind = "1V";
 constexpr const char* kImageKind = "1Z";
@@ -143,10 +146,10 @@ void HPresetServerMng::ReleaseResources() {
 }
 
 void HPresetServerMng::CreateSubServers() {
-  SendMail(SCREEN_OBJECT, MAIL_START_PROGRESS, 1, 0);
+  SendMail(SCREEN_OBJECT_ID, MAIL_START_PROGRESS, 1, 0);
   m_locale = new HLocalePresetServer(this, LOCALE_STORE_ID, 1025);
   m_system = new HSystemServer(this, SYSTEM_SERVER_ID, 1024);
-  SendMail(SCREEN_OBJECT, MAIL_START_PROGRESS, 1, 0);
+  SendMail(SCREEN_OBJECT_ID, MAIL_START_PROGRESS, 1, 0);
   m_examModes = new HExamModeServerMng(this, EXAM_MODE_MANAGER_ID, 1098);
   m_periAndNet = new HPeriAndNetPresetServer(this, PERI_AND_NET_STORE_ID, 3072);
   m_imgKpm = new HImgKPMSubServer(this, IMG_KPM_STORE_ID, 1100);
@@ -221,15 +224,15 @@ bool HPresetServerMng::OnModeEntered() {
   SendMail(WIRELESS_PROBE_ID, 661, 149, reinterpret_cast<intptr_t>(answer));
   m_imagingStoppedBySetup = SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0 ? 1 : 0;
   SendMail(IMAGING_SYSTEM_ID, 24952, 0, 0);
-  SendMail(SCREEN_OBJECT, 16400, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, 16400, 0, 0);
   SendMail(MAINTENANCE_ID, 528, 0, 0);
   HMaskFuncReqParam mask;
   mask.owner = this;
   mask.ids = kSetupMaskedItems;
   mask.count = 140;
   mask.exclusive = 1;
-  SendMail(UI_CENTRE_OBJECT, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&mask));
-  SendMail(UI_CENTRE_OBJECT, UI_MAIL_SET_OFF, 1, reinterpret_cast<intptr_t>(kSetupItem));
+  SendMail(UI_CENTER_ID, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&mask));
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 1, reinterpret_cast<intptr_t>(kSetupItem));
   m_setupActive = 1;
   SendMail(IMAGE_LIST_WINDOW_ID, 23040, 0, 0);
   SendMail(MEAS_PROCESSOR_ID, 26611, 0, 0);
@@ -247,11 +250,11 @@ void HPresetServerMng::OnModeLeft() {
   if (m_setupActive != 1) return;
   m_setupActive = 0;
   m_imagingStoppedBySetup = 0;
-  SendMail(SCREEN_OBJECT, 16401, 0, 0);
+  SendMail(SCREEN_OBJECT_ID, 16401, 0, 0);
   m_examModesChanged = 0;
   PostMail(MAIL_BROADCAST, MAIL_END_SETUP, 0, m_measPresetsChanged);
-  SendMail(UI_CENTRE_OBJECT, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
-  SendMail(UI_CENTRE_OBJECT, UI_MAIL_SET_OFF, 257, reinterpret_cast<intptr_t>(kSetupItem));
+  SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 257, reinterpret_cast<intptr_t>(kSetupItem));
   SendMail(IMAGE_LIST_WINDOW_ID, 23041, 0, 0);
 }
 
@@ -357,11 +360,11 @@ int32_t HPresetServerMng::Import(const char* kind, const char* source) {
     RebuildSubServers();
     SendMail(MEAS_LAYER_ID, MAIL_MEAS_LAYER_RELOAD, 0, 0);
   } else if (k == kSystemKind) {
-    const intptr_t before = SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE, 24, 0);
+    const intptr_t before = SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0);
     RebuildSubServers();
     SendMail(MEAS_LAYER_ID, MAIL_MEAS_LAYER_RELOAD, 0, 0);
     m_examModesChanged = 1;
-    if (SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE, 24, 0) != before) SendMail(PRESET_MANAGER_ID, MAIL_RESTART_AFTER_SETUP, 0, 0);
+    if (SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0) != before) SendMail(PRESET_MANAGER_ID, MAIL_RESTART_AFTER_SETUP, 0, 0);
   } else {
     RebuildSubServers();
     m_examModesChanged = 1;

@@ -1,9 +1,11 @@
+
 #include "zivudid/application/preset/HPuncturePreSubServer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/peripheral/file/HByteOrder.h"

@@ -20,6 +20,7 @@ extern int32_t CurrentSetupPageId;
 // Function ids of the Setup tree's entries and of the backup page.
 enum HSetupFunctionId : int32_t {
   SETUP_FUNC_SYSTEM = 36871,
+  SETUP_FUNC_ENTER = 36881,
   SETUP_FUNC_EXAM = 45097,
   SETUP_FUNC_IMAGE = 45096,
   SETUP_FUNC_LOCAL_TCPIP = 57438,

@@ -132,11 +132,11 @@ void HCurPatientReportDlg::OnMail(HMessage& mail) {
     case CUR_REPORT_MAIL_STATUS:
       if (m_status && mail.data) m_status->SetText(reinterpret_cast<const char*>(mail.data));
       return;
-    case CUR_REPORT_MAIL_PREV_PAGES:
-    case CUR_REPORT_MAIL_NEXT_PAGES:
+    case MAIL_PREVIEW_PREV:
+    case MAIL_PREVIEW_NEXT:
       if (!m_preview) return;
       m_preview->scrollDirection = 2;
-      if (mail.mailId == CUR_REPORT_MAIL_NEXT_PAGES)
+      if (mail.mailId == MAIL_PREVIEW_NEXT)
         m_preview->ShowNextPages();
       else
         m_preview->ShowPrevPages(0);

@@ -9,6 +9,7 @@
 
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/application/report/HWorkSheetDlg.h"
+#include "zivudid/component/report/print/HPrintViewDialog.h"
 
 class GlyphFormatBase;
 class HGroupBox;
@@ -18,12 +19,9 @@ class HPrintViewVisitor;
 class HPrintViewWidget;
 class HScrollView;
 
-constexpr int32_t CUR_REPORT_DIALOG_ID = 2158;
 
 enum HCurReportMail : int32_t {
   CUR_REPORT_MAIL_STATUS = 653,
-  CUR_REPORT_MAIL_PREV_PAGES = 26533,
-  CUR_REPORT_MAIL_NEXT_PAGES = 26534,
   CUR_REPORT_MAIL_TREE_CHANGED = 26542,
   CUR_REPORT_MAIL_QUIET = 26548,
   // The direct output of a dialog made in print-only mode.
@@ -42,7 +40,7 @@ enum HCurReportControl : int32_t {
 
 class HCurPatientReportDlg : public HWorkSheetDlg {
  public:
-  // The opener passes no parent, CUR_REPORT_DIALOG_ID and 0, 0.
+  // The opener passes no parent, CURRENT_REPORT_DIALOG_ID and 0, 0.
   HCurPatientReportDlg(HObject* parent, int32_t id, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
                        intptr_t templateArgument, HPatientArchives* archive, int32_t x, int32_t y, bool printOnly);
   ~HCurPatientReportDlg() override;

@@ -6,6 +6,7 @@
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
@@ -80,11 +81,11 @@ bool HMeasRptMsgProcessor::OpenCurrentExamReport() {
   int32_t key = direct ? PRINT_VIEW_FUNC_ITEM : REPORT_FUNC_ITEM;
   m_reportOpen = true;
   auto dialog = std::make_unique<HCurPatientReportDlg>(
-      nullptr, CUR_REPORT_DIALOG_ID, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
+      nullptr, CURRENT_REPORT_DIALOG_ID, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
       record.series->TAG_SeriesIndex, record.series->TAG_ExamMode, nullptr, 0, 0, direct);
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, kOneItemClear, reinterpret_cast<intptr_t>(&key));
   if (direct)
-    SendMail(CUR_REPORT_DIALOG_ID, CUR_REPORT_MAIL_DIRECT, 0, 0);
+    SendMail(CURRENT_REPORT_DIALOG_ID, CUR_REPORT_MAIL_DIRECT, 0, 0);
   else
     dialog->DoModal();
   dialog.reset();

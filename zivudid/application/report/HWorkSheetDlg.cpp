@@ -1,15 +1,17 @@
+
 #include "zivudid/application/report/HWorkSheetDlg.h"
 
 #include <cmath>
 
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintVisitor.h"
 #include "zivudid/component/report/print/HRTFVisitor.h"
 #include "zivudid/component/report/print/HRtfPicStrategy.h"
 
 namespace {
-constexpr int32_t kLocaleStore = 268;
-constexpr int32_t kLocaleField = 24065;
 constexpr uint16_t kLanguageIndex = 24;
 // Function items that stay enabled while the report runs modally: Freeze,
 // "B" and "Print View".
@@ -39,7 +41,7 @@ void HWorkSheetDlg::OnMail(HMessage& mail) {
     case REPORT_MAIL_PRINT_VIEW:
     case REPORT_MAIL_EXPORT: return ExportReport();
     case REPORT_MAIL_PRINT:
-    case REPORT_MAIL_PRINT_FROM_PREVIEW: return PrintReport();
+    case MAIL_PRINT_REPORT: return PrintReport();
     case REPORT_MAIL_EXTRA: return HandleExtraCommand();
     default: HBaseDialog::OnMail(mail);
   }
@@ -54,7 +56,7 @@ bool HWorkSheetDlg::QueryReportPrinter(HReportPrinterRecord& record) {
 }
 
 int32_t HWorkSheetDlg::CurrentLanguage() {
-  return static_cast<int32_t>(SendMail(kLocaleStore, kLocaleField, kLanguageIndex, 0));
+  return static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, kLanguageIndex, 0));
 }
 
 HReportMargins HWorkSheetDlg::PrintMargins(float w, float h) {

@@ -4,6 +4,7 @@
 // prints on the report printer with margins chosen by the paper size.
 #include <cstdint>
 
+#include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HGlyphDocument;
@@ -18,7 +19,6 @@ enum HReportMail : int32_t {
   REPORT_MAIL_CANCEL = 23839,
   REPORT_MAIL_EXPORT = 26553,
   REPORT_MAIL_PRINT = 26550,
-  REPORT_MAIL_PRINT_FROM_PREVIEW = 26562,
   REPORT_MAIL_EXTRA = 26552,
 };
 

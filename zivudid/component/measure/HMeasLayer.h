@@ -9,7 +9,6 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/simulator/HLayer.h"
 
-constexpr int32_t MEAS_LAYER_ID = 2139;
 constexpr int32_t IMG_TO_MEAS_PROCESSOR_ID = 2140;
 
 enum HMeasLayerMail : int32_t {

@@ -7,11 +7,11 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
 constexpr uint8_t kItemOff = 1, kItemDisabled = 2, kItemChecked = 4;
-constexpr int32_t kNotifyReleased = 78;
 constexpr int32_t kMeasWidth = 146, kMeasHeight = 74, kChildWidth = 154;
 constexpr int32_t kContainerWidth = 790, kContainerHeight = 172;
 constexpr uint32_t kContainerColour = 0x41412D;
@@ -139,7 +139,7 @@ void HTouchMeasSpreadContainer::AddChild(int32_t funcId, int32_t index, int32_t 
 }
 
 void HTouchMeasSpreadContainer::OnChildNotify(HChildMessage& record) {
-  if (record.mailId == kNotifyReleased) {
+  if (record.mailId == WN_LEFT_RELEASE) {
     if (record.senderId == MEAS_TOUCH_PREV_ID) {
       ShowPage(m_first - MEAS_TOUCH_PER_PAGE);
     } else if (record.senderId == MEAS_TOUCH_NEXT_ID) {

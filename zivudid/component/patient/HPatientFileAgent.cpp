@@ -1,5 +1,7 @@
+
 #include "zivudid/component/patient/HPatientFileAgent.h"
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
@@ -13,8 +15,6 @@
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
-constexpr int32_t kImagingSystemId = 3761;
-constexpr int32_t kFileSavedMail = 25869;
 
 HPatientManagerInterface& Face() { return GetPatientManagerInterface(); }
 HPatientArchivesManager& Archives() { return *HPatientArchivesManager::Instance(); }
@@ -40,7 +40,7 @@ intptr_t HPatientFileManager::Tell(int32_t type, uint16_t what, const char* path
 
 bool HPatientFileManager::OpenFile(int32_t type, const char* path) {
   if (IsPicture(type) && !GetPatientFileHandler().LoadPicture(path)) return false;
-  if (IsBmpOrJpeg(type) && !Face().HoldLiveImage()) SendMail(kImagingSystemId, 24972, 0, 1);
+  if (IsBmpOrJpeg(type) && !Face().HoldLiveImage()) SendMail(IMAGING_SYSTEM_ID, 24972, 0, 1);
   if (m_fileShown) Tell(m_shownType, 2, nullptr);
   if (!Tell(type, 1, path)) return false;
   m_shownType = type;
@@ -201,7 +201,7 @@ bool HPatientFileAgent::RegisterExamFile(HExamFileRequest& request, int32_t type
   const bool ok = archives->AddExamFile(file);
   Archives().ReleaseArchives(archives);
   if (!ok) return false;
-  HPatientManager::Instance()->PostMail(-20, kFileSavedMail, 0, 0);
+  HPatientManager::Instance()->PostMail(-20, PATIENT_MAIL_FILE_SAVED, 0, 0);
   if (Face().IsAutoSendEnabled() && type == 1) {
     HPatientRecord current;
     HPatientManager::Instance()->GetCurrentRecord(current);

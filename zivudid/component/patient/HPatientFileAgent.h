@@ -10,6 +10,9 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 
+// Published when a patient file has been saved.
+constexpr int32_t PATIENT_MAIL_FILE_SAVED = 25869;
+
 class HInfoHandlerStrategy;
 class HPatientFileSaveStrategy;
 

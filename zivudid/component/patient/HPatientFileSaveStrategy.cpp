@@ -4,12 +4,12 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 
 namespace {
-constexpr int32_t kHelpBarId = 17;
-constexpr int32_t kScreenId = 2;
 constexpr size_t kMaxFolder = 255;
 constexpr size_t kMaxPath = 256;
 // The image area that screen pictures capture when asked for it alone.
@@ -24,11 +24,11 @@ void ShowError(HInfoHandlerStrategy* reporter, const char* text) {
 
 // Shows a status text on the help bar; true when it is shown.
 bool ShowStatus(const std::string& text) {
-  return Sender().SendMail(kHelpBarId, 16406, 1, reinterpret_cast<intptr_t>(text.c_str())) != 0;
+  return Sender().SendMail(HELP_BAR_MANAGER_ID, 16406, 1, reinterpret_cast<intptr_t>(text.c_str())) != 0;
 }
 
 void ClearStatus(bool shown) {
-  if (shown) Sender().SendMail(kHelpBarId, 16407, 0, 0);
+  if (shown) Sender().SendMail(HELP_BAR_MANAGER_ID, 16407, 0, 0);
 }
 
 // Hands a query record to the patient application, which owns it from then
@@ -144,7 +144,7 @@ bool HDcmStorageStrategy::Save(int32_t type, HExamFileRequest& request, int32_t,
   }
   if (!SaveLocally(type, request, captureArea, reporter)) return false;
   const bool shown = ShowStatus(Translate(StatusText(type)));
-  if (shown) Sender().SendMail(kScreenId, 16390, 0, 0);
+  if (shown) Sender().SendMail(SCREEN_OBJECT_ID, 16390, 0, 0);
   PostToPatientApp(SendMailId(), QueryOf(request));
   m_registered = true;
   ClearStatus(shown);

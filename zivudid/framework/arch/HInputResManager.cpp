@@ -3,6 +3,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "src/kernel/HResourceSpecs.h"
 
@@ -140,11 +141,11 @@ HMouseResManager::HMouseResManager(HObject* parent, HAbstractScreen* screen, int
     : HPanelResManager(parent, id),
       m_flushTimer(new HInterruptDispatcher(GetObjectId(), INPUT_MAIL_FLUSH_MOVES, 0, 0)),
       m_screen(screen) {
-  m_subscribed = SubscribeMail(INPUT_MAIL_IDLE, ANY_SENDER);
+  m_subscribed = SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
 }
 
 HMouseResManager::~HMouseResManager() {
-  if (m_subscribed) UnsubscribeMail(INPUT_MAIL_IDLE, ANY_SENDER);
+  if (m_subscribed) UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   delete m_flushTimer;
   delete m_screenAccelerator;
   delete m_holderAccelerator;
@@ -159,14 +160,14 @@ MouseResUserInfo* HMouseResManager::FindClaim(const ResUserInfo& request) const 
 }
 
 void HMouseResManager::SubscribeIdle() {
-  if (!m_subscribed) m_subscribed = SubscribeMail(INPUT_MAIL_IDLE, ANY_SENDER);
+  if (!m_subscribed) m_subscribed = SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
 }
 
 void HMouseResManager::HideForIdle() {
   if (HCursor* cursor = Cursor()) cursor->Hide();
   m_hiddenByIdle = true;
   if (m_subscribed) {
-    UnsubscribeMail(INPUT_MAIL_IDLE, ANY_SENDER);
+    UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
     m_subscribed = false;
   }
 }
@@ -179,7 +180,7 @@ void HMouseResManager::OnMail(HMessage& record) {
   ResUserInfo* holder = GetHolder();
   HCursor* cursor = Cursor();
   switch (record.mailId) {
-    case INPUT_MAIL_IDLE:
+    case LOOP_MAIL_IDLE_TICKS:
       m_idleTicks += static_cast<int32_t>(record.data);
       if (m_idleTicks > kIdleTicksBeforeHide && m_screen && m_screen->GetPointerTarget()) HideForIdle();
       return;

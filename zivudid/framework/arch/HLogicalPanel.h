@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HInputQueues.h"
 
 struct HKeyPair {
@@ -30,19 +31,6 @@ enum HRawKeyType : int32_t {
   RAW_LAMP = 14,
 };
 
-enum HPanelMail : int32_t {
-  PANEL_MAIL_SET_TARGET = 15,
-  PANEL_MAIL_RELEASE_TARGET = 16,
-  PANEL_MAIL_TARGET_RECORD = 17,
-  PANEL_MAIL_ADD_KEY_MAP = 18,
-  PANEL_MAIL_REMOVE_KEY_MAP = 19,
-  PANEL_MAIL_PUMP = 0x404c,
-  PANEL_MAIL_SWALLOW = 0x4054,
-  PANEL_MAIL_LOOKUP_KEY = 0x50c3,
-  PANEL_MAIL_SET_KEY_ITEM = 0x50ed,
-};
-
-constexpr int32_t PANEL_OBJECT_ID = 10;
 
 class HLogicalPanel {
  public:

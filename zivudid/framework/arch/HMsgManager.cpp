@@ -7,6 +7,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/KernelGlue.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -130,7 +131,7 @@ void HMsgManager::DropRepeatedMails(int32_t mailId) {
 bool HMsgManager::PopMail(HMessage& record) {
   if (!::PopMail(record)) return false;
   // Floods of pointer moves and child-mail drains collapse to their first.
-  if (record.mailId == LOOP_MAIL_MOUSE_MOVE || record.mailId == LOOP_MAIL_CHILD_DRAIN) DropRepeatedMails(record.mailId);
+  if (record.mailId == INPUT_MAIL_MOVE || record.mailId == LOOP_MAIL_CHILD_DRAIN) DropRepeatedMails(record.mailId);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "src/kernel/HLoopMails.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 
@@ -13,19 +14,6 @@ class HUiCenterBase;
 struct KernelMsgQueue;
 struct LoopWaiter;
 
-enum HLoopMail : int32_t {
-  LOOP_MAIL_IDLE = 1,
-  LOOP_MAIL_IDLE_TICKS = 2,
-  LOOP_MAIL_CLOSE_DIALOGS = 5,
-  LOOP_MAIL_LONG_IDLE = 62,
-  LOOP_MAIL_RECONFIGURE = 1107,
-  LOOP_MAIL_BROADCAST_5 = 0x4001,
-  LOOP_MAIL_MODAL_VALUE = 0x400a,
-  LOOP_MAIL_CHILD_DRAIN = 0x401a,
-  LOOP_MAIL_WAKE = 0x402f,
-  LOOP_MAIL_MOUSE_MOVE = 0x4030,
-  LOOP_MAIL_RUN_MODAL = 0x4053,
-};
 
 // One nested modal loop.
 class HInnerMsgLoopInfo {

@@ -5,6 +5,7 @@
 #include "pal/HEvent.h"
 #include "pal/HPALFactory.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/arch/HBoxMails.h"
 
@@ -12,7 +13,6 @@ using HOperationSystem::HEvent;
 
 namespace {
 
-constexpr int32_t kIdleTicksMail = 2;
 
 std::atomic<uint32_t> g_appThreadId{0};
 
@@ -80,7 +80,7 @@ HTaskMessage::~HTaskMessage() { delete m_event; }
 void HTaskMessage::Execute() { ShowMessageBoxUi("HTaskMessage", Translate("Warning")); }
 
 HTaskMsgManager::HTaskMsgManager(HObject* parent, int32_t capacity) : HObject(parent, HObject::AutoId{}) {
-  SubscribeMail(kIdleTicksMail, ANY_SENDER);
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   QueueGuard guard;
   RequestQueue& s = Requests();
   // Whoever still waits in an older queue would wait for ever: release them.
@@ -96,12 +96,12 @@ HTaskMsgManager::HTaskMsgManager(HObject* parent, int32_t capacity) : HObject(pa
 }
 
 HTaskMsgManager::~HTaskMsgManager() {
-  UnsubscribeMail(kIdleTicksMail, ANY_SENDER);
+  UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   CloseRequestQueue();
 }
 
 void HTaskMsgManager::OnMail(HMessage& record) {
-  if (record.mailId == kIdleTicksMail) ExecuteNext();
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) ExecuteNext();
 }
 
 bool HTaskMsgManager::Submit(HTaskMessage* request, bool wait) {

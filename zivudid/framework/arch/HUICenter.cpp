@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/arch/HWlanProbeKeys.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -13,9 +14,6 @@ namespace {
 const int32_t kNeverMasked[] = {0x8003, 0x8004, 0x8005, 0x8007, 0x800e, 0x800f,
                                 0x8011, 0x8012, 0x8013, 0x8015, 0x8014, 0x8016};
 
-constexpr int32_t kHelpBarId = 17;
-constexpr int32_t kOperationLoggerId = 42;
-constexpr int32_t kWirelessProbeId = 930;
 
 // Texts shown to the user go through the translation of the current language.
 const char* ShownText(const char* text) { return text ? Translate(text) : ""; }
@@ -254,7 +252,7 @@ void HUICenter::OnMail(HMessage& record) {
     }
     case UI_MAIL_HELP_MODE:
       m_helpMode = 1;
-      SendMail(kHelpBarId, 0x4016, 1, reinterpret_cast<intptr_t>(ShownText("Online help")));
+      SendMail(HELP_BAR_MANAGER_ID, 0x4016, 1, reinterpret_cast<intptr_t>(ShownText("Online help")));
       return;
     default:
       // Mail 0x580a (the help manual) belongs to the help dialog, which
@@ -274,7 +272,7 @@ bool HUICenter::PopUiInput2(HMessage& record) {
   if (!::PopUiInput2(input)) return false;
   if (m_observer) m_observer->Log(input);
   bool result = TranslateInput(input, record);
-  SendMail(kOperationLoggerId, UI_MAIL_LOG_INPUT, 1, reinterpret_cast<intptr_t>(&input));
+  SendMail(OPERATION_LOGGER_ID, UI_MAIL_LOG_INPUT, 1, reinterpret_cast<intptr_t>(&input));
   return result;
 }
 
@@ -284,8 +282,8 @@ bool HUICenter::TranslateInput(const HStandardUi& input, HMessage& record) {
   if (item.id == FUNC_ITEM_NOT_FOUND) return false;
 
   if (m_helpMode && item.hasHelp) {
-    if (SendMail(kHelpBarId, 0x4016, 1, reinterpret_cast<intptr_t>(item.help.c_str())) == 1)
-      SendMail(kHelpBarId, 0x4026, 15, reinterpret_cast<intptr_t>(this));
+    if (SendMail(HELP_BAR_MANAGER_ID, 0x4016, 1, reinterpret_cast<intptr_t>(item.help.c_str())) == 1)
+      SendMail(HELP_BAR_MANAGER_ID, 0x4026, 15, reinterpret_cast<intptr_t>(this));
     m_helpMode = 0;
     return true;
   }
@@ -298,7 +296,7 @@ bool HUICenter::TranslateInput(const HStandardUi& input, HMessage& record) {
   if (link != 4 && link != 5 && kindTakesProbeKeys && action && item.id != 0xb010 && item.id != 0xb025 &&
       (IsProbeKeyItem(item.id) || item.id == 0x9002)) {
     g_probeKey = {item.id, static_cast<int32_t>(input.value), static_cast<int16_t>(input.action)};
-    record = HMessage(nullptr, kWirelessProbeId, 660, 87, reinterpret_cast<intptr_t>(&g_probeKey));
+    record = HMessage(nullptr, WIRELESS_PROBE_ID, 660, 87, reinterpret_cast<intptr_t>(&g_probeKey));
     return true;
   }
   BuildItemMail(input.action, input.value, item, record);

@@ -1,5 +1,7 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/simulator/HPatternManager.h"
@@ -58,23 +60,23 @@ void HAbstractScreen::OnMail(HMessage& record) {
     case SCREEN_MAIL_REPAINT_TICK:
       Repaint();
       return;
-    case SCREEN_MAIL_POINTER_ACTIVITY:
+    case INPUT_MAIL_POINTER_ACTIVITY:
       OnPointerActivity(record.data == 1);
       if (record.data != 0) {
         m_armed = true;
       } else if (m_armed) {
         m_armed = false;
-        PostMail(m_mouseArbiterId, GM_MOUSE_MOVE, 1, 0);
+        PostMail(m_mouseArbiterId, INPUT_MAIL_MOVE, 1, 0);
       }
       return;
-    case SCREEN_MAIL_APPLY_POINTER:
+    case RES_MAIL_CURSOR_POS:
       OnApplyPointer(static_cast<int16_t>(record.data & 0xFFFF), static_cast<int16_t>((record.data >> 16) & 0xFFFF));
       return;
-    case SCREEN_MAIL_ROUTE_POINTER:
+    case INPUT_MAIL_ROUTE_POINTER:
       if (auto* routed = reinterpret_cast<HMessage*>(record.data)) record.result = RouteMailA(*routed);
       return;
     default:
-      if (record.mailId >= SCREEN_MAIL_TOUCH_FIRST && record.mailId <= SCREEN_MAIL_TOUCH_LAST) {
+      if (record.mailId >= INPUT_MAIL_TOUCH_FIRST && record.mailId <= INPUT_MAIL_TOUCH_LAST) {
         if (auto* routed = reinterpret_cast<HMessage*>(record.data)) record.result = RouteMailB(*routed);
         return;
       }
@@ -134,7 +136,7 @@ void HAbstractScreen::Erase() {
     HPainter painter(m_device, m_patterns.get(), &m_screenRegion, 0, 0);
     Paint(painter);
   }
-  SendMail(2, GM_HOVER_CHECK, 0, 0);
+  SendMail(2, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
 }
 
 void HAbstractScreen::Paint(HPainter& painter) {

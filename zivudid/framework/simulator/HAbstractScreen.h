@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/simulator/HRectView.h"
 
@@ -19,11 +20,6 @@ constexpr int32_t SCREEN_OBJECT_ID = 2;
 constexpr int32_t SCREEN_MAIL_REPAINT_TICK = 0x4006;
 // Pointer activity / hover re-evaluation (data not 0 arms, 0 re-evaluates),
 // and the pointer and touch mails that the input managers hand to the screen.
-constexpr int32_t SCREEN_MAIL_POINTER_ACTIVITY = 0x4020;
-constexpr int32_t SCREEN_MAIL_APPLY_POINTER = 0x4027;
-constexpr int32_t SCREEN_MAIL_ROUTE_POINTER = 0x402a;
-constexpr int32_t SCREEN_MAIL_TOUCH_FIRST = 0x4039;
-constexpr int32_t SCREEN_MAIL_TOUCH_LAST = 0x403e;
 constexpr int16_t ScreenWidth = 1368;
 constexpr int16_t ScreenHeight = 768;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/simulator/HPatternManager.h"
 
@@ -90,7 +91,7 @@ void HBitPtnBase::OrdinaryErase() {
   a.UnionWith(recorded);
   if (!a.IsEmpty())
     if (HPatternManager* pm = GetPatternManager()) pm->AddDirtyRegion(this, a);
-  SendMail(2, GM_HOVER_CHECK, 0, 0);
+  SendMail(2, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
 }
 
 void HBitPtnBase::RecomputeRegions() {

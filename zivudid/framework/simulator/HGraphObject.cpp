@@ -1,9 +1,11 @@
+
 #include "zivudid/framework/simulator/HGraphObject.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HCursor.h"
@@ -166,7 +168,7 @@ HFocusExchangeStrategy* GetByIndexStrategy() {
 
 void HGraphObjectState::OnMove(HMessage& mail) {
   if (HGraphObject* s = m_owner->GetScreen())
-    m_owner->SendMail(s->GetObjectId(), GM_APPLY_POINTER, 0, PackData(PointerY(mail), PointerX(mail)));
+    m_owner->SendMail(s->GetObjectId(), RES_MAIL_CURSOR_POS, 0, PackData(PointerY(mail), PointerX(mail)));
 }
 
 void HGraphObjectState::OnEnter(HMessage& mail) {
@@ -176,7 +178,7 @@ void HGraphObjectState::OnEnter(HMessage& mail) {
 }
 
 void HGraphObjectState::OnLeave() {
-  m_owner->SendMail(2, GM_HOVER_CHECK, 0, 0);
+  m_owner->SendMail(2, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
   m_owner->SetHoverFlag(false);
   if (m_owner->GetHoverObject() == m_owner) m_owner->SetHoverObject(nullptr);
   m_owner->OnMouseLeave();
@@ -220,8 +222,6 @@ void HGraphObjectNormalState::OnObjectNotify(intptr_t object, intptr_t a, intptr
 }
 
 namespace {
-constexpr int32_t kMouseArbiterId = 13;
-constexpr int32_t kTouchArbiterId = 14;
 }  // namespace
 
 HGraphObjectMovingState::HGraphObjectMovingState(HGraphObject* owner, const HRect& limit, bool touch)
@@ -229,10 +229,10 @@ HGraphObjectMovingState::HGraphObjectMovingState(HGraphObject* owner, const HRec
   if (!touch) {
     // Relative, delivered to the owner directly, no cursor of its own; the
     // owner's request value is the claim's priority.
-    m_mouseApplicant = new HMouseResApplicant(owner, kMouseArbiterId);
+    m_mouseApplicant = new HMouseResApplicant(owner, MOUSE_MANAGER_ID);
     m_mouseApplicant->Apply(false, false, kMoveTag, owner->GetFocusPolicy(), false, nullptr, true, nullptr, 0);
   } else {
-    m_touchApplicant = new HTouchScreenResApplicant(owner, kTouchArbiterId);
+    m_touchApplicant = new HTouchScreenResApplicant(owner, TOUCH_MANAGER_ID);
     m_touchApplicant->Apply(true, false, 0, 4, true, nullptr, true, nullptr, 0);
   }
 }
@@ -246,7 +246,7 @@ HGraphObjectMovingState::~HGraphObjectMovingState() {
 }
 
 intptr_t HGraphObjectMovingState::RouteMouseMail(HMessage& mail) {
-  if (mail.mailId == GM_MOUSE_MOVE && m_mouseApplicant && m_mouseApplicant->Query(RES_TAG_ANY) != 0)
+  if (mail.mailId == INPUT_MAIL_MOVE && m_mouseApplicant && m_mouseApplicant->Query(RES_TAG_ANY) != 0)
     m_mouseApplicant->ApplySimple(PointerX(mail), PointerY(mail), 0);
   return m_owner->HandleMailA(mail, 1);
 }
@@ -499,7 +499,7 @@ void HGraphObject::SetPointerTarget(HObject* object) {
   if (HGraphObject* s = GetScreen(); s && s != this) s->SetPointerTarget(object);
 }
 
-void HGraphObject::SendHoverCheck() { SendMail(2, GM_HOVER_CHECK, 0, 0); }
+void HGraphObject::SendHoverCheck() { SendMail(2, INPUT_MAIL_POINTER_ACTIVITY, 0, 0); }
 
 // --- geometry ---
 
@@ -876,17 +876,17 @@ intptr_t HGraphObject::OnMouseOver(HMessage& mail) {
 namespace {
 void DispatchButton(HGraphObject* o, HMessage& mail) {
   switch (mail.mailId) {
-    case GM_LBUTTON_DOWN: o->OnLButtonDown(mail); break;
+    case INPUT_MAIL_LEFT_BUTTON: o->OnLButtonDown(mail); break;
     case GM_LBUTTON_UP: o->OnLButtonUp(mail); break;
     case GM_LBUTTON_EXTRA: o->OnLButtonExtra(mail); break;
-    case GM_RBUTTON_DOWN: o->OnRButtonDown(mail); break;
+    case INPUT_MAIL_RIGHT_BUTTON: o->OnRButtonDown(mail); break;
     case GM_RBUTTON_UP: o->OnRButtonUp(mail); break;
     case GM_RBUTTON_EXTRA: o->OnRButtonExtra(mail); break;
     default: break;
   }
 }
 bool IsButtonMail(int32_t id) {
-  return id == GM_LBUTTON_DOWN || id == GM_LBUTTON_UP || id == GM_LBUTTON_EXTRA || id == GM_RBUTTON_DOWN ||
+  return id == INPUT_MAIL_LEFT_BUTTON || id == GM_LBUTTON_UP || id == GM_LBUTTON_EXTRA || id == INPUT_MAIL_RIGHT_BUTTON ||
          id == GM_RBUTTON_UP || id == GM_RBUTTON_EXTRA;
 }
 }  // namespace
@@ -900,11 +900,11 @@ intptr_t HGraphObject::OnMouseButton(HMessage& mail) {
 intptr_t HGraphObject::HandleMailA(HMessage& mail, uint8_t phase) {
   if (m_mouseTransparent) return 0;
   if (phase == 0) {
-    if (mail.mailId == GM_MOUSE_MOVE) return OnMouseOver(mail);
+    if (mail.mailId == INPUT_MAIL_MOVE) return OnMouseOver(mail);
     if (IsButtonMail(mail.mailId)) return OnMouseButton(mail);
     return 0;
   }
-  if (mail.mailId == GM_MOUSE_MOVE) {
+  if (mail.mailId == INPUT_MAIL_MOVE) {
     if (m_hover) {
       OnMouseMove(mail);
     } else {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/framework/simulator/HRegion.h"
 #include "zivudid/framework/simulator/HShapeGenerator.h"
 
@@ -42,13 +43,8 @@ enum HGraphNotify : int32_t {
 };
 
 enum HPointerMail : int32_t {
-  GM_HOVER_CHECK = 0x4020,
-  GM_APPLY_POINTER = 0x4027,
-  GM_MOUSE_MOVE = 0x4030,
-  GM_LBUTTON_DOWN = 0x4031,
   GM_LBUTTON_UP = 0x4032,
   GM_LBUTTON_EXTRA = 0x4034,
-  GM_RBUTTON_DOWN = 0x4035,
   GM_RBUTTON_UP = 0x4036,
   GM_RBUTTON_EXTRA = 0x4038,
   GM_TOUCH_MOVE = 0x4039,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/simulator/HPatternManager.h"
 
 namespace {
@@ -39,7 +40,7 @@ void HRectView::Erase() {
   a.UnionWith(recorded);
   if (!a.IsEmpty())
     if (HPatternManager* pm = GetPatternManager()) pm->AddDirtyRegion(this, a);
-  SendMail(2, GM_HOVER_CHECK, 0, 0);
+  SendMail(2, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
 }
 
 HAbstractUIDelegate* HRectView::GetUIDelegate() const {

@@ -1,9 +1,12 @@
+
 #include "zivudid/framework/simulator/HScreen.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HPainter.h"
 
@@ -13,8 +16,6 @@ HGraphObject* g_sysLayer = nullptr;
 HSysLayer::Builder g_builder = nullptr;
 HScreen::OverlayMaker g_overlayMaker = nullptr;
 
-constexpr int32_t kHelpBarManagerId = 17;
-constexpr int32_t kIdleTicksMail = 2;
 
 // Children the hide and show mails of a layer act on, in this order.
 void ShowLayerChildren(HObject* layer, std::initializer_list<int32_t> ids, bool show) {
@@ -114,15 +115,15 @@ void HTopmostLayer::OnMail(HMessage& record) {
 // ------------------------------------------------------------- system tip
 
 HSystemTip::~HSystemTip() {
-  if (m_ticking) UnsubscribeMail(kIdleTicksMail, ANY_SENDER);
+  if (m_ticking) UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
 }
 
 void HSystemTip::OnMail(HMessage& record) {
-  if (record.mailId == kIdleTicksMail) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
     OnTick(static_cast<int32_t>(record.data));
     return;
   }
-  if (record.mailId == TIP_MAIL_SHOW) {
+  if (record.mailId == RES_MAIL_APPLY) {
     Show(record);
     return;
   }
@@ -132,10 +133,10 @@ void HSystemTip::OnMail(HMessage& record) {
 void HSystemTip::Show(HMessage& record) {
   const auto duration = static_cast<int16_t>(record.param);
   if (duration <= 0 || !record.data) return;
-  SendMail(kHelpBarManagerId, TIP_MAIL_HIDE, 0, 0);
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   m_duration = duration;
-  SendMail(kHelpBarManagerId, TIP_MAIL_SHOW, 1, record.data);
-  if (!m_ticking) SubscribeMail(kIdleTicksMail, ANY_SENDER);
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, record.data);
+  if (!m_ticking) SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   m_ticking = true;
   m_elapsed = 0;
 }
@@ -147,10 +148,10 @@ void HSystemTip::OnTick(int32_t ticks) {
 }
 
 void HSystemTip::Hide() {
-  if (m_ticking) UnsubscribeMail(kIdleTicksMail, ANY_SENDER);
+  if (m_ticking) UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   m_ticking = false;
   m_elapsed = 0;
-  SendMail(kHelpBarManagerId, TIP_MAIL_HIDE, 0, 0);
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
 }
 
 // ----------------------------------------------------------------- screen

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/kernel/HResManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 
 class HFocusResApplicant;
@@ -35,8 +36,6 @@ enum HScreenMail : int32_t {
   SCREEN_MAIL_FOCUS_TARGET = 0x4060,
   SCREEN_MAIL_CAPTURE_FLAG = 0x4074,
   SCREEN_MAIL_EXCLUSIONS = 0x4075,
-  TIP_MAIL_SHOW = 0x4016,
-  TIP_MAIL_HIDE = 0x4017,
 };
 
 class HSysLayer : public HGraphGroup {

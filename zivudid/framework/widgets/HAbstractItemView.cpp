@@ -1,8 +1,10 @@
+
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 
 #include <algorithm>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/widgets/HAbstractModel.h"
 #include "zivudid/framework/widgets/HHeaderView.h"
 #include "zivudid/framework/widgets/HItemDelegate.h"
@@ -341,7 +343,7 @@ void HAbstractItemView::EditOrActivateAt(const HMessage& mail) {
 // ---------------------------------------------------------- base handlers
 
 void HAbstractItemView::OnBroadcast(HMessage& record) {
-  if (record.mailId == MAIL_KNOB_STEP) {
+  if (record.mailId == INPUT_MAIL_KNOB_STEP) {
     MoveHover(record.param == 3, static_cast<int32_t>(record.data));
     NotifyParentAsync(IV_HOVER_MOVED, 0, 0);
     return;
@@ -371,7 +373,7 @@ void HAbstractItemView::OnKey(HMessage& key) {
   const int32_t code = KeyCodeOf(key), modifier = KeyModifiersOf(key);
   if (m_focusedChild) {
     int32_t move = 0;
-    if (key.mailId == MAIL_KEY) {
+    if (key.mailId == INPUT_MAIL_KEY) {
       if (code == KEY_TAB) move = modifier == KEY_MOD_SHIFT ? GN_FOCUS_PREV : GN_FOCUS_NEXT;
       if (code == KEY_ENTER) move = GN_FOCUS_NEXT;
       if (code == KEY_UP) move = GN_FOCUS_UP;
@@ -385,7 +387,7 @@ void HAbstractItemView::OnKey(HMessage& key) {
     HGraphObject::OnChildNotify(r);
     return;
   }
-  if (key.mailId == MAIL_KEY) {
+  if (key.mailId == INPUT_MAIL_KEY) {
     bool used = false;
     switch (code) {
       case KEY_TAB: used = KeyTab(modifier); break;

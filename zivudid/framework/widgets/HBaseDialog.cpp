@@ -1,9 +1,12 @@
+
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
@@ -206,7 +209,7 @@ void HBaseDialog::PlacePointer() {
 
 bool HBaseDialog::PreTranslateMail(HMessage& record) {
   switch (record.mailId) {
-    case DLG_MAIL_CLOSE_5:
+    case LOOP_MAIL_CLOSE_DIALOGS:
     case DLG_MAIL_CLOSE_6:
       OnCancel();
       PostMail(MAIL_BROADCAST, record.mailId, record.param, record.data);
@@ -226,7 +229,7 @@ void HBaseDialog::OnBroadcast(HMessage& record) {
     OnCancel();
     return;
   }
-  if (record.mailId == 0x400e) return;  // a knob step for the holder stays here
+  if (record.mailId == INPUT_MAIL_KNOB_STEP) return;  // a knob step for the holder stays here
   HWidget::OnBroadcast(record);
 }
 
@@ -408,7 +411,7 @@ void HBaseDialog::FocusChildRequest(HChildMessage& record) {
 }
 
 void HBaseDialog::OnKey(HMessage& key) {
-  const bool keyMail = key.mailId == MAIL_KEY;
+  const bool keyMail = key.mailId == INPUT_MAIL_KEY;
   if (keyMail && KeyCodeOf(key) == KEY_ENTER && KeyModifiersOf(key) == 0 && m_defaultButton) {
     m_defaultButton->NotifyParentAsync2(WN_CLICK, 0);
     return;

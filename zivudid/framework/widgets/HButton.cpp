@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"
@@ -41,7 +43,7 @@ int32_t HButton::BorderFor(bool pressed) const {
 }
 
 void HButton::OnKey(HMessage& key) {
-  if (key.mailId == MAIL_KEY && KeyCodeOf(key) == KEY_ENTER && m_focused && !m_focusedChild) {
+  if (key.mailId == INPUT_MAIL_KEY && KeyCodeOf(key) == KEY_ENTER && m_focused && !m_focusedChild) {
     NotifyParentAsync(WN_CLICK, 0, 0);
     return;
   }
@@ -259,7 +261,7 @@ int32_t HClickNodeT::GetIconX(int32_t index) {
 void HClickNodeT::SetRepeating(bool on) { SetTicking(m_repeating, on); }
 
 void HClickNodeT::OnMail(HMessage& record) {
-  if (record.mailId == MAIL_IDLE_TICKS && m_repeating) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS && m_repeating) {
     m_elapsed += static_cast<int32_t>(record.data);
     if (m_elapsed >= 16 && m_elapsed % 5 == 0) {
       HMessage click = record;

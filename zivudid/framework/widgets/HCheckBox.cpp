@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
@@ -90,7 +91,7 @@ void HCheckBox::SetAndTell(bool checked) {
 }
 
 void HCheckBox::OnKey(HMessage& key) {
-  if (key.mailId == MAIL_KEY && m_focused && !m_focusedChild) {
+  if (key.mailId == INPUT_MAIL_KEY && m_focused && !m_focusedChild) {
     switch (KeyCodeOf(key)) {
       case KEY_SPACE:
         Toggle();

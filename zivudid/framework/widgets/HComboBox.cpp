@@ -1,21 +1,25 @@
+
 #include "zivudid/framework/widgets/HComboBox.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/framework/widgets/HEditCtrlVerifier.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 
 namespace {
 
-constexpr int32_t kMailLeftDown = 0x4031;
 
 bool Equal(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
@@ -403,7 +407,7 @@ void HComboBox::CreateDropDown(int32_t dx, int32_t dy, int32_t width, int32_t he
 
 void HComboBox::OpenDropDown(bool selectEditText) {
   if (m_entries.empty() || m_list) return;
-  SubscribeMail(MAIL_DIALOG_SHOWN, ANY_SENDER);
+  SubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
   SubscribeMail(MAIL_KNOB_SELECT, ANY_SENDER);
   NotifyParentAsync2(COMBO_MAIL_OPENING, 0);
   const int32_t full = GetCount() * m_rowHeight + 2;
@@ -450,7 +454,7 @@ void HComboBox::PlaceDropDown() {
 
 void HComboBox::CloseDropDown(bool selectEditText) {
   if (!m_list) return;
-  UnsubscribeMail(MAIL_DIALOG_SHOWN, ANY_SENDER);
+  UnsubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
   UnsubscribeMail(MAIL_KNOB_SELECT, ANY_SENDER);
   HPopupScrollView* frame = m_frame;
   m_frame = nullptr;
@@ -514,7 +518,7 @@ void HComboBox::UpdateDropDownHeight() {
 // ------------------------------------------------------------ overrides
 
 void HComboBox::OnBroadcast(HMessage& record) {
-  if (record.mailId == MAIL_KNOB_STEP) {
+  if (record.mailId == INPUT_MAIL_KNOB_STEP) {
     if (record.param == 2) MoveHighlight(m_highlight + 1);
     if (record.param == 3) MoveHighlight(m_highlight - 1);
     return;
@@ -524,7 +528,7 @@ void HComboBox::OnBroadcast(HMessage& record) {
 
 void HComboBox::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case MAIL_DIALOG_SHOWN:
+    case DLG_MAIL_SHOWN:
       CloseDropDown(true);
       return;
     case MAIL_KNOB_SELECT:
@@ -538,9 +542,9 @@ void HComboBox::OnMail(HMessage& record) {
         m_list = nullptr;
       }
       return;
-    case kMailLeftDown:
+    case INPUT_MAIL_LEFT_BUTTON:
       if (m_rect.ContainsPoint(PointerX(record), PointerY(record))) {
-        NotifyParentAsync2(LV_MAIL_CLICK_OUTSIDE, 0);
+        NotifyParentAsync2(IV_CLICK_ON_NOTHING, 0);
         CloseDropDown(true);
       }
       return;
@@ -565,7 +569,7 @@ void HComboBox::OnChildMail(HChildMessage& record) {
       SetHighlight(false);
       if (!m_focused) m_knob->Release(0);
       return;
-    case LV_MAIL_CURRENT: {
+    case IV_CURRENT_ROW: {
       const int32_t row = static_cast<int32_t>(record.data);
       if (static_cast<int16_t>(record.param) >= 0 && row >= 0 && row < GetCount())
         SelectAndNotify(static_cast<int16_t>(row));
@@ -576,11 +580,11 @@ void HComboBox::OnChildMail(HChildMessage& record) {
       CloseDropDown(true);
       NotifyParentAsync2(WN_FOCUS_LOST, 0);
       return;
-    case LV_MAIL_CLICK_OUTSIDE:
-      NotifyParentAsync2(LV_MAIL_CLICK_OUTSIDE, 0);
+    case IV_CLICK_ON_NOTHING:
+      NotifyParentAsync2(IV_CLICK_ON_NOTHING, 0);
       CloseDropDown(true);
       return;
-    case LV_MAIL_HOT:
+    case CLOCK_MAIL_IMAGING_TIME:
       m_highlight = static_cast<int32_t>(record.data);
       return;
     default:
@@ -704,7 +708,7 @@ void HComboBox::SetTextAlign(int32_t horizontal, int32_t vertical) {
 // ------------------------------------------------------------------ keys
 
 void HComboBox::OnKey(HMessage& key) {
-  if (key.mailId != MAIL_KEY && key.mailId != MAIL_IME_TEXT) {
+  if (key.mailId != INPUT_MAIL_KEY && key.mailId != MAIL_IME_TEXT) {
     HWidget::OnKey(key);
     return;
   }
@@ -771,7 +775,7 @@ void HComboBox::OnTextKey(HMessage& key) {
     return;
   }
   if (m_label) {
-    if (key.mailId == MAIL_KEY) {
+    if (key.mailId == INPUT_MAIL_KEY) {
       const char text[2] = {static_cast<char>(KeyCodeOf(key)), 0};
       SelectByPrefix(text, 0);
     } else if (const char* text = reinterpret_cast<const char*>(key.data)) {

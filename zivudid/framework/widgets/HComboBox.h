@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 class HClickNodeT;
@@ -24,7 +25,6 @@ enum HComboMail : int32_t {
   COMBO_MAIL_OPENING = 13,
   COMBO_MAIL_CLOSED = 14,
   COMBO_NOTIFY_SELECTION = 93,
-  MAIL_DIALOG_SHOWN = 79,
   MAIL_POPUP_GONE = 88,
 };
 

@@ -1,18 +1,18 @@
+
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 
 #include <cstdio>
 
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
 
 namespace {
 
-constexpr int32_t kApplicationObjectId = 1;
-constexpr int32_t kOperationLoggerId = 42;
-constexpr int32_t kLoopMailModalValue = 0x400a;
 constexpr uint16_t kModalValueQuery = 9;
-constexpr int32_t kLoggerMailReport = 0x408a;
 // What the operation logger is told about boxes and dialogs.
 constexpr uint16_t kReportDialogStart = 22;
 constexpr uint16_t kReportDialogEnd = 23;
@@ -69,7 +69,7 @@ intptr_t HCommonDlgManager::RunBox(HCommonDlgPresenter::Kind kind, const char* i
                                    const MUFBoxInfo& info, uint16_t startReport, uint16_t endReport) {
   // Like every modal dialog, a box is refused while the application has not
   // yet allowed modal dialogs.
-  if (FindObjectById(kApplicationObjectId) && SendMail(kApplicationObjectId, kLoopMailModalValue, kModalValueQuery, 0) == 0)
+  if (FindObjectById(APPLICATION_OBJECT_ID) && SendMail(APPLICATION_OBJECT_ID, LOOP_MAIL_MODAL_VALUE, kModalValueQuery, 0) == 0)
     return DLG_RESULT_CANCEL;
   // The error box reports its text, the others their record.
   const intptr_t subject = kind == HCommonDlgPresenter::BOX_ERROR ? reinterpret_cast<intptr_t>(info.GetText())
@@ -77,9 +77,9 @@ intptr_t HCommonDlgManager::RunBox(HCommonDlgPresenter::Kind kind, const char* i
   HCommonDlgPresenter* presenter = CurrentPresenter();
   // A real dialog logs its own opening and closing by its title.
   const bool dialogLogs = kind == HCommonDlgPresenter::BOX_CONFIRM && presenter != &m_headless && !m_presenter;
-  if (!dialogLogs) SendMail(kOperationLoggerId, kLoggerMailReport, startReport, subject);
+  if (!dialogLogs) SendMail(OPERATION_LOGGER_ID, UI_MAIL_LOG_INPUT, startReport, subject);
   intptr_t answer = presenter->ShowBox(kind, icon, caption, info);
-  if (!dialogLogs) SendMail(kOperationLoggerId, kLoggerMailReport, endReport, subject);
+  if (!dialogLogs) SendMail(OPERATION_LOGGER_ID, UI_MAIL_LOG_INPUT, endReport, subject);
   return answer;
 }
 

@@ -1,16 +1,16 @@
+
 #include "zivudid/framework/widgets/HDateTimeCtrl.h"
 
 #include <algorithm>
 #include <string>
 
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 
 namespace {
-constexpr int32_t kSystemClockId = 19;
-constexpr int32_t kImagingTimerId = 26;
 }  // namespace
 
 // ------------------------------------------------------------- clock label
@@ -29,11 +29,11 @@ HClockLabel::~HClockLabel() {
 void HClockLabel::Start(bool imagingTimer) {
   HDateTime now;
   if (imagingTimer) {
-    if (auto* record = reinterpret_cast<const HDateTime*>(SendMail(kImagingTimerId, CLOCK_MAIL_ASK_IMAGING, 9, 0)))
+    if (auto* record = reinterpret_cast<const HDateTime*>(SendMail(IMAGE_CLOCK_ID, CLOCK_MAIL_ASK_IMAGING, 9, 0)))
       now = *record;
   } else {
-    now.date.SetDayNumber(static_cast<int32_t>(SendMail(kSystemClockId, CLOCK_MAIL_GET_DATE, 0, 0)));
-    now.time = HTime(static_cast<int32_t>(SendMail(kSystemClockId, CLOCK_MAIL_GET_TIME, 0, 0)));
+    now.date.SetDayNumber(static_cast<int32_t>(SendMail(SYSTEM_TIMER_ID, CLOCK_MAIL_GET_DATE, 0, 0)));
+    now.time = HTime(static_cast<int32_t>(SendMail(SYSTEM_TIMER_ID, CLOCK_MAIL_GET_TIME, 0, 0)));
   }
   Take(now);
   SubscribeMail(m_source, ANY_SENDER);

@@ -6,6 +6,8 @@
 
 #include "graphics/src/HPainterFontAdapter.h"
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HClipboard.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -40,7 +42,7 @@ void HCustomEdit::LoseFocus() {
 
 void HCustomEdit::OnKey(HMessage& key) {
   m_elapsed = 0;
-  if (key.mailId == MAIL_KEY) {
+  if (key.mailId == INPUT_MAIL_KEY) {
     if (!HandleKey(KeyCodeOf(key), KeyModifiersOf(key))) HScrollable::OnKey(key);
     return;
   }
@@ -129,7 +131,7 @@ HEditBox::HEditBox(HObject* parent, int32_t id) : HCustomEdit(parent, id), m_mou
 }
 
 HEditBox::~HEditBox() {
-  if (m_ticking) UnsubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+  if (m_ticking) UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   delete m_verifier;
   delete m_mouse;
 }
@@ -923,7 +925,7 @@ void HEditBox::SetScrollOffsets(int32_t, int32_t v) {
 // ------------------------------------------------------------ focus, blink
 
 void HEditBox::OnMail(HMessage& record) {
-  if (record.mailId == MAIL_IDLE_TICKS) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
     m_elapsed += static_cast<int32_t>(record.data);
     if (m_focused && m_elapsed > m_blinkPeriod) {
       m_caretShown = !m_caretShown;
@@ -950,7 +952,7 @@ void HEditBox::OnMail(HMessage& record) {
 void HEditBox::TakeFocus(int32_t code) {
   HCustomEdit::TakeFocus(code);
   if (!m_focused) return;
-  if (!m_ticking) m_ticking = SubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+  if (!m_ticking) m_ticking = SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   m_elapsed = 0;
   m_caretShown = true;
 }
@@ -958,7 +960,7 @@ void HEditBox::TakeFocus(int32_t code) {
 void HEditBox::LoseFocus() {
   HCustomEdit::LoseFocus();
   if (!m_focused && m_ticking) {
-    UnsubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+    UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
     m_ticking = false;
   }
   ClearSelection();

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HClipboard.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -42,7 +44,7 @@ HEditText::HEditText(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t 
 }
 
 HEditText::~HEditText() {
-  UnsubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+  UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   delete m_verifier;
   delete m_mouse;
   delete m_touch;
@@ -418,7 +420,7 @@ void HEditText::HandleKey(HMessage& key) {
 
 void HEditText::OnKey(HMessage& key) {
   const std::string before = m_value;
-  if (key.mailId == MAIL_KEY) {
+  if (key.mailId == INPUT_MAIL_KEY) {
     HandleKey(key);
   } else if (key.mailId == MAIL_IME_TEXT || key.mailId == MAIL_OTHER_TEXT) {
     TypeText(reinterpret_cast<const char*>(key.data));
@@ -499,9 +501,9 @@ void HEditText::SetCaretBlinking(bool on) {
   m_caretActive = on;
   if (on) {
     m_caretPhase = true;
-    if (!m_tickSubscribed) m_tickSubscribed = SubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+    if (!m_tickSubscribed) m_tickSubscribed = SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   } else if (m_tickSubscribed) {
-    UnsubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+    UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
     m_tickSubscribed = false;
   }
 }
@@ -514,7 +516,7 @@ void HEditText::SetActive(bool on) {
 }
 
 void HEditText::OnMail(HMessage& record) {
-  if (record.mailId == MAIL_IDLE_TICKS) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
     if (m_caretActive) {
       m_elapsed += static_cast<int32_t>(record.data);
       if (m_elapsed >= m_blinkPeriod) {
@@ -687,7 +689,7 @@ void HEditText::OnMouseLeave() {
 }
 
 intptr_t HEditText::RouteMailA(HMessage& record) {
-  if (record.mailId == GM_MOUSE_MOVE && m_mouse->Query(RES_TAG_ANY) != 0)
+  if (record.mailId == INPUT_MAIL_MOVE && m_mouse->Query(RES_TAG_ANY) != 0)
     m_mouse->ApplySimple(PointerX(record), PointerY(record), 0);
   return HWidget::RouteMailA(record);
 }

@@ -1,8 +1,12 @@
+
 #include "zivudid/framework/widgets/HFormatEditText.h"
 
 #include <algorithm>
 
 #include "graphics/src/HPainterFontAdapter.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HClipboard.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -10,7 +14,6 @@
 #include "zivudid/framework/widgets/HEditTextField.h"
 
 namespace {
-constexpr int32_t kImeManagerId = 5;
 constexpr int32_t kImeDropComposition = 8;
 bool IsNavigationCode(int32_t code) {
   return code == GN_FOCUS_NEXT || code == GN_FOCUS_PREV || code == GN_FOCUS_LEFT || code == GN_FOCUS_RIGHT ||
@@ -32,7 +35,7 @@ HFormatEditText::~HFormatEditText() {
 }
 
 void HFormatEditText::DropTicks() {
-  if (m_tickSubscribed) UnsubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+  if (m_tickSubscribed) UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   m_tickSubscribed = false;
 }
 
@@ -317,7 +320,7 @@ void HFormatEditText::NextFieldKey() {
   ClearSelections();
   const int32_t next = NextEditableField(m_current);
   if (next < 0) {
-    HMessage tab(this, 0, MAIL_KEY, KEY_TAB, 0);
+    HMessage tab(this, 0, INPUT_MAIL_KEY, KEY_TAB, 0);
     HWidget::OnKey(tab);
     return;
   }
@@ -331,7 +334,7 @@ void HFormatEditText::PrevFieldKey() {
   ClearSelections();
   const int32_t prev = PrevEditableField(m_current);
   if (prev < 0) {
-    HMessage tab(this, 0, MAIL_KEY, static_cast<uint16_t>((KEY_MOD_SHIFT << 8) | KEY_TAB), 0);
+    HMessage tab(this, 0, INPUT_MAIL_KEY, static_cast<uint16_t>((KEY_MOD_SHIFT << 8) | KEY_TAB), 0);
     HWidget::OnKey(tab);
     return;
   }
@@ -349,7 +352,7 @@ void HFormatEditText::OnKey(HMessage& key) {
     RepaintWidget();
     return;
   }
-  if (key.mailId != MAIL_KEY) {
+  if (key.mailId != INPUT_MAIL_KEY) {
     HWidget::OnKey(key);
     return;
   }
@@ -490,7 +493,7 @@ int32_t HFormatEditText::GetDrawState() {
 // ------------------------------------------------------------ blink, focus
 
 void HFormatEditText::OnMail(HMessage& record) {
-  if (record.mailId == MAIL_IDLE_TICKS) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
     if (m_focused) {
       m_elapsed += static_cast<int32_t>(record.data);
       if (m_elapsed >= 50) {
@@ -508,7 +511,7 @@ void HFormatEditText::TakeFocus(int32_t code) {
   HWidget::TakeFocus(code);
   NotifyParentAsync(WN_FOCUS_GAINED, 0, 0);
   if (!m_focused || m_fields.empty()) return;
-  if (!m_tickSubscribed) m_tickSubscribed = SubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+  if (!m_tickSubscribed) m_tickSubscribed = SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   m_caretPhase = true;
   const int32_t last = GetFieldCount() - 1;
   if (IsNavigationCode(code)) {
@@ -536,7 +539,7 @@ void HFormatEditText::LoseFocus() {
   }
   if (!m_focused) {
     NotifyParentAsync(WN_FOCUS_LOST, 0, 0);
-    SendMail(kImeManagerId, kImeDropComposition, 0, 0);
+    SendMail(IME_MANAGER_ID, kImeDropComposition, 0, 0);
     ClearSelections();
     DropTicks();
   }

@@ -1,9 +1,11 @@
+
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"

@@ -10,7 +10,6 @@
 
 class HHelpBar;
 
-constexpr int32_t HELP_BAR_MANAGER_ID = 17;
 constexpr int32_t HELP_BAR_ID = 20;
 constexpr int32_t HELP_BAR_MAIL_TRANSIENT = 118;
 constexpr int32_t HELP_BAR_MAIL_DELAYED_RELEASE = 0x4026;

@@ -1,8 +1,11 @@
+
 #include "zivudid/framework/widgets/HImeBar.h"
 
 #include <algorithm>
 #include <string>
 
+#include "zivudid/framework/arch/HLogicalPanel.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
@@ -11,8 +14,6 @@
 namespace {
 bool g_subscribed8 = false;
 constexpr int32_t kIndicatorId = 32778;
-constexpr int32_t kSystemToolBar = 24;
-constexpr int32_t kControlPanel = 10;
 int32_t Width(HWidget* w, const std::string& text) { return HWidget::TextWidth(w->GetFont(), text.c_str()); }
 }  // namespace
 
@@ -33,7 +34,7 @@ HImeBase::~HImeBase() {
 }
 
 void HImeBase::FollowCapsLock() {
-  m_bCapsLock = SendMail(kControlPanel, 0x4082, 9, 0) == 1;
+  m_bCapsLock = SendMail(PANEL_OBJECT_ID, 0x4082, 9, 0) == 1;
   if (!m_bFollowingCaps) SubscribeMail(32, ANY_SENDER);
   m_bFollowingCaps = true;
 }
@@ -290,7 +291,7 @@ void HAbstractImeManager::SetOption(intptr_t data) {
 void HAbstractImeManager::RemoveIndicator() {
   m_indicatorIcon.clear();
   m_indicatorCaption.clear();
-  SendMail(kSystemToolBar, TOOLBAR_REMOVE_KEY, 0, kIndicatorId);
+  SendMail(SYS_TOOL_BAR_ID, TOOLBAR_REMOVE_KEY, 0, kIndicatorId);
 }
 
 void HAbstractImeManager::ShowIndicator(const char* icon, const char* caption) {
@@ -298,7 +299,7 @@ void HAbstractImeManager::ShowIndicator(const char* icon, const char* caption) {
   m_indicatorCaption = caption ? caption : "";
   // The bar makes its button from the spec while the mail is handled.
   HFuncToolButtonSpec spec(kIndicatorId, m_indicatorIcon.c_str(), nullptr, m_indicatorCaption.c_str(), -1);
-  SendMail(kSystemToolBar, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
+  SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
 }
 
 void HAbstractImeManager::OnMail(HMessage& record) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 
 HItemScrollStrategy::HItemScrollStrategy(HAbstractItemView* view, int32_t orientation, int32_t step,
@@ -27,13 +28,13 @@ void HItemScrollStrategy::ScrollTo(int32_t offset) {
   m_target = offset;
   m_ticks = 0;
   if (!m_gliding) {
-    SubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+    SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
     m_gliding = true;
   }
 }
 
 void HItemScrollStrategy::OnMail(HMessage& record) {
-  if (record.mailId != MAIL_IDLE_TICKS) {
+  if (record.mailId != LOOP_MAIL_IDLE_TICKS) {
     HObject::OnMail(record);
     return;
   }
@@ -48,7 +49,7 @@ void HItemScrollStrategy::OnMail(HMessage& record) {
     if (m_view) m_view->AfterScroll();
     m_ticks = 0;
     if (m_gliding) {
-      UnsubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+      UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
       m_gliding = false;
     }
   }

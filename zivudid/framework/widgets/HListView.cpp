@@ -1,11 +1,15 @@
+
 #include "zivudid/framework/widgets/HListView.h"
 
 #include <algorithm>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HScrollView.h"
 
 HListView::HListView(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                      HCtrlAbstractFactory* factory)
@@ -39,7 +43,7 @@ void HListView::ForgetRow(const HListItem* row) {
 // ------------------------------------------------------------- mails
 
 void HListView::OnBroadcast(HMessage& record) {
-  if (record.mailId == MAIL_KNOB_STEP) {
+  if (record.mailId == INPUT_MAIL_KNOB_STEP) {
     StepHot(record.param, static_cast<int32_t>(record.data));
     return;
   }
@@ -53,7 +57,7 @@ void HListView::OnMail(HMessage& record) {
     return;
   }
   if (record.mailId == MAIL_KNOB_ACTIVATE) {
-    if (m_hot && m_selectable && m_hot == m_current) NotifyParentAsync(LV_MAIL_ACTIVATE, 0, GetItemIndex(m_hot));
+    if (m_hot && m_selectable && m_hot == m_current) NotifyParentAsync(IV_ACTIVATED, 0, GetItemIndex(m_hot));
     MarkHandled(record);
     return;
   }
@@ -66,14 +70,14 @@ void HListView::OnChildMail(HChildMessage& record) {
 }
 
 void HListView::OnChildNotify(HChildMessage& record) {
-  if (record.mailId == LV_NOTIFY_VIEWPORT_WIDTH) {
-    record.result = NotifyParent(LV_NOTIFY_VIEWPORT_WIDTH, 9, 0);
+  if (record.mailId == SN_VIEWPORT_WIDTH) {
+    record.result = NotifyParent(SN_VIEWPORT_WIDTH, 9, 0);
     return;
   }
   HScrollable::OnChildNotify(record);
 }
 
-int32_t HListView::GetPortWidth() { return static_cast<int32_t>(NotifyParent(LV_NOTIFY_VIEWPORT_WIDTH, 9, 0)); }
+int32_t HListView::GetPortWidth() { return static_cast<int32_t>(NotifyParent(SN_VIEWPORT_WIDTH, 9, 0)); }
 int32_t HListView::GetPortHeight() {
   return static_cast<int32_t>(NotifyParent(LV_NOTIFY_VIEWPORT_HEIGHT, 9, 0));
 }
@@ -568,7 +572,7 @@ void HListView::MoveCursorToItem(int32_t index) {
   GetMouseInfo(px, py, cw, ch);
   const int32_t y = m_y + GetItemY(index) + GetRowHeight() / 2;
   const int32_t x = m_viewMode != LV_MODE_THUMBNAILS ? px : m_x + GetItemX(index) + m_thumbWidth / 2;
-  if (x != px || y != py) SendMail(2, GM_APPLY_POINTER, 0, PackData(y, x));
+  if (x != px || y != py) SendMail(2, RES_MAIL_CURSOR_POS, 0, PackData(y, x));
 }
 
 void HListviewAlarmee::OnInterrupt() { m_view->ClearSearchActive(); }

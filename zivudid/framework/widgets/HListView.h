@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HScrollView.h"
 #include "zivudid/framework/widgets/HViewHeader.h"
@@ -20,14 +22,9 @@ class HMultiEncoderResApplicant;
 class HViewHeader;
 
 enum HListViewMail : int32_t {
-  LV_MAIL_CURRENT = 10,
-  LV_MAIL_CLICK_OUTSIDE = 20,
-  LV_MAIL_ACTIVATE = 38,
   LV_MAIL_DELETE_KEY = 59,
   LV_MAIL_BACKSPACE_KEY = 60,
-  LV_MAIL_HOT = 69,
   LV_MAIL_SELECTION = 84,
-  LV_NOTIFY_VIEWPORT_WIDTH = 62,
   LV_NOTIFY_VIEWPORT_HEIGHT = 63,
 };
 

@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/framework/widgets/HListView.h"
 
 namespace {
@@ -87,10 +90,10 @@ void HListView::OnItemClick(HMessage& mail) {
   if (m_selectable) {
     if (row) {
       m_current = row;
-      NotifyParentAsync(LV_MAIL_CURRENT, static_cast<uint16_t>(ColumnAt(x)), hit);
+      NotifyParentAsync(IV_CURRENT_ROW, static_cast<uint16_t>(ColumnAt(x)), hit);
     } else {
       const bool keep = m_selectionMode == 0 && m_current && m_current->IsSelected();
-      NotifyParentAsync(LV_MAIL_CLICK_OUTSIDE, 0, keep ? GetItemIndex(m_current) : -1);
+      NotifyParentAsync(IV_CLICK_ON_NOTHING, 0, keep ? GetItemIndex(m_current) : -1);
     }
     if (!row) {
       SelectAllItems(false);
@@ -141,7 +144,7 @@ void HListView::OnLButtonDown(HMessage& mail) {
 }
 
 void HListView::DoubleClick(HMessage& mail) {
-  NotifyParentAsync(LV_MAIL_ACTIVATE, 0, m_selectable ? HitTestPoint(PointerX(mail), PointerY(mail)) : -1);
+  NotifyParentAsync(IV_ACTIVATED, 0, m_selectable ? HitTestPoint(PointerX(mail), PointerY(mail)) : -1);
 }
 
 void HListView::OnLButtonExtra(HMessage& mail) { DoubleClick(mail); }
@@ -165,7 +168,7 @@ void HListView::OnPointerUp(HMessage& mail) {
 void HListView::SelectHotItem() {
   if (!m_hot || !m_selectable) return;
   m_current = m_hot;
-  NotifyParentAsync(LV_MAIL_CURRENT, 0xFFFF, GetItemIndex(m_hot));
+  NotifyParentAsync(IV_CURRENT_ROW, 0xFFFF, GetItemIndex(m_hot));
   if (m_selectionMode == 1) {
     EndEdit();
     ToggleCurrent();
@@ -201,7 +204,7 @@ void HListView::SetHotItem(HListItem* row, bool notify) {
   if (m_hot) m_hot->SetHover(false);
   if (row) row->SetHover(true);
   m_hot = row;
-  if (notify) NotifyParentAsync(LV_MAIL_HOT, 0, row ? GetItemIndex(row) : -1);
+  if (notify) NotifyParentAsync(CLOCK_MAIL_IMAGING_TIME, 0, row ? GetItemIndex(row) : -1);
 }
 
 // ------------------------------------------------------------------ keys
@@ -216,7 +219,7 @@ void HListView::MoveCurrent(int32_t delta) {
     target = std::clamp(GetItemIndex(m_current) + delta, 0, GetItemCount() - 1);
   }
   SetCurSel(target, true);
-  NotifyParentAsync(LV_MAIL_CURRENT, 0xFFFF, target);
+  NotifyParentAsync(IV_CURRENT_ROW, 0xFFFF, target);
 }
 
 void HListView::TypeAhead(char ch) {
@@ -247,7 +250,7 @@ void HListView::OnKey(HMessage& key) {
     if (text && *text) TypeAhead(*text);
     return;
   }
-  if (key.mailId != MAIL_KEY) {
+  if (key.mailId != INPUT_MAIL_KEY) {
     HScrollable::OnKey(key);
     return;
   }
@@ -263,11 +266,11 @@ void HListView::OnKey(HMessage& key) {
     case KEY_PAGE_DOWN: PageDown(); return;
     case KEY_HOME:
       SetCurSel(0, true);
-      NotifyParentAsync(LV_MAIL_CURRENT, 1, 0);
+      NotifyParentAsync(IV_CURRENT_ROW, 1, 0);
       return;
     case KEY_END:
       SetCurSel(GetItemCount() - 1, true);
-      NotifyParentAsync(LV_MAIL_CURRENT, 1, GetItemCount() - 1);
+      NotifyParentAsync(IV_CURRENT_ROW, 1, GetItemCount() - 1);
       return;
     case KEY_SPACE:
       if (m_searchText.empty() && m_focusRow) {
@@ -307,7 +310,7 @@ void HListView::OnMouseMove(HMessage& mail) {
     if (m_hot) {
       m_hot->SetHover(false);
       m_hot = nullptr;
-      NotifyParentAsync(LV_MAIL_HOT, 0, -1);
+      NotifyParentAsync(CLOCK_MAIL_IMAGING_TIME, 0, -1);
     }
     return;
   }
@@ -342,7 +345,7 @@ void HListView::OnMouseEnter(HMessage& mail) {
     if (m_hot) m_hot->SetHover(false);
     if (row) row->SetHover(true);
     m_hot = row;
-    NotifyParentAsync(LV_MAIL_HOT, 0, row ? GetItemIndex(row) : -1);
+    NotifyParentAsync(CLOCK_MAIL_IMAGING_TIME, 0, row ? GetItemIndex(row) : -1);
   }
   ApplyTooltipFromRow();
 }
@@ -352,7 +355,7 @@ void HListView::OnMouseLeave() {
   if (m_hot) {
     m_hot->SetHover(false);
     m_hot = nullptr;
-    NotifyParentAsync(LV_MAIL_HOT, 0, -1);
+    NotifyParentAsync(CLOCK_MAIL_IMAGING_TIME, 0, -1);
   }
   SetTooltipItem(nullptr);
   SetToolTipText("");

@@ -13,6 +13,7 @@
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HMenuPopup.h"
@@ -601,7 +602,7 @@ HCascadingMenu::HCascadingMenu(HObject* parent, int32_t id, const HMenuElemPacka
       m_headerSpec(headerSpec),
       m_baseHeight(static_cast<int16_t>(Layout("MUF_MENU_LAYER_HEADER_INDENT") + Layout("MUF_MENU_LAYER_FOOTER_INDENT"))) {
   CreateChildMailQueue(32);
-  SubscribeMail(MENU_MAIL_DIALOG_SHOWN, ANY_SENDER);
+  SubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
   SetBorder(0, 1);
   int32_t fit = (Layout("MUF_MENU_HEIGHT") - 2 * ItemHeight() - m_baseHeight) / std::max(1, ItemHeight());
   if (headerSpec && headerSpec->GetRowCount() > 1) fit -= headerSpec->GetRowCount();
@@ -1044,7 +1045,7 @@ void HCascadingMenu::OnBroadcast(HMessage& record) {
 
 void HCascadingMenu::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case MENU_MAIL_DIALOG_SHOWN:
+    case DLG_MAIL_SHOWN:
       if (m_active) ReleaseKnob();
       return;
     case RES_MAIL_LOST:

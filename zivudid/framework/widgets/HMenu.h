@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zivudid/framework/simulator/HRegion.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HMenuOperate.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
@@ -42,7 +43,6 @@ enum HMenuMail : int32_t {
   MENU_MAIL_FOCUS = 21,
   MENU_NOTIFY_MAKE_CURRENT = 37,
   MENU_MAIL_EXECUTED = 43,
-  MENU_MAIL_DIALOG_SHOWN = 79,
   MENU_MAIL_PREVIOUS_PAGE = 55,
   MENU_MAIL_NEXT_PAGE = 56,
   MENU_NOTIFY_NO_DEFAULT = 101,
@@ -71,8 +71,6 @@ enum HMenuMail : int32_t {
 };
 
 constexpr int32_t kMenuPinButtonId = 16422;
-
-constexpr int32_t kMenuManagerId = 16;
 
 constexpr int32_t kNoFunction = -10;
 

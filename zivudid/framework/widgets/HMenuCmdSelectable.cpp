@@ -3,6 +3,9 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 
@@ -64,13 +67,13 @@ void HMenuCmdSelectableItem::OpenList() {
     }
   }
   m_list.Open(*this, rows, m_selection, 0, 2);
-  if (m_list.IsOpen()) SubscribeMail(MENU_MAIL_DIALOG_SHOWN, ANY_SENDER);
+  if (m_list.IsOpen()) SubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
 }
 
 void HMenuCmdSelectableItem::CloseList() {
   if (!m_list.IsOpen()) return;
   m_list.Close();
-  UnsubscribeMail(MENU_MAIL_DIALOG_SHOWN, ANY_SENDER);
+  UnsubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
 }
 
 void HMenuCmdSelectableItem::GetOccupiedRegion(HRegion& region) {
@@ -80,10 +83,10 @@ void HMenuCmdSelectableItem::GetOccupiedRegion(HRegion& region) {
 
 void HMenuCmdSelectableItem::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case MENU_MAIL_DIALOG_SHOWN: CloseList(); return;
+    case DLG_MAIL_SHOWN: CloseList(); return;
     case MENU_MAIL_SUBMENU_GONE:
       if (m_list.Forget(record.data)) {
-        UnsubscribeMail(MENU_MAIL_DIALOG_SHOWN, ANY_SENDER);
+        UnsubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
         return;
       }
       break;
@@ -94,7 +97,7 @@ void HMenuCmdSelectableItem::OnMail(HMessage& record) {
 
 void HMenuCmdSelectableItem::OnChildMail(HChildMessage& record) {
   switch (record.mailId) {
-    case LV_MAIL_CURRENT: {
+    case IV_CURRENT_ROW: {
       const auto row = static_cast<int32_t>(record.data);
       if (row < 0 || row >= static_cast<int32_t>(m_ids.size())) return;
       CloseList();
@@ -102,8 +105,8 @@ void HMenuCmdSelectableItem::OnChildMail(HChildMessage& record) {
       Execute(0);
       return;
     }
-    case LV_MAIL_CLICK_OUTSIDE: CloseList(); return;
-    case LV_MAIL_HOT: m_listIndex = static_cast<int32_t>(record.data); return;
+    case IV_CLICK_ON_NOTHING: CloseList(); return;
+    case CLOCK_MAIL_IMAGING_TIME: m_listIndex = static_cast<int32_t>(record.data); return;
     default: HMenuCmdItem::OnChildMail(record);
   }
 }

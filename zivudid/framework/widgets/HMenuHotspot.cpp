@@ -4,6 +4,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
@@ -31,7 +32,7 @@ HMouseState::HMouseState(HMenuHotspot* hotspot) : m_hotspot(hotspot), m_delay(La
 HMouseState::~HMouseState() = default;
 
 void HMouseState::OnMail(HMessage& record) {
-  if (record.mailId == INPUT_MAIL_IDLE) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
     OnTick(static_cast<int32_t>(record.data));
     return;
   }
@@ -39,13 +40,13 @@ void HMouseState::OnMail(HMessage& record) {
 }
 
 void HMouseState::StartTimer() {
-  SubscribeMail(INPUT_MAIL_IDLE, ANY_SENDER);
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   m_elapsed = 0;
   m_timing = 1;
 }
 
 void HMouseState::StopTimer() {
-  UnsubscribeMail(INPUT_MAIL_IDLE, ANY_SENDER);
+  UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   m_elapsed = 0;
   m_timing = 0;
 }

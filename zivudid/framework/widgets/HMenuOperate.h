@@ -30,8 +30,8 @@ class HMenuOperateItem {
 // Mails the strategies act on.
 constexpr int32_t MENU_MAIL_SELECT = 58;
 constexpr int32_t MENU_MAIL_QUERY_OPERABLE = 38;
-constexpr int32_t MENU_RESOURCE_MANAGER_ID = 16;
-constexpr int32_t MENU_MAIL_ENCODER_STEP = 16398;
+// The menu resource manager, which answers them.
+constexpr int32_t kMenuManagerId = 16;
 constexpr uint16_t MENU_ENCODER_REVERSE = 3;
 
 // The hooks answer true when they consumed the record.

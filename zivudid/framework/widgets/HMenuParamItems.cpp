@@ -10,6 +10,9 @@
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/framework/widgets/HListView.h"
 
 namespace {
@@ -103,11 +106,11 @@ void HMenuParamItem::ToggleAdjustMode() {
     if (!m_knob) m_knob = new HMultiEncoderResApplicant(this, KNOB_MANAGER_ID);
     m_knob->Apply(0, 4, nullptr, nullptr);
     if (GetStrategy()) GetStrategy()->OnEditModeChanged(this, true);
-    SubscribeMail(MENU_MAIL_DIALOG_SHOWN, ANY_SENDER);
+    SubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
   } else {
     if (m_knob) m_knob->Release(RES_TAG_ANY);
     if (GetStrategy()) GetStrategy()->OnEditModeChanged(this, false);
-    UnsubscribeMail(MENU_MAIL_DIALOG_SHOWN, ANY_SENDER);
+    UnsubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
   }
   Invalidate();
 }
@@ -128,7 +131,7 @@ void HMenuParamItem::OnMail(HMessage& record) {
       Execute(-1);
       SetRightPressedLook(false);
       return;
-    case MENU_MAIL_DIALOG_SHOWN:
+    case DLG_MAIL_SHOWN:
       if (m_adjustMode) ToggleAdjustMode();
       return;
     case RES_MAIL_LOST:
@@ -299,7 +302,7 @@ void HMenuSelectableParamItem::OnMail(HMessage& record) {
 
 void HMenuSelectableParamItem::OnChildMail(HChildMessage& record) {
   switch (record.mailId) {
-    case LV_MAIL_CURRENT: {
+    case IV_CURRENT_ROW: {
       const auto row = static_cast<int32_t>(record.data);
       if (row < 0 || row >= static_cast<int32_t>(m_values.size())) return;
       m_list.Close();
@@ -308,8 +311,8 @@ void HMenuSelectableParamItem::OnChildMail(HChildMessage& record) {
       if (IsEditing()) ToggleAdjustMode();
       return;
     }
-    case LV_MAIL_HOT: m_listIndex = static_cast<int32_t>(record.data); return;
-    case LV_MAIL_CLICK_OUTSIDE: m_list.Close(); return;
+    case CLOCK_MAIL_IMAGING_TIME: m_listIndex = static_cast<int32_t>(record.data); return;
+    case IV_CLICK_ON_NOTHING: m_list.Close(); return;
     default: HMenuParamItem::OnChildMail(record);
   }
 }

@@ -3,19 +3,21 @@
 #include <algorithm>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/widgets/HMenuSteering.h"
 
 namespace {
 
 constexpr int32_t kArrowSide = 16;
-constexpr int32_t kIdleMail = 2;
 
 int32_t PopupRowHeight() { return Layout("MUF_MENU_ITEM_HEIGHT"); }
 
@@ -122,7 +124,7 @@ void HMenuPopupItemActive::OnClick() { m_item->SetPopupState(new HMenuPopupItemP
 void HMenuPopupItemActive::OnPointerLeave() { m_item->SetPopupState(new HMenuPopupItemInactive(m_item)); }
 
 void HMenuPopupItemActive::OnMail(HMessage& mail) {
-  if (mail.mailId != kIdleMail) {
+  if (mail.mailId != LOOP_MAIL_IDLE_TICKS) {
     HMenuPopupItemState::OnMail(mail);
     return;
   }
@@ -140,11 +142,11 @@ HMenuPopupItemPopup::~HMenuPopupItemPopup() { m_item->CloseSubMenu(); }
 void HMenuPopupItemPopup::OnClick() { m_item->SetPopupState(new HMenuPopupItemActive(m_item)); }
 
 void HMenuPopupItemPopup::OnMail(HMessage& mail) {
-  if (mail.mailId == MENU_MAIL_DIALOG_SHOWN) {
+  if (mail.mailId == DLG_MAIL_SHOWN) {
     m_item->Close();
     return;
   }
-  if (mail.mailId != kIdleMail) {
+  if (mail.mailId != LOOP_MAIL_IDLE_TICKS) {
     HMenuPopupItemState::OnMail(mail);
     return;
   }
@@ -163,7 +165,7 @@ bool HMenuPopupItemPopup::Accelerate(int32_t) {
   if (Layout("AccelerateToSubMenu") != 1 || m_item->IsDisabled() || !first) return false;
   // Throw the pointer into the sub-menu and let its row see it at once.
   MoveScreenPointer(first->GetX() + first->GetWidth() / 2, first->GetY() + first->GetHeight() / 2);
-  HObject().SendMail(SCREEN_OBJECT_ID, GM_HOVER_CHECK, 0, 0);
+  HObject().SendMail(SCREEN_OBJECT_ID, INPUT_MAIL_POINTER_ACTIVITY, 0, 0);
   return true;
 }
 
@@ -180,8 +182,8 @@ HMenuPopupItem::HMenuPopupItem(HObject* parent, int32_t, HCascadingMenuSpec* sub
   RegisterDynamicObject(GetObjectId(), this);
   SetFullRow(true);
   CreateChildMailQueue(32);
-  SubscribeMail(kIdleMail, ANY_SENDER);
-  SubscribeMail(MENU_MAIL_DIALOG_SHOWN, ANY_SENDER);
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  SubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
   m_arrow = new HMenuMark(this, HMenuMark::RIGHT_ARROW, 0, (PopupRowHeight() - kArrowSide) / 2, kArrowSide, kArrowSide);
   SetWidth(GetWidth());
   m_state = new HMenuPopupItemInactive(this);

@@ -1,6 +1,7 @@
 #include "zivudid/framework/widgets/HMenuSteering.h"
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 
 namespace {
@@ -11,7 +12,7 @@ HCursorMoveStrategy* g_installed = nullptr;
 
 void MoveScreenPointer(int32_t x, int32_t y) {
   HObject sender;
-  sender.SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_APPLY_POINTER, 0,
+  sender.SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0,
                   static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF)));
 }
 

@@ -14,11 +14,9 @@
 #include "zivudid/framework/widgets/HItemSelectionModel.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HViewHeader.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
-
-// The header's column click asks the view to sort.
-constexpr int32_t kNotifySortColumn = 4;
 
 int32_t HeadButtonHeight() { return HLayoutInfoFile::Instance().GetValue("MUF_Default_HeadButton_Height"); }
 
@@ -513,7 +511,7 @@ void HNewTreeView::OnScrolled(int32_t dx, int32_t) {
 // -------------------------------------------------------------- sorting
 
 void HNewTreeView::OnChildNotify(HChildMessage& record) {
-  if (record.mailId == kNotifySortColumn) {
+  if (record.mailId == WN_CLICK) {
     record.result = ToggleSort(record.param);
     return;
   }

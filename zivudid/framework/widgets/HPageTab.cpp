@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -71,7 +72,7 @@ void HPageTab::OnKey(HMessage& key) {
     m_focusedChild->OnKey(key);
     return;
   }
-  if (key.mailId == MAIL_KEY && KeyCodeOf(key) == KEY_ENTER && KeyModifiersOf(key) == 0) {
+  if (key.mailId == INPUT_MAIL_KEY && KeyCodeOf(key) == KEY_ENTER && KeyModifiersOf(key) == 0) {
     NotifyParent(GN_FOCUS_NEXT, 0, reinterpret_cast<intptr_t>(this));
     return;
   }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
@@ -176,7 +177,7 @@ HProgressTouchPadButton::HProgressTouchPadButton(HObject* parent, int32_t id, in
 }
 
 void HProgressTouchPadButton::OnMail(HMessage& record) {
-  if (record.mailId == TOUCHPAD_MAIL_TICK && m_recent) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS && m_recent) {
     m_ticks = m_ticks == 0 ? 1 : m_ticks + static_cast<int32_t>(record.data);
     if (m_ticks >= TOUCHPAD_CHANGED_TICKS) {
       SetTicking(m_ticking, false);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/widgets/HTouchPadButton.h"
 
 class HParamToStr;
@@ -25,7 +26,6 @@ enum HTouchPadParamOp : uint8_t {
 constexpr int32_t TOUCHPAD_MAIL_STEP_UP = 0x581F;
 constexpr int32_t TOUCHPAD_MAIL_STEP_FIRST = 0x5820;
 constexpr int32_t TOUCHPAD_MAIL_STEP_LAST = 0x5824;
-constexpr int32_t TOUCHPAD_MAIL_TICK = 2;
 // Ticks a progress button keeps its "just changed" look.
 constexpr int32_t TOUCHPAD_CHANGED_TICKS = 50;
 

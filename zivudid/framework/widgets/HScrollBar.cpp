@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/kernel/HResManager.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -400,7 +401,7 @@ void HScrollBar::SetEnabled(bool enabled) {
 void HScrollBar::SetRepeating(bool on) { SetTicking(m_repeating, on); }
 
 void HScrollBar::OnMail(HMessage& record) {
-  if (record.mailId == MAIL_IDLE_TICKS && m_repeating) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS && m_repeating) {
     m_elapsed += static_cast<int32_t>(record.data);
     if (m_elapsed > 15 && m_elapsed % 5 == 0) OnPageClick();
     return;

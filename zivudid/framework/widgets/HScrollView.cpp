@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPainter.h"
@@ -38,7 +39,7 @@ void HScrollable::OnChildNotify(HChildMessage& record) {
 }
 
 void HScrollable::ProcessMail(HMessage& record) {
-  if (record.mailId == MAIL_IDLE_TICKS) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
     record.result = 0;
     return;
   }

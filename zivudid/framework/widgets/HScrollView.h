@@ -32,7 +32,6 @@ enum HScrollNotify : int32_t {
 
 // Knob mails a scrolling view acts on while the pointer is over it: a
 // step, choose the hot row, activate it.
-constexpr int32_t MAIL_KNOB_STEP = 0x400e;
 constexpr int32_t MAIL_KNOB_SELECT = 58;
 constexpr int32_t MAIL_KNOB_ACTIVATE = 43;
 

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -13,9 +15,7 @@
 
 namespace {
 
-constexpr int32_t kRowClicked = 10;
 constexpr int32_t kRowHeight = 20;
-constexpr int32_t kMouseMove = 0x4030;
 
 }  // namespace
 
@@ -152,7 +152,7 @@ bool HSearchableEditText::AcceptKey(int32_t code) {
 }
 
 void HSearchableEditText::OnMail(HMessage& record) {
-  if (record.mailId == kRowClicked && m_popupShown) {
+  if (record.mailId == IV_CURRENT_ROW && m_popupShown) {
     Choose(static_cast<int32_t>(record.data));
     return;
   }
@@ -160,7 +160,7 @@ void HSearchableEditText::OnMail(HMessage& record) {
 }
 
 void HSearchableEditText::OnChildMail(HChildMessage& record) {
-  if (record.mailId == kRowClicked && m_popupShown) {
+  if (record.mailId == IV_CURRENT_ROW && m_popupShown) {
     Choose(static_cast<int32_t>(record.data));
     return;
   }
@@ -169,7 +169,7 @@ void HSearchableEditText::OnChildMail(HChildMessage& record) {
 
 intptr_t HSearchableEditText::RouteMailA(HMessage& mail) {
   // While the drop-down holds the mouse, the pointer follows the moves.
-  if (mail.mailId == kMouseMove && m_list && m_mouse->Query(RES_TAG_ANY) != 0)
+  if (mail.mailId == INPUT_MAIL_MOVE && m_list && m_mouse->Query(RES_TAG_ANY) != 0)
     m_mouse->ApplySimple(PointerX(mail), PointerY(mail), 0);
   return HEditText::RouteMailA(mail);
 }

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
-constexpr int32_t kClicked = 4;
 constexpr int32_t kNotFound = -10;
 
 bool IsPress(int32_t code) { return code == WN_LEFT_PRESS || code == WN_TOUCH_PRESS; }
@@ -190,7 +191,7 @@ void HSysToolBar::OnMail(HMessage& record) {
 
 void HSysToolBar::OnChildMail(HChildMessage& record) {
   if (record.senderId == SYSBAR_EXPAND_BUTTON_ID) {
-    if (record.mailId == kClicked) TogglePopup();
+    if (record.mailId == WN_CLICK) TogglePopup();
     return;
   }
   HToolBar::OnChildMail(record);
@@ -237,7 +238,7 @@ void HSysPopupToolBar::Layout() {
 void HSysPopupToolBar::AskClose() { PostMail(m_owner->GetObjectId(), SYSBAR_TOGGLE_POPUP, 0, 0); }
 
 void HSysPopupToolBar::OnChildMail(HChildMessage& record) {
-  if (record.mailId == kClicked) {
+  if (record.mailId == WN_CLICK) {
     AskClose();
     return;
   }
@@ -247,6 +248,6 @@ void HSysPopupToolBar::OnChildMail(HChildMessage& record) {
 intptr_t HSysPopupToolBar::OnMouseButton(HMessage& mail) {
   // The popup claims every press while it is shown, wherever it lands.
   if (!IsShown()) return 0;
-  if (mail.mailId == GM_LBUTTON_DOWN || mail.mailId == GM_RBUTTON_DOWN) AskClose();
+  if (mail.mailId == INPUT_MAIL_LEFT_BUTTON || mail.mailId == INPUT_MAIL_RIGHT_BUTTON) AskClose();
   return 1;
 }

@@ -8,11 +8,11 @@
 #include "zivudid/framework/widgets/HAbstractModel.h"
 #include "zivudid/framework/widgets/HHeaderView.h"
 #include "zivudid/framework/widgets/HViewHeader.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
 constexpr int32_t kSortArrowWidth = 9, kSortArrowHeight = 5, kSortArrowRoom = 15;
-constexpr int32_t kHeadButtonClicked = 4;
 constexpr int32_t kHeadTipArmed = 58;
 
 uint32_t GlobalRole(int32_t role) { return HColorRoleLib::Instance().GetColor(role, 0); }
@@ -223,7 +223,7 @@ void HHeader::RoundOuterCorners(bool first, bool fillerFirst, bool second, bool 
 
 void HHeader::OnChildMail(HChildMessage& record) {
   const int32_t c = record.senderId - 0x8000;
-  if (record.mailId != kHeadButtonClicked || c < 0 || c >= static_cast<int32_t>(m_buttons.size())) {
+  if (record.mailId != WN_CLICK || c < 0 || c >= static_cast<int32_t>(m_buttons.size())) {
     HWidget::OnChildMail(record);
     return;
   }

@@ -1,3 +1,4 @@
+
 #include "zivudid/framework/widgets/HTimeEdit.h"
 
 #include <cstdio>
@@ -6,6 +7,8 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
@@ -13,8 +16,6 @@
 
 namespace {
 
-constexpr int32_t kSystemClockId = 19;
-constexpr int32_t kKnobTurned = 0x400E;
 constexpr int32_t kArrowWidth = 28;
 constexpr int32_t kHalfHourMs = 1799999;
 constexpr int32_t kMidnightMs = 86398999;
@@ -273,14 +274,14 @@ void HTimeEditCtrl::SetFormat(int32_t format) {
 }
 
 void HTimeEditCtrl::SyncToClock() {
-  SetTime(HTime(static_cast<int32_t>(SendMail(kSystemClockId, CLOCK_MAIL_GET_TIME, 0, 0))));
+  SetTime(HTime(static_cast<int32_t>(SendMail(SYSTEM_TIMER_ID, CLOCK_MAIL_GET_TIME, 0, 0))));
   m_editing = 0;
 }
 
 void HTimeEditCtrl::FollowClock() {
   int32_t shown;
   if (m_editing || !GetTimeMs(shown)) return;
-  const HTime now(static_cast<int32_t>(SendMail(kSystemClockId, CLOCK_MAIL_GET_TIME, 0, 0)));
+  const HTime now(static_cast<int32_t>(SendMail(SYSTEM_TIMER_ID, CLOCK_MAIL_GET_TIME, 0, 0)));
   const int32_t diff = now.Milliseconds() - shown;
   // Close to the clock, or across midnight: still following it. Far from
   // it: someone set this time on purpose.
@@ -335,7 +336,7 @@ bool HTimeEditText::OnDownKey() {
 }
 
 void HTimeEditCtrl::OnBroadcast(HMessage& record) {
-  if (record.mailId == kKnobTurned) {
+  if (record.mailId == INPUT_MAIL_KNOB_STEP) {
     const int32_t direction = record.param & 0xFF;
     if (direction == 2 || direction == 3) StepFocused(direction, static_cast<int32_t>(record.data));
     return;

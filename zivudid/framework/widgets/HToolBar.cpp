@@ -1,3 +1,4 @@
+
 #include "zivudid/framework/widgets/HToolBar.h"
 
 #include <algorithm>
@@ -7,25 +8,25 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
-constexpr int32_t kEnableStatesMail = 14;
 constexpr int32_t kValueParamPicture = 4;
 constexpr int32_t kFrameTicks = 50;
 constexpr int32_t kIconYRole = 384;
-constexpr int32_t kCursorCoolBarId = 25;
 constexpr int32_t kCursorSelectMail = 0x4044;
 constexpr int32_t kCursorNextMail = 0x4045;
-constexpr int32_t kImageBarId = 28;
-constexpr int32_t kScreenId = 2;
 constexpr int32_t kCaptureAnswerMail = 67;
 constexpr int32_t kCoolBarCaptureMail = 58;
 constexpr int32_t kCoolBarColourRole = 377;
@@ -33,7 +34,6 @@ constexpr int32_t kCoolBarColourRole = 377;
 constexpr int32_t kNotifyTipShown = 57;
 constexpr int32_t kNotifyTipQuery = 58;
 constexpr int32_t kNotifyRelayout = 106;
-constexpr int32_t kChildMailClicked = 4;
 
 uint32_t RoleColour(int32_t style, int32_t role) { return HColorRoleLib::Instance().GetColor(role, style); }
 
@@ -130,7 +130,7 @@ void HToolButton::SetEnabled(bool enabled) {
 HFuncToolButton::HFuncToolButton(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                                  int32_t funcId)
     : HToolButton(parent, id, x, y, width, height), m_funcId(funcId) {
-  SubscribeMail(kEnableStatesMail, ANY_SENDER);
+  SubscribeMail(UI_MAIL_ITEM_STATES, ANY_SENDER);
   const HFuncItemCatalog& catalogue = GetFuncItemCatalog();
   // An item the catalogue does not know can never be pressed.
   if (!catalogue.Exists(funcId) || catalogue.IsItemMasked(funcId)) SetEnabled(false);
@@ -242,7 +242,7 @@ void HFuncToolButton::OnMail(HMessage& record) {
       OnValueMail(*reinterpret_cast<const HToolButtonValue*>(record.data));
     return;
   }
-  if (record.mailId == kEnableStatesMail) {
+  if (record.mailId == UI_MAIL_ITEM_STATES) {
     const auto* states = reinterpret_cast<const HFuncItemState*>(record.data);
     for (int32_t i = 0; states && i < static_cast<int16_t>(record.param); ++i) {
       if (states[i].id == m_funcId) {
@@ -252,7 +252,7 @@ void HFuncToolButton::OnMail(HMessage& record) {
     }
     return;
   }
-  if (record.mailId == MAIL_IDLE_TICKS) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
     // The frames count in the same accumulator as the tooltip's delay: the
     // two never run together, the pointer stops the animation.
     if (GetDrawState() == 0) SetElapsedTicks(GetElapsedTicks() + static_cast<int32_t>(record.data));
@@ -300,7 +300,7 @@ void HCursorToolButton::OnPointerUp(HMessage& mail) {
   HToolButton::OnPointerUp(mail);
   // The hand-over changes what the imaging system is driven by: one batch.
   HChangeBatchScope batch;
-  SendMail(kCursorCoolBarId, kCursorSelectMail, kImageBarId, reinterpret_cast<intptr_t>(this));
+  SendMail(CURSOR_COOL_BAR_ID, kCursorSelectMail, IMAGE_BAR_ID, reinterpret_cast<intptr_t>(this));
 }
 
 // ------------------------------------------------------------- tool bar
@@ -461,21 +461,21 @@ void HToolBar::OnMail(HMessage& record) {
       RemoveButton(record.data);
       Relayout();
       return;
-    case TOOLBAR_SET_SPECS:
+    case RES_MAIL_APPLY:
       RemoveAllButtons();
       if (record.data)
         for (const HToolButtonSpec* spec : *reinterpret_cast<const std::vector<HToolButtonSpec*>*>(record.data))
           if (spec) Insert(spec->CreateButton(), -1);
       Relayout();
       return;
-    case TOOLBAR_CLEAR:
+    case RES_MAIL_RELEASE:
     case TOOLBAR_CLEAR2: RemoveAllButtons(); return;
     default: HWidget::OnMail(record); return;
   }
 }
 
 void HToolBar::OnChildMail(HChildMessage& record) {
-  if (record.mailId == kChildMailClicked) return;  // a click stops at the bar
+  if (record.mailId == WN_CLICK) return;  // a click stops at the bar
   HWidget::OnChildMail(record);
 }
 
@@ -628,7 +628,7 @@ void HCoolBar::OnMail(HMessage& record) {
     case kCoolBarCaptureMail: {
       // The manager's answer picks whether the screen takes the pointer.
       const intptr_t answer = SendMail(MOUSE_MANAGER_ID, kCaptureAnswerMail, 0, 0);
-      SendMail(kScreenId, answer != 0 ? SCREEN_MAIL_CAPTURE_OFF : SCREEN_MAIL_CAPTURE_ON, 0, 0);
+      SendMail(SCREEN_OBJECT_ID, answer != 0 ? SCREEN_MAIL_CAPTURE_OFF : SCREEN_MAIL_CAPTURE_ON, 0, 0);
       SendTickMail();
       MarkHandled(record);
       return;
@@ -668,12 +668,12 @@ void HCursorCoolBar::OnMail(HMessage& record) {
     case kCursorSelectMail:
     case kCursorNextMail: {
       auto* bar = dynamic_cast<HCursorToolBar*>(
-          BarById(record.mailId == kCursorSelectMail && record.param == kImageBarId ? kImageBarId
+          BarById(record.mailId == kCursorSelectMail && record.param == IMAGE_BAR_ID ? IMAGE_BAR_ID
                                                                                       : static_cast<int32_t>(record.data)));
       if (!bar) return;
       if (record.mailId == kCursorNextMail) {
         bar->SelectNext();
-      } else if (record.param == kImageBarId) {
+      } else if (record.param == IMAGE_BAR_ID) {
         bar->Select(reinterpret_cast<HCursorToolButton*>(record.data));
       } else {
         bar->SelectPrevious();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HResManager.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "src/kernel/HResourceSpecs.h"
@@ -22,8 +23,6 @@ class HFuncToolButton;
 enum HToolBarMail : int32_t {
   TOOLBAR_ADD_SPEC = 56,
   TOOLBAR_REMOVE_KEY = 57,
-  TOOLBAR_SET_SPECS = 0x4016,
-  TOOLBAR_CLEAR = 0x4017,
   TOOLBAR_CLEAR2 = 0x402B,
 };
 

@@ -71,10 +71,10 @@ HFuncTouchPadButton::HFuncTouchPadButton(HObject* parent, int32_t id, int32_t x,
                                          int32_t height, int32_t funcId)
     : HTouchPadButton(parent, id, x, y, width, height), m_funcId(funcId) {
   SetFocusableFlag(false);
-  SubscribeMail(TOUCHPAD_MAIL_ITEM_STATES, ANY_SENDER);
+  SubscribeMail(UI_MAIL_ITEM_STATES, ANY_SENDER);
 }
 
-HFuncTouchPadButton::~HFuncTouchPadButton() { UnsubscribeMail(TOUCHPAD_MAIL_ITEM_STATES, ANY_SENDER); }
+HFuncTouchPadButton::~HFuncTouchPadButton() { UnsubscribeMail(UI_MAIL_ITEM_STATES, ANY_SENDER); }
 
 bool HFuncTouchPadButton::ApplyItemState(const HFuncItemState& record) {
   const bool enabled = record.enabled != 0;
@@ -84,7 +84,7 @@ bool HFuncTouchPadButton::ApplyItemState(const HFuncItemState& record) {
 }
 
 void HFuncTouchPadButton::OnMail(HMessage& record) {
-  if (record.mailId != TOUCHPAD_MAIL_ITEM_STATES) {
+  if (record.mailId != UI_MAIL_ITEM_STATES) {
     HWidget::OnMail(record);
     return;
   }

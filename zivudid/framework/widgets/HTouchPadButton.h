@@ -5,6 +5,7 @@
 // input queue, and the item's states come back as the UI centre's mails.
 #include <cstdint>
 
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HButton.h"
 
 class HPainter;
@@ -19,7 +20,6 @@ enum HTouchPadMarker : int32_t {
 // Mails and ids of the touch-pad family.
 constexpr int32_t TOUCHPAD_FEEDBACK_ID = 885;
 constexpr int32_t TOUCHPAD_MAIL_FEEDBACK = 0x5816;
-constexpr int32_t TOUCHPAD_MAIL_ITEM_STATES = 14;
 constexpr int32_t TOUCHPAD_MAIL_HIGHLIGHTS = 13;
 constexpr int32_t TOUCHPAD_EXAM_MODE_CHOSEN = 2405;
 constexpr int32_t TOUCHPAD_NEXT_ID = 883;

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
-constexpr int32_t kNotifyReleased = 78;
-constexpr int32_t kNotifyTouchReleased = 116;
 // A value list longer than this is not believed.
 constexpr int32_t kMaxTouchPadValues = 4096;
 // Option buttons: pitch across and down.
@@ -73,7 +73,7 @@ HGroupButtonContainer::HGroupButtonContainer(HObject* parent, int32_t id, int32_
 
 void HGroupButtonContainer::OnChildNotify(HChildMessage& record) {
   HColorChangableWidget::OnChildNotify(record);
-  if (record.mailId != kNotifyReleased && record.mailId != kNotifyTouchReleased) return;
+  if (record.mailId != WN_LEFT_RELEASE && record.mailId != WN_TOUCH_RELEASE) return;
   if (m_owner && (!m_filter || m_filter())) m_owner->SelectIndex(record.senderId - TOUCHPAD_CHILD_ID_BASE);
 }
 
@@ -164,7 +164,7 @@ void HNChoose1Button::SetPositionCalculator(HNChoose1GroupPosiCal* calculator) {
 }
 
 void HNChoose1Button::OnMail(HMessage& record) {
-  if (record.mailId == TOUCHPAD_MAIL_TICK) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
     if (!m_closed) {
       m_openTicks = m_openTicks == 0 ? 1 : m_openTicks + static_cast<int32_t>(record.data);
       if (m_openTicks >= TOUCHPAD_OPTIONS_OPEN_TICKS) {

@@ -1,3 +1,4 @@
+
 #include "zivudid/framework/widgets/HTreeView.h"
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 
 #include "graphics/src/Hfontdesc.h"
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -677,7 +679,7 @@ void HTreeView::LoseFocus() {
 }
 
 void HTreeView::OnBroadcast(HMessage& record) {
-  if (record.mailId == MAIL_KNOB_STEP) {
+  if (record.mailId == INPUT_MAIL_KNOB_STEP) {
     MoveHover(record.param == 3, static_cast<int32_t>(record.data));
     return;
   }
@@ -690,7 +692,7 @@ void HTreeView::OnKey(HMessage& key) {
     m_focusedChild->OnKey(key);
     return;
   }
-  if (key.mailId != MAIL_KEY) return;
+  if (key.mailId != INPUT_MAIL_KEY) return;
   const int32_t code = KeyCodeOf(key), modifier = KeyModifiersOf(key);
   if (modifier != 0) {
     if (modifier == KEY_MOD_SHIFT && code == KEY_TAB) NotifyParent(GN_FOCUS_PREV, 0, 0);

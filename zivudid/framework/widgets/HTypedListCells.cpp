@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -156,7 +157,7 @@ void HBoolButton::OnClick(HMessage& mail) {
 }
 
 void HBoolButton::OnKey(HMessage& key) {
-  if (key.mailId != MAIL_KEY) {
+  if (key.mailId != INPUT_MAIL_KEY) {
     HWidget::OnKey(key);
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
@@ -66,7 +67,7 @@ void HBolt::DelegateCallA(intptr_t object, intptr_t a, intptr_t b) {
 }
 
 intptr_t HBolt::RouteMailA(HMessage& record) {
-  if (m_grabbing && record.mailId == GM_MOUSE_MOVE) {
+  if (m_grabbing && record.mailId == INPUT_MAIL_MOVE) {
     const int16_t dx = static_cast<int16_t>(PointerX(record) - m_x), dy = static_cast<int16_t>(PointerY(record) - m_y);
     if (dx != 0 && dy != 0)
       NotifyParent(SN_COLUMN_RESIZED, 0, static_cast<intptr_t>((static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16) |

@@ -1,3 +1,4 @@
+
 #include "zivudid/framework/widgets/HWidget.h"
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 #include "graphics/src/HFontConfig.h"
 #include "graphics/src/HFontLibrary.h"
 #include "graphics/src/HGridFontManager.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HImageDevice.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
@@ -60,7 +65,7 @@ HWidget::~HWidget() {
     m_tip = nullptr;
   }
   delete m_retiredTip;
-  UnsubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+  UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   delete[] m_tipText;
   delete[] m_text;
   delete[] m_displayText;
@@ -73,7 +78,7 @@ void HWidget::Accept(HObjectVisitor& visitor) {
 }
 
 void HWidget::OnMail(HMessage& record) {
-  if (record.mailId == MAIL_IDLE_TICKS && IsMouseOver()) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS && IsMouseOver()) {
     m_elapsed += static_cast<int32_t>(record.data);
     if (!m_tip && TimeToShowTip() < m_elapsed) ShowToolTip();
   }
@@ -115,7 +120,7 @@ void HWidget::OnKey(HMessage& key) {
     m_focusedChild->OnKey(key);
     return;
   }
-  if (key.mailId != MAIL_KEY) return;
+  if (key.mailId != INPUT_MAIL_KEY) return;
   const int32_t code = KeyCodeOf(key), mods = KeyModifiersOf(key);
   int32_t move = 0;
   if (mods == 0) {
@@ -159,7 +164,7 @@ intptr_t HWidget::OnMouseButton(HMessage& mail) {
 
 void HWidget::OnMouseEnter(HMessage& mail) {
   if (m_tipEnabled) {
-    SubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+    SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
     m_elapsed = 0;
     if (NotifyParentData(WN_TIP_ARMED, 0) != 0) ShowToolTip();
   }
@@ -169,7 +174,7 @@ void HWidget::OnMouseEnter(HMessage& mail) {
 void HWidget::OnMouseLeave() {
   if (m_tipEnabled) {
     HideToolTip();
-    UnsubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+    UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   }
   if (m_enabled) NotifyParentAsync(WN_POINTER_LEFT, 0, 0);
 }
@@ -258,9 +263,9 @@ void HWidget::SetTicking(bool& flag, bool on) {
   if (on == flag) return;
   flag = on;
   if (on) {
-    SubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+    SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   } else {
-    UnsubscribeMail(MAIL_IDLE_TICKS, ANY_SENDER);
+    UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   }
 }
 
@@ -529,7 +534,7 @@ void HWidget::GetToolTipPosition(int32_t& x, int32_t& y) {
 
 // --------------------------------------------------------------- mails out
 
-void HWidget::LogOperation(uint16_t type, intptr_t data) { SendMail(OPERATION_LOGGER_ID, MAIL_OPERATION_LOG, type, data); }
+void HWidget::LogOperation(uint16_t type, intptr_t data) { SendMail(OPERATION_LOGGER_ID, UI_MAIL_LOG_INPUT, type, data); }
 
 void HWidget::SendTouchKeyboard(uint16_t param, intptr_t data) {
   HObject sender;

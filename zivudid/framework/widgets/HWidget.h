@@ -9,6 +9,7 @@
 
 #include "graphics/src/HFontManager.h"
 #include "graphics/src/Hfontdesc.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HRectView.h"
 
 class HColorGroup;
@@ -71,12 +72,8 @@ enum HKeyCode : int32_t {
 constexpr int32_t KEY_MOD_SHIFT = 1;
 constexpr int32_t KEY_MOD_ALT = 2;
 constexpr int32_t KEY_MOD_CTRL = 4;
-constexpr int32_t MAIL_KEY = 3;
 constexpr int32_t MAIL_IME_TEXT = 0x401e;
 constexpr int32_t MAIL_OTHER_TEXT = 0x4021;
-constexpr int32_t MAIL_IDLE_TICKS = 2;
-constexpr int32_t OPERATION_LOGGER_ID = 42;
-constexpr int32_t MAIL_OPERATION_LOG = 0x408a;
 constexpr int32_t TOUCH_KEYBOARD_MANAGER_ID = 1088;
 constexpr int32_t MAIL_TOUCH_KEYBOARD = 0x5d50;
 
@@ -284,4 +281,5 @@ HWidget* AsWidget(HObject* object);
 constexpr int32_t kScreenWidth = 1368;
 constexpr int32_t kScreenHeight = 768;
 
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/widgets/HWidgetUIDelegate.h"

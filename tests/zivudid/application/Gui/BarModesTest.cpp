@@ -1,6 +1,7 @@
 #include "SoftKeyFixture.h"
 
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {

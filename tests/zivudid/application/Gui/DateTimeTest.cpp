@@ -72,7 +72,7 @@ class DateTimeTest : public WidgetHarness {
     return dynamic_cast<HSysTimeFuncToolButton*>(FindObjectById(SYSTIME_BUTTON_ID));
   }
   void Publish(const HDateTime& now) {
-    App()->PublishMail(SYSTIME_MAIL_CLOCK, 'A', reinterpret_cast<intptr_t>(&now));
+    App()->PublishMail(CLOCK_MAIL_TIME, 'A', reinterpret_cast<intptr_t>(&now));
   }
   void ChangeLocale(HSysTimeFuncToolButton* b, int32_t timeFormat, int32_t dateFormat) {
     locale.timeFormat = timeFormat;

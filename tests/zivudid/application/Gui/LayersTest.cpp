@@ -10,10 +10,12 @@
 #include "zivudid/application/Gui/HAppLayer.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
 #include "zivudid/application/Gui/HParamLayer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -22,7 +24,7 @@ namespace {
 class LayersTest : public WidgetHarness {
  protected:
   LayersTest() {
-    layer = new HAppLayer(Screen(), APP_LAYER_ID);
+    layer = new HAppLayer(Screen(), APP_LAYER_OBJECT);
     layer->CreateLayers();
     layer->MoveToFront();
     layer->Show();
@@ -60,21 +62,21 @@ TEST_F(LayersTest, TheSixLayersStandInTheirDrawingOrderWithTheirHelpers) {
 
 TEST_F(LayersTest, OrderingMailsMoveOnlyTheLayersTheyName) {
   // The image viewer raises its picture, then the parameter frame over it.
-  Mail(APP_LAYER_ID, APP_LAYER_MAIL_TO_FRONT, 0, STATIC_IMG_LAYER_ID);
-  Mail(APP_LAYER_ID, APP_LAYER_MAIL_TO_FRONT, 0, PARAM_LAYER_ID);
+  Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_FRONT, 0, STATIC_IMG_LAYER_ID);
+  Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_FRONT, 0, PARAM_LAYER_ID);
   EXPECT_EQ(LayerOrder(), (std::vector<int32_t>{COMMENT_LAYER_ID, BODY_MARK_LAYER_ID, MEAS_LAYER_ID, IMAGE_LAYER_ID,
                                                 STATIC_IMG_LAYER_ID, PARAM_LAYER_ID}));
-  Mail(APP_LAYER_ID, APP_LAYER_MAIL_TO_BACK, 0, MEAS_LAYER_ID);
+  Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_BACK, 0, MEAS_LAYER_ID);
   EXPECT_EQ(LayerOrder().front(), MEAS_LAYER_ID);
   const std::vector<int32_t> before = LayerOrder();
-  for (int32_t mail : {APP_LAYER_MAIL_TO_FRONT, APP_LAYER_MAIL_TO_BACK}) Mail(APP_LAYER_ID, mail, 0, 12345);
+  for (int32_t mail : {APP_LAYER_MAIL_TO_FRONT, APP_LAYER_MAIL_TO_BACK}) Mail(APP_LAYER_OBJECT, mail, 0, 12345);
   EXPECT_EQ(LayerOrder(), before);
   // The imaging side takes its layer away; ordering it afterwards does nothing.
-  Mail(APP_LAYER_ID, APP_LAYER_MAIL_DROP_IMAGE_LAYER, 0, 0);
+  Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_DROP_IMAGE_LAYER, 0, 0);
   EXPECT_EQ(FindObjectById(IMAGE_LAYER_ID), nullptr);
   EXPECT_EQ(layer->GetLayer(4), nullptr);
-  Mail(APP_LAYER_ID, APP_LAYER_MAIL_TO_FRONT, 0, IMAGE_LAYER_ID);
-  Mail(APP_LAYER_ID, APP_LAYER_MAIL_DROP_IMAGE_LAYER, 0, 0);
+  Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_TO_FRONT, 0, IMAGE_LAYER_ID);
+  Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_DROP_IMAGE_LAYER, 0, 0);
   EXPECT_EQ(LayerOrder().size(), 5u);
 }
 
@@ -85,7 +87,7 @@ TEST_F(LayersTest, TheBlankCoverExistsOnceBetweenOnAndOff) {
   } steps[] = {{0, false}, {1, true}, {7, true}, {0, false}, {0, false}};
   HGraphGroup* first = nullptr;
   for (const auto& s : steps) {
-    Mail(APP_LAYER_ID, APP_LAYER_MAIL_BLANK_COVER, 0, s.data);
+    Mail(APP_LAYER_OBJECT, APP_LAYER_MAIL_BLANK_COVER, 0, s.data);
     EXPECT_EQ(layer->GetBlankCover() != nullptr, s.present) << s.data;
     if (s.present && !first) first = layer->GetBlankCover();
     if (s.present) {

@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
@@ -37,7 +40,7 @@ TEST_F(SoftKeyBarTest, AParameterKeyShowsItsValueAndStepsIt) {
   Click(r.left + 10, r.top + 10);
   EXPECT_EQ(m_param->value, 4);
   EXPECT_STREQ(gain->GetValueText(), "4");
-  App()->PostMail(MOUSE_MANAGER_ID, GM_RBUTTON_DOWN, 0, 0);
+  App()->PostMail(MOUSE_MANAGER_ID, INPUT_MAIL_RIGHT_BUTTON, 0, 0);
   App()->PostMail(MOUSE_MANAGER_ID, GM_RBUTTON_UP, 0, 0);
   Settle();
   EXPECT_EQ(m_param->value, 3);
@@ -220,7 +223,7 @@ TEST_F(SoftKeyBarTest, APanelMailForAKeyNoLongerOnTheBarIsRefused) {
   const intptr_t gone = reinterpret_cast<intptr_t>(ParamKey(0, 0));
   screen.Apply(Params({kGain}).get(), "Image", 0, 2);  // the first key is deleted
   if (reinterpret_cast<intptr_t>(ParamKey(0, 0)) == gone) GTEST_SKIP() << "the new key took the old address";
-  App()->SendMail(SOFTKEY_BAR_ID, SK_MAIL_OPEN_PANEL, 0, gone);
+  App()->SendMail(SOFTKEY_BAR_ID, HBImageView::kSoftKeyBarMail, 0, gone);
   EXPECT_EQ(m_bar->GetParamPanel()->GetKey(), nullptr);
   EXPECT_FALSE(m_bar->GetParamPanel()->IsShown());
 }
@@ -247,7 +250,7 @@ TEST_F(SoftKeyBarTest, ThePointerStepAndTheParameterBroadcastReachTheKeyUnderThe
     Settle();
     EXPECT_EQ(m_param->value, c.value) << (c.lastApplicant ? c.lastApplicant : "none");
   }
-  HMessage up(nullptr, 0, SK_MAIL_PARAM_BROADCAST, 2, 0), down(nullptr, 0, SK_MAIL_PARAM_BROADCAST, 3, 0);
+  HMessage up(nullptr, 0, INPUT_MAIL_KNOB_STEP, 2, 0), down(nullptr, 0, INPUT_MAIL_KNOB_STEP, 3, 0);
   key->OnBroadcast(up);
   key->OnBroadcast(up);
   key->OnBroadcast(down);

@@ -13,6 +13,7 @@
 #include "zivudid/application/Gui/HAppLayer.h"
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -40,7 +41,7 @@ class ParamLayerTest : public WidgetHarness {
     HProjectOption::GetInstance().SetString(PROJECT_OPTION_MANUFACTURER, "");
   }
   HParamLayer* Make() {
-    appLayer = new HAppLayer(Screen(), APP_LAYER_ID);
+    appLayer = new HAppLayer(Screen(), APP_LAYER_OBJECT);
     appLayer->CreateLayers();
     appLayer->MoveToFront();
     appLayer->Show();

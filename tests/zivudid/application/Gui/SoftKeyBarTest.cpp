@@ -1,6 +1,8 @@
 #include "SoftKeyFixture.h"
 
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
@@ -174,7 +176,7 @@ TEST_F(SoftKeyBarTest, ItemStatesEnableAndDisableKeys) {
   PanelKey(2, 0);
   EXPECT_FALSE(off->IsLatched());  // a disabled key does nothing
   HFuncItemState states[] = {{kDisabledCommand, 1}};
-  App()->PublishMail(SK_MAIL_ITEM_STATES, 1, reinterpret_cast<intptr_t>(states));
+  App()->PublishMail(UI_MAIL_ITEM_STATES, 1, reinterpret_cast<intptr_t>(states));
   EXPECT_FALSE(off->IsDisabled());
   std::string picture;
   off->GetSkinBitmapName(picture);

@@ -2,6 +2,7 @@
 
 #include "zivudid/application/Gui/HSoftKeyUIDelegate.h"
 #include "src/kernel/HProjectOption.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HUIManager.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"

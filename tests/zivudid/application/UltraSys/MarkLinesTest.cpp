@@ -16,6 +16,7 @@
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/UltraSys.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/UltraSysObjectTreeRoot.h"
@@ -332,7 +333,7 @@ TEST_F(MarkLines, TheOptimisationKeyEqualisesBAndAppliesTheMeasuredPwProposal) {
 TEST_F(MarkLines, TheMLineStartsDownTheMiddleOfTheFanAndLeansTheWayItIsMoved) {
   PressKey(53270);
   ASSERT_EQ(Mode(), 0x2001);
-  const HMarkImgQuery* b = QueryMarkImage(CURRENT_B_IMAGE_ID);
+  const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID);
   ASSERT_NE(b, nullptr);
   HMarkLine* line = Line();
   ASSERT_NE(line, nullptr);
@@ -449,7 +450,7 @@ TEST_F(MarkLines, AnatomicalMDrawsItsLineOverTheBPictureAndTheTrackballMovesIt) 
   ASSERT_GT(line->GetPattern()->GetPointCount(), 0) << "the line draws nothing";
   // The middle line runs down the middle of the window; a step right moves
   // it right by as many pixels.
-  const HMarkImgQuery* b = QueryMarkImage(CURRENT_B_IMAGE_ID);
+  const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID);
   ASSERT_NE(b, nullptr);
   const int32_t middle = b->GetRectX() + b->GetRectWidth() / 2;
   EXPECT_NEAR(MiddleX(line->GetPattern()), middle, 2);

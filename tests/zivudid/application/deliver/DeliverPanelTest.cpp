@@ -14,7 +14,9 @@
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 
@@ -241,7 +243,7 @@ TEST_F(DeliverPanel, SoftKeysSendTheirCommandsWithinTheirLimits) {
 TEST_F(DeliverPanel, WithoutTheOptionOnlySoftKeysSend) {
   Make(false);
   EXPECT_FALSE(device.HasInput()) << "no preset push";
-  for (int32_t i = 0; i < 200; ++i) screen.SendMail(DELIVER_MANAGER_ID, DELIVER_MAIL_IDLE, 0, 0);
+  for (int32_t i = 0; i < 200; ++i) screen.SendMail(DELIVER_MANAGER_ID, LOOP_MAIL_IDLE_TICKS, 0, 0);
   EXPECT_FALSE(device.HasInput()) << "no periodic commands";
   Key(DELIVER_MAIL_WATER_UP);
   EXPECT_EQ(Sent(1), (std::vector<Frame>{MakeDeliverFrame(1, 1, 330)}));
@@ -255,7 +257,7 @@ TEST_F(DeliverPanel, IdleMailsSendTheSettingsFiftyAndOneHundredFiftyApart) {
   Make(true);
   ASSERT_EQ(Sent(11).size(), 11u);
   for (int32_t i = 1; i <= 400; ++i) {
-    screen.PublishMail(DELIVER_MAIL_IDLE, 0, 0);
+    screen.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0);
     bool due = i % 200 == 0 || (i + 50) % 200 == 0;
     if (!due) continue;
     std::vector<Frame> f = Sent(1);

@@ -9,13 +9,15 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/look/HMenuOperateStrategy.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/widgets/HMenuOperate.h"
 
 namespace {
 
 // The menu resource manager: answers whether items may act now.
 class ResourceManager : public HObject {
  public:
-  explicit ResourceManager(HObject* parent) : HObject(parent, MENU_RESOURCE_MANAGER_ID) {}
+  explicit ResourceManager(HObject* parent) : HObject(parent, kMenuManagerId) {}
   void OnMail(HMessage& r) override {
     if (r.mailId == MENU_MAIL_QUERY_OPERABLE) r.result = answer;
   }
@@ -96,14 +98,14 @@ TEST(MenuOperateStrategy, ValueItemsToggleEditingAndTakeEncoderStepsOnlyWhileEdi
   HMenuOperateStrategy* strategy = GetParamMenuItemOperateStrategy();
   item.SetActive(true);
 
-  HMessage step(nullptr, 0, MENU_MAIL_ENCODER_STEP, 1, 2);
+  HMessage step(nullptr, 0, INPUT_MAIL_KNOB_STEP, 1, 2);
   EXPECT_TRUE(strategy->OnItemBroadcast(step, &item));  // consumed, not applied
   EXPECT_TRUE(item.log.empty());
 
   root.PublishMail(MENU_MAIL_SELECT, 0, 0);
   ASSERT_TRUE(item.editing);
   EXPECT_TRUE(strategy->OnItemBroadcast(step, &item));
-  HMessage back(nullptr, 0, MENU_MAIL_ENCODER_STEP, MENU_ENCODER_REVERSE, 2);
+  HMessage back(nullptr, 0, INPUT_MAIL_KNOB_STEP, MENU_ENCODER_REVERSE, 2);
   EXPECT_TRUE(strategy->OnItemBroadcast(back, &item));
   EXPECT_EQ(item.log, (Log{"edit", "count 2", "count -2"}));
 

@@ -9,6 +9,7 @@
 #include "zivudid/application/Gui/HCheckInfoDlg.h"
 #include "zivudid/application/maintenance/HSystemInfoEntry.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HSysToolBar.h"
 #include "zivudid/framework/widgets/HWidgetToolkit.h"
@@ -62,7 +63,7 @@ TEST_F(SystemInfoEntry, AboutInTheSetupTreeShowsTheSystemInformationUntilOk) {
     });
     ClickEntry("About");
   });
-  HToolButton* preset = ToolButton(MENU_FUNC_SETUP);
+  HToolButton* preset = ToolButton(SETUP_FUNC_ENTER);
   ASSERT_NE(preset, nullptr);
   ClickCentre(preset);
   Settle();

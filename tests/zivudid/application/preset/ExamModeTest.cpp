@@ -1,6 +1,7 @@
 // The exam-mode store: the library and its validators, the exam-mode nodes
 // and proxies, the probe-to-pattern maps, and the exam-mode transfers.
 #include "PresetFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/application/preset/HExamPodMap.h"
@@ -47,7 +48,7 @@ TEST_F(ExamModes, WithoutProbesTheFactoryModesOfferTheFallbackProbe) {
 
 TEST_F(ExamModes, SelectingAnExamModeRepointsTheProxiesAndSurvivesARebuild) {
   Start();
-  Mail(EXAM_MODE_MANAGER_ID, MAIL_SELECT_EXAM_MODE, 23, 0);
+  Mail(EXAM_MODE_MANAGER_ID, MAIL_EXAM_SELECT, 23, 0);
   auto* proxy = static_cast<HPresetProxy*>(FindObjectById(BODYMARK_PRESET_PROXY_ID));
   ASSERT_NE(proxy, nullptr);
   const int32_t position = Manager().FindExamModeIndex(23);
@@ -55,7 +56,7 @@ TEST_F(ExamModes, SelectingAnExamModeRepointsTheProxiesAndSurvivesARebuild) {
   EXPECT_EQ(static_cast<HCommentPresetProxy*>(FindObjectById(COMMENT_PRESET_PROXY_ID))->GetTarget(),
             Manager().GetNode(position)->GetCommentPresets());
   // An id that names no exam mode changes nothing.
-  Mail(EXAM_MODE_MANAGER_ID, MAIL_SELECT_EXAM_MODE, 3, 0);
+  Mail(EXAM_MODE_MANAGER_ID, MAIL_EXAM_SELECT, 3, 0);
   EXPECT_EQ(Manager().GetCurrentPosition(), position);
   Manager().Rebuild();
   EXPECT_EQ(Manager().GetNode(Manager().GetCurrentPosition())->GetExamModeId(), 23);

@@ -11,7 +11,6 @@
 #include "zivudid/application/preset/HPresetTransfer.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
-#include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/preset/HPresetPaths.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/peripheral/file/HFile.h"

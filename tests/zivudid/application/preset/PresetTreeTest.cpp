@@ -5,6 +5,7 @@
 #include <map>
 
 #include "PresetFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"

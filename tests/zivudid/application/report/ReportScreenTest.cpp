@@ -64,7 +64,7 @@ class Driver : public HObject {
     step();
     // A step that failed must not leave the test inside a modal loop.
     if (::testing::Test::HasFailure())
-      for (int32_t id : {kPrintViewDialogId, CUR_REPORT_DIALOG_ID})
+      for (int32_t id : {kPrintViewDialogId, CURRENT_REPORT_DIALOG_ID})
         if (auto* dialog = dynamic_cast<HBaseDialog*>(FindObjectById(id)); dialog && dialog->IsRunning())
           dialog->OnCancel();
   }
@@ -99,7 +99,7 @@ class ReportScreenTest : public AppFixture {
   ~ReportScreenTest() override { GetPageDeviceSettings() = HPageDeviceSettings{}; }
 
   static HCurPatientReportDlg* Report() {
-    return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CUR_REPORT_DIALOG_ID));
+    return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
   }
   // Whether the report that shows runs, and its preview's page count.
   static void ReadOpenReport(bool& running, int32_t& pageCount) {
@@ -130,9 +130,9 @@ TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExp
     if (HasFatalFailure()) return;
     HCurPatientReportDlg* report = Report();
     pagesShownFirst = report->GetPreview()->FirstPageShown();
-    driver->SendMail(CUR_REPORT_DIALOG_ID, CUR_REPORT_MAIL_NEXT_PAGES, 0, 0);
+    driver->SendMail(CURRENT_REPORT_DIALOG_ID, MAIL_PREVIEW_NEXT, 0, 0);
     pagesShownAfterTurn = report->GetPreview()->FirstPageShown();
-    driver->SendMail(CUR_REPORT_DIALOG_ID, REPORT_MAIL_PRINT, 0, 0);
+    driver->SendMail(CURRENT_REPORT_DIALOG_ID, REPORT_MAIL_PRINT, 0, 0);
     // "Print View" exports while the report is open; the report key again
     // closes it.
     PostUiInput(PRINT_VIEW_FUNC_ITEM, UI_CLICK, 0);
@@ -234,7 +234,7 @@ TEST_F(ReportWithStill, TheReportOfAnExamWithAStillPrintsItsPictureAndTheNamesIn
   driver->OnNextDialog([&] {
     ReadOpenReport(running, pageCount);
     if (HasFatalFailure()) return;
-    driver->SendMail(CUR_REPORT_DIALOG_ID, REPORT_MAIL_PRINT, 0, 0);
+    driver->SendMail(CURRENT_REPORT_DIALOG_ID, REPORT_MAIL_PRINT, 0, 0);
     WindowInputCapture().KeyDown(SDLK_r, kCtrl, false, false);
   });
   Key(SDLK_r, kCtrl);
@@ -290,7 +290,7 @@ TEST_F(ReportScreenTest, WithoutAReportPrinterThePreviewStaysEmptyAndTheRtfKeeps
   root.WriteFile("C:\\report.ini", "[CONFIG]\nREPORT_PRINTER=not a printer\n");
   HEnvironmentConfig::Instance().SetFile("C:\\report.ini");
   HEnvironmentConfig::Instance().Load();
-  HCurPatientReportDlg report(nullptr, CUR_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+  HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
   EXPECT_EQ(report.GetPreview(), nullptr);
   report.ExportReport();
   ASSERT_EQ(report.GetExportResult(), 60);

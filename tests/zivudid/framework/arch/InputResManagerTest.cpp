@@ -7,7 +7,9 @@
 #include "src/kernel/KernelFixture.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "src/kernel/HResourceSpecs.h"
@@ -76,13 +78,13 @@ class TestScreen : public HAbstractScreen {
  public:
   TestScreen(HObject* parent, MailLog* log) : HAbstractScreen(parent, 2, 0, 0, 1368, 768), m_log(log) {}
   void OnMail(HMessage& r) override {
-    if (r.mailId == SCREEN_MAIL_POINTER_ACTIVITY) {
+    if (r.mailId == INPUT_MAIL_POINTER_ACTIVITY) {
       m_log->Add("screen:activity " + std::to_string(r.data));
-    } else if (r.mailId == SCREEN_MAIL_ROUTE_POINTER) {
+    } else if (r.mailId == INPUT_MAIL_ROUTE_POINTER) {
       auto* routed = reinterpret_cast<HMessage*>(r.data);
       m_log->Add("screen:route " + Hex(routed->mailId) + " " + XY(routed->data) + " for " +
                  NameOf(reinterpret_cast<HObject*>(routed->receiver)));
-    } else if (r.mailId >= SCREEN_MAIL_TOUCH_FIRST && r.mailId <= SCREEN_MAIL_TOUCH_LAST) {
+    } else if (r.mailId >= INPUT_MAIL_TOUCH_FIRST && r.mailId <= INPUT_MAIL_TOUCH_LAST) {
       m_log->Add("screen:touch " + Hex(r.mailId));
     }
     HAbstractScreen::OnMail(r);
@@ -243,15 +245,15 @@ TEST_F(InputManagerTest, RestingPointerHidesTheCursorWhileTheScreenHasATarget) {
   HObject loop(&root, 50);
   appA.Apply(false, false, 0, 2, true, nullptr, false, nullptr, 0);
   ASSERT_TRUE(Cursor().IsShown());
-  loop.PublishMail(INPUT_MAIL_IDLE, 0, 200);
-  loop.PublishMail(INPUT_MAIL_IDLE, 0, 101);
+  loop.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 200);
+  loop.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 101);
   EXPECT_TRUE(Cursor().IsShown());  // no pointer target
   screen.SetPointerTarget(&b);
-  loop.PublishMail(INPUT_MAIL_IDLE, 0, 1);
+  loop.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 1);
   EXPECT_FALSE(Cursor().IsShown());
   EXPECT_TRUE(mouse.IsHiddenByIdle());
   EXPECT_FALSE(mouse.IsSubscribedToIdle());
-  loop.PublishMail(INPUT_MAIL_IDLE, 0, 5);
+  loop.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 5);
   EXPECT_EQ(mouse.GetIdleTicks(), 302);
 
   Move(1, 0);

@@ -9,6 +9,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/KernelGlue.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HLogicalPanel.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -180,8 +181,8 @@ TEST_F(LoopTest, SourcesAreTakenInTheirFixedOrder) {
 
 TEST_F(LoopTest, RunsOfMouseMovesAndChildDrainsCollapse) {
   Sink a(app, 70, &trace), b(app, 71, &trace), c(app, 72, &trace);
-  app->PostMail(70, LOOP_MAIL_MOUSE_MOVE, 0, 1);
-  app->PostMail(71, LOOP_MAIL_MOUSE_MOVE, 0, 2);
+  app->PostMail(70, INPUT_MAIL_MOVE, 0, 1);
+  app->PostMail(71, INPUT_MAIL_MOVE, 0, 2);
   app->PostMail(72, 0x4031, 0, 3);
   EXPECT_EQ(Next(), "70:16432/0/1");
   EXPECT_EQ(Next(), "72:16433/0/3");

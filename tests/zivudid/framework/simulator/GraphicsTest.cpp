@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "support/TiedChild.h"
+#include "src/kernel/HInputMails.h"
 
 // ------------------------------------------------------------ DIB and image
 
@@ -343,15 +344,15 @@ TEST_F(TreeFixture, PointerMailsReachOnlyTheUpperObjectUnderThePointer) {
   auto* upper = new SolidView(screen, 10, 10, 30, 30, 2);
   auto* glass = new HGraphGroup(screen, 0, 0, 0);  // no size: mouse transparent
   screen->Show();
-  HMessage move(nullptr, 0, GM_MOUSE_MOVE, 0, PackData(15, 15));
+  HMessage move(nullptr, 0, INPUT_MAIL_MOVE, 0, PackData(15, 15));
   screen->RouteMailA(move);
   EXPECT_EQ(screen->GetHoverObject(), upper);
   EXPECT_EQ(upper->enters, 1);
-  HMessage down(nullptr, 0, GM_LBUTTON_DOWN, 0, PackData(15, 15));
+  HMessage down(nullptr, 0, INPUT_MAIL_LEFT_BUTTON, 0, PackData(15, 15));
   screen->RouteMailA(down);
   EXPECT_EQ(upper->presses, 1);
   EXPECT_EQ(lower->presses, 0);
-  HMessage moveLower(nullptr, 0, GM_MOUSE_MOVE, 0, PackData(5, 5));
+  HMessage moveLower(nullptr, 0, INPUT_MAIL_MOVE, 0, PackData(5, 5));
   screen->RouteMailA(moveLower);
   EXPECT_EQ(screen->GetHoverObject(), lower);
   EXPECT_FALSE(upper->IsHover());

@@ -9,6 +9,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HCursor.h"
@@ -157,7 +158,7 @@ TEST_F(ScreenFixture, TrackballAndTouchDragsApplyWithTheirOwnValuesAndReleaseAtT
   EXPECT_EQ(a->info.applicant->GetOwner(), box);
   EXPECT_EQ(touch->seen.size(), 0u);
   ASSERT_EQ(mouse->GetClaims().size(), 1u);
-  HMessage press = Mail(GM_LBUTTON_DOWN, 1, 1);
+  HMessage press = Mail(INPUT_MAIL_LEFT_BUTTON, 1, 1);
   box->OnLButtonDown(press);
   EXPECT_FALSE(Dragging());
   EXPECT_TRUE(mouse->GetClaims().empty());
@@ -186,7 +187,7 @@ TEST_F(ScreenFixture, PointerMovesAreHandedToTheArbiterOnlyWhileTheDragHoldsTheP
   box->SetState(new HGraphObjectRealTimeMovingState(box, HRect(0, 0, 100, 80), false));
   auto* state = static_cast<HGraphObjectMovingState*>(box->GetState());
 
-  HMessage move = Mail(GM_MOUSE_MOVE, 3, -2);
+  HMessage move = Mail(INPUT_MAIL_MOVE, 3, -2);
   box->RouteMailA(move);
   ASSERT_EQ(mouse->Count(RES_MAIL_CURSOR_POS), 1);
   const Seen* pos = mouse->Last(RES_MAIL_CURSOR_POS);
@@ -220,7 +221,7 @@ TEST_F(ScreenFixture, StepsCountOnlyWhileThePointerArbiterNamesTheDragAsHolder) 
   box->SetState(new HGraphObjectRealTimeMovingState(box, HRect(0, 0, 100, 80), false));
   auto* state = static_cast<HGraphObjectMovingState*>(box->GetState());
   EXPECT_EQ(state->GetMouseApplicant()->Query(HGraphObjectMovingState::kMoveTag), 1);
-  HMessage step = Mail(GM_MOUSE_MOVE, 4, 2);
+  HMessage step = Mail(INPUT_MAIL_MOVE, 4, 2);
   box->OnMouseMove(step);
   EXPECT_EQ(box->GetX(), 30);
   EXPECT_EQ(box->afterMoves, 1);
@@ -232,7 +233,7 @@ TEST_F(ScreenFixture, StepsCountOnlyWhileThePointerArbiterNamesTheDragAsHolder) 
   EXPECT_EQ(box->GetX(), 34);
   EXPECT_EQ(box->GetY(), 22);
 
-  HMessage press = Mail(GM_LBUTTON_DOWN, 0, 0);
+  HMessage press = Mail(INPUT_MAIL_LEFT_BUTTON, 0, 0);
   arbiter->OnMail(press);
   EXPECT_FALSE(Dragging());
   EXPECT_TRUE(arbiter->GetClaims().empty());
@@ -258,9 +259,9 @@ TEST_F(ScreenFixture, TheOutlineFollowsTheStepsAndTheOwnerMovesOnceWhenTheDragEn
   EXPECT_EQ(Px(31, 21), kBlue);  // the box itself is still drawn inside
   EXPECT_EQ(Px(48, 28), kBlue);
 
-  HMessage first = Mail(GM_MOUSE_MOVE, 5, 3);
+  HMessage first = Mail(INPUT_MAIL_MOVE, 5, 3);
   arbiter->OnMail(first);
-  HMessage second = Mail(GM_MOUSE_MOVE, 2, -1);
+  HMessage second = Mail(INPUT_MAIL_MOVE, 2, -1);
   arbiter->OnMail(second);
   screen->Repaint();
   EXPECT_EQ(box->GetX(), 30);  // the owner stays put while dragging
@@ -276,7 +277,7 @@ TEST_F(ScreenFixture, TheOutlineFollowsTheStepsAndTheOwnerMovesOnceWhenTheDragEn
   EXPECT_EQ(Px(56, 31), kGrey);  // over the black screen beside the box
   EXPECT_EQ(Px(55, 30), 0u);
 
-  HMessage press = Mail(GM_LBUTTON_DOWN, 0, 0);
+  HMessage press = Mail(INPUT_MAIL_LEFT_BUTTON, 0, 0);
   arbiter->OnMail(press);
   EXPECT_FALSE(Dragging());
   EXPECT_TRUE(arbiter->GetClaims().empty());
@@ -296,11 +297,11 @@ TEST_F(ScreenFixture, OutlineStepsAreClampedAndTheOwnerLandsWhereTheOutlineWasDr
   screen->CreateLayers();
   ShowAll();
   box->SetState(new HGraphObjectEmulationMovingState(box, HRect(10, 10, 60, 50), false));
-  HMessage far = Mail(GM_MOUSE_MOVE, 40, 40);
+  HMessage far = Mail(INPUT_MAIL_MOVE, 40, 40);
   box->OnMouseMove(far);
   auto* state = static_cast<HGraphObjectEmulationMovingState*>(box->GetState());
   EXPECT_EQ(state->GetOutline()->GetRect(), HRect(40, 40, 60, 50));
-  HMessage back = Mail(GM_MOUSE_MOVE, -100, 0);
+  HMessage back = Mail(INPUT_MAIL_MOVE, -100, 0);
   box->OnMouseMove(back);
   EXPECT_EQ(state->GetOutline()->GetRect(), HRect(10, 40, 30, 50));
   state->OnEndDrag(nullptr);
@@ -389,7 +390,7 @@ TEST_F(ScreenFixture, CreateLayersPutsTheSystemThenTheTopmostLayerOnTopOfTheScre
 
   // A pointer mail over an object beneath the layers still finds it.
   ShowAll();
-  HMessage over = Mail(GM_MOUSE_MOVE, 35, 25);
+  HMessage over = Mail(INPUT_MAIL_MOVE, 35, 25);
   screen->RouteMailA(over);
   EXPECT_EQ(screen->GetHoverObject(), box);
 
@@ -417,7 +418,7 @@ TEST_F(ScreenFixture, DestroyingTheDraggedObjectGivesThePointerBackAndTakesTheOu
   screen->CreateLayers();
   ShowAll();
   box->SetState(new HGraphObjectEmulationMovingState(box, HRect(0, 0, 100, 80), false));
-  HMessage step = Mail(GM_MOUSE_MOVE, 5, 5);
+  HMessage step = Mail(INPUT_MAIL_MOVE, 5, 5);
   arbiter->OnMail(step);
   ASSERT_NE(GetTopmostGraphObject()->GetFirstChild(), nullptr);
   delete box;

@@ -4,6 +4,7 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
@@ -145,7 +146,7 @@ class ScreenRootFixture : public ::testing::Test {
     int32_t n = 0;
     HMessage m;
     while (KernelMailQueue().Pop(m))
-      if (m.mailId == GM_MOUSE_MOVE) ++n;
+      if (m.mailId == INPUT_MAIL_MOVE) ++n;
     return n;
   }
   HObject* root;
@@ -155,12 +156,12 @@ class ScreenRootFixture : public ::testing::Test {
 }  // namespace
 
 TEST_F(ScreenRootFixture, HoverReEvaluationPostsOnePointerMoveUntilRearmed) {
-  Mail(SCREEN_MAIL_POINTER_ACTIVITY, 0);
-  Mail(SCREEN_MAIL_POINTER_ACTIVITY, 0);
+  Mail(INPUT_MAIL_POINTER_ACTIVITY, 0);
+  Mail(INPUT_MAIL_POINTER_ACTIVITY, 0);
   EXPECT_EQ(PointerMovesQueued(), 1);
-  Mail(SCREEN_MAIL_POINTER_ACTIVITY, 1);  // re-arms only
+  Mail(INPUT_MAIL_POINTER_ACTIVITY, 1);  // re-arms only
   EXPECT_EQ(PointerMovesQueued(), 0);
-  Mail(SCREEN_MAIL_POINTER_ACTIVITY, 0);
+  Mail(INPUT_MAIL_POINTER_ACTIVITY, 0);
   EXPECT_EQ(PointerMovesQueued(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HUIManager.h"
 #include "zivudid/framework/widgets/HItem.h"
@@ -37,10 +38,10 @@ TEST_F(ItemTest, EachPressOnTheRowPostsOneClickMailAndAReleaseAloneNone) {
     int32_t down, up;
     std::vector<int32_t> codes;
   } const cases[] = {
-      {plain, GM_LBUTTON_DOWN, GM_LBUTTON_UP, {ITEM_MAIL_LEFT_CLICK}},
-      {plain, GM_RBUTTON_DOWN, GM_RBUTTON_UP, {ITEM_MAIL_RIGHT_CLICK}},
-      {onOff, GM_LBUTTON_DOWN, GM_LBUTTON_UP, {ITEM_MAIL_CLICK_OFF}},
-      {onOff, GM_RBUTTON_DOWN, GM_RBUTTON_UP, {ITEM_MAIL_CLICK_OFF}},
+      {plain, INPUT_MAIL_LEFT_BUTTON, GM_LBUTTON_UP, {ITEM_MAIL_LEFT_CLICK}},
+      {plain, INPUT_MAIL_RIGHT_BUTTON, GM_RBUTTON_UP, {ITEM_MAIL_RIGHT_CLICK}},
+      {onOff, INPUT_MAIL_LEFT_BUTTON, GM_LBUTTON_UP, {ITEM_MAIL_CLICK_OFF}},
+      {onOff, INPUT_MAIL_RIGHT_BUTTON, GM_RBUTTON_UP, {ITEM_MAIL_CLICK_OFF}},
   };
   for (const Case& c : cases) {
     parent->notices.clear();
@@ -56,7 +57,7 @@ TEST_F(ItemTest, EachPressOnTheRowPostsOneClickMailAndAReleaseAloneNone) {
   EXPECT_STREQ(onOff->GetValueText(), "yes");
   parent->notices.clear();
   MovePointer(onOff->GetX() + 20, onOff->GetY() + 5);
-  PressButton(GM_LBUTTON_DOWN, GM_LBUTTON_UP);
+  PressButton(INPUT_MAIL_LEFT_BUTTON, GM_LBUTTON_UP);
   EXPECT_EQ(Clicks(), std::vector<int32_t>{ITEM_MAIL_CLICK_ON});
   EXPECT_TRUE(onOff->GetState());
 }

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 
@@ -132,7 +135,7 @@ TEST_F(ListViewTest, KeysMoveTheCurrentRowAndReportEachStep) {
     EXPECT_GE(s.expected, list->GetTopIndex());
     EXPECT_LT(s.expected, list->GetTopIndex() + list->GetVisibleRowCount());
   }
-  EXPECT_EQ(Data(LV_MAIL_CURRENT), (std::vector<intptr_t>{1, 2, 1, kRows - 1, kRows - 1, 0, 0}));
+  EXPECT_EQ(Data(IV_CURRENT_ROW), (std::vector<intptr_t>{1, 2, 1, kRows - 1, kRows - 1, 0, 0}));
   Key(KEY_PAGE_DOWN);
   Settle();
   EXPECT_EQ(list->GetTopIndex(), page);
@@ -164,7 +167,7 @@ TEST_F(ListViewTest, TheKnobMovesOnlyTheHighlightAndTheChooseMailSelectsIt) {
   Settle();
   auto turn = [&](uint16_t direction, intptr_t steps) {
     HMessage m;
-    m.mailId = MAIL_KNOB_STEP;
+    m.mailId = INPUT_MAIL_KNOB_STEP;
     m.param = direction;
     m.data = steps;
     list->OnBroadcast(m);
@@ -183,11 +186,11 @@ TEST_F(ListViewTest, TheKnobMovesOnlyTheHighlightAndTheChooseMailSelectsIt) {
   App()->PublishMail(MAIL_KNOB_SELECT, 0, 0);
   Settle();
   EXPECT_EQ(Selected(), std::vector<int32_t>{kRows - 1});
-  EXPECT_EQ(Data(LV_MAIL_HOT).back(), kRows - 1);
-  EXPECT_EQ(Data(LV_MAIL_CURRENT).back(), kRows - 1);
+  EXPECT_EQ(Data(CLOCK_MAIL_IMAGING_TIME).back(), kRows - 1);
+  EXPECT_EQ(Data(IV_CURRENT_ROW).back(), kRows - 1);
   App()->PublishMail(MAIL_KNOB_ACTIVATE, 0, 0);
   Settle();
-  EXPECT_EQ(Data(LV_MAIL_ACTIVATE), std::vector<intptr_t>{kRows - 1});
+  EXPECT_EQ(Data(IV_ACTIVATED), std::vector<intptr_t>{kRows - 1});
 }
 
 TEST_F(ListViewTest, ClicksSelectByModeAndAClickBesideTheRowsTellsTheLastChoice) {
@@ -217,7 +220,7 @@ TEST_F(ListViewTest, ClicksSelectByModeAndAClickBesideTheRowsTellsTheLastChoice)
   Click(x, RowCentreY(1));
   panel->notices.clear();
   Click(x, RowCentreY(2) + 3 * list->GetRowHeight());
-  EXPECT_EQ(Data(LV_MAIL_CLICK_OUTSIDE), std::vector<intptr_t>{1});
+  EXPECT_EQ(Data(IV_CLICK_ON_NOTHING), std::vector<intptr_t>{1});
   EXPECT_TRUE(Selected().empty());
 }
 

@@ -8,10 +8,12 @@
 
 #include "WidgetHarness.h"
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuParamItems.h"
@@ -121,8 +123,8 @@ TEST_F(MenuParamTest, ClicksStepAndOnlyTheLargeScaleRowsTrackballDoesWhileItsMod
     HMenuParamItem* row = Show(rowSpec);
     ASSERT_NE(row, nullptr);
     PointAt(row);
-    PressButton(GM_LBUTTON_DOWN, GM_LBUTTON_UP);
-    PressButton(GM_RBUTTON_DOWN, GM_RBUTTON_UP);
+    PressButton(INPUT_MAIL_LEFT_BUTTON, GM_LBUTTON_UP);
+    PressButton(INPUT_MAIL_RIGHT_BUTTON, GM_RBUTTON_UP);
     EXPECT_EQ(gain.steps, c.steps) << c.largeScale;
     // The row's text still shows the parameter's own value.
     EXPECT_STREQ(row->GetValueText(), "10");
@@ -135,7 +137,7 @@ TEST_F(MenuParamTest, ClicksStepAndOnlyTheLargeScaleRowsTrackballDoesWhileItsMod
       App()->PostMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackData(5, 0));
       Settle();
       EXPECT_FALSE(gain.steps.empty());
-      PressButton(GM_LBUTTON_DOWN, GM_LBUTTON_UP);
+      PressButton(INPUT_MAIL_LEFT_BUTTON, GM_LBUTTON_UP);
       EXPECT_FALSE(large->IsMouseMode());
     }
     menu.reset();
@@ -151,7 +153,7 @@ TEST_F(MenuParamTest, AdjustModeHoldsTheKnobUntilADialogShows) {
   EXPECT_TRUE(row->IsEditing());
   EXPECT_TRUE(row->IsKnobActive());
   EXPECT_EQ(row->GetDrawState(), 7);
-  App()->PublishMail(MENU_MAIL_DIALOG_SHOWN, 0, 0);
+  App()->PublishMail(DLG_MAIL_SHOWN, 0, 0);
   Settle();
   EXPECT_FALSE(row->IsEditing());
   EXPECT_NE(row->GetDrawState(), 7);
@@ -227,7 +229,7 @@ TEST_F(MenuParamTest, TheSelectableRowsListOpensWhileItEditsAndARowOfItSetsTheVa
     row->ToggleEdit();
     Settle();
     EXPECT_TRUE(row->GetDropDown().IsOpen());
-    App()->PublishMail(MENU_MAIL_DIALOG_SHOWN, 0, 0);
+    App()->PublishMail(DLG_MAIL_SHOWN, 0, 0);
     Settle();
     EXPECT_FALSE(row->GetDropDown().IsOpen());
     EXPECT_FALSE(row->IsEditing());

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HSdlPresenter.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuCmdSelectable.h"
@@ -130,7 +132,7 @@ TEST_F(MenuPopupTest, AnOpenSubMenuClosesForAnotherPopupADialogItsReturnRowAndAR
     std::function<void()> close;
   } const cases[] = {
       {"another popup opens", [&] { less->Execute(0); }},
-      {"a dialog shows", [&] { App()->PublishMail(MENU_MAIL_DIALOG_SHOWN, 0, 0); }},
+      {"a dialog shows", [&] { App()->PublishMail(DLG_MAIL_SHOWN, 0, 0); }},
       {"the Return row", [&] { PointAt(more->GetSubMenu()->GetReturnItem()); LeftDown(); LeftUp(); }},
       {"a row runs", [&] { PointAt(more->GetSubMenu()->Navigation().at(1)); LeftDown(); LeftUp(); }},
   };
@@ -333,13 +335,13 @@ TEST_F(MenuPopupTest, CommandRowsFollowTheirChecksLookAndReportWhatTheyRun) {
   Settle();
   EXPECT_EQ(watcher.seen, 1);
   PointAt(plain);
-  PressButton(GM_LBUTTON_DOWN, GM_LBUTTON_UP);
+  PressButton(INPUT_MAIL_LEFT_BUTTON, GM_LBUTTON_UP);
   ASSERT_FALSE(Log()->reports.empty());
   EXPECT_EQ(Log()->reports.back().first, 14);
   EXPECT_STREQ(reinterpret_cast<const char*>(Log()->reports.back().second), plain->GetText());
   EXPECT_EQ(receiver.runs, (std::vector<int32_t>{106, 1, 106}));
   // The right button presses the look only.
-  PressButton(GM_RBUTTON_DOWN, GM_RBUTTON_DOWN);
+  PressButton(INPUT_MAIL_RIGHT_BUTTON, INPUT_MAIL_RIGHT_BUTTON);
   EXPECT_TRUE(plain->IsRightPressed());
   EXPECT_EQ(plain->GetDrawState(), 3);
   PressButton(GM_RBUTTON_UP, GM_RBUTTON_UP);
@@ -509,7 +511,7 @@ TEST_F(MenuChoiceTest, ARowOfTheListBecomesTheChoiceAndRunsWhileTheCaptionRunsTh
   EXPECT_EQ(watcher.seen, (std::vector<std::pair<int32_t, intptr_t>>{{2, 100}, {2, 100}}));
   // A click away or a dialog closes the list without a choice.
   for (const std::function<void()>& close : std::vector<std::function<void()>>{
-           [&] { Click(1000, 600); }, [&] { App()->PublishMail(MENU_MAIL_DIALOG_SHOWN, 0, 0); }}) {
+           [&] { Click(1000, 600); }, [&] { App()->PublishMail(DLG_MAIL_SHOWN, 0, 0); }}) {
     ClickArrow(row);
     Settle();
     ASSERT_TRUE(row->GetDropDown().IsOpen());

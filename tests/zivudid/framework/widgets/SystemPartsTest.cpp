@@ -9,6 +9,8 @@
 
 #include "WidgetHarness.h"
 #include "zivudid/framework/commontool/ui/HShell.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -60,7 +62,7 @@ TEST_F(SystemParts, TheSystemTipHidesAfterItsDuration) {
   for (HObject* c = layer->GetFirstChild(); c; c = c->IsLastChild() ? nullptr : c->NextSibling())
     if (auto* t = dynamic_cast<HSystemTip*>(c)) tip = t;
   ASSERT_NE(tip, nullptr);
-  HMessage show(nullptr, 0, TIP_MAIL_SHOW, 0, reinterpret_cast<intptr_t>("Saving Image. . ."));
+  HMessage show(nullptr, 0, RES_MAIL_APPLY, 0, reinterpret_cast<intptr_t>("Saving Image. . ."));
   tip->Show(show);  // a duration of 0: nothing
   EXPECT_FALSE(tip->IsTicking());
   show.param = 3000;

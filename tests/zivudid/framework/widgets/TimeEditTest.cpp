@@ -9,6 +9,7 @@
 
 #include "WidgetHarness.h"
 #include "src/kernel/HInterrupt.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HEditTextField.h"
@@ -125,7 +126,7 @@ TEST_F(TimeEditTest, TheKnobAndTheArrowsStepTheFocusedField) {
   t->SyncToClock();
   const int32_t minute = t->FieldIndex(t->GetTimeText()->Format().MinuteField());
   t->GetTimeText()->SetCurrentFieldAtEnd(minute);
-  HMessage turn(nullptr, 0, 0x400E, 2, 3);
+  HMessage turn(nullptr, 0, INPUT_MAIL_KNOB_STEP, 2, 3);
   t->OnBroadcast(turn);
   EXPECT_EQ(Time(t), (std::vector<int32_t>{9, 18, 0}));
   EXPECT_TRUE(t->IsEditing());
@@ -179,8 +180,8 @@ TEST_F(TimeEditTest, TheFocusedControlTakesKeysAndTheKnob) {
       {[&] { Key(0x90); }, {9, 16, 0}},
       {[&] { Key(0x91); }, {9, 15, 0}},
       {[&] { Key(0x91); }, {9, 14, 0}},
-      {[&] { sender.SendMail(11, 0x400E, 2, 1); }, {9, 15, 0}},
-      {[&] { sender.SendMail(11, 0x400E, 3, 1); }, {9, 14, 0}},
+      {[&] { sender.SendMail(11, INPUT_MAIL_KNOB_STEP, 2, 1); }, {9, 15, 0}},
+      {[&] { sender.SendMail(11, INPUT_MAIL_KNOB_STEP, 3, 1); }, {9, 14, 0}},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     steps[i].first();
@@ -189,7 +190,7 @@ TEST_F(TimeEditTest, TheFocusedControlTakesKeysAndTheKnob) {
   }
   other->SetFocus();
   Settle();
-  sender.SendMail(11, 0x400E, 2, 1);  // the knob went back with the focus
+  sender.SendMail(11, INPUT_MAIL_KNOB_STEP, 2, 1);  // the knob went back with the focus
   Settle();
   EXPECT_EQ(Time(t), (std::vector<int32_t>{9, 14, 0}));
   delete other;

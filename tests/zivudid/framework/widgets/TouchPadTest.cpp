@@ -133,9 +133,9 @@ TEST_F(TouchPadTest, ItemStateMailsEnableAndHighlightTheMatchingButton) {
   HObject center(nullptr, 0x7C02);
   // Two records for the button: the first that changes anything wins.
   HFuncItemState states[] = {{0x7C09, 0}, {0x7C01, 1}, {0x7C01, 0}, {0x7C01, 1}};
-  center.PublishMail(TOUCHPAD_MAIL_ITEM_STATES, 4, reinterpret_cast<intptr_t>(states));
+  center.PublishMail(UI_MAIL_ITEM_STATES, 4, reinterpret_cast<intptr_t>(states));
   EXPECT_TRUE(b->IsDisabled());
-  center.PublishMail(TOUCHPAD_MAIL_ITEM_STATES, 4, reinterpret_cast<intptr_t>(states));
+  center.PublishMail(UI_MAIL_ITEM_STATES, 4, reinterpret_cast<intptr_t>(states));
   EXPECT_FALSE(b->IsDisabled());
 
   int32_t ids[] = {0x7C09, 0x7C01};

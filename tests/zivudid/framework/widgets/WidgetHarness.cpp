@@ -16,6 +16,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/KernelGlue.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
@@ -141,7 +142,7 @@ void WidgetHarness::MovePointer(int32_t x, int32_t y) {
 }
 
 void WidgetHarness::LeftDown() {
-  m_app->PostMail(MOUSE_MANAGER_ID, GM_LBUTTON_DOWN, 0, 0);
+  m_app->PostMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
   Settle();
 }
 

@@ -65,7 +65,7 @@ class WidgetHarness : public ::testing::Test {
   void LeftUp();
   void Click(int32_t x, int32_t y);
   // A press and release of a pointer button where the pointer is (mails
-  // GM_LBUTTON_DOWN/UP, GM_RBUTTON_DOWN/UP to the mouse manager).
+  // INPUT_MAIL_LEFT_BUTTON/UP, INPUT_MAIL_RIGHT_BUTTON/UP to the mouse manager).
   void PressButton(int32_t downMail, int32_t upMail);
   void DoubleClick(int32_t x, int32_t y);
   // Inside a scripted step of a dialog's loop, keys are only queued: that

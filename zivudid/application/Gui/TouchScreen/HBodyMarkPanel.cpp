@@ -8,17 +8,17 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 constexpr int32_t kMarkChildMails = 32;
-constexpr int32_t kMarkMouseDown = 7, kMarkRelease = 78, kMarkTouchPress = 115, kMarkTouchRelease = 116,
-                  kMarkRepeat = 117;
-constexpr int32_t kMarkTickMail = 2;
 constexpr int32_t kRepeatAfter = 20, kRepeatBackTo = 18;
 constexpr int32_t kMarkerBottomGap = 10;
 
@@ -106,7 +106,7 @@ void HBodyMarkPanel::HidePanel() {
 
 void HBodyMarkPanel::Turn(int32_t button) {
   if (!BodyMarkValid()) return;
-  PostMail(m_bodyMarkCtrl->GetObjectId(), BODYMARK_MAIL_TURN, button == BODYMARK_PANEL_ROTATE_CW ? 2 : 3, 1);
+  PostMail(m_bodyMarkCtrl->GetObjectId(), INPUT_MAIL_KNOB_STEP, button == BODYMARK_PANEL_ROTATE_CW ? 2 : 3, 1);
 }
 
 void HBodyMarkPanel::PressRotation(int32_t button, bool byTouch) {
@@ -119,7 +119,7 @@ void HBodyMarkPanel::PressRotation(int32_t button, bool byTouch) {
 
 void HBodyMarkPanel::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kMarkTickMail:
+    case LOOP_MAIL_IDLE_TICKS:
       if (m_rotating == 1 || m_rotating == 2) {
         ++m_repeatCount;
         m_idleTicks = 0;
@@ -143,7 +143,7 @@ void HBodyMarkPanel::OnMail(HMessage& record) {
         HidePanel();
       }
       return;
-    case BODYMARK_PANEL_MAIL_MARKER_AT:
+    case BODYMARK_MAIL_MARKER_AT:
       if (!BodyMarkValid()) return;
       m_probeMark->MoveTo(record.param, static_cast<int32_t>(record.data & 0xFFFF));
       m_idleTicks = 0;
@@ -161,16 +161,16 @@ void HBodyMarkPanel::OnMail(HMessage& record) {
 
 void HBodyMarkPanel::OnChildMail(HChildMessage& record) {
   const bool rotation = record.senderId == BODYMARK_PANEL_ROTATE_CW || record.senderId == BODYMARK_PANEL_ROTATE_CCW;
-  if (rotation && (record.mailId == kMarkMouseDown || record.mailId == kMarkTouchPress)) {
-    PressRotation(record.senderId, record.mailId == kMarkTouchPress);
+  if (rotation && (record.mailId == WN_LEFT_PRESS || record.mailId == WN_TOUCH_PRESS)) {
+    PressRotation(record.senderId, record.mailId == WN_TOUCH_PRESS);
     return;
   }
-  if (rotation && record.mailId == kMarkRepeat) {
+  if (rotation && record.mailId == WN_TOUCH_HOLD) {
     m_idleTicks = 0;
     Turn(record.senderId);
     return;
   }
-  if (record.mailId == kMarkRelease || record.mailId == kMarkTouchRelease) {
+  if (record.mailId == WN_LEFT_RELEASE || record.mailId == WN_TOUCH_RELEASE) {
     if (rotation) {
       m_rotating = 0;
       m_idleTicks = 0;

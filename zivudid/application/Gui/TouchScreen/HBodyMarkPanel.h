@@ -5,6 +5,7 @@
 // and shows it for a body mark; it hides itself after 10 s without use.
 #include <cstdint>
 
+#include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 class HBodyMarkCtrl;
@@ -20,7 +21,6 @@ enum HBodyMarkPanelIds : int32_t {
   BODYMARK_PANEL_MARKER = 1364,
 };
 // To the panel: the marker's place (x in the param, y in the data) and its direction (param).
-constexpr int32_t BODYMARK_PANEL_MAIL_MARKER_AT = 23904;
 constexpr int32_t BODYMARK_PANEL_MAIL_DIRECTION = 23905;
 
 class HBodyMarkPanel : public HWidget {

@@ -7,17 +7,19 @@
 #include "zivudid/component/imaging/views/HImgParamTouchPadSpec.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HTouchPadButton.h"
 #include "zivudid/framework/widgets/HTouchPadGroups.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 constexpr int32_t kPadTitleHeight = 40;
 constexpr int32_t kImgTouchPage = 0;
-constexpr int32_t kNotifyReleased = 78;
 constexpr uint32_t kPageColour = 0x202428;
 // The measurement layer takes the measurement functions.
-constexpr int32_t kMeasLayerId = 2139, kMailMeasFunction = 26630;
+constexpr int32_t kMailMeasFunction = 26630;
 
 // A page turns the pad when its paging button is released.
 class HTouchPadPage : public HColorChangableWidget {
@@ -28,9 +30,9 @@ class HTouchPadPage : public HColorChangableWidget {
   }
   void OnChildNotify(HChildMessage& record) override {
     HColorChangableWidget::OnChildNotify(record);
-    if (record.mailId != kNotifyReleased) return;
-    if (record.senderId == IMG_TOUCH_NEXT_ID) m_panel->ShowPage(1);
-    if (record.senderId == IMG_TOUCH_PREV_ID) m_panel->ShowPage(0);
+    if (record.mailId != WN_LEFT_RELEASE) return;
+    if (record.senderId == TOUCHPAD_NEXT_ID) m_panel->ShowPage(1);
+    if (record.senderId == TOUCHPAD_PREV_ID) m_panel->ShowPage(0);
   }
 
  private:
@@ -53,7 +55,7 @@ void RegisterMeasFunctionItems() {
     if (GetFuncItemCatalog().Exists(f.id)) continue;
     HFuncItem item;
     // Flag 1: not switched on yet.
-    item.Set(f.id, 1, 0, kMeasLayerId, kMailMeasFunction, 0, f.id, 0, Translate(f.name), 1, "", 0);
+    item.Set(f.id, 1, 0, MEAS_LAYER_ID, kMailMeasFunction, 0, f.id, 0, Translate(f.name), 1, "", 0);
     items.push_back(item);
   }
   GetFuncItemCatalog().AddItems(items);
@@ -133,5 +135,5 @@ void HImgParamTouchPanel::OnMail(HMessage& record) {
 
 void HTouchPadSwitchButton::OnClick(HMessage& mail) {
   HButton::OnClick(mail);
-  SendMail(TOUCH_MANAGER_OBJECT_ID, TOUCH_MAIL_IMG_PARAM_PANEL, 2, 0);
+  SendMail(TOUCH_KEYBOARD_MANAGER_ID, TOUCH_MAIL_IMG_PARAM_PANEL, 2, 0);
 }

@@ -2,17 +2,18 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 constexpr int32_t kMeasChildMails = 32;
-constexpr int32_t kMeasChildClicked = 4;
-constexpr int32_t kNotifyMouseDown = 7, kNotifyMouseUp = 78, kNotifyTouchDown = 115, kNotifyTouchUp = 116;
 constexpr int32_t kKnobEventType = 13, kKnobEventValue = 4097;
 constexpr int32_t kLeaveFunction = 45061;
 constexpr int32_t kPanelTitleRole = 118;
@@ -84,7 +85,7 @@ void HMeasPanel::OnMail(HMessage& record) {
 }
 
 void HMeasPanel::OnChildMail(HChildMessage& record) {
-  if (record.mailId == kMeasChildClicked) {
+  if (record.mailId == WN_CLICK) {
     switch (record.senderId) {
       case MEAS_PANEL_ROTATE_UP:
       case MEAS_PANEL_ROTATE_DOWN:
@@ -92,8 +93,8 @@ void HMeasPanel::OnChildMail(HChildMessage& record) {
         PostInputEvent(kKnobEventType, record.senderId == MEAS_PANEL_ROTATE_UP ? 1 : -1, kKnobEventValue, 0);
         break;
       case MEAS_PANEL_SET:
-        SendMail(MEAS_PANEL_LAYER_ID, MEAS_MAIL_TOUCH_BEGIN, 0, 0);
-        SendMail(MEAS_PANEL_LAYER_ID, MEAS_MAIL_SET, 0, 0);
+        SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_PAD_CONFIRM, 0, 0);
+        SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_PAD_MOVE_FINE, 0, 0);
         break;
       case MEAS_PANEL_ESC:
         PostUiInput(kLeaveFunction, 2, 0);
@@ -106,13 +107,13 @@ void HMeasPanel::OnChildMail(HChildMessage& record) {
 }
 
 void HMeasPanel::OnChildNotify(HChildMessage& record) {
-  if ((record.mailId == kNotifyMouseDown || record.mailId == kNotifyTouchDown) && record.senderId == MEAS_PANEL_TITLE) {
-    const bool touch = record.mailId == kNotifyTouchDown;
+  if ((record.mailId == WN_LEFT_PRESS || record.mailId == WN_TOUCH_PRESS) && record.senderId == MEAS_PANEL_TITLE) {
+    const bool touch = record.mailId == WN_TOUCH_PRESS;
     SetState(new HGraphObjectEmulationMovingState(this, m_dragBounds, touch));
     if (touch) m_movingByTouch = true;
     return;
   }
-  if (record.mailId == kNotifyMouseUp || record.mailId == kNotifyTouchUp) return;
+  if (record.mailId == WN_LEFT_RELEASE || record.mailId == WN_TOUCH_RELEASE) return;
   HWidget::OnChildNotify(record);
 }
 
@@ -131,8 +132,8 @@ void HMeasPanel::OnTouchMove(HMessage& mail) {
     const auto dx = static_cast<int16_t>((x - m_lastX) / 2), dy = static_cast<int16_t>((y - m_lastY) / 2);
     const auto data = static_cast<intptr_t>(static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16) |
                                                                  static_cast<uint16_t>(dx)));
-    SendMail(MEAS_PANEL_LAYER_ID, MEAS_MAIL_TOUCH_BEGIN, 0, data);
-    SendMail(MEAS_PANEL_LAYER_ID, MEAS_MAIL_CURSOR_MOVE, 0, data);
+    SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_PAD_CONFIRM, 0, data);
+    SendMail(MEAS_LAYER_ID, MEAS_LAYER_MAIL_PAD_MOVE, 0, data);
   }
   m_lastX = x;
   m_lastY = y;

@@ -6,6 +6,7 @@
 // and hides it by its mail.
 #include <cstdint>
 
+#include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
@@ -21,10 +22,6 @@ enum HMeasPanelIds : int32_t {
 };
 
 // What the pad tells the measurement layer (object 2139).
-constexpr int32_t MEAS_PANEL_LAYER_ID = 2139;
-constexpr int32_t MEAS_MAIL_TOUCH_BEGIN = 26622;
-constexpr int32_t MEAS_MAIL_CURSOR_MOVE = 26619;
-constexpr int32_t MEAS_MAIL_SET = 26620;
 
 class HMeasPanel : public HWidget {
  public:

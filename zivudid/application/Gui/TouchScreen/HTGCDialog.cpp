@@ -6,7 +6,10 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchSettingsFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -17,7 +20,7 @@
 namespace {
 constexpr int32_t kPanelWidth = 220, kPanelHeight = 700, kTitleHeight = 40;
 constexpr int32_t kSliderY[TGC_ZONES] = {100, 170, 230, 290, 350, 410, 470, 530};
-constexpr int32_t kWirelessProbe = 930, kMailWirelessProbe = 660, kWirelessTgc = 5;
+constexpr int32_t kWirelessTgc = 5;
 constexpr int32_t kMailIdleTicks = LOOP_MAIL_IDLE_TICKS, kMailPanelAction = 14;
 constexpr int32_t kAutoHideTicks = 400;
 
@@ -97,7 +100,7 @@ void HTGCDialog::OnMail(HMessage& record) {
       }
       break;
     case TGC_MAIL_HIDE: Hide(); return;
-    case TGC_MAIL_SHOW:
+    case HGainTableParameter::kTouchMail:
       if (record.param != 0) {
         m_shownRequested = true;
         if (m_suppressNextShow)
@@ -152,7 +155,7 @@ void HTGCDialog::PostTgcEvent() {
 }
 
 void HTGCDialog::SendToWirelessProbe() {
-  SendMail(kWirelessProbe, kMailWirelessProbe, kWirelessTgc, reinterpret_cast<intptr_t>(GetTgcArray().data()));
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, kWirelessTgc, reinterpret_cast<intptr_t>(GetTgcArray().data()));
 }
 
 void HTGCDialog::SetTgcValue(int32_t value, int32_t zone) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 class HButton;
@@ -29,7 +30,6 @@ enum HTgcPanelIds : int32_t {
   TGC_CLOSE_BUTTON_ID = 1345,
 };
 enum HTgcPanelMails : int32_t {
-  TGC_MAIL_SHOW = 23889,
   // Eight signed 32-bit zone values from the imaging parameters' TGC.
   TGC_MAIL_EXTERNAL_VALUES = 24320,
   TGC_MAIL_HIDE = 112,

@@ -5,6 +5,7 @@
 #include "zivudid/application/Gui/TouchScreen/LabelSet.h"
 #include "zivudid/framework/simulator/HSystemKeyboard.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 constexpr int32_t kSymbolGroup = 1;
@@ -50,26 +51,26 @@ HTouchButton::HTouchButton(HObject* parent, int32_t id, int32_t x, int32_t y, in
 
 void HTouchButton::OnLButtonDown(HMessage& mail) {
   HButton::OnLButtonDown(mail);
-  NotifyParentAsync(TOUCH_KEY_LEFT_DOWN, 0, reinterpret_cast<intptr_t>(this));
+  NotifyParentAsync(WN_LEFT_PRESS, 0, reinterpret_cast<intptr_t>(this));
 }
 
 void HTouchButton::OnLButtonUp(HMessage& mail) {
-  NotifyParentAsync(TOUCH_KEY_LEFT_UP, 0, reinterpret_cast<intptr_t>(this));
+  NotifyParentAsync(WN_LEFT_RELEASE, 0, reinterpret_cast<intptr_t>(this));
   HButton::OnLButtonUp(mail);
 }
 
 void HTouchButton::OnMouseLeave() {
-  NotifyParentAsync(TOUCH_KEY_LEFT_UP, 0, reinterpret_cast<intptr_t>(this));
+  NotifyParentAsync(WN_LEFT_RELEASE, 0, reinterpret_cast<intptr_t>(this));
   HButton::OnMouseLeave();
 }
 
 void HTouchButton::OnTouchDown(HMessage& mail) {
-  NotifyParentAsync(TOUCH_KEY_PRESS, 0, reinterpret_cast<intptr_t>(this));
+  NotifyParentAsync(WN_TOUCH_PRESS, 0, reinterpret_cast<intptr_t>(this));
   HButton::OnTouchDown(mail);
 }
 
 void HTouchButton::OnPointerUp(HMessage& mail) {
-  NotifyParentAsync(TOUCH_KEY_RELEASE, 0, reinterpret_cast<intptr_t>(this));
+  NotifyParentAsync(WN_TOUCH_RELEASE, 0, reinterpret_cast<intptr_t>(this));
   HButton::OnPointerUp(mail);
 }
 

@@ -11,17 +11,13 @@
 #include <string>
 
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 class HCtrlAbstractFactory;
 class LabelSet;
 
 // The child mails a touch key sends to its parent, the key as data.
 enum HTouchKeyNotice : int32_t {
-  TOUCH_KEY_LEFT_DOWN = 7,
-  TOUCH_KEY_LEFT_UP = 78,
-  TOUCH_KEY_PRESS = 115,
-  TOUCH_KEY_RELEASE = 116,
-  TOUCH_KEY_REPEAT = 117,
 };
 
 constexpr int32_t TOUCH_BUTTON_KIND = 61;

@@ -6,15 +6,17 @@
 #include "pal/HAssert.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HSystemKeyboard.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/ime/HLayoutTables.h"
 
 namespace {
-constexpr int32_t kMailImeType = 0x4022, kMailTouchKeyboard = 23888, kMailCapsLock = 32;
+constexpr int32_t kMailImeType = 0x4022, kMailCapsLock = 32;
 constexpr uint32_t kLabelColour = 0xC8C8C8;
 constexpr int32_t kUnitsWide = 253, kUnitsHigh = 48;
 constexpr int32_t kPopupIdBase = 0x8000;
@@ -396,7 +398,7 @@ HTouchButton* HTouchKeyBoard::FindKeyOfTableVk(uint8_t vk) const {
 
 void HTouchKeyBoard::Relabel() {
   HObject asker;
-  const auto language = static_cast<int32_t>(asker.SendMail(GuiIds::kImeManager, kMailImeType, 9, 0));
+  const auto language = static_cast<int32_t>(asker.SendMail(IME_MANAGER_ID, kMailImeType, 9, 0));
   if (language != m_language) {
     FillLabelTables(language);
     LoadLetterAndSymbolGroups(m_capsOn ? 1 : 0, 0);
@@ -480,18 +482,18 @@ HTouchButton* HTouchKeyBoard::KeyOf(const HChildMessage& record) const {
 
 void HTouchKeyBoard::OnChildMail(HChildMessage& record) {
   switch (record.mailId) {
-    case TOUCH_KEY_LEFT_DOWN:
-    case TOUCH_KEY_PRESS: {
+    case WN_LEFT_PRESS:
+    case WN_TOUCH_PRESS: {
       HTouchButton* key = KeyOf(record);
       if (!key) return;
       m_pressedKey = key;
-      if (record.mailId == TOUCH_KEY_LEFT_DOWN) SetTickSubscribed(true);
+      if (record.mailId == WN_LEFT_PRESS) SetTickSubscribed(true);
       m_repeating = false;
       m_keyProc->SetCurrent(key);
-      if (record.mailId == TOUCH_KEY_LEFT_DOWN) m_pressTime = GetSystemKeyboard().GetTickCount();
+      if (record.mailId == WN_LEFT_PRESS) m_pressTime = GetSystemKeyboard().GetTickCount();
       return;
     }
-    case TOUCH_KEY_LEFT_UP:
+    case WN_LEFT_RELEASE:
       if (!m_tickSubscribed) return;
       SetTickSubscribed(false);
       if (m_keyProc->HasKey()) {
@@ -499,10 +501,10 @@ void HTouchKeyBoard::OnChildMail(HChildMessage& record) {
         if (m_pressedKey && m_pressedKey == KeyOf(record)) Click();
       }
       return;
-    case TOUCH_KEY_RELEASE:
+    case WN_TOUCH_RELEASE:
       if (m_pressedKey && m_pressedKey == KeyOf(record)) Click();
       return;
-    case TOUCH_KEY_REPEAT:
+    case WN_TOUCH_HOLD:
       if (m_keyProc->GetCurrent()) m_keyProc->OnHold(true);
       return;
     default:
@@ -535,8 +537,8 @@ void HTouchKeyBoard::Click() {
       m_shiftLatch = m_shiftLatch == 3 ? 2 : 3;
       Relabel();
       return;
-    case 138: sender.SendMail(GuiIds::kImeManager, kMailImeType, 0, 0); return;
-    case 139: sender.SendMail(TOUCH_MANAGER_OBJECT_ID, kMailTouchKeyboard, 0, 0); return;
+    case 138: sender.SendMail(IME_MANAGER_ID, kMailImeType, 0, 0); return;
+    case 139: sender.SendMail(TOUCH_KEYBOARD_MANAGER_ID, MAIL_TOUCH_KEYBOARD, 0, 0); return;
     case 144:
     case 160:
     case 161: Relabel(); return;

@@ -8,13 +8,16 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchSettingsFile.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HLogicalPanel.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
-constexpr int32_t kControlPanel = 10;
 constexpr int32_t kMailCloseInput = 8, kMailPanelStatus = 564;
 constexpr uint16_t kPanelStatusLocked = 0x0400;
 
@@ -64,12 +67,12 @@ void HTouchKBButton::Toggle() {
   WriteTouchSettings(m_switchFilePath, &state, 1);
   RepaintWidget();
   HObject sender;
-  sender.SendMail(TOUCH_MANAGER_OBJECT_ID, TOUCH_MAIL_KEYBOARD_ALLOWED, state, 0);
+  sender.SendMail(TOUCH_KEYBOARD_MANAGER_ID, TOUCH_MAIL_KEYBOARD_ALLOWED, state, 0);
 }
 
 // ---------------------------------------------------------------- manager
 
-HTouchManager::HTouchManager(HObject* parent) : HObject(parent, TOUCH_MANAGER_OBJECT_ID) {
+HTouchManager::HTouchManager(HObject* parent) : HObject(parent, TOUCH_KEYBOARD_MANAGER_ID) {
   auto* view = dynamic_cast<HScreen*>(parent);
   HWidget* made = GetTouchCtrlFactory()->CreateTouchKeyBoard(view, TOUCH_KEYBOARD_ID, 0, kScreenHeight - 240, 640,
                                                             240);
@@ -109,13 +112,13 @@ bool HTouchManager::PanelLocked() {
   // The buffer holds more than the panel's status record; only its first
   // word is looked at.
   std::array<uint16_t, 32> status{};
-  return SendMail(kControlPanel, kMailPanelStatus, 2, reinterpret_cast<intptr_t>(status.data())) == 1 &&
+  return SendMail(PANEL_OBJECT_ID, kMailPanelStatus, 2, reinterpret_cast<intptr_t>(status.data())) == 1 &&
          (status[0] & kPanelStatusLocked);
 }
 
 void HTouchManager::HideKeyboardAndCloseInput() {
   m_keyboard->HideKeyboard();
-  SendMail(GuiIds::kImeManager, kMailCloseInput, 0, 0);
+  SendMail(IME_MANAGER_ID, kMailCloseInput, 0, 0);
 }
 
 void HTouchManager::ForwardToPanel(HWidget* panel, HMessage& record) {
@@ -131,7 +134,7 @@ void HTouchManager::OnMail(HMessage& record) {
     return;
   }
   switch (record.mailId) {
-    case TOUCH_MAIL_KEYBOARD:
+    case MAIL_TOUCH_KEYBOARD:
       if (record.param == 1) {
         if (m_keyboardEnabled) m_keyboard->ShowAt(static_cast<int32_t>(record.data));
       } else if (record.param == 0) {
@@ -140,7 +143,7 @@ void HTouchManager::OnMail(HMessage& record) {
         m_keyboard->Relabel();
       }
       return;
-    case TOUCH_MAIL_TGC_PANEL:
+    case HGainTableParameter::kTouchMail:
       ForwardToPanel(m_tgcPanel, record);
       return;
     case TOUCH_MAIL_BODYMARK_PANEL:

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 class HTGCDialog;
 class HTouchKeyBoard;
@@ -16,7 +18,6 @@ class HWidget;
 
 // Object ids and mails of the touch screen.
 enum HTouchIds : int32_t {
-  TOUCH_MANAGER_OBJECT_ID = 1088,
   TOUCH_KEYBOARD_ID = 1104,
   TOUCH_TGC_PANEL_ID = 1344,
   TOUCH_BODYMARK_PANEL_ID = 1360,
@@ -25,8 +26,6 @@ enum HTouchIds : int32_t {
 };
 enum HTouchMails : int32_t {
   // Parameter 1: show below the screen y in data; 0 hide; 2 relabel.
-  TOUCH_MAIL_KEYBOARD = 23888,
-  TOUCH_MAIL_TGC_PANEL = 23889,
   // Parameter not 0: show with the body mark in data; 0 hide.
   TOUCH_MAIL_BODYMARK_PANEL = 23890,
   // Parameter not 0: show; 0 hide.

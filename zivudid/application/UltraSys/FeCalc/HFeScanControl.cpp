@@ -10,6 +10,8 @@
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -18,8 +20,6 @@
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
-constexpr int32_t kFolderLookup = 258;
-constexpr int32_t kFolderLookupMail = 24579;
 }  // namespace
 
 void HFeParamCalc::StartScanning() {
@@ -73,7 +73,7 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   FeParaInfo& p = *m_info;
   HObject sender;
   const auto pattern = static_cast<int32_t>(
-      sender.SendMail(kFolderLookup, kFolderLookupMail, static_cast<uint16_t>(p.ExamMode), p.ProbeCode));
+      sender.SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_POD_GET, static_cast<uint16_t>(p.ExamMode), p.ProbeCode));
   const std::string folder = SelectProbePodSet(p.ProbeCode, pattern, modeIndex);
   if (!folder.empty() && folder != m_curPodDir) m_curPodDir = folder;
   p.ModeIndex = modeIndex;

@@ -10,6 +10,8 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
@@ -22,8 +24,6 @@ constexpr float kColourLineRateCap16 = 6.25f;
 bool SixteenLinePacketProbe(int32_t code) { return code >= 97 && code <= 143; }
 // The colour scale parameter takes its new range (top level in the high
 // half, lowest in the low half); the colour-M scale follows the level.
-constexpr int32_t kColourScalePara = 3625, kColourScaleRange = 24465;
-constexpr int32_t kColourMScalePara = 3712, kColourMScaleMail = 24489;
 }  // namespace
 
 float HFeParamCalc::CalcCPrfLimit() {
@@ -99,7 +99,7 @@ void HFeParamCalc::UpdateCPrfSetup() {
   if ((p.CurScanMode == 8 || p.CurScanMode == 10) && p.C_ScaleTop >= lowest && !m_cScaleChanging) {
     m_cScaleChanging = true;
     HObject sender;
-    sender.SendMail(kColourScalePara, kColourScaleRange, 0,
+    sender.SendMail(COLOUR_SCALE_ID, COLOUR_SCALE_MAIL_LIMITS, 0,
                     static_cast<intptr_t>(static_cast<uint32_t>(p.C_ScaleTop) << 16 | static_cast<uint32_t>(lowest)));
     SetCScale(p.C_Scale_Level);
     m_cScaleChanging = false;
@@ -113,7 +113,7 @@ void HFeParamCalc::SetCScale(int32_t level) {
   UpdateCPrf();
   if (p.CM_Scale_Level != level) {
     HObject sender;
-    sender.SendMail(kColourMScalePara, kColourMScaleMail, 4, level);
+    sender.SendMail(COLOUR_M_SCALE_ID, COLOUR_M_SCALE_MAIL, 4, level);
   }
 }
 

@@ -17,13 +17,12 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/framework/arch/HLogicalPanel.h"
 
 namespace {
 constexpr int32_t kBlockWeightSums = 17;  // 0xE000
 constexpr int32_t kBlockDtgc = 18;        // 0xE400
 constexpr int32_t kBlockFocusSums = 27;   // 0x11400
-constexpr int32_t kPanelObject = 10;
-constexpr int32_t kPanelSliderMail = 24321;
 
 void ReadFloats(const uint8_t* bytes, float* out, int32_t n) { std::memcpy(out, bytes, sizeof(float) * n); }
 
@@ -170,7 +169,7 @@ void HFeParamCalc::ReadPanelSliders() {
   // are the depth-gain sliders. No panel: the levels stay.
   uint8_t block[256] = {};
   HObject sender;
-  if (sender.SendMail(kPanelObject, kPanelSliderMail, 8, reinterpret_cast<intptr_t>(block)) != 1) return;
+  if (sender.SendMail(PANEL_OBJECT_ID, PANEL_MAIL_SLIDER_BLOCK, 8, reinterpret_cast<intptr_t>(block)) != 1) return;
   for (int32_t i = 0; i < 8; ++i) m_info->DTGCLevel[i] = block[i];
 }
 

@@ -1,10 +1,11 @@
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
-constexpr int32_t kDispModeContext = 3803, kModeRecordMail = 25047, kAMRequestMail = 24969;
-constexpr int32_t kEcgParams = 3696, kEcgTriggerMail = 24365;
+constexpr int32_t kAMRequestMail = 24969;
 // The start of the display-mode description: the mode and its frozen flag.
 struct ModeHead {
   int32_t modeId;
@@ -16,10 +17,10 @@ bool IsVolumeMode(int32_t id) { return id == 0x7000 || id == 0x7002 || id == 0x7
 HAMOnOff::HAMOnOff(HObject* parent) : HBoolParameter(parent, kObjectId) { Configure(kMail, kChange, false); }
 
 void HAMOnOff::Toggle() {
-  const auto* mode = reinterpret_cast<const ModeHead*>(SendMail(kDispModeContext, kModeRecordMail, 0, 0));
-  if (SendMail(kEcgParams, kEcgTriggerMail, ParaOp::kQuery, 0) != 0 && (!mode || mode->frozen == 0)) return;
+  const auto* mode = reinterpret_cast<const ModeHead*>(SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_RECORD, 0, 0));
+  if (SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, ParaOp::kQuery, 0) != 0 && (!mode || mode->frozen == 0)) return;
   if (mode && IsVolumeMode(mode->modeId)) return;
-  SendMail(kDispModeContext, kAMRequestMail, 0, 0);
+  SendMail(DISP_MODE_CONTEXT_ID, kAMRequestMail, 0, 0);
 }
 
 void HAMOnOff::SendValue() {

@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HAMOnOff : public HBoolParameter {
  public:
-  static constexpr int32_t kObjectId = 3898;
+  static constexpr int32_t kObjectId = AM_ON_OFF_ID;
   static constexpr int32_t kMail = 25132;
   static constexpr int32_t kChange = 2372;
   explicit HAMOnOff(HObject* parent);

@@ -6,12 +6,14 @@
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 // The gain the front end applies, by table index. Without a preset it stays
 // where the front end set it up.
 class HBGain : public HGainTableParameter {
  public:
-  static constexpr int32_t kObjectId = 3569, kMailId = 24348, kTargetMailId = 1892;
+  static constexpr int32_t kObjectId = 3569, kMailId = GAIN_MAIL_LEVEL, kTargetMailId = 1892;
   // The preset's saved gain of the first frequency band.
   static constexpr int32_t kBandGainMail = 24511;
   explicit HBGain(HObject* parent, int32_t id = kObjectId);
@@ -45,7 +47,7 @@ class HBFrameComp : public HDataParameter {
 // B tissue equalisation on or off (the one-key optimisation toggles it).
 class HBTeq : public HBoolParameter {
  public:
-  static constexpr int32_t kObjectId = 3697, kMailId = 24476, kTargetMailId = 2004;
+  static constexpr int32_t kObjectId = FREEZE_DISPLAY_ID, kMailId = 24476, kTargetMailId = 2004;
   explicit HBTeq(HObject* parent, int32_t id = kObjectId);
   void Apply() override;
 };

@@ -6,6 +6,10 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefTable.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HLogicalPanel.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "src/kernel/HUiObjectIds.h"
 
 namespace {
 constexpr uint16_t kEncoderQuery = 0xFFFF;
@@ -37,11 +41,11 @@ void HDepth::OnMail(HMessage& record) {
     record.result = reinterpret_cast<intptr_t>(m_depths.data());
     return;
   }
-  if (record.mailId == DepthMail::kTakeEncoder) {
+  if (record.mailId == RES_MAIL_APPLY) {
     TakeOrGiveEncoder();
     return;
   }
-  if (record.mailId == DepthMail::kTick) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
     // Unsigned difference: right across the wrap of the tick count.
     if (m_claimed && Now() - m_lastActivity > kEncoderIdleMs) GiveEncoderBack();
     return;
@@ -51,21 +55,21 @@ void HDepth::OnMail(HMessage& record) {
 }
 
 void HDepth::OnBroadcast(HMessage& record) {
-  if (record.mailId != DepthMail::kKnobTurn) {
+  if (record.mailId != INPUT_MAIL_KNOB_STEP) {
     HDataParameter::OnBroadcast(record);
     return;
   }
   m_lastActivity = Now();
   const uint8_t op = ParaOpOf(record);
   if (op == ParaOp::kStepUpBy || op == ParaOp::kStepDownBy)
-    SendMail(DepthMail::kPanel, op == ParaOp::kStepUpBy ? DepthMail::kPanelDepthUp : DepthMail::kPanelDepthDown,
+    SendMail(PANEL_OBJECT_ID, op == ParaOp::kStepUpBy ? DepthMail::kPanelDepthUp : DepthMail::kPanelDepthDown,
              record.param, record.data);
 }
 
 void HDepth::TakeOrGiveEncoder() {
   if (m_encoder->Query(kEncoderQuery) == 0) {
     m_encoder->Apply(0, 2, nullptr, nullptr);
-    SubscribeMail(DepthMail::kTick, kAnyTickSender);
+    SubscribeMail(LOOP_MAIL_IDLE_TICKS, kAnyTickSender);
     m_claimed = 1;
     m_lastActivity = Now();
   } else if (m_claimed && m_encoder->Query(kEncoderQuery) == 2) {
@@ -75,7 +79,7 @@ void HDepth::TakeOrGiveEncoder() {
 
 void HDepth::GiveEncoderBack() {
   m_encoder->Release(kEncoderQuery);
-  UnsubscribeMail(DepthMail::kTick, kAnyTickSender);
+  UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, kAnyTickSender);
   m_claimed = 0;
 }
 
@@ -103,7 +107,7 @@ void HDepth::Apply() {
   // A probe with one depth level has no percentage to show: 0.
   const int32_t span = m_maximum - m_minimum;
   const int32_t percent = span != 0 ? static_cast<int32_t>(static_cast<int64_t>(m_value) * 100 / span) : 0;
-  SendMail(DepthMail::kMultiButtonManager, kMailId, 0, percent);
+  SendMail(SOFTKEY_BAR_ID, kMailId, 0, percent);
   HFeParamFacade::SetDepth(m_value);
 }
 

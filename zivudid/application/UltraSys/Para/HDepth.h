@@ -8,26 +8,25 @@
 #include <cstdint>
 #include <memory>
 
+#include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 
 class HMultiEncoderResApplicant;
 
 namespace DepthMail {
 constexpr int32_t kDepthTable = 24354;
-constexpr int32_t kTakeEncoder = 16406;
-constexpr int32_t kTick = 2;
-constexpr int32_t kKnobTurn = 16398;
-constexpr int32_t kMultiButtonManager = 865;
-constexpr int32_t kPanel = 10;
 constexpr int32_t kPanelDepthDown = 20490;  // knob op 3
 constexpr int32_t kPanelDepthUp = 20491;    // knob op 2
 }  // namespace DepthMail
 
 class HDepth : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3565;
-  static constexpr int32_t kMailId = 24343;
+  static constexpr int32_t kObjectId = DEPTH_PARAMETER_ID;
+  static constexpr int32_t kMailId = DEPTH_MAIL_LEVEL;
   static constexpr int32_t kTargetMailId = 1900;
   static constexpr int32_t kLevels = HFeParamFacade::kDepthLevels;
   static constexpr uint32_t kEncoderIdleMs = 4000;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 HParaMDBDispFormat::HParaMDBDispFormat(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId)
     : HDataParameter(parent, id) {
@@ -17,7 +18,7 @@ void HParaMDBDispFormat::OnMail(HMessage& record) {
   switch (ParaOpOf(record)) {
     case ParaOp::kSet:
       // The context binds its images' cine data anew before the layout moves.
-      if (record.data != m_value) SendMail(kDispModeContext, kRebindMail, 0, 0);
+      if (record.data != m_value) SendMail(DISP_MODE_CONTEXT_ID, kRebindMail, 0, 0);
       SetValue(static_cast<int32_t>(record.data));
       record.result = m_value;
       return;

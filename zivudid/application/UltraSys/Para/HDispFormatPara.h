@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HParaMDBDispFormat : public HDataParameter {
  public:
-  static constexpr int32_t kDispModeContext = 3803;
+  static constexpr int32_t kDispModeContext = DISP_MODE_CONTEXT_ID;
   static constexpr int32_t kRebindMail = 16450;
   // Op 37: how many formats, then each.
   struct HFormatList {

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 
 namespace {
-constexpr int32_t kProbeParameter = 3662, kProbeMail = 24434;
-constexpr int32_t kExamLibrary = 273;
-constexpr int32_t kExamModeUser = 258, kExamModeUserMail = 24579;
 }  // namespace
 
 HFeExamMode::HFeExamMode(HObject* parent, int32_t id) : HDataParameter(parent, id) {
@@ -17,9 +17,9 @@ HFeExamMode::HFeExamMode(HObject* parent, int32_t id) : HDataParameter(parent, i
 
 void HFeExamMode::ResolveExamMode(const int32_t* value) {
   const int32_t v = value ? *value : m_value;
-  m_probe = static_cast<int16_t>(SendMail(kProbeParameter, kProbeMail, ParaOp::kQueryAlt, 0));
+  m_probe = static_cast<int16_t>(SendMail(CURRENT_PROBE_PARAM_ID, PROBE_MAIL_CURRENT, ParaOp::kQueryAlt, 0));
   m_list.clear();
-  SendMail(kExamLibrary, MAIL_EXAM_PROBE_MODES, static_cast<uint16_t>(m_probe), reinterpret_cast<intptr_t>(&m_list));
+  SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_PROBE_MODES, static_cast<uint16_t>(m_probe), reinterpret_cast<intptr_t>(&m_list));
   for (const HExamModeDesc& e : m_list) {
     if (e.id != v) continue;
     // The library's name may fill all 32 bytes without an end.
@@ -28,7 +28,7 @@ void HFeExamMode::ResolveExamMode(const int32_t* value) {
     break;
   }
   m_resolved.examMode = v;
-  m_resolved.second = SendMail(kExamModeUser, kExamModeUserMail, static_cast<uint16_t>(v), 0);
+  m_resolved.second = SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_POD_GET, static_cast<uint16_t>(v), 0);
 }
 
 void HFeExamMode::SendValue() {

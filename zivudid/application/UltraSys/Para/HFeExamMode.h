@@ -10,12 +10,14 @@
 #include "zivudid/application/UltraSys/Para/HExamModeRecord.h"
 
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/preset/HExamModeConfigLib.h"
+#include "zivudid/application/preset/HPresetIds.h"
 
 class HFeExamMode : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3586;
-  static constexpr int32_t kMailId = 24502;
+  static constexpr int32_t kObjectId = CURRENT_EXAM_PARAM_ID;
+  static constexpr int32_t kMailId = FeNotice::kFeExamModeMail;
   static constexpr int32_t kTargetMailId = 2038;
 
   explicit HFeExamMode(HObject* parent, int32_t id = kObjectId);

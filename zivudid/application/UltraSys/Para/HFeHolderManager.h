@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace HolderMail {
-constexpr int32_t kManagerId = 3783;
+constexpr int32_t kManagerId = HOLDER_MANAGER_ID;
 constexpr int32_t kBatchOpen = 24453;
 constexpr int32_t kBatchOpened = 2058;
 constexpr int32_t kBatchClose = 24454;

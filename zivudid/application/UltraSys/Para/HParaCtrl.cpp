@@ -12,10 +12,12 @@
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeExamMode.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaDepGraph.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 
 namespace {
@@ -124,18 +126,18 @@ void HParaCtrl::BeginParaBatch(int32_t id) {
   // is in no imaging batch yet: what it changes must reach the views once,
   // at the end of this one.
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->BeginChange();
-  SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kBatchOpen, 0, 0);
+  SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchOpen, 0, 0);
   HFeParamFacade::BeginDeferredUpdates();
   HFeParamFacade::BeginParaChange();
-  SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kBatchOpened, 0, 0);
+  SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchOpened, 0, 0);
 }
 
 void HParaCtrl::EndParaBatch(int32_t id) {
   if (m_batchDepth <= 0) return;  // never below 0: nothing is open to close
   if (--m_batchDepth > 0) return;
   HFeParamFacade::EndDeferredUpdates();
-  SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kBatchClose, 0, 0);
-  SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kBatchClosed, 0, 0);
+  SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchClose, 0, 0);
+  SendMail(HOLDER_MANAGER_ID, HolderMail::kBatchClosed, 0, 0);
   HFeParamFacade::EndParaChange();
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->EndChange();
 }
@@ -160,11 +162,11 @@ void HParaCtrl::RestoreAllPara() {
 }
 
 void HParaCtrl::RestorePresetValues() {
-  SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kHoldOutput, 0, 0);
-  SendMail(ParaCtrlMail::kPostTransmitter, ParaCtrlMail::kPostHoldOutput, 0, 0);
+  SendMail(HOLDER_MANAGER_ID, HolderMail::kHoldOutput, 0, 0);
+  SendMail(POST_TRANSMITTER_ID, ParaCtrlMail::kPostHoldOutput, 0, 0);
   RestoreAllPara();
-  SendMail(ParaCtrlMail::kHolderManager, ParaCtrlMail::kHoldOutput, 0, 1);
-  SendMail(ParaCtrlMail::kPostTransmitter, ParaCtrlMail::kPostHoldOutput, 0, 1);
+  SendMail(HOLDER_MANAGER_ID, HolderMail::kHoldOutput, 0, 1);
+  SendMail(POST_TRANSMITTER_ID, ParaCtrlMail::kPostHoldOutput, 0, 1);
 }
 
 void HParaCtrl::ClearModeSwitches() {

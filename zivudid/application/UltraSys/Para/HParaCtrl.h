@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HVolumeScanRestore.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HScanModePara;
 
@@ -19,14 +21,7 @@ constexpr int32_t kProbeSwitchRestore = 24336;
 constexpr int32_t kExamSwitchRestore = 24337;
 constexpr int32_t kVolumeScanKeep = 24533;
 // To the front-end holder manager.
-constexpr int32_t kHolderManager = 3783;
-constexpr int32_t kBatchOpen = 24453;
-constexpr int32_t kBatchOpened = 2058;
-constexpr int32_t kBatchClose = 24454;
-constexpr int32_t kBatchClosed = 2059;
-constexpr int32_t kHoldOutput = 25255;
 // To the post-processing change transmitter.
-constexpr int32_t kPostTransmitter = 3734;
 constexpr int32_t kPostHoldOutput = 24572;
 // The steering linkages, told after a steering change.
 constexpr int32_t kSteerLinkageUpdate = 24432;
@@ -35,7 +30,7 @@ constexpr int32_t kSteerLinkageUpdate = 24432;
 class HParaCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3613;
-  static constexpr int32_t kScanModeId = 3630;
+  static constexpr int32_t kScanModeId = SCAN_MODE_PARAMETER_ID;
   static constexpr int32_t kScanModeMail = 24404;
   static constexpr int32_t kZivudidDisplayGroupId = 3624;
 

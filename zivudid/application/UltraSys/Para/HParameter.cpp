@@ -1,4 +1,5 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/preset/HPresetIds.h"
 
 void HParameter::OnMail(HMessage& record) {
   if (!IsOwnMail(record.mailId)) return;
@@ -28,7 +29,7 @@ void HParameter::Update() {
 intptr_t HParameter::QueryPresetValue(int32_t mailId, bool& found) {
   int32_t flag = 0;
   const intptr_t answer =
-      SendMailPackParam(kImgPresetProxyId, mailId, 0, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&flag));
+      SendMailPackParam(IMG_PRESET_PROXY_ID, mailId, 0, ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&flag));
   found = flag != 0;
   return answer;
 }

@@ -37,8 +37,6 @@ inline uint8_t ParaOpOf(const HMessage& record) { return static_cast<uint8_t>(re
 // Child notifications around every change.
 constexpr int32_t kParaChangeBegin = 4001;
 constexpr int32_t kParaChangeEnd = 4002;
-// The image preset proxy that answers default values.
-constexpr int32_t kImgPresetProxyId = 3563;
 
 class HParameter : public HParaDepElem {
  public:

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
 namespace {
 std::unique_ptr<uint8_t[]> CopyOf(const HRealPostParaChangedInfo& record) {
@@ -48,7 +51,7 @@ void HPostUnAdjustableParaTransmitter::OnMail(HMessage& record) {
       // An end without its begin goes below 0; only a forced flush mends it.
       if (m_nesting-- == 1 && m_enabled && m_pending > 0) Flush();
       break;
-    case PostParaMail::kQueue:
+    case FeMail::kPostPara:
       Queue(reinterpret_cast<const HRealPostParaChangedInfo*>(record.data));
       if (CanFlush()) Flush();
       break;
@@ -58,10 +61,10 @@ void HPostUnAdjustableParaTransmitter::OnMail(HMessage& record) {
         Flush();
       }
       break;
-    case PostParaMail::kEnable:
+    case ParaCtrlMail::kPostHoldOutput:
       m_enabled = record.data != 0 ? 1 : 0;
       break;
-    case PostParaMail::kFreeze:
+    case HolderMail::kFreeze:
       m_enabled = record.data == 0 ? 1 : 0;
       break;
     default:

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace PostParaMail {
 constexpr int32_t kChangeBegin = 24568;
 constexpr int32_t kChangeEnd = 24569;
-constexpr int32_t kQueue = 24570;
 constexpr int32_t kFlush = 24571;
-constexpr int32_t kEnable = 24572;
-constexpr int32_t kFreeze = 25252;
 // What the transmitters' receivers get: data points at the list.
 constexpr int32_t kBlocks = 2061;
 }  // namespace PostParaMail
@@ -40,7 +40,7 @@ class HPostParaList {
 
 class HPostUnAdjustableParaTransmitter : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3734;
+  static constexpr int32_t kObjectId = POST_TRANSMITTER_ID;
   explicit HPostUnAdjustableParaTransmitter(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
   const char* GetClassName() const override { return "HPostUnAdjustableParaTransmitter"; }
 

@@ -8,7 +8,9 @@
 
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 // What the front-end colour mode (object 3668) answers to mail 24440, op 9:
 // four words, the second set while colour flow is on, the fourth while the
@@ -19,15 +21,15 @@ struct HFeColorModeBlock {
   bool TissueOn() const { return words[3] != 0; }
 };
 namespace ColorModeMail {
-constexpr int32_t kObject = 3668;
+constexpr int32_t kObject = COLOUR_MODE_PARAMETER_ID;
 constexpr int32_t kBlock = 24440;
 constexpr int32_t kTvdState = 24501;
 }  // namespace ColorModeMail
 
 class HScanModePara : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3630;
-  static constexpr int32_t kMailId = 24404;
+  static constexpr int32_t kObjectId = SCAN_MODE_PARAMETER_ID;
+  static constexpr int32_t kMailId = HParaCtrl::kScanModeMail;
   static constexpr int32_t kTargetMailId = 1949;
 
   explicit HScanModePara(HObject* parent, int32_t id = kObjectId);

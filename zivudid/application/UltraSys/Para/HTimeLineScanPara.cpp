@@ -8,7 +8,6 @@
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 
 namespace {
-constexpr int32_t kPresetProxy = 3563;
 constexpr int32_t kSlotMails[] = {24509, 24510};
 constexpr int32_t kTissueSlotMode = 1;
 

@@ -10,6 +10,8 @@
 
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HMScanPara : public HObject {
  public:
@@ -47,7 +49,7 @@ class HMDESpeed : public HDataParameter {
 // gate and depth allow; the value always stands on one of them.
 class HPwScale : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3587;
+  static constexpr int32_t kObjectId = PW_SCALE_ID;
   static constexpr int32_t kLevels = 30;
   static constexpr int32_t kAvailabilityMail = 24556, kLevelMail = 24557;
   // Where an exam whose preset names no scale starts: about 60 cm/s at the
@@ -74,8 +76,8 @@ class HPwScale : public HDataParameter {
 // of the data, minimum in the low half).
 class HCwScale : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3674;
-  static constexpr int32_t kMailId = 24444, kTargetMailId = 1982, kLimitsMail = 24465;
+  static constexpr int32_t kObjectId = CW_SCALE_ID;
+  static constexpr int32_t kMailId = CW_SCALE_MAIL, kTargetMailId = 1982, kLimitsMail = COLOUR_SCALE_MAIL_LIMITS;
   static constexpr int32_t kSteps = 30;
   // Where an exam whose preset names no scale starts: 10 kHz, the step
   // nearest the CW spectrum's value rate.
@@ -89,7 +91,7 @@ class HCwScale : public HDataParameter {
 // Simultaneous real-time PW and B.
 class HPwBCSync : public HBoolParameter {
  public:
-  static constexpr int32_t kObjectId = 3647;
+  static constexpr int32_t kObjectId = PW_B_SYNC_ID;
   explicit HPwBCSync(HObject* parent);
 };
 

@@ -7,6 +7,10 @@
 
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 class HPwFilter : public HDataParameter {
  public:
@@ -23,10 +27,10 @@ class HPwFilter : public HDataParameter {
 // a spectrum without a quiet region keeps its scale and base line.
 class HPwTeq : public HBoolParameter {
  public:
-  static constexpr int32_t kObjectId = 3701, kMailId = 24477, kTargetMailId = 2005;
+  static constexpr int32_t kObjectId = PW_OPTIMISE_PARAMETER_ID, kMailId = PW_OPTIMISE_MAIL, kTargetMailId = 2005;
   // The PW image's transmitter and its base-line and gain mails, ordinary
   // and tissue set; the gain index runs 0..30, the base line 0..8.
-  static constexpr int32_t kPwTransmitter = 3811;
+  static constexpr int32_t kPwTransmitter = PW_TRANSMITTER_ID;
   static constexpr int32_t kBaseLineMail[2] = {25193, 25210}, kGainMail[2] = {25206, 25207};
   static constexpr int32_t kGainIndexMax = 30, kBaseLineLevelMax = 8;
   explicit HPwTeq(HObject* parent, int32_t id = kObjectId);
@@ -61,7 +65,7 @@ class HPwResolution : public HDataParameter {
 class HGainTableParameter : public HDataParameter {
  public:
   static constexpr int32_t kEntries = 54;
-  static constexpr int32_t kTouchManager = 1088, kTouchMail = 23889;
+  static constexpr int32_t kTouchManager = TOUCH_KEYBOARD_MANAGER_ID, kTouchMail = 23889;
   HGainTableParameter(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId);
   void OnMail(HMessage& record) override;
   void ResetToDefault() override;
@@ -98,7 +102,7 @@ class HMLineCorr : public HDataParameter {
 // switch.
 class HDDspPara : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3624;
+  static constexpr int32_t kObjectId = HParaCtrl::kZivudidDisplayGroupId;
   explicit HDDspPara(HObject* parent, int32_t id = kObjectId);
 };
 

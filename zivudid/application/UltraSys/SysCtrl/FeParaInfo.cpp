@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 
 FeParaInfo& GetFeParaInfo() {
@@ -35,12 +36,12 @@ void Notify(int32_t receiver, int32_t mail) {
 }
 }  // namespace
 
-void SendPostParaChangeBegin() { Notify(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeBegin); }
-void SendPostParaChangeEnd() { Notify(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeEnd); }
+void SendPostParaChangeBegin() { Notify(POST_TRANSMITTER_ID, FeMail::kPostParaChangeBegin); }
+void SendPostParaChangeEnd() { Notify(POST_TRANSMITTER_ID, FeMail::kPostParaChangeEnd); }
 void SendPostPara(const void* record, int32_t size, int32_t list, int32_t id) {
   HRealPostParaChangedInfo para{list, id, record, size};
   HObject sender;
-  sender.SendMail(FeMail::kPostParaTransmitter, FeMail::kPostPara, static_cast<uint16_t>(id),
+  sender.SendMail(POST_TRANSMITTER_ID, FeMail::kPostPara, static_cast<uint16_t>(id),
                   reinterpret_cast<intptr_t>(&para));
 }
 void SendScanStopped() { Notify(FeMail::kScanStateReceiver, FeMail::kScanStopped); }

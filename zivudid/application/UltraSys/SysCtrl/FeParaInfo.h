@@ -4,6 +4,8 @@
 // instance, read and written on the application thread.
 #include <cstdint>
 
+
+
 struct FeParaInfo {
   // --- common ---
   int32_t CurScanMode = 0;
@@ -199,7 +201,6 @@ void SendPostPara(const void* record, int32_t size, int32_t list, int32_t id);
 void SendScanStopped();
 
 namespace FeMail {
-constexpr int32_t kPostParaTransmitter = 3734;
 constexpr int32_t kPostParaChangeBegin = 24568;
 constexpr int32_t kPostParaChangeEnd = 24569;
 constexpr int32_t kScanStateReceiver = 3761;

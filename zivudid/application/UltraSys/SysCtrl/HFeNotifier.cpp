@@ -5,6 +5,8 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "src/kernel/HUiObjectIds.h"
 
 namespace {
 using namespace FeNotice;
@@ -32,8 +34,8 @@ HFeNotifier& HFeNotifier::GetInstance() {
 
 void HFeNotifier::SetCMScale(const void* value) { Send(kCmScale, 24489, kOpSet, Ptr(value)); }
 void HFeNotifier::SetCScale(int32_t value) { Send(kCScale, 24400, kOpSet, value); }
-void HFeNotifier::SetPwScale(const void* value) { Send(kPwScale, 24369, kOpSet, Ptr(value)); }
-void HFeNotifier::SetPwScaleLimit(const void* value) { Send(kPwScale, 24556, 0, Ptr(value)); }
+void HFeNotifier::SetPwScale(const void* value) { Send(PW_SCALE_ID, 24369, kOpSet, Ptr(value)); }
+void HFeNotifier::SetPwScaleLimit(const void* value) { Send(PW_SCALE_ID, 24556, 0, Ptr(value)); }
 void HFeNotifier::SetCProbeFrq(const void* value) { Send(kCProbeFrq, 24401, 5, Ptr(value)); }
 void HFeNotifier::SetPwProbeFrq(const void* value) { Send(kPwProbeFrq, 24403, 5, Ptr(value)); }
 void HFeNotifier::SetModeProbeFrq(const void* value) { Send(kModeProbeFrq, 24437, 5, Ptr(value)); }
@@ -46,17 +48,17 @@ void HFeNotifier::SendProbeSlotFlag(bool on) { Send(kProbeSlotManager, 24553, 0,
 void HFeNotifier::SendProbeSlotMode(int32_t mode) {
   Send(kProbeSlotManager, 24523, static_cast<uint16_t>(mode & 0xFF), 0);
 }
-void HFeNotifier::BeginHolderBatch() { Send(kHolderManager, 2058, 0, 0); }
-void HFeNotifier::EndHolderBatch() { Send(kHolderManager, 2059, 0, 0); }
+void HFeNotifier::BeginHolderBatch() { Send(HOLDER_MANAGER_ID, 2058, 0, 0); }
+void HFeNotifier::EndHolderBatch() { Send(HOLDER_MANAGER_ID, 2059, 0, 0); }
 void HFeNotifier::SendParaChangeBeginNotice() { ::SendScanStopped(); }
 void HFeNotifier::SendImageInactive() { Send(FeMail::kScanStateReceiver, 24560, 0, 0); }
 void HFeNotifier::SendPostParaChangeBegin() { ::SendPostParaChangeBegin(); }
 void HFeNotifier::SendPostParaChangeEnd() { ::SendPostParaChangeEnd(); }
 void HFeNotifier::ShowHelpText(const char* text) {
   if (text && *text) {
-    Send(kHelpBar, 16406, 1, Ptr(text));
+    Send(HELP_BAR_MANAGER_ID, 16406, 1, Ptr(text));
   } else {
-    Send(kHelpBar, 16407, 0, 0);
+    Send(HELP_BAR_MANAGER_ID, 16407, 0, 0);
   }
 }
 
@@ -69,7 +71,7 @@ void HFeNotifier::PublishCwPrf(int32_t value) { Publish(3675, 1983, value); }
 void HFeNotifier::PublishCwProbeFrq(int32_t index) { Publish(3664, 1978, index); }
 
 void HFeNotifier::RefreshBDisplayRanges() {
-  Send(kHolderManager, kHolderBatchOpen, 0, 0);
+  Send(HOLDER_MANAGER_ID, kHolderBatchOpen, 0, 0);
   const intptr_t density = Send(kBDispDensity, kBDispDensityMail, kOpQuery, 0);
   const intptr_t points = Send(kBDispPointRange, kBDispPointRangeMail, kOpQuery, 0);
   Send(kBDispDensity, kBDispDensityMail, kOpReset, 0);
@@ -78,7 +80,7 @@ void HFeNotifier::RefreshBDisplayRanges() {
   Send(kBDispLineRange, kBDispLineRangeMail, kOpRecalculate, 0);
   Send(kBDispDensity, kBDispDensityMail, kOpSet, density);
   Send(kBDispPointRange, kBDispPointRangeMail, kOpSet, points);
-  Send(kHolderManager, kHolderBatchClose, 0, 0);
+  Send(HOLDER_MANAGER_ID, kHolderBatchClose, 0, 0);
 }
 
 void HFeNotifier::RefreshBDisplayLines() {
@@ -96,5 +98,5 @@ void HFeNotifier::PostProbeExamRequest() {
   // A posted mail outlives the call: its sender must too, or the record
   // handed on names an object that is gone.
   static HObject poster;
-  poster.PostMail(kChiefCtrl, kProbeExamRequest, 0, Ptr(m_request));
+  poster.PostMail(CHIEF_CTRL_ID, kProbeExamRequest, 0, Ptr(m_request));
 }

@@ -7,11 +7,12 @@
 // subscribers that filter on that sender take them. Holds nothing.
 #include <cstdint>
 
+
+
 namespace FeNotice {
 // Receivers.
 constexpr int32_t kCmScale = 3712;
 constexpr int32_t kCScale = 3625;
-constexpr int32_t kPwScale = 3587;
 constexpr int32_t kCProbeFrq = 3626;
 constexpr int32_t kPwProbeFrq = 3628;
 constexpr int32_t kModeProbeFrq = 3664;
@@ -19,8 +20,6 @@ constexpr int32_t kFrameRate = 3612;
 constexpr int32_t kMiti = 3685;
 constexpr int32_t kVolumeCaptureRate = 3496;
 constexpr int32_t kProbeSlotManager = 3663;
-constexpr int32_t kHolderManager = 3783;
-constexpr int32_t kHelpBar = 17;
 // The parameter of a value notification.
 constexpr uint16_t kValueChanged = 65;
 // Parameter operations: set and query.
@@ -33,7 +32,7 @@ constexpr int32_t kBDispDensity = 3594, kBDispDensityMail = 24368;
 constexpr int32_t kBDispLineRange = 3610, kBDispLineRangeMail = 24367;
 constexpr int32_t kBDispPointRange = 3657, kBDispPointRangeMail = 24431;
 constexpr int32_t kHolderBatchOpen = 24453, kHolderBatchClose = 24454;
-constexpr int32_t kChiefCtrl = 3562, kProbeExamRequest = 24463;
+constexpr int32_t kProbeExamRequest = 24463;
 constexpr int32_t kFeExamMode = 3586, kFeExamModeMail = 24502;
 }  // namespace FeNotice
 

@@ -14,6 +14,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 // One routing row: a command, the mail published when its value changes, and
 // where the command goes.
@@ -34,7 +35,7 @@ extern const int32_t kChiefRouteRowCount;
 
 class UltraImgSysChiefCtrl : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3562;
+  static constexpr int32_t kObjectId = CHIEF_CTRL_ID;
   // Operation code of a value query in the low byte of a command's parameter.
   static constexpr uint8_t kQueryOperation = 9;
 

@@ -4,6 +4,9 @@
 // driver that the board layer installs; without one only the level is kept.
 #include <cstdint>
 
+#include "src/kernel/HInputMails.h"
+
+
 class HBrightnessDriver {
  public:
   virtual ~HBrightnessDriver() = default;
@@ -12,8 +15,8 @@ class HBrightnessDriver {
 
 class HBrightnessSetting {
  public:
-  static constexpr int32_t kPanelObject = 10;
-  static constexpr int32_t kMailLevel = 20718;
+  static constexpr int32_t kPanelObject = PANEL_OBJECT_ID;
+  static constexpr int32_t kMailLevel = PANEL_MAIL_LEVEL;
   void SetLevel(int32_t level);
   int32_t GetLevel() const { return m_level; }
   void SetDriver(HBrightnessDriver* driver) { m_driver = driver; }  // not owned

@@ -12,11 +12,11 @@
 #include "pal/HTask.h"
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/framework/arch/HLogicalPanel.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
-constexpr int32_t kBoardMonitor = 381;
 constexpr int32_t kBoardReportMail = 20817;
 constexpr uint16_t kBoardReportParam = 166;
 constexpr int32_t kAnswerWaitMs = 500;
@@ -82,8 +82,8 @@ void HKeyAppInterface::ReceiveBytes() {
 
 void HKeyAppInterface::SetUserMode(int32_t flag) {
   m_userMode = flag;
-  if (flag) AddUser(PANEL_OBJECT_ID, PANEL_MAIL_INPUT);
-  InstallInterrupt(PANEL_INPUT_LINE, 0, PANEL_OBJECT_ID, PANEL_MAIL_INPUT, 0, 0);
+  if (flag) AddUser(PANEL_OBJECT_ID, PANEL_MAIL_PUMP);
+  InstallInterrupt(PANEL_INPUT_LINE, 0, PANEL_OBJECT_ID, PANEL_MAIL_PUMP, 0, 0);
 }
 
 void HKeyAppInterface::ClearQueues() {
@@ -287,7 +287,7 @@ void HKT30KeyApp::DecodeFrames() {
         }
         break;
       case 0x0E:
-        SendMail(kBoardMonitor, kBoardReportMail, kBoardReportParam, reinterpret_cast<intptr_t>(frame.data));
+        SendMail(BOARD_MONITOR_ID, kBoardReportMail, kBoardReportParam, reinterpret_cast<intptr_t>(frame.data));
         break;
       default:
         // The newest reply comes first.

@@ -17,7 +17,6 @@ constexpr int32_t KEY_APP_OBJECT_ID = 336;
 constexpr int32_t KEY_APP_MAIL_DATA = 565;
 constexpr int32_t KEY_APP_MAIL_REENABLE = 109;
 constexpr uint32_t PANEL_INPUT_LINE = 0x2000;
-constexpr int32_t PANEL_MAIL_INPUT = 16460;
 constexpr int32_t PANEL_MAIL_RECONFIGURE = 665;
 
 class HPanelRetryTimer;

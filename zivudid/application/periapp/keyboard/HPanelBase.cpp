@@ -7,24 +7,22 @@
 
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/arch/HLogicalPanel.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 
 namespace {
-constexpr int32_t kOperationLogger = 42;
-constexpr int32_t kLoggerMail = 16522;
 constexpr uint16_t kLogSliders = 7;
 constexpr uint16_t kLogLight = 8;
-constexpr int32_t kMailLightFunctions = 13;
 constexpr int32_t kMailModifiers = 546;
 constexpr int32_t kMailLightsOff = 598;
 constexpr int32_t kMailPublishSliders = 16384;
 constexpr int32_t kMailDepthDown = 20490;
 constexpr int32_t kMailDepthUp = 20491;
-constexpr int32_t kMailPanelLevel = 20718;
 constexpr int32_t kMailPanelSwitch = 23625;
 constexpr int32_t kMailAnswer0 = 562;
 constexpr int32_t kMailAnswer3 = 563;
 constexpr int32_t kMailAnswer2 = 564;
-constexpr int32_t kMailSliderBlock = 24321;
 constexpr int32_t kMailResync = 615;
 constexpr int32_t kMailPeripheralStarted = 517;
 constexpr int16_t kDepthKnobKey = 4098;
@@ -101,7 +99,7 @@ void HStcBuilder::SetAll(const uint8_t* positions, size_t count) {
 }
 
 void HStcBuilder::Publish(HObject& sender) {
-  sender.SendMail(kOperationLogger, kLoggerMail, kLogSliders, -1);
+  sender.SendMail(OPERATION_LOGGER_ID, UI_MAIL_LOG_INPUT, kLogSliders, -1);
   Post();
 }
 
@@ -132,7 +130,7 @@ HPanelBase::HPanelBase(HObject* parent, HKeyHalInterface* hal, HKeyAppInterface*
   }
   if (m_config && m_config->sliderCount > 0) m_sliders = std::make_unique<HStcBuilder>(m_config->sliderCount);
   if (m_config && m_config->encoderCount > 0) m_encoders = std::make_unique<HEncoderBuilder>(m_config->encoderCount);
-  SubscribeMail(kMailLightFunctions, kAnyLightSender);
+  SubscribeMail(UI_MAIL_OFF_STATES, kAnyLightSender);
   if (!m_app) return;
   m_app->RequestAnswer3(nullptr, &m_areas[kAnswer3].length, 0);
   m_app->RequestAnswer2(nullptr, &m_areas[kAnswer2].length, 0);
@@ -146,7 +144,7 @@ HPanelBase::HPanelBase(HObject* parent, HKeyHalInterface* hal, HKeyAppInterface*
 }
 
 HPanelBase::~HPanelBase() {
-  UnsubscribeMail(kMailLightFunctions, kAnyLightSender);
+  UnsubscribeMail(UI_MAIL_OFF_STATES, kAnyLightSender);
   m_link.reset();
 }
 
@@ -167,7 +165,7 @@ void HPanelBase::SetKeyLight(int32_t code, int32_t value) {
     }
   }
   LightLog log{code, value};
-  SendMail(kOperationLogger, kLoggerMail, kLogLight, reinterpret_cast<intptr_t>(&log));
+  SendMail(OPERATION_LOGGER_ID, UI_MAIL_LOG_INPUT, kLogLight, reinterpret_cast<intptr_t>(&log));
 }
 
 bool HPanelBase::PollDevice() {
@@ -299,7 +297,7 @@ void HPanelBase::OnMail(HMessage& record) {
     case kMailDepthUp:
       PostKeyInput(PANEL_EVENT_ENCODER, record.mailId == kMailDepthDown ? 255 : 1, kDepthKnobKey, 0);
       return;
-    case kMailPanelLevel:
+    case PANEL_MAIL_LEVEL:
       if (m_app) m_app->SetPanelLevel(static_cast<int32_t>(record.data));
       return;
     case kMailPanelSwitch:
@@ -308,7 +306,7 @@ void HPanelBase::OnMail(HMessage& record) {
     case kMailAnswer0: AnswerMail(kAnswer0, record); return;
     case kMailAnswer3: AnswerMail(kAnswer3, record); return;
     case kMailAnswer2: AnswerMail(kAnswer2, record); return;
-    case kMailSliderBlock: AnswerMail(kSliderArea, record); return;
+    case PANEL_MAIL_SLIDER_BLOCK: AnswerMail(kSliderArea, record); return;
     case kMailResync:
       ResyncSliders();
       return;

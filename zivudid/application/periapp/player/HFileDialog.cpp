@@ -7,6 +7,7 @@
 
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int32_t kFileDialogWidth = 1024, kFileDialogHeight = 768;
-constexpr int32_t kChoiceChanged = 12;
 constexpr size_t kMaxFilterEntries = 9, kMaxFilterLength = 8;
 constexpr uint32_t kLoadNameLength = 255, kSaveNameLength = 20;
 constexpr uint8_t kFolderFlag = 0x10;
@@ -252,20 +252,20 @@ bool HFileDialog::IsListedFile(const std::string& name) const {
 void HFileDialog::OnChildMail(HChildMessage& record) {
   switch (record.senderId) {
     case kFolderList:
-      if (record.mailId == LV_MAIL_ACTIVATE) EnterRow(static_cast<int32_t>(record.data));
+      if (record.mailId == IV_ACTIVATED) EnterRow(static_cast<int32_t>(record.data));
       return;
     case kFileList:
-      if (record.mailId == LV_MAIL_CURRENT) TakeFileRow(static_cast<int32_t>(record.data));
+      if (record.mailId == IV_CURRENT_ROW) TakeFileRow(static_cast<int32_t>(record.data));
       // A double click on the file just taken is its OK.
-      if (record.mailId == LV_MAIL_ACTIVATE && static_cast<size_t>(record.data) < m_files.size() &&
+      if (record.mailId == IV_ACTIVATED && static_cast<size_t>(record.data) < m_files.size() &&
           m_files[static_cast<size_t>(record.data)] == m_name)
         OnOK();
       return;
     case kDriveBox:
-      if (record.mailId == kChoiceChanged) ChooseDrive();
+      if (record.mailId == COMBO_MAIL_CHOSEN) ChooseDrive();
       return;
     case kFilterBox:
-      if (record.mailId == kChoiceChanged) ChooseFilter();
+      if (record.mailId == COMBO_MAIL_CHOSEN) ChooseFilter();
       return;
     default:
       HBaseDialog::OnChildMail(record);

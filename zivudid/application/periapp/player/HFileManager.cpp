@@ -1,3 +1,4 @@
+
 #include "zivudid/application/periapp/player/HFileManager.h"
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 #include <memory>
 #include <strings.h>
 
+#include "zivudid/application/Gui/HAppLayer.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -31,7 +33,6 @@ constexpr FileTypeRow kFileTypeRows[] = {
     {38, "MFD", false, true}, {39, "SPD", false, true}, {40, "PCF", false, true},
 };
 
-constexpr int32_t kStaticImageLayer = 4333, kDropPicture = 31058;
 constexpr int32_t kFileItemKind = 21;
 constexpr size_t kHandedPathLength = 255;
 constexpr char kNoHandlerText[] = "Operation failed. Invalid format.";
@@ -173,7 +174,7 @@ void HFileManager::OnMail(HMessage& record) {
   switch (record.mailId) {
     case FILE_MAIL_LOAD:
       // The imaging screen's still picture goes before another is loaded.
-      SendMail(kStaticImageLayer, kDropPicture, 0, 0);
+      SendMail(STATIC_IMG_LAYER_ID, STATIC_IMG_MAIL_END_DIRECT, 0, 0);
       record.result = (path ? Export(type, path, 1) : ChooseAndExport(true, type)) ? 1 : 0;
       return;
     case FILE_MAIL_SAVE:

@@ -5,6 +5,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
 #include "zivudid/application/Gui/HZoomScrnPic.h"
@@ -13,6 +14,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -24,7 +26,6 @@ constexpr size_t kMaxPath = 255;
 constexpr int32_t kDefaultInterval = 5;  // seconds
 constexpr uint16_t kFileShow = 1, kFileClose = 2;
 constexpr uint16_t kOneItemOff = 1, kOneItemOn = 0x101;
-constexpr int32_t kSetItemFlags = 0x4024;
 // The progress bar a load may have shown goes with the review.
 constexpr int32_t kProgressBarManager = 21, kProgressBarDone = 61;
 
@@ -42,7 +43,7 @@ bool IsPlainFile(const char* path) {
   return path && *path && fs.IsFileExist(path) && !fs.IsDirectory(path);
 }
 
-HObject* Screen() { return FindObjectById(GuiIds::kScreen); }
+HObject* Screen() { return FindObjectById(SCREEN_OBJECT_ID); }
 
 // A window on the screen goes with the screen when the screen goes first.
 void DeleteScreenChild(HObject* child) {
@@ -107,7 +108,7 @@ void HPhotoView::OnMail(HMessage& record) {
   if (!record.sender) return;
   const int32_t requester = record.sender->GetObjectId();
   SendMail(requester, MEDIA_MAIL_SHOW_IMAGE, 0, reinterpret_cast<intptr_t>(m_image.get()));
-  SendMail(requester, MEDIA_MAIL_RESTART_TIMER, 0, 0);
+  SendMail(requester, HSysFileHandler::kLoadedNotice, 0, 0);
 }
 
 // -------------------------------------------------------------- review player
@@ -195,7 +196,7 @@ void HUltraPlayer::ShowImage(const HImage* image) {
 
 void HUltraPlayer::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case MEDIA_MAIL_FILE_REQUEST:
+    case FILE_MAIL_HAND_OVER:
       if (record.param == kFileShow) record.result = Open(reinterpret_cast<const char*>(record.data)) ? 1 : 0;
       if (record.param == kFileClose) Close();
       return;
@@ -229,7 +230,7 @@ HShowcastPlayCtrl::~HShowcastPlayCtrl() {
 
 void HShowcastPlayCtrl::SetRepriseAvailable(bool on) {
   static const int32_t kItem = kRepriseItem;
-  SendMail(UI_CENTER_ID, kSetItemFlags, on ? kOneItemOn : kOneItemOff, reinterpret_cast<intptr_t>(&kItem));
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, on ? kOneItemOn : kOneItemOff, reinterpret_cast<intptr_t>(&kItem));
 }
 
 void HShowcastPlayCtrl::Start() {
@@ -338,7 +339,7 @@ void HShowcastPlayCtrl::OnMail(HMessage& record) {
     case MEDIA_MAIL_SHOW_IMAGE:
       ShowImage(reinterpret_cast<const HImage*>(record.data));
       return;
-    case MEDIA_MAIL_RESTART_TIMER:
+    case HSysFileHandler::kLoadedNotice:
       m_startTick = GetTickCount10ms();
       return;
     default:

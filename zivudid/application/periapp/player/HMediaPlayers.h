@@ -14,6 +14,8 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 class HImage;
@@ -24,10 +26,8 @@ enum HMediaMail : int32_t {
   MEDIA_MAIL_KEY_CLOSE = 8,
   MEDIA_MAIL_LOAD = 4496,
   MEDIA_MAIL_SHOW_IMAGE = 16404,
-  MEDIA_MAIL_RESTART_TIMER = 23808,
   MEDIA_MAIL_PREV_PAGE = 23809,
   MEDIA_MAIL_NEXT_PAGE = 23810,
-  MEDIA_MAIL_FILE_REQUEST = 31057,
   MEDIA_MAIL_DEMO_START = 1548,
   MEDIA_MAIL_REVIEW_CLOSED = 1545,
 };

@@ -7,6 +7,7 @@
 #include "zivudid/framework/simulator/HPainter.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/HWidgetUIDelegate.h"
 
 namespace {
@@ -19,7 +20,6 @@ constexpr HTouchPresetFunction kFunctions[] = {
 };
 constexpr uint32_t kGridBack = 0x202428, kVacantEdge = 0x3C4450, kButtonFace = 0x34506E;
 constexpr uint32_t kFixedFace = 0x4A4A4A, kPickedFace = 0xC08A20, kButtonText = 0xFFFFFF;
-constexpr int32_t kChildClicked = 4;
 constexpr int32_t kGridX = 40, kGridY = 40, kGridWidth = 600, kGridHeight = 400;
 
 size_t CellIndex(int32_t column, int32_t row, int32_t page) {
@@ -252,7 +252,7 @@ bool HTouchPresetPage::Step(int32_t direction) {
 }
 
 void HTouchPresetPage::OnChildMail(HChildMessage& record) {
-  if (record.mailId != kChildClicked) {
+  if (record.mailId != WN_CLICK) {
     HPanelCtrl::OnChildMail(record);
     return;
   }

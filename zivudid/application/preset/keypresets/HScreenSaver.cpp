@@ -1,7 +1,9 @@
+
 #include "zivudid/application/preset/keypresets/HScreenSaver.h"
 
 #include <vector>
 
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HPainter.h"
@@ -32,7 +34,7 @@ void HScreenSaver::Paint(HPainter& painter) {
 
 HMotionLogoScreenSaver::HMotionLogoScreenSaver(HObject* topmostLayer)
     : HScreenSaver(topmostLayer), m_random(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this))) {
-  const auto* bitmap = reinterpret_cast<const HDIB*>(SendMail(MAINT_CONFIG_SERVER_ID, MAINT_MAIL_SCREEN_SAVER_BITMAP, 9, 0));
+  const auto* bitmap = reinterpret_cast<const HDIB*>(SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_SCREEN_SAVER_BITMAP, 9, 0));
   if (bitmap) m_picture = HImage(*bitmap);
   if (!m_picture.GetPixels()) {
     const std::vector<uint32_t> grey(static_cast<size_t>(kDefaultWidth * kDefaultHeight), kDefaultGrey);

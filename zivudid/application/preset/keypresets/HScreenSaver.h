@@ -11,7 +11,6 @@
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HRectView.h"
 
-constexpr int32_t MAINT_CONFIG_SERVER_ID = 270;
 constexpr int32_t MAINT_MAIL_SCREEN_SAVER_BITMAP = 575;
 
 class HScreenSaver;

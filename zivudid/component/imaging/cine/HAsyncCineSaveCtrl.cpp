@@ -1,3 +1,4 @@
+
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 
 #include <array>
@@ -6,8 +7,14 @@
 #include <ctime>
 #include <vector>
 
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -15,16 +22,15 @@
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
 
-constexpr int32_t kHelpBar = 17, kHelpShow = 16406, kHelpClear = 16407;
 constexpr int32_t kProgressBar = 21, kProgressStep = 53;
-constexpr int32_t kDispModeContext = 3803, kDisplayCode = 25048;
 constexpr int32_t kBImage = 3737, kSecondMImage = 3742;
-constexpr int32_t kPresetStore = 272, kPresetLengths = 23646, kEcgSwitch = 3669, kEcgSwitchMail = 24441;
+constexpr int32_t kEcgSwitchMail = 24441;
 constexpr uint16_t kPresetOp = 24, kQueryOp = 9;
 constexpr size_t kMaxPath = 255;
 constexpr char kNoData[] = "No Cine data to be saved!";
@@ -398,7 +404,7 @@ HAsyncCineSaveCtrl::HAsyncCineSaveCtrl(HObject* parent, HDispModeContext* contex
   SubscribeMail(kSaveProgress, ANY_SENDER);
   SubscribeMail(kDopplerRange, ANY_SENDER);
   SubscribeMail(kDisplayChanged, ANY_SENDER);
-  SubscribeMail(kModeAnnounce, kDispModeContext);
+  SubscribeMail(kModeAnnounce, DISP_MODE_CONTEXT_ID);
 }
 
 HAsyncCineSaveCtrl::~HAsyncCineSaveCtrl() { StopListening(); }
@@ -406,8 +412,8 @@ HAsyncCineSaveCtrl::~HAsyncCineSaveCtrl() { StopListening(); }
 void HAsyncCineSaveCtrl::StartListening() {
   if (m_listening) return;
   m_listening = true;
-  SubscribeMail(kModeChanging, kDispModeContext);
-  SubscribeMail(kModeChanged, kDispModeContext);
+  SubscribeMail(kModeChanging, DISP_MODE_CONTEXT_ID);
+  SubscribeMail(kModeChanged, DISP_MODE_CONTEXT_ID);
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) {
     chief->AddListener(kObjectId, kPowerQuery);
     chief->AddListener(kObjectId, kStandbyQuery);
@@ -417,8 +423,8 @@ void HAsyncCineSaveCtrl::StartListening() {
 void HAsyncCineSaveCtrl::StopListening() {
   if (!m_listening) return;
   m_listening = false;
-  UnsubscribeMail(kModeChanging, kDispModeContext);
-  UnsubscribeMail(kModeChanged, kDispModeContext);
+  UnsubscribeMail(kModeChanging, DISP_MODE_CONTEXT_ID);
+  UnsubscribeMail(kModeChanged, DISP_MODE_CONTEXT_ID);
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) {
     chief->RemoveListener(kObjectId, kPowerQuery);
     chief->RemoveListener(kObjectId, kStandbyQuery);
@@ -428,8 +434,8 @@ void HAsyncCineSaveCtrl::StopListening() {
 void HAsyncCineSaveCtrl::ReadLiveLengths(bool& ecgLoops, int32_t& retrospective, int32_t& prospective) {
   // Retrospective and prospective seconds, then the same in ECG loops.
   int32_t stored[4] = {};
-  const bool answered = SendMail(kPresetStore, kPresetLengths, kPresetOp, reinterpret_cast<intptr_t>(stored)) != 0;
-  ecgLoops = answered && SendMail(kEcgSwitch, kEcgSwitchMail, kQueryOp, 0) != 0;
+  const bool answered = SendMail(GENERAL_STORE_ID, MAIL_GENERAL_CINE_RECORD, kPresetOp, reinterpret_cast<intptr_t>(stored)) != 0;
+  ecgLoops = answered && SendMail(ECG_SWITCH_ID, kEcgSwitchMail, kQueryOp, 0) != 0;
   retrospective = ecgLoops ? stored[2] : stored[0] * 1000;
   prospective = ecgLoops ? stored[3] : stored[1] * 1000;
   // Lengths never stored are the defaults, in time.
@@ -448,7 +454,7 @@ int32_t HAsyncCineSaveCtrl::LiveEcgChannel() {
   static constexpr Row kRows[] = {{0x2002, 0}, {0x4004, 0}, {0x5004, 0}, {0xC003, 0}, {0xC009, 0}, {0xC00F, 0},
                                   {0x2006, 1}, {0x4005, 1}, {0x5005, 1}, {0xC006, 1}, {0xC00C, 1}, {0xC012, 1},
                                   {0x4006, 2}, {0x5006, 2}, {0x4007, 3}, {0x5007, 3}};
-  const intptr_t code = SendMail(kDispModeContext, kDisplayCode, 0, 0);
+  const intptr_t code = SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0);
   for (const Row& row : kRows)
     if (row.code == code) return row.channel;
   return -1;
@@ -526,7 +532,7 @@ std::string HAsyncCineSaveCtrl::NextPathInExamFolder(const char* extension) cons
 
 void HAsyncCineSaveCtrl::ShowHelp(const std::string& text) {
   m_helpTimer.Stop();
-  SendMail(kHelpBar, kHelpShow, 1, reinterpret_cast<intptr_t>(text.c_str()));
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(text.c_str()));
   m_helpShown = true;
 }
 
@@ -538,7 +544,7 @@ void HAsyncCineSaveCtrl::StartHelpTimer() {
 void HAsyncCineSaveCtrl::ClearHelp() {
   m_helpTimer.Stop();
   if (!m_helpShown) return;
-  SendMail(kHelpBar, kHelpClear, 0, 0);
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   m_helpShown = false;
 }
 
@@ -549,13 +555,13 @@ void HAsyncCineSaveCtrl::GreySaveItems(bool cine, bool image) {
 }
 
 void HAsyncCineSaveCtrl::PublishDone(bool ok) { PublishMail(kSaveDone, 0, ok ? 1 : 0); }
-void HAsyncCineSaveCtrl::ShowProgress() { SendMail(kProgressBar, kHelpShow, 0, 100); }
+void HAsyncCineSaveCtrl::ShowProgress() { SendMail(kProgressBar, RES_MAIL_APPLY, 0, 100); }
 void HAsyncCineSaveCtrl::StepProgress(int32_t n) { SendMail(kProgressBar, kProgressStep, static_cast<uint16_t>(n), 0); }
-void HAsyncCineSaveCtrl::HideProgress() { SendMail(kProgressBar, kHelpClear, 0, 0); }
+void HAsyncCineSaveCtrl::HideProgress() { SendMail(kProgressBar, RES_MAIL_RELEASE, 0, 0); }
 
 HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   HCineSaveLayout layout;
-  const intptr_t code = SendMail(kDispModeContext, kDisplayCode, 0, 0);
+  const intptr_t code = SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0);
   if (code > 0) layout.displayCode = static_cast<int32_t>(code);
   if (m_display) m_display(layout.display);
   // The exam mode before anything names one (-1), or without the object, is none.
@@ -612,8 +618,7 @@ bool HAsyncCineSaveCtrl::FinishFile(bool staged, int32_t& error) {
 }
 
 HLiveCineSaveResult HAsyncCineSaveCtrl::SaveLiveCine() {
-  constexpr int32_t kScanModeParam = 3630, kScanModeMail = 24404;
-  const auto scanMode = static_cast<int32_t>(SendMail(kScanModeParam, kScanModeMail, kQueryOp, 0));
+  const auto scanMode = static_cast<int32_t>(SendMail(SCAN_MODE_PARAMETER_ID, HParaCtrl::kScanModeMail, kQueryOp, 0));
   HLiveCineSaveResult result;
   result.ok = m_liveSaver.SaveTo(m_path, Layout(), scanMode);
   result.noData = m_liveSaver.NoData();

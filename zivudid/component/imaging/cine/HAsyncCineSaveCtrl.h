@@ -15,6 +15,7 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/cine/HCineFileSaver.h"
 #include "zivudid/component/imaging/cine/HCineReview.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -67,7 +68,7 @@ class HAsyncCineSaveCtrl : public HObject {
   static constexpr int32_t kSaveImage = 24963, kSaveFrozenCine = 24964, kSaveLastCine = 24965,
                            kSaveFutureCine = 24966;
   static constexpr int32_t kSaveProgress = 2371, kSaveDone = 2424, kDopplerRange = 2029;
-  static constexpr int32_t kDisplayChanged = 2037, kModeAnnounce = 2243, kModeChanging = 2314, kModeChanged = 2317;
+  static constexpr int32_t kDisplayChanged = 2037, kModeAnnounce = FREEZE_MAIL_ANNOUNCE, kModeChanging = DISP_MODE_MAIL_CHANGING, kModeChanged = 2317;
   static constexpr int32_t kScanStopped = 24527, kImageInactive = 24560, kPowerQuery = 77, kStandbyQuery = 107;
   // Lengths when none are stored.
   static constexpr int32_t kDefaultRetrospectiveMs = 5000, kDefaultProspectiveMs = 60000;

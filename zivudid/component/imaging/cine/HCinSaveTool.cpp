@@ -1,14 +1,16 @@
+
 #include "zivudid/component/imaging/cine/HCinSaveTool.h"
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 
 namespace {
 namespace tool {
-constexpr int32_t kDispModeContext = 3803, kDisplayCode = 25048;
-constexpr int32_t kImagingSystem = 3761, kFrozenQuery = 24973;
 constexpr int32_t kVolumeTransmitter = 3481, kVolumeQuery = 24892;
 constexpr uint16_t kQueryOp = 9;
 constexpr int32_t kVolumeMode = 0x7000;
@@ -49,12 +51,12 @@ bool HCinSaveTool::Request(const char* path, int32_t fileType, int32_t liveKind)
   const auto data = reinterpret_cast<intptr_t>(path);
   // In the volume display with its cine shown, a single frame is saved as
   // a frozen cine too.
-  const bool volumeCine = SendMail(tool::kDispModeContext, tool::kDisplayCode, 0, 0) == tool::kVolumeMode &&
+  const bool volumeCine = SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0) == tool::kVolumeMode &&
                           SendMail(tool::kVolumeTransmitter, tool::kVolumeQuery, tool::kQueryOp, 0) == 2;
   if (fileType != kSingleFrame && fileType != kMultiFrame) return false;
   if (!volumeCine && fileType == kSingleFrame)
     return SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveImage, 0, data) != 0;
-  const bool frozen = SendMail(tool::kImagingSystem, tool::kFrozenQuery, 0, 0) != 0;
+  const bool frozen = SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
   if (frozen || liveKind == 0) {
     const intptr_t answer = SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveFrozenCine, 0, data);
     if (answer == 1) return true;

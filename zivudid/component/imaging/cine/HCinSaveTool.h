@@ -6,15 +6,17 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 
 class HCinSaveTool : public HObject {
  public:
   static constexpr int32_t kObjectId = 3897;
   static constexpr int32_t kSingleFrame = 1, kMultiFrame = 2;
-  static constexpr int32_t kSaveDone = 2424;
+  static constexpr int32_t kSaveDone = HAsyncCineSaveCtrl::kSaveDone;
   // Mails the tool treats apart while it waits: a path-less frozen-cine
   // request (ends a prospective recording) and one it drops.
-  static constexpr int32_t kFinishRecording = 1554, kDropped = 1555;
+  static constexpr int32_t kFinishRecording = SAVE_MAIL_CINE, kDropped = SAVE_MAIL_STILL;
 
   explicit HCinSaveTool(HObject* parent);
   ~HCinSaveTool() override;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/image/HImg.h"
 
 class HCinePartition;
@@ -144,7 +145,7 @@ struct HPhysioTraceWindow {
 
 class HPhysioPlayer : public H1DCinePlayer {
  public:
-  static constexpr int32_t kFreezeChanged = 2243;
+  static constexpr int32_t kFreezeChanged = FREEZE_MAIL_ANNOUNCE;
   HPhysioPlayer(HObject* parent, int32_t sourceKind);
   const char* GetClassName() const override { return "HPhysioPlayer"; }
   void OnMail(HMessage& record) override;

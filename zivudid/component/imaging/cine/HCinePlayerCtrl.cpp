@@ -1,14 +1,21 @@
+
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HGraphObject.h"
 
 namespace {
-constexpr int32_t kLeftDown = 16433, kLeftUp = 16434, kRightDown = 16437, kRightUp = 16438;
 constexpr int32_t kLeftClick = 16453, kRightClick = 16452;
 // The input event that review started (the input layer gives it its meaning).
 constexpr int32_t kReviewStartedValue = 71;
@@ -63,7 +70,7 @@ void HCinePlayerCtrl::SetPlayer(HCinePlayer* player) {
   m_player = player;
   if (!player) return;
   const uint16_t oneFrame = player->GetFrameCount() == 1 ? 1 : 0;
-  for (int32_t item : kOneFrameItems) SendMail(HCineMail::kUiCenter, HCineMail::kFunctionEnable, oneFrame, item);
+  for (int32_t item : kOneFrameItems) SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, oneFrame, item);
 }
 
 void HCinePlayerCtrl::EnterAutoOrOff() {
@@ -101,7 +108,7 @@ void HCinePlayerCtrl::StoreRange() {
   m_table->StoreRange(m_player->GetKindCode(), m_player->GetRangeStart(), m_player->GetRangeEnd());
 }
 
-bool HCinePlayerCtrl::IsFrozen() { return SendMail(HCineMail::kImagingRoot, HCineMail::kFrozenQuery, 0, 0) != 0; }
+bool HCinePlayerCtrl::IsFrozen() { return SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0; }
 
 int32_t HCinePlayerCtrl::TrackballState() { return m_trackball ? m_trackball->Query(RES_TAG_ANY) : 0; }
 int32_t HCinePlayerCtrl::KnobState() { return m_knob ? m_knob->Query(RES_TAG_ANY) : 0; }
@@ -125,7 +132,7 @@ void HCinePlayerCtrl::ReleaseTrackball() { m_trackball->Release(RES_TAG_ANY); }
 void HCinePlayerCtrl::ReleaseKnob() { m_knob->Release(RES_TAG_ANY); }
 
 void HCinePlayerCtrl::OnBroadcast(HMessage& record) {
-  if (record.mailId != HCineMail::kKnob) {
+  if (record.mailId != INPUT_MAIL_KNOB_STEP) {
     HObject::OnBroadcast(record);
     return;
   }
@@ -141,13 +148,13 @@ void HCinePlayerCtrl::OnMail(HMessage& record) {
     case HCineMail::kStepBackOne:
       if (m_player) m_player->StepBack(1);
       return;
-    case HCineMail::kResourceLost:
-    case HCineMail::kResourceRegained: {
+    case RES_MAIL_LOST:
+    case RES_MAIL_GAINED: {
       HChiefChangeScope batch;
       Guarded([&] { m_state->OnMail(record); });
       return;
     }
-    case HCineMail::kIdle:
+    case LOOP_MAIL_IDLE_TICKS:
     case HCineMail::kLeaveReview:
     case HCineMail::kMenu:
     case HCineMail::kFreeze:
@@ -190,19 +197,19 @@ void HCinePlayerCtrl::DelegateCallB(intptr_t, intptr_t, intptr_t) {
 intptr_t HCinePlayerCtrl::HandleMailA(HMessage& record, uint8_t) {
   HChiefChangeScope batch;
   switch (record.mailId) {
-    case HCineMail::kTrackballMove:
+    case INPUT_MAIL_MOVE:
       Guarded([&] { m_state->OnMail(record); });
       return 2;
-    case kLeftDown:
+    case INPUT_MAIL_LEFT_BUTTON:
       m_leftArmed = 1;
       return 1;
-    case kLeftUp:
+    case GM_LBUTTON_UP:
       Click(m_leftArmed, kLeftClick);
       return 1;
-    case kRightDown:
+    case INPUT_MAIL_RIGHT_BUTTON:
       m_rightArmed = 1;
       return 1;
-    case kRightUp:
+    case GM_RBUTTON_UP:
       // A release without its press asks for the knob.
       if (!Click(m_rightArmed, kRightClick) && !KnobHeld()) AcquireKnob();
       return 1;

@@ -13,6 +13,8 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/cine/HCinemaState.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 
 class HCinePlayer;
 class HCineSyncTable;
@@ -22,10 +24,10 @@ class HMultiEncoderResApplicant;
 class HCinePlayerCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3781;
-  static constexpr int32_t kTrackballManager = 13;
+  static constexpr int32_t kTrackballManager = MOUSE_MANAGER_ID;
   static constexpr int32_t kKnobManager = 11;
-  static constexpr int32_t kCursorButtons = 25;
-  static constexpr int32_t kToolButtonId = 28;
+  static constexpr int32_t kCursorButtons = CURSOR_COOL_BAR_ID;
+  static constexpr int32_t kToolButtonId = IMAGE_BAR_ID;
   // Items that only make sense with more than one frame.
   static constexpr int32_t kOneFrameItems[] = {53733, 53734, 53385, 53386, 53387};
 

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/cine/HCineMemory.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
 
 class HCineReview : public HObject {
  public:
-  static constexpr int32_t kFreezeAnnounce = 2243;
+  static constexpr int32_t kFreezeAnnounce = FREEZE_MAIL_ANNOUNCE;
 
   // imagesShown: B/colour images of the layout (one for single B).
   HCineReview(HObject* parent, HBCCineMemory& memory, int32_t imagesShown);

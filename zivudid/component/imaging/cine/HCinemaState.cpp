@@ -5,12 +5,19 @@
 #include <cstdlib>
 
 #include "src/kernel/HProjectOption.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 
 namespace {
@@ -77,7 +84,7 @@ void HCinemaState::PublishSpeed(int32_t value) {
 
 void HCinemaState::SetCineLamp(bool on) {
   int32_t item = HCineMail::kCineItem;
-  m_ctrl.SendMail(HCineMail::kUiCenter, HCineMail::kFunctionFlags, on ? kLampOn : kLampOff, reinterpret_cast<intptr_t>(&item));
+  m_ctrl.SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, on ? kLampOn : kLampOff, reinterpret_cast<intptr_t>(&item));
 }
 
 bool HCinemaState::OnCommonMail(HMessage& record) {
@@ -182,7 +189,7 @@ void HCinemaStateOff::OnMail(HMessage& record) {
       // Only a freeze takes the controls: live imaging keeps its cursor.
       if (!Player() || record.data == 0) return;
       AcquireResources(3);
-      m_ctrl.SendMail(HCineMail::kDispModeContext, HCineMail::kTakeRunMode, 0, 0);
+      m_ctrl.SendMail(DISP_MODE_CONTEXT_ID, HParaMDBDispFormat::kRebindMail, 0, 0);
       m_resume == kAuto ? m_ctrl.ChangeState(std::make_unique<HCinemaStateAuto>(m_ctrl))
                         : m_ctrl.ChangeState(std::make_unique<HCinemaStateManual>(m_ctrl));
       return;
@@ -234,7 +241,7 @@ void HCinemaStatePlay::OnPlayMail(HMessage& record) {
       record.result = 1;
       m_ctrl.ChangeState(std::make_unique<HCinemaStateOff>(m_ctrl, GetNumber()));
       return;
-    case HCineMail::kResourceLost:
+    case RES_MAIL_LOST:
       // Losing the knob waits like losing the trackball.
       if (record.data == HCineMail::kKnobResource) OnTrackballLost();
       return;
@@ -338,10 +345,10 @@ void HCinemaStateManual::OnTick() {
 
 void HCinemaStateManual::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case HCineMail::kTrackballMove:
+    case INPUT_MAIL_MOVE:
       OnTrackball(LowHalf(record.data));
       return;
-    case HCineMail::kKnob:
+    case INPUT_MAIL_KNOB_STEP:
       if (HCinePlayer* p = Player()) {
         if (record.param == 2) p->Step(static_cast<int32_t>(record.data));
         if (record.param == 3) p->StepBack(static_cast<int32_t>(record.data));
@@ -387,7 +394,7 @@ void HCinemaStateAuto::Enter() {
     m_ctrl.ChangeState(std::make_unique<HCinemaStateSuspend>(m_ctrl, kAuto));
     return;
   }
-  Listen(m_ctrl.GetObjectId(), HCineMail::kIdle, true);
+  Listen(m_ctrl.GetObjectId(), LOOP_MAIL_IDLE_TICKS, true);
   Listen(m_ctrl.GetObjectId(), HCineMail::kLeaveReview, true);
   // Playback runs inside the play range.
   Player()->Advance(0);
@@ -401,7 +408,7 @@ void HCinemaStateAuto::Enter() {
 
 void HCinemaStateAuto::Exit() {
   if (!m_entered) return;
-  Listen(m_ctrl.GetObjectId(), HCineMail::kIdle, false);
+  Listen(m_ctrl.GetObjectId(), LOOP_MAIL_IDLE_TICKS, false);
   Listen(m_ctrl.GetObjectId(), HCineMail::kLeaveReview, false);
   m_stopwatch.Stop();
   PublishSpeed(0);
@@ -426,15 +433,15 @@ void HCinemaStateAuto::OnIdle() {
 
 void HCinemaStateAuto::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case HCineMail::kIdle:
+    case LOOP_MAIL_IDLE_TICKS:
       OnIdle();
       return;
-    case HCineMail::kTrackballMove:
+    case INPUT_MAIL_MOVE:
       if (LowHalf(record.data) == 0 && HighHalf(record.data) == 0) return;
       if (CineClockMs() - m_entryMs < kTrackballGraceMs) return;
       m_ctrl.ChangeState(std::make_unique<HCinemaStateManual>(m_ctrl));
       return;
-    case HCineMail::kKnob:
+    case INPUT_MAIL_KNOB_STEP:
       m_ctrl.ChangeState(std::make_unique<HCinemaStateManual>(m_ctrl));
       return;
     case HCineMail::kPlay:
@@ -490,12 +497,12 @@ void HCinemaStateSuspend::OnMail(HMessage& record) {
       if (record.data == 0 && m_ctrl.TrackballHeld() && (m_ctrl.KnobHeld() || m_ctrl.AcquireKnob() == 1))
         Resume(m_resume);
       return;
-    case HCineMail::kResourceRegained:
+    case RES_MAIL_GAINED:
       if (record.data == HCineMail::kKnobResource) Resume(m_resume);
       return;
     case HCineMail::kFreeze:
       if (record.data == 0) return;
-      m_ctrl.SendMail(HCineMail::kDispModeContext, HCineMail::kTakeRunMode, 0, 0);
+      m_ctrl.SendMail(DISP_MODE_CONTEXT_ID, HParaMDBDispFormat::kRebindMail, 0, 0);
       Resume(m_resume);
       return;
     case HCineMail::kPlay:

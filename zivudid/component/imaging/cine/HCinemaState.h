@@ -10,6 +10,10 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HMail.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 
 class HCinePlayerCtrl;
@@ -18,18 +22,9 @@ class HCinemaStateManual;
 
 // Mails the states take, with the control's own.
 namespace HCineMail {
-constexpr int32_t kIdle = 2;
 constexpr int32_t kLeaveReview = 8;
 constexpr int32_t kMenu = 21;
-constexpr int32_t kFunctionEnable = 16419;
-constexpr int32_t kFunctionFlags = 16420;
-constexpr int32_t kKnob = 16398;
-constexpr int32_t kTrackballMove = 16432;
-constexpr int32_t kResourceLost = 16448;
-constexpr int32_t kResourceRegained = 16449;
-constexpr int32_t kTakeRunMode = 16450;
 constexpr int32_t kFreeze = 24979;
-constexpr int32_t kFrozenQuery = 24973;
 constexpr int32_t kFrameCount = 25060;
 constexpr int32_t kGoToFrame = 25061;
 constexpr int32_t kTotalTime = 25070;
@@ -50,9 +45,6 @@ constexpr int32_t kVolumeCoefficients = 4102;
 // The "Cine" key's item: its lamp is off while a cine plays or is stepped.
 constexpr int32_t kCineItem = 53254;
 constexpr int32_t kKnobResource = 11;
-constexpr int32_t kUiCenter = 9;
-constexpr int32_t kImagingRoot = 3761;
-constexpr int32_t kDispModeContext = 3803;
 }  // namespace HCineMail
 
 class HCinemaState {

@@ -1,17 +1,24 @@
+
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 
 #include <atomic>
 #include <cstring>
 
+#include "src/kernel/HResManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/shellbase/HSysFileHeader.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinSaveTool.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HDateTimeCtrl.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -19,9 +26,6 @@
 
 namespace {
 namespace handler {
-constexpr int32_t kHelpBar = 17, kHelpShow = 0x4016, kHelpClear = 0x4017;
-constexpr int32_t kImagingSystem = 3761, kFrozenQuery = 24973, kFreeze = 24972;
-constexpr int32_t kImageClock = 26, kImageClockValue = 16399;
 constexpr uint16_t kClockSet = 4, kClockQuery = 9;
 // Values of this many bytes or more stay on file until asked for.
 constexpr int32_t kLoadLazyBytes = 257;
@@ -74,7 +78,7 @@ bool HSysFileHandler::SaveFrames(const char* path, int32_t fileType, int32_t liv
 bool HSysFileHandler::BuildApplicationData(HOwnFileAppData& data, int32_t fileType) {
   data = HOwnFileAppData{};
   if (HOwnFilePatientSource source = g_patientSource.load(); source && !source(data.patient)) return false;
-  const auto* now = reinterpret_cast<const HDateTime*>(SendMail(handler::kImageClock, handler::kImageClockValue, handler::kClockQuery, 0));
+  const auto* now = reinterpret_cast<const HDateTime*>(SendMail(IMAGE_CLOCK_ID, CLOCK_MAIL_ASK_IMAGING, handler::kClockQuery, 0));
   if (!now) return false;
   // A clock that has not been set yet gives no date rather than a wrong one.
   if (now->IsValid())
@@ -94,20 +98,20 @@ bool HSysFileHandler::SaveFile(int32_t liveKind, const char* path) {
   const int32_t type = GetFileTypeByExtension(path);
   PublishMail(kBeforeSave, 0, 0);
   HOwnFileAppData data;
-  bool frozen = SendMail(handler::kImagingSystem, handler::kFrozenQuery, 0, 0) != 0;
+  bool frozen = SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
   // A still, or a cine that is not recorded while scanning, is saved from
   // the frozen image: a key pressed while live freezes first, and the file
   // holds what was on the screen at the press.
   if (!frozen && (type == HCinSaveTool::kSingleFrame || liveKind == 0))
-    frozen = SendMail(handler::kImagingSystem, handler::kFreeze, 1, 1) != 0;
+    frozen = SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1) != 0;
   const bool prospective = type != HCinSaveTool::kSingleFrame && !frozen && liveKind != 0 && liveKind != 1;
   bool built = false;
   if (!prospective) {
-    const bool shown = SendMail(handler::kHelpBar, handler::kHelpShow, 1,
+    const bool shown = SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1,
                      reinterpret_cast<intptr_t>(Translate(type == HCinSaveTool::kMultiFrame ? "Saving Cine Image. . ."
                                                                                              : "Saving Image. . ."))) != 0;
     built = BuildApplicationData(data, type);
-    if (shown) SendMail(handler::kHelpBar, handler::kHelpClear, 0, 0);
+    if (shown) SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   }
   // The groups go into the file before it takes its name: a recording's
   // screen is the one at its end, anything else's the one at the press.
@@ -167,7 +171,7 @@ void HSysFileHandler::RestoreApplicationData(const char* path) {
   if (!HOwnFile::Load(path, info) || !info.hasDate || !UsableDate(info.date)) return;
   HDateTime stamp(HDate::HDateYMD(info.date.year, info.date.month, info.date.day),
                   HTime::HTimeHMS(info.date.hour, info.date.minute, info.date.second, 0));
-  SendMail(handler::kImageClock, handler::kImageClockValue, handler::kClockSet, reinterpret_cast<intptr_t>(&stamp));
+  SendMail(IMAGE_CLOCK_ID, CLOCK_MAIL_ASK_IMAGING, handler::kClockSet, reinterpret_cast<intptr_t>(&stamp));
 }
 
 bool HSysFileHandler::ReadCoverPicture(const char* path, HDIB& picture, HDibPixelHolder& holder, int32_t capacity) {

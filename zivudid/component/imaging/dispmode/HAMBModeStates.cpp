@@ -1,6 +1,10 @@
+
 #include "zivudid/component/imaging/dispmode/HAMBModeStates.h"
 
+#include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
@@ -11,12 +15,7 @@ namespace {
 using namespace DispModeIds;
 using ModeSteps::ForEach;
 using ModeSteps::HoldsData;
-constexpr int32_t kAmbAMOnOff = 3898, kAmbAMOnOffMail = 25132;
 constexpr int32_t kAmbAMFormatPara = 3899, kAmbAMFormatMail = 25145;
-// The line controller: lines on (25129 data 1) or off, its adjusters made
-// (25127) or given up (25128), the trackball taken again (25258).
-constexpr int32_t kAmbLineCtrl = 3891, kAmbLinesMail = 25129, kAmbAdjustMail = 25127, kAmbReleaseMail = 25128,
-                  kAmbReactivateMail = 25258;
 constexpr int32_t kAmbAMBMaskedItems[] = {0xD03F, 0xD092};
 // Review: no display, no picks of lines, no angle, no dual live.
 constexpr int32_t kAmbFrmMaskedItems[] = {0xD03F, 0xD12F, 0xD12C, 0xD12D, 0xD12E, 0xD130, 0xD092};
@@ -85,7 +84,7 @@ void HAMBMode::MarkModeImages() {
     image->SetInMode(true);
     image->SetControlled(true);
   }
-  r.SetTransmitterPartner(kBTransmitter, B()->GetObjectId());
+  r.SetTransmitterPartner(B_TRANSMITTER_ID, B()->GetObjectId());
   r.SetTransmitterPartner(kAMTransmitter, AM()->GetObjectId());
   r.SetTransmitterPartner(kEcgTransmitter, Ecg()->GetObjectId());
 }
@@ -95,7 +94,7 @@ void HAMBMode::AnnounceLayout() {
   m_layout.slots[0] = kAmbAMBLayoutKind;
   m_layout.slots[1] = AM()->GetObjectId();
   m_layout.slots[2] = B()->GetObjectId();
-  m_layout.slots[3] = ModeSteps::kMImage;
+  m_layout.slots[3] = M_IMAGE_ID;
   m_layout.slots[4] = ModeSteps::kPwImage;
   m_layout.slots[5] = ModeSteps::kCwImage;
   m_layout.slots[6] = c.GetAmbDispFormat();
@@ -124,8 +123,8 @@ void HAMBMode::RouteParaTransmitters() {
 
 void HAMBMode::SwitchAMOn(bool on) {
   HDispModeContext& c = Context();
-  c.SendMail(kAmbAMOnOff, kAmbAMOnOffMail, kSetOp, on ? 1 : 0);
-  c.SendMail(kAmbLineCtrl, kAmbLinesMail, 0, on ? 1 : 0);
+  c.SendMail(AM_ON_OFF_ID, HAMOnOff::kMail, kSetOp, on ? 1 : 0);
+  c.SendMail(AM_MARK_CONTROL_ID, AM_MAIL_LINES, 0, on ? 1 : 0);
 }
 
 // Anatomical M samples gray B frames: the front end's colour goes off.
@@ -165,7 +164,7 @@ void HAMBMode::OnEnter(HNestedStateContext&) {
   if (frozen) {
     MarkModeImages();
     SwitchAMOn(true);
-    c.SendMail(kAmbLineCtrl, kAmbAdjustMail, 0, 0);
+    c.SendMail(AM_MARK_CONTROL_ID, AM_MAIL_ADJUST, 0, 0);
     ShowModeImages();
     AnnounceLayout();
     ModeSteps::ConnectPlayer(c, B(), true);
@@ -180,7 +179,7 @@ void HAMBMode::OnEnter(HNestedStateContext&) {
     ModeSteps::OpenFrontEndPath(c);
     ColorOff();
     SwitchAMOn(true);
-    c.SendMail(kAmbLineCtrl, kAmbAdjustMail, 0, 0);
+    c.SendMail(AM_MARK_CONTROL_ID, AM_MAIL_ADJUST, 0, 0);
     ShowModeImages();
     AnnounceLayout();
   }
@@ -190,12 +189,12 @@ void HAMBMode::OnEnter(HNestedStateContext&) {
   // Once the change is over the edited line takes the trackball.
   if (!frozen)
     if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
-      chief->QueueMail(kAmbLineCtrl, kAmbReactivateMail, 0, 0);
+      chief->QueueMail(AM_MARK_CONTROL_ID, AM_MAIL_REACTIVATE, 0, 0);
 }
 
 void HAMBMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
-  c.SendMail(kAmbLineCtrl, kAmbReleaseMail, 0, 0);
+  c.SendMail(AM_MARK_CONTROL_ID, AM_MAIL_RELEASE, 0, 0);
   SwitchAMOn(false);
   UnmaskFunctions();
 }

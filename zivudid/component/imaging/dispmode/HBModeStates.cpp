@@ -1,8 +1,11 @@
+
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
 
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -11,8 +14,8 @@
 
 namespace {
 using namespace DispModeIds;
-constexpr int32_t kEcgFeSet = 3696, kEcgTrigger = 24365, kEcgApply = 24361;
-constexpr int32_t kMImage = 3741, kPwImage = 3813, kCwImage = 3814;
+constexpr int32_t kEcgApply = 24361;
+constexpr int32_t kPwImage = 3813, kCwImage = 3814;
 using ModeSteps::HoldsData;
 using ModeSteps::LayoutKey;
 
@@ -25,8 +28,8 @@ int32_t FrameCompounding(const HModeImage* image) {
 void ApplyScanModeHintTo(HDispModeContext& c) {
   ModeSteps::SetScanMode(c, 0);
   if (c.GetModeChangeHint() != -1) {
-    c.SendMail(kEcgFeSet, kEcgTrigger, kSetOp, c.GetModeChangeHint());
-    c.SendMail(kEcgFeSet, kEcgApply, kSetOp, 0);
+    c.SendMail(ECG_PARAMS_ID, ECG_MAIL_TRIGGER, kSetOp, c.GetModeChangeHint());
+    c.SendMail(ECG_PARAMS_ID, kEcgApply, kSetOp, 0);
   }
 }
 }  // namespace
@@ -118,7 +121,7 @@ void HBGroupState::OnEnter(HNestedStateContext&) {
 HSingleBState::HSingleBState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res,
                              int32_t k)
     : HDispModeState(parent, id, context, res), m_k(k) {
-  m_layout.slots[2] = kMImage;
+  m_layout.slots[2] = M_IMAGE_ID;
   m_layout.slots[3] = kPwImage;
   m_layout.slots[4] = kCwImage;
 }

@@ -1,3 +1,4 @@
+
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 
 #include <algorithm>
@@ -8,9 +9,16 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
@@ -21,13 +29,11 @@
 
 namespace {
 using namespace DispModeIds;
-constexpr int32_t kPresetProxy = 3563, kDefaultFormat = 31144;
-constexpr int32_t kGeneralPresets = 272, kReviewSeconds = 23644;
+constexpr int32_t kDefaultFormat = 31144;
 
 constexpr int32_t kZoomCtrl = 3851, kZoomOff = 25239;
-constexpr int32_t kModeChanging = 2314, kModeChanged = 2313, kFinishAdjustments = 2003;
 constexpr int32_t kFormatChanging = 2317, kFormatChanged = 2318;
-constexpr int32_t kFrozenAnnounce = 2243, kAllReset = 2444, kZoomListener = 2248;
+constexpr int32_t kAllReset = 2444, kZoomListener = 2248;
 constexpr int32_t kSettingMails[] = {25057, 25058, 25059, 25145};
 constexpr int32_t kDualLiveMail = 25097;
 constexpr size_t kMaxLiveLinked = 6;
@@ -84,7 +90,7 @@ HDispModeContext::~HDispModeContext() {
 // ------------------------------------------------------------------ queries
 
 bool HDispModeContext::IsFrozen() {
-  return SendMail(kImagingRoot, kIsFrozen, 0, 0) != 0 && SendMail(kImagingRoot, kIsUnfreezing, 0, 0) == 0;
+  return SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0 && SendMail(IMAGING_SYSTEM_ID, kIsUnfreezing, 0, 0) == 0;
 }
 
 int32_t HDispModeContext::GetCurrentModeId() const {
@@ -99,7 +105,7 @@ int32_t HDispModeContext::ClaimRunMode() {
 
 int32_t HDispModeContext::GetDefaultModeId() {
   int32_t found = 0;
-  const intptr_t v = SendMail(kPresetProxy, kDefaultFormat, kDefaultQueryOp, reinterpret_cast<intptr_t>(&found));
+  const intptr_t v = SendMail(IMG_PRESET_PROXY_ID, kDefaultFormat, kDefaultQueryOp, reinterpret_cast<intptr_t>(&found));
   if (!found) return kB1;
   return v == 1 ? kDualB : v == 2 ? kQuadB : kB1;
 }
@@ -115,7 +121,7 @@ void HDispModeContext::DispatchModeEvent(int32_t code, int32_t param, intptr_t d
 }
 
 void HDispModeContext::PublishModeChanging(int32_t id, intptr_t data) {
-  PublishMail(kModeChanging, static_cast<uint16_t>(id), data);
+  PublishMail(DISP_MODE_MAIL_CHANGING, static_cast<uint16_t>(id), data);
 }
 
 void HDispModeContext::PublishFormatChange(bool done) {
@@ -123,7 +129,7 @@ void HDispModeContext::PublishFormatChange(bool done) {
 }
 
 void HDispModeContext::PublishModeChanged() {
-  PublishMail(kModeChanged, 0, reinterpret_cast<intptr_t>(&m_modeInfo));
+  PublishMail(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&m_modeInfo));
 }
 
 void HDispModeContext::Transition(int32_t id) {
@@ -154,7 +160,7 @@ void HDispModeContext::ChangeMode(int32_t id) {
   PrepareLiveModeChange();
   Transition(id);
   PublishModeChanged();
-  PublishMail(kFinishAdjustments, 0, 0);
+  PublishMail(ADJUST_MAIL_FINISHED, 0, 0);
   m_imaging->Resume();
 }
 
@@ -183,8 +189,8 @@ void HDispModeContext::Restart(int32_t id) {
 }
 
 void HDispModeContext::CloseFrontEndPath() {
-  SendMail(kHolderManager, kHolderEnable, 0, 0);
-  SendMail(kPostTransmitter, kPostEnable, 0, 0);
+  SendMail(HOLDER_MANAGER_ID, HolderMail::kHoldOutput, 0, 0);
+  SendMail(POST_TRANSMITTER_ID, ParaCtrlMail::kPostHoldOutput, 0, 0);
 }
 
 void HDispModeContext::EnterNullMode() {
@@ -234,11 +240,11 @@ void HDispModeContext::LoadDisplayDefaults() {
   // A preset that does not answer (found flag stays 0) keeps the value.
   for (size_t i = 0; i < 4; ++i) {
     int32_t found = 0;
-    const intptr_t v = SendMail(kPresetProxy, kSettingMails[i], kDefaultQueryOp, reinterpret_cast<intptr_t>(&found));
+    const intptr_t v = SendMail(IMG_PRESET_PROXY_ID, kSettingMails[i], kDefaultQueryOp, reinterpret_cast<intptr_t>(&found));
     if (found) m_settings.words[i] = static_cast<int32_t>(v);
   }
   int32_t found = 0;
-  const intptr_t v = SendMail(kPresetProxy, kDualLiveMail, kDefaultQueryOp, reinterpret_cast<intptr_t>(&found));
+  const intptr_t v = SendMail(IMG_PRESET_PROXY_ID, kDualLiveMail, kDefaultQueryOp, reinterpret_cast<intptr_t>(&found));
   if (found) m_settings.flags[0] = static_cast<uint8_t>(v != 0);
   m_settings.flags[1] = 0;
   m_cineCompareOn = 0;
@@ -264,12 +270,12 @@ void HDispModeContext::StandFrozenImages() {
 }
 
 void HDispModeContext::PublishFrozenState() {
-  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kFrozenAnnounce, 0, m_modeInfo.frozen));
-  PublishMail(kFrozenAnnounce, 0, m_modeInfo.frozen);
+  HChangeCollector::Record(HIdentifiableVariant(kObjectId, FREEZE_MAIL_ANNOUNCE, 0, m_modeInfo.frozen));
+  PublishMail(FREEZE_MAIL_ANNOUNCE, 0, m_modeInfo.frozen);
 }
 
 void HDispModeContext::PublishRefresh() {
-  PublishMail(kFinishAdjustments, 0, 0);
+  PublishMail(ADJUST_MAIL_FINISHED, 0, 0);
   m_imaging->Resume();
 }
 
@@ -408,7 +414,7 @@ bool HDispModeContext::AreCinesLinked(HModeImage* a, HModeImage* b) {
 }
 
 double HDispModeContext::ReadReviewSeconds() {
-  const intptr_t v = SendMail(kGeneralPresets, kReviewSeconds, kDefaultQueryOp, 0);
+  const intptr_t v = SendMail(GENERAL_STORE_ID, MAIL_GENERAL_CINE_SECONDS, kDefaultQueryOp, 0);
   const float* seconds = reinterpret_cast<const float*>(v);
   return seconds && *seconds > 0.0f ? *seconds : kDefaultReviewSeconds;
 }
@@ -527,7 +533,7 @@ void HDispModeContext::SyncCineRanges(const std::vector<HModeImage*>& images) {
 }
 
 void HDispModeContext::PrepareLiveModeChange() {
-  PublishMail(kFinishAdjustments, 0, 0);
+  PublishMail(ADJUST_MAIL_FINISHED, 0, 0);
   m_imaging->Pause();
   CloseFrontEndPath();
   BackupImageParams();

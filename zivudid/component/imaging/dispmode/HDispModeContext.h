@@ -13,6 +13,7 @@
 
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
@@ -48,7 +49,7 @@ class HModeImagingControl {
 
 class HDispModeContext : public HNestedStateContext, public HObject, public HRunMode {
  public:
-  static constexpr int32_t kObjectId = 3803;
+  static constexpr int32_t kObjectId = DISP_MODE_CONTEXT_ID;
   static constexpr int32_t kNullMode = -1;
   static constexpr int32_t kB1 = 0x1101;
 

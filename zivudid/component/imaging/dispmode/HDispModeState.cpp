@@ -1,5 +1,7 @@
+
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HAMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -101,7 +103,7 @@ bool HDispModeStateRoot::OnMessage(HNestedStateContext&, HMessage& message) {
       // A frozen system is unfrozen by the imaging root, which then restarts
       // the context in the target mode.
       if (c.IsFrozen())
-        c.SendMail(kImagingRoot, kRestartInMode, 0, target);
+        c.SendMail(IMAGING_SYSTEM_ID, kRestartInMode, 0, target);
       else
         c.ChangeMode(target);
       return true;

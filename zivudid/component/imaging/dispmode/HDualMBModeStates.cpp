@@ -1,3 +1,4 @@
+
 #include "zivudid/component/imaging/dispmode/HDualMBModeStates.h"
 
 #include <cstddef>
@@ -5,6 +6,8 @@
 #include <string>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
@@ -15,7 +18,6 @@ namespace {
 using namespace DispModeIds;
 using ModeSteps::ForEach;
 using ModeSteps::HoldsData;
-constexpr int32_t kDualFormatPara = 3836, kDualFormatMail = 25059;
 // Both pairs are laid out one over the other, as the M/B format 1 does.
 constexpr int32_t kDualFormat = 1;
 constexpr int32_t kDualLayoutKind = 16, kDualLayoutClass = 17;
@@ -170,7 +172,7 @@ void HDualMBModeRoot::OnEnter(HNestedStateContext&) {
     PlaceBothPairs(c, pairs);
     FollowMTrace(r, pairs[Active()].m);
   }
-  c.SendMail(kDualFormatPara, kDualFormatMail, kSetOp, c.GetMbDispFormat());
+  c.SendMail(MB_FORMAT_PARA_ID, MB_FORMAT_MAIL, kSetOp, c.GetMbDispFormat());
   m_mask.Register(c, this, kDualMaskedItems, 6);
 }
 
@@ -534,7 +536,7 @@ void HDualMBModeBase::StartPairOne(int32_t target, bool handOver) {
   if (!TwoPartitions() || GetReviewFileState().IsReviewing()) return;
   if (handOver) c.PrepareZoomNavi(Pair(0).b);
   c.ChangeMode(target);
-  ModeSteps::QueueMail(kImagingRoot, kReturnToLive, 0, 0);
+  ModeSteps::QueueMail(IMAGING_SYSTEM_ID, kReturnToLive, 0, 0);
 }
 
 void HDualMBModeBase::OnDualKey() {

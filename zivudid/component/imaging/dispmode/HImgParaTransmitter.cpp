@@ -1,16 +1,13 @@
 #include "zivudid/component/imaging/dispmode/HImgParaTransmitter.h"
 
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HImg.h"
 
 namespace {
-constexpr int32_t kGetValue = 52, kCommand = 25018;
-constexpr int32_t kQueryProxy = 24951;
 // The views ask the current B image for its gray map directly; the AM mark
 // controller reads and writes the AM image's line set the same way.
-constexpr int32_t kGrayMap = 24988;
-constexpr int32_t kQueryAMLines = 25126, kApplyAMLines = 25260;
 constexpr uint32_t kValueQueryOp = 9, kPublishOp = 65;
 }  // namespace
 
@@ -30,19 +27,19 @@ void HBidirImgParaTransmitter::OnMail(HMessage& record) {
     return;
   }
   if (partner == 0) return;
-  if (record.mailId == kQueryProxy || record.mailId == kGrayMap || record.mailId == kQueryAMLines ||
-      record.mailId == kApplyAMLines) {
+  if (record.mailId == IMG_MAIL_QUERY_PROXY || record.mailId == IMG_MAIL_GRAY_MAP || record.mailId == AM_MAIL_QUERY_LINES ||
+      record.mailId == AM_MAIL_APPLY_LINES) {
     record.result = SendMail(partner, record.mailId, record.param, record.data);
     return;
   }
   if ((record.param & 0xFF) == kValueQueryOp) {
     // The partner writes its answer over the value word.
     HImgParaValue query{record.mailId, record.param >> 8, record.data};
-    SendMail(partner, kGetValue, 0, reinterpret_cast<intptr_t>(&query));
+    SendMail(partner, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&query));
     record.result = query.value;
     return;
   }
   HImgParaQuery command{record.param, record.mailId, record.data, 0};
-  SendMail(partner, kCommand, 0, reinterpret_cast<intptr_t>(&command));
+  SendMail(partner, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&command));
   record.result = command.result;
 }

@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HDispModeRes;
 
 class HBidirImgParaTransmitter : public HObject {
  public:
   // An image reports a changed value ({parameter id, sub-code, value}).
-  static constexpr int32_t kReportMail = 25064;
+  static constexpr int32_t kReportMail = IMG_MAIL_LINK_VALUE;
   HBidirImgParaTransmitter(HDispModeRes* res, int32_t id);
   const char* GetClassName() const override { return "HBidirImgParaTransmitter"; }
   void OnMail(HMessage& record) override;

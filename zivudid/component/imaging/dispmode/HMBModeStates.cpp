@@ -1,19 +1,22 @@
+
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 
 #include <initializer_list>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HDualMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 using namespace DispModeIds;
 using ModeSteps::ForEach;
 using ModeSteps::HoldsData;
-constexpr int32_t kMBFormatPara = 3836, kMBFormatMail = 25059;
 constexpr int32_t kMBLayoutKind = 6, kMBLayoutClass = 5;
 
 constexpr ModeSteps::HModeWindows kMBFormats[] = {{"MB_BWin", "MB_MWin", "MB_EcgWin"},
@@ -37,13 +40,13 @@ constexpr int32_t kMTraceMaskedItems[] = {0xD04A, 0xD010, 0xD078, 0xD092, 0xD14B
 void HModeFuncMask::Register(HDispModeContext& c, const void* owner, const int32_t* items, int32_t count) {
   Release(c);
   m_request = HMaskFuncReqParam{static_cast<const HObject*>(owner), items, count, 0};
-  c.SendMail(ModeSteps::kUiCenter, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&m_request));
+  c.SendMail(UI_CENTER_ID, UI_MAIL_PUSH_MASK, 0, reinterpret_cast<intptr_t>(&m_request));
   m_on = true;
 }
 
 void HModeFuncMask::Release(HDispModeContext& c) {
   // The request is removed by its owner, which is what the UI centre takes.
-  if (m_on) c.SendMail(ModeSteps::kUiCenter, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(m_request.owner));
+  if (m_on) c.SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(m_request.owner));
   m_on = false;
 }
 
@@ -180,7 +183,7 @@ void HMBMode::OnEnter(HNestedStateContext&) {
     PlaceModeImages();
     FollowMTrace(r, M());
   }
-  c.SendMail(kMBFormatPara, kMBFormatMail, kSetOp, c.GetMbDispFormat());
+  c.SendMail(MB_FORMAT_PARA_ID, MB_FORMAT_MAIL, kSetOp, c.GetMbDispFormat());
   m_mask.Register(c, this);
 }
 

@@ -1,9 +1,15 @@
+
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
 
 #include <string>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/Para/HPostUnAdjustableParaTransmitter.h"
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -13,9 +19,7 @@
 
 namespace {
 using namespace DispModeIds;
-constexpr int32_t kScanMode = 3630, kScanModeMail = 24404;
 constexpr int32_t kMarkControl = 3825, kMarkRelease = 25258;
-constexpr int32_t kColorMode = 3668, kColorRecord = 24440;
 }  // namespace
 
 namespace ModeSteps {
@@ -46,17 +50,17 @@ HDispModeInfo& BeginModeInfo(HDispModeContext& c, int32_t modeId) {
 }
 
 void HoldFrontEndPath(HDispModeContext& c, intptr_t open) {
-  c.SendMail(kHolderManager, kHolderEnable, 0, open);
-  c.SendMail(kPostTransmitter, kPostEnable, 0, open);
+  c.SendMail(HOLDER_MANAGER_ID, HolderMail::kHoldOutput, 0, open);
+  c.SendMail(POST_TRANSMITTER_ID, ParaCtrlMail::kPostHoldOutput, 0, open);
 }
 
 void OpenFrontEndPath(HDispModeContext& c) {
   HoldFrontEndPath(c, 1);
-  c.SendMail(kHolderManager, kHolderResend, 0, 0);
-  c.SendMail(kPostTransmitter, kPostFlush, 0, 0);
+  c.SendMail(HOLDER_MANAGER_ID, HolderMail::kTransmitRecords, 0, 0);
+  c.SendMail(POST_TRANSMITTER_ID, PostParaMail::kFlush, 0, 0);
 }
 
-void SetScanMode(HDispModeContext& c, int32_t mode) { c.SendMail(kScanMode, kScanModeMail, kSetOp, mode); }
+void SetScanMode(HDispModeContext& c, int32_t mode) { c.SendMail(SCAN_MODE_PARAMETER_ID, HParaCtrl::kScanModeMail, kSetOp, mode); }
 
 void RouteImage(int32_t channel, const HModeImage* image) {
   if (auto* receiver = dynamic_cast<HFeParaReceiver*>(image ? image->GetImage() : nullptr))
@@ -147,11 +151,11 @@ void CwKeyToCwB(HDispModeContext& c) {
 }
 
 void ReadColourRecord(HDispModeContext& c, int32_t (&record)[4]) {
-  c.SendMail(kColorMode, kColorRecord, kQueryOp, reinterpret_cast<intptr_t>(record));
+  c.SendMail(COLOUR_MODE_PARAMETER_ID, ColorModeMail::kBlock, kQueryOp, reinterpret_cast<intptr_t>(record));
 }
 
 void WriteColourRecord(HDispModeContext& c, int32_t (&record)[4]) {
-  c.SendMail(kColorMode, kColorRecord, kSetOp, reinterpret_cast<intptr_t>(record));
+  c.SendMail(COLOUR_MODE_PARAMETER_ID, ColorModeMail::kBlock, kSetOp, reinterpret_cast<intptr_t>(record));
 }
 
 }  // namespace ModeSteps

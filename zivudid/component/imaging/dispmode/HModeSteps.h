@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "zivudid/framework/arch/HUICenter.h"
+
 class HDispModeContext;
 class HDispModeRes;
 struct HDispModeInfo;
@@ -12,11 +14,8 @@ class HModeCinePartition;
 class HModeImage;
 
 namespace ModeSteps {
-constexpr int32_t kUiCenter = 9;
-constexpr int32_t kMImage = 3741, kPwImage = 3813, kCwImage = 3814;
+constexpr int32_t kPwImage = 3813, kCwImage = 3814;
 constexpr int32_t kScanB = 0, kScanM = 1, kScanCw = 4, kScanPw = 5, kScanMB = 9;
-// The UI centre's switch of one function item: parameter 1 disables it.
-constexpr int32_t kFunctionEnable = 16419;
 // One operation on each image, in order.
 void ForEach(std::initializer_list<HModeImage*> images, void (HModeImage::*op)());
 // A layout value (16-bit, as the layout file keeps them).

@@ -1,13 +1,16 @@
+
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 
 #include <initializer_list>
 #include <string>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 
 namespace {
@@ -15,8 +18,7 @@ using namespace DispModeIds;
 using ModeSteps::ForEach;
 using ModeSteps::HoldsData;
 constexpr int32_t kDualLiveItem = 0xD092;
-using ModeSteps::kFunctionEnable;
-constexpr int32_t kEcgScanSwitch = 3669, kEcgScanMail = 24442;
+constexpr int32_t kEcgScanMail = 24442;
 constexpr int32_t kPwBDualReal = 0x400C;
 
 constexpr ModeSteps::HModeWindows kPwBFormats[] = {{"DB_BWin", "DB_DWin", "DB_EcgWin"},
@@ -25,9 +27,9 @@ constexpr ModeSteps::HModeWindows kPwBFormats[] = {{"DB_BWin", "DB_DWin", "DB_Ec
 }  // namespace
 
 const HSpectrumBKind kPwBKind{true, 0x4000, 0x400D, 3834, 25057, ModeEvent::kPwBFormat, 0, 7, 7,
-                              {ModeSteps::kMImage, ModeSteps::kCwImage}, ModeSteps::kScanPw, kFeChannelPw, "PW"};
+                              {M_IMAGE_ID, ModeSteps::kCwImage}, ModeSteps::kScanPw, kFeChannelPw, "PW"};
 const HSpectrumBKind kCwBKind{false, 0x5000, 0x500C, 3835, 25058, ModeEvent::kCwBFormat, 1, 8, 9,
-                              {ModeSteps::kPwImage, ModeSteps::kMImage}, ModeSteps::kScanCw, kFeChannelCw, "CW"};
+                              {ModeSteps::kPwImage, M_IMAGE_ID}, ModeSteps::kScanCw, kFeChannelCw, "CW"};
 
 // ------------------------------------------------------------ shared steps
 
@@ -118,10 +120,10 @@ void HPwBMode::OnEnter(HNestedStateContext&) {
   }
   c.SendMail(m_kind.formatPara, m_kind.formatMail, kSetOp, Format());
   // "Dual Live" has no meaning while the spectrum shares the screen.
-  c.SendMail(ModeSteps::kUiCenter, kFunctionEnable, 1, kDualLiveItem);
+  c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, kDualLiveItem);
 }
 
-void HPwBMode::OnExit(HNestedStateContext&) { Context().SendMail(ModeSteps::kUiCenter, kFunctionEnable, 0, kDualLiveItem); }
+void HPwBMode::OnExit(HNestedStateContext&) { Context().SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 0, kDualLiveItem); }
 
 bool HPwBMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
   HDispModeRes& r = Res();
@@ -188,7 +190,7 @@ void HPwBSideState::OnEnter(HNestedStateContext&) {
 }
 
 void HPwBSideState::OnExit(HNestedStateContext&) {
-  if (!m_pwActive) Context().SendMail(kEcgScanSwitch, kEcgScanMail, 0, 1);
+  if (!m_pwActive) Context().SendMail(ECG_SWITCH_ID, kEcgScanMail, 0, 1);
 }
 
 void HPwBSideState::EnterLive() {
@@ -205,7 +207,7 @@ void HPwBSideState::EnterLive() {
   } else {
     if (r.GetBCCineMemory()->SetPartitionCount(1)) c.UnlinkBCines();
     ModeSteps::SetScanMode(c, ModeSteps::kScanB);
-    c.SendMail(kEcgScanSwitch, kEcgScanMail, 0, 0);
+    c.SendMail(ECG_SWITCH_ID, kEcgScanMail, 0, 0);
     // A spectrum that ran up to this change (the change froze it) stands
     // beside the live B picture with its scale; one that never ran leaves
     // its strip empty.
@@ -369,7 +371,7 @@ void HPwBSideState::UnfreezeModeImages() {
     ModeSteps::SetScanMode(c, m_kind.scanMode);
   } else {
     ModeSteps::SetScanMode(c, ModeSteps::kScanB);
-    c.SendMail(kEcgScanSwitch, kEcgScanMail, 0, 0);
+    c.SendMail(ECG_SWITCH_ID, kEcgScanMail, 0, 0);
     // A spectrum that ran up to this change (the change froze it) stands
     // beside the live B picture with its scale; one that never ran leaves
     // its strip empty.

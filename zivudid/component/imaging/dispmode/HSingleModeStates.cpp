@@ -1,12 +1,15 @@
+
 #include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
 
 #include <string>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 // What tells the three displays apart.
 struct HSingleModeTraits {
@@ -25,7 +28,6 @@ namespace {
 using namespace DispModeIds;
 using ModeSteps::ForEach;
 using ModeSteps::HoldsData;
-using ModeSteps::kFunctionEnable;
 using Kind = HSingleTimeLineMode::Kind;
 
 constexpr HSingleModeTraits kPwTraits{ModeSteps::kScanPw, 3834, 25057, 4, 6, "SingleDWin", "SingleDEcgWin",
@@ -36,7 +38,7 @@ constexpr HSingleModeTraits kMTraits{ModeSteps::kScanM, 3836, 25059, 3, 4, "Sing
                                      0xD093, kFeChannelM, "M"};
 // "Duplex" and "Triplex": the spectrum alone has no B picture to share.
 constexpr int32_t kDuplexItems[] = {0xD0F5, 0xD0F6};
-constexpr int32_t kPwBSync = 3647, kPwBSyncMail = 24547;
+constexpr int32_t kPwBSyncMail = 24547;
 constexpr int32_t kSimultaneousPwB = 0x400C;
 constexpr int32_t kTwoBOfArea[] = {0x1211, 0x1212, 0x1223, 0x1224};
 
@@ -206,14 +208,14 @@ void HSingleTimeLineMode::ResetTimeLineCines() {
     ModeSteps::ResetPartition(r, p);
 }
 
-void HSingleTimeLineMode::SetBSyncOff() { Context().SendMail(kPwBSync, kPwBSyncMail, kSetOp, 0); }
+void HSingleTimeLineMode::SetBSyncOff() { Context().SendMail(PW_B_SYNC_ID, kPwBSyncMail, kSetOp, 0); }
 
 void HSingleTimeLineMode::EnableDuplexItems(bool enable, bool queued) {
   for (int32_t item : kDuplexItems) {
     if (queued)
-      ModeSteps::QueueMail(ModeSteps::kUiCenter, kFunctionEnable, enable ? 0 : 1, item);
+      ModeSteps::QueueMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, enable ? 0 : 1, item);
     else
-      Context().SendMail(ModeSteps::kUiCenter, kFunctionEnable, enable ? 0 : 1, item);
+      Context().SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, enable ? 0 : 1, item);
   }
 }
 
@@ -258,7 +260,7 @@ void HSingleTimeLineMode::OnEnter(HNestedStateContext&) {
   FillModeInfo();
   // The B display's own format comes back from the context when it is entered.
   c.SendMail(m_traits.formatPara, m_traits.formatMail, kSetOp, 3);
-  if (!HoldsData(BPart())) c.SendMail(ModeSteps::kUiCenter, kFunctionEnable, 1, m_traits.formatItem);
+  if (!HoldsData(BPart())) c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, m_traits.formatItem);
   if (m_kind == Kind::kPw) EnableDuplexItems(false, false);
   if (m_kind == Kind::kM) m_mask.Register(c, this);
 }
@@ -266,7 +268,7 @@ void HSingleTimeLineMode::OnEnter(HNestedStateContext&) {
 void HSingleTimeLineMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
   if (m_kind == Kind::kM) m_mask.Release(c);
-  c.SendMail(ModeSteps::kUiCenter, kFunctionEnable, 0, m_traits.formatItem);
+  c.SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 0, m_traits.formatItem);
   if (m_kind == Kind::kPw && !Frozen()) EnableDuplexItems(true, false);
   if (m_kind == Kind::kM) LeaveMTrace(Res());
 }

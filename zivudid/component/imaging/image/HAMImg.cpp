@@ -1,9 +1,7 @@
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 
 namespace {
-constexpr int32_t kAmiQuerySetMail = 25126;
-constexpr int32_t kAmiApplySetMail = 25260;
-constexpr int32_t kAmiProxyMail = 24951;
 constexpr int32_t kAmiAMKind = 9, kAmiAnyKind = 10;
 // The set tells its image that another set was taken over.
 constexpr int32_t kAmiSetChangedNotify = 4024;
@@ -33,10 +31,10 @@ void HAnatomicMMarkModelPack::Reset() {
 
 void HAnatomicMMarkModelPack::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kAmiQuerySetMail:
+    case AM_MAIL_QUERY_LINES:
       record.result = reinterpret_cast<intptr_t>(this);
       return;
-    case kAmiApplySetMail: {
+    case AM_MAIL_APPLY_LINES: {
       const auto* source = reinterpret_cast<const HAnatomicMMarkModelPack*>(record.data);
       // A set handed to itself, or none, changes nothing.
       if (!source || source == this) return;
@@ -63,12 +61,12 @@ HAMImg::~HAMImg() { m_proxy.reset(); }
 
 void HAMImg::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kAmiProxyMail:
+    case IMG_MAIL_QUERY_PROXY:
       record.result = record.param == kAmiAMKind || record.param == kAmiAnyKind ? reinterpret_cast<intptr_t>(m_proxy.get()) : 0;
       return;
     // The line controller reaches the set through the image.
-    case kAmiQuerySetMail:
-    case kAmiApplySetMail:
+    case AM_MAIL_QUERY_LINES:
+    case AM_MAIL_APPLY_LINES:
       m_lines->OnMail(record);
       return;
     default:

@@ -7,6 +7,7 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
@@ -63,14 +64,8 @@ enum : int32_t {
   ID_PUBLISH_ONLY = 2323,
   ID_DISP_A = 2347,
   ID_DISP_B = 2386,
-  MAIL_PROXY = 24951,
-  MAIL_LINK_VALUE = 25064,
-  MAIL_GRAY_MAP = 24988,
   // With parameter 2: the colour legend's 256 colours, as a colour bar asks.
-  MAIL_COLOUR_MAP = 25022,
   COLOUR_MAP_ASK = 2,
-  MAIL_DEPTH_QUERY = 24343,
-  MAIL_GAIN_QUERY = 24348,
   MAIL_FREQ_QUERY = 24406,
   MAIL_SET_CINE_INDEX = 25198,
   NOTE_GEOM_A = 4005,
@@ -78,7 +73,6 @@ enum : int32_t {
   NOTE_GEOM_C = 4007,
   NOTE_RECT_HEIGHT = 4008,
   NOTE_RECT_WIDTH = 4009,
-  NOTE_PROXY = 4012,
   NOTE_PARA_REC = 4013,
   NOTE_DISP_REC = 4014,
   NOTE_GUIDE_FLAG = 4062,
@@ -103,13 +97,13 @@ HBCImg::~HBCImg() {
 
 void HBCImg::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case MAIL_PROXY:
+    case IMG_MAIL_QUERY_PROXY:
       record.result = (record.param == 0 || record.param == PROXY_ANY_KIND)
                           ? reinterpret_cast<intptr_t>(static_cast<HImgQueryProxy*>(m_queryProxy.get()))
                           : 0;
       return;
-    case MAIL_DEPTH_QUERY:
-    case MAIL_GAIN_QUERY:
+    case DEPTH_MAIL_LEVEL:
+    case GAIN_MAIL_LEVEL:
     case MAIL_FREQ_QUERY:
       if ((record.param & 0xFF) == 9) {
         HImgParaValue value{record.mailId, 0, 0};
@@ -117,10 +111,10 @@ void HBCImg::OnMail(HMessage& record) {
         record.result = value.value;
       }
       return;
-    case MAIL_GRAY_MAP:
+    case IMG_MAIL_GRAY_MAP:
       record.result = reinterpret_cast<intptr_t>(GrayColours());
       return;
-    case MAIL_COLOUR_MAP:
+    case IMG_MAIL_COLOUR_MAP:
       if (record.param == COLOUR_MAP_ASK) {
         record.result = reinterpret_cast<intptr_t>(LegendColours());
         return;
@@ -169,7 +163,7 @@ void HBCImg::OnChildNotify(HChildMessage& record) {
     case NOTE_RECT_WIDTH:
       record.result = GetRectWidth();
       return;
-    case NOTE_PROXY:
+    case IMG_NOTIFY_QUERY_PROXY:
       record.result = record.param == 0 ? reinterpret_cast<intptr_t>(static_cast<HImgQueryProxy*>(m_queryProxy.get())) : 0;
       return;
     case NOTE_PARA_REC:
@@ -484,7 +478,7 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
 
 void HBCImg::PublishParaValue(const HImgParaValue* value) {
   if (!value || IsCineEmpty()) return;
-  SendMail(kLinkId, MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
+  SendMail(kLinkId, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
   HImg::PublishParaValue(value);
 }
 

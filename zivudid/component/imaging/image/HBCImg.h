@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordBC.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
@@ -19,7 +20,7 @@ class HBePunctureShelfParam;
 
 class HBCImg : public HImg, public HFeParaReceiver {
  public:
-  static constexpr int32_t kLinkId = 3794;  // the B images' parameter link
+  static constexpr int32_t kLinkId = B_TRANSMITTER_ID;  // the B images' parameter link
   HBCImg(HObject* parent, int32_t id);
   ~HBCImg() override;
   const char* GetClassName() const override { return "HBCImg"; }

@@ -1,12 +1,12 @@
+
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HImg.h"
 
 namespace {
 
 enum : int32_t {
-  GUIDE_CONTROLLER = 3782,
-  MAIL_BRACKET_LIST = 24546,
   OP_UP = 0,
   OP_DOWN = 1,
   OP_STEPS_UP = 2,
@@ -172,7 +172,7 @@ void HBePunctureShelfParam::OnMail(HMessage& record) {
 void HBePunctureShelfParam::Init() {
   // Without bracket descriptions there is nothing but "Off" to offer.
   HObject asker;
-  if (asker.SendMail(GUIDE_CONTROLLER, MAIL_BRACKET_LIST, 0, 0) == 0) {
+  if (asker.SendMail(GUIDE_CONTROLLER_ID, HBracketParameter::kListMail, 0, 0) == 0) {
     m_names = {"Off"};
     m_valueList = {1, 0};
   }

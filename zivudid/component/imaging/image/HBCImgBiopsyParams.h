@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HPuncturePilot : public HObject {
  public:
@@ -77,7 +78,7 @@ class HBePunctureShelfParam : public HObject {
 // descriptions: asked for the list (24546), it answers none.
 class HBracketParameter : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3790;
+  static constexpr int32_t kObjectId = BIOPSY_BRACKET_ID;
   static constexpr int32_t kListMail = 24546;
   explicit HBracketParameter(HObject* parent) : HObject(parent, kObjectId) {}
   const char* GetClassName() const override { return "HBracketParameter"; }

@@ -8,15 +8,18 @@
 
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HExamModeRecord.h"
+#include "zivudid/application/UltraSys/Para/HFeExamMode.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HBeImgExamMode : public HDataParameter {
  public:
-  static constexpr int32_t kObjectId = 3830;
+  static constexpr int32_t kObjectId = BE_EXAM_MODE_ID;
   static constexpr int32_t kMailId = 25054, kChangeId = 2322;
   // The front end's exam mode changed, and a stored image's exam mode:
   // both carry the address of an HExamModeRecord.
-  static constexpr int32_t kFrontEndChanged = 2038, kSetRecordMail = 25245;
-  static constexpr int32_t kKeyMail = 24579, kNameMail = 25262;
+  static constexpr int32_t kFrontEndChanged = HFeExamMode::kTargetMailId, kSetRecordMail = 25245;
+  static constexpr int32_t kKeyMail = EXAM_MAIL_POD_GET, kNameMail = 25262;
   static constexpr int32_t kLimit = 49;
 
   explicit HBeImgExamMode(HObject* parent);

@@ -1,17 +1,17 @@
+
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 
+#include "zivudid/application/UltraSys/Para/HScanModePara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 // Named, not anonymous: the folder is compiled as one unit.
 namespace colour_keys {
-constexpr int32_t kImagingRoot = 3761, kIsFrozen = 24973;
-constexpr int32_t kDispModeContext = 3803, kDisplayCodeMail = 25048;
-constexpr int32_t kModeChanging = 2314, kModeChanged = 2313;
-constexpr int32_t kColourModePara = 3668, kColourRecord = 24440;
 constexpr uint16_t kQueryOp = 9, kSetOp = 4;
-constexpr int32_t kBTransmitter = 3794, kMImage = 3795;
-constexpr int32_t kProxyMail = 24951;
-constexpr int32_t kUiCenter = 9, kFunctionEnable = 16419;
+constexpr int32_t kMImage = 3795;
 constexpr int32_t kTissueFunctions[] = {0xD0F5, 0xD0F6};
 enum : size_t { kTissue, kBMode, kPwTissue, kMMode };
 
@@ -78,8 +78,8 @@ bool PwBColourKey(HColorModeCtrl::Key key, HColorModeCtrl::Values& v) {
 
 HColorModeCtrl::HColorModeCtrl(HObject* parent) : HObject(parent, kObjectId) {
   using namespace colour_keys;
-  SubscribeMail(kModeChanging, kDispModeContext);
-  SubscribeMail(kModeChanged, kDispModeContext);
+  SubscribeMail(DISP_MODE_MAIL_CHANGING, DISP_MODE_CONTEXT_ID);
+  SubscribeMail(DISP_MODE_CHANGED_MAIL, DISP_MODE_CONTEXT_ID);
 }
 
 HColorModeCtrl::State HColorModeCtrl::StateOf(int32_t code) {
@@ -150,14 +150,14 @@ bool HColorModeCtrl::LiveKey(State state, Key key, bool bLive, Values& v) {
 void HColorModeCtrl::OnMail(HMessage& record) {
   using namespace colour_keys;
   // While the display mode changes, only its end is heard.
-  if (m_modeChanging && record.mailId != kModeChanged) return;
+  if (m_modeChanging && record.mailId != DISP_MODE_CHANGED_MAIL) return;
   switch (record.mailId) {
     case kColourKey: OnKey(Key::kColour); break;
     case kPowerKey: OnKey(Key::kPower); break;
     case kTissueKey: OnKey(Key::kTissue); break;
     case kBKey: OnBKey(); break;
-    case kModeChanging: m_modeChanging = true; break;
-    case kModeChanged: m_modeChanging = false; break;
+    case DISP_MODE_MAIL_CHANGING: m_modeChanging = true; break;
+    case DISP_MODE_CHANGED_MAIL: m_modeChanging = false; break;
     default: HObject::OnMail(record); break;
   }
 }
@@ -173,10 +173,10 @@ void HColorModeCtrl::OnKey(Key key) {
     const bool bLive = (state == State::kCwB || state == State::kPwB) && IsBImageLive();
     if (LiveKey(state, key, bLive, values)) WriteValues(values);
     else if ((state == State::kCwB || state == State::kPwB) && key != Key::kTissue)
-      SendMail(kBTransmitter, key == Key::kColour ? kColourKey : kPowerKey, 0, 0);
+      SendMail(B_TRANSMITTER_ID, key == Key::kColour ? kColourKey : kPowerKey, 0, 0);
     if (state == State::kSinglePw && key == Key::kTissue)
       for (int32_t function : kTissueFunctions)
-        SendMail(kUiCenter, kFunctionEnable, 1, reinterpret_cast<intptr_t>(&function));
+        SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, reinterpret_cast<intptr_t>(&function));
   }
   CheckBColourLayout();
 }
@@ -185,7 +185,7 @@ void HColorModeCtrl::OnBKey() {
   using namespace colour_keys;
   // A B key that changed the display mode (from a 1-D mode) only returns
   // to B; in B it turns every colour kind off.
-  if (SendMail(kDispModeContext, kBKey, 0, 0) != 0 || IsFrozen()) return;
+  if (SendMail(DISP_MODE_CONTEXT_ID, kBKey, 0, 0) != 0 || IsFrozen()) return;
   WriteValues({0, 0, 0, 0});
 }
 
@@ -197,7 +197,7 @@ void HColorModeCtrl::FrozenKey(State state, Key key) {
     case State::kCwB:
     case State::kPwB:
     case State::kPwBDual:
-      SendMail(kBTransmitter, key == Key::kColour ? kColourKey : kPowerKey, 0, 0);
+      SendMail(B_TRANSMITTER_ID, key == Key::kColour ? kColourKey : kPowerKey, 0, 0);
       break;
     case State::kM:
       if (key == Key::kColour) SendMail(kMImage, kColourKey, 0, 0);
@@ -212,22 +212,22 @@ void HColorModeCtrl::CheckBColourLayout() {
   const int32_t code = DisplayCode();
   if (code < kBColourFirst || code > kBColourLast) return;
   const auto* proxy = dynamic_cast<const HBCImgQueryProxy*>(BProxy());
-  if (!proxy || proxy->GetColorMode() == 0) SendMail(kDispModeContext, kBKey, 0, 0);
+  if (!proxy || proxy->GetColorMode() == 0) SendMail(DISP_MODE_CONTEXT_ID, kBKey, 0, 0);
 }
 
 int32_t HColorModeCtrl::DisplayCode() {
   using namespace colour_keys;
-  return static_cast<int32_t>(SendMail(kDispModeContext, kDisplayCodeMail, 0, 0));
+  return static_cast<int32_t>(SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0));
 }
 
 bool HColorModeCtrl::IsFrozen() {
   using namespace colour_keys;
-  return SendMail(kImagingRoot, kIsFrozen, 0, 0) != 0;
+  return SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
 }
 
 const HImgQueryProxy* HColorModeCtrl::BProxy() {
   using namespace colour_keys;
-  return reinterpret_cast<const HImgQueryProxy*>(SendMail(kBTransmitter, kProxyMail, 0, 0));
+  return reinterpret_cast<const HImgQueryProxy*>(SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, 0, 0));
 }
 
 bool HColorModeCtrl::IsBImageLive() {
@@ -238,12 +238,12 @@ bool HColorModeCtrl::IsBImageLive() {
 HColorModeCtrl::Values HColorModeCtrl::ReadValues() {
   using namespace colour_keys;
   Values values{};
-  SendMail(kColourModePara, kColourRecord, kQueryOp, reinterpret_cast<intptr_t>(values.data()));
+  SendMail(COLOUR_MODE_PARAMETER_ID, ColorModeMail::kBlock, kQueryOp, reinterpret_cast<intptr_t>(values.data()));
   return values;
 }
 
 void HColorModeCtrl::WriteValues(const Values& values) {
   using namespace colour_keys;
   Values copy = values;
-  SendMail(kColourModePara, kColourRecord, kSetOp, reinterpret_cast<intptr_t>(copy.data()));
+  SendMail(COLOUR_MODE_PARAMETER_ID, ColorModeMail::kBlock, kSetOp, reinterpret_cast<intptr_t>(copy.data()));
 }

@@ -8,12 +8,13 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HImgQueryProxy;
 
 class HColorModeCtrl : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3805;
+  static constexpr int32_t kObjectId = COLOUR_CONTROLLER_ID;
   static constexpr int32_t kColourKey = 25043;
   static constexpr int32_t kPowerKey = 25044;
   static constexpr int32_t kTissueKey = 25146;

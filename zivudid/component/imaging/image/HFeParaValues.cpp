@@ -1,8 +1,11 @@
+
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 std::vector<HImgParaValue> FeParaValues(const HFeParaRecord& record) {
   std::vector<HImgParaValue> values;
@@ -19,9 +22,8 @@ std::vector<HImgParaValue> FeParaValues(const HFeParaRecord& record) {
 }
 
 float DepthOfLevel(HObject& asker, int32_t level, float current) {
-  constexpr int32_t kDepthParameter = 3565, kDepthTableMail = 24354;
   const auto* depths =
-      reinterpret_cast<const float*>(asker.SendMail(kDepthParameter, kDepthTableMail, ParaOp::kQuery, 0));
+      reinterpret_cast<const float*>(asker.SendMail(DEPTH_PARAMETER_ID, DepthMail::kDepthTable, ParaOp::kQuery, 0));
   if (!depths || level < 0 || level >= HFeParamFacade::kDepthLevels) return current;
   return depths[level];
 }

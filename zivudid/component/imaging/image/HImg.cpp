@@ -1,24 +1,29 @@
+
 #include "zivudid/component/imaging/image/HImg.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "pal/HMonotonicClock.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
 
 enum : int32_t {
-  MAIL_GET_VALUE = 52,
   MAIL_STORE_BLOCK = 24961,
   MAIL_LOAD_BLOCK = 24962,
   MAIL_IMG_TYPE = 25016,
-  MAIL_QUERY = 25018,
-  MAIL_SET_VALUE = 25026,
   MAIL_CINE_PLAYER = 25231,
   MAIL_NAME = 25272,
   NOTE_IMG_INDEX = 4004,
@@ -28,11 +33,6 @@ enum : int32_t {
   NOTE_LIVE = 4061,
   // The preset-save exchange (wireless terminal, exam configuration, preset
   // manager).
-  WIRELESS_TERMINAL = 930,
-  MAIL_WIRELESS = 660,
-  EXAM_CONFIG = 273,
-  MAIL_EXAM_CONFIG = 24071,
-  PRESET_MANAGER = 258,
   MAIL_GET_PRESET = 31139,
   MAIL_STORE_PRESET = 31140,
 };
@@ -69,7 +69,7 @@ void HImg::RecordChange(int32_t mailId, int32_t param, intptr_t data) const {
 
 void HImg::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case MAIL_GET_VALUE:
+    case IMG_MAIL_GET_VALUE:
       GetParaValue(reinterpret_cast<HImgParaValue*>(record.data));
       return;
     case HImgIds::kSavePresetMail:
@@ -87,14 +87,14 @@ void HImg::OnMail(HMessage& record) {
     case MAIL_IMG_TYPE:
       record.result = GetImgType();
       return;
-    case MAIL_QUERY: {
+    case IMG_MAIL_QUERY: {
       auto* query = reinterpret_cast<HImgParaQuery*>(record.data);
       if (!query) return;
       QueryPara(query);
       record.result = query->result;
       return;
     }
-    case MAIL_SET_VALUE:
+    case HolderMail::kZivudidDirect:
       SetParaValue(reinterpret_cast<HImgParaValue*>(record.data));
       return;
     case MAIL_CINE_PLAYER:
@@ -274,16 +274,16 @@ void HImg::SaveParaToPreset() {
   if (!g_question.confirmed) return;
 
   static const uint8_t zero = 0;
-  SendMail(WIRELESS_TERMINAL, MAIL_WIRELESS, 85, reinterpret_cast<intptr_t>(&zero));
-  const uint32_t exam = static_cast<uint32_t>(SendMail(EXAM_CONFIG, MAIL_EXAM_CONFIG, 0, 0));
+  SendMail(WIRELESS_PROBE_ID, MAIL_PROBE_PARAMETER, 85, reinterpret_cast<intptr_t>(&zero));
+  const uint32_t exam = static_cast<uint32_t>(SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_CURRENT, 0, 0));
   const uint16_t low = static_cast<uint16_t>(exam & 0xFFFF);
   const uint16_t high = static_cast<uint16_t>(exam >> 16);
   // The manager hands over a byte block (new[]) made for this request.
-  auto* preset = reinterpret_cast<uint8_t*>(SendMail(PRESET_MANAGER, MAIL_GET_PRESET, high, static_cast<intptr_t>(exam)));
+  auto* preset = reinterpret_cast<uint8_t*>(SendMail(EXAM_MODE_MANAGER_ID, MAIL_GET_PRESET, high, static_cast<intptr_t>(exam)));
   if (!preset) return;
   std::memcpy(preset, &low, sizeof low);
   std::memcpy(preset + sizeof low, &high, sizeof high);
   FillPresetRecord(preset);
-  SendMail(PRESET_MANAGER, MAIL_STORE_PRESET, low, reinterpret_cast<intptr_t>(preset));
+  SendMail(EXAM_MODE_MANAGER_ID, MAIL_STORE_PRESET, low, reinterpret_cast<intptr_t>(preset));
   delete[] preset;
 }

@@ -5,11 +5,13 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 
 class HPuncture : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3782;
-  static constexpr int32_t kGuideMail = 25004;
+  static constexpr int32_t kObjectId = GUIDE_CONTROLLER_ID;
+  static constexpr int32_t kGuideMail = HPuncturePilot::kShownMail;
   explicit HPuncture(HObject* parent) : HObject(parent, kObjectId) {}
   const char* GetClassName() const override { return "HPuncture"; }
   void OnMail(HMessage& record) override {

@@ -1,3 +1,4 @@
+
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 
 #include <algorithm>
@@ -5,13 +6,15 @@
 #include "zivudid/application/UltraSys/Para/HParaField.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/image/HImg.h"
 
 namespace {
 
 constexpr int32_t kPwImageKind = 2, kCwImageKind = 3;
 constexpr int32_t kPwGainIndexMax = 30;
-constexpr int32_t kWrappedQueryMail = 25018;
 constexpr int32_t kAskKind = 4010;
 
 using Setter = void (HDscParamFacade::*)(int32_t);
@@ -106,7 +109,7 @@ intptr_t HandleField(const PairRow& row, int32_t set, HMessage& record, int32_t&
 // on only when named and non-zero.
 int32_t PresetValue(HObject& owner, const PairRow& row, int32_t set, int32_t kind = kPwImageKind) {
   int32_t found = 0;
-  const intptr_t v = owner.SendMailPackParam(kImgPresetProxyId, row.mail[set], static_cast<uint32_t>(kind),
+  const intptr_t v = owner.SendMailPackParam(IMG_PRESET_PROXY_ID, row.mail[set], static_cast<uint32_t>(kind),
                                              ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&found));
   if (!found) return row.fallback;
   if (row.onOff) return v != 0 ? 1 : 0;
@@ -123,7 +126,7 @@ void ReportTo(HObject& child, int32_t note, int32_t target, intptr_t value) {
 // The preset's value of a mail id for an image kind, 0 when it names none.
 intptr_t PresetOf(HObject& owner, int32_t mailId, int32_t kind, int32_t& found) {
   found = 0;
-  return owner.SendMailPackParam(kImgPresetProxyId, mailId, static_cast<uint32_t>(kind), ParaOp::kDefaultQuery,
+  return owner.SendMailPackParam(IMG_PRESET_PROXY_ID, mailId, static_cast<uint32_t>(kind), ParaOp::kDefaultQuery,
                                  reinterpret_cast<intptr_t>(&found));
 }
 
@@ -144,8 +147,7 @@ const char* HDPseudoColor::GetClassName() const {
 }
 
 int32_t HDPseudoColor::ExamKey() {
-  constexpr int32_t kExamModeParameter = 3830, kExamKeyMail = 24579;
-  return static_cast<int32_t>(SendMail(kExamModeParameter, kExamKeyMail, ParaOp::kQuery, 0));
+  return static_cast<int32_t>(SendMail(BE_EXAM_MODE_ID, EXAM_MAIL_POD_GET, ParaOp::kQuery, 0));
 }
 
 int32_t HDPseudoColor::MaximumIndex() { return g_tints && g_tints->count ? std::max(g_tints->count(ExamKey()), 0) : 0; }
@@ -535,7 +537,7 @@ void HDAngle::SendValue() {
   // The other spectral image sets the same angle; it finds it unchanged
   // and does not send it back.
   HImgParaQuery set{ParaOp::kSet, kMailId, m_value, 0};
-  SendMail(m_otherImage, kWrappedQueryMail, 0, reinterpret_cast<intptr_t>(&set));
+  SendMail(m_otherImage, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&set));
 }
 
 void HDAngle::ResetToDefault() {

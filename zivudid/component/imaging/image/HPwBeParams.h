@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 // The tint maps a spectrum's colour map chooses from, as the colour-map
 // store of the program gives them for an exam-mode key: how many there are,
@@ -169,7 +170,7 @@ class HDSpecValue : public HObject {
 class HDAngle : public HObject {
  public:
   static constexpr int32_t kLocalId = 16435;
-  static constexpr int32_t kMailId = 24993, kTargetMailId = 2264, kQuickMail = 25069;
+  static constexpr int32_t kMailId = SPECTRAL_ANGLE_MAIL, kTargetMailId = 2264, kQuickMail = 25069;
   static constexpr int32_t kMaximum = 80, kMinimum = -80;
   HDAngle(HObject* image, int32_t otherImage, int32_t kind = 2);
   const char* GetClassName() const override { return "HDAngle"; }

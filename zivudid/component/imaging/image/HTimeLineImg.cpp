@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
@@ -63,9 +64,6 @@ void HTimeLineImg::ApplyActive(bool active) {
 }
 
 namespace {
-constexpr int32_t kProxyMail = 24951;
-// A changed value to the role's transmitter.
-constexpr int32_t kRoleReport = 25064;
 constexpr int32_t kAnyKind = 10;
 constexpr int32_t kMKindValue = 1, kPwKindValue = 2;
 // The sound speed of tissue in cm/s, as the scanner computes with it.
@@ -170,7 +168,7 @@ template class HTimeLineRecImg<HCwImgParaRec, HDopDispParaRec>;
 
 void HTimeLineImg::PublishParaValue(const HImgParaValue* value) {
   if (!value) return;
-  SendMail(RoleTransmitter(), kRoleReport, 0, reinterpret_cast<intptr_t>(value));
+  SendMail(RoleTransmitter(), IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(value));
   HImg::PublishParaValue(value);
 }
 
@@ -183,7 +181,7 @@ HMImg::HMImg(HObject* parent, int32_t id)
 HMImg::~HMImg() { m_proxy.reset(); }
 
 void HMImg::OnMail(HMessage& record) {
-  if (record.mailId == kProxyMail) {
+  if (record.mailId == IMG_MAIL_QUERY_PROXY) {
     record.result = ProxyAnswer(record, kMKindValue, m_proxy.get());
     return;
   }
@@ -238,7 +236,6 @@ bool HPwImg::RouteToParameter(HMessage& mail) {
   return true;
 }
 
-
 HPwImg::~HPwImg() {
   UnsubscribeMail(kPrfMail, kPrfHolder);
   m_proxy.reset();
@@ -246,7 +243,7 @@ HPwImg::~HPwImg() {
 
 void HPwImg::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kProxyMail:
+    case IMG_MAIL_QUERY_PROXY:
       record.result = ProxyAnswer(record, kPwKindValue, m_proxy.get());
       return;
     case HDAngle::kQuickMail:
@@ -283,7 +280,6 @@ void HPwImg::AlignAngleToSteer(int32_t steer) {
   const int32_t angle = m_dispRec.angle;
   if ((steer < 0 && angle < 0) || (steer > 0 && angle > 0)) m_angle->SetValue(-angle);
 }
-
 
 void HPwImg::AfterRecord() {
   ApplySweepTime();
@@ -427,9 +423,8 @@ bool HCwImg::RouteToParameter(HMessage& mail) {
   return true;
 }
 
-
 void HCwImg::OnMail(HMessage& record) {
-  if (record.mailId == kProxyMail) {
+  if (record.mailId == IMG_MAIL_QUERY_PROXY) {
     record.result = ProxyAnswer(record, kCwKindValue, m_proxy.get());
     return;
   }
@@ -448,7 +443,6 @@ void HCwImg::ResetImage() {
   ApplySweepTime();
   HImg::ResetImage();
 }
-
 
 void HCwImg::AfterRecord() {
   ApplySweepTime();
@@ -476,7 +470,6 @@ void HCwImg::AfterValue(int32_t paraId) {
     PublishParaValue(&notice);
   }
 }
-
 
 
 float MMarkLine(const HImg* image) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
@@ -92,7 +93,7 @@ class HTimeLineRecImg : public HTimeLineImg, public HFeParaReceiver {
 
 class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
  public:
-  static constexpr int32_t kObjectId = 3741;
+  static constexpr int32_t kObjectId = M_IMAGE_ID;
   // The trace of the second M/B pair: it shows the engine's second M record
   // and leaves the first one alone (while there is none, its window waits).
   static constexpr int32_t kSecondObjectId = 3742;

@@ -1,24 +1,26 @@
+
 #include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
 
 #include <cmath>
 
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 
 namespace {
-constexpr int32_t kAmcDispModeContext = 3803, kAmcModeChanged = 2313;
-constexpr int32_t kAmcAMTransmitter = 3884, kAmcBTransmitter = 3794;
-constexpr int32_t kAmcQuerySetMail = 25126, kAmcApplySetMail = 25260, kAmcProxyMail = 24951;
+constexpr int32_t kAmcDispModeContext = 3803;
 constexpr uint16_t kAmcBProxyKind = 0;
-constexpr int32_t kAmcAMOnOff = 3898, kAmcAMOnOffMail = 25132;
 constexpr uint16_t kAmcQueryOp = 9, kAmcDefaultOp = 24;
-constexpr int32_t kAmcPresetProxy = 3563, kAmcFirstLineSwitch = 2366;
+constexpr int32_t kAmcFirstLineSwitch = 2366;
 constexpr uint16_t kAmcValueReport = 65;
-constexpr int32_t kAmcLinesMail = 25129, kAmcAdjustMail = 25127, kAmcReleaseMail = 25128, kAmcReactivateMail = 25258;
 // Kinds of a set handed to the image: placed anew, the edited line chosen,
 // the edited line moved.
 constexpr int32_t kAmcPushPlaced = 0, kAmcPushSelected = 1, kAmcPushMoved = 2;
@@ -58,11 +60,11 @@ class HAnatomicMMarkCtrl::Applicant : public HMouseResApplicant {
 
 HAnatomicMMarkCtrl::HAnatomicMMarkCtrl(HObject* parent)
     : HObject(parent, kObjectId), m_trackball(std::make_unique<Applicant>(this)) {
-  SubscribeMail(kAmcModeChanged, kAmcDispModeContext);
+  SubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
 }
 
 HAnatomicMMarkCtrl::~HAnatomicMMarkCtrl() {
-  UnsubscribeMail(kAmcModeChanged, kAmcDispModeContext);
+  UnsubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
   // The claim goes before the set it edits.
   m_trackball.reset();
   delete m_set;
@@ -72,31 +74,31 @@ bool HAnatomicMMarkCtrl::OwnsTrackball() const { return m_trackball->Query(RES_T
 
 void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kAmcLinesMail:
+    case AM_MAIL_LINES:
       if (record.data == 1)
         EnterLines();
       else
         LeaveLines();
       return;
-    case kAmcAdjustMail:
+    case AM_MAIL_ADJUST:
       m_adjusting = m_set != nullptr;
       if (m_adjusting) {
         Acquire();
         PushLines(kAmcPushSelected, m_set->activeIndex);
       }
       return;
-    case kAmcReleaseMail:
+    case AM_MAIL_RELEASE:
       m_adjusting = false;
       Release();
       return;
-    case kAmcReactivateMail:
+    case AM_MAIL_REACTIVATE:
       if (m_set && m_adjusting) {
         Acquire();
         PushLines(kAmcPushSelected, m_set->activeIndex);
         PublishLines();
       }
       return;
-    case kAmcModeChanged:
+    case DISP_MODE_CHANGED_MAIL:
       ReportAMState();
       return;
     case kAmcFirstLineSwitch:
@@ -132,7 +134,7 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
 }
 
 bool HAnatomicMMarkCtrl::LoadGeometry() {
-  const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(SendMail(kAmcBTransmitter, kAmcProxyMail, kAmcBProxyKind, 0));
+  const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, kAmcBProxyKind, 0));
   const auto* b = dynamic_cast<const HBCImgQueryProxy*>(proxy);
   m_geometry = HScanGeometry{};
   if (!b) return false;
@@ -141,7 +143,7 @@ bool HAnatomicMMarkCtrl::LoadGeometry() {
 }
 
 HAnatomicMMarkModelPack* HAnatomicMMarkCtrl::QueryImageSet() {
-  return reinterpret_cast<HAnatomicMMarkModelPack*>(SendMail(kAmcAMTransmitter, kAmcQuerySetMail, 0, 0));
+  return reinterpret_cast<HAnatomicMMarkModelPack*>(SendMail(AM_IMAGE_TRANSMITTER_ID, AM_MAIL_QUERY_LINES, 0, 0));
 }
 
 void HAnatomicMMarkCtrl::EnterLines() {
@@ -181,7 +183,7 @@ void HAnatomicMMarkCtrl::PlaceDefaultLines(HAnatomicMMarkModelPack& set) {
     HAnatomicMMarkModel& model = set.GetModel(i);
     model.SetLine(x0, y0, x1, y1, std::hypot(x1 - x0, y1 - y0));
     int32_t value = 0;
-    const bool found = SendMail(kAmcPresetProxy, kAmcFirstLineSwitch + i, kAmcDefaultOp, reinterpret_cast<intptr_t>(&value)) == 1;
+    const bool found = SendMail(IMG_PRESET_PROXY_ID, kAmcFirstLineSwitch + i, kAmcDefaultOp, reinterpret_cast<intptr_t>(&value)) == 1;
     model.state = found && value != 0 ? 2 : 0;
     model.included = 1;
     if (model.state != 0 && firstOn < 0) firstOn = i;
@@ -191,7 +193,7 @@ void HAnatomicMMarkCtrl::PlaceDefaultLines(HAnatomicMMarkModelPack& set) {
 }
 
 void HAnatomicMMarkCtrl::PushLines(int32_t kind, int32_t index) {
-  if (m_set) SendMail(kAmcAMTransmitter, kAmcApplySetMail, kind * 256 + index, reinterpret_cast<intptr_t>(m_set));
+  if (m_set) SendMail(AM_IMAGE_TRANSMITTER_ID, AM_MAIL_APPLY_LINES, kind * 256 + index, reinterpret_cast<intptr_t>(m_set));
 }
 
 void HAnatomicMMarkCtrl::PublishLines() {
@@ -199,7 +201,7 @@ void HAnatomicMMarkCtrl::PublishLines() {
 }
 
 void HAnatomicMMarkCtrl::ReportAMState() {
-  const bool on = SendMail(kAmcAMOnOff, kAmcAMOnOffMail, kAmcQueryOp, 0) == 1;
+  const bool on = SendMail(AM_ON_OFF_ID, HAMOnOff::kMail, kAmcQueryOp, 0) == 1;
   HChangeCollector::Record(HIdentifiableVariant(kObjectId, kStateChange, on ? 1 : 0, 0));
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 
@@ -18,7 +19,7 @@ class HMouseResApplicant;
 
 class HAnatomicMMarkCtrl : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3891;
+  static constexpr int32_t kObjectId = AM_MARK_CONTROL_ID;
   // Change reports: the lines (the views read them from the image), and the
   // anatomical M switch's state in the operation field.
   static constexpr int32_t kLinesChange = 2364, kStateChange = 2365;

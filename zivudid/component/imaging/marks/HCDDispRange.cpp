@@ -1,8 +1,12 @@
+
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -12,8 +16,7 @@
 
 namespace {
 
-constexpr int32_t kMImage = 3741, kPwImage = 3813, kCwImage = 3814;
-constexpr int32_t kSetValue = 25026;
+constexpr int32_t kPwImage = 3813, kCwImage = 3814;
 constexpr int32_t kMLineValue = 1912, kDLineValue = 1916, kGateDepthValue = 1917, kGateSizeValue = 1918;
 constexpr uint16_t kQuery = 9;
 constexpr float kTolerance = 0.000001f;
@@ -43,11 +46,11 @@ double PixelScale(const HScanGeometry& g) {
 }  // namespace
 
 HCDDispRange::HCDDispRange(HObject* parent) : HObject(parent, kObjectId) {
-  for (int32_t mail : kModeMails) SubscribeMail(mail, MARK_DISP_MODE_CONTEXT_ID);
+  for (int32_t mail : kModeMails) SubscribeMail(mail, DISP_MODE_CONTEXT_ID);
 }
 
 HCDDispRange::~HCDDispRange() {
-  for (int32_t mail : kModeMails) UnsubscribeMail(mail, MARK_DISP_MODE_CONTEXT_ID);
+  for (int32_t mail : kModeMails) UnsubscribeMail(mail, DISP_MODE_CONTEXT_ID);
 }
 
 float HCDDispRange::ClampGate(float centre, float length, float top, float bottom, float spacingMm) {
@@ -66,13 +69,13 @@ float HCDDispRange::SnapGateSize(float x) {
 
 int32_t HCDDispRange::BImageId() const {
   const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(
-      const_cast<HCDDispRange*>(this)->SendMail(CURRENT_B_IMAGE_ID, IMG_QUERY_PROXY_MAIL, IMG_PROXY_BC, 0));
+      const_cast<HCDDispRange*>(this)->SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0));
   return proxy ? proxy->GetImgId() : 0;
 }
 
 bool HCDDispRange::Geometry(HScanGeometry& g) const {
   const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(
-      const_cast<HCDDispRange*>(this)->SendMail(CURRENT_B_IMAGE_ID, IMG_QUERY_PROXY_MAIL, IMG_PROXY_BC, 0));
+      const_cast<HCDDispRange*>(this)->SendMail(B_TRANSMITTER_ID, IMG_MAIL_QUERY_PROXY, IMG_PROXY_BC, 0));
   const auto* bc = dynamic_cast<const HBCImgQueryProxy*>(proxy);
   if (!bc) return false;
   FillScanGeometry(bc, &g);
@@ -120,12 +123,12 @@ void HCDDispRange::StepGate(uint16_t op, intptr_t count) {
 void HCDDispRange::SendToImage(int32_t imageId, int32_t paraId, intptr_t value) {
   if (imageId == 0 || !FindObjectById(imageId)) return;
   HImgParaValue v{paraId, 0, value};
-  SendMail(imageId, kSetValue, 0, reinterpret_cast<intptr_t>(&v));
+  SendMail(imageId, HolderMail::kZivudidDirect, 0, reinterpret_cast<intptr_t>(&v));
 }
 
 void HCDDispRange::SendLine() {
   for (int32_t image : {kPwImage, kCwImage}) SendToImage(image, kDLineValue, m_line);
-  for (int32_t image : {BImageId(), kMImage}) SendToImage(image, kMLineValue, m_line);
+  for (int32_t image : {BImageId(), M_IMAGE_ID}) SendToImage(image, kMLineValue, m_line);
 }
 
 void HCDDispRange::SendGate() {
@@ -147,7 +150,7 @@ void HCDDispRange::OnMail(HMessage& record) {
       return;
     case 2314:
     case DISP_MODE_CHANGED_MAIL: {
-      const HViewImgQuery* b = QueryViewImage(CURRENT_B_IMAGE_ID, IMG_PROXY_OWN);
+      const HViewImgQuery* b = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
       if (!b || !b->IsLive() || !EnsureSet()) return;
       SendLine();
       SendGate();

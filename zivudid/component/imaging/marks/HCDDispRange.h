@@ -8,12 +8,13 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/views/HMarkActivation.h"
 
 struct HScanGeometry;
 
 class HCDDispRange : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3646;
+  static constexpr int32_t kObjectId = CD_DISP_RANGE_ID;
   // The gate lengths a gate takes (cm).
   static constexpr float kGateSizes[] = {0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f,
                                          0.4f, 0.5f,  0.75f, 1.0f, 1.5f, 2.0f, 2.5f};

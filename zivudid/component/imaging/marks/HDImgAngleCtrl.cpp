@@ -1,5 +1,7 @@
+
 #include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
@@ -12,7 +14,7 @@ void HDImgAngleCtrl::OnMail(HMessage& record) {
   }
   HMessage mail = record;
   const uint16_t op = record.param & 0xFF;
-  const HMarkImgQuery* b = QueryMarkImage(CURRENT_B_IMAGE_ID);
+  const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID);
   if (b && op <= 3 && b->IsLeftRightFlipped()) {
     if (op <= 1)
       mail.param = static_cast<uint16_t>((record.param & 0xFF00) | (op ^ 1));

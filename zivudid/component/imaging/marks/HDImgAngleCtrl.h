@@ -8,12 +8,16 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
 
 class HDImgAngleCtrl : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3940;
-  static constexpr int32_t kAngleMail = 24993;
-  static constexpr int32_t kPwTransmitter = 3811, kCwTransmitter = 3812;
+  static constexpr int32_t kObjectId = SPECTRAL_ANGLE_CTRL_ID;
+  static constexpr int32_t kAngleMail = SPECTRAL_ANGLE_MAIL;
+  static constexpr int32_t kPwTransmitter = PW_TRANSMITTER_ID, kCwTransmitter = 3812;
   // The CW display modes' codes.
   static constexpr int32_t kFirstCwMode = 20480, kLastCwMode = 20492;
   explicit HDImgAngleCtrl(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
@@ -28,7 +32,7 @@ int32_t SpectralTransmitter();
 class HDImgRevertCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3895;
-  static constexpr int32_t kInvertMail = 25021, kTissueInvertMail = 25179, kBaseLineInvertMail = 25194;
+  static constexpr int32_t kInvertMail = 25021, kTissueInvertMail = 25179, kBaseLineInvertMail = HBePwTDIMode::kInvertBaseLineMail;
   explicit HDImgRevertCtrl(HObject* parent, int32_t id = kObjectId) : HObject(parent, id) {}
   const char* GetClassName() const override { return "HDImgRevertCtrl"; }
   void OnMail(HMessage& record) override;

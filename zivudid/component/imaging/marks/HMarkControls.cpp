@@ -1,11 +1,16 @@
+
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/views/HMarkParaAreas.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 
 namespace {
@@ -76,7 +81,7 @@ void IMarkControl::OnMail(HMessage& record) {
       record.result = request ? reinterpret_cast<intptr_t>(CreateMarkLine(*request)) : 0;
       return;
     }
-    case MARK_MAIL_CREATE_AREA: {
+    case MARK_CREATE_PARA_AREA: {
       // The showing that asks owns the area it gets.
       const auto* request = reinterpret_cast<const HMarkParaAreaRequest*>(record.data);
       record.result = request ? reinterpret_cast<intptr_t>(CreateMarkParaArea(*request)) : 0;
@@ -122,7 +127,7 @@ void HKindMarkControl::OnMail(HMessage& record) {
   if (op != MARK_OP_STEP_UP && op != MARK_OP_STEP_DOWN) return;
   // A picture mirrored one way turns the knob's sense with it; mirrored
   // both ways it turns back.
-  const HMarkImgQuery* b = QueryMarkImage(CURRENT_B_IMAGE_ID);
+  const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID);
   const bool reversed = b && (b->IsLeftRightFlipped() != b->IsUpDownFlipped());
   const uint16_t step = reversed ? (op == MARK_OP_STEP_UP ? MARK_OP_STEP_DOWN : MARK_OP_STEP_UP) : op;
   const intptr_t steps = record.data < 0 ? -record.data : record.data;
@@ -174,7 +179,7 @@ void HCurrentMarkControl::ReportChange(int32_t mailId, int32_t data) const {
 
 void HCurrentMarkControl::Activate() {
   if (m_active) return;
-  SendMail(MARK_DISP_MODE_CONTEXT_ID, DISP_MODE_TAKE_RUN_MAIL, 0, 0);
+  SendMail(DISP_MODE_CONTEXT_ID, HParaMDBDispFormat::kRebindMail, 0, 0);
   m_trackball->Apply(false, false, kTrackballTag, kTrackballPriority, false, nullptr, true, nullptr, 0);
   m_current->Activate();
   m_trackball->Apply(false, false, kTrackballTag, kTrackballPriority, false, nullptr, true, nullptr, 0);
@@ -250,7 +255,7 @@ bool HCurrentMarkControl::OwnsTrackball() {
 
 HTrackballTransform HCurrentMarkControl::BTransform() const {
   HTrackballTransform t;
-  if (const HMarkImgQuery* b = QueryMarkImage(CURRENT_B_IMAGE_ID)) t.leftRight = b->IsLeftRightFlipped();
+  if (const HMarkImgQuery* b = QueryMarkImage(B_TRANSMITTER_ID)) t.leftRight = b->IsLeftRightFlipped();
   return t;
 }
 
@@ -291,14 +296,14 @@ void HCurrentMarkControl::HandleMail(HMessage& record) {
       record.result = m_active ? 1 : 0;
       return;
     case MARK_QUERY_IS_ACTIVE_MAIL: {
-      const HViewImgQuery* b = QueryViewImage(CURRENT_B_IMAGE_ID, IMG_PROXY_OWN);
+      const HViewImgQuery* b = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
       record.result = record.param <= MARK_KIND_M && record.param == GetKind() && b && b->GetImgId() == record.data &&
                               OwnsTrackball()
                           ? 1
                           : 0;
       return;
     }
-    case MARK_MAIL_RESUME:
+    case AM_MAIL_REACTIVATE:
       if (m_trackball->Query(RES_TAG_ANY) == 1) {
         m_trackball->ResumeClaim(RES_TAG_ANY);
         ReportChange(MARK_CHANGE_CURRENT, 0);

@@ -8,33 +8,28 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMarkLineShowing.h"
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
 
 class HMouseResApplicant;
 
-constexpr int32_t MARK_DISP_MODE_CONTEXT_ID = 3803;
 // The display-mode context's announcement of a mode entered, and the mail
 // asking it to take the run mode before a claim of the trackball.
-constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
-constexpr int32_t DISP_MODE_TAKE_RUN_MAIL = 16450;
 constexpr int32_t MARK_CONTROL_PW_ID = 3827;
 constexpr int32_t MARK_CONTROL_CW_ID = 3828;
 // The angle knob's turn, published by its function item (parameter 2 up,
 // 3 down, data the steps), and the spectral angle controller it steps.
 constexpr int32_t ANGLE_KNOB_MAIL = 2267;
 constexpr int32_t SPECTRAL_ANGLE_CTRL_ID = 3940;
-constexpr int32_t SPECTRAL_ANGLE_MAIL = 24993;
 
 // Mails of the mark controls.
 enum HMarkMail : int32_t {
   MARK_MAIL_KIND_CHANGED = 2319,
   MARK_MAIL_VISIBLE = 2320,
   MARK_MAIL_2D = 2321,
-  MARK_MAIL_CREATE_AREA = 25051,
   MARK_MAIL_ANGLE = 25088,
-  MARK_MAIL_RESUME = 25258,
   MARK_MAIL_MOVE_ROTATED = 25278,
   MARK_MAIL_MOVE = 25279,
   MARK_MAIL_REACTIVATE = 4076,

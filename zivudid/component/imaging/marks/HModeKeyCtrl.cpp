@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 
 #include "zivudid/application/UltraSys/FeCalc/HFeMemoryDump.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -11,7 +12,6 @@
 namespace {
 // Mode-change mails the controller hands to the display modes unchanged.
 constexpr int32_t kToContext[] = {24968, 2466, 25038, 25039, 25096};
-constexpr int32_t kMLineKey = 25041, kPowerKey = 25044, kTissueKey = 25146;
 // Only the phased array (probe type 2) allows CW.
 constexpr uint8_t kCwProbeType = 2;
 
@@ -60,7 +60,7 @@ void HModeKeyCtrl::OnMail(HMessage& record) {
     case kMKey:
       if (!FirstVolumeChannelInUse() && !SecondVolumeChannelInUse()) record.result = ToMarking(record);
       return;
-    case kMLineKey:
+    case MODE_MAIL_M_LINE_KEY:
     case kPwKey:
       record.result = ToMarking(record);
       return;
@@ -68,10 +68,10 @@ void HModeKeyCtrl::OnMail(HMessage& record) {
       if (!SecondVolumeChannelInUse())
         record.result = SendMail(HColorModeCtrl::kObjectId, record.mailId, record.param, record.data);
       return;
-    case kPowerKey:
+    case HColorModeCtrl::kPowerKey:
       if (!SecondVolumeChannelInUse()) record.result = ToMarking(record);
       return;
-    case kTissueKey:
+    case HColorModeCtrl::kTissueKey:
       if (PodGetProbeType() == kCwProbeType) record.result = ToMarking(record);
       return;
     case kMemoryDump:

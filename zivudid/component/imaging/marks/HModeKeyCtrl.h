@@ -13,14 +13,15 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HColorModeCtrl.h"
 
 class HModeKeyCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3804;
   static constexpr int32_t kBlockMail = 25248;
-  static constexpr int32_t kUpdateKey = 1314, kBKey = 2455;
+  static constexpr int32_t kUpdateKey = 1314, kBKey = HColorModeCtrl::kBKey;
   static constexpr int32_t kUpdateItem = 53251, kBItem = 53280;
-  static constexpr int32_t kMKey = 25040, kPwKey = 25042, kColourKey = 25043;
+  static constexpr int32_t kMKey = 25040, kPwKey = 25042, kColourKey = HColorModeCtrl::kColourKey;
   // The service trigger that dumps the front end's FPGA memory to a file.
   static constexpr int32_t kMemoryDump = 25045;
 

@@ -1,30 +1,22 @@
+
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
 
 #include <initializer_list>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 
 namespace {
 
-constexpr int32_t kColourController = 3805;
 enum : int32_t {
-  MAIL_MODE_CHANGING = 2314,
-  MAIL_FROZEN = 2243,
-  MAIL_PROBE_EXAM_APPLIED = 1999,
-  MAIL_B_KEY = 2455,
-  MAIL_M_KEY = 25040,
-  MAIL_M_LINE_KEY = 25041,
-  MAIL_PW_KEY = 25042,
-  MAIL_POWER_KEY = 25044,
-  MAIL_CW_KEY = 25045,
-  MAIL_TISSUE_KEY = 25146,
-  MAIL_UPDATE_KEY = 1314,
   MAIL_ENABLE = 25199,
   MAIL_DISABLE = 25200,
   MAIL_MARK_KEY_ELSEWHERE = 25052,
-  MAIL_MODE_RECORD = 25047,
-  MAIL_MODE_CODE = 25048,
   MAIL_CW_FORBIDDEN = 25187,
   MAIL_M_FORBIDDEN = 25188,
   NOTE_DIRECT_SETTING = 4082,
@@ -37,7 +29,7 @@ struct Range {
 };
 // The frozen flag of the display-mode record.
 bool ContextFrozen(HObject& asker) {
-  const auto* info = reinterpret_cast<const HDispModeInfo*>(asker.SendMail(MARK_DISP_MODE_CONTEXT_ID, MAIL_MODE_RECORD, 0, 0));
+  const auto* info = reinterpret_cast<const HDispModeInfo*>(asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_RECORD, 0, 0));
   return info && info->frozen != 0;
 }
 
@@ -228,9 +220,9 @@ int32_t MarkKindOfB1D(int32_t code) {
 
 void IMarkScanLine::OnModeKey(int32_t) {}
 
-void IMarkScanLine::OnTissueKey() { ToColourController(MAIL_TISSUE_KEY); }
+void IMarkScanLine::OnTissueKey() { ToColourController(HColorModeCtrl::kTissueKey); }
 
-void IMarkScanLine::OnPowerKey() { ToColourController(MAIL_POWER_KEY); }
+void IMarkScanLine::OnPowerKey() { ToColourController(HColorModeCtrl::kPowerKey); }
 
 bool IMarkScanLine::Allowed(int32_t kind) const {
   if (kind == MARK_KIND_CW && ToContext(MAIL_CW_FORBIDDEN) != 0) return false;
@@ -240,19 +232,19 @@ bool IMarkScanLine::Allowed(int32_t kind) const {
 
 bool IMarkScanLine::Frozen() const { return ContextFrozen(*m_control); }
 
-int32_t IMarkScanLine::Code() const { return static_cast<int32_t>(ToContext(MAIL_MODE_CODE)); }
+int32_t IMarkScanLine::Code() const { return static_cast<int32_t>(ToContext(DISP_MODE_MAIL_CODE)); }
 
 void IMarkScanLine::EnterMode(int32_t kind) const {
-  static constexpr int32_t kEnter[] = {MAIL_PW_KEY, MAIL_CW_KEY, MAIL_M_KEY};
+  static constexpr int32_t kEnter[] = {HModeKeyCtrl::kPwKey, HModeKeyCtrl::kMemoryDump, HModeKeyCtrl::kMKey};
   if (kind >= MARK_KIND_PW && kind <= MARK_KIND_M) ToContext(kEnter[kind]);
 }
 
 intptr_t IMarkScanLine::ToContext(int32_t mailId) const {
-  return m_control->SendMail(MARK_DISP_MODE_CONTEXT_ID, mailId, 0, 0);
+  return m_control->SendMail(DISP_MODE_CONTEXT_ID, mailId, 0, 0);
 }
 
 void IMarkScanLine::ToColourController(int32_t mailId) const {
-  m_control->SendMail(kColourController, mailId, 0, 0);
+  m_control->SendMail(COLOUR_CONTROLLER_ID, mailId, 0, 0);
 }
 
 // ---------------------------------------------------------------- marking
@@ -262,11 +254,11 @@ HScanLineMarking::HScanLineMarking(HObject* parent) : HObject(parent, kObjectId)
   m_strategies = {std::make_unique<HMarkDirectModeIn2D>(m_control), std::make_unique<HMarkInB1D>(m_control),
                   std::make_unique<HMarkInOther>(m_control),        std::make_unique<HMarkIndirectModeIn2D>(m_control),
                   std::make_unique<HMarkInB1D>(m_control),          std::make_unique<HMarkInOther>(m_control)};
-  for (int32_t mail : {MAIL_MODE_CHANGING, MAIL_FROZEN, MAIL_PROBE_EXAM_APPLIED}) SubscribeMail(mail, ANY_SENDER);
+  for (int32_t mail : {DISP_MODE_MAIL_CHANGING, FREEZE_MAIL_ANNOUNCE, PROBE_EXAM_MAIL_APPLIED}) SubscribeMail(mail, ANY_SENDER);
 }
 
 HScanLineMarking::~HScanLineMarking() {
-  for (int32_t mail : {MAIL_MODE_CHANGING, MAIL_FROZEN, MAIL_PROBE_EXAM_APPLIED}) UnsubscribeMail(mail, ANY_SENDER);
+  for (int32_t mail : {DISP_MODE_MAIL_CHANGING, FREEZE_MAIL_ANNOUNCE, PROBE_EXAM_MAIL_APPLIED}) UnsubscribeMail(mail, ANY_SENDER);
 }
 
 void HScanLineMarking::Reset() {
@@ -288,19 +280,19 @@ void HScanLineMarking::Select() {
 }
 
 void HScanLineMarking::OnMail(HMessage& record) {
-  if (record.mailId == MAIL_MODE_CHANGING) m_code = record.param;
+  if (record.mailId == DISP_MODE_MAIL_CHANGING) m_code = record.param;
   if (!m_enabled && record.mailId != MAIL_ENABLE) return;
   switch (record.mailId) {
-    case MAIL_CW_KEY:
+    case HModeKeyCtrl::kMemoryDump:
       if (m_strategy && ContextFrozen(*this)) {
-        record.result = SendMail(MARK_DISP_MODE_CONTEXT_ID, MAIL_CW_KEY, record.param, record.data);
+        record.result = SendMail(DISP_MODE_CONTEXT_ID, HModeKeyCtrl::kMemoryDump, record.param, record.data);
         return;
       }
       break;
-    case MAIL_MODE_CHANGING:
+    case DISP_MODE_MAIL_CHANGING:
       Select();
       break;
-    case MAIL_M_LINE_KEY: {
+    case MODE_MAIL_M_LINE_KEY: {
       IMarkScanLine* indirect2D = m_strategies[3].get();
       if (m_strategy == m_strategies[5].get() || m_control->GetKind() != MARK_KIND_M) return;
       m_strategy = indirect2D;
@@ -323,27 +315,27 @@ void HScanLineMarking::OnMail(HMessage& record) {
 
 void HScanLineMarking::Dispatch(HMessage& record) {
   switch (record.mailId) {
-    case MAIL_MODE_CHANGING:
+    case DISP_MODE_MAIL_CHANGING:
       return m_strategy->OnModeChanged(m_code);
-    case MAIL_FROZEN:
+    case FREEZE_MAIL_ANNOUNCE:
       return m_strategy->OnFreeze(record.data != 0);
-    case MAIL_PROBE_EXAM_APPLIED:
+    case PROBE_EXAM_MAIL_APPLIED:
       return;
-    case MAIL_B_KEY:
+    case HColorModeCtrl::kBKey:
       return m_strategy->OnBKey();
-    case MAIL_M_KEY:
+    case HModeKeyCtrl::kMKey:
       return m_strategy->OnModeKey(MARK_KIND_M);
-    case MAIL_PW_KEY:
+    case HModeKeyCtrl::kPwKey:
       return m_strategy->OnModeKey(MARK_KIND_PW);
-    case MAIL_CW_KEY:
+    case HModeKeyCtrl::kMemoryDump:
       return m_strategy->OnModeKey(MARK_KIND_CW);
-    case MAIL_M_LINE_KEY:
+    case MODE_MAIL_M_LINE_KEY:
       return m_strategy->OnMLineKey();
-    case MAIL_POWER_KEY:
+    case HColorModeCtrl::kPowerKey:
       return m_strategy->OnPowerKey();
-    case MAIL_TISSUE_KEY:
+    case HColorModeCtrl::kTissueKey:
       return m_strategy->OnTissueKey();
-    case MAIL_UPDATE_KEY:
+    case HModeKeyCtrl::kUpdateKey:
       record.result = m_strategy->OnUpdateKey() ? 1 : 0;
       return;
     default:

@@ -1,9 +1,15 @@
+
 #include "zivudid/component/imaging/marks/HViewFinding.h"
 
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HScanViewFinder.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -17,17 +23,17 @@ bool Dragging(int32_t style) { return style == 1 || style == 4; }
 
 HViewFindingBase::HViewFindingBase(HObject* parent, int32_t id, int32_t target)
     : HObject(parent, id), m_target(target) {
-  SubscribeMail(DISP_MODE_CHANGED_MAIL, MARK_DISP_MODE_CONTEXT_ID);
+  SubscribeMail(DISP_MODE_CHANGED_MAIL, DISP_MODE_CONTEXT_ID);
 }
 
 HViewFindingBase::~HViewFindingBase() {
-  UnsubscribeMail(DISP_MODE_CHANGED_MAIL, MARK_DISP_MODE_CONTEXT_ID);
+  UnsubscribeMail(DISP_MODE_CHANGED_MAIL, DISP_MODE_CONTEXT_ID);
   Deactivate();
 }
 
 void HViewFindingBase::Announce() {
-  PublishMail(FINDER_MAIL_CHANGED, 0, 0);
-  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), FINDER_MAIL_CHANGED, 0, 0));
+  PublishMail(FINDER_CHANGE_STATE, 0, 0);
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), FINDER_CHANGE_STATE, 0, 0));
 }
 
 void HViewFindingBase::DropClaims() {
@@ -51,7 +57,7 @@ void HViewFindingBase::Claim(uint16_t index) {
 
 void HViewFindingBase::ApplyFactor(uint16_t index) {
   if (index >= m_factors.size()) return;
-  SendMail(MARK_DISP_MODE_CONTEXT_ID, DISP_MODE_TAKE_RUN_MAIL, 0, 0);
+  SendMail(DISP_MODE_CONTEXT_ID, HParaMDBDispFormat::kRebindMail, 0, 0);
   if (index < m_applicants.size()) Claim(index);
   m_index = index;
 }
@@ -136,12 +142,12 @@ void HViewFindingBase::OnMail(HMessage& record) {
     case DISP_MODE_CHANGED_MAIL:
       if (IsActive()) Announce();
       return;
-    case FINDER_MAIL_STEP: {
+    case HBImageView::kDragMail: {
       HChiefChangeScope batch;
       Deliver(record.data, true);
       return;
     }
-    case FINDER_MAIL_STYLE:
+    case FINDER_STATE_QUERY:
       record.result = SameTarget(m_target, static_cast<int32_t>(record.data)) ? CurrentStyle() : 0;
       return;
     default:
@@ -193,7 +199,7 @@ bool HImageViewFinding::SameTarget(int32_t a, int32_t b) const {
 }
 
 HImageViewFinding* CreateBoxFinder(HObject* parent, int32_t finderId) {
-  const bool colour = finderId == FINDER_COLOR_BOX_ID;
+  const bool colour = finderId == COLOR_BOX_FINDER_ID;
   const int32_t owner = colour ? CD_DISP_RANGE_ID : 3667;
   auto speeds = [](HFindingFactor& f, const char* stem) {
     for (int32_t i = 0; i < 3; ++i)
@@ -204,7 +210,7 @@ HImageViewFinding* CreateBoxFinder(HObject* parent, int32_t finderId) {
   factors[1] = {owner, colour ? 24412 : 24438, "SampleFrameSize", 2, nullptr, {}};
   speeds(factors[0], "MA_ViewFindingDrag_Param");
   speeds(factors[1], "MA_ViewFindingSize_Param");
-  auto* finder = new HImageViewFinding(parent, finderId, CURRENT_B_IMAGE_ID);
+  auto* finder = new HImageViewFinding(parent, finderId, B_TRANSMITTER_ID);
   finder->SetFindingFactors(factors, 2);
   return finder;
 }

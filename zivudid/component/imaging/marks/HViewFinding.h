@@ -12,19 +12,15 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HScanViewFinder.h"
 
 class HMouseResApplicant;
 
-constexpr int32_t FINDER_COLOR_BOX_ID = 3846;
-constexpr int32_t FINDER_ZOOM_BOX_ID = 3847;
 
 enum HFinderMail : int32_t {
   FINDER_MAIL_ACTIVATE = 2308,
   FINDER_MAIL_DEACTIVATE = 2309,
-  FINDER_MAIL_SELECT = 2310,
-  FINDER_MAIL_STEP = 2469,
-  FINDER_MAIL_STYLE = 25065,
-  FINDER_MAIL_CHANGED = 2328,
 };
 
 // Outline styles: 0 inactive, 1 dragging, 2 sizing, 3 hidden, 4 highlighted.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "zivudid/component/imaging/image/HAMImg.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 
 HAMStrips AMStrips(const HAMViewLineSet& set, float zoom, int32_t imageHeight) {
@@ -33,7 +35,7 @@ HAMImageArea::HCurLineIndicator::HCurLineIndicator(HObject* parent, int32_t id, 
 
 HAMImageArea::HAMImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy)
     : HImageArea(parent, id, proxy), m_proxy(AMQueryOf(proxy)) {
-  for (int32_t change : {int32_t{IMG_CHANGE_CINE_CURSOR}, int32_t{IMG_CHANGE_CINE_PLAYER}, IMG_CHANGE_AM_LINES})
+  for (int32_t change : {int32_t{IMG_CHANGE_CINE_CURSOR}, int32_t{HImgIds::kBackendChanged}, HAMImg::kLinesChange})
     AddInterest(change, GetImgId());
 }
 
@@ -51,10 +53,10 @@ void HAMImageArea::OnMail(HMessage& record) {
     case IMG_CHANGE_CINE_CURSOR:
       OnImageActiveChanged(record);
       return;
-    case IMG_CHANGE_CINE_PLAYER:
+    case HImgIds::kBackendChanged:
       MoveIndicators(record);
       return;
-    case IMG_CHANGE_AM_LINES:
+    case HAMImg::kLinesChange:
       RebuildIndicators(true);
       return;
     default:

@@ -3,11 +3,11 @@
 // each with a small triangle under the newest sampled column.
 #include <cstdint>
 
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/views/HAMLineSet.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 
-constexpr int32_t IMG_CHANGE_AM_LINES = 2363;
 
 class HAMImageArea : public HImageArea {
  public:

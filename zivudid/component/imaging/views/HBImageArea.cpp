@@ -1,10 +1,14 @@
+#include "zivudid/application/UltraSys/Para/HAMOnOff.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 
 namespace {
 
 // Changes of the B image and of the neighbours that move an overlay.
 enum : int32_t {
-  CH_DEPTH = 1900,
   CH_TRAPEZIA = 1901,
   CH_B_LINE_RANGE = 1913,
   CH_B_DENSITY = 1914,
@@ -34,14 +38,11 @@ enum : int32_t {
   CH_AM_SWITCH = 2365,
 };
 
-constexpr int32_t kImageChanges[] = {IMG_CHANGE_LIVE, CH_DEPTH, CH_B_STEER, CH_B_DENSITY, CH_B_LINE_RANGE,
+constexpr int32_t kImageChanges[] = {HImgIds::kLiveChanged, HDepth::kTargetMailId, CH_B_STEER, CH_B_DENSITY, CH_B_LINE_RANGE,
                                      CH_TRAPEZIA, CH_C_STEER, CH_C_DENSITY, CH_C_LINE_RANGE, CH_C_POINT_RANGE,
                                      CH_BIOPSY_1, CH_GEOMETRY, CH_COLOR_MODE, CH_BIOPSY_2, CH_BIOPSY_3,
                                      IMG_CHANGE_CURRENT, CH_ZOOM_BOX, CH_ZOOM_BOX_MOVED, CH_COLOR_KIND};
 constexpr int32_t kAnySenderChanges[] = {CH_VOLUME_ROI_OFF, CH_VOLUME_ROI_ON, CH_VOLUME_ROI, CH_VOLUME_VOI_CURVE};
-constexpr int32_t kAmControllerId = 3891;
-constexpr int32_t kAmSwitchId = 3898;
-constexpr int32_t kAmSwitchQuery = 25132;
 constexpr int32_t kVolumePreviewId = 3482;
 
 }  // namespace
@@ -58,11 +59,11 @@ HBImageArea::HBImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy
   for (int32_t change : kImageChanges) AddInterest(change, image);
   for (int32_t mark : {m_pwImageId, m_cwImageId}) {
     AddInterest(CH_PW_STEER, mark);
-    AddInterest(MARK_CHANGE_ANGLE, mark);
+    AddInterest(HDAngle::kTargetMailId, mark);
   }
   for (int32_t change : kAnySenderChanges) AddInterest(change, CHANGE_ANY_OBJECT);
-  AddInterest(CH_AM_SWITCH, kAmControllerId);
-  AddInterest(CH_AM_LINES, kAmControllerId);
+  AddInterest(CH_AM_SWITCH, AM_MARK_CONTROL_ID);
+  AddInterest(CH_AM_LINES, AM_MARK_CONTROL_ID);
   AddInterest(CH_C_POINT_RANGE, m_mImageId);
   AddInterest(CH_VOLUME_CAPTURE, kVolumePreviewId);
   AddInterest(CH_TEE_ANGLE, image);
@@ -87,7 +88,7 @@ void HBImageArea::EnsureAmLines() {
 }
 
 void HBImageArea::UpdateAmLines() {
-  if (SendMail(kAmSwitchId, kAmSwitchQuery, 9, 0) == 1) EnsureAmLines();
+  if (SendMail(AM_ON_OFF_ID, HAMOnOff::kMail, 9, 0) == 1) EnsureAmLines();
   if (m_amLines) m_amLines->UpdateFromProxy();
 }
 
@@ -153,7 +154,7 @@ void HBImageArea::RefreshOverlay() {
 
 void HBImageArea::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case CH_DEPTH:
+    case HDepth::kTargetMailId:
       UpdateValidIcon();
       MarkUpdate();
       UpdateFinders(true, true);
@@ -186,8 +187,8 @@ void HBImageArea::OnMail(HMessage& record) {
     case CH_TEE_ANGLE:
       UpdateTeeChart();
       return;
-    case MARK_CHANGE_ANGLE:
-    case IMG_CHANGE_LIVE:
+    case HDAngle::kTargetMailId:
+    case HImgIds::kLiveChanged:
       m_markLines->OnMail(record);
       return;
     case CH_COLOR_MODE:

@@ -1,17 +1,21 @@
+
 #include "zivudid/component/imaging/views/HBParaArea.h"
 
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 
 namespace {
 // The B image transmitter tells of the depth lock.
-constexpr int32_t kBTransmitterId = 3794;
 }  // namespace
 
 HBParaArea::HBParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, const HBParaAreaSpec& spec,
                        HDockGraphGroup* dock)
     : HParaArea(parent, id, spec, dock), m_bSpec(spec), m_proxy(proxy) {
   BuildItems();
-  AddInterest(BPARA_CHANGE_DEPTH_LOCK, kBTransmitterId);
+  AddInterest(BPARA_CHANGE_DEPTH_LOCK, B_TRANSMITTER_ID);
 }
 
 HBParaArea::~HBParaArea() {
@@ -60,16 +64,16 @@ void HBParaArea::RefreshValues() {
 
 void HBParaArea::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case BPARA_CHANGE_DYNAMIC:
+    case HBDynamic::kTargetMailId:
       if (m_dynamic && m_proxy) m_dynamic->SetValueInt(m_proxy->GetBDynamic());
       return;
-    case BPARA_CHANGE_GAIN:
+    case HBGain::kTargetMailId:
       if (m_gain && m_proxy) m_gain->SetValueInt(m_proxy->GetBGain());
       return;
     case BPARA_CHANGE_FRAME_RATE:
       if (m_frameRate && m_proxy) m_frameRate->SetValueInt(ShownFrameRate(m_proxy->GetFrameRate()));
       return;
-    case BPARA_CHANGE_DEPTH:
+    case HDepth::kTargetMailId:
       ShowDepth();
       return;
     case BPARA_CHANGE_FREQUENCY:
@@ -79,7 +83,7 @@ void HBParaArea::OnMail(HMessage& record) {
       m_depthLocked = record.data != 0;
       SetPointerTransparent(m_depth, m_depthLocked);
       return;
-    case BPARA_CHANGE_LIVE:
+    case HImgIds::kLiveChanged:
       ApplyFreezeState();
       return;
     default:

@@ -5,29 +5,29 @@
 // image is live (and the depth only while it is not locked).
 #include <cstdint>
 
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 
 class HBCImgQueryProxy;
 
 enum HBParaChange : int32_t {
-  BPARA_CHANGE_DYNAMIC = 1888,
-  BPARA_CHANGE_GAIN = 1892,
-  BPARA_CHANGE_DEPTH = 1900,
   BPARA_CHANGE_FRAME_RATE = 1942,
   BPARA_CHANGE_FREQUENCY = 1951,
   BPARA_CHANGE_DEPTH_LOCK = 1989,
-  BPARA_CHANGE_LIVE = 2387,
 };
 
 class HBParaArea : public HParaArea {
  public:
   // Functions the adjustable rows stand for.
-  static constexpr int32_t kFrequencyFunction = 53267;
-  static constexpr int32_t kDepthFunction = 53282;
-  static constexpr int32_t kGainFunction = 53285;
-  static constexpr int32_t kDynamicFunction = 53291;
+  static constexpr int32_t kFrequencyFunction = IMG_TOUCH_FREQUENCY;
+  static constexpr int32_t kDepthFunction = IMG_TOUCH_DEPTH;
+  static constexpr int32_t kGainFunction = IMG_FUNC_GAIN;
+  static constexpr int32_t kDynamicFunction = IMG_FUNC_DYNAMIC;
 
   HBParaArea(HObject* parent, int32_t id, const HBCImgQueryProxy* proxy, const HBParaAreaSpec& spec,
              HDockGraphGroup* dock);

@@ -1,10 +1,14 @@
+
 #include "zivudid/component/imaging/views/HBTEEAngleChart.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 bool FrontEndReportsTeeProbe(int32_t probeCode) { return probeCode != 0 && HFeParamFacade::IsTeeProbe(probeCode); }
@@ -13,9 +17,6 @@ float FrontEndProbeTemperature() { return 0.0f; }
 
 namespace {
 
-constexpr int32_t kIdleMail = 2;
-constexpr int32_t kDispModeContextId = 3803;
-constexpr int32_t kDispModeRecordQuery = 25047;
 constexpr uint32_t kChartGray = 0x666666;
 
 struct LabelSpec {
@@ -103,11 +104,11 @@ void HBTEEAngleChart::HAngleChart::DrawNeedle(int32_t angle) {
 
 HBTEEAngleChart::HBTEEAngleChart(HObject* parent, int32_t id, int32_t x, int32_t y, const HViewImgQuery* proxy)
     : HGraphGroup(parent, id, x, y, kWidth, kHeight), m_proxy(proxy) {
-  SubscribeMail(kIdleMail, ANY_SENDER);
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
 }
 
 void HBTEEAngleChart::OnMail(HMessage& record) {
-  if (record.mailId == kIdleMail) {
+  if (record.mailId == LOOP_MAIL_IDLE_TICKS) {
     UpdateTemperature();
     return;
   }
@@ -143,7 +144,7 @@ void HBTEEAngleChart::UpdateChart(int32_t angle) {
 void HBTEEAngleChart::UpdateTemperature() {
   HObject asker;
   const auto* mode = reinterpret_cast<const HDispModeInfo*>(
-      asker.SendMail(kDispModeContextId, kDispModeRecordQuery, 0, 0));
+      asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_RECORD, 0, 0));
   if (mode && mode->shown2DCount > 1 && !m_proxy->IsCurrent()) {
     delete m_temperature;
     m_temperature = nullptr;

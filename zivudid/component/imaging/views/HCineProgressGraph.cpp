@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -203,7 +204,7 @@ void HCineProgressGraph::Layout(int32_t left, int32_t top, int32_t right, int32_
 }
 
 void HCineProgressGraph::OnMail(HMessage& record) {
-  if (record.mailId != CINE_PLAYER_NOTICE_MAIL) return;
+  if (record.mailId != HImgIds::kBackendChanged) return;
   m_player = reinterpret_cast<const HViewCinePlayer*>(record.data);
   if (!m_player) return;
   switch (record.param) {

@@ -5,13 +5,11 @@
 // drives it; every mark maps its frame range onto the line.
 #include <cstdint>
 
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 
 class HColorChangableWidget;
 class HSinglePtn;
-
-// The cine player notice (data: the player; parameter: what changed).
-constexpr int32_t CINE_PLAYER_NOTICE_MAIL = 2311;
 
 // What the graph reads of an image's cine player. Frames are numbered from 1.
 class HViewCinePlayer {

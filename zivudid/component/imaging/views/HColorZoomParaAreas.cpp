@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
@@ -93,7 +95,7 @@ void HColorParaArea::OnMail(HMessage& record) {
     case CPARA_CHANGE_IMAGE_SET:
       ShowCaption();
       return;
-    case CPARA_CHANGE_LIVE:
+    case HImgIds::kLiveChanged:
       UpdateRowsAdjustable();
       return;
     default:
@@ -166,7 +168,7 @@ void HZoomParaArea::RefreshValues() {
 
 void HZoomParaArea::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case ZPARA_CHANGE_TEQ:
+    case HBTeq::kTargetMailId:
       UpdateTeqRow();
       return;
     case ZPARA_CHANGE_ZOOM_VALUE:

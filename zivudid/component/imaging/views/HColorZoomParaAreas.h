@@ -6,6 +6,8 @@
 // one of them.
 #include <cstdint>
 
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HParaAreaSpecs.h"
@@ -19,11 +21,9 @@ enum HColorParaChange : int32_t {
   CPARA_CHANGE_FREQUENCY = 1946,
   CPARA_CHANGE_IP = 1958,
   CPARA_CHANGE_IMAGE_SET = 2312,
-  CPARA_CHANGE_LIVE = 2387,
 };
 
 enum HZoomParaChange : int32_t {
-  ZPARA_CHANGE_TEQ = 2004,
   ZPARA_CHANGE_ZOOM_VALUE = 2331,
   ZPARA_CHANGE_ZOOM = 2332,
 };

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/framework/simulator/HPainter.h"
 
 namespace {
 // Scale labels and how the image answers about its colour map.
-constexpr int32_t kScaleChangedMail = 2291;
 constexpr uint16_t kQueryParam = 9;
 constexpr int32_t kInvertQueryColor = 24995;
 constexpr int32_t kInvertQueryPower = 24997;
@@ -143,7 +143,7 @@ void HComboColorBar::SetColorSource(const HMapSource& source) {
 }
 
 void HComboColorBar::OnMail(HMessage& record) {
-  if (record.mailId == kScaleChangedMail) UpdateScaleLabels();
+  if (record.mailId == COLOUR_SCALE_MAIL_CHANGED) UpdateScaleLabels();
 }
 
 void HComboColorBar::BuildBars() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kDepthChange = 1900;
 // Axis rectangles stay inside the largest screen the layouts were made for.
 constexpr int32_t kMaxAxisRight = 1280;
 constexpr int32_t kMaxAxisTop = 1024;
@@ -168,7 +168,7 @@ HImageAxis::HImageAxis(HObject* parent, int32_t id, const HBCImgQueryProxy* prox
     : HChangeInterestedGraphGroup(parent, id, 0, 0), m_proxy(proxy), m_converter(converter), m_layout(layout) {}
 
 void HImageAxis::OnMail(HMessage& record) {
-  if (record.mailId == kDepthChange) {
+  if (record.mailId == HDepth::kTargetMailId) {
     RefreshScale();
     return;
   }

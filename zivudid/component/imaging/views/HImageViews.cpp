@@ -1,3 +1,4 @@
+
 #include "zivudid/component/imaging/views/HImageViews.h"
 
 #include <algorithm>
@@ -7,11 +8,16 @@
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HAMImageArea.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
@@ -22,20 +28,22 @@
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HGraphObject.h"
 
 namespace {
 // Where the legend's bars ask for their maps: the current B image's gray
 // map, and the image's own colour map.
 constexpr HMapSource kGrayMapSource{3794, 24988, 0, 0};
-constexpr int32_t kColorMapMail = 25022;
 // A parameter's value query.
 constexpr uint16_t kParaQuery = 9;
 
 // Changes a view follows only while it is built.
-constexpr int32_t kBuiltChanges[] = {IMG_CHANGE_ACOUSTIC_POWER, IMG_CHANGE_CINE_PLAYER, IMG_CHANGE_CINE_CURSOR,
+constexpr int32_t kBuiltChanges[] = {IMG_CHANGE_ACOUSTIC_POWER, HImgIds::kBackendChanged, IMG_CHANGE_CINE_CURSOR,
                                      IMG_CHANGE_CURRENT,        IMG_CHANGE_SHOWN,       IMG_CHANGE_MI_TI,
                                      IMG_CHANGE_OPTIMIZE};
 
@@ -93,7 +101,7 @@ HImageArea::HImageArea(HObject* parent, int32_t id, const HViewImgQuery* proxy)
 }
 
 void HImageArea::OnChildNotify(HChildMessage& record) {
-  if (record.mailId == VIEW_NOTIFY_QUERY_PROXY) {
+  if (record.mailId == IMG_NOTIFY_QUERY_PROXY) {
     // The parts ask as they would ask the image: its own proxy, not the face.
     record.result = reinterpret_cast<intptr_t>(ImgQueryProxyOf(m_proxy));
     return;
@@ -138,7 +146,7 @@ void HParaArea::ApplyLiveAccess(std::initializer_list<const HObject*> rows, bool
 
 HImageView::HImageView(HObject* parent, int32_t id, int32_t imageId)
     : HChangeInterestedGraphGroup(parent, id, 0, 0), m_imageId(imageId) {
-  AddInterest(IMG_CHANGE_UPDATED, imageId);
+  AddInterest(HImgIds::kUpdate, imageId);
   AddInterest(IMG_CHANGE_SYNC_RESET, imageId);
   m_proxy = QueryViewImage(imageId, IMG_PROXY_OWN);
   AddInterestPairs(kBuiltChanges, static_cast<int32_t>(std::size(kBuiltChanges)), imageId);
@@ -168,7 +176,7 @@ void HImageView::UnregisterInterests() {
 
 void HImageView::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case IMG_CHANGE_UPDATED:
+    case HImgIds::kUpdate:
     case IMG_CHANGE_SYNC_RESET:
       Update();
       return;
@@ -183,7 +191,7 @@ void HImageView::OnMail(HMessage& record) {
       UpdateOptimizeKey();
       HChangeInterestedGraphGroup::OnMail(record);
       return;
-    case IMG_CHANGE_CINE_PLAYER:
+    case HImgIds::kBackendChanged:
       if (m_cineProgress) {
         HMessage notice = record;
         notice.data = reinterpret_cast<intptr_t>(GetShownCinePlayer());
@@ -314,7 +322,7 @@ void HLayoutImageView<Layout>::CreateDecorations() {
     if (!m_layout.colorBar.barItem.visible) return;
     m_legend = new HComboColorBar(this, -1, GetProxy(), {m_layout.colorBar, m_layout.colorBarFlag1, m_layout.colorBarShown});
     m_legend->SetGraySource(kGrayMapSource);
-    m_legend->SetColorSource({GetImgId(), kColorMapMail, 2, 1});
+    m_legend->SetColorSource({GetImgId(), IMG_MAIL_COLOUR_MAP, 2, 1});
     m_legend->RefreshBars();
     m_legend->Show();
   }
@@ -394,13 +402,13 @@ constexpr int32_t kBViewBParaChanges[] = {1888, 1892, 1895, 1942, 1951};
 constexpr int32_t kBViewColorParaChanges[] = {CPARA_CHANGE_SCALE, CPARA_CHANGE_GAIN, CPARA_CHANGE_WALL_FILTER,
                                               CPARA_CHANGE_FREQUENCY, CPARA_CHANGE_IP};
 constexpr int32_t kBViewMarkParaChanges[] = {MARK_CHANGE_PW_GATE_POS, MARK_CHANGE_PW_GATE_SIZE,
-                                             MARK_CHANGE_CW_GATE_POS, MARK_CHANGE_ANGLE};
+                                             MARK_CHANGE_CW_GATE_POS, HDAngle::kTargetMailId};
 // Changes of the mark images the view follows while built.
-constexpr int32_t kBViewPwMarkChanges[] = {MARK_CHANGE_ANGLE, MARK_CHANGE_PW_GATE_SIZE, MARK_CHANGE_PW_GATE_POS, 1928,
-                                           IMG_CHANGE_LIVE};
-constexpr int32_t kBViewCwMarkChanges[] = {IMG_CHANGE_LIVE, MARK_CHANGE_ANGLE, MARK_CHANGE_CW_GATE_POS, 1928};
-constexpr int32_t kBViewMMarkChanges[] = {IMG_CHANGE_LIVE, 1912};
-constexpr int32_t kBViewZoomParaChanges[] = {ZPARA_CHANGE_TEQ, ZPARA_CHANGE_ZOOM_VALUE, ZPARA_CHANGE_ZOOM};
+constexpr int32_t kBViewPwMarkChanges[] = {HDAngle::kTargetMailId, MARK_CHANGE_PW_GATE_SIZE, MARK_CHANGE_PW_GATE_POS, 1928,
+                                           HImgIds::kLiveChanged};
+constexpr int32_t kBViewCwMarkChanges[] = {HImgIds::kLiveChanged, HDAngle::kTargetMailId, MARK_CHANGE_CW_GATE_POS, 1928};
+constexpr int32_t kBViewMMarkChanges[] = {HImgIds::kLiveChanged, 1912};
+constexpr int32_t kBViewZoomParaChanges[] = {HBTeq::kTargetMailId, ZPARA_CHANGE_ZOOM_VALUE, ZPARA_CHANGE_ZOOM};
 
 template <size_t N>
 bool In(const int32_t (&ids)[N], int32_t id) {
@@ -419,8 +427,6 @@ bool IsAMCode(int32_t code) { return code >= kCodeAMFirst && code <= kCodeAMLast
 constexpr int32_t kTouchMove = 16441;
 constexpr int32_t kTouchPress = 16442;
 constexpr int32_t kTouchRelease = 16443;
-constexpr int32_t kMousePress = 16433;
-constexpr int32_t kMouseDoubleClick = 16436;
 constexpr int32_t kTouchScreenValue = 14;
 
 // One clock for the moves of every B view: it begins at the first move.
@@ -561,7 +567,7 @@ void HBImageView::RefillGeometry(Converter which) {
 }
 
 void HBImageView::RefreshGeometries(int32_t mailId) {
-  if (mailId == IMG_CHANGE_UPDATED) {
+  if (mailId == HImgIds::kUpdate) {
     for (int32_t i = 0; i < CONV_COUNT; ++i) RefillGeometry(static_cast<Converter>(i));
     return;
   }
@@ -624,7 +630,7 @@ void HBImageView::EnsureMarkParaShowing() {
     m_angleItem = nullptr;
     return;
   }
-  EnsureValueItem(this, m_angleItem, l.angleItem, FUNC_DOPPLER_ANGLE);
+  EnsureValueItem(this, m_angleItem, l.angleItem, IMG_TOUCH_ANGLE);
   if (m_angleItem) m_angleItem->Show();
   m_markParaShowing = new HMarkParaAreaShowing(this, -1, l.markPwImageId, l.markCwImageId, m_paramDock, m_angleItem);
   m_markParaShowing->Refresh();
@@ -669,7 +675,7 @@ bool HBImageView::HitTouchPoint(int32_t x, int32_t y) {
   m_displayCode = static_cast<int32_t>(asker.SendMail(kDispModeContextId, kDisplayCodeMail, 0, 0));
   // A drag moves the current mark when it is the active one on the current
   // B image.
-  if (const HViewImgQuery* current = QueryViewImage(CURRENT_B_IMAGE_ID, IMG_PROXY_OWN)) {
+  if (const HViewImgQuery* current = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)) {
     const auto kind = static_cast<uint16_t>(asker.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_KIND_MAIL, 0, 0));
     m_markDrag = asker.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_IS_ACTIVE_MAIL, kind, current->GetImgId()) != 0;
   }
@@ -709,7 +715,7 @@ bool HBImageView::IsOnImage(int32_t x, int32_t y) const {
 intptr_t HBImageView::HandleMailA(HMessage& record, uint8_t phase) {
   // Every object hears a click nobody above it took; the view's is the one
   // on its image.
-  if ((record.mailId == kMousePress || record.mailId == kMouseDoubleClick) &&
+  if ((record.mailId == INPUT_MAIL_LEFT_BUTTON || record.mailId == GM_LBUTTON_EXTRA) &&
       IsOnImage(PointerX(record), PointerY(record)))
     SendMail(kSoftKeyBarId, kSoftKeyBarMail, 0, 0);
   return HLayoutImageView<HBImageViewLayout>::HandleMailA(record, phase);

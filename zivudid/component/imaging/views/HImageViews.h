@@ -11,11 +11,18 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "zivudid/component/imaging/views/HComboColorBar.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/views/HScanViewFinder.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 #include "zivudid/component/imaging/views/HViewLayoutRecords.h"
+#include "src/kernel/HUiObjectIds.h"
 
 // Changes of an image that the views follow (the image's id is the object).
 enum HImageChange : int32_t {
@@ -23,15 +30,12 @@ enum HImageChange : int32_t {
   IMG_CHANGE_MI_TI = 1962,
   IMG_CHANGE_OPTIMIZE = 2030,
   IMG_CHANGE_CINE_CURSOR = 2247,
-  IMG_CHANGE_UPDATED = 2301,
-  IMG_CHANGE_CINE_PLAYER = 2311,
   IMG_CHANGE_CURRENT = 2315,
   IMG_CHANGE_SHOWN = 2316,
   IMG_CHANGE_SYNC_RESET = 2451,
 };
 
 // Child notifications inside a view.
-constexpr int32_t VIEW_NOTIFY_QUERY_PROXY = 4012;
 constexpr int32_t VIEW_NOTIFY_CLOSING = 4121;
 // Asked of a time-line or anatomical M view's parent: non-zero when the
 // parent looks after the optimisation key itself.
@@ -104,8 +108,8 @@ class HImageView : public HChangeInterestedGraphGroup {
   // image's optimisation is on (B: the tissue equalisation; PW: the
   // spectrum's optimisation parameter) and goes dark otherwise, unless the
   // parent looks after it.
-  static constexpr int32_t kOptimizeFunction = 53255;
-  static constexpr int32_t kPwOptimiseParameter = 3701, kPwOptimiseMail = 24477;
+  static constexpr int32_t kOptimizeFunction = IMG_FUNC_OPTIMIZE;
+  static constexpr int32_t kPwOptimiseParameter = PW_OPTIMISE_PARAMETER_ID, kPwOptimiseMail = PW_OPTIMISE_MAIL;
   void UpdateOptimizeKey();
   bool PwOptimising();
   // The player whose review the view's progress graph shows: its image's own.
@@ -194,22 +198,22 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   static constexpr int32_t kSpallToggleMail = 2279;
   static constexpr int32_t kSpallFirstTickMail = 2280;
   // Objects the view asks and tells while the image is touched.
-  static constexpr int32_t kDispModeContextId = 3803;
-  static constexpr int32_t kDisplayCodeMail = 25048;
-  static constexpr int32_t kSoftKeyBarId = 865;
+  static constexpr int32_t kDispModeContextId = DISP_MODE_CONTEXT_ID;
+  static constexpr int32_t kDisplayCodeMail = DISP_MODE_MAIL_CODE;
+  static constexpr int32_t kSoftKeyBarId = SOFTKEY_BAR_ID;
   static constexpr int32_t kSoftKeyBarMail = 25281;
-  static constexpr int32_t kColorFinderId = 3846;
-  static constexpr int32_t kAMMarkControlId = 3891;
+  static constexpr int32_t kColorFinderId = COLOR_BOX_FINDER_ID;
+  static constexpr int32_t kAMMarkControlId = AM_MARK_CONTROL_ID;
   static constexpr int32_t kDragMail = 2469;
-  static constexpr int32_t kMarkMoveFunction = 53785;
+  static constexpr int32_t kMarkMoveFunction = IMG_FUNC_MARK_MOVE;
   static constexpr int32_t kTouchableMail = 25149;
   static constexpr int32_t kFooterNotify = 4086;
   // The moves of a drag that are passed on: one per 100 ms, every one while
   // a mark is dragged.
   static constexpr int64_t kMoveIntervalMs = 100;
   // The two B images of the two-B display.
-  static constexpr int32_t kFirstBImageId = 3737;
-  static constexpr int32_t kSecondBImageId = 3738;
+  static constexpr int32_t kFirstBImageId = HBackendControllers::kFirstBImageId;
+  static constexpr int32_t kSecondBImageId = HBackendControllers::kSecondBImageId;
 
   HBImageView(HObject* parent, int32_t id, const HBImageViewLayout& layout, int32_t imageId);
   ~HBImageView() override;

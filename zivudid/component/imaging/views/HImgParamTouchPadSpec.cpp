@@ -1,6 +1,7 @@
 #include "zivudid/component/imaging/views/HImgParamTouchPadSpec.h"
 
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HTouchPadButton.h"
 #include "zivudid/framework/widgets/HTouchPadGroups.h"
 
 namespace {
@@ -112,7 +113,7 @@ HWidget* HImgParamTouchPadSpec::CreateButton(HObject* parent) {
     case TOUCH_CELL_EMPTY_BOTTOM:
       return new HNullBottomButton(parent, 0, x, y, w, h);
     case TOUCH_CELL_PAGING: {
-      auto* b = new HNextTouchPadButton(parent, m_page == 0 ? IMG_TOUCH_NEXT_ID : IMG_TOUCH_PREV_ID, x, y, w, h);
+      auto* b = new HNextTouchPadButton(parent, m_page == 0 ? TOUCHPAD_NEXT_ID : TOUCHPAD_PREV_ID, x, y, w, h);
       if (m_page == 0)
         SetupNextButton(b);
       else

@@ -15,8 +15,6 @@ class HSelectableButtonGroup;
 class HWidget;
 
 // Ids of the page-turning cells: forward on the first page, back on others.
-constexpr int32_t IMG_TOUCH_NEXT_ID = 883;
-constexpr int32_t IMG_TOUCH_PREV_ID = 884;
 // The function whose up/down on/off button carries no up/down marker.
 constexpr int32_t IMG_TOUCH_PLAIN_UP_DOWN = 53317;
 

@@ -1,13 +1,15 @@
+
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 
 bool HMarkActivationPatch::IsActivated() const {
   HObject asker;
   if (asker.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_KIND_MAIL, 0, 0) != m_kind) return false;
-  const HViewImgQuery* current = QueryViewImage(CURRENT_B_IMAGE_ID, IMG_PROXY_OWN);
+  const HViewImgQuery* current = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
   if (!current || !current->IsLive()) return false;
   return asker.SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_ACTIVATED_MAIL, 0, 0) != 0;
 }

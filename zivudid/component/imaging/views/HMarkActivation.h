@@ -5,13 +5,14 @@
 // changes, after the change batch under way. Application thread only.
 #include <cstdint>
 
+
+
 class HMarkLine;
 
 // Mark kinds.
 enum HMarkKind : int32_t { MARK_KIND_PW = 0, MARK_KIND_CW = 1, MARK_KIND_M = 2 };
 
 // Objects and mails the marks talk to.
-constexpr int32_t CURRENT_B_IMAGE_ID = 3794;
 constexpr int32_t CURRENT_MARK_CONTROL_ID = 3825;
 constexpr int32_t M_MARK_CONTROL_ID = 3826;
 constexpr int32_t CD_DISP_RANGE_ID = 3646;

@@ -1,10 +1,11 @@
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/views/HMarkLineShowing.h"
 
 namespace {
 
 // Changes the showing answers by showing anew: the mark's image or mode
 // changed, or the B image went live or was frozen.
-constexpr int32_t kRefreshingChanges[] = {2319, 2320, 2321, IMG_CHANGE_LIVE, 24960};
+constexpr int32_t kRefreshingChanges[] = {2319, 2320, 2321, HImgIds::kLiveChanged, 24960};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -80,7 +81,7 @@ void HMarkLine::HideLine() {
 void HMarkLine::OnMail(HMessage& record) {
   if (RedrawsOn(record.mailId)) {
     Redraw();
-  } else if (record.mailId == MARK_CHANGE_ANGLE) {
+  } else if (record.mailId == HDAngle::kTargetMailId) {
     if (HasBDisplay()) RedrawAngles();
   } else if (record.mailId == MARK_CHANGE_CURRENT) {
     Recolor();

@@ -1,5 +1,9 @@
+
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
 
 namespace {
@@ -57,7 +61,7 @@ void HPwMarkParaArea::OnMail(HMessage& record) {
     case MARK_CHANGE_PW_GATE_SIZE:
       ShowSize();
       return;
-    case IMG_CHANGE_LIVE:
+    case HImgIds::kLiveChanged:
       return;
     default:
       HParaArea::OnMail(record);
@@ -74,7 +78,7 @@ void HPwMarkParaArea::RefreshTitle() {
   HColorChangableWidget* caption = GetCaption();
   if (!caption) return;
   HObject asker;
-  switch (asker.SendMail(CURRENT_B_IMAGE_ID, IMG_QUERY_ZIVUDID_KIND, 9, 0)) {
+  switch (asker.SendMail(B_TRANSMITTER_ID, IMG_QUERY_ZIVUDID_KIND, 9, 0)) {
     case 0:
     case 1:
     case 2:
@@ -110,7 +114,7 @@ void HCwMarkParaArea::OnMail(HMessage& record) {
     case MARK_CHANGE_CW_GATE_POS:
       ShowDepth();
       return;
-    case IMG_CHANGE_LIVE:
+    case HImgIds::kLiveChanged:
       return;
     default:
       HParaArea::OnMail(record);
@@ -169,7 +173,7 @@ void HMarkParaAreaShowing::ShowAngle() {
 }
 
 void HMarkParaAreaShowing::OnMail(HMessage& record) {
-  if (record.mailId == MARK_CHANGE_ANGLE) {
+  if (record.mailId == HDAngle::kTargetMailId) {
     ShowAngle();
     return;
   }

@@ -4,6 +4,8 @@
 // the gate parameters as they change.
 #include <cstdint>
 
+#include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
@@ -16,8 +18,6 @@ constexpr int32_t MARK_CHANGE_PW_GATE_POS = 1917;
 constexpr int32_t MARK_CHANGE_PW_GATE_SIZE = 1918;
 constexpr int32_t MARK_CHANGE_PW_HPRF_GATES = 1961;
 constexpr int32_t MARK_CHANGE_CW_GATE_POS = 1984;
-constexpr int32_t MARK_CHANGE_ANGLE = 2264;
-constexpr int32_t IMG_CHANGE_LIVE = 2387;
 // The catalogue function of the sample-volume size.
 constexpr int32_t FUNC_PW_SAMPLE_VOLUME = 53482;
 // Asked of the current B image with parameter 9: its Zivudid kind.
@@ -69,8 +69,6 @@ class HCwMarkParaArea : public HParaArea {
 // Asked of the current mark control (data: HMarkParaAreaRequest*): a new
 // parameter area of the current mark under the request's parent, or none.
 constexpr int32_t MARK_CREATE_PARA_AREA = 25051;
-// The catalogue function of the Doppler angle.
-constexpr int32_t FUNC_DOPPLER_ANGLE = 53426;
 
 struct HMarkParaAreaRequest {
   HObject* parent = nullptr;

@@ -1,12 +1,13 @@
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/framework/widgets/HMenuOperate.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 
 namespace {
 
 // Addressees of the rows.
-constexpr int32_t kMenuManager = 16;
-constexpr int32_t kMenuShowMail = 37;
 constexpr int32_t kPresetManager = 870;
-constexpr int32_t kSetupMail = 1026;
 constexpr int32_t kChiefController = 3562;
 constexpr int32_t kBiopsyMail = 2284;
 constexpr int32_t kOtherMenuManager = 1387;
@@ -36,9 +37,9 @@ HFuncItem Item(int32_t id, int32_t receiver, int32_t mail, const char* name, uin
 std::vector<HFuncItem> MenuFunctionItems() {
   return {
       // The menu's hot area asks the menu manager to show the menu.
-      Item(MENU_FUNC_SHOW_MENU, kMenuManager, kMenuShowMail, "Menu", kCommand),
+      Item(MENU_SHOW_FUNCTION, kMenuManagerId, MENU_RES_SHOW, "Menu", kCommand),
       Item(MENU_FUNC_REPRISE, kPublish, kDemoStartMail, "Reprise", kCommand),
-      Item(MENU_FUNC_SETUP, kPresetManager, kSetupMail, "Setup", kCommand),
+      Item(SETUP_FUNC_ENTER, kPresetManager, MAIL_SETUP, "Setup", kCommand),
       Item(MENU_FUNC_BIOPSY, kChiefController, kBiopsyMail, "Biopsy", kCommand),
       // No volume imaging here: shown, never chosen.
       Item(MENU_FUNC_VOLUME, kNoReceiver, 0, "Volumo", kCommand | kMasked),

@@ -10,9 +10,7 @@
 
 // Function ids of the rows.
 enum HMenuFunctionId : int32_t {
-  MENU_FUNC_SHOW_MENU = 0x8009,
   MENU_FUNC_REPRISE = 36877,
-  MENU_FUNC_SETUP = 36881,
   MENU_FUNC_BIOPSY = 53330,
   MENU_FUNC_VOLUME = 53428,
   MENU_FUNC_LORVEX = 53429,

@@ -100,6 +100,10 @@ enum HImgTouchFuncId : int32_t {
   // The one-key optimisation key: B tissue equalisation, or the PW
   // spectrum's scale, base line and gain.
   IMG_FUNC_OPTIMIZE = 53255,
+  // The freeze key.
+  IMG_FUNC_FREEZE = 53256,
+  // A drag of the mark or window under the pointer.
+  IMG_FUNC_MARK_MOVE = 0xD219,
   // The panel's scale knob: the spectral or colour scale of the scan mode.
   IMG_FUNC_SCALE_KNOB = 53259,
 };

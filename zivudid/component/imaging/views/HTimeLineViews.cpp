@@ -8,8 +8,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
+#include "zivudid/component/imaging/views/HBParaArea.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDockGraphGroup.h"
@@ -21,16 +27,16 @@
 namespace {
 
 // Changes of the images the axes and rows follow.
-constexpr int32_t kDepthChange = 1900, kScanZoomChange = 1989, kSweepChange = 1981;
+constexpr int32_t kSweepChange = 1981;
 constexpr int32_t kMTimeMarkChange = 2246, kDTimeMarkChange = 2278;
 constexpr int32_t kVelocityChange = 2292, kReverseChange = 2294, kTdiReverseChange = 2409;
-constexpr int32_t kAngleChange = 2264, kTdiModeChange = 2397, kLiveChange = 2387;
+constexpr int32_t kTdiModeChange = 2397;
 constexpr int32_t kGateSizeChange = 1918, kGatePosChange = 1917, kPwProbeFrqChange = 1948, kPwPrfChange = 1947;
 constexpr int32_t kCwProbeFrqChange = 1978, kCwPrfChange = 1983, kCwGateChange = 1984;
 constexpr int32_t kWallFilterChange = 2295, kGainChange = 2438, kTdiGainChange = 2439;
 constexpr int32_t kTgcChange = 1897, kBFocusChange = 1894, kCFocusChange = 1923, kMColorModeChange = 2385;
-constexpr int32_t kColorVelocityChange = 2291, kColorMapChange = 2293;
-constexpr int32_t kMGainChange = 1893, kMDynamicChange = 1904, kMDynamicBChange = 1903, kBProbeFrqChange = 1951;
+constexpr int32_t kColorMapChange = 2293;
+constexpr int32_t kMDynamicBChange = 1903;
 
 // The change ids each view follows while built, in the order it registers them.
 constexpr int32_t kMViewChanges[] = {2291, 1900, 1951, 1893, 1903, 1904, 1981, 1894, 2312, 2387, 1923,
@@ -45,8 +51,8 @@ constexpr int32_t kPwAreaChanges[] = {kGatePosChange, kGateSizeChange, kPwPrfCha
                                       kWallFilterChange, kGainChange, kTdiGainChange};
 // What the M rows show: gain, the two dynamic-range values, sweep speed,
 // the B frequency, depth and scan zoom, and the live state.
-constexpr int32_t kMAreaChanges[] = {kMGainChange, kMDynamicBChange, kMDynamicChange, kSweepChange,
-                                     kBProbeFrqChange, kDepthChange,     kScanZoomChange, kLiveChange};
+constexpr int32_t kMAreaChanges[] = {HMGain::kTargetMailId, kMDynamicBChange, HMDynamic::kTargetMailId, kSweepChange,
+                                     BPARA_CHANGE_FREQUENCY, HDepth::kTargetMailId,     BPARA_CHANGE_DEPTH_LOCK, HImgIds::kLiveChanged};
 constexpr int32_t kPwAxisChanges[] = {kSweepChange, kDTimeMarkChange, kVelocityChange, kReverseChange,
                                       kTdiReverseChange};
 
@@ -260,8 +266,8 @@ void HMImageAxis::LayoutDepthAxis() {
 
 void HMImageAxis::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kDepthChange:
-    case kScanZoomChange:
+    case HDepth::kTargetMailId:
+    case BPARA_CHANGE_DEPTH_LOCK:
       RefreshAxes();
       return;
     default:
@@ -622,8 +628,8 @@ void HPwParaArea::ApplyLiveAccess() {
 }
 
 void HPwParaArea::OnMail(HMessage& record) {
-  if (record.mailId == kLiveChange) ApplyLiveAccess();
-  if (In(kPwAreaChanges, record.mailId) || record.mailId == kLiveChange || record.mailId == kAngleChange) {
+  if (record.mailId == HImgIds::kLiveChanged) ApplyLiveAccess();
+  if (In(kPwAreaChanges, record.mailId) || record.mailId == HImgIds::kLiveChanged || record.mailId == HDAngle::kTargetMailId) {
     RefreshValues();
     return;
   }
@@ -662,8 +668,8 @@ void HCwParaArea::ApplyLiveAccess() {
 }
 
 void HCwParaArea::OnMail(HMessage& record) {
-  if (record.mailId == kLiveChange) ApplyLiveAccess();
-  if (In(kCwAreaChanges, record.mailId) || record.mailId == kLiveChange) {
+  if (record.mailId == HImgIds::kLiveChanged) ApplyLiveAccess();
+  if (In(kCwAreaChanges, record.mailId) || record.mailId == HImgIds::kLiveChanged) {
     RefreshValues();
     return;
   }
@@ -713,7 +719,7 @@ void HMParaArea::RefreshValues() {
 }
 
 void HMParaArea::OnMail(HMessage& record) {
-  if (record.mailId == kLiveChange) ApplyLiveAccess();
+  if (record.mailId == HImgIds::kLiveChanged) ApplyLiveAccess();
   if (In(kMAreaChanges, record.mailId)) {
     RefreshValues();
     return;
@@ -818,8 +824,8 @@ void HMImageView::DestroyDecorations() {
 
 void HMImageView::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case kDepthChange:
-    case kScanZoomChange:
+    case HDepth::kTargetMailId:
+    case BPARA_CHANGE_DEPTH_LOCK:
       UpdateFocusMark();
       if (m_axis) m_axis->OnMail(record);
       PassToAreas(record, true);
@@ -834,7 +840,7 @@ void HMImageView::OnMail(HMessage& record) {
         FollowTgcChange(this, m_tgcGraph, GetProxy()->GetRectX(), GetProxy()->GetRectY(), GetProxy()->GetRectHeight(),
                         record);
       return;
-    case kColorVelocityChange:
+    case COLOUR_SCALE_MAIL_CHANGED:
       RefreshColorLegend();
       PassToAreas(record, false);
       return;
@@ -853,15 +859,15 @@ void HMImageView::OnMail(HMessage& record) {
     case kMTimeMarkChange:
       if (m_axis) m_axis->OnMail(record);
       return;
-    case kBProbeFrqChange:
+    case BPARA_CHANGE_FREQUENCY:
       PassToAreas(record, true);
       return;
-    case kMGainChange:
+    case HMGain::kTargetMailId:
     case kMDynamicBChange:
-    case kMDynamicChange:
+    case HMDynamic::kTargetMailId:
       PassToAreas(record, false);
       return;
-    case kLiveChange:
+    case HImgIds::kLiveChanged:
       HLayoutImageView<HMImageViewLayout>::OnMail(record);
       PassToAreas(record, false);
       return;
@@ -953,11 +959,11 @@ void HPwImageView::OnMail(HMessage& record) {
     return;
   }
   switch (id) {
-    case kAngleChange:
+    case HDAngle::kTargetMailId:
       if (m_paraArea) m_paraArea->OnMail(record);
       UpdateAngle();
       return;
-    case kLiveChange:
+    case HImgIds::kLiveChanged:
       HLayoutImageView<HPwImageViewLayout>::OnMail(record);
       if (m_paraArea) m_paraArea->OnMail(record);
       return;
@@ -977,7 +983,7 @@ HCwImageView::HCwImageView(HObject* parent, int32_t id, const HCwImageViewLayout
   m_cwProxy = dynamic_cast<const HCwImgQueryProxy*>(ImgQueryProxyOf(GetProxy()));
   AddInterestPairs(kCwViewChanges, static_cast<int32_t>(std::size(kCwViewChanges)), imageId);
   AddInterestPairs(kCwAreaChanges, static_cast<int32_t>(std::size(kCwAreaChanges)), imageId);
-  AddInterestPairs(&kLiveChange, 1, imageId);
+  AddInterestPairs(&HImgIds::kLiveChanged, 1, imageId);
 }
 
 HCwImageView::~HCwImageView() {
@@ -1023,8 +1029,8 @@ void HCwImageView::OnMail(HMessage& record) {
     if (m_autoCalc && (record.mailId == kVelocityChange || record.mailId == kReverseChange)) m_autoCalc->Update(true);
     return;
   }
-  if (In(kCwAreaChanges, record.mailId) || record.mailId == kLiveChange) {
-    if (record.mailId == kLiveChange) HLayoutImageView<HCwImageViewLayout>::OnMail(record);
+  if (In(kCwAreaChanges, record.mailId) || record.mailId == HImgIds::kLiveChanged) {
+    if (record.mailId == HImgIds::kLiveChanged) HLayoutImageView<HCwImageViewLayout>::OnMail(record);
     if (m_paraArea) m_paraArea->OnMail(record);
     return;
   }

@@ -19,6 +19,8 @@
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HMarkParaAreas.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/views/HTimeLineScales.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 
@@ -211,7 +213,7 @@ class HPwParaArea : public HParaArea {
   static constexpr int32_t kGainFunction = 53286;
   static constexpr int32_t kFrequencyFunction = 53484;
   static constexpr int32_t kVelocityFunction = 53465;
-  static constexpr int32_t kGateSizeFunction = 53482;
+  static constexpr int32_t kGateSizeFunction = FUNC_PW_SAMPLE_VOLUME;
   static constexpr int32_t kWallFilterFunction = 53495;
 
   HPwParaArea(HObject* parent, int32_t id, const HPwImgQueryProxy* proxy, const HPwParaAreaSpec& spec,
@@ -274,8 +276,8 @@ class HCwParaArea : public HParaArea {
 // probe area adds the frequency and the depth.
 class HMParaArea : public HParaArea {
  public:
-  static constexpr int32_t kFrequencyFunction = 53267;
-  static constexpr int32_t kDepthFunction = 53282;
+  static constexpr int32_t kFrequencyFunction = IMG_TOUCH_FREQUENCY;
+  static constexpr int32_t kDepthFunction = IMG_TOUCH_DEPTH;
   static constexpr int32_t kGainFunction = 53288;
   static constexpr int32_t kDynamicFunction = 53357;
   static constexpr int32_t kSpeedFunction = 53361;
@@ -354,7 +356,7 @@ class HMImageView : public HLayoutImageView<HMImageViewLayout> {
 
 class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {
  public:
-  static constexpr int32_t kAngleFunction = 53426;
+  static constexpr int32_t kAngleFunction = IMG_TOUCH_ANGLE;
   // The on-screen update button does what the panel's update key does.
   static constexpr int32_t kUpdateButtonId = 1381;
   HPwImageView(HObject* parent, int32_t id, const HPwImageViewLayout& layout, int32_t imageId);

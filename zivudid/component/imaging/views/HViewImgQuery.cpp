@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/image/HImg.h"
@@ -267,12 +268,12 @@ const HViewCinePlayer* ViewCinePlayerOf(const HCinePlayer* player) {
 const HViewImgQuery* QueryViewImage(int32_t imageId, uint16_t kind) {
   if (imageId == 0) return nullptr;
   HObject asker;
-  const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(imageId, IMG_QUERY_PROXY_MAIL, kind, 0));
+  const auto* proxy = reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(imageId, IMG_MAIL_QUERY_PROXY, kind, 0));
   if (!proxy) {
     // Images without a proxy of any kind are read directly; an image that
     // refused this kind, and any other object, has no face.
     if (!dynamic_cast<const HImg*>(FindObjectById(imageId))) return nullptr;
-    if (kind != IMG_PROXY_OWN && asker.SendMail(imageId, IMG_QUERY_PROXY_MAIL, IMG_PROXY_OWN, 0)) return nullptr;
+    if (kind != IMG_PROXY_OWN && asker.SendMail(imageId, IMG_MAIL_QUERY_PROXY, IMG_PROXY_OWN, 0)) return nullptr;
     static std::map<int32_t, int32_t> ids;
     return FaceOf<HImgObjectFace>(&ids.emplace(imageId, imageId).first->second);
   }

@@ -4,11 +4,11 @@
 // only that. Application thread only.
 #include <cstdint>
 
+
 class HCinePlayer;
 class HImgQueryProxy;
 class HViewCinePlayer;
 
-constexpr int32_t IMG_QUERY_PROXY_MAIL = 24951;
 
 enum HImgProxyKind : uint16_t {
   IMG_PROXY_BC = 0,

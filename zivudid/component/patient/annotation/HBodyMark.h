@@ -2,13 +2,12 @@
 // What the touch screen needs of the body marks so far: the table of body-mark
 // pictures, the probe marker widget, and the face of the body-mark control
 // that owns the real body mark on the image. The control's own drawing and
-// its handling of turns (16398) and marker moves (23904) come with the
+// its handling of knob turns and marker moves (23904) come with the
 // body-mark library.
 #include <cstdint>
 
 #include "zivudid/framework/widgets/HWidget.h"
 
-constexpr int32_t BODYMARK_MAIL_TURN = 16398;
 constexpr int32_t BODYMARK_MAIL_MARKER_AT = 23904;
 constexpr int32_t BODYMARK_MAIL_MARKER_MOVE = 25078;
 

@@ -5,6 +5,7 @@
 #include "zivudid/component/report/print/HGlyphFormatDC.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
 #include "zivudid/framework/commontool/pictures/HImageResize.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPainter.h"
@@ -41,13 +42,13 @@ HPrintViewPage::HPrintViewPage(HObject* parent, int32_t id, int32_t x, int32_t y
       dibCache(cache),
       owner(parent) {
   SetBorder(0, 0);
-  SubscribeMail(PREVIEW_IDLE_MAIL, -20);
+  SubscribeMail(LOOP_MAIL_LONG_IDLE, -20);
 }
 
 HPrintViewPage::~HPrintViewPage() {
   ReleaseFontPair(font);
   for (HFontDescriptor& d : fontDescriptors) ReleaseFontPair(d);
-  UnsubscribeMail(PREVIEW_IDLE_MAIL, -20);
+  UnsubscribeMail(LOOP_MAIL_LONG_IDLE, -20);
 }
 
 // Dragging on a page drags the preview.
@@ -271,7 +272,7 @@ void HPrintViewPage::Loaded(size_t index, bool ok) {
 }
 
 void HPrintViewPage::OnMail(HMessage& mail) {
-  if (mail.mailId == PREVIEW_IDLE_MAIL && !pendingPictures.empty()) {
+  if (mail.mailId == LOOP_MAIL_LONG_IDLE && !pendingPictures.empty()) {
     Loaded(0, LoadAndCachePicture(pendingPictures.front()));
     return;
   }

@@ -14,6 +14,7 @@
 #include "graphics/src/HPainterFontAdapter.h"
 #include "graphics/src/Hfontdesc.h"
 #include "zivudid/component/report/print/FormatedPage.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HImage.h"
@@ -40,7 +41,6 @@ struct HUnloadedPicturInfo {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-constexpr int32_t PREVIEW_IDLE_MAIL = 62;
 // The band above a page in its view.
 constexpr int32_t PREVIEW_PAGE_TOP = 30;
 

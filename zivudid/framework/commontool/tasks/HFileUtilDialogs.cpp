@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/peripheral/file/HFileText.h"
 
 namespace {
@@ -29,14 +30,14 @@ int32_t HFileInquireDlgShow::AskProtected(const char*) { return FileConfirm(kPro
 HFileUtilProgressShow::HFileUtilProgressShow() : m_sender(std::make_unique<HObject>()) {}
 
 HFileUtilProgressShow::~HFileUtilProgressShow() {
-  if (m_started) m_sender->SendMail(kProgressBarObject, MAIL_PROGRESS_RELEASE, 0, 0);
+  if (m_started) m_sender->SendMail(kProgressBarObject, RES_MAIL_RELEASE, 0, 0);
 }
 
 int32_t HFileUtilProgressShow::OnProgress(uint64_t total, uint64_t done) {
   if (done == 0) return 0;
   if (!m_started) {
     m_started = true;
-    m_sender->SendMail(kProgressBarObject, MAIL_PROGRESS_CLAIM, 0, 100);
+    m_sender->SendMail(kProgressBarObject, RES_MAIL_APPLY, 0, 100);
   }
   // No total, or nothing beyond what is shown: no step.
   if (total == 0 || done <= m_shown) return 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "src/kernel/HResManager.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
 class HObject;
@@ -33,8 +34,6 @@ class HFileInquireDlgShowButDel : public HFileInquireDlgShow {
 };
 
 constexpr int32_t kProgressBarObject = 21;
-constexpr int32_t MAIL_PROGRESS_CLAIM = 0x4016;
-constexpr int32_t MAIL_PROGRESS_RELEASE = 0x4017;
 constexpr int32_t MAIL_PROGRESS_STEP = 53;
 
 class HFileUtilProgressShow : public HFileUtilProgressNotify {

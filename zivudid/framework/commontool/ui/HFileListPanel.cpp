@@ -14,6 +14,7 @@
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HScrollView.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ constexpr int32_t kPanelCellExtra = 35;
 constexpr int32_t kPanelChildRowHeight = 20;
 constexpr int32_t kPanelListTop = 45;
 constexpr int32_t kPanelListWidth = 298;
-constexpr int32_t kPanelMailCheckChanged = 1;
-constexpr int32_t kPanelMailSelectionChanged = 12;
 constexpr const char* kPanelFolderIcon = "IconWaitingDlg";
 constexpr const char* kPanelFileIcon = "IconErrorDlg";
 constexpr const char* kPanelAnyFile = "*.*";
@@ -254,9 +253,9 @@ void HFileListPanel::SetViewMode(int32_t mode) {
 }
 
 void HFileListPanel::OnChildMail(HChildMessage& record) {
-  if (record.mailId == kPanelMailCheckChanged && record.senderId == kCheckBoxId) {
+  if (record.mailId == WN_CHECK_TOGGLED && record.senderId == kCheckBoxId) {
     SetShowFolders(record.param != 0);
-  } else if (record.mailId == kPanelMailSelectionChanged && record.senderId == kStyleBoxId) {
+  } else if (record.mailId == COMBO_MAIL_CHOSEN && record.senderId == kStyleBoxId) {
     if (m_styleBox->GetCurSel() == 0) {
       m_list->SetViewMode(kDetailMode);
     } else if (m_styleBox->GetCurSel() == 1) {
@@ -264,7 +263,7 @@ void HFileListPanel::OnChildMail(HChildMessage& record) {
       BuildThumbnails();
     }
     RefreshContent();
-  } else if (record.mailId == kPanelMailSelectionChanged && record.senderId == kTypeBoxId) {
+  } else if (record.mailId == COMBO_MAIL_CHOSEN && record.senderId == kTypeBoxId) {
     SetFilter(m_typeBox->GetItemText(m_typeBox->GetCurSel()));
   } else {
     HWidget::OnChildMail(record);

@@ -9,12 +9,12 @@
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HTreeViewMail.h"
 #include "zivudid/peripheral/file/HFileText.h"
 
 namespace {
 
 constexpr int32_t kTreeNotifyNodePath = 70;
-constexpr int32_t kTreeMailExpandNode = 67;
 constexpr int32_t kTreeViewKind = 46;
 constexpr int32_t kTreeChildMails = 32;
 constexpr uint8_t kTreeVolumeLabel = 0x08;
@@ -246,7 +246,7 @@ HChildMessage* HFileTreeView::OnExpandRequest(HChildMessage* record) {
 }
 
 void HFileTreeView::OnChildMail(HChildMessage& record) {
-  if (record.mailId == kTreeMailExpandNode && record.param == 1)
+  if (record.mailId == TV_NODE_EXPANDED && record.param == 1)
     PopulateNode(TreeAsFolderNode(reinterpret_cast<HTreeNode*>(record.data)));
   HWidget::OnChildMail(record);
 }

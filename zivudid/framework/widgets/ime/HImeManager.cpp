@@ -1,9 +1,11 @@
+
 #include "zivudid/framework/widgets/ime/HImeManager.h"
 
 #include <string>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/ime/HChineseIme.h"
 #include "zivudid/framework/widgets/ime/HEnglishIme.h"
 #include "zivudid/framework/widgets/ime/HEuropeanIme.h"
@@ -12,7 +14,6 @@
 #include "zivudid/peripheral/file/HFileUtil.h"
 
 namespace {
-constexpr int32_t kTouchManager = 1088;
 constexpr int32_t kChineseImeId = 7;
 
 HImeManager* Manager(HAbstractImeManager* m) { return static_cast<HImeManager*>(m); }
@@ -88,7 +89,7 @@ void HImeManager::ToggleInput() {
   if (!m_pLanguageState) return;
   m_pLanguageState->Toggle();
   HObject sender;
-  sender.SendMail(kTouchManager, 23888, 2, 0);
+  sender.SendMail(TOUCH_KEYBOARD_MANAGER_ID, 23888, 2, 0);
 }
 
 void HImeManager::ReplaceInputMethod(HImeBase* ime) {

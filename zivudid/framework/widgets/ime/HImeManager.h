@@ -2,6 +2,7 @@
 // The input method manager (object 5): every typed key passes it on its
 // way to the focused widget. One language state, made from the system
 // language, decides which input methods exist and what the switch key does.
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/widgets/HImeBar.h"
 
 class HUserCnDict;
@@ -18,7 +19,7 @@ class HDumbIme : public HImeBase {
 
 class HImeManager : public HAbstractImeManager {
  public:
-  static constexpr int32_t kObjectId = 5;
+  static constexpr int32_t kObjectId = IME_MANAGER_ID;
   explicit HImeManager(HObject* parent);
   ~HImeManager() override;
   const char* GetClassName() const override { return "HImeManager"; }

@@ -10,9 +10,11 @@
 #include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/application/Gui/HZoomScrnPic.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ class RecordingControl : public HBodyMarkCtrl {
   void OnMail(HMessage& r) override { mails.push_back({r.mailId, r.param}); }
   int Turns(uint16_t param) const {
     int n = 0;
-    for (const auto& m : mails) n += m.first == BODYMARK_MAIL_TURN && m.second == param;
+    for (const auto& m : mails) n += m.first == INPUT_MAIL_KNOB_STEP && m.second == param;
     return n;
   }
   std::vector<std::pair<int32_t, uint16_t>> mails;
@@ -43,7 +45,7 @@ class BodyMarkPanelTest : public TouchTest {
     control.SetProbe(110, 210, 3);
     // The control announces itself, then asks for the panel for body mark 7.
     control.SendMail(TOUCH_BODYMARK_PANEL_ID, TOUCH_MAIL_BODYMARK_PANEL, 0, reinterpret_cast<intptr_t>(&control));
-    control.SendMail(TOUCH_MANAGER_OBJECT_ID, TOUCH_MAIL_BODYMARK_PANEL, 1, 7);
+    control.SendMail(TOUCH_KEYBOARD_MANAGER_ID, TOUCH_MAIL_BODYMARK_PANEL, 1, 7);
     Settle();
   }
   ~BodyMarkPanelTest() override {
@@ -82,7 +84,7 @@ TEST_F(BodyMarkPanelTest, ShownForABodyMarkWithItsPictureAndTheMarkerWhereTheCon
   EXPECT_EQ((p >> 8) & 0xFF, 0xFFu);
   EXPECT_LE((p >> 16) & 0xFF, 1u);
   // A body mark outside the table shows none.
-  control.SendMail(TOUCH_MANAGER_OBJECT_ID, TOUCH_MAIL_BODYMARK_PANEL, 1, 99);
+  control.SendMail(TOUCH_KEYBOARD_MANAGER_ID, TOUCH_MAIL_BODYMARK_PANEL, 1, 99);
   EXPECT_EQ(panel->GetPicture()->GetPixels(), nullptr);
   EXPECT_EQ(panel->GetProbeMark()->GetX() - panel->GetX(), 40);
   EXPECT_EQ(panel->GetProbeMark()->GetY() - panel->GetY(), 40 + HBodyMarkPanel::kTitleHeight);

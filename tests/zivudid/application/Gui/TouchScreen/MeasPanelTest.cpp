@@ -8,6 +8,7 @@
 #include "TouchFixture.h"
 #include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -17,7 +18,7 @@ namespace {
 // The measurement layer: every mail with its data.
 class LayerStub : public HObject {
  public:
-  explicit LayerStub(HObject* parent) : HObject(parent, MEAS_PANEL_LAYER_ID) {}
+  explicit LayerStub(HObject* parent) : HObject(parent, MEAS_LAYER_ID) {}
   void OnMail(HMessage& r) override { mails.push_back({r.mailId, r.data}); }
   std::vector<std::pair<int32_t, intptr_t>> mails;
 };

@@ -8,6 +8,7 @@
 #include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
 
@@ -39,7 +40,7 @@ class TgcPanelTest : public TouchTest {
     return n;
   }
   void ShowMail(uint16_t param, intptr_t data = 0) {
-    Mail(TOUCH_MAIL_TGC_PANEL, param, data);
+    Mail(HGainTableParameter::kTouchMail, param, data);
     Settle();
   }
 };

@@ -10,6 +10,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/framework/simulator/HSystemKeyboard.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 class RecordingKeyboard : public HSystemKeyboard {
  public:
@@ -43,7 +44,7 @@ class TouchTest : public WidgetHarness {
   // manager: they go with it here so that the next manager gets their ids.
   void DropManager();
   intptr_t Mail(int32_t mail, uint16_t param, intptr_t data = 0) {
-    return App()->SendMail(TOUCH_MANAGER_OBJECT_ID, mail, param, data);
+    return App()->SendMail(TOUCH_KEYBOARD_MANAGER_ID, mail, param, data);
   }
   std::string FileBytes(const char* path) const;
   // A touch-screen mail (press 0x403a, release 0x403b) at a screen point,

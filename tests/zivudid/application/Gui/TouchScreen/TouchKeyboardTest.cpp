@@ -11,6 +11,7 @@
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/ime/DictImage.h"
 #include "zivudid/framework/widgets/ime/HImeManager.h"
 #include "zivudid/framework/widgets/ime/HPinYinInput.h"
@@ -40,7 +41,7 @@ class TouchKeyboardTest : public TouchTest {
   void Language(int32_t code, bool toggle) {
     App()->SendMail(5, 26, 0, code);
     if (toggle) App()->SendMail(5, 0x4022, 0, 0);
-    App()->SendMail(TOUCH_MANAGER_OBJECT_ID, TOUCH_MAIL_KEYBOARD, 2, 0);
+    App()->SendMail(TOUCH_KEYBOARD_MANAGER_ID, MAIL_TOUCH_KEYBOARD, 2, 0);
     Settle();
   }
   // Touching the edit field focuses it and brings the keyboard.
@@ -93,7 +94,7 @@ TEST_F(TouchKeyboardTest, TouchingAnEditFieldShowsTheKeyboardBelowOrAboveItAndTh
   EXPECT_FALSE(keyboard->IsKeyboardShown());
   EXPECT_FALSE(keyboard->IsShown());
   // A field low on the screen gets the keyboard above it.
-  App()->SendMail(TOUCH_MANAGER_OBJECT_ID, TOUCH_MAIL_KEYBOARD, 1, keyboard->GetLowerY() - 100);
+  App()->SendMail(TOUCH_KEYBOARD_MANAGER_ID, MAIL_TOUCH_KEYBOARD, 1, keyboard->GetLowerY() - 100);
   EXPECT_EQ(keyboard->GetY(), keyboard->GetUpperY());
 }
 
@@ -137,7 +138,7 @@ TEST_F(TouchKeyboardTest, TypesIntoTheEditFieldInEachLanguage) {
     SCOPED_TRACE(c.name);
     App()->SendMail(5, 26, 0, c.system);
     c.input(*App());
-    App()->SendMail(TOUCH_MANAGER_OBJECT_ID, TOUCH_MAIL_KEYBOARD, 2, 0);
+    App()->SendMail(TOUCH_KEYBOARD_MANAGER_ID, MAIL_TOUCH_KEYBOARD, 2, 0);
     edit->SetText("");
     FocusEdit();
     EXPECT_EQ(keyboard->GetLanguage(), c.type);
@@ -306,7 +307,7 @@ TEST_F(TouchKeyboardTest, ATouchedKeyTypesOnItsReleaseAndThePanelsCapsLockRelabe
   EXPECT_TRUE(keyboard->IsCapsOn());
   EXPECT_STREQ(keyboard->GetKey(kQ)->GetText(), "Q");
   // Hidden, the keyboard leaves its labels as they are.
-  App()->SendMail(TOUCH_MANAGER_OBJECT_ID, TOUCH_MAIL_KEYBOARD, 0, 0);
+  App()->SendMail(TOUCH_KEYBOARD_MANAGER_ID, MAIL_TOUCH_KEYBOARD, 0, 0);
   App()->PublishMail(32, 0, 0);
   EXPECT_TRUE(keyboard->IsCapsOn());
 }

@@ -7,7 +7,9 @@
 #include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchKeyBoard.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 // The control panel's answer to the status question: its record's first
@@ -66,7 +68,7 @@ TEST_F(TouchManagerTest, TheSwitchFileSaysWhetherTheKeyboardMayAppearAndIsMadeWh
     MakeManager();
     EXPECT_EQ(manager->IsKeyboardEnabled(), c.enabled) << (c.file ? c.file : "none");
     EXPECT_EQ(FileBytes(kSwitchFile), c.after);
-    Mail(TOUCH_MAIL_KEYBOARD, 1, 300);
+    Mail(MAIL_TOUCH_KEYBOARD, 1, 300);
     EXPECT_EQ(KeyboardShown(), c.enabled);
     DropManager();
   }
@@ -87,7 +89,7 @@ TEST_F(TouchManagerTest, TouchingTheSwitchTogglesAndRemembersItAndSwitchingOffHi
   EXPECT_EQ(FileBytes(kSwitchFile), "\x01");
   button->GetSkinBitmapName(picture);
   EXPECT_EQ(picture, "touch_kb");
-  Mail(TOUCH_MAIL_KEYBOARD, 1, 300);
+  Mail(MAIL_TOUCH_KEYBOARD, 1, 300);
   EXPECT_TRUE(KeyboardShown());
 
   TouchSwitch();
@@ -96,9 +98,9 @@ TEST_F(TouchManagerTest, TouchingTheSwitchTogglesAndRemembersItAndSwitchingOffHi
   EXPECT_FALSE(KeyboardShown());
   EXPECT_EQ(ime.mails, (std::vector<std::string>{"8/0"}));
   // A hide request still works and still ends the pending input.
-  Mail(TOUCH_MAIL_KEYBOARD, 1, 300);
+  Mail(MAIL_TOUCH_KEYBOARD, 1, 300);
   EXPECT_FALSE(KeyboardShown());
-  Mail(TOUCH_MAIL_KEYBOARD, 0);
+  Mail(MAIL_TOUCH_KEYBOARD, 0);
   EXPECT_EQ(ime.mails, (std::vector<std::string>{"8/0", "8/0"}));
 }
 
@@ -117,8 +119,8 @@ TEST_F(TouchManagerTest, NoRequestHasAnEffectWithoutTheTouchScreenOrWhileThePane
     MakeManager();
     Mail(TOUCH_MAIL_KEYBOARD_ALLOWED, 0);
     Mail(TOUCH_MAIL_KEYBOARD_ALLOWED, 1);
-    Mail(TOUCH_MAIL_KEYBOARD, 1, 300);
-    Mail(TOUCH_MAIL_TGC_PANEL, 1);
+    Mail(MAIL_TOUCH_KEYBOARD, 1, 300);
+    Mail(HGainTableParameter::kTouchMail, 1);
     Settle();
     EXPECT_EQ(KeyboardShown(), c.served) << c.option << " " << c.status;
     EXPECT_EQ(manager->GetTgcPanel()->IsShown(), c.served);

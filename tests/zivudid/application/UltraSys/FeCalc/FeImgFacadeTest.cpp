@@ -9,6 +9,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
@@ -21,7 +22,7 @@ namespace {
 // mails and a copy of every record.
 class Transmitter : public HObject {
  public:
-  Transmitter() : HObject(nullptr, FeMail::kPostParaTransmitter) {}
+  Transmitter() : HObject(nullptr, POST_TRANSMITTER_ID) {}
   void OnMail(HMessage& m) override {
     if (m.mailId == FeMail::kPostParaChangeBegin) log.push_back("begin");
     if (m.mailId == FeMail::kPostParaChangeEnd) log.push_back("end");

@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
@@ -50,7 +51,7 @@ class FeParamCalcTest : public ::testing::Test, public SimUsbProbeSession {
   void Mark() { logStart = sim.WriteLog().size(); }
 
   std::vector<int32_t> mails;
-  MailTap transmitter{FeMail::kPostParaTransmitter, &mails};
+  MailTap transmitter{POST_TRANSMITTER_ID, &mails};
   MailTap scanState{FeMail::kScanStateReceiver, &mails};
   HFeParamCalc* calc = nullptr;
   size_t logStart = 0;

@@ -23,6 +23,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanTimingState.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/PodFixture.h"
@@ -33,7 +34,7 @@ namespace {
 
 class PostParaTap : public HObject {
  public:
-  PostParaTap() : HObject(nullptr, FeMail::kPostParaTransmitter) {}
+  PostParaTap() : HObject(nullptr, POST_TRANSMITTER_ID) {}
   void OnMail(HMessage& m) override {
     if (m.mailId != FeMail::kPostPara) return;
     const auto* p = reinterpret_cast<const HRealPostParaChangedInfo*>(m.data);

@@ -14,6 +14,7 @@
 #include "FeProbeFixture.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HScanSequence.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
@@ -354,7 +355,7 @@ TEST_F(ScanControlTest, StartAndStopDriveTheProbesRunModeAndTheRecord) {
 
 TEST_F(ScanControlTest, ProbeSelectionIsOneChangeAndSetsTheProbesWords) {
   std::vector<std::pair<int32_t, int32_t>> mails;
-  MailLog transmitter(FeMail::kPostParaTransmitter, &mails);
+  MailLog transmitter(POST_TRANSMITTER_ID, &mails);
   MailLog holders(3783, &mails);
   MailLog lines(3610, &mails);
   // The processing table's first set comes from the probe selected.
@@ -363,8 +364,8 @@ TEST_F(ScanControlTest, ProbeSelectionIsOneChangeAndSetsTheProbesWords) {
   info.ProbeCode = 5;
   calc->SelectProbe(0);
   ASSERT_GE(mails.size(), 4u);
-  EXPECT_EQ(mails.front(), std::make_pair(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeBegin));
-  EXPECT_EQ(mails.back(), std::make_pair(FeMail::kPostParaTransmitter, FeMail::kPostParaChangeEnd));
+  EXPECT_EQ(mails.front(), std::make_pair(POST_TRANSMITTER_ID, FeMail::kPostParaChangeBegin));
+  EXPECT_EQ(mails.back(), std::make_pair(POST_TRANSMITTER_ID, FeMail::kPostParaChangeEnd));
   // The display ranges are refreshed inside the holders' bracket: the
   // line range is reset and worked out again.
   ASSERT_GE(mails.size(), 6u);

@@ -12,7 +12,9 @@
 #include "zivudid/application/UltraSys/Para/HFeExamMode.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HPostUnAdjustableParaTransmitter.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 
 namespace {
@@ -90,7 +92,7 @@ class PostTransmitterTest : public TransmitterTest {
   void Mail(int32_t mailId, intptr_t data = 0) { sender.SendMail(HPostUnAdjustableParaTransmitter::kObjectId, mailId, 0, data); }
   void Queue(int32_t kind, int32_t id, std::vector<uint8_t> bytes) {
     HRealPostParaChangedInfo r{kind, id, bytes.data(), static_cast<int32_t>(bytes.size())};
-    Mail(PostParaMail::kQueue, reinterpret_cast<intptr_t>(&r));
+    Mail(FeMail::kPostPara, reinterpret_cast<intptr_t>(&r));
     bytes.assign(bytes.size(), 0xEE);  // the transmitter keeps its own copy
   }
 
@@ -124,12 +126,12 @@ TEST_F(PostTransmitterTest, OneBlockPerKindAndIdGoesOutWhenTheOutermostChangeEnd
 }
 
 TEST_F(PostTransmitterTest, DisabledOrWithoutReceiversTheBlocksWait) {
-  Mail(PostParaMail::kEnable, 0);
+  Mail(ParaCtrlMail::kPostHoldOutput, 0);
   Mail(PostParaMail::kChangeBegin);
   Queue(0, 1, {1});
   Mail(PostParaMail::kChangeEnd);
   EXPECT_TRUE(log.empty());
-  Mail(PostParaMail::kEnable, 1);
+  Mail(ParaCtrlMail::kPostHoldOutput, 1);
   Mail(PostParaMail::kFlush);
   EXPECT_EQ(log, (std::vector<std::string>{"bc:2061"}));
   // Without a receiver the list stays for the next flush.
@@ -149,9 +151,9 @@ TEST_F(PostTransmitterTest, DisabledOrWithoutReceiversTheBlocksWait) {
   ASSERT_EQ(bc.blocks.size(), 3u);
   EXPECT_EQ(bc.blocks[2].id, 3);
   // Frozen means disabled.
-  Mail(PostParaMail::kFreeze, 1);
+  Mail(HolderMail::kFreeze, 1);
   EXPECT_FALSE(post.IsEnabled());
-  Mail(PostParaMail::kFreeze, 0);
+  Mail(HolderMail::kFreeze, 0);
   EXPECT_TRUE(post.IsEnabled());
 }
 

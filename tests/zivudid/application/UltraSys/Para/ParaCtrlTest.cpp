@@ -15,9 +15,11 @@
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ class CtrlMailTap : public HObject {
       : HObject(nullptr, id), m_log(log), m_answer(answer) {}
   void OnMail(HMessage& r) override {
     std::string line = std::to_string(GetObjectId()) + ":" + std::to_string(r.mailId);
-    if (r.mailId == ParaCtrlMail::kHoldOutput || r.mailId == ParaCtrlMail::kPostHoldOutput ||
+    if (r.mailId == HolderMail::kHoldOutput || r.mailId == ParaCtrlMail::kPostHoldOutput ||
         r.mailId == ParaCtrlMail::kSteerLinkageUpdate)
       line += ":" + std::to_string(r.data);
     if (r.param != 0) line += " op " + std::to_string(r.param);
@@ -91,8 +93,8 @@ class ParaCtrlTest : public ::testing::Test, public SimUsbProbeSession {
   }
 
   std::vector<std::string> log;
-  CtrlMailTap holders{ParaCtrlMail::kHolderManager, &log};
-  CtrlMailTap transmitter{ParaCtrlMail::kPostTransmitter, &log};
+  CtrlMailTap holders{HOLDER_MANAGER_ID, &log};
+  CtrlMailTap transmitter{POST_TRANSMITTER_ID, &log};
   HFeParamCalc* calc = nullptr;
   HObject sender{nullptr, HObject::AutoId{}};
   HParaCtrl ctrl{nullptr};

@@ -10,6 +10,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/preset/HPresetIds.h"
 
 // A parent that logs the begin and end notices of its children's changes.
 class ChangeWatch : public HObject {
@@ -38,7 +39,7 @@ class PublishTap : public HObject {
 // Object 3563: answers the default-value query for the mail ids it knows.
 class FakePresetProxy : public HObject {
  public:
-  FakePresetProxy() : HObject(nullptr, kImgPresetProxyId) {}
+  FakePresetProxy() : HObject(nullptr, IMG_PRESET_PROXY_ID) {}
   void OnMail(HMessage& record) override {
     if (ParaOpOf(record) != ParaOp::kDefaultQuery) return;
     auto it = values.find(record.mailId);

@@ -18,7 +18,11 @@
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefTable.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HLogicalPanel.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HParamToStr.h"
+#include "src/kernel/HUiObjectIds.h"
 
 namespace {
 
@@ -155,7 +159,7 @@ class DepthTest : public ::testing::Test {
 // What reaches the multi-button manager.
 class PercentTap : public HObject {
  public:
-  PercentTap() : HObject(nullptr, DepthMail::kMultiButtonManager) {}
+  PercentTap() : HObject(nullptr, SOFTKEY_BAR_ID) {}
   void OnMail(HMessage& record) override {
     if (record.mailId == HDepth::kMailId) seen.push_back(record.data);
   }
@@ -241,17 +245,17 @@ TEST_F(DepthTest, WithoutAPresetTheDepthStaysWhereTheFrontEndSetItUp) {
 
 TEST_F(DepthTest, TheEncoderGoesBackOnASecondClaimOrFourSecondsAfterTheLastTurn) {
   HResManager encoders(nullptr, 11);
-  auto tick = [&] { sender.PublishMail(DepthMail::kTick, 0, 0); };
+  auto tick = [&] { sender.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0); };
   auto turn = [&] {
-    HMessage knob(nullptr, 0, DepthMail::kKnobTurn, 0, 0, 0, 0);
+    HMessage knob(nullptr, 0, INPUT_MAIL_KNOB_STEP, 0, 0, 0, 0);
     depth.OnBroadcast(knob);
   };
-  sender.SendMail(HDepth::kObjectId, DepthMail::kTakeEncoder, 0, 0);
+  sender.SendMail(HDepth::kObjectId, RES_MAIL_APPLY, 0, 0);
   EXPECT_TRUE(depth.HoldsEncoder());
-  sender.SendMail(HDepth::kObjectId, DepthMail::kTakeEncoder, 0, 0);
+  sender.SendMail(HDepth::kObjectId, RES_MAIL_APPLY, 0, 0);
   EXPECT_FALSE(depth.HoldsEncoder()) << "a second claim gives it back at once";
 
-  sender.SendMail(HDepth::kObjectId, DepthMail::kTakeEncoder, 0, 0);
+  sender.SendMail(HDepth::kObjectId, RES_MAIL_APPLY, 0, 0);
   clock->Advance(3000);
   turn();
   clock->Advance(3000);
@@ -269,7 +273,7 @@ TEST_F(DepthTest, TheEncoderGoesBackOnASecondClaimOrFourSecondsAfterTheLastTurn)
 // What the panel makes of the knob.
 class PanelTap : public HObject {
  public:
-  PanelTap() : HObject(nullptr, DepthMail::kPanel) {}
+  PanelTap() : HObject(nullptr, PANEL_OBJECT_ID) {}
   void OnMail(HMessage& record) override { seen.push_back({record.mailId, record.param, record.data}); }
   std::vector<std::vector<intptr_t>> seen;
 };
@@ -277,7 +281,7 @@ class PanelTap : public HObject {
 TEST_F(DepthTest, KnobTurnsByAnAmountBecomeDepthKeysAtThePanel) {
   PanelTap panel;
   for (uint16_t param : {0x0102, 0x0003, 0x0000}) {
-    HMessage knob(nullptr, 0, DepthMail::kKnobTurn, param, 7, 0, 0);
+    HMessage knob(nullptr, 0, INPUT_MAIL_KNOB_STEP, param, 7, 0, 0);
     depth.OnBroadcast(knob);
   }
   EXPECT_EQ(panel.seen, (std::vector<std::vector<intptr_t>>{{DepthMail::kPanelDepthUp, 0x0102, 7},

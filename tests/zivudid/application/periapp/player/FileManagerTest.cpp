@@ -13,6 +13,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -109,13 +110,13 @@ class FileManager : public WidgetHarness {
     const auto& rows = Dialog()->GetFolderRows();
     const auto it = std::find(rows.begin(), rows.end(), folder);
     ASSERT_NE(it, rows.end()) << folder;
-    Notify(HFileDialog::kFolderList, LV_MAIL_ACTIVATE, it - rows.begin());
+    Notify(HFileDialog::kFolderList, IV_ACTIVATED, it - rows.begin());
   }
   static void Take(const std::string& file) {
     const auto& rows = Dialog()->GetFileRows();
     const auto it = std::find(rows.begin(), rows.end(), file);
     ASSERT_NE(it, rows.end()) << file;
-    Notify(HFileDialog::kFileList, LV_MAIL_CURRENT, it - rows.begin());
+    Notify(HFileDialog::kFileList, IV_CURRENT_ROW, it - rows.begin());
   }
   static void Name(const char* text) { Dialog()->GetNameBox()->SetText(text); }
 

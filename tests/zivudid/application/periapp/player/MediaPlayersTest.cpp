@@ -14,6 +14,7 @@
 #include "support/BoxTexts.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/Gui/HZoomScrnPic.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
@@ -107,7 +108,7 @@ TEST_F(MediaPlayers, TheViewerTakesPicturesOfTheScreenSizeAndSaysWhyItRefusesOth
 TEST_F(MediaPlayers, AReviewedPictureFillsTheReviewAreaUntilItsExitIsPressed) {
   auto* patients = new PatientSide(App());
   root.WriteFile("D:\\p\\small.bmp", BmpFile(100, 50));
-  EXPECT_EQ(Mail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 1, "D:\\p\\small.bmp"), 1);
+  EXPECT_EQ(Mail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, "D:\\p\\small.bmp"), 1);
   HZoomScrnPicCtrl* control = player->GetPictureCtrl();
   ASSERT_NE(control, nullptr);
   EXPECT_TRUE(control->IsShown());
@@ -119,7 +120,7 @@ TEST_F(MediaPlayers, AReviewedPictureFillsTheReviewAreaUntilItsExitIsPressed) {
 
   // A second file replaces the picture in the same control.
   root.WriteFile("D:\\p\\next.bmp", BmpFile(40, 40));
-  EXPECT_EQ(Mail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 1, "D:\\p\\next.bmp"), 1);
+  EXPECT_EQ(Mail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, "D:\\p\\next.bmp"), 1);
   EXPECT_EQ(player->GetPictureCtrl(), control);
   EXPECT_EQ(player->GetPath(), "D:\\p\\next.bmp");
 
@@ -131,7 +132,7 @@ TEST_F(MediaPlayers, AReviewedPictureFillsTheReviewAreaUntilItsExitIsPressed) {
   EXPECT_EQ(patients->mails, std::vector<int32_t>{MEDIA_MAIL_REVIEW_CLOSED});
 
   // A file that is not there: the user is told and nothing is shown.
-  EXPECT_EQ(Mail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 1, "D:\\p\\gone.bmp"), 0);
+  EXPECT_EQ(Mail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, "D:\\p\\gone.bmp"), 0);
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"Specified file or directory does not exist."});
   EXPECT_EQ(player->GetPictureCtrl(), nullptr);
   delete patients;
@@ -161,9 +162,9 @@ TEST_F(MediaPlayers, WhileAPictureIsReviewedOnlyTheReviewItemsStayUsable) {
   ReviewListener listener(App());
   root.WriteFile("D:\\p\\small.bmp", BmpFile(100, 50));
   ASSERT_FALSE(GetFuncItemCatalog().IsItemMasked(MENU_FUNC_REPRISE));
-  EXPECT_EQ(Mail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 1, "D:\\p\\small.bmp"), 1);
+  EXPECT_EQ(Mail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, "D:\\p\\small.bmp"), 1);
   EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(MENU_FUNC_REPRISE));
-  sender.SendMail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 2, 0);
+  sender.SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 2, 0);
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(MENU_FUNC_REPRISE));
   EXPECT_EQ(player->GetPictureCtrl(), nullptr);
   EXPECT_EQ(listener.mails, (std::vector<int32_t>{HUltraPlayer::kReviewStarted, HUltraPlayer::kReviewEnded}));
@@ -173,7 +174,7 @@ TEST_F(MediaPlayers, WhileAPictureIsReviewedOnlyTheReviewItemsStayUsable) {
   listener.mails.clear();
   listener.maskedThen.clear();
   root.WriteFile("D:\\p\\clip.MFR", "not a cine file");
-  EXPECT_EQ(Mail(HUltraPlayer::kId, MEDIA_MAIL_FILE_REQUEST, 1, "D:\\p\\clip.MFR"), 0);
+  EXPECT_EQ(Mail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, "D:\\p\\clip.MFR"), 0);
   EXPECT_EQ(listener.mails, (std::vector<int32_t>{HUltraPlayer::kOwnFileLoading, HUltraPlayer::kReviewEnded}));
   EXPECT_EQ(listener.maskedThen, (std::vector<bool>{false, false}));
   EXPECT_TRUE(player->GetPath().empty());

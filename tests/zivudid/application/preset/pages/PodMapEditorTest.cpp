@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "PagesFixture.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HExamPodMapDlgEx.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -25,7 +27,7 @@ class PodMapEditor : public PagesFixture {
     Mail(EXAM_MODE_MANAGER_ID, MAIL_POD_SET, 2, (5 << 16) | 7);
   }
   intptr_t PatternOf(uint16_t examMode, int32_t probe) {
-    return Mail(EXAM_MODE_MANAGER_ID, MAIL_POD_GET, examMode, probe);
+    return Mail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_POD_GET, examMode, probe);
   }
   static std::vector<std::pair<intptr_t, std::string>> Rows(HExamPodMapDlgEx& d) {
     std::vector<std::pair<intptr_t, std::string>> rows;

@@ -6,6 +6,7 @@
 
 #include "SetupFixture.h"
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(SetupTree, TheMenuOpensSetupEntriesSwitchPagesAndExitLeavesIt) {
         ClickEntry("Exit");
       },
   });
-  PostUiInput(MENU_FUNC_SETUP, UI_CLICK, 0);
+  PostUiInput(SETUP_FUNC_ENTER, UI_CLICK, 0);
   Settle();
   EXPECT_TRUE(ScriptDone());
   EXPECT_EQ(SetupScreen(), nullptr);
@@ -79,7 +80,7 @@ TEST_F(SetupTree, TheMenuOpensSetupEntriesSwitchPagesAndExitLeavesIt) {
   EXPECT_EQ(imagingScreenShown, 1);
   // Setup can be entered again once it has ended.
   WhenShown<HPresetTreeDlg>([&](HPresetTreeDlg*) { Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0); });
-  PostUiInput(MENU_FUNC_SETUP, UI_CLICK, 0);
+  PostUiInput(SETUP_FUNC_ENTER, UI_CLICK, 0);
   Settle();
   EXPECT_TRUE(ScriptDone());
   EXPECT_EQ(Mail(PRESET_MANAGER_ID, MAIL_SETUP_ACTIVE, 0, 0), 0);

@@ -10,14 +10,19 @@
 #include "CineFixture.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HCinePlayerCtrl.h"
 #include "zivudid/component/imaging/cine/HCineSyncTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 
@@ -29,7 +34,7 @@ class SystemStandIn : public HObject {
   SystemStandIn(int32_t id, std::vector<std::pair<int32_t, int32_t>>& calls)
       : HObject(nullptr, id), m_calls(calls) {}
   void OnMail(HMessage& r) override {
-    if (r.mailId == HCineMail::kFrozenQuery) {
+    if (r.mailId == MAIL_IMAGING_STOPPED) {
       r.result = frozen;
       return;
     }
@@ -74,14 +79,14 @@ class CinePlayerCtrlTest : public ::testing::Test {
     return sender.SendMail(HCinePlayerCtrl::kObjectId, mail, param, data);
   }
   void Trackball(int16_t dx, int16_t dy = 0) {
-    HMessage move(nullptr, 0, HCineMail::kTrackballMove, 0,
+    HMessage move(nullptr, 0, INPUT_MAIL_MOVE, 0,
                   static_cast<intptr_t>((static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16) |
                                         static_cast<uint16_t>(dx)));
     ctrl->HandleMailA(move, 1);
   }
   void Tick() { dynamic_cast<HCinemaStateManual&>(*ctrl->GetState()).OnTick(); }
   void AdvanceMs(uint64_t ms) { clock.Advance(ms * 1000); }
-  void Idle() { sender.PublishMail(HCineMail::kIdle, 0, 0); }
+  void Idle() { sender.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0); }
   int32_t Number() const { return ctrl->GetStateNumber(); }
   bool Holds() { return ctrl->TrackballHeld() && ctrl->KnobHeld(); }
 
@@ -118,7 +123,7 @@ TEST_F(CinePlayerCtrlTest, SetPlayerSwitchesTheMultiFrameItems) {
     calls.clear();
     Review(c.frames);
     ASSERT_EQ(calls.size(), 5u) << c.frames;
-    for (const auto& call : calls) EXPECT_EQ(call, std::make_pair(HCineMail::kFunctionEnable, c.param));
+    for (const auto& call : calls) EXPECT_EQ(call, (std::pair<int32_t, int32_t>{UI_MAIL_SET_MASKED, c.param}));
   }
   calls.clear();
   ctrl->SetPlayer(nullptr);
@@ -167,7 +172,7 @@ TEST_F(CinePlayerCtrlTest, TheKnobStepsInManual) {
   Review(20);
   player->SetCurrent(5);
   ctrl->EnterManualOrOff(false);
-  HMessage knob(nullptr, 0, HCineMail::kKnob, 2, 3);
+  HMessage knob(nullptr, 0, INPUT_MAIL_KNOB_STEP, 2, 3);
   ctrl->OnBroadcast(knob);
   EXPECT_EQ(player->GetCurrent(), 8);
   knob.param = 3;
@@ -226,7 +231,7 @@ TEST_F(CinePlayerCtrlTest, AutoLeavesForManualOnTrackballAfterOneSecondOrOnTheKn
   Trackball(0, 2);
   EXPECT_EQ(Number(), State::kManual);
   Mail(HCineMail::kPlay, 0, 1);
-  HMessage knob(nullptr, 0, HCineMail::kKnob, 2, 1);
+  HMessage knob(nullptr, 0, INPUT_MAIL_KNOB_STEP, 2, 1);
   ctrl->OnBroadcast(knob);
   EXPECT_EQ(Number(), State::kManual);
 }

@@ -13,6 +13,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
 
 namespace {
@@ -107,7 +108,7 @@ class CineReviewTest : public DispModeTest {
   void IdleAfter(uint64_t ms) {
     trace.push_back("-- idle after " + std::to_string(ms) + " ms");
     clock.Advance(ms * 1000);
-    context->PublishMail(HCineMail::kIdle, 0, 0);
+    context->PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0);
     Note();
   }
   void Note() { trace.push_back("review state " + std::to_string(ctrl->GetStateNumber())); }

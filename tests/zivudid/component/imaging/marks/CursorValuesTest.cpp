@@ -7,6 +7,8 @@
 
 #include "src/kernel/HObject.h"
 #include "support/ConvexBScan.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -17,9 +19,9 @@ namespace {
 // The current B image's transmitter: hands out the image's own proxy.
 class BTransmitter : public HObject {
  public:
-  explicit BTransmitter(const HBCImg* image) : HObject(nullptr, CURRENT_B_IMAGE_ID), m_image(image) {}
+  explicit BTransmitter(const HBCImg* image) : HObject(nullptr, B_TRANSMITTER_ID), m_image(image) {}
   void OnMail(HMessage& r) override {
-    if (r.mailId == IMG_QUERY_PROXY_MAIL && scanned)
+    if (r.mailId == IMG_MAIL_QUERY_PROXY && scanned)
       r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(m_image->GetQueryProxy()));
   }
   bool scanned = true;
@@ -57,7 +59,7 @@ class CursorValuesTest : public ::testing::Test {
   } freshIds;
   HBCImg b{nullptr, 3737};
   BTransmitter transmitter{&b};
-  HObject sender, context{nullptr, MARK_DISP_MODE_CONTEXT_ID};
+  HObject sender, context{nullptr, DISP_MODE_CONTEXT_ID};
   HCDDispRange range{nullptr};
 };
 

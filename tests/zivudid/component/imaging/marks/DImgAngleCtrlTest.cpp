@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "tests/zivudid/component/imaging/views/FakeMarkImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
 
 namespace {
@@ -35,9 +37,9 @@ class PwTransmitter : public HObject {
 // The current B image, mirrored left to right or not.
 class MirroredBImage : public HObject {
  public:
-  MirroredBImage() : HObject(nullptr, CURRENT_B_IMAGE_ID) {}
+  MirroredBImage() : HObject(nullptr, B_TRANSMITTER_ID) {}
   void OnMail(HMessage& r) override {
-    if (r.mailId == IMG_QUERY_PROXY_MAIL) r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&face));
+    if (r.mailId == IMG_MAIL_QUERY_PROXY) r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&face));
   }
   FakeMarkFace face;
 };

@@ -10,6 +10,8 @@
 
 #include "src/kernel/HObject.h"
 #include "tests/zivudid/component/imaging/views/FakeMarkImage.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
 #include "zivudid/component/imaging/image/HMarkValues.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
@@ -289,7 +291,7 @@ TEST_F(MarkControlTest, TheCurrentKindMakesTheParameterAreaTheDisplayAsksFor) {
 // The angle knob steps the PW angle only while the PW cursor shows; a B
 // picture mirrored one way (not both) turns the knob's sense round.
 TEST_F(MarkControlTest, TheAngleKnobStepsThePwAngleWhileThePwCursorShows) {
-  FakeMarkImage b(CURRENT_B_IMAGE_ID);
+  FakeMarkImage b(B_TRANSMITTER_ID);
   Recorder angle{SPECTRAL_ANGLE_CTRL_ID, log};
   auto turn = [&](uint16_t op, intptr_t steps) {
     log.clear();

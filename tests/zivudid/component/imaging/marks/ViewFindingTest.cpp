@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/marks/HViewFinding.h"
 #include "zivudid/component/imaging/views/FakeMarkImage.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HScanViewFinder.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 
 namespace {
@@ -17,9 +21,9 @@ namespace {
 // Counts the finder's announcements.
 class Announcements : public HObject {
  public:
-  Announcements() : HObject(nullptr, -1) { SubscribeMail(FINDER_MAIL_CHANGED, FINDER_COLOR_BOX_ID); }
-  ~Announcements() override { UnsubscribeMail(FINDER_MAIL_CHANGED, FINDER_COLOR_BOX_ID); }
-  void OnMail(HMessage& r) override { count += r.mailId == FINDER_MAIL_CHANGED; }
+  Announcements() : HObject(nullptr, -1) { SubscribeMail(FINDER_CHANGE_STATE, COLOR_BOX_FINDER_ID); }
+  ~Announcements() override { UnsubscribeMail(FINDER_CHANGE_STATE, COLOR_BOX_FINDER_ID); }
+  void OnMail(HMessage& r) override { count += r.mailId == FINDER_CHANGE_STATE; }
   int32_t count = 0;
 };
 
@@ -29,17 +33,17 @@ class ViewFindingTest : public ::testing::Test {
     FreshIds() { ResetObjectIds(); }
   } freshIds;
   HMouseResManager mouse{nullptr, nullptr};
-  FakeMarkImage bImage{CURRENT_B_IMAGE_ID}, other{3738};
+  FakeMarkImage bImage{B_TRANSMITTER_ID}, other{3738};
   MailLog owner{CD_DISP_RANGE_ID};
   HObject sender;
   Announcements announced;
-  HImageViewFinding* finder = CreateBoxFinder(nullptr, FINDER_COLOR_BOX_ID);
+  HImageViewFinding* finder = CreateBoxFinder(nullptr, COLOR_BOX_FINDER_ID);
 
   ~ViewFindingTest() override { delete finder; }
   void Trackball(int16_t dx, int16_t dy) {
     sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(dx, dy));
   }
-  intptr_t Style(int32_t image) { return sender.SendMail(FINDER_COLOR_BOX_ID, FINDER_MAIL_STYLE, 0, image); }
+  intptr_t Style(int32_t image) { return sender.SendMail(COLOR_BOX_FINDER_ID, FINDER_STATE_QUERY, 0, image); }
 };
 
 TEST_F(ViewFindingTest, StepsGoToTheCurrentFactorsOwnerOnlyWhileTheFinderHoldsTheTrackball) {
@@ -59,7 +63,7 @@ TEST_F(ViewFindingTest, StepsGoToTheCurrentFactorsOwnerOnlyWhileTheFinderHoldsTh
   };
   for (const Step& s : steps) {
     if (s.active)
-      finder->Activate(CURRENT_B_IMAGE_ID);
+      finder->Activate(B_TRANSMITTER_ID);
     else
       finder->Deactivate();
     finder->SelectFactor(s.factor);
@@ -71,22 +75,22 @@ TEST_F(ViewFindingTest, StepsGoToTheCurrentFactorsOwnerOnlyWhileTheFinderHoldsTh
 }
 
 TEST_F(ViewFindingTest, TheStyleIsAnsweredForTheFindersImageWhileItHoldsTheTrackball) {
-  EXPECT_EQ(Style(CURRENT_B_IMAGE_ID), 0) << "inactive";
-  finder->Activate(CURRENT_B_IMAGE_ID);
-  EXPECT_EQ(Style(CURRENT_B_IMAGE_ID), 1);
+  EXPECT_EQ(Style(B_TRANSMITTER_ID), 0) << "inactive";
+  finder->Activate(B_TRANSMITTER_ID);
+  EXPECT_EQ(Style(B_TRANSMITTER_ID), 1);
   EXPECT_EQ(Style(other.GetObjectId()), 0) << "another image";
   finder->SelectFactor(1);
-  EXPECT_EQ(Style(CURRENT_B_IMAGE_ID), 2);
+  EXPECT_EQ(Style(B_TRANSMITTER_ID), 2);
   finder->Deactivate();
-  EXPECT_EQ(Style(CURRENT_B_IMAGE_ID), 0);
+  EXPECT_EQ(Style(B_TRANSMITTER_ID), 0);
 }
 
 TEST_F(ViewFindingTest, ChangesAreAnnouncedOnceAndAnUnchangedActivationNotAtAll) {
-  finder->Activate(CURRENT_B_IMAGE_ID);
+  finder->Activate(B_TRANSMITTER_ID);
   EXPECT_EQ(announced.count, 1);
-  finder->Activate(CURRENT_B_IMAGE_ID);
+  finder->Activate(B_TRANSMITTER_ID);
   EXPECT_EQ(announced.count, 1) << "same target while holding";
-  sender.SendMail(FINDER_COLOR_BOX_ID, FINDER_MAIL_SELECT, 1, 0);
+  sender.SendMail(COLOR_BOX_FINDER_ID, FINDER_MAIL_SELECT, 1, 0);
   EXPECT_EQ(announced.count, 2);
   EXPECT_EQ(finder->GetFactorIndex(), 1);
   finder->Deactivate();
@@ -96,7 +100,7 @@ TEST_F(ViewFindingTest, ChangesAreAnnouncedOnceAndAnUnchangedActivationNotAtAll)
 
 TEST_F(ViewFindingTest, AStepMailMovesTheBoxWithoutTheTrackballAndSelectsPositionWhenIdle) {
   finder->SelectFactor(1);
-  sender.SendMail(FINDER_COLOR_BOX_ID, FINDER_MAIL_STEP, 0, PackStep(0, 4));
+  sender.SendMail(COLOR_BOX_FINDER_ID, HBImageView::kDragMail, 0, PackStep(0, 4));
   EXPECT_EQ(owner.mails, (std::vector<RecordedMail>{{24411, 0, PackStep(0, 4)}}));
   EXPECT_EQ(finder->GetFactorIndex(), 0);
 }

@@ -5,6 +5,8 @@
 #include "FakeCinePlayer.h"
 #include "FakeMarkImage.h"
 #include "OverlayGeometry.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/views/HAMImageArea.h"
 
 namespace {
@@ -66,9 +68,9 @@ TEST_F(AMImageAreaTest, TheNewestColumnIsRightAlignedForAShortSweep) {
     EXPECT_EQ(Left(1), c.left);
     // A new position moves the indicators only for a shown-frame notice.
     player.current = c.current - 10;
-    Mail(IMG_CHANGE_CINE_PLAYER, 1);
+    Mail(HImgIds::kBackendChanged, 1);
     EXPECT_EQ(Left(1), c.left);
-    Mail(IMG_CHANGE_CINE_PLAYER, 0);
+    Mail(HImgIds::kBackendChanged, 0);
     EXPECT_EQ(Left(1), c.movedLeft);
     EXPECT_EQ(Left(2), c.movedLeft);
   }
@@ -82,12 +84,12 @@ TEST_F(AMImageAreaTest, ALineSetChangeRebuildsOnlyWhileFrozen) {
   for (const Case& c : {Case{true, false}, Case{false, true}}) {
     SCOPED_TRACE(c.live);
     face.live = c.live;
-    Mail(IMG_CHANGE_AM_LINES, 0);
+    Mail(HAMImg::kLinesChange, 0);
     EXPECT_EQ(area.GetIndicator(2) != nullptr, c.built);
   }
   // One line left: a single strip of the whole height.
   face.lines.lines[1].state = 0;
-  Mail(IMG_CHANGE_AM_LINES, 0);
+  Mail(HAMImg::kLinesChange, 0);
   EXPECT_EQ(area.GetIndicator(1), nullptr);
   EXPECT_EQ(area.GetIndicator(2)->GetRect().Height(), 479);
 }

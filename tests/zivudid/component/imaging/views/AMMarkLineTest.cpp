@@ -4,6 +4,7 @@
 
 #include "FakeMarkImage.h"
 #include "OverlayGeometry.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -14,7 +15,7 @@ class FakeAMImage : public HObject {
  public:
   FakeAMImage() : HObject(nullptr, AM_IMAGE_TRANSMITTER_ID) {}
   void OnMail(HMessage& r) override {
-    if (r.mailId == IMG_QUERY_PROXY_MAIL && r.param == IMG_PROXY_AM)
+    if (r.mailId == IMG_MAIL_QUERY_PROXY && r.param == IMG_PROXY_AM)
       r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&face));
   }
   FakeAMFace face;

@@ -10,6 +10,7 @@
 #include "OverlayGeometry.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -130,7 +131,7 @@ TEST_F(BImageAreaTest, TheAreaLearnsItsMarksAndFollowsTheirChanges) {
     EXPECT_GT(line->GetLayers()[0]->GetPointCount(), 0);
   }
   control.show = false;
-  Change(IMG_CHANGE_LIVE);  // the showing asks again
+  Change(HImgIds::kLiveChanged);  // the showing asks again
   EXPECT_EQ(Area().GetMarkLines()->GetLine(), nullptr);
 }
 

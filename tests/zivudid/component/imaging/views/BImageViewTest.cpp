@@ -23,6 +23,11 @@
 #include "support/FakeClock.h"
 #include "support/GoldenFrame.h"
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -56,7 +61,7 @@ class GrayMapSource : public HObject {
   }
   void OnMail(HMessage& r) override {
     if (r.mailId == 24988) r.result = reinterpret_cast<intptr_t>(map);
-    if (r.mailId == IMG_QUERY_PROXY_MAIL) r.result = reinterpret_cast<intptr_t>(proxy);
+    if (r.mailId == IMG_MAIL_QUERY_PROXY) r.result = reinterpret_cast<intptr_t>(proxy);
   }
   uint32_t map[256];
   const HImgQueryProxy* proxy = nullptr;
@@ -303,10 +308,10 @@ TEST_F(BImageViewTest, OnlyALiveImageLetsThePointerAtItsValues) {
   // A locked depth stays out of reach while the others take the pointer.
   HMessage lock(nullptr, 3794, BPARA_CHANGE_DEPTH_LOCK, 65, 1);
   area->OnMail(lock);
-  Change(BPARA_CHANGE_LIVE);
+  Change(HImgIds::kLiveChanged);
   EXPECT_EQ(transparent(), (std::vector<bool>{false, true, false, false}));
   image.Freeze();
-  Change(BPARA_CHANGE_LIVE);
+  Change(HImgIds::kLiveChanged);
   EXPECT_EQ(transparent(), (std::vector<bool>{true, true, true, true}));
 }
 
@@ -799,7 +804,7 @@ TEST_F(BViewAreasTest, TheColourAreaComesWithColourAndFollowsItsValues) {
   // Frozen, no row takes the pointer; live again, every row does.
   for (const bool live : {false, true}) {
     live ? image.Unfreeze() : image.Freeze();
-    Send(*view, CPARA_CHANGE_LIVE);
+    Send(*view, HImgIds::kLiveChanged);
     for (HImageParameterItem* row : {area->GetGainItem(), area->GetFrequencyItem(), area->GetWallFilterItem(),
                                      area->GetScaleItem()})
       EXPECT_EQ(row->IsMouseTransparent(), !live);
@@ -824,9 +829,9 @@ TEST_F(BViewAreasTest, TheZoomAreaComesAndGoesWithItsRows) {
     bool teqRow, zoomRow;
   };
   const Step steps[] = {
-      {"equalisation on", true, false, ZPARA_CHANGE_TEQ, true, false},
+      {"equalisation on", true, false, HBTeq::kTargetMailId, true, false},
       {"zoomed too", true, true, ZPARA_CHANGE_ZOOM, true, true},
-      {"equalisation off", false, true, ZPARA_CHANGE_TEQ, false, true},
+      {"equalisation off", false, true, HBTeq::kTargetMailId, false, true},
       {"zoom off", false, false, ZPARA_CHANGE_ZOOM, false, false},
   };
   image.GetParaRec().scanZoomValue = 1.5f;
@@ -876,7 +881,7 @@ TEST_F(BViewAreasTest, TheMarkAreaAndTheAngleFollowTheCurrentMark) {
   auto view = MakeView(1);
   ASSERT_NE(view->GetMarkParaShowing(), nullptr);
   ASSERT_NE(view->GetAngleItem(), nullptr);
-  EXPECT_EQ(view->GetAngleItem()->GetFunctionId(), FUNC_DOPPLER_ANGLE);
+  EXPECT_EQ(view->GetAngleItem()->GetFunctionId(), IMG_TOUCH_ANGLE);
   struct Case {
     int32_t kind;
     const char* areaClass;  // none for the M mark
@@ -898,7 +903,7 @@ TEST_F(BViewAreasTest, TheMarkAreaAndTheAngleFollowTheCurrentMark) {
   control.kind = MARK_KIND_PW;
   Send(*view, CPARA_CHANGE_IMAGE_SET);
   pw.face.pwAngle = 45;
-  Send(*view, MARK_CHANGE_ANGLE);
+  Send(*view, HDAngle::kTargetMailId);
   EXPECT_EQ(view->GetAngleItem()->GetValueText(), "45");
 }
 
@@ -910,7 +915,7 @@ TEST_F(BImageViewTest, FreezingTheImageTurnsThePwMarkOff) {
   patch.Refresh();
   ASSERT_TRUE(patch.GetState());
   image.Freeze();
-  Change(IMG_CHANGE_LIVE);
+  Change(HImgIds::kLiveChanged);
   EXPECT_FALSE(patch.GetState());
   grays.proxy = nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "FakeCinePlayer.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
@@ -31,7 +32,7 @@ class CineProgressGraphTest : public ::testing::Test {
   }
   void TearDown() override { HLayoutInfoFile::Instance().Clear(); }
   void Notice(uint16_t what, const HViewCinePlayer* from) {
-    HMessage mail(nullptr, 0, CINE_PLAYER_NOTICE_MAIL, what, reinterpret_cast<intptr_t>(from));
+    HMessage mail(nullptr, 0, HImgIds::kBackendChanged, what, reinterpret_cast<intptr_t>(from));
     graph->OnMail(mail);
   }
   static int32_t Left(const HGraphObject* o) { return o->GetRect().left; }

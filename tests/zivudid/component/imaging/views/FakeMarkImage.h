@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
 #include "zivudid/component/imaging/views/HAMLineSet.h"
@@ -83,7 +84,7 @@ class FakeMarkImage : public HObject {
  public:
   explicit FakeMarkImage(int32_t id) : HObject(nullptr, id) { face.id = id; }
   void OnMail(HMessage& r) override {
-    if (r.mailId == IMG_QUERY_PROXY_MAIL && answers) r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&face));
+    if (r.mailId == IMG_MAIL_QUERY_PROXY && answers) r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&face));
     if (r.mailId == 25046 && r.param == 9) r.result = zivudidKind;
   }
   FakeMarkFace face;

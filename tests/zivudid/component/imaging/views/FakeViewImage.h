@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 
@@ -58,7 +59,7 @@ class FakeViewImage : public HObject {
     face.type = type;
   }
   void OnMail(HMessage& r) override {
-    if (r.mailId == IMG_QUERY_PROXY_MAIL && (r.param == IMG_PROXY_OWN || r.param == face.type))
+    if (r.mailId == IMG_MAIL_QUERY_PROXY && (r.param == IMG_PROXY_OWN || r.param == face.type))
       r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&face));
     // The invert queries of the colour kinds.
     if (r.mailId == invertQuery && r.param == 9) r.result = 1;

@@ -11,10 +11,12 @@
 #include "LinkedBCine.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
@@ -72,12 +74,12 @@ TEST_F(ImageViewTest, BuildsWhileTheImageHasSomethingToShowAndFollowsItOnce) {
   for (int32_t round = 1; round <= 3; ++round) {
     SCOPED_TRACE(round);
     image.face.cineEmpty = false;
-    Change(IMG_CHANGE_UPDATED);
+    Change(HImgIds::kUpdate);
     ASSERT_TRUE(view->IsBuilt());
     ASSERT_NE(view->GetImageArea(), nullptr);
     EXPECT_EQ(view->GetImageArea()->GetX(), 160);
     EXPECT_EQ(view->GetImageArea()->GetWidth(), 640);
-    Change(IMG_CHANGE_UPDATED);  // a second update builds nothing more
+    Change(HImgIds::kUpdate);  // a second update builds nothing more
     // Every view's nine, the B image's own (its colour kind among them) and
     // the volume preview's.
     EXPECT_EQ(Entries(*view), 9 + 36 + 1);
@@ -85,13 +87,13 @@ TEST_F(ImageViewTest, BuildsWhileTheImageHasSomethingToShowAndFollowsItOnce) {
     EXPECT_EQ(view->heard, round);
 
     image.face.cineEmpty = true;
-    Change(IMG_CHANGE_UPDATED);
+    Change(HImgIds::kUpdate);
     EXPECT_FALSE(view->IsBuilt());
     EXPECT_EQ(view->GetImageArea(), nullptr);
     EXPECT_EQ(Entries(*view), 2);
     Change(IMG_CHANGE_CURRENT);  // not heard while taken down
     EXPECT_EQ(view->heard, round);
-    Change(IMG_CHANGE_UPDATED);  // a second empty update does nothing more
+    Change(HImgIds::kUpdate);  // a second empty update does nothing more
     EXPECT_FALSE(view->IsBuilt());
   }
 }
@@ -125,7 +127,7 @@ TEST_F(ImageViewTest, TheReviewCursorShowsTheCineProgressWhereTheLayoutSays) {
   };
   cursor(1);  // not built: not heard
   EXPECT_EQ(view->GetCineProgress(), nullptr);
-  Change(IMG_CHANGE_UPDATED);
+  Change(HImgIds::kUpdate);
   cursor(1);
   ASSERT_NE(view->GetCineProgress(), nullptr);
   EXPECT_EQ(view->GetCineProgress()->GetX(), 400);
@@ -133,21 +135,21 @@ TEST_F(ImageViewTest, TheReviewCursorShowsTheCineProgressWhereTheLayoutSays) {
   player.current = 7;
   {
     HChiefChangeScope batch;
-    HChangeCollector::Record({kImageId, IMG_CHANGE_CINE_PLAYER, 0, 0});
+    HChangeCollector::Record({kImageId, HImgIds::kBackendChanged, 0, 0});
   }
   EXPECT_EQ(std::string(view->GetCineProgress()->GetLabel()->GetText()), "7/100");
   cursor(0);
   EXPECT_EQ(view->GetCineProgress(), nullptr);
   cursor(1);
   image.face.cineEmpty = true;
-  Change(IMG_CHANGE_UPDATED);
+  Change(HImgIds::kUpdate);
   EXPECT_EQ(view->GetCineProgress(), nullptr);
 
   // A layout without a cine bar never shows the graph.
   layout.cineBar.visible = false;
   auto* plain = new HBImageView(&layer, 3763, layout, kImageId);
   image.face.cineEmpty = false;
-  Change(IMG_CHANGE_UPDATED);
+  Change(HImgIds::kUpdate);
   cursor(1);
   EXPECT_EQ(plain->GetCineProgress(), nullptr);
   EXPECT_NE(view->GetCineProgress(), nullptr);
@@ -158,7 +160,7 @@ TEST_F(ImageViewTest, PartsLearnTheirImageAndWhetherTheViewCloses) {
   auto* view = dynamic_cast<HImageView*>(FindObjectById(kViewId));
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->GetImageArea(), nullptr);
-  HChildMessage ask{0, VIEW_NOTIFY_QUERY_PROXY, 0, 0, 0};
+  HChildMessage ask{0, IMG_NOTIFY_QUERY_PROXY, 0, 0, 0};
   view->GetImageArea()->OnChildNotify(ask);
   EXPECT_EQ(ask.result, reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&image.face)));
   HChildMessage closing{0, VIEW_NOTIFY_CLOSING, 0, 0, 0};
@@ -350,7 +352,7 @@ TEST(RealImageFace, ViewsReadTheImageAndItsCinePlayer) {
   image.SetLive(true);
   {
     HChiefChangeScope batch;
-    HChangeCollector::Record({kImageId, IMG_CHANGE_UPDATED, 65, 1});
+    HChangeCollector::Record({kImageId, HImgIds::kUpdate, 65, 1});
   }
   ASSERT_TRUE(view->IsBuilt());
   EXPECT_EQ(view->GetImageArea()->GetX(), 120);

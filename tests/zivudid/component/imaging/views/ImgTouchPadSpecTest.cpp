@@ -11,6 +11,7 @@
 #include "zivudid/component/imaging/views/HImgParamTouchPadSpec.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HTouchPadButton.h"
 #include "zivudid/framework/widgets/HTouchPadGroups.h"
 
 namespace {
@@ -105,9 +106,9 @@ TEST_F(ImgTouchPadSpecTest, EachCellKindMakesItsWidgetInItsPlace) {
 TEST_F(ImgTouchPadSpecTest, PagingCellsTurnForwardOnTheFirstPageAndBackOnOthers) {
   std::unique_ptr<HWidget> next(Make(0, 11, 4, 4, 0, 0));
   std::unique_ptr<HWidget> prev(Make(0, 11, 4, 4, 0, 1));
-  EXPECT_EQ(next->GetObjectId(), IMG_TOUCH_NEXT_ID);
+  EXPECT_EQ(next->GetObjectId(), TOUCHPAD_NEXT_ID);
   EXPECT_STREQ(next->GetText(), "Next");
-  EXPECT_EQ(prev->GetObjectId(), IMG_TOUCH_PREV_ID);
+  EXPECT_EQ(prev->GetObjectId(), TOUCHPAD_PREV_ID);
   EXPECT_STREQ(prev->GetText(), "Prev Page");
   EXPECT_EQ(next->GetHeight(), TOUCHPAD_PAGING_HEIGHT);
 }

@@ -7,6 +7,7 @@
 
 #include "FakeMarkImage.h"
 #include "OverlayGeometry.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -107,7 +108,7 @@ TEST_F(MarkLineTest, AngleLinesCrossTheGateCentreMirroredBySign) {
     // Angle correction alone redraws only its own layer.
     line->GetLayers()[HDMarkLine::CURSOR]->ClearPoints();
     pwImage.face.pwAngle = 0;
-    HMessage angleChange(nullptr, 0, MARK_CHANGE_ANGLE, 65, 0);
+    HMessage angleChange(nullptr, 0, HDAngle::kTargetMailId, 65, 0);
     line->OnMail(angleChange);
     EXPECT_TRUE(PointsOf(line->GetLayers()[HDMarkLine::ANGLE]).empty());
     EXPECT_TRUE(PointsOf(line->GetLayers()[HDMarkLine::CURSOR]).empty());

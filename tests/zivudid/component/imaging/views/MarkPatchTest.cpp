@@ -8,6 +8,7 @@
 
 #include "FakeMarkImage.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
@@ -43,7 +44,7 @@ class MarkPatchTest : public ::testing::Test {
 
   MarkFreshIds freshIds;
   UltraImgSysChiefCtrl chief{nullptr};
-  FakeMarkImage bImage{CURRENT_B_IMAGE_ID};
+  FakeMarkImage bImage{B_TRANSMITTER_ID};
   FakeMarkControl control;
   MailLog range{CD_DISP_RANGE_ID};
   MailLog menu{IMG_MENU_CTRL_ID};
@@ -126,7 +127,7 @@ class MarkParaAreaTest : public ::testing::Test {
   MarkFreshIds freshIds;
   UltraImgSysChiefCtrl chief{nullptr};
   HChangeObserverForView observer;
-  FakeMarkImage bImage{CURRENT_B_IMAGE_ID};
+  FakeMarkImage bImage{B_TRANSMITTER_ID};
   FakeMarkImage pwImage{3813};
   FakeMarkImage cwImage{3814};
   // The image layer's place, where the changes of a batch go down.

@@ -12,6 +12,7 @@
 
 #include "FakeMarkImage.h"
 #include "OverlayGeometry.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
 #include "zivudid/component/imaging/views/HBTEEAngleChart.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -47,7 +48,7 @@ class TeeChartTest : public ::testing::Test {
     FreshTeeIds() { ResetObjectIds(); }
   } freshIds;
   FakeModeContext context;
-  FakeMarkImage image{CURRENT_B_IMAGE_ID};
+  FakeMarkImage image{B_TRANSMITTER_ID};
   HGraphGroup area{nullptr, -1, image.face.x, image.face.y, image.face.width, image.face.height};
   HBTEEAngleChart* chart = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintViewWidget.h"
 #include "zivudid/framework/commontool/pictures/HImageResize.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -186,7 +187,7 @@ TEST_F(PreviewPictures, PicturesLoadWhenIdleOrClickedAndAreCachedBySize) {
   EXPECT_EQ(view.pendingPictures.size(), 1u);
   // The idle mail loads the other.
   HObject loop;
-  loop.PublishMail(PREVIEW_IDLE_MAIL, 0, 0);
+  loop.PublishMail(LOOP_MAIL_LONG_IDLE, 0, 0);
   EXPECT_TRUE(view.pendingPictures.empty());
   ASSERT_EQ(w.dibCache.size(), 1u);
   EXPECT_EQ(w.dibCache.front()->path, picture->path);
@@ -197,7 +198,7 @@ TEST_F(PreviewPictures, PicturesLoadWhenIdleOrClickedAndAreCachedBySize) {
   // Another zoom caches the picture once more, at its new size.
   Zoom(*d, ZOOM_50);
   Settle();
-  for (int i = 0; i < 4; ++i) loop.PublishMail(PREVIEW_IDLE_MAIL, 0, 0);
+  for (int i = 0; i < 4; ++i) loop.PublishMail(LOOP_MAIL_LONG_IDLE, 0, 0);
   EXPECT_EQ(w.dibCache.size(), 2u);
 }
 

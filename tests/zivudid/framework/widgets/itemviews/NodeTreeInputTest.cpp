@@ -9,6 +9,7 @@
 
 #include "WidgetHarness.h"
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
@@ -181,7 +182,7 @@ TEST_F(NodeTreeInputTest, TheKnobHoversSelectsAndActivatesWhileTheViewHasTheFocu
   ASSERT_NE(view, nullptr);
   HObject sender(nullptr, 0x7401);
   const auto turn = [&](int32_t direction) {
-    sender.SendMail(11, 0x400E, static_cast<uint16_t>(direction), 1);
+    sender.SendMail(11, INPUT_MAIL_KNOB_STEP, static_cast<uint16_t>(direction), 1);
     Settle();
   };
   turn(2);  // the knob is not the view's before it has the focus

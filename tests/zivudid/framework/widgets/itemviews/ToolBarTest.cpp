@@ -117,11 +117,11 @@ TEST_F(ToolBarTest, AButtonAddedTwiceStaysUntilRemovedTwice) {
   // A list of specs replaces the buttons; 0x4017 empties without a relayout.
   HFuncToolButtonSpec play(101, "IconPlay", nullptr, nullptr, -1), stop(102, "IconStop", nullptr, nullptr, -1);
   std::vector<HToolButtonSpec*> list = {&play, &stop, &play};
-  Mail(bar, TOOLBAR_SET_SPECS, reinterpret_cast<intptr_t>(&list));
+  Mail(bar, RES_MAIL_APPLY, reinterpret_cast<intptr_t>(&list));
   ASSERT_EQ(bar->Buttons().size(), 2u);
   EXPECT_EQ(bar->Buttons()[0]->GetRefCount(), 2);
   const int32_t width = bar->GetWidth();
-  Mail(bar, TOOLBAR_CLEAR, 0);
+  Mail(bar, RES_MAIL_RELEASE, 0);
   EXPECT_TRUE(bar->Buttons().empty());
   EXPECT_EQ(bar->GetWidth(), width);
 }

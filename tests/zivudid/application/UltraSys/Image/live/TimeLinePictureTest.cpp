@@ -28,6 +28,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDTraceDetector.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
@@ -412,7 +413,7 @@ TEST_F(TimeLinePicture, PwBDrawsTheSpectrumWithItsBaseLine) {
   // The B side as PW+B shows it: the PW line with its gate in the vessel and
   // the angle mark across the gate, which the correction angle sets.
   struct BTransmitter : HObject {
-    BTransmitter() : HObject(nullptr, CURRENT_B_IMAGE_ID) {}
+    BTransmitter() : HObject(nullptr, B_TRANSMITTER_ID) {}
     void OnMail(HMessage& r) override { r.result = SendMail(kBImageId, r.mailId, r.param, r.data); }
   } bTransmitter;
   struct PwMarkControl : HObject {

@@ -1,0 +1,465 @@
+#!/usr/bin/env python3
+"""Checks that every mail id, function id and fixed object id has one name.
+
+A number that means one mail, one function item or one fixed object is
+defined once, in the header of the area that owns it, and every other user
+includes that header. A second definition of the same number (under the same
+or another name) drifts from the first the day one of them changes, and the
+two ends of a mail then stop hearing each other without any compiler noticing.
+
+What counts as which kind is read from the code itself:
+  mail id        a named constant whose name says Mail/MAIL, or that is the
+                 mail argument of SendMail, PostMail, SendMailPackParam,
+                 PublishMail*, SubscribeMail, UnsubscribeMail or of an
+                 HMessage record, or that a handler compares with a mail id
+                 (record.mailId ==, GetMailId() ==, case labels of a switch
+                 on a mail id);
+  function id    a named constant from 0x8000 to 0xFFFF whose name says
+                 Func/FUNC/Function, or that is the item of PostUiInput* or is
+                 compared with a function id;
+  object id      a named constant from 1 to FIXED_ID_LIMIT whose name ends in
+                 Id/_ID or says ObjectId/OBJECT_ID, or that is the receiver of
+                 SendMail, PostMail or SendMailPackParam.
+A use counts for the constants of the file it is in and of the headers that
+file includes (directly or through one more header), so that a local kIdle
+of a state machine is not taken for somebody else's idle mail. Names that
+say a count, size, limit, kind or index are no ids. A constant is one kind
+only, in this order. Named constants are constexpr and const definitions,
+enumerators and #define lines whose value is an integer literal.
+
+  scripts/check-ids.py           the check (exit 1, a line per finding)
+  scripts/check-ids.py --list    every id it recognises, by kind and number
+"""
+import argparse
+import bisect
+import os
+import re
+import sys
+from collections import defaultdict
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# Only the program's own folders; tests, tools, benchmarks and fuzz targets
+# may spell a number out to check it.
+SOURCE_TOPS = ('src', 'pal', 'pel', 'graphics', 'zivudid')
+SOURCE_EXT = ('.cpp', '.c', '.h', '.hpp', '.inc')
+FIXED_ID_LIMIT = 8192
+
+# Mails are answered per receiver, so two receivers may give one number two
+# meanings in their private blocks. Each entry names the kind and the number,
+# the one name each meaning has and whose each is; a number that gains
+# another definition, even under a listed name, is reported again.
+EXCEPTIONS = {
+    ('mail', 1): ('LOOP_MAIL_IDLE WN_CHECK_TOGGLED', 'the message loop\'s idle broadcast; a check box\'s notice'),
+    # Key mail 3 of the input managers; a graph object's notice to its children.
+    ('mail', 3): ('INPUT_MAIL_KEY GN_PARENT_DISABLED', 'input key; parent disabled'),
+    ('mail', 4): ('INPUT_MAIL_KEY2 WN_CLICK kMKey', 'second key mail of the input managers; a control\'s click '
+                  'notice to its parent; an event of the display mode\'s state machine'),
+    ('mail', 5): ('LOOP_MAIL_CLOSE_DIALOGS SN_SORT_COLUMN', 'the message loop\'s close of the dialogs; a scroll '
+                  'view\'s notice'),
+    ('mail', 6): ('DLG_MAIL_CLOSE_6 WN_NODE_MOVE kPwKey', 'a dialog\'s close code; a tree control\'s notice; a '
+                  'display-mode event'),
+    ('mail', 7): ('DLG_MAIL_CLOSE_7 WN_LEFT_PRESS', 'a dialog\'s close code; a control\'s press notice'),
+    ('mail', 14): ('UI_MAIL_ITEM_STATES CALENDAR_MAIL_OUTSIDE COMBO_MAIL_CLOSED kMailPanelAction',
+                   'the UI centre\'s item states; the calendar\'s, the combo box\'s and the TGC panel\'s own notices'),
+    ('mail', 16): ('PANEL_MAIL_RELEASE_TARGET WN_FOCUS_LOST', 'the logical panel\'s; a control\'s notice'),
+    ('mail', 17): ('PANEL_MAIL_TARGET_RECORD WN_FOCUS_GAINED kSingleB', 'the logical panel\'s; a control\'s notice; '
+                   'a display-mode event'),
+    ('mail', 18): ('PANEL_MAIL_ADD_KEY_MAP WN_TEXT_CHANGED', 'the logical panel\'s; a control\'s notice'),
+    ('mail', 21): ('MENU_MAIL_FOCUS WN_LEFT_RIGHT kMenu', 'the menu\'s; a control\'s notice; a cine state\'s event'),
+    ('mail', 22): ('MEAS_TOUCH_MAIL_CHECKED UI_MAIL_MARK_STATE MENU_MAIL_CHECK_SIGN PAGE_SWITCHED',
+                   'the measurement buttons\', the UI centre\'s, the menu\'s and the page control\'s own'),
+    ('mail', 23): ('MEAS_TOUCH_MAIL_CURRENT GN_FOCUS_NEXT MENU_RES_SELECTION_CHOSEN',
+                   'the measurement buttons\', the graph objects\' and the menu manager\'s own'),
+    ('mail', 26): ('GN_FOCUS_LEFT kMailSetLanguage', 'a graph object\'s focus move; the main view\'s language'),
+    ('mail', 28): ('GN_FOCUS_UP kMailRestoreLanguage kVolumeSwitch', 'a graph object\'s focus move; the input-method '
+                   'manager\'s; a display-mode event'),
+    ('mail', 30): ('INPUT_MAIL_ERASE_COUNT GN_FOCUS_IGNORED', 'the input managers\'; a graph object\'s'),
+    ('mail', 31): ('MAIL_LOCALE_LANGUAGE_QUERY GN_FOCUS_RELEASE', 'the locale store\'s; a graph object\'s'),
+    ('mail', 35): ('MENU_RES_LEFT TV_ACTIVATED', 'the menu manager\'s; a tree view\'s notice'),
+    ('mail', 36): ('MENU_RES_TOP SN_HORIZONTAL_OFFSET', 'the menu manager\'s; a scroll view\'s notice'),
+    ('mail', 37): ('MENU_RES_SHOW MENU_NOTIFY_MAKE_CURRENT', 'the menu manager\'s; a menu\'s notice to its owner'),
+    ('mail', 38): ('IV_ACTIVATED MENU_MAIL_QUERY_OPERABLE MENU_RES_IS_SHOWN', 'an item view\'s notice; the menu '
+                   'strategies\' and the menu manager\'s own'),
+    ('mail', 40): ('RES_MAIL_SUSPEND ITEM_MAIL_RIGHT_CLICK', 'the resource managers\'; an item\'s notice'),
+    ('mail', 41): ('RES_MAIL_RESUME ITEM_MAIL_CLICK_OFF', 'the resource managers\'; an item\'s notice'),
+    ('mail', 42): ('ITEM_MAIL_CLICK_ON MAIL_SORT_TREE', 'an item\'s notice; the tree view\'s own'),
+    ('mail', 44): ('PARAM_MAIL_USB_ARRIVED WN_SCROLL_STATE', 'the parameter layer\'s; a control\'s notice'),
+    ('mail', 45): ('PARAM_MAIL_USB_REMOVED WN_CONTENT_SIZE', 'the parameter layer\'s; a control\'s notice'),
+    ('mail', 50): ('CLOCK_MAIL_SET_DATE_TIME WN_SLIDE_RANGE', 'the system clock\'s; a control\'s notice'),
+    ('mail', 56): ('INPUT_MAIL_ADD_CURSOR_BUTTONS MENU_MAIL_NEXT_PAGE TOOLBAR_ADD_SPEC',
+                   'the input managers\', the menu\'s and the tool bars\' own'),
+    ('mail', 57): ('INPUT_MAIL_DROP_CURSOR_BUTTONS TOOLBAR_REMOVE_KEY kNotifyTipShown',
+                   'the input managers\'; the tool bars\'; a tool button\'s notice'),
+    ('mail', 60): ('LV_MAIL_BACKSPACE_KEY PROGRESS_MAIL_HIDE', 'the list view\'s; the progress bar\'s'),
+    ('mail', 62): ('LOOP_MAIL_LONG_IDLE SN_VIEWPORT_WIDTH', 'the message loop\'s long-idle broadcast; a scroll '
+                   'view\'s notice'),
+    ('mail', 63): ('MENU_MAIL_REPOSITION_SUBMENU SN_VIEWPORT_HEIGHT', 'the menu\'s; a scroll view\'s notice'),
+    ('mail', 65): ('LAYER_MAIL_HIDE_BARS TV_NODE_SELECTED', 'the screen layers\'; a tree view\'s notice'),
+    ('mail', 66): ('SK_MAIL_ZOOM LAYER_MAIL_SHOW_BARS', 'the soft-key bar\'s; the screen layers\''),
+    ('mail', 79): ('DLG_MAIL_SHOWN ZOOM_MAIL_RESET', 'the dialogs\' broadcast; the screen zoom\'s'),
+    ('mail', 89): ('MENU_MAIL_CLOSE_SUBMENU TIME_EDIT_MAIL_FORMAT kMailResourceLost',
+                   'the menu\'s, the time edit\'s and the main view\'s own'),
+    ('mail', 90): ('MAIL_DATE_FORMAT SN_COLUMN_BORDER', 'the date edit\'s; a scroll view\'s notice'),
+    ('mail', 91): ('VIEW_MAIL_MOUSE_REFRESH MAIL_SPIN_VALUE', 'the main view\'s; the spin box\'s'),
+    ('mail', 93): ('DLG_MAIL_OK COMBO_NOTIFY_SELECTION', 'the dialogs\'; the combo box\'s notice'),
+    ('mail', 95): ('IV_HOVER_MOVED MENU_RES_STRATEGY', 'an item view\'s notice; the menu manager\'s'),
+    ('mail', 99): ('MODEL_ROWS_REORDERED MENU_NOTIFY_CLOSE_POPUPS', 'an item model\'s notice; a menu\'s'),
+    ('mail', 101): ('MODEL_RANGE_REMOVING MENU_NOTIFY_NO_DEFAULT', 'an item model\'s notice; a menu\'s'),
+    ('mail', 102): ('MODEL_INDEXES_CHANGED MENU_NOTIFY_MOVE_BACK', 'an item model\'s notice; a menu\'s'),
+    ('mail', 103): ('MODEL_RESET MENU_NOTIFY_MOVE_FORWARD', 'an item model\'s notice; a menu\'s'),
+    ('mail', 107): ('SN_VERTICAL_OFFSET kStandbyQuery', 'a scroll view\'s notice; the cine saver\'s question'),
+    ('mail', 108): ('SN_FIT_COLUMN kMailUserPortGone', 'a scroll view\'s notice; the serial port manager\'s'),
+    ('mail', 109): ('POWER_MAIL_SAVE_STATE KEY_APP_MAIL_REENABLE WN_BACK_COLOR kMailUserPortCame',
+                    'the power switch\'s, the key application\'s, a control\'s and the serial port manager\'s'),
+    ('mail', 113): ('VIEW_MAIL_TOGGLE_MENU MENU_NOTIFY_SIZE_CHANGED', 'the main view\'s; a menu\'s notice'),
+    ('mail', 114): ('VIEW_MAIL_CLOSE_MENU MENU_NOTIFY_KNOB_ACTIVE MENU_MAIL_FUNCTION_LIST_CHANGED',
+                    'the main view\'s; a menu\'s notice to its owner and the menu\'s own mail'),
+    ('mail', 115): ('WN_TOUCH_PRESS kSavePresetMail', 'a control\'s notice; the image\'s preset store'),
+    ('mail', 118): ('HELP_BAR_MAIL_TRANSIENT WN_SLIDER_STEP', 'the help bar\'s; a slider\'s notice'),
+    ('mail', 565): ('DELIVER_MAIL_RECEIVED KEY_APP_MAIL_DATA', 'the deliver panel\'s; the key application\'s'),
+    ('mail', 2243): ('FREEZE_MAIL_ANNOUNCE ZOOMPIC_MAIL_CLOSE_ALL', 'the imaging freeze notice; the zoomed '
+                     'picture\'s close'),
+    ('mail', 2337): ('STATIC_IMG_MAIL_END CH_GEOMETRY', 'the still-image layer\'s; a B image change'),
+    ('mail', 2454): ('DEBUG_MAIL_RULER_QUERY kImageSetting', 'the debug ruler\'s; the imaging system\'s'),
+    ('mail', 4021): ('VIEW_NOTIFY_MARK_CONVERT NOTIFY_PRESET_DATA_FOLDER', 'an image view\'s notice; a preset data '
+                     'server\'s'),
+    ('mail', 4022): ('VIEW_NOTIFY_COLOR_CONVERT NOTIFY_PRESET_FILE_PATH', 'an image view\'s notice; a preset data '
+                     'server\'s'),
+    ('mail', 4023): ('VIEW_NOTIFY_B_CONVERT NOTIFY_PRESET_META_TABLES', 'an image view\'s notice; a preset data '
+                     'server\'s'),
+    ('mail', 4025): ('NOTE_BACKEND_CHANGED NOTIFY_PRESET_FACTORY_FOLDER', 'an image\'s notice; a preset data '
+                     'server\'s'),
+}
+
+INT = r'(?:0[xX][0-9a-fA-F]+|\d+)[uUlL]*'
+VALUE = re.compile(r'^\(?\s*(?:static_cast\s*<\s*[\w:]+\s*>\s*\(\s*)?(-?)\s*(' + INT + r')\s*\)?\s*\)?$')
+DEFINE = re.compile(r'^[ \t]*#[ \t]*define[ \t]+([A-Za-z_]\w*)[ \t]+\(?(' + INT + r')\)?[ \t]*$', re.M)
+CONSTANT = re.compile(r'const(?:expr)?\b([^;{}]*);')
+ENUM = re.compile(r'enum\b(?:\s+(?:class|struct))?(?:\s+[A-Za-z_]\w*)?(?:\s*:\s*[\w:]+)?\s*\{([^{}]*)\}')
+NAME_BEFORE = re.compile(r'([A-Za-z_]\w*)\s*$')
+
+# Calls whose arguments are (receiver, mail, ...), (mail, ...) and (item, ...).
+# Each pattern starts with a literal, which keeps the scan fast.
+RECEIVER_MAIL = ('SendMail', 'PostMail', 'SendMailPackParam')
+MAIL_FIRST = ('PublishMail', 'PublishMailPackBoth', 'PublishMailPackParam', 'PublishMailPackData',
+              'SubscribeMail', 'UnsubscribeMail')
+CALL = re.compile(r'Mail\w*\s*\(|HMessage\s*(?:\w+\s*)?[({]|PostUiInput\w*\s*\(')
+NAME_TOKEN = r'((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*)'
+COMPARE = re.compile(r'[!=]=')
+MAIL_SIDE = re.compile(r'(?:\bmailId|\bGetMailId\s*\(\s*\))$')
+FUNC_SIDE = re.compile(r'(?:[Ff]unctionId(?:\s*\([^()]*\))?|\bitemId)$')
+LEFT_NAME = re.compile(r'(?<![\w:])' + NAME_TOKEN + r'$')
+RIGHT_NAME = re.compile(NAME_TOKEN + r'(?![\w(])')
+SWITCH_MAIL = re.compile(r'switch\s*\(\s*[\w.>-]*(?:mailId|GetMailId\s*\(\s*\))\s*\)\s*\{')
+CASE = re.compile(r'\bcase\s+' + NAME_TOKEN + r'\s*:(?!:)')
+
+MAIL_NAME = re.compile(r'mail', re.I)
+# Receiver codes, queue sizes and limits of the mail kernel are no mail ids.
+NOT_MAIL_NAME = re.compile(r'mailbox|MAIL_(?:PUBLISH|BROADCAST)$|LIMIT|COUNT|SIZE|MAX|Count|Size|Max|Limit|Length|LENGTH'
+                           r'|_BASE$|Base$|Kind$|KIND|Index$|INDEX|Param$|PARAM$|Mails$')
+FUNC_NAME = re.compile(r'func', re.I)
+OBJECT_NAME = re.compile(r'(?:Id|_ID|ObjectId|OBJECT_ID)$')
+# USB vendor and product ids, probe model ids, parameter ids, result codes
+# and key codes end in Id too.
+NOT_OBJECT_NAME = re.compile(r'Vendor|Product|ProbeId$|ParaId$|^VALIDATE_|Max|ImeId$|KeyId$')
+
+
+def strip(text):
+    """Comments, strings and characters become blanks; line breaks stay."""
+    out = []
+    i, n = 0, len(text)
+    pattern = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+    for m in pattern.finditer(text):
+        out.append(text[i:m.start()])
+        chunk = m.group(0)
+        if chunk.startswith('"') or chunk.startswith("'"):
+            out.append(chunk[0] + ' ' * (len(chunk) - 2) + chunk[0])
+        else:
+            out.append(re.sub(r'[^\n]', ' ', chunk))
+        i = m.end()
+    out.append(text[i:n])
+    return ''.join(out)
+
+
+def split_top(text):
+    """Splits at commas outside brackets."""
+    if not any(c in text for c in '(<[{)>]}'):
+        parts, start = [], 0
+        for part in text.split(','):
+            parts.append((start, part))
+            start += len(part) + 1
+        return parts
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        if c in '(<[{':
+            depth += 1
+        elif c in ')>]}':
+            depth -= 1
+            if depth < 0:
+                text = text[:i]
+                break
+        elif c == ',' and depth == 0:
+            parts.append((start, text[start:i]))
+            start = i + 1
+    parts.append((start, text[start:]))
+    return parts
+
+
+def declarator(part):
+    """(name, its offset, value) of 'type name = literal' or 'name{literal}'."""
+    eq = min((i for i in (part.find('='), part.find('{')) if i >= 0), default=-1)
+    if eq < 0:
+        return None
+    name = NAME_BEFORE.search(part, 0, eq)
+    if not name:
+        return None
+    value = literal(part[eq + 1:].rstrip().rstrip('}'))
+    return None if value is None else (name.group(1), name.start(1), value)
+
+
+def literal(text):
+    m = VALUE.match(text.strip())
+    if not m:
+        return None
+    digits = m.group(2).rstrip('uUlL')
+    value = int(digits, 16) if digits[:2] in ('0x', '0X') else int(digits, 10)
+    return -value if m.group(1) else value
+
+
+def source_files():
+    for top in SOURCE_TOPS:
+        for base, dirs, names in os.walk(os.path.join(ROOT, top)):
+            dirs[:] = sorted(d for d in dirs if d != 'tools')
+            for n in sorted(names):
+                if n.endswith(SOURCE_EXT):
+                    yield os.path.relpath(os.path.join(base, n), ROOT)
+
+
+class Definition:
+    __slots__ = ('name', 'value', 'path', 'line')
+
+    def __init__(self, name, value, path, line):
+        self.name, self.value, self.path, self.line = name, value, path, line
+
+
+def definitions(path, text):
+    lines = LineIndex(text)
+    found = []
+    for m in DEFINE.finditer(text):
+        found.append(Definition(m.group(1), literal(m.group(2)), path, lines.at(m.start(1))))
+    for m in CONSTANT.finditer(text):
+        body = m.group(1)
+        for offset, part in split_top(body):
+            d = declarator(part)
+            if d:
+                name, at, value = d
+                found.append(Definition(name, value, path, lines.at(m.start(1) + offset + at)))
+    for m in ENUM.finditer(text):
+        body = m.group(1)
+        next_value = 0
+        for offset, part in split_top(body):
+            name = re.match(r'\s*([A-Za-z_]\w*)\s*(?:=\s*(.*?))?\s*$', part, re.S)
+            if not name:
+                continue
+            if name.group(2) is None:
+                value = next_value
+            else:
+                value = literal(name.group(2))
+            if value is not None:
+                found.append(Definition(name.group(1), value, path,
+                                        lines.at(m.start(1) + offset + name.start(1))))
+                next_value = value + 1
+            else:
+                next_value = None
+    return found
+
+
+class LineIndex:
+    """Line numbers of offsets, counted once from the nearest offset asked before."""
+
+    def __init__(self, text):
+        self.text = text
+        self.known = [(0, 1)]
+
+    def at(self, pos):
+        i = bisect.bisect_right(self.known, (pos, float('inf'))) - 1
+        start, line = self.known[i]
+        line += self.text.count('\n', start, pos)
+        bisect.insort(self.known, (pos, line))
+        return line
+
+
+def arguments(text, open_paren):
+    """The top-level arguments of the call whose '(' is at open_paren."""
+    depth, start, args = 0, open_paren + 1, []
+    for i in range(open_paren, min(len(text), open_paren + 2000)):
+        c = text[i]
+        if c in '([{':
+            depth += 1
+        elif c in ')]}':
+            depth -= 1
+            if depth == 0:
+                args.append(text[start:i])
+                return args
+        elif c == ',' and depth == 1:
+            args.append(text[start:i])
+            start = i + 1
+    return args
+
+
+def last_name(arg):
+    m = re.fullmatch(r'\s*(?:static_cast\s*<[^<>]*>\s*\(\s*)?' + NAME_TOKEN + r'\s*\)?\s*', arg)
+    return m.group(1).split('::')[-1] if m else None
+
+
+def uses(text, mails, functions, objects):
+    """Names that the code uses as mails, function items and receivers."""
+    for m in CALL.finditer(text):
+        word = word_at(text, m.start())
+        args = arguments(text, m.end() - 1) if text[m.end() - 1] in '({' else []
+        if word in RECEIVER_MAIL and len(args) >= 2:
+            add(objects, last_name(args[0]))
+            add(mails, last_name(args[1]))
+        elif word in MAIL_FIRST and args:
+            add(mails, last_name(args[0]))
+        elif word == 'HMessage' and len(args) >= 3:
+            add(mails, last_name(args[2]))
+        elif word.startswith('PostUiInput') and args:
+            add(functions, last_name(args[0]))
+    for m in COMPARE.finditer(text):
+        left = text[max(0, m.start() - 80):m.start()].rstrip()
+        right = text[m.end():m.end() + 80].lstrip()
+        left_name = LEFT_NAME.search(left)
+        right_name = RIGHT_NAME.match(right)
+        right_tail = re.match(r'[\w.>()-]*?(?:mailId\b|GetMailId\s*\(\s*\)|[Ff]unctionId\b|itemId\b)', right)
+        if MAIL_SIDE.search(left) and right_name:
+            add(mails, right_name.group(1).split('::')[-1])
+        elif FUNC_SIDE.search(left) and right_name:
+            add(functions, right_name.group(1).split('::')[-1])
+        elif left_name and right_tail:
+            target = functions if right_tail.group(0).endswith(('unctionId', 'itemId')) else mails
+            add(target, left_name.group(1).split('::')[-1])
+    for m in SWITCH_MAIL.finditer(text):
+        depth, i = 1, m.end()
+        while i < len(text) and depth:
+            c = text[i]
+            if c == '{':
+                depth += 1
+            elif c == '}':
+                depth -= 1
+            i += 1
+        for c in CASE.finditer(text, m.end(), i):
+            add(mails, c.group(1).split('::')[-1])
+
+
+def word_at(text, pos):
+    """The whole identifier that holds the character at pos."""
+    start = pos
+    while start > 0 and (text[start - 1].isalnum() or text[start - 1] == '_'):
+        start -= 1
+    end = pos
+    while end < len(text) and (text[end].isalnum() or text[end] == '_'):
+        end += 1
+    return text[start:end]
+
+
+def add(names, name):
+    if name:
+        names.add(name)
+
+
+def kind_of(d, used_as):
+    """used_as(d, k): the code uses d's name as a mail (0), item (1), receiver (2)."""
+    if d.value is None:
+        return None
+    if d.value > 0 and ((MAIL_NAME.search(d.name) and not NOT_MAIL_NAME.search(d.name)) or used_as(d, 0)):
+        return 'mail'
+    if 0x8000 <= d.value <= 0xFFFF and (FUNC_NAME.search(d.name) or used_as(d, 1)):
+        return 'function'
+    if 1 <= d.value <= FIXED_ID_LIMIT and ((OBJECT_NAME.search(d.name) and not NOT_OBJECT_NAME.search(d.name))
+                                           or used_as(d, 2)):
+        return 'object'
+    return None
+
+
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
+
+
+def scan():
+    texts, raw = {}, {}
+    for rel in source_files():
+        with open(os.path.join(ROOT, rel), encoding='utf-8', errors='replace') as f:
+            raw[rel] = f.read()
+            texts[rel] = strip(raw[rel])
+    # A name is taken for a mail, an item or a receiver where it is used so:
+    # in the file that defines it or in a file that includes that one (or
+    # includes a header that does), never by a like name somewhere else.
+    used = {}
+    found = []
+    includers = defaultdict(set)
+    for rel, text in texts.items():
+        used[rel] = (set(), set(), set())
+        uses(text, *used[rel])
+        found += definitions(rel, text)
+        for m in INCLUDE.finditer(raw[rel]):
+            includers[m.group(1)].add(rel)
+    near_cache = {}
+
+    def near(path):
+        if path not in near_cache:
+            files = {path} | includers.get(path, set())
+            for f in list(files):
+                files |= includers.get(f, set())
+            near_cache[path] = sorted(files)
+        return near_cache[path]
+
+    def used_as(d, which):
+        return any(d.name in used[f][which] for f in near(d.path))
+
+    by_kind = defaultdict(lambda: defaultdict(list))
+    for d in found:
+        kind = kind_of(d, used_as)
+        if kind:
+            by_kind[kind][d.value].append(d)
+    return by_kind
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--list', action='store_true', help='every id it recognises')
+    args = ap.parse_args()
+    by_kind = scan()
+    if args.list:
+        for kind in sorted(by_kind):
+            for value in sorted(by_kind[kind]):
+                for d in by_kind[kind][value]:
+                    print(f'{kind} {value} {d.name} {d.path}:{d.line}')
+        return 0
+    findings = []
+    counts = defaultdict(int)
+    for kind in sorted(by_kind):
+        for value in sorted(by_kind[kind]):
+            defs = by_kind[kind][value]
+            if len(defs) < 2:
+                continue
+            allowed = EXCEPTIONS.get((kind, value))
+            names = sorted(d.name for d in defs)
+            if allowed and names == sorted(allowed[0].split()):
+                continue
+            counts[kind] += 1
+            first = defs[0]
+            for d in defs[1:]:
+                findings.append(f'{d.path}:{d.line}: {kind} id {value} ({d.name}) is defined again; '
+                                f'first as {first.name} at {first.path}:{first.line}')
+    for f in findings:
+        print(f)
+    if findings:
+        summary = ', '.join(f'{counts[k]} {k} id(s)' for k in sorted(counts))
+        print(f'{len(findings)} second definition(s): {summary}', file=sys.stderr)
+        return 1
+    print('ids: every mail, function and fixed object id has one definition')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,59 @@
+#pragma once
+// Mails of the panel and pointer input that the UI centre, the input managers
+// and the logical panels route to the holder of a resource, and the fixed
+// ids of those managers. Graph objects, widgets, parameters and states in
+// every layer above the kernel answer them, so the numbers live here and
+// nowhere else.
+#include <cstdint>
+
+constexpr int32_t KNOB_MANAGER_ID = 11;
+constexpr int32_t KNOB_MANAGER2_ID = 863;
+constexpr int32_t FOCUS_MANAGER_ID = 12;
+constexpr int32_t MOUSE_MANAGER_ID = 13;
+constexpr int32_t TOUCH_MANAGER_ID = 14;
+constexpr int32_t MODE_MANAGER_ID = 27;
+constexpr int32_t IME_MANAGER_ID = 5;
+constexpr int32_t CURSOR_COOL_BAR_ID = 25;
+
+enum HInputMail : int32_t {
+  INPUT_MAIL_KEY = 3,
+  INPUT_MAIL_KEY2 = 4,
+  INPUT_MAIL_ERASE_COUNT = 30,
+  INPUT_MAIL_ADD_CURSOR_BUTTONS = 56,
+  INPUT_MAIL_DROP_CURSOR_BUTTONS = 57,
+  INPUT_MAIL_POINTER_DELIVERED = 82,
+  INPUT_MAIL_SCREEN_DISPATCH = 0x43,
+  INPUT_MAIL_KNOB_STEP = 0x400e,
+  INPUT_MAIL_POINTER_ACTIVITY = 0x4020,
+  INPUT_MAIL_ROUTE_POINTER = 0x402a,
+  INPUT_MAIL_MOVE = 0x4030,
+  INPUT_MAIL_LEFT_BUTTON = 0x4031,
+  INPUT_MAIL_RIGHT_BUTTON = 0x4035,
+  INPUT_MAIL_TOUCH_FIRST = 0x4039,
+  INPUT_MAIL_TOUCH_LAST = 0x403e,
+  INPUT_MAIL_FIRST_ACTIVE_CLAIM = 0x4058,
+  INPUT_MAIL_GET_SCREEN_ACCEL = 0x4083,
+  INPUT_MAIL_SET_SCREEN_ACCEL = 0x4084,
+  INPUT_MAIL_GET_HOLDER_ACCEL = 0x4085,
+  INPUT_MAIL_SET_HOLDER_ACCEL = 0x4086,
+  INPUT_MAIL_SCREEN_ACCEL_LEVEL = 0x4087,
+  INPUT_MAIL_HOLDER_ACCEL_LEVEL = 0x4088,
+  INPUT_MAIL_FLUSH_MOVES = 0x4089,
+  INPUT_MAIL_CURSOR_VISIBILITY = 0x4095,
+};
+
+enum HPanelMail : int32_t {
+  PANEL_MAIL_SET_TARGET = 15,
+  PANEL_MAIL_RELEASE_TARGET = 16,
+  PANEL_MAIL_TARGET_RECORD = 17,
+  PANEL_MAIL_ADD_KEY_MAP = 18,
+  PANEL_MAIL_REMOVE_KEY_MAP = 19,
+  PANEL_MAIL_PUMP = 0x404c,
+  PANEL_MAIL_SWALLOW = 0x4054,
+  PANEL_MAIL_LOOKUP_KEY = 0x50c3,
+  PANEL_MAIL_SET_KEY_ITEM = 0x50ed,
+  PANEL_MAIL_LEVEL = 20718,
+  PANEL_MAIL_SLIDER_BLOCK = 24321,
+};
+
+constexpr int32_t PANEL_OBJECT_ID = 10;

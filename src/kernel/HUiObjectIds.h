@@ -1,0 +1,21 @@
+#pragma once
+// Fixed ids of the standing objects of the user interface that libraries in
+// every layer address by number: the application, the bars, the clocks, the
+// logger and the managers behind the soft keys. Their owners sit in the
+// upper layers, which cannot be included from below, so the ids live here
+// and the owners take them from here too.
+#include <cstdint>
+
+constexpr int32_t APPLICATION_OBJECT_ID = 1;
+constexpr int32_t HELP_BAR_MANAGER_ID = 17;
+constexpr int32_t SYSTEM_TIMER_ID = 19;
+constexpr int32_t SYS_TOOL_BAR_ID = 24;
+constexpr int32_t IMAGE_CLOCK_ID = 26;
+constexpr int32_t IMAGE_BAR_ID = 28;
+constexpr int32_t OPERATION_LOGGER_ID = 42;
+constexpr int32_t BOARD_MONITOR_ID = 381;
+constexpr int32_t SOFTKEY_BAR_ID = 865;
+constexpr int32_t LOGIN_MANAGER_ID = 874;
+constexpr int32_t DELIVER_MANAGER_ID = 929;
+constexpr int32_t WIRELESS_PROBE_ID = 930;
+constexpr int32_t MEAS_LAYER_ID = 2139;

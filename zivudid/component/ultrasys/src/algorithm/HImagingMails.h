@@ -1,0 +1,50 @@
+#pragma once
+// Mails between the imaging system's objects whose senders and receivers sit
+// in libraries that cannot include one another: parameters and their
+// queries, the image models' proxies and records, the display mode's codes,
+// the mode keys and the anatomical M lines. Each number is defined here once
+// and both ends take it from here.
+#include <cstdint>
+
+// A cine or a still to be saved into the patient's study.
+// A value asked of an image.
+constexpr int32_t IMG_MAIL_GET_VALUE = 52;
+constexpr int32_t SAVE_MAIL_CINE = 1554;
+constexpr int32_t SAVE_MAIL_STILL = 1555;
+constexpr int32_t PROBE_EXAM_MAIL_APPLIED = 1999;
+constexpr int32_t ADJUST_MAIL_FINISHED = 2003;
+// Published when the image freezes or runs again.
+constexpr int32_t FREEZE_MAIL_ANNOUNCE = 2243;
+constexpr int32_t COLOUR_SCALE_MAIL_CHANGED = 2291;
+constexpr int32_t FINDER_MAIL_SELECT = 2310;
+constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
+constexpr int32_t DISP_MODE_MAIL_CHANGING = 2314;
+constexpr int32_t IMG_NOTIFY_QUERY_PROXY = 4012;
+constexpr int32_t DEPTH_MAIL_LEVEL = 24343;
+constexpr int32_t GAIN_MAIL_LEVEL = 24348;
+constexpr int32_t ECG_MAIL_TRIGGER = 24365;
+constexpr int32_t PROBE_MAIL_CURRENT = 24434;
+constexpr int32_t CW_SCALE_MAIL = 24444;
+constexpr int32_t COLOUR_SCALE_MAIL_LIMITS = 24465;
+constexpr int32_t PW_OPTIMISE_MAIL = 24477;
+constexpr int32_t COLOUR_M_SCALE_MAIL = 24489;
+constexpr int32_t EXAM_MAIL_POD_GET = 24579;
+// The probe link was lost: the probe slots forget the current probe.
+constexpr int32_t PROBE_SLOTS_MAIL_LINK_LOST = 24588;
+constexpr int32_t IMAGING_MAIL_FREEZE = 24972;
+constexpr int32_t IMG_MAIL_QUERY_PROXY = 24951;
+constexpr int32_t IMG_MAIL_GRAY_MAP = 24988;
+constexpr int32_t SPECTRAL_ANGLE_MAIL = 24993;
+constexpr int32_t IMG_MAIL_QUERY = 25018;
+constexpr int32_t IMG_MAIL_COLOUR_MAP = 25022;
+constexpr int32_t MODE_MAIL_M_LINE_KEY = 25041;
+constexpr int32_t DISP_MODE_MAIL_RECORD = 25047;
+constexpr int32_t DISP_MODE_MAIL_CODE = 25048;
+constexpr int32_t MB_FORMAT_MAIL = 25059;
+constexpr int32_t IMG_MAIL_LINK_VALUE = 25064;
+constexpr int32_t AM_MAIL_QUERY_LINES = 25126;
+constexpr int32_t AM_MAIL_ADJUST = 25127;
+constexpr int32_t AM_MAIL_RELEASE = 25128;
+constexpr int32_t AM_MAIL_LINES = 25129;
+constexpr int32_t AM_MAIL_REACTIVATE = 25258;
+constexpr int32_t AM_MAIL_APPLY_LINES = 25260;

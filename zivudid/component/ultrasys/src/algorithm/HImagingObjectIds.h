@@ -1,0 +1,39 @@
+#pragma once
+// Fixed ids of the imaging system's objects that the parameter, display-mode,
+// cine, model, view and mark libraries address by number. The objects
+// themselves live in libraries that cannot all include one another, so their
+// ids live here, in the lowest library every one of them links, and each
+// owner takes its own id from here too.
+#include <cstdint>
+
+constexpr int32_t EXAM_MODE_MANAGER_ID = 258;
+constexpr int32_t IMAGING_TREE_ROOT_ID = 3561;
+constexpr int32_t CHIEF_CTRL_ID = 3562;
+constexpr int32_t DEPTH_PARAMETER_ID = 3565;
+constexpr int32_t PW_SCALE_ID = 3587;
+constexpr int32_t COLOUR_SCALE_ID = 3625;
+constexpr int32_t SCAN_MODE_PARAMETER_ID = 3630;
+constexpr int32_t PW_B_SYNC_ID = 3647;
+constexpr int32_t PROBE_SLOTS_ID = 3663;
+constexpr int32_t COLOUR_MODE_PARAMETER_ID = 3668;
+constexpr int32_t ECG_SWITCH_ID = 3669;
+constexpr int32_t IMAGING_KEY_ARBITER_ID = 3672;
+constexpr int32_t CW_SCALE_ID = 3674;
+constexpr int32_t ECG_PARAMS_ID = 3696;
+constexpr int32_t FREEZE_DISPLAY_ID = 3697;
+constexpr int32_t PW_OPTIMISE_PARAMETER_ID = 3701;
+constexpr int32_t COLOUR_M_SCALE_ID = 3712;
+constexpr int32_t POST_TRANSMITTER_ID = 3734;
+constexpr int32_t M_IMAGE_ID = 3741;
+constexpr int32_t IMAGING_SYSTEM_ID = 3761;
+constexpr int32_t GUIDE_CONTROLLER_ID = 3782;
+constexpr int32_t HOLDER_MANAGER_ID = 3783;
+constexpr int32_t BIOPSY_BRACKET_ID = 3790;
+constexpr int32_t B_TRANSMITTER_ID = 3794;
+constexpr int32_t DISP_MODE_CONTEXT_ID = 3803;
+constexpr int32_t COLOUR_CONTROLLER_ID = 3805;
+constexpr int32_t PW_TRANSMITTER_ID = 3811;
+constexpr int32_t BE_EXAM_MODE_ID = 3830;
+constexpr int32_t MB_FORMAT_PARA_ID = 3836;
+constexpr int32_t AM_MARK_CONTROL_ID = 3891;
+constexpr int32_t AM_ON_OFF_ID = 3898;
