@@ -47,12 +47,11 @@ hal_gcc_build() {
   cmake --build "$1" --target halcyra test_application
 }
 
-# The screen-frame tests compare whole frames pixel for pixel with frames the
-# sanitizer build made, and a cursor-sized patch and the main screen's golden
-# frames do not yet come out the same in the optimised build: they run in the
-# sanitizer build only until they do.
+# The cancelled exit question leaves the cursor one pixel up and left of
+# where it stood in the optimised build only: that one screen-frame test runs
+# in the sanitizer build only until it comes out the same.
 hal_gcc_run() {
-  GTEST_FILTER='-ScreenFrames.*' \
+  GTEST_FILTER='-ScreenFrames.TheExitButtonsQuestionCancelledLeavesTheScreenAsItWas' \
   ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300 \
         -R '^(halcyra_starts_and_ends|test_application(:[0-9]+)?)$'
 }

@@ -16,6 +16,7 @@
 #include "support/AppMailQueue.h"
 #include "support/MessageBoxes.h"
 #include "support/TempRoot.h"
+#include "graphics/src/HFontLibrary.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidImage.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
@@ -104,8 +105,10 @@ class AppFixture : public ::testing::Test {
     // A prepare step may name the configuration file the program reads.
     HEnvironmentConfig::Instance().Reset();
     if (prepare) prepare(root);
-    // The probe data store reads its tree once: each program reads its own.
+    // The probe data store and the font library read their trees once: each
+    // program reads its own, not the fonts of whichever test started first.
     ReleasePodStore();
+    ExitFontLibrary();
     ResetObjectIds();
     ResetInputQueues();
     ResetInputRing();

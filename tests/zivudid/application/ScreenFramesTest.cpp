@@ -130,11 +130,26 @@ class ScreenFrames : public AppFixture {
     return frame;
   }
 
+  // Frozen, and drawn to the end: what a freeze changes on the screen (the
+  // keys' page, the cine bar) comes in over several passes, later on a
+  // loaded machine.
+  void Freeze() {
+    ToggleFreeze();
+    ASSERT_TRUE(Eventually(&Frozen));
+    std::vector<uint32_t> last;
+    ASSERT_TRUE(Eventually([&] {
+      std::vector<uint32_t> now = Frame();
+      const bool same = now == last;
+      last = std::move(now);
+      return same;
+    }));
+  }
+
   int m_dumps = 0;
 };
 
 TEST_F(ScreenFrames, ADialogOpenedAndClosedLeavesTheScreenAsItWas) {
-  ToggleFreeze();
+  Freeze();
   const std::vector<uint32_t> before = Frame();
   // In the middle, over the soft keys and the page key between them, over
   // the corner buttons.
@@ -153,7 +168,7 @@ TEST_F(ScreenFrames, ADialogOpenedAndClosedLeavesTheScreenAsItWas) {
 }
 
 TEST_F(ScreenFrames, TheExitButtonsQuestionCancelledLeavesTheScreenAsItWas) {
-  ToggleFreeze();
+  Freeze();
   const std::vector<uint32_t> before = Frame();
   auto* view = dynamic_cast<HZivudidView*>(app->GetScreen());
   ASSERT_NE(view, nullptr);
