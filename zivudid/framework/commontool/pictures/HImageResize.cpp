@@ -16,7 +16,7 @@
 
 namespace {
 
-const char kModule[] = "zivudid/framework/commontool/HImageResize.cpp";
+const char kModule[] = "zivudid/framework/commontool/pictures/HImageResize.cpp";
 
 // A failed precondition is reported with its condition text and refuses the
 // work instead of ending the program.
@@ -37,6 +37,20 @@ struct KernelTable {
 const KernelTable& Kernel() {
   static const KernelTable t;
   return t;
+}
+
+// The vector path normalises its weights with an approximate reciprocal.
+// The processors' own estimate (rcpss) differs between makers in its last
+// bits, which moved thumbnails by a level from one machine to the next; the
+// exact quotient cut to the estimate's 12 significant bits is as coarse and
+// the same everywhere.
+float ApproximateReciprocal(float v) {
+  float r = 1.0f / v;
+  uint32_t bits;
+  std::memcpy(&bits, &r, sizeof bits);
+  bits &= ~((1u << 11) - 1);
+  std::memcpy(&r, &bits, sizeof r);
+  return r;
 }
 
 uint8_t ScalarByte(float v) {
@@ -104,10 +118,7 @@ bool HResizeWeights::Compute(int32_t s, int32_t d, int32_t support, bool vector)
       x += f;
     }
     if (std::fabs(sum - 1.0f) > 0.0001f && std::fabs(sum) > 0.0001f) {
-      float inv = 1.0f / sum;
-#if HAL_HAVE_SSE2
-      if (vector) inv = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(sum)));
-#endif
+      const float inv = vector ? ApproximateReciprocal(sum) : 1.0f / sum;
       for (int32_t k = 0; k < e.count; ++k) e.weights[static_cast<size_t>(k)] *= inv;
     }
   }
