@@ -70,6 +70,10 @@ EXCEPTIONS = {
                    'the measurement buttons\', the UI centre\'s, the menu\'s and the page control\'s own'),
     ('mail', 23): ('MEAS_TOUCH_MAIL_CURRENT GN_FOCUS_NEXT MENU_RES_SELECTION_CHOSEN',
                    'the measurement buttons\', the graph objects\' and the menu manager\'s own'),
+    ('mail', 24): ('GN_FOCUS_PREV SCREEN_MAIL_REDRAWN', 'a graph object\'s focus move to its parent; the '
+                  'screen\'s redraw broadcast'),
+    ('mail', 32): ('PANEL_MAIL_CAPS_LOCK_STATE CALENDAR_MAIL_CHOSEN', 'the panel\'s caps lock broadcast; the '
+                  'calendar\'s notice to its owner'),
     ('mail', 26): ('GN_FOCUS_LEFT kMailSetLanguage', 'a graph object\'s focus move; the main view\'s language'),
     ('mail', 28): ('GN_FOCUS_UP kMailRestoreLanguage kVolumeSwitch', 'a graph object\'s focus move; the input-method '
                    'manager\'s; a display-mode event'),
@@ -97,6 +101,10 @@ EXCEPTIONS = {
     ('mail', 65): ('LAYER_MAIL_HIDE_BARS TV_NODE_SELECTED', 'the screen layers\'; a tree view\'s notice'),
     ('mail', 66): ('SK_MAIL_ZOOM LAYER_MAIL_SHOW_BARS', 'the soft-key bar\'s; the screen layers\''),
     ('mail', 79): ('DLG_MAIL_SHOWN ZOOM_MAIL_RESET', 'the dialogs\' broadcast; the screen zoom\'s'),
+    ('mail', 67): ('INPUT_MAIL_SCREEN_DISPATCH TV_NODE_EXPANDED', 'the mouse manager\'s question; a tree view\'s '
+                  'notice'),
+    ('mail', 88): ('MAIL_POPUP_GONE MENU_MAIL_SUBMENU_GONE PAGE_HAS_SCROLLER', 'a combo box\'s or date edit\'s '
+                  'popup to its owner; a submenu to its owning menu; the page control\'s question'),
     ('mail', 89): ('MENU_MAIL_CLOSE_SUBMENU TIME_EDIT_MAIL_FORMAT kMailResourceLost',
                    'the menu\'s, the time edit\'s and the main view\'s own'),
     ('mail', 90): ('MAIL_DATE_FORMAT SN_COLUMN_BORDER', 'the date edit\'s; a scroll view\'s notice'),
