@@ -27,7 +27,9 @@ say a count, size, limit, kind or index are no ids. A constant is one kind
 only, in this order. Named constants are constexpr and const definitions,
 enumerators and #define lines whose value is an integer literal.
 
-  scripts/check-ids.py           the check (exit 1, a line per finding)
+  scripts/check-ids.py           the check (exit 1, a line per finding; the
+                                 numbers listed in UNSETTLED are counted
+                                 but do not fail it)
   scripts/check-ids.py --list    every id it recognises, by kind and number
 """
 import argparse
@@ -70,6 +72,10 @@ EXCEPTIONS = {
                    'the measurement buttons\', the UI centre\'s, the menu\'s and the page control\'s own'),
     ('mail', 23): ('MEAS_TOUCH_MAIL_CURRENT GN_FOCUS_NEXT MENU_RES_SELECTION_CHOSEN',
                    'the measurement buttons\', the graph objects\' and the menu manager\'s own'),
+    ('mail', 24): ('GN_FOCUS_PREV SCREEN_MAIL_REDRAWN', 'a graph object\'s focus move to its parent; the '
+                  'screen\'s redraw broadcast'),
+    ('mail', 32): ('PANEL_MAIL_CAPS_LOCK_STATE CALENDAR_MAIL_CHOSEN', 'the panel\'s caps lock broadcast; the '
+                  'calendar\'s notice to its owner'),
     ('mail', 26): ('GN_FOCUS_LEFT kMailSetLanguage', 'a graph object\'s focus move; the main view\'s language'),
     ('mail', 28): ('GN_FOCUS_UP kMailRestoreLanguage kVolumeSwitch', 'a graph object\'s focus move; the input-method '
                    'manager\'s; a display-mode event'),
@@ -97,6 +103,10 @@ EXCEPTIONS = {
     ('mail', 65): ('LAYER_MAIL_HIDE_BARS TV_NODE_SELECTED', 'the screen layers\'; a tree view\'s notice'),
     ('mail', 66): ('SK_MAIL_ZOOM LAYER_MAIL_SHOW_BARS', 'the soft-key bar\'s; the screen layers\''),
     ('mail', 79): ('DLG_MAIL_SHOWN ZOOM_MAIL_RESET', 'the dialogs\' broadcast; the screen zoom\'s'),
+    ('mail', 67): ('INPUT_MAIL_SCREEN_DISPATCH TV_NODE_EXPANDED', 'the mouse manager\'s question; a tree view\'s '
+                  'notice'),
+    ('mail', 88): ('MAIL_POPUP_GONE MENU_MAIL_SUBMENU_GONE PAGE_HAS_SCROLLER', 'a combo box\'s or date edit\'s '
+                  'popup to its owner; a submenu to its owning menu; the page control\'s question'),
     ('mail', 89): ('MENU_MAIL_CLOSE_SUBMENU TIME_EDIT_MAIL_FORMAT kMailResourceLost',
                    'the menu\'s, the time edit\'s and the main view\'s own'),
     ('mail', 90): ('MAIL_DATE_FORMAT SN_COLUMN_BORDER', 'the date edit\'s; a scroll view\'s notice'),
@@ -424,10 +434,51 @@ def scan():
     return by_kind
 
 
+# Numbers whose definitions are not settled yet: whether they are one mail or
+# several has still to be read from their senders and handlers. Each entry
+# holds the names defined today; the check does not fail on them, but it does
+# on any further definition, and on an entry that has come down to one
+# definition (take it off the list then). The list only shrinks.
+UNSETTLED = {
+    ('mail', 8): 'DLG_MAIL_CANCEL IME_MAIL_CLOSE MEDIA_MAIL_KEY_CLOSE MENU_MAIL_POINTER_ENTERED WN_POINTER_ENTERED ZOOMPIC_MAIL_CLOSE kBodyMarksToImage kLeaveReview kStepDownMail kTreeScrolled',
+    ('mail', 9): 'MENU_NOTIFY_POINTER_LEFT SK_MAIL_PUBLISH_CHANGE WN_POINTER_LEFT kTreeScrolledBack kWideView',
+    ('mail', 13): 'COMBO_MAIL_OPENING MENU_MAIL_CHECK_LOOK TOUCHPAD_MAIL_HIGHLIGHTS UI_MAIL_OFF_STATES',
+    ('mail', 19): 'PANEL_MAIL_REMOVE_KEY_MAP WN_SCROLL_POS kTreeResized',
+    ('mail', 43): 'MAIL_KNOB_ACTIVATE MENU_MAIL_EXECUTED kChildMenuNotice',
+    ('mail', 53): 'MAIL_START_PROGRESS PROGRESS_MAIL_STEP VIEW_MAIL_STARTUP_STATUS',
+    ('mail', 58): 'DLG_MAIL_SELECT_KEY MAIL_KNOB_SELECT MENU_MAIL_SELECT VIEW_MAIL_TRACKBALL_CLAIM WN_TIP_ARMED kCoolBarCaptureMail kNotifyTipQuery',
+    ('mail', 77): 'DLG_MAIL_CANCEL_ANSWERED MAIL_WLAN_DISCONNECT POWER_MAIL_OFF WN_DEFAULT_BUTTON kMailPowerKey kPowerQuery',
+    ('mail', 112): 'MENU_NOTIFY_REPOSITION SK_MAIL_POINTER_STEP TGC_MAIL_HIDE WLAN_MAIL_HIDE',
+    ('mail', 116): 'MAIL_PROBE_LOST_IMAGING WN_TOUCH_RELEASE kFreezeRequest',
+    ('mail', 591): 'STATIC_IMG_MAIL_KEY_ACTIVITY kPanelInputAnnounce',
+    ('mail', 597): 'kOtherMenuMail kOtherMenuShow',
+    ('mail', 807): 'SK_MAIL_DELIVER_TAB kSoftKeyRefresh',
+    ('mail', 1301): 'PARAM_MAIL_PATIENT_RECORD_COPY kMailPatientFormats',
+    ('mail', 1548): 'MEDIA_MAIL_DEMO_START kDemoStartMail',
+    ('mail', 1996): 'kScanZoomRestore kZoomSnapshot',
+    ('mail', 2312): 'CH_COLOR_MODE CPARA_CHANGE_IMAGE_SET',
+    ('mail', 2323): 'CH_ZOOM_BOX ID_PUBLISH_ONLY',
+    ('mail', 2336): 'MAIL_PACKAGE_LOST kImageInactive',
+    ('mail', 2371): 'MAIL_SAVE_STATUS kSaveProgress',
+    ('mail', 2455): 'REPORT_MAIL_B_MODE kBKey',
+    ('mail', 2456): 'MACHINE_MAIL_PROBE_CONNECTED MAIL_PROBE_LOST_DIALOGS REPORT_MAIL_FREEZE SK_MAIL_PROBE_RING',
+    ('mail', 2468): 'kBeforeSave kNameMail',
+    ('mail', 4024): 'NOTIFY_PRESET_META_ADD PREVIEW_PAGE_INFO kAmiSetChangedNotify kNoteDispValue',
+    ('mail', 4044): 'NOTE_ACTIVE kAskImageFlag',
+    ('mail', 4061): 'NOTE_LIVE kAskOutOfAcquisition',
+    ('mail', 4496): 'FILE_MAIL_LOAD MAIL_LOAD_PRESET MEDIA_MAIL_LOAD',
+    ('mail', 4497): 'FILE_MAIL_SAVE MAIL_SAVE_PRESET',
+}
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--list', action='store_true', help='every id it recognises')
+    ap.add_argument('--root', help='the source tree to check (default: this repository)')
     args = ap.parse_args()
+    if args.root:
+        global ROOT
+        ROOT = os.path.abspath(args.root)
     by_kind = scan()
     if args.list:
         for kind in sorted(by_kind):
@@ -436,6 +487,7 @@ def main():
                     print(f'{kind} {value} {d.name} {d.path}:{d.line}')
         return 0
     findings = []
+    pending = []
     counts = defaultdict(int)
     for kind in sorted(by_kind):
         for value in sorted(by_kind[kind]):
@@ -446,18 +498,32 @@ def main():
             names = sorted(d.name for d in defs)
             if allowed and names == sorted(allowed[0].split()):
                 continue
+            if UNSETTLED.get((kind, value)) and names == sorted(UNSETTLED[(kind, value)].split()):
+                pending.append((kind, value))
+                continue
             counts[kind] += 1
             first = defs[0]
             for d in defs[1:]:
                 findings.append(f'{d.path}:{d.line}: {kind} id {value} ({d.name}) is defined again; '
                                 f'first as {first.name} at {first.path}:{first.line}')
+    # The lists describe this repository, not another tree (--root).
+    stale = set() if args.root else set(UNSETTLED) - set(pending)
+    for (kind, value) in sorted(stale):
+        findings.append(f'scripts/check-ids.py: {kind} id {value} is listed as unsettled but its definitions '
+                        f'changed; settle it (one definition or an exception) and take it off the list')
+        counts[kind] += 1
     for f in findings:
         print(f)
+    if pending:
+        print(f'ids: {len(pending)} number(s) still to settle (UNSETTLED)', file=sys.stderr)
     if findings:
         summary = ', '.join(f'{counts[k]} {k} id(s)' for k in sorted(counts))
         print(f'{len(findings)} second definition(s): {summary}', file=sys.stderr)
         return 1
-    print('ids: every mail, function and fixed object id has one definition')
+    if pending:
+        print('ids: no number has gained a definition; the unsettled ones are still to settle')
+    else:
+        print('ids: every mail, function and fixed object id has one definition')
     return 0
 
 

@@ -15,9 +15,11 @@ hal_test_configure() {
 
 # The source tree's own rules, before anything is built: the libraries form
 # layers (no link cycle in the configured build's graph, no include of a
-# library that is not linked).
+# library that is not linked), and each mail, function and fixed object id
+# is defined once.
 hal_source_checks() {
   python3 scripts/check-layers.py --build "$1"
+  python3 scripts/check-ids.py
 }
 
 hal_test_build() {

@@ -13,6 +13,8 @@ constexpr int32_t MOUSE_MANAGER_ID = 13;
 constexpr int32_t TOUCH_MANAGER_ID = 14;
 constexpr int32_t MODE_MANAGER_ID = 27;
 constexpr int32_t IME_MANAGER_ID = 5;
+// Closes the current input method, dropping what it composes.
+constexpr int32_t IME_MAIL_CLOSE = 8;
 constexpr int32_t CURSOR_COOL_BAR_ID = 25;
 
 enum HInputMail : int32_t {
@@ -48,6 +50,11 @@ enum HPanelMail : int32_t {
   PANEL_MAIL_TARGET_RECORD = 17,
   PANEL_MAIL_ADD_KEY_MAP = 18,
   PANEL_MAIL_REMOVE_KEY_MAP = 19,
+  // Published with the caps lock state (data 1 on), for the touch keyboard.
+  PANEL_MAIL_CAPS_LOCK_STATE = 32,
+  PANEL_MAIL_STARTED = 517,
+  PANEL_MAIL_ANSWER_2 = 564,
+  PANEL_MAIL_RESYNC = 615,
   PANEL_MAIL_PUMP = 0x404c,
   PANEL_MAIL_SWALLOW = 0x4054,
   PANEL_MAIL_LOOKUP_KEY = 0x50c3,

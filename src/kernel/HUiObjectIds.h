@@ -7,8 +7,16 @@
 #include <cstdint>
 
 constexpr int32_t APPLICATION_OBJECT_ID = 1;
+// The application answers 1 once it is up; the bars ask it before they
+// read what the start-up writes.
+constexpr int32_t APP_MAIL_IS_PRESENT = 1326;
 constexpr int32_t HELP_BAR_MANAGER_ID = 17;
 constexpr int32_t SYSTEM_TIMER_ID = 19;
+// The progress bar manager and the two mails its senders in the lower
+// layers (file copies, picture saves) use, so that a step reaches it.
+constexpr int32_t PROGRESS_BAR_MANAGER_ID = 21;
+constexpr int32_t PROGRESS_MAIL_STEP = 53;
+constexpr int32_t PROGRESS_MAIL_SHOW = 61;
 constexpr int32_t SYS_TOOL_BAR_ID = 24;
 constexpr int32_t IMAGE_CLOCK_ID = 26;
 constexpr int32_t IMAGE_BAR_ID = 28;

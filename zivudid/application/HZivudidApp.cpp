@@ -88,6 +88,7 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "src/kernel/HInputMails.h"
 
 using HOperationSystem::HRealTimeClockBase;
 
@@ -196,7 +197,6 @@ void ApplyTrackballSpeed(HObject& sender) {
   sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SCREEN_ACCEL_LEVEL, 0, speed);
   sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_HOLDER_ACCEL_LEVEL, 0, speed);
 }
-constexpr int32_t kPanelMailPresetsApplied = 615, kPanelMailStart = 517;
 // Which control panel the program talks to: "device", "none", or (by
 // default) the simulated panel.
 constexpr const char* kPanelDeviceSetting = "PanelDevice";
@@ -303,7 +303,7 @@ void HZivudidPlatform::ExitUltrasound() {
 }
 
 void HZivudidPlatform::Reconfigure(int32_t flag) {
-  SendMail(PANEL_OBJECT_ID, kPanelMailPresetsApplied, 0, 0);
+  SendMail(PANEL_OBJECT_ID, PANEL_MAIL_RESYNC, 0, 0);
   if (m_sub) m_sub->OnPresetsApplied(flag);
 }
 
@@ -440,7 +440,7 @@ void HZivudidPeripheral::Start() {
       if (level != -1) GetBrightnessSetting().SetLevel(level);
     }
   }
-  SendMail(PANEL_OBJECT_ID, kPanelMailStart, 0, 0);
+  SendMail(PANEL_OBJECT_ID, PANEL_MAIL_STARTED, 0, 0);
 }
 
 void HZivudidPeripheral::Reconfigure(int32_t flag) {

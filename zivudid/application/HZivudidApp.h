@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/kernel/HInterrupt.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 
 namespace HOperationSystem {
@@ -30,7 +31,6 @@ class HZivudidSubPlatform;
 
 constexpr int32_t MACHINE_OBJECT_ID = 853;
 // Mails to the application object.
-constexpr int32_t APP_MAIL_IS_PRESENT = 1326;
 constexpr int32_t APP_MAIL_CREATE_VIEW = 22582;
 constexpr int32_t APP_MAIL_DELETE_VIEW = 22583;
 constexpr const char* DEFAULT_LOG_DIR = "D:\\T7\\USERDATA\\Log\\";

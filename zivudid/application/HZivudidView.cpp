@@ -38,8 +38,8 @@
 
 namespace {
 constexpr int32_t kViewWidth = 1368, kViewHeight = 768;
-constexpr int32_t kMailIsPresent = 1326, kMailSetLanguage = 26;
-constexpr int32_t kMailHolderFlag = 67, kMailStartupLogoPath = 623;
+constexpr int32_t kMailSetLanguage = 26;
+constexpr int32_t kMailStartupLogoPath = 623;
 constexpr int32_t kMailResourceLost = 89;
 constexpr int32_t kChildMenuNotice = 43;
 constexpr int32_t kStartupSteps = 20, kStartupFirstStep = 7;
@@ -128,7 +128,7 @@ void HZivudidView::EndStartup() {
   m_startupProgress = nullptr;
   m_startupImage.reset();
   if (m_appLayer) m_appLayer->InitParamLayer();
-  if (SendMail(APPLICATION_OBJECT_ID, kMailIsPresent, 0, 0) == 1)
+  if (SendMail(APPLICATION_OBJECT_ID, APP_MAIL_IS_PRESENT, 0, 0) == 1)
     SendMail(IME_MANAGER_ID, kMailSetLanguage, 0, SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
   RedisplayScreen();
   PublishMail(SCREEN_MAIL_REDRAWN, 0, 0);
@@ -195,7 +195,7 @@ void HZivudidView::CloseMainMenu() {
 
 // --------------------------------------------------------------------- mails
 
-void HZivudidView::RefreshMouseHolder() { SetMouseCapture(SendMail(MOUSE_MANAGER_ID, kMailHolderFlag, 0, 0) == 0); }
+void HZivudidView::RefreshMouseHolder() { SetMouseCapture(SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SCREEN_DISPATCH, 0, 0) == 0); }
 
 void HZivudidView::OnMail(HMessage& record) {
   switch (record.mailId) {
@@ -207,7 +207,7 @@ void HZivudidView::OnMail(HMessage& record) {
       }
       return;
     case VIEW_MAIL_TRACKBALL_CLAIM:
-      if (SendMail(MOUSE_MANAGER_ID, kMailHolderFlag, 0, 0) == 0) {
+      if (SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SCREEN_DISPATCH, 0, 0) == 0) {
         SetMouseCapture(true);
       } else {
         SetMouseCapture(false);

@@ -144,14 +144,14 @@ HCommentLayer::HCommentLayer(HObject* parent, int32_t id) : HLayer(parent, id) {
   m_board = new HCommentBoard(this, COMMENT_BOARD_ID, Layout("COMMENT_AREA_X"), Layout("COMMENT_AREA_Y"),
                               Layout("COMMENT_AREA_WIDTH"), Layout("COMMENT_AREA_HEIGHT"), m_menu, 11);
   m_board->Show();
-  SubscribeMail(GuiIds::kMailScreenFocusReset, ANY_SENDER);
+  SubscribeMail(SCREEN_MAIL_REDRAWN, ANY_SENDER);
 }
 
-HCommentLayer::~HCommentLayer() { UnsubscribeMail(GuiIds::kMailScreenFocusReset, ANY_SENDER); }
+HCommentLayer::~HCommentLayer() { UnsubscribeMail(SCREEN_MAIL_REDRAWN, ANY_SENDER); }
 
 void HCommentLayer::ProcessMail(HMessage& record) {
   // When the screen resets its focus, typing goes to the comments again.
-  if (record.mailId == GuiIds::kMailScreenFocusReset) {
+  if (record.mailId == SCREEN_MAIL_REDRAWN) {
     if (!IsFocused()) SetFocus();
     return;
   }
@@ -161,7 +161,7 @@ void HCommentLayer::ProcessMail(HMessage& record) {
 void HCommentLayer::OnKey(HMessage& key) { m_board->OnKey(key); }
 
 void HCommentLayer::LoseFocus() {
-  if (SendMail(APPLICATION_OBJECT_ID, GuiIds::kMailIsPresent, 0, 0) == 1) {
+  if (SendMail(APPLICATION_OBJECT_ID, APP_MAIL_IS_PRESENT, 0, 0) == 1) {
     // Typing a comment may have switched the input language; these two
     // languages get theirs back when it ends.
     const intptr_t language = SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0);

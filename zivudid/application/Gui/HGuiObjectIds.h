@@ -9,8 +9,6 @@ namespace GuiIds {
 constexpr int32_t kScreenWidth = 1368;
 constexpr int32_t kScreenHeight = 768;
 
-constexpr int32_t kMailIsPresent = 1326;
 // The locale preset's date and time format codes.
 constexpr int32_t kMailRestoreLanguage = 28;
-constexpr int32_t kMailScreenFocusReset = 24;
 }  // namespace GuiIds

@@ -207,7 +207,7 @@ void HParamLayer::Init() {
   // arrivals and removals bring it in line with the drives.
   if (HDrvSymbol::Instance().FindFirstDriveOfKind(usb, DRIVE_USB)) AddUsbToolButton();
   AddUsbToolButton();
-  const bool running = SendMail(APPLICATION_OBJECT_ID, GuiIds::kMailIsPresent, 0, 0) == 1;
+  const bool running = SendMail(APPLICATION_OBJECT_ID, APP_MAIL_IS_PRESENT, 0, 0) == 1;
   ShowHospitalName(running);
   if (running && !m_dateCtrl) {
     const auto* format = reinterpret_cast<const HDateFormat*>(SendMail(LOCALE_STORE_ID, 23606, 9, 0));
@@ -244,7 +244,7 @@ void HParamLayer::RefreshLogoAndHospital() {
       }
     }
   }
-  ShowHospitalName(SendMail(APPLICATION_OBJECT_ID, GuiIds::kMailIsPresent, 0, 0) == 1);
+  ShowHospitalName(SendMail(APPLICATION_OBJECT_ID, APP_MAIL_IS_PRESENT, 0, 0) == 1);
 }
 
 // -------------------------------------------------------------------- mails

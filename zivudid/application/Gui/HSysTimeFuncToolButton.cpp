@@ -63,7 +63,7 @@ HSysTimeFuncToolButton::HSysTimeFuncToolButton(HObject* parent, int32_t id, int3
                                                int32_t height, int32_t funcId)
     : HFuncToolButton(parent, id, x, y, width, height, funcId) {
   SubscribeMail(CLOCK_MAIL_TIME, ANY_SENDER);
-  if (SendMail(APPLICATION_OBJECT_ID, GuiIds::kMailIsPresent, 0, 0) == 1) ReadFormats();
+  if (SendMail(APPLICATION_OBJECT_ID, APP_MAIL_IS_PRESENT, 0, 0) == 1) ReadFormats();
   ApplyTimeFormat();
 }
 

@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "src/kernel/HInterrupt.h"
+#include "src/kernel/HLoopMails.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 
 // Mails the clock button takes: the system clock's refresh (any sender) and
 // the locale's change of its formats.
-constexpr int32_t SYSTIME_MAIL_LOCALE_CHANGED = 1107;
+// The Setup's end reaches the button too: the date format may have changed.
+constexpr int32_t SYSTIME_MAIL_LOCALE_CHANGED = LOOP_MAIL_RECONFIGURE;
 // The clock's function item (its press is the button's own business) and its
 // button on the system tool bar.
 constexpr int32_t SYSTIME_FUNC_ID = 0xC00D;

@@ -28,7 +28,6 @@ constexpr uint16_t kPresetQuery = 24;
 constexpr int32_t kMailPanelSwitchCode = 23624;
 constexpr int32_t kMailKeyLightLevel = 23626;
 constexpr int32_t kMailTrackballColour = 23627;
-constexpr int32_t kMailCapsLockState = 32;
 constexpr int32_t kMailPresetsChanged = 599;
 constexpr int32_t kMailAddFunction = 612;
 constexpr int32_t kMailRemoveFunction = 629;
@@ -243,7 +242,7 @@ void HPCPanel::SetSoftKeyFunctions(const int32_t* ids, int32_t count) {
 void HPCPanel::ApplyPanelPresets() {
   m_lightLevel = static_cast<uint8_t>(SendMail(OTHER_STORE_ID, kMailKeyLightLevel, kPresetQuery, 0));
   SetKeyLight(255, m_lightLevel * 256 + 1);
-  if (m_capsLock) PublishMail(kMailCapsLockState, 0, 1);
+  if (m_capsLock) PublishMail(PANEL_MAIL_CAPS_LOCK_STATE, 0, 1);
   m_panelSwitch = static_cast<int32_t>(SendMail(OTHER_STORE_ID, kMailPanelSwitchCode, kPresetQuery, 0));
   if (m_app) m_app->SetPanelSwitch(m_panelSwitch, 0);
   m_trackballColour = static_cast<int32_t>(SendMail(OTHER_STORE_ID, kMailTrackballColour, kPresetQuery, 0));
@@ -313,8 +312,8 @@ void HPCPanel::OnMail(HMessage& record) {
     case SK_MAIL_PANEL_IDS:
       SetSoftKeyFunctions(reinterpret_cast<const int32_t*>(record.data), record.param);
       return;
-    case kMailCapsLockState:
-      PublishMail(kMailCapsLockState, 0, m_capsLock ? 1 : 0);
+    case PANEL_MAIL_CAPS_LOCK_STATE:
+      PublishMail(PANEL_MAIL_CAPS_LOCK_STATE, 0, m_capsLock ? 1 : 0);
       return;
     case kMailCapsLock:
       if (record.param == kCapsLockQuery)

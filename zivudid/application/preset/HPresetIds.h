@@ -2,6 +2,7 @@
 // Object ids and mail ids of the preset stores.
 #include <cstdint>
 
+#include "src/kernel/HLoopMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 
@@ -49,7 +50,8 @@ enum HPresetMailId : int32_t {
   MAIL_COPY_EXAM_MODE = 1027,
   MAIL_FACTORY_DATA_VERSION = 1063,
   MAIL_EXAM_MODES_CHANGED = 1099,
-  MAIL_END_SETUP = 1107,
+  // Broadcast when the Setup ends: the application reconfigures the machine.
+  MAIL_END_SETUP = LOOP_MAIL_RECONFIGURE,
   MAIL_EXPORT_ALL = 1108,
   MAIL_EXPORT_IMAGE = 1109,
   MAIL_EXPORT_DICOM = 1110,

@@ -14,7 +14,6 @@
 #include "zivudid/framework/widgets/HEditTextField.h"
 
 namespace {
-constexpr int32_t kImeDropComposition = 8;
 bool IsNavigationCode(int32_t code) {
   return code == GN_FOCUS_NEXT || code == GN_FOCUS_PREV || code == GN_FOCUS_LEFT || code == GN_FOCUS_RIGHT ||
          code == GN_FOCUS_UP || code == GN_FOCUS_DOWN;
@@ -539,7 +538,7 @@ void HFormatEditText::LoseFocus() {
   }
   if (!m_focused) {
     NotifyParentAsync(WN_FOCUS_LOST, 0, 0);
-    SendMail(IME_MANAGER_ID, kImeDropComposition, 0, 0);
+    SendMail(IME_MANAGER_ID, IME_MAIL_CLOSE, 0, 0);
     ClearSelections();
     DropTicks();
   }

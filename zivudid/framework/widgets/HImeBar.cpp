@@ -10,6 +10,7 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HToolBar.h"
+#include "src/kernel/HInputMails.h"
 
 namespace {
 bool g_subscribed8 = false;
@@ -328,7 +329,7 @@ void HAbstractImeManager::OnMail(HMessage& record) {
       }
       return;
     }
-    case 8:
+    case IME_MAIL_CLOSE:
     case 0x4031:
       if (m_pCurIme) {
         m_pCurIme->Close();

@@ -6,14 +6,12 @@
 #include <cstdint>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 
 class HProgressCtrl;
 
-constexpr int32_t PROGRESS_BAR_MANAGER_ID = 21;
 constexpr int32_t PROGRESS_BAR_ID = 22;
-constexpr int32_t PROGRESS_MAIL_STEP = 53;
 constexpr int32_t PROGRESS_MAIL_HIDE = 60;
-constexpr int32_t PROGRESS_MAIL_SHOW = 61;
 
 class HProgressBarResManager : public HResManager {
  public:

@@ -19,6 +19,7 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HWidget.h"
+#include "src/kernel/HInputMails.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ constexpr int32_t kFrameTicks = 50;
 constexpr int32_t kIconYRole = 384;
 constexpr int32_t kCursorSelectMail = 0x4044;
 constexpr int32_t kCursorNextMail = 0x4045;
-constexpr int32_t kCaptureAnswerMail = 67;
 constexpr int32_t kCoolBarCaptureMail = 58;
 constexpr int32_t kCoolBarColourRole = 377;
 // Child notifications of the buttons: a tip is shown, is a tip shown, lay out again.
@@ -627,7 +627,7 @@ void HCoolBar::OnMail(HMessage& record) {
       return;
     case kCoolBarCaptureMail: {
       // The manager's answer picks whether the screen takes the pointer.
-      const intptr_t answer = SendMail(MOUSE_MANAGER_ID, kCaptureAnswerMail, 0, 0);
+      const intptr_t answer = SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SCREEN_DISPATCH, 0, 0);
       SendMail(SCREEN_OBJECT_ID, answer != 0 ? SCREEN_MAIL_CAPTURE_OFF : SCREEN_MAIL_CAPTURE_ON, 0, 0);
       SendTickMail();
       MarkHandled(record);

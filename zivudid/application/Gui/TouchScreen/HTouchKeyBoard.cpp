@@ -14,9 +14,10 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HWidget.h"
 #include "zivudid/framework/widgets/ime/HLayoutTables.h"
+#include "src/kernel/HInputMails.h"
 
 namespace {
-constexpr int32_t kMailImeType = 0x4022, kMailCapsLock = 32;
+constexpr int32_t kMailImeType = 0x4022;
 constexpr uint32_t kLabelColour = 0xC8C8C8;
 constexpr int32_t kUnitsWide = 253, kUnitsHigh = 48;
 constexpr int32_t kPopupIdBase = 0x8000;
@@ -318,7 +319,7 @@ HTouchKeyBoard::HTouchKeyBoard(HObject* parent, int32_t id, int32_t x, int32_t y
   m_labels.Load(kPageKeys, kPageTexts, &kPageTextsAlt, 0);
   BuildKeys();
   m_keyProc = std::make_unique<EnglishKeyProc>();
-  SubscribeMail(kMailCapsLock, ANY_SENDER);
+  SubscribeMail(PANEL_MAIL_CAPS_LOCK_STATE, ANY_SENDER);
   m_labels.SetAt(kLetters, m_capsOn ? 1 : 0);
 }
 
@@ -563,7 +564,7 @@ void HTouchKeyBoard::OnTick() {
 void HTouchKeyBoard::OnMail(HMessage& record) {
   if (record.mailId == LOOP_MAIL_IDLE_TICKS && m_tickSubscribed) {
     OnTick();
-  } else if (record.mailId == kMailCapsLock) {
+  } else if (record.mailId == PANEL_MAIL_CAPS_LOCK_STATE) {
     if (!m_shown || (m_pressedKey && (m_pressedKey == m_capsKey1 || m_pressedKey == m_capsKey2))) return;
     m_labels.Toggle(kLetters);
     m_capsOn = !m_capsOn;

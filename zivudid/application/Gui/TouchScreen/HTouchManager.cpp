@@ -16,9 +16,9 @@
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HWidget.h"
+#include "src/kernel/HInputMails.h"
 
 namespace {
-constexpr int32_t kMailCloseInput = 8, kMailPanelStatus = 564;
 constexpr uint16_t kPanelStatusLocked = 0x0400;
 
 HTouchPanelMaker g_bodyMarkMaker = nullptr;
@@ -112,13 +112,13 @@ bool HTouchManager::PanelLocked() {
   // The buffer holds more than the panel's status record; only its first
   // word is looked at.
   std::array<uint16_t, 32> status{};
-  return SendMail(PANEL_OBJECT_ID, kMailPanelStatus, 2, reinterpret_cast<intptr_t>(status.data())) == 1 &&
+  return SendMail(PANEL_OBJECT_ID, PANEL_MAIL_ANSWER_2, 2, reinterpret_cast<intptr_t>(status.data())) == 1 &&
          (status[0] & kPanelStatusLocked);
 }
 
 void HTouchManager::HideKeyboardAndCloseInput() {
   m_keyboard->HideKeyboard();
-  SendMail(IME_MANAGER_ID, kMailCloseInput, 0, 0);
+  SendMail(IME_MANAGER_ID, IME_MAIL_CLOSE, 0, 0);
 }
 
 void HTouchManager::ForwardToPanel(HWidget* panel, HMessage& record) {

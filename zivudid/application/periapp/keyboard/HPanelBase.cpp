@@ -10,6 +10,7 @@
 #include "zivudid/framework/arch/HLogicalPanel.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "src/kernel/HInputMails.h"
 
 namespace {
 constexpr uint16_t kLogSliders = 7;
@@ -22,9 +23,6 @@ constexpr int32_t kMailDepthUp = 20491;
 constexpr int32_t kMailPanelSwitch = 23625;
 constexpr int32_t kMailAnswer0 = 562;
 constexpr int32_t kMailAnswer3 = 563;
-constexpr int32_t kMailAnswer2 = 564;
-constexpr int32_t kMailResync = 615;
-constexpr int32_t kMailPeripheralStarted = 517;
 constexpr int16_t kDepthKnobKey = 4098;
 constexpr int32_t kAllLights = 255;
 constexpr int32_t kAnyLightSender = -20;
@@ -305,12 +303,12 @@ void HPanelBase::OnMail(HMessage& record) {
       return;
     case kMailAnswer0: AnswerMail(kAnswer0, record); return;
     case kMailAnswer3: AnswerMail(kAnswer3, record); return;
-    case kMailAnswer2: AnswerMail(kAnswer2, record); return;
+    case PANEL_MAIL_ANSWER_2: AnswerMail(kAnswer2, record); return;
     case PANEL_MAIL_SLIDER_BLOCK: AnswerMail(kSliderArea, record); return;
-    case kMailResync:
+    case PANEL_MAIL_RESYNC:
       ResyncSliders();
       return;
-    case kMailPeripheralStarted:
+    case PANEL_MAIL_STARTED:
       if (m_app) m_app->OnPanelStart();
       HObject::OnMail(record);
       return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
@@ -26,9 +27,6 @@ constexpr size_t kMaxPath = 255;
 constexpr int32_t kDefaultInterval = 5;  // seconds
 constexpr uint16_t kFileShow = 1, kFileClose = 2;
 constexpr uint16_t kOneItemOff = 1, kOneItemOn = 0x101;
-// The progress bar a load may have shown goes with the review.
-constexpr int32_t kProgressBarManager = 21, kProgressBarDone = 61;
-
 // The text after the last '.', "DCM" for a name without one.
 std::string ExtensionOf(const char* path) {
   const char* dot = std::strrchr(path, '.');
@@ -174,7 +172,8 @@ void HUltraPlayer::Close() {
   m_picture = nullptr;
   Leave();
   PublishMail(kReviewEnded, 0, 0);
-  SendMail(kProgressBarManager, kProgressBarDone, 0, 0);
+  // The progress bar a load may have shown goes with the review.
+  SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_SHOW, 0, 0);
   if (HoldsMask()) SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(this));
   m_path.clear();
 }

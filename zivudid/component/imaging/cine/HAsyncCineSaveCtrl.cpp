@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int32_t kProgressBar = 21, kProgressStep = 53;
 constexpr int32_t kBImage = 3737, kSecondMImage = 3742;
 constexpr int32_t kEcgSwitchMail = 24441;
 constexpr uint16_t kPresetOp = 24, kQueryOp = 9;
@@ -555,9 +555,11 @@ void HAsyncCineSaveCtrl::GreySaveItems(bool cine, bool image) {
 }
 
 void HAsyncCineSaveCtrl::PublishDone(bool ok) { PublishMail(kSaveDone, 0, ok ? 1 : 0); }
-void HAsyncCineSaveCtrl::ShowProgress() { SendMail(kProgressBar, RES_MAIL_APPLY, 0, 100); }
-void HAsyncCineSaveCtrl::StepProgress(int32_t n) { SendMail(kProgressBar, kProgressStep, static_cast<uint16_t>(n), 0); }
-void HAsyncCineSaveCtrl::HideProgress() { SendMail(kProgressBar, RES_MAIL_RELEASE, 0, 0); }
+void HAsyncCineSaveCtrl::ShowProgress() { SendMail(PROGRESS_BAR_MANAGER_ID, RES_MAIL_APPLY, 0, 100); }
+void HAsyncCineSaveCtrl::StepProgress(int32_t n) {
+  SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_STEP, static_cast<uint16_t>(n), 0);
+}
+void HAsyncCineSaveCtrl::HideProgress() { SendMail(PROGRESS_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0); }
 
 HCineSaveLayout HAsyncCineSaveCtrl::Layout() {
   HCineSaveLayout layout;

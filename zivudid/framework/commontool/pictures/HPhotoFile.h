@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -36,9 +37,9 @@ class HPhotoFileNullNotify : public HPhotoFileNotify {
 // Progress to the progress-bar manager (object 21).
 class HPhotoFileProgressNotify : public HPhotoFileNotify {
  public:
-  static constexpr int32_t kProgressBarId = 21;
+  static constexpr int32_t kProgressBarId = PROGRESS_BAR_MANAGER_ID;
   void Begin(int32_t total) override { m_sender.SendMail(kProgressBarId, 0x4016, 0, total); }
-  void Step(int32_t value) override { m_sender.SendMail(kProgressBarId, 53, static_cast<uint16_t>(value), 0); }
+  void Step(int32_t value) override { m_sender.SendMail(kProgressBarId, PROGRESS_MAIL_STEP, static_cast<uint16_t>(value), 0); }
   void End() override { m_sender.SendMail(kProgressBarId, 0x4017, 0, 0); }
 
  private:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 #include "zivudid/peripheral/file/HMediumFile.h"
@@ -24,7 +25,7 @@ extern std::atomic<int32_t> LastFileError;
 // OnStep, so a caller without a screen still sees them.
 class HFileCopyProgress : public HFileUtilProgressNotify {
  public:
-  static constexpr int32_t kProgressBarId = 21;
+  static constexpr int32_t kProgressBarId = PROGRESS_BAR_MANAGER_ID;
 
   explicit HFileCopyProgress(int32_t expectedBytes) : m_expected(expectedBytes) {}
   ~HFileCopyProgress() override = default;

@@ -44,7 +44,7 @@ int32_t HFileUtilProgressShow::OnProgress(uint64_t total, uint64_t done) {
   uint64_t percent = (done - m_shown) * 100 / total;
   if (percent > 0) {
     m_shown += percent * total / 100;
-    m_sender->SendMail(kProgressBarObject, MAIL_PROGRESS_STEP, static_cast<uint16_t>(percent > 100 ? 100 : percent), 0);
+    m_sender->SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_STEP, static_cast<uint16_t>(percent > 100 ? 100 : percent), 0);
   }
   return 0;
 }

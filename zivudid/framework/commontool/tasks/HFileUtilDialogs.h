@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
 class HObject;
@@ -33,8 +34,7 @@ class HFileInquireDlgShowButDel : public HFileInquireDlgShow {
   int32_t AskProtected(const char* path) override { return 0; }
 };
 
-constexpr int32_t kProgressBarObject = 21;
-constexpr int32_t MAIL_PROGRESS_STEP = 53;
+constexpr int32_t kProgressBarObject = PROGRESS_BAR_MANAGER_ID;
 
 class HFileUtilProgressShow : public HFileUtilProgressNotify {
  public:
