@@ -9,6 +9,9 @@
 // A cine or a still to be saved into the patient's study.
 // A value asked of an image.
 constexpr int32_t IMG_MAIL_GET_VALUE = 52;
+// Published by the menu's Reprise row: the demo player shows the files of
+// the demo folder.
+constexpr int32_t MEDIA_MAIL_DEMO_START = 1548;
 constexpr int32_t SAVE_MAIL_CINE = 1554;
 constexpr int32_t SAVE_MAIL_STILL = 1555;
 constexpr int32_t PROBE_EXAM_MAIL_APPLIED = 1999;
