@@ -107,7 +107,6 @@ constexpr int32_t kLeaveReview = 4037;
 constexpr uint16_t kExamReset = 83;
 constexpr int32_t kSelectSlot = 24338;
 constexpr int32_t kScanZoom = 3667;
-constexpr int32_t kScanZoomRestore = 1996;
 constexpr int32_t kBiopsyBracketMail = 24541;
 constexpr int32_t kHeartRateMark = 3797, kHeartRateSet = 25067;
 constexpr int32_t kBMergeCtrl = 3935, kBMergeSet = 25223;
@@ -507,7 +506,7 @@ void UltraSys::OnImageRestore(const HImageStateRecord* state) {
   if (state->zoomState) {
     SendMail(HOLDER_MANAGER_ID, HolderMail::kHoldOutput, 0, 0);
     SendMail(POST_TRANSMITTER_ID, ParaCtrlMail::kPostHoldOutput, 0, 0);
-    SendMail(kScanZoom, kScanZoomRestore, 0, reinterpret_cast<intptr_t>(state->zoomState));
+    SendMail(kScanZoom, HolderMail::kZoomSnapshot, 0, reinterpret_cast<intptr_t>(state->zoomState));
   }
 }
 
