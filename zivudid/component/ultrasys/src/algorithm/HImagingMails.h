@@ -22,6 +22,9 @@ constexpr int32_t COLOUR_SCALE_MAIL_CHANGED = 2291;
 constexpr int32_t FINDER_MAIL_SELECT = 2310;
 constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
 constexpr int32_t DISP_MODE_MAIL_CHANGING = 2314;
+// The B key, published: the mode keys take it, and an open report closes on
+// it.
+constexpr int32_t MODE_MAIL_B_KEY = 2455;
 constexpr int32_t IMG_NOTIFY_QUERY_PROXY = 4012;
 constexpr int32_t DEPTH_MAIL_LEVEL = 24343;
 constexpr int32_t GAIN_MAIL_LEVEL = 24348;
