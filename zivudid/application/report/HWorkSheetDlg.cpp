@@ -20,7 +20,7 @@ constexpr int32_t kKeptItems[] = {53256, 53280, 45167};
 
 HWorkSheetDlg::HWorkSheetDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : HBaseDialog(parent, id, x, y, width, height) {
-  const int32_t heard[] = {REPORT_MAIL_KEY, REPORT_MAIL_FREEZE, MODE_MAIL_B_KEY, REPORT_MAIL_PRINT_VIEW};
+  const int32_t heard[] = {REPORT_MAIL_KEY, PROBE_MAIL_CONNECTION, MODE_MAIL_B_KEY, REPORT_MAIL_PRINT_VIEW};
   for (int32_t mail : heard) SubscribeMail(mail, ANY_SENDER);
   SetModalMailFilter(kKeptItems, 3, true);
 }
@@ -28,7 +28,7 @@ HWorkSheetDlg::HWorkSheetDlg(HObject* parent, int32_t id, int32_t x, int32_t y, 
 void HWorkSheetDlg::OnMail(HMessage& mail) {
   switch (mail.mailId) {
     case MODE_MAIL_B_KEY:
-    case REPORT_MAIL_FREEZE:
+    case PROBE_MAIL_CONNECTION:
     case REPORT_MAIL_CONFIRM:
       OnOK();
       MarkHandled(mail);

@@ -25,6 +25,11 @@ constexpr int32_t DISP_MODE_MAIL_CHANGING = 2314;
 // The B key, published: the mode keys take it, and an open report closes on
 // it.
 constexpr int32_t MODE_MAIL_B_KEY = 2455;
+// A probe came or went (data non-zero while one is there), published: the
+// machine hands it to imaging as a freeze, an open report closes, the
+// soft-key bar's freeze key shows the data as its ring. The USB probe
+// manager sends it to the soft-key bar when its probe is lost.
+constexpr int32_t PROBE_MAIL_CONNECTION = 2456;
 constexpr int32_t IMG_NOTIFY_QUERY_PROXY = 4012;
 constexpr int32_t DEPTH_MAIL_LEVEL = 24343;
 constexpr int32_t GAIN_MAIL_LEVEL = 24348;
