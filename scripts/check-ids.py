@@ -454,7 +454,6 @@ UNSETTLED = {
     ('mail', 597): 'kOtherMenuMail kOtherMenuShow',
     ('mail', 807): 'SK_MAIL_DELIVER_TAB kSoftKeyRefresh',
     ('mail', 1301): 'PARAM_MAIL_PATIENT_RECORD_COPY kMailPatientFormats',
-    ('mail', 2468): 'kBeforeSave kNameMail',
     ('mail', 4024): 'NOTIFY_PRESET_META_ADD PREVIEW_PAGE_INFO kAmiSetChangedNotify kNoteDispValue',
     ('mail', 4044): 'NOTE_ACTIVE kAskImageFlag',
     ('mail', 4061): 'NOTE_LIVE kAskOutOfAcquisition',

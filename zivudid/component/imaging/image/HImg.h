@@ -54,6 +54,7 @@ namespace HImgIds {
 constexpr int32_t kBatch = 24455;        // value points to a vector of HImgParaValue
 constexpr int32_t kWholeRecord = 2300;   // value points to a whole parameter record
 constexpr int32_t kSendValue = 65;       // the parameter operation "a value is being sent"
+// Published before a file is saved: each image makes its name.
 constexpr int32_t kNameMail = 2468;
 constexpr int32_t kSavePresetMail = 115;
 constexpr int32_t kLiveChanged = 2387;
