@@ -69,6 +69,9 @@ constexpr int32_t kNoteStoreDispValue = 4059;
 // Whether a back-end parameter's value may reach the engine now (a colour
 // map of a mode that is not the current one may not).
 constexpr int32_t kNoteMayApply = 4015;
+// Asked by a child (the cine player for its marks and bars): 1 while the
+// image is active.
+constexpr int32_t kNoteActive = 4044;
 // A review block: a 32-bit frame (-1 for none) and 17 further bytes.
 constexpr int32_t kReviewBlockBytes = 21;
 }  // namespace HImgIds
