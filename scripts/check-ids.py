@@ -455,7 +455,6 @@ UNSETTLED = {
     ('mail', 807): 'SK_MAIL_DELIVER_TAB kSoftKeyRefresh',
     ('mail', 1301): 'PARAM_MAIL_PATIENT_RECORD_COPY kMailPatientFormats',
     ('mail', 4024): 'NOTIFY_PRESET_META_ADD PREVIEW_PAGE_INFO kAmiSetChangedNotify kNoteDispValue',
-    ('mail', 4061): 'NOTE_LIVE kAskOutOfAcquisition',
     ('mail', 4496): 'FILE_MAIL_LOAD MAIL_LOAD_PRESET MEDIA_MAIL_LOAD',
     ('mail', 4497): 'FILE_MAIL_SAVE MAIL_SAVE_PRESET',
 }

@@ -72,6 +72,8 @@ constexpr int32_t kNoteMayApply = 4015;
 // Asked by a child (the cine player for its marks and bars): 1 while the
 // image is active.
 constexpr int32_t kNoteActive = 4044;
+// Asked the same way: the image's live state (1 while it acquires).
+constexpr int32_t kNoteLive = 4061;
 // A review block: a 32-bit frame (-1 for none) and 17 further bytes.
 constexpr int32_t kReviewBlockBytes = 21;
 }  // namespace HImgIds
