@@ -137,6 +137,9 @@ EXCEPTIONS = {
                      'server\'s'),
     ('mail', 4023): ('VIEW_NOTIFY_B_CONVERT NOTIFY_PRESET_META_TABLES', 'an image view\'s notice; a preset data '
                      'server\'s'),
+    ('mail', 4024): ('NOTIFY_PRESET_META_ADD PREVIEW_PAGE_INFO kAmiSetChangedNotify kNoteDispValue',
+                     'a preset data server\'s; the print preview\'s page to its dialog; the anatomical M line '
+                     'set\'s change to its image; a back-end parameter\'s value to its image'),
     ('mail', 4025): ('NOTE_BACKEND_CHANGED NOTIFY_PRESET_FACTORY_FOLDER', 'an image\'s notice; a preset data '
                      'server\'s'),
 }
@@ -454,7 +457,6 @@ UNSETTLED = {
     ('mail', 597): 'kOtherMenuMail kOtherMenuShow',
     ('mail', 807): 'SK_MAIL_DELIVER_TAB kSoftKeyRefresh',
     ('mail', 1301): 'PARAM_MAIL_PATIENT_RECORD_COPY kMailPatientFormats',
-    ('mail', 4024): 'NOTIFY_PRESET_META_ADD PREVIEW_PAGE_INFO kAmiSetChangedNotify kNoteDispValue',
     ('mail', 4496): 'FILE_MAIL_LOAD MAIL_LOAD_PRESET MEDIA_MAIL_LOAD',
     ('mail', 4497): 'FILE_MAIL_SAVE MAIL_SAVE_PRESET',
 }
