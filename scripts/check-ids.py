@@ -142,6 +142,8 @@ EXCEPTIONS = {
                      'set\'s change to its image; a back-end parameter\'s value to its image'),
     ('mail', 4025): ('NOTE_BACKEND_CHANGED NOTIFY_PRESET_FACTORY_FOLDER', 'an image\'s notice; a preset data '
                      'server\'s'),
+    ('mail', 4496): ('FILE_MAIL_LOAD MAIL_LOAD_PRESET MEDIA_MAIL_LOAD', 'the file manager\'s load item; the preset '
+                     'manager\'s; a file a viewer is to show'),
 }
 
 INT = r'(?:0[xX][0-9a-fA-F]+|\d+)[uUlL]*'
@@ -457,7 +459,6 @@ UNSETTLED = {
     ('mail', 597): 'kOtherMenuMail kOtherMenuShow',
     ('mail', 807): 'SK_MAIL_DELIVER_TAB kSoftKeyRefresh',
     ('mail', 1301): 'PARAM_MAIL_PATIENT_RECORD_COPY kMailPatientFormats',
-    ('mail', 4496): 'FILE_MAIL_LOAD MAIL_LOAD_PRESET MEDIA_MAIL_LOAD',
     ('mail', 4497): 'FILE_MAIL_SAVE MAIL_SAVE_PRESET',
 }
 
