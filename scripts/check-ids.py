@@ -144,6 +144,7 @@ EXCEPTIONS = {
                      'server\'s'),
     ('mail', 4496): ('FILE_MAIL_LOAD MAIL_LOAD_PRESET MEDIA_MAIL_LOAD', 'the file manager\'s load item; the preset '
                      'manager\'s; a file a viewer is to show'),
+    ('mail', 4497): ('FILE_MAIL_SAVE MAIL_SAVE_PRESET', 'the file manager\'s save item; the preset manager\'s'),
 }
 
 INT = r'(?:0[xX][0-9a-fA-F]+|\d+)[uUlL]*'
@@ -459,7 +460,6 @@ UNSETTLED = {
     ('mail', 597): 'kOtherMenuMail kOtherMenuShow',
     ('mail', 807): 'SK_MAIL_DELIVER_TAB kSoftKeyRefresh',
     ('mail', 1301): 'PARAM_MAIL_PATIENT_RECORD_COPY kMailPatientFormats',
-    ('mail', 4497): 'FILE_MAIL_SAVE MAIL_SAVE_PRESET',
 }
 
 
