@@ -137,8 +137,14 @@ EXCEPTIONS = {
                      'server\'s'),
     ('mail', 4023): ('VIEW_NOTIFY_B_CONVERT NOTIFY_PRESET_META_TABLES', 'an image view\'s notice; a preset data '
                      'server\'s'),
+    ('mail', 4024): ('NOTIFY_PRESET_META_ADD PREVIEW_PAGE_INFO kAmiSetChangedNotify kNoteDispValue',
+                     'a preset data server\'s; the print preview\'s page to its dialog; the anatomical M line '
+                     'set\'s change to its image; a back-end parameter\'s value to its image'),
     ('mail', 4025): ('NOTE_BACKEND_CHANGED NOTIFY_PRESET_FACTORY_FOLDER', 'an image\'s notice; a preset data '
                      'server\'s'),
+    ('mail', 4496): ('FILE_MAIL_LOAD MAIL_LOAD_PRESET MEDIA_MAIL_LOAD', 'the file manager\'s load item; the preset '
+                     'manager\'s; a file a viewer is to show'),
+    ('mail', 4497): ('FILE_MAIL_SAVE MAIL_SAVE_PRESET', 'the file manager\'s save item; the preset manager\'s'),
 }
 
 INT = r'(?:0[xX][0-9a-fA-F]+|\d+)[uUlL]*'
@@ -454,20 +460,6 @@ UNSETTLED = {
     ('mail', 597): 'kOtherMenuMail kOtherMenuShow',
     ('mail', 807): 'SK_MAIL_DELIVER_TAB kSoftKeyRefresh',
     ('mail', 1301): 'PARAM_MAIL_PATIENT_RECORD_COPY kMailPatientFormats',
-    ('mail', 1548): 'MEDIA_MAIL_DEMO_START kDemoStartMail',
-    ('mail', 1996): 'kScanZoomRestore kZoomSnapshot',
-    ('mail', 2312): 'CH_COLOR_MODE CPARA_CHANGE_IMAGE_SET',
-    ('mail', 2323): 'CH_ZOOM_BOX ID_PUBLISH_ONLY',
-    ('mail', 2336): 'MAIL_PACKAGE_LOST kImageInactive',
-    ('mail', 2371): 'MAIL_SAVE_STATUS kSaveProgress',
-    ('mail', 2455): 'REPORT_MAIL_B_MODE kBKey',
-    ('mail', 2456): 'MACHINE_MAIL_PROBE_CONNECTED MAIL_PROBE_LOST_DIALOGS REPORT_MAIL_FREEZE SK_MAIL_PROBE_RING',
-    ('mail', 2468): 'kBeforeSave kNameMail',
-    ('mail', 4024): 'NOTIFY_PRESET_META_ADD PREVIEW_PAGE_INFO kAmiSetChangedNotify kNoteDispValue',
-    ('mail', 4044): 'NOTE_ACTIVE kAskImageFlag',
-    ('mail', 4061): 'NOTE_LIVE kAskOutOfAcquisition',
-    ('mail', 4496): 'FILE_MAIL_LOAD MAIL_LOAD_PRESET MEDIA_MAIL_LOAD',
-    ('mail', 4497): 'FILE_MAIL_SAVE MAIL_SAVE_PRESET',
 }
 
 

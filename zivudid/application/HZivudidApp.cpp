@@ -516,11 +516,11 @@ HMachine::HMachine(HObject* parent, HImagePartMaker makeImage) : HMachineBase(pa
   m_architecture = new HZivudidArchitecture(this);
   m_image = makeImage(this);
   m_application = new HZivudidApplication(this);
-  SubscribeMail(MACHINE_MAIL_PROBE_CONNECTED, ANY_SENDER);
+  SubscribeMail(PROBE_MAIL_CONNECTION, ANY_SENDER);
 }
 
 void HMachine::OnMail(HMessage& record) {
-  if (record.mailId != MACHINE_MAIL_PROBE_CONNECTED) {
+  if (record.mailId != PROBE_MAIL_CONNECTION) {
     HMachineBase::OnMail(record);
     return;
   }

@@ -10,6 +10,7 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 
 namespace HOperationSystem {
@@ -169,7 +170,6 @@ constexpr uint16_t PATIENT_RECORD_WRITE = 4;
 // The first screen for a USB-linked probe and for any other link.
 constexpr int32_t FIRST_SCREEN_USB_ITEM = 0xC00C;
 constexpr int32_t FIRST_SCREEN_OTHER_ITEM = 0x1100A;
-constexpr int32_t MACHINE_MAIL_PROBE_CONNECTED = 2456;
 constexpr int32_t PROBE_KIND_MAIL = 23655;
 constexpr uint16_t PROBE_KIND_PARAM = 24;
 constexpr int32_t MACHINE_NOTIFY_LOAD_IMAGE_PARAMS = 2538;
@@ -189,7 +189,7 @@ class HMachine : public HMachineBase {
  public:
   explicit HMachine(HObject* parent, HImagePartMaker makeImage = &MakeImagePart);
   ~HMachine() override;
-  // A probe connected (mail 2456): the imaging side takes it over, and with
+  // A probe connected (PROBE_MAIL_CONNECTION): the imaging side takes it over, and with
   // a probe present the probe's kind decides which screen follows.
   void OnMail(HMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;

@@ -93,7 +93,7 @@ TEST_F(MachineTest, AConnectedProbeReachesTheImagingSideThenItsKindsScreen) {
     ImageStandIn::answer = c.imagingAnswer;
     auto* machine = new HMachine(&root, &ImageStandIn::Make);
     HObject probeSide;
-    probeSide.PublishMail(MACHINE_MAIL_PROBE_CONNECTED, 0, c.data);
+    probeSide.PublishMail(PROBE_MAIL_CONNECTION, 0, c.data);
 
     EXPECT_EQ(ImageStandIn::last->probeMails, std::vector<intptr_t>{c.data});
     ASSERT_EQ(kinds->mails.size(), c.data ? 1u : 0u);
@@ -110,7 +110,7 @@ TEST_F(MachineTest, AConnectedProbeReachesTheImagingSideThenItsKindsScreen) {
     EXPECT_EQ(followUps, c.receiver ? 1 : 0);
 
     // A mail another subscriber already took is left alone.
-    HMessage taken(&probeSide, 0, MACHINE_MAIL_PROBE_CONNECTED, 0, 1, 1);
+    HMessage taken(&probeSide, 0, PROBE_MAIL_CONNECTION, 0, 1, 1);
     machine->OnMail(taken);
     EXPECT_EQ(ImageStandIn::last->probeMails.size(), 1u);
     delete machine;

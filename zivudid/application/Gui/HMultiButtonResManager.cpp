@@ -116,7 +116,7 @@ HMultiButtonResManager::HMultiButtonResManager(HObject* screen) : HResManager(sc
   m_freezeKey->SetStateBitmapName(2, "single_freeze");
   m_freezeKey->MoveTo(Layout("FREEZEBUTTON_POSI_X"), Layout("FREEZEBUTTON_POSI_Y"));
   Relayout();
-  SubscribeMail(SK_MAIL_PROBE_RING, SOFTKEY_ANY_SENDER);
+  SubscribeMail(PROBE_MAIL_CONNECTION, SOFTKEY_ANY_SENDER);
   m_bar->Show();
 }
 
@@ -864,7 +864,7 @@ void HMultiButtonResManager::OnMail(HMessage& record) {
     case SK_MAIL_DELIVER_TAB:
       SelectTabByIndex(2);
       return;
-    case SK_MAIL_PROBE_RING:
+    case PROBE_MAIL_CONNECTION:
     case DEPTH_MAIL_LEVEL:
       m_freezeKey->SetRingPercent(static_cast<int32_t>(record.data));
       return;

@@ -5,6 +5,7 @@
 
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 constexpr int32_t SOFTKEY_NO_FUNCTION = -10;
 constexpr int32_t SOFTKEY_ANY_SENDER = -20;
@@ -22,7 +23,6 @@ enum HSoftKeyMail : int32_t {
   SK_MAIL_PAGE_ENDS = 779,
   SK_MAIL_TAB_CLICK = 806,
   SK_MAIL_DELIVER_TAB = 807,
-  SK_MAIL_PROBE_RING = 2456,
   SK_MAIL_PANEL_IDS = 16471,
   SK_MAIL_CURRENT_FUNCTION = 22528,
   SK_MAIL_PANEL_PRESS = 22537,

@@ -17,6 +17,7 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
@@ -64,7 +65,6 @@
 namespace {
 using namespace UltraSysIds;
 constexpr int32_t kFreezeRequest = 116;
-constexpr int32_t kImageInactive = 2336;
 constexpr int32_t kQuickSwitch = 3912;
 constexpr int32_t kVolumeView = 3480;
 constexpr int32_t kVolumeAllows = 24856;
@@ -107,7 +107,6 @@ constexpr int32_t kLeaveReview = 4037;
 constexpr uint16_t kExamReset = 83;
 constexpr int32_t kSelectSlot = 24338;
 constexpr int32_t kScanZoom = 3667;
-constexpr int32_t kScanZoomRestore = 1996;
 constexpr int32_t kBiopsyBracketMail = 24541;
 constexpr int32_t kHeartRateMark = 3797, kHeartRateSet = 25067;
 constexpr int32_t kBMergeCtrl = 3935, kBMergeSet = 25223;
@@ -212,7 +211,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   AddMailKeys();
   EnableImagingFunctions();
   if (chief) {
-    chief->AddListener(kObjectId, kImageInactive);
+    chief->AddListener(kObjectId, MAIL_PACKAGE_LOST);
     chief->EndChange();
   }
   HBeImgParam::GetInstance()->SetDisplayBuffer(HDisplayBufferDesc{DSC_WIDTH, DSC_HEIGHT, 4});
@@ -234,7 +233,7 @@ UltraSys::~UltraSys() {
   GetFuncItemCatalog().RemoveItem(IMG_FUNC_FREEZE);
   for (const MailKey& key : kMailKeys) GetFuncItemCatalog().RemoveItem(key.function);
   if (chief) {
-    chief->RemoveListener(kObjectId, kImageInactive);
+    chief->RemoveListener(kObjectId, MAIL_PACKAGE_LOST);
     for (auto& observer : m_observers) chief->RemoveObserver(observer.get());
     chief->EndChange();
   }
@@ -507,7 +506,7 @@ void UltraSys::OnImageRestore(const HImageStateRecord* state) {
   if (state->zoomState) {
     SendMail(HOLDER_MANAGER_ID, HolderMail::kHoldOutput, 0, 0);
     SendMail(POST_TRANSMITTER_ID, ParaCtrlMail::kPostHoldOutput, 0, 0);
-    SendMail(kScanZoom, kScanZoomRestore, 0, reinterpret_cast<intptr_t>(state->zoomState));
+    SendMail(kScanZoom, HolderMail::kZoomSnapshot, 0, reinterpret_cast<intptr_t>(state->zoomState));
   }
 }
 
@@ -808,7 +807,7 @@ void UltraSys::OnMail(HMessage& record) {
     case IMAGING_MAIL_FREEZE:
       HandleFreeze(record);
       return;
-    case kImageInactive:
+    case MAIL_PACKAGE_LOST:
       ReportImageInactive();
       HoldFrontEnd();
       SendMail(HOLDER_MANAGER_ID, 2058, 0, 0);

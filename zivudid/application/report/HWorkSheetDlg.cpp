@@ -20,15 +20,15 @@ constexpr int32_t kKeptItems[] = {53256, 53280, 45167};
 
 HWorkSheetDlg::HWorkSheetDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : HBaseDialog(parent, id, x, y, width, height) {
-  for (int32_t mail : {REPORT_MAIL_KEY, REPORT_MAIL_FREEZE, REPORT_MAIL_B_MODE, REPORT_MAIL_PRINT_VIEW})
-    SubscribeMail(mail, ANY_SENDER);
+  const int32_t heard[] = {REPORT_MAIL_KEY, PROBE_MAIL_CONNECTION, MODE_MAIL_B_KEY, REPORT_MAIL_PRINT_VIEW};
+  for (int32_t mail : heard) SubscribeMail(mail, ANY_SENDER);
   SetModalMailFilter(kKeptItems, 3, true);
 }
 
 void HWorkSheetDlg::OnMail(HMessage& mail) {
   switch (mail.mailId) {
-    case REPORT_MAIL_B_MODE:
-    case REPORT_MAIL_FREEZE:
+    case MODE_MAIL_B_KEY:
+    case PROBE_MAIL_CONNECTION:
     case REPORT_MAIL_CONFIRM:
       OnOK();
       MarkHandled(mail);

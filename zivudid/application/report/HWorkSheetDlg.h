@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "zivudid/component/report/print/HPrintViewDialog.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HGlyphDocument;
@@ -12,8 +13,6 @@ struct HReportPrinterRecord;
 
 enum HReportMail : int32_t {
   REPORT_MAIL_KEY = 3441,
-  REPORT_MAIL_B_MODE = 2455,
-  REPORT_MAIL_FREEZE = 2456,
   REPORT_MAIL_PRINT_VIEW = 3467,
   REPORT_MAIL_CONFIRM = 23838,
   REPORT_MAIL_CANCEL = 23839,

@@ -164,7 +164,7 @@ TEST_F(SoftKeyBarTest, TheBarAnswersWhereThePageIsAndWhatIsCurrent) {
   PanelKey(4, 1);
   PanelKey(1, 0);
   // The freeze key shows the ring the probe reports.
-  App()->SendMail(SOFTKEY_BAR_ID, SK_MAIL_PROBE_RING, 0, 40);
+  App()->SendMail(SOFTKEY_BAR_ID, PROBE_MAIL_CONNECTION, 0, 40);
   EXPECT_EQ(m_bar->GetFreezeKey()->GetRingPercent(), 40);
 }
 

@@ -221,7 +221,7 @@ TEST_F(ImagingRoot, ASaveGreysTheSaveItemsUntilItEnds) {
                  reinterpret_cast<intptr_t>("D:\\Exam\\L.MFR")),
             2);
   for (int32_t item : items) EXPECT_TRUE(Disabled(item)) << item;
-  Mail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveProgress, 1, 0);  // a buffer error ends it
+  Mail(HAsyncCineSaveCtrl::kObjectId, MAIL_SAVE_STATUS, 1, 0);  // a buffer error ends it
   for (int32_t item : items) EXPECT_FALSE(Disabled(item)) << item;
   saves->SetLiveRecorder(nullptr);
 }

@@ -26,7 +26,9 @@ constexpr int32_t kHoldOutput = 25255;
 // What goes down a channel: the pending changes, or the whole record.
 constexpr int32_t kPendingBlock = 24455;
 constexpr int32_t kRecordBlock = 2300;
-// The B/colour holder's scan-zoom snapshot: take (or replace) and release.
+// The B/colour holder's scan-zoom snapshot, as the scan zoom publishes it:
+// take (or replace) and release. A stored image shown again hands the scan
+// zoom the snapshot it was saved with under the same mail.
 constexpr int32_t kZoomSnapshot = 1996;
 constexpr int32_t kZoomSnapshotRelease = 1997;
 // Relayed to the anatomical-M holder through the manager.

@@ -16,6 +16,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 class HImage;
@@ -28,7 +29,6 @@ enum HMediaMail : int32_t {
   MEDIA_MAIL_SHOW_IMAGE = 16404,
   MEDIA_MAIL_PREV_PAGE = 23809,
   MEDIA_MAIL_NEXT_PAGE = 23810,
-  MEDIA_MAIL_DEMO_START = 1548,
   MEDIA_MAIL_REVIEW_CLOSED = 1545,
 };
 

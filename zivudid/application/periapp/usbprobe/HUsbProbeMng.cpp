@@ -87,7 +87,7 @@ HUsbProbeMng::~HUsbProbeMng() {
 void HUsbProbeMng::ReportLoss() {
   ++m_lossReports;
   QueueMail(PROBE_LOST_IMAGING_TARGET, MAIL_PROBE_LOST_IMAGING, 1, 1);
-  QueueMail(PROBE_LOST_DIALOGS_TARGET, MAIL_PROBE_LOST_DIALOGS, 1, 1);
+  QueueMail(PROBE_LOST_DIALOGS_TARGET, PROBE_MAIL_CONNECTION, 1, 1);
 }
 
 void HUsbProbeMng::StatusPass() {

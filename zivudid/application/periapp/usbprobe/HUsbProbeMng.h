@@ -13,14 +13,15 @@
 
 #include "pal/HEvent.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbe.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 
 class HUsbProbeDevice;
 class HUsbStatusThread;
 
-// The probe-loss mails: live imaging halts, the probe dialogs end.
+// The probe-loss mails: live imaging halts, the probe dialogs end (the
+// probe connection mail, to the soft-key bar).
 constexpr int32_t MAIL_PROBE_LOST_IMAGING = 116;
 constexpr int32_t PROBE_LOST_IMAGING_TARGET = 3761;
-constexpr int32_t MAIL_PROBE_LOST_DIALOGS = 2456;
 constexpr int32_t PROBE_LOST_DIALOGS_TARGET = 865;
 
 // ReadImage results.

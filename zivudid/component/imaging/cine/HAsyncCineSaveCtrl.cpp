@@ -225,7 +225,7 @@ void FreezedCineSaving::OnMail(HMessage& r) {
     r.result = 1;
     return;
   }
-  if (r.mailId == HAsyncCineSaveCtrl::kSaveProgress) OnProgress(r);
+  if (r.mailId == MAIL_SAVE_STATUS) OnProgress(r);
 }
 
 bool FreezedCineSaving::Finish(std::string& failure) {
@@ -318,7 +318,7 @@ void LiveSaving::Cancel() { m_owner.ChangeState(std::make_unique<LiveCancelling>
 
 void LiveSaving::OnMail(HMessage& r) {
   using C = HAsyncCineSaveCtrl;
-  if (r.mailId == C::kSaveProgress) {
+  if (r.mailId == MAIL_SAVE_STATUS) {
     OnProgress(r);
     return;
   }
@@ -385,7 +385,7 @@ void LiveCancelling::Enter() {
 
 void LiveCancelling::OnMail(HMessage& r) {
   if (r.mailId == HAsyncCineSaveCtrl::kPowerQuery || r.mailId == HAsyncCineSaveCtrl::kStandbyQuery) r.result = 1;
-  if (r.mailId != HAsyncCineSaveCtrl::kSaveProgress || r.param == kStep) return;
+  if (r.mailId != MAIL_SAVE_STATUS || r.param == kStep) return;
   // A recording the cancel reached too late is finished all the same: its
   // files are not kept.
   HFsObj fs;
@@ -401,7 +401,7 @@ HAsyncCineSaveCtrl::HAsyncCineSaveCtrl(HObject* parent, HDispModeContext* contex
   m_state = std::make_unique<Idling>(*this);
   m_state->Enter();
   m_retired.clear();
-  SubscribeMail(kSaveProgress, ANY_SENDER);
+  SubscribeMail(MAIL_SAVE_STATUS, ANY_SENDER);
   SubscribeMail(kDopplerRange, ANY_SENDER);
   SubscribeMail(kDisplayChanged, ANY_SENDER);
   SubscribeMail(kModeAnnounce, DISP_MODE_CONTEXT_ID);
@@ -468,7 +468,7 @@ std::string HAsyncCineSaveCtrl::Folder() const {
 void HAsyncCineSaveCtrl::OnMail(HMessage& record) {
   // A late report of a save given up (or of one that already ended) must
   // not end the save under way.
-  if (record.mailId == kSaveProgress) {
+  if (record.mailId == MAIL_SAVE_STATUS) {
     const uint32_t ticket = SaveStatusTicket(record.data);
     if (ticket != 0 && ticket != m_ticket) return;
   }
@@ -484,7 +484,7 @@ void HAsyncCineSaveCtrl::OnMail(HMessage& record) {
     case kModeChanging:
     case kModeChanged:
     case kDopplerRange:
-    case kSaveProgress:
+    case MAIL_SAVE_STATUS:
     case kSaveImage:
     case kSaveFrozenCine:
     case kSaveLastCine:
@@ -659,5 +659,5 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
   }
   // A request no save thread takes fails as a failed save reports, so that
   // the state does not wait for it.
-  PostMail(kObjectId, kSaveProgress, kFileError, FILE_ERR_GENERAL);
+  PostMail(kObjectId, MAIL_SAVE_STATUS, kFileError, FILE_ERR_GENERAL);
 }

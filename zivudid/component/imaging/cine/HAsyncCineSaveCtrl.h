@@ -16,6 +16,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/imaging/cine/HCineFileSaver.h"
 #include "zivudid/component/imaging/cine/HCineReview.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -67,7 +68,9 @@ class HAsyncCineSaveCtrl : public HObject {
   static constexpr int32_t kObjectId = 3896;
   static constexpr int32_t kSaveImage = 24963, kSaveFrozenCine = 24964, kSaveLastCine = 24965,
                            kSaveFutureCine = 24966;
-  static constexpr int32_t kSaveProgress = 2371, kSaveDone = 2424, kDopplerRange = 2029;
+  // The save thread's progress comes as the engine's save status
+  // (MAIL_SAVE_STATUS), from the engine or posted to itself.
+  static constexpr int32_t kSaveDone = 2424, kDopplerRange = 2029;
   static constexpr int32_t kDisplayChanged = 2037, kModeAnnounce = FREEZE_MAIL_ANNOUNCE, kModeChanging = DISP_MODE_MAIL_CHANGING, kModeChanged = 2317;
   static constexpr int32_t kScanStopped = 24527, kImageInactive = 24560, kPowerQuery = 77, kStandbyQuery = 107;
   // Lengths when none are stored.

@@ -13,7 +13,7 @@ float HCinePlayer::SpeedFactor(int32_t index) {
 
 void HCinePlayer::OnChildNotify(HChildMessage& record) {
   // The questions of a child (a mark or a bar) are the image's to answer.
-  if (record.mailId == kAskImageFlag || record.mailId == kAskOutOfAcquisition) {
+  if (record.mailId == HImgIds::kNoteActive || record.mailId == HImgIds::kNoteLive) {
     record.result = NotifyParent(record.mailId, record.param, record.data);
     return;
   }
@@ -185,7 +185,8 @@ HPhysioPlayer::HPhysioPlayer(HObject* parent, int32_t sourceKind) : H1DCinePlaye
 void HPhysioPlayer::OnMail(HMessage& record) {
   if (record.mailId == kFreezeChanged) {
     // Back to live while its image still reviews: the trace starts anew.
-    if (record.data != 1 && NotifyParentData(kAskImageFlag, 0) == 1 && NotifyParentData(kAskOutOfAcquisition, 0) == 1)
+    if (record.data != 1 && NotifyParentData(HImgIds::kNoteActive, 0) == 1 &&
+        NotifyParentData(HImgIds::kNoteLive, 0) == 1)
       ResetTrace();
     return;
   }

@@ -20,8 +20,6 @@ class HCinePlayer : public HObject, public HImgCinePlayer {
  public:
   static constexpr int32_t kNotify = 4025;
   static constexpr int32_t kAskTarget = 4004;
-  static constexpr int32_t kAskImageFlag = 4044;
-  static constexpr int32_t kAskOutOfAcquisition = 4061;
   static constexpr int32_t kFastestSpeed = 4;
 
   explicit HCinePlayer(HObject* parent);

@@ -62,7 +62,7 @@ bool HLinkedCinePlayer::SetPlayers(const std::vector<HCinePlayer*>& players) {
       hasB = true;
     else if (p->IsPhysioPlayer()) {
       if (physio.size() < 2) physio.push_back(static_cast<HPhysioPlayer*>(p));
-    } else if (p->NotifyParentData(kAskImageFlag, 0) == 1) {
+    } else if (p->NotifyParentData(HImgIds::kNoteActive, 0) == 1) {
       timeLineShown = true;
     }
   }

@@ -11,6 +11,7 @@
 #include "zivudid/application/shellbase/HSysFileHeader.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinSaveTool.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
@@ -96,7 +97,7 @@ bool HSysFileHandler::BuildApplicationData(HOwnFileAppData& data, int32_t fileTy
 bool HSysFileHandler::SaveFile(int32_t liveKind, const char* path) {
   if (!path || !*path) return false;
   const int32_t type = GetFileTypeByExtension(path);
-  PublishMail(kBeforeSave, 0, 0);
+  PublishMail(HImgIds::kNameMail, 0, 0);
   HOwnFileAppData data;
   bool frozen = SendMail(IMAGING_SYSTEM_ID, MAIL_IMAGING_STOPPED, 0, 0) != 0;
   // A still, or a cine that is not recorded while scanning, is saved from

@@ -39,7 +39,6 @@ class HSysFileHandler : public HObject {
  public:
   static constexpr int32_t kLoadNotice = 2538;
   static constexpr uint16_t kLoadParam = 3;
-  static constexpr int32_t kBeforeSave = 2468;
   static constexpr int32_t kLoadedNotice = 0x5D00;
   static constexpr char kSaveFailed[] = "Save image data or application data failed.";
   static constexpr char kLiveSaveFailed[] = "Save image or application data failed.";

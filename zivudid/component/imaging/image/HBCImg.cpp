@@ -61,7 +61,6 @@ enum : int32_t {
   ID_GEOM_FLAG_B = 2262,
   ID_GEOM_LAST = 2263,
   ID_GEOMETRY = 2337,
-  ID_PUBLISH_ONLY = 2323,
   ID_DISP_A = 2347,
   ID_DISP_B = 2386,
   // With parameter 2: the colour legend's 256 colours, as a colour bar asks.
@@ -383,8 +382,8 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
     case MAIL_SET_CINE_INDEX:
       SetCineIndex(static_cast<int32_t>(query->data));
       break;
-    case ID_PUBLISH_ONLY: {
-      const HImgParaValue v{ID_PUBLISH_ONLY, 0, query->data};
+    case kZoomBoxMail: {
+      const HImgParaValue v{kZoomBoxMail, 0, query->data};
       PublishParaValue(&v);
       break;
     }

@@ -21,6 +21,9 @@ class HBePunctureShelfParam;
 class HBCImg : public HImg, public HFeParaReceiver {
  public:
   static constexpr int32_t kLinkId = B_TRANSMITTER_ID;  // the B images' parameter link
+  // Asked with the zoom box's state, the image publishes it under the same
+  // mail, so that the B area shows (data non-zero) or drops its zoom box.
+  static constexpr int32_t kZoomBoxMail = 2323;
   HBCImg(HObject* parent, int32_t id);
   ~HBCImg() override;
   const char* GetClassName() const override { return "HBCImg"; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HImgQueryProxy;
@@ -18,7 +19,7 @@ class HColorModeCtrl : public HObject {
   static constexpr int32_t kColourKey = 25043;
   static constexpr int32_t kPowerKey = 25044;
   static constexpr int32_t kTissueKey = 25146;
-  static constexpr int32_t kBKey = 2455;
+  static constexpr int32_t kBKey = MODE_MAIL_B_KEY;
 
   // The colour-mode record: {tissue flag, B colour mode, PW tissue flag,
   // M colour mode}; B colour modes 0 off, 1 colour flow, 2 power, 3 tissue

@@ -29,8 +29,6 @@ enum : int32_t {
   NOTE_IMG_INDEX = 4004,
   NOTE_IMG_TYPE = 4010,
   NOTE_BACKEND_CHANGED = 4025,
-  NOTE_ACTIVE = 4044,
-  NOTE_LIVE = 4061,
   // The preset-save exchange (wireless terminal, exam configuration, preset
   // manager).
   MAIL_GET_PRESET = 31139,
@@ -126,13 +124,13 @@ void HImg::OnChildNotify(HChildMessage& record) {
       PublishMail(HImgIds::kBackendChanged, record.param, record.data);
       RecordChange(HImgIds::kBackendChanged, record.param, record.data);
       return;
-    case NOTE_ACTIVE:
+    case HImgIds::kNoteActive:
       record.result = m_active == 1 ? 1 : 0;
       return;
     case HImgIds::kNoteStoreDispValue:
       StoreDispParaValue(reinterpret_cast<HImgParaValue*>(record.data));
       return;
-    case NOTE_LIVE:
+    case HImgIds::kNoteLive:
       record.result = m_live;
       return;
     default:

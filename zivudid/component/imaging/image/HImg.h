@@ -54,6 +54,7 @@ namespace HImgIds {
 constexpr int32_t kBatch = 24455;        // value points to a vector of HImgParaValue
 constexpr int32_t kWholeRecord = 2300;   // value points to a whole parameter record
 constexpr int32_t kSendValue = 65;       // the parameter operation "a value is being sent"
+// Published before a file is saved: each image makes its name.
 constexpr int32_t kNameMail = 2468;
 constexpr int32_t kSavePresetMail = 115;
 constexpr int32_t kLiveChanged = 2387;
@@ -68,6 +69,11 @@ constexpr int32_t kNoteStoreDispValue = 4059;
 // Whether a back-end parameter's value may reach the engine now (a colour
 // map of a mode that is not the current one may not).
 constexpr int32_t kNoteMayApply = 4015;
+// Asked by a child (the cine player for its marks and bars): 1 while the
+// image is active.
+constexpr int32_t kNoteActive = 4044;
+// Asked the same way: the image's live state (1 while it acquires).
+constexpr int32_t kNoteLive = 4061;
 // A review block: a 32-bit frame (-1 for none) and 17 further bytes.
 constexpr int32_t kReviewBlockBytes = 21;
 }  // namespace HImgIds

@@ -1,9 +1,11 @@
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
+#include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
 
 namespace {
 
@@ -28,11 +30,9 @@ enum : int32_t {
   CH_VOLUME_CAPTURE = 2202,
   CH_BIOPSY_2 = 2281,
   CH_BIOPSY_3 = 2282,
-  CH_COLOR_MODE = 2312,
   // The colour kind the front end gives the image; nothing publishes the
   // back end's colour mode yet, so the box follows this one too.
   CH_COLOR_KIND = 2011,
-  CH_ZOOM_BOX = 2323,
   CH_GEOMETRY = 2337,
   CH_AM_LINES = 2364,
   CH_AM_SWITCH = 2365,
@@ -40,8 +40,8 @@ enum : int32_t {
 
 constexpr int32_t kImageChanges[] = {HImgIds::kLiveChanged, HDepth::kTargetMailId, CH_B_STEER, CH_B_DENSITY, CH_B_LINE_RANGE,
                                      CH_TRAPEZIA, CH_C_STEER, CH_C_DENSITY, CH_C_LINE_RANGE, CH_C_POINT_RANGE,
-                                     CH_BIOPSY_1, CH_GEOMETRY, CH_COLOR_MODE, CH_BIOPSY_2, CH_BIOPSY_3,
-                                     IMG_CHANGE_CURRENT, CH_ZOOM_BOX, CH_ZOOM_BOX_MOVED, CH_COLOR_KIND};
+                                     CH_BIOPSY_1, CH_GEOMETRY, CPARA_CHANGE_IMAGE_SET, CH_BIOPSY_2, CH_BIOPSY_3,
+                                     IMG_CHANGE_CURRENT, HBCImg::kZoomBoxMail, CH_ZOOM_BOX_MOVED, CH_COLOR_KIND};
 constexpr int32_t kAnySenderChanges[] = {CH_VOLUME_ROI_OFF, CH_VOLUME_ROI_ON, CH_VOLUME_ROI, CH_VOLUME_VOI_CURVE};
 constexpr int32_t kVolumePreviewId = 3482;
 
@@ -191,7 +191,7 @@ void HBImageArea::OnMail(HMessage& record) {
     case HImgIds::kLiveChanged:
       m_markLines->OnMail(record);
       return;
-    case CH_COLOR_MODE:
+    case CPARA_CHANGE_IMAGE_SET:
     case CH_COLOR_KIND:
       if (m_proxy && m_proxy->IsColorOn()) {
         if (!m_colorBoxFinder) EnsureColorBoxFinder();
@@ -202,7 +202,7 @@ void HBImageArea::OnMail(HMessage& record) {
     case IMG_CHANGE_CURRENT:
       UpdateValidIcon();
       return;
-    case CH_ZOOM_BOX:
+    case HBCImg::kZoomBoxMail:
       if (record.data)
         EnsureZoomBoxFinder();
       else

@@ -20,6 +20,8 @@ enum HColorParaChange : int32_t {
   CPARA_CHANGE_WALL_FILTER = 1930,
   CPARA_CHANGE_FREQUENCY = 1946,
   CPARA_CHANGE_IP = 1958,
+  // The image's colour set (its back end's colour mode): the caption here
+  // and the B area's colour box both follow it.
   CPARA_CHANGE_IMAGE_SET = 2312,
 };
 

@@ -1,6 +1,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/widgets/HMenuOperate.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 
@@ -14,7 +15,6 @@ constexpr int32_t kOtherMenuManager = 1387;
 constexpr int32_t kOtherMenuMail = 597;
 // Published: the demo player starts the demo folder.
 constexpr int32_t kPublish = -10;
-constexpr int32_t kDemoStartMail = 1548;
 constexpr int32_t kQuadDisplayItem = 53253, kPowerModeItem = 53281, kExamItem = 53305, kMeasureItem = 44984,
                   kBodyMarkItem = 45065;
 // Nobody in this program answers the row yet: it shows, and its press goes
@@ -38,7 +38,7 @@ std::vector<HFuncItem> MenuFunctionItems() {
   return {
       // The menu's hot area asks the menu manager to show the menu.
       Item(MENU_SHOW_FUNCTION, kMenuManagerId, MENU_RES_SHOW, "Menu", kCommand),
-      Item(MENU_FUNC_REPRISE, kPublish, kDemoStartMail, "Reprise", kCommand),
+      Item(MENU_FUNC_REPRISE, kPublish, MEDIA_MAIL_DEMO_START, "Reprise", kCommand),
       Item(SETUP_FUNC_ENTER, kPresetManager, MAIL_SETUP, "Setup", kCommand),
       Item(MENU_FUNC_BIOPSY, kChiefController, kBiopsyMail, "Biopsy", kCommand),
       // No volume imaging here: shown, never chosen.

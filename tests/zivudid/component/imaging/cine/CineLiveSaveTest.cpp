@@ -137,7 +137,7 @@ TEST_F(CineLiveSave, EventsEndKeepOrDropARecording) {
         EXPECT_EQ(watch.help, prospective ? "Prospective Cine Saving is cancelled!"
                                           : "Retrospective Cine Saving is cancelled!");
         EXPECT_EQ(Send(C::kPowerQuery), 1) << "still busy";
-        Send(C::kSaveProgress);
+        Send(MAIL_SAVE_STATUS);
         EXPECT_EQ(State(), "HCineSaveIdling") << "the recorder's report ends it";
         break;
       case kGoesOn:

@@ -402,7 +402,7 @@ TEST_F(FileHandler, ALiveCineLeftInTheFolderIsFinishedByTheLiveSaver) {
     ASSERT_EQ(Request(HAsyncCineSaveCtrl::kSaveLastCine, "D:\\Exam\\LIVE.MFR"), 2);
     recorder.Record(4);
     if (!c.pageFile) fs::remove(root.Host("D:\\Exam\\PageNum.txt"));
-    sender.SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveProgress, 0, 0);
+    sender.SendMail(HAsyncCineSaveCtrl::kObjectId, MAIL_SAVE_STATUS, 0, 0);
     EXPECT_EQ(done.outcomes, std::vector<int32_t>{c.saved ? 1 : 0});
     if (!c.saved) {
       EXPECT_TRUE(FolderFiles().empty());

@@ -9,6 +9,9 @@
 // A cine or a still to be saved into the patient's study.
 // A value asked of an image.
 constexpr int32_t IMG_MAIL_GET_VALUE = 52;
+// Published by the menu's Reprise row: the demo player shows the files of
+// the demo folder.
+constexpr int32_t MEDIA_MAIL_DEMO_START = 1548;
 constexpr int32_t SAVE_MAIL_CINE = 1554;
 constexpr int32_t SAVE_MAIL_STILL = 1555;
 constexpr int32_t PROBE_EXAM_MAIL_APPLIED = 1999;
@@ -19,6 +22,14 @@ constexpr int32_t COLOUR_SCALE_MAIL_CHANGED = 2291;
 constexpr int32_t FINDER_MAIL_SELECT = 2310;
 constexpr int32_t DISP_MODE_CHANGED_MAIL = 2313;
 constexpr int32_t DISP_MODE_MAIL_CHANGING = 2314;
+// The B key, published: the mode keys take it, and an open report closes on
+// it.
+constexpr int32_t MODE_MAIL_B_KEY = 2455;
+// A probe came or went (data non-zero while one is there), published: the
+// machine hands it to imaging as a freeze, an open report closes, the
+// soft-key bar's freeze key shows the data as its ring. The USB probe
+// manager sends it to the soft-key bar when its probe is lost.
+constexpr int32_t PROBE_MAIL_CONNECTION = 2456;
 constexpr int32_t IMG_NOTIFY_QUERY_PROXY = 4012;
 constexpr int32_t DEPTH_MAIL_LEVEL = 24343;
 constexpr int32_t GAIN_MAIL_LEVEL = 24348;

@@ -9,7 +9,8 @@ namespace HOperationSystem {
 class HEvent;
 }
 
-// Outcomes the application learns by mail.
+// Outcomes the application learns by mail. A lost package leaves the image
+// inactive: the imaging system reports it and refreshes the front end.
 constexpr int32_t MAIL_PACKAGE_LOST = 2336;
 constexpr int32_t MAIL_SAVE_STATUS = 2371;
 // A save-status mail carries its value in the low 32 bits of its data and
