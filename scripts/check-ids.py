@@ -61,6 +61,8 @@ EXCEPTIONS = {
     ('mail', 6): ('DLG_MAIL_CLOSE_6 WN_NODE_MOVE kPwKey', 'a dialog\'s close code; a tree control\'s notice; a '
                   'display-mode event'),
     ('mail', 7): ('DLG_MAIL_CLOSE_7 WN_LEFT_PRESS', 'a dialog\'s close code; a control\'s press notice'),
+    ('mail', 8): ('INPUT_MAIL_CLOSE WN_POINTER_ENTERED kBodyMarksToImage', 'the close broadcast; a control\'s '
+                  'notice to its parent; the patient application\'s own word to the body-mark layer'),
     ('mail', 14): ('UI_MAIL_ITEM_STATES CALENDAR_MAIL_OUTSIDE COMBO_MAIL_CLOSED kMailPanelAction',
                    'the UI centre\'s item states; the calendar\'s, the combo box\'s and the TGC panel\'s own notices'),
     ('mail', 16): ('PANEL_MAIL_RELEASE_TARGET WN_FOCUS_LOST', 'the logical panel\'s; a control\'s notice'),
@@ -440,7 +442,6 @@ def scan():
 # on any further definition, and on an entry that has come down to one
 # definition (take it off the list then). The list only shrinks.
 UNSETTLED = {
-    ('mail', 8): 'DLG_MAIL_CANCEL IME_MAIL_CLOSE MEDIA_MAIL_KEY_CLOSE MENU_MAIL_POINTER_ENTERED WN_POINTER_ENTERED ZOOMPIC_MAIL_CLOSE kBodyMarksToImage kLeaveReview kStepDownMail kTreeScrolled',
     ('mail', 9): 'MENU_NOTIFY_POINTER_LEFT SK_MAIL_PUBLISH_CHANGE WN_POINTER_LEFT kTreeScrolledBack kWideView',
     ('mail', 13): 'COMBO_MAIL_OPENING MENU_MAIL_CHECK_LOOK TOUCHPAD_MAIL_HIGHLIGHTS UI_MAIL_OFF_STATES',
     ('mail', 19): 'PANEL_MAIL_REMOVE_KEY_MAP WN_SCROLL_POS kTreeResized',

@@ -13,8 +13,12 @@ constexpr int32_t MOUSE_MANAGER_ID = 13;
 constexpr int32_t TOUCH_MANAGER_ID = 14;
 constexpr int32_t MODE_MANAGER_ID = 27;
 constexpr int32_t IME_MANAGER_ID = 5;
-// Closes the current input method, dropping what it composes.
-constexpr int32_t IME_MAIL_CLOSE = 8;
+// The close broadcast, and the same mail sent to the input-method manager
+// alone: the input method drops what it composes, a running dialog cancels,
+// a shown picture or player closes, a reviewed cine leaves its review and a
+// menu's parameter row under the pointer steps down. One number, so that
+// every one of them hears the same key.
+constexpr int32_t INPUT_MAIL_CLOSE = 8;
 constexpr int32_t CURSOR_COOL_BAR_ID = 25;
 
 enum HInputMail : int32_t {

@@ -940,7 +940,7 @@ void HCascadingMenu::OnChildMail(HChildMessage& record) {
       return;
     case MENU_MAIL_PREVIOUS_PAGE:
     case MENU_MAIL_NEXT_PAGE: TurnPage(record.mailId == MENU_MAIL_NEXT_PAGE); return;
-    case MENU_MAIL_POINTER_ENTERED:
+    case WN_POINTER_ENTERED:
       if (m_active) ClaimKnob(1, 4);
       return;
     case WN_CLICK: {

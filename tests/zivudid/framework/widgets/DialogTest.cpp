@@ -105,7 +105,7 @@ TEST_F(DialogTest, HookedMailsEndTheDialog) {
     intptr_t result;
     intptr_t answer;
   };
-  for (const Case& c : {Case{DLG_MAIL_OK, DIALOG_OK, 0}, Case{DLG_MAIL_CANCEL, DIALOG_CANCEL, 0},
+  for (const Case& c : {Case{DLG_MAIL_OK, DIALOG_OK, 0}, Case{INPUT_MAIL_CLOSE, DIALOG_CANCEL, 0},
                         Case{DLG_MAIL_CANCEL_ANSWERED, DIALOG_CANCEL, 1}}) {
     Form form(this);
     intptr_t answer = -1;
