@@ -63,12 +63,15 @@ EXCEPTIONS = {
     ('mail', 7): ('DLG_MAIL_CLOSE_7 WN_LEFT_PRESS', 'a dialog\'s close code; a control\'s press notice'),
     ('mail', 8): ('INPUT_MAIL_CLOSE WN_POINTER_ENTERED kBodyMarksToImage', 'the close broadcast; a control\'s '
                   'notice to its parent; the patient application\'s own word to the body-mark layer'),
+    ('mail', 9): ('WN_POINTER_LEFT SK_MAIL_PUBLISH_CHANGE kWideView', 'a control\'s notice to its parent; the soft '
+                  'keys\' change broadcast; an event of the display mode\'s state machine'),
     ('mail', 14): ('UI_MAIL_ITEM_STATES CALENDAR_MAIL_OUTSIDE COMBO_MAIL_CLOSED kMailPanelAction',
                    'the UI centre\'s item states; the calendar\'s, the combo box\'s and the TGC panel\'s own notices'),
     ('mail', 16): ('PANEL_MAIL_RELEASE_TARGET WN_FOCUS_LOST', 'the logical panel\'s; a control\'s notice'),
     ('mail', 17): ('PANEL_MAIL_TARGET_RECORD WN_FOCUS_GAINED kSingleB', 'the logical panel\'s; a control\'s notice; '
                    'a display-mode event'),
     ('mail', 18): ('PANEL_MAIL_ADD_KEY_MAP WN_TEXT_CHANGED', 'the logical panel\'s; a control\'s notice'),
+    ('mail', 19): ('PANEL_MAIL_REMOVE_KEY_MAP WN_SCROLL_POS', 'the logical panel\'s; a scroll bar\'s notice'),
     ('mail', 21): ('MENU_MAIL_FOCUS WN_LEFT_RIGHT kMenu', 'the menu\'s; a control\'s notice; a cine state\'s event'),
     ('mail', 22): ('MEAS_TOUCH_MAIL_CHECKED UI_MAIL_MARK_STATE MENU_MAIL_CHECK_SIGN PAGE_SWITCHED',
                    'the measurement buttons\', the UI centre\'s, the menu\'s and the page control\'s own'),
@@ -442,9 +445,7 @@ def scan():
 # on any further definition, and on an entry that has come down to one
 # definition (take it off the list then). The list only shrinks.
 UNSETTLED = {
-    ('mail', 9): 'MENU_NOTIFY_POINTER_LEFT SK_MAIL_PUBLISH_CHANGE WN_POINTER_LEFT kTreeScrolledBack kWideView',
     ('mail', 13): 'COMBO_MAIL_OPENING MENU_MAIL_CHECK_LOOK TOUCHPAD_MAIL_HIGHLIGHTS UI_MAIL_OFF_STATES',
-    ('mail', 19): 'PANEL_MAIL_REMOVE_KEY_MAP WN_SCROLL_POS kTreeResized',
     ('mail', 43): 'MAIL_KNOB_ACTIVATE MENU_MAIL_EXECUTED kChildMenuNotice',
     ('mail', 53): 'MAIL_START_PROGRESS PROGRESS_MAIL_STEP VIEW_MAIL_STARTUP_STATUS',
     ('mail', 58): 'DLG_MAIL_SELECT_KEY MAIL_KNOB_SELECT MENU_MAIL_SELECT VIEW_MAIL_TRACKBALL_CLAIM WN_TIP_ARMED kCoolBarCaptureMail kNotifyTipQuery',

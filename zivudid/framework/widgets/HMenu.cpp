@@ -188,7 +188,7 @@ void HMenuItemElem::OnMouseLeave() {
   HMenuElement::OnMouseLeave();
   m_pressed = 0;
   m_rightPressed = 0;
-  NotifyParent(MENU_NOTIFY_POINTER_LEFT, 0, reinterpret_cast<intptr_t>(this));
+  NotifyParent(WN_POINTER_LEFT, 0, reinterpret_cast<intptr_t>(this));
   if (!IsDisabled()) Invalidate();
 }
 
@@ -971,7 +971,7 @@ void HCascadingMenu::OnChildNotify(HChildMessage& record) {
         MoveCurrent(record.mailId == MENU_NOTIFY_MOVE_FORWARD ? 1 : -1, record.param == 1,
                     static_cast<int32_t>(record.data));
       return;
-    case MENU_NOTIFY_POINTER_LEFT:
+    case WN_POINTER_LEFT:
       if (!m_active) break;
       if (m_knob) m_knob->Release(1);
       return;

@@ -34,7 +34,6 @@ enum HMenuKind : int32_t {
 };
 
 enum HMenuMail : int32_t {
-  MENU_NOTIFY_POINTER_LEFT = 9,
   // The catalogue's check mark of a function (param: on) and its selected
   // look (param's high byte: 0 selected).
   MENU_MAIL_CHECK_LOOK = 13,
