@@ -65,6 +65,7 @@ EXCEPTIONS = {
                   'notice to its parent; the patient application\'s own word to the body-mark layer'),
     ('mail', 9): ('WN_POINTER_LEFT SK_MAIL_PUBLISH_CHANGE kWideView', 'a control\'s notice to its parent; the soft '
                   'keys\' change broadcast; an event of the display mode\'s state machine'),
+    ('mail', 13): ('COMBO_MAIL_OPENING UI_MAIL_OFF_STATES', 'the combo box\'s notice to its parent; the UI centre\'s off states'),
     ('mail', 14): ('UI_MAIL_ITEM_STATES CALENDAR_MAIL_OUTSIDE COMBO_MAIL_CLOSED kMailPanelAction',
                    'the UI centre\'s item states; the calendar\'s, the combo box\'s and the TGC panel\'s own notices'),
     ('mail', 16): ('PANEL_MAIL_RELEASE_TARGET WN_FOCUS_LOST', 'the logical panel\'s; a control\'s notice'),
@@ -445,7 +446,6 @@ def scan():
 # on any further definition, and on an entry that has come down to one
 # definition (take it off the list then). The list only shrinks.
 UNSETTLED = {
-    ('mail', 13): 'COMBO_MAIL_OPENING MENU_MAIL_CHECK_LOOK TOUCHPAD_MAIL_HIGHLIGHTS UI_MAIL_OFF_STATES',
     ('mail', 43): 'MAIL_KNOB_ACTIVATE MENU_MAIL_EXECUTED kChildMenuNotice',
     ('mail', 53): 'MAIL_START_PROGRESS PROGRESS_MAIL_STEP VIEW_MAIL_STARTUP_STATUS',
     ('mail', 58): 'DLG_MAIL_SELECT_KEY MAIL_KNOB_SELECT MENU_MAIL_SELECT VIEW_MAIL_TRACKBALL_CLAIM WN_TIP_ARMED kCoolBarCaptureMail kNotifyTipQuery',

@@ -296,7 +296,7 @@ HMenuCmdItem::HMenuCmdItem(HObject* parent, int32_t id, int32_t functionId, cons
   SetStrategy(g_menuCmdItemStrategy);
   SetFunctionId(functionId);
   SubscribeMail(MENU_MAIL_CHECK_SIGN, ANY_SENDER);
-  SubscribeMail(MENU_MAIL_CHECK_LOOK, ANY_SENDER);
+  SubscribeMail(UI_MAIL_OFF_STATES, ANY_SENDER);
   if (icon && icon->width > 0 && icon->height > 0) {
     m_iconWidth = static_cast<int16_t>(icon->width);
     m_icon = new HMenuMark(this, icon->shape, 0, 0, icon->width, icon->height);
@@ -363,7 +363,7 @@ void HMenuCmdItem::ShowSign(bool on) {
 }
 
 void HMenuCmdItem::OnMail(HMessage& record) {
-  if (record.mailId == MENU_MAIL_CHECK_LOOK) {
+  if (record.mailId == UI_MAIL_OFF_STATES) {
     const auto* id = reinterpret_cast<const int32_t*>(record.data);
     if (id && *id == LookFunctionId()) {
       m_selectedLook = (record.param >> 8) == 0 ? 1 : 0;
