@@ -95,6 +95,7 @@ EXCEPTIONS = {
     ('mail', 40): ('RES_MAIL_SUSPEND ITEM_MAIL_RIGHT_CLICK', 'the resource managers\'; an item\'s notice'),
     ('mail', 41): ('RES_MAIL_RESUME ITEM_MAIL_CLICK_OFF', 'the resource managers\'; an item\'s notice'),
     ('mail', 42): ('ITEM_MAIL_CLICK_ON MAIL_SORT_TREE', 'an item\'s notice; the tree view\'s own'),
+    ('mail', 43): ('MAIL_KNOB_ACTIVATE MENU_MAIL_EXECUTED', 'the knob\'s activate broadcast to the scrolling views; a menu row\'s notice to its menu'),
     ('mail', 44): ('PARAM_MAIL_USB_ARRIVED WN_SCROLL_STATE', 'the parameter layer\'s; a control\'s notice'),
     ('mail', 45): ('PARAM_MAIL_USB_REMOVED WN_CONTENT_SIZE', 'the parameter layer\'s; a control\'s notice'),
     ('mail', 50): ('CLOCK_MAIL_SET_DATE_TIME WN_SLIDE_RANGE', 'the system clock\'s; a control\'s notice'),
@@ -446,7 +447,6 @@ def scan():
 # on any further definition, and on an entry that has come down to one
 # definition (take it off the list then). The list only shrinks.
 UNSETTLED = {
-    ('mail', 43): 'MAIL_KNOB_ACTIVATE MENU_MAIL_EXECUTED kChildMenuNotice',
     ('mail', 53): 'MAIL_START_PROGRESS PROGRESS_MAIL_STEP VIEW_MAIL_STARTUP_STATUS',
     ('mail', 58): 'DLG_MAIL_SELECT_KEY MAIL_KNOB_SELECT MENU_MAIL_SELECT VIEW_MAIL_TRACKBALL_CLAIM WN_TIP_ARMED kCoolBarCaptureMail kNotifyTipQuery',
     ('mail', 77): 'DLG_MAIL_CANCEL_ANSWERED MAIL_WLAN_DISCONNECT POWER_MAIL_OFF WN_DEFAULT_BUTTON kMailPowerKey kPowerQuery',

@@ -27,6 +27,7 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuOperate.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
@@ -41,7 +42,6 @@ constexpr int32_t kViewWidth = 1368, kViewHeight = 768;
 constexpr int32_t kMailSetLanguage = 26;
 constexpr int32_t kMailStartupLogoPath = 623;
 constexpr int32_t kMailResourceLost = 89;
-constexpr int32_t kChildMenuNotice = 43;
 constexpr int32_t kStartupSteps = 20, kStartupFirstStep = 7;
 constexpr uint16_t kAnyTag = 0xFFFF;
 constexpr int32_t kPublish = -10;
@@ -302,6 +302,6 @@ void HZivudidView::OnChildMail(HChildMessage& record) {
     RaiseInterrupt(POWER_INTERRUPT_LINE);
     return;
   }
-  if (record.mailId == WN_CLICK || record.mailId == kChildMenuNotice) return;
+  if (record.mailId == WN_CLICK || record.mailId == MENU_MAIL_EXECUTED) return;
   HScreen::OnChildMail(record);
 }
