@@ -99,6 +99,7 @@ EXCEPTIONS = {
     ('mail', 44): ('PARAM_MAIL_USB_ARRIVED WN_SCROLL_STATE', 'the parameter layer\'s; a control\'s notice'),
     ('mail', 45): ('PARAM_MAIL_USB_REMOVED WN_CONTENT_SIZE', 'the parameter layer\'s; a control\'s notice'),
     ('mail', 50): ('CLOCK_MAIL_SET_DATE_TIME WN_SLIDE_RANGE', 'the system clock\'s; a control\'s notice'),
+    ('mail', 53): ('SCREEN_MAIL_STARTUP_STATUS PROGRESS_MAIL_STEP', 'the start-up\'s progress to the screen; the progress bar manager\'s step'),
     ('mail', 56): ('INPUT_MAIL_ADD_CURSOR_BUTTONS MENU_MAIL_NEXT_PAGE TOOLBAR_ADD_SPEC',
                    'the input managers\', the menu\'s and the tool bars\' own'),
     ('mail', 57): ('INPUT_MAIL_DROP_CURSOR_BUTTONS TOOLBAR_REMOVE_KEY kNotifyTipShown',
@@ -447,7 +448,6 @@ def scan():
 # on any further definition, and on an entry that has come down to one
 # definition (take it off the list then). The list only shrinks.
 UNSETTLED = {
-    ('mail', 53): 'MAIL_START_PROGRESS PROGRESS_MAIL_STEP VIEW_MAIL_STARTUP_STATUS',
     ('mail', 58): 'DLG_MAIL_SELECT_KEY MAIL_KNOB_SELECT MENU_MAIL_SELECT VIEW_MAIL_TRACKBALL_CLAIM WN_TIP_ARMED kCoolBarCaptureMail kNotifyTipQuery',
     ('mail', 77): 'DLG_MAIL_CANCEL_ANSWERED MAIL_WLAN_DISCONNECT POWER_MAIL_OFF WN_DEFAULT_BUTTON kMailPowerKey kPowerQuery',
     ('mail', 112): 'MENU_NOTIFY_REPOSITION SK_MAIL_POINTER_STEP TGC_MAIL_HIDE WLAN_MAIL_HIDE',

@@ -388,7 +388,7 @@ void HZivudidArchitecture::InitPC() {
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HDiffConicAcceleratorStrategy));
   // The preset tree: every store reads its file while it is made.
   new HPresetServerMng(this, 870, 0);
-  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
   ApplyLanguageAndDateFormat(*this);
   // Start-up pictures, then the skin's folder and the compiled-in pictures.
   StartIconLibrary(static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_SKIN, kPresetAnswer, 0)));
@@ -401,8 +401,8 @@ void HZivudidArchitecture::InitPC() {
   RegisterPresetEditorPages();
   InstallSystemInfoEntry();
   SetInputLanguageFromLocale(this);
-  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
-  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
 }
 
 void HZivudidArchitecture::ExitPC() {

@@ -199,7 +199,7 @@ void HZivudidView::RefreshMouseHolder() { SetMouseCapture(SendMail(MOUSE_MANAGER
 
 void HZivudidView::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case VIEW_MAIL_STARTUP_STATUS:
+    case SCREEN_MAIL_STARTUP_STATUS:
       if (m_startupPicture) {
         m_startupPicture->SetText(reinterpret_cast<const char*>(record.data));
         if (m_startupProgress && record.param >= 1 && record.param <= kStartupSteps)
