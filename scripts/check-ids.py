@@ -104,6 +104,7 @@ EXCEPTIONS = {
                    'the input managers\', the menu\'s and the tool bars\' own'),
     ('mail', 57): ('INPUT_MAIL_DROP_CURSOR_BUTTONS TOOLBAR_REMOVE_KEY kNotifyTipShown',
                    'the input managers\'; the tool bars\'; a tool button\'s notice'),
+    ('mail', 58): ('INPUT_MAIL_SELECT WN_TIP_ARMED', 'the select broadcast; a control\'s tooltip question to its parent'),
     ('mail', 60): ('LV_MAIL_BACKSPACE_KEY PROGRESS_MAIL_HIDE', 'the list view\'s; the progress bar\'s'),
     ('mail', 62): ('LOOP_MAIL_LONG_IDLE SN_VIEWPORT_WIDTH', 'the message loop\'s long-idle broadcast; a scroll '
                    'view\'s notice'),
@@ -448,7 +449,6 @@ def scan():
 # on any further definition, and on an entry that has come down to one
 # definition (take it off the list then). The list only shrinks.
 UNSETTLED = {
-    ('mail', 58): 'DLG_MAIL_SELECT_KEY MAIL_KNOB_SELECT MENU_MAIL_SELECT VIEW_MAIL_TRACKBALL_CLAIM WN_TIP_ARMED kCoolBarCaptureMail kNotifyTipQuery',
     ('mail', 77): 'DLG_MAIL_CANCEL_ANSWERED MAIL_WLAN_DISCONNECT POWER_MAIL_OFF WN_DEFAULT_BUTTON kMailPowerKey kPowerQuery',
     ('mail', 112): 'MENU_NOTIFY_REPOSITION SK_MAIL_POINTER_STEP TGC_MAIL_HIDE WLAN_MAIL_HIDE',
     ('mail', 116): 'MAIL_PROBE_LOST_IMAGING WN_TOUCH_RELEASE kFreezeRequest',

@@ -19,6 +19,10 @@ constexpr int32_t IME_MANAGER_ID = 5;
 // menu's parameter row under the pointer steps down. One number, so that
 // every one of them hears the same key.
 constexpr int32_t INPUT_MAIL_CLOSE = 8;
+// The select broadcast: a running dialog keeps it, a scrolling view or combo
+// box under the pointer chooses its hot row, the current menu row runs or
+// edits, the cursor bar and the main view settle who takes the pointer.
+constexpr int32_t INPUT_MAIL_SELECT = 58;
 constexpr int32_t CURSOR_COOL_BAR_ID = 25;
 
 enum HInputMail : int32_t {

@@ -132,7 +132,7 @@ void HZivudidView::EndStartup() {
     SendMail(IME_MANAGER_ID, kMailSetLanguage, 0, SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
   RedisplayScreen();
   PublishMail(SCREEN_MAIL_REDRAWN, 0, 0);
-  SubscribeMail(VIEW_MAIL_TRACKBALL_CLAIM, ANY_SENDER);
+  SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
   m_running = true;
 }
 
@@ -206,7 +206,7 @@ void HZivudidView::OnMail(HMessage& record) {
           m_startupProgress->StepBy(record.param);
       }
       return;
-    case VIEW_MAIL_TRACKBALL_CLAIM:
+    case INPUT_MAIL_SELECT:
       if (SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SCREEN_DISPATCH, 0, 0) == 0) {
         SetMouseCapture(true);
       } else {

@@ -25,7 +25,6 @@ constexpr int32_t DIALOG_TITLE_ID = 0x4003;
 
 // Mails a running dialog hooks and the one it publishes when shown.
 enum HDialogMail : int32_t {
-  DLG_MAIL_SELECT_KEY = 58,
   DLG_MAIL_SHOWN = 79,
   DLG_MAIL_OK = 93,
   DLG_MAIL_CANCEL_ANSWERED = 77,
