@@ -111,6 +111,7 @@ EXCEPTIONS = {
     ('mail', 63): ('MENU_MAIL_REPOSITION_SUBMENU SN_VIEWPORT_HEIGHT', 'the menu\'s; a scroll view\'s notice'),
     ('mail', 65): ('LAYER_MAIL_HIDE_BARS TV_NODE_SELECTED', 'the screen layers\'; a tree view\'s notice'),
     ('mail', 66): ('SK_MAIL_ZOOM LAYER_MAIL_SHOW_BARS', 'the soft-key bar\'s; the screen layers\''),
+    ('mail', 77): ('POWER_MAIL_OFF WN_DEFAULT_BUTTON', 'the power switch\'s question; a dialog\'s default button notice'),
     ('mail', 79): ('DLG_MAIL_SHOWN ZOOM_MAIL_RESET', 'the dialogs\' broadcast; the screen zoom\'s'),
     ('mail', 67): ('INPUT_MAIL_SCREEN_DISPATCH TV_NODE_EXPANDED', 'the mouse manager\'s question; a tree view\'s '
                   'notice'),
@@ -449,7 +450,6 @@ def scan():
 # on any further definition, and on an entry that has come down to one
 # definition (take it off the list then). The list only shrinks.
 UNSETTLED = {
-    ('mail', 77): 'DLG_MAIL_CANCEL_ANSWERED MAIL_WLAN_DISCONNECT POWER_MAIL_OFF WN_DEFAULT_BUTTON kMailPowerKey kPowerQuery',
     ('mail', 112): 'MENU_NOTIFY_REPOSITION SK_MAIL_POINTER_STEP TGC_MAIL_HIDE WLAN_MAIL_HIDE',
     ('mail', 116): 'MAIL_PROBE_LOST_IMAGING WN_TOUCH_RELEASE kFreezeRequest',
     ('mail', 591): 'STATIC_IMG_MAIL_KEY_ACTIVITY kPanelInputAnnounce',

@@ -18,6 +18,11 @@ constexpr int32_t PROGRESS_BAR_MANAGER_ID = 21;
 constexpr int32_t PROGRESS_MAIL_STEP = 53;
 constexpr int32_t PROGRESS_MAIL_SHOW = 61;
 constexpr int32_t SYS_TOOL_BAR_ID = 24;
+// The power switch's question, published, whether everything may stop (a
+// nonzero answer means "not yet"), and the request sent to the switch that
+// raises it. Dialogs, the input methods and the cine saver in the lower
+// layers answer it.
+constexpr int32_t POWER_MAIL_OFF = 77;
 constexpr int32_t IMAGE_CLOCK_ID = 26;
 constexpr int32_t IMAGE_BAR_ID = 28;
 constexpr int32_t OPERATION_LOGGER_ID = 42;

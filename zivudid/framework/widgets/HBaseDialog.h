@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/kernel/HInputMails.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HWidget.h"
@@ -27,7 +28,6 @@ constexpr int32_t DIALOG_TITLE_ID = 0x4003;
 enum HDialogMail : int32_t {
   DLG_MAIL_SHOWN = 79,
   DLG_MAIL_OK = 93,
-  DLG_MAIL_CANCEL_ANSWERED = 77,
   DLG_MAIL_CLOSE_6 = 6,
   DLG_MAIL_CLOSE_7 = 7,
   DLG_MAIL_COMPANION = 0x408b,

@@ -271,11 +271,11 @@ void HImeEnBar::ShowCandidates(const char* text, int32_t caretX) {
 HAbstractImeManager::HAbstractImeManager(HObject* parent, int32_t id) : HObject(parent, id) {
   HObject* layer = GetTopmostGraphObject() ? GetTopmostGraphObject() : parent;
   m_pImeBarCtrl = new HImeBarCtrl(layer);
-  SubscribeMail(77, ANY_SENDER);
+  SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
 }
 
 HAbstractImeManager::~HAbstractImeManager() {
-  UnsubscribeMail(77, ANY_SENDER);
+  UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   m_pCurIme = nullptr;
   m_pImeBarCtrl = nullptr;
   m_pLanguageState = nullptr;
@@ -339,7 +339,7 @@ void HAbstractImeManager::OnMail(HMessage& record) {
     case 26: SetLanguage(record); return;
     case 27: SwitchToEnglish(); return;
     case 28: SwitchToPassThrough(); return;
-    case 77: CloseInput(); return;
+    case POWER_MAIL_OFF: CloseInput(); return;
     case 29: record.result = m_pCurIme ? m_pCurIme->GetType() : 17; return;
     case 30:
       if (m_pCurIme) record.result = m_pCurIme->GetReplaceCount();

@@ -15,6 +15,7 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/cine/HCineFileSaver.h"
 #include "zivudid/component/imaging/cine/HCineReview.h"
@@ -69,7 +70,7 @@ class HAsyncCineSaveCtrl : public HObject {
                            kSaveFutureCine = 24966;
   static constexpr int32_t kSaveProgress = 2371, kSaveDone = 2424, kDopplerRange = 2029;
   static constexpr int32_t kDisplayChanged = 2037, kModeAnnounce = FREEZE_MAIL_ANNOUNCE, kModeChanging = DISP_MODE_MAIL_CHANGING, kModeChanged = 2317;
-  static constexpr int32_t kScanStopped = 24527, kImageInactive = 24560, kPowerQuery = 77, kStandbyQuery = 107;
+  static constexpr int32_t kScanStopped = 24527, kImageInactive = 24560, kStandbyQuery = 107;
   // Lengths when none are stored.
   static constexpr int32_t kDefaultRetrospectiveMs = 5000, kDefaultProspectiveMs = 60000;
   // Where a save key puts its file when no caller names one.
