@@ -131,6 +131,7 @@ EXCEPTIONS = {
     ('mail', 108): ('SN_FIT_COLUMN kMailUserPortGone', 'a scroll view\'s notice; the serial port manager\'s'),
     ('mail', 109): ('POWER_MAIL_SAVE_STATE KEY_APP_MAIL_REENABLE WN_BACK_COLOR kMailUserPortCame',
                     'the power switch\'s, the key application\'s, a control\'s and the serial port manager\'s'),
+    ('mail', 112): ('INPUT_MAIL_CLOSE2 MENU_NOTIFY_REPOSITION WLAN_MAIL_HIDE', 'a second close broadcast; a menu title\'s notice to its menu; the wireless probe panel\'s own'),
     ('mail', 113): ('VIEW_MAIL_TOGGLE_MENU MENU_NOTIFY_SIZE_CHANGED', 'the main view\'s; a menu\'s notice'),
     ('mail', 114): ('VIEW_MAIL_CLOSE_MENU MENU_NOTIFY_KNOB_ACTIVE MENU_MAIL_FUNCTION_LIST_CHANGED',
                     'the main view\'s; a menu\'s notice to its owner and the menu\'s own mail'),
@@ -450,7 +451,6 @@ def scan():
 # on any further definition, and on an entry that has come down to one
 # definition (take it off the list then). The list only shrinks.
 UNSETTLED = {
-    ('mail', 112): 'MENU_NOTIFY_REPOSITION SK_MAIL_POINTER_STEP TGC_MAIL_HIDE WLAN_MAIL_HIDE',
     ('mail', 116): 'MAIL_PROBE_LOST_IMAGING WN_TOUCH_RELEASE kFreezeRequest',
     ('mail', 591): 'STATIC_IMG_MAIL_KEY_ACTIVITY kPanelInputAnnounce',
     ('mail', 597): 'kOtherMenuMail kOtherMenuShow',

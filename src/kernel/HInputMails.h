@@ -23,6 +23,10 @@ constexpr int32_t INPUT_MAIL_CLOSE = 8;
 // box under the pointer chooses its hot row, the current menu row runs or
 // edits, the cursor bar and the main view settle who takes the pointer.
 constexpr int32_t INPUT_MAIL_SELECT = 58;
+// A second close broadcast: the TGC panel hides, and the parameter soft key
+// under the pointer steps down as on a right click (as the close broadcast
+// steps a menu's parameter row down).
+constexpr int32_t INPUT_MAIL_CLOSE2 = 112;
 constexpr int32_t CURSOR_COOL_BAR_ID = 25;
 
 enum HInputMail : int32_t {
