@@ -136,6 +136,7 @@ EXCEPTIONS = {
     ('mail', 114): ('VIEW_MAIL_CLOSE_MENU MENU_NOTIFY_KNOB_ACTIVE MENU_MAIL_FUNCTION_LIST_CHANGED',
                     'the main view\'s; a menu\'s notice to its owner and the menu\'s own mail'),
     ('mail', 115): ('WN_TOUCH_PRESS kSavePresetMail', 'a control\'s notice; the image\'s preset store'),
+    ('mail', 116): ('IMAGING_MAIL_FREEZE_REQUEST WN_TOUCH_RELEASE', 'the imaging system\'s freeze request; a control\'s touch release notice'),
     ('mail', 118): ('HELP_BAR_MAIL_TRANSIENT WN_SLIDER_STEP', 'the help bar\'s; a slider\'s notice'),
     ('mail', 565): ('DELIVER_MAIL_RECEIVED KEY_APP_MAIL_DATA', 'the deliver panel\'s; the key application\'s'),
     ('mail', 2243): ('FREEZE_MAIL_ANNOUNCE ZOOMPIC_MAIL_CLOSE_ALL', 'the imaging freeze notice; the zoomed '
@@ -451,7 +452,6 @@ def scan():
 # on any further definition, and on an entry that has come down to one
 # definition (take it off the list then). The list only shrinks.
 UNSETTLED = {
-    ('mail', 116): 'MAIL_PROBE_LOST_IMAGING WN_TOUCH_RELEASE kFreezeRequest',
     ('mail', 591): 'STATIC_IMG_MAIL_KEY_ACTIVITY kPanelInputAnnounce',
     ('mail', 597): 'kOtherMenuMail kOtherMenuShow',
     ('mail', 807): 'SK_MAIL_DELIVER_TAB kSoftKeyRefresh',

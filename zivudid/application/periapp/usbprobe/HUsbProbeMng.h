@@ -17,8 +17,8 @@
 class HUsbProbeDevice;
 class HUsbStatusThread;
 
-// The probe-loss mails: live imaging halts, the probe dialogs end.
-constexpr int32_t MAIL_PROBE_LOST_IMAGING = 116;
+// The probe-loss mails: live imaging halts (IMAGING_MAIL_FREEZE_REQUEST), the
+// probe dialogs end.
 constexpr int32_t PROBE_LOST_IMAGING_TARGET = 3761;
 constexpr int32_t MAIL_PROBE_LOST_DIALOGS = 2456;
 constexpr int32_t PROBE_LOST_DIALOGS_TARGET = 865;

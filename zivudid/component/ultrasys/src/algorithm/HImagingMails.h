@@ -9,6 +9,9 @@
 // A cine or a still to be saved into the patient's study.
 // A value asked of an image.
 constexpr int32_t IMG_MAIL_GET_VALUE = 52;
+// Freeze (data not 0; param: how) or run again, published or sent to the
+// imaging system: a lost probe sends it so that live imaging halts.
+constexpr int32_t IMAGING_MAIL_FREEZE_REQUEST = 116;
 constexpr int32_t SAVE_MAIL_CINE = 1554;
 constexpr int32_t SAVE_MAIL_STILL = 1555;
 constexpr int32_t PROBE_EXAM_MAIL_APPLIED = 1999;
