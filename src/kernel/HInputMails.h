@@ -66,6 +66,10 @@ enum HPanelMail : int32_t {
   PANEL_MAIL_CAPS_LOCK_STATE = 32,
   PANEL_MAIL_STARTED = 517,
   PANEL_MAIL_ANSWER_2 = 564,
+  // Published with each panel input that the power-save controller lets
+  // through, before it is handled (data: the input's record, its type
+  // first): a still picture on screen counts the keys that act on it.
+  PANEL_MAIL_INPUT_ANNOUNCE = 591,
   PANEL_MAIL_RESYNC = 615,
   PANEL_MAIL_PUMP = 0x404c,
   PANEL_MAIL_SWALLOW = 0x4054,
