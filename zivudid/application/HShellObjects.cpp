@@ -8,6 +8,7 @@
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
@@ -23,7 +24,6 @@ constexpr int32_t kPowerSaveInput = 590;
 constexpr int32_t kPowerSaveIdle = 600;
 constexpr int32_t kPowerSaveAwake = 601;
 constexpr int32_t kConsoleNotice = 1995;
-constexpr int32_t kOtherMenuShow = 597;
 constexpr int32_t kOtherMenuShown = 24970;
 constexpr int32_t kAddImagingCommands = 22588;
 std::atomic<KernelMsgQueue*> g_replyQueue{nullptr};
@@ -118,7 +118,7 @@ void HOtherMenuMng::OnMail(HMessage& record) {
     case kOtherMenuShown:
       record.result = m_menu->Query(0xFFFF) == 2 ? 1 : 0;
       return;
-    case kOtherMenuShow:
+    case OTHER_MENU_MAIL_SHOW:
       BuildAndShow();
       return;
     default:
