@@ -452,7 +452,6 @@ def scan():
 # on any further definition, and on an entry that has come down to one
 # definition (take it off the list then). The list only shrinks.
 UNSETTLED = {
-    ('mail', 807): 'SK_MAIL_DELIVER_TAB kSoftKeyRefresh',
     ('mail', 1301): 'PARAM_MAIL_PATIENT_RECORD_COPY kMailPatientFormats',
     ('mail', 1548): 'MEDIA_MAIL_DEMO_START kDemoStartMail',
     ('mail', 1996): 'kScanZoomRestore kZoomSnapshot',

@@ -28,6 +28,9 @@ constexpr int32_t IMAGE_BAR_ID = 28;
 constexpr int32_t OPERATION_LOGGER_ID = 42;
 constexpr int32_t BOARD_MONITOR_ID = 381;
 constexpr int32_t SOFTKEY_BAR_ID = 865;
+// The soft-key bar shows its deliver tab again; the deliver panel's reset
+// asks for it.
+constexpr int32_t SK_MAIL_DELIVER_TAB = 807;
 constexpr int32_t LOGIN_MANAGER_ID = 874;
 constexpr int32_t DELIVER_MANAGER_ID = 929;
 constexpr int32_t WIRELESS_PROBE_ID = 930;
