@@ -139,6 +139,7 @@ EXCEPTIONS = {
     ('mail', 116): ('IMAGING_MAIL_FREEZE_REQUEST WN_TOUCH_RELEASE', 'the imaging system\'s freeze request; a control\'s touch release notice'),
     ('mail', 118): ('HELP_BAR_MAIL_TRANSIENT WN_SLIDER_STEP', 'the help bar\'s; a slider\'s notice'),
     ('mail', 565): ('DELIVER_MAIL_RECEIVED KEY_APP_MAIL_DATA', 'the deliver panel\'s; the key application\'s'),
+    ('mail', 1301): ('PARAM_MAIL_PATIENT_RECORD_COPY PATIENT_MAIL_FORMATS_CHANGED', 'the parameter layer\'s own, with a record it deletes; the patient side\'s formats broadcast'),
     ('mail', 2243): ('FREEZE_MAIL_ANNOUNCE ZOOMPIC_MAIL_CLOSE_ALL', 'the imaging freeze notice; the zoomed '
                      'picture\'s close'),
     ('mail', 2337): ('STATIC_IMG_MAIL_END CH_GEOMETRY', 'the still-image layer\'s; a B image change'),
@@ -452,7 +453,6 @@ def scan():
 # on any further definition, and on an entry that has come down to one
 # definition (take it off the list then). The list only shrinks.
 UNSETTLED = {
-    ('mail', 1301): 'PARAM_MAIL_PATIENT_RECORD_COPY kMailPatientFormats',
     ('mail', 1548): 'MEDIA_MAIL_DEMO_START kDemoStartMail',
     ('mail', 1996): 'kScanZoomRestore kZoomSnapshot',
     ('mail', 2312): 'CH_COLOR_MODE CPARA_CHANGE_IMAGE_SET',
