@@ -65,7 +65,8 @@ EXCEPTIONS = {
                   'notice to its parent; the patient application\'s own word to the body-mark layer'),
     ('mail', 9): ('WN_POINTER_LEFT SK_MAIL_PUBLISH_CHANGE kWideView', 'a control\'s notice to its parent; the soft '
                   'keys\' change broadcast; an event of the display mode\'s state machine'),
-    ('mail', 13): ('COMBO_MAIL_OPENING UI_MAIL_OFF_STATES', 'the combo box\'s notice to its parent; the UI centre\'s off states'),
+    ('mail', 13): ('COMBO_MAIL_OPENING UI_MAIL_OFF_STATES', 'the combo box\'s notice to its parent; the UI '
+                   'centre\'s off states'),
     ('mail', 14): ('UI_MAIL_ITEM_STATES CALENDAR_MAIL_OUTSIDE COMBO_MAIL_CLOSED kMailPanelAction',
                    'the UI centre\'s item states; the calendar\'s, the combo box\'s and the TGC panel\'s own notices'),
     ('mail', 16): ('PANEL_MAIL_RELEASE_TARGET WN_FOCUS_LOST', 'the logical panel\'s; a control\'s notice'),
@@ -95,23 +96,27 @@ EXCEPTIONS = {
     ('mail', 40): ('RES_MAIL_SUSPEND ITEM_MAIL_RIGHT_CLICK', 'the resource managers\'; an item\'s notice'),
     ('mail', 41): ('RES_MAIL_RESUME ITEM_MAIL_CLICK_OFF', 'the resource managers\'; an item\'s notice'),
     ('mail', 42): ('ITEM_MAIL_CLICK_ON MAIL_SORT_TREE', 'an item\'s notice; the tree view\'s own'),
-    ('mail', 43): ('MAIL_KNOB_ACTIVATE MENU_MAIL_EXECUTED', 'the knob\'s activate broadcast to the scrolling views; a menu row\'s notice to its menu'),
+    ('mail', 43): ('MAIL_KNOB_ACTIVATE MENU_MAIL_EXECUTED', 'the knob\'s activate broadcast to the scrolling '
+                   'views; a menu row\'s notice to its menu'),
     ('mail', 44): ('PARAM_MAIL_USB_ARRIVED WN_SCROLL_STATE', 'the parameter layer\'s; a control\'s notice'),
     ('mail', 45): ('PARAM_MAIL_USB_REMOVED WN_CONTENT_SIZE', 'the parameter layer\'s; a control\'s notice'),
     ('mail', 50): ('CLOCK_MAIL_SET_DATE_TIME WN_SLIDE_RANGE', 'the system clock\'s; a control\'s notice'),
-    ('mail', 53): ('SCREEN_MAIL_STARTUP_STATUS PROGRESS_MAIL_STEP', 'the start-up\'s progress to the screen; the progress bar manager\'s step'),
+    ('mail', 53): ('SCREEN_MAIL_STARTUP_STATUS PROGRESS_MAIL_STEP', 'the start-up\'s progress to the screen; the '
+                   'progress bar manager\'s step'),
     ('mail', 56): ('INPUT_MAIL_ADD_CURSOR_BUTTONS MENU_MAIL_NEXT_PAGE TOOLBAR_ADD_SPEC',
                    'the input managers\', the menu\'s and the tool bars\' own'),
     ('mail', 57): ('INPUT_MAIL_DROP_CURSOR_BUTTONS TOOLBAR_REMOVE_KEY kNotifyTipShown',
                    'the input managers\'; the tool bars\'; a tool button\'s notice'),
-    ('mail', 58): ('INPUT_MAIL_SELECT WN_TIP_ARMED', 'the select broadcast; a control\'s tooltip question to its parent'),
+    ('mail', 58): ('INPUT_MAIL_SELECT WN_TIP_ARMED', 'the select broadcast; a control\'s tooltip question to its '
+                   'parent'),
     ('mail', 60): ('LV_MAIL_BACKSPACE_KEY PROGRESS_MAIL_HIDE', 'the list view\'s; the progress bar\'s'),
     ('mail', 62): ('LOOP_MAIL_LONG_IDLE SN_VIEWPORT_WIDTH', 'the message loop\'s long-idle broadcast; a scroll '
                    'view\'s notice'),
     ('mail', 63): ('MENU_MAIL_REPOSITION_SUBMENU SN_VIEWPORT_HEIGHT', 'the menu\'s; a scroll view\'s notice'),
     ('mail', 65): ('LAYER_MAIL_HIDE_BARS TV_NODE_SELECTED', 'the screen layers\'; a tree view\'s notice'),
     ('mail', 66): ('SK_MAIL_ZOOM LAYER_MAIL_SHOW_BARS', 'the soft-key bar\'s; the screen layers\''),
-    ('mail', 77): ('POWER_MAIL_OFF WN_DEFAULT_BUTTON', 'the power switch\'s question; a dialog\'s default button notice'),
+    ('mail', 77): ('POWER_MAIL_OFF WN_DEFAULT_BUTTON', 'the power switch\'s question; a dialog\'s default button '
+                   'notice'),
     ('mail', 79): ('DLG_MAIL_SHOWN ZOOM_MAIL_RESET', 'the dialogs\' broadcast; the screen zoom\'s'),
     ('mail', 67): ('INPUT_MAIL_SCREEN_DISPATCH TV_NODE_EXPANDED', 'the mouse manager\'s question; a tree view\'s '
                   'notice'),
@@ -131,15 +136,18 @@ EXCEPTIONS = {
     ('mail', 108): ('SN_FIT_COLUMN kMailUserPortGone', 'a scroll view\'s notice; the serial port manager\'s'),
     ('mail', 109): ('POWER_MAIL_SAVE_STATE KEY_APP_MAIL_REENABLE WN_BACK_COLOR kMailUserPortCame',
                     'the power switch\'s, the key application\'s, a control\'s and the serial port manager\'s'),
-    ('mail', 112): ('INPUT_MAIL_CLOSE2 MENU_NOTIFY_REPOSITION WLAN_MAIL_HIDE', 'a second close broadcast; a menu title\'s notice to its menu; the wireless probe panel\'s own'),
+    ('mail', 112): ('INPUT_MAIL_CLOSE2 MENU_NOTIFY_REPOSITION WLAN_MAIL_HIDE', 'a second close broadcast; a menu '
+                    'title\'s notice to its menu; the wireless probe panel\'s own'),
     ('mail', 113): ('VIEW_MAIL_TOGGLE_MENU MENU_NOTIFY_SIZE_CHANGED', 'the main view\'s; a menu\'s notice'),
     ('mail', 114): ('VIEW_MAIL_CLOSE_MENU MENU_NOTIFY_KNOB_ACTIVE MENU_MAIL_FUNCTION_LIST_CHANGED',
                     'the main view\'s; a menu\'s notice to its owner and the menu\'s own mail'),
     ('mail', 115): ('WN_TOUCH_PRESS kSavePresetMail', 'a control\'s notice; the image\'s preset store'),
-    ('mail', 116): ('IMAGING_MAIL_FREEZE_REQUEST WN_TOUCH_RELEASE', 'the imaging system\'s freeze request; a control\'s touch release notice'),
+    ('mail', 116): ('IMAGING_MAIL_FREEZE_REQUEST WN_TOUCH_RELEASE', 'the imaging system\'s freeze request; a '
+                    'control\'s touch release notice'),
     ('mail', 118): ('HELP_BAR_MAIL_TRANSIENT WN_SLIDER_STEP', 'the help bar\'s; a slider\'s notice'),
     ('mail', 565): ('DELIVER_MAIL_RECEIVED KEY_APP_MAIL_DATA', 'the deliver panel\'s; the key application\'s'),
-    ('mail', 1301): ('PARAM_MAIL_PATIENT_RECORD_COPY PATIENT_MAIL_FORMATS_CHANGED', 'the parameter layer\'s own, with a record it deletes; the patient side\'s formats broadcast'),
+    ('mail', 1301): ('PARAM_MAIL_PATIENT_RECORD_COPY PATIENT_MAIL_FORMATS_CHANGED', 'the parameter layer\'s own, '
+                     'with a record it deletes; the patient side\'s formats broadcast'),
     ('mail', 2243): ('FREEZE_MAIL_ANNOUNCE ZOOMPIC_MAIL_CLOSE_ALL', 'the imaging freeze notice; the zoomed '
                      'picture\'s close'),
     ('mail', 2337): ('STATIC_IMG_MAIL_END CH_GEOMETRY', 'the still-image layer\'s; a B image change'),
