@@ -27,9 +27,7 @@ say a count, size, limit, kind or index are no ids. A constant is one kind
 only, in this order. Named constants are constexpr and const definitions,
 enumerators and #define lines whose value is an integer literal.
 
-  scripts/check-ids.py           the check (exit 1, a line per finding; the
-                                 numbers listed in UNSETTLED are counted
-                                 but do not fail it)
+  scripts/check-ids.py           the check (exit 1, a line per finding)
   scripts/check-ids.py --list    every id it recognises, by kind and number
 """
 import argparse
@@ -61,12 +59,19 @@ EXCEPTIONS = {
     ('mail', 6): ('DLG_MAIL_CLOSE_6 WN_NODE_MOVE kPwKey', 'a dialog\'s close code; a tree control\'s notice; a '
                   'display-mode event'),
     ('mail', 7): ('DLG_MAIL_CLOSE_7 WN_LEFT_PRESS', 'a dialog\'s close code; a control\'s press notice'),
+    ('mail', 8): ('INPUT_MAIL_CLOSE WN_POINTER_ENTERED kBodyMarksToImage', 'the close broadcast; a control\'s '
+                  'notice to its parent; the patient application\'s own word to the body-mark layer'),
+    ('mail', 9): ('WN_POINTER_LEFT SK_MAIL_PUBLISH_CHANGE kWideView', 'a control\'s notice to its parent; the soft '
+                  'keys\' change broadcast; an event of the display mode\'s state machine'),
+    ('mail', 13): ('COMBO_MAIL_OPENING UI_MAIL_OFF_STATES', 'the combo box\'s notice to its parent; the UI '
+                   'centre\'s off states'),
     ('mail', 14): ('UI_MAIL_ITEM_STATES CALENDAR_MAIL_OUTSIDE COMBO_MAIL_CLOSED kMailPanelAction',
                    'the UI centre\'s item states; the calendar\'s, the combo box\'s and the TGC panel\'s own notices'),
     ('mail', 16): ('PANEL_MAIL_RELEASE_TARGET WN_FOCUS_LOST', 'the logical panel\'s; a control\'s notice'),
     ('mail', 17): ('PANEL_MAIL_TARGET_RECORD WN_FOCUS_GAINED kSingleB', 'the logical panel\'s; a control\'s notice; '
                    'a display-mode event'),
     ('mail', 18): ('PANEL_MAIL_ADD_KEY_MAP WN_TEXT_CHANGED', 'the logical panel\'s; a control\'s notice'),
+    ('mail', 19): ('PANEL_MAIL_REMOVE_KEY_MAP WN_SCROLL_POS', 'the logical panel\'s; a scroll bar\'s notice'),
     ('mail', 21): ('MENU_MAIL_FOCUS WN_LEFT_RIGHT kMenu', 'the menu\'s; a control\'s notice; a cine state\'s event'),
     ('mail', 22): ('MEAS_TOUCH_MAIL_CHECKED UI_MAIL_MARK_STATE MENU_MAIL_CHECK_SIGN PAGE_SWITCHED',
                    'the measurement buttons\', the UI centre\'s, the menu\'s and the page control\'s own'),
@@ -89,19 +94,27 @@ EXCEPTIONS = {
     ('mail', 40): ('RES_MAIL_SUSPEND ITEM_MAIL_RIGHT_CLICK', 'the resource managers\'; an item\'s notice'),
     ('mail', 41): ('RES_MAIL_RESUME ITEM_MAIL_CLICK_OFF', 'the resource managers\'; an item\'s notice'),
     ('mail', 42): ('ITEM_MAIL_CLICK_ON MAIL_SORT_TREE', 'an item\'s notice; the tree view\'s own'),
+    ('mail', 43): ('MAIL_KNOB_ACTIVATE MENU_MAIL_EXECUTED', 'the knob\'s activate broadcast to the scrolling '
+                   'views; a menu row\'s notice to its menu'),
     ('mail', 44): ('PARAM_MAIL_USB_ARRIVED WN_SCROLL_STATE', 'the parameter layer\'s; a control\'s notice'),
     ('mail', 45): ('PARAM_MAIL_USB_REMOVED WN_CONTENT_SIZE', 'the parameter layer\'s; a control\'s notice'),
     ('mail', 50): ('CLOCK_MAIL_SET_DATE_TIME WN_SLIDE_RANGE', 'the system clock\'s; a control\'s notice'),
+    ('mail', 53): ('SCREEN_MAIL_STARTUP_STATUS PROGRESS_MAIL_STEP', 'the start-up\'s progress to the screen; the '
+                   'progress bar manager\'s step'),
     ('mail', 56): ('INPUT_MAIL_ADD_CURSOR_BUTTONS MENU_MAIL_NEXT_PAGE TOOLBAR_ADD_SPEC',
                    'the input managers\', the menu\'s and the tool bars\' own'),
     ('mail', 57): ('INPUT_MAIL_DROP_CURSOR_BUTTONS TOOLBAR_REMOVE_KEY kNotifyTipShown',
                    'the input managers\'; the tool bars\'; a tool button\'s notice'),
+    ('mail', 58): ('INPUT_MAIL_SELECT WN_TIP_ARMED', 'the select broadcast; a control\'s tooltip question to its '
+                   'parent'),
     ('mail', 60): ('LV_MAIL_BACKSPACE_KEY PROGRESS_MAIL_HIDE', 'the list view\'s; the progress bar\'s'),
     ('mail', 62): ('LOOP_MAIL_LONG_IDLE SN_VIEWPORT_WIDTH', 'the message loop\'s long-idle broadcast; a scroll '
                    'view\'s notice'),
     ('mail', 63): ('MENU_MAIL_REPOSITION_SUBMENU SN_VIEWPORT_HEIGHT', 'the menu\'s; a scroll view\'s notice'),
     ('mail', 65): ('LAYER_MAIL_HIDE_BARS TV_NODE_SELECTED', 'the screen layers\'; a tree view\'s notice'),
     ('mail', 66): ('SK_MAIL_ZOOM LAYER_MAIL_SHOW_BARS', 'the soft-key bar\'s; the screen layers\''),
+    ('mail', 77): ('POWER_MAIL_OFF WN_DEFAULT_BUTTON', 'the power switch\'s question; a dialog\'s default button '
+                   'notice'),
     ('mail', 79): ('DLG_MAIL_SHOWN ZOOM_MAIL_RESET', 'the dialogs\' broadcast; the screen zoom\'s'),
     ('mail', 67): ('INPUT_MAIL_SCREEN_DISPATCH TV_NODE_EXPANDED', 'the mouse manager\'s question; a tree view\'s '
                   'notice'),
@@ -121,12 +134,18 @@ EXCEPTIONS = {
     ('mail', 108): ('SN_FIT_COLUMN kMailUserPortGone', 'a scroll view\'s notice; the serial port manager\'s'),
     ('mail', 109): ('POWER_MAIL_SAVE_STATE KEY_APP_MAIL_REENABLE WN_BACK_COLOR kMailUserPortCame',
                     'the power switch\'s, the key application\'s, a control\'s and the serial port manager\'s'),
+    ('mail', 112): ('INPUT_MAIL_CLOSE2 MENU_NOTIFY_REPOSITION WLAN_MAIL_HIDE', 'a second close broadcast; a menu '
+                    'title\'s notice to its menu; the wireless probe panel\'s own'),
     ('mail', 113): ('VIEW_MAIL_TOGGLE_MENU MENU_NOTIFY_SIZE_CHANGED', 'the main view\'s; a menu\'s notice'),
     ('mail', 114): ('VIEW_MAIL_CLOSE_MENU MENU_NOTIFY_KNOB_ACTIVE MENU_MAIL_FUNCTION_LIST_CHANGED',
                     'the main view\'s; a menu\'s notice to its owner and the menu\'s own mail'),
     ('mail', 115): ('WN_TOUCH_PRESS kSavePresetMail', 'a control\'s notice; the image\'s preset store'),
+    ('mail', 116): ('IMAGING_MAIL_FREEZE_REQUEST WN_TOUCH_RELEASE', 'the imaging system\'s freeze request; a '
+                    'control\'s touch release notice'),
     ('mail', 118): ('HELP_BAR_MAIL_TRANSIENT WN_SLIDER_STEP', 'the help bar\'s; a slider\'s notice'),
     ('mail', 565): ('DELIVER_MAIL_RECEIVED KEY_APP_MAIL_DATA', 'the deliver panel\'s; the key application\'s'),
+    ('mail', 1301): ('PARAM_MAIL_PATIENT_RECORD_COPY PATIENT_MAIL_FORMATS_CHANGED', 'the parameter layer\'s own, '
+                     'with a record it deletes; the patient side\'s formats broadcast'),
     ('mail', 2243): ('FREEZE_MAIL_ANNOUNCE ZOOMPIC_MAIL_CLOSE_ALL', 'the imaging freeze notice; the zoomed '
                      'picture\'s close'),
     ('mail', 2337): ('STATIC_IMG_MAIL_END CH_GEOMETRY', 'the still-image layer\'s; a B image change'),
@@ -440,29 +459,6 @@ def scan():
     return by_kind
 
 
-# Numbers whose definitions are not settled yet: whether they are one mail or
-# several has still to be read from their senders and handlers. Each entry
-# holds the names defined today; the check does not fail on them, but it does
-# on any further definition, and on an entry that has come down to one
-# definition (take it off the list then). The list only shrinks.
-UNSETTLED = {
-    ('mail', 8): 'DLG_MAIL_CANCEL IME_MAIL_CLOSE MEDIA_MAIL_KEY_CLOSE MENU_MAIL_POINTER_ENTERED WN_POINTER_ENTERED ZOOMPIC_MAIL_CLOSE kBodyMarksToImage kLeaveReview kStepDownMail kTreeScrolled',
-    ('mail', 9): 'MENU_NOTIFY_POINTER_LEFT SK_MAIL_PUBLISH_CHANGE WN_POINTER_LEFT kTreeScrolledBack kWideView',
-    ('mail', 13): 'COMBO_MAIL_OPENING MENU_MAIL_CHECK_LOOK TOUCHPAD_MAIL_HIGHLIGHTS UI_MAIL_OFF_STATES',
-    ('mail', 19): 'PANEL_MAIL_REMOVE_KEY_MAP WN_SCROLL_POS kTreeResized',
-    ('mail', 43): 'MAIL_KNOB_ACTIVATE MENU_MAIL_EXECUTED kChildMenuNotice',
-    ('mail', 53): 'MAIL_START_PROGRESS PROGRESS_MAIL_STEP VIEW_MAIL_STARTUP_STATUS',
-    ('mail', 58): 'DLG_MAIL_SELECT_KEY MAIL_KNOB_SELECT MENU_MAIL_SELECT VIEW_MAIL_TRACKBALL_CLAIM WN_TIP_ARMED kCoolBarCaptureMail kNotifyTipQuery',
-    ('mail', 77): 'DLG_MAIL_CANCEL_ANSWERED MAIL_WLAN_DISCONNECT POWER_MAIL_OFF WN_DEFAULT_BUTTON kMailPowerKey kPowerQuery',
-    ('mail', 112): 'MENU_NOTIFY_REPOSITION SK_MAIL_POINTER_STEP TGC_MAIL_HIDE WLAN_MAIL_HIDE',
-    ('mail', 116): 'MAIL_PROBE_LOST_IMAGING WN_TOUCH_RELEASE kFreezeRequest',
-    ('mail', 591): 'STATIC_IMG_MAIL_KEY_ACTIVITY kPanelInputAnnounce',
-    ('mail', 597): 'kOtherMenuMail kOtherMenuShow',
-    ('mail', 807): 'SK_MAIL_DELIVER_TAB kSoftKeyRefresh',
-    ('mail', 1301): 'PARAM_MAIL_PATIENT_RECORD_COPY kMailPatientFormats',
-}
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--list', action='store_true', help='every id it recognises')
@@ -479,7 +475,6 @@ def main():
                     print(f'{kind} {value} {d.name} {d.path}:{d.line}')
         return 0
     findings = []
-    pending = []
     counts = defaultdict(int)
     for kind in sorted(by_kind):
         for value in sorted(by_kind[kind]):
@@ -490,32 +485,18 @@ def main():
             names = sorted(d.name for d in defs)
             if allowed and names == sorted(allowed[0].split()):
                 continue
-            if UNSETTLED.get((kind, value)) and names == sorted(UNSETTLED[(kind, value)].split()):
-                pending.append((kind, value))
-                continue
             counts[kind] += 1
             first = defs[0]
             for d in defs[1:]:
                 findings.append(f'{d.path}:{d.line}: {kind} id {value} ({d.name}) is defined again; '
                                 f'first as {first.name} at {first.path}:{first.line}')
-    # The lists describe this repository, not another tree (--root).
-    stale = set() if args.root else set(UNSETTLED) - set(pending)
-    for (kind, value) in sorted(stale):
-        findings.append(f'scripts/check-ids.py: {kind} id {value} is listed as unsettled but its definitions '
-                        f'changed; settle it (one definition or an exception) and take it off the list')
-        counts[kind] += 1
     for f in findings:
         print(f)
-    if pending:
-        print(f'ids: {len(pending)} number(s) still to settle (UNSETTLED)', file=sys.stderr)
     if findings:
         summary = ', '.join(f'{counts[k]} {k} id(s)' for k in sorted(counts))
         print(f'{len(findings)} second definition(s): {summary}', file=sys.stderr)
         return 1
-    if pending:
-        print('ids: no number has gained a definition; the unsettled ones are still to settle')
-    else:
-        print('ids: every mail, function and fixed object id has one definition')
+    print('ids: every mail, function and fixed object id has one definition')
     return 0
 
 

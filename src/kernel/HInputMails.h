@@ -13,8 +13,20 @@ constexpr int32_t MOUSE_MANAGER_ID = 13;
 constexpr int32_t TOUCH_MANAGER_ID = 14;
 constexpr int32_t MODE_MANAGER_ID = 27;
 constexpr int32_t IME_MANAGER_ID = 5;
-// Closes the current input method, dropping what it composes.
-constexpr int32_t IME_MAIL_CLOSE = 8;
+// The close broadcast, and the same mail sent to the input-method manager
+// alone: the input method drops what it composes, a running dialog cancels,
+// a shown picture or player closes, a reviewed cine leaves its review and a
+// menu's parameter row under the pointer steps down. One number, so that
+// every one of them hears the same key.
+constexpr int32_t INPUT_MAIL_CLOSE = 8;
+// The select broadcast: a running dialog keeps it, a scrolling view or combo
+// box under the pointer chooses its hot row, the current menu row runs or
+// edits, the cursor bar and the main view settle who takes the pointer.
+constexpr int32_t INPUT_MAIL_SELECT = 58;
+// A second close broadcast: the TGC panel hides, and the parameter soft key
+// under the pointer steps down as on a right click (as the close broadcast
+// steps a menu's parameter row down).
+constexpr int32_t INPUT_MAIL_CLOSE2 = 112;
 constexpr int32_t CURSOR_COOL_BAR_ID = 25;
 
 enum HInputMail : int32_t {
@@ -54,6 +66,10 @@ enum HPanelMail : int32_t {
   PANEL_MAIL_CAPS_LOCK_STATE = 32,
   PANEL_MAIL_STARTED = 517,
   PANEL_MAIL_ANSWER_2 = 564,
+  // Published with each panel input that the power-save controller lets
+  // through, before it is handled (data: the input's record, its type
+  // first): a still picture on screen counts the keys that act on it.
+  PANEL_MAIL_INPUT_ANNOUNCE = 591,
   PANEL_MAIL_RESYNC = 615,
   PANEL_MAIL_PUMP = 0x404c,
   PANEL_MAIL_SWALLOW = 0x4054,

@@ -18,11 +18,19 @@ constexpr int32_t PROGRESS_BAR_MANAGER_ID = 21;
 constexpr int32_t PROGRESS_MAIL_STEP = 53;
 constexpr int32_t PROGRESS_MAIL_SHOW = 61;
 constexpr int32_t SYS_TOOL_BAR_ID = 24;
+// The power switch's question, published, whether everything may stop (a
+// nonzero answer means "not yet"), and the request sent to the switch that
+// raises it. Dialogs, the input methods and the cine saver in the lower
+// layers answer it.
+constexpr int32_t POWER_MAIL_OFF = 77;
 constexpr int32_t IMAGE_CLOCK_ID = 26;
 constexpr int32_t IMAGE_BAR_ID = 28;
 constexpr int32_t OPERATION_LOGGER_ID = 42;
 constexpr int32_t BOARD_MONITOR_ID = 381;
 constexpr int32_t SOFTKEY_BAR_ID = 865;
+// The soft-key bar shows its deliver tab again; the deliver panel's reset
+// asks for it.
+constexpr int32_t SK_MAIL_DELIVER_TAB = 807;
 constexpr int32_t LOGIN_MANAGER_ID = 874;
 constexpr int32_t DELIVER_MANAGER_ID = 929;
 constexpr int32_t WIRELESS_PROBE_ID = 930;

@@ -19,7 +19,7 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
   void PublishPatientRecord(const HPatientRecord& record) override {
     m_sender.PublishMail(4379, 65, reinterpret_cast<intptr_t>(&record));
   }
-  void PublishFormatsChanged() override { m_sender.PublishMail(1301, 0, 0); }
+  void PublishFormatsChanged() override { m_sender.PublishMail(PATIENT_MAIL_FORMATS_CHANGED, 0, 0); }
   void PublishExamClosing() override { m_sender.PublishMail(1300, 0, 0); }
   void PublishImageListReset() override { m_sender.PublishMail(3172, 0, 0); }
   void NotifyFileClosed() override { m_sender.PublishMail(1313, 0, 0); }

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
@@ -19,11 +21,9 @@
 
 namespace {
 constexpr int32_t kPowerSaveInput = 590;
-constexpr int32_t kPanelInputAnnounce = 591;
 constexpr int32_t kPowerSaveIdle = 600;
 constexpr int32_t kPowerSaveAwake = 601;
 constexpr int32_t kConsoleNotice = 1995;
-constexpr int32_t kOtherMenuShow = 597;
 constexpr int32_t kOtherMenuShown = 24970;
 constexpr int32_t kAddImagingCommands = 22588;
 std::atomic<KernelMsgQueue*> g_replyQueue{nullptr};
@@ -35,7 +35,7 @@ void HPanelMonitor::OnMail(HMessage& record) {
       // The power-save controller may take the input (it wakes the unit);
       // otherwise everyone who listens hears of it before it is handled.
       record.result = SendMail(POWER_SAVE_CONTROLLER_ID, kPowerSaveInput, 0, 0);
-      if (record.result == 0) record.result = PublishMail(kPanelInputAnnounce, 0, record.data);
+      if (record.result == 0) record.result = PublishMail(PANEL_MAIL_INPUT_ANNOUNCE, 0, record.data);
       return;
     case kPowerSaveIdle:
       SendMail(PANEL_OBJECT_ID, PANEL_MAIL_SET_TARGET, 0, 0);
@@ -118,7 +118,7 @@ void HOtherMenuMng::OnMail(HMessage& record) {
     case kOtherMenuShown:
       record.result = m_menu->Query(0xFFFF) == 2 ? 1 : 0;
       return;
-    case kOtherMenuShow:
+    case OTHER_MENU_MAIL_SHOW:
       BuildAndShow();
       return;
     default:

@@ -37,6 +37,7 @@
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
@@ -179,7 +180,7 @@ void DeleteMember(T*& member) {
   member = nullptr;
 }
 
-constexpr int32_t kMailWlanNotice = 658, kWlanReady = 9, kMailPatientFormats = 1301;
+constexpr int32_t kMailWlanNotice = 658, kWlanReady = 9;
 constexpr int32_t kMailTrackballSpeed = 23628;
 constexpr uint16_t kPresetQuery = 9, kPresetAnswer = 24;
 
@@ -204,7 +205,8 @@ constexpr const char* kPanelDeviceSetting = "PanelDevice";
 
 HZivudidPlatform::HZivudidPlatform(HObject* parent)
     : HMachinePart(parent, HObject::AutoId{}), m_sub(new HZivudidSubPlatform(this)) {
-  for (int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, kMailPatientFormats, kMailWlanNotice}) SubscribeMail(mail, ANY_SENDER);
+  for (int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, PATIENT_MAIL_FORMATS_CHANGED, kMailWlanNotice})
+    SubscribeMail(mail, ANY_SENDER);
 }
 
 HZivudidPlatform::~HZivudidPlatform() { UnsubscribeAllMails(); }
@@ -223,7 +225,7 @@ void HZivudidPlatform::OnMail(HMessage& record) {
     case kMailWlanNotice:
       if (record.data == kWlanReady) EnsureWlanMonitor();
       return;
-    case kMailPatientFormats:
+    case PATIENT_MAIL_FORMATS_CHANGED:
       EnsureWlanMonitor();
       return;
     default:
@@ -388,7 +390,7 @@ void HZivudidArchitecture::InitPC() {
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HDiffConicAcceleratorStrategy));
   // The preset tree: every store reads its file while it is made.
   new HPresetServerMng(this, 870, 0);
-  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
   ApplyLanguageAndDateFormat(*this);
   // Start-up pictures, then the skin's folder and the compiled-in pictures.
   StartIconLibrary(static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_SKIN, kPresetAnswer, 0)));
@@ -401,8 +403,8 @@ void HZivudidArchitecture::InitPC() {
   RegisterPresetEditorPages();
   InstallSystemInfoEntry();
   SetInputLanguageFromLocale(this);
-  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
-  SendMail(SCREEN_OBJECT_ID, VIEW_MAIL_STARTUP_STATUS, 1, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
 }
 
 void HZivudidArchitecture::ExitPC() {

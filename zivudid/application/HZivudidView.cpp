@@ -27,6 +27,7 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuOperate.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
@@ -41,7 +42,6 @@ constexpr int32_t kViewWidth = 1368, kViewHeight = 768;
 constexpr int32_t kMailSetLanguage = 26;
 constexpr int32_t kMailStartupLogoPath = 623;
 constexpr int32_t kMailResourceLost = 89;
-constexpr int32_t kChildMenuNotice = 43;
 constexpr int32_t kStartupSteps = 20, kStartupFirstStep = 7;
 constexpr uint16_t kAnyTag = 0xFFFF;
 constexpr int32_t kPublish = -10;
@@ -132,7 +132,7 @@ void HZivudidView::EndStartup() {
     SendMail(IME_MANAGER_ID, kMailSetLanguage, 0, SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
   RedisplayScreen();
   PublishMail(SCREEN_MAIL_REDRAWN, 0, 0);
-  SubscribeMail(VIEW_MAIL_TRACKBALL_CLAIM, ANY_SENDER);
+  SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
   m_running = true;
 }
 
@@ -199,14 +199,14 @@ void HZivudidView::RefreshMouseHolder() { SetMouseCapture(SendMail(MOUSE_MANAGER
 
 void HZivudidView::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case VIEW_MAIL_STARTUP_STATUS:
+    case SCREEN_MAIL_STARTUP_STATUS:
       if (m_startupPicture) {
         m_startupPicture->SetText(reinterpret_cast<const char*>(record.data));
         if (m_startupProgress && record.param >= 1 && record.param <= kStartupSteps)
           m_startupProgress->StepBy(record.param);
       }
       return;
-    case VIEW_MAIL_TRACKBALL_CLAIM:
+    case INPUT_MAIL_SELECT:
       if (SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SCREEN_DISPATCH, 0, 0) == 0) {
         SetMouseCapture(true);
       } else {
@@ -302,6 +302,6 @@ void HZivudidView::OnChildMail(HChildMessage& record) {
     RaiseInterrupt(POWER_INTERRUPT_LINE);
     return;
   }
-  if (record.mailId == WN_CLICK || record.mailId == kChildMenuNotice) return;
+  if (record.mailId == WN_CLICK || record.mailId == MENU_MAIL_EXECUTED) return;
   HScreen::OnChildMail(record);
 }

@@ -24,8 +24,6 @@ class HTouchScreenResManager;
 class HTouchManager;
 
 enum HZivudidViewMail : int32_t {
-  VIEW_MAIL_STARTUP_STATUS = 53,
-  VIEW_MAIL_TRACKBALL_CLAIM = 58,
   VIEW_MAIL_MOUSE_REFRESH = 91,
   VIEW_MAIL_TOGGLE_MENU = 113,
   VIEW_MAIL_CLOSE_MENU = 114,

@@ -106,7 +106,7 @@ TEST_F(MainViewTest, StatusMailsWriteTheStartUpTextAndStepTheBarWithinItsRange) 
   Stub maintenance(app, 270, 623, reinterpret_cast<intptr_t>(kPath));
   // Without a picture the status mails change nothing.
   Mail(VIEW_MAIL_STARTUP_SCREEN, 1, 0);
-  Mail(VIEW_MAIL_STARTUP_STATUS, 5, reinterpret_cast<intptr_t>("ignored"));
+  Mail(SCREEN_MAIL_STARTUP_STATUS, 5, reinterpret_cast<intptr_t>("ignored"));
   EXPECT_EQ(view->GetStartupProgress()->GetPos(), 7);
   Mail(VIEW_MAIL_STARTUP_SCREEN, 0, 0);
   HPicture* picture = view->GetStartupPicture();
@@ -121,7 +121,7 @@ TEST_F(MainViewTest, StatusMailsWriteTheStartUpTextAndStepTheBarWithinItsRange) 
   } cases[] = {{0, 7}, {21, 7}, {5, 12}, {20, 20}};
   for (const auto& c : cases) {
     const std::string text = "step " + std::to_string(c.steps);
-    Mail(VIEW_MAIL_STARTUP_STATUS, c.steps, reinterpret_cast<intptr_t>(text.c_str()));
+    Mail(SCREEN_MAIL_STARTUP_STATUS, c.steps, reinterpret_cast<intptr_t>(text.c_str()));
     EXPECT_EQ(picture->GetText(), text);
     EXPECT_EQ(view->GetStartupProgress()->GetPos(), c.position) << c.steps;
   }

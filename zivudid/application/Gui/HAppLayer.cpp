@@ -212,7 +212,7 @@ HStaticImgLayer::~HStaticImgLayer() {
 }
 
 void HStaticImgLayer::SubscribeEnding(bool on) {
-  for (int32_t mail : {int32_t{STATIC_IMG_MAIL_KEY_ACTIVITY}, int32_t{STATIC_IMG_MAIL_END}}) {
+  for (int32_t mail : {int32_t{PANEL_MAIL_INPUT_ANNOUNCE}, int32_t{STATIC_IMG_MAIL_END}}) {
     if (on)
       SubscribeMail(mail, ANY_SENDER);
     else
@@ -229,7 +229,7 @@ void HStaticImgLayer::OnMail(HMessage& record) {
     m_shown = true;
     return;
   }
-  if (id == STATIC_IMG_MAIL_KEY_ACTIVITY) {
+  if (id == PANEL_MAIL_INPUT_ANNOUNCE) {
     // Only the keys that act on the image count; the picture survives the
     // first of them and goes with the second.
     const auto* keyClass = reinterpret_cast<const int32_t*>(record.data);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayer.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -31,7 +32,6 @@ enum HAppLayerMail : int32_t {
   APP_LAYER_MAIL_DROP_IMAGE_LAYER = 24974,
   STATIC_IMG_MAIL_SHOW = 25874,
   STATIC_IMG_MAIL_PICTURE_GONE = 25887,
-  STATIC_IMG_MAIL_KEY_ACTIVITY = 591,
   STATIC_IMG_MAIL_END = 2337,
   STATIC_IMG_MAIL_END_DIRECT = 31058,
 };

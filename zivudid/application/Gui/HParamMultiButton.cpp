@@ -196,12 +196,12 @@ void HParamMultiButton::OnTouchDown(HMessage& mail) {
 }
 
 void HParamMultiButton::OnMouseEnter(HMessage& mail) {
-  if (!m_listening) m_listening = SubscribeMail(SK_MAIL_POINTER_STEP, SOFTKEY_ANY_SENDER);
+  if (!m_listening) m_listening = SubscribeMail(INPUT_MAIL_CLOSE2, SOFTKEY_ANY_SENDER);
   HMultiButtonElem::OnMouseEnter(mail);
 }
 
 void HParamMultiButton::OnMouseLeave() {
-  if (m_listening) UnsubscribeMail(SK_MAIL_POINTER_STEP, SOFTKEY_ANY_SENDER);
+  if (m_listening) UnsubscribeMail(INPUT_MAIL_CLOSE2, SOFTKEY_ANY_SENDER);
   m_listening = false;
   HMultiButtonElem::OnMouseLeave();
 }
@@ -215,7 +215,7 @@ void HParamMultiButton::OnMail(HMessage& record) {
     }
     return;
   }
-  if (record.mailId == SK_MAIL_POINTER_STEP && m_listening) {
+  if (record.mailId == INPUT_MAIL_CLOSE2 && m_listening) {
     const std::string last = HMultiButtonResManager::TakeLastApplicantName();
     for (const char* owner : {"Comment", "Picto", "Meas"})
       if (last == Translate(owner)) return;

@@ -70,7 +70,7 @@ HZoomScrnPicCtrl::HZoomScrnPicCtrl(HObject* parent, int32_t id, int32_t left, in
   CreateChildMailQueue(kZoomChildMails);
   m_exitButton->SetToolTipText(Translate("Exit"));
   m_exitButton->SetText(Translate("Exit"));
-  SubscribeMail(ZOOMPIC_MAIL_CLOSE, ANY_SENDER);
+  SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   SubscribeMail(ZOOMPIC_MAIL_CLOSE_ALL, ANY_SENDER);
   m_mouseApplicant->Apply(true, true, 0, 2, true, nullptr, true, nullptr, 0);
   m_picture->Show();
@@ -83,12 +83,12 @@ HZoomScrnPicCtrl::~HZoomScrnPicCtrl() {
   delete m_exitButton;
   m_owner = nullptr;
   delete m_mouseApplicant;  // gives the trackball back
-  UnsubscribeMail(ZOOMPIC_MAIL_CLOSE, ANY_SENDER);
+  UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   UnsubscribeMail(ZOOMPIC_MAIL_CLOSE_ALL, ANY_SENDER);
 }
 
 void HZoomScrnPicCtrl::AskOwnerToClose() {
-  if (m_owner) PostMail(m_owner->GetObjectId(), ZOOMPIC_MAIL_CLOSE, 0, 0);
+  if (m_owner) PostMail(m_owner->GetObjectId(), INPUT_MAIL_CLOSE, 0, 0);
 }
 
 void HZoomScrnPicCtrl::ShowImage(const HImage* source) {
@@ -98,7 +98,7 @@ void HZoomScrnPicCtrl::ShowImage(const HImage* source) {
 
 void HZoomScrnPicCtrl::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case ZOOMPIC_MAIL_CLOSE:
+    case INPUT_MAIL_CLOSE:
       // The view in front takes the close request: views behind it stay.
       MarkHandled(record);
       AskOwnerToClose();

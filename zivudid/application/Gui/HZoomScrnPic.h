@@ -4,6 +4,7 @@
 // holds the trackball, and the demo player's full-screen view.
 #include <cstdint>
 
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/commontool/ui/HAbstractFullScreen.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -28,9 +29,8 @@ class HZoomScrnPic : public HPicture {
   HImage* m_image = nullptr;  // owned
 };
 
-// Mails of the zoom control: the close request it posts to its owner (and
-// takes when published), and the published request to close every picture view.
-constexpr int32_t ZOOMPIC_MAIL_CLOSE = 8;
+// The zoom control posts the close (INPUT_MAIL_CLOSE) to its owner and takes
+// it when published; the published request to close every picture view.
 constexpr int32_t ZOOMPIC_MAIL_CLOSE_ALL = 2243;
 constexpr int32_t ZOOMPIC_EXIT_BUTTON_ID = 16386;
 

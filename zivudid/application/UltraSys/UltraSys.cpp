@@ -64,7 +64,6 @@
 
 namespace {
 using namespace UltraSysIds;
-constexpr int32_t kFreezeRequest = 116;
 constexpr int32_t kQuickSwitch = 3912;
 constexpr int32_t kVolumeView = 3480;
 constexpr int32_t kVolumeAllows = 24856;
@@ -215,14 +214,14 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
     chief->EndChange();
   }
   HBeImgParam::GetInstance()->SetDisplayBuffer(HDisplayBufferDesc{DSC_WIDTH, DSC_HEIGHT, 4});
-  SubscribeMail(kFreezeRequest, ANY_SENDER);
+  SubscribeMail(IMAGING_MAIL_FREEZE_REQUEST, ANY_SENDER);
 }
 
 UltraSys::~UltraSys() {
   SetZivudidTxFreqSource(nullptr);
   SetZivudidWallFilterSource(nullptr);
   HProbeLink::GetInstance().SetHost(nullptr);
-  UnsubscribeMail(kFreezeRequest, ANY_SENDER);
+  UnsubscribeMail(IMAGING_MAIL_FREEZE_REQUEST, ANY_SENDER);
   m_probeInt.reset();
   UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
   if (chief) chief->BeginChange();
@@ -803,7 +802,7 @@ void UltraSys::OnMail(HMessage& record) {
     case LOOP_MAIL_IDLE_TICKS:
       if (m_tickSubscribed) OnTick();
       return;
-    case kFreezeRequest:
+    case IMAGING_MAIL_FREEZE_REQUEST:
     case IMAGING_MAIL_FREEZE:
       HandleFreeze(record);
       return;

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr const char* kSection = "DeliverPreset";
-constexpr int32_t kSoftKeyRefresh = 807;
 constexpr uint32_t kPushPauseUs = 5000;
 constexpr float kMinTemperature = 30.0f;
 constexpr float kMaxTemperature = 39.9f;
@@ -384,7 +383,7 @@ void HDeliverManager::OnMail(HMessage& r) {
     case DELIVER_MAIL_RESET:
       LoadAndPushPreset();
       SendCommand(10, 1);
-      SendMail(SOFTKEY_BAR_ID, kSoftKeyRefresh, 0, 0);
+      SendMail(SOFTKEY_BAR_ID, SK_MAIL_DELIVER_TAB, 0, 0);
       return;
     case DELIVER_MAIL_CLEAN: SendCommand(11, 1); return;
     case DELIVER_MAIL_SAVE: SavePreset(); return;

@@ -16,7 +16,7 @@ bool HMenuItemOperateStrategy::OnSelect(HMessage& mail, HMenuOperateItem* item,
 }
 
 bool HMenuItemOperateStrategy::OnItemMail(HMessage& mail, HMenuOperateItem* item) {
-  if (mail.mailId != MENU_MAIL_SELECT || !item) return false;
+  if (mail.mailId != INPUT_MAIL_SELECT || !item) return false;
   return OnSelect(mail, item, [](HMenuOperateItem* i) { i->Execute(0); });
 }
 
@@ -25,14 +25,14 @@ void HMenuItemOperateStrategy::OnItemActiveChanged(HMenuOperateItem* item) {
   if (!object) return;
   // Only the current item of a menu listens for the select key.
   if (item->IsItemActive()) {
-    object->SubscribeMail(MENU_MAIL_SELECT, ANY_SENDER);
+    object->SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
   } else {
-    object->UnsubscribeMail(MENU_MAIL_SELECT, ANY_SENDER);
+    object->UnsubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
   }
 }
 
 bool HParamMenuItemOperateStrategy::OnItemMail(HMessage& mail, HMenuOperateItem* item) {
-  if (mail.mailId != MENU_MAIL_SELECT || !item) return false;
+  if (mail.mailId != INPUT_MAIL_SELECT || !item) return false;
   return OnSelect(mail, item, [](HMenuOperateItem* i) { i->ToggleEdit(); });
 }
 

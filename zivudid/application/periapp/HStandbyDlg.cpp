@@ -8,7 +8,6 @@
 
 namespace {
 constexpr int32_t kScreenW = 1368, kScreenH = 768;
-constexpr int32_t kMailPowerKey = 77;
 }  // namespace
 
 HStandbyDlg::HStandbyDlg() : HBaseDialog(nullptr, 0, 0, 0, kWidth, kHeight, GetDialogFactory(0)) {
@@ -29,7 +28,7 @@ HStandbyDlg::HStandbyDlg() : HBaseDialog(nullptr, 0, 0, 0, kWidth, kHeight, GetD
 void HStandbyDlg::OnChildMail(HChildMessage& r) {
   if (r.mailId == WN_CLICK && r.senderId == STANDBY_SHUTDOWN) {
     EndDialog(STANDBY_SHUTDOWN);
-    SendMail(POWER_SWITCH_ID, kMailPowerKey, 0, 0);
+    SendMail(POWER_SWITCH_ID, POWER_MAIL_OFF, 0, 0);
     return;
   }
   if (r.mailId == WN_CLICK && r.senderId == STANDBY_CANCEL) {

@@ -197,7 +197,7 @@ HExamModeServer* HExamModeServerMng::GetNode(int32_t position) const {
 
 void HExamModeServerMng::BuildTree() {
   m_common = new HExammodeCommonDataMng(this, EXAM_COMMON_DATA_ID, 1036);
-  SendMail(SCREEN_OBJECT_ID, MAIL_START_PROGRESS, 2, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 2, 0);
   ExamModeConfigLib library;
   SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_COPY_LIBRARY, 0, reinterpret_cast<intptr_t>(&library));
   m_nodeCount = 0;

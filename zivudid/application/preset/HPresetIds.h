@@ -44,7 +44,6 @@ enum HPresetObjectId : int32_t {
 };
 
 enum HPresetMailId : int32_t {
-  MAIL_START_PROGRESS = 53,
   MAIL_INSTALL_FACTORY = 527,
   MAIL_SETUP = 1026,
   MAIL_COPY_EXAM_MODE = 1027,

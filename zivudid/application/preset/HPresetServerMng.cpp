@@ -146,10 +146,10 @@ void HPresetServerMng::ReleaseResources() {
 }
 
 void HPresetServerMng::CreateSubServers() {
-  SendMail(SCREEN_OBJECT_ID, MAIL_START_PROGRESS, 1, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
   m_locale = new HLocalePresetServer(this, LOCALE_STORE_ID, 1025);
   m_system = new HSystemServer(this, SYSTEM_SERVER_ID, 1024);
-  SendMail(SCREEN_OBJECT_ID, MAIL_START_PROGRESS, 1, 0);
+  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
   m_examModes = new HExamModeServerMng(this, EXAM_MODE_MANAGER_ID, 1098);
   m_periAndNet = new HPeriAndNetPresetServer(this, PERI_AND_NET_STORE_ID, 3072);
   m_imgKpm = new HImgKPMSubServer(this, IMG_KPM_STORE_ID, 1100);

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int32_t kLeaveBatchUpdateMail = 568;
-// Tree view notices that only move its first shown row.
-constexpr int32_t kTreeScrolled = 8, kTreeScrolledBack = 9, kTreeResized = 19;
 
 // Kept for the Setup screen while it is modal: the Setup and system menu
 // entries, maintenance, logs, updates, user data, logins, calibration, page
@@ -96,7 +94,7 @@ void HPresetTreeDlg::LeaveSetup() {
 }
 
 void HPresetTreeDlg::OnMail(HMessage& r) {
-  if (r.mailId == DLG_MAIL_CANCEL || r.mailId == MAIL_END_SETUP) {
+  if (r.mailId == INPUT_MAIL_CLOSE || r.mailId == MAIL_END_SETUP) {
     LeaveSetup();
     return;
   }
@@ -120,7 +118,8 @@ void HPresetTreeDlg::OnChildMail(HChildMessage& r) {
     if (r.mailId != TV_NODE_EXPANDED && node != m_root) OpenEntry(dynamic_cast<HTreeNodeForPreset*>(node));
     return;
   }
-  if (fromTree && (r.mailId == kTreeScrolled || r.mailId == kTreeScrolledBack || r.mailId == kTreeResized)) {
+  // The pointer coming or going and a scroll only move the tree's first shown row.
+  if (fromTree && (r.mailId == WN_POINTER_ENTERED || r.mailId == WN_POINTER_LEFT || r.mailId == WN_SCROLL_POS)) {
     ResetFirstRow();
     return;
   }

@@ -53,7 +53,7 @@ HMeasCmdButton::HMeasCmdButton(HObject* parent, int32_t x, int32_t y, int32_t fu
     : HFuncTouchPadButton(parent, -1, x, y, kMeasWidth, kMeasHeight, funcId), m_showArrow(showArrow) {
   SetTextAlign(1, 1);
   SubscribeMail(MEAS_TOUCH_MAIL_CHECKED, ANY_SENDER);
-  SubscribeMail(TOUCHPAD_MAIL_HIGHLIGHTS, ANY_SENDER);
+  SubscribeMail(UI_MAIL_OFF_STATES, ANY_SENDER);
   HFuncItem item;
   GetFuncItemCatalog().Find(item, funcId);
   if (item.id != FUNC_ITEM_NOT_FOUND) {
@@ -81,7 +81,7 @@ void HMeasCmdButton::SetEnabled(bool enabled) {
 }
 
 void HMeasCmdButton::OnMail(HMessage& record) {
-  if (record.mailId == TOUCHPAD_MAIL_HIGHLIGHTS) {
+  if (record.mailId == UI_MAIL_OFF_STATES) {
     const auto* ids = reinterpret_cast<const int32_t*>(record.data);
     if (ids && ids[0] == GetFuncId()) SetHighlighted((record.param >> 8) == 0);
     return;
@@ -265,7 +265,7 @@ HTouchMeasTraceButton::HTouchMeasTraceButton(HObject* parent, int32_t x, int32_t
 }
 
 void HTouchMeasTraceButton::OnMail(HMessage& record) {
-  if (record.mailId != TOUCHPAD_MAIL_HIGHLIGHTS) {
+  if (record.mailId != UI_MAIL_OFF_STATES) {
     HMeasCmdButton::OnMail(record);
     return;
   }

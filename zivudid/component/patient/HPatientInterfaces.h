@@ -11,6 +11,10 @@
 class HPatientRecord;
 struct HPatientQueryRecord;
 
+// Published when the patient formats change; the application looks at the
+// wireless monitor again.
+constexpr int32_t PATIENT_MAIL_FORMATS_CHANGED = 1301;
+
 // Notices to the screens and questions about the imaging set-up.
 class HPatientManagerInterface {
  public:
@@ -38,7 +42,7 @@ class HPatientManagerInterface {
   virtual void OpenRegistration() {}
   virtual bool GetDriveSpace(const char* drive, int64_t& total, int64_t& available) { return false; }
   virtual void PublishPatientRecord(const HPatientRecord& record) {}  // mail 4379
-  virtual void PublishFormatsChanged() {}                               // mail 1301
+  virtual void PublishFormatsChanged() {}                               // PATIENT_MAIL_FORMATS_CHANGED
   virtual void PublishExamClosing() {}                                  // mail 1300
   virtual void PublishImageListReset() {}                               // mail 3172
   virtual void SetFetusCount(int32_t count) {}                          // mail 26439

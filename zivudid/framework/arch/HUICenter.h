@@ -20,6 +20,10 @@ enum HFuncItemFlag : uint8_t {
 };
 
 enum HUiCenterMail : int32_t {
+  // Published when items are switched off or on again (param: the count in
+  // the low byte, nonzero high byte for off; data: the item ids): the panel's
+  // key lights, a menu row's selected look and a touch button's highlight
+  // follow it.
   UI_MAIL_OFF_STATES = 13,
   UI_MAIL_ITEM_STATES = 14,
   UI_MAIL_MARK_STATE = 22,

@@ -17,6 +17,10 @@ class HFrameDevice;
 class HPatternManager;
 
 constexpr int32_t SCREEN_OBJECT_ID = 2;
+// The start-up's progress, from the application and the preset servers while
+// they load: the start-up picture's line of text (data) and the steps its
+// bar moves on by (param). The main view answers it, as the screen.
+constexpr int32_t SCREEN_MAIL_STARTUP_STATUS = 53;
 constexpr int32_t SCREEN_MAIL_REPAINT_TICK = 0x4006;
 // Pointer activity / hover re-evaluation (data not 0 arms, 0 re-evaluates),
 // and the pointer and touch mails that the input managers hand to the screen.

@@ -198,7 +198,7 @@ void HAbstractItemView::ProcessMail(HMessage& record) {
       ActivateHover();
       MarkHandled(record);
       return;
-    case MAIL_KNOB_SELECT:
+    case INPUT_MAIL_SELECT:
       SelectHover();
       MarkHandled(record);
       return;
@@ -522,7 +522,7 @@ void HAbstractItemView::AcquireEncoder() {
   if (!m_encoder) m_encoder = new HMultiEncoderResApplicant(this);
   if (m_encoder->Query(RES_TAG_ANY) != 2) m_encoder->Apply(0, 2, nullptr, nullptr);
   if (!m_encoderMailsSubscribed) {
-    SubscribeMail(MAIL_KNOB_SELECT, ANY_SENDER);
+    SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
     SubscribeMail(MAIL_KNOB_ACTIVATE, ANY_SENDER);
     m_encoderMailsSubscribed = true;
   }
@@ -532,7 +532,7 @@ void HAbstractItemView::ReleaseEncoder() {
   delete m_encoder;
   m_encoder = nullptr;
   if (m_encoderMailsSubscribed) {
-    UnsubscribeMail(MAIL_KNOB_SELECT, ANY_SENDER);
+    UnsubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
     UnsubscribeMail(MAIL_KNOB_ACTIVATE, ANY_SENDER);
     m_encoderMailsSubscribed = false;
   }

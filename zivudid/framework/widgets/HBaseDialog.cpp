@@ -24,7 +24,7 @@ constexpr int32_t kDefaultKeep[] = {
     0xB04B, 0xC0A5, 0xC0A6, 0xC0A7, 0xB04F, 0xB06B, 0xC0CF, 0x1100A, 0xB06E, 0xD1C2};
 static_assert(std::size(kDefaultKeep) == 75);
 
-constexpr int32_t kHookedMails[] = {DLG_MAIL_CANCEL, DLG_MAIL_SELECT_KEY, 93, DLG_MAIL_CANCEL_ANSWERED};
+constexpr int32_t kHookedMails[] = {INPUT_MAIL_CLOSE, INPUT_MAIL_SELECT, 93, POWER_MAIL_OFF};
 constexpr uint16_t kLogDialogOpened = 22, kLogDialogClosed = 23;
 constexpr int32_t kCompanionProvider = 41;
 
@@ -225,7 +225,7 @@ bool HBaseDialog::PreTranslateMail(HMessage& record) {
 // ------------------------------------------------------------------- mails
 
 void HBaseDialog::OnBroadcast(HMessage& record) {
-  if (record.mailId == DLG_MAIL_CANCEL) {
+  if (record.mailId == INPUT_MAIL_CLOSE) {
     OnCancel();
     return;
   }
@@ -235,18 +235,18 @@ void HBaseDialog::OnBroadcast(HMessage& record) {
 
 void HBaseDialog::OnMail(HMessage& record) {
   switch (record.mailId) {
-    case DLG_MAIL_CANCEL:
+    case INPUT_MAIL_CLOSE:
       OnCancel();
       MarkHandled(record);
       return;
-    case DLG_MAIL_SELECT_KEY:
+    case INPUT_MAIL_SELECT:
       MarkHandled(record);
       return;
     case DLG_MAIL_OK:
       OnOK();
       MarkHandled(record);
       return;
-    case DLG_MAIL_CANCEL_ANSWERED:
+    case POWER_MAIL_OFF:
       OnCancel();
       record.result = 1;
       return;

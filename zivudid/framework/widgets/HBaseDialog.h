@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HWidget.h"
@@ -24,11 +26,8 @@ constexpr int32_t DIALOG_TITLE_ID = 0x4003;
 
 // Mails a running dialog hooks and the one it publishes when shown.
 enum HDialogMail : int32_t {
-  DLG_MAIL_CANCEL = 8,
-  DLG_MAIL_SELECT_KEY = 58,
   DLG_MAIL_SHOWN = 79,
   DLG_MAIL_OK = 93,
-  DLG_MAIL_CANCEL_ANSWERED = 77,
   DLG_MAIL_CLOSE_6 = 6,
   DLG_MAIL_CLOSE_7 = 7,
   DLG_MAIL_COMPANION = 0x408b,

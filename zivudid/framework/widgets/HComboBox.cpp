@@ -408,7 +408,7 @@ void HComboBox::CreateDropDown(int32_t dx, int32_t dy, int32_t width, int32_t he
 void HComboBox::OpenDropDown(bool selectEditText) {
   if (m_entries.empty() || m_list) return;
   SubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
-  SubscribeMail(MAIL_KNOB_SELECT, ANY_SENDER);
+  SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
   NotifyParentAsync2(COMBO_MAIL_OPENING, 0);
   const int32_t full = GetCount() * m_rowHeight + 2;
   m_dropHeight = static_cast<int16_t>(std::min<int32_t>(static_cast<int16_t>(full), m_dropMax));
@@ -455,7 +455,7 @@ void HComboBox::PlaceDropDown() {
 void HComboBox::CloseDropDown(bool selectEditText) {
   if (!m_list) return;
   UnsubscribeMail(DLG_MAIL_SHOWN, ANY_SENDER);
-  UnsubscribeMail(MAIL_KNOB_SELECT, ANY_SENDER);
+  UnsubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
   HPopupScrollView* frame = m_frame;
   m_frame = nullptr;
   m_list = nullptr;
@@ -531,7 +531,7 @@ void HComboBox::OnMail(HMessage& record) {
     case DLG_MAIL_SHOWN:
       CloseDropDown(true);
       return;
-    case MAIL_KNOB_SELECT:
+    case INPUT_MAIL_SELECT:
       if (m_list && m_list->IsValidIndex(m_highlight)) SelectAndNotify(static_cast<int16_t>(m_highlight));
       SetHighlight(PointerInside());
       MarkHandled(record);

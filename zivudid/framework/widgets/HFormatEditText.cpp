@@ -538,7 +538,7 @@ void HFormatEditText::LoseFocus() {
   }
   if (!m_focused) {
     NotifyParentAsync(WN_FOCUS_LOST, 0, 0);
-    SendMail(IME_MANAGER_ID, IME_MAIL_CLOSE, 0, 0);
+    SendMail(IME_MANAGER_ID, INPUT_MAIL_CLOSE, 0, 0);
     ClearSelections();
     DropTicks();
   }

@@ -30,7 +30,7 @@ void AsciiToUpper(char* text) {
 // ------------------------------------------------------ input method base
 
 HImeBase::~HImeBase() {
-  if (m_bListening) UnsubscribeMail(8, ANY_SENDER);
+  if (m_bListening) UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   if (m_bFollowingCaps) UnsubscribeMail(32, ANY_SENDER);
 }
 
@@ -42,12 +42,12 @@ void HImeBase::FollowCapsLock() {
 
 void HImeBase::Open() {
   if (m_bListening) return;
-  SubscribeMail(8, ANY_SENDER);
+  SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   m_bListening = true;
 }
 
 void HImeBase::OnMail(HMessage& record) {
-  if (record.mailId == 8) {
+  if (record.mailId == INPUT_MAIL_CLOSE) {
     if (Close()) MarkHandled(record);
     return;
   }
@@ -77,15 +77,15 @@ HImeBarCtrl::~HImeBarCtrl() { SetMail8Subscription(false); }
 
 void HImeBarCtrl::SetMail8Subscription(bool on) {
   if (on && !g_subscribed8) {
-    g_subscribed8 = SubscribeMail(8, ANY_SENDER);
+    g_subscribed8 = SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   } else if (!on && g_subscribed8) {
-    UnsubscribeMail(8, ANY_SENDER);
+    UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     g_subscribed8 = false;
   }
 }
 
 void HImeBarCtrl::OnMail(HMessage& record) {
-  if (record.mailId == 8) {
+  if (record.mailId == INPUT_MAIL_CLOSE) {
     CloseBar();
     return;
   }
@@ -271,11 +271,11 @@ void HImeEnBar::ShowCandidates(const char* text, int32_t caretX) {
 HAbstractImeManager::HAbstractImeManager(HObject* parent, int32_t id) : HObject(parent, id) {
   HObject* layer = GetTopmostGraphObject() ? GetTopmostGraphObject() : parent;
   m_pImeBarCtrl = new HImeBarCtrl(layer);
-  SubscribeMail(77, ANY_SENDER);
+  SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
 }
 
 HAbstractImeManager::~HAbstractImeManager() {
-  UnsubscribeMail(77, ANY_SENDER);
+  UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   m_pCurIme = nullptr;
   m_pImeBarCtrl = nullptr;
   m_pLanguageState = nullptr;
@@ -329,7 +329,7 @@ void HAbstractImeManager::OnMail(HMessage& record) {
       }
       return;
     }
-    case IME_MAIL_CLOSE:
+    case INPUT_MAIL_CLOSE:
     case 0x4031:
       if (m_pCurIme) {
         m_pCurIme->Close();
@@ -339,7 +339,7 @@ void HAbstractImeManager::OnMail(HMessage& record) {
     case 26: SetLanguage(record); return;
     case 27: SwitchToEnglish(); return;
     case 28: SwitchToPassThrough(); return;
-    case 77: CloseInput(); return;
+    case POWER_MAIL_OFF: CloseInput(); return;
     case 29: record.result = m_pCurIme ? m_pCurIme->GetType() : 17; return;
     case 30:
       if (m_pCurIme) record.result = m_pCurIme->GetReplaceCount();

@@ -51,7 +51,7 @@ void HListView::OnBroadcast(HMessage& record) {
 }
 
 void HListView::OnMail(HMessage& record) {
-  if (record.mailId == MAIL_KNOB_SELECT) {
+  if (record.mailId == INPUT_MAIL_SELECT) {
     SelectHotItem();
     MarkHandled(record);
     return;

@@ -40,7 +40,7 @@ void HListView::ClaimKnob(int32_t mode) {
     m_knob->Apply(0, mode, nullptr, nullptr);
   }
   if (m_wantsKeyMails && !m_keyMailsSubscribed) {
-    SubscribeMail(MAIL_KNOB_SELECT, ANY_SENDER);
+    SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
     SubscribeMail(MAIL_KNOB_ACTIVATE, ANY_SENDER);
     m_keyMailsSubscribed = true;
   }
@@ -48,7 +48,7 @@ void HListView::ClaimKnob(int32_t mode) {
 
 void HListView::ReleaseKnob() {
   if (m_keyMailsSubscribed) {
-    UnsubscribeMail(MAIL_KNOB_SELECT, ANY_SENDER);
+    UnsubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
     UnsubscribeMail(MAIL_KNOB_ACTIVATE, ANY_SENDER);
     m_keyMailsSubscribed = false;
   }

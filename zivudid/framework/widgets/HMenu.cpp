@@ -188,7 +188,7 @@ void HMenuItemElem::OnMouseLeave() {
   HMenuElement::OnMouseLeave();
   m_pressed = 0;
   m_rightPressed = 0;
-  NotifyParent(MENU_NOTIFY_POINTER_LEFT, 0, reinterpret_cast<intptr_t>(this));
+  NotifyParent(WN_POINTER_LEFT, 0, reinterpret_cast<intptr_t>(this));
   if (!IsDisabled()) Invalidate();
 }
 
@@ -296,7 +296,7 @@ HMenuCmdItem::HMenuCmdItem(HObject* parent, int32_t id, int32_t functionId, cons
   SetStrategy(g_menuCmdItemStrategy);
   SetFunctionId(functionId);
   SubscribeMail(MENU_MAIL_CHECK_SIGN, ANY_SENDER);
-  SubscribeMail(MENU_MAIL_CHECK_LOOK, ANY_SENDER);
+  SubscribeMail(UI_MAIL_OFF_STATES, ANY_SENDER);
   if (icon && icon->width > 0 && icon->height > 0) {
     m_iconWidth = static_cast<int16_t>(icon->width);
     m_icon = new HMenuMark(this, icon->shape, 0, 0, icon->width, icon->height);
@@ -363,7 +363,7 @@ void HMenuCmdItem::ShowSign(bool on) {
 }
 
 void HMenuCmdItem::OnMail(HMessage& record) {
-  if (record.mailId == MENU_MAIL_CHECK_LOOK) {
+  if (record.mailId == UI_MAIL_OFF_STATES) {
     const auto* id = reinterpret_cast<const int32_t*>(record.data);
     if (id && *id == LookFunctionId()) {
       m_selectedLook = (record.param >> 8) == 0 ? 1 : 0;
@@ -940,7 +940,7 @@ void HCascadingMenu::OnChildMail(HChildMessage& record) {
       return;
     case MENU_MAIL_PREVIOUS_PAGE:
     case MENU_MAIL_NEXT_PAGE: TurnPage(record.mailId == MENU_MAIL_NEXT_PAGE); return;
-    case MENU_MAIL_POINTER_ENTERED:
+    case WN_POINTER_ENTERED:
       if (m_active) ClaimKnob(1, 4);
       return;
     case WN_CLICK: {
@@ -971,7 +971,7 @@ void HCascadingMenu::OnChildNotify(HChildMessage& record) {
         MoveCurrent(record.mailId == MENU_NOTIFY_MOVE_FORWARD ? 1 : -1, record.param == 1,
                     static_cast<int32_t>(record.data));
       return;
-    case MENU_NOTIFY_POINTER_LEFT:
+    case WN_POINTER_LEFT:
       if (!m_active) break;
       if (m_knob) m_knob->Release(1);
       return;

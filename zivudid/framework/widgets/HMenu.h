@@ -34,11 +34,6 @@ enum HMenuKind : int32_t {
 };
 
 enum HMenuMail : int32_t {
-  MENU_MAIL_POINTER_ENTERED = 8,
-  MENU_NOTIFY_POINTER_LEFT = 9,
-  // The catalogue's check mark of a function (param: on) and its selected
-  // look (param's high byte: 0 selected).
-  MENU_MAIL_CHECK_LOOK = 13,
   MENU_MAIL_CHECK_SIGN = 22,
   MENU_MAIL_FOCUS = 21,
   MENU_NOTIFY_MAKE_CURRENT = 37,

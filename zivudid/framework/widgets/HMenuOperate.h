@@ -6,6 +6,7 @@
 // an empty slot leaves the items to their own handling.
 #include <cstdint>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 
 class HObject;
@@ -27,8 +28,7 @@ class HMenuOperateItem {
   virtual void ApplyCount(int32_t count) { (void)count; }
 };
 
-// Mails the strategies act on.
-constexpr int32_t MENU_MAIL_SELECT = 58;
+// Mails the strategies act on, besides the select broadcast (INPUT_MAIL_SELECT).
 constexpr int32_t MENU_MAIL_QUERY_OPERABLE = 38;
 // The menu resource manager, which answers them.
 constexpr int32_t kMenuManagerId = 16;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-// The key mail a row steps down on while the pointer is over it.
-constexpr int32_t kStepDownMail = 8;
 // A value list longer than this is not believed.
 constexpr int32_t kMaxParamValues = 4096;
 
@@ -125,7 +124,7 @@ void HMenuParamItem::OnMail(HMessage& record) {
     return;
   }
   switch (record.mailId) {
-    case kStepDownMail:
+    case INPUT_MAIL_CLOSE:
       if (!m_hookedMail8) break;
       SetRightPressedLook(true);
       Execute(-1);
@@ -145,7 +144,7 @@ void HMenuParamItem::OnMail(HMessage& record) {
 
 void HMenuParamItem::OnMouseEnter(HMessage& mail) {
   if (!m_hookedMail8) {
-    SubscribeMail(kStepDownMail, ANY_SENDER);
+    SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     m_hookedMail8 = 1;
   }
   HMenuItemElem::OnMouseEnter(mail);
@@ -153,7 +152,7 @@ void HMenuParamItem::OnMouseEnter(HMessage& mail) {
 
 void HMenuParamItem::OnMouseLeave() {
   if (m_hookedMail8) {
-    UnsubscribeMail(kStepDownMail, ANY_SENDER);
+    UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     m_hookedMail8 = 0;
   }
   HMenuItemElem::OnMouseLeave();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 class HCtrlAbstractFactory;
@@ -31,8 +32,7 @@ enum HScrollNotify : int32_t {
 };
 
 // Knob mails a scrolling view acts on while the pointer is over it: a
-// step, choose the hot row, activate it.
-constexpr int32_t MAIL_KNOB_SELECT = 58;
+// step, choose the hot row (INPUT_MAIL_SELECT), activate it.
 constexpr int32_t MAIL_KNOB_ACTIVATE = 43;
 
 // Whole rows (or pages) needed to hold a items b to a row; none for b <= 0.

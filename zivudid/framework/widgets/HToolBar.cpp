@@ -28,11 +28,10 @@ constexpr int32_t kFrameTicks = 50;
 constexpr int32_t kIconYRole = 384;
 constexpr int32_t kCursorSelectMail = 0x4044;
 constexpr int32_t kCursorNextMail = 0x4045;
-constexpr int32_t kCoolBarCaptureMail = 58;
 constexpr int32_t kCoolBarColourRole = 377;
-// Child notifications of the buttons: a tip is shown, is a tip shown, lay out again.
+// Child notifications of the buttons: a tip is shown, lay out again (whether
+// a tip is shown is the buttons' WN_TIP_ARMED).
 constexpr int32_t kNotifyTipShown = 57;
-constexpr int32_t kNotifyTipQuery = 58;
 constexpr int32_t kNotifyRelayout = 106;
 
 uint32_t RoleColour(int32_t style, int32_t role) { return HColorRoleLib::Instance().GetColor(role, style); }
@@ -482,7 +481,7 @@ void HToolBar::OnChildMail(HChildMessage& record) {
 void HToolBar::OnChildNotify(HChildMessage& record) {
   switch (record.mailId) {
     case kNotifyTipShown: m_tipShowing = record.data; return;
-    case kNotifyTipQuery: record.result = m_tipShowing; return;
+    case WN_TIP_ARMED: record.result = m_tipShowing; return;
     case kNotifyRelayout: Relayout(); return;
     default: HWidget::OnChildNotify(record); return;
   }
@@ -625,7 +624,7 @@ void HCoolBar::OnMail(HMessage& record) {
       }
       PlaceBars();
       return;
-    case kCoolBarCaptureMail: {
+    case INPUT_MAIL_SELECT: {
       // The manager's answer picks whether the screen takes the pointer.
       const intptr_t answer = SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SCREEN_DISPATCH, 0, 0);
       SendMail(SCREEN_OBJECT_ID, answer != 0 ? SCREEN_MAIL_CAPTURE_OFF : SCREEN_MAIL_CAPTURE_ON, 0, 0);
@@ -642,7 +641,7 @@ void HCoolBar::OnMail(HMessage& record) {
 HCursorCoolBar::HCursorCoolBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : HCoolBar(parent, id, x, y, width, height) {
   SubscribeMail(RES_MAIL_OWNER, MOUSE_MANAGER_ID);
-  SubscribeMail(kCoolBarCaptureMail, ANY_SENDER);
+  SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
   SetBackColor(RoleColour(1, kCoolBarColourRole));
 }
 

@@ -102,7 +102,7 @@ void HFuncTouchPadButton::OnMail(HMessage& record) {
 
 HCmdTouchPadButton::HCmdTouchPadButton(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : HFuncTouchPadButton(parent, id, x, y, width, height) {
-  SubscribeMail(TOUCHPAD_MAIL_HIGHLIGHTS, ANY_SENDER);
+  SubscribeMail(UI_MAIL_OFF_STATES, ANY_SENDER);
   SetStyle(2);
 }
 
@@ -112,10 +112,10 @@ HCmdTouchPadButton::HCmdTouchPadButton(int32_t funcId, HObject* parent, int32_t 
   RefreshItem();
 }
 
-HCmdTouchPadButton::~HCmdTouchPadButton() { UnsubscribeMail(TOUCHPAD_MAIL_HIGHLIGHTS, ANY_SENDER); }
+HCmdTouchPadButton::~HCmdTouchPadButton() { UnsubscribeMail(UI_MAIL_OFF_STATES, ANY_SENDER); }
 
 void HCmdTouchPadButton::OnMail(HMessage& record) {
-  if (record.mailId != TOUCHPAD_MAIL_HIGHLIGHTS) {
+  if (record.mailId != UI_MAIL_OFF_STATES) {
     HFuncTouchPadButton::OnMail(record);
     return;
   }

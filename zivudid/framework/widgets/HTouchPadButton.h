@@ -20,7 +20,6 @@ enum HTouchPadMarker : int32_t {
 // Mails and ids of the touch-pad family.
 constexpr int32_t TOUCHPAD_FEEDBACK_ID = 885;
 constexpr int32_t TOUCHPAD_MAIL_FEEDBACK = 0x5816;
-constexpr int32_t TOUCHPAD_MAIL_HIGHLIGHTS = 13;
 constexpr int32_t TOUCHPAD_EXAM_MODE_CHOSEN = 2405;
 constexpr int32_t TOUCHPAD_NEXT_ID = 883;
 constexpr int32_t TOUCHPAD_PREV_ID = 884;

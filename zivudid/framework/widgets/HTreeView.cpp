@@ -50,7 +50,7 @@ HTreeView::~HTreeView() {
 }
 
 void HTreeView::ProcessMail(HMessage& record) {
-  if (record.mailId == MAIL_KNOB_SELECT) {
+  if (record.mailId == INPUT_MAIL_SELECT) {
     if (m_root && m_selectable) {
       MoveSelectionTo(m_hovered);
       if (m_hovered)
@@ -653,7 +653,7 @@ void HTreeView::MoveHover(bool up, int32_t count) {
 // -------------------------------------------------------------------- input
 
 void HTreeView::SubscribeKnobMails(bool on) {
-  for (int32_t mail : {MAIL_KNOB_SELECT, MAIL_KNOB_ACTIVATE}) {
+  for (int32_t mail : {INPUT_MAIL_SELECT, MAIL_KNOB_ACTIVATE}) {
     if (on)
       SubscribeMail(mail, ANY_SENDER);
     else

@@ -40,7 +40,7 @@ class LayersTest : public WidgetHarness {
     return layer->SendMail(receiver, mail, param, data);
   }
   void Key(int32_t keyClass) {
-    Mail(STATIC_IMG_LAYER_ID, STATIC_IMG_MAIL_KEY_ACTIVITY, 0, reinterpret_cast<intptr_t>(&keyClass));
+    Mail(STATIC_IMG_LAYER_ID, PANEL_MAIL_INPUT_ANNOUNCE, 0, reinterpret_cast<intptr_t>(&keyClass));
   }
   HStaticImgLayer* StaticLayer() const { return static_cast<HStaticImgLayer*>(FindObjectById(STATIC_IMG_LAYER_ID)); }
 

@@ -246,7 +246,7 @@ TEST_F(SoftKeyBarTest, ThePointerStepAndTheParameterBroadcastReachTheKeyUnderThe
       other.Apply(nullptr, c.lastApplicant, 1, 1);  // waits behind the screen's request
       other.Release(RES_TAG_ANY);
     }
-    App()->PublishMail(SK_MAIL_POINTER_STEP, 0, 0);
+    App()->PublishMail(INPUT_MAIL_CLOSE2, 0, 0);
     Settle();
     EXPECT_EQ(m_param->value, c.value) << (c.lastApplicant ? c.lastApplicant : "none");
   }

@@ -68,7 +68,7 @@ TEST_F(ZoomPictureTest, ExitOrEitherCloseMailAsksTheOwnerOnceAndOnlyMailEightSto
   } cases[] = {{kExit, 0}, {kClose, 0}, {kCloseAll, 1}};
   for (const auto& c : cases) {
     Counter owner(App(), 0x750), other(App(), 0x751);
-    other.SubscribeMail(ZOOMPIC_MAIL_CLOSE, ANY_SENDER);
+    other.SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     other.SubscribeMail(ZOOMPIC_MAIL_CLOSE_ALL, ANY_SENDER);
     HZoomScrnPicCtrl control(Screen(), 0x7502, 100, 100, 500, 400, &source, &owner);
     Settle();
@@ -80,15 +80,15 @@ TEST_F(ZoomPictureTest, ExitOrEitherCloseMailAsksTheOwnerOnceAndOnlyMailEightSto
         Click(exit->GetX() + 28, exit->GetY() + 28);
         break;
       case kClose:
-        App()->PublishMail(ZOOMPIC_MAIL_CLOSE, 0, 0);
+        App()->PublishMail(INPUT_MAIL_CLOSE, 0, 0);
         break;
       case kCloseAll:
         App()->PublishMail(ZOOMPIC_MAIL_CLOSE_ALL, 0, 0);
         break;
     }
     Settle();
-    EXPECT_EQ(owner.Got(ZOOMPIC_MAIL_CLOSE), 1) << c.trigger;
-    EXPECT_EQ(other.Got(ZOOMPIC_MAIL_CLOSE) + other.Got(ZOOMPIC_MAIL_CLOSE_ALL), c.otherSees) << c.trigger;
+    EXPECT_EQ(owner.Got(INPUT_MAIL_CLOSE), 1) << c.trigger;
+    EXPECT_EQ(other.Got(INPUT_MAIL_CLOSE) + other.Got(ZOOMPIC_MAIL_CLOSE_ALL), c.otherSees) << c.trigger;
     other.UnsubscribeAllMails();
   }
 }

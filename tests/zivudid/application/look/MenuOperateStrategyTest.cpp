@@ -54,9 +54,9 @@ class FakeItem : public HObject, public HMenuOperateItem {
 // A later subscriber that sees the select key only when no item consumed it.
 class Listener : public HObject {
  public:
-  explicit Listener(HObject* parent) : HObject(parent, HObject::AutoId{}) { SubscribeMail(MENU_MAIL_SELECT, ANY_SENDER); }
+  explicit Listener(HObject* parent) : HObject(parent, HObject::AutoId{}) { SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER); }
   void OnMail(HMessage& r) override {
-    if (r.mailId == MENU_MAIL_SELECT) ++seen;
+    if (r.mailId == INPUT_MAIL_SELECT) ++seen;
   }
   int seen = 0;
 };
@@ -69,23 +69,23 @@ TEST(MenuOperateStrategy, TheSelectKeyRunsTheCurrentCommandItemWhenAllowed) {
   Listener listener(&root);
   FakeItem item(&root, GetMenuItemOperateStrategy());
   item.SetActive(true);
-  root.PublishMail(MENU_MAIL_SELECT, 0, 0);
+  root.PublishMail(INPUT_MAIL_SELECT, 0, 0);
   EXPECT_EQ(item.log, Log{"execute"});
   EXPECT_EQ(listener.seen, 0);  // consumed by the item
 
   // Not allowed by the menu, or by the item: nothing runs and the key goes on.
   manager.answer = 0;
-  root.PublishMail(MENU_MAIL_SELECT, 0, 0);
+  root.PublishMail(INPUT_MAIL_SELECT, 0, 0);
   manager.answer = 1;
   item.operable = false;
-  root.PublishMail(MENU_MAIL_SELECT, 0, 0);
+  root.PublishMail(INPUT_MAIL_SELECT, 0, 0);
   EXPECT_EQ(item.log, Log{"execute"});
   EXPECT_EQ(listener.seen, 2);
 
   // No longer current: no longer listening.
   item.operable = true;
   item.SetActive(false);
-  root.PublishMail(MENU_MAIL_SELECT, 0, 0);
+  root.PublishMail(INPUT_MAIL_SELECT, 0, 0);
   EXPECT_EQ(item.log, Log{"execute"});
   HMessage other(nullptr, 0, 59, 0, 0);
   EXPECT_FALSE(GetMenuItemOperateStrategy()->OnItemMail(other, &item));
@@ -102,7 +102,7 @@ TEST(MenuOperateStrategy, ValueItemsToggleEditingAndTakeEncoderStepsOnlyWhileEdi
   EXPECT_TRUE(strategy->OnItemBroadcast(step, &item));  // consumed, not applied
   EXPECT_TRUE(item.log.empty());
 
-  root.PublishMail(MENU_MAIL_SELECT, 0, 0);
+  root.PublishMail(INPUT_MAIL_SELECT, 0, 0);
   ASSERT_TRUE(item.editing);
   EXPECT_TRUE(strategy->OnItemBroadcast(step, &item));
   HMessage back(nullptr, 0, INPUT_MAIL_KNOB_STEP, MENU_ENCODER_REVERSE, 2);
@@ -112,13 +112,13 @@ TEST(MenuOperateStrategy, ValueItemsToggleEditingAndTakeEncoderStepsOnlyWhileEdi
   // Losing the current place ends editing and the select key.
   item.SetActive(false);
   EXPECT_FALSE(item.editing);
-  root.PublishMail(MENU_MAIL_SELECT, 0, 0);
+  root.PublishMail(INPUT_MAIL_SELECT, 0, 0);
   EXPECT_EQ(item.log.back(), "done");
   EXPECT_EQ(item.log.size(), 4u);
 
   // Hidden or deactivated while editing ends editing too; otherwise nothing.
   item.SetActive(true);
-  root.PublishMail(MENU_MAIL_SELECT, 0, 0);
+  root.PublishMail(INPUT_MAIL_SELECT, 0, 0);
   strategy->OnItemShown(&item, false);
   EXPECT_FALSE(item.editing);
   strategy->OnItemDeactivate(&item);
@@ -133,7 +133,7 @@ TEST(MenuOperateStrategy, TheSlotsHoldTheProcessWideStrategies) {
   EXPECT_EQ(g_menuParamItemStrategy, GetParamMenuItemOperateStrategy());
   EXPECT_EQ(g_menuOnOffItemStrategy, GetParamMenuItemOperateStrategy());
   HMenuOperateStrategy neutral;
-  HMessage mail(nullptr, 0, MENU_MAIL_SELECT, 0, 0);
+  HMessage mail(nullptr, 0, INPUT_MAIL_SELECT, 0, 0);
   EXPECT_FALSE(neutral.OnItemMail(mail, nullptr));
   EXPECT_FALSE(neutral.OnItemBroadcast(mail, nullptr));
 }

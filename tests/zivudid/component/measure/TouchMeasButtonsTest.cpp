@@ -130,7 +130,7 @@ TEST_F(TouchMeasButtonsTest, TheCheckMarkShowsAMeasuredItemAndEndsItsHighlight) 
   EXPECT_FALSE(b->IsCheckMarked());
   EXPECT_TRUE(b->IsHighlighted());
   int32_t ids[] = {kFunc};
-  center.PublishMail(TOUCHPAD_MAIL_HIGHLIGHTS, 0x0101, reinterpret_cast<intptr_t>(ids));
+  center.PublishMail(UI_MAIL_OFF_STATES, 0x0101, reinterpret_cast<intptr_t>(ids));
   EXPECT_FALSE(b->IsHighlighted());
 }
 
@@ -208,15 +208,15 @@ TEST_F(TouchMeasButtonsTest, ATraceListFollowsTheItemTheUiCentreSwitchesOn) {
   EXPECT_EQ(list->GetY() - pad->GetY(), 0);
   HObject center(nullptr, 0x7E82);
   int32_t on[] = {kFunc + 2};
-  center.PublishMail(TOUCHPAD_MAIL_HIGHLIGHTS, 0x0001, reinterpret_cast<intptr_t>(on));
+  center.PublishMail(UI_MAIL_OFF_STATES, 0x0001, reinterpret_cast<intptr_t>(on));
   ASSERT_TRUE(list->IsOpen());
   EXPECT_EQ(list->GetY() - pad->GetY(), 10 + 74 + 5);
   EXPECT_TRUE(list->GetChildren()[1]->IsHighlighted());
-  center.PublishMail(TOUCHPAD_MAIL_HIGHLIGHTS, 0x0101, reinterpret_cast<intptr_t>(on));
+  center.PublishMail(UI_MAIL_OFF_STATES, 0x0101, reinterpret_cast<intptr_t>(on));
   EXPECT_TRUE(list->IsOpen());
   EXPECT_FALSE(list->GetChildren()[1]->IsHighlighted());
   int32_t elsewhere[] = {kFunc + 9};
-  center.PublishMail(TOUCHPAD_MAIL_HIGHLIGHTS, 0x0001, reinterpret_cast<intptr_t>(elsewhere));
+  center.PublishMail(UI_MAIL_OFF_STATES, 0x0001, reinterpret_cast<intptr_t>(elsewhere));
   EXPECT_FALSE(list->IsOpen());
 
   // A trace child goes to the UI centre at once.

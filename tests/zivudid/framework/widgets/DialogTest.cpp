@@ -96,7 +96,7 @@ TEST_F(DialogTest, BeforeTheApplicationStartsDoModalCancelsAtOnceAndLeavesNoHook
   EXPECT_EQ(form.dialog->DoModal(), DIALOG_CANCEL);
   EXPECT_FALSE(form.dialog->IsShown());
   // A published cancel finds no dialog subscribed.
-  EXPECT_EQ(App()->PublishMail(DLG_MAIL_CANCEL_ANSWERED, 0, 0), 0);
+  EXPECT_EQ(App()->PublishMail(POWER_MAIL_OFF, 0, 0), 0);
 }
 
 TEST_F(DialogTest, HookedMailsEndTheDialog) {
@@ -105,8 +105,8 @@ TEST_F(DialogTest, HookedMailsEndTheDialog) {
     intptr_t result;
     intptr_t answer;
   };
-  for (const Case& c : {Case{DLG_MAIL_OK, DIALOG_OK, 0}, Case{DLG_MAIL_CANCEL, DIALOG_CANCEL, 0},
-                        Case{DLG_MAIL_CANCEL_ANSWERED, DIALOG_CANCEL, 1}}) {
+  for (const Case& c : {Case{DLG_MAIL_OK, DIALOG_OK, 0}, Case{INPUT_MAIL_CLOSE, DIALOG_CANCEL, 0},
+                        Case{POWER_MAIL_OFF, DIALOG_CANCEL, 1}}) {
     Form form(this);
     intptr_t answer = -1;
     Script({[&] { answer = App()->PublishMail(c.mail, 0, 0); }});

@@ -183,7 +183,7 @@ TEST_F(ListViewTest, TheKnobMovesOnlyTheHighlightAndTheChooseMailSelectsIt) {
   EXPECT_EQ(list->GetItemIndex(list->GetHotItem()), kRows - 1);
   EXPECT_GT(list->GetTopIndex() + list->GetVisibleRowCount(), kRows - 1);
   EXPECT_TRUE(Selected().empty() || Selected() == std::vector<int32_t>{0});
-  App()->PublishMail(MAIL_KNOB_SELECT, 0, 0);
+  App()->PublishMail(INPUT_MAIL_SELECT, 0, 0);
   Settle();
   EXPECT_EQ(Selected(), std::vector<int32_t>{kRows - 1});
   EXPECT_EQ(Data(CLOCK_MAIL_IMAGING_TIME).back(), kRows - 1);

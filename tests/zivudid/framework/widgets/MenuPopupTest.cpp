@@ -314,7 +314,7 @@ TEST_F(MenuPopupTest, CommandRowsFollowTheirChecksLookAndReportWhatTheyRun) {
   App()->PublishMail(MENU_MAIL_CHECK_SIGN, 0, 53280);
   App()->PublishMail(MENU_MAIL_CHECK_SIGN, 1, 106);
   const int32_t id = 106;
-  App()->PublishMail(MENU_MAIL_CHECK_LOOK, 0x0000, reinterpret_cast<intptr_t>(&id));
+  App()->PublishMail(UI_MAIL_OFF_STATES, 0x0000, reinterpret_cast<intptr_t>(&id));
   Settle();
   EXPECT_FALSE(checked->GetSignIcon()->IsShown());
   ASSERT_NE(plain->GetSignIcon(), nullptr);

@@ -139,11 +139,11 @@ TEST_F(TouchPadTest, ItemStateMailsEnableAndHighlightTheMatchingButton) {
   EXPECT_FALSE(b->IsDisabled());
 
   int32_t ids[] = {0x7C09, 0x7C01};
-  center.PublishMail(TOUCHPAD_MAIL_HIGHLIGHTS, 0x0102, reinterpret_cast<intptr_t>(ids));  // only later: unchanged
+  center.PublishMail(UI_MAIL_OFF_STATES, 0x0102, reinterpret_cast<intptr_t>(ids));  // only later: unchanged
   EXPECT_TRUE(b->IsHighlighted());
-  center.PublishMail(TOUCHPAD_MAIL_HIGHLIGHTS, 0x0101, reinterpret_cast<intptr_t>(ids + 1));
+  center.PublishMail(UI_MAIL_OFF_STATES, 0x0101, reinterpret_cast<intptr_t>(ids + 1));
   EXPECT_FALSE(b->IsHighlighted());
-  center.PublishMail(TOUCHPAD_MAIL_HIGHLIGHTS, 0x0001, reinterpret_cast<intptr_t>(ids + 1));
+  center.PublishMail(UI_MAIL_OFF_STATES, 0x0001, reinterpret_cast<intptr_t>(ids + 1));
   EXPECT_TRUE(b->IsHighlighted());
 
   // Flags off and disabled: shown disabled and not highlighted; an unknown id changes nothing.

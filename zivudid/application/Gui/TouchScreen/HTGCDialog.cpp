@@ -45,7 +45,7 @@ HTGCDialog::HTGCDialog(HObject* parent, int32_t id, int32_t x, int32_t y) : HWid
                                  kTitleHeight, kTitleHeight);
   m_closeButton->SetPictureName("Rotation_exit");
   CreateChildMailQueue(32);
-  SubscribeMail(TGC_MAIL_HIDE, ANY_SENDER);
+  SubscribeMail(INPUT_MAIL_CLOSE2, ANY_SENDER);
   SubscribeMail(kMailPanelAction, ANY_SENDER);
   SubscribeMail(kMailIdleTicks, ANY_SENDER);
   m_settingsPath = TouchSettingsPath("TGCSETTING_PATH");
@@ -99,7 +99,7 @@ void HTGCDialog::OnMail(HMessage& record) {
         ++m_idleTicks;
       }
       break;
-    case TGC_MAIL_HIDE: Hide(); return;
+    case INPUT_MAIL_CLOSE2: Hide(); return;
     case HGainTableParameter::kTouchMail:
       if (record.param != 0) {
         m_shownRequested = true;

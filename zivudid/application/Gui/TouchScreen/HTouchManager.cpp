@@ -118,7 +118,7 @@ bool HTouchManager::PanelLocked() {
 
 void HTouchManager::HideKeyboardAndCloseInput() {
   m_keyboard->HideKeyboard();
-  SendMail(IME_MANAGER_ID, IME_MAIL_CLOSE, 0, 0);
+  SendMail(IME_MANAGER_ID, INPUT_MAIL_CLOSE, 0, 0);
 }
 
 void HTouchManager::ForwardToPanel(HWidget* panel, HMessage& record) {

@@ -202,7 +202,7 @@ void HUltraPlayer::OnMail(HMessage& record) {
     case MEDIA_MAIL_SHOW_IMAGE:
       ShowImage(reinterpret_cast<const HImage*>(record.data));
       return;
-    case MEDIA_MAIL_KEY_CLOSE:
+    case INPUT_MAIL_CLOSE:
       // The picture's Exit: the picture goes, and the patient side leaves the review.
       Close();
       PostMail(1660, MEDIA_MAIL_REVIEW_CLOSED, 0, 0);
@@ -221,7 +221,7 @@ HShowcastPlayCtrl::HShowcastPlayCtrl(HObject* parent) : HObject(parent, kId) {
 HShowcastPlayCtrl::~HShowcastPlayCtrl() {
   UnsubscribeMail(MEDIA_MAIL_DEMO_START, ANY_SENDER);
   if (IsPlaying()) {
-    UnsubscribeMail(MEDIA_MAIL_KEY_CLOSE, ANY_SENDER);
+    UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   }
   DeleteScreenChild(m_fullScreen);
@@ -259,7 +259,7 @@ void HShowcastPlayCtrl::Start() {
   SetRepriseAvailable(false);
   m_interval = kDefaultInterval;
   if (!wasPlaying) {
-    SubscribeMail(MEDIA_MAIL_KEY_CLOSE, ANY_SENDER);
+    SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   }
   if (!LoadNext(true)) Stop();
@@ -306,7 +306,7 @@ void HShowcastPlayCtrl::Stop() {
   m_fullScreen = nullptr;
   m_shown.reset();
   if (IsPlaying()) {
-    UnsubscribeMail(MEDIA_MAIL_KEY_CLOSE, ANY_SENDER);
+    UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
     UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   }
   m_list.clear();
@@ -321,7 +321,7 @@ void HShowcastPlayCtrl::OnMail(HMessage& record) {
     case MEDIA_MAIL_DEMO_START:
       Start();
       return;
-    case MEDIA_MAIL_KEY_CLOSE:
+    case INPUT_MAIL_CLOSE:
       if (!IsPlaying() || IsHandled(record)) return;
       Stop();
       MarkHandled(record);

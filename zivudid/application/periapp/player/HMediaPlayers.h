@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HObject.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
@@ -24,7 +25,6 @@ class HShowcastFullScreen;
 class HZoomScrnPicCtrl;
 
 enum HMediaMail : int32_t {
-  MEDIA_MAIL_KEY_CLOSE = 8,
   MEDIA_MAIL_LOAD = 4496,
   MEDIA_MAIL_SHOW_IMAGE = 16404,
   MEDIA_MAIL_PREV_PAGE = 23809,

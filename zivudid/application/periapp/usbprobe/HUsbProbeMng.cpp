@@ -10,6 +10,7 @@
 #include "pal/HTask.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
 #include "zivudid/application/periapp/usbprobe/HProbeTrace.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeDevice.h"
@@ -86,7 +87,7 @@ HUsbProbeMng::~HUsbProbeMng() {
 
 void HUsbProbeMng::ReportLoss() {
   ++m_lossReports;
-  QueueMail(PROBE_LOST_IMAGING_TARGET, MAIL_PROBE_LOST_IMAGING, 1, 1);
+  QueueMail(PROBE_LOST_IMAGING_TARGET, IMAGING_MAIL_FREEZE_REQUEST, 1, 1);
   QueueMail(PROBE_LOST_DIALOGS_TARGET, PROBE_MAIL_CONNECTION, 1, 1);
 }
 

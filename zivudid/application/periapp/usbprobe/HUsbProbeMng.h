@@ -18,9 +18,8 @@
 class HUsbProbeDevice;
 class HUsbStatusThread;
 
-// The probe-loss mails: live imaging halts, the probe dialogs end (the
-// probe connection mail, to the soft-key bar).
-constexpr int32_t MAIL_PROBE_LOST_IMAGING = 116;
+// The probe-loss mails: live imaging halts (IMAGING_MAIL_FREEZE_REQUEST), the
+// probe dialogs end (the probe connection mail, to the soft-key bar).
 constexpr int32_t PROBE_LOST_IMAGING_TARGET = 3761;
 constexpr int32_t PROBE_LOST_DIALOGS_TARGET = 865;
 

@@ -7,6 +7,7 @@
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
 #include "zivudid/application/periapp/usbprobe/HProbeTrace.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -43,7 +44,8 @@ void HWUsbProbe::SetOpen(bool open) {
     // A probe command that comes back to this probe through SendCommand.
     static uint8_t command = 0x81;
     PostToAppThread(MAIL_PROBE_PARAMETER, 3, reinterpret_cast<intptr_t>(&command));
-    PostToAppThread(MAIL_WLAN_DISCONNECT, 0, 0);
+    // Published, so whatever answers the power switch's question hears it too.
+    PostToAppThread(POWER_MAIL_OFF, 0, 0);
   } else {
     HProbeLink::GetInstance().SetLinkType(0);
     CloseDevice();
@@ -168,7 +170,8 @@ void HRTLUsbProbe::SetOpen(bool open) {
   if (open) {
     if (Closed() && m_device->Open() == 0) m_closed = false;
     HProbeLink::GetInstance().SetLinkType(4);
-    PostToAppThread(MAIL_WLAN_DISCONNECT, 0, 0);
+    // Published, so whatever answers the power switch's question hears it too.
+    PostToAppThread(POWER_MAIL_OFF, 0, 0);
   } else {
     HProbeLink::GetInstance().SetLinkType(0);
     CloseDevice();

@@ -11,7 +11,6 @@
 
 // Mails a storage probe sends when it opens.
 constexpr int32_t MAIL_PROBE_PARAMETER = 660;
-constexpr int32_t MAIL_WLAN_DISCONNECT = 77;
 constexpr int32_t WLAN_MONITOR_ID = 384;
 
 class HWUsbProbe : public HUsbProbe {

@@ -221,7 +221,7 @@ void FreezedCineSaving::Enter() {
 
 void FreezedCineSaving::OnMail(HMessage& r) {
   // Switching off or standby waits for the save.
-  if (r.mailId == HAsyncCineSaveCtrl::kPowerQuery || r.mailId == HAsyncCineSaveCtrl::kStandbyQuery) {
+  if (r.mailId == POWER_MAIL_OFF || r.mailId == HAsyncCineSaveCtrl::kStandbyQuery) {
     r.result = 1;
     return;
   }
@@ -329,7 +329,7 @@ void LiveSaving::OnMail(HMessage& r) {
         r.result = 1;
         if (r.data == 1) Cancel();
         return;
-      case C::kPowerQuery:
+      case POWER_MAIL_OFF:
         r.result = 1;
         return;
       case C::kModeChanging:
@@ -345,7 +345,7 @@ void LiveSaving::OnMail(HMessage& r) {
   // A prospective recording ends, and is kept, when the user or a change of
   // what is scanned stops it; it is dropped when the layout goes.
   switch (r.mailId) {
-    case C::kPowerQuery:
+    case POWER_MAIL_OFF:
       r.result = 1;
       EndAndSave();
       return;
@@ -384,7 +384,7 @@ void LiveCancelling::Enter() {
 }
 
 void LiveCancelling::OnMail(HMessage& r) {
-  if (r.mailId == HAsyncCineSaveCtrl::kPowerQuery || r.mailId == HAsyncCineSaveCtrl::kStandbyQuery) r.result = 1;
+  if (r.mailId == POWER_MAIL_OFF || r.mailId == HAsyncCineSaveCtrl::kStandbyQuery) r.result = 1;
   if (r.mailId != MAIL_SAVE_STATUS || r.param == kStep) return;
   // A recording the cancel reached too late is finished all the same: its
   // files are not kept.
@@ -415,7 +415,7 @@ void HAsyncCineSaveCtrl::StartListening() {
   SubscribeMail(kModeChanging, DISP_MODE_CONTEXT_ID);
   SubscribeMail(kModeChanged, DISP_MODE_CONTEXT_ID);
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) {
-    chief->AddListener(kObjectId, kPowerQuery);
+    chief->AddListener(kObjectId, POWER_MAIL_OFF);
     chief->AddListener(kObjectId, kStandbyQuery);
   }
 }
@@ -426,7 +426,7 @@ void HAsyncCineSaveCtrl::StopListening() {
   UnsubscribeMail(kModeChanging, DISP_MODE_CONTEXT_ID);
   UnsubscribeMail(kModeChanged, DISP_MODE_CONTEXT_ID);
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) {
-    chief->RemoveListener(kObjectId, kPowerQuery);
+    chief->RemoveListener(kObjectId, POWER_MAIL_OFF);
     chief->RemoveListener(kObjectId, kStandbyQuery);
   }
 }
@@ -477,7 +477,7 @@ void HAsyncCineSaveCtrl::OnMail(HMessage& record) {
     case kImageInactive:
       ++m_notices;
       [[fallthrough]];
-    case kPowerQuery:
+    case POWER_MAIL_OFF:
     case kStandbyQuery:
     case kDisplayChanged:
     case kModeAnnounce:

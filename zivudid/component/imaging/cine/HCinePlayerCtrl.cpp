@@ -155,7 +155,7 @@ void HCinePlayerCtrl::OnMail(HMessage& record) {
       return;
     }
     case LOOP_MAIL_IDLE_TICKS:
-    case HCineMail::kLeaveReview:
+    case INPUT_MAIL_CLOSE:
     case HCineMail::kMenu:
     case HCineMail::kFreeze:
     case HCineMail::kFrameCount:

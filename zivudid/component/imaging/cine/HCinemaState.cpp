@@ -235,7 +235,7 @@ bool HCinemaStatePlay::PlayEnterCheck() {
 
 void HCinemaStatePlay::OnPlayMail(HMessage& record) {
   switch (record.mailId) {
-    case HCineMail::kLeaveReview:
+    case INPUT_MAIL_CLOSE:
       // Delivered to every listener: only the first one takes it.
       if (record.result != 0) return;
       record.result = 1;
@@ -281,7 +281,7 @@ void HCinemaStateManual::Enter() {
     m_ctrl.ChangeState(std::make_unique<HCinemaStateSuspend>(m_ctrl, kManual));
     return;
   }
-  Listen(m_ctrl.GetObjectId(), HCineMail::kLeaveReview, true);
+  Listen(m_ctrl.GetObjectId(), INPUT_MAIL_CLOSE, true);
   // The parent may tune the trackball's acceleration.
   float coefficients[2] = {kDefaultA, kDefaultB};
   const bool volume = Player()->HasKind(HCineKind::kVolume);
@@ -297,7 +297,7 @@ void HCinemaStateManual::Enter() {
 
 void HCinemaStateManual::Exit() {
   if (!m_entered) return;
-  Listen(m_ctrl.GetObjectId(), HCineMail::kLeaveReview, false);
+  Listen(m_ctrl.GetObjectId(), INPUT_MAIL_CLOSE, false);
   m_timerRunning = 0;
   StopAlarm();
   SetCineLamp(true);
@@ -395,7 +395,7 @@ void HCinemaStateAuto::Enter() {
     return;
   }
   Listen(m_ctrl.GetObjectId(), LOOP_MAIL_IDLE_TICKS, true);
-  Listen(m_ctrl.GetObjectId(), HCineMail::kLeaveReview, true);
+  Listen(m_ctrl.GetObjectId(), INPUT_MAIL_CLOSE, true);
   // Playback runs inside the play range.
   Player()->Advance(0);
   m_stopwatch.Start();
@@ -409,7 +409,7 @@ void HCinemaStateAuto::Enter() {
 void HCinemaStateAuto::Exit() {
   if (!m_entered) return;
   Listen(m_ctrl.GetObjectId(), LOOP_MAIL_IDLE_TICKS, false);
-  Listen(m_ctrl.GetObjectId(), HCineMail::kLeaveReview, false);
+  Listen(m_ctrl.GetObjectId(), INPUT_MAIL_CLOSE, false);
   m_stopwatch.Stop();
   PublishSpeed(0);
   SetCineLamp(true);

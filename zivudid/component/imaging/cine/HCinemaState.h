@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
@@ -22,7 +23,6 @@ class HCinemaStateManual;
 
 // Mails the states take, with the control's own.
 namespace HCineMail {
-constexpr int32_t kLeaveReview = 8;
 constexpr int32_t kMenu = 21;
 constexpr int32_t kFreeze = 24979;
 constexpr int32_t kFrameCount = 25060;

@@ -12,7 +12,6 @@ constexpr int32_t kPresetManager = 870;
 constexpr int32_t kChiefController = 3562;
 constexpr int32_t kBiopsyMail = 2284;
 constexpr int32_t kOtherMenuManager = 1387;
-constexpr int32_t kOtherMenuMail = 597;
 // Published: the demo player starts the demo folder.
 constexpr int32_t kPublish = -10;
 constexpr int32_t kQuadDisplayItem = 53253, kPowerModeItem = 53281, kExamItem = 53305, kMeasureItem = 44984,
@@ -45,7 +44,7 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(MENU_FUNC_VOLUME, kNoReceiver, 0, "Volumo", kCommand | kMasked),
       Item(MENU_FUNC_LORVEX, kNoReceiver, 0, "Lorvex", kCommand | kMasked),
       // The main menu's last row opens the "Other" menu.
-      Item(MENU_FUNC_OTHER, kOtherMenuManager, kOtherMenuMail, "Other", kCommand),
+      Item(MENU_FUNC_OTHER, kOtherMenuManager, OTHER_MENU_MAIL_SHOW, "Other", kCommand),
       // Main-menu rows whose functions take their input from the UI queue
       // themselves (or are not in this program): the catalogue gives them
       // their captions, and a press is posted as before.

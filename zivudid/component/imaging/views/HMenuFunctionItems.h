@@ -17,6 +17,9 @@ enum HMenuFunctionId : int32_t {
   MENU_FUNC_OTHER = 45168,
 };
 
+// The "Other" row's mail to the Other menu's manager, which shows the menu.
+constexpr int32_t OTHER_MENU_MAIL_SHOW = 597;
+
 // The items, in the order they are registered.
 std::vector<HFuncItem> MenuFunctionItems();
 // Adds them to the process-wide function-item catalogue.

@@ -159,7 +159,7 @@ TEST_F(TgcPanelTest, ShowAndHideRequestsTheCloseKeyAndTheIdleTicks) {
   Idle(1);
   EXPECT_FALSE(Panel()->IsShown());
   ShowMail(1);
-  App()->PublishMail(TGC_MAIL_HIDE, 0, 0);
+  App()->PublishMail(INPUT_MAIL_CLOSE2, 0, 0);
   EXPECT_FALSE(Panel()->IsShown());
   ShowMail(1);
   Panel()->GetCloseButton()->NotifyParentAsync(WN_CLICK, 0, 0);

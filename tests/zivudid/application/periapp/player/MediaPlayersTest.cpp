@@ -35,10 +35,10 @@ class PatientSide : public HObject {
 class KeyListener : public HObject {
  public:
   explicit KeyListener(HObject* parent) : HObject(parent, HObject::AutoId{}) {
-    SubscribeMail(MEDIA_MAIL_KEY_CLOSE, ANY_SENDER);
+    SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   }
-  ~KeyListener() override { UnsubscribeMail(MEDIA_MAIL_KEY_CLOSE, ANY_SENDER); }
-  void OnMail(HMessage& r) override { keys += r.mailId == MEDIA_MAIL_KEY_CLOSE ? 1 : 0; }
+  ~KeyListener() override { UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER); }
+  void OnMail(HMessage& r) override { keys += r.mailId == INPUT_MAIL_CLOSE ? 1 : 0; }
   int keys = 0;
 };
 
@@ -216,11 +216,11 @@ TEST_F(MediaPlayers, RepriseShowsTheDemoFolderFullScreenStepsPastBadFilesAndAKey
   EXPECT_EQ(demo->GetCurrentPath(), "E:\\demo\\a.bmp");
 
   // A key ends the demo and goes no further; the next key is the screen's again.
-  sender.PublishMail(MEDIA_MAIL_KEY_CLOSE, 0, 0);
+  sender.PublishMail(INPUT_MAIL_CLOSE, 0, 0);
   EXPECT_FALSE(demo->IsPlaying());
   EXPECT_EQ(demo->GetFullScreen(), nullptr);
   EXPECT_EQ(behind.keys, 0);
-  sender.PublishMail(MEDIA_MAIL_KEY_CLOSE, 0, 0);
+  sender.PublishMail(INPUT_MAIL_CLOSE, 0, 0);
   EXPECT_EQ(behind.keys, 1);
   EXPECT_TRUE(boxes.texts.empty());
 }

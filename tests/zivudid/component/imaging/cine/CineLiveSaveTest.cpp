@@ -96,7 +96,7 @@ TEST_F(CineLiveSave, EventsEndKeepOrDropARecording) {
   const Case cases[] = {
       {"prospective: the key again", C::kSaveFutureCine, C::kSaveFutureCine, 0, kKept, 0},
       {"prospective: a parameter batch", C::kSaveFutureCine, C::kScanStopped, 0, kKept, 0},
-      {"prospective: switching off", C::kSaveFutureCine, C::kPowerQuery, 0, kKept, 1},
+      {"prospective: switching off", C::kSaveFutureCine, POWER_MAIL_OFF, 0, kKept, 1},
       {"prospective: entering standby", C::kSaveFutureCine, C::kStandbyQuery, 1, kKept, 0},
       {"prospective: a standby query", C::kSaveFutureCine, C::kStandbyQuery, 0, kGoesOn, 1},
       {"prospective: Doppler range settled", C::kSaveFutureCine, C::kDopplerRange, 0, kKept, 0},
@@ -107,7 +107,7 @@ TEST_F(CineLiveSave, EventsEndKeepOrDropARecording) {
       {"retrospective: mode changed", C::kSaveLastCine, C::kModeChanged, 0, kDropped, 0},
       {"retrospective: a parameter batch", C::kSaveLastCine, C::kScanStopped, 0, kDropped, 0},
       {"retrospective: entering standby", C::kSaveLastCine, C::kStandbyQuery, 1, kDropped, 1},
-      {"retrospective: switching off", C::kSaveLastCine, C::kPowerQuery, 0, kGoesOn, 1},
+      {"retrospective: switching off", C::kSaveLastCine, POWER_MAIL_OFF, 0, kGoesOn, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,7 +136,7 @@ TEST_F(CineLiveSave, EventsEndKeepOrDropARecording) {
         EXPECT_EQ(watch.outcomes, std::vector<int32_t>{0});
         EXPECT_EQ(watch.help, prospective ? "Prospective Cine Saving is cancelled!"
                                           : "Retrospective Cine Saving is cancelled!");
-        EXPECT_EQ(Send(C::kPowerQuery), 1) << "still busy";
+        EXPECT_EQ(Send(POWER_MAIL_OFF), 1) << "still busy";
         Send(MAIL_SAVE_STATUS);
         EXPECT_EQ(State(), "HCineSaveIdling") << "the recorder's report ends it";
         break;

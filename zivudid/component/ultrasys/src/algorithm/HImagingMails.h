@@ -12,6 +12,9 @@ constexpr int32_t IMG_MAIL_GET_VALUE = 52;
 // Published by the menu's Reprise row: the demo player shows the files of
 // the demo folder.
 constexpr int32_t MEDIA_MAIL_DEMO_START = 1548;
+// Freeze (data not 0; param: how) or run again, published or sent to the
+// imaging system: a lost probe sends it so that live imaging halts.
+constexpr int32_t IMAGING_MAIL_FREEZE_REQUEST = 116;
 constexpr int32_t SAVE_MAIL_CINE = 1554;
 constexpr int32_t SAVE_MAIL_STILL = 1555;
 constexpr int32_t PROBE_EXAM_MAIL_APPLIED = 1999;
