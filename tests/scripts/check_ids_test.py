@@ -2,11 +2,10 @@
 """The id check finds a mail, object or function id defined twice and lets a
 tree with one definition each pass (run by CTest: python3 check_ids_test.py
 SCRIPT)."""
-import os
-import subprocess
 import sys
-import tempfile
 import unittest
+
+from source_tree import check_tree
 
 SCRIPT = None
 
@@ -19,14 +18,7 @@ USER = ('#include "zivudid/a/Owner.h"\n'
 
 
 def run(files):
-    with tempfile.TemporaryDirectory() as root:
-        for rel, text in files.items():
-            path = os.path.join(root, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, 'w', encoding='utf-8') as f:
-                f.write(text)
-        done = subprocess.run([sys.executable, SCRIPT, '--root', root], capture_output=True, text=True)
-        return done.returncode, done.stdout
+    return check_tree(SCRIPT, files)
 
 
 class IdCheck(unittest.TestCase):

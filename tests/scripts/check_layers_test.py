@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """The layer check finds each kind of fault in a small tree and passes a
 sound one (run by CTest: python3 check_layers_test.py SCRIPT)."""
-import os
-import subprocess
 import sys
-import tempfile
 import unittest
+
+from source_tree import check_tree
 
 SCRIPT = None
 
@@ -20,15 +19,8 @@ SOUND = {
 }
 
 
-def run(tree):
-    with tempfile.TemporaryDirectory() as root:
-        for rel, text in tree.items():
-            path = os.path.join(root, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, 'w', encoding='utf-8') as f:
-                f.write(text)
-        done = subprocess.run([sys.executable, SCRIPT, '--root', root], capture_output=True, text=True)
-        return done.returncode, done.stdout
+def run(files):
+    return check_tree(SCRIPT, files)
 
 
 class LayerCheck(unittest.TestCase):
