@@ -37,11 +37,9 @@ import re
 import sys
 from collections import defaultdict
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# Only the program's own folders; tests, tools, benchmarks and fuzz targets
-# may spell a number out to check it.
-SOURCE_TOPS = ('src', 'pal', 'pel', 'graphics', 'zivudid')
-SOURCE_EXT = ('.cpp', '.c', '.h', '.hpp', '.inc')
+from program_sources import REPOSITORY, add_root_argument, chosen_root, source_files
+
+ROOT = REPOSITORY
 FIXED_ID_LIMIT = 8192
 
 # Mails are answered per receiver, so two receivers may give one number two
@@ -261,15 +259,6 @@ def literal(text):
     return -value if m.group(1) else value
 
 
-def source_files():
-    for top in SOURCE_TOPS:
-        for base, dirs, names in os.walk(os.path.join(ROOT, top)):
-            dirs[:] = sorted(d for d in dirs if d != 'tools')
-            for n in sorted(names):
-                if n.endswith(SOURCE_EXT):
-                    yield os.path.relpath(os.path.join(base, n), ROOT)
-
-
 class Definition:
     __slots__ = ('name', 'value', 'path', 'line')
 
@@ -422,7 +411,7 @@ INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
 
 def scan():
     texts, raw = {}, {}
-    for rel in source_files():
+    for rel in source_files(ROOT):
         with open(os.path.join(ROOT, rel), encoding='utf-8', errors='replace') as f:
             raw[rel] = f.read()
             texts[rel] = strip(raw[rel])
@@ -462,11 +451,10 @@ def scan():
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--list', action='store_true', help='every id it recognises')
-    ap.add_argument('--root', help='the source tree to check (default: this repository)')
+    add_root_argument(ap)
     args = ap.parse_args()
-    if args.root:
-        global ROOT
-        ROOT = os.path.abspath(args.root)
+    global ROOT
+    ROOT = chosen_root(args)
     by_kind = scan()
     if args.list:
         for kind in sorted(by_kind):

@@ -25,10 +25,9 @@ import sys
 import tempfile
 from collections import defaultdict
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SOURCE_EXT = ('.cpp', '.c', '.h', '.hpp', '.inc')
-# Only the program's own folders; tests, tools and benchmarks sit on top.
-SOURCE_TOPS = ('src', 'pal', 'pel', 'graphics', 'zivudid')
+from program_sources import REPOSITORY, add_root_argument, chosen_root, source_files
+
+ROOT = REPOSITORY
 
 
 def strip_comments(text):
@@ -121,15 +120,6 @@ def owner_map(libs):
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
-def source_files():
-    for top in SOURCE_TOPS:
-        for base, dirs, names in os.walk(os.path.join(ROOT, top)):
-            dirs[:] = [d for d in dirs if d not in ('tools',)]
-            for n in names:
-                if n.endswith(SOURCE_EXT):
-                    yield os.path.relpath(os.path.join(base, n), ROOT)
-
-
 def resolve(includer, target):
     here = os.path.normpath(os.path.join(os.path.dirname(includer), target))
     if os.path.exists(os.path.join(ROOT, here)):
@@ -207,11 +197,10 @@ def main():
     ap.add_argument('--graph', action='store_true')
     ap.add_argument('--pairs', action='store_true')
     ap.add_argument('--build', help='a configured build folder whose link graph is checked too')
-    ap.add_argument('--root', help='the source tree to check (default: this repository)')
+    add_root_argument(ap)
     args = ap.parse_args()
-    if args.root:
-        global ROOT
-        ROOT = os.path.abspath(args.root)
+    global ROOT
+    ROOT = chosen_root(args)
 
     libs = read_libraries()
     layers, layer_names = read_layers()
@@ -239,7 +228,7 @@ def main():
                 findings.append(f'cmake/layers.txt names {lib}, which the build does not define')
 
     pairs = defaultdict(list)
-    for rel in sorted(source_files()):
+    for rel in sorted(source_files(ROOT)):
         lib = owner(rel)
         if lib is None:
             continue

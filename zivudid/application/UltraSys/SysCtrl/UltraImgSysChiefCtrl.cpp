@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
-#include "zivudid/framework/arch/HChangeBatch.h"
 
 namespace {
 

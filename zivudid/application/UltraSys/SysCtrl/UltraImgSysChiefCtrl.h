@@ -15,6 +15,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 
 // One routing row: a command, the mail published when its value changes, and
 // where the command goes.
@@ -95,18 +96,6 @@ class UltraImgSysChiefCtrl : public HObject {
   std::vector<HChangeObserver*> m_observers;
 };
 
-// Opens a batch on the controller, when there is one, for the scope.
-class HChiefChangeScope {
- public:
-  HChiefChangeScope() : m_chief(UltraImgSysChiefCtrl::GetInstance()) {
-    if (m_chief) m_chief->BeginChange();
-  }
-  ~HChiefChangeScope() {
-    if (m_chief) m_chief->EndChange();
-  }
-  HChiefChangeScope(const HChiefChangeScope&) = delete;
-  HChiefChangeScope& operator=(const HChiefChangeScope&) = delete;
-
- private:
-  UltraImgSysChiefCtrl* m_chief;
-};
+// Opens a batch on the controller, when there is one, for the scope: the
+// batch of the UI architecture, whose steps the controller installs.
+using HChiefChangeScope = HChangeBatchScope;
