@@ -37,8 +37,16 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
   std::vector<std::string> envStore;
   // A test program run as a shard (see hal_test) passes its share on to no
   // child: a test that runs its own program again picks its cases itself.
+  // A variable the caller gives replaces the inherited one of that name.
+  auto given = [&](const char* e) {
+    for (const std::string& x : extraEnv) {
+      const size_t eq = x.find('=');
+      if (eq != std::string::npos && std::strncmp(e, x.c_str(), eq + 1) == 0) return true;
+    }
+    return false;
+  };
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "GTEST_SHARD_", 12) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0)
+    if (std::strncmp(*e, "GTEST_SHARD_", 12) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 && !given(*e))
       envStore.emplace_back(*e);
   for (const std::string& e : extraEnv) envStore.push_back(e);
   std::vector<char*> argv, envp;

@@ -253,17 +253,19 @@ GLYPH = (0xE6, 0xEC, 0xF4)
 GLYPH_DIM = (0x8C, 0xA0, 0xBC)  # as the page key's arrows
 
 
-def glyph(size, background, parts):
+def glyph(size, background, parts, height=None):
     """parts: a list of (inside(x, y), colour), the first that covers wins;
-    x and y are measured from the picture's centre."""
-    c = (size - 1) / 2.0
+    x and y are measured from the picture's centre. Square unless a height
+    is given."""
+    height = height or size
+    cx, cy = (size - 1) / 2.0, (height - 1) / 2.0
 
     def pixel(x, y):
         for inside, colour in parts:
-            if inside(x - c, y - c):
+            if inside(x - cx, y - cy):
                 return colour
         return background
-    return bmp24(size, size, pixel)
+    return bmp24(size, height, pixel)
 
 
 def ring(r_out, r_in):
@@ -332,26 +334,68 @@ def chevron(up):
     return inside
 
 
-def corner_button(mark, ink):
-    """A whole 32 x 32 button face, as the soft keys', with its mark: the
-    buttons draw it over their own face without a key colour."""
-    size = 32
+def key_with_mark(width, height, mark, ink, centre_y=None, top=None, bottom=None):
+    """A whole button face, as the soft keys', with its mark: the buttons
+    draw it over their own face without a key colour. The mark is centred
+    on centre_y (the face's middle when None), scaled by 1.25."""
+    top = top or FACE_TOP
+    bottom = bottom or FACE_BOTTOM
+    cx = (width - 1) / 2.0
+    cy = (height - 1) / 2.0 if centre_y is None else centre_y
 
     def pixel(x, y):
-        rim = key_rim(x, y, size, size)
+        rim = key_rim(x, y, width, height)
         if rim is not None:
             return rim
-        c = (size - 1) / 2.0
-        if mark((x - c) * 1.25, (y - c) * 1.25):
+        if mark((x - cx) * 1.25, (y - cy) * 1.25):
             return ink
-        t = (y - 1) / (size - 3)
-        return tuple(int(a + (b - a) * t) for a, b in zip(FACE_TOP, FACE_BOTTOM))
-    return bmp24(size, size, pixel)
+        t = (y - 1) / (height - 3)
+        return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom))
+    return bmp24(width, height, pixel)
+
+
+def corner_button(mark, ink):
+    return key_with_mark(32, 32, mark, ink)
+
+
+def camera(u, v):
+    # A camera body with its lens and the bump of the finder on top.
+    body = abs(u) <= 12 and -6 <= v <= 9 and not (abs(u) <= 10.5 and -4.5 <= v <= 7.5)
+    finder = -5 <= u <= 3 and -10 <= v <= -6
+    r2 = u * u + (v - 1.5) ** 2
+    lens = 3.5 ** 2 <= r2 <= 6 ** 2 or r2 <= 1.5 ** 2
+    return body or finder or lens
 
 
 CORNER_BUTTONS = {
     "GoBack.bmp": corner_button(back_arrow, GLYPH),
     "ExitApp.bmp": corner_button(power_mark, (0xFF, 0x96, 0x82)),
+}
+
+def keyboard(u, v):
+    # A keyboard seen from above: its frame, two rows of keys and the space bar.
+    frame = abs(u) <= 15 and abs(v) <= 8 and not (abs(u) <= 13.8 and abs(v) <= 6.8)
+    keys = any(abs(v - row) <= 1.2 and (u + 12) % 4 <= 2.4 and abs(u) <= 12 for row in (-3.5, 0))
+    space = abs(v - 4) <= 1.2 and abs(u) <= 7
+    return frame or keys or space
+
+
+# The icon of the touch keyboard's switch, over the button's own face and
+# keyed by its top-left colour: bright while the keyboard may appear, dim
+# while it may not.
+TOUCH_SWITCH = {
+    "touch_kb.bmp": glyph(32, TOOL_KEY, [(keyboard, GLYPH)], height=18),
+    "touch_kb_disable.bmp": glyph(32, TOOL_KEY, [(keyboard, (0x5A, 0x60, 0x6A))], height=18),
+}
+
+# The soft-key bar's save key, 50 x 50 at the bottom edge of the screen,
+# which shows its upper 35 rows: the mark sits in the middle of those.
+SAVE_KEY = {
+    "save_img.bmp": key_with_mark(50, 50, camera, GLYPH, centre_y=17),
+    "save_img_float.bmp": key_with_mark(50, 50, camera, (0xFF, 0xFF, 0xFF), centre_y=17,
+                                        top=(0x6A, 0x86, 0xAA), bottom=(0x3A, 0x50, 0x6C)),
+    "save_img_disable.bmp": key_with_mark(50, 50, camera, (0x5A, 0x60, 0x6A), centre_y=17,
+                                          top=FIELD_OFF, bottom=FIELD_OFF),
 }
 
 # The tool bar draws a button's icon by its name and the button's state.
@@ -398,6 +442,8 @@ PICTURES = {os.path.join("startup", n): d for n, d in STARTUP.items()}
 PICTURES.update({os.path.join("skin", n): d for n, d in SKIN.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in FACES.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in CORNER_BUTTONS.items()})
+PICTURES.update({os.path.join("skin", n): d for n, d in SAVE_KEY.items()})
+PICTURES.update({os.path.join("skin", n): d for n, d in TOUCH_SWITCH.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in TOOL_ICONS.items()})
 
 

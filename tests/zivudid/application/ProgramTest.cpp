@@ -2,19 +2,25 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/RunProgram.h"
 #include "support/SqliteShell.h"
 #include "support/TempRoot.h"
+#include "support/XvfbServer.h"
 #include "zivudid/application/HSingleInstance.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 
@@ -147,6 +153,71 @@ TEST_F(ProgramTest, EveryWayOfEndingExitsCleanlyRunAfterRun) {
       const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
       EXPECT_EQ(logged, "");
     }
+  }
+}
+
+// In its window under a real X server: closing the window, and the exit
+// button at the top right with the shut-down question answered, each end the
+// program cleanly. The user's step is repeated until the program ends (on a
+// loaded machine the question may not be up at the first click); a program
+// that never ends is stopped by signal, which the test tells apart.
+TEST_F(ProgramTest, TheWindowsCloseAndTheExitButtonEndItCleanly) {
+  if (!ProgramAvailable("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
+  if (!ProgramAvailable("xdotool")) GTEST_SKIP() << "xdotool is not installed (package xdotool)";
+  XvfbServer server;
+  ASSERT_FALSE(server.Display().empty());
+  // For xdotool, which this process starts.
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  struct Unset {
+    ~Unset() { unsetenv("DISPLAY"); }
+  } unset;
+  const std::string errorLog = root.Path() + "/D/T7/USERDATA/Log/error.txt";
+  auto click = [&](int x, int y) {
+    const pid_t tool = SpawnTied({"xdotool", "search", "--name", "Zivudid", "mousemove", "--window", "%1",
+                                  std::to_string(x), std::to_string(y), "click", "1"},
+                                 true);
+    int status = 0;
+    if (tool > 0) waitpid(tool, &status, 0);
+  };
+  struct Way {
+    const char* name;
+    std::function<void(int try_)> step;
+  };
+  const Way ways[] = {
+      {"window close", [&](int) { AskWindowToClose(server.Display(), "Zivudid"); }},
+      // The exit button's middle, then the question's Shutdown until it is
+      // up; the button again now and then, in case its press was lost.
+      {"exit button", [&](int try_) { try_ % 6 == 0 ? click(1351, 18) : click(617, 380); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    std::atomic<bool> ended{false};
+    std::thread user;
+    const ProgramResult r = RunProgram(
+        {std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", root.Path()}, "",
+        // The window's system libraries (the session bus that SDL's video
+        // driver opens) keep memory to the end; the headless exits above
+        // check the program's own leaks.
+        {"DISPLAY=" + server.Display(), "HALCYRA_DISPLAY=sdl", "SDL_RENDER_DRIVER=software",
+         "ASAN_OPTIONS=detect_leaks=0"},
+        false,
+        [&](pid_t child, const std::string& out) {
+          if (user.joinable() || out.find("Imaging: probe") == std::string::npos) return;
+          user = std::thread([&, child] {
+            for (int tries = 0; tries < 60 && !ended; ++tries) {
+              way.step(tries);
+              for (int i = 0; i < 10 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (!ended) kill(child, SIGTERM);
+          });
+        });
+    ended = true;
+    if (user.joinable()) user.join();
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Halcyra: ended"), std::string::npos) << r.out;
+    std::ifstream log(errorLog);
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(logged, "");
   }
 }
 

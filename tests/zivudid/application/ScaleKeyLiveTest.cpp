@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -142,6 +143,24 @@ TEST_P(ScaleKeyLive, TheWheelTurnsTheScaleKnobBothWays) {
   Wheel(-120);
   EXPECT_EQ(Level(), level + c.upStep) << "towards the user steps up";
   EXPECT_GT(Top(), top);
+}
+
+// The column's frequency row names the frequency the spectrum is sent at
+// (the CW one on the left half of its first line, beside "G").
+TEST_P(ScaleKeyLive, TheColumnNamesTheSpectrumsFrequency) {
+  EnterSpectrum();
+  HObject* view = FindObjectById(VIEW_ID_TRACE);
+  const HValueItem* row = nullptr;
+  if (auto* pw = dynamic_cast<HPwImageView*>(view); pw && pw->GetParaArea()) row = pw->GetParaArea()->GetFrequencyItem();
+  if (auto* cw = dynamic_cast<HCwImageView*>(view); cw && cw->GetParaArea()) row = cw->GetParaArea()->GetFrequencyItem();
+  ASSERT_NE(row, nullptr);
+  const std::string text = row->GetValueText();
+  float mhz = 0.0f;
+  char unit[8] = {};
+  ASSERT_EQ(std::sscanf(text.c_str(), "%f%7s", &mhz, unit), 2) << "'" << text << "'";
+  EXPECT_STREQ(unit, "MHz");
+  EXPECT_GT(mhz, 1.0f);
+  EXPECT_LT(mhz, 15.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spectra, ScaleKeyLive,

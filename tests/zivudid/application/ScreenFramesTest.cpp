@@ -82,6 +82,16 @@ std::string Differences(const std::vector<uint32_t>& a, const std::vector<uint32
          std::to_string(box.right) + ", " + std::to_string(box.bottom) + ")";
 }
 
+bool Overlap(HRect a, const HRect& b) {
+  a.IntersectWith(b);
+  return !a.IsEmpty();
+}
+
+std::string Text(const HRect& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") - (" + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
+
 class ScreenFrames : public AppFixture {
  protected:
   ScreenFrames() : AppFixture(&WithShippedDriveC) {}
@@ -106,14 +116,14 @@ class ScreenFrames : public AppFixture {
   }
 
   // The user interface's own layer (no picture under it), clocks blanked.
-  std::vector<uint32_t> UiFrame() {
+  std::vector<uint32_t> UiFrame(bool blankClocks = true) {
     Pump();
     HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
     EXPECT_NE(device, nullptr);
     if (!device) return {};
     std::vector<uint32_t> frame(size_t(kScreenWidth) * size_t(kScreenHeight));
     device->ReadBlockEx(0, 0, kScreenWidth, kScreenHeight, frame.data(), kScreenWidth);
-    return Kept(std::move(frame));
+    return blankClocks ? Kept(std::move(frame)) : Dumped(std::move(frame));
   }
 
   std::vector<uint32_t> Kept(std::vector<uint32_t> frame) {
@@ -124,6 +134,11 @@ class ScreenFrames : public AppFixture {
       for (int32_t y = r.top; y < r.bottom; ++y)
         for (int32_t x = r.left; x < r.right; ++x) frame[size_t(y) * size_t(kScreenWidth) + size_t(x)] = 0x808080;
     }
+    return Dumped(std::move(frame));
+  }
+
+  // HALCYRA_SCREEN_DUMP names a folder that receives every frame a test looks at.
+  std::vector<uint32_t> Dumped(std::vector<uint32_t> frame) {
     if (const char* dump = std::getenv("HALCYRA_SCREEN_DUMP"))
       WritePngFile(std::string(dump) + "/" + std::to_string(m_dumps++) + ".png", frame.data(), kScreenWidth,
                    kScreenHeight, kScreenWidth);
@@ -167,6 +182,40 @@ TEST_F(ScreenFrames, ADialogOpenedAndClosedLeavesTheScreenAsItWas) {
   }
 }
 
+// A dialog is drawn whole wherever it stands: the system tool bar, which
+// stands above every layer, steps aside while a dialog covers it and comes
+// back when the dialog goes.
+TEST_F(ScreenFrames, ADialogOverTheSystemToolBarIsDrawnWholeAndTheBarComesBack) {
+  Freeze();
+  const HRect bar = OnScreen(FindObjectById(SYS_TOOL_BAR_ID));
+  ASSERT_FALSE(bar.IsEmpty());
+  auto dialogPixels = [&](int32_t x, int32_t y, HRect& where) {
+    auto* dialog = new HStandbyDlg;
+    dialog->MoveTo(x, y);
+    dialog->Show();
+    where = OnScreen(dialog);
+    const std::vector<uint32_t> frame = UiFrame(false);
+    delete dialog;
+    std::vector<uint32_t> inside;
+    for (int32_t row = where.top; row < where.bottom; ++row)
+      for (int32_t col = where.left; col < where.right; ++col)
+        inside.push_back(frame[size_t(row) * size_t(kScreenWidth) + size_t(col)]);
+    return inside;
+  };
+  HRect free, overBar;
+  // Away from the pointer, which the frame shows too.
+  const std::vector<uint32_t> alone = dialogPixels(100, 300, free);
+  const std::vector<uint32_t> before = UiFrame(false);
+  const std::vector<uint32_t> covering = dialogPixels(bar.right - free.Width(), kScreenHeight - free.Height(), overBar);
+  ASSERT_TRUE(Overlap(overBar, bar)) << Text(overBar) << " " << Text(bar);
+  ASSERT_EQ(covering.size(), alone.size());
+  int64_t differing = 0;
+  for (size_t i = 0; i < alone.size(); ++i) differing += covering[i] != alone[i];
+  EXPECT_EQ(differing, 0) << "the dialog over the bar at " << Text(overBar) << " is not the dialog alone at "
+                          << Text(free);
+  EXPECT_EQ(Differences(UiFrame(false), before), "") << "the bar did not come back as it was";
+}
+
 TEST_F(ScreenFrames, TheExitButtonsQuestionCancelledLeavesTheScreenAsItWas) {
   Freeze();
   const std::vector<uint32_t> before = Frame();
@@ -179,16 +228,6 @@ TEST_F(ScreenFrames, TheExitButtonsQuestionCancelledLeavesTheScreenAsItWas) {
   view->OnChildMail(click);
   EXPECT_EQ(HBaseDialog::GetModalCount(), 0);
   EXPECT_EQ(Differences(Frame(), before), "");
-}
-
-bool Overlap(HRect a, const HRect& b) {
-  a.IntersectWith(b);
-  return !a.IsEmpty();
-}
-
-std::string Text(const HRect& r) {
-  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") - (" + std::to_string(r.right) + ", " +
-         std::to_string(r.bottom) + ")";
 }
 
 TEST_F(ScreenFrames, TheSystemToolBarAndAReviewedPictureKeepOutOfTheKeysAndTheInformationBar) {

@@ -12,6 +12,7 @@
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HSysToolBar.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ HBaseDialog::~HBaseDialog() {
   m_mouse = nullptr;
   delete m_companion;
   m_companion = nullptr;
+  HSysToolBar::DialogGone(this);
 }
 
 void HBaseDialog::CreateTitle() {
@@ -335,6 +337,7 @@ void HBaseDialog::SetWidth(int32_t w) {
 
 void HBaseDialog::Show() {
   HWidget::Show();
+  HSysToolBar::DialogShown(this);
   if (auto* c = dynamic_cast<HGraphObject*>(m_companion)) c->Show();
   m_mouse->Apply(m_mouse->GetManagerId() == 13, true, 0, GetFocusPolicy(), true, nullptr, true, nullptr, 0);
   m_knob->Apply(0, 2, nullptr, nullptr);
@@ -350,6 +353,7 @@ void HBaseDialog::Hide() {
   HWidget::Hide();
   PassFocusBackward();
   if (auto* c = dynamic_cast<HGraphObject*>(m_companion)) c->Hide();
+  HSysToolBar::DialogGone(this);
 }
 
 // ------------------------------------------------------------------- focus

@@ -14,6 +14,11 @@ constexpr int32_t kNotFound = -10;
 
 bool IsPress(int32_t code) { return code == WN_LEFT_PRESS || code == WN_TOUCH_PRESS; }
 
+std::vector<HSysToolBar*>& Bars() {
+  static std::vector<HSysToolBar*> bars;
+  return bars;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------- bar
@@ -22,11 +27,40 @@ HSysToolBar::HSysToolBar(HObject* parent, int32_t id, int32_t x, int32_t y, int3
     : HToolBar(parent, id, x, y, 0, 1, buttonWidth, rowHeight),
       m_visibleCount(static_cast<int16_t>(std::max(Layout("MUF_SYSRES_TOOLBUTTON_NUM"), 2))) {
   SetForward(false);
+  Bars().push_back(this);
 }
 
 HSysToolBar::~HSysToolBar() {
+  std::erase(Bars(), this);
   ClosePopup();
   DeleteExpandButton();
+}
+
+void HSysToolBar::DialogShown(const HGraphObject* dialog) {
+  if (!dialog || !dialog->IsShown()) return;
+  const HRect covers = dialog->ShapeRegion().GetExtents();
+  for (HSysToolBar* bar : Bars()) {
+    if (std::find(bar->m_coveringDialogs.begin(), bar->m_coveringDialogs.end(), dialog) !=
+        bar->m_coveringDialogs.end())
+      continue;
+    if (bar->m_coveringDialogs.empty()) {
+      if (!bar->IsShown()) continue;
+      bar->m_placeWhenStepping = bar->ShapeRegion().GetExtents();
+    }
+    if (!covers.Overlaps(bar->m_placeWhenStepping)) continue;
+    if (bar->m_coveringDialogs.empty()) {
+      bar->ClosePopup();
+      bar->Hide();
+    }
+    bar->m_coveringDialogs.push_back(dialog);
+  }
+}
+
+void HSysToolBar::DialogGone(const HGraphObject* dialog) {
+  for (HSysToolBar* bar : Bars()) {
+    if (std::erase(bar->m_coveringDialogs, dialog) == 0 || !bar->m_coveringDialogs.empty()) continue;
+    bar->Show();
+  }
 }
 
 void HSysToolBar::DeleteExpandButton() {

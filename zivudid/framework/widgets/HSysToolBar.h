@@ -4,6 +4,7 @@
 // up and to the left from a fixed corner; icons beyond its rows go into a
 // popup that opens above it from an expand arrow.
 #include <cstdint>
+#include <vector>
 
 #include "zivudid/framework/widgets/HToolBar.h"
 
@@ -34,6 +35,13 @@ class HSysToolBar : public HToolBar {
   // Buttons the bar itself shows; the popup lists the rest. -1: empty.
   int16_t GetVisibleCount() const { return m_visibleCount; }
 
+  // The bar stands in the topmost layer, above the dialogs: while a shown
+  // dialog covers it, it steps aside, and it comes back when the last such
+  // dialog is hidden or gone. Every bar hears of every dialog.
+  static void DialogShown(const HGraphObject* dialog);
+  static void DialogGone(const HGraphObject* dialog);
+  bool IsSteppedAside() const { return !m_coveringDialogs.empty(); }
+
  private:
   void CreateExpandButton(int32_t x, int32_t y);
   void DeleteExpandButton();
@@ -43,6 +51,10 @@ class HSysToolBar : public HToolBar {
   HToolButton* m_expand = nullptr;
   int16_t m_visibleCount;
   HSysPopupToolBar* m_popup = nullptr;  // a sibling in the bar's layer, deleted by the bar
+  // Compared, never followed: a dialog may be gone by the time it is removed.
+  std::vector<const HGraphObject*> m_coveringDialogs;
+  HRect m_placeWhenStepping;
+  bool m_shownBeforeStepping = false;
 };
 
 // The overflow of the system tool bar, one icon per row. It borrows the

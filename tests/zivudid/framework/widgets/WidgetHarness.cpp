@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "support/TiedChild.h"
+#include "support/XvfbServer.h"
 
 #include <cstdlib>
 
@@ -303,32 +304,17 @@ bool RunTool(std::vector<std::string> args) {
 }
 
 int RunUnderXvfb(const std::function<void()>& windowSide) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  std::string fd = std::to_string(fds[1]);
-  const pid_t server = SpawnTied({"Xvfb", "-displayfd", fd, "-screen", "0", "1400x800x24", "-nolisten", "tcp"});
-  if (server < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return -1;
-  }
-  close(fds[1]);
-  char buf[32] = {};
-  const ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the server writes its display number when ready
-  close(fds[0]);
+  XvfbServer server;
+  if (server.Display().empty()) return -1;
   int status = -1;
-  if (n > 0) {
-    const std::string display = ":" + std::to_string(std::atoi(buf));
-    const pid_t child = ForkTied();
-    if (child == 0) {
-      setenv("DISPLAY", display.c_str(), 1);
-      setenv("SDL_RENDER_DRIVER", "software", 1);
-      windowSide();
-      _exit(9);
-    }
-    if (child > 0) waitpid(child, &status, 0);
+  const pid_t child = ForkTied();
+  if (child == 0) {
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    windowSide();
+    _exit(9);
   }
-  StopChild(server);
+  if (child > 0) waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -51,6 +51,20 @@ HTouchKBButton::HTouchKBButton(HObject* parent, int32_t id, int32_t x, int32_t y
     m_enabled = state != 0;
   else if (got == SETTINGS_ABSENT || got == 0)
     WriteTouchSettings(m_switchFilePath, &state, 1);
+  ShowStateIcon();
+}
+
+// The state's picture is the button's icon, over its face in every draw
+// state. The skin is read later than the switch is made, so the icon is
+// named here and found when first drawn: 32 pixels wide, keyed by the
+// tool icons' near-black.
+void HTouchKBButton::ShowStateIcon() {
+  constexpr int32_t kIconWidth = 32;
+  constexpr uint32_t kIconKey = 0x010101;
+  std::string name;
+  GetSkinBitmapName(name);
+  SetIcon(name.c_str(), static_cast<int16_t>((GetWidth() - kIconWidth) / 2), kIconKey, kStates);
+  RepaintWidget();
 }
 
 void HTouchKBButton::GetSkinBitmapName(std::string& out) { out = m_enabled ? "touch_kb" : "touch_kb_disable"; }
@@ -65,7 +79,7 @@ void HTouchKBButton::Toggle() {
   if (!m_switchFilePath) m_switchFilePath = TouchSettingsPath("TK_SWITCH_PATH");
   const uint8_t state = m_enabled ? 1 : 0;
   WriteTouchSettings(m_switchFilePath, &state, 1);
-  RepaintWidget();
+  ShowStateIcon();
   HObject sender;
   sender.SendMail(TOUCH_KEYBOARD_MANAGER_ID, TOUCH_MAIL_KEYBOARD_ALLOWED, state, 0);
 }

@@ -57,6 +57,8 @@ class HTouchKBButton : public HButton {
   void Toggle();
 
  private:
+  void ShowStateIcon();
+
   bool m_enabled = false;
   const char* m_switchFilePath = nullptr;
 };

@@ -165,6 +165,7 @@ void HFeParamFacade::SetBPointRange(int32_t first, int32_t last) {
 void HFeParamFacade::SetTHIHighFrameRate(bool on) { s_thiHighFrameRateOff = !on; }
 
 const char* HFeParamFacade::BFreqText(int32_t index) { return index < 0 ? "" : PodGetFreqName(index); }
+const char* HFeParamFacade::ZivudidFreqText(int32_t index) { return index < 0 || index > 4 ? "" : PodGetFreqText(index); }
 
 void HFeParamFacade::GetDepthTable(float table[kDepthLevels], int32_t probeId) {
   const float unit = PodGetDepthStep(probeId);

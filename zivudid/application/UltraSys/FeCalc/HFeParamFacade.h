@@ -128,6 +128,8 @@ class HFeParamFacade {
   // The current probe's name for its B frequency of that index ("" without
   // a probe); valid until the next frequency text is asked.
   static const char* BFreqText(int32_t index);
+  // "%0.1fMHz" of the Zivudid frequency entry index (the PW and CW rows).
+  static const char* ZivudidFreqText(int32_t index);
 
  private:
   static inline bool s_probeSync = false;

@@ -18,7 +18,7 @@ constexpr HImgParaField kPwImgFields[] = {
     PW(8, I32, acousticPower, .paraId = 1955, .store = S::Plain, .queryId = 24413, .query = Q::Value),
     PW(9, I32, steer, .paraId = 1928, .store = S::Plain, .queryId = 24382, .query = Q::Value),
     PW(10, I32, prf, .paraId = 1947, .store = S::Plain, .queryId = 24402, .query = Q::Value),
-    PW(11, I32, freqIndex, .queryId = 24403, .query = Q::Value),
+    PW(11, I32, freqIndex, .paraId = 1948, .store = S::Plain, .queryId = 24403, .query = Q::Value),
     PW(12, F32, txFreq),
     PW(13, Text, freqText),
     PW(14, I32, sweepSpeed, .paraId = 1981, .store = S::Plain, .queryId = 24443, .query = Q::Value),

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
@@ -79,6 +81,12 @@ constexpr int32_t kPwPrf = 1947, kPwProbeFrq = 1948, kAngle = 2264, kBaseLine = 
                   kTdiMode = 2397;
 constexpr int32_t kCwImage = 3814, kTissueSwitch = 2018;
 constexpr int32_t kVelocityPair = 2292, kWallFilterNotice = 2295, kPwFilter = 1985, kPwSteer = 1928, kSweepSpeed = 1981;
+
+// The spectral rows show the front end's name of the chosen frequency.
+template <class Rec>
+void TakeFreqText(Rec& record) {
+  std::snprintf(record.freqText, sizeof record.freqText, "%s", HFeParamFacade::ZivudidFreqText(record.freqIndex));
+}
 
 intptr_t ProxyAnswer(const HMessage& record, int32_t kind, const HImgQueryProxy* proxy) {
   return record.param == kind || record.param == kAnyKind ? reinterpret_cast<intptr_t>(proxy) : 0;
@@ -293,6 +301,7 @@ void HPwImg::SyncTdiMode() { m_tdiMode->SetTdiMode(m_paraRec.mode, true); }
 
 void HPwImg::AfterValue(int32_t paraId) {
   if (paraId == kSweepSpeed) ApplySweepTime();
+  if (paraId == kPwProbeFrq) TakeFreqText(m_paraRec);
   if (paraId == kTissueSwitch) SyncTdiMode();
   // A base line set from outside its parameter (its inversion, a restored
   // record) reaches the engine here too; the tissue one only in tissue mode.
@@ -451,6 +460,7 @@ void HCwImg::AfterRecord() {
 
 void HCwImg::AfterValue(int32_t paraId) {
   if (paraId == kSweepSpeed) ApplySweepTime();
+  if (paraId == kCwProbeFrq) TakeFreqText(m_paraRec);
   switch (paraId) {
     case kCwPrf:
     case kCwProbeFrq:

@@ -259,6 +259,7 @@ class HCwParaArea : public HParaArea {
   void OnMail(HMessage& record) override;
   void RefreshValues() override;
   HImageParameterItem* GetPrfItem() const { return m_prf; }
+  HImageParameterItem* GetFrequencyItem() const { return m_frequency; }
 
  private:
   void ApplyLiveAccess();
