@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -100,9 +101,15 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   data.examType = GetExamTypeAbbrev(record.series->TAG_ExamType);
   if (HDBMeasManage* meas = patients.GetMeasDatabase()) {
     for (const HMeasValueRecord& v : meas->ReadValues()) {
-      char item[64];
-      std::snprintf(item, sizeof item, "%s %d", Translate("Item"), v.measId);
-      std::string label = item;
+      std::string label;
+      if (const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(v.measId); def && def->GetName())
+        label = def->GetName();
+      if (label.empty()) {
+        // Only an id that no definition knows is shown by its number.
+        char item[64];
+        std::snprintf(item, sizeof item, "%s %d", Translate("Item"), v.measId);
+        label = item;
+      }
       if (!v.qualifier.empty()) label += " (" + v.qualifier + ")";
       data.values.push_back({label, ValueText(v.value), GetUnitName(v.unit)});
     }

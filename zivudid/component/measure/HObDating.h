@@ -1,23 +1,18 @@
 #pragma once
-// Obstetric dating by the gestation length of the current species. Dates are
-// packed (year * 65536 + month * 256 + day); ages are whole days.
+// Obstetric dating by the gestation length of the current species, as the
+// patient pages use it. Dates are packed (year * 65536 + month * 256 + day);
+// ages are whole days. The calendar work itself is the measurement model's.
 #include <cstdint>
+
+#include "zivudid/component/measure/model/HGestation.h"
 
 // The lowest 32-bit value: no date, and the answer of a function that has
 // no value.
-constexpr int32_t kMeasNoValue = INT32_MIN;
+constexpr int32_t kMeasNoValue = kPackedNoDate;
 
-void ClearPackedDate(int32_t& date);
-int32_t PackDate(int32_t year, int32_t month, int32_t day);
 // The day number of a packed date, or 0 when it is no valid date.
 int32_t PackedDateToDay(int32_t packed);
 int32_t DayToPackedDate(int32_t day);
-// Today from the program's clock, packed.
-int32_t TodayPacked();
-
-void SetGestationDays(int32_t days);
-int32_t GetGestationDays();
-bool IsValidGestationAge(int32_t days);
 
 // Ages at the reference date (today when it is 0); kMeasNoValue when a date
 // is invalid or the age lies outside 1 .. gestation length.
@@ -26,8 +21,6 @@ int32_t CalcGAFromLmp(int32_t lmp, int32_t reference);
 int32_t CalcGAFromIvf(int32_t ivf, int32_t reference);
 int32_t CalcGAFromPreviousExam(int32_t previousDate, int32_t previousAge, int32_t reference);
 int32_t CalcGAFromBbt(int32_t bbt, int32_t reference);
-// The due date of an age at the reference date, for 0 < age <= length.
-int32_t GetGestationDateFromGA(int32_t age, int32_t reference);
 int32_t GetLmpFromEdd(int32_t edd);
 int32_t GetConceptionFromEdd(int32_t edd);
 
@@ -39,7 +32,7 @@ class HMeasParamMng {
   // Species codes 0 dog .. 5 other.
   void SetSpecies(int32_t species) { m_species = species; }
   int32_t GetSpecies() const { return m_species; }
-  int32_t GetGestationDays() const;
+  int32_t GetGestationDays() const { return GestationDaysForSpecies(m_species); }
 
  private:
   int32_t m_species = 0;

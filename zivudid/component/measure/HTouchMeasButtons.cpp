@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "src/kernel/HInputQueues.h"
-#include "zivudid/component/measure/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/HMeasMenuFuncPackage.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
@@ -36,7 +37,7 @@ void ShowAsOpen(HWidget* w, bool open) {
 
 bool StartTouchMeasure(int32_t funcId) {
   const int32_t defId = HMeasMenuFuncPackage::Instance().FindFuncItemByObject(funcId);
-  const HMeasDef* def = HMeasDefManagerEx::Instance().FindDef(defId);
+  const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(defId);
   HObject asker;
   if (def && def->GetProperty(MEAS_PROP_START_THROUGH_UI) != 1 &&
       asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_CAN_TAKE, 0, 0) > 0 &&

@@ -9,7 +9,8 @@
 
 #include "WidgetHarness.h"
 #include "src/kernel/HInputQueues.h"
-#include "zivudid/component/measure/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/HMeasMenuFuncPackage.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -53,7 +54,7 @@ class TouchMeasButtonsTest : public WidgetHarness {
   }
   ~TouchMeasButtonsTest() override {
     HMeasMenuFuncPackage::Instance().Unbind(kFunc);
-    HMeasDefManagerEx::Instance().RemoveDef(kDef);
+    HMeasPoolDefEx::GetInstance()->RemoveOpDef(kDef);
     delete pad;
   }
   // Mails of the function that reached its receiver since the last look.
@@ -94,8 +95,12 @@ TEST_F(TouchMeasButtonsTest, AMeasurementStartsInTheResultWindowOnlyWhenItTakesI
   ResultWindow window(App());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HMeasDefManagerEx::Instance().RemoveDef(kDef);
-    if (c.defined) HMeasDefManagerEx::Instance().AddDef(kDef).SetProperty(MEAS_PROP_START_THROUGH_UI, c.property);
+    HMeasPoolDefEx::GetInstance()->RemoveOpDef(kDef);
+    if (c.defined) {
+      auto* def = new HMeasOpDefCustom(kDef, "Touch", -1, -1);
+      def->SetProperty(MEAS_PROP_START_THROUGH_UI, c.property);
+      HMeasPoolDefEx::GetInstance()->AddOpDef(def);
+    }
     HMeasMenuFuncPackage::Instance().Bind(kFunc, kDef);
     window.canTake = c.canTake;
     window.startAnswer = c.startAnswer;

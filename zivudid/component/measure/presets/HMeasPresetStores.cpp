@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+
 HMeasCustomPresetSvr::HMeasCustomPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
     : HPlainDataServer(parent, objectId, serverId, "MeasCustomPreset", "Measurement\\", "MeasCustomPreset.PSD") {
   SetListed(true);
+  // The stored user definitions come on top of the built-in catalogue.
+  HMeasPoolDefEx::GetInstance()->Clear();
+  LoadBuiltinDefinitions();
+  BuildStandardMeasDefinitions({});
   Load();
 }
 

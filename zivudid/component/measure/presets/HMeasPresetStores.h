@@ -5,17 +5,19 @@
 #include <map>
 #include <string>
 
+#include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 
 enum HMeasPresetMail : int32_t {
-  MEAS_MAIL_RELOAD_CUSTOM = 26377,
-  MEAS_MAIL_RELOAD_COMMON = 26389,
+  // The reloads tell the gestational-age calculator.
+  MEAS_MAIL_RELOAD_CUSTOM = GA_MAIL_REGISTER_TABLE,
+  MEAS_MAIL_RELOAD_COMMON = GA_MAIL_LOAD_FORMULAS,
   MEAS_MAIL_SAVE = 26463,
   MEAS_MAIL_RELOAD = 26464,
   MEAS_MAIL_GET_REPORT_TEMPLATE = 26494,
   MEAS_MAIL_SET_REPORT_TEMPLATE = 26495,
 };
-constexpr int32_t MEAS_MANAGER_ID = 2130;
+constexpr int32_t MEAS_MANAGER_ID = kGACalculatorId;
 
 // User-defined measurements: site data, kept on restore.
 class HMeasCustomPresetSvr : public HPlainDataServer {

@@ -1,0 +1,161 @@
+// The built-in catalogue loaded into the pool and the manager: counts equal
+// the table's records, the keys resolve, and reloading gives the same state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+
+namespace {
+
+struct Counts {
+  size_t items = 0, ops = 0, calcItems = 0, calcOps = 0, studies = 0, rptStudies = 0, packages = 0;
+};
+// The table's own record counts, read the plain way.
+Counts CountRecords() {
+  std::ifstream in(HALCYRA_SOURCE_DIR "/data/measure/catalogue.tsv");
+  Counts c;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string kind = line.substr(0, line.find('\t'));
+    if (kind == "item") ++c.items;
+    if (kind == "op") ++c.ops;
+    if (kind == "calcitem") ++c.calcItems;
+    if (kind == "calcop") ++c.calcOps;
+    if (kind == "study") ++c.studies;
+    if (kind == "rptstudy") ++c.rptStudies;
+    if (kind == "package") ++c.packages;
+  }
+  return c;
+}
+
+class CatalogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HMeasPoolDefEx::GetInstance()->Clear();
+    LoadBuiltinDefinitions();
+    BuildStandardMeasDefinitions({1, 2, 3});
+  }
+  HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
+};
+
+TEST_F(CatalogueTest, CountsEqualTheAuthoredRecords) {
+  const Counts c = CountRecords();
+  ASSERT_GT(c.items, 0u);
+  const HMeasCatalogue& cat = GetMeasCatalogue();
+  EXPECT_EQ(cat.items.size(), c.items);
+  EXPECT_EQ(cat.calcOps.size(), c.calcOps);
+  // Studies add built-in pseudo operations of their own only for entries
+  // with result lists; the authored table has none.
+  EXPECT_EQ(pool.Items().size(), c.items + c.calcItems);
+  EXPECT_EQ(pool.Ops().size(), c.ops + c.calcOps);
+  EXPECT_EQ(manager.Packages().size(), c.packages);
+  EXPECT_EQ(manager.Studies().size(), c.studies);
+  EXPECT_EQ(manager.RptStudies().size(), c.rptStudies);
+  EXPECT_EQ(c.packages, 16u);
+  EXPECT_EQ(c.studies, 129u);
+  EXPECT_EQ(c.rptStudies, 80u);
+}
+
+TEST_F(CatalogueTest, MainRoadKeysResolve) {
+  const HBaseMeasOpDef* dist = pool.FindOpDefByName("B.MOPID.GEN.Distance");
+  ASSERT_NE(dist, nullptr);
+  EXPECT_EQ(dist->GetId(), 100010);
+  EXPECT_EQ(static_cast<const HMeasOpDef*>(dist)->GetMethod(), 1);
+  const auto* area = static_cast<const HMeasOpDef*>(pool.FindOpDefByName("B.MOPID.GEN.Area"));
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->GetMethod(), 44);
+  EXPECT_EQ(area->GetProperty(MEAS_PROP_SECOND_METHOD), 5);
+  EXPECT_NE(pool.FindOpDefByName("B.MOPID.GEN.Trace.Len"), nullptr);
+  EXPECT_EQ(pool.FindOpDefByName("B.COPID.GEN.Vol3Dist")->GetId(), 100001);
+  EXPECT_EQ(pool.FindItemDefByName("B.GEN.Distance.Depth")->GetId(), 100068);
+  for (const char* key : {"DOG.OB.Dog.CRL", "DOG.OB.Dog.GS", "DOG.OB.Dog.HD", "DOG.OB.Dog.BD", "CAT.OB.Cat.BD", "CAT.OB.Cat.HD"}) {
+    SCOPED_TRACE(key);
+    const HBaseMeasItemDefEx* item = pool.FindItemDefByName(key);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetUnit(), 3001);
+  }
+  const auto* hdbd = dynamic_cast<const HCalcItemDefEx*>(pool.FindItemDefByName("DOG.OB.Dog.HD.BD"));
+  ASSERT_NE(hdbd, nullptr);
+  EXPECT_STREQ(hdbd->GetFormulaText(), "6*HD+3*BD");
+  EXPECT_EQ(SpeciesObTableOfItem(hdbd->GetIdText()), 10077);
+  for (const char* key : {"B.SOPID.GEN.2D", "SOPID.DOG.OB.2D", "SOPID.CAT.OB.2D"}) {
+    SCOPED_TRACE(key);
+    EXPECT_NE(manager.FindDefByName(key), nullptr);
+  }
+  // The six species roots share one text: the lowest id answers it.
+  EXPECT_EQ(manager.FindStudyDefByName("SOPID.OB")->GetId(), 112443);
+}
+
+TEST_F(CatalogueTest, EveryExamModeGetsEveryPackageWithGeneralAsDefault) {
+  for (int32_t mode : {1, 2, 3}) {
+    int32_t rows = 0, defaults = 0;
+    for (const auto& r : manager.Rows())
+      if (r.key == mode) {
+        ++rows;
+        if (r.isDefault) {
+          ++defaults;
+          EXPECT_EQ(r.packageId, 1);
+        }
+      }
+    EXPECT_EQ(rows, 16);
+    EXPECT_EQ(defaults, 1);
+  }
+  // The package order and the mode studies.
+  PackageOrderIterator others(1);
+  std::vector<int32_t> ids;
+  while (others.Next()) ids.push_back(others.GetPackageId());
+  EXPECT_EQ(ids, (std::vector<int32_t>{9, 5, 2, 8, 6, 3, 4, 16, 17, 10, 11, 12, 13, 14, 15}));
+  const HMeasPackDefEx* dog = manager.FindPackDef(10);
+  ASSERT_NE(dog, nullptr);
+  ASSERT_NE(FindStudyDefInMap(*dog, MEAS_MODE_B), nullptr);
+  EXPECT_STREQ(FindStudyDefInMap(*dog, MEAS_MODE_B)->GetIdText(), "SOPID.DOG.OB.2D");
+  EXPECT_EQ(FindStudyDefInMap(*dog, MEAS_MODE_COLOR), nullptr);
+  EXPECT_TRUE(pool.AllPackagesPresent());
+  EXPECT_TRUE(pool.AnyPackageBeyondGeneral());
+}
+
+TEST_F(CatalogueTest, RebuildingGivesTheSameState) {
+  const size_t studies = manager.Studies().size(), rows = manager.Rows().size();
+  BuildStandardMeasDefinitions({1, 2, 3});
+  EXPECT_EQ(manager.Studies().size(), studies);
+  EXPECT_EQ(manager.Rows().size(), rows);
+}
+
+TEST_F(CatalogueTest, RemovedStudyLeavesNoModeStudyPointer) {
+  HMeasPackDefEx* dog = manager.FindPackDef(10);
+  const int32_t id = FindStudyDefInMap(*dog, MEAS_MODE_B)->GetId();
+  manager.RemoveStudyDef(id);
+  EXPECT_EQ(FindStudyDefInMap(*dog, MEAS_MODE_B), nullptr);
+  EXPECT_EQ(manager.FindDef(id), nullptr);
+}
+
+TEST(CatalogueParse, BrokenTablesAreRefusedWithTheirLine) {
+  struct Case {
+    const char* text;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"item\t1\t5\tA\tA\t-\t-\t3001\t0\t1\t-1\t-\n", "line 1"},  // before any package
+      {"package\t1\tGeneral\nitem\t1\t5\tA\tA\t-\t-\tx\t0\t1\t-1\t-\n", "line 2"},
+      {"package\t1\tGeneral\nitem\t1\t5\tA\tA\t-\t-\t3001\t0\t1\t-1\t-\nitem\t1\t5\tB\tB\t-\t-\t3001\t0\t1\t-1\t-\n",
+       "line 3"},  // id twice
+      {"package\t1\tGeneral\nop\t1\t6\tO\tO\t1\t-1\t1\tNOPE:1:1:1\t-\n", "line 2"},
+      {"package\t1\tGeneral\nstudy\t1\t7\tS\tS\t-1\t6\t0\t0\t0\t1\tMISSING\n", "line 2"},
+      {"bogus\n", "line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    HMeasCatalogue cat;
+    std::string error;
+    EXPECT_FALSE(ParseMeasCatalogue(c.text, std::strlen(c.text), cat, error));
+    EXPECT_NE(error.find(c.where), std::string::npos) << error;
+    EXPECT_TRUE(cat.items.empty());
+  }
+}
+
+}  // namespace

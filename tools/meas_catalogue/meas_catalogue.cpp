@@ -1,0 +1,37 @@
+// meas_catalogue [key...]: loads the built-in catalogue into the definition
+// pool and manager, prints the counts, then for each key the definition it
+// names (id, kind, name). Exit 1 when a key names nothing.
+#include <cstdio>
+
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+
+int main(int argc, char** argv) {
+  const HMeasCatalogue& c = GetMeasCatalogue();
+  if (c.packages.empty()) {
+    std::fprintf(stderr, "meas_catalogue: the compiled-in catalogue does not parse\n");
+    return 1;
+  }
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  pool->Clear();
+  LoadBuiltinDefinitions();
+  BuildStandardMeasDefinitions({});
+  const HMeasDefManagerEx& m = HMeasDefManagerEx::Instance();
+  std::printf("items %zu\noperations %zu\ncalculated items %zu\ncalculations %zu\n", c.items.size(), c.ops.size(),
+              c.calcItems.size(), c.calcOps.size());
+  std::printf("pool items %zu\npool operations %zu\npackages %zu\nstudies %zu\nreport studies %zu\n",
+              pool->Items().size(), pool->Ops().size(), m.Packages().size(), m.Studies().size(), m.RptStudies().size());
+  int status = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (const HBaseMeasOpDef* op = m.FindDefByName(argv[i]))
+      std::printf("%s op %d %d %s\n", argv[i], op->GetId(), op->GetType(), op->GetName());
+    else if (const HBaseMeasItemDefEx* item = pool->FindItemDefByName(argv[i]))
+      std::printf("%s item %d %d %s %d\n", argv[i], item->GetId(), item->GetType(), item->GetName(), item->GetUnit());
+    else if (const HMeasRptStudyDefEx* r = m.FindRptStudyDefByName(argv[i]))
+      std::printf("%s report %d %s\n", argv[i], r->GetId(), r->GetName());
+    else {
+      std::printf("%s none\n", argv[i]);
+      status = 1;
+    }
+  }
+  return status;
+}

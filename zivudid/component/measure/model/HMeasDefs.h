@@ -1,0 +1,655 @@
+#pragma once
+// The measurement definitions: items (values a measurement produces),
+// operations (what the user measures, with the items its method fills),
+// calculations, studies, report studies and packages. Built-in definitions
+// point at their catalogue row; user-defined ones hold their own copies.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/measure/model/HMeasCatalogue.h"
+
+// Type bits every definition answers.
+enum HMeasDefKind : int32_t {
+  MEAS_KIND_USER = 1,
+  MEAS_KIND_MEASURE = 2,
+  MEAS_KIND_CALC = 4,
+  MEAS_KIND_STUDY = 8,
+  MEAS_KIND_PSEUDO = 16,
+  MEAS_KIND_PLACEHOLDER = 32,
+};
+
+// Property keys.
+enum HMeasPropKey : int32_t {
+  MEAS_PROP_PACKAGE = 1,
+  MEAS_PROP_LOC = 2,
+  MEAS_PROP_DIST = 3,
+  MEAS_PROP_FETUS = 4,
+  MEAS_PROP_ORDER = 5,
+  MEAS_PROP_SUBMENU = 6,
+  MEAS_PROP_DEFAULT_SUBOP = 7,
+  MEAS_PROP_SAME_MENU = 9,
+  MEAS_PROP_SECOND_METHOD = 10,
+  MEAS_PROP_LINKED = 12,
+  MEAS_PROP_TRACE_SUB = 13,
+  MEAS_PROP_WALL = 14,
+  MEAS_PROP_ANGLE = 15,
+  MEAS_PROP_MODE_VALUE = 16,
+};
+// The property the touch panel reads: the measurement starts through the UI.
+constexpr int32_t MEAS_PROP_START_THROUGH_UI = 1;
+
+constexpr float kMeasNoLimit = 1e15f;
+// Entry code of a result that is calculated rather than measured.
+constexpr int32_t kMeasCalculatedEntry = 255;
+
+using HMeasPropMap = std::map<int32_t, int32_t>;
+// -1 for an absent key.
+int32_t GetIntMapValue(const HMeasPropMap& map, int32_t key);
+// Present and not -1.
+bool HasIntMapValue(const HMeasPropMap& map, int32_t key);
+
+struct HMeasLimit {
+  float value = 0;
+  int32_t unit = 0;
+};
+
+// Stores a user name by the rule every user-defined definition follows: an
+// empty name is refused, and a stored name always ends with "*".
+bool SetUserName(std::string& name, const char* text);
+
+class HMeasRptStudyDefEx;
+class HMeasPoolDefEx;
+
+class HBaseMeasItemDefEx {
+ public:
+  virtual int32_t GetType() const = 0;
+  virtual ~HBaseMeasItemDefEx() = default;
+  virtual const HMeasRptStudyDefEx* GetRptStudyDef() const { return nullptr; }
+  virtual int32_t GetId() const = 0;
+  virtual const char* GetIdText() const;
+  virtual const char* GetName() const = 0;
+  virtual const char* GetShortName() const { return GetName(); }
+  virtual const char* GetShortLabel() const { return GetLabel(); }
+  virtual const char* GetLabel() const = 0;
+  virtual int32_t GetUnit() const = 0;
+  virtual HMeasLimit GetMaxValue() const = 0;
+  virtual HMeasLimit GetMinValue() const = 0;
+  virtual int32_t GetValueSelector() const { return -2; }
+  virtual void SetValueSelector(int32_t) {}
+  virtual bool HasAngleQualifier() const = 0;
+  virtual bool IsInPackage(int32_t id) const { return m_packages.count(id) != 0; }
+  virtual void AddPackageId(int32_t id) { m_packages.insert(id); }
+  virtual void RemovePackageId(int32_t id) { m_packages.erase(id); }
+  virtual void AddPackageIdsOf(const HBaseMeasItemDefEx& other);
+  virtual void GetPackageIds(std::set<int32_t>& out) const { out.insert(m_packages.begin(), m_packages.end()); }
+  // The measurement method of a measured item, the calculation method of a
+  // calculated one; -2 for none.
+  virtual int32_t GetMethod() const { return -2; }
+  virtual void SetMethod(int32_t) {}
+
+  void SetProperty(int32_t key, int32_t value);
+  void RemoveProperty(int32_t key);
+  int32_t GetProperty(int32_t key) const { return GetIntMapValue(m_properties, key); }
+  const HMeasPropMap& Properties() const { return m_properties; }
+
+ protected:
+  bool PropertyApplies(int32_t key) const {
+    const int32_t v = GetIntMapValue(m_properties, key);
+    return v != -1 && v != 0;
+  }
+  HMeasPropMap m_properties;
+  mutable std::string m_idTextCache;
+  std::set<int32_t> m_packages;
+};
+
+// Appends, in the order 2, 3, 4, 14, each qualifier key whose property is 1.
+void GetEnabledQualifierKeys(const HBaseMeasItemDefEx& def, std::vector<int32_t>& out);
+
+class HMeasItemDefEx final : public HBaseMeasItemDefEx {
+ public:
+  explicit HMeasItemDefEx(const HMeasCatalogueItem* row);
+  int32_t GetType() const override { return MEAS_KIND_MEASURE; }
+  int32_t GetId() const override { return m_row->id; }
+  const char* GetIdText() const override;
+  const char* GetName() const override;
+  const char* GetShortName() const override;
+  const char* GetShortLabel() const override;
+  const char* GetLabel() const override;
+  int32_t GetUnit() const override { return m_row->unit; }
+  HMeasLimit GetMaxValue() const override { return {m_row->max, m_row->unit}; }
+  HMeasLimit GetMinValue() const override { return {m_row->min, m_row->unit}; }
+  int32_t GetValueSelector() const override { return m_selector; }
+  void SetValueSelector(int32_t v) override { m_selector = v; }
+  bool HasAngleQualifier() const override { return PropertyApplies(MEAS_PROP_ANGLE); }
+  int32_t GetMethod() const override { return m_method; }
+  void SetMethod(int32_t m) override { m_method = m; }
+
+ private:
+  const HMeasCatalogueItem* m_row;
+  int32_t m_selector;
+  int32_t m_method = -2;
+  mutable std::string m_nameCache;
+  mutable std::string m_labelCache;
+};
+
+class HMeasItemDefCustomEx final : public HBaseMeasItemDefEx {
+ public:
+  HMeasItemDefCustomEx(int32_t id, const char* name, int32_t unit, int32_t selector);
+  ~HMeasItemDefCustomEx() override;
+  int32_t GetType() const override { return MEAS_KIND_MEASURE | MEAS_KIND_USER; }
+  int32_t GetId() const override { return m_id; }
+  const char* GetName() const override { return m_name.c_str(); }
+  const char* GetLabel() const override { return GetName(); }
+  int32_t GetUnit() const override { return m_unit; }
+  HMeasLimit GetMaxValue() const override { return m_max; }
+  HMeasLimit GetMinValue() const override { return m_min; }
+  int32_t GetValueSelector() const override { return m_selector; }
+  void SetValueSelector(int32_t v) override { m_selector = v; }
+  bool HasAngleQualifier() const override { return PropertyApplies(MEAS_PROP_ANGLE); }
+  int32_t GetMethod() const override { return m_method; }
+  void SetMethod(int32_t m) override { m_method = m; }
+  void SetMaxValue(HMeasLimit l) { m_max = l; }
+  void SetMinValue(HMeasLimit l) { m_min = l; }
+  bool SetName(const char* name) { return SetUserName(m_name, name); }
+  // Replaces the stored name as it stands (a rename that keeps a suffix).
+  void SetRawName(std::string name) { m_name = std::move(name); }
+
+ private:
+  int32_t m_id;
+  HMeasLimit m_min, m_max;
+  int32_t m_unit;
+  int32_t m_selector;
+  int32_t m_method = -2;
+  std::string m_name;
+};
+
+// A formula of a calculated item: its text over variables, the unit of its
+// result, limits, and the references that tie variables to items.
+struct HFormulaRef {
+  int32_t itemId = -1;
+  int32_t unit = 0;
+  HMeasLimit low, high;
+  std::string varName;  // at most 31 characters
+  uint8_t lr = 0;
+  uint8_t fmn = 0;
+};
+class HFormulaDefCustomEx {
+ public:
+  HFormulaDefCustomEx(int32_t unit, const char* text) : m_unit(unit), m_text(text ? text : "") {}
+  int32_t GetUnit() const { return m_unit; }
+  const std::string& GetText() const { return m_text; }
+  HMeasLimit high{kMeasNoLimit, 0}, low{-kMeasNoLimit, 0};
+  bool HasRefTo(int32_t itemId) const;
+  void AddRef(HFormulaRef ref) { m_refs.push_back(std::move(ref)); }
+  const std::vector<HFormulaRef>& Refs() const { return m_refs; }
+
+ private:
+  int32_t m_unit;
+  std::string m_text;
+  std::vector<HFormulaRef> m_refs;
+};
+
+class HCalcItemDefEx : public HBaseMeasItemDefEx {
+ public:
+  // The formula text of the item; empty when it has none.
+  virtual const char* GetFormulaText() const = 0;
+  bool HasAngleQualifier() const override { return PropertyApplies(MEAS_PROP_ANGLE); }
+};
+
+class HCalcItemDefStdEx final : public HCalcItemDefEx {
+ public:
+  explicit HCalcItemDefStdEx(const HMeasCatalogueCalcItem* row);
+  int32_t GetType() const override { return MEAS_KIND_CALC; }
+  int32_t GetId() const override { return m_row->id; }
+  const char* GetIdText() const override;
+  const char* GetName() const override;
+  const char* GetLabel() const override { return GetName(); }
+  int32_t GetUnit() const override { return m_row->unit; }
+  HMeasLimit GetMaxValue() const override { return {m_row->max, m_row->unit}; }
+  HMeasLimit GetMinValue() const override { return {m_row->min, m_row->unit}; }
+  const char* GetFormulaText() const override { return m_row->formula.c_str(); }
+  int32_t GetMethod() const override { return m_method; }
+  void SetMethod(int32_t m) override { m_method = m; }
+
+ private:
+  const HMeasCatalogueCalcItem* m_row;
+  int32_t m_method = 0;
+};
+
+class HCalcItemDefCustomEx final : public HCalcItemDefEx {
+ public:
+  HCalcItemDefCustomEx(int32_t id, const char* name);
+  ~HCalcItemDefCustomEx() override;
+  int32_t GetType() const override { return MEAS_KIND_CALC | MEAS_KIND_USER; }
+  int32_t GetId() const override { return m_id; }
+  const char* GetName() const override { return m_name.c_str(); }
+  const char* GetLabel() const override { return GetName(); }
+  int32_t GetUnit() const override { return m_formula ? m_formula->GetUnit() : 13000; }
+  HMeasLimit GetMaxValue() const override;
+  HMeasLimit GetMinValue() const override;
+  const char* GetFormulaText() const override { return m_formula ? m_formula->GetText().c_str() : ""; }
+  int32_t GetMethod() const override { return m_method; }
+  void SetMethod(int32_t m) override { m_method = m; }
+  bool SetName(const char* name) { return SetUserName(m_name, name); }
+  void SetRawName(std::string name) { m_name = std::move(name); }
+  void SetFormula(std::unique_ptr<HFormulaDefCustomEx> f) { m_formula = std::move(f); }
+  HFormulaDefCustomEx* GetFormula() const { return m_formula.get(); }
+
+ private:
+  int32_t m_id;
+  std::string m_name;
+  int32_t m_method = 0;
+  std::unique_ptr<HFormulaDefCustomEx> m_formula;
+};
+
+// ------------------------------------------------------------ operations
+
+class HBaseMeasOpDef {
+ public:
+  virtual int32_t GetType() const = 0;
+  virtual ~HBaseMeasOpDef() = default;
+  virtual int32_t GetId() const = 0;
+  // Null only for a pseudo operation whose operation is gone.
+  virtual const char* GetIdText() const;
+  virtual const char* GetName() const = 0;
+  virtual const char* GetLabel() const { return GetName(); }
+  virtual void SetOwnerStudyId(int32_t) {}
+  virtual int32_t GetOwnerStudyId() const { return -1; }
+  // Built-in definitions answer themselves, others a user-defined copy that
+  // the pool or the manager holds.
+  virtual HBaseMeasOpDef* Clone() = 0;
+  virtual bool IsInPackage(int32_t id) const { return m_packages.count(id) != 0; }
+  virtual void AddPackageId(int32_t id) { m_packages.insert(id); }
+  virtual void RemovePackageId(int32_t id) { m_packages.erase(id); }
+  virtual void AddPackageIdsOf(const HBaseMeasOpDef& other);
+  virtual void GetPackageIds(std::set<int32_t>& out) const { out.insert(m_packages.begin(), m_packages.end()); }
+
+  void SetProperty(int32_t key, int32_t value);
+  void RemoveProperty(int32_t key);
+  int32_t GetProperty(int32_t key) const { return GetIntMapValue(m_properties, key); }
+  const HMeasPropMap& Properties() const { return m_properties; }
+
+ protected:
+  HMeasPropMap m_properties;
+  mutable std::string m_idText;
+  std::set<int32_t> m_packages;
+};
+
+class HMeasOpDef : public HBaseMeasOpDef {
+ public:
+  virtual void SetSourceOpId(int32_t) = 0;
+  virtual int32_t GetSourceOpId() const = 0;
+  virtual void ClearEntries() {}
+  virtual void AddEntry(const HMeasResultEntry&, int32_t) {}
+  virtual void RemoveEntry(int32_t) {}
+  virtual uint8_t GetOpFlag() const = 0;
+  virtual void SetOpFlag(uint8_t) = 0;
+  virtual int32_t GetMethod() const = 0;
+  virtual void SetMethod(int32_t) = 0;
+  virtual int32_t GetEntryCount() const = 0;
+  virtual int32_t GetAuxIdCount() const { return 0; }
+  virtual int32_t GetAuxId(int32_t) const { return -1; }
+  virtual float GetRulerParam() const = 0;
+  virtual void SetRulerParam(float) = 0;
+  virtual const HMeasResultEntry* GetEntry(int32_t index) const = 0;
+  // The select-method flag of user-defined operations.
+  bool selectMethod = false;
+};
+
+class HMeasStdOpDef final : public HMeasOpDef {
+ public:
+  explicit HMeasStdOpDef(const HMeasCatalogueOp* row);
+  int32_t GetType() const override { return MEAS_KIND_MEASURE; }
+  int32_t GetId() const override { return m_row->id; }
+  const char* GetIdText() const override { return m_row->key.c_str(); }
+  const char* GetName() const override;
+  const char* GetLabel() const override { return GetName(); }
+  HBaseMeasOpDef* Clone() override { return this; }
+  void SetSourceOpId(int32_t) override {}
+  int32_t GetSourceOpId() const override { return GetId(); }
+  uint8_t GetOpFlag() const override { return m_row->opFlag; }
+  void SetOpFlag(uint8_t) override {}
+  int32_t GetMethod() const override { return m_method; }
+  void SetMethod(int32_t m) override { m_method = m; }
+  int32_t GetEntryCount() const override { return static_cast<int32_t>(m_row->results.size()); }
+  float GetRulerParam() const override { return 10.0f; }
+  void SetRulerParam(float) override {}
+  const HMeasResultEntry* GetEntry(int32_t index) const override;
+
+ private:
+  const HMeasCatalogueOp* m_row;
+  int32_t m_method;
+};
+
+// Entries kept by user-defined and pseudo operations: an item occurs at most
+// once, and adding it again moves it.
+class HMeasEntryList {
+ public:
+  void Add(const HMeasResultEntry& e, int32_t position);
+  void Remove(int32_t itemId);
+  void Clear() { m_entries.clear(); }
+  int32_t Count() const { return static_cast<int32_t>(m_entries.size()); }
+  const HMeasResultEntry* At(int32_t i) const {
+    return i >= 0 && i < Count() ? &m_entries[static_cast<size_t>(i)] : nullptr;
+  }
+
+ private:
+  std::vector<HMeasResultEntry> m_entries;
+};
+
+class HMeasOpDefCustom final : public HMeasOpDef {
+ public:
+  HMeasOpDefCustom(int32_t id, const char* name, int32_t packageId, int32_t sourceOpId);
+  ~HMeasOpDefCustom() override;
+  int32_t GetType() const override { return MEAS_KIND_MEASURE | MEAS_KIND_USER; }
+  int32_t GetId() const override { return m_id; }
+  const char* GetName() const override;
+  void SetOwnerStudyId(int32_t id) override { m_ownerStudy = id; }
+  int32_t GetOwnerStudyId() const override { return m_ownerStudy; }
+  HBaseMeasOpDef* Clone() override;
+  void SetSourceOpId(int32_t id) override { m_sourceOp = id; }
+  int32_t GetSourceOpId() const override { return m_sourceOp; }
+  void ClearEntries() override { m_entries.Clear(); }
+  void AddEntry(const HMeasResultEntry& e, int32_t position) override { m_entries.Add(e, position); }
+  void RemoveEntry(int32_t itemId) override { m_entries.Remove(itemId); }
+  uint8_t GetOpFlag() const override { return m_opFlag; }
+  void SetOpFlag(uint8_t f) override { m_opFlag = f; }
+  int32_t GetMethod() const override { return m_method; }
+  void SetMethod(int32_t m) override { m_method = m; }
+  int32_t GetEntryCount() const override { return m_entries.Count(); }
+  float GetRulerParam() const override { return m_ruler; }
+  void SetRulerParam(float r) override { m_ruler = r; }
+  const HMeasResultEntry* GetEntry(int32_t index) const override { return m_entries.At(index); }
+  bool SetName(const char* name) { return SetUserName(m_name, name); }
+  // The stored name itself (never the source's).
+  const std::string& GetOwnName() const { return m_name; }
+
+ private:
+  int32_t m_ownerStudy = -1;
+  int32_t m_id;
+  std::string m_name;
+  int32_t m_sourceOp;
+  uint8_t m_opFlag = 0;
+  int32_t m_method = -1;
+  HMeasEntryList m_entries;
+  float m_ruler = 10.0f;
+};
+
+class HMeasPseudoOpDef : public HMeasOpDef {
+ public:
+  const char* GetIdText() const override;
+  const char* GetName() const override;
+  const char* GetLabel() const override;
+  bool IsInPackage(int32_t id) const override;
+  void GetPackageIds(std::set<int32_t>& out) const override;
+  void SetSourceOpId(int32_t) override {}
+  int32_t GetSourceOpId() const override { return m_refOp; }
+  int32_t GetId() const override { return m_id; }
+  void ClearEntries() override { m_entries.Clear(); }
+  void AddEntry(const HMeasResultEntry& e, int32_t position) override { m_entries.Add(e, position); }
+  void RemoveEntry(int32_t itemId) override { m_entries.Remove(itemId); }
+  uint8_t GetOpFlag() const override { return m_opFlag; }
+  void SetOpFlag(uint8_t f) override { m_opFlag = f; }
+  int32_t GetMethod() const override { return m_method; }
+  void SetMethod(int32_t m) override { m_method = m; }
+  int32_t GetEntryCount() const override { return m_entries.Count(); }
+  int32_t GetAuxIdCount() const override;
+  int32_t GetAuxId(int32_t index) const override;
+  float GetRulerParam() const override { return m_ruler; }
+  void SetRulerParam(float r) override { m_ruler = r; }
+  const HMeasResultEntry* GetEntry(int32_t index) const override { return m_entries.At(index); }
+  virtual int32_t GetRefOpId() const { return m_refOp; }
+  HBaseMeasOpDef* Clone() override;
+
+ protected:
+  HMeasPseudoOpDef(int32_t id, const HMeasOpDef* ref);
+  const HMeasOpDef* Ref() const;
+  HMeasEntryList m_entries;
+  int32_t m_method = -1;
+  int32_t m_refOp = -1;
+  int32_t m_id;
+  uint8_t m_opFlag = 0;
+  float m_ruler = 10.0f;
+};
+
+class HMeasPseudoOpDefStd final : public HMeasPseudoOpDef {
+ public:
+  HMeasPseudoOpDefStd(int32_t id, const HMeasOpDef* ref);
+  int32_t GetType() const override { return MEAS_KIND_MEASURE | MEAS_KIND_PSEUDO; }
+};
+
+class HMeasPseudoOpDefCustom final : public HMeasPseudoOpDef {
+ public:
+  HMeasPseudoOpDefCustom(int32_t id, const HMeasOpDef* ref);
+  ~HMeasPseudoOpDefCustom() override;
+  int32_t GetType() const override { return MEAS_KIND_MEASURE | MEAS_KIND_PSEUDO | MEAS_KIND_USER; }
+};
+
+// The menu place holder: an operation id without data.
+class HPlaceHolderOpDef final : public HBaseMeasOpDef {
+ public:
+  explicit HPlaceHolderOpDef(int32_t id) : m_id(id) {}
+  int32_t GetType() const override { return MEAS_KIND_PLACEHOLDER; }
+  int32_t GetId() const override { return m_id; }
+  const char* GetName() const override { return ""; }
+  HBaseMeasOpDef* Clone() override { return this; }
+
+ private:
+  int32_t m_id;
+};
+
+// Operations made of other operations: calculations and studies.
+class HMeasCompositeOpDef : public HBaseMeasOpDef {
+ public:
+  virtual HBaseMeasOpDef* FindSubOpDef(int32_t id) const;
+  virtual void ClearSubOps() {
+    m_subOps.clear();
+    RemoveProperty(MEAS_PROP_DEFAULT_SUBOP);
+  }
+  virtual HBaseMeasOpDef* GetSubOpDef(int32_t position) const;
+  virtual int32_t GetSubOpIndexProperty() const = 0;
+
+  void AddSubOp(int32_t id, int32_t position, bool byMenuPosition);
+  int32_t RemoveSubOp(int32_t id);
+  bool ContainsSubOp(int32_t id) const;
+  int32_t CountSubOps(bool existingOnly) const;
+  int32_t GetRawSubOpIndex(int32_t position) const;
+  const std::vector<int32_t>& SubOpIds() const { return m_subOps; }
+  void SetDefaultSubOp(const HBaseMeasOpDef* def);
+  HBaseMeasOpDef* GetDefaultSubOpDef() const;
+  // Drops the ids that no definition answers any more.
+  void PurgeMissingSubOps();
+
+  class SubOpIterator {
+   public:
+    SubOpIterator(HMeasCompositeOpDef& composite, int32_t kindMask, int32_t mode);
+    bool Next();
+    int32_t GetSubOpId() const;
+    HBaseMeasOpDef* GetSubOpDef() const;
+
+   private:
+    HMeasCompositeOpDef& m_composite;
+    int32_t m_position = -1;
+    int32_t m_mask;
+    int32_t m_mode;
+  };
+
+ protected:
+  std::vector<int32_t> m_subOps;
+};
+
+class HCalcOpDef : public HMeasCompositeOpDef {
+ public:
+  int32_t GetSubOpIndexProperty() const override { return 0; }
+  virtual int32_t GetItemId() const = 0;
+  // The result items, each with its flag.
+  std::vector<std::pair<int32_t, uint8_t>> items;
+};
+
+class HCalcOpDefStd final : public HCalcOpDef {
+ public:
+  explicit HCalcOpDefStd(const HMeasCatalogueCalcOp* row);
+  int32_t GetType() const override { return MEAS_KIND_CALC; }
+  int32_t GetId() const override { return m_row->id; }
+  const char* GetIdText() const override { return m_row->key.c_str(); }
+  const char* GetName() const override;
+  HBaseMeasOpDef* Clone() override { return this; }
+  int32_t GetItemId() const override { return m_row->itemId; }
+
+ private:
+  const HMeasCatalogueCalcOp* m_row;
+};
+
+class HCalcOpDefCustom final : public HCalcOpDef {
+ public:
+  HCalcOpDefCustom(int32_t id, int32_t itemId, const char* name, int32_t packageId, int32_t nameId);
+  ~HCalcOpDefCustom() override;
+  int32_t GetType() const override { return MEAS_KIND_CALC | MEAS_KIND_USER; }
+  int32_t GetId() const override { return m_id; }
+  const char* GetName() const override { return m_name.c_str(); }
+  HBaseMeasOpDef* Clone() override;
+  int32_t GetItemId() const override { return m_itemId; }
+  int32_t GetNameId() const { return m_nameId; }
+  void SetOwnerStudyId(int32_t id) override { m_ownerStudy = id; }
+  int32_t GetOwnerStudyId() const override { return m_ownerStudy; }
+
+ private:
+  int32_t m_id;
+  int32_t m_itemId;
+  std::string m_name;
+  int32_t m_nameId;
+  int32_t m_ownerStudy = -1;
+};
+
+// ------------------------------------------------------------ studies
+
+class HMeasPackDefEx;
+
+class HMeasStudyDefEx : public HMeasCompositeOpDef {
+ public:
+  HBaseMeasOpDef* FindSubOpDef(int32_t id) const override;
+  int32_t GetSubOpIndexProperty() const override { return GetProperty(MEAS_PROP_DEFAULT_SUBOP); }
+  virtual const HMeasPackDefEx* GetOwnerPackage() const { return nullptr; }
+  virtual int32_t GetSourceStudyId() const { return GetId(); }
+  bool IsModeValueOne() const { return GetProperty(MEAS_PROP_MODE_VALUE) == 1; }
+  HBaseMeasOpDef* Clone() override;
+};
+
+class HMeasStudyDefExStd final : public HMeasStudyDefEx {
+ public:
+  explicit HMeasStudyDefExStd(const HMeasCatalogueStudy* row);
+  int32_t GetType() const override { return MEAS_KIND_STUDY; }
+  int32_t GetId() const override { return m_row->id; }
+  const char* GetIdText() const override { return m_row->key.c_str(); }
+  const char* GetName() const override;
+  const HMeasCatalogueStudy* Row() const { return m_row; }
+
+ private:
+  const HMeasCatalogueStudy* m_row;
+};
+
+class HMeasStudyDefExCustom final : public HMeasStudyDefEx {
+ public:
+  HMeasStudyDefExCustom(int32_t id, int32_t packageId, const char* name, int32_t sourceStudyId);
+  ~HMeasStudyDefExCustom() override;
+  int32_t GetType() const override { return MEAS_KIND_STUDY | MEAS_KIND_USER; }
+  int32_t GetId() const override { return m_id; }
+  const char* GetIdText() const override { return nullptr; }
+  const char* GetName() const override;
+  const HMeasPackDefEx* GetOwnerPackage() const override;
+  int32_t GetSourceStudyId() const override { return m_source; }
+  void SetName(const char* name) { m_name = name ? name : ""; }
+  void SetSourceStudyId(int32_t id) { m_source = id; }
+  const std::string& GetOwnName() const { return m_name; }
+
+ private:
+  int32_t m_id;
+  std::string m_name;
+  int32_t m_source;
+};
+
+class HMeasStudyDefExPseudo final : public HMeasStudyDefEx {
+ public:
+  HMeasStudyDefExPseudo(int32_t id, int32_t packageId, const HMeasStudyDefEx* source);
+  int32_t GetType() const override { return MEAS_KIND_STUDY | MEAS_KIND_PSEUDO | MEAS_KIND_USER; }
+  int32_t GetId() const override { return m_id; }
+  const char* GetIdText() const override;
+  const char* GetName() const override;
+  int32_t GetSourceStudyId() const override { return m_source; }
+
+ private:
+  int32_t m_id;
+  int32_t m_source;
+};
+
+class HMeasRptStudyDefEx final : public HBaseMeasItemDefEx {
+ public:
+  explicit HMeasRptStudyDefEx(const HMeasCatalogueRptStudy* row);
+  int32_t GetType() const override { return MEAS_KIND_STUDY; }
+  const HMeasRptStudyDefEx* GetRptStudyDef() const override { return this; }
+  int32_t GetId() const override { return m_row->id; }
+  const char* GetIdText() const override { return m_row->key.c_str(); }
+  const char* GetName() const override;
+  const char* GetLabel() const override { return GetName(); }
+  int32_t GetUnit() const override { return 13000; }
+  HMeasLimit GetMaxValue() const override { return {}; }
+  HMeasLimit GetMinValue() const override { return {}; }
+  bool HasAngleQualifier() const override { return false; }
+  const std::vector<int32_t>& ItemIds() const { return m_items; }
+
+ private:
+  const HMeasCatalogueRptStudy* m_row;
+  std::vector<int32_t> m_items;
+};
+
+// ------------------------------------------------------------ packages
+
+enum HMeasModeKind : int32_t { MEAS_MODE_B = 0, MEAS_MODE_M = 1, MEAS_MODE_COLOR = 2, MEAS_MODE_ZIVUDID = 3, MEAS_MODE_NONE = 6 };
+
+class HMeasPackDefEx {
+ public:
+  virtual ~HMeasPackDefEx() = default;
+  virtual bool IsCustom() const = 0;
+  virtual int32_t GetId() const = 0;
+  virtual const char* GetName() const = 0;
+  virtual void SetName(const char*) {}
+  void SetModeStudy(int32_t kind, HMeasStudyDefEx* study) { m_modeStudies[kind] = study; }
+  // Drops every mode-study pointer to the study (it is being removed).
+  void ForgetStudy(const HMeasStudyDefEx* study);
+  const std::map<int32_t, HMeasStudyDefEx*>& ModeStudies() const { return m_modeStudies; }
+  bool isImt = false;
+
+ private:
+  std::map<int32_t, HMeasStudyDefEx*> m_modeStudies;
+};
+HMeasStudyDefEx* FindStudyDefInMap(const HMeasPackDefEx& package, int32_t kind);
+bool IsApplicationPackage(const HMeasPackDefEx& package);
+
+class HMeasPackDefExStd final : public HMeasPackDefEx {
+ public:
+  explicit HMeasPackDefExStd(const HMeasCataloguePackage* row) : m_row(row) {}
+  bool IsCustom() const override { return false; }
+  int32_t GetId() const override { return m_row->id; }
+  const char* GetName() const override;
+
+ private:
+  const HMeasCataloguePackage* m_row;
+};
+
+class HMeasPackDefExCustom final : public HMeasPackDefEx {
+ public:
+  HMeasPackDefExCustom(int32_t id, const char* name);
+  ~HMeasPackDefExCustom() override;
+  bool IsCustom() const override { return true; }
+  int32_t GetId() const override { return m_id; }
+  const char* GetName() const override { return m_name.c_str(); }
+  void SetName(const char* name) override { m_name = name ? name : ""; }
+
+ private:
+  int32_t m_id;
+  std::string m_name;
+};
