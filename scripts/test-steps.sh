@@ -49,11 +49,7 @@ hal_gcc_build() {
   cmake --build "$1" --target halcyra test_application
 }
 
-# The cancelled exit question leaves the cursor one pixel up and left of
-# where it stood in the optimised build only: that one screen-frame test runs
-# in the sanitizer build only until it comes out the same.
 hal_gcc_run() {
-  GTEST_FILTER='-ScreenFrames.TheExitButtonsQuestionCancelledLeavesTheScreenAsItWas' \
   ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300 \
         -R '^(halcyra_starts_and_ends|test_application(:[0-9]+)?)$'
 }

@@ -14,6 +14,7 @@ Run from the repository root:
 With --check nothing is written; the exit status says whether the committed
 files match what the script draws.
 """
+import math
 import os
 import struct
 import sys
@@ -388,6 +389,34 @@ TOUCH_SWITCH = {
     "touch_kb_disable.bmp": glyph(32, TOOL_KEY, [(keyboard, (0x5A, 0x60, 0x6A))], height=18),
 }
 
+def snowflake(u, v):
+    # Three bars through the middle at 60 degrees, each with a small fork
+    # near both ends.
+    for k in range(3):
+        a = math.pi * k / 3
+        along = u * math.cos(a) + v * math.sin(a)
+        across = -u * math.sin(a) + v * math.cos(a)
+        if abs(along) <= 20 and abs(across) <= 1.8:
+            return True
+        for end in (-13, 13):
+            d = along - end
+            if 0 <= d * (1 if end > 0 else -1) <= 6 and abs(abs(across) - abs(d) * 0.9) <= 1.6:
+                return True
+    return False
+
+
+def play_mark(u, v):
+    # A triangle pointing right: the picture runs on.
+    return -9 <= u <= 13 and abs(v) <= (13 - u) * 0.62
+
+
+# The soft-key bar's freeze key, 80 x 80 beside the save key: a snowflake
+# while live (a press freezes), a running mark while frozen.
+FREEZE_KEY = {
+    "single_freeze.bmp": key_with_mark(80, 80, snowflake, GLYPH),
+    "single_unfreeze.bmp": key_with_mark(80, 80, play_mark, GLYPH),
+}
+
 # The soft-key bar's save key, 50 x 50 at the bottom edge of the screen,
 # which shows its upper 35 rows: the mark sits in the middle of those.
 SAVE_KEY = {
@@ -443,6 +472,7 @@ PICTURES.update({os.path.join("skin", n): d for n, d in SKIN.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in FACES.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in CORNER_BUTTONS.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in SAVE_KEY.items()})
+PICTURES.update({os.path.join("skin", n): d for n, d in FREEZE_KEY.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in TOUCH_SWITCH.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in TOOL_ICONS.items()})
 

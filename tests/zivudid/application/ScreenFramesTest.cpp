@@ -14,6 +14,7 @@
 
 #include "AppFixture.h"
 #include "support/GoldenFrame.h"
+#include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HZoomScrnPic.h"
 #include "zivudid/application/HZivudidView.h"
@@ -27,6 +28,7 @@
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
@@ -217,7 +219,15 @@ TEST_F(ScreenFrames, ADialogOverTheSystemToolBarIsDrawnWholeAndTheBarComesBack) 
 }
 
 TEST_F(ScreenFrames, TheExitButtonsQuestionCancelledLeavesTheScreenAsItWas) {
+  // The question puts the pointer on its middle when its loop starts, and
+  // it stays there: the pointer waits there from the start, so that only
+  // what the question leaves behind can differ.
   Freeze();
+  {
+    HStandbyDlg question;
+    WindowInputCapture().MouseMove(question.GetX() + question.GetWidth() / 2,
+                                   question.GetY() + question.GetHeight() / 2);
+  }
   const std::vector<uint32_t> before = Frame();
   auto* view = dynamic_cast<HZivudidView*>(app->GetScreen());
   ASSERT_NE(view, nullptr);
@@ -266,6 +276,34 @@ TEST_F(ScreenFrames, TheSystemToolBarAndAReviewedPictureKeepOutOfTheKeysAndTheIn
     for (const HRect& f : furniture) EXPECT_FALSE(Overlap(r, f)) << Text(r) << " over " << Text(f);
   }
   player->Close();
+}
+
+// The soft-key bar's freeze key stands clear of the other keys and the
+// system tool bar; a click on it freezes, and its picture says what a press
+// will do.
+TEST_F(ScreenFrames, TheFreezeKeyFreezesAndShowsWhatItWillDo) {
+  auto* keys = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  ASSERT_NE(keys, nullptr);
+  HSingleMultiButton* freeze = keys->GetFreezeKey();
+  ASSERT_NE(freeze, nullptr);
+  const HRect at = freeze->ShapeRegion().GetExtents();
+  HRect onScreen = at;
+  onScreen.IntersectWith(HRect(0, 0, kScreenWidth, kScreenHeight));
+  EXPECT_EQ(Text(onScreen), Text(at)) << "the key is not whole on the screen";
+  EXPECT_FALSE(Overlap(at, OnScreen(FindObjectById(SYS_TOOL_BAR_ID))));
+  for (int32_t i = 0; i < HMultiButtonResManager::kVisibleKeyRects; ++i)
+    EXPECT_FALSE(Overlap(at, keys->GetKeyRect(i))) << Text(keys->GetKeyRect(i));
+  EXPECT_EQ(freeze->GetSkinBitmapNameString(), "single_freeze");
+  const int32_t x = (at.left + at.right) / 2, y = (at.top + at.bottom) / 2;
+  WindowInputCapture().MouseMove(x, y);
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+  ASSERT_TRUE(Eventually(&Frozen));
+  EXPECT_EQ(freeze->GetSkinBitmapNameString(), "single_unfreeze");
+  // Frozen, the mouse drives the cine as a trackball: the key runs again.
+  ToggleFreeze();
+  EXPECT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_EQ(freeze->GetSkinBitmapNameString(), "single_freeze");
 }
 
 TEST_F(ScreenFrames, EveryRowOfTheMainMenuHasACaption) {
