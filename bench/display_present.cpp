@@ -211,12 +211,19 @@ void InWindow(benchmark::State& state, bool widgets, const char* name, const cha
     return;
   }
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  HSdlPresenter window;
-  if (!window.Create("bench", kW, kH)) {
+  // The X library now and then fails to connect right after the last
+  // window closed; a second try connects.
+  std::unique_ptr<HSdlPresenter> made;
+  for (int attempt = 0; attempt < 3 && !made; ++attempt) {
+    made = std::make_unique<HSdlPresenter>();
+    if (!made->Create("bench", kW, kH)) made.reset();
+  }
+  if (!made) {
     const std::string why = std::string("no window: ") + SDL_GetError();
     state.SkipWithError(why.c_str());
     return;
   }
+  HSdlPresenter& window = *made;
   {
     Scene scene(&window, widgets);
     Upload upload(window.RendererName());

@@ -208,6 +208,7 @@ bool HSdlPresenter::Create(const char* title, int32_t width, int32_t height) {
   }
   if (!m_renderer) return false;
   SDL_RenderSetLogicalSize(m_renderer, width, height);
+  m_softwareRenderer = std::strcmp(RendererName(), "software") == 0;
   FollowMouseMode(WindowInputCapture().IsCaptured());
   m_frameEvent = SDL_RegisterEvents(1);
   SDL_StartTextInput();
@@ -247,6 +248,7 @@ void HSdlPresenter::ShowLatest() {
     m_texWidth = m_width;
     m_texHeight = m_height;
     changed = HRect(0, 0, m_width, m_height);
+    m_shownWhole = false;
   }
   if (!m_texture) return;
   changed.IntersectWith(HRect(0, 0, m_width, m_height));
@@ -260,15 +262,28 @@ void HSdlPresenter::ShowLatest() {
     m_lastUpload = changed;
     ++m_uploads;
   }
+  int32_t outW = 0, outH = 0;
+  const bool sized = SDL_GetRendererOutputSize(m_renderer, &outW, &outH) == 0;
+  // The software renderer draws into the window's own image, which keeps
+  // what was drawn before: a window the frame's size, shown whole once and
+  // not lost since, gets only the changed rectangle drawn and sent to the
+  // host.
+  if (upload && !m_redraw && m_shownWhole && m_softwareRenderer && sized && outW == m_width && outH == m_height) {
+    const SDL_Rect r{changed.left, changed.top, changed.Width(), changed.Height()};
+    SDL_RenderCopy(m_renderer, m_texture, &r, &r);
+    SDL_RenderFlush(m_renderer);
+    SDL_UpdateWindowSurfaceRects(m_window, &r, 1);
+    ++m_shown;
+    return;
+  }
   m_redraw = false;
   // The texture covers the whole window unless the window's shape leaves
   // bars beside it, which are cleared.
-  int32_t outW = 0, outH = 0;
-  if (SDL_GetRendererOutputSize(m_renderer, &outW, &outH) != 0 ||
-      static_cast<int64_t>(outW) * m_height != static_cast<int64_t>(outH) * m_width)
+  if (!sized || static_cast<int64_t>(outW) * m_height != static_cast<int64_t>(outH) * m_width)
     SDL_RenderClear(m_renderer);
   SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
   SDL_RenderPresent(m_renderer);
+  m_shownWhole = true;
   ++m_shown;
 }
 

@@ -48,6 +48,8 @@ class HSdlPresenter : public HPresenter {
   uint64_t m_uploads = 0;
   HRect m_lastUpload;
   bool m_redraw = false;  // the window must be drawn again though the frame is the same
+  bool m_shownWhole = false;  // the window shows the whole texture as it was last drawn
+  bool m_softwareRenderer = false;
   bool m_quit = false;
 };
 
