@@ -1,6 +1,7 @@
 // Reading and writing a multi-frame ultrasound file (100 frames, 800 x 600
 // RGB, 144 MB of pixels) with the DICOM library, beside DCMTK's dcmconv doing
-// the same conversion in the same run.
+// the same conversion in the same run. The files it writes (550 MB) lie in a
+// folder of its own, removed when the program ends.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,12 +32,25 @@ constexpr uint32_t kFrames = 100;
 
 std::string g_host;  // host folder of drive D
 
+// The drive root, removed with all it holds when the program ends.
+struct OwnRoot {
+  std::string dir;
+  OwnRoot() {
+    char folder[] = "/tmp/dicom-bench-XXXXXX";
+    if (mkdtemp(folder)) dir = folder;
+  }
+  ~OwnRoot() {
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
 void Setup() {
+  static OwnRoot own;
   static bool done = [] {
     MyDcmPALFactory::Install();
     DcmDict::Instance().Load(true);
-    char folder[] = "/tmp/dicom-bench-XXXXXX";
-    std::string root = mkdtemp(folder);
+    const std::string& root = own.dir;
     g_host = root + "/D";
     mkdir(g_host.c_str(), 0700);
     HHostPath::SetRoot(root);

@@ -1,7 +1,12 @@
 // Sending 100 ultrasound images of 1.4 MB (800 x 600 RGB) to DCMTK's storescp
 // on loopback: our storage SCU beside DCMTK's storescu sending the same
-// images to the same storescp, in the same run; the ratio of the medians of
-// their times is printed.
+// images to the same storescp, the two taking turns (which goes first
+// alternates), in the same run; the ratio of the medians of their times is
+// printed. Our socket turns off the delayed-acknowledgement wait (no Nagle);
+// the DCMTK tools do so only with TCP_NODELAY=1 in their environment, which
+// they are given, or each response would wait about 40 ms and the reference
+// would measure the stall instead of the transfer. What the benchmark writes
+// (the file storescu sends) is removed when it ends.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -61,6 +66,20 @@ bool PortAccepts(uint16_t port) {
   return ok;
 }
 
+// The DCMTK tools' environment: ours with TCP_NODELAY=1.
+std::vector<char*>& ToolEnvironment() {
+  static std::vector<char*> env = [] {
+    std::vector<char*> e;
+    static char noDelay[] = "TCP_NODELAY=1";
+    for (char** p = environ; *p; ++p)
+      if (std::strncmp(*p, "TCP_NODELAY=", 12) != 0) e.push_back(*p);
+    e.push_back(noDelay);
+    e.push_back(nullptr);
+    return e;
+  }();
+  return env;
+}
+
 pid_t Spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& s : args) argv.push_back(const_cast<char*>(s.c_str()));
@@ -70,7 +89,7 @@ pid_t Spawn(const std::vector<std::string>& args) {
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), ToolEnvironment().data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&fa);
   return pid;
 }
@@ -119,10 +138,7 @@ class Images : public DcmShareData {
 struct Archive {
   uint16_t port = 0;
   pid_t pid = -1;
-  std::string dir;
   Archive() {
-    char folder[] = "/tmp/dicom-storescu-bench-XXXXXX";
-    dir = mkdtemp(folder);
     port = FreePort();
     // --ignore: storescp receives everything but writes nothing, so the disk
     // does not take part in the measurement.
@@ -134,7 +150,6 @@ struct Archive {
       kill(pid, SIGTERM);
       Wait(pid);
     }
-    Wait(Spawn({"rm", "-rf", dir}));
   }
 };
 
@@ -166,12 +181,27 @@ bool SendOurs(uint16_t port) {
   return ok;
 }
 
-// One image as a Part 10 file for DCMTK's storescu, made by sending one of
-// ours to a storescp that writes it.
+// A folder of the benchmark's own, removed with everything in it when the
+// program ends.
+struct OwnFolder {
+  std::string dir;
+  explicit OwnFolder(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    if (mkdtemp(name.data())) dir = name.data();
+  }
+  ~OwnFolder() {
+    if (!dir.empty()) Wait(Spawn({"rm", "-rf", dir}));
+  }
+};
+
+// One image as a file for DCMTK's storescu, made by sending one of ours to a
+// storescp that writes it.
 std::string MakeFile() {
+  static OwnFolder folder("dicom-storescu-src-");
   static std::string file = [] {
-    char folder[] = "/tmp/dicom-storescu-src-XXXXXX";
-    std::string dir = mkdtemp(folder);
+    const std::string& dir = folder.dir;
     uint16_t port = FreePort();
     pid_t pid = Spawn({"storescp", "-od", dir, "-pdu", "131072", std::to_string(port)});
     for (int i = 0; i < 500 && !PortAccepts(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -205,32 +235,29 @@ std::string MakeFile() {
   return file;
 }
 
-void BM_OurStorageSCU(benchmark::State& state) {
-  MyDcmPALFactory::Install();
-  DcmDict::Instance().Load(true);
-  Archive& a = TheArchive();
-  for (auto _ : state) {
-    benchratio::Scope t("ours");
-    if (!SendOurs(a.port)) state.SkipWithError("send failed");
-  }
-  state.counters["images"] = kImages;
-}
-
-void BM_DcmtkStorescu(benchmark::State& state) {
+void BM_StorageSCUBesideStorescu(benchmark::State& state) {
   MyDcmPALFactory::Install();
   DcmDict::Instance().Load(true);
   Archive& a = TheArchive();
   std::string file = MakeFile();
+  if (file.empty()) {
+    state.SkipWithError("no file for storescu");
+    return;
+  }
   std::vector<std::string> args = {"storescu", "-pdu", "131072", "-xe", "127.0.0.1", std::to_string(a.port)};
   for (int i = 0; i < kImages; ++i) args.push_back(file);
-  for (auto _ : state) {
-    benchratio::Scope t("storescu");
-    if (Wait(Spawn(args)) != 0) state.SkipWithError("storescu failed");
-  }
+  benchratio::Alternate(
+      state, "ours", "storescu",
+      [&] {
+        if (!SendOurs(a.port)) state.SkipWithError("send failed");
+      },
+      [&] {
+        if (Wait(Spawn(args)) != 0) state.SkipWithError("storescu failed");
+      });
+  state.counters["images"] = kImages;
 }
 
-BENCHMARK(BM_OurStorageSCU)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DcmtkStorescu)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StorageSCUBesideStorescu)->Unit(benchmark::kMillisecond)->Iterations(7);
 }  // namespace
 
-BENCH_RATIO_MAIN({"ours", "storescu", "100 images: our storage SCU / storescu", 0})
+BENCH_RATIO_MAIN({"ours", "storescu", "100 images: our storage SCU / storescu", 0.5})

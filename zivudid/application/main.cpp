@@ -26,6 +26,7 @@
 #include "zivudid/application/HSingleInstance.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidView.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/sound/HDirectSound.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HDateNames.h"
@@ -90,6 +91,25 @@ void ApplicationThreadProc() {
 // The window's presenter while the window lives: the corner button's
 // minimise request comes from the application thread.
 std::atomic<HPresenter*> g_presenter{nullptr};
+
+int64_t g_startMs = 0;  // when main began
+
+// The display timer's present, which notes once when the first live picture
+// reached the screen: the moment the user sees the scanner working, and
+// what a start-up is measured by.
+void PresentTickNotingTheFirstLiveFrame() {
+  static bool noted = false;  // the timer thread's own
+  HPresenter* presenter = g_presenter.load();
+  const bool watch = !noted && presenter && HImgDisplayRenderer::GetInstance()->RenderedCount() > 0;
+  const uint64_t before = watch ? presenter->FrameCount() : 0;
+  DisplayPresentTick();
+  if (watch && presenter->FrameCount() != before) {
+    noted = true;
+    std::printf("Halcyra: first live frame presented %lld ms after start\n",
+                static_cast<long long>(SteadyMs() - g_startMs));
+    std::fflush(stdout);
+  }
+}
 
 void Usage() {
   std::printf("usage: halcyra [--exit-after MILLISECONDS] [--root FOLDER] [--snapshot PNG-FILE] [START-ARGUMENT...]\n");
@@ -174,6 +194,7 @@ int main(int argc, char** argv) {
       EndProgramObjects();
     }
   } endObjects;
+  g_startMs = SteadyMs();
   // The pack's key comes before anything that may look for a file, since
   // every look-up under the program folder asks the pack first.
   ApplyResourcePackScrambleKeySetting();
@@ -246,6 +267,7 @@ int main(int argc, char** argv) {
   HDirectSound::GetInstance().Create(window->GetPresenter()->Name());
   std::printf("Halcyra: sound %s\n", HDirectSound::GetInstance().SinkName());
   g_presenter = window->GetPresenter();
+  SetDisplayTimerHook(&PresentTickNotingTheFirstLiveFrame);
   HZivudidView::SetMinimizeHook([] {
     if (HPresenter* presenter = g_presenter.load()) presenter->RequestMinimize();
   });

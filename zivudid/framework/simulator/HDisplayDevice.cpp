@@ -648,13 +648,14 @@ std::unique_lock<std::mutex> HDisplayDevice::LockBackBuffer() {
   return m_presenter ? m_presenter->LockFrame() : std::unique_lock<std::mutex>();
 }
 
-void HDisplayDevice::PresentBackBuffer(std::unique_lock<std::mutex>& backBuffer) {
+void HDisplayDevice::PresentBackBuffer(std::unique_lock<std::mutex>& backBuffer, const HRect* changed) {
   HRect src;
   {
     HLockGuard g(&m_presentLock);
     src = m_srcRect;
   }
-  if (m_presenter && !src.IsEmpty()) m_presenter->PresentInPlace(backBuffer, m_backBuffer.get(), m_width, src);
+  if (m_presenter && !src.IsEmpty())
+    m_presenter->PresentInPlace(backBuffer, m_backBuffer.get(), m_width, src, changed);
 }
 
 int32_t HDisplayDevice::Restore() {
@@ -682,6 +683,9 @@ int32_t HDisplayDevice::PresentFrame() {
   int32_t changed = m_changed.exchange(0);
   HLockGuard g(&m_renderLock);
   std::unique_lock<std::mutex> backBuffer = LockBackBuffer();
+  // What this present wrote into the back buffer; a window shows only that
+  // part anew.
+  HRect composed;
   if (!m_released && changed) {
     m_dirtyCount = 0;
     for (int32_t i = 0; i < m_layerCount; ++i) m_layerSurfaces[i]->LoadDirtyRect(m_dirtyList, m_dirtyCount);
@@ -697,20 +701,24 @@ int32_t HDisplayDevice::PresentFrame() {
     if (n > 0) {
       ComposeInto(m_backBuffer.get(), rects, n, 0, m_layerCount - 1);
       m_backBufferZero = false;
+      for (int32_t k = 0; k < n; ++k) composed.UnionWith(rects[k]);
     }
   }
-  PresentBackBuffer(backBuffer);
+  PresentBackBuffer(backBuffer, &composed);
   m_lastResult = DISPLAY_OK;
   return DISPLAY_OK;
 }
 
 void HDisplayDevice::ClearAndPresent() {
   std::unique_lock<std::mutex> backBuffer = LockBackBuffer();
+  const HRect nothing;
+  const HRect* changed = &nothing;
   if (!m_backBufferZero) {
     std::fill_n(m_backBuffer.get(), static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0u);
     m_backBufferZero = true;
+    changed = nullptr;
   }
-  PresentBackBuffer(backBuffer);
+  PresentBackBuffer(backBuffer, changed);
 }
 
 bool HDisplayDevice::SetSourceRect(const HRect* rect) {

@@ -170,7 +170,9 @@ class HDisplayDevice {
   std::unique_lock<std::mutex> LockBackBuffer();
   // Hands the back buffer to the presenter and lets the guard go; the caller
   // holds the render lock.
-  void PresentBackBuffer(std::unique_lock<std::mutex>& backBuffer);
+  // `changed`: the part of the back buffer written since the last present
+  // (null: all of it).
+  void PresentBackBuffer(std::unique_lock<std::mutex>& backBuffer, const HRect* changed);
   int32_t Restore();
 
   HDisplaySurface* m_frameSurface = nullptr;

@@ -18,6 +18,30 @@ void CopyRect(std::vector<uint32_t>& out, const uint32_t* first, int32_t pitch, 
 }
 }  // namespace
 
+bool HPresenter::NoteChanged(const uint32_t* first, int32_t pitch, const HRect& source, const HRect* changed) {
+  // Another buffer, pitch or source rectangle: nothing shown before says
+  // anything about this frame.
+  const bool same = first == m_lastFirst && pitch == m_lastPitch && source == m_lastSource;
+  m_lastFirst = first;
+  m_lastPitch = pitch;
+  m_lastSource = source;
+  HRect part = source;
+  if (changed && same) {
+    part = *changed;
+    part.IntersectWith(source);
+  }
+  if (part.left >= part.right || part.top >= part.bottom) return false;
+  part.Offset(-source.left, -source.top);
+  m_changed.UnionWith(part);
+  return true;
+}
+
+HRect HPresenter::TakeChanged() {
+  HRect r = m_changed;
+  m_changed.Clear();
+  return r;
+}
+
 void HPresenter::Present(const uint32_t* pixels, int32_t pitch, const HRect& source) {
   {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -27,12 +51,14 @@ void HPresenter::Present(const uint32_t* pixels, int32_t pitch, const HRect& sou
     m_kept.reset();
     CopyRect(m_frame, pixels + source.left + static_cast<intptr_t>(source.top) * pitch, pitch, m_width, m_height);
     ++m_frames;
+    // A copy may hold anything: all of it is new.
+    NoteChanged(nullptr, pitch, source, nullptr);
   }
   OnFramePresented();
 }
 
 void HPresenter::PresentInPlace(std::unique_lock<std::mutex>& guard, const uint32_t* pixels, int32_t pitch,
-                                const HRect& source) {
+                                const HRect& source, const HRect* changed) {
   if (guard.mutex() != &m_mutex || !guard.owns_lock()) guard = LockFrame();
   m_width = source.Width();
   m_height = source.Height();
@@ -40,8 +66,9 @@ void HPresenter::PresentInPlace(std::unique_lock<std::mutex>& guard, const uint3
   m_inPlacePitch = pitch;
   m_kept.reset();
   ++m_frames;
+  const bool any = NoteChanged(pixels, pitch, source, changed);
   guard.unlock();
-  OnFramePresented();
+  if (any) OnFramePresented();
 }
 
 void HPresenter::Withdraw(HZeroedPixels buffer, size_t pixelCount) {

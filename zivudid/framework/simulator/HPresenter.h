@@ -23,9 +23,12 @@ class HPresenter {
   // only under the guard of LockFrame, ends each frame with PresentInPlace
   // (which lets the guard go), and when it lets the buffer go hands it over
   // with Withdraw: the presenter keeps it, and in it the last frame.
+  // `changed` is the part of the buffer (in its own coordinates) written
+  // since the last present: empty when nothing was, null when all may have
+  // been. A window shows only that part anew.
   std::unique_lock<std::mutex> LockFrame() const { return std::unique_lock<std::mutex>(m_mutex); }
   void PresentInPlace(std::unique_lock<std::mutex>& guard, const uint32_t* pixels, int32_t pitch,
-                      const HRect& source);
+                      const HRect& source, const HRect* changed = nullptr);
   void Withdraw(HZeroedPixels buffer, size_t pixelCount);
   // The last presented frame; false before the first.
   bool CopyFrame(std::vector<uint32_t>& out, int32_t& width, int32_t& height) const;
@@ -40,7 +43,12 @@ class HPresenter {
   bool SaveFramePng(const std::string& hostPath) const;
 
  protected:
+  // After a present that changed what is shown (not after one that only
+  // repeated the last frame).
   virtual void OnFramePresented() {}
+  // The part of the frame (in frame coordinates) changed by the presents
+  // since the last call, which forgets it; under m_mutex.
+  HRect TakeChanged();
   // The first pixel of the last frame and its pitch in pixels (null before
   // the first); under m_mutex.
   const uint32_t* FramePixels(int32_t& pitch) const;
@@ -53,6 +61,15 @@ class HPresenter {
   int32_t m_width = 0;
   int32_t m_height = 0;
   uint64_t m_frames = 0;
+
+ private:
+  // Joins a present's changed part (in buffer coordinates, null: all) into
+  // the pending one; true when it holds any pixel. Under m_mutex.
+  bool NoteChanged(const uint32_t* first, int32_t pitch, const HRect& source, const HRect* changed);
+  HRect m_changed;  // in frame coordinates
+  const uint32_t* m_lastFirst = nullptr;
+  int32_t m_lastPitch = 0;
+  HRect m_lastSource;
 };
 
 class HHeadlessPresenter : public HPresenter {

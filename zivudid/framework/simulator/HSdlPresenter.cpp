@@ -36,6 +36,22 @@ int32_t CharacterOfKey(SDL_Keycode k) {
   }
 }
 
+// Whether an OpenGL renderer is drawn by the processor (Mesa's llvmpipe,
+// softpipe or swrast), as its driver names itself.
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const char* n = reinterpret_cast<const char*>(name);
+  return std::strstr(n, "llvmpipe") || std::strstr(n, "softpipe") || std::strstr(n, "swrast") ||
+         std::strstr(n, "Software Rasterizer");
+}
+
 // Whether the last key down was a repeat: the text it typed is one too.
 bool g_lastKeyRepeated = false;
 
@@ -157,6 +173,11 @@ bool TranslateSdlEvent(const SDL_Event& e, int32_t w, int32_t h) {
   }
 }
 
+const char* HSdlPresenter::RendererName() const {
+  SDL_RendererInfo info;
+  return m_renderer && SDL_GetRendererInfo(m_renderer, &info) == 0 && info.name ? info.name : "";
+}
+
 HSdlPresenter::~HSdlPresenter() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -174,9 +195,20 @@ bool HSdlPresenter::Create(const char* title, int32_t width, int32_t height) {
     return false;
   }
   m_renderer = SDL_CreateRenderer(m_window, -1, 0);
-  if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  if (m_renderer && RasterisesInSoftware(m_renderer)) {
+    // OpenGL drawn by the processor (no graphics card: a virtual X server, a
+    // remote session) costs several times what SDL's own software renderer
+    // does, which writes straight into the window's shared-memory image.
+    SDL_DestroyRenderer(m_renderer);
+    m_renderer = nullptr;
+  }
+  if (!m_renderer) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!m_renderer) return false;
   SDL_RenderSetLogicalSize(m_renderer, width, height);
+  m_softwareRenderer = std::strcmp(RendererName(), "software") == 0;
   FollowMouseMode(WindowInputCapture().IsCaptured());
   m_frameEvent = SDL_RegisterEvents(1);
   SDL_StartTextInput();
@@ -208,19 +240,50 @@ void HSdlPresenter::ShowLatest() {
   std::lock_guard<std::mutex> g(m_mutex);
   int32_t pitch = 0;
   const uint32_t* pixels = FramePixels(pitch);
-  if (m_frames == m_lastShownFrame || !pixels || m_width < 1 || m_height < 1) return;
+  if (!pixels || m_width < 1 || m_height < 1) return;
+  HRect changed = TakeChanged();
   if (!m_texture || m_texWidth != m_width || m_texHeight != m_height) {
     if (m_texture) SDL_DestroyTexture(m_texture);
     m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
     m_texWidth = m_width;
     m_texHeight = m_height;
+    changed = HRect(0, 0, m_width, m_height);
+    m_shownWhole = false;
   }
   if (!m_texture) return;
-  SDL_UpdateTexture(m_texture, nullptr, pixels, pitch * 4);
-  m_lastShownFrame = m_frames;
-  SDL_RenderClear(m_renderer);
+  changed.IntersectWith(HRect(0, 0, m_width, m_height));
+  const bool upload = changed.left < changed.right && changed.top < changed.bottom;
+  // A frame that repeats the last costs nothing; only a window the host
+  // lost (uncovered, resized) is drawn again from the texture as it is.
+  if (!upload && !m_redraw) return;
+  if (upload) {
+    const SDL_Rect r{changed.left, changed.top, changed.Width(), changed.Height()};
+    SDL_UpdateTexture(m_texture, &r, pixels + changed.left + static_cast<intptr_t>(changed.top) * pitch, pitch * 4);
+    m_lastUpload = changed;
+    ++m_uploads;
+  }
+  int32_t outW = 0, outH = 0;
+  const bool sized = SDL_GetRendererOutputSize(m_renderer, &outW, &outH) == 0;
+  // The software renderer draws into the window's own image, which keeps
+  // what was drawn before: a window the frame's size, shown whole once and
+  // not lost since, gets only the changed rectangle drawn and sent to the
+  // host.
+  if (upload && !m_redraw && m_shownWhole && m_softwareRenderer && sized && outW == m_width && outH == m_height) {
+    const SDL_Rect r{changed.left, changed.top, changed.Width(), changed.Height()};
+    SDL_RenderCopy(m_renderer, m_texture, &r, &r);
+    SDL_RenderFlush(m_renderer);
+    SDL_UpdateWindowSurfaceRects(m_window, &r, 1);
+    ++m_shown;
+    return;
+  }
+  m_redraw = false;
+  // The texture covers the whole window unless the window's shape leaves
+  // bars beside it, which are cleared.
+  if (!sized || static_cast<int64_t>(outW) * m_height != static_cast<int64_t>(outH) * m_width)
+    SDL_RenderClear(m_renderer);
   SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
   SDL_RenderPresent(m_renderer);
+  m_shownWhole = true;
   ++m_shown;
 }
 
@@ -240,8 +303,12 @@ bool HSdlPresenter::Pump(int32_t waitMs) {
           SDL_MinimizeWindow(m_window);
           ++m_minimized;
         }
-      } else if (TranslateSdlEvent(e, w, h)) {
-        m_quit = true;
+      } else {
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             e.window.event == SDL_WINDOWEVENT_RESTORED))
+          m_redraw = true;
+        if (TranslateSdlEvent(e, w, h)) m_quit = true;
       }
     } while (SDL_PollEvent(&e));
   }

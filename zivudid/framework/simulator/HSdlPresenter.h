@@ -25,6 +25,12 @@ class HSdlPresenter : public HPresenter {
   uint64_t ShownCount() const { return m_shown; }
   // The minimise requests the window has carried out.
   uint32_t MinimizedCount() const { return m_minimized; }
+  // The texture uploads so far, and the part of the frame the last one
+  // carried (main thread).
+  uint64_t UploadCount() const { return m_uploads; }
+  // SDL's name of the renderer the window draws with ("" before Create).
+  const char* RendererName() const;
+  HRect LastUpload() const { return m_lastUpload; }
 
  protected:
   void OnFramePresented() override;
@@ -39,7 +45,11 @@ class HSdlPresenter : public HPresenter {
   uint32_t m_frameEvent = 0;
   uint64_t m_shown = 0;
   uint32_t m_minimized = 0;
-  uint64_t m_lastShownFrame = 0;
+  uint64_t m_uploads = 0;
+  HRect m_lastUpload;
+  bool m_redraw = false;  // the window must be drawn again though the frame is the same
+  bool m_shownWhole = false;  // the window shows the whole texture as it was last drawn
+  bool m_softwareRenderer = false;
   bool m_quit = false;
 };
 

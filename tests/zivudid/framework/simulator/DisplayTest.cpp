@@ -263,6 +263,67 @@ TEST_F(DisplayFixture, PresenterShowsTheBackBufferInPlaceAndKeepsTheLastFrame) {
   EXPECT_EQ(after, f);
 }
 
+namespace {
+// A presenter that tells what its presents changed since the last look.
+struct ChangeProbe : HHeadlessPresenter {
+  HRect Take() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return TakeChanged();
+  }
+};
+}  // namespace
+
+// A window shows anew only what a present changed: the rectangles composed
+// since the last present, in the frame's (source rectangle's) coordinates;
+// nothing when a present only repeats the last frame; all of it when the
+// source rectangle, the buffer or a copy makes the last frame say nothing.
+TEST(PresenterChanges, APresentReportsWhatItComposed) {
+  ASSERT_GE(HDisplayDeviceManager::EnumDisplayDevices(1), 1);
+  HDisplayDevice* device = GetDisplayDevice(0);
+  ChangeProbe presenter;
+  ASSERT_TRUE(device->InitDisplayDevice(&presenter, true, 16, 8));
+  int32_t image = device->CreateBufferedSurface(false, 0);
+  ASSERT_TRUE(device->AddLayer(image, -1));
+  device->SetChanged();
+  ASSERT_EQ(device->PresentFrame(), DISPLAY_OK);
+  EXPECT_EQ(presenter.Take(), HRect(0, 0, 16, 8)) << "the first frame is new everywhere";
+
+  struct Case {
+    const char* what;
+    HRect fill;          // filled before the present; empty: nothing
+    HRect source;        // the device's source rectangle; empty: the whole frame
+    HRect expected;      // what the present reports, in frame coordinates
+  };
+  const Case cases[] = {
+      {"nothing changed", HRect(), HRect(), HRect()},
+      {"one band of rows", HRect(0, 2, 16, 4), HRect(), HRect(0, 2, 16, 4)},
+      {"a small rectangle", HRect(3, 1, 5, 7), HRect(), HRect(3, 1, 5, 7)},
+      {"a new source rectangle shows all of it", HRect(), HRect(2, 3, 10, 7), HRect(0, 0, 8, 4)},
+      {"inside the source, moved to its corner", HRect(4, 4, 6, 5), HRect(2, 3, 10, 7), HRect(2, 1, 4, 2)},
+      {"outside the source shows nothing", HRect(12, 0, 16, 2), HRect(2, 3, 10, 7), HRect()},
+      {"back to the whole frame", HRect(), HRect(), HRect(0, 0, 16, 8)},
+  };
+  HRect source;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!(c.source == source)) {
+      ASSERT_TRUE(device->SetSourceRect(c.source.IsEmpty() ? nullptr : &c.source));
+      source = c.source;  // which presents at once: its report joins the case's
+    }
+    if (!c.fill.IsEmpty()) device->GetSurface(image)->Fill(0x123456 + static_cast<uint32_t>(c.fill.left), &c.fill);
+    device->SetChanged();
+    const uint64_t before = presenter.FrameCount();
+    ASSERT_EQ(device->PresentFrame(), DISPLAY_OK);
+    EXPECT_EQ(presenter.FrameCount(), before + 1) << "every present still reaches the presenter";
+    EXPECT_EQ(presenter.Take(), c.expected);
+  }
+  // A copied frame may hold anything.
+  std::vector<uint32_t> px(4, 7);
+  presenter.Present(px.data(), 2, HRect(0, 0, 2, 2));
+  EXPECT_EQ(presenter.Take(), HRect(0, 0, 2, 2));
+  HDisplayDeviceManager::CloseAllDisplayDevices();
+}
+
 TEST(HeadlessPresenter, SavesPngThatAnotherReaderReadsBack) {
   HHeadlessPresenter p;
   std::vector<uint32_t> px = {0x102030, 0xFFFFFF, 0x000000, 0x0000FF, 0x00FF00, 0xFF0000};

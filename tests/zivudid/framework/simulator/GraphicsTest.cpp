@@ -649,3 +649,73 @@ TEST(XvfbWindow, ScreenshotEqualsTheHeadlessFrame) {
   ASSERT_EQ(gh, 48);
   EXPECT_EQ(grabbed, headless);
 }
+
+// The window uploads to its texture only what a present changed, and nothing
+// for a present that repeats the last frame; what the window shows is still
+// the whole composed frame (a screenshot equals the headless frame).
+TEST(XvfbWindow, UploadsOnlyWhatAPresentChanged) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = SpawnTied({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "320x240x24", "-nolisten", "tcp"});
+  ASSERT_GT(pid, 0);
+  close(fds[1]);
+  char buf[32] = {};
+  ssize_t n = read(fds[0], buf, sizeof buf - 1);
+  close(fds[0]);
+  ASSERT_GT(n, 0) << "Xvfb did not start";
+  const std::string display = ":" + std::to_string(std::atoi(buf));
+  const std::string shot = ::testing::TempDir() + "/xvfb_uploads.png";
+  std::remove(shot.c_str());
+  // The window side runs in a child that ends with _exit (see above); its
+  // exit code names the check that failed.
+  pid_t child = ForkTied();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    HSdlPresenter sdl;
+    if (!sdl.Create("Zivudid", 64, 48)) _exit(2);
+    if (!StartDisplay(&sdl, 64, 48)) _exit(3);
+    HDisplayDevice* d = GetDisplayDevice(0);
+    HRect all(0, 0, 64, 48);
+    d->GetSurface(MainLayerHandle())->Fill(0x203040, &all);
+    d->SetChanged();
+    PresentNow();
+    for (int i = 0; i < 200 && sdl.ShownCount() == 0; ++i) sdl.Pump(20);
+    if (sdl.UploadCount() != 1 || !(sdl.LastUpload() == all)) _exit(4);
+    // Presents that compose nothing upload nothing and show nothing anew.
+    const uint64_t shown = sdl.ShownCount();
+    for (int i = 0; i < 3; ++i) {
+      d->SetChanged();
+      PresentNow();
+      sdl.Pump(0);
+    }
+    if (sdl.UploadCount() != 1 || sdl.ShownCount() != shown) _exit(5);
+    // A band of rows changes: only it goes up.
+    HRect band(0, 10, 64, 20);
+    d->GetSurface(MainLayerHandle())->Fill(0xC08020, &band);
+    HRect spot(30, 30, 34, 33);
+    d->GetSurface(OverlayLayerHandle())->Fill(0x00FF00, &spot);
+    d->SetChanged();
+    PresentNow();
+    for (int i = 0; i < 200 && sdl.UploadCount() == 1; ++i) sdl.Pump(20);
+    if (sdl.UploadCount() != 2 || !(sdl.LastUpload() == HRect(0, 10, 64, 33))) _exit(6);
+    for (int i = 0; i < 5; ++i) sdl.Pump(20);  // let the server draw the window
+    std::vector<uint32_t> frame;
+    int32_t w = 0, h = 0;
+    if (!sdl.CopyFrame(frame, w, h)) _exit(7);
+    const std::string cmd = "/usr/bin/python3 -c \"from PIL import ImageGrab; ImageGrab.grab(xdisplay='" + display +
+                            "', bbox=(0, 0, 64, 48)).convert('RGB').save('" + shot + "')\"";
+    if (system(cmd.c_str()) != 0) _exit(8);
+    std::vector<uint32_t> grabbed;
+    int32_t gw = 0, gh = 0;
+    if (!ReadPngFile(shot, grabbed, gw, gh) || gw != 64 || gh != 48) _exit(9);
+    StopDisplay();
+    _exit(grabbed == frame ? 0 : 10);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "window side failed with " << status;
+  StopChild(pid);
+}

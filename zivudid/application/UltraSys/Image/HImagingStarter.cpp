@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
@@ -141,9 +142,12 @@ void HImagingStarter::MakeCineMemories() {
   HBaseImgParam::GetInstance()->SetCurMSn(HBaseImgParam::GetMSn(0));
   if (HBaseImgParam::GetPwCount() == 0) HBaseImgParam::AddPwParam();
   if (HBaseImgParam::GetCwCount() == 0) HBaseImgParam::AddCwParam();
-  m_block2d.assign(static_cast<size_t>(k2dBytes * kBAreas), 0);
-  m_blockM.assign(static_cast<size_t>(kMBytes * kMTraces), 0);
-  m_blockDisplay.assign(static_cast<size_t>(k2dBytes * kBAreas), 0);
+  m_block2d = AllocateZeroedBytes(static_cast<size_t>(k2dBytes * kBAreas));
+  m_blockM = AllocateZeroedBytes(static_cast<size_t>(kMBytes * kMTraces));
+  m_blockDisplay = AllocateZeroedBytes(static_cast<size_t>(k2dBytes * kBAreas));
+  m_blockPw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
+  m_blockCw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
+  if (!m_block2d || !m_blockM || !m_blockDisplay || !m_blockPw || !m_blockCw) throw std::bad_alloc();
   HRealCinePartitionDesc d;
   d.storage = CINE_STORAGE_MEMORY;
   d.totalBytes = k2dBytes;
@@ -164,12 +168,12 @@ void HImagingStarter::MakeCineMemories() {
     d.kind = CINE_KIND_PRE_2D;
     d.index = static_cast<uint8_t>(sn);
     d.frameSize = 32 + 256 * 512;
-    d.block = m_block2d.data() + k2dBytes * area;
+    d.block = m_block2d.get() + k2dBytes * area;
     cine.CreatePartition(d);
     d.kind = CINE_KIND_2D;
     d.index = static_cast<uint8_t>(area);
     d.frameSize = WriteBackBytes(HFeImgParam::GetInstance().m_Bc, false);
-    d.block = m_blockDisplay.data() + k2dBytes * area;
+    d.block = m_blockDisplay.get() + k2dBytes * area;
     cine.CreatePartition(d);
   }
   d.kind = CINE_KIND_M;
@@ -177,7 +181,7 @@ void HImagingStarter::MakeCineMemories() {
   d.frameSize = 544;
   for (int32_t m = 0; m < kMTraces; ++m) {
     d.index = static_cast<uint8_t>(m);
-    d.block = m_blockM.data() + kMBytes * m;
+    d.block = m_blockM.get() + kMBytes * m;
     cine.CreatePartition(d);
   }
   d.index = 0;
@@ -185,9 +189,8 @@ void HImagingStarter::MakeCineMemories() {
   d.totalBytes = kPwBytes;
   d.frameSize = kPwLineBytes;
   for (auto [kind, block] : {std::pair{CINE_KIND_PW, &m_blockPw}, std::pair{CINE_KIND_CW, &m_blockCw}}) {
-    block->assign(static_cast<size_t>(kPwBytes), 0);
     d.kind = static_cast<uint8_t>(kind);
-    d.block = block->data();
+    d.block = block->get();
     cine.CreatePartition(d);
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
+#include "zivudid/framework/simulator/HZeroedPixels.h"
 
 class HUsbTransport;
 class HDscParamFacade;
@@ -82,11 +83,13 @@ class HImagingStarter {
   static void ApplyAreaGeometry(HDscParamFacade& f, int32_t area, const FeParaInfo& info, const HBcFePara& fe,
                                 float displayDepthMm);
   int32_t m_modeFollowed = -1;
-  std::vector<uint8_t> m_block2d;
-  std::vector<uint8_t> m_blockDisplay;
-  std::vector<uint8_t> m_blockM;
-  std::vector<uint8_t> m_blockPw;
-  std::vector<uint8_t> m_blockCw;
+  // The cine memories (about 50 MB): pages the system maps as zero, taken
+  // as frames are written, so that the start does not fill them.
+  HZeroedBytes m_block2d;
+  HZeroedBytes m_blockDisplay;
+  HZeroedBytes m_blockM;
+  HZeroedBytes m_blockPw;
+  HZeroedBytes m_blockCw;
   HImgFactoryImp* m_factory = nullptr;
   bool m_started = false;
   bool m_followsBWindow = false;

@@ -152,6 +152,7 @@ int32_t HUsbProbeMng::ReadImage(uint8_t* buffer, int32_t capacity, int32_t* leng
       {
         std::lock_guard<std::mutex> guard(m_frameLock);
         std::memcpy(m_frame.data(), buffer, static_cast<size_t>(n));
+        m_frameWritten = std::max(m_frameWritten, static_cast<size_t>(n));
       }
       if (length) *length = n;
       // With colour on, the frame waits for its colour half.
@@ -172,6 +173,7 @@ int32_t HUsbProbeMng::ReadImage(uint8_t* buffer, int32_t capacity, int32_t* leng
         for (int32_t i = 0; i < kHalf; ++i) buffer[i] = static_cast<uint8_t>(~buffer[i]);
       std::lock_guard<std::mutex> guard(m_frameLock);
       std::memcpy(m_frame.data() + kHalf, buffer, kHalf);
+      m_frameWritten = std::max(m_frameWritten, static_cast<size_t>(2 * kHalf));
       std::memcpy(buffer, m_frame.data(), 2 * kHalf);
       if (length) *length = 2 * kHalf;
       return READ_IMAGE_BC;
@@ -245,8 +247,12 @@ void HUsbProbeMng::GetFrame(uint8_t* destination, int32_t length) {
 
 void HUsbProbeMng::PutFrame(const uint8_t* source, int32_t length) {
   std::lock_guard<std::mutex> guard(m_frameLock);
-  std::memset(m_frame.data(), 0, m_frame.size());
-  if (source && length > 0) std::memcpy(m_frame.data(), source, static_cast<size_t>(std::min(length, kFrameBufferBytes)));
+  // The frame is the new bytes and zeros after them; past what was ever
+  // written the buffer is zero already, so only the rest is cleared.
+  const size_t n = source && length > 0 ? std::min(static_cast<size_t>(length), m_frame.size()) : 0;
+  if (n > 0) std::memcpy(m_frame.data(), source, n);
+  if (m_frameWritten > n) std::memset(m_frame.data() + n, 0, m_frameWritten - n);
+  m_frameWritten = n;
 }
 
 int32_t HUsbProbeMng::BuildProbeList() {

@@ -100,6 +100,7 @@ class HUsbProbeMng {
   HOperationSystem::HEvent m_storageTimeLine{false, true};
   std::unique_ptr<HUsbProbeDevice> m_device;
   std::vector<uint8_t> m_frame;
+  size_t m_frameWritten = 0;  // the bytes of m_frame that may be non-zero; under m_frameLock
   bool m_lossReported = false;  // status thread only
   std::atomic<int64_t> m_lossReports{0};
   std::atomic<bool> m_bHeld{false};  // a B frame waits for its colour half

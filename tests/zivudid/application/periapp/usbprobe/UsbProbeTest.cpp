@@ -13,6 +13,7 @@
 #include "zivudid/application/periapp/usbprobe/HProbeCodeTable.h"
 #include "zivudid/application/periapp/usbprobe/HSeUsbProbe.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeDevice.h"
+#include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -368,3 +369,22 @@ TEST(StorageProbes, SectorProtocolOfBothFamilies) {
 }
 
 }  // namespace
+
+// The frame buffer holds the last frame put and zeros after it, whatever a
+// longer frame before it left there.
+TEST(UsbProbeFrame, AShorterFrameLeavesZerosWhereALongerOneWas) {
+  HUsbProbeMng* mng = HUsbProbeMng::Instance();
+  std::vector<uint8_t> longFrame(4096, 0xAB), shortFrame(100, 0x11), out(8192, 0xEE);
+  mng->PutFrame(longFrame.data(), static_cast<int32_t>(longFrame.size()));
+  mng->GetFrame(out.data(), static_cast<int32_t>(out.size()));
+  EXPECT_EQ(out[4095], 0xAB);
+  EXPECT_EQ(out[4096], 0);
+  mng->PutFrame(shortFrame.data(), static_cast<int32_t>(shortFrame.size()));
+  mng->GetFrame(out.data(), static_cast<int32_t>(out.size()));
+  EXPECT_EQ(out[99], 0x11);
+  for (size_t i = 100; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "byte " << i;
+  mng->PutFrame(nullptr, 0);
+  mng->GetFrame(out.data(), static_cast<int32_t>(out.size()));
+  EXPECT_EQ(out[0], 0);
+  HUsbProbeMng::DestroyInstance();
+}

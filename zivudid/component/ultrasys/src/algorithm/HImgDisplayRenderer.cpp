@@ -68,11 +68,17 @@ void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, 
   int32_t framePitch = 0;
   uint32_t* pixels = m_target->Lock(drawn, &framePitch);
   if (!pixels) return;
+  // Every row takes the same picture columns: worked out once, not with a
+  // division per pixel.
+  const int32_t width = drawn.Width();
+  m_columns.resize(static_cast<size_t>(width));
+  for (int32_t x = drawn.left; x < drawn.right; ++x)
+    m_columns[static_cast<size_t>(x - drawn.left)] = zl + static_cast<int32_t>(static_cast<int64_t>(x - screen.left) * zw / sw);
+  const int32_t* columns = m_columns.data();
   for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
     const uint8_t* row = picture + static_cast<size_t>(zt + static_cast<int64_t>(y - screen.top) * zh / sh) * pitch;
     uint32_t* out = pixels + static_cast<size_t>(y - drawn.top) * framePitch;
-    for (int32_t x = drawn.left; x < drawn.right; ++x)
-      out[x - drawn.left] = palette[row[zl + static_cast<int64_t>(x - screen.left) * zw / sw]];
+    for (int32_t i = 0; i < width; ++i) out[i] = palette[row[columns[i]]];
   }
   m_target->Unlock(drawn);
   ++m_rendered;

@@ -4,6 +4,7 @@
 // (gray levels and colour codes share its 256 entries), scaled onto the
 // area's screen rectangle. The frame's owner installs it as the target.
 #include <atomic>
+#include <vector>
 #include <cstdint>
 
 #include "pal/HLock.h"
@@ -82,4 +83,5 @@ class HImgDisplayRenderer {
   HImgDisplayTarget* m_target = nullptr;
   std::atomic<bool> m_enabled{true};
   std::atomic<int64_t> m_rendered{0};
+  std::vector<int32_t> m_columns;  // the picture column of each drawn one; under m_lock
 };
