@@ -311,8 +311,10 @@ void HSimPhantom::AddGroups(IqStream& stream, double nearMm, double farMm, int32
   // whatever the number of groups.
   const double amp = gain * 3000.0 * std::sqrt(12.0 / groups) * std::sqrt((hi - lo) / kReferenceChordMm);
   const double towards = FlowTowardsFace(1.0, m_beam.angle);
+  // Off the middle of their stretches: across the whole lumen no two groups
+  // lie as far from the axis, so no two of one velocity cancel for good.
   for (int32_t g = 0; g < groups; ++g) {
-    const double s = lo + (g + 0.5) * (hi - lo) / groups;
+    const double s = lo + (g + 0.25) * (hi - lo) / groups;
     const double r = (d0 + s * k) / kVesselRadiusMm;
     stream.fraction.push_back((1.0 - r * r) * towards);
     stream.amplitude.push_back(amp);
@@ -333,7 +335,13 @@ void HSimPhantom::MakeStreamGroups(IqStream& stream, bool pulsed, double rateHz)
     for (int32_t n = 1; n < 16 && nearMm - n * periodMm + 2 * half > 0; ++n)
       AddGroups(stream, std::max(0.0, nearMm - n * periodMm), farMm - n * periodMm, 12, 1.0);
   } else {
-    AddGroups(stream, nearMm, farMm, 48, 1.0);
+    // Both halves of the line's chord hear the same velocities: one group
+    // for each distance from the axis (the far half, at twice the power)
+    // keeps two groups of one velocity from cancelling each other for good.
+    const double k = std::cos(m_beam.angle) * kAxisCos - std::sin(m_beam.angle) * kAxisSin;
+    const double d0 = (m_beam.z0 - kVesselDepthMm) * kAxisCos - m_beam.x0 * kAxisSin;
+    const double axis = std::fabs(k) > 1e-12 ? std::max(nearMm, -d0 / k) : nearMm;
+    AddGroups(stream, axis, farMm, 48, std::sqrt(2.0));
   }
   // Wall clutter: what the tissue in the gate sends back (CW hears the
   // walls and the tissue all along its line).

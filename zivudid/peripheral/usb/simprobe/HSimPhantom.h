@@ -95,8 +95,8 @@ class HSimPhantom {
   static constexpr double kCwPrfHz = 96000.0;
   // The moving wall the M lines show lies across x from kWallLeftMm to
   // kWallRightMm.
-  static constexpr double kWallLeftMm = 1.0;
-  static constexpr double kWallRightMm = 12.0;
+  static constexpr double kWallLeftMm = -2.0;
+  static constexpr double kWallRightMm = 14.0;
 
   explicit HSimPhantom(uint64_t seed);
   const HSimHeart& Heart() const { return m_heart; }
