@@ -112,10 +112,9 @@ const double kAxisSin = HSimPhantom::kVesselTilt * kAxisCos;
 // The chord a beam straight down cuts through the lumen: the stretch whose
 // flow makes the PW and CW streams' reference power.
 const double kReferenceChordMm = 2.0 * HSimPhantom::kVesselRadiusMm / kAxisCos;
-// What the tissue at a place sends back of the wall clutter: the lumen's
-// blood little, the walls most.
-constexpr double kLumenEcho = 0.05, kWallEcho = 3.0;
-constexpr double kWallMm = 0.8;
+// What the lumen's blood sends back beside the tissue round it (whose echo,
+// and wall clutter, is 1).
+constexpr double kLumenEcho = 0.05;
 
 // The phases of a stream's groups start where the seed puts them.
 void SeedPhases(std::vector<double>& phases, size_t n, uint64_t seed) {
@@ -182,19 +181,20 @@ bool HSimPhantom::SetZivudidBeam(const HSimZivudidBeam& beam) {
   return true;
 }
 
-double HSimPhantom::EchoAt(double x, double z, uint64_t speckle) const {
+double HSimPhantom::EchoAt(double x, double z, double lateralMm, uint64_t speckle) const {
   double a = Rayleigh(HashUniform(speckle));
-  const double dv = VesselDistanceMm(x, z);
-  if (dv < kVesselRadiusMm) a *= kLumenEcho;
-  else if (dv < kVesselRadiusMm + kWallMm) a *= kWallEcho;
+  // The vessel's wall echoes as the tissue does: a bright wall running
+  // slant across the middle would stand out as a point target.
+  if (VesselDistanceMm(x, z) < kVesselRadiusMm) a *= kLumenEcho;
   if (InCircle(x, z, -8.0, 45.0, 5.0)) a *= 0.03;  // anechoic cyst
   if (InCircle(x, z, 8.0, 65.0, 6.0)) a *= 3.5;    // bright inclusion
   // Point targets every 10 mm down the middle (only the nearest counts).
   // The receive filter spreads an echo over at least a sample's depth
-  // before the samples are taken, so coarse sampling never misses one.
+  // before the samples are taken, and the beam over at least the way
+  // between two lines, so coarse sampling never misses one.
   const int32_t k = static_cast<int32_t>(std::lround(z / 10.0));
-  if (k >= 1 && k <= 10 && std::fabs(x) < 1.5) {
-    double dz = (z - 10.0 * k) / std::max(0.3, m_sampleMm), dx = x / 0.3;
+  if (k >= 1 && k <= 10 && std::fabs(x) < 1.5 + lateralMm) {
+    double dz = (z - 10.0 * k) / std::max(0.3, m_sampleMm), dx = x / std::max(0.3, lateralMm);
     a += 40.0 * std::exp(-(dz * dz + dx * dx));
   }
   return a;
@@ -211,8 +211,12 @@ void HSimPhantom::BuildField() {
       const auto cx = static_cast<int64_t>(std::lround(x / kPitchMm + (kLines - 1) / 2.0));
       const auto cz = static_cast<int64_t>(std::lround(z / m_sampleMm));
       const uint64_t cell = m_seed * 1000003ULL + static_cast<uint64_t>(cx) * 4099ULL + static_cast<uint64_t>(cz);
+      // The beam's width here: the way between two lines.
+      const double lateral = m_head.kind == HSimScanHead::Kind::Linear ? m_head.linePitchMm
+                             : m_head.kind == HSimScanHead::Kind::Convex ? m_head.lineAngle * (m_head.radiusMm + s)
+                                                                          : m_head.lineAngle * s;
       // The echo loses on its way along the line.
-      const double a = EchoAt(x, z, cell) * std::pow(10.0, -kAttenuationDbPerMm * s / 20.0);
+      const double a = EchoAt(x, z, lateral, cell) * std::pow(10.0, -kAttenuationDbPerMm * s / 20.0);
       m_field[static_cast<size_t>(i) * kFieldSamples + j] = static_cast<float>(a);
       m_compressed[static_cast<size_t>(i) * kFieldSamples + j] = Compress(a);
     }
@@ -352,7 +356,7 @@ void HSimPhantom::MakeStreamGroups(IqStream& stream, bool pulsed, double rateHz)
     for (int32_t q = 0; q < kProbes; ++q) {
       const double s = nearMm + (q + 0.5) * (farMm - nearMm) / kProbes;
       const double dv = VesselDistanceMm(m_beam.x0 + s * std::sin(m_beam.angle), m_beam.z0 + s * std::cos(m_beam.angle));
-      echo += dv < kVesselRadiusMm ? kLumenEcho : dv < kVesselRadiusMm + kWallMm ? kWallEcho : 1.0;
+      echo += dv < kVesselRadiusMm ? kLumenEcho : 1.0;
     }
     echo = std::min(1.0, echo / kProbes);
   }

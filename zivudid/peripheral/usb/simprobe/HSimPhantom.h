@@ -173,7 +173,7 @@ class HSimPhantom {
  private:
   static uint8_t Compress(double amplitude);
   void BuildField();
-  double EchoAt(double x, double z, uint64_t speckle) const;
+  double EchoAt(double x, double z, double lateralMm, uint64_t speckle) const;
   uint64_t m_seed;
   HSimScanHead m_head;
   double m_sampleMm = kDefaultSampleMm;

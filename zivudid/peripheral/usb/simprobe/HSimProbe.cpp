@@ -41,6 +41,14 @@ HSimProbe::HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonic
   const HSimProbeModel* model = FindSimulatedProbe(config.probeId);
   if (model && std::string_view(model->kind) == "convex") m_phantom.SetLeadBytes(0);
   m_phantom.SetHead(ScanHeadOf(model));
+  // Until the front end sets its gate the probe listens straight down the
+  // middle with a small gate in the lumen's lower part (0.6 to 0.8 of the
+  // radius from the axis), where the systolic flow stays within its own
+  // pulse rate's scale.
+  HSimZivudidBeam beam;
+  beam.gateMm = 27.42;
+  beam.gateLengthMm = 1.0;
+  m_phantom.SetZivudidBeam(beam);
 }
 
 bool HSimProbe::Take(std::atomic<int32_t>& counter) {
