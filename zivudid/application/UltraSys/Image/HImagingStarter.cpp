@@ -134,6 +134,10 @@ HImagingStarter& HImagingStarter::Instance() {
 
 void HImagingStarter::MakeCineMemories() {
   HRealCineDevice& cine = HRealCineDevice::GetInstance();
+  // The channels are new: no frozen range or standing picture of an earlier
+  // start (a trace left standing beside the other dual pair) belongs to
+  // them, and a freeze reads every one of them afresh.
+  HCineInterface::GetInstance().ClearChannels();
   while (HBaseImgParam::GetBcCount() < kBAreas) HBaseImgParam::AddBcParam();
   HBaseImgParam::GetInstance()->SetCurBcSn(HBaseImgParam::GetBcSn(kLiveArea));
   // One M record per M/B pair; the first takes the lines until a display

@@ -291,13 +291,17 @@ bool HCineInterface::CopyFrame(int32_t index, int32_t position, std::vector<uint
   return cine->ReadFrame(frame.data(), cine->GetFrameSize(), range.first + position - 1);
 }
 
-void HCineInterface::Reset() {
+void HCineInterface::ClearChannels() {
   for (size_t f = 0; f < m_ranges.size(); ++f)
     for (size_t i = 0; i < m_ranges[f].size(); ++i) {
       m_ranges[f][i] = HFrozenRange{};
       if (m_standing[f][i]) SetStanding(static_cast<HCineFamily>(f), static_cast<int32_t>(i), false);
     }
   m_frozen = false;
+}
+
+void HCineInterface::Reset() {
+  ClearChannels();
   m_recorder = nullptr;
   m_timeLineWidth = 800;
 }

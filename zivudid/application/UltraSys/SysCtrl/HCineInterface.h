@@ -102,7 +102,10 @@ class HCineInterface {
   // Width in columns of a time-line target's window when the engine has no
   // strip for it.
   void SetTimeLineWidth(int32_t width) { m_timeLineWidth = width; }
-  // Every range empty, no recorder (tests).
+  // Every range empty, no channel standing, not frozen: what new engine
+  // channels start with.
+  void ClearChannels();
+  // The channels cleared, no recorder (tests).
   void Reset();
 
   // --- saving, carried out by the engine's save thread, which reports

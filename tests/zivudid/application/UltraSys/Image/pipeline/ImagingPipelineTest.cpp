@@ -17,6 +17,7 @@
 #include "zivudid/application/UltraSys/Image/HImgDataSource.h"
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
@@ -77,6 +78,28 @@ TEST_F(ImagingPipeline, StartUpWakesTheFrontEndChipAndWritesTheRegisterImageOnce
   EXPECT_EQ(controlBlocks, 1);
   EXPECT_EQ(chipWords, 1) << "woken once";
   EXPECT_EQ(log.back().address, 0x13400u + 4 * (10240 - 1)) << "the last word of block 30 comes last";
+}
+
+// The review state outlives a run of the imaging: an earlier run may have
+// ended with a trace standing beside the other dual pair, holding the lines
+// it had then. The next start's channels are new, so a freeze reads each of
+// them as the engine holds it, not that trace's old lines.
+TEST_F(ImagingPipeline, ANewStartReviewsItsOwnChannelsNotTheLastRunsStandingTrace) {
+  HImagingStarter::Instance().Stop();
+  HCineInterface& cines = HCineInterface::GetInstance();
+  HFrozenRange old;
+  old.count = 45;
+  old.last = 44;
+  old.frames.resize(45);
+  cines.SetFrozenRange(HCineFamily::M, 0, old);
+  cines.SetStanding(HCineFamily::M, 0, true);
+  ASSERT_TRUE(HImagingStarter::Instance().Start(sim.get()));
+  EXPECT_FALSE(cines.IsStanding(HCineFamily::M, 0));
+  EXPECT_EQ(cines.GetFrozenFrameCount(HCineFamily::M, 0), 0);
+  cines.OnFreeze();
+  EXPECT_EQ(cines.GetFrozenFrameCount(HCineFamily::M, 0), cines.GetStoredFrameCount(HCineFamily::M, 0))
+      << "the freeze took the old run's lines";
+  cines.OnUnfreeze();
 }
 
 TEST_F(ImagingPipeline, BFramesReachTheTwoDThreadOncePerFrameWithRisingNumbers) {
