@@ -67,7 +67,8 @@ HPwResolution::HPwResolution(HObject* parent, int32_t id) : HDataParameter(paren
   Configure(kMailId, kTargetMailId, 3, 0, 1, true, 0);
 }
 
-void HPwResolution::Apply() { HFeParamFacade::SetPwResolution(m_value); }
+// The front end has no resolution setter yet; the value is published.
+void HPwResolution::Apply() {}
 
 HGainTableParameter::HGainTableParameter(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId)
     : HDataParameter(parent, id) {
@@ -97,20 +98,21 @@ void HGainTableParameter::SendValue() { PublishValue(Entry(m_value)); }
 
 HMGain::HMGain(HObject* parent, int32_t id) : HGainTableParameter(parent, id, kMailId, kTargetMailId) {}
 
-void HMGain::Apply() { HFeParamFacade::SetMGain(m_value); }
+// The front end has no M gain setter yet; the index is published.
+void HMGain::Apply() {}
 
 HMDynamic::HMDynamic(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, 120, 30, 5, true, 0);
 }
 
-void HMDynamic::Apply() { HFeParamFacade::SetMDynamic(m_value); }
+void HMDynamic::Apply() {}
 
 HMLineCorr::HMLineCorr(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, 4, 0, 1, true, 0);
   AddDependency(kThiSwitch);
 }
 
-void HMLineCorr::Apply() { HFeParamFacade::SetMLineCorr(m_value); }
+void HMLineCorr::Apply() {}
 
 HDDspPara::HDDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HPwFilter(this);
