@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -128,7 +127,6 @@ void HCDDispRange::SendToImage(int32_t imageId, int32_t paraId, intptr_t value) 
 }
 
 void HCDDispRange::SendLine() {
-
   for (int32_t image : {kPwImage, kCwImage}) SendToImage(image, kDLineValue, m_line);
   for (int32_t image : {BImageId(), M_IMAGE_ID}) SendToImage(image, kMLineValue, m_line);
 }
