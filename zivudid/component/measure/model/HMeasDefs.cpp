@@ -31,18 +31,18 @@ const char* HBaseMeasItemDefEx::GetIdText() const {
   return m_idTextCache.c_str();
 }
 
-void HBaseMeasItemDefEx::AddPackageIdsOf(const HBaseMeasItemDefEx& other) {
+void HMeasKeyedDef::AddPackageIdsOf(const HMeasKeyedDef& other) {
   std::set<int32_t> ids;
   other.GetPackageIds(ids);
   for (int32_t id : ids) AddPackageId(id);
 }
 
-void HBaseMeasItemDefEx::SetProperty(int32_t key, int32_t value) {
+void HMeasKeyedDef::SetProperty(int32_t key, int32_t value) {
   m_properties[key] = value;
   if (key == MEAS_PROP_PACKAGE && value >= 0) AddPackageId(value);
 }
 
-void HBaseMeasItemDefEx::RemoveProperty(int32_t key) {
+void HMeasKeyedDef::RemoveProperty(int32_t key) {
   const int32_t old = GetIntMapValue(m_properties, key);
   m_properties.erase(key);
   if (key == MEAS_PROP_PACKAGE && old >= 0) RemovePackageId(old);
@@ -117,22 +117,6 @@ const char* HBaseMeasOpDef::GetIdText() const {
   return m_idText.c_str();
 }
 
-void HBaseMeasOpDef::AddPackageIdsOf(const HBaseMeasOpDef& other) {
-  std::set<int32_t> ids;
-  other.GetPackageIds(ids);
-  for (int32_t id : ids) AddPackageId(id);
-}
-
-void HBaseMeasOpDef::SetProperty(int32_t key, int32_t value) {
-  m_properties[key] = value;
-  if (key == MEAS_PROP_PACKAGE && value >= 0) AddPackageId(value);
-}
-
-void HBaseMeasOpDef::RemoveProperty(int32_t key) {
-  const int32_t old = GetIntMapValue(m_properties, key);
-  m_properties.erase(key);
-  if (key == MEAS_PROP_PACKAGE && old >= 0) RemovePackageId(old);
-}
 
 HMeasStdOpDef::HMeasStdOpDef(const HMeasCatalogueOp* row) : m_row(row), m_method(row->method) {
   for (const auto& [k, v] : row->props) SetProperty(k, v);

@@ -64,7 +64,29 @@ bool SetUserName(std::string& name, const char* text);
 class HMeasRptStudyDefEx;
 class HMeasPoolDefEx;
 
-class HBaseMeasItemDefEx {
+// What item and operation definitions keep alike: their numbered properties
+// (the package property also files the definition under that package) and
+// the packages they belong to.
+class HMeasKeyedDef {
+ public:
+  virtual ~HMeasKeyedDef() = default;
+  virtual bool IsInPackage(int32_t id) const { return m_packages.count(id) != 0; }
+  virtual void AddPackageId(int32_t id) { m_packages.insert(id); }
+  virtual void RemovePackageId(int32_t id) { m_packages.erase(id); }
+  virtual void AddPackageIdsOf(const HMeasKeyedDef& other);
+  virtual void GetPackageIds(std::set<int32_t>& out) const { out.insert(m_packages.begin(), m_packages.end()); }
+
+  void SetProperty(int32_t key, int32_t value);
+  void RemoveProperty(int32_t key);
+  int32_t GetProperty(int32_t key) const { return GetIntMapValue(m_properties, key); }
+  const HMeasPropMap& Properties() const { return m_properties; }
+
+ protected:
+  HMeasPropMap m_properties;
+  std::set<int32_t> m_packages;
+};
+
+class HBaseMeasItemDefEx : public HMeasKeyedDef {
  public:
   virtual int32_t GetType() const = 0;
   virtual ~HBaseMeasItemDefEx() = default;
@@ -81,29 +103,17 @@ class HBaseMeasItemDefEx {
   virtual int32_t GetValueSelector() const { return -2; }
   virtual void SetValueSelector(int32_t) {}
   virtual bool HasAngleQualifier() const = 0;
-  virtual bool IsInPackage(int32_t id) const { return m_packages.count(id) != 0; }
-  virtual void AddPackageId(int32_t id) { m_packages.insert(id); }
-  virtual void RemovePackageId(int32_t id) { m_packages.erase(id); }
-  virtual void AddPackageIdsOf(const HBaseMeasItemDefEx& other);
-  virtual void GetPackageIds(std::set<int32_t>& out) const { out.insert(m_packages.begin(), m_packages.end()); }
   // The measurement method of a measured item, the calculation method of a
   // calculated one; -2 for none.
   virtual int32_t GetMethod() const { return -2; }
   virtual void SetMethod(int32_t) {}
-
-  void SetProperty(int32_t key, int32_t value);
-  void RemoveProperty(int32_t key);
-  int32_t GetProperty(int32_t key) const { return GetIntMapValue(m_properties, key); }
-  const HMeasPropMap& Properties() const { return m_properties; }
 
  protected:
   bool PropertyApplies(int32_t key) const {
     const int32_t v = GetIntMapValue(m_properties, key);
     return v != -1 && v != 0;
   }
-  HMeasPropMap m_properties;
   mutable std::string m_idTextCache;
-  std::set<int32_t> m_packages;
 };
 
 // Appends, in the order 2, 3, 4, 14, each qualifier key whose property is 1.
@@ -248,7 +258,7 @@ class HCalcItemDefCustomEx final : public HCalcItemDefEx {
 
 // ------------------------------------------------------------ operations
 
-class HBaseMeasOpDef {
+class HBaseMeasOpDef : public HMeasKeyedDef {
  public:
   virtual int32_t GetType() const = 0;
   virtual ~HBaseMeasOpDef() = default;
@@ -262,21 +272,9 @@ class HBaseMeasOpDef {
   // Built-in definitions answer themselves, others a user-defined copy that
   // the pool or the manager holds.
   virtual HBaseMeasOpDef* Clone() = 0;
-  virtual bool IsInPackage(int32_t id) const { return m_packages.count(id) != 0; }
-  virtual void AddPackageId(int32_t id) { m_packages.insert(id); }
-  virtual void RemovePackageId(int32_t id) { m_packages.erase(id); }
-  virtual void AddPackageIdsOf(const HBaseMeasOpDef& other);
-  virtual void GetPackageIds(std::set<int32_t>& out) const { out.insert(m_packages.begin(), m_packages.end()); }
-
-  void SetProperty(int32_t key, int32_t value);
-  void RemoveProperty(int32_t key);
-  int32_t GetProperty(int32_t key) const { return GetIntMapValue(m_properties, key); }
-  const HMeasPropMap& Properties() const { return m_properties; }
 
  protected:
-  HMeasPropMap m_properties;
   mutable std::string m_idText;
-  std::set<int32_t> m_packages;
 };
 
 class HMeasOpDef : public HBaseMeasOpDef {
