@@ -196,7 +196,14 @@ TEST_F(ScreenFrames, ADialogOverTheSystemToolBarIsDrawnWholeAndTheBarComesBack) 
     dialog->MoveTo(x, y);
     dialog->Show();
     where = OnScreen(dialog);
-    const std::vector<uint32_t> frame = UiFrame(false);
+    // Drawn to the end: on a loaded machine the dialog comes in over passes.
+    std::vector<uint32_t> frame = UiFrame(false);
+    EXPECT_TRUE(Eventually([&] {
+      std::vector<uint32_t> now = UiFrame(false);
+      const bool same = now == frame;
+      frame = std::move(now);
+      return same;
+    }));
     delete dialog;
     std::vector<uint32_t> inside;
     for (int32_t row = where.top; row < where.bottom; ++row)
