@@ -35,6 +35,12 @@ class ProgramTest : public ::testing::Test {
     std::filesystem::create_directories(root.Path() + "/D");
   }
 
+  // What the program wrote to its error log ("" when it wrote nothing).
+  std::string ErrorLog() const {
+    std::ifstream log(root.Path() + "/D/T7/USERDATA/Log/error.txt");
+    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  }
+
   ProgramResult Start(std::vector<std::string> args, std::vector<std::string> env = {}) {
     args.insert(args.begin(), {std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", root.Path()});
     env.push_back("HALCYRA_DISPLAY=headless");
@@ -134,7 +140,6 @@ TEST_F(ProgramTest, EveryWayOfEndingExitsCleanlyRunAfterRun) {
     const char* name;
     int signal;  // 0: the program's own --exit-after
   };
-  const std::string errorLog = root.Path() + "/D/T7/USERDATA/Log/error.txt";
   for (const Way way : {Way{"--exit-after", 0}, Way{"Ctrl-C", SIGINT}, Way{"termination", SIGTERM}}) {
     for (int run = 0; run < 2; ++run) {
       SCOPED_TRACE(std::string(way.name) + ", run " + std::to_string(run));
@@ -149,9 +154,7 @@ TEST_F(ProgramTest, EveryWayOfEndingExitsCleanlyRunAfterRun) {
           });
       EXPECT_EQ(r.status, 0) << r.out;
       EXPECT_NE(r.out.find(way.signal ? "Halcyra: stopped by signal" : "Halcyra: ended"), std::string::npos) << r.out;
-      std::ifstream log(errorLog);
-      const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-      EXPECT_EQ(logged, "");
+      EXPECT_EQ(ErrorLog(), "");
     }
   }
 }
@@ -171,7 +174,6 @@ TEST_F(ProgramTest, TheWindowsCloseAndTheExitButtonEndItCleanly) {
   struct Unset {
     ~Unset() { unsetenv("DISPLAY"); }
   } unset;
-  const std::string errorLog = root.Path() + "/D/T7/USERDATA/Log/error.txt";
   auto click = [&](int x, int y) {
     const pid_t tool = SpawnTied({"xdotool", "search", "--name", "Zivudid", "mousemove", "--window", "%1",
                                   std::to_string(x), std::to_string(y), "click", "1"},
@@ -215,9 +217,7 @@ TEST_F(ProgramTest, TheWindowsCloseAndTheExitButtonEndItCleanly) {
     if (user.joinable()) user.join();
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Halcyra: ended"), std::string::npos) << r.out;
-    std::ifstream log(errorLog);
-    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(logged, "");
+    EXPECT_EQ(ErrorLog(), "");
   }
 }
 

@@ -63,8 +63,8 @@ void HTouchKBButton::ShowStateIcon() {
   constexpr uint32_t kIconKey = 0x010101;
   std::string name;
   GetSkinBitmapName(name);
+  // Setting the icon repaints the button.
   SetIcon(name.c_str(), static_cast<int16_t>((GetWidth() - kIconWidth) / 2), kIconKey, kStates);
-  RepaintWidget();
 }
 
 void HTouchKBButton::GetSkinBitmapName(std::string& out) { out = m_enabled ? "touch_kb" : "touch_kb_disable"; }
