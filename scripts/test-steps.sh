@@ -49,12 +49,7 @@ hal_gcc_build() {
   cmake --build "$1" --target halcyra test_application
 }
 
-# The cancelled exit question's frame test moves the pointer to where the
-# question will put it; after an earlier test in the same shard left the
-# mouse captured, the optimised build's frame still shows the pointer one
-# pixel off. It runs in the sanitizer build only until that is settled.
 hal_gcc_run() {
-  GTEST_FILTER='-ScreenFrames.TheExitButtonsQuestionCancelledLeavesTheScreenAsItWas' \
   ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300 \
         -R '^(halcyra_starts_and_ends|test_application(:[0-9]+)?)$'
 }

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/TiedChild.h"
 
@@ -42,3 +44,8 @@ class XvfbServer {
 // Sends WM_DELETE_WINDOW to the top-level window of that title, as a window
 // manager does when the user closes it; false when there is no such window.
 bool AskWindowToClose(const std::string& display, const char* title);
+
+// The window's pixels as the X server holds them (0xRRGGBB, rows top down);
+// false when there is no such window on the screen.
+bool GrabWindow(const std::string& display, const char* title, std::vector<uint32_t>& pixels, int32_t& width,
+                int32_t& height);

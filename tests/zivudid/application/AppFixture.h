@@ -112,6 +112,9 @@ class AppFixture : public ::testing::Test {
     ResetObjectIds();
     ResetInputQueues();
     ResetInputRing();
+    // A program starts with the pointer free: an earlier test's trackball
+    // mode would swallow this one's absolute pointer moves.
+    ResetInputCaptureGlobals();
     HMsgManager::ResetQuitFlagForTests();
     ResetMachineStepTrace();
     app = new HZivudidApp;

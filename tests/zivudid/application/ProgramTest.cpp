@@ -221,6 +221,171 @@ TEST_F(ProgramTest, TheWindowsCloseAndTheExitButtonEndItCleanly) {
   }
 }
 
+// The user's round in the window under a real X server, with real key
+// presses and the screen read back from the server after each: Setup and
+// back (or the Dual key, refused), then B&M, PW, Freeze, Cine and Save. Each
+// step must show on the screen: the picture runs while live and stands while
+// frozen, Setup covers the screen, Cine runs the frozen picture again, and
+// the save leaves a cine file in the exam's folder.
+class WindowRound : public ProgramTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  struct Area {
+    int32_t left, top, right, bottom;
+  };
+  // The image area below the information bar and above the soft keys.
+  static constexpr Area kPicture{0, 70, 1368, 640};
+  static constexpr Area kWhole{0, 70, 1368, 768};
+  // The cine bars under the frozen pictures.
+  static constexpr Area kCineBars{160, 548, 800, 575};
+  // The parameter column below the B block: each mode adds its own block.
+  static constexpr Area kColumn{0, 200, 150, 360};
+
+  std::vector<uint32_t> Grab() {
+    std::vector<uint32_t> pixels;
+    int32_t width = 0, height = 0;
+    if (!GrabWindow(m_display, "Zivudid", pixels, width, height) || width != 1368 || height != 768) return {};
+    if (const char* dump = std::getenv("HALCYRA_SCREEN_DUMP"))
+      WritePngFile(std::string(dump) + "/round" + std::to_string(m_dumps++) + ".png", pixels.data(), width, height,
+                   width);
+    return pixels;
+  }
+  static int64_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, Area r) {
+    if (a.empty() || a.size() != b.size()) return -1;
+    int64_t n = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) n += a[size_t(y) * 1368 + size_t(x)] != b[size_t(y) * 1368 + size_t(x)];
+    return n;
+  }
+  // The area changes between two looks half a second apart.
+  bool Moves(Area r, int64_t pixels) {
+    const std::vector<uint32_t> a = Grab();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return Changed(a, Grab(), r) > pixels;
+  }
+  // The picture moves on.
+  bool Runs() { return Moves(kPicture, 500); }
+  // A cine bar's marker and frame counter move on (a frozen spectrum plays
+  // by its marker over the page on show).
+  bool Plays() { return Moves(kCineBars, 20); }
+  // Until check() holds, at most about ten seconds.
+  // Until check() holds; a loaded machine under the sanitizers takes its
+  // time over a mode change, so the bound is generous.
+  static bool Within(const std::function<bool()>& check) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (std::chrono::steady_clock::now() < end) {
+      if (check()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+  }
+  void Key(const std::string& keys) {
+    const pid_t tool = SpawnTied({"xdotool", "key", "--clearmodifiers", keys}, true);
+    int status = 0;
+    if (tool > 0) waitpid(tool, &status, 0);
+  }
+  void Click(int32_t x, int32_t y) {
+    const pid_t tool = SpawnTied({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}, true);
+    int status = 0;
+    if (tool > 0) waitpid(tool, &status, 0);
+  }
+  int32_t SavedCines() const {
+    int32_t n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root.Path() + "/D", ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      n += it->path().extension() == ".MFR";
+    return n;
+  }
+
+  // The round itself, on the user's thread; failures are recorded as they come.
+  void Round(bool throughSetup) {
+    ASSERT_TRUE(Within([&] { return !Grab().empty(); })) << "no window on the screen";
+    {
+      const pid_t tool = SpawnTied({"xdotool", "search", "--sync", "--name", "^Zivudid$", "windowfocus", "--sync"}, true);
+      int status = 0;
+      if (tool > 0) waitpid(tool, &status, 0);
+    }
+    ASSERT_TRUE(Within([&] { return Runs(); })) << "live B does not run";
+    const std::vector<uint32_t> b = Grab();
+    if (throughSetup) {
+      Key("ctrl+g");
+      EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kWhole) > 1368 * 300; })) << "Setup did not open";
+      Click(kSetupExitX, kSetupExitY);
+      // The pointer goes back to the middle, out of the parameter column.
+      const pid_t tool = SpawnTied({"xdotool", "mousemove", "684", "384"}, true);
+      int status = 0;
+      if (tool > 0) waitpid(tool, &status, 0);
+    } else {
+      Key("ctrl+d");
+    }
+    EXPECT_TRUE(Within([&] { return Runs(); })) << (throughSetup ? "after Setup" : "after Dual") << ": not live";
+    EXPECT_EQ(Changed(b, Grab(), kColumn), 0) << "not back in B";
+    Key("F2");
+    EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kColumn) > 100; })) << "B&M: no M block";
+    EXPECT_TRUE(Within([&] { return Runs(); })) << "B&M: not live";
+    const std::vector<uint32_t> m = Grab();
+    Key("F5");
+    EXPECT_TRUE(Within([&] { return Changed(m, Grab(), kColumn) > 100; })) << "PW: no PW block";
+    EXPECT_TRUE(Within([&] { return Runs(); })) << "PW: not live";
+    Key("ctrl+f");
+    EXPECT_TRUE(Within([&] { return !Runs(); })) << "Freeze: the picture still runs";
+    // Cine, pressed again only when nothing plays (a press the frozen
+    // review was not ready for).
+    for (int press = 0; press < 2 && !Plays(); ++press) {
+      Key("shift+F4");
+      if (Within([&] { return Plays(); })) break;
+    }
+    EXPECT_TRUE(Plays()) << "Cine: the frozen picture does not play";
+    Key("shift+F4");
+    const int32_t before = SavedCines();
+    Key("ctrl+s");
+    EXPECT_TRUE(Within([&] { return SavedCines() > before; })) << "Save left no cine file";
+  }
+
+  // "Exit", the last row of the Setup tree at the top left.
+  static constexpr int32_t kSetupExitX = 44, kSetupExitY = 301;
+  std::string m_display;
+  int32_t m_dumps = 0;
+};
+
+TEST_P(WindowRound, EveryStepShowsOnTheScreen) {
+  if (!ProgramAvailable("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
+  if (!ProgramAvailable("xdotool")) GTEST_SKIP() << "xdotool is not installed (package xdotool)";
+  XvfbServer server;
+  ASSERT_FALSE(server.Display().empty());
+  m_display = server.Display();
+  setenv("DISPLAY", m_display.c_str(), 1);
+  struct Unset {
+    ~Unset() { unsetenv("DISPLAY"); }
+  } unset;
+  std::atomic<bool> done{false}, ended{false};
+  std::thread user;
+  const ProgramResult r = RunProgram(
+      {std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", root.Path()}, "",
+      {"DISPLAY=" + m_display, "HALCYRA_DISPLAY=sdl", "SDL_RENDER_DRIVER=software", "ASAN_OPTIONS=detect_leaks=0"}, false,
+      [&](pid_t child, const std::string& out) {
+        if (user.joinable() || out.find("Imaging: probe") == std::string::npos) return;
+        user = std::thread([&, child] {
+          Round(GetParam());
+          done = true;
+          AskWindowToClose(m_display, "Zivudid");
+          // A program that does not end on the close request is stopped.
+          for (int i = 0; i < 600 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          if (!ended) kill(child, SIGTERM);
+        });
+      });
+  ended = true;
+  if (user.joinable()) user.join();
+  EXPECT_TRUE(done.load());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Halcyra: ended"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WindowRound, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "SetupAndBack" : "DualRefused");
+                         });
+
 TEST_F(ProgramTest, TheConsoleShowsTheUserItsLinesAndTheLogKeepsTheDebugLines) {
   std::filesystem::create_directories(root.Path() + "/D/T7/USERDATA/Log");
   const ProgramResult run = Start({"--exit-after", "2000"});

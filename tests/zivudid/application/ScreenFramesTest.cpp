@@ -24,6 +24,7 @@
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -232,8 +233,11 @@ TEST_F(ScreenFrames, TheExitButtonsQuestionCancelledLeavesTheScreenAsItWas) {
   Freeze();
   {
     HStandbyDlg question;
-    WindowInputCapture().MouseMove(question.GetX() + question.GetWidth() / 2,
-                                   question.GetY() + question.GetHeight() / 2);
+    int32_t x = 0, y = 0;
+    question.GetPointerHome(x, y);
+    HCursor* cursor = app->GetScreen()->GetCursor();
+    ASSERT_NE(cursor, nullptr);
+    cursor->MoveTo(static_cast<int16_t>(x), static_cast<int16_t>(y));
   }
   const std::vector<uint32_t> before = Frame();
   auto* view = dynamic_cast<HZivudidView*>(app->GetScreen());

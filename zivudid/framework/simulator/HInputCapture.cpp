@@ -129,6 +129,7 @@ uint8_t* GetSliderArray() { return g_sliders; }
 void SetPanelSecondFunctionHeld(bool held) { g_secondFunction = held; }
 bool IsPanelSecondFunctionHeld() { return g_secondFunction.load(); }
 void ResetInputCaptureGlobals() {
+  WindowInputCapture() = HInputCapture();
   g_capsLock = 0;
   g_secondFunction = false;
   std::memset(g_sliders, 50, sizeof g_sliders);

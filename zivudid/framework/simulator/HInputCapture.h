@@ -80,5 +80,6 @@ uint8_t* GetSliderArray();
 // and a few letters become panel keys. Set by the panel, any thread.
 void SetPanelSecondFunctionHeld(bool held);
 bool IsPanelSecondFunctionHeld();
-// Tests: back to the state at start.
+// Tests: back to the state at start (the window's capture too: mouse mode,
+// wheel function, touch echo).
 void ResetInputCaptureGlobals();

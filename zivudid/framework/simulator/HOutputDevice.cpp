@@ -34,9 +34,13 @@ void HScreenLikeDevExport::PutCoveragePoint(int32_t x, int32_t y, uint8_t covera
   m_device->SetPixelUnderCursor(x, y, BlendCoverage(m_background->GetColorAt(x, y), m_colour, coverage));
 }
 
+// A RAM-like device does not blend: a point is the sink's colour or the
+// background's. Only whole points in the sink's colour would leave a
+// scalable font's small text as a few stems and dots, so a point at least
+// half covered counts as whole.
 void HGramDevExport::PutCoveragePoint(int32_t x, int32_t y, uint8_t coverage, bool checkClip) {
   if (coverage == 0 || !Admits(x, y, checkClip)) return;
-  if (coverage == 255) {
+  if (coverage >= 128) {
     m_device->SetPixelUnderCursor(x, y, m_colour);
   } else if (m_background) {
     m_device->SetPixelUnderCursor(x, y, m_background->GetColorAt(x, y));

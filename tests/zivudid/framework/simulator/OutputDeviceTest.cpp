@@ -69,8 +69,11 @@ TEST(PointSinks, CoveragePointsBlendOrSkipByTheirSinkKind) {
       {"screen-like zero coverage", Sink::ScreenLike, 0xFFFFFF, 0x000000, true, 0, true, kUntouched},
       {"screen-like without a source", Sink::ScreenLike, 0xFFFFFF, 0x000000, false, 255, true, kUntouched},
       {"screen-like outside the clip", Sink::ScreenLike, 0xFFFFFF, 0x000000, true, 128, false, kUntouched},
-      {"ram partial coverage takes the background", Sink::Gram, 0xFFFFFF, 0x204060, true, 128, true, 0x204060},
-      {"ram partial coverage without a source", Sink::Gram, 0xFFFFFF, 0x204060, false, 128, true, kUntouched},
+      // Small text on the user interface's layer: half covered counts as whole.
+      {"ram half coverage is the colour", Sink::Gram, 0xFFFFFF, 0x204060, true, 128, true, 0xFFFFFF},
+      {"ram less than half takes the background", Sink::Gram, 0xFFFFFF, 0x204060, true, 127, true, 0x204060},
+      {"ram partial coverage without a source", Sink::Gram, 0xFFFFFF, 0x204060, false, 127, true, kUntouched},
+      {"ram half coverage needs no source", Sink::Gram, 0xFFFFFF, 0x204060, false, 128, true, 0xFFFFFF},
       {"ram full coverage needs no source", Sink::Gram, 0xFFFFFF, 0x204060, false, 255, true, 0xFFFFFF},
       {"ram outside the clip", Sink::Gram, 0xFFFFFF, 0x204060, true, 255, false, kUntouched},
       {"printer blends with its paper colour", Sink::PrinterLike, 0x000000, 0xFFFFFF, false, 128, true, 0x7F7F7F},
