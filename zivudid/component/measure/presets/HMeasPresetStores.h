@@ -19,18 +19,36 @@ enum HMeasPresetMail : int32_t {
 };
 constexpr int32_t MEAS_MANAGER_ID = kGACalculatorId;
 
-// User-defined measurements: site data, kept on restore.
+class HMeasGUIDPresetServer;
+class HMeasCustomDataPresetServer;
+class HMeasExamFreePresetSvr;
+
+// User-defined measurements: site data, kept on restore. Its children are
+// the id/UID map and the custom measurements, read in that order.
 class HMeasCustomPresetSvr : public HPlainDataServer {
  public:
   HMeasCustomPresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
-  // Reloads the file and tells the measurement manager.
+  // Puts the built-in catalogue back, reloads the file and tells the
+  // measurement manager.
   void ReloadPreset();
+  void OnMail(HMessage& record) override;
+  HMeasCustomDataPresetServer* GetCustomData() const { return m_data; }
+
+ private:
+  HMeasGUIDPresetServer* m_uids;
+  HMeasCustomDataPresetServer* m_data;
 };
 
+// The measurement pool shared by every exam mode.
 class HMeasPresetCommonSvr : public HPlainDataServer {
  public:
   HMeasPresetCommonSvr(HObject* parent, int32_t objectId, int32_t serverId);
   void ReloadPreset();
+  void OnMail(HMessage& record) override;
+  HMeasExamFreePresetSvr* GetPool() const { return m_pool; }
+
+ private:
+  HMeasExamFreePresetSvr* m_pool;
 };
 
 class HMeasReportPresetSvr : public HPlainDataServer {
