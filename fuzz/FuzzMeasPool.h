@@ -9,23 +9,14 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 struct FuzzMeasStores {
-  class Root : public HDataServerBase {
-   public:
-    Root() : HDataServerBase(nullptr, 0, 1036) {
-      SetRootFolder(true);
-      SetFolderName("D:\\T7\\Preset\\");
-    }
-    bool WriteOwnRecords(HIOBuffer&) override { return true; }
-    void OnBlockRead() override {}
-    void SetDefaults() override {}
-  };
   FuzzMeasStores() {
     char folder[] = "/tmp/fuzz-meas-pool-XXXXXX";
     if (mkdtemp(folder)) HHostPath::SetRoot(folder);
-    root = std::make_unique<Root>();
+    root = std::make_unique<HPresetRootServer>(1036, "D:\\T7\\Preset\\");
     custom = new HMeasCustomPresetSvr(root.get(), 2155, 1102);
     common = new HMeasPresetCommonSvr(root.get(), 2150, 1099);
   }
@@ -45,7 +36,7 @@ struct FuzzMeasStores {
     package->SetModeStudy(MEAS_MODE_B, study);
     HMeasDefManagerEx::Instance().AddPackDef(package);
   }
-  std::unique_ptr<Root> root;
+  std::unique_ptr<HPresetRootServer> root;
   HMeasCustomPresetSvr* custom;
   HMeasPresetCommonSvr* common;
 };

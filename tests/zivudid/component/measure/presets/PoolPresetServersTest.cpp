@@ -13,19 +13,9 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/presetframework/HPlainDataServer.h"
 
 namespace {
-
-class PresetRoot : public HDataServerBase {
- public:
-  PresetRoot() : HDataServerBase(nullptr, 0, 0x100) {
-    SetRootFolder(true);
-    SetFolderName("D:\\T7\\Preset\\");
-  }
-  bool WriteOwnRecords(HIOBuffer&) override { return true; }
-  void OnBlockRead() override {}
-  void SetDefaults() override {}
-};
 
 HMeasPoolDefEx& Pool() { return *HMeasPoolDefEx::GetInstance(); }
 HMeasDefManagerEx& Manager() { return HMeasDefManagerEx::Instance(); }
@@ -46,7 +36,7 @@ class PoolPresetServers : public ::testing::Test {
  protected:
   void SetUp() override {
     GetPresetFramworkInterfaceHolder().Set(new HPsdHeader);
-    root = std::make_unique<PresetRoot>();
+    root = std::make_unique<HPresetRootServer>(0x100, "D:\\T7\\Preset\\");
     custom = new HMeasCustomPresetSvr(root.get(), 2155, 1102);
     common = new HMeasPresetCommonSvr(root.get(), 2150, 1099);
   }
@@ -72,7 +62,7 @@ class PoolPresetServers : public ::testing::Test {
   }
 
   TempRoot temp;
-  std::unique_ptr<PresetRoot> root;
+  std::unique_ptr<HPresetRootServer> root;
   HMeasCustomPresetSvr* custom = nullptr;
   HMeasPresetCommonSvr* common = nullptr;
 };
