@@ -7,6 +7,7 @@
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -448,7 +449,7 @@ void HMeasGUIDPresetServer::FillTable(MetaTable& table) {
 }
 
 void HMeasGUIDPresetServer::OnMail(HMessage& r) {
-  if (r.mailId == MEAS_MAIL_DEFS_REREAD || r.mailId == 26464) {
+  if (IsMeasResetMail(r.mailId)) {
     Uids().Clear();
     r.result = 0;
     return;
@@ -480,7 +481,7 @@ void HMeasCustomDataPresetServer::LoadBuiltinDefinitions() {
 }
 
 void HMeasCustomDataPresetServer::OnMail(HMessage& r) {
-  if (r.mailId == MEAS_MAIL_DEFS_REREAD || r.mailId == 26464) {
+  if (IsMeasResetMail(r.mailId)) {
     LoadBuiltinDefinitions();
     r.result = 0;
     return;
@@ -698,7 +699,7 @@ std::unique_ptr<MetaTableList> HMeasExamFreePresetSvr::GetTables() { return Tabl
 
 void HMeasExamFreePresetSvr::OnMail(HMessage& r) {
   // The pool is reset by the custom data store.
-  if (r.mailId == MEAS_MAIL_DEFS_REREAD || r.mailId == 26464) {
+  if (IsMeasResetMail(r.mailId)) {
     r.result = 0;
     return;
   }

@@ -18,12 +18,6 @@ constexpr int32_t kMeasUidEntryBytes = 72;
 constexpr int32_t kMeasCalcShortResultBytes = 8;
 constexpr int32_t kMeasUidTextBytes = 65;
 
-// Mail the measurement preset parents forward before the definitions are
-// read again; the reload mail (26464) is handled alike.
-enum HMeasPoolMail : int32_t {
-  MEAS_MAIL_DEFS_REREAD = 26410,
-};
-
 // Counts rows refused for bad counts or blocks and keeps the last reason, so
 // that a damaged file is reported once per row and the other rows still load.
 class HMeasRowRefusals {

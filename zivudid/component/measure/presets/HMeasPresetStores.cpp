@@ -13,7 +13,6 @@ void ForwardToChildren(HMessage& record, std::initializer_list<HObject*> childre
     child->OnMail(copy);
   }
 }
-bool IsResetMail(int32_t mail) { return mail == MEAS_MAIL_DEFS_REREAD || mail == MEAS_MAIL_RELOAD; }
 }  // namespace
 
 HMeasCustomPresetSvr::HMeasCustomPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
@@ -27,7 +26,7 @@ HMeasCustomPresetSvr::HMeasCustomPresetSvr(HObject* parent, int32_t objectId, in
 }
 
 void HMeasCustomPresetSvr::OnMail(HMessage& record) {
-  if (!IsResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
+  if (!IsMeasResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
   ForwardToChildren(record, {m_uids, m_data});
   record.result = Reload() ? 1 : 0;
 }
@@ -46,7 +45,7 @@ HMeasPresetCommonSvr::HMeasPresetCommonSvr(HObject* parent, int32_t objectId, in
 }
 
 void HMeasPresetCommonSvr::OnMail(HMessage& record) {
-  if (!IsResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
+  if (!IsMeasResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
   ForwardToChildren(record, {m_pool});
   record.result = Reload() ? 1 : 0;
 }

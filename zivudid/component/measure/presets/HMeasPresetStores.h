@@ -12,12 +12,17 @@ enum HMeasPresetMail : int32_t {
   // The reloads tell the gestational-age calculator.
   MEAS_MAIL_RELOAD_CUSTOM = GA_MAIL_REGISTER_TABLE,
   MEAS_MAIL_RELOAD_COMMON = GA_MAIL_LOAD_FORMULAS,
+  // Before the definitions are read again the parents forward it to their
+  // children; the reload is handled alike.
+  MEAS_MAIL_DEFS_REREAD = 26410,
   MEAS_MAIL_SAVE = 26463,
   MEAS_MAIL_RELOAD = 26464,
   MEAS_MAIL_GET_REPORT_TEMPLATE = 26494,
   MEAS_MAIL_SET_REPORT_TEMPLATE = 26495,
 };
 constexpr int32_t MEAS_MANAGER_ID = kGACalculatorId;
+// The mails that put the measurement model back to the built-in catalogue.
+inline bool IsMeasResetMail(int32_t mail) { return mail == MEAS_MAIL_DEFS_REREAD || mail == MEAS_MAIL_RELOAD; }
 
 class HMeasGUIDPresetServer;
 class HMeasCustomDataPresetServer;
