@@ -223,12 +223,9 @@ void RenameResultItem(int32_t itemId, const char* storedName, const std::string&
 // The item and calculation rows both stores read: the ids given, UIDs or
 // not. The measured item of "MeasItm".
 void ApplyMeasItemRow(const MetaRow& row, int32_t id, const std::string& name, bool withWallAngle) {
-  int32_t region, unit;
-  float high, low;
-  IntOf(row, 2, region);
-  IntOf(row, 4, unit);
-  FloatOf(row, 5, high);
-  FloatOf(row, 6, low);
+  int32_t region = 0, unit = 0;
+  float high = 0, low = 0;
+  if (!IntOf(row, 2, region) || !IntOf(row, 4, unit) || !FloatOf(row, 5, high) || !FloatOf(row, 6, low)) return;
   if (Pool().FindItemDef(id)) return;
   auto* item = new HMeasItemDefCustomEx(id, name.c_str(), unit, -1);
   item->SetProperty(MEAS_PROP_PACKAGE, region);
@@ -248,9 +245,8 @@ void ApplyMeasItemRow(const MetaRow& row, int32_t id, const std::string& name, b
 
 // The calculated item of "calc", with its formula.
 HCalcItemDefCustomEx* ApplyCalcItemRow(const MetaRow& row, int32_t id, const std::string& name, bool withWallAngle) {
-  int32_t region, unit;
-  IntOf(row, 3, region);
-  IntOf(row, 4, unit);
+  int32_t region = 0, unit = 0;
+  if (!IntOf(row, 3, region) || !IntOf(row, 4, unit)) return nullptr;
   if (Pool().FindItemDef(id)) return nullptr;
   auto* item = new HCalcItemDefCustomEx(id, name.c_str());
   item->SetProperty(MEAS_PROP_PACKAGE, region);
