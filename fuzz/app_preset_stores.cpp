@@ -11,6 +11,7 @@
 #include "zivudid/application/preset/HAppTempStore.h"
 #include "zivudid/application/preset/HExamPodMap.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
+#include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -19,22 +20,12 @@ struct Stores {
   Stores() {
     char folder[] = "/tmp/fuzz-app-stores-XXXXXX";
     if (mkdtemp(folder)) HHostPath::SetRoot(folder);
-    root = std::make_unique<Root>();
+    root = std::make_unique<HPresetRootServer>(1036, "D:\\T7\\Preset\\");
     map = new HExamPodMapCommonServer(root.get(), 0, 1104);
     app = new HAppPresetSvr4tmpData(root.get(), 0, 2057);
     touch = new HImgKPMSubServer(root.get(), 0, 1100);
   }
-  class Root : public HDataServerBase {
-   public:
-    Root() : HDataServerBase(nullptr, 0, 1036) {
-      SetRootFolder(true);
-      SetFolderName("D:\\T7\\Preset\\");
-    }
-    bool WriteOwnRecords(HIOBuffer&) override { return true; }
-    void OnBlockRead() override {}
-    void SetDefaults() override {}
-  };
-  std::unique_ptr<Root> root;
+  std::unique_ptr<HPresetRootServer> root;
   HExamPodMapCommonServer* map;
   HAppPresetSvr4tmpData* app;
   HImgKPMSubServer* touch;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzMeasPool.h"
 #include "fuzz/FuzzMetaStore.h"
 #include "fuzz/FuzzPeer.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
@@ -677,6 +678,20 @@ void MetaData() {
   if (store.WriteData(block)) Put("metadata_reader", "two_tables", Bytes(block.GetData(), block.GetData() + block.GetDataSize()));
 }
 
+// The measurement preset files' blocks with a small user-defined model: the
+// custom measurements' and the pool's (their stores make their files in a
+// drive tree of their own).
+void MeasPoolPresets() {
+  FuzzMeasStores stores;
+  FuzzMeasStores::AddSeedModel();
+  for (auto [store, name] : {std::pair<HDataServerBase*, const char*>{stores.custom, "custom"}, {stores.common, "pool"}}) {
+    HMemBuffer block(IOB_WRITE, 1 << 20);
+    if (store->WriteData(block))
+      Put("meas_pool_presets", name, Bytes(block.GetData(), block.GetData() + block.GetDataSize()));
+  }
+  HHostPath::SetRoot(g_root);
+}
+
 // Built-in picture records and DIB descriptors (width, height, bit count, pixels).
 void PictureRecords() {
   for (uint8_t bits : {uint8_t(8), uint8_t(24), uint8_t(32)}) {
@@ -890,6 +905,7 @@ int main(int argc, char** argv) {
   Patterns();
   MetaData();
   PictureRecords();
+  MeasPoolPresets();
   std::error_code ec;
   std::filesystem::remove_all(g_root, ec);
   return 0;

@@ -1,9 +1,11 @@
 // meas_catalogue [key...]: loads the built-in catalogue into the definition
-// pool and manager, prints the counts, then for each key the definition it
+// pool and manager through the custom measurement store, as the program's
+// start does, prints the counts, then for each key the definition it
 // names (id, kind, name). Exit 1 when a key names nothing.
 #include <cstdio>
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 
 int main(int argc, char** argv) {
   const HMeasCatalogue& c = GetMeasCatalogue();
@@ -12,9 +14,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
-  pool->Clear();
-  LoadBuiltinDefinitions();
-  BuildStandardMeasDefinitions({});
+  // Making the store puts the catalogue into the pool and the manager.
+  HMeasCustomDataPresetServer store(nullptr, 2154, 2133);
   const HMeasDefManagerEx& m = HMeasDefManagerEx::Instance();
   std::printf("items %zu\noperations %zu\ncalculated items %zu\ncalculations %zu\n", c.items.size(), c.ops.size(),
               c.calcItems.size(), c.calcOps.size());

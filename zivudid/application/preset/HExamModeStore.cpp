@@ -41,6 +41,11 @@ class HKT30MeasFactory : public HMeasFactoryImp {};
 
 class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {
  public:
+  explicit HMeasPresetInfoAccessorImp(const HExamModeConfigLibServer* library) : m_library(library) {}
+  void GetExamModeIds(std::vector<int32_t>& ids) override {
+    ids.clear();
+    for (const ExamModeRecord* mode : m_library->Library().modes) ids.push_back(mode->id);
+  }
   void GetExamReportTemplateId(int32_t examModeId, std::string& id) override {
     HObject sender;
     sender.SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_GET_REPORT_TEMPLATE, static_cast<uint16_t>(examModeId),
@@ -59,6 +64,9 @@ class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {
     HObject sender;
     return sender.SendMail(2147, 26598, 0, reinterpret_cast<intptr_t>(&list)) != 0;
   }
+
+ private:
+  const HExamModeConfigLibServer* m_library;
 };
 
 bool IsPresetServer(HObject* o) { return o && o->GetObjectKind() == kDataServerKind; }
@@ -92,7 +100,7 @@ HExammodeCommonDataMng::HExammodeCommonDataMng(HObject* parent, int32_t objectId
   GetShapeDrawerInterfaceHolder().Set(new HShapeDrawerInterfaceImp);
   GetMeasDataSourceHolder().Set(new HMeasPatientInfoAccessorImp);
   GetMeasPatientInterfaceHolder().Set(new HMeasPatientInterfaceImp);
-  GetMeasPresetInfoAccessorHolder().Set(new HMeasPresetInfoAccessorImp);
+  GetMeasPresetInfoAccessorHolder().Set(new HMeasPresetInfoAccessorImp(m_library));
   m_measCustom = new HMeasCustomPresetSvr(this, 2155, 1102);
   m_measCommon = new HMeasPresetCommonSvr(this, 2150, 1099);
   m_measReport = new HMeasReportPresetSvr(this, 2157, 1103);

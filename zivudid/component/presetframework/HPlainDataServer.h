@@ -18,3 +18,17 @@ class HPlainDataServer : public HDataServerBase {
   void OnBlockRead() override {}
   void SetDefaults() override {}
 };
+
+// The top of a preset tree of its own (the fuzz targets, the seed writer and
+// tests make one): it owns no file and names the folder its stores' files
+// lie below.
+class HPresetRootServer : public HDataServerBase {
+ public:
+  HPresetRootServer(int32_t serverId, const char* folder) : HDataServerBase(nullptr, 0, serverId) {
+    SetRootFolder(true);
+    SetFolderName(folder);
+  }
+  bool WriteOwnRecords(HIOBuffer&) override { return true; }
+  void OnBlockRead() override {}
+  void SetDefaults() override {}
+};

@@ -267,6 +267,39 @@ TEST_F(ReportWithStill, TheReportOfAnExamWithAStillPrintsItsPictureAndTheNamesIn
   }
 }
 
+// Values of built-in items are printed under their definitions' names (and
+// their qualifiers); only an id that no definition knows shows its number.
+TEST_F(ReportWithStill, CtrlRPrintsValueRowsUnderTheirDefinitionsNames) {
+  const struct {
+    int32_t id;
+    const char* qualifier;
+  } rows[] = {{108937, ""}, {108947, "Fetus 2"}, {45001, ""}};
+  int32_t data = 1000;
+  for (const auto& r : rows) {
+    HMeasValueRecord value;
+    value.measId = r.id;
+    value.dataId = ++data;
+    value.qualifier = r.qualifier;
+    value.value = "2.0";
+    value.unit = 3001;
+    patients->StoreMeasRecord(value);
+  }
+  driver->OnNextDialog([&] {
+    driver->SendMail(CURRENT_REPORT_DIALOG_ID, REPORT_MAIL_PRINT, 0, 0);
+    WindowInputCapture().KeyDown(SDLK_r, kCtrl, false, false);
+  });
+  Key(SDLK_r, kCtrl);
+  ASSERT_TRUE(driver->ran);
+  if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  std::string text;
+  for (const std::string& page : PrintedPages()) text += page;
+  EXPECT_NE(text.find("CRL"), std::string::npos) << text;
+  EXPECT_NE(text.find("HD (Fetus 2)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Item 108937"), std::string::npos);
+  EXPECT_EQ(text.find("Item 108947"), std::string::npos);
+  EXPECT_NE(text.find("Item 45001"), std::string::npos) << "an unknown id keeps its number";
+}
+
 TEST_F(ReportScreenTest, WithNoReportOpenThePrintViewKeyOpensThePreviewWhosePrintPrintsTheReport) {
   int32_t shownAfterTurn = 0;
   driver->OnNextDialog([&] {

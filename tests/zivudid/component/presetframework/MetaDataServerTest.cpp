@@ -10,19 +10,15 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/presetframework/HMetaDataPresetServer.h"
+#include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
 
-class PresetRoot : public HDataServerBase {
+// The tests' preset root.
+class PresetRoot : public HPresetRootServer {
  public:
-  PresetRoot() : HDataServerBase(nullptr, 0, 0x100) {
-    SetRootFolder(true);
-    SetFolderName("D:\\T7\\Preset\\");
-  }
-  bool WriteOwnRecords(HIOBuffer&) override { return true; }
-  void OnBlockRead() override {}
-  void SetDefaults() override {}
+  PresetRoot() : HPresetRootServer(0x100, "D:\\T7\\Preset\\") {}
 };
 
 std::string Describe(const MetaValue* v) {

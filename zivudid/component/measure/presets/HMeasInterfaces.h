@@ -3,6 +3,7 @@
 // each kept in a process-wide holder; the exam-mode store installs the
 // application's implementations.
 #include <string>
+#include <vector>
 
 #include "zivudid/component/report/presets/HReportTemplate.h"
 
@@ -53,6 +54,8 @@ class HMeasPresetInfoAccessor {
   virtual void GetReportTemplates(HReportTemplateList& list) = 0;
   // The store keeps its own copies; false when it refuses the list.
   virtual bool SaveReportTemplates(const HReportTemplateList& list) = 0;
+  // The ids of the exam modes the measurement packages are offered to.
+  virtual void GetExamModeIds(std::vector<int32_t>& ids) { ids.clear(); }
 };
 
 HInterfaceHolder<HMeasImgInterface>& GetMeasImgInterfaceHolder();

@@ -3,25 +3,51 @@
 #include <algorithm>
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
+
+namespace {
+// The reset mails go to the children in order (the map before the data).
+void ForwardToChildren(HMessage& record, std::initializer_list<HObject*> children) {
+  for (HObject* child : children) {
+    HMessage copy = record;
+    child->OnMail(copy);
+  }
+}
+}  // namespace
 
 HMeasCustomPresetSvr::HMeasCustomPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
-    : HPlainDataServer(parent, objectId, serverId, "MeasCustomPreset", "Measurement\\", "MeasCustomPreset.PSD") {
+    : HPlainDataServer(parent, objectId, serverId, "MeasCustomPreset", "Measurement\\", "MeasCustomPreset.PSD", 2) {
   SetListed(true);
-  // The stored user definitions come on top of the built-in catalogue.
-  HMeasPoolDefEx::GetInstance()->Clear();
-  LoadBuiltinDefinitions();
-  BuildStandardMeasDefinitions({});
+  // The stored user definitions come on top of the built-in catalogue, which
+  // the custom data store puts into the pool when it is made.
+  m_uids = new HMeasGUIDPresetServer(this, 2152, 2055);
+  m_data = new HMeasCustomDataPresetServer(this, 2154, 2133);
   Load();
 }
 
+void HMeasCustomPresetSvr::OnMail(HMessage& record) {
+  if (!IsMeasResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
+  ForwardToChildren(record, {m_uids, m_data});
+  record.result = Reload() ? 1 : 0;
+}
+
 void HMeasCustomPresetSvr::ReloadPreset() {
-  Reload();
+  HMessage reset{};
+  reset.mailId = MEAS_MAIL_RELOAD;
+  OnMail(reset);
   SendMail(MEAS_MANAGER_ID, MEAS_MAIL_RELOAD_CUSTOM, 0, 0);
 }
 
 HMeasPresetCommonSvr::HMeasPresetCommonSvr(HObject* parent, int32_t objectId, int32_t serverId)
     : HPlainDataServer(parent, objectId, serverId, "MeasPreset", "Measurement\\", "MeasPreset.PSD") {
+  m_pool = new HMeasExamFreePresetSvr(this, 2136, 2054);
   Load();
+}
+
+void HMeasPresetCommonSvr::OnMail(HMessage& record) {
+  if (!IsMeasResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
+  ForwardToChildren(record, {m_pool});
+  record.result = Reload() ? 1 : 0;
 }
 
 void HMeasPresetCommonSvr::ReloadPreset() {

@@ -12,25 +12,48 @@ enum HMeasPresetMail : int32_t {
   // The reloads tell the gestational-age calculator.
   MEAS_MAIL_RELOAD_CUSTOM = GA_MAIL_REGISTER_TABLE,
   MEAS_MAIL_RELOAD_COMMON = GA_MAIL_LOAD_FORMULAS,
+  // Before the definitions are read again the parents forward it to their
+  // children; the reload is handled alike.
+  MEAS_MAIL_DEFS_REREAD = 26410,
   MEAS_MAIL_SAVE = 26463,
   MEAS_MAIL_RELOAD = 26464,
   MEAS_MAIL_GET_REPORT_TEMPLATE = 26494,
   MEAS_MAIL_SET_REPORT_TEMPLATE = 26495,
 };
 constexpr int32_t MEAS_MANAGER_ID = kGACalculatorId;
+// The mails that put the measurement model back to the built-in catalogue.
+inline bool IsMeasResetMail(int32_t mail) { return mail == MEAS_MAIL_DEFS_REREAD || mail == MEAS_MAIL_RELOAD; }
 
-// User-defined measurements: site data, kept on restore.
+class HMeasGUIDPresetServer;
+class HMeasCustomDataPresetServer;
+class HMeasExamFreePresetSvr;
+
+// User-defined measurements: site data, kept on restore. Its children are
+// the id/UID map and the custom measurements, read in that order.
 class HMeasCustomPresetSvr : public HPlainDataServer {
  public:
   HMeasCustomPresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
-  // Reloads the file and tells the measurement manager.
+  // Puts the built-in catalogue back, reloads the file and tells the
+  // measurement manager.
   void ReloadPreset();
+  void OnMail(HMessage& record) override;
+  HMeasCustomDataPresetServer* GetCustomData() const { return m_data; }
+
+ private:
+  HMeasGUIDPresetServer* m_uids;
+  HMeasCustomDataPresetServer* m_data;
 };
 
+// The measurement pool shared by every exam mode.
 class HMeasPresetCommonSvr : public HPlainDataServer {
  public:
   HMeasPresetCommonSvr(HObject* parent, int32_t objectId, int32_t serverId);
   void ReloadPreset();
+  void OnMail(HMessage& record) override;
+  HMeasExamFreePresetSvr* GetPool() const { return m_pool; }
+
+ private:
+  HMeasExamFreePresetSvr* m_pool;
 };
 
 class HMeasReportPresetSvr : public HPlainDataServer {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "SetupFixture.h"
+#include "support/MeasFixture.h"
+#include "support/RunProgram.h"
 #include "zivudid/application/preset/HLawTypeSelectDlg.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetDataManagerDlg.h"
@@ -147,6 +149,36 @@ TEST_F(BackupPage, ExportAllAndImportsShowTheirAnswers) {
   chooser.file = "D:\\peripheral.PSD";
   Press(PDM_IMPORT);
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The measurement files with a user-defined model travel through Export All
+// and Import All and are written back byte for byte; the model is read again.
+TEST_F(BackupPage, ExportAllThenImportAllKeepsTheMeasurementFilesByteForByte) {
+  const MeasFixture f = MakeMeasFixture();
+  std::vector<std::pair<std::string, std::string>> files;  // the file, its copy from before
+  for (int32_t store : {2155, 2150}) {
+    HDataServerBase* s = AsDataServer(FindObjectById(store));
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->Save());
+    char path[kPresetPathBuffer] = {};
+    ASSERT_TRUE(s->GetDataFilePath(path, sizeof path));
+    const std::string copy = "D:\\before" + std::to_string(store) + ".PSD";
+    root.WriteFile(copy, root.ReadFile(path));
+    files.emplace_back(path, copy);
+  }
+  chooser.file = "D:\\all.PSD";
+  Press(PDM_EXPORT_ALL);
+  ASSERT_TRUE(Exists("D:\\all.PSD"));
+  // What the import brings back, not what the pool still holds, is checked.
+  HMeasPoolDefEx::GetInstance()->RemoveOpDef(f.op);
+  Press(PDM_IMPORT_ALL);
+  EXPECT_TRUE(boxes.boxes.empty()) << Texts()[0];
+  for (const auto& [file, copy] : files) {
+    ProgramResult r = RunProgram({"cmp", root.Host(copy), root.Host(file)}, "", {}, true);
+    EXPECT_EQ(r.status, 0) << file << ": " << r.out;
+  }
+  EXPECT_NE(HMeasPoolDefEx::GetInstance()->FindOpDef(f.op), nullptr);
+  EXPECT_NE(HMeasDefManagerEx::Instance().FindStudyDef(f.study), nullptr);
 }
 
 TEST_F(BackupPage, FactoryRestoreWithoutFactoryDataAsksNothing) {

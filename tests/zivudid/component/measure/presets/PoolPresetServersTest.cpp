@@ -1,0 +1,298 @@
+// The user-defined measurement model through its preset files: a fixture of
+// every kind of user definition saved, reset to the built-in catalogue,
+// read back and saved again byte for byte; the files read by an independent
+// Python reader; damaged counts refused row by row.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "support/MeasFixture.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/presetframework/HPlainDataServer.h"
+
+namespace {
+
+HMeasPoolDefEx& Pool() { return *HMeasPoolDefEx::GetInstance(); }
+HMeasDefManagerEx& Manager() { return HMeasDefManagerEx::Instance(); }
+
+void Reset(HDataServerBase& store) {
+  HMessage m{};
+  m.mailId = MEAS_MAIL_RELOAD;
+  store.OnMail(m);
+}
+
+std::string Md5(const std::string& path) {
+  ProgramResult r = RunProgram({"md5sum", path});
+  EXPECT_EQ(r.status, 0);
+  return r.out.substr(0, 32);
+}
+
+class PoolPresetServers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GetPresetFramworkInterfaceHolder().Set(new HPsdHeader);
+    root = std::make_unique<HPresetRootServer>(0x100, "D:\\T7\\Preset\\");
+    custom = new HMeasCustomPresetSvr(root.get(), 2155, 1102);
+    common = new HMeasPresetCommonSvr(root.get(), 2150, 1099);
+  }
+  void TearDown() override {
+    root.reset();
+    GetPresetFramworkInterfaceHolder().Destroy();
+  }
+  std::string PathOf(HDataServerBase& s) {
+    char path[kPresetPathBuffer] = {};
+    EXPECT_TRUE(s.GetDataFilePath(path, sizeof path));
+    return temp.Host(path);
+  }
+  // Both files reset and read again, the custom file first as at start.
+  void ResetAndReload() {
+    Reset(*custom);
+    Reset(*common);
+  }
+  std::string ReadWithPython(HDataServerBase& s) {
+    ProgramResult r = RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", PathOf(s)},
+                                 "", {}, true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
+  }
+
+  TempRoot temp;
+  std::unique_ptr<HPresetRootServer> root;
+  HMeasCustomPresetSvr* custom = nullptr;
+  HMeasPresetCommonSvr* common = nullptr;
+};
+
+TEST_F(PoolPresetServers, UserDefinitionsSurviveAResetAndSaveAgainByteForByte) {
+  const MeasFixture f = MakeMeasFixture();
+  ASSERT_TRUE(custom->Save());
+  ASSERT_TRUE(common->Save());
+  const std::string md5Custom = Md5(PathOf(*custom)), md5Common = Md5(PathOf(*common));
+  const std::string uid = GetMeasIdNameMap().FindUid(f.op);
+
+  // The reset alone leaves the catalogue and nothing of the user's.
+  custom->GetCustomData()->LoadBuiltinDefinitions();
+  const HMeasCatalogue& c = GetMeasCatalogue();
+  EXPECT_EQ(Pool().Items().size(), c.items.size() + c.calcItems.size());
+  EXPECT_EQ(Pool().FindOpDef(f.op), nullptr);
+  EXPECT_EQ(Manager().FindStudyDef(f.study), nullptr);
+  EXPECT_EQ(GetMeasIdNameMap().Count(), 0u);
+
+  ResetAndReload();
+  auto* item = dynamic_cast<HMeasItemDefCustomEx*>(Pool().FindItemDef(f.item));
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item->GetName(), "Fixture.Len*");
+  EXPECT_EQ(item->GetMaxValue().value, 40.0f);
+  EXPECT_EQ(item->GetProperty(MEAS_PROP_LOC), 1);
+  auto* op = dynamic_cast<HMeasOpDefCustom*>(Pool().FindOpDef(f.op));
+  ASSERT_NE(op, nullptr);
+  EXPECT_STREQ(GetMeasIdNameMap().FindUid(f.op), uid.c_str());
+  ASSERT_EQ(op->GetEntryCount(), 2);
+  EXPECT_EQ(op->GetEntry(0)->itemId, f.item);
+  EXPECT_EQ(op->GetEntry(1)->code, 3);
+  EXPECT_TRUE(op->selectMethod);
+  EXPECT_EQ(op->GetProperty(MEAS_PROP_WALL), 2);
+  auto* calc = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(f.calcItem));
+  ASSERT_TRUE(calc && calc->GetFormula());
+  EXPECT_EQ(calc->GetFormula()->GetText(), "A/2");
+  ASSERT_EQ(calc->GetFormula()->Refs().size(), 1u);
+  EXPECT_EQ(calc->GetFormula()->Refs()[0].itemId, f.item);
+  auto* calcOp = dynamic_cast<HCalcOpDefCustom*>(Pool().FindOpDef(f.calcOp));
+  ASSERT_NE(calcOp, nullptr);
+  EXPECT_EQ(calcOp->SubOpIds(), std::vector<int32_t>{f.op});
+  EXPECT_EQ(custom->GetCustomData()->GetLoadedCalcOpIds(), std::vector<int32_t>{f.calcOp});
+  auto* pseudo = dynamic_cast<HMeasPseudoOpDefCustom*>(Pool().FindOpDef(f.pseudo));
+  ASSERT_NE(pseudo, nullptr);
+  EXPECT_EQ(pseudo->GetRefOpId(), f.distance);
+  EXPECT_EQ(pseudo->GetRulerParam(), 12.5f);
+  ASSERT_NE(Pool().FindOpDef(f.traceSub), nullptr);
+  EXPECT_EQ(Pool().FindOpDef(f.traceSub)->GetProperty(MEAS_PROP_TRACE_SUB), 1);
+  EXPECT_EQ(Pool().FindOpDef(f.placeholder)->GetType(), MEAS_KIND_PLACEHOLDER);
+  std::vector<int32_t> links;
+  Pool().GetLinks(f.traceSub, links);
+  EXPECT_EQ(links, std::vector<int32_t>{f.op});
+  HMeasStudyDefEx* study = Manager().FindStudyDef(f.study);
+  ASSERT_NE(study, nullptr);
+  EXPECT_STREQ(study->GetName(), "FixStudy");
+  EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{f.pseudo, f.op, f.calcOp, f.placeholder}));
+  EXPECT_EQ(study->GetProperty(MEAS_PROP_DEFAULT_SUBOP), 1);
+  HMeasPackDefEx* package = Manager().FindPackDef(f.package);
+  ASSERT_NE(package, nullptr);
+  EXPECT_EQ(FindStudyDefInMap(*package, MEAS_MODE_B), study);
+
+  ASSERT_TRUE(custom->Save());
+  ASSERT_TRUE(common->Save());
+  EXPECT_EQ(Md5(PathOf(*custom)), md5Custom);
+  EXPECT_EQ(Md5(PathOf(*common)), md5Common);
+}
+
+TEST_F(PoolPresetServers, APythonReaderFindsTheRowsInTheFiles) {
+  const MeasFixture f = MakeMeasFixture();
+  ASSERT_TRUE(custom->Save());
+  ASSERT_TRUE(common->Save());
+  const std::string uid = GetMeasIdNameMap().FindUid(f.op);
+  const std::string itemUid = GetMeasIdNameMap().FindUid(f.item);
+  const std::string out = ReadWithPython(*custom);
+  const std::string id = std::to_string(f.item);
+  EXPECT_NE(out.find("2055 id2guid 1=" + std::to_string(f.op) + " 2=\"" + uid + "\""), std::string::npos) << out;
+  EXPECT_NE(out.find("2133 MeasItm 1=" + id + " 2=1 3=\"Fixture.Len*\""), std::string::npos) << out;
+  // The measurement's entries: item, value byte, both flags, the item's UID.
+  EXPECT_NE(out.find("10=[" + id + ":1:1:0:" + itemUid + ";"), std::string::npos) << out;
+  EXPECT_NE(out.find("2133 calcref 1=" + id + " 2=" + std::to_string(f.calcItem)), std::string::npos) << out;
+  EXPECT_NE(out.find("4=[" + std::to_string(f.op) + ":" + uid + "]"), std::string::npos) << out;
+
+  const std::string pool = ReadWithPython(*common);
+  EXPECT_NE(pool.find("2054 measop 1=" + std::to_string(f.pseudo) + " 2=" + std::to_string(f.distance)),
+            std::string::npos)
+      << pool;
+  EXPECT_NE(pool.find("20=12.5"), std::string::npos) << pool;
+  EXPECT_NE(pool.find("2054 Study 1=" + std::to_string(f.study) + " 2=\"FixStudy\""), std::string::npos) << pool;
+  EXPECT_NE(pool.find("14=[" + std::to_string(f.pseudo) + ":;" + std::to_string(f.op) + ":" + uid + ";"),
+            std::string::npos)
+      << pool;
+  EXPECT_NE(pool.find("2054 package 1=" + std::to_string(f.package) + " 2=\"FixPack\" 3=0"), std::string::npos);
+  EXPECT_NE(pool.find("2054 S2Pack 1=" + std::to_string(f.package) + " 2=" + std::to_string(f.study) + " 3=0"),
+            std::string::npos);
+  EXPECT_NE(pool.find("2054 traceop 1=" + std::to_string(f.traceSub) + " 2=" + std::to_string(f.op)), std::string::npos);
+  EXPECT_NE(pool.find("2054 PHItm 1=" + std::to_string(f.placeholder)), std::string::npos);
+  // Every built-in item keeps its method; no user item is among them.
+  EXPECT_EQ(pool.find("2054 method 1=" + id + " "), std::string::npos);
+}
+
+// A store of the custom file that damages the counts of its rows as it
+// writes them, so that the real stores read what a broken file holds.
+class DamagingData : public HMeasCustomDataPresetServer {
+ public:
+  using HMeasCustomDataPresetServer::HMeasCustomDataPresetServer;
+  void FillTable(MetaTable& table) override {
+    HMeasCustomDataPresetServer::FillTable(table);
+    if (table.GetName() == "measop" && !table.Rows().empty()) table.Rows()[0]->SetValue(11, MetaValue::Int(-3));
+    if (table.GetName() == "calcop" && !table.Rows().empty())
+      table.Rows()[0]->SetValue(5, MetaValue::Int(0x7FFFFFFF));
+  }
+};
+class DamagingFile : public HPlainDataServer {
+ public:
+  explicit DamagingFile(HObject* parent)
+      : HPlainDataServer(parent, 0, 1102, "MeasCustomPreset", "Measurement\\", "MeasCustomPreset.PSD", 2) {
+    new HMeasGUIDPresetServer(this, 2152, 2055);
+    new DamagingData(this, 2154, 2133);
+  }
+};
+
+TEST_F(PoolPresetServers, DamagedCountsAreRefusedRowByRowAndTheFileIsKept) {
+  // Its data store resets the pool when it is made, as the real one does.
+  auto* damaging = new DamagingFile(root.get());
+  const MeasFixture written = MakeMeasFixture();
+  ASSERT_TRUE(damaging->Save());
+  ASSERT_TRUE(common->Save());
+  delete damaging;
+  const std::string before = Md5(PathOf(*custom));
+
+  ResetAndReload();
+  const HMeasRowRefusals& refusals = custom->GetCustomData()->Refusals();
+  EXPECT_EQ(refusals.Count(), 2);
+  EXPECT_NE(refusals.Last().find("table \"calcop\" row 1: entry count beyond its block"), std::string::npos)
+      << refusals.Last();
+  // The measurement with the negative count is refused; the calculation keeps
+  // the one entry its block holds; every other row is read.
+  EXPECT_EQ(Pool().FindOpDef(written.op), nullptr);
+  auto* calcOp = dynamic_cast<HCalcOpDefCustom*>(Pool().FindOpDef(written.calcOp));
+  ASSERT_NE(calcOp, nullptr);
+  EXPECT_EQ(calcOp->SubOpIds().size(), 1u);
+  EXPECT_NE(Pool().FindItemDef(written.item), nullptr);
+  EXPECT_NE(Pool().FindItemDef(written.calcItem), nullptr);
+  // Reading never writes: the damaged file is still there as it was.
+  EXPECT_EQ(Md5(PathOf(*custom)), before);
+}
+
+TEST_F(PoolPresetServers, PoolRowsWithHostileCountsOrIdsAreRefused) {
+  HMeasExamFreePresetSvr& pool = *common->GetPool();
+  std::unique_ptr<MetaTableList> tables = pool.GetTables();
+  MetaTable* study = tables->FindByName("Study");
+  MetaTable* s2pack = tables->FindByName("S2Pack");
+  ASSERT_TRUE(study && s2pack);
+  const int32_t studyId = Pool().Generator()->NextId(4);
+  struct Case {
+    int32_t count;
+    std::vector<uint8_t> block;
+    bool made;
+    size_t subOps;
+  };
+  const Case cases[] = {
+      {-1, {1, 0, 0, 0}, false, 0},
+      {0x7FFFFFFF, {5, 0, 0, 0, 6, 0, 0, 0, 7}, true, 2},
+      {1, {}, true, 0},
+  };
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    auto row = study->CreateRow();
+    row->SetValue(1, MetaValue::Int(studyId + n));
+    row->SetValue(10, MetaValue::Int(1));
+    row->SetValue(2, MetaValue::Text("Hostile"));
+    row->SetValue(5, MetaValue::Int(c.count));
+    if (!c.block.empty()) row->SetValue(4, MetaValue::Bytes(c.block.data(), static_cast<int32_t>(c.block.size())));
+    pool.ApplyRow(*study, *row, n);
+    HMeasStudyDefEx* made = Manager().FindStudyDef(studyId + n);
+    EXPECT_EQ(made != nullptr, c.made) << c.count;
+    if (made) EXPECT_EQ(made->SubOpIds().size(), c.subOps) << c.count;
+    ++n;
+  }
+  // A study made of itself drops that entry.
+  auto self = study->CreateRow();
+  const int32_t selfId = studyId + n;
+  const uint8_t bytes[] = {static_cast<uint8_t>(selfId), static_cast<uint8_t>(selfId >> 8),
+                           static_cast<uint8_t>(selfId >> 16), static_cast<uint8_t>(selfId >> 24)};
+  self->SetValue(1, MetaValue::Int(selfId));
+  self->SetValue(10, MetaValue::Int(1));
+  self->SetValue(5, MetaValue::Int(1));
+  self->SetValue(4, MetaValue::Bytes(bytes, 4));
+  pool.ApplyRow(*study, *self, n);
+  ASSERT_NE(Manager().FindStudyDef(selfId), nullptr);
+  EXPECT_TRUE(Manager().FindStudyDef(selfId)->SubOpIds().empty());
+  EXPECT_EQ(pool.Refusals().Count(), 2);
+}
+
+TEST_F(PoolPresetServers, UnknownUidsDropStudyEntriesAndShiftTheDefaultMenu) {
+  HMeasExamFreePresetSvr& pool = *common->GetPool();
+  std::unique_ptr<MetaTableList> tables = pool.GetTables();
+  MetaTable* study = tables->FindByName("Study");
+  std::vector<uint8_t> block;
+  const char* uids[] = {"9.9.unknown.0", "", "", "9.9.unknown.3"};
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t id = 500 + i;
+    for (int b = 0; b < 4; ++b) block.push_back(static_cast<uint8_t>(id >> (8 * b)));
+    std::string text(uids[i]);
+    text.resize(68, '\0');
+    block.insert(block.end(), text.begin(), text.end());
+  }
+  auto row = study->CreateRow();
+  const int32_t id = Pool().Generator()->NextId(4);
+  row->SetValue(1, MetaValue::Int(id));
+  row->SetValue(10, MetaValue::Int(1));
+  row->SetValue(5, MetaValue::Int(4));
+  row->SetValue(7, MetaValue::Int(2));
+  row->SetValue(14, MetaValue::Bytes(block.data(), static_cast<int32_t>(block.size())));
+  pool.ApplyRow(*study, *row, 0);
+  HMeasStudyDefEx* made = Manager().FindStudyDef(id);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->SubOpIds(), (std::vector<int32_t>{501, 502}));
+  EXPECT_EQ(made->GetProperty(MEAS_PROP_DEFAULT_SUBOP), 1);
+}
+
+TEST(MeasUniqueNames, ClashesTakeTheNextFreeSuffix) {
+  HMeasPoolDefEx& pool = Pool();
+  HMeasGlobalIdGenerator& g = *pool.Generator();
+  ASSERT_TRUE(pool.AddOpDef(new HMeasOpDefCustom(g.NextId(11), "Clash", 1, -1)));
+  EXPECT_EQ(MakeUniqueMeasName("Clash*", 1), "Clash*(1)*");
+  ASSERT_TRUE(pool.AddOpDef(new HMeasOpDefCustom(g.NextId(11), "Clash*(1)*", 1, -1)));
+  EXPECT_EQ(MakeUniqueMeasName("Clash*", 1), "Clash*(2)*");
+  EXPECT_EQ(MakeUniqueMeasName("Free*", 1), "Free*");
+  EXPECT_EQ(MakeUniqueMeasName("Clash*", 0), "Clash*");
+}
+
+}  // namespace
