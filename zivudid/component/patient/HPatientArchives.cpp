@@ -355,6 +355,11 @@ bool HPatientArchives::LoadRecord(int32_t patientIndex, int32_t studyIndex, int3
          LoadSeries(seriesIndex, record);
 }
 
+bool HPatientArchives::LoadBasic(int32_t patientIndex, HPatientRecord& record) {
+  ByIndex byPatient("TAG_PatientIndex", patientIndex);
+  return m_session && patientIndex > 0 && m_session->Query(&byPatient, &record.basic.object);
+}
+
 bool HPatientArchives::LoadSeries(int32_t seriesIndex, HPatientRecord& record) {
   ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
   return m_session && m_session->Query(&bySeries, &record.series.object);

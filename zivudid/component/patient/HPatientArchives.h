@@ -75,6 +75,8 @@ class HPatientArchives {
   bool AddExamFile(HExamFileRecord& file);
   bool LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex, HPatientRecord& record);
   bool LoadSeries(int32_t seriesIndex, HPatientRecord& record);
+  // The patient's own row alone, into the record's basic part.
+  bool LoadBasic(int32_t patientIndex, HPatientRecord& record);
   bool LoadStudyTree(int32_t patientIndex, int32_t studyIndex, HSimplePersistTree& tree);
   bool LoadExamInfo(const HPatientQueryRecord& query, HPatientInfoEx& trees);
   bool SaveExamInfo(HPatientInfoEx& trees, HInfoHandlerStrategy* reporter);
