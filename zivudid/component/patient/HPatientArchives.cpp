@@ -406,11 +406,29 @@ bool HPatientArchives::SetSeriesMppsUid(int32_t seriesIndex, const char* uid) {
   return m_session->UpdateRecords(PatientSeriesInfo.name, &value, 1, &bySeries);
 }
 
+bool IsPlainArchiveName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of("\\/:") == std::string::npos;
+}
+
+namespace {
+// A study path is the patient's folder and the study's, each a plain name.
+bool IsStudyPath(const std::string& path) {
+  const size_t cut = path.find('\\');
+  return cut != std::string::npos && IsPlainArchiveName(path.substr(0, cut)) &&
+         IsPlainArchiveName(path.substr(cut + 1));
+}
+}  // namespace
+
 bool HPatientArchives::GetSeriesFolder(const HPatientQueryRecord& key, std::string& folder) {
   const std::string study = SelectText(PatientStudyInfo.name, "TAG_StudyPath", "TAG_StudyIndex", key.studyIndex);
   const std::string series =
       SelectText(PatientSeriesInfo.name, "TAG_SeriesPath", "TAG_SeriesIndex", key.seriesIndex);
-  if (study.empty() || series.empty()) return false;
+  // The rows name folders under the archive's own; a database from
+  // elsewhere that names any other place (a drive, a parent, a deeper
+  // path) gets none of its folders used, and nothing there is read or
+  // deleted on its word.
+  if (!IsStudyPath(study) || !IsPlainArchiveName(series)) return false;
   folder = m_folder + "\\" + study + "\\" + series;
   return true;
 }
@@ -441,6 +459,7 @@ int32_t HPatientArchives::GetStudyImageFiles(const HPatientQueryRecord& key, std
   // The first call runs the query, each further call without a condition
   // reads its next row.
   for (bool row = m_session->Query(&bySeries, &object, &order); row; row = m_session->Query(nullptr, &object)) {
+    if (!IsPlainArchiveName(file.TAG_ExamFiles)) continue;
     paths.push_back(JoinPath(folder, file.TAG_ExamFiles));
     if (types) types->push_back(file.TAG_ImgType);
   }

@@ -145,5 +145,9 @@ class HPatientArchivesManager {
   std::map<std::pair<std::string, int32_t>, std::thread::id> m_inUse;
 };
 
+// A name the archive's rows may give a folder or a file: one path step,
+// not "." or "..", without a drive or a separator.
+bool IsPlainArchiveName(const std::string& name);
+
 // Reads the key's patient, study and series rows into the record.
 bool LoadPatientRecord(HPatientArchives* archives, const HPatientQueryRecord& key, HPatientRecord& record);

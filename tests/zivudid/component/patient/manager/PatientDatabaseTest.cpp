@@ -214,4 +214,59 @@ TEST_F(PatientTest, DamagedAndLockedDatabasesAreRefusedWithAMessageAndALogLine) 
   EXPECT_EQ(root.ReadFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"), junk);  // nothing of it is lost
 }
 
+// The rows name the exam folders and files under the archive's own folder.
+// A database from elsewhere whose rows name another place gets none of
+// them used: no folder, and no file to show or delete.
+TEST_F(PatientTest, PathColumnsThatLeaveTheArchiveFolderAreNotUsed) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  HPatientRecord record = Patient("VET-PATH");
+  ASSERT_TRUE(archives->AddExam(record, &reporter));
+  HExamFileRecord file;
+  file.TAG_PatientIndex = record.basic->TAG_PatientIndex;
+  file.TAG_StudyIndex = record.study->TAG_StudyIndex;
+  file.TAG_SeriesIndex = record.series->TAG_SeriesIndex;
+  file.TAG_ExamFiles = "A.SFR";
+  ASSERT_TRUE(archives->AddExamFile(file));
+  const HPatientQueryRecord key = MakeQueryRecord(record);
+  std::string folder;
+  ASSERT_TRUE(archives->GetSeriesFolder(key, folder));
+  EXPECT_EQ(folder, std::string(kFolder) + "\\" + record.study->TAG_StudyPath + "\\" + record.series->TAG_SeriesPath);
+  const std::string study = record.study->TAG_StudyPath, series = record.series->TAG_SeriesPath;
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  HPatientManager::ReleaseInstance();
+
+  struct Case {
+    const char* study;
+    const char* series;
+  };
+  const std::string patient = study.substr(0, study.find('\\'));
+  for (const Case& c : {Case{"..\\..", "x"}, Case{"C:\\T7", "x"}, Case{"", "x"}, Case{"P\\S\\deeper", "x"},
+                        Case{nullptr, ".."}, Case{nullptr, "C:"}, Case{nullptr, "a/b"}, Case{nullptr, ""}}) {
+    const std::string badStudy = c.study ? c.study : study;
+    SCOPED_TRACE(badStudy + " | " + c.series);
+    Sql("UPDATE PatientStudyInfo SET TAG_StudyPath = '" + badStudy + "'; UPDATE PatientSeriesInfo SET TAG_SeriesPath = '" +
+        c.series + "';");
+    manager = HPatientManager::Instance();
+    archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+    ASSERT_NE(archives, nullptr);
+    EXPECT_FALSE(archives->GetSeriesFolder(key, folder));
+    std::vector<std::string> paths;
+    EXPECT_EQ(archives->GetStudyImageFiles(key, paths, nullptr), 0);
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    HPatientManager::ReleaseInstance();
+  }
+  // Sound folders again, but a file name that is a path is passed by.
+  Sql("UPDATE PatientStudyInfo SET TAG_StudyPath = '" + study + "'; UPDATE PatientSeriesInfo SET TAG_SeriesPath = '" +
+      series + "'; INSERT INTO ExamFiles (TAG_SeriesIndex, TAG_ExamFiles, TAG_InstanceNumber) VALUES (" +
+      std::to_string(key.seriesIndex) + ", '..\\..\\PATIENTINFO.UDB', 9);");
+  manager = HPatientManager::Instance();
+  archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  std::vector<std::string> paths;
+  EXPECT_EQ(archives->GetStudyImageFiles(key, paths, nullptr), 1);
+  EXPECT_EQ(paths, std::vector<std::string>{folder + "\\A.SFR"});
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  EXPECT_FALSE(patient.empty());
+}
+
 }  // namespace
