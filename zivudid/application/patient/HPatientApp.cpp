@@ -107,9 +107,6 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
     m_currentDatabase = current && current->GetFolder() == m_folder;
     HPatientArchivesManager::Instance()->ReleaseArchives(current);
   }
-  // Hidden: the view stays the detail view.
-  m_form.dataInBox->Hide();
-  m_form.pauseExam->Hide();
   SetInitialFocus(IsAnonymousPatientId(m_record.basic->TAG_PatientID.c_str()) && !m_autoId ? m_form.animalId
                                                                                               : m_form.lastName);
 }
@@ -146,6 +143,10 @@ void HPatientInfoInputDialog::Show() {
   }
   UpdateButtons();
   HBaseDialog::Show();
+  // Showing the dialog shows its children: these stay hidden (the view
+  // stays the detail view; Pause Exam is reached by mail only).
+  m_form.dataInBox->Hide();
+  m_form.pauseExam->Hide();
 }
 
 HExamInfoPageBase* HPatientInfoInputDialog::GetExamPage(int32_t examType) const {

@@ -207,4 +207,16 @@ TEST_F(RegistrationChecks, AnAgeOutOfRangeIsRefusedAndAnEmptyIdGetsOneFromTheClo
   EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(RegistrationChecks, TheShownDialogOffersTheExamButtonsButNotPauseExam) {
+  EXPECT_TRUE(dialog->IsShown());
+  EXPECT_FALSE(Form().pauseExam->IsShown());
+  EXPECT_FALSE(Form().dataInBox->IsShown());
+  for (HWidget* w : std::initializer_list<HWidget*>{Form().newPatient, Form().newExam, Form().cancelExam,
+                                                     Form().patientList, Form().workList, Form().ok, Form().cancel})
+    EXPECT_TRUE(w->IsShown()) << w->GetText();
+  // A new animal: nothing of an exam in progress to cancel yet.
+  EXPECT_TRUE(Form().cancelExam->IsDisabled());
+  EXPECT_FALSE(Form().animalId->IsDisabled());
+}
+
 }  // namespace
