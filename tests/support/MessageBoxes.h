@@ -17,8 +17,11 @@ class MessageBoxes : public HInfoHandlerStrategy {
     questions.push_back(std::string(caption) + ": " + text);
     return answer;
   }
+  // Error boxes, kept apart as well.
+  void ShowError(const char* text) override { errors.push_back(text ? text : ""); }
   std::vector<std::string> shown;
   std::vector<std::string> questions;
+  std::vector<std::string> errors;
   bool answer = true;
 };
 

@@ -15,6 +15,7 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/widgets/HEditText.h"
 
@@ -160,6 +161,64 @@ TEST_F(PatientRoad, AnAnimalRegisteredScannedSavedAndEndedIsKnownAfterARestart) 
                 "SELECT group_concat(TAG_ExamStatus) FROM PatientSeriesInfo;"),
             "1\n2\n0,3\n")
       << "one patient, a second exam in progress";
+}
+
+// Sends on what it is given, as the DICOM application would queue it.
+class DicomSends : public HDicomAppInterface {
+ public:
+  DicomSends() { SetInstance(this); }
+  ~DicomSends() override { SetInstance(nullptr); }
+  bool GetDefaultServers(int32_t kind, std::vector<std::string>& list) override {
+    list = kind == 3 ? servers : std::vector<std::string>{};
+    return !list.empty();
+  }
+  bool SendFilesToServers(int32_t kind, const HPatientQueryRecord& files,
+                          const std::vector<std::string>& to) override {
+    sent.push_back({kind, files.files, to});
+    return true;
+  }
+  struct Sent {
+    int32_t kind;
+    std::vector<std::string> files, servers;
+  };
+  std::vector<std::string> servers;
+  std::vector<Sent> sent;
+};
+
+// With DICOM storage on save set: without a default server the file stays
+// in the exam and the user is told; with one, each save sends its own new
+// file and none of the exam's earlier ones.
+TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
+  DicomSends dicom;
+  RunFor(1000);
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
+  ASSERT_EQ(asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 9, 0), 1);
+  auto save = [&](size_t count) {
+    WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+    ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == count; }));
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  };
+  save(1);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoDicomServer});
+  EXPECT_TRUE(dicom.sent.empty());
+  EXPECT_TRUE(fs::exists(NamedFiles()[0])) << "the file is kept";
+
+  dicom.servers = {"PACS"};
+  boxes.errors.clear();
+  save(2);
+  save(3);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  ASSERT_EQ(dicom.sent.size(), 2u);
+  const std::vector<fs::path> files = NamedFiles();
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dicom.sent[i].kind, 3);
+    EXPECT_EQ(dicom.sent[i].servers, std::vector<std::string>{"PACS"});
+    ASSERT_EQ(dicom.sent[i].files.size(), 1u) << "only the new file";
+    EXPECT_EQ(root.Host(dicom.sent[i].files[0]), files[i + 1].string());
+  }
 }
 
 }  // namespace

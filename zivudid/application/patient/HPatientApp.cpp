@@ -17,6 +17,8 @@
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -36,6 +38,9 @@ namespace {
 constexpr int32_t kItemKind = 6;
 constexpr int32_t kPublish = -10;
 constexpr int32_t kBodyMarksToImage = 8;
+// Server kinds of the DICOM application: storage and print.
+constexpr int32_t kDicomStorage = 3, kDicomPrint = 11;
+constexpr uint16_t kSettingQuery = 9;
 
 // The function buttons the patient side puts on the system tool bar.
 const struct {
@@ -505,14 +510,87 @@ intptr_t HPatientApp::ShowRegistration() {
   return result;
 }
 
+bool HPatientApp::Setting(int32_t mail) { return SendMail(GENERAL_STORE_ID, mail, kSettingQuery, 0) == 1; }
+
+namespace {
+// The files of the current exam, in the order saved.
+HPatientQueryRecord CurrentExamFiles() {
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  HPatientQueryRecord files = MakeQueryRecord(current);
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  if (archives) {
+    files.archiveFolder = archives->GetFolder();
+    archives->GetStudyImageFiles(files, files.files, nullptr);
+  }
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  return files;
+}
+}  // namespace
+
+bool HPatientApp::SaveAndDistribute(int32_t type, int32_t value) {
+  const HPatientQueryRecord before = CurrentExamFiles();
+  if (!SaveIntoCurrentExam(type, value, &GetInfoHandlerBox())) return false;
+  const bool print = Setting(kPrintOnSaveMail), dicomPrint = Setting(kDicomPrintOnSaveMail),
+             dicomStore = Setting(kDicomStoreOnSaveMail), dicomCine = Setting(kDicomStoreCineOnSaveMail);
+  const bool wanted = (type == 0 || type == 1 || type == 2) && (print || dicomPrint || dicomStore || type == 2) &&
+                      (dicomCine || type != 2);
+  if (!wanted) return true;
+  // Only what this save added goes on: the exam's earlier files were sent
+  // (or not) when they were saved.
+  HPatientQueryRecord saved = CurrentExamFiles();
+  std::vector<std::string> added;
+  for (const std::string& path : saved.files)
+    if (std::find(before.files.begin(), before.files.end(), path) == before.files.end()) added.push_back(path);
+  saved.files = std::move(added);
+  AutoSendToDicom(saved, type);
+  return true;
+}
+
+void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type) {
+  const bool dicomPrint = Setting(kDicomPrintOnSaveMail), dicomStore = Setting(kDicomStoreOnSaveMail),
+             dicomCine = Setting(kDicomStoreCineOnSaveMail);
+  if (saved.files.empty() || !(dicomPrint || dicomStore || dicomCine)) return;
+  HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
+  std::vector<std::string> servers;
+  if (dicomStore || dicomCine) {
+    dicom->GetDefaultServers(kDicomStorage, servers);
+    // The file stays in the exam; the user is told why it went no further.
+    if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
+    else if ((dicomStore && type != 2) || (dicomCine && type == 2))
+      dicom->SendFilesToServers(kDicomStorage, saved, servers);
+  }
+  if (dicomPrint && type != 2) {
+    dicom->GetDefaultServers(kDicomPrint, servers);
+    if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
+    else dicom->SendFilesToServers(kDicomPrint, saved, servers);
+  }
+}
+
+void HPatientApp::SendSavedFile(int32_t kind, intptr_t data) {
+  std::unique_ptr<HPatientQueryRecord> saved(reinterpret_cast<HPatientQueryRecord*>(data));
+  if (!saved) return;
+  std::vector<std::string> servers;
+  HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
+  if (dicom->GetDefaultServers(kind, servers) && !servers.empty()) dicom->SendFilesToServers(kind, *saved, servers);
+}
+
 bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
   HPatientManager* manager = HPatientManager::Instance();
   auto* record = reinterpret_cast<HPatientRecord*>(data);
+  // Continue, resume and new are posted with a record of the heap, which
+  // is this object's from then on.
+  std::unique_ptr<HPatientRecord> owned;
+  if (operation == kOpContinue || operation == kOpResume || operation == kOpNew) owned.reset(record);
   switch (operation) {
     case kOpPause:
       return manager->PauseExam(record, &GetInfoHandlerBox());
     case kOpCancel:
       return manager->CancelExam(record, &GetInfoHandlerBox());
+    case kOpContinue:
+      return manager->ContinueExam(record, &GetInfoHandlerBox());
+    case kOpResume:
+      return manager->ResumeExam(record, &GetInfoHandlerBox());
     case kOpNew:
     case kOpStart: {
       HPatientRecord fresh;
@@ -551,7 +629,14 @@ void HPatientApp::OnMail(HMessage& record) {
     // The body marks on screen go with the saved picture.
     SendMail(BODY_MARK_LAYER_MNG_ID, kBodyMarksToImage, 0, 0);
     const int32_t type = record.mailId == kSaveStillMail ? 1 : 2;
-    record.result = SaveIntoCurrentExam(type, static_cast<int32_t>(record.data), &GetInfoHandlerBox()) ? 1 : 0;
+    record.result = SaveAndDistribute(type, static_cast<int32_t>(record.data)) ? 1 : 0;
+    return;
+  }
+  if (record.mailId == kDicomStoreSavedMail || record.mailId == kDicomPrintSavedMail ||
+      record.mailId == kNetworkSavedMail) {
+    // The record is this object's from now on, whatever becomes of it.
+    if (record.mailId == kNetworkSavedMail) delete reinterpret_cast<HPatientQueryRecord*>(record.data);
+    else SendSavedFile(record.mailId == kDicomStoreSavedMail ? kDicomStorage : kDicomPrint, record.data);
     return;
   }
   if (record.mailId == kCurrentRecordMail) {

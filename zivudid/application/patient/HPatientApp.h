@@ -91,7 +91,8 @@ class HPatientApp : public HObject {
   static constexpr int32_t kEndExamMail = 23813;
   // The exam operations; parameter the operation, data its record.
   static constexpr int32_t kExamOperationMail = 23055;
-  static constexpr uint16_t kOpPause = 1, kOpCancel = 2, kOpNew = 5, kOpEnd = 7, kOpStart = 9;
+  static constexpr uint16_t kOpPause = 1, kOpCancel = 2, kOpContinue = 3, kOpResume = 4, kOpNew = 5, kOpEnd = 7,
+                            kOpStart = 9;
   // A still (1555) or a cine (1554, data the live kind) saved into the
   // current exam; the Save keys publish them.
   static constexpr int32_t kSaveCineMail = SAVE_MAIL_CINE, kSaveStillMail = SAVE_MAIL_STILL;
@@ -101,6 +102,15 @@ class HPatientApp : public HObject {
   static constexpr uint16_t kReadRecord = 9, kStoreRecord = 4;
   // Opens a file of an exam for review; data an HPatientQueryRecord.
   static constexpr int32_t kOpenExamFileMail = HImageListWindow::kOpenFileMail;
+  // A file a DICOM save strategy stored into the exam, to be sent on to the
+  // default storage (25875) or print (25876) servers; data a heap
+  // HPatientQueryRecord that this object frees. 3201: the same from the
+  // network-storage strategy.
+  static constexpr int32_t kDicomStoreSavedMail = 25875, kDicomPrintSavedMail = 25876, kNetworkSavedMail = 3201;
+  // The general settings that send a saved file on (queried with 9).
+  static constexpr int32_t kPrintOnSaveMail = 23591, kDicomStoreOnSaveMail = 23592, kDicomPrintOnSaveMail = 23593,
+                           kDicomStoreCineOnSaveMail = 23594;
+  static constexpr const char* kNoDicomServer = "Please setup a default dicom server and try again.";
   // The imaging screen's parameter layer, which holds the thumbnail strip.
   static constexpr int32_t kParamLayerId = PARAM_LAYER_ID;
   // Without the imaging screen's layer (a program without a screen) there
@@ -120,4 +130,10 @@ class HPatientApp : public HObject {
 
  private:
   bool RunExamOperation(uint16_t operation, intptr_t data);
+  // Saves into the current exam and hands the new file on as the settings
+  // ask; false when the save failed (then nothing is sent).
+  bool SaveAndDistribute(int32_t type, int32_t value);
+  void AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type);
+  void SendSavedFile(int32_t kind, intptr_t data);
+  bool Setting(int32_t mail);
 };
