@@ -457,6 +457,15 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
                                        layout.GetValue("IMAGE_LIST_HEIGHT"));
     // The program starts on the imaging screen, whose strip it is; Setup
     // disables it while it runs.
+    // The strip's Delete removes the chosen files of the current exam.
+    strip->SetDeleteAction([](const std::vector<std::string>& paths) {
+      HPatientRecord current;
+      HPatientManager::Instance()->GetCurrentRecord(current);
+      HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+      const bool deleted = archives && archives->DeleteExamFiles(MakeQueryRecord(current), paths);
+      HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+      return deleted;
+    });
     strip->Show();
     strip->Refresh(nullptr);
   }

@@ -346,6 +346,44 @@ bool HPatientArchives::AddExamFile(HExamFileRecord& file) {
   return false;
 }
 
+bool HPatientArchives::DeleteExamFiles(const HPatientQueryRecord& key, const std::vector<std::string>& paths) {
+  if (paths.empty()) return true;
+  if (IsReadOnly() || key.seriesIndex <= 0) return false;
+  // An exam another thread works on keeps its files.
+  if (HPatientArchivesManager::Instance()->IsSeriesInUse(this, key.seriesIndex)) return false;
+  std::string folder;
+  if (!GetSeriesFolder(key, folder)) return false;
+  HDBSession& db = *m_session;
+  HFsObj fs;
+  for (const std::string& path : paths) {
+    // Only files of this exam's own folder, by their names.
+    const size_t cut = path.find_last_of('\\');
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (!IsPlainArchiveName(name) || UpperText(JoinPath(folder, name)) != UpperText(path)) return false;
+    HQueryExpression where(2);
+    where.AddAnd(MakeIntEqual("TAG_SeriesIndex", key.seriesIndex));
+    where.AddAnd(MakeCharEqual("TAG_ExamFiles", UpperText(name).c_str()));
+    int32_t type = -1;
+    if (!db.BeginTransaction()) return false;
+    bool ok = db.SelectValue(&type, DB_TYPE_INT, ExamFiles.name, "TAG_ImgType", &where) &&
+              db.DeleteRecords(ExamFiles.name, &where);
+    if (ok && (IsStillImageFileType(type) || type == 2 || type == 23)) {
+      const bool picture = IsStillImageFileType(type);
+      const HDBColumnValue counter{picture ? "TAG_ImageNumber" : "TAG_ClipNumber",
+                                   picture ? "TAG_ImageNumber-1" : "TAG_ClipNumber-1", true};
+      ByIndex bySeries("TAG_SeriesIndex", key.seriesIndex);
+      ok = db.UpdateRecords(PatientSeriesInfo.name, &counter, 1, &bySeries);
+    }
+    // The row goes with its file: a file that cannot be deleted keeps it.
+    if (ok && fs.IsFileExist(path.c_str())) ok = fs.DeleteFile(path.c_str());
+    if (!ok || !db.Commit()) {
+      db.Rollback();
+      return false;
+    }
+  }
+  return true;
+}
+
 bool HPatientArchives::LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex,
                                   HPatientRecord& record) {
   if (!m_session) return false;

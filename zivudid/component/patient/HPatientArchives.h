@@ -73,6 +73,11 @@ class HPatientArchives {
   bool RemoveCreatedExam(int32_t seriesIndex);
   // Registers a saved file and raises the series' counters.
   bool AddExamFile(HExamFileRecord& file);
+  // Deletes the listed files of the key's exam and their rows, each file
+  // in a transaction of its own: a file that cannot be deleted keeps its
+  // row, and the files before it stay deleted. Refused for an exam another
+  // thread holds, and for paths that are not files of the exam's folder.
+  bool DeleteExamFiles(const HPatientQueryRecord& key, const std::vector<std::string>& paths);
   bool LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex, HPatientRecord& record);
   bool LoadSeries(int32_t seriesIndex, HPatientRecord& record);
   // The patient's own row alone, into the record's basic part.

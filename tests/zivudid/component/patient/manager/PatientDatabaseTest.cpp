@@ -1,4 +1,6 @@
 #include <stdlib.h>
+#include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include "PatientTestSupport.h"
@@ -267,6 +269,60 @@ TEST_F(PatientTest, PathColumnsThatLeaveTheArchiveFolderAreNotUsed) {
   EXPECT_EQ(paths, std::vector<std::string>{folder + "\\A.SFR"});
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
   EXPECT_FALSE(patient.empty());
+}
+
+// Deleting files of an exam: rows and files go together; an exam another
+// thread holds keeps them, whatever case that thread named the folder in;
+// a path that is not a file of the exam is not deleted.
+TEST_F(PatientTest, ExamFilesAreDeletedWithTheirRowsUnlessAnotherThreadHoldsTheExam) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  HPatientRecord record = Patient("VET-DEL");
+  record.study->TAG_StudyID = "1.2.3";
+  record.series->TAG_SeriesID = "1.2.3.4";
+  ASSERT_TRUE(archives->AddExam(record, &reporter));
+  const HPatientQueryRecord key = MakeQueryRecord(record);
+  std::string folder;
+  ASSERT_TRUE(archives->GetSeriesFolder(key, folder));
+  std::vector<std::string> paths;
+  for (const char* name : {"A.SFR", "B.SFR", "C.MFR"}) {
+    HExamFileRecord file;
+    file.TAG_PatientIndex = key.patientIndex;
+    file.TAG_StudyIndex = key.studyIndex;
+    file.TAG_SeriesIndex = key.seriesIndex;
+    file.TAG_ExamFiles = name;
+    file.TAG_ImgType = std::string(name).find(".MFR") != std::string::npos ? 2 : 1;
+    ASSERT_TRUE(archives->AddExamFile(file));
+    paths.push_back(folder + "\\" + name);
+    root.WriteFile(paths.back(), "frame");
+  }
+  const std::string counts = "SELECT TAG_ImageNumber, TAG_ClipNumber FROM PatientSeriesInfo; SELECT count(*) FROM ExamFiles;";
+  ASSERT_EQ(Sql(counts), "2|1\n3\n");
+
+  // Another thread holds the exam, through the folder in other letters.
+  std::thread([&] {
+    HPatientArchives* other = HPatientArchivesManager::Instance()->GetArchivesByPath("d:\\t7\\patientdata", &reporter);
+    int32_t p = 0, st = 0, se = 0;
+    EXPECT_TRUE(HPatientArchivesManager::Instance()->LockExam(other, "VET-DEL", "1.2.3", "1.2.3.4", p, st, se));
+    HPatientArchivesManager::Instance()->ReleaseArchives(other);
+  }).join();
+  EXPECT_FALSE(archives->DeleteExamFiles(key, {paths[0]}));
+  EXPECT_EQ(Sql(counts), "2|1\n3\n");
+  EXPECT_TRUE(std::filesystem::exists(root.Host(paths[0])));
+  HPatientArchivesManager::Instance()->UnlockExam(kFolder, key.seriesIndex);
+
+  // Not files of the exam: the database itself, a name that climbs out.
+  for (const std::string& outside : {std::string(kFolder) + "\\PATIENTINFO.UDB", folder + "\\..\\A.SFR"})
+    EXPECT_FALSE(archives->DeleteExamFiles(key, {outside})) << outside;
+  EXPECT_TRUE(std::filesystem::exists(DatabaseFile()));
+
+  EXPECT_TRUE(archives->DeleteExamFiles(key, {}));
+  EXPECT_TRUE(archives->DeleteExamFiles(key, {paths[0], paths[2]}));
+  EXPECT_EQ(Sql(counts + " SELECT TAG_ExamFiles FROM ExamFiles;"), "1|0\n1\nB.SFR\n");
+  EXPECT_FALSE(std::filesystem::exists(root.Host(paths[0])));
+  EXPECT_TRUE(std::filesystem::exists(root.Host(paths[1])));
+  EXPECT_FALSE(std::filesystem::exists(root.Host(paths[2])));
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
 }
 
 }  // namespace
