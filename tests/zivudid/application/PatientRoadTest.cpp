@@ -221,4 +221,24 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
   }
 }
 
+// With the automatic ID set, a new animal opens with an ID made from the
+// clock and the typing starts in the name.
+TEST_F(PatientRoad, TheAutomaticIdSettingGivesANewAnimalAnIdFromTheClock) {
+  RunFor(500);
+  HObject asker;
+  asker.SendMail(272, 23575, 4, 1);
+  std::string shown;
+  bool nameFocused = false;
+  Register({[](HPatientInfoInputDialog*) {},
+            [&](HPatientInfoInputDialog* d) {
+              shown = d->GetForm().animalId->GetText();
+              nameFocused = d->GetForm().lastName->IsFocused();
+              Accept();
+            }});
+  EXPECT_EQ(shown.size(), 18u) << shown;
+  EXPECT_EQ(shown.find_first_not_of("0123456789"), std::string::npos) << shown;
+  EXPECT_TRUE(nameFocused);
+  EXPECT_EQ(CurrentId(), shown);
+}
+
 }  // namespace

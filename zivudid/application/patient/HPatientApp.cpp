@@ -41,6 +41,7 @@ constexpr int32_t kBodyMarksToImage = 8;
 // Server kinds of the DICOM application: storage and print.
 constexpr int32_t kDicomStorage = 3, kDicomPrint = 11;
 constexpr uint16_t kSettingQuery = 9;
+constexpr int32_t kAutoIdSettingMail = 23575;
 
 // The function buttons the patient side puts on the system tool bar.
 const struct {
@@ -84,7 +85,8 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
                                                  int32_t y, int32_t width, int32_t height)
     : HBaseDialog(nullptr, kObjectId, x, y, width, height, GetDialogFactory(0)) {
   if (record) m_record = *record;
-  m_autoId = GetExamSettings().autoPatientId;
+  // A new patient gets an ID made from the clock when the settings say so.
+  m_autoId = SendMail(GENERAL_STORE_ID, kAutoIdSettingMail, kSettingQuery, 0) == 1;
   SubscribeMail(kAcceptMail, ANY_SENDER);
   // The patient key stays usable while the dialog runs: it accepts.
   const int32_t keep = HPatientApp::kPatientInfoItem;

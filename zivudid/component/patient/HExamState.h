@@ -33,8 +33,6 @@ struct HExamSettings {
   bool confirmEndExam = false;
   bool sendAtEnd = false;
   bool quickExam = true;
-  // A new patient of the registration gets an ID made from the clock.
-  bool autoPatientId = false;
   int32_t defaultSpecies = 0;
   int32_t dateFormat = 0;
   int32_t timeFormat = 0;
