@@ -11,7 +11,18 @@ class MessageBoxes : public HInfoHandlerStrategy {
   void ShowMessage(const char* text, const char* caption) override {
     shown.push_back(std::string(caption) + ": " + text);
   }
+  // Questions are kept apart from the boxes shown, each answered with
+  // the answer set.
+  bool Confirm(const char* text, const char* caption, const char*, const char*) override {
+    questions.push_back(std::string(caption) + ": " + text);
+    return answer;
+  }
+  // Error boxes, kept apart as well.
+  void ShowError(const char* text) override { errors.push_back(text ? text : ""); }
   std::vector<std::string> shown;
+  std::vector<std::string> questions;
+  std::vector<std::string> errors;
+  bool answer = true;
 };
 
 // Stands in for the program's process-wide boxes while it lives, so that a

@@ -101,12 +101,27 @@ class AppFixture : public ::testing::Test {
  protected:
   AppFixture() : AppFixture(nullptr) {}
   // prepare lays files into the fresh drive tree before the program starts.
-  explicit AppFixture(void (*prepare)(const TempRoot& root)) {
+  explicit AppFixture(void (*prepare)(const TempRoot& root)) : m_prepare(prepare) {
     // A prepare step may name the configuration file the program reads.
     HEnvironmentConfig::Instance().Reset();
     if (prepare) prepare(root);
     // The probe data store and the font library read their trees once: each
     // program reads its own, not the fonts of whichever test started first.
+    Start();
+  }
+  ~AppFixture() override { Stop(); }
+  // The program ends and starts again on the same drive tree, as after
+  // switching the machine off and on.
+  void Restart() {
+    Stop();
+    HEnvironmentConfig::Instance().Reset();
+    if (m_prepare) m_prepare(root);
+    Start();
+  }
+
+ private:
+  void (*m_prepare)(const TempRoot& root) = nullptr;
+  void Start() {
     ReleasePodStore();
     ExitFontLibrary();
     ResetObjectIds();
@@ -120,9 +135,10 @@ class AppFixture : public ::testing::Test {
     app = new HZivudidApp;
     app->Init();
   }
-  ~AppFixture() override {
+  void Stop() {
     app->ReleaseUiSources();
     delete app;
+    app = nullptr;
     ReleasePodStore();
     UnloadLanguage();
     ResourcePackInstance().Unload();
@@ -132,6 +148,8 @@ class AppFixture : public ::testing::Test {
     ResetInputQueues();
     ResetObjectIds();
   }
+
+ protected:
   void Pump() {
     for (int i = 0; i < 60; ++i) app->RunPass();
   }

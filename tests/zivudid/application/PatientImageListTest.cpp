@@ -1,13 +1,16 @@
 // The exam's thumbnail strip in the whole running application: what the
-// Save keys store appears in it in the order saved; it reloads or keeps still as the exam's files change; its Delete
-// and Send To wait for a selection; and a thumbnail activated opens its
-// file through the patient application.
+// Save keys store appears in it in the order saved; it reloads or keeps
+// still as the exam's files change; its Delete and Send To wait for a
+// selection, and Delete removes files and rows; and a thumbnail activated
+// opens its file through the patient application.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "support/RunProgram.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HPatientApp.h"
@@ -108,10 +111,10 @@ TEST_F(ImageListTest, FileChangesOfAnotherExamLeaveTheStripAndNoneReloadsIt) {
 TEST_F(ImageListTest, DeleteAndSendToWaitForASelection) {
   ASSERT_NE(thumbs, nullptr);
   SaveTwoStills();
-  // Nothing on the patient side deletes or sends exam files yet.
+  // The patient side deletes exam files; Send To is not its yet.
   thumbs->SelectRows({0}, true);
   strip->UpdateButtons();
-  EXPECT_FALSE(Enabled(HImageListWindow::kDeleteId));
+  EXPECT_TRUE(Enabled(HImageListWindow::kDeleteId));
   EXPECT_FALSE(Enabled(HImageListWindow::kSendToId));
   std::vector<std::string> sent;
   strip->SetDeleteAction([](const std::vector<std::string>&) { return true; });
@@ -138,6 +141,32 @@ TEST_F(ImageListTest, DeleteAndSendToWaitForASelection) {
   std::string path;
   ASSERT_TRUE(thumbs->GetPath(1, path));
   EXPECT_EQ(sent[1], path);
+}
+
+// Delete on the strip, confirmed, removes the chosen file from the disk
+// and its row from the exam; the other file stays.
+TEST_F(ImageListTest, DeleteRemovesTheChosenFileAndItsRow) {
+  ASSERT_NE(thumbs, nullptr);
+  SaveTwoStills();
+  ASSERT_EQ(thumbs->GetRowCount(), 2);
+  std::string gone, kept;
+  ASSERT_TRUE(thumbs->GetPath(0, gone));
+  ASSERT_TRUE(thumbs->GetPath(1, kept));
+  ASSERT_TRUE(std::filesystem::exists(root.Host(gone)));
+  thumbs->SelectRows({0}, true);
+  strip->UpdateButtons();
+  HChildMessage click{HImageListWindow::kDeleteId, WN_CLICK, 0, 0, 0};
+  strip->OnChildMail(click);
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Are you sure you want to delete selected items?"});
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(root.Host(gone)));
+  EXPECT_TRUE(std::filesystem::exists(root.Host(kept)));
+  EXPECT_EQ(thumbs->GetRowCount(), 1);
+  const std::string db = root.Host("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB");
+  const std::string name = kept.substr(kept.rfind('\\') + 1);
+  EXPECT_EQ(RunProgram({"sqlite3", db, "SELECT TAG_ExamFiles FROM ExamFiles; SELECT TAG_ImageNumber FROM PatientSeriesInfo;"})
+                .out,
+            name + "\n1\n");
 }
 
 TEST_F(ImageListTest, AnActivatedThumbnailOpensItsFileThroughThePatientApplication) {

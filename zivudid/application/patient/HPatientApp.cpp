@@ -1,6 +1,9 @@
 #include "zivudid/application/patient/HPatientApp.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/patient/HImageListWindow.h"
@@ -9,23 +12,36 @@
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 
 #include "zivudid/component/patient/HExamInfoPages.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/component/patient/HPatientInputWidgets.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/framework/widgets/HDateEditCtrl.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "src/kernel/HInterrupt.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 
 namespace {
-constexpr int32_t kPageX = 30, kPageY = 270, kPageWidth = 950, kPageHeight = 351;
-constexpr int32_t kButtonY = 690, kButtonWidth = 130, kButtonHeight = 45;
-constexpr int32_t kOkX = 368, kCancelX = 520;
 // Kind 6 items carry their own mail; this one is published.
 constexpr int32_t kItemKind = 6;
 constexpr int32_t kPublish = -10;
 constexpr int32_t kBodyMarksToImage = 8;
+// Server kinds of the DICOM application: storage and print.
+constexpr int32_t kDicomStorage = 3, kDicomPrint = 11;
+constexpr uint16_t kSettingQuery = 9;
+constexpr int32_t kAutoIdSettingMail = 23575;
 
 // The function buttons the patient side puts on the system tool bar.
 const struct {
@@ -34,42 +50,110 @@ const struct {
   const char* caption;
 } kToolButtons[] = {{45131, "IconTaskManager", "Task Management"}, {36881, "Preset", "Preset"}, {36912, "help", "help"}};
 
-HButton* MakeButton(HBaseDialog* dialog, int32_t id, int32_t x, const char* text, int32_t finalId) {
-  HButton* button = dialog->GetFactory()->CreateButton(dialog, id, x, kButtonY, kButtonWidth, kButtonHeight);
-  button->SetText(Translate(text));
-  // The dialog base takes presses of these ids as OK and Cancel.
-  button->SetObjectId(finalId);
-  button->Show();
-  return button;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- dialog
 
-HPatientInfoInputDialog::HPatientInfoInputDialog(int32_t x, int32_t y, int32_t, int32_t)
-    : HBaseDialog(nullptr, kObjectId, x, y, kWidth, kHeight, GetDialogFactory(0)) {
-  SetTitle(Translate("Animal Info"));
-  MakeButton(this, kCancelId, kCancelX, "Cancel", DIALOG_CANCEL_ID);
-  MakeButton(this, kOkId, kOkX, "OK", DIALOG_OK_ID);
-  m_pages = GetFactory()->CreatePageCtrl(this, kPageCtrlId, kPageX, kPageY, kPageWidth, kPageHeight);
-  HExamInfoPageBase* const pages[] = {new HExamInfoPageABD, new HExamInfoPageOB,  new HExamInfoPageGYN,
-                                      new HExamInfoPageCARD, new HExamInfoPageVAS, new HExamInfoPageURO,
-                                      new HExamInfoPageSMP, new HExamInfoPagePED};
-  const char* const captions[] = {"ABD", "OB", "GYN", "CARD", "VAS", "URO", "SMP", "PED"};
-  for (size_t i = 0; i < std::size(pages); ++i) m_pages->AddPage(Translate(captions[i]), pages[i]);
-  m_pages->Show();
+namespace {
+constexpr int32_t kLastNameLongest = 64, kLastNameShortest = 30, kFirstNameLongest = 30, kIdLongest = 64,
+                  kHostLongest = 64;
+constexpr int32_t kRegistrationItem = 45059;
+// The application used last; the dialog opens on it for a record of none.
+int32_t g_lastExamType = EXAM_TYPE_ABD;
+// The offer order; the first is where an unknown type lands.
+constexpr int32_t kExamTypes[] = {EXAM_TYPE_ABD, EXAM_TYPE_OB,  EXAM_TYPE_GYN, EXAM_TYPE_CARD,
+                                  EXAM_TYPE_VAS, EXAM_TYPE_URO, EXAM_TYPE_SMP, EXAM_TYPE_PED};
+
+int32_t LanguageCode(HObject* asker) {
+  return static_cast<int32_t>(asker->SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
+}
+
+int32_t PackedDate(const HDate& date) {
+  int32_t y = 0, m = 0, d = 0;
+  date.GetYMD(y, m, d);
+  return (y << 16) | (m << 8) | d;
+}
+
+HDate DateOfMs(int64_t ms) {
+  HDateTime dt;
+  MsToDateTime(ms, dt);
+  return dt.date;
+}
+}  // namespace
+
+HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, const char* folder, int32_t x,
+                                                 int32_t y, int32_t width, int32_t height)
+    : HBaseDialog(nullptr, kObjectId, x, y, width, height, GetDialogFactory(0)) {
+  if (record) m_record = *record;
+  // A new patient gets an ID made from the clock when the settings say so.
+  m_autoId = SendMail(GENERAL_STORE_ID, kAutoIdSettingMail, kSettingQuery, 0) == 1;
   SubscribeMail(kAcceptMail, ANY_SENDER);
   // The patient key stays usable while the dialog runs: it accepts.
   const int32_t keep = HPatientApp::kPatientInfoItem;
   SetModalMailFilter(&keep, 1, true);
+  m_form.Build(this, LanguageCode(this));
+  // The dialog base takes presses of these ids as OK and Cancel.
+  m_form.ok->SetObjectId(DIALOG_OK_ID);
+  m_form.cancel->SetObjectId(DIALOG_CANCEL_ID);
+  HDate today;
+  GetCurrentDate(today);
+  m_form.birth->SetFormat(static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT, 24, 0)) & 3);
+  m_form.birth->SetYearRange(today.GetYear() - 120, today.GetYear());
+  HExamInfoPageBase* const pages[] = {new HExamInfoPageABD, new HExamInfoPageOB,  new HExamInfoPageGYN,
+                                      new HExamInfoPageCARD, new HExamInfoPageVAS, new HExamInfoPageURO,
+                                      new HExamInfoPageSMP, new HExamInfoPagePED};
+  const char* const captions[] = {"ABD", "OB", "GYN", "CARD", "VAS", "URO", "SMP", "PED"};
+  for (size_t i = 0; i < std::size(pages); ++i) {
+    pages[i]->SetForm(&m_form);
+    m_form.pages->AddPage(Translate(captions[i]), pages[i]);
+  }
+  if (m_record.study->TAG_StudyDateTime <= 0) StampNow();
+  if (folder && *folder) {
+    m_folder = folder;
+    HPatientArchives* current = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+    m_currentDatabase = current && current->GetFolder() == m_folder;
+    HPatientArchivesManager::Instance()->ReleaseArchives(current);
+  }
+  SetInitialFocus(IsAnonymousPatientId(m_record.basic->TAG_PatientID.c_str()) && !m_autoId ? m_form.animalId
+                                                                                              : m_form.lastName);
 }
 
 HPatientInfoInputDialog::~HPatientInfoInputDialog() { UnsubscribeMail(kAcceptMail, ANY_SENDER); }
 
+void HPatientInfoInputDialog::StampNow() {
+  m_record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+  m_record.series->TAG_SeriesDateTime = m_record.study->TAG_StudyDateTime;
+}
+
 void HPatientInfoInputDialog::Show() {
   for (int32_t id : {HExamInfoPageVAS::kPageId, HExamInfoPageURO::kPageId, HExamInfoPagePED::kPageId})
-    m_pages->RemovePageById(id);
+    m_form.pages->RemovePageById(id);
+  SetTitle(Translate("Animal Info"));
+  m_form.host->SetMaxLength(kHostLongest);
+  m_form.animalId->SetMaxLength(kIdLongest);
+  m_form.animalId->SetVerifier(new HPatientIdVerifier(false));
+  if (m_form.firstName) {
+    m_form.firstName->SetMaxLength(kFirstNameLongest);
+    m_form.firstName->SetVerifier(new HPatientNameVerifier(true));
+    m_form.mi->SetMaxLength(1);
+    m_form.mi->SetVerifier(new HPatientNameVerifier(true));
+  }
+  m_form.lastName->SetMaxLength(m_form.firstName ? kLastNameShortest : kLastNameLongest);
+  m_form.lastName->SetVerifier(new HPatientNameVerifier(true));
+  m_form.birth->ClearDate();
+  if (IsAnonymousPatientId(m_record.basic->TAG_PatientID.c_str())) {
+    StartFromAnonymous();
+  } else {
+    // A record of another archive is only shown.
+    if (!m_folder.empty() && !m_currentDatabase) m_editable = false;
+    LoadRecord(m_editable);
+  }
+  UpdateButtons();
   HBaseDialog::Show();
+  // Showing the dialog shows its children: these stay hidden (the view
+  // stays the detail view; Pause Exam is reached by mail only).
+  m_form.dataInBox->Hide();
+  m_form.pauseExam->Hide();
 }
 
 HExamInfoPageBase* HPatientInfoInputDialog::GetExamPage(int32_t examType) const {
@@ -77,15 +161,271 @@ HExamInfoPageBase* HPatientInfoInputDialog::GetExamPage(int32_t examType) const 
                                     HExamInfoPageVAS::kPageId, HExamInfoPageABD::kPageId, HExamInfoPageURO::kPageId,
                                     HExamInfoPageSMP::kPageId, HExamInfoPagePED::kPageId, HExamInfoPageABD::kPageId};
   const bool known = examType >= 0 && examType < static_cast<int32_t>(std::size(kPageOf));
-  auto* page = dynamic_cast<HExamInfoPageBase*>(m_pages->FindPageById(known ? kPageOf[examType] : -1));
-  return page ? page : dynamic_cast<HExamInfoPageBase*>(m_pages->FindPageById(HExamInfoPageSMP::kPageId));
+  auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->FindPageById(known ? kPageOf[examType] : -1));
+  return page ? page : dynamic_cast<HExamInfoPageBase*>(m_form.pages->FindPageById(HExamInfoPageSMP::kPageId));
+}
+
+void HPatientInfoInputDialog::SelectExamPage(int32_t examType) {
+  if (examType == EXAM_TYPE_NONE) examType = g_lastExamType;
+  if (std::find(std::begin(kExamTypes), std::end(kExamTypes), examType) == std::end(kExamTypes))
+    examType = kExamTypes[0];
+  if (HExamInfoPageBase* page = GetExamPage(examType)) m_form.pages->SetCurrentPageById(page->GetObjectId());
+}
+
+void HPatientInfoInputDialog::ShowRecord() {
+  const HPatientBasicRecord& basic = m_record.basic.fields;
+  if (IsAnonymousPatientId(basic.TAG_PatientID.c_str())) {
+    m_form.animalId->SetText("");
+    SetInitialFocus(m_form.animalId);
+  } else {
+    m_form.animalId->SetText(basic.TAG_PatientID.c_str());
+  }
+  m_form.sex->SetCurSel(static_cast<int16_t>(basic.TAG_PatientsSex >= 0 && basic.TAG_PatientsSex < 5
+                                                 ? basic.TAG_PatientsSex
+                                                 : 4));
+  m_form.lastName->SetText(basic.TAG_PatientsLastName.c_str());
+  if (m_form.firstName) m_form.firstName->SetText(basic.TAG_PatientsFirstName.c_str());
+  if (m_form.mi) m_form.mi->SetText(basic.TAG_PatientsMiName.c_str());
+  if (basic.TAG_Birth <= 0) m_form.birth->ClearDate();
+  else m_form.birth->SetDateValue(basic.TAG_Birth);
+  const int32_t species = basic.TAG_AnimalSpecies < 0 || basic.TAG_AnimalSpecies >= HVetSpeciesComboBox::kRowCount
+                              ? 0
+                              : basic.TAG_AnimalSpecies;
+  m_form.species->SetCurSel(static_cast<int16_t>(species));
+  m_form.host->SetText(basic.TAG_AnimalHost.c_str());
+  m_form.age->SetAge(m_record.study->TAG_PatientsAgeValue, m_record.study->TAG_PatientsAgeUnit);
+}
+
+bool HPatientInfoInputDialog::CheckBirthDate() {
+  if (m_form.birth->IsEmpty()) return true;
+  HDate birth;
+  const HDate exam = DateOfMs(m_record.study->TAG_StudyDateTime);
+  // Not after the exam and at most 150 years before it.
+  bool ok = m_form.birth->GetDate(birth) && birth.IsValid() && birth < exam;
+  if (ok) {
+    const HDate earliest = exam.AddYears(-150);
+    ok = earliest.IsNull() || birth >= earliest;
+  }
+  if (ok) return true;
+  GetInfoHandlerBox().ShowError(Translate("Invalid date !"));
+  m_form.birth->SelectAll();
+  m_form.birth->SetFocus();
+  return false;
+}
+
+bool HPatientInfoInputDialog::CollectFields() {
+  if (!CheckBirthDate()) return false;
+  HPatientBasicRecord& basic = m_record.basic.fields;
+  basic.TAG_PatientID = m_form.animalId->GetText();
+  basic.TAG_PatientsSex = m_form.sex->GetCurSel();
+  basic.TAG_PatientsFirstName = m_form.firstName ? m_form.firstName->GetText() : "";
+  basic.TAG_PatientsMiName = m_form.mi ? m_form.mi->GetText() : "";
+  basic.TAG_PatientsLastName = m_form.lastName->GetText();
+  int32_t birth = -1;
+  if (!m_form.birth->IsEmpty()) {
+    HDate date;
+    if (m_form.birth->GetDate(date) && date.IsValid()) birth = PackedDate(date);
+  }
+  basic.TAG_Birth = birth;
+  int32_t value = -1, unit = kAgeUnitYears;
+  m_form.age->GetAge(value, unit);
+  m_record.study->TAG_PatientsAgeValue = value;
+  m_record.study->TAG_PatientsAgeUnit = unit;
+  basic.TAG_AnimalSpecies = m_form.species->GetCurSel();
+  basic.TAG_AnimalHost = m_form.host->GetText();
+  return true;
+}
+
+bool HPatientInfoInputDialog::CheckAge() {
+  int32_t value = -1, unit = kAgeUnitYears;
+  const bool read = m_form.age->GetAge(value, unit);
+  bool ok = read && (value < 0 || IsAgeWithinLimit(value, unit));
+  if (ok) {
+    auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetCurrentPage());
+    if (page) return page->Validate();
+  }
+  if (ok) return true;
+  GetInfoHandlerBox().ShowError(Translate("Age is invalid!"));
+  m_form.age->SetFocus();
+  return false;
+}
+
+bool HPatientInfoInputDialog::ValidateAndCollect() {
+  if (!CollectFields() || !CheckAge()) return false;
+  if (auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetCurrentPage())) {
+    page->Save();
+    page->Load();
+    m_record.series->TAG_ExamType = page->GetExamType();
+  }
+  m_record.series->TAG_SeriesNumber = "1";
+  if (m_record.basic->TAG_PatientID.empty()) {
+    char id[256];
+    if (MakeTimeStampId(id, sizeof id)) m_record.basic->TAG_PatientID = id;
+  }
+  if (m_record.study->TAG_StudyID.empty()) m_record.study->TAG_StudyID = GenerateDicomUid();
+  if (m_record.series->TAG_SeriesID.empty()) m_record.series->TAG_SeriesID = GenerateDicomUid();
+  if (m_record.study->TAG_StudyDateTime <= 0) StampNow();
+  if (m_record.series->TAG_EDDInputdate > 0 && m_record.series->TAG_EDDInputType == 0)
+    m_record.series->TAG_LMP = m_record.series->TAG_EDDInputdate;
+  return true;
+}
+
+void HPatientInfoInputDialog::SetFieldsEnabled(bool on) {
+  for (HWidget* w : std::initializer_list<HWidget*>{
+           m_form.animalIdLabel, m_form.animalId, m_form.birthLabel, m_form.birth, m_form.genderLabel, m_form.sex,
+           m_form.ageLabel, m_form.age, m_form.newPatient, m_form.newExam, m_form.ok, m_form.workList, m_form.host,
+           m_form.lastName, m_form.lastNameLabel, m_form.firstNameLabel, m_form.firstName, m_form.miLabel, m_form.mi})
+    if (w) w->SetEnabled(on);
+  for (int32_t i = 0; i < m_form.pages->GetPageCount(); ++i)
+    if (auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetEntry(i)->GetPage())) page->SetEditable(on);
+  m_editable = on;
+  UpdateButtons();
+}
+
+void HPatientInfoInputDialog::UpdateButtons() {
+  const bool inProgress = m_record.series->TAG_ExamStatus == EXAM_IN_PROGRESS;
+  m_form.newPatient->SetEnabled(m_editable);
+  m_form.newExam->SetEnabled(m_editable);
+  m_form.workList->SetEnabled(m_editable);
+  m_form.pauseExam->SetEnabled(m_editable && inProgress);
+  m_form.cancelExam->SetEnabled(m_editable && inProgress);
+  m_form.patientList->SetEnabled(true);
+}
+
+void HPatientInfoInputDialog::LoadRecord(bool editable) {
+  HPatientRecord current;
+  SendMail(HPatientApp::kObjectId, HPatientApp::kCurrentRecordMail, HPatientApp::kReadRecord,
+           reinterpret_cast<intptr_t>(&current));
+  const bool isCurrent = current.basic->TAG_PatientIndex == m_record.basic->TAG_PatientIndex &&
+                         current.study->TAG_StudyIndex == m_record.study->TAG_StudyIndex &&
+                         current.series->TAG_SeriesIndex == m_record.series->TAG_SeriesIndex;
+  // The current exam is edited only while it is in progress.
+  if (isCurrent) editable = editable && m_record.series->TAG_ExamStatus == EXAM_IN_PROGRESS;
+  SetFieldsEnabled(editable);
+  ShowRecord();
+  // A loaded patient keeps its ID.
+  m_form.animalId->SetEnabled(false);
+  const HPatientRecord kept = m_record;
+  SelectExamPage(m_record.series->TAG_ExamType);
+  m_record = kept;
+}
+
+void HPatientInfoInputDialog::StartFromAnonymous() {
+  SetFieldsEnabled(true);
+  if (m_autoId) {
+    char id[256];
+    if (MakeTimeStampId(id, sizeof id)) m_record.basic->TAG_PatientID = id;
+  }
+  ShowRecord();
+  SetInitialFocus(m_autoId ? m_form.lastName : m_form.animalId);
+  m_form.cancelExam->SetEnabled(false);
+  m_form.pauseExam->SetEnabled(false);
+  const HPatientRecord kept = m_record;
+  SelectExamPage(m_record.series->TAG_ExamType);
+  m_record = kept;
+}
+
+void HPatientInfoInputDialog::PrepareNewExam() {
+  m_record.study = HPatientRecord().study;
+  m_record.series = HPatientRecord().series;
+  StampNow();
+  int32_t value = 0, unit = 0;
+  HDate today;
+  GetCurrentDate(today);
+  if (m_record.basic->TAG_Birth > 0 && AgeFromBirthDate(m_record.basic->TAG_Birth, today, value, unit)) {
+    m_record.study->TAG_PatientsAgeValue = value;
+    m_record.study->TAG_PatientsAgeUnit = unit;
+  }
+  UpdateButtons();
+}
+
+void HPatientInfoInputDialog::PrepareNewPatient() {
+  m_record.basic = HPatientRecord().basic;
+  SetFieldsEnabled(true);
+  if (m_autoId) {
+    char id[256];
+    if (MakeTimeStampId(id, sizeof id)) m_record.basic->TAG_PatientID = id;
+  }
+  ShowRecord();
+  (m_autoId ? m_form.lastName : m_form.animalId)->SetFocus();
+  PrepareNewExam();
+}
+
+bool HPatientInfoInputDialog::EndCurrentExam() {
+  return SendMail(HPatientApp::kObjectId, HPatientApp::kExamOperationMail, HPatientApp::kOpEnd, 0) == 1;
+}
+
+void HPatientInfoInputDialog::CheckId() {
+  if (m_form.cancel->IsFocused()) return;
+  const std::string typed = m_form.animalId->GetText();
+  if (typed.empty() || m_form.animalId->IsDisabled()) return;
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(nullptr);
+  if (!archives) return;
+  const int32_t index = archives->FindPatientIndex(typed.c_str());
+  if (index < 1) {
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    return;
+  }
+  m_record.Clear();
+  if (!GetInfoHandlerBox().Confirm(Translate(kIdExistsQuestion), Translate("Confirm"), Translate("OK"),
+                                   Translate("Cancel"))) {
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    // The typed ID is dropped.
+    PrepareNewPatient();
+    return;
+  }
+  archives->LoadBasic(index, m_record);
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  PrepareNewExam();
+  LoadRecord(true);
+}
+
+void HPatientInfoInputDialog::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_CLICK) {
+    switch (record.senderId) {
+      case HPatientInfoForm::kNewPatientId:
+        if (EndCurrentExam()) PrepareNewPatient(), ShowRecord(), m_changed = true;
+        return;
+      case HPatientInfoForm::kNewExamId:
+        if (EndCurrentExam()) PrepareNewExam(), m_changed = true;
+        return;
+      case HPatientInfoForm::kCancelExamId:
+        if (ValidateAndCollect() && SendMail(HPatientApp::kObjectId, HPatientApp::kExamOperationMail,
+                                             HPatientApp::kOpCancel, reinterpret_cast<intptr_t>(&m_record)) != 0)
+          PrepareNewPatient(), m_changed = true;
+        return;
+      case HPatientInfoForm::kPatientListId:
+        EndDialog(kPatientListResult);
+        return;
+      default:
+        break;
+    }
+  }
+  if (record.senderId == HPatientInfoForm::kAnimalIdId && record.mailId == WN_FOCUS_LOST) {
+    CheckId();
+    return;
+  }
+  HBaseDialog::OnChildMail(record);
+}
+
+void HPatientInfoInputDialog::OnOK() {
+  if (!ValidateAndCollect()) return;
+  g_lastExamType = m_record.series->TAG_ExamType;
+  HBaseDialog::OnOK();
 }
 
 void HPatientInfoInputDialog::OnMail(HMessage& record) {
   if (record.mailId == kAcceptMail) {
     if (!IsRunning()) return;
     MarkHandled(record);
-    OnOK();
+    // An ID of the archive typed but not yet checked: leaving the field
+    // asks about it first.
+    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+    const bool known = archives && !m_form.animalId->IsDisabled() &&
+                       archives->FindPatientIndex(m_form.animalId->GetText()) > 0;
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    if (known) m_form.lastName->SetFocus();
+    else OnOK();
     return;
   }
   HBaseDialog::OnMail(record);
@@ -97,6 +437,11 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
   SubscribeMail(kSaveCineMail, ANY_SENDER);
   SubscribeMail(kSaveStillMail, ANY_SENDER);
+  if (!GetFuncItemCatalog().Exists(kEndExamItem)) {
+    HFuncItem item;
+    item.Set(kEndExamItem, kItemKind, 0, kObjectId, kEndExamMail, 0, 0, 0, "End Exam", 0, "", 0);
+    GetFuncItemCatalog().AddItem(item);
+  }
   if (!GetFuncItemCatalog().Exists(kPatientInfoItem)) {
     HFuncItem item;
     item.Set(kPatientInfoItem, kItemKind, 0, kPublish, HPatientInfoInputDialog::kAcceptMail, 0, 0, 0, "Patient", 0, "",
@@ -114,6 +459,15 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
                                        layout.GetValue("IMAGE_LIST_HEIGHT"));
     // The program starts on the imaging screen, whose strip it is; Setup
     // disables it while it runs.
+    // The strip's Delete removes the chosen files of the current exam.
+    strip->SetDeleteAction([](const std::vector<std::string>& paths) {
+      HPatientRecord current;
+      HPatientManager::Instance()->GetCurrentRecord(current);
+      HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+      const bool deleted = archives && archives->DeleteExamFiles(MakeQueryRecord(current), paths);
+      HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+      return deleted;
+    });
     strip->Show();
     strip->Refresh(nullptr);
   }
@@ -130,12 +484,135 @@ HPatientApp::~HPatientApp() {
   UnsubscribeMail(kSaveCineMail, ANY_SENDER);
   UnsubscribeMail(kSaveStillMail, ANY_SENDER);
   GetFuncItemCatalog().RemoveItem(kPatientInfoItem);
+  GetFuncItemCatalog().RemoveItem(kEndExamItem);
 }
 
 intptr_t HPatientApp::ShowRegistration() {
-  auto dialog = std::make_unique<HPatientInfoInputDialog>(0, 0, HPatientInfoInputDialog::kWidth,
+  HPatientManager* manager = HPatientManager::Instance();
+  HPatientRecord current;
+  manager->GetCurrentRecord(current);
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  const std::string folder = archives ? archives->GetFolder() : std::string();
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  auto dialog = std::make_unique<HPatientInfoInputDialog>(&current, folder.c_str(), 0, 0,
+                                                          HPatientInfoInputDialog::kWidth,
                                                           HPatientInfoInputDialog::kHeight);
-  return dialog->DoModal();
+  const intptr_t result = dialog->DoModal();
+  if (result == DIALOG_OK) {
+    HPatientRecord edited = dialog->GetRecord();
+    manager->GetCurrentRecord(current);
+    const bool another = IsAnonymousPatientId(current.basic->TAG_PatientID.c_str()) ||
+                         current.series->TAG_ExamStatus != EXAM_IN_PROGRESS ||
+                         edited.basic->TAG_PatientIndex != current.basic->TAG_PatientIndex ||
+                         edited.study->TAG_StudyIndex != current.study->TAG_StudyIndex ||
+                         edited.series->TAG_SeriesIndex != current.series->TAG_SeriesIndex;
+    if (another) {
+      // The exam shown until now gives way first.
+      if (current.series->TAG_ExamStatus == EXAM_IN_PROGRESS &&
+          !IsAnonymousPatientId(current.basic->TAG_PatientID.c_str()))
+        manager->EndExam(&GetInfoHandlerBox(), EXAM_OP_END_QUIET);
+      edited.series->TAG_ExamStatus = EXAM_IN_PROGRESS;
+      manager->NewExam(&edited, &GetInfoHandlerBox(), nullptr, EXAM_OP_NEW);
+    } else {
+      manager->UpdateExam(&edited, &GetInfoHandlerBox());
+    }
+    if (HImageListWindow* strip = GetImageList()) strip->Refresh(nullptr);
+  }
+  return result;
+}
+
+bool HPatientApp::Setting(int32_t mail) { return SendMail(GENERAL_STORE_ID, mail, kSettingQuery, 0) == 1; }
+
+namespace {
+// The files of the current exam, in the order saved.
+HPatientQueryRecord CurrentExamFiles() {
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  HPatientQueryRecord files = MakeQueryRecord(current);
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  if (archives) {
+    files.archiveFolder = archives->GetFolder();
+    archives->GetStudyImageFiles(files, files.files, nullptr);
+  }
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  return files;
+}
+}  // namespace
+
+bool HPatientApp::SaveAndDistribute(int32_t type, int32_t value) {
+  const HPatientQueryRecord before = CurrentExamFiles();
+  if (!SaveIntoCurrentExam(type, value, &GetInfoHandlerBox())) return false;
+  const bool print = Setting(kPrintOnSaveMail), dicomPrint = Setting(kDicomPrintOnSaveMail),
+             dicomStore = Setting(kDicomStoreOnSaveMail), dicomCine = Setting(kDicomStoreCineOnSaveMail);
+  const bool wanted = (type == 0 || type == 1 || type == 2) && (print || dicomPrint || dicomStore || type == 2) &&
+                      (dicomCine || type != 2);
+  if (!wanted) return true;
+  // Only what this save added goes on: the exam's earlier files were sent
+  // (or not) when they were saved.
+  HPatientQueryRecord saved = CurrentExamFiles();
+  std::vector<std::string> added;
+  for (const std::string& path : saved.files)
+    if (std::find(before.files.begin(), before.files.end(), path) == before.files.end()) added.push_back(path);
+  saved.files = std::move(added);
+  AutoSendToDicom(saved, type);
+  return true;
+}
+
+void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type) {
+  const bool dicomPrint = Setting(kDicomPrintOnSaveMail), dicomStore = Setting(kDicomStoreOnSaveMail),
+             dicomCine = Setting(kDicomStoreCineOnSaveMail);
+  if (saved.files.empty() || !(dicomPrint || dicomStore || dicomCine)) return;
+  HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
+  std::vector<std::string> servers;
+  if (dicomStore || dicomCine) {
+    dicom->GetDefaultServers(kDicomStorage, servers);
+    // The file stays in the exam; the user is told why it went no further.
+    if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
+    else if ((dicomStore && type != 2) || (dicomCine && type == 2))
+      dicom->SendFilesToServers(kDicomStorage, saved, servers);
+  }
+  if (dicomPrint && type != 2) {
+    dicom->GetDefaultServers(kDicomPrint, servers);
+    if (servers.empty()) GetInfoHandlerBox().ShowError(Translate(kNoDicomServer));
+    else dicom->SendFilesToServers(kDicomPrint, saved, servers);
+  }
+}
+
+void HPatientApp::SendSavedFile(int32_t kind, intptr_t data) {
+  std::unique_ptr<HPatientQueryRecord> saved(reinterpret_cast<HPatientQueryRecord*>(data));
+  if (!saved) return;
+  std::vector<std::string> servers;
+  HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
+  if (dicom->GetDefaultServers(kind, servers) && !servers.empty()) dicom->SendFilesToServers(kind, *saved, servers);
+}
+
+bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
+  HPatientManager* manager = HPatientManager::Instance();
+  auto* record = reinterpret_cast<HPatientRecord*>(data);
+  // Continue, resume and new are posted with a record of the heap, which
+  // is this object's from then on.
+  std::unique_ptr<HPatientRecord> owned;
+  if (operation == kOpContinue || operation == kOpResume || operation == kOpNew) owned.reset(record);
+  switch (operation) {
+    case kOpPause:
+      return manager->PauseExam(record, &GetInfoHandlerBox());
+    case kOpCancel:
+      return manager->CancelExam(record, &GetInfoHandlerBox());
+    case kOpContinue:
+      return manager->ContinueExam(record, &GetInfoHandlerBox());
+    case kOpResume:
+      return manager->ResumeExam(record, &GetInfoHandlerBox());
+    case kOpNew:
+    case kOpStart: {
+      HPatientRecord fresh;
+      if (record && operation == kOpNew) fresh = *record;
+      return manager->NewExam(&fresh, &GetInfoHandlerBox(), nullptr, operation == kOpNew ? EXAM_OP_NEW : operation);
+    }
+    case kOpEnd:
+      return manager->EndExam(&GetInfoHandlerBox(), EXAM_OP_END_ASKED);
+    default:
+      return false;
+  }
 }
 
 void HPatientApp::OnMail(HMessage& record) {
@@ -144,11 +621,33 @@ void HPatientApp::OnMail(HMessage& record) {
     if (!IsHandled(record)) ShowRegistration();
     return;
   }
+  if (record.mailId == kExamOperationMail) {
+    record.result = RunExamOperation(record.param, record.data) ? 1 : 0;
+    return;
+  }
+  if (record.mailId == kEndExamMail) {
+    // The exam ends; the next one is the anonymous exam until the user
+    // registers an animal.
+    HPatientRecord ended;
+    HPatientManager::Instance()->GetCurrentRecord(ended);
+    if (HPatientManager::Instance()->EndExam(&GetInfoHandlerBox(), EXAM_OP_END_ASKED)) {
+      PostMail(kObjectId, kExamOperationMail, kOpNew, 0);
+      if (HImageListWindow* strip = GetImageList()) strip->Refresh(nullptr);
+    }
+    return;
+  }
   if (record.mailId == kSaveCineMail || record.mailId == kSaveStillMail) {
     // The body marks on screen go with the saved picture.
     SendMail(BODY_MARK_LAYER_MNG_ID, kBodyMarksToImage, 0, 0);
     const int32_t type = record.mailId == kSaveStillMail ? 1 : 2;
-    record.result = SaveIntoCurrentExam(type, static_cast<int32_t>(record.data), &GetInfoHandlerBox()) ? 1 : 0;
+    record.result = SaveAndDistribute(type, static_cast<int32_t>(record.data)) ? 1 : 0;
+    return;
+  }
+  if (record.mailId == kDicomStoreSavedMail || record.mailId == kDicomPrintSavedMail ||
+      record.mailId == kNetworkSavedMail) {
+    // The record is this object's from now on, whatever becomes of it.
+    if (record.mailId == kNetworkSavedMail) delete reinterpret_cast<HPatientQueryRecord*>(record.data);
+    else SendSavedFile(record.mailId == kDicomStoreSavedMail ? kDicomStorage : kDicomPrint, record.data);
     return;
   }
   if (record.mailId == kCurrentRecordMail) {

@@ -7,12 +7,15 @@
 // actions and the taking over of the edited record come with the rest of the
 // patient screens.
 #include <cstdint>
+#include <string>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/application/patient/HPatientInfoForm.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
@@ -25,29 +28,71 @@ class HPatientInfoInputDialog : public HBaseDialog {
  public:
   static constexpr int32_t kObjectId = 1391;
   static constexpr int32_t kWidth = 1024, kHeight = 768;
-  static constexpr int32_t kPageCtrlId = 32990, kOkId = 32974, kCancelId = 32973;
+  static constexpr int32_t kPageCtrlId = HPatientInfoForm::kPageCtrlId, kOkId = HPatientInfoForm::kOkId,
+                           kCancelId = HPatientInfoForm::kCancelId;
   static constexpr int32_t kAcceptMail = 11;
+  static constexpr int32_t kPatientListResult = HPatientInfoForm::kPatientListId;
+  static constexpr const char* kIdExistsQuestion = "The ID existed, load data?";
 
-  // The dialog is always 1024 x 768, whatever size the caller gives.
-  HPatientInfoInputDialog(int32_t x, int32_t y, int32_t width, int32_t height);
+  // Edits a copy of the record, which comes from the patient database of
+  // the folder (none: the current one). The dialog is always 1024 x 768,
+  // whatever size the caller gives.
+  HPatientInfoInputDialog(const HPatientRecord* record, const char* folder, int32_t x, int32_t y, int32_t width,
+                          int32_t height);
   ~HPatientInfoInputDialog() override;
   const char* GetClassName() const override { return "HPatientInfoInputDialog"; }
   void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void OnOK() override;
   // Offers only the applications in use: the VAS, URO and PED pages go.
   void Show() override;
 
-  HPageCtrl* GetPageCtrl() const { return m_pages; }
+  HPageCtrl* GetPageCtrl() const { return m_form.pages; }
+  const HPatientInfoForm& GetForm() const { return m_form; }
   // The page of an exam type; a page not offered gives way to the SMP page.
   HExamInfoPageBase* GetExamPage(int32_t examType) const;
+  const HPatientRecord& GetRecord() const { return m_record; }
+  bool IsEditable() const { return m_editable; }
+  // Widgets to record with every check; false (and the reason shown) when
+  // an input is refused.
+  bool ValidateAndCollect();
 
  private:
-  HPageCtrl* m_pages = nullptr;
+  void ShowRecord();
+  bool CollectFields();
+  bool CheckBirthDate();
+  bool CheckAge();
+  void CheckId();
+  void LoadRecord(bool editable);
+  void StartFromAnonymous();
+  void PrepareNewExam();
+  void PrepareNewPatient();
+  void SetFieldsEnabled(bool on);
+  void UpdateButtons();
+  void SelectExamPage(int32_t examType);
+  bool EndCurrentExam();
+  void StampNow();
+
+  HPatientInfoForm m_form;
+  HPatientRecord m_record;
+  std::string m_folder;
+  bool m_editable = true;
+  bool m_currentDatabase = false;
+  bool m_changed = false;
+  bool m_autoId = false;
 };
 
 class HPatientApp : public HObject {
  public:
   static constexpr int32_t kObjectId = kPatientAppObjectId;
   static constexpr int32_t kPatientInfoItem = 0xB003;
+  // "End Exam" (Ctrl+N, Ctrl+P): ends the current exam and opens the next.
+  static constexpr int32_t kEndExamItem = 45058;
+  static constexpr int32_t kEndExamMail = 23813;
+  // The exam operations; parameter the operation, data its record.
+  static constexpr int32_t kExamOperationMail = 23055;
+  static constexpr uint16_t kOpPause = 1, kOpCancel = 2, kOpContinue = 3, kOpResume = 4, kOpNew = 5, kOpEnd = 7,
+                            kOpStart = 9;
   // A still (1555) or a cine (1554, data the live kind) saved into the
   // current exam; the Save keys publish them.
   static constexpr int32_t kSaveCineMail = SAVE_MAIL_CINE, kSaveStillMail = SAVE_MAIL_STILL;
@@ -57,6 +102,15 @@ class HPatientApp : public HObject {
   static constexpr uint16_t kReadRecord = 9, kStoreRecord = 4;
   // Opens a file of an exam for review; data an HPatientQueryRecord.
   static constexpr int32_t kOpenExamFileMail = HImageListWindow::kOpenFileMail;
+  // A file a DICOM save strategy stored into the exam, to be sent on to the
+  // default storage (25875) or print (25876) servers; data a heap
+  // HPatientQueryRecord that this object frees. 3201: the same from the
+  // network-storage strategy.
+  static constexpr int32_t kDicomStoreSavedMail = 25875, kDicomPrintSavedMail = 25876, kNetworkSavedMail = 3201;
+  // The general settings that send a saved file on (queried with 9).
+  static constexpr int32_t kPrintOnSaveMail = 23591, kDicomStoreOnSaveMail = 23592, kDicomPrintOnSaveMail = 23593,
+                           kDicomStoreCineOnSaveMail = 23594;
+  static constexpr const char* kNoDicomServer = "Please setup a default dicom server and try again.";
   // The imaging screen's parameter layer, which holds the thumbnail strip.
   static constexpr int32_t kParamLayerId = PARAM_LAYER_ID;
   // Without the imaging screen's layer (a program without a screen) there
@@ -65,9 +119,21 @@ class HPatientApp : public HObject {
   ~HPatientApp() override;
   const char* GetClassName() const override { return "HPatientApp"; }
   void OnMail(HMessage& record) override;
-  // Runs the registration dialog modally and answers how it ended.
+  // Runs the registration dialog modally on the current exam and takes
+  // the record it gives back: a new exam for another patient, study or
+  // series (or after the anonymous exam), else the current exam's record.
+  // Answers how the dialog ended.
   intptr_t ShowRegistration();
   // The strip is a child of the screen's layer and goes with whichever of
   // the two goes first.
   HImageListWindow* GetImageList() const;
+
+ private:
+  bool RunExamOperation(uint16_t operation, intptr_t data);
+  // Saves into the current exam and hands the new file on as the settings
+  // ask; false when the save failed (then nothing is sent).
+  bool SaveAndDistribute(int32_t type, int32_t value);
+  void AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type);
+  void SendSavedFile(int32_t kind, intptr_t data);
+  bool Setting(int32_t mail);
 };

@@ -28,6 +28,9 @@ class HExamInfoPageBase : public HAbstractPage {
   explicit HExamInfoPageBase(int32_t id) : HAbstractPage(id) {}
   const char* GetClassName() const override { return "HExamInfoPageBase"; }
   void CreateContent() override {}
+  // Record to inputs, and inputs back to the record; nothing by default.
+  virtual void Load() {}
+  virtual void Save() {}
   // What the page derives from the record; nothing by default.
   virtual void Recompute() {}
   // Whether the inputs may be taken on OK.

@@ -346,6 +346,44 @@ bool HPatientArchives::AddExamFile(HExamFileRecord& file) {
   return false;
 }
 
+bool HPatientArchives::DeleteExamFiles(const HPatientQueryRecord& key, const std::vector<std::string>& paths) {
+  if (paths.empty()) return true;
+  if (IsReadOnly() || key.seriesIndex <= 0) return false;
+  // An exam another thread works on keeps its files.
+  if (HPatientArchivesManager::Instance()->IsSeriesInUse(this, key.seriesIndex)) return false;
+  std::string folder;
+  if (!GetSeriesFolder(key, folder)) return false;
+  HDBSession& db = *m_session;
+  HFsObj fs;
+  for (const std::string& path : paths) {
+    // Only files of this exam's own folder, by their names.
+    const size_t cut = path.find_last_of('\\');
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (!IsPlainArchiveName(name) || UpperText(JoinPath(folder, name)) != UpperText(path)) return false;
+    HQueryExpression where(2);
+    where.AddAnd(MakeIntEqual("TAG_SeriesIndex", key.seriesIndex));
+    where.AddAnd(MakeCharEqual("TAG_ExamFiles", UpperText(name).c_str()));
+    int32_t type = -1;
+    if (!db.BeginTransaction()) return false;
+    bool ok = db.SelectValue(&type, DB_TYPE_INT, ExamFiles.name, "TAG_ImgType", &where) &&
+              db.DeleteRecords(ExamFiles.name, &where);
+    if (ok && (IsStillImageFileType(type) || type == 2 || type == 23)) {
+      const bool picture = IsStillImageFileType(type);
+      const HDBColumnValue counter{picture ? "TAG_ImageNumber" : "TAG_ClipNumber",
+                                   picture ? "TAG_ImageNumber-1" : "TAG_ClipNumber-1", true};
+      ByIndex bySeries("TAG_SeriesIndex", key.seriesIndex);
+      ok = db.UpdateRecords(PatientSeriesInfo.name, &counter, 1, &bySeries);
+    }
+    // The row goes with its file: a file that cannot be deleted keeps it.
+    if (ok && fs.IsFileExist(path.c_str())) ok = fs.DeleteFile(path.c_str());
+    if (!ok || !db.Commit()) {
+      db.Rollback();
+      return false;
+    }
+  }
+  return true;
+}
+
 bool HPatientArchives::LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex,
                                   HPatientRecord& record) {
   if (!m_session) return false;
@@ -353,6 +391,11 @@ bool HPatientArchives::LoadRecord(int32_t patientIndex, int32_t studyIndex, int3
   ByIndex byStudy("TAG_StudyIndex", studyIndex);
   return m_session->Query(&byPatient, &record.basic.object) && m_session->Query(&byStudy, &record.study.object) &&
          LoadSeries(seriesIndex, record);
+}
+
+bool HPatientArchives::LoadBasic(int32_t patientIndex, HPatientRecord& record) {
+  ByIndex byPatient("TAG_PatientIndex", patientIndex);
+  return m_session && patientIndex > 0 && m_session->Query(&byPatient, &record.basic.object);
 }
 
 bool HPatientArchives::LoadSeries(int32_t seriesIndex, HPatientRecord& record) {
@@ -401,11 +444,29 @@ bool HPatientArchives::SetSeriesMppsUid(int32_t seriesIndex, const char* uid) {
   return m_session->UpdateRecords(PatientSeriesInfo.name, &value, 1, &bySeries);
 }
 
+bool IsPlainArchiveName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of("\\/:") == std::string::npos;
+}
+
+namespace {
+// A study path is the patient's folder and the study's, each a plain name.
+bool IsStudyPath(const std::string& path) {
+  const size_t cut = path.find('\\');
+  return cut != std::string::npos && IsPlainArchiveName(path.substr(0, cut)) &&
+         IsPlainArchiveName(path.substr(cut + 1));
+}
+}  // namespace
+
 bool HPatientArchives::GetSeriesFolder(const HPatientQueryRecord& key, std::string& folder) {
   const std::string study = SelectText(PatientStudyInfo.name, "TAG_StudyPath", "TAG_StudyIndex", key.studyIndex);
   const std::string series =
       SelectText(PatientSeriesInfo.name, "TAG_SeriesPath", "TAG_SeriesIndex", key.seriesIndex);
-  if (study.empty() || series.empty()) return false;
+  // The rows name folders under the archive's own; a database from
+  // elsewhere that names any other place (a drive, a parent, a deeper
+  // path) gets none of its folders used, and nothing there is read or
+  // deleted on its word.
+  if (!IsStudyPath(study) || !IsPlainArchiveName(series)) return false;
   folder = m_folder + "\\" + study + "\\" + series;
   return true;
 }
@@ -436,6 +497,7 @@ int32_t HPatientArchives::GetStudyImageFiles(const HPatientQueryRecord& key, std
   // The first call runs the query, each further call without a condition
   // reads its next row.
   for (bool row = m_session->Query(&bySeries, &object, &order); row; row = m_session->Query(nullptr, &object)) {
+    if (!IsPlainArchiveName(file.TAG_ExamFiles)) continue;
     paths.push_back(JoinPath(folder, file.TAG_ExamFiles));
     if (types) types->push_back(file.TAG_ImgType);
   }

@@ -73,8 +73,15 @@ class HPatientArchives {
   bool RemoveCreatedExam(int32_t seriesIndex);
   // Registers a saved file and raises the series' counters.
   bool AddExamFile(HExamFileRecord& file);
+  // Deletes the listed files of the key's exam and their rows, each file
+  // in a transaction of its own: a file that cannot be deleted keeps its
+  // row, and the files before it stay deleted. Refused for an exam another
+  // thread holds, and for paths that are not files of the exam's folder.
+  bool DeleteExamFiles(const HPatientQueryRecord& key, const std::vector<std::string>& paths);
   bool LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex, HPatientRecord& record);
   bool LoadSeries(int32_t seriesIndex, HPatientRecord& record);
+  // The patient's own row alone, into the record's basic part.
+  bool LoadBasic(int32_t patientIndex, HPatientRecord& record);
   bool LoadStudyTree(int32_t patientIndex, int32_t studyIndex, HSimplePersistTree& tree);
   bool LoadExamInfo(const HPatientQueryRecord& query, HPatientInfoEx& trees);
   bool SaveExamInfo(HPatientInfoEx& trees, HInfoHandlerStrategy* reporter);
@@ -142,6 +149,10 @@ class HPatientArchivesManager {
   std::map<std::string, std::unique_ptr<HPatientArchives>> m_open;
   std::map<std::pair<std::string, int32_t>, std::thread::id> m_inUse;
 };
+
+// A name the archive's rows may give a folder or a file: one path step,
+// not "." or "..", without a drive or a separator.
+bool IsPlainArchiveName(const std::string& name);
 
 // Reads the key's patient, study and series rows into the record.
 bool LoadPatientRecord(HPatientArchives* archives, const HPatientQueryRecord& key, HPatientRecord& record);

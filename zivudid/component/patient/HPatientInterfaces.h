@@ -76,6 +76,12 @@ class HDicomAppInterface {
     servers.clear();
     return false;
   }
+  // Queues the files of the record (full paths, in its file list) to the
+  // named servers of the kind; false when nothing was queued.
+  virtual bool SendFilesToServers(int32_t kind, const HPatientQueryRecord& files,
+                                  const std::vector<std::string>& servers) {
+    return false;
+  }
   // The DICOM file carries a Number of Frames attribute.
   virtual bool IsMultiFrameDicomFile(const char* path) { return false; }
 

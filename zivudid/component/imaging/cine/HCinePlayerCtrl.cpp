@@ -14,11 +14,15 @@
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
 
 namespace {
 constexpr int32_t kLeftClick = 16453, kRightClick = 16452;
-// The input event that review started (the input layer gives it its meaning).
-constexpr int32_t kReviewStartedValue = 71;
+// The input event that review started: panel key 71 through the input
+// ring, as the window's keys come (the input layer gives it its meaning).
+// Through the key queue its value would be read as panel key 0, the
+// Patient key.
+constexpr int16_t kReviewStartedValue = 71;
 }  // namespace
 
 HCinePlayerCtrl::HCinePlayerCtrl(HObject* parent, HCineSyncTable* table, int32_t id)
@@ -85,7 +89,7 @@ void HCinePlayerCtrl::EnterManualOrOff(bool redraw) {
   if (m_player && m_player->HasCine()) {
     if (m_stateNumber != HCinemaState::kManual) ChangeState(std::make_unique<HCinemaStateManual>(*this));
     if (redraw && m_player) m_player->ShowCurrent();
-    PostKeyInput(1, kReviewStartedValue, 0, 0);
+    PostInputEvent(INPUT_FUNCTION, 0, kReviewStartedValue, 0);
   } else if (m_stateNumber != HCinemaState::kOff) {
     ChangeState(std::make_unique<HCinemaStateOff>(*this));
   }

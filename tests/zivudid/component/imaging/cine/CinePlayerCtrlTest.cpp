@@ -9,6 +9,7 @@
 
 #include "CineFixture.h"
 #include "src/kernel/HInputQueues.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -133,13 +134,20 @@ TEST_F(CinePlayerCtrlTest, SetPlayerSwitchesTheMultiFrameItems) {
 TEST_F(CinePlayerCtrlTest, ManualReviewHoldsTheControlsAndStepsByTrackball) {
   Review(100);
   player->SetCurrent(50);
+  ResetInputRing();
+  ClearKeyInputs();
   ctrl->EnterManualOrOff(true);
   ASSERT_EQ(Number(), State::kManual);
   EXPECT_TRUE(Holds());
+  // Review is announced as panel key 71 through the input ring, as the
+  // keys come; in the key queue it would read as panel key 0, the Patient
+  // key (End Exam).
+  HInputEvent event;
+  ASSERT_TRUE(PopInputEventIfType(event, INPUT_FUNCTION)) << "review announced to the input layer";
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(event.value, 71);
   HStandardKio key;
-  ASSERT_TRUE(PopKeyInput(key)) << "review announced to the input layer";
-  EXPECT_EQ(key.type, 1);
-  EXPECT_EQ(key.value, 71);
+  EXPECT_FALSE(PopKeyInput(key));
 
   struct Step {
     std::vector<int16_t> moves;  // between two ticks

@@ -1,4 +1,6 @@
 #include <stdlib.h>
+#include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include "PatientTestSupport.h"
@@ -212,6 +214,115 @@ TEST_F(PatientTest, DamagedAndLockedDatabasesAreRefusedWithAMessageAndALogLine) 
   EXPECT_EQ(reporter.errors, std::vector<std::string>{"PDB Damage No Recover"});
   EXPECT_NE(root.ReadFile("D:\\sqlite_error.txt").find("PATIENTINFO.UDB: damaged (DB_NOTADB[26]"), std::string::npos);
   EXPECT_EQ(root.ReadFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"), junk);  // nothing of it is lost
+}
+
+// The rows name the exam folders and files under the archive's own folder.
+// A database from elsewhere whose rows name another place gets none of
+// them used: no folder, and no file to show or delete.
+TEST_F(PatientTest, PathColumnsThatLeaveTheArchiveFolderAreNotUsed) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  HPatientRecord record = Patient("VET-PATH");
+  ASSERT_TRUE(archives->AddExam(record, &reporter));
+  HExamFileRecord file;
+  file.TAG_PatientIndex = record.basic->TAG_PatientIndex;
+  file.TAG_StudyIndex = record.study->TAG_StudyIndex;
+  file.TAG_SeriesIndex = record.series->TAG_SeriesIndex;
+  file.TAG_ExamFiles = "A.SFR";
+  ASSERT_TRUE(archives->AddExamFile(file));
+  const HPatientQueryRecord key = MakeQueryRecord(record);
+  std::string folder;
+  ASSERT_TRUE(archives->GetSeriesFolder(key, folder));
+  EXPECT_EQ(folder, std::string(kFolder) + "\\" + record.study->TAG_StudyPath + "\\" + record.series->TAG_SeriesPath);
+  const std::string study = record.study->TAG_StudyPath, series = record.series->TAG_SeriesPath;
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  HPatientManager::ReleaseInstance();
+
+  struct Case {
+    const char* study;
+    const char* series;
+  };
+  const std::string patient = study.substr(0, study.find('\\'));
+  for (const Case& c : {Case{"..\\..", "x"}, Case{"C:\\T7", "x"}, Case{"", "x"}, Case{"P\\S\\deeper", "x"},
+                        Case{nullptr, ".."}, Case{nullptr, "C:"}, Case{nullptr, "a/b"}, Case{nullptr, ""}}) {
+    const std::string badStudy = c.study ? c.study : study;
+    SCOPED_TRACE(badStudy + " | " + c.series);
+    Sql("UPDATE PatientStudyInfo SET TAG_StudyPath = '" + badStudy + "'; UPDATE PatientSeriesInfo SET TAG_SeriesPath = '" +
+        c.series + "';");
+    manager = HPatientManager::Instance();
+    archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+    ASSERT_NE(archives, nullptr);
+    EXPECT_FALSE(archives->GetSeriesFolder(key, folder));
+    std::vector<std::string> paths;
+    EXPECT_EQ(archives->GetStudyImageFiles(key, paths, nullptr), 0);
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    HPatientManager::ReleaseInstance();
+  }
+  // Sound folders again, but a file name that is a path is passed by.
+  Sql("UPDATE PatientStudyInfo SET TAG_StudyPath = '" + study + "'; UPDATE PatientSeriesInfo SET TAG_SeriesPath = '" +
+      series + "'; INSERT INTO ExamFiles (TAG_SeriesIndex, TAG_ExamFiles, TAG_InstanceNumber) VALUES (" +
+      std::to_string(key.seriesIndex) + ", '..\\..\\PATIENTINFO.UDB', 9);");
+  manager = HPatientManager::Instance();
+  archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  std::vector<std::string> paths;
+  EXPECT_EQ(archives->GetStudyImageFiles(key, paths, nullptr), 1);
+  EXPECT_EQ(paths, std::vector<std::string>{folder + "\\A.SFR"});
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  EXPECT_FALSE(patient.empty());
+}
+
+// Deleting files of an exam: rows and files go together; an exam another
+// thread holds keeps them, whatever case that thread named the folder in;
+// a path that is not a file of the exam is not deleted.
+TEST_F(PatientTest, ExamFilesAreDeletedWithTheirRowsUnlessAnotherThreadHoldsTheExam) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  HPatientRecord record = Patient("VET-DEL");
+  record.study->TAG_StudyID = "1.2.3";
+  record.series->TAG_SeriesID = "1.2.3.4";
+  ASSERT_TRUE(archives->AddExam(record, &reporter));
+  const HPatientQueryRecord key = MakeQueryRecord(record);
+  std::string folder;
+  ASSERT_TRUE(archives->GetSeriesFolder(key, folder));
+  std::vector<std::string> paths;
+  for (const char* name : {"A.SFR", "B.SFR", "C.MFR"}) {
+    HExamFileRecord file;
+    file.TAG_PatientIndex = key.patientIndex;
+    file.TAG_StudyIndex = key.studyIndex;
+    file.TAG_SeriesIndex = key.seriesIndex;
+    file.TAG_ExamFiles = name;
+    file.TAG_ImgType = std::string(name).find(".MFR") != std::string::npos ? 2 : 1;
+    ASSERT_TRUE(archives->AddExamFile(file));
+    paths.push_back(folder + "\\" + name);
+    root.WriteFile(paths.back(), "frame");
+  }
+  const std::string counts = "SELECT TAG_ImageNumber, TAG_ClipNumber FROM PatientSeriesInfo; SELECT count(*) FROM ExamFiles;";
+  ASSERT_EQ(Sql(counts), "2|1\n3\n");
+
+  // Another thread holds the exam, through the folder in other letters.
+  std::thread([&] {
+    HPatientArchives* other = HPatientArchivesManager::Instance()->GetArchivesByPath("d:\\t7\\patientdata", &reporter);
+    int32_t p = 0, st = 0, se = 0;
+    EXPECT_TRUE(HPatientArchivesManager::Instance()->LockExam(other, "VET-DEL", "1.2.3", "1.2.3.4", p, st, se));
+    HPatientArchivesManager::Instance()->ReleaseArchives(other);
+  }).join();
+  EXPECT_FALSE(archives->DeleteExamFiles(key, {paths[0]}));
+  EXPECT_EQ(Sql(counts), "2|1\n3\n");
+  EXPECT_TRUE(std::filesystem::exists(root.Host(paths[0])));
+  HPatientArchivesManager::Instance()->UnlockExam(kFolder, key.seriesIndex);
+
+  // Not files of the exam: the database itself, a name that climbs out.
+  for (const std::string& outside : {std::string(kFolder) + "\\PATIENTINFO.UDB", folder + "\\..\\A.SFR"})
+    EXPECT_FALSE(archives->DeleteExamFiles(key, {outside})) << outside;
+  EXPECT_TRUE(std::filesystem::exists(DatabaseFile()));
+
+  EXPECT_TRUE(archives->DeleteExamFiles(key, {}));
+  EXPECT_TRUE(archives->DeleteExamFiles(key, {paths[0], paths[2]}));
+  EXPECT_EQ(Sql(counts + " SELECT TAG_ExamFiles FROM ExamFiles;"), "1|0\n1\nB.SFR\n");
+  EXPECT_FALSE(std::filesystem::exists(root.Host(paths[0])));
+  EXPECT_TRUE(std::filesystem::exists(root.Host(paths[1])));
+  EXPECT_FALSE(std::filesystem::exists(root.Host(paths[2])));
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
 }
 
 }  // namespace
