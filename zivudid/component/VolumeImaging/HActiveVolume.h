@@ -1,0 +1,100 @@
+#pragma once
+// The active volume: owns the volume on screen while it is shown. It takes
+// the volume snapshots and render arguments, feeds them to the render
+// engine, renders the 3D port and the three sections, colours them and
+// presents them. Every operation of HActiveVolume runs on the active-volume
+// thread; other threads reach it through the proxy (HActiveVolumeThread.h).
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
+#include "zivudid/component/VolumeImaging/HImageDraw.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderArguments.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
+
+class IActiveVolume {
+ public:
+  virtual ~IActiveVolume() = default;
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+  virtual bool IsRunning() = 0;
+  virtual void ApplyArguments(HVolumeRenderArguments* holder) = 0;
+  virtual void UpdateVolume(const HVolumeBlock& block, HVolumeRenderArguments* holder) = 0;
+  virtual void ResetVolume() = 0;
+  virtual void DiscardCutPreview() = 0;
+  virtual void PreviewCut(const HVolumeCut& cut) = 0;
+  virtual void ApplyCut(const HVolumeCut& cut) = 0;
+  virtual void UndoCut() = 0;
+  virtual void RedoCut() = 0;
+  virtual void UndoAllCuts() = 0;
+  virtual void ClearCuts() = 0;
+  virtual void GetCutHistory(int32_t* count, int32_t* position) = 0;
+};
+
+class HActiveVolume : public IActiveVolume {
+ public:
+  // The adapter and store default to the process-wide ones.
+  explicit HActiveVolume(HVolumeRenderEngineAdapter* adapter = nullptr, IVolumeFrameStore* store = nullptr);
+  ~HActiveVolume() override;
+
+  void Start() override;
+  void Stop() override;
+  bool IsRunning() override { return m_started; }
+  void ApplyArguments(HVolumeRenderArguments* holder) override;
+  void UpdateVolume(const HVolumeBlock& block, HVolumeRenderArguments* holder) override;
+  void ResetVolume() override;
+  void DiscardCutPreview() override {}
+  void PreviewCut(const HVolumeCut&) override {}
+  void ApplyCut(const HVolumeCut& cut) override;
+  void UndoCut() override;
+  void RedoCut() override;
+  void UndoAllCuts() override;
+  void ClearCuts() override;
+  void GetCutHistory(int32_t* count, int32_t* position) override;
+
+  struct PortImage {
+    std::vector<uint8_t> bytes;
+    int32_t width = 0;
+    int32_t height = 0;
+  };
+  const PortImage& Image(int32_t port) const { return m_images[static_cast<size_t>(port)]; }
+  const HVolumeRenderPortLayout& Layout() const { return m_layout; }
+  // Renders and volume loads done (any thread may read them).
+  int64_t Renders() const { return m_renders.load(); }
+  int64_t Loads() const { return m_loads.load(); }
+
+ private:
+  void Apply(const HVolumeRenderArgumentSet& arguments);
+  void ApplyLayout(const HVolumeRenderPortLayout& layout);
+  bool LoadVolume(const HVolumeDescription& description, bool isNew);
+  bool Usable() const { return m_volume && m_volume->description.frameStatus.IsRenderable(); }
+  bool Render();
+  void PushImages();
+  void Present();
+  void RenderAndPresent() {
+    if (Render()) Present();
+  }
+  void TakeArguments(HVolumeRenderArguments* holder, HVolumeRenderArgumentSet& into);
+
+  HVolumeRenderEngineAdapter& m_adapter;
+  IVolumeFrameStore& m_store;
+  HVolumeRenderPortLayout m_layout;
+  int32_t m_viewOption = 0;
+  HVolumeRenderParameters m_parameters;
+  int32_t m_rayCastWay = 0;
+  bool m_started = false;
+  std::optional<HVolumeBlock> m_volume;
+  HVolumeSceneModel m_scene;
+  bool m_argumentsTaken = false;
+  std::array<std::unique_ptr<HImageDraw>, 4> m_draws;
+  std::array<PortImage, 4> m_images;
+  std::vector<int32_t> m_portColours;
+  HVolumeImagePalette m_palette;
+  std::atomic<int64_t> m_renders{0};
+  std::atomic<int64_t> m_loads{0};
+};
