@@ -67,6 +67,14 @@ bool HActiveVolumeThread::EngineRunning() {
   return m_engine && m_engine->IsRunning();
 }
 
+int32_t HActiveVolumeThread::Pending() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  int32_t n = static_cast<int32_t>(m_queue.size());
+  for (const auto* slot : {&m_startSlot, &m_heldVolume, &m_heldReset, &m_stopSlot})
+    if (*slot) ++n;
+  return n;
+}
+
 void HActiveVolumeThread::Quit() {
   m_quit = true;
   m_signalled.Set();
@@ -298,6 +306,11 @@ void HWin32ActiveVolume::GetCutHistory(int32_t* count, int32_t* position) {
   if (!answered) return;
   if (count) *count = c;
   if (position) *position = p;
+}
+
+int32_t HWin32ActiveVolume::PendingSignals() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_thread ? m_thread->Pending() : 0;
 }
 
 void HWin32ActiveVolume::Flush() { PostSync(HActiveVolumeSignalKind::Flush, {}); }

@@ -52,6 +52,8 @@ class HActiveVolumeThread : public HOperationSystem::HTask {
   // False when the signal was refused (its completion, if any, is set).
   bool PostSignal(HActiveVolumeSignal signal);
   bool EngineRunning();
+  // Signals waiting: queued and held.
+  int32_t Pending();
   // Asks the loop to end after what it is running.
   void Quit();
   int32_t Run() override;
@@ -94,6 +96,7 @@ class HWin32ActiveVolume : public IActiveVolume {
   void GetCutHistory(int32_t* count, int32_t* position) override;
   // Returns when everything posted before, and any held update, has run.
   void Flush();
+  int32_t PendingSignals();
 
  private:
   void PostAsync(HActiveVolumeSignalKind kind, std::function<void(IActiveVolume&)> operation);
