@@ -36,6 +36,29 @@ class IActiveVolume {
   virtual void GetCutHistory(int32_t* count, int32_t* position) = 0;
 };
 
+// An engine that runs between Start and Stop and does nothing else: the
+// base of engines that take only some of the operations.
+class HIdleActiveVolume : public IActiveVolume {
+ public:
+  void Start() override { m_running = true; }
+  void Stop() override { m_running = false; }
+  bool IsRunning() override { return m_running; }
+  void ApplyArguments(HVolumeRenderArguments*) override {}
+  void UpdateVolume(const HVolumeBlock&, HVolumeRenderArguments*) override {}
+  void ResetVolume() override {}
+  void DiscardCutPreview() override {}
+  void PreviewCut(const HVolumeCut&) override {}
+  void ApplyCut(const HVolumeCut&) override {}
+  void UndoCut() override {}
+  void RedoCut() override {}
+  void UndoAllCuts() override {}
+  void ClearCuts() override {}
+  void GetCutHistory(int32_t*, int32_t*) override {}
+
+ private:
+  bool m_running = false;
+};
+
 class HActiveVolume : public IActiveVolume {
  public:
   // The adapter and store default to the process-wide ones.

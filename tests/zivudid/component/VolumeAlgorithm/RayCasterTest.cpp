@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
@@ -148,26 +149,13 @@ std::string Golden(const char* name) {
   return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/VolumeAlgorithm/golden/" + name;
 }
 
-void ExpectGolden(const char* name, const std::vector<uint32_t>& frame, int32_t w, int32_t h) {
-  const std::string path = Golden(name);
-  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(WritePngFile(path, frame.data(), w, h, w));
-  }
-  std::vector<uint32_t> committed;
-  int32_t gw = 0, gh = 0;
-  ASSERT_TRUE(ReadPngFile(path, committed, gw, gh)) << "missing " << path;
-  ASSERT_EQ(gw, w);
-  ASSERT_EQ(gh, h);
-  EXPECT_EQ(committed, frame) << "differs from " << path;
-}
-
 TEST(RayCaster, TheSurfaceWayMatchesItsGoldenPictures) {
   SurfaceScene s;
-  ExpectGolden("surface.png", s.Picture(96, 80), 96, 80);
+  ExpectGoldenFrame(Golden("surface.png"), s.Picture(96, 80), 96, 80);
   s.scene.trilinear = true;
-  ExpectGolden("surface_trilinear.png", s.Picture(96, 80), 96, 80);
+  ExpectGoldenFrame(Golden("surface_trilinear.png"), s.Picture(96, 80), 96, 80);
   s.scene.quick = true;
-  ExpectGolden("surface_quick.png", s.Picture(96, 80), 96, 80);
+  ExpectGoldenFrame(Golden("surface_quick.png"), s.Picture(96, 80), 96, 80);
 }
 
 TEST(RayCaster, UndoingACutRestoresThePictureBitForBitAndRedoRemovesItAgain) {

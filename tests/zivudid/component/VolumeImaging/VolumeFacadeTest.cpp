@@ -5,27 +5,15 @@
 
 namespace {
 
-struct CountingVolume : IActiveVolume {
-  bool running = false;
+struct CountingVolume : HIdleActiveVolume {
   int32_t updates = 0, applies = 0, resets = 0;
   HVolumeBlock last;
-  void Start() override { running = true; }
-  void Stop() override { running = false; }
-  bool IsRunning() override { return running; }
   void ApplyArguments(HVolumeRenderArguments*) override { ++applies; }
   void UpdateVolume(const HVolumeBlock& b, HVolumeRenderArguments*) override {
     ++updates;
     last = b;
   }
   void ResetVolume() override { ++resets; }
-  void DiscardCutPreview() override {}
-  void PreviewCut(const HVolumeCut&) override {}
-  void ApplyCut(const HVolumeCut&) override {}
-  void UndoCut() override {}
-  void RedoCut() override {}
-  void UndoAllCuts() override {}
-  void ClearCuts() override {}
-  void GetCutHistory(int32_t*, int32_t*) override {}
 };
 
 struct Facade : ::testing::Test {

@@ -1,22 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "support/FakeClock.h"
 #include "zivudid/peripheral/usb/simprobe/HSimVolumeProbe.h"
 
 namespace {
 
-class StepClock : public HOperationSystem::HMonotonicClock {
- public:
-  int64_t NowMs() override { return us / 1000; }
-  int64_t NowUs() override { return us; }
-  int32_t SleepMs(int32_t ms) override {
-    us += ms * 1000LL;
-    return 0;
-  }
-  int64_t us = 0;
-};
 
 TEST(SimVolumeProbe, PlansItsSweepAndMarksTheWayBackInEveryLineStatus) {
-  StepClock clock;
+  FakeClock clock;
   HSimVolumeProbeConfig config;
   config.lines = 8;
   config.samples = 16;
@@ -25,7 +16,7 @@ TEST(SimVolumeProbe, PlansItsSweepAndMarksTheWayBackInEveryLineStatus) {
   EXPECT_EQ(probe.SlicesPerSweep(), 81);
   EXPECT_EQ(probe.SweepPeriodUs(), 81LL * 8 * config.linePeriodUs);
   EXPECT_TRUE(probe.TakePackages().empty()) << "nothing before the first slice is done";
-  clock.us = probe.SweepPeriodUs() + probe.SlicePeriodUs();
+  clock.AdvanceUs(probe.SweepPeriodUs() + probe.SlicePeriodUs());
   const auto packages = probe.TakePackages();
   ASSERT_EQ(packages.size(), 82u);
   auto status = [&](size_t slice, int32_t line) {
@@ -40,10 +31,10 @@ TEST(SimVolumeProbe, PlansItsSweepAndMarksTheWayBackInEveryLineStatus) {
   EXPECT_NEAR(first, -37.5, 0.02);
   EXPECT_NEAR(last, 37.5, 0.02);
   // The same seed and time give the same bytes.
-  HSimVolumeProbe again(config, clock);
-  clock.us = 0;
+  FakeClock other;
+  HSimVolumeProbe again(config, other);
   again.Start(200, 9, true);
-  clock.us = probe.SlicePeriodUs();
+  other.AdvanceUs(probe.SlicePeriodUs());
   EXPECT_EQ(again.TakePackages().front(), packages.front());
 }
 

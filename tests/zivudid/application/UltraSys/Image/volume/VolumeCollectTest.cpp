@@ -7,23 +7,14 @@
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "support/FakeClock.h"
 #include "zivudid/peripheral/usb/simprobe/HSimVolumeProbe.h"
 
 namespace {
 
-class StepClock : public HOperationSystem::HMonotonicClock {
- public:
-  int64_t NowMs() override { return us / 1000; }
-  int64_t NowUs() override { return us; }
-  int32_t SleepMs(int32_t ms) override {
-    us += ms * 1000LL;
-    return 0;
-  }
-  int64_t us = 0;
-};
 
 struct Capture : ::testing::Test {
-  StepClock clock;
+  FakeClock clock;
   HSimVolumeProbeConfig config = [] {
     HSimVolumeProbeConfig c;
     c.lines = 16;
@@ -42,7 +33,7 @@ struct Capture : ::testing::Test {
   }
   void Run(int64_t slices) {
     for (int64_t i = 0; i < slices; ++i) {
-      clock.us += probe.SlicePeriodUs();
+      clock.AdvanceUs(probe.SlicePeriodUs());
       for (auto& p : probe.TakePackages())
         ASSERT_TRUE(parser.Parse(p.data(), static_cast<int32_t>(p.size()), 0, reinterpret_cast<intptr_t>(&sink)));
     }
