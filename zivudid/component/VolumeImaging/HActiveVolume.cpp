@@ -17,6 +17,8 @@ void HActiveVolume::Start() {
   if (m_started) return;
   m_adapter.StartEngine();
   ResetVolume();
+  m_pod = std::make_unique<HVolumeRenderEnginePod>();
+  m_podMode = m_podQuality = -1;
   m_started = true;
 }
 
@@ -26,6 +28,7 @@ void HActiveVolume::Stop() {
   m_adapter.ClearCuts();
   m_adapter.StopEngine();
   for (auto& d : m_draws) d.reset();
+  m_pod.reset();
   m_volume.reset();
   m_argumentsTaken = false;
 }
@@ -103,6 +106,15 @@ void HActiveVolume::Apply(const HVolumeRenderArgumentSet& a) {
   if (a.SceneModel.IsSet) m_scene = a.SceneModel.Value;
 }
 
+void HActiveVolume::ConfigurePod(const HVolumeDescription& d, bool force) {
+  if (!m_pod || !m_pod->IsLoaded()) return;
+  const int32_t quality = d.captureMode == 2 ? d.qualityLevel : d.setting3;
+  if (!force && d.captureMode == m_podMode && quality == m_podQuality) return;
+  m_pod->ApplyToEngine(m_adapter, d.captureMode, quality);
+  m_podMode = d.captureMode;
+  m_podQuality = quality;
+}
+
 void HActiveVolume::ApplyLayout(const HVolumeRenderPortLayout& layout) {
   const bool areaMoved = layout.AreaLeft != m_layout.AreaLeft || layout.AreaTop != m_layout.AreaTop ||
                          layout.AreaRight != m_layout.AreaRight || layout.AreaBottom != m_layout.AreaBottom;
@@ -128,6 +140,11 @@ void HActiveVolume::UpdateVolume(const HVolumeBlock& block, HVolumeRenderArgumen
     TakeArguments(holder, arguments);
     Apply(arguments);
   }
+  // The engine is configured again for new engine data, the first volume,
+  // or another capture mode or quality.
+  if (m_pod && arguments.EngineData.IsSet && !arguments.EngineData.Value.empty())
+    m_pod->LoadConfig(arguments.EngineData.Value);
+  ConfigurePod(block.description, arguments.EngineData.IsSet || !m_volume);
   const bool isNew = !m_volume || arguments.EngineData.IsSet || block.frameStatusChanged || block.dataChanged ||
                      block.description.captureMode != m_volume->description.captureMode;
   const bool loaded = LoadVolume(block.description, isNew);

@@ -16,6 +16,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderArguments.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEnginePod.h"
 
 class IActiveVolume {
  public:
@@ -87,12 +88,14 @@ class HActiveVolume : public IActiveVolume {
   };
   const PortImage& Image(int32_t port) const { return m_images[static_cast<size_t>(port)]; }
   const HVolumeRenderPortLayout& Layout() const { return m_layout; }
+  const HVolumeRenderEnginePod* Pod() const { return m_pod.get(); }
   // Renders and volume loads done (any thread may read them).
   int64_t Renders() const { return m_renders.load(); }
   int64_t Loads() const { return m_loads.load(); }
 
  private:
   void Apply(const HVolumeRenderArgumentSet& arguments);
+  void ConfigurePod(const HVolumeDescription& description, bool force);
   void ApplyLayout(const HVolumeRenderPortLayout& layout);
   bool LoadVolume(const HVolumeDescription& description, bool isNew);
   bool Usable() const { return m_volume && m_volume->description.frameStatus.IsRenderable(); }
@@ -118,6 +121,10 @@ class HActiveVolume : public IActiveVolume {
   std::array<PortImage, 4> m_images;
   std::vector<int32_t> m_portColours;
   HVolumeImagePalette m_palette;
+  // Exists while started.
+  std::unique_ptr<HVolumeRenderEnginePod> m_pod;
+  // The capture mode and quality the pod last configured the engine for.
+  int32_t m_podMode = -1, m_podQuality = -1;
   std::atomic<int64_t> m_renders{0};
   std::atomic<int64_t> m_loads{0};
 };

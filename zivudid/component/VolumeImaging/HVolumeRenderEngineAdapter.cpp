@@ -116,3 +116,15 @@ void HVolumeRenderEngineAdapter::SetGrid(HVolumeGrid grid) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_caster.SetGrid(std::move(grid));
 }
+
+void HVolumeRenderEngineAdapter::TakePodRecord(int32_t item, const uint8_t* bytes, size_t size) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_podRecords[item].assign(bytes, bytes + size);
+  ++m_podRecordsTaken[item];
+}
+
+int32_t HVolumeRenderEngineAdapter::PodRecordsTaken(int32_t item) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  auto it = m_podRecordsTaken.find(item);
+  return it == m_podRecordsTaken.end() ? 0 : it->second;
+}

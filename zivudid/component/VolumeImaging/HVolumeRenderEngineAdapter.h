@@ -4,6 +4,7 @@
 // thread (renders, loads, cuts); the lock keeps a query from another thread
 // off a half-loaded grid.
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -49,6 +50,12 @@ class HVolumeRenderEngineAdapter {
   // Largest grid side a load makes.
   void SetGridSide(int32_t side) { m_gridSide = side; }
 
+  // The pod's parameter records (imaging quality, render, quality-concerned
+  // and -unconcerned records, by their item id): kept, not yet used by the
+  // ray-caster.
+  void TakePodRecord(int32_t item, const uint8_t* bytes, size_t size);
+  int32_t PodRecordsTaken(int32_t item);
+
   bool ApplyCut(const HVolumeSceneModel& scene, const HVolumeCut& cut);
   void UndoCut();
   void RedoCut();
@@ -70,6 +77,8 @@ class HVolumeRenderEngineAdapter {
   int32_t m_way = 0;
   HVolumeRenderParameters m_block;
   int32_t m_gridSide = HVolumeGrid::kMaxSide;
+  std::map<int32_t, std::vector<uint8_t>> m_podRecords;
+  std::map<int32_t, int32_t> m_podRecordsTaken;
 };
 
 // The acquisition geometry a descriptor carries (see HCurrentVolumeData.h).

@@ -215,3 +215,25 @@ void IVolumeRenderInterface::ClearCuts() {
 void IVolumeRenderInterface::GetCutHistory(int32_t* count, int32_t* position) {
   if (IActiveVolume* v = Volume()) v->GetCutHistory(count, position);
 }
+
+void IVolumeRenderInterface::SetEngineConfig(const std::vector<uint8_t>& bytes) {
+  m_arguments->SetArgument(&HVolumeRenderArgumentSet::EngineData, bytes);
+  RenderIfIdle();
+  m_pod.LoadConfig(bytes);
+}
+
+void IVolumeRenderInterface::GetEngineConfig(std::vector<uint8_t>& out) {
+  std::lock_guard<HVolumeRenderArguments> guard(*m_arguments);
+  out = m_arguments->Set().EngineData.Value;
+}
+
+bool IVolumeRenderInterface::BuildEngineConfig(std::vector<uint8_t>& out, const HVolumeImagingQuality* quality,
+                                               const HFreehand3DImagingQuality* freehand,
+                                               const HVolumeRenderPodParam* render, const HVolumeXYSampleRate* rates) {
+  std::vector<HVolumeRenderEnginePodConfig::HPodItem> items;
+  if (!HVolumeRenderEnginePodConfig::BuildPodItemsFromRecords(items, quality, freehand, render, rates)) return false;
+  std::vector<uint8_t> bytes;
+  if (!HVolumeRenderEnginePodConfig::WriteEnginePodConfig(bytes, items)) return false;
+  out = std::move(bytes);
+  return true;
+}

@@ -11,6 +11,7 @@
 #include "zivudid/component/VolumeImaging/HActiveVolumeThread.h"
 #include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderArguments.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEnginePod.h"
 
 class HVolumeImaging {
  public:
@@ -69,6 +70,16 @@ class IVolumeRenderInterface {
     RenderIfIdle();
   }
   const HVolumeRenderPortLayout& PortLayout() const { return m_layout; }
+  // The engine pod configuration: handed to the active volume with the
+  // next render and loaded into the facade's own pod for the queries.
+  void SetEngineConfig(const std::vector<uint8_t>& bytes);
+  void GetEngineConfig(std::vector<uint8_t>& out);
+  // Builds a configuration from an older cine file's four records; false
+  // (out untouched) when nothing could be written.
+  bool BuildEngineConfig(std::vector<uint8_t>& out, const HVolumeImagingQuality* quality,
+                         const HFreehand3DImagingQuality* freehand, const HVolumeRenderPodParam* render,
+                         const HVolumeXYSampleRate* rates);
+  const HVolumeRenderEnginePod& Pod() const { return m_pod; }
 
   void PreviewCut(const HVolumeCut& cut);
   void ApplyCut(const HVolumeCut& cut);
@@ -90,4 +101,5 @@ class IVolumeRenderInterface {
   bool m_held = false;
   std::unique_ptr<HVolumeImaging> m_imaging;
   HVolumeRenderPortLayout m_layout;
+  HVolumeRenderEnginePod m_pod;
 };
