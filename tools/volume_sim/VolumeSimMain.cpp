@@ -20,6 +20,7 @@
 #include "pal/HMonotonicClock.h"
 #include "zivudid/application/UltraSys/Image/HParsePacketImp.h"
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/peripheral/usb/simprobe/HSimVolumeProbe.h"
@@ -68,6 +69,54 @@ class Canvas : public IVolumeSurface {
   std::vector<uint32_t> m_pixels;
 };
 
+// The front end as the capture drives it: every setting is written down
+// (registers.txt), and the scan mode, splay, quality and the line and point
+// ranges become the simulated probe's sweep and the collector's window.
+class ToolFrontEnd : public IVolumeCaptureFrontEnd {
+ public:
+  std::string log;
+  int32_t scanMode = 0, splay = 0, quality = 0, frames = 0;
+  uint32_t lineRange = 0, pointRange = 0;
+  void Note(const char* what, int64_t value) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %lld\n", what, static_cast<long long>(value));
+    log += line;
+  }
+  void BeginParaBatch() override { log += "batch open\n"; }
+  void EndParaBatch() override { log += "batch close\n"; }
+  void SetScanMode(int32_t m) override { Note("scan mode", scanMode = m); }
+  void SetVolumeSplayAngle(int32_t d) override { Note("splay angle", splay = d); }
+  void SetVolumeScanQuality(int32_t q) override { Note("scan quality", quality = q); }
+  void SetVolumeCaptureMode(int32_t m) override { Note("capture mode", m); }
+  void SetVolumeFrameCount(int32_t f) override { Note("volume frames", frames = f); }
+  void RestartVolumeAcquisition() override { log += "restart\n"; }
+  void SetLineDensity(int32_t d) override { Note("line density", d); }
+  void SetLineRange(uint32_t r) override {
+    lineRange = r;
+    Note("line range high", r >> 16);
+    Note("line range low", r & 0xFFFF);
+  }
+  void SetPointRange(uint32_t r) override {
+    pointRange = r;
+    Note("point range high", r >> 16);
+    Note("point range low", r & 0xFFFF);
+  }
+  int32_t VolumeLineDensity(int32_t, int32_t) override { return 1; }
+  void LateralRangeToLines(float l, float r, int32_t& first, int32_t& last) override {
+    first = static_cast<int32_t>(std::lround(l));
+    last = static_cast<int32_t>(std::lround(r));
+  }
+  void AxialRangeToSamples(float t, float b, int32_t& first, int32_t& last) override {
+    first = static_cast<int32_t>(std::lround(t));
+    last = static_cast<int32_t>(std::lround(b));
+  }
+  bool BuildVolumeEngineConfig(std::vector<uint8_t>&) override { return false; }
+  HVolumeRoi Roi() const {
+    return {static_cast<int32_t>((lineRange & 0xFFFF) / 16), static_cast<int32_t>((lineRange >> 16) / 16),
+            static_cast<int32_t>(pointRange & 0xFFFF), static_cast<int32_t>(pointRange >> 16)};
+  }
+};
+
 void Usage() {
   std::fprintf(stderr,
                "usage: volume_sim --mode 4d|3d [--seconds S] --png DIR [--splay DEG] [--quality 0-4]\n"
@@ -109,7 +158,7 @@ int main(int argc, char** argv) {
       dir = next;
       ++i;
     } else if (a == "--splay" && next) {
-      ok = ParseInt(argv[++i], 10, 75, splay);
+      ok = ParseInt(argv[++i], 10, 70, splay);
     } else if (a == "--quality" && next) {
       ok = ParseInt(argv[++i], 0, 4, quality);
     } else if (a == "--way" && next) {
@@ -150,8 +199,20 @@ int main(int argc, char** argv) {
 
   HVolumeFrameCollector collector;
   collector.SetAngleStep(config.angleStepDeg);
-  const HVolumeRoi roi{0, config.lines - 1, 0, config.samples - 1};
-  if (!collector.Reset(roi, fourD)) {
+  IVolumeRenderInterface& vr = IVolumeRenderInterface::GetInstance();
+  // The capture sets the front end; its settings make the sweep.
+  ToolFrontEnd frontEnd;
+  HVolumeCapture capture(frontEnd, vr, clock);
+  capture.SetCaptureMode(fourD ? 1 : 0);
+  capture.SetSplayAngle(splay);
+  capture.SetScanQuality(quality);
+  capture.SetScanRegion(0.0F, 0.0F, static_cast<float>(probe.Config().lines - 1),
+                        static_cast<float>(probe.Config().samples - 1));
+  capture.StartCapture();
+  fourD = frontEnd.scanMode == 15;
+  splay = frontEnd.splay;
+  quality = frontEnd.quality;
+  if (!collector.Reset(frontEnd.Roi(), fourD)) {
     std::fprintf(stderr, "volume_sim: the volume cine could not be made\n");
     return 1;
   }
@@ -168,7 +229,6 @@ int main(int argc, char** argv) {
   Canvas canvas(kW, kH);
   InstallVolumeSurface(&canvas);
   HVolumeRenderEngineAdapter::GetInstance().SetGridSide(gridSide);
-  IVolumeRenderInterface& vr = IVolumeRenderInterface::GetInstance();
   vr.CurrentData().Change([&](HVolumeDescription& d) {
     d.captureMode = fourD ? 1 : 0;
     d.setting1 = acq.lineKind == HVolumeAcquisition::kFan ? 1 : 0;
@@ -199,6 +259,8 @@ int main(int argc, char** argv) {
   vr.EndUpdate();
 
   probe.Start(splay, quality, fourD);
+  capture.SetVolumeFrameCount(probe.SlicesPerSweep());
+  capture.SetCaptureRate(static_cast<float>(1e6 / static_cast<double>(probe.SweepPeriodUs() * (fourD ? 2 : 1))));
   const auto end = static_cast<int64_t>(seconds * 1e6);
   int32_t shown = 0;
   std::string report;
@@ -268,8 +330,17 @@ int main(int argc, char** argv) {
   std::snprintf(line, sizeof line, "sphere %.3f %.3f %.3f radius %.3f\nrefused %lld\n", s.centre[0], s.centre[1],
                 s.centre[2], s.radii[0], static_cast<long long>(collector.Refused()));
   report += line;
+  capture.StopCapture();
   vr.StopVolume();
   InstallVolumeSurface(nullptr);
+  char rate[64];
+  std::snprintf(rate, sizeof rate, "capture rate %.2f\n", static_cast<double>(capture.CaptureRate()));
+  frontEnd.log += rate;
+  FILE* regs = std::fopen((dir + "/registers.txt").c_str(), "w");
+  if (!regs || std::fputs(frontEnd.log.c_str(), regs) < 0 || std::fclose(regs) != 0) {
+    std::fprintf(stderr, "volume_sim: cannot write %s/registers.txt\n", dir.c_str());
+    return 1;
+  }
   FILE* f = std::fopen((dir + "/volumes.txt").c_str(), "w");
   if (!f || std::fputs(report.c_str(), f) < 0 || std::fclose(f) != 0) {
     std::fprintf(stderr, "volume_sim: cannot write %s/volumes.txt\n", dir.c_str());

@@ -21,6 +21,10 @@ IVolumeRenderInterface::~IVolumeRenderInterface() {
 }
 
 IVolumeRenderInterface& IVolumeRenderInterface::GetInstance() {
+  // The engine objects the active volume uses are made first, so that they
+  // outlive the facade (statics end in reverse order) and its stop.
+  HVolumeRenderEngineAdapter::GetInstance();
+  DefaultVolumeFrameStore();
   static IVolumeRenderInterface instance;
   return instance;
 }

@@ -3,6 +3,7 @@
 // pictures measured by a Python reader of its own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,6 +33,9 @@ TEST(VolumeSim, AStaticCaptureShowsTheSphereRoundAndInPlaceInEverySection) {
   const auto volumes = Lines(dir + "/volumes.txt", "volume ");
   ASSERT_EQ(volumes.size(), 1u);
   EXPECT_NE(volumes[0].find(" slices 61 "), std::string::npos) << volumes[0];
+  const auto scanMode = Lines(dir + "/registers.txt", "scan mode ");
+  ASSERT_EQ(scanMode.size(), 1u);
+  EXPECT_EQ(scanMode[0], "scan mode 14");
   r = RunProgram({"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/volume_sections.py", dir}, "",
                  {}, true);
   EXPECT_EQ(r.status, 0) << r.out;
@@ -65,6 +69,17 @@ TEST(VolumeSim, FourDVolumesComeOncePerSweepThereAndBack) {
   // Only the way down is kept: one volume every two sweeps.
   for (size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], 2 * sweepUs);
   EXPECT_NE(Lines(dir + "/volumes.txt", "refused 0").size(), 0u) << "no slice was refused";
+  // The capture's settings, as the front end received them.
+  std::ifstream regs(dir + "/registers.txt");
+  std::stringstream text;
+  text << regs.rdbuf();
+  for (const char* want : {"batch open\nscan mode 15\nsplay angle 60\nline density 1\n",
+                           "line range high 2032\nline range low 0\npoint range high 479\npoint range low 0\n",
+                           "capture mode 1\nscan quality 2\nbatch close\n", "volume frames 61\n"})
+    EXPECT_NE(text.str().find(want), std::string::npos) << want << " in\n" << text.str();
+  char rate[64];
+  std::snprintf(rate, sizeof rate, "capture rate %.2f\n", 1e6 / (2.0 * static_cast<double>(sweepUs)));
+  EXPECT_NE(text.str().find(rate), std::string::npos) << text.str();
 }
 
 TEST(VolumeSim, BadArgumentsAreRefusedWithUsage) {
