@@ -29,6 +29,7 @@ void HActiveVolume::Stop() {
   m_adapter.StopEngine();
   for (auto& d : m_draws) d.reset();
   m_pod.reset();
+  CloseRotationFile(true);
   m_volume.reset();
   m_argumentsTaken = false;
 }
@@ -183,6 +184,7 @@ bool HActiveVolume::Render() {
     m_palette.SetSettings(settings);
   }
   ++m_renders;
+  if (m_recording) RecordFrame();
   PushImages();
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
@@ -35,6 +36,13 @@ class IActiveVolume {
   virtual void UndoAllCuts() = 0;
   virtual void ClearCuts() = 0;
   virtual void GetCutHistory(int32_t* count, int32_t* position) = 0;
+  // The automatic rotation: every render while recording appends a frame
+  // to a private temporary file, played back frame by frame (from 1).
+  virtual void BeginRotationRecording(bool* ok) = 0;
+  virtual void EndRotationRecording(int32_t* frameCount) = 0;
+  virtual void OpenRotationPlayback() = 0;
+  virtual void CloseRotationPlayback() = 0;
+  virtual void ShowRotationFrame(int32_t frame) = 0;
 };
 
 // An engine that runs between Start and Stop and does nothing else: the
@@ -55,6 +63,11 @@ class HIdleActiveVolume : public IActiveVolume {
   void UndoAllCuts() override {}
   void ClearCuts() override {}
   void GetCutHistory(int32_t*, int32_t*) override {}
+  void BeginRotationRecording(bool*) override {}
+  void EndRotationRecording(int32_t*) override {}
+  void OpenRotationPlayback() override {}
+  void CloseRotationPlayback() override {}
+  void ShowRotationFrame(int32_t) override {}
 
  private:
   bool m_running = false;
@@ -80,6 +93,16 @@ class HActiveVolume : public IActiveVolume {
   void UndoAllCuts() override;
   void ClearCuts() override;
   void GetCutHistory(int32_t* count, int32_t* position) override;
+  void BeginRotationRecording(bool* ok) override;
+  void EndRotationRecording(int32_t* frameCount) override;
+  void OpenRotationPlayback() override;
+  void CloseRotationPlayback() override;
+  void ShowRotationFrame(int32_t frame) override;
+  // The private folder (made 0700) where the rotation file is created; by
+  // default "halcyra-rotation-<uid>" in the temporary folder.
+  void SetRotationFolder(const std::string& folder) { m_rotationFolder = folder; }
+  const std::string& RotationFile() const { return m_rotationPath; }
+  int32_t RecordedFrames() const { return m_recordedFrames; }
 
   struct PortImage {
     std::vector<uint8_t> bytes;
@@ -125,6 +148,17 @@ class HActiveVolume : public IActiveVolume {
   std::unique_ptr<HVolumeRenderEnginePod> m_pod;
   // The capture mode and quality the pod last configured the engine for.
   int32_t m_podMode = -1, m_podQuality = -1;
+  void RecordFrame();
+  void CloseRotationFile(bool remove);
+  std::string m_rotationFolder;
+  std::string m_rotationPath;
+  int m_rotationFd = -1;
+  bool m_recording = false;
+  bool m_playingBack = false;
+  int32_t m_frameCounter = 0;
+  int32_t m_recordedFrames = -1;
+  int32_t m_portFrameBytes = 0;
+  int32_t m_imagesPerFrame = 0;
   std::atomic<int64_t> m_renders{0};
   std::atomic<int64_t> m_loads{0};
 };

@@ -314,3 +314,34 @@ int32_t HWin32ActiveVolume::PendingSignals() {
 }
 
 void HWin32ActiveVolume::Flush() { PostSync(HActiveVolumeSignalKind::Flush, {}); }
+
+void HWin32ActiveVolume::BeginRotationRecording(bool* ok) {
+  bool result = false, answered = false;
+  PostSync(HActiveVolumeSignalKind::Other, [&](IActiveVolume& v) {
+    v.BeginRotationRecording(&result);
+    answered = true;
+  });
+  if (answered && ok) *ok = result;
+}
+
+void HWin32ActiveVolume::EndRotationRecording(int32_t* frameCount) {
+  int32_t count = 0;
+  bool answered = false;
+  PostSync(HActiveVolumeSignalKind::Other, [&](IActiveVolume& v) {
+    v.EndRotationRecording(&count);
+    answered = true;
+  });
+  if (answered && frameCount) *frameCount = count;
+}
+
+void HWin32ActiveVolume::OpenRotationPlayback() {
+  PostSync(HActiveVolumeSignalKind::Other, [](IActiveVolume& v) { v.OpenRotationPlayback(); });
+}
+
+void HWin32ActiveVolume::CloseRotationPlayback() {
+  PostSync(HActiveVolumeSignalKind::Other, [](IActiveVolume& v) { v.CloseRotationPlayback(); });
+}
+
+void HWin32ActiveVolume::ShowRotationFrame(int32_t frame) {
+  PostSync(HActiveVolumeSignalKind::Other, [frame](IActiveVolume& v) { v.ShowRotationFrame(frame); });
+}

@@ -94,6 +94,11 @@ class HWin32ActiveVolume : public IActiveVolume {
   void UndoAllCuts() override;
   void ClearCuts() override;
   void GetCutHistory(int32_t* count, int32_t* position) override;
+  void BeginRotationRecording(bool* ok) override;
+  void EndRotationRecording(int32_t* frameCount) override;
+  void OpenRotationPlayback() override;
+  void CloseRotationPlayback() override;
+  void ShowRotationFrame(int32_t frame) override;
   // Returns when everything posted before, and any held update, has run.
   void Flush();
   int32_t PendingSignals();

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <iterator>
+#include <sstream>
 
 #include "VolumeFixture.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
 
 namespace {
 
@@ -106,6 +113,52 @@ TEST_F(ActiveVolumeOnGrid, StopClearsTheAreaAndAVolumeThatNeverStartedStopsQuiet
   EXPECT_FALSE(volume.IsRunning());
   EXPECT_FALSE(adapter.IsSceneReady(HVolumeSceneModel{}));
   volume.ResetVolume();  // without a volume: nothing
+}
+
+TEST_F(ActiveVolumeOnGrid, ARotationRecordsEveryRenderAndPlaysItBackFrameByFrame) {
+  HActiveVolume volume(&adapter, &store);
+  bool ok = true;
+  volume.BeginRotationRecording(&ok);
+  EXPECT_FALSE(ok) << "not started";
+  volume.Start();
+  TempRoot root;
+  volume.SetRotationFolder(root.Path() + "/rotation");
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  volume.UpdateVolume(Renderable(), &args);
+  volume.BeginRotationRecording(&ok);
+  ASSERT_TRUE(ok);
+  struct stat st {};
+  ASSERT_EQ(stat((root.Path() + "/rotation").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  std::vector<std::vector<uint8_t>> shown;
+  for (float way : {1.0F, 2.0F, 3.0F}) {
+    args.SetArgument(&HVolumeRenderArgumentSet::RayCastWay, static_cast<HVolumeRenderMode::HRayCastWay>(way));
+    volume.ApplyArguments(&args);
+    shown.push_back(volume.Image(0).bytes);
+  }
+  int32_t frames = 0;
+  volume.EndRotationRecording(&frames);
+  EXPECT_EQ(frames, 3);
+  const std::string file = volume.RotationFile();
+  // The header as od shows it: 0, two images a frame, three frames, 5,000
+  // bytes a frame.
+  const ProgramResult od = RunProgram({"od", "-A", "d", "-t", "d4", "-N", "16", file});
+  ASSERT_EQ(od.status, 0);
+  std::istringstream words(od.out);
+  std::vector<std::string> tokens{std::istream_iterator<std::string>(words), {}};
+  EXPECT_EQ(tokens, (std::vector<std::string>{"0000000", "0", "2", "3", "5000", "0000016"}));
+  volume.OpenRotationPlayback();
+  volume.ShowRotationFrame(1);
+  EXPECT_EQ(volume.Image(0).bytes, shown[0]);
+  volume.ShowRotationFrame(3);
+  EXPECT_EQ(volume.Image(0).bytes, shown[2]);
+  volume.ShowRotationFrame(0);
+  volume.ShowRotationFrame(4);
+  EXPECT_EQ(volume.Image(0).bytes, shown[2]) << "frames outside the recording change nothing";
+  volume.CloseRotationPlayback();
+  EXPECT_NE(access(file.c_str(), F_OK), 0) << "the file is removed after playback";
+  volume.Stop();
+  EXPECT_EQ(volume.RecordedFrames(), -1);
 }
 
 TEST(VolumeEngineAdapter, AnEmptyEngineAnswersNeutralValues) {

@@ -50,7 +50,7 @@ struct Journal {
   }
 };
 
-struct JournalEngine : IActiveVolume {
+struct JournalEngine : HIdleActiveVolume {
   Journal& j;
   bool running = false;
   explicit JournalEngine(Journal& journal) : j(journal) {}
