@@ -7,6 +7,7 @@ HParsePacketImp::HParsePacketImp()
     : m_bc(std::make_unique<HBCPackProc>(0)),
       m_d(std::make_unique<HPwPackProc>()),
       m_m(std::make_unique<HMPackProc>(2)),
+      m_4d(std::make_unique<H4DPackProc>()),
       m_ecg(std::make_unique<HEcgPackProc>(4)),
       m_buffer(kBufferBytes) {}
 

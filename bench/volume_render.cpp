@@ -1,0 +1,220 @@
+// The volume engine's hot paths beside references doing the same amount of
+// plain work in the same run:
+//  - the 3D port (320 x 240) per ray-cast way on a volume resampled from
+//    61 slices of 128 lines x 240 samples, beside the axis-aligned
+//    reductions numpy does for minimum, maximum and mean (plain loops over
+//    the same grid) and beside the 20 ms a 50 Hz present leaves a frame;
+//  - the resampling of those slices, and the gather of a volume out of the
+//    frame store beside a memcpy of the same bytes;
+//  - 10,000 argument posts to a busy active-volume thread beside as many
+//    condition-variable round trips to a worker.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
+#include "zivudid/component/VolumeAlgorithm/HVolumeResampler.h"
+#include "zivudid/component/VolumeImaging/HActiveVolumeThread.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
+
+namespace {
+
+constexpr int32_t kLines = 128, kSamples = 240, kSlices = 61;
+
+HVolumeAcquisition Fan() {
+  HVolumeAcquisition a;
+  a.lineKind = HVolumeAcquisition::kFan;
+  a.lineSpacing = 0.5F;
+  a.sampleMm = 0.3F;
+  a.apexRadiusMm = 40.0F;
+  a.motorRadiusMm = 25.0F;
+  return a;
+}
+
+// 61 slice records of a 60-degree sweep with speckle-like bytes.
+std::vector<uint8_t> Slices(int32_t& frameBytes) {
+  HSliceRecords shape;
+  shape.lines = kLines;
+  shape.samples = kSamples;
+  frameBytes = static_cast<int32_t>(shape.NeededBytes());
+  std::vector<uint8_t> data(static_cast<size_t>(frameBytes) * kSlices, 0);
+  uint32_t s = 99;
+  for (int32_t f = 0; f < kSlices; ++f) {
+    uint8_t* r = data.data() + static_cast<size_t>(f) * frameBytes;
+    for (int32_t i = 0; i < kLines; ++i) {
+      const float angle = -30.0F + 60.0F * (f + static_cast<float>(i) / kLines) / (kSlices - 1);
+      std::memcpy(r + 32 + 4 * i, &angle, 4);
+    }
+    for (int32_t k = 0; k < kLines * kSamples; ++k) {
+      s = s * 1664525u + 1013904223u;
+      r[32 + 4 * kLines + k] = static_cast<uint8_t>(s >> 24);
+    }
+  }
+  return data;
+}
+
+const HVolumeGrid& Grid() {
+  static const HVolumeGrid grid = [] {
+    int32_t bytes = 0;
+    const std::vector<uint8_t> data = Slices(bytes);
+    HSliceRecords r{data.data(), kSlices, bytes, kLines, kSamples};
+    HVolumeGrid g;
+    ResampleSlices(r, Fan(), HVolumeGrid::kMaxSide, g);
+    return g;
+  }();
+  return grid;
+}
+
+void BM_RenderPort0(benchmark::State& state) {
+  HVolumeRayCaster caster;
+  caster.SetGrid(Grid());
+  HVolumeScene scene;
+  scene.way = static_cast<int32_t>(state.range(0));
+  scene.levelA = 120;
+  scene.zoom = 1.5F;
+  scene.trilinear = state.range(1) != 0;
+  std::vector<uint8_t> out(320 * 240);
+  for (auto _ : state) {
+    caster.RenderPort(scene, 0, out.data(), 320, 240);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetLabel(scene.trilinear ? "trilinear" : "nearest");
+}
+BENCHMARK(BM_RenderPort0)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: numpy's g.min(axis=0) / g.max(axis=0) / g.mean(axis=0) over the
+// same grid, as plain loops.
+void BM_ReferenceAxisReduction(benchmark::State& state) {
+  const HVolumeGrid& g = Grid();
+  const auto way = state.range(0);
+  const size_t plane = static_cast<size_t>(g.nx) * g.ny;
+  std::vector<int32_t> acc(plane);
+  for (auto _ : state) {
+    std::fill(acc.begin(), acc.end(), way == 1 ? 255 : 0);
+    for (int32_t z = 0; z < g.nz; ++z) {
+      const uint8_t* p = g.voxels.data() + z * plane;
+      if (way == 1)
+        for (size_t i = 0; i < plane; ++i) acc[i] = std::min<int32_t>(acc[i], p[i]);
+      else if (way == 2)
+        for (size_t i = 0; i < plane; ++i) acc[i] = std::max<int32_t>(acc[i], p[i]);
+      else
+        for (size_t i = 0; i < plane; ++i) acc[i] += p[i];
+    }
+    benchmark::DoNotOptimize(acc.data());
+  }
+}
+BENCHMARK(BM_ReferenceAxisReduction)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: the frame time of a 50 Hz present, the budget a render shares.
+void BM_ReferencePresentBudget(benchmark::State& state) {
+  for (auto _ : state) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+BENCHMARK(BM_ReferencePresentBudget)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_ResampleSlices(benchmark::State& state) {
+  int32_t bytes = 0;
+  const std::vector<uint8_t> data = Slices(bytes);
+  HSliceRecords r{data.data(), kSlices, bytes, kLines, kSamples};
+  for (auto _ : state) {
+    HVolumeGrid g;
+    ResampleSlices(r, Fan(), HVolumeGrid::kMaxSide, g);
+    benchmark::DoNotOptimize(g.voxels.data());
+  }
+}
+BENCHMARK(BM_ResampleSlices)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct MemoryStore : IVolumeFrameStore {
+  std::vector<uint8_t> data;
+  int32_t bytes = 0;
+  void Lock() override {}
+  void Unlock() override {}
+  bool IsFrameHeld(int32_t f) override { return f >= 0 && f < kSlices; }
+  int32_t FrameBytes() override { return bytes; }
+  int32_t FrameLines() override { return kLines; }
+  int32_t FrameSamples() override { return kSamples; }
+  bool ReadFrame(int32_t f, uint8_t* out, int32_t n) override {
+    std::memcpy(out, data.data() + static_cast<size_t>(f) * bytes, static_cast<size_t>(n));
+    return true;
+  }
+};
+
+void BM_GatherVolume(benchmark::State& state) {
+  MemoryStore store;
+  store.data = Slices(store.bytes);
+  HVolumeDataBuffer buffer;
+  HVolumeFrameStatus s;
+  s.count = kSlices;
+  for (auto _ : state) {
+    buffer.GatherVolumeFrames(s, store);
+    benchmark::DoNotOptimize(buffer.Data.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * store.bytes * kSlices);
+}
+BENCHMARK(BM_GatherVolume)->UseRealTime();
+
+void BM_ReferenceMemcpyVolume(benchmark::State& state) {
+  int32_t bytes = 0;
+  const std::vector<uint8_t> data = Slices(bytes);
+  std::vector<uint8_t> out(data.size());
+  for (auto _ : state) {
+    std::memcpy(out.data(), data.data(), data.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_ReferenceMemcpyVolume)->UseRealTime();
+
+
+void BM_TenThousandPostsToTheActiveVolume(benchmark::State& state) {
+  HWin32ActiveVolume volume([] { return std::make_unique<HIdleActiveVolume>(); });
+  volume.Start();
+  for (auto _ : state) {
+    for (int32_t i = 0; i < 10000; ++i) volume.ApplyArguments(nullptr);
+    volume.Flush();
+  }
+  volume.Stop();
+}
+BENCHMARK(BM_TenThousandPostsToTheActiveVolume)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: 10,000 hand-overs to a worker through a mutex and condition
+// variable, each waited for.
+void BM_ReferenceConditionVariableRoundTrips(benchmark::State& state) {
+  std::mutex lock;
+  std::condition_variable cv;
+  int64_t posted = 0, done = 0;
+  bool quit = false;
+  std::thread worker([&] {
+    std::unique_lock<std::mutex> g(lock);
+    for (;;) {
+      cv.wait(g, [&] { return quit || posted > done; });
+      if (quit) return;
+      done = posted;
+      cv.notify_all();
+    }
+  });
+  for (auto _ : state) {
+    for (int32_t i = 0; i < 10000; ++i) {
+      std::unique_lock<std::mutex> g(lock);
+      ++posted;
+      cv.notify_all();
+      cv.wait(g, [&] { return done >= posted; });
+    }
+  }
+  {
+    std::lock_guard<std::mutex> g(lock);
+    quit = true;
+  }
+  cv.notify_all();
+  worker.join();
+}
+BENCHMARK(BM_ReferenceConditionVariableRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "support/GoldenFrame.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+#include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+
+namespace {
+
+HVolumeGrid Ramp(int32_t nx, int32_t ny, int32_t nz) {
+  HVolumeGrid g;
+  g.Resize(nx, ny, nz);
+  for (int32_t z = 0; z < nz; ++z)
+    for (int32_t y = 0; y < ny; ++y)
+      for (int32_t x = 0; x < nx; ++x) g.voxels[g.Index(x, y, z)] = static_cast<uint8_t>((x * 13 + y * 7 + z * 3) % 251);
+  return g;
+}
+
+TEST(RayCaster, SectionsOfAnAxisAlignedGridAreItsSlices) {
+  HVolumeRayCaster caster;
+  caster.SetGrid(Ramp(12, 10, 8));
+  HVolumeScene scene;
+  scene.origin[0] = 3;
+  scene.origin[1] = 4;
+  scene.origin[2] = 5;
+  std::vector<uint8_t> a(12 * 10), b(8 * 10), c(12 * 8);
+  ASSERT_TRUE(caster.RenderPort(scene, 1, a.data(), 12, 10));
+  ASSERT_TRUE(caster.RenderPort(scene, 2, b.data(), 8, 10));
+  ASSERT_TRUE(caster.RenderPort(scene, 3, c.data(), 12, 8));
+  const HVolumeGrid& g = caster.Grid();
+  for (int32_t y = 0; y < 10; ++y)
+    for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(a[y * 12 + x], g.At(x, y, 5));
+  for (int32_t y = 0; y < 10; ++y)
+    for (int32_t z = 0; z < 8; ++z) ASSERT_EQ(b[y * 8 + z], g.At(3, y, z));
+  for (int32_t z = 0; z < 8; ++z)
+    for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(c[z * 12 + x], g.At(x, 4, z));
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A grid of noise with a bright block, so that minimum, maximum and mean
+// along a column all differ.
+HVolumeGrid Noisy(int32_t nx, int32_t ny, int32_t nz) {
+  HVolumeGrid g;
+  g.Resize(nx, ny, nz);
+  uint32_t s = 12345;
+  for (auto& v : g.voxels) {
+    s = s * 1664525u + 1013904223u;
+    v = static_cast<uint8_t>(s >> 24);
+  }
+  for (int32_t z = 10; z < 20; ++z)
+    for (int32_t y = 5; y < 15; ++y)
+      for (int32_t x = 8; x < 30; ++x) g.voxels[g.Index(x, y, z)] = 250;
+  return g;
+}
+
+TEST(RayCaster, AxisAlignedPicturesMatchNumpyOverTheVoi) {
+  constexpr int32_t nx = 40, ny = 30, nz = 24;
+  HVolumeRayCaster caster;
+  caster.SetGrid(Noisy(nx, ny, nz));
+  HVolumeScene scene;
+  const int32_t voi[6] = {3, 35, 2, 27, 4, 21};
+  std::copy(voi, voi + 6, scene.voi);
+  scene.origin[0] = 17;
+  scene.origin[1] = 9;
+  scene.origin[2] = 13;
+  TempRoot root;
+  const std::string dir = root.Path();
+  {
+    std::ofstream f(dir + "/grid.txt");
+    f << nx << " " << ny << " " << nz << "\n";
+    for (int32_t v : voi) f << v << " ";
+    f << "\n17 9 13\n";
+  }
+  WriteBytes(dir + "/grid.raw", caster.Grid().voxels);
+  std::vector<uint8_t> image(static_cast<size_t>(nx) * ny);
+  for (int32_t way = 1; way <= 3; ++way) {
+    scene.way = way;
+    ASSERT_TRUE(caster.RenderPort(scene, 0, image.data(), nx, ny));
+    WriteBytes(dir + "/way" + std::to_string(way) + ".raw", image);
+  }
+  const char* names[3] = {"a", "b", "c"};
+  const int32_t sizes[3][2] = {{nx, ny}, {nz, ny}, {nx, nz}};
+  for (int32_t port = 1; port <= 3; ++port) {
+    std::vector<uint8_t> section(static_cast<size_t>(sizes[port - 1][0]) * sizes[port - 1][1]);
+    ASSERT_TRUE(caster.RenderPort(scene, port, section.data(), sizes[port - 1][0], sizes[port - 1][1]));
+    WriteBytes(dir + "/" + names[port - 1] + ".raw", section);
+  }
+  HVolumeCut cut;
+  cut.rectangle = true;
+  cut.xy = {10, 6, 22, 19};
+  cut.width = nx;
+  cut.height = ny;
+  ASSERT_TRUE(caster.ApplyCut(scene, cut));
+  scene.way = HVolumeScene::kMaximum;
+  ASSERT_TRUE(caster.RenderPort(scene, 0, image.data(), nx, ny));
+  WriteBytes(dir + "/cutmax.raw", image);
+  {
+    std::ofstream f(dir + "/cut.txt");
+    f << "10 6 22 19\n";
+  }
+  const ProgramResult r = RunProgram(
+      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/volume_reference.py", dir}, "", {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "ok\n");
+}
+
+struct SurfaceScene {
+  HVolumeRayCaster caster;
+  HVolumeScene scene;
+  SurfaceScene() {
+    HVolumeGrid g;
+    g.Resize(48, 48, 48);
+    // A bright ball and a slab beneath it, in dim noise-free tissue.
+    for (int32_t z = 0; z < 48; ++z)
+      for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 48; ++x) {
+          const double d = std::hypot(x + 0.5 - 22, y + 0.5 - 20, z + 0.5 - 24);
+          g.voxels[g.Index(x, y, z)] = d < 12 ? 220 : (y > 36 ? 160 : 30);
+        }
+    caster.SetGrid(std::move(g));
+    scene.way = HVolumeScene::kSurface;
+    scene.levelA = 100;
+    scene.levelB = 80;
+    scene.levelC = 70;
+    scene.rotationDeg[0] = 25;
+    scene.rotationDeg[1] = -30;
+    scene.zoom = 1.6F;
+  }
+  std::vector<uint32_t> Picture(int32_t w, int32_t h) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(w) * h);
+    EXPECT_TRUE(caster.RenderPort(scene, 0, bytes.data(), w, h));
+    std::vector<uint32_t> rgb(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) rgb[i] = bytes[i] * 0x010101u;
+    return rgb;
+  }
+};
+
+std::string Golden(const char* name) {
+  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/VolumeAlgorithm/golden/" + name;
+}
+
+TEST(RayCaster, TheSurfaceWayMatchesItsGoldenPictures) {
+  SurfaceScene s;
+  ExpectGoldenFrame(Golden("surface.png"), s.Picture(96, 80), 96, 80);
+  s.scene.trilinear = true;
+  ExpectGoldenFrame(Golden("surface_trilinear.png"), s.Picture(96, 80), 96, 80);
+  s.scene.quick = true;
+  ExpectGoldenFrame(Golden("surface_quick.png"), s.Picture(96, 80), 96, 80);
+}
+
+TEST(RayCaster, UndoingACutRestoresThePictureBitForBitAndRedoRemovesItAgain) {
+  SurfaceScene s;
+  const std::vector<uint32_t> before = s.Picture(96, 80);
+  HVolumeCut cut;
+  cut.rectangle = true;
+  cut.xy = {30, 20, 60, 50};
+  cut.width = 96;
+  cut.height = 80;
+  ASSERT_TRUE(s.caster.ApplyCut(s.scene, cut));
+  const std::vector<uint32_t> after = s.Picture(96, 80);
+  EXPECT_NE(after, before);
+  // Inside the rectangle the ball is gone: the slab behind shows, or nothing.
+  EXPECT_EQ(s.caster.CutCount(), 1);
+  ASSERT_TRUE(s.caster.UndoCut());
+  EXPECT_EQ(s.Picture(96, 80), before);
+  EXPECT_EQ(s.caster.CutPosition(), 0);
+  ASSERT_TRUE(s.caster.RedoCut());
+  EXPECT_EQ(s.Picture(96, 80), after);
+  EXPECT_FALSE(s.caster.RedoCut()) << "nothing left to redo";
+  s.caster.UndoAllCuts();
+  EXPECT_EQ(s.Picture(96, 80), before);
+}
+
+TEST(RayCaster, APolygonCutKeepingTheInsideRemovesEverythingAround) {
+  SurfaceScene s;
+  s.scene.way = HVolumeScene::kMaximum;
+  s.scene.rotationDeg[0] = s.scene.rotationDeg[1] = 0;
+  s.scene.zoom = 1;
+  HVolumeCut cut;
+  cut.xy = {10, 10, 30, 10, 20, 30};  // a triangle
+  cut.keepInside = true;
+  cut.width = 48;
+  cut.height = 48;
+  ASSERT_TRUE(s.caster.ApplyCut(s.scene, cut));
+  std::vector<uint8_t> max(48 * 48);
+  ASSERT_TRUE(s.caster.RenderPort(s.scene, 0, max.data(), 48, 48));
+  EXPECT_EQ(max[40 * 48 + 5], 0) << "outside the triangle";
+  EXPECT_EQ(max[15 * 48 + 20], 220) << "inside, through the ball";
+}
+
+TEST(RayCaster, BadRequestsAreRefusedWithoutWriting) {
+  HVolumeRayCaster caster;
+  std::vector<uint8_t> out(16, 7);
+  HVolumeScene scene;
+  EXPECT_FALSE(caster.RenderPort(scene, 0, out.data(), 4, 4)) << "no volume";
+  caster.SetGrid(Ramp(4, 4, 4));
+  EXPECT_FALSE(caster.RenderPort(scene, 4, out.data(), 4, 4));
+  EXPECT_FALSE(caster.RenderPort(scene, 0, out.data(), 0, 4));
+  EXPECT_FALSE(caster.RenderPort(scene, 0, nullptr, 4, 4));
+  scene.zoom = 0;
+  EXPECT_FALSE(caster.RenderPort(scene, 0, out.data(), 4, 4));
+  EXPECT_EQ(out, std::vector<uint8_t>(16, 7));
+  HVolumeCut cut;
+  cut.xy = {0, 0, 1, 1};
+  cut.width = 4;
+  cut.height = 4;
+  scene.zoom = 1;
+  EXPECT_FALSE(caster.ApplyCut(scene, cut)) << "two points are no polygon";
+  cut.rectangle = true;
+  cut.xy.push_back(2);
+  EXPECT_FALSE(caster.ApplyCut(scene, cut)) << "an odd count";
+  EXPECT_EQ(caster.CutCount(), 0);
+}
+
+}  // namespace

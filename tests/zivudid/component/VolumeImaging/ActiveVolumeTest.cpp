@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+
+#include "VolumeFixture.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+
+namespace {
+
+struct ActiveVolumeOnGrid : ::testing::Test {
+  RecordingSurface surface;
+  IVolumeSurface* previous = nullptr;
+  HVolumeRenderEngineAdapter adapter;
+  FakeStore store;
+  HVolumeRenderArguments args;
+  void SetUp() override { previous = InstallVolumeSurface(&surface); }
+  void TearDown() override { InstallVolumeSurface(previous); }
+  HVolumeRenderPortLayout TwoPorts() {
+    HVolumeRenderPortLayout l;
+    l.AreaLeft = 10;
+    l.AreaTop = 20;
+    l.AreaRight = 110;
+    l.AreaBottom = 70;
+    l.Ports[0] = {0, 0, 50, 50, 1, 1};
+    l.Ports[1] = {50, 0, 100, 50, 1, 1};
+    return l;
+  }
+  HVolumeBlock Renderable() {
+    HVolumeBlock b;
+    b.description.frameStatus.index = 0;
+    b.description.frameStatus.count = 5;
+    // A linear array 1 mm a line and a sample, the motor at its axis.
+    b.description.angle = 1.0F;
+    b.description.factor1 = 1.0F;
+    b.frameStatusChanged = 1;
+    return b;
+  }
+};
+
+TEST_F(ActiveVolumeOnGrid, AnUpdateTakesTheLayoutRendersAndPresentsTheEnabledPorts) {
+  adapter.SetGrid(SphereGrid(16, 16, 16, 8, 8, 8, 4));
+  HActiveVolume volume(&adapter, &store);
+  volume.Start();
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  volume.UpdateVolume(Renderable(), &args);
+  EXPECT_EQ(volume.Loads(), 1);
+  EXPECT_EQ(volume.Renders(), 1);
+  EXPECT_EQ(volume.Image(0).bytes.size(), 2500u);
+  EXPECT_EQ(volume.Image(1).width, 50);
+  EXPECT_EQ(surface.writes, 2);
+  ASSERT_EQ(surface.byLeft.count(10 * 10000 + 20), 1u) << "port 0 lies at the area's origin";
+  ASSERT_EQ(surface.byLeft.count(60 * 10000 + 20), 1u);
+  // Section A is grey through the palette's ramp and not all black.
+  const auto& a = surface.byLeft[60 * 10000 + 20];
+  uint32_t brightest = 0;
+  for (uint32_t p : a) {
+    EXPECT_EQ(p, (p & 0xFF) * 0x010101u);
+    brightest = std::max(brightest, p & 0xFF);
+  }
+  EXPECT_GT(brightest, 0u);
+}
+
+TEST_F(ActiveVolumeOnGrid, ArgumentsBeforeAnyVolumeStayPendingAndTheFirstHandOverTakesThemAll) {
+  adapter.SetGrid(SphereGrid(8, 8, 8, 4, 4, 4, 2));
+  HActiveVolume volume(&adapter, &store);
+  volume.Start();
+  args.SetArgument(&HVolumeRenderArgumentSet::ViewOption, 3);
+  volume.ApplyArguments(&args);
+  EXPECT_TRUE(args.AnyChanged()) << "nothing was taken without a volume";
+  EXPECT_EQ(volume.Renders(), 0);
+  volume.UpdateVolume(Renderable(), &args);
+  EXPECT_FALSE(args.AnyChanged());
+}
+
+TEST_F(ActiveVolumeOnGrid, AColourChangeAloneRecoloursWithoutARender) {
+  adapter.SetGrid(SphereGrid(16, 16, 16, 8, 8, 8, 4));
+  HActiveVolume volume(&adapter, &store);
+  volume.Start();
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  volume.UpdateVolume(Renderable(), &args);
+  ASSERT_EQ(volume.Renders(), 1);
+  const std::vector<uint32_t> grey = surface.byLeft[60 * 10000 + 20];
+  std::vector<int32_t> reds(256);
+  for (int32_t i = 0; i < 256; ++i) reds[static_cast<size_t>(i)] = i << 16;
+  args.SetArgument(&HVolumeRenderArgumentSet::SectionColourTable, reds);
+  volume.ApplyArguments(&args);
+  EXPECT_EQ(volume.Renders(), 1) << "no new render";
+  const std::vector<uint32_t>& red = surface.byLeft[60 * 10000 + 20];
+  ASSERT_EQ(red.size(), grey.size());
+  for (size_t i = 0; i < red.size(); ++i) ASSERT_EQ(red[i], (grey[i] & 0xFF) << 16) << i;
+  args.SetArgument(&HVolumeRenderArgumentSet::RenderParam1, 10.0F);
+  volume.ApplyArguments(&args);
+  EXPECT_EQ(volume.Renders(), 2);
+}
+
+TEST_F(ActiveVolumeOnGrid, StopClearsTheAreaAndAVolumeThatNeverStartedStopsQuietly) {
+  HActiveVolume never(&adapter, &store);
+  never.Stop();
+  EXPECT_EQ(surface.clears, 0) << "an empty area is not cleared";
+  adapter.SetGrid(SphereGrid(8, 8, 8, 4, 4, 4, 2));
+  HActiveVolume volume(&adapter, &store);
+  volume.Start();
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  volume.UpdateVolume(Renderable(), &args);
+  volume.Stop();
+  EXPECT_EQ(surface.clears, 1);
+  EXPECT_FALSE(volume.IsRunning());
+  EXPECT_FALSE(adapter.IsSceneReady(HVolumeSceneModel{}));
+  volume.ResetVolume();  // without a volume: nothing
+}
+
+TEST_F(ActiveVolumeOnGrid, ARotationRecordsEveryRenderAndPlaysItBackFrameByFrame) {
+  HActiveVolume volume(&adapter, &store);
+  bool ok = true;
+  volume.BeginRotationRecording(&ok);
+  EXPECT_FALSE(ok) << "not started";
+  volume.Start();
+  TempRoot root;
+  volume.SetRotationFolder(root.Path() + "/rotation");
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  volume.UpdateVolume(Renderable(), &args);
+  volume.BeginRotationRecording(&ok);
+  ASSERT_TRUE(ok);
+  struct stat st {};
+  ASSERT_EQ(stat((root.Path() + "/rotation").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  std::vector<std::vector<uint8_t>> shown;
+  for (float way : {1.0F, 2.0F, 3.0F}) {
+    args.SetArgument(&HVolumeRenderArgumentSet::RayCastWay, static_cast<HVolumeRenderMode::HRayCastWay>(way));
+    volume.ApplyArguments(&args);
+    shown.push_back(volume.Image(0).bytes);
+  }
+  int32_t frames = 0;
+  volume.EndRotationRecording(&frames);
+  EXPECT_EQ(frames, 3);
+  const std::string file = volume.RotationFile();
+  // The header as od shows it: 0, two images a frame, three frames, 5,000
+  // bytes a frame.
+  const ProgramResult od = RunProgram({"od", "-A", "d", "-t", "d4", "-N", "16", file});
+  ASSERT_EQ(od.status, 0);
+  std::istringstream words(od.out);
+  std::vector<std::string> tokens{std::istream_iterator<std::string>(words), {}};
+  EXPECT_EQ(tokens, (std::vector<std::string>{"0000000", "0", "2", "3", "5000", "0000016"}));
+  volume.OpenRotationPlayback();
+  volume.ShowRotationFrame(1);
+  EXPECT_EQ(volume.Image(0).bytes, shown[0]);
+  volume.ShowRotationFrame(3);
+  EXPECT_EQ(volume.Image(0).bytes, shown[2]);
+  volume.ShowRotationFrame(0);
+  volume.ShowRotationFrame(4);
+  EXPECT_EQ(volume.Image(0).bytes, shown[2]) << "frames outside the recording change nothing";
+  volume.CloseRotationPlayback();
+  EXPECT_NE(access(file.c_str(), F_OK), 0) << "the file is removed after playback";
+  volume.Stop();
+  EXPECT_EQ(volume.RecordedFrames(), -1);
+}
+
+TEST(VolumeEngineAdapter, AnEmptyEngineAnswersNeutralValues) {
+  HVolumeRenderEngineAdapter adapter;
+  EXPECT_FALSE(adapter.IsSceneReady(HVolumeSceneModel{}));
+  EXPECT_EQ(adapter.GetMarkIndex(), 0);
+  EXPECT_EQ(adapter.GetCurvedSide(1), -1);
+  float p[2] = {0, 0};
+  adapter.GetVoiProportions(p);
+  EXPECT_EQ(p[0], 1.0F);
+  EXPECT_EQ(p[1], 1.0F);
+  std::vector<uint8_t> image;
+  EXPECT_FALSE(adapter.RenderPort(image, 10, 10, HVolumeSceneModel{}, 0));
+  int32_t count = 5, position = 5;
+  adapter.GetCutHistory(&count, &position);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(&HVolumeRenderEngineAdapter::GetInstance(), &HVolumeRenderEngineAdapter::GetInstance());
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/FakeClock.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
+
+namespace {
+
+// Writes down what the capture sets, as the front end would receive it.
+struct RecordingFrontEnd : IVolumeCaptureFrontEnd {
+  std::vector<std::string> log;
+  int32_t batches = 0;  // open batches
+  bool config = false;
+  void Add(const std::string& s) { log.push_back(s); }
+  void BeginParaBatch() override {
+    ++batches;
+    Add("batch+");
+  }
+  void EndParaBatch() override {
+    --batches;
+    Add("batch-");
+  }
+  void SetScanMode(int32_t m) override { Add("scanmode " + std::to_string(m)); }
+  void SetVolumeSplayAngle(int32_t d) override { Add("splay " + std::to_string(d)); }
+  void SetVolumeScanQuality(int32_t q) override { Add("quality " + std::to_string(q)); }
+  void SetVolumeCaptureMode(int32_t m) override { Add("capturemode " + std::to_string(m)); }
+  void SetVolumeFrameCount(int32_t f) override { Add("frames " + std::to_string(f)); }
+  void RestartVolumeAcquisition() override { Add("restart"); }
+  void SetLineDensity(int32_t d) override { Add("density " + std::to_string(d)); }
+  void SetLineRange(uint32_t r) override {
+    Add("lines " + std::to_string(r >> 16) + "/" + std::to_string(r & 0xFFFF));
+  }
+  void SetPointRange(uint32_t r) override {
+    Add("points " + std::to_string(r >> 16) + "/" + std::to_string(r & 0xFFFF));
+  }
+  int32_t VolumeLineDensity(int32_t, int32_t) override { return 1; }
+  void LateralRangeToLines(float l, float r, int32_t& first, int32_t& last) override {
+    first = static_cast<int32_t>(l);
+    last = static_cast<int32_t>(r);
+  }
+  void AxialRangeToSamples(float t, float b, int32_t& first, int32_t& last) override {
+    first = static_cast<int32_t>(t);
+    last = static_cast<int32_t>(b);
+  }
+  bool BuildVolumeEngineConfig(std::vector<uint8_t>& out) override {
+    Add("config");
+    if (config) out = {0, 0, 0, 0};
+    return config;
+  }
+};
+
+struct BatchCounter : HIdleActiveVolume {
+  int32_t updates = 0;
+  void UpdateVolume(const HVolumeBlock&, HVolumeRenderArguments*) override { ++updates; }
+};
+
+struct Capture : ::testing::Test {
+  FakeClock clock;
+  RecordingFrontEnd fe;
+  HVolumeRenderArguments args;
+  BatchCounter* engine = new BatchCounter;
+  IVolumeRenderInterface vr{std::unique_ptr<IActiveVolume>(engine), &args};
+  HVolumeCapture capture{fe, vr, clock};
+  void SetUp() override { capture.SetScanRegion(10, 0, 20, 479); }
+};
+
+TEST_F(Capture, A4DStartSetsTheScanModeAndTheScanRegionInOneBatch) {
+  capture.SetCaptureMode(1);
+  capture.StartCapture();
+  EXPECT_TRUE(capture.IsActive());
+  EXPECT_EQ(fe.log, (std::vector<std::string>{"config", "batch+", "scanmode 15", "splay 45", "density 1",
+                                              "lines 320/160", "points 479/0", "capturemode 1", "quality 2",
+                                              "batch-"}));
+  capture.StopCapture();
+  capture.SetCaptureMode(0);
+  fe.log.clear();
+  capture.StartCapture();
+  EXPECT_EQ(fe.log[2], "scanmode 14");
+}
+
+TEST_F(Capture, FreehandOnlyRefreshesTheEngineConfiguration) {
+  fe.config = true;
+  capture.SetCaptureMode(2);
+  capture.StartCapture();
+  EXPECT_EQ(fe.log, std::vector<std::string>{"config"});
+  EXPECT_FALSE(capture.IsActive());
+  std::vector<uint8_t> kept;
+  vr.GetEngineConfig(kept);
+  EXPECT_EQ(kept.size(), 4u);
+}
+
+TEST_F(Capture, TwoSplayChangesWithin300MsMakeOneOperationClosedAfterTheLast) {
+  vr.StartVolume();
+  capture.SetCaptureMode(1);
+  capture.StartCapture();
+  fe.log.clear();
+  capture.SetSplayAngle(50);
+  EXPECT_EQ(vr.UpdateDepth(), 1);
+  clock.Advance(200);
+  capture.OnIdle();
+  capture.SetSplayAngle(55);
+  EXPECT_EQ(vr.UpdateDepth(), 1) << "the same operation";
+  clock.Advance(300);
+  capture.OnIdle();
+  EXPECT_TRUE(capture.Monitor().IsRunning()) << "300 ms after the second change is not past";
+  clock.Advance(1);
+  capture.OnIdle();
+  EXPECT_FALSE(capture.Monitor().IsRunning());
+  EXPECT_EQ(vr.UpdateDepth(), 0);
+  EXPECT_EQ(fe.batches, 0);
+  EXPECT_EQ(fe.log, (std::vector<std::string>{"batch+", "restart", "splay 50", "quality 2", "splay 55", "quality 2",
+                                              "batch-"}));
+  capture.OnIdle();
+  EXPECT_EQ(fe.log.size(), 7u) << "closed once";
+}
+
+TEST_F(Capture, RateChangesAndChangesWhileInactiveOpenNothing) {
+  capture.OnBModeChange();
+  capture.SetSplayAngle(30);
+  EXPECT_TRUE(fe.log.empty());
+  capture.StartCapture();
+  fe.log.clear();
+  capture.SetCaptureRate(2.5F);
+  EXPECT_TRUE(fe.log.empty());
+  EXPECT_FLOAT_EQ(capture.CaptureRate(), 2.5F);
+  capture.SetCaptureRate(2.55F);
+  EXPECT_FLOAT_EQ(capture.CaptureRate(), 2.5F) << "closer than 0.1 counts as equal";
+}
+
+TEST_F(Capture, StopWhileAnOperationIsOpenClosesItFirst) {
+  capture.StartCapture();
+  capture.OnBModeChange();
+  EXPECT_EQ(vr.UpdateDepth(), 1);
+  capture.StopCapture();
+  EXPECT_EQ(vr.UpdateDepth(), 0);
+  EXPECT_EQ(fe.batches, 0);
+  EXPECT_FALSE(capture.IsActive());
+  EXPECT_FALSE(capture.FinishChangeOperation()) << "nothing open";
+}
+
+TEST(OperationStopMonitor, TouchesPushTheStopAndTheDelayHasAFloor) {
+  FakeClock clock;
+  HOperationStopMonitor m(clock, 5);
+  EXPECT_EQ(m.DelayMs(), 10);
+  struct Count {
+    int n = 0;
+    void Hit() { ++n; }
+  } count;
+  HOperationStopMonitor monitor(clock, 300);
+  monitor.StoppedEvent().Subscribe(&count, &Count::Hit);
+  monitor.Start();
+  clock.Advance(200);
+  monitor.Touch();
+  clock.Advance(200);
+  monitor.Touch();
+  clock.Advance(300);
+  monitor.OnIdle();
+  EXPECT_EQ(count.n, 0);
+  clock.Advance(1);
+  monitor.OnIdle();
+  monitor.OnIdle();
+  EXPECT_EQ(count.n, 1);
+  monitor.Start();
+  monitor.Stop();
+  clock.Advance(1000);
+  monitor.OnIdle();
+  EXPECT_EQ(count.n, 1) << "a stop raises nothing";
+}
+
+}  // namespace

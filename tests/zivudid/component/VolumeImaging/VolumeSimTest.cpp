@@ -1,0 +1,91 @@
+// volume_sim as a user runs it: the simulated volume probe through the
+// parser, the collector, the active-volume thread and the ray-caster; its
+// pictures measured by a Python reader of its own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& path, const std::string& first) {
+  std::ifstream f(path);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(f, line);)
+    if (line.rfind(first, 0) == 0) out.push_back(line);
+  return out;
+}
+
+TEST(VolumeSim, AStaticCaptureShowsTheSphereRoundAndInPlaceInEverySection) {
+  TempRoot root;
+  const std::string dir = root.Path() + "/out";
+  ProgramResult r = RunProgram({HAL_VOLUME_SIM, "--mode", "3d", "--seconds", "0.45", "--grid", "96",
+                                "--origin-sphere", "--png", dir},
+                               "", {}, true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("1 volumes written"), std::string::npos) << r.out;
+  const auto volumes = Lines(dir + "/volumes.txt", "volume ");
+  ASSERT_EQ(volumes.size(), 1u);
+  EXPECT_NE(volumes[0].find(" slices 61 "), std::string::npos) << volumes[0];
+  const auto scanMode = Lines(dir + "/registers.txt", "scan mode ");
+  ASSERT_EQ(scanMode.size(), 1u);
+  EXPECT_EQ(scanMode[0], "scan mode 14");
+  r = RunProgram({"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/volume_sections.py", dir}, "",
+                 {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* port : {"3d", "a", "b", "c"}) {
+    std::ifstream png(dir + "/vol000_" + port + ".png", std::ios::binary);
+    EXPECT_TRUE(png.good()) << port;
+  }
+}
+
+TEST(VolumeSim, FourDVolumesComeOncePerSweepThereAndBack) {
+  TempRoot root;
+  const std::string dir = root.Path() + "/out";
+  const ProgramResult r =
+      RunProgram({HAL_VOLUME_SIM, "--mode", "4d", "--seconds", "1.3", "--grid", "32", "--png", dir}, "", {}, true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto head = Lines(dir + "/volumes.txt", "mode ");
+  ASSERT_EQ(head.size(), 1u);
+  long long sweepUs = 0;
+  ASSERT_EQ(std::sscanf(head[0].c_str(), "mode 4d splay 60 quality 2 slices/sweep 61 sweep_us %lld", &sweepUs), 1)
+      << head[0];
+  const auto volumes = Lines(dir + "/volumes.txt", "volume ");
+  ASSERT_GE(volumes.size(), 2u);
+  std::vector<long long> at;
+  for (const std::string& v : volumes) {
+    long long first = 0, slices = 0, us = 0;
+    int index = 0;
+    ASSERT_EQ(std::sscanf(v.c_str(), "volume %d first %lld slices %lld at_us %lld", &index, &first, &slices, &us), 4);
+    EXPECT_EQ(slices, 61) << v;
+    at.push_back(us);
+  }
+  // Only the way down is kept: one volume every two sweeps.
+  for (size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], 2 * sweepUs);
+  EXPECT_NE(Lines(dir + "/volumes.txt", "refused 0").size(), 0u) << "no slice was refused";
+  // The capture's settings, as the front end received them.
+  std::ifstream regs(dir + "/registers.txt");
+  std::stringstream text;
+  text << regs.rdbuf();
+  for (const char* want : {"batch open\nscan mode 15\nsplay angle 60\nline density 1\n",
+                           "line range high 2032\nline range low 0\npoint range high 479\npoint range low 0\n",
+                           "capture mode 1\nscan quality 2\nbatch close\n", "volume frames 61\n"})
+    EXPECT_NE(text.str().find(want), std::string::npos) << want << " in\n" << text.str();
+  char rate[64];
+  std::snprintf(rate, sizeof rate, "capture rate %.2f\n", 1e6 / (2.0 * static_cast<double>(sweepUs)));
+  EXPECT_NE(text.str().find(rate), std::string::npos) << text.str();
+}
+
+TEST(VolumeSim, BadArgumentsAreRefusedWithUsage) {
+  const ProgramResult r = RunProgram({HAL_VOLUME_SIM, "--mode", "5d", "--png", "/tmp"}, "", {}, true);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("usage: volume_sim"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+// At most one volume list's worth of closed volumes is kept.
+constexpr size_t kMaxVolumes = 61;
+constexpr int32_t kMaxLines = 1024;
+constexpr int32_t kMaxSamples = 4096;
+}  // namespace
+
+HVolumeFrameCollector::HVolumeFrameCollector() = default;
+
+HVolumeFrameCollector::~HVolumeFrameCollector() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_ready) HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_4D, 0);
+}
+
+int32_t HVolumeFrameCollector::RecordBytesFor(const HVolumeRoi& roi) {
+  const int32_t lr = roi.lastLine - roi.firstLine, pr = roi.lastSample - roi.firstSample;
+  if (roi.firstLine < 0 || roi.firstSample < 0 || lr < 1 || pr < 1 || lr >= kMaxLines || pr >= kMaxSamples) return 0;
+  return (pr + 5) * (lr + 1) + kHeaderBytes;
+}
+
+bool HVolumeFrameCollector::Reset(const HVolumeRoi& roi, bool fourD) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  const int32_t bytes = RecordBytesFor(roi);
+  HRealCineDevice& cine = HRealCineDevice::GetInstance();
+  if (m_ready) cine.RemovePartition(CINE_KIND_4D, 0);
+  m_ready = false;
+  m_closed.clear();
+  m_openStart = m_next = 0;
+  m_direction = m_previous = -1;
+  if (bytes == 0 || bytes > kStoreBytes / 2) return false;
+  if (m_block.empty()) m_block.assign(static_cast<size_t>(kStoreBytes), 0);
+  HRealCinePartitionDesc d;
+  d.kind = CINE_KIND_4D;
+  d.index = 0;
+  d.storage = CINE_STORAGE_MEMORY;
+  d.totalBytes = kStoreBytes;
+  d.frameSize = bytes;
+  d.block = m_block.data();
+  if (!cine.CreatePartition(d)) return false;
+  m_roi = roi;
+  m_fourD = fourD;
+  m_recordBytes = bytes;
+  m_ready = true;
+  return true;
+}
+
+void HVolumeFrameCollector::SetListener(Listener listener) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_listener = std::move(listener);
+}
+
+bool HVolumeFrameCollector::Submit(const uint8_t* header, const uint8_t* lines, int32_t bytes, int32_t recordBytes,
+                                   bool direction, bool end) {
+  std::vector<HImgDef::VolumeInfo> closed;
+  Listener listener;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const int32_t lr = m_roi.lastLine - m_roi.firstLine, pr = m_roi.lastSample - m_roi.firstSample;
+    recordBytes &= ~1;
+    // The ROI's lines and samples must lie inside what the package holds.
+    const int64_t needLines = static_cast<int64_t>(m_roi.lastLine) * recordBytes;
+    const int64_t sampleEnd = (static_cast<int64_t>(m_roi.lastSample) + 4 + 1) * 2;
+    if (!m_ready || !header || !lines || recordBytes <= 8 || sampleEnd > recordBytes || needLines > bytes) {
+      ++m_refused;
+      return false;
+    }
+    std::vector<uint8_t> record(static_cast<size_t>(m_recordBytes), 0);
+    std::memcpy(record.data(), header, 4);
+    record[10] = header[16];
+    record[11] = header[17];
+    record[12] = direction ? 1 : 0;
+    record[13] = end ? 1 : 0;
+    PutLE32(record.data() + 16, static_cast<uint32_t>(lr + 1));
+    PutLE32(record.data() + 20, static_cast<uint32_t>(pr + 1));
+    uint8_t* angles = record.data() + kHeaderBytes;
+    uint8_t* rows = angles + 4 * (lr + 1);
+    bool closeAfter = false;
+    for (int32_t i = 0; i <= lr; ++i) {
+      // The last line is the ROI's last but one again, so that the record
+      // has a row for every line of the window.
+      const int32_t line = m_roi.firstLine + (i < lr ? i : lr - 1);
+      const uint8_t* r = lines + static_cast<int64_t>(line) * recordBytes;
+      if (i == 0) closeAfter = (r[2] & 1) != 0;
+      const float angle = m_angleStep * static_cast<float>(GetLE16(r + 4) & 0x3FFF);
+      uint32_t bits;
+      std::memcpy(&bits, &angle, sizeof bits);
+      PutLE32(angles + 4 * i, bits);
+      const uint8_t* s = r + (m_roi.firstSample + 4) * 2;
+      for (int32_t k = 0; k <= pr; ++k) rows[static_cast<int64_t>(i) * (pr + 1) + k] = s[2 * k];
+    }
+    if (end) return true;
+    const size_t closedBefore = m_closed.size();
+    const int32_t current = direction ? 1 : 0;
+    const int32_t p = m_previous;
+    if (p == -1) m_previous = current;
+    if (p != -1 && current != p) {
+      m_previous = current;
+      if (m_fourD && p == 1) {
+        // Turning back to direction 0 starts the next volume's slices.
+        Append(record, false, 1, closeAfter, true);
+      } else {
+        // In 4D the turning slice belongs to the way back, which is not
+        // kept: the volume closes without it.
+        Append(record, true, p == 1 ? 1 : 0, closeAfter, !m_fourD);
+      }
+    } else if (!(m_fourD && current == 1)) {
+      Append(record, false, p == 1 ? 1 : 0, closeAfter, true);
+    }
+    for (size_t i = closedBefore; i < m_closed.size(); ++i) closed.push_back(m_closed[i]);
+    listener = m_listener;
+  }
+  if (listener)
+    for (const auto& v : closed) listener(v);
+  return true;
+}
+
+void HVolumeFrameCollector::Append(const std::vector<uint8_t>& record, bool closeBefore, int32_t value,
+                                   bool closeAfter, bool keep) {
+  if (closeBefore) CloseVolume(value);
+  if (keep) {
+    HCineMemoryAccess cine(CINE_KIND_4D, 0);
+    if (cine && cine->WriteFrame(record.data(), static_cast<int32_t>(record.size()), -1)) ++m_next;
+  }
+  if (closeAfter) CloseVolume(value);
+}
+
+bool HVolumeFrameCollector::CloseVolume(int32_t value) {
+  HCineMemoryAccess cine(CINE_KIND_4D, 0);
+  if (!cine) return false;
+  // Slices the ring has overwritten cannot be a volume any more.
+  const int32_t first = cine->GetFrameCount() > 0 ? cine->GetFirstIndex() : m_next;
+  if (m_openStart < first) {
+    m_openStart = m_next;
+    return false;
+  }
+  const int32_t count = m_next - m_openStart;
+  if (count < 2) {
+    m_openStart = m_next;
+    return false;
+  }
+  HImgDef::VolumeInfo v;
+  v.frameCount = count;
+  v.firstFrame = m_openStart;
+  v.frameSize = m_recordBytes;
+  v.value = value;
+  if (HVolumeInfo* list = cine->GetVolumeInfo()) {
+    list->PushBack(v);
+    // The list keeps the volumes still held, at most a list's worth.
+    while (list->GetCount() > 0) {
+      HImgDef::VolumeInfo oldest;
+      list->Get(0, oldest);
+      if (oldest.firstFrame >= first && list->GetCount() <= static_cast<int32_t>(kMaxVolumes)) break;
+      list->PopFront();
+    }
+  }
+  m_closed.push_back(v);
+  if (m_closed.size() > kMaxVolumes) m_closed.erase(m_closed.begin());
+  m_openStart = m_next;
+  return true;
+}
+
+int32_t HVolumeFrameCollector::VolumeCount() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return static_cast<int32_t>(m_closed.size());
+}
+
+bool HVolumeFrameCollector::GetVolume(int32_t n, HImgDef::VolumeInfo& out) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_closed.empty()) {
+    out = HImgDef::VolumeInfo{};
+    out.firstFrame = -1;
+    return false;
+  }
+  n = std::clamp(n, 0, static_cast<int32_t>(m_closed.size()) - 1);
+  out = m_closed[static_cast<size_t>(n)];
+  return true;
+}
+
+void HVolumeCollectorSink::Take(const uint8_t* subFrame, int32_t length, const HFrameTag& tag) {
+  HVolumeSink::Take(subFrame, length, tag);
+  if (!subFrame || length <= kSubHeaderBytes) return;
+  m_collector.Submit(subFrame, subFrame + kSubHeaderBytes, length - kSubHeaderBytes, tag.volumeWord,
+                     tag.positionBit15 != 0, tag.positionBit14 != 0);
+}

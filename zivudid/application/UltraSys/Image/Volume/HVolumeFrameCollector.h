@@ -1,0 +1,87 @@
+#pragma once
+// The 4D line acquisition: each slice the volume package processor hands on
+// is cut to the front end's ROI window, its lines' motor positions become
+// angles, and the slice record is appended to the volume cine (kind 8). A
+// volume closes each time the sweep turns (in 4D only the slices of one
+// direction are kept, and a volume closes when the sweep turns back); the
+// closed volume's record goes to the cine's volume list and to the
+// listener.
+//
+// A slice record: a 32-byte header (frame word at 0, the 16-bit value at
+// 10, direction at 12, end at 13, the record's line count at 16 and samples
+// a line at 20, both 32-bit little-endian, the rest 0), one float angle a
+// line, then one row of samples a line.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "zivudid/application/UltraSys/Image/PreProc/HPreProcessing.h"
+#include "zivudid/component/ultrasys/src/algorithm/HSyncObject.h"
+
+struct HVolumeRoi {
+  int32_t firstLine = 0;
+  int32_t lastLine = 0;
+  int32_t firstSample = 0;
+  int32_t lastSample = 0;
+};
+
+class HVolumeFrameCollector {
+ public:
+  static constexpr int64_t kStoreBytes = 52428800;
+  static constexpr int32_t kHeaderBytes = 32;
+  using Listener = std::function<void(const HImgDef::VolumeInfo& volume)>;
+
+  HVolumeFrameCollector();
+  ~HVolumeFrameCollector();
+  HVolumeFrameCollector(const HVolumeFrameCollector&) = delete;
+  HVolumeFrameCollector& operator=(const HVolumeFrameCollector&) = delete;
+
+  // Makes the volume cine anew for records of the ROI; false when the ROI
+  // is empty or a record would not fit the store.
+  bool Reset(const HVolumeRoi& roi, bool fourD);
+  void SetListener(Listener listener);
+  int32_t RecordBytes() const { return m_recordBytes; }
+  static int32_t RecordBytesFor(const HVolumeRoi& roi);
+
+  // One slice record from the processor: lines of recordBytes each (a
+  // 4-word header, then 16-bit samples). False when it was refused.
+  bool Submit(const uint8_t* header, const uint8_t* lines, int32_t bytes, int32_t recordBytes, bool direction,
+              bool end);
+  int32_t VolumeCount();
+  bool GetVolume(int32_t n, HImgDef::VolumeInfo& out);
+  int64_t Refused() const { return m_refused; }
+  // Degrees a motor position count is worth.
+  void SetAngleStep(float degrees) { m_angleStep = degrees; }
+
+ private:
+  void Append(const std::vector<uint8_t>& record, bool closeBefore, int32_t value, bool closeAfter, bool keep);
+  bool CloseVolume(int32_t value);
+
+  std::mutex m_lock;
+  std::vector<uint8_t> m_block;
+  HVolumeRoi m_roi;
+  bool m_fourD = false;
+  bool m_ready = false;
+  int32_t m_recordBytes = 0;
+  float m_angleStep = 0.01F;
+  int32_t m_openStart = 0;
+  int32_t m_next = 0;
+  int32_t m_direction = -1;
+  int32_t m_previous = -1;
+  int64_t m_refused = 0;
+  std::vector<HImgDef::VolumeInfo> m_closed;
+  Listener m_listener;
+};
+
+// The volume sink the package processor feeds: every sub-frame is one
+// slice for the collector.
+class HVolumeCollectorSink : public HVolumeSink {
+ public:
+  explicit HVolumeCollectorSink(HVolumeFrameCollector& collector) : m_collector(collector) {}
+  static constexpr int32_t kSubHeaderBytes = 32;
+  void Take(const uint8_t* subFrame, int32_t length, const HFrameTag& tag) override;
+
+ private:
+  HVolumeFrameCollector& m_collector;
+};

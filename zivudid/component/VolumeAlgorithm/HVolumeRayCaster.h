@@ -1,0 +1,93 @@
+#pragma once
+// The CPU ray-caster behind the volume render engine. It holds one voxel
+// grid, a cut mask over it with its history, and renders for a scene:
+//   port 0, the 3D view: rays along the view direction through the VOI
+//     (less what the cuts removed), way 0 a shaded surface, 1 the minimum,
+//     2 the maximum, 3 the mean of the samples;
+//   ports 1 to 3, the sections A (x across, y down, at the origin's z),
+//     B (z across, y down, at the origin's x) and C (x across, z down, at
+//     the origin's y) through the coordinate system's origin.
+// Image pixel (px, py) of a w x h port looks at the view-plane point
+// ((px + 0.5 - w / 2) / zoom, (py + 0.5 - h / 2) / zoom) voxels from the
+// grid's centre, so with no rotation, zoom 1 and the grid's own size each
+// pixel meets one voxel column and the samples fall on voxel centres.
+// Rows are rendered by several threads; a render reads the grid and the
+// mask only, so renders may run while nothing changes them.
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/component/VolumeAlgorithm/HVolumeGrid.h"
+
+struct HVolumeScene {
+  enum Way : int32_t { kSurface = 0, kMinimum = 1, kMaximum = 2, kMean = 3 };
+  // Rotation of the volume under the view, degrees about x, then y, then z.
+  float rotationDeg[3] = {0.0F, 0.0F, 0.0F};
+  float zoom = 1.0F;
+  // The volume of interest, voxel index ranges (inclusive); x1 < x0 (the
+  // default) means the whole grid.
+  int32_t voi[6] = {0, -1, 0, -1, 0, -1};
+  // The VOI's upper face bends down by this many voxels in its middle
+  // (negative: up), as a parabola across x.
+  float camber = 0.0F;
+  int32_t way = kSurface;
+  // Surface: level A is the threshold, B the opacity of a sample above it
+  // (percent), C the share of the shading (percent).
+  float levelA = 40.0F;
+  float levelB = 60.0F;
+  float levelC = 60.0F;
+  // Coordinate system C: the sections pass through this voxel; -1 takes the
+  // grid's middle.
+  int32_t origin[3] = {-1, -1, -1};
+  // Quick render: half the pixels, each shown twice each way.
+  bool quick = false;
+  // Trilinear samples in place of the nearest voxel.
+  bool trilinear = false;
+};
+
+// A cut: a polygon (or a rectangle, two corners) in port-0 pixels of a
+// width x height port as the scene shows the volume; voxels whose centre
+// projects inside (or, with keepInside, outside) it are removed.
+struct HVolumeCut {
+  std::vector<int32_t> xy;  // x0, y0, x1, y1, ...
+  bool rectangle = false;
+  bool keepInside = false;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+class HVolumeRayCaster {
+ public:
+  static constexpr int32_t kMaxPortSide = 2048;
+  static constexpr int32_t kMaxCutHistory = 16;
+
+  // Takes the grid and forgets the cuts.
+  void SetGrid(HVolumeGrid grid);
+  const HVolumeGrid& Grid() const { return m_grid; }
+  bool HasVolume() const { return !m_grid.Empty(); }
+  void SetThreads(int32_t n) { m_threads = n < 1 ? 1 : n; }
+
+  // Fills width x height bytes; false (nothing written) for a bad port or
+  // size or without a volume.
+  bool RenderPort(const HVolumeScene& scene, int32_t port, uint8_t* out, int32_t width, int32_t height) const;
+
+  // The cut mask and its history.
+  bool ApplyCut(const HVolumeScene& scene, const HVolumeCut& cut);
+  bool UndoCut();
+  bool RedoCut();
+  void UndoAllCuts();
+  void ClearCuts();
+  int32_t CutCount() const { return static_cast<int32_t>(m_history.size()); }
+  int32_t CutPosition() const { return m_position; }
+  bool IsCut(int32_t x, int32_t y, int32_t z) const { return !m_mask.empty() && m_mask[m_grid.Index(x, y, z)] != 0; }
+
+ private:
+  void RenderRows(const HVolumeScene& scene, int32_t port, uint8_t* out, int32_t width, int32_t height,
+                  int32_t row0, int32_t row1) const;
+
+  HVolumeGrid m_grid;
+  std::vector<uint8_t> m_mask;
+  // Each cut's newly removed voxels; the first m_position are in force.
+  std::vector<std::vector<uint32_t>> m_history;
+  int32_t m_position = 0;
+  int32_t m_threads = 4;
+};

@@ -1,0 +1,164 @@
+#pragma once
+// The active volume: owns the volume on screen while it is shown. It takes
+// the volume snapshots and render arguments, feeds them to the render
+// engine, renders the 3D port and the three sections, colours them and
+// presents them. Every operation of HActiveVolume runs on the active-volume
+// thread; other threads reach it through the proxy (HActiveVolumeThread.h).
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
+#include "zivudid/component/VolumeImaging/HImageDraw.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderArguments.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEnginePod.h"
+
+class IActiveVolume {
+ public:
+  virtual ~IActiveVolume() = default;
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+  virtual bool IsRunning() = 0;
+  virtual void ApplyArguments(HVolumeRenderArguments* holder) = 0;
+  virtual void UpdateVolume(const HVolumeBlock& block, HVolumeRenderArguments* holder) = 0;
+  virtual void ResetVolume() = 0;
+  virtual void DiscardCutPreview() = 0;
+  virtual void PreviewCut(const HVolumeCut& cut) = 0;
+  virtual void ApplyCut(const HVolumeCut& cut) = 0;
+  virtual void UndoCut() = 0;
+  virtual void RedoCut() = 0;
+  virtual void UndoAllCuts() = 0;
+  virtual void ClearCuts() = 0;
+  virtual void GetCutHistory(int32_t* count, int32_t* position) = 0;
+  // The automatic rotation: every render while recording appends a frame
+  // to a private temporary file, played back frame by frame (from 1).
+  virtual void BeginRotationRecording(bool* ok) = 0;
+  virtual void EndRotationRecording(int32_t* frameCount) = 0;
+  virtual void OpenRotationPlayback() = 0;
+  virtual void CloseRotationPlayback() = 0;
+  virtual void ShowRotationFrame(int32_t frame) = 0;
+};
+
+// An engine that runs between Start and Stop and does nothing else: the
+// base of engines that take only some of the operations.
+class HIdleActiveVolume : public IActiveVolume {
+ public:
+  void Start() override { m_running = true; }
+  void Stop() override { m_running = false; }
+  bool IsRunning() override { return m_running; }
+  void ApplyArguments(HVolumeRenderArguments*) override {}
+  void UpdateVolume(const HVolumeBlock&, HVolumeRenderArguments*) override {}
+  void ResetVolume() override {}
+  void DiscardCutPreview() override {}
+  void PreviewCut(const HVolumeCut&) override {}
+  void ApplyCut(const HVolumeCut&) override {}
+  void UndoCut() override {}
+  void RedoCut() override {}
+  void UndoAllCuts() override {}
+  void ClearCuts() override {}
+  void GetCutHistory(int32_t*, int32_t*) override {}
+  void BeginRotationRecording(bool*) override {}
+  void EndRotationRecording(int32_t*) override {}
+  void OpenRotationPlayback() override {}
+  void CloseRotationPlayback() override {}
+  void ShowRotationFrame(int32_t) override {}
+
+ private:
+  bool m_running = false;
+};
+
+class HActiveVolume : public IActiveVolume {
+ public:
+  // The adapter and store default to the process-wide ones.
+  explicit HActiveVolume(HVolumeRenderEngineAdapter* adapter = nullptr, IVolumeFrameStore* store = nullptr);
+  ~HActiveVolume() override;
+
+  void Start() override;
+  void Stop() override;
+  bool IsRunning() override { return m_started; }
+  void ApplyArguments(HVolumeRenderArguments* holder) override;
+  void UpdateVolume(const HVolumeBlock& block, HVolumeRenderArguments* holder) override;
+  void ResetVolume() override;
+  void DiscardCutPreview() override {}
+  void PreviewCut(const HVolumeCut&) override {}
+  void ApplyCut(const HVolumeCut& cut) override;
+  void UndoCut() override;
+  void RedoCut() override;
+  void UndoAllCuts() override;
+  void ClearCuts() override;
+  void GetCutHistory(int32_t* count, int32_t* position) override;
+  void BeginRotationRecording(bool* ok) override;
+  void EndRotationRecording(int32_t* frameCount) override;
+  void OpenRotationPlayback() override;
+  void CloseRotationPlayback() override;
+  void ShowRotationFrame(int32_t frame) override;
+  // The private folder (made 0700) where the rotation file is created; by
+  // default "halcyra-rotation-<uid>" in the temporary folder.
+  void SetRotationFolder(const std::string& folder) { m_rotationFolder = folder; }
+  const std::string& RotationFile() const { return m_rotationPath; }
+  int32_t RecordedFrames() const { return m_recordedFrames; }
+
+  struct PortImage {
+    std::vector<uint8_t> bytes;
+    int32_t width = 0;
+    int32_t height = 0;
+  };
+  const PortImage& Image(int32_t port) const { return m_images[static_cast<size_t>(port)]; }
+  const HVolumeRenderPortLayout& Layout() const { return m_layout; }
+  const HVolumeRenderEnginePod* Pod() const { return m_pod.get(); }
+  // Renders and volume loads done (any thread may read them).
+  int64_t Renders() const { return m_renders.load(); }
+  int64_t Loads() const { return m_loads.load(); }
+
+ private:
+  void Apply(const HVolumeRenderArgumentSet& arguments);
+  void ConfigurePod(const HVolumeDescription& description, bool force);
+  void ApplyLayout(const HVolumeRenderPortLayout& layout);
+  bool LoadVolume(const HVolumeDescription& description, bool isNew);
+  bool Usable() const { return m_volume && m_volume->description.frameStatus.IsRenderable(); }
+  bool Render();
+  void PushImages();
+  void Present();
+  void RenderAndPresent() {
+    if (Render()) Present();
+  }
+  void TakeArguments(HVolumeRenderArguments* holder, HVolumeRenderArgumentSet& into);
+
+  HVolumeRenderEngineAdapter& m_adapter;
+  IVolumeFrameStore& m_store;
+  HVolumeRenderPortLayout m_layout;
+  int32_t m_viewOption = 0;
+  HVolumeRenderParameters m_parameters;
+  int32_t m_rayCastWay = 0;
+  bool m_started = false;
+  std::optional<HVolumeBlock> m_volume;
+  HVolumeSceneModel m_scene;
+  bool m_argumentsTaken = false;
+  std::array<std::unique_ptr<HImageDraw>, 4> m_draws;
+  std::array<PortImage, 4> m_images;
+  std::vector<int32_t> m_portColours;
+  HVolumeImagePalette m_palette;
+  // Exists while started.
+  std::unique_ptr<HVolumeRenderEnginePod> m_pod;
+  // The capture mode and quality the pod last configured the engine for.
+  int32_t m_podMode = -1, m_podQuality = -1;
+  void RecordFrame();
+  void CloseRotationFile(bool remove);
+  std::string m_rotationFolder;
+  std::string m_rotationPath;
+  int m_rotationFd = -1;
+  bool m_recording = false;
+  bool m_playingBack = false;
+  int32_t m_frameCounter = 0;
+  int32_t m_recordedFrames = -1;
+  int32_t m_portFrameBytes = 0;
+  int32_t m_imagesPerFrame = 0;
+  std::atomic<int64_t> m_renders{0};
+  std::atomic<int64_t> m_loads{0};
+};

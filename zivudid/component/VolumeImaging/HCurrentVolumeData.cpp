@@ -1,0 +1,46 @@
+#include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
+
+#include "zivudid/component/VolumeImaging/HActiveVolume.h"
+
+HVolumeDescription HCurrentVolumeData::CopyData() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_description;
+}
+
+bool HCurrentVolumeData::IsRenderable() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_description.frameStatus.IsRenderable();
+}
+
+void HCurrentVolumeData::SetFrameStatus(const HVolumeFrameStatus& status) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_description.frameStatus = status;
+  m_frameStatusChanged = 1;
+}
+
+void HCurrentVolumeData::ResetFrameStatus() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!m_description.frameStatus.IsRenderable()) return;
+  m_description.frameStatus = HVolumeFrameStatus{};
+  m_frameStatusChanged = 1;
+}
+
+void HCurrentVolumeData::ClearFrameStatus() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_description.frameStatus = HVolumeFrameStatus{};
+  m_dataChanged = m_frameStatusChanged = m_third = m_fourth = 0;
+}
+
+void HCurrentVolumeData::SendTo(IActiveVolume& volume, HVolumeRenderArguments* arguments) {
+  HVolumeBlock block;
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!volume.IsRunning()) return;
+    block.description = m_description;
+    block.frameStatusChanged = m_frameStatusChanged;
+    block.dataChanged = m_dataChanged;
+    block.fourth = m_fourth;
+    m_dataChanged = m_frameStatusChanged = m_third = m_fourth = 0;
+  }
+  volume.UpdateVolume(block, arguments);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The imaging side of a 3D/4D capture: the capture parameters (mode, splay
+// angle, scan quality, capture rate), the probe's scan region pushed to the
+// front end when a capture starts, and a burst of changes during a capture
+// turned into one change operation (a parameter batch with rendering held,
+// the acquisition restarted) closed once the user has paused for 300 ms.
+// The operation stop monitor detects the pause when the application idles.
+#include <cstdint>
+#include <vector>
+
+#include "pal/HMonotonicClock.h"
+#include "zivudid/component/VolumeImaging/HMemberEvent.h"
+
+class IVolumeRenderInterface;
+
+// Detects a pause: once started, the first idle call that finds no Touch
+// for longer than the delay stops the monitor and raises its event.
+class HOperationStopMonitor {
+ public:
+  HOperationStopMonitor(HOperationSystem::HMonotonicClock& clock, int32_t delayMs)
+      : m_clock(clock), m_delayMs(delayMs < 10 ? 10 : delayMs) {}
+  void Start();
+  void Touch();
+  void Stop() { m_running = false; }
+  bool IsRunning() const { return m_running; }
+  int32_t DelayMs() const { return m_delayMs; }
+  // The application's idle notice.
+  void OnIdle();
+  HEvent<void>& StoppedEvent() { return m_stopped; }
+
+ private:
+  HOperationSystem::HMonotonicClock& m_clock;
+  int32_t m_delayMs;
+  bool m_running = false;
+  int64_t m_lastUs = 0;
+  HEvent<void> m_stopped;
+};
+
+// What the capture sets in the front end and the imaging core.
+class IVolumeCaptureFrontEnd {
+ public:
+  virtual ~IVolumeCaptureFrontEnd() = default;
+  // The imaging parameter batch of the capture (opened and closed in
+  // pairs).
+  virtual void BeginParaBatch() = 0;
+  virtual void EndParaBatch() = 0;
+  virtual void SetScanMode(int32_t mode) = 0;  // 15: 4D, 14: static 3D
+  virtual void SetVolumeSplayAngle(int32_t degrees) = 0;
+  virtual void SetVolumeScanQuality(int32_t quality) = 0;
+  virtual void SetVolumeCaptureMode(int32_t mode) = 0;
+  virtual void SetVolumeFrameCount(int32_t frames) = 0;
+  virtual void RestartVolumeAcquisition() = 0;
+  virtual void SetLineDensity(int32_t density) = 0;
+  // Line range in sixteenths of a line, last in the high half; point range
+  // in samples, last in the high half.
+  virtual void SetLineRange(uint32_t range) = 0;
+  virtual void SetPointRange(uint32_t range) = 0;
+  virtual int32_t VolumeLineDensity(int32_t mode, int32_t quality) = 0;
+  virtual void LateralRangeToLines(float left, float right, int32_t& first, int32_t& last) = 0;
+  virtual void AxialRangeToSamples(float top, float bottom, int32_t& first, int32_t& last) = 0;
+  // The current probe's render engine configuration; false when it has
+  // none.
+  virtual bool BuildVolumeEngineConfig(std::vector<uint8_t>& out) = 0;
+};
+
+class HVolumeCapture {
+ public:
+  static constexpr int32_t kQuietMs = 300;
+  HVolumeCapture(IVolumeCaptureFrontEnd& frontEnd, IVolumeRenderInterface& volume,
+                 HOperationSystem::HMonotonicClock& clock);
+  ~HVolumeCapture();
+
+  void SetScanRegion(float left, float top, float right, float bottom);
+  void StartCapture();
+  void StopCapture();
+  bool FinishChangeOperation();
+  // The user's changes (the parameters clamp to their ranges).
+  void SetCaptureMode(int32_t mode);
+  void SetSplayAngle(int32_t degrees);
+  void SetScanQuality(int32_t quality);
+  void SetCaptureRate(float rate);
+  // A B-mode frequency, harmonic or tissue change.
+  void OnBModeChange() { BeginChangeOperation(); }
+  // The volume-probe control's frame count of one sweep.
+  void SetVolumeFrameCount(int32_t frames) { m_frontEnd.SetVolumeFrameCount(frames); }
+  void OnIdle() { m_monitor.OnIdle(); }
+
+  bool IsActive() const { return m_active; }
+  int32_t CaptureMode() const { return m_mode; }
+  int32_t SplayAngle() const { return m_splay; }
+  int32_t ScanQuality() const { return m_quality; }
+  float CaptureRate() const { return m_rate; }
+  const HOperationStopMonitor& Monitor() const { return m_monitor; }
+
+ private:
+  void BeginChangeOperation();
+  void OnChangeOperationStopped();
+  void ApplyScanRegion();
+  // A parameter's change: opens or extends the operation when a capture
+  // runs, then applies it.
+  template <typename Apply>
+  void Changed(bool changed, Apply&& apply);
+
+  IVolumeCaptureFrontEnd& m_frontEnd;
+  IVolumeRenderInterface& m_volume;
+  HOperationStopMonitor m_monitor;
+  bool m_active = false;
+  int32_t m_mode = 0;
+  int32_t m_splay = 45;
+  int32_t m_quality = 2;
+  float m_rate = 0.0F;
+  float m_region[4] = {};
+};

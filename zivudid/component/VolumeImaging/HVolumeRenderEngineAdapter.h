@@ -1,0 +1,85 @@
+#pragma once
+// The one point through which volume imaging hands work to the render
+// engine; behind it stands our ray-caster. Called on the active-volume
+// thread (renders, loads, cuts); the lock keeps a query from another thread
+// off a half-loaded grid.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
+#include "zivudid/component/VolumeAlgorithm/HVolumeResampler.h"
+#include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
+#include "zivudid/component/VolumeImaging/HVolumeSceneModel.h"
+
+// The render parameter block: the render type, then Param1 to Param8.
+struct HVolumeRenderParameters {
+  int32_t RenderType = 0;
+  float Param[8] = {};
+};
+
+class HVolumeRenderEngineAdapter {
+ public:
+  HVolumeRenderEngineAdapter() = default;
+  virtual ~HVolumeRenderEngineAdapter() = default;
+  static HVolumeRenderEngineAdapter& GetInstance();
+
+  void StartEngine();
+  void StopEngine();
+  bool IsSceneReady(const HVolumeSceneModel& scene);
+  // Sizes image to width x height and renders port 0 to 3 into it.
+  bool RenderPort(std::vector<uint8_t>& image, int32_t width, int32_t height, const HVolumeSceneModel& scene,
+                  int32_t port);
+  void SetRenderParameters(int32_t way, const HVolumeRenderParameters& block);
+  // Resamples a gathered volume (modes 0 and 1) with the descriptor's
+  // acquisition values; false (the old volume stays) when they do not fit.
+  bool LoadVolumeData(const HVolumeDescription& description, const HVolumeDataBuffer& buffer);
+  int32_t GetMarkIndex() const { return 0; }
+  // The VOI's curved side of a section, and the probe's VOI proportions:
+  // neutral answers, as no scene geometry is computed here.
+  int32_t GetCurvedSide(int32_t section) const {
+    (void)section;
+    return -1;
+  }
+  void GetVoiProportions(float out[2]) const {
+    out[0] = 1.0F;
+    out[1] = 1.0F;
+  }
+  // Largest grid side a load makes.
+  void SetGridSide(int32_t side) { m_gridSide = side; }
+
+  // The pod's parameter records (imaging quality, render, quality-concerned
+  // and -unconcerned records, by their item id): kept, not yet used by the
+  // ray-caster.
+  void TakePodRecord(int32_t item, const uint8_t* bytes, size_t size);
+  int32_t PodRecordsTaken(int32_t item);
+
+  bool ApplyCut(const HVolumeSceneModel& scene, const HVolumeCut& cut);
+  void UndoCut();
+  void RedoCut();
+  void UndoAllCuts();
+  void ClearCuts();
+  void GetCutHistory(int32_t* count, int32_t* position);
+
+  // The scene a render uses: the model's, with the way and levels of the
+  // render parameters once they were given.
+  HVolumeScene ComposeScene(const HVolumeSceneModel& scene);
+  // Tests and tools look at the grid.
+  HVolumeGrid GridCopy();
+  void SetGrid(HVolumeGrid grid);
+
+ private:
+  std::mutex m_lock;
+  HVolumeRayCaster m_caster;
+  bool m_parametersSet = false;
+  int32_t m_way = 0;
+  HVolumeRenderParameters m_block;
+  int32_t m_gridSide = HVolumeGrid::kMaxSide;
+  std::map<int32_t, std::vector<uint8_t>> m_podRecords;
+  std::map<int32_t, int32_t> m_podRecordsTaken;
+};
+
+// The acquisition geometry a descriptor carries (see HCurrentVolumeData.h).
+HVolumeAcquisition AcquisitionOf(const HVolumeDescription& description);

@@ -1,0 +1,105 @@
+#pragma once
+// The one object through which the program drives volume imaging: the
+// current volume data, the pending render arguments, the port layout, and
+// the active volume on its thread. Changes are batched between BeginUpdate
+// and EndUpdate into one render; every decision to render is taken under
+// the imaging lock and the post happens after it is left.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "zivudid/component/VolumeImaging/HActiveVolumeThread.h"
+#include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderArguments.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEnginePod.h"
+
+class HVolumeImaging {
+ public:
+  explicit HVolumeImaging(std::unique_ptr<IActiveVolume> volume = nullptr);
+  virtual ~HVolumeImaging();
+  IActiveVolume* GetActiveVolume() { return m_volume.get(); }
+  void Lock() { m_lock.lock(); }
+  void Unlock() { m_lock.unlock(); }
+  // For std::lock_guard.
+  void lock() { Lock(); }
+  void unlock() { Unlock(); }
+  void Flush();
+
+ private:
+  std::unique_ptr<IActiveVolume> m_volume;
+  std::recursive_mutex m_lock;
+};
+
+class IVolumeRenderInterface {
+ public:
+  // volume: the active volume to drive (tests give their own); by default
+  // the proxy of the active-volume thread.
+  explicit IVolumeRenderInterface(std::unique_ptr<IActiveVolume> volume = nullptr,
+                                  HVolumeRenderArguments* arguments = nullptr);
+  virtual ~IVolumeRenderInterface();
+  static IVolumeRenderInterface& GetInstance();
+
+  void BeginUpdate();
+  void EndUpdate();
+  void RenderIfIdle();
+  void RequestRender();
+  bool IsVolumeActive();
+  void StartVolume();
+  void StopVolume();
+  void ResetVolume();
+  void FlushVolume();
+  int32_t UpdateDepth();
+
+  void SetFrameStatus(const HVolumeFrameStatus& status);
+  bool SetFrameStatusAndWait(const HVolumeFrameStatus& status);
+  HCurrentVolumeData& CurrentData() { return m_data; }
+  HVolumeRenderArguments& Arguments() { return *m_arguments; }
+
+  void SetRayCastWay0(int32_t renderType, int32_t texture, float levelA, float levelB, float levelC);
+  void SetRayCastWay1(int32_t renderType, int32_t texture, float level1, float levelM);
+  void SetRayCastWay2(int32_t renderType, int32_t texture, float level1);
+  void SetRayCastWay3(int32_t renderType, int32_t texture, float level1);
+  void SetViewValid(int32_t view, bool shown);
+  void SetViewRect(int32_t view, int32_t left, int32_t top, int32_t width, int32_t height);
+  // The whole volume area on screen; port rectangles are relative to it.
+  void SetMainPort(int32_t left, int32_t top, int32_t width, int32_t height);
+  void SetScene(const HVolumeScene& scene);
+  template <typename T, typename V>
+  void SetArgument(HTypedArgument<T> HVolumeRenderArgumentSet::*member, const V& value) {
+    m_arguments->SetArgument(member, value);
+    RenderIfIdle();
+  }
+  const HVolumeRenderPortLayout& PortLayout() const { return m_layout; }
+  // The engine pod configuration: handed to the active volume with the
+  // next render and loaded into the facade's own pod for the queries.
+  void SetEngineConfig(const std::vector<uint8_t>& bytes);
+  void GetEngineConfig(std::vector<uint8_t>& out);
+  // Builds a configuration from an older cine file's four records; false
+  // (out untouched) when nothing could be written.
+  bool BuildEngineConfig(std::vector<uint8_t>& out, const HVolumeImagingQuality* quality,
+                         const HFreehand3DImagingQuality* freehand, const HVolumeRenderPodParam* render,
+                         const HVolumeXYSampleRate* rates);
+  const HVolumeRenderEnginePod& Pod() const { return m_pod; }
+
+  void PreviewCut(const HVolumeCut& cut);
+  void ApplyCut(const HVolumeCut& cut);
+  void UndoCut();
+  void RedoCut();
+  void UndoAllCuts();
+  void ClearCuts();
+  void GetCutHistory(int32_t* count, int32_t* position);
+
+ private:
+  void SetRayCastWay(int32_t way, int32_t renderType, int32_t texture, std::initializer_list<std::pair<int, float>> levels);
+  void StoreLayout();
+  IActiveVolume* Volume() { return m_imaging ? m_imaging->GetActiveVolume() : nullptr; }
+  bool Running();
+
+  HVolumeRenderArguments* m_arguments;
+  HCurrentVolumeData m_data;
+  int32_t m_depth = 0;
+  bool m_held = false;
+  std::unique_ptr<HVolumeImaging> m_imaging;
+  HVolumeRenderPortLayout m_layout;
+  HVolumeRenderEnginePod m_pod;
+};

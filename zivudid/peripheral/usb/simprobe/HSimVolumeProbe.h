@@ -1,0 +1,94 @@
+#pragma once
+// A simulated mechanical volume probe: its motor sweeps the imaging plane
+// back and forth while the array fires its lines, so every line carries its
+// own motor position. The probe plans a sweep from the splay (degrees), the
+// quality (slices a sweep) and its line and sample ranges, samples a seeded
+// 3-D phantom (speckled tissue, two bright ellipsoids, an anechoic sphere)
+// at each line's position, and sends one volume package (mode 0x80, static
+// 3D, or 0x81, 4D) a slice on the clock it is given. A line's status word
+// holds its motor position, with bit 15 set while the sweep runs back.
+#include <cstdint>
+#include <vector>
+
+#include "pal/HMonotonicClock.h"
+#include "zivudid/component/VolumeAlgorithm/HVolumeResampler.h"
+
+// The phantom, in the probe's frame (mm): x across the lines, y down from
+// the motor's tangent plane, z across the sweep.
+class HSimVolumePhantom {
+ public:
+  struct Ellipsoid {
+    double centre[3];
+    double radii[3];
+    double echo;  // mean echo inside
+  };
+  explicit HSimVolumePhantom(uint64_t seed);
+  // The echo (0..255) at a point; the same point always gives the same.
+  uint8_t Echo(const double p[3]) const;
+  const std::vector<Ellipsoid>& Shapes() const { return m_shapes; }
+  // The anechoic sphere: its centre and radius.
+  const Ellipsoid& Sphere() const { return m_shapes.front(); }
+
+ private:
+  uint64_t m_seed;
+  std::vector<Ellipsoid> m_shapes;
+};
+
+struct HSimVolumeProbeConfig {
+  uint64_t seed = 7;
+  HVolumeAcquisition acquisition = [] {
+    HVolumeAcquisition a;
+    a.lineKind = HVolumeAcquisition::kFan;
+    a.lineSpacing = 0.5F;
+    a.sampleMm = 0.15F;
+    a.apexRadiusMm = 40.0F;
+    a.motorRadiusMm = 25.0F;
+    return a;
+  }();
+  int32_t lines = 128;
+  int32_t samples = 480;  // even: the line records stay 4-byte aligned
+  int32_t linePeriodUs = 50;
+  // Degrees a motor count is worth, and the count of the plane straight
+  // down.
+  float angleStepDeg = 0.01F;
+  int32_t centrePosition = 0x2000;
+};
+
+class HSimVolumeProbe {
+ public:
+  static constexpr int32_t kPackageHeaderBytes = 32;
+  static constexpr int32_t kLineHeaderBytes = 8;
+  // Slices a sweep for the qualities low 2 to high 2.
+  static constexpr int32_t kSlicesByQuality[5] = {41, 51, 61, 71, 81};
+
+  HSimVolumeProbe(const HSimVolumeProbeConfig& config, HOperationSystem::HMonotonicClock& clock);
+
+  // Plans the sweep and starts it at the clock's now; fourD picks the
+  // package mode. Splay is clamped to 10..75 degrees, quality to 0..4.
+  void Start(int32_t splayDeg, int32_t quality, bool fourD);
+  void Stop();
+  bool IsRunning() const { return m_running; }
+  // The packages of the slices finished since the last call, oldest first.
+  std::vector<std::vector<uint8_t>> TakePackages();
+
+  int32_t SlicesPerSweep() const { return m_slices; }
+  int64_t SlicePeriodUs() const { return static_cast<int64_t>(m_config.lines) * m_config.linePeriodUs; }
+  int64_t SweepPeriodUs() const { return SlicePeriodUs() * m_slices; }
+  int32_t LineRecordBytes() const { return kLineHeaderBytes + 2 * m_config.samples; }
+  const HSimVolumeProbeConfig& Config() const { return m_config; }
+  const HSimVolumePhantom& Phantom() const { return m_phantom; }
+  float CentreAngleDeg() const { return m_config.angleStepDeg * static_cast<float>(m_config.centrePosition); }
+
+ private:
+  std::vector<uint8_t> MakeSlice(int64_t slice);
+
+  HSimVolumeProbeConfig m_config;
+  HOperationSystem::HMonotonicClock& m_clock;
+  HSimVolumePhantom m_phantom;
+  bool m_running = false;
+  bool m_fourD = false;
+  int32_t m_slices = 61;
+  double m_splayDeg = 60.0;
+  int64_t m_startUs = 0;
+  int64_t m_sent = 0;
+};
