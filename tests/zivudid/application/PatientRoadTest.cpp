@@ -103,6 +103,9 @@ TEST_F(PatientRoad, AnAnimalRegisteredScannedSavedAndEndedIsKnownAfterARestart) 
     ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == saved; }));
     PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
     ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    // The user saves what the live picture shows: a new frame first.
+    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+    ASSERT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }));
   }
   for (const fs::path& file : NamedFiles()) EXPECT_GT(fs::file_size(file), 0u) << file;
   EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles f JOIN PatientBasicInfo p USING (TAG_PatientIndex) "
@@ -199,6 +202,9 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
     ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == count; }));
     PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
     ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    // The user saves what the live picture shows: a new frame first.
+    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+    ASSERT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }));
   };
   save(1);
   EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoDicomServer});

@@ -606,7 +606,7 @@ bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
     case kOpStart: {
       HPatientRecord fresh;
       if (record && operation == kOpNew) fresh = *record;
-      return manager->NewExam(&fresh, &GetInfoHandlerBox(), nullptr, operation == kOpNew ? EXAM_OP_NEW : operation);
+      return manager->NewExam(&fresh, &GetInfoHandlerBox(), nullptr, operation == kOpNew ? int32_t{EXAM_OP_NEW} : int32_t{operation});
     }
     case kOpEnd:
       return manager->EndExam(&GetInfoHandlerBox(), EXAM_OP_END_ASKED);
