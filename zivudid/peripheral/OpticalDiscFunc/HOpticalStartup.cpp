@@ -35,4 +35,5 @@ void StartOpticalPeripherals() {
     std::printf("Optical: the simulated disc %s cannot be used\n", image);
     return;
   }
+  std::printf("Optical: simulated writer at E: with the medium %s (%s)\n", image, host.c_str());
 }

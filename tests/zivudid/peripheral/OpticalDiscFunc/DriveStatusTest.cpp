@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -102,10 +103,50 @@ TEST_F(DriveStatusTest, StatusFollowsTheDisc) {
   EXPECT_EQ(s.GetDiscStatus('E'), DISC_NOT_READY);
 }
 
+TEST_F(DriveStatusTest, RecognitionSequenceDecidesTheFileSystem) {
+  // An ISO volume descriptor set, and then a UDF recognition sequence too.
+  std::vector<uint8_t> image(40 * 2048, 0);
+  auto put = [&](int block, uint8_t type, const char* id) {
+    image[static_cast<size_t>(block) * 2048] = type;
+    std::memcpy(&image[static_cast<size_t>(block) * 2048 + 1], id, 5);
+  };
+  put(16, 1, "CD001");
+  put(17, 255, "CD001");
+  root.WriteFile("D:\\README", "");  // the image's folder
+  const struct {
+    bool udf;
+    int32_t fs;
+  } cases[] = {{false, DISC_FS_ISO9660}, {true, DISC_FS_UDF}};
+  for (const auto& c : cases) {
+    if (c.udf) {
+      put(18, 0, "BEA01");
+      put(19, 0, "NSR02");
+      put(20, 0, "TEA01");
+    }
+    HSimMmcDrive::Instance().Unload();
+    {
+      std::ofstream(Image(), std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                     static_cast<std::streamsize>(image.size()));
+      std::ofstream(Image() + ".state") << "sim-mmc-medium 1\nprofile 8\n";
+    }
+    Insert("CD-ROM");
+    EXPECT_EQ(HDiscStatusMng::GetInstance().GetFSType('E'), c.fs) << c.udf;
+  }
+}
+
 TEST_F(DriveStatusTest, EraseBlanksARewritableDisc) {
   Insert("CD-RW");
   HDiscStatusMng& s = HDiscStatusMng::GetInstance();
   EXPECT_TRUE(s.EraseDisc('E')) << "a blank disc needs no erase";
+  std::vector<uint8_t> block(32 * 2048, 7);
+  ASSERT_TRUE(scsiWrite10(&address, 0, 32, 2048, block.data()));
+  EXPECT_FALSE(scsiWrite10(&address, 64, 32, 2048, block.data())) << "write-once media take only the next address";
+  ASSERT_TRUE(scsiCloseTrackSession(&address, 1, 1));
+  ASSERT_TRUE(scsiCloseTrackSession(&address, 2, 0));
+  EXPECT_EQ(HSimMmcDrive::Instance().Tracks().size(), 2u);
+  EXPECT_TRUE(s.EraseDisc('E'));
+  ASSERT_EQ(HSimMmcDrive::Instance().Tracks().size(), 1u);
+  EXPECT_EQ(HSimMmcDrive::Instance().Tracks().front().nwa, 0u);
   HSimMmcDrive::Instance().Unload();
   std::remove((Image() + ".state").c_str());  // another disc in the tray
   Insert("CD-R");

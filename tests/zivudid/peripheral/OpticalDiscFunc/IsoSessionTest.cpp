@@ -142,6 +142,22 @@ TEST_F(IsoSessionTest, BlankCdRTakesASessionThatOutsideReadersList) {
   EXPECT_TRUE(ok);
   EXPECT_NE(lbas.find("/SRC/report.final.pdf"), std::string::npos) << lbas;
 
+  if (HavePeer("7z")) {
+    const std::string listed = RunPeer({"7z", "l", image});
+    EXPECT_NE(listed.find("data.tar.bz2"), std::string::npos) << listed;
+  }
+  if (HavePeer("python3")) {
+    // pycdlib, a reader of its own, walks the Joliet tree as well.
+    bool ok = false;
+    const std::string py = RunPeer({"/usr/bin/python3", "-c",
+                                    "import pycdlib,sys\n"
+                                    "i=pycdlib.PyCdlib();i.open(sys.argv[1])\n"
+                                    "for p,d,f in i.walk(joliet_path='/'):\n"
+                                    "  [print(p+'/'+x) for x in f]\n",
+                                    image},
+                                   &ok);
+    if (ok) EXPECT_NE(py.find("/SRC/report.final.pdf"), std::string::npos) << py;
+  }
   const std::string probe = RunPeer({"blkid", "-p", image});
   EXPECT_NE(probe.find("TYPE=\"iso9660\""), std::string::npos) << probe;
   EXPECT_NE(probe.find("LABEL=\"FIXTURE_LABEL\""), std::string::npos) << probe;
@@ -247,6 +263,11 @@ TEST_F(IsoSessionTest, BuilderRefusesBadTargetsAndMissingSources) {
   EXPECT_EQ(error, 24);
   EXPECT_FALSE(Burn({}, &error));
   EXPECT_EQ(error, 46);
+  // A file named like a folder of the same directory would hide one of them.
+  root.WriteFile("D:\\X\\SAME\\in.txt", "folder");
+  root.WriteFile("D:\\Y\\SAME", "file");
+  EXPECT_FALSE(Burn({{"D:\\X\\SAME", ""}, {"D:\\Y\\SAME", ""}}, &error));
+  EXPECT_EQ(error, 52);
 }
 
 }  // namespace

@@ -248,7 +248,9 @@ void HSimMmcDrive::SessionCounts(uint32_t& sessions, uint32_t& firstTrack, uint3
 
 bool HSimMmcDrive::SaveState() {
   if (m_image.empty()) return false;
-  std::string temp = m_image + ".state.part";
+  // A name of this process's own, so that two programs starting on one
+  // drive tree never write into each other's temporary file.
+  std::string temp = m_image + ".state." + std::to_string(::getpid()) + ".part";
   {
     std::ofstream out(temp, std::ios::trunc);
     out << "sim-mmc-medium 1\n"

@@ -252,7 +252,11 @@ bool RecordName(const HIsoVolume& v, const uint8_t* rec, std::string& name) {
 
 void FillRecord(const uint8_t* rec, const std::string& name, HFindRecord& out) {
   out = HFindRecord{};
-  std::strncpy(out.name, name.c_str(), sizeof(out.name) - 1);
+  // The record is zero-filled, so every copy below stays terminated.
+  auto copy = [](char* to, size_t room, const std::string& from) {
+    std::memcpy(to, from.data(), std::min(room, from.size()));
+  };
+  copy(out.name, sizeof(out.name) - 1, name);
   const bool dir = (rec[25] & 2) != 0;
   out.attribute = static_cast<uint8_t>((dir ? 0x10 : 0) | ((rec[25] & 1) ? 0x02 : 0));
   std::string base = name, ext;
@@ -263,8 +267,8 @@ void FillRecord(const uint8_t* rec, const std::string& name, HFindRecord& out) {
       ext = name.substr(dot + 1, 3);
     }
   }
-  std::strncpy(out.shortName, base.substr(0, 8).c_str(), 8);
-  std::strncpy(out.ext, ext.c_str(), 3);
+  copy(out.shortName, 8, base);
+  copy(out.ext, 3, ext);
   out.time = static_cast<uint16_t>(rec[21] << 11 | (rec[22] & 63) << 5 | (rec[23] / 2));
   out.date = static_cast<uint16_t>(((rec[18] - 80) & 127) << 9 | (rec[19] & 15) << 5 | (rec[20] & 31));
   out.size = dir ? 0 : GetBE32(rec + 14);
