@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kFiles = 1000;
 constexpr size_t kFileBytes = 16 * 1024;
+// A run of blocks inside the burned session (its file data).
+constexpr uint32_t kFirstRead = 20;
+constexpr uint32_t kReadBlocks = 7000;
 
 struct Tree {
   std::string root;
@@ -76,7 +79,7 @@ void BM_ImageTree(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFiles * kFileBytes));
 }
-BENCHMARK(BM_ImageTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: xorriso's mkisofs emulation imaging the same tree.
 void BM_XorrisoImageTree(benchmark::State& state) {
@@ -104,7 +107,7 @@ void BM_XorrisoImageTree(benchmark::State& state) {
   posix_spawn_file_actions_destroy(&actions);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFiles * kFileBytes));
 }
-BENCHMARK(BM_XorrisoImageTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XorrisoImageTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A burned session on the simulated CD-R, for the read benchmarks.
 std::string& BurnedImage() {
@@ -125,12 +128,12 @@ std::string& BurnedImage() {
 
 void BM_SectorCacheRead(benchmark::State& state) {
   BurnedImage();
-  const uint32_t blocks = static_cast<uint32_t>(kFiles * kFileBytes / 2048);
+  const uint32_t blocks = kReadBlocks;
   int64_t sum = 0;
   for (auto _ : state) {
     for (uint32_t b = 0; b < blocks; ++b) {
       const uint8_t* s = nullptr;
-      if (!HISOCacheMng::GetInstance().ReadSector('E', 100 + b, &s)) {
+      if (!HISOCacheMng::GetInstance().ReadSector('E', kFirstRead + b, &s)) {
         state.SkipWithError("read");
         return;
       }
@@ -145,12 +148,12 @@ BENCHMARK(BM_SectorCacheRead)->Unit(benchmark::kMillisecond);
 // The reference: the same blocks read straight from the image with pread.
 void BM_PreadImage(benchmark::State& state) {
   const int fd = ::open(BurnedImage().c_str(), O_RDONLY | O_CLOEXEC);
-  const uint32_t blocks = static_cast<uint32_t>(kFiles * kFileBytes / 2048);
+  const uint32_t blocks = kReadBlocks;
   std::vector<uint8_t> buffer(2048);
   int64_t sum = 0;
   for (auto _ : state) {
     for (uint32_t b = 0; b < blocks; ++b) {
-      if (::pread(fd, buffer.data(), 2048, static_cast<off_t>(100 + b) * 2048) != 2048) {
+      if (::pread(fd, buffer.data(), 2048, static_cast<off_t>(kFirstRead + b) * 2048) != 2048) {
         state.SkipWithError("pread");
         break;
       }
