@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pal/HLog.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/isofs/HISOFile.h"
@@ -201,7 +202,7 @@ int32_t HDiscStatusMng::GetFSType(char letter) {
   }
   m_error = ST_OK;
   if ((info[2] & 3) == 0) {
-    std::printf("GetFSType disc_status error\n");
+    HLOG_DEBUG("GetFSType disc_status error\n");
     return DISC_FS_NONE;
   }
   const uint32_t tracks = static_cast<uint32_t>(info[11]) << 8 | info[6];

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
@@ -32,8 +33,8 @@ void StartOpticalPeripherals() {
   const char* profile = HEnvironmentConfig::Instance().GetValue("SimDiscProfile");
   std::string host;
   if (!HHostPath::ToHost(image, host) || !UseSimulatedDisc('E', host, profile ? profile : "")) {
-    std::printf("Optical: the simulated disc %s cannot be used\n", image);
+    HLogFormat(HLogLevel::Warning, "Optical: the simulated disc %s cannot be used\n", image);
     return;
   }
-  std::printf("Optical: simulated writer at E: with the medium %s (%s)\n", image, host.c_str());
+  HLOG_DEBUG("Optical: simulated writer at E: with the medium %s (%s)\n", image, host.c_str());
 }
