@@ -11,6 +11,7 @@
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 
 namespace {
 const char* ConfigValue(const char* key) {
@@ -60,6 +61,7 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
   new HOtherUsbMng(this);
   new HUsbIconShell(this);
   new HUsbMng(this);
+  StartOpticalPeripherals();
   new HOpticalDiscUI(this);
   new HPeriPortConfig(this);
   new HSwitchCom(this);

@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "pal/HTask.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOWriter.h"
+#include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileError.h"
@@ -86,6 +91,7 @@ class HBurnWriterTask : public HOperationSystem::HTask {
   ~HBurnWriterTask() override { Terminate(); }
 
   int32_t Run() override {
+    if (HSimMmcDrive::Instance().HasMedium()) return BurnSession();
     const int32_t count = static_cast<int32_t>(m_list.size());
     for (int32_t i = 0; i < count; ++i) {
       if (m_mng->m_hold) m_mng->m_steps.Wait(HOperationSystem::PAL_WAIT_FOREVER);
@@ -101,6 +107,57 @@ class HBurnWriterTask : public HOperationSystem::HTask {
   }
 
  private:
+  // The job's progress in percent: the session's writers report steps, the
+  // manager completes to 100 on success. A cancel stops them at their next step.
+  class Progress : public BurnProgressNotice {
+   public:
+    Progress(HBurnMng* mng, int32_t job) : m_mng(mng), m_job(job) {}
+    bool Step(int32_t percent) override {
+      if (m_mng->m_cancel) return false;
+      m_done = std::min(99, m_done + percent);
+      m_mng->Notify(BURN_NOTICE_PROGRESS, m_job, m_done, FILE_ERR_NONE);
+      return !m_mng->m_cancel;
+    }
+
+   private:
+    HBurnMng* m_mng;
+    int32_t m_job;
+    int32_t m_done = 0;
+  };
+
+  // A disc in the writer: the job becomes one new ISO session, appended to
+  // what the disc holds already.
+  int32_t BurnSession() {
+    std::vector<BurnSource> sources;
+    for (const HBurnNode& n : m_list) {
+      std::string target;
+      if (!DiscPath(m_recorder, n.target, target)) return Finish(BURN_RESULT_FAILED, FILE_ERR_BAD_NAME);
+      sources.push_back({n.source, target});
+    }
+    HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+    status.SetExclusiveAccess(true);
+    status.LockTray(m_recorder, true);
+    char label[32] = "CDROM";
+    const int64_t now = GetPeriPal().Time(nullptr);
+    struct tm t {};
+    if (GetPeriPal().LocalTime(&now, &t))
+      std::snprintf(label, sizeof(label), "%04d%02d%02d_%02d%02d%02d", (t.tm_year + 1900) % 10000, (t.tm_mon + 1) % 100,
+                    t.tm_mday % 100, t.tm_hour % 100, t.tm_min % 100, t.tm_sec % 100);
+    Progress progress(m_mng, m_job);
+    HCDRWRecorder recorder(m_recorder);
+    const bool ok = recorder.BurnImage(sources, &progress, label, true);
+    status.LockTray(m_recorder, false);
+    status.SetExclusiveAccess(false);
+    status.SetDiscPresent(m_recorder, true);
+    if (ok) {
+      m_mng->Notify(BURN_NOTICE_PROGRESS, m_job, 100, FILE_ERR_NONE);
+      return Finish(BURN_RESULT_DONE, FILE_ERR_NONE);
+    }
+    if (m_mng->m_cancel || recorder.GetError() == FILE_ERR_CANCELLED)
+      return Finish(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+    return Finish(BURN_RESULT_FAILED, recorder.GetError());
+  }
+
   // The manager takes new jobs before the finished notice goes out, so that
   // whoever waits for it may start the next job at once.
   int32_t Finish(int32_t result, int32_t error) {

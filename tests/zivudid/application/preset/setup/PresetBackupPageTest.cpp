@@ -16,6 +16,9 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
+#include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/file/HFile.h"
 
 namespace {
 
@@ -210,6 +213,48 @@ TEST_F(BackupPage, LawDialogStoresTheChosenTypeOnlyOnOk) {
     EXPECT_EQ(law.GetResult(), c.result);
     EXPECT_EQ(LawType(), c.stored);
   }
+}
+
+// A blank CD-R in the simulated writer behind E:: the export is staged, the
+// burn job writes it as an ISO session that outside readers list, and a
+// second export appends a session that still holds the first file.
+TEST_F(BackupPage, ExportToTheDiscBurnsSessions) {
+  if (!HavePeer("isoinfo")) GTEST_SKIP() << "isoinfo missing";
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  ASSERT_TRUE(UseSimulatedDisc('E', root.Host("D:\\disc.img"), "CD-R"));
+  HBurnMng::Instance()->SetRecorderDrive('E');
+  HDiscStatusMng::GetInstance().SetPollPause(0);
+
+  page->GetCategoryBox(5)->SetCheck(true);  // "Peripheral"
+  chooser.file = "E:\\peripheral.PSD";
+  Press(PDM_EXPORT);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+  ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+  const std::string image = root.Host("D:\\disc.img");
+  const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", image});
+  EXPECT_NE(listed.find("peripheral.PSD"), std::string::npos) << listed;
+  // The disc is drive E: of the file layer; what it reads is what isoinfo extracts.
+  HFile onDisc;
+  ASSERT_TRUE(onDisc.Open("E:\\peripheral.PSD", HFile::MODE_READ));
+  std::string bytes(static_cast<size_t>(onDisc.GetSize()), '\0');
+  ASSERT_EQ(onDisc.Read(bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+  onDisc.Close();
+  EXPECT_FALSE(bytes.empty());
+  EXPECT_TRUE(RunPeer({"isoinfo", "-i", image, "-x", "/PERIPHERAL.PSD;1"}) == bytes) << "isoinfo reads other bytes";
+
+  chooser.file = "E:\\second.PSD";
+  Press(PDM_EXPORT);
+  ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+  EXPECT_GE(HSimMmcDrive::Instance().Tracks().size(), 3u) << "two closed sessions and the open one";
+  EXPECT_TRUE(HFsObj().IsFileExist("E:\\peripheral.PSD"));
+  EXPECT_TRUE(HFsObj().IsFileExist("E:\\second.PSD"));
+
+  HISOFile::ReleaseAll();
+  HSimMmcDrive::Instance().Unload();
+  resetScsiTransport();
+  HDrvSymbol::Instance().ResetToHostDefaults();
 }
 
 TEST_F(BackupPage, SetupTreeOpensThePage) {

@@ -1,0 +1,171 @@
+// ISO sessions: imaging a tree of files beside xorriso's mkisofs imaging the
+// same tree, and reading a burned session's blocks through the sector cache
+// beside pread on the medium image.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
+#include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOImageBuilder.h"
+#include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOWriter.h"
+#include "zivudid/peripheral/OpticalDiscFunc/isofs/HISOCacheMng.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kFiles = 1000;
+constexpr size_t kFileBytes = 16 * 1024;
+// A run of blocks inside the burned session (its file data).
+constexpr uint32_t kFirstRead = 20;
+constexpr uint32_t kReadBlocks = 7000;
+
+struct Tree {
+  std::string root;
+  Tree() {
+    std::string t = (std::filesystem::temp_directory_path() / "halcyra-bench-XXXXXX").string();
+    if (!mkdtemp(t.data())) std::abort();
+    root = t;
+    HHostPath::SetRoot(root);
+    InstallHostPeriPal();
+    std::string bytes(kFileBytes, 'x');
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string dir = root + "/D/TREE/dir" + std::to_string(i / 100);
+      std::filesystem::create_directories(dir);
+      bytes[0] = static_cast<char>(i);
+      std::ofstream(dir + "/file" + std::to_string(i) + ".dat", std::ios::binary) << bytes;
+    }
+  }
+  ~Tree() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+};
+
+Tree& TheTree() {
+  static Tree tree;
+  return tree;
+}
+
+class NullWriter : public HISOWriter {
+ public:
+  NullWriter() : HISOWriter(nullptr, 78) {}
+  bool Write(const uint8_t*, int32_t count) override {
+    written += count;
+    return true;
+  }
+  int64_t written = 0;
+};
+
+void BM_ImageTree(benchmark::State& state) {
+  Tree& tree = TheTree();
+  (void)tree;
+  for (auto _ : state) {
+    NullWriter w;
+    if (buildIsoImage("BENCH", &w, {{"D:\\TREE", ""}}, 0, 0xFFFFFFFFu, nullptr) != 60) state.SkipWithError("build");
+    benchmark::DoNotOptimize(w.written);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFiles * kFileBytes));
+}
+BENCHMARK(BM_ImageTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: xorriso's mkisofs emulation imaging the same tree.
+void BM_XorrisoImageTree(benchmark::State& state) {
+  Tree& tree = TheTree();
+  const std::string out = tree.root + "/ref.iso";
+  const std::string src = tree.root + "/D/TREE";
+  std::vector<std::string> argv = {"xorriso", "-as", "mkisofs", "-quiet", "-J", "-o", out, src};
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xorriso", &actions, nullptr, args.data(), environ) != 0) {
+      state.SkipWithError("xorriso is not installed");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("xorriso failed");
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFiles * kFileBytes));
+}
+BENCHMARK(BM_XorrisoImageTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A burned session on the simulated CD-R, for the read benchmarks.
+std::string& BurnedImage() {
+  static std::string image = [] {
+    Tree& tree = TheTree();
+    const std::string img = tree.root + "/D/disc.img";
+    if (!UseSimulatedDisc('E', img, "CD-R")) std::abort();
+    struct Quiet : BurnProgressNotice {
+      bool Step(int32_t) override { return true; }
+    } progress;
+    HCDRWRecorder recorder('E');
+    if (!recorder.BurnImage({{"D:\\TREE", ""}}, &progress, "BENCH", false)) std::abort();
+    if (!HISOCacheMng::GetInstance().LoadTracks('E')) std::abort();
+    return img;
+  }();
+  return image;
+}
+
+void BM_SectorCacheRead(benchmark::State& state) {
+  BurnedImage();
+  const uint32_t blocks = kReadBlocks;
+  int64_t sum = 0;
+  for (auto _ : state) {
+    for (uint32_t b = 0; b < blocks; ++b) {
+      const uint8_t* s = nullptr;
+      if (!HISOCacheMng::GetInstance().ReadSector('E', kFirstRead + b, &s)) {
+        state.SkipWithError("read");
+        return;
+      }
+      sum += s[0];
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(blocks) * 2048);
+}
+BENCHMARK(BM_SectorCacheRead)->Unit(benchmark::kMillisecond);
+
+// The reference: the same blocks read straight from the image with pread.
+void BM_PreadImage(benchmark::State& state) {
+  const int fd = ::open(BurnedImage().c_str(), O_RDONLY | O_CLOEXEC);
+  const uint32_t blocks = kReadBlocks;
+  std::vector<uint8_t> buffer(2048);
+  int64_t sum = 0;
+  for (auto _ : state) {
+    for (uint32_t b = 0; b < blocks; ++b) {
+      if (::pread(fd, buffer.data(), 2048, static_cast<off_t>(kFirstRead + b) * 2048) != 2048) {
+        state.SkipWithError("pread");
+        break;
+      }
+      sum += buffer[0];
+    }
+  }
+  ::close(fd);
+  benchmark::DoNotOptimize(sum);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(blocks) * 2048);
+}
+BENCHMARK(BM_PreadImage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,273 @@
+// ISO 9660 / Joliet sessions burned onto the simulated writer and read back
+// by the program's own reader and by outside readers of the image.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "DiscFixture.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
+#include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOImageBuilder.h"
+#include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOWriter.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
+
+namespace {
+
+struct CountingProgress : BurnProgressNotice {
+  int32_t total = 0;
+  bool Step(int32_t n) override {
+    total += n;
+    return true;
+  }
+};
+
+std::string Bytes(size_t n, char seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(seed + i * 7 % 251);
+  return s;
+}
+
+// The fixture tree: odd names, edge sizes, seven levels of folders.
+std::map<std::string, std::string> FixtureTree() {
+  std::map<std::string, std::string> files = {
+      {"D:\\SRC\\data.tar.gz", Bytes(2048, 'a')},
+      {"D:\\SRC\\data.tar.bz2", Bytes(2049, 'b')},
+      {"D:\\SRC\\empty.txt", ""},
+      {"D:\\SRC\\report.final.pdf", Bytes(5000, 'c')},
+      {"D:\\SRC\\a long file name with spaces and more than thirty characters.txt", Bytes(100, 'd')},
+      {std::string("D:\\SRC\\caf\xe9.doc"), Bytes(10, 'e')},
+      {"D:\\SRC\\data...\\inside.bin", Bytes(3, 'f')},
+  };
+  std::string deep = "D:\\SRC";
+  for (int i = 1; i <= 5; ++i) deep += "\\level" + std::to_string(i);
+  files[deep + "\\bottom.txt"] = "bottom";
+  return files;
+}
+
+class IsoSessionTest : public DiscFixture {
+ protected:
+  // Written through the file layer, which turns local-code-page names into
+  // the host's.
+  void WriteTree(const std::map<std::string, std::string>& files) {
+    for (const auto& [path, bytes] : files) {
+      root.WriteFile(path.substr(0, path.rfind('\\')) + "\\.keep", "");
+      HFile f;
+      ASSERT_TRUE(f.Open(path.c_str(), HFile::MODE_CREATE_WRITE)) << path;
+      if (!bytes.empty()) ASSERT_EQ(f.Write(bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+      f.Close();
+      std::remove(root.Host(path.substr(0, path.rfind('\\')) + "\\.keep").c_str());
+    }
+  }
+  bool Burn(const std::vector<BurnSource>& sources, int32_t* error = nullptr) {
+    CountingProgress progress;
+    HCDRWRecorder recorder('E');
+    const bool ok = recorder.BurnImage(sources, &progress, "FIXTURE_LABEL", true);
+    if (error) *error = recorder.GetError();
+    HDiscStatusMng::GetInstance().SetDiscPresent('E', true);
+    return ok;
+  }
+  std::string Md5(const std::string& bytes) {
+    const std::string tmp = root.Host("D:\\md5.tmp");
+    std::ofstream(tmp, std::ios::binary) << bytes;
+    return RunPeer({"md5sum", tmp}).substr(0, 32);
+  }
+  // A file of the image as isoinfo extracts it by its ISO 9660 path.
+  std::string Extract(const std::string& isoPath, const std::string& image) {
+    return RunPeer({"isoinfo", "-i", image, "-x", isoPath});
+  }
+  std::string ReadOnDisc(const std::string& path) {
+    HFile f;
+    if (!f.Open(path.c_str(), HFile::MODE_READ)) return "<missing " + std::to_string(f.GetError()) + ">";
+    std::string out(static_cast<size_t>(f.GetSize()), '\0');
+    if (!out.empty() && f.Read(out.data(), static_cast<int32_t>(out.size())) != static_cast<int32_t>(out.size()))
+      return "<short>";
+    return out;
+  }
+};
+
+TEST_F(IsoSessionTest, IdentifiersFollowTheMappingRules) {
+  InstallHostPeriPal();
+  const struct {
+    const char* name;
+    bool dir;
+    const char* iso;
+    const char* joliet;
+  } cases[] = {
+      {"report.final.pdf", false, "REPORT.FINAL;1", "report.final.pdf"},
+      {"data...", true, "DATA__.", "data__."},
+      {"\xe9.doc", false, "_.DOC;1", "\xe9.doc"},
+      {"abcdefghijabcdefghijabcdefghijabcdefghij", false, "ABCDEFGHIJABCDEFGHIJABCDEFGHIJ;1", nullptr},
+      {"a~12~b.txt", false, "A12B.TXT;1", nullptr},
+      {"what?.txt", false, "WHAT?.TXT;1", "what_.txt"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsoIdentifierOf(c.name, c.dir), c.iso) << c.name;
+    if (c.joliet) EXPECT_EQ(JolietNameOf(c.name), c.joliet) << c.name;
+  }
+  EXPECT_EQ(IsoClashPriorityOf("a~12~b.txt"), 12);
+  EXPECT_EQ(IsoClashPriorityOf("x#y"), 1);
+  EXPECT_EQ(IsoClashPriorityOf("plain"), 32767);
+}
+
+TEST_F(IsoSessionTest, BlankCdRTakesASessionThatOutsideReadersList) {
+  if (!HavePeer("isoinfo") || !HavePeer("xorriso") || !HavePeer("blkid")) GTEST_SKIP() << "peers missing";
+  Insert("CD-R");
+  auto files = FixtureTree();
+  WriteTree(files);
+  ASSERT_TRUE(Burn({{"D:\\SRC", ""}}));
+  const std::string image = Image();
+
+  const std::string iso = RunPeer({"isoinfo", "-l", "-i", image});
+  EXPECT_NE(iso.find("DATA000.TAR;1"), std::string::npos) << iso;
+  EXPECT_NE(iso.find("DATA.TAR;1"), std::string::npos);
+  EXPECT_NE(iso.find("REPORT.FINAL;1"), std::string::npos);
+  EXPECT_NE(iso.find("_.DOC;1"), std::string::npos);
+  const std::string joliet = RunPeer({"isoinfo", "-J", "-l", "-i", image});
+  EXPECT_NE(joliet.find("report.final.pdf"), std::string::npos) << joliet;
+  EXPECT_NE(joliet.find("a long file name with spaces and more than thirty characters.txt"), std::string::npos);
+  EXPECT_NE(joliet.find("bottom.txt"), std::string::npos);
+
+  // With equal priorities the entry already in the table yields: the last
+  // added (bz2) keeps DATA.TAR, the first takes DATA000.TAR.
+  EXPECT_EQ(Md5(Extract("/SRC/DATA000.TAR;1", image)), Md5(files["D:\\SRC\\data.tar.gz"]));
+  EXPECT_EQ(Md5(Extract("/SRC/DATA.TAR;1", image)), Md5(files["D:\\SRC\\data.tar.bz2"]));
+  EXPECT_EQ(Extract("/SRC/REPORT.FINAL;1", image), files["D:\\SRC\\report.final.pdf"]);
+
+  bool ok = false;
+  const std::string lbas = RunPeer({"xorriso", "-indev", "stdio:" + image, "-find", "/", "-exec", "report_lba"}, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_NE(lbas.find("/SRC/report.final.pdf"), std::string::npos) << lbas;
+
+  if (HavePeer("7z")) {
+    const std::string listed = RunPeer({"7z", "l", image});
+    EXPECT_NE(listed.find("data.tar.bz2"), std::string::npos) << listed;
+  }
+  if (HavePeer("python3")) {
+    // pycdlib, a reader of its own, walks the Joliet tree as well.
+    bool ok = false;
+    const std::string py = RunPeer({"/usr/bin/python3", "-c",
+                                    "import pycdlib,sys\n"
+                                    "i=pycdlib.PyCdlib();i.open(sys.argv[1])\n"
+                                    "for p,d,f in i.walk(joliet_path='/'):\n"
+                                    "  [print(p+'/'+x) for x in f]\n",
+                                    image},
+                                   &ok);
+    if (ok) EXPECT_NE(py.find("/SRC/report.final.pdf"), std::string::npos) << py;
+  }
+  const std::string probe = RunPeer({"blkid", "-p", image});
+  EXPECT_NE(probe.find("TYPE=\"iso9660\""), std::string::npos) << probe;
+  EXPECT_NE(probe.find("LABEL=\"FIXTURE_LABEL\""), std::string::npos) << probe;
+
+  // The disc is a drive of the file layer.
+  EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_ISO9660);
+  EXPECT_EQ(ReadOnDisc("E:\\SRC\\report.final.pdf"), files["D:\\SRC\\report.final.pdf"]);
+  EXPECT_EQ(ReadOnDisc("E:\\SRC\\empty.txt"), "");
+  EXPECT_EQ(ReadOnDisc("E:\\SRC\\level1\\level2\\level3\\level4\\level5\\bottom.txt"), "bottom");
+  HFile w;
+  EXPECT_FALSE(w.Open("E:\\SRC\\new.txt", HFile::MODE_CREATE_WRITE));
+}
+
+TEST_F(IsoSessionTest, SecondCdRSessionKeepsTheFirstSessionsBlocks) {
+  if (!HavePeer("xorriso") || !HavePeer("isoinfo")) GTEST_SKIP() << "peers missing";
+  Insert("CD-R");
+  root.WriteFile("D:\\ONE\\first.txt", Bytes(4096, 'x'));
+  ASSERT_TRUE(Burn({{"D:\\ONE", ""}}));
+  const std::string image = Image();
+  const std::string before = RunPeer({"xorriso", "-indev", "stdio:" + image, "-find", "/ONE", "-exec", "report_lba"});
+
+  root.WriteFile("D:\\TWO\\second.txt", "second session");
+  ASSERT_TRUE(Burn({{"D:\\TWO", ""}}));
+  const auto tracks = HSimMmcDrive::Instance().Tracks();
+  ASSERT_GE(tracks.size(), 2u);
+  const uint32_t second = tracks[1].start;
+  EXPECT_EQ(second, tracks[0].start + tracks[0].size + 11400) << "the CD gap after the first session";
+
+  // The new session lists both folders; the old file keeps its blocks.
+  const std::string both = RunPeer({"xorriso", "-indev", "stdio:" + image, "-load", "sbsector",
+                                    std::to_string(second), "-find", "/", "-name", "*.txt"});
+  EXPECT_NE(both.find("/ONE/first.txt"), std::string::npos) << both;
+  EXPECT_NE(both.find("/TWO/second.txt"), std::string::npos);
+  const std::string after = RunPeer({"xorriso", "-indev", "stdio:" + image, "-load", "sbsector",
+                                     std::to_string(second), "-find", "/ONE", "-exec", "report_lba"});
+  auto lbaOf = [](const std::string& text) {
+    size_t at = text.find("first.txt");
+    size_t line = text.rfind('\n', at);
+    return text.substr(line == std::string::npos ? 0 : line + 1, at - (line == std::string::npos ? 0 : line + 1));
+  };
+  EXPECT_EQ(lbaOf(after), lbaOf(before)) << before << after;
+
+  // Our reader mounts the last complete session and reads both.
+  EXPECT_EQ(ReadOnDisc("E:\\ONE\\first.txt"), Bytes(4096, 'x'));
+  EXPECT_EQ(ReadOnDisc("E:\\TWO\\second.txt"), "second session");
+  EXPECT_EQ(HDiscStatusMng::GetInstance().GetDiscStatus('E'), DISC_WRITABLE);
+}
+
+TEST_F(IsoSessionTest, DvdPlusRwAppendCopiesDescriptorsToTheDiscStart) {
+  if (!HavePeer("xorriso") || !HavePeer("isoinfo")) GTEST_SKIP() << "peers missing";
+  Insert("DVD+RW");
+  root.WriteFile("D:\\ONE\\a.bin", Bytes(70000, 'q'));
+  ASSERT_TRUE(Burn({{"D:\\ONE", ""}}));
+  root.WriteFile("D:\\TWO\\b.bin", Bytes(3000, 'r'));
+  ASSERT_TRUE(Burn({{"D:\\TWO", ""}}));
+  const std::string image = Image();
+  // Readers that start at block 16 see the newest tree with both folders.
+  const std::string list = RunPeer({"isoinfo", "-J", "-l", "-i", image});
+  EXPECT_NE(list.find("a.bin"), std::string::npos) << list;
+  EXPECT_NE(list.find("b.bin"), std::string::npos);
+  bool ok = false;
+  const std::string toc = RunPeer({"xorriso", "-dev", "stdio:" + image, "-toc"}, &ok);
+  EXPECT_TRUE(ok) << toc;
+  EXPECT_EQ(ReadOnDisc("E:\\ONE\\a.bin"), Bytes(70000, 'q'));
+  EXPECT_EQ(ReadOnDisc("E:\\TWO\\b.bin"), Bytes(3000, 'r'));
+}
+
+TEST_F(IsoSessionTest, HisoFileReadsSessionsThatXorrisoWrote) {
+  if (!HavePeer("xorriso")) GTEST_SKIP() << "xorriso missing";
+  // A ROM disc whose image another writer made: our reader lists it.
+  root.WriteFile("D:\\PEER\\Hello World.txt", "from the peer");
+  const std::string image = Image();
+  bool ok = false;
+  RunPeer({"xorriso", "-as", "mkisofs", "-J", "-V", "PEERDISC", "-o", image, root.Host("D:\\PEER")}, &ok);
+  ASSERT_TRUE(ok);
+  std::ofstream(image + ".state") << "sim-mmc-medium 1\nprofile 8\n";
+  Insert("CD-ROM");
+  EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_ISO9660);
+  EXPECT_EQ(ReadOnDisc("E:\\Hello World.txt"), "from the peer");
+  std::string label;
+  EXPECT_TRUE(HDiscStatusMng::GetInstance().GetVolumeLabel('E', label));
+  EXPECT_EQ(label, "PEERDISC");
+}
+
+TEST_F(IsoSessionTest, FoldersTooDeepFailTheBuildAndWriteNothing) {
+  Insert("CD-R");
+  std::string deep = "D:\\DEEP";
+  for (int i = 1; i <= 9; ++i) deep += "\\l" + std::to_string(i);
+  root.WriteFile(deep + "\\leaf.txt", "leaf");
+  int32_t error = 0;
+  EXPECT_FALSE(Burn({{"D:\\DEEP", ""}}, &error));
+  EXPECT_EQ(error, 54);
+  EXPECT_EQ(HSimMmcDrive::Instance().Tracks().front().nwa, 0u) << "nothing written";
+}
+
+TEST_F(IsoSessionTest, BuilderRefusesBadTargetsAndMissingSources) {
+  Insert("CD-R");
+  root.WriteFile("D:\\F.TXT", "x");
+  int32_t error = 0;
+  EXPECT_FALSE(Burn({{"D:\\F.TXT", "G:\\F.TXT"}}, &error));
+  EXPECT_EQ(error, 46);
+  EXPECT_FALSE(Burn({{"D:\\NOPE.TXT", ""}}, &error));
+  EXPECT_EQ(error, 24);
+  EXPECT_FALSE(Burn({}, &error));
+  EXPECT_EQ(error, 46);
+  // A file named like a folder of the same directory would hide one of them.
+  root.WriteFile("D:\\X\\SAME\\in.txt", "folder");
+  root.WriteFile("D:\\Y\\SAME", "file");
+  EXPECT_FALSE(Burn({{"D:\\X\\SAME", ""}, {"D:\\Y\\SAME", ""}}, &error));
+  EXPECT_EQ(error, 52);
+}
+
+}  // namespace

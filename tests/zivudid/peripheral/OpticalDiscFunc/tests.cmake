@@ -1,0 +1,1 @@
+hal_test(test_opticaldisc DIR zivudid/peripheral/OpticalDiscFunc LIBS hal_opticaldisc)

@@ -1,0 +1,323 @@
+#include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "pal/HLog.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/isofs/HISOFile.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
+
+namespace {
+
+constexpr int32_t ST_OK = 60;
+constexpr int32_t ST_BUSY = 61;
+constexpr int32_t ST_NO_DISC = 49;
+constexpr int32_t ST_FAILED = 35;
+constexpr int32_t ST_NOT_ERASABLE = 51;
+
+uint64_t ThisThread() { return static_cast<uint64_t>(pthread_self()); }
+
+ScsiAddress DriveAddress(char letter) {
+  int32_t packed = -1;
+  HDrvSymbol::Instance().GetDeviceAddress(letter, packed);
+  return UnpackScsiAddress(static_cast<uint32_t>(packed));
+}
+
+bool KnownProfile(uint16_t p) {
+  return (p >= 8 && p <= 10) || (p >= 16 && p <= 22) || p == 26 || p == 27 || p == 42 || p == 43;
+}
+
+}  // namespace
+
+HDiscStatusMng& HDiscStatusMng::GetInstance() {
+  static HDiscStatusMng* mng = new HDiscStatusMng();
+  return *mng;
+}
+
+void HDiscStatusMng::SetExclusiveAccess(bool on) {
+  std::lock_guard<std::mutex> g(m_ownerLock);
+  m_owned = on;
+  m_owner = ThisThread();
+}
+
+bool HDiscStatusMng::Allowed() {
+  std::lock_guard<std::mutex> g(m_ownerLock);
+  if (m_owned && m_owner != ThisThread()) {
+    m_error = ST_BUSY;
+    return false;
+  }
+  return true;
+}
+
+void HDiscStatusMng::Init() {
+  HDrvSymbol::Instance().RegisterCreator(CreateIsoMediumFile, Fs_ISO9660);
+  m_present = true;
+  RefreshDrives();
+}
+
+void HDiscStatusMng::RefreshDrives() {
+  // The first CD/DVD device on the transport serves every optical letter.
+  int adapters = 0;
+  int32_t found = -1;
+  if (scsiRescanBus() && scsiHostAdapterCount(&adapters)) {
+    for (int h = 0; h < adapters && found < 0; ++h) {
+      int targets = 0;
+      if (!scsiMaxTargets(h, &targets)) continue;
+      for (int t = 0; t < targets && found < 0; ++t) {
+        ScsiAddress a;
+        a.hostAdapter = h;
+        a.target = t;
+        uint8_t inquiry[96] = {};
+        if (scsiInquiry(&a, inquiry) && (inquiry[0] & 0x1F) == 5) found = static_cast<int32_t>(PackScsiAddress(a));
+      }
+    }
+  }
+  m_driveFound = found >= 0;
+  if (!m_driveFound) return;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    if (HDrvSymbol::Instance().GetDriveKind(c) != DRIVE_RECORDER) continue;
+    HDrvSymbol::Instance().SetMounted(c, true);
+    HDrvSymbol::Instance().SetDeviceAddress(c, found);
+    if (m_present && WaitReady(c, 3)) {
+      Mount(c);
+    } else {
+      HDrvSymbol::Instance().SetFsType(c, 0);
+    }
+  }
+}
+
+bool HDiscStatusMng::Mount(char letter) {
+  const int32_t fs = GetFSType(letter);
+  HDrvSymbol::Instance().SetFsType(letter, 0);
+  if (fs == DISC_FS_ISO9660 || fs == DISC_FS_UDF) {
+    // A UDF disc with an ISO bridge is read through its ISO volume here.
+    HISOFile::ReleaseAll();
+    HISOFile iso;
+    const char root[4] = {letter, ':', '\\', 0};
+    if (iso.Mount(root)) {
+      HDrvSymbol::Instance().SetFsType(letter, Fs_ISO9660);
+      return true;
+    }
+  }
+  return false;
+}
+
+void HDiscStatusMng::Unmount(char letter) {
+  HISOFile iso;
+  const char root[4] = {letter, ':', '\\', 0};
+  iso.Unmount(root);
+  HDrvSymbol::Instance().SetFsType(letter, 0);
+}
+
+bool HDiscStatusMng::IsDiscReady(char letter) {
+  if (!Allowed()) return false;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  m_error = ST_OK;
+  const ScsiAddress a = DriveAddress(letter);
+  uint16_t profile = 0;
+  if (!scsiGetConfiguration(&a, &profile)) return false;
+  if (!KnownProfile(profile)) {
+    m_error = ST_NO_DISC;
+    return false;
+  }
+  return true;
+}
+
+bool HDiscStatusMng::WaitReady(char letter, int32_t tries) {
+  const ScsiAddress a = DriveAddress(letter);
+  for (int32_t i = 0; i < tries; ++i) {
+    if (scsiTestUnitReady(&a)) return true;
+    ScsiStatus st;
+    scsiGetLastError(&st);
+    if (st.transportError != 2 && st.asc != 0x04 && st.asc != 0x28 && st.asc != 0x29) return false;
+    if (i + 1 < tries && m_pause) GetPeriPal().Sleep(m_pause);
+  }
+  return false;
+}
+
+int32_t HDiscStatusMng::GetDiscStatus(char letter) {
+  if (!Allowed()) return DISC_BURNING;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (!m_present) {
+    m_error = ST_NO_DISC;
+    return DISC_NOT_READY;
+  }
+  const ScsiAddress a = DriveAddress(letter);
+  uint16_t profile = 0;
+  if (!WaitReady(letter, 3) || !scsiGetConfiguration(&a, &profile)) return DISC_NOT_READY;
+  if (profile == 19 || profile == 20 || profile == 26) return DISC_WRITABLE;
+  if (profile == 9 || profile == 10 || profile == 17 || profile == 27) {
+    uint8_t info[32] = {};
+    if (!scsiReadDiscInformation(&a, info)) return DISC_NOT_WRITABLE;
+    const int status = info[2] & 3, state = (info[2] >> 2) & 3;
+    if (status == 2) return DISC_CLOSED;
+    if (status == 3) return DISC_NOT_WRITABLE;
+    return state == 0 ? DISC_WRITABLE : DISC_NOT_WRITABLE;
+  }
+  return DISC_NOT_WRITABLE;
+}
+
+int32_t HDiscStatusMng::GetDiscType(char letter) {
+  if (!Allowed()) return 1;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (!m_present) return 0;
+  const ScsiAddress a = DriveAddress(letter);
+  uint16_t p = 0;
+  if (!WaitReady(letter, 2) || !scsiGetConfiguration(&a, &p)) return 0;
+  switch (p) {
+    case 8: return 2;
+    case 16: return 3;
+    case 9: return 4;
+    case 10: return 5;
+    case 27: case 43: return 6;
+    case 26: case 42: return 7;
+    case 17: case 21: case 22: return 8;
+    case 20: return 9;
+    case 19: return 10;
+    case 18: return 11;
+    default: return 1;
+  }
+}
+
+int32_t HDiscStatusMng::GetFSType(char letter) {
+  if (!Allowed()) return DISC_FS_NONE;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  const ScsiAddress a = DriveAddress(letter);
+  uint8_t info[32] = {};
+  uint8_t capacity[8] = {};
+  if (!scsiTestUnitReady(&a) || !scsiReadDiscInformation(&a, info)) {
+    m_error = ST_FAILED;
+    return DISC_FS_NONE;
+  }
+  if (scsiReadCapacity(&a, capacity) && GetBE32(capacity + 4) != 2048) {
+    m_error = 22;  // the disc's block length is not 2048
+    return DISC_FS_NONE;
+  }
+  m_error = ST_OK;
+  if ((info[2] & 3) == 0) {
+    HLOG_DEBUG("GetFSType disc_status error\n");
+    return DISC_FS_NONE;
+  }
+  const uint32_t tracks = static_cast<uint32_t>(info[11]) << 8 | info[6];
+  const int state = (info[2] >> 2) & 3;
+  const uint32_t track = state != 0 ? tracks : tracks - 1;
+  uint8_t ti[48] = {};
+  if (track == 0 || !scsiReadTrackInformation(&a, track, ti)) return DISC_FS_NONE;
+  const uint32_t start = GetBE32(ti + 8);
+  bool bea = false, primary = false, terminator = false, nsr = false, tea = false;
+  std::vector<uint8_t> s(2048);
+  for (uint32_t b = start + 16; b < start + 32 && !tea; ++b) {
+    if (!scsiRead(&a, b, 1, 2048, s.data())) {
+      m_error = ST_FAILED;
+      return DISC_FS_NONE;
+    }
+    if (std::memcmp(&s[1], "BEA01", 5) == 0) bea = true;
+    if (std::memcmp(&s[1], "CD001", 5) == 0 && s[0] == 1) primary = true;
+    if (std::memcmp(&s[1], "CD001", 5) == 0 && s[0] == 255) terminator = true;
+    if (std::memcmp(&s[1], "NSR02", 5) == 0 || std::memcmp(&s[1], "NSR03", 5) == 0) nsr = true;
+    if (std::memcmp(&s[1], "TEA01", 5) == 0) tea = true;
+  }
+  if (bea && tea && nsr) return DISC_FS_UDF;
+  if (primary && terminator) return DISC_FS_ISO9660;
+  return DISC_FS_NONE;
+}
+
+bool HDiscStatusMng::GetDiscCapacity(char letter, uint32_t& totalKb, uint32_t& freeKb) {
+  if (!Allowed()) return false;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  const ScsiAddress a = DriveAddress(letter);
+  scsiSynchronizeCache(&a);
+  uint8_t info[32] = {}, ti[48] = {};
+  if (!WaitReady(letter, 3) || !scsiReadDiscInformation(&a, info)) {
+    m_error = ST_FAILED;
+    return false;
+  }
+  const uint32_t last = static_cast<uint32_t>(info[11]) << 8 | info[6];
+  if (!scsiReadTrackInformation(&a, last, ti)) {
+    m_error = ST_FAILED;
+    return false;
+  }
+  const uint32_t start = GetBE32(ti + 8), free = GetBE32(ti + 16);
+  const uint64_t end = static_cast<uint64_t>(start) + free;
+  const uint32_t usable = end > start && end <= 0xFFFFFFFFu ? free : 0;
+  totalKb = static_cast<uint32_t>(std::min<uint64_t>(end, 0x7FFFFFFFu)) * 2u;
+  freeKb = (ti[7] & 1) ? usable * 2 : 0;
+  m_error = ST_OK;
+  return true;
+}
+
+bool HDiscStatusMng::GetVolumeLabel(char letter, std::string& label) {
+  if (!Allowed()) return false;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (HDrvSymbol::Instance().GetFsType(letter) != Fs_ISO9660) return false;
+  label = HISOFile::MountedVolumeId();
+  return !label.empty();
+}
+
+bool HDiscStatusMng::EraseDisc(char letter) {
+  if (!Allowed()) return false;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  const ScsiAddress a = DriveAddress(letter);
+  uint16_t profile = 0;
+  uint8_t info[32] = {};
+  if (!WaitReady(letter, 3) || !scsiGetConfiguration(&a, &profile) || !scsiReadDiscInformation(&a, info)) {
+    m_error = ST_FAILED;
+    return false;
+  }
+  if (!(info[2] & 0x10)) {
+    m_error = ST_NOT_ERASABLE;
+    return false;
+  }
+  Unmount(letter);
+  if (!LockTray(letter, true)) {
+    m_error = ST_FAILED;
+    return false;
+  }
+  bool ok = true;
+  if ((info[2] & 3) != 0) {
+    if (profile == 18 || profile == 26 || profile == 42) {
+      // Overwritable media are erased by zeroing their first 2 MiB.
+      std::vector<uint8_t> zero(32 * 2048, 0);
+      for (uint32_t lba = 0; lba < 1024 && ok; lba += 32) ok = scsiWrite10(&a, lba, 32, 2048, zero.data()) != 0;
+      scsiSynchronizeCache(&a);
+    } else {
+      ok = scsiBlankDisc(&a, 1, 0) != 0;
+    }
+    ok = ok && WaitReady(letter, 100);
+  }
+  LockTray(letter, false);
+  m_error = ok ? ST_OK : ST_FAILED;
+  return ok;
+}
+
+bool HDiscStatusMng::SetDiscPresent(char letter, bool present) {
+  if (!Allowed()) return false;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  m_present = present;
+  if (present) Mount(letter);
+  else Unmount(letter);
+  return true;
+}
+
+bool HDiscStatusMng::Eject(char letter) {
+  if (!Allowed()) return false;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  Unmount(letter);
+  LockTray(letter, false);
+  const ScsiAddress a = DriveAddress(letter);
+  scsiStartStopUnit(&a, 2);
+  m_present = false;
+  return true;
+}
+
+bool HDiscStatusMng::LockTray(char letter, bool lock) {
+  const ScsiAddress a = DriveAddress(letter);
+  return scsiPreventAllow(&a, lock ? 1 : 0) != 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The one object through which the rest of the system asks about the
+// optical drive and its disc: state, kind, file system, room and label; it
+// also mounts the disc's file system as a drive of the file layer, erases,
+// locks the tray and ejects. Results in the last error are file-layer codes.
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// Disc states of GetDiscStatus.
+constexpr int32_t DISC_NOT_READY = 1;
+constexpr int32_t DISC_NOT_WRITABLE = 2;
+constexpr int32_t DISC_CLOSED = 3;
+constexpr int32_t DISC_BURNING = 4;
+constexpr int32_t DISC_WRITABLE = 5;
+// File systems of GetFSType.
+constexpr int32_t DISC_FS_NONE = 0;
+constexpr int32_t DISC_FS_ISO9660 = 1;
+constexpr int32_t DISC_FS_UDF = 2;
+
+class HDiscStatusMng {
+ public:
+  static HDiscStatusMng& GetInstance();
+
+  // Registers the disc medium files with the file layer, maps the optical
+  // letters to the first drive found and mounts a disc that is in.
+  void Init();
+  void RefreshDrives();
+  bool IsDiscReady(char letter);
+  bool WaitReady(char letter, int32_t tries);
+  int32_t GetDiscStatus(char letter);
+  int32_t GetDiscType(char letter);
+  int32_t GetFSType(char letter);
+  bool GetDiscCapacity(char letter, uint32_t& totalKb, uint32_t& freeKb);
+  bool GetVolumeLabel(char letter, std::string& label);
+  bool EraseDisc(char letter);
+  bool SetDiscPresent(char letter, bool present);
+  bool Eject(char letter);
+  bool LockTray(char letter, bool lock);
+  int32_t GetError() const { return m_error; }
+  bool IsDiscPresent() const { return m_present; }
+
+  // Burn-job ownership of the drive: while another thread owns it every
+  // operation refuses with 61.
+  void SetExclusiveAccess(bool on);
+
+  // One-second pause between readiness polls; tests make it zero.
+  void SetPollPause(uint32_t tenMs) { m_pause = tenMs; }
+
+ private:
+  HDiscStatusMng() = default;
+  bool Allowed();
+  bool Mount(char letter);
+  void Unmount(char letter);
+
+  std::recursive_mutex m_lock;
+  int32_t m_error = 60;
+  bool m_present = false;
+  bool m_driveFound = false;
+  uint32_t m_pause = 100;
+  std::mutex m_ownerLock;
+  bool m_owned = false;
+  uint64_t m_owner = 0;
+};

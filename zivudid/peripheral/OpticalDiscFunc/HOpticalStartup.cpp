@@ -1,0 +1,40 @@
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "pal/HLog.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOWriter.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
+
+bool UseSimulatedDisc(char letter, const std::string& hostImage, const std::string& blankProfile) {
+  InstallHostPeriPal();
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(hostImage).parent_path(), ec);
+  uint16_t profile = SimProfileFromName(blankProfile.empty() ? "CD-R" : blankProfile);
+  if (!profile || !HSimMmcDrive::Instance().Load(hostImage, profile)) return false;
+  HSimMmcDrive::InstallTransport();
+  HDrvSymbol::Instance().SetDriveKind(letter, DRIVE_RECORDER);
+  HDiscStatusMng::GetInstance().Init();
+  return true;
+}
+
+void StartOpticalPeripherals() {
+  InstallHostPeriPal();
+  SetIsoBlocksPerPacket(32);
+  const char* image = HEnvironmentConfig::Instance().GetValue("SimDiscImage");
+  if (!image || !*image) return;
+  const char* profile = HEnvironmentConfig::Instance().GetValue("SimDiscProfile");
+  std::string host;
+  if (!HHostPath::ToHost(image, host) || !UseSimulatedDisc('E', host, profile ? profile : "")) {
+    HLogFormat(HLogLevel::Warning, "Optical: the simulated disc %s cannot be used\n", image);
+    return;
+  }
+  HLOG_DEBUG("Optical: simulated writer at E: with the medium %s (%s)\n", image, host.c_str());
+}

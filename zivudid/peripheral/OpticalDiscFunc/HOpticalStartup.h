@@ -1,0 +1,11 @@
+#pragma once
+// The start-up step of the optical-disc functions: the platform table, the
+// drive behind the MMC transport (the simulated writer when the setting
+// "SimDiscImage" names its medium image, with "SimDiscProfile" the profile
+// of a blank disc), the disc status service and the ISO packet size.
+#include <string>
+
+void StartOpticalPeripherals();
+// Puts the simulated writer behind the recorder letter with the medium of a
+// host image (tests and start-up); false when the image cannot be used.
+bool UseSimulatedDisc(char letter, const std::string& hostImage, const std::string& blankProfile);
