@@ -77,6 +77,52 @@ void HFeParamFacade::SetPwScale(int32_t level) {
 void HFeParamFacade::SetMSpeed(int32_t factor) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMSpeed(factor);
 }
+namespace {
+// One change of the cursor, downloaded when the outermost change closes.
+template <class Fn>
+void CursorChange(Fn fn) {
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  if (!c) return;
+  c->BeginParaChange();
+  fn(*c);
+  c->EndParaChange();
+}
+}  // namespace
+
+void HFeParamFacade::SetPwGatePos(float cm) {
+  CursorChange([cm](HFeParamCalc& c) { c.SetPwGatePos(cm); });
+}
+void HFeParamFacade::SetPwGateSize(float cm) {
+  CursorChange([cm](HFeParamCalc& c) { c.SetPwGateSize(cm); });
+}
+void HFeParamFacade::SetPwSteer(int32_t code) {
+  CursorChange([code](HFeParamCalc& c) { c.SetPwSteer(code); });
+}
+void HFeParamFacade::SetPwFocus(int32_t index) {
+  CursorChange([index](HFeParamCalc& c) { c.SetPwFocus(std::clamp(index, 0, 15)); });
+}
+void HFeParamFacade::SetMLine(float line) {
+  CursorChange([line](HFeParamCalc& c) { c.SetMLine(line); });
+}
+bool HFeParamFacade::IsMLineMode(int32_t scanMode) { return HFeParamCalc::IsMLineMode(scanMode); }
+void HFeParamFacade::SetDLine(float line) {
+  CursorChange([line](HFeParamCalc& c) { c.SetDLine(line); });
+}
+void HFeParamFacade::SetHprf(bool on) {
+  CursorChange([on](HFeParamCalc& c) { c.SetHprf(on); });
+}
+void HFeParamFacade::SetPwGateTable(int32_t count, const float* gates) {
+  CursorChange([count, gates](HFeParamCalc& c) { c.SetPwGateTable(count, gates); });
+}
+
+void HFeParamFacade::FillZivudidFocusTable(float depths[16]) {
+  std::fill(depths, depths + 16, 0.0f);
+  if (!HFeParamCalc::GetInstance() || HFeParamCalc::GetInstance()->CurPodDir().empty()) return;
+  // The probe keeps them in tenths of a millimetre.
+  PodGetCurCDFocusRow(depths, GetFeParaInfo().PW_Freq + 2);
+  for (int32_t i = 0; i < 16; ++i) depths[i] /= 100.0f;
+}
+
 void HFeParamFacade::SetCPowerMode(int32_t value) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCPowerMode(value);
 }

@@ -108,6 +108,11 @@ class LivePicture : public ::testing::TestWithParam<ProbeCase> {
     return (face + mm) / a.m_PixelSize;
   }
 
+  // The column of a phantom place x mm right of the middle: the picture's
+  // middle column lies under the face's middle.
+  static double ColumnOfX(double mm) {
+    return (DSC_WIDTH - 1) / 2.0 + mm / HDscCoefParam::GetInstance()->Area(0).m_PixelSize;
+  }
   // The line byte of the face: a convex probe's lines start on it, the
   // others take the header's bytes before it.
   int32_t FaceByte() const { return GetParam().id == 33 ? 0 : HSimPhantom::kHeaderBytes; }
@@ -154,16 +159,38 @@ TEST_P(LivePicture, ShowsThePhantomAtItsDepthsAndMatchesItsGolden) {
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_NEAR(rows[i], expected[i], 2) << "target " << i + 1;
 
   // The cyst (8 mm left of the middle, 45 mm down) is dark against the
-  // tissue at the same depth on the other side, wherever it lies in range.
-  const double cystLine = (HSimPhantom::kLines - 1) / 2.0 - 8.0 / HSimPhantom::kPitchMm;
-  const double tissueLine = (HSimPhantom::kLines - 1) / 2.0 + 8.0 / HSimPhantom::kPitchMm;
-  const double cyst = MeanAround(picture, cystLine, 45.0);
+  // tissue at the same depth on the other side, wherever it lies in range,
+  // and round: 10 mm across and 10 mm high on the screen's own scale.
+  const double pixel = HDscCoefParam::GetInstance()->Area(0).m_PixelSize;
+  const bool convex = GetParam().id == 33;
+  const double cx = ColumnOfX(-8.0), cy = RowOfDepth(45.0, convex);
   if (GetParam().id != 5) {
-    ASSERT_GE(cyst, 0.0) << "the cyst is in range";
+    ASSERT_LT(RowOfDepth(51.0, convex), kLastRow) << "the cyst is in range";
   }
-  if (cyst >= 0) {
+  if (RowOfDepth(51.0, convex) < kLastRow) {
+    const auto box = [&](double x, double y, double halfMm) {
+      const auto h = static_cast<int32_t>(halfMm / pixel);
+      return Mean(picture, static_cast<int32_t>(x) - h, static_cast<int32_t>(y) - h, static_cast<int32_t>(x) + h + 1,
+                  static_cast<int32_t>(y) + h + 1);
+    };
+    const double cyst = box(cx, cy, 2.0), tissue = box(ColumnOfX(8.0), cy, 2.0);
     EXPECT_LT(cyst, 30.0);
-    EXPECT_GT(MeanAround(picture, tissueLine, 45.0), cyst + 50.0);
+    EXPECT_GT(tissue, cyst + 50.0);
+    // The dark stretch through its middle, across and down, in a band of
+    // five pixels: where the band's mean climbs past half-way to the tissue.
+    const double threshold = (cyst + tissue) / 2.0;
+    const auto reach = [&](int32_t dx, int32_t dy) {
+      int32_t n = 0;
+      while (n < static_cast<int32_t>(15.0 / pixel)) {
+        const int32_t x = static_cast<int32_t>(cx) + dx * (n + 1), y = static_cast<int32_t>(cy) + dy * (n + 1);
+        const double band = dx != 0 ? Mean(picture, x, y - 2, x + 1, y + 3) : Mean(picture, x - 2, y, x + 3, y + 1);
+        if (band > threshold) break;
+        ++n;
+      }
+      return n * pixel;
+    };
+    EXPECT_NEAR(reach(-1, 0) + reach(1, 0), 10.0, 1.2) << "across";
+    EXPECT_NEAR(reach(0, -1) + reach(0, 1), 10.0, 1.2) << "down";
   }
 
   ExpectGoldenFrame(Golden(GetParam().name), picture, DSC_WIDTH, DSC_HEIGHT);
@@ -233,10 +260,15 @@ TEST_P(LiveColour, ColoursTheVesselFlowInsideTheColourBox) {
     if (e.line < box.firstLine || e.line >= box.lastLine || e.sample < box.firstSample || e.sample + 1 >= box.lastSample)
       continue;
     inBox[static_cast<size_t>(e.dst)] = true;
+    // The convex probe's line fans out from its arc (40 mm radius, 127
+    // element angles of 2 asin(0.4 / 80) over the 256 lines); the vessel's
+    // axis falls by its tilt per mm towards +x.
     const double phantomLine = e.line * static_cast<double>(HSimPhantom::kLines) / colourLines;
-    const double x = (phantomLine - (HSimPhantom::kLines - 1) / 2.0) * HSimPhantom::kPitchMm;
-    const double vessel = HSimPhantom::kVesselDepthMm + HSimPhantom::kVesselTilt * x;
-    const double off = std::abs(e.sample * mmPerSample - vessel);
+    const double angle = (phantomLine - 127.5) * 127 * 2.0 * std::asin(0.4 / 80.0) / 255.0;
+    const double along = e.sample * mmPerSample;
+    const double x = (40.0 + along) * std::sin(angle), z = (40.0 + along) * std::cos(angle) - 40.0;
+    const double tilt = std::atan(HSimPhantom::kVesselTilt);
+    const double off = std::abs((z - HSimPhantom::kVesselDepthMm) * std::cos(tilt) - x * std::sin(tilt));
     if (off < HSimPhantom::kVesselRadiusMm / 3) centre.push_back(e.dst);
     if (off > 3 * HSimPhantom::kVesselRadiusMm) still.push_back(e.dst);
   }

@@ -284,6 +284,9 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   m.Unfreeze();
   HRealImgCmd::GetInstance().ResetTimeLineStrip(3, sn);
   ASSERT_NO_FATAL_FAILURE(BThenScanMode(9, true));
+  // The M line a little right of the middle: clear of the point targets
+  // down the middle, across the moving wall, nearly straight down.
+  HFeParamFacade::SetMLine(136.0f);
   EXPECT_TRUE(g_bModeB && g_bModeM) << "scan mode 9 runs B and M";
   EXPECT_FALSE(g_bModePw);
   EXPECT_TRUE(g_bImagingRunning) << "a mode changed while live runs on";
