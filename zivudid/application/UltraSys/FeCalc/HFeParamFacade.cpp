@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
 // The calculator is made on first use; when it cannot be made there is
@@ -142,6 +144,16 @@ void HFeParamFacade::SetBGain(int32_t index) {
 }
 void HFeParamFacade::SetMGain(int32_t index) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMGain(index);
+}
+void HFeParamFacade::SetMDynamic(int32_t db) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMDynamicRange(db);
+}
+void HFeParamFacade::SetMLineCorr(int32_t level) { HFeImgFacade::GetInstance().SetMLineCorre(level); }
+// Each level lengthens the spectrum's analysis window: finer in velocity,
+// coarser in time (neighbouring lines share more of their samples).
+void HFeParamFacade::SetPwResolution(int32_t level) {
+  static constexpr float kWindowLines[4] = {4.0f, 6.0f, 8.0f, 12.0f};
+  HFeImgParam::GetInstance().SetPwWindowLines(kWindowLines[std::clamp(level, 0, 3)]);
 }
 void HFeParamFacade::SetDtgcLevels(const int32_t levels[8]) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetDtgcLevels(levels);

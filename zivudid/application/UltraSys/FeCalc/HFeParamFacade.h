@@ -40,6 +40,11 @@ class HFeParamFacade {
   // Gain indexes 0..53 and the eight depth-gain sliders 1..100.
   static void SetBGain(int32_t index);
   static void SetMGain(int32_t index);
+  // The M dynamic range in dB (30..120), the M line correlation level
+  // (0..4) and the PW resolution level (0..3, the spectrum's window).
+  static void SetMDynamic(int32_t db);
+  static void SetMLineCorr(int32_t level);
+  static void SetPwResolution(int32_t level);
   static void SetDtgcLevels(const int32_t levels[8]);
   // The tissue setting 0..3 is the sound-speed level itself.
   static void SetTSI(int32_t index);

@@ -271,6 +271,8 @@ void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t
   for (int32_t w = 0; w + 4 <= length; w += 4) {
     uint32_t a = address + static_cast<uint32_t>(w), v = GetLE32(data + w);
     if (m_log.size() < kMaxLog) m_log.push_back({a, v});
+    // A new gain or curve changes every frame from now on, repeated or not.
+    if (m_echo.Write(a, v)) m_framesMadeOnce = false;
     if (a >= kRegisterBase && a < kRegisterBase + 4 * kRegisters) m_registers[(a - kRegisterBase) / 4] = v;
     if (a >= kTxCodeBase && a < kTxCodeBase + 4 * m_txCodes.size()) {
       m_txCodes[(a - kTxCodeBase) / 4] = v;
@@ -466,6 +468,18 @@ void HSimProbe::HalveEcho(uint8_t* frame) {
   }
 }
 
+void HSimProbe::ApplyEchoPathLocked(uint8_t* frame) const {
+  const int32_t lead = m_phantom.LeadBytes();
+  const int32_t span = SamplesPerLineLocked();
+  // Only what the receive window keeps: the rest of the line is cut away
+  // before the frame goes out.
+  const int32_t count = std::min(HSimPhantom::kLineBytes - lead, std::max(span, HSimPhantom::kHeaderBytes - lead));
+  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+    uint8_t* line = frame + static_cast<size_t>(i) * HSimPhantom::kLineBytes;
+    m_echo.Apply(HSimEchoPath::Kind::B, line + lead, count, span);
+  }
+}
+
 bool HSimProbe::ColourModeLocked() const { return CodeIn(m_registers[1], {2, 8, 10, 18}); }
 
 void HSimProbe::StampFrameLocked(uint8_t* frame, uint32_t counter) {
@@ -524,6 +538,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
         m_config.repeatFrames ? 0.3 * m_phantom.Heart().periodMs : static_cast<double>(nowUs) / 1000.0;
     if (fresh) {
       m_phantom.MakeBFrame(m_bFrame.data(), seed);
+      ApplyEchoPathLocked(m_bFrame.data());
       // With colour on the echo comes in 7 bits: the display keeps the codes
       // from 128 up for the flow.
       if (colour) HalveEcho(m_bFrame.data());
@@ -554,10 +569,12 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
       m_phantom.MakePwSamples(m_tlBlock.data(), m_blockIndex * kPwSamplesPerBlock, kPwSamplesPerBlock, m_pwRateHz);
       m_tlBytes = kPwBlockBytes;
     } else {
+      const int32_t span = SamplesPerLineLocked();
       for (int32_t l = 0; l < kMLinesPerBlock; ++l) {
         int64_t line = m_blockIndex * kMLinesPerBlock + l;
-        m_phantom.MakeMLine(m_tlBlock.data() + l * 512, static_cast<double>(line) * linePeriodUs / 1000.0,
-                            static_cast<uint64_t>(line));
+        uint8_t* samples = m_tlBlock.data() + l * 512;
+        m_phantom.MakeMLine(samples, static_cast<double>(line) * linePeriodUs / 1000.0, static_cast<uint64_t>(line));
+        m_echo.Apply(HSimEchoPath::Kind::M, samples, 512, span);
       }
       m_tlBytes = kMBlockBytes;
     }

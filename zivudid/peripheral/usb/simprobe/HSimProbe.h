@@ -15,6 +15,7 @@
 
 #include "pal/HMonotonicClock.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimEchoPath.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 
 struct HSimProbeConfig {
@@ -210,6 +211,8 @@ class HSimProbe : public HUsbTransport {
   double CwSampleRateLocked() const;
   bool ColourModeLocked() const;
   static void HalveEcho(uint8_t* frame);
+  // The front end's depth gain and grey curve over each line of a B frame.
+  void ApplyEchoPathLocked(uint8_t* frame) const;
   int32_t ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length);
   void WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length);
   void StampFrameLocked(uint8_t* frame, uint32_t counter);
@@ -218,6 +221,7 @@ class HSimProbe : public HUsbTransport {
   HSimProbeConfig m_config;
   HOperationSystem::HMonotonicClock& m_clock;
   HSimPhantom m_phantom;
+  HSimEchoPath m_echo;
 
   std::mutex m_lock;
   Phase m_phase = Phase::Idle;

@@ -91,10 +91,15 @@ class LivePicture : public ::testing::TestWithParam<ProbeCase> {
       const double v = Mean(p, 398, y, 402, y + 1);
       if (v > Mean(p, 370, y, 380, y + 1) + 50 && v > Mean(p, 420, y, 430, y + 1) + 50 &&
           v >= Mean(p, 398, y - 1, 402, y) && v > Mean(p, 398, y + 1, 402, y + 2)) {
+        // A target two samples deep at one grey is a flat top rows long:
+        // its middle is the target.
+        int32_t top = y;
+        while (top > kFirstRow && Mean(p, 398, top - 1, 402, top) == v) --top;
+        const int32_t at = (top + y + 1) / 2;
         // Of two peaks close together (a target just below a vessel wall)
         // the brighter one is the target.
-        if (rows.empty() || y - rows.back() > 8) rows.push_back(y);
-        else if (v > Mean(p, 398, rows.back(), 402, rows.back() + 1)) rows.back() = y;
+        if (rows.empty() || at - rows.back() > 8) rows.push_back(at);
+        else if (v > Mean(p, 398, rows.back(), 402, rows.back() + 1)) rows.back() = at;
       }
     }
     return rows;
@@ -401,6 +406,63 @@ TEST_P(LiveDepthStep, MovesTheTargetsByTheDepthRatio) {
     EXPECT_TRUE(seen) << "target " << i + 1 << " at " << before[i] << " expected near " << want << " in "
                       << ::testing::PrintToString(after);
   }
+}
+
+// The gain and the dynamic range reach the probe's receive path and so the
+// picture: more gain brightens the tissue, less darkens it; a narrower range
+// spreads the greys apart, a wider one draws them together about the middle
+// grey.
+using LiveGreys = LivePicture;
+
+TEST_P(LiveGreys, GainMovesTheMeanGreyAndDynamicRangeTheSpread) {
+  HImagingStarter& starter = HImagingStarter::Instance();
+  ASSERT_TRUE(starter.GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  ASSERT_FALSE(area.Next(4).empty());
+  // The tissue beside the middle column, clear of the targets and the cyst.
+  const auto greys = [&](double& mean, double& spread) {
+    area.Next(8);
+    const std::vector<uint32_t> p = area.Next(4);
+    ASSERT_FALSE(p.empty());
+    double sum = 0, squares = 0;
+    int64_t n = 0;
+    for (int32_t y = 60; y < 200; ++y)
+      for (int32_t x = 440; x < 520; ++x, ++n) {
+        const double v = Gray(p[static_cast<size_t>(y) * DSC_WIDTH + x]);
+        sum += v;
+        squares += v * v;
+      }
+    mean = sum / static_cast<double>(n);
+    spread = std::sqrt(squares / static_cast<double>(n) - mean * mean);
+  };
+  const int32_t unity = GetFeParaInfo().B_GainIndex;
+  double mean = 0, spread = 0;
+  ASSERT_NO_FATAL_FAILURE(greys(mean, spread));
+  ASSERT_GT(mean, 40.0) << "tissue at unity gain";
+
+  struct GainCase {
+    int32_t index;
+    bool brighter;
+  };
+  for (const GainCase& c : {GainCase{std::min(unity + 20, 53), true}, GainCase{0, false}}) {
+    HFeParamFacade::SetBGain(c.index);
+    double m = 0, s = 0;
+    ASSERT_NO_FATAL_FAILURE(greys(m, s));
+    if (c.brighter) EXPECT_GT(m, mean + 15.0) << "gain index " << c.index;
+    else EXPECT_LT(m, mean - 15.0) << "gain index " << c.index;
+  }
+  HFeParamFacade::SetBGain(unity);
+
+  double narrowMean = 0, narrow = 0, wideMean = 0, wide = 0;
+  HFeParamFacade::SetBDynamicRange(35);
+  ASSERT_NO_FATAL_FAILURE(greys(narrowMean, narrow));
+  HFeParamFacade::SetBDynamicRange(110);
+  ASSERT_NO_FATAL_FAILURE(greys(wideMean, wide));
+  EXPECT_GT(narrow, spread * 1.4) << "35 dB against 65 dB";
+  EXPECT_LT(wide, spread * 0.75) << "110 dB against 65 dB";
+  // The window stands about the middle grey: the wide range draws the
+  // tissue's mean towards it, the narrow one pushes it away.
+  EXPECT_LT(std::abs(wideMean - 127.0), std::abs(narrowMean - 127.0));
+  starter.Freeze();
 }
 
 // One geometry at every depth: the probe samples as the front end has it
@@ -741,6 +803,8 @@ INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
                          ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"},
                                            ProbeCase{115, 7350, "phased"}, ProbeCase{140, 10250, "tee"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Linear, LiveGreys, ::testing::Values(ProbeCase{5, 0, "linear"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Probes, LiveGeometry, ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Convex, LiveColour, ::testing::Values(ProbeCase{33, 0, "convex"}),
