@@ -1,8 +1,9 @@
 // The PW gate in the whole running program on the simulated probe: the
 // trackball moves the gate over the B picture, the front end takes it, and
 // the spectrum on the screen comes from where it is: the phantom's vessel
-// (its lumen 20 to 28 mm deep under the convex probe's centre) gives a
-// bright pulsatile spectrum, the still tissue below it only noise.
+// (its lumen some 2 to 3 cm deep where it crosses the convex probe's centre
+// line) gives a bright pulsatile spectrum, the still tissue below it only
+// noise.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
