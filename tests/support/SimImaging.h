@@ -3,10 +3,14 @@
 // build's drive tree (which holds the generated probes' data), fresh engine
 // parameters and image-area tables, the probe opened and its front end
 // started. Stop undoes it, drive root included.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
@@ -15,6 +19,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
@@ -41,7 +46,9 @@ class SimImaging {
     sim = std::make_unique<HSimProbe>(config, clock);
     if (!HImagingStarter::Instance().Start(sim.get())) return false;
     HImagingStarter::Instance().StartFrontEnd(HImagingStarter::Instance().OpenedProbeId());
-    return !HFeParamCalc::GetInstance()->CurPodDir().empty();
+    if (HFeParamCalc::GetInstance()->CurPodDir().empty()) return false;
+    SetPlainEchoPath();
+    return true;
   }
   void Stop() {
     HImagingStarter::Instance().Stop();
@@ -50,6 +57,32 @@ class SimImaging {
     ReleasePodStore();
     HHostPath::SetRoot(previousRoot);
   }
+
+  // The probe applies the front end's digital gain and grey curve to what
+  // it sends: the pictures are taken at unity gain (the depth-gain sliders
+  // in the middle and the B and M gain indexes whose depth-gain entries come
+  // nearest to 1024) and at a dynamic range of 65 dB, just wider than the
+  // echo's 64 dB: nothing is clipped, the greys stay nearly as they are.
+  static void SetPlainEchoPath() {
+    const int32_t middle[8] = {50, 50, 50, 50, 50, 50, 50, 50};
+    HFeParamFacade::SetDtgcLevels(middle);
+    const uint32_t* gains = GetFeRegImage().GetBlock(kDepthGainBlock).source;
+    int32_t best = 0;
+    int64_t bestOff = INT64_MAX;
+    for (int32_t index = 0; index < 54; ++index) {
+      HFeParamFacade::SetBGain(index);
+      const int64_t off = std::abs(static_cast<int64_t>(gains[0] & 0xFFFFu) - 1024);
+      if (off < bestOff) {
+        bestOff = off;
+        best = index;
+      }
+    }
+    HFeParamFacade::SetBGain(best);
+    HFeParamFacade::SetMGain(best);
+    HFeParamFacade::SetBDynamicRange(65);
+    HFeParamFacade::SetMDynamic(65);
+  }
+  static constexpr int32_t kDepthGainBlock = 18;
 
   std::string previousRoot;
   std::unique_ptr<HSimProbe> sim;

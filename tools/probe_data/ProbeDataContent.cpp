@@ -1,5 +1,6 @@
 #include "tools/probe_data/ProbeDataContent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -240,6 +241,19 @@ void Curves16(Bytes& b, uint32_t base, uint32_t curves, uint32_t values, double 
     }
 }
 
+// The dynamic-range curves, 15 a set: curve c shows a window of
+// 30 + 90 c / 14 dB of the echo (64 dB over its 0..254) around the middle
+// grey, so a wider range gives a softer picture, a narrower a harder one.
+void DrWindows(Bytes& b, uint32_t base, uint32_t curves) {
+  for (uint32_t c = 0; c < curves; ++c) {
+    const double db = 30.0 + 90.0 * (c % 15) / 14.0;
+    for (uint32_t i = 0; i < 256; ++i) {
+      const double v = 127.0 + (static_cast<double>(i) - 127.0) * 64.0 / db;
+      b.U16(base + 2 * (c * 256 + i), static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 254L)));
+    }
+  }
+}
+
 void Keyhole(Bytes& b) {
   for (uint32_t i = 0; i < 48; ++i) b.U8(i, 8 + i % 16);
   for (uint32_t i = 0; i < 512; ++i) {
@@ -384,8 +398,8 @@ std::vector<uint8_t> MakeBlockBytes(uint16_t blockId, uint32_t size, const HProb
     case 1282: b = Bytes(size); WeightPairs(b, 6, 6144); break;
     case 1283: b = Bytes(size); BGainRanges(b); break;
     case 1285: b = Bytes(size); for (uint32_t i = 0; i < 8; ++i) b.F32(4 * i, 0.2f + 0.1f * i); for (uint32_t i = 32; i < 37; ++i) b.U8(i, i - 30); break;
-    case 1289: b = Bytes(size); Curves16(b, 0, 180, 256, 0.6); break;
-    case 1293: b = Bytes(size); for (uint32_t i = 0; i < 6; ++i) b.F32(4 * i, 1.0f + 0.1f * i); Curves16(b, 24, 90, 256, 0.6); break;
+    case 1289: b = Bytes(size); DrWindows(b, 0, 180); break;
+    case 1293: b = Bytes(size); for (uint32_t i = 0; i < 6; ++i) b.F32(4 * i, 1.0f + 0.1f * i); DrWindows(b, 24, 90); break;
     case 1297: b = Bytes(size); for (uint32_t i = 0; i < 45; ++i) b.U16(2 * i, 100 + 10 * i); break;
     case 1298: b = Bytes(size); for (uint32_t i = 0; i < 384; ++i) b.F32(4 * i, 0.5f + 0.001f * (i % 100)); break;
     case 1299: b = Bytes(size); WeightPairs(b, 48, 49152); break;

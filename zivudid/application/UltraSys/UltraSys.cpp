@@ -79,6 +79,7 @@ struct MailKey {
   int32_t mail;
   const char* name;
   int32_t data = 0;
+  uint16_t param = 0;
 };
 constexpr MailKey kMailKeys[] = {
     {53270, HDispModeContext::kObjectId, 25040, "B&M"},
@@ -95,6 +96,9 @@ constexpr MailKey kMailKeys[] = {
     {53557, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine(Retrospective)", 1},
     {53558, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine(Prospective)", 2},
     {HCineMail::kCineItem, UltraSys::kObjectId, HCineMail::kPlay, "Cine"},
+    // The depth keys step the depth parameter one level, as its knob does.
+    {45141, DEPTH_PARAMETER_ID, DEPTH_MAIL_LEVEL, "Depth Inc", 1, ParaOp::kStepUpBy},
+    {45142, DEPTH_PARAMETER_ID, DEPTH_MAIL_LEVEL, "Depth Dec", 1, ParaOp::kStepDownBy},
 };
 constexpr int32_t kFreezeDisplayMail = 24555;
 constexpr int32_t kDirectMarkSetting = 4082, kDirectMarkPreset = 31145;
@@ -684,6 +688,7 @@ void UltraSys::AddMailKeys() {
     key.receiver = entry.receiver;
     key.mail = entry.mail;
     key.data = entry.data;
+    key.param = entry.param;
     key.name = entry.name;
     GetFuncItemCatalog().AddItem(key);
   }

@@ -155,6 +155,9 @@ TEST_F(MarkLines, EachModeShowsItsLineOverTheBPictureAndTheTrackballMovesIt) {
     if (c.dy != 0) {
       EXPECT_EQ(Range()->GetGateDepth() > gateBefore, c.dy > 0) << "the gate moves the trackball's way";
     }
+    // The front end takes the cursor's gate: the probe samples there.
+    EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GatePos, Range()->GetGateDepth());
+    EXPECT_FLOAT_EQ(GetFeParaInfo().PW_GateSize, Range()->GetGateSize());
   }
 }
 

@@ -161,6 +161,21 @@ class HFeParamCalc {
   int32_t CalcMSubFrameLines(int32_t n) const;
   // The PW focus of the gate and what follows from it.
   void SetPwFocus(int32_t index);
+  // The PW gate's centre depth and its length (cm): the gate's receive
+  // samples and time, the focus at its depth and the PRF it leaves.
+  void SetPwGatePos(float cm);
+  void SetPwGateSize(float cm);
+  // The M and the Zivudid transmit line from a line of the B picture (in
+  // its lines, a fraction between two): the transmit lines are counted from
+  // the centre line; the sequence fires them from the next download on.
+  void SetMLine(float position);
+  void SetDLine(float position);
+  // High PRF on or off, and the gates it samples (cm, six at most; the
+  // record keeps them whether or not it is on).
+  void SetHprf(bool on);
+  void SetPwGateTable(int32_t count, const float* values);
+  // The centre-relative transmit line of a B picture line.
+  int32_t TxLineOfPictureLine(float position) const;
   // The colour scale level and the colour PRF it gives.
   void SetCScale(int32_t level);
   // The colour type of the menu's colour mode and what follows from it.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
 // The calculator is made on first use; when it cannot be made there is
@@ -77,6 +79,52 @@ void HFeParamFacade::SetPwScale(int32_t level) {
 void HFeParamFacade::SetMSpeed(int32_t factor) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMSpeed(factor);
 }
+namespace {
+// One change of the cursor, downloaded when the outermost change closes.
+template <class Fn>
+void CursorChange(Fn fn) {
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  if (!c) return;
+  c->BeginParaChange();
+  fn(*c);
+  c->EndParaChange();
+}
+}  // namespace
+
+void HFeParamFacade::SetPwGatePos(float cm) {
+  CursorChange([cm](HFeParamCalc& c) { c.SetPwGatePos(cm); });
+}
+void HFeParamFacade::SetPwGateSize(float cm) {
+  CursorChange([cm](HFeParamCalc& c) { c.SetPwGateSize(cm); });
+}
+void HFeParamFacade::SetPwSteer(int32_t code) {
+  CursorChange([code](HFeParamCalc& c) { c.SetPwSteer(code); });
+}
+void HFeParamFacade::SetPwFocus(int32_t index) {
+  CursorChange([index](HFeParamCalc& c) { c.SetPwFocus(std::clamp(index, 0, 15)); });
+}
+void HFeParamFacade::SetMLine(float line) {
+  CursorChange([line](HFeParamCalc& c) { c.SetMLine(line); });
+}
+bool HFeParamFacade::IsMLineMode(int32_t scanMode) { return HFeParamCalc::IsMLineMode(scanMode); }
+void HFeParamFacade::SetDLine(float line) {
+  CursorChange([line](HFeParamCalc& c) { c.SetDLine(line); });
+}
+void HFeParamFacade::SetHprf(bool on) {
+  CursorChange([on](HFeParamCalc& c) { c.SetHprf(on); });
+}
+void HFeParamFacade::SetPwGateTable(int32_t count, const float* gates) {
+  CursorChange([count, gates](HFeParamCalc& c) { c.SetPwGateTable(count, gates); });
+}
+
+void HFeParamFacade::FillZivudidFocusTable(float depths[16]) {
+  std::fill(depths, depths + 16, 0.0f);
+  if (!HFeParamCalc::GetInstance() || HFeParamCalc::GetInstance()->CurPodDir().empty()) return;
+  // The probe keeps them in tenths of a millimetre.
+  PodGetCurCDFocusRow(depths, GetFeParaInfo().PW_Freq + 2);
+  for (int32_t i = 0; i < 16; ++i) depths[i] /= 100.0f;
+}
+
 void HFeParamFacade::SetCPowerMode(int32_t value) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCPowerMode(value);
 }
@@ -96,6 +144,16 @@ void HFeParamFacade::SetBGain(int32_t index) {
 }
 void HFeParamFacade::SetMGain(int32_t index) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMGain(index);
+}
+void HFeParamFacade::SetMDynamic(int32_t db) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMDynamicRange(db);
+}
+void HFeParamFacade::SetMLineCorr(int32_t level) { HFeImgFacade::GetInstance().SetMLineCorre(level); }
+// Each level lengthens the spectrum's analysis window: finer in velocity,
+// coarser in time (neighbouring lines share more of their samples).
+void HFeParamFacade::SetPwResolution(int32_t level) {
+  static constexpr float kWindowLines[4] = {4.0f, 6.0f, 8.0f, 12.0f};
+  HFeImgParam::GetInstance().SetPwWindowLines(kWindowLines[std::clamp(level, 0, 3)]);
 }
 void HFeParamFacade::SetDtgcLevels(const int32_t levels[8]) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetDtgcLevels(levels);

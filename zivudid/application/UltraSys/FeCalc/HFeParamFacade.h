@@ -40,6 +40,11 @@ class HFeParamFacade {
   // Gain indexes 0..53 and the eight depth-gain sliders 1..100.
   static void SetBGain(int32_t index);
   static void SetMGain(int32_t index);
+  // The M dynamic range in dB (30..120), the M line correlation level
+  // (0..4) and the PW resolution level (0..3, the spectrum's window).
+  static void SetMDynamic(int32_t db);
+  static void SetMLineCorr(int32_t level);
+  static void SetPwResolution(int32_t level);
   static void SetDtgcLevels(const int32_t levels[8]);
   // The tissue setting 0..3 is the sound-speed level itself.
   static void SetTSI(int32_t index);
@@ -81,6 +86,25 @@ class HFeParamFacade {
   // per display column (the sweep speed's factor 4, 8 or 16).
   static void SetPwFrequency(int32_t index);
   static void SetMSpeed(int32_t factor);
+  // The cursor of the one-dimensional modes. Each goes to the probe at
+  // once (or when a change that is open closes): the PW gate's centre
+  // depth and length (cm); the PW steering code (-2, 0, 2); the Zivudid
+  // focus index (0..15); the M and the Zivudid line, as lines of the B
+  // picture; high PRF on or off and the gates it samples (cm, six at most).
+  static void SetPwGatePos(float cm);
+  static void SetPwGateSize(float cm);
+  static void SetPwSteer(int32_t code);
+  static void SetPwFocus(int32_t index);
+  static void SetMLine(float line);
+  // The scan modes whose cursor line is the M line (the others aim the
+  // Zivudid line).
+  static bool IsMLineMode(int32_t scanMode);
+  static void SetDLine(float line);
+  static void SetHprf(bool on);
+  static void SetPwGateTable(int32_t count, const float* gates);
+  // The probe's 16 Zivudid focus depths (cm) for the current PW frequency;
+  // zeros without a probe.
+  static void FillZivudidFocusTable(float depths[16]);
   static void SetCPowerMode(int32_t value);
   // The current probe's two PW transmit frequencies (MHz) with their valid
   // flags; entries 2 and 3 are 0 and invalid.

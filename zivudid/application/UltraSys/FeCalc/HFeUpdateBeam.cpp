@@ -30,7 +30,8 @@ void HFeParamCalc::CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t) {
   const uint16_t range[2] = {PodGetScanRangeHalf(4), PodGetScanRangeHalf(6)};
   rx.header = std::max(range[0] - 36, 0);
   const float depth = DisplayDepthMm();
-  if (!FiresBLines(in.mode)) {
+  // M alone fires its line from the B line table as well.
+  if (!FiresBLines(in.mode) && in.mode != 1) {
     CalcBTxTiming(image, t);
   } else {
     HBBeamInput b;
@@ -50,13 +51,13 @@ void HFeParamCalc::CalcBeamTables(HScanSeqInput& in, const HBTimingInput& t) {
     HBBeamResult r;
     CalcBScanRange(image, b, &r);
     // The sequence fires the transmit lines the tables were made for; the
-    // M line, counted from the array's first line, is renumbered the same
-    // way and held on a line the table has.
+    // M line, counted from the centre line as they are, is held on a line
+    // the table has.
     if (r.scanEnd >= r.scanStart) {
       in.bScanStart = r.scanStart;
       in.bScanEnd = r.scanEnd;
       in.bLineStep = b.lineStep;
-      in.mLinePos = std::clamp(in.mLinePos + b.lineFirst, r.scanStart, r.scanEnd);
+      in.mLinePos = std::clamp(in.mLinePos, r.scanStart, r.scanEnd);
     }
   }
   if (FiresColour(in.mode)) {

@@ -67,8 +67,7 @@ HPwResolution::HPwResolution(HObject* parent, int32_t id) : HDataParameter(paren
   Configure(kMailId, kTargetMailId, 3, 0, 1, true, 0);
 }
 
-// The front end has no resolution setter yet; the value is published.
-void HPwResolution::Apply() {}
+void HPwResolution::Apply() { HFeParamFacade::SetPwResolution(m_value); }
 
 HGainTableParameter::HGainTableParameter(HObject* parent, int32_t id, int32_t mailId, int32_t targetMailId)
     : HDataParameter(parent, id) {
@@ -98,21 +97,20 @@ void HGainTableParameter::SendValue() { PublishValue(Entry(m_value)); }
 
 HMGain::HMGain(HObject* parent, int32_t id) : HGainTableParameter(parent, id, kMailId, kTargetMailId) {}
 
-// The front end has no M gain setter yet; the index is published.
-void HMGain::Apply() {}
+void HMGain::Apply() { HFeParamFacade::SetMGain(m_value); }
 
 HMDynamic::HMDynamic(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, 120, 30, 5, true, 0);
 }
 
-void HMDynamic::Apply() {}
+void HMDynamic::Apply() { HFeParamFacade::SetMDynamic(m_value); }
 
 HMLineCorr::HMLineCorr(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, 4, 0, 1, true, 0);
   AddDependency(kThiSwitch);
 }
 
-void HMLineCorr::Apply() {}
+void HMLineCorr::Apply() { HFeParamFacade::SetMLineCorr(m_value); }
 
 HDDspPara::HDDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HPwFilter(this);

@@ -133,6 +133,9 @@ struct FeParaInfo {
   // The high-PRF gate size of each scale level (cm), in force in PW with
   // high PRF on and tissue Doppler off.
   float PW_HprfGateSize[30] = {};
+  // The gates high PRF samples (cm), as the PW gate parameter last set them.
+  int32_t PW_HprfGateCount = 0;
+  float PW_HprfGates[6] = {};
   int32_t D_WallFilterLevel = 0;  // 0..6
   float VirtualApexBase = 0.0f;   // mm between the virtual apex and the skin line
   float VirtualApexPoints = 0.0f;  // the virtual apex's offset in display points

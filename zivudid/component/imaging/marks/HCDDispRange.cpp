@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
@@ -127,11 +129,22 @@ void HCDDispRange::SendToImage(int32_t imageId, int32_t paraId, intptr_t value) 
 }
 
 void HCDDispRange::SendLine() {
+  // The probe fires the line the cursor shows: the M line in the modes that
+  // trace one, else the Zivudid line.
+  const auto scanMode = static_cast<int32_t>(SendMail(SCAN_MODE_PARAMETER_ID, HParaCtrl::kScanModeMail, kQuery, 0));
+  const float line = static_cast<float>(m_line) / 16.0f;
+  if (HFeParamFacade::IsMLineMode(scanMode))
+    HFeParamFacade::SetMLine(line);
+  else
+    HFeParamFacade::SetDLine(line);
   for (int32_t image : {kPwImage, kCwImage}) SendToImage(image, kDLineValue, m_line);
   for (int32_t image : {BImageId(), M_IMAGE_ID}) SendToImage(image, kMLineValue, m_line);
 }
 
 void HCDDispRange::SendGate() {
+  // The probe samples where the gate is drawn.
+  HFeParamFacade::SetPwGatePos(m_gateDepth);
+  HFeParamFacade::SetPwGateSize(m_gateSize);
   SendToImage(kPwImage, kGateDepthValue, reinterpret_cast<intptr_t>(&m_gateDepth));
   SendToImage(kPwImage, kGateSizeValue, reinterpret_cast<intptr_t>(&m_gateSize));
 }
@@ -152,8 +165,11 @@ void HCDDispRange::OnMail(HMessage& record) {
     case DISP_MODE_CHANGED_MAIL: {
       const HViewImgQuery* b = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
       if (!b || !b->IsLive() || !EnsureSet()) return;
+      // One download for both, when no change of the mode holds it already.
+      HFeParamFacade::BeginParaChange();
       SendLine();
       SendGate();
+      HFeParamFacade::EndParaChange();
       return;
     }
     default:

@@ -9,8 +9,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSoundMs = 1540.0;
 constexpr double kAttenuationDbPerMm = 0.3;
-constexpr int32_t kScatterGroups = 12;
-constexpr int32_t kCwScatterGroups = 48;
 
 uint64_t Mix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ULL;
@@ -72,26 +70,82 @@ double HSimHeart::Contraction(double timeMs) const {
   return s * s;
 }
 
+double HSimScanHead::LineAngle(double line) const {
+  if (kind == Kind::Linear) return 0.0;
+  return (line - (HSimPhantom::kLines - 1) / 2.0) * lineAngle;
+}
+
+void HSimScanHead::Origin(double line, double& x, double& z) const {
+  const double centred = line - (HSimPhantom::kLines - 1) / 2.0;
+  switch (kind) {
+    case Kind::Linear:
+      x = centred * linePitchMm;
+      z = 0.0;
+      return;
+    case Kind::Convex: {
+      // The face is an arc round its centre of curvature, radiusMm above
+      // the face's middle.
+      const double a = LineAngle(line);
+      x = radiusMm * std::sin(a);
+      z = radiusMm * (std::cos(a) - 1.0);
+      return;
+    }
+    case Kind::Phased:
+      x = 0.0;
+      z = 0.0;
+      return;
+  }
+}
+
+void HSimScanHead::Point(double line, double s, double& x, double& z) const {
+  Origin(line, x, z);
+  const double a = LineAngle(line);
+  x += s * std::sin(a);
+  z += s * std::cos(a);
+}
+
+namespace {
+
+// The vessel axis's direction: down the slope, towards +x.
+const double kAxisCos = 1.0 / std::sqrt(1.0 + HSimPhantom::kVesselTilt * HSimPhantom::kVesselTilt);
+const double kAxisSin = HSimPhantom::kVesselTilt * kAxisCos;
+// The chord a beam straight down cuts through the lumen: the stretch whose
+// flow makes the PW and CW streams' reference power.
+const double kReferenceChordMm = 2.0 * HSimPhantom::kVesselRadiusMm / kAxisCos;
+// What the lumen's blood sends back beside the tissue round it (whose echo,
+// and wall clutter, is 1).
+constexpr double kLumenEcho = 0.05;
+
+// The phases of a stream's groups start where the seed puts them.
+void SeedPhases(std::vector<double>& phases, size_t n, uint64_t seed) {
+  HSimRandom r(seed);
+  phases.resize(n);
+  for (double& p : phases) p = 2.0 * kPi * r.Uniform();
+}
+
+}  // namespace
+
+double HSimPhantom::VesselDistanceMm(double xMm, double zMm) {
+  return std::fabs((zMm - kVesselDepthMm) * kAxisCos - xMm * kAxisSin);
+}
+
+double HSimPhantom::FlowTowardsFace(double v, double beamAngle) {
+  // The blood runs up the slope, (-cos, -sin); a beam at angle a runs
+  // (sin a, cos a) into the body: towards the face is minus their product.
+  return v * (kAxisCos * std::sin(beamAngle) + kAxisSin * std::cos(beamAngle));
+}
+
 HSimPhantom::HSimPhantom(uint64_t seed)
     : m_seed(seed),
       m_field(static_cast<size_t>(kLines) * kFieldSamples),
       m_compressed(m_field.size()),
-      m_pw{std::vector<double>(kScatterGroups), 0.0, HSimRandom(seed ^ 0x5057)},
-      m_cw{std::vector<double>(kCwScatterGroups), 0.0, HSimRandom(seed ^ 0x4357)} {
-  HSimRandom r(seed);
-  for (double& p : m_pw.phases) p = 2.0 * kPi * r.Uniform();
-  HSimRandom c(seed ^ 0x43574C);
-  for (double& p : m_cw.phases) p = 2.0 * kPi * c.Uniform();
-  // The PW gate covers the whole profile: velocities spread evenly from 0 to
-  // the axis's. The CW line crosses the axis: a scatterer at r of the
-  // radius moves at 1 - r^2 of the axis's velocity. Both halves of the chord
-  // hear the same velocities; one group for each r keeps two groups of one
-  // velocity from cancelling each other for good.
-  for (int32_t k = 0; k < kScatterGroups; ++k) m_pwFraction.push_back(k + 0.5);
-  for (int32_t k = 0; k < kCwScatterGroups; ++k) {
-    const double r = (k + 0.5) / kCwScatterGroups;
-    m_cwFraction.push_back(1.0 - r * r);
-  }
+      m_pw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x5057)},
+      m_cw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x4357)} {
+  BuildField();
+}
+
+void HSimPhantom::SetHead(const HSimScanHead& head) {
+  m_head = head;
   BuildField();
 }
 
@@ -112,27 +166,57 @@ bool HSimPhantom::SetLeadBytes(int32_t bytes) {
   return true;
 }
 
+bool HSimPhantom::SetMLine(int32_t line) {
+  if (line < 0 || line >= kLines) return false;
+  m_mLine = line;
+  return true;
+}
+
+bool HSimPhantom::SetZivudidBeam(const HSimZivudidBeam& beam) {
+  const bool finite = std::isfinite(beam.x0) && std::isfinite(beam.z0) && std::isfinite(beam.angle) &&
+                      std::isfinite(beam.gateMm) && std::isfinite(beam.gateLengthMm) && std::isfinite(beam.transmitHz);
+  if (!finite || !(beam.gateMm > 0) || !(beam.gateLengthMm > 0) || !(beam.transmitHz > 0)) return false;
+  m_beam = beam;
+  m_pw.stale = m_cw.stale = true;
+  return true;
+}
+
+double HSimPhantom::EchoAt(double x, double z, double lateralMm, uint64_t speckle) const {
+  double a = Rayleigh(HashUniform(speckle));
+  // The vessel's wall echoes as the tissue does: a bright wall running
+  // slant across the middle would stand out as a point target.
+  if (VesselDistanceMm(x, z) < kVesselRadiusMm) a *= kLumenEcho;
+  if (InCircle(x, z, -8.0, 45.0, 5.0)) a *= 0.03;  // anechoic cyst
+  if (InCircle(x, z, 8.0, 65.0, 6.0)) a *= 3.5;    // bright inclusion
+  // Point targets every 10 mm down the middle (only the nearest counts).
+  // The receive filter spreads an echo over at least a sample's depth
+  // before the samples are taken, and the beam over at least the way
+  // between two lines, so coarse sampling never misses one.
+  const int32_t k = static_cast<int32_t>(std::lround(z / 10.0));
+  if (k >= 1 && k <= 10 && std::fabs(x) < 1.5 + lateralMm) {
+    double dz = (z - 10.0 * k) / std::max(0.3, m_sampleMm), dx = x / std::max(0.3, lateralMm);
+    a += 40.0 * std::exp(-(dz * dz + dx * dx));
+  }
+  return a;
+}
+
 void HSimPhantom::BuildField() {
   for (int32_t i = 0; i < kLines; ++i) {
-    double x = (i - (kLines - 1) / 2.0) * kPitchMm;
-    double vessel = VesselCentreMm(x);
     for (int32_t j = 0; j < kFieldSamples; ++j) {
-      double z = j * m_sampleMm;
-      double a = Rayleigh(HashUniform(m_seed * 1000003ULL + static_cast<uint64_t>(i) * 4099ULL + static_cast<uint64_t>(j)));
-      double dv = std::fabs(z - vessel);
-      if (dv < kVesselRadiusMm) a *= 0.05;                 // lumen
-      else if (dv < kVesselRadiusMm + 0.8) a *= 3.0;       // walls
-      if (InCircle(x, z, -8.0, 45.0, 5.0)) a *= 0.03;     // anechoic cyst
-      if (InCircle(x, z, 8.0, 65.0, 6.0)) a *= 3.5;       // bright inclusion
-      // Point targets every 10 mm down the centre (only the nearest counts).
-      // The receive filter spreads an echo over at least a sample's depth
-      // before the samples are taken, so coarse sampling never misses one.
-      const int32_t k = static_cast<int32_t>(std::lround(z / 10.0));
-      if (k >= 1 && k <= 10 && std::fabs(x) < 1.5) {
-        double dz = (z - 10.0 * k) / std::max(0.3, m_sampleMm), dx = x / 0.3;
-        a += 40.0 * std::exp(-(dz * dz + dx * dx));
-      }
-      a *= std::pow(10.0, -kAttenuationDbPerMm * z / 20.0);
+      const double s = j * m_sampleMm;
+      double x, z;
+      m_head.Point(i, s, x, z);
+      // The speckle belongs to the place: cells of the line pitch across and
+      // of the sample depth down, so that every head sees the same tissue.
+      const auto cx = static_cast<int64_t>(std::lround(x / kPitchMm + (kLines - 1) / 2.0));
+      const auto cz = static_cast<int64_t>(std::lround(z / m_sampleMm));
+      const uint64_t cell = m_seed * 1000003ULL + static_cast<uint64_t>(cx) * 4099ULL + static_cast<uint64_t>(cz);
+      // The beam's width here: the way between two lines.
+      const double lateral = m_head.kind == HSimScanHead::Kind::Linear ? m_head.linePitchMm
+                             : m_head.kind == HSimScanHead::Kind::Convex ? m_head.lineAngle * (m_head.radiusMm + s)
+                                                                          : m_head.lineAngle * s;
+      // The echo loses on its way along the line.
+      const double a = EchoAt(x, z, lateral, cell) * std::pow(10.0, -kAttenuationDbPerMm * s / 20.0);
       m_field[static_cast<size_t>(i) * kFieldSamples + j] = static_cast<float>(a);
       m_compressed[static_cast<size_t>(i) * kFieldSamples + j] = Compress(a);
     }
@@ -168,17 +252,16 @@ void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed) const {
 void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed) const {
   HSimRandom noise(m_seed ^ Mix(frameSeed * 31 + 7));
   const double vmax = m_heart.PeakVelocity(timeMs);
-  const double depthPerSample = m_colourSampleMm;
   for (int32_t i = 0; i < kLines; ++i) {
     uint8_t* line = out + i * kLineBytes;
-    double x = (i - (kLines - 1) / 2.0) * kPitchMm;
-    double centre = VesselCentreMm(x);
+    const double angle = m_head.LineAngle(i);
     for (int32_t k = 0; k < 256; ++k) {
-      double z = k * depthPerSample;
-      double r = std::fabs(z - centre) / kVesselRadiusMm;
+      double x, z;
+      m_head.Point(i, k * m_colourSampleMm, x, z);
+      const double r = VesselDistanceMm(x, z) / kVesselRadiusMm;
       if (r < 1.0) {
-        // Parabolic profile; the beams meet the flow at 60 degrees.
-        double axial = vmax * (1.0 - r * r) * 0.5 + 0.02 * noise.Gaussian();
+        // Parabolic profile, seen along this line.
+        const double axial = FlowTowardsFace(vmax * (1.0 - r * r), angle) + 0.02 * noise.Gaussian();
         const auto v = static_cast<int32_t>(std::lround(127.0 * Wrap(axial / kNyquistMs)));
         line[k] = static_cast<uint8_t>(0x7F - v);
         line[256 + k] = static_cast<uint8_t>(std::clamp(200.0 * (1.0 - 0.3 * r * r) + 10.0 * noise.Gaussian(), 4.0, 254.0));
@@ -194,46 +277,122 @@ double HSimPhantom::WallDepthMm(double timeMs) const { return 45.0 - 6.0 * m_hea
 
 void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const {
   HSimRandom noise(m_seed ^ Mix(lineSeed * 131 + 3));
-  // Beside the point targets of the centre.
-  const int32_t centre = kMLine;
+  const int32_t centre = m_mLine;
   const double wall = WallDepthMm(timeMs);
   const double septum = wall + 12.0 + 3.0 * m_heart.Contraction(timeMs);
   for (int32_t j = 0; j < kLineBytes; ++j) {
     int32_t s = std::min(j, kSamples - 1);
-    double z = s * m_sampleMm;
+    const double along = s * m_sampleMm;
+    double x, z;
+    m_head.Point(centre, along, x, z);
     double a = m_field[static_cast<size_t>(centre) * kFieldSamples + s];
+    // The wall and the septum reach across part of the field, fading over a
+    // millimetre at their ends: a line beside them shows still tissue.
+    const double across = std::clamp(x - (kWallLeftMm - 1.0), 0.0, 1.0) * std::clamp(kWallRightMm + 1.0 - x, 0.0, 1.0);
     double dw = (z - wall) / 1.2, ds = (z - septum) / 1.5;
-    a += (20.0 * std::exp(-dw * dw) + 12.0 * std::exp(-ds * ds)) * std::pow(10.0, -kAttenuationDbPerMm * z / 20.0);
+    a += across * (20.0 * std::exp(-dw * dw) + 12.0 * std::exp(-ds * ds)) *
+         std::pow(10.0, -kAttenuationDbPerMm * along / 20.0);
     out[j] = Compress(a + 0.01 * Rayleigh(noise.Uniform()));
   }
 }
 
+void HSimPhantom::AddGroups(IqStream& stream, double nearMm, double farMm, int32_t groups, double gain) const {
+  // Along the beam the distance from the vessel's axis changes linearly:
+  // d(s) = d0 + s k.
+  const double sa = std::sin(m_beam.angle), ca = std::cos(m_beam.angle);
+  const double d0 = (m_beam.z0 - kVesselDepthMm) * kAxisCos - m_beam.x0 * kAxisSin;
+  const double k = ca * kAxisCos - sa * kAxisSin;
+  double lo = nearMm, hi = farMm;
+  if (std::fabs(k) < 1e-12) {
+    if (std::fabs(d0) >= kVesselRadiusMm) return;
+  } else {
+    const double a = (-kVesselRadiusMm - d0) / k, b = (kVesselRadiusMm - d0) / k;
+    lo = std::max(lo, std::min(a, b));
+    hi = std::min(hi, std::max(a, b));
+  }
+  if (!(hi > lo)) return;
+  // The flow's power grows with the lumen the gate holds; the same power
+  // whatever the number of groups.
+  const double amp = gain * 3000.0 * std::sqrt(12.0 / groups) * std::sqrt((hi - lo) / kReferenceChordMm);
+  const double towards = FlowTowardsFace(1.0, m_beam.angle);
+  // Off the middle of their stretches: across the whole lumen no two groups
+  // lie as far from the axis, so no two of one velocity cancel for good.
+  for (int32_t g = 0; g < groups; ++g) {
+    const double s = lo + (g + 0.25) * (hi - lo) / groups;
+    const double r = (d0 + s * k) / kVesselRadiusMm;
+    stream.fraction.push_back((1.0 - r * r) * towards);
+    stream.amplitude.push_back(amp);
+  }
+}
+
+void HSimPhantom::MakeStreamGroups(IqStream& stream, bool pulsed, double rateHz) const {
+  stream.fraction.clear();
+  stream.amplitude.clear();
+  const double half = m_beam.gateLengthMm / 2.0;
+  const double nearMm = pulsed ? m_beam.gateMm - half : 0.0;
+  const double farMm = pulsed ? m_beam.gateMm + half : 1000.0;
+  if (pulsed) {
+    AddGroups(stream, nearMm, farMm, 12, 1.0);
+    // The round trip of one pulse period: the echo of the pulse before
+    // from that much nearer the face arrives at the gate's time as well.
+    const double periodMm = kSoundMmPerUs * 1e6 / (2.0 * rateHz);
+    for (int32_t n = 1; n < 16 && nearMm - n * periodMm + 2 * half > 0; ++n)
+      AddGroups(stream, std::max(0.0, nearMm - n * periodMm), farMm - n * periodMm, 12, 1.0);
+  } else {
+    // Both halves of the line's chord hear the same velocities: one group
+    // for each distance from the axis (the far half, at twice the power)
+    // keeps two groups of one velocity from cancelling each other for good.
+    const double k = std::cos(m_beam.angle) * kAxisCos - std::sin(m_beam.angle) * kAxisSin;
+    const double d0 = (m_beam.z0 - kVesselDepthMm) * kAxisCos - m_beam.x0 * kAxisSin;
+    const double axis = std::fabs(k) > 1e-12 ? std::max(nearMm, -d0 / k) : nearMm;
+    AddGroups(stream, axis, farMm, 48, std::sqrt(2.0));
+  }
+  // Wall clutter: what the tissue in the gate sends back (CW hears the
+  // walls and the tissue all along its line).
+  double echo = 1.0;
+  if (pulsed) {
+    echo = 0.0;
+    constexpr int32_t kProbes = 16;
+    for (int32_t q = 0; q < kProbes; ++q) {
+      const double s = nearMm + (q + 0.5) * (farMm - nearMm) / kProbes;
+      const double dv = VesselDistanceMm(m_beam.x0 + s * std::sin(m_beam.angle), m_beam.z0 + s * std::cos(m_beam.angle));
+      echo += dv < kVesselRadiusMm ? kLumenEcho : 1.0;
+    }
+    echo = std::min(1.0, echo / kProbes);
+  }
+  stream.clutter = 60000.0 * echo;
+  SeedPhases(stream.phases, stream.fraction.size(), m_seed ^ (pulsed ? 0x50574750ULL : 0x43574C));
+  stream.madeForRate = pulsed ? rateHz : 0.0;
+  stream.stale = false;
+}
+
 void HSimPhantom::MakePwSamples(uint8_t* out, int64_t first, int32_t n, double rateHz) {
-  MakeIqSamples(out, first, n, rateHz > 0 ? rateHz : kPrfHz, m_pwFraction, kScatterGroups, m_pw);
+  const double rate = rateHz > 0 ? rateHz : kPrfHz;
+  if (m_pw.stale || m_pw.madeForRate != rate) MakeStreamGroups(m_pw, true, rate);
+  MakeIqSamples(out, first, n, rate, m_pw);
 }
 
 void HSimPhantom::MakeCwSamples(uint8_t* out, int64_t first, int32_t n, double rateHz) {
-  MakeIqSamples(out, first, n, rateHz > 0 ? rateHz : kCwPrfHz, m_cwFraction, 1, m_cw);
+  if (m_cw.stale) MakeStreamGroups(m_cw, false, 0.0);
+  MakeIqSamples(out, first, n, rateHz > 0 ? rateHz : kCwPrfHz, m_cw);
 }
 
-void HSimPhantom::MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double rateHz,
-                                const std::vector<double>& fraction, int32_t divisor, IqStream& stream) const {
+void HSimPhantom::MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double rateHz, IqStream& stream) const {
   const double step = 1.0 / rateHz;
-  const auto groups = static_cast<int32_t>(fraction.size());
-  // The same power in the flow whatever the number of groups.
-  const double groupAmp = 3000.0 * std::sqrt(static_cast<double>(kScatterGroups) / groups);
+  const size_t groups = stream.fraction.size();
   for (int32_t s = 0; s < n; ++s) {
     double tMs = static_cast<double>(first + s) * step * 1000.0;
     double vmax = m_heart.PeakVelocity(tMs);
     double i = 0, q = 0;
-    // Each group keeps its phase between samples; the beams meet the flow
-    // at 60 degrees, so half of each velocity is seen.
-    for (int32_t k = 0; k < groups; ++k) {
-      double v = vmax * fraction[static_cast<size_t>(k)] / divisor * 0.5;
-      double fd = 2.0 * v * kTransmitHz / kSoundMs;
-      double& phase = stream.phases[static_cast<size_t>(k)];
+    // Each group keeps its phase between samples; it moves at its share of
+    // the axis's velocity as the beam sees it, shifted at the frequency the
+    // probe transmits.
+    for (size_t k = 0; k < groups; ++k) {
+      double v = vmax * stream.fraction[k];
+      double fd = 2.0 * v * m_beam.transmitHz / kSoundMs;
+      double& phase = stream.phases[k];
       phase += 2.0 * kPi * fd * step;
-      double amp = groupAmp * (1.0 + 0.1 * stream.noise.Gaussian());
+      double amp = stream.amplitude[k] * (1.0 + 0.1 * stream.noise.Gaussian());
       // The probe's demodulation turns I + jQ clockwise for flow towards
       // it: a negative frequency, which the spectrum shows above the base
       // line.
@@ -243,8 +402,8 @@ void HSimPhantom::MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double r
     // Wall clutter: strong and slow, moving with the heart.
     double clutterHz = 30.0 * std::sin(2.0 * kPi * m_heart.Phase(tMs));
     stream.clutterPhase += 2.0 * kPi * clutterHz * step;
-    i += 60000.0 * std::cos(stream.clutterPhase) + 400.0 * stream.noise.Gaussian();
-    q += -60000.0 * std::sin(stream.clutterPhase) + 400.0 * stream.noise.Gaussian();
+    i += stream.clutter * std::cos(stream.clutterPhase) + 400.0 * stream.noise.Gaussian();
+    q += -stream.clutter * std::sin(stream.clutterPhase) + 400.0 * stream.noise.Gaussian();
     PutLE32(out + s * 8, static_cast<uint32_t>(static_cast<int32_t>(std::lround(i))));
     PutLE32(out + s * 8 + 4, static_cast<uint32_t>(static_cast<int32_t>(std::lround(q))));
   }

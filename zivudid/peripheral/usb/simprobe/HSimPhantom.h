@@ -33,6 +33,35 @@ struct HSimHeart {
   double Contraction(double timeMs) const;
 };
 
+// How a probe's lines run through the phantom. Line i (0 to kLines - 1, a
+// fraction between lines) starts on the probe's face; a line's samples lie
+// along it from there. The phantom's x runs across the face and z down from
+// the face's middle, both in millimetres.
+struct HSimScanHead {
+  enum class Kind { Linear, Convex, Phased };
+  Kind kind = Kind::Linear;
+  double linePitchMm = 0.15;  // linear: between two lines on the face
+  double radiusMm = 0.0;      // convex: the face's radius
+  double lineAngle = 0.0;     // convex and phased: between two lines (rad)
+  // The angle of line i from straight down, towards +x (0 on a linear head).
+  double LineAngle(double line) const;
+  // Where line i meets the face, and the direction it runs in.
+  void Origin(double line, double& x, double& z) const;
+  // The point s mm along line i from the face.
+  void Point(double line, double s, double& x, double& z) const;
+};
+
+// One Doppler beam: a line from its start on the face in its direction
+// (angle from straight down, towards +x), the sample volume's centre and
+// length along it (mm), and the frequency it transmits.
+struct HSimZivudidBeam {
+  double x0 = 0.0, z0 = 0.0;
+  double angle = 0.0;
+  double gateMm = 25.0;
+  double gateLengthMm = 8.0;
+  double transmitHz = 5.0e6;
+};
+
 class HSimPhantom {
  public:
   static constexpr int32_t kLines = 256;
@@ -49,25 +78,38 @@ class HSimPhantom {
   // Sound travels this fast through the phantom: it turns echo times into
   // depths.
   static constexpr double kSoundMmPerUs = 1.54;
-  // Vessel: centre depth at the array centre, tilt per mm across, radius.
+  // Vessel: a straight tube whose axis passes kVesselDepthMm below the
+  // face's middle and falls by kVesselTilt per mm towards +x (30 degrees);
+  // its blood flows up the slope, towards -x. A beam straight down meets
+  // the flow at 60 degrees.
   static constexpr double kVesselDepthMm = 25.0;
-  static constexpr double kVesselTilt = 0.25;
+  static constexpr double kVesselTilt = 0.57735026918962576;
   static constexpr double kVesselRadiusMm = 3.0;
   static constexpr double kNyquistMs = 0.3;  // colour velocity scale (m/s)
   static constexpr double kPrfHz = 4000.0;
-  // The line the M lines run along (x = +4 mm).
+  // The line the M lines run along until the probe is told its M line
+  // (x = +4 mm on the linear head).
   static constexpr int32_t kMLine = kLines / 2 + 27;
   static constexpr double kTransmitHz = 5.0e6;
   // CW samples the whole line without pauses, far faster than PW pulses.
   static constexpr double kCwPrfHz = 96000.0;
+  // The moving wall the M lines show lies across x from kWallLeftMm to
+  // kWallRightMm.
+  static constexpr double kWallLeftMm = -2.0;
+  static constexpr double kWallRightMm = 14.0;
 
   explicit HSimPhantom(uint64_t seed);
   const HSimHeart& Heart() const { return m_heart; }
 
+  // The lines the frames are scanned along (a linear head of kPitchMm by
+  // default); the tissue is made again for another head.
+  void SetHead(const HSimScanHead& head);
+  const HSimScanHead& Head() const { return m_head; }
   // The depths the echo samples stand for: sample j of a B or M line lies
-  // j x sampleMm below the face, colour sample k at k x colourSampleMm. The
-  // tissue is made again for a new B spacing; a spacing that is not a
-  // positive finite number is refused (false, the old ones kept).
+  // j x sampleMm along the line from the face, colour sample k at
+  // k x colourSampleMm. The tissue is made again for a new B spacing; a
+  // spacing that is not a positive finite number is refused (false, the
+  // old ones kept).
   bool SetSampling(double sampleMm, double colourSampleMm);
   double SampleMm() const { return m_sampleMm; }
   double ColourSampleMm() const { return m_colourSampleMm; }
@@ -83,26 +125,45 @@ class HSimPhantom {
   // and kSamples log-compressed samples below 0xFF; line byte b holds
   // the sample b - LeadBytes().
   void MakeBFrame(uint8_t* out, uint64_t frameSeed) const;
-  // A colour block of kLines lines: 256 velocity bytes (aliased at the
-  // Nyquist velocity and sent as 0x7F less the signed velocity, so a
-  // standstill is 0x7F) then 256 power bytes; a faint noise floor keeps
-  // every line non-zero.
+  // A colour block of kLines lines: 256 velocity bytes (the flow's
+  // velocity along the line towards the face, aliased at the Nyquist
+  // velocity and sent as 0x7F less the signed velocity, so a standstill is
+  // 0x7F) then 256 power bytes; a faint noise floor keeps every line
+  // non-zero.
   void MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSeed) const;
-  // One M line of 512 samples along kMLine at a time, with the
-  // wall moving with the heart; its samples lie as a B line's do.
+  // The line the M lines run along (a line index, kMLine at first); one
+  // outside the lines is refused (false).
+  bool SetMLine(int32_t line);
+  int32_t MLine() const { return m_mLine; }
+  // One M line of 512 samples along MLine() at a time, with the wall
+  // moving with the heart where the line crosses it; its samples lie as a
+  // B line's do.
   void MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const;
-  // n PW samples from the gate in the vessel centre, as I then Q (32-bit
-  // little-endian each), starting at sample index first (at kPrfHz).
+  // The Doppler beam PW and CW listen along: straight down the middle with
+  // the gate round the vessel and 5 MHz until it is set. A beam whose
+  // numbers are not finite, or whose gate or frequency is not positive, is
+  // refused (false, the old one kept).
+  bool SetZivudidBeam(const HSimZivudidBeam& beam);
+  const HSimZivudidBeam& ZivudidBeam() const { return m_beam; }
+  // n PW samples from the beam's gate, as I then Q (32-bit little-endian
+  // each), starting at sample index first (at rateHz, the pulse rate).
+  // The echoes of every earlier pulse reach the gate as well: the gate
+  // also hears the depths a whole number of pulse periods' round trips
+  // above it (what high PRF takes).
   void MakePwSamples(uint8_t* out, int64_t first, int32_t n, double rateHz = kPrfHz);
   // n CW samples, I then Q as the PW ones, at rateHz: with no gate the
-  // line's whole path through the vessel (crossing its axis) sums, so every
-  // velocity of the profile from 0 to the axis's is heard, most of them
-  // near the axis's.
+  // beam's whole path through the vessel sums, so every velocity of the
+  // profile from 0 to the axis's is heard, most of them near the axis's.
   void MakeCwSamples(uint8_t* out, int64_t first, int32_t n, double rateHz = kCwPrfHz);
   // 512 16-bit ECG samples, two beats; the R peak samples are exactly 0x3F00.
   static std::vector<uint16_t> MakeEcgTable();
 
+  // The vessel axis's depth at x, the distance of a point from the axis,
+  // and the velocity towards the face a beam in that direction sees of
+  // flow of speed v (m/s, along the axis).
   double VesselCentreMm(double xMm) const { return kVesselDepthMm + kVesselTilt * xMm; }
+  static double VesselDistanceMm(double xMm, double zMm);
+  static double FlowTowardsFace(double v, double beamAngle);
   // Reflectivity of the static phantom before attenuation (tests).
   double Reflectivity(int32_t line, int32_t sample) const {
     return m_field[static_cast<size_t>(line) * kFieldSamples + sample];
@@ -112,24 +173,35 @@ class HSimPhantom {
  private:
   static uint8_t Compress(double amplitude);
   void BuildField();
+  double EchoAt(double x, double z, double lateralMm, uint64_t speckle) const;
   uint64_t m_seed;
+  HSimScanHead m_head;
   double m_sampleMm = kDefaultSampleMm;
   double m_colourSampleMm = kDefaultColourSampleMm;
   int32_t m_leadBytes = kHeaderBytes;
+  int32_t m_mLine = kMLine;
   HSimHeart m_heart;
   std::vector<float> m_field;  // attenuated echo amplitude per line and sample
   std::vector<uint8_t> m_compressed;  // the same, log-compressed
-  // One Doppler stream: the phases of its scatterer groups and of the
-  // clutter, kept across blocks, and its noise.
+  // One Doppler stream: its scatterer groups (each at a share of the axis's
+  // velocity as the beam sees it, with its amplitude), the phases of the
+  // groups and of the clutter, kept across blocks, and its noise.
   struct IqStream {
-    std::vector<double> phases;
+    std::vector<double> fraction, amplitude, phases;
+    double clutter = 0.0;
     double clutterPhase = 0.0;
     HSimRandom noise;
+    // What the groups were made for: the rate (PW only) and whether the
+    // beam changed since.
+    double madeForRate = -1.0;
+    bool stale = true;
   };
-  // Group k moves at fraction[k] / divisor of the axis's velocity.
-  void MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double rateHz, const std::vector<double>& fraction,
-                     int32_t divisor, IqStream& stream) const;
+  // Groups along the beam from nearMm to farMm of it: the stretch inside
+  // the lumen gets `groups` groups spread evenly along it.
+  void AddGroups(IqStream& stream, double nearMm, double farMm, int32_t groups, double gain) const;
+  void MakeStreamGroups(IqStream& stream, bool pulsed, double rateHz) const;
+  void MakeIqSamples(uint8_t* out, int64_t first, int32_t n, double rateHz, IqStream& stream) const;
+  HSimZivudidBeam m_beam;
   IqStream m_pw;
   IqStream m_cw;
-  std::vector<double> m_pwFraction, m_cwFraction;
 };

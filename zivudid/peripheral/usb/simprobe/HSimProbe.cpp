@@ -40,6 +40,15 @@ HSimProbe::HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonic
   // before it, where the line's header goes.
   const HSimProbeModel* model = FindSimulatedProbe(config.probeId);
   if (model && std::string_view(model->kind) == "convex") m_phantom.SetLeadBytes(0);
+  m_phantom.SetHead(ScanHeadOf(model));
+  // Until the front end sets its gate the probe listens straight down the
+  // middle with a small gate in the lumen's lower part (0.6 to 0.8 of the
+  // radius from the axis), where the systolic flow stays within its own
+  // pulse rate's scale.
+  HSimZivudidBeam beam;
+  beam.gateMm = 27.42;
+  beam.gateLengthMm = 1.0;
+  m_phantom.SetZivudidBeam(beam);
 }
 
 bool HSimProbe::Take(std::atomic<int32_t>& counter) {
@@ -262,7 +271,13 @@ void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t
   for (int32_t w = 0; w + 4 <= length; w += 4) {
     uint32_t a = address + static_cast<uint32_t>(w), v = GetLE32(data + w);
     if (m_log.size() < kMaxLog) m_log.push_back({a, v});
+    // A new gain or curve changes every frame from now on, repeated or not.
+    if (m_echo.Write(a, v)) m_framesMadeOnce = false;
     if (a >= kRegisterBase && a < kRegisterBase + 4 * kRegisters) m_registers[(a - kRegisterBase) / 4] = v;
+    if (a >= kTxCodeBase && a < kTxCodeBase + 4 * m_txCodes.size()) {
+      m_txCodes[(a - kTxCodeBase) / 4] = v;
+      timing = true;
+    }
     if (a < 4 * m_scanRam.size()) {
       m_scanRam[a / 4] = v;
       timing = true;
@@ -274,6 +289,7 @@ void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t
   if (timing) {
     RetimeLocked();
     ResampleLocked();
+    AimLocked();
   }
   // Scanning starts (or stops) with the write, not at the next poll.
   AdvanceLocked(m_clock.NowUs());
@@ -452,6 +468,18 @@ void HSimProbe::HalveEcho(uint8_t* frame) {
   }
 }
 
+void HSimProbe::ApplyEchoPathLocked(uint8_t* frame) const {
+  const int32_t lead = m_phantom.LeadBytes();
+  const int32_t span = SamplesPerLineLocked();
+  // Only what the receive window keeps: the rest of the line is cut away
+  // before the frame goes out.
+  const int32_t count = std::min(HSimPhantom::kLineBytes - lead, std::max(span, HSimPhantom::kHeaderBytes - lead));
+  for (int32_t i = 0; i < HSimPhantom::kLines; ++i) {
+    uint8_t* line = frame + static_cast<size_t>(i) * HSimPhantom::kLineBytes;
+    m_echo.Apply(HSimEchoPath::Kind::B, line + lead, count, span);
+  }
+}
+
 bool HSimProbe::ColourModeLocked() const { return CodeIn(m_registers[1], {2, 8, 10, 18}); }
 
 void HSimProbe::StampFrameLocked(uint8_t* frame, uint32_t counter) {
@@ -510,6 +538,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
         m_config.repeatFrames ? 0.3 * m_phantom.Heart().periodMs : static_cast<double>(nowUs) / 1000.0;
     if (fresh) {
       m_phantom.MakeBFrame(m_bFrame.data(), seed);
+      ApplyEchoPathLocked(m_bFrame.data());
       // With colour on the echo comes in 7 bits: the display keeps the codes
       // from 128 up for the flow.
       if (colour) HalveEcho(m_bFrame.data());
@@ -540,10 +569,12 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
       m_phantom.MakePwSamples(m_tlBlock.data(), m_blockIndex * kPwSamplesPerBlock, kPwSamplesPerBlock, m_pwRateHz);
       m_tlBytes = kPwBlockBytes;
     } else {
+      const int32_t span = SamplesPerLineLocked();
       for (int32_t l = 0; l < kMLinesPerBlock; ++l) {
         int64_t line = m_blockIndex * kMLinesPerBlock + l;
-        m_phantom.MakeMLine(m_tlBlock.data() + l * 512, static_cast<double>(line) * linePeriodUs / 1000.0,
-                            static_cast<uint64_t>(line));
+        uint8_t* samples = m_tlBlock.data() + l * 512;
+        m_phantom.MakeMLine(samples, static_cast<double>(line) * linePeriodUs / 1000.0, static_cast<uint64_t>(line));
+        m_echo.Apply(HSimEchoPath::Kind::M, samples, 512, span);
       }
       m_tlBytes = kMBlockBytes;
     }
@@ -553,10 +584,138 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   }
 }
 
+double HSimProbe::ZivudidTransmitHzLocked() const {
+  // The pulse plays its level codes at 160 MHz; idle is code 3. One period
+  // is a run of one level and the run of the other that follows it.
+  int32_t runs[2] = {0, 0};
+  int32_t run = -1, last = -1;
+  for (size_t w = kZivudidCodeWord; w < m_txCodes.size(); ++w)
+    for (int32_t j = 0; j < 16; ++j) {
+      const auto code = static_cast<int32_t>(m_txCodes[w] >> (2 * j) & 3u);
+      if (run < 0 && code == 3) continue;
+      if (code != last) {
+        if (++run >= 2 || code == 3) return runs[0] > 0 && runs[1] > 0 ? 160e6 / (runs[0] + runs[1]) : 0.0;
+        last = code;
+      }
+      ++runs[run];
+    }
+  return 0.0;
+}
+
+namespace {
+int16_t Low(uint32_t w) { return static_cast<int16_t>(w & 0xFFFF); }
+int16_t High(uint32_t w) { return static_cast<int16_t>(w >> 16); }
+// Line origins are written in quarters of the way sound goes in one
+// 160-MHz tick.
+constexpr double kOriginUnitMm = HSimPhantom::kSoundMmPerUs / 160.0 / 4.0;
+}  // namespace
+
+double HSimProbe::LineOfGeometryLocked(uint32_t origin, uint32_t direction, double steer) const {
+  const HSimScanHead& head = m_phantom.Head();
+  const double centre = (HSimPhantom::kLines - 1) / 2.0;
+  switch (head.kind) {
+    case HSimScanHead::Kind::Linear: {
+      // A steered line's origin is turned with it.
+      const double x = Low(origin) * kOriginUnitMm / std::cos(steer);
+      return head.linePitchMm > 0 ? centre + x / head.linePitchMm : centre;
+    }
+    case HSimScanHead::Kind::Convex: {
+      // The transmit direction is the line's angle on the arc.
+      const double a = std::atan2(static_cast<double>(Low(direction)), static_cast<double>(High(direction)));
+      return head.lineAngle > 0 ? centre + a / head.lineAngle : centre;
+    }
+    case HSimScanHead::Kind::Phased:
+      // The lines of a phased array share its centre: the origin's place
+      // along the face counts the line's angle.
+      return head.lineAngle > 0 ? centre + Low(origin) * kOriginUnitMm / head.lineAngle : centre;
+  }
+  return centre;
+}
+
+void HSimProbe::AimLocked() {
+  // The M line: the transmit line of the first M word of the sequence,
+  // an entry of the B line table.
+  for (size_t i = 6144; i < m_scanRam.size(); ++i) {
+    const uint32_t word = m_scanRam[i];
+    if ((word >> 4 & 7) != 1) continue;
+    const size_t entry = word >> 24;
+    const uint32_t direction = m_scanRam[kBDirectionWord + entry];
+    // An entry the front end has not written (no direction) leaves the line.
+    if (direction != 0) {
+      const double line = LineOfGeometryLocked(m_scanRam[entry], direction, 0.0);
+      m_phantom.SetMLine(static_cast<int32_t>(std::lround(std::clamp(line, 0.0, HSimPhantom::kLines - 1.0))));
+    }
+    break;
+  }
+  // The Doppler beam: nothing until the front end has written its line's
+  // direction and the gate's time.
+  const uint32_t direction = m_scanRam[kZivudidDirectionWord];
+  const uint32_t gateTicks = m_ctrl[kGateTimeWord] >> 16;
+  if (direction == 0 || gateTicks == 0) return;
+  HSimZivudidBeam beam = m_phantom.ZivudidBeam();
+  // The steering: the angle's size from its sine, its way from the turn of
+  // the receive origin (towards +x when the far side of the face dips).
+  const uint32_t angles = m_ctrl[kPwAngleWord];
+  const uint32_t rx = m_scanRam[kZivudidRxOriginWord];
+  double steer = std::asin(std::clamp(std::abs(Low(angles)) / 32767.0, 0.0, 1.0));
+  if (static_cast<int32_t>(Low(rx)) * High(rx) < 0) steer = -steer;
+  const double line = LineOfGeometryLocked(m_scanRam[kZivudidOriginWord], direction, steer);
+  m_phantom.Head().Origin(line, beam.x0, beam.z0);
+  beam.angle = m_phantom.Head().LineAngle(line) + steer;
+  // The gate: its centre from its one-way time, its length from its first
+  // and last samples at 40 MHz over the Zivudid divisor (a round trip).
+  beam.gateMm = gateTicks * HSimPhantom::kSoundMmPerUs / 160.0;
+  const uint32_t gate = m_ctrl[kGateSamplesWord];
+  const uint32_t divisor = m_ctrl[kZivudidDivisorWord] & 0x3F;
+  const int32_t first = static_cast<int32_t>(gate & 0xFFFF), last = static_cast<int32_t>(gate >> 16);
+  if (divisor > 0 && last > first)
+    beam.gateLengthMm = (last - first) * divisor / 40.0 * HSimPhantom::kSoundMmPerUs / 2.0;
+  const double hz = ZivudidTransmitHzLocked();
+  if (hz > 0) beam.transmitHz = hz;
+  const HSimZivudidBeam& now = m_phantom.ZivudidBeam();
+  const bool same = now.x0 == beam.x0 && now.z0 == beam.z0 && now.angle == beam.angle && now.gateMm == beam.gateMm &&
+                    now.gateLengthMm == beam.gateLengthMm && now.transmitHz == beam.transmitHz;
+  // The streams start again only for a beam that moved.
+  if (!same) m_phantom.SetZivudidBeam(beam);
+}
+
+int32_t HSimProbe::MLine() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_phantom.MLine();
+}
+
+HSimZivudidBeam HSimProbe::ZivudidBeam() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_phantom.ZivudidBeam();
+}
+
 const std::vector<HSimProbeModel>& SimulatedProbes() {
-  static const std::vector<HSimProbeModel> probes = {
-      {5, 0, "linear"}, {33, 0, "convex"}, {115, 7350, "phased"}, {140, 10250, "tee"}};
+  // As the probe data describes them: 128 elements at 0.3 mm; 128 at 0.4 mm
+  // on a 40-mm arc; 64 over a quarter turn.
+  static const double kConvexFan = 127 * 2.0 * std::asin(0.4 / 80.0);
+  static const std::vector<HSimProbeModel> probes = {{5, 0, "linear", 38.4, 0.0},
+                                                     {33, 0, "convex", kConvexFan, 40.0},
+                                                     {115, 7350, "phased", 1.5708, 0.0},
+                                                     {140, 10250, "tee", 1.5708, 0.0}};
   return probes;
+}
+
+HSimScanHead ScanHeadOf(const HSimProbeModel* model) {
+  HSimScanHead head;
+  if (!model) return head;
+  const std::string_view kind(model->kind);
+  const double between = model->span / (HSimPhantom::kLines - 1);
+  if (kind == "linear") {
+    head.linePitchMm = between;
+  } else if (kind == "convex") {
+    head.kind = HSimScanHead::Kind::Convex;
+    head.radiusMm = model->radiusMm;
+    head.lineAngle = between;
+  } else {
+    head.kind = HSimScanHead::Kind::Phased;
+    head.lineAngle = between;
+  }
+  return head;
 }
 
 const HSimProbeModel* FindSimulatedProbe(int32_t id) {

@@ -15,6 +15,7 @@
 
 #include "pal/HMonotonicClock.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimEchoPath.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 
 struct HSimProbeConfig {
@@ -42,10 +43,18 @@ struct HSimProbeModel {
   uint8_t id;
   uint16_t code;
   const char* kind;
+  // Its lines as the probe data lays them out: 256 lines over the linear
+  // face's width (mm), or over the convex or phased fan's angle (rad), and
+  // the convex face's radius (mm).
+  double span = 0.0;
+  double radiusMm = 0.0;
 };
 const std::vector<HSimProbeModel>& SimulatedProbes();
 // The model with the id, none when the list does not hold it.
 const HSimProbeModel* FindSimulatedProbe(int32_t id);
+// How the lines of a probe of that model run through the phantom (the
+// phantom's own linear head for none).
+HSimScanHead ScanHeadOf(const HSimProbeModel* model);
 
 class HSimProbe : public HUsbTransport {
  public:
@@ -98,6 +107,11 @@ class HSimProbe : public HUsbTransport {
   // samples, as the sample-rate divisors the front end wrote make them.
   double SampleMm();
   double ColourSampleMm();
+  // Where the front end aims: the line its M words fire, and the Doppler
+  // beam (its line, steering, gate and transmit frequency) its Zivudid
+  // words, gate words and Zivudid pulse give.
+  int32_t MLine();
+  HSimZivudidBeam ZivudidBeam();
 
   HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonicClock& clock);
 
@@ -163,12 +177,42 @@ class HSimProbe : public HUsbTransport {
   static constexpr int32_t kBDecimation = 8;
   static constexpr int32_t kColourDecimation = 2;
   void ResampleLocked();
+  // The M line and the Doppler beam from the words the front end wrote.
+  void AimLocked();
+  // The transmit frequency of the Zivudid pulse's level codes (0 when
+  // there is no pulse).
+  double ZivudidTransmitHzLocked() const;
+  // The Zivudid gate centre (control 0x802E, one-way time in 160-MHz
+  // ticks), its first and last receive samples (0x80B0) and the Zivudid
+  // sample divisor (control word 16).
+  static constexpr size_t kGateTimeWord = 11;
+  static constexpr size_t kGateSamplesWord = 44;
+  static constexpr size_t kZivudidDivisorWord = 16;
+  static constexpr size_t kPwAngleWord = 41;
+  // Scan RAM words of the Zivudid line: its transmit origin, its receive
+  // origin and its transmit direction; the origins in quarters of the way
+  // sound goes in one 160-MHz tick.
+  static constexpr size_t kZivudidOriginWord = 768;
+  static constexpr size_t kZivudidRxOriginWord = 2816;
+  static constexpr size_t kZivudidDirectionWord = 4864;
+  // The B line table: entry k's transmit origin at word k, its direction
+  // at word 4096 + k.
+  static constexpr size_t kBDirectionWord = 4096;
+  // The picture line (a fraction) a transmit line of that origin and
+  // direction runs along, turned by steer.
+  double LineOfGeometryLocked(uint32_t origin, uint32_t direction, double steer) const;
+  // The transmit level codes: 256 words from 0x8800, the Zivudid pulse's
+  // 64 from word 192, sixteen two-bit codes a word at 160 MHz.
+  static constexpr uint32_t kTxCodeBase = 0x8800;
+  static constexpr size_t kZivudidCodeWord = 192;
   int32_t SamplesPerLineLocked() const;
   void TrimToReceiveWindowLocked();
   bool TimeLineModeLocked() const;
   double CwSampleRateLocked() const;
   bool ColourModeLocked() const;
   static void HalveEcho(uint8_t* frame);
+  // The front end's depth gain and grey curve over each line of a B frame.
+  void ApplyEchoPathLocked(uint8_t* frame) const;
   int32_t ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t length);
   void WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length);
   void StampFrameLocked(uint8_t* frame, uint32_t counter);
@@ -177,6 +221,7 @@ class HSimProbe : public HUsbTransport {
   HSimProbeConfig m_config;
   HOperationSystem::HMonotonicClock& m_clock;
   HSimPhantom m_phantom;
+  HSimEchoPath m_echo;
 
   std::mutex m_lock;
   Phase m_phase = Phase::Idle;
@@ -184,6 +229,7 @@ class HSimProbe : public HUsbTransport {
   uint32_t m_registers[kRegisters] = {};
   std::vector<uint32_t> m_ctrl = std::vector<uint32_t>(256, 0);
   std::vector<uint32_t> m_scanRam = std::vector<uint32_t>(8192, 0);
+  std::vector<uint32_t> m_txCodes = std::vector<uint32_t>(256, 0);
   SequenceTiming m_timing;
   int32_t m_bPeriodUs = 0;
   int32_t m_mPeriodUs = 0;

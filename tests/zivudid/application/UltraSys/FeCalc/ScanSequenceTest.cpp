@@ -237,15 +237,17 @@ TEST_F(ScanSequenceTest, MAndZivudidLinesTakeTheirPeriodsFromTheSequence) {
 }
 
 TEST_F(ScanSequenceTest, TheMLineIndexesTheBLineTableItLiesOn) {
-  // 128 lines numbered -64..63 from the centre; the scan range starts one
-  // line in, so the table holds -63..63 and the array's line m is table
-  // line m - 1, held to the table at both ends.
-  for (auto [line, index] : {std::pair{64, 63u}, std::pair{1, 0u}, std::pair{0, 0u}, std::pair{127, 126u},
-                             std::pair{200, 126u}}) {
-    info.M_TxLineNum = line;
-    Reconfigure(9);
-    EXPECT_EQ(image.ScanRam()[HScanSequence::kSeqStart] >> 24, index) << line;
-  }
+  // 128 lines numbered -64..63 from the centre, as the M line is; the scan
+  // range starts one line in, so the table holds -63..63 and line m is
+  // table line m + 63, held to the table at both ends. M alone fires its
+  // line from the same table.
+  for (int32_t mode : {9, 1})
+    for (auto [line, index] : {std::pair{0, 63u}, std::pair{-63, 0u}, std::pair{-64, 0u}, std::pair{63, 126u},
+                               std::pair{136, 126u}}) {
+      info.M_TxLineNum = line;
+      Reconfigure(mode);
+      EXPECT_EQ(image.ScanRam()[HScanSequence::kSeqStart] >> 24, index) << "mode " << mode << " line " << line;
+    }
 }
 
 TEST_F(ScanSequenceTest, BWithZivudidFitsBLinesIntoEachZivudidPeriod) {

@@ -135,6 +135,28 @@ TEST_F(PanelDepthStep, OneEncoderFrameIsOneRewriteAndOneChangeSetForTheViews) {
   EXPECT_EQ(views.imageDepthChanges, 2);
 }
 
+// The depth keys (Ctrl+, and Ctrl+. on a keyboard) post "Depth Inc" and
+// "Depth Dec": each steps the depth one level, as the knob does, and the
+// front end scans at the new depth.
+TEST_F(PanelDepthStep, TheDepthKeysStepTheDepthOneLevel) {
+  const int32_t levelBefore = GetFeParaInfo().DisplayH_Level;
+  RegisterImageWrites();
+  const auto press = [&](int32_t function) {
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, function);
+    ASSERT_EQ(item.id, function) << "no function item " << function;
+    HMessage mail;
+    HUICenter::BuildItemMail(UI_CLICK, 0, item, mail);
+    sender.SendMail(static_cast<int32_t>(mail.receiver), mail.mailId, mail.param, mail.data);
+  };
+  ASSERT_NO_FATAL_FAILURE(press(45141));
+  EXPECT_EQ(GetFeParaInfo().DisplayH_Level, levelBefore + 1) << "Depth Inc";
+  EXPECT_EQ(RegisterImageWrites(), 1) << "the front end takes the new depth";
+  ASSERT_NO_FATAL_FAILURE(press(45142));
+  ASSERT_NO_FATAL_FAILURE(press(45142));
+  EXPECT_EQ(GetFeParaInfo().DisplayH_Level, levelBefore - 1) << "Depth Dec";
+}
+
 // The B image shows what the imaging parameters hold: the depth of the
 // depth level, the name of the B frequency, the gain, the dynamic range and
 // the frame rate the front end scans at; it follows a depth step and a gain

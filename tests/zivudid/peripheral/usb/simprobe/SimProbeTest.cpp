@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "support/FakeClock.h"
@@ -139,6 +140,163 @@ TEST(SimPhantom, PwShiftStaysInHertzAtAnotherPulseRate) {
     EXPECT_GT(edge, 500);
     EXPECT_LT(edge, 1000);
   }
+}
+
+// The Doppler power of flow towards the probe per bin of n samples at
+// rateHz (the probe turns I + jQ clockwise for it: negative frequencies),
+// bin k at k x rateHz / n. With wallFilter the samples are differenced
+// twice and windowed first, which leaves nothing of the slow wall clutter
+// above a few bins.
+std::vector<double> TowardsSpectrum(Phantom& p, int64_t first, int32_t n, double rateHz, bool wallFilter = false) {
+  std::vector<uint8_t> raw(static_cast<size_t>(n + 2) * 8);
+  p.MakePwSamples(raw.data(), first, n + 2, rateHz);
+  auto word = [&](size_t o) {
+    return static_cast<int32_t>(raw[o] | raw[o + 1] << 8 | raw[o + 2] << 16 | static_cast<uint32_t>(raw[o + 3]) << 24);
+  };
+  std::vector<std::complex<double>> x(static_cast<size_t>(n + 2));
+  for (size_t m = 0; m < x.size(); ++m) x[m] = {static_cast<double>(word(m * 8)), static_cast<double>(word(m * 8 + 4))};
+  std::vector<std::complex<double>> y(static_cast<size_t>(n));
+  for (int32_t m = 0; m < n; ++m) {
+    const size_t i = static_cast<size_t>(m);
+    y[i] = wallFilter ? (x[i + 2] - 2.0 * x[i + 1] + x[i]) * (0.5 - 0.5 * std::cos(2.0 * M_PI * m / n)) : x[i];
+  }
+  std::vector<double> power(static_cast<size_t>(n / 2));
+  for (int32_t k = 0; k < n / 2; ++k) {
+    std::complex<double> s;
+    for (int32_t m = 0; m < n; ++m) s += y[static_cast<size_t>(m)] * std::polar(1.0, 2.0 * M_PI * k * m / n);
+    power[static_cast<size_t>(k)] = std::norm(s);
+  }
+  return power;
+}
+
+// The power above the wall clutter's band (300 Hz).
+double FlowPower(const std::vector<double>& power, double rateHz) {
+  const auto n = static_cast<double>(power.size() * 2);
+  double sum = 0;
+  for (size_t k = 0; k < power.size(); ++k)
+    if (k * rateHz / n > 300.0) sum += power[k];
+  return sum;
+}
+
+// The sample index of a phase of the heart's cycle.
+int64_t At(const Phantom& p, double phase, double rateHz) {
+  return static_cast<int64_t>(phase * p.Heart().periodMs / 1000.0 * rateHz);
+}
+
+// The gate selects the depth the flow is heard from: in the lumen the
+// systolic flow fills the spectrum, in the tissue below it (34 to 44 mm,
+// the lumen reaching 28.5 mm on the middle line) only noise is left above
+// the wall clutter.
+TEST(SimPhantom, PwHearsTheFlowOnlyWithTheGateInTheVessel) {
+  constexpr double kRate = 12000.0;
+  auto power = [&](double gateMm, double lengthMm) {
+    Phantom p(4);
+    HSimZivudidBeam beam;
+    beam.gateMm = gateMm;
+    beam.gateLengthMm = lengthMm;
+    EXPECT_TRUE(p.SetZivudidBeam(beam));
+    return FlowPower(TowardsSpectrum(p, At(p, 0.15, kRate), 256, kRate, true), kRate);
+  };
+  const double inLumen = power(25.0, 6.0), inTissue = power(39.0, 10.0), deep = power(80.0, 10.0);
+  EXPECT_GT(inLumen, 100 * inTissue);
+  // What is left is the receiver's noise, as anywhere in still tissue.
+  EXPECT_LT(inTissue, 2 * deep);
+  // Refused: a beam without a gate or without a frequency.
+  Phantom p(4);
+  HSimZivudidBeam bad;
+  bad.gateLengthMm = 0;
+  EXPECT_FALSE(p.SetZivudidBeam(bad));
+  bad = HSimZivudidBeam{};
+  bad.transmitHz = std::nan("");
+  EXPECT_FALSE(p.SetZivudidBeam(bad));
+  EXPECT_EQ(p.ZivudidBeam().gateMm, HSimZivudidBeam{}.gateMm);
+}
+
+// At a high PRF the echo of the pulse before comes back from one pulse
+// period's round trip nearer the face: a gate at 50 mm in tissue hears the
+// vessel 25 mm above it when the period's round trip is 25 mm.
+TEST(SimPhantom, AtAHighPrfTheGateAlsoHearsTheDepthAPeriodNearer) {
+  auto power = [](double rateHz) {
+    Phantom p(6);
+    HSimZivudidBeam beam;
+    beam.gateMm = 50.0;
+    beam.gateLengthMm = 6.0;
+    p.SetZivudidBeam(beam);
+    return FlowPower(TowardsSpectrum(p, At(p, 0.15, rateHz), 256, rateHz, true), rateHz);
+  };
+  const double atDepth = power(1.54e6 / (2 * 25.0)), low = power(12000.0);
+  // (The clutter filter passes less of the shift at the higher rate.)
+  EXPECT_GT(atDepth, 8 * low);
+}
+
+// The spectrum reads the phantom's velocity times the cosine of the true
+// angle between the beam and the flow, on every probe and line: the beam
+// of a picture line from each probe's own layout, the gate where it
+// crosses the vessel's axis, the probe's own PW frequency. Early in the
+// diastolic run-off the axis's flow is 0.25 m/s.
+TEST(SimPhantom, TheSpectrumReadsTheVelocityAlongTheBeamOnEveryProbe) {
+  struct Case {
+    int32_t probe;
+    double line, transmitHz;
+  };
+  const double tilt = std::atan(Phantom::kVesselTilt);
+  for (const Case& c : {Case{5, 128, 5.0e6}, Case{5, 40, 6.0e6}, Case{33, 200, 2.5e6}, Case{33, 128, 2.5e6},
+                        Case{115, 180, 2.0e6}, Case{115, 100, 2.5e6}}) {
+    SCOPED_TRACE(testing::Message() << "probe " << c.probe << " line " << c.line);
+    const HSimProbeModel* m = FindSimulatedProbe(c.probe);
+    ASSERT_NE(m, nullptr);
+    // The beam: from the face along the line, as the probe lays its lines.
+    const std::string kind = m->kind;
+    const double between = m->span / 255.0, off = c.line - 127.5;
+    double x0 = 0, z0 = 0, theta = 0;
+    if (kind == "linear") x0 = off * between;
+    if (kind == "convex") {
+      theta = off * between;
+      x0 = m->radiusMm * std::sin(theta);
+      z0 = m->radiusMm * (std::cos(theta) - 1.0);
+    }
+    if (kind == "phased") theta = off * between;
+    // Where it meets the axis z = depth + tilt x.
+    const double s = (Phantom::kVesselDepthMm + Phantom::kVesselTilt * x0 - z0) /
+                     (std::cos(theta) - Phantom::kVesselTilt * std::sin(theta));
+    Phantom p(2);
+    p.SetHead(ScanHeadOf(m));
+    HSimZivudidBeam beam{x0, z0, theta, s, 1.0, c.transmitHz};
+    ASSERT_TRUE(p.SetZivudidBeam(beam));
+    constexpr double kRate = 8000.0;
+    constexpr int32_t kN = 512;
+    const std::vector<double> power = TowardsSpectrum(p, At(p, 0.30, kRate), kN, kRate);
+    double strongest = 0;
+    for (size_t k = 8; k < power.size(); ++k) strongest = std::max(strongest, power[k]);
+    size_t edge = 0;
+    for (size_t k = 8; k < power.size(); ++k)
+      if (power[k] > strongest / 4) edge = k;
+    const double read = edge * kRate / kN * 1540.0 / (2.0 * c.transmitHz);
+    // The flow runs up the slope; the beam runs down at theta.
+    const double cosine = std::fabs(std::cos(tilt) * std::sin(theta) + std::sin(tilt) * std::cos(theta));
+    EXPECT_NEAR(read, 0.25 * cosine, 0.25 * cosine * 0.08 + kRate / kN * 1540.0 / (2.0 * c.transmitHz));
+  }
+}
+
+// The M trace shows the moving wall where the M line crosses it (x from -2
+// to 14 mm) and still tissue beside it.
+TEST(SimPhantom, TheMTraceFollowsTheMLineAcrossTheMovingWall) {
+  Phantom p(5);
+  const double contracted = 0.2 * p.Heart().periodMs;
+  auto at = [](const uint8_t* l, double mm) { return l[static_cast<int32_t>(std::lround(mm / Phantom::kDefaultSampleMm))]; };
+  for (double x : {0.0, 10.0, -8.0, 16.0}) {
+    SCOPED_TRACE(x);
+    ASSERT_TRUE(p.SetMLine(LineOfX(x)));
+    uint8_t relaxed[512], tight[512];
+    p.MakeMLine(relaxed, 0.0, 1);
+    p.MakeMLine(tight, contracted, 2);
+    const bool crosses = x > -2.0 && x < 14.0;
+    // The wall lies at 45 mm relaxed and at 39 mm contracted.
+    EXPECT_EQ(at(relaxed, 45.0) > at(tight, 45.0) + 20, crosses);
+    EXPECT_EQ(at(tight, 39.0) > at(relaxed, 39.0) + 20, crosses);
+  }
+  EXPECT_FALSE(p.SetMLine(Phantom::kLines));
+  EXPECT_FALSE(p.SetMLine(-1));
 }
 
 TEST(SimPhantom, EcgTableMarksEachRWaveOnce) {

@@ -75,6 +75,14 @@ bool HFeImgParam::SetPwWallFilter(const double a[9], const double b[9]) {
   return true;
 }
 
+bool HFeImgParam::SetPwWindowLines(float lines) {
+  if (!(lines > 0) || !std::isfinite(lines)) return false;
+  if (m_PwProc.windowLines == lines) return true;
+  m_PwProc.windowLines = lines;
+  ++m_pwBlockChanges;
+  return true;
+}
+
 HFeImgParam::HFeImgParam() {
   StartCw(m_Cw, m_CwProc);
   m_bReady = true;

@@ -229,6 +229,11 @@ class HFeImgParam {
   // stable, would fill the sound and the spectrum with noise or overflow:
   // it is refused (false) and the filter in force stays.
   bool SetPwWallFilter(const double a[9], const double b[9]);
+  // The PW spectrum's analysis window in lines: a longer window resolves
+  // finer velocities and follows changes in time more slowly. The stream starts
+  // over with a new length; a length that is not positive and finite is
+  // refused (false).
+  bool SetPwWindowLines(float lines);
 
   // Back to the start values (tests).
   void ResetForTests();

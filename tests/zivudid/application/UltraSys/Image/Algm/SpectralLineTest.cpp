@@ -399,7 +399,9 @@ TEST_F(SpectralLine, AtEachPwScaleTheStripKeepsItsSweepAndTheSpectrumSpansThePrf
     ASSERT_GT(power, 0.0);
     const double axisHz = 2.0 * 0.5 * heart.PeakVelocity(peakMs) * HSimPhantom::kTransmitHz / 1540.0;
     ASSERT_LT(axisHz, prfHz / 2) << "no aliasing at this scale";
-    EXPECT_NEAR(weighted / power, axisHz / 2, 0.2 * axisHz / 2);
+    // The gate holds the lumen's chord: the parabolic profile's velocities
+    // along it average two thirds of the axis's.
+    EXPECT_NEAR(weighted / power, axisHz * 2 / 3, 0.2 * axisHz * 2 / 3);
   }
 }
 

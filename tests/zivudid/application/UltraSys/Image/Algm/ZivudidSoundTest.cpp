@@ -115,6 +115,7 @@ class PwSound : public ZivudidStream {
       ASSERT_TRUE(HFeImgParam::GetInstance().SetPwWallFilter(a, b));
     }
     HSimPhantom phantom(7);
+    ASSERT_TRUE(phantom.SetZivudidBeam(beam));
     const int32_t n = kind.SamplesPerLine();
     std::vector<uint8_t> iq(static_cast<size_t>(n) * 8);
     for (int32_t line = 0; line < kLines; ++line) {
@@ -178,7 +179,8 @@ class PwSound : public ZivudidStream {
                                   std::string(HALCYRA_SOURCE_DIR) +
                                       "/tests/zivudid/application/UltraSys/Image/Algm/zivudid_sound_reference.py",
                                   wave.string(), shifts.string()};
-    if (kind.cw) args.emplace_back("chord");
+    // PW's gate holds the lumen's whole chord as CW's line does.
+    args.emplace_back("chord");
     args.insert(args.end(), more.begin(), more.end());
     const ProgramResult r = RunProgram(args, "", {}, true);
     EXPECT_EQ(r.status, 0) << r.out;
@@ -197,6 +199,7 @@ class PwSound : public ZivudidStream {
   HZivudidDisplayBlock block;
   fs::path dir;
   int32_t wallFilterLevel = -1;  // none: the block's pass-through sections
+  HSimZivudidBeam beam;          // the probe's own gate round the vessel
 };
 
 bool HaveNumpy() { return RunProgram({"/usr/bin/python3", "-c", "import numpy"}).status == 0; }
@@ -232,6 +235,36 @@ TEST_F(PwSound, ThroughTheWallFilterTheSoundIsTheFlowsOnItsSide) {
 TEST_F(PwSound, TheCwWaveFileHasItsEnergyAtTheShiftAlongTheLine) {
   if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
   ExpectEnergyAtTheShift(kCwSound);
+}
+
+// The sound comes from the gate: moved from the lumen into the tissue below
+// it (34 to 44 mm), the wave file's power above the wall clutter's band
+// (numpy's FFT of both channels) falls fiftyfold and more.
+TEST_F(PwSound, TheSoundFollowsTheGateOutOfTheVessel) {
+  if (!HaveNumpy()) GTEST_SKIP() << "python3 with numpy is not installed";
+  // Through the probe's lowest wall filter, as the tissue's clutter wants.
+  wallFilterLevel = 0;
+  const fs::path inLumen = dir / "lumen.wav", inTissue = dir / "tissue.wav";
+  beam.gateMm = 25.0;
+  beam.gateLengthMm = 6.0;
+  Play(inLumen);
+  beam.gateMm = 39.0;
+  beam.gateLengthMm = 10.0;
+  Play(inTissue);
+  const char* script =
+      "import sys, wave, numpy as np\n"
+      "def power(path):\n"
+      "    w = wave.open(path)\n"
+      "    rate, n, width = w.getframerate(), w.getnframes(), w.getsampwidth()\n"
+      "    x = np.frombuffer(w.readframes(n), dtype=np.int16 if width == 2 else np.int32).astype(float)\n"
+      "    x = x.reshape(-1, w.getnchannels())\n"
+      "    f = np.fft.rfftfreq(len(x), 1.0 / rate)\n"
+      "    return sum(np.sum(np.abs(np.fft.rfft(x[:, c]))[f > 150] ** 2) for c in range(x.shape[1]))\n"
+      "a, b = power(sys.argv[1]), power(sys.argv[2])\n"
+      "print(a, b)\n"
+      "sys.exit(0 if a > 50 * b else 1)\n";
+  const ProgramResult r = RunProgram({"/usr/bin/python3", "-c", script, inLumen.string(), inTissue.string()}, "", {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
 }
 
 TEST_F(PwSound, MutedOrSwitchedOffTheChainPlaysSilence) {

@@ -91,10 +91,15 @@ class LivePicture : public ::testing::TestWithParam<ProbeCase> {
       const double v = Mean(p, 398, y, 402, y + 1);
       if (v > Mean(p, 370, y, 380, y + 1) + 50 && v > Mean(p, 420, y, 430, y + 1) + 50 &&
           v >= Mean(p, 398, y - 1, 402, y) && v > Mean(p, 398, y + 1, 402, y + 2)) {
+        // A target two samples deep at one grey is a flat top rows long:
+        // its middle is the target.
+        int32_t top = y;
+        while (top > kFirstRow && Mean(p, 398, top - 1, 402, top) == v) --top;
+        const int32_t at = (top + y + 1) / 2;
         // Of two peaks close together (a target just below a vessel wall)
         // the brighter one is the target.
-        if (rows.empty() || y - rows.back() > 8) rows.push_back(y);
-        else if (v > Mean(p, 398, rows.back(), 402, rows.back() + 1)) rows.back() = y;
+        if (rows.empty() || at - rows.back() > 8) rows.push_back(at);
+        else if (v > Mean(p, 398, rows.back(), 402, rows.back() + 1)) rows.back() = at;
       }
     }
     return rows;
@@ -108,6 +113,11 @@ class LivePicture : public ::testing::TestWithParam<ProbeCase> {
     return (face + mm) / a.m_PixelSize;
   }
 
+  // The column of a phantom place x mm right of the middle: the picture's
+  // middle column lies under the face's middle.
+  static double ColumnOfX(double mm) {
+    return (DSC_WIDTH - 1) / 2.0 + mm / HDscCoefParam::GetInstance()->Area(0).m_PixelSize;
+  }
   // The line byte of the face: a convex probe's lines start on it, the
   // others take the header's bytes before it.
   int32_t FaceByte() const { return GetParam().id == 33 ? 0 : HSimPhantom::kHeaderBytes; }
@@ -154,16 +164,38 @@ TEST_P(LivePicture, ShowsThePhantomAtItsDepthsAndMatchesItsGolden) {
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_NEAR(rows[i], expected[i], 2) << "target " << i + 1;
 
   // The cyst (8 mm left of the middle, 45 mm down) is dark against the
-  // tissue at the same depth on the other side, wherever it lies in range.
-  const double cystLine = (HSimPhantom::kLines - 1) / 2.0 - 8.0 / HSimPhantom::kPitchMm;
-  const double tissueLine = (HSimPhantom::kLines - 1) / 2.0 + 8.0 / HSimPhantom::kPitchMm;
-  const double cyst = MeanAround(picture, cystLine, 45.0);
+  // tissue at the same depth on the other side, wherever it lies in range,
+  // and round: 10 mm across and 10 mm high on the screen's own scale.
+  const double pixel = HDscCoefParam::GetInstance()->Area(0).m_PixelSize;
+  const bool convex = GetParam().id == 33;
+  const double cx = ColumnOfX(-8.0), cy = RowOfDepth(45.0, convex);
   if (GetParam().id != 5) {
-    ASSERT_GE(cyst, 0.0) << "the cyst is in range";
+    ASSERT_LT(RowOfDepth(51.0, convex), kLastRow) << "the cyst is in range";
   }
-  if (cyst >= 0) {
+  if (RowOfDepth(51.0, convex) < kLastRow) {
+    const auto box = [&](double x, double y, double halfMm) {
+      const auto h = static_cast<int32_t>(halfMm / pixel);
+      return Mean(picture, static_cast<int32_t>(x) - h, static_cast<int32_t>(y) - h, static_cast<int32_t>(x) + h + 1,
+                  static_cast<int32_t>(y) + h + 1);
+    };
+    const double cyst = box(cx, cy, 2.0), tissue = box(ColumnOfX(8.0), cy, 2.0);
     EXPECT_LT(cyst, 30.0);
-    EXPECT_GT(MeanAround(picture, tissueLine, 45.0), cyst + 50.0);
+    EXPECT_GT(tissue, cyst + 50.0);
+    // The dark stretch through its middle, across and down, in a band of
+    // five pixels: where the band's mean climbs past half-way to the tissue.
+    const double threshold = (cyst + tissue) / 2.0;
+    const auto reach = [&](int32_t dx, int32_t dy) {
+      int32_t n = 0;
+      while (n < static_cast<int32_t>(15.0 / pixel)) {
+        const int32_t x = static_cast<int32_t>(cx) + dx * (n + 1), y = static_cast<int32_t>(cy) + dy * (n + 1);
+        const double band = dx != 0 ? Mean(picture, x, y - 2, x + 1, y + 3) : Mean(picture, x - 2, y, x + 3, y + 1);
+        if (band > threshold) break;
+        ++n;
+      }
+      return n * pixel;
+    };
+    EXPECT_NEAR(reach(-1, 0) + reach(1, 0), 10.0, 1.2) << "across";
+    EXPECT_NEAR(reach(0, -1) + reach(0, 1), 10.0, 1.2) << "down";
   }
 
   ExpectGoldenFrame(Golden(GetParam().name), picture, DSC_WIDTH, DSC_HEIGHT);
@@ -233,10 +265,15 @@ TEST_P(LiveColour, ColoursTheVesselFlowInsideTheColourBox) {
     if (e.line < box.firstLine || e.line >= box.lastLine || e.sample < box.firstSample || e.sample + 1 >= box.lastSample)
       continue;
     inBox[static_cast<size_t>(e.dst)] = true;
+    // The convex probe's line fans out from its arc (40 mm radius, 127
+    // element angles of 2 asin(0.4 / 80) over the 256 lines); the vessel's
+    // axis falls by its tilt per mm towards +x.
     const double phantomLine = e.line * static_cast<double>(HSimPhantom::kLines) / colourLines;
-    const double x = (phantomLine - (HSimPhantom::kLines - 1) / 2.0) * HSimPhantom::kPitchMm;
-    const double vessel = HSimPhantom::kVesselDepthMm + HSimPhantom::kVesselTilt * x;
-    const double off = std::abs(e.sample * mmPerSample - vessel);
+    const double angle = (phantomLine - 127.5) * 127 * 2.0 * std::asin(0.4 / 80.0) / 255.0;
+    const double along = e.sample * mmPerSample;
+    const double x = (40.0 + along) * std::sin(angle), z = (40.0 + along) * std::cos(angle) - 40.0;
+    const double tilt = std::atan(HSimPhantom::kVesselTilt);
+    const double off = std::abs((z - HSimPhantom::kVesselDepthMm) * std::cos(tilt) - x * std::sin(tilt));
     if (off < HSimPhantom::kVesselRadiusMm / 3) centre.push_back(e.dst);
     if (off > 3 * HSimPhantom::kVesselRadiusMm) still.push_back(e.dst);
   }
@@ -369,6 +406,63 @@ TEST_P(LiveDepthStep, MovesTheTargetsByTheDepthRatio) {
     EXPECT_TRUE(seen) << "target " << i + 1 << " at " << before[i] << " expected near " << want << " in "
                       << ::testing::PrintToString(after);
   }
+}
+
+// The gain and the dynamic range reach the probe's receive path and so the
+// picture: more gain brightens the tissue, less darkens it; a narrower range
+// spreads the greys apart, a wider one draws them together about the middle
+// grey.
+using LiveGreys = LivePicture;
+
+TEST_P(LiveGreys, GainMovesTheMeanGreyAndDynamicRangeTheSpread) {
+  HImagingStarter& starter = HImagingStarter::Instance();
+  ASSERT_TRUE(starter.GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  ASSERT_FALSE(area.Next(4).empty());
+  // The tissue beside the middle column, clear of the targets and the cyst.
+  const auto greys = [&](double& mean, double& spread) {
+    area.Next(8);
+    const std::vector<uint32_t> p = area.Next(4);
+    ASSERT_FALSE(p.empty());
+    double sum = 0, squares = 0;
+    int64_t n = 0;
+    for (int32_t y = 60; y < 200; ++y)
+      for (int32_t x = 440; x < 520; ++x, ++n) {
+        const double v = Gray(p[static_cast<size_t>(y) * DSC_WIDTH + x]);
+        sum += v;
+        squares += v * v;
+      }
+    mean = sum / static_cast<double>(n);
+    spread = std::sqrt(squares / static_cast<double>(n) - mean * mean);
+  };
+  const int32_t unity = GetFeParaInfo().B_GainIndex;
+  double mean = 0, spread = 0;
+  ASSERT_NO_FATAL_FAILURE(greys(mean, spread));
+  ASSERT_GT(mean, 40.0) << "tissue at unity gain";
+
+  struct GainCase {
+    int32_t index;
+    bool brighter;
+  };
+  for (const GainCase& c : {GainCase{std::min(unity + 20, 53), true}, GainCase{0, false}}) {
+    HFeParamFacade::SetBGain(c.index);
+    double m = 0, s = 0;
+    ASSERT_NO_FATAL_FAILURE(greys(m, s));
+    if (c.brighter) EXPECT_GT(m, mean + 15.0) << "gain index " << c.index;
+    else EXPECT_LT(m, mean - 15.0) << "gain index " << c.index;
+  }
+  HFeParamFacade::SetBGain(unity);
+
+  double narrowMean = 0, narrow = 0, wideMean = 0, wide = 0;
+  HFeParamFacade::SetBDynamicRange(35);
+  ASSERT_NO_FATAL_FAILURE(greys(narrowMean, narrow));
+  HFeParamFacade::SetBDynamicRange(110);
+  ASSERT_NO_FATAL_FAILURE(greys(wideMean, wide));
+  EXPECT_GT(narrow, spread * 1.4) << "35 dB against 65 dB";
+  EXPECT_LT(wide, spread * 0.75) << "110 dB against 65 dB";
+  // The window stands about the middle grey: the wide range draws the
+  // tissue's mean towards it, the narrow one pushes it away.
+  EXPECT_LT(std::abs(wideMean - 127.0), std::abs(narrowMean - 127.0));
+  starter.Freeze();
 }
 
 // One geometry at every depth: the probe samples as the front end has it
@@ -709,6 +803,8 @@ INSTANTIATE_TEST_SUITE_P(Probes, LivePicture,
                          ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"},
                                            ProbeCase{115, 7350, "phased"}, ProbeCase{140, 10250, "tee"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Linear, LiveGreys, ::testing::Values(ProbeCase{5, 0, "linear"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Probes, LiveGeometry, ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Convex, LiveColour, ::testing::Values(ProbeCase{33, 0, "convex"}),

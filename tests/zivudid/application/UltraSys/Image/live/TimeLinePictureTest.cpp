@@ -116,6 +116,18 @@ class TimeLinePicture : public WidgetHarness {
     HFeParamFacade::SetScanMode(mode);
     HFeParamFacade::EndParaChange();
   }
+  // The M image places the strip right of the B picture; the displayed
+  // depth fills its rows, at the slowest sweep.
+  void PlaceMStrip(HMImg& m, int32_t bottom) {
+    HMImgParaRec rec;
+    rec.depthValue = HFeParamCalc::GetInstance()->DisplayDepthMm() / 10;
+    rec.sweepSpeed = 1;
+    m.ApplyParaRec(rec);
+    m.SetDisplayScale(static_cast<float>(bottom - kStripTop) / 480);
+    m.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, bottom - kStripTop);
+    m.SetActive(true);
+    m.Unfreeze();
+  }
   // The PW image places the strip right of the B picture and works out the
   // velocity range from the probe's PRF at its transmit frequency.
   void PlacePwStrip(HPwImg& pw, HPwImgParaRec& rec, int32_t bottom) {
@@ -273,17 +285,13 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   const int32_t sn = HBaseImgParam::GetInstance()->GetCurMSn();
   // The M image places the strip; the displayed depth fills its 400 rows.
   HMImg m(nullptr);
-  HMImgParaRec rec;
   const float depthMm = HFeParamCalc::GetInstance()->DisplayDepthMm();
-  rec.depthValue = depthMm / 10;
-  rec.sweepSpeed = 1;
-  m.ApplyParaRec(rec);
-  m.SetDisplayScale(400.0f / 480);
-  m.SetImageRect(kStripLeft, kStripTop, kStripRight - kStripLeft, kStripBottom - kStripTop);
-  m.SetActive(true);
-  m.Unfreeze();
+  PlaceMStrip(m, kStripBottom);
   HRealImgCmd::GetInstance().ResetTimeLineStrip(3, sn);
   ASSERT_NO_FATAL_FAILURE(BThenScanMode(9, true));
+  // The M line a little right of the middle: clear of the point targets
+  // down the middle, across the moving wall, nearly straight down.
+  HFeParamFacade::SetMLine(136.0f);
   EXPECT_TRUE(g_bModeB && g_bModeM) << "scan mode 9 runs B and M";
   EXPECT_FALSE(g_bModePw);
   EXPECT_TRUE(g_bImagingRunning) << "a mode changed while live runs on";
@@ -338,6 +346,84 @@ TEST_F(TimeLinePicture, MBDrawsTheMTraceBesideTheBPicture) {
   std::nth_element(wall.begin(), wall.begin() + kLines / 2, wall.end());
   EXPECT_NEAR(wall[kLines / 2], kStripTop + relaxedMm / 10 * depth.pixelsPerUnit, 1.5);
   ExpectGoldenFrame(Golden("convex_mb"), Composed(), kScreenWidth, kScreenHeight);
+}
+
+// The M gain reaches the probe's M lines: the same trace drawn at the
+// lowest gain and at a high one, the high one brighter all down the strip.
+TEST_F(TimeLinePicture, MGainBrightensTheTrace) {
+  constexpr int32_t kStripBottom = kStripTop + 200;
+  const int32_t sn = HBaseImgParam::GetInstance()->GetCurMSn();
+  HMImg m(nullptr);
+  PlaceMStrip(m, kStripBottom);
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(9, true));
+  const int32_t unity = GetFeParaInfo().M_GainIndex;
+  // The mean grey of the columns one run of 60 blocks draws, the first
+  // block's lines (made before the gain) left out.
+  auto traceMean = [&](int32_t gainIndex) {
+    HImagingStarter::Instance().Freeze();
+    HFeParamFacade::SetMGain(gainIndex);
+    HRealImgCmd::GetInstance().ResetTimeLineStrip(3, sn);
+    HImagingStarter::Instance().Unfreeze();
+    constexpr int32_t kBlocks = 60;
+    const int32_t kept = LinesKept(CINE_KIND_M, sn);
+    const auto made = imaging.sim->TimeLineBlocksMade();
+    clock.AdvanceUs(static_cast<int64_t>(kBlocks) * 16 * imaging.sim->MLinePeriodUs());
+    EXPECT_TRUE(Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= made + kBlocks; }));
+    EXPECT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_M, sn) >= kept + kBlocks - 1; }));
+    HImagingStarter::Instance().Freeze();
+    const std::vector<uint32_t> frame = ScreenArea::Layer();
+    double sum = 0;
+    int64_t n = 0;
+    for (int32_t y = kStripTop; y < kStripBottom; ++y)
+      for (int32_t x = 4; x < kBlocks - 12; ++x, ++n) sum += frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF;
+    return sum / static_cast<double>(n);
+  };
+  const double low = traceMean(0);
+  const double high = traceMean(std::min(unity + 20, 53));
+  EXPECT_GT(low, 0.0) << "the low trace was drawn";
+  EXPECT_GT(high, low + 15.0) << "low " << low << " high " << high;
+}
+
+// The PW resolution lengthens the spectrum's analysis window: finer in
+// velocity, coarser in time, so neighbouring columns share more of their
+// samples and the spectrum changes less from one column to the next.
+TEST_F(TimeLinePicture, PwResolutionSmoothsTheSpectrumAlongTime) {
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(5, false));
+  constexpr int32_t kStripBottom = kStripTop + 256;
+  const int32_t sn = HBaseImgParam::GetPwSn(0);
+  HPwImg pw(nullptr);
+  HPwImgParaRec rec;
+  PlacePwStrip(pw, rec, kStripBottom);
+  const double pulseUs = imaging.sim->Timing().PulsePeriodUs();
+  const int64_t blockUs = pulseUs > 0 ? std::llround(pulseUs * 256) : std::llround(256 * 1e6 / HSimPhantom::kPrfHz);
+  auto columnChange = [&](int32_t level) {
+    HFeParamFacade::SetPwResolution(level);
+    HRealImgCmd::GetInstance().ResetTimeLineStrip(4, sn);
+    HImagingStarter::Instance().Unfreeze();
+    constexpr int32_t kBlocks = 40, kLines = 200;
+    const int32_t kept = LinesKept(CINE_KIND_PW, 0);
+    const auto made = imaging.sim->TimeLineBlocksMade();
+    clock.AdvanceUs(kBlocks * blockUs);
+    EXPECT_TRUE(Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= made + kBlocks; }));
+    EXPECT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_PW, 0) >= kept + kLines; }));
+    HImagingStarter::Instance().Freeze();
+    const std::vector<uint32_t> frame = ScreenArea::Layer();
+    const auto grey = [&](int32_t x, int32_t y) {
+      return static_cast<double>(frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF);
+    };
+    double change = 0, sum = 0;
+    int64_t n = 0;
+    for (int32_t y = kStripTop; y < kStripBottom; ++y)
+      for (int32_t x = 40; x < kLines - 1; ++x, ++n) {
+        change += std::abs(grey(x + 1, y) - grey(x, y));
+        sum += grey(x, y);
+      }
+    EXPECT_GT(sum / static_cast<double>(n), 5.0) << "the spectrum was drawn at level " << level;
+    return change / static_cast<double>(n);
+  };
+  const double coarse = columnChange(0);
+  const double fine = columnChange(3);
+  EXPECT_LT(fine, coarse * 0.8) << "level 0 " << coarse << " level 3 " << fine;
 }
 
 // Dual M/B: each pair's trace has its own engine record and strip; the

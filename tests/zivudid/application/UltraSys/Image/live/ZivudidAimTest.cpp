@@ -1,0 +1,106 @@
+// Where the front end aims the simulated probe: the PW gate, the Zivudid
+// and M lines, the PW steering and the Zivudid transmit frequency, set
+// through the front-end facade, reach the registers the probe reads, and
+// the probe listens and looks where they say.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/FakeClock.h"
+#include "support/SimImaging.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace {
+
+// The PW transmit frequency each probe's data gives its first PW entry.
+double PwTransmitHz(int32_t id) { return id == 5 ? 5.0e6 : id == 33 ? 2.5e6 : 2.0e6; }
+
+class ZivudidAim : public ::testing::TestWithParam<ProbeCase> {
+ protected:
+  void SetUp() override {
+    HSimProbeConfig config;
+    config.probeId = static_cast<uint8_t>(GetParam().id);
+    config.probeCode = GetParam().code;
+    config.repeatFrames = true;
+    ASSERT_TRUE(imaging.Start(config, clock));
+  }
+  void TearDown() override { imaging.Stop(); }
+  static void Mode(int32_t mode) {
+    HFeParamFacade::BeginParaChange();
+    HFeParamFacade::SetScanMode(mode);
+    HFeParamFacade::EndParaChange();
+  }
+  // The picture line a beam runs along, from the probe's own layout of its
+  // lines (linear: across the face; fans: by angle).
+  double LineOf(const HSimZivudidBeam& b, double steer) const {
+    const HSimProbeModel* m = FindSimulatedProbe(GetParam().id);
+    const double between = m->span / 255.0;
+    if (std::string(m->kind) == "linear") return 127.5 + b.x0 / between;
+    return 127.5 + (b.angle - steer) / between;
+  }
+  // Picture lines a transmit line spans (the probe transmits its density's
+  // lines over the picture's 256), and on the convex probe the front end's
+  // transmit fan, a little wider than the picture's.
+  double LineTolerance() const { return GetParam().id == 5 ? 1.1 : 1.5; }
+  FakeClock clock;
+  SimImaging imaging;
+};
+
+TEST_P(ZivudidAim, TheGateAndTheZivudidLineGoWhereTheyAreSet) {
+  Mode(5);
+  struct Case {
+    float line, gateCm, sizeCm;
+  };
+  for (const Case& c : {Case{127.5f, 3.0f, 0.5f}, Case{60.0f, 2.5f, 0.2f}, Case{200.0f, 4.0f, 1.0f}}) {
+    SCOPED_TRACE(c.line);
+    HFeParamFacade::SetDLine(c.line);
+    HFeParamFacade::SetPwGateSize(c.sizeCm);
+    HFeParamFacade::SetPwGatePos(c.gateCm);
+    const HSimZivudidBeam b = imaging.sim->ZivudidBeam();
+    EXPECT_NEAR(LineOf(b, 0.0), c.line, LineTolerance());
+    EXPECT_NEAR(b.gateMm, c.gateCm * 10.0, 0.02);
+    // The gate's ends are whole receive samples (0.077 mm at 40 MHz over 4).
+    EXPECT_NEAR(b.gateLengthMm, c.sizeCm * 10.0, 0.16);
+    EXPECT_DOUBLE_EQ(b.transmitHz, PwTransmitHz(GetParam().id));
+  }
+}
+
+TEST_P(ZivudidAim, TheMLineGoesWhereItIsSetInMAloneAndBesideB) {
+  for (int32_t mode : {1, 9}) {
+    SCOPED_TRACE(mode);
+    Mode(mode);
+    for (float line : {127.5f, 40.0f, 220.0f}) {
+      HFeParamFacade::SetMLine(line);
+      // The probe fires the M line along a whole picture line.
+      EXPECT_NEAR(imaging.sim->MLine(), line, LineTolerance() + 0.5) << line;
+    }
+  }
+}
+
+// The linear probe's data steers PW by 15 degrees each way; the others do
+// not steer.
+TEST_P(ZivudidAim, PwSteeringTurnsTheBeamTheWayOfItsCode) {
+  Mode(5);
+  HFeParamFacade::SetDLine(100.0f);
+  HFeParamFacade::SetPwGatePos(3.0f);
+  const double turn = GetParam().id == 5 ? 0.2618 : 0.0;
+  for (int32_t code : {-2, 0, 2}) {
+    SCOPED_TRACE(code);
+    HFeParamFacade::SetPwSteer(code);
+    const HSimZivudidBeam b = imaging.sim->ZivudidBeam();
+    const double steer = code / 2 * turn;
+    // The linear probe's lines run straight down unsteered.
+    if (GetParam().id == 5) EXPECT_NEAR(b.angle, steer, 0.002);
+    EXPECT_NEAR(LineOf(b, steer), 100.0, LineTolerance());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Probes, ZivudidAim,
+                         ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"},
+                                           ProbeCase{115, 7350, "phased"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

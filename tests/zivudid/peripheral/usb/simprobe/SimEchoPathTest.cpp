@@ -1,0 +1,89 @@
+// The probe's receive path after the phantom: the depth gain and the grey
+// curve the front end writes, B in the low halves and M in the high ones.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/peripheral/usb/simprobe/HSimEchoPath.h"
+
+namespace {
+
+void WriteGain(HSimEchoPath& path, uint32_t b, uint32_t m) {
+  for (uint32_t i = 0; i < HSimEchoPath::kEntries; ++i)
+    EXPECT_TRUE(path.Write(HSimEchoPath::kGainAddress + 4 * i, b | m << 16));
+}
+
+std::vector<uint8_t> Applied(const HSimEchoPath& path, HSimEchoPath::Kind kind, std::vector<uint8_t> echo) {
+  path.Apply(kind, echo.data(), static_cast<int32_t>(echo.size()), static_cast<int32_t>(echo.size()));
+  return echo;
+}
+
+TEST(SimEchoPath, LeavesTheEchoAloneUntilAHalfIsWrittenWithSomethingButZeros) {
+  HSimEchoPath path;
+  const std::vector<uint8_t> echo = {0, 10, 127, 200, 254};
+  EXPECT_EQ(Applied(path, HSimEchoPath::Kind::B, echo), echo);
+  // Only the M half computed: the B half of every word is zero.
+  WriteGain(path, 0, 2048);
+  EXPECT_EQ(Applied(path, HSimEchoPath::Kind::B, echo), echo);
+  EXPECT_NE(Applied(path, HSimEchoPath::Kind::M, echo), echo);
+  EXPECT_FALSE(path.Write(0xE000, 5)) << "another block";
+  EXPECT_FALSE(path.Write(HSimEchoPath::kCurveAddress + 4 * 256, 5)) << "past the curve";
+}
+
+TEST(SimEchoPath, GainMovesTheLogSamplesByItsDecibelsAndClipsAtTheEchoRange) {
+  struct Case {
+    uint32_t entry;
+    int32_t shift;  // echo levels: 64 dB over 0..254
+    const char* what;
+  };
+  for (const Case& c : {Case{1024, 0, "unity"}, Case{2048, 24, "+6 dB"}, Case{512, -24, "-6 dB"},
+                        Case{10240, 79, "+20 dB"}}) {
+    HSimEchoPath path;
+    WriteGain(path, c.entry, c.entry);
+    for (auto kind : {HSimEchoPath::Kind::B, HSimEchoPath::Kind::M}) {
+      const std::vector<uint8_t> out = Applied(path, kind, {0, 100, 250});
+      EXPECT_EQ(out[1], 100 + c.shift) << c.what;
+      EXPECT_EQ(out[0], c.shift > 0 ? c.shift : 0) << c.what << ": nothing below 0";
+      EXPECT_EQ(out[2], c.shift > 0 ? 254 : 250 + c.shift) << c.what << ": 0xFF never an echo";
+    }
+  }
+}
+
+TEST(SimEchoPath, TheGainFollowsDepthAndTheCurveMapsTheLevels) {
+  HSimEchoPath path;
+  // The second half of the depth 6 dB up.
+  for (uint32_t i = 0; i < HSimEchoPath::kEntries; ++i)
+    path.Write(HSimEchoPath::kGainAddress + 4 * i, i < 128 ? 1024 : 2048);
+  const std::vector<uint8_t> out = Applied(path, HSimEchoPath::Kind::B, std::vector<uint8_t>(8, 100));
+  EXPECT_EQ(out, (std::vector<uint8_t>{100, 100, 100, 100, 124, 124, 124, 124}));
+  // An inverting curve after the gain, the M half untouched.
+  for (uint32_t i = 0; i < HSimEchoPath::kEntries; ++i) path.Write(HSimEchoPath::kCurveAddress + 4 * i, 255 - i);
+  EXPECT_EQ(Applied(path, HSimEchoPath::Kind::B, {100, 100, 100, 100, 100, 100, 100, 100}),
+            (std::vector<uint8_t>{155, 155, 155, 155, 131, 131, 131, 131}));
+  EXPECT_EQ(Applied(path, HSimEchoPath::Kind::M, {0, 254}), (std::vector<uint8_t>{0, 254}));
+  // A zero entry silences its depth.
+  path.Write(HSimEchoPath::kGainAddress, 0);
+  EXPECT_EQ(Applied(path, HSimEchoPath::Kind::B, std::vector<uint8_t>(256, 100))[0], 254) << "black, inverted";
+}
+
+// The table spreads over the receive window: samples past it keep the
+// deepest entry; a window that does not divide by 256 still gives each
+// sample the entry its depth falls in; a table written again takes effect.
+TEST(SimEchoPath, SamplesPastTheWindowKeepTheDeepestEntryAndARewrittenTableTakesEffect) {
+  HSimEchoPath path;
+  for (uint32_t i = 0; i < HSimEchoPath::kEntries; ++i)
+    path.Write(HSimEchoPath::kGainAddress + 4 * i, i < 128 ? 1024 : 2048);
+  std::vector<uint8_t> echo(8, 100);
+  path.Apply(HSimEchoPath::Kind::B, echo.data(), 8, 4);
+  EXPECT_EQ(echo, (std::vector<uint8_t>{100, 100, 124, 124, 124, 124, 124, 124}));
+  // Three samples: depth entries 0, 85 and 170.
+  echo.assign(3, 100);
+  path.Apply(HSimEchoPath::Kind::B, echo.data(), 3, 3);
+  EXPECT_EQ(echo, (std::vector<uint8_t>{100, 100, 124}));
+  WriteGain(path, 512, 1024);
+  EXPECT_EQ(Applied(path, HSimEchoPath::Kind::B, {100, 100}), (std::vector<uint8_t>{76, 76}));
+  EXPECT_EQ(Applied(path, HSimEchoPath::Kind::M, {100, 255}), (std::vector<uint8_t>{100, 254}));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The cursor of the one-dimensional modes as the front end takes it: the PW
+// gate's depth and length, the M and Zivudid transmit lines, and high PRF
+// with the gates it samples.
+#include <algorithm>
+#include <cmath>
+
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+
+namespace {
+constexpr int32_t kHprfGates = 6;
+}  // namespace
+
+void HFeParamCalc::SetPwGatePos(float cm) {
+  m_info->PW_GatePos = cm;
+  UpdatePWScaleLimit();
+  UpdatePWGate();
+  UpdateZivudidATGC();
+  UpdateDPrf();
+}
+
+void HFeParamCalc::SetPwGateSize(float cm) {
+  m_info->PW_GateSize = cm;
+  UpdatePWScaleLimit();
+  UpdatePWGate();
+  UpdatePwGateSize();
+  UpdateDPrf();
+}
+
+int32_t HFeParamCalc::TxLineOfPictureLine(float position) const {
+  // The picture holds more lines than the probe transmits when it receives
+  // several beams a transmit; both spread over the same face or fan, their
+  // centre lines on its middle.
+  const int32_t lines = CalcBLineCount();
+  const int32_t picture = HFeImgParam::GetInstance().m_Bc.BLineCount;
+  // A position that is no number (a cursor not set) stays on the centre.
+  if (lines < 2 || picture < 2 || !std::isfinite(position)) return 0;
+  const float scale = static_cast<float>(lines - 1) / static_cast<float>(picture - 1);
+  return FeKernel::Nearest((position - static_cast<float>(picture - 1) / 2.0f) * scale);
+}
+
+void HFeParamCalc::SetMLine(float position) { m_info->M_TxLineNum = TxLineOfPictureLine(position); }
+
+void HFeParamCalc::SetDLine(float position) {
+  m_info->D_TxLineNum = TxLineOfPictureLine(position);
+  UpdatePwEmitAngle();
+  UpdateDPrf();
+}
+
+void HFeParamCalc::SetHprf(bool on) {
+  m_info->HighPrf = on ? 1 : 0;
+  UpdatePWScaleLimit();
+  UpdatePWGate();
+  UpdatePwGateSize();
+}
+
+void HFeParamCalc::SetPwGateTable(int32_t count, const float* values) {
+  FeParaInfo& p = *m_info;
+  p.PW_HprfGateCount = values ? std::clamp(count, 0, kHprfGates) : 0;
+  for (int32_t i = 0; i < p.PW_HprfGateCount; ++i) p.PW_HprfGates[i] = values[i];
+  if (p.HighPrf) UpdatePWGate();
+}

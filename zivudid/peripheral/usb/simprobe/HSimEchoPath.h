@@ -1,0 +1,52 @@
+#pragma once
+// The probe's receive path after the phantom: the digital depth gain and the
+// grey curve the front end writes to the probe, applied to the echo samples
+// it sends. The depth gain table (0xE400) holds 256 entries over the line's
+// depth, B in the low halves and M in the high halves, linear with 1024 for
+// unity; the curve table (0xE800) maps an echo level 0..255 to the one sent,
+// B low, M high. Until a half is written with something other than zeros
+// it leaves the samples as they are: both halves go out in one word, and a
+// half never computed is all zeros.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+class HSimEchoPath {
+ public:
+  static constexpr uint32_t kGainAddress = 0xE400;
+  static constexpr uint32_t kCurveAddress = 0xE800;
+  static constexpr int32_t kEntries = 256;
+  // The phantom's echo levels: 64 dB over 0..254.
+  static constexpr double kLevelsPerDb = 254.0 / 64.0;
+
+  enum class Kind { B, M };
+
+  // A word written to the probe's memory; true when it was one of the
+  // tables (the echo sent from now on changes).
+  bool Write(uint32_t address, uint32_t value);
+  // Samples 0..count-1 of one line, the first at echo[0]; span is the
+  // number of samples the table's 256 entries spread over (the receive
+  // window).
+  void Apply(Kind kind, uint8_t* echo, int32_t count, int32_t span) const;
+
+ private:
+  struct Half {
+    std::array<int16_t, kEntries> gainLevels{};  // echo levels added per depth entry
+    std::array<uint8_t, kEntries> curve{};
+    std::array<bool, kEntries> gainNonZero{}, curveNonZero{};
+    int32_t gainEntries = 0, curveEntries = 0;  // the entries not zero
+    // Gain, clip and curve in one: the level sent for each depth entry and
+    // echo level. The probe sends millions of samples a second, and this
+    // runs while it holds its lock; it is made again after a table changes.
+    mutable std::array<std::array<uint8_t, 256>, kEntries> sent{};
+    mutable bool sentStale = true;
+    void SetGain(size_t i, uint32_t entry);
+    void SetCurve(size_t i, uint32_t entry);
+    void MakeSent() const;
+  };
+  const Half& Of(Kind kind) const { return kind == Kind::B ? m_b : m_m; }
+  Half m_b, m_m;
+  // The first sample of each depth entry for the span last applied.
+  mutable std::array<int32_t, kEntries> m_starts{};
+  mutable int32_t m_startsSpan = 0;
+};
