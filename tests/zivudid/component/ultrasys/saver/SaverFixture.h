@@ -14,6 +14,7 @@
 
 #include "support/MemoryCine.h"
 #include "support/TempRoot.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFileMerge.h"
@@ -103,10 +104,13 @@ class SaverFixture : public ::testing::Test {
       for (int32_t c = 0; c < HImgFilePara::kColumns; ++c) HImgFilePara::GetInstance().SetBlock(nullptr, 0, c, r);
   }
 
-  // The bytes of frame n of a kind: every frame and kind differs.
-  static std::vector<uint8_t> Frame(int32_t kind, int32_t n, int32_t size) {
+  // The bytes of frame n of a kind: every frame and kind differs. Frame n
+  // of a live period is stamped n + 1 (the stamps of one period go forward).
+  static std::vector<uint8_t> Frame(int32_t kind, int32_t n, int32_t size) { return Frame(kind, n, size, n + 1); }
+  static std::vector<uint8_t> Frame(int32_t kind, int32_t n, int32_t size, uint32_t stamp) {
     std::vector<uint8_t> f(static_cast<size_t>(size));
     for (int32_t j = 0; j < size; ++j) f[static_cast<size_t>(j)] = static_cast<uint8_t>(kind * 37 + n * 7 + j);
+    if (size >= 4) PutLE32(f.data(), stamp);
     return f;
   }
 

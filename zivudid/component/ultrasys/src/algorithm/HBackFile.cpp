@@ -10,6 +10,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 // File-layer code for "not open" when a part has no file to report on.
@@ -18,6 +19,12 @@ constexpr int32_t kNotOpen = 3;
 std::mutex g_bcTargetLock;
 HBackFile* g_bcTarget = nullptr;
 }  // namespace
+
+bool IsStampedCineKind(int32_t kind) {
+  return kind == CINE_KIND_2D || kind == CINE_KIND_M || kind == CINE_KIND_PW || kind == CINE_KIND_CW;
+}
+
+uint32_t CineFrameStamp(const uint8_t* frame) { return GetLE32(frame); }
 
 void SetBcSaveTarget(HBackFile* back) {
   std::lock_guard<std::mutex> guard(g_bcTargetLock);
@@ -73,6 +80,12 @@ bool HImgSaveBuffer::PopBack() {
 HBackFile::HBackFile(const char* path, int32_t reserve, HRealCineFileHeader* header)
     : m_path(path ? path : ""), m_reserve(reserve > 0 ? reserve : 0), m_header(header) {
   if (HImgFactory* f = HImgFactory::GetInstance()) m_file.reset(f->CreateFileInterface(0, 0));
+  Create();
+}
+
+void HBackFile::Create() {
+  m_open = false;
+  m_openError = 0;
   if (!m_file || m_path.empty() || m_path.size() >= BACK_FILE_PATH_MAX) return;
   if (m_file->IsFileExist(m_path.c_str()) && !m_file->DeleteFile(m_path.c_str())) {
     m_openError = m_file->GetError();
@@ -151,7 +164,23 @@ bool HBackFile::AppendFrame(const uint8_t* data, int32_t size, int32_t& error) {
   }
   AddPageRecord(m_written, size, position - m_reserve);
   ++m_written;
+  m_writtenBytes += size;
   return true;
+}
+
+bool HBackFile::Restart(int32_t& error) {
+  Close();
+  Create();
+  if (m_header) {
+    m_header->frameCount -= m_written;
+    m_header->totalBytes -= m_writtenBytes;
+  }
+  m_pages.clear();
+  m_written = 0;
+  m_writtenBytes = 0;
+  if (m_open) return true;
+  error = m_openError ? m_openError : FileError();
+  return false;
 }
 
 int32_t HBackFile::ReadFromPartition(uint8_t* destination, int32_t frameNumber) {
@@ -215,7 +244,13 @@ bool HBackFileFuture::WriteNext(int32_t& error) {
   // A frame the partition no longer holds fails the save rather than
   // leaving a gap in the cine.
   if (ReadFromPartition(m_frame.data(), n) != GetFrameSize()) return false;
-  return AppendFrame(m_frame.data(), GetFrameSize(), error);
+  const bool stamped = IsStampedCineKind(GetKind()) && GetFrameSize() >= 4;
+  const uint32_t stamp = stamped ? CineFrameStamp(m_frame.data()) : 0;
+  // The frames written so far came before the live period of this one.
+  if (stamped && m_written > 0 && stamp < m_lastStamp && !Restart(error)) return false;
+  if (!AppendFrame(m_frame.data(), GetFrameSize(), error)) return false;
+  m_lastStamp = stamp;
+  return true;
 }
 
 // -------------------------------------------------------- retrospective

@@ -24,6 +24,15 @@ constexpr int32_t BACK_FILE_RESERVE = 8192;
 // Folder and name of a part together stay below this.
 constexpr size_t BACK_FILE_PATH_MAX = 260;
 
+// The 2-D, M and spectrum frames start with the stamp of their moment
+// (little-endian, 32 bits), which only goes forward within one live period:
+// a review refuses a cine whose stamps go back. A new period starts its
+// stamps again, and a frame of the period before can still reach a cine
+// just after the restart (its writer was behind), so a save keeps only the
+// frames that follow one another.
+bool IsStampedCineKind(int32_t kind);
+uint32_t CineFrameStamp(const uint8_t* frame);
+
 // Heap copies of frames, oldest at the front.
 class HImgSaveBuffer {
  public:
@@ -83,6 +92,9 @@ class HBackFile {
   // Appends one frame and accounts for it in the header and the page table;
   // false (nothing counted) unless every byte was written.
   bool AppendFrame(const uint8_t* data, int32_t size, int32_t& error);
+  // Empties the part: the file starts again with its reserve alone and the
+  // header no longer counts the frames written so far.
+  bool Restart(int32_t& error);
   int32_t ReadFromPartition(uint8_t* destination, int32_t frameNumber);
 
   HSyncObject m_lock;
@@ -90,6 +102,7 @@ class HBackFile {
   int32_t m_written = 0;
 
  private:
+  void Create();
   bool WriteAll(const std::vector<uint8_t>& bytes, int32_t& error);
   int32_t FileError() const;
 
@@ -102,12 +115,15 @@ class HBackFile {
   int32_t m_kind = 0;
   int32_t m_index = 0;
   int32_t m_frameSize = 0;
+  int64_t m_writtenBytes = 0;
   std::deque<HImgDef::PageInfo> m_pages;
   std::deque<HImgDef::VolumeInfo> m_volumes;
 };
 
 // Frames written as they are acquired: the acquisition threads queue frame
-// numbers, the save thread writes each from the partition.
+// numbers, the save thread writes each from the partition. A stamped frame
+// older than the one written before it ends the frames of the period before:
+// the part starts again from it.
 class HBackFileFuture : public HBackFile {
  public:
   using HBackFile::HBackFile;
@@ -117,6 +133,8 @@ class HBackFileFuture : public HBackFile {
 
  private:
   std::vector<uint8_t> m_frame;
+  // The stamp of the newest frame written, for a stamped kind.
+  uint32_t m_lastStamp = 0;
 };
 
 // Frames copied out of the partition first (newest first, each put at the

@@ -27,8 +27,15 @@ int32_t HReadLastCine::Read(HRealCinePartition* partition, HBackFile* back, cons
   const int32_t size = partition->GetFrameSize();
   if (size <= 0) return 0;
   std::vector<uint8_t> frame(static_cast<size_t>(size));
+  const bool stamped = IsStampedCineKind(partition->GetKind()) && size >= 4;
+  uint32_t newer = 0;
   for (int32_t n = range.last; n >= range.first; --n) {
     if (!ReadHeld(partition, frame.data(), size, n)) break;
+    // A frame stamped after the newer one belongs to the live period before
+    // it, and so does every older frame.
+    const uint32_t stamp = stamped ? CineFrameStamp(frame.data()) : 0;
+    if (stamped && n != range.last && stamp > newer) break;
+    newer = stamp;
     if (!back->PushFrame(frame.data(), size, true, 0)) return 0;
     if (n == INT32_MIN) break;
   }
