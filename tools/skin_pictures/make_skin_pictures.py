@@ -427,6 +427,24 @@ SAVE_KEY = {
                                           top=FIELD_OFF, bottom=FIELD_OFF),
 }
 
+def refresh_mark(u, v):
+    # A ring open at the upper right, an arrowhead at its open end: the
+    # other picture of a time-line display is brought up to date.
+    r = math.hypot(u, v)
+    a = math.atan2(-v, u)  # counter-clockwise from the right, y up
+    ring = 8 <= r <= 11 and not (0.15 <= a <= 1.2)
+    # The head at the ring's end just below the gap, pointing along it.
+    hu, hv = u - 11.5, v + 1.5
+    head = -5.5 <= hv <= 1.5 and abs(hu) <= (1.5 - hv) * 0.75
+    return ring or head
+
+
+# The update button of a time-line display (60 x 45, top right of the
+# screen): it refreshes the other picture, as the panel's update key.
+UPDATE_KEY = {
+    "update.bmp": key_with_mark(60, 45, refresh_mark, GLYPH),
+}
+
 # The tool bar draws a button's icon by its name and the button's state.
 TOOL_STATES = {
     "Normal": GLYPH,
@@ -474,6 +492,7 @@ PICTURES.update({os.path.join("skin", n): d for n, d in CORNER_BUTTONS.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in SAVE_KEY.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in FREEZE_KEY.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in TOUCH_SWITCH.items()})
+PICTURES.update({os.path.join("skin", n): d for n, d in UPDATE_KEY.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in TOOL_ICONS.items()})
 
 

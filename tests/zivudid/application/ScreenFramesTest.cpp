@@ -20,6 +20,7 @@
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/periapp/HStandbyDlg.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "src/kernel/HUiObjectIds.h"
@@ -287,6 +288,29 @@ TEST_F(ScreenFrames, TheSystemToolBarAndAReviewedPictureKeepOutOfTheKeysAndTheIn
     for (const HRect& f : furniture) EXPECT_FALSE(Overlap(r, f)) << Text(r) << " over " << Text(f);
   }
   player->Close();
+}
+
+// The spectrum's update button at the top right shows its picture: a mark
+// on a key face, not an empty button.
+TEST_F(ScreenFrames, TheSpectrumsUpdateButtonShowsItsMark) {
+  Key(SDLK_F5);
+  HObject* button = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (button = FindObjectById(HPwImageView::kUpdateButtonId)) != nullptr; }))
+      << "no update button in PW";
+  const HRect at = OnScreen(button);
+  ASSERT_EQ(Text(at), "(1140, 5) - (1200, 50)");
+  const std::vector<uint32_t> frame = UiFrame();
+  // The mark's light pixels over the face's darker ones.
+  int32_t light = 0, face = 0;
+  for (int32_t y = at.top + 4; y < at.bottom - 4; ++y)
+    for (int32_t x = at.left + 4; x < at.right - 4; ++x) {
+      const uint32_t c = frame[size_t(y) * size_t(kScreenWidth) + size_t(x)];
+      const int32_t level = int32_t((c >> 16) & 0xFF) + int32_t((c >> 8) & 0xFF) + int32_t(c & 0xFF);
+      light += level > 600;
+      face += level > 120 && level <= 600;
+    }
+  EXPECT_GT(light, 40) << "no mark";
+  EXPECT_GT(face, 1000) << "no key face";
 }
 
 // The soft-key bar's freeze key stands clear of the other keys and the
