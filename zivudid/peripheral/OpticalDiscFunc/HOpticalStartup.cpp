@@ -28,11 +28,17 @@ bool UseSimulatedDisc(char letter, const std::string& hostImage, const std::stri
 void StartOpticalPeripherals() {
   InstallHostPeriPal();
   SetIsoBlocksPerPacket(32);
-  const char* image = HEnvironmentConfig::Instance().GetValue("SimDiscImage");
-  if (!image || !*image) return;
+  // The writer is simulated when the configuration names a blank disc's
+  // profile. Its medium lies on the user's drive unless the configuration
+  // names another: a value on D: in the configuration file is moved into
+  // the program's folder when it is read, and the program's drive is shared
+  // by every program started from it.
   const char* profile = HEnvironmentConfig::Instance().GetValue("SimDiscProfile");
+  if (!profile || !*profile) return;
+  const char* image = HEnvironmentConfig::Instance().GetValue("SimDiscImage");
+  if (!image || !*image) image = "D:\\T7\\SimDisc\\disc.img";
   std::string host;
-  if (!HHostPath::ToHost(image, host) || !UseSimulatedDisc('E', host, profile ? profile : "")) {
+  if (!HHostPath::ToHost(image, host) || !UseSimulatedDisc('E', host, profile)) {
     HLogFormat(HLogLevel::Warning, "Optical: the simulated disc %s cannot be used\n", image);
     return;
   }
