@@ -217,6 +217,9 @@ function(hal_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} hal_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     HALCYRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HALCYRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(TARGET hal_test_pch)
+    target_precompile_headers(${name} REUSE_FROM hal_test_pch)
+  endif()
   # One test run per program, not per test case: under the sanitizers a
   # process start and the leak check at its end cost more than most cases.
   # Single cases run with `tests/<program> --gtest_filter=Suite.Case`.
@@ -245,4 +248,36 @@ function(hal_test name)
   if(A_LABELS)
     set_tests_properties(${tests} PROPERTIES LABELS "${A_LABELS}")
   endif()
+endfunction()
+
+# hal_hot_sources(file...): sources (paths from the top folder) whose loops
+# carry the pictures: the simulated probe's echoes, scan conversion, frame
+# processing and the screen. Most test cases push frames through them, and
+# unoptimised they take a third of the test run's processor time, so the
+# Debug build compiles them at -O2, each on its own; the sanitizers still
+# instrument them. Other build types already optimise everything.
+function(hal_hot_sources)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
+  get_property(libs GLOBAL PROPERTY HAL_LIBRARIES)
+  foreach(f IN LISTS ARGN)
+    set(path ${CMAKE_SOURCE_DIR}/${f})
+    set(found FALSE)
+    foreach(lib IN LISTS libs)
+      get_target_property(type ${lib} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY")
+        continue()
+      endif()
+      get_target_property(srcs ${lib} SOURCES)
+      if(path IN_LIST srcs)
+        set_source_files_properties(${path} TARGET_DIRECTORY ${lib} PROPERTIES
+          SKIP_UNITY_BUILD_INCLUSION ON COMPILE_OPTIONS "-O2")
+        set(found TRUE)
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "hal_hot_sources: no library builds ${f}")
+    endif()
+  endforeach()
 endfunction()

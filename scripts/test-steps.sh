@@ -37,10 +37,12 @@ hal_test_run() {
 # in one build and not the other, so the whole-program tests (the program
 # started as a process, and the whole application with its machine) run in
 # this build too. Only what they need is built: the libraries, the program
-# and its test program.
+# and its test program. Debug information is left out: GCC makes the same
+# code without it, and writing it is a third of this build's time.
 hal_gcc_configure() {
   # shellcheck disable=SC2086  # the extra options are words
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
         -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DHALCYRA_TESTS=ON \
         ${HALCYRA_TEST_CMAKE_ARGS:-}
 }
