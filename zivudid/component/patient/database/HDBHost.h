@@ -5,6 +5,7 @@
 // installs an implementation (the patient component has one); without it
 // the log is not written, nothing is shown, texts stay untranslated and the
 // program's code page is taken for ISO-8859-1.
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -12,10 +13,13 @@ class HDBHost {
  public:
   virtual ~HDBHost() = default;
   // The host file of a system path; false when it cannot be mapped. The
-  // default takes every path as a host path.
+  // default takes a path as a host path, but not one with a drive letter:
+  // only an installed host knows the drives, and taken as it stands such a
+  // path would make a file named after it in the working folder.
   virtual bool ToHostPath(const char* path, std::string& hostPath) {
-    hostPath = path ? path : "";
-    return path != nullptr;
+    if (!path || (std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')) return false;
+    hostPath = path;
+    return true;
   }
   // The configuration value of the key, or none.
   virtual const char* GetConfigValue(const char* key) { return nullptr; }
